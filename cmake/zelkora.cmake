@@ -1,0 +1,63 @@
+# Each source folder is one object library; together they make the static
+# library `zelkora` that the program and every test link, so subsystems can
+# call each other in both directions.
+set(ZK_FOLDERS platform app display display/linetable src/hr src/nk kernel
+               commands files gi toolbox resources)
+
+find_package(PkgConfig REQUIRED)
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
+pkg_check_modules(X11 IMPORTED_TARGET x11)
+pkg_check_modules(PNG IMPORTED_TARGET libpng)
+pkg_check_modules(JPEG IMPORTED_TARGET libjpeg)
+pkg_check_modules(TIFF IMPORTED_TARGET libtiff-4)
+
+set(ZK_OBJECTS)
+foreach(dir ${ZK_FOLDERS})
+  string(REPLACE "/" "_" name ${dir})
+  file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
+  if(srcs)
+    add_library(zk_${name} OBJECT ${srcs})
+    target_include_directories(zk_${name} PUBLIC ${CMAKE_SOURCE_DIR})
+    target_link_libraries(zk_${name} PUBLIC PkgConfig::FREETYPE)
+    if(X11_FOUND)
+      target_link_libraries(zk_${name} PUBLIC PkgConfig::X11)
+      target_compile_definitions(zk_${name} PUBLIC ZK_HAVE_X11=1)
+    endif()
+    foreach(lib PNG JPEG TIFF)
+      if(${lib}_FOUND)
+        target_link_libraries(zk_${name} PUBLIC PkgConfig::${lib})
+        target_compile_definitions(zk_${name} PUBLIC ZK_HAVE_${lib}=1)
+      endif()
+    endforeach()
+    list(APPEND ZK_OBJECTS $<TARGET_OBJECTS:zk_${name}>)
+  endif()
+endforeach()
+
+add_library(zelkora STATIC ${ZK_OBJECTS})
+target_include_directories(zelkora PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(zelkora PUBLIC PkgConfig::FREETYPE m)
+if(X11_FOUND)
+  target_link_libraries(zelkora PUBLIC PkgConfig::X11)
+endif()
+foreach(lib PNG JPEG TIFF)
+  if(${lib}_FOUND)
+    target_link_libraries(zelkora PUBLIC PkgConfig::${lib})
+  endif()
+endforeach()
+
+# The program: the platform's entry point around the library.
+add_executable(zelko ${CMAKE_SOURCE_DIR}/platform/entry/main.cpp)
+target_link_libraries(zelko PRIVATE zelkora)
+set_target_properties(zelko PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+
+option(ZK_TESTS "Build the tests" ON)
+if(ZK_TESTS)
+  enable_testing()
+  add_subdirectory(tests)
+endif()
+
+option(ZK_BENCH "Build the benchmarks" ON)
+find_package(benchmark QUIET)
+if(ZK_BENCH AND benchmark_FOUND)
+  add_subdirectory(bench)
+endif()

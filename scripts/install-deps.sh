@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Installs what building and testing Zelkora needs on Debian, as root.
+# Idempotent: packages already present are left alone and apt is not touched.
+set -euo pipefail
+pkgs=(g++ cmake ninja-build ccache pkg-config make git
+      libgtest-dev libgmock-dev libbenchmark-dev
+      libfreetype-dev fonts-dejavu-core
+      libx11-dev libpng-dev libjpeg-dev libtiff-dev)
+missing=()
+for p in "${pkgs[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+if [ ${#missing[@]} -gt 0 ]; then
+    echo "installing: ${missing[*]}"
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi

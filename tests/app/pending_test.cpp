@@ -1,0 +1,10 @@
+// The placeholder report names the routine that is missing.
+#include "app/app.h"
+
+#include <gtest/gtest.h>
+
+TEST(Pending, ReportsName) {
+    testing::internal::CaptureStdout();
+    ZK_PENDING("nk_example");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "nk_example is not available yet\n");
+}

@@ -1,0 +1,50 @@
+// support.cpp: temporary folders and running the program as a user would.
+#include "support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <sys/wait.h>
+
+namespace zktest {
+
+TempDir::TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "zelko-test-XXXXXX").string();
+    char* p = mkdtemp(tmpl.data());
+    if (p) path = p;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+}
+
+std::string ProgramPath() { return std::string(ZK_BINARY_DIR) + "/zelko"; }
+
+std::string SourcePath(const std::string& rel) { return std::string(ZK_SOURCE_DIR) + "/" + rel; }
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
+}
+
+std::string RunProgram(const std::string& input, const std::string& cwd,
+                       const std::string& args, int* exit_code) {
+    std::string in_path = cwd + "/stdin.txt";
+    std::string out_path = cwd + "/stdout.txt";
+    {
+        std::ofstream f(in_path, std::ios::binary);
+        f << input;
+    }
+    std::string cmd = "cd '" + cwd + "' && ZELKO_HEADLESS=1 ZELKO_PROGRAM_DIR='" + cwd + "' '" +
+                      ProgramPath() + "' " + args + " < '" + in_path + "' > '" + out_path + "' 2>&1";
+    int rc = std::system(cmd.c_str());
+    if (exit_code) *exit_code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
+    return ReadFile(out_path);
+}
+
+}  // namespace zktest

@@ -1,0 +1,29 @@
+// support.h: helpers shared by the test programs.
+#pragma once
+#include <string>
+
+namespace zktest {
+
+// A fresh empty folder under the system's temporary folder, removed with
+// its contents when the object goes out of scope.
+struct TempDir {
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::string path;
+};
+
+// Path of the built program and of the source tree.
+std::string ProgramPath();
+std::string SourcePath(const std::string& rel);
+
+// Runs the program with `input` on standard input in folder `cwd`, with the
+// program folder (where its settings file lives) set to `cwd`; returns what
+// it printed on standard output and sets *exit_code.
+std::string RunProgram(const std::string& input, const std::string& cwd,
+                       const std::string& args, int* exit_code);
+
+std::string ReadFile(const std::string& path);
+
+}  // namespace zktest
