@@ -8,15 +8,491 @@
 
 // ===== objects, class records and the class table ===========================
 
+struct NK_MMBOX;
+struct NK_NODE;
+struct NK_SUB_STR;
+
+// The header every kernel object starts with.
+struct NK_OB {
+    int32_t rec;  // class id, an index into nk_class_table (1 .. 63)
+    void* id;     // the solid-modelling layer's id record, or NULL (not owned)
+};
+
+// Class ids.
+enum {
+    NK_OB_ID = 1, NK_GOB_ID = 2, NK_POB_ID = 3, NK_POB1_ID = 4, NK_POB2_ID = 5,
+    NK_LIST_ID = 6, NK_POINT_ID = 7, NK_CP_LIST_ID = 8, NK_CPL_LIST_ID = 9,
+    NK_SP_ARRAY_ID = 10, NK_SPLINE_ID = 11, NK_CURVE_ID = 12,
+    NK_CRVS_LIST_ID = 13, NK_XCC_HEADER_ID = 14, NK_MESH_ID = 15,
+    NK_MESHVERTEX_ID = 16, NK_MESHEDGE_ID = 17, NK_MESHFACE_ID = 18,
+    NK_TRIBEZIER_ID = 19, NK_SURFACE_ID = 20, NK_SRFS_LIST_ID = 21,
+    NK_XCS_HEADER_ID = 22, NK_XSS_3D_HEADER_ID = 23, NK_XSS_HEADER_ID = 24,
+    NK_TEDGE_ID = 25, NK_BOUNDARY_ID = 26, NK_FACE_ID = 27, NK_SHELL_ID = 28,
+    NK_PART_ID = 29, NK_ASSEMBLY_ID = 30, NK_XFF_HEADER_ID = 31,
+    NK_PLATE_ID = 32
+};
+
+// A class's message tables: entry 0 is "0: N (number of valid ...)", entries
+// 1 .. N the messages, each starting "k: ".
+struct NK_MSG_PAIR {
+    const char* const* check;
+    const char* const* compare;
+};
+
+// A class record. Slots beyond the class's level (geometric, parametric,
+// curve or surface) are NULL; dispatchers test the level with nk_is_a first.
+// Curves use eval1/nspans1/spans1/split1, surfaces eval2/nspans2/spans2/split2.
+struct NK_CLASS_REC {
+    int32_t parent;             // parent class id, 0 for NK_OB
+    const char* name;           // unique, at most 98 characters
+    int32_t size;               // bytes of the class's object record
+    const NK_MSG_PAIR* msgs;
+    // object level
+    int (*check)(void* ob);
+    int (*compare)(void* a, void* b);
+    void* (*copy)(void* ob);
+    void* (*new_ob)();
+    int (*free)(void** ob);
+    int (*print)(void* ob, int level);
+    int (*read)(void* stream, void* ob);
+    int (*write)(void* ob, void* stream);
+    void* (*next)(void* ob);
+    void* (*prev)(void* ob);
+    void* (*owner)(void* ob);
+    void* (*child)(void* ob, int i);
+    int (*count)(void* ob);
+    int (*nbytes)(void* ob);
+    int (*app_hook)(void* ob);
+    // geometric level
+    NK_MMBOX* (*box)(void* ob);
+    int (*rebox)(void* ob);
+    int (*box_pts)(void* ob, double* min, double* max);
+    int (*set_box)(void* ob, const double* min, const double* max);
+    int (*dim)(void* ob);
+    int (*mirror)(void* ob, const double* P, const double* N);
+    int (*scale)(void* ob, const double* P, double s);
+    int (*xform)(void* ob, double** rows);
+    int (*translate)(void* ob, const double* V);
+    // parametric level
+    int (*nearest)(void* ob, const double* P, double* t);
+    int (*domain)(void* ob, double* dom);
+    int32_t pdim;               // 0, 1 for curve-like, 2 for surface-like
+    int (*on_ob)(void* ob, const double* P, double tol, double* t);
+    // curve and surface level
+    int (*classify)(void* ob, double t);
+    int (*eval1)(double t, void* ob, int side, int nd, double** D);
+    int (*eval2)(double u, double v, void* ob, int quadrant, int nd, double** D);
+    int (*nspans1)(void* ob);
+    int (*nspans2)(void* ob, int* nu, int* nv);
+    int (*spans1)(void* ob, double* t);
+    int (*spans2)(void* ob, double* u, double* v);
+    void* (*split1)(void* ob, double t);
+    void* (*split2)(void* ob, double t, int dir);
+};
+
+// 64 entries indexed by class id; 1 .. 32 filled by nk_init, the rest NULL.
+extern NK_CLASS_REC* nk_class_table[64];
+
+// Clears the table and registers the five abstract classes; returns it.
+NK_CLASS_REC** nk_class_init();
+// Register functions of classes 6 .. 32, called by nk_init in id order.
+void nk_reg_list(NK_CLASS_REC** table);
+void nk_reg_point(NK_CLASS_REC** table);
+void nk_reg_cp_list(NK_CLASS_REC** table);
+void nk_reg_cpl_list(NK_CLASS_REC** table);
+void nk_reg_sp_array(NK_CLASS_REC** table);
+void nk_reg_spline(NK_CLASS_REC** table);
+void nk_reg_curve(NK_CLASS_REC** table);
+void nk_reg_crvs_list(NK_CLASS_REC** table);
+void nk_reg_xcc_header(NK_CLASS_REC** table);
+void nk_reg_mesh(NK_CLASS_REC** table);
+void nk_reg_meshvertex(NK_CLASS_REC** table);
+void nk_reg_meshedge(NK_CLASS_REC** table);
+void nk_reg_meshface(NK_CLASS_REC** table);
+void nk_reg_tribezier(NK_CLASS_REC** table);
+void nk_reg_surface(NK_CLASS_REC** table);
+void nk_reg_srfs_list(NK_CLASS_REC** table);
+void nk_reg_xcs_header(NK_CLASS_REC** table);
+void nk_reg_xss_3d_header(NK_CLASS_REC** table);
+void nk_reg_xss_header(NK_CLASS_REC** table);
+void nk_reg_tedge(NK_CLASS_REC** table);
+void nk_reg_boundary(NK_CLASS_REC** table);
+void nk_reg_face(NK_CLASS_REC** table);
+void nk_reg_shell(NK_CLASS_REC** table);
+void nk_reg_part(NK_CLASS_REC** table);
+void nk_reg_assembly(NK_CLASS_REC** table);
+void nk_reg_xff_header(NK_CLASS_REC** table);
+void nk_reg_plate(NK_CLASS_REC** table);
+// All of the above in id order.
+void nk_register_classes(NK_CLASS_REC** table);
+
+// Lookups: NULL / 0 for id 0, ids of 64 and more and empty entries.
+NK_CLASS_REC* nk_class_rec(int id);
+int nk_class_id(const char* name);           // case-sensitive; 0 when unknown
+const char* nk_class_name(int id);
+int nk_is_a(int id, int ancestor);           // 1 when id is or derives from it
+int nk_ob_rec(const void* ob);               // the object's class id, 0 for NULL
+// 0 when the record of id has this parent, name and size; 4 no record,
+// 1 other parent, 3 other size, 2 other or NULL name.
+int nk_check_class_rec(int id, int parent, const char* name, int size);
+
+// The kernel's allocation: NULL when memory is exhausted.
+void* nk_mem_alloc(size_t nbytes);
+// Frees *p when p and *p are not NULL and clears *p.
+void nk_mem_free(void** p, size_t nbytes);
+
 // ===== generic object operations, messages, object stream ===================
 
+// Dispatchers through the object's class record (nk_check, nk_compare and
+// nk_msg are the consistency-check interface).
+int nk_check(void* ob);           // -1 NULL, -2 rec 0, -3 unknown class, else the check
+int nk_compare(void* a, void* b); // 0 equal; -1..-4 bad input; check result + 500
+void* nk_copy(void* ob);
+void* nk_new(int id);
+int nk_free(void** ob);           // clears *ob; 0, or -1 when a part was not freed
+void* nk_next(void* ob);
+void* nk_prev(void* ob);
+void* nk_owner(void* ob);
+int nk_count(void* ob);
+void* nk_child(void* ob, int i);
+int nk_nbytes(void* ob);
+int nk_app_hook(void* ob);
+// Text of a check (1 .. 499) or compare (500 ..) message of a class; a
+// formatted text lives in a static buffer until the next call.
+const char* nk_msg(int id, int number);
+
+// Geometric level (objects derived from NK_GOB; -1 / NULL otherwise).
+NK_MMBOX* nk_ob_box(void* ob);
+int nk_ob_rebox(void* ob);
+int nk_ob_box_pts(void* ob, double* min, double* max);
+int nk_ob_set_box(void* ob, const double* min, const double* max);
+int nk_dim(void* ob);
+int nk_mirror(void* ob, const double* P, const double* N);
+int nk_scale(void* ob, const double* P, double s);
+int nk_translate(void* ob, const double* V);
+int nk_xform(void* ob, double** rows);         // (d+1) rows of d+1 doubles
+int nk_xform4(void* ob, const double* M);      // 4 x 4 row-major
+int nk_prj_plane(void* ob, const double* P, const double* N);
+int nk_rotate(void* ob, const double* P, const double* A, double deg);
+
+// Parametric level (objects derived from NK_POB).
+int nk_domain(void* ob, double* dom);
+int nk_pt_param(void* ob, const double* P, double* t);
+int nk_q_on_ob(void* ob, const double* P, double tol, double* t);
+int nk_q_g1(void* ob);
+int nk_q_g1_t(void* crv, double t);
+
+// Curve evaluation (objects derived from NK_POB1). side +1 from the right,
+// -1 from the left; D[0] the point, D[k] the k-th derivative, NULL skips.
+// 0, 1 at a knot or joint, -1 on failure.
+int nk_eval1(double t, void* crv, int side, int nd, double** D);
+int nk_eval1_0(double t, void* crv, double* P);
+int nk_eval1_1(double t, void* crv, double* P, double* D1);
+int nk_eval1_2(double t, void* crv, double* P, double* D1, double* D2);
+int nk_eval1_0_l(double t, void* crv, double* P);
+int nk_eval1_1_l(double t, void* crv, double* P, double* D1);
+int nk_tan_crvtr1(double t, void* crv, int side, double* P, double* T, double* K);
+int nk_tan1(double t, void* crv, double* T);
+int nk_crvtr1(double t, void* crv, double* K);
+int nk_tan1_l(double t, void* crv, double* T);
+int nk_crvtr1_l(double t, void* crv, double* K);
+int nk_tan_crvtr_d(const double* D1, const double* D2, double eps, int dim,
+                   double* T, double* K);
+int nk_tan1_degen(void* crv, double t, int side, double* T);
+int nk_nspans1(void* crv);
+int nk_spans1(void* crv, double* t);
+int nk_classify1(void* crv, double t);
+void* nk_split1(void* crv, double t);
+void* nk_crv_sub1(void* crv, double a, double b);
+
+// Surface evaluation (objects derived from NK_POB2); quadrant 1 u+v+,
+// 2 u-v+, 3 u-v-, 4 u+v-; D holds S, Su, Sv, Suu, Suv, Svv.
+int nk_eval2(double u, double v, void* srf, int quadrant, int nd, double** D);
+int nk_eval2_0(double u, double v, void* srf, double* P);
+int nk_eval2_1(double u, double v, void* srf, double* P, double* Su, double* Sv);
+int nk_eval2_2(double u, double v, void* srf, double* P, double* Su, double* Sv,
+               double* Suu, double* Suv, double* Svv);
+int nk_eval2_nrm_d(double u, double v, void* srf, int quadrant, double* P,
+                   double* Su, double* Sv, double* N);
+int nk_eval2_nrm_p(double u, double v, void* srf, int quadrant, double* P, double* N);
+int nk_eval2_nrm(double u, double v, void* srf, int quadrant, double* N);
+int nk_nspans2(void* srf, int* nu, int* nv);
+int nk_spans2(void* srf, double* u, double* v);
+void* nk_split2(void* srf, double t, int dir);
+void nk_set_iso_density(int n);
+int nk_get_iso_density();
+int nk_iso_hook(void* ob);
+int nk_face_hook(void* face);
+
+// Object stream callbacks: print takes one text; read and write have the
+// contracts of fread and fwrite on an opaque stream.
+typedef int (*NK_PRINT_FN)(const char* text);
+typedef size_t (*NK_READ_FN)(void* buf, size_t size, size_t count, void* stream);
+typedef size_t (*NK_WRITE_FN)(const void* buf, size_t size, size_t count, void* stream);
+// Install a callback (NULL keeps the current one) and return the previous one.
+NK_PRINT_FN nk_set_print_fn(NK_PRINT_FN fn);
+NK_READ_FN nk_set_read_fn(NK_READ_FN fn);
+NK_WRITE_FN nk_set_write_fn(NK_WRITE_FN fn);
+// The defaults nk_init installs: 4- and 8-byte items big-endian on a FILE*,
+// and text to the application console.
+size_t nk_io_read_swap(void* buf, size_t size, size_t count, void* stream);
+size_t nk_io_write_swap(const void* buf, size_t size, size_t count, void* stream);
+int nk_io_print_console(const char* text);
+// Through the current callbacks: one 32-bit or 64-bit item; 0 or -1.
+int nk_io_put_i32(void* stream, int32_t v);
+int nk_io_put_f64(void* stream, double v);
+int nk_io_get_i32(void* stream, int32_t* v);
+int nk_io_get_f64(void* stream, double* v);
+// Formats a line and passes it to the print callback (at most 1023 bytes).
+void nk_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+typedef int (*NK_HOOK_FN)(void* ob);
+// Replaces a class's application hook; returns the previous one (NULL fn
+// keeps it); NULL when the class does not exist.
+NK_HOOK_FN nk_set_app_hook(int id, NK_HOOK_FN fn);
+int nk_print(void* ob, int level);
+int nk_write(void* ob, void* stream);
+void* nk_read(void* stream);
+
+// An object serialised into memory, items in host byte order.
+struct NK_MEM_BUF {
+    int32_t length;        // bytes used
+    unsigned char* bytes;  // block of length rounded up to 1024; owned
+};
+NK_MEM_BUF* nk_write_mem(void* ob);
+void* nk_read_mem(const NK_MEM_BUF* buf);
+void nk_mem_buf_free(NK_MEM_BUF** buf);
+
 // ===== start-up, tolerances and exit ========================================
+
+// The kernel's tolerance block, set by nk_init (all zero before it). Kernel
+// routines read the fields directly.
+struct NK_TOL {
+    double dist;      // 1e-6: points closer than this coincide
+    double knot;      // 1e-10: parameter tolerance, times a domain's length
+    double tiny;      // 1e-12
+    double tiny2;     // 1e-20
+    double off;       // 1e-5 (one unit in the last place below), coarse
+    double eps;       // 2^-52
+    double eps10;     // 10 * 2^-52
+    double sqrt_eps;  // 2^-26
+    double eps_sq;    // 2^-104
+    double cos_ang;   // cosine of the angle tolerance (0.5 degrees after nk_init)
+    double sin_ang;   // its sine
+    double sin2_ang;  // the square of the sine
+};
+extern NK_TOL nk_tol;
+
+// Binomial coefficients: nk_binom[n][k] = C(n, k) for 0 <= k <= n <= 65, as
+// 32-bit integers (rows from 34 on wrap modulo 2^32). Filled by nk_init.
+extern int32_t* nk_binom[66];
+
+// The replaceable error hook: (routine number, error number, error class 904,
+// 909 or 910, severity, the caller's error word). A routine that fails calls
+// it, then returns its own failure code. Initially nk_err_default.
+typedef int (*NK_ERR_FN)(int routine, int errnum, int eclass, int severity,
+                         int* err);
+extern NK_ERR_FN nk_err_hook;
+// Default hook: stores the routine number (1 for 0) into *err and returns it.
+int nk_err_default(int routine, int errnum, int eclass, int severity, int* err);
+
+// Kernel start-up: tolerances and binomials, the class table with all 32
+// classes, the default stream and print callbacks. Returns 0.
+int nk_init();
+// Fills the binomial table and every field of nk_tol.
+void nk_init_globals();
+
+// Construction-interface tolerances (distance 0.01, intersection 0.001,
+// angle 0.5 degrees initially; nk_init does not reset them). Return 0.
+int nk_get_dist_tol(double* tol);
+int nk_get_isect_tol(double* tol);
+int nk_get_ang_tol(double* deg);
+// Sets the angle tolerance in degrees and the angle fields of nk_tol:
+// -1 above 5 degrees (or NaN), -2 below 0.1, else 0.
+int nk_set_ang_tol(double deg);
+
+// Check switch: when on, the construction interface checks what it builds.
+void nk_check_on();
+void nk_check_off();
+int nk_q_check_on();
+void nk_flag2_off();
+
+// Exit handlers run by nk_exit in order of registration. Returns 0.
+int nk_at_exit(void (*fn)());
+// Runs and drops every registered handler; a second call runs nothing.
+void nk_exit();
 
 // ===== NK_SPLINE, NK_CURVE, NK_LIST ==========================================
 
 // ===== vector and scalar helpers =============================================
 
+// Points and vectors are plain arrays of n doubles; a rational point keeps
+// its weight as element n. Inputs come first, then the output, the count n
+// last; a scalar stands right before the vector it multiplies. An output may
+// be the same array as an input. A count of 0 leaves outputs untouched and
+// makes sums 0. Tolerances come from nk_tol. 1e15 marks a missing parameter.
+
+// Scalar results (nk_v_value).
+double nk_v_dist(const double* a, const double* b, int n);
+double nk_v_dist_l1(const double* a, const double* b, int n);
+double nk_v_dist_sq(const double* a, const double* b, int n);
+double nk_v_dot(const double* a, const double* b, int n);
+double nk_v_difdot(const double* a, const double* b, const double* c, int n);  // (a - b).c
+double nk_v_len(const double* v, int n);
+double nk_v_len_l1(const double* v, int n);
+double nk_v_len_sq(const double* v, int n);
+double nk_v_sum(const double* v, int n);
+double nk_v_trip(const double* a, const double* b, const double* c);  // a.(b x c)
+double nk_v_cross2(const double* a, const double* b);  // a0 b1 - a1 b0
+// dim 2: nk_v_cross2(a, b); otherwise nk_v_trip(nrm, a, b).
+double nk_v_det(const double* nrm, const double* a, const double* b, int dim);
+// Middle weight of the rational quadratic arc p0 p1 p2 through s; 1 when
+// the configuration is degenerate.
+double nk_v_conic_wt(const double* p0, const double* p1, const double* p2,
+                     const double* s, const double* nrm, int dim);
+// Squared distance of the segments P + t u (t in [0, a]) and Q + s w (s in
+// [0, b]), u and w unit. Writes the closest pair (t, s); for an overlap of
+// parallel segments (single 0) also the other end (t2, s2).
+double nk_v_seg_seg_dist_sq(const double* P, const double* u, double a,
+                            const double* Q, const double* w, double b,
+                            double* t, double* s, double* t2, double* s2,
+                            int* parallel, int* single, int dim);
+// Distance (not squared) of the segment Q + tau d (tau in [0, c]) from the
+// parallelogram P + x u + y w (x in [0, a], y in [0, b]) with unit normal nrm.
+double nk_v_seg_pgram_dist(const double* P, const double* nrm, const double* u,
+                           const double* w, double a, double b, const double* Q,
+                           const double* d, double c);
+// Squared distance of the point Q from the parallelogram P + x u + y w; xy
+// receives the nearest point's (x, y).
+double nk_v_seg_seg_dist_n(const double* P, const double* u, const double* w,
+                           const double* n, double a, double b, const double* Q,
+                           double* xy);
+double nk_v_ipow(double x, int n);  // x^n by repeated squaring, |n| < 2^30
+double nk_v_clamp(double x, double lo, double hi);
+// -1 and x := lo when x <= lo (or NaN); +1 and x := hi when x >= hi; else 0.
+int nk_v_clamp_side(double* x, double lo, double hi);
+double nk_v_wrap(double t, double lo, double hi);  // periodic image in [lo, hi)
+// Wraps *t into [lo, hi] in place; a value from above that lands on lo
+// becomes hi.
+void nk_v_wrap_snap(double lo, double hi, double* t);
+double nk_v_binom(int n, int k);  // C(n, k) as a double, 0 outside 0..n
+void nk_v_binom_free();           // exit handler of the binomial table
+int nk_v_imax(const double* v, int n);  // first largest, -1 when n < 1
+int nk_v_imin(const double* v, int n);
+// *t := (1 - t) a + t b and 0; 1 (t untouched) for null t or t = 1e15.
+int nk_v_lerp_t(double a, double b, double* t);
+
+// Vector results (nk_v_vect).
+void nk_v_sub(const double* a, const double* b, double* out, int n);
+void nk_v_add(const double* a, const double* b, double* out, int n);
+void nk_v_sub_sc(const double* a, double s, const double* b, double* out, int n);
+void nk_v_add_sc(const double* a, double s, const double* b, double* out, int n);
+double* nk_v_cross(const double* a, const double* b, double* out);  // returns out
+// out = a x b; code bit 1: a short against b, bit 2: b short against a,
+// 4: parallel, 0: a proper cross product.
+int nk_v_cross_chk(const double* a, const double* b, double* out);
+void nk_v_scale(double s, const double* a, double* out, int n);
+void nk_v_lin2(double s, const double* a, double t, const double* b, double* out, int n);
+void nk_v_add_lin2(const double* p, double s, const double* a, double t,
+                   const double* b, double* out, int n);
+void nk_v_lin3(double s, const double* a, double t, const double* b, double u,
+               const double* c, double* out, int n);
+void nk_v_lin2_add(double s, const double* a, double t, const double* b,
+                   const double* p, double* out, int n);
+void nk_v_lin2_sub(double s, const double* a, double t, const double* b,
+                   const double* p, double* out, int n);
+void nk_v_lin4(double s, const double* a, double t, const double* b, double u,
+               const double* c, double w, const double* d, double* out, int n);
+void nk_v_scdif(double s, const double* a, double t, const double* b, double* out, int n);
+void nk_v_sc_sub(double s, const double* a, const double* b, double* out, int n);
+void nk_v_sc_add(double s, const double* a, const double* b, double* out, int n);
+// Orthonormal frame (x, y, z) with z along dir; all zero for a zero dir.
+void nk_v_frame(const double* dir, double* z, double* x, double* y);
+void nk_v_copy(const double* src, double* dst, int n);
+void nk_v_axmy(double s, const double* a, double* b, int n);  // b -= s a
+void nk_v_mid(const double* a, const double* b, double* out, int n);
+void nk_v_neg(const double* a, double* out, int n);
+void nk_v_axpy(double s, const double* a, double* b, int n);  // b += s a
+void nk_v_flush(const double* src, double* dst, int n);  // |x| < eps -> 0
+void nk_v_swap(double* a, double* b, int n);
+// out := unit v, or (0, ..., 0, 1) with *flag -1 when v does not normalise.
+void nk_v_unit_axis(const double* v, double* out, int n, int* flag);
+// out := v / |v| and 1 when |v| >= tol and >= eps; else out := v and 0.
+int nk_v_unit_tol(const double* v, double* out, int n, double tol);
+// Normalises in place: 1, or 0 leaving the zero vector (|v|^2 < 2^-104).
+int nk_v_unit(double* v, int n);
+void nk_v_zero(double* v, int n);
+void nk_v_set2(double* p, double x, double y);
+void nk_v_set3(double* p, double x, double y, double z);
+// out = t p + s q; with rat non-zero p and q are plain rational points and
+// the homogeneous blend is brought back to plain form.
+void nk_v_rat_mix(double s, double t, const double* p, const double* q, double* out,
+                  int rat, int n);
+// In-plane perpendicular: dim 3 nrm x v, otherwise (-v1, v0); negated by flip.
+double* nk_v_perp(const double* nrm, int flip, const double* v, double* out, int dim);
+void nk_v_hom_to_euc(const double* src, double* dst, int n);
+void nk_v_euc_to_hom(const double* src, double* dst, int n);
+void nk_v_mul(const double* a, const double* b, double* out, int n);
+void nk_v_mul_sc(double s, const double* a, const double* b, double* out, int n);
+
 // ===== sorting, dense matrices, linear and quadratic solvers ================
+
+// Heap sort over element indices 0 .. n-1: greater(i, j) is non-zero when
+// element i is strictly greater than j; exchange(i, j) swaps them. Not
+// stable. The wrappers are not re-entrant (they keep their arrays in
+// file-static pointers during the sort).
+typedef int (*NK_SORT_GREATER)(int i, int j);
+typedef int (*NK_SORT_EXCHANGE)(int i, int j);
+void nk_heap_sort(NK_SORT_EXCHANGE exchange, NK_SORT_GREATER greater, int n);
+void nk_sort_dbl(double* v, int n);  // ascending, in place
+// idx := the permutation that orders key ascending; key is not changed.
+void nk_sort_idx_dbl(const double* key, int* idx, int n);
+void nk_sort_idx_int(const int* key, int* idx, int n);
+
+// Dense matrices are arrays of row pointers owned by the caller; nothing
+// here allocates. 4 x 4 transforms act on column vectors, translation in
+// column 3.
+int nk_mat_ident(double** M, int n);  // 0, -1 for a null matrix or row or n <= 0
+// C := A B (A m x k, B k x p); C distinct from A and B.
+void nk_mat_mul(double* const* A, double* const* B, double** C, int m, int k, int p);
+void nk_mat_mulv(double* const* M, const double* v, double* out, int ncols, int nrows);
+void nk_mat_vec(double* const* M, const double* v, double* out, int nrows, int ncols);
+// out_i = row i . P + M[i][din] for i < dout.
+void nk_mat_affine(double* const* M, const double* P, double* out, int din, int dout);
+// Projective transform; -1 for a point at infinity (out unscaled), else 0.
+int nk_mat_xform_pt(double* const* M, const double* P, double* out, int din, int dout);
+void nk_mat_rot_axis(const double* axis, double angle, double** M);  // unit axis, radians
+void nk_mat_rot_line(const double* P, const double* axis, double angle, double** M);
+void nk_mat_transpose(double* const* A, int n, int m, double** B);  // B may be A
+// Jacobi eigen-decomposition of the symmetric n x n A in place (eigenvalues
+// on its diagonal), eigenvectors into V's columns; *err 1 after more than
+// maxiter rotations, else 0.
+void nk_mat_jacobi(double** A, double** V, int n, int maxiter, double tol, int* err);
+void nk_mat_jacobi_rot(double** V, double** A, int p, int q, int n);
+// The signed axis permutation nearest to the 3 x 3 M with M's orientation.
+void nk_mat_axis_perm(double* const* M, int* perm, int* sign);
+// Gauss-Jordan inverse, A destroyed: 0, or 1 when singular (*det 0).
+int nk_mat_inv(double** A, int n, double** Ainv, double* det);
+
+// Small solvers (nk_slv_misc). Failures are results, never reports.
+// a x + b y = c, d x + e y = f: 1, or 0 with x = y = 0.
+int nk_slv_2x2(double* x, double a, double b, double c, double d, double e, double f);
+// A x = b: 1, or 0 when singular; A's rows, their order and b are destroyed.
+// x may be b.
+int nk_slv_lin(double** A, double* b, double* x, int n);
+// Banded system by diagonals (diag[ml + d] is diagonal d, indexed by row),
+// rhs rows of dim doubles replaced by the solution; *err 1 for a pivot
+// below eps (arrays left partly reduced), else 0.
+void nk_slv_band(int n, double** diag, int ml, int mu, double** rhs, int dim, int* err);
+// Real roots of a x^2 + b x + c, ascending: -1 (every x), 0, 1 or 2.
+int nk_slv_quad(double a, double b, double c, double* roots);
+// Unit directions (x, y), x >= 0, with a x^2 + b x y + c y^2 = 0: -1, 0, 1, 2.
+int nk_slv_quad_dir(double a, double b, double c, double tol, double* D1, double* D2);
+int nk_slv_quad_dir_eps(double a, double b, double c, double* D1, double* D2);
+// (a, b) with P - Q ~ a r + b s in 3D: 1, or 0 when r and s are both short.
+int nk_slv_pt_2vec(const double* P, const double* Q, const double* r, const double* s,
+                   double* ab);
+int nk_sign_tol(double v, double tol);  // +1 above tol, -1 below -tol, else 0
 
 // ===== node records, knot cells, boxes, pools ================================
 
