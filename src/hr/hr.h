@@ -56,8 +56,50 @@ enum HR_ReturnCode : int32_t {
     HR_NOT_SUPPORTED = -32137,
 };
 
-// (Declarations of the hooks, counters, math-error handler and the rest of
-// the core follow here.)
+// Name of a return code ("HR_SUCCESS" ... "HR_NOT_SUPPORTED"), or
+// "Unknown return code" for any other value. Static text.
+const char* HR_GetReturnCodeName(int code);
+
+// Counters of everything the toolkit reported; zero at start, never reset.
+struct HR_ErrorCounters {
+    uint32_t errors;       // HR_ReportError calls
+    uint32_t warnings;     // HR_ReportWarning calls
+    uint32_t math_errors;  // HR_CountMathError calls
+    uint32_t fp_errors;    // floating-point error signals: nothing counts them
+};
+extern HR_ErrorCounters HR_Counters;
+
+// The reporting hooks. Each call counts; an installed hook (null by
+// default) also receives the report, e.g. to show it on a console or to
+// collect it in a test. The toolkit never prints by itself.
+typedef void (*HR_ReportHook)(const char* source_file, int line, const char* message);
+extern HR_ReportHook HR_ErrorHook;
+extern HR_ReportHook HR_WarningHook;
+void HR_ReportError(const char* source_file, int line, const char* message);
+void HR_ReportWarning(const char* source_file, int line, const char* message);
+
+// Non-zero asks a long computation to stop with HR_CANCEL. Without an
+// installed hook the answer is always 0.
+extern int (*HR_CancelHook)(void);
+int HR_CheckCancel(void);
+
+// Math-library errors: counted by HR_CountMathError (the texts are not kept).
+void HR_CountMathError(const char* type_text, const char* function_name);
+uint32_t HR_GetMathErrorCount(void);
+uint32_t HR_GetFPErrorCount(void);
+
+// The record of one failed call of a mathematical function.
+struct HR_MathException {
+    int type;          // 1 domain, 2 argument singularity, 3 overflow,
+                       // 4 underflow, 5 total and 6 partial loss of significance
+    const char* name;  // the function's name, e.g. "sqrt"
+    double arg1;
+    double arg2;
+    double retval;     // in: the library's result; out: the repaired result
+};
+// Stores the repaired result in e->retval, sets errno, counts the error
+// (underflow excepted) and returns 1 (handled).
+int HR_MathErrorHandler(HR_MathException* e);
 
 // ===== knots, spans, binomials, sorting =====================================
 

@@ -1,0 +1,61 @@
+// hr_local.h: private to the toolkit's sources. The argument-check macros,
+// the toolkit's tolerances, and the guarded calls of the mathematical
+// functions that route their errors through HR_MathErrorHandler.
+//
+// Every source file that uses the macros defines its own
+//     static const char* const hr_source = "KNOT";
+// naming the source in the reports.
+#pragma once
+#include <cmath>
+
+#include "src/hr/hr.h"
+
+// 2^-52: relative zero, and the scale of knot comparisons.
+#define HR_EPSILON 2.220446049250313e-16
+// Relative tolerance for equal points and convergence (about 2^-26).
+#define HR_SQRT_EPSILON 1.490116119385e-8
+
+// A failed argument check: reports "ILLEGAL INPUT: " followed by the
+// condition exactly as written in the call, and returns HR_ILLEGAL_INPUT.
+// Write the condition as the report should spell it.
+#define HR_ILLEGAL_IF(cond) HR_ILLEGAL_IF_TEXT(cond, #cond)
+
+// The same with the reported text given separately, for checks whose
+// report does not spell the code's expression ("(dim > 0) failed").
+#define HR_ILLEGAL_IF_TEXT(cond, text) HR_CHECK_RETURN(cond, text, HR_ILLEGAL_INPUT)
+
+// The general form: on a failed check reports "ILLEGAL INPUT: " text and
+// returns `value` (for routines whose failure value is not the code).
+#define HR_CHECK_RETURN(cond, text, value)                                   \
+    do {                                                                     \
+        if (cond) {                                                          \
+            HR_ReportError(hr_source, __LINE__, "ILLEGAL INPUT: " text);     \
+            return value;                                                    \
+        }                                                                    \
+    } while (0)
+
+// Reports a failure text through HR_ReportError with this file and line.
+#define HR_ERROR(text) HR_ReportError(hr_source, __LINE__, text)
+#define HR_WARNING(text) HR_ReportWarning(hr_source, __LINE__, text)
+
+// Guarded mathematical functions. The platform's library has no math-error
+// hook, so the toolkit calls these instead of the bare functions: each
+// detects the error case (domain, singularity, overflow, underflow) and
+// hands it to HR_MathErrorHandler, which repairs the result and counts it.
+double hr_math_error(int type, const char* name, double arg1, double arg2, double retval);
+
+inline double hr_sqrt(double x)
+{
+    // NaN passes through quietly like any other arithmetic on NaN.
+    if (x < 0.0)
+        return hr_math_error(1, "sqrt", x, 0.0, std::sqrt(x));
+    return std::sqrt(x);
+}
+
+double hr_pow(double x, double y);
+double hr_exp(double x);
+double hr_log(double x);
+double hr_log10(double x);
+double hr_acos(double x);
+double hr_asin(double x);
+double hr_atan2(double y, double x);
