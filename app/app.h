@@ -13,6 +13,292 @@
 // every message of the program goes through here. Returns 0.
 int ConsolePrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// ---- growable list ----------------------------------------------------------
+
+// An array of items stored by value, all of one size, in one heap block that
+// grows by a fixed step. Set up with InitList; pointers to items stay valid
+// only until the next change of the list.
+struct List {
+    void* data;        // capacity * element_size bytes, null while none; owned
+    int count;         // items in use, 0 <= count <= capacity
+    int capacity;      // items the block can hold
+    int element_size;  // bytes per item; 0 means the list was never set up
+    int grow_step;     // items added when full; 0 means 10
+};
+
+// Zero-fills the record and sets element size and grow step (frees nothing).
+int InitList(List* list, int element_size, int grow_step);
+// Capacity + step (0 means 10); 0 for a null list, a negative step or no memory.
+int GrowList(List* list, int step);
+// Appends a copy of *item, growing first when full; 1, or 0 when out of memory.
+int AddToList(List* list, const void* item);
+// Address of item index, or null outside 0 .. count - 1.
+void* GetListItem(List* list, int index);
+// Removes item index, closing the gap; nothing outside 0 .. count - 1.
+List* RemoveListItem(List* list, int index);
+// Inserts a copy of *item before index (index == count appends); 0 outside
+// 0 .. count or when out of memory.
+int InsertListItem(List* list, const void* item, int index);
+// Frees the block; count and capacity 0, element size and grow step kept.
+List* FreeList(List* list);
+
+// ---- scene headers and the object-class table -------------------------------
+
+struct Viewport;    // a viewport window's record (display)
+struct WorldBox;    // an object's world bounding box (display)
+struct RenderMesh;  // triangles of an object for rendering (kernel bridge)
+struct SceneChunk;  // an object chunk of the older scene file (files)
+struct AxisFrame;   // an origin and two unit axes
+
+// A named piece of data attached to a header, newest first.
+struct UserString {
+    UserString* next;
+    char* name;    // heap copy, owned
+    int size;      // bytes of data
+    void* data;    // heap block filled by the caller, owned by the attachment
+};
+
+enum {
+    HEADER_SELECTED = 1,  // flag bit 0: the object is selected
+    HEADER_IN_UNDO = 2,   // flag bit 1: the header waits in the undo pool
+};
+
+// The common prefix of every scene object; a class's record starts with it
+// and continues with the class's own data.
+struct Header {
+    Header* next;              // the older header of the same list
+    Header* prev;              // the newer header of the same list
+    char* strings[3];          // heap strings owned by the header (or null)
+    UserString* user_strings;  // attachments, owned
+    int32_t value;             // a class-defined integer kept with the object
+    int16_t class_index;       // index into ClassTable
+    int32_t layer;             // layer number
+    uint8_t color[4];          // red, green, blue and a fourth byte
+    uint32_t flags;            // HEADER_SELECTED, HEADER_IN_UNDO
+    void* display;             // the class's display data (chain of Dlists ...)
+};
+
+// Maps a point (three doubles) into out; in and out may be the same array.
+typedef void (*PointFunction)(const double* in, double* out, void* data);
+// Answers 1 when a long drawing should stop.
+typedef int (*InterruptTest)(void);
+
+// The operations of one object class. Every slot is filled by the class's
+// register routine; a result of 0 means no or failure unless noted.
+struct ClassRecord {
+    char* name;  // heap copy; matched by FindClassByName
+    int (*free_object)(Header* h);  // unlinks and frees header and class data
+    int (*drop_dlist)(Header* h, Viewport* v);
+    int (*deletable)(Header* h);
+    Header* (*duplicate)(Header* h);  // a new unlinked copy
+    int (*reset_dlist)(Header* h, Viewport* v);
+    int (*build_dlist)(Header* h, Viewport* v);
+    int (*draw)(Header* h, Viewport* v, InterruptTest stop);
+    int (*draw_selected)(Header* h, Viewport* v, InterruptTest stop);
+    int (*dynamic_draw)(Header* h, Viewport* v, InterruptTest stop, PointFunction f, void* data,
+                        int kind, int flag);
+    int (*select_region)(Header* h, Viewport* v, void* region, const double* c0,
+                         const double* c1, int select);
+    int (*world_box)(Header* h, WorldBox* box);
+    int (*screen_rect)(Header* h, Viewport* v, double* rect4);
+    int (*can_transform)(Header* h, PointFunction f, void* data, int kind, int flag);
+    int (*transform)(Header* h, PointFunction f, void* data, int kind, int flag);
+    int (*write_chunk)(Header* h, void** buffer, int* size);
+    Header* (*read_chunk)(SceneChunk* chunk);
+    int (*get_frame)(Header* h, AxisFrame* frame);
+    int (*get_render_mesh)(Header* h, RenderMesh* mesh);
+    int (*points_on)(Header* h);
+    int (*points_off)(Header* h);
+    int (*points_shown)(Header* h);
+    int (*get_points)(Header* h, double** points, uint8_t** selected, int* count);
+    int (*release_points)(Header* h, double** points, uint8_t** selected, int* count);
+    int (*select)(Header* h);
+    int (*deselect)(Header* h);
+    int (*pick_nearest)(Header* h, Viewport* v, const double* screen_point, double tolerance,
+                        double* distance);
+    int (*select_rect)(Header* h, Viewport* v, const double* c0, const double* c1, int* result);
+};
+
+enum { CLASS_TABLE_CAPACITY = 25 };
+
+extern ClassRecord* ClassTable;  // CLASS_TABLE_CAPACITY records, owned
+extern int ClassCount;           // classes registered
+extern Header* FirstHeader;      // newest header of the scene
+extern Header* UndoHeader;       // newest header of the undo pool
+
+int CreateClassTable(void);
+// The next free class index, or -1 (with a console message) when all
+// CLASS_TABLE_CAPACITY are taken.
+int NextClassIndex(void);
+int FindClassByName(const char* name);  // -1 when no class has the name
+void FreeClassTable(void);
+
+void UnlinkHeader(Header* h);
+void HookupHeader(Header* h);
+void CreateHeader(Header* h);
+void DeleteHeader(Header* h);
+void AddObjectToScene(Header* h);
+void FreeHeader(Header* h);
+void FreeAllHeaders(void);
+Header* DuplicateObject(Header* h);
+
+void DrawObjectInAllViewports(Header* h);
+void RegenObjectDisplayLists(Header* h);
+void DrawSelectedObjects(void);
+void RegenSelectedObjects(void);
+
+int ArePointsOn(Header* h);
+int PointsOff(Header* h);
+int PointsOn(Header* h);
+
+// The attachment of that name, made (zero-filled, at the head) when missing;
+// null when memory runs out.
+UserString* AddUserString(Header* h, const char* name);
+UserString* FindUserString(Header* h, const char* name);
+void RemoveUserString(Header* h, UserString* s);
+void FreeUserStrings(Header* h);
+
+// ---- undo and redo ----------------------------------------------------------
+
+// The headers one command created and deleted. Entries are Header pointers,
+// null once a header was freed for good.
+struct UndoRecord {
+    List active;  // created: in the scene while the command is done
+    List undone;  // deleted: in the undo pool while the command is done
+};
+
+extern List UndoStack;  // UndoRecords by value, newest at index 0
+extern List RedoStack;
+extern int NumUndo;     // most records kept on the undo stack; 0 = undo off
+extern int NumRedo;
+
+void InitUndoRecord(UndoRecord* r);
+void AddUndoHeader(Header* h);
+void CloseUndoRecord(UndoRecord* r, int clear_redo);
+void PushRedoRecord(UndoRecord* r);
+void PurgeUndo(void);
+void ClearUndoStack(void);
+void ClearRedoStack(void);
+void FreeUndoStacks(void);
+void InitUndoStacks(void);
+int Undo(void);
+int Redo(void);
+int NumUndoCommand(void);
+int ClearUndo(void);
+int PrintUndo(void);
+
+// ---- command registry, dispatcher and command buffer -----------------------
+
+struct CommandRecord {
+    CommandRecord* newer;  // registered after this one
+    CommandRecord* older;  // registered before; searches follow this link
+    char* name;            // heap copy, owned
+    int (*handler)(void);
+    int transparent;       // 1: may run inside another command's input
+};
+
+enum {
+    COMMAND_BUFFER_SIZE = 50000,
+    TOKEN_SIZE = 500,            // bytes of a token buffer, terminator included
+    ENTER_MARKER = 0xFF,         // the token of Enter with nothing typed
+};
+
+extern CommandRecord* CommandList;  // newest registration
+extern CommandRecord* CurrentCommand;
+extern CommandRecord* LastCommand;
+extern int CommandDepth;
+extern UndoRecord CommandUndoRecord;
+extern int InModalInput;
+extern int DocumentModified;
+extern int DeselectAfterCommand;
+extern List PickedPoints;  // points accepted during the command (3 doubles each)
+
+// Allocates the live and the spare buffer; 0 when memory runs out.
+int InitCommandBuffers(void);
+void FreeCommandBuffers(void);
+// The pending command text (read only), "" before the buffers exist.
+const char* PendingCommandText(void);
+
+CommandRecord* RegisterCommand(const char* name, int (*handler)(void));
+CommandRecord* RegisterTransparentCommand(const char* name, int (*handler)(void));
+void FreeCommandList(void);
+CommandRecord* FindCommand(const char* name);
+
+void DispatchTypedCommand(void);
+CommandRecord* RunCommand(CommandRecord* r);
+void RepeatLastCommand(void);
+int RunTransparentCommand(const char* token);
+void BeginCommandRecord(void);
+void EndCommandRecord(void);
+
+// Appends a blank and the text (the Enter marker for empty text). Text that
+// would not fit the buffer is refused whole with a console message; 1 queued.
+int QueueCommandText(const char* text);
+void QueueAndEchoCommand(const char* name);
+void QueueCancelAndCommand(const char* name);
+// Pop the next token into a TOKEN_SIZE buffer. A word too long for it is
+// dropped with a console message and the following word is taken.
+void NextToken(char* token);
+void NextQuotedToken(char* token);
+int WaitForTypedToken(char* token);
+int ReadTypedDouble(double* value);
+int ReadTypedInt(int* value);
+int ReadTypedDoubleOrEnter(double* value);
+int ReadTypedIntOrEnter(int* value);
+int ShowPrompt(const char* text);
+void ShowCommandPrompt(void);
+void ShowCoordinates(const double* point);
+void ShowStatusValue(double value);
+void ClearStatusValue(void);
+int SetInModalInput(int flag);
+void InitPickedPoints(void);
+
+// Text routines; white space is the blank and the bytes 9 to 13.
+char* TrimAtNewline(char* text);
+int CountWords(const char* text);
+const char* FindWord(const char* text, int n);
+int CopyWord(char* dest, const char* text, int n);
+char* CopyFirstWord(char* dest, const char* text);
+int CompareOptionWord(const char* word, const char* options, int n);
+int IsBlank(int c);
+const char* SkipBlanks(const char* text);
+int CountCommas(const char* text);
+int CountLessThanSigns(const char* text);
+int ParseDouble(const char* text, double* value);
+int ParseInt(const char* text, int* value);
+int ParseHex(const char* text, int* value);
+int ParsePoint2(const char* text, double* p);
+int ParsePoint3(const char* text, double* p);
+int ParsePolar(const char* text, double* angle, double* distance);
+int ParseFourInts(const char* text, int* v);
+int MatchOption(const char* typed, const char* options);
+char* BuildPrompt(const char* prompt, const char* options);  // caller frees
+
+// Typed values with a prompt: 0 with the value, -1 on cancel or a bad token.
+int GetNumber(const char* prompt, int has_default, double* value);
+int GetInteger(const char* prompt, int has_default, int* value);
+int GetString(const char* prompt, int has_default, char* text, int size);
+
+// ---- layers -------------------------------------------------------------------
+
+struct LayerRecord {
+    char name[256];
+    int visible;
+    int selectable;
+    int flag3;
+    int flag4;
+    uint8_t red, green, blue;
+};
+
+extern List Layers;  // LayerRecords by value
+extern int CurrentLayer;
+
+void InitLayers(void);
+void FreeLayers(void);
+int FindLayer(const char* name);
+int CreateLayer(const char* name);
+void CheckLayers(void);
+
 // ---- placeholders for routines that are not built yet ----------------------
 
 // Reports "<name> is not available yet" on the console. A routine that is
@@ -20,3 +306,125 @@ int ConsolePrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // failure value: it never pretends to succeed.
 void ZkReportPending(const char* name);
 #define ZK_PENDING(name) ZkReportPending(name)
+
+// ---- vector and geometry helpers (app/vector.cpp) ----------------------------
+// Plain functions on caller-owned arrays of 3 (or 2) doubles; nothing here
+// allocates. Out arguments come last; component-wise routines may write over
+// an input, CrossProduct and the frame builders need a distinct out array.
+
+// An origin and two axes; the normal is never stored: GetFrameZAxis
+// computes it as unit(x cross y).
+struct AxisFrame {
+    double origin[3];
+    double x[3];
+    double y[3];
+};
+struct LineSpec {
+    double point[3];
+    double dir[3];  // not normalised
+};
+// a x + b y + c z + d is the signed distance when (a, b, c) is a unit vector.
+struct PlaneEquation {
+    double a, b, c, d;
+};
+struct RectangleSpec {
+    double origin[3];
+    double dir1[3];
+    double dir2[3];
+    double len1, len2;  // may be negative until normalised
+};
+// Maps a point's coordinates in `from` to the same coordinates in `to`.
+struct FrameMap {
+    AxisFrame from;
+    AxisFrame to;
+};
+
+int RoundToInt(double x);
+double SnapToMultiple(double step, double value);
+double SafeReciprocal(double x);
+
+double* SubtractPoints(const double* a, const double* b, double* out);  // out = b - a
+void SubtractPoints2D(const double* a, const double* b, double* out);
+double* AddVectors(const double* a, const double* b, double* out);
+void SumPoints3(const double* a, const double* b, const double* c, double* out);
+void AddScaledVector(const double* p, const double* v, double t, double* out);
+void AddScaledVectors2(const double* p, const double* u, double a, const double* v, double b,
+                       double* out);
+void AddScaledVectors3(const double* p, const double* u, double a, const double* v, double b,
+                       const double* w, double c, double* out);
+void CombineVectors3(const double* u, double a, const double* v, double b, const double* w,
+                     double c, double* out);
+double* NegateVector(double* v);
+double* ScaleVector(double* v, double s);
+void ScaleVector2D(double* v, double s);
+void PerpendicularVector2D(double* v);
+void RotateVector2D(double* v, double angle);
+double* CrossProduct(const double* a, const double* b, double* out);
+
+double GetVectorLength(const double* v);    // 0 when the squared length < 1e-15
+double GetVectorLength2D(const double* v);
+double PointDistance(const double* a, const double* b);
+double PointDistance2D(const double* a, const double* b);
+double PointDistanceSquared2D(const double* a, const double* b);
+double GetClampedDot(const double* a, const double* b);  // clamped to [-1, 1]
+double GetClampedDot2D(const double* a, const double* b);
+
+// 1, or 0 with v unchanged and "normalize failure 1 - ..." on the console
+// when the squared length is below 1e-23.
+int NormalizeVector(double* v);
+void NormalizeVector2D(double* v);
+int NormalizeVectorOrZero(double* v);  // a zero v becomes (0,0,0) and gives 0
+int IsZeroVector(const double* v);     // every coordinate below 1e-10
+int IsTinyVector(const double* v);     // every coordinate below 1e-6
+int IsZeroVector2D(const double* v);
+int IsTinyVector2D(const double* v);
+int PointsEqual(const double* a, const double* b);        // per coordinate < 1e-10
+int PointsNearlyEqual(const double* a, const double* b);  // per coordinate < 1e-4
+int PointsEqual2D(const double* a, const double* b);
+int PointsNearlyEqual2D(const double* a, const double* b);
+
+void MakePlaneFromPointNormal(const double* point, const double* normal, PlaneEquation* out);
+void MakePlaneFromFrame(const AxisFrame* frame, PlaneEquation* out);
+double GetPlaneDistance(const double* point, const PlaneEquation* plane);
+double GetPlaneDistancePN(const double* point, const double* plane_point, const double* normal);
+int IsPointAbovePlane(const double* plane_point, const double* normal, const double* point);
+int ArePointsOnPlane(const double* points, int count, const PlaneEquation* plane);
+int ArePointsOnFramePlane(const double* points, int count, const AxisFrame* frame);
+int IsSegmentOnFramePlane(const double* two_points, const AxisFrame* frame);
+void ReflectToPositiveSide(const double* plane_point, const double* unit_normal, double* point);
+void MakeLineFromPoints(const double* a, const double* b, LineSpec* out);
+void MakeLineFromPoints2D(const double* a, const double* b, double* out_line4);
+int GetLinePlaneParameter(const PlaneEquation* plane, const LineSpec* line, double* t);
+int IntersectLinePlane(const PlaneEquation* plane, const LineSpec* line, double* out);  // 0 / -1
+int IntersectRayPlane(const PlaneEquation* plane, const LineSpec* line, double* out);   // 0/-1/-2
+int ProjectPointToNormalPlane(const double* two_points, double* q);
+
+void GetPerpendicularAxes(const double* unit_normal, double* x_axis, double* y_axis);
+void MakeFrameFromNormal(const double* origin, const double* normal, AxisFrame* out);
+int FrameFromAxisPoints(const double* p0, const double* p1, AxisFrame* out);
+int FrameAndLengthFromAxis(const double* p0, const double* p1, AxisFrame* out, double* length);
+int MakeFrameFrom3Points(const double* p0, const double* p1, const double* p2, AxisFrame* out);
+int MakeFrameAtPoint(const double* p0, const double* origin, const double* p2, AxisFrame* out);
+int GetFrameZAxis(const AxisFrame* frame, double* out);
+double GetFrameXCoord(const double* point, const AxisFrame* frame);
+double GetFrameYCoord(const double* point, const AxisFrame* frame);
+double GetFrameZCoord(const double* point, const AxisFrame* frame);
+void GetFrameCoords(const AxisFrame* frame, const double* point, double* out);
+void PointFromFrameCoords2D(const double* uv, const AxisFrame* frame, double* out);
+void PointAlongFrameNormal(const AxisFrame* frame, double distance, double* out);
+void ProjectPointToFramePlane(double* point, const AxisFrame* frame);
+void MoveFrameToPoint(AxisFrame* frame, const double* point);
+void GetFrameAxisSegments(const AxisFrame* frame, double* x_seg6, double* y_seg6, double* z_seg6);
+FrameMap* SetupAxisRotation(const double* two_points, double angle, FrameMap* out);
+void ApplyFrameMap(const double* in, double* out, const FrameMap* map);
+void MapPointBetweenFrames(const AxisFrame* from, const double* point, const AxisFrame* to,
+                           double* out);
+void RotateVectorAboutAxis(double* v, const double* axis, double angle);
+
+int SegmentsCross2D(const double* seg_a, const double* seg_b);
+int IntersectLines2D(const double* line_a, const double* line_b, double* out);
+void ProjectPointToLine2D(const double* seg, double* point);
+double GetScreenSegmentParameter(const int16_t* seg, const double* point);
+double ScreenSegmentDistance(const int16_t* seg, const double* point);
+int IsRectInsideRect(const double* inner, const double* outer);
+void SnapPointToAngle(double* point, const double* base, double step, const AxisFrame* frame);

@@ -1,8 +1,22 @@
 # Each source folder is one object library; together they make the static
 # library `zelkora` that the program and every test link, so subsystems can
 # call each other in both directions.
-set(ZK_FOLDERS platform app display display/linetable src/hr src/nk kernel
-               commands files gi toolbox resources)
+set(ZK_ALL_FOLDERS platform app display display/linetable src/hr src/nk kernel
+                   commands files gi toolbox resources)
+# A developer may build a subset of the folders (and only their tests) while
+# other folders are in the middle of a change, e.g.
+#   cmake -B build-mine -DZK_FOLDERS="app;src/hr"
+# Such a build links with unresolved symbols ignored: it is for running the
+# chosen folders' tests only, never for the program or CI.
+set(ZK_FOLDERS "${ZK_ALL_FOLDERS}" CACHE STRING "Source folders to build (default: all)")
+set(ZK_PARTIAL OFF)
+if(NOT "${ZK_FOLDERS}" STREQUAL "${ZK_ALL_FOLDERS}")
+  set(ZK_PARTIAL ON)
+  message(STATUS "Partial build of: ${ZK_FOLDERS} (unresolved symbols ignored at link)")
+else()
+  message(STATUS "Building all folders. While another folder does not compile, a partial build "
+                 "tests yours: configure a build folder with -DZK_FOLDERS=\"app;src/hr\" (your folders).")
+endif()
 
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
@@ -34,6 +48,9 @@ foreach(dir ${ZK_FOLDERS})
 endforeach()
 
 add_library(zelkora STATIC ${ZK_OBJECTS})
+if(ZK_PARTIAL)
+  target_link_options(zelkora INTERFACE -Wl,--unresolved-symbols=ignore-all)
+endif()
 target_include_directories(zelkora PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(zelkora PUBLIC PkgConfig::FREETYPE m)
 if(X11_FOUND)
