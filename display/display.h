@@ -1,0 +1,393 @@
+// display.h: viewports, display and rendering: the viewport record and list,
+// view undo, screen rectangles and world boxes, back buffers with the
+// software line rasteriser and blitting, and the picture library (DIBs and
+// the program's palettes).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "app/app.h"
+#include "platform/wintypes.h"
+
+struct PALETTEENTRY;
+
+// ===== Pictures: packed device-independent bitmaps ==========================
+
+// A picture in one block from the C heap, laid out as a packed Windows DIB
+// (the clipboard's CF_DIB), so the block goes unchanged to the drawing
+// calls, the clipboard and BMP files. A DIB* points at the block's start:
+// this 40-byte little-endian header, then the colour table (GetDIBColorCount
+// entries of blue, green, red, 0), then the pixel rows, bottom row first,
+// each padded to a multiple of 4 bytes. Freed with free() by its holder.
+struct DIB {
+    uint32_t biSize;          // 40
+    int32_t biWidth;          // > 0
+    int32_t biHeight;         // > 0: rows run bottom-up
+    uint16_t biPlanes;        // 1
+    uint16_t biBitCount;      // 1, 4, 8 or 24
+    uint32_t biCompression;   // 0: uncompressed
+    uint32_t biSizeImage;     // 0 or stride x height
+    int32_t biXPelsPerMeter;  // 0
+    int32_t biYPelsPerMeter;  // 0
+    uint32_t biClrUsed;       // 0: the full count for the bit count
+    uint32_t biClrImportant;  // 0
+};
+
+// Rectangles in pixels of a DIB: left, top, right, bottom. Whether right and
+// bottom are included is stated with each operation.
+struct DIBRect {
+    int32_t left, top, right, bottom;
+};
+struct DIBRectD {
+    double left, top, right, bottom;
+};
+
+// Fills *header for a picture of width x height: size 40, planes 1, the bit
+// count mapped as by CreateDIB, every other field 0.
+void InitDIBHeader(DIB* header, int32_t width, int32_t height, int32_t bitcount);
+// New zero-filled picture (black colour table, all pixel bytes 0). Bit
+// count: <= 1 gives 1, 2..4 gives 4, 5..8 gives 8, 9..24 gives 24, above 24
+// gives 8. Null when width or height is not positive, the size does not fit
+// or memory runs out.
+DIB* CreateDIB(int32_t width, int32_t height, int32_t bitcount);
+
+int GetDIBBitCount(const DIB* dib);
+int GetDIBWidth(const DIB* dib);
+int GetDIBHeight(const DIB* dib);
+uint8_t* GetDIBBits(DIB* dib);                  // first pixel byte
+int GetDIBColorCount(const DIB* dib);           // biClrUsed, else 2/16/256/0
+int GetDIBColorTableSize(const DIB* dib);       // colour-table bytes
+int GetDIBStride(const DIB* dib);               // bytes per stored row
+int GetDIBImageSize(const DIB* dib);            // stride x height
+int GetDIBTotalSize(const DIB* dib);            // header + table + image
+// Row bytes of an 8-bit picture of that width: ((8 w + 31) / 32) x 4.
+int GetDibRowBytes8(int width);
+// New heap array of height row pointers, entry i at stored row i (bottom-up);
+// freed with free(), valid as long as the picture. Null without memory.
+uint8_t** CreateDIBRowTable(DIB* dib);
+
+// Colour-table copies for painting through a palette; each does nothing
+// unless the picture has exactly 256 colour-table entries (4 bytes each).
+void SaveDIBColorTable(const DIB* dib, uint8_t* out1024);
+void RestoreDIBColorTable(DIB* dib, const uint8_t* in1024);
+// Clears the table and writes the 16-bit indices 0..255 into its first 512
+// bytes, for painting with palette-relative colours.
+void SetDIBPaletteIndices(DIB* dib);
+
+// Row and rectangle flips between top-down and bottom-up numbering.
+int FlipDIBRow(const DIB* dib, int* row);  // row = height - row - 1; 1
+void FlipDIBRect(const DIB* dib, DIBRect* r);
+void FlipDIBRectD(const DIB* dib, DIBRectD* r);
+int IsInsideDIB(const DIB* dib, int x, int y);
+// Colour of pixel (x, stored row y): 1 with the colour, 0 with the outputs
+// unchanged when the pixel is outside. 1-, 4- and 8-bit pixels give their
+// colour-table entry, 24-bit pixels their own bytes.
+int GetDIBPixel(DIB* dib, int x, int y, uint8_t* red, uint8_t* green, uint8_t* blue);
+// The same for pixel x of a row that starts at `row`. Pictures of other bit
+// counts (16 or 32 bits, from outside sources) give 0: no colour is known.
+int GetDIBRowPixel(const DIB* dib, const uint8_t* row, int x, uint8_t* red, uint8_t* green,
+                   uint8_t* blue);
+// Writes the pixel of a 24-bit picture when (x, y) is inside; else nothing.
+void SetDIBPixel24(DIB* dib, int x, int y, uint8_t red, uint8_t green, uint8_t blue);
+// Writes blue, green, red at byte 3x of a 24-bit row; unchecked.
+void SetRowPixel24(int x, uint8_t* row, uint8_t red, uint8_t green, uint8_t blue);
+
+// Sets every pixel of a 24-bit picture (other bit counts: nothing).
+void FillDIB24(DIB* dib, uint8_t red, uint8_t green, uint8_t blue);
+// Fills columns left..right-1 of rows top..bottom-1 of a 24-bit picture;
+// a rectangle outside the picture is reported on the console and nothing
+// is filled.
+void SetDIBColorRect(DIB* dib, const DIBRect* r, uint8_t red, uint8_t green, uint8_t blue);
+// New picture of the same size and bit count with a copy of the pixel bytes;
+// its colour table stays black. Null for null or without memory.
+DIB* DuplicateDIB(const DIB* dib);
+// New 24-bit picture with the colours GetDIBRowPixel reads from a 1-, 4-,
+// 8- or 24-bit source; null for other bit counts or without memory.
+DIB* ConvertDIBTo24(const DIB* dib);
+// 4-connected fill of a 24-bit picture from the seed (stored row y) over the
+// pixels of the seed's colour; nothing when the seed is outside or already
+// has the colour. Uses a heap stack: any region size is filled.
+void FloodFillDIB(DIB* dib, int x, int y, uint8_t red, uint8_t green, uint8_t blue);
+
+// Checks that a block of `size` bytes holds a whole packed picture this
+// library can read: a 40-byte header, positive sizes, planes 1, no
+// compression, bit count 1, 4, 8 or 24, a colour count within the bit
+// count's range, and the colour table and all rows inside the block.
+// 1 when sound, else 0.
+int IsSoundDIB(const void* block, size_t size);
+
+// Device-dependent bitmaps, global memory and the clipboard.
+HBITMAP DIBToBitmap(const DIB* dib, HPALETTE palette);  // null on failure
+DIB* BitmapToDIB(HBITMAP bitmap, HPALETTE palette);     // null on failure
+HGLOBAL DIBToGlobalMemory(const DIB* dib);              // null on failure
+void CopyDIBToClipboard(const DIB* dib);
+// New heap copy of the clipboard's CF_DIB block; null when there is none or
+// the block is not a sound picture (reported on the console).
+DIB* PasteDIBFromClipboard();
+
+// BMP files. ReadBMPInfoHeader: 1 when the file starts with a "BM" file
+// header followed by a 40-byte info header (read into *out), else 0.
+int ReadBMPInfoHeader(const char* path, DIB* out);
+// New picture from an uncompressed BMP file; null on any failure, after a
+// console line naming the fault when the file is malformed.
+DIB* ReadBMPFile(const char* path);
+// 1 when written; 0 for a missing picture, a header size other than 40 or a
+// file that cannot be created (a refused picture leaves no file).
+int WriteBMPFile(DIB* dib, const char* path);
+
+// ===== Palettes and colour indices ==========================================
+
+struct ColorRGB {
+    uint8_t red, green, blue;
+};
+
+extern int DisplayBitDepth;       // the screen's bits per pixel
+extern int PaletteBase;           // first index after the low system colours
+extern int AnimatedPaletteIndex;  // 255 - PaletteBase on an 8-bit screen
+extern HPALETTE DisplayPalette;   // greys, a 5x5x5 cube and a blue ramp
+extern HPALETTE PickerPalette;    // a 6x6x6 cube and greys
+
+// Start-up in this order: bit depth, base, the two palettes, the system
+// palette reset. Shut-down deletes both palettes.
+void InitPalettes();
+void FreePalettes();
+
+int GetDisplayBitDepth();
+int GetPaletteBase();
+// Fills 256 entries from the system palette; flags 0 for the first and last
+// GetPaletteBase entries, PC_NOCOLLAPSE for the rest.
+void InitPaletteFromSystem(PALETTEENTRY* entries);
+HPALETTE CreateDisplayPalette();
+HPALETTE CreatePickerPalette();
+HPALETTE CreateGrayPalette();
+void ResetSystemPalette();
+
+// Display- and picker-palette index of a colour (channels 0..255).
+int RgbToPaletteIndex(int red, int green, int blue);
+int RgbToPickerIndex(int red, int green, int blue);
+// The standard system colours at entries 0..9 and 246..255 (or, on an
+// 8-bit screen, the display palette's entries).
+void SetDIBSystemColors(DIB* dib);
+void SetDIBDisplayColors(DIB* dib);
+void SetDIBPickerColors(DIB* dib);
+
+// ===== Screen rectangles and world boxes ====================================
+
+// Pixel bounds of what an object drew into one viewport, back-buffer pixels,
+// corners inclusive. Empty when x1 and y1 are both 0, whatever `valid` says.
+struct ScreenRect {
+    int16_t x0, y0;  // smallest column and row
+    int16_t x1, y1;  // largest column and row
+    int16_t valid;   // 1 once computed
+};
+
+// An axis-parallel box in world coordinates.
+struct WorldBox {
+    int16_t valid;  // 1 when the box holds at least one point
+    double min[3];
+    double max[3];
+};
+
+// A pixel and a screen segment: signed 16-bit coordinates.
+struct ScreenPixel {
+    int16_t x, y;
+};
+struct ScreenSegment {
+    int16_t x0, y0, x1, y1;
+};
+
+int IsScreenRectEmpty(const ScreenRect* r);
+int AreScreenRectsDisjoint(const ScreenRect* a, const ScreenRect* b);
+void GetRectAroundPixel(ScreenPixel p, int w, int h, int m, RECT* out);
+// Corners around a point with x, y and m truncated toward zero; `valid` of
+// *out is left as it was.
+void GetRectAroundPoint(const double* p, double m, ScreenRect* out);
+void UnionScreenRects(const ScreenRect* a, const ScreenRect* b, ScreenRect* out);
+void ComputePointsRect(const ScreenPixel* pts, int n, RECT* out);
+void ComputeLinesScreenRect(const ScreenSegment* segs, int n, ScreenRect* out);
+void ComputeWorldBox(const double* pts, int n, WorldBox* out);  // pts: n x 3 doubles
+void AddPointToWorldBox(WorldBox* box, const double* p);
+void ClampPointToWorldBox(const WorldBox* box, const double* p, double* out);
+// Merged world box of the objects on visible layers (of the selected
+// objects): 1 with valid = 1, or 0 with valid = 0 when there is none.
+int GetVisibleObjectsBox(WorldBox* out);
+int GetSelectedObjectsBox(WorldBox* out);
+
+// ===== Viewports ============================================================
+
+enum { PARALLEL = 1, PERSPECTIVE = 2 };
+
+// One saved view of a viewport.
+struct ViewRecord {
+    int32_t projection;  // PARALLEL or PERSPECTIVE
+    int32_t valid;       // 1 when the record holds a view, 0 for an empty slot
+    double target[3];
+    double Angle1, Angle2, Angle3;  // radians
+    double viewplanesize;
+    double cameradist;
+};
+
+struct WorldSegment {
+    double p0[3];
+    double p1[3];
+};
+
+// One view window's record. Zero-filled at creation; pointer fields are
+// owned by the record unless noted.
+struct Viewport {
+    Viewport* prev;  // newer record; null for the head
+    Viewport* next;  // older record; null for the last
+    HWND hwnd;
+    HDC hdc;         // the window's device context, held for the lifetime
+    HDC memdc;       // memory context holding the back buffer
+    double left, top, right, bottom;  // placement, fractions of the container
+    RECT damaged;    // window pixels drawn on since the last feedback erase
+    int disabled;    // 1 while hidden behind a maximised viewport
+    double cliprect[4];  // x min, y min, x max, y max for segment clipping
+    double fwidth, fheight;
+    double nearlimit;    // clipdist - 1e-6
+    double portrect[4];  // x min, y min, x max, y max
+    int width, height;   // client size in pixels; 0 before the first set-up
+    int projection;      // PARALLEL or PERSPECTIVE
+    double camera[3];
+    double target[3];
+    double Angle1, Angle2, Angle3;  // twist, tilt from world z, turn about z
+    double viewplanesize;
+    double cameradist;
+    double otherviewplanesize;  // kept for the other projection; 0 = none
+    ViewRecord* viewundo;       // numviewundo records, slot 0 the top
+    ViewRecord* viewredo;
+    int numviewundo;
+    HBITMAP dibsection;  // the back buffer, or null
+    HBITMAP oldbitmap;   // memdc's own bitmap, put back before deleting ours
+    DIB* dibheader;      // heap copy of the back buffer's 40-byte header
+    uint8_t* bits;       // back-buffer pixels, one palette index each
+    uint8_t** rows;      // height row pointers; row 0 is the bottom row
+    int imagesize;       // height x stride bytes
+    int stride;          // bytes per row: width rounded up to a multiple of 4
+    uint16_t* zbuffer;   // zbheight rows of zbwidth depths, bottom-up
+    int zbwidth, zbheight, zbstride;
+    DIB* trace;          // 8-bit grey trace picture, or null
+    uint8_t** tracerows;
+    RectangleSpec traceframe;
+    DIBRect tracetarget;
+    DIBRectD tracesource;
+    int tracedrawn;
+    char tracepath[512];
+    AxisFrame cplane;
+    double cplanenormal[3];
+    double gridspacing;
+    double snapsize;
+    int gridlines;
+    int gridmajor;
+    WorldSegment* thinlines;
+    int numthinlines;
+    ScreenSegment* thinsegs;
+    int numthinsegs;
+    WorldSegment* majorlines;
+    int nummajorlines;
+    ScreenSegment* majorsegs;
+    int nummajorsegs;
+    WorldSegment xaxisline, yaxisline;
+    ScreenSegment xaxisseg, yaxisseg;
+    int xaxisvisible, yaxisvisible;
+    double xoff, yoff;   // pixel position of the view centre
+    double windowsize;   // min(xoff, yoff)
+    double scale;        // pixels per world unit at the view plane
+    double invscale;
+    double vporigin[3];  // camera + zdir
+    double xdir[3], zdir[3], ydir[3];  // screen right, into the screen, up
+    PlaneEquation xplane, zplane, yplane;
+    double clipdist;
+    PlaneEquation nearplane;
+    double bbmatrix[16];   // world to back-buffer pixels, row-major
+    double wndmatrix[16];  // world to window pixels, row-major
+    int showgrid, showgridaxes, showworldaxes;
+    int placing;
+    int QuickRendered;
+    double DepthNear, DepthScale;
+};
+
+extern Viewport* FirstViewport;      // newest first along next
+extern Viewport* ActiveViewport;     // null when there is none
+extern Viewport* MaximizedViewport;  // null unless one is maximised
+// Length of the view-undo arrays of new viewports (setting, 20).
+extern int ViewUndoLength;
+
+// New viewport linked first, window created but neither shown nor placed;
+// null when memory or the window runs out.
+Viewport* CreateViewport();
+// Run by the window's WM_DESTROY: unlinks and frees the record.
+void DestroyViewport(Viewport* vp);
+void DestroyAllViewports();
+void SetActiveViewport(Viewport* vp);
+int CountViewports();
+Viewport* GetLastViewport();
+void InvalidateAllViewports();
+Viewport* CopyViewSettings(Viewport* to, const Viewport* from);
+int IsPlanView(const Viewport* vp);
+
+// View undo and redo (viewundo / viewredo, numviewundo slots each).
+void GetViewRecord(const Viewport* vp, ViewRecord* rec);
+void SetViewRecord(Viewport* vp, const ViewRecord* rec);
+int PushViewUndo(Viewport* vp);
+int PushViewRedo(Viewport* vp);
+int UndoView(Viewport* vp);
+int RedoView(Viewport* vp);
+int TryUndoView(Viewport* vp);
+int TryRedoView(Viewport* vp);
+int UndoActiveView();
+void ClearViewUndo(Viewport* vp);
+void ClearViewRedo(Viewport* vp);
+
+// ===== Back buffer, rasteriser and blitting =================================
+
+// Palette index of the viewport background colour; back buffers clear to it.
+extern int BackgroundIndex;
+
+// (Re)creates the 8-bit back buffer and the depth buffer for width x height;
+// 1 when done, 0 when the picture or memory could not be had (the viewport
+// is then left without a back buffer).
+int CreateBackBuffer(Viewport* vp);
+
+// The rasteriser draws into one target at a time, with no clipping unless
+// stated: coordinates must lie inside the target.
+void SetDrawViewport(Viewport* vp);  // colour becomes 0
+void SetDrawColor(int index);        // low byte used
+void PlotDibPixel(ScreenPixel p);
+void DrawDibPointMarker(ScreenPixel p);
+void DrawDibLine(const ScreenSegment* s);
+void DrawDibLineWide(const ScreenSegment* s);
+void DrawDibLineSimple(const ScreenSegment* s);
+void DrawDibLineInRect(const ScreenSegment* s, const RECT* r);
+void DrawDibLineWideInRect(const ScreenSegment* s, const RECT* r);
+void DrawDibLineDDA(const ScreenSegment* s);
+
+// Blits of back buffers to their windows.
+void PrepBlitViewport(Viewport* vp);
+void BlitViewport(Viewport* vp, const RECT* r);
+void FlushViewport(Viewport* vp);
+void PrepBlitAllViewports();
+void BlitAllViewports();
+void FlushAllViewports();
+void UpdateDisplay();
+void PaintViewport(Viewport* vp);
+
+// Commands "TestRegenSpeed", "TestBlitSpeed" and "zbuffer".
+int TestRegenSpeed();
+int TestBlitSpeed();
+int ShowZBuffer();
+// New 24-bit grey picture of the depth buffer, nearer lighter; null when the
+// viewport has no depth buffer or memory runs out.
+DIB* MakeZBufferImage(const Viewport* vp);
+
+// ===== Fixed-point reciprocals ==============================================
+
+// ReciprocalTable[i] = trunc(65536 / i), entry 0 = 0, for every difference a
+// 16-bit screen coordinate allows (ReciprocalTableSize entries).
+extern int32_t* ReciprocalTable;
+extern const int ReciprocalTableSize;
+int InitReciprocalTable();  // 1, or 0 without memory
+void FreeReciprocalTable();
+// 16.16 multiply rounded to nearest: (a b + 32768) >> 16, low 32 bits.
+int32_t FixMul(int32_t a, int32_t b);
