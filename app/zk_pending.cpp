@@ -7,3 +7,49 @@ int IsObjectVisible(Header*)
     ZK_PENDING("IsObjectVisible");
     return 0;
 }
+
+int BuildViewportGrid(Viewport*)
+{
+    ZK_PENDING("BuildViewportGrid");
+    return 0;
+}
+
+void RegisterMeshClass(void)
+{
+    ZK_PENDING("RegisterMeshClass");
+}
+
+void RegisterSpotlightClass(void)
+{
+    ZK_PENDING("RegisterSpotlightClass");
+}
+
+void RegisterPointClass(void)
+{
+    ZK_PENDING("RegisterPointClass");
+}
+
+void RegisterPopupMessageClass(void)
+{
+    ZK_PENDING("RegisterPopupMessageClass");
+}
+
+void FreePopupMessageClass(void)
+{
+    ZK_PENDING("FreePopupMessageClass");
+}
+
+void MenuCommand(int)
+{
+    ZK_PENDING("MenuCommand");
+}
+
+void InitMenuPopup(HMENU, int, int)
+{
+    ZK_PENDING("InitMenuPopup");
+}
+
+void ProcessViewKey(int, int, int)
+{
+    ZK_PENDING("ProcessViewKey");
+}

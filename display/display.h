@@ -314,6 +314,9 @@ extern Viewport* MaximizedViewport;  // null unless one is maximised
 // Length of the view-undo arrays of new viewports (setting, 20).
 extern int ViewUndoLength;
 
+// Name of the viewport window class, "Zelko Viewport %d Class" with the
+// instance handle; windows of that class carry one pointer of extra data.
+void GetViewportClassName(char* out, size_t size);
 // New viewport linked first, window created but neither shown nor placed;
 // null when memory or the window runs out.
 Viewport* CreateViewport();
@@ -391,3 +394,46 @@ int InitReciprocalTable();  // 1, or 0 without memory
 void FreeReciprocalTable();
 // 16.16 multiply rounded to nearest: (a b + 32768) >> 16, low 32 bits.
 int32_t FixMul(int32_t a, int32_t b);
+
+// ===== Routines of the projection, world-axes icon and picture window =====
+
+// Screen y sign of projections: +1 for back buffers (rows bottom-up), -1
+// while a pass draws on a window; ResetScreenYSign puts back +1.
+extern double ScreenYSign;
+void ResetScreenYSign();
+// Fills the viewport's derived projection fields from its window size; 1,
+// or 0 when the client area is empty.
+int SetupViewportProjection(Viewport* vp);
+// World-to-pixel matrix (16 doubles, row-major) at the current sign; 0, or
+// -1 for an invalid projection.
+int ComputeViewMatrix(Viewport* vp, double* out);
+// Draws the world-axes icon into the back buffer.
+void DrawWorldAxesIcon(Viewport* vp);
+// Shows a 24-bit picture in a new display window, which takes it over;
+// null when the window could not be made (the caller keeps the picture).
+HWND ShowDIBWindow(DIB* dib, int grey);
+
+// ===== Regeneration, windows and start-up services (app shell) ==============
+
+// Named colours of "colors.txt" in the program folder (start-up, shut-down).
+void ReadNamedColors();
+void FreeNamedColors();
+// The renderer's work buffers for 50000 points and faces; 1, or 0.
+int InitRenderWorkBuffers();
+void FreeRenderWorkBuffers();
+void FreeWorldAxesPens();
+// Destroys all viewports and makes the default three-view layout.
+void Make3ViewLayout();
+void LayoutViewports();
+// Regenerates one viewport, or every viewport in list order.
+int RegenViewport(Viewport* vp);
+void RegenAllViewports();
+// Named views and named construction planes: entries begin with a heap name.
+extern List NamedViewList;
+extern List NamedCplaneList;
+// Window procedures of the viewport container, the viewports, the render
+// display window and the colour wheel.
+LRESULT ViewportContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT ViewportWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT DisplayWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT ColorWheelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);

@@ -1,0 +1,65 @@
+// zk_pending.cpp: display routines that other folders call before they are
+// built. Each reports itself and returns its failure value.
+#include "app/app.h"
+#include "display/display.h"
+#include "platform/win.h"
+
+void ReadNamedColors()
+{
+    ZK_PENDING("ReadNamedColors");
+}
+
+void FreeNamedColors()
+{
+    ZK_PENDING("FreeNamedColors");
+}
+
+int InitRenderWorkBuffers()
+{
+    ZK_PENDING("InitRenderWorkBuffers");
+    return 0;
+}
+
+void FreeRenderWorkBuffers()
+{
+    ZK_PENDING("FreeRenderWorkBuffers");
+}
+
+void FreeWorldAxesPens()
+{
+    ZK_PENDING("FreeWorldAxesPens");
+}
+
+void Make3ViewLayout()
+{
+    ZK_PENDING("Make3ViewLayout");
+}
+
+void LayoutViewports()
+{
+    ZK_PENDING("LayoutViewports");
+}
+
+int RegenViewport(Viewport*)
+{
+    ZK_PENDING("RegenViewport");
+    return 0;
+}
+
+LRESULT ViewportWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    ZK_PENDING("ViewportWndProc");
+    return DefWindowProc(hwnd, msg, wp, lp);
+}
+
+LRESULT DisplayWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    ZK_PENDING("DisplayWindowProc");
+    return DefWindowProc(hwnd, msg, wp, lp);
+}
+
+LRESULT ColorWheelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    ZK_PENDING("ColorWheelProc");
+    return DefWindowProc(hwnd, msg, wp, lp);
+}
