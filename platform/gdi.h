@@ -430,7 +430,8 @@ int SetDIBitsToDevice(HDC hdc, int xd, int yd, DWORD w, DWORD h, int xs, int ys,
 int StretchDIBits(HDC hdc, int xd, int yd, int wd, int hd, int xs, int ys, int ws, int hs,
                   const void* bits, const BITMAPINFO* bmi, UINT usage, DWORD rop);
 BOOL BitBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, DWORD rop);
-// Nearest-pixel stretch; a negative size mirrors.
+// Nearest-pixel stretch. A rectangle with a negative width spans x+w .. x-1
+// (the same for heights); sizes of opposite signs mirror.
 BOOL StretchBlt(HDC dst, int x, int y, int w, int h, HDC src, int xs, int ys, int ws, int hs,
                 DWORD rop);
 BOOL PatBlt(HDC hdc, int x, int y, int w, int h, DWORD rop);

@@ -1,0 +1,107 @@
+// gdi_private.h: the records behind drawing handles and the pixel view that
+// every drawing call works through. Private to platform/.
+#pragma once
+#include "platform/gdi.h"
+
+enum ZkObjKind {
+    ZK_OBJ_PEN = OBJ_PEN,
+    ZK_OBJ_BRUSH = OBJ_BRUSH,
+    ZK_OBJ_PAL = OBJ_PAL,
+    ZK_OBJ_FONT = OBJ_FONT,
+    ZK_OBJ_BITMAP = OBJ_BITMAP,
+    ZK_OBJ_REGION = 8,
+};
+
+struct ZkFace;  // a FreeType face at one size (gdi_text.cpp)
+
+// One record for every kind of drawing object; only the kind's fields are used.
+struct ZkGdiObj {
+    int kind;       // ZkObjKind
+    int stock;      // stock objects are never freed
+    int selected;   // DCs that hold it selected
+    int doomed;     // deleted while selected: freed at the last deselection
+
+    LOGPEN pen;
+    LOGBRUSH brush;
+    LOGFONT font;
+    ZkFace* face;   // resolved on first use, owned by the face cache
+
+    PALETTEENTRY pal[256];
+    int pal_count;
+
+    // Bitmap: rows of stride bytes; pixel formats as in a DIB (32 bits are
+    // 0x00RRGGBB little-endian, 16 bits 5-5-5 or 5-6-5).
+    int width, height, bpp, stride;
+    int top_down;    // row 0 of the memory is the top row
+    int is_dib;      // a DIB section (GetObject reports its bits)
+    int r565;        // 16-bit pixels are 5-6-5
+    uint8_t* bits;   // owned
+    RGBQUAD colors[256];
+    int ncolors;     // colour-table entries (indexed bitmaps)
+    BITMAPINFOHEADER bmih;
+
+    RECT rgn;        // region: one rectangle (empty when right <= left)
+};
+
+enum ZkDCKind { ZK_DC_WINDOW = 1, ZK_DC_MEMORY = 2, ZK_DC_SCREEN = 3 };
+
+struct ZkDC {
+    int kind;
+    HWND hwnd;
+    ZkGdiObj* pen;
+    ZkGdiObj* brush;
+    ZkGdiObj* font;
+    ZkGdiObj* bitmap;   // memory DCs
+    ZkGdiObj* palette;
+    COLORREF text_color, bk_color;
+    int bk_mode, rop2, poly_fill, stretch_mode;
+    UINT align;
+    POINT cur;
+    int has_clip;
+    RECT clip;          // DC coordinates, when has_clip
+};
+
+// A DC's pixels for the length of one call: row y (DC coordinates, origin
+// already applied) starts at row0 + y * step.
+struct ZkCanvas {
+    ZkDC* dc;
+    uint8_t* row0;
+    ptrdiff_t step;
+    int ox, oy;         // DC (0,0) in canvas pixels
+    int width, height;  // canvas pixels
+    int bpp, r565;
+    const RGBQUAD* colors;
+    int ncolors;
+    RECT clip;          // canvas pixels, inside the canvas
+    RECT dirty;         // changed pixels, canvas coordinates
+};
+
+ZkGdiObj* ZkNewObj(int kind);            // zero-filled, registered as live
+ZkDC* ZkCheckDC(HDC hdc);                 // null for a handle that is not a live DC
+ZkGdiObj* ZkCheckObj(HGDIOBJ h, int kind);  // kind 0: any
+
+// Open a DC's pixels (false when it has none to draw on); close reports
+// the changed area of a window's picture.
+bool ZkOpenCanvas(ZkDC* dc, ZkCanvas* cv);
+void ZkCloseCanvas(ZkCanvas* cv);
+// The view of a bitmap's pixels, no clip beyond its bounds.
+void ZkBitmapCanvas(ZkGdiObj* bmp, ZkCanvas* cv);
+
+uint32_t ZkPixelMask(const ZkCanvas* cv);
+uint32_t ZkGetPix(const ZkCanvas* cv, int x, int y);         // canvas coordinates, unchecked
+void ZkPutPix(ZkCanvas* cv, int x, int y, uint32_t v);       // unchecked, marks dirty
+// A colour as a pixel value of the canvas (nearest table entry when indexed);
+// PALETTEINDEX colours go through the DC's palette.
+uint32_t ZkColorToPix(const ZkCanvas* cv, COLORREF c);
+COLORREF ZkPixToColor(const ZkCanvas* cv, uint32_t v);
+COLORREF ZkResolveColor(ZkDC* dc, COLORREF c);  // PALETTEINDEX -> RGB
+int ZkNearestIndex(const RGBQUAD* colors, int n, COLORREF c);
+uint32_t ZkRop2(int mode, uint32_t pen, uint32_t dst, uint32_t mask);
+// Fill a canvas rectangle (already clipped) with a pixel value through a ROP2 mode.
+void ZkFillSpan(ZkCanvas* cv, int x0, int x1, int y, uint32_t v, int rop2);
+bool ZkClipRect(const ZkCanvas* cv, RECT* r);  // intersect with the clip; false when empty
+void ZkRelease(ZkGdiObj* obj);                 // one DC lets go of obj
+const PALETTEENTRY* ZkDefaultPalette(int* count);
+
+// Text (gdi_text.cpp).
+void ZkFreeFace(ZkGdiObj* font);
