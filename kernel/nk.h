@@ -324,6 +324,152 @@ void nk_exit();
 
 // ===== NK_SPLINE, NK_CURVE, NK_LIST ==========================================
 
+// The kernel's B-spline curve (class 11). Its knots and control points live
+// in a linear list of 2m + n - 1 nodes: m - 1 nodes without control point,
+// then node0 .. noden (n nodes apart) and m - 1 more, each of the last m + n
+// carrying Pw. Equal consecutive knots share one heap cell.
+struct NK_SPLINE {
+    int32_t rec;
+    void* id;
+    NK_SPLINE* next;   // ring of splines (a curve's); a lone spline: itself
+    NK_SPLINE* prev;
+    int32_t ctype;     // 0 general, 1..5 conics and lines, 10 C2 cubic,
+                       // 101..104 power and Bezier forms
+    int32_t dim;       // >= 1
+    int32_t m;         // degree >= 1
+    int32_t n;         // spans, zero-length ones included, >= 1
+    int32_t rat;       // -1 homogeneous, 0 not rational, 1 non-homogeneous
+    int32_t form;      // 0 open, 1 closed, 2 periodic
+    NK_NODE* node0;    // node of the first domain knot (owned list)
+    NK_NODE* noden;    // node of the last domain knot
+    NK_NODE* node;     // cursor: the span last located
+    NK_MMBOX* box;     // owned, or NULL; invalid while max[0] < min[0]
+    NK_SUB_STR* sub;   // owned attachments, or NULL
+};
+
+enum {
+    NK_C2_CUBIC = 10, NK_POWER = 101, NK_POWER01 = 102, NK_BEZIER = 103,
+    NK_BEZIER01 = 104, NK_POWER_STD = 105
+};
+
+// The kernel's curve (class 12): a ring of splines joined end to end.
+struct NK_CURVE {
+    int32_t rec;
+    void* id;
+    void* owner;       // the owning object, or NULL
+    int32_t dim;       // >= 1
+    int32_t nbs;       // number of splines, >= 1
+    int32_t form;      // -1 pieces not connected, 0 open, 1 closed, 2 periodic
+    NK_SPLINE* bs0;    // first spline of the owned ring
+    NK_SPLINE* bs;     // cursor: the spline last evaluated, or NULL
+    NK_MMBOX* box;     // owned, or NULL
+};
+
+// A general list of objects (class 6): a ring of links with a cursor.
+struct NK_LINK {
+    NK_LINK* next;
+    NK_LINK* prev;
+    void* ob;          // the member, may be NULL
+    int32_t owned;     // 1 when the list frees the member
+};
+struct NK_LIST {
+    int32_t rec;
+    void* id;
+    int32_t dim;       // largest member dimension added, 0 when none
+    NK_MMBOX* box;     // owned, or NULL
+    NK_LINK* link0;    // first link, NULL when empty
+    NK_LINK* link;     // cursor, NULL when unset
+    int32_t length;    // number of links
+};
+
+// Spline builders. The new spline is linked into the ring between prev and
+// next (a ring of one when both are NULL). NULL when memory runs out.
+NK_SPLINE* nk_bld_bs_hdr(int dim, NK_SPLINE* next, NK_SPLINE* prev, int ctype,
+                         int m, int n, int rat, int form);
+NK_SPLINE* nk_bld_bs(int dim, NK_SPLINE* next, NK_SPLINE* prev, int ctype,
+                     int m, int n, int rat, int form);
+// With uniform 1 the knots are 0 .. n (clamped ends for forms 0 and 1,
+// continued unit steps for form 2); with 0 every knot cell is left NULL.
+NK_SPLINE* nk_bld_bs_kn(int dim, NK_SPLINE* next, NK_SPLINE* prev, int ctype,
+                        int m, int n, int rat, int form, int uniform);
+// Degree, spans and knots of src (knots within tol of a run's first share
+// its cell), control points allocated but not set, no box.
+NK_SPLINE* nk_bld_bs_like(const NK_SPLINE* src, int dim, NK_SPLINE* next,
+                          NK_SPLINE* prev, int ctype, int rat, int form,
+                          double tol);
+int nk_bs_free(NK_SPLINE** bs);
+// Frees every spline of the ring holding *bs; -1 when a free failed.
+int nk_bs_ring_free(NK_SPLINE** bs);
+NK_MMBOX* nk_set_bs_box(NK_SPLINE* bs);
+// Callback of the spline's default application hook: one Bezier span as
+// npts points of (x, y, z, w); 0 to go on.
+typedef int (*NK_BEZ_FN)(int npts, double* pts);
+NK_BEZ_FN nk_set_bez_hook(NK_BEZ_FN fn);
+int nk_bez_out(int npts, double* pts);
+// The G1 check of splines (check 31) is on by default.
+void nk_bs_g1_check_off();
+void nk_bs_g1_check_on();
+
+// Evaluates the span at bs->node (not located; t may lie outside it): D[0]
+// the point, D[k] the k-th derivative, NULL entries skipped. 0; -1 on a
+// zero-length span or a zero weight; -3 procedural failure; -4 NULL spline.
+int nk_eval_bs_span(double t, int nd, NK_SPLINE* bs, double** D);
+struct NK_CPOINT;
+// The same into the first nd + 1 points of a derivative chain.
+int nk_eval_bs_span_cpl(double t, int nd, NK_SPLINE* bs, NK_CPOINT* cpl);
+// The stored homogeneous rows of a rational spline (weight last), without
+// the quotient rule.
+int nk_eval_bs_hom(double t, int nd, NK_SPLINE* bs, NK_CPOINT* cpl);
+
+// Spline queries and conversions used by the class operations.
+int nk_q_bs_bez(NK_SPLINE* bs);   // 1 for one span in Bezier form
+int nk_q_crv_form(void* crv, double ktol, double dtol); // 2 periodic, 1 closed, 0 open
+void nk_bs_kn_copy(const NK_SPLINE* src, NK_SPLINE* dst);
+NK_SPLINE* nk_bs_make_rat(NK_SPLINE* bs);
+void nk_bs_to_hom(NK_SPLINE* bs);
+void nk_bs_to_nonhom(NK_SPLINE* bs);
+NK_SPLINE* nk_bs_split_at(NK_SPLINE* bs, double t);
+NK_CURVE* nk_crv_split_at(NK_CURVE* crv, double t);
+NK_SPLINE* nk_crv_to_bs(NK_CURVE* crv);
+int nk_bs_near_pt(NK_SPLINE* bs, const double* P, double* t, int* found);
+// Box of a procedural spline into box (whole spline when span_only is 0);
+// 0, 1 when the spline has no procedure or an unusable start span.
+int nk_box_bs_prc(NK_SPLINE* bs, int span_only, NK_MMBOX* box);
+
+// List operations.
+void nk_list_add(NK_LIST* list, void* ob, int owned);
+int nk_list_del(NK_LIST* list);
+void* nk_list_next(NK_LIST* list);
+
+// ===== min-max box helpers ===================================================
+
+void nk_box_union(const NK_MMBOX* a, const NK_MMBOX* b, NK_MMBOX* out, int dim);
+void nk_box_add_pt(const NK_MMBOX* box, const double* P, NK_MMBOX* out, int dim);
+void nk_box_copy(const NK_MMBOX* src, NK_MMBOX* dst, int dim);
+int nk_box_has_pt(const double* P, const NK_MMBOX* box, int dim);
+double nk_box_pt_dist2(const NK_MMBOX* box, const double* P, int dim);
+int nk_box_pt_near(const NK_MMBOX* box, const double* P, double d2, int dim);
+int nk_box_in_box(const NK_MMBOX* a, const NK_MMBOX* b, int dim);
+int nk_box_near(const NK_MMBOX* a, const NK_MMBOX* b, double eps, int dim);
+double nk_box_box_dist2(const NK_MMBOX* a, const NK_MMBOX* b, int dim);
+double nk_box_box_maxdist2(const NK_MMBOX* a, const NK_MMBOX* b, int dim);
+int nk_box_plane_near(const double* P, const double* N, const NK_MMBOX* box, double d);
+int nk_box_seg_isect(const NK_MMBOX* box, const double* P0, const double* P1,
+                     int dim, double eps);
+void nk_box_center(const NK_MMBOX* box, double* out, int dim);
+double nk_box_volume(const NK_MMBOX* box);
+int nk_box_translate(NK_MMBOX* box, const double* V, int dim);
+int nk_box_scale(NK_MMBOX* box, const double* P, double s, int dim);
+int nk_box_check(const NK_MMBOX* box, int dim);
+int nk_box_compare(const NK_MMBOX* a, const NK_MMBOX* b, int dim);
+int nk_box_nbytes(const NK_MMBOX* box, int dim);
+int nk_box_print(const NK_MMBOX* box, int dim);
+int nk_box_write(const NK_MMBOX* box, int dim, void* stream);
+// A new box read from the stream; NULL on a short read or a dimension
+// outside 1 .. NK_MAX_DIM.
+NK_MMBOX* nk_box_read(void* stream);
+enum { NK_MAX_DIM = 64 };
+
 // ===== vector and scalar helpers =============================================
 
 // Points and vectors are plain arrays of n doubles; a rational point keeps
@@ -496,7 +642,268 @@ int nk_sign_tol(double v, double tol);  // +1 above tol, -1 below -tol, else 0
 
 // ===== node records, knot cells, boxes, pools ================================
 
+struct NK_SPLINE;
+
+// A knot value in a heap cell of its own (8 bytes from nk_mem_alloc).
+// Consecutive equal knots share one cell: a knot's multiplicity is a run of
+// equal cell pointers, and two knots are the same exactly when their cells
+// are. A zero-length span is a node whose cell is its successor's.
+typedef double NK_KNOT;
+
+// Node of a spline's list. With degree m and n spans the list holds
+// 2m + n - 1 nodes; node k carries knot u(k+1) of the full vector; node0 is
+// the m-th node. The m - 1 nodes before node0 have no control point.
+struct NK_NODE {
+    NK_NODE* next;  // following node, null at the end
+    NK_NODE* prev;  // preceding node, null at the start
+    double* Pw;     // control point, dim (+1 when rational) doubles, owned; or null
+    NK_KNOT* t;     // knot cell, shared with equal neighbours
+};
+
+// Node of a surface's control grid: 2mu + nu - 1 columns by 2mv + nv - 1
+// rows, never a ring. Every node of a column shares one u cell, every node
+// of a row one v cell. Control points from node0's column and row on.
+struct NK_SNODE {
+    NK_SNODE* unext;  // neighbour in u (same row), null at the edge
+    NK_SNODE* uprev;
+    NK_SNODE* vnext;  // neighbour in v (same column)
+    NK_SNODE* vprev;
+    double* Pw;       // control point, owned; null left of and below node0
+    NK_KNOT* u;       // the column's knot cell
+    NK_KNOT* v;       // the row's knot cell
+};
+
+// Min-max box of a dimension passed to every call (it is not stored). Empty
+// while min[0] > max[0]; a new box has every min 1.0 and every max -1.0.
+struct NK_MMBOX {
+    double* min;  // dim doubles, owned
+    double* max;  // dim doubles, owned
+};
+
+// Element of a spline's or surface's list of attached data; newest first.
+// Keys: 21 spline length cache, 23 procedural spline, 32..37 analytic
+// surface descriptions (37 revolution), 38 procedural surface; any other
+// key holds plain data of size bytes.
+struct NK_SUB_STR {
+    NK_SUB_STR* next;
+    int32_t key;
+    int32_t size;  // bytes of data
+    void* data;    // owned by the element
+};
+
+// Node of an NK_CRVS_LIST's chain (null-terminated).
+struct NK_CRVS {
+    NK_CRVS* next;
+    NK_CRVS* prev;
+    void* crv;  // the curve, owned by the list
+};
+
+// NK_CRVS_LIST (class 13): an owning list of curves.
+struct NK_CRVS_LIST {
+    int32_t rec;
+    void* id;
+    int32_t n;       // number of entries
+    NK_CRVS* crvs0;  // first entry, null when empty
+    NK_CRVS* crvs;   // current entry (a position builders may set), or null
+};
+
+// NK_SURFACE (class 20): tensor-product B-spline surface on a grid of
+// NK_SNODEs. node0 is at column mu - 1, row mv - 1 of the grid, noden nu
+// columns right of and nv rows above it; the domain is [node0->u, noden->u]
+// x [node0->v, noden->v]. Control points hold dim doubles, dim + 1 when
+// ratu or ratv is non-zero (weight last). Owns nodes, points, cells (each
+// freed once), box and sub-structures.
+struct NK_SURFACE {
+    int32_t rec;
+    void* id;
+    int32_t dim;
+    int32_t stype;     // surface type code 0 .. 255
+    int32_t mu, mv;    // degrees
+    int32_t nu, nv;    // spans, zero-length ones counted
+    int32_t ratu, ratv;    // -1 homogeneous, 0 not rational, 1 plain rational
+    int32_t formu, formv;  // 0 open, 1 closed, 2 periodic
+    int32_t poleu, polev;  // 0 none, 1 min side singular, 2 max side, 3 both
+    NK_SNODE* node0;
+    NK_SNODE* noden;
+    NK_SNODE* node;    // span node of the last lookup
+    NK_MMBOX* box;
+    NK_SUB_STR* sub;
+};
+
+// Spline nodes. nk_bld_node links the new node between next and prev (each
+// may be null). nk_free_node unlinks a node, frees its Pw of len doubles and
+// its knot cell unless a neighbour shares it, frees it and clears *node;
+// 0 for null. nk_free_node_list frees the whole list or ring holding *node.
+NK_NODE* nk_bld_node(NK_NODE* next, NK_NODE* prev, double* Pw, NK_KNOT* t);
+int nk_free_node(NK_NODE** node, int len);
+void nk_free_node_list(NK_NODE** node, int len);
+
+// Surface nodes. nk_free_snode frees Pw, both cells and the node (a caller
+// removing a node with shared cells clears u and v first).
+// nk_free_snode_line frees a column (along_u 0) or row through nd with
+// each Pw, but no knot cells.
+NK_SNODE* nk_bld_snode(NK_SNODE* unext, NK_SNODE* uprev, NK_SNODE* vnext, NK_SNODE* vprev,
+                       double* Pw, NK_KNOT* u, NK_KNOT* v);
+void nk_free_snode(NK_SNODE** nd, int len);
+void nk_free_snode_line(NK_SNODE* nd, int along_u, int len);
+// Snode at column i, row j counted from node0; null outside the grid.
+NK_SNODE* nk_srf_snode_at(const NK_SURFACE* srf, int i, int j);
+// Snode by column code and row code: 0 first, 1 node0's, 2 noden's, 3 last.
+NK_SNODE* nk_srf_side_snode(const NK_SURFACE* srf, int ucode, int vcode);
+NK_SNODE* nk_srf_last_snode(const NK_SURFACE* srf);  // the last control point's
+// Where the next distinct knot after nd's begins along u (along_u non-zero)
+// or v; null in the last span.
+NK_SNODE* nk_snode_next_knot(const NK_SURFACE* srf, NK_SNODE* nd, int along_u);
+// base plus the unext (vnext) steps from nd while crossing k cell changes.
+int nk_snode_count_u(const NK_SNODE* nd, int k, int base);
+int nk_snode_count_v(const NK_SNODE* nd, int k, int base);
+// Control points of the part of srf whose spans run from uv0's to uv1's;
+// leaves srf->node at uv1's span.
+int nk_srf_sub_npts(const double* uv0, const double* uv1, NK_SURFACE* srf);
+
+// Boxes: a new empty box (null for dim < 1); the freer accepts null.
+NK_MMBOX* nk_bld_mmbox(int dim);
+void nk_free_mmbox(NK_MMBOX** box, int dim);
+
+// Sub-structure lists; list is the address of the owner's head word.
+void* nk_sub_find(NK_SUB_STR** list, int key);    // newest data of key, or null
+void* nk_sub_remove(NK_SUB_STR** list, int key);  // unlinks; the data goes to the caller
+// Mode 1: an existing element of key wins (0, the caller keeps data); modes
+// 0 and 2 free an existing element's data first; modes >= 3 just push.
+// 1 when added.
+int nk_sub_add(NK_SUB_STR** list, void* data, int key, int size, int mode);
+void nk_sub_free_data(void** data, int key, int size);
+void nk_sub_free_all(NK_SUB_STR** list);
+
+// A record of size bytes whose first two fields are ring links (next,
+// prev), linked between next and prev, before next, after prev, or a ring
+// of one.
+void* nk_bld_dbl(void* next, void* prev, size_t size);
+NK_CRVS* nk_bld_crvs(NK_CRVS* next, NK_CRVS* prev, void* crv);
+NK_CRVS_LIST* nk_bld_crvl(void* crv);  // holding crv, or empty for null
+void nk_free_crvs(NK_CRVS** crvs0);    // chain or ring, with each curve
+void nk_free_crvl(NK_CRVS_LIST** crvl);
+
+// Pools of one-span pieces on [0, 1], bucketed by degree and point length
+// (dim, plus one when rational): at most 10 per bucket, degrees up to 32,
+// point lengths up to 4; anything else is built and freed normally. Boxes
+// are pooled by dimension (0 .. 4, at most 660 each). The pools register
+// their exit handlers with nk_at_exit on first release and free everything
+// pooled when the kernel exits.
+NK_SPLINE* nk_bs_bez_new(int m, int rat, int ctype, int dim);
+NK_SPLINE* nk_bs_bez_bld(int dim, int ctype, int m, int rat, int form);
+int nk_bs_bez_free(NK_SPLINE** bs);  // the caller has taken it out of any ring
+NK_SURFACE* nk_srf_bez_new(int mu, int mv, int ratu, int ratv, int dim);
+int nk_srf_bez_free(NK_SURFACE** srf);
+NK_MMBOX* nk_mmbox_get(int dim);  // min[0] 1, max[0] -1; other coordinates stale
+int nk_mmbox_put(NK_MMBOX** box, int dim);
+void nk_bs_bez_pool_free();
+void nk_srf_bez_pool_free();
+void nk_mmbox_pool_free();
+void nk_bez_pool_reset();
+void nk_srf_bez_pool_reset();
+void nk_bez_pool_exit();
+void nk_srf_bez_exit();
+
+// Surface builders (nk_bld_srf). nk_bld_srf makes the full grid with
+// control points allocated (not set) and every knot cell null; node0 and
+// node at column 0, row 0, noden at (nu, nv). nk_bld_srf_bez: one span
+// each way on [0, 1] x [0, 1] with clamped shared end cells. No argument
+// is validated; null when memory runs out.
+NK_SURFACE* nk_bld_srf(int dim, int stype, int mu, int mv, int nu, int nv, int ratu,
+                       int ratv, int formu, int formv);
+NK_SURFACE* nk_bld_srf_bez(int dim, int stype, int mu, int mv, int ratu, int ratv,
+                           int formu, int formv);
+int nk_free_srf(NK_SURFACE** srf);  // through nk_free; clears *srf; 0
+// New uniform knot cells 0 (x mu), 1, ..., nu (x mu) along u (v); every
+// node of a column (row) gets its column's (row's) cell. The old cells are
+// the caller's. Returns the last cell.
+NK_KNOT* nk_srf_unif_kn_u(NK_SURFACE* srf);
+NK_KNOT* nk_srf_unif_kn_v(NK_SURFACE* srf);
+// Span search: 1 when (u, v) lies in the domain; srf->node := the snode
+// starting the span holding it.
+int nk_srf_find_span(double u, double v, NK_SURFACE* srf);
+
+// The spline length cache (sub-structure key 21): a ring of span records.
+struct NK_LEN_SPAN {
+    NK_LEN_SPAN* next;  // ring links
+    NK_LEN_SPAN* prev;
+    NK_NODE* node;      // first node of the span measured (borrowed)
+    int32_t word;
+    double length;      // set by the caller
+};
+struct NK_LEN_CACHE {
+    double tol;           // tolerance the length was measured with
+    double length;        // 0 when new
+    NK_LEN_SPAN* spans;   // ring of span records, owned; null when new
+};
+NK_LEN_CACHE* nk_len_cache_new(double tol);
+void nk_len_cache_free(NK_LEN_CACHE** rec);  // the ring, then the record
+// New span record after at in at's ring (a ring of one for null at).
+NK_LEN_SPAN* nk_len_span_new(NK_LEN_SPAN* at, NK_NODE* node);
+
+// Freers of procedural and analytic attachments (keys 23, 38, 37).
+struct NK_PRC;
+struct NK_SRF_ANA;
+void nk_free_prc_bs(NK_PRC** rec);
+void nk_free_prc_srf(NK_PRC** rec);
+void nk_srf_ana_rev_free(NK_SRF_ANA* rec);  // the two arrays of a revolution record
+
 // ===== derivative lists and grids ============================================
+
+// Output structures of the evaluators, linked over the caller's storage;
+// nothing here allocates. A curve's derivative list is a chain of
+// NK_CPOINTs, node k receiving derivative k (the first node's prev and the
+// last node's next null). The same record chains an NK_CP_LIST's points.
+struct NK_CPOINT {
+    NK_CPOINT* next;
+    NK_CPOINT* prev;
+    double* Pw;  // the point's doubles, borrowed
+};
+
+// Node of a surface's derivative grid (the first five fields of an
+// NK_SNODE): from order (k, j), unext leads to (k + 1, j) and vnext to
+// (k, j + 1); links out of the grid are null.
+struct NK_DRV_NODE {
+    NK_DRV_NODE* unext;
+    NK_DRV_NODE* uprev;
+    NK_DRV_NODE* vnext;
+    NK_DRV_NODE* vprev;
+    double* Pw;  // borrowed
+};
+
+// Grids embedded in one record: all orders of total order up to p, points
+// by total order and, within one, by decreasing u order (S, Su, Sv, Suu,
+// Suv, Svv, Suuu ...).
+struct NK_DRV_GRID1 { double P[3][3]; NK_DRV_NODE nd[3]; };    // p = 1
+struct NK_DRV_GRID2 { double P[6][3]; NK_DRV_NODE nd[6]; };    // p = 2
+struct NK_DRV_GRID3 { double P[10][3]; NK_DRV_NODE nd[10]; };  // p = 3
+struct NK_DRV_GRID4 { double P[15][3]; NK_DRV_NODE nd[15]; };  // p = 4
+// 6 x 6 points and nodes, order (k, j) at index 6k + j; the 21 orders with
+// k + j <= 5 are linked.
+struct NK_DRV_GRID5 { double P[36][3]; NK_DRV_NODE nd[36]; };
+
+// Each returns the origin (order 0).
+NK_CPOINT* nk_set_drv_list1(NK_CPOINT* c0, NK_CPOINT* c1, double* C, double* D1);
+NK_CPOINT* nk_set_drv_list2(NK_CPOINT* c0, NK_CPOINT* c1, NK_CPOINT* c2, double* C,
+                            double* D1, double* D2);
+NK_CPOINT* nk_set_drv_list3(NK_CPOINT* c0, NK_CPOINT* c1, NK_CPOINT* c2, NK_CPOINT* c3,
+                            double* C, double* D1, double* D2, double* D3);
+// Links cps[0 .. n], node i pointing at P + i * step doubles.
+NK_CPOINT* nk_set_drv_list_ary(NK_CPOINT* cps, double* P, int n, int step);
+// The same, then advances *cps by n + 1 records and *P by (n + 1) * step.
+NK_CPOINT* nk_set_drv_list_next(NK_CPOINT** cps, double** P, int n, int step);
+NK_DRV_NODE* nk_set_drv_grid1(NK_DRV_NODE* origin, NK_DRV_NODE* node_u, NK_DRV_NODE* node_v,
+                              double* S, double* Su, double* Sv);
+NK_DRV_NODE* nk_set_drv_grid2(NK_DRV_NODE* origin, NK_DRV_NODE* node_u, NK_DRV_NODE* node_v,
+                              NK_DRV_NODE* node_uu, NK_DRV_NODE* node_uv,
+                              NK_DRV_NODE* node_vv, double* S, double* Su, double* Sv,
+                              double* Suu, double* Suv, double* Svv);
+NK_DRV_NODE* nk_init_drv_grid1(NK_DRV_GRID1* rec);
+NK_DRV_NODE* nk_init_drv_grid2(NK_DRV_GRID2* rec);
+NK_DRV_NODE* nk_init_drv_grid3(NK_DRV_GRID3* rec);
+NK_DRV_NODE* nk_init_drv_grid4(NK_DRV_GRID4* rec);
+NK_DRV_NODE* nk_init_drv_grid5(NK_DRV_GRID5* rec);
 
 // ===== evaluation with derivatives, span location, basis functions ==========
 
