@@ -103,24 +103,582 @@ int HR_MathErrorHandler(HR_MathException* e);
 
 // ===== knots, spans, binomials, sorting =====================================
 
+// Knot vectors are given as order, cv_count and order + cv_count - 2
+// non-decreasing knots, as in HR_Nurb. Spans returned here are relative to
+// the domain: span s (0 <= s <= cv_count - order) runs from knot order-2+s
+// to knot order-1+s and is shaped by vertices s .. s+order-1.
+
+// t0 = knot[order-2], t1 = knot[cv_count-1] (either may be null). Returns 0.
+int HR_GetKnotDomain(int order, int cv_count, const double* knot, double* t0, double* t1);
+// Span of the domain holding t. At a knot, side -1 picks the span ending
+// there, +1 the one starting there; t outside the domain gives the first or
+// last span. A hint 1 .. cv_count-order (the span of a previous call)
+// shortens the search. Returns 0 (HR_ILLEGAL_INPUT for an unusable vector).
+int HR_GetKnotSpan(int order, int cv_count, const double* knot, double t, int side,
+                   int span_hint, int* span);
+// Maps the domain affinely onto t0 .. t1 in place, both ends exact.
+int HR_SetKnotDomain(double t0, double t1, int order, int cv_count, double* knot);
+// The largest (|k0| + |k1| + (k1 - k0)) 2^-52 over neighbouring distinct
+// knots. 0, -1 decreasing knots, -2 all knots equal, or HR_ILLEGAL_INPUT.
+int HR_GetKnotTolerance(int order, int cv_count, const double* knot, double* tolerance);
+// Number of knots equal to knot i (0 when i is outside 0 .. knot_count-1).
+int HR_GetKnotMultiplicity(int knot_count, const double* knot, int i);
+// Number of non-empty spans of the domain, or HR_ILLEGAL_INPUT.
+int HR_GetSpanCount(int order, int cv_count, const double* knot);
+// Number of values exceeding every value before them (0 for n < 2).
+int HR_CountIncreases(const double* values, int n);
+// Index i with knot[i] <= t < knot[i+1] of a non-empty interval of the n
+// values; -1 below knot[0]; n-1 at knot[n-1]; n above it.
+int HR_SearchKnots(const double* knot, int n, double t);
+// Replaces k0 .. k(n-1) by -k(n-1) .. -k0. 0 or HR_ILLEGAL_INPUT.
+int HR_ReverseKnots(int order, int cv_count, double* knot);
+// 1 when the knot spacing repeats with the period, 0 not, or HR_ILLEGAL_INPUT.
+int HR_IsPeriodicKnotVector(int order, int cv_count, const double* knot);
+// Rewrites the order-2 knots at each end so that the spacing repeats.
+int HR_SetPeriodicKnots(int order, int cv_count, double* knot);
+// Removes one copy of the first interior knot when it has full multiplicity
+// and the curve is smooth there; *mult receives its multiplicity (after the
+// removal). 0 or HR_ILLEGAL_INPUT.
+int HR_RemoveRedundantKnot(int cvdim, int order, int* cv_count, double* cv, double* knot,
+                           int* mult);
+// HR_RemoveRedundantKnot along the whole curve; may lower cv_count.
+int HR_RemoveRedundantKnots(HR_Nurb* nurb);
+// The binomial coefficient (i+j choose i); 0 when i or j is negative.
+double HR_Binomial(int i, int j);
+// Writes the column_count x row_count transpose of a row-major array of
+// element_size-byte elements; source and destination may be the same.
+// 0, HR_ILLEGAL_INPUT or HR_OUT_OF_MEMORY.
+int HR_TransposeArray(int row_count, int column_count, int element_size, const void* pSource,
+                      void* pDestination);
+// Replaces values >= max|w| 1.49e-8 by their reciprocals and the others by 0;
+// returns the number inverted (0 and no change when all are 0).
+int HR_InvertSingularValues(int count, double* values);
+// Solves sub[i-1] x[i-1] + diag[i] x[i] + super[i] x[i+1] = rhs[i] for dim
+// right-hand sides (n points of dim doubles); super is overwritten.
+// 0, -1 bad arguments, -2 zero pivot. x may be rhs.
+int HR_SolveTridiagonal(int dim, int n, const double* sub, const double* diag, double* super,
+                        const double* rhs, double* x);
+
+// In-place heap sort (ascending, not stable) of count records of size bytes.
+void HR_HeapSort(void* base, size_t count, size_t size,
+                 int (*compare)(const void* a, const void* b));
+// Fills index with 0 .. count-1 sorted by compare(user, i, j). Method 1 (a
+// quick sort) is not available: it warns and heap-sorts.
+void HR_SortIndices(int method, void* user, int* index, int count,
+                    int (*compare)(void* user, int i, int j));
+
 // ===== vectors, matrices and angles ==========================================
+
+// A matrix: row_count + 1 row pointers (the last just past the data) and
+// row_count x column_count doubles in one heap block; null after a report
+// on failure. Release with HR_FreeMatrix (or one free of the table).
+double** HR_AllocateMatrix(int row_count, int column_count);
+void HR_FreeMatrix(double*** matrix_addr);
+// n x n identity into a plain row-major array; nothing when n < 1 or !M.
+void HR_SetIdentityMatrix(int n, double* M);
+
+// Lengths without overflow for dim 2 and 3 (dim >= 1, no checks).
+double HR_LengthVector(int dim, const double* V);
+double HR_Distance(int dim, const double* P, const double* Q);
+double HR_DistanceToMidpoint(int dim, const double* P, const double* Q, const double* R);
+double HR_DistanceSquared(int dim, const double* P, const double* Q);
+double HR_LengthSquared(int dim, const double* V);
+double HR_DotProduct(int dim, const double* U, const double* V);
+// U . (P - Q).
+double HR_DotDifference(int dim, const double* U, const double* P, const double* Q);
+
+// U = V / |V|: 0, or -1 (a warning, U untouched) for a zero vector.
+int HR_UnitVector(int dim, const double* V, double* U);
+// W = U x V (W may be null, U or V), *length = sine of the angle:
+// 0, 1 U zero, 2 V zero, 3 both.
+int HR_CrossProduct(const double* U, const double* V, double* W, double* length);
+// 1 when |P - Q|^2 <= t2, else 0 (0 for a negative t2).
+int HR_IsNearPoint(int dim, const double* P, const double* Q, double t2);
+// 1 when the arrays agree within the relative tolerance 1.49e-8.
+int HR_IsSamePoint(int count, const double* P, const double* Q);
+// Nearest and farthest distance from P to the box Lo .. Hi:
+// 2 P outside, 1 P a corner, 0 otherwise.
+int HR_GetPointBoxDistance(int dim, const double* P, const double* Lo, const double* Hi,
+                           double* dmin, double* dmax);
+// Range of N . (C - P) over the corners C of the 3-D box spanned by A and B.
+void HR_GetBoxPlaneRange(const double* P, const double* N, const double* A, const double* B,
+                         double* min, double* max);
+// X = projection of P (the origin when null) onto E[0]x + E[1]y + E[2]z + E[3] = 0.
+int HR_ProjectPointToPlane(const double* E, const double* P, double* X);
+void HR_MinArray(int count, const double* A, const double* B, double* Out);
+void HR_MaxArray(int count, const double* A, const double* B, double* Out);
+// Reverses count elements of step doubles in place; 0 or -1.
+int HR_ReverseArray(int step, int count, double* A);
+
+// Box of count points packed dim + is_rat apart (rational ones divided by
+// their weights); with init 0 the given box is widened. 0 (init), 1 box
+// changed, 0 unchanged, -2 zero or sign-changing weight, HR_ILLEGAL_INPUT.
+int HR_GetPointsBox(int dim, int is_rat, int count, const double* points, int init,
+                    double* min, double* max);
+// Length of the polygon through count points stride doubles apart (0 =
+// dim + is_rat). 0, -1 zero weight, HR_ILLEGAL_INPUT.
+int HR_LengthPolygon(int dim, int is_rat, int count, const double* P, int stride,
+                     double* length);
+// Greville parameters of vertices cv0 .. cv1 into g[0 .. cv1-cv0].
+int HR_GetGrevAb(int order, int cv_count, const double* knot, int cv0, int cv1, double* g);
+
+// U = V/|V| and dU = (dV - (dV.U) U) / |V|^2: 0, -2 (V zero, U from dV), -1.
+int HR_EvUnitVectorDer(int dim, const double* V, const double* dV, double* U, double* dU);
+// 1 when a = |Su|^2, b = Su.Sv, c = |Sv|^2 describe nearly parallel or
+// negligible partials; *det = a c - b^2.
+int HR_IsDegenerateGram(double a, double b, double c, double* det);
+// Unit normal; 0 regular, 1 from the second partials, -1 none.
+int HR_EvUnitNormal(int quadrant, const double* Su, const double* Sv, const double* Suu,
+                    const double* Suv, const double* Svv, double* N);
+// End vertices of a Bezier of the given order from end derivatives.
+int HR_Get2ndBezCVFrom1rstDer(int dim, int order, const double* P0, const double* D1,
+                              double* CV1);
+int HR_Get3rdBezCVFrom2ndDer(int dim, int order, const double* P0, const double* CV1,
+                             const double* D2, double* CV2);
+int HR_GetDerFromCurvature(int dim, const double* D1, const double* K, double* D2);
+int HR_Get3rdBezCVFromCurvature(int dim, int order, const double* P0, const double* CV1,
+                                const double* K, double* CV2);
+// 4 x 4 row-major power-to-Bezier matrix for degree 1 .. 3.
+int HR_GetPowerToBezierMatrix(int degree, double* M);
+
+double HR_DegreesToRadians(double angle);
+double HR_GradsToRadians(double angle);
 
 // ===== Bezier and polynomial evaluation, Bezier utilities ====================
 
+// Derivative outputs: ap_out[k] receives the k-th derivative (dim doubles,
+// never the weight); a null entry skips that order.
+
+// The order vertices as a Bezier piece on t0 .. t1, at t (extrapolated
+// outside). 0, or -1 at a pole of a rational piece.
+int HR_EvBezierInterval(int dim, int is_rat, int order, const double* cv, double t0, double t1,
+                        double t, int der_count, double* const* ap_out);
+int HR_EvBezier(const HR_Bezier* pBezier, double t, double* P);
+// As HR_EvBezier with the unit tangent; -3 when the tangent is zero.
+int HR_EvBezierUnitTangent(const HR_Bezier* pBezier, double t, double* P, double* T);
+int HR_EvBezier2Der(const HR_Bezier* pBezier, double t, double* P, double* D1, double* D2);
+// Divides the common factor out of a rational piece (vertices of dim + 1)
+// whose first weight is zero and raises it back to its order.
+// 0, -1 a true pole, -2 nothing left.
+int HR_ReduceZeroWeightBezier(int dim, int order, double* cv);
+// In place: vertex k becomes the coefficient of u^k.
+void HR_BezierToPolynomial(int cvdim, int order, double* cv);
+// Horner evaluation of power-basis coefficients. 0, -1 zero weight,
+// -2 all-zero polynomial, HR_ILLEGAL_INPUT.
+int HR_EvPolynomialPoint(int dim, int is_rat, int order, const double* coef, double t,
+                         double* Point);
+int HR_EvPolynomial1Der(int dim, int is_rat, int order, const double* coef, double t,
+                        double* Point, double* D1);
+// Non-rational cubic by its four vertices; exact at t = 0, 1/2, 1.
+void HR_EvCubicBezier(int dim, const double* P0, const double* P1, const double* P2,
+                      const double* P3, double t, double* Point, double* D1);
+// Homogeneous derivatives (rows of dim + 1) to rational ones, in place.
+// 0, or -1 for a zero weight (D unchanged).
+int HR_RationalCurveDerivatives(int dim, int der_count, double* D);
+// Surface partials S, Su, Sv, Suu, Suv, Svv likewise (orders <= 2).
+int HR_RationalSurfaceDerivatives(int dim, int der_count, double* D);
+// A box containing the piece: 0, -1, HR_ILLEGAL_INPUT.
+int HR_GetBezierBox(int dim, int is_rat, int order, const double* cv, double* min, double* max);
+// A box containing the curve: 0 or -1.
+int HR_GetNurbBox(int dim, int is_rat, int order, int cv_count, const double* cv,
+                  const double* knot, double* min, double* max);
+
+// Vertex arrays: order vertices of cvdim doubles (weight counted), in place.
+// Block i (1 .. count-1) of `block` doubles multiplied by x^i.
+void HR_ScaleByPowers(double x, int block, int count, double* A);
+// Gives vertices i0 and i1 the weights w0 and w1 without changing the
+// shape. 0, -2 (no such reparametrisation), HR_ILLEGAL_INPUT.
+int HR_SetBezierWeights(int cvdim, int order, double* cv, int i0, double w0, int i1, double w1);
+// dst (room for order + 1 vertices, may be src) = the piece raised by one degree.
+void HR_RaiseBezierDegree(int cvdim, int order, const double* src, double* dst);
+// Splits at t into left (0 .. t) and right (t .. 1); cv may be either.
+// 0 or HR_OUT_OF_MEMORY.
+int HR_SplitBezier(int cvdim, int order, const double* cv, double t, double* left,
+                   double* right);
+// Re-packs dim (+ weight) coordinates to new_dim; new ones are 0.
+int HR_ChangeBezierDim(int dim, int is_rat, int order, double* aBezCV, int new_dim);
+// Appends weight 1 to every vertex (room for order x (dim + 1) doubles).
+void HR_MakeBezierRational(int dim, int order, double* cv);
+// Middle vertex of the quadratic from P0 to P2 through P1 (chord parameter).
+void HR_GetQuadBezCVThrough3Points(int dim, const double* P0, const double* P1,
+                                   const double* P2, double* CV);
+// Inner vertices of the cubic from P0 to P3 through P1 and P2.
+void HR_GetCubicBezCVsThrough4Points(int dim, const double* P0, const double* P1,
+                                     const double* P2, const double* P3, double* CV1,
+                                     double* CV2);
+// Inner vertices of a cubic from end points and unit end tangents.
+// 0, 1 coincident ends, -1 dim < 1.
+int HR_GetCubicBezCVsFromTangents(int dim, const double* P0, const double* T0, const double* P1,
+                                  const double* T1, double* CV1, double* CV2);
+// Cubic with those ends and tangents passing near X. 0 fitted, 1 opposite
+// tangents, 2 ends within tolerance, -1 dim < 1.
+int HR_CubicBezierFit(int dim, const double* P0, const double* T0, const double* P1,
+                      const double* T1, const double* X, double tolerance, double* CV1,
+                      double* CV2);
+// Handle scale s bringing the cubic's point at t nearest X; 0 or -1.
+int HR_GetBezHandleScale(int dim, const double* P0, const double* CV1, const double* CV2,
+                         const double* P1, double t, const double* X, double* s);
+
 // ===== NURB curve evaluation, knot insertion and record operations ===========
 
+// Evaluators return the relative span used (pass it back as span_hint for
+// nearby parameters) or a negative code; side -1 / +1 picks the one-sided
+// limit at a knot; t outside the domain extrapolates the end span.
+int HR_EvNurb(const HR_Nurb* pNurb, int span_hint, double t, int der_count, int side,
+              double* const* ap_out);
+int HR_EvNurbPoint(const HR_Nurb* pNurb, int span_hint, double t, double* P);
+int HR_EvNurbStartPoint(const HR_Nurb* pNurb, double* P);  // 0 or a code
+int HR_EvNurbEndPoint(const HR_Nurb* pNurb, double* P);    // 0 or a code
+int HR_EvNurb1Der(const HR_Nurb* pNurb, int span_hint, double t, int side, double* P,
+                  double* D1);
+int HR_EvNurb2Der(const HR_Nurb* pNurb, int span_hint, double t, int side, double* P,
+                  double* D1, double* D2);
+// Unit tangent, from the next non-vanishing leg where the derivative is 0.
+// Span index, or -3 when there is no tangent direction.
+int HR_EvNurbUnitTangent(const HR_Nurb* pNurb, int span_hint, double t, int side, double* P,
+                         double* T);
+
+// A span window is (vertex s, knot s) for relative span s: order vertices
+// and 2 order - 2 knots, the span being window knots order-2 .. order-1.
+// 0, or -1 when the rational weight is zero.
+int HR_EvNurbSpan(int dim, int is_rat, int order, const double* cv, const double* knot,
+                  double t, int der_count, double* const* ap_out);
+// Basis triangle into N (order x order): row 0 holds the span's order basis
+// values, row order-1-k the degree-k values in its last k+1 columns.
+void HR_EvNurbBasis(int order, const double* knot, double t, double* N);
+// Rows 1 .. der_count (<= degree) of N become the derivatives of row 0.
+void HR_EvNurbBasisDerivatives(int order, const double* knot, int der_count, double* N);
+// One basis function of the degree with support knot[index-degree] .. knot[index+1].
+double HR_EvBasisFunction(int degree, int index, const double* knot, double t);
+// Inserts t to full multiplicity into the window's vertices and keeps the
+// piece right of t (side +1, +2: knots right all equal `end`) or left of it
+// (-1, -2). 0, or -1 for an empty span.
+int HR_EvdeBoor(int cvdim, int order, double* cv, const double* knot, int side, double end,
+                double t);
+// Window vertices become the Bezier vertices of the span on t0 .. t1.
+void HR_ConvertSpanToBezier(int cvdim, int order, double* cv, const double* knot, double t0,
+                            double t1);
+// Clamps the start (side -1) or end (+1) without changing the shape.
+void HR_ClampNurbEnd(int side, HR_Nurb* pNurb);
+// Inserts t to the given multiplicity (at most the degree). 0 inserted,
+// 1 nothing to add, negative on failure.
+int HR_AddNurbKnot(HR_Nurb* pNurb, int realloc_cv, int realloc_knot, int t_multiplicity,
+                   double t);
+// Inserts t once into a window with room for one more vertex and knot.
+int HR_AddNurbKnotBohm(int cvdim, int order, double* cv, double* knot, double t);
+// Keeps the part before (side < 0) or after (side > 0) t, in place.
+int HR_TrimNurb(double t, int side, HR_Nurb* pNurb);
+// Moves the seam of a closed curve to t. 0 moved, 1 t is the start, 2 t is
+// the end, negative on failure.
+int HR_SetClosedNurbStart(double t, double tolerance, int realloc_cv, int realloc_knot,
+                          HR_Nurb* pNurb);
+
+// Record operations. realloc_cv / realloc_knot allow reallocating the
+// record's arrays; without them the caller guarantees the room.
+void HR_FillNurb(int dim, int is_rat, int order, int cv_count, double* cv, double* knot,
+                 HR_Nurb* pNurb);
+// destination gets the fields and its own heap copies of the arrays.
+void HR_CopyNurb(const HR_Nurb* source, HR_Nurb* destination);
+int HR_GetNurbDomain(const HR_Nurb* pNurb, double* t0, double* t1);
+int HR_SetNurbDomain(double t0, double t1, HR_Nurb* pNurb);
+int HR_ChangeNurbDim(HR_Nurb* pNurb, int realloc_cv, int dim);
+void HR_MakeNurbRational(HR_Nurb* pNurb, int realloc_cv);
+// Runs the curve backwards over -t1 .. -t0.
+int HR_ReverseNurb(HR_Nurb* pNurb);
+// 0 open, 1 closed (clamped, equal end vertices), 2 periodic, HR_ILLEGAL_INPUT.
+int HR_IsClosedNurb(const HR_Nurb* pNurb);
+int HR_IsPeriodicCVs(int cvdim, int order, int cv_count, const double* cv);
+int HR_SetPeriodicCVs(int cvdim, int order, int cv_count, double* cv);
+// Knot count after raising to `degree` (K; the raised curve has K - degree + 1 vertices).
+int HR_GetRaisedCVCount(const HR_Nurb* pNurb, int degree);
+// 0 raised, 1 same degree, 2 lower degree asked, negative on failure
+// (the record is then as before).
+int HR_IncreaseNurbDegree(HR_Nurb* pNurb, int realloc_cv, int realloc_knot, int degree);
+// Joins the curves end to end into pNurb (which may be apNurb[0]; its
+// arrays are allocated when null). 0, -2, HR_OUT_OF_MEMORY, HR_ILLEGAL_INPUT.
+int HR_JoinNurbs(int count, const HR_Nurb* const* apNurb, int realloc_cv, int realloc_knot,
+                 HR_Nurb* pNurb);
+// Lengthens the curve by `distance` beyond its start (side -1) or end (+1):
+// method 0 continues the end polynomial, 1 adds a straight segment.
+int HR_ExtendNurb(int method, double distance, int side, int realloc_cv, int realloc_knot,
+                  HR_Nurb* pNurb);
+// One heap block: a table of count pointers (rounded up to 16 bytes) then
+// count records; freed by one free of the table.
+int HR_AllocateStructArray(int count, int struct_size, int zero_flag, void*** papStructure);
+int HR_AllocateNurbArray(int count, int zero_flag, HR_Nurb*** papNurb);
+// Frees every record's arrays, then the block; sets *papNurb to null.
+void HR_FreeNurbArray(int count, HR_Nurb*** papNurb);
+
 // ===== one-parameter minimisation and closest points =========================
+
+// The function minimised: *f and *df at t. Returns 0 to go on, a positive
+// value when t is good enough (the search stops), negative on failure.
+typedef int (*HR_MinimizeFunc)(void* context, double t, double* f, double* df);
+
+// Narrows t0 .. t1 (ordered on return) until f(t) < f(t0) and f(t) < f(t1),
+// in at most count steps (count < 1: 30 steps from the midpoint; else from
+// the caller's *t). Returns -1 on failure, the evaluator's positive code
+// when it stopped the search, else 0.
+int HR_BracketMinimum(HR_MinimizeFunc func, void* context, int count, double* t0, double* t,
+                      double* t1);
+// Brent's minimisation with derivatives on ax .. cx (any order) from bx
+// between them; tol relative, zeps absolute tolerance. *t_addr = the
+// minimum. 0 converged, 2 max_it reached, the evaluator's non-zero code, or
+// HR_ILLEGAL_INPUT.
+int HR_NRdbrent(HR_MinimizeFunc func, void* context, double ax, double bx, double cx,
+                double tol, double zeps, int max_it, double* t_addr);
+
+// Search trees for closest points. Every node begins with an HR_TreeNode;
+// kinds with the bit of value 2 set (inner nodes and the curve-tree header)
+// have two children.
+enum {
+    HR_TREE_INNER = 2,
+    HR_TREE_BEZIER_PIECE = 9,
+    HR_TREE_CURVE_SPAN = 17,
+    HR_TREE_CURVE_HEADER = 1030,
+};
+struct HR_TreeNode {
+    int32_t kind;
+    double box_min[3];  // the node's bounding box; coordinates past dim stay 0
+    double box_max[3];
+};
+struct HR_TreeInner : HR_TreeNode {
+    HR_TreeNode* child[2];  // in parameter order; child[1] may be null (one-span curve)
+};
+// A leaf of a Bezier tree: one piece of the subdivided Bezier.
+struct HR_TreeBezierPiece : HR_TreeNode {
+    double a, b;  // the piece's interval in 0 .. 1 of the whole Bezier
+    double* cv;   // order vertices (Bezier form on 0 .. 1), in the tree's block
+};
+// A Bezier tree: one heap block holding pieces - 1 inner nodes (the first is
+// the root), the pieces' vertices and the pieces (pieces = 2^levels).
+struct HR_BezierTree {
+    HR_TreeInner root;
+};
+struct HR_TreeCurveSpan;
+// A curve tree, one leaf per non-empty span, in one heap block. It refers
+// to its curve without copying it: the caller keeps the curve alive and
+// unchanged for as long as the tree is used.
+struct HR_NurbTree : HR_TreeInner {
+    int32_t span_count;        // non-empty spans = leaves
+    HR_TreeCurveSpan* leaves;  // span_count leaves in parameter order
+    int32_t closed;            // HR_IsClosedNurb of the curve (0, 1, 2)
+    const HR_Nurb* curve;      // borrowed
+};
+// A leaf of a curve tree: one non-empty span.
+struct HR_TreeCurveSpan : HR_TreeNode {
+    double a, b;              // the span's knot interval
+    double* cv;               // the span in Bezier form (order vertices), in the tree's block
+    int32_t span_index;       // relative span of the curve (its first vertex)
+    HR_BezierTree* bez_tree;  // built by the search on first use (order > 2), owned
+};
+
+// Closest point to pPoint (dim coordinates) of the curve between t0 and t1.
+// method 0: local search from the guess *t, following the distance
+// downhill across spans; method 1: global search through a tree built and
+// freed here; method 2: global search through the caller's tree, passed in
+// place of the curve (the search may add span trees to it). *t = result.
+// Returns 0 or a non-negative code of the last local search, or a
+// negative code.
+int HR_EvNurbClosestPoint(int method, const void* pNurb, double t0, double t1,
+                          const double* pPoint, double* t);
+// 0, HR_ILLEGAL_INPUT or HR_OUT_OF_MEMORY; *ppNurbTree is set only on success.
+int HR_CreateNurbTree(const HR_Nurb* pNurb, HR_NurbTree** ppNurbTree);
+// Frees the tree and the span trees in it; *ppNurbTree = null.
+void HR_FreeNurbTree(HR_NurbTree** ppNurbTree);
+// Closest point of one Bezier piece (vertices on 0 .. 1; for method 2 an
+// HR_BezierTree* in their place) between t0 and t1 inside 0 .. 1; methods
+// as above (method 0 falls back to a tree when the local search fails).
+int HR_EvBezierClosestPoint(int method, int dim, int is_rat, int order, const void* pBez,
+                            double t0, double t1, const double* pPoint, double* t);
+// levels < 1: 1 for order 2, 2 for order 3, 3 for orders 4 and 5, else 4.
+int HR_CreateBezierTree(int dim, int is_rat, int order, const double* pBezCV, int levels,
+                        HR_BezierTree** ppBezierTree);
+void HR_FreeBezierTree(HR_BezierTree** ppBezierTree);
+// Closest point of the non-rational cubic P0 .. P3 to pPoint with
+// 0 <= t0 < t1 <= 1 and the guess t0 < *t < t1; a point within stop_distance
+// ends the search. 0 found, 1 stopped early, -1 failure.
+int HR_CubicBezierClosestPoint(int dim, const double* P0, const double* P1, const double* P2,
+                               const double* P3, double t0, double t1, const double* pPoint,
+                               double stop_distance, double tolerance, int max_it, double* t);
 
 // ===== curve display walk ====================================================
 
 // ===== linear solvers, planes and lines ======================================
 
+// Matrices passed as double** come from HR_AllocateMatrix (row pointers).
+// The small solvers' ratio is the smallest pivot magnitude over the
+// largest: 1 for a perfectly conditioned system, near 0 nearly singular.
+
+// Singular value decomposition A = U diag(w) V^T of the m x n matrix a
+// (m >= n); a is replaced by U, v (n x n) receives V. The values are not
+// sorted and are >= 0. 0; -1 when m < 2 or n < 2; -2 when the QR sweeps
+// of one value exceed max_it (or 30) without converging.
+int HR_NRsvd(int max_it, int m, int n, double** a, double* w, double** v);
+// Gauss-Jordan elimination without pivoting of the n x n band matrix rows
+// (cyclic when periodic) against rhs_count right-hand sides, row k at
+// rhs + k * rhs_stride; rhs receives the solution and rows the identity.
+// Entries left off the identity are printed on the console.
+// 0, or HR_ILLEGAL_INPUT for a zero pivot.
+int HR_SolveBandedSystem(int rhs_count, int rhs_stride, int n, int band, int periodic,
+                         double** rows, double* rhs);
+// [[a, b], [c, d]] (x0, x1) = (u, v) with complete pivoting.
+// 0; -1 all coefficients 0; -2 singular. Outputs 0 on failure.
+int HR_Solve2x2(double a, double b, double c, double d, double u, double v, double* x0,
+                double* x1, double* ratio);
+// R_i . x = b_i with complete pivoting. 0; -1, -2, -3 for a zero first,
+// second or third pivot (outputs 0).
+int HR_Solve3x3(const double* R0, const double* R1, const double* R2, double b0, double b1,
+                double b2, double* x0, double* x1, double* x2, double* ratio);
+// a U + b V = T (3 doubles each) from two of the equations; residual is the
+// third equation's signed remainder. 0; -1 U and V zero; -2 parallel
+// (a = b = 0, residual = the largest double).
+int HR_Solve3x2(const double* U, const double* V, const double* T, double* a, double* b,
+                double* residual, double* ratio);
+
+// Unit normal of the plane through three 3-D points: 0; 1 found but an
+// edge is off the plane by more than 1.49e-8 relative; -1 collinear or
+// coincident points (N = 0).
+int HR_NormalTo3Points(const double* P0, const double* P1, const double* P2, double* N);
+// Mean of count points (rational ones divided by their weights, a zero
+// weight taken as 1). 0 or HR_ILLEGAL_INPUT.
+int HR_GetCentroid(int dim, int is_rat, int count, const double* points, double* centroid);
+// Least-squares hyperplane E[0] x0 + ... + E[dim-1] x(dim-1) + E[dim] = 0
+// with |E| = 1 over all dim + 1 coefficients. The fit is made about the
+// points' centroid and scaled to their extent, so it does not depend on
+// how far they lie from the origin. 0 plane found; 1 degenerate (no
+// normal); -2 SVD failure; HR_ILLEGAL_INPUT; HR_OUT_OF_MEMORY.
+int HR_FitPlane(int dim, int is_rat, int count, const double* points, double* E);
+// 1 when all 3-D points lie within tolerance of their fitted plane, 0 not,
+// -1 no plane; point (on the plane) and normal (unit) may be null.
+int HR_IsPlanar(int is_rat, int count, const double* points, double tolerance, double* point,
+                double* normal);
+// 1 when every point lies within tolerance of the line P0 P1, 0 not, -1 a
+// zero weight or P0 = P1; *maxdist (may be null) the largest distance, or
+// -1.0 for a negative result.
+int HR_IsLinear(int dim, int is_rat, int count, const double* points, const double* P0,
+                const double* P1, double tolerance, double* maxdist);
+// Distance from X to the line through P with unit direction U.
+int HR_DistanceToLine(const double* P, const double* U, int dim, int is_rat, const double* X,
+                      double* distance);
+// t of the foot of X on P0 + t (P1 - P0): 0, or -1 (t = 0.5) when P0 = P1.
+int HR_ClosestPointOnLine(int dim, const double* P0, const double* P1, const double* X,
+                          double* t);
+// The same with t clamped to 0 .. 1.
+int HR_ClosestPointOnSegment(int dim, const double* P0, const double* P1, const double* X,
+                             double* t);
+// R within sqrt(t2) of the segment P Q: 0 not near, 1 near the inside,
+// 2 near P, 3 near Q; *t (may be null) the segment parameter.
+int HR_IsPointNearSegment(int dim, const double* P, const double* Q, const double* R, double t2,
+                          double* t);
+// Closest points P0 + t0 U0 and P1 + t1 U1 of two 3-D lines and their
+// midpoint (each output may be null). 0; 1 nearly parallel; -1, -2 parallel
+// or a zero direction (t0 = 0, t1 the foot of P0 on the second line).
+int HR_ClosestPointsOfLines(const double* P0, const double* U0, const double* P1,
+                            const double* U1, double* t0, double* t1, double* mid);
+// P = a unit vector perpendicular to V (P may be V): 0, or -1 for V = 0.
+int HR_GetPerpendicularVector(const double* V, double* P);
+// W = HR_GetPerpendicularVector(V), X = unit V x W: 0 or -1.
+int HR_GetOrthonormalFrame(const double* V, double* W, double* X);
+// K = normal-curvature vector of a surface (partials Su .. Svv, unit
+// normal N) in tangent direction T. 0, a negative solver result (K = 0),
+// or HR_EvUnitVectorDer's -2 / -1 for a zero T.
+int HR_EvNormalCurvature(const double* Su, const double* Sv, const double* Suu,
+                         const double* Suv, const double* Svv, const double* N, const double* T,
+                         double* K);
+
 // ===== 4 x 4 transforms ======================================================
+
+// A projective transform: 16 doubles, row-major, M[r][c] at 4 r + c, applied
+// to column vectors: (x', y', z', w') = M (x, y, z, 1), then divided by w'.
+// HR_MultiplyXform(A, B, AB) gives A B, so B acts first. Caller-owned;
+// every constructor sets the identity first (after its null check).
+typedef double HR_Xform[16];
+
+// The primitive records all begin with their placement, an HR_Xform; the
+// transforms below touch nothing else of them.
+struct HR_Block;
+struct HR_Wedge;
+struct HR_Sphere;
+struct HR_Torus;
+struct HR_Frustrum;
+struct HR_Slab;
+
+// 1 when the diagonal is exactly 1 and the rest exactly 0.
+int HR_IsIdentityXform(const HR_Xform xform);
+// 1 when all 16 entries are zero (of either sign).
+int HR_IsZeroXform(const HR_Xform xform);
+void HR_SetIdentityXform(HR_Xform xform);
+// AB = A B; AB may be A or B.
+void HR_MultiplyXform(const HR_Xform A, const HR_Xform B, HR_Xform AB);
+// 0, or -1 ("HR_InvertXform: singular matrix", Minv untouched); Minv may be M.
+int HR_InvertXform(const HR_Xform M, HR_Xform Minv);
+// Inverse of a row-major 3 x 3 matrix (Minv may be M): 0 or -1.
+int HR_Invert3x3(const double* M, double* Minv);
+
+// Constructors: 0, HR_ILLEGAL_INPUT, or -1 as noted. Null centers are the
+// origin; axes are used as given (pass unit vectors).
+int HR_GetTranslationXform(const double* Delta, HR_Xform xform);
+int HR_GetScaleXform(double scale, const double* center, HR_Xform xform);
+// Scale by s_k along axis k (null: the coordinate axes) about center.
+int HR_GetAxisScaleXform(double s0, const double* axis0, double s1, const double* axis1,
+                         double s2, const double* axis2, const double* center, HR_Xform xform);
+// Right-handed rotation by the angle with sine s and cosine c about the
+// axis (null: z) through center.
+int HR_GetRotationXform(const double* axis, const double* center, double s, double c,
+                        HR_Xform xform);
+// Rotation about the origin turning unit UnitV0 into UnitV1 (the identity
+// for parallel or opposite vectors).
+int HR_GetVectorRotationXform(const double* UnitV0, const double* UnitV1, HR_Xform xform);
+// Translation, uniform scale and rotation taking segment A0 A1 onto B0 B1;
+// -1 when only one segment is shorter than tolerance.
+int HR_GetAlignXform(const double* A0, const double* A1, const double* B0, const double* B1,
+                     double tolerance, HR_Xform xform);
+// Orthogonal projection onto the plane through P with unit normal N
+// (null: the origin and z).
+int HR_GetPlaneProjectionXform(const double* P, const double* N, HR_Xform xform);
+// Projection along Vector (null: z) onto E[0]x + E[1]y + E[2]z + E[3] = 0;
+// -1 when Vector is zero or parallel to the plane.
+int HR_GetSkewProjectionXform(const double* PlaneEqn, const double* Vector, HR_Xform xform);
+
+// Application. Outputs may be the inputs.
+// 3-D point with the homogeneous divide; -1 (undivided result) for w' = 0.
+int HR_Xform3DPoint(const HR_Xform xform, const double* pPoint0, double* pPoint1);
+// pPoint1 = M pPoint0 (4 doubles each), no divide.
+int HR_Xform4DPoint(const HR_Xform xform, const double* pPoint0, double* pPoint1);
+// Upper-left 3 x 3 times the vector; -1 (result written) when row 3 would
+// give the vector a weight.
+int HR_Xform3DVector(const HR_Xform xform, const double* pVector0, double* pVector1);
+// count points of dim 1 .. 3 (+ weight), read stride0 and written stride1
+// doubles apart; rational results stay homogeneous. -1 at a zero weight
+// (earlier points done, the rest untouched).
+int HR_XformPoints(const HR_Xform xform, int dim, int is_rat, int count, int stride0,
+                   const double* pPoint0, int stride1, double* pPoint1);
+// Moves count packed points by Delta (rational ones by Delta x weight).
+int HR_TranslatePoints(const double* Delta, int dim, int is_rat, int count, double* Points);
+// Vertices in place: 0, or 1 for a zero transform (nothing changed).
+int HR_XformNurb(const HR_Xform xform, HR_Nurb* pNurb);
+int HR_XformNurbSrf(const HR_Xform xform, HR_NurbSrf* pNurbSrf);
+// placement = xform x placement: 0, or 1 for a zero transform.
+int HR_XformBlock(const HR_Xform xform, HR_Block* pBlock);
+int HR_XformWedge(const HR_Xform xform, HR_Wedge* pWedge);
+int HR_XformSphere(const HR_Xform xform, HR_Sphere* pSphere);
+int HR_XformTorus(const HR_Xform xform, HR_Torus* pTorus);
+int HR_XformFrustrum(const HR_Xform xform, HR_Frustrum* pFrustrum);
+int HR_XformSlab(const HR_Xform xform, HR_Slab* pSlab);
 
 // ===== surface records and evaluation ========================================
 
 // ===== ODE integration, arc length and frames ================================
 
 // ===== interpolation and lofts ===============================================
+
+// Makes vertices cv0 .. cv1 take the values they hold on entry at the
+// parameters gt[cv0] .. gt[cv1] (the others fixed), by a banded solve; dim
+// counts the solved coordinates (a rational curve's weights stay). 0,
+// HR_ILLEGAL_INPUT, HR_OUT_OF_MEMORY, -1 parameter outside the knots,
+// -2 a row without unknowns, -3 the solve failed, -4 zero weight.
+int HR_GrevilleInterpolate(int dim, int is_rat, int order, int cv_count, double* cv,
+                           const double* knot, int periodic, int cv0, int cv1, const double* gt);
 
 // ===== circles, arcs, conics and surface primitives ==========================
