@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "display/display.h"
+#include "platform/gdi.h"
 
 TEST(Palette, ColourIndicesWithBase10)
 {
@@ -65,4 +66,25 @@ TEST(Palette, ColourTablesOnATrueColourScreen)
     SetDIBDisplayColors(small);
     EXPECT_EQ(reinterpret_cast<uint8_t*>(small)[40 + 4 * 9], 0x11);
     std::free(small);
+}
+
+// Start-up on a screen that is not 8-bit: base 10 and the stock palette in
+// place of logical palettes.
+TEST(Palette, StartUpOnATrueColourScreen)
+{
+    InitPalettes();
+    EXPECT_NE(DisplayBitDepth, 8);
+    EXPECT_EQ(PaletteBase, 10);
+    EXPECT_EQ(GetPaletteBase(), 10);
+    EXPECT_EQ(DisplayPalette, GetStockObject(DEFAULT_PALETTE));
+    EXPECT_EQ(PickerPalette, GetStockObject(DEFAULT_PALETTE));
+    HPALETTE grey = CreateGrayPalette();
+    ASSERT_NE(grey, nullptr);
+    PALETTEENTRY e[256];
+    ASSERT_EQ(GetPaletteEntries(grey, 0, 256, e), 256u);
+    EXPECT_EQ(e[77].peRed, 77);
+    EXPECT_EQ(e[77].peFlags, PC_NOCOLLAPSE);
+    DeleteObject(grey);
+    FreePalettes();
+    EXPECT_EQ(DisplayPalette, nullptr);
 }

@@ -122,3 +122,59 @@ TEST(WorldBox, ComputeAddAndClamp)
     EXPECT_EQ(out[1], 8.0);
     EXPECT_EQ(out[2], 7.0);
 }
+
+namespace {
+// A class whose objects' boxes are the points stored in their value field:
+// object v spans (v, -v, 0) .. (v + 1, v, 2 v).
+int BoxOfValue(Header* h, WorldBox* box)
+{
+    if (h->value < 0)
+        return 0;  // an object without a box
+    const double v = h->value;
+    box->valid = 0;  // the merge ignores the boxes' own flags
+    box->min[0] = v;
+    box->min[1] = -v;
+    box->min[2] = 0;
+    box->max[0] = v + 1;
+    box->max[1] = v;
+    box->max[2] = 2 * v;
+    return 1;
+}
+}  // namespace
+
+TEST(WorldBox, SelectedObjectsBox)
+{
+    ASSERT_EQ(CreateClassTable(), 1);
+    const int cls = NextClassIndex();
+    ASSERT_GE(cls, 0);
+    ClassTable[cls].world_box = BoxOfValue;
+    Header h[4] = {};
+    const int values[4] = {3, 5, -1, 1};
+    const uint32_t flags[4] = {HEADER_SELECTED, 0, HEADER_SELECTED, HEADER_SELECTED};
+    for (int i = 0; i < 4; i++) {
+        h[i].class_index = int16_t(cls);
+        h[i].value = values[i];
+        h[i].flags = flags[i];
+        h[i].next = i < 3 ? &h[i + 1] : nullptr;
+    }
+    Header* saved = FirstHeader;
+    FirstHeader = &h[0];
+    WorldBox b = {};
+    EXPECT_EQ(GetSelectedObjectsBox(&b), 1);
+    EXPECT_EQ(b.valid, 1);
+    const double want_min[3] = {1, -3, 0}, want_max[3] = {4, 3, 6};
+    for (int k = 0; k < 3; k++) {
+        EXPECT_EQ(b.min[k], want_min[k]) << k;
+        EXPECT_EQ(b.max[k], want_max[k]) << k;
+    }
+    // Nothing selected: 0, invalid, corners untouched.
+    for (auto& x : h)
+        x.flags = 0;
+    WorldBox none;
+    none.min[0] = 42;
+    EXPECT_EQ(GetSelectedObjectsBox(&none), 0);
+    EXPECT_EQ(none.valid, 0);
+    EXPECT_EQ(none.min[0], 42.0);
+    FirstHeader = saved;
+    FreeClassTable();
+}
