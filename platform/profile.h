@@ -16,8 +16,8 @@
 // (returns size - 2 when cut).
 DWORD GetPrivateProfileString(const char* section, const char* key, const char* default_value,
                               char* buf, DWORD size, const char* file);
-// The value's leading decimal integer (with sign), default_value when the
-// key is missing or its value does not start with a number.
+// The value's leading decimal integer (with sign, clamped to int), 0 when
+// the value does not start with one, default_value when the key is missing.
 UINT GetPrivateProfileInt(const char* section, const char* key, int default_value,
                           const char* file);
 // Sets key = value (a new section or key goes at the end); a null value

@@ -1,0 +1,729 @@
+// queue.cpp: the thread's message queue and what feeds it: posted and input
+// messages, WM_QUIT, WM_PAINT and WM_TIMER in that order; key state; the
+// clock (virtual in scripts and tests); and the headless console bridge,
+// which types lines of standard input into the focus window whenever the
+// program waits with nothing to do, and closes the main window at the end
+// of input.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstdlib>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <map>
+#include <string>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include "platform/system.h"
+#include "platform/winpriv.h"
+
+struct Timer {
+    HWND hwnd;
+    UINT_PTR id;
+    UINT period;
+    uint64_t due;
+    TIMERPROC proc;
+};
+
+static std::deque<MSG> queue;
+static std::vector<Timer> timers;
+static UINT_PTR next_thread_timer = 0x7F00;
+static bool quit_pending;
+static int quit_code;
+static DWORD new_bits;  // QS_ kinds queued since the last look
+static MSG last_msg;
+static BYTE key_state[256];
+static BYTE async_state[256];
+static POINT cursor_pos;
+static std::map<std::string, UINT> registered_messages;
+
+static ZkRunMode mode = ZK_MODE_AUTOMATION;
+static uint64_t virtual_now;
+static std::chrono::steady_clock::time_point real_start = std::chrono::steady_clock::now();
+
+// Standard input, read a line at a time with our own buffer so that a
+// terminal can be polled together with the timers.
+static std::string in_buf;
+static bool in_eof;
+static uint64_t last_line_time;
+static int eof_stage;
+static uint64_t eof_time;
+
+// A person types the next line about a second after the last one; timers
+// due before that still fire, so a command queued behind another runs on
+// its timer tick before the next line arrives.
+static const uint64_t typing_delay_ms = 1000;
+// After the end of input: how long the program may keep running before it
+// is asked to quit, and then stopped.
+static const uint64_t close_grace_ms = 10000;
+static const size_t max_line = 1000;
+
+// ---- mode and clock ----
+
+ZkRunMode ZkMode(void) { return mode; }
+
+void ZkSetMode(ZkRunMode m) { mode = m; }
+
+void ZkStartHeadless(void) { mode = isatty(0) ? ZK_MODE_TERMINAL : ZK_MODE_SCRIPT; }
+
+uint64_t ZkNow(void)
+{
+    if (mode == ZK_MODE_TERMINAL)
+        return (uint64_t)std::chrono::duration_cast<std::chrono::milliseconds>(
+                   std::chrono::steady_clock::now() - real_start).count();
+    return virtual_now;
+}
+
+void ZkAdvanceClock(uint64_t ms)
+{
+    if (mode != ZK_MODE_TERMINAL) virtual_now += ms;
+}
+
+DWORD GetTickCount(void) { return (DWORD)ZkNow(); }
+DWORD timeGetTime(void) { return (DWORD)ZkNow(); }
+
+void Sleep(DWORD ms)
+{
+    if (mode == ZK_MODE_TERMINAL)
+        usleep((useconds_t)ms * 1000);
+    else
+        virtual_now += ms;
+}
+
+// ---- classification ----
+
+static DWORD kind_of(UINT m)
+{
+    if (m >= WM_KEYFIRST && m <= WM_KEYLAST) return QS_KEY;
+    if (m == WM_MOUSEMOVE || m == WM_NCMOUSEMOVE) return QS_MOUSEMOVE;
+    if ((m > WM_MOUSEMOVE && m <= WM_MOUSELAST) || (m > WM_NCMOUSEMOVE && m <= WM_NCRBUTTONDBLCLK))
+        return QS_MOUSEBUTTON;
+    return QS_POSTMESSAGE;
+}
+
+static bool in_range(UINT m, UINT lo, UINT hi) { return (lo == 0 && hi == 0) || (m >= lo && m <= hi); }
+
+static bool window_matches(HWND msg_hwnd, HWND filter)
+{
+    if (!filter) return true;
+    if (filter == (HWND)-1) return msg_hwnd == nullptr;
+    return msg_hwnd == filter;
+}
+
+static void stamp(MSG* m)
+{
+    m->time = (DWORD)ZkNow();
+    m->pt = cursor_pos;
+}
+
+// ---- posting ----
+
+BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (hwnd && !ZkWin(hwnd)) return FALSE;
+    MSG m = {hwnd, msg, wp, lp, 0, {0, 0}};
+    stamp(&m);
+    queue.push_back(m);
+    new_bits |= kind_of(msg);
+    return TRUE;
+}
+
+BOOL PostThreadMessage(DWORD, UINT msg, WPARAM wp, LPARAM lp) { return PostMessage(nullptr, msg, wp, lp); }
+
+void ZkPostInput(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) ZkSetAsyncKey((int)(wp & 0xFF), true);
+    if (msg == WM_KEYUP || msg == WM_SYSKEYUP) ZkSetAsyncKey((int)(wp & 0xFF), false);
+    PostMessage(hwnd, msg, wp, lp);
+}
+
+void PostQuitMessage(int exit_code)
+{
+    quit_pending = true;
+    quit_code = exit_code;
+    new_bits |= QS_POSTMESSAGE;
+}
+
+LRESULT SendMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    ZkWindow* w = ZkWin(hwnd);
+    if (!w || !w->proc) return 0;
+    return w->proc(hwnd, msg, wp, lp);
+}
+
+LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    return proc ? proc(hwnd, msg, wp, lp) : 0;
+}
+
+UINT RegisterWindowMessage(const char* name)
+{
+    if (!name || !name[0]) return 0;
+    std::string n = name;
+    for (char& c : n) c = (char)std::tolower((unsigned char)c);
+    auto it = registered_messages.find(n);
+    if (it != registered_messages.end()) return it->second;
+    if (registered_messages.size() >= 0x3FFF) return 0;
+    UINT id = 0xC000 + (UINT)registered_messages.size();
+    registered_messages[n] = id;
+    return id;
+}
+
+// ---- key state ----
+
+void ZkSetAsyncKey(int vk, bool down)
+{
+    vk &= 0xFF;
+    if (down)
+        async_state[vk] = (BYTE)(async_state[vk] | 0x80);
+    else
+        async_state[vk] = (BYTE)(async_state[vk] & ~0x80);
+}
+
+bool ZkAsyncKeyDown(int vk) { return (async_state[vk & 0xFF] & 0x80) != 0; }
+
+static bool is_toggle_key(int vk) { return vk == VK_CAPITAL || vk == VK_NUMLOCK || vk == VK_SCROLL; }
+
+void ZkNoteKeyTaken(const MSG* m)
+{
+    int vk = (int)(m->wParam & 0xFF);
+    if (m->message == WM_KEYDOWN || m->message == WM_SYSKEYDOWN) {
+        if (is_toggle_key(vk) && !(key_state[vk] & 0x80)) key_state[vk] ^= 1;
+        key_state[vk] |= 0x80;
+    } else if (m->message == WM_KEYUP || m->message == WM_SYSKEYUP) {
+        key_state[vk] &= (BYTE)~0x80;
+    }
+}
+
+SHORT GetKeyState(int vk)
+{
+    BYTE s = key_state[vk & 0xFF];
+    return (SHORT)(((s & 0x80) ? 0x8000 : 0) | (s & 1));
+}
+
+SHORT GetAsyncKeyState(int vk) { return (SHORT)((async_state[vk & 0xFF] & 0x80) ? 0x8000 : 0); }
+
+void ZkSetCursorPosInternal(POINT pt) { cursor_pos = pt; }
+
+BOOL GetCursorPos(POINT* pt)
+{
+    if (!pt) return FALSE;
+    *pt = cursor_pos;
+    return TRUE;
+}
+
+BOOL SetCursorPos(int x, int y)
+{
+    cursor_pos.x = std::clamp(x, 0, ZkScreenWidth() - 1);
+    cursor_pos.y = std::clamp(y, 0, ZkScreenHeight() - 1);
+    return TRUE;
+}
+
+// ---- taking messages ----
+
+// What happens when a person's input message is taken: key state follows
+// it; a mouse message sets the cursor shape and a click activates.
+static void note_taken(const MSG& m)
+{
+    ZkNoteKeyTaken(&m);
+    DWORD k = kind_of(m.message);
+    if ((k == QS_MOUSEMOVE || k == QS_MOUSEBUTTON) && m.hwnd && ZkWin(m.hwnd)) {
+        bool nc = m.message >= WM_NCMOUSEMOVE && m.message <= WM_NCRBUTTONDBLCLK;
+        int hit = nc ? (int)m.wParam : HTCLIENT;
+        bool down = m.message == WM_LBUTTONDOWN || m.message == WM_RBUTTONDOWN ||
+                    m.message == WM_MBUTTONDOWN || m.message == WM_NCLBUTTONDOWN ||
+                    m.message == WM_NCRBUTTONDOWN;
+        if (down) {
+            ZkWindow* top = ZkTopLevelOf(ZkWin(m.hwnd));
+            if (top && GetActiveWindow() != (HWND)top) {
+                LRESULT r = SendMessage(m.hwnd, WM_MOUSEACTIVATE, (WPARAM)top, MAKELPARAM(hit, m.message));
+                if (r != MA_NOACTIVATE && r != MA_NOACTIVATEANDEAT && ZkWin((HWND)top))
+                    SetActiveWindow((HWND)top);
+            }
+        }
+        if (ZkWin(m.hwnd) && !GetCapture())
+            SendMessage(m.hwnd, WM_SETCURSOR, (WPARAM)m.hwnd, MAKELPARAM(hit, m.message));
+    }
+}
+
+static const Timer* due_timer(HWND filter)
+{
+    const Timer* best = nullptr;
+    uint64_t now = ZkNow();
+    for (const Timer& t : timers)
+        if (t.due <= now && window_matches(t.hwnd, filter) && (!best || t.due < best->due)) best = &t;
+    return best;
+}
+
+static bool peek_one(MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove)
+{
+    for (auto it = queue.begin(); it != queue.end(); ++it) {
+        if (!window_matches(it->hwnd, hwnd) || !in_range(it->message, lo, hi)) continue;
+        MSG m = *it;
+        if (remove) {
+            queue.erase(it);
+            note_taken(m);
+        }
+        *out = m;
+        last_msg = m;
+        return true;
+    }
+    if (quit_pending && (!hwnd || hwnd == (HWND)-1)) {
+        MSG m = {nullptr, WM_QUIT, (WPARAM)quit_code, 0, 0, {0, 0}};
+        stamp(&m);
+        if (remove) quit_pending = false;
+        *out = m;
+        return true;
+    }
+    if (in_range(WM_PAINT, lo, hi) && hwnd != (HWND)-1) {
+        HWND p = ZkWindowNeedingPaint(hwnd);
+        if (p) {
+            MSG m = {p, WM_PAINT, 0, 0, 0, {0, 0}};
+            stamp(&m);
+            *out = m;
+            last_msg = m;
+            return true;
+        }
+    }
+    if (in_range(WM_TIMER, lo, hi)) {
+        const Timer* t = due_timer(hwnd);
+        if (t) {
+            MSG m = {t->hwnd, WM_TIMER, t->id, (LPARAM)t->proc, 0, {0, 0}};
+            stamp(&m);
+            if (remove) const_cast<Timer*>(t)->due = ZkNow() + t->period;
+            *out = m;
+            last_msg = m;
+            return true;
+        }
+    }
+    return false;
+}
+
+// Empty looks in a busy loop let a little virtual time pass, so a loop that
+// polls the clock or waits for a timer with PeekMessage moves on.
+static void note_empty_peek(void)
+{
+    if (mode != ZK_MODE_TERMINAL) virtual_now += 1;
+}
+
+bool ZkPeekQuiet(MSG* msg) { return peek_one(msg, nullptr, 0, 0, true); }
+
+BOOL PeekMessage(MSG* msg, HWND hwnd, UINT min, UINT max, UINT remove)
+{
+    if (!msg) return FALSE;
+    new_bits = 0;
+    if (peek_one(msg, hwnd, min, max, (remove & PM_REMOVE) != 0)) return TRUE;
+    note_empty_peek();
+    return FALSE;
+}
+
+static void wait_for_input(void);
+
+BOOL GetMessage(MSG* msg, HWND hwnd, UINT min, UINT max)
+{
+    if (!msg) return -1;
+    if (hwnd && hwnd != (HWND)-1 && !ZkWin(hwnd)) return -1;
+    new_bits = 0;
+    while (!peek_one(msg, hwnd, min, max, true)) {
+        if (hwnd && hwnd != (HWND)-1 && !ZkWin(hwnd)) return -1;
+        wait_for_input();
+    }
+    return msg->message == WM_QUIT ? 0 : 1;
+}
+
+BOOL WaitMessage(void)
+{
+    MSG m;
+    while (!peek_one(&m, nullptr, 0, 0, false)) wait_for_input();
+    return TRUE;
+}
+
+DWORD GetQueueStatus(UINT flags)
+{
+    DWORD have = 0;
+    for (const MSG& m : queue) have |= kind_of(m.message);
+    if (quit_pending) have |= QS_POSTMESSAGE;
+    if (ZkWindowNeedingPaint(nullptr)) have |= QS_PAINT;
+    if (due_timer(nullptr)) have |= QS_TIMER;
+    DWORD fresh = new_bits & flags;
+    new_bits &= ~flags;
+    return ((have & flags) << 16) | fresh;
+}
+
+BOOL GetInputState(void)
+{
+    for (const MSG& m : queue)
+        if (kind_of(m.message) == QS_KEY || kind_of(m.message) == QS_MOUSEBUTTON) return TRUE;
+    return FALSE;
+}
+
+BOOL TranslateMessage(const MSG* msg)
+{
+    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
+    int vk = (int)(msg->wParam & 0xFF);
+    int scan = (int)((msg->lParam >> 16) & 0xFF);
+    bool ctrl = (GetKeyState(VK_CONTROL) & 0x8000) != 0;
+    bool shift = (GetKeyState(VK_SHIFT) & 0x8000) != 0;
+    int ch = -1;
+    if (ctrl && vk >= 'A' && vk <= 'Z')
+        ch = vk - 'A' + 1;
+    else if (scan && vk != VK_RETURN && vk != VK_BACK && vk != VK_ESCAPE && vk != VK_TAB)
+        ch = scan;  // a typed character carries itself in the scan-code byte
+    else if (vk >= 'A' && vk <= 'Z')
+        ch = shift ? vk : vk + 32;
+    else if (vk >= '0' && vk <= '9' && !shift)
+        ch = vk;
+    else if (vk == VK_SPACE)
+        ch = ' ';
+    else if (vk == VK_RETURN)
+        ch = '\r';
+    else if (vk == VK_BACK)
+        ch = 8;
+    else if (vk == VK_ESCAPE)
+        ch = 27;
+    else if (vk == VK_TAB)
+        ch = '\t';
+    if (ch < 0) return FALSE;
+    UINT m = msg->message == WM_KEYDOWN ? WM_CHAR : WM_SYSCHAR;
+    // The character comes straight after its key, before anything queued later.
+    MSG c = *msg;
+    c.message = m;
+    c.wParam = (WPARAM)ch;
+    queue.push_front(c);
+    new_bits |= QS_KEY;
+    return TRUE;
+}
+
+LRESULT DispatchMessage(const MSG* msg)
+{
+    if (!msg) return 0;
+    if (msg->message == WM_TIMER && msg->lParam) {
+        ((TIMERPROC)msg->lParam)(msg->hwnd, WM_TIMER, (UINT_PTR)msg->wParam, msg->time);
+        return 0;
+    }
+    if (!msg->hwnd) return 0;
+    ZkWindow* w = ZkWin(msg->hwnd);
+    if (!w) return 0;
+    return w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+DWORD GetMessageTime(void) { return last_msg.time; }
+DWORD GetMessagePos(void) { return (DWORD)MAKELONG(last_msg.pt.x, last_msg.pt.y); }
+DWORD GetCurrentThreadId(void) { return 1; }
+
+// ---- timers ----
+
+UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT period, TIMERPROC proc)
+{
+    if (hwnd && !ZkWin(hwnd)) return 0;
+    period = std::max<UINT>(period, 10);
+    if (hwnd) {
+        for (Timer& t : timers)
+            if (t.hwnd == hwnd && t.id == id) {
+                t.period = period;
+                t.due = ZkNow() + period;
+                t.proc = proc;
+                return id;
+            }
+    } else {
+        id = next_thread_timer++;
+    }
+    timers.push_back(Timer{hwnd, id, period, ZkNow() + period, proc});
+    return hwnd ? (id ? id : 1) : id;
+}
+
+BOOL KillTimer(HWND hwnd, UINT_PTR id)
+{
+    for (auto it = timers.begin(); it != timers.end(); ++it)
+        if (it->hwnd == hwnd && it->id == id) {
+            timers.erase(it);
+            return TRUE;
+        }
+    return FALSE;
+}
+
+void ZkForgetWindowMessages(HWND hwnd)
+{
+    queue.erase(std::remove_if(queue.begin(), queue.end(), [&](const MSG& m) { return m.hwnd == hwnd; }),
+                queue.end());
+    timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == hwnd; }),
+                 timers.end());
+}
+
+static bool next_timer_due(uint64_t* due)
+{
+    if (timers.empty()) return false;
+    uint64_t d = UINT64_MAX;
+    for (const Timer& t : timers) d = std::min(d, t.due);
+    *due = d;
+    return true;
+}
+
+// ---- standard input ----
+
+void ZkWriteOut(const std::string& text)
+{
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+// Reads until a whole line is buffered or the input ends; false at the end.
+static bool fill_line(bool block)
+{
+    while (in_buf.find('\n') == std::string::npos && !in_eof) {
+        if (!block) {
+            struct pollfd p = {0, POLLIN, 0};
+            if (poll(&p, 1, 0) <= 0) return false;
+        }
+        char buf[4096];
+        ssize_t n = read(0, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            in_eof = true;
+            break;
+        }
+        in_buf.append(buf, (size_t)n);
+    }
+    return in_buf.find('\n') != std::string::npos || !in_buf.empty();
+}
+
+// The next line of standard input without its line end; false at the end.
+static bool read_stdin_line(std::string* line)
+{
+    std::fflush(stdout);
+    if (!fill_line(true)) return false;
+    size_t nl = in_buf.find('\n');
+    if (nl == std::string::npos) nl = in_buf.size();
+    *line = in_buf.substr(0, nl);
+    in_buf.erase(0, std::min(in_buf.size(), nl + 1));
+    if (!line->empty() && line->back() == '\r') line->pop_back();
+    if (line->size() > max_line) {
+        std::fprintf(stderr, "zelko: an input line of %zu characters was cut to %zu\n", line->size(), max_line);
+        line->resize(max_line);
+    }
+    return true;
+}
+
+// Automation hands lines and answers in through these (automation.cpp).
+bool ZkAutoTakeLine(std::string* line);
+bool ZkAutoHasSteps(void);
+bool ZkAutoRunStep(void);
+bool ZkAutoTakeAnswer(const char* kind, std::string* answer);
+
+bool ZkReadAnswerLine(const char* kind, std::string* line)
+{
+    if (mode == ZK_MODE_AUTOMATION) return ZkAutoTakeAnswer(kind, line);
+    return read_stdin_line(line);
+}
+
+// ---- typing ----
+
+struct KeyOf {
+    int vk;
+    bool shift;
+};
+
+static KeyOf key_of(unsigned char c)
+{
+    if (c >= 'a' && c <= 'z') return {c - 32, false};
+    if (c >= 'A' && c <= 'Z') return {c, true};
+    if (c >= '0' && c <= '9') return {c, false};
+    static const char* const plain = " ;=,-./`[\\]'";
+    static const int plain_vk[] = {VK_SPACE, VK_OEM_1, VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS,
+                                   VK_OEM_PERIOD, VK_OEM_2, VK_OEM_3, VK_OEM_4, VK_OEM_5,
+                                   VK_OEM_6, VK_OEM_7};
+    static const char* const shifted = ")!@#$%^&*(";
+    static const char* const shifted_oem = ":+<_>?~{|}\"";
+    static const int shifted_oem_vk[] = {VK_OEM_1, VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS,
+                                         VK_OEM_PERIOD, VK_OEM_2, VK_OEM_3, VK_OEM_4,
+                                         VK_OEM_5, VK_OEM_6, VK_OEM_7};
+    if (c == '\t') return {VK_TAB, false};
+    if (c && std::strchr(plain, c)) return {plain_vk[std::strchr(plain, c) - plain], false};
+    if (c && std::strchr(shifted, c)) return {'0' + (int)(std::strchr(shifted, c) - shifted), true};
+    if (c && std::strchr(shifted_oem, c))
+        return {shifted_oem_vk[std::strchr(shifted_oem, c) - shifted_oem], true};
+    return {VK_PACKET, false};
+}
+
+static HWND typing_target(void)
+{
+    HWND f = GetFocus();
+    if (f) return f;
+    HWND a = GetActiveWindow();
+    return a ? a : ZkMainWindow();
+}
+
+static void post_key(HWND h, int vk, int scan, bool down)
+{
+    LPARAM lp = 1 | ((LPARAM)(scan & 0xFF) << 16);
+    if (!down) lp |= (LPARAM)0xC0000000u;
+    ZkPostInput(h, down ? WM_KEYDOWN : WM_KEYUP, (WPARAM)vk, lp);
+}
+
+void ZkTypeText(const std::string& text)
+{
+    HWND h = typing_target();
+    if (!h) return;
+    for (unsigned char c : text) {
+        KeyOf k = key_of(c);
+        // A tab reaches the console as the Tab key; every other byte is
+        // carried in the scan-code byte so TranslateMessage gives it back.
+        int scan = k.vk == VK_TAB ? 0 : c;
+        if (k.shift) post_key(h, VK_SHIFT, 0, true);
+        post_key(h, k.vk, scan, true);
+        post_key(h, k.vk, scan, false);
+        if (k.shift) post_key(h, VK_SHIFT, 0, false);
+    }
+}
+
+void ZkTypeLine(const std::string& line)
+{
+    ZkTypeText(line);
+    HWND h = typing_target();
+    if (!h) return;
+    post_key(h, VK_RETURN, '\r', true);
+    post_key(h, VK_RETURN, '\r', false);
+}
+
+// ---- waiting ----
+
+// End of input: close the main window; if the program keeps running, ask
+// it to quit, and finally stop it, so a script never hangs.
+static void end_of_input(void)
+{
+    uint64_t now = ZkNow();
+    if (eof_stage == 0) {
+        eof_stage = 1;
+        eof_time = now;
+        HWND main = ZkMainWindow();
+        if (main)
+            PostMessage(main, WM_CLOSE, 0, 0);
+        else
+            PostQuitMessage(0);
+        return;
+    }
+    uint64_t due;
+    bool timer = next_timer_due(&due);
+    uint64_t limit = eof_time + close_grace_ms * (uint64_t)eof_stage;
+    if (timer && due < limit) {
+        if (mode != ZK_MODE_TERMINAL) virtual_now = std::max(virtual_now, due);
+        return;
+    }
+    if (mode != ZK_MODE_TERMINAL) virtual_now = std::max(virtual_now, limit);
+    if (eof_stage == 1) {
+        eof_stage = 2;
+        std::fprintf(stderr, "zelko: the program did not close at the end of input; quitting\n");
+        PostQuitMessage(1);
+        return;
+    }
+    std::fprintf(stderr, "zelko: the program did not quit at the end of input; stopping\n");
+    std::fflush(stdout);
+    std::_Exit(1);
+}
+
+static void wait_script(void)
+{
+    uint64_t due = 0;
+    bool timer = next_timer_due(&due);
+    if (timer && due <= virtual_now) return;
+    bool more = eof_stage == 0;
+    uint64_t type_at = last_line_time + typing_delay_ms;
+    if (more && (!timer || type_at <= due)) {
+        virtual_now = std::max(virtual_now, type_at);
+        std::string line;
+        if (read_stdin_line(&line)) {
+            last_line_time = virtual_now;
+            ZkTypeLine(line);
+        } else {
+            end_of_input();
+        }
+        return;
+    }
+    if (timer && eof_stage == 0) {
+        virtual_now = due;
+        return;
+    }
+    end_of_input();
+}
+
+// Automation: the test's queued steps play the part of standard input; a
+// wait with no step and no timer is the test's fault.
+static void wait_automation(void)
+{
+    uint64_t due = 0;
+    bool timer = next_timer_due(&due);
+    if (timer && due <= virtual_now) return;
+    uint64_t type_at = last_line_time + typing_delay_ms;
+    if (ZkAutoHasSteps() && (!timer || type_at <= due)) {
+        virtual_now = std::max(virtual_now, type_at);
+        last_line_time = virtual_now;
+        ZkAutoRunStep();
+        return;
+    }
+    if (timer && due <= last_line_time + 60000) {
+        virtual_now = due;
+        return;
+    }
+    ZkAutoFail("the program waits for input and the test gave none");
+    PostQuitMessage(1);
+}
+
+static void wait_terminal(void)
+{
+    uint64_t due = 0;
+    bool timer = next_timer_due(&due);
+    uint64_t now = ZkNow();
+    if (timer && due <= now) return;
+    std::fflush(stdout);
+    if (eof_stage == 0) {
+        if (fill_line(false)) {
+            std::string line;
+            if (read_stdin_line(&line)) ZkTypeLine(line);
+            return;
+        }
+        if (in_eof) {
+            end_of_input();
+            return;
+        }
+        struct pollfd p = {0, POLLIN, 0};
+        int ms = timer ? (int)std::min<uint64_t>(due - now, 60000) : -1;
+        poll(&p, 1, ms);
+        return;
+    }
+    if (timer)
+        usleep((useconds_t)std::min<uint64_t>(due - now, 1000) * 1000);
+    else
+        end_of_input();
+}
+
+static void wait_for_input(void)
+{
+    switch (mode) {
+    case ZK_MODE_SCRIPT: wait_script(); break;
+    case ZK_MODE_TERMINAL: wait_terminal(); break;
+    default: wait_automation(); break;
+    }
+}
+
+void ZkResetQueue(void)
+{
+    queue.clear();
+    timers.clear();
+    quit_pending = false;
+    quit_code = 0;
+    new_bits = 0;
+    last_msg = MSG{};
+    std::memset(key_state, 0, sizeof key_state);
+    std::memset(async_state, 0, sizeof async_state);
+    cursor_pos = POINT{0, 0};
+    registered_messages.clear();
+    virtual_now = 0;
+    last_line_time = 0;
+    eof_stage = 0;
+    eof_time = 0;
+    next_thread_timer = 0x7F00;
+}

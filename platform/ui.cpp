@@ -1,0 +1,470 @@
+// ui.cpp: default window handling, message boxes (printed and answered by
+// a line headless), the caret, cursors and icons, and the clipboard.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "platform/gdi.h"
+#include "platform/system.h"
+#include "platform/winpriv.h"
+
+// ---- default handling ----
+
+static bool focus_within(HWND hwnd)
+{
+    for (HWND f = GetFocus(); f; f = (GetWindowLong(f, GWL_STYLE) & WS_CHILD) ? GetParent(f) : nullptr)
+        if (f == hwnd) return true;
+    return false;
+}
+
+static void toggle_maximized(HWND hwnd)
+{
+    ShowWindow(hwnd, IsZoomed(hwnd) ? SW_RESTORE : SW_MAXIMIZE);
+}
+
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    ZkWindow* w = ZkWin(hwnd);
+    if (!w) return 0;
+    switch (msg) {
+    case WM_NCCREATE:
+        return TRUE;
+    case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        if (BeginPaint(hwnd, &ps)) EndPaint(hwnd, &ps);
+        else ValidateRect(hwnd, nullptr);
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        HBRUSH b = w->cls->wc.hbrBackground;
+        if (!b || !wp) return 0;
+        // A class brush may name a system colour as COLOR_* + 1.
+        if ((uintptr_t)b <= 64) b = GetSysColorBrush((int)(uintptr_t)b - 1);
+        RECT rc;
+        GetClientRect(hwnd, &rc);
+        FillRect((HDC)wp, &rc, b);
+        return 1;
+    }
+    case WM_SETCURSOR: {
+        if ((w->style & WS_CHILD) && w->parent && SendMessage(w->parent, WM_SETCURSOR, wp, lp)) return TRUE;
+        if (LOWORD(lp) == HTCLIENT && w->cls->wc.hCursor) {
+            SetCursor(w->cls->wc.hCursor);
+            return TRUE;
+        }
+        if (LOWORD(lp) != HTCLIENT) SetCursor(LoadCursor(nullptr, IDC_ARROW));
+        return FALSE;
+    }
+    case WM_GETTEXT: {
+        char* buf = (char*)lp;
+        if (!buf || wp == 0) return 0;
+        size_t n = std::min(w->title.size(), (size_t)wp - 1);
+        std::memcpy(buf, w->title.data(), n);
+        buf[n] = 0;
+        return (LRESULT)n;
+    }
+    case WM_GETTEXTLENGTH:
+        return (LRESULT)w->title.size();
+    case WM_SETTEXT:
+        w->title = lp ? (const char*)lp : "";
+        DrawMenuBar(hwnd);
+        return TRUE;
+    case WM_SYSCOMMAND:
+        switch (wp & 0xFFF0) {
+        case SC_CLOSE: SendMessage(hwnd, WM_CLOSE, 0, 0); break;
+        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); break;
+        case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); break;
+        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); break;
+        }
+        return 0;
+    case WM_ACTIVATE:
+        if (LOWORD(wp) != WA_INACTIVE && !HIWORD(wp) && !focus_within(hwnd)) SetFocus(hwnd);
+        return 0;
+    case WM_MOUSEACTIVATE:
+        return MA_ACTIVATE;
+    case WM_NCHITTEST: {
+        POINT p = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        return ZkHitTest(w, p);
+    }
+    case WM_NCLBUTTONDOWN:
+        if (wp == HTCLOSE) SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, lp);
+        else if (wp == HTMAXBUTTON) toggle_maximized(hwnd);
+        else if (wp == HTMINBUTTON) SendMessage(hwnd, WM_SYSCOMMAND, SC_MINIMIZE, lp);
+        return 0;
+    case WM_NCLBUTTONDBLCLK:
+        if (wp == HTCAPTION && (w->style & WS_MAXIMIZEBOX)) toggle_maximized(hwnd);
+        return 0;
+    case WM_SYSKEYDOWN:
+        if (wp == VK_F4 && !(w->style & WS_CHILD)) SendMessage(hwnd, WM_SYSCOMMAND, SC_CLOSE, 0);
+        return 0;
+    case WM_QUERYENDSESSION:
+    case WM_QUERYOPEN:
+        return TRUE;
+    case WM_QUERYDRAGICON:
+        return (LRESULT)w->cls->wc.hIcon;
+    }
+    return 0;
+}
+
+// ---- message boxes ----
+
+struct Button {
+    const char* name;
+    int id;
+};
+
+static int buttons_of(UINT type, Button* out)
+{
+    switch (type & MB_TYPEMASK) {
+    case MB_OKCANCEL: out[0] = {"OK", IDOK}; out[1] = {"Cancel", IDCANCEL}; return 2;
+    case MB_ABORTRETRYIGNORE:
+        out[0] = {"Abort", IDABORT}; out[1] = {"Retry", IDRETRY}; out[2] = {"Ignore", IDIGNORE}; return 3;
+    case MB_YESNOCANCEL:
+        out[0] = {"Yes", IDYES}; out[1] = {"No", IDNO}; out[2] = {"Cancel", IDCANCEL}; return 3;
+    case MB_YESNO: out[0] = {"Yes", IDYES}; out[1] = {"No", IDNO}; return 2;
+    case MB_RETRYCANCEL: out[0] = {"Retry", IDRETRY}; out[1] = {"Cancel", IDCANCEL}; return 2;
+    }
+    out[0] = {"OK", IDOK};
+    return 1;
+}
+
+// Answer text to button: an empty answer is the default; otherwise the
+// first letter of a button's name; -1 when it names none.
+static int match_answer(const std::string& answer, const Button* b, int n, int def)
+{
+    size_t i = 0;
+    while (i < answer.size() && std::isspace((unsigned char)answer[i])) ++i;
+    if (i == answer.size()) return b[def].id;
+    char c = (char)std::tolower((unsigned char)answer[i]);
+    for (int k = 0; k < n; ++k)
+        if (std::tolower((unsigned char)b[k].name[0]) == c) return b[k].id;
+    return -1;
+}
+
+// Tests see what each message box said (automation.cpp).
+void ZkAutoNoteMessageBox(const char* caption, const char* text);
+
+int MessageBox(HWND, const char* text, const char* caption, UINT type)
+{
+    Button b[3];
+    int n = buttons_of(type, b);
+    int def = (int)((type >> 8) & 3);
+    if (def >= n) def = 0;
+    const char* cap = caption ? caption : "Error";
+    const char* txt = text ? text : "";
+    if (ZkMode() == ZK_MODE_AUTOMATION) {
+        ZkAutoNoteMessageBox(cap, txt);
+        std::string answer;
+        if (!ZkReadAnswerLine("messagebox", &answer)) {
+            ZkAutoFail(std::string("unexpected message box \"") + cap + "\": " + txt);
+            return b[def].id;
+        }
+        int id = match_answer(answer, b, n, def);
+        if (id < 0) {
+            ZkAutoFail("the answer \"" + answer + "\" names no button of message box \"" + cap + "\"");
+            return b[def].id;
+        }
+        return id;
+    }
+    std::string prompt;
+    for (int k = 0; k < n; ++k) prompt += std::string(k ? " " : "") + "(" + b[k].name[0] + ")" + (b[k].name + 1);
+    prompt += std::string(", Enter = ") + b[def].name + ": ";
+    ZkWriteOut(std::string("[") + cap + "] " + txt + "\n" + prompt);
+    while (true) {
+        std::string answer;
+        if (!ZkReadAnswerLine("messagebox", &answer)) {
+            ZkWriteOut(std::string(b[def].name) + "\n");
+            return b[def].id;
+        }
+        int id = match_answer(answer, b, n, def);
+        if (id >= 0) {
+            if (ZkMode() == ZK_MODE_SCRIPT) {
+                for (int k = 0; k < n; ++k)
+                    if (b[k].id == id) ZkWriteOut(std::string(b[k].name) + "\n");
+            }
+            return id;
+        }
+        if (ZkMode() == ZK_MODE_SCRIPT) ZkWriteOut(answer + "\n");
+        ZkWriteOut(prompt);
+    }
+}
+
+BOOL MessageBeep(UINT) { return TRUE; }
+
+// ---- caret ----
+
+static struct {
+    HWND owner;
+    int width, height;
+    POINT pos;
+    int hide_count;
+} caret;
+
+BOOL CreateCaret(HWND hwnd, HBITMAP, int width, int height)
+{
+    if (!ZkWin(hwnd)) return FALSE;
+    caret.owner = hwnd;
+    caret.width = width > 0 ? width : 1;
+    caret.height = height > 0 ? height : 16;
+    caret.pos = POINT{0, 0};
+    caret.hide_count = 1;
+    return TRUE;
+}
+
+BOOL DestroyCaret(void)
+{
+    if (!caret.owner) return FALSE;
+    caret.owner = nullptr;
+    return TRUE;
+}
+
+static bool caret_ours(HWND hwnd) { return caret.owner && ZkWin(caret.owner) && (!hwnd || hwnd == caret.owner); }
+
+BOOL SetCaretPos(int x, int y)
+{
+    if (!caret_ours(nullptr)) return FALSE;
+    caret.pos = POINT{x, y};
+    return TRUE;
+}
+
+BOOL GetCaretPos(POINT* pt)
+{
+    if (!pt || !caret_ours(nullptr)) return FALSE;
+    *pt = caret.pos;
+    return TRUE;
+}
+
+BOOL ShowCaret(HWND hwnd)
+{
+    if (!caret_ours(hwnd) || caret.hide_count == 0) return FALSE;
+    --caret.hide_count;
+    return TRUE;
+}
+
+BOOL HideCaret(HWND hwnd)
+{
+    if (!caret_ours(hwnd)) return FALSE;
+    ++caret.hide_count;
+    return TRUE;
+}
+
+UINT GetCaretBlinkTime(void) { return 530; }
+
+// For automation.cpp: the caret's owner, rectangle and visibility.
+bool ZkCaretState(HWND* owner, RECT* rc, bool* visible)
+{
+    if (!caret_ours(nullptr)) return false;
+    *owner = caret.owner;
+    *rc = RECT{caret.pos.x, caret.pos.y, caret.pos.x + caret.width, caret.pos.y + caret.height};
+    *visible = caret.hide_count == 0;
+    return true;
+}
+
+// ---- cursors and icons ----
+
+struct ZkCursor {
+    std::string name;
+    int hot_x, hot_y;
+    COLORREF color;
+    bool icon;
+};
+
+static std::map<std::string, std::unique_ptr<ZkCursor>> cursor_table;  // "std:<n>", "cur:<name>", "ico:<name>"
+static HCURSOR current_cursor;
+static int cursor_count;
+
+static std::string res_key(const char* prefix, const char* name)
+{
+    if (IS_INTRESOURCE(name)) return std::string(prefix) + "#" + std::to_string((unsigned)(uintptr_t)name);
+    std::string k = name ? name : "";
+    for (char& c : k) c = (char)std::tolower((unsigned char)c);
+    return prefix + k;
+}
+
+static HCURSOR add_cursor(const std::string& key, int hx, int hy, COLORREF color, bool icon)
+{
+    auto& slot = cursor_table[key];
+    if (!slot) slot = std::make_unique<ZkCursor>();
+    *slot = ZkCursor{key, hx, hy, color, icon};
+    return (HCURSOR)slot.get();
+}
+
+static HCURSOR find_cursor(const std::string& key)
+{
+    auto it = cursor_table.find(key);
+    return it == cursor_table.end() ? nullptr : (HCURSOR)it->second.get();
+}
+
+BOOL ZkRegisterCursorResource(const char* name, int hot_x, int hot_y)
+{
+    if (!name || (!IS_INTRESOURCE(name) && !name[0])) return FALSE;
+    add_cursor(res_key("cur:", name), hot_x, hot_y, 0, false);
+    return TRUE;
+}
+
+BOOL ZkRegisterIconResource(const char* name, COLORREF color)
+{
+    if (!name || (!IS_INTRESOURCE(name) && !name[0])) return FALSE;
+    add_cursor(res_key("ico:", name), 16, 16, color, true);
+    return TRUE;
+}
+
+static bool standard_cursor(const char* name)
+{
+    if (!IS_INTRESOURCE(name)) return false;
+    unsigned n = (unsigned)(uintptr_t)name;
+    return (n >= 32512 && n <= 32516) || (n >= 32642 && n <= 32649 && n != 32647);
+}
+
+HCURSOR LoadCursor(HINSTANCE instance, const char* name)
+{
+    if (!name) return nullptr;
+    if (instance) {
+        HCURSOR c = find_cursor(res_key("cur:", name));
+        if (c) return c;
+    }
+    if (!standard_cursor(name)) return nullptr;
+    std::string key = res_key("std:", name);
+    HCURSOR c = find_cursor(key);
+    return c ? c : add_cursor(key, 0, 0, 0, false);
+}
+
+HICON LoadIcon(HINSTANCE instance, const char* name)
+{
+    if (!name) return nullptr;
+    if (instance) {
+        HICON c = find_cursor(res_key("ico:", name));
+        if (c) return c;
+    }
+    if (!IS_INTRESOURCE(name) || (uintptr_t)name < 32512 || (uintptr_t)name > 32516) return nullptr;
+    std::string key = res_key("stdicon:", name);
+    HICON c = find_cursor(key);
+    return c ? c : add_cursor(key, 16, 16, RGB(0, 0, 128), true);
+}
+
+BOOL DestroyCursor(HCURSOR cursor) { return cursor ? TRUE : FALSE; }
+BOOL DestroyIcon(HICON icon) { return icon ? TRUE : FALSE; }
+
+BOOL DrawIcon(HDC hdc, int x, int y, HICON icon)
+{
+    ZkCursor* c = (ZkCursor*)icon;
+    if (!hdc || !c) return FALSE;
+    bool known = false;
+    for (auto& e : cursor_table)
+        if (e.second.get() == c) known = true;
+    if (!known) return FALSE;
+    HBRUSH b = CreateSolidBrush(c->color);
+    RECT rc = {x, y, x + 32, y + 32};
+    FillRect(hdc, &rc, b);
+    DeleteObject(b);
+    return TRUE;
+}
+
+HCURSOR SetCursor(HCURSOR cursor)
+{
+    HCURSOR old = current_cursor;
+    current_cursor = cursor;
+    return old;
+}
+
+HCURSOR GetCursor(void) { return current_cursor; }
+
+int ShowCursor(BOOL show)
+{
+    cursor_count += show ? 1 : -1;
+    return cursor_count;
+}
+
+BOOL ClipCursor(const RECT*) { return TRUE; }
+
+// ---- clipboard ----
+
+static struct {
+    bool open;
+    HWND owner;
+    std::map<UINT, HGLOBAL> data;
+} clip;
+static std::map<std::string, UINT> clip_formats;
+
+BOOL OpenClipboard(HWND hwnd)
+{
+    if (clip.open || (hwnd && !ZkWin(hwnd))) return FALSE;
+    clip.open = true;
+    clip.owner = hwnd;
+    return TRUE;
+}
+
+BOOL CloseClipboard(void)
+{
+    if (!clip.open) return FALSE;
+    clip.open = false;
+    return TRUE;
+}
+
+BOOL EmptyClipboard(void)
+{
+    if (!clip.open) return FALSE;
+    for (auto& d : clip.data) GlobalFree(d.second);
+    clip.data.clear();
+    return TRUE;
+}
+
+HANDLE SetClipboardData(UINT format, HANDLE data)
+{
+    // Rendering on request is not offered: data must be given now.
+    if (!clip.open || !data || !GlobalSize(data)) return nullptr;
+    if (format == CF_TEXT) {
+        const char* p = (const char*)GlobalLock(data);
+        size_t n = GlobalSize(data);
+        bool terminated = p && std::memchr(p, 0, n) != nullptr;
+        GlobalUnlock(data);
+        if (!terminated) return nullptr;
+    }
+    auto it = clip.data.find(format);
+    if (it != clip.data.end() && it->second != data) GlobalFree(it->second);
+    clip.data[format] = data;
+    return data;
+}
+
+HANDLE GetClipboardData(UINT format)
+{
+    if (!clip.open) return nullptr;
+    auto it = clip.data.find(format);
+    return it == clip.data.end() ? nullptr : it->second;
+}
+
+BOOL IsClipboardFormatAvailable(UINT format) { return clip.data.count(format) ? TRUE : FALSE; }
+
+UINT RegisterClipboardFormat(const char* name)
+{
+    if (!name || !name[0]) return 0;
+    std::string k = name;
+    for (char& c : k) c = (char)std::tolower((unsigned char)c);
+    auto it = clip_formats.find(k);
+    if (it != clip_formats.end()) return it->second;
+    UINT id = 0xC000 + (UINT)clip_formats.size();
+    clip_formats[k] = id;
+    return id;
+}
+
+UINT GetDoubleClickTime(void) { return 500; }
+
+void ZkResetCursorsAndClipboard(void)
+{
+    caret.owner = nullptr;
+    current_cursor = nullptr;
+    cursor_count = 0;
+    if (clip.open) EmptyClipboard();
+    else {
+        clip.open = true;
+        EmptyClipboard();
+    }
+    clip.open = false;
+    clip.owner = nullptr;
+    // Cursor and icon records stay: handles the program keeps stay valid.
+}

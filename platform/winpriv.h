@@ -1,0 +1,122 @@
+// winpriv.h: the window part's records and its shared internal routines.
+// Private to platform/.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/surface.h"
+#include "platform/win.h"
+
+struct ZkClass {
+    WNDCLASS wc;               // strings point into the members below
+    std::string name;
+    std::string menu_name;     // empty when lpszMenuName was an integer or null
+    uintptr_t menu_int;        // MAKEINTRESOURCE menu id, 0 when none
+    std::vector<uint8_t> extra;
+    int windows;               // live windows of the class
+    ATOM atom;
+};
+
+struct ZkScrollBar {
+    int min, max, pos;
+    bool shown;
+};
+
+enum { ZK_SHOW_NORMAL = 0, ZK_SHOW_MIN = 1, ZK_SHOW_MAX = 2 };
+
+struct ZkWindow {
+    uint32_t magic;            // ZK_WINDOW_MAGIC while alive
+    bool alive;                // false once destroyed (the record stays until reset)
+    bool destroying;
+    bool is_desktop;
+    ZkClass* cls;
+    WNDPROC proc;
+    DWORD style, ex_style;
+    std::string title;
+    HWND parent;               // children only
+    HWND owner;                // top-level windows only
+    std::vector<HWND> children;  // z-order, top first
+    RECT rect;                 // window rectangle: parent client coordinates (child) or screen
+    UINT_PTR id;               // children: the id given as menu
+    HMENU menu;                // top-level: menu bar, owned by the window
+    HINSTANCE instance;
+    LONG_PTR userdata;
+    std::vector<uint8_t> extra;
+    bool has_update;
+    bool erase;
+    RECT update;               // client coordinates
+    int show_state;            // ZK_SHOW_*
+    bool restore_max;          // minimised from maximised
+    RECT normal_rect;          // screen (or parent) rectangle when restored
+    POINT min_pos, max_pos;
+    ZkScrollBar bars[2];
+    ZkSurface surface;         // top-level windows: the picture of the whole window
+    std::vector<uint32_t> pixels;
+};
+
+#define ZK_WINDOW_MAGIC 0x5A4B574Eu
+
+// Null unless hwnd is a live window (not the desktop).
+ZkWindow* ZkWin(HWND hwnd);
+ZkWindow* ZkTopLevelOf(ZkWindow* w);
+// The client rectangle within the window rectangle (window coordinates).
+RECT ZkClientInWindow(const ZkWindow* w);
+// Screen position of the client area's top-left corner.
+POINT ZkClientOrigin(const ZkWindow* w);
+int ZkScreenWidth(void);
+int ZkScreenHeight(void);
+void ZkSetScreenSize(int w, int h);
+// Top-level windows, top of the z-order first.
+const std::vector<HWND>& ZkTopLevelWindows(void);
+// The first top-level window created that still exists, or null.
+HWND ZkMainWindow(void);
+// The first visible window needing WM_PAINT (only that one when only is
+// given), or null.
+HWND ZkWindowNeedingPaint(HWND only);
+// Hit code for a screen point on window w.
+int ZkHitTest(ZkWindow* w, POINT screen);
+// Frees every window, class, menu, timer and queued message.
+void ZkResetWindows(void);
+void ZkResetMenus(void);
+void ZkResetQueue(void);
+void ZkResetCursorsAndClipboard(void);
+// Removes the queued messages and timers of a destroyed window.
+void ZkForgetWindowMessages(HWND hwnd);
+// Updates GetKeyState from a key message being taken from the queue.
+void ZkNoteKeyTaken(const MSG* m);
+// The key state the input devices have now (GetAsyncKeyState's table).
+void ZkSetAsyncKey(int vk, bool down);
+bool ZkAsyncKeyDown(int vk);
+// Posts an input message (as the devices would), stamped with the time
+// and the cursor position.
+void ZkPostInput(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+void ZkSetCursorPosInternal(POINT pt);
+
+// ---- time and input of a headless run ----
+
+enum ZkRunMode {
+    ZK_MODE_AUTOMATION = 0,  // in-process tests: virtual time, input from automation
+    ZK_MODE_SCRIPT = 1,      // standard input is not a terminal: virtual time
+    ZK_MODE_TERMINAL = 2,    // standard input is a terminal: real time
+};
+ZkRunMode ZkMode(void);
+// Chooses the mode from standard input (main() calls it).
+void ZkStartHeadless(void);
+void ZkSetMode(ZkRunMode mode);
+uint64_t ZkNow(void);
+void ZkAdvanceClock(uint64_t ms);
+// Reads the next line of input for a prompt (message box, popup menu):
+// standard input, or an automation answer of that kind. Returns false at
+// the end of input (or with no answer queued).
+bool ZkReadAnswerLine(const char* kind, std::string* line);
+// Writes text to standard output (or the automation capture) and flushes.
+void ZkWriteOut(const std::string& text);
+// Types text into the focus window as keys; a line is followed by Enter.
+void ZkTypeText(const std::string& text);
+void ZkTypeLine(const std::string& line);
+// Takes the next message of any kind (as PeekMessage with PM_REMOVE) without
+// letting the clock run on an empty look.
+bool ZkPeekQuiet(MSG* msg);
+// Reports a fault of a test's script (automation) on the failure hook.
+void ZkAutoFail(const std::string& what);
