@@ -509,6 +509,24 @@ BOOL GdiFlush(void)
     return TRUE;
 }
 
+// Puts o into a DC's slot and hands back the object it held. An object
+// deleted while selected is freed as it leaves, and null is returned for it.
+static ZkGdiObj* Swap(ZkGdiObj** slot, ZkGdiObj* o)
+{
+    ZkGdiObj* old = *slot;
+    if (old == o)
+        return old;
+    Hold(o);
+    *slot = o;
+    if (old && old->doomed && old->selected == 1) {
+        ZkRelease(old);
+        return nullptr;
+    }
+    if (old && old->selected > 0)
+        old->selected--;
+    return old;
+}
+
 HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
 {
     ZkDC* dc = ZkCheckDC(hdc);
@@ -529,19 +547,7 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
     case ZK_OBJ_REGION: return (HGDIOBJ)(intptr_t)SelectClipRgn(hdc, h);
     default: return nullptr;  // palettes go through SelectPalette
     }
-    ZkGdiObj* old = *slot;
-    if (old == o)
-        return old;
-    Hold(o);
-    *slot = o;
-    // The caller holds the old object's handle now; it stays alive.
-    if (old && old->selected > 0)
-        old->selected--;
-    if (old && old->selected == 0 && old->doomed) {
-        ZkRelease(old);  // already deleted by the caller: free it now
-        return nullptr;
-    }
-    return old;
+    return Swap(slot, o);
 }
 
 HGDIOBJ GetCurrentObject(HDC hdc, UINT kind)
@@ -565,18 +571,7 @@ HPALETTE SelectPalette(HDC hdc, HPALETTE h, BOOL)
     ZkGdiObj* o = ZkCheckObj(h, ZK_OBJ_PAL);
     if (!dc || !o)
         return nullptr;
-    ZkGdiObj* old = dc->palette;
-    if (old == o)
-        return old;
-    Hold(o);
-    dc->palette = o;
-    if (old && old->selected > 0)
-        old->selected--;
-    if (old && old->selected == 0 && old->doomed) {
-        ZkRelease(old);
-        return nullptr;
-    }
-    return old;
+    return Swap(&dc->palette, o);
 }
 
 UINT RealizePalette(HDC hdc)
@@ -934,6 +929,21 @@ void ZkPutPix(ZkCanvas* cv, int x, int y, uint32_t v)
     }
 }
 
+void ZkMarkDirty(ZkCanvas* cv, const RECT& r)
+{
+    if (r.right <= r.left || r.bottom <= r.top)
+        return;
+    RECT& d = cv->dirty;
+    if (d.right <= d.left) {
+        d = r;
+        return;
+    }
+    d.left = std::min(d.left, r.left);
+    d.top = std::min(d.top, r.top);
+    d.right = std::max(d.right, r.right);
+    d.bottom = std::max(d.bottom, r.bottom);
+}
+
 int ZkNearestIndex(const RGBQUAD* colors, int n, COLORREF c)
 {
     int best = 0;
@@ -1044,15 +1054,13 @@ void ZkFillSpan(ZkCanvas* cv, int x0, int x1, int y, uint32_t v, int rop2)
         return;
     if (rop2 == R2_COPYPEN && cv->bpp == 8) {
         std::memset(cv->row0 + (ptrdiff_t)y * cv->step + x0, (int)v, x1 - x0);
-        ZkPutPix(cv, x0, y, v);
-        ZkPutPix(cv, x1 - 1, y, v);
+        ZkMarkDirty(cv, RECT{x0, y, x1, y + 1});
         return;
     }
     if (rop2 == R2_COPYPEN && cv->bpp == 32) {
         uint32_t* row = (uint32_t*)(cv->row0 + (ptrdiff_t)y * cv->step);
         std::fill(row + x0, row + x1, v);
-        ZkPutPix(cv, x0, y, v);
-        ZkPutPix(cv, x1 - 1, y, v);
+        ZkMarkDirty(cv, RECT{x0, y, x1, y + 1});
         return;
     }
     uint32_t mask = ZkPixelMask(cv);

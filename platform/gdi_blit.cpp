@@ -195,6 +195,43 @@ static uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d)
     return r;
 }
 
+// The plain copy of a blit between two pictures, one row at a time: the
+// path every viewport redraw takes. r is the clipped target rectangle; source
+// pixel = target pixel + (ox, oy).
+static void CopyRows(ZkCanvas* dst, RECT r, const ZkCanvas* src, int ox, int oy, Convert* cv)
+{
+    const RECT& sc = src->clip;
+    r.left = std::max(r.left, sc.left - ox);
+    r.right = std::min(r.right, sc.right - ox);
+    r.top = std::max(r.top, sc.top - oy);
+    r.bottom = std::min(r.bottom, sc.bottom - oy);
+    if (r.right <= r.left || r.bottom <= r.top)
+        return;
+    for (int y = r.top; y < r.bottom; y++) {
+        const uint8_t* srow = src->row0 + (ptrdiff_t)(y + oy) * src->step;
+        uint8_t* drow = dst->row0 + (ptrdiff_t)y * dst->step;
+        if (dst->bpp == 32 && src->bpp == 8 && cv->lut_ready) {
+            uint32_t* d = (uint32_t*)drow;
+            for (int x = r.left; x < r.right; x++)
+                d[x] = cv->lut[srow[x + ox]];
+        } else if (cv->raw && dst->bpp == 32) {
+            // Keep the unused top byte clear whatever the source holds there.
+            const uint32_t* sp = (const uint32_t*)srow;
+            uint32_t* d = (uint32_t*)drow;
+            for (int x = r.left; x < r.right; x++)
+                d[x] = sp[x + ox] & 0xFFFFFF;
+        } else if (cv->raw && (dst->bpp == 8 || dst->bpp == 24)) {
+            int b = dst->bpp / 8;
+            std::memcpy(drow + (ptrdiff_t)r.left * b, srow + (ptrdiff_t)(r.left + ox) * b,
+                        (size_t)(r.right - r.left) * b);
+        } else {
+            for (int x = r.left; x < r.right; x++)
+                ZkPutPix(dst, x, y, Conv(cv, ZkGetPix(src, x + ox, y + oy)));
+        }
+    }
+    ZkMarkDirty(dst, r);
+}
+
 // Copies src rectangle (xs, ys, ws, hs) onto dst rectangle (x, y, w, h), both
 // in canvas pixels, nearest-pixel stretching; a size of the other sign than
 // its partner mirrors. src may be null when the operation reads no source.
@@ -226,6 +263,10 @@ static void Blit(ZkCanvas* dst, int x, int y, int w, int h, const ZkCanvas* src,
     }
     Convert cv;
     StartConvert(&cv, src, dst);
+    if (code == 0xCC && aws == aw && ahs == ah && !mirror_x && !mirror_y && src->row0 != dst->row0) {
+        CopyRows(dst, r, src, sx0 - dx0, sy0 - dy0, &cv);
+        return;
+    }
     // Source pixels of this blit, read before any is written: source and
     // target may be the same picture.
     std::vector<int> colmap(r.right - r.left), rowmap(r.bottom - r.top);

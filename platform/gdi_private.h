@@ -90,6 +90,7 @@ void ZkBitmapCanvas(ZkGdiObj* bmp, ZkCanvas* cv);
 uint32_t ZkPixelMask(const ZkCanvas* cv);
 uint32_t ZkGetPix(const ZkCanvas* cv, int x, int y);         // canvas coordinates, unchecked
 void ZkPutPix(ZkCanvas* cv, int x, int y, uint32_t v);       // unchecked, marks dirty
+void ZkMarkDirty(ZkCanvas* cv, const RECT& r);               // r changed by direct writes
 // A colour as a pixel value of the canvas (nearest table entry when indexed);
 // PALETTEINDEX colours go through the DC's palette.
 uint32_t ZkColorToPix(const ZkCanvas* cv, COLORREF c);

@@ -35,6 +35,7 @@ struct ZkFace {
     TEXTMETRIC tm;
     int underline_pos;   // pixels below the baseline
     int underline_thick;
+    bool slant;      // italic drawn by shearing an upright face
     ZkGlyph glyphs[256];
 };
 
@@ -64,7 +65,9 @@ static bool Contains(const char* hay, const char* needle)
     return h.find(n) != std::string::npos;
 }
 
-static std::string FacePath(const LOGFONT& lf, bool* fixed)
+// Font files to try for a LOGFONT, best first: the styled face, then the
+// face without its slant (drawn slanted by us), then the plain face.
+static std::vector<std::string> FacePaths(const LOGFONT& lf, bool* fixed)
 {
     const char* name = lf.lfFaceName;
     int pitch = lf.lfPitchAndFamily & 3, family = lf.lfPitchAndFamily & 0xF0;
@@ -77,14 +80,16 @@ static std::string FacePath(const LOGFONT& lf, bool* fixed)
     bool bold = lf.lfWeight >= FW_SEMIBOLD, italic = lf.lfItalic != 0;
     std::string base = *fixed ? "DejaVuSansMono" : serif ? "DejaVuSerif" : "DejaVuSans";
     const char* slant = serif ? "Italic" : "Oblique";
-    std::string style;
-    if (bold && italic)
-        style = std::string("-Bold") + slant;
-    else if (bold)
-        style = "-Bold";
-    else if (italic)
-        style = std::string("-") + slant;
-    return std::string(font_dir) + base + style + ".ttf";
+    std::string dir(font_dir);
+    std::vector<std::string> paths;
+    if (italic)
+        paths.push_back(dir + base + (bold ? "-Bold" : "-") + slant + ".ttf");
+    if (bold)
+        paths.push_back(dir + base + "-Bold.ttf");
+    paths.push_back(dir + base + ".ttf");
+    if (base != "DejaVuSans")
+        paths.push_back(dir + "DejaVuSans.ttf");
+    return paths;
 }
 
 static FT_Face OpenFace(const std::string& path)
@@ -147,14 +152,15 @@ static ZkFace* FaceOf(ZkGdiObj* font)
         return font->face;
     static std::map<std::string, ZkFace*> cache;
     bool fixed = false;
-    std::string path = FacePath(font->font, &fixed);
-    FT_Face f = OpenFace(path);
-    if (!f) {
-        path = std::string(font_dir) + (fixed ? "DejaVuSansMono.ttf" : "DejaVuSans.ttf");
-        f = OpenFace(path);
-    }
+    std::vector<std::string> paths = FacePaths(font->font, &fixed);
+    FT_Face f = nullptr;
+    std::string path;
+    size_t k = 0;
+    for (; k < paths.size() && !f; k++)
+        f = OpenFace(path = paths[k]);
     if (!f)
         return nullptr;
+    bool slant = font->font.lfItalic && k > 1;  // the slanted file was missing
     long em = 13;
     if (font->font.lfHeight < 0) {
         em = -(long)font->font.lfHeight;
@@ -186,6 +192,7 @@ static ZkFace* FaceOf(ZkGdiObj* font)
     ZkFace* zf = new ZkFace();
     zf->face = f;
     zf->fixed = fixed;
+    zf->slant = slant;
     if (FT_New_Size(f, &zf->size) != 0) {
         delete zf;
         return nullptr;
@@ -221,7 +228,11 @@ static ZkGlyph* Glyph(ZkFace* zf, unsigned char c)
     unsigned code = c >= 0x80 && c < 0xA0 ? cp1252_high[c - 0x80] : c;
     if (code == 0)
         code = '?';
-    if (FT_Load_Char(f, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO) != 0)
+    FT_Matrix shear = {0x10000, 0x3800, 0, 0x10000};  // about 12 degrees
+    FT_Set_Transform(f, zf->slant ? &shear : nullptr, nullptr);
+    FT_Error err = FT_Load_Char(f, code, FT_LOAD_RENDER | FT_LOAD_TARGET_MONO);
+    FT_Set_Transform(f, nullptr, nullptr);
+    if (err != 0)
         return g;
     FT_GlyphSlot s = f->glyph;
     g->advance = (int)((s->advance.x + 32) >> 6);
