@@ -376,10 +376,13 @@ void FlushAllViewports();
 void UpdateDisplay();
 void PaintViewport(Viewport* vp);
 
-// Commands "TestRegenSpeed", "TestBlitSpeed" and "zbuffer".
+// Commands "TestRegenSpeed", "TestBlitSpeed" and "zbuffer", on the active
+// viewport: 0 when there is none, else 1. Registered (ordinary, not
+// transparent) by RegisterBackBufferCommands at start-up.
 int TestRegenSpeed();
 int TestBlitSpeed();
 int ShowZBuffer();
+void RegisterBackBufferCommands();
 // New 24-bit grey picture of the depth buffer, nearer lighter; null when the
 // viewport has no depth buffer or memory runs out.
 DIB* MakeZBufferImage(const Viewport* vp);

@@ -87,18 +87,28 @@ void InitPaletteFromSystem(PALETTEENTRY* entries)
         entries[i].peFlags = (i < base || i >= 256 - base) ? 0 : PC_NOCOLLAPSE;
 }
 
+// A work block for a logical palette of 256 entries (version 0x300); freed
+// with free() once the palette is made.
+static LOGPALETTE* NewLogPalette()
+{
+    auto* lp = static_cast<LOGPALETTE*>(
+        std::malloc(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * 255));
+    if (lp) {
+        lp->palVersion = 0x300;
+        lp->palNumEntries = 256;
+    }
+    return lp;
+}
+
 // Builds a 256-entry logical palette: the system's entries, the program's
 // entries from `fill`, entry 255 - a reserved for animation.
 static HPALETTE BuildPalette(void (*fill)(PALETTEENTRY*, int))
 {
     if (GetDisplayBitDepth() != 8)
         return GetStockObject(DEFAULT_PALETTE);
-    auto* lp = static_cast<LOGPALETTE*>(
-        std::malloc(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * 255));
+    LOGPALETTE* lp = NewLogPalette();
     if (!lp)
         return nullptr;
-    lp->palVersion = 0x300;
-    lp->palNumEntries = 256;
     InitPaletteFromSystem(lp->palPalEntry);
     const int a = PaletteBase;
     fill(lp->palPalEntry, a);
@@ -150,12 +160,9 @@ HPALETTE CreatePickerPalette()
 
 HPALETTE CreateGrayPalette()
 {
-    auto* lp = static_cast<LOGPALETTE*>(
-        std::malloc(sizeof(LOGPALETTE) + sizeof(PALETTEENTRY) * 255));
+    LOGPALETTE* lp = NewLogPalette();
     if (!lp)
         return nullptr;
-    lp->palVersion = 0x300;
-    lp->palNumEntries = 256;
     for (int i = 0; i < 256; i++)
         SetPaletteEntry(&lp->palPalEntry[i], i, i, i, PC_NOCOLLAPSE);
     HPALETTE pal = CreatePalette(lp);

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 
 #include "platform/gdi.h"
 #include "platform/win.h"
@@ -205,13 +204,9 @@ void InvalidateAllViewports()
 
 Viewport* CopyViewSettings(Viewport* to, const Viewport* from)
 {
-    to->projection = from->projection;
-    std::memcpy(to->target, from->target, sizeof to->target);
-    to->Angle1 = from->Angle1;
-    to->Angle2 = from->Angle2;
-    to->Angle3 = from->Angle3;
-    to->viewplanesize = from->viewplanesize;
-    to->cameradist = from->cameradist;
+    ViewRecord view;
+    GetViewRecord(from, &view);
+    SetViewRecord(to, &view);
     to->cplane = from->cplane;
     to->gridspacing = from->gridspacing;
     to->gridlines = from->gridlines;

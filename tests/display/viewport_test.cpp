@@ -271,3 +271,35 @@ TEST_F(Viewports, DeviceBitmapsRoundTrip)
     EXPECT_EQ(DIBToBitmap(nullptr, nullptr), nullptr);
     EXPECT_EQ(BitmapToDIB(nullptr, nullptr), nullptr);
 }
+
+// The commands answer 0 without an active viewport and print their timings
+// in the fixed formats; a paint with no back buffer is reported.
+TEST_F(Viewports, CommandsAndPaint)
+{
+    RegisterBackBufferCommands();
+    EXPECT_NE(FindCommand("TestBlitSpeed"), nullptr);
+    EXPECT_NE(FindCommand("zbuffer"), nullptr);
+    ActiveViewport = nullptr;
+    EXPECT_EQ(TestBlitSpeed(), 0);
+    EXPECT_EQ(TestRegenSpeed(), 0);
+
+    Viewport* vp = CreateViewport();
+    ASSERT_NE(vp, nullptr);
+    MoveWindow(vp->hwnd, 0, 0, 60, 60, FALSE);
+    ShowWindow(vp->hwnd, SW_SHOWNORMAL);
+    RECT client;
+    GetClientRect(vp->hwnd, &client);
+    vp->width = client.right;
+    vp->height = client.bottom;
+    vp->showworldaxes = 0;
+    SetActiveViewport(vp);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(TestBlitSpeed(), 1);
+    InvalidateRect(vp->hwnd, nullptr, FALSE);
+    PaintViewport(vp);  // the window's size matches, but there is no buffer
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Time to FlushViewport() 100 times = "), std::string::npos) << out;
+    EXPECT_NE(out.find("Time to PrepBlitViewport() 100 times = "), std::string::npos);
+    EXPECT_NE(out.find("Time to BlitViewport(NULL) 100 times = "), std::string::npos);
+    EXPECT_NE(out.find("Error - bitmap is NULL\n"), std::string::npos);
+}
