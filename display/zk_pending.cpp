@@ -63,3 +63,26 @@ LRESULT ColorWheelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     ZK_PENDING("ColorWheelProc");
     return DefWindowProc(hwnd, msg, wp, lp);
 }
+
+int SetupViewportProjection(Viewport*)
+{
+    ZK_PENDING("SetupViewportProjection");
+    return 0;
+}
+
+int ComputeViewMatrix(Viewport*, double*)
+{
+    ZK_PENDING("ComputeViewMatrix");
+    return -1;
+}
+
+void DrawWorldAxesIcon(Viewport*)
+{
+    ZK_PENDING("DrawWorldAxesIcon");
+}
+
+HWND ShowDIBWindow(DIB*, int)
+{
+    ZK_PENDING("ShowDIBWindow");
+    return nullptr;
+}
