@@ -7,11 +7,47 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "platform/wintypes.h"
+
 // ---- console output -------------------------------------------------------
 
 // printf-style output appended to the console's last line as program output;
-// every message of the program goes through here. Returns 0.
+// every message of the program goes through here. Before the console exists
+// the text goes to standard output. Returns 0.
 int ConsolePrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// The console: one text store of 500 lines shown in the command-line window
+// (a child of the main window) and the "History" window. Completed input
+// lines go to the panes' line hooks (QueueCommandText).
+struct Console;
+struct ConsolePane;
+typedef int (*ConsoleLineHook)(const char* text);
+extern Console* TheConsole;
+
+enum { CONSOLE_OUTPUT = 147 };  // line kind of program output (0: input)
+
+int RegisterConsoleClasses(HINSTANCE instance);  // 0 when a registration fails
+void UnregisterConsoleClasses(HINSTANCE instance);
+// The console with its two windows (both hidden); null on failure.
+Console* CreateConsole(HWND parent, HINSTANCE instance);
+void DestroyConsole(Console* console);
+void AppendConsoleText(Console* console, const char* text, int kind);
+void SetConsolePrompt(Console* console, const char* text);
+void ClearConsoleInput(void);
+int ToggleHistoryWindow(Console* console);
+int GetConsolePaneHeight(Console* console, int pane);  // -1 before it is built
+ConsolePane* GetConsolePane(Console* console, int pane);  // 1 command, 2 history
+HWND GetConsolePaneWindow(Console* console, int pane);
+void UpdateConsoleCaret(ConsolePane* pane);
+void CreateConsoleCaret(ConsolePane* pane);
+void SetConsoleLineHook(ConsolePane* pane, ConsoleLineHook hook);
+void SetConsoleEscapeHook(ConsolePane* pane, void (*hook)(void));
+void SetConsoleTextColor(ConsolePane* pane, COLORREF color);
+void SetConsoleBackColor(ConsolePane* pane, COLORREF color);
+void SetConsoleRows(ConsolePane* pane, int rows);
+// Copies the text of console line `index` counted back from the last line
+// (0: the last line) into buf; 0 when there is no such line.
+int GetConsoleLineText(Console* console, int back, char* buf, int size);
 
 // ---- growable list ----------------------------------------------------------
 
@@ -158,6 +194,39 @@ UserString* FindUserString(Header* h, const char* name);
 void RemoveUserString(Header* h, UserString* s);
 void FreeUserStrings(Header* h);
 
+// The nk_object class's header (kernel bridge): the prefix, whose display
+// data is the root of the object's display tree, then the cached render mesh.
+struct NkObjectHeader {
+    Header h;
+    int32_t density;        // constant-parameter density of the display tree
+    double* points;         // render mesh: 3 doubles per vertex (owned)
+    double* vertex_normals; // 3 doubles per vertex
+    double* vertex_u;       // one value per vertex
+    double* vertex_v;       // one value per vertex
+    int32_t* faces;         // 3 vertex indices per triangle
+    double* face_normals;   // 3 doubles per triangle
+    int32_t point_count;    // 0 while no render mesh is cached
+    int32_t face_count;
+};
+extern int NkObjectClassIndex;  // -1 until the kernel-object class registers
+// Registers the kernel-object class (index 1), starts the kernel and
+// registers its debug commands; 1 (kernel bridge).
+int InitNkObjectClass(void);
+// Bezier display lists of an nk_object header's display tree (kernel bridge).
+void FreeBezlists(Header* h);
+void RebuildBezlists(Header* h);
+
+// Message boxes for consistency failures: without caption, owned by the
+// main window or by nobody.
+void ShowErrorBox(const char* text);
+void ShowErrorBoxNoOwner(const char* text);
+// Deselects what a selection prompt of the finished command picked.
+void ReleasePromptSelection(void);
+// The class operation deselect, then the object redrawn; its result.
+int Deselect(Header* h);
+// -1 when the object does not show control points, else how many are selected.
+int CountSelectedPoints(Header* h);
+
 // ---- undo and redo ----------------------------------------------------------
 
 // The headers one command created and deleted. Entries are Header pointers,
@@ -298,6 +367,98 @@ void FreeLayers(void);
 int FindLayer(const char* name);
 int CreateLayer(const char* name);
 void CheckLayers(void);
+// 1 when the object's layer is visible; an out-of-range layer number in the
+// header is first set to 0.
+int IsObjectVisible(Header* h);
+
+// Rebuilds a viewport's grid lines from its construction plane and grid
+// fields; 1, or 0 with "Error allocating grid memory\n" on the console.
+int BuildViewportGrid(Viewport* vp);
+
+// ---- start-up, main loop and shut-down ---------------------------------------
+
+extern HINSTANCE AppInstance;
+extern char ProgramFolder[];  // the program's folder with its trailing separator
+extern char SettingsPath[];   // ProgramFolder + "Zelko.ini"
+extern HWND MainWindow;
+extern HWND ViewportContainer;
+extern char DocumentName[];   // "Untitled.3dm" at start
+
+int StartUp(HINSTANCE instance);  // 1, or 0 when a step failed
+void ShutDown(void);
+int CheckWindowsVersion(void);
+int CheckFloatingPoint(void);
+int CreateMainWindows(void);
+LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+// Queues the command-line file as Open "<path>" and echoes it; 1 queued.
+// A path in one pair of double quotes is taken without them; a path that
+// still holds a double quote, or is too long, is refused with a message.
+int QueueCommandLineFile(const char* text);
+int ExitCommand(void);
+// The main loop: runs until WM_QUIT and returns its code (the timer killed,
+// shut-down not yet run).
+int RunMainLoop(void);
+
+void CenterWindow(HWND hwnd);
+void SetDlgItemPrintf(HWND dialog, int item, const char* format, double value);
+int GetDlgItemDouble(HWND dialog, int item, double* value);
+void SetDlgItemInteger(HWND dialog, int item, int value);
+int GetDlgItemInteger(HWND dialog, int item, int* value);
+void GetWindowRectInParent(HWND hwnd, RECT* rect);
+void GetDlgItemRect(HWND dialog, int item, RECT* rect);
+char* GetWindowTextCopy(HWND hwnd);  // heap copy, caller frees; null on failure
+int IsShiftDown(void);
+int IsControlDown(void);
+void ClampRectToScreen(RECT* rect);
+int IsWindowMaximized(HWND hwnd);
+int GetHighWord(uint32_t value);
+int GetStatusBarHeight(void);
+int GetConsoleHeight(void);
+
+// The command table: registers every command of the program.
+void RegisterCommandTable(void);
+// The main window's key-down handling.
+void ProcessKeyDown(int key, LPARAM data);
+// The keys that change the active view (key, Ctrl held, Shift held).
+void ProcessViewKey(int key, int ctrl, int shift);
+// The main menu: runs the command of a menu item id; updates a popup's
+// enable and check states before it opens.
+void MenuCommand(int id);
+void InitMenuPopup(HMENU menu, int index, int system_menu);
+
+// ---- settings ------------------------------------------------------------------
+
+extern int ConsoleOnTop;
+extern char CurrentWorkspace[];  // path of the current workspace file, "" for none
+
+void InitGlobalsAndSettings(void);
+int ReadIniColor(const char* section, const char* key, int* red, int* green, int* blue);
+int ReadIniBool(const char* section, const char* key, int* value);
+int ReadIniDouble(const char* section, const char* key, double* value);
+int ReadWorkspaceSetting(void);
+void WriteWorkspaceSetting(void);
+
+// ---- status bar ------------------------------------------------------------------
+
+struct StatusBar;
+extern StatusBar* TheStatusBar;
+uint16_t RegisterStatusBarClass(HINSTANCE instance);  // 0 on failure
+void UnregisterStatusBarClass(HINSTANCE instance);
+StatusBar* CreateStatusBar(HWND parent, HINSTANCE instance);  // null on failure
+HWND GetStatusBarWindow(StatusBar* bar);
+int SetStatusPanes(StatusBar* bar, int count, const int* widths, int* flags);
+int SetStatusPaneText(StatusBar* bar, int index, const char* text);
+// The pop-up message window's class (registered at start-up, freed at exit).
+void RegisterPopupMessageClass(void);
+void FreePopupMessageClass(void);
+
+// ---- object classes registered at start-up -----------------------------------------
+
+void RegisterMeshClass(void);       // class 0 and the mesh commands
+void RegisterSpotlightClass(void);  // class 2
+void RegisterPointClass(void);      // class 3
+// The digitizer arm: ends the driver and releases it; 1.
+int ArmDeactivate(void);
 
 // ---- placeholders for routines that are not built yet ----------------------
 

@@ -1,0 +1,17 @@
+// cmdtable.cpp: the command table: registers the commands of the program
+// at start-up. The later registrations win over earlier ones of the same
+// name.
+#include "app/app.h"
+#include "files/files.h"
+
+void RegisterCommandTable(void)
+{
+    RegisterCommand("Open", OpenFile);
+    RegisterCommand("Exit", ExitCommand);
+    RegisterCommand("NumUndo", NumUndoCommand);
+    RegisterCommand("ClearUndo", ClearUndo);
+    RegisterCommand("Undo", Undo);
+    RegisterCommand("U", Undo);
+    RegisterCommand("Redo", Redo);
+    RegisterCommand("PrintUndo", PrintUndo);
+}

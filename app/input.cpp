@@ -1,0 +1,130 @@
+// input.cpp: modal reading of typed tokens, typed numbers and words with a
+// prompt, and the prompt itself.
+#include "app/app.h"
+#include "platform/win.h"
+
+#include <cstdlib>
+#include <cstring>
+
+int WaitForTypedToken(char* token)
+{
+    int old = SetInModalInput(1);
+    int result = -1;
+    token[0] = 0;
+    for (bool first = true; result < 0; first = false) {
+        // Handle what is queued before looking at the buffer, and wait only
+        // when neither holds anything: text queued before the call is read
+        // without a message having to arrive first.
+        if (!first) WaitMessage();
+        MSG msg;
+        while (result < 0 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_LBUTTONDOWN) continue;
+            if (msg.message == WM_QUIT) {
+                // The main loop must still see it to end the program.
+                PostQuitMessage((int)msg.wParam);
+                result = 0;
+            } else if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+                result = 0;
+            } else {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+        }
+        if (result < 0 && PendingCommandText()[0]) {
+            NextToken(token);
+            // A buffer of only blanks holds no token: keep waiting.
+            if (token[0]) result = strcmp(token, "!") == 0 ? 0 : 1;
+        }
+    }
+    SetInModalInput(old);
+    return result;
+}
+
+static bool IsEnterToken(const char* token)
+{
+    return (unsigned char)token[0] == ENTER_MARKER && !token[1];
+}
+
+int ReadTypedDouble(double* value)
+{
+    char token[TOKEN_SIZE];
+    if (!WaitForTypedToken(token)) return 0;
+    return ParseDouble(token, value);
+}
+
+int ReadTypedInt(int* value)
+{
+    char token[TOKEN_SIZE];
+    if (!WaitForTypedToken(token)) return 0;
+    return ParseInt(token, value);
+}
+
+int ReadTypedDoubleOrEnter(double* value)
+{
+    char token[TOKEN_SIZE];
+    if (!WaitForTypedToken(token)) return 0;
+    if (IsEnterToken(token)) return 1;
+    return ParseDouble(token, value);
+}
+
+int ReadTypedIntOrEnter(int* value)
+{
+    char token[TOKEN_SIZE];
+    if (!WaitForTypedToken(token)) return 0;
+    if (IsEnterToken(token)) return 1;
+    return ParseInt(token, value);
+}
+
+void ShowCommandPrompt(void)
+{
+    ShowPrompt("Command: ");
+}
+
+int GetNumber(const char* prompt, int has_default, double* value)
+{
+    char line[200];
+    if (!prompt) prompt = "Choose a Number";
+    if (has_default)
+        snprintf(line, sizeof line, "%s <%g>: ", prompt, *value);
+    else
+        snprintf(line, sizeof line, "%s: ", prompt);
+    ShowPrompt(line);
+    int ok = has_default ? ReadTypedDoubleOrEnter(value) : ReadTypedDouble(value);
+    return ok ? 0 : -1;
+}
+
+int GetInteger(const char* prompt, int has_default, int* value)
+{
+    char line[200];
+    if (!prompt) prompt = "Choose a Number";
+    if (has_default)
+        snprintf(line, sizeof line, "%s <%d>: ", prompt, *value);
+    else
+        snprintf(line, sizeof line, "%s: ", prompt);
+    ShowPrompt(line);
+    int ok = has_default ? ReadTypedIntOrEnter(value) : ReadTypedInt(value);
+    return ok ? 0 : -1;
+}
+
+int GetString(const char* prompt, int has_default, char* text, int size)
+{
+    if (!prompt) prompt = "Enter text";
+    size_t n = strlen(prompt) + (has_default ? strlen(text) : 0) + 20;
+    char* line = (char*)malloc(n);
+    if (!line) return -1;
+    if (has_default)
+        snprintf(line, n, "%s <%s>: ", prompt, text);
+    else
+        snprintf(line, n, "%s: ", prompt);
+    ShowPrompt(line);
+    free(line);
+    char token[TOKEN_SIZE];
+    if (!WaitForTypedToken(token)) return -1;
+    if (IsEnterToken(token)) {
+        if (!has_default && size > 0) text[0] = 0;
+        return 0;
+    }
+    if (size <= 0) return 0;
+    snprintf(text, (size_t)size, "%s", token);
+    return 0;
+}

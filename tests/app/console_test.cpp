@@ -1,0 +1,114 @@
+// The console as a user types into it: line completion by Enter and the
+// space bar, the line hook, line breaks in printed text, the 499-line
+// store, the prompt that typing cannot enter, and pasting.
+#include "app/app.h"
+#include "platform/system.h"
+#include "platform/win.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+std::vector<std::string> hooked;
+int Hook(const char* text)
+{
+    hooked.push_back(text);
+    return 1;
+}
+LRESULT ParentProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+}  // namespace
+
+struct ConsoleTest : testing::Test {
+    HWND parent = nullptr;
+    HWND command = nullptr;
+    void SetUp() override {
+        static bool registered = false;
+        if (!registered) {
+            WNDCLASS wc = {};
+            wc.lpfnWndProc = ParentProc;
+            wc.lpszClassName = "ConsoleTestParent";
+            RegisterClass(&wc);
+            RegisterConsoleClasses(nullptr);
+            registered = true;
+        }
+        parent = CreateWindowEx(0, "ConsoleTestParent", "", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600,
+                                nullptr, nullptr, nullptr, nullptr);
+        TheConsole = CreateConsole(parent, nullptr);
+        ASSERT_NE(TheConsole, nullptr);
+        command = GetConsolePaneWindow(TheConsole, 1);
+        SetConsoleLineHook(GetConsolePane(TheConsole, 1), Hook);
+        ShowWindow(parent, SW_SHOW);
+        ShowWindow(command, SW_SHOW);
+        SetFocus(command);
+        hooked.clear();
+    }
+    void TearDown() override {
+        DestroyConsole(TheConsole);
+        TheConsole = nullptr;
+        DestroyWindow(parent);
+    }
+    void TypeText(const std::string& s) {
+        for (unsigned char c : s) SendMessage(command, WM_CHAR, c, 1);
+    }
+    std::string LineBack(int back) {
+        char buf[300] = "?";
+        GetConsoleLineText(TheConsole, back, buf, sizeof buf);
+        return buf;
+    }
+};
+
+TEST_F(ConsoleTest, EnterAndSpaceCompleteLines) {
+    ShowPrompt("Command: ");
+    TypeText("Line 1,2\r");
+    EXPECT_EQ(hooked, (std::vector<std::string>{"Line", "1,2"}));
+    EXPECT_EQ(LineBack(2), "Command: Line");
+    EXPECT_EQ(LineBack(1), "1,2");
+    EXPECT_EQ(LineBack(0), "");
+
+    // Enter at a bare prompt passes the empty text.
+    ShowPrompt("Command: ");
+    TypeText("\r");
+    EXPECT_EQ(hooked.back(), "");
+    // Backspace never enters the prompt.
+    ShowPrompt("Command: ");
+    TypeText("ab\b\b\b\bc\r");
+    EXPECT_EQ(hooked.back(), "c");
+    EXPECT_EQ(LineBack(1), "Command: c");
+}
+
+TEST_F(ConsoleTest, PrintedLineBreaks) {
+    ConsolePrint("one\n\n\ntwo\n");
+    EXPECT_EQ(LineBack(2), "one");
+    EXPECT_EQ(LineBack(1), "two");
+    EXPECT_EQ(LineBack(0), "");
+    EXPECT_TRUE(hooked.empty());  // program output never reaches the hook
+    // A long message is cut at the line's 255 characters.
+    ConsolePrint("%s\n", std::string(300, 'x').c_str());
+    EXPECT_EQ(LineBack(0).size(), 255u);
+}
+
+TEST_F(ConsoleTest, StoreKeepsTheNewest499Lines) {
+    for (int i = 0; i < 600; i++) ConsolePrint("line %d\n", i);
+    EXPECT_EQ(LineBack(1), "line 599");
+    EXPECT_EQ(LineBack(498), "line 102");
+    EXPECT_FALSE(GetConsoleLineText(TheConsole, 499, nullptr, 10));
+}
+
+TEST_F(ConsoleTest, PasteRunsCompleteLines) {
+    ShowPrompt("Command: ");
+    HGLOBAL mem = GlobalAlloc(GHND, 32);
+    strcpy((char*)GlobalLock(mem), "Circle\nLine");
+    GlobalUnlock(mem);
+    ASSERT_TRUE(OpenClipboard(command));
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, mem);
+    CloseClipboard();
+    SendMessage(command, WM_PASTE, 0, 0);
+    EXPECT_EQ(hooked, (std::vector<std::string>{"Circle"}));
+    EXPECT_EQ(LineBack(0), "Line");  // typed on the new input line
+    TypeText("\r");
+    EXPECT_EQ(hooked.back(), "Line");
+}
