@@ -80,28 +80,32 @@ void ShowCommandPrompt(void)
     ShowPrompt("Command: ");
 }
 
-int GetNumber(const char* prompt, int has_default, double* value)
+// "<prompt> <default>: " or "<prompt>: " in a 200-byte line.
+static void ShowNumberPrompt(const char* prompt, const char* default_text)
 {
     char line[200];
     if (!prompt) prompt = "Choose a Number";
-    if (has_default)
-        snprintf(line, sizeof line, "%s <%g>: ", prompt, *value);
+    if (default_text)
+        snprintf(line, sizeof line, "%s <%s>: ", prompt, default_text);
     else
         snprintf(line, sizeof line, "%s: ", prompt);
     ShowPrompt(line);
+}
+
+int GetNumber(const char* prompt, int has_default, double* value)
+{
+    char text[64] = "";
+    if (has_default) snprintf(text, sizeof text, "%g", *value);
+    ShowNumberPrompt(prompt, has_default ? text : nullptr);
     int ok = has_default ? ReadTypedDoubleOrEnter(value) : ReadTypedDouble(value);
     return ok ? 0 : -1;
 }
 
 int GetInteger(const char* prompt, int has_default, int* value)
 {
-    char line[200];
-    if (!prompt) prompt = "Choose a Number";
-    if (has_default)
-        snprintf(line, sizeof line, "%s <%d>: ", prompt, *value);
-    else
-        snprintf(line, sizeof line, "%s: ", prompt);
-    ShowPrompt(line);
+    char text[32] = "";
+    if (has_default) snprintf(text, sizeof text, "%d", *value);
+    ShowNumberPrompt(prompt, has_default ? text : nullptr);
     int ok = has_default ? ReadTypedIntOrEnter(value) : ReadTypedInt(value);
     return ok ? 0 : -1;
 }
