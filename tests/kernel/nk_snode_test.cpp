@@ -1,0 +1,148 @@
+// Surface grids: the builders' layout and the walks over columns, rows and
+// knot runs.
+#include <gtest/gtest.h>
+
+#include "kernel/nk.h"
+#include "srf_stub.h"
+
+namespace {
+struct TolInit {
+    TolInit() { nk_init_globals(); }
+} tol_init;
+
+// Column index from node0 of a node of the bottom row (walks to node0's row).
+int ColumnOf(const NK_SURFACE* s, const NK_SNODE* nd)
+{
+    for (int i = -(s->mu - 1); i <= s->nu + s->mu - 1; ++i)
+        for (int j = -(s->mv - 1); j <= s->nv + s->mv - 1; ++j)
+            if (nk_srf_snode_at(s, i, j) == nd)
+                return i;
+    return -99;
+}
+
+int RowOf(const NK_SURFACE* s, const NK_SNODE* nd)
+{
+    for (int i = -(s->mu - 1); i <= s->nu + s->mu - 1; ++i)
+        for (int j = -(s->mv - 1); j <= s->nv + s->mv - 1; ++j)
+            if (nk_srf_snode_at(s, i, j) == nd)
+                return j;
+    return -99;
+}
+}  // namespace
+
+TEST(nk_bld_srf, GridLayout)
+{
+    zktest::SurfaceClassStub stub;
+    NK_SURFACE* s = nk_bld_srf(3, 0, 3, 2, 4, 1, 0, 0, 0, 0);
+    ASSERT_NE(s, nullptr);
+    // 9 x 4 nodes, 7 x 3 of them with points; node0 at (2, 1) from the
+    // lower left, noden four columns right and one row up.
+    NK_SNODE* corner = s->node0->uprev->uprev->vprev;
+    ASSERT_NE(corner, nullptr);
+    EXPECT_EQ(corner->uprev, nullptr);
+    EXPECT_EQ(corner->vprev, nullptr);
+    int nodes = 0, points = 0;
+    for (NK_SNODE* row = corner; row; row = row->vnext)
+        for (NK_SNODE* p = row; p; p = p->unext) {
+            ++nodes;
+            points += p->Pw != nullptr;
+            if (p->unext) {
+                EXPECT_EQ(p->unext->uprev, p);
+            }
+            if (p->vnext) {
+                EXPECT_EQ(p->vnext->vprev, p);
+            }
+        }
+    EXPECT_EQ(nodes, 36);
+    EXPECT_EQ(points, 21);
+    EXPECT_EQ(s->noden, s->node0->unext->unext->unext->unext->vnext);
+    EXPECT_EQ(s->node, s->node0);
+    EXPECT_EQ(s->box->min[0], 1.0);
+    EXPECT_EQ(nk_free_srf(&s), 0);
+    EXPECT_EQ(s, nullptr);
+    EXPECT_EQ(zktest::SurfaceClassStub::frees, 1);
+}
+
+TEST(nk_bld_srf, BezierPatchKnots)
+{
+    zktest::SurfaceClassStub stub;
+    NK_SURFACE* s = nk_bld_srf_bez(3, 0, 3, 3, 0, 0, 0, 0);
+    ASSERT_NE(s, nullptr);
+    // u knots 0 0 0 1 1 1 along the bottom row, one cell per value.
+    NK_SNODE* first = nk_srf_side_snode(s, 0, 0);
+    double u[6];
+    NK_KNOT* cells[6];
+    int k = 0;
+    for (NK_SNODE* p = first; p && k < 6; p = p->unext, ++k) {
+        u[k] = *p->u;
+        cells[k] = p->u;
+    }
+    ASSERT_EQ(k, 6);
+    const double want[] = {0, 0, 0, 1, 1, 1};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_EQ(u[i], want[i]) << i;
+    EXPECT_EQ(cells[0], cells[2]);
+    EXPECT_EQ(cells[3], cells[5]);
+    EXPECT_NE(cells[2], cells[3]);
+    // Every node of a column shares its cell; every node of a row too.
+    for (NK_SNODE* p = first; p; p = p->vnext)
+        EXPECT_EQ(p->u, first->u);
+    for (NK_SNODE* p = first; p; p = p->unext)
+        EXPECT_EQ(p->v, first->v);
+    EXPECT_EQ(*s->node0->v, 0.0);
+    EXPECT_EQ(*s->noden->v, 1.0);
+    nk_free_srf(&s);
+}
+
+// Degrees 3 and 2, spans 4 and 1: columns -2 .. 6, rows -1 .. 2.
+TEST(nk_snode, Walks)
+{
+    zktest::SurfaceClassStub stub;
+    NK_SURFACE* s = nk_bld_srf(3, 0, 3, 2, 4, 1, 0, 0, 0, 0);
+    ASSERT_NE(s, nullptr);
+    nk_srf_unif_kn_u(s);
+    nk_srf_unif_kn_v(s);
+
+    EXPECT_EQ(nk_srf_snode_at(s, 0, 0), s->node0);
+    EXPECT_EQ(nk_srf_snode_at(s, 4, 1), s->noden);
+    EXPECT_EQ(nk_srf_snode_at(s, 6, 2), nk_srf_last_snode(s));
+    EXPECT_EQ(nk_srf_snode_at(s, 7, 2), nullptr);
+    EXPECT_EQ(nk_srf_snode_at(s, 0, -2), nullptr);
+    NK_SNODE* last = nk_srf_last_snode(s);
+    EXPECT_EQ(last->unext, nullptr);
+    EXPECT_EQ(last->vnext, nullptr);
+
+    const struct { int ucode, vcode, i, j; } sides[] = {
+        {0, 0, -2, -1}, {1, 1, 0, 0}, {2, 2, 4, 1}, {3, 3, 6, 2}, {0, 3, -2, 2},
+        {3, 0, 6, -1},  {2, 1, 4, 0}, {1, 2, 0, 1}};
+    for (const auto& c : sides)
+        EXPECT_EQ(nk_srf_side_snode(s, c.ucode, c.vcode), nk_srf_snode_at(s, c.i, c.j))
+            << c.ucode << " " << c.vcode;
+
+    // Next distinct knot along u from node0 (knots 0 0 0 1 2 3 4 4 4).
+    NK_SNODE* nd = nk_snode_next_knot(s, s->node0, 1);
+    EXPECT_EQ(ColumnOf(s, nd), 1);
+    nd = nk_snode_next_knot(s, nk_srf_snode_at(s, 2, 0), 1);
+    EXPECT_EQ(ColumnOf(s, nd), 3);
+    EXPECT_EQ(nk_snode_next_knot(s, nk_srf_snode_at(s, 3, 0), 1), nullptr);  // last span
+    EXPECT_EQ(nk_snode_next_knot(s, s->node0, 0), nullptr);  // one span in v
+    EXPECT_EQ(RowOf(s, s->node0), 0);
+
+    // From the first column: two changes cross the run 0 0 0 and 1.
+    NK_SNODE* first = nk_srf_side_snode(s, 0, 1);
+    EXPECT_EQ(nk_snode_count_u(first, 1, 0), 3);
+    EXPECT_EQ(nk_snode_count_u(first, 2, 3), 3 + 4);
+    EXPECT_EQ(nk_snode_count_u(first, 0, 5), 5);
+    EXPECT_EQ(nk_snode_count_v(nk_srf_side_snode(s, 1, 0), 1, 2), 2 + 2);
+    nk_free_srf(&s);
+}
+
+TEST(nk_snode, ControlPointsOfOnePatch)
+{
+    zktest::SurfaceClassStub stub;
+    NK_SURFACE* s = nk_bld_srf_bez(3, 0, 3, 2, 0, 0, 0, 0);
+    ASSERT_NE(s, nullptr);
+    const double uv0[] = {0.2, 0.2}, uv1[] = {0.8, 0.8};
+    EXPECT_EQ(nk_srf_sub_npts(uv0, uv1, s), 4 * 3);
+    nk_free_srf(&s);
+}
