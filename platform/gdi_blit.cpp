@@ -53,8 +53,9 @@ static bool ReadFormat(const BITMAPINFO* bmi, UINT usage, ZkDC* dc, DibFormat* f
     f->top_down = h.biHeight < 0;
     const uint8_t* table = (const uint8_t*)bmi + h.biSize;
     if (h.biCompression == BI_BITFIELDS) {
+        // The three masks follow the 40-byte header (inside longer headers).
         DWORD m[3];
-        std::memcpy(m, table, sizeof m);
+        std::memcpy(m, (const uint8_t*)bmi + sizeof(BITMAPINFOHEADER), sizeof m);
         if (f->bpp == 16 && m[0] == 0xF800 && m[1] == 0x07E0 && m[2] == 0x1F)
             f->r565 = 1;
         else if (f->bpp == 16 && m[0] == 0x7C00 && m[1] == 0x03E0 && m[2] == 0x1F)
@@ -490,7 +491,7 @@ int GetDIBits(HDC hdc, HBITMAP hbm, UINT start, UINT lines, void* bits, BITMAPIN
             m[1] = 0x03E0;
             m[2] = 0x1F;
         }
-        std::memcpy((uint8_t*)bmi + h.biSize, m, sizeof m);
+        std::memcpy((uint8_t*)bmi + sizeof(BITMAPINFOHEADER), m, sizeof m);
     }
     DWORD saved_used = h.biClrUsed;
     h.biClrUsed = 0;

@@ -70,13 +70,13 @@ static void PenPixel(PenWalk* w, int x, int y)
 {
     bool on = true;
     if (w->pat) {
-        int p = w->phase % w->period, i = 0;
+        int p = w->phase, i = 0;
         while (p >= w->pat[i]) {
             p -= w->pat[i];
             i++;
         }
         on = (i % 2) == 0;
-        w->phase++;
+        w->phase = (w->phase + 1) % w->period;
     }
     if (!on) {
         if (w->opaque_gaps)
@@ -96,22 +96,48 @@ static void PenPixel(PenWalk* w, int x, int y)
             w->collect->push_back(Pack(x + dx, y + dy));
 }
 
-// Canvas coordinates; (x1, y1) itself is not drawn.
-static void WalkLine(PenWalk* w, int x0, int y0, int x1, int y1)
+// Moves a styled pen's pattern on by pixels that were not walked.
+static void Advance(PenWalk* w, long long pixels)
 {
-    int dx = std::abs(x1 - x0), dy = std::abs(y1 - y0);
+    if (w->period)
+        w->phase = (int)((w->phase + pixels % w->period) % w->period);
+}
+
+// Canvas coordinates; (x1, y1) itself is not drawn. Only the steps whose
+// major coordinate can reach the clip are walked, so a line running far
+// outside the picture costs no more than one inside it.
+static void WalkLine(PenWalk* w, long long x0, long long y0, long long x1, long long y1)
+{
+    long long dx = std::llabs(x1 - x0), dy = std::llabs(y1 - y0);
     int sx = x1 > x0 ? 1 : -1, sy = y1 > y0 ? 1 : -1;
-    int n = std::max(dx, dy);
-    for (int i = 0; i < n; i++) {
+    long long n = std::max(dx, dy), minor = std::min(dx, dy);
+    if (n == 0)
+        return;
+    bool xmajor = dx >= dy;
+    long long a0 = xmajor ? x0 : y0;
+    int sa = xmajor ? sx : sy;
+    long long margin = w->width;
+    long long lo = (xmajor ? w->cv->clip.left : w->cv->clip.top) - margin;
+    long long hi = (xmajor ? w->cv->clip.right : w->cv->clip.bottom) + margin;
+    long long first = sa > 0 ? lo - a0 : a0 - hi + 1;
+    long long last = sa > 0 ? hi - a0 : a0 - lo + 1;  // exclusive
+    first = std::max(first, 0LL);
+    last = std::min(last, n);
+    if (first >= last) {
+        Advance(w, n);
+        return;
+    }
+    Advance(w, first);
+    for (long long i = first; i < last; i++) {
         // The minor coordinate is the nearest one to the ideal line, halves
         // rounded away from the start.
-        long long num = 2LL * i * (dx < dy ? dx : dy) + n;
-        int m = (int)(num / (2LL * n));
-        if (dx >= dy)
-            PenPixel(w, x0 + sx * i, y0 + sy * m);
+        long long m = (2 * i * minor + n) / (2 * n);
+        if (xmajor)
+            PenPixel(w, (int)(x0 + sx * i), (int)(y0 + sy * m));
         else
-            PenPixel(w, x0 + sx * m, y0 + sy * i);
+            PenPixel(w, (int)(x0 + sx * m), (int)(y0 + sy * i));
     }
+    Advance(w, n - last);
 }
 
 // Sets up a pen walk for dc's pen; false for a null pen.
@@ -162,7 +188,8 @@ BOOL LineTo(HDC hdc, int x, int y)
         PenWalk w;
         std::vector<uint64_t> px;
         if (StartPen(&cv, &w, &px)) {
-            WalkLine(&w, dc->cur.x + cv.ox, dc->cur.y + cv.oy, x + cv.ox, y + cv.oy);
+            WalkLine(&w, (long long)dc->cur.x + cv.ox, (long long)dc->cur.y + cv.oy,
+                     (long long)x + cv.ox, (long long)y + cv.oy);
             FinishPen(&w, &px);
         }
         ZkCloseCanvas(&cv);
@@ -183,11 +210,11 @@ static void DrawPolyline(ZkCanvas* cv, const POINT* pts, int count, bool closed,
         w.pat = nullptr;
     }
     for (int i = 0; i + 1 < count; i++)
-        WalkLine(&w, pts[i].x + cv->ox, pts[i].y + cv->oy, pts[i + 1].x + cv->ox,
-                 pts[i + 1].y + cv->oy);
+        WalkLine(&w, (long long)pts[i].x + cv->ox, (long long)pts[i].y + cv->oy,
+                 (long long)pts[i + 1].x + cv->ox, (long long)pts[i + 1].y + cv->oy);
     if (closed)
-        WalkLine(&w, pts[count - 1].x + cv->ox, pts[count - 1].y + cv->oy, pts[0].x + cv->ox,
-                 pts[0].y + cv->oy);
+        WalkLine(&w, (long long)pts[count - 1].x + cv->ox, (long long)pts[count - 1].y + cv->oy,
+                 (long long)pts[0].x + cv->ox, (long long)pts[0].y + cv->oy);
     if (!outline)
         FinishPen(&w, &px);
 }
@@ -234,8 +261,8 @@ BOOL Polygon(HDC hdc, const POINT* pts, int count)
             ymin = std::min(ymin, (int)pts[i].y);
             ymax = std::max(ymax, (int)pts[i].y);
         }
-        ymin = std::max(ymin + cv.oy, (int)cv.clip.top) - cv.oy;
-        ymax = std::min(ymax + cv.oy, (int)cv.clip.bottom) - cv.oy;
+        ymin = (int)(std::max((long long)ymin + cv.oy, (long long)cv.clip.top) - cv.oy);
+        ymax = (int)(std::min((long long)ymax + cv.oy, (long long)cv.clip.bottom) - cv.oy);
         struct Cross { double x; int dir; };
         std::vector<Cross> xs;
         for (int y = ymin; y < ymax; y++) {
@@ -259,10 +286,11 @@ BOOL Polygon(HDC hdc, const POINT* pts, int count)
                 bool inside = dc->poly_fill == WINDING ? wind != 0 : (i % 2) == 0;
                 if (!inside)
                     continue;
-                int xa = (int)std::ceil(xs[i].x - 0.5), xb = (int)std::ceil(xs[i + 1].x - 0.5);
+                double xa = std::ceil(xs[i].x - 0.5) + cv.ox, xb = std::ceil(xs[i + 1].x - 0.5) + cv.ox;
+                int x0 = (int)std::max(xa, (double)cv.clip.left);
+                int x1 = (int)std::min(xb, (double)cv.clip.right);
                 int cy = y + cv.oy;
-                for (int x = xa; x < xb; x++) {
-                    int cx = x + cv.ox;
+                for (int cx = x0; cx < x1; cx++) {
                     if (!std::binary_search(outline.begin(), outline.end(), Pack(cx, cy)))
                         Apply(&cv, cx, cy, fill, dc->rop2);
                 }
@@ -356,53 +384,51 @@ BOOL Ellipse(HDC hdc, int l, int t, int r, int b)
     ZkCanvas cv;
     if (r - l < 1 || b - t < 1 || !ZkOpenCanvas(dc, &cv))
         return TRUE;
-    // Row spans of the pixels whose centres lie inside the ellipse.
-    int rows = b - t;
-    std::vector<int> xs(rows), xe(rows);
-    double a = (r - l) / 2.0, bb = (b - t) / 2.0, cx = (l + r) / 2.0, cy = (t + b) / 2.0;
-    for (int i = 0; i < rows; i++) {
-        double dy = (t + i + 0.5 - cy) / bb;
-        double q = 1.0 - dy * dy;
-        if (q < 0) {
-            xs[i] = 1;
-            xe[i] = 0;
-            continue;
-        }
-        double h = a * std::sqrt(q);
-        xs[i] = (int)std::ceil(cx - h - 0.5);
-        xe[i] = (int)std::floor(cx + h - 0.5);
-        // A row that catches no pixel centre still gets its middle pixel, so
-        // thin ellipses stay connected.
-        if (xs[i] > xe[i]) {
-            xs[i] = xe[i] = (int)std::floor(cx);
-            if (xs[i] >= r)
-                xs[i] = xe[i] = r - 1;
-        }
-    }
+    double a = ((double)r - l) / 2.0, bb = ((double)b - t) / 2.0;
+    double cx = ((double)l + r) / 2.0, cy = ((double)t + b) / 2.0;
+    // Row span (DC columns xs..xe) of the pixels whose centres lie inside;
+    // false outside the box.
+    auto span = [&](long long y, long long* xs, long long* xe) {
+        if (y < t || y >= b)
+            return false;
+        double d = (y + 0.5 - cy) / bb;
+        double h = a * std::sqrt(std::max(0.0, 1.0 - d * d));
+        *xs = (long long)std::ceil(cx - h - 0.5);
+        *xe = (long long)std::floor(cx + h - 0.5);
+        // A row that catches no pixel centre still gets its middle pixel,
+        // so thin ellipses stay connected.
+        if (*xs > *xe)
+            *xs = *xe = std::min((long long)std::floor(cx), (long long)r - 1);
+        return true;
+    };
+    auto inside = [&](long long y, long long x) {
+        long long xs = 0, xe = -1;
+        return span(y, &xs, &xe) && x >= xs && x <= xe;
+    };
     const LOGPEN& lp = dc->pen->pen;
     bool pen = lp.lopnStyle != PS_NULL;
     int pw = pen ? std::max(1, (int)lp.lopnWidth.x) : 0;
     uint32_t pv = pen ? ZkColorToPix(&cv, lp.lopnColor) : 0;
     uint32_t fill = 0;
     bool brush = BrushPix(&cv, dc->brush, &fill);
-    auto inside = [&](int row, int x) {
-        return row >= 0 && row < rows && x >= xs[row] && x <= xe[row];
-    };
-    for (int i = 0; i < rows; i++) {
-        int py = t + i + cv.oy;
-        if (py < cv.clip.top || py >= cv.clip.bottom)
-            continue;
-        for (int x = xs[i]; x <= xe[i]; x++) {
+    long long y0 = std::max((long long)t, (long long)cv.clip.top - cv.oy);
+    long long y1 = std::min((long long)b, (long long)cv.clip.bottom - cv.oy);
+    for (long long y = y0; y < y1; y++) {
+        long long xs = 0, xe = -1;
+        span(y, &xs, &xe);
+        long long x0 = std::max(xs, (long long)cv.clip.left - cv.ox);
+        long long x1 = std::min(xe, (long long)cv.clip.right - cv.ox - 1);
+        for (long long x = x0; x <= x1; x++) {
             bool edge = false;
             if (pen) {
-                edge = x < xs[i] + pw || x > xe[i] - pw;
+                edge = x < xs + pw || x > xe - pw;
                 for (int k = 1; k <= pw && !edge; k++)
-                    edge = !inside(i - k, x) || !inside(i + k, x);
+                    edge = !inside(y - k, x) || !inside(y + k, x);
             }
             if (edge)
-                Apply(&cv, x + cv.ox, py, pv, dc->rop2);
+                Apply(&cv, (int)(x + cv.ox), (int)(y + cv.oy), pv, dc->rop2);
             else if (brush)
-                Apply(&cv, x + cv.ox, py, fill, dc->rop2);
+                Apply(&cv, (int)(x + cv.ox), (int)(y + cv.oy), fill, dc->rop2);
         }
     }
     ZkCloseCanvas(&cv);

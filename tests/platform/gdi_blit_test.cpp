@@ -260,3 +260,39 @@ TEST(GdiBlit, Palettes) {
     EXPECT_EQ(CreatePalette(nullptr), nullptr);
     DeleteObject(pal);
 }
+
+// Each pixel format reads its two left pixels right: bit and nibble order,
+// 5-5-5 and 5-6-5 words, blue-green-red bytes.
+TEST(GdiBlit, PixelFormats) {
+    const struct {
+        WORD bpp;
+        DWORD compression;
+        DWORD masks[3];
+        uint8_t row[8];
+        uint32_t left, right;
+    } cases[] = {
+        {1, BI_RGB, {}, {0x40}, 0x000000, 0xFFFFFF},
+        {4, BI_RGB, {}, {0x0F}, 0x000000, 0xFFFFFF},
+        {16, BI_RGB, {}, {0x00, 0x7C, 0x1F, 0x00}, 0xFF0000, 0x0000FF},
+        {16, BI_BITFIELDS, {0xF800, 0x07E0, 0x1F}, {0xE0, 0x07, 0x00, 0xF8}, 0x00FF00, 0xFF0000},
+        {24, BI_RGB, {}, {1, 2, 3, 4, 5, 6}, 0x030201, 0x060504},
+        {32, BI_RGB, {}, {1, 2, 3, 0xFF, 4, 5, 6, 0}, 0x030201, 0x060504},
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> mem(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
+        BITMAPINFO* bmi = (BITMAPINFO*)mem.data();
+        bmi->bmiHeader = {sizeof(BITMAPINFOHEADER), 2, 1, 1, c.bpp, c.compression, 0, 0, 0, 0, 0};
+        if (c.compression == BI_BITFIELDS)
+            std::memcpy(bmi->bmiColors, c.masks, sizeof c.masks);
+        else if (c.bpp <= 8)
+            for (int i = 0; i < (1 << c.bpp); i++) {
+                BYTE g = (BYTE)(i * 255 / ((1 << c.bpp) - 1));
+                bmi->bmiColors[i] = RGBQUAD{g, g, g, 0};
+            }
+        TestPic dst(2, 1, 32);
+        ASSERT_EQ(StretchDIBits(dst.dc, 0, 0, 2, 1, 0, 0, 2, 1, c.row, bmi, DIB_RGB_COLORS, SRCCOPY), 1)
+            << c.bpp;
+        EXPECT_EQ(dst.At(0, 0), c.left) << c.bpp << " " << c.compression;
+        EXPECT_EQ(dst.At(1, 0), c.right) << c.bpp << " " << c.compression;
+    }
+}

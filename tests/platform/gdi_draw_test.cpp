@@ -187,3 +187,21 @@ TEST(GdiDraw, BadHandlesFail) {
     const POINT one[] = {{0, 0}};
     EXPECT_FALSE(Polyline(pic.dc, one, 1));
 }
+
+// Shapes reaching far outside the picture draw their visible part and cost
+// no more than that part.
+TEST(GdiDraw, FarOutsideCoordinates) {
+    TestPic pic(4, 3, 8);
+    pic.Fill(255);
+    MoveToEx(pic.dc, -1000000000, 1, nullptr);
+    LineTo(pic.dc, 1000000000, 1);
+    EXPECT_EQ(pic.Map(255, 0), "....|####|....");
+    pic.Fill(255);
+    SelectObject(pic.dc, GetStockObject(BLACK_BRUSH));
+    Ellipse(pic.dc, -2000000000, -2000000000, 2000000000, 2000000000);
+    EXPECT_EQ(pic.Map(255, 0), "####|####|####");
+    pic.Fill(255);
+    const POINT tri[] = {{-2000000000, -5}, {2000000000, -5}, {0, 2000000000}};
+    Polygon(pic.dc, tri, 3);
+    EXPECT_EQ(pic.Map(255, 0), "####|####|####");
+}
