@@ -1,0 +1,244 @@
+// Windows: classes, creation messages, extra bytes, sizes and frames,
+// placement, focus, painting into the top-level picture.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/automation.h"
+#include "platform/gdi.h"
+#include "platform/surface.h"
+#include "platform/win.h"
+
+namespace {
+
+std::vector<std::string> seen;  // "<tag>:<message>" as the procedures see them
+
+const char* name_of(UINT m)
+{
+    switch (m) {
+    case WM_NCCREATE: return "NCCREATE";
+    case WM_CREATE: return "CREATE";
+    case WM_SIZE: return "SIZE";
+    case WM_MOVE: return "MOVE";
+    case WM_DESTROY: return "DESTROY";
+    case WM_NCDESTROY: return "NCDESTROY";
+    case WM_SETFOCUS: return "SETFOCUS";
+    case WM_KILLFOCUS: return "KILLFOCUS";
+    case WM_ACTIVATE: return "ACTIVATE";
+    case WM_SHOWWINDOW: return "SHOW";
+    }
+    return nullptr;
+}
+
+LRESULT RecordingProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    char tag[64] = "";
+    DefWindowProc(h, WM_GETTEXT, sizeof tag, (LPARAM)tag);
+    if (const char* n = name_of(m)) seen.push_back(std::string(tag) + ":" + n);
+    if (m == WM_CREATE && ((CREATESTRUCT*)lp)->lpCreateParams == (void*)1) return -1;
+    return DefWindowProc(h, m, wp, lp);
+}
+
+struct Window : ::testing::Test {
+    void SetUp() override
+    {
+        ZkAutoReset();
+        seen.clear();
+        WNDCLASS wc = {};
+        wc.lpfnWndProc = RecordingProc;
+        wc.cbWndExtra = 16;
+        wc.lpszClassName = "Test Window";
+        wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+        ASSERT_NE(RegisterClass(&wc), 0);
+    }
+    HWND Top(const char* title, DWORD style = WS_OVERLAPPEDWINDOW)
+    {
+        return CreateWindowEx(0, "Test Window", title, style, 100, 50, 400, 300, nullptr, nullptr,
+                              nullptr, nullptr);
+    }
+    HWND Child(HWND parent, const char* title, int x, int y, int w, int h, int id = 7)
+    {
+        return CreateWindowEx(0, "Test Window", title, WS_CHILD | WS_VISIBLE, x, y, w, h, parent,
+                              (HMENU)(uintptr_t)id, nullptr, nullptr);
+    }
+};
+
+TEST_F(Window, CreationAndDestructionMessagesInOrder)
+{
+    HWND top = Top("top");
+    ASSERT_TRUE(top);
+    HWND kid = Child(top, "kid", 0, 0, 10, 10);
+    ASSERT_TRUE(kid);
+    EXPECT_EQ(seen, (std::vector<std::string>{"top:NCCREATE", "top:CREATE", "top:SIZE", "top:MOVE",
+                                              "kid:NCCREATE", "kid:CREATE", "kid:SIZE", "kid:MOVE",
+                                              "kid:SHOW"}));
+    seen.clear();
+    EXPECT_TRUE(DestroyWindow(top));
+    // Parents hear WM_DESTROY first, children WM_NCDESTROY first.
+    EXPECT_EQ(seen, (std::vector<std::string>{"top:DESTROY", "kid:DESTROY", "kid:NCDESTROY",
+                                              "top:NCDESTROY"}));
+    EXPECT_FALSE(IsWindow(top));
+    EXPECT_FALSE(IsWindow(kid));
+    EXPECT_FALSE(DestroyWindow(top));
+}
+
+TEST_F(Window, RefusedCreationAndBadArguments)
+{
+    EXPECT_EQ(CreateWindowEx(0, "Test Window", "x", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                             (void*)1), nullptr);
+    EXPECT_EQ(CreateWindowEx(0, "No Such Class", "x", 0, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                             nullptr), nullptr);
+    // A child needs a live parent.
+    EXPECT_EQ(Child(nullptr, "kid", 0, 0, 5, 5), nullptr);
+    // A class with live windows stays registered; a duplicate is refused.
+    HWND top = Top("top");
+    EXPECT_FALSE(UnregisterClass("test window", nullptr));
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "TEST WINDOW";
+    EXPECT_EQ(RegisterClass(&wc), 0);
+    DestroyWindow(top);
+    EXPECT_TRUE(UnregisterClass("Test Window", nullptr));
+    EXPECT_EQ(Top("again"), nullptr);
+}
+
+TEST_F(Window, ExtraBytesHoldPointers)
+{
+    HWND w = Top("w");
+    static int a, b;
+    // Two pointers side by side survive whole, above 4 GB included.
+    LONG_PTR big = (LONG_PTR)0x123456789ABCDEF0ll;
+    EXPECT_EQ(SetWindowLongPtr(w, 0, (LONG_PTR)&a), 0);
+    EXPECT_EQ(SetWindowLongPtr(w, 8, big), 0);
+    EXPECT_EQ(GetWindowLongPtr(w, 0), (LONG_PTR)&a);
+    EXPECT_EQ(GetWindowLongPtr(w, 8), big);
+    EXPECT_EQ(SetWindowLongPtr(w, 0, (LONG_PTR)&b), (LONG_PTR)&a);
+    // A 4-byte value at offset 12 overlaps the high half of the second pointer.
+    EXPECT_EQ(GetWindowLong(w, 12), (LONG)0x12345678);
+    // Past the 16 bytes nothing is read or written.
+    EXPECT_EQ(SetWindowLongPtr(w, 9, 5), 0);
+    EXPECT_EQ(GetWindowLongPtr(w, 9), 0);
+    EXPECT_EQ(GetWindowLong(w, 16), 0);
+    EXPECT_EQ(GetWindowLongPtr(w, 8), big);
+    EXPECT_EQ(SetWindowLongPtr(w, GWLP_USERDATA, big), 0);
+    EXPECT_EQ(GetWindowLongPtr(w, GWLP_USERDATA), big);
+    EXPECT_EQ(GetWindowLongPtr(w, GWLP_WNDPROC), (LONG_PTR)RecordingProc);
+}
+
+TEST_F(Window, FramesClientRectanglesAndCoordinates)
+{
+    HWND top = Top("top");
+    RECT wr, cr;
+    GetWindowRect(top, &wr);
+    GetClientRect(top, &cr);
+    EXPECT_EQ(wr.left, 100);
+    EXPECT_EQ(wr.bottom, 350);
+    RECT adj = cr;
+    AdjustWindowRect(&adj, WS_OVERLAPPEDWINDOW, FALSE);
+    EXPECT_EQ(adj.right - adj.left, 400);
+    EXPECT_EQ(adj.bottom - adj.top, 300);
+    HWND kid = Child(top, "kid", 10, 20, 50, 40);
+    POINT p = {0, 0};
+    ClientToScreen(kid, &p);
+    POINT q = {10, 20};
+    ClientToScreen(top, &q);
+    EXPECT_EQ(p.x, q.x);
+    EXPECT_EQ(p.y, q.y);
+    ScreenToClient(kid, &p);
+    EXPECT_EQ(p.x, 0);
+    EXPECT_EQ(p.y, 0);
+    ShowWindow(top, SW_SHOW);
+    POINT s = {q.x + 5, q.y + 5};
+    EXPECT_EQ(WindowFromPoint(s), kid);
+    EXPECT_EQ(GetDlgItem(top, 7), kid);
+    EXPECT_EQ(GetParent(kid), top);
+}
+
+TEST_F(Window, PlacementMaximiseAndRestore)
+{
+    HWND top = Top("top", WS_OVERLAPPEDWINDOW);
+    WINDOWPLACEMENT wp = {};
+    wp.length = sizeof wp;
+    ASSERT_EQ(sizeof wp, 44u);
+    ASSERT_TRUE(GetWindowPlacement(top, &wp));
+    wp.rcNormalPosition = RECT{10, 20, 610, 420};
+    wp.showCmd = SW_SHOWMAXIMIZED;
+    ASSERT_TRUE(SetWindowPlacement(top, &wp));
+    EXPECT_TRUE(IsZoomed(top));
+    RECT r;
+    GetWindowRect(top, &r);
+    EXPECT_EQ(r.right - r.left, GetSystemMetrics(SM_CXSCREEN));
+    ShowWindow(top, SW_RESTORE);
+    EXPECT_FALSE(IsZoomed(top));
+    GetWindowRect(top, &r);
+    EXPECT_EQ(r.left, 10);
+    EXPECT_EQ(r.bottom, 420);
+    ShowWindow(top, SW_SHOWMAXIMIZED);
+    ShowWindow(top, SW_MINIMIZE);
+    ASSERT_TRUE(GetWindowPlacement(top, &wp));
+    EXPECT_EQ(wp.showCmd, (UINT)SW_SHOWMINIMIZED);
+    EXPECT_EQ(wp.flags, (UINT)WPF_RESTORETOMAXIMIZED);
+    EXPECT_EQ(wp.rcNormalPosition.left, 10);
+    ShowWindow(top, SW_RESTORE);
+    EXPECT_TRUE(IsZoomed(top));
+    wp.length = 40;
+    EXPECT_FALSE(GetWindowPlacement(top, &wp));
+}
+
+TEST_F(Window, ActivationAndFocusMessages)
+{
+    HWND a = Top("a");
+    HWND kid = Child(a, "kid", 0, 0, 10, 10);
+    seen.clear();
+    ShowWindow(a, SW_SHOW);
+    // Showing activates; the default WM_ACTIVATE handling takes the focus.
+    EXPECT_EQ(GetActiveWindow(), a);
+    EXPECT_EQ(GetFocus(), a);
+    seen.clear();
+    EXPECT_EQ(SetFocus(kid), a);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a:KILLFOCUS", "kid:SETFOCUS"}));
+    HWND b = Top("b");
+    seen.clear();
+    ShowWindow(b, SW_SHOW);
+    EXPECT_EQ(GetActiveWindow(), b);
+    EXPECT_EQ(GetFocus(), b);
+    DestroyWindow(b);
+    // The focus left with b; activation went back to a.
+    EXPECT_EQ(GetActiveWindow(), a);
+    EXPECT_TRUE(IsWindow(GetFocus()));
+}
+
+TEST_F(Window, PaintingErasesWithClassBrushIntoTopLevelPicture)
+{
+    HWND top = Top("top", WS_POPUP);
+    HWND kid = Child(top, "kid", 20, 10, 30, 30);
+    ShowWindow(top, SW_SHOW);
+    EXPECT_GT(ZkAutoPump(), 0);
+    // Paint the child black through a window DC: it lands in the top
+    // picture at the child's offset.
+    HDC dc = GetDC(kid);
+    RECT all = {0, 0, 30, 30};
+    FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    ReleaseDC(kid, dc);
+    ZkSurface* s = ZkAutoCapture(top, FALSE);
+    ASSERT_TRUE(s);
+    EXPECT_EQ(ZkAutoPixel(s, 19, 9), 0x00FFFFFFu);
+    EXPECT_EQ(ZkAutoPixel(s, 20, 10), 0u);
+    EXPECT_EQ(ZkAutoPixel(s, 49, 39), 0u);
+    EXPECT_EQ(ZkAutoPixel(s, 50, 40), 0x00FFFFFFu);
+    ZkAutoFreeSurface(s);
+    // Invalidating repaints (and erases) the child back to white.
+    InvalidateRect(kid, nullptr, TRUE);
+    ZkAutoPump();
+    s = ZkAutoCapture(kid, FALSE);
+    EXPECT_EQ(ZkAutoPixel(s, 5, 5), 0x00FFFFFFu);
+    ZkAutoFreeSurface(s);
+    // A hidden window draws nothing.
+    ShowWindow(kid, SW_HIDE);
+    ZkTarget t;
+    ASSERT_TRUE(ZkGetWindowTarget(kid, &t));
+    EXPECT_LE(t.clip.right - t.clip.left, 0);
+}
+
+}  // namespace
