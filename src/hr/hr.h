@@ -504,6 +504,51 @@ int HR_CubicBezierClosestPoint(int dim, const double* P0, const double* P1, cons
 
 // ===== curve display walk ====================================================
 
+// Receives one span as a Bezier piece on t_a .. t_b: order vertices of 4
+// doubles (x, y, z, w), homogeneous for rational curves, w = 1 otherwise,
+// coordinates past the curve's dim 0 (a curve of dim 1 is shown as its
+// graph: x = parameter, y = value; above dim 3 the first three coordinates
+// are shown). flags: bit 0 first span passed, bit 1 last span of the domain.
+// A non-zero result stops the walk.
+typedef int (*HR_BezierSpanCallback)(void* user, int flags, double t_a, double t_b, int order,
+                                     const double* vertices);
+typedef int (*HR_DisplayPointCallback)(void* user, double t, const double* point);
+typedef int (*HR_DisplayEndCallback)(void* user);
+
+// The state of one polyline generation; tolerances are kept squared.
+struct HR_DisplayContext {
+    double min_chord2;                // a piece (below the top) this short is accepted
+    double max_chord2;                // a piece longer than this is subdivided
+    double max_deviation2;            // largest distance from the chord
+    double max_relative_deviation2;   // largest distance from the chord / chord length
+    int max_depth;                    // a piece at this depth is output as it is
+    int capacity;                     // 4-double vertices in work (256)
+    double* work;                     // capacity x 4 doubles, borrowed
+    void* user;
+    HR_DisplayPointCallback start_callback;  // the curve's start point (may be null)
+    HR_DisplayPointCallback point_callback;  // every further point (may be null)
+    HR_DisplayEndCallback end_callback;      // once after the last point (may be null)
+};
+
+// Calls callback for every non-empty span in order. 0, the first non-zero
+// callback result, or HR_ILLEGAL_INPUT.
+int HR_ForEachNurbBezier(const HR_Nurb* pNurb, void* user, HR_BezierSpanCallback callback);
+// Flattens the curve into a polyline within the tolerances: the start
+// point, then for every span its inner points and its end point. 0, the
+// first non-zero callback result, -1 when the start point cannot be
+// evaluated or a span is refused, or HR_ILLEGAL_INPUT.
+int HR_DisplayNurb(const HR_Nurb* pNurb, double min_chord, double max_chord, double max_deviation,
+                   double max_relative_deviation, int max_depth, void* user,
+                   HR_DisplayPointCallback start_callback, HR_DisplayPointCallback point_callback,
+                   HR_DisplayEndCallback end_callback);
+// The span callback of HR_DisplayNurb; context is an HR_DisplayContext.
+int HR_DisplayBezierSpan(void* context, int flags, double t_a, double t_b, int order,
+                         const double* vertices);
+// Subdivides the order vertices at work index source (placing the split
+// at destination) until flat, reporting points. 0 or a callback result.
+int HR_DisplayBezierPiece(double t_a, double t_b, HR_DisplayContext* context, int order,
+                          int depth, int source, int destination);
+
 // ===== linear solvers, planes and lines ======================================
 
 // Matrices passed as double** come from HR_AllocateMatrix (row pointers).
