@@ -2,7 +2,8 @@
 // iteration, drawn through the short-line table and through the plain loop
 // that long lines use, so the table's worth is measured. Sets: short lines
 // (both differences under 45, the table's range) and long lines (ends
-// anywhere in the picture).
+// anywhere in the picture); a third set keeps short lines inside a 256 x 256
+// corner, where the pixels stay in cache and the drawing code itself shows.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -32,31 +33,35 @@ struct Target {
     std::vector<uint8_t*> rows;
 };
 
-std::vector<ScreenSegment> MakeLines(bool short_lines)
+std::vector<ScreenSegment> MakeLines(bool short_lines, int region_w = kWidth,
+                                     int region_h = kHeight)
 {
     std::mt19937 rng(12345);
-    std::uniform_int_distribution<int> x(0, kWidth - 1), y(0, kHeight - 1), d(-44, 44);
+    std::uniform_int_distribution<int> x(0, region_w - 1), y(0, region_h - 1), d(-44, 44);
     std::vector<ScreenSegment> out;
     out.reserve(kLines);
     while (int(out.size()) < kLines) {
         const int x0 = x(rng), y0 = y(rng);
         const int x1 = short_lines ? x0 + d(rng) : x(rng);
         const int y1 = short_lines ? y0 + d(rng) : y(rng);
-        if (x1 < 0 || x1 >= kWidth || y1 < 0 || y1 >= kHeight)
+        if (x1 < 0 || x1 >= region_w || y1 < 0 || y1 >= region_h)
             continue;
         out.push_back(ScreenSegment{int16_t(x0), int16_t(y0), int16_t(x1), int16_t(y1)});
     }
     return out;
 }
 
-// state.range(0): 1 short lines, 0 long lines; state.range(1): 1 through
-// the table, 0 through the loop alone.
+// state.range(0): 1 short lines, 0 long lines, 2 short lines in the corner;
+// state.range(1): 1 through the table, 0 through the loop alone.
 void BM_DrawDibLine(benchmark::State& state)
 {
     static Target target;
     static const std::vector<ScreenSegment> short_lines = MakeLines(true);
     static const std::vector<ScreenSegment> long_lines = MakeLines(false);
-    const auto& lines = state.range(0) ? short_lines : long_lines;
+    static const std::vector<ScreenSegment> corner_lines = MakeLines(true, 256, 256);
+    const auto& lines = state.range(0) == 2 ? corner_lines
+                        : state.range(0)    ? short_lines
+                                            : long_lines;
     BuildShortLineTable();
     ShortLineRoutine** table = ShortLineRows;
     if (!state.range(1))
@@ -82,4 +87,6 @@ BENCHMARK(BM_DrawDibLine)
     ->Args({1, 0})
     ->Args({0, 1})
     ->Args({0, 0})
+    ->Args({2, 1})
+    ->Args({2, 0})
     ->Unit(benchmark::kMillisecond);
