@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <unistd.h>
 
 static void BM_Script10000Lines(benchmark::State& state)
 {

@@ -56,6 +56,29 @@ TEST(Script, SettingsAreReadBack) {
     EXPECT_NE(ini.find("WindowMaximized=n"), std::string::npos) << ini;
 }
 
+// A saved window position is used only when it lies on the screen; any
+// other value leaves the position the window system chose, which is what
+// the program then writes back.
+TEST(Script, BadWindowSizeKeepsTheDefaultPosition) {
+    int rc = -1;
+    TempDir fresh;
+    RunProgram("", fresh.path, "", &rc);
+    std::string ini = ReadFile(fresh.path + "/Zelko.ini");
+    size_t at = ini.find("WindowSize=");
+    ASSERT_NE(at, std::string::npos);
+    std::string chosen = ini.substr(at, ini.find_first_of("\r\n", at) - at);
+    for (const char* value : {"x", "1,2,3", "1,2,3,4,5", "-5,0,100,100", "0,-1,100,100",
+                              "0,0,99999,100", "0,0,100,99999", "a,b,c,d"}) {
+        TempDir dir;
+        FILE* f = fopen((dir.path + "/Zelko.ini").c_str(), "w");
+        ASSERT_TRUE(f);
+        fprintf(f, "[Stuff]\nWindowSize=%s\n", value);
+        fclose(f);
+        RunProgram("", dir.path, "", &rc);
+        EXPECT_NE(ReadFile(dir.path + "/Zelko.ini").find(chosen), std::string::npos) << value;
+    }
+}
+
 TEST(Script, CommandLineFileRunsOnlyOpen) {
     TempDir dir;
     int rc = -1;
