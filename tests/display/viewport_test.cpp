@@ -303,3 +303,23 @@ TEST_F(Viewports, CommandsAndPaint)
     EXPECT_NE(out.find("Time to BlitViewport(NULL) 100 times = "), std::string::npos);
     EXPECT_NE(out.find("Error - bitmap is NULL\n"), std::string::npos);
 }
+
+// Destroying the maximised viewport takes the restore button off the menu
+// bar; the other items stay.
+TEST_F(Viewports, DestroyingTheMaximisedViewportRemovesTheRestoreItem)
+{
+    HMENU bar = CreateMenu();
+    AppendMenu(bar, MF_STRING, 101, "&File");
+    AppendMenu(bar, MF_STRING, 999, "Restore");
+    HWND saved = MainWindow;
+    MainWindow = ViewportContainer;
+    ASSERT_TRUE(SetMenu(MainWindow, bar));
+    Viewport* vp = CreateViewport();
+    ASSERT_NE(vp, nullptr);
+    MaximizedViewport = vp;
+    DestroyWindow(vp->hwnd);
+    EXPECT_EQ(MaximizedViewport, nullptr);
+    EXPECT_EQ(GetMenuState(bar, 999, MF_BYCOMMAND), 0xFFFFFFFFu);
+    EXPECT_NE(GetMenuState(bar, 101, MF_BYCOMMAND), 0xFFFFFFFFu);
+    MainWindow = saved;
+}
