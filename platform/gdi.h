@@ -373,7 +373,10 @@ typedef TEXTMETRIC TEXTMETRICA;
 
 // ===== Device contexts =====
 
-// A DC on hwnd's client area (null hwnd: the whole screen). Pair with ReleaseDC.
+// A DC on hwnd's client area; null for an unknown window. Pair with
+// ReleaseDC. A hidden window's DC draws nothing. Null hwnd gives a screen DC
+// for measuring text and asking device capabilities: the screen has no
+// picture of its own here, so drawing through it changes nothing.
 HDC GetDC(HWND hwnd);
 // The same as GetDC: a window's frame is drawn by the window part.
 HDC GetWindowDC(HWND hwnd);

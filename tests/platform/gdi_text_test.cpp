@@ -49,15 +49,20 @@ TEST(GdiText, FixedPitchMetrics) {
 // Negative heights ask for the character height, positive ones for the cell.
 TEST(GdiText, FontHeights) {
     TestPic p(1, 1, 32);
-    const struct { int height; const char* face; } cases[] = {
-        {-13, "Helv"}, {-11, "MS Sans Serif"}, {-20, "Courier New"}, {-16, "Times New Roman"}};
+    const struct { int height, weight, italic; const char* face; } cases[] = {
+        {-13, FW_NORMAL, 0, "Helv"}, {-11, FW_NORMAL, 0, "MS Sans Serif"},
+        {-20, FW_BOLD, 1, "Courier New"}, {-16, FW_NORMAL, 1, "Times New Roman"}};
     for (const auto& c : cases) {
-        HFONT f = CreateFont(c.height, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
+        HFONT f = CreateFont(c.height, 0, 0, 0, c.weight, c.italic, 0, 0, ANSI_CHARSET, 0, 0, 0,
                              VARIABLE_PITCH | FF_SWISS, c.face);
         HGDIOBJ old = SelectObject(p.dc, f);
         TEXTMETRIC tm = {};
         ASSERT_TRUE(GetTextMetrics(p.dc, &tm)) << c.face;
         EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, -c.height) << c.face;
+        EXPECT_EQ(tm.tmItalic, c.italic) << c.face;
+        EXPECT_EQ(tm.tmWeight, c.weight) << c.face;
+        SIZE sz;
+        EXPECT_TRUE(GetTextExtentPoint32(p.dc, "Ag", 2, &sz)) << c.face;
         SelectObject(p.dc, old);
         DeleteObject(f);
     }
