@@ -43,6 +43,7 @@ struct AppState : testing::Test {
         ASSERT_TRUE(CreateClassTable());
         NumUndo = NumRedo = 5;
         CommandDepth = 0;
+        DocumentModified = 0;
         InitUndoStacks();
         InitPickedPoints();
         InitLayers();

@@ -74,7 +74,10 @@ TEST_F(UndoTest, KeepsNumUndoRecords) {
 }
 
 TEST_F(UndoTest, CommandsThatCreateNothingLeaveTheStacks) {
+    Type("View");
+    EXPECT_EQ(DocumentModified, 0);
     Type("Add");
+    EXPECT_EQ(DocumentModified, 1);
     Type("Undo");
     Type("View");
     EXPECT_EQ(RedoStack.count, 1);
@@ -134,4 +137,16 @@ TEST_F(UndoTest, ClearUndo) {
     EXPECT_EQ(CountPool(), 0);
     EXPECT_EQ(CountScene(), 1);
     EXPECT_EQ(Type("Undo"), "Nothing to undo.\n");
+}
+
+// The end of every command keeps the layer table sound: a default layer
+// exists and every header's layer number is valid.
+TEST_F(UndoTest, CommandEndChecksLayers) {
+    Type("Add");
+    FirstHeader->layer = 7;
+    Type("View");
+    ASSERT_EQ(Layers.count, 1);
+    EXPECT_STREQ(((LayerRecord*)GetListItem(&Layers, 0))->name, "Default");
+    EXPECT_EQ(FirstHeader->layer, 0);
+    EXPECT_EQ(CurrentLayer, 0);
 }
