@@ -2,6 +2,7 @@
 // space bar, the line hook, line breaks in printed text, the 499-line
 // store, the prompt that typing cannot enter, and pasting.
 #include "app/app.h"
+#include "platform/gdi.h"
 #include "platform/system.h"
 #include "platform/win.h"
 
@@ -111,4 +112,51 @@ TEST_F(ConsoleTest, PasteRunsCompleteLines) {
     EXPECT_EQ(LineBack(0), "Line");  // typed on the new input line
     TypeText("\r");
     EXPECT_EQ(hooked.back(), "Line");
+}
+
+TEST_F(ConsoleTest, EnterOnAnOldLinePassesNothing) {
+    ShowPrompt("Command: ");
+    TypeText("Line\r");
+    ShowPrompt("Command: ");
+    SendMessage(command, WM_KEYDOWN, VK_UP, 1);
+    TypeText("\r");
+    EXPECT_EQ(hooked, (std::vector<std::string>{"Line"}));
+    // The caret is back on the last line: typing goes there.
+    TypeText("Arc\r");
+    EXPECT_EQ(hooked.back(), "Arc");
+    EXPECT_EQ(LineBack(1), "Command: Arc");
+}
+
+// A selection made upward copies the same text as the same selection made
+// downward; lines are joined with CR LF.
+TEST_F(ConsoleTest, SelectionCopiesTheSameEitherWay) {
+    ConsolePrint("alpha\nbravo\ncharlie\n");
+    HWND history = GetConsolePaneWindow(TheConsole, 2);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+    TEXTMETRIC tm = {};
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    auto at = [&](int line, int col) {
+        return MAKELPARAM(col * tm.tmAveCharWidth + 4 + 1, line * tm.tmHeight + 4 + 1);
+    };
+    auto drag_and_copy = [&](LPARAM from, LPARAM to) {
+        SendMessage(history, WM_LBUTTONDOWN, MK_LBUTTON, from);
+        SendMessage(history, WM_MOUSEMOVE, MK_LBUTTON, to);
+        SendMessage(history, WM_LBUTTONUP, 0, to);
+        SendMessage(history, WM_COPY, 0, 0);
+        std::string text;
+        if (OpenClipboard(history)) {
+            HANDLE h = GetClipboardData(CF_TEXT);
+            if (h) {
+                text = (const char*)GlobalLock(h);
+                GlobalUnlock(h);
+            }
+            CloseClipboard();
+        }
+        return text;
+    };
+    EXPECT_EQ(drag_and_copy(at(0, 2), at(2, 3)), "pha\r\nbravo\r\ncha");
+    EXPECT_EQ(drag_and_copy(at(2, 3), at(0, 2)), "pha\r\nbravo\r\ncha");
 }
