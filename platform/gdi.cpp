@@ -965,7 +965,9 @@ int ZkNearestIndex(const RGBQUAD* colors, int n, COLORREF c)
 
 COLORREF ZkResolveColor(ZkDC* dc, COLORREF c)
 {
-    if ((c >> 24) == 0x01) {
+    // A DIBINDEX reaching a target without a colour table names a palette
+    // entry, as PALETTEINDEX does.
+    if ((c >> 24) == 0x01 || (c & 0xFFFF0000) == 0x10FF0000) {
         const ZkGdiObj* pal = dc ? dc->palette : nullptr;
         int n = 0;
         const PALETTEENTRY* e = pal ? pal->pal : ZkDefaultPalette(&n);

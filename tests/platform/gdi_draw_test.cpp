@@ -205,3 +205,30 @@ TEST(GdiDraw, FarOutsideCoordinates) {
     Polygon(pic.dc, tri, 3);
     EXPECT_EQ(pic.Map(255, 0), "####|####|####");
 }
+
+// DIBINDEX writes an index as it is; PALETTEINDEX takes the colour of the
+// DC's palette entry.
+TEST(GdiDraw, IndexColours) {
+    TestPic p8(2, 1, 8);
+    const RGBQUAD same = {77, 77, 77, 0};
+    SetDIBColorTable(p8.dc, 78, 1, &same);  // entries 77 and 78 now match
+    SetPixel(p8.dc, 0, 0, DIBINDEX(78));
+    SetPixel(p8.dc, 1, 0, RGB(77, 77, 77));
+    EXPECT_EQ(p8.At(0, 0), 78u);
+    EXPECT_EQ(p8.At(1, 0), 77u);  // the nearest entry: the lower index
+
+    TestPic p32(1, 1, 32);
+    struct {
+        WORD ver, n;
+        PALETTEENTRY e[2];
+    } lp = {0x300, 2, {{1, 2, 3, 0}, {200, 100, 50, 0}}};
+    HPALETTE pal = CreatePalette((const LOGPALETTE*)&lp);
+    SelectPalette(p32.dc, pal, FALSE);
+    HBRUSH br = CreateSolidBrush(PALETTEINDEX(1));
+    RECT r = {0, 0, 1, 1};
+    FillRect(p32.dc, &r, br);
+    EXPECT_EQ(p32.At(0, 0), 0xC86432u);
+    DeleteObject(br);
+    SelectPalette(p32.dc, (HPALETTE)GetStockObject(DEFAULT_PALETTE), FALSE);
+    DeleteObject(pal);
+}
