@@ -402,7 +402,12 @@ LRESULT DispatchMessage(const MSG* msg)
 {
     if (!msg) return 0;
     if (msg->message == WM_TIMER && msg->lParam) {
-        ((TIMERPROC)msg->lParam)(msg->hwnd, WM_TIMER, (UINT_PTR)msg->wParam, msg->time);
+        // Only a procedure some timer was given is called: a WM_TIMER posted
+        // by hand must not turn any number into a call.
+        TIMERPROC proc = nullptr;
+        for (const Timer& t : timers)
+            if ((LPARAM)t.proc == msg->lParam) proc = t.proc;
+        if (proc) proc(msg->hwnd, WM_TIMER, (UINT_PTR)msg->wParam, msg->time);
         return 0;
     }
     if (!msg->hwnd) return 0;
