@@ -296,3 +296,23 @@ TEST(GdiBlit, PixelFormats) {
         EXPECT_EQ(dst.At(1, 0), c.right) << c.bpp << " " << c.compression;
     }
 }
+
+// SetDIBitsToDevice with a block of scan lines: only the rows the block
+// holds are drawn, each where it lies in the whole picture.
+TEST(GdiBlit, SetDIBitsToDeviceBand) {
+    struct {
+        BITMAPINFOHEADER h;
+        RGBQUAD colors[4];
+    } bi = {};
+    bi.h = {sizeof(BITMAPINFOHEADER), 1, 4, 1, 8, BI_RGB, 0, 0, 0, 4, 0};
+    bi.colors[1] = {0, 0, 255, 0};
+    bi.colors[2] = {0, 255, 0, 0};
+    const uint8_t band[8] = {1, 0, 0, 0, 2, 0, 0, 0};  // scan lines 1 and 2
+    TestPic dst(1, 4, 32);
+    dst.Fill(0x777777);
+    EXPECT_EQ(SetDIBitsToDevice(dst.dc, 0, 0, 1, 4, 0, 0, 1, 2, band, (const BITMAPINFO*)&bi,
+                                DIB_RGB_COLORS), 2);
+    // Bottom-up: scan line 1 is the third row from the top, scan line 2 the second.
+    const uint32_t want[4] = {0x777777, 0x00FF00, 0xFF0000, 0x777777};
+    for (int y = 0; y < 4; y++) EXPECT_EQ(dst.At(0, y), want[y]) << y;
+}
