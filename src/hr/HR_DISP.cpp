@@ -13,11 +13,6 @@ static const char* const hr_source = "HR_DISP";
 // Pieces of up to this many doubles are converted on the stack.
 static const int stack_doubles = 25 * 4;
 
-static double Dot3(const double* U, const double* V)
-{
-    return U[0] * V[0] + U[1] * V[1] + U[2] * V[2];
-}
-
 // The shown point of a curve point of dim coordinates at parameter t.
 static void ShownPoint(int dim, const double* P, double t, double* out)
 {
@@ -34,7 +29,8 @@ static void ShownPoint(int dim, const double* P, double t, double* out)
 
 int HR_ForEachNurbBezier(const HR_Nurb* pNurb, void* user, HR_BezierSpanCallback callback)
 {
-    HR_ILLEGAL_IF(!pNurb||!pNurb->knot||!pNurb->cv||pNurb->dim<1||pNurb->is_rat<0||pNurb->is_rat>1 ||pNurb->order<2||pNurb->cv_count<pNurb->order);
+    HR_ILLEGAL_IF(!pNurb||!pNurb->knot||!pNurb->cv||pNurb->dim<1||pNurb->is_rat<0||pNurb->is_rat>1
+                  ||pNurb->order<2||pNurb->cv_count<pNurb->order);
     HR_ILLEGAL_IF(!callback);
     const int dim = pNurb->dim, is_rat = pNurb->is_rat, order = pNurb->order;
     const int cvdim = dim + is_rat, cv_count = pNurb->cv_count;
@@ -97,7 +93,8 @@ int HR_DisplayNurb(const HR_Nurb* pNurb, double min_chord, double max_chord, dou
                    HR_DisplayPointCallback start_callback, HR_DisplayPointCallback point_callback,
                    HR_DisplayEndCallback end_callback)
 {
-    HR_ILLEGAL_IF(!pNurb||!pNurb->knot||!pNurb->cv||pNurb->dim<1||pNurb->is_rat<0||pNurb->is_rat>1 ||pNurb->order<2||pNurb->cv_count<pNurb->order);
+    HR_ILLEGAL_IF(!pNurb||!pNurb->knot||!pNurb->cv||pNurb->dim<1||pNurb->is_rat<0||pNurb->is_rat>1
+                  ||pNurb->order<2||pNurb->cv_count<pNurb->order);
     HR_ILLEGAL_IF_TEXT(pNurb->dim > 256 * 4, "nurb->dim > 256*4");
     double work[256 * 4];
     HR_DisplayContext ctx = {};
@@ -219,12 +216,12 @@ int HR_DisplayBezierPiece(double t_a, double t_b, HR_DisplayContext* context, in
             C[i] = B[i] - A[i];
             E[i] = M[i] - 0.5 * (A[i] + B[i]);
         }
-        const double L2 = Dot3(C, C);
-        const double p = Dot3(E, C);
+        const double L2 = HR_DotProduct(3, C, C);
+        const double p = HR_DotProduct(3, E, C);
         if (depth > 0 && L2 <= c->min_chord2) {
             decision = 1;
         } else if (L2 > 0.0 && L2 <= c->max_chord2) {
-            const double d2 = Dot3(E, E) - p * p / L2;
+            const double d2 = HR_DotProduct(3, E, E) - p * p / L2;
             const double rel2 = c->max_relative_deviation2 * L2;
             if (std::fabs(p) <= 0.25 * L2 && d2 <= c->max_deviation2 && d2 <= rel2)
                 decision = (4.0 * d2 > c->max_deviation2 || 4.0 * d2 > rel2) ? 2 : 1;
@@ -245,8 +242,8 @@ int HR_DisplayBezierPiece(double t_a, double t_b, HR_DisplayContext* context, in
                 double Dv[3];
                 for (int i = 0; i < 3; i++)
                     Dv[i] = X[i] / X[3] - A[i];
-                const double q = Dot3(Dv, C);
-                const double dev2 = Dot3(Dv, Dv) - q * q / L2;
+                const double q = HR_DotProduct(3, Dv, C);
+                const double dev2 = HR_DotProduct(3, Dv, Dv) - q * q / L2;
                 if (q < q_prev || q > L2 || dev2 > c->max_deviation2 || dev2 > rel2)
                     decision = 0;
                 q_prev = q;

@@ -44,11 +44,6 @@ static void Cross3(const double* U, const double* V, double* W)
     W[2] = w2;
 }
 
-static double Dot3(const double* U, const double* V)
-{
-    return U[0] * V[0] + U[1] * V[1] + U[2] * V[2];
-}
-
 int HR_NRsvd(int max_it, int m, int n, double** a, double* w, double** v)
 {
     if (m < 2 || n < 2)
@@ -588,14 +583,14 @@ int HR_NormalTo3Points(const double* P0, const double* P1, const double* P2, dou
     auto sines = [&](const double* X) {
         double sum = 0.0;
         for (int e = 0; e < 3; e++)
-            sum += std::fabs(Dot3(X, E[e])) / L[e];
+            sum += std::fabs(HR_DotProduct(3, X, E[e])) / L[e];
         return sum;
     };
     const double* best = sines(A) >= sines(B) ? B : A;
     for (int i = 0; i < 3; i++)
         N[i] = best[i];
     for (int e = 0; e < 3; e++)
-        if (std::fabs(Dot3(N, E[e])) / L[e] > HR_SQRT_EPSILON)
+        if (std::fabs(HR_DotProduct(3, N, E[e])) / L[e] > HR_SQRT_EPSILON)
             return 1;
     return 0;
 }
@@ -740,7 +735,7 @@ int HR_IsPlanar(int is_rat, int count, const double* points, double tolerance, d
         const double* X = points + (size_t)k * cvdim;
         double w = is_rat && X[3] != 0.0 ? X[3] : 1.0;
         double D[3] = {point[0] - X[0] / w, point[1] - X[1] / w, point[2] - X[2] / w};
-        if (std::fabs(Dot3(D, normal)) > tolerance)
+        if (std::fabs(HR_DotProduct(3, D, normal)) > tolerance)
             return 0;
     }
     return 1;
@@ -907,15 +902,16 @@ int HR_ClosestPointsOfLines(const double* P0, const double* U0, const double* P1
                             const double* U1, double* t0, double* t1, double* mid)
 {
     double D[3] = {P0[0] - P1[0], P0[1] - P1[1], P0[2] - P1[2]};
-    double uu = Dot3(U0, U0), vv = Dot3(U1, U1), uv = Dot3(U0, U1);
+    double uu = HR_DotProduct(3, U0, U0), vv = HR_DotProduct(3, U1, U1);
+    double uv = HR_DotProduct(3, U0, U1), du = HR_DotProduct(3, D, U0), dv = HR_DotProduct(3, D, U1);
     double s0, s1, ratio;
-    int rc = HR_Solve2x2(uu, -uv, -uv, vv, -Dot3(D, U0), Dot3(D, U1), &s0, &s1, &ratio);
+    int rc = HR_Solve2x2(uu, -uv, -uv, vv, -du, dv, &s0, &s1, &ratio);
     if (rc == 0) {
         rc = ratio < HR_SQRT_EPSILON ? 1 : 0;
     } else {
         // Parallel lines: the foot of P0 on the second line.
         s0 = 0.0;
-        s1 = vv != 0.0 ? Dot3(D, U1) / vv : 0.0;
+        s1 = vv != 0.0 ? dv / vv : 0.0;
     }
     if (t0)
         *t0 = s0;
@@ -972,7 +968,7 @@ int HR_EvNormalCurvature(const double* Su, const double* Sv, const double* Suu,
     for (int i = 0; i < 3; i++)
         C2[i] = p * p * Suu[i] + 2.0 * p * q * Suv[i] + q * q * Svv[i];
     rc = HR_EvUnitVectorDer(3, T, C2, U, Kc);
-    double kn = Dot3(Kc, N);
+    double kn = HR_DotProduct(3, Kc, N);
     for (int i = 0; i < 3; i++)
         K[i] = kn * N[i];
     return rc;

@@ -12,11 +12,6 @@ static const char* const hr_source = "TRANSFRM";
 
 static const double identity[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 
-static double Dot3(const double* U, const double* V)
-{
-    return U[0] * V[0] + U[1] * V[1] + U[2] * V[2];
-}
-
 // Sets the translation column so that the 3 x 3 block acts about center:
 // x -> R (x - C) + C.
 static void SetCenter(const double* center, HR_Xform x)
@@ -251,7 +246,7 @@ int HR_GetVectorRotationXform(const double* UnitV0, const double* UnitV1, HR_Xfo
     // Parallel or opposite vectors: no unique axis, the identity stands.
     if (HR_UnitVector(3, axis, axis) != 0)
         return 0;
-    return HR_GetRotationXform(axis, nullptr, sine, Dot3(UnitV0, UnitV1), xform);
+    return HR_GetRotationXform(axis, nullptr, sine, HR_DotProduct(3, UnitV0, UnitV1), xform);
 }
 
 int HR_GetAlignXform(const double* A0, const double* A1, const double* B0, const double* B1,
@@ -298,7 +293,7 @@ int HR_GetAlignXform(const double* A0, const double* A1, const double* B0, const
         UA[i] /= la;
         UB[i] /= lb;
     }
-    double c = Dot3(UA, UB);
+    double c = HR_DotProduct(3, UA, UB);
     if (c > 1.0)
         c = 1.0;
     else if (c < -1.0)
@@ -337,7 +332,7 @@ int HR_GetPlaneProjectionXform(const double* P, const double* N, HR_Xform xform)
     HR_SetIdentityXform(xform);
     static const double Z[3] = {0, 0, 1};
     const double* n = N ? N : Z;
-    double np = P ? Dot3(n, P) : 0.0;
+    double np = P ? HR_DotProduct(3, n, P) : 0.0;
     for (int i = 0; i < 3; i++) {
         for (int j = 0; j < 3; j++)
             xform[4 * i + j] -= n[i] * n[j];
@@ -353,7 +348,7 @@ int HR_GetSkewProjectionXform(const double* PlaneEqn, const double* Vector, HR_X
     HR_ILLEGAL_IF(!PlaneEqn);
     static const double Z[3] = {0, 0, 1};
     const double* V = Vector ? Vector : Z;
-    double d = Dot3(V, PlaneEqn);
+    double d = HR_DotProduct(3, V, PlaneEqn);
     if (d == 0.0) {
         HR_ERROR("HR_GetSkewProjectionXform: Vector is zero or parallel to plane");
         return -1;

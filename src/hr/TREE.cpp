@@ -95,7 +95,8 @@ int HR_CreateBezierTree(int dim, int is_rat, int order, const double* pBezCV, in
         return HR_OUT_OF_MEMORY;
     HR_TreeInner* inner = reinterpret_cast<HR_TreeInner*>(block);
     double* cv = reinterpret_cast<double*>(block + inner_bytes);
-    HR_TreeBezierPiece* leaf = reinterpret_cast<HR_TreeBezierPiece*>(block + inner_bytes + cv_bytes);
+    HR_TreeBezierPiece* leaf =
+        reinterpret_cast<HR_TreeBezierPiece*>(block + inner_bytes + cv_bytes);
     for (int k = 0; k < pieces - 1; k++)
         inner[k].kind = HR_TREE_INNER;
 

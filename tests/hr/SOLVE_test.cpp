@@ -114,9 +114,25 @@ static void CheckBandSolve(int n, int periodic)
 }
 
 TEST(SOLVE, BandedSystems) {
+    testing::internal::CaptureStdout();
     CheckBandSolve(8, 0);
     CheckBandSolve(10, 1);
     CheckBandSolve(5, 1);  // too small to be cyclic: solved as one full band
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // reduced exactly: nothing printed
+}
+
+// An entry outside the band given is never eliminated: the check prints it
+// (before the console exists, console output goes to standard output).
+TEST(SOLVE, BandedSystemReportsEntriesLeftOver) {
+    Matrix a(4, 4);
+    double M[4][4] = {{2, 1, 0, 5}, {1, 2, 1, 0}, {0, 1, 2, 1}, {0, 0, 1, 2}};
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++)
+            a.m[i][j] = M[i][j];
+    double rhs[4] = {1, 2, 3, 4};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(HR_SolveBandedSystem(1, 1, 4, 2, 0, a.m, rhs), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "matrix[0][3] = 5\n");
 }
 
 TEST(SOLVE, BandedSystemZeroPivot) {
