@@ -246,6 +246,9 @@ static void ScrollConsolePane(ConsolePane* p, int delta)
     ConsoleLine* ln = Line(c, c->caret_line);
     if (c->caret_col > ln->length) c->caret_col = (int16_t)ln->length;
     if (first == old || !PaneReady(p)) return;
+    if (p->kind == HISTORY_PANE) SetScrollPos(p->window, SB_VERT, first, TRUE);
+    // A hidden window is painted whole when it is shown again.
+    if (!IsWindowVisible(p->window)) return;
     ScrollWindow(p->window, 0, (old - first) * p->line_height, nullptr, nullptr);
     // The margin strip moves with the text; repaint it too.
     RECT client;
@@ -257,7 +260,6 @@ static void ScrollConsolePane(ConsolePane* p, int delta)
         strip.bottom = MARGIN + p->line_height;
     InvalidateRect(p->window, &strip, TRUE);
     UpdateWindow(p->window);
-    if (p->kind == HISTORY_PANE) SetScrollPos(p->window, SB_VERT, first, TRUE);
 }
 
 // Scrolls so that `line` is the bottom row of the pane.
