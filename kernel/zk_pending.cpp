@@ -153,7 +153,6 @@ int nk_face_hook(void* face)
     ZK_PENDING("nk_face_hook");
     return -1;
 }
-PENDING_CLASS(nk_reg_curve, NK_CURVE_ID, "NK_CURVE", NK_POB1_ID)
 
 // ---- attachments and span search used by the node records and pools ------
 
