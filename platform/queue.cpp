@@ -160,7 +160,9 @@ LRESULT CallWindowProc(WNDPROC proc, HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return proc ? proc(hwnd, msg, wp, lp) : 0;
 }
 
-UINT RegisterWindowMessage(const char* name)
+// One table of names for registered messages and clipboard formats, as
+// the system keeps: a name gives the same number to both.
+UINT ZkNameAtom(const char* name)
 {
     if (!name || !name[0]) return 0;
     std::string n = name;
@@ -172,6 +174,8 @@ UINT RegisterWindowMessage(const char* name)
     registered_messages[n] = id;
     return id;
 }
+
+UINT RegisterWindowMessage(const char* name) { return ZkNameAtom(name); }
 
 // ---- key state ----
 

@@ -389,7 +389,6 @@ static struct {
     HWND owner;
     std::map<UINT, HGLOBAL> data;
 } clip;
-static std::map<std::string, UINT> clip_formats;
 
 BOOL OpenClipboard(HWND hwnd)
 {
@@ -440,17 +439,7 @@ HANDLE GetClipboardData(UINT format)
 
 BOOL IsClipboardFormatAvailable(UINT format) { return clip.data.count(format) ? TRUE : FALSE; }
 
-UINT RegisterClipboardFormat(const char* name)
-{
-    if (!name || !name[0]) return 0;
-    std::string k = name;
-    for (char& c : k) c = (char)std::tolower((unsigned char)c);
-    auto it = clip_formats.find(k);
-    if (it != clip_formats.end()) return it->second;
-    UINT id = 0xC000 + (UINT)clip_formats.size();
-    clip_formats[k] = id;
-    return id;
-}
+UINT RegisterClipboardFormat(const char* name) { return ZkNameAtom(name); }
 
 UINT GetDoubleClickTime(void) { return 500; }
 

@@ -74,6 +74,9 @@ HWND ZkMainWindow(void);
 // The first visible window needing WM_PAINT (only that one when only is
 // given), or null.
 HWND ZkWindowNeedingPaint(HWND only);
+// The number of a registered name (messages and clipboard formats share
+// them), 0xC000 .. 0xFFFF; 0 for an empty name.
+UINT ZkNameAtom(const char* name);
 // Hit code for a screen point on window w.
 int ZkHitTest(ZkWindow* w, POINT screen);
 // Frees every window, class, menu, timer and queued message.
