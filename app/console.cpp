@@ -276,7 +276,9 @@ static void ShowLastLine(Console* c)
 
 // ---- the text store -------------------------------------------------------------------
 
-static void NewConsoleLine(Console* c)
+// Opens a new last line; `echo` says whether the line break is echoed
+// here (a completed typed line echoes its own).
+static void NewConsoleLine(Console* c, bool echo = true)
 {
     if (c->last < c->line_capacity - 2) {
         c->last++;
@@ -294,7 +296,7 @@ static void NewConsoleLine(Console* c)
     ln->edit_start = 0;
     ln->kind = 0;
     memset(ln->text, 0, LINE_CAPACITY + 1);
-    Echo("\n", 1);
+    if (echo) Echo("\n", 1);
 }
 
 // The text of a completed line that goes to the hook: what follows the
@@ -454,9 +456,11 @@ static void CompleteLine(ConsolePane* p)
     char text[500];
     InputText(c, ln, text);
     // The typed part reaches the history (and its echo) as the line closes.
-    Echo(ln->text + ln->edit_start, (size_t)(ln->length - ln->edit_start));
+    std::string typed(ln->text + ln->edit_start, (size_t)(ln->length - ln->edit_start));
+    typed += '\n';
+    ZkConsoleEchoInput(typed.data(), typed.size());
     int kind = ln->kind;
-    NewConsoleLine(c);
+    NewConsoleLine(c, false);
     CaretToLastLine(c);
     if (kind == 0 && p->line_hook) p->line_hook(text);
     CaretToLastLine(c);

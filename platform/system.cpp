@@ -330,3 +330,9 @@ void ZkConsoleEcho(const char* text, size_t n)
     }
     ZkWriteOut(std::string(text, n));
 }
+
+void ZkConsoleEchoInput(const char* text, size_t n)
+{
+    if (ZkMode() == ZK_MODE_TERMINAL) return;
+    ZkConsoleEcho(text, n);
+}

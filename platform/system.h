@@ -116,3 +116,7 @@ BOOL DeleteFile(const char* path);
 // Headless it goes to standard output; under automation it is collected
 // for the test instead (automation.h).
 void ZkConsoleEcho(const char* text, size_t n);
+// The text of a typed line (with its line end) when the console completes
+// it. On a terminal the typing is already on the screen, so nothing more is
+// written; otherwise the same as ZkConsoleEcho.
+void ZkConsoleEchoInput(const char* text, size_t n);
