@@ -11,13 +11,6 @@
 
 static const char* const hr_source = "NURB";
 
-#define HR_NURB_INVALID(pNurb)                                                           \
-    (!pNurb || !pNurb->knot || !pNurb->cv || pNurb->dim < 1 || pNurb->is_rat < 0 ||        \
-     pNurb->is_rat > 1 || pNurb->order < 2 || pNurb->cv_count < pNurb->order)
-#define HR_NURB_INVALID_TEXT                                                             \
-    "!pNurb||!pNurb->knot||!pNurb->cv||pNurb->dim<1||pNurb->is_rat<0||pNurb->is_rat>1 "   \
-    "||pNurb->order<2||pNurb->cv_count<pNurb->order"
-
 void HR_FillNurb(int dim, int is_rat, int order, int cv_count, double* cv, double* knot,
                  HR_Nurb* pNurb)
 {

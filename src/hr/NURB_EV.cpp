@@ -8,13 +8,6 @@
 
 static const char* const hr_source = "NURB_EV";
 
-#define HR_NURB_INVALID(pNurb)                                                           \
-    (!pNurb || !pNurb->knot || !pNurb->cv || pNurb->dim < 1 || pNurb->is_rat < 0 ||        \
-     pNurb->is_rat > 1 || pNurb->order < 2 || pNurb->cv_count < pNurb->order)
-#define HR_NURB_INVALID_TEXT                                                             \
-    "!pNurb||!pNurb->knot||!pNurb->cv||pNurb->dim<1||pNurb->is_rat<0||pNurb->is_rat>1 "   \
-    "||pNurb->order<2||pNurb->cv_count<pNurb->order"
-
 static bool AllEqual(const double* k, int count)
 {
     for (int i = 1; i < count; i++)
@@ -259,11 +252,19 @@ void HR_EvNurbBasisDerivatives(int order, const double* knot, int der_count, dou
     // span - j + r); diff(j, r): the knot difference that divided it.
     auto value = [&](int j, int r) { return N[(deg - j) * order + (deg - j) + r]; };
     auto diff = [&](int j, int r) { return knot[order - 1 + r] - knot[order - 1 - j + r]; };
-    std::vector<double> ders(size_t(n) * order, 0.0);
-    std::vector<double> a(2 * size_t(order), 0.0);
+    // Scratch on the stack for the usual orders: this runs for every
+    // evaluation with derivatives.
+    double stack_area[16 * 16 + 2 * 16];
+    std::vector<double> heap_area;
+    double* ders = stack_area;
+    if (order > 16) {
+        heap_area.resize(size_t(n) * order + 2 * size_t(order));
+        ders = heap_area.data();
+    }
+    double* a = ders + n * order;
     for (int r = 0; r <= deg; r++) {
-        double* a1 = a.data();
-        double* a2 = a.data() + order;
+        double* a1 = a;
+        double* a2 = a + order;
         a1[0] = 1.0;
         for (int k = 1; k <= n; k++) {
             double d = 0.0;

@@ -34,6 +34,15 @@
         }                                                                    \
     } while (0)
 
+// The full validity test of a curve record, and its report text.
+#define HR_NURB_INVALID(pNurb)                                                           \
+    (!(pNurb) || !(pNurb)->knot || !(pNurb)->cv || (pNurb)->dim < 1 ||                      \
+     (pNurb)->is_rat < 0 || (pNurb)->is_rat > 1 || (pNurb)->order < 2 ||                    \
+     (pNurb)->cv_count < (pNurb)->order)
+#define HR_NURB_INVALID_TEXT                                                             \
+    "!pNurb||!pNurb->knot||!pNurb->cv||pNurb->dim<1||pNurb->is_rat<0||pNurb->is_rat>1 "   \
+    "||pNurb->order<2||pNurb->cv_count<pNurb->order"
+
 // Reports a failure text through HR_ReportError with this file and line.
 #define HR_ERROR(text) HR_ReportError(hr_source, __LINE__, text)
 #define HR_WARNING(text) HR_ReportWarning(hr_source, __LINE__, text)
