@@ -49,6 +49,7 @@ static std::chrono::steady_clock::time_point real_start = std::chrono::steady_cl
 // terminal can be polled together with the timers.
 static std::string in_buf;
 static bool in_eof;
+static bool in_discarding;  // dropping the rest of an overlong line
 static uint64_t last_line_time;
 static int eof_stage;
 static uint64_t eof_time;
@@ -61,6 +62,7 @@ static const uint64_t typing_delay_ms = 1000;
 // is asked to quit, and then stopped.
 static const uint64_t close_grace_ms = 10000;
 static const size_t max_line = 1000;
+static const size_t max_pending = 65536;
 
 // ---- mode and clock ----
 
@@ -480,10 +482,24 @@ void ZkWriteOut(const std::string& text)
     std::fflush(stdout);
 }
 
-// Reads until a whole line is buffered or the input ends; false at the end.
+// Reads until a whole line is buffered (or, for a line without end that
+// grows past max_pending, its start); false when nothing is left, or, not
+// blocking, when nothing is ready.
 static bool fill_line(bool block)
 {
-    while (in_buf.find('\n') == std::string::npos && !in_eof) {
+    while (true) {
+        if (in_discarding) {
+            size_t nl = in_buf.find('\n');
+            if (nl != std::string::npos) {
+                in_buf.erase(0, nl + 1);
+                in_discarding = false;
+            } else {
+                in_buf.clear();
+            }
+        }
+        if (!in_discarding && (in_buf.find('\n') != std::string::npos || in_buf.size() >= max_pending))
+            return true;
+        if (in_eof) return !in_discarding && !in_buf.empty();
         if (!block) {
             struct pollfd p = {0, POLLIN, 0};
             if (poll(&p, 1, 0) <= 0) return false;
@@ -491,28 +507,31 @@ static bool fill_line(bool block)
         char buf[4096];
         ssize_t n = read(0, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
+        if (n <= 0)
             in_eof = true;
-            break;
-        }
-        in_buf.append(buf, (size_t)n);
+        else
+            in_buf.append(buf, (size_t)n);
     }
-    return in_buf.find('\n') != std::string::npos || !in_buf.empty();
 }
 
 // The next line of standard input without its line end; false at the end.
+// An overlong line is cut (the rest of it is dropped, never typed as
+// another line).
 static bool read_stdin_line(std::string* line)
 {
     std::fflush(stdout);
     if (!fill_line(true)) return false;
     size_t nl = in_buf.find('\n');
-    if (nl == std::string::npos) nl = in_buf.size();
+    if (nl == std::string::npos) {
+        nl = in_buf.size();
+        if (!in_eof) in_discarding = true;  // the line goes on past what is read
+    }
     *line = in_buf.substr(0, nl);
     in_buf.erase(0, std::min(in_buf.size(), nl + 1));
     if (!line->empty() && line->back() == '\r') line->pop_back();
-    if (line->size() > max_line) {
-        std::fprintf(stderr, "zelko: an input line of %zu characters was cut to %zu\n", line->size(), max_line);
-        line->resize(max_line);
+    if (line->size() > max_line || in_discarding) {
+        std::fprintf(stderr, "zelko: an input line longer than %zu characters was cut\n", max_line);
+        if (line->size() > max_line) line->resize(max_line);
     }
     return true;
 }

@@ -28,6 +28,7 @@ static int screen_w = 1280, screen_h = 1024;
 static int default_pos_count;
 static ATOM next_atom = 0xC000;
 
+static const int64_t max_picture_pixels = 16 << 20;
 static const int caption_h = 20, menu_h = 20, frame_w = 4, dlgframe_w = 3, scroll_w = 16;
 
 static std::string lower(const char* s)
@@ -212,11 +213,10 @@ static void paint_frame(ZkWindow* w)
 static void size_surface(ZkWindow* w)
 {
     if (w->style & WS_CHILD) return;
-    int nw = std::max(1, rw(w->rect)), nh = std::max(1, rh(w->rect));
-    if (nw > 16384 || nh > 16384) {
-        nw = std::min(nw, 16384);
-        nh = std::min(nh, 16384);
-    }
+    // A picture larger than a few screens is cut: nothing beyond it can be
+    // seen, and a window of absurd size must not exhaust memory.
+    int nw = std::clamp(rw(w->rect), 1, 8192), nh = std::clamp(rh(w->rect), 1, 8192);
+    if ((int64_t)nw * nh > max_picture_pixels) nh = (int)std::max<int64_t>(1, max_picture_pixels / nw);
     if (w->surface.pixels && nw == w->surface.width && nh == w->surface.height) return;
     std::vector<uint32_t> px((size_t)nw * nh, 0x00FFFFFFu);
     if (w->surface.pixels) {
@@ -475,7 +475,6 @@ static bool in_tree(HWND h, ZkWindow* root)
 static void send_destroy(ZkWindow* w)
 {
     w->destroying = true;
-    w->alive = false;
     CallWindowProc(w->proc, (HWND)w, WM_DESTROY, 0, 0);
     std::vector<HWND> kids = w->children;
     for (HWND c : kids) {
@@ -493,6 +492,7 @@ static void send_ncdestroy(ZkWindow* w)
     }
     CallWindowProc(w->proc, (HWND)w, WM_NCDESTROY, 0, 0);
     w->destroying = false;
+    w->alive = false;
     w->cls->windows--;
     if (w->menu) {
         DestroyMenu(w->menu);
@@ -509,7 +509,7 @@ static void activate_next(HWND leaving);
 BOOL DestroyWindow(HWND hwnd)
 {
     ZkWindow* w = ZkWin(hwnd);
-    if (!w) return FALSE;
+    if (!w || w->destroying) return FALSE;
     // Windows it owns go first.
     std::vector<HWND> owned;
     for (HWND t : top_levels)
@@ -1685,9 +1685,8 @@ void InitCommonControls(void) {}
 
 void ZkResetWindows(void)
 {
-    std::vector<HWND> tops = top_levels;
-    for (HWND t : tops)
-        if (ZkWin(t)) DestroyWindow(t);
+    // Dropped without messages: the procedures may belong to program state
+    // a previous test has already freed.
     records.clear();
     known.clear();
     top_levels.clear();

@@ -1,0 +1,146 @@
+// A headless run driven by standard input, as `zelko < script.txt` is: lines
+// typed when the program waits, message boxes answered by lines, the main
+// window closed at the end of input, time that jumps instead of sleeping.
+// Each case runs in a child process with its standard input and output on
+// files.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/automation.h"
+#include "platform/system.h"
+#include "platform/win.h"
+#include "support/support.h"
+
+void ZkStartHeadless(void);
+
+namespace {
+
+std::string typed;
+bool refuse_close;
+
+void Echo(const std::string& s) { ZkConsoleEcho(s.data(), s.size()); }
+
+LRESULT ScriptProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    switch (m) {
+    case WM_CHAR:
+        if (wp != '\r') {
+            typed += (char)wp;
+            return 0;
+        }
+        Echo("> " + typed + " @" + std::to_string(GetTickCount()) + "\n");
+        if (typed == "ask") {
+            int r = MessageBox(h, "Save changes?", "Zelkora", MB_YESNOCANCEL);
+            Echo("answer " + std::to_string(r) + "\n");
+        }
+        typed.clear();
+        return 0;
+    case WM_CLOSE:
+        Echo("close\n");
+        if (refuse_close) return 0;
+        DestroyWindow(h);
+        return 0;
+    case WM_DESTROY:
+        PostQuitMessage(0);
+        return 0;
+    }
+    return DefWindowProc(h, m, wp, lp);
+}
+
+// The program's loop: wait, empty the queue, again.
+int RunMain()
+{
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = ScriptProc;
+    wc.lpszClassName = "Script Main";
+    RegisterClass(&wc);
+    HWND w = CreateWindowEx(0, "Script Main", "Zelkora", WS_OVERLAPPEDWINDOW, CW_USEDEFAULT, 0,
+                            CW_USEDEFAULT, 0, nullptr, nullptr, nullptr, nullptr);
+    ShowWindow(w, SW_SHOW);
+    UINT_PTR t = SetTimer(nullptr, 0, 100, nullptr);
+    MSG m;
+    for (;;) {
+        WaitMessage();
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+            if (m.message == WM_QUIT) {
+                KillTimer(nullptr, t);
+                Echo("quit " + std::to_string(m.wParam) + " @" + std::to_string(GetTickCount()) + "\n");
+                return (int)m.wParam;
+            }
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+    }
+}
+
+// Runs RunMain in a child with input on standard input; returns its output.
+std::string RunScript(const std::string& input, bool refuse, int* code)
+{
+    zktest::TempDir dir;
+    std::string in = dir.path + "/in.txt", out = dir.path + "/out.txt";
+    FILE* f = std::fopen(in.c_str(), "wb");
+    std::fwrite(input.data(), 1, input.size(), f);
+    std::fclose(f);
+    std::fflush(stdout);
+    pid_t pid = fork();
+    if (pid == 0) {
+        int i = open(in.c_str(), O_RDONLY), o = open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        dup2(i, 0);
+        dup2(o, 1);
+        ZkAutoReset();
+        ZkStartHeadless();
+        refuse_close = refuse;
+        int rc = RunMain();
+        std::fflush(stdout);
+        _exit(rc);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    *code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return zktest::ReadFile(out);
+}
+
+TEST(Script, LinesAnswersAndTheEndOfInput)
+{
+    int code = -1;
+    std::string out = RunScript("hello world\r\nask\nn\nask\n\n", false, &code);
+    EXPECT_EQ(code, 0);
+    // One line a second of virtual time; the answers are read in between;
+    // at the end of input the main window is asked to close.
+    EXPECT_EQ(out,
+              "> hello world @1000\n"
+              "> ask @2000\n"
+              "[Zelkora] Save changes?\n(Y)es (N)o (C)ancel, Enter = Yes: No\n"
+              "answer 7\n"
+              "> ask @3000\n"
+              "[Zelkora] Save changes?\n(Y)es (N)o (C)ancel, Enter = Yes: Yes\n"
+              "answer 6\n"
+              "close\n"
+              "quit 0 @4000\n");
+}
+
+TEST(Script, MessageBoxAtTheEndOfInputTakesTheDefault)
+{
+    int code = -1;
+    std::string out = RunScript("ask", false, &code);
+    EXPECT_NE(out.find("Enter = Yes: Yes\nanswer 6\n"), std::string::npos) << out;
+    EXPECT_EQ(code, 0);
+}
+
+TEST(Script, AProgramThatWillNotCloseIsStoppedNotHung)
+{
+    int code = -1;
+    std::string out = RunScript("x\n", true, &code);
+    // Asked to close, then to quit once virtual time has run on.
+    EXPECT_NE(out.find("close\n"), std::string::npos);
+    EXPECT_NE(out.find("quit 1"), std::string::npos) << out;
+    EXPECT_EQ(code, 1);
+}
+
+}  // namespace
