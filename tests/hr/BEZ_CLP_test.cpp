@@ -111,6 +111,36 @@ TEST(BEZ_CLP, CurveSearchesAgreeWithBruteForce) {
     HR_FreeNurbTree(&tree);
 }
 
+// The unit circle as a rational quadratic of four spans: the nearest
+// distance to a point P is | |P| - 1 |, and the nearest point lies on the
+// ray from the centre through P.
+TEST(BEZ_CLP, RationalCircle) {
+    const double s = std::sqrt(0.5);
+    double cv[27] = {1, 0, 1, s, s, s, 0, 1, 1, -s, s, s, -1, 0, 1,
+                     -s, -s, s, 0, -1, 1, s, -s, s, 1, 0, 1};
+    double knot[10] = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4};
+    HR_Nurb circle = {2, 1, 3, 9, cv, knot};
+    HR_NurbTree* tree = nullptr;
+    ASSERT_EQ(HR_CreateNurbTree(&circle, &tree), 0);
+    EXPECT_EQ(tree->closed, 1);
+    std::mt19937 rng(8);
+    std::uniform_real_distribution<double> u(-3, 3);
+    for (int q = 0; q < 200; q++) {
+        const double P[2] = {u(rng), u(rng)};
+        const double r = std::hypot(P[0], P[1]);
+        for (int method = 1; method <= 2; method++) {
+            double t = -1, X[2];
+            ASSERT_GE(HR_EvNurbClosestPoint(method, method == 2 ? (const void*)tree : &circle, 0,
+                                            4, P, &t),
+                      0);
+            ASSERT_GE(HR_EvNurbPoint(&circle, 0, t, X), 0);
+            EXPECT_NEAR(std::hypot(X[0] - P[0], X[1] - P[1]), std::fabs(r - 1.0), 1e-9);
+            EXPECT_NEAR(X[0] * P[1] - X[1] * P[0], 0.0, 1e-7 * r);  // on the ray
+        }
+    }
+    HR_FreeNurbTree(&tree);
+}
+
 TEST(BEZ_CLP, CurveSearchStaysInTheInterval) {
     Curve c(6, 2, 3);
     const double P[2] = {0.0, 0.0};  // near the start, outside 2 .. 4
