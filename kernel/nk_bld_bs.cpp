@@ -224,6 +224,16 @@ int nk_bez_out(int npts, double* pts)
     return bez_hook ? bez_hook(npts, pts) : -1;
 }
 
+int nk_node_run_length(const NK_NODE* nd)
+{
+    int k = 1;
+    for (const NK_NODE* p = nd->prev; p && p->t == nd->t; p = p->prev)
+        ++k;
+    for (const NK_NODE* p = nd->next; p && p->t == nd->t; p = p->next)
+        ++k;
+    return k;
+}
+
 bool nk_bez_hook_set()
 {
     return bez_hook != nullptr;

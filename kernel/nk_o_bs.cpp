@@ -91,12 +91,7 @@ static NK_NODE* run_end(NK_NODE* nd)
 
 static int run_length(const NK_NODE* nd)
 {
-    int k = 1;
-    for (const NK_NODE* p = nd->prev; p && p->t == nd->t; p = p->prev)
-        ++k;
-    for (const NK_NODE* p = nd->next; p && p->t == nd->t; p = p->next)
-        ++k;
-    return k;
+    return nk_node_run_length(nd);
 }
 
 // The start node of the first span of positive length and of the last.
@@ -1069,14 +1064,7 @@ static int classify(void* ob, double t)
     double dom[2];
     if (domain(ob, dom) != 0)
         return 0;
-    const double a = dom[0], b = dom[1], e = std::fabs(b - a) * 1e-10;
-    if (t < a - e || t > b + e)
-        return 0;
-    if (t < a || t > b)
-        return 3;
-    if (t <= a + e || t >= b - e)
-        return 2;
-    return 1;
+    return nk_classify_range(dom[0], dom[1], t);
 }
 
 // The next and the previous span start, NULL beyond the domain.

@@ -179,17 +179,7 @@ static int free_ob(void** pob)
 {
     NK_CURVE* c = (NK_CURVE*)*pob;
     nk_free_mmbox(&c->box, c->dim);
-    int rc = 0;
-    NK_SPLINE* s = c->bs0;
-    if (s && s->prev && s->prev != s)
-        s->prev->next = nullptr;
-    while (s) {
-        NK_SPLINE* next = s->next == s ? nullptr : s->next;
-        s->next = s->prev = nullptr;
-        if (nk_free((void**)&s) != 0)
-            rc = -1;
-        s = next;
-    }
+    const int rc = nk_bs_ring_free(&c->bs0);
     c->rec = 0;
     nk_mem_free(pob, sizeof(NK_CURVE));
     return rc;
@@ -472,14 +462,7 @@ static int classify(void* ob, double t)
     double dom[2];
     if (domain(ob, dom) != 0)
         return 0;
-    const double a = dom[0], b = dom[1], e = std::fabs(b - a) * 1e-10;
-    if (t < a - e || t > b + e)
-        return 0;
-    if (t < a || t > b)
-        return 3;
-    if (t <= a + e || t >= b - e)
-        return 2;
-    return 1;
+    return nk_classify_range(dom[0], dom[1], t);
 }
 
 static int eval(double t, void* ob, int side, int nd, double** D)

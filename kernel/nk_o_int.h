@@ -43,5 +43,10 @@ int nk_o_read_box(void* stream, int dim, NK_MMBOX** box);
 // points (not set) on the last m + n, knot cells NULL; sets node0, node and
 // noden. -1 when memory runs out (the nodes made stay in the list).
 int nk_bs_alloc_nodes(NK_SPLINE* bs);
+// Length of the run of nodes sharing nd's knot cell (the knot's multiplicity).
+int nk_node_run_length(const NK_NODE* nd);
+// Where t lies against the domain [a, b] with the tolerance 1e-10 |b - a|:
+// 0 outside, 1 interior, 2 at an end, 3 just beyond an end.
+int nk_classify_range(double a, double b, double t);
 // True while a Bezier output callback is installed.
 bool nk_bez_hook_set();

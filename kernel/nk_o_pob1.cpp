@@ -2,6 +2,8 @@
 // every curve-like class derives from it.
 #include "kernel/nk_o_int.h"
 
+#include <cmath>
+
 static const char* const check_msgs[] = {
     "0: 1 (number of valid NK_POB1 nk_check() messages)",
     "1: The NK_POB1 class record has been corrupted.",
@@ -24,6 +26,18 @@ static int classify(void*, double) { return 0; }
 static int eval(double, void*, int, int, double**) { return -1; }
 static int nspans(void*) { return 0; }
 static int spans(void*, double*) { return 0; }
+
+int nk_classify_range(double a, double b, double t)
+{
+    const double e = std::fabs(b - a) * 1e-10;
+    if (t < a - e || t > b + e)
+        return 0;
+    if (t < a || t > b)
+        return 3;
+    if (t <= a + e || t >= b - e)
+        return 2;
+    return 1;
+}
 
 void nk_reg_pob1(NK_CLASS_REC** table)
 {

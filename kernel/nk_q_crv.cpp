@@ -1,20 +1,10 @@
 // nk_q_crv: queries on splines and curves before construction: Bezier form
 // of a one-span spline and the closure form a curve has by its geometry.
-#include "kernel/nk.h"
+#include "kernel/nk_o_int.h"
 #include "src/nk/nkapi.h"
 
 #include <cmath>
 #include <vector>
-
-static int run_length(const NK_NODE* nd)
-{
-    int k = 1;
-    for (const NK_NODE* p = nd->prev; p && p->t == nd->t; p = p->prev)
-        ++k;
-    for (const NK_NODE* p = nd->next; p && p->t == nd->t; p = p->next)
-        ++k;
-    return k;
-}
 
 int nk_q_bs_bez(NK_SPLINE* bs)
 {
@@ -24,7 +14,7 @@ int nk_q_bs_bez(NK_SPLINE* bs)
         return 0;
     if (bs->ctype == NK_BEZIER || bs->ctype == NK_BEZIER01)
         return 1;
-    return run_length(bs->node0) >= bs->m && run_length(bs->noden) >= bs->m ? 1 : 0;
+    return nk_node_run_length(bs->node0) >= bs->m && nk_node_run_length(bs->noden) >= bs->m ? 1 : 0;
 }
 
 static double dist2(const double* a, const double* b, int n)

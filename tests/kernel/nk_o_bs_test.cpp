@@ -331,3 +331,45 @@ TEST(nk_o_bs, CopyComparesEqualAndTransformsMove)
     nk_free((void**)&a);
     nk_free((void**)&b);
 }
+
+// Where the first derivative vanishes the tangent comes from the control
+// polygon: at the start, towards the first point apart from the first.
+TEST(nk_o_bs, TangentAtDegenerateStart)
+{
+    NkStart();
+    NK_SPLINE* bs = nk_bld_bs_kn(3, nullptr, nullptr, 0, 3, 1, 0, 0, 1);
+    SetPoints(bs, {0, 0, 0, 0, 0, 0, 1, 1, 0, 2, 0, 0});
+    double T[3];
+    EXPECT_EQ(nk_tan1(0.0, bs, T), 0);
+    EXPECT_NEAR(T[0], std::sqrt(0.5), 1e-15);
+    EXPECT_NEAR(T[1], std::sqrt(0.5), 1e-15);
+    EXPECT_EQ(T[2], 0.0);
+    // Tangent and curvature of the unit circle from given derivatives.
+    const double D1[2] = {0, 2}, D2[2] = {-4, 0};
+    double U[2], K[2];
+    EXPECT_EQ(nk_tan_crvtr_d(D1, D2, 1e-12, 2, U, K), 0);
+    EXPECT_EQ(U[1], 1.0);
+    EXPECT_EQ(K[0], -1.0);
+    EXPECT_EQ(K[1], 0.0);
+    nk_free((void**)&bs);
+}
+
+// Splits and sub-curves at the domain's ends need no cutting.
+TEST(nk_o_bs, SplitAtEnds)
+{
+    NkStart();
+    NK_SPLINE* bs = MakeCubic(2);
+    EXPECT_EQ(nk_split1(bs, 0.0), nullptr);
+    EXPECT_EQ(nk_split1(bs, 2.0), bs);
+    EXPECT_EQ(nk_crv_sub1(bs, 0.5, 0.5), nullptr);
+    NK_SPLINE* whole = (NK_SPLINE*)nk_crv_sub1(bs, 0.0, 2.0);
+    ASSERT_NE(whole, nullptr);
+    EXPECT_NE(whole, bs);
+    EXPECT_EQ(nk_compare(bs, whole), 0);
+    nk_free((void**)&whole);
+    nk_free((void**)&bs);
+
+    nk_set_iso_density(-5);
+    EXPECT_EQ(nk_get_iso_density(), -1);
+    nk_set_iso_density(1);
+}
