@@ -346,7 +346,10 @@ void AppendConsoleText(Console* c, const char* text, int kind)
             if (kind == 0) {
                 ConsolePane* p = FocusPane(c);
                 if (p && p->line_hook) p->line_hook(finished);
+                // The hook may have printed a message: go on after it.
                 ln = Line(c, c->last);
+                ln->kind = kind;
+                from = ln->length;
             }
             continue;
         }

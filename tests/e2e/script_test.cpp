@@ -107,3 +107,19 @@ TEST(Script, EnterRepeatsAndCommandsReadTheirInput) {
               "Number of undos (0 to disable undo) <2>: x\n"
               "Command: ");
 }
+
+// Two commands on one line: the space completes the first word like Enter,
+// and the second command runs on a later turn of the main loop, after the
+// prompt was shown again.
+TEST(Script, OneCommandPerTurn) {
+    TempDir dir;
+    int rc = -1;
+    std::string out = Session(RunProgram("Undo Redo\n", dir.path, "", &rc));
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(out,
+              "Command: Undo\n"
+              "Redo\n"
+              "Nothing to undo.\n"
+              "Command: Nothing to redo.\n"
+              "Command: ");
+}
