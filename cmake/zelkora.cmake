@@ -49,7 +49,7 @@ endforeach()
 
 add_library(zelkora STATIC ${ZK_OBJECTS})
 if(ZK_PARTIAL)
-  target_link_options(zelkora INTERFACE -Wl,--unresolved-symbols=ignore-all)
+  target_link_options(zelkora INTERFACE -no-pie -Wl,--unresolved-symbols=ignore-all)
 endif()
 target_include_directories(zelkora PUBLIC ${CMAKE_SOURCE_DIR})
 target_link_libraries(zelkora PUBLIC PkgConfig::FREETYPE m)
