@@ -70,7 +70,14 @@ ZkRunMode ZkMode(void) { return mode; }
 
 void ZkSetMode(ZkRunMode m) { mode = m; }
 
-void ZkStartHeadless(void) { mode = isatty(0) ? ZK_MODE_TERMINAL : ZK_MODE_SCRIPT; }
+void ZkStartHeadless(void)
+{
+    mode = isatty(0) ? ZK_MODE_TERMINAL : ZK_MODE_SCRIPT;
+    // ZELKO_SCREEN=WIDTHxHEIGHT sets the virtual screen.
+    int w = 0, h = 0;
+    if (const char* s = std::getenv("ZELKO_SCREEN"); s && std::sscanf(s, "%dx%d", &w, &h) == 2)
+        ZkSetScreenSize(w, h);
+}
 
 uint64_t ZkNow(void)
 {
@@ -136,10 +143,28 @@ BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 BOOL PostThreadMessage(DWORD, UINT msg, WPARAM wp, LPARAM lp) { return PostMessage(nullptr, msg, wp, lp); }
 
+// The key a mouse-button message presses (> 0) or releases (< 0); 0 for
+// other messages. The buttons count as keys for GetKeyState.
+static int button_key(UINT m)
+{
+    switch (m) {
+    case WM_LBUTTONDOWN: case WM_LBUTTONDBLCLK: case WM_NCLBUTTONDOWN: case WM_NCLBUTTONDBLCLK:
+        return VK_LBUTTON;
+    case WM_LBUTTONUP: case WM_NCLBUTTONUP: return -VK_LBUTTON;
+    case WM_RBUTTONDOWN: case WM_RBUTTONDBLCLK: case WM_NCRBUTTONDOWN: case WM_NCRBUTTONDBLCLK:
+        return VK_RBUTTON;
+    case WM_RBUTTONUP: case WM_NCRBUTTONUP: return -VK_RBUTTON;
+    case WM_MBUTTONDOWN: case WM_MBUTTONDBLCLK: return VK_MBUTTON;
+    case WM_MBUTTONUP: return -VK_MBUTTON;
+    }
+    return 0;
+}
+
 void ZkPostInput(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) ZkSetAsyncKey((int)(wp & 0xFF), true);
     if (msg == WM_KEYUP || msg == WM_SYSKEYUP) ZkSetAsyncKey((int)(wp & 0xFF), false);
+    if (int b = button_key(msg)) ZkSetAsyncKey(b > 0 ? b : -b, b > 0);
     PostMessage(hwnd, msg, wp, lp);
 }
 
@@ -202,6 +227,11 @@ void ZkNoteKeyTaken(const MSG* m)
         key_state[vk] |= 0x80;
     } else if (m->message == WM_KEYUP || m->message == WM_SYSKEYUP) {
         key_state[vk] &= (BYTE)~0x80;
+    } else if (int b = button_key(m->message)) {
+        if (b > 0)
+            key_state[b] |= 0x80;
+        else
+            key_state[-b] &= (BYTE)~0x80;
     }
 }
 

@@ -233,6 +233,11 @@ static void size_surface(ZkWindow* w)
 
 BOOL ZkGetWindowTarget(HWND hwnd, ZkTarget* t)
 {
+    if (t && hwnd == (HWND)&desktop_record) {
+        // The desktop has no picture of its own: its DC draws nowhere.
+        *t = ZkTarget{nullptr, POINT{0, 0}, RECT{0, 0, 0, 0}};
+        return TRUE;
+    }
     ZkWindow* w = ZkWin(hwnd);
     if (!w || !t) return FALSE;
     ZkWindow* top = ZkTopLevelOf(w);

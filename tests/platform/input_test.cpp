@@ -19,13 +19,14 @@ struct Event {
     UINT msg;
     WPARAM wp;
     int x, y;
+    bool left_held;  // GetKeyState(VK_LBUTTON) as the message is handled
 };
 std::vector<Event> events;
 
 LRESULT MouseProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
     if ((m >= WM_MOUSEFIRST && m <= WM_MOUSELAST) || m == WM_NCLBUTTONDOWN)
-        events.push_back(Event{h, m, wp, GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+        events.push_back(Event{h, m, wp, GET_X_LPARAM(lp), GET_Y_LPARAM(lp), GetKeyState(VK_LBUTTON) < 0});
     return DefWindowProc(h, m, wp, lp);
 }
 
@@ -71,6 +72,8 @@ TEST_F(Input, ClicksGoToTheWindowUnderThePointInClientCoordinates)
     EXPECT_EQ(events[1].y, 20);
     EXPECT_EQ(events[2].msg, (UINT)WM_LBUTTONUP);
     EXPECT_EQ(events[2].wp, (WPARAM)MK_SHIFT);
+    EXPECT_TRUE(events[1].left_held);
+    EXPECT_FALSE(events[2].left_held);
     // A second press on the same spot soon after is a double click (the
     // class asks for them); one on the parent, which does not, is not.
     events.clear();
