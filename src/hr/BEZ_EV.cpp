@@ -273,6 +273,8 @@ int HR_EvPolynomial1Der(int dim, int is_rat, int order, const double* cv, double
 void HR_EvCubicBezier(int dim, const double* P0, const double* P1, const double* P2,
                       const double* P3, double t, double* Point, double* D1)
 {
+    if (!P0 || !P1 || !P2 || !P3)
+        return;
     for (int i = 0; i < dim; i++) {
         if (t == 0.0) {
             if (Point)

@@ -13,6 +13,9 @@ static const char* const hr_source = "KNOT";
 
 int HR_GetKnotDomain(int order, int cv_count, const double* knot, double* t0, double* t1)
 {
+    // Callers check their vectors; an unusable one is still not read.
+    if (order < 2 || cv_count < order || !knot)
+        return HR_ILLEGAL_INPUT;
     if (t0)
         *t0 = knot[order - 2];
     if (t1)

@@ -384,3 +384,21 @@ TEST(KNOT, ClampNurbEnd) {
     FreeCurve(&u);
     FreeCurve(&orig);
 }
+
+// A periodic cubic stays periodic and keeps its shape when a knot goes in
+// near either end of its domain.
+TEST(KNOT, AddNurbKnotPeriodic) {
+    const std::vector<double> cv = {0, 0, 2, 0, 3, 2, 1, 3, 0, 0, 2, 0, 3, 2};
+    for (double t : {2.5, 3.5, 4.5, 5.5}) {
+        HR_Nurb c = HeapCurve(2, 0, 4, cv, {0, 1, 2, 3, 4, 5, 6, 7, 8});
+        HR_Nurb orig = {};
+        HR_CopyNurb(&c, &orig);
+        ASSERT_EQ(HR_IsClosedNurb(&c), 2);
+        ASSERT_EQ(HR_AddNurbKnot(&c, 1, 1, 1, t), 0) << t;
+        EXPECT_EQ(c.cv_count, 8);
+        EXPECT_EQ(HR_IsClosedNurb(&c), 2) << t;
+        ExpectSameCurve(c, orig, 2, 6, 1e-14);
+        FreeCurve(&c);
+        FreeCurve(&orig);
+    }
+}
