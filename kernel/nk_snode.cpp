@@ -91,26 +91,30 @@ NK_SNODE* nk_snode_next_knot(const NK_SURFACE* srf, NK_SNODE* nd, int along_u)
     return p;
 }
 
-int nk_snode_count_u(const NK_SNODE* nd, int k, int base)
+// Steps along unext (along_u) or vnext from nd until k changes of the
+// knot cell have been crossed.
+static int count_steps(const NK_SNODE* nd, int k, int along_u)
 {
     int steps = 0, changes = 0;
-    for (const NK_SNODE* p = nd; p && p->unext && changes < k; p = p->unext) {
-        if (p->unext->u != p->u)
+    for (const NK_SNODE* p = nd; p && changes < k; ++steps) {
+        const NK_SNODE* q = along_u ? p->unext : p->vnext;
+        if (!q)
+            break;
+        if (along_u ? q->u != p->u : q->v != p->v)
             ++changes;
-        ++steps;
+        p = q;
     }
-    return base + steps;
+    return steps;
+}
+
+int nk_snode_count_u(const NK_SNODE* nd, int k, int base)
+{
+    return base + count_steps(nd, k, 1);
 }
 
 int nk_snode_count_v(const NK_SNODE* nd, int k, int base)
 {
-    int steps = 0, changes = 0;
-    for (const NK_SNODE* p = nd; p && p->vnext && changes < k; p = p->vnext) {
-        if (p->vnext->v != p->v)
-            ++changes;
-        ++steps;
-    }
-    return base + steps;
+    return base + count_steps(nd, k, 0);
 }
 
 int nk_srf_sub_npts(const double* uv0, const double* uv1, NK_SURFACE* srf)

@@ -371,6 +371,9 @@ double nk_v_wrap(double t, double lo, double hi)
 {
     if (lo <= t && t < hi)
         return t;
+    // A period of length zero has one image; fmod would give NaN.
+    if (hi == lo)
+        return lo;
     const double r = std::fmod(t - lo, hi - lo);
     return r >= 0.0 ? lo + r : hi + r;
 }

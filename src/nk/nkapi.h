@@ -7,6 +7,11 @@
 // that fails nk_check is freed and -99 returned. The caller owns *out.
 #pragma once
 
+// The last step of every constructor, given its finished result: with the
+// kernel's check flag on, a result that fails nk_check is freed (*out
+// cleared) and -99 returned; otherwise 0.
+int nk_api_check_out(void** out);
+
 // ===== tolerance queries =====================================================
 
 // Point and vector comparisons: the one way the kernel compares points and

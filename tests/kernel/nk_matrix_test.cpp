@@ -15,6 +15,12 @@ struct TolInit {
 struct Mat {
     double a[4][4] = {};
     double* r[4] = {a[0], a[1], a[2], a[3]};
+    void Set3(const double m[3][3])
+    {
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j)
+                a[i][j] = m[i][j];
+    }
 };
 }  // namespace
 
@@ -51,9 +57,7 @@ TEST(nk_matrix, InverseSingularAndGeneral)
     Mat A;
     const double m[3][3] = {{2, 0, 0}, {0, 1, 1}, {0, 0, 4}};
     const double inv[3][3] = {{0.5, 0, 0}, {0, 1, -0.25}, {0, 0, 0.25}};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            A.a[i][j] = m[i][j];
+    A.Set3(m);
     EXPECT_EQ(nk_mat_inv(A.r, 3, I.r, &det), 0);
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j)
@@ -140,9 +144,7 @@ TEST(nk_matrix, Jacobi)
     // Eigenvalues 1, 3, 3 with (1, -1, 0) / sqrt 2 for 1.
     Mat S;
     const double s[3][3] = {{2, 1, 0}, {1, 2, 0}, {0, 0, 3}};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            S.a[i][j] = s[i][j];
+    S.Set3(s);
     nk_mat_jacobi(S.r, V.r, 3, 100, 1e-14, &err);
     EXPECT_EQ(err, 0);
     int k1 = -1;
@@ -159,9 +161,7 @@ TEST(nk_matrix, Jacobi)
     // Two coupled pairs need two rotations; with maxiter 0 only one is made.
     Mat D;
     const double d[3][3] = {{2, 1, 0}, {1, 3, 0.5}, {0, 0.5, 4}};
-    for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j)
-            D.a[i][j] = d[i][j];
+    D.Set3(d);
     nk_mat_jacobi(D.r, V.r, 3, 0, 1e-14, &err);
     EXPECT_EQ(err, 1);
     EXPECT_EQ(D.a[1][0], 0);  // the first rotation zeroed the largest
@@ -178,9 +178,7 @@ TEST(nk_matrix, AxisPermutation)
         {{{0.9, 0.1, 0}, {-0.1, 0.9, 0}, {0, 0, -1}}, {0, 1, 2}, {1, 1, -1}}};
     for (const auto& c : cases) {
         Mat M;
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j)
-                M.a[i][j] = c.m[i][j];
+        M.Set3(c.m);
         int perm[3], sign[3];
         nk_mat_axis_perm(M.r, perm, sign);
         for (int i = 0; i < 3; ++i) {

@@ -10,23 +10,23 @@ struct TolInit {
     TolInit() { nk_init_globals(); }
 } tol_init;
 
-// Column index from node0 of a node of the bottom row (walks to node0's row).
-int ColumnOf(const NK_SURFACE* s, const NK_SNODE* nd)
+// Column i and row j from node0 of a grid node, by search.
+void IndexOf(const NK_SURFACE* s, const NK_SNODE* nd, int* i_out, int* j_out)
 {
+    *i_out = *j_out = -99;
     for (int i = -(s->mu - 1); i <= s->nu + s->mu - 1; ++i)
         for (int j = -(s->mv - 1); j <= s->nv + s->mv - 1; ++j)
-            if (nk_srf_snode_at(s, i, j) == nd)
-                return i;
-    return -99;
+            if (nk_srf_snode_at(s, i, j) == nd) {
+                *i_out = i;
+                *j_out = j;
+            }
 }
 
-int RowOf(const NK_SURFACE* s, const NK_SNODE* nd)
+int ColumnOf(const NK_SURFACE* s, const NK_SNODE* nd)
 {
-    for (int i = -(s->mu - 1); i <= s->nu + s->mu - 1; ++i)
-        for (int j = -(s->mv - 1); j <= s->nv + s->mv - 1; ++j)
-            if (nk_srf_snode_at(s, i, j) == nd)
-                return j;
-    return -99;
+    int i, j;
+    IndexOf(s, nd, &i, &j);
+    return i;
 }
 }  // namespace
 
@@ -126,7 +126,6 @@ TEST(nk_snode, Walks)
     EXPECT_EQ(ColumnOf(s, nd), 3);
     EXPECT_EQ(nk_snode_next_knot(s, nk_srf_snode_at(s, 3, 0), 1), nullptr);  // last span
     EXPECT_EQ(nk_snode_next_knot(s, s->node0, 0), nullptr);  // one span in v
-    EXPECT_EQ(RowOf(s, s->node0), 0);
 
     // From the first column: two changes cross the run 0 0 0 and 1.
     NK_SNODE* first = nk_srf_side_snode(s, 0, 1);

@@ -16,7 +16,7 @@ TEST(nk_v_value, WrapAndSnap)
 {
     const struct { double t, lo, hi, wrap; } cases[] = {
         {-0.25, 0, 1, 0.75}, {1, 0, 1, 0}, {0.5, 0, 1, 0.5}, {2.5, 0, 1, 0.5},
-        {-3, 1, 3, 1},       {7, 1, 3, 1}, {0, 0, 1, 0}};
+        {-3, 1, 3, 1},       {7, 1, 3, 1}, {0, 0, 1, 0}, {5, 2, 2, 2}};
     for (const auto& c : cases)
         EXPECT_EQ(nk_v_wrap(c.t, c.lo, c.hi), c.wrap) << "t=" << c.t;
 

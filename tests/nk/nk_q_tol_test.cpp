@@ -90,3 +90,36 @@ TEST(nk_q_tol, NormalOfThreePoints)
     EXPECT_EQ(N[2], 1);
     EXPECT_EQ(nk_v_nrm_3pt(A, B, C, 2, N), 1);
 }
+
+// The constructors' last step: with the check flag on, a spline whose knot
+// cells were never filled fails the check, is freed and gives -99; a valid
+// one passes; with the flag off nothing is checked.
+TEST(nk_api, CheckedResult)
+{
+    nk_init();
+    nk_check_on();
+    void* bad = nk_bld_bs(3, nullptr, nullptr, 0, 3, 2, 0, 0);
+    ASSERT_NE(bad, nullptr);
+    EXPECT_EQ(nk_api_check_out(&bad), -99);
+    EXPECT_EQ(bad, nullptr);
+
+    NK_SPLINE* line = nk_bld_bs_kn(3, nullptr, nullptr, 0, 1, 2, 0, 0, 1);
+    ASSERT_NE(line, nullptr);
+    int i = 0;
+    for (NK_NODE* nd = line->node0; nd; nd = nd->next)
+        nk_v_set3(nd->Pw, i++, 0, 0);
+    void* good = line;
+    EXPECT_EQ(nk_api_check_out(&good), 0);
+    EXPECT_EQ(good, line);
+    nk_free(&good);
+
+    nk_check_off();
+    bad = nk_bld_bs(3, nullptr, nullptr, 0, 3, 2, 0, 0);
+    void* kept = bad;
+    EXPECT_EQ(nk_api_check_out(&bad), 0);
+    EXPECT_EQ(bad, kept);
+    nk_check_on();
+    EXPECT_EQ(nk_api_check_out(&bad), -99);
+    void* none = nullptr;
+    EXPECT_EQ(nk_api_check_out(&none), 0);
+}
