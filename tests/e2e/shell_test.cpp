@@ -1,0 +1,89 @@
+// The whole program run in-process under automation: typed lines, the
+// console's echo, what the main window shows while a command waits, and
+// the settings written at exit.
+#include "app/app.h"
+#include "platform/automation.h"
+#include "platform/system.h"
+#include "platform/win.h"
+#include "support/support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+struct Look {
+    RECT client = {}, console = {}, status = {};
+    int console_height = 0, status_height = 0;
+    uint32_t background = 0;
+    int text_pixels = 0;
+    bool looked = false;
+};
+
+void LookAtMainWindow(void* ctx)
+{
+    Look* l = (Look*)ctx;
+    l->looked = true;
+    HWND console = GetConsolePaneWindow(TheConsole, 1);
+    GetClientRect(MainWindow, &l->client);
+    GetWindowRectInParent(console, &l->console);
+    GetWindowRectInParent(GetStatusBarWindow(TheStatusBar), &l->status);
+    l->console_height = GetConsoleHeight();
+    l->status_height = GetStatusBarHeight();
+    ZkSurface* s = ZkAutoCapture(console, FALSE);
+    l->background = ZkAutoPixel(s, 1, 1);
+    for (int y = 0; y < l->console_height; y++)
+        for (int x = 0; x < 200; x++) l->text_pixels += ZkAutoPixel(s, x, y) == 0x000000;
+    ZkAutoFreeSurface(s);
+}
+
+}  // namespace
+
+TEST(Shell, TypedLinesRunAndTheWindowShowsThem) {
+    zktest::TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    Look look;
+    ZkAutoTypeLine("Undo");
+    ZkAutoTypeLine("NumUndo");
+    ZkAutoQueueStep(LookAtMainWindow, &look);  // while NumUndo waits for its number
+    ZkAutoTypeLine("3");
+    ZkAutoTypeLine("");
+    ZkAutoTypeLine("Exit");
+    static int tag;
+    char cmd_line[] = "";
+    int rc = WinMain((HINSTANCE)&tag, nullptr, cmd_line, SW_SHOWDEFAULT);
+    std::string out = ZkAutoTakeConsoleOutput();
+    ZkSetProgramFolder(nullptr);
+
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(ZkAutoFailureCount(), 0);
+    EXPECT_EQ(ZkAutoMessageBoxCount(), 0);
+    EXPECT_NE(out.find("Command: Undo\n"
+                       "Nothing to undo.\n"
+                       "Command: NumUndo\n"
+                       "Number of undos (0 to disable undo) <5>: 3\n"
+                       "Number of redos <5>: \n"
+                       "Command: Exit\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(NumUndo, 3);
+    EXPECT_EQ(NumRedo, 5);
+
+    // Layout: the command line at the top (the default), the status bar at
+    // the bottom, both across the whole width.
+    ASSERT_TRUE(look.looked);
+    EXPECT_GT(look.console_height, 8);
+    EXPECT_EQ(look.console.top, 0);
+    EXPECT_EQ(look.console.bottom - look.console.top, look.console_height);
+    EXPECT_EQ(look.console.right, look.client.right);
+    EXPECT_EQ(look.status.bottom, look.client.bottom);
+    EXPECT_EQ(look.status.bottom - look.status.top, look.status_height);
+    // The command line's grey background with black text on it.
+    EXPECT_EQ(look.background, 0xA0A0A0u);
+    EXPECT_GT(look.text_pixels, 20);
+
+    std::string ini = zktest::ReadFile(dir.path + "/Zelko.ini");
+    EXPECT_NE(ini.find("WindowMaximized=y"), std::string::npos) << ini;
+}
