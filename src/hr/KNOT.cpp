@@ -224,7 +224,7 @@ int HR_RemoveRedundantKnot(int cvdim, int order, int* cv_count, double* cv, doub
     *mult = m;
     if (m < order - 3)
         return HR_SUCCESS;
-    HR_ILLEGAL_IF(m >= order);
+    HR_ILLEGAL_IF_TEXT(m >= order, "mult >= order");
     // The run must be followed by a knot: a run reaching the end of the
     // vector has no span after it.
     HR_ILLEGAL_IF_TEXT(order + m - 1 >= knot_count ||
