@@ -378,7 +378,6 @@ HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* title, D
     ZkWindow* w = rec.get();
     records.push_back(std::move(rec));
     known.insert(w);
-    w->magic = ZK_WINDOW_MAGIC;
     w->alive = true;
     w->cls = cls;
     w->proc = cls->wc.lpfnWndProc;
@@ -628,11 +627,7 @@ HWND SetParent(HWND hwnd, HWND parent)
     return old;
 }
 
-HWND GetDesktopWindow(void)
-{
-    desktop_record.is_desktop = true;
-    return (HWND)&desktop_record;
-}
+HWND GetDesktopWindow(void) { return (HWND)&desktop_record; }
 
 HWND GetActiveWindow(void) { return ZkWin(active_window) ? active_window : nullptr; }
 

@@ -20,16 +20,13 @@ struct ZkClass {
 
 struct ZkScrollBar {
     int min, max, pos;
-    bool shown;
 };
 
 enum { ZK_SHOW_NORMAL = 0, ZK_SHOW_MIN = 1, ZK_SHOW_MAX = 2 };
 
 struct ZkWindow {
-    uint32_t magic;            // ZK_WINDOW_MAGIC while alive
     bool alive;                // false once destroyed (the record stays until reset)
     bool destroying;
-    bool is_desktop;
     ZkClass* cls;
     WNDPROC proc;
     DWORD style, ex_style;
@@ -54,8 +51,6 @@ struct ZkWindow {
     ZkSurface surface;         // top-level windows: the picture of the whole window
     std::vector<uint32_t> pixels;
 };
-
-#define ZK_WINDOW_MAGIC 0x5A4B574Eu
 
 // Null unless hwnd is a live window (not the desktop).
 ZkWindow* ZkWin(HWND hwnd);

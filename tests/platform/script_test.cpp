@@ -106,7 +106,7 @@ std::string RunScript(const std::string& input, bool refuse, int* code)
     return zktest::ReadFile(out);
 }
 
-TEST(Script, LinesAnswersAndTheEndOfInput)
+TEST(HeadlessScript, LinesAnswersAndTheEndOfInput)
 {
     int code = -1;
     std::string out = RunScript("hello world\r\nask\nn\nask\n\n", false, &code);
@@ -125,7 +125,7 @@ TEST(Script, LinesAnswersAndTheEndOfInput)
               "quit 0 @4000\n");
 }
 
-TEST(Script, MessageBoxAtTheEndOfInputTakesTheDefault)
+TEST(HeadlessScript, MessageBoxAtTheEndOfInputTakesTheDefault)
 {
     int code = -1;
     std::string out = RunScript("ask", false, &code);
@@ -133,7 +133,7 @@ TEST(Script, MessageBoxAtTheEndOfInputTakesTheDefault)
     EXPECT_EQ(code, 0);
 }
 
-TEST(Script, AProgramThatWillNotCloseIsStoppedNotHung)
+TEST(HeadlessScript, AProgramThatWillNotCloseIsStoppedNotHung)
 {
     int code = -1;
     std::string out = RunScript("x\n", true, &code);
