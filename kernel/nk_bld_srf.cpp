@@ -19,6 +19,10 @@ static void free_partial(std::vector<NK_SNODE*>& nodes, int nc)
 NK_SURFACE* nk_bld_srf(int dim, int stype, int mu, int mv, int nu, int nv, int ratu,
                        int ratv, int formu, int formv)
 {
+    // The grid needs one node left of node0 per degree above one: degree 0
+    // or an empty span count has no layout.
+    if (dim < 1 || mu < 1 || mv < 1 || nu < 1 || nv < 1)
+        return nullptr;
     NK_SURFACE* srf = (NK_SURFACE*)nk_new(NK_SURFACE_ID);
     if (!srf)
         return nullptr;

@@ -61,6 +61,8 @@ TEST(nk_bld_srf, GridLayout)
     EXPECT_EQ(nk_free_srf(&s), 0);
     EXPECT_EQ(s, nullptr);
     EXPECT_EQ(zktest::SurfaceClassStub::frees, 1);
+    EXPECT_EQ(nk_bld_srf(3, 0, 0, 2, 1, 1, 0, 0, 0, 0), nullptr);
+    EXPECT_EQ(nk_bld_srf(3, 0, 2, 2, 0, 1, 0, 0, 0, 0), nullptr);
 }
 
 TEST(nk_bld_srf, BezierPatchKnots)
