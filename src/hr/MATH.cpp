@@ -403,8 +403,16 @@ int HR_LengthPolygon(int dim, int is_rat, int count, const double* P, int stride
         stride = dim + is_rat;
     HR_ILLEGAL_IF(dim < 1 || count < 2 || is_rat < 0 || is_rat > 1 || stride < (dim+is_rat) ||
                   !P || !length);
-    std::vector<double> partial;
-    partial.reserve(size_t(count) / 128 + 1);
+    // Partial sums on the stack up to 64 blocks (8192 points), else the heap.
+    double stack_partial[64];
+    std::vector<double> heap_partial;
+    double* partial = stack_partial;
+    const size_t blocks = size_t(count) / 128 + 1;
+    if (blocks > 64) {
+        heap_partial.resize(blocks);
+        partial = heap_partial.data();
+    }
+    size_t made = 0;
     double sum = 0.0;
     double prev_r = 1.0;
     if (is_rat) {
@@ -437,12 +445,12 @@ int HR_LengthPolygon(int dim, int is_rat, int count, const double* P, int stride
         sum += seg;
         // Summing in blocks keeps the rounding of long polygons small.
         if (j % 128 == 0) {
-            partial.push_back(sum);
+            partial[made++] = sum;
             sum = 0.0;
         }
     }
-    for (const double p : partial)
-        sum += p;
+    for (size_t i = 0; i < made; i++)
+        sum += partial[i];
     *length = sum;
     return 0;
 }

@@ -146,6 +146,12 @@ TEST(MATH, LengthPolygon) {
     double len = -1;
     EXPECT_EQ(HR_LengthPolygon(2, 0, 257, line.data(), 0, &len), 0);
     EXPECT_EQ(len, 256.0);
+    // More blocks than the stack list holds.
+    std::vector<double> longer(10001);
+    for (int i = 0; i <= 10000; i++)
+        longer[i] = i;
+    EXPECT_EQ(HR_LengthPolygon(1, 0, 10001, longer.data(), 0, &len), 0);
+    EXPECT_EQ(len, 10000.0);
     // Rational points with a stride: (0,0) w 2, (3,4) w 1 in rows of 4.
     const double rp[] = {0, 0, 2, 99, 3, 4, 1, 99};
     EXPECT_EQ(HR_LengthPolygon(2, 1, 2, rp, 4, &len), 0);
