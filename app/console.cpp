@@ -250,15 +250,15 @@ static void ScrollConsolePane(ConsolePane* p, int delta)
     // A hidden window is painted whole when it is shown again.
     if (!IsWindowVisible(p->window)) return;
     ScrollWindow(p->window, 0, (old - first) * p->line_height, nullptr, nullptr);
-    // The margin strip moves with the text; repaint it too.
+    // The margins move with the text: repaint the top margin and the last
+    // row with the margin below it, whichever way the text moved.
     RECT client;
     GetClientRect(p->window, &client);
-    RECT strip = client;
-    if (first > old)
-        strip.top = client.bottom - MARGIN - p->line_height;
-    else
-        strip.bottom = MARGIN + p->line_height;
-    InvalidateRect(p->window, &strip, TRUE);
+    RECT top = client, bottom = client;
+    top.bottom = MARGIN;
+    bottom.top = client.bottom - MARGIN - p->line_height;
+    InvalidateRect(p->window, &top, TRUE);
+    InvalidateRect(p->window, &bottom, TRUE);
     UpdateWindow(p->window);
 }
 
