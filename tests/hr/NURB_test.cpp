@@ -121,6 +121,16 @@ TEST(NURB, IncreaseDegree) {
     EXPECT_EQ(r.order, 6);
     EXPECT_EQ(r.cv_count, HR_GetRaisedCVCount(&rorig, 5) - 5 + 1);
     ExpectSameCurve(r, rorig, 1e-13);
+    // An unclamped curve comes out clamped on the same domain.
+    HR_Nurb u = HeapCurve(1, 0, 4, {0, 2, -1, 3, 1, 0, 2}, {0, 1, 2, 3, 4, 5, 6, 7, 8});
+    HR_Nurb uorig = {};
+    HR_CopyNurb(&u, &uorig);
+    ASSERT_EQ(HR_IncreaseNurbDegree(&u, 1, 1, 4), 0);
+    EXPECT_EQ(u.knot[0], 2.0);
+    EXPECT_EQ(u.knot[u.order + u.cv_count - 3], 6.0);
+    ExpectSameCurve(u, uorig, 1e-13);
+    FreeCurve(&u);
+    FreeCurve(&uorig);
     HrCapture capture;
     EXPECT_EQ(HR_IncreaseNurbDegree(nullptr, 1, 1, 3), HR_ILLEGAL_INPUT);
     EXPECT_EQ(capture.LastError(), "ILLEGAL INPUT: !pNurb || degree < 1");
