@@ -1409,9 +1409,9 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
     if (!dc) return nullptr;
     IntersectClipRect(dc, ps->rcPaint.left, ps->rcPaint.top, ps->rcPaint.right, ps->rcPaint.bottom);
     if (erase) ps->fErase = SendMessage(hwnd, WM_ERASEBKGND, (WPARAM)dc, 0) ? FALSE : TRUE;
-    // A parent that does not clip its children paints over them: they are
-    // drawn again after it.
-    if (!(w->style & WS_CLIPCHILDREN) && !rect_empty(ps->rcPaint)) {
+    // A DC clips to one rectangle, so a parent paints over its children
+    // (even with WS_CLIPCHILDREN): those it touches are drawn again after it.
+    if (!rect_empty(ps->rcPaint)) {
         POINT po = ZkClientOrigin(w);
         for (HWND h : w->children) {
             ZkWindow* k = ZkWin(h);

@@ -234,6 +234,24 @@ TEST_F(Window, PaintingErasesWithClassBrushIntoTopLevelPicture)
     s = ZkAutoCapture(kid, FALSE);
     EXPECT_EQ(ZkAutoPixel(s, 5, 5), 0x00FFFFFFu);
     ZkAutoFreeSurface(s);
+    // A parent's repaint covers its children's area too, with or without
+    // WS_CLIPCHILDREN; they are painted again after it.
+    WNDCLASS black = {};
+    black.lpfnWndProc = DefWindowProc;
+    black.lpszClassName = "Black";
+    black.hbrBackground = (HBRUSH)GetStockObject(BLACK_BRUSH);
+    RegisterClass(&black);
+    HWND dark = CreateWindowEx(0, "Black", "", WS_CHILD | WS_VISIBLE, 60, 10, 20, 20, top, nullptr,
+                               nullptr, nullptr);
+    SetWindowLong(top, GWL_STYLE, GetWindowLong(top, GWL_STYLE) | WS_CLIPCHILDREN);
+    ZkAutoPump();
+    InvalidateRect(top, nullptr, TRUE);
+    ZkAutoPump();
+    s = ZkAutoCapture(top, FALSE);
+    EXPECT_EQ(ZkAutoPixel(s, 59, 15), 0x00FFFFFFu);
+    EXPECT_EQ(ZkAutoPixel(s, 65, 15), 0u);
+    ZkAutoFreeSurface(s);
+    DestroyWindow(dark);
     // A hidden window draws nothing.
     ShowWindow(kid, SW_HIDE);
     ZkTarget t;
