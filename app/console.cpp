@@ -257,7 +257,13 @@ static void ScrollConsolePane(ConsolePane* p, int delta)
     RECT top = client, bottom = client;
     top.bottom = MARGIN;
     bottom.top = client.bottom - MARGIN - p->line_height;
-    InvalidateRect(p->window, &top, TRUE);
+    // The top margin holds no text: fill it at once, so that the update
+    // region stays the small strip at the bottom.
+    HDC dc = GetDC(p->window);
+    if (dc) {
+        FillRect(dc, &top, p->back_brush);
+        ReleaseDC(p->window, dc);
+    }
     InvalidateRect(p->window, &bottom, TRUE);
     UpdateWindow(p->window);
 }
