@@ -826,6 +826,13 @@ static LRESULT ConsolePaneProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
             caret_owner = nullptr;
         }
         return 0;
+    case WM_NCDESTROY:
+        // The main window's destruction takes the panes with it: forget the
+        // handles so that later output only reaches the store.
+        if (caret_owner == hwnd) caret_owner = nullptr;
+        p->window = nullptr;
+        SetWindowLongPtr(hwnd, 0, 0);
+        break;
     case WM_COPY:
         CopyConsoleSelection(p);
         return 0;
