@@ -47,8 +47,21 @@ void nk_free_snode(NK_SNODE** nd, int len)
     nk_mem_free((void**)nd, sizeof(NK_SNODE));
 }
 
-static void free_plain(NK_SNODE* s, int len)
+// Frees one node of a line, first joining its neighbours across the line
+// (those of a column along u, of a row along v) so none keeps a link to it.
+static void free_plain(NK_SNODE* s, int along_u, int len)
 {
+    if (along_u) {
+        if (s->vprev)
+            s->vprev->vnext = s->vnext;
+        if (s->vnext)
+            s->vnext->vprev = s->vprev;
+    } else {
+        if (s->uprev)
+            s->uprev->unext = s->unext;
+        if (s->unext)
+            s->unext->uprev = s->uprev;
+    }
     nk_mem_free((void**)&s->Pw, (size_t)len * sizeof(double));
     nk_mem_free((void**)&s, sizeof(NK_SNODE));
 }
@@ -60,14 +73,14 @@ void nk_free_snode_line(NK_SNODE* nd, int along_u, int len)
     NK_SNODE* p = along_u ? nd->unext : nd->vnext;
     while (p) {
         NK_SNODE* next = along_u ? p->unext : p->vnext;
-        free_plain(p, len);
+        free_plain(p, along_u, len);
         p = next;
     }
     p = along_u ? nd->uprev : nd->vprev;
     while (p) {
         NK_SNODE* prev = along_u ? p->uprev : p->vprev;
-        free_plain(p, len);
+        free_plain(p, along_u, len);
         p = prev;
     }
-    free_plain(nd, len);
+    free_plain(nd, along_u, len);
 }

@@ -147,3 +147,27 @@ TEST(nk_snode, ControlPointsOfOnePatch)
     EXPECT_EQ(nk_srf_sub_npts(uv0, uv1, s), 4 * 3);
     nk_free_srf(&s);
 }
+
+// Removing the middle column of a bilinear 2 x 1 grid joins its neighbours;
+// the column's cell stays with the caller.
+TEST(nk_snode, FreeColumn)
+{
+    zktest::SurfaceClassStub stub;
+    NK_SURFACE* s = nk_bld_srf(3, 0, 1, 1, 2, 1, 0, 0, 0, 0);
+    ASSERT_NE(s, nullptr);
+    nk_srf_unif_kn_u(s);
+    nk_srf_unif_kn_v(s);
+    NK_SNODE* left = nk_srf_snode_at(s, 0, 0);
+    NK_SNODE* right = nk_srf_snode_at(s, 2, 0);
+    NK_SNODE* mid = nk_srf_snode_at(s, 1, 1);
+    NK_KNOT* cell = mid->u;
+    nk_free_snode_line(mid, 0, 3);
+    nk_mem_free((void**)&cell, sizeof(NK_KNOT));
+    EXPECT_EQ(left->unext, right);
+    EXPECT_EQ(right->uprev, left);
+    EXPECT_EQ(left->vnext->unext, right->vnext);
+    s->nu = 1;
+    s->noden = right->vnext;
+    nk_free_srf(&s);
+    EXPECT_EQ(zktest::SurfaceClassStub::frees, 1);
+}
