@@ -330,6 +330,8 @@ void ZkAutoWheel(HWND hwnd, int x, int y, int notches, UINT mods)
     mods_up(mods);
 }
 
+BOOL ZkAutoResizeWindow(HWND hwnd, int width, int height) { return ZkUserResize(hwnd, width, height); }
+
 // ---- menus and answers ----
 
 BOOL ZkAutoChooseMenu(HWND hwnd, const char* path)

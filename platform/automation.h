@@ -76,6 +76,11 @@ void ZkAutoDrag(HWND hwnd, int x0, int y0, int x1, int y1, int button, int steps
 // delta in notches (positive: away from the user).
 void ZkAutoWheel(HWND hwnd, int x, int y, int notches, UINT mods);
 
+// Drags a top-level window's frame to a new size (window rectangle); the
+// window's WM_GETMINMAXINFO limits apply. FALSE for a child, a minimised or
+// maximised window.
+BOOL ZkAutoResizeWindow(HWND hwnd, int width, int height);
+
 // ---- menus ----
 
 // Opens the menus of hwnd's menu bar along a path of item texts without

@@ -341,6 +341,16 @@ int GetClassName(HWND hwnd, char* buf, int size)
 
 // ---- creation and destruction ----
 
+// The limits a top-level window has before its WM_GETMINMAXINFO changes them.
+static MINMAXINFO default_minmax(void)
+{
+    MINMAXINFO mmi = {};
+    mmi.ptMaxSize = POINT{screen_w, screen_h};
+    mmi.ptMaxTrackSize = POINT{screen_w + 2 * frame_w, screen_h + 2 * frame_w};
+    mmi.ptMinTrackSize = POINT{112, 27};
+    return mmi;
+}
+
 static void invalidate_tree(ZkWindow* w, bool erase)
 {
     InvalidateRect((HWND)w, nullptr, erase);
@@ -417,10 +427,7 @@ HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* title, D
     } else {
         top_levels.insert(top_levels.begin(), (HWND)w);
         creation_order.push_back((HWND)w);
-        MINMAXINFO mmi = {};
-        mmi.ptMaxSize = POINT{screen_w, screen_h};
-        mmi.ptMaxTrackSize = POINT{screen_w + 2 * frame_w, screen_h + 2 * frame_w};
-        mmi.ptMinTrackSize = POINT{112, 27};
+        MINMAXINFO mmi = default_minmax();
         SendMessage((HWND)w, WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
     }
     w->normal_rect = w->rect;
@@ -1476,7 +1483,8 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rc, const RECT* clip)
         InvalidateRect(hwnd, &r, TRUE);
     }
     // Child windows move with the contents.
-    for (HWND h : w->children) {
+    std::vector<HWND> kids = w->children;
+    for (HWND h : kids) {
         ZkWindow* k = ZkWin(h);
         if (k) apply_rect(k, make_rect(k->rect.left + dx, k->rect.top + dy, k->rect.right + dx,
                                        k->rect.bottom + dy), SWP_NOZORDER | SWP_NOACTIVATE);
@@ -1680,6 +1688,22 @@ int GetSystemMetrics(int index)
 }
 
 void InitCommonControls(void) {}
+
+// ---- sizing by the user ----
+
+// The size a person dragging the frame ends with: the window's own limits
+// (WM_GETMINMAXINFO) apply, as they do not for MoveWindow.
+BOOL ZkUserResize(HWND hwnd, int width, int height)
+{
+    ZkWindow* w = ZkWin(hwnd);
+    if (!w || (w->style & WS_CHILD) || w->show_state != ZK_SHOW_NORMAL) return FALSE;
+    MINMAXINFO mmi = default_minmax();
+    SendMessage(hwnd, WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
+    if (!ZkWin(hwnd)) return FALSE;
+    width = std::clamp(width, (int)mmi.ptMinTrackSize.x, std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
+    height = std::clamp(height, (int)mmi.ptMinTrackSize.y, std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
+    return SetWindowPos(hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
 
 // ---- reset ----
 

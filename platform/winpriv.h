@@ -72,6 +72,9 @@ HWND ZkWindowNeedingPaint(HWND only);
 // The number of a registered name (messages and clipboard formats share
 // them), 0xC000 .. 0xFFFF; 0 for an empty name.
 UINT ZkNameAtom(const char* name);
+// Resizes a top-level window as a person dragging its frame would, within
+// the limits WM_GETMINMAXINFO gives.
+BOOL ZkUserResize(HWND hwnd, int width, int height);
 // Hit code for a screen point on window w.
 int ZkHitTest(ZkWindow* w, POINT screen);
 // Frees every window, class, menu, timer and queued message.

@@ -186,6 +186,32 @@ TEST_F(Window, PlacementMaximiseAndRestore)
     EXPECT_FALSE(GetWindowPlacement(top, &wp));
 }
 
+LRESULT MinSizeProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_GETMINMAXINFO) ((MINMAXINFO*)lp)->ptMinTrackSize = POINT{50, 50};
+    return DefWindowProc(h, m, wp, lp);
+}
+
+TEST_F(Window, UserResizeKeepsTheWindowsLimitsMoveWindowDoesNot)
+{
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = MinSizeProc;
+    wc.lpszClassName = "MinSize";
+    RegisterClass(&wc);
+    HWND w = CreateWindowEx(0, "MinSize", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200,
+                            nullptr, nullptr, nullptr, nullptr);
+    RECT r;
+    EXPECT_TRUE(ZkAutoResizeWindow(w, 10, 400));
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.right - r.left, 50);
+    EXPECT_EQ(r.bottom - r.top, 400);
+    MoveWindow(w, 0, 0, 10, 10, TRUE);
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.right - r.left, 10);
+    ShowWindow(w, SW_MAXIMIZE);
+    EXPECT_FALSE(ZkAutoResizeWindow(w, 100, 100));
+}
+
 TEST_F(Window, ActivationAndFocusMessages)
 {
     HWND a = Top("a");
