@@ -2,6 +2,7 @@
 // reading conventions (a missing key leaves the caller's default), the
 // start-up defaults and the workspace setting.
 #include "app/app.h"
+#include "files/files.h"
 #include "platform/profile.h"
 #include "toolbox/toolbox.h"
 
@@ -67,6 +68,7 @@ void InitGlobalsAndSettings(void)
     FirstHeader = UndoHeader = nullptr;
     InitUndoStacks();
     InitPickedPoints();
+    ReadRecentFiles();
     InitLayers();
     CheckLayers();
     ConsoleOnTop = 1;
