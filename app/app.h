@@ -45,7 +45,7 @@ void SetConsoleEscapeHook(ConsolePane* pane, void (*hook)(void));
 void SetConsoleTextColor(ConsolePane* pane, COLORREF color);
 void SetConsoleBackColor(ConsolePane* pane, COLORREF color);
 void SetConsoleRows(ConsolePane* pane, int rows);
-// Copies the text of console line `index` counted back from the last line
+// Copies the text of the console line `back` lines before the last one
 // (0: the last line) into buf; 0 when there is no such line.
 int GetConsoleLineText(Console* console, int back, char* buf, int size);
 
