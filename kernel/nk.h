@@ -741,7 +741,7 @@ void nk_free_node_list(NK_NODE** node, int len);
 // Surface nodes. nk_free_snode frees Pw, both cells and the node (a caller
 // removing a node with shared cells clears u and v first).
 // nk_free_snode_line frees a column (along_u 0) or row through nd with
-// each Pw, but no knot cells.
+// each Pw, but no knot cells, joining the neighbours on either side.
 NK_SNODE* nk_bld_snode(NK_SNODE* unext, NK_SNODE* uprev, NK_SNODE* vnext, NK_SNODE* vprev,
                        double* Pw, NK_KNOT* u, NK_KNOT* v);
 void nk_free_snode(NK_SNODE** nd, int len);
