@@ -29,7 +29,13 @@ struct Timer {
     TIMERPROC proc;
 };
 
-static std::deque<MSG> queue;
+// A queued message; input comes from the devices (or automation acting as
+// them) and moves the key state when taken, unlike a message posted again.
+struct Queued {
+    MSG m;
+    bool input;
+};
+static std::deque<Queued> queue;
 static std::vector<Timer> timers;
 static UINT_PTR next_thread_timer = 0x7F00;
 static bool quit_pending;
@@ -131,15 +137,17 @@ static void stamp(MSG* m)
 
 // ---- posting ----
 
-BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+static BOOL post(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp, bool input)
 {
     if (hwnd && !ZkWin(hwnd)) return FALSE;
     MSG m = {hwnd, msg, wp, lp, 0, {0, 0}};
     stamp(&m);
-    queue.push_back(m);
+    queue.push_back(Queued{m, input});
     new_bits |= kind_of(msg);
     return TRUE;
 }
+
+BOOL PostMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) { return post(hwnd, msg, wp, lp, false); }
 
 BOOL PostThreadMessage(DWORD, UINT msg, WPARAM wp, LPARAM lp) { return PostMessage(nullptr, msg, wp, lp); }
 
@@ -165,7 +173,7 @@ void ZkPostInput(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     if (msg == WM_KEYDOWN || msg == WM_SYSKEYDOWN) ZkSetAsyncKey((int)(wp & 0xFF), true);
     if (msg == WM_KEYUP || msg == WM_SYSKEYUP) ZkSetAsyncKey((int)(wp & 0xFF), false);
     if (int b = button_key(msg)) ZkSetAsyncKey(b > 0 ? b : -b, b > 0);
-    PostMessage(hwnd, msg, wp, lp);
+    post(hwnd, msg, wp, lp, true);
 }
 
 void PostQuitMessage(int exit_code)
@@ -298,11 +306,12 @@ static const Timer* due_timer(HWND filter)
 static bool peek_one(MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove)
 {
     for (auto it = queue.begin(); it != queue.end(); ++it) {
-        if (!window_matches(it->hwnd, hwnd) || !in_range(it->message, lo, hi)) continue;
-        MSG m = *it;
+        if (!window_matches(it->m.hwnd, hwnd) || !in_range(it->m.message, lo, hi)) continue;
+        MSG m = it->m;
+        bool input = it->input;
         if (remove) {
             queue.erase(it);
-            note_taken(m);
+            if (input) note_taken(m);
         }
         *out = m;
         last_msg = m;
@@ -381,7 +390,7 @@ BOOL WaitMessage(void)
 DWORD GetQueueStatus(UINT flags)
 {
     DWORD have = 0;
-    for (const MSG& m : queue) have |= kind_of(m.message);
+    for (const Queued& q : queue) have |= kind_of(q.m.message);
     if (quit_pending) have |= QS_POSTMESSAGE;
     if (ZkWindowNeedingPaint(nullptr)) have |= QS_PAINT;
     if (due_timer(nullptr)) have |= QS_TIMER;
@@ -392,8 +401,8 @@ DWORD GetQueueStatus(UINT flags)
 
 BOOL GetInputState(void)
 {
-    for (const MSG& m : queue)
-        if (kind_of(m.message) == QS_KEY || kind_of(m.message) == QS_MOUSEBUTTON) return TRUE;
+    for (const Queued& q : queue)
+        if (kind_of(q.m.message) == QS_KEY || kind_of(q.m.message) == QS_MOUSEBUTTON) return TRUE;
     return FALSE;
 }
 
@@ -429,7 +438,7 @@ BOOL TranslateMessage(const MSG* msg)
     MSG c = *msg;
     c.message = m;
     c.wParam = (WPARAM)ch;
-    queue.push_front(c);
+    queue.push_front(Queued{c, false});
     new_bits |= QS_KEY;
     return TRUE;
 }
@@ -489,7 +498,7 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id)
 
 void ZkForgetWindowMessages(HWND hwnd)
 {
-    queue.erase(std::remove_if(queue.begin(), queue.end(), [&](const MSG& m) { return m.hwnd == hwnd; }),
+    queue.erase(std::remove_if(queue.begin(), queue.end(), [&](const Queued& q) { return q.m.hwnd == hwnd; }),
                 queue.end());
     timers.erase(std::remove_if(timers.begin(), timers.end(), [&](const Timer& t) { return t.hwnd == hwnd; }),
                  timers.end());

@@ -671,7 +671,8 @@ HWND SetCapture(HWND hwnd);  // mouse messages go to hwnd; returns the previous 
 BOOL ReleaseCapture(void);
 HWND GetCapture(void);
 // High bit (0x8000, a negative SHORT): the key is down, as of the last key
-// message taken from the queue. Low bit: toggled (Caps Lock and the like).
+// (or mouse-button) input taken from the queue; messages posted with
+// PostMessage do not move it. Low bit: toggled (Caps Lock and the like).
 SHORT GetKeyState(int vk);
 // As GetKeyState, but the state right now (input queued but not yet taken).
 SHORT GetAsyncKeyState(int vk);

@@ -165,6 +165,23 @@ TEST_F(Queue, TypedLinesArriveAsKeysWhenTheProgramWaits)
     EXPECT_EQ(GetKeyState(VK_SHIFT), 0);
 }
 
+// An interrupt test takes a key and posts it again behind the key's release:
+// the key state must follow the keyboard, not the repost.
+TEST_F(Queue, KeyStateFollowsInputNotPostedCopies)
+{
+    SetFocus(w);
+    ZkAutoKey(VK_ESCAPE, 0);
+    MSG down, m;
+    ASSERT_TRUE(PeekMessage(&down, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    EXPECT_LT(GetKeyState(VK_ESCAPE), 0);
+    PostMessage(down.hwnd, down.message, down.wParam, down.lParam);
+    ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, (UINT)WM_KEYUP);
+    ASSERT_TRUE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(m.message, (UINT)WM_KEYDOWN);
+    EXPECT_EQ(GetKeyState(VK_ESCAPE), 0);
+}
+
 TEST_F(Queue, WaitingWithoutInputIsReportedNotHung)
 {
     static int failures;
