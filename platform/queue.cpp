@@ -58,6 +58,7 @@ static bool in_eof;
 static bool in_discarding;  // dropping the rest of an overlong line
 static uint64_t last_line_time;
 static int eof_stage;
+static int hopeless_waits;  // automation: waits with nothing left to give
 static uint64_t eof_time;
 
 // A person types the next line about a second after the last one; timers
@@ -377,6 +378,7 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT min, UINT max)
         if (hwnd && hwnd != (HWND)-1 && !ZkWin(hwnd)) return -1;
         wait_for_input();
     }
+    if (msg->message != WM_QUIT) hopeless_waits = 0;
     return msg->message == WM_QUIT ? 0 : 1;
 }
 
@@ -384,6 +386,7 @@ BOOL WaitMessage(void)
 {
     MSG m;
     while (!peek_one(&m, nullptr, 0, 0, false)) wait_for_input();
+    if (m.message != WM_QUIT) hopeless_waits = 0;
     return TRUE;
 }
 
@@ -728,6 +731,7 @@ static void wait_automation(void)
     if (ZkAutoHasSteps() && (!timer || type_at <= due)) {
         virtual_now = std::max(virtual_now, type_at);
         last_line_time = virtual_now;
+        hopeless_waits = 0;
         ZkAutoRunStep();
         return;
     }
@@ -735,8 +739,16 @@ static void wait_automation(void)
         virtual_now = due;
         return;
     }
-    ZkAutoFail("the program waits for input and the test gave none");
-    PostQuitMessage(1);
+    // Nothing will ever come: report it and ask the program to quit; a
+    // program that still waits (a loop for one window's messages) is stopped
+    // rather than left to hang the test run.
+    if (hopeless_waits++ == 0) {
+        ZkAutoFail("the program waits for input and the test gave none");
+        PostQuitMessage(1);
+        return;
+    }
+    std::fprintf(stderr, "automation: the program waits for input that will never come; stopping\n");
+    std::abort();
 }
 
 static void wait_terminal(void)
@@ -792,5 +804,6 @@ void ZkResetQueue(void)
     last_line_time = 0;
     eof_stage = 0;
     eof_time = 0;
+    hopeless_waits = 0;
     next_thread_timer = 0x7F00;
 }

@@ -193,6 +193,19 @@ TEST_F(Queue, WaitingWithoutInputIsReportedNotHung)
     ZkAutoSetFailureHook(nullptr);
 }
 
+// A loop for one window's messages cannot see the WM_QUIT: it is stopped.
+TEST_F(Queue, AWaitThatCanNeverEndStopsTheRun)
+{
+    ZkAutoSetFailureHook([](const char*) {});
+    EXPECT_DEATH(
+        {
+            MSG m;
+            GetMessage(&m, w, 0, 0);
+        },
+        "will never come");
+    ZkAutoSetFailureHook(nullptr);
+}
+
 TEST_F(Queue, RegisteredMessagesAreStablePerName)
 {
     UINT a = RegisterWindowMessage("MscribeUpdate");
