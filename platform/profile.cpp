@@ -236,7 +236,9 @@ DWORD GetPrivateProfileString(const char* section, const char* key, const char* 
                               char* buf, DWORD size, const char* file)
 {
     if (!buf || size == 0) return 0;
-    std::string def = trim(default_value ? default_value : "");
+    // Trailing blanks of the default are dropped, as the system does.
+    std::string def = default_value ? default_value : "";
+    while (!def.empty() && (def.back() == ' ' || def.back() == '\t')) def.pop_back();
     File* f = file && file[0] ? load(file) : nullptr;
     if (!f || !f->readable) {
         if (!section || !key) return copy_list({}, buf, size);

@@ -640,7 +640,7 @@ HWND GetActiveWindow(void) { return ZkWin(active_window) ? active_window : nullp
 
 HWND GetForegroundWindow(void) { return GetActiveWindow(); }
 
-static void raise_top(HWND hwnd)
+static void raise_one(HWND hwnd)
 {
     auto it = std::find(top_levels.begin(), top_levels.end(), hwnd);
     if (it == top_levels.end()) return;
@@ -651,6 +651,16 @@ static void raise_top(HWND hwnd)
         while (pos != top_levels.end() && ZkWin(*pos) && (((ZkWindow*)*pos)->ex_style & WS_EX_TOPMOST))
             ++pos;
     top_levels.insert(pos, hwnd);
+}
+
+// Raises a top-level window; the windows it owns stay above it.
+static void raise_top(HWND hwnd)
+{
+    raise_one(hwnd);
+    std::vector<HWND> owned;
+    for (auto it = top_levels.rbegin(); it != top_levels.rend(); ++it)
+        if (ZkWin(*it) && ((ZkWindow*)*it)->owner == hwnd) owned.push_back(*it);
+    for (HWND o : owned) raise_top(o);
 }
 
 HWND SetActiveWindow(HWND hwnd)

@@ -229,6 +229,14 @@ TEST_F(Window, ActivationAndFocusMessages)
     ShowWindow(b, SW_SHOW);
     EXPECT_EQ(GetActiveWindow(), b);
     EXPECT_EQ(GetFocus(), b);
+    // A window a owns stays above a when a is raised.
+    HWND owned = CreateWindowEx(0, "Test Window", "owned", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, a,
+                                nullptr, nullptr, nullptr);
+    SetActiveWindow(a);
+    EXPECT_EQ(GetTopWindow(nullptr), owned);
+    EXPECT_EQ(GetWindow(owned, GW_HWNDNEXT), a);
+    EXPECT_EQ(GetWindow(owned, GW_OWNER), a);
+    DestroyWindow(owned);
     DestroyWindow(b);
     // The focus left with b; activation went back to a.
     EXPECT_EQ(GetActiveWindow(), a);
