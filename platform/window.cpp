@@ -916,7 +916,12 @@ static LONG_PTR get_field(ZkWindow* w, int index, bool* ok)
     case GWLP_HINSTANCE: return (LONG_PTR)w->instance;
     case GWLP_HWNDPARENT: return (LONG_PTR)((w->style & WS_CHILD) ? w->parent : w->owner);
     case GWLP_ID: return (LONG_PTR)w->id;
-    case GWL_STYLE: return (LONG_PTR)(LONG)w->style;
+    case GWL_STYLE: {
+        DWORD st = w->style;
+        if (w->show_state == ZK_SHOW_MIN) st |= WS_MINIMIZE;
+        if (w->show_state == ZK_SHOW_MAX) st |= WS_MAXIMIZE;
+        return (LONG_PTR)(LONG)st;
+    }
     case GWL_EXSTYLE: return (LONG_PTR)(LONG)w->ex_style;
     case GWLP_USERDATA: return w->userdata;
     }
@@ -942,7 +947,9 @@ static LONG_PTR set_field(ZkWindow* w, int index, LONG_PTR v, bool* ok)
         break;
     case GWLP_ID: w->id = (UINT_PTR)v; break;
     case GWL_STYLE:
-        w->style = ((DWORD)v & ~(WS_VISIBLE | WS_CHILD)) | (w->style & (WS_VISIBLE | WS_CHILD));
+        // Visibility, childhood and the show state change only through their calls.
+        w->style = ((DWORD)v & ~(WS_VISIBLE | WS_CHILD | WS_MINIMIZE | WS_MAXIMIZE)) |
+                   (w->style & (WS_VISIBLE | WS_CHILD));
         break;
     case GWL_EXSTYLE: w->ex_style = (DWORD)v; break;
     case GWLP_USERDATA: w->userdata = v; break;

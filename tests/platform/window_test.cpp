@@ -169,8 +169,10 @@ TEST_F(Window, PlacementMaximiseAndRestore)
     RECT r;
     GetWindowRect(top, &r);
     EXPECT_EQ(r.right - r.left, GetSystemMetrics(SM_CXSCREEN));
+    EXPECT_TRUE(GetWindowLong(top, GWL_STYLE) & WS_MAXIMIZE);
     ShowWindow(top, SW_RESTORE);
     EXPECT_FALSE(IsZoomed(top));
+    EXPECT_FALSE(GetWindowLong(top, GWL_STYLE) & WS_MAXIMIZE);
     GetWindowRect(top, &r);
     EXPECT_EQ(r.left, 10);
     EXPECT_EQ(r.bottom, 420);
