@@ -118,14 +118,23 @@ int nk_tan_crvtr1(double t, void* crv, int side, double* P, double* T, double* K
         if (K)
             K[i] = 0;
     }
-    std::vector<double> work(3 * (size_t)d);
-    double* D[3] = {P ? P : work.data(), work.data() + d, work.data() + 2 * d};
+    // Five rows of d doubles: point, two derivatives, box corners; on the
+    // stack for the usual dimensions, since tangents are asked for often.
+    double small[5 * 8];
+    std::vector<double> big;
+    double* w = small;
+    if (d > 8) {
+        big.resize(5 * (size_t)d);
+        w = big.data();
+    }
+    double* D[3] = {P ? P : w, w + d, w + 2 * d};
     const int rc = nk_eval1(t, crv, side, K ? 2 : 1, D);
     if (rc < 0)
         return rc;
     double scale = 1.0;
-    std::vector<double> lo(d), hi(d);
-    if (nk_ob_box_pts(crv, lo.data(), hi.data()) == 0 && lo[0] <= hi[0]) {
+    double* lo = w + 3 * d;
+    double* hi = w + 4 * d;
+    if (nk_ob_box_pts(crv, lo, hi) == 0 && lo[0] <= hi[0]) {
         double s2 = 0;
         for (int i = 0; i < d; ++i)
             s2 += (hi[i] - lo[i]) * (hi[i] - lo[i]);
