@@ -19,6 +19,7 @@ struct Look {
     uint32_t background = 0;
     int text_pixels = 0;
     bool looked = false;
+    bool history_took_focus = false, focus_came_back = false;
 };
 
 void LookAtMainWindow(void* ctx)
@@ -36,6 +37,13 @@ void LookAtMainWindow(void* ctx)
     for (int y = 0; y < l->console_height; y++)
         for (int x = 0; x < 200; x++) l->text_pixels += ZkAutoPixel(s, x, y) == 0x000000;
     ZkAutoFreeSurface(s);
+
+    // F2's History window takes the keyboard, and gives it back when hidden.
+    HWND history = GetConsolePaneWindow(TheConsole, 2);
+    ToggleHistoryWindow(TheConsole);
+    l->history_took_focus = IsWindowVisible(history) && GetFocus() == history;
+    ToggleHistoryWindow(TheConsole);
+    l->focus_came_back = !IsWindowVisible(history) && GetFocus() == MainWindow;
 }
 
 }  // namespace
@@ -83,6 +91,8 @@ TEST(Shell, TypedLinesRunAndTheWindowShowsThem) {
     // The command line's grey background with black text on it.
     EXPECT_EQ(look.background, 0xA0A0A0u);
     EXPECT_GT(look.text_pixels, 20);
+    EXPECT_TRUE(look.history_took_focus);
+    EXPECT_TRUE(look.focus_came_back);
 
     std::string ini = zktest::ReadFile(dir.path + "/Zelko.ini");
     EXPECT_NE(ini.find("WindowMaximized=y"), std::string::npos) << ini;
