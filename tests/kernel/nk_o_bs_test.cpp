@@ -373,3 +373,54 @@ TEST(nk_o_bs, SplitAtEnds)
     EXPECT_EQ(nk_get_iso_density(), -1);
     nk_set_iso_density(1);
 }
+
+// Transforms of rational splines: a non-homogeneous quarter circle stays
+// non-homogeneous and on the circle under a rotation and a mirror; a
+// projective matrix makes a polynomial spline rational.
+TEST(nk_o_bs, RationalTransforms)
+{
+    NkStart();
+    NK_SPLINE* arc = nk_bld_bs_kn(3, nullptr, nullptr, 0, 2, 1, 1, 0, 1);
+    const double w = std::sqrt(0.5);
+    SetPoints(arc, {1, 0, 0, 1, 1, 1, 0, w, 0, 1, 0, 1});
+    nk_set_bs_box(arc);
+    const double O[3] = {0, 0, 0}, Z[3] = {0, 0, 1}, X[3] = {1, 0, 0};
+    EXPECT_EQ(nk_rotate(arc, O, Z, 90.0), 0);
+    EXPECT_EQ(arc->rat, 1);
+    EXPECT_NEAR(arc->node0->Pw[0], 0.0, 1e-15);
+    EXPECT_NEAR(arc->node0->Pw[1], 1.0, 1e-15);
+    EXPECT_NEAR(arc->node0->next->Pw[3], w, 1e-15);
+    EXPECT_EQ(nk_mirror(arc, O, X), 0);
+    double P[3];
+    for (double t : {0.0, 0.3, 1.0}) {
+        nk_eval1_0(t, arc, P);
+        EXPECT_NEAR(P[0] * P[0] + P[1] * P[1], 1.0, 1e-14) << t;
+        EXPECT_GE(P[0], -1e-15) << t;
+    }
+    EXPECT_EQ(nk_check(arc), 0);
+
+    // Homogeneous form: scaling about (1, 0, 0) by 2 keeps the weights.
+    nk_bs_to_hom(arc);
+    EXPECT_EQ(arc->rat, -1);
+    EXPECT_EQ(nk_scale(arc, X, 2.0), 0);
+    // The arc now runs from (0, 1, 0) to (1, 0, 0).
+    nk_eval1_0(0.0, arc, P);
+    EXPECT_NEAR(P[0], -1.0, 1e-14);
+    EXPECT_NEAR(P[1], 2.0, 1e-14);
+    nk_eval1_0(1.0, arc, P);
+    EXPECT_NEAR(P[0], 1.0, 1e-14);
+    nk_free((void**)&arc);
+
+    // Rows of (x, y, w) -> (x, y, x + 1): a perspective division by x + 1.
+    const double A[2] = {0, 0}, B[2] = {1, 0};
+    NK_SPLINE* line = MakeLine(2, A, B, 0, 1);
+    double r0[3] = {1, 0, 0}, r1[3] = {0, 1, 0}, r2[3] = {1, 0, 1};
+    double* rows[3] = {r0, r1, r2};
+    EXPECT_EQ(nk_xform(line, rows), 0);
+    EXPECT_EQ(line->rat, 1);
+    EXPECT_EQ(line->noden->Pw[2], 2.0);
+    EXPECT_EQ(line->noden->Pw[0], 0.5);
+    double* none[3] = {r0, nullptr, r2};
+    EXPECT_EQ(nk_xform(line, none), -1);
+    nk_free((void**)&line);
+}
