@@ -370,6 +370,40 @@ void CheckLayers(void);
 // 1 when the object's layer is visible; an out-of-range layer number in the
 // header is first set to 0.
 int IsObjectVisible(Header* h);
+// 1 when the object's layer is frozen (not selectable); repairs as above.
+int IsObjectLayerFrozen(Header* h);
+int FindOrCreateLayer(const char* name);
+// Back-buffer palette index of a layer's colour (layer 0's for a bad
+// number); the second repairs the header's layer number first.
+int GetLayerColorIndex(int layer);
+int GetObjectLayerColorIndex(Header* h);
+// A 1-pixel pen in the current layer's colour, cached and owned here;
+// DeleteCurrentLayerPen frees it at shut-down.
+HPEN GetCurrentLayerPen(void);
+void DeleteCurrentLayerPen(void);
+HPEN CreateObjectLayerPen(Header* h);  // a new pen the caller deletes
+int IsLayerUsedInScene(int layer);     // 1 when a header of FirstHeader has it
+int IsLayerUsedInUndo(int layer);      // 1 when a header of UndoHeader has it
+// Names compared one character at a time in upper case; a beginning of the
+// other name sorts first.
+int CompareLayerNames(const char* a, const char* b);
+// The list dialog "Set Current Layer" with the given caption ("Choose a
+// layer" for none): the chosen layer's number, or -1 on Cancel.
+int ChooseLayerDialog(const char* title);
+// The layer commands, each 1 when done, 0 when its layer choice was cancelled.
+int SetLayerCommand(void);
+int ChangeLayerCommand(void);
+int SortLayersCommand(void);
+int HideAllCommand(void);
+int ShowAllCommand(void);
+int FreezeAllCommand(void);
+int ThawAllCommand(void);
+int HideCommand(void);    // selected objects to "Hidden", their layer remembered
+int ShowCommand(void);    // objects hidden by Hide back to their layers
+int FreezeCommand(void);  // selected objects to "Frozen", their layer remembered
+int ThawCommand(void);    // objects frozen by Freeze back to their layers
+// Registers the layer commands above in the command table's order.
+void RegisterLayerCommands(void);
 
 // Rebuilds a viewport's grid lines from its construction plane and grid
 // fields; 1, or 0 with "Error allocating grid memory\n" on the console.

@@ -2,10 +2,10 @@
 // before they are built. Each reports itself and returns its failure value.
 #include "app/app.h"
 
-int IsObjectVisible(Header*)
+int ChooseLayerDialog(const char*)
 {
-    ZK_PENDING("IsObjectVisible");
-    return 0;
+    ZK_PENDING("ChooseLayerDialog");
+    return -1;
 }
 
 int BuildViewportGrid(Viewport*)

@@ -1,0 +1,166 @@
+// Layer commands typed at the command prompt: hiding and freezing objects
+// and bringing them back to their own layers, sorting the table without
+// moving any object off its named layer, and the per-object layer tests.
+#include "app/app.h"
+#include "app_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+namespace {
+
+int DeselectBare(Header* h)
+{
+    h->flags &= ~HEADER_SELECTED;
+    return 1;
+}
+
+struct Layer : zktest::AppState {
+    void SetUp() override {
+        AppState::SetUp();
+        ClassTable[bare_class].deselect = DeselectBare;
+        RegisterLayerCommands();
+        CheckLayers();
+    }
+    // A scene object on the layer of that name (made when missing).
+    Header* Add(const char* layer, bool selected) {
+        Header* h = NewBare();
+        h->layer = FindOrCreateLayer(layer);
+        if (selected) h->flags |= HEADER_SELECTED;
+        AddObjectToScene(h);
+        return h;
+    }
+    static LayerRecord* At(int i) { return (LayerRecord*)GetListItem(&Layers, i); }
+    static const char* NameOf(Header* h) { return At(h->layer)->name; }
+};
+
+TEST_F(Layer, CompareLayerNames) {
+    const struct { const char* a; const char* b; int sign; } cases[] = {
+        {"abc", "ABC", 0}, {"Layer", "Layer2", -1}, {"b", "A", 1},
+        {"Default", "default", 0}, {"", "x", -1}, {"Zz", "zA", 1}};
+    for (const auto& c : cases) {
+        int r = CompareLayerNames(c.a, c.b);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign) << c.a << " " << c.b;
+    }
+}
+
+// Objects of two layers hidden together come back each to its own layer,
+// and both layers are visible afterwards.
+TEST_F(Layer, HideThenShowReturnsEachObjectToItsLayer) {
+    Header* a = Add("A", true);
+    Header* b = Add("B", true);
+    Header* c = Add("A", false);
+    DocumentModified = 0;
+    Type("Hide");
+    EXPECT_STREQ(NameOf(a), "Hidden");
+    EXPECT_STREQ(NameOf(b), "Hidden");
+    EXPECT_STREQ(NameOf(c), "A");
+    EXPECT_FALSE(At(FindLayer("Hidden"))->visible);
+    EXPECT_FALSE(IsObjectVisible(a));
+    // The end of the command deselected what now lies on a hidden layer.
+    EXPECT_FALSE(a->flags & HEADER_SELECTED);
+    EXPECT_EQ(DocumentModified, 1);
+
+    At(FindLayer("B"))->visible = 0;
+    Type("Show");
+    EXPECT_STREQ(NameOf(a), "A");
+    EXPECT_STREQ(NameOf(b), "B");
+    EXPECT_TRUE(At(FindLayer("B"))->visible);
+    EXPECT_EQ(FindUserString(a, "ZkHidePrevLayer"), nullptr);
+}
+
+TEST_F(Layer, HideWithNothingSelectedChangesNothing) {
+    Add("A", false);
+    int layers = Layers.count;
+    DocumentModified = 0;
+    Type("Hide");
+    Type("Freeze");
+    EXPECT_EQ(Layers.count, layers);
+    EXPECT_EQ(FindLayer("Hidden"), -1);
+    EXPECT_EQ(DocumentModified, 0);
+}
+
+// A layer deleted or renamed while its objects were frozen is made again
+// under the remembered name; ThawAll alone leaves them on "Frozen".
+TEST_F(Layer, FreezeThawAllAndThaw) {
+    Header* a = Add("Parts", true);
+    Type("Freeze");
+    int frozen = FindLayer("Frozen");
+    ASSERT_GE(frozen, 0);
+    LayerRecord* f = At(frozen);
+    EXPECT_EQ(f->red + f->green + f->blue, 3 * 124);
+    EXPECT_TRUE(f->visible);
+    EXPECT_TRUE(IsObjectLayerFrozen(a));
+    EXPECT_FALSE(a->flags & HEADER_SELECTED);
+
+    Type("ThawAll");
+    EXPECT_EQ(a->layer, FindLayer("Frozen"));
+    EXPECT_FALSE(IsObjectLayerFrozen(a));
+
+    snprintf(At(FindLayer("Parts"))->name, 256, "Renamed");
+    Type("Thaw");
+    EXPECT_STREQ(NameOf(a), "Parts");
+    EXPECT_EQ(FindUserString(a, "ZkFreezePrevLayer"), nullptr);
+}
+
+// A remembered layer name without terminator (as a damaged file may hold)
+// is read within its bytes.
+TEST_F(Layer, ShowReadsARememberedNameWithinItsBytes) {
+    Header* h = Add("Default", false);
+    UserString* s = AddUserString(h, "ZkHidePrevLayer");
+    s->data = malloc(4);
+    memcpy(s->data, "WXYZ", 4);
+    s->size = 4;
+    Type("Show");
+    EXPECT_STREQ(NameOf(h), "WXYZ");
+}
+
+Header* to_delete;
+int DeleteOne()
+{
+    DeleteHeader(to_delete);
+    return 1;
+}
+
+TEST_F(Layer, SortKeepsObjectsAndCurrentLayerOnTheirNamedLayers) {
+    Header* c = Add("charlie", false);
+    Header* a = Add("Alpha", false);
+    Header* b = Add("bravo", false);
+    Header* u = Add("charlie", false);
+    to_delete = u;  // deleted by a command: it waits in the undo pool
+    RegisterCommand("DeleteOne", DeleteOne);
+    Type("DeleteOne");
+    ASSERT_EQ(UndoHeader, u);
+    CurrentLayer = FindLayer("bravo");
+    std::string out = Type("SortLayers");
+    EXPECT_NE(out.find("Sorted layers alphabetically.\n"), std::string::npos) << out;
+    const char* order[] = {"Alpha", "bravo", "charlie", "Default"};
+    ASSERT_EQ(Layers.count, 4);
+    for (int i = 0; i < 4; i++) EXPECT_STREQ(At(i)->name, order[i]);
+    EXPECT_STREQ(NameOf(a), "Alpha");
+    EXPECT_STREQ(NameOf(b), "bravo");
+    EXPECT_STREQ(NameOf(c), "charlie");
+    EXPECT_STREQ(NameOf(UndoHeader), "charlie");
+    EXPECT_STREQ(At(CurrentLayer)->name, "bravo");
+}
+
+TEST_F(Layer, ObjectTestsRepairBadLayerNumbers) {
+    Header* h = Add("Default", false);
+    for (int bad : {-3, 99}) {
+        h->layer = bad;
+        EXPECT_TRUE(IsObjectVisible(h));
+        EXPECT_EQ(h->layer, 0);
+        h->layer = bad;
+        EXPECT_FALSE(IsObjectLayerFrozen(h));
+        EXPECT_EQ(h->layer, 0);
+    }
+    EXPECT_EQ(IsLayerUsedInScene(0), 1);
+    EXPECT_EQ(IsLayerUsedInScene(1), 0);
+    EXPECT_EQ(FindOrCreateLayer("DEFAULT"), 0);
+    EXPECT_EQ(CreateLayer(nullptr), 1);
+    EXPECT_STREQ(At(1)->name, "Layer1");
+}
+
+}  // namespace
