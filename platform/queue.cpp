@@ -1,12 +1,9 @@
-// queue.cpp: the thread's message queue and what feeds it: posted and input
-// messages, WM_QUIT, WM_PAINT and WM_TIMER in that order; key state; the
-// clock (virtual in scripts and tests); and the headless console bridge,
-// which types lines of standard input into the focus window whenever the
-// program waits with nothing to do, and closes the main window at the end
-// of input.
+// queue.cpp: the thread's message queue: posted and input messages, WM_QUIT,
+// WM_PAINT and WM_TIMER in that order; key state; timers; the clock
+// (virtual in scripts and tests). When the queue has nothing to hand out,
+// the backend waits for input (backend_headless.cpp).
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
 #include <cstdlib>
 #include <chrono>
 #include <cstdio>
@@ -15,7 +12,6 @@
 #include <map>
 #include <string>
 
-#include <poll.h>
 #include <unistd.h>
 
 #include "platform/system.h"
@@ -51,26 +47,6 @@ static ZkRunMode mode = ZK_MODE_AUTOMATION;
 static uint64_t virtual_now;
 static std::chrono::steady_clock::time_point real_start = std::chrono::steady_clock::now();
 
-// Standard input, read a line at a time with our own buffer so that a
-// terminal can be polled together with the timers.
-static std::string in_buf;
-static bool in_eof;
-static bool in_discarding;  // dropping the rest of an overlong line
-static uint64_t last_line_time;
-static int eof_stage;
-static int hopeless_waits;  // automation: waits with nothing left to give
-static uint64_t eof_time;
-
-// A person types the next line about a second after the last one; timers
-// due before that still fire, so a command queued behind another runs on
-// its timer tick before the next line arrives.
-static const uint64_t typing_delay_ms = 1000;
-// After the end of input: how long the program may keep running before it
-// is asked to quit, and then stopped.
-static const uint64_t close_grace_ms = 10000;
-static const size_t max_line = 1000;
-static const size_t max_pending = 65536;
-
 // ---- mode and clock ----
 
 ZkRunMode ZkMode(void) { return mode; }
@@ -97,6 +73,11 @@ uint64_t ZkNow(void)
 void ZkAdvanceClock(uint64_t ms)
 {
     if (mode != ZK_MODE_TERMINAL) virtual_now += ms;
+}
+
+void ZkJumpClock(uint64_t to)
+{
+    if (mode != ZK_MODE_TERMINAL) virtual_now = std::max(virtual_now, to);
 }
 
 DWORD GetTickCount(void) { return (DWORD)ZkNow(); }
@@ -367,7 +348,6 @@ BOOL PeekMessage(MSG* msg, HWND hwnd, UINT min, UINT max, UINT remove)
     return FALSE;
 }
 
-static void wait_for_input(void);
 
 BOOL GetMessage(MSG* msg, HWND hwnd, UINT min, UINT max)
 {
@@ -376,17 +356,17 @@ BOOL GetMessage(MSG* msg, HWND hwnd, UINT min, UINT max)
     new_bits = 0;
     while (!peek_one(msg, hwnd, min, max, true)) {
         if (hwnd && hwnd != (HWND)-1 && !ZkWin(hwnd)) return -1;
-        wait_for_input();
+        ZkBackendWait();
     }
-    if (msg->message != WM_QUIT) hopeless_waits = 0;
+    if (msg->message != WM_QUIT) ZkBackendNoteProgress();
     return msg->message == WM_QUIT ? 0 : 1;
 }
 
 BOOL WaitMessage(void)
 {
     MSG m;
-    while (!peek_one(&m, nullptr, 0, 0, false)) wait_for_input();
-    if (m.message != WM_QUIT) hopeless_waits = 0;
+    while (!peek_one(&m, nullptr, 0, 0, false)) ZkBackendWait();
+    if (m.message != WM_QUIT) ZkBackendNoteProgress();
     return TRUE;
 }
 
@@ -507,285 +487,13 @@ void ZkForgetWindowMessages(HWND hwnd)
                  timers.end());
 }
 
-static bool next_timer_due(uint64_t* due)
+bool ZkNextTimerDue(uint64_t* due)
 {
     if (timers.empty()) return false;
     uint64_t d = UINT64_MAX;
     for (const Timer& t : timers) d = std::min(d, t.due);
     *due = d;
     return true;
-}
-
-// ---- standard input ----
-
-void ZkWriteOut(const std::string& text)
-{
-    std::fwrite(text.data(), 1, text.size(), stdout);
-    std::fflush(stdout);
-}
-
-// Reads until a whole line is buffered (or, for a line without end that
-// grows past max_pending, its start); false when nothing is left, or, not
-// blocking, when nothing is ready.
-static bool fill_line(bool block)
-{
-    while (true) {
-        if (in_discarding) {
-            size_t nl = in_buf.find('\n');
-            if (nl != std::string::npos) {
-                in_buf.erase(0, nl + 1);
-                in_discarding = false;
-            } else {
-                in_buf.clear();
-            }
-        }
-        if (!in_discarding && (in_buf.find('\n') != std::string::npos || in_buf.size() >= max_pending))
-            return true;
-        if (in_eof) return !in_discarding && !in_buf.empty();
-        if (!block) {
-            struct pollfd p = {0, POLLIN, 0};
-            if (poll(&p, 1, 0) <= 0) return false;
-        }
-        char buf[4096];
-        ssize_t n = read(0, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0)
-            in_eof = true;
-        else
-            in_buf.append(buf, (size_t)n);
-    }
-}
-
-// The next line of standard input without its line end; false at the end.
-// An overlong line is cut (the rest of it is dropped, never typed as
-// another line).
-static bool read_stdin_line(std::string* line)
-{
-    std::fflush(stdout);
-    if (!fill_line(true)) return false;
-    size_t nl = in_buf.find('\n');
-    if (nl == std::string::npos) {
-        nl = in_buf.size();
-        if (!in_eof) in_discarding = true;  // the line goes on past what is read
-    }
-    *line = in_buf.substr(0, nl);
-    in_buf.erase(0, std::min(in_buf.size(), nl + 1));
-    if (!line->empty() && line->back() == '\r') line->pop_back();
-    if (line->size() > max_line || in_discarding) {
-        std::fprintf(stderr, "zelko: an input line longer than %zu characters was cut\n", max_line);
-        if (line->size() > max_line) line->resize(max_line);
-    }
-    return true;
-}
-
-// Automation hands lines and answers in through these (automation.cpp).
-bool ZkAutoTakeLine(std::string* line);
-bool ZkAutoHasSteps(void);
-bool ZkAutoRunStep(void);
-bool ZkAutoTakeAnswer(const char* kind, std::string* answer);
-
-bool ZkReadAnswerLine(const char* kind, std::string* line)
-{
-    if (mode == ZK_MODE_AUTOMATION) return ZkAutoTakeAnswer(kind, line);
-    return read_stdin_line(line);
-}
-
-// ---- typing ----
-
-struct KeyOf {
-    int vk;
-    bool shift;
-};
-
-static KeyOf key_of(unsigned char c)
-{
-    if (c >= 'a' && c <= 'z') return {c - 32, false};
-    if (c >= 'A' && c <= 'Z') return {c, true};
-    if (c >= '0' && c <= '9') return {c, false};
-    static const char* const plain = " ;=,-./`[\\]'";
-    static const int plain_vk[] = {VK_SPACE, VK_OEM_1, VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS,
-                                   VK_OEM_PERIOD, VK_OEM_2, VK_OEM_3, VK_OEM_4, VK_OEM_5,
-                                   VK_OEM_6, VK_OEM_7};
-    static const char* const shifted = ")!@#$%^&*(";
-    static const char* const shifted_oem = ":+<_>?~{|}\"";
-    static const int shifted_oem_vk[] = {VK_OEM_1, VK_OEM_PLUS, VK_OEM_COMMA, VK_OEM_MINUS,
-                                         VK_OEM_PERIOD, VK_OEM_2, VK_OEM_3, VK_OEM_4,
-                                         VK_OEM_5, VK_OEM_6, VK_OEM_7};
-    if (c == '\t') return {VK_TAB, false};
-    if (c && std::strchr(plain, c)) return {plain_vk[std::strchr(plain, c) - plain], false};
-    if (c && std::strchr(shifted, c)) return {'0' + (int)(std::strchr(shifted, c) - shifted), true};
-    if (c && std::strchr(shifted_oem, c))
-        return {shifted_oem_vk[std::strchr(shifted_oem, c) - shifted_oem], true};
-    return {VK_PACKET, false};
-}
-
-static HWND typing_target(void)
-{
-    HWND f = GetFocus();
-    if (f) return f;
-    HWND a = GetActiveWindow();
-    return a ? a : ZkMainWindow();
-}
-
-static void post_key(HWND h, int vk, int scan, bool down)
-{
-    LPARAM lp = 1 | ((LPARAM)(scan & 0xFF) << 16);
-    if (!down) lp |= (LPARAM)0xC0000000u;
-    ZkPostInput(h, down ? WM_KEYDOWN : WM_KEYUP, (WPARAM)vk, lp);
-}
-
-void ZkTypeText(const std::string& text)
-{
-    HWND h = typing_target();
-    if (!h) return;
-    for (unsigned char c : text) {
-        KeyOf k = key_of(c);
-        // A tab reaches the console as the Tab key; every other byte is
-        // carried in the scan-code byte so TranslateMessage gives it back.
-        int scan = k.vk == VK_TAB ? 0 : c;
-        if (k.shift) post_key(h, VK_SHIFT, 0, true);
-        post_key(h, k.vk, scan, true);
-        post_key(h, k.vk, scan, false);
-        if (k.shift) post_key(h, VK_SHIFT, 0, false);
-    }
-}
-
-void ZkTypeLine(const std::string& line)
-{
-    ZkTypeText(line);
-    HWND h = typing_target();
-    if (!h) return;
-    post_key(h, VK_RETURN, '\r', true);
-    post_key(h, VK_RETURN, '\r', false);
-}
-
-// ---- waiting ----
-
-// End of input: close the main window; if the program keeps running, ask
-// it to quit, and finally stop it, so a script never hangs.
-static void end_of_input(void)
-{
-    uint64_t now = ZkNow();
-    if (eof_stage == 0) {
-        eof_stage = 1;
-        eof_time = now;
-        HWND main = ZkMainWindow();
-        if (main)
-            PostMessage(main, WM_CLOSE, 0, 0);
-        else
-            PostQuitMessage(0);
-        return;
-    }
-    uint64_t due;
-    bool timer = next_timer_due(&due);
-    uint64_t limit = eof_time + close_grace_ms * (uint64_t)eof_stage;
-    if (timer && due < limit) {
-        if (mode != ZK_MODE_TERMINAL) virtual_now = std::max(virtual_now, due);
-        return;
-    }
-    if (mode != ZK_MODE_TERMINAL) virtual_now = std::max(virtual_now, limit);
-    if (eof_stage == 1) {
-        eof_stage = 2;
-        std::fprintf(stderr, "zelko: the program did not close at the end of input; quitting\n");
-        PostQuitMessage(1);
-        return;
-    }
-    std::fprintf(stderr, "zelko: the program did not quit at the end of input; stopping\n");
-    std::fflush(stdout);
-    std::_Exit(1);
-}
-
-static void wait_script(void)
-{
-    uint64_t due = 0;
-    bool timer = next_timer_due(&due);
-    if (timer && due <= virtual_now) return;
-    bool more = eof_stage == 0;
-    uint64_t type_at = last_line_time + typing_delay_ms;
-    if (more && (!timer || type_at <= due)) {
-        virtual_now = std::max(virtual_now, type_at);
-        std::string line;
-        if (read_stdin_line(&line)) {
-            last_line_time = virtual_now;
-            ZkTypeLine(line);
-        } else {
-            end_of_input();
-        }
-        return;
-    }
-    if (timer && eof_stage == 0) {
-        virtual_now = due;
-        return;
-    }
-    end_of_input();
-}
-
-// Automation: the test's queued steps play the part of standard input; a
-// wait with no step and no timer is the test's fault.
-static void wait_automation(void)
-{
-    uint64_t due = 0;
-    bool timer = next_timer_due(&due);
-    if (timer && due <= virtual_now) return;
-    uint64_t type_at = last_line_time + typing_delay_ms;
-    if (ZkAutoHasSteps() && (!timer || type_at <= due)) {
-        virtual_now = std::max(virtual_now, type_at);
-        last_line_time = virtual_now;
-        hopeless_waits = 0;
-        ZkAutoRunStep();
-        return;
-    }
-    if (timer && due <= last_line_time + 60000) {
-        virtual_now = due;
-        return;
-    }
-    // Nothing will ever come: report it and ask the program to quit; a
-    // program that still waits (a loop for one window's messages) is stopped
-    // rather than left to hang the test run.
-    if (hopeless_waits++ == 0) {
-        ZkAutoFail("the program waits for input and the test gave none");
-        PostQuitMessage(1);
-        return;
-    }
-    std::fprintf(stderr, "automation: the program waits for input that will never come; stopping\n");
-    std::abort();
-}
-
-static void wait_terminal(void)
-{
-    uint64_t due = 0;
-    bool timer = next_timer_due(&due);
-    uint64_t now = ZkNow();
-    if (timer && due <= now) return;
-    std::fflush(stdout);
-    if (eof_stage == 0) {
-        if (fill_line(false)) {
-            std::string line;
-            if (read_stdin_line(&line)) ZkTypeLine(line);
-            return;
-        }
-        if (in_eof) {
-            end_of_input();
-            return;
-        }
-        struct pollfd p = {0, POLLIN, 0};
-        int ms = timer ? (int)std::min<uint64_t>(due - now, 60000) : -1;
-        poll(&p, 1, ms);
-        return;
-    }
-    if (timer)
-        usleep((useconds_t)std::min<uint64_t>(due - now, 1000) * 1000);
-    else
-        end_of_input();
-}
-
-static void wait_for_input(void)
-{
-    switch (mode) {
-    case ZK_MODE_SCRIPT: wait_script(); break;
-    case ZK_MODE_TERMINAL: wait_terminal(); break;
-    default: wait_automation(); break;
-    }
 }
 
 void ZkResetQueue(void)
@@ -801,9 +509,6 @@ void ZkResetQueue(void)
     cursor_pos = POINT{0, 0};
     registered_messages.clear();
     virtual_now = 0;
-    last_line_time = 0;
-    eof_stage = 0;
-    eof_time = 0;
-    hopeless_waits = 0;
     next_thread_timer = 0x7F00;
+    ZkResetBackend();
 }

@@ -107,6 +107,17 @@ void ZkStartHeadless(void);
 void ZkSetMode(ZkRunMode mode);
 uint64_t ZkNow(void);
 void ZkAdvanceClock(uint64_t ms);
+// Moves the virtual clock forward to `to` (never back; not on a terminal).
+void ZkJumpClock(uint64_t to);
+// When the next timer is due; false when there is no timer.
+bool ZkNextTimerDue(uint64_t* due);
+// The backend's wait when the queue has nothing to hand out: it returns
+// once something may have been queued (input typed, a timer due, the end
+// of input handled).
+void ZkBackendWait(void);
+// A message other than WM_QUIT was taken after waiting.
+void ZkBackendNoteProgress(void);
+void ZkResetBackend(void);
 // Reads the next line of input for a prompt (message box, popup menu):
 // standard input, or an automation answer of that kind. Returns false at
 // the end of input (or with no answer queued).
