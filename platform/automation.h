@@ -15,8 +15,10 @@ struct ZkSurface;
 
 // Starts (or restarts) the platform for a test: destroys every window,
 // class, menu, timer and queued message, forgets queued input, answers and
-// cached settings files, unregisters simulated modules, sets the clock to 0,
-// the screen to 1280 x 1024, and turns automation on.
+// cached settings files, unregisters simulated modules, drops the program
+// folder set with ZkSetProgramFolder, sets the clock to 0, the screen to
+// 1280 x 1024, and turns automation on. Windows are dropped without
+// messages: their procedures may belong to state a previous test freed.
 void ZkAutoReset(void);
 
 // Called with a description of each fault of the test's script (an
