@@ -714,9 +714,189 @@ int HR_XformSlab(const HR_Xform xform, HR_Slab* pSlab);
 
 // ===== surface records and evaluation ========================================
 
+// Partial outputs come in the order S, Su, Sv, Suu, Suv, Svv, ...: for each
+// total order k the k+1 partials with k - j u-derivatives and j
+// v-derivatives, j = 0 .. k; each gets dim doubles, null entries are
+// skipped. Quadrant (side at a knot line): 1 u and v from the right, 2 u
+// from the left, 3 both from the left, 4 v from the left. span_hints (two
+// ints, in and out, may be null) are relative spans as for curves. These
+// evaluators do not check their arguments.
+int HR_EvNurbSrf(const HR_NurbSrf* pNurbSrf, int* span_hints, double u, double v, int der_count,
+                 int quadrant, double* const* ap_out);
+// Evaluation on the given relative spans. 0, or -1 at a zero weight.
+int HR_EvNurbSrfSpan(const HR_NurbSrf* pNurbSrf, int span_u, int span_v, double u, double v,
+                     int der_count, double* const* ap_out);
+int HR_EvNurbSrfPoint(const HR_NurbSrf* pNurbSrf, int* span_hints, double u, double v, double* P);
+// Unit normal of a 3-D surface; at a pole or collapsed edge (one first
+// partial negligible against the other) from the second partials, looking
+// into the domain. 0; -1 evaluation failed (N = 0); -2 zero normal;
+// -3 no normal from the second partials. Su and Sv may be null.
+int HR_EvNurbSrfNormal(const HR_NurbSrf* pNurbSrf, int* span_hints, double u, double v,
+                       int quadrant, double* P, double* Su, double* Sv, double* N);
+
+// Exchanges the directions (vertex grid transposed in place).
+int HR_TransposeNurbSrf(HR_NurbSrf* pNurbSrf);
+// Runs direction 0 or 1 backwards (its knots negated and reversed).
+int HR_ReverseNurbSrf(int direction, HR_NurbSrf* pNurbSrf);
+// Lengthens the surface by distance past a side (1 start of direction 1,
+// 2 end of direction 0, 3 end of direction 1, 4 start of direction 0) as
+// HR_ExtendNurb does for curves; returns that routine's code.
+int HR_ExtendNurbSrf(int method, double distance, int side, int realloc_cv, int realloc_knot,
+                     HR_NurbSrf* pNurbSrf);
+// Domain of one direction (t0, t1 may be null). 0, -1, HR_ILLEGAL_INPUT.
+int HR_GetNurbSrfDomain(const HR_NurbSrf* pNurbSrf, int direction, double* t0, double* t1);
+int HR_SetNurbSrfDomain(int direction, double t0, double t1, HR_NurbSrf* pNurbSrf);
+// 0 open, 1 closed (clamped, every line of vertices ends where it starts),
+// 2 periodic, HR_ILLEGAL_INPUT.
+int HR_IsClosedNurbSrf(const HR_NurbSrf* pNurbSrf, int direction);
+// 1 when the boundary line of vertices is a single point (side 1 end and
+// 3 start of direction 0, side 2 end and 4 start of direction 1), 0 not or
+// not clamped, -1 a zero weight, HR_ILLEGAL_INPUT.
+int HR_IsCollapsedNurbSrfSide(const HR_NurbSrf* pNurbSrf, int side);
+// Vertices cv0 .. cv1 (homogeneous) of the iso-curve running in direction
+// dir at parameter t of the other direction. 0 or HR_ILLEGAL_INPUT.
+int HR_GetNurbSrfIsoCurveCVs(const HR_NurbSrf* pNurbSrf, int dir, double t, int cv0, int cv1,
+                             double* pCV);
+// Length of the control polygon. 0, -1 (zero weight), HR_ILLEGAL_INPUT.
+int HR_LengthBezierPolygon(const HR_Bezier* pBezier, double* length);
+int HR_LengthNurbPolygon(const HR_Nurb* pNurb, double* length);
+
 // ===== ODE integration, arc length and frames ================================
 
+// dy/dt at t (n values each). Negative on failure.
+typedef int (*HR_OdeEval)(void* user, double t, const double* y, double* dydt);
+// One quality-controlled step from *x with trial size htry: y (in/out),
+// dydx at x, fractional tolerance eps, error scale yscal; *x advances by
+// *hdid, *hnext is the suggested next size. 0 or negative.
+typedef int (*HR_OdeStep)(double* y, const double* dydx, int n, double* x, double htry,
+                          double eps, const double* yscal, double* hdid, double* hnext,
+                          HR_OdeEval eval, void* user);
+
+// Adaptive integration of dy/dt = eval(t, y) from t0 to t1 (t1 < t0 runs
+// backwards); Y is replaced by y(t1) on success only. With kount non-null
+// and kmax >= 3 about kmax evenly spread states are tabulated into xp and
+// yp (n doubles per entry). 0, HR_ILLEGAL_INPUT, HR_OUT_OF_MEMORY,
+// HR_CANCEL, -1 eval failed, -2 ode_func failed, -3 step too small,
+// -4 more than max_step steps.
+int HR_NRodeint(int n, double* Y, double t0, double t1, double fractional_tol, double absolute_tol,
+                double first_step_size, double min_step_size, int max_step, int* nok, int* nbad,
+                HR_OdeEval eval, void* user, HR_OdeStep ode_func, int kmax, double* xp,
+                double* yp, int* kount);
+// One Cash-Karp step of size h: 5th-order yout and its error estimate.
+// 0, -1 eval failed, HR_OUT_OF_MEMORY.
+int rkck(const double* y, const double* dydx, int n, double x, double h, double* yout,
+         double* yerr, HR_OdeEval eval, void* user);
+// The general quality-controlled step. 0, -1 rkck failed, -2 step size
+// underflow, HR_OUT_OF_MEMORY.
+int rkqs(double* y, const double* dydx, int n, double* x, double htry, double eps,
+         const double* yscal, double* hdid, double* hnext, HR_OdeEval eval, void* user);
+// The step of the frame system (n = 3, user = the rail HR_Bezier): keeps E
+// a unit vector normal to the rail. 0 or -1.
+int RPFrame_rkqs(double* y, const double* dydx, int n, double* x, double htry, double eps,
+                 const double* yscal, double* hdid, double* hnext, HR_OdeEval eval, void* user);
+// Carries UnitE0 (projected normal to the rail at t0) along the 3-D Bezier
+// to t1 without rotation about the tangent. 0, HR_ILLEGAL_INPUT or the
+// integrator's code.
+int HR_EvBezierRPFrame(const HR_Bezier* pBezier, double t0, double t1, const double* UnitE0,
+                       double* E1);
+// Arc length between t0 and t1 (of 0 .. 1). tab_count (may be null) is the
+// tabulation capacity in and the entries written out (below 3: none);
+// tab_t holds parameters, tab_s the length from t0. 0 or -1.
+int HR_LengthBezier(const HR_Bezier* pBezier, double t0, double t1, double tolerance,
+                    int* tab_count, double* tab_t, double* tab_s, double* length);
+// Arc length of t0 .. t1 (inside the domain), tabulated as above. 0; 1 the
+// tables were too short (nothing tabulated); HR_ILLEGAL_INPUT; -1, -2 span
+// not found for t0, t1; -3 a span's length failed.
+int HR_LengthNurb(const HR_Nurb* pNurb, double t0, double t1, double tolerance, int* tab_count,
+                  double* tab_t, double* tab_s, double* length);
+// t[i] = parameter where the length from t0 is s[i] (strictly increasing
+// in 0 .. 1) times that of t0 .. t1; t may be s; length may be null.
+// Returns the number of points only approximated (>= 0), HR_ILLEGAL_INPUT,
+// HR_OUT_OF_MEMORY, or -1 .. -5.
+int HR_ArcLengthPointsOnNurb(const HR_Nurb* pNurb, double t0, double t1, int count,
+                             const double* s, double tolerance, double* t, double* length);
+int HR_ArcLengthPointOnNurb(const HR_Nurb* pNurb, double t0, double t1, double s,
+                            double tolerance, double* t, double* length);
+
 // ===== interpolation and lofts ===============================================
+
+// Input of HR_InterpolateNurb; owned by the caller.
+struct HR_InterpInput {
+    double uniformity;       // parameter steps are distance^(1 - uniformity): 0 chord, 1 uniform
+    double* cv;              // optional vertex buffer (dim x cv_count); taken over, set to null
+    double* aKnot;           // optional knot buffer (cv_count + 2); taken over, set to null
+    double* aEndVector[2];   // vectors of end conditions 3 .. 7 at the start and the end
+    const double* aPoint;    // count points of dim doubles
+    int32_t dim;             // >= 1
+    int32_t count;           // >= 2; >= 3 when closed
+    int32_t is_closed;       // 0 open, 1 closed (clamped), 2 periodic
+    int32_t bKnotsAreSet;    // aKnot[2] .. aKnot[cv_count-1] hold the points' parameters
+    int32_t method[2];       // end conditions 0 .. 7 at the start and the end
+};
+
+// Cubic through the points: end_type 0 open, 1 closed, 2 periodic;
+// start_tan / end_tan optional derivatives; knot_style 1 chord length,
+// 2 its square root, else uniform. pNurb receives new arrays. 0; -1 bad
+// input; -2 coincident neighbours or a zero pivot.
+int HR_CubicNurbThroughPoints(int dim, int count, const double* aPoint, int end_type,
+                              const double* start_tan, const double* end_tan, int knot_style,
+                              HR_Nurb* pNurb);
+// Cubic from an HR_InterpInput. 0, HR_ILLEGAL_INPUT, HR_OUT_OF_MEMORY,
+// -1 / -2 from the solvers. pNurb holds whatever arrays were made, also
+// on failure (the caller frees them).
+int HR_InterpolateNurb(HR_InterpInput* pInput, HR_Nurb* pNurb);
+// cv holds for each of cv_count/2 parameters a value and a derivative (dim
+// doubles each) and receives the vertices of the C1 cubic over knot (first
+// and last parameters three times, inner ones twice). 0 or -1.
+int HR_CubicNurbFromHermite(int dim, int cv_count, const double* knot, double* cv);
+// Parameters of the points (stride dim + is_rat, rational ones divided by
+// their weights) into knot[0 ..] for exponent e = 1 - uniformity; one more
+// for the closing span when is_closed. 0 or HR_ILLEGAL_INPUT.
+int HR_GetInterpKnots(int count, int dim, int is_rat, const double* pPoints, double e,
+                      int is_closed, double* knot);
+// Sets vertex 1 (which 0), the vertex before the last (which 1) or both
+// (other values, methods 0 .. 2 only) by an end condition of points of
+// cvdim doubles placed as interpolation places them. 0 or HR_ILLEGAL_INPUT.
+int HR_SetInterpEndCondition(int which, int method, const double* aEndVector, int cvdim,
+                             int cv_count, double* pCV, const double* aKnot);
+// Middle vertex of the quadratic Bezier through P0 (0), P1 (u), P2 (1).
+// 0, or HR_ILLEGAL_INPUT (C = (P0 + P2) / 2) for u near 0 or 1.
+int HR_GetQuadBezCVFrom3Points(int dim, const double* P0, const double* P1, const double* P2,
+                               double u, double* C);
+// Inner vertices of the cubic Bezier through P0 (0), P1 (u), P2 (v), P3
+// (1); either output may be null. 0, or HR_ILLEGAL_INPUT (thirds of the
+// chord) for a singular system.
+int HR_GetCubicBezCVsFrom4Points(int dim, const double* P0, const double* P1, const double* P2,
+                                 const double* P3, double u, double v, double* B1, double* B2);
+// In-place solves for the inner vertices of clamped (cv_count >= 5) and
+// periodic (cv_count >= 6) interpolating cubics. 0, -1 bad arguments,
+// -2 zero pivot.
+int HR_SolveInterpInterior(int dim, int cv_count, const double* knot, double* cv);
+int HR_SolveInterpPeriodic(int dim, int cv_count, const double* knot, double* cv);
+
+// Input of the lofts; owned by the caller. The curves must share dim,
+// is_rat, order, cv_count and knots (taken from the first, not checked).
+struct HR_LoftInput {
+    double uniformity;       // spacing across the curves, as in HR_InterpInput
+    double* cv;              // optional vertex buffer of the surface; taken over
+    double* aKnot[2];        // optional knot buffers of directions 0 and 1; taken over
+    double* aEndVector[2];   // rows for end conditions 3 .. 7 (cubic loft)
+    HR_Nurb** apNurb;        // count curves, borrowed
+    int32_t count;           // >= 2; >= 3 when closed
+    int32_t is_closed;       // 0 open, 1 closed, 2 periodic (cubic loft)
+    int32_t bKnotsAreSet[2]; // aKnot[0] holds the curves' parameters / aKnot[1] the knots along
+    int32_t method[2];       // end conditions at the first and the last curve (cubic loft)
+};
+
+// Surfaces through the curves: direction 0 across them (cubic, or degree
+// 1 for the ruled loft), direction 1 along them. pNurbSrf is cleared and
+// receives arrays that belong to the caller (also on failure). 0,
+// HR_ILLEGAL_INPUT, HR_OUT_OF_MEMORY, or the solvers' -1 / -2.
+int HR_LoftNurb(HR_LoftInput* pInput, HR_NurbSrf* pNurbSrf);
+int HR_RuledLoftNurb(HR_LoftInput* pInput, HR_NurbSrf* pNurbSrf);
+// Parameters of the curves from knot[0] = 0 (one more when closed), spaced
+// by the largest vertex distance of neighbours raised to |e|.
+int HR_GetLoftKnots(int count, HR_Nurb* const* apNurb, double e, int is_closed, double* aKnot);
 
 // Makes vertices cv0 .. cv1 take the values they hold on entry at the
 // parameters gt[cv0] .. gt[cv1] (the others fixed), by a banded solve; dim
@@ -727,3 +907,120 @@ int HR_GrevilleInterpolate(int dim, int is_rat, int order, int cv_count, double*
                            const double* knot, int periodic, int cv0, int cv1, const double* gt);
 
 // ===== circles, arcs, conics and surface primitives ==========================
+
+// Circles and arcs are exact rational quadratics (order 3, is_rat 1): span
+// ends weight 1, the middle vertex of a span of angle a weight cos(a / 2).
+// Curve records get new heap arrays where their cv or knot is null; a
+// non-null array must hold 9 vertices of dim + 1 doubles or 10 knots.
+
+// An arc for HR_ArcToNurb; runs counter-clockwise about normal.
+struct HR_Arc {
+    double center[3];
+    double normal[3];  // in dimension 2 it must be (0, 0, z)
+    double start[3];
+    double mid[3];     // on the arc halfway (by angle) from start to end
+    double end[3];     // equal to start for a full circle
+    int32_t dim;       // 2 or 3: in 2 only x and y of each point are used
+};
+
+// Full ellipse C + A0 cos + A1 sin (the axes carry the semi-axes; null
+// center = origin, then dim <= 3): 9 vertices, knots 0 .. pi (r0 + r1).
+// 0 or HR_ILLEGAL_INPUT.
+int HR_QuadraticNurbEllipse(int dim, const double* pCenter, const double* pUnitAxis0,
+                            const double* pUnitAxis1, HR_Nurb* pNurb);
+// Arc of the given angle (> 0) from pStart through pMidpoint to pEnd about
+// pCenter (null: origin) and pNormal (null: z); 1, 2 or 4 spans; knots
+// spaced by arc length (by angle when radius is 0). dim 2 or 3.
+// 0, HR_ILLEGAL_INPUT or HR_OUT_OF_MEMORY.
+int HR_Quadratic3dNurbArc(int dim, const double* pNormal, const double* pCenter, double radius,
+                          const double* pStart, const double* pMidpoint, const double* pEnd,
+                          double angle, HR_Nurb* pNurb);
+int HR_ArcToNurb(const HR_Arc* pArc, HR_Nurb* pNurb);
+// Angle (0 .. 2 pi) of the arc with that end and middle point.
+double HR_GetArcAngle(int dim, const double* pEnd, const double* pMid, const double* pCenter);
+// The point halfway along the counter-clockwise arc about pNormal from P0
+// to P1 (3-D). 0; 1 P1 = P0 (full circle: the opposite point); -1 a
+// degenerate radius or normal, or P1 in P0's direction (opposite point).
+int HR_GetArcMidPoint(const double* pP0, const double* pP1, const double* pCenter,
+                      const double* pNormal, double* pMid);
+// Centre of the 2-D circle through three points. 0; 1 the distances
+// disagree; 2 ill-conditioned; -1 collinear (centre not written).
+int HR_CircleThrough3Points(const double* pP0, const double* pP1, const double* pP2,
+                            double* pCenter);
+// Middle of the 2-D arc from P0 to P1 with bulge tan(angle / 4) (positive:
+// counter-clockwise, midpoint right of the chord). 0; 1 zero bulge (chord
+// midpoint); -1 P0 = P1.
+int HR_BulgeArcMidPoint(const double* pP0, const double* pP1, double bulge, double* pMid);
+
+// Input of the profile constructions; each uses its own fields.
+struct HR_ProfileInput {
+    double Direction[3];      // extrusion vector (its length is the distance)
+    double Point0[3];         // revolution and swing axis from Point0 ...
+    double Point1[3];         // ... towards Point1
+    double angle0, angle1;    // revolution range, radians (equal: full turn)
+    double scale;             // swing scale (0 means 1)
+    HR_Nurb* pProfileNurb;    // borrowed
+    HR_Nurb* pTrajectoryNurb; // swing only, borrowed
+};
+
+// The sphere primitive: placement, radius, revolution a0 .. a1 about z
+// from x, latitudes b0 .. b1 from the equator towards +z (radians; equal
+// values mean the full range).
+struct HR_Sphere {
+    HR_Xform xform;
+    double radius;  // > 0
+    double a0, a1;
+    double b0, b1;
+};
+
+// The torus primitive (HR_InitTorus fills it).
+struct HR_Torus {
+    HR_Xform xform;
+    double maj_radius;       // axis to tube centre, > 0
+    double min_radius;       // tube radius, > 0
+    double angle[2];         // revolution about z from x (equal: full turn)
+    double minor_angle[2];   // tube section about (maj_radius, 0, 0) in xz from +x
+                             // towards +z (equal: full circle)
+};
+
+// The frustum primitive: a (possibly elliptic) cone or cylinder along z.
+struct HR_Frustrum {
+    HR_Xform xform;
+    double height;        // non-zero
+    double rx[2];         // radius along x at the bottom [0] and the top [1]
+    double ry[2];         // along y; zero exactly where rx is zero, not at both ends
+    double angle[2];      // revolution range (circular ends only; equal: full)
+    double f[2];          // covered part of the height as fractions (equal: 0 .. 1)
+    double normal0[3];    // bottom end plane normal (oblique when -1 < z < 0)
+    double normal1[3];    // top end plane normal (oblique when 0 < z < 1)
+};
+
+// Writes the Euclidean surface point of one pair of curve vertices (each
+// homogeneous, with its inverse weight, 0 for a zero weight).
+typedef int (*HR_TensorProductFunc)(void* context, double w0inv, const double* cv0,
+                                    double w1inv, const double* cv1, double* point);
+
+// The constructions reuse non-null knot[0], knot[1] and cv arrays of the
+// surface (large enough) and allocate missing ones; the caller owns them.
+// Extrusion: direction 0 the Direction (knots 0, |Direction|), direction 1
+// the (2-D or 3-D) profile. 0, -1 zero Direction, HR_ILLEGAL_INPUT.
+int HR_ExtrudeNurb(const HR_ProfileInput* pInput, HR_NurbSrf* pNurbSrf);
+// Direction 0 from pNurb0, direction 1 from pNurb1, vertex (i, j) from the
+// callback. 0 or HR_OUT_OF_MEMORY.
+int HR_TensorProduct(const HR_Nurb* pNurb0, const HR_Nurb* pNurb1, void* context,
+                     HR_TensorProductFunc callback, HR_NurbSrf* pNurbSrf);
+// Revolution of a 3-D profile about Point0 -> Point1 from angle0 to angle1
+// (direction 0 the rotation, knots by arc length at the largest radius).
+// 0, 1 profile on the axis, a negative code.
+int HR_RevolveNurb(const HR_ProfileInput* pInput, HR_NurbSrf* pNurbSrf);
+// The profile turned and scaled by the trajectory's position about the
+// axis (its height kept). 0 or a negative code.
+int HR_SwingNurb(const HR_ProfileInput* pInput, HR_NurbSrf* pNurbSrf);
+// 0 ring torus, 1 self-intersecting, -1 .. -3, HR_ILLEGAL_INPUT.
+int HR_NurbTorus(const HR_Torus* pTorus, HR_NurbSrf* pNurbSrf);
+// 0, -1 .. -3, HR_ILLEGAL_INPUT.
+int HR_NurbSphere(const HR_Sphere* pSphere, HR_NurbSrf* pNurbSrf);
+// 0, 1 the surface passes through its axis, -3, -4, HR_ILLEGAL_INPUT.
+int HR_NurbFrustrum(const HR_Frustrum* pFrustrum, HR_NurbSrf* pNurbSrf);
+// Clears the record: identity placement, the radii, all angles 0 (full).
+int HR_InitTorus(double min_radius, double maj_radius, HR_Torus* pTorus);
