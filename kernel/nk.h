@@ -907,6 +907,263 @@ NK_DRV_NODE* nk_init_drv_grid5(NK_DRV_GRID5* rec);
 
 // ===== evaluation with derivatives, span location, basis functions ==========
 
+// Curve evaluation. Derivative requests of nd fill D[0 .. nd]: the point
+// and the derivatives by the parameter, dim doubles each; a NULL entry is
+// skipped. Orders above the degree are zero for non-rational splines. At an
+// interior knot the span to the right is used, at the domain end the last.
+// The work tables are shared and grown on demand: nothing here is re-entrant.
+
+// Grows the work tables to at least max(rows, 6) rows of max(cols, 4)
+// columns: 0 already large enough, 1 grown, -1 out of memory.
+int nk_crv_tab_init(int rows, int cols);
+void nk_crv_tab_free();  // exit handler: frees the tables
+// A file-static one-spline curve around bs (borrowed); the next call
+// overwrites it.
+NK_CURVE* nk_bs_as_crv(NK_SPLINE* bs);
+// Sets the curve's current spline and its current span to those holding
+// *t; closed and periodic curves wrap *t into the domain in place. 1 inside
+// the domain, 0 outside (end spans kept), -1 for a NULL or empty curve.
+int nk_crv_locate(NK_CURVE* crv, double* t);
+int nk_eval_bs_span_pt(double t, NK_SPLINE* bs, double* P);
+int nk_eval_bs_span_d1(double t, NK_SPLINE* bs, double* P, double* D1);
+int nk_eval_bs_span_d2(double t, NK_SPLINE* bs, double* P, double* D1, double* D2);
+// Locates, then evaluates into the chain: the locate result (1 / 0), -1 on
+// failure. nk_eval_bs_drv_cpl does the same for a lone spline.
+int nk_eval_crv_cpl(double t, int nd, NK_CURVE* crv, NK_CPOINT* cpl);
+int nk_eval_bs_drv_cpl(double t, int nd, NK_SPLINE* bs, NK_CPOINT* cpl);
+// The current span; a BEZIER01 spline takes t in [0, 1]. 1 when t lies in
+// the span's knot interval, 0 when not, -1 failed, -2 NULL spline.
+int nk_eval_bez_span_cpl(double t, int nd, NK_SPLINE* bs, NK_CPOINT* cpl);
+// Quotient rule in place on homogeneous rows D[0 .. nd] (weight at index
+// dim, kept homogeneous): 0, -1 for a zero weight.
+int nk_rat_drv_bs(int nd, double** D, int dim);
+// De Boor's triangle on the m + 1 control rows of one span (g doubles each)
+// with knots k[0 .. 2m-1], the span being [k[m-1], k[m]] (k may run
+// backwards: the same recursion then works from the other end). Leaves the
+// point in row 0 and the derivatives of orders 1 .. l <= m in rows 1 .. l.
+// Knot differences within eps count as zero.
+void nk_deboor_rows(double t, int m, int l, int g, const double* k, double** rows, double eps);
+// One-span spline whose control points are power coefficients c0 .. cm:
+// POWER01 in t itself, otherwise in (t - t0) / (t1 - t0) with derivatives
+// scaled to t. 0, -1 for a NULL spline.
+int nk_eval_pow_bs(double t, int nd, NK_SPLINE* bs, NK_CPOINT* cpl);
+int nk_eval_pow_bs_d1(double t, NK_SPLINE* bs, double* D1);
+// The derivative of a power-form spline of degree >= 1 as a power-form
+// spline of one degree less (into out, or a new pool piece when NULL).
+NK_SPLINE* nk_bs_pow_deriv(NK_SPLINE* bs, NK_SPLINE* out);
+double nk_taylor_eval(double x, const double* c, int n);  // sum c[k] x^k / k!
+// Evaluation of a procedural spline: 0, 2 when it has no procedure.
+int nk_eval_bs_prc(double t, int nd, NK_SPLINE* bs, double** D);
+// Entry points through the class dispatchers, from the right.
+int nk_eval_crv_pt(double t, NK_CURVE* crv, double* P);
+int nk_eval_bs_pt(double t, NK_SPLINE* bs, double* P);
+int nk_eval_crv_d1(double t, NK_CURVE* crv, double* P, double* D1);
+int nk_eval_bs_d1(double t, NK_SPLINE* bs, double* P, double* D1);
+int nk_eval_bs_d2(double t, NK_SPLINE* bs, double* P, double* D1, double* D2);
+int nk_eval_crv_tan(double t, NK_CURVE* crv, double* T);
+int nk_eval_crv_pt_tan(double t, NK_CURVE* crv, double* P, double* T);
+int nk_eval_bs_pt_tan(double t, NK_SPLINE* bs, double* P, double* T);
+int nk_eval_crv_pt_tan_k(double t, NK_CURVE* crv, double* P, double* T, double* K);
+// Curvature vector at t dotted with V (negated when flip > 0); -1.0e10 on
+// failure.
+double nk_crv_crvtr_dot(double t, NK_CURVE* crv, const double* V, int flip);
+double nk_bs_crvtr_dot(double t, NK_SPLINE* bs, const double* V, int flip);
+
+// Surface evaluation. A request (du, dv) lists S(k, j) v order by v order:
+// for j = 0 .. dv, k = 0 .. min(du, max(du, dv) - j); so (1, 1) gives S,
+// Su, Sv and (2, 2) S, Su, Suu, Sv, Suv, Svv. Outputs are a pointer array
+// in that order (NULL skips) or an NK_DRV_NODE grid. Orders above a degree
+// are zero for non-rational surfaces. Routines without "span" in the name
+// locate first and return the locate result (1 inside, 0 outside or NULL
+// surface, -1 when the evaluation failed).
+int nk_eval_tab_init(int mu, int mv);  // 0 large enough, 1 grown, -1 no memory
+void nk_eval_tab_free();
+// Wraps u (v) of a closed direction into the domain in place, then
+// nk_srf_find_span; 0 for a NULL surface.
+int nk_srf_locate(NK_SURFACE* srf, double* u, double* v);
+// nk_srf_find_span, then moved to the span on the side (du, dv) points to
+// when (u, v) lies on a knot within 1e-10; 0 when that leaves the domain.
+int nk_srf_find_span_dir(double u, double v, double du, double dv, NK_SURFACE* srf);
+int nk_eval_srf_pt(double u, double v, NK_SURFACE* srf, double* P);
+int nk_eval_srf_d1(double u, double v, NK_SURFACE* srf, double* P, double* Su, double* Sv);
+int nk_eval_srf_d2(double u, double v, NK_SURFACE* srf, double* P, double* Su, double* Sv,
+                   double* Suu, double* Suv, double* Svv);
+int nk_eval_srf_grid(double u, double v, int du, int dv, NK_SURFACE* srf, NK_DRV_NODE* grid);
+// At the current span, not located: 1, 0 for a NULL surface, -1 failed.
+int nk_eval_srf_span_grid(double u, double v, int du, int dv, NK_SURFACE* srf,
+                          NK_DRV_NODE* grid);
+int nk_eval_srf_span(double u, double v, int du, int dv, NK_SURFACE* srf, double** D);
+// Quotient rule in place on the homogeneous entries T (listing order of
+// (du, dv), weight at index dim): 0, -1 for a zero weight.
+int nk_rat_drv_srf(int du, int dv, double** T, int dim);
+// Planar bilinear patch: 1 for PLANE or PLNQUAD, degrees 1, one span each
+// way, not rational, not procedural.
+int nk_srf_is_bilin(const NK_SURFACE* srf);
+// Point of such a patch from its corners: 1 when (u, v) lies in its
+// parameter square within 1e-10 relative, else 0 (the point is computed).
+int nk_srf_bilin_pt(double u, double v, const NK_SURFACE* srf, double* P);
+// One patch of power coefficients (POWER01 in u, v themselves).
+int nk_eval_pow_srf_grid(double u, double v, int du, int dv, NK_SURFACE* srf,
+                         NK_DRV_NODE* grid);
+// Evaluation of a procedural surface: its result, 0 when it has no procedure.
+int nk_eval_srf_prc(double u, double v, int du, int dv, NK_SURFACE* srf, double** D);
+// The unit square against the domain: uv from st, and st from uv (0, or 1
+// when a direction of the domain has zero length, s or t then 0.5).
+void nk_srf_uv_from_01(const double* st, const NK_SURFACE* srf, double* uv);
+int nk_srf_uv_to_01(double* st, const NK_SURFACE* srf, const double* uv);
+
+// B-spline basis functions. K points at the knot starting the span, so the
+// span is [K[0], K[1]] and degree m reads K[1 - m] .. K[m]. A row holds the
+// m + 1 functions non-zero on the span, the leftmost control point's first.
+void nk_bs_basis_drv(const double* K, int m, double x, double* N, int k);  // k-th derivatives
+// rows[j] := the j-th derivatives for j <= min(nd, m), zero rows above.
+void nk_bs_basis_drvs(const double* K, int m, double x, double** rows, int nd);
+// Rational basis rows R[0 .. nd] for weights w[0 .. m] from the rows N.
+void nk_bs_rat_basis_drvs(int m, double** N, int nd, const double* w, double** R);
+// Tensor products: out[k][l][i][j] = Nu^(k)_i(u) Nv^(l)_j(v) for every
+// non-NULL out[k][l], k <= du, l <= dv. 0; -1 when re-entered; mu 0 frees
+// the tables and returns -2.
+int nk_srf_basis_tab(const double* Ku, const double* Kv, int mu, int mv, double u, double v,
+                     double**** out, int du, int dv);
+// Rational products R[k][l] from N[k][l] and the weight grid W[i][j]: 0, 1
+// when the weighted sum is zero. Within one u order, entries are taken up
+// to the first NULL one.
+int nk_srf_rat_basis(double**** N, double* const* W, double**** R, int mu, int mv, int du,
+                     int dv);
+// The rational basis of order (du, dv) into out (mu + 1 rows of mv + 1):
+// 0; -1 when re-entered; mu 0 frees the table and returns 1.
+int nk_srf_rat_basis_tab(const double* Ku, const double* Kv, double* const* W, int mu,
+                         int mv, double u, double v, double** out, int du, int dv);
+void nk_srf_basis_exit();
+void nk_srf_rat_basis_exit();
+// Basis tables: rows 0 .. n of m + 1 doubles and a work array of 2m.
+struct NK_BASIS_TAB {
+    int32_t m, n;    // capacities, -1 when empty
+    double** rows;   // owned (one block with the rows)
+    double* work;    // owned
+};
+// (du + 1) x (dv + 1) entries of mu + 1 rows of mv + 1 doubles, the same
+// again as work, and work arrays of 2mu and 2mv doubles.
+struct NK_BASIS_TAB3 {
+    int32_t mu, du, mv, dv;  // capacities, -1 when empty
+    double**** ent;          // ent[k][l][i][j]; owned
+    double**** work;         // owned
+    double* wu;              // owned
+    double* wv;              // owned
+};
+NK_BASIS_TAB* nk_bld_basis_tab();
+NK_BASIS_TAB3* nk_bld_basis_tab3();
+// 0 when large enough or resized to exactly the request; -1 for a negative
+// order or degree; a degree of 0 frees the arrays and returns -2.
+int nk_basis_tab_size(NK_BASIS_TAB* tab, int m, int n);
+int nk_basis_tab3_size(NK_BASIS_TAB3* tab, int mu, int du, int mv, int dv);
+void nk_free_basis_tab(NK_BASIS_TAB** tab);
+void nk_free_basis_tab3(NK_BASIS_TAB3** tab);
+
+
 // ===== normals and curvature, span search ====================================
 
+// Unit normals of 3-D surfaces: 0 found, 1 found from nearly degenerate
+// partials, -1 none. At a marked pole (a side collapsed to a point) the
+// mixed partial stands in for the vanishing one, keeping the orientation
+// of the nearby regular points. P, Su, Sv may be NULL.
+int nk_srf_norm_d1(double u, double v, NK_SURFACE* srf, double* P, double* Su, double* Sv,
+                   double* N);
+int nk_srf_norm_d2(double u, double v, NK_SURFACE* srf, double* P, double* Su, double* Sv,
+                   double* Suu, double* Suv, double* Svv, double* N);
+int nk_srf_norm(double u, double v, NK_SURFACE* srf, double* N);
+int nk_srf_pt_norm(double u, double v, NK_SURFACE* srf, double* P, double* N);
+int nk_srf_mid_norm(NK_SURFACE* srf, double* P, double* N);  // at the domain centre
+// From given partials (Suv may be NULL: evaluated when a pole needs it).
+int nk_srf_norm_calc(double u, double v, NK_SURFACE* srf, const double* Su, const double* Sv,
+                     const double* Suv, double* N);
+// Normal at the current span: the caller fills srf and uv, grid may be
+// NULL; 1 with P, Su, Sv and N set, 0 when |Su x Sv| <= 2^-52.
+struct NK_SRF_NORM {
+    NK_SURFACE* srf;    // borrowed
+    double uv[2];
+    double P[3], Su[3], Sv[3], N[3];
+    NK_DRV_NODE* grid;  // a (1, 1) grid of the caller's, or NULL
+};
+int nk_srf_span_norm(NK_SRF_NORM* rec);
+// Normal curvature along the parameter direction (du, dv) from a (2, 2)
+// grid: 0, or -1 with *err 1 (no normal) or 2 (no length along it).
+int nk_srf_norm_crvtr(double du, double dv, int flip, NK_DRV_NODE* grid, double* k, int* err);
+// Normal curvature at uv in the tangent direction N x D (D x N with swap,
+// negated with neg 1): 0, or -1 with *err 1 (no parameter direction) or 2.
+int nk_srf_plane_crvtr(const double* uv, const double* D, int neg, int swap,
+                       NK_SURFACE* srf, double* k, int* err);
+// The unit parameter direction whose image du Su + dv Sv follows D: 0, or
+// the error word 1 (no direction), 2 (no partials), 3 (parallel partials).
+int nk_srf_dir_uv(const double* D, const double* Su, const double* Sv, double* duv, int* err);
+
+// Surface sides 0 v-min row, 1 u-max column, 2 v-max row, 3 u-min column.
+// 1 when the side collapses to one point (the pole flags decide when set).
+int nk_q_srf_pole(const NK_SURFACE* srf, int side);
+int nk_srf_side_mult(const NK_SURFACE* srf, int side);  // end knot multiplicity
+// 1 when the start (end 0) or end (1) knot has full multiplicity.
+int nk_bs_q_clamped(const NK_SPLINE* bs, int end);
+
+// Span search in splines and curves. The span found is never empty; a
+// current span touching t stays current. 1 when t lies in the domain (a
+// periodic spline's t is brought into it), 0 otherwise with the end span.
+int nk_bs_find_span(double t, NK_SPLINE* bs);
+int nk_crv_find_bs(double t, NK_CURVE* crv);  // sets crv->bs
+NK_NODE* nk_bs_last_node(const NK_SPLINE* bs);
+double* nk_bs_last_pw(const NK_SPLINE* bs);
+int nk_bs_nspan(const NK_SPLINE* bs);  // spans of non-zero length
+// base plus the next steps that pass count runs of shared knot cells.
+int nk_bs_kn_skip(const NK_NODE* node, int count, int base);
+double nk_bs_approx_len(NK_SPLINE* bs);  // two chords per span
+
+
 // ===== trimmed-edge accessors, curve ends and forms ==========================
+
+struct NK_SHELL;
+struct NK_FACE;
+// A loop of a face (class 26): a ring of trimmed edges.
+struct NK_BOUNDARY {
+    int32_t rec;
+    void* id;
+    NK_BOUNDARY* next;  // ring of the face's loops
+    NK_BOUNDARY* prev;
+    NK_FACE* owner;     // NULL when alone
+    int32_t btype;      // 0 outer, 1 inner
+    struct NK_TEDGE* te0;  // first trimmed edge of the ring, owned
+    NK_MMBOX* box;      // 2-D, parameter space, owned
+};
+// A trimmed edge (class 25): a piece of a loop, as a 2-D curve on the
+// face's surface and (in one of two twins) as a 3-D curve.
+struct NK_TEDGE {
+    int32_t rec;
+    void* id;
+    NK_TEDGE* next;     // ring of the loop
+    NK_TEDGE* prev;
+    NK_BOUNDARY* owner;
+    NK_CURVE* edge;     // 3-D curve, owned, or NULL (twin owns it, or a pole)
+    double e_tol;
+    int32_t revedge;    // 1: the edge runs against the pedge (parameter -t)
+    int32_t gcon;       // continuity with the twin, -1 unknown
+    NK_CURVE* pedge;    // 2-D curve in the surface's (u, v), owned
+    int32_t mono;       // 1
+    double pe_tol;
+    NK_TEDGE* twin;     // the partner across the edge, or NULL
+    int32_t spare;      // 0
+};
+// A trimmed face (class 27).
+struct NK_FACE {
+    int32_t rec;
+    void* id;
+    NK_FACE* next;      // ring of the shell's faces
+    NK_FACE* prev;
+    NK_SHELL* owner;    // NULL when alone
+    NK_SURFACE* srf;    // owned
+    int32_t flipnorm;   // 1: the normal runs against the surface's
+    int32_t ftype;
+    NK_SUB_STR* sub;    // owned
+    NK_BOUNDARY* bnd0;  // first loop (the outer one), owned
+    NK_MMBOX* box;      // 3-D, owned
+};
+// A new curve joining copies of a loop's 3-D edges; reversed edges are
+// turned in place first (revedge cleared, the twin's flag toggled).
+NK_CURVE* nk_bnd_to_crv(NK_BOUNDARY* bnd);

@@ -1,158 +1,635 @@
-// nk_eval_crv: evaluation of one span of a kernel spline with derivatives by
-// de Boor's algorithm; rational splines through the quotient rule.
+// nk_eval_crv: evaluation of kernel curves: locating the spline and span of
+// a curve parameter, one span of a spline with any number of derivatives by
+// de Boor's algorithm (rational splines through the quotient rule), one-span
+// splines kept in power form, and the small entry points the kernel calls.
 #include "app/app.h"
 #include "kernel/nk.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
-// Work storage shared by every evaluation, grown on demand.
-static std::vector<double> work;
+// Work tables shared by every routine here, grown on demand, never shrunk:
+// rows 0 .. R of C + 1 doubles, their row pointers and 2R knots.
+static int tab_rows;  // R, 0 while nothing is allocated
+static int tab_cols;  // C
+static double* tab_data;
+static double** tab_row;
+static double* tab_knot;
+static bool tab_exit_registered;
 
-// Evaluates the span at bs->node at t into rows[0 .. l], each g doubles:
-// the homogeneous point and its derivatives (plain ones when not rational).
-// Returns -1 on a zero-length span or missing data.
-static int span_rows(double t, int l, const NK_SPLINE* bs, int g, bool hom_as_is,
-                     std::vector<double>& rows)
+static void free_tables()
 {
-    const int m = bs->m;
-    const NK_NODE* node = bs->node;
-    if (m < 1 || !node || !node->next || !node->t || !node->next->t)
+    std::free(tab_data);
+    std::free(tab_row);
+    std::free(tab_knot);
+    tab_data = nullptr;
+    tab_row = nullptr;
+    tab_knot = nullptr;
+    tab_rows = tab_cols = 0;
+}
+
+void nk_crv_tab_free()
+{
+    free_tables();
+    // The exit list drops its handlers once run: register again on next use.
+    tab_exit_registered = false;
+}
+
+int nk_crv_tab_init(int rows, int cols)
+{
+    if (rows <= tab_rows && cols <= tab_cols && tab_data)
+        return 0;
+    const int R = std::max(std::max(rows, tab_rows), 6);
+    const int C = std::max(std::max(cols, tab_cols), 4);
+    free_tables();
+    tab_data = (double*)std::calloc((size_t)(R + 1) * (C + 1), sizeof(double));
+    tab_row = (double**)std::calloc((size_t)R + 1, sizeof(double*));
+    tab_knot = (double*)std::calloc(2 * (size_t)R, sizeof(double));
+    if (!tab_data || !tab_row || !tab_knot) {
+        free_tables();
         return -1;
-    if (*node->t == *node->next->t)
+    }
+    for (int i = 0; i <= R; ++i)
+        tab_row[i] = tab_data + (size_t)i * (C + 1);
+    tab_rows = R;
+    tab_cols = C;
+    if (!tab_exit_registered)
+        tab_exit_registered = nk_at_exit(nk_crv_tab_free) == 0;
+    return 1;
+}
+
+// ---- location ----------------------------------------------------------------
+
+static bool span_empty(const NK_NODE* nd)
+{
+    return !nd || !nd->next || !nd->t || nd->t == nd->next->t || *nd->t == *nd->next->t;
+}
+
+static double bs_start(const NK_SPLINE* bs) { return *bs->node0->t; }
+static double bs_end(const NK_SPLINE* bs) { return *bs->noden->t; }
+
+static bool bs_usable(const NK_SPLINE* bs)
+{
+    return bs && bs->node0 && bs->noden && bs->node0->t && bs->noden->t;
+}
+
+int nk_crv_locate(NK_CURVE* crv, double* t)
+{
+    if (!crv || !crv->bs0 || !t || !bs_usable(crv->bs0))
         return -1;
-    // Local knots u[0 .. 2m-1]: m - 1 nodes before the span's node to m
-    // after it; the span is [u[m-1], u[m]].
-    std::vector<double>& u = work;
-    const size_t need = 2 * (size_t)m + (size_t)(m + 1) * g;
-    if (u.size() < need)
-        u.resize(need);
-    double* P = u.data() + 2 * m;
-    const NK_NODE* k = node;
-    for (int i = 0; i < m - 1; ++i) {
-        k = k->prev;
-        if (!k || !k->t)
-            return -1;
-    }
-    for (int i = 0; i < 2 * m; ++i, k = k->next) {
-        if (!k || !k->t)
-            return -1;
-        u[i] = *k->t;
-    }
-    k = node;
-    for (int i = 0; i <= m; ++i, k = k->next) {
-        if (!k || !k->Pw)
-            return -1;
-        for (int c = 0; c < g; ++c)
-            P[i * g + c] = k->Pw[c];
-        // A non-homogeneous point is multiplied by its weight on the way.
-        if (bs->rat == 1 && !hom_as_is)
-            for (int c = 0; c < g - 1; ++c)
-                P[i * g + c] *= k->Pw[g - 1];
-    }
-    rows.assign((size_t)(l + 1) * g, 0.0);
-    const double eps = nk_tol.eps;
-    const int top = l < m ? l : m;
-    // Derivative k: control points of degree m - k by repeated differencing,
-    // then de Boor on their knots u[k .. 2m-1-k].
-    std::vector<double> Q(P, P + (size_t)(m + 1) * g);
-    for (int d = 0; d <= top; ++d) {
-        if (d > 0) {
-            for (int i = 0; i <= m - d; ++i) {
-                const double du = u[i + m] - u[i + d - 1];
-                const double f = std::fabs(du) <= eps ? 0.0 : (m - d + 1) / du;
-                for (int c = 0; c < g; ++c)
-                    Q[i * g + c] = f * (Q[(i + 1) * g + c] - Q[i * g + c]);
-            }
+    if (!crv->bs)
+        crv->bs = crv->bs0;
+    NK_SPLINE* bs = crv->bs;
+    if (!bs_usable(bs))
+        return -1;
+    // Fast path: evaluators step along a curve, so the parameter usually
+    // stays in the span located last. The span's end belongs to it only at
+    // the spline's end: an interior knot is evaluated in the span to its
+    // right, whichever span was current before.
+    NK_NODE* nd = bs->node;
+    if (nd && *t >= bs_start(bs) && *t <= bs_end(bs) && !span_empty(nd) &&
+        *t >= *nd->t && (*t < *nd->next->t || nd->next->t == bs->noden->t) &&
+        *nd->t >= bs_start(bs) && *nd->t < bs_end(bs))
+        return 1;
+
+    NK_SPLINE* first = crv->bs0;
+    NK_SPLINE* last = first->prev ? first->prev : first;
+    if (!bs_usable(last))
+        return -1;
+    const double c0 = bs_start(first), c1 = bs_end(last);
+    if (crv->form > 0 || (first == last && first->form > 0))
+        nk_v_wrap_snap(c0, c1, t);
+
+    if (first != last) {
+        if (*t < bs_end(first)) {
+            bs = first;
+        } else if (*t >= bs_start(last)) {
+            bs = last;
+        } else {
+            for (int guard = 0; guard <= crv->nbs + 1 && bs != first && *t < bs_start(bs);
+                 ++guard)
+                bs = bs->prev;
+            for (int guard = 0; guard <= crv->nbs + 1 && bs != last && *t >= bs_end(bs);
+                 ++guard)
+                bs = bs->next;
         }
-        const int q = m - d;
-        std::vector<double> D(Q.begin(), Q.begin() + (size_t)(q + 1) * g);
-        const double* v = u.data() + d;
-        for (int r = 1; r <= q; ++r)
-            for (int j = q; j >= r; --j) {
-                const double den = v[j + q - r] - v[j - 1];
-                const double a = std::fabs(den) <= eps ? 1.0 : (t - v[j - 1]) / den;
-                for (int c = 0; c < g; ++c)
-                    D[j * g + c] = (1 - a) * D[(j - 1) * g + c] + a * D[j * g + c];
-            }
-        for (int c = 0; c < g; ++c)
-            rows[(size_t)d * g + c] = D[(size_t)q * g + c];
+        if (!bs_usable(bs))
+            return -1;
+        crv->bs = bs;
+    } else {
+        bs = first;
+        crv->bs = bs;
+    }
+
+    if (bs->n > 1) {
+        NK_NODE* lastspan = bs->noden->prev;
+        if (!bs->node0->next || !bs->node0->next->t || !lastspan || !lastspan->t)
+            return -1;
+        if (*t < *bs->node0->next->t) {
+            nd = bs->node0;
+        } else if (*t >= *lastspan->t) {
+            nd = lastspan;
+        } else {
+            nd = span_empty(bs->node) ? bs->node0 : bs->node;
+            while (nd != bs->node0 && nd->prev && nd->t && *t < *nd->t)
+                nd = nd->prev;
+            while (nd != lastspan && nd->next && nd->next->t && *t >= *nd->next->t)
+                nd = nd->next;
+        }
+        bs->node = nd;
+    } else {
+        bs->node = bs->node0;
+    }
+    return *t >= c0 && *t <= c1 ? 1 : 0;
+}
+
+// ---- span evaluation ---------------------------------------------------------
+
+// Level r combines rows j and j+1 into row j for j = 0 .. m - r, so the
+// far-side edge of the triangle survives: row j ends as the blossom of t
+// (m - j times) with the j knots from k[m] on. Differences of neighbouring
+// edge rows then give the derivatives, the far knots keeping the
+// denominators long when the layout puts t on the near half of the span.
+void nk_deboor_rows(double t, int m, int l, int g, const double* k, double** rows, double eps)
+{
+    for (int r = 1; r <= m; ++r)
+        for (int j = 0; j <= m - r; ++j) {
+            const double a = k[j + r - 1], b = k[j + m];
+            const double den = b - a;
+            const double f = std::fabs(den) <= eps ? 1.0 : (t - a) / den;
+            double* p = rows[j];
+            const double* q = rows[j + 1];
+            for (int c = 0; c < g; ++c)
+                p[c] = p[c] + f * (q[c] - p[c]);
+        }
+    for (int i = 1; i <= l; ++i)
+        for (int r = l; r >= i; --r) {
+            const double u = k[m + r - i];
+            const double den = u - t;
+            const double f = std::fabs(den) <= eps ? 0.0 : (m - i + 1) / den;
+            double* p = rows[r];
+            const double* q = rows[r - 1];
+            for (int c = 0; c < g; ++c)
+                p[c] = (p[c] - q[c]) * f;
+        }
+}
+
+int nk_rat_drv_bs(int nd, double** D, int dim)
+{
+    const double w = D[0][dim];
+    if (w == 0.0)
+        return -1;
+    for (int c = 0; c < dim; ++c)
+        D[0][c] /= w;
+    for (int i = 1; i <= nd; ++i) {
+        for (int j = 1; j <= i; ++j) {
+            const double f = nk_v_binom(i, j) * D[j][dim];
+            if (f != 0.0)
+                for (int c = 0; c < dim; ++c)
+                    D[i][c] -= f * D[i - j][c];
+        }
+        for (int c = 0; c < dim; ++c)
+            D[i][c] /= w;
     }
     return 0;
 }
 
-// Quotient rule on homogeneous rows 0 .. nd of dim + 1 values each.
-static int rat_drv(int nd, double* rows, int dim)
+// Evaluates the span at bs->node into the work rows 0 .. l (homogeneous
+// when rational and not converted). g is the stored point length; as_stored
+// keeps rat 1 points as they are. Returns -1 on a zero-length span or
+// missing data, else the number of derivative rows computed (min(l, m)).
+static int span_to_rows(double t, int l, const NK_SPLINE* bs, int g, bool as_stored)
 {
-    const int g = dim + 1;
-    const double w = rows[dim];
-    if (w == 0.0)
+    const int m = bs->m;
+    const NK_NODE* node = bs->node;
+    if (m < 1 || span_empty(node) || !node->next->t)
         return -1;
-    for (int c = 0; c < dim; ++c)
-        rows[c] /= w;
-    for (int i = 1; i <= nd; ++i) {
-        for (int j = 1; j <= i; ++j) {
-            const double f = nk_v_binom(i, j) * rows[j * g + dim];
-            for (int c = 0; c < dim; ++c)
-                rows[i * g + c] -= f * rows[(i - j) * g + c];
-        }
-        for (int c = 0; c < dim; ++c)
-            rows[i * g + c] /= w;
+    const double t0 = *node->t, t1 = *node->next->t;
+    if (t0 == t1)
+        return -1;
+    if (nk_crv_tab_init(std::max(m, l), g) < 0)
+        return -1;
+    const bool reverse = t - t0 > t1 - t;
+    double* k = tab_knot;
+    const NK_NODE* p = node;
+    for (int i = 0; i < m - 1; ++i) {
+        p = p->prev;
+        if (!p || !p->t)
+            return -1;
     }
-    return 0;
+    for (int i = 0; i < 2 * m; ++i, p = p->next) {
+        if (!p || !p->t)
+            return -1;
+        k[reverse ? 2 * m - 1 - i : i] = *p->t;
+    }
+    const bool to_hom = bs->rat == 1 && !as_stored;
+    p = node;
+    for (int i = 0; i <= m; ++i, p = p->next) {
+        if (!p || !p->Pw)
+            return -1;
+        double* row = tab_row[reverse ? m - i : i];
+        std::memcpy(row, p->Pw, (size_t)g * sizeof(double));
+        if (to_hom)
+            for (int c = 0; c < g - 1; ++c)
+                row[c] *= p->Pw[g - 1];
+    }
+    const int n = std::min(l, m);
+    nk_deboor_rows(t, m, n, g, k, tab_row, nk_tol.eps);
+    for (int i = m + 1; i <= l; ++i)
+        std::memset(tab_row[i], 0, (size_t)g * sizeof(double));
+    return n;
 }
 
 int nk_eval_bs_span(double t, int nd, NK_SPLINE* bs, double** D)
 {
     if (!bs)
         return -4;
-    if (nk_sub_find(&bs->sub, 23)) {
-        ZK_PENDING("procedural spline evaluation");
-        return -3;
-    }
-    const int l = nd > 0 ? nd : 0;
-    const int g = bs->dim + (bs->rat ? 1 : 0);
-    std::vector<double> rows;
-    if (bs->dim < 1 || span_rows(t, l, bs, g, false, rows) != 0)
+    if (nk_sub_find(&bs->sub, 23))
+        return nk_eval_bs_prc(t, nd, bs, D) != 0 ? -3 : 0;
+    const int dim = bs->dim;
+    if (dim < 1 || bs->m < 1)
         return -1;
-    if (bs->rat && rat_drv(l, rows.data(), bs->dim) != 0)
+    int l = nd > 0 ? nd : 0;
+    if (l > bs->m && !bs->rat) {
+        // Orders above the degree of a polynomial vanish.
+        if (D)
+            for (int i = bs->m + 1; i <= l; ++i)
+                if (D[i])
+                    std::memset(D[i], 0, (size_t)dim * sizeof(double));
+        l = bs->m;
+    }
+    const int g = dim + (bs->rat ? 1 : 0);
+    if (span_to_rows(t, l, bs, g, false) < 0)
+        return -1;
+    if (bs->rat && nk_rat_drv_bs(l, tab_row, dim) != 0)
         return -1;
     if (D)
-        for (int k = 0; k <= l; ++k)
-            if (D[k])
-                for (int c = 0; c < bs->dim; ++c)
-                    D[k][c] = rows[(size_t)k * g + c];
+        for (int i = 0; i <= l; ++i)
+            if (D[i])
+                std::memcpy(D[i], tab_row[i], (size_t)dim * sizeof(double));
     return 0;
+}
+
+int nk_eval_bs_span_pt(double t, NK_SPLINE* bs, double* P)
+{
+    double* D[1] = {P};
+    return nk_eval_bs_span(t, 0, bs, D);
+}
+
+int nk_eval_bs_span_d1(double t, NK_SPLINE* bs, double* P, double* D1)
+{
+    double* D[2] = {P, D1};
+    return nk_eval_bs_span(t, 1, bs, D);
+}
+
+int nk_eval_bs_span_d2(double t, NK_SPLINE* bs, double* P, double* D1, double* D2)
+{
+    double* D[3] = {P, D1, D2};
+    return nk_eval_bs_span(t, 2, bs, D);
+}
+
+// Pointers of the first nd + 1 nodes of a derivative chain (NULL past its
+// end). At most max(m, 6) orders: the chain form serves the fixed requests.
+static int chain_ptrs(int nd, const NK_SPLINE* bs, NK_CPOINT* cpl, double** D)
+{
+    if (nd < 0)
+        nd = 0;
+    const int cap = std::max(bs->m, 6);
+    if (nd > cap)
+        nd = cap;
+    NK_CPOINT* c = cpl;
+    for (int k = 0; k <= nd; ++k) {
+        D[k] = c ? c->Pw : nullptr;
+        if (c)
+            c = c->next;
+    }
+    return nd;
 }
 
 int nk_eval_bs_span_cpl(double t, int nd, NK_SPLINE* bs, NK_CPOINT* cpl)
 {
     if (!bs)
         return -4;
-    if (nd < 0)
-        nd = 0;
-    std::vector<double*> D(nd + 1, nullptr);
-    NK_CPOINT* c = cpl;
-    for (int k = 0; k <= nd && c; ++k, c = c->next)
-        D[k] = c->Pw;
-    return nk_eval_bs_span(t, nd, bs, D.data());
+    double* D[34];
+    double** Dp = D;
+    double* heap[1] = {nullptr};
+    const int cap = std::max(bs->m, 6);
+    if (cap + 1 > 34) {
+        Dp = (double**)std::calloc((size_t)cap + 1, sizeof(double*));
+        if (!Dp)
+            return -1;
+        heap[0] = (double*)Dp;
+    }
+    nd = chain_ptrs(nd, bs, cpl, Dp);
+    const int rc = nk_eval_bs_span(t, nd, bs, Dp);
+    std::free(heap[0]);
+    return rc;
+}
+
+int nk_eval_crv_cpl(double t, int nd, NK_CURVE* crv, NK_CPOINT* cpl)
+{
+    const int loc = nk_crv_locate(crv, &t);
+    if (loc < 0)
+        return -1;
+    if (nk_eval_bs_span_cpl(t, nd, crv->bs, cpl) != 0)
+        return -1;
+    return loc;
+}
+
+static NK_CURVE one_crv;
+
+NK_CURVE* nk_bs_as_crv(NK_SPLINE* bs)
+{
+    one_crv = NK_CURVE{};
+    one_crv.rec = NK_CURVE_ID;
+    if (!bs)
+        return &one_crv;
+    one_crv.dim = bs->dim;
+    one_crv.nbs = 1;
+    one_crv.form = bs->form > 0 ? 1 : 0;
+    one_crv.bs0 = bs;
+    one_crv.bs = bs;
+    one_crv.box = bs->box;
+    return &one_crv;
+}
+
+int nk_eval_bs_drv_cpl(double t, int nd, NK_SPLINE* bs, NK_CPOINT* cpl)
+{
+    if (!bs)
+        return -1;
+    // A spline of a curve's ring is located on its own, not along the ring.
+    NK_SPLINE* next = bs->next;
+    NK_SPLINE* prev = bs->prev;
+    bs->next = bs->prev = bs;
+    const int rc = nk_eval_crv_cpl(t, nd, nk_bs_as_crv(bs), cpl);
+    bs->next = next;
+    bs->prev = prev;
+    return rc;
 }
 
 int nk_eval_bs_hom(double t, int nd, NK_SPLINE* bs, NK_CPOINT* cpl)
 {
     if (!bs)
         return -4;
+    // The stored rows themselves, weight included: a non-rational spline of
+    // one more dimension for the call.
+    const int rat = bs->rat, dim = bs->dim;
+    if (rat) {
+        bs->rat = 0;
+        bs->dim = dim + 1;
+    }
+    const int rc = nk_eval_bs_span_cpl(t, nd, bs, cpl);
+    bs->rat = rat;
+    bs->dim = dim;
+    return rc;
+}
+
+int nk_eval_bez_span_cpl(double t, int nd, NK_SPLINE* bs, NK_CPOINT* cpl)
+{
+    if (!bs)
+        return -2;
+    NK_NODE* nd0 = bs->node;
+    if (!nd0 || !nd0->next || !nd0->t || !nd0->next->t)
+        return -1;
+    const bool unit = bs->ctype == NK_BEZIER01;
+    double a = 0, b = 0;
+    if (unit) {
+        a = *nd0->t;
+        b = *nd0->next->t;
+        *nd0->t = 0.0;
+        *nd0->next->t = 1.0;
+    }
+    const int inside = t >= *nd0->t && t <= *nd0->next->t ? 1 : 0;
+    const int rc = nk_eval_bs_span_cpl(t, nd, bs, cpl);
+    if (unit) {
+        *nd0->t = a;
+        *nd0->next->t = b;
+    }
+    return rc != 0 ? -1 : inside;
+}
+
+// ---- power form --------------------------------------------------------------
+
+int nk_eval_pow_bs(double t, int nd, NK_SPLINE* bs, NK_CPOINT* cpl)
+{
+    if (!bs || !bs->node0 || !bs->noden || !bs->node0->t || !bs->noden->t)
+        return -1;
     if (nd < 0)
         nd = 0;
-    // The stored rows themselves, weight included: no quotient rule.
-    const int g = bs->dim + (bs->rat ? 1 : 0);
-    std::vector<double> rows;
-    if (bs->dim < 1 || span_rows(t, nd, bs, g, true, rows) != 0)
+    const int m = bs->m, dim = bs->dim;
+    const double t0 = *bs->node0->t, t1 = *bs->noden->t;
+    if (nk_sub_find(&bs->sub, 23)) {
+        if (bs->ctype != NK_POWER01)
+            return nk_eval_bs_span_cpl(t, nd, bs, cpl) == 0 ? 0 : -1;
+        const int rc = nk_eval_bs_span_cpl(t0 * (1 - t) + t1 * t, nd, bs, cpl);
+        double s = 1.0;
+        int i = 0;
+        for (NK_CPOINT* c = cpl; c && i <= nd; c = c->next, ++i, s *= t1 - t0)
+            if (c->Pw && i > 0)
+                nk_v_scale(s, c->Pw, c->Pw, dim);
+        return rc == 0 ? 0 : -1;
+    }
+    const int g = dim + (bs->rat ? 1 : 0);
+    if (m < 0 || nk_crv_tab_init(std::max(nd, m), g) < 0)
         return -1;
+    double x = t, scale = 1.0;
+    if (bs->ctype != NK_POWER01 && t1 != t0) {
+        x = (t - t0) / (t1 - t0);
+        scale = 1.0 / (t1 - t0);
+    }
+    double** rows = tab_row;
+    const NK_NODE* p = bs->node0;
+    for (int i = 0; i <= m; ++i, p = p->next) {
+        if (!p || !p->Pw)
+            return -1;
+        std::memcpy(rows[i], p->Pw, (size_t)g * sizeof(double));
+    }
+    // Repeated synthetic division: pass k leaves p^(k)(x) / k! in row k.
+    const int top = std::min(m, nd);
+    for (int k = 0; k <= top; ++k)
+        for (int i = m - 1; i >= k; --i)
+            for (int c = 0; c < g; ++c)
+                rows[i][c] += x * rows[i + 1][c];
+    double fact = 1.0;
+    for (int i = 1; i <= top; ++i) {
+        fact *= i;
+        for (int c = 0; c < g; ++c)
+            rows[i][c] *= fact;
+    }
+    for (int i = m + 1; i <= nd; ++i)
+        std::memset(rows[i], 0, (size_t)g * sizeof(double));
+    const int last = bs->rat ? nd : top;
+    if (bs->rat) {
+        // Quotient rule in place; a vanishing weight is taken as 1.
+        const double w = rows[0][dim];
+        const double inv = w < nk_tol.eps ? 1.0 : 1.0 / w;
+        for (int c = 0; c < dim; ++c)
+            rows[0][c] *= inv;
+        for (int i = 1; i <= nd; ++i) {
+            for (int j = 1; j <= i; ++j) {
+                const double f = nk_v_binom(i, j) * rows[j][dim];
+                for (int c = 0; c < dim; ++c)
+                    rows[i][c] -= f * rows[i - j][c];
+            }
+            for (int c = 0; c < dim; ++c)
+                rows[i][c] *= inv;
+        }
+    }
     NK_CPOINT* c = cpl;
-    for (int k = 0; k <= nd && c; ++k, c = c->next)
-        if (c->Pw)
-            for (int i = 0; i < g; ++i)
-                c->Pw[i] = rows[(size_t)k * g + i];
+    double s = 1.0;
+    for (int i = 0; i <= nd && c; ++i, c = c->next, s *= scale) {
+        if (!c->Pw)
+            continue;
+        if (i > last)
+            nk_v_zero(c->Pw, dim);
+        else
+            nk_v_scale(s, rows[i], c->Pw, dim);
+    }
     return 0;
+}
+
+int nk_eval_pow_bs_d1(double t, NK_SPLINE* bs, double* D1)
+{
+    if (!bs || !bs->node0 || !bs->noden || !bs->node0->t || !bs->noden->t)
+        return -1;
+    if (bs->rat || nk_sub_find(&bs->sub, 23)) {
+        NK_CPOINT c0, c1;
+        std::vector<double> P((size_t)bs->dim + 1);
+        nk_set_drv_list1(&c0, &c1, P.data(), D1);
+        return nk_eval_pow_bs(t, 1, bs, &c0);
+    }
+    const int m = bs->m, dim = bs->dim;
+    const double t0 = *bs->node0->t, t1 = *bs->noden->t;
+    double x = t, scale = 1.0;
+    if (bs->ctype != NK_POWER01 && std::fabs(t1 - t0) > nk_tol.eps) {
+        x = (t - t0) / (t1 - t0);
+        scale = 1.0 / (t1 - t0);
+    }
+    if (m < 1) {
+        nk_v_zero(D1, dim);
+        return 0;
+    }
+    // Coefficient pointers c1 .. cm.
+    std::vector<const double*> c((size_t)m + 1);
+    const NK_NODE* p = bs->node0;
+    for (int i = 0; i <= m; ++i, p = p->next) {
+        if (!p || !p->Pw)
+            return -1;
+        c[i] = p->Pw;
+    }
+    for (int k = 0; k < dim; ++k) {
+        double r = m * c[m][k];
+        for (int i = m - 1; i >= 1; --i)
+            r = r * x + i * c[i][k];
+        D1[k] = r * scale;
+    }
+    return 0;
+}
+
+NK_SPLINE* nk_bs_pow_deriv(NK_SPLINE* bs, NK_SPLINE* out)
+{
+    if (!bs || bs->m < 1 || !bs->node0 || !bs->noden || !bs->node0->t || !bs->noden->t)
+        return nullptr;
+    const int m = bs->m;
+    const int g = bs->dim + (bs->rat ? 1 : 0);
+    // The derivative keeps the polynomial variable of its source.
+    if (!out)
+        out = nk_bs_bez_new(m - 1, bs->rat, bs->ctype, bs->dim);
+    if (!out || out->m != m - 1 || out->dim + (out->rat ? 1 : 0) != g || !out->node0 ||
+        !out->noden || !out->node0->t || !out->noden->t)
+        return nullptr;
+    const NK_NODE* p = bs->node0->next;
+    NK_NODE* q = out->node0;
+    for (int i = 0; i < m; ++i, p = p->next, q = q->next) {
+        if (!p || !p->Pw || !q || !q->Pw)
+            return nullptr;
+        nk_v_scale(i + 1, p->Pw, q->Pw, g);
+    }
+    *out->node0->t = *bs->node0->t;
+    *out->noden->t = *bs->noden->t;
+    return out;
+}
+
+double nk_taylor_eval(double x, const double* c, int n)
+{
+    if (!c || n < 0)
+        return 0.0;
+    double r = c[n];
+    for (int k = n; k >= 1; --k)
+        r = c[k - 1] + x * r / k;
+    return r;
+}
+
+// ---- entry points through the class dispatchers ------------------------------
+
+int nk_eval_crv_pt(double t, NK_CURVE* crv, double* P) { return nk_eval1_0(t, crv, P); }
+int nk_eval_bs_pt(double t, NK_SPLINE* bs, double* P) { return nk_eval1_0(t, bs, P); }
+
+int nk_eval_crv_d1(double t, NK_CURVE* crv, double* P, double* D1)
+{
+    return nk_eval1_1(t, crv, P, D1);
+}
+
+int nk_eval_bs_d1(double t, NK_SPLINE* bs, double* P, double* D1)
+{
+    return nk_eval1_1(t, bs, P, D1);
+}
+
+int nk_eval_bs_d2(double t, NK_SPLINE* bs, double* P, double* D1, double* D2)
+{
+    return nk_eval1_2(t, bs, P, D1, D2);
+}
+
+int nk_eval_crv_tan(double t, NK_CURVE* crv, double* T) { return nk_tan1(t, crv, T); }
+
+int nk_eval_crv_pt_tan(double t, NK_CURVE* crv, double* P, double* T)
+{
+    return nk_tan_crvtr1(t, crv, 1, P, T, nullptr);
+}
+
+int nk_eval_bs_pt_tan(double t, NK_SPLINE* bs, double* P, double* T)
+{
+    return nk_tan_crvtr1(t, bs, 1, P, T, nullptr);
+}
+
+int nk_eval_crv_pt_tan_k(double t, NK_CURVE* crv, double* P, double* T, double* K)
+{
+    return nk_tan_crvtr1(t, crv, 1, P, T, K);
+}
+
+double nk_crv_crvtr_dot(double t, NK_CURVE* crv, const double* V, int flip)
+{
+    if (!crv || !V || crv->dim < 1)
+        return -1.0e10;
+    const int dim = crv->dim;
+    double local[3 * 10];
+    double* heap = nullptr;
+    double* w = local;
+    if (dim > 10) {
+        heap = (double*)std::malloc(3 * (size_t)dim * sizeof(double));
+        if (!heap)
+            return -1.0e10;
+        w = heap;
+    }
+    double* P = w;
+    double* T = w + dim;
+    double* K = w + 2 * dim;
+    double k = -1.0e10;
+    if (nk_eval_crv_pt_tan_k(t, crv, P, T, K) >= 0) {
+        k = nk_v_dot(K, V, dim);
+        if (flip > 0)
+            k = -k;
+    }
+    std::free(heap);
+    return k;
+}
+
+double nk_bs_crvtr_dot(double t, NK_SPLINE* bs, const double* V, int flip)
+{
+    if (!bs)
+        return -1.0e10;
+    return nk_crv_crvtr_dot(t, nk_bs_as_crv(bs), V, flip);
 }

@@ -1,5 +1,8 @@
 // nk_kn_bs: knot vectors of kernel splines.
 #include "kernel/nk.h"
+#include "src/nk/nkapi.h"
+
+#include <vector>
 
 void nk_bs_kn_copy(const NK_SPLINE* src, NK_SPLINE* dst)
 {
@@ -26,4 +29,27 @@ void nk_bs_kn_copy(const NK_SPLINE* src, NK_SPLINE* dst)
             *cell = *s->t;
         d->t = cell;
     }
+}
+
+// Two chords per span, through its middle: cheap, and exact for lines.
+double nk_bs_approx_len(NK_SPLINE* bs)
+{
+    if (!bs || !bs->node0 || !bs->noden || bs->dim < 1)
+        return 0.0;
+    const int dim = bs->dim;
+    std::vector<double> prev((size_t)dim), mid((size_t)dim), end((size_t)dim);
+    nk_bs_end_pt(bs, 0, prev.data());
+    double len = 0.0;
+    for (NK_NODE* p = bs->node0; p != bs->noden && p->next; p = p->next) {
+        if (!p->t || !p->next->t)
+            return len;
+        const double a = *p->t, b = *p->next->t;
+        if (a == b)
+            continue;
+        if (nk_eval1_0(0.5 * (a + b), bs, mid.data()) < 0 || nk_eval1_0(b, bs, end.data()) < 0)
+            return len;
+        len += nk_v_dist(prev.data(), mid.data(), dim) + nk_v_dist(mid.data(), end.data(), dim);
+        prev.swap(end);
+    }
+    return len;
 }

@@ -17,6 +17,20 @@ int nk_q_bs_bez(NK_SPLINE* bs)
     return nk_node_run_length(bs->node0) >= bs->m && nk_node_run_length(bs->noden) >= bs->m ? 1 : 0;
 }
 
+int nk_bs_q_clamped(const NK_SPLINE* bs, int end)
+{
+    if (!bs || !bs->node0 || !bs->noden)
+        return 0;
+    const NK_NODE* e = end ? bs->noden : bs->node0;
+    const NK_NODE* p = e;
+    for (int i = 0; i < bs->m - 1; ++i) {
+        p = end ? p->next : p->prev;
+        if (!p || p->t != e->t)
+            return 0;
+    }
+    return 1;
+}
+
 static double dist2(const double* a, const double* b, int n)
 {
     double s = 0;

@@ -174,13 +174,35 @@ void nk_srf_ana_rev_free(NK_SRF_ANA* rec)
     ZK_PENDING("nk_srf_ana_rev_free");
 }
 
-int nk_srf_find_span(double u, double v, NK_SURFACE* srf)
+// Procedural splines and surfaces: no procedural record can be evaluated
+// yet, so each answers as for a spline or surface without one.
+int nk_eval_bs_prc(double t, int nd, NK_SPLINE* bs, double** D)
+{
+    (void)t;
+    (void)nd;
+    (void)bs;
+    (void)D;
+    ZK_PENDING("nk_eval_bs_prc");
+    return 2;
+}
+
+int nk_eval_srf_prc(double u, double v, int du, int dv, NK_SURFACE* srf, double** D)
 {
     (void)u;
     (void)v;
+    (void)du;
+    (void)dv;
     (void)srf;
-    ZK_PENDING("nk_srf_find_span");
+    (void)D;
+    ZK_PENDING("nk_eval_srf_prc");
     return 0;
+}
+
+NK_CURVE* nk_bnd_to_crv(NK_BOUNDARY* bnd)
+{
+    (void)bnd;
+    ZK_PENDING("nk_bnd_to_crv");
+    return nullptr;
 }
 
 NK_SPLINE* nk_bs_split_at(NK_SPLINE* bs, double t)

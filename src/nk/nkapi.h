@@ -36,3 +36,53 @@ int nk_q_v_par_ang(const double* a, const double* b, int dim);
 // line, or (0, 0, 1)). In dim 2, N = (0, 0, +-1) by the turn's sign.
 int nk_v_nrm_3pt(const double* P, const double* Q, const double* R, int dim, double* N);
 int nk_v_nrm_3pt3(const double* P, const double* Q, const double* R, double* N);
+
+// ===== trimmed-edge accessors, curve ends, forms and orientation =============
+
+struct NK_SPLINE;
+struct NK_CURVE;
+struct NK_SURFACE;
+struct NK_TEDGE;
+struct NK_FACE;
+
+// Trimmed edges: only one of two twins owns the 3-D edge, and a trimmed
+// edge along a pole of its surface has none. NULL for NULL input.
+NK_CURVE* nk_te_pedge(NK_TEDGE* te);
+NK_FACE* nk_te_face(NK_TEDGE* te);       // the owner of te's loop
+NK_SURFACE* nk_face_srf(NK_FACE* face);
+NK_CURVE* nk_te_edge(NK_TEDGE* te);      // its own 3-D edge, else its twin's
+// The next (previous) trimmed edge of te's loop in the face's orientation
+// that has a 3-D edge; te itself when no other has one.
+NK_TEDGE* nk_te_next_nonsing(NK_TEDGE* te);
+NK_TEDGE* nk_te_prev_nonsing(NK_TEDGE* te);
+// Side code 1 (v min), 2 (u max), 3 (v max), 4 (u min) when te runs
+// straight along a collapsed side of its surface without 3-D edge or twin,
+// else 0. With match set the segment must also be parametrised by the
+// surface parameter, counter-clockwise. P (may be NULL) gets the pole.
+int nk_q_te_sing(NK_TEDGE* te, int match, double* P);
+
+// End points: start (end 0) or end (end 1) into P (the object's dim
+// doubles); a clamped end is its control point, otherwise evaluated.
+void nk_bs_end_pt(NK_SPLINE* bs, int end, double* P);
+void nk_crv_end_pt(NK_CURVE* crv, int end, double* P);
+// Start and end of a spline, curve, trimmed edge or loop (3 doubles): 0;
+// -1 for a NULL P (start) or NULL ob (end); -2 for another class.
+int nk_ob_start_pt(void* ob, double* P);
+int nk_ob_end_pt(void* ob, double* P);
+int nk_set_crv_nbs(NK_CURVE* crv);  // counts the ring into nbs
+// Closure forms recomputed and stored: 0 open, 1 closed, 2 periodic; a
+// curve also -1 (pieces not connected); a curve's stored 2 stays.
+int nk_set_bs_form(NK_SPLINE* bs);
+int nk_set_crv_form(NK_CURVE* crv);
+// Conic type of a one-span spline stored and returned: LINE, PARABOLA,
+// ELLIPSE, HYPERBOLA or 0; a procedural spline keeps its own.
+int nk_set_bs_ctype(NK_SPLINE* bs);
+// 1 when the ends of a spline, curve or trimmed edge are farther apart than
+// 1e-6, else 0; 0 for a loop, -1 for NULL, -2 for another class.
+int nk_q_crv_open(void* ob);
+// Turning sense of a closed curve by the signed area of its control
+// polygons: 1 counter-clockwise about N, -1 clockwise, 0 undecided or
+// failed (also for a curve that is not 3-D).
+int nk_crv_orient(NK_CURVE* crv, const double* N);
+int nk_bs_orient(NK_SPLINE* bs, const double* N);
+int nk_crv_orient2(NK_CURVE* crv);  // a 2-D curve in its own plane

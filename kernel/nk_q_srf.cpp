@@ -1,0 +1,65 @@
+// nk_q_srf: read-only questions about a surface's sides: the multiplicity
+// of a side's end knot and whether a side collapses to one point (a pole).
+#include "kernel/nk.h"
+
+#include <vector>
+
+int nk_srf_side_mult(const NK_SURFACE* srf, int side)
+{
+    if (!srf || !srf->node0 || !srf->noden || side < 0 || side > 3)
+        return 0;
+    const NK_SNODE* p = side == 0 || side == 3 ? srf->node0 : srf->noden;
+    int n = 0;
+    for (const NK_SNODE* q = p; q; ++n) {
+        const NK_SNODE* r = side == 0 ? q->vprev : side == 1 ? q->unext : side == 2 ? q->vnext
+                                                                                    : q->uprev;
+        const bool same = r && (side % 2 == 0 ? r->v == p->v : r->u == p->u);
+        q = same ? r : nullptr;
+    }
+    return n;
+}
+
+// The flag of a side's kind marks it when it is 3 or names the side.
+static bool flag_marks(const NK_SURFACE* srf, int side)
+{
+    const int flag = side % 2 == 0 ? srf->polev : srf->poleu;
+    const int want = side == 0 || side == 3 ? 1 : 2;
+    return flag == 3 || flag == want;
+}
+
+int nk_q_srf_pole(const NK_SURFACE* srf, int side)
+{
+    if (!srf || side < 0 || side > 3 || !srf->node0 || !srf->noden)
+        return 0;
+    if (srf->poleu || srf->polev)
+        return flag_marks(srf, side) ? 1 : 0;
+    if (nk_srf_side_mult(srf, side) < (side % 2 == 0 ? srf->mv : srf->mu))
+        return 0;
+    const int dim = srf->dim;
+    const bool hom = srf->ratu == -1 || srf->ratv == -1;
+    double tol2 = 1e-12;
+    const NK_MMBOX* b = srf->box;
+    if (b && b->min && b->max && b->max[0] >= b->min[0])
+        tol2 = nk_v_dist_sq(b->min, b->max, dim) * nk_tol.eps;
+    // The side's row or column, from its first control point on.
+    const NK_SNODE* p = srf->node0;
+    if (side == 1)
+        p = nk_srf_side_snode(srf, 3, 1);
+    else if (side == 2)
+        p = nk_srf_side_snode(srf, 1, 3);
+    if (!p || !p->Pw)
+        return 0;
+    std::vector<double> first((size_t)dim), q((size_t)dim);
+    auto euclid = [&](const double* Pw, double* out) {
+        const double w = hom && Pw[dim] != 0 ? Pw[dim] : 1.0;
+        for (int c = 0; c < dim; ++c)
+            out[c] = Pw[c] / w;
+    };
+    euclid(p->Pw, first.data());
+    for (const NK_SNODE* r = p; r && r->Pw; r = side % 2 == 0 ? r->unext : r->vnext) {
+        euclid(r->Pw, q.data());
+        if (nk_v_dist_sq(first.data(), q.data(), dim) > tol2)
+            return 0;
+    }
+    return 1;
+}
