@@ -331,6 +331,7 @@ void AppendConsoleText(Console* c, const char* text, int kind)
     ShowLastLine(c);
     ConsoleLine* ln = Line(c, c->last);
     ln->kind = kind;
+    c->caret_col = (int16_t)ln->length;
     int from = ln->length;
     std::string echo;
     for (const char* s = text; *s;) {
@@ -361,9 +362,13 @@ void AppendConsoleText(Console* c, const char* text, int kind)
         }
         if (isprint(ch)) {
             ln->text[ln->length++] = (char)ch;
+            c->caret_col = (int16_t)ln->length;
             echo += (char)ch;
         } else if (ch == 8) {
+            // The command window deletes the character before the caret.
+            echo += '\b';
             if (PaneReady(&c->command)) SendMessage(c->command.window, WM_CHAR, 8, 1);
+            if (from > ln->length) from = ln->length;
         } else if (ch == 7) {
             MessageBeep(0xFFFFFFFF);
         }
