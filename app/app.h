@@ -487,6 +487,33 @@ int ReadIniDouble(const char* section, const char* key, double* value);
 int ReadWorkspaceSetting(void);
 void WriteWorkspaceSetting(void);
 
+// Program-wide settings with their start-up values (InitGlobalDefaults,
+// called by InitGlobalsAndSettings); FreeGlobalDefaults at shut-down frees
+// the pens and palettes made for them.
+extern int SelectRectMode;       // 0 window, 1 crossing, 2 by drag direction (Stuff/SelectRect)
+extern int SelectColorIndex;     // palette index of Colors/Select
+extern HPEN SelectPen;           // 1-pixel pen in the selection colour, owned here
+extern int GridColorIndex;       // Colors/Grid, ThickGrid, GridXAxis, GridYAxis
+extern int ThickGridColorIndex;
+extern int GridXAxisColorIndex;
+extern int GridYAxisColorIndex;
+extern double WorldOrigin[3];
+extern double WorldXAxis[3];
+extern double WorldYAxis[3];
+extern double WorldZAxis[3];
+extern AxisFrame WorldPlane;     // the world construction plane
+extern int MeshDensities[5];     // mesh primitive densities, 30 each
+extern int OrthoOn;
+extern int GridSnapOn;
+extern double OrthoAngle;        // radians, pi / 2
+extern int CrosshairsOn;
+extern int PickDotSize;          // point marker radius in pixels, 2
+extern int PointStyle;           // 0 plain marker, 1 circle
+extern double PickTolerance;     // 5.5 pixels
+extern int ShadowSamples;        // Render/ShadowSamples, 3
+void InitGlobalDefaults(void);
+void FreeGlobalDefaults(void);
+
 // ---- status bar ------------------------------------------------------------------
 
 struct StatusBar;
@@ -500,6 +527,10 @@ int SetStatusPaneText(StatusBar* bar, int index, const char* text);
 // The pop-up message window's class (registered at start-up, freed at exit).
 void RegisterPopupMessageClass(void);
 void FreePopupMessageClass(void);
+// Shows text (lines centred) in the tip window at screen point x, y, moved
+// to lie wholly on the screen; one window, reused. Null or "" does nothing.
+void ShowPopupMessage(const char* text, int x, int y);
+int HidePopupMessage(void);  // 0 when no tip was shown
 
 // ---- object classes registered at start-up -----------------------------------------
 

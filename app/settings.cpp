@@ -62,6 +62,7 @@ int ReadIniDouble(const char* section, const char* key, double* value)
 
 void InitGlobalsAndSettings(void)
 {
+    InitGlobalDefaults();
     NumUndo = 5;
     NumRedo = 5;
     DocumentModified = 0;

@@ -29,16 +29,6 @@ void RegisterPointClass(void)
     ZK_PENDING("RegisterPointClass");
 }
 
-void RegisterPopupMessageClass(void)
-{
-    ZK_PENDING("RegisterPopupMessageClass");
-}
-
-void FreePopupMessageClass(void)
-{
-    ZK_PENDING("FreePopupMessageClass");
-}
-
 void MenuCommand(int)
 {
     ZK_PENDING("MenuCommand");
@@ -47,9 +37,4 @@ void MenuCommand(int)
 void InitMenuPopup(HMENU, int, int)
 {
     ZK_PENDING("InitMenuPopup");
-}
-
-void ProcessViewKey(int, int, int)
-{
-    ZK_PENDING("ProcessViewKey");
 }

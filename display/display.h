@@ -440,3 +440,50 @@ LRESULT ViewportContainerProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT ViewportWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT DisplayWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 LRESULT ColorWheelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+// ===== View settings and the view steps of keys and menus ===================
+
+// Zoom, pan and rotate settings and the redraw interruption mode; their
+// start values are set at start-up and changed by the settings dialogs.
+extern double ZoomInFactor;            // 0.9
+extern double ZoomOutFactor;           // 1 / 0.9
+extern int ZoomOutIsInverse;           // 1: zoom-out factor = 1 / zoom-in factor
+extern double ZoomExtentsBorder;       // 1.1
+extern double ZoomExtentsPerspBorder;  // 0.9
+extern int PanMode;                    // 0 relative factor, 1 absolute distance
+extern double PanDistance;             // 3.0 world units
+extern double PanFactor;               // 0.25 of the view's half-extent
+extern int PanReverse;                 // 1 swaps Left/Right and Up/Down
+extern int RotateMode;                 // 0 divisions of a circle, 1 absolute step
+extern int RotateReverse;
+extern int RotateStopAtPoles;          // 1
+extern int RotateAbout;                // 0 world axes, 1 the current view
+extern double RotateStep;              // absolute step, radians (pi / 36)
+extern int RotateDivisions;            // 60
+extern int RedrawInterruptMode;        // 0 interrupt, 1 don't, 2 after n objects
+
+// Each pushes the view it leaves (PushViewUndo); none regenerates.
+// |factor| below 1e-7 does nothing; else viewplanesize (parallel) or
+// cameradist (perspective) is multiplied by it.
+void ZoomByFactor(Viewport* vp, double factor);
+// Perspective only (0 in a parallel view): the lens by the zoom-in or
+// zoom-out factor, the camera kept.
+int ZoomLensIn(Viewport* vp);
+int ZoomLensOut(Viewport* vp);
+// Parallel <-> perspective, swapping viewplanesize with otherviewplanesize
+// (16.0 or 0.12 when the saved one is 0). No view is pushed.
+void ToggleProjection(Viewport* vp);
+// Arrow keys (37 to 40): pan by the pan step, turn by the rotate step, roll
+// about the line of sight (Left and Right only). 1 when the view changed.
+enum { WalkForward = 1, WalkBackward = -1 };
+int PanView(Viewport* vp, int key);
+int RotateView(Viewport* vp, int key);
+int RollView(Viewport* vp, int key);
+// Moves the target by the pan step along the line of sight.
+int WalkView(Viewport* vp, int direction);
+// The short-line test set of the active viewport and the four line timings.
+void MakeTestLines(void);
+void TimeNewBresenham(void);
+void TimeOldBresenham(void);
+void TimeGdiLines(void);
+void TimeDDALine(void);

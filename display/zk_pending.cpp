@@ -86,3 +86,52 @@ HWND ShowDIBWindow(DIB*, int)
     ZK_PENDING("ShowDIBWindow");
     return nullptr;
 }
+
+int PanView(Viewport*, int)
+{
+    ZK_PENDING("PanView");
+    return 0;
+}
+
+int RotateView(Viewport*, int)
+{
+    ZK_PENDING("RotateView");
+    return 0;
+}
+
+int RollView(Viewport*, int)
+{
+    ZK_PENDING("RollView");
+    return 0;
+}
+
+int WalkView(Viewport*, int)
+{
+    ZK_PENDING("WalkView");
+    return 0;
+}
+
+void MakeTestLines(void)
+{
+    ZK_PENDING("MakeTestLines");
+}
+
+void TimeNewBresenham(void)
+{
+    ZK_PENDING("TimeNewBresenham");
+}
+
+void TimeOldBresenham(void)
+{
+    ZK_PENDING("TimeOldBresenham");
+}
+
+void TimeGdiLines(void)
+{
+    ZK_PENDING("TimeGdiLines");
+}
+
+void TimeDDALine(void)
+{
+    ZK_PENDING("TimeDDALine");
+}
