@@ -112,3 +112,60 @@ TEST(nk_o_crv, CopyAndRoundTrip)
     nk_free((void**)&d);
     nk_free((void**)&e);
 }
+
+// Three lines (0,0)-(1,0)-(1,1)-(2,1) on [0, 3].
+static NK_CURVE* ThreeLines()
+{
+    const double A[2] = {0, 0}, B[2] = {1, 0}, C[2] = {1, 1}, D[2] = {2, 1};
+    return MakeCurve({MakeLine(2, A, B, 0, 1), MakeLine(2, B, C, 1, 2),
+                      MakeLine(2, C, D, 2, 3)}, 0);
+}
+
+// A difference in the first, the last or a middle spline has its own
+// message; the middle one also leaves both cursors on the differing pair.
+TEST(nk_o_crv, CompareNamesTheDifferingSpline)
+{
+    NkStart();
+    const struct { int which, want; } cases[] = {{0, 505}, {2, 506}, {1, 507}};
+    for (const auto& c : cases) {
+        NK_CURVE* a = ThreeLines();
+        NK_CURVE* b = ThreeLines();
+        EXPECT_EQ(nk_compare(a, b), 0);
+        NK_SPLINE* s = (NK_SPLINE*)nk_child(b, c.which);
+        s->node0->Pw[1] += 0.5;
+        EXPECT_EQ(nk_compare(a, b), c.want) << c.which;
+        if (c.want == 507) {
+            EXPECT_EQ(b->bs, s);
+            EXPECT_EQ(a->bs, nk_child(a, 1));
+        }
+        nk_free((void**)&a);
+        nk_free((void**)&b);
+    }
+    NK_CURVE* a = ThreeLines();
+    NK_CURVE* b = ThreeLines();
+    b->form = 1;
+    EXPECT_EQ(nk_compare(a, b), 502);
+    b->form = 0;
+    const double V[2] = {0, 5};
+    nk_translate(b->bs0->next->next, V);
+    EXPECT_EQ(nk_compare(a, b), 506);
+    nk_free((void**)&a);
+    nk_free((void**)&b);
+}
+
+TEST(nk_o_crv, PrintWalksTheSplines)
+{
+    NkStart();
+    NK_CURVE* c = ThreeLines();
+    NkPrinted().clear();
+    EXPECT_EQ(nk_print(c, 2), 0);
+    const std::string& t = NkPrinted();
+    EXPECT_NE(t.find("->dim          2\n->form         0\n->nbs          3\n"),
+              std::string::npos);
+    size_t splines = 0;
+    for (size_t at = t.find("CLASS: NK_SPLINE"); at != std::string::npos;
+         at = t.find("CLASS: NK_SPLINE", at + 1))
+        ++splines;
+    EXPECT_EQ(splines, 3u);
+    nk_free((void**)&c);
+}
