@@ -1,0 +1,272 @@
+// Surface evaluation: partials against the toolkit's evaluator, orders
+// above the degree, span search at knots, planar bilinear patches, power
+// form, the unit square, normals at poles and normal curvature.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "kernel/nk_eval_fixture.h"
+
+namespace {
+
+// A bicubic on u knots 0 0 0 1 2 3 3 3 and v knots 0 0 0 1.5 2 2 2 (6 x 5
+// control points of a wavy sheet), weights varying when rat.
+NK_SURFACE* Bicubic(int rat)
+{
+    std::vector<double> pts;
+    for (int j = 0; j < 5; ++j)
+        for (int i = 0; i < 6; ++i) {
+            pts.push_back(i + 0.1 * j);
+            pts.push_back(j - 0.2 * i);
+            pts.push_back(std::sin(i + 2.0 * j));
+            if (rat)
+                pts.push_back(1 + 0.25 * ((i + j) % 3));
+        }
+    return MakeSurface(3, 0, 3, 3, rat, {0, 0, 0, 1, 2, 3, 3, 3}, {0, 0, 0, 1.5, 2, 2, 2}, pts);
+}
+
+}  // namespace
+
+// S, Su, Sv, Suu, Suv, Svv agree with the toolkit on the same surface, in
+// every layout (parameters near either end of a span) and at knot lines;
+// a non-rational bicubic asked for (4, 4) gives zero S(4, 0) and S(0, 4).
+TEST(nk_eval_srf, PartialsMatchToolkit)
+{
+    NkStart();
+    zktest::SurfaceClassStub stub;
+    for (int rat = 0; rat <= 1; ++rat) {
+        NK_SURFACE* s = Bicubic(rat);
+        ToolkitSurface tk(s);
+        const double uv[][2] = {{0.2, 0.3}, {0.9, 1.4}, {1, 1.5}, {2.5, 0.1}, {3, 2},
+                                {1e-9, 2 - 1e-9}, {2.9999999, 0.75}};
+        for (const auto& p : uv) {
+            double S[6][3], H[6][3];
+            ASSERT_GE(nk_eval_srf_d2(p[0], p[1], s, S[0], S[1], S[3], S[2], S[4], S[5]), 0);
+            // The toolkit lists S, Su, Sv, Suu, Suv, Svv; ours S, Su, Suu, Sv ...
+            double* out[6] = {H[0], H[1], H[3], H[2], H[4], H[5]};
+            const int quadrant = p[0] == 3 ? 3 : 1;
+            ASSERT_GE(HR_EvNurbSrf(&tk.srf, nullptr, p[0], p[1], 2, quadrant, out), 0);
+            for (int k = 0; k < 6; ++k)
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(S[k][c], H[k][c], 1e-9 * (1 + std::fabs(H[k][c])))
+                        << "rat=" << rat << " at " << p[0] << "," << p[1] << " entry " << k;
+        }
+        if (!rat) {
+            double T[15][3];
+            double* D[15];
+            for (int i = 0; i < 15; ++i)
+                D[i] = T[i];
+            nk_srf_find_span(0.7, 1.2, s);
+            ASSERT_EQ(nk_eval_srf_span(0.7, 1.2, 4, 4, s, D), 1);
+            // (4, 4) lists k = 0 .. 4 for j = 0, then 0 .. 3, 0 .. 2, 0 .. 1, 0.
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(T[4][c], 0.0);   // S(4, 0)
+                EXPECT_EQ(T[14][c], 0.0);  // S(0, 4)
+            }
+            EXPECT_NE(T[7][2], 0.0);  // S(2, 1)
+        }
+        nk_free_srf(&s);
+    }
+}
+
+// The grid entry points fill a derivative grid in the same order; a
+// rational request with du < dv converts its mixed entries too.
+TEST(nk_eval_srf, GridAndUnevenRationalRequest)
+{
+    NkStart();
+    zktest::SurfaceClassStub stub;
+    NK_SURFACE* s = Bicubic(1);
+    ToolkitSurface tk(s);
+    NK_DRV_GRID3 g;
+    NK_DRV_NODE* grid = nk_init_drv_grid3(&g);
+    EXPECT_EQ(nk_eval_srf_grid(1.3, 0.4, 1, 2, s, grid), 1);
+    double H[10][3];
+    double* out[10];
+    for (int i = 0; i < 10; ++i)
+        out[i] = H[i];
+    ASSERT_GE(HR_EvNurbSrf(&tk.srf, nullptr, 1.3, 0.4, 3, 1, out), 0);
+    // (1, 2) lists S, Su, Sv, Suv, Svv; in the toolkit's order 0, 1, 2, 4, 5.
+    const struct { NK_DRV_NODE* nd; int hr; } want[] = {
+        {grid, 0}, {grid->unext, 1}, {grid->vnext, 2}, {grid->vnext->unext, 4},
+        {grid->vnext->vnext, 5}};
+    for (const auto& w : want)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(w.nd->Pw[c], H[w.hr][c], 1e-9 * (1 + std::fabs(H[w.hr][c])))
+                << "toolkit entry " << w.hr;
+    nk_free_srf(&s);
+}
+
+// At an interior knot the current span stays when the knot is its start or
+// its end; a direction then picks the side, and the domain end stops it.
+TEST(nk_eval_srf, SpanSearchAtKnots)
+{
+    NkStart();
+    zktest::SurfaceClassStub stub;
+    NK_SURFACE* s = Bicubic(0);
+    const double u0s[] = {0, 1, 2};
+    auto span_u = [&]() { return *s->node->u; };
+    auto span_v = [&]() { return *s->node->v; };
+    for (double start : u0s) {
+        EXPECT_EQ(nk_srf_find_span(start + 0.5, 0.5, s), 1);
+        EXPECT_EQ(span_u(), start);
+    }
+    // Current span [2, 3]: u = 2 keeps it; from [0, 1], u = 1 keeps [0, 1].
+    EXPECT_EQ(nk_srf_find_span(2, 0.5, s), 1);
+    EXPECT_EQ(span_u(), 2);
+    nk_srf_find_span(0.5, 0.5, s);
+    EXPECT_EQ(nk_srf_find_span(1, 0.5, s), 1);
+    EXPECT_EQ(span_u(), 0);
+    // A far search lands on the span ending (from below) or starting (from
+    // above) at the knot.
+    nk_srf_find_span(0.5, 0.5, s);
+    EXPECT_EQ(nk_srf_find_span(2, 0.5, s), 1);
+    EXPECT_EQ(span_u(), 1);
+    nk_srf_find_span(2.5, 0.5, s);
+    EXPECT_EQ(nk_srf_find_span(1, 0.5, s), 1);
+    EXPECT_EQ(span_u(), 1);
+    // Outside: 0 at the border span.
+    EXPECT_EQ(nk_srf_find_span(4, -1, s), 0);
+    EXPECT_EQ(span_u(), 2);
+    EXPECT_EQ(span_v(), 0);
+    // Directions at the knot u = 1.
+    nk_srf_find_span(0.5, 0.5, s);
+    EXPECT_EQ(nk_srf_find_span_dir(1, 0.5, 1, 0, s), 1);
+    EXPECT_EQ(span_u(), 1);
+    EXPECT_EQ(nk_srf_find_span_dir(1, 0.5, -1, 0, s), 1);
+    EXPECT_EQ(span_u(), 0);
+    EXPECT_EQ(nk_srf_find_span_dir(3, 1.5, 1, 0, s), 0);
+    EXPECT_EQ(nk_srf_find_span_dir(1, 1.5, 0, -1, s), 1);
+    EXPECT_EQ(span_v(), 0);
+    nk_free_srf(&s);
+}
+
+// A planar bilinear patch on [0, 1]^2 is evaluated from its corners; the
+// parameter square holds within 1e-10; the point is computed outside too.
+TEST(nk_eval_srf, BilinearPatch)
+{
+    NkStart();
+    zktest::SurfaceClassStub stub;
+    NK_SURFACE* s = MakeSurface(3, 1, 1, 1, 0, {0, 1}, {0, 1},
+                                {0, 0, 0, 2, 0, 0, 0, 3, 0, 2, 3, 0});
+    ASSERT_EQ(nk_srf_is_bilin(s), 1);
+    double P[3];
+    EXPECT_EQ(nk_eval_srf_pt(1 + 1e-11, 0.5, s, P), 1);
+    EXPECT_EQ(nk_eval_srf_pt(1 + 1e-9, 0.5, s, P), 0);
+    EXPECT_NEAR(P[0], 2 * (1 + 1e-9), 1e-15);
+    EXPECT_DOUBLE_EQ(P[1], 1.5);
+    s->stype = 0;
+    EXPECT_EQ(nk_srf_is_bilin(s), 0);
+    EXPECT_EQ(nk_eval_srf_pt(0.25, 0.5, s, P), 1);
+    EXPECT_DOUBLE_EQ(P[0], 0.5);
+    double st[2] = {0.25, 0.75}, uv[2], back[2];
+    nk_srf_uv_from_01(st, s, uv);
+    EXPECT_EQ(nk_srf_uv_to_01(back, s, uv), 0);
+    EXPECT_DOUBLE_EQ(back[1], 0.75);
+    nk_free_srf(&s);
+}
+
+// Power coefficients of S(x, y) = 1 + 2x + 3y + 4xy + 5x^2 y over
+// [0, 2] x [1, 3] (stype POWER), and in u, v themselves (POWER01).
+TEST(nk_eval_srf, PowerForm)
+{
+    NkStart();
+    zktest::SurfaceClassStub stub;
+    // c(i, j) of x^i y^j, rows by j.
+    const std::vector<double> c = {1, 2, 0, 3, 4, 5};
+    NK_SURFACE* s = MakeSurface(1, NK_POWER, 2, 1, 0, {0, 0, 2, 2}, {1, 3}, c);
+    NK_DRV_GRID2 g;
+    NK_DRV_NODE* grid = nk_init_drv_grid2(&g);
+    const double x = 0.25, y = 0.5;  // u = 0.5, v = 2
+    ASSERT_EQ(nk_eval_pow_srf_grid(0.5, 2, 2, 2, s, grid), 1);
+    EXPECT_DOUBLE_EQ(grid->Pw[0], 1 + 2 * x + 3 * y + 4 * x * y + 5 * x * x * y);
+    EXPECT_DOUBLE_EQ(grid->unext->Pw[0], (2 + 4 * y + 10 * x * y) / 2);
+    EXPECT_DOUBLE_EQ(grid->vnext->Pw[0], (3 + 4 * x + 5 * x * x) / 2);
+    EXPECT_DOUBLE_EQ(grid->unext->vnext->Pw[0], (4 + 10 * x) / 4);
+    EXPECT_DOUBLE_EQ(grid->unext->unext->Pw[0], 10 * y / 4);
+    EXPECT_EQ(grid->vnext->vnext->Pw[0], 0.0);
+    s->stype = NK_POWER01;
+    ASSERT_EQ(nk_eval_pow_srf_grid(x, y, 2, 2, s, grid), 1);
+    EXPECT_DOUBLE_EQ(grid->unext->vnext->Pw[0], 4 + 10 * x);
+    nk_free_srf(&s);
+}
+
+// The sphere octant of radius 2: points on the sphere, outward unit normals
+// (at the marked pole the axis itself), and normal curvature 1/2 in every
+// direction.
+TEST(nk_eval_srf, SphereNormalsAndCurvature)
+{
+    NkStart();
+    zktest::SurfaceClassStub stub;
+    const double r = 2;
+    NK_SURFACE* s = MakeSphereOctant(r);
+    const double uv[][2] = {{0.3, 0.2}, {0.7, 0.9}, {0, 0}, {1, 0.5}};
+    for (const auto& p : uv) {
+        double P[3], N[3];
+        EXPECT_EQ(nk_srf_pt_norm(p[0], p[1], s, P, N), 0);
+        EXPECT_NEAR(nk_v_len(P, 3), r, 1e-14);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(N[c], P[c] / r, 1e-14);
+        const double dirs[][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}, {1, -2, 0.5}};
+        for (const auto& D0 : dirs) {
+            // D projected into the tangent plane, turned by N x D.
+            double D[3];
+            nk_v_add_sc(D0, -nk_v_dot(D0, N, 3), N, D, 3);
+            if (nk_v_len(D, 3) < 1e-3)
+                continue;
+            double k = 0;
+            int err = 0;
+            ASSERT_EQ(nk_srf_plane_crvtr(p, D, 0, 0, s, &k, &err), 0);
+            EXPECT_NEAR(std::fabs(k), 1 / r, 1e-12) << p[0] << "," << p[1];
+            EXPECT_EQ(err, 0);
+        }
+    }
+    // The pole: Su vanishes along the top row; the normal is the axis.
+    for (double u : {0.0, 0.4, 1.0}) {
+        double P[3], N[3];
+        const int rc = nk_srf_pt_norm(u, 1, s, P, N);
+        EXPECT_TRUE(rc == 0 || rc == 1) << rc;
+        EXPECT_NEAR(N[0], 0, 1e-14);
+        EXPECT_NEAR(N[1], 0, 1e-14);
+        EXPECT_NEAR(N[2], 1, 1e-14);
+    }
+    // The flags decide alone when set; without them the collapsed top row
+    // is found from the control points.
+    EXPECT_EQ(nk_q_srf_pole(s, 0), 0);
+    s->polev = 0;
+    EXPECT_EQ(nk_q_srf_pole(s, 2), 1);
+    EXPECT_EQ(nk_q_srf_pole(s, 0), 0);
+    s->polev = 2;
+    double P[3], N[3];
+    EXPECT_EQ(nk_srf_mid_norm(s, P, N), 0);
+    nk_free_srf(&s);
+}
+
+// The normal routines refuse a surface that is not 3-D, and the parameter
+// direction of a direction along Su is exactly (1, 0).
+TEST(nk_eval_srf, NormalFailuresAndDirections)
+{
+    NkStart();
+    zktest::SurfaceClassStub stub;
+    NK_SURFACE* flat = MakeSurface(2, 0, 1, 1, 0, {0, 1}, {0, 1}, {0, 0, 1, 0, 0, 1, 1, 1});
+    double N[3];
+    EXPECT_EQ(nk_srf_norm(0.5, 0.5, flat, N), -1);
+    nk_free_srf(&flat);
+    const double Su[3] = {2, 0, 0}, Sv[3] = {1, 3, 0}, D[3] = {4, 0, 0};
+    double duv[2];
+    int err = 0;
+    EXPECT_EQ(nk_srf_dir_uv(D, Su, Sv, duv, &err), 0);
+    EXPECT_EQ(duv[0], 1.0);
+    EXPECT_EQ(duv[1], 0.0);
+    EXPECT_EQ(nk_srf_dir_uv(D, Su, Su, duv, &err), 3);
+    EXPECT_EQ(err, 3);
+    const double zero[3] = {0, 0, 0};
+    EXPECT_EQ(nk_srf_dir_uv(D, zero, zero, duv, &err), 2);
+    // Parallel partials away from a pole: a zero cross product gives -1.
+    NK_SURFACE* s = MakeSphereOctant(1);
+    s->polev = 0;
+    EXPECT_EQ(nk_srf_norm_calc(0.5, 0.5, s, Su, Su, nullptr, N), -1);
+    const double Sw[3] = {2, 1e-9, 0};
+    EXPECT_EQ(nk_srf_norm_calc(0.5, 0.5, s, Su, Sw, nullptr, N), 1);
+    nk_free_srf(&s);
+}
