@@ -302,6 +302,8 @@ static void wait_terminal(void)
 
 void ZkBackendWait(void)
 {
+    // A dialog waiting for its user takes the next answer first.
+    if (ZkDialogWait()) return;
     switch (ZkMode()) {
     case ZK_MODE_SCRIPT: wait_script(); break;
     case ZK_MODE_TERMINAL: wait_terminal(); break;

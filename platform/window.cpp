@@ -375,6 +375,7 @@ HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* title, D
                     HINSTANCE instance, void* param)
 {
     ZkClass* cls = find_class(class_name, instance, false);
+    if (!cls && ZkRegisterSystemClass(class_name)) cls = find_class(class_name, instance, false);
     if (!cls) return nullptr;
     bool child = (style & WS_CHILD) != 0;
     ZkWindow* pw = nullptr;

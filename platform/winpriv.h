@@ -132,3 +132,13 @@ void ZkTypeLine(const std::string& line);
 bool ZkPeekQuiet(MSG* msg);
 // Reports a fault of a test's script (automation) on the failure hook.
 void ZkAutoFail(const std::string& what);
+
+// ---- dialogs and controls (dialog.cpp, controls.cpp) ----
+
+// Registers the standard control class or the dialog class of that name
+// ("Button", "Edit", "#32770" ...) if it is one and not yet registered;
+// true when the class exists afterwards.
+bool ZkRegisterSystemClass(const char* name);
+// Headless: when a dialog is waiting for its user, reads and applies one
+// answer line; true when it did (the wait is over).
+bool ZkDialogWait(void);

@@ -1,0 +1,988 @@
+// dialog.cpp: dialogs from the program's templates. Creation of the dialog
+// and its controls, modal and modeless dialogs, the default dialog
+// procedure, the dialog keys, the item helpers, and the headless form: a
+// waiting dialog is printed and answered by lines.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/automation.h"
+#include "platform/dlgpriv.h"
+#include "platform/winpriv.h"
+
+// Base units of the default dialog font: a dialog unit is a quarter of the
+// width and an eighth of the height.
+static const int base_x = 6, base_y = 13;
+
+// ---- templates ----
+
+struct DialogTemplate {
+    ZkDialogDef def;
+    std::string caption, font;
+    std::vector<ZkDialogItemDef> items;
+    std::vector<std::string> classes, texts;
+    std::vector<bool> has_text;
+};
+
+static std::map<std::string, std::unique_ptr<DialogTemplate>> templates;
+
+static std::string lower(const std::string& s)
+{
+    std::string r = s;
+    for (char& c : r) c = (char)std::tolower((unsigned char)c);
+    return r;
+}
+
+static std::string template_key(const char* name)
+{
+    if (IS_INTRESOURCE(name)) return "#" + std::to_string((unsigned)(uintptr_t)name);
+    return lower(name);
+}
+
+BOOL ZkRegisterDialogResource(const char* name, const ZkDialogDef* def)
+{
+    if (!name || !def || def->count < 0 || (def->count > 0 && !def->items)) return FALSE;
+    if (!IS_INTRESOURCE(name) && !name[0]) return FALSE;
+    for (int i = 0; i < def->count; ++i)
+        if (!def->items[i].class_name || !def->items[i].class_name[0]) return FALSE;
+    auto t = std::make_unique<DialogTemplate>();
+    t->def = *def;
+    t->caption = def->caption ? def->caption : "";
+    t->font = def->font ? def->font : "";
+    t->items.assign(def->items, def->items + def->count);
+    for (const ZkDialogItemDef& it : t->items) {
+        t->classes.push_back(it.class_name);
+        t->texts.push_back(it.text ? it.text : "");
+        t->has_text.push_back(it.text != nullptr);
+    }
+    templates[template_key(name)] = std::move(t);
+    return TRUE;
+}
+
+// ---- dialog state ----
+
+struct DialogState {
+    bool modal;
+    bool ended;
+    INT_PTR result;
+    HWND owner;
+    int def_id;
+    HWND last_focus;
+    bool announced;              // printed headless since it last changed
+    std::vector<HWND> controls;  // in template order
+    HFONT font;                  // owned, null when the default font is used
+};
+
+static std::map<HWND, DialogState> dialogs;
+
+static DialogState* state_of(HWND dlg)
+{
+    auto it = dialogs.find(dlg);
+    return it == dialogs.end() ? nullptr : &it->second;
+}
+
+static bool is_dialog(HWND h) { return ZkWin(h) && state_of(h); }
+
+LONG GetDialogBaseUnits(void) { return MAKELONG(base_x, base_y); }
+
+BOOL MapDialogRect(HWND dialog, RECT* rc)
+{
+    if (!rc || !ZkWin(dialog)) return FALSE;
+    rc->left = rc->left * base_x / 4;
+    rc->right = rc->right * base_x / 4;
+    rc->top = rc->top * base_y / 8;
+    rc->bottom = rc->bottom * base_y / 8;
+    return TRUE;
+}
+
+static bool tab_stop(HWND h)
+{
+    DWORD s = (DWORD)GetWindowLong(h, GWL_STYLE);
+    // The control's own visibility: a dialog not shown yet still has an order.
+    return (s & WS_TABSTOP) && (s & WS_VISIBLE) && IsWindowEnabled(h);
+}
+
+// Controls of a dialog in template order (controls the program created
+// itself follow).
+static std::vector<HWND> controls_of(HWND dlg)
+{
+    std::vector<HWND> out;
+    DialogState* st = state_of(dlg);
+    if (st)
+        for (HWND h : st->controls)
+            if (ZkWin(h) && GetParent(h) == dlg) out.push_back(h);
+    // Children the program added: z-order bottom first is creation order.
+    std::vector<HWND> extra;
+    for (HWND c = GetWindow(dlg, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT))
+        if (std::find(out.begin(), out.end(), c) == out.end()) extra.push_back(c);
+    out.insert(out.end(), extra.rbegin(), extra.rend());
+    return out;
+}
+
+static HWND control_of(HWND dlg, HWND h)
+{
+    while (h && GetParent(h) && GetParent(h) != dlg && (GetWindowLong(h, GWL_STYLE) & WS_CHILD))
+        h = GetParent(h);
+    return h && GetParent(h) == dlg ? h : nullptr;
+}
+
+HWND GetNextDlgTabItem(HWND dialog, HWND ctl, BOOL previous)
+{
+    std::vector<HWND> cs = controls_of(dialog);
+    if (cs.empty()) return nullptr;
+    int n = (int)cs.size();
+    ctl = control_of(dialog, ctl);
+    int start = -1;
+    for (int i = 0; i < n; ++i)
+        if (cs[i] == ctl) start = i;
+    if (start < 0) start = previous ? 0 : n - 1;
+    for (int k = 1; k <= n; ++k) {
+        int i = ((start + (previous ? -k : k)) % n + n) % n;
+        if (tab_stop(cs[i])) return cs[i];
+    }
+    return nullptr;
+}
+
+HWND GetNextDlgGroupItem(HWND dialog, HWND ctl, BOOL previous)
+{
+    std::vector<HWND> cs = controls_of(dialog);
+    ctl = control_of(dialog, ctl);
+    int n = (int)cs.size(), at = -1;
+    for (int i = 0; i < n; ++i)
+        if (cs[i] == ctl) at = i;
+    if (at < 0) return nullptr;
+    // The group runs from the control with WS_GROUP at or before ctl to the
+    // one before the next WS_GROUP.
+    int first = at;
+    while (first > 0 && !(GetWindowLong(cs[first], GWL_STYLE) & WS_GROUP)) --first;
+    int last = at;
+    while (last + 1 < n && !(GetWindowLong(cs[last + 1], GWL_STYLE) & WS_GROUP)) ++last;
+    int len = last - first + 1;
+    for (int k = 1; k <= len; ++k) {
+        int i = first + (((at - first) + (previous ? -k : k)) % len + len) % len;
+        if ((GetWindowLong(cs[i], GWL_STYLE) & WS_VISIBLE) && IsWindowEnabled(cs[i])) return cs[i];
+    }
+    return ctl;
+}
+
+// ---- creation ----
+
+static HWND create_dialog(HINSTANCE instance, const char* name, HWND owner, DLGPROC proc,
+                          LPARAM param, bool modal)
+{
+    if (!name) return nullptr;
+    auto it = templates.find(template_key(name));
+    if (it == templates.end()) return nullptr;
+    const DialogTemplate& t = *it->second;
+    if (owner && !ZkWin(owner)) return nullptr;
+    HWND top_owner = owner ? (HWND)ZkTopLevelOf(ZkWin(owner)) : nullptr;
+
+    RECT client = {0, 0, t.def.cx * base_x / 4, t.def.cy * base_y / 8};
+    DWORD style = t.def.style & ~(WS_VISIBLE | WS_CHILD);
+    if (!(style & WS_POPUP) && !(style & WS_CAPTION)) style |= WS_POPUP;
+    RECT wr = client;
+    AdjustWindowRectEx(&wr, style, FALSE, t.def.ex_style);
+    int w = wr.right - wr.left, h = wr.bottom - wr.top;
+    int x, y;
+    if ((t.def.style & DS_CENTER) || !top_owner) {
+        x = (ZkScreenWidth() - w) / 2;
+        y = (ZkScreenHeight() - h) / 2;
+    } else {
+        POINT o = {t.def.x * base_x / 4, t.def.y * base_y / 8};
+        ClientToScreen(top_owner, &o);
+        x = o.x;
+        y = o.y;
+    }
+    HWND dlg = CreateWindowEx(t.def.ex_style, "#32770", t.caption.c_str(), style, x, y, w, h,
+                              top_owner, nullptr, instance, nullptr);
+    if (!dlg) return nullptr;
+    DialogState& st = dialogs[dlg];
+    st = DialogState{};
+    st.modal = modal;
+    st.owner = top_owner;
+    if (!t.font.empty()) {
+        int pt = t.def.point_size > 0 ? t.def.point_size : 8;
+        st.font = CreateFont(-(pt * 96 + 36) / 72, 0, 0, 0, FW_NORMAL, 0, 0, 0, 0, 0, 0, 0, 0,
+                             t.font.c_str());
+    }
+    HFONT font = st.font ? st.font : ZkDialogFont();
+    SetWindowLongPtr(dlg, DWLP_DLGPROC, (LONG_PTR)proc);
+
+    for (size_t i = 0; i < t.items.size(); ++i) {
+        const ZkDialogItemDef& d = t.items[i];
+        DWORD s = d.style | WS_CHILD;
+        if (d.ex_style & ZK_DLGITEM_HIDDEN) s &= ~WS_VISIBLE;
+        else s |= WS_VISIBLE;
+        RECT r = {d.x, d.y, d.x + d.cx, d.y + d.cy};
+        MapDialogRect(dlg, &r);
+        HWND c = CreateWindowEx(d.ex_style & ~ZK_DLGITEM_HIDDEN, t.classes[i].c_str(),
+                                t.has_text[i] ? t.texts[i].c_str() : nullptr, s, r.left, r.top,
+                                r.right - r.left, r.bottom - r.top, dlg,
+                                (HMENU)(uintptr_t)(UINT)d.id, instance, nullptr);
+        if (!ZkWin(dlg)) return nullptr;
+        if (!c) {
+            // A control that cannot be made fails the whole dialog.
+            DestroyWindow(dlg);
+            return nullptr;
+        }
+        SendMessage(c, WM_SETFONT, (WPARAM)font, FALSE);
+        DialogState* s2 = state_of(dlg);
+        if (!s2) return nullptr;
+        s2->controls.push_back(c);
+        if (!s2->def_id && ZkControlKind(c) == ZK_CTL_BUTTON &&
+            (d.style & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            s2->def_id = d.id;
+    }
+    if (!state_of(dlg)->def_id && GetDlgItem(dlg, IDOK)) state_of(dlg)->def_id = IDOK;
+
+    HWND first = GetNextDlgTabItem(dlg, nullptr, FALSE);
+    LRESULT r = SendMessage(dlg, WM_INITDIALOG, (WPARAM)first, param);
+    if (!ZkWin(dlg)) return nullptr;
+    if (r && first && ZkWin(first)) {
+        SetFocus(first);
+        if (ZkControlKind(first) == ZK_CTL_EDIT) SendMessage(first, EM_SETSEL, 0, -1);
+    }
+    if (modal || (t.def.style & WS_VISIBLE)) ShowWindow(dlg, SW_SHOW);
+    return ZkWin(dlg) ? dlg : nullptr;
+}
+
+HWND CreateDialogParam(HINSTANCE instance, const char* template_name, HWND owner, DLGPROC proc,
+                       LPARAM param)
+{
+    return create_dialog(instance, template_name, owner, proc, param, false);
+}
+
+HWND CreateDialog(HINSTANCE instance, const char* template_name, HWND owner, DLGPROC proc)
+{
+    return CreateDialogParam(instance, template_name, owner, proc, 0);
+}
+
+INT_PTR DialogBoxParam(HINSTANCE instance, const char* template_name, HWND owner, DLGPROC proc,
+                       LPARAM param)
+{
+    HWND top_owner = ZkWin(owner) ? (HWND)ZkTopLevelOf(ZkWin(owner)) : nullptr;
+    bool owner_enabled = top_owner && IsWindowEnabled(top_owner);
+    if (owner_enabled) EnableWindow(top_owner, FALSE);
+    HWND dlg = create_dialog(instance, template_name, owner, proc, param, true);
+    INT_PTR result = -1;
+    if (dlg) {
+        result = 0;
+        while (true) {
+            DialogState* st = state_of(dlg);
+            if (!st || !ZkWin(dlg)) break;
+            if (st->ended) {
+                result = st->result;
+                break;
+            }
+            MSG m;
+            BOOL got = GetMessage(&m, nullptr, 0, 0);
+            if (got == 0) {
+                PostQuitMessage((int)m.wParam);
+                break;
+            }
+            if (got < 0) break;
+            if (!IsDialogMessage(dlg, &m)) {
+                TranslateMessage(&m);
+                DispatchMessage(&m);
+            }
+        }
+    }
+    if (owner_enabled && ZkWin(top_owner)) EnableWindow(top_owner, TRUE);
+    if (dlg && ZkWin(dlg)) DestroyWindow(dlg);
+    if (top_owner && ZkWin(top_owner) && IsWindowVisible(top_owner)) SetActiveWindow(top_owner);
+    return result;
+}
+
+INT_PTR DialogBox(HINSTANCE instance, const char* template_name, HWND owner, DLGPROC proc)
+{
+    return DialogBoxParam(instance, template_name, owner, proc, 0);
+}
+
+BOOL EndDialog(HWND dialog, INT_PTR result)
+{
+    DialogState* st = state_of(dialog);
+    if (!st || !ZkWin(dialog) || !st->modal) return FALSE;
+    st->ended = true;
+    st->result = result;
+    // Wake the dialog's loop even when nothing else is queued.
+    PostMessage(dialog, WM_NULL, 0, 0);
+    ShowWindow(dialog, SW_HIDE);
+    return TRUE;
+}
+
+// ---- default dialog procedure ----
+
+static bool returns_value(UINT msg)
+{
+    return (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) || msg == WM_INITDIALOG ||
+           msg == WM_QUERYDRAGICON;
+}
+
+static void set_focus_control(HWND dlg, HWND c)
+{
+    if (!c) return;
+    SetFocus(c);
+    if (ZkControlKind(c) == ZK_CTL_EDIT) SendMessage(c, EM_SETSEL, 0, -1);
+    DialogState* st = state_of(dlg);
+    if (st) st->last_focus = c;
+}
+
+LRESULT DefDlgProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
+{
+    DLGPROC proc = (DLGPROC)GetWindowLongPtr(dlg, DWLP_DLGPROC);
+    if (proc) {
+        SetWindowLongPtr(dlg, DWLP_MSGRESULT, 0);
+        INT_PTR r = proc(dlg, msg, wp, lp);
+        if (!ZkWin(dlg)) return r;
+        if (r) return returns_value(msg) ? r : GetWindowLongPtr(dlg, DWLP_MSGRESULT);
+        if (msg == WM_INITDIALOG) return 0;
+    }
+    DialogState* st = state_of(dlg);
+    switch (msg) {
+    case WM_CLOSE: {
+        HWND cancel = GetDlgItem(dlg, IDCANCEL);
+        if (!cancel || IsWindowEnabled(cancel))
+            SendMessage(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)cancel);
+        return 0;
+    }
+    case WM_SETFOCUS: {
+        HWND c = st && st->last_focus && IsChild(dlg, st->last_focus) ? st->last_focus
+                                                                       : GetNextDlgTabItem(dlg, nullptr, FALSE);
+        if (c && IsWindowEnabled(c)) set_focus_control(dlg, c);
+        return 0;
+    }
+    case WM_ACTIVATE:
+        if (LOWORD(wp) == WA_INACTIVE) {
+            HWND f = GetFocus();
+            if (st && f && IsChild(dlg, f)) st->last_focus = f;
+        } else {
+            HWND f = GetFocus();
+            if (!f || !IsChild(dlg, f)) SendMessage(dlg, WM_SETFOCUS, 0, 0);
+        }
+        return 0;
+    case DM_GETDEFID:
+        return st && st->def_id ? (LRESULT)MAKELONG(st->def_id, DC_HASDEFID) : 0;
+    case DM_SETDEFID: {
+        if (!st) return FALSE;
+        HWND old = GetDlgItem(dlg, st->def_id);
+        if (old && ZkControlKind(old) == ZK_CTL_BUTTON &&
+            (GetWindowLong(old, GWL_STYLE) & BS_TYPEMASK) == BS_DEFPUSHBUTTON)
+            SendMessage(old, BM_SETSTYLE, BS_PUSHBUTTON, TRUE);
+        st->def_id = (int)wp;
+        HWND now = GetDlgItem(dlg, (int)wp);
+        if (now && ZkControlKind(now) == ZK_CTL_BUTTON &&
+            (GetWindowLong(now, GWL_STYLE) & BS_TYPEMASK) == BS_PUSHBUTTON)
+            SendMessage(now, BM_SETSTYLE, BS_DEFPUSHBUTTON, TRUE);
+        return TRUE;
+    }
+    case WM_NEXTDLGCTL: {
+        HWND c = lp ? (HWND)wp : GetNextDlgTabItem(dlg, GetFocus(), wp ? TRUE : FALSE);
+        set_focus_control(dlg, c);
+        return 0;
+    }
+    case WM_GETDLGCODE:
+        return 0;
+    case WM_NCDESTROY:
+        if (st && st->font) DeleteObject(st->font);
+        dialogs.erase(dlg);
+        return DefWindowProc(dlg, msg, wp, lp);
+    }
+    if (msg >= WM_CTLCOLORMSGBOX && msg <= WM_CTLCOLORSTATIC) return 0;
+    return DefWindowProc(dlg, msg, wp, lp);
+}
+
+// ---- dialog keys ----
+
+static void press_button(HWND dlg, int id)
+{
+    HWND b = GetDlgItem(dlg, id);
+    if (b && !IsWindowEnabled(b)) return;
+    if (b && ZkControlKind(b) == ZK_CTL_BUTTON)
+        SendMessage(b, BM_CLICK, 0, 0);
+    else
+        SendMessage(dlg, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), (LPARAM)b);
+}
+
+static int default_id(HWND dlg)
+{
+    LRESULT r = SendMessage(dlg, DM_GETDEFID, 0, 0);
+    return HIWORD(r) == DC_HASDEFID ? (int)(short)LOWORD(r) : IDOK;
+}
+
+static bool is_push_button(HWND h)
+{
+    if (ZkControlKind(h) != ZK_CTL_BUTTON) return false;
+    DWORD t = GetWindowLong(h, GWL_STYLE) & BS_TYPEMASK;
+    return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON || t == BS_OWNERDRAW;
+}
+
+BOOL IsDialogMessage(HWND dlg, MSG* m)
+{
+    if (!m || !ZkWin(dlg) || !m->hwnd || (m->hwnd != dlg && !IsChild(dlg, m->hwnd))) return FALSE;
+    if (m->message == WM_KEYDOWN) {
+        LRESULT code = SendMessage(m->hwnd, WM_GETDLGCODE, m->wParam, (LPARAM)m);
+        if (!ZkWin(dlg)) return TRUE;
+        bool shift = GetKeyState(VK_SHIFT) < 0;
+        switch (m->wParam) {
+        case VK_TAB:
+            if (code & (DLGC_WANTTAB | DLGC_WANTALLKEYS)) break;
+            set_focus_control(dlg, GetNextDlgTabItem(dlg, GetFocus(), shift ? TRUE : FALSE));
+            return TRUE;
+        case VK_LEFT:
+        case VK_UP:
+        case VK_RIGHT:
+        case VK_DOWN: {
+            if (code & (DLGC_WANTARROWS | DLGC_WANTALLKEYS)) break;
+            bool back = m->wParam == VK_LEFT || m->wParam == VK_UP;
+            HWND next = GetNextDlgGroupItem(dlg, GetFocus(), back ? TRUE : FALSE);
+            if (next) {
+                set_focus_control(dlg, next);
+                if (ZkControlKind(next) == ZK_CTL_BUTTON &&
+                    (GetWindowLong(next, GWL_STYLE) & BS_TYPEMASK) == BS_AUTORADIOBUTTON)
+                    SendMessage(next, BM_CLICK, 0, 0);
+            }
+            return TRUE;
+        }
+        case VK_RETURN:
+            if (code & DLGC_WANTALLKEYS) break;
+            {
+                HWND f = GetFocus();
+                if (f && IsChild(dlg, f) && is_push_button(f))
+                    SendMessage(f, BM_CLICK, 0, 0);
+                else
+                    press_button(dlg, default_id(dlg));
+            }
+            return TRUE;
+        case VK_ESCAPE:
+            if (code & DLGC_WANTALLKEYS) break;
+            SendMessage(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(dlg, IDCANCEL));
+            return TRUE;
+        }
+    }
+    TranslateMessage(m);
+    DispatchMessage(m);
+    return TRUE;
+}
+
+// ---- item helpers ----
+
+BOOL SetDlgItemText(HWND dialog, int id, const char* text)
+{
+    HWND h = GetDlgItem(dialog, id);
+    return h ? SetWindowText(h, text) : FALSE;
+}
+
+UINT GetDlgItemText(HWND dialog, int id, char* buf, int size)
+{
+    HWND h = GetDlgItem(dialog, id);
+    if (!h) {
+        if (buf && size > 0) buf[0] = 0;
+        return 0;
+    }
+    return (UINT)GetWindowText(h, buf, size);
+}
+
+BOOL SetDlgItemInt(HWND dialog, int id, UINT value, BOOL is_signed)
+{
+    char text[32];
+    if (is_signed)
+        std::snprintf(text, sizeof text, "%d", (int)value);
+    else
+        std::snprintf(text, sizeof text, "%u", value);
+    return SetDlgItemText(dialog, id, text);
+}
+
+UINT GetDlgItemInt(HWND dialog, int id, BOOL* ok, BOOL is_signed)
+{
+    if (ok) *ok = FALSE;
+    char text[64];
+    HWND h = GetDlgItem(dialog, id);
+    if (!h || GetWindowTextLength(h) >= (int)sizeof text) return 0;
+    GetWindowText(h, text, sizeof text);
+    const char* p = text;
+    while (*p == ' ' || *p == '\t') ++p;
+    if (!*p || (!is_signed && *p == '-')) return 0;
+    errno = 0;
+    char* end = nullptr;
+    long long v = std::strtoll(p, &end, 10);
+    if (end == p || errno == ERANGE) return 0;
+    while (*end == ' ' || *end == '\t') ++end;
+    if (*end) return 0;
+    if (is_signed ? (v < INT_MIN || v > INT_MAX) : (v < 0 || v > (long long)UINT_MAX)) return 0;
+    if (ok) *ok = TRUE;
+    return (UINT)v;
+}
+
+BOOL CheckDlgButton(HWND dialog, int id, UINT check)
+{
+    HWND h = GetDlgItem(dialog, id);
+    if (!h) return FALSE;
+    SendMessage(h, BM_SETCHECK, check, 0);
+    return TRUE;
+}
+
+UINT IsDlgButtonChecked(HWND dialog, int id)
+{
+    HWND h = GetDlgItem(dialog, id);
+    return h ? (UINT)SendMessage(h, BM_GETCHECK, 0, 0) : 0;
+}
+
+BOOL CheckRadioButton(HWND dialog, int first, int last, int id)
+{
+    if (!ZkWin(dialog)) return FALSE;
+    for (int i = first; i <= last; ++i) {
+        HWND h = GetDlgItem(dialog, i);
+        if (h) SendMessage(h, BM_SETCHECK, i == id ? BST_CHECKED : BST_UNCHECKED, 0);
+    }
+    return TRUE;
+}
+
+LRESULT SendDlgItemMessage(HWND dialog, int id, UINT msg, WPARAM wp, LPARAM lp)
+{
+    HWND h = GetDlgItem(dialog, id);
+    return h ? SendMessage(h, msg, wp, lp) : 0;
+}
+
+// ---- the headless form ----
+
+static std::string without_mnemonic(const std::string& s)
+{
+    std::string r;
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '&') {
+            if (i + 1 < s.size() && s[i + 1] == '&') r += '&', ++i;
+            continue;
+        }
+        r += s[i];
+    }
+    return r;
+}
+
+static std::string trim(const std::string& s)
+{
+    size_t a = 0, b = s.size();
+    while (a < b && std::isspace((unsigned char)s[a])) ++a;
+    while (b > a && std::isspace((unsigned char)s[b - 1])) --b;
+    return s.substr(a, b - a);
+}
+
+static std::string text_of(HWND h)
+{
+    int n = GetWindowTextLength(h);
+    std::string s((size_t)std::max(n, 0) + 1, '\0');
+    int got = GetWindowText(h, s.data(), n + 1);
+    s.resize((size_t)std::max(got, 0));
+    return s;
+}
+
+static bool is_label(HWND h)
+{
+    if (ZkControlKind(h) != ZK_CTL_STATIC) return false;
+    DWORD t = GetWindowLong(h, GWL_STYLE) & SS_TYPEMASK;
+    return (t <= SS_RIGHT || t == SS_SIMPLE || t == SS_LEFTNOWORDWRAP) && GetWindowTextLength(h) > 0;
+}
+
+static bool is_group_box(HWND h)
+{
+    return ZkControlKind(h) == ZK_CTL_BUTTON && (GetWindowLong(h, GWL_STYLE) & BS_TYPEMASK) == BS_GROUPBOX;
+}
+
+// The name a person knows a control by: a button's own text, or the label
+// (static text) just before the control.
+static std::string label_of(HWND dlg, HWND h)
+{
+    ZkCtlKind k = ZkControlKind(h);
+    if (k == ZK_CTL_BUTTON || k == ZK_CTL_STATIC) {
+        std::string s = trim(without_mnemonic(text_of(h)));
+        if (!s.empty() && s.back() == ':') s.pop_back();
+        return trim(s);
+    }
+    std::vector<HWND> cs = controls_of(dlg);
+    for (size_t i = 0; i < cs.size(); ++i)
+        if (cs[i] == h) {
+            if (i > 0 && is_label(cs[i - 1])) {
+                std::string s = trim(without_mnemonic(text_of(cs[i - 1])));
+                if (!s.empty() && s.back() == ':') s.pop_back();
+                return trim(s);
+            }
+            break;
+        }
+    return "";
+}
+
+static bool is_answerable(HWND h)
+{
+    if (!IsWindowVisible(h)) return false;
+    switch (ZkControlKind(h)) {
+    case ZK_CTL_BUTTON: return !is_group_box(h);
+    case ZK_CTL_EDIT:
+    case ZK_CTL_LISTBOX:
+    case ZK_CTL_COMBOBOX:
+    case ZK_CTL_SCROLLBAR:
+    case ZK_CTL_UPDOWN: return true;
+    default: return false;
+    }
+}
+
+static std::vector<std::string> list_items(HWND h, bool combo, std::vector<bool>* selected)
+{
+    UINT count_msg = combo ? CB_GETCOUNT : LB_GETCOUNT;
+    UINT len_msg = combo ? CB_GETLBTEXTLEN : LB_GETTEXTLEN;
+    UINT text_msg = combo ? CB_GETLBTEXT : LB_GETTEXT;
+    int n = (int)SendMessage(h, count_msg, 0, 0);
+    std::vector<std::string> out;
+    bool strings = true;
+    if (!combo) {
+        DWORD s = GetWindowLong(h, GWL_STYLE);
+        strings = !(s & (LBS_OWNERDRAWFIXED | LBS_OWNERDRAWVARIABLE)) || (s & LBS_HASSTRINGS);
+    } else {
+        DWORD s = GetWindowLong(h, GWL_STYLE);
+        strings = !(s & (CBS_OWNERDRAWFIXED | CBS_OWNERDRAWVARIABLE)) || (s & CBS_HASSTRINGS);
+    }
+    int cur = combo ? (int)SendMessage(h, CB_GETCURSEL, 0, 0) : -1;
+    for (int i = 0; i < n; ++i) {
+        std::string t = "#" + std::to_string(i);
+        if (strings) {
+            int len = (int)SendMessage(h, len_msg, (WPARAM)i, 0);
+            if (len >= 0) {
+                std::string s((size_t)len + 1, '\0');
+                SendMessage(h, text_msg, (WPARAM)i, (LPARAM)s.data());
+                s.resize(std::strlen(s.c_str()));
+                t = s;
+            }
+        }
+        out.push_back(t);
+        if (selected)
+            selected->push_back(combo ? i == cur : SendMessage(h, LB_GETSEL, (WPARAM)i, 0) > 0);
+    }
+    return out;
+}
+
+static std::string value_of(HWND h)
+{
+    switch (ZkControlKind(h)) {
+    case ZK_CTL_EDIT: {
+        if (GetWindowLong(h, GWL_STYLE) & ES_PASSWORD) return std::string((size_t)GetWindowTextLength(h), '*');
+        return text_of(h);
+    }
+    case ZK_CTL_BUTTON: {
+        DWORD t = GetWindowLong(h, GWL_STYLE) & BS_TYPEMASK;
+        if (t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON || t == BS_OWNERDRAW) return "";
+        return std::to_string((int)SendMessage(h, BM_GETCHECK, 0, 0));
+    }
+    case ZK_CTL_LISTBOX:
+    case ZK_CTL_COMBOBOX: {
+        bool combo = ZkControlKind(h) == ZK_CTL_COMBOBOX;
+        std::vector<bool> sel;
+        std::vector<std::string> items = list_items(h, combo, &sel);
+        std::string v, all;
+        if (combo) v = text_of(h);
+        for (size_t i = 0; i < items.size(); ++i) {
+            if (!combo && sel[i]) v += (v.empty() ? "" : "; ") + items[i];
+            all += (i ? " | " : "") + items[i];
+        }
+        return v + "   (" + (items.empty() ? std::string("no items") : all) + ")";
+    }
+    case ZK_CTL_SCROLLBAR:
+    case ZK_CTL_UPDOWN: {
+        int mn, mx, pos;
+        ZkRangeOf(h, &mn, &mx, &pos);
+        return std::to_string(pos) + "   (" + std::to_string(mn) + ".." + std::to_string(mx) + ")";
+    }
+    default: return "";
+    }
+}
+
+static std::string describe(HWND dlg)
+{
+    std::string out = "[" + text_of(dlg) + "]\n";
+    std::string buttons;
+    int def = default_id(dlg);
+    for (HWND h : controls_of(dlg)) {
+        if (!is_answerable(h)) continue;
+        std::string name = label_of(dlg, h);
+        int id = GetDlgCtrlID(h);
+        std::string tag = name.empty() ? "[" + std::to_string(id) + "]" : name + " [" + std::to_string(id) + "]";
+        if (!IsWindowEnabled(h)) tag += " (disabled)";
+        if (is_push_button(h)) {
+            if (id == def) tag += " (default)";
+            buttons += (buttons.empty() ? "" : ", ") + tag;
+            continue;
+        }
+        out += "  " + tag + " = " + value_of(h) + "\n";
+    }
+    if (!buttons.empty()) out += "  buttons: " + buttons + "\n";
+    return out;
+}
+
+static HWND find_control(HWND dlg, const std::string& name)
+{
+    std::string want = lower(trim(without_mnemonic(name)));
+    if (!want.empty() && want.back() == ':') want = trim(want.substr(0, want.size() - 1));
+    bool number = !want.empty();
+    for (char c : want)
+        if (!(std::isdigit((unsigned char)c) || c == '-')) number = false;
+    std::vector<HWND> cs = controls_of(dlg);
+    for (HWND h : cs)
+        if (is_answerable(h) && lower(label_of(dlg, h)) == want) return h;
+    if (number)
+        for (HWND h : cs)
+            if (is_answerable(h) && GetDlgCtrlID(h) == std::atoi(want.c_str())) return h;
+    return nullptr;
+}
+
+static bool parse_int(const std::string& s, int* v)
+{
+    std::string t = trim(s);
+    if (t.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    long x = std::strtol(t.c_str(), &end, 10);
+    if (*end || errno == ERANGE || x < INT_MIN || x > INT_MAX) return false;
+    *v = (int)x;
+    return true;
+}
+
+static int find_item(const std::vector<std::string>& items, const std::string& want)
+{
+    std::string w = lower(trim(want));
+    for (size_t i = 0; i < items.size(); ++i)
+        if (lower(items[i]) == w) return (int)i;
+    if (w.size() > 1 && w[0] == '#') {
+        int k;
+        if (parse_int(w.substr(1), &k) && k >= 0 && k < (int)items.size()) return k;
+    }
+    return -1;
+}
+
+static std::vector<std::string> split_list(const std::string& s)
+{
+    std::vector<std::string> out;
+    size_t a = 0;
+    while (a <= s.size()) {
+        size_t b = s.find(';', a);
+        if (b == std::string::npos) b = s.size();
+        std::string part = trim(s.substr(a, b - a));
+        if (!part.empty()) out.push_back(part);
+        a = b + 1;
+    }
+    return out;
+}
+
+// Gives control h the value a person would give it; false with a reason
+// when the control cannot take it.
+static bool set_value(HWND dlg, HWND h, const std::string& value, std::string* why)
+{
+    std::string name = label_of(dlg, h);
+    if (name.empty()) name = std::to_string(GetDlgCtrlID(h));
+    if (!IsWindowEnabled(h)) {
+        *why = "\"" + name + "\" is disabled";
+        return false;
+    }
+    switch (ZkControlKind(h)) {
+    case ZK_CTL_EDIT:
+        if (GetWindowLong(h, GWL_STYLE) & ES_READONLY) {
+            *why = "\"" + name + "\" is read-only";
+            return false;
+        }
+        set_focus_control(dlg, h);
+        ZkEditUserType(h, trim(value));
+        return true;
+    case ZK_CTL_BUTTON: {
+        DWORD t = GetWindowLong(h, GWL_STYLE) & BS_TYPEMASK;
+        std::string v = lower(trim(value));
+        int want;
+        if (v == "1" || v == "on" || v == "yes" || v == "checked") want = BST_CHECKED;
+        else if (v == "0" || v == "off" || v == "no" || v == "unchecked") want = BST_UNCHECKED;
+        else if (v == "2") want = BST_INDETERMINATE;
+        else {
+            *why = "\"" + name + "\" takes 1 or 0";
+            return false;
+        }
+        if (t == BS_RADIOBUTTON || t == BS_AUTORADIOBUTTON) {
+            if (want == BST_UNCHECKED && SendMessage(h, BM_GETCHECK, 0, 0)) {
+                *why = "a radio button is cleared by choosing another of its group";
+                return false;
+            }
+        }
+        if (want == BST_INDETERMINATE && t != BS_3STATE && t != BS_AUTO3STATE) {
+            *why = "\"" + name + "\" takes 1 or 0";
+            return false;
+        }
+        set_focus_control(dlg, h);
+        // Click until it shows the state (a 3-state box cycles); a box the
+        // procedure never changes stops after three clicks.
+        for (int k = 0; k < 3 && ZkWin(h) && (int)SendMessage(h, BM_GETCHECK, 0, 0) != want; ++k)
+            SendMessage(h, BM_CLICK, 0, 0);
+        return true;
+    }
+    case ZK_CTL_LISTBOX: {
+        std::vector<std::string> items = list_items(h, false, nullptr);
+        DWORD s = GetWindowLong(h, GWL_STYLE);
+        bool multi = (s & (LBS_MULTIPLESEL | LBS_EXTENDEDSEL)) != 0;
+        std::vector<std::string> wanted = multi ? split_list(value) : std::vector<std::string>{trim(value)};
+        std::vector<int> idx;
+        for (const std::string& w : wanted) {
+            int i = find_item(items, w);
+            if (i < 0) {
+                *why = "\"" + name + "\" has no item \"" + w + "\"";
+                return false;
+            }
+            idx.push_back(i);
+        }
+        if (!multi && idx.empty()) {
+            *why = "\"" + name + "\" needs an item";
+            return false;
+        }
+        set_focus_control(dlg, h);
+        ZkListUserSelect(h, idx);
+        return true;
+    }
+    case ZK_CTL_COMBOBOX: {
+        std::vector<std::string> items = list_items(h, true, nullptr);
+        int i = find_item(items, value);
+        set_focus_control(dlg, h);
+        if (i >= 0) {
+            ZkComboUserSelect(h, i);
+            return true;
+        }
+        HWND e = ZkComboEdit(h);
+        if (!e) {
+            *why = "\"" + name + "\" has no item \"" + trim(value) + "\"";
+            return false;
+        }
+        ZkEditUserType(e, trim(value));
+        return true;
+    }
+    case ZK_CTL_SCROLLBAR:
+    case ZK_CTL_UPDOWN: {
+        int v;
+        if (!parse_int(value, &v)) {
+            *why = "\"" + name + "\" takes a whole number";
+            return false;
+        }
+        int mn, mx, pos;
+        ZkRangeOf(h, &mn, &mx, &pos);
+        v = std::clamp(v, std::min(mn, mx), std::max(mn, mx));
+        if (ZkControlKind(h) == ZK_CTL_SCROLLBAR)
+            ZkScrollUserSet(h, v);
+        else if (v != pos)
+            ZkUpDownUserStep(h, v - pos);
+        return true;
+    }
+    default:
+        *why = "\"" + name + "\" takes no value";
+        return false;
+    }
+}
+
+// Applies one answer line to the dialog.
+static void apply_answer(HWND dlg, const std::string& raw)
+{
+    std::string line = trim(raw);
+    if (line.empty()) {
+        press_button(dlg, default_id(dlg));
+        return;
+    }
+    size_t eq = line.find('=');
+    if (eq != std::string::npos) {
+        std::string name = trim(line.substr(0, eq));
+        HWND h = find_control(dlg, name);
+        if (!h) {
+            ZkPromptRefused("the dialog has no control \"" + name + "\"");
+            return;
+        }
+        std::string why;
+        if (!set_value(dlg, h, line.substr(eq + 1), &why)) ZkPromptRefused(why);
+        return;
+    }
+    HWND h = find_control(dlg, line);
+    if (h && ZkControlKind(h) == ZK_CTL_BUTTON) {
+        if (!IsWindowEnabled(h)) {
+            ZkPromptRefused("\"" + line + "\" is disabled");
+            return;
+        }
+        set_focus_control(dlg, h);
+        SendMessage(h, BM_CLICK, 0, 0);
+        DialogState* st = state_of(dlg);
+        if (st && is_push_button(h)) st->announced = false;
+        return;
+    }
+    std::string l = lower(line);
+    if (!h && (l == "cancel" || l == "esc" || l == "escape")) {
+        SendMessage(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(dlg, IDCANCEL));
+        return;
+    }
+    ZkPromptRefused(h ? "\"" + line + "\" is not a button; give it a value with \"" + line + " = ...\""
+                      : "the dialog has no control \"" + line + "\"");
+}
+
+// The dialog a person would answer now: the active window when it is a
+// dialog, else the top-most visible, enabled dialog.
+static HWND waiting_dialog(void)
+{
+    HWND a = GetActiveWindow();
+    if (is_dialog(a) && IsWindowVisible(a) && IsWindowEnabled(a)) return a;
+    for (HWND t : ZkTopLevelWindows())
+        if (is_dialog(t) && IsWindowVisible(t) && IsWindowEnabled(t)) return t;
+    return nullptr;
+}
+
+// Called when the program waits for input with nothing queued: a visible
+// dialog takes the next answer line. True when it did something.
+bool ZkDialogWait(void)
+{
+    HWND dlg = waiting_dialog();
+    if (!dlg) return false;
+    DialogState* st = state_of(dlg);
+    if (ZkMode() == ZK_MODE_AUTOMATION && ZkAutoPendingAnswers("dialog") == 0 && ZkAutoPendingSteps() > 0)
+        return false;  // the test drives the dialog with keys and clicks
+    std::string what = describe(dlg);
+    if (!st->announced && ZkMode() != ZK_MODE_AUTOMATION) ZkWriteOut(what + "name = value, or a button: ");
+    else if (ZkMode() != ZK_MODE_AUTOMATION) ZkWriteOut("> ");
+    st->announced = true;
+    std::string line;
+    if (!ZkPromptLine("dialog", what, &line)) {
+        // No answer: the dialog is cancelled; one that refuses goes anyway.
+        SendMessage(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(dlg, IDCANCEL));
+        DialogState* s2 = state_of(dlg);
+        if (s2 && ZkWin(dlg) && IsWindowVisible(dlg)) {
+            if (s2->modal) EndDialog(dlg, IDCANCEL);
+            else DestroyWindow(dlg);
+        }
+        return true;
+    }
+    apply_answer(dlg, line);
+    return true;
+}
+
+bool ZkPromptLine(const char* kind, const std::string& what, std::string* line)
+{
+    if (ZkMode() == ZK_MODE_AUTOMATION) {
+        if (ZkReadAnswerLine(kind, line)) return true;
+        std::string first = what.substr(0, what.find('\n'));
+        ZkAutoFail(std::string("unexpected ") + kind + " " + first + " with no answer queued");
+        return false;
+    }
+    if (!ZkReadAnswerLine(kind, line)) {
+        ZkWriteOut("\n");
+        return false;
+    }
+    if (ZkMode() == ZK_MODE_SCRIPT) ZkWriteOut(*line + "\n");
+    return true;
+}
+
+void ZkPromptRefused(const std::string& why)
+{
+    if (ZkMode() == ZK_MODE_AUTOMATION)
+        ZkAutoFail("refused answer: " + why);
+    else
+        ZkWriteOut(why + "\n");
+}
