@@ -272,6 +272,65 @@ int SetStatusPaneText(StatusBar* b, int index, const char* text)
     return 1;
 }
 
+// ---- accessors ---------------------------------------------------------------------
+
+int GetStatusPaneWidths(StatusBar* b, int max, int* widths, int* flags)
+{
+    if (!b) return 0;
+    int n = max < b->pane_count ? max : b->pane_count;
+    for (int i = 0; i < n; i++) {
+        const StatusPane* p = &b->panes[i];
+        if (widths) widths[i] = (p->right - p->left + 2) / b->char_width;
+        if (flags) flags[i] = p->flags;
+    }
+    return n < 0 ? 0 : n;
+}
+
+int GetStatusPaneRect(StatusBar* b, int index, RECT* rect)
+{
+    if (!b || index < 0 || index >= b->pane_count) return 0;
+    const StatusPane* p = &b->panes[index];
+    *rect = {p->left, p->top, p->right, p->bottom};
+    return 1;
+}
+
+int GetStatusPaneText(StatusBar* b, int index, char* buf, int size)
+{
+    if (size <= 0) return 0;
+    buf[0] = 0;
+    if (!b || index < 0 || index >= b->pane_count || !b->panes[index].text) return 0;
+    snprintf(buf, (size_t)size, "%s", b->panes[index].text);
+    return (int)strlen(buf);
+}
+
+int GetStatusPaneFlags(StatusBar* b, int index)
+{
+    if (!b || index < 0 || index >= b->pane_count) return -1;
+    return b->panes[index].flags;
+}
+
+int SetStatusPaneFlags(StatusBar* b, int index, int flags)
+{
+    if (!b || index < 0 || index >= b->pane_count) return -1;
+    StatusPane* p = &b->panes[index];
+    int old = p->flags;
+    if (flags < 0) return old;
+    p->flags = flags;
+    if ((old ^ flags) & STATUS_DIMMED) {
+        RECT r = {p->left, p->top, p->right, p->bottom};
+        InvalidateRect(b->window, &r, TRUE);
+    }
+    return old;
+}
+
+int SetStatusPaneDimmed(StatusBar* b, int index, int dimmed)
+{
+    int flags = GetStatusPaneFlags(b, index);
+    if (flags < 0) return -1;
+    flags = dimmed ? flags | STATUS_DIMMED : flags & ~STATUS_DIMMED;
+    return SetStatusPaneFlags(b, index, flags);
+}
+
 int GetStatusBarHeight(void)
 {
     return TheStatusBar ? TheStatusBar->height : 0;
