@@ -423,14 +423,22 @@ int nk_eval_bs_hom(double t, int nd, NK_SPLINE* bs, NK_CPOINT* cpl);
 
 // Spline queries and conversions used by the class operations.
 int nk_q_bs_bez(NK_SPLINE* bs);   // 1 for one span in Bezier form
-int nk_q_crv_form(void* crv, double ktol, double dtol); // 2 periodic, 1 closed, 0 open
+// Closure form of a spline or curve by its geometry: 2 periodic (wrapped
+// knots within ktol, wrapped points within dtol), 1 closed, 0 open.
+int nk_q_crv_form(void* crv, double ktol, double dtol);
+// Copies the knots into a spline of the same structure: new cells, runs of
+// shared cells kept shared.
 void nk_bs_kn_copy(const NK_SPLINE* src, NK_SPLINE* dst);
-NK_SPLINE* nk_bs_make_rat(NK_SPLINE* bs);
-void nk_bs_to_hom(NK_SPLINE* bs);
-void nk_bs_to_nonhom(NK_SPLINE* bs);
+NK_SPLINE* nk_bs_make_rat(NK_SPLINE* bs);  // weights 1, rat 1; returns bs
+void nk_bs_to_hom(NK_SPLINE* bs);          // rat 1 -> -1
+void nk_bs_to_nonhom(NK_SPLINE* bs);       // rat -1 -> 1, box recomputed
+// Splits at t: the spline keeps the part after t, the part before is
+// returned (linked before it in the ring); NULL at the start, the spline
+// itself at the end.
 NK_SPLINE* nk_bs_split_at(NK_SPLINE* bs, double t);
 NK_CURVE* nk_crv_split_at(NK_CURVE* crv, double t);
-NK_SPLINE* nk_crv_to_bs(NK_CURVE* crv);
+NK_SPLINE* nk_crv_to_bs(NK_CURVE* crv);    // one spline equal to the curve
+// Parameter of the spline's point nearest P; *found 1 when one was found.
 int nk_bs_near_pt(NK_SPLINE* bs, const double* P, double* t, int* found);
 // Box of a procedural spline into box (whole spline when span_only is 0);
 // 0, 1 when the spline has no procedure or an unusable start span.
@@ -443,6 +451,11 @@ void* nk_list_next(NK_LIST* list);
 
 // ===== min-max box helpers ===================================================
 
+// Arithmetic on boxes of a dimension the caller passes. The helpers do not
+// look for the empty mark (max[0] < min[0]): they treat its corners as
+// ordinary values. out may be an input. Only nk_box_read allocates.
+// union / add_pt: the smallest box holding both (a NULL input: a copy of
+// the other; for add_pt a NULL box gives the point's degenerate box).
 void nk_box_union(const NK_MMBOX* a, const NK_MMBOX* b, NK_MMBOX* out, int dim);
 void nk_box_add_pt(const NK_MMBOX* box, const double* P, NK_MMBOX* out, int dim);
 void nk_box_copy(const NK_MMBOX* src, NK_MMBOX* dst, int dim);
@@ -458,12 +471,18 @@ int nk_box_seg_isect(const NK_MMBOX* box, const double* P0, const double* P1,
                      int dim, double eps);
 void nk_box_center(const NK_MMBOX* box, double* out, int dim);
 double nk_box_volume(const NK_MMBOX* box);
+// translate / scale (about P): 0, -1 for a missing box, corner or vector.
 int nk_box_translate(NK_MMBOX* box, const double* V, int dim);
 int nk_box_scale(NK_MMBOX* box, const double* P, double s, int dim);
+// 0 valid (or NULL); 1 dim < 0; 2, 3 corners with dim 0; 4, 5 a missing
+// corner; 6 some max < min.
 int nk_box_check(const NK_MMBOX* box, int dim);
+// 0 when the corners agree within 1/100 of a's diagonal, else 4 (min) or
+// 5 (max); 3 for dim < 0; 0 when either box is NULL.
 int nk_box_compare(const NK_MMBOX* a, const NK_MMBOX* b, int dim);
 int nk_box_nbytes(const NK_MMBOX* box, int dim);
 int nk_box_print(const NK_MMBOX* box, int dim);
+// Stream form: i32 dim (0 for no box), min corner, max corner. 0 or -1.
 int nk_box_write(const NK_MMBOX* box, int dim, void* stream);
 // A new box read from the stream; NULL on a short read or a dimension
 // outside 1 .. NK_MAX_DIM.
