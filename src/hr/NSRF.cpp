@@ -656,21 +656,26 @@ static void FreeNurbArrays(HR_Nurb* c)
     c->knot = nullptr;
 }
 
-static void ClearShape(HR_NurbSrf* s)
-{
-    s->dim = s->is_rat = 0;
-    s->order[0] = s->order[1] = 0;
-    s->cv_count[0] = s->cv_count[1] = 0;
-}
-
-int HR_RevolveNurb(const HR_ProfileInput* pInput, HR_NurbSrf* pNurbSrf)
+// The checks revolution and swing share: a surface (whose shape is
+// cleared) and a valid 3-D profile. 0 or HR_ILLEGAL_INPUT after a report.
+static int CheckProfileInput(const HR_ProfileInput* pInput, HR_NurbSrf* pNurbSrf)
 {
     HR_ILLEGAL_IF(!pNurbSrf);
-    ClearShape(pNurbSrf);
+    pNurbSrf->dim = pNurbSrf->is_rat = 0;
+    pNurbSrf->order[0] = pNurbSrf->order[1] = 0;
+    pNurbSrf->cv_count[0] = pNurbSrf->cv_count[1] = 0;
     HR_ILLEGAL_IF(!pInput);
     const HR_Nurb* profile = pInput->pProfileNurb;
     HR_ILLEGAL_IF_TEXT(HR_NURB_INVALID(profile), HR_PROFILE_INVALID_TEXT);
     HR_ILLEGAL_IF(pInput->pProfileNurb->dim != 3);
+    return 0;
+}
+
+int HR_RevolveNurb(const HR_ProfileInput* pInput, HR_NurbSrf* pNurbSrf)
+{
+    if (CheckProfileInput(pInput, pNurbSrf) != 0)
+        return HR_ILLEGAL_INPUT;
+    const HR_Nurb* profile = pInput->pProfileNurb;
     AxisFrame3 frame;
     if (!MakeAxisFrame(pInput->Point0, pInput->Point1, &frame)) {
         HR_ERROR("HR_RevolveNurb: Point0 = Point1");
@@ -701,12 +706,9 @@ int HR_RevolveNurb(const HR_ProfileInput* pInput, HR_NurbSrf* pNurbSrf)
 
 int HR_SwingNurb(const HR_ProfileInput* pInput, HR_NurbSrf* pNurbSrf)
 {
-    HR_ILLEGAL_IF(!pNurbSrf);
-    ClearShape(pNurbSrf);
-    HR_ILLEGAL_IF(!pInput);
+    if (CheckProfileInput(pInput, pNurbSrf) != 0)
+        return HR_ILLEGAL_INPUT;
     const HR_Nurb* profile = pInput->pProfileNurb;
-    HR_ILLEGAL_IF_TEXT(HR_NURB_INVALID(profile), HR_PROFILE_INVALID_TEXT);
-    HR_ILLEGAL_IF(pInput->pProfileNurb->dim != 3);
     const HR_Nurb* trajectory = pInput->pTrajectoryNurb;
     HR_ILLEGAL_IF_TEXT(
         HR_NURB_INVALID(trajectory),
