@@ -14,4 +14,5 @@ void RegisterCommandTable(void)
     RegisterCommand("U", Undo);
     RegisterCommand("Redo", Redo);
     RegisterCommand("PrintUndo", PrintUndo);
+    RegisterLayerCommands();
 }

@@ -400,8 +400,7 @@ void ShutDown(void)
     FreeCommandList();
     FreeUndoStacks();
     nk_exit();
-    // The drawing objects of the start-up defaults are stock objects and
-    // shared resources: nothing of them is the program's to free.
+    FreeGlobalDefaults();
     FreeToolboxes();
     FreeClassTable();
     FreeCommandBuffers();
