@@ -114,8 +114,8 @@ TEST(CIRCLE, ArcsSpansAndAccuracy)
         EXPECT_NEAR(n.c.knot[n.c.cv_count], r * c.angle, 1e-12);
         double radial, planar;
         MaxCircleError(n.c, C, r, N, &radial, &planar);
-        EXPECT_LE(radial, 1e-14 * 4) << c.angle;
-        EXPECT_LE(planar, 1e-14 * 4) << c.angle;
+        EXPECT_LE(radial, 1e-14) << c.angle;
+        EXPECT_LE(planar, 1e-14) << c.angle;
         // The midpoint of the parameter range is the arc's middle point.
         double P[3];
         HR_EvNurbPoint(&n.c, 0, 0.5 * r * c.angle, P);

@@ -134,6 +134,17 @@ TEST(NSRF, EvaluationMatchesCurvesAndDifferences)
             const double q = std::hypot(P[0], P[1]) - 5.0;
             EXPECT_NEAR(q * q + P[2] * P[2], 1.0, 1e-13);
         }
+    // A sphere at and near its poles, where Su vanishes.
+    OwnedSrf sp;
+    HR_Sphere sph = {};
+    HR_SetIdentityXform(sph.xform);
+    sph.radius = 1.5;
+    ASSERT_EQ(HR_NurbSphere(&sph, &sp.s), 0);
+    double v0, v1;
+    HR_GetNurbSrfDomain(&sp.s, 1, &v0, &v1);
+    for (double u : {0.4, 2.0, 5.5})
+        for (double v : {v0, v0 + 0.01, v1 - 0.3, v1})
+            CheckPartials(sp.s, u, v, 1e-4, 1e-6);
 }
 
 TEST(NSRF, BilinearAndHints)
