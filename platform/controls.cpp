@@ -279,8 +279,8 @@ void paint_button(HWND h, Ctl* c, HDC dc)
         DRAWITEMSTRUCT d = {ODT_BUTTON, (UINT)ctl_id(h), 0, ODA_DRAWENTIRE, state, h, dc, rc, 0};
         SendMessage(GetParent(h), WM_DRAWITEM, (WPARAM)ctl_id(h), (LPARAM)&d);
     } else if (t == BS_GROUPBOX) {
+        // Only the frame and the title: the controls inside show through.
         int fh = font_height(c);
-        FillRect(dc, &rc, ctl_brush(h, dc, WM_CTLCOLORSTATIC, COLOR_BTNFACE));
         RECT f = {rc.left, rc.top + fh / 2, rc.right, rc.bottom};
         edge(dc, f, true);
         if (!text.empty()) {
