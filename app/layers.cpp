@@ -4,6 +4,7 @@
 // them on the layers "Hidden" and "Frozen" and bringing them back.
 #include "app/app.h"
 #include "display/display.h"
+#include "platform/dialogs.h"
 #include "platform/gdi.h"
 
 #include <cctype>
@@ -115,6 +116,57 @@ int CompareLayerNames(const char* a, const char* b)
         if (ca != cb) return ca < cb ? -1 : 1;
         if (!ca) return 0;
     }
+}
+
+// ---- the layer choice ------------------------------------------------------------
+
+enum { LAYER_LIST = 101 };
+
+static const ZkDialogItemDef quick_layer_items[] = {
+    {"listbox", LAYER_LIST, nullptr, LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 7, 7, 120,
+     90, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 135, 7, 50, 14, 0},
+    {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 135, 24, 50, 14, 0},
+};
+static const ZkDialogDef quick_layer = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, "Set Current Layer", 0, 0, 192, 104,
+    nullptr, 0, quick_layer_items, 3, 0};
+
+static INT_PTR QuickLayerProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_INITDIALOG: {
+        const char* title = (const char*)lp;
+        SetWindowText(dlg, title ? title : "Choose a layer");
+        CenterWindow(dlg);
+        // Not sorted: a position in the list is a layer number.
+        for (int i = 0; i < Layers.count; i++)
+            SendDlgItemMessage(dlg, LAYER_LIST, LB_ADDSTRING, 0, (LPARAM)LayerAt(i)->name);
+        SendDlgItemMessage(dlg, LAYER_LIST, LB_SETCURSEL, (WPARAM)CurrentLayer, 0);
+        return TRUE;
+    }
+    case WM_COMMAND: {
+        int id = LOWORD(wp);
+        if (id == IDOK || (id == LAYER_LIST && HIWORD(wp) == LBN_DBLCLK)) {
+            EndDialog(dlg, SendDlgItemMessage(dlg, LAYER_LIST, LB_GETCURSEL, 0, 0));
+            return TRUE;
+        }
+        if (id == IDCANCEL) {
+            EndDialog(dlg, -1);
+            return TRUE;
+        }
+        return FALSE;
+    }
+    }
+    return FALSE;
+}
+
+int ChooseLayerDialog(const char* title)
+{
+    static bool registered;
+    if (!registered) registered = ZkRegisterDialogResource("QUICKLAYER", &quick_layer);
+    INT_PTR r = DialogBoxParam(AppInstance, "QUICKLAYER", MainWindow, QuickLayerProc, (LPARAM)title);
+    return (int16_t)r;
 }
 
 // ---- the commands --------------------------------------------------------------

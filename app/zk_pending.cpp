@@ -2,12 +2,6 @@
 // before they are built. Each reports itself and returns its failure value.
 #include "app/app.h"
 
-int ChooseLayerDialog(const char*)
-{
-    ZK_PENDING("ChooseLayerDialog");
-    return -1;
-}
-
 int BuildViewportGrid(Viewport*)
 {
     ZK_PENDING("BuildViewportGrid");

@@ -3,6 +3,7 @@
 // moving any object off its named layer, and the per-object layer tests.
 #include "app/app.h"
 #include "app_fixture.h"
+#include "platform/automation.h"
 
 #include <gtest/gtest.h>
 
@@ -144,6 +145,75 @@ TEST_F(Layer, SortKeepsObjectsAndCurrentLayerOnTheirNamedLayers) {
     EXPECT_STREQ(NameOf(c), "charlie");
     EXPECT_STREQ(NameOf(UndoHeader), "charlie");
     EXPECT_STREQ(At(CurrentLayer)->name, "bravo");
+}
+
+// The layer choice answered as a person picks a list entry and presses OK
+// or Cancel.
+struct LayerChoice : Layer {
+    void SetUp() override {
+        ZkAutoReset();
+        Layer::SetUp();
+    }
+    static void Choose(const char* layer) {
+        ZkAutoAnswer("dialog", (std::string("101 = ") + layer).c_str());
+        ZkAutoAnswer("dialog", "OK");
+    }
+};
+
+TEST_F(LayerChoice, SetLayerShowsAndThawsTheChosenLayer) {
+    FindOrCreateLayer("A");
+    int b = FindOrCreateLayer("B");
+    At(b)->visible = 0;
+    At(b)->selectable = 0;
+    DocumentModified = 0;
+    Choose("B");
+    Type("SetLayer");
+    EXPECT_EQ(CurrentLayer, b);
+    EXPECT_TRUE(At(b)->visible);
+    EXPECT_TRUE(At(b)->selectable);
+    EXPECT_EQ(DocumentModified, 1);
+
+    ZkAutoAnswer("dialog", "Cancel");
+    DocumentModified = 0;
+    Type("SetLayer");
+    EXPECT_EQ(CurrentLayer, b);
+    EXPECT_EQ(DocumentModified, 0);
+    EXPECT_EQ(ZkAutoFailureCount(), 0);
+}
+
+// A selected object on a layer that HideAll hides is deselected when the
+// command ends; ChangeLayer moves the selection only.
+TEST_F(LayerChoice, HideAllFreezeAllAndChangeLayer) {
+    Header* a = Add("A", true);
+    Header* keep = Add("Default", false);
+    Choose("Default");
+    Type("HideAll");
+    EXPECT_FALSE(At(FindLayer("A"))->visible);
+    EXPECT_TRUE(At(0)->visible);
+    EXPECT_EQ(CurrentLayer, 0);
+    EXPECT_FALSE(a->flags & HEADER_SELECTED);
+
+    Type("ShowAll");
+    a->flags |= HEADER_SELECTED;
+    Choose("A");
+    Type("ChangeLayer");
+    EXPECT_STREQ(NameOf(a), "A");
+    Choose("Default");
+    Type("ChangeLayer");
+    EXPECT_STREQ(NameOf(a), "Default");
+    EXPECT_STREQ(NameOf(keep), "Default");
+
+    FindOrCreateLayer("C");
+    Choose("C");
+    Type("FreezeAll");
+    EXPECT_EQ(CurrentLayer, FindLayer("C"));
+    EXPECT_FALSE(At(0)->selectable);
+    EXPECT_FALSE(At(FindLayer("A"))->selectable);
+    EXPECT_TRUE(At(FindLayer("C"))->selectable);
+    EXPECT_FALSE(a->flags & HEADER_SELECTED);
+    Type("ThawAll");
+    for (int i = 0; i < Layers.count; i++) EXPECT_TRUE(At(i)->selectable) << i;
+    EXPECT_EQ(ZkAutoFailureCount(), 0);
 }
 
 TEST_F(Layer, ObjectTestsRepairBadLayerNumbers) {
