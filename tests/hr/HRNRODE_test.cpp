@@ -114,9 +114,28 @@ TEST(HRNRODE, StepLimitAndCancel)
     EXPECT_EQ(cap.LastError(), "HR_NRodeint: too many steps.");
     EXPECT_EQ(y, 0.0);
 
+    // A first step of 0 becomes a hundredth of the range: the second
+    // derivative evaluation comes one such step later.
+    static std::vector<double> seen;
+    seen.clear();
+    auto record = [](void*, double t, const double*, double* d) {
+        seen.push_back(t);
+        d[0] = 1;
+        return 0;
+    };
+    y = 0;
+    ASSERT_EQ(HR_NRodeint(1, &y, 2, -2, 1e-6, 0, 0, 0, 1000, &nok, &nbad, record, nullptr,
+                          FixedStep, 0, nullptr, nullptr, nullptr),
+              0);
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen[0], 2.0);
+    EXPECT_DOUBLE_EQ(seen[1], 2.0 - 0.04);
+    EXPECT_NEAR(y, -4.0, 1e-12);
+
     static int polls;
     polls = 0;
     HR_CancelHook = [] { return ++polls >= 2 ? 1 : 0; };
+    y = 0;
     EXPECT_EQ(HR_NRodeint(1, &y, 0, 1, 1e-6, 0, 1.0 / 128, 0, 128, &nok, &nbad, Constant, nullptr,
                           FixedStep, 0, nullptr, nullptr, nullptr),
               HR_CANCEL);
