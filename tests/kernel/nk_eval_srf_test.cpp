@@ -270,3 +270,67 @@ TEST(nk_eval_srf, NormalFailuresAndDirections)
     EXPECT_EQ(nk_srf_norm_calc(0.5, 0.5, s, Su, Sw, nullptr, N), 1);
     nk_free_srf(&s);
 }
+
+namespace {
+
+int hook_routine, hook_errnum;
+
+int CaptureHook(int routine, int errnum, int, int, int* err)
+{
+    hook_routine = routine;
+    hook_errnum = errnum;
+    if (err)
+        *err = routine;
+    return routine;
+}
+
+}  // namespace
+
+// The span normal of the sphere points outwards; the curvature routine
+// reports a missing normal (1) and a direction without length (2) through
+// the error hook with its routine number, and a zero weight is refused
+// rather than divided by.
+TEST(nk_eval_srf, SpanNormalCurvatureFailuresAndZeroWeight)
+{
+    NkStart();
+    zktest::SurfaceClassStub stub;
+    NK_SURFACE* s = MakeSphereOctant(1);
+    NK_SRF_NORM rec = {};
+    rec.srf = s;
+    rec.uv[0] = 0.5;
+    rec.uv[1] = 0.5;
+    nk_srf_find_span(0.5, 0.5, s);
+    ASSERT_EQ(nk_srf_span_norm(&rec), 1);
+    for (int c = 0; c < 3; ++c)
+        EXPECT_NEAR(rec.N[c], rec.P[c], 1e-14);
+
+    NK_ERR_FN saved = nk_err_hook;
+    nk_err_hook = CaptureHook;
+    double P[3] = {0, 0, 0}, Su[3] = {1, 0, 0}, Sv[3] = {2, 0, 0}, Z[3] = {0, 0, 0};
+    NK_DRV_NODE g[6];
+    NK_DRV_NODE* grid = nk_set_drv_grid2(&g[0], &g[1], &g[2], &g[3], &g[4], &g[5], P, Su, Sv,
+                                         Z, Z, Z);
+    double k = 7;
+    int err = 0;
+    EXPECT_EQ(nk_srf_norm_crvtr(1, 0, 0, grid, &k, &err), -1);
+    EXPECT_EQ(err, 1);
+    EXPECT_EQ(k, 0.0);
+    EXPECT_EQ(hook_routine, 4245);
+    EXPECT_EQ(hook_errnum, 1);
+    Sv[0] = 0;
+    Sv[1] = 1;
+    EXPECT_EQ(nk_srf_norm_crvtr(0, 0, 0, grid, &k, &err), -1);
+    EXPECT_EQ(err, 2);
+    EXPECT_EQ(hook_errnum, 2);
+    nk_err_hook = saved;
+
+    for (NK_SNODE* r = s->node0; r; r = r->vnext)
+        for (NK_SNODE* q = r; q; q = q->unext)
+            q->Pw[3] = 0;
+    double D[3];
+    EXPECT_EQ(nk_eval_srf_pt(0.5, 0.5, s, D), -1);
+    nk_free_srf(&s);
+    NK_SPLINE* bs = MakeSpline(2, 1, 1, 0, {0, 1}, {0, 0, 0, 1, 1, 0});
+    EXPECT_EQ(nk_eval_bs_span_pt(0.5, bs, D), -1);
+    nk_bs_free(&bs);
+}
