@@ -1,0 +1,382 @@
+// commdlg.cpp: the common dialogs. Open and save file (filters, the
+// remembered filter index, default extension, file-must-exist and
+// overwrite checks), colour, font (the installed TrueType faces) and print
+// set-up, which reports that no printer is installed. Headless each prints
+// its title and reads its answer as a line; tests answer through
+// automation (kinds "file", "color", "font"). Help has no viewer here.
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+#include <vector>
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+
+#include "platform/dlgpriv.h"
+#include "platform/winpriv.h"
+
+static DWORD last_error;
+
+DWORD CommDlgExtendedError(void) { return last_error; }
+
+static std::string trim(const std::string& s)
+{
+    size_t a = 0, b = s.size();
+    while (a < b && std::isspace((unsigned char)s[a])) ++a;
+    while (b > a && std::isspace((unsigned char)s[b - 1])) --b;
+    return s.substr(a, b - a);
+}
+
+static std::string lower(std::string s)
+{
+    for (char& c : s) c = (char)std::tolower((unsigned char)c);
+    return s;
+}
+
+// ---- open and save ----
+
+struct Filter {
+    std::string description, pattern;
+};
+
+static std::vector<Filter> filters_of(const char* list)
+{
+    std::vector<Filter> out;
+    if (!list) return out;
+    // Pairs of terminated strings, the list ending with an empty string.
+    const char* p = list;
+    while (*p) {
+        Filter f;
+        f.description = p;
+        p += f.description.size() + 1;
+        if (!*p) break;
+        f.pattern = p;
+        p += f.pattern.size() + 1;
+        out.push_back(f);
+    }
+    return out;
+}
+
+static bool is_dir(const std::string& p)
+{
+    std::error_code ec;
+    return std::filesystem::is_directory(p, ec);
+}
+
+static bool exists(const std::string& p)
+{
+    std::error_code ec;
+    return std::filesystem::exists(p, ec);
+}
+
+static int file_dialog(OPENFILENAME* ofn, bool save)
+{
+    last_error = 0;
+    if (!ofn || ofn->lStructSize != sizeof(OPENFILENAME)) {
+        last_error = CDERR_STRUCTSIZE;
+        return FALSE;
+    }
+    if (!ofn->lpstrFile || ofn->nMaxFile == 0) {
+        last_error = CDERR_INITIALIZATION;
+        return FALSE;
+    }
+    std::vector<Filter> filters = filters_of(ofn->lpstrFilter);
+    DWORD index = ofn->nFilterIndex ? ofn->nFilterIndex : 1;
+    if (index > filters.size()) index = filters.empty() ? 0 : 1;
+    std::string title = ofn->lpstrTitle ? ofn->lpstrTitle : save ? "Save As" : "Open";
+    std::string folder = ofn->lpstrInitialDir && ofn->lpstrInitialDir[0] ? ofn->lpstrInitialDir : "";
+    std::string proposed(ofn->lpstrFile, strnlen(ofn->lpstrFile, ofn->nMaxFile));
+
+    while (true) {
+        std::string what = "[" + title + "]\n";
+        if (!filters.empty()) {
+            what += "  filters:";
+            for (size_t i = 0; i < filters.size(); ++i)
+                what += (i ? ", " : " ") + std::to_string(i + 1) + " " + filters[i].description + " (" +
+                        filters[i].pattern + ")" + (i + 1 == index ? " *" : "");
+            what += "\n";
+        }
+        if (!folder.empty()) what += "  folder: " + folder + "\n";
+        if (!proposed.empty()) what += "  name: " + proposed + "\n";
+        if (ZkMode() != ZK_MODE_AUTOMATION) ZkWriteOut(what + "path (\" | filter\" after it), Enter to cancel: ");
+        std::string line;
+        if (!ZkPromptLine("file", what, &line)) return FALSE;
+        line = trim(line);
+        if (line.empty() || lower(line) == "cancel") return FALSE;
+        // An optional filter after " | ": its number or its description.
+        size_t bar = line.rfind(" | ");
+        DWORD chosen = index;
+        if (bar != std::string::npos) {
+            std::string f = trim(line.substr(bar + 3));
+            line = trim(line.substr(0, bar));
+            chosen = 0;
+            char* end = nullptr;
+            long n = std::strtol(f.c_str(), &end, 10);
+            if (end != f.c_str() && !*end && n >= 1 && n <= (long)filters.size()) chosen = (DWORD)n;
+            for (size_t i = 0; !chosen && i < filters.size(); ++i)
+                if (lower(filters[i].description) == lower(f)) chosen = (DWORD)i + 1;
+            if (!chosen) {
+                ZkPromptRefused("the dialog has no filter \"" + f + "\"");
+                continue;
+            }
+        }
+        std::filesystem::path p(line);
+        if (p.is_relative() && !folder.empty()) p = std::filesystem::path(folder) / p;
+        std::error_code ec;
+        std::filesystem::path abs = std::filesystem::absolute(p, ec);
+        if (!ec) p = abs.lexically_normal();
+        std::string path = p.string();
+        if (ofn->lpstrDefExt && ofn->lpstrDefExt[0] && p.filename().string().find('.') == std::string::npos)
+            path += std::string(".") + ofn->lpstrDefExt;
+        std::filesystem::path pp(path);
+        std::string parent = pp.parent_path().string();
+        if (pp.filename().empty() || is_dir(path)) {
+            ZkPromptRefused(path + " is a folder; give a file name");
+            continue;
+        }
+        if ((ofn->Flags & OFN_PATHMUSTEXIST) && !parent.empty() && !is_dir(parent)) {
+            MessageBox(ofn->hwndOwner, (path + "\nPath does not exist.\nCheck the path and try again.").c_str(),
+                       title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+            continue;
+        }
+        if (!save && (ofn->Flags & OFN_FILEMUSTEXIST) && !exists(path)) {
+            MessageBox(ofn->hwndOwner, (path + "\nFile not found.\nCheck the file name and try again.").c_str(),
+                       title.c_str(), MB_OK | MB_ICONEXCLAMATION);
+            continue;
+        }
+        if (save && (ofn->Flags & OFN_OVERWRITEPROMPT) && exists(path) &&
+            MessageBox(ofn->hwndOwner, (path + " already exists.\nDo you want to replace it?").c_str(),
+                       title.c_str(), MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
+            continue;
+        if (path.size() + 1 > ofn->nMaxFile || path.size() > 0xFFFF) {
+            // The size needed goes into the first two bytes, as the caller
+            // may retry with a bigger buffer.
+            if (ofn->nMaxFile >= 2) {
+                WORD need = (WORD)std::min<size_t>(path.size() + 1, 0xFFFF);
+                std::memcpy(ofn->lpstrFile, &need, sizeof need);
+            }
+            last_error = FNERR_BUFFERTOOSMALL;
+            return FALSE;
+        }
+        std::memcpy(ofn->lpstrFile, path.c_str(), path.size() + 1);
+        size_t name_at = path.size() - pp.filename().string().size();
+        ofn->nFileOffset = (WORD)name_at;
+        size_t dot = path.rfind('.');
+        ofn->nFileExtension = dot != std::string::npos && dot >= name_at ? (WORD)(dot + 1) : 0;
+        if (ofn->lpstrFileTitle && ofn->nMaxFileTitle > 0)
+            std::snprintf(ofn->lpstrFileTitle, ofn->nMaxFileTitle, "%s", path.c_str() + name_at);
+        if (chosen) ofn->nFilterIndex = chosen;
+        return TRUE;
+    }
+}
+
+BOOL GetOpenFileName(OPENFILENAME* ofn) { return file_dialog(ofn, false); }
+BOOL GetSaveFileName(OPENFILENAME* ofn) { return file_dialog(ofn, true); }
+
+// ---- colour ----
+
+static bool parse_color(const std::string& s, COLORREF* out)
+{
+    std::string t = trim(s);
+    if (t.size() == 7 && t[0] == '#') {
+        unsigned v = 0;
+        for (size_t i = 1; i < 7; ++i) {
+            if (!std::isxdigit((unsigned char)t[i])) return false;
+            v = v * 16 + (unsigned)std::stoi(t.substr(i, 1), nullptr, 16);
+        }
+        *out = RGB((v >> 16) & 255, (v >> 8) & 255, v & 255);
+        return true;
+    }
+    int c[3];
+    const char* p = t.c_str();
+    for (int& x : c) {
+        char* end = nullptr;
+        errno = 0;
+        long v = std::strtol(p, &end, 10);
+        if (end == p || v < 0 || v > 255) return false;
+        x = (int)v;
+        p = end;
+        while (*p == ' ' || *p == ',') ++p;
+    }
+    if (*p) return false;
+    *out = RGB(c[0], c[1], c[2]);
+    return true;
+}
+
+BOOL ChooseColor(CHOOSECOLOR* cc)
+{
+    last_error = 0;
+    if (!cc || cc->lStructSize != sizeof(CHOOSECOLOR)) {
+        last_error = CDERR_STRUCTSIZE;
+        return FALSE;
+    }
+    if (!cc->lpCustColors) {
+        last_error = CDERR_INITIALIZATION;
+        return FALSE;
+    }
+    COLORREF now = (cc->Flags & CC_RGBINIT) ? cc->rgbResult & 0xFFFFFF : 0;
+    while (true) {
+        char cur[48];
+        std::snprintf(cur, sizeof cur, "%d %d %d", GetRValue(now), GetGValue(now), GetBValue(now));
+        std::string what = std::string("[Color] ") + cur;
+        if (ZkMode() != ZK_MODE_AUTOMATION)
+            ZkWriteOut(what + "\nred green blue (or #RRGGBB), Enter keeps it, \"cancel\": ");
+        std::string line;
+        if (!ZkPromptLine("color", what, &line)) return FALSE;
+        line = trim(line);
+        if (lower(line) == "cancel") return FALSE;
+        COLORREF c = now;
+        if (!line.empty() && !parse_color(line, &c)) {
+            ZkPromptRefused("\"" + line + "\" is not a colour: give red, green and blue from 0 to 255");
+            continue;
+        }
+        cc->rgbResult = c;
+        return TRUE;
+    }
+}
+
+// ---- font ----
+
+static std::vector<std::string> installed_faces(void)
+{
+    static std::vector<std::string> faces;
+    static bool done;
+    if (done) return faces;
+    done = true;
+    FT_Library lib = nullptr;
+    if (FT_Init_FreeType(&lib) != 0) return faces;
+    std::error_code ec;
+    for (const char* root : {"/usr/share/fonts/truetype", "/usr/local/share/fonts"}) {
+        std::filesystem::recursive_directory_iterator it(root, ec), end;
+        for (; !ec && it != end; it.increment(ec)) {
+            std::string ext = lower(it->path().extension().string());
+            if (ext != ".ttf") continue;
+            FT_Face face = nullptr;
+            if (FT_New_Face(lib, it->path().string().c_str(), 0, &face) != 0) continue;
+            if (face->family_name && std::strlen(face->family_name) < LF_FACESIZE)
+                faces.push_back(face->family_name);
+            FT_Done_Face(face);
+        }
+    }
+    FT_Done_FreeType(lib);
+    std::sort(faces.begin(), faces.end());
+    faces.erase(std::unique(faces.begin(), faces.end()), faces.end());
+    return faces;
+}
+
+int ZkInstalledFontFace(int i, char* face, int size)
+{
+    std::vector<std::string> faces = installed_faces();
+    if (i >= 0 && i < (int)faces.size() && face && size > 0) std::snprintf(face, (size_t)size, "%s", faces[(size_t)i].c_str());
+    return (int)faces.size();
+}
+
+BOOL ChooseFont(CHOOSEFONT* cf)
+{
+    last_error = 0;
+    if (!cf || cf->lStructSize != sizeof(CHOOSEFONT)) {
+        last_error = CDERR_STRUCTSIZE;
+        return FALSE;
+    }
+    if (!cf->lpLogFont) {
+        last_error = CDERR_INITIALIZATION;
+        return FALSE;
+    }
+    std::vector<std::string> faces = installed_faces();
+    if (faces.empty()) {
+        // Nothing to choose from: the dialog cannot open.
+        last_error = CDERR_INITIALIZATION;
+        return FALSE;
+    }
+    LOGFONT& lf = *cf->lpLogFont;
+    bool init = (cf->Flags & CF_INITTOLOGFONTSTRUCT) != 0;
+    std::string face = init && lf.lfFaceName[0] ? lf.lfFaceName : faces[0];
+    double points = init && lf.lfHeight ? std::abs(lf.lfHeight) * 72.0 / 96.0 : 10.0;
+    bool bold = init && lf.lfWeight >= FW_SEMIBOLD, italic = init && lf.lfItalic;
+    int lo = (cf->Flags & CF_LIMITSIZE) ? cf->nSizeMin : 1, hi = (cf->Flags & CF_LIMITSIZE) ? cf->nSizeMax : 1638;
+    while (true) {
+        char cur[128];
+        std::snprintf(cur, sizeof cur, "%s, %g%s%s", face.c_str(), points, bold ? ", bold" : "", italic ? ", italic" : "");
+        std::string what = std::string("[Font] ") + cur + "\n  faces:";
+        for (size_t i = 0; i < faces.size(); ++i) what += (i ? ", " : " ") + faces[i];
+        if (ZkMode() != ZK_MODE_AUTOMATION)
+            ZkWriteOut(what + "\nface, size[, bold][, italic], Enter keeps it, \"cancel\": ");
+        std::string line;
+        if (!ZkPromptLine("font", what, &line)) return FALSE;
+        line = trim(line);
+        if (lower(line) == "cancel") return FALSE;
+        std::string nf = face;
+        double np = points;
+        bool nb = bold, ni = italic;
+        if (!line.empty()) {
+            std::vector<std::string> parts;
+            size_t a = 0;
+            while (a <= line.size()) {
+                size_t b = line.find(',', a);
+                if (b == std::string::npos) b = line.size();
+                parts.push_back(trim(line.substr(a, b - a)));
+                a = b + 1;
+            }
+            nf.clear();
+            for (const std::string& f : faces)
+                if (lower(f) == lower(parts[0])) nf = f;
+            if (nf.empty()) {
+                ZkPromptRefused("no installed face is called \"" + parts[0] + "\"");
+                continue;
+            }
+            np = 0;
+            if (parts.size() > 1) {
+                char* end = nullptr;
+                np = std::strtod(parts[1].c_str(), &end);
+                if (end == parts[1].c_str() || *end || !(np >= lo && np <= hi)) {
+                    ZkPromptRefused("the size must be a number from " + std::to_string(lo) + " to " + std::to_string(hi));
+                    continue;
+                }
+            } else {
+                np = points;
+            }
+            nb = ni = false;
+            bool bad = false;
+            for (size_t i = 2; i < parts.size(); ++i) {
+                std::string w = lower(parts[i]);
+                if (w == "bold") nb = true;
+                else if (w == "italic") ni = true;
+                else if (w != "regular") bad = true;
+            }
+            if (bad) {
+                ZkPromptRefused("a font style is bold, italic or regular");
+                continue;
+            }
+        }
+        LOGFONT out = {};
+        out.lfHeight = -(LONG)std::lround(np * 96.0 / 72.0);
+        out.lfWeight = nb ? FW_BOLD : FW_NORMAL;
+        out.lfItalic = ni ? 1 : 0;
+        std::snprintf(out.lfFaceName, LF_FACESIZE, "%s", nf.c_str());
+        lf = out;
+        cf->iPointSize = (int)std::lround(np * 10);
+        cf->nFontType = (WORD)(SCREEN_FONTTYPE | (nb ? BOLD_FONTTYPE : REGULAR_FONTTYPE) | (ni ? ITALIC_FONTTYPE : 0));
+        return TRUE;
+    }
+}
+
+// ---- printing and help ----
+
+BOOL PrintDlg(PRINTDLG* pd)
+{
+    if (!pd || pd->lStructSize != sizeof(PRINTDLG)) {
+        last_error = CDERR_STRUCTSIZE;
+        return FALSE;
+    }
+    last_error = PDERR_NODEFAULTPRN;
+    return FALSE;
+}
+
+BOOL WinHelp(HWND, const char*, UINT command, ULONG_PTR) { return command == HELP_QUIT ? TRUE : FALSE; }
