@@ -486,6 +486,11 @@ int ReadIniBool(const char* section, const char* key, int* value);
 int ReadIniDouble(const char* section, const char* key, double* value);
 int ReadWorkspaceSetting(void);
 void WriteWorkspaceSetting(void);
+// The commands "OpenWS", "SaveWS" and "SaveWSAs": 1 done, 0 cancelled or
+// (OpenWS) the file could not be read.
+int OpenWSCommand(void);
+int SaveWSCommand(void);
+int SaveWSAsCommand(void);
 
 // Program-wide settings with their start-up values (InitGlobalDefaults,
 // called by InitGlobalsAndSettings); FreeGlobalDefaults at shut-down frees

@@ -14,5 +14,8 @@ void RegisterCommandTable(void)
     RegisterCommand("U", Undo);
     RegisterCommand("Redo", Redo);
     RegisterCommand("PrintUndo", PrintUndo);
+    RegisterCommand("OpenWS", OpenWSCommand);
+    RegisterCommand("SaveWS", SaveWSCommand);
+    RegisterCommand("SaveWSAs", SaveWSAsCommand);
     RegisterLayerCommands();
 }

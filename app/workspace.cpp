@@ -1,0 +1,73 @@
+// workspace.cpp: the workspace commands: open a workspace file (the
+// toolbox layout), save it again, or save it under a new name. The file
+// format belongs to the toolbox windows.
+#include "app/app.h"
+#include "platform/dialogs.h"
+#include "platform/win.h"
+#include "toolbox/toolbox.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+static const char workspace_filter[] = "Workspace Files (*.WS)\0*.WS\0\0";
+
+static void SetCurrentWorkspace(const char* path)
+{
+    snprintf(CurrentWorkspace, 2500, "%s", path);
+}
+
+int OpenWSCommand(void)
+{
+    if (CurrentWorkspace[0] && IsWorkspaceChanged() &&
+        MessageBox(MainWindow, "Workspace has changed. Would you like to save it?",
+                   "Save Changes?", MB_YESNO) == IDYES)
+        WriteWorkspaceFile(CurrentWorkspace);
+    char path[2500] = "";
+    OPENFILENAME ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = MainWindow;
+    ofn.lpstrFilter = workspace_filter;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = sizeof path;
+    ofn.lpstrTitle = "Open Workspace";
+    ofn.lpstrDefExt = "WS";
+    ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
+    if (!GetOpenFileName(&ofn) || !ReadWorkspaceFile(path)) return 0;
+    SetCurrentWorkspace(path);
+    return 1;
+}
+
+int SaveWSAsCommand(void)
+{
+    // Start in the current workspace's folder, proposing its name.
+    std::string current = CurrentWorkspace;
+    size_t cut = current.find_last_of("/\\");
+    std::string folder = cut == std::string::npos ? "" : current.substr(0, cut + 1);
+    char path[2500];
+    snprintf(path, sizeof path, "%s", current.c_str() + (cut == std::string::npos ? 0 : cut + 1));
+    OPENFILENAME ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = MainWindow;
+    ofn.lpstrFilter = workspace_filter;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = sizeof path;
+    ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
+    ofn.lpstrTitle = "Save Workspace As";
+    ofn.lpstrDefExt = "WS";
+    ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+    if (!GetSaveFileName(&ofn)) return 0;
+    if (WriteWorkspaceFile(path))
+        SetCurrentWorkspace(path);
+    else
+        ConsolePrint("The workspace could not be written to %s\n", path);
+    return 1;
+}
+
+int SaveWSCommand(void)
+{
+    if (!CurrentWorkspace[0]) return SaveWSAsCommand();
+    if (!WriteWorkspaceFile(CurrentWorkspace))
+        ConsolePrint("The workspace could not be written to %s\n", CurrentWorkspace);
+    return 1;
+}
