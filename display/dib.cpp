@@ -69,8 +69,12 @@ DIB* CreateDIB(int32_t width, int32_t height, int32_t bitcount)
     DIB h;
     InitDIBHeader(&h, width, height, bitcount);
     const int64_t table = ColorCountFor(0, h.biBitCount) * 4;
-    const int64_t total = 40 + table + RowBytes(width, h.biBitCount) * height;
-    // Sizes are reported as int: refuse pictures whose block would not fit.
+    // Sizes are reported as int: refuse pictures whose block would not fit
+    // (the height is compared first, so that the product cannot wrap).
+    const int64_t stride = RowBytes(width, h.biBitCount);
+    if (height > INT32_MAX / stride)
+        return nullptr;
+    const int64_t total = 40 + table + stride * height;
     if (total > INT32_MAX)
         return nullptr;
     auto* dib = static_cast<DIB*>(std::calloc(1, size_t(total)));
@@ -379,7 +383,10 @@ int IsSoundDIB(const void* block, size_t size)
     if (h.biClrUsed > max_colors)
         return 0;
     const int64_t table = ColorCountFor(h.biClrUsed, bc) * 4;
-    const int64_t image = RowBytes(h.biWidth, bc) * int64_t(h.biHeight);
-    const int64_t total = 40 + table + image;
+    // Height checked before multiplying, so that no product can wrap.
+    const int64_t stride = RowBytes(h.biWidth, bc);
+    if (int64_t(h.biHeight) > int64_t(INT32_MAX) / stride)
+        return 0;
+    const int64_t total = 40 + table + stride * int64_t(h.biHeight);
     return total <= INT32_MAX && uint64_t(total) <= uint64_t(size);
 }

@@ -88,14 +88,19 @@ DIB* ReadBMPFile(const char* path)
         h.biClrUsed = uint32_t(full);
     const int64_t table = int64_t(h.biClrUsed) * 4;
     const int64_t stride = ((int64_t(h.biWidth) * bc + 31) / 32) * 4;
-    const int64_t image = stride * int64_t(h.biHeight);
     // The pixels read are always the rows the header describes; a larger
-    // biSizeImage in the file must not make us read past the block.
-    if (image > int64_t(filesize))
+    // biSizeImage in the file must not make us read past the block. The
+    // height is compared before multiplying: stride x height of a huge
+    // width and height would pass the range of a 64-bit integer.
+    if (int64_t(h.biHeight) > int64_t(filesize) / stride)
         return Refuse(f, nullptr, path, "file too short for its picture");
+    const int64_t image = stride * int64_t(h.biHeight);
+    const int64_t total = 40 + table + image;
+    // Picture sizes are reported as int: a larger block cannot be handled.
+    if (total > INT32_MAX)
+        return Refuse(f, nullptr, path, "picture too large");
     h.biSizeImage = uint32_t(image);
 
-    const int64_t total = 40 + table + image;
     auto* dib = static_cast<DIB*>(std::calloc(1, size_t(total)));
     if (!dib)
         return Refuse(f, nullptr, path, "out of memory");

@@ -67,6 +67,7 @@ TEST(DIB, SizesAndBitCountMapping)
     EXPECT_EQ(CreateDIB(-3, 10, 8), nullptr);
     // A block beyond what an int can size is refused, not wrapped.
     EXPECT_EQ(CreateDIB(100000, 100000, 24), nullptr);
+    EXPECT_EQ(CreateDIB(0x7FFFFFFF, 0x60000000, 24), nullptr);
     EXPECT_EQ(GetDibRowBytes8(101), 104);
 }
 
@@ -336,6 +337,18 @@ TEST(DIB, CraftedBMPFilesAreRefused)
         WriteBytes(dir.path + "/short.bmp", std::vector<uint8_t>(base.begin(), base.begin() + long(len)));
         EXPECT_EQ(ReadBMPFile((dir.path + "/short.bmp").c_str()), nullptr) << len;
     }
+    // 24-bit pictures whose width x height passes the range of a 64-bit
+    // product: refused from the header, before any size is formed.
+    for (uint32_t height : {0x60000000u, 0x7FFFFFFFu, 2u}) {
+        std::vector<uint8_t> bytes = base;
+        PutU32(bytes, 18, 0x7FFFFFFF);
+        PutU32(bytes, 22, height);
+        bytes[28] = 24;
+        bytes[29] = 0;
+        PutU32(bytes, 46, 0);
+        WriteBytes(dir.path + "/wide.bmp", bytes);
+        EXPECT_EQ(ReadBMPFile((dir.path + "/wide.bmp").c_str()), nullptr) << height;
+    }
     DIB info;
     std::vector<uint8_t> big_info = base;
     PutU32(big_info, 14, 108);
@@ -358,4 +371,10 @@ TEST(DIB, SoundnessOfOutsideBlocks)
     EXPECT_EQ(IsSoundDIB(d.dib, size * 4), 0);
     d.dib->biClrUsed = 16;  // a shorter table is fine and needs fewer bytes
     EXPECT_EQ(IsSoundDIB(d.dib, size - 960), 1);
+    // Width and height whose product passes 64 bits claim no huge block.
+    d.dib->biBitCount = 24;
+    d.dib->biClrUsed = 0;
+    d.dib->biWidth = 0x7FFFFFFF;
+    d.dib->biHeight = 0x60000000;
+    EXPECT_EQ(IsSoundDIB(d.dib, SIZE_MAX), 0);
 }

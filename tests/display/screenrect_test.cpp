@@ -178,3 +178,46 @@ TEST(WorldBox, SelectedObjectsBox)
     FirstHeader = saved;
     FreeClassTable();
 }
+
+// Objects on hidden layers are left out; with every layer hidden the answer
+// is 0 and the box is left alone.
+TEST(WorldBox, VisibleObjectsBox)
+{
+    ASSERT_EQ(CreateClassTable(), 1);
+    const int cls = NextClassIndex();
+    ASSERT_GE(cls, 0);
+    ClassTable[cls].world_box = BoxOfValue;
+    InitLayers();
+    ASSERT_EQ(CreateLayer("Default"), 0);
+    const int second = CreateLayer("Hidden");
+    ASSERT_EQ(second, 1);
+    Header h[3] = {};
+    const int values[3] = {3, 5, 1};
+    const int layers[3] = {0, second, 0};
+    for (int i = 0; i < 3; i++) {
+        h[i].class_index = int16_t(cls);
+        h[i].value = values[i];
+        h[i].layer = layers[i];
+        h[i].next = i < 2 ? &h[i + 1] : nullptr;
+    }
+    static_cast<LayerRecord*>(GetListItem(&Layers, second))->visible = 0;
+    Header* saved = FirstHeader;
+    FirstHeader = &h[0];
+    WorldBox b = {};
+    EXPECT_EQ(GetVisibleObjectsBox(&b), 1);
+    EXPECT_EQ(b.valid, 1);
+    const double want_min[3] = {1, -3, 0}, want_max[3] = {4, 3, 6};
+    for (int k = 0; k < 3; k++) {
+        EXPECT_EQ(b.min[k], want_min[k]) << k;
+        EXPECT_EQ(b.max[k], want_max[k]) << k;
+    }
+    static_cast<LayerRecord*>(GetListItem(&Layers, 0))->visible = 0;
+    WorldBox none;
+    none.min[0] = 42;
+    EXPECT_EQ(GetVisibleObjectsBox(&none), 0);
+    EXPECT_EQ(none.valid, 0);
+    EXPECT_EQ(none.min[0], 42.0);
+    FirstHeader = saved;
+    FreeLayers();
+    FreeClassTable();
+}
