@@ -160,8 +160,8 @@ void nk_deboor_rows(double t, int m, int l, int g, const double* k, double** row
             const double a = k[j + r - 1], b = k[j + m];
             const double den = b - a;
             const double f = std::fabs(den) <= eps ? 1.0 : (t - a) / den;
-            double* p = rows[j];
-            const double* q = rows[j + 1];
+            double* __restrict p = rows[j];
+            const double* __restrict q = rows[j + 1];
             for (int c = 0; c < g; ++c)
                 p[c] = p[c] + f * (q[c] - p[c]);
         }
@@ -170,8 +170,8 @@ void nk_deboor_rows(double t, int m, int l, int g, const double* k, double** row
             const double u = k[m + r - i];
             const double den = u - t;
             const double f = std::fabs(den) <= eps ? 0.0 : (m - i + 1) / den;
-            double* p = rows[r];
-            const double* q = rows[r - 1];
+            double* __restrict p = rows[r];
+            const double* __restrict q = rows[r - 1];
             for (int c = 0; c < g; ++c)
                 p[c] = (p[c] - q[c]) * f;
         }

@@ -185,28 +185,35 @@ static int span_to_grid(double u, double v, int du, int dv, NK_SURFACE* srf)
             if (!q || !q->Pw)
                 return -1;
             double* d = cell(ru ? mu - i : i, rv ? mv - j : j);
-            std::memcpy(d, q->Pw, (size_t)g * sizeof(double));
-            if (to_hom)
+            const double* src = q->Pw;
+            if (to_hom) {
                 for (int c = 0; c < g - 1; ++c)
-                    d[c] *= q->Pw[g - 1];
+                    d[c] = src[c] * src[g - 1];
+                d[g - 1] = src[g - 1];
+            } else {
+                for (int c = 0; c < g; ++c)
+                    d[c] = src[c];
+            }
         }
     }
     const double tiny = nk_tol.tiny2;
     const int lu = std::min(mu, du), lv = std::min(mv, dv);
-    for (int j = 0; j <= mv; ++j) {
-        for (int i = 0; i <= mu; ++i)
-            tab_rowp[i] = cell(i, j);
-        nk_deboor_rows(u, mu, lu, g, tab_ku, tab_rowp, tiny);
-    }
+    // The u recursion is the same for every column, and a row of the grid
+    // holds its columns side by side: one pass over whole rows shares the
+    // blend factors (the padding between points only carries zeros).
+    for (int i = 0; i <= mu; ++i)
+        tab_rowp[i] = cell(i, 0);
+    nk_deboor_rows(u, mu, lu, mv * tab_G + g, tab_ku, tab_rowp, tiny);
     for (int i = 0; i <= lu; ++i) {
         for (int j = 0; j <= mv; ++j)
             tab_rowp[j] = cell(i, j);
         nk_deboor_rows(v, mv, lv, g, tab_kv, tab_rowp, tiny);
     }
-    for (int i = 0; i <= std::max(mu, du); ++i)
-        for (int j = 0; j <= std::max(mv, dv); ++j)
-            if (i > mu || j > mv)
-                std::memset(cell(i, j), 0, (size_t)g * sizeof(double));
+    if (du > mu || dv > mv)
+        for (int i = 0; i <= std::max(mu, du); ++i)
+            for (int j = 0; j <= std::max(mv, dv); ++j)
+                if (i > mu || j > mv)
+                    std::memset(cell(i, j), 0, (size_t)g * sizeof(double));
     return 0;
 }
 
