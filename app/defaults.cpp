@@ -117,6 +117,9 @@ void InitGlobalDefaults(void)
     InitList(&NamedViewList, 184, 10);
     InitList(&NamedCplaneList, 96, 10);
 
+    // Palette-relative colours: the nearest entries of the viewports' palette.
+    SetWorldAxesColors(0x02000000 | RGB(255, 0, 0), 0x02000000 | RGB(0, 255, 0),
+                       0x02000000 | RGB(0, 0, 255));
     CrosshairsOn = 0;
     PickDotSize = 2;
     PointStyle = 0;

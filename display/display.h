@@ -424,6 +424,11 @@ void FreeNamedColors();
 // The renderer's work buffers for 50000 points and faces; 1, or 0.
 int InitRenderWorkBuffers();
 void FreeRenderWorkBuffers();
+// The world-axes icon's colours and 1-pixel pens (x, y, z), owned here:
+// SetWorldAxesColors replaces them, FreeWorldAxesPens deletes them.
+extern COLORREF WorldAxesColors[3];
+extern HPEN WorldAxesPens[3];
+void SetWorldAxesColors(COLORREF x, COLORREF y, COLORREF z);
 void FreeWorldAxesPens();
 // Destroys all viewports and makes the default three-view layout.
 void Make3ViewLayout();

@@ -25,11 +25,6 @@ void FreeRenderWorkBuffers()
     ZK_PENDING("FreeRenderWorkBuffers");
 }
 
-void FreeWorldAxesPens()
-{
-    ZK_PENDING("FreeWorldAxesPens");
-}
-
 void Make3ViewLayout()
 {
     ZK_PENDING("Make3ViewLayout");

@@ -16,7 +16,10 @@ namespace {
 struct Defaults : testing::Test {
     zktest::TempDir dir;
     void SetUp() override { ZkAutoReset(); }
-    void TearDown() override { FreeGlobalDefaults(); }
+    void TearDown() override {
+        FreeGlobalDefaults();
+        FreeWorldAxesPens();
+    }
     // Writes the settings file (a new name each time, so no cached copy
     // of an older one is read) and runs the start-up defaults on it.
     void Start(const std::string& text) {
@@ -70,6 +73,11 @@ TEST_F(Defaults, FixedStartValues) {
     EXPECT_EQ(MeshDensities[4], 30);
     EXPECT_EQ(NamedViewList.element_size, 184);
     EXPECT_EQ(NamedCplaneList.element_size, 96);
+    // The world-axes icon: palette-relative red, green and blue with pens.
+    EXPECT_EQ(WorldAxesColors[0], 0x020000FFu);
+    EXPECT_EQ(WorldAxesColors[1], 0x0200FF00u);
+    EXPECT_EQ(WorldAxesColors[2], 0x02FF0000u);
+    for (HPEN pen : WorldAxesPens) EXPECT_TRUE(pen);
     const double x[3] = {1, 0, 0}, y[3] = {0, 1, 0};
     for (int i = 0; i < 3; i++) {
         EXPECT_EQ(WorldPlane.origin[i], 0.0);
