@@ -95,3 +95,35 @@ TEST(nk_find_misc, WalksAndLength)
     EXPECT_EQ(nk_bs_approx_len(nullptr), 0.0);
     nk_bs_free(&line);
 }
+
+// A periodic quadratic on [0, 2]: t = 5 is searched as 1 and t = -0.5 as
+// 1.5; locating on its curve writes the wrapped parameter back.
+TEST(nk_find_misc, PeriodicDomainZeroToTwo)
+{
+    NkStart();
+    NK_SPLINE* bs = MakeSpline(2, 2, 0, 2, {-1, 0, 1, 2, 3}, {1, 0, 0, 1, 1, 0, 0, 1});
+    ASSERT_EQ(*bs->node0->t, 0);
+    ASSERT_EQ(*bs->noden->t, 2);
+    bs->node = bs->node0->next;  // [1, 2]
+    EXPECT_EQ(nk_bs_find_span(5, bs), 1);
+    EXPECT_EQ(*bs->node->t, 1);
+    bs->node = bs->node0;  // [0, 1]: 5 as 1 touches it
+    EXPECT_EQ(nk_bs_find_span(5, bs), 1);
+    EXPECT_EQ(*bs->node->t, 0);
+    EXPECT_EQ(nk_bs_find_span(-0.5, bs), 1);
+    EXPECT_EQ(*bs->node->t, 1);
+    NK_CURVE* crv = MakeCurve({bs}, 2);
+    double t = 5;
+    EXPECT_EQ(nk_crv_locate(crv, &t), 1);
+    EXPECT_EQ(t, 1);
+    t = -0.5;
+    EXPECT_EQ(nk_crv_locate(crv, &t), 1);
+    EXPECT_EQ(t, 1.5);
+    // The wrapped parameter evaluates like the one inside the domain.
+    double P[2], Q[2];
+    nk_eval_crv_pt(-0.5, crv, P);
+    nk_eval_crv_pt(1.5, crv, Q);
+    EXPECT_NEAR(P[0], Q[0], 1e-15);
+    EXPECT_NEAR(P[1], Q[1], 1e-15);
+    nk_free((void**)&crv);
+}
