@@ -15,7 +15,7 @@ typedef void (*ShortLineRoutine)(uint8_t* start, uint32_t colour, int32_t xstep,
                                  int32_t rowstep);
 
 // Entries per axis; 44 is the largest difference the table handles.
-extern int ShortLineBound;
+extern const int ShortLineBound;
 
 // Routine array: ShortLineBound x ShortLineBound entries, row-major by
 // (row difference, column difference). Owned by the table; null before the

@@ -76,7 +76,7 @@ constexpr Routines kRoutines = MakeRoutines(std::make_index_sequence<kBound>{});
 
 }  // namespace
 
-int ShortLineBound = kBound;
+const int ShortLineBound = kBound;
 ShortLineRoutine* ShortLineTable = nullptr;
 ShortLineRoutine** ShortLineRows = nullptr;
 
@@ -87,7 +87,7 @@ int BuildShortLineTable()
     const int n = ShortLineBound;
     auto* table = static_cast<ShortLineRoutine*>(std::malloc(sizeof(ShortLineRoutine) * n * n));
     auto* rows = static_cast<ShortLineRoutine**>(std::malloc(sizeof(ShortLineRoutine*) * n));
-    if (!table || !rows || n != kBound) {
+    if (!table || !rows) {
         std::free(table);
         std::free(rows);
         ShortLineTable = nullptr;
