@@ -87,6 +87,44 @@ TEST_F(Popup, KeptOnTheScreenAndReused) {
     EXPECT_EQ(HidePopupMessage(), 0);
 }
 
+POINT moved_to = {-1, -1};
+
+LRESULT TrackProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_MOUSEMOVE) moved_to = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    return DefWindowProc(h, m, wp, lp);
+}
+
+// A mouse move over the tip reaches the viewport beneath it, in that
+// window's own coordinates; a click on the tip does not activate it.
+TEST_F(Popup, MouseMovesPassToTheViewportBeneath) {
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = TrackProc;
+    wc.lpszClassName = "TrackView";
+    RegisterClass(&wc);
+    HWND container = CreateWindowEx(0, "TrackView", "", WS_POPUP, 0, 0, 400, 400, nullptr,
+                                    nullptr, nullptr, nullptr);
+    HWND view = CreateWindowEx(0, "TrackView", "", WS_CHILD, 50, 50, 200, 200, container,
+                               nullptr, nullptr, nullptr);
+    ShowWindow(container, SW_SHOW);
+    ShowWindow(view, SW_SHOW);
+    ViewportContainer = container;
+    ShowPopupMessage("tip", 100, 100);
+    ZkAutoPump();
+    ASSERT_EQ(WindowFromPoint(POINT{105, 105}), Tip());  // the tip lies on top
+    moved_to = {-1, -1};
+    ZkAutoMouseMove(nullptr, 105, 105, 0);
+    ZkAutoPump();
+    EXPECT_EQ(moved_to.x, 55);
+    EXPECT_EQ(moved_to.y, 55);
+
+    ZkAutoClick(nullptr, 105, 105, ZK_LEFT, 0);
+    ZkAutoPump();
+    EXPECT_NE(GetActiveWindow(), Tip());
+    ViewportContainer = nullptr;
+    DestroyWindow(container);
+}
+
 TEST_F(Popup, EmptyTextShowsNothing) {
     ShowPopupMessage("", 10, 10);
     ShowPopupMessage(nullptr, 10, 10);
