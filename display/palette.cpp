@@ -71,6 +71,11 @@ int GetPaletteBase()
     ReleaseDC(nullptr, dc);
     if (n < 20)
         n = 20;
+    // The picker layout fills the entries from the base upwards and must end
+    // below the reserved entries at the top; a screen that reserves more
+    // colours than that leaves the layout at its largest safe base.
+    if (n / 2 > 19)
+        return 19;
     return n / 2;
 }
 
