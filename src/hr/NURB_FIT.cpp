@@ -680,6 +680,20 @@ static int StartLoft(HR_LoftInput* pInput, HR_NurbSrf* pNurbSrf, int order0, int
     return 0;
 }
 
+// Every curve's control polygon is copied as one row of the first curve's
+// size, so a missing curve or one of another shape would be read past its
+// arrays: such a list is refused. 0 or HR_ILLEGAL_INPUT after a report.
+static int CheckLoftCurves(int count, HR_Nurb* const* apNurb)
+{
+    const HR_Nurb* first = apNurb[0];
+    for (int i = 1; i < count; i++) {
+        const HR_Nurb* pNurb = apNurb[i];
+        HR_ILLEGAL_IF(!pNurb || !pNurb->cv || pNurb->dim != first->dim ||
+                      pNurb->is_rat != first->is_rat || pNurb->cv_count != first->cv_count);
+    }
+    return 0;
+}
+
 static void CopyRow(const HR_Nurb* curve, size_t row, double* cv, int r)
 {
     std::memcpy(cv + row * r, curve->cv, sizeof(double) * row);
@@ -698,6 +712,8 @@ int HR_LoftNurb(HR_LoftInput* pInput, HR_NurbSrf* pNurbSrf)
     HR_ILLEGAL_IF(is_closed && count < 3);
     const HR_Nurb* pNurb = apNurb[0];
     HR_ILLEGAL_IF_TEXT(HR_NURB_INVALID(pNurb), HR_NURB_INVALID_TEXT);
+    if (CheckLoftCurves(count, apNurb) != 0)
+        return HR_ILLEGAL_INPUT;
     const int rows = count + 2 + (is_closed ? 1 : 0);
     int rc = StartLoft(pInput, pNurbSrf, 4, rows);
     if (rc != 0)
@@ -746,6 +762,8 @@ int HR_RuledLoftNurb(HR_LoftInput* pInput, HR_NurbSrf* pNurbSrf)
     HR_ILLEGAL_IF(is_closed && count < 3);
     const HR_Nurb* pNurb = apNurb[0];
     HR_ILLEGAL_IF_TEXT(HR_NURB_INVALID(pNurb), HR_NURB_INVALID_TEXT);
+    if (CheckLoftCurves(count, apNurb) != 0)
+        return HR_ILLEGAL_INPUT;
     const int rows = count + is_closed;
     const int rc = StartLoft(pInput, pNurbSrf, 2, rows);
     if (rc != 0)

@@ -400,4 +400,28 @@ TEST(NURB_FIT, RuledLoft)
     EXPECT_EQ(cap.LastError(), "ILLEGAL INPUT: is_closed && count < 3");
 }
 
+// Each curve is copied as a row of the first curve's size: a missing
+// curve or one with fewer vertices (read past its array before) is refused
+// by both lofts.
+TEST(NURB_FIT, LoftsRefuseIncompatibleCurves)
+{
+    Curves cs(3);
+    const char* text = "ILLEGAL INPUT: !pNurb || !pNurb->cv || pNurb->dim != first->dim || "
+                       "pNurb->is_rat != first->is_rat || pNurb->cv_count != first->cv_count";
+    HR_LoftInput in = {};
+    in.apNurb = cs.p.data();
+    in.count = 3;
+    HrCapture cap;
+    for (int bad = 0; bad < 3; bad++) {
+        cs.c[2].cv_count = bad == 0 ? 3 : 4;
+        cs.c[2].dim = bad == 1 ? 2 : 3;
+        cs.p[1] = bad == 2 ? nullptr : &cs.c[1];
+        OwnedSrf s;
+        EXPECT_EQ(HR_LoftNurb(&in, &s.s), HR_ILLEGAL_INPUT) << bad;
+        EXPECT_EQ(cap.LastError(), text);
+        EXPECT_EQ(HR_RuledLoftNurb(&in, &s.s), HR_ILLEGAL_INPUT) << bad;
+        EXPECT_EQ(cap.LastError(), text);
+    }
+}
+
 }  // namespace
