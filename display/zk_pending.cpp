@@ -105,28 +105,3 @@ int WalkView(Viewport*, int)
     ZK_PENDING("WalkView");
     return 0;
 }
-
-void MakeTestLines(void)
-{
-    ZK_PENDING("MakeTestLines");
-}
-
-void TimeNewBresenham(void)
-{
-    ZK_PENDING("TimeNewBresenham");
-}
-
-void TimeOldBresenham(void)
-{
-    ZK_PENDING("TimeOldBresenham");
-}
-
-void TimeGdiLines(void)
-{
-    ZK_PENDING("TimeGdiLines");
-}
-
-void TimeDDALine(void)
-{
-    ZK_PENDING("TimeDDALine");
-}
