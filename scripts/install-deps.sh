@@ -5,7 +5,8 @@ set -euo pipefail
 pkgs=(g++ cmake ninja-build ccache pkg-config make git
       libgtest-dev libgmock-dev libbenchmark-dev
       libfreetype-dev fonts-dejavu-core
-      libx11-dev libpng-dev libjpeg-dev libtiff-dev)
+      libx11-dev libpng-dev libjpeg-dev libtiff-dev
+      imagemagick xvfb xauth xdotool)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

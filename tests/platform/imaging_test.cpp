@@ -1,0 +1,297 @@
+// Picture files: each format round-trips a 24-bit and an 8-bit picture
+// (JPEG within its loss), ImageMagick reads what we write when it is
+// installed, and damaged or crafted files are refused with a reason.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/gdi.h"
+#include "platform/imaging.h"
+#include "platform/system.h"
+#include "support/support.h"
+
+namespace {
+
+// A packed DIB, bottom-up rows, with a 256-entry table for 8 bits.
+struct Dib {
+    std::vector<uint8_t> bytes;
+    int w, h, bits;
+    size_t stride() const { return (((size_t)w * (size_t)bits + 31) / 32) * 4; }
+    size_t table() const { return bits == 8 ? 1024 : 0; }
+    uint8_t* row(int y) { return bytes.data() + 40 + table() + (size_t)(h - 1 - y) * stride(); }
+};
+
+Dib MakeDib(int w, int h, int bits)
+{
+    Dib d{{}, w, h, bits};
+    d.bytes.assign(40 + d.table() + d.stride() * (size_t)h, 0);
+    BITMAPINFOHEADER bh = {};
+    bh.biSize = 40;
+    bh.biWidth = w;
+    bh.biHeight = h;
+    bh.biPlanes = 1;
+    bh.biBitCount = (WORD)bits;
+    std::memcpy(d.bytes.data(), &bh, 40);
+    return d;
+}
+
+// The colour of pixel (x, y) of a packed DIB, 0xRRGGBB.
+uint32_t Pixel(const uint8_t* dib, int x, int y)
+{
+    BITMAPINFOHEADER bh;
+    std::memcpy(&bh, dib, 40);
+    int h = bh.biHeight;
+    size_t stride = (((size_t)bh.biWidth * bh.biBitCount + 31) / 32) * 4;
+    size_t colours = bh.biBitCount <= 8 ? (bh.biClrUsed ? bh.biClrUsed : 1u << bh.biBitCount) : 0;
+    const uint8_t* row = dib + 40 + colours * 4 + (size_t)(h - 1 - y) * stride;
+    const uint8_t* c = bh.biBitCount == 8 ? dib + 40 + 4 * (size_t)row[x] : row + 3 * x;
+    return (uint32_t)c[2] << 16 | (uint32_t)c[1] << 8 | c[0];
+}
+
+// 24 bits: a smooth pattern (JPEG keeps it closely) with a few sharp pixels.
+Dib Picture24(int w, int h)
+{
+    Dib d = MakeDib(w, h, 24);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint8_t* p = d.row(y) + 3 * x;
+            p[2] = (uint8_t)(x * 255 / (w - 1));
+            p[1] = (uint8_t)(y * 255 / (h - 1));
+            p[0] = (uint8_t)(128 + (x - y) / 2);
+        }
+    return d;
+}
+
+// 8 bits with a colour table that is no grey ramp, or a grey table; the
+// colours change smoothly along the rows so JPEG keeps them closely.
+Dib Picture8(int w, int h, bool grey)
+{
+    Dib d = MakeDib(w, h, 8);
+    for (int i = 0; i < 256; ++i) {
+        uint8_t* e = d.bytes.data() + 40 + 4 * i;
+        e[0] = (uint8_t)i;
+        e[1] = grey ? (uint8_t)i : (uint8_t)(255 - i);
+        e[2] = grey ? (uint8_t)i : (uint8_t)(i * 3 + 1);
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) d.row(y)[x] = (uint8_t)(grey ? (x * 8 + y * 4) : (x + 2 * y) % 256);
+    return d;
+}
+
+struct Loaded {
+    HGLOBAL g = nullptr;
+    const uint8_t* dib = nullptr;
+    explicit Loaded(HGLOBAL h) : g(h), dib(h ? (const uint8_t*)GlobalLock(h) : nullptr) {}
+    ~Loaded()
+    {
+        if (g) {
+            GlobalUnlock(g);
+            GlobalFree(g);
+        }
+    }
+    BITMAPINFOHEADER header() const
+    {
+        BITMAPINFOHEADER bh;
+        std::memcpy(&bh, dib, 40);
+        return bh;
+    }
+};
+
+const struct {
+    const char* ext;
+    int format;
+    bool lossy;
+} formats[] = {
+    {"bmp", ZK_IMAGE_BMP, false}, {"pcx", ZK_IMAGE_PCX, false}, {"tga", ZK_IMAGE_TGA, false},
+    {"tif", ZK_IMAGE_TIF, false}, {"png", ZK_IMAGE_PNG, false}, {"jpg", ZK_IMAGE_JPG, true},
+};
+
+TEST(Imaging, RoundTripsEveryFormat)
+{
+    zktest::TempDir dir;
+    // Odd widths exercise the row padding of every format.
+    const struct {
+        const char* name;
+        Dib dib;
+        int bits_back;  // the depth read back
+    } pictures[] = {
+        {"24-bit", Picture24(37, 23), 24},
+        {"8-bit", Picture8(33, 17, false), 8},
+        {"grey", Picture8(31, 9, true), 8},
+    };
+    for (const auto& f : formats)
+        for (const auto& pic : pictures) {
+            std::string path = dir.path + "/p." + f.ext;
+            char err[256] = "";
+            ASSERT_TRUE(ZkImageSave(pic.dib.bytes.data(), pic.dib.bytes.size(), path.c_str(), f.format, err, sizeof err))
+                << f.ext << " " << pic.name << ": " << err;
+            Loaded back(ZkImageLoad(path.c_str(), err, sizeof err));
+            ASSERT_TRUE(back.dib) << f.ext << " " << pic.name << ": " << err;
+            BITMAPINFOHEADER bh = back.header();
+            EXPECT_EQ(bh.biWidth, pic.dib.w);
+            EXPECT_EQ(bh.biHeight, pic.dib.h);
+            // JPEG gives colour pictures back in 24 bits.
+            int want_bits = f.lossy && pic.bits_back == 8 && std::strcmp(pic.name, "grey") ? 24 : pic.bits_back;
+            EXPECT_EQ(bh.biBitCount, want_bits) << f.ext << " " << pic.name;
+            EXPECT_EQ(GlobalSize(back.g), 40 + (bh.biBitCount == 8 ? 1024u : 0u) +
+                                              (((size_t)bh.biWidth * bh.biBitCount + 31) / 32) * 4 * (size_t)bh.biHeight);
+            int worst = 0;
+            long total = 0;
+            for (int y = 0; y < pic.dib.h; ++y)
+                for (int x = 0; x < pic.dib.w; ++x) {
+                    uint32_t a = Pixel(pic.dib.bytes.data(), x, y), b = Pixel(back.dib, x, y);
+                    for (int s = 0; s < 24; s += 8) {
+                        int e = std::abs((int)((a >> s) & 255) - (int)((b >> s) & 255));
+                        worst = std::max(worst, e);
+                        total += e;
+                    }
+                }
+            // JPEG's loss: small on average.
+            if (f.lossy)
+                EXPECT_LE(total / (3 * pic.dib.w * pic.dib.h), 8) << f.ext << " " << pic.name;
+            else
+                EXPECT_EQ(worst, 0) << f.ext << " " << pic.name;
+        }
+}
+
+// Top-down rows and 1- and 4-bit pictures are written as well.
+TEST(Imaging, WritesOtherDibLayouts)
+{
+    zktest::TempDir dir;
+    Dib d = MakeDib(10, 3, 4);
+    d.bytes.resize(40 + 16 * 4 + d.stride() * 3);
+    BITMAPINFOHEADER bh;
+    std::memcpy(&bh, d.bytes.data(), 40);
+    bh.biHeight = -3;
+    bh.biClrUsed = 16;
+    std::memcpy(d.bytes.data(), &bh, 40);
+    for (int i = 0; i < 16; ++i) d.bytes[40 + 4 * i + 2] = (uint8_t)(i * 16);  // red ramp
+    // First stored row is the top: pixel x has colour x % 16.
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 10; x += 2)
+            d.bytes[40 + 64 + (size_t)y * d.stride() + (size_t)x / 2] = (uint8_t)((x % 16) << 4 | ((x + 1) % 16));
+    std::string path = dir.path + "/t.bmp";
+    char err[256] = "";
+    ASSERT_TRUE(ZkImageSave(d.bytes.data(), d.bytes.size(), path.c_str(), ZK_IMAGE_BMP, err, sizeof err)) << err;
+    Loaded back(ZkImageLoad(path.c_str(), err, sizeof err));
+    ASSERT_TRUE(back.dib) << err;
+    EXPECT_EQ(Pixel(back.dib, 3, 0), 0x300000u);
+    EXPECT_EQ(Pixel(back.dib, 9, 2), 0x900000u);
+    // A DIB shorter than its header says is refused, as is an unknown format.
+    EXPECT_FALSE(ZkImageSave(d.bytes.data(), 60, path.c_str(), ZK_IMAGE_BMP, err, sizeof err));
+    EXPECT_NE(std::string(err).find("ends inside"), std::string::npos) << err;
+    EXPECT_FALSE(ZkImageSave(d.bytes.data(), d.bytes.size(), path.c_str(), 99, err, sizeof err));
+}
+
+TEST(Imaging, FormatOfPath)
+{
+    const struct {
+        const char* path;
+        int format;
+    } cases[] = {
+        {"picture.BMP", ZK_IMAGE_BMP}, {"picture.bmp", ZK_IMAGE_BMP}, {"a/b.c/render.Tif", ZK_IMAGE_TIF},
+        {"x.png", ZK_IMAGE_PNG},       {"x.jpg", ZK_IMAGE_JPG},       {"picture.jpeg", -1},
+        {"dir.tga/noext", -1},          {"C:\\pics\\a.pcx", ZK_IMAGE_PCX}, {"", -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ZkImageFormatOfPath(c.path), c.format) << c.path;
+}
+
+std::vector<uint8_t> Encode(const Dib& d, int format)
+{
+    zktest::TempDir dir;
+    std::string path = dir.path + "/x";
+    char err[256];
+    EXPECT_TRUE(ZkImageSave(d.bytes.data(), d.bytes.size(), path.c_str(), format, err, sizeof err)) << err;
+    std::string s = zktest::ReadFile(path);
+    return std::vector<uint8_t>(s.begin(), s.end());
+}
+
+void Put32(std::vector<uint8_t>& v, size_t at, uint32_t x) { std::memcpy(&v[at], &x, 4); }
+void Put16(std::vector<uint8_t>& v, size_t at, uint16_t x) { std::memcpy(&v[at], &x, 2); }
+
+// Each crafted file is refused with a reason, and nothing is read outside
+// the file (the address sanitizer build checks that part).
+TEST(Imaging, RefusesDamagedAndCraftedFiles)
+{
+    std::vector<uint8_t> bmp8 = Encode(Picture8(8, 4, false), ZK_IMAGE_BMP);
+    std::vector<uint8_t> bmp24 = Encode(Picture24(8, 4), ZK_IMAGE_BMP);
+    std::vector<uint8_t> pcx8 = Encode(Picture8(8, 4, false), ZK_IMAGE_PCX);
+    std::vector<uint8_t> tga8 = Encode(Picture8(8, 4, false), ZK_IMAGE_TGA);
+    std::vector<uint8_t> png = Encode(Picture24(8, 4), ZK_IMAGE_PNG);
+    std::vector<uint8_t> jpg = Encode(Picture24(16, 16), ZK_IMAGE_JPG);
+    std::vector<uint8_t> tif = Encode(Picture8(8, 4, false), ZK_IMAGE_TIF);
+    struct Case {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* reason;
+    };
+    std::vector<Case> cases;
+    auto edit = [](std::vector<uint8_t> v, auto f) {
+        f(v);
+        return v;
+    };
+    cases.push_back({"bmp cut in its header", std::vector<uint8_t>(bmp8.begin(), bmp8.begin() + 30), "ends inside"});
+    cases.push_back({"bmp cut in its rows", std::vector<uint8_t>(bmp24.begin(), bmp24.end() - 10), "ends inside its rows"});
+    cases.push_back({"bmp pixel offset past the end", edit(bmp24, [](auto& v) { Put32(v, 10, 1u << 30); }), "offset"});
+    cases.push_back({"bmp 300 colours for 8 bits", edit(bmp8, [](auto& v) { Put32(v, 46, 300); }), "colour table"});
+    cases.push_back({"bmp pixel past a short table", edit(bmp8, [](auto& v) { Put32(v, 46, 4); }), "names colour"});
+    cases.push_back({"bmp 7 bits", edit(bmp24, [](auto& v) { Put16(v, 28, 7); }), "bits per pixel"});
+    cases.push_back({"bmp huge width", edit(bmp24, [](auto& v) { Put32(v, 18, 0x7FFFFFFF); }), "too large"});
+    cases.push_back({"bmp zero height", edit(bmp24, [](auto& v) { Put32(v, 22, 0); }), "no pixels"});
+    cases.push_back({"bmp unknown header size", edit(bmp24, [](auto& v) { Put32(v, 14, 41); }), "header size"});
+    // An RLE8 picture whose runs never end.
+    cases.push_back({"bmp endless RLE", edit(bmp8, [](auto& v) {
+                         Put32(v, 30, BI_RLE8);
+                         for (size_t i = 14 + 40 + 1024; i < v.size(); i += 2) v[i] = 1, v[i + 1] = 0;
+                     }),
+                     "ends inside its rows"});
+    cases.push_back({"pcx cut in its rows", std::vector<uint8_t>(pcx8.begin(), pcx8.begin() + 130), "ends inside"});
+    cases.push_back({"pcx line too short", edit(pcx8, [](auto& v) { Put16(v, 66, 2); }), "line length"});
+    cases.push_back({"pcx without its table", edit(pcx8, [](auto& v) { v[v.size() - 769] = 0; }), "256-colour table"});
+    cases.push_back({"tga index outside its map", edit(tga8, [](auto& v) { Put16(v, 5, 16); }), "outside the TGA colour map"});
+    cases.push_back({"tga map past the end", edit(tga8, [](auto& v) { Put16(v, 5, 0xFFFF); }), "ends inside"});
+    cases.push_back({"tga cut in its pixels", std::vector<uint8_t>(tga8.begin(), tga8.end() - 5), "ends inside"});
+    cases.push_back({"tga bad type", edit(tga8, [](auto& v) { v[2] = 7; }), "image type"});
+    cases.push_back({"png cut in half", std::vector<uint8_t>(png.begin(), png.begin() + (long)png.size() / 2), "PNG"});
+    cases.push_back({"jpeg cut short", std::vector<uint8_t>(jpg.begin(), jpg.begin() + 20), "JPEG"});
+    cases.push_back({"tiff cut short", std::vector<uint8_t>(tif.begin(), tif.begin() + 12), "TIFF"});
+    cases.push_back({"no picture", std::vector<uint8_t>(10, 'x'), "not a picture"});
+    for (const Case& c : cases) {
+        char err[256] = "";
+        HGLOBAL g = ZkImageDecode(c.bytes.data(), c.bytes.size(), err, sizeof err);
+        EXPECT_EQ(g, nullptr) << c.what;
+        if (g) GlobalFree(g);
+        EXPECT_NE(std::string(err).find(c.reason), std::string::npos) << c.what << ": " << err;
+    }
+    char err[256] = "";
+    EXPECT_EQ(ZkImageLoad("/nonexistent/x.bmp", err, sizeof err), nullptr);
+    EXPECT_NE(std::string(err).find("cannot open"), std::string::npos);
+}
+
+// What we write, ImageMagick reads with the same size and colours.
+TEST(Imaging, ImageMagickReadsWhatWeWrite)
+{
+    if (std::system("identify -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is not installed";
+    zktest::TempDir dir;
+    Dib pic = Picture8(13, 7, false);
+    for (const auto& f : formats) {
+        std::string path = dir.path + "/m." + f.ext;
+        char err[256];
+        ASSERT_TRUE(ZkImageSave(pic.bytes.data(), pic.bytes.size(), path.c_str(), f.format, err, sizeof err)) << err;
+        std::string out = dir.path + "/out.txt";
+        std::string cmd = "identify -format '%w %h %[pixel:p{3,2}]' '" + path + "' > '" + out + "' 2>/dev/null";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << f.ext;
+        std::string got = zktest::ReadFile(out);
+        EXPECT_EQ(got.substr(0, 5), "13 7 ") << f.ext << ": " << got;
+        if (!f.lossy) {
+            // Pixel (3, 2) has colour index 7: red 22, green 248, blue 7.
+            EXPECT_NE(got.find("(22,248,7)"), std::string::npos) << f.ext << ": " << got;
+        }
+    }
+}
+
+}  // namespace
