@@ -163,8 +163,8 @@ static INT_PTR QuickLayerProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
 
 int ChooseLayerDialog(const char* title)
 {
-    static bool registered;
-    if (!registered) registered = ZkRegisterDialogResource("QUICKLAYER", &quick_layer);
+    // Registered at each use: it replaces itself, and outlives a platform restart.
+    ZkRegisterDialogResource("QUICKLAYER", &quick_layer);
     INT_PTR r = DialogBoxParam(AppInstance, "QUICKLAYER", MainWindow, QuickLayerProc, (LPARAM)title);
     return (int16_t)r;
 }

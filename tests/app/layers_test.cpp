@@ -152,6 +152,7 @@ TEST_F(Layer, SortKeepsObjectsAndCurrentLayerOnTheirNamedLayers) {
 struct LayerChoice : Layer {
     void SetUp() override {
         ZkAutoReset();
+        MainWindow = nullptr;  // a program run by another test left its handle
         Layer::SetUp();
     }
     static void Choose(const char* layer) {

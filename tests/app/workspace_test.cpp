@@ -16,6 +16,7 @@ namespace {
 struct Workspace : zktest::AppState {
     void SetUp() override {
         ZkAutoReset();
+        MainWindow = nullptr;  // a program run by another test left its handle
         AppState::SetUp();
         RegisterCommand("OpenWS", OpenWSCommand);
         RegisterCommand("SaveWS", SaveWSCommand);
