@@ -113,6 +113,7 @@ void InitGlobalDefaults(void)
     RotateStep = M_PI / 36.0;
     RotateDivisions = 60;
     RedrawInterruptMode = 0;
+    InitRenderSettings();
     ViewUndoLength = 20;
     InitList(&NamedViewList, 184, 10);
     InitList(&NamedCplaneList, 96, 10);

@@ -71,6 +71,9 @@ TEST_F(Defaults, FixedStartValues) {
     EXPECT_DOUBLE_EQ(RotateStep, 0.087266462599716474);
     EXPECT_DOUBLE_EQ(PickTolerance, 5.5);
     EXPECT_EQ(MeshDensities[4], 30);
+    EXPECT_EQ(RenderAntiAlias, 1);
+    EXPECT_EQ(RenderBackground.green, 160);
+    EXPECT_EQ(ShadowMapSize, 512);
     EXPECT_EQ(NamedViewList.element_size, 184);
     EXPECT_EQ(NamedCplaneList.element_size, 96);
     // The world-axes icon: palette-relative red, green and blue with pens.
