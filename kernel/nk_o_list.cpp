@@ -25,6 +25,19 @@ static const char* const compare_msgs[] = {
 };
 static const NK_MSG_PAIR msgs = {check_msgs, compare_msgs};
 
+// The list's box after its members changed. A box computed before no
+// longer holds them: it is marked invalid. When the first member changes,
+// the box is freed instead, since its corner arrays have that member's
+// dimension and the next member's may be larger. The members themselves are
+// not touched: shared ones may already be gone.
+static void members_changed(NK_LIST* list, bool first_changed)
+{
+    if (first_changed)
+        nk_free_mmbox(&list->box, list->dim > 0 ? list->dim : 1);
+    else
+        nk_box_invalidate(list->box);
+}
+
 void nk_list_add(NK_LIST* list, void* ob, int owned)
 {
     if (!list)
@@ -47,6 +60,7 @@ void nk_list_add(NK_LIST* list, void* ob, int owned)
         at->next = k;
     }
     list->link = k;
+    members_changed(list, list->link0 == k);
     const int d = nk_dim(ob);
     if (d > list->dim)
         list->dim = d;
@@ -64,6 +78,7 @@ int nk_list_del(NK_LIST* list)
     if (k->owned && k->ob && nk_free(&k->ob) != 0)
         rc = -1;
     NK_LINK* next = k->next == k ? nullptr : k->next;
+    members_changed(list, list->link0 == k);
     if (list->link0 == k)
         list->link0 = next;
     list->link = next;

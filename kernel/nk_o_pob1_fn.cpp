@@ -293,18 +293,25 @@ void* nk_crv_sub1(void* crv, double a, double b)
     void* sub = nk_copy(crv);
     if (!sub)
         return nullptr;
+    // A split that fails at an inner parameter fails the whole cut: the
+    // uncut copy would be a wrong answer passed off as the sub-curve.
     if (a > dom[0] + e && a < dom[1] - e) {
         void* before = nk_split1(sub, a);
-        if (before && before != sub)
-            nk_free(&before);
+        if (!before || before == sub) {
+            nk_free(&sub);
+            return nullptr;
+        }
+        nk_free(&before);
     }
     if (b > dom[0] + e && b < dom[1] - e) {
         void* before = nk_split1(sub, b);
-        if (before && before != sub) {
-            // The remainder after b is dropped: keep the part before it.
+        if (!before || before == sub) {
             nk_free(&sub);
-            sub = before;
+            return nullptr;
         }
+        // The remainder after b is dropped: keep the part before it.
+        nk_free(&sub);
+        sub = before;
     }
     return sub;
 }

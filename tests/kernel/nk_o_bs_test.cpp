@@ -367,6 +367,19 @@ TEST(nk_o_bs, SplitAtEnds)
     EXPECT_NE(whole, bs);
     EXPECT_EQ(nk_compare(bs, whole), 0);
     nk_free((void**)&whole);
+    // A cut inside the domain gives the piece asked for or nothing; a failed
+    // split once handed back the uncut copy as if it were the piece.
+    const double cuts[][2] = {{0.5, 2.0}, {0.0, 1.5}, {0.5, 1.5}};
+    for (const auto& cut : cuts) {
+        void* sub = nk_crv_sub1(bs, cut[0], cut[1]);
+        if (sub) {
+            double dom[2];
+            ASSERT_EQ(nk_domain(sub, dom), 0);
+            EXPECT_DOUBLE_EQ(dom[0], cut[0]);
+            EXPECT_DOUBLE_EQ(dom[1], cut[1]);
+            nk_free(&sub);
+        }
+    }
     nk_free((void**)&bs);
 
     nk_set_iso_density(-5);

@@ -85,6 +85,39 @@ TEST(nk_o_list, MirrorCopiesSharedMembers)
     nk_free((void**)&shared);
 }
 
+// The box follows the members: adding one widens it, and removing the first
+// member (whose dimension the box's corner arrays had) rebuilds it in the
+// dimension of the new first member instead of reading past the old arrays.
+TEST(nk_o_list, BoxFollowsAddedAndRemovedMembers)
+{
+    NkStart();
+    NK_SPLINE* line = nk_bld_bs_kn(2, nullptr, nullptr, 0, 1, 1, 0, 0, 1);
+    SetPoints(line, {0, 0, 1, 1});
+    nk_set_bs_box(line);
+    NK_LIST* l = (NK_LIST*)nk_new(NK_LIST_ID);
+    nk_list_add(l, line, 1);
+    double lo[3], hi[3];
+    ASSERT_NE(nk_ob_box(l), nullptr);
+    ASSERT_EQ(nk_ob_box_pts(l, lo, hi), 0);
+    EXPECT_EQ(hi[0], 1.0);
+    nk_list_add(l, MakeCubic(2), 1);  // x and y 0 .. 4, z 1
+    ASSERT_NE(nk_ob_box(l), nullptr);
+    ASSERT_EQ(nk_ob_box_pts(l, lo, hi), 0);
+    EXPECT_EQ(hi[0], 4.0);
+    EXPECT_EQ(hi[1], 4.0);
+    l->link = l->link0;
+    ASSERT_EQ(nk_list_del(l), 0);
+    EXPECT_EQ(nk_dim(l), 3);
+    ASSERT_NE(nk_ob_box(l), nullptr);
+    ASSERT_EQ(nk_ob_box_pts(l, lo, hi), 0);
+    const double want_lo[3] = {0, 0, 1}, want_hi[3] = {4, 4, 1};
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_EQ(lo[c], want_lo[c]) << c;
+        EXPECT_EQ(hi[c], want_hi[c]) << c;
+    }
+    nk_free((void**)&l);
+}
+
 // A list read back owns all its members, also those it only shared.
 TEST(nk_o_list, RoundTripOwnsMembers)
 {
