@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 namespace {
@@ -51,6 +52,40 @@ TEST(Services, DeleteKeyAndLayerCommands) {
                        "Command: Exit\n"),
               std::string::npos)
         << out;
+}
+
+// A settings file of junk (no sections, an overlong line, binary bytes,
+// malformed values) starts the program with its defaults, and closing it
+// still writes the window placement.
+TEST(Services, MalformedSettingsFileGivesDefaults) {
+    zktest::TempDir dir;
+    std::string ini = dir.path + "/Zelko.ini";
+    FILE* f = fopen(ini.c_str(), "wb");
+    ASSERT_TRUE(f);
+    fputs("junk before any section\n[Colors\nSelect=1,2\n", f);
+    fputs(("[Stuff]\nConsoleOnTop=" + std::string(20000, 'y') + "\n").c_str(), f);
+    fputs("SelectRect=\x01\x02\xff\nWindowSize=a,b,c,d\n[Render]\nShadowSamples=-\n", f);
+    fclose(f);
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    ZkAutoTypeLine("Exit");
+    static int tag;
+    char cmd_line[] = "";
+    int rc = WinMain((HINSTANCE)&tag, nullptr, cmd_line, SW_SHOWDEFAULT);
+    ZkAutoTakeConsoleOutput();
+    ZkSetProgramFolder(nullptr);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(ZkAutoFailureCount(), 0);
+    EXPECT_EQ(ConsoleOnTop, 1);
+    EXPECT_EQ(SelectRectMode, 2);
+    EXPECT_EQ(ShadowSamples, 3);
+    std::string text = zktest::ReadFile(ini);
+    EXPECT_NE(text.find("WindowMaximized=y"), std::string::npos);
+    // The junk placement was replaced by four numbers.
+    size_t at = text.find("WindowSize=");
+    ASSERT_NE(at, std::string::npos) << text.substr(0, 200);
+    int v[4];
+    EXPECT_EQ(sscanf(text.c_str() + at, "WindowSize=%d,%d,%d,%d", &v[0], &v[1], &v[2], &v[3]), 4);
 }
 
 }  // namespace
