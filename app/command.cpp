@@ -195,6 +195,17 @@ void NextQuotedToken(char* token)
 
 void BeginCommandRecord(void)
 {
+    // Headers created or deleted between commands (not by a command) were
+    // collected here with no record to close. Created ones simply stay in
+    // the scene; deleted ones can never be restored, so those still in the
+    // undo pool are freed instead of waiting there until exit.
+    List* deleted = &CommandUndoRecord.undone;
+    for (int i = 0; i < deleted->count; i++) {
+        Header* h = ((Header**)deleted->data)[i];
+        if (h && (h->flags & HEADER_IN_UNDO)) FreeHeader(h);
+    }
+    FreeList(&CommandUndoRecord.active);
+    FreeList(&CommandUndoRecord.undone);
     InitUndoRecord(&CommandUndoRecord);
 }
 

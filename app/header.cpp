@@ -125,15 +125,17 @@ void AddObjectToScene(Header* h)
     BlitAllViewports();
 }
 
+static void ForgetInRecord(UndoRecord* r, Header* h)
+{
+    List* lists[2] = {&r->active, &r->undone};
+    for (List* l : lists)
+        for (int j = 0; j < l->count; j++)
+            if (((Header**)l->data)[j] == h) ((Header**)l->data)[j] = nullptr;
+}
+
 static void ForgetInRecords(List* stack, Header* h)
 {
-    for (int i = 0; i < stack->count; i++) {
-        UndoRecord* r = (UndoRecord*)GetListItem(stack, i);
-        List* lists[2] = {&r->active, &r->undone};
-        for (List* l : lists)
-            for (int j = 0; j < l->count; j++)
-                if (((Header**)l->data)[j] == h) ((Header**)l->data)[j] = nullptr;
-    }
+    for (int i = 0; i < stack->count; i++) ForgetInRecord((UndoRecord*)GetListItem(stack, i), h);
 }
 
 void FreeHeader(Header* h)
@@ -155,6 +157,10 @@ void FreeHeader(Header* h)
     }
     ForgetInRecords(&UndoStack, h);
     ForgetInRecords(&RedoStack, h);
+    // The open command record too: a header freed while it is listed there
+    // (a scene cleared between commands) must not be met again when that
+    // record is closed or discarded.
+    ForgetInRecord(&CommandUndoRecord, h);
 }
 
 void FreeAllHeaders(void)

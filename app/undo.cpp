@@ -89,12 +89,17 @@ void AddUndoHeader(Header* h)
     }
 }
 
+// Moves the record onto the front of a stack. The stack takes over the
+// record's two lists and the caller's copy is left empty, so that later
+// additions to it (a header created between commands goes into
+// CommandUndoRecord) cannot write into or reallocate lists the stack owns.
+// When the stack cannot grow the record is released: its pooled headers
+// are freed rather than lost.
 static void PushFront(List* stack, UndoRecord* r)
 {
-    if (stack->count == 0)
-        AddToList(stack, r);
-    else
-        InsertListItem(stack, r, 0);
+    int ok = stack->count == 0 ? AddToList(stack, r) : InsertListItem(stack, r, 0);
+    if (!ok) ReleaseRecord(r);
+    InitUndoRecord(r);
 }
 
 void CloseUndoRecord(UndoRecord* r, int clear_redo)
@@ -239,7 +244,11 @@ int NumUndoCommand(void)
         NumRedo = 0;
     } else {
         int m = NumRedo;
-        if (GetInteger("Number of redos", 1, &m) != 0) return 0;
+        // A cancel keeps the new undo count, which still trims the stack.
+        if (GetInteger("Number of redos", 1, &m) != 0) {
+            PurgeUndo();
+            return 0;
+        }
         NumRedo = m < 0 ? 0 : m;
     }
     PurgeUndo();

@@ -1,5 +1,6 @@
 // Scene headers: the two lists, the class table and user strings.
 #include "app_fixture.h"
+#include "platform/automation.h"
 
 #include <cstring>
 
@@ -97,4 +98,45 @@ TEST_F(Headers, FreeHeaderForgetsItInEveryRecord) {
     EXPECT_EQ(FirstHeader, nullptr);
     UndoRecord* kept = (UndoRecord*)GetListItem(&UndoStack, 0);
     EXPECT_EQ(*(Header**)GetListItem(&kept->active, 0), nullptr);
+}
+
+namespace {
+Header* twice;
+Header* linked;
+int CreateLinkedAndTwice()
+{
+    CreateHeader(linked);  // already in the scene: refused
+    CreateHeader(twice);
+    UnlinkHeader(twice);
+    CreateHeader(twice);  // again in the same command: recorded once
+    DeleteHeader(twice);
+    UnlinkHeader(twice);
+    twice->flags &= ~(uint32_t)HEADER_IN_UNDO;
+    DeleteHeader(twice);  // again in the same command: recorded once
+    return 1;
+}
+}  // namespace
+
+// Consistency failures are shown and change nothing: a linked header is not
+// linked again, and a header is recorded once however often one command
+// creates or deletes it.
+TEST_F(Headers, LinkingErrorsAndDoubleRecords) {
+    ZkAutoReset();
+    for (int i = 0; i < 3; i++) ZkAutoAnswer("messagebox", "");
+    Header* older = NewBare();
+    linked = NewBare();
+    HookupHeader(older);
+    HookupHeader(linked);  // linked to the older one
+    twice = NewBare();
+    RegisterCommand("Twice", CreateLinkedAndTwice);
+    EXPECT_EQ(Type("Twice"), "Error - hookup object - prev or next is not NULL\n");
+    ASSERT_EQ(ZkAutoMessageBoxCount(), 3);
+    EXPECT_STREQ(ZkAutoMessageBoxText(0), "Error - CreateHeader - next or prev != NULL");
+    EXPECT_STREQ(ZkAutoMessageBoxText(1), "Same Header Created twice in one command!");
+    EXPECT_STREQ(ZkAutoMessageBoxText(2), "Same Header Deleted twice in one command!");
+    EXPECT_EQ(FirstHeader, linked);
+    EXPECT_EQ(zktest::CountScene(), 2);
+    // Created and deleted by the one command: freed when it ended.
+    EXPECT_EQ(UndoHeader, nullptr);
+    EXPECT_EQ(UndoStack.count, 0);
 }

@@ -150,3 +150,50 @@ TEST_F(UndoTest, CommandEndChecksLayers) {
     EXPECT_EQ(FirstHeader->layer, 0);
     EXPECT_EQ(CurrentLayer, 0);
 }
+
+// Objects added or removed between commands (not by one) belong to no
+// record: Undo takes back only what the last command did, and a header
+// removed between commands is freed rather than kept for an undo that can
+// never come.
+TEST_F(UndoTest, ChangesBetweenCommandsStayOutOfTheRecords) {
+    Type("Add");
+    Header* by_command = FirstHeader;
+    for (int i = 0; i < 4; i++) CreateHeader(NewObject());
+    DeleteHeader(FirstHeader);
+    EXPECT_EQ(CountPool(), 1);
+    EXPECT_EQ(Type("Undo"), "");
+    EXPECT_EQ(CountScene(), 3);
+    EXPECT_EQ(UndoHeader, by_command);
+    EXPECT_EQ(CountPool(), 1);
+    EXPECT_EQ(Type("Redo"), "");
+    EXPECT_EQ(CountScene(), 4);
+    EXPECT_EQ(CountPool(), 0);
+}
+
+// A cancel at the redo question keeps the new undo count, and the stack is
+// trimmed to it at once.
+TEST_F(UndoTest, NumUndoCancelledAtTheRedoQuestion) {
+    Type("Add Add Add");
+    Type("NumUndo 1 !");
+    EXPECT_EQ(NumUndo, 1);
+    EXPECT_EQ(NumRedo, 5);
+    EXPECT_EQ(UndoStack.count, 1);
+}
+
+TEST_F(UndoTest, PrintUndoListsTheUndoStackNewestFirst) {
+    RegisterCommand("PrintUndo", PrintUndo);
+    Type("Add");
+    Header* first = FirstHeader;
+    Type("Replace");
+    Header* second = FirstHeader;
+    Type("Undo");  // the redo stack is not printed
+    char want[400];
+    snprintf(want, sizeof want,
+             "Undo 0\n   Activedata 0 = %p\n", (void*)first);
+    EXPECT_EQ(Type("PrintUndo"), want);
+    Type("Redo");
+    snprintf(want, sizeof want,
+             "Undo 0\n   Undodata   0 = %p\n   Activedata 0 = %p\nUndo 1\n   Activedata 0 = %p\n",
+             (void*)first, (void*)second, (void*)first);
+    EXPECT_EQ(Type("PrintUndo"), want);
+}
