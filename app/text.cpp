@@ -3,6 +3,7 @@
 #include "app/app.h"
 
 #include <cctype>
+#include <climits>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
@@ -108,7 +109,15 @@ int ParseDouble(const char* text, double* value)
 int ParseInt(const char* text, int* value)
 {
     if (!text) return 0;
-    return sscanf(text, "%d", value) == 1;
+    // Like "%d", but a number beyond the int range is clamped to it rather
+    // than left undefined.
+    char* end = nullptr;
+    long v = strtol(text, &end, 10);
+    if (end == text) return 0;
+    if (v > INT_MAX) v = INT_MAX;
+    if (v < INT_MIN) v = INT_MIN;
+    *value = (int)v;
+    return 1;
 }
 
 int ParseHex(const char* text, int* value)

@@ -4,6 +4,7 @@
 // allocates; the toolkit and the kernel keep vector helpers of their own.
 #include "app/app.h"
 
+#include <climits>
 #include <cmath>
 
 static const double kPi = 3.14159265358979323846;
@@ -27,6 +28,10 @@ static int UnitDifference(const double* a, const double* b, double* out)
 
 int RoundToInt(double x)
 {
+    // Values beyond the int range (and NaN) would make the conversion
+    // undefined: they give the nearest end of the range (NaN gives 0).
+    if (!(x > -2147483648.0)) return x != x ? 0 : INT_MIN;
+    if (x >= 2147483647.0) return INT_MAX;
     if (x > 0) return (int)(x + 0.5);
     return -(int)(0.5 - x);
 }

@@ -92,6 +92,10 @@ TEST(Text, Numbers) {
     EXPECT_FALSE(ParseDouble("x1", &d));
     EXPECT_TRUE(ParseInt("-12", &i));
     EXPECT_EQ(i, -12);
+    // Out of range clamps instead of being undefined.
+    EXPECT_TRUE(ParseInt("99999999999999999999", &i));
+    EXPECT_EQ(i, 2147483647);
+    EXPECT_FALSE(ParseInt("abc", &i));
     EXPECT_TRUE(ParseHex("ff", &i));
     EXPECT_EQ(i, 255);
 }

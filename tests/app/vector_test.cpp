@@ -183,3 +183,10 @@ TEST(Vector, SnapPointToAngle) {
     EXPECT_NEAR(q[0], 1.0, 1e-12);
     EXPECT_NEAR(q[1], 1 + std::sin(100 * kPi / 180), 1e-12);
 }
+
+// Rounding beyond the int range must not be an undefined conversion.
+TEST(Vector, RoundToIntOutOfRange) {
+    EXPECT_EQ(RoundToInt(1e300), 2147483647);
+    EXPECT_EQ(RoundToInt(-1e300), -2147483647 - 1);
+    EXPECT_EQ(RoundToInt(std::nan("")), 0);
+}
