@@ -87,11 +87,12 @@ int nk_crv_locate(NK_CURVE* crv, double* t)
         return -1;
     // Fast path: evaluators step along a curve, so the parameter usually
     // stays in the span located last. The span's end belongs to it only at
-    // the spline's end: an interior knot is evaluated in the span to its
-    // right, whichever span was current before.
+    // the curve's end: an interior knot or a joint between splines is
+    // evaluated in the span to its right, whichever span was current before.
     NK_NODE* nd = bs->node;
+    const bool last_bs = bs == crv->bs0->prev || bs->next == crv->bs0 || !bs->next;
     if (nd && *t >= bs_start(bs) && *t <= bs_end(bs) && !span_empty(nd) &&
-        *t >= *nd->t && (*t < *nd->next->t || nd->next->t == bs->noden->t) &&
+        *t >= *nd->t && (*t < *nd->next->t || (nd->next->t == bs->noden->t && last_bs)) &&
         *nd->t >= bs_start(bs) && *nd->t < bs_end(bs))
         return 1;
 

@@ -130,8 +130,9 @@ TEST(nk_eval_crv, ChainsHomogeneousRowsAndFailures)
 }
 
 // Locating on a curve of three splines on [0, 1], [1, 2], [2, 3]: a joint
-// falls in the spline and span to its right, the end in the last; outside
-// gives 0 and keeps the end spans; a closed curve wraps and writes back.
+// falls in the spline and span to its right, the end in the last, also when
+// the span just left of it was current (0.7 then 1.0); outside gives 0 and
+// keeps the end spans; a closed curve wraps and writes back.
 TEST(nk_eval_crv, LocateOnCurves)
 {
     NkStart();
@@ -144,7 +145,8 @@ TEST(nk_eval_crv, LocateOnCurves)
     NK_CURVE* crv = MakeCurve(parts, 0);
     const struct { double t; int rc, spline; double span; } cases[] = {
         {0.2, 1, 0, 0}, {1.0, 1, 1, 1}, {1.5, 1, 1, 1.5}, {2.7, 1, 2, 2.5},
-        {3.0, 1, 2, 2.5}, {-1, 0, 0, 0}, {5, 0, 2, 2.5}, {0.5, 1, 0, 0.5}};
+        {3.0, 1, 2, 2.5}, {-1, 0, 0, 0}, {5, 0, 2, 2.5}, {0.5, 1, 0, 0.5},
+        {0.7, 1, 0, 0.5}, {1.0, 1, 1, 1}, {2.7, 1, 2, 2.5}, {3.0, 1, 2, 2.5}};
     for (const auto& c : cases) {
         double t = c.t;
         EXPECT_EQ(nk_crv_locate(crv, &t), c.rc) << "t=" << c.t;

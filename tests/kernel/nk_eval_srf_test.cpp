@@ -242,6 +242,48 @@ TEST(nk_eval_srf, SphereNormalsAndCurvature)
     nk_free_srf(&s);
 }
 
+// The sphere octant with its pole moved to each side of the domain in turn
+// (rows reversed, grid transposed): at the pole the normal is the axis with
+// the orientation of the regular points beside it.
+TEST(nk_eval_srf, PoleNormalOnEverySide)
+{
+    NkStart();
+    zktest::SurfaceClassStub stub;
+    NK_SURFACE* base = MakeSphereOctant(1);
+    std::vector<const double*> P;  // P[j * 3 + i]: u index i, v index j
+    for (NK_SNODE* r = base->node0; r; r = r->vnext)
+        for (NK_SNODE* q = r; q; q = q->unext)
+            P.push_back(q->Pw);
+    const struct { bool transpose, reverse; int poleu, polev; double u, v, du, dv; } cases[] = {
+        {false, false, 0, 2, 0.4, 1, 0, -1e-4},  // v = vmax
+        {false, true, 0, 1, 0.4, 0, 0, 1e-4},    // v = vmin
+        {true, false, 2, 0, 1, 0.4, -1e-4, 0},   // u = umax
+        {true, true, 1, 0, 0, 0.4, 1e-4, 0}};    // u = umin
+    for (const auto& c : cases) {
+        std::vector<double> pts;
+        for (int j = 0; j < 3; ++j)
+            for (int i = 0; i < 3; ++i) {
+                int a = i, b = j;  // index into the base grid
+                if (c.transpose)
+                    std::swap(a, b);
+                if (c.reverse)
+                    b = 2 - b;
+                pts.insert(pts.end(), P[b * 3 + a], P[b * 3 + a] + 4);
+            }
+        NK_SURFACE* s = MakeSurface(3, 4, 2, 2, 1, {0, 0, 1, 1}, {0, 0, 1, 1}, pts);
+        s->poleu = c.poleu;
+        s->polev = c.polev;
+        double X[3], N[3], M[3];
+        const int rc = nk_srf_pt_norm(c.u, c.v, s, X, N);
+        EXPECT_TRUE(rc == 0 || rc == 1) << rc;
+        ASSERT_EQ(nk_srf_pt_norm(c.u + c.du, c.v + c.dv, s, X, M), 0);
+        EXPECT_NEAR(std::fabs(N[2]), 1, 1e-14);
+        EXPECT_GT(nk_v_dot(N, M, 3), 0.999) << c.poleu << " " << c.polev;
+        nk_free_srf(&s);
+    }
+    nk_free_srf(&base);
+}
+
 // The normal routines refuse a surface that is not 3-D, and the parameter
 // direction of a direction along Su is exactly (1, 0).
 TEST(nk_eval_srf, NormalFailuresAndDirections)

@@ -124,3 +124,33 @@ TEST(nk_te_misc, SingularTrimmedEdges)
     nk_free_srf(&cone);
     EXPECT_EQ(nk_q_te_sing(nullptr, 0, nullptr), 0);
 }
+
+// Every side of a surface marked singular on all four sides: the side code
+// follows the side the segment runs along, and with match set only the
+// parametrisation of a counter-clockwise outer loop is accepted (bottom
+// left to right, right side upwards, top right to left, left downwards).
+TEST(nk_te_misc, SingularSidesAndTheirParametrisation)
+{
+    NkStart();
+    zktest::SurfaceClassStub stub;
+    NK_SURFACE* srf = Cone();  // domain [0, 2] x [0, 1]
+    srf->poleu = srf->polev = 3;
+    Loop loop(1, srf);
+    NK_TEDGE& te = loop.te[0];
+    te.next = te.prev = &te;
+    const struct { double us, vs, ue, ve, a, b; int matched, any; } cases[] = {
+        {0, 0, 2, 0, 0, 2, 1, 1}, {2, 0, 0, 0, 0, 2, 0, 1},  // v = vmin
+        {2, 0, 2, 1, 0, 1, 2, 2}, {2, 1, 2, 0, 0, 1, 0, 2},  // u = umax
+        {2, 1, 0, 1, 0, 2, 3, 3}, {0, 1, 2, 1, 0, 2, 0, 3},  // v = vmax
+        {0, 1, 0, 0, 0, 1, 4, 4}, {0, 0, 0, 1, 0, 1, 0, 4},  // u = umin
+        {0, 0.5, 2, 0.5, 0, 2, 0, 0}};                       // inside
+    for (const auto& c : cases) {
+        te.pedge = Segment(c.us, c.vs, c.ue, c.ve, c.a, c.b);
+        EXPECT_EQ(nk_q_te_sing(&te, 1, nullptr), c.matched)
+            << c.us << "," << c.vs << " -> " << c.ue << "," << c.ve;
+        EXPECT_EQ(nk_q_te_sing(&te, 0, nullptr), c.any)
+            << c.us << "," << c.vs << " -> " << c.ue << "," << c.ve;
+        nk_free((void**)&te.pedge);
+    }
+    nk_free_srf(&srf);
+}
