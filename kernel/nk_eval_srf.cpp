@@ -517,7 +517,8 @@ int nk_srf_norm_calc(double u, double v, NK_SURFACE* srf, const double* Su, cons
 {
     if (N)
         nk_v_zero(N, 3);
-    if (!srf || !Su || !Sv || !N || !srf->node0 || !srf->noden)
+    // Only a 3-D surface has a normal; its partials are 3 doubles wide.
+    if (!srf || srf->dim != 3 || !Su || !Sv || !N || !srf->node0 || !srf->noden)
         return -1;
     const double diag = box_diag(srf);
     int code = nk_v_cross_chk(Su, Sv, N);
@@ -629,7 +630,9 @@ int nk_srf_mid_norm(NK_SURFACE* srf, double* P, double* N)
 
 int nk_srf_span_norm(NK_SRF_NORM* rec)
 {
-    if (!rec || !rec->srf)
+    // The record holds 3-D points: a surface of another dimension has no
+    // normal and would overrun them.
+    if (!rec || !rec->srf || rec->srf->dim != 3)
         return 0;
     NK_SURFACE* srf = rec->srf;
     NK_DRV_NODE local[3];

@@ -294,6 +294,19 @@ TEST(nk_eval_srf, NormalFailuresAndDirections)
     double N[3];
     EXPECT_EQ(nk_srf_norm(0.5, 0.5, flat, N), -1);
     nk_free_srf(&flat);
+    // Nor does a 5-D one, whose points would not fit the 3-D outputs.
+    std::vector<double> pts5;
+    for (int i = 0; i < 4; ++i)
+        for (int c = 0; c < 5; ++c)
+            pts5.push_back(c == i % 3 ? 1.0 : 0.25 * c);
+    NK_SURFACE* wide = MakeSurface(5, 0, 1, 1, 0, {0, 1}, {0, 1}, pts5);
+    const double U[3] = {1, 0, 0}, V[3] = {0, 1, 0};
+    EXPECT_EQ(nk_srf_norm_calc(0.5, 0.5, wide, U, V, nullptr, N), -1);
+    NK_SRF_NORM rec = {};
+    rec.srf = wide;
+    rec.uv[0] = rec.uv[1] = 0.5;
+    EXPECT_EQ(nk_srf_span_norm(&rec), 0);
+    nk_free_srf(&wide);
     const double Su[3] = {2, 0, 0}, Sv[3] = {1, 3, 0}, D[3] = {4, 0, 0};
     double duv[2];
     int err = 0;
