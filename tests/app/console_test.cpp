@@ -160,3 +160,35 @@ TEST_F(ConsoleTest, SelectionCopiesTheSameEitherWay) {
     EXPECT_EQ(drag_and_copy(at(0, 2), at(2, 3)), "pha\r\nbravo\r\ncha");
     EXPECT_EQ(drag_and_copy(at(2, 3), at(0, 2)), "pha\r\nbravo\r\ncha");
 }
+
+// Editing keys never reach into the prompt or into earlier lines; overwrite
+// mode replaces inside the line and extends it at the end; a line holds at
+// most 254 typed columns.
+TEST_F(ConsoleTest, EditingKeysKeepThePromptAndOldLines) {
+    auto key = [&](int vk, int times = 1) {
+        for (int i = 0; i < times; i++) SendMessage(command, WM_KEYDOWN, vk, 1);
+    };
+    ConsolePrint("old line\n");
+    ShowPrompt("Command: ");
+    TypeText("abc");
+    key(VK_LEFT, 5);
+    TypeText("X");
+    EXPECT_EQ(LineBack(0), "Command: Xabc");
+    key(VK_HOME);
+    key(VK_DELETE);
+    EXPECT_EQ(LineBack(0), "Command: abc");
+    key(VK_INSERT);  // overwrite
+    TypeText("Z");
+    key(VK_END);
+    TypeText("d");
+    EXPECT_EQ(LineBack(0), "Command: Zbcd");
+    key(VK_INSERT);  // insert again
+    key(VK_UP);
+    key(VK_DELETE);  // on an earlier line: nothing
+    EXPECT_EQ(LineBack(1), "old line");
+    TypeText("e");  // typing goes back to the end of the last line
+    EXPECT_EQ(LineBack(0), "Command: Zbcde");
+    TypeText(std::string(300, 'y'));
+    EXPECT_EQ(LineBack(0).size(), 254u);
+    EXPECT_TRUE(hooked.empty());
+}
