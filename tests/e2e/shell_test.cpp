@@ -3,12 +3,14 @@
 // the settings written at exit.
 #include "app/app.h"
 #include "platform/automation.h"
+#include "platform/profile.h"
 #include "platform/system.h"
 #include "platform/win.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace {
@@ -96,4 +98,51 @@ TEST(Shell, TypedLinesRunAndTheWindowShowsThem) {
 
     std::string ini = zktest::ReadFile(dir.path + "/Zelko.ini");
     EXPECT_NE(ini.find("WindowMaximized=y"), std::string::npos) << ini;
+}
+
+namespace {
+
+struct RefusedClose {
+    bool had_size_before = true, has_size_after = true, window_stays = false;
+};
+
+// A changed model with an object in it: the close asks to save, and the
+// answer Cancel keeps the program running without writing the placement.
+void CloseAChangedModel(void* ctx)
+{
+    RefusedClose* r = (RefusedClose*)ctx;
+    char text[100];
+    r->had_size_before =
+        GetPrivateProfileString("Stuff", "WindowSize", "", text, sizeof text, SettingsPath) > 0;
+    Header* h = (Header*)calloc(1, sizeof(Header));
+    h->class_index = -1;
+    HookupHeader(h);
+    DocumentModified = 1;
+    ZkAutoAnswer("messagebox", "Cancel");
+    SendMessage(MainWindow, WM_CLOSE, 0, 0);
+    r->window_stays = IsWindow(MainWindow);
+    r->has_size_after =
+        GetPrivateProfileString("Stuff", "WindowSize", "", text, sizeof text, SettingsPath) > 0;
+    DocumentModified = 0;  // Exit may now close without asking
+}
+
+}  // namespace
+
+TEST(Shell, CancelledCloseKeepsRunningAndWritesNoSettings) {
+    zktest::TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    RefusedClose r;
+    ZkAutoQueueStep(CloseAChangedModel, &r);
+    ZkAutoTypeLine("Exit");
+    static int tag;
+    char cmd_line[] = "";
+    int rc = WinMain((HINSTANCE)&tag, nullptr, cmd_line, SW_SHOWDEFAULT);
+    ZkAutoTakeConsoleOutput();
+    ZkSetProgramFolder(nullptr);
+    EXPECT_EQ(rc, 0);
+    EXPECT_FALSE(r.had_size_before);
+    EXPECT_TRUE(r.window_stays);
+    EXPECT_FALSE(r.has_size_after);
+    EXPECT_NE(zktest::ReadFile(dir.path + "/Zelko.ini").find("WindowSize="), std::string::npos);
 }
