@@ -302,8 +302,9 @@ static void wait_terminal(void)
 
 void ZkBackendWait(void)
 {
-    // A dialog waiting for its user takes the next answer first.
-    if (ZkDialogWait()) return;
+    // Real windows wait for their own input; a dialog waiting for its user
+    // takes the next answer first.
+    if (ZkX11Wait() || ZkDialogWait()) return;
     switch (ZkMode()) {
     case ZK_MODE_SCRIPT: wait_script(); break;
     case ZK_MODE_TERMINAL: wait_terminal(); break;

@@ -939,6 +939,7 @@ static HWND waiting_dialog(void)
 // dialog takes the next answer line. True when it did something.
 bool ZkDialogWait(void)
 {
+    if (ZkX11Active()) return false;  // real dialogs take real input
     HWND dlg = waiting_dialog();
     if (!dlg) return false;
     DialogState* st = state_of(dlg);
@@ -985,4 +986,70 @@ void ZkPromptRefused(const std::string& why)
         ZkAutoFail("refused answer: " + why);
     else
         ZkWriteOut(why + "\n");
+}
+
+// ---- message boxes as real windows ----
+
+static INT_PTR message_box_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM)
+{
+    if (msg == WM_INITDIALOG) return TRUE;
+    if (msg == WM_COMMAND && HIWORD(wp) == BN_CLICKED) {
+        int id = LOWORD(wp);
+        // Esc and the close box mean Cancel, which only a box with a
+        // Cancel button (or only OK) has.
+        if (id == IDCANCEL && !GetDlgItem(dlg, IDCANCEL)) {
+            if (!GetDlgItem(dlg, IDOK)) return TRUE;
+            id = IDOK;
+        }
+        EndDialog(dlg, id);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+int ZkWindowMessageBox(HWND owner, const char* text, const char* caption, UINT type)
+{
+    static const struct {
+        UINT type;
+        int ids[3];
+    } kinds[] = {
+        {MB_OK, {IDOK}},
+        {MB_OKCANCEL, {IDOK, IDCANCEL}},
+        {MB_ABORTRETRYIGNORE, {IDABORT, IDRETRY, IDIGNORE}},
+        {MB_YESNOCANCEL, {IDYES, IDNO, IDCANCEL}},
+        {MB_YESNO, {IDYES, IDNO}},
+        {MB_RETRYCANCEL, {IDRETRY, IDCANCEL}},
+    };
+    static const char* const names[] = {"", "OK", "Cancel", "&Abort", "&Retry", "&Ignore", "&Yes", "&No"};
+    const int* ids = kinds[0].ids;
+    for (const auto& k : kinds)
+        if (k.type == (type & MB_TYPEMASK)) ids = k.ids;
+    int n = 0;
+    while (n < 3 && ids[n]) ++n;
+    int def = std::min((int)((type >> 8) & 3), n - 1);
+    // Size from the text: 4 dialog units a character, 8 a line.
+    std::string t = text ? text : "";
+    int lines = 1, longest = 0, cur = 0;
+    for (char c : t) {
+        if (c == '\n') {
+            ++lines;
+            cur = 0;
+        } else {
+            longest = std::max(longest, ++cur);
+        }
+    }
+    int cx = std::clamp(longest * 4 + 16, n * 50 + 10, 400), text_h = std::min(lines, 40) * 9;
+    std::vector<ZkDialogItemDef> items;
+    items.push_back({"static", IDC_STATIC, t.c_str(), SS_LEFT | SS_NOPREFIX, 8, 8, cx - 16, text_h, 0});
+    int x = (cx - (n * 50 - 6)) / 2;
+    for (int i = 0; i < n; ++i, x += 50)
+        items.push_back({"button", ids[i], names[ids[i]], (DWORD)((i == def ? BS_DEFPUSHBUTTON : BS_PUSHBUTTON) | WS_TABSTOP | (i == 0 ? WS_GROUP : 0)),
+                         x, text_h + 16, 44, 14, 0});
+    ZkDialogDef d = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, caption, 0, 0, cx, text_h + 38,
+                     nullptr, 0, items.data(), (int)items.size(), WS_EX_DLGMODALFRAME};
+    const char* name = "#zk message box";
+    if (!ZkRegisterDialogResource(name, &d)) return 0;
+    // Focus on the default button, where Enter goes.
+    INT_PTR r = DialogBoxParam(nullptr, name, owner, message_box_proc, 0);
+    return r > 0 ? (int)r : 0;
 }

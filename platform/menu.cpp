@@ -319,10 +319,16 @@ static UINT pick(ZkMenu* m, const std::string& answer, HWND owner)
     return 0;
 }
 
-BOOL TrackPopupMenu(HMENU menu, UINT flags, int, int, int, HWND owner, const RECT*)
+BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int, HWND owner, const RECT*)
 {
     ZkMenu* m = menu_of(menu);
     if (!m || !ZkWin(owner)) return FALSE;
+    if (ZkX11Active()) {
+        UINT id = ZkX11TrackPopupMenu(menu, x, y, owner);
+        if (flags & TPM_RETURNCMD) return (BOOL)id;
+        if (id && !(flags & TPM_NONOTIFY) && ZkWin(owner)) PostMessage(owner, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+        return id ? TRUE : FALSE;
+    }
     SendMessage(owner, WM_INITMENUPOPUP, (WPARAM)menu, 0);
     if (!menu_of(menu)) return FALSE;
     std::string list = "Menu:";

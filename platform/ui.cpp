@@ -149,7 +149,7 @@ static int match_answer(const std::string& answer, const Button* b, int n, int d
 // Tests see what each message box said (automation.cpp).
 void ZkAutoNoteMessageBox(const char* caption, const char* text);
 
-int MessageBox(HWND, const char* text, const char* caption, UINT type)
+int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
 {
     Button b[3];
     int n = buttons_of(type, b);
@@ -157,6 +157,7 @@ int MessageBox(HWND, const char* text, const char* caption, UINT type)
     if (def >= n) def = 0;
     const char* cap = caption ? caption : "Error";
     const char* txt = text ? text : "";
+    if (ZkX11Active()) return ZkWindowMessageBox(owner, txt, cap, type);
     if (ZkMode() == ZK_MODE_AUTOMATION) {
         ZkAutoNoteMessageBox(cap, txt);
         std::string answer;

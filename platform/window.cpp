@@ -260,9 +260,11 @@ BOOL ZkGetWindowTarget(HWND hwnd, ZkTarget* t)
     return TRUE;
 }
 
-void ZkSurfaceChanged(HWND, const RECT*)
+void ZkSurfaceChanged(HWND hwnd, const RECT* surface_rect)
 {
-    // Headless pictures are read directly; a real display presents here.
+    // Headless pictures are read directly; a real display presents them.
+    ZkWindow* w = ZkWin(hwnd);
+    if (w) ZkX11SurfaceChanged((HWND)ZkTopLevelOf(w), surface_rect);
 }
 
 // ---- classes ----

@@ -142,3 +142,19 @@ bool ZkRegisterSystemClass(const char* name);
 // Headless: when a dialog is waiting for its user, reads and applies one
 // answer line; true when it did (the wait is over).
 bool ZkDialogWait(void);
+
+// ---- real windows on an X display (backend_x11.cpp) ----
+
+// Opens the display when there is one and ZELKO_HEADLESS is not 1; from
+// then on windows are real and time is real. False (headless) otherwise.
+bool ZkStartX11(void);
+bool ZkX11Active(void);
+// The wait of the real backend: X events and the next timer. False when
+// the display is not in use.
+bool ZkX11Wait(void);
+// Pixels of a top-level window's picture changed (picture coordinates).
+void ZkX11SurfaceChanged(HWND top, const RECT* r);
+// A pop-up menu as a real window; the chosen id, 0 for none.
+UINT ZkX11TrackPopupMenu(HMENU menu, int x, int y, HWND owner);
+// A message box as a real dialog window.
+int ZkWindowMessageBox(HWND owner, const char* text, const char* caption, UINT type);

@@ -1,0 +1,660 @@
+// backend_x11.cpp: real windows on an X display. Each visible top-level
+// window is an X window showing its whole picture (frame, caption and menu
+// bar drawn by the window part, the titles and menu texts written over
+// them here); child windows are parts of that picture. X input becomes the
+// same messages the headless devices post: mouse through the same routing
+// (capture, frame hits, double clicks), keys as virtual-key codes with the
+// typed character. Time is real. Menus, pop-up menus and message boxes are
+// real windows. Without a display, or with ZELKO_HEADLESS=1, nothing here
+// is used.
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include <poll.h>
+
+#include "platform/automation.h"
+#include "platform/dialogs.h"
+#include "platform/gdi.h"
+#include "platform/winpriv.h"
+
+#if ZK_HAVE_X11
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/cursorfont.h>
+#include <X11/keysym.h>
+
+namespace {
+
+Display* dpy;
+int screen_no;
+Visual* visual;
+int depth;
+GC gc;
+Atom wm_protocols, wm_delete;
+bool active;
+
+struct XWin {
+    Window xw;
+    RECT rect;        // screen rectangle last given to X
+    std::string title;
+    bool mapped;
+    bool dirty;
+    RECT dirty_rect;  // window (picture) coordinates
+    Cursor cursor;
+};
+
+std::map<HWND, XWin> xwins;
+
+const int menu_h = 20;
+
+RECT unite(const RECT& a, const RECT& b)
+{
+    if (a.right <= a.left || a.bottom <= a.top) return b;
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+}
+
+HWND hwnd_of(Window xw)
+{
+    for (auto& e : xwins)
+        if (e.second.xw == xw) return e.first;
+    return nullptr;
+}
+
+std::string title_of(HWND h)
+{
+    char buf[256] = "";
+    GetWindowText(h, buf, sizeof buf);
+    return buf;
+}
+
+// ---- menu bar layout (texts written over the window part's band) ----
+
+struct BarItem {
+    int x0, x1;
+    std::string text;
+};
+
+std::string strip_amp(const std::string& s)
+{
+    std::string r;
+    for (size_t i = 0; i < s.size(); ++i)
+        if (s[i] != '&' || (i + 1 < s.size() && s[i + 1] == '&' && (++i, true))) r += s[i];
+    return r;
+}
+
+std::vector<BarItem> bar_items(HWND h)
+{
+    std::vector<BarItem> out;
+    HMENU m = GetMenu(h);
+    ZkWindow* w = ZkWin(h);
+    if (!m || !w) return out;
+    RECT c = ZkClientInWindow(w);
+    XFontStruct* f = XQueryFont(dpy, XGContextFromGC(gc));
+    int x = c.left + 4;
+    for (int i = 0; i < GetMenuItemCount(m); ++i) {
+        char buf[128] = "";
+        GetMenuString(m, (UINT)i, buf, sizeof buf, MF_BYPOSITION);
+        std::string t = strip_amp(buf);
+        int tw = f ? XTextWidth(f, t.c_str(), (int)t.size()) : 6 * (int)t.size();
+        out.push_back(BarItem{x, x + tw + 12, t});
+        x += tw + 12;
+    }
+    if (f) XFreeFontInfo(nullptr, f, 0);
+    return out;
+}
+
+// ---- presenting ----
+
+void present(HWND h, XWin& xw)
+{
+    ZkWindow* w = ZkWin(h);
+    if (!w || !w->surface.pixels || !xw.mapped) return;
+    ZkSurface& s = w->surface;
+    RECT r = xw.dirty_rect;
+    r.left = std::max<LONG>(r.left, 0);
+    r.top = std::max<LONG>(r.top, 0);
+    r.right = std::min<LONG>(r.right, s.width);
+    r.bottom = std::min<LONG>(r.bottom, s.height);
+    xw.dirty = false;
+    xw.dirty_rect = RECT{0, 0, 0, 0};
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    XImage* img = XCreateImage(dpy, visual, (unsigned)depth, ZPixmap, 0, (char*)s.pixels, (unsigned)s.width,
+                               (unsigned)s.height, 32, s.width * 4);
+    if (!img) return;
+    XPutImage(dpy, xw.xw, gc, img, r.left, r.top, r.left, r.top, (unsigned)(r.right - r.left),
+              (unsigned)(r.bottom - r.top));
+    img->data = nullptr;  // the pixels stay the window's
+    XDestroyImage(img);
+    // The caption's title and the menu bar's texts.
+    RECT c = ZkClientInWindow(w);
+    XSetForeground(dpy, gc, 0xFFFFFF);
+    if ((w->style & WS_CAPTION) == WS_CAPTION && r.top < c.left + 20) {
+        std::string t = title_of(h);
+        XDrawString(dpy, xw.xw, gc, c.left + 6, c.left + 15, t.c_str(), (int)t.size());
+    }
+    if (w->menu && r.top < c.top) {
+        XSetForeground(dpy, gc, 0x000000);
+        for (const BarItem& b : bar_items(h))
+            XDrawString(dpy, xw.xw, gc, b.x0 + 6, c.top - 6, b.text.c_str(), (int)b.text.size());
+    }
+}
+
+unsigned cursor_shape(HCURSOR cur)
+{
+    static const struct {
+        const char* name;
+        unsigned shape;
+    } table[] = {
+        {IDC_ARROW, XC_left_ptr},     {IDC_IBEAM, XC_xterm},       {IDC_WAIT, XC_watch},
+        {IDC_CROSS, XC_crosshair},    {IDC_UPARROW, XC_sb_up_arrow}, {IDC_SIZENWSE, XC_bottom_right_corner},
+        {IDC_SIZENESW, XC_bottom_left_corner}, {IDC_SIZEWE, XC_sb_h_double_arrow},
+        {IDC_SIZENS, XC_sb_v_double_arrow}, {IDC_SIZEALL, XC_fleur}, {IDC_NO, XC_pirate}, {IDC_HAND, XC_hand2},
+    };
+    for (const auto& t : table)
+        if (cur && cur == LoadCursor(nullptr, t.name)) return t.shape;
+    return cur ? XC_crosshair : XC_left_ptr;  // the program's own cursors have no picture here
+}
+
+// Brings the X windows in line with the top-level windows: created,
+// moved, titled, shown or hidden, destroyed; then presents what changed.
+void sync(void)
+{
+    const std::vector<HWND>& tops = ZkTopLevelWindows();
+    for (auto it = xwins.begin(); it != xwins.end();) {
+        if (!ZkWin(it->first) || std::find(tops.begin(), tops.end(), it->first) == tops.end()) {
+            XDestroyWindow(dpy, it->second.xw);
+            it = xwins.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto t = tops.rbegin(); t != tops.rend(); ++t) {
+        HWND h = *t;
+        ZkWindow* w = ZkWin(h);
+        if (!w) continue;
+        bool visible = IsWindowVisible(h) && !IsIconic(h);
+        RECT r;
+        GetWindowRect(h, &r);
+        int ww = std::max<LONG>(1, r.right - r.left), wh = std::max<LONG>(1, r.bottom - r.top);
+        auto it = xwins.find(h);
+        if (it == xwins.end()) {
+            if (!visible) continue;
+            XSetWindowAttributes a = {};
+            a.background_pixel = 0xC0C0C0;
+            a.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
+                           PointerMotionMask | StructureNotifyMask | FocusChangeMask;
+            // Pop-ups without a caption (lists of combo boxes, tool windows)
+            // are placed by us, not by a window manager.
+            a.override_redirect = (w->style & WS_POPUP) && (w->style & WS_CAPTION) != WS_CAPTION;
+            Window xw = XCreateWindow(dpy, RootWindow(dpy, screen_no), r.left, r.top, (unsigned)ww, (unsigned)wh, 0,
+                                      depth, InputOutput, visual, CWBackPixel | CWEventMask | CWOverrideRedirect, &a);
+            XSetWMProtocols(dpy, xw, &wm_delete, 1);
+            XSizeHints hints = {};
+            hints.flags = PPosition | USPosition;
+            hints.x = r.left;
+            hints.y = r.top;
+            XSetWMNormalHints(dpy, xw, &hints);
+            if (ZkWin(GetWindow(h, GW_OWNER))) {
+                auto o = xwins.find(GetWindow(h, GW_OWNER));
+                if (o != xwins.end()) XSetTransientForHint(dpy, xw, o->second.xw);
+            }
+            XWin x = {xw, r, "", false, true, RECT{0, 0, ww, wh}, 0};
+            it = xwins.emplace(h, x).first;
+        }
+        XWin& x = it->second;
+        std::string title = title_of(h);
+        if (title != x.title) {
+            XStoreName(dpy, x.xw, title.c_str());
+            x.title = title;
+            x.dirty = true;
+            x.dirty_rect = unite(x.dirty_rect, RECT{0, 0, ww, 24});
+        }
+        if (std::memcmp(&r, &x.rect, sizeof r) != 0) {
+            XMoveResizeWindow(dpy, x.xw, r.left, r.top, (unsigned)ww, (unsigned)wh);
+            x.rect = r;
+            x.dirty = true;
+            x.dirty_rect = RECT{0, 0, ww, wh};
+        }
+        if (visible && !x.mapped) {
+            XMapRaised(dpy, x.xw);
+            x.mapped = true;
+            x.dirty = true;
+            x.dirty_rect = RECT{0, 0, ww, wh};
+        } else if (!visible && x.mapped) {
+            XUnmapWindow(dpy, x.xw);
+            x.mapped = false;
+        }
+        if (x.dirty) present(h, x);
+    }
+    // The cursor the program chose, over the window under the pointer.
+    POINT p;
+    GetCursorPos(&p);
+    HWND under = WindowFromPoint(p);
+    while (under && (GetWindowLong(under, GWL_STYLE) & WS_CHILD)) under = GetParent(under);
+    auto u = xwins.find(under);
+    if (u != xwins.end()) {
+        unsigned shape = cursor_shape(GetCursor());
+        Cursor c = XCreateFontCursor(dpy, shape);
+        XDefineCursor(dpy, u->second.xw, c);
+        if (u->second.cursor) XFreeCursor(dpy, u->second.cursor);
+        u->second.cursor = c;
+    }
+    XFlush(dpy);
+}
+
+// ---- keys ----
+
+int vk_of(KeySym k)
+{
+    if (k >= XK_a && k <= XK_z) return (int)(k - XK_a) + 'A';
+    if (k >= XK_A && k <= XK_Z) return (int)(k - XK_A) + 'A';
+    if (k >= XK_0 && k <= XK_9) return (int)(k - XK_0) + '0';
+    if (k >= XK_F1 && k <= XK_F12) return VK_F1 + (int)(k - XK_F1);
+    if (k >= XK_KP_0 && k <= XK_KP_9) return VK_NUMPAD0 + (int)(k - XK_KP_0);
+    static const struct {
+        KeySym k;
+        int vk;
+    } table[] = {
+        {XK_Return, VK_RETURN},   {XK_KP_Enter, VK_RETURN}, {XK_BackSpace, VK_BACK},   {XK_Tab, VK_TAB},
+        {XK_ISO_Left_Tab, VK_TAB}, {XK_Escape, VK_ESCAPE},  {XK_Delete, VK_DELETE},    {XK_KP_Delete, VK_DELETE},
+        {XK_Insert, VK_INSERT},   {XK_Home, VK_HOME},       {XK_End, VK_END},          {XK_Prior, VK_PRIOR},
+        {XK_Next, VK_NEXT},       {XK_Left, VK_LEFT},       {XK_Right, VK_RIGHT},      {XK_Up, VK_UP},
+        {XK_Down, VK_DOWN},       {XK_Shift_L, VK_SHIFT},   {XK_Shift_R, VK_SHIFT},    {XK_Control_L, VK_CONTROL},
+        {XK_Control_R, VK_CONTROL}, {XK_Alt_L, VK_MENU},    {XK_Alt_R, VK_MENU},       {XK_space, VK_SPACE},
+        {XK_Pause, VK_PAUSE},     {XK_Caps_Lock, VK_CAPITAL}, {XK_Num_Lock, VK_NUMLOCK}, {XK_Scroll_Lock, VK_SCROLL},
+        {XK_KP_Multiply, VK_MULTIPLY}, {XK_KP_Add, VK_ADD}, {XK_KP_Subtract, VK_SUBTRACT},
+        {XK_KP_Decimal, VK_DECIMAL}, {XK_KP_Divide, VK_DIVIDE}, {XK_semicolon, VK_OEM_1}, {XK_colon, VK_OEM_1},
+        {XK_equal, VK_OEM_PLUS},  {XK_plus, VK_OEM_PLUS},   {XK_comma, VK_OEM_COMMA},  {XK_less, VK_OEM_COMMA},
+        {XK_minus, VK_OEM_MINUS}, {XK_underscore, VK_OEM_MINUS}, {XK_period, VK_OEM_PERIOD},
+        {XK_greater, VK_OEM_PERIOD}, {XK_slash, VK_OEM_2},  {XK_question, VK_OEM_2},   {XK_grave, VK_OEM_3},
+        {XK_asciitilde, VK_OEM_3}, {XK_bracketleft, VK_OEM_4}, {XK_braceleft, VK_OEM_4},
+        {XK_backslash, VK_OEM_5}, {XK_bar, VK_OEM_5},       {XK_bracketright, VK_OEM_6},
+        {XK_braceright, VK_OEM_6}, {XK_apostrophe, VK_OEM_7}, {XK_quotedbl, VK_OEM_7},
+    };
+    for (const auto& t : table)
+        if (t.k == k) return t.vk;
+    return 0;
+}
+
+void key_event(XKeyEvent* e, bool down)
+{
+    char text[8] = "";
+    KeySym ks = 0;
+    int n = XLookupString(e, text, sizeof text, &ks, nullptr);
+    int vk = vk_of(ks);
+    // Shifted digits and other characters without a key of their own
+    // arrive as VK_PACKET with the character.
+    int ch = n == 1 ? (unsigned char)text[0] : 0;
+    if (!vk && ch >= 32) vk = VK_PACKET;
+    if (vk >= '0' && vk <= '9' && ch && ch != vk) vk = VK_PACKET;
+    if (!vk) return;
+    HWND target = GetFocus();
+    if (!target) target = GetActiveWindow();
+    if (!target) {
+        ZkSetAsyncKey(vk, down);
+        return;
+    }
+    bool alt = (e->state & Mod1Mask) || vk == VK_MENU || vk == VK_F10;
+    bool ctrl = (e->state & ControlMask) != 0;
+    int scan = ch >= 32 && !ctrl ? ch : 0;
+    LPARAM lp = 1 | ((LPARAM)scan << 16);
+    if (!down) lp |= (LPARAM)0xC0000000u;
+    else if (ZkAsyncKeyDown(vk)) lp |= (LPARAM)1 << 30;
+    UINT msg = alt ? (down ? WM_SYSKEYDOWN : WM_SYSKEYUP) : (down ? WM_KEYDOWN : WM_KEYUP);
+    ZkPostInput(target, msg, (WPARAM)vk, lp);
+}
+
+// ---- menus ----
+
+struct MenuLine {
+    UINT flags;
+    UINT id;
+    HMENU sub;
+    std::string label, accel;
+    int y0, y1;
+};
+
+// Shows menu at a screen point as an X pop-up and lets the user choose;
+// returns the chosen command id, 0 for none.
+UINT run_popup(HMENU menu, int x, int y, HWND owner)
+{
+    if (owner) SendMessage(owner, WM_INITMENUPOPUP, (WPARAM)menu, 0);
+    std::vector<MenuLine> lines;
+    XFontStruct* f = XQueryFont(dpy, XGContextFromGC(gc));
+    int width = 80, top = 2;
+    for (int i = 0; i < GetMenuItemCount(menu); ++i) {
+        MenuLine l = {};
+        l.flags = GetMenuState(menu, (UINT)i, MF_BYPOSITION);
+        l.id = GetMenuItemID(menu, i);
+        l.sub = GetSubMenu(menu, i);
+        char buf[256] = "";
+        GetMenuString(menu, (UINT)i, buf, sizeof buf, MF_BYPOSITION);
+        std::string t = strip_amp(buf);
+        size_t tab = t.find('\t');
+        l.label = t.substr(0, tab);
+        if (tab != std::string::npos) l.accel = t.substr(tab + 1);
+        int h = (l.flags & MF_SEPARATOR) ? 8 : 18;
+        l.y0 = top;
+        l.y1 = top + h;
+        top += h;
+        int tw = f ? XTextWidth(f, l.label.c_str(), (int)l.label.size()) + XTextWidth(f, l.accel.c_str(), (int)l.accel.size())
+                   : 6 * (int)(l.label.size() + l.accel.size());
+        width = std::max(width, tw + 60);
+        lines.push_back(l);
+    }
+    if (f) XFreeFontInfo(nullptr, f, 0);
+    int height = top + 2;
+    XSetWindowAttributes a = {};
+    a.override_redirect = True;
+    a.background_pixel = 0xF0F0F0;
+    a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
+    Window pw = XCreateWindow(dpy, RootWindow(dpy, screen_no), x, y, (unsigned)width, (unsigned)height, 1, depth,
+                              InputOutput, visual, CWOverrideRedirect | CWBackPixel | CWEventMask, &a);
+    XMapRaised(dpy, pw);
+    XGrabPointer(dpy, pw, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync, GrabModeAsync,
+                 None, None, CurrentTime);
+    XGrabKeyboard(dpy, pw, False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    int hot = -1;
+    UINT chosen = 0;
+    bool done = false, drawn = false;
+    auto draw = [&] {
+        XClearWindow(dpy, pw);
+        for (size_t i = 0; i < lines.size(); ++i) {
+            const MenuLine& l = lines[i];
+            if (l.flags & MF_SEPARATOR) {
+                XSetForeground(dpy, gc, 0x808080);
+                XDrawLine(dpy, pw, gc, 4, (l.y0 + l.y1) / 2, width - 4, (l.y0 + l.y1) / 2);
+                continue;
+            }
+            bool grey = (l.flags & (MF_GRAYED | MF_DISABLED)) != 0;
+            if ((int)i == hot && !grey) {
+                XSetForeground(dpy, gc, 0x000080);
+                XFillRectangle(dpy, pw, gc, 2, l.y0, (unsigned)width - 4, (unsigned)(l.y1 - l.y0));
+            }
+            XSetForeground(dpy, gc, grey ? 0x808080 : (int)i == hot ? 0xFFFFFF : 0x000000);
+            if (l.flags & MF_CHECKED) XDrawString(dpy, pw, gc, 6, l.y1 - 5, "x", 1);
+            XDrawString(dpy, pw, gc, 20, l.y1 - 5, l.label.c_str(), (int)l.label.size());
+            XDrawString(dpy, pw, gc, width - 12 - 6 * (int)l.accel.size(), l.y1 - 5, l.accel.c_str(), (int)l.accel.size());
+            if (l.sub) XDrawString(dpy, pw, gc, width - 10, l.y1 - 5, ">", 1);
+        }
+        XFlush(dpy);
+    };
+    auto line_at = [&](int py) {
+        for (size_t i = 0; i < lines.size(); ++i)
+            if (py >= lines[i].y0 && py < lines[i].y1) return (int)i;
+        return -1;
+    };
+    while (!done) {
+        XEvent e;
+        XNextEvent(dpy, &e);
+        if (e.xany.window != pw && e.type == Expose) {
+            HWND h = hwnd_of(e.xany.window);
+            auto it = xwins.find(h);
+            if (it != xwins.end()) {
+                it->second.dirty_rect = RECT{0, 0, it->second.rect.right - it->second.rect.left,
+                                             it->second.rect.bottom - it->second.rect.top};
+                present(h, it->second);
+            }
+            continue;
+        }
+        switch (e.type) {
+        case Expose:
+            draw();
+            drawn = true;
+            break;
+        case MotionNotify: {
+            int i = e.xmotion.x >= 0 && e.xmotion.x < width ? line_at(e.xmotion.y) : -1;
+            if (i != hot) {
+                hot = i;
+                if (drawn) draw();
+            }
+            break;
+        }
+        case ButtonRelease:
+        case ButtonPress: {
+            bool inside = e.xbutton.x >= 0 && e.xbutton.x < width && e.xbutton.y >= 0 && e.xbutton.y < height;
+            if (!inside) {
+                if (e.type == ButtonPress) done = true;
+                break;
+            }
+            if (e.type == ButtonPress) break;
+            int i = line_at(e.xbutton.y);
+            if (i < 0) break;
+            const MenuLine& l = lines[(size_t)i];
+            if (l.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED)) break;
+            if (l.sub) {
+                XUngrabPointer(dpy, CurrentTime);
+                chosen = run_popup(l.sub, x + width - 4, y + l.y0, owner);
+                done = true;
+                break;
+            }
+            chosen = l.id;
+            done = true;
+            break;
+        }
+        case KeyPress: {
+            KeySym ks = XLookupKeysym(&e.xkey, 0);
+            if (ks == XK_Escape) done = true;
+            else if (ks == XK_Down || ks == XK_Up) {
+                int n = (int)lines.size();
+                for (int k = 1; k <= n; ++k) {
+                    int i = ((hot < 0 ? (ks == XK_Down ? -1 : 0) : hot) + (ks == XK_Down ? k : -k) + n * 2) % n;
+                    if (!(lines[(size_t)i].flags & MF_SEPARATOR)) {
+                        hot = i;
+                        break;
+                    }
+                }
+                draw();
+            } else if ((ks == XK_Return || ks == XK_KP_Enter) && hot >= 0) {
+                const MenuLine& l = lines[(size_t)hot];
+                if (l.sub) chosen = run_popup(l.sub, x + width - 4, y + l.y0, owner);
+                else if (!(l.flags & (MF_GRAYED | MF_DISABLED))) chosen = l.id;
+                done = true;
+            }
+            break;
+        }
+        }
+    }
+    XUngrabPointer(dpy, CurrentTime);
+    XUngrabKeyboard(dpy, CurrentTime);
+    XDestroyWindow(dpy, pw);
+    XFlush(dpy);
+    return chosen;
+}
+
+// A click on a window's menu bar opens the menu of the item under it.
+bool menu_bar_click(HWND h, POINT screen)
+{
+    HMENU bar = GetMenu(h);
+    ZkWindow* w = ZkWin(h);
+    if (!bar || !w) return false;
+    RECT r;
+    GetWindowRect(h, &r);
+    RECT c = ZkClientInWindow(w);
+    int x = screen.x - r.left, y = screen.y - r.top;
+    if (y < c.top - menu_h || y >= c.top) return false;
+    std::vector<BarItem> items = bar_items(h);
+    for (size_t i = 0; i < items.size(); ++i) {
+        if (x < items[i].x0 || x >= items[i].x1) continue;
+        SendMessage(h, WM_INITMENU, (WPARAM)bar, 0);
+        HMENU sub = GetSubMenu(bar, (int)i);
+        UINT id = 0;
+        if (sub)
+            id = run_popup(sub, r.left + items[i].x0, r.top + c.top, h);
+        else if (!(GetMenuState(bar, (UINT)i, MF_BYPOSITION) & (MF_GRAYED | MF_DISABLED)))
+            id = GetMenuItemID(bar, (int)i);
+        if (id && id != (UINT)-1 && ZkWin(h)) PostMessage(h, WM_COMMAND, id, 0);
+        return true;
+    }
+    return true;
+}
+
+// ---- events ----
+
+POINT screen_point(Window xw, int x, int y)
+{
+    HWND h = hwnd_of(xw);
+    RECT r = {0, 0, 0, 0};
+    if (h) GetWindowRect(h, &r);
+    return POINT{r.left + x, r.top + y};
+}
+
+void handle(XEvent& e)
+{
+    HWND h = hwnd_of(e.xany.window);
+    if (!h || !ZkWin(h)) return;
+    XWin& xw = xwins[h];
+    switch (e.type) {
+    case Expose:
+        xw.dirty = true;
+        xw.dirty_rect = unite(xw.dirty_rect, RECT{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
+                                                  e.xexpose.y + e.xexpose.height});
+        break;
+    case ConfigureNotify: {
+        // Moved or sized by the window manager or the user.
+        int rx = 0, ry = 0;
+        Window child;
+        XTranslateCoordinates(dpy, xw.xw, RootWindow(dpy, screen_no), 0, 0, &rx, &ry, &child);
+        RECT r;
+        GetWindowRect(h, &r);
+        if (e.xconfigure.width != r.right - r.left || e.xconfigure.height != r.bottom - r.top)
+            ZkUserResize(h, e.xconfigure.width, e.xconfigure.height);
+        if (ZkWin(h) && (rx != r.left || ry != r.top) && !(GetWindowLong(h, GWL_STYLE) & WS_CHILD))
+            SetWindowPos(h, nullptr, rx, ry, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (ZkWin(h)) GetWindowRect(h, &xwins[h].rect);
+        break;
+    }
+    case FocusIn:
+        if (e.xfocus.mode == NotifyNormal && GetActiveWindow() != h && IsWindowEnabled(h)) SetActiveWindow(h);
+        break;
+    case ClientMessage:
+        if ((Atom)e.xclient.data.l[0] == wm_delete) {
+            // A disabled owner (a modal dialog is open) does not close.
+            if (IsWindowEnabled(h)) PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+        break;
+    case KeyPress:
+    case KeyRelease:
+        key_event(&e.xkey, e.type == KeyPress);
+        break;
+    case MotionNotify: {
+        POINT p = screen_point(e.xmotion.window, e.xmotion.x, e.xmotion.y);
+        ZkAutoMouseMove(nullptr, p.x, p.y, 0);
+        break;
+    }
+    case ButtonPress:
+    case ButtonRelease: {
+        POINT p = screen_point(e.xbutton.window, e.xbutton.x, e.xbutton.y);
+        unsigned b = e.xbutton.button;
+        if (b == 4 || b == 5) {
+            if (e.type == ButtonPress) ZkAutoWheel(nullptr, p.x, p.y, b == 4 ? 1 : -1, 0);
+            break;
+        }
+        int button = b == 3 ? ZK_RIGHT : b == 2 ? ZK_MIDDLE : ZK_LEFT;
+        if (e.type == ButtonPress) {
+            if (!IsWindowEnabled(h)) break;
+            if (GetActiveWindow() != h) SetActiveWindow(h);
+            if (button == ZK_LEFT && !GetCapture() &&
+                SendMessage(h, WM_NCHITTEST, 0, MAKELPARAM(p.x, p.y)) == HTMENU && menu_bar_click(h, p))
+                break;
+            ZkAutoMouseMove(nullptr, p.x, p.y, 0);
+            ZkAutoMouseDown(nullptr, p.x, p.y, button, 0);
+        } else {
+            ZkAutoMouseUp(nullptr, p.x, p.y, button, 0);
+        }
+        break;
+    }
+    }
+}
+
+void pump_events(void)
+{
+    while (XPending(dpy)) {
+        XEvent e;
+        XNextEvent(dpy, &e);
+        handle(e);
+    }
+}
+
+}  // namespace
+
+bool ZkX11Active(void) { return active; }
+
+bool ZkStartX11(void)
+{
+    const char* headless = std::getenv("ZELKO_HEADLESS");
+    if ((headless && std::strcmp(headless, "1") == 0) || !std::getenv("DISPLAY")) return false;
+    dpy = XOpenDisplay(nullptr);
+    if (!dpy) return false;
+    screen_no = DefaultScreen(dpy);
+    visual = DefaultVisual(dpy, screen_no);
+    depth = DefaultDepth(dpy, screen_no);
+    // Pictures are 0x00RRGGBB words: the display must take them as they are.
+    if ((depth != 24 && depth != 32) || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 ||
+        visual->blue_mask != 0xFF || ImageByteOrder(dpy) != LSBFirst) {
+        XCloseDisplay(dpy);
+        dpy = nullptr;
+        return false;
+    }
+    gc = XCreateGC(dpy, RootWindow(dpy, screen_no), 0, nullptr);
+    wm_protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    wm_delete = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    if (!std::getenv("ZELKO_SCREEN"))
+        ZkSetScreenSize(DisplayWidth(dpy, screen_no), DisplayHeight(dpy, screen_no));
+    // Real time; standard input is not read while windows are real.
+    ZkSetMode(ZK_MODE_TERMINAL);
+    active = true;
+    return true;
+}
+
+bool ZkX11Wait(void)
+{
+    if (!active) return false;
+    pump_events();
+    sync();
+    if (XPending(dpy)) return true;
+    uint64_t due = 0;
+    int timeout = -1;
+    if (ZkNextTimerDue(&due)) {
+        uint64_t now = ZkNow();
+        timeout = due <= now ? 0 : (int)std::min<uint64_t>(due - now, 1000);
+    }
+    if (timeout != 0) {
+        struct pollfd p = {ConnectionNumber(dpy), POLLIN, 0};
+        poll(&p, 1, timeout);
+    }
+    pump_events();
+    return true;
+}
+
+void ZkX11SurfaceChanged(HWND top, const RECT* r)
+{
+    if (!active) return;
+    auto it = xwins.find(top);
+    if (it == xwins.end()) return;
+    it->second.dirty = true;
+    RECT all = {0, 0, it->second.rect.right - it->second.rect.left, it->second.rect.bottom - it->second.rect.top};
+    it->second.dirty_rect = unite(it->second.dirty_rect, r ? *r : all);
+}
+
+UINT ZkX11TrackPopupMenu(HMENU menu, int x, int y, HWND owner)
+{
+    if (!active) return 0;
+    sync();
+    return run_popup(menu, x, y, owner);
+}
+
+#else
+
+bool ZkX11Active(void) { return false; }
+bool ZkStartX11(void) { return false; }
+bool ZkX11Wait(void) { return false; }
+void ZkX11SurfaceChanged(HWND, const RECT*) {}
+UINT ZkX11TrackPopupMenu(HMENU, int, int, HWND) { return 0; }
+
+#endif
