@@ -189,6 +189,23 @@ TEST(nk_eval_srf, PowerForm)
     ASSERT_EQ(nk_eval_pow_srf_grid(x, y, 2, 2, s, grid), 1);
     EXPECT_DOUBLE_EQ(grid->unext->vnext->Pw[0], 4 + 10 * x);
     nk_free_srf(&s);
+
+    // Rational, homogeneous coefficients: S = (1 + x + 2y) / (1 + xy / 2)
+    // in POWER01; the partials by the quotient rule written out.
+    NK_SURFACE* r = MakeSurface(1, NK_POWER01, 1, 1, -1, {0, 1}, {0, 1},
+                                {1, 1, 1, 0, 2, 0, 0, 0.5});
+    const double X = 0.3, Y = 0.7;
+    const double Nm = 1 + X + 2 * Y, W = 1 + 0.5 * X * Y, Wx = 0.5 * Y, Wy = 0.5 * X;
+    const double fx = (W - Nm * Wx) / (W * W), fy = (2 * W - Nm * Wy) / (W * W);
+    ASSERT_EQ(nk_eval_pow_srf_grid(X, Y, 2, 2, r, grid), 1);
+    EXPECT_NEAR(grid->Pw[0], Nm / W, 1e-15);
+    EXPECT_NEAR(grid->unext->Pw[0], fx, 1e-15);
+    EXPECT_NEAR(grid->vnext->Pw[0], fy, 1e-15);
+    EXPECT_NEAR(grid->unext->unext->Pw[0], -2 * Wx * fx / W, 1e-15);
+    EXPECT_NEAR(grid->vnext->vnext->Pw[0], -2 * Wy * fy / W, 1e-15);
+    EXPECT_NEAR(grid->unext->vnext->Pw[0],
+                (Wy - 2 * Wx - 0.5 * Nm) / (W * W) - 2 * Wy * fx / W, 1e-15);
+    nk_free_srf(&r);
 }
 
 // The sphere octant of radius 2: points on the sphere, outward unit normals
