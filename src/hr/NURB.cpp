@@ -392,14 +392,19 @@ int HR_ExtendNurb(int method, double distance, int side, int realloc_cv, int rea
     if (HR_EvNurb1Der(pNurb, 0, side > 0 ? t1 : t0, side > 0 ? -1 : 1, P.data(), D.data()) < 0)
         return -1;
     const double u = HR_LengthVector(dim, D.data());
-    if (u <= HR_EPSILON) {
+    // The parameter step distance / u must be neither negligible (-2:
+    // nothing to add) nor so large that the end polynomial is continued
+    // far beyond any meaning (-1), and u must not vanish.
+    if (u <= HR_EPSILON)
         HR_ERROR("HR_ExtendNurb(): |derivative at end| = %g");
-        if (distance <= u * HR_SQRT_EPSILON)
-            return -2;
-        if (u <= distance * HR_SQRT_EPSILON)
-            HR_ERROR("HR_ExtendNurb(): |derivative at end| = %g and extension distance = %g");
+    if (distance <= u * HR_SQRT_EPSILON)
+        return -2;
+    if (u <= distance * HR_SQRT_EPSILON) {
+        HR_ERROR("HR_ExtendNurb(): |derivative at end| = %g and extension distance = %g");
         return -1;
     }
+    if (!(u > HR_EPSILON))
+        return -1;
     const double dt = distance / u;
     const double t_new = side > 0 ? t1 + dt : t0 - dt;
     if (method == 0) {

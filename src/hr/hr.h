@@ -399,7 +399,12 @@ int HR_IncreaseNurbDegree(HR_Nurb* pNurb, int realloc_cv, int realloc_knot, int 
 int HR_JoinNurbs(int count, const HR_Nurb* const* apNurb, int realloc_cv, int realloc_knot,
                  HR_Nurb* pNurb);
 // Lengthens the curve by `distance` beyond its start (side -1) or end (+1):
-// method 0 continues the end polynomial, 1 adds a straight segment.
+// method 0 continues the end polynomial, 1 adds a straight segment of
+// degree new vertices and knots (rational or not; without the realloc
+// flags the caller provides that room). 0; -2 when the parameter step is
+// negligible, -1 when there is no end derivative or the step is far too
+// large (the curve is then clamped at that end but not extended);
+// HR_OUT_OF_MEMORY; HR_ILLEGAL_INPUT.
 int HR_ExtendNurb(int method, double distance, int side, int realloc_cv, int realloc_knot,
                   HR_Nurb* pNurb);
 // One heap block: a table of count pointers (rounded up to 16 bytes) then

@@ -114,12 +114,19 @@ TEST(ERROR, GuardedCallsRepairAndCount) {
     EXPECT_EQ(HR_GetFPErrorCount(), 0u);
 }
 
+// Every code by its number (so a wrong enumerator shows too), and numbers
+// between and beyond the groups.
 TEST(ERROR, ReturnCodeNames) {
     const struct { int code; const char* name; } cases[] = {
-        {HR_SUCCESS, "HR_SUCCESS"}, {HR_FAILURE, "HR_FAILURE"},
-        {HR_ILLEGAL_INPUT, "HR_ILLEGAL_INPUT"}, {HR_ILLEGAL_NURB, "HR_ILLEGAL_NURB"},
-        {HR_NOT_SUPPORTED, "HR_NOT_SUPPORTED"}, {-32104, "Unknown return code"},
+        {0, "HR_SUCCESS"}, {-32100, "HR_FAILURE"}, {-32101, "HR_ILLEGAL_INPUT"},
+        {-32102, "HR_CANCEL"}, {-32103, "HR_OUT_OF_MEMORY"}, {-32110, "HR_ILLEGAL_KNOTS"},
+        {-32111, "HR_ILLEGAL_CVS"}, {-32112, "HR_ILLEGAL_NURB"}, {-32130, "HR_UNABLE_TO_WRITE"},
+        {-32131, "HR_UNABLE_TO_READ"}, {-32132, "HR_UNABLE_TO_SEEK"},
+        {-32133, "HR_END_OF_FILE"}, {-32134, "HR_CRC_FAILED"},
+        {-32135, "HR_UNEXPECTED_VALUE"}, {-32136, "HR_NOT_ASCII_FILE"},
+        {-32137, "HR_NOT_SUPPORTED"}, {-32104, "Unknown return code"},
         {1, "Unknown return code"}, {-32129, "Unknown return code"},
+        {-32138, "Unknown return code"}, {-1, "Unknown return code"},
     };
     for (const auto& c : cases)
         EXPECT_STREQ(HR_GetReturnCodeName(c.code), c.name) << c.code;

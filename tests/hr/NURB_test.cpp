@@ -230,6 +230,37 @@ TEST(NURB, ExtendContinues) {
     FreeCurve(&orig);
 }
 
+// Refused extensions leave the curve's shape and domain: a parameter step
+// below the relative tolerance adds nothing (-2); a vanishing end
+// derivative, or a step far beyond it, is reported and fails (-1).
+TEST(NURB, ExtendRefusals) {
+    HrCapture capture;
+    // Clamped quadratic: |C'(1)| = 2 sqrt 2.
+    HR_Nurb c = HeapCurve(2, 0, 3, {0, 0, 1, 1, 2, 0}, {0, 0, 1, 1});
+    HR_Nurb orig = {};
+    HR_CopyNurb(&c, &orig);
+    const uint32_t errors = HR_Counters.errors;
+    EXPECT_EQ(HR_ExtendNurb(0, 1e-9, 1, 1, 1, &c), -2);
+    EXPECT_EQ(HR_ExtendNurb(1, 1e-9, -1, 1, 1, &c), -2);
+    EXPECT_EQ(HR_Counters.errors, errors);
+    EXPECT_EQ(HR_ExtendNurb(0, 1e9, 1, 1, 1, &c), -1);
+    EXPECT_EQ(capture.LastError(),
+              "HR_ExtendNurb(): |derivative at end| = %g and extension distance = %g");
+    EXPECT_EQ(c.cv_count, 3);
+    EXPECT_EQ(c.knot[3], 1.0);
+    ExpectSameCurve(orig, c, 0.0);
+    // The last two vertices coincide: no derivative at the end.
+    HR_Nurb z = HeapCurve(2, 0, 3, {0, 0, 1, 1, 1, 1}, {0, 0, 1, 1});
+    EXPECT_EQ(HR_ExtendNurb(0, 1.0, 1, 1, 1, &z), -1);
+    ASSERT_GE(HrCapture::Errors().size(), 2u);
+    EXPECT_EQ(HrCapture::Errors()[HrCapture::Errors().size() - 2].message,
+              "HR_ExtendNurb(): |derivative at end| = %g");
+    EXPECT_EQ(z.cv_count, 3);
+    FreeCurve(&c);
+    FreeCurve(&orig);
+    FreeCurve(&z);
+}
+
 TEST(NURB, CopyDomainDimensionReverse) {
     HR_Nurb c = HeapCurve(2, 0, 3, {0, 0, 1, 2, 3, 0}, {0, 0, 2, 2});
     HR_Nurb d = {};
