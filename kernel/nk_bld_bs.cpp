@@ -5,8 +5,9 @@
 
 #include <cmath>
 
-// Links bs into the ring between prev and next (a ring of one when both are
-// NULL; a missing neighbour is taken from the other).
+// The node list of m + n nodes with new control points and m - 1 before
+// them, knot cells left NULL; node0, node and noden set. -1 when memory ran
+// out (the nodes made so far hang from node0 for the spline's free).
 int nk_bs_alloc_nodes(NK_SPLINE* bs)
 {
     const int m = bs->m, n = bs->n;
@@ -47,6 +48,8 @@ int nk_bs_alloc_nodes(NK_SPLINE* bs)
     return 0;
 }
 
+// Links bs into the ring between prev and next (a ring of one when both are
+// NULL; a missing neighbour is taken from the other).
 static void ring_insert(NK_SPLINE* bs, NK_SPLINE* next, NK_SPLINE* prev)
 {
     if (!next && !prev) {
