@@ -29,6 +29,7 @@ static LayerRecord* LayerAt(int i)
 
 int FindLayer(const char* name)
 {
+    if (!name) return -1;
     for (int i = 0; i < Layers.count; i++)
         if (strcasecmp(LayerAt(i)->name, name) == 0) return i;
     return -1;

@@ -76,8 +76,9 @@ static void PaintPopup(HWND hwnd)
     EndPaint(hwnd, &ps);
 }
 
-// Passes a mouse move over the tip to the viewport window beneath it.
-static void PassMouseMove(HWND hwnd, LPARAM lp)
+// Passes a mouse move over the tip to the viewport window beneath it, with
+// its key state (Ctrl held snaps the tracked position to the grid there).
+static void PassMouseMove(HWND hwnd, WPARAM wp, LPARAM lp)
 {
     if (!ViewportContainer) return;
     POINT screen = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
@@ -89,7 +90,7 @@ static void PassMouseMove(HWND hwnd, LPARAM lp)
     if (SendMessage(child, WM_NCHITTEST, 0, MAKELPARAM(screen.x, screen.y)) != HTCLIENT) return;
     POINT client = screen;
     ScreenToClient(child, &client);
-    PostMessage(child, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
+    PostMessage(child, WM_MOUSEMOVE, wp, MAKELPARAM(client.x, client.y));
 }
 
 static LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
@@ -110,7 +111,7 @@ static LRESULT PopupProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_MOUSEACTIVATE:
         return MA_NOACTIVATEANDEAT;
     case WM_MOUSEMOVE:
-        PassMouseMove(hwnd, lp);
+        PassMouseMove(hwnd, wp, lp);
         return 0;
     case WM_DESTROY:
         if (popup_window == hwnd) popup_window = nullptr;

@@ -39,6 +39,9 @@ int RoundToInt(double x)
 double SnapToMultiple(double step, double value)
 {
     if (std::fabs(value) < 1e-8) return 0.0;
+    // A zero step has no multiples to choose from: the value stays as it
+    // is (dividing by it would give NaN).
+    if (step == 0.0) return value;
     double k = std::trunc(value / step);
     double lower, upper;
     if (value > 0) {

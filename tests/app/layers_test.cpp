@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace {
@@ -215,6 +216,102 @@ TEST_F(LayerChoice, HideAllFreezeAllAndChangeLayer) {
     Type("ThawAll");
     for (int i = 0; i < Layers.count; i++) EXPECT_TRUE(At(i)->selectable) << i;
     EXPECT_EQ(ZkAutoFailureCount(), 0);
+}
+
+// Control points of the test objects: shown or not, and how many of them
+// are picked.
+struct Points {
+    bool shown;
+    int picked;
+};
+std::map<Header*, Points> points;
+uint8_t picked_flags[2];
+double point_coords[6];
+
+int PointsShown(Header* h) { return points[h].shown; }
+int HidePoints(Header* h)
+{
+    points[h].shown = false;  // leaves the object selected
+    return 1;
+}
+int GetPoints(Header* h, double** xyz, uint8_t** picked, int* count)
+{
+    picked_flags[0] = points[h].picked > 0;
+    picked_flags[1] = 0;
+    *xyz = point_coords;
+    *picked = picked_flags;
+    *count = 2;
+    return 1;
+}
+
+int Nothing() { return 1; }
+
+// A table emptied (as a scene read without layers leaves it) gets
+// "Default" at the next command end, current and visible, and every layer
+// number out of range, in the scene and in the undo pool, becomes 0.
+TEST_F(Layer, CommandEndMakesDefaultAndRepairsLayerNumbers) {
+    RegisterCommand("DeleteOne", DeleteOne);
+    RegisterCommand("Nothing", Nothing);
+    Header* h = NewBare();
+    h->layer = 5;
+    AddObjectToScene(h);
+    Header* u = NewBare();
+    AddObjectToScene(u);
+    FreeLayers();
+    InitLayers();
+    CurrentLayer = 3;
+    u->layer = -2;
+    to_delete = u;
+    Type("DeleteOne");
+    ASSERT_EQ(UndoHeader, u);
+    ASSERT_EQ(Layers.count, 1);
+    EXPECT_STREQ(At(0)->name, "Default");
+    EXPECT_EQ(CurrentLayer, 0);
+    EXPECT_TRUE(At(0)->visible);
+    EXPECT_TRUE(At(0)->selectable);
+    EXPECT_EQ(h->layer, 0);
+    EXPECT_EQ(u->layer, 0);
+
+    // The current layer is shown again whatever hid it.
+    At(0)->visible = 0;
+    Type("Nothing");
+    EXPECT_TRUE(At(0)->visible);
+}
+
+// No selected object stays on a hidden or frozen layer: on a hidden layer
+// shown control points are switched off (an object still selected then is
+// reported), on a frozen one an object showing control points none of
+// which is picked keeps its selection.
+TEST_F(Layer, CommandEndReleasesSelectionOnHiddenAndFrozenLayers) {
+    ClassRecord& c = ClassTable[bare_class];
+    c.points_shown = PointsShown;
+    c.points_off = HidePoints;
+    c.get_points = GetPoints;
+    RegisterCommand("Nothing", Nothing);
+    points.clear();
+    Header* hidden_plain = Add("H", true);
+    Header* hidden_points = Add("H", true);
+    Header* frozen_points_none = Add("F", true);
+    Header* frozen_points_picked = Add("F", true);
+    Header* frozen_plain = Add("F", true);
+    Header* shown = Add("Default", true);
+    points[hidden_points] = {true, 0};
+    points[frozen_points_none] = {true, 0};
+    points[frozen_points_picked] = {true, 1};
+    At(FindLayer("H"))->visible = 0;
+    At(FindLayer("F"))->selectable = 0;
+    std::string out = Type("Nothing");
+    EXPECT_FALSE(hidden_plain->flags & HEADER_SELECTED);
+    EXPECT_FALSE(points[hidden_points].shown);
+    EXPECT_TRUE(hidden_points->flags & HEADER_SELECTED);
+    EXPECT_TRUE(frozen_points_none->flags & HEADER_SELECTED);
+    EXPECT_FALSE(frozen_points_picked->flags & HEADER_SELECTED);
+    EXPECT_FALSE(frozen_plain->flags & HEADER_SELECTED);
+    EXPECT_TRUE(shown->flags & HEADER_SELECTED);
+    EXPECT_NE(out.find("Warning - there is a selected object on a hidden layer.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(out.find("Warning"), out.rfind("Warning")) << out;  // that object only
 }
 
 TEST_F(Layer, ObjectTestsRepairBadLayerNumbers) {

@@ -88,10 +88,14 @@ TEST_F(Popup, KeptOnTheScreenAndReused) {
 }
 
 POINT moved_to = {-1, -1};
+WPARAM moved_keys;
 
 LRESULT TrackProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
-    if (m == WM_MOUSEMOVE) moved_to = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+    if (m == WM_MOUSEMOVE) {
+        moved_to = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        moved_keys = wp;
+    }
     return DefWindowProc(h, m, wp, lp);
 }
 
@@ -113,10 +117,11 @@ TEST_F(Popup, MouseMovesPassToTheViewportBeneath) {
     ZkAutoPump();
     ASSERT_EQ(WindowFromPoint(POINT{105, 105}), Tip());  // the tip lies on top
     moved_to = {-1, -1};
-    ZkAutoMouseMove(nullptr, 105, 105, 0);
+    ZkAutoMouseMove(nullptr, 105, 105, MK_CONTROL);
     ZkAutoPump();
     EXPECT_EQ(moved_to.x, 55);
     EXPECT_EQ(moved_to.y, 55);
+    EXPECT_TRUE(moved_keys & MK_CONTROL);  // the key state goes with the move
 
     ZkAutoClick(nullptr, 105, 105, ZK_LEFT, 0);
     ZkAutoPump();

@@ -21,7 +21,8 @@ TEST(Vector, RoundingAndSnapping) {
 
     // A tie goes to the upper candidate on both sides of zero.
     const struct { double step, value, snapped; } snaps[] = {
-        {15, 22.5, 30}, {15, -22.5, -15}, {15, 5e-9, 0}, {15, 7, 0}, {15, 8, 15}, {15, -8, -15}};
+        {15, 22.5, 30}, {15, -22.5, -15}, {15, 5e-9, 0}, {15, 7, 0}, {15, 8, 15}, {15, -8, -15},
+        {0, 7.25, 7.25}};
     for (const auto& c : snaps) EXPECT_EQ(SnapToMultiple(c.step, c.value), c.snapped) << c.value;
 
     EXPECT_EQ(SafeReciprocal(0.0), 0.0);
