@@ -3,6 +3,7 @@
 #include "app/app.h"
 
 #include <cctype>
+#include <cmath>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -103,7 +104,13 @@ int ParseDouble(const char* text, double* value)
     if (!text) return 0;
     text = SkipBlanks(text);
     if (!*text) return 0;
-    return sscanf(text, "%lf", value) == 1;
+    // The C library also reads "nan", "inf" and overflowing exponents; such
+    // a value would put unusable coordinates into the model, so it is no
+    // number here.
+    double v;
+    if (sscanf(text, "%lf", &v) != 1 || !std::isfinite(v)) return 0;
+    *value = v;
+    return 1;
 }
 
 int ParseInt(const char* text, int* value)

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "platform/win.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -39,7 +40,8 @@ int GetDlgItemDouble(HWND dialog, int item, double* value)
     char text[300];
     GetWindowText(GetDlgItem(dialog, item), text, 300);
     double v;
-    if (sscanf(text, "%lf", &v) != 1) return 0;
+    // "nan", "inf" and overflowing exponents are no usable value.
+    if (sscanf(text, "%lf", &v) != 1 || !std::isfinite(v)) return 0;
     *value = v;
     return 1;
 }

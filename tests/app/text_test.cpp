@@ -90,6 +90,14 @@ TEST(Text, Numbers) {
     EXPECT_FALSE(ParseDouble("   ", &d));
     EXPECT_FALSE(ParseDouble(nullptr, &d));
     EXPECT_FALSE(ParseDouble("x1", &d));
+    // Values that are no finite number are refused and leave the value.
+    for (const char* bad : {"nan", "inf", "-Infinity", "1e400"}) {
+        d = 7;
+        EXPECT_FALSE(ParseDouble(bad, &d)) << bad;
+        EXPECT_EQ(d, 7) << bad;
+    }
+    double p[3];
+    EXPECT_FALSE(ParsePoint3("1,nan,3", p));
     EXPECT_TRUE(ParseInt("-12", &i));
     EXPECT_EQ(i, -12);
     // Out of range clamps instead of being undefined.

@@ -27,3 +27,39 @@ TEST(WinUtil, ClampRectToScreen) {
     }
     EXPECT_EQ(GetHighWord(0xABCD1234u), 0xABCD);
 }
+
+namespace {
+LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) { return DefWindowProc(h, m, w, l); }
+}  // namespace
+
+// Numbers read from dialog items: one number is taken, anything else (or a
+// value that is no finite number) leaves the caller's value alone.
+TEST(WinUtil, DialogItemNumbers) {
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "WinUtilTestWindow";
+    RegisterClass(&wc);
+    HWND dialog = CreateWindowEx(0, "WinUtilTestWindow", "", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100,
+                                 nullptr, nullptr, nullptr, nullptr);
+    HWND item = CreateWindowEx(0, "WinUtilTestWindow", "", WS_CHILD, 0, 0, 50, 20, dialog,
+                               (HMENU)(intptr_t)7, nullptr, nullptr);
+    ASSERT_EQ(GetDlgItem(dialog, 7), item);
+    SetDlgItemPrintf(dialog, 7, "%.3f", 2.5);
+    double d = 0;
+    EXPECT_TRUE(GetDlgItemDouble(dialog, 7, &d));
+    EXPECT_EQ(d, 2.5);
+    for (const char* bad : {"", "abc", "nan", "inf", "1e999"}) {
+        SetWindowText(item, bad);
+        d = 9;
+        EXPECT_FALSE(GetDlgItemDouble(dialog, 7, &d)) << bad;
+        EXPECT_EQ(d, 9) << bad;
+    }
+    SetDlgItemInteger(dialog, 7, -42);
+    int i = 0;
+    EXPECT_TRUE(GetDlgItemInteger(dialog, 7, &i));
+    EXPECT_EQ(i, -42);
+    SetWindowText(item, "x");
+    EXPECT_FALSE(GetDlgItemInteger(dialog, 7, &i));
+    EXPECT_EQ(i, -42);
+    DestroyWindow(dialog);
+}
