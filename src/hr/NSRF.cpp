@@ -93,6 +93,12 @@ int HR_EvNurbSrfPoint(const HR_NurbSrf* pNurbSrf, int* span_hints, double u, dou
 int HR_EvNurbSrfNormal(const HR_NurbSrf* pNurbSrf, int* span_hints, double u, double v,
                        int quadrant, double* P, double* Su, double* Sv, double* N)
 {
+    // The normal is a cross product of 3-D partials, and the local partials
+    // below hold three coordinates: another dimension has no normal here.
+    if (pNurbSrf->dim != 3) {
+        N[0] = N[1] = N[2] = 0.0;
+        return -1;
+    }
     double su_local[3], sv_local[3];
     if (!Su)
         Su = su_local;

@@ -210,6 +210,18 @@ TEST(NSRF, NormalsAtPolesAndEquator)
         for (int i = 0; i < 3; i++)
             EXPECT_NEAR(N[i], c.N[i], 1e-12) << c.u << "," << c.v;
     }
+    // A 4-D patch has no normal (its partials once overran the 3-D locals).
+    double cv4[16] = {0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 1, 1, 0, 1};
+    double k[2] = {0, 1};
+    HR_NurbSrf quad = {};
+    quad.dim = 4;
+    quad.order[0] = quad.order[1] = 2;
+    quad.cv_count[0] = quad.cv_count[1] = 2;
+    quad.knot[0] = quad.knot[1] = k;
+    quad.cv = cv4;
+    double P4[4], N[3] = {9, 9, 9};
+    EXPECT_EQ(HR_EvNurbSrfNormal(&quad, nullptr, 0.5, 0.5, 1, P4, nullptr, nullptr, N), -1);
+    EXPECT_EQ(N[0], 0.0);
 }
 
 TEST(NSRF, TransposeAndReverse)
