@@ -53,7 +53,8 @@ static void cross(const double* a, const double* b, double* out)
 int nk_eval2_nrm_d(double u, double v, void* srf, int quadrant, double* P,
                    double* Su, double* Sv, double* N)
 {
-    if (!N)
+    // The work rows hold three coordinates: a normal needs a 3-D surface.
+    if (!N || nk_dim(srf) != 3)
         return -1;
     if (quadrant < 1 || quadrant > 4)
         quadrant = 1;

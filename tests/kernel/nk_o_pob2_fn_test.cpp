@@ -161,6 +161,11 @@ TEST(nk_o_pob2_fn, NormalAtConeApex)
     EXPECT_NEAR(N[0], std::cos(1.0) * r, 1e-15);
     EXPECT_NEAR(N[2], -r, 1e-15);
     EXPECT_EQ(Sv[2], 1.0);
+    // A surface of another dimension has no normal (its partials would
+    // overrun the 3-D work rows).
+    rec.dim = [](void*) { return 4; };
+    EXPECT_EQ(nk_eval2_nrm(1.0, 0.5, cone, 1, N), -1);
+    rec.dim = Dim;
     Unregister(cone);
 }
 
