@@ -17,6 +17,19 @@ static void SetCurrentWorkspace(const char* path)
     snprintf(CurrentWorkspace, 2500, "%s", path);
 }
 
+// The parts of a workspace file dialog that opening and saving share.
+static void SetupWorkspaceDialog(OPENFILENAME* ofn, char* path, DWORD size, const char* title)
+{
+    *ofn = {};
+    ofn->lStructSize = sizeof *ofn;
+    ofn->hwndOwner = MainWindow;
+    ofn->lpstrFilter = workspace_filter;
+    ofn->lpstrFile = path;
+    ofn->nMaxFile = size;
+    ofn->lpstrTitle = title;
+    ofn->lpstrDefExt = "WS";
+}
+
 int OpenWSCommand(void)
 {
     if (CurrentWorkspace[0] && IsWorkspaceChanged() &&
@@ -24,14 +37,8 @@ int OpenWSCommand(void)
                    "Save Changes?", MB_YESNO) == IDYES)
         WriteWorkspaceFile(CurrentWorkspace);
     char path[2500] = "";
-    OPENFILENAME ofn = {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = MainWindow;
-    ofn.lpstrFilter = workspace_filter;
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = sizeof path;
-    ofn.lpstrTitle = "Open Workspace";
-    ofn.lpstrDefExt = "WS";
+    OPENFILENAME ofn;
+    SetupWorkspaceDialog(&ofn, path, sizeof path, "Open Workspace");
     ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
     if (!GetOpenFileName(&ofn) || !ReadWorkspaceFile(path)) return 0;
     SetCurrentWorkspace(path);
@@ -46,17 +53,13 @@ int SaveWSAsCommand(void)
     std::string folder = cut == std::string::npos ? "" : current.substr(0, cut + 1);
     char path[2500];
     snprintf(path, sizeof path, "%s", current.c_str() + (cut == std::string::npos ? 0 : cut + 1));
-    OPENFILENAME ofn = {};
-    ofn.lStructSize = sizeof ofn;
-    ofn.hwndOwner = MainWindow;
-    ofn.lpstrFilter = workspace_filter;
-    ofn.lpstrFile = path;
-    ofn.nMaxFile = sizeof path;
+    OPENFILENAME ofn;
+    SetupWorkspaceDialog(&ofn, path, sizeof path, "Save Workspace As");
     ofn.lpstrInitialDir = folder.empty() ? nullptr : folder.c_str();
-    ofn.lpstrTitle = "Save Workspace As";
-    ofn.lpstrDefExt = "WS";
     ofn.Flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
     if (!GetSaveFileName(&ofn)) return 0;
+    // A layout that could not be written is said on the console rather
+    // than passed over in silence; the current workspace stays.
     if (WriteWorkspaceFile(path))
         SetCurrentWorkspace(path);
     else
