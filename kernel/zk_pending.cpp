@@ -195,7 +195,7 @@ int nk_eval_srf_prc(double u, double v, int du, int dv, NK_SURFACE* srf, double*
     (void)srf;
     (void)D;
     ZK_PENDING("nk_eval_srf_prc");
-    return 0;
+    return -1;  // failed: a pending evaluator must not pass for one that filled D
 }
 
 NK_CURVE* nk_bnd_to_crv(NK_BOUNDARY* bnd)
