@@ -587,6 +587,7 @@ bool ZkX11Active(void) { return active; }
 
 bool ZkStartX11(void)
 {
+    if (active) return true;
     const char* headless = std::getenv("ZELKO_HEADLESS");
     if ((headless && std::strcmp(headless, "1") == 0) || !std::getenv("DISPLAY")) return false;
     dpy = XOpenDisplay(nullptr);
@@ -610,6 +611,20 @@ bool ZkStartX11(void)
     ZkSetMode(ZK_MODE_TERMINAL);
     active = true;
     return true;
+}
+
+void ZkStopX11(void)
+{
+    if (!active) return;
+    for (auto& e : xwins) {
+        if (e.second.cursor) XFreeCursor(dpy, e.second.cursor);
+        XDestroyWindow(dpy, e.second.xw);
+    }
+    xwins.clear();
+    XFreeGC(dpy, gc);
+    XCloseDisplay(dpy);
+    dpy = nullptr;
+    active = false;
 }
 
 bool ZkX11Wait(void)
@@ -653,6 +668,7 @@ UINT ZkX11TrackPopupMenu(HMENU menu, int x, int y, HWND owner)
 
 bool ZkX11Active(void) { return false; }
 bool ZkStartX11(void) { return false; }
+void ZkStopX11(void) {}
 bool ZkX11Wait(void) { return false; }
 void ZkX11SurfaceChanged(HWND, const RECT*) {}
 UINT ZkX11TrackPopupMenu(HMENU, int, int, HWND) { return 0; }

@@ -40,6 +40,14 @@ static std::string lower(std::string s)
     return s;
 }
 
+// Shows the prompt (printed headless, a window on a display) and reads the
+// answer; false when there is none.
+static bool ask(const char* kind, const std::string& what, const char* how, std::string* line)
+{
+    if (!ZkX11Active() && ZkMode() != ZK_MODE_AUTOMATION) ZkWriteOut(what + how + ": ");
+    return ZkPromptLine(kind, what + how, line);
+}
+
 // ---- open and save ----
 
 struct Filter {
@@ -105,9 +113,8 @@ static int file_dialog(OPENFILENAME* ofn, bool save)
         }
         if (!folder.empty()) what += "  folder: " + folder + "\n";
         if (!proposed.empty()) what += "  name: " + proposed + "\n";
-        if (ZkMode() != ZK_MODE_AUTOMATION) ZkWriteOut(what + "path (\" | filter\" after it), Enter to cancel: ");
         std::string line;
-        if (!ZkPromptLine("file", what, &line)) return FALSE;
+        if (!ask("file", what, "path (\" | filter\" after it), empty to cancel", &line)) return FALSE;
         line = trim(line);
         if (line.empty() || lower(line) == "cancel") return FALSE;
         // An optional filter after " | ": its number or its description.
@@ -225,11 +232,9 @@ BOOL ChooseColor(CHOOSECOLOR* cc)
     while (true) {
         char cur[48];
         std::snprintf(cur, sizeof cur, "%d %d %d", GetRValue(now), GetGValue(now), GetBValue(now));
-        std::string what = std::string("[Color] ") + cur;
-        if (ZkMode() != ZK_MODE_AUTOMATION)
-            ZkWriteOut(what + "\nred green blue (or #RRGGBB), Enter keeps it, \"cancel\": ");
+        std::string what = std::string("[Color] ") + cur + "\n";
         std::string line;
-        if (!ZkPromptLine("color", what, &line)) return FALSE;
+        if (!ask("color", what, "red green blue (or #RRGGBB), empty keeps it, \"cancel\"", &line)) return FALSE;
         line = trim(line);
         if (lower(line) == "cancel") return FALSE;
         COLORREF c = now;
@@ -306,10 +311,9 @@ BOOL ChooseFont(CHOOSEFONT* cf)
         std::snprintf(cur, sizeof cur, "%s, %g%s%s", face.c_str(), points, bold ? ", bold" : "", italic ? ", italic" : "");
         std::string what = std::string("[Font] ") + cur + "\n  faces:";
         for (size_t i = 0; i < faces.size(); ++i) what += (i ? ", " : " ") + faces[i];
-        if (ZkMode() != ZK_MODE_AUTOMATION)
-            ZkWriteOut(what + "\nface, size[, bold][, italic], Enter keeps it, \"cancel\": ");
+        what += "\n";
         std::string line;
-        if (!ZkPromptLine("font", what, &line)) return FALSE;
+        if (!ask("font", what, "face, size[, bold][, italic], empty keeps it, \"cancel\"", &line)) return FALSE;
         line = trim(line);
         if (lower(line) == "cancel") return FALSE;
         std::string nf = face;

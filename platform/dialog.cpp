@@ -964,8 +964,58 @@ bool ZkDialogWait(void)
     return true;
 }
 
+// A prompt as a real window: the description, an edit field for the
+// answer, OK and Cancel. False when cancelled.
+static std::string prompt_answer;
+
+static INT_PTR prompt_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM)
+{
+    if (msg == WM_INITDIALOG) {
+        SetFocus(GetDlgItem(dlg, 100));
+        return FALSE;
+    }
+    if (msg == WM_COMMAND && (LOWORD(wp) == IDOK || LOWORD(wp) == IDCANCEL) && HIWORD(wp) == BN_CLICKED) {
+        if (LOWORD(wp) == IDOK) prompt_answer = text_of(GetDlgItem(dlg, 100));
+        EndDialog(dlg, LOWORD(wp));
+        return TRUE;
+    }
+    return FALSE;
+}
+
+static bool window_prompt(const std::string& what, std::string* line)
+{
+    std::string title = what.substr(0, what.find('\n'));
+    std::string body = what.find('\n') == std::string::npos ? "" : what.substr(what.find('\n') + 1);
+    if (title.size() > 2 && title.front() == '[' && title.back() == ']') title = title.substr(1, title.size() - 2);
+    int lines = 1, longest = 30, cur = 0;
+    for (char c : body) {
+        if (c == '\n') {
+            ++lines;
+            cur = 0;
+        } else {
+            longest = std::max(longest, ++cur);
+        }
+    }
+    int cx = std::min(longest * 4 + 16, 400), text_h = std::min(lines, 30) * 9;
+    const ZkDialogItemDef items[] = {
+        {"static", IDC_STATIC, body.c_str(), SS_LEFT | SS_NOPREFIX, 8, 6, cx - 16, text_h, 0},
+        {"edit", 100, "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 8, text_h + 10, cx - 16, 12, 0},
+        {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, cx - 104, text_h + 28, 44, 14, 0},
+        {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, cx - 52, text_h + 28, 44, 14, 0},
+    };
+    ZkDialogDef d = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, title.c_str(), 0, 0, cx,
+                     text_h + 50, nullptr, 0, items, 4, WS_EX_DLGMODALFRAME};
+    const char* name = "#zk prompt";
+    if (!ZkRegisterDialogResource(name, &d)) return false;
+    prompt_answer.clear();
+    if (DialogBoxParam(nullptr, name, GetActiveWindow(), prompt_proc, 0) != IDOK) return false;
+    *line = prompt_answer;
+    return true;
+}
+
 bool ZkPromptLine(const char* kind, const std::string& what, std::string* line)
 {
+    if (ZkX11Active()) return window_prompt(what, line);
     if (ZkMode() == ZK_MODE_AUTOMATION) {
         if (ZkReadAnswerLine(kind, line)) return true;
         std::string first = what.substr(0, what.find('\n'));
@@ -982,7 +1032,9 @@ bool ZkPromptLine(const char* kind, const std::string& what, std::string* line)
 
 void ZkPromptRefused(const std::string& why)
 {
-    if (ZkMode() == ZK_MODE_AUTOMATION)
+    if (ZkX11Active())
+        MessageBox(GetActiveWindow(), why.c_str(), "Zelkora", MB_OK | MB_ICONEXCLAMATION);
+    else if (ZkMode() == ZK_MODE_AUTOMATION)
         ZkAutoFail("refused answer: " + why);
     else
         ZkWriteOut(why + "\n");

@@ -148,6 +148,8 @@ bool ZkDialogWait(void);
 // Opens the display when there is one and ZELKO_HEADLESS is not 1; from
 // then on windows are real and time is real. False (headless) otherwise.
 bool ZkStartX11(void);
+// Closes the display again (tests that start it in-process).
+void ZkStopX11(void);
 bool ZkX11Active(void);
 // The wait of the real backend: X events and the next timer. False when
 // the display is not in use.

@@ -16,10 +16,16 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/automation.h"
+#include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "platform/imaging.h"
 #include "platform/system.h"
+#include "platform/win.h"
 #include "support/support.h"
+
+bool ZkStartX11(void);
+void ZkStopX11(void);
 
 namespace {
 
@@ -170,6 +176,151 @@ TEST_F(RealDisplay, MainWindowTypingAndClosing)
     ASSERT_TRUE(ended) << Output();
     prog = 0;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Output();
+}
+
+// A dialog with every control kind, driven once by queued answers and once
+// by real X events (pointer and keys through xdotool): the same values.
+const ZkDialogItemDef x_items[] = {
+    {"static", IDC_STATIC, "Name:", SS_LEFT, 4, 6, 40, 10, 0},
+    {"edit", 101, "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 50, 4, 80, 12, 0},
+    {"static", IDC_STATIC, "Count:", SS_LEFT, 4, 22, 40, 10, 0},
+    {"edit", 102, "0", WS_BORDER | WS_TABSTOP | ES_NUMBER, 50, 20, 40, 12, 0},
+    {"msctls_updown32", 103, nullptr, UDS_AUTOBUDDY | UDS_SETBUDDYINT | UDS_ALIGNRIGHT, 0, 0, 10, 12, 0},
+    {"button", 104, "Uniform", BS_AUTOCHECKBOX | WS_TABSTOP, 4, 36, 80, 10, 0},
+    {"button", 105, "Lines", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 8, 50, 40, 10, 0},
+    {"button", 106, "Faces", BS_AUTORADIOBUTTON, 50, 50, 40, 10, 0},
+    {"static", IDC_STATIC, "Layer:", SS_LEFT | WS_GROUP, 4, 66, 40, 10, 0},
+    {"listbox", 107, nullptr, LBS_NOTIFY | WS_BORDER | WS_TABSTOP, 50, 66, 80, 40, 0},
+    {"static", IDC_STATIC, "Units:", SS_LEFT, 4, 112, 40, 10, 0},
+    {"combobox", 109, nullptr, CBS_DROPDOWNLIST | WS_TABSTOP, 50, 110, 80, 60, 0},
+    {"static", IDC_STATIC, "Scale:", SS_LEFT, 4, 130, 40, 10, 0},
+    {"scrollbar", 110, nullptr, SBS_HORZ | WS_TABSTOP, 50, 130, 80, 10, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 40, 148, 40, 14, 0},
+    {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 90, 148, 40, 14, 0},
+};
+const ZkDialogDef x_def = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_CENTER, "X Controls", 0, 0, 140, 168, nullptr, 0,
+                           x_items, (int)(sizeof x_items / sizeof x_items[0]), 0};
+
+std::string x_result;
+
+INT_PTR XProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_INITDIALOG:
+        for (const char* s : {"Default", "Walls", "Roof"}) SendDlgItemMessage(dlg, 107, LB_ADDSTRING, 0, (LPARAM)s);
+        for (const char* s : {"mm", "cm", "m"}) SendDlgItemMessage(dlg, 109, CB_ADDSTRING, 0, (LPARAM)s);
+        SendDlgItemMessage(dlg, 109, CB_SETCURSEL, 0, 0);
+        SendDlgItemMessage(dlg, 103, UDM_SETRANGE32, 0, 10);
+        SendDlgItemMessage(dlg, 110, SBM_SETRANGE, 0, 50);
+        CheckRadioButton(dlg, 105, 106, 105);
+        return TRUE;
+    case WM_HSCROLL: {
+        int pos = (int)SendMessage((HWND)lp, SBM_GETPOS, 0, 0);
+        if (LOWORD(wp) == SB_PAGERIGHT) pos += 10;
+        if (LOWORD(wp) == SB_THUMBPOSITION) pos = (short)HIWORD(wp);
+        SendMessage((HWND)lp, SBM_SETPOS, (WPARAM)pos, TRUE);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wp) == IDOK) {
+            char name[64], unit[16] = "", layer[16] = "";
+            GetDlgItemText(dlg, 101, name, sizeof name);
+            BOOL ok;
+            int count = (int)GetDlgItemInt(dlg, 102, &ok, FALSE);
+            int u = (int)SendDlgItemMessage(dlg, 109, CB_GETCURSEL, 0, 0);
+            if (u >= 0) SendDlgItemMessage(dlg, 109, CB_GETLBTEXT, (WPARAM)u, (LPARAM)unit);
+            int l = (int)SendDlgItemMessage(dlg, 107, LB_GETCURSEL, 0, 0);
+            if (l >= 0) SendDlgItemMessage(dlg, 107, LB_GETTEXT, (WPARAM)l, (LPARAM)layer);
+            x_result = std::string(name) + "|" + std::to_string(count) + "|" + std::to_string(IsDlgButtonChecked(dlg, 104)) +
+                       "|" + (IsDlgButtonChecked(dlg, 106) ? "faces" : "lines") + "|" + layer + "|" + unit + "|" +
+                       std::to_string(SendDlgItemMessage(dlg, 110, SBM_GETPOS, 0, 0));
+            if (!EndDialog(dlg, IDOK)) DestroyWindow(dlg);
+        } else if (LOWORD(wp) == IDCANCEL) {
+            x_result = "cancelled";
+            if (!EndDialog(dlg, IDCANCEL)) DestroyWindow(dlg);
+        }
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// Lets the dialog take what the X server has for it: messages for a while.
+void Settle(HWND dlg, int ms)
+{
+    UINT_PTR t = SetTimer(nullptr, 0, 20, nullptr);
+    uint64_t end = GetTickCount() + (uint64_t)ms;
+    MSG m;
+    while (GetTickCount() < end && GetMessage(&m, nullptr, 0, 0) > 0)
+        if (!IsWindow(dlg) || !IsDialogMessage(dlg, &m)) {
+            TranslateMessage(&m);
+            DispatchMessage(&m);
+        }
+    KillTimer(nullptr, t);
+}
+
+// Screen point of a control's client point.
+std::string At(HWND dlg, int id, int x, int y)
+{
+    POINT p = {x, y};
+    HWND c = GetDlgItem(dlg, id);
+    if (x < 0 || y < 0) {
+        RECT r;
+        GetClientRect(c, &r);
+        if (x < 0) p.x = r.right + x;
+        if (y < 0) p.y = r.bottom + y;
+    }
+    ClientToScreen(c, &p);
+    return "xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1";
+}
+
+TEST_F(RealDisplay, DialogByXEventsMatchesAnswers)
+{
+    const char* expected = "Box 7|3|1|faces|Roof|cm|20";
+    ZkAutoReset();
+    ASSERT_TRUE(ZkRegisterDialogResource("XCTL", &x_def));
+    for (const char* a : {"Name = Box 7", "Count = 1", "103 = 3", "Uniform = 1", "Faces = 1", "Layer = Roof",
+                          "Units = cm", "Scale = 20", "OK"})
+        ZkAutoAnswer("dialog", a);
+    EXPECT_EQ(DialogBoxParam(nullptr, "XCTL", nullptr, XProc, 0), IDOK);
+    EXPECT_EQ(x_result, expected);
+
+    x_result.clear();
+    setenv("DISPLAY", display.c_str(), 1);
+    ZkAutoReset();
+    ASSERT_TRUE(ZkStartX11());
+    ASSERT_TRUE(ZkRegisterDialogResource("XCTL", &x_def));
+    HWND dlg = CreateDialog(nullptr, "XCTL", nullptr, XProc);
+    ASSERT_TRUE(dlg);
+    ShowWindow(dlg, SW_SHOW);
+    Settle(dlg, 200);
+    RECT lr;
+    SendDlgItemMessage(dlg, 107, LB_GETITEMRECT, 2, (LPARAM)&lr);
+    RECT ur;
+    GetClientRect(GetDlgItem(dlg, 103), &ur);
+    int ih = (int)SendDlgItemMessage(dlg, 109, CB_GETITEMHEIGHT, 0, 0);
+    RECT cr;
+    GetWindowRect(GetDlgItem(dlg, 109), &cr);
+    std::vector<std::string> steps = {
+        "xdotool search --name '^X Controls$' windowfocus",
+        At(dlg, 101, 5, 5), "xdotool type --delay 5 'Box 7'",
+        "xdotool key Tab", "xdotool type --delay 5 x1",                  // the number field drops the x
+        At(dlg, 103, 3, 2), At(dlg, 103, 3, 2),                            // up twice: 3
+        At(dlg, 104, 3, 3), At(dlg, 105, 3, 3), "xdotool key Right",       // checked; radio moves on
+        At(dlg, 107, 5, lr.top + 2),                                       // third row
+        At(dlg, 109, 5, 5),                                                // opens the list below the box
+        "xdotool mousemove " + std::to_string(cr.left + 5) + " " + std::to_string(cr.bottom + ih + ih / 2 + 1) + " click 1",
+        At(dlg, 110, -(int)(ur.bottom) - 4, 3), At(dlg, 110, -(int)(ur.bottom) - 4, 3),  // two pages right
+        At(dlg, IDOK, 5, 5),
+    };
+    for (const std::string& step : steps) {
+        if (!IsWindow(dlg)) break;
+        EXPECT_EQ(Run(step), 0) << step;
+        Settle(dlg, 150);
+    }
+    ZkStopX11();
+    unsetenv("DISPLAY");
+    ZkAutoReset();
+    EXPECT_EQ(x_result, expected);
 }
 
 }  // namespace
