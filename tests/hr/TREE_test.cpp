@@ -174,4 +174,12 @@ TEST(TREE, CurveTreeArgumentChecks) {
     EXPECT_LE(HrCapture::Errors().size(), errors + 1);
     EXPECT_EQ(tree, nullptr);
     HR_FreeNurbTree(nullptr);
+    // A decreasing knot: two rising steps are counted, but the walk meets a
+    // span that runs backwards.
+    double back_knot[4] = {0, 2, 1, 3};
+    double back_cv[8] = {0, 0, 1, 0, 2, 0, 3, 0};
+    HR_Nurb back = {2, 0, 2, 4, back_cv, back_knot};
+    EXPECT_EQ(HR_CreateNurbTree(&back, &tree), HR_ILLEGAL_INPUT);
+    EXPECT_EQ(capture.LastError(), "bad knot vector");
+    EXPECT_EQ(tree, nullptr);
 }
