@@ -373,8 +373,11 @@ static int free_ob(void** pob)
 static int write(void* ob, void* stream)
 {
     NK_SPLINE* bs = (NK_SPLINE*)ob;
-    if (bs->dim < 1 || bs->form < -1 || bs->form > 2 || bs->m < 1 || bs->n < 1 ||
-        bs->rat < -1 || bs->rat > 1 || !bs->node0 || !bs->noden)
+    // The same bounds as the reader's, so that nothing is written that could
+    // not be read back.
+    if (bs->dim < 1 || bs->dim > NK_MAX_DIM || bs->form < -1 || bs->form > 2 ||
+        bs->ctype < 0 || bs->ctype > 255 || bs->m < 1 || bs->n < 1 || bs->rat < -1 ||
+        bs->rat > 1 || !bs->node0 || !bs->noden)
         return -1;
     // Validate the whole list before the first byte goes out.
     const long count = 2L * bs->m + bs->n - 1;

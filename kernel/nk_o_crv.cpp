@@ -241,7 +241,8 @@ static int print(void* ob, int level)
 static int write(void* ob, void* stream)
 {
     NK_CURVE* c = (NK_CURVE*)ob;
-    if (!c->bs0 || c->dim < 1 || c->form < -1 || c->form > 2 || c->nbs < 0)
+    if (!c->bs0 || c->dim < 1 || c->dim > NK_MAX_DIM || c->form < -1 || c->form > 2 ||
+        c->nbs < 0)
         return -1;
     std::vector<NK_SPLINE*> ring = ring_of(c);
     if ((int)ring.size() < c->nbs)

@@ -134,6 +134,11 @@ TEST(nk_o_io, FailedMemoryWriteRestoresCallback)
     bad->node0 = nullptr;
     EXPECT_EQ(nk_write_mem(bad), nullptr);
     bad->node0 = node0;
+    // A curve type the reader refuses is not written either: such a stream
+    // could never be read back.
+    bad->ctype = 256;
+    EXPECT_EQ(nk_write_mem(bad), nullptr);
+    bad->ctype = 0;
     zktest::TempDir dir;
     const std::string path = dir.path + "/after.nk";
     FILE* f = std::fopen(path.c_str(), "wb");
