@@ -1,6 +1,8 @@
 // Typed values with a prompt, read from the command buffer as a command's
 // input routines read them.
 #include "app_fixture.h"
+#include "platform/automation.h"
+#include "platform/win.h"
 
 #include <string>
 
@@ -53,4 +55,42 @@ TEST_F(Input, Words) {
     EXPECT_STREQ(PendingCommandText(), " second");
     EXPECT_EQ(Run("", [&] { return GetString("Name", 0, text, 4); }), 0);
     EXPECT_STREQ(text, "sec");
+}
+
+// The ways a typed-token wait ends: a token (Enter included), or a cancel
+// by "!", Esc or WM_QUIT, which is posted again for the main loop. Mouse
+// clicks are dropped; the modal flag is restored in every case.
+TEST_F(Input, TypedTokenWaitEndsAndCancels) {
+    ZkAutoReset();
+    SetInModalInput(0);
+    char token[TOKEN_SIZE];
+    PostMessage(nullptr, WM_LBUTTONDOWN, 0, 0);
+    QueueCommandText("5");
+    EXPECT_EQ(WaitForTypedToken(token), 1);
+    EXPECT_STREQ(token, "5");
+    MSG msg;
+    EXPECT_FALSE(PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE));  // the click was dropped
+
+    int value = 4;
+    QueueCommandText("");
+    EXPECT_EQ(ReadTypedIntOrEnter(&value), 1);  // Enter keeps the default
+    EXPECT_EQ(value, 4);
+
+    QueueCommandText("! 6");
+    EXPECT_EQ(WaitForTypedToken(token), 0);
+    EXPECT_STREQ(PendingCommandText(), " 6");
+    NextToken(token);
+
+    PostMessage(nullptr, WM_KEYDOWN, VK_ESCAPE, 0);
+    QueueCommandText("7");
+    EXPECT_EQ(ReadTypedInt(&value), 0);
+    EXPECT_EQ(value, 4);
+    NextToken(token);
+
+    PostQuitMessage(3);
+    EXPECT_EQ(WaitForTypedToken(token), 0);
+    ASSERT_TRUE(PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE));
+    EXPECT_EQ(msg.message, (UINT)WM_QUIT);
+    EXPECT_EQ(msg.wParam, (WPARAM)3);
+    EXPECT_EQ(InModalInput, 0);
 }
