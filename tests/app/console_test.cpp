@@ -26,15 +26,13 @@ struct ConsoleTest : testing::Test {
     HWND parent = nullptr;
     HWND command = nullptr;
     void SetUp() override {
-        static bool registered = false;
-        if (!registered) {
-            WNDCLASS wc = {};
-            wc.lpfnWndProc = ParentProc;
-            wc.lpszClassName = "ConsoleTestParent";
-            RegisterClass(&wc);
-            RegisterConsoleClasses(nullptr);
-            registered = true;
-        }
+        // Every time: another test may have reset the platform, classes
+        // included (registering an existing class just fails).
+        WNDCLASS wc = {};
+        wc.lpfnWndProc = ParentProc;
+        wc.lpszClassName = "ConsoleTestParent";
+        RegisterClass(&wc);
+        RegisterConsoleClasses(nullptr);
         parent = CreateWindowEx(0, "ConsoleTestParent", "", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600,
                                 nullptr, nullptr, nullptr, nullptr);
         TheConsole = CreateConsole(parent, nullptr);
