@@ -323,4 +323,75 @@ TEST_F(RealDisplay, DialogByXEventsMatchesAnswers)
     EXPECT_EQ(x_result, expected);
 }
 
+// The menu bar of a real window opens its menus with the pointer; a
+// chosen item reaches the window as WM_COMMAND, after the program could
+// update the items (WM_INITMENUPOPUP); a pop-up menu returns its choice.
+std::vector<UINT> menu_commands;
+int popups_inited;
+
+LRESULT MenuOwnerProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_COMMAND) menu_commands.push_back(LOWORD(wp));
+    if (m == WM_INITMENUPOPUP) {
+        ++popups_inited;
+        EnableMenuItem((HMENU)wp, 11, MF_GRAYED);
+    }
+    return DefWindowProc(h, m, wp, lp);
+}
+
+TEST_F(RealDisplay, MenusWithThePointer)
+{
+    static const ZkMenuItemDef bar[] = {
+        {0, MF_POPUP, 0, "&File"}, {1, 0, 11, "&New"}, {1, 0, 12, "&Open..."}, {1, MF_SEPARATOR, 0, nullptr},
+        {1, 0, 13, "E&xit"},       {0, MF_POPUP, 0, "&Edit"}, {1, 0, 21, "&Undo"},
+    };
+    setenv("DISPLAY", display.c_str(), 1);
+    ZkAutoReset();
+    ASSERT_TRUE(ZkStartX11());
+    ASSERT_TRUE(ZkRegisterMenuResource("XMENU", bar, (int)(sizeof bar / sizeof bar[0])));
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = MenuOwnerProc;
+    wc.lpszClassName = "XMenuOwner";
+    wc.lpszMenuName = "XMENU";
+    RegisterClass(&wc);
+    HWND w = CreateWindowEx(0, "XMenuOwner", "Menus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200, nullptr,
+                            nullptr, nullptr, nullptr);
+    ASSERT_TRUE(w);
+    menu_commands.clear();
+    popups_inited = 0;
+    Settle(w, 200);
+    POINT c = {0, 0};
+    ClientToScreen(w, &c);
+    auto click = [&](int x, int y) {
+        EXPECT_EQ(Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(y) + " click 1"), 0);
+    };
+    // "File" sits at the start of the bar, just above the client area; its
+    // menu opens below the bar, where "Open..." is the second line.
+    std::thread clicker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        click(c.x + 40 + 5, c.y + 2 + 18 + 9);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    });
+    click(c.x + 10, c.y - 8);
+    Settle(w, 400);
+    clicker.join();
+    Settle(w, 200);
+    EXPECT_EQ(popups_inited, 1);
+    EXPECT_EQ(menu_commands, std::vector<UINT>{12});
+
+    // A pop-up menu at a point returns the chosen id.
+    HMENU pop = GetSubMenu(GetMenu(w), 1);
+    std::thread chooser([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        click(c.x + 60 + 5, c.y + 60 + 2 + 9);
+    });
+    UINT id = (UINT)TrackPopupMenu(pop, TPM_RETURNCMD, c.x + 60, c.y + 60, 0, w, nullptr);
+    chooser.join();
+    EXPECT_EQ(id, 21u);
+    DestroyWindow(w);
+    ZkStopX11();
+    unsetenv("DISPLAY");
+    ZkAutoReset();
+}
+
 }  // namespace
