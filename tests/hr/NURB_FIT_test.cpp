@@ -400,6 +400,63 @@ TEST(NURB_FIT, RuledLoft)
     EXPECT_EQ(cap.LastError(), "ILLEGAL INPUT: is_closed && count < 3");
 }
 
+// Values taken at the Greville abscissae of a curve solve back to its own
+// vertices: open and rational (weights kept, values Euclidean), and periodic
+// (the repeated vertices copied from the solved ones).
+TEST(NURB_FIT, GrevilleInterpolateRecoversVertices)
+{
+    const double knot[8] = {0, 0, 0, 1, 2, 3, 3, 3};
+    const double gt[6] = {0, 1.0 / 3, 1, 2, 8.0 / 3, 3};
+    for (int is_rat = 0; is_rat <= 1; is_rat++) {
+        const int cvdim = 2 + is_rat;
+        std::vector<double> V;
+        for (int i = 0; i < 6; i++) {
+            const double w = is_rat ? 1.0 + 0.25 * i : 1.0;
+            V.push_back(w * i);
+            V.push_back(w * std::cos(i));
+            if (is_rat)
+                V.push_back(w);
+        }
+        HR_Nurb c = {2, is_rat, 4, 6, V.data(), const_cast<double*>(knot)};
+        std::vector<double> cv = V;
+        for (int i = 0; i < 6; i++)
+            ASSERT_GE(HR_EvNurbPoint(&c, 0, gt[i], cv.data() + i * cvdim), 0);
+        ASSERT_EQ(HR_GrevilleInterpolate(2, is_rat, 4, 6, cv.data(), knot, 0, 0, 5, gt), 0);
+        for (size_t k = 0; k < cv.size(); k++)
+            EXPECT_NEAR(cv[k], V[k], 1e-12) << "rational " << is_rat << " entry " << k;
+    }
+    // Periodic cubic on the uniform knots 0 .. 8, domain 2 .. 6: vertices
+    // 4, 5, 6 repeat 0, 1, 2; vertices 1 .. 4 are solved.
+    const double pknot[9] = {0, 1, 2, 3, 4, 5, 6, 7, 8};
+    const double P[4][2] = {{0, 0}, {2, -1}, {3, 2}, {-1, 3}};
+    std::vector<double> V;
+    for (int i = 0; i < 7; i++) {
+        V.push_back(P[i % 4][0]);
+        V.push_back(P[i % 4][1]);
+    }
+    HR_Nurb pc = {2, 0, 4, 7, V.data(), const_cast<double*>(pknot)};
+    const double pg[5] = {0, 2, 3, 4, 5};
+    std::vector<double> cv(V.size(), 99.0);
+    for (int i = 1; i <= 4; i++)
+        ASSERT_GE(HR_EvNurbPoint(&pc, 0, pg[i], cv.data() + 2 * i), 0);
+    ASSERT_EQ(HR_GrevilleInterpolate(2, 0, 4, 7, cv.data(), pknot, 1, 1, 4, pg), 0);
+    for (size_t k = 0; k < cv.size(); k++)
+        EXPECT_NEAR(cv[k], V[k], 1e-12) << "periodic entry " << k;
+    // A parameter outside the knots, and the argument checks.
+    const double outside[6] = {0, 0.5, 1, 2, 2.5, 4};
+    cv = V;
+    EXPECT_EQ(HR_GrevilleInterpolate(2, 0, 4, 6, cv.data(), knot, 0, 0, 5, outside), -1);
+    HrCapture cap;
+    EXPECT_EQ(HR_GrevilleInterpolate(2, 0, 4, 7, cv.data(), pknot, 1, 0, 4, pg),
+              HR_ILLEGAL_INPUT);
+    EXPECT_EQ(cap.LastError(), "ILLEGAL INPUT: cv0 < 0 || cv0 > order-2 || cv1 != cv0+cv_count-order");
+    const double ends[5] = {0, 2, 3, 4, 6};
+    EXPECT_EQ(HR_GrevilleInterpolate(2, 0, 4, 7, cv.data(), pknot, 1, 1, 4, ends),
+              HR_ILLEGAL_INPUT);
+    EXPECT_EQ(cap.LastError(),
+              "ILLEGAL INPUT: gt[cv0] == knot[order-2] && gt[cv1] == knot[cv_count-1]");
+}
+
 // Each curve is copied as a row of the first curve's size: a missing
 // curve or one with fewer vertices (read past its array before) is refused
 // by both lofts.
