@@ -149,6 +149,21 @@ TEST(nk_o_bs, G1CheckSwitch)
     EXPECT_EQ(nk_check(bs), 0);
     nk_bs_g1_check_on();
     nk_free((void**)&bs);
+
+    // The parabola (t, t^2) on 0 0 0 1 1 2 2 2 (points by blossoming): a
+    // double interior knot with smooth geometry is tangent-continuous.
+    bs = nk_bld_bs_kn(2, nullptr, nullptr, 0, 3, 3, 0, 0, 1);
+    Merge(bs, 3, 4);
+    *bs->noden->t = 2;
+    SetPoints(bs, {0, 0, 1.0 / 3, 0, 2.0 / 3, 1.0 / 3, 4.0 / 3, 5.0 / 3, 5.0 / 3, 8.0 / 3,
+                   2, 4});
+    nk_set_bs_box(bs);
+    EXPECT_EQ(nk_q_g1(bs), 1);
+    EXPECT_EQ(nk_check(bs), 0);
+    double P[2];
+    ASSERT_GE(nk_eval1_0(1.5, bs, P), 0);
+    EXPECT_NEAR(P[1], 2.25, 1e-14);
+    nk_free((void**)&bs);
 }
 
 TEST(nk_o_bs, EvaluationAtKnotsAndEnds)
