@@ -12,6 +12,7 @@ HR_ErrorCounters HR_Counters = {};
 HR_ReportHook HR_ErrorHook = nullptr;
 HR_ReportHook HR_WarningHook = nullptr;
 int (*HR_CancelHook)(void) = nullptr;
+HR_MathErrorReportHook HR_MathErrorHook = nullptr;
 
 void HR_ReportError(const char* source_file, int line, const char* message)
 {
@@ -32,9 +33,11 @@ int HR_CheckCancel(void)
     return HR_CancelHook ? HR_CancelHook() : 0;
 }
 
-void HR_CountMathError(const char*, const char*)
+void HR_CountMathError(const char* type_text, const char* function_name)
 {
     HR_Counters.math_errors++;
+    if (HR_MathErrorHook)
+        HR_MathErrorHook(type_text, function_name);
 }
 
 uint32_t HR_GetMathErrorCount(void)

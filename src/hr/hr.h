@@ -83,7 +83,11 @@ void HR_ReportWarning(const char* source_file, int line, const char* message);
 extern int (*HR_CancelHook)(void);
 int HR_CheckCancel(void);
 
-// Math-library errors: counted by HR_CountMathError (the texts are not kept).
+// Math-library errors: counted by HR_CountMathError; the toolkit keeps
+// neither text. An installed hook (null by default) also receives the error
+// type ("DOMAIN", "ARGUMENT SINGULARITY" ...) and the function's name.
+typedef void (*HR_MathErrorReportHook)(const char* type_text, const char* function_name);
+extern HR_MathErrorReportHook HR_MathErrorHook;
 void HR_CountMathError(const char* type_text, const char* function_name);
 uint32_t HR_GetMathErrorCount(void);
 uint32_t HR_GetFPErrorCount(void);

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "hr/hr_capture.h"
 #include "src/hr/hr_local.h"
@@ -27,6 +28,13 @@ uint64_t Bits(double x)
     return b;
 }
 
+// The text the handler counts an error under ("" when it does not count).
+std::string& LastMathType()
+{
+    static std::string text;
+    return text;
+}
+
 }  // namespace
 
 TEST(ERROR, ReportsCountAndReachTheHook) {
@@ -43,7 +51,8 @@ TEST(ERROR, ReportsCountAndReachTheHook) {
     EXPECT_EQ(HR_CheckCancel(), 0);
 }
 
-// The repair table: result, errno and whether the error counts.
+// The repair table: result, errno and the type text the error is counted
+// under; an underflow is not counted.
 TEST(ERROR, MathErrorHandlerTable) {
     const double inf = HUGE_VAL;
     const struct {
@@ -52,33 +61,38 @@ TEST(ERROR, MathErrorHandlerTable) {
         double a1, a2;
         double expect;  // NaN means the quiet NaN
         int err;
-        int counted;
+        const char* counted;  // "" when not counted
     } cases[] = {
-        {1, "sqrt", -4.0, 0.0, 2.0, EDOM, 1},
-        {1, "pow", 0.0, -0.0, 1.0, EDOM, 1},
-        {1, "pow", 0.0, 2.0, NAN, EDOM, 1},
-        {1, "acos", 2.0, 0.0, NAN, EDOM, 1},
-        {1, "SQRT", -4.0, 0.0, NAN, EDOM, 1},  // names compare case-sensitively
-        {2, "log", 0.0, 0.0, -inf, EDOM, 1},
-        {2, "log10", -0.0, 0.0, -inf, EDOM, 1},
-        {2, "pow", 0.0, -1.0, NAN, EDOM, 1},
-        {3, "exp", 1000.0, 0.0, inf, ERANGE, 1},
-        {4, "exp", -1000.0, 0.0, 0.0, ERANGE, 0},
-        {5, "sin", 1e300, 0.0, NAN, ERANGE, 1},
-        {6, "sin", 1e18, 0.0, 123.0, ERANGE, 1},
-        {0, "sqrt", -1.0, 0.0, NAN, EDOM, 1},
-        {7, "sqrt", -1.0, 0.0, NAN, EDOM, 1},
+        {1, "sqrt", -4.0, 0.0, 2.0, EDOM, "DOMAIN"},
+        {1, "pow", 0.0, -0.0, 1.0, EDOM, "DOMAIN"},
+        {1, "pow", 0.0, 2.0, NAN, EDOM, "DOMAIN"},
+        {1, "acos", 2.0, 0.0, NAN, EDOM, "DOMAIN"},
+        {1, "SQRT", -4.0, 0.0, NAN, EDOM, "DOMAIN"},  // names compare case-sensitively
+        {2, "log", 0.0, 0.0, -inf, EDOM, "ARGUMENT SINGULARITY"},
+        {2, "log10", -0.0, 0.0, -inf, EDOM, "ARGUMENT SINGULARITY"},
+        {2, "pow", 0.0, -1.0, NAN, EDOM, "ARGUMENT SINGULARITY"},
+        {3, "exp", 1000.0, 0.0, inf, ERANGE, "OVERFLOW"},
+        {4, "exp", -1000.0, 0.0, 0.0, ERANGE, ""},
+        {5, "sin", 1e300, 0.0, NAN, ERANGE, "TOTAL LOSS OF SIGNIFICANCE"},
+        {6, "sin", 1e18, 0.0, 123.0, ERANGE, "PARTIAL LOSS OF SIGNIFICANCE"},
+        {0, "sqrt", -1.0, 0.0, NAN, EDOM, "UNDOCUMENTED ERROR"},
+        {7, "sqrt", -1.0, 0.0, NAN, EDOM, "UNDOCUMENTED ERROR"},
     };
+    HR_MathErrorHook = [](const char* type, const char*) { LastMathType() = type; };
     for (const auto& c : cases) {
         const uint32_t before = HR_GetMathErrorCount();
+        LastMathType().clear();
         const double r = Handle(c.type, c.name, c.a1, c.a2);
         if (std::isnan(c.expect))
             EXPECT_EQ(Bits(r), 0x7FF8000000000000ull) << c.type << " " << c.name;
         else
             EXPECT_EQ(r, c.expect) << c.type << " " << c.name;
         EXPECT_EQ(errno, c.err) << c.type << " " << c.name;
-        EXPECT_EQ(HR_GetMathErrorCount(), before + c.counted) << c.type << " " << c.name;
+        EXPECT_EQ(LastMathType(), c.counted) << c.type << " " << c.name;
+        EXPECT_EQ(HR_GetMathErrorCount(), before + (*c.counted ? 1 : 0))
+            << c.type << " " << c.name;
     }
+    HR_MathErrorHook = nullptr;
     // Underflow gives +0, not -0.
     EXPECT_EQ(Bits(Handle(4, "exp", -1000.0, 0.0)), 0u);
 }
@@ -94,10 +108,16 @@ TEST(ERROR, Atan2ZerosByQuadrant) {
 // The toolkit's own calls reach the handler through the guarded functions.
 TEST(ERROR, GuardedCallsRepairAndCount) {
     uint32_t n = HR_GetMathErrorCount();
+    HR_MathErrorHook = [](const char* type, const char* name) {
+        LastMathType() = std::string(type) + " " + name;
+    };
     EXPECT_EQ(hr_sqrt(-4.0), 2.0);
     EXPECT_EQ(HR_GetMathErrorCount(), ++n);
+    EXPECT_EQ(LastMathType(), "DOMAIN sqrt");
     EXPECT_EQ(hr_log(0.0), -HUGE_VAL);
     EXPECT_EQ(HR_GetMathErrorCount(), ++n);
+    EXPECT_EQ(LastMathType(), "ARGUMENT SINGULARITY log");
+    HR_MathErrorHook = nullptr;
     EXPECT_EQ(hr_pow(1e300, 2.0), HUGE_VAL);
     EXPECT_EQ(HR_GetMathErrorCount(), ++n);
     EXPECT_EQ(Bits(hr_exp(-1000.0)), 0u);
