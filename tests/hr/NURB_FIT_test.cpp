@@ -360,7 +360,8 @@ TEST(NURB_FIT, CubicLoftThroughCurves)
     }
     HrCapture cap;
     in.count = 1;
-    EXPECT_EQ(HR_LoftNurb(&in, &s.s), HR_ILLEGAL_INPUT);
+    OwnedSrf refused;  // a loft clears its record first: s keeps its arrays
+    EXPECT_EQ(HR_LoftNurb(&in, &refused.s), HR_ILLEGAL_INPUT);
     EXPECT_EQ(cap.LastError(), "ILLEGAL INPUT: count < 2 || !apNurb || !pNurbSrf || is_closed < 0 "
                                "|| is_closed > 2");
 }
@@ -396,7 +397,8 @@ TEST(NURB_FIT, RuledLoft)
         EXPECT_EQ(c.s.cv[36 + k], cs.cv[0][k]);
     HrCapture cap;
     in.count = 2;
-    EXPECT_EQ(HR_RuledLoftNurb(&in, &c.s), HR_ILLEGAL_INPUT);
+    OwnedSrf refused;  // a loft clears its record first: c keeps its arrays
+    EXPECT_EQ(HR_RuledLoftNurb(&in, &refused.s), HR_ILLEGAL_INPUT);
     EXPECT_EQ(cap.LastError(), "ILLEGAL INPUT: is_closed && count < 3");
 }
 
