@@ -19,6 +19,7 @@
 #include "platform/automation.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
+#include "platform/system.h"
 #include "platform/winpriv.h"
 
 #if ZK_HAVE_X11
@@ -36,6 +37,8 @@ Visual* visual;
 int depth;
 GC gc;
 Atom wm_protocols, wm_delete;
+Atom a_clipboard, a_targets, a_utf8, a_text, a_bmp, a_prop;
+Window sel_window;  // owns the program's selections; never shown
 bool active;
 
 struct XWin {
@@ -494,6 +497,134 @@ bool menu_bar_click(HWND h, POINT screen)
     return true;
 }
 
+// ---- the clipboard as the X selection CLIPBOARD ----
+
+std::string latin1_to_utf8(const std::string& s)
+{
+    std::string o;
+    for (unsigned char c : s) {
+        if (c < 0x80) o += (char)c;
+        else o += (char)(0xC0 | (c >> 6)), o += (char)(0x80 | (c & 0x3F));
+    }
+    return o;
+}
+
+std::string utf8_to_latin1(const std::string& s)
+{
+    std::string o;
+    for (size_t i = 0; i < s.size();) {
+        unsigned char c = (unsigned char)s[i];
+        unsigned cp = c, n = 0;
+        if (c >= 0xF0) cp = c & 7, n = 3;
+        else if (c >= 0xE0) cp = c & 15, n = 2;
+        else if (c >= 0xC0) cp = c & 31, n = 1;
+        ++i;
+        for (unsigned k = 0; k < n && i < s.size(); ++k, ++i) cp = cp << 6 | ((unsigned char)s[i] & 0x3F);
+        o += cp <= 0xFF ? (char)cp : '?';
+    }
+    return o;
+}
+
+// The program's clipboard as the formats other programs ask for.
+bool own_clipboard(std::string* text, std::vector<uint8_t>* bmp)
+{
+    if (!OpenClipboard(nullptr)) return false;
+    if (HGLOBAL g = GetClipboardData(CF_TEXT)) {
+        const char* p = (const char*)GlobalLock(g);
+        if (p) text->assign(p, strnlen(p, GlobalSize(g)));
+        GlobalUnlock(g);
+    }
+    if (HGLOBAL g = GetClipboardData(CF_DIB)) {
+        const uint8_t* p = (const uint8_t*)GlobalLock(g);
+        size_t n = GlobalSize(g);
+        if (p && n >= 40) {
+            // A BMP file: the 14-byte file header before the packed DIB.
+            BITMAPINFOHEADER bh;
+            std::memcpy(&bh, p, 40);
+            size_t colours = bh.biBitCount <= 8 ? (bh.biClrUsed ? bh.biClrUsed : 1u << bh.biBitCount) : 0;
+            if (bh.biCompression == BI_BITFIELDS) colours = 3;
+            uint32_t size = (uint32_t)(14 + n), off = (uint32_t)(14 + bh.biSize + 4 * colours);
+            uint8_t head[14] = {'B', 'M'};
+            std::memcpy(head + 2, &size, 4);
+            std::memcpy(head + 10, &off, 4);
+            bmp->assign(head, head + 14);
+            bmp->insert(bmp->end(), p, p + n);
+        }
+        GlobalUnlock(g);
+    }
+    CloseClipboard();
+    return true;
+}
+
+void serve_selection(XSelectionRequestEvent& r)
+{
+    XSelectionEvent reply = {};
+    reply.type = SelectionNotify;
+    reply.display = dpy;
+    reply.requestor = r.requestor;
+    reply.selection = r.selection;
+    reply.target = r.target;
+    reply.time = r.time;
+    reply.property = None;
+    std::string text;
+    std::vector<uint8_t> bmp;
+    Atom prop = r.property != None ? r.property : r.target;
+    if (r.selection == a_clipboard && own_clipboard(&text, &bmp)) {
+        if (r.target == a_targets) {
+            Atom t[5] = {a_targets};
+            int n = 1;
+            if (!text.empty()) t[n++] = a_utf8, t[n++] = XA_STRING, t[n++] = a_text;
+            if (!bmp.empty()) t[n++] = a_bmp;
+            XChangeProperty(dpy, r.requestor, prop, XA_ATOM, 32, PropModeReplace, (unsigned char*)t, n);
+            reply.property = prop;
+        } else if ((r.target == a_utf8 || r.target == XA_STRING || r.target == a_text) && !text.empty()) {
+            std::string v = r.target == XA_STRING ? text : latin1_to_utf8(text);
+            XChangeProperty(dpy, r.requestor, prop, r.target == XA_STRING ? XA_STRING : a_utf8, 8, PropModeReplace,
+                            (const unsigned char*)v.data(), (int)v.size());
+            reply.property = prop;
+        } else if (r.target == a_bmp && !bmp.empty()) {
+            XChangeProperty(dpy, r.requestor, prop, a_bmp, 8, PropModeReplace, bmp.data(), (int)bmp.size());
+            reply.property = prop;
+        }
+    }
+    XSendEvent(dpy, r.requestor, False, 0, (XEvent*)&reply);
+    XFlush(dpy);
+}
+
+// Asks the owner of CLIPBOARD for target; the bytes, or false when it has
+// none or does not answer within half a second.
+bool fetch_selection(Atom target, std::vector<uint8_t>* out)
+{
+    XDeleteProperty(dpy, sel_window, a_prop);
+    XConvertSelection(dpy, a_clipboard, target, a_prop, sel_window, CurrentTime);
+    XFlush(dpy);
+    XEvent e;
+    for (int waited = 0;; waited += 10) {
+        if (XCheckTypedWindowEvent(dpy, sel_window, SelectionNotify, &e)) break;
+        // Requests for our own selections must still be served meanwhile.
+        if (XCheckTypedWindowEvent(dpy, sel_window, SelectionRequest, &e)) {
+            serve_selection(e.xselectionrequest);
+            continue;
+        }
+        if (waited >= 500) return false;
+        struct pollfd p = {ConnectionNumber(dpy), POLLIN, 0};
+        poll(&p, 1, 10);
+    }
+    if (e.xselection.property == None) return false;
+    Atom type;
+    int format;
+    unsigned long count, after;
+    unsigned char* data = nullptr;
+    // At most 64 MB; a larger answer (sent in pieces) is not taken.
+    if (XGetWindowProperty(dpy, sel_window, a_prop, 0, 16 << 20, True, AnyPropertyType, &type, &format, &count, &after,
+                           &data) != Success || !data)
+        return false;
+    bool ok = format == 8 && after == 0 && type != XInternAtom(dpy, "INCR", False);
+    if (ok) out->assign(data, data + count);
+    XFree(data);
+    return ok;
+}
+
 // ---- events ----
 
 POINT screen_point(Window xw, int x, int y)
@@ -506,6 +637,10 @@ POINT screen_point(Window xw, int x, int y)
 
 void handle(XEvent& e)
 {
+    if (e.type == SelectionRequest) {
+        serve_selection(e.xselectionrequest);
+        return;
+    }
     HWND h = hwnd_of(e.xany.window);
     if (!h || !ZkWin(h)) return;
     XWin& xw = xwins[h];
@@ -605,6 +740,14 @@ bool ZkStartX11(void)
     gc = XCreateGC(dpy, RootWindow(dpy, screen_no), 0, nullptr);
     wm_protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
     wm_delete = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    a_clipboard = XInternAtom(dpy, "CLIPBOARD", False);
+    a_targets = XInternAtom(dpy, "TARGETS", False);
+    a_utf8 = XInternAtom(dpy, "UTF8_STRING", False);
+    a_text = XInternAtom(dpy, "TEXT", False);
+    a_bmp = XInternAtom(dpy, "image/bmp", False);
+    a_prop = XInternAtom(dpy, "ZELKO_SELECTION", False);
+    sel_window = XCreateWindow(dpy, RootWindow(dpy, screen_no), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, 0,
+                               nullptr);
     if (!std::getenv("ZELKO_SCREEN"))
         ZkSetScreenSize(DisplayWidth(dpy, screen_no), DisplayHeight(dpy, screen_no));
     // Real time; standard input is not read while windows are real.
@@ -621,6 +764,7 @@ void ZkStopX11(void)
         XDestroyWindow(dpy, e.second.xw);
     }
     xwins.clear();
+    XDestroyWindow(dpy, sel_window);
     XFreeGC(dpy, gc);
     XCloseDisplay(dpy);
     dpy = nullptr;
@@ -657,6 +801,32 @@ void ZkX11SurfaceChanged(HWND top, const RECT* r)
     it->second.dirty_rect = unite(it->second.dirty_rect, r ? *r : all);
 }
 
+bool ZkX11ForeignClipboard(std::string* text, std::vector<uint8_t>* dib)
+{
+    if (!active) return false;
+    Window owner = XGetSelectionOwner(dpy, a_clipboard);
+    if (owner == None || owner == sel_window) return false;
+    std::vector<uint8_t> bytes;
+    // UTF8_STRING is the usual answer; STRING is Latin-1 already.
+    if (fetch_selection(a_utf8, &bytes))
+        *text = utf8_to_latin1(std::string(bytes.begin(), bytes.end()));
+    else if (fetch_selection(XA_STRING, &bytes))
+        text->assign(bytes.begin(), bytes.end());
+    // The program's text is a C string: it ends at a zero byte.
+    text->resize(strnlen(text->c_str(), text->size()));
+    bytes.clear();
+    if (fetch_selection(a_bmp, &bytes) && bytes.size() > 14 + 40 && bytes[0] == 'B' && bytes[1] == 'M')
+        dib->assign(bytes.begin() + 14, bytes.end());
+    return !text->empty() || !dib->empty();
+}
+
+void ZkX11ClaimClipboard(void)
+{
+    if (!active) return;
+    XSetSelectionOwner(dpy, a_clipboard, sel_window, CurrentTime);
+    XFlush(dpy);
+}
+
 UINT ZkX11TrackPopupMenu(HMENU menu, int x, int y, HWND owner)
 {
     if (!active) return 0;
@@ -672,5 +842,7 @@ void ZkStopX11(void) {}
 bool ZkX11Wait(void) { return false; }
 void ZkX11SurfaceChanged(HWND, const RECT*) {}
 UINT ZkX11TrackPopupMenu(HMENU, int, int, HWND) { return 0; }
+bool ZkX11ForeignClipboard(std::string*, std::vector<uint8_t>*) { return false; }
+void ZkX11ClaimClipboard(void) {}
 
 #endif

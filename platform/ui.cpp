@@ -389,13 +389,38 @@ static struct {
     bool open;
     HWND owner;
     std::map<UINT, HGLOBAL> data;
+    bool changed;  // emptied or given data since it was opened
 } clip;
+
+// On a display, another program's clipboard (an X selection) replaces
+// what is held here when the program looks at the clipboard.
+static void take_foreign_clipboard(void)
+{
+    std::string text;
+    std::vector<uint8_t> dib;
+    if (!ZkX11ForeignClipboard(&text, &dib)) return;
+    for (auto& d : clip.data) GlobalFree(d.second);
+    clip.data.clear();
+    auto put = [](UINT format, const void* p, size_t n, bool terminate) {
+        HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, n + (terminate ? 1 : 0));
+        if (!g) return;
+        char* q = (char*)GlobalLock(g);
+        std::memcpy(q, p, n);
+        if (terminate) q[n] = 0;
+        GlobalUnlock(g);
+        clip.data[format] = g;
+    };
+    if (!text.empty()) put(CF_TEXT, text.data(), text.size(), true);
+    if (!dib.empty()) put(CF_DIB, dib.data(), dib.size(), false);
+}
 
 BOOL OpenClipboard(HWND hwnd)
 {
     if (clip.open || (hwnd && !ZkWin(hwnd))) return FALSE;
     clip.open = true;
     clip.owner = hwnd;
+    clip.changed = false;
+    take_foreign_clipboard();
     return TRUE;
 }
 
@@ -403,6 +428,9 @@ BOOL CloseClipboard(void)
 {
     if (!clip.open) return FALSE;
     clip.open = false;
+    // What the program put on the clipboard is offered to other programs.
+    if (clip.changed) ZkX11ClaimClipboard();
+    clip.changed = false;
     return TRUE;
 }
 
@@ -411,6 +439,7 @@ BOOL EmptyClipboard(void)
     if (!clip.open) return FALSE;
     for (auto& d : clip.data) GlobalFree(d.second);
     clip.data.clear();
+    clip.changed = true;
     return TRUE;
 }
 
@@ -428,6 +457,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data)
     auto it = clip.data.find(format);
     if (it != clip.data.end() && it->second != data) GlobalFree(it->second);
     clip.data[format] = data;
+    clip.changed = true;
     return data;
 }
 
@@ -438,7 +468,11 @@ HANDLE GetClipboardData(UINT format)
     return it == clip.data.end() ? nullptr : it->second;
 }
 
-BOOL IsClipboardFormatAvailable(UINT format) { return clip.data.count(format) ? TRUE : FALSE; }
+BOOL IsClipboardFormatAvailable(UINT format)
+{
+    if (!clip.open) take_foreign_clipboard();
+    return clip.data.count(format) ? TRUE : FALSE;
+}
 
 UINT RegisterClipboardFormat(const char* name) { return ZkNameAtom(name); }
 

@@ -158,5 +158,10 @@ bool ZkX11Wait(void);
 void ZkX11SurfaceChanged(HWND top, const RECT* r);
 // A pop-up menu as a real window; the chosen id, 0 for none.
 UINT ZkX11TrackPopupMenu(HMENU menu, int x, int y, HWND owner);
+// Another program's clipboard: its text (Latin-1) and picture (a packed
+// DIB), when another program owns the X clipboard; false otherwise.
+bool ZkX11ForeignClipboard(std::string* text, std::vector<uint8_t>* dib);
+// Offers the program's clipboard (CF_TEXT, CF_DIB) to other programs.
+void ZkX11ClaimClipboard(void);
 // A message box as a real dialog window.
 int ZkWindowMessageBox(HWND owner, const char* text, const char* caption, UINT type);

@@ -1,9 +1,10 @@
-// The program in real windows on a virtual X server (Xvfb): the main window
-// shows its frame, console and status bar; a command typed into the window
-// runs; closing the window shuts the program down. Skipped when Xvfb,
-// xdotool or ImageMagick's import are not installed.
+// Real windows on a virtual X server (Xvfb): the program's main window shows
+// its frame, console and status bar, a command typed into it runs, closing
+// it shuts the program down; dialogs, menus and the clipboard work with X
+// events. Skipped when Xvfb, xdotool or ImageMagick's import are missing.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -15,6 +16,12 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+
+#if __has_include(<X11/Xlib.h>)
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+#define HAVE_XLIB 1
+#endif
 
 #include "platform/automation.h"
 #include "platform/dialogs.h"
@@ -393,5 +400,123 @@ TEST_F(RealDisplay, MenusWithThePointer)
     unsetenv("DISPLAY");
     ZkAutoReset();
 }
+
+#if HAVE_XLIB
+// Another program on the same display, on its own connection and thread.
+struct OtherProgram {
+    Display* d = nullptr;
+    Window w = 0;
+    Atom clipboard = 0, utf8 = 0, targets = 0, prop = 0;
+    explicit OtherProgram(const std::string& display)
+    {
+        d = XOpenDisplay(display.c_str());
+        if (!d) return;
+        w = XCreateSimpleWindow(d, DefaultRootWindow(d), 0, 0, 1, 1, 0, 0, 0);
+        clipboard = XInternAtom(d, "CLIPBOARD", False);
+        utf8 = XInternAtom(d, "UTF8_STRING", False);
+        targets = XInternAtom(d, "TARGETS", False);
+        prop = XInternAtom(d, "OTHER_PROP", False);
+    }
+    ~OtherProgram()
+    {
+        if (d) XCloseDisplay(d);
+    }
+    // Owns the clipboard with text and answers requests until stop is set.
+    void Serve(const std::string& text, std::atomic<bool>* stop)
+    {
+        XSetSelectionOwner(d, clipboard, w, CurrentTime);
+        XFlush(d);
+        while (!*stop) {
+            while (XPending(d)) {
+                XEvent e;
+                XNextEvent(d, &e);
+                if (e.type != SelectionRequest) continue;
+                XSelectionRequestEvent& r = e.xselectionrequest;
+                XSelectionEvent reply = {};
+                reply.type = SelectionNotify;
+                reply.requestor = r.requestor;
+                reply.selection = r.selection;
+                reply.target = r.target;
+                reply.time = r.time;
+                reply.property = None;
+                if (r.target == utf8) {
+                    XChangeProperty(d, r.requestor, r.property, utf8, 8, PropModeReplace,
+                                    (const unsigned char*)text.data(), (int)text.size());
+                    reply.property = r.property;
+                }
+                XSendEvent(d, r.requestor, False, 0, (XEvent*)&reply);
+                XFlush(d);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    }
+    // Asks the clipboard's owner for its text as UTF-8.
+    std::string Fetch()
+    {
+        XConvertSelection(d, clipboard, utf8, prop, w, CurrentTime);
+        XFlush(d);
+        for (int t = 0; t < 400; ++t) {
+            XEvent e;
+            if (XCheckTypedWindowEvent(d, w, SelectionNotify, &e)) {
+                if (e.xselection.property == None) return "(refused)";
+                Atom type;
+                int format;
+                unsigned long n, after;
+                unsigned char* data = nullptr;
+                XGetWindowProperty(d, w, prop, 0, 1 << 16, True, AnyPropertyType, &type, &format, &n, &after, &data);
+                std::string r(data ? (const char*)data : "", n);
+                if (data) XFree(data);
+                return r;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return "(no answer)";
+    }
+};
+
+// Text goes both ways between the program's clipboard and another
+// program's through the X selection CLIPBOARD (UTF-8 there, Latin-1 here).
+TEST_F(RealDisplay, ClipboardThroughTheXSelection)
+{
+    setenv("DISPLAY", display.c_str(), 1);
+    ZkAutoReset();
+    ASSERT_TRUE(ZkStartX11());
+    {
+        OtherProgram other(display);
+        ASSERT_TRUE(other.d);
+        std::atomic<bool> stop{false};
+        std::thread server([&] { other.Serve("from another program \xC3\xA9", &stop); });
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        HGLOBAL g = GetClipboardData(CF_TEXT);
+        std::string got = g ? (const char*)GlobalLock(g) : "";
+        if (g) GlobalUnlock(g);
+        CloseClipboard();
+        stop = true;
+        server.join();
+        EXPECT_EQ(got, "from another program \xE9");
+    }
+    {
+        ASSERT_TRUE(OpenClipboard(nullptr));
+        EmptyClipboard();
+        HGLOBAL g = GlobalAlloc(GMEM_MOVEABLE, 16);
+        std::memcpy(GlobalLock(g), "Zelkora \xE9", 10);
+        GlobalUnlock(g);
+        ASSERT_TRUE(SetClipboardData(CF_TEXT, g));
+        CloseClipboard();
+        OtherProgram other(display);
+        ASSERT_TRUE(other.d);
+        std::string fetched;
+        std::thread reader([&] { fetched = other.Fetch(); });
+        Settle(nullptr, 500);
+        reader.join();
+        EXPECT_EQ(fetched, "Zelkora \xC3\xA9");
+    }
+    ZkStopX11();
+    unsetenv("DISPLAY");
+    ZkAutoReset();
+}
+#endif
 
 }  // namespace
