@@ -206,6 +206,9 @@ static int check(void* ob)
             if (!(weight_of(bs, p) > 0))
                 return 23;
     if (bs->rat == -1) {
+        // The end weights are evaluated on the first and the last span of
+        // positive length: a run of equal knots at an end would otherwise
+        // put the evaluation on an empty span.
         double w = 0;
         if (run_length(bs->node0) < m &&
             (hom_weight(bs, first_span(bs), t0, &w) != 0 || !(w > 0)))
