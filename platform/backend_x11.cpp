@@ -49,6 +49,7 @@ struct XWin {
     bool dirty;
     RECT dirty_rect;  // window (picture) coordinates
     Cursor cursor;
+    RECT caret;       // where the caret was drawn (picture coordinates), empty when none
 };
 
 std::map<HWND, XWin> xwins;
@@ -206,7 +207,7 @@ void sync(void)
                 auto o = xwins.find(GetWindow(h, GW_OWNER));
                 if (o != xwins.end()) XSetTransientForHint(dpy, xw, o->second.xw);
             }
-            XWin x = {xw, r, "", false, true, RECT{0, 0, ww, wh}, 0};
+            XWin x = {xw, r, "", false, true, RECT{0, 0, ww, wh}, 0, RECT{0, 0, 0, 0}};
             it = xwins.emplace(h, x).first;
         }
         XWin& x = it->second;
@@ -232,7 +233,34 @@ void sync(void)
             XUnmapWindow(dpy, x.xw);
             x.mapped = false;
         }
-        if (x.dirty) present(h, x);
+        // The caret is drawn over the picture: where it was is presented
+        // again when it moves or hides.
+        RECT caret = {0, 0, 0, 0};
+        HWND owner = nullptr;
+        RECT cr;
+        BOOL shown = FALSE;
+        if (ZkAutoCaret(&owner, &cr, &shown) && shown && IsWindowVisible(owner) && GetFocus() == owner) {
+            HWND top = owner;
+            while (top && (GetWindowLong(top, GWL_STYLE) & WS_CHILD)) top = GetParent(top);
+            if (top == h) {
+                POINT o = {0, 0};
+                ClientToScreen(owner, &o);
+                caret = RECT{o.x - r.left + cr.left, o.y - r.top + cr.top, o.x - r.left + cr.right, o.y - r.top + cr.bottom};
+            }
+        }
+        if (std::memcmp(&caret, &x.caret, sizeof caret) != 0) {
+            x.dirty = true;
+            x.dirty_rect = unite(x.dirty_rect, x.caret);
+        }
+        if (x.dirty) {
+            present(h, x);
+            x.caret = caret;
+            if (caret.right > caret.left && x.mapped) {
+                XSetForeground(dpy, gc, 0x000000);
+                XFillRectangle(dpy, x.xw, gc, caret.left, caret.top, (unsigned)(caret.right - caret.left),
+                               (unsigned)(caret.bottom - caret.top));
+            }
+        }
     }
     // The cursor the program chose, over the window under the pointer.
     POINT p;
