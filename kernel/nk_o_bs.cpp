@@ -570,15 +570,23 @@ static int print(void* ob, int level)
     const long npts = (long)bs->m + bs->n;
     nk_printf("\nControl points:");
     if (level == 2) {
+        // The short form marks a missing end point differently from the
+        // full listing.
+        auto end_point = [&](const double* Pw) {
+            if (Pw)
+                print_point(Pw, g);
+            else
+                nk_printf("{ NULL!? }");
+        };
         nk_printf(" ");
-        print_point(bs->node0->Pw, g);
+        end_point(bs->node0->Pw);
         nk_printf(", ");
         if (npts > 2)
             nk_printf("... ( %ld control points ) ..., ", npts - 2);
         NK_NODE* last = bs->node0;
         while (last->next)
             last = last->next;
-        print_point(last->Pw, g);
+        end_point(last->Pw);
         nk_printf("\n");
     } else {
         nk_printf("\n\n");

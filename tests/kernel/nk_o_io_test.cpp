@@ -168,6 +168,19 @@ TEST(nk_o_io, PrintLevels)
     EXPECT_NE(t.find("\nControl points: { 0, 0, 1 }, ... ( 3 control points ) ..., "
                      "{ 4, 4, 1 }\n"),
               std::string::npos);
+    // A missing end point: marked in the short form, listed as NULL in full.
+    NK_NODE* last = bs->node0;
+    while (last->next)
+        last = last->next;
+    double* pw = last->Pw;
+    last->Pw = nullptr;
+    NkPrinted().clear();
+    nk_print(bs, 2);
+    EXPECT_NE(NkPrinted().find("..., { NULL!? }\n"), std::string::npos);
+    NkPrinted().clear();
+    nk_print(bs, 3);
+    EXPECT_NE(NkPrinted().find("  4: { NULL }\n"), std::string::npos);
+    last->Pw = pw;
     EXPECT_EQ(nk_print(nullptr, 1), -1);
     nk_free((void**)&bs);
 }
