@@ -943,6 +943,11 @@ Console* CreateConsole(HWND parent, HINSTANCE instance)
     p->kind = COMMAND_PANE;
     p->owner = c;
     p->rows = (int)GetPrivateProfileInt("Stuff", "ConsoleHeight", 4, SettingsPath);
+    // The pane's pixel height is rows x line height: a negative or huge
+    // count from the settings file would give a negative or overflowing
+    // window height. More rows than the store holds show nothing more.
+    if (p->rows < 0) p->rows = 0;
+    if (p->rows > LINE_COUNT) p->rows = LINE_COUNT;
     p->font = (HFONT)GetStockObject(ANSI_FIXED_FONT);
     HDC dc = GetDC(nullptr);
     if (!dc) {

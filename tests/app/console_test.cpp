@@ -3,10 +3,13 @@
 // store, the prompt that typing cannot enter, and pasting.
 #include "app/app.h"
 #include "platform/gdi.h"
+#include "platform/profile.h"
 #include "platform/system.h"
 #include "platform/win.h"
 
 #include <gtest/gtest.h>
+
+#include "support/support.h"
 
 #include <cstring>
 #include <string>
@@ -189,4 +192,40 @@ TEST_F(ConsoleTest, EditingKeysKeepThePromptAndOldLines) {
     TypeText(std::string(300, 'y'));
     EXPECT_EQ(LineBack(0).size(), 254u);
     EXPECT_TRUE(hooked.empty());
+}
+
+// The command pane's row count comes from the settings file; a negative or
+// huge count is kept within 0 .. 500 rows, so the pane's height is sound.
+TEST(ConsoleRows, SettingsCountIsBounded) {
+    zktest::TempDir dir;
+    std::string saved = SettingsPath;
+    std::string path = dir.path + "/Zelko.ini";
+    snprintf(SettingsPath, 512, "%s", path.c_str());
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = ParentProc;
+    wc.lpszClassName = "ConsoleTestParent";
+    RegisterClass(&wc);
+    RegisterConsoleClasses(nullptr);
+    HWND parent = CreateWindowEx(0, "ConsoleTestParent", "", WS_OVERLAPPEDWINDOW, 0, 0, 800, 600,
+                                 nullptr, nullptr, nullptr, nullptr);
+    HDC dc = GetDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(ANSI_FIXED_FONT));
+    TEXTMETRIC tm = {};
+    GetTextMetrics(dc, &tm);
+    SelectObject(dc, old);
+    ReleaseDC(nullptr, dc);
+    const struct {
+        const char* value;  // null: no key
+        int rows;
+    } cases[] = {{nullptr, 4}, {"6", 6}, {"0", 0}, {"-3", 0}, {"2000000000", 500}};
+    for (const auto& c : cases) {
+        WritePrivateProfileString("Stuff", "ConsoleHeight", c.value, path.c_str());
+        Console* console = CreateConsole(parent, nullptr);
+        ASSERT_NE(console, nullptr);
+        EXPECT_EQ(GetConsolePaneHeight(console, 1), c.rows * tm.tmHeight + 8)
+            << (c.value ? c.value : "missing");
+        DestroyConsole(console);
+    }
+    DestroyWindow(parent);
+    snprintf(SettingsPath, 512, "%s", saved.c_str());
 }
