@@ -243,6 +243,7 @@ extern int NumRedo;
 
 void InitUndoRecord(UndoRecord* r);
 void AddUndoHeader(Header* h);
+// Both take over the record's lists (pushed or freed) and leave *r empty.
 void CloseUndoRecord(UndoRecord* r, int clear_redo);
 void PushRedoRecord(UndoRecord* r);
 void PurgeUndo(void);
