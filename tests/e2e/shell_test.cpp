@@ -146,3 +146,52 @@ TEST(Shell, CancelledCloseKeepsRunningAndWritesNoSettings) {
     EXPECT_FALSE(r.has_size_after);
     EXPECT_NE(zktest::ReadFile(dir.path + "/Zelko.ini").find("WindowSize="), std::string::npos);
 }
+
+namespace {
+
+struct MinimiseLook {
+    RECT before = {}, minimised = {}, restored = {}, status_restored = {};
+    int restored_height = 0;
+};
+
+void MinimiseAndRestore(void* ctx)
+{
+    MinimiseLook* l = (MinimiseLook*)ctx;
+    HWND console = GetConsolePaneWindow(TheConsole, 1);
+    GetWindowRectInParent(console, &l->before);
+    ShowWindow(MainWindow, SW_MINIMIZE);
+    GetWindowRectInParent(console, &l->minimised);
+    ShowWindow(MainWindow, SW_RESTORE);
+    GetWindowRectInParent(console, &l->restored);
+    GetWindowRectInParent(GetStatusBarWindow(TheStatusBar), &l->status_restored);
+    RECT client;
+    GetClientRect(MainWindow, &client);
+    l->restored_height = client.bottom;
+}
+
+bool SameRect(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+}  // namespace
+
+// Minimising leaves the child windows where they are; restoring lays them
+// out again for the restored size.
+TEST(Shell, MinimiseKeepsTheLayoutRestoreRedoesIt) {
+    zktest::TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    MinimiseLook look;
+    ZkAutoQueueStep(MinimiseAndRestore, &look);
+    ZkAutoTypeLine("Exit");
+    static int tag;
+    char cmd_line[] = "";
+    EXPECT_EQ(WinMain((HINSTANCE)&tag, nullptr, cmd_line, SW_SHOWDEFAULT), 0);
+    ZkAutoTakeConsoleOutput();
+    ZkSetProgramFolder(nullptr);
+    EXPECT_TRUE(SameRect(look.minimised, look.before));
+    EXPECT_EQ(look.restored.top, 0);
+    EXPECT_GT(look.restored.right, 0);
+    EXPECT_EQ(look.status_restored.bottom, look.restored_height);
+}
