@@ -59,6 +59,17 @@ enum HR_ReturnCode : int32_t {
 // Name of a return code ("HR_SUCCESS" ... "HR_NOT_SUPPORTED"), or
 // "Unknown return code" for any other value. Static text.
 const char* HR_GetReturnCodeName(int code);
+// The current time in universal time (every output may be null): 0, or -1
+// when the clock gives none (the outputs then hold 1970-01-01 00:00:00).
+int HR_GetCurrentTime(int* year, int* month, int* date, int* hour, int* minute, int* second);
+// "5 Dec 1996 14:30:22" into sTime (room for 21 characters); the text is
+// empty after HR_ILLEGAL_INPUT (a date or time out of range).
+int HR_GetDateString(int year, int month, int date, int hour, int minute, int second,
+                     char* sTime);
+// The name of an IGES unit system 0 .. 11 ("unit", "inches", "Feet" ...)
+// into sUnitName (room for 12 characters); another code leaves it as it
+// was. HR_SUCCESS or HR_ILLEGAL_INPUT.
+int HR_GetUnitName(int capitalised, int singular, int unit_system, char* sUnitName);
 
 // Counters of everything the toolkit reported; zero at start, never reset.
 struct HR_ErrorCounters {
