@@ -11,8 +11,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <poll.h>
 #include <string>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -37,12 +37,6 @@ void ZkStopX11(void);
 namespace {
 
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " > /dev/null 2>&1").c_str()) == 0; }
-
-bool Exists(const std::string& p)
-{
-    struct stat st;
-    return stat(p.c_str(), &st) == 0;
-}
 
 pid_t Spawn(const std::vector<std::string>& argv, const std::string& cwd, const std::string& out,
             const std::vector<std::string>& env)
@@ -83,17 +77,33 @@ struct RealDisplay : ::testing::Test {
     {
         if (!Have("Xvfb") || !Have("xdotool") || !Have("import"))
             GTEST_SKIP() << "Xvfb, xdotool or ImageMagick is not installed";
-        // A display number nobody uses.
-        for (int n = 87; n < 120 && !xvfb; ++n) {
-            if (Exists("/tmp/.X" + std::to_string(n) + "-lock") || Exists("/tmp/.X11-unix/X" + std::to_string(n))) continue;
-            display = ":" + std::to_string(n);
-            xvfb = Spawn({"Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"}, "", dir.path + "/xvfb.txt", {});
-            if (!WaitFor([&] { return Exists("/tmp/.X11-unix/X" + std::to_string(n)); }, 5000)) {
-                kill(xvfb, SIGTERM);
-                waitpid(xvfb, nullptr, 0);
-                xvfb = 0;
-            }
+        // The server picks a free display number itself and writes it to
+        // the pipe once it accepts connections, so tests running side by
+        // side never share a server.
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        xvfb = fork();
+        if (xvfb == 0) {
+            int o = open((dir.path + "/xvfb.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(o, 1);
+            dup2(o, 2);
+            dup2(fds[1], 3);
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+                   (char*)nullptr);
+            _exit(127);
         }
+        close(fds[1]);
+        std::string number;
+        struct pollfd p = {fds[0], POLLIN, 0};
+        char c;
+        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        close(fds[0]);
+        if (number.empty()) {
+            kill(xvfb, SIGTERM);
+            waitpid(xvfb, nullptr, 0);
+            xvfb = 0;
+        }
+        display = ":" + number;
         if (!xvfb) GTEST_SKIP() << "no virtual X server could be started";
     }
     void TearDown() override
@@ -112,6 +122,24 @@ struct RealDisplay : ::testing::Test {
         return std::system(("DISPLAY=" + display + " " + cmd + " > /dev/null 2>&1").c_str());
     }
     std::string Output() { return zktest::ReadFile(dir.path + "/out.txt"); }
+    // Real windows in this process (the test runner asks for headless runs).
+    std::string was_headless;
+    bool StartX()
+    {
+        const char* h = std::getenv("ZELKO_HEADLESS");
+        was_headless = h ? h : "";
+        unsetenv("ZELKO_HEADLESS");
+        setenv("DISPLAY", display.c_str(), 1);
+        ZkAutoReset();
+        return ZkStartX11();
+    }
+    void StopX()
+    {
+        ZkStopX11();
+        unsetenv("DISPLAY");
+        if (!was_headless.empty()) setenv("ZELKO_HEADLESS", was_headless.c_str(), 1);
+        ZkAutoReset();
+    }
 };
 
 // The colour of a pixel of a picture read back (8 bits with a table, or 24).
@@ -132,7 +160,7 @@ bool Dark(uint32_t c) { return c != 0xFFFFFFFF && ((c >> 16) & 255) < 80 && ((c 
 TEST_F(RealDisplay, MainWindowTypingAndClosing)
 {
     prog = Spawn({zktest::ProgramPath()}, dir.path, dir.path + "/out.txt",
-                 {"DISPLAY=" + display, "ZELKO_PROGRAM_DIR=" + dir.path});
+                 {"DISPLAY=" + display, "ZELKO_PROGRAM_DIR=" + dir.path, "ZELKO_HEADLESS=0"});
     ASSERT_TRUE(WaitFor([&] { return Run("xdotool search --name '^Zelkora'") == 0; }, 10000)) << Output();
     ASSERT_TRUE(WaitFor([&] { return Output().find("Command:") != std::string::npos; }, 10000)) << Output();
 
@@ -292,9 +320,7 @@ TEST_F(RealDisplay, DialogByXEventsMatchesAnswers)
     EXPECT_EQ(x_result, expected);
 
     x_result.clear();
-    setenv("DISPLAY", display.c_str(), 1);
-    ZkAutoReset();
-    ASSERT_TRUE(ZkStartX11());
+    ASSERT_TRUE(StartX());
     ASSERT_TRUE(ZkRegisterDialogResource("XCTL", &x_def));
     HWND dlg = CreateDialog(nullptr, "XCTL", nullptr, XProc);
     ASSERT_TRUE(dlg);
@@ -324,9 +350,7 @@ TEST_F(RealDisplay, DialogByXEventsMatchesAnswers)
         EXPECT_EQ(Run(step), 0) << step;
         Settle(dlg, 150);
     }
-    ZkStopX11();
-    unsetenv("DISPLAY");
-    ZkAutoReset();
+    StopX();
     EXPECT_EQ(x_result, expected);
 }
 
@@ -352,9 +376,7 @@ TEST_F(RealDisplay, MenusWithThePointer)
         {0, MF_POPUP, 0, "&File"}, {1, 0, 11, "&New"}, {1, 0, 12, "&Open..."}, {1, MF_SEPARATOR, 0, nullptr},
         {1, 0, 13, "E&xit"},       {0, MF_POPUP, 0, "&Edit"}, {1, 0, 21, "&Undo"},
     };
-    setenv("DISPLAY", display.c_str(), 1);
-    ZkAutoReset();
-    ASSERT_TRUE(ZkStartX11());
+    ASSERT_TRUE(StartX());
     ASSERT_TRUE(ZkRegisterMenuResource("XMENU", bar, (int)(sizeof bar / sizeof bar[0])));
     WNDCLASS wc = {};
     wc.lpfnWndProc = MenuOwnerProc;
@@ -396,9 +418,7 @@ TEST_F(RealDisplay, MenusWithThePointer)
     chooser.join();
     EXPECT_EQ(id, 21u);
     DestroyWindow(w);
-    ZkStopX11();
-    unsetenv("DISPLAY");
-    ZkAutoReset();
+    StopX();
 }
 
 #if HAVE_XLIB
@@ -478,9 +498,7 @@ struct OtherProgram {
 // program's through the X selection CLIPBOARD (UTF-8 there, Latin-1 here).
 TEST_F(RealDisplay, ClipboardThroughTheXSelection)
 {
-    setenv("DISPLAY", display.c_str(), 1);
-    ZkAutoReset();
-    ASSERT_TRUE(ZkStartX11());
+    ASSERT_TRUE(StartX());
     {
         OtherProgram other(display);
         ASSERT_TRUE(other.d);
@@ -513,9 +531,7 @@ TEST_F(RealDisplay, ClipboardThroughTheXSelection)
         reader.join();
         EXPECT_EQ(fetched, "Zelkora \xC3\xA9");
     }
-    ZkStopX11();
-    unsetenv("DISPLAY");
-    ZkAutoReset();
+    StopX();
 }
 #endif
 
