@@ -94,7 +94,10 @@ BOOL ZkAutoChooseMenu(HWND hwnd, const char* path);
 
 // Answers in order of kind: "messagebox" (a button's first letter or name;
 // "" for the default), "menu" (a popup item's text or number; "" for
-// none); later kinds for dialogs and file dialogs use their own names.
+// none), "dialog" (a line "name = value" for a control, or a button's
+// name; "" presses the default button), "file" (a path, optionally
+// followed by " | " and a filter), "color" ("r g b" or "#RRGGBB") and
+// "font" ("face, size[, bold][, italic]"); "cancel" cancels the last three.
 void ZkAutoAnswer(const char* kind, const char* answer);
 int ZkAutoPendingAnswers(const char* kind);
 // The message boxes shown since the reset, oldest first; null past the end.

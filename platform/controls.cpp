@@ -478,6 +478,8 @@ int sel_lo(Ctl* c) { return std::min(c->anchor, c->caret); }
 int sel_hi(Ctl* c) { return std::max(c->anchor, c->caret); }
 
 void edit_caret(HWND h, Ctl* c);
+void ud_step(HWND h, int delta);
+int ud_increment(Ctl* c);
 
 void edit_changed(HWND h, Ctl* c, bool notify_parent)
 {
@@ -784,6 +786,20 @@ LRESULT edit_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             if (shift) edit_copy(c, h);
             edit_replace(h, c, "", true);
             return 0;
+        case VK_UP:
+        case VK_DOWN: {
+            // The buddy of an up-down control with arrow keys steps it.
+            HWND p = GetParent(h);
+            for (HWND s2 = p ? GetWindow(p, GW_CHILD) : nullptr; s2; s2 = GetWindow(s2, GW_HWNDNEXT)) {
+                Ctl* u = ctl_of(s2);
+                if (u && u->kind == ZK_CTL_UPDOWN && u->buddy == h && (style_of(s2) & UDS_ARROWKEYS)) {
+                    int towards_max = u->max >= u->min ? 1 : -1;
+                    ud_step(s2, (wp == VK_UP ? towards_max : -towards_max) * ud_increment(u));
+                    break;
+                }
+            }
+            return 0;
+        }
         case VK_INSERT:
             if (shift) edit_paste(h, c);
             else if (GetKeyState(VK_CONTROL) < 0) edit_copy(c, h);

@@ -308,6 +308,22 @@ TEST_F(Controls, UpDownStepsClampsAndCanBeRefused)
     EXPECT_NE(std::find(heard.begin(), heard.end(), "delta " + std::to_string(pos - 5) + "+5"), heard.end());
 }
 
+// Up and Down in the buddy step an up-down control with arrow keys.
+TEST_F(Controls, ArrowKeysInTheBuddy)
+{
+    HWND e = Make("Edit", WS_TABSTOP, 40, 60, 20, "5");
+    HWND ud = Make(UPDOWN_CLASS, UDS_SETBUDDYINT | UDS_ARROWKEYS | UDS_AUTOBUDDY, 41, 12, 20);
+    EXPECT_EQ((HWND)SendMessage(ud, UDM_GETBUDDY, 0, 0), e);
+    SendMessage(ud, UDM_SETRANGE32, 0, 9);
+    SetFocus(e);
+    for (int k = 0; k < 6; ++k) ZkAutoKey(VK_UP, 0);
+    ZkAutoKey(VK_DOWN, 0);
+    ZkAutoPump();
+    char buf[8];
+    GetWindowText(e, buf, sizeof buf);
+    EXPECT_STREQ(buf, "8");  // 5 up to the top (9), then one down
+}
+
 // A window procedure still finds its record (extra bytes, user data) while
 // it handles WM_DESTROY and WM_NCDESTROY: controls free their state there.
 TEST_F(Controls, WindowDataIsReadableWhileDestroyed)
