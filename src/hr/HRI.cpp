@@ -34,44 +34,28 @@ const char* HR_GetReturnCodeName(int code)
 
 int HR_GetCurrentTime(int* year, int* month, int* date, int* hour, int* minute, int* second)
 {
-    if (year)
-        *year = 1970;
-    if (month)
-        *month = 1;
-    if (date)
-        *date = 1;
-    if (hour)
-        *hour = 0;
-    if (minute)
-        *minute = 0;
-    if (second)
-        *second = 0;
+    // year, month, day, hour, minute, second; the defaults stand when the
+    // clock gives no time.
+    int v[6] = {1970, 1, 1, 0, 0, 0};
     int rc = -1;
     const time_t now = std::time(nullptr);
     struct tm utc;
     if (now != time_t(-1) && gmtime_r(&now, &utc)) {
-        if (year)
-            *year = utc.tm_year;
-        if (month)
-            *month = utc.tm_mon + 1;
-        if (date)
-            *date = utc.tm_mday;
-        if (hour)
-            *hour = utc.tm_hour;
-        if (minute)
-            *minute = utc.tm_min;
-        if (second)
-            *second = utc.tm_sec;
+        const int got[6] = {utc.tm_year,  utc.tm_mon + 1, utc.tm_mday,
+                            utc.tm_hour, utc.tm_min,     utc.tm_sec};
+        std::memcpy(v, got, sizeof v);
         rc = 0;
     }
     // A year below 200 counts from 1900; a two-digit year before 1970
     // belongs to the next century.
-    if (year) {
-        if (*year < 200)
-            *year += 1900;
-        if (*year < 1970)
-            *year += 100;
-    }
+    if (v[0] < 200)
+        v[0] += 1900;
+    if (v[0] < 1970)
+        v[0] += 100;
+    int* const out[6] = {year, month, date, hour, minute, second};
+    for (int i = 0; i < 6; i++)
+        if (out[i])
+            *out[i] = v[i];
     return rc;
 }
 
