@@ -8,6 +8,7 @@
 // real windows. Without a display, or with ZELKO_HEADLESS=1, nothing here
 // is used.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -670,7 +671,14 @@ void handle(XEvent& e)
         return;
     }
     HWND h = hwnd_of(e.xany.window);
-    if (!h || !ZkWin(h)) return;
+    if (!h) return;
+    if (e.type == DestroyNotify && e.xdestroywindow.window == xwins[h].xw) {
+        // Destroyed by someone else: made again at the next turn while the
+        // window is still visible.
+        xwins.erase(h);
+        return;
+    }
+    if (!ZkWin(h)) return;
     XWin& xw = xwins[h];
     switch (e.type) {
     case Expose:
@@ -735,6 +743,16 @@ void handle(XEvent& e)
     }
 }
 
+// A request that failed (a window another client destroyed, say) is
+// reported, not fatal.
+int x_error(Display* d, XErrorEvent* e)
+{
+    char text[256] = "";
+    XGetErrorText(d, e->error_code, text, sizeof text);
+    std::fprintf(stderr, "zelko: X request %d failed: %s\n", e->request_code, text);
+    return 0;
+}
+
 void pump_events(void)
 {
     while (XPending(dpy)) {
@@ -766,6 +784,7 @@ bool ZkStartX11(void)
         return false;
     }
     gc = XCreateGC(dpy, RootWindow(dpy, screen_no), 0, nullptr);
+    XSetErrorHandler(x_error);
     wm_protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
     wm_delete = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
     a_clipboard = XInternAtom(dpy, "CLIPBOARD", False);

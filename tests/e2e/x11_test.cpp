@@ -535,4 +535,72 @@ TEST_F(RealDisplay, ClipboardThroughTheXSelection)
 }
 #endif
 
+// Moving and sizing the X window (as a window manager would) moves and
+// sizes the window, which hears WM_SIZE; the window manager's close request
+// becomes WM_CLOSE.
+std::vector<std::string> frame_events;
+
+LRESULT FrameProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_SIZE) frame_events.push_back("size " + std::to_string(LOWORD(lp)) + "x" + std::to_string(HIWORD(lp)));
+    if (m == WM_CLOSE) frame_events.push_back("close");
+    return DefWindowProc(h, m, wp, lp);
+}
+
+TEST_F(RealDisplay, MovedSizedAndClosedFromOutside)
+{
+    ASSERT_TRUE(StartX());
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = FrameProc;
+    wc.lpszClassName = "XFrame";
+    RegisterClass(&wc);
+    HWND w = CreateWindowEx(0, "XFrame", "Resizable", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 10, 10, 300, 200, nullptr,
+                            nullptr, nullptr, nullptr);
+    ASSERT_TRUE(w);
+    Settle(w, 200);
+    frame_events.clear();
+    EXPECT_EQ(Run("xdotool search --name '^Resizable$' windowsize 400 300 windowmove 50 60"), 0);
+    Settle(w, 300);
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r.right - r.left, 400);
+    EXPECT_EQ(r.bottom - r.top, 300);
+    EXPECT_EQ(r.left, 50);
+    EXPECT_EQ(r.top, 60);
+    RECT c;
+    GetClientRect(w, &c);
+    ASSERT_FALSE(frame_events.empty());
+    EXPECT_EQ(frame_events.back(), "size " + std::to_string(c.right) + "x" + std::to_string(c.bottom));
+    // An X window destroyed by another client is made again.
+    EXPECT_EQ(Run("xdotool search --name '^Resizable$' windowclose"), 0);
+    Settle(w, 200);
+    EXPECT_TRUE(IsWindow(w));
+    EXPECT_EQ(Run("xdotool search --onlyvisible --name '^Resizable$'"), 0);
+#if HAVE_XLIB
+    // The window manager's close request (sent here from a second
+    // connection) becomes WM_CLOSE, and the default handling destroys it.
+    std::string ids = dir.path + "/ids.txt";
+    ASSERT_EQ(std::system(("DISPLAY=" + display + " xdotool search --name '^Resizable$' > '" + ids + "'").c_str()), 0);
+    Window xw = (Window)std::strtoul(zktest::ReadFile(ids).c_str(), nullptr, 10);
+    Display* d = XOpenDisplay(display.c_str());
+    ASSERT_TRUE(d);
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = xw;
+    e.xclient.message_type = XInternAtom(d, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = (long)XInternAtom(d, "WM_DELETE_WINDOW", False);
+    XSendEvent(d, xw, False, 0, &e);
+    XCloseDisplay(d);
+    frame_events.clear();
+    Settle(w, 200);
+    EXPECT_EQ(frame_events, std::vector<std::string>{"close"});
+    EXPECT_FALSE(IsWindow(w));
+#endif
+    DestroyWindow(w);
+    Settle(nullptr, 100);
+    EXPECT_NE(Run("xdotool search --name '^Resizable$'"), 0);  // its X window is gone
+    StopX();
+}
+
 }  // namespace
