@@ -335,7 +335,22 @@ void AppendConsoleText(Console* c, const char* text, int kind)
     int from = ln->length;
     std::string echo;
     for (const char* s = text; *s;) {
-        if (ln->length >= ln->capacity) break;
+        if (ln->length >= ln->capacity) {
+            if (kind == 0) break;
+            // Program output that fills its line goes on in a new line:
+            // dropping the rest would also drop every later message appended
+            // to the full line, error reports included, until the next prompt.
+            RepaintRowBoth(c, c->last, from);
+            Echo(echo.data(), echo.size());
+            echo.clear();
+            NewConsoleLine(c);
+            ln = Line(c, c->last);
+            ln->kind = kind;
+            c->caret_line = (int16_t)c->last;
+            from = 0;
+            ShowLastLine(c);
+            continue;
+        }
         unsigned char ch = (unsigned char)*s;
         if (ch == '\r' || ch == '\n') {
             RepaintRowBoth(c, c->last, from);

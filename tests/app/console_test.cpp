@@ -87,9 +87,13 @@ TEST_F(ConsoleTest, PrintedLineBreaks) {
     EXPECT_EQ(LineBack(1), "two");
     EXPECT_EQ(LineBack(0), "");
     EXPECT_TRUE(hooked.empty());  // program output never reaches the hook
-    // A long message is cut at the line's 255 characters.
+    // A message longer than a line's 255 characters goes on in the next
+    // line, and what is printed after it is still shown.
     ConsolePrint("%s\n", std::string(300, 'x').c_str());
-    EXPECT_EQ(LineBack(0).size(), 255u);
+    ConsolePrint("after\n");
+    EXPECT_EQ(LineBack(3), std::string(255, 'x'));
+    EXPECT_EQ(LineBack(2), std::string(45, 'x'));
+    EXPECT_EQ(LineBack(1), "after");
 }
 
 TEST_F(ConsoleTest, StoreKeepsTheNewest499Lines) {
