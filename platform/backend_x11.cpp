@@ -54,6 +54,7 @@ struct XWin {
 };
 
 std::map<HWND, XWin> xwins;
+std::map<unsigned, Cursor> cursors;  // by cursor-font shape
 
 const int menu_h = 20;
 
@@ -271,10 +272,12 @@ void sync(void)
     auto u = xwins.find(under);
     if (u != xwins.end()) {
         unsigned shape = cursor_shape(GetCursor());
-        Cursor c = XCreateFontCursor(dpy, shape);
-        XDefineCursor(dpy, u->second.xw, c);
-        if (u->second.cursor) XFreeCursor(dpy, u->second.cursor);
-        u->second.cursor = c;
+        Cursor& c = cursors[shape];
+        if (!c) c = XCreateFontCursor(dpy, shape);
+        if (u->second.cursor != c) {
+            XDefineCursor(dpy, u->second.xw, c);
+            u->second.cursor = c;
+        }
     }
     XFlush(dpy);
 }
@@ -806,11 +809,10 @@ bool ZkStartX11(void)
 void ZkStopX11(void)
 {
     if (!active) return;
-    for (auto& e : xwins) {
-        if (e.second.cursor) XFreeCursor(dpy, e.second.cursor);
-        XDestroyWindow(dpy, e.second.xw);
-    }
+    for (auto& e : xwins) XDestroyWindow(dpy, e.second.xw);
     xwins.clear();
+    for (auto& c : cursors) XFreeCursor(dpy, c.second);
+    cursors.clear();
     XDestroyWindow(dpy, sel_window);
     XFreeGC(dpy, gc);
     XCloseDisplay(dpy);

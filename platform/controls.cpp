@@ -1314,9 +1314,10 @@ LRESULT list_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         int i = (int)(intptr_t)wp;
         if (multi(h, c)) return LB_ERR;
         if (i < 0 || i >= n) {
+            // -1 clears the selection; either way there is none after.
             select_only(c, -1);
             list_changed(h, c);
-            return i == -1 ? LB_ERR : LB_ERR;
+            return LB_ERR;
         }
         select_only(c, i);
         ensure_visible(h, c, i);
@@ -2074,7 +2075,6 @@ LRESULT wrapped(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         c->min = 0;
         c->max = 100;
         SetWindowLongPtr(h, 0, (LONG_PTR)c);
-        if (K == ZK_CTL_SCROLLBAR) c->max = 100;
         return DefWindowProc(h, msg, wp, lp);
     }
     if (msg == WM_NCDESTROY) {

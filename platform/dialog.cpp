@@ -960,7 +960,22 @@ bool ZkDialogWait(void)
         }
         return true;
     }
+    // Show what the answer changed: the control itself, and whatever the
+    // dialog procedure set in answer to it.
+    std::map<HWND, std::string> before;
+    for (HWND h : controls_of(dlg))
+        if (is_answerable(h)) before[h] = value_of(h) + (IsWindowEnabled(h) ? "" : " (disabled)");
     apply_answer(dlg, line);
+    DialogState* after = state_of(dlg);
+    if (ZkMode() == ZK_MODE_AUTOMATION || !after || !after->announced || !IsWindowVisible(dlg)) return true;
+    for (HWND h : controls_of(dlg)) {
+        if (!is_answerable(h) || is_push_button(h)) continue;
+        std::string now = value_of(h) + (IsWindowEnabled(h) ? "" : " (disabled)");
+        auto it = before.find(h);
+        if (it != before.end() && it->second == now) continue;
+        std::string name = label_of(dlg, h);
+        ZkWriteOut("  " + (name.empty() ? "" : name + " ") + "[" + std::to_string(GetDlgCtrlID(h)) + "] = " + now + "\n");
+    }
     return true;
 }
 

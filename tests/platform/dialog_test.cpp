@@ -265,6 +265,9 @@ TEST(DialogScript, AnswersOnStandardInput)
     EXPECT_NE(out.find("  buttons: OK [1] (default), Cancel [2]\n"), std::string::npos) << out;
     EXPECT_NE(out.find("[All Controls] Give the object a name."), std::string::npos) << out;
     EXPECT_NE(out.find("the dialog has no control \"Colour\""), std::string::npos) << out;
+    // Each answer shows what it changed, the up-down that follows its buddy too.
+    EXPECT_NE(out.find("> count = 3\n  Count [102] = 3\n  [103] = 3   (0..10)\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("> Faces = 1\n  Lines [105] = 0\n  Faces [106] = 1\n"), std::string::npos) << out;
 }
 
 TEST(DialogScript, TheEndOfInputCancels)
