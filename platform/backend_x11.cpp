@@ -20,6 +20,7 @@
 #include "platform/automation.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
+#include "platform/imaging.h"
 #include "platform/system.h"
 #include "platform/winpriv.h"
 
@@ -863,9 +864,18 @@ bool ZkX11ForeignClipboard(std::string* text, std::vector<uint8_t>* dib)
         text->assign(bytes.begin(), bytes.end());
     // The program's text is a C string: it ends at a zero byte.
     text->resize(strnlen(text->c_str(), text->size()));
+    // A picture of another program is read as a file would be: checked,
+    // and handed on in 8 or 24 bits, the depths the program takes.
     bytes.clear();
-    if (fetch_selection(a_bmp, &bytes) && bytes.size() > 14 + 40 && bytes[0] == 'B' && bytes[1] == 'M')
-        dib->assign(bytes.begin() + 14, bytes.end());
+    if (fetch_selection(XInternAtom(dpy, "image/png", False), &bytes) || fetch_selection(a_bmp, &bytes)) {
+        HGLOBAL g = ZkImageDecode(bytes.data(), bytes.size(), nullptr, 0);
+        if (g) {
+            const uint8_t* p = (const uint8_t*)GlobalLock(g);
+            dib->assign(p, p + GlobalSize(g));
+            GlobalUnlock(g);
+            GlobalFree(g);
+        }
+    }
     return !text->empty() || !dib->empty();
 }
 

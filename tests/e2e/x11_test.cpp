@@ -441,8 +441,9 @@ struct OtherProgram {
     {
         if (d) XCloseDisplay(d);
     }
-    // Owns the clipboard with text and answers requests until stop is set.
-    void Serve(const std::string& text, std::atomic<bool>* stop)
+    // Owns the clipboard with data for targets (names and bytes) and
+    // answers requests until stop is set.
+    void Serve(const std::vector<std::pair<std::string, std::string>>& offers, std::atomic<bool>* stop)
     {
         XSetSelectionOwner(d, clipboard, w, CurrentTime);
         XFlush(d);
@@ -459,21 +460,22 @@ struct OtherProgram {
                 reply.target = r.target;
                 reply.time = r.time;
                 reply.property = None;
-                if (r.target == utf8) {
-                    XChangeProperty(d, r.requestor, r.property, utf8, 8, PropModeReplace,
-                                    (const unsigned char*)text.data(), (int)text.size());
-                    reply.property = r.property;
-                }
+                for (const auto& o : offers)
+                    if (r.target == XInternAtom(d, o.first.c_str(), False)) {
+                        XChangeProperty(d, r.requestor, r.property, r.target, 8, PropModeReplace,
+                                        (const unsigned char*)o.second.data(), (int)o.second.size());
+                        reply.property = r.property;
+                    }
                 XSendEvent(d, r.requestor, False, 0, (XEvent*)&reply);
                 XFlush(d);
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(5));
         }
     }
-    // Asks the clipboard's owner for its text as UTF-8.
-    std::string Fetch()
+    // Asks the clipboard's owner for a target's bytes.
+    std::string Fetch(const char* target)
     {
-        XConvertSelection(d, clipboard, utf8, prop, w, CurrentTime);
+        XConvertSelection(d, clipboard, XInternAtom(d, target, False), prop, w, CurrentTime);
         XFlush(d);
         for (int t = 0; t < 400; ++t) {
             XEvent e;
@@ -483,7 +485,7 @@ struct OtherProgram {
                 int format;
                 unsigned long n, after;
                 unsigned char* data = nullptr;
-                XGetWindowProperty(d, w, prop, 0, 1 << 16, True, AnyPropertyType, &type, &format, &n, &after, &data);
+                XGetWindowProperty(d, w, prop, 0, 1 << 20, True, AnyPropertyType, &type, &format, &n, &after, &data);
                 std::string r(data ? (const char*)data : "", n);
                 if (data) XFree(data);
                 return r;
@@ -494,26 +496,53 @@ struct OtherProgram {
     }
 };
 
-// Text goes both ways between the program's clipboard and another
-// program's through the X selection CLIPBOARD (UTF-8 there, Latin-1 here).
+// A 3 x 2 24-bit picture whose pixel (1, 0) is 0x123456, as a packed DIB.
+std::string SmallDib()
+{
+    std::string d(40 + 2 * 12, '\0');
+    BITMAPINFOHEADER bh = {};
+    bh.biSize = 40;
+    bh.biWidth = 3;
+    bh.biHeight = 2;
+    bh.biPlanes = 1;
+    bh.biBitCount = 24;
+    std::memcpy(&d[0], &bh, 40);
+    // Rows bottom up: the top row is the second stored one.
+    d[40 + 12 + 3] = 0x56, d[40 + 12 + 4] = 0x34, d[40 + 12 + 5] = 0x12;
+    return d;
+}
+
+// Text and pictures go both ways between the program's clipboard and
+// another program's through the X selection CLIPBOARD (UTF-8 text there,
+// Latin-1 here; pictures as PNG or BMP there, checked DIBs here).
 TEST_F(RealDisplay, ClipboardThroughTheXSelection)
 {
     ASSERT_TRUE(StartX());
+    std::string png_path = dir.path + "/c.png";
+    std::string dib = SmallDib();
+    ASSERT_TRUE(ZkImageSave(dib.data(), dib.size(), png_path.c_str(), ZK_IMAGE_PNG, nullptr, 0));
     {
         OtherProgram other(display);
         ASSERT_TRUE(other.d);
         std::atomic<bool> stop{false};
-        std::thread server([&] { other.Serve("from another program \xC3\xA9", &stop); });
+        std::thread server([&] {
+            other.Serve({{"UTF8_STRING", "from another program \xC3\xA9"}, {"image/png", zktest::ReadFile(png_path)}},
+                        &stop);
+        });
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
         ASSERT_TRUE(OpenClipboard(nullptr));
         HGLOBAL g = GetClipboardData(CF_TEXT);
         std::string got = g ? (const char*)GlobalLock(g) : "";
         if (g) GlobalUnlock(g);
+        HGLOBAL p = GetClipboardData(CF_DIB);
+        uint32_t pixel = p ? Pixel((const uint8_t*)GlobalLock(p), 1, 0) : 0;
+        if (p) GlobalUnlock(p);
         CloseClipboard();
         stop = true;
         server.join();
         EXPECT_EQ(got, "from another program \xE9");
+        EXPECT_EQ(pixel, 0x123456u);
     }
     {
         ASSERT_TRUE(OpenClipboard(nullptr));
@@ -522,14 +551,26 @@ TEST_F(RealDisplay, ClipboardThroughTheXSelection)
         std::memcpy(GlobalLock(g), "Zelkora \xE9", 10);
         GlobalUnlock(g);
         ASSERT_TRUE(SetClipboardData(CF_TEXT, g));
+        HGLOBAL p = GlobalAlloc(GMEM_MOVEABLE, dib.size());
+        std::memcpy(GlobalLock(p), dib.data(), dib.size());
+        GlobalUnlock(p);
+        ASSERT_TRUE(SetClipboardData(CF_DIB, p));
         CloseClipboard();
         OtherProgram other(display);
         ASSERT_TRUE(other.d);
-        std::string fetched;
-        std::thread reader([&] { fetched = other.Fetch(); });
-        Settle(nullptr, 500);
+        std::string text, bmp;
+        std::thread reader([&] {
+            text = other.Fetch("UTF8_STRING");
+            bmp = other.Fetch("image/bmp");
+        });
+        Settle(nullptr, 800);
         reader.join();
-        EXPECT_EQ(fetched, "Zelkora \xC3\xA9");
+        EXPECT_EQ(text, "Zelkora \xC3\xA9");
+        HGLOBAL back = ZkImageDecode(bmp.data(), bmp.size(), nullptr, 0);
+        ASSERT_TRUE(back);
+        EXPECT_EQ(Pixel((const uint8_t*)GlobalLock(back), 1, 0), 0x123456u);
+        GlobalUnlock(back);
+        GlobalFree(back);
     }
     StopX();
 }
