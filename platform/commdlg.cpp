@@ -16,6 +16,7 @@
 #include <system_error>
 #include <vector>
 
+#include <fnmatch.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
 
@@ -84,6 +85,146 @@ static bool exists(const std::string& p)
     return std::filesystem::exists(p, ec);
 }
 
+// ---- the file dialog as a real window ----
+
+enum { FD_FOLDER = 200, FD_LIST = 201, FD_NAME = 202, FD_TYPE = 203 };
+
+static struct {
+    std::string folder;
+    const std::vector<Filter>* filters;
+    DWORD index;
+    std::string proposed;
+    std::string answer;
+} fd;
+
+static bool matches(const std::string& name, const std::string& patterns)
+{
+    size_t a = 0;
+    while (a <= patterns.size()) {
+        size_t b = patterns.find(';', a);
+        if (b == std::string::npos) b = patterns.size();
+        std::string p = trim(patterns.substr(a, b - a));
+        if (!p.empty() && fnmatch(p.c_str(), name.c_str(), FNM_CASEFOLD) == 0) return true;
+        a = b + 1;
+    }
+    return false;
+}
+
+static void fill_files(HWND dlg)
+{
+    SetDlgItemText(dlg, FD_FOLDER, fd.folder.c_str());
+    HWND list = GetDlgItem(dlg, FD_LIST);
+    SendMessage(list, LB_RESETCONTENT, 0, 0);
+    std::vector<std::string> dirs, files;
+    std::error_code ec;
+    for (std::filesystem::directory_iterator it(fd.folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string n = it->path().filename().string();
+        if (n.empty() || n[0] == '.') continue;
+        if (it->is_directory(ec)) dirs.push_back(n + "/");
+        else if (fd.filters->empty() || !fd.index || matches(n, (*fd.filters)[fd.index - 1].pattern)) files.push_back(n);
+    }
+    std::sort(dirs.begin(), dirs.end());
+    std::sort(files.begin(), files.end());
+    SendMessage(list, LB_ADDSTRING, 0, (LPARAM)"../");
+    for (const std::string& d : dirs) SendMessage(list, LB_ADDSTRING, 0, (LPARAM)d.c_str());
+    for (const std::string& f : files) SendMessage(list, LB_ADDSTRING, 0, (LPARAM)f.c_str());
+}
+
+static void enter_folder(HWND dlg, const std::string& sub)
+{
+    std::error_code ec;
+    std::filesystem::path p = std::filesystem::path(fd.folder) / sub;
+    std::filesystem::path c = std::filesystem::weakly_canonical(p, ec);
+    fd.folder = (ec ? p.lexically_normal() : c).string();
+    fill_files(dlg);
+}
+
+static INT_PTR file_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM)
+{
+    if (msg == WM_INITDIALOG) {
+        for (const Filter& f : *fd.filters)
+            SendDlgItemMessage(dlg, FD_TYPE, CB_ADDSTRING, 0, (LPARAM)(f.description + " (" + f.pattern + ")").c_str());
+        SendDlgItemMessage(dlg, FD_TYPE, CB_SETCURSEL, fd.index ? fd.index - 1 : 0, 0);
+        SetDlgItemText(dlg, FD_NAME, fd.proposed.c_str());
+        fill_files(dlg);
+        SetFocus(GetDlgItem(dlg, FD_NAME));
+        return FALSE;
+    }
+    if (msg != WM_COMMAND) return FALSE;
+    int id = LOWORD(wp), code = HIWORD(wp);
+    char item[512] = "";
+    if (id == FD_LIST && (code == LBN_SELCHANGE || code == LBN_DBLCLK)) {
+        int i = (int)SendDlgItemMessage(dlg, FD_LIST, LB_GETCURSEL, 0, 0);
+        if (i < 0 || SendDlgItemMessage(dlg, FD_LIST, LB_GETTEXTLEN, (WPARAM)i, 0) >= (LRESULT)sizeof item) return TRUE;
+        SendDlgItemMessage(dlg, FD_LIST, LB_GETTEXT, (WPARAM)i, (LPARAM)item);
+        std::string n = item;
+        bool dir = !n.empty() && n.back() == '/';
+        if (code == LBN_DBLCLK && dir) enter_folder(dlg, n);
+        else if (!dir) {
+            SetDlgItemText(dlg, FD_NAME, n.c_str());
+            if (code == LBN_DBLCLK) SendMessage(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        }
+        return TRUE;
+    }
+    if (id == FD_TYPE && code == CBN_SELCHANGE) {
+        fd.index = (DWORD)SendDlgItemMessage(dlg, FD_TYPE, CB_GETCURSEL, 0, 0) + 1;
+        fill_files(dlg);
+        return TRUE;
+    }
+    if (id == IDOK && code == BN_CLICKED) {
+        GetDlgItemText(dlg, FD_NAME, item, sizeof item);
+        std::string n = trim(item);
+        if (n.empty()) return TRUE;
+        std::filesystem::path p(n);
+        if (p.is_relative()) p = std::filesystem::path(fd.folder) / p;
+        if (is_dir(p.string())) {
+            // A folder typed as the name is opened, as in the list.
+            enter_folder(dlg, n);
+            SetDlgItemText(dlg, FD_NAME, "");
+            return TRUE;
+        }
+        fd.answer = p.string() + (fd.index ? " | " + std::to_string(fd.index) : "");
+        EndDialog(dlg, IDOK);
+        return TRUE;
+    }
+    if (id == IDCANCEL && code == BN_CLICKED) {
+        EndDialog(dlg, IDCANCEL);
+        return TRUE;
+    }
+    return FALSE;
+}
+
+// The file dialog on a display: a list of the folder's files of the chosen
+// type and its subfolders, the name, the type. The answer is the line a
+// headless run would read.
+static bool file_window(HWND owner, const std::string& title, const std::string& folder, const std::string& proposed,
+                        const std::vector<Filter>& filters, DWORD index, std::string* line)
+{
+    static const ZkDialogItemDef items[] = {
+        {"static", IDC_STATIC, "Look in:", SS_LEFT, 6, 8, 44, 9, 0},
+        {"static", FD_FOLDER, "", SS_LEFTNOWORDWRAP | SS_NOPREFIX, 52, 8, 200, 9, 0},
+        {"listbox", FD_LIST, nullptr, LBS_NOTIFY | WS_BORDER | WS_VSCROLL | WS_TABSTOP, 6, 22, 246, 110, 0},
+        {"static", IDC_STATIC, "File &name:", SS_LEFT, 6, 140, 44, 9, 0},
+        {"edit", FD_NAME, "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 52, 138, 146, 12, 0},
+        {"static", IDC_STATIC, "Files of &type:", SS_LEFT, 6, 158, 46, 9, 0},
+        {"combobox", FD_TYPE, nullptr, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 52, 156, 146, 80, 0},
+        {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 204, 137, 48, 14, 0},
+        {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 204, 155, 48, 14, 0},
+    };
+    ZkDialogDef d = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | DS_CENTER, title.c_str(), 0, 0, 258, 176,
+                     nullptr, 0, items, (int)(sizeof items / sizeof items[0]), WS_EX_DLGMODALFRAME};
+    if (!ZkRegisterDialogResource("#zk file", &d)) return false;
+    std::error_code ec;
+    fd.folder = folder.empty() ? std::filesystem::current_path(ec).string() : folder;
+    fd.filters = &filters;
+    fd.index = index;
+    fd.proposed = proposed;
+    fd.answer.clear();
+    if (DialogBoxParam(nullptr, "#zk file", owner, file_proc, 0) != IDOK) return false;
+    *line = fd.answer;
+    return true;
+}
+
 static int file_dialog(OPENFILENAME* ofn, bool save)
 {
     last_error = 0;
@@ -114,7 +255,9 @@ static int file_dialog(OPENFILENAME* ofn, bool save)
         if (!folder.empty()) what += "  folder: " + folder + "\n";
         if (!proposed.empty()) what += "  name: " + proposed + "\n";
         std::string line;
-        if (!ask("file", what, "path (\" | filter\" after it), empty to cancel", &line)) return FALSE;
+        if (ZkX11Active() ? !file_window(ofn->hwndOwner, title, folder, proposed, filters, index, &line)
+                          : !ask("file", what, "path (\" | filter\" after it), empty to cancel", &line))
+            return FALSE;
         line = trim(line);
         if (line.empty() || lower(line) == "cancel") return FALSE;
         // An optional filter after " | ": its number or its description.
@@ -144,6 +287,9 @@ static int file_dialog(OPENFILENAME* ofn, bool save)
             path += std::string(".") + ofn->lpstrDefExt;
         std::filesystem::path pp(path);
         std::string parent = pp.parent_path().string();
+        // Asked again, the dialog shows where this answer pointed.
+        folder = parent;
+        proposed = pp.filename().string();
         if (pp.filename().empty() || is_dir(path)) {
             ZkPromptRefused(path + " is a folder; give a file name");
             continue;

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <filesystem>
 #include <poll.h>
 #include <string>
 #include <sys/wait.h>
@@ -641,6 +642,55 @@ TEST_F(RealDisplay, MovedSizedAndClosedFromOutside)
     DestroyWindow(w);
     Settle(nullptr, 100);
     EXPECT_NE(Run("xdotool search --name '^Resizable$'"), 0);  // its X window is gone
+    StopX();
+}
+
+// The file dialog on a display lists the folder's files of the chosen
+// type and its subfolders; keys choose from the list, a typed folder name
+// opens that folder.
+TEST_F(RealDisplay, FileDialogWindow)
+{
+    for (const char* f : {"a.bmp", "b.png", "sub/c.bmp"}) {
+        std::filesystem::create_directories(dir.path + "/sub");
+        std::fclose(std::fopen((dir.path + "/" + f).c_str(), "wb"));
+    }
+    ASSERT_TRUE(StartX());
+    char file[300] = "";
+    OPENFILENAME ofn = {};
+    ofn.lStructSize = sizeof ofn;
+    ofn.lpstrFilter = "Windows Bitmap (BMP)\0*.BMP\0PNG\0*.png\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = file;
+    ofn.nMaxFile = sizeof file;
+    ofn.lpstrInitialDir = dir.path.c_str();
+    ofn.lpstrTitle = "Pick";
+    ofn.Flags = OFN_FILEMUSTEXIST;
+    auto keys = [&](std::vector<std::string> steps) {
+        return std::thread([this, steps] {
+            WaitFor([&] { return Run("xdotool search --onlyvisible --name '^Pick$'") == 0; }, 5000);
+            Run("xdotool search --onlyvisible --name '^Pick$' windowfocus");
+            for (const std::string& s : steps) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(150));
+                Run(s);
+            }
+        });
+    };
+    // The list holds ../, sub/ and a.bmp (not b.png, of the other type):
+    // from the name field back to the list, three steps down.
+    std::thread t1 = keys({"xdotool key shift+Tab", "xdotool key Down Down Down", "xdotool key Return"});
+    EXPECT_TRUE(GetOpenFileName(&ofn));
+    t1.join();
+    EXPECT_EQ(std::string(file), dir.path + "/a.bmp");
+    // A folder typed as the name opens it; then a file of it.
+    file[0] = 0;
+    std::thread t2 = keys({"xdotool type sub", "xdotool key Return", "xdotool type c.bmp", "xdotool key Return"});
+    EXPECT_TRUE(GetOpenFileName(&ofn));
+    t2.join();
+    EXPECT_EQ(std::string(file), dir.path + "/sub/c.bmp");
+    // Escape cancels.
+    std::thread t3 = keys({"xdotool key Escape"});
+    EXPECT_FALSE(GetOpenFileName(&ofn));
+    t3.join();
     StopX();
 }
 
