@@ -287,12 +287,17 @@ static int file_dialog(OPENFILENAME* ofn, bool save)
             path += std::string(".") + ofn->lpstrDefExt;
         std::filesystem::path pp(path);
         std::string parent = pp.parent_path().string();
-        // Asked again, the dialog shows where this answer pointed.
-        folder = parent;
-        proposed = pp.filename().string();
         if (pp.filename().empty() || is_dir(path)) {
+            // A folder given as the name is opened, as the dialog does.
+            folder = path;
+            proposed.clear();
             ZkPromptRefused(path + " is a folder; give a file name");
             continue;
+        }
+        // Asked again, the dialog shows where this answer pointed.
+        if (is_dir(parent)) {
+            folder = parent;
+            proposed = pp.filename().string();
         }
         if ((ofn->Flags & OFN_PATHMUSTEXIST) && !parent.empty() && !is_dir(parent)) {
             MessageBox(ofn->hwndOwner, (path + "\nPath does not exist.\nCheck the path and try again.").c_str(),
@@ -429,6 +434,88 @@ int ZkInstalledFontFace(int i, char* face, int size)
     return (int)faces.size();
 }
 
+// ---- the font dialog from the program's own template ----
+
+static const char* const font_styles[] = {"Regular", "Italic", "Bold", "Bold Italic"};
+static const int font_sizes[] = {8, 9, 10, 11, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+static CHOOSEFONT* font_request;  // the font dialog open now (one at a time)
+
+static std::string item_text(HWND dlg, int id)
+{
+    char buf[LF_FACESIZE + 32] = "";
+    HWND c = GetDlgItem(dlg, id);
+    if (!c) return "";
+    // What a combo box with an edit field says is its text; a list-only
+    // one says its chosen item.
+    bool list_only = (GetWindowLong(c, GWL_STYLE) & 3) == CBS_DROPDOWNLIST;
+    int i = (int)SendMessage(c, CB_GETCURSEL, 0, 0);
+    if (list_only && i >= 0 && SendMessage(c, CB_GETLBTEXTLEN, (WPARAM)i, 0) < (LRESULT)sizeof buf)
+        SendMessage(c, CB_GETLBTEXT, (WPARAM)i, (LPARAM)buf);
+    else
+        GetWindowText(c, buf, sizeof buf);
+    return trim(buf);
+}
+
+// The default part of the font dialog; the program's hook sees each
+// message first and keeps the ones it handles (returns nonzero).
+static INT_PTR font_template_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
+{
+    CHOOSEFONT* cf = font_request;
+    if (!cf) return FALSE;
+    LOGFONT& lf = *cf->lpLogFont;
+    if (msg == WM_INITDIALOG) {
+        bool init = (cf->Flags & CF_INITTOLOGFONTSTRUCT) != 0;
+        std::vector<std::string> faces = installed_faces();
+        for (const std::string& f : faces) SendDlgItemMessage(dlg, cmb1, CB_ADDSTRING, 0, (LPARAM)f.c_str());
+        std::string face = init && lf.lfFaceName[0] ? lf.lfFaceName : faces[0];
+        SendDlgItemMessage(dlg, cmb1, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)face.c_str());
+        for (const char* s : font_styles) SendDlgItemMessage(dlg, cmb2, CB_ADDSTRING, 0, (LPARAM)s);
+        int style = (init && lf.lfItalic ? 1 : 0) + (init && lf.lfWeight >= FW_SEMIBOLD ? 2 : 0);
+        SendDlgItemMessage(dlg, cmb2, CB_SETCURSEL, (WPARAM)style, 0);
+        for (int s : font_sizes) SendDlgItemMessage(dlg, cmb3, CB_ADDSTRING, 0, (LPARAM)std::to_string(s).c_str());
+        long pts = init && lf.lfHeight ? std::lround(std::abs(lf.lfHeight) * 72.0 / 96.0) : 10;
+        SetDlgItemText(dlg, cmb3, std::to_string(pts).c_str());
+        if (cf->lpfnHook && (cf->Flags & CF_ENABLEHOOK)) return (INT_PTR)cf->lpfnHook(dlg, msg, wp, (LPARAM)cf);
+        return TRUE;
+    }
+    if (cf->lpfnHook && (cf->Flags & CF_ENABLEHOOK) && cf->lpfnHook(dlg, msg, wp, lp)) return TRUE;
+    if (msg != WM_COMMAND || HIWORD(wp) != BN_CLICKED) return FALSE;
+    if (LOWORD(wp) == IDCANCEL) {
+        EndDialog(dlg, IDCANCEL);
+        return TRUE;
+    }
+    if (LOWORD(wp) != IDOK) return FALSE;
+    std::string face = item_text(dlg, cmb1), style = lower(item_text(dlg, cmb2)), size = item_text(dlg, cmb3);
+    std::vector<std::string> faces = installed_faces();
+    std::string found;
+    for (const std::string& f : faces)
+        if (lower(f) == lower(face)) found = f;
+    char* end = nullptr;
+    double pts = std::strtod(size.c_str(), &end);
+    int lo = (cf->Flags & CF_LIMITSIZE) ? cf->nSizeMin : 1, hi = (cf->Flags & CF_LIMITSIZE) ? cf->nSizeMax : 1638;
+    if (found.empty()) {
+        MessageBox(dlg, "There is no font with that name.\nChoose a font from the list of fonts.", "Font",
+                   MB_OK | MB_ICONEXCLAMATION);
+        return TRUE;
+    }
+    if (end == size.c_str() || *end || !(pts >= lo && pts <= hi)) {
+        MessageBox(dlg, ("Size must be between " + std::to_string(lo) + " and " + std::to_string(hi) + " points.").c_str(),
+                   "Font", MB_OK | MB_ICONEXCLAMATION);
+        return TRUE;
+    }
+    bool bold = style.find("bold") != std::string::npos, italic = style.find("italic") != std::string::npos;
+    LOGFONT out = {};
+    out.lfHeight = -(LONG)std::lround(pts * 96.0 / 72.0);
+    out.lfWeight = bold ? FW_BOLD : FW_NORMAL;
+    out.lfItalic = italic ? 1 : 0;
+    std::snprintf(out.lfFaceName, LF_FACESIZE, "%s", found.c_str());
+    lf = out;
+    cf->iPointSize = (int)std::lround(pts * 10);
+    cf->nFontType = (WORD)(SCREEN_FONTTYPE | (bold ? BOLD_FONTTYPE : REGULAR_FONTTYPE) | (italic ? ITALIC_FONTTYPE : 0));
+    EndDialog(dlg, IDOK);
+    return TRUE;
+}
+
 BOOL ChooseFont(CHOOSEFONT* cf)
 {
     last_error = 0;
@@ -445,6 +532,19 @@ BOOL ChooseFont(CHOOSEFONT* cf)
         // Nothing to choose from: the dialog cannot open.
         last_error = CDERR_INITIALIZATION;
         return FALSE;
+    }
+    if ((cf->Flags & CF_ENABLETEMPLATE) && cf->lpTemplateName) {
+        // The program's own dialog: the standard controls (cmb1 face, cmb2
+        // style, cmb3 size) and its hook's controls, answered like any dialog.
+        if (font_request) {
+            last_error = CDERR_INITIALIZATION;
+            return FALSE;
+        }
+        font_request = cf;
+        INT_PTR r = DialogBoxParam(cf->hInstance, cf->lpTemplateName, cf->hwndOwner, font_template_proc, 0);
+        font_request = nullptr;
+        if (r == -1) last_error = CDERR_INITIALIZATION;
+        return r == IDOK ? TRUE : FALSE;
     }
     LOGFONT& lf = *cf->lpLogFont;
     bool init = (cf->Flags & CF_INITTOLOGFONTSTRUCT) != 0;

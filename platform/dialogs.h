@@ -598,6 +598,15 @@ typedef CHOOSEFONT CHOOSEFONTA;
 // font and accepts; "cancel" or the end of input cancels.
 BOOL ChooseFont(CHOOSEFONT* cf);
 #define ChooseFontA ChooseFont
+// With CF_ENABLETEMPLATE the dialog is the program's template
+// lpTemplateName; its standard controls are these (the hook, called with
+// each message first and with WM_INITDIALOG's lParam the CHOOSEFONT, keeps
+// what it handles by returning nonzero). Headless it is answered as any
+// dialog is.
+#define cmb1 0x0470  // face (combo box)
+#define cmb2 0x0471  // style: Regular, Italic, Bold, Bold Italic
+#define cmb3 0x0472  // size in points (combo box, may be typed)
+#define stc5 0x0444  // the sample
 // The installed TrueType faces: copies the name of face i (0-based, sorted)
 // into face (size bytes) when i is in range; returns the number of faces.
 int ZkInstalledFontFace(int i, char* face, int size);

@@ -185,6 +185,74 @@ TEST_F(CommonDialogs, Fonts)
     EXPECT_EQ(cf.iPointSize, 120);
 }
 
+// The program's own font dialog template with a hook: the standard
+// controls are filled, the hook sees WM_INITDIALOG with the request and the
+// OK before the dialog reads the font; answered as any dialog.
+std::string hook_text;
+bool hook_saw_request;
+
+UINT_PTR TextHook(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_INITDIALOG) {
+        hook_saw_request = ((CHOOSEFONT*)lp)->lCustData == 77;
+        SetDlgItemText(dlg, 101, "kept");
+        SetDlgItemText(dlg, cmb3, "72");
+        return TRUE;
+    }
+    if (msg == WM_COMMAND && LOWORD(wp) == IDOK) {
+        char buf[64];
+        GetDlgItemText(dlg, 101, buf, sizeof buf);
+        hook_text = buf;
+    }
+    return FALSE;
+}
+
+TEST_F(CommonDialogs, FontDialogFromTheProgramsTemplate)
+{
+    static const ZkDialogItemDef items[] = {
+        {"static", IDC_STATIC, "&Font:", SS_LEFT, 4, 4, 40, 9, 0},
+        {"combobox", cmb1, nullptr, CBS_SIMPLE | CBS_SORT | WS_VSCROLL | WS_TABSTOP, 4, 14, 90, 60, 0},
+        {"static", IDC_STATIC, "Font st&yle:", SS_LEFT, 100, 4, 40, 9, 0},
+        {"combobox", cmb2, nullptr, CBS_DROPDOWNLIST | WS_TABSTOP, 100, 14, 60, 60, 0},
+        {"static", IDC_STATIC, "&Size:", SS_LEFT, 166, 4, 30, 9, 0},
+        {"combobox", cmb3, nullptr, CBS_DROPDOWN | WS_TABSTOP, 166, 14, 30, 60, 0},
+        {"static", IDC_STATIC, "Text:", SS_LEFT, 4, 80, 30, 9, 0},
+        {"edit", 101, nullptr, WS_BORDER | WS_TABSTOP, 40, 80, 150, 12, 0},
+        {"static", stc5, "AaBb", SS_LEFT, 4, 96, 90, 20, 0},
+        {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 100, 100, 40, 14, 0},
+        {"button", IDCANCEL, "Cancel", WS_TABSTOP, 146, 100, 40, 14, 0},
+    };
+    static const ZkDialogDef font_dlg = {WS_POPUP | WS_CAPTION, "Add Text", 0, 0, 200, 120, nullptr, 0, items, 11, 0};
+    ASSERT_TRUE(ZkRegisterDialogResource("font_dlg", &font_dlg));
+    LOGFONT lf = {};
+    CHOOSEFONT cf = {};
+    cf.lStructSize = sizeof cf;
+    cf.lpLogFont = &lf;
+    cf.Flags = CF_SCREENFONTS | CF_ENABLEHOOK | CF_ENABLETEMPLATE | CF_TTONLY;
+    cf.lpTemplateName = "font_dlg";
+    cf.lpfnHook = TextHook;
+    cf.lCustData = 77;
+    ZkAutoSetFailureHook(Collect);
+    // An unknown face is refused by the dialog (a message box), then fixed.
+    for (const char* a : {"Font = Nowhere Sans", "OK"}) ZkAutoAnswer("dialog", a);
+    ZkAutoAnswer("messagebox", "");
+    for (const char* a : {"Font = DejaVu Serif", "Font style = Bold", "Text = Hello", "OK"}) ZkAutoAnswer("dialog", a);
+    ASSERT_TRUE(ChooseFont(&cf));
+    ZkAutoSetFailureHook(nullptr);
+    EXPECT_TRUE(faults.empty()) << (faults.empty() ? "" : faults[0]);
+    EXPECT_TRUE(hook_saw_request);
+    EXPECT_EQ(hook_text, "Hello");
+    EXPECT_STREQ(lf.lfFaceName, "DejaVu Serif");
+    EXPECT_EQ(lf.lfWeight, FW_BOLD);
+    EXPECT_EQ(lf.lfHeight, -96);  // 72 points, set by the hook
+    EXPECT_EQ(cf.iPointSize, 720);
+    EXPECT_EQ(ZkAutoMessageBoxCount(), 1);
+    // Cancel leaves the font alone.
+    ZkAutoAnswer("dialog", "Cancel");
+    EXPECT_FALSE(ChooseFont(&cf));
+    EXPECT_STREQ(lf.lfFaceName, "DejaVu Serif");
+}
+
 TEST(CommonDialogsNoPrinter, PrintSetUpReportsNoPrinter)
 {
     PRINTDLG pd = {};
