@@ -423,9 +423,64 @@ static bool is_push_button(HWND h)
     return t == BS_PUSHBUTTON || t == BS_DEFPUSHBUTTON || t == BS_OWNERDRAW;
 }
 
+static std::string text_of(HWND h);
+static bool is_group_box(HWND h);
+
+// The control whose text marks c as its mnemonic ("&Name"), null if none.
+static HWND mnemonic_control(HWND dlg, int c)
+{
+    c = std::tolower(c);
+    for (HWND h : controls_of(dlg)) {
+        ZkCtlKind k = ZkControlKind(h);
+        if ((k != ZK_CTL_BUTTON && k != ZK_CTL_STATIC) || !IsWindowVisible(h) || !IsWindowEnabled(h)) continue;
+        if (k == ZK_CTL_STATIC && (GetWindowLong(h, GWL_STYLE) & SS_NOPREFIX)) continue;
+        std::string t = text_of(h);
+        for (size_t i = 0; i + 1 < t.size(); ++i) {
+            if (t[i] != '&') continue;
+            if (t[i + 1] == '&') {
+                ++i;
+                continue;
+            }
+            if (std::tolower((unsigned char)t[i + 1]) == c) return h;
+            break;
+        }
+    }
+    return nullptr;
+}
+
+// Alt+letter (or a letter where the focus takes no characters): a button
+// with that mnemonic is pressed, a label gives the focus to its control.
+static bool press_mnemonic(HWND dlg, int c)
+{
+    HWND h = mnemonic_control(dlg, c);
+    if (!h) return false;
+    bool label = ZkControlKind(h) == ZK_CTL_STATIC || is_group_box(h);
+    if (label) {
+        std::vector<HWND> cs = controls_of(dlg);
+        auto it = std::find(cs.begin(), cs.end(), h);
+        for (++it; it != cs.end(); ++it)
+            if (tab_stop(*it)) {
+                set_focus_control(dlg, *it);
+                break;
+            }
+        return true;
+    }
+    set_focus_control(dlg, h);
+    SendMessage(h, BM_CLICK, 0, 0);
+    return true;
+}
+
 BOOL IsDialogMessage(HWND dlg, MSG* m)
 {
     if (!m || !ZkWin(dlg) || !m->hwnd || (m->hwnd != dlg && !IsChild(dlg, m->hwnd))) return FALSE;
+    bool letter = (m->wParam >= 'A' && m->wParam <= 'Z') || (m->wParam >= '0' && m->wParam <= '9');
+    bool alt = m->message == WM_SYSKEYDOWN || (m->message == WM_KEYDOWN && GetKeyState(VK_MENU) < 0);
+    if (alt && letter && press_mnemonic(dlg, (int)m->wParam)) return TRUE;
+    if (m->message == WM_KEYDOWN && letter && GetKeyState(VK_CONTROL) >= 0) {
+        LRESULT code = SendMessage(m->hwnd, WM_GETDLGCODE, m->wParam, (LPARAM)m);
+        if (!ZkWin(dlg)) return TRUE;
+        if (!(code & (DLGC_WANTCHARS | DLGC_WANTALLKEYS)) && press_mnemonic(dlg, (int)m->wParam)) return TRUE;
+    }
     if (m->message == WM_KEYDOWN) {
         LRESULT code = SendMessage(m->hwnd, WM_GETDLGCODE, m->wParam, (LPARAM)m);
         if (!ZkWin(dlg)) return TRUE;

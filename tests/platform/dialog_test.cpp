@@ -359,6 +359,19 @@ TEST_F(Dialogs, ModelessKeysAndOwner)
     ZkAutoKey(VK_TAB, MK_SHIFT);
     pump();
     EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 101));
+    // Alt with a label's mnemonic focuses its control; with a button's, it
+    // presses the button.
+    ZkAutoKeyDown(VK_MENU);
+    ZkAutoKey('N', 0);
+    ZkAutoKeyUp(VK_MENU);
+    pump();
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 101));
+    ZkAutoKeyDown(VK_MENU);
+    ZkAutoKey('U', 0);
+    ZkAutoKeyUp(VK_MENU);
+    pump();
+    EXPECT_EQ(IsDlgButtonChecked(dlg, 104), (UINT)BST_CHECKED);
+    EXPECT_EQ(GetFocus(), GetDlgItem(dlg, 104));
     ZkAutoKey(VK_ESCAPE, 0);
     pump();
     EXPECT_EQ(result, "cancelled");
