@@ -104,6 +104,7 @@ void ZkAutoCaptureEcho(const char* text, size_t n) { echo.append(text, n); }
 void ZkAutoReset(void)
 {
     ZkSetMode(ZK_MODE_AUTOMATION);
+    ZkResetDialogs();
     ZkResetWindows();
     ZkResetMenus();
     ZkResetQueue();

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,10 @@ struct Ctl {
     int held_ms;
     int step_sign;
 };
+
+// Every control record alive, so a platform reset (which drops windows
+// without messages) can free them.
+std::set<Ctl*> live;
 
 Ctl* ctl_of(HWND h) { return ZkWin(h) ? (Ctl*)GetWindowLongPtr(h, 0) : nullptr; }
 
@@ -2067,6 +2072,7 @@ LRESULT wrapped(HWND h, UINT msg, WPARAM wp, LPARAM lp)
 {
     if (msg == WM_NCCREATE) {
         Ctl* c = new Ctl();
+        live.insert(c);
         c->kind = K;
         c->cur = -1;
         c->limit = 30000;
@@ -2081,6 +2087,7 @@ LRESULT wrapped(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         P(h, msg, wp, lp);
         Ctl* c = (Ctl*)GetWindowLongPtr(h, 0);
         SetWindowLongPtr(h, 0, 0);
+        live.erase(c);
         delete c;
         return 0;
     }
@@ -2228,4 +2235,10 @@ void ZkRangeOf(HWND ctl, int* min, int* max, int* pos)
     *max = c ? c->max : 0;
     if (c && c->kind == ZK_CTL_UPDOWN) ud_read_buddy(ctl, c);
     *pos = c ? c->pos : 0;
+}
+
+void ZkResetControls(void)
+{
+    for (Ctl* c : live) delete c;
+    live.clear();
 }

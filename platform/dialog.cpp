@@ -54,6 +54,9 @@ BOOL ZkRegisterDialogResource(const char* name, const ZkDialogDef* def)
         if (!def->items[i].class_name || !def->items[i].class_name[0]) return FALSE;
     auto t = std::make_unique<DialogTemplate>();
     t->def = *def;
+    // The copies below are what is used: nothing points at the caller's data.
+    t->def.items = nullptr;
+    t->def.caption = t->def.font = nullptr;
     t->caption = def->caption ? def->caption : "";
     t->font = def->font ? def->font : "";
     t->items.assign(def->items, def->items + def->count);
@@ -86,6 +89,14 @@ static DialogState* state_of(HWND dlg)
 {
     auto it = dialogs.find(dlg);
     return it == dialogs.end() ? nullptr : &it->second;
+}
+
+void ZkResetDialogs(void)
+{
+    for (auto& d : dialogs)
+        if (d.second.font) DeleteObject(d.second.font);
+    dialogs.clear();
+    ZkResetControls();
 }
 
 static bool is_dialog(HWND h) { return ZkWin(h) && state_of(h); }

@@ -142,6 +142,10 @@ bool ZkRegisterSystemClass(const char* name);
 // Headless: when a dialog is waiting for its user, reads and applies one
 // answer line; true when it did (the wait is over).
 bool ZkDialogWait(void);
+// Forgets every dialog and frees every control's record, without messages
+// (part of a platform reset, which drops the windows themselves).
+void ZkResetDialogs(void);
+void ZkResetControls(void);
 
 // ---- real windows on an X display (backend_x11.cpp) ----
 
