@@ -56,6 +56,8 @@ struct XWin {
 
 std::map<HWND, XWin> xwins;
 std::map<unsigned, Cursor> cursors;  // by cursor-font shape
+std::vector<Window> stacking;         // the X windows' order last given, top first
+HWND focused_top;                     // the top-level window last given the X focus
 
 const int menu_h = 20;
 
@@ -263,6 +265,26 @@ void sync(void)
                 XFillRectangle(dpy, x.xw, gc, caret.left, caret.top, (unsigned)(caret.right - caret.left),
                                (unsigned)(caret.bottom - caret.top));
             }
+        }
+    }
+    // The X windows stack as the windows do; the active one has the
+    // keyboard (once it can be seen).
+    std::vector<Window> order;
+    for (HWND t : tops) {
+        auto it = xwins.find(t);
+        if (it != xwins.end() && it->second.mapped) order.push_back(it->second.xw);
+    }
+    if (order != stacking && !order.empty()) {
+        XRestackWindows(dpy, order.data(), (int)order.size());
+        stacking = order;
+    }
+    HWND active_top = GetActiveWindow();
+    auto a = xwins.find(active_top);
+    if (active_top != focused_top && a != xwins.end() && a->second.mapped) {
+        XWindowAttributes attr;
+        if (XGetWindowAttributes(dpy, a->second.xw, &attr) && attr.map_state == IsViewable) {
+            XSetInputFocus(dpy, a->second.xw, RevertToParent, CurrentTime);
+            focused_top = active_top;
         }
     }
     // The cursor the program chose, over the window under the pointer.
@@ -812,6 +834,8 @@ void ZkStopX11(void)
     if (!active) return;
     for (auto& e : xwins) XDestroyWindow(dpy, e.second.xw);
     xwins.clear();
+    stacking.clear();
+    focused_top = nullptr;
     for (auto& c : cursors) XFreeCursor(dpy, c.second);
     cursors.clear();
     XDestroyWindow(dpy, sel_window);
