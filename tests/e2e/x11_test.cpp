@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <poll.h>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
@@ -85,6 +86,8 @@ struct RealDisplay : ::testing::Test {
         ASSERT_EQ(pipe(fds), 0);
         xvfb = fork();
         if (xvfb == 0) {
+            // The server goes when the test does, however the test ends.
+            prctl(PR_SET_PDEATHSIG, SIGTERM);
             int o = open((dir.path + "/xvfb.txt").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
             dup2(o, 1);
             dup2(o, 2);
