@@ -48,6 +48,8 @@ struct Ctl {
     int item_h;
     bool redraw;
     HWND combo;         // the combo box owning this list, or null
+    bool own_bar;       // draws its vertical scroll bar inside its client area
+    int bar_drag;       // thumb dragged: pointer offset into the thumb + 1; 0 when not
     // combo box
     HWND list, edit;
     bool dropped;
@@ -964,10 +966,42 @@ int measure(HWND h, Ctl* c, int index, ULONG_PTR data)
     return (int)std::max(1u, m.itemHeight);
 }
 
+const int bar_w = 16;
+
+int visible_rows(HWND h, Ctl* c);
+
+// The list's scroll bar, when it has one and the items do not fit: the
+// right edge of the client area.
+bool bar_shown(HWND h, Ctl* c)
+{
+    return c->own_bar && ((style_of(h) & LBS_DISABLENOSCROLL) || (int)c->items.size() > visible_rows(h, c));
+}
+
+RECT bar_rect(HWND h)
+{
+    RECT rc;
+    GetClientRect(h, &rc);
+    int b = (style_of(h) & WS_BORDER) ? 1 : 0;
+    return RECT{rc.right - b - bar_w, rc.top + b, rc.right - b, rc.bottom - b};
+}
+
+// Thumb top and height within the bar's track.
+void bar_thumb(HWND h, Ctl* c, int* top, int* height)
+{
+    RECT b = bar_rect(h);
+    int track = std::max(0, (int)(b.bottom - b.top) - 2 * bar_w);
+    int n = (int)c->items.size(), rows = visible_rows(h, c), max_top = std::max(0, n - rows);
+    int th = n > 0 ? std::clamp(track * rows / std::max(n, 1), 8, std::max(8, track)) : track;
+    th = std::min(th, track);
+    *height = th;
+    *top = b.top + bar_w + (max_top > 0 ? (track - th) * c->top / max_top : 0);
+}
+
 RECT item_rect(HWND h, Ctl* c, int i)
 {
     RECT rc;
     GetClientRect(h, &rc);
+    if (bar_shown(h, c)) rc.right -= bar_w;
     int y = 0;
     if (i >= c->top)
         for (int k = c->top; k < i; ++k) y += list_item_h(h, c, k);
@@ -986,7 +1020,7 @@ int visible_rows(HWND h, Ctl* c)
 
 void list_scrollbar(HWND h, Ctl* c)
 {
-    if (!(style_of(h) & WS_VSCROLL)) return;
+    if (!(style_of(h) & WS_VSCROLL) && !c->own_bar) return;
     int rows = visible_rows(h, c);
     int max_top = std::max(0, (int)c->items.size() - rows);
     SetScrollRange(h, SB_VERT, 0, max_top, FALSE);
@@ -1121,8 +1155,44 @@ void paint_list(HWND h, Ctl* c, HDC dc)
         DrawText(dc, it.text.c_str(), -1, &tr, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_EXPANDTABS);
         if (focus && i == c->cur) frame(dc, r, COLOR_BTNSHADOW);
     }
+    if (bar_shown(h, c)) {
+        RECT b = bar_rect(h);
+        FillRect(dc, &b, GetSysColorBrush(COLOR_SCROLLBAR));
+        RECT up = {b.left, b.top, b.right, b.top + bar_w}, down = {b.left, b.bottom - bar_w, b.right, b.bottom};
+        int tt, th;
+        bar_thumb(h, c, &tt, &th);
+        RECT thumb = {b.left, tt, b.right, tt + th};
+        for (RECT* r : {&up, &down, &thumb}) {
+            FillRect(dc, r, GetSysColorBrush(COLOR_BTNFACE));
+            edge(dc, *r, false);
+        }
+        arrow(dc, up, 0, enabled);
+        arrow(dc, down, 1, enabled);
+    }
     if (style_of(h) & WS_BORDER) frame(dc, rc, COLOR_WINDOWFRAME);
     SelectObject(dc, old);
+}
+
+// A press on the list's own scroll bar; false when the point is not on it.
+bool bar_press(HWND h, Ctl* c, POINT p)
+{
+    if (!bar_shown(h, c)) return false;
+    RECT b = bar_rect(h);
+    if (p.x < b.left || p.x >= b.right || p.y < b.top || p.y >= b.bottom) return false;
+    int tt, th;
+    bar_thumb(h, c, &tt, &th);
+    int code;
+    if (p.y < b.top + bar_w) code = SB_LINEUP;
+    else if (p.y >= b.bottom - bar_w) code = SB_LINEDOWN;
+    else if (p.y < tt) code = SB_PAGEUP;
+    else if (p.y >= tt + th) code = SB_PAGEDOWN;
+    else {
+        c->bar_drag = p.y - tt + 1;
+        SetCapture(h);
+        return true;
+    }
+    SendMessage(h, WM_VSCROLL, MAKEWPARAM(code, 0), 0);
+    return true;
 }
 
 int item_at(HWND h, Ctl* c, int y, bool* outside)
@@ -1185,6 +1255,11 @@ LRESULT list_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
             c->combo = (HWND)cs->lpCreateParams;
         c->item_h = font_height(c) + 2;
         if (owner_drawn(h, c) && !variable(h, c)) c->item_h = measure(h, c, 0, 0);
+        // The list draws and works its scroll bar itself, inside its area.
+        if (style_of(h) & WS_VSCROLL) {
+            c->own_bar = true;
+            SetWindowLong(h, GWL_STYLE, (LONG)(style_of(h) & ~WS_VSCROLL));
+        }
         return 0;
     }
     case WM_PAINT: {
@@ -1214,9 +1289,29 @@ LRESULT list_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_MOUSEACTIVATE:
         return c->combo ? MA_NOACTIVATE : MA_ACTIVATE;
+    case WM_MOUSEMOVE:
+        if (c->bar_drag) {
+            RECT b = bar_rect(h);
+            int tt, th;
+            bar_thumb(h, c, &tt, &th);
+            int track = std::max(1, (int)(b.bottom - b.top) - 2 * bar_w - th);
+            int max_top = std::max(0, n - visible_rows(h, c));
+            int y = GET_Y_LPARAM(lp) - (c->bar_drag - 1) - (b.top + bar_w);
+            int t = std::clamp((y * max_top + track / 2) / track, 0, max_top);
+            if (t != c->top) SendMessage(h, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, t), 0);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        if (c->bar_drag) {
+            c->bar_drag = 0;
+            ReleaseCapture();
+        }
+        return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         if (!c->combo) SetFocus(h);
+        POINT pt = {GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
+        if (bar_press(h, c, pt)) return 0;
         bool outside;
         int i = item_at(h, c, GET_Y_LPARAM(lp), &outside);
         if (c->combo) {

@@ -308,6 +308,34 @@ TEST_F(Controls, UpDownStepsClampsAndCanBeRefused)
     EXPECT_NE(std::find(heard.begin(), heard.end(), "delta " + std::to_string(pos - 5) + "+5"), heard.end());
 }
 
+// A list with a vertical scroll bar draws it at its right edge once the
+// items do not fit, and scrolls by its arrows, its track and its thumb.
+TEST_F(Controls, ListScrollBar)
+{
+    HWND lb = Make("ListBox", WS_VSCROLL | WS_BORDER, 50, 120, 82);
+    RECT rc;
+    GetClientRect(lb, &rc);
+    EXPECT_EQ(rc.right, 118);  // the bar is drawn inside the border
+    int page = rc.bottom / (int)SendMessage(lb, LB_GETITEMHEIGHT, 0, 0);
+    for (int i = 0; i < 20; ++i) SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)std::to_string(i).c_str());
+    RECT item;
+    SendMessage(lb, LB_GETITEMRECT, 0, (LPARAM)&item);
+    EXPECT_EQ(item.right, 118 - 16 - 1);  // items leave room for the bar
+    int x = 118 - 9;
+    // The thumb starts just below the up arrow: dragged to the end.
+    ZkAutoDrag(lb, x, 16 + 3, x, rc.bottom + 30, ZK_LEFT, 4, 0);
+    ZkAutoPump();
+    EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), 20 - page);
+    ZkAutoClick(lb, x, rc.bottom - 5, ZK_LEFT, 0);  // down arrow at the end: nothing
+    ZkAutoClick(lb, x, 5, ZK_LEFT, 0);              // up arrow
+    ZkAutoPump();
+    EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), 19 - page);
+    ZkAutoClick(lb, x, 16 + 3, ZK_LEFT, 0);         // the track above the thumb: a page
+    ZkAutoPump();
+    EXPECT_EQ(SendMessage(lb, LB_GETTOPINDEX, 0, 0), 19 - 2 * page);
+    EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), LB_ERR);  // scrolling chooses nothing
+}
+
 // Up and Down in the buddy step an up-down control with arrow keys.
 TEST_F(Controls, ArrowKeysInTheBuddy)
 {
