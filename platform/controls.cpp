@@ -100,6 +100,20 @@ int text_width(HDC dc, const std::string& s, int n)
     return sz.cx;
 }
 
+// The track of scroll bars: halfway between the face and the highlight.
+COLORREF track_colour(void)
+{
+    COLORREF a = GetSysColor(COLOR_BTNFACE), b = GetSysColor(COLOR_BTNHIGHLIGHT);
+    return RGB((GetRValue(a) + GetRValue(b)) / 2, (GetGValue(a) + GetGValue(b)) / 2, (GetBValue(a) + GetBValue(b)) / 2);
+}
+
+void fill_track(HDC dc, const RECT* r)
+{
+    HBRUSH b = CreateSolidBrush(track_colour());
+    FillRect(dc, r, b);
+    DeleteObject(b);
+}
+
 HBRUSH ctl_brush(HWND h, HDC dc, UINT msg, int fallback)
 {
     HWND p = GetParent(h);
@@ -1157,7 +1171,7 @@ void paint_list(HWND h, Ctl* c, HDC dc)
     }
     if (bar_shown(h, c)) {
         RECT b = bar_rect(h);
-        FillRect(dc, &b, GetSysColorBrush(COLOR_SCROLLBAR));
+        fill_track(dc, &b);
         RECT up = {b.left, b.top, b.right, b.top + bar_w}, down = {b.left, b.bottom - bar_w, b.right, b.bottom};
         int tt, th;
         bar_thumb(h, c, &tt, &th);
@@ -1876,7 +1890,7 @@ LRESULT scroll_proc(HWND h, UINT msg, WPARAM wp, LPARAM lp)
         HDC dc = BeginPaint(h, &ps);
         RECT rc;
         GetClientRect(h, &rc);
-        FillRect(dc, &rc, GetSysColorBrush(COLOR_SCROLLBAR));
+        fill_track(dc, &rc);
         int a = sb_thick(h), len = sb_len(h), ts, tsz;
         sb_thumb(h, c, &ts, &tsz);
         bool hz = horizontal(h), en = IsWindowEnabled(h) != FALSE;

@@ -208,6 +208,7 @@ static void paint_frame(ZkWindow* w)
     }
     RECT r = make_rect(0, 0, s->width, s->height);
     ZkSurfaceChanged((HWND)w, &r);
+    ZkDrawScrollBars((HWND)w);
 }
 
 static void size_surface(ZkWindow* w)
@@ -1455,6 +1456,7 @@ BOOL EndPaint(HWND hwnd, const PAINTSTRUCT* ps)
 {
     if (!ps) return FALSE;
     if (ps->hdc) ReleaseDC(hwnd, ps->hdc);
+    ZkDrawScrollBars(hwnd);
     return TRUE;
 }
 
@@ -1612,6 +1614,7 @@ int SetScrollPos(HWND hwnd, int bar, int pos, BOOL)
     if (!b) return 0;
     int old = b->pos;
     b->pos = std::clamp(pos, std::min(b->min, b->max), std::max(b->min, b->max));
+    ZkDrawScrollBars(hwnd);
     return old;
 }
 
@@ -1628,6 +1631,7 @@ BOOL SetScrollRange(HWND hwnd, int bar, int min, int max, BOOL)
     b->min = min;
     b->max = max;
     b->pos = std::clamp(b->pos, std::min(min, max), std::max(min, max));
+    ZkDrawScrollBars(hwnd);
     return TRUE;
 }
 
@@ -1651,6 +1655,7 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show)
         w->style = style;
         apply_rect(w, w->rect, SWP_FRAMECHANGED | SWP_NOZORDER);
     }
+    ZkDrawScrollBars(hwnd);
     return TRUE;
 }
 

@@ -142,6 +142,11 @@ bool ZkRegisterSystemClass(const char* name);
 // Headless: when a dialog is waiting for its user, reads and applies one
 // answer line; true when it did (the wait is over).
 bool ZkDialogWait(void);
+// Draws the scroll bars of a window with WS_VSCROLL / WS_HSCROLL into its
+// picture (scrollbars.cpp); a press on one (hit HTVSCROLL or HTHSCROLL, at
+// a screen point) scrolls as the system's scroll bars do.
+void ZkDrawScrollBars(HWND hwnd);
+void ZkScrollBarClick(HWND hwnd, int hit, POINT screen);
 // Forgets every dialog and frees every control's record, without messages
 // (part of a platform reset, which drops the windows themselves).
 void ZkResetDialogs(void);

@@ -336,6 +336,60 @@ TEST_F(Controls, ListScrollBar)
     EXPECT_EQ(SendMessage(lb, LB_GETCURSEL, 0, 0), LB_ERR);  // scrolling chooses nothing
 }
 
+// A window's own scroll bar: drawn beside the client area with its thumb
+// at the position; its arrows, track and thumb send the scroll codes.
+uint32_t Rgb(COLORREF c) { return ((uint32_t)GetRValue(c) << 16) | ((uint32_t)GetGValue(c) << 8) | GetBValue(c); }
+
+std::vector<std::string> scrolls;
+
+LRESULT ScrolledProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_VSCROLL && LOWORD(wp) != SB_ENDSCROLL) {
+        scrolls.push_back(std::to_string(LOWORD(wp)) + ":" + std::to_string((short)HIWORD(wp)));
+        if (LOWORD(wp) == SB_THUMBPOSITION) SetScrollPos(h, SB_VERT, (short)HIWORD(wp), TRUE);
+    }
+    return DefWindowProc(h, m, wp, lp);
+}
+
+TEST_F(Controls, WindowScrollBar)
+{
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = ScrolledProc;
+    wc.lpszClassName = "Scrolled";
+    RegisterClass(&wc);
+    HWND w = CreateWindowEx(0, "Scrolled", "s", WS_POPUP | WS_VISIBLE | WS_VSCROLL, 100, 100, 200, 216, nullptr,
+                            nullptr, nullptr, nullptr);
+    SetScrollRange(w, SB_VERT, 0, 100, FALSE);
+    ZkAutoPump();
+    // The bar is the 16 pixels right of the client area: 200 - 16 = 184.
+    auto px = [&](int x, int y) {
+        ZkSurface* s = ZkAutoCapture(w, TRUE);
+        uint32_t v = ZkAutoPixel(s, x, y);
+        ZkAutoFreeSurface(s);
+        return v;
+    };
+    COLORREF f = GetSysColor(COLOR_BTNFACE), hl = GetSysColor(COLOR_BTNHIGHLIGHT);
+    uint32_t face = Rgb(f);
+    uint32_t track = Rgb(RGB((GetRValue(f) + GetRValue(hl)) / 2, (GetGValue(f) + GetGValue(hl)) / 2,
+                             (GetBValue(f) + GetBValue(hl)) / 2));
+    EXPECT_EQ(px(192, 16 + 8), face);       // the thumb below the up arrow at position 0
+    EXPECT_EQ(px(192, 108), track);
+    SetScrollPos(w, SB_VERT, 50, TRUE);     // the track is 216 - 48 = 168 long: thumb at 16 + 84
+    EXPECT_EQ(px(192, 16 + 8), track);
+    EXPECT_EQ(px(192, 100 + 8), face);
+    scrolls.clear();
+    ZkAutoClick(nullptr, 300 - 8, 100 + 5, ZK_LEFT, 0);        // up arrow
+    ZkAutoClick(nullptr, 300 - 8, 100 + 216 - 5, ZK_LEFT, 0);  // down arrow
+    ZkAutoClick(nullptr, 300 - 8, 100 + 40, ZK_LEFT, 0);       // track above the thumb
+    ZkAutoClick(nullptr, 300 - 8, 100 + 180, ZK_LEFT, 0);      // track below it
+    // The thumb dragged 84 pixels down: to the end of the range.
+    ZkAutoDrag(nullptr, 300 - 8, 100 + 108, 300 - 8, 100 + 108 + 84, ZK_LEFT, 2, 0);
+    ZkAutoPump();
+    std::vector<std::string> want = {"0:0", "1:0", "2:0", "3:0", "5:75", "5:100", "4:100"};
+    EXPECT_EQ(scrolls, want);
+    EXPECT_EQ(GetScrollPos(w, SB_VERT), 100);
+}
+
 // Up and Down in the buddy step an up-down control with arrow keys.
 TEST_F(Controls, ArrowKeysInTheBuddy)
 {
@@ -379,8 +433,6 @@ TEST_F(Controls, WindowDataIsReadableWhileDestroyed)
     EXPECT_EQ(GetWindowLongPtr(h, 8), 0);  // gone afterwards
 }
 
-
-uint32_t Rgb(COLORREF c) { return ((uint32_t)GetRValue(c) << 16) | ((uint32_t)GetGValue(c) << 8) | GetBValue(c); }
 
 // What the controls draw: the chosen radio button's dot, the selected row
 // in the highlight colour, the check mark; the group box leaves the
