@@ -1721,6 +1721,8 @@ LRESULT combo_proc(HWND cb, UINT msg, WPARAM wp, LPARAM lp)
         const CREATESTRUCT* cs = (const CREATESTRUCT*)lp;
         DWORD type = cs->style & 3;
         c->drop_h = cs->cy;
+        // Scroll bars asked of a combo box are its list's.
+        SetWindowLong(cb, GWL_STYLE, (LONG)(style_of(cb) & ~(WS_VSCROLL | WS_HSCROLL)));
         HINSTANCE inst = cs->hInstance;
         int closed = combo_closed_h(c);
         if (type == CBS_SIMPLE) {
