@@ -1077,7 +1077,7 @@ static bool window_prompt(const std::string& what, std::string* line)
             longest = std::max(longest, ++cur);
         }
     }
-    int cx = std::min(longest * 4 + 16, 400), text_h = std::min(lines, 30) * 9;
+    int cx = std::min(longest * 5 + 16, 400), text_h = std::min(lines, 30) * 10;
     const ZkDialogItemDef items[] = {
         {"static", IDC_STATIC, body.c_str(), SS_LEFT | SS_NOPREFIX, 8, 6, cx - 16, text_h, 0},
         {"edit", 100, "", WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 8, text_h + 10, cx - 16, 12, 0},
@@ -1160,7 +1160,7 @@ int ZkWindowMessageBox(HWND owner, const char* text, const char* caption, UINT t
     int n = 0;
     while (n < 3 && ids[n]) ++n;
     int def = std::min((int)((type >> 8) & 3), n - 1);
-    // Size from the text: 4 dialog units a character, 8 a line.
+    // Size from the text.
     std::string t = text ? text : "";
     int lines = 1, longest = 0, cur = 0;
     for (char c : t) {
@@ -1171,7 +1171,9 @@ int ZkWindowMessageBox(HWND owner, const char* text, const char* caption, UINT t
             longest = std::max(longest, ++cur);
         }
     }
-    int cx = std::clamp(longest * 4 + 16, n * 50 + 10, 400), text_h = std::min(lines, 40) * 9;
+    // A character is taken as 5 dialog units wide: the face is wider than
+    // the units' base on average, and a cut line would lose words.
+    int cx = std::clamp(longest * 5 + 16, n * 50 + 10, 400), text_h = std::min(lines, 40) * 10;
     std::vector<ZkDialogItemDef> items;
     items.push_back({"static", IDC_STATIC, t.c_str(), SS_LEFT | SS_NOPREFIX, 8, 8, cx - 16, text_h, 0});
     int x = (cx - (n * 50 - 6)) / 2;
