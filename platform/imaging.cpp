@@ -419,8 +419,14 @@ Pic read_pcx(const Bytes& b)
     bool pal8 = bpp == 8 && planes == 1, rgb = bpp == 8 && (planes == 3 || planes == 4);
     bool low = (bpp == 1 && planes >= 1 && planes <= 4) || (bpp == 4 && planes == 1) || (bpp == 2 && planes == 1);
     if (!pal8 && !rgb && !low) fail("PCX files of %u bits in %u planes are not supported", bpp, planes);
-    if ((unsigned long long)bpl * 8 < (unsigned long long)w * bpp || bpl == 0) fail("the PCX line length %u is too short", bpl);
+    unsigned long long need_bpl = ((unsigned long long)w * bpp + 7) / 8;
+    if (bpl < need_bpl || bpl == 0) fail("the PCX line length %u is too short", bpl);
+    // A line is padded to an even length at most: a longer one is no PCX
+    // any program writes, and would make a small file claim a huge picture.
+    if (bpl > need_bpl + 16) fail("the PCX line length %u does not fit its width", bpl);
     size_t line = (size_t)bpl * planes;
+    // A run byte gives at most 63 bytes: more rows than that cannot come.
+    if (line * (size_t)h > 63 * (b.n - 128) + 63) fail("the file ends inside its rows");
     std::vector<uint8_t> raw(line * (size_t)h);
     size_t i = 128, k = 0;
     size_t end = b.n;
@@ -562,6 +568,10 @@ Pic read_tga(const Bytes& b)
     if (kind == 3) grey_table(p);
     size_t pb = (bits + 7) / 8;
     size_t count = (size_t)w * (size_t)h;
+    // Uncompressed, the file holds every pixel; compressed, a packet of at
+    // least two bytes gives at most 128.
+    if (!rle) b.need(at, count * pb, "pixels");
+    else if (count > 128 * (b.n - std::min(b.n, at)) / 2 + 128) fail("the file ends inside its pixels");
     std::vector<uint8_t> raw(count * pb);
     if (!rle) {
         b.need(at, raw.size(), "pixels");

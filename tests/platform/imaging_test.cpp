@@ -256,6 +256,16 @@ TEST(Imaging, RefusesDamagedAndCraftedFiles)
     cases.push_back({"tga map past the end", edit(tga8, [](auto& v) { Put16(v, 5, 0xFFFF); }), "ends inside"});
     cases.push_back({"tga cut in its pixels", std::vector<uint8_t>(tga8.begin(), tga8.end() - 5), "ends inside"});
     cases.push_back({"tga bad type", edit(tga8, [](auto& v) { v[2] = 7; }), "image type"});
+    // Small files that claim huge pictures are refused before memory is taken.
+    cases.push_back({"pcx line length far past its width", edit(pcx8, [](auto& v) { Put16(v, 66, 0xFFFE); }),
+                     "does not fit its width"});
+    cases.push_back({"pcx rows the file cannot hold", edit(pcx8, [](auto& v) { Put16(v, 10, 30000); }), "ends inside"});
+    cases.push_back({"rle tga of more pixels than packets", edit(tga8, [](auto& v) {
+                         v[2] = 9;
+                         Put16(v, 12, 20000);
+                         Put16(v, 14, 3000);
+                     }),
+                     "ends inside"});
     cases.push_back({"png cut in half", std::vector<uint8_t>(png.begin(), png.begin() + (long)png.size() / 2), "PNG"});
     cases.push_back({"jpeg cut short", std::vector<uint8_t>(jpg.begin(), jpg.begin() + 20), "JPEG"});
     cases.push_back({"tiff cut short", std::vector<uint8_t>(tif.begin(), tif.begin() + 12), "TIFF"});
