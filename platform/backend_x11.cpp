@@ -38,7 +38,7 @@ int screen_no;
 Visual* visual;
 int depth;
 GC gc;
-Atom wm_protocols, wm_delete;
+Atom wm_protocols, wm_delete, wm_state;
 Atom a_clipboard, a_targets, a_utf8, a_text, a_bmp, a_prop;
 Window sel_window;  // owns the program's selections; never shown
 bool active;
@@ -726,6 +726,31 @@ void handle(XEvent& e)
         if (ZkWin(h)) GetWindowRect(h, &xwins[h].rect);
         break;
     }
+    case UnmapNotify:
+        // Iconified by the window manager (it says so in WM_STATE before
+        // it unmaps): the window is minimised as by its minimise box.
+        if (xw.mapped) {
+            Atom type;
+            int format;
+            unsigned long n, after;
+            unsigned char* data = nullptr;
+            bool iconic = XGetWindowProperty(dpy, xw.xw, wm_state, 0, 2, False, wm_state, &type, &format, &n, &after,
+                                             &data) == Success &&
+                          data && format == 32 && n >= 1 && ((long*)data)[0] == IconicState;
+            if (data) XFree(data);
+            if (iconic) {
+                xw.mapped = false;
+                ShowWindow(h, SW_MINIMIZE);
+            }
+        }
+        break;
+    case MapNotify:
+        // Mapped again from outside (restored from its icon).
+        if (!xw.mapped && IsIconic(h)) {
+            xw.mapped = true;
+            ShowWindow(h, SW_RESTORE);
+        }
+        break;
     case FocusIn:
         if (e.xfocus.mode == NotifyNormal && GetActiveWindow() != h && IsWindowEnabled(h)) SetActiveWindow(h);
         break;
@@ -813,6 +838,7 @@ bool ZkStartX11(void)
     XSetErrorHandler(x_error);
     wm_protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
     wm_delete = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    wm_state = XInternAtom(dpy, "WM_STATE", False);
     a_clipboard = XInternAtom(dpy, "CLIPBOARD", False);
     a_targets = XInternAtom(dpy, "TARGETS", False);
     a_utf8 = XInternAtom(dpy, "UTF8_STRING", False);

@@ -22,6 +22,7 @@
 #if __has_include(<X11/Xlib.h>)
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
+#include <X11/Xutil.h>
 #define HAVE_XLIB 1
 #endif
 
@@ -582,8 +583,8 @@ TEST_F(RealDisplay, ClipboardThroughTheXSelection)
 #endif
 
 // Moving and sizing the X window (as a window manager would) moves and
-// sizes the window, which hears WM_SIZE; the window manager's close request
-// becomes WM_CLOSE.
+// sizes the window, which hears WM_SIZE; iconifying minimises it; the
+// window manager's close request becomes WM_CLOSE.
 std::vector<std::string> frame_events;
 
 LRESULT FrameProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
@@ -623,13 +624,28 @@ TEST_F(RealDisplay, MovedSizedAndClosedFromOutside)
     EXPECT_TRUE(IsWindow(w));
     EXPECT_EQ(Run("xdotool search --onlyvisible --name '^Resizable$'"), 0);
 #if HAVE_XLIB
-    // The window manager's close request (sent here from a second
-    // connection) becomes WM_CLOSE, and the default handling destroys it.
+    // What a window manager does, done from a second connection.
     std::string ids = dir.path + "/ids.txt";
     ASSERT_EQ(std::system(("DISPLAY=" + display + " xdotool search --name '^Resizable$' > '" + ids + "'").c_str()), 0);
     Window xw = (Window)std::strtoul(zktest::ReadFile(ids).c_str(), nullptr, 10);
     Display* d = XOpenDisplay(display.c_str());
     ASSERT_TRUE(d);
+    // Iconified (WM_STATE says so, then the window is unmapped) it is
+    // minimised; mapped again, restored.
+    Atom wm_state = XInternAtom(d, "WM_STATE", False);
+    long iconic[2] = {IconicState, 0};
+    XChangeProperty(d, xw, wm_state, wm_state, 32, PropModeReplace, (unsigned char*)iconic, 2);
+    XUnmapWindow(d, xw);
+    XFlush(d);
+    Settle(w, 200);
+    EXPECT_TRUE(IsIconic(w));
+    XMapWindow(d, xw);
+    XFlush(d);
+    Settle(w, 200);
+    EXPECT_FALSE(IsIconic(w));
+    EXPECT_TRUE(IsWindowVisible(w));
+    // The close request becomes WM_CLOSE, and the default handling
+    // destroys the window.
     XEvent e = {};
     e.xclient.type = ClientMessage;
     e.xclient.window = xw;
