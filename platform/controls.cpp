@@ -2236,11 +2236,7 @@ bool same_name(const char* a, const char* b)
 
 bool ZkRegisterSystemClass(const char* name)
 {
-    if (!name) return false;
-    if (IS_INTRESOURCE(name)) {
-        if ((uintptr_t)name != 0x8002) return false;
-        name = "#32770";
-    }
+    if (!name || IS_INTRESOURCE(name)) return false;
     for (const SysClass& s : sys_classes) {
         if (!same_name(s.name, name)) continue;
         WNDCLASS wc = {};

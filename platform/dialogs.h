@@ -86,8 +86,8 @@ BOOL ZkRegisterDialogResource(const char* name, const ZkDialogDef* def);
 #define DWLP_USER 16
 #define DLGWINDOWEXTRA 24
 
-// The dialog class: "#32770".
-#define WC_DIALOG MAKEINTRESOURCE(0x8002)
+// The dialog class.
+#define WC_DIALOG "#32770"
 
 // WM_GETDLGCODE results.
 #define DLGC_WANTARROWS 0x0001
