@@ -19,7 +19,8 @@
 // the focus, takes the value and notifies its parent. Tests queue the same
 // lines through automation.h (kind "dialog"). Common dialogs print their
 // title and read a path, a colour or a font (kinds "file", "color",
-// "font").
+// "font"). On a display all of them are real windows worked with the
+// mouse and keyboard; the procedures see the same messages.
 #pragma once
 #include "platform/win.h"
 
