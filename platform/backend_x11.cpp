@@ -58,6 +58,7 @@ std::map<HWND, XWin> xwins;
 std::map<unsigned, Cursor> cursors;  // by cursor-font shape
 std::vector<Window> stacking;         // the X windows' order last given, top first
 HWND focused_top;                     // the top-level window last given the X focus
+Window grabbed;                       // the X window holding the pointer for a capture, or 0
 
 const int menu_h = 20;
 
@@ -286,6 +287,19 @@ void sync(void)
             XSetInputFocus(dpy, a->second.xw, RevertToParent, CurrentTime);
             focused_top = active_top;
         }
+    }
+    // A window with the capture gets the pointer's events even outside its
+    // X window, as on the system the program was written for.
+    HWND cap = GetCapture();
+    while (cap && (GetWindowLong(cap, GWL_STYLE) & WS_CHILD)) cap = GetParent(cap);
+    auto c = xwins.find(cap);
+    Window want = c != xwins.end() && c->second.mapped ? c->second.xw : 0;
+    if (want != grabbed) {
+        if (grabbed) XUngrabPointer(dpy, CurrentTime);
+        grabbed = 0;
+        if (want && XGrabPointer(dpy, want, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask,
+                                 GrabModeAsync, GrabModeAsync, None, None, CurrentTime) == GrabSuccess)
+            grabbed = want;
     }
     // The cursor the program chose, over the window under the pointer.
     POINT p;
@@ -519,6 +533,7 @@ UINT run_popup(HMENU menu, int x, int y, HWND owner)
         }
     }
     XUngrabPointer(dpy, CurrentTime);
+    grabbed = 0;  // a capture's grab, if any, is taken again at the next turn
     XUngrabKeyboard(dpy, CurrentTime);
     XDestroyWindow(dpy, pw);
     XFlush(dpy);
@@ -862,6 +877,7 @@ void ZkStopX11(void)
     xwins.clear();
     stacking.clear();
     focused_top = nullptr;
+    grabbed = 0;
     for (auto& c : cursors) XFreeCursor(dpy, c.second);
     cursors.clear();
     XDestroyWindow(dpy, sel_window);

@@ -714,4 +714,41 @@ TEST_F(RealDisplay, FileDialogWindow)
     StopX();
 }
 
+// A window holding the capture hears the pointer outside its X window.
+std::vector<POINT> moves;
+
+LRESULT CaptureProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_MOUSEMOVE) moves.push_back(POINT{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)});
+    return DefWindowProc(h, m, wp, lp);
+}
+
+TEST_F(RealDisplay, CaptureOutsideTheWindow)
+{
+    ASSERT_TRUE(StartX());
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = CaptureProc;
+    wc.lpszClassName = "XCapture";
+    RegisterClass(&wc);
+    HWND w = CreateWindowEx(0, "XCapture", "Capture", WS_POPUP | WS_VISIBLE, 100, 100, 100, 100, nullptr, nullptr,
+                            nullptr, nullptr);
+    Settle(w, 200);
+    SetCapture(w);
+    Settle(w, 100);
+    moves.clear();
+    EXPECT_EQ(Run("xdotool mousemove 400 300"), 0);
+    Settle(w, 200);
+    ASSERT_FALSE(moves.empty());
+    EXPECT_EQ(moves.back().x, 300);  // client coordinates, outside the window
+    EXPECT_EQ(moves.back().y, 200);
+    ReleaseCapture();
+    Settle(w, 100);
+    moves.clear();
+    EXPECT_EQ(Run("xdotool mousemove 420 320"), 0);
+    Settle(w, 200);
+    EXPECT_TRUE(moves.empty());  // released: moves outside go elsewhere
+    DestroyWindow(w);
+    StopX();
+}
+
 }  // namespace
