@@ -336,7 +336,9 @@ int vk_of(KeySym k)
         {XK_ISO_Left_Tab, VK_TAB}, {XK_Escape, VK_ESCAPE},  {XK_Delete, VK_DELETE},    {XK_KP_Delete, VK_DELETE},
         {XK_Insert, VK_INSERT},   {XK_Home, VK_HOME},       {XK_End, VK_END},          {XK_Prior, VK_PRIOR},
         {XK_Next, VK_NEXT},       {XK_Left, VK_LEFT},       {XK_Right, VK_RIGHT},      {XK_Up, VK_UP},
-        {XK_Down, VK_DOWN},       {XK_Shift_L, VK_SHIFT},   {XK_Shift_R, VK_SHIFT},    {XK_Control_L, VK_CONTROL},
+        {XK_Down, VK_DOWN},       {XK_KP_Left, VK_LEFT},    {XK_KP_Right, VK_RIGHT},   {XK_KP_Up, VK_UP},
+        {XK_KP_Down, VK_DOWN},    {XK_KP_Home, VK_HOME},    {XK_KP_End, VK_END},       {XK_KP_Prior, VK_PRIOR},
+        {XK_KP_Next, VK_NEXT},    {XK_KP_Insert, VK_INSERT}, {XK_Shift_L, VK_SHIFT},   {XK_Shift_R, VK_SHIFT},    {XK_Control_L, VK_CONTROL},
         {XK_Control_R, VK_CONTROL}, {XK_Alt_L, VK_MENU},    {XK_Alt_R, VK_MENU},       {XK_space, VK_SPACE},
         {XK_Pause, VK_PAUSE},     {XK_Caps_Lock, VK_CAPITAL}, {XK_Num_Lock, VK_NUMLOCK}, {XK_Scroll_Lock, VK_SCROLL},
         {XK_KP_Multiply, VK_MULTIPLY}, {XK_KP_Add, VK_ADD}, {XK_KP_Subtract, VK_SUBTRACT},
@@ -709,6 +711,11 @@ void handle(XEvent& e)
 {
     if (e.type == SelectionRequest) {
         serve_selection(e.xselectionrequest);
+        return;
+    }
+    if (e.type == MappingNotify) {
+        // The keyboard's layout changed (a tool may map a key for a moment).
+        XRefreshKeyboardMapping(&e.xmapping);
         return;
     }
     HWND h = hwnd_of(e.xany.window);

@@ -751,4 +751,47 @@ TEST_F(RealDisplay, CaptureOutsideTheWindow)
     StopX();
 }
 
+// Keys arrive as virtual-key codes with the typed characters; two quick
+// clicks are a double click; the wheel turns by notches.
+std::vector<std::string> input_seen;
+
+LRESULT InputProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    switch (m) {
+    case WM_KEYDOWN: input_seen.push_back("key " + std::to_string(wp)); break;
+    case WM_CHAR: input_seen.push_back(std::string("char ") + (char)wp); break;
+    case WM_LBUTTONDBLCLK: input_seen.push_back("double"); break;
+    case WM_MOUSEWHEEL: input_seen.push_back("wheel " + std::to_string((short)HIWORD(wp))); break;
+    }
+    return DefWindowProc(h, m, wp, lp);
+}
+
+TEST_F(RealDisplay, KeysDoubleClicksAndTheWheel)
+{
+    ASSERT_TRUE(StartX());
+    WNDCLASS wc = {};
+    wc.style = CS_DBLCLKS;
+    wc.lpfnWndProc = InputProc;
+    wc.lpszClassName = "XInput";
+    RegisterClass(&wc);
+    HWND w = CreateWindowEx(0, "XInput", "Input", WS_POPUP | WS_VISIBLE, 100, 100, 200, 200, nullptr, nullptr,
+                            nullptr, nullptr);
+    SetFocus(w);
+    Settle(nullptr, 200);
+    input_seen.clear();
+    EXPECT_EQ(Run("xdotool key F5 Left a shift+a 3 numbersign comma"), 0);
+    Settle(nullptr, 200);
+    std::vector<std::string> keys = {"key 116", "key 37", "key 65", "char a", "key 16", "key 65", "char A",
+                                     "key 51", "char 3", "key 16", "key 231", "char #", "key 188", "char ,"};
+    EXPECT_EQ(input_seen, keys);
+    input_seen.clear();
+    EXPECT_EQ(Run("xdotool mousemove 150 150 click --repeat 2 --delay 50 1"), 0);
+    EXPECT_EQ(Run("xdotool click 4 click 5"), 0);
+    Settle(nullptr, 300);
+    std::vector<std::string> mouse = {"double", "wheel 120", "wheel -120"};
+    EXPECT_EQ(input_seen, mouse);
+    DestroyWindow(w);
+    StopX();
+}
+
 }  // namespace
