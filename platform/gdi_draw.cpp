@@ -382,7 +382,7 @@ BOOL Ellipse(HDC hdc, int l, int t, int r, int b)
     Normalize(&l, &r);
     Normalize(&t, &b);
     ZkCanvas cv;
-    if (r - l < 1 || b - t < 1 || !ZkOpenCanvas(dc, &cv))
+    if ((long long)r - l < 1 || (long long)b - t < 1 || !ZkOpenCanvas(dc, &cv))
         return TRUE;
     double a = ((double)r - l) / 2.0, bb = ((double)b - t) / 2.0;
     double cx = ((double)l + r) / 2.0, cy = ((double)t + b) / 2.0;
