@@ -8,6 +8,7 @@
 // real windows. Without a display, or with ZELKO_HEADLESS=1, nothing here
 // is used.
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -429,6 +430,7 @@ UINT run_popup(HMENU menu, int x, int y, HWND owner)
     a.event_mask = ExposureMask | ButtonPressMask | ButtonReleaseMask | PointerMotionMask | KeyPressMask;
     Window pw = XCreateWindow(dpy, RootWindow(dpy, screen_no), x, y, (unsigned)width, (unsigned)height, 1, depth,
                               InputOutput, visual, CWOverrideRedirect | CWBackPixel | CWEventMask, &a);
+    const int ox = x + 1, oy = y + 1;  // the inside of its border on the screen
     XMapRaised(dpy, pw);
     XGrabPointer(dpy, pw, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync, GrabModeAsync,
                  None, None, CurrentTime);
@@ -481,8 +483,13 @@ UINT run_popup(HMENU menu, int x, int y, HWND owner)
             draw();
             drawn = true;
             break;
+        // The pointer's events are taken where they happened on the screen:
+        // until the grab holds, and for the release of the press that
+        // opened the menu, they arrive for the window under the pointer,
+        // whose own coordinates mean nothing here.
         case MotionNotify: {
-            int i = e.xmotion.x >= 0 && e.xmotion.x < width ? line_at(e.xmotion.y) : -1;
+            int mx = e.xmotion.x_root - ox, my = e.xmotion.y_root - oy;
+            int i = mx >= 0 && mx < width ? line_at(my) : -1;
             if (i != hot) {
                 hot = i;
                 if (drawn) draw();
@@ -491,13 +498,14 @@ UINT run_popup(HMENU menu, int x, int y, HWND owner)
         }
         case ButtonRelease:
         case ButtonPress: {
-            bool inside = e.xbutton.x >= 0 && e.xbutton.x < width && e.xbutton.y >= 0 && e.xbutton.y < height;
+            int bx = e.xbutton.x_root - ox, by = e.xbutton.y_root - oy;
+            bool inside = bx >= 0 && bx < width && by >= 0 && by < height;
             if (!inside) {
                 if (e.type == ButtonPress) done = true;
                 break;
             }
             if (e.type == ButtonPress) break;
-            int i = line_at(e.xbutton.y);
+            int i = line_at(by);
             if (i < 0) break;
             const MenuLine& l = lines[(size_t)i];
             if (l.flags & (MF_SEPARATOR | MF_GRAYED | MF_DISABLED)) break;
@@ -664,21 +672,27 @@ void serve_selection(XSelectionRequestEvent& r)
 }
 
 // Asks the owner of CLIPBOARD for target; the bytes, or false when it has
-// none or does not answer within half a second.
-bool fetch_selection(Atom target, std::vector<uint8_t>* out)
+// none or does not answer within two seconds (then *silent is set, and the
+// caller asks it nothing more).
+bool fetch_selection(Atom target, std::vector<uint8_t>* out, bool* silent)
 {
+    if (*silent) return false;
     XDeleteProperty(dpy, sel_window, a_prop);
     XConvertSelection(dpy, a_clipboard, target, a_prop, sel_window, CurrentTime);
     XFlush(dpy);
     XEvent e;
-    for (int waited = 0;; waited += 10) {
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+    for (;;) {
         if (XCheckTypedWindowEvent(dpy, sel_window, SelectionNotify, &e)) break;
         // Requests for our own selections must still be served meanwhile.
         if (XCheckTypedWindowEvent(dpy, sel_window, SelectionRequest, &e)) {
             serve_selection(e.xselectionrequest);
             continue;
         }
-        if (waited >= 500) return false;
+        if (std::chrono::steady_clock::now() >= until) {
+            *silent = true;
+            return false;
+        }
         struct pollfd p = {ConnectionNumber(dpy), POLLIN, 0};
         poll(&p, 1, 10);
     }
@@ -845,13 +859,20 @@ bool ZkStartX11(void)
     const char* headless = std::getenv("ZELKO_HEADLESS");
     if ((headless && std::strcmp(headless, "1") == 0) || !std::getenv("DISPLAY")) return false;
     dpy = XOpenDisplay(nullptr);
-    if (!dpy) return false;
+    if (!dpy) {
+        // Said once, so a run that was meant to show windows is not
+        // silently headless.
+        std::fprintf(stderr, "zelko: cannot open display %s: running without windows\n", std::getenv("DISPLAY"));
+        return false;
+    }
     screen_no = DefaultScreen(dpy);
     visual = DefaultVisual(dpy, screen_no);
     depth = DefaultDepth(dpy, screen_no);
     // Pictures are 0x00RRGGBB words: the display must take them as they are.
     if ((depth != 24 && depth != 32) || visual->red_mask != 0xFF0000 || visual->green_mask != 0xFF00 ||
         visual->blue_mask != 0xFF || ImageByteOrder(dpy) != LSBFirst) {
+        std::fprintf(stderr, "zelko: display %s is not a 24-bit true-colour display: running without windows\n",
+                     std::getenv("DISPLAY"));
         XCloseDisplay(dpy);
         dpy = nullptr;
         return false;
@@ -914,6 +935,17 @@ bool ZkX11Wait(void)
     return true;
 }
 
+bool ZkX11Sync(void)
+{
+    if (!active) return false;
+    pump_events();
+    sync();
+    XSync(dpy, False);
+    bool any = XPending(dpy) > 0;
+    pump_events();
+    return any;
+}
+
 void ZkX11SurfaceChanged(HWND top, const RECT* r)
 {
     if (!active) return;
@@ -930,17 +962,19 @@ bool ZkX11ForeignClipboard(std::string* text, std::vector<uint8_t>* dib)
     Window owner = XGetSelectionOwner(dpy, a_clipboard);
     if (owner == None || owner == sel_window) return false;
     std::vector<uint8_t> bytes;
+    bool silent = false;
     // UTF8_STRING is the usual answer; STRING is Latin-1 already.
-    if (fetch_selection(a_utf8, &bytes))
+    if (fetch_selection(a_utf8, &bytes, &silent))
         *text = utf8_to_latin1(std::string(bytes.begin(), bytes.end()));
-    else if (fetch_selection(XA_STRING, &bytes))
+    else if (fetch_selection(XA_STRING, &bytes, &silent))
         text->assign(bytes.begin(), bytes.end());
     // The program's text is a C string: it ends at a zero byte.
     text->resize(strnlen(text->c_str(), text->size()));
     // A picture of another program is read as a file would be: checked,
     // and handed on in 8 or 24 bits, the depths the program takes.
     bytes.clear();
-    if (fetch_selection(XInternAtom(dpy, "image/png", False), &bytes) || fetch_selection(a_bmp, &bytes)) {
+    if (fetch_selection(XInternAtom(dpy, "image/png", False), &bytes, &silent) ||
+        fetch_selection(a_bmp, &bytes, &silent)) {
         HGLOBAL g = ZkImageDecode(bytes.data(), bytes.size(), nullptr, 0);
         if (g) {
             const uint8_t* p = (const uint8_t*)GlobalLock(g);
@@ -972,6 +1006,7 @@ bool ZkX11Active(void) { return false; }
 bool ZkStartX11(void) { return false; }
 void ZkStopX11(void) {}
 bool ZkX11Wait(void) { return false; }
+bool ZkX11Sync(void) { return false; }
 void ZkX11SurfaceChanged(HWND, const RECT*) {}
 UINT ZkX11TrackPopupMenu(HMENU, int, int, HWND) { return 0; }
 bool ZkX11ForeignClipboard(std::string*, std::vector<uint8_t>*) { return false; }

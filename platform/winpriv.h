@@ -163,6 +163,11 @@ bool ZkX11Active(void);
 // The wait of the real backend: X events and the next timer. False when
 // the display is not in use.
 bool ZkX11Wait(void);
+// Brings the X windows up to date and makes a round trip to the server, so
+// every event it generated before (input another client sent, say) has
+// been turned into messages; true when there were any. False when the
+// display is not in use.
+bool ZkX11Sync(void);
 // Pixels of a top-level window's picture changed (picture coordinates).
 void ZkX11SurfaceChanged(HWND top, const RECT* r);
 // A pop-up menu as a real window; the chosen id, 0 for none.

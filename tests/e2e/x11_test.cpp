@@ -36,6 +36,7 @@
 
 bool ZkStartX11(void);
 void ZkStopX11(void);
+bool ZkX11Sync(void);
 
 namespace {
 
@@ -79,6 +80,9 @@ struct RealDisplay : ::testing::Test {
     std::string display;
     void SetUp() override
     {
+#if !HAVE_XLIB
+        GTEST_SKIP() << "built without X11";
+#endif
         if (!Have("Xvfb") || !Have("xdotool") || !Have("import"))
             GTEST_SKIP() << "Xvfb, xdotool or ImageMagick is not installed";
         // The server picks a free display number itself and writes it to
@@ -94,7 +98,10 @@ struct RealDisplay : ::testing::Test {
             dup2(o, 1);
             dup2(o, 2);
             dup2(fds[1], 3);
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp",
+            // -noreset: without it the server resets whenever its last
+            // client leaves (each xdotool run), and a program connecting
+            // during a reset is refused.
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
                    (char*)nullptr);
             _exit(127);
         }
@@ -102,7 +109,7 @@ struct RealDisplay : ::testing::Test {
         std::string number;
         struct pollfd p = {fds[0], POLLIN, 0};
         char c;
-        while (poll(&p, 1, 10000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        while (poll(&p, 1, 30000) > 0 && read(fds[0], &c, 1) == 1 && c != '\n') number += c;
         close(fds[0]);
         if (number.empty()) {
             kill(xvfb, SIGTERM);
@@ -167,8 +174,8 @@ TEST_F(RealDisplay, MainWindowTypingAndClosing)
 {
     prog = Spawn({zktest::ProgramPath()}, dir.path, dir.path + "/out.txt",
                  {"DISPLAY=" + display, "ZELKO_PROGRAM_DIR=" + dir.path, "ZELKO_HEADLESS=0"});
-    ASSERT_TRUE(WaitFor([&] { return Run("xdotool search --name '^Zelkora'") == 0; }, 10000)) << Output();
-    ASSERT_TRUE(WaitFor([&] { return Output().find("Command:") != std::string::npos; }, 10000)) << Output();
+    ASSERT_TRUE(WaitFor([&] { return Run("xdotool search --name '^Zelkora'") == 0; }, 30000)) << Output();
+    ASSERT_TRUE(WaitFor([&] { return Output().find("Command:") != std::string::npos; }, 30000)) << Output();
 
     // The screen: the main window's caption in the active colour, the
     // console's text in its band at the top, the status bar's at the bottom.
@@ -196,7 +203,7 @@ TEST_F(RealDisplay, MainWindowTypingAndClosing)
         GlobalFree(g);
         return caption == 0xA06020u && console_text > 50 && status_text > 5;
     };
-    EXPECT_TRUE(WaitFor(look, 10000));
+    EXPECT_TRUE(WaitFor(look, 30000));
     EXPECT_EQ(width, 1024);
     EXPECT_EQ(height, 768);
     EXPECT_EQ(caption, 0xA06020u);
@@ -207,13 +214,13 @@ TEST_F(RealDisplay, MainWindowTypingAndClosing)
     ASSERT_EQ(Run("xdotool search --name '^Zelkora' windowfocus"), 0);
     ASSERT_EQ(Run("xdotool type --delay 10 nosuchcommand"), 0);
     ASSERT_EQ(Run("xdotool key Return"), 0);
-    EXPECT_TRUE(WaitFor([&] { return Output().find("Unknown Command: nosuchcommand") != std::string::npos; }, 5000))
+    EXPECT_TRUE(WaitFor([&] { return Output().find("Unknown Command: nosuchcommand") != std::string::npos; }, 30000))
         << Output();
 
     // Alt+F4 closes the main window and the program ends normally.
     ASSERT_EQ(Run("xdotool key alt+F4"), 0);
     int status = -1;
-    bool ended = WaitFor([&] { return waitpid(prog, &status, WNOHANG) == prog; }, 10000);
+    bool ended = WaitFor([&] { return waitpid(prog, &status, WNOHANG) == prog; }, 30000);
     ASSERT_TRUE(ended) << Output();
     prog = 0;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << Output();
@@ -285,18 +292,32 @@ INT_PTR XProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
     return FALSE;
 }
 
-// Lets the dialog take what the X server has for it: messages for a while.
-void Settle(HWND dlg, int ms)
+// Lets the program take what the X server has for it: round trips to the
+// server and the messages they bring, until a few rounds in a row bring
+// nothing and at least min_ms have passed (for timers). Input that another
+// client sent before this is called has been handled when it returns, however
+// slow the machine. With done it runs until done is set instead.
+void Settle(HWND dlg, int min_ms, const std::atomic<bool>* done = nullptr)
 {
-    UINT_PTR t = SetTimer(nullptr, 0, 20, nullptr);
-    uint64_t end = GetTickCount() + (uint64_t)ms;
-    MSG m;
-    while (GetTickCount() < end && GetMessage(&m, nullptr, 0, 0) > 0)
-        if (!IsWindow(dlg) || !IsDialogMessage(dlg, &m)) {
-            TranslateMessage(&m);
-            DispatchMessage(&m);
+    auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&] {
+        return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    };
+    int quiet = 0;
+    while (elapsed() < 30000 && !(done ? done->load() : quiet >= 3 && elapsed() >= min_ms)) {
+        bool busy = ZkX11Sync();
+        MSG m;
+        while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+            busy = true;
+            if (m.message == WM_QUIT) return;
+            if (!dlg || !IsWindow(dlg) || !IsDialogMessage(dlg, &m)) {
+                TranslateMessage(&m);
+                DispatchMessage(&m);
+            }
         }
-    KillTimer(nullptr, t);
+        quiet = busy ? 0 : quiet + 1;
+        if (!busy) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
 }
 
 // Screen point of a control's client point.
@@ -376,6 +397,36 @@ LRESULT MenuOwnerProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     return DefWindowProc(h, m, wp, lp);
 }
 
+// True once a pop-up (an X window placed by the program itself, as menus
+// are) is viewable on top at a screen point: asked on a connection of its
+// own, so another thread can wait for the menu before clicking into it.
+bool PopupAt(const std::string& display, int x, int y)
+{
+#if HAVE_XLIB
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return false;
+    Window root = DefaultRootWindow(d), parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    bool found = false;
+    if (XQueryTree(d, root, &root, &parent, &kids, &n)) {
+        for (unsigned i = n; i-- > 0;) {  // top first
+            XWindowAttributes a;
+            if (!XGetWindowAttributes(d, kids[i], &a) || a.map_state != IsViewable) continue;
+            int w = a.width + 2 * a.border_width, h = a.height + 2 * a.border_width;
+            if (x < a.x || y < a.y || x >= a.x + w || y >= a.y + h) continue;
+            found = a.override_redirect;
+            break;
+        }
+        if (kids) XFree(kids);
+    }
+    XCloseDisplay(d);
+    return found;
+#else
+    (void)display, (void)x, (void)y;
+    return false;
+#endif
+}
+
 TEST_F(RealDisplay, MenusWithThePointer)
 {
     static const ZkMenuItemDef bar[] = {
@@ -403,9 +454,9 @@ TEST_F(RealDisplay, MenusWithThePointer)
     // "File" sits at the start of the bar, just above the client area; its
     // menu opens below the bar, where "Open..." is the second line.
     std::thread clicker([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        click(c.x + 40 + 5, c.y + 2 + 18 + 9);
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        int x = c.x + 40 + 5, y = c.y + 2 + 18 + 9;
+        EXPECT_TRUE(WaitFor([&] { return PopupAt(display, x, y); }, 30000));
+        click(x, y);
     });
     click(c.x + 10, c.y - 8);
     Settle(w, 400);
@@ -417,8 +468,9 @@ TEST_F(RealDisplay, MenusWithThePointer)
     // A pop-up menu at a point returns the chosen id.
     HMENU pop = GetSubMenu(GetMenu(w), 1);
     std::thread chooser([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(300));
-        click(c.x + 60 + 5, c.y + 60 + 2 + 9);
+        int x = c.x + 60 + 5, y = c.y + 60 + 2 + 9;
+        EXPECT_TRUE(WaitFor([&] { return PopupAt(display, x, y); }, 30000));
+        click(x, y);
     });
     UINT id = (UINT)TrackPopupMenu(pop, TPM_RETURNCMD, c.x + 60, c.y + 60, 0, w, nullptr);
     chooser.join();
@@ -447,12 +499,16 @@ struct OtherProgram {
     {
         if (d) XCloseDisplay(d);
     }
-    // Owns the clipboard with data for targets (names and bytes) and
-    // answers requests until stop is set.
-    void Serve(const std::vector<std::pair<std::string, std::string>>& offers, std::atomic<bool>* stop)
+    // Takes the clipboard (done when this returns).
+    void Own()
     {
         XSetSelectionOwner(d, clipboard, w, CurrentTime);
-        XFlush(d);
+        XSync(d, False);
+    }
+    // Answers requests for the clipboard it owns with data for targets
+    // (names and bytes) until stop is set.
+    void Serve(const std::vector<std::pair<std::string, std::string>>& offers, std::atomic<bool>* stop)
+    {
         while (!*stop) {
             while (XPending(d)) {
                 XEvent e;
@@ -483,7 +539,8 @@ struct OtherProgram {
     {
         XConvertSelection(d, clipboard, XInternAtom(d, target, False), prop, w, CurrentTime);
         XFlush(d);
-        for (int t = 0; t < 400; ++t) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+        while (std::chrono::steady_clock::now() < until) {
             XEvent e;
             if (XCheckTypedWindowEvent(d, w, SelectionNotify, &e)) {
                 if (e.xselection.property == None) return "(refused)";
@@ -531,11 +588,11 @@ TEST_F(RealDisplay, ClipboardThroughTheXSelection)
         OtherProgram other(display);
         ASSERT_TRUE(other.d);
         std::atomic<bool> stop{false};
+        other.Own();
         std::thread server([&] {
             other.Serve({{"UTF8_STRING", "from another program \xC3\xA9"}, {"image/png", zktest::ReadFile(png_path)}},
                         &stop);
         });
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
         EXPECT_TRUE(IsClipboardFormatAvailable(CF_TEXT));
         ASSERT_TRUE(OpenClipboard(nullptr));
         HGLOBAL g = GetClipboardData(CF_TEXT);
@@ -565,11 +622,13 @@ TEST_F(RealDisplay, ClipboardThroughTheXSelection)
         OtherProgram other(display);
         ASSERT_TRUE(other.d);
         std::string text, bmp;
+        std::atomic<bool> fetched{false};
         std::thread reader([&] {
             text = other.Fetch("UTF8_STRING");
             bmp = other.Fetch("image/bmp");
+            fetched = true;
         });
-        Settle(nullptr, 800);
+        Settle(nullptr, 0, &fetched);  // serving the other program meanwhile
         reader.join();
         EXPECT_EQ(text, "Zelkora \xC3\xA9");
         HGLOBAL back = ZkImageDecode(bmp.data(), bmp.size(), nullptr, 0);
@@ -636,11 +695,11 @@ TEST_F(RealDisplay, MovedSizedAndClosedFromOutside)
     long iconic[2] = {IconicState, 0};
     XChangeProperty(d, xw, wm_state, wm_state, 32, PropModeReplace, (unsigned char*)iconic, 2);
     XUnmapWindow(d, xw);
-    XFlush(d);
+    XSync(d, False);
     Settle(w, 200);
     EXPECT_TRUE(IsIconic(w));
     XMapWindow(d, xw);
-    XFlush(d);
+    XSync(d, False);
     Settle(w, 200);
     EXPECT_FALSE(IsIconic(w));
     EXPECT_TRUE(IsWindowVisible(w));
@@ -700,12 +759,14 @@ TEST_F(RealDisplay, FileDialogWindow)
     std::thread t1 = keys({"xdotool key shift+Tab", "xdotool key Down Down Down", "xdotool key Return"});
     EXPECT_TRUE(GetOpenFileName(&ofn));
     t1.join();
+    Settle(nullptr, 0);  // the dialog's X window is gone before the next one is looked for
     EXPECT_EQ(std::string(file), dir.path + "/a.bmp");
     // A folder typed as the name opens it; then a file of it.
     file[0] = 0;
     std::thread t2 = keys({"xdotool type sub", "xdotool key Return", "xdotool type c.bmp", "xdotool key Return"});
     EXPECT_TRUE(GetOpenFileName(&ofn));
     t2.join();
+    Settle(nullptr, 0);
     EXPECT_EQ(std::string(file), dir.path + "/sub/c.bmp");
     // Escape cancels.
     std::thread t3 = keys({"xdotool key Escape"});
