@@ -223,8 +223,9 @@ uint8_t scale_channel(uint32_t v, uint32_t mask)
 {
     int n = mask_bits(mask);
     if (n == 0) return 0;
-    uint32_t x = (v & mask) >> mask_shift(mask);
-    return (uint8_t)((x * 255 + ((1u << n) - 1) / 2) / ((1u << n) - 1));
+    // In 64 bits: a mask may be up to 32 bits wide.
+    uint64_t x = ((uint64_t)(v & mask) >> mask_shift(mask)) & ((1ull << n) - 1), top = (1ull << n) - 1;
+    return (uint8_t)((x * 255 + top / 2) / top);
 }
 
 // Run-length rows (RLE8 or RLE4) into an 8-bit picture, bottom up.

@@ -282,6 +282,98 @@ TEST(Imaging, RefusesDamagedAndCraftedFiles)
     EXPECT_NE(std::string(err).find("cannot open"), std::string::npos);
 }
 
+// Colour masks of 32-bit BMPs may be of any width up to 32 bits: each
+// channel is scaled from its own width.
+TEST(Imaging, BmpColourMasksOfAnyWidth)
+{
+    const struct {
+        uint32_t red_mask, pixel, colour;
+    } cases[] = {
+        {0x00FF0000, 0x00120000, 0x120000},  // the usual 8 bits
+        {0x00FF0000, 0x00120003, 0x12FFFF},  // 1-bit green and blue, set
+        {0xFFFFFFFC, 0x80000000, 0x800000},  // 30 bits: half way
+        {0xFFFFFFFC, 0xFFFFFFFC, 0xFF0000},
+        {0xFFFFFFFF, 0x80000000, 0x800000},  // 32 bits
+    };
+    for (const auto& c : cases) {
+        std::vector<uint8_t> f(14 + 40 + 12 + 4, 0);
+        f[0] = 'B', f[1] = 'M';
+        Put32(f, 2, (uint32_t)f.size());
+        Put32(f, 10, 14 + 40 + 12);
+        Put32(f, 14, 40);
+        Put32(f, 18, 1);
+        Put32(f, 22, 1);
+        Put16(f, 26, 1);
+        Put16(f, 28, 32);
+        Put32(f, 30, BI_BITFIELDS);
+        Put32(f, 54, c.red_mask);
+        Put32(f, 58, 0x1);
+        Put32(f, 62, 0x2);
+        Put32(f, 66, c.pixel);
+        char err[256] = "";
+        Loaded back(ZkImageDecode(f.data(), f.size(), err, sizeof err));
+        ASSERT_TRUE(back.dib) << err;
+        EXPECT_EQ(Pixel(back.dib, 0, 0), c.colour) << std::hex << c.red_mask << " " << c.pixel;
+    }
+}
+
+// Files another program wrote, in the variants our writers never make
+// (run-length BMP and TGA, a 32-bit BMP with colour masks in a long header,
+// an old short-header BMP of 4 bits, 16-bit TGA, 4-bit interlaced and
+// 16-bit PNG, LZW and deflate TIFF), read back with every pixel in place.
+TEST(Imaging, ReadsWhatImageMagickWrites)
+{
+    if (std::system("convert -version > /dev/null 2>&1") != 0) GTEST_SKIP() << "ImageMagick is not installed";
+    zktest::TempDir dir;
+    // Red, with a lime block, a yellow, a blue and a white corner: colours
+    // every variant, 5 bits a channel included, holds exactly.
+    std::string src = dir.path + "/src.png";
+    std::string make = "convert -size 13x7 xc:red -fill lime -draw 'rectangle 2,1 6,4' -fill blue -draw 'point 12,6' "
+                       "-fill yellow -draw 'point 0,6' -fill white -draw 'point 12,0' '" + src + "' 2>/dev/null";
+    ASSERT_EQ(std::system(make.c_str()), 0);
+    auto expected = [](int x, int y) -> uint32_t {
+        if (x == 12 && y == 0) return 0xFFFFFF;
+        if (x == 0 && y == 6) return 0xFFFF00;
+        if (x == 12 && y == 6) return 0x0000FF;
+        if (x >= 2 && x <= 6 && y >= 1 && y <= 4) return 0x00FF00;
+        return 0xFF0000;
+    };
+    const struct {
+        const char* options;
+        const char* as;  // ImageMagick's name of the variant, then the file's extension
+    } variants[] = {
+        {"-type Palette -compress RLE", "BMP3:bmp"}, {"-type TrueColorAlpha", "BMP:bmp"},
+        {"-type TrueColor", "BMP3:bmp"},             {"-type Palette", "BMP2:bmp"},
+        // ImageMagick stores a TGA's rows as it holds them whatever origin it
+        // declares: rows top first for a top-left origin, and a flipped
+        // picture for a bottom-left one (rows bottom first).
+        {"-type TrueColor -compress RLE -orient TopLeft", "TGA:tga"},
+        {"-flip -type Palette -compress RLE -orient BottomLeft", "TGA:tga"},
+        {"-flip -type TrueColor -depth 5 -define tga:bits=16 -orient BottomLeft", "TGA:tga"},
+        {"-type Palette", "PCX:pcx"},                {"-type Palette", "PNG8:png"},
+        {"", "PNG48:png"},                            {"-interlace PNG", "PNG:png"},
+        {"-compress LZW", "TIFF:tif"},                {"-type TrueColor -compress zip", "TIFF:tif"},
+    };
+    int n = 0;
+    for (const auto& var : variants) {
+        std::string as = var.as, v = std::string(var.options) + " " + as;
+        std::string target = dir.path + "/v" + std::to_string(n++) + "." + as.substr(as.find(':') + 1);
+        std::string cmd = "convert '" + src + "' " + var.options + " " + as.substr(0, as.find(':') + 1) + "'" + target +
+                          "' 2>/dev/null";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
+        char err[256] = "";
+        Loaded back(ZkImageLoad(target.c_str(), err, sizeof err));
+        ASSERT_TRUE(back.dib) << v << ": " << err;
+        BITMAPINFOHEADER bh = back.header();
+        ASSERT_EQ(bh.biWidth, 13) << v;
+        ASSERT_EQ(bh.biHeight, 7) << v;
+        int wrong = 0;
+        for (int y = 0; y < 7; ++y)
+            for (int x = 0; x < 13; ++x) wrong += Pixel(back.dib, x, y) != expected(x, y);
+        EXPECT_EQ(wrong, 0) << v << ": pixel (12, 6) is " << std::hex << Pixel(back.dib, 12, 6);
+    }
+}
+
 // What we write, ImageMagick reads with the same size and colours.
 TEST(Imaging, ImageMagickReadsWhatWeWrite)
 {
