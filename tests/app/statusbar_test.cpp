@@ -188,10 +188,8 @@ TEST(StatusBarInProgram, CoordinatePanesWithLabels) {
     Look look;
     ZkAutoQueueStep(LookAtStatusBar, &look);
     ZkAutoTypeLine("Exit");
-    static int tag;
-    char cmd_line[] = "";
     testing::internal::CaptureStdout();
-    WinMain((HINSTANCE)&tag, nullptr, cmd_line, SW_SHOWDEFAULT);
+    zktest::RunWinMainInProcess();
     testing::internal::GetCapturedStdout();
     ZkSetProgramFolder(nullptr);
     ASSERT_TRUE(look.looked);

@@ -36,9 +36,7 @@ TEST(Services, DeleteKeyAndLayerCommands) {
     ZkAutoTypeLine("SortLayers");
     ZkAutoTypeLine("Hide");
     ZkAutoTypeLine("Exit");
-    static int tag;
-    char cmd_line[] = "";
-    int rc = WinMain((HINSTANCE)&tag, nullptr, cmd_line, SW_SHOWDEFAULT);
+    int rc = zktest::RunWinMainInProcess();
     std::string out = ZkAutoTakeConsoleOutput();
     ZkSetProgramFolder(nullptr);
 
@@ -69,9 +67,7 @@ TEST(Services, MalformedSettingsFileGivesDefaults) {
     ZkAutoReset();
     ZkSetProgramFolder(dir.path.c_str());
     ZkAutoTypeLine("Exit");
-    static int tag;
-    char cmd_line[] = "";
-    int rc = WinMain((HINSTANCE)&tag, nullptr, cmd_line, SW_SHOWDEFAULT);
+    int rc = zktest::RunWinMainInProcess();
     ZkAutoTakeConsoleOutput();
     ZkSetProgramFolder(nullptr);
     EXPECT_EQ(rc, 0);

@@ -61,9 +61,7 @@ TEST(Shell, TypedLinesRunAndTheWindowShowsThem) {
     ZkAutoTypeLine("3");
     ZkAutoTypeLine("");
     ZkAutoTypeLine("Exit");
-    static int tag;
-    char cmd_line[] = "";
-    int rc = WinMain((HINSTANCE)&tag, nullptr, cmd_line, SW_SHOWDEFAULT);
+    int rc = zktest::RunWinMainInProcess();
     std::string out = ZkAutoTakeConsoleOutput();
     ZkSetProgramFolder(nullptr);
 
@@ -135,9 +133,7 @@ TEST(Shell, CancelledCloseKeepsRunningAndWritesNoSettings) {
     RefusedClose r;
     ZkAutoQueueStep(CloseAChangedModel, &r);
     ZkAutoTypeLine("Exit");
-    static int tag;
-    char cmd_line[] = "";
-    int rc = WinMain((HINSTANCE)&tag, nullptr, cmd_line, SW_SHOWDEFAULT);
+    int rc = zktest::RunWinMainInProcess();
     ZkAutoTakeConsoleOutput();
     ZkSetProgramFolder(nullptr);
     EXPECT_EQ(rc, 0);
@@ -185,9 +181,7 @@ TEST(Shell, MinimiseKeepsTheLayoutRestoreRedoesIt) {
     MinimiseLook look;
     ZkAutoQueueStep(MinimiseAndRestore, &look);
     ZkAutoTypeLine("Exit");
-    static int tag;
-    char cmd_line[] = "";
-    EXPECT_EQ(WinMain((HINSTANCE)&tag, nullptr, cmd_line, SW_SHOWDEFAULT), 0);
+    EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
     ZkAutoTakeConsoleOutput();
     ZkSetProgramFolder(nullptr);
     EXPECT_TRUE(SameRect(look.minimised, look.before));

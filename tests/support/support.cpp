@@ -1,6 +1,8 @@
 // support.cpp: temporary folders and running the program as a user would.
 #include "support.h"
 
+#include "platform/win.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -45,6 +47,13 @@ std::string RunProgram(const std::string& input, const std::string& cwd,
     int rc = std::system(cmd.c_str());
     if (exit_code) *exit_code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     return ReadFile(out_path);
+}
+
+int RunWinMainInProcess() {
+    // Any distinct address serves as the instance handle.
+    static int tag;
+    char cmd_line[] = "";
+    return WinMain((HINSTANCE)&tag, nullptr, cmd_line, SW_SHOWDEFAULT);
 }
 
 }  // namespace zktest

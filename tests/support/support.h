@@ -26,4 +26,9 @@ std::string RunProgram(const std::string& input, const std::string& cwd,
 
 std::string ReadFile(const std::string& path);
 
+// Runs the program's WinMain in this process with an empty command line,
+// as the automation interface has set it up (queued steps and typed lines);
+// returns its exit code.
+int RunWinMainInProcess();
+
 }  // namespace zktest
