@@ -8,13 +8,11 @@
 #include <cstdio>
 
 #include "platform/wintypes.h"
+#include "src/zk_print.h"
 
 // ---- console output -------------------------------------------------------
 
-// printf-style output appended to the console's last line as program output;
-// every message of the program goes through here. Before the console exists
-// the text goes to standard output. Returns 0.
-int ConsolePrint(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// ConsolePrint: see src/zk_print.h, shared with the toolkit and the kernel.
 
 // The console: one text store of 500 lines shown in the command-line window
 // (a child of the main window) and the "History" window. Completed input
@@ -561,11 +559,7 @@ int ArmDeactivate(void);
 
 // ---- placeholders for routines that are not built yet ----------------------
 
-// Reports "<name> is not available yet" on the console. A routine that is
-// not built yet starts its body with ZK_PENDING("name") and then returns its
-// failure value: it never pretends to succeed.
-void ZkReportPending(const char* name);
-#define ZK_PENDING(name) ZkReportPending(name)
+// ZK_PENDING and ZkReportPending: see src/zk_print.h.
 
 // ---- vector and geometry helpers (app/vector.cpp) ----------------------------
 // Plain functions on caller-owned arrays of 3 (or 2) doubles; nothing here

@@ -2,7 +2,7 @@
 // a curve parameter, one span of a spline with any number of derivatives by
 // de Boor's algorithm (rational splines through the quotient rule), one-span
 // splines kept in power form, and the small entry points the kernel calls.
-#include "app/app.h"
+#include "src/zk_print.h"
 #include "kernel/nk.h"
 
 #include <algorithm>

@@ -2,7 +2,7 @@
 // stream layout, printing, box, transforms, nearest parameter, one-sided
 // evaluation with span location, spans, splitting and the default drawing
 // hook that hands every span on in Bezier form.
-#include "app/app.h"
+#include "src/zk_print.h"
 #include "kernel/nk_o_int.h"
 
 #include <climits>

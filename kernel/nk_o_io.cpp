@@ -3,7 +3,7 @@
 // and write with the contracts of fread and fwrite. The default file
 // callbacks store 4- and 8-byte items big-endian; memory buffers hold them
 // in host order.
-#include "app/app.h"
+#include "src/zk_print.h"
 #include "kernel/nk.h"
 
 #include <cstdarg>

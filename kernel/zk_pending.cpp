@@ -1,7 +1,7 @@
 // zk_pending.cpp: placeholders for kernel routines and classes that are not
 // built yet. Each reports itself on the console and answers with its failure
 // value. Whoever builds the real routine or class removes its entry here.
-#include "app/app.h"
+#include "src/zk_print.h"
 #include "kernel/nk_o_int.h"
 
 #include <cstdio>

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/app.h"
+#include "src/zk_print.h"
 #include "src/hr/hr_local.h"
 
 static const char* const hr_source = "SOLVE";
