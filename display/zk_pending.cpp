@@ -105,3 +105,24 @@ int WalkView(Viewport*, int)
     ZK_PENDING("WalkView");
     return 0;
 }
+
+void PlaceViewport(Viewport*)
+{
+    ZK_PENDING("PlaceViewport");
+}
+
+DIB* ReadBitmapFile(const char*)
+{
+    ZK_PENDING("ReadBitmapFile");
+    return nullptr;
+}
+
+void GrayScaleDIB(const DIB*, uint8_t**, DIB*, uint8_t**)
+{
+    ZK_PENDING("GrayScaleDIB");
+}
+
+void DIBToGrayIndices(const DIB*, uint8_t**, DIB*, uint8_t**)
+{
+    ZK_PENDING("DIBToGrayIndices");
+}
