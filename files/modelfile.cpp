@@ -885,7 +885,7 @@ static int read_chunk(HR_ChunkHeader* c, int merge, int layer_base)
     switch (c->typecode) {
     case TCODE_POINT: return read_point(c, layer_base);
     case TCODE_CURRENT_LAYER:
-        if (layer_base == 0) CurrentLayer = c->length;
+        if (!merge) CurrentLayer = c->length;
         return HR_SUCCESS;
     case TCODE_LAYER: return read_layer(c);
     case TCODE_MESH: {

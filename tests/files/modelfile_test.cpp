@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "app/app_fixture.h"
 #include "files_fixture.h"
 #include "kernel/nk.h"
 
@@ -402,4 +403,69 @@ TEST(ModelFile, KernelObjectSceneData) {
         free(h->strings[1]);
         free(h);
     }
+}
+
+// A Point object's chunk: the point, its layer and one chunk per user
+// string in the object's list order (a reader puts each first, so the list
+// comes back reversed), then the end mark.
+TEST(ModelFile, PointChunkWithUserStrings) {
+    Session s;
+    const std::string path = s.Path("point.3dm");
+    std::string body;
+    s.Step([&] {
+        DestroyAllViewports();
+        // The Point class, or a stand-in of that name while it is not built.
+        int index = FindClassByName("Point");
+        if (index < 0) {
+            index = NextClassIndex();
+            ASSERT_GE(index, 0);
+            ClassTable[index] = {};
+            ClassTable[index].name = strdup("Point");
+            ClassTable[index].free_object = zktest::FreeBareObject;
+        }
+        PointObject* p = static_cast<PointObject*>(calloc(1, sizeof(PointObject)));
+        p->h.class_index = int16_t(index);
+        p->h.layer = 2;
+        p->point[0] = 1.5;
+        for (const char* name : {"ZkAnnotateArrow", "ZkAnnotateDot"}) {
+            UserString* u = AddUserString(&p->h, name);
+            u->size = 3;
+            u->data = strdup("hi");
+        }
+        HookupHeader(&p->h);
+        ASSERT_EQ(WriteModelFile(path.c_str(), 0), 1);
+        FreeAllHeaders();
+        body = zktest::BodyOf(path);
+    });
+    s.Run();
+    // After the current layer and the layer "Default" (8 + 99 bytes).
+    const size_t at = 107;
+    ASSERT_GE(body.size(), at + 8 + 24 + 8);
+    EXPECT_EQ(U32(body, at), 0x00100001u);
+    EXPECT_EQ(U32(body, at + 4), body.size() - at - 8);
+    double x;
+    memcpy(&x, body.data() + at + 8, 8);
+    EXPECT_EQ(x, 1.5);
+    EXPECT_EQ(U32(body, at + 32), 0xA0000001u);
+    EXPECT_EQ(U32(body, at + 36), 2u);
+    EXPECT_EQ(body.substr(body.size() - 8), std::string("\xff\xff\xff\xff\0\0\0\0", 8));
+
+    // The user strings read back through their own chunks.
+    FILE* f = fmemopen(body.data(), body.size(), "rb");
+    ASSERT_TRUE(f);
+    fseek(f, long(at + 40), SEEK_SET);
+    std::string names;
+    for (int i = 0; i < 2; i++) {
+        HR_ChunkHeader c;
+        ASSERT_EQ(HR_BeginReadChunk(&c, f), HR_SUCCESS);
+        EXPECT_EQ(c.typecode, 0x40000001u);
+        UserString* u = ReadUserString(&c);
+        ASSERT_TRUE(u);
+        names += std::string(u->name) + ":" + std::string((char*)u->data, 3) + " ";
+        free(u->name);
+        free(u->data);
+        free(u);
+    }
+    fclose(f);
+    EXPECT_EQ(names, std::string("ZkAnnotateDot:hi") + '\0' + " ZkAnnotateArrow:hi" + '\0' + " ");
 }
