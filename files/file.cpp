@@ -14,6 +14,7 @@
 
 #include "app/app.h"
 #include "display/display.h"
+#include "kernel/nk.h"
 #include "platform/dialogs.h"
 #include "platform/profile.h"
 #include "platform/win.h"
@@ -569,4 +570,58 @@ void BuildRecentFileMenu(HMENU popup)
             snprintf(label, sizeof label, "%d %s", i + 1, recent_at(i));
         AppendMenu(popup, MF_STRING, UINT_PTR(120 + i), label);
     }
+}
+
+// ---- parts of kernel objects ---------------------------------------------------------
+
+// Walks the parts of ob depth first: a part of the sought class is counted
+// (the walk stops when `stop` says so), a part of another class is entered.
+// Curves, loops, faces and shells have their children as parts, trimmed
+// edges their children 0 and 1.
+static bool walk_parts(void* ob, int class_id, int* count, bool (*stop)(void*, int, void*),
+                       void* data)
+{
+    const int rec = nk_ob_rec(ob);
+    int n = 0;
+    if (rec == NK_CURVE_ID || rec == NK_BOUNDARY_ID || rec == NK_FACE_ID || rec == NK_SHELL_ID)
+        n = nk_count(ob);
+    else if (rec == NK_TEDGE_ID)
+        n = 2;
+    for (int i = 0; i < n; i++) {
+        void* part = nk_child(ob, i);
+        if (!part) continue;
+        if (nk_ob_rec(part) == class_id) {
+            if (stop(part, *count, data)) return true;
+            (*count)++;
+        } else if (walk_parts(part, class_id, count, stop, data)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+int FindSubObjectIndex(void* ob, void* part)
+{
+    if (!ob || !part) return -1;
+    int count = 0;
+    auto is_part = [](void* p, int, void* sought) { return p == sought; };
+    return walk_parts(ob, nk_ob_rec(part), &count, is_part, part) ? count : -1;
+}
+
+void* FindSubObject(void* ob, int class_id, int n)
+{
+    if (!ob || n < 0) return nullptr;
+    struct Search {
+        int n;
+        void* found;
+    } search = {n, nullptr};
+    auto is_nth = [](void* p, int index, void* data) {
+        Search* s = static_cast<Search*>(data);
+        if (index != s->n) return false;
+        s->found = p;
+        return true;
+    };
+    int count = 0;
+    walk_parts(ob, class_id, &count, is_nth, &search);
+    return search.found;
 }

@@ -64,6 +64,12 @@ int HasExtension(const char* path, const char* extension);
 // (any case) and moves the objects' layer numbers with them.
 void MergeLayers(int old_count);
 
+// Depth-first walks of a kernel object's parts: the number of parts of
+// part's class met before part (-1 when it is not there), and the part of
+// the class with that number (null when there is none or n < 0).
+int FindSubObjectIndex(void* ob, void* part);
+void* FindSubObject(void* ob, int class_id, int n);
+
 // ---- recent files ----------------------------------------------------------------
 
 extern struct List RecentFileList;  // heap paths, newest first

@@ -4,6 +4,7 @@
 // in the File menu.
 #include "app/app_fixture.h"
 #include "files_fixture.h"
+#include "kernel/nk.h"
 
 using zktest::Session;
 
@@ -255,4 +256,32 @@ TEST(DocumentCommands, RecentFilesInTheFileMenu) {
     EXPECT_NE(queued.find("Open \"/models/m2.3dm\""), std::string::npos) << queued;
     // It runs as the Open command with the quoted path.
     EXPECT_TRUE(Has(out, "File Error - Invalid filename in OpenFile - Aborting Open\n")) << out;
+}
+
+// Parts of a kernel object counted depth first: the splines of a curve in
+// ring order.
+TEST(DocumentCommands, SubObjectsOfACurve) {
+    nk_init();
+    NK_CURVE* crv = static_cast<NK_CURVE*>(nk_new(NK_CURVE_ID));
+    ASSERT_TRUE(crv);
+    NK_SPLINE* bs[3];
+    for (NK_SPLINE*& s : bs) {
+        s = nk_bs_bez_bld(3, NK_BEZIER, 1, 0, 0);
+        ASSERT_TRUE(s);
+    }
+    for (int i = 0; i < 3; i++) {
+        bs[i]->next = bs[(i + 1) % 3];
+        bs[i]->prev = bs[(i + 2) % 3];
+    }
+    crv->bs0 = bs[0];
+    crv->nbs = 3;
+    crv->dim = 3;
+    EXPECT_EQ(FindSubObjectIndex(crv, bs[2]), 2);
+    EXPECT_EQ(FindSubObjectIndex(crv, crv), -1);
+    EXPECT_EQ(FindSubObject(crv, NK_SPLINE_ID, 1), bs[1]);
+    EXPECT_EQ(FindSubObject(crv, NK_SPLINE_ID, 3), nullptr);
+    EXPECT_EQ(FindSubObject(crv, NK_SPLINE_ID, -1), nullptr);
+    EXPECT_EQ(FindSubObject(crv, NK_FACE_ID, 0), nullptr);
+    void* ob = crv;
+    nk_free(&ob);
 }
