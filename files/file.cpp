@@ -255,6 +255,22 @@ static int ask_open_path(const char* title, DWORD* filter, char* path, size_t si
     return 1;
 }
 
+// The typed path, or the open dialog's choice when none was typed, into
+// path: 0 when cancelled, too long or not an existing file (`missing`
+// printed).
+static int existing_file(const char* token, const char* title, DWORD* filter,
+                         const char* missing, char* path)
+{
+    char chosen[1024];
+    if (!token[0] && !ask_open_path(title, filter, chosen, sizeof chosen)) return 0;
+    if (!copy_path(token[0] ? token : chosen, path)) return 0;
+    if (!FileExists(path)) {
+        ConsolePrint("%s", missing);
+        return 0;
+    }
+    return 1;
+}
+
 // ---- Open and Merge ------------------------------------------------------------------
 
 int OpenFile(void)
@@ -264,14 +280,10 @@ int OpenFile(void)
     char token[TOKEN_SIZE];
     next_path(token, 1);
     if (!save_changes_question()) return 0;
-    char chosen[1024];
-    if (!token[0] && !ask_open_path("Open Scene", &open_filter, chosen, sizeof chosen)) return 0;
     char path[PATH_SIZE];
-    if (!copy_path(token[0] ? token : chosen, path)) return 0;
-    if (!FileExists(path)) {
-        ConsolePrint("File Error - Invalid filename in OpenFile - Aborting Open\n");
+    if (!existing_file(token, "Open Scene", &open_filter,
+                       "File Error - Invalid filename in OpenFile - Aborting Open\n", path))
         return 0;
-    }
 
     clear_scene();
     DestroyAllViewports();
@@ -316,14 +328,10 @@ int MergeFile(void)
 {
     char token[TOKEN_SIZE];
     next_path(token, 0);
-    char chosen[1024];
-    if (!token[0] && !ask_open_path("Merge File", &merge_filter, chosen, sizeof chosen)) return 0;
     char path[PATH_SIZE];
-    if (!copy_path(token[0] ? token : chosen, path)) return 0;
-    if (!FileExists(path)) {
-        ConsolePrint("File Error - Invalid filename in Merge.\n");
+    if (!existing_file(token, "Merge File", &merge_filter,
+                       "File Error - Invalid filename in Merge.\n", path))
         return 0;
-    }
     if (IsSCN20File(path)) return OpenScene(path);
     const int old_count = Layers.count;
     MergeInProgress = 1;
