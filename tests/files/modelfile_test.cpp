@@ -203,6 +203,13 @@ TEST(ModelFile, ValuesAndChunksFromOtherWriters) {
             HR_EndWriteChunk(&h);
         }
         DoublesChunk(f, TCODE_SNAP_SIZE, {0.0});
+        {
+            HR_ChunkHeader t;  // a trace picture named by 600 characters
+            HR_BeginWriteChunk(TCODE_TRACE_BITMAP, 0, &t, f);
+            for (int i = 0; i < 11; i++) HR_WriteDouble(i, &t);
+            HR_WriteString(std::string(600, 't').c_str(), &t);
+            HR_EndWriteChunk(&t);
+        }
         ShortChunk(f, TCODE_END_MARK, 0);
         HR_EndWriteChunk(&vp);
     });
@@ -217,6 +224,9 @@ TEST(ModelFile, ValuesAndChunksFromOtherWriters) {
         EXPECT_EQ(FirstViewport->gridspacing, 2.5);
         EXPECT_EQ(FirstViewport->snapsize, 2.5);
         EXPECT_EQ(zktest::WindowTitle(FirstViewport->hwnd), std::string(199, 'v'));
+        EXPECT_EQ(FirstViewport->tracepath, std::string(511, 't'));
+        EXPECT_EQ(FirstViewport->traceframe.len2, 10);
+        EXPECT_EQ(FirstViewport->trace, nullptr);  // no such picture file
     });
 
     // Damaged files: what was read stays, the document is left untitled.
