@@ -285,3 +285,24 @@ TEST(DocumentCommands, SubObjectsOfACurve) {
     void* ob = crv;
     nk_free(&ob);
 }
+
+// SaveAs through its dialog: a name without extension takes the chosen
+// filter's; an existing file of that name must be confirmed, and No shows
+// the dialog again.
+TEST(DocumentCommands, SaveAsDialogAddsTheFiltersExtension) {
+    Session s;
+    const std::string part = s.Path("part");
+    fclose(fopen((part + ".obj").c_str(), "wb"));
+    ZkAutoAnswer("file", (part + " | 3").c_str());
+    ZkAutoAnswer("messagebox", "No");
+    ZkAutoAnswer("file", (part + ".3dm").c_str());
+    s.Type("SaveAs");
+    s.Run();
+    ASSERT_GE(ZkAutoMessageBoxCount(), 1);
+    EXPECT_STREQ(ZkAutoMessageBoxCaption(0), "Save As");
+    EXPECT_EQ(std::string(ZkAutoMessageBoxText(0)),
+              part + ".obj already exists.\nDo you want to replace it?");
+    EXPECT_NE(zktest::BodyOf(part + ".3dm"), "");
+    EXPECT_EQ(zktest::ReadFile(part + ".obj"), "");
+    EXPECT_EQ(ZkAutoPendingAnswers("file"), 0);
+}
