@@ -575,6 +575,10 @@ NK_SPLINE* nk_bs_deg_raise(const NK_SPLINE* src)
     NK_SPLINE* bs = nk_bs_copy(src, nullptr, nullptr);
     if (!bs)
         return nullptr;
+    // An unclamped end would move the domain of the raised spline (its ends
+    // are counted in knots, and every knot grows): clamp the copy first,
+    // which keeps the curve.
+    nk_bs_clamp(bs, 0);
     const bool plain = bs->rat == 1;
     if (plain)
         nk_bs_to_hom(bs);
