@@ -202,7 +202,8 @@ TEST(nk_crv_misc, JoinCurves)
     ASSERT_NE(k, nullptr);
     EXPECT_EQ(k->form, 1);
     EXPECT_EQ(k->nbs, 3);
-    NK_CURVE* far = nk_crv_line(Q, R, 3);
+    const double Q3[3] = {1, 0, 0}, R3[3] = {1, 1, 0};
+    NK_CURVE* far = nk_crv_line(Q3, R3, 3);
     NK_CURVE* keep = k;
     EXPECT_EQ(nk_crv_join(&keep, &far), nullptr);  // other dimension
     EXPECT_EQ(keep, k);
