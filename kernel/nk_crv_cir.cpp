@@ -483,23 +483,66 @@ int nk_crv_pt_brent(void* obj, const double* P, double a, double x, double b, do
     return 1;
 }
 
+// Break points of a curve-like object into s (n + 1 of them); for a spline
+// also the node starting each span, so that a span's own polynomial can be
+// evaluated without a search. n, or -1.
+static int break_points(void* obj, double* s, NK_NODE** span, int cap)
+{
+    if (nk_ob_rec(obj) == NK_SPLINE_ID) {
+        NK_SPLINE* bs = (NK_SPLINE*)obj;
+        if (!bs->node0 || !bs->noden || !bs->node0->t || bs->node0 == bs->noden)
+            return -1;
+        int n = 0;
+        for (NK_NODE* p = bs->node0; p != bs->noden; p = p->next) {
+            if (!p->next || !p->next->t)
+                return -1;
+            if (p->t == p->next->t || !(*p->next->t > *p->t))
+                continue;
+            if (n >= cap)
+                return -1;
+            s[n] = *p->t;
+            span[n++] = p;
+        }
+        if (n == 0)
+            return -1;
+        s[n] = *bs->noden->t;
+        return n;
+    }
+    const int n = nk_nspans1(obj);
+    if (n <= 0 || n > cap || nk_spans1(obj, s) != n + 1)
+        return -1;
+    for (int i = 0; i < n; ++i)
+        span[i] = nullptr;
+    return n;
+}
+
 int nk_crv_pt_newton(void* obj, const double* P, double* t, int iters)
 {
     const int dim = nk_dim(obj);
     if (dim < 2 || dim > 16 || !P || !t)
         return -1;
-    const int n = nk_nspans1(obj);
+    int cap = nk_ob_rec(obj) == NK_SPLINE_ID ? ((NK_SPLINE*)obj)->n : nk_nspans1(obj);
+    if (cap <= 0)
+        return -1;
+    // The break points live on the stack for fewer than 64 spans.
+    double s_stack[64];
+    NK_NODE* span_stack[64];
+    std::vector<double> s_heap;
+    std::vector<NK_NODE*> span_heap;
+    double* s = s_stack;
+    NK_NODE** span = span_stack;
+    if (cap >= 64) {
+        s_heap.resize((size_t)cap + 1);
+        span_heap.resize((size_t)cap + 1);
+        s = s_heap.data();
+        span = span_heap.data();
+    } else {
+        cap = 63;
+    }
+    const int n = break_points(obj, s, span, cap);
     if (n <= 0)
         return -1;
-    double stack[64];
-    std::vector<double> heap;
-    double* s = stack;
-    if (n >= 64) {
-        heap.resize((size_t)n + 1);
-        s = heap.data();
-    }
-    if (nk_spans1(obj, s) != n + 1)
-        return -1;
+    NK_SPLINE* bs = span[0] ? (NK_SPLINE*)obj : nullptr;
     double x = std::min(std::max(*t, s[0]), s[n]);
     int i = nk_span_index(x, s, n + 1);
     if (i >= n)
@@ -511,11 +554,19 @@ int nk_crv_pt_newton(void* obj, const double* P, double* t, int iters)
     double tA = 0, DA = 0, tB = 0, DB = 0;
     int sign0 = 0;
     bool diverging = false;
-    int it = 0;
-    for (; it < iters; ++it) {
+    for (int it = 0; it < iters; ++it) {
         double f = 0;
-        if (!dist_at(obj, P, x, x <= mid ? 1 : -1, dim, C, D1, &f))
+        // The current span's own polynomial: from the right in its first
+        // half, from the left in its second.
+        if (bs) {
+            double* D[2] = {C, D1};
+            bs->node = span[i];
+            if (nk_eval_bs_span(x, 1, bs, D) < 0)
+                return -1;
+            f = nk_v_dist_sq(C, P, dim);
+        } else if (!dist_at(obj, P, x, x <= mid ? 1 : -1, dim, C, D1, &f)) {
             return -1;
+        }
         const double dd = nk_v_len_sq(D1, dim);
         if (dd == 0.0)
             return -2;
