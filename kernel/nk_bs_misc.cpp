@@ -4,6 +4,7 @@
 // extending the ends; then exact degree elevation and making two splines
 // compatible (equal degree, rationality, domain and knots).
 #include "kernel/nk.h"
+#include "kernel/nk_crv_int.h"
 #include "src/nk/nkapi.h"
 
 #include <algorithm>
@@ -11,19 +12,6 @@
 #include <cstring>
 #include <vector>
 
-static int width_of(const NK_SPLINE* bs)
-{
-    return bs->dim + (bs->rat ? 1 : 0);
-}
-
-static NK_NODE* move_by(NK_NODE* nd, int k)
-{
-    for (; nd && k > 0; --k)
-        nd = nd->next;
-    for (; nd && k < 0; ++k)
-        nd = nd->prev;
-    return nd;
-}
 
 static double start_of(const NK_SPLINE* bs) { return *bs->node0->t; }
 static double end_of(const NK_SPLINE* bs) { return *bs->noden->t; }
@@ -43,7 +31,7 @@ NK_SPLINE* nk_bs_copy(const NK_SPLINE* bs, NK_SPLINE* next, NK_SPLINE* prev)
     if (!cp)
         return nullptr;
     nk_bs_kn_copy(bs, cp);
-    const int g = width_of(bs);
+    const int g = nk_bs_width(bs);
     const NK_NODE* s = bs->node0;
     NK_NODE* d = cp->node0;
     for (; s && d; s = s->next, d = d->next)
@@ -73,7 +61,7 @@ NK_SPLINE* nk_bs_copy_to(const NK_SPLINE* bs, NK_SPLINE* dst)
     dst->form = bs->form;
     *dst->node0->t = start_of(bs);
     *dst->noden->t = end_of(bs);
-    const int g = width_of(bs);
+    const int g = nk_bs_width(bs);
     const NK_NODE* s = bs->node0;
     NK_NODE* d = dst->node0;
     for (int i = 0; i <= bs->m && s && d; ++i, s = s->next, d = d->next)
@@ -96,7 +84,7 @@ void nk_bs_move(NK_SPLINE* dst, NK_SPLINE** src)
     NK_SPLINE* s = *src;
     NK_NODE* nd = dst->node0 ? dst->node0 : dst->node;
     if (nd)
-        nk_free_node_list(&nd, width_of(dst));
+        nk_free_node_list(&nd, nk_bs_width(dst));
     nk_free_mmbox(&dst->box, dst->dim);
     nk_sub_free_all(&dst->sub);
     dst->ctype = s->ctype;
@@ -144,12 +132,7 @@ NK_NODE* nk_bs_head_node(const NK_SPLINE* bs)
 
 NK_NODE* nk_bs_tail_node(const NK_SPLINE* bs)
 {
-    if (!bs || !bs->noden)
-        return nullptr;
-    NK_NODE* p = bs->noden;
-    while (p->next)
-        p = p->next;
-    return p;
+    return nk_bs_last_node(bs);
 }
 
 void nk_bs_meet_ends(NK_SPLINE* a, NK_SPLINE* b)
@@ -184,7 +167,7 @@ void nk_bez_cut_start(NK_SPLINE* bez, double a)
 {
     if (!usable(bez))
         return;
-    const int g = width_of(bez), m = bez->m;
+    const int g = nk_bs_width(bez), m = bez->m;
     for (int i = 0; i < m; ++i) {
         NK_NODE* p = bez->node0;
         for (int j = 0; j < m - i && p && p->next; ++j, p = p->next)
@@ -198,8 +181,8 @@ void nk_bez_cut_end(NK_SPLINE* bez, double a)
 {
     if (!usable(bez))
         return;
-    const int g = width_of(bez), m = bez->m;
-    NK_NODE* last = move_by(bez->node0, m);
+    const int g = nk_bs_width(bez), m = bez->m;
+    NK_NODE* last = nk_node_step(bez->node0, m);
     for (int i = 0; i < m && last; ++i) {
         NK_NODE* p = last;
         for (int j = 0; j < m - i && p && p->prev; ++j, p = p->prev)
@@ -285,7 +268,7 @@ NK_SPLINE* nk_bs_make_rat(NK_SPLINE* bs)
 // or, for value NaN, removed from index at; the weight stays last.
 static bool reshape_points(NK_SPLINE* bs, int at, bool add, double value)
 {
-    const int g = width_of(bs), ng = add ? g + 1 : g - 1;
+    const int g = nk_bs_width(bs), ng = add ? g + 1 : g - 1;
     for (NK_NODE* p = bs->node0; p; p = p->next) {
         if (!p->Pw)
             continue;
@@ -393,7 +376,7 @@ NK_NODE* nk_bs_refresh(NK_SPLINE* bs)
     else
         bs->ctype = nk_q_bs_bez(bs) == 1 ? NK_BEZIER : 0;
     if (bs->rat) {
-        std::vector<double> H((size_t)width_of(bs));
+        std::vector<double> H((size_t)nk_bs_width(bs));
         NK_CPOINT cp = {nullptr, nullptr, H.data()};
         nk_bs_find_span(start_of(bs), bs);
         if (nk_eval_bs_hom(start_of(bs), 0, bs, &cp) >= 0 && H[(size_t)bs->dim] < 0) {
@@ -432,20 +415,20 @@ void nk_kn_ins_window(double** P, double* K, double t, int m, int width)
 // end cell, which becomes t.
 static int ext(NK_SPLINE* bs, double t, bool at_end)
 {
-    const int m = bs->m, g = width_of(bs), dim = bs->dim;
+    const int m = bs->m, g = nk_bs_width(bs), dim = bs->dim;
     NK_NODE* e = at_end ? bs->noden : bs->node0;
     const int dir = at_end ? 1 : -1;
     std::vector<double> Kbuf((size_t)2 * m), Pbuf((size_t)(m + 1) * g);
     std::vector<double*> Pp((size_t)m + 1);
     std::vector<NK_NODE*> pn((size_t)m + 1);
     for (int i = 0; i < 2 * m; ++i) {
-        NK_NODE* k = at_end ? move_by(e, i - m) : move_by(e, m - i);
+        NK_NODE* k = at_end ? nk_node_step(e, i - m) : nk_node_step(e, m - i);
         if (!k || !k->t)
             return 0;
         Kbuf[(size_t)i] = *k->t;
     }
     for (int i = 0; i <= m; ++i) {
-        NK_NODE* q = at_end ? move_by(e, i - 1) : move_by(e, m - i);
+        NK_NODE* q = at_end ? nk_node_step(e, i - 1) : nk_node_step(e, m - i);
         if (!q || !q->Pw)
             return 0;
         pn[(size_t)i] = q;
@@ -582,7 +565,7 @@ NK_SPLINE* nk_bs_deg_raise(const NK_SPLINE* src)
     const bool plain = bs->rat == 1;
     if (plain)
         nk_bs_to_hom(bs);
-    const int m = bs->m, g = width_of(bs);
+    const int m = bs->m, g = nk_bs_width(bs);
     // The runs of the old knot list, each to gain one node.
     std::vector<double> run_val;
     std::vector<int> run_len;
@@ -642,13 +625,13 @@ NK_SPLINE* nk_bs_deg_raise(const NK_SPLINE* src)
         NK_NODE* s = bs->node;
         bool ok = true;
         for (int j = 0; j <= m && ok; ++j) {
-            NK_NODE* r = move_by(s, j);
+            NK_NODE* r = nk_node_step(s, j);
             ok = r && r->Pw;
             if (ok)
                 pts[(size_t)j] = r->Pw;
         }
         for (int j = 0; j < 2 * m && ok; ++j) {
-            NK_NODE* r = move_by(s, j - (m - 1));
+            NK_NODE* r = nk_node_step(s, j - (m - 1));
             ok = r && r->t;
             if (ok)
                 kk[(size_t)j] = *r->t;

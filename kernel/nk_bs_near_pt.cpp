@@ -4,6 +4,7 @@
 // farther than the best point found. Within a span, samples locate the
 // basins of the squared distance and a safeguarded Newton step polishes each.
 #include "kernel/nk.h"
+#include "kernel/nk_crv_int.h"
 
 #include <algorithm>
 #include <cmath>
@@ -17,10 +18,6 @@ struct Best {
 };
 }  // namespace
 
-static int width_of(const NK_SPLINE* bs)
-{
-    return bs->dim + (bs->rat ? 1 : 0);
-}
 
 // Box of the span's m + 1 control points (plain coordinates).
 static void span_box(const NK_SPLINE* bs, NK_NODE* s, double* lo, double* hi)
@@ -151,7 +148,7 @@ static void bs_search(NK_SPLINE* bs, const double* P, Best* best)
         idx[i] = (int)i;
     }
     std::sort(idx.begin(), idx.end(), [&](int a, int b) { return d2[(size_t)a] < d2[(size_t)b]; });
-    std::vector<double> w((size_t)3 * width_of(bs) + 3);
+    std::vector<double> w((size_t)3 * nk_bs_width(bs) + 3);
     for (int i : idx) {
         if (best->d2 >= 0 && d2[(size_t)i] > best->d2)
             break;

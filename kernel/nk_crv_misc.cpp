@@ -5,6 +5,7 @@
 // pieces, merging tangent neighbours, splitting at corners, and converting
 // between a whole curve and one spline.
 #include "kernel/nk.h"
+#include "kernel/nk_crv_int.h"
 #include "src/nk/nkapi.h"
 
 #include <algorithm>
@@ -21,10 +22,6 @@ static bool usable(const NK_SPLINE* bs)
 static double start_of(const NK_SPLINE* bs) { return *bs->node0->t; }
 static double end_of(const NK_SPLINE* bs) { return *bs->noden->t; }
 
-static int width_of(const NK_SPLINE* bs)
-{
-    return bs->dim + (bs->rat ? 1 : 0);
-}
 
 static NK_SPLINE* last_of(const NK_CURVE* crv)
 {
@@ -451,16 +448,24 @@ static NK_NODE* first_span(const NK_SPLINE* bs)
     return p;
 }
 
-int nk_crv_next_span(NK_CURVE* crv, NK_SPLINE** bs, NK_NODE** node)
+// The curve's current spline and span start into the outputs; false when
+// there is none to step from.
+static bool current_span(NK_CURVE* crv, NK_SPLINE** bs, NK_NODE** node)
 {
     if (!crv || !crv->bs0)
-        return 0;
+        return false;
     NK_SPLINE* p = crv->bs ? crv->bs : crv->bs0;
-    NK_NODE* q = p->node ? p->node : first_span(p);
     *bs = p;
-    *node = q;
-    if (!usable(p))
+    *node = p->node ? p->node : usable(p) ? first_span(p) : nullptr;
+    return usable(p);
+}
+
+int nk_crv_next_span(NK_CURVE* crv, NK_SPLINE** bs, NK_NODE** node)
+{
+    if (!current_span(crv, bs, node))
         return 0;
+    NK_SPLINE* p = *bs;
+    NK_NODE* q = *node;
     if (q == last_span(p)) {
         if (p == last_of(crv) && crv->form <= 0)
             return 0;
@@ -479,14 +484,10 @@ int nk_crv_next_span(NK_CURVE* crv, NK_SPLINE** bs, NK_NODE** node)
 
 int nk_crv_prev_span(NK_CURVE* crv, NK_SPLINE** bs, NK_NODE** node)
 {
-    if (!crv || !crv->bs0)
+    if (!current_span(crv, bs, node))
         return 0;
-    NK_SPLINE* p = crv->bs ? crv->bs : crv->bs0;
-    NK_NODE* q = p->node ? p->node : first_span(p);
-    *bs = p;
-    *node = q;
-    if (!usable(p))
-        return 0;
+    NK_SPLINE* p = *bs;
+    NK_NODE* q = *node;
     if (q == first_span(p)) {
         if (p == crv->bs0 && crv->form <= 0)
             return 0;
@@ -527,7 +528,7 @@ static double end_weight(NK_SPLINE* bs, int end)
         NK_NODE* p = end ? nk_bs_tail_node(bs) : bs->node0;
         return p->Pw[bs->dim];
     }
-    std::vector<double> H((size_t)width_of(bs));
+    std::vector<double> H((size_t)nk_bs_width(bs));
     NK_CPOINT cp = {nullptr, nullptr, H.data()};
     const double t = end ? end_of(bs) : start_of(bs);
     nk_bs_find_span(t, bs);
@@ -549,7 +550,7 @@ int nk_bs_join(NK_SPLINE* a, NK_SPLINE** pb)
     if (!usable(a) || !pb || !usable(*pb) || a == *pb)
         return 0;
     NK_SPLINE* b = *pb;
-    const int g = width_of(b);
+    const int g = nk_bs_width(b);
     if (std::fabs(end_of(a) - start_of(b)) > knot_tol)
         nk_bs_shift_t(end_of(a), b);
     else

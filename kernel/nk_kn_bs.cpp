@@ -1,5 +1,6 @@
 // nk_kn_bs: knot vectors of kernel splines.
 #include "kernel/nk.h"
+#include "kernel/nk_crv_int.h"
 #include "src/nk/nkapi.h"
 #include "src/zk_print.h"
 
@@ -59,19 +60,6 @@ double nk_bs_approx_len(NK_SPLINE* bs)
 
 // ---- knot insertion, multiplicity, clamping, knots from data -----------------
 
-static int width_of(const NK_SPLINE* bs)
-{
-    return bs->dim + (bs->rat ? 1 : 0);
-}
-
-static NK_NODE* move_by(NK_NODE* nd, int k)
-{
-    for (; nd && k > 0; --k)
-        nd = nd->next;
-    for (; nd && k < 0; ++k)
-        nd = nd->prev;
-    return nd;
-}
 
 int nk_bs_kn_mult(const NK_NODE* node)
 {
@@ -132,7 +120,7 @@ int nk_bs_kn_ins_open(double t, int mult, NK_SPLINE* bs, double tol)
     const int count = mult - k;
     if (count <= 0)
         return 0;
-    const int g = width_of(bs);
+    const int g = nk_bs_width(bs);
     NK_KNOT* cell = k > 0 ? a->t : nullptr;
     if (!cell) {
         cell = (NK_KNOT*)nk_mem_alloc(sizeof(NK_KNOT));
@@ -149,8 +137,8 @@ int nk_bs_kn_ins_open(double t, int mult, NK_SPLINE* bs, double tol)
         Q.assign((size_t)std::max(nq, 1) * g, 0.0);
         NK_NODE* p = a;
         for (int q = 0; q < nq; ++q, p = p->next) {
-            NK_NODE* lo = move_by(a, q - (m - 1));
-            NK_NODE* hi = move_by(a, q + 1);
+            NK_NODE* lo = nk_node_step(a, q - (m - 1));
+            NK_NODE* hi = nk_node_step(a, q + 1);
             if (!lo || !hi || !p || !p->next || !p->Pw || !p->next->Pw)
                 return done;
             const double d = *hi->t - *lo->t;
@@ -185,8 +173,8 @@ int nk_bs_kn_ins_per(double t, int mult, NK_SPLINE* bs, double tol)
 {
     if (!bs || !bs->node0 || !bs->noden)
         return 0;
-    NK_NODE* lo = move_by(bs->node0, bs->m - 1);
-    NK_NODE* hi = move_by(bs->noden, -(bs->m - 1));
+    NK_NODE* lo = nk_node_step(bs->node0, bs->m - 1);
+    NK_NODE* hi = nk_node_step(bs->noden, -(bs->m - 1));
     if (lo && hi && lo->t && hi->t && t > *lo->t && t < *hi->t)
         return nk_bs_kn_ins_open(t, mult, bs, tol);
     ZK_PENDING("nk_bs_kn_ins_per near the seam of a periodic spline");
