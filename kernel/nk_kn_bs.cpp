@@ -169,16 +169,95 @@ int nk_bs_kn_ins_open(double t, int mult, NK_SPLINE* bs, double tol)
     return done;
 }
 
+static double* copy_pw(const double* src, int g)
+{
+    double* Pw = (double*)nk_mem_alloc(sizeof(double) * (size_t)g);
+    if (Pw && src)
+        std::copy(src, src + g, Pw);
+    return Pw;
+}
+
+// A periodic spline near its seam: the start is unwrapped by one period
+// (its control points and knots continued leftwards), t and its images t -
+// kP are inserted on the open road, and the spline is wrapped back, the
+// nodes after noden rebuilt from those after node0.
 int nk_bs_kn_ins_per(double t, int mult, NK_SPLINE* bs, double tol)
 {
-    if (!bs || !bs->node0 || !bs->noden)
+    if (!bs || !bs->node0 || !bs->noden || bs->m < 1)
         return 0;
-    NK_NODE* lo = nk_node_step(bs->node0, bs->m - 1);
-    NK_NODE* hi = nk_node_step(bs->noden, -(bs->m - 1));
+    const int m = bs->m, g = nk_bs_width(bs);
+    NK_NODE* lo = nk_node_step(bs->node0, m - 1);
+    NK_NODE* hi = nk_node_step(bs->noden, -(m - 1));
     if (lo && hi && lo->t && hi->t && t > *lo->t && t < *hi->t)
         return nk_bs_kn_ins_open(t, mult, bs, tol);
-    ZK_PENDING("nk_bs_kn_ins_per near the seam of a periodic spline");
-    return 0;
+    const double P = *bs->noden->t - *bs->node0->t;
+    if (!(P > 0))
+        return 0;
+    const int n0 = bs->n;
+    NK_NODE* node0 = bs->node0;
+    NK_NODE* head = node0;
+    for (int k = 1; k < m; ++k) {
+        NK_NODE* b = nk_node_step(node0, -k);
+        NK_NODE* e = nk_node_step(bs->noden, -k);
+        if (!b || !e || !e->Pw || b->Pw)
+            return 0;
+        if (!(b->Pw = copy_pw(e->Pw, g)))
+            return 0;
+        head = b;
+    }
+    bs->node0 = head;
+    for (int k = 1; k < m; ++k) {
+        NK_NODE* e = nk_node_step(bs->noden, -(m - 1 + k));
+        if (!e || !e->t)
+            break;
+        NK_KNOT* cell = e->t;
+        if (P >= nk_tol.eps) {
+            cell = (NK_KNOT*)nk_mem_alloc(sizeof(NK_KNOT));
+            if (!cell)
+                break;
+            *cell = *e->t - P;
+        }
+        head = nk_bld_node(head, nullptr, nullptr, cell);
+        if (!head)
+            break;
+    }
+    int result = 0;
+    for (int k = 0; k < 64; ++k) {
+        const int r = nk_bs_kn_ins_open(t - k * P, mult, bs, tol);
+        if (r == 0)
+            break;
+        if (result == 0)
+            result = r;
+    }
+    // Wrap back: the unwrapped nodes go, the m - 1 before node0 lose their
+    // points.
+    bs->node0 = bs->node = node0;
+    NK_NODE* p = node0->prev;
+    for (int k = 1; k < m && p; ++k, p = p->prev)
+        nk_mem_free((void**)&p->Pw, sizeof(double) * (size_t)g);
+    if (p) {
+        p->next->prev = nullptr;
+        p->next = nullptr;
+        nk_free_node_list(&p, g);
+    }
+    for (int k = 1; k < m; ++k) {
+        NK_NODE* a = nk_node_step(node0, k);
+        NK_NODE* e = nk_node_step(bs->noden, k);
+        if (!a || !e || !e->t || !a->t || !a->Pw || !e->Pw)
+            break;
+        *e->t = *a->t + P;
+        if (e->prev->t != e->t && *e->prev->t == *e->t) {
+            NK_KNOT* own = e->t;
+            e->t = e->prev->t;
+            if (!(e->next && e->next->t == own))
+                nk_mem_free((void**)&own, sizeof(NK_KNOT));
+        }
+        std::copy(a->Pw, a->Pw + g, e->Pw);
+    }
+    bs->n = n0 + result;
+    nk_set_bs_box(bs);
+    nk_bs_find_span(t - 1e-10, bs);
+    return result;
 }
 
 static int kn_ins_road(double t, int mult, NK_SPLINE* bs, double tol)
