@@ -241,53 +241,53 @@ void nk_bs_to_bez(NK_SPLINE* bs)
     nk_set_bs_box(bs);
 }
 
-NK_SPLINE* nk_bs_make_rat(NK_SPLINE* bs)
-{
-    if (!bs || bs->rat != 0)
-        return bs;
-    const int d = bs->dim;
-    for (NK_NODE* p = bs->node0; p; p = p->next) {
-        if (!p->Pw)
-            continue;
-        double* Pw = (double*)nk_mem_alloc(sizeof(double) * (size_t)(d + 1));
-        if (!Pw)
-            return nullptr;
-        std::memcpy(Pw, p->Pw, sizeof(double) * (size_t)d);
-        Pw[d] = 1.0;
-        nk_mem_free((void**)&p->Pw, sizeof(double) * (size_t)d);
-        p->Pw = Pw;
-    }
-    bs->rat = 1;
-    nk_sub_free_all(&bs->sub);
-    return bs;
-}
-
 // ---- coordinates --------------------------------------------------------------------
 
 // Rebuilds every control point with a coordinate added at index at (value)
-// or, for value NaN, removed from index at; the weight stays last.
+// or removed from index at; the weight stays last. All new arrays are made
+// before any old one is given up, so running out of memory changes nothing.
 static bool reshape_points(NK_SPLINE* bs, int at, bool add, double value)
 {
     const int g = nk_bs_width(bs), ng = add ? g + 1 : g - 1;
-    for (NK_NODE* p = bs->node0; p; p = p->next) {
-        if (!p->Pw)
-            continue;
-        double* Q = (double*)nk_mem_alloc(sizeof(double) * (size_t)ng);
-        if (!Q)
+    std::vector<NK_NODE*> nodes;
+    for (NK_NODE* p = bs->node0; p; p = p->next)
+        if (p->Pw)
+            nodes.push_back(p);
+    std::vector<double*> fresh(nodes.size(), nullptr);
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (!(fresh[i] = (double*)nk_mem_alloc(sizeof(double) * (size_t)ng))) {
+            for (double*& q : fresh)
+                nk_mem_free((void**)&q, sizeof(double) * (size_t)ng);
             return false;
+        }
+    for (size_t i = 0; i < nodes.size(); ++i) {
+        double* Q = fresh[i];
+        const double* Pw = nodes[i]->Pw;
         for (int c = 0, k = 0; c < g; ++c) {
             if (add && c == at)
                 Q[k++] = value;
             if (!add && c == at)
                 continue;
-            Q[k++] = p->Pw[c];
+            Q[k++] = Pw[c];
         }
         if (add && at == g)
             Q[ng - 1] = value;
-        nk_mem_free((void**)&p->Pw, sizeof(double) * (size_t)g);
-        p->Pw = Q;
+        nk_mem_free((void**)&nodes[i]->Pw, sizeof(double) * (size_t)g);
+        nodes[i]->Pw = Q;
     }
     return true;
+}
+
+NK_SPLINE* nk_bs_make_rat(NK_SPLINE* bs)
+{
+    if (!bs || bs->rat != 0)
+        return bs;
+    // The weight 1 goes after the coordinates.
+    if (!reshape_points(bs, bs->dim, true, 1.0))
+        return nullptr;
+    bs->rat = 1;
+    nk_sub_free_all(&bs->sub);
+    return bs;
 }
 
 // The box of dim coordinates with one coordinate added (value) or removed.

@@ -209,6 +209,25 @@ TEST(nk_crv_misc, JoinCurves)
     EXPECT_EQ(keep, k);
     nk_free_crv(&far);
     nk_free_crv(&k);
+
+    // Appending onto a curve of disconnected pieces keeps the parameters.
+    NK_CURVE* loose = nk_crv_line(P, Q, 2);
+    loose->form = -1;
+    NK_CURVE* more = nk_crv_line_t(7, 9, Q, R, 2);
+    nk_crv_append(loose, more);
+    EXPECT_EQ(loose->nbs, 2);
+    EXPECT_EQ(Start(loose->bs0->next), 7);
+    EXPECT_EQ(more->nbs, 0);
+    EXPECT_EQ(more->bs0, nullptr);
+    nk_free_crv(&more);
+    // A plane curve lifted into space at z = 0, box included.
+    nk_crv_add_dim(loose, 0);
+    EXPECT_EQ(loose->dim, 3);
+    EXPECT_EQ(loose->bs0->dim, 3);
+    EXPECT_EQ(loose->box->min[2], 0);
+    EXPECT_EQ(loose->box->max[2], 0);
+    EXPECT_EQ(loose->box->max[1], 1);
+    nk_free_crv(&loose);
 }
 
 TEST(nk_crv_misc, CleanJoinsPiecesAndKeepsJunctions)
