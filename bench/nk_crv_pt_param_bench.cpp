@@ -1,6 +1,7 @@
 // Point inversion on a 100-span clamped cubic: 10,000 points near the curve
 // (off it by up to 0.05 in each coordinate), by the local stage from a start
-// parameter 0.3 away, and by the global stage alone. The figure is the time
+// parameter 0.3 away and from the parameter the point was made at (as a
+// caller marching along the curve has it), and by the global stage alone. The figure is the time
 // per point (items per second); the aim is under 1 us local and 16 us global.
 #include <benchmark/benchmark.h>
 
@@ -51,14 +52,14 @@ Cases Near(NK_SPLINE* bs)
     return c;
 }
 
-void Run(benchmark::State& state, int iters)
+void Run(benchmark::State& state, int iters, double offset)
 {
     NkStart();
     NK_SPLINE* bs = BenchCubic();
     const Cases c = Near(bs);
     for (auto _ : state) {
         for (int i = 0; i < kPoints; ++i) {
-            double t = std::fmin(std::fmax(c.t0[(size_t)i] + 0.3, 0.0), kSpans);
+            double t = std::fmin(std::fmax(c.t0[(size_t)i] + offset, 0.0), kSpans);
             benchmark::DoNotOptimize(nk_crv_pt_param(bs, &c.P[(size_t)3 * i], iters, &t));
             benchmark::DoNotOptimize(t);
         }
@@ -67,10 +68,12 @@ void Run(benchmark::State& state, int iters)
     nk_bs_free(&bs);
 }
 
-void BM_CrvPtParamLocal(benchmark::State& state) { Run(state, 20); }
-void BM_CrvPtParamGlobal(benchmark::State& state) { Run(state, 0); }
+void BM_CrvPtParamLocal(benchmark::State& state) { Run(state, 20, 0.3); }
+void BM_CrvPtParamLocalNear(benchmark::State& state) { Run(state, 20, 0.0); }
+void BM_CrvPtParamGlobal(benchmark::State& state) { Run(state, 0, 0.0); }
 
 }  // namespace
 
 BENCHMARK(BM_CrvPtParamLocal)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrvPtParamLocalNear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrvPtParamGlobal)->Unit(benchmark::kMillisecond);

@@ -483,90 +483,131 @@ int nk_crv_pt_brent(void* obj, const double* P, double a, double x, double b, do
     return 1;
 }
 
-// Break points of a curve-like object into s (n + 1 of them); for a spline
-// also the node starting each span, so that a span's own polynomial can be
-// evaluated without a search. n, or -1.
-static int break_points(void* obj, double* s, NK_NODE** span, int cap)
-{
-    if (nk_ob_rec(obj) == NK_SPLINE_ID) {
-        NK_SPLINE* bs = (NK_SPLINE*)obj;
-        if (!bs->node0 || !bs->noden || !bs->node0->t || bs->node0 == bs->noden)
-            return -1;
-        int n = 0;
-        for (NK_NODE* p = bs->node0; p != bs->noden; p = p->next) {
-            if (!p->next || !p->next->t)
-                return -1;
-            if (p->t == p->next->t || !(*p->next->t > *p->t))
-                continue;
-            if (n >= cap)
-                return -1;
-            s[n] = *p->t;
-            span[n++] = p;
+// The spans the local stage walks: [lo, hi] of the current span, its
+// neighbours and the domain ends. A spline is walked along its nodes (the
+// current span's start node is kept, so each evaluation is of that span's
+// polynomial without a search); any other object through the array of its
+// break points, on the stack for fewer than 64 spans.
+namespace {
+struct SpanWalk {
+    void* obj = nullptr;
+    NK_SPLINE* bs = nullptr;  // set for a spline
+    NK_NODE* node = nullptr;  // its current span's start
+    double stack[64];
+    std::vector<double> heap;
+    double* s = stack;
+    int n = 0, i = 0;
+    double s0 = 0, sn = 0, lo = 0, hi = 0;
+
+    bool init(void* ob, double x)
+    {
+        obj = ob;
+        if (nk_ob_rec(ob) == NK_SPLINE_ID) {
+            bs = (NK_SPLINE*)ob;
+            if (!bs->node0 || !bs->noden || !bs->node0->t || !bs->noden->t ||
+                !(*bs->noden->t > *bs->node0->t))
+                return false;
+            s0 = *bs->node0->t;
+            sn = *bs->noden->t;
+            nk_bs_find_span(x, bs);
+            node = bs->node;
+            if (!node || !node->next || !node->next->t)
+                return false;
+            // On a knot, the span that starts there.
+            if (x == *node->next->t && next_node())
+                node = next_node();
+            set_span();
+            return true;
         }
-        if (n == 0)
-            return -1;
-        s[n] = *bs->noden->t;
-        return n;
+        n = nk_nspans1(ob);
+        if (n <= 0)
+            return false;
+        if (n >= 64) {
+            heap.resize((size_t)n + 1);
+            s = heap.data();
+        }
+        if (nk_spans1(ob, s) != n + 1)
+            return false;
+        s0 = s[0];
+        sn = s[n];
+        i = nk_span_index(x, s, n + 1);
+        i = std::max(0, std::min(i, n - 1));
+        set_span();
+        return true;
     }
-    const int n = nk_nspans1(obj);
-    if (n <= 0 || n > cap || nk_spans1(obj, s) != n + 1)
-        return -1;
-    for (int i = 0; i < n; ++i)
-        span[i] = nullptr;
-    return n;
-}
+    // The start of the next span of positive length, or NULL.
+    NK_NODE* next_node() const
+    {
+        NK_NODE* r = node->next;
+        while (r && r != bs->noden && r->next && r->next->t == r->t)
+            r = r->next;
+        return r && r != bs->noden && r->next ? r : nullptr;
+    }
+    NK_NODE* prev_node() const
+    {
+        NK_NODE* r = node;
+        while (r->prev && r->prev->t == r->t)
+            r = r->prev;
+        if (r == bs->node0 || !r->prev || !r->prev->t || *r->prev->t < s0)
+            return nullptr;
+        return r->prev;
+    }
+    void set_span()
+    {
+        if (bs) {
+            lo = *node->t;
+            hi = *node->next->t;
+        } else {
+            lo = s[i];
+            hi = s[i + 1];
+        }
+    }
+    void step(int dir)
+    {
+        if (bs) {
+            NK_NODE* r = dir > 0 ? next_node() : prev_node();
+            if (r)
+                node = r;
+        } else if (dir > 0 ? i + 1 < n : i > 0) {
+            i += dir;
+        }
+        set_span();
+    }
+    // Point and first derivative on the current span's polynomial.
+    bool eval(double x, const double* P, int dim, double* C, double* D1, double* f)
+    {
+        if (!bs)
+            return dist_at(obj, P, x, x <= 0.5 * (lo + hi) ? 1 : -1, dim, C, D1, f);
+        double* D[2] = {C, D1};
+        bs->node = node;
+        if (nk_eval_bs_span(x, 1, bs, D) < 0)
+            return false;
+        *f = nk_v_dist_sq(C, P, dim);
+        return true;
+    }
+};
+}  // namespace
 
 int nk_crv_pt_newton(void* obj, const double* P, double* t, int iters)
 {
     const int dim = nk_dim(obj);
     if (dim < 2 || dim > 16 || !P || !t)
         return -1;
-    int cap = nk_ob_rec(obj) == NK_SPLINE_ID ? ((NK_SPLINE*)obj)->n : nk_nspans1(obj);
-    if (cap <= 0)
+    SpanWalk w;
+    if (!w.init(obj, *t))
         return -1;
-    // The break points live on the stack for fewer than 64 spans.
-    double s_stack[64];
-    NK_NODE* span_stack[64];
-    std::vector<double> s_heap;
-    std::vector<NK_NODE*> span_heap;
-    double* s = s_stack;
-    NK_NODE** span = span_stack;
-    if (cap >= 64) {
-        s_heap.resize((size_t)cap + 1);
-        span_heap.resize((size_t)cap + 1);
-        s = s_heap.data();
-        span = span_heap.data();
-    } else {
-        cap = 63;
-    }
-    const int n = break_points(obj, s, span, cap);
-    if (n <= 0)
+    double x = std::min(std::max(*t, w.s0), w.sn);
+    if (x != *t && !w.init(obj, x))
         return -1;
-    NK_SPLINE* bs = span[0] ? (NK_SPLINE*)obj : nullptr;
-    double x = std::min(std::max(*t, s[0]), s[n]);
-    int i = nk_span_index(x, s, n + 1);
-    if (i >= n)
-        i = n - 1;
-    if (i < 0)
-        i = 0;
-    double mid = 0.5 * (s[i] + s[i + 1]), h = (s[i + 1] - s[i]) * nk_tol.sqrt_eps;
+    double h = (w.hi - w.lo) * nk_tol.sqrt_eps;
     double C[16], D1[16];
     double tA = 0, DA = 0, tB = 0, DB = 0;
     int sign0 = 0;
     bool diverging = false;
     for (int it = 0; it < iters; ++it) {
         double f = 0;
-        // The current span's own polynomial: from the right in its first
-        // half, from the left in its second.
-        if (bs) {
-            double* D[2] = {C, D1};
-            bs->node = span[i];
-            if (nk_eval_bs_span(x, 1, bs, D) < 0)
-                return -1;
-            f = nk_v_dist_sq(C, P, dim);
-        } else if (!dist_at(obj, P, x, x <= mid ? 1 : -1, dim, C, D1, &f)) {
+        if (!w.eval(x, P, dim, C, D1, &f))
             return -1;
-        }
         const double dd = nk_v_len_sq(D1, dim);
         if (dd == 0.0)
             return -2;
@@ -575,7 +616,7 @@ int nk_crv_pt_newton(void* obj, const double* P, double* t, int iters)
             *t = x;
             return 0;
         }
-        if ((x == s[0] && d < 0) || (x == s[n] && d > 0)) {
+        if ((x == w.s0 && d < 0) || (x == w.sn && d > 0)) {
             *t = x;
             return 0;
         }
@@ -596,19 +637,16 @@ int nk_crv_pt_newton(void* obj, const double* P, double* t, int iters)
         if (diverging)
             break;
         const double y = x + d;
-        if (y > s[i + 1]) {
-            x = s[i + 1];
-            if (i + 1 < n)
-                ++i;
-        } else if (y < s[i]) {
-            x = s[i];
-            if (i > 0)
-                --i;
+        if (y > w.hi) {
+            x = w.hi;
+            w.step(1);
+        } else if (y < w.lo) {
+            x = w.lo;
+            w.step(-1);
         } else {
             x = y;
         }
-        mid = 0.5 * (s[i] + s[i + 1]);
-        h = (s[i + 1] - s[i]) * nk_tol.sqrt_eps;
+        h = (w.hi - w.lo) * nk_tol.sqrt_eps;
     }
     if (!diverging) {
         *t = x;
