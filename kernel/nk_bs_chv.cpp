@@ -104,8 +104,9 @@ int nk_bs_chv_lf01(NK_SPLINE* bs, double s)
             a->Pw[bs->dim] *= q->Pw[0];
         ok = 1;
     }
-    f->next = f->prev = f;
-    nk_bs_bez_free(&f);
+    // The factor now has several spans: it goes back to the heap, not to
+    // the pool of one-span pieces.
+    nk_bs_free(&f);
     if (entry == -1)
         nk_bs_to_hom(bs);
     nk_sub_free_all(&bs->sub);

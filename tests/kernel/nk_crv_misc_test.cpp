@@ -390,3 +390,45 @@ TEST(nk_crv_misc, SpanStepping)
     EXPECT_EQ(*bs->node->t, 1);
     nk_free_crv(&crv);
 }
+
+// Joining a rational spline that ends with weight 2 to one that starts with
+// weight 1 scales the second's weights by 2; the curve is unchanged.
+TEST(nk_crv_misc, JoinScalesWeights)
+{
+    NkStart();
+    NK_SPLINE* a = MakeBs(2, 2, 1, {0, 0, 1, 1}, {0, 0, 1, 1, 1, 1, 2, 0, 2});
+    NK_SPLINE* b = MakeBs(2, 2, 1, {1, 1, 2, 2}, {2, 0, 1, 3, 1, 3, 4, 0, 1});
+    const BsData da = Read(a), db = Read(b);
+    NK_SPLINE* bb = b;
+    EXPECT_EQ(nk_bs_try_join(a, &bb), 0);
+    EXPECT_EQ(bb, nullptr);
+    const BsData j = Read(a);
+    EXPECT_EQ(j.pts, (std::vector<double>{0, 0, 1, 1, 1, 1, 2, 0, 2, 3, 1, 6, 4, 0, 2}));
+    EXPECT_EQ(KnotRuns(a), (std::vector<std::pair<double, int>>{{0, 2}, {1, 2}, {2, 2}}));
+    for (int i = 0; i <= 10; ++i) {
+        ExpectNear(DeBoor(j, i * 0.1), DeBoor(da, i * 0.1), 1e-15);
+        ExpectNear(DeBoor(j, 1 + i * 0.1), DeBoor(db, 1 + i * 0.1), 1e-15);
+    }
+    nk_bs_free(&a);
+}
+
+// A trimmed edge is inverted on its 3-D edge; a reversed one answers in its
+// own parameter, the negated edge parameter.
+TEST(nk_crv_misc, InversionOnATrimmedEdge)
+{
+    NkStart();
+    const double P[3] = {0, 0, 0}, Q[3] = {4, 0, 0}, X[3] = {1, 2, 0};
+    NK_CURVE* edge = nk_crv_line(P, Q, 3);
+    NK_TEDGE te = {};
+    te.rec = NK_TEDGE_ID;
+    te.edge = edge;
+    double t = 0;
+    EXPECT_EQ(nk_crv_pt_param(&te, X, 0, &t), 0);
+    EXPECT_NEAR(t, 1, 1e-15);
+    te.revedge = 1;
+    EXPECT_EQ(nk_crv_pt_param(&te, X, 0, &t), 0);
+    EXPECT_NEAR(t, -1, 1e-15);
+    te.edge = nullptr;
+    EXPECT_EQ(nk_crv_pt_param(&te, X, 0, &t), -1);
+    nk_free_crv(&edge);
+}

@@ -200,7 +200,18 @@ TEST(nk_crv_prop, RandomSplinesKeepTheirShape)
             EXPECT_EQ(cp->m, other->m);
             EXPECT_EQ(cp->n, other->n);
             EXPECT_EQ(Knots(cp), Knots(other));
-            if (!cp->rat) {
+            if (cp->rat) {
+                // A rational pair also changes parameter rationally to get
+                // end weights 1: the points of the original lie on the result.
+                for (int i = 0; i <= 10; ++i) {
+                    const std::vector<double> Q = DeBoor(orig, s + (e - s) * i / 10);
+                    double u = 0, C[3];
+                    ASSERT_EQ(nk_crv_pt_param(cp, Q.data(), 0, &u), 0);
+                    nk_eval1_0(u, cp, C);
+                    EXPECT_LE(std::hypot(C[0] - Q[0], C[1] - Q[1], C[2] - Q[2]), 1e-11 * Diag(orig))
+                        << "compatible (rational) degree " << m;
+                }
+            } else {
                 const double ns = Start(cp), ne = End(cp);
                 ExpectTraces(PiecesOf({cp}), orig,
                              [&](double x) { return s + (x - ns) / (ne - ns) * (e - s); },
