@@ -241,3 +241,63 @@ TEST(nk_bs_misc, BezierEndMoves)
     nk_bs_free(&cp);
     nk_bs_free(&bs);
 }
+
+TEST(nk_bs_misc, OneSpanCopiesAndMeetingEnds)
+{
+    NkStart();
+    NK_SPLINE* a = MakeBs(2, 2, 0, {3, 3, 5, 5}, {0, 0, 1, 1, 2, 0});
+    NK_SPLINE* c = nk_bs_copy_to(a, nullptr);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(Knots(c), Knots(a));
+    EXPECT_EQ(Read(c).pts, Read(a).pts);
+    EXPECT_EQ(c->node, c->node0);
+    nk_bs_bez_free(&c);
+    NK_SPLINE* b = MakeBs(2, 2, 0, {5, 5, 6, 6}, {2.2, 0, 3, -1, 4, 0});
+    EXPECT_EQ(nk_q_bs_legs_agree(a, b), 1);  // legs (1, -1) and (0.8, -1)
+    b->node0->next->Pw[0] = 1.5;
+    b->node0->next->Pw[1] = 1;
+    EXPECT_EQ(nk_q_bs_legs_agree(a, b), 0);  // (1, -1) against (-0.7, 1)
+    nk_bs_meet_ends(a, b);
+    EXPECT_DOUBLE_EQ(nk_bs_last_pw(a)[0], 2.1);
+    EXPECT_DOUBLE_EQ(b->node0->Pw[0], 2.1);
+    nk_bs_free(&a);
+    nk_bs_free(&b);
+}
+
+// Snapping moves the knot of the spline with the larger tolerance more;
+// matching raises the smaller multiplicity, never beyond the degree.
+TEST(nk_bs_misc, SnapAndMatchKnots)
+{
+    NkStart();
+    NK_SPLINE* a = MakeBs(1, 2, 0, {0, 0, 0.5, 1, 1}, {0, 1, 2, 3});
+    NK_SPLINE* b = MakeBs(1, 2, 0, {0, 0, 0.52, 1, 1}, {0, 1, 2, 3});
+    nk_bs_snap_knots(a, 0.03, b, 0.01);
+    EXPECT_NEAR(Knots(a)[2], 0.515, 1e-15);
+    EXPECT_NEAR(Knots(b)[2], 0.515, 1e-15);
+    nk_bs_free(&a);
+    nk_bs_free(&b);
+
+    a = MakeBs(1, 2, 0, {0, 0, 0.5, 0.5, 1, 1}, {0, 1, 2, 3, 4});
+    b = MakeBs(1, 3, 0, {0, 0, 0, 0.5, 1, 1, 1}, {0, 1, 2, 3, 4});
+    EXPECT_EQ(nk_bs_match_mults(a, b, 1e-10), 0);
+    EXPECT_EQ(KnotRuns(b), (std::vector<std::pair<double, int>>{{0, 3}, {0.5, 2}, {1, 3}}));
+    EXPECT_EQ(KnotRuns(a), (std::vector<std::pair<double, int>>{{0, 2}, {0.5, 2}, {1, 2}}));
+    nk_bs_free(&a);
+    nk_bs_free(&b);
+}
+
+TEST(nk_bs_misc, ExtendStartToAPoint)
+{
+    NkStart();
+    NK_SPLINE* bs = MakeBs(2, 2, 1, {0, 0, 1, 2, 2}, {0, 0, 1, 1, 1, 2, 2, 0, 1, 3, 0, 1});
+    const auto before = Samples(bs, 0, 2, 20);
+    const double P[2] = {-1, -1};
+    EXPECT_EQ(nk_bs_ext_to_pt(bs, P, 0), 1);
+    double S[2];
+    nk_eval1_0(Start(bs), bs, S);
+    EXPECT_NEAR(S[0], -1, 1e-14);
+    EXPECT_NEAR(S[1], -1, 1e-14);
+    EXPECT_LT(Start(bs), 0);
+    ExpectSame(Samples(bs, 0, 2, 20), before, 1e-12);
+    nk_bs_free(&bs);
+}
