@@ -634,16 +634,13 @@ int nk_bez_q_same(const NK_SPLINE* A, const NK_SPLINE* B, double tol, int sense)
     if (!A->rat)
         return 1;
     auto w = [dim](const double* p) { return p[dim]; };
-    for (int i = 0; i <= m; ++i) {
-        const bool inner = i > 0 && i < m;
-        bool differ = std::fabs(w(a[(size_t)i]) - w(b[(size_t)i])) > nk_tol.sqrt_eps;
-        if (inner)
-            differ = differ || std::fabs(w(a[(size_t)i - 1]) - w(b[(size_t)i - 1])) > nk_tol.sqrt_eps ||
-                     std::fabs(w(a[(size_t)i + 1]) - w(b[(size_t)i + 1])) > nk_tol.sqrt_eps;
-        if (!differ)
+    auto differ = [&](int j) {
+        return std::fabs(w(a[(size_t)j]) - w(b[(size_t)j])) > nk_tol.sqrt_eps;
+    };
+    // Weights are compared at the interior points with their neighbours.
+    for (int i = 1; i < m; ++i) {
+        if (!differ(i - 1) && !differ(i) && !differ(i + 1))
             continue;
-        if (!inner)
-            return 0;
         // Weights that differ may still describe the same curve: the ratio
         // w(i-1) w(i+1) / w(i)^2 is invariant under a change of parameter.
         const double pa = w(a[(size_t)i - 1]) * w(a[(size_t)i + 1]) * w(b[(size_t)i]) * w(b[(size_t)i]);

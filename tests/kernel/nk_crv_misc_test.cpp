@@ -432,3 +432,33 @@ TEST(nk_crv_misc, InversionOnATrimmedEdge)
     EXPECT_EQ(nk_crv_pt_param(&te, X, 0, &t), -1);
     nk_free_crv(&edge);
 }
+
+TEST(nk_crv_misc, FlipDomainAndCleanedPieces)
+{
+    NkStart();
+    NK_CURVE* crv = ThreeCubics();
+    const std::vector<double> P = At(crv, 1.25);
+    nk_crv_flip_domain(crv);
+    double dom[2];
+    nk_crv_domain(crv, dom);
+    EXPECT_EQ(dom[0], -3);
+    EXPECT_EQ(dom[1], 0);
+    ExpectNear(At(crv, 1.25 - 3), P, 1e-15);  // same direction, shifted
+    nk_free_crv(&crv);
+
+    // Disconnected pieces cleaned into one spline each, from t0 = 5.
+    const double a[2] = {0, 0}, b[2] = {1, 0}, c[2] = {2, 0}, d[2] = {7, 7}, e[2] = {8, 7};
+    NK_CURVE* loose = MakeCurve({nk_bs_line(b, c, 2), nk_bs_line(d, e, 2), nk_bs_line(a, b, 2)}, -1);
+    NK_CRVS_LIST* list = nullptr;
+    nk_crv_split_conn(5, loose, 1, &list);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->n, 2);
+    NK_CURVE* first = (NK_CURVE*)list->crvs0->crv;
+    EXPECT_EQ(first->nbs, 1);
+    nk_crv_domain(first, dom);
+    EXPECT_EQ(dom[0], 5);
+    EXPECT_EQ(dom[1], 7);
+    ExpectNear(At(first, 5), std::vector<double>{0, 0}, 0);
+    nk_free((void**)&list);
+    nk_free_crv(&loose);
+}

@@ -177,3 +177,41 @@ TEST(nk_q_crv, NodeStep)
     EXPECT_EQ(*bs->node->t, 1);
     nk_bs_free(&bs);
 }
+
+TEST(nk_q_crv, ConicLineBezierIdentityAndNodeContinuity)
+{
+    NkStart();
+    const double P0[2] = {0, 0}, T0[2] = {1, 0}, P1[2] = {1, 0}, P2[2] = {2, 0}, T2[2] = {-3, 0},
+                 U[2] = {1, 1};
+    EXPECT_EQ(nk_q_conic_line(P0, T0, P1, P2, T2, 1e-6, 2), 1);
+    EXPECT_EQ(nk_q_conic_line(P0, U, P1, P2, T2, 1e-6, 2), 0);
+
+    // The same rational arc with weights scaled by a change of parameter
+    // (1, w, 1) -> (1, w s, s^2) is the same curve.
+    NK_SPLINE* a = MakeBs(2, 2, 1, {0, 0, 1, 1}, {1, 0, 1, 1, 1, 0.5, 0, 1, 1});
+    NK_SPLINE* b = MakeBs(2, 2, 1, {0, 0, 1, 1}, {1, 0, 1, 1, 1, 1.0, 0, 1, 4});
+    EXPECT_EQ(nk_bez_q_same(a, b, 1e-12, 1), 1);
+    NK_SPLINE* c = MakeBs(2, 2, 1, {0, 0, 1, 1}, {1, 0, 1, 1, 1, 0.9, 0, 1, 4});
+    EXPECT_EQ(nk_bez_q_same(a, c, 1e-12, 1), 0);
+    NK_SPLINE* r = MakeBs(2, 2, 1, {0, 0, 1, 1}, {0, 1, 1, 1, 1, 0.5, 1, 0, 1});
+    EXPECT_EQ(nk_bez_q_same(a, r, 1e-12, -1), 1);
+    EXPECT_EQ(nk_bs_q_same_knots(a, b), 1);
+    NK_SPLINE* k = MakeBs(2, 2, 1, {0, 0, 2, 2}, {1, 0, 1, 1, 1, 0.5, 0, 1, 1});
+    EXPECT_EQ(nk_bs_q_same_knots(a, k), 0);
+    nk_bs_free(&a);
+    nk_bs_free(&b);
+    nk_bs_free(&c);
+    nk_bs_free(&r);
+    nk_bs_free(&k);
+
+    // A corner at a knot of full multiplicity, a smooth joint at a simple one.
+    NK_SPLINE* p = MakeBs(2, 1, 0, {0, 1, 2}, {0, 0, 1, 0, 1, 1});
+    p->node = p->node0->next;
+    EXPECT_EQ(nk_bs_q_g1_node(p), 0);
+    EXPECT_EQ(p->node, p->node0->next);
+    NK_SPLINE* q = MakeBs(2, 2, 0, {0, 0, 1, 2, 2}, {0, 0, 1, 0, 2, 1, 3, 3});
+    q->node = q->node0->next;
+    EXPECT_EQ(nk_bs_q_g1_node(q), 1);
+    nk_bs_free(&p);
+    nk_bs_free(&q);
+}
