@@ -49,24 +49,27 @@ static double box_dist2(const double* lo, const double* hi, const double* P, int
     return s;
 }
 
-// f(t) = |C(t) - P|^2 and g = (C - P) . C' on the current span.
+// f(t) = |C(t) - P|^2 and g = (C - P) . C' on the current span, and h =
+// g' when h is not NULL.
 static bool eval_fg(NK_SPLINE* bs, double t, const double* P, double* f, double* g,
                     double* h, std::vector<double>& w)
 {
     const int dim = bs->dim;
     double* D[3] = {w.data(), w.data() + dim, w.data() + 2 * dim};
-    if (nk_eval_bs_span(t, 2, bs, D) < 0)
+    if (nk_eval_bs_span(t, h ? 2 : 1, bs, D) < 0)
         return false;
     double ff = 0, gg = 0, hh = 0;
     for (int c = 0; c < dim; ++c) {
         const double e = D[0][c] - P[c];
         ff += e * e;
         gg += e * D[1][c];
-        hh += D[1][c] * D[1][c] + e * D[2][c];
+        if (h)
+            hh += D[1][c] * D[1][c] + e * D[2][c];
     }
     *f = ff;
     *g = gg;
-    *h = hh;
+    if (h)
+        *h = hh;
     return std::isfinite(ff);
 }
 
@@ -94,7 +97,7 @@ static void polish(NK_SPLINE* bs, const double* P, double a, double b, double x,
         if (!(y > a && y < b))
             y = 0.5 * (a + b);
         if (std::fabs(y - x) <= 4 * nk_tol.eps * (std::fabs(x) + 1) || b - a <= nk_tol.eps * (std::fabs(x) + 1)) {
-            if (eval_fg(bs, y, P, &f, &g, &h, w) && f < best->d2) {
+            if (eval_fg(bs, y, P, &f, &g, nullptr, w) && f < best->d2) {
                 best->d2 = f;
                 best->t = y;
                 best->span = s;
@@ -112,10 +115,10 @@ static void span_search(NK_SPLINE* bs, NK_NODE* s, const double* P, Best* best,
     const double a = *s->t, b = *s->next->t;
     const int k = 4 * bs->m + 4;
     std::vector<double> fs((size_t)k + 1), gs((size_t)k + 1);
-    double f, g, h;
+    double f, g;
     for (int i = 0; i <= k; ++i) {
         const double t = i == k ? b : a + (b - a) * i / k;
-        if (!eval_fg(bs, t, P, &f, &g, &h, w))
+        if (!eval_fg(bs, t, P, &f, &g, nullptr, w))
             return;
         fs[(size_t)i] = f;
         gs[(size_t)i] = g;
@@ -125,12 +128,21 @@ static void span_search(NK_SPLINE* bs, NK_NODE* s, const double* P, Best* best,
             best->span = s;
         }
     }
-    // Every change of sign of g from - to + brackets a minimum.
-    for (int i = 0; i < k; ++i)
-        if (gs[(size_t)i] < 0 && gs[(size_t)i + 1] > 0) {
-            const double t0 = a + (b - a) * i / k, t1 = i + 1 == k ? b : a + (b - a) * (i + 1) / k;
-            polish(bs, P, t0, t1, fs[(size_t)i] < fs[(size_t)i + 1] ? t0 : t1, w, best, s);
-        }
+    // Every change of sign of g from - to + brackets a minimum; the
+    // intervals beside the best sample are polished too, in case a narrow
+    // basin hides between two samples of the same sign.
+    int ib = 0;
+    for (int i = 1; i <= k; ++i)
+        if (fs[(size_t)i] < fs[(size_t)ib])
+            ib = i;
+    auto at = [&](int i) { return i >= k ? b : a + (b - a) * i / k; };
+    for (int i = 0; i < k; ++i) {
+        const bool sign = gs[(size_t)i] < 0 && gs[(size_t)i + 1] > 0;
+        const bool beside = (i + 1 == ib && gs[(size_t)ib] > 0) || (i == ib && gs[(size_t)ib] < 0);
+        if (sign || beside)
+            polish(bs, P, at(i), at(i + 1), fs[(size_t)i] < fs[(size_t)i + 1] ? at(i) : at(i + 1), w,
+                   best, s);
+    }
 }
 
 static void bs_search(NK_SPLINE* bs, const double* P, Best* best)
