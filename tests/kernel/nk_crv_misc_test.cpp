@@ -462,3 +462,26 @@ TEST(nk_crv_misc, FlipDomainAndCleanedPieces)
     nk_free((void**)&list);
     nk_free_crv(&loose);
 }
+
+// Four quarter arcs of a circle merge into one closed rational spline.
+TEST(nk_crv_misc, MergeQuarterArcsIntoACircle)
+{
+    NkStart();
+    const double C[2] = {0, 0}, X[2] = {1, 0};
+    std::vector<NK_SPLINE*> q;
+    for (int i = 0; i < 4; ++i) {
+        q.push_back(nk_bs_arc_cen2(C, 1, X, i * M_PI / 2, (i + 1) * M_PI / 2));
+        nk_bs_shift_t(i == 0 ? 0 : End(q[(size_t)i - 1]), q.back());
+    }
+    NK_CURVE* crv = MakeCurve(q, 1);
+    nk_crv_merge_bs(crv);
+    ASSERT_EQ(crv->nbs, 1);
+    EXPECT_EQ(crv->bs0->form, 1);
+    EXPECT_EQ(crv->bs0->m, 2);
+    const BsData d = Read(crv->bs0);
+    for (int i = 0; i <= 40; ++i) {
+        const std::vector<double> P = DeBoor(d, Start(crv->bs0) + (End(crv->bs0) - Start(crv->bs0)) * i / 40);
+        EXPECT_NEAR(std::hypot(P[0], P[1]), 1, 1e-15);
+    }
+    nk_free_crv(&crv);
+}
