@@ -24,3 +24,13 @@ NK_SPLINE* nk_bs_make_rat(NK_SPLINE* bs)
     nk_sub_free_all(&bs->sub);
     return bs;
 }
+
+NK_NODE* nk_bs_head_node(const NK_SPLINE* bs)
+{
+    if (!bs || !bs->node0)
+        return nullptr;
+    NK_NODE* p = bs->node0;
+    while (p->prev)
+        p = p->prev;
+    return p;
+}

@@ -247,3 +247,21 @@ int nk_box_bs_prc(NK_SPLINE* bs, int span_only, NK_MMBOX* box)
     ZK_PENDING("nk_box_bs_prc");
     return 1;
 }
+
+// ---- spline end extension, used by the clamping of knots ------------------
+
+int nk_bs_ext_start(NK_SPLINE* bs, double t)
+{
+    (void)bs;
+    (void)t;
+    ZK_PENDING("nk_bs_ext_start");
+    return 0;
+}
+
+int nk_bs_ext_end(NK_SPLINE* bs, double t)
+{
+    (void)bs;
+    (void)t;
+    ZK_PENDING("nk_bs_ext_end");
+    return 0;
+}
