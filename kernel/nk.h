@@ -1266,6 +1266,17 @@ NK_MMBOX* nk_set_sbox(NK_SURFACE* srf);
 int nk_set_srf_poles(NK_SURFACE* srf);
 void nk_set_srf_form(NK_SURFACE* srf);
 
+// The blossom at the m arguments x of the polynomial of a span with the
+// m + 1 control points Q (len doubles each, homogeneous) and the 2m local
+// knots K (the span is [K[m-1], K[m]]), into out: de Boor's triangle with
+// one argument per level. 0, or 3 for a knot difference below 2^-52.
+int nk_bs_blossom(int m, const double* K, const double* Q, int len, const double* x,
+                  double* out);
+// Bezier points of [e, f] (inside the span [K[m-1], K[m]]) from the span's
+// m + 1 control points Q (len doubles each, homogeneous) and its 2m knots
+// K, into out (m + 1 points): 0, or 3 for a knot difference below 2^-52.
+int nk_bez_blossom(int m, const double* K, const double* Q, int len, double e, double f,
+                   double* out);
 // Span forms. The Bezier spline of the span at node on its own domain,
 // into out or a pooled one-span spline; NULL when node has no span.
 NK_SPLINE* nk_bs_get_bez(NK_SPLINE* bs, NK_SPLINE* out);
@@ -1284,6 +1295,9 @@ void nk_srf_pow_to_bez(NK_SURFACE* srf);
 void nk_srf_to_hom(NK_SURFACE* srf);     // ratu or ratv 1 -> both negated
 void nk_srf_to_nonhom(NK_SURFACE* srf);  // ratu or ratv -1 -> both negated, box
 void nk_srf_to_rat(NK_SURFACE* srf);     // weights 1, ratu = ratv = 1
+// Copies a procedural surface's record onto dst: 1 when srf is not
+// procedural, 0 copied, negative on failure.
+int nk_srf_prc_copy(NK_SURFACE* srf, NK_SURFACE* dst, int flag);
 // x1 A + x2 B + x3 C = r by Cramer's rule: 0, or 1 (x zero) when det is 0.
 int nk_slv_3x3(const double* A, const double* B, const double* C, const double* r,
                double* x, double* det);
