@@ -105,3 +105,26 @@ int WalkView(Viewport*, int)
     ZK_PENDING("WalkView");
     return 0;
 }
+
+// ---- Bezier flattening and display-list lines ------------------------------
+
+void FlattenBezier(const double* cv, int n, Viewport* vp, const double* matrix, double tolerance,
+                   FlattenCallback callback, void* data)
+{
+    (void)cv;
+    (void)n;
+    (void)vp;
+    (void)matrix;
+    (void)tolerance;
+    (void)callback;
+    (void)data;
+    ZK_PENDING("FlattenBezier");
+}
+
+int AddDlistLine(Dlist* list, const ScreenSegment* seg)
+{
+    (void)list;
+    (void)seg;
+    ZK_PENDING("AddDlistLine");
+    return 0;
+}

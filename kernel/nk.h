@@ -1301,3 +1301,9 @@ int nk_srf_prc_copy(NK_SURFACE* srf, NK_SURFACE* dst, int flag);
 // x1 A + x2 B + x3 C = r by Cramer's rule: 0, or 1 (x zero) when det is 0.
 int nk_slv_3x3(const double* A, const double* B, const double* C, const double* r,
                double* x, double* det);
+
+// Curve routines the bridge calls: the parameter of the curve point
+// nearest P (iters 0: a global search): 0 found, negative on failure; and
+// the splitting of a curve's splines at their interior kinks.
+int nk_crv_pt_param(void* obj, const double* P, int iters, double* t);
+int nk_crv_split_kinks(NK_CURVE* crv);

@@ -282,3 +282,22 @@ int nk_srf_prc_copy(NK_SURFACE* srf, NK_SURFACE* dst, int flag)
     ZK_PENDING("nk_srf_prc_copy");
     return -1;
 }
+
+// ---- curve point inversion and kink splitting, used by the bridge ---------
+
+int nk_crv_pt_param(void* obj, const double* P, int iters, double* t)
+{
+    (void)obj;
+    (void)P;
+    (void)iters;
+    (void)t;
+    ZK_PENDING("nk_crv_pt_param");
+    return -1;
+}
+
+int nk_crv_split_kinks(NK_CURVE* crv)
+{
+    (void)crv;
+    ZK_PENDING("nk_crv_split_kinks");
+    return -1;
+}

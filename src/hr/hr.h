@@ -1044,3 +1044,9 @@ int HR_NurbSphere(const HR_Sphere* pSphere, HR_NurbSrf* pNurbSrf);
 int HR_NurbFrustrum(const HR_Frustrum* pFrustrum, HR_NurbSrf* pNurbSrf);
 // Clears the record: identity placement, the radii, all angles 0 (full).
 int HR_InitTorus(double min_radius, double maj_radius, HR_Torus* pTorus);
+
+// Rotation-minimising frames (origin, X, Y, Z: 12 doubles each) at
+// non-decreasing parameters of a 3-D rail; UnitFrameX0 (null: the principal
+// normal) is X at t[0]. 0, HR_ILLEGAL_INPUT, -1 .. -4.
+int HR_Get1RailFrames(const double* UnitFrameX0, const HR_Nurb* rail, int t_count, const double* t,
+                      double* frame);

@@ -114,3 +114,5 @@ int HR_ConvertNKObjectToNurb(void* ob, HR_Nurb* pNurb);
 int nk_bs_bezier(int dim, int is_rat, int cv_count, const double* cv, NK_SPLINE** bs);
 // Any curve-like object as one new spline: 0, negative on failure.
 int nk_ob_to_bs(void* ob, NK_SPLINE** bs);
+// Any curve-like object as a new curve: 0, negative on failure.
+int nk_ob_to_crv(void* ob, NK_CURVE** crv);
