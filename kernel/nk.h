@@ -1283,6 +1283,10 @@ NK_SPLINE* nk_bs_get_bez(NK_SPLINE* bs, NK_SPLINE* out);
 // The part [max(a, s0), min(b, s1)] of that span, clamped; NULL with *err
 // 1 zero-length span, 2 the interval misses it, 3 degenerate knots.
 NK_SPLINE* nk_bs_get_bez_part(NK_SPLINE* bs, double s0, double s1, NK_SPLINE* out, int* err);
+// Bezier points <-> power coefficients of degree m, in place on m + 1
+// points of len doubles (homogeneous when rational).
+void nk_bez_pts_to_pow(double* const* P, int m, int len);
+void nk_pow_pts_to_bez(double* const* P, int m, int len);
 // One-span Bezier <-> power coefficients (homogeneous), in place.
 void nk_bs_bez_to_pow(NK_SPLINE* bs);
 void nk_bs_pow_to_bez(NK_SPLINE* bs);

@@ -2,19 +2,10 @@
 // (or of part of it), power-basis coefficients and back, and the rational
 // forms, homogeneous (coordinates multiplied by the weight) and
 // non-homogeneous (plain coordinates).
-#include "kernel/nk.h"
+#include "kernel/nk_o_int.h"
 #include "src/nk/nkapi.h"
 
 #include <vector>
-
-static NK_NODE* step(NK_NODE* nd, int j)
-{
-    for (; nd && j > 0; --j)
-        nd = nd->next;
-    for (; nd && j < 0; ++j)
-        nd = nd->prev;
-    return nd;
-}
 
 int nk_bs_blossom(int m, const double* K, const double* Q, int len, const double* x,
                   double* out)
@@ -58,7 +49,7 @@ static bool span_data(const NK_SPLINE* bs, NK_NODE* s, std::vector<double>& K,
     const int m = bs->m, dim = bs->dim, len = dim + (bs->rat ? 1 : 0);
     K.resize((size_t)(2 * m));
     Q.resize((size_t)(m + 1) * len);
-    NK_NODE* p = step(s, -(m - 1));
+    NK_NODE* p = nk_node_step(s, -(m - 1));
     for (int i = 0; i < 2 * m; ++i, p = p ? p->next : nullptr) {
         if (!p || !p->t)
             return false;
@@ -156,53 +147,63 @@ NK_SPLINE* nk_bs_get_bez_part(NK_SPLINE* bs, double s0, double s1, NK_SPLINE* ou
     return r;
 }
 
-void nk_bs_bez_to_pow(NK_SPLINE* bs)
+void nk_bez_pts_to_pow(double* const* P, int m, int len)
 {
-    if (!bs || !bs->node0)
-        return;
-    bs->ctype = bs->ctype == NK_BEZIER01 ? NK_POWER01 : NK_POWER;
-    nk_bs_to_hom(bs);
-    const int m = bs->m, len = bs->dim + (bs->rat ? 1 : 0);
-    std::vector<double*> P((size_t)(m + 1));
-    NK_NODE* p = bs->node0;
-    for (int i = 0; i <= m; ++i, p = p->next) {
-        if (!p || !p->Pw)
-            return;
-        P[(size_t)i] = p->Pw;
-    }
-    // Forward differences in place: after pass k, P[k] holds the k-th
-    // difference at P0 and is scaled into its coefficient.
+    // Forward differences in place: after pass k, P[k - 1] holds the
+    // (k - 1)-th difference at P0 and is scaled into its coefficient.
     for (int k = 1; k <= m; ++k) {
         for (int i = m; i >= k; --i)
             for (int c = 0; c < len; ++c)
-                P[(size_t)i][c] -= P[(size_t)(i - 1)][c];
+                P[i][c] -= P[i - 1][c];
         for (int c = 0; c < len; ++c)
-            P[(size_t)(k - 1)][c] *= nk_v_binom(m, k - 1);
+            P[k - 1][c] *= nk_v_binom(m, k - 1);
     }
     for (int c = 0; c < len; ++c)
-        P[(size_t)m][c] *= nk_v_binom(m, m);
+        P[m][c] *= nk_v_binom(m, m);
 }
 
-void nk_bs_pow_to_bez(NK_SPLINE* bs)
+void nk_pow_pts_to_bez(double* const* P, int m, int len)
 {
-    if (!bs || !bs->node0)
-        return;
-    const int bez = bs->ctype == NK_POWER01 ? NK_BEZIER01 : NK_BEZIER;
-    const int m = bs->m, len = bs->dim + (bs->rat ? 1 : 0);
-    std::vector<double*> P((size_t)(m + 1));
-    NK_NODE* p = bs->node0;
-    for (int i = 0; i <= m; ++i, p = p->next) {
-        if (!p || !p->Pw)
-            return;
-        P[(size_t)i] = p->Pw;
-    }
+    // From the last point down: each uses only coefficients not yet replaced.
     for (int i = m; i >= 0; --i)
         for (int c = 0; c < len; ++c) {
             double s = 0.0;
             for (int j = 0; j <= i; ++j)
-                s += nk_v_binom(i, j) / nk_v_binom(m, j) * P[(size_t)j][c];
-            P[(size_t)i][c] = s;
+                s += nk_v_binom(i, j) / nk_v_binom(m, j) * P[j][c];
+            P[i][c] = s;
         }
+}
+
+// The m + 1 control points of a one-span spline; false when one is missing.
+static bool span_points(NK_SPLINE* bs, std::vector<double*>& P)
+{
+    P.assign((size_t)(bs->m + 1), nullptr);
+    NK_NODE* p = bs->node0;
+    for (int i = 0; i <= bs->m; ++i, p = p->next) {
+        if (!p || !p->Pw)
+            return false;
+        P[(size_t)i] = p->Pw;
+    }
+    return true;
+}
+
+void nk_bs_bez_to_pow(NK_SPLINE* bs)
+{
+    std::vector<double*> P;
+    if (!bs || !bs->node0 || !span_points(bs, P))
+        return;
+    bs->ctype = bs->ctype == NK_BEZIER01 ? NK_POWER01 : NK_POWER;
+    nk_bs_to_hom(bs);
+    nk_bez_pts_to_pow(P.data(), bs->m, bs->dim + (bs->rat ? 1 : 0));
+}
+
+void nk_bs_pow_to_bez(NK_SPLINE* bs)
+{
+    std::vector<double*> P;
+    if (!bs || !bs->node0 || !span_points(bs, P))
+        return;
+    const int bez = bs->ctype == NK_POWER01 ? NK_BEZIER01 : NK_BEZIER;
+    nk_pow_pts_to_bez(P.data(), bs->m, bs->dim + (bs->rat ? 1 : 0));
     bs->ctype = bez;
     nk_bs_to_nonhom(bs);
     nk_set_bs_box(bs);

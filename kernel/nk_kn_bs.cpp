@@ -15,7 +15,7 @@ static int point_len(const NK_SPLINE* bs)
     return bs->dim + (bs->rat ? 1 : 0);
 }
 
-static NK_NODE* step(NK_NODE* nd, int j)
+NK_NODE* nk_node_step(NK_NODE* nd, int j)
 {
     for (; nd && j > 0; --j)
         nd = nd->next;
@@ -108,8 +108,8 @@ int nk_bs_kn_ins_open(double t, int mult, NK_SPLINE* bs, double tol)
     if (!cell && !(cell = new_cell(t)))
         return 0;
     const int m = bs->m, dim = bs->dim, len = point_len(bs);
-    NK_NODE* R = step(bs->node, k + 1);
-    NK_NODE* L = m - k > 1 ? step(bs->node, -(m - k - 1)) : bs->node;
+    NK_NODE* R = nk_node_step(bs->node, k + 1);
+    NK_NODE* L = m - k > 1 ? nk_node_step(bs->node, -(m - k - 1)) : bs->node;
     if (!R || !L || !R->prev || !R->prev->Pw)
         return 0;
     for (int i = 0; i < count; ++i) {
@@ -125,7 +125,7 @@ int nk_bs_kn_ins_open(double t, int mult, NK_SPLINE* bs, double tol)
         }
         NK_NODE* A = X;
         NK_NODE* B = R;
-        NK_NODE* Lj = step(L, i);
+        NK_NODE* Lj = nk_node_step(L, i);
         for (int j = 0; j <= m - k - i - 1 && A && B && Lj; ++j) {
             const double den = *B->t - *Lj->t;
             const double alpha = den != 0.0 ? (t - *Lj->t) / den : 0.0;
@@ -178,12 +178,12 @@ int nk_bs_kn_ins_per(double t, int mult, NK_SPLINE* bs, double tol)
     if (!bs || !bs->node0 || !bs->noden || !bs->node0->t || !bs->noden->t)
         return 0;
     const int m = bs->m, len = point_len(bs);
-    NK_NODE* a = step(bs->node0, m - 1);
-    NK_NODE* b = step(bs->noden, -(m - 1));
+    NK_NODE* a = nk_node_step(bs->node0, m - 1);
+    NK_NODE* b = nk_node_step(bs->noden, -(m - 1));
     if (!a || !b || !a->t || !b->t)
         return 0;
     // Too few spans to unwrap a period to the left: the open road.
-    NK_NODE* far = step(bs->noden, -(2 * m - 2));
+    NK_NODE* far = nk_node_step(bs->noden, -(2 * m - 2));
     if ((t > *a->t && t < *b->t) || !far || !far->t)
         return nk_bs_kn_ins_open(t, mult, bs, tol);
 
@@ -194,8 +194,8 @@ int nk_bs_kn_ins_per(double t, int mult, NK_SPLINE* bs, double tol)
     // repeat, and m - 1 more nodes continue the knots by the period.
     NK_NODE* first = node0;
     for (int k = 1; k < m; ++k) {
-        NK_NODE* dst = step(node0, -k);
-        NK_NODE* src = step(bs->noden, -k);
+        NK_NODE* dst = nk_node_step(node0, -k);
+        NK_NODE* src = nk_node_step(bs->noden, -k);
         if (!dst || !src || !src->Pw)
             return 0;
         if (!dst->Pw && !(dst->Pw = copy_point(src->Pw, len)))
@@ -204,7 +204,7 @@ int nk_bs_kn_ins_per(double t, int mult, NK_SPLINE* bs, double tol)
     }
     bs->node0 = first;
     for (int k = 1; k < m; ++k) {
-        NK_NODE* src = step(bs->noden, -(m - 1 + k));
+        NK_NODE* src = nk_node_step(bs->noden, -(m - 1 + k));
         NK_NODE* head = first;
         while (head->prev)
             head = head->prev;
@@ -250,8 +250,8 @@ int nk_bs_kn_ins_per(double t, int mult, NK_SPLINE* bs, double tol)
         std::vector<double> vals;
         NK_NODE* last = bs->noden;
         for (int k = 1; k < m; ++k) {
-            NK_NODE* src = step(node0, k);
-            NK_NODE* dst = step(bs->noden, k);
+            NK_NODE* src = nk_node_step(node0, k);
+            NK_NODE* dst = nk_node_step(bs->noden, k);
             if (!src || !dst || !src->t)
                 break;
             vals.push_back(*src->t + P);
@@ -355,7 +355,7 @@ int nk_bs_kn_rem(NK_SPLINE* bs, double tol, int mode)
             for (int c = 0; c < dim; ++c)
                 q[c] *= q[dim];
     }
-    p = step(F, -m);
+    p = nk_node_step(F, -m);
     for (int i = 0; i <= 2 * m; ++i, p = p ? p->next : nullptr) {
         if (!p || !p->t)
             return 0;
@@ -402,38 +402,34 @@ static int run_out(const NK_NODE* nd, bool back)
     return c;
 }
 
+// Whether one end (e is node0 or noden, inner its neighbour inside) can be
+// clamped: 0, or the code; *move when its multiplicity is below m.
+static int clamp_check(const NK_NODE* e, const NK_NODE* inner, bool back, int m, int code,
+                       bool* move)
+{
+    if (!e || !inner || !e->t || !inner->t)
+        return code;
+    const int mult = run_out(e, back);
+    if (mult > m)
+        return code;
+    *move = mult < m;
+    if (*move && !(std::fabs(*e->t - *inner->t) > 1e-10))
+        return code;
+    return 0;
+}
+
 int nk_bs_clamp(NK_SPLINE* bs, int end)
 {
     if (end < -1 || end > 1 || !bs || bs->m < 1)
         return 1;
-    const int m = bs->m;
     bool ext_start = false, ext_end = false;
-    if (end <= 0) {
-        NK_NODE* s = bs->node0;
-        if (!s || !s->next || !s->t || !s->next->t)
-            return 2;
-        const int a = run_out(s, true);
-        if (a > m)
-            return 2;
-        if (a < m) {
-            if (!(*s->next->t - 1e-10 > *s->t))
-                return 2;
-            ext_start = true;
-        }
-    }
-    if (end >= 0) {
-        NK_NODE* e = bs->noden;
-        if (!e || !e->prev || !e->t || !e->prev->t)
-            return 3;
-        const int b = run_out(e, false);
-        if (b > m)
-            return 3;
-        if (b < m) {
-            if (!(*e->prev->t + 1e-10 < *e->t))
-                return 3;
-            ext_end = true;
-        }
-    }
+    int rc = 0;
+    if (end <= 0 && (rc = clamp_check(bs->node0, bs->node0 ? bs->node0->next : nullptr, true,
+                                      bs->m, 2, &ext_start)))
+        return rc;
+    if (end >= 0 && (rc = clamp_check(bs->noden, bs->noden ? bs->noden->prev : nullptr, false,
+                                      bs->m, 3, &ext_end)))
+        return rc;
     if (ext_start && nk_bs_ext_start(bs, *bs->node0->t) == 0)
         return 2;
     if (ext_end && nk_bs_ext_end(bs, *bs->noden->t) == 0)

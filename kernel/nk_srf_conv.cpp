@@ -1,23 +1,16 @@
 // nk_srf_conv: span forms of kernel surfaces: the bi-Bezier patch of one
 // span, power-basis coefficients of a patch and back, the rational forms,
 // and a three-by-three solve by Cramer's rule.
-#include "kernel/nk.h"
+#include "kernel/nk_srf_dir.h"
 
 #include <algorithm>
 #include <cstddef>
 #include <vector>
 
+// The snode di columns and dj rows from nd.
 static NK_SNODE* walk(NK_SNODE* nd, int di, int dj)
 {
-    for (; nd && di > 0; --di)
-        nd = nd->unext;
-    for (; nd && di < 0; ++di)
-        nd = nd->uprev;
-    for (; nd && dj > 0; --dj)
-        nd = nd->vnext;
-    for (; nd && dj < 0; ++dj)
-        nd = nd->vprev;
-    return nd;
+    return NkSrfDir{true}.walk(NkSrfDir{false}.walk(nd, dj), di);
 }
 
 static int point_len(const NK_SURFACE* srf)
@@ -158,36 +151,37 @@ static bool patch_points(NK_SURFACE* srf, std::vector<double*>& P)
     return true;
 }
 
+// Applies a point transform of degree mu to every row and of degree mv to
+// every column of a patch (rows first when rows_first).
+static void each_line(std::vector<double*>& P, int mu, int mv, int len, bool rows_first,
+                      void (*f)(double* const*, int, int))
+{
+    const int nu1 = mu + 1, nv1 = mv + 1;
+    std::vector<double*> line;
+    for (int pass = 0; pass < 2; ++pass) {
+        const bool rows = (pass == 0) == rows_first;
+        for (int a = 0; a < (rows ? nv1 : nu1); ++a) {
+            line.clear();
+            for (int b = 0; b < (rows ? nu1 : nv1); ++b)
+                line.push_back(rows ? P[(size_t)a * nu1 + b] : P[(size_t)b * nu1 + a]);
+            f(line.data(), rows ? mu : mv, len);
+        }
+    }
+}
+
 void nk_srf_bez_to_pow(NK_SURFACE* srf)
 {
     std::vector<double*> P;
     if (!srf || !patch_points(srf, P))
         return;
     srf->stype = srf->stype == NK_BEZIER01 ? NK_POWER01 : NK_POWER;
-    const int mu = srf->mu, mv = srf->mv, dim = srf->dim, len = point_len(srf);
+    const int dim = srf->dim;
     if ((srf->ratu || srf->ratv) && !(srf->ratu == -1 && srf->ratv == -1))
         for (double* q : P)
             if (q[dim] != 1.0)
                 for (int c = 0; c < dim; ++c)
                     q[c] *= q[dim];
-    const int nu1 = mu + 1;
-    auto at = [&](int i, int j) { return P[(size_t)j * nu1 + i]; };
-    for (int j = 0; j <= mv; ++j)
-        for (int k = 1; k <= mu; ++k)
-            for (int i = mu; i >= k; --i)
-                for (int c = 0; c < len; ++c)
-                    at(i, j)[c] -= at(i - 1, j)[c];
-    for (int i = 0; i <= mu; ++i)
-        for (int k = 1; k <= mv; ++k)
-            for (int j = mv; j >= k; --j)
-                for (int c = 0; c < len; ++c)
-                    at(i, j)[c] -= at(i, j - 1)[c];
-    for (int j = 0; j <= mv; ++j)
-        for (int i = 0; i <= mu; ++i) {
-            const double f = nk_v_binom(mu, i) * nk_v_binom(mv, j);
-            for (int c = 0; c < len; ++c)
-                at(i, j)[c] *= f;
-        }
+    each_line(P, srf->mu, srf->mv, point_len(srf), true, nk_bez_pts_to_pow);
 }
 
 void nk_srf_pow_to_bez(NK_SURFACE* srf)
@@ -195,24 +189,7 @@ void nk_srf_pow_to_bez(NK_SURFACE* srf)
     std::vector<double*> P;
     if (!srf || !patch_points(srf, P))
         return;
-    const int mu = srf->mu, mv = srf->mv, len = point_len(srf), nu1 = mu + 1;
-    auto at = [&](int i, int j) { return P[(size_t)j * nu1 + i]; };
-    for (int i = 0; i <= mu; ++i)
-        for (int j = mv; j >= 0; --j)
-            for (int c = 0; c < len; ++c) {
-                double s = 0.0;
-                for (int k = 0; k <= j; ++k)
-                    s += nk_v_binom(j, k) / nk_v_binom(mv, k) * at(i, k)[c];
-                at(i, j)[c] = s;
-            }
-    for (int j = 0; j <= mv; ++j)
-        for (int i = mu; i >= 0; --i)
-            for (int c = 0; c < len; ++c) {
-                double s = 0.0;
-                for (int k = 0; k <= i; ++k)
-                    s += nk_v_binom(i, k) / nk_v_binom(mu, k) * at(k, j)[c];
-                at(i, j)[c] = s;
-            }
+    each_line(P, srf->mu, srf->mv, point_len(srf), false, nk_pow_pts_to_bez);
     srf->stype = NK_BEZIER;
 }
 

@@ -148,13 +148,10 @@ int nk_bs_bezier(int dim, int is_rat, int cv_count, const double* cv, NK_SPLINE*
 // doubles, stride doubles apart.
 static void pow_to_bez(double* P, int m, size_t stride, int len)
 {
-    for (int i = m; i >= 0; --i)
-        for (int c = 0; c < len; ++c) {
-            double s = 0.0;
-            for (int j = 0; j <= i; ++j)
-                s += nk_v_binom(i, j) / nk_v_binom(m, j) * P[(size_t)j * stride + c];
-            P[(size_t)i * stride + c] = s;
-        }
+    std::vector<double*> pts((size_t)(m + 1));
+    for (int i = 0; i <= m; ++i)
+        pts[(size_t)i] = P + (size_t)i * stride;
+    nk_pow_pts_to_bez(pts.data(), m, len);
 }
 
 static bool is_span_form(int type)

@@ -9,23 +9,6 @@
 
 namespace {
 
-std::vector<double> Points(const NK_SPLINE* bs)
-{
-    const int g = bs->dim + (bs->rat ? 1 : 0);
-    std::vector<double> v;
-    for (const NK_NODE* p = bs->node0; p; p = p->next)
-        for (int c = 0; c < g; ++c)
-            v.push_back(p->Pw[c]);
-    return v;
-}
-
-void ExpectNear(const std::vector<double>& got, const std::vector<double>& want, double tol)
-{
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i)
-        EXPECT_NEAR(got[i], want[i], tol) << "index " << i;
-}
-
 void FreeBez(NK_SPLINE*& bs)
 {
     nk_bs_bez_free(&bs);
@@ -42,12 +25,12 @@ TEST(nk_bs_conv, BezierOfSpan)
     bs->node = bs->node0;
     NK_SPLINE* bez = nk_bs_get_bez(bs, nullptr);
     ASSERT_TRUE(bez != nullptr);
-    ExpectNear(Points(bez), {6, 4, 8, 4, 10, 2, 12, 2}, 1e-14);
+    ExpectAllNear(SplinePoints(bez), {6, 4, 8, 4, 10, 2, 12, 2}, 1e-14);
     EXPECT_EQ(*bez->node0->t, 3);
     EXPECT_EQ(*bez->noden->t, 4);
     // The same span again into the piece just made.
     EXPECT_EQ(nk_bs_get_bez(bs, bez), bez);
-    ExpectNear(Points(bez), {6, 4, 8, 4, 10, 2, 12, 2}, 1e-14);
+    ExpectAllNear(SplinePoints(bez), {6, 4, 8, 4, 10, 2, 12, 2}, 1e-14);
     // Part [3.25, 3.5]: the ends are curve points.
     int err = -1;
     ASSERT_EQ(nk_bs_get_bez_part(bs, 3.25, 3.5, bez, &err), bez);
@@ -55,7 +38,7 @@ TEST(nk_bs_conv, BezierOfSpan)
     double P[2], Q[2];
     nk_eval_bs_pt(3.25, bs, P);
     nk_eval_bs_pt(3.5, bs, Q);
-    const std::vector<double> part = Points(bez);
+    const std::vector<double> part = SplinePoints(bez);
     EXPECT_NEAR(part[0], P[0], 1e-14);
     EXPECT_NEAR(part[1], P[1], 1e-14);
     EXPECT_NEAR(part[6], Q[0], 1e-14);
@@ -85,7 +68,7 @@ TEST(nk_bs_conv, UniformAndRationalSpans)
     bs->node = bs->node0;
     NK_SPLINE* bez = nk_bs_get_bez(bs, nullptr);
     ASSERT_TRUE(bez != nullptr);
-    EXPECT_NEAR(Points(bez)[0], (1 + 4 * 5 + 2) / 6.0, 1e-15);
+    EXPECT_NEAR(SplinePoints(bez)[0], (1 + 4 * 5 + 2) / 6.0, 1e-15);
     FreeBez(bez);
     nk_bs_free(&bs);
 
@@ -118,10 +101,10 @@ TEST(nk_bs_conv, PowerForm)
         NK_SPLINE* bs = nk_bs_bez_new(m, 0, c.ctype, 1);
         SetPoints(bs, c.bez);
         nk_bs_bez_to_pow(bs);
-        EXPECT_EQ(Points(bs), c.pow);
+        EXPECT_EQ(SplinePoints(bs), c.pow);
         EXPECT_EQ(bs->ctype, c.ctype == NK_BEZIER01 ? NK_POWER01 : NK_POWER);
         nk_bs_pow_to_bez(bs);
-        ExpectNear(Points(bs), c.bez, 1e-15);
+        ExpectAllNear(SplinePoints(bs), c.bez, 1e-15);
         EXPECT_EQ(bs->ctype, c.back);
         FreeBez(bs);
     }
@@ -132,7 +115,7 @@ TEST(nk_bs_conv, PowerForm)
     NK_SPLINE* pw = nk_bs_span_pow(bs, nullptr, &err);
     ASSERT_TRUE(pw != nullptr);
     EXPECT_EQ(err, 0);
-    ExpectNear(Points(pw), {6, 4, 6, 0, 0, -6, 0, 4}, 1e-13);
+    ExpectAllNear(SplinePoints(pw), {6, 4, 6, 0, 0, -6, 0, 4}, 1e-13);
     FreeBez(pw);
     nk_bs_free(&bs);
 }
@@ -145,11 +128,11 @@ TEST(nk_bs_conv, RationalForms)
     NK_SPLINE* bs = MakeSpline(2, 1, -1, 0, {0, 1}, {2, 4, 2, 3, 5, 0});
     nk_bs_to_nonhom(bs);
     EXPECT_EQ(bs->rat, 1);
-    EXPECT_EQ(Points(bs), (std::vector<double>{1, 2, 2, 3, 5, 0}));
+    EXPECT_EQ(SplinePoints(bs), (std::vector<double>{1, 2, 2, 3, 5, 0}));
     nk_bs_to_nonhom(bs);  // already plain: unchanged
-    EXPECT_EQ(Points(bs), (std::vector<double>{1, 2, 2, 3, 5, 0}));
+    EXPECT_EQ(SplinePoints(bs), (std::vector<double>{1, 2, 2, 3, 5, 0}));
     nk_bs_to_hom(bs);
     EXPECT_EQ(bs->rat, -1);
-    EXPECT_EQ(Points(bs), (std::vector<double>{2, 4, 2, 0, 0, 0}));
+    EXPECT_EQ(SplinePoints(bs), (std::vector<double>{2, 4, 2, 0, 0, 0}));
     nk_bs_free(&bs);
 }

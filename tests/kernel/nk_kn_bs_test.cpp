@@ -8,24 +8,6 @@
 
 namespace {
 
-// The control points from node0 on, g doubles each.
-std::vector<double> Points(const NK_SPLINE* bs)
-{
-    const int g = bs->dim + (bs->rat ? 1 : 0);
-    std::vector<double> v;
-    for (const NK_NODE* p = bs->node0; p; p = p->next)
-        for (int c = 0; c < g; ++c)
-            v.push_back(p->Pw[c]);
-    return v;
-}
-
-void ExpectNear(const std::vector<double>& got, const std::vector<double>& want, double tol)
-{
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i)
-        EXPECT_NEAR(got[i], want[i], tol) << "index " << i;
-}
-
 // The curve at a few parameters of [a, b].
 std::vector<double> Samples(NK_SPLINE* bs, double a, double b)
 {
@@ -55,18 +37,18 @@ TEST(nk_kn_bs, InsertThenRemoveOneKnot)
     ASSERT_EQ(nk_bs_kn_ins_tol(0.5, 1, bs, 1e-10), 1);
     EXPECT_EQ(bs->n, 2);
     EXPECT_EQ(bs->ctype, 0);
-    EXPECT_EQ(Points(bs), (std::vector<double>{0, 0, 0.5, 1, 2, 2, 3.5, 1, 4, 0}));
+    EXPECT_EQ(SplinePoints(bs), (std::vector<double>{0, 0, 0.5, 1, 2, 2, 3.5, 1, 4, 0}));
     EXPECT_EQ(Knots(bs), (std::vector<double>{0, 0, 0, 0.5, 1, 1, 1}));
     ASSERT_EQ(*bs->node->t, 0.5);  // the span starting at t
     EXPECT_EQ(*bs->node->next->t, 1.0);
 
-    const std::vector<double> inserted = Points(bs);
+    const std::vector<double> inserted = SplinePoints(bs);
     EXPECT_EQ(nk_bs_kn_rem(bs, 0.0, 0), 1);
-    EXPECT_EQ(Points(bs), inserted);
+    EXPECT_EQ(SplinePoints(bs), inserted);
     EXPECT_EQ(bs->n, 2);
     EXPECT_EQ(nk_bs_kn_rem(bs, 1e-9, 1), 1);
     EXPECT_EQ(bs->n, 1);
-    ExpectNear(Points(bs), {0, 0, 1, 2, 3, 2, 4, 0}, 1e-15);
+    ExpectAllNear(SplinePoints(bs), {0, 0, 1, 2, 3, 2, 4, 0}, 1e-15);
     EXPECT_EQ(Knots(bs), (std::vector<double>{0, 0, 0, 1, 1, 1}));
     EXPECT_EQ(CellCount(bs), 2);
     nk_bs_free(&bs);
@@ -84,7 +66,7 @@ TEST(nk_kn_bs, MultiplicityAndSnapping)
     // Within tol of the knot: snapped onto it.
     EXPECT_EQ(nk_bs_kn_ins_tol(0.5 + 1e-12, 3, bs, 1e-10), 2);
     EXPECT_EQ(bs->n, 4);
-    ExpectNear(Points(bs), {0, 0, 0.5, 1, 1.25, 1.5, 2, 1.5, 2.75, 1.5, 3.5, 1, 4, 0}, 1e-15);
+    ExpectAllNear(SplinePoints(bs), {0, 0, 0.5, 1, 1.25, 1.5, 2, 1.5, 2.75, 1.5, 3.5, 1, 4, 0}, 1e-15);
     NK_NODE* run = bs->node0->next;
     EXPECT_EQ(nk_bs_kn_mult(run), 3);
     EXPECT_EQ(run->t, run->next->t);
@@ -107,7 +89,7 @@ TEST(nk_kn_bs, RationalInsertion)
     NK_SPLINE* bs = MakeSpline(2, 2, 1, 0, {0, 0, 1, 1}, {1, 0, 1, 1, 1, r2 / 2, 0, 1, 1});
     ASSERT_EQ(nk_bs_kn_ins(0.5, 1, bs), 1);
     const double w = (2 + r2) / 4;
-    ExpectNear(Points(bs), {1, 0, 1, 1, r2 - 1, w, r2 - 1, 1, w, 0, 1, 1}, 1e-15);
+    ExpectAllNear(SplinePoints(bs), {1, 0, 1, 1, r2 - 1, w, r2 - 1, 1, w, 0, 1, 1}, 1e-15);
     const std::vector<double> pts = Samples(bs, 0, 1);
     for (size_t i = 0; i < pts.size(); i += 2)
         EXPECT_NEAR(std::hypot(pts[i], pts[i + 1]), 1.0, 1e-15);
@@ -137,13 +119,13 @@ TEST(nk_kn_bs, InsertRemoveRoundTrip)
         NK_SPLINE* bs = MakeSpline(c.dim, c.m, c.rat, 0, knots, pts);
         const std::vector<double> before = Samples(bs, 0, 3);
         ASSERT_EQ(nk_bs_kn_ins_tol(1.7, 1, bs, 1e-10), 1) << c.dim << " " << c.m;
-        ExpectNear(Samples(bs, 0, 3), before, 1e-13);
+        ExpectAllNear(Samples(bs, 0, 3), before, 1e-13);
         bs->node = bs->node0;  // evaluation moved it
         while (*bs->node->t != 1.7)
             bs->node = bs->node->next;
         EXPECT_EQ(nk_bs_kn_rem(bs, 1e-9, 1), 1);
-        ExpectNear(Points(bs), pts, 1e-13);
-        ExpectNear(Samples(bs, 0, 3), before, 1e-13);
+        ExpectAllNear(SplinePoints(bs), pts, 1e-13);
+        ExpectAllNear(Samples(bs, 0, 3), before, 1e-13);
         // A knot the curve needs is not removable within tolerance.
         bs->node = bs->node0->next;
         while (bs->node->t == bs->node0->t)
@@ -188,7 +170,7 @@ TEST(nk_kn_bs, PeriodicInsertion)
         EXPECT_EQ(nk_bs_kn_ins_tol(t, 1, bs, 1e-10), 1) << t;
         EXPECT_EQ(bs->n, 5);
         EXPECT_EQ(nk_q_crv_form(bs, 1e-10, 1e-6), 2) << t;
-        ExpectNear(Samples(bs, 0, 4), before, 1e-14);
+        ExpectAllNear(Samples(bs, 0, 4), before, 1e-14);
         std::vector<double> k = Knots(bs);
         ASSERT_EQ(k.size(), 10u);
         // Outer knots continue the inner ones by the period.

@@ -9,20 +9,10 @@
 
 namespace {
 
-// A bicubic on u knots 0 0 0 1 2 3 3 3 and v knots 0 0 0 1.5 2 2 2,
-// weights varying when rat.
+// u knots 0 0 0 1 2 3 3 3, v knots 0 0 0 1.5 2 2 2.
 NK_SURFACE* Bicubic(int rat)
 {
-    std::vector<double> pts;
-    for (int j = 0; j < 5; ++j)
-        for (int i = 0; i < 6; ++i) {
-            pts.push_back(i + 0.1 * j);
-            pts.push_back(j - 0.2 * i);
-            pts.push_back(std::sin(i + 2.0 * j));
-            if (rat)
-                pts.push_back(1 + 0.25 * ((i + j) % 3));
-        }
-    return MakeSurface(3, 0, 3, 3, rat, {0, 0, 0, 1, 2, 3, 3, 3}, {0, 0, 0, 1.5, 2, 2, 2}, pts);
+    return WavySheet(3, 3, rat, {0, 0, 0, 1, 2, 3, 3, 3}, {0, 0, 0, 1.5, 2, 2, 2});
 }
 
 }  // namespace

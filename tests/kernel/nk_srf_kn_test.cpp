@@ -41,13 +41,6 @@ std::vector<double> Samples(NK_SURFACE* s, double u0, double u1, double v0, doub
     return out;
 }
 
-void ExpectNear(const std::vector<double>& got, const std::vector<double>& want, double tol)
-{
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < got.size(); ++i)
-        EXPECT_NEAR(got[i], want[i], tol) << "index " << i;
-}
-
 std::vector<double> Net(const NK_SURFACE* s)
 {
     const int g = s->dim + (s->ratu || s->ratv ? 1 : 0);
@@ -56,23 +49,6 @@ std::vector<double> Net(const NK_SURFACE* s)
         for (const NK_SNODE* q = r; q; q = q->unext)
             v.insert(v.end(), q->Pw, q->Pw + g);
     return v;
-}
-
-// A wavy sheet of degrees mu x mv on the given node knots.
-NK_SURFACE* Sheet(int mu, int mv, int rat, const std::vector<double>& ku,
-                  const std::vector<double>& kv)
-{
-    const int cu = (int)ku.size() - mu + 1, cv = (int)kv.size() - mv + 1;
-    std::vector<double> pts;
-    for (int j = 0; j < cv; ++j)
-        for (int i = 0; i < cu; ++i) {
-            pts.push_back(i + 0.1 * j);
-            pts.push_back(j - 0.2 * i);
-            pts.push_back(std::sin(i + 2.0 * j));
-            if (rat)
-                pts.push_back(1 + 0.25 * ((i + j) % 3));
-        }
-    return MakeSurface(3, 0, mu, mv, rat, ku, kv, pts);
 }
 
 }  // namespace
@@ -84,7 +60,7 @@ TEST(nk_srf_kn, InsertCappedAtDegree)
     NkStart();
     zktest::SurfaceClassStub stub;
     for (int rat = 0; rat <= 1; ++rat) {
-        NK_SURFACE* s = Sheet(3, 3, rat, {0, 0, 0, 1, 1, 1}, {0, 0, 0, 1, 1, 1});
+        NK_SURFACE* s = WavySheet(3, 3, rat, {0, 0, 0, 1, 1, 1}, {0, 0, 0, 1, 1, 1});
         s->stype = NK_BEZIER;
         const std::vector<double> before = Samples(s, 0, 1, 0, 1);
         EXPECT_EQ(nk_srf_add_kn(0.5, 5, s, 0, 1e-10), 3);
@@ -97,14 +73,14 @@ TEST(nk_srf_kn, InsertCappedAtDegree)
         EXPECT_EQ(nk_snode_kn_mult(s->node0, 0), 3);
         EXPECT_EQ(nk_snode_kn_mult(s->node0, 1), 3);
         EXPECT_EQ(nk_snode_kn_mult(nullptr, 0), 0);
-        ExpectNear(Samples(s, 0, 1, 0, 1), before, 1e-13);
+        ExpectAllNear(Samples(s, 0, 1, 0, 1), before, 1e-13);
         // In v, snapping onto a knot within tol, none near the ends.
         EXPECT_EQ(nk_srf_add_kn(0.25, 1, s, 1, 1e-10), 1);
         EXPECT_EQ(nk_srf_add_kn(0.25 + 1e-12, 2, s, 1, 1e-10), 1);
         EXPECT_EQ(nk_srf_add_kn(1e-11, 1, s, 1, 1e-10), 0);
         EXPECT_EQ(KnotsV(s), (std::vector<double>{0, 0, 0, 0.25, 0.25, 1, 1, 1}));
         EXPECT_EQ(s->nv, 3);
-        ExpectNear(Samples(s, 0, 1, 0, 1), before, 1e-13);
+        ExpectAllNear(Samples(s, 0, 1, 0, 1), before, 1e-13);
         nk_free_srf(&s);
     }
     EXPECT_EQ(nk_srf_add_kn(0.5, 1, nullptr, 0, 1e-10), 0);
@@ -118,7 +94,7 @@ TEST(nk_srf_kn, RemoveInsertedKnot)
     zktest::SurfaceClassStub stub;
     for (int dir = 0; dir <= 1; ++dir)
         for (int rat = 0; rat <= 1; ++rat) {
-            NK_SURFACE* s = Sheet(3, 2, rat, {0, 0, 0, 1, 2, 3, 3, 3}, {0, 0, 1.5, 2, 2});
+            NK_SURFACE* s = WavySheet(3, 2, rat, {0, 0, 0, 1, 2, 3, 3, 3}, {0, 0, 1.5, 2, 2});
             const std::vector<double> net = Net(s);
             const std::vector<double> before = Samples(s, 0, 3, 0, 2);
             ASSERT_EQ(nk_srf_add_kn(dir ? 0.7 : 1.3, 1, s, dir, 1e-10), 1);
@@ -130,8 +106,8 @@ TEST(nk_srf_kn, RemoveInsertedKnot)
             EXPECT_EQ(dir ? s->nv : s->nu, dir ? 3 : 4);
             EXPECT_EQ(nk_srf_kn_rem(s, dir, -1, 0, &err), 0.0);
             EXPECT_EQ(dir ? s->nv : s->nu, dir ? 2 : 3);
-            ExpectNear(Net(s), net, 1e-13);
-            ExpectNear(Samples(s, 0, 3, 0, 2), before, 1e-13);
+            ExpectAllNear(Net(s), net, 1e-13);
+            ExpectAllNear(Samples(s, 0, 3, 0, 2), before, 1e-13);
             EXPECT_EQ(nk_srf_kn_rem(s, dir, 0, 0, &err), 0.0);
             EXPECT_EQ(err, 1);
             nk_free_srf(&s);
@@ -144,7 +120,7 @@ TEST(nk_srf_kn, ClampEnds)
 {
     NkStart();
     zktest::SurfaceClassStub stub;
-    NK_SURFACE* s = Sheet(3, 2, 0, {0, 0, 0, 1, 2, 3, 3, 3}, {0, 0, 1.5, 2, 2});
+    NK_SURFACE* s = WavySheet(3, 2, 0, {0, 0, 0, 1, 2, 3, 3, 3}, {0, 0, 1.5, 2, 2});
     const std::vector<double> net = Net(s);
     nk_srf_clamp_u(0, 3, s);
     EXPECT_EQ(Net(s), net);
@@ -158,20 +134,20 @@ TEST(nk_srf_kn, ClampEnds)
     nk_free_srf(&s);
 
     // Uniform unclamped knots in u: -2 .. 5 for the domain [0, 3].
-    s = Sheet(3, 2, 1, {-2, -1, 0, 1, 2, 3, 4, 5}, {0, 0, 1.5, 2, 2});
+    s = WavySheet(3, 2, 1, {-2, -1, 0, 1, 2, 3, 4, 5}, {0, 0, 1.5, 2, 2});
     const std::vector<double> before = Samples(s, 0, 3, 0, 2);
     nk_srf_clamp_u(0, 3, s);
     EXPECT_EQ(KnotsU(s), (std::vector<double>{0, 0, 0, 1, 2, 3, 3, 3}));
-    ExpectNear(Samples(s, 0, 3, 0, 2), before, 1e-13);
+    ExpectAllNear(Samples(s, 0, 3, 0, 2), before, 1e-13);
     nk_free_srf(&s);
 
     // Through the checked entry: each end moved by the extension.
-    s = Sheet(3, 2, 0, {-2, -1, 0, 1, 2, 3, 4, 5}, {0, 0, 1.5, 2, 2});
+    s = WavySheet(3, 2, 0, {-2, -1, 0, 1, 2, 3, 4, 5}, {0, 0, 1.5, 2, 2});
     const std::vector<double> again = Samples(s, 0, 3, 0, 2);
     EXPECT_EQ(nk_srf_clamp(s, 0, 0), 0);
     EXPECT_EQ(KnotsU(s), (std::vector<double>{0, 0, 0, 1, 2, 3, 3, 3}));
     EXPECT_EQ(KnotsV(s), (std::vector<double>{0, 0, 1.5, 2, 2}));
-    ExpectNear(Samples(s, 0, 3, 0, 2), again, 1e-13);
+    ExpectAllNear(Samples(s, 0, 3, 0, 2), again, 1e-13);
     nk_free_srf(&s);
 }
 
@@ -181,13 +157,13 @@ TEST(nk_srf_kn, EndExtension)
 {
     NkStart();
     zktest::SurfaceClassStub stub;
-    NK_SURFACE* s = Sheet(3, 2, 0, {0, 0, 0, 1, 2, 3, 3, 3}, {0, 0, 1.5, 2, 2});
-    NK_SURFACE* ref = Sheet(3, 2, 0, {0, 0, 0, 1, 2, 3, 3, 3}, {0, 0, 1.5, 2, 2});
+    NK_SURFACE* s = WavySheet(3, 2, 0, {0, 0, 0, 1, 2, 3, 3, 3}, {0, 0, 1.5, 2, 2});
+    NK_SURFACE* ref = WavySheet(3, 2, 0, {0, 0, 0, 1, 2, 3, 3, 3}, {0, 0, 1.5, 2, 2});
     const std::vector<double> before = Samples(s, 0, 3, 0, 2);
     EXPECT_EQ(nk_srf_ext_u_end(s, 2.0), 0);
     EXPECT_EQ(nk_srf_ext_u_end(s, 3.5), 1);
     EXPECT_EQ(KnotsU(s), (std::vector<double>{0, 0, 0, 1, 2, 3.5, 3.5, 3.5}));
-    ExpectNear(Samples(s, 0, 3, 0, 2), before, 1e-12);
+    ExpectAllNear(Samples(s, 0, 3, 0, 2), before, 1e-12);
     // The new end lies on the last span's polynomial continued.
     for (double v : {0.0, 0.8, 2.0}) {
         double A[3], B[3];
@@ -201,7 +177,7 @@ TEST(nk_srf_kn, EndExtension)
     }
     EXPECT_EQ(nk_srf_ext_v_start(s, 0.5), 1);
     EXPECT_EQ(KnotsV(s), (std::vector<double>{0.5, 0.5, 1.5, 2, 2}));
-    ExpectNear(Samples(s, 0, 3, 0.5, 2), Samples(ref, 0, 3, 0.5, 2), 1e-12);
+    ExpectAllNear(Samples(s, 0, 3, 0.5, 2), Samples(ref, 0, 3, 0.5, 2), 1e-12);
     nk_free_srf(&s);
     nk_free_srf(&ref);
 }
@@ -229,7 +205,7 @@ TEST(nk_srf_kn, PeriodicInsertion)
         EXPECT_EQ(nk_srf_add_kn(t, 1, s, 0, 1e-10), 1) << t;
         EXPECT_EQ(s->nu, 5);
         EXPECT_EQ(nk_srf_q_uperiodic(s), 1);
-        ExpectNear(Samples(s, 0, 4, 0, 1), before, 1e-13);
+        ExpectAllNear(Samples(s, 0, 4, 0, 1), before, 1e-13);
         const std::vector<double> k = KnotsU(s);
         ASSERT_EQ(k.size(), 8u);
         EXPECT_DOUBLE_EQ(k[0], k[5] - 4);

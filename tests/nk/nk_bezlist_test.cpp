@@ -32,10 +32,11 @@ TEST(nk_bezlist, UniformClampedKnots)
     for (const auto& c : cases) {
         double k[16] = {};
         EXPECT_EQ(MakeUniformClampedKnots(k, c.order, c.count), c.written);
-        if (!c.knots.empty())
+        if (!c.knots.empty()) {
             EXPECT_EQ(Vec(k, c.knots.size()), c.knots) << c.order << " " << c.count;
-        else
+        } else {
             EXPECT_EQ(k[0], 0.0);
+        }
     }
 }
 
@@ -50,8 +51,9 @@ TEST(nk_bezlist, ListGrowthAndTrim)
         for (int k = 0; k < 8; ++k)
             b.cv[k] = i;
         ASSERT_EQ(AddBezlistBezier(&list, &b), 1);
-        if (i == 4999)
+        if (i == 4999) {
             EXPECT_EQ(list.max, 5000);
+        }
     }
     EXPECT_EQ(list.num, 5001);
     EXPECT_EQ(list.max, 10000);
