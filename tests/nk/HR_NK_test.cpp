@@ -320,7 +320,7 @@ TEST(HR_NK, RandomRoundTrips)
         return cv;
     };
     auto same = [](double a, double b, bool exact) {
-        return exact ? a == b : std::fabs(a - b) <= 1e-15 * std::max(1.0, std::fabs(b)) * 4;
+        return exact ? a == b : std::fabs(a - b) <= 1e-15 * std::fabs(b);
     };
     for (int trial = 0; trial < 40; ++trial) {
         const int order = 2 + trial % 5, is_rat = (trial / 5) % 2, dim = 1 + trial % 3;
