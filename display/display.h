@@ -545,3 +545,15 @@ void DIBToGrayIndices(const DIB* source, uint8_t** source_rows, DIB* target,
 // One unit normal per triangle (three doubles), zero for a degenerate one.
 void ComputeFaceNormals(int face_count, const double* points, const int32_t* faces,
                         double* normals);
+
+// ===== Bezier flattening into display lists ==================================
+
+struct Dlist;  // an object's screen segments for one viewport
+// Receives a visible chord: rounded pixel ends with the span parameters of
+// its ends. The result is not used.
+typedef int (*FlattenCallback)(int x0, int y0, int x1, int y1, double t0, double t1, void* data);
+// Flattens a Bezier span of n homogeneous points (x w, y w, z w, w) through
+// a 4 x 4 row-major matrix into chords within tolerance pixels.
+void FlattenBezier(const double* cv, int n, Viewport* vp, const double* matrix, double tolerance,
+                   FlattenCallback callback, void* data);
+int AddDlistLine(Dlist* list, const ScreenSegment* seg);  // 1, or 0 when it cannot grow

@@ -126,3 +126,26 @@ void DIBToGrayIndices(const DIB*, uint8_t**, DIB*, uint8_t**)
 {
     ZK_PENDING("DIBToGrayIndices");
 }
+
+// ---- Bezier flattening and display-list lines ------------------------------
+
+void FlattenBezier(const double* cv, int n, Viewport* vp, const double* matrix, double tolerance,
+                   FlattenCallback callback, void* data)
+{
+    (void)cv;
+    (void)n;
+    (void)vp;
+    (void)matrix;
+    (void)tolerance;
+    (void)callback;
+    (void)data;
+    ZK_PENDING("FlattenBezier");
+}
+
+int AddDlistLine(Dlist* list, const ScreenSegment* seg)
+{
+    (void)list;
+    (void)seg;
+    ZK_PENDING("AddDlistLine");
+    return 0;
+}

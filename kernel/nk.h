@@ -1210,22 +1210,6 @@ struct NK_CP_LIST {
 NK_CP_LIST* nk_bld_cp_list(NK_CP_LIST* next, NK_CP_LIST* prev, int n, int dim);
 void nk_free_cp_list(NK_CP_LIST** cpl);  // unlinks and frees; clears *cpl
 
-// Knot vectors. Insertion of t up to multiplicity mult (at most m + 1),
-// a knot within tol of t counting as t; never within tol of a domain end.
-// Returns the number of knots inserted. nk_bs_kn_ins_tol leaves bs->node
-// on the span starting at t and clears a Bezier ctype.
-int nk_bs_kn_ins_tol(double t, int mult, NK_SPLINE* bs, double tol);
-int nk_bs_kn_ins(double t, int mult, NK_SPLINE* bs);  // tol 1e-10
-int nk_bs_kn_ins_open(double t, int mult, NK_SPLINE* bs, double tol);
-int nk_bs_kn_ins_per(double t, int mult, NK_SPLINE* bs, double tol);
-int nk_bs_kn_mult(const NK_NODE* node);  // run length of the node's cell; 0 for NULL
-// Raises the end knots to full multiplicity (end -1 start, 1 end, 0 both):
-// 0, 1 bad input, 2 (start) or 3 (end) when that end span is too short.
-int nk_bs_clamp(NK_SPLINE* bs, int end);
-// Knots of bs from its data points: 0 then chord lengths (type 0, gaps
-// floored at 1e-6), unit steps (1) or centripetal steps rescaled to the
-// chord length (2); clamped ends. Returns the end cell.
-NK_KNOT* nk_bs_kn_param(NK_SPLINE* bs, NK_CPOINT* pts, int type);
 // Copies k points (dim doubles each) of a chain from bs->node on.
 void nk_bs_set_cpts(NK_SPLINE* bs, int k, NK_CPOINT* cp);
 
@@ -1312,7 +1296,6 @@ NK_SPLINE* nk_bs_copy(const NK_SPLINE* bs, NK_SPLINE* next, NK_SPLINE* prev);
 NK_SPLINE* nk_bs_copy_to(const NK_SPLINE* bs, NK_SPLINE* dst);
 void nk_bs_move(NK_SPLINE* dst, NK_SPLINE** src);  // src's contents into dst; src freed
 NK_SPLINE* nk_bs_sub(double t0, double t1, const NK_SPLINE* bs);
-NK_NODE* nk_bs_head_node(const NK_SPLINE* bs);
 NK_NODE* nk_bs_tail_node(const NK_SPLINE* bs);
 void nk_bs_meet_ends(NK_SPLINE* a, NK_SPLINE* b);
 int nk_q_bs_legs_agree(const NK_SPLINE* a, const NK_SPLINE* b);
@@ -1326,10 +1309,6 @@ void nk_crv_add_dim(NK_CURVE* crv, double value);
 void nk_bs_del_dim(NK_SPLINE* bs, int index);
 void nk_crv_del_dim(NK_CURVE* crv, int index);
 NK_NODE* nk_bs_refresh(NK_SPLINE* bs);
-// Re-clamp at t at the end (start): 1 done, 0 when t does not pass the
-// knot before noden (after node0) by 1e-10 or bs is NULL.
-int nk_bs_ext_end(NK_SPLINE* bs, double t);
-int nk_bs_ext_start(NK_SPLINE* bs, double t);
 int nk_bs_ext_dom(double t0, double t1, NK_SPLINE* bs);
 // Boehm insertion of t, m times, into a window: P[-1 .. m-1] pointers to
 // points of width doubles, K[-m .. m-1] knots, both centred on the place.
@@ -1413,3 +1392,123 @@ int nk_crv_pt_brent(void* obj, const double* P, double a, double x, double b, do
 int nk_srf_pt_newton(NK_SURFACE* srf, const double* P, double* u, double* v, double* S,
                      int mode, double dist);
 int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err);
+
+
+// ===== knots of splines and surfaces, span forms =============================
+
+// Spline knot insertion, in place, keeping the shape. t is inserted until
+// its multiplicity is mult; a t within tol of an interior knot is that
+// knot; nothing is inserted within tol of a domain end. Each returns the
+// number of knots inserted (0 for none or a NULL spline). A periodic
+// spline (by its geometry) takes the periodic road and stays periodic.
+// nk_bs_kn_ins_tol afterwards leaves node at the span starting at t and a
+// BEZIER or BEZIER01 spline is no longer marked so; nk_bs_kn_ins uses tol
+// 1e-10 and leaves node and ctype as the roads leave them.
+int nk_bs_kn_ins_tol(double t, int mult, NK_SPLINE* bs, double tol);
+int nk_bs_kn_ins(double t, int mult, NK_SPLINE* bs);
+int nk_bs_kn_ins_open(double t, int mult, NK_SPLINE* bs, double tol);
+int nk_bs_kn_ins_per(double t, int mult, NK_SPLINE* bs, double tol);
+// Links the new nodes after node with allocated, unset control points for
+// a caller that computes them; box and points untouched otherwise.
+int nk_bs_kn_ins_blank(double t, int mult, NK_SPLINE* bs);
+// Removes one occurrence of node's knot: mode 0 answers 1 when the change
+// of the curve would be within tol (L1, homogeneous) and changes nothing;
+// 1 removes when within tol; 2 removes whatever the change. 0 at the
+// domain ends, for a weight that would vanish, or when not removed. The
+// box is not recomputed; node is left at the removed knot's run.
+int nk_bs_kn_rem(NK_SPLINE* bs, double tol, int mode);
+// Raises the end knots to full multiplicity (end -1 start, 1 end, 0 both):
+// 0 done (form 2 becomes 1), 1 bad input, 2 the start or 3 the end cannot
+// be clamped (checked before anything changes).
+int nk_bs_clamp(NK_SPLINE* bs, int end);
+// Knots from data points (one per knot from node0 to noden): type 0 chord
+// length, 1 uniform, 2 centripetal scaled to the chord length; distances
+// are floored at 1e-6. New cells (the old ones freed); returns the end cell.
+NK_KNOT* nk_bs_kn_param(NK_SPLINE* bs, NK_CPOINT* pts, int type);
+int nk_bs_kn_mult(const NK_NODE* node);  // run length of node's cell, 0 for NULL
+// Writes all 2m + n - 1 knots, node0's at knots[0] (m - 1 places before it).
+void nk_bs_kn_get(const NK_SPLINE* bs, double* knots);
+// First node of the node list; NULL for NULL.
+NK_NODE* nk_bs_head_node(const NK_SPLINE* bs);
+// Re-clamps the start (end) at t keeping the end span's polynomial: 1 done,
+// 0 when t is not before (after) the span's other knot by 1e-10.
+int nk_bs_ext_start(NK_SPLINE* bs, double t);
+int nk_bs_ext_end(NK_SPLINE* bs, double t);
+
+// Surface knot insertion in u (dir 0) or v: a column (row) per knot; mult
+// is capped at the degree; the periodic road inserts one knot and keeps
+// the repeated columns (rows) and outer knots. Number inserted, 0 for none.
+int nk_srf_add_kn(double t, int mult, NK_SURFACE* srf, int dir, double tol);
+int nk_srf_add_kn_u(double t, int mult, NK_SURFACE* srf, double tol);
+int nk_srf_add_kn_v(double t, int mult, NK_SURFACE* srf, double tol);
+int nk_srf_add_kn_per_u(double t, NK_SURFACE* srf, double tol);
+int nk_srf_add_kn_per_v(double t, NK_SURFACE* srf, double tol);
+// Clamps the start at a and the end at b (values within the end spans),
+// the number of columns (rows) unchanged.
+void nk_srf_clamp_u(double a, double b, NK_SURFACE* srf);
+void nk_srf_clamp_v(double a, double b, NK_SURFACE* srf);
+// Clamps the requested ends (-2 none, -1 start, 0 both, 1 end): 0 done,
+// 1 bad input, 2 a start or 3 an end cannot be clamped (nothing changed).
+int nk_srf_clamp(NK_SURFACE* srf, int uend, int vend);
+// Removes one occurrence of node's knot in u (dir 0) or v on every line:
+// mode non-zero answers the largest L1 change and changes nothing; mode 0
+// removes. which must be -1 (else *err 1). The caller sets node again.
+double nk_srf_kn_rem(NK_SURFACE* srf, int dir, int which, int mode, int* err);
+// Multiplicity of the snode's u (dir 0) or v knot; 0 for NULL.
+int nk_snode_kn_mult(const NK_SNODE* nd, int dir);
+// 1 when the form is 2 and no outer column (row) shares an end cell.
+int nk_srf_q_uperiodic(const NK_SURFACE* srf);
+int nk_srf_q_vperiodic(const NK_SURFACE* srf);
+// Moves one end of a surface to t, keeping the end span's polynomial
+// (outward extends, inward shortens): 1, or 0 when t does not lie beyond
+// the end span's other knot by 1e-10 (nothing changed).
+int nk_srf_ext_u_start(NK_SURFACE* srf, double t);
+int nk_srf_ext_u_end(NK_SURFACE* srf, double t);
+int nk_srf_ext_v_start(NK_SURFACE* srf, double t);
+int nk_srf_ext_v_end(NK_SURFACE* srf, double t);
+// Derived fields of a surface: the box from the control points (cached
+// sub-structures dropped), the pole flags, the closure forms.
+NK_MMBOX* nk_set_sbox(NK_SURFACE* srf);
+int nk_set_srf_poles(NK_SURFACE* srf);
+void nk_set_srf_form(NK_SURFACE* srf);
+
+// The blossom at the m arguments x of the polynomial of a span with the
+// m + 1 control points Q (len doubles each, homogeneous) and the 2m local
+// knots K (the span is [K[m-1], K[m]]), into out: de Boor's triangle with
+// one argument per level. 0, or 3 for a knot difference below 2^-52.
+int nk_bs_blossom(int m, const double* K, const double* Q, int len, const double* x,
+                  double* out);
+// Bezier points of [e, f] (inside the span [K[m-1], K[m]]) from the span's
+// m + 1 control points Q (len doubles each, homogeneous) and its 2m knots
+// K, into out (m + 1 points): 0, or 3 for a knot difference below 2^-52.
+int nk_bez_blossom(int m, const double* K, const double* Q, int len, double e, double f,
+                   double* out);
+// Span forms. The Bezier spline of the span at node on its own domain,
+// into out or a pooled one-span spline; NULL when node has no span.
+NK_SPLINE* nk_bs_get_bez(NK_SPLINE* bs, NK_SPLINE* out);
+// The part [max(a, s0), min(b, s1)] of that span, clamped; NULL with *err
+// 1 zero-length span, 2 the interval misses it, 3 degenerate knots.
+NK_SPLINE* nk_bs_get_bez_part(NK_SPLINE* bs, double s0, double s1, NK_SPLINE* out, int* err);
+// Bezier points <-> power coefficients of degree m, in place on m + 1
+// points of len doubles (homogeneous when rational).
+void nk_bez_pts_to_pow(double* const* P, int m, int len);
+void nk_pow_pts_to_bez(double* const* P, int m, int len);
+// One-span Bezier <-> power coefficients (homogeneous), in place.
+void nk_bs_bez_to_pow(NK_SPLINE* bs);
+void nk_bs_pow_to_bez(NK_SPLINE* bs);
+NK_SPLINE* nk_bs_span_pow(NK_SPLINE* bs, NK_SPLINE* out, int* err);
+// The bi-Bezier patch of the span at node (NULL for a zero-length span,
+// *err 1 for dim < 1, 2 when a procedural record cannot be copied).
+NK_SURFACE* nk_srf_span_bez(NK_SURFACE* srf, NK_SURFACE* out, int* err);
+void nk_srf_bez_to_pow(NK_SURFACE* srf);
+void nk_srf_pow_to_bez(NK_SURFACE* srf);
+void nk_srf_to_hom(NK_SURFACE* srf);     // ratu or ratv 1 -> both negated
+void nk_srf_to_nonhom(NK_SURFACE* srf);  // ratu or ratv -1 -> both negated, box
+void nk_srf_to_rat(NK_SURFACE* srf);     // weights 1, ratu = ratv = 1
+// Copies a procedural surface's record onto dst: 1 when srf is not
+// procedural, 0 copied, negative on failure.
+int nk_srf_prc_copy(NK_SURFACE* srf, NK_SURFACE* dst, int flag);
+// x1 A + x2 B + x3 C = r by Cramer's rule: 0, or 1 (x zero) when det is 0.
+int nk_slv_3x3(const double* A, const double* B, const double* C, const double* r,
+               double* x, double* det);
+

@@ -63,3 +63,32 @@ int nk_q_srf_pole(const NK_SURFACE* srf, int side)
     }
     return 1;
 }
+
+// Periodic in a direction: form 2 with cells of their own on the outer
+// columns (rows), the knot vector continuing past both ends.
+static int q_periodic(const NK_SURFACE* srf, bool along_u)
+{
+    if (!srf || !srf->node0 || !srf->noden || (along_u ? srf->formu : srf->formv) != 2)
+        return 0;
+    const int m = along_u ? srf->mu : srf->mv;
+    const NK_SNODE* a = along_u ? srf->node0->uprev : srf->node0->vprev;
+    const NK_SNODE* b = along_u ? srf->noden->unext : srf->noden->vnext;
+    for (int k = 1; k < m; ++k) {
+        if ((a && (along_u ? a->u == srf->node0->u : a->v == srf->node0->v)) ||
+            (b && (along_u ? b->u == srf->noden->u : b->v == srf->noden->v)))
+            return 0;
+        a = a ? (along_u ? a->uprev : a->vprev) : nullptr;
+        b = b ? (along_u ? b->unext : b->vnext) : nullptr;
+    }
+    return 1;
+}
+
+int nk_srf_q_uperiodic(const NK_SURFACE* srf)
+{
+    return q_periodic(srf, true);
+}
+
+int nk_srf_q_vperiodic(const NK_SURFACE* srf)
+{
+    return q_periodic(srf, false);
+}

@@ -239,3 +239,20 @@ int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err)
     ZK_PENDING("nk_srf_pt_global");
     return 0;
 }
+
+// ---- surface set-up and procedural records, used by knots and forms -------
+
+void nk_set_srf_form(NK_SURFACE* srf)
+{
+    (void)srf;
+    ZK_PENDING("nk_set_srf_form");
+}
+
+int nk_srf_prc_copy(NK_SURFACE* srf, NK_SURFACE* dst, int flag)
+{
+    (void)srf;
+    (void)dst;
+    (void)flag;
+    ZK_PENDING("nk_srf_prc_copy");
+    return -1;
+}
