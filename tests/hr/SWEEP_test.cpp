@@ -237,4 +237,308 @@ TEST(SWEEP, TwoRailFramesPointFromTheFirstRailToTheSecond)
     EXPECT_NEAR(frames[8], frames[12 + 8], 1e-12);
 }
 
+// ----- sweeps ------------------------------------------------------------
+
+// A rational unit circle (9 vertices) about the z axis at height z, or
+// radius r about (cx, 0, z).
+std::vector<double> CircleShape(double z, double r = 1.0)
+{
+    const double a = std::sqrt(0.5);
+    const double xy[9][3] = {{1, 0, 1}, {1, 1, a}, {0, 1, 1}, {-1, 1, a}, {-1, 0, 1},
+                             {-1, -1, a}, {0, -1, 1}, {1, -1, a}, {1, 0, 1}};
+    std::vector<double> cv;
+    for (const auto& p : xy) {
+        cv.push_back(r * p[0] * p[2]);
+        cv.push_back(r * p[1] * p[2]);
+        cv.push_back(z * p[2]);
+        cv.push_back(p[2]);
+    }
+    return cv;
+}
+const std::vector<double> kCircleKnot = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4};
+
+struct OwnedSrf {
+    HR_NurbSrf s = {};
+    ~OwnedSrf()
+    {
+        std::free(s.cv);
+        std::free(s.knot[0]);
+        if (!shared)
+            std::free(s.knot[1]);
+    }
+    bool shared = false;
+};
+
+// The largest |distance from the z axis - radius(z)| over a grid.
+double ConeMiss(const HR_NurbSrf& s, double r0, double r1, double height)
+{
+    double u0, u1, v0, v1, miss = 0.0;
+    HR_GetNurbSrfDomain(&s, 0, &u0, &u1);
+    HR_GetNurbSrfDomain(&s, 1, &v0, &v1);
+    for (int i = 0; i <= 20; i++)
+        for (int j = 0; j <= 16; j++) {
+            double P[3];
+            HR_EvNurbSrfPoint(&s, nullptr, u0 + (u1 - u0) * i / 20, v0 + (v1 - v0) * j / 16, P);
+            const double want = r0 + (r1 - r0) * P[2] / height;
+            miss = std::fmax(miss, std::fabs(std::hypot(P[0], P[1]) - want));
+        }
+    return miss;
+}
+
+// A straight rail along z, 0 .. 10, as a cubic.
+struct StraightRail {
+    std::vector<double> cv = {0, 0, 0, 0, 0, 3, 0, 0, 7, 0, 0, 10};
+    std::vector<double> knot = {0, 0, 0, 10, 10, 10};
+    HR_Nurb c = {3, 0, 4, 4, cv.data(), knot.data()};
+};
+
+struct SweepFixture {
+    StraightRail rail;
+    std::vector<std::vector<double>> shapes;
+    std::vector<double*> shape_ptr;
+    std::vector<double> params;
+    HR_SweepInput in = {};
+    explicit SweepFixture(int count)
+    {
+        for (int i = 0; i < count; i++) {
+            params.push_back(10.0 * i / (count - 1));
+            shapes.push_back(CircleShape(params.back()));
+        }
+        for (auto& v : shapes)
+            shape_ptr.push_back(v.data());
+        in.shape_count = count;
+        in.shape_is_rat = 1;
+        in.shape_order = 3;
+        in.shape_cv_count = 9;
+        in.shape_knot = const_cast<double*>(kCircleKnot.data());
+        in.shape_cv = shape_ptr.data();
+        in.tolerance = 0.001;
+        in.apRail[0] = &rail.c;
+        in.aRailParameter[0] = params.data();
+    }
+};
+
+TEST(SWEEP, OneRailSweepOfEqualCirclesIsACylinder)
+{
+    // Global blending of more than two shapes turns shapes with negative
+    // weights over, so only local blending keeps three or more equal shapes.
+    const int cases[][2] = {{2, 0}, {2, 1}, {3, 0}, {40, 0}};
+    for (const auto& c : cases) {
+        const int count = c[0], option = c[1];
+        SweepFixture f(count);
+        f.in.blend_option = option;
+        OwnedSrf srf;
+        ASSERT_EQ(HR_1RailSweep(&f.in, &srf.s), 0) << count << " " << option;
+        EXPECT_EQ(srf.s.order[0], 4);
+        EXPECT_EQ(srf.s.is_rat, 1);
+        EXPECT_NE(srf.s.knot[1], f.in.shape_knot);  // a copy
+        EXPECT_LT(ConeMiss(srf.s, 1.0, 1.0, 10.0), 1e-9) << count << " " << option;
+    }
+    // The shapes' own knot vector is shared when the caller asks for it.
+    SweepFixture f(2);
+    OwnedSrf srf;
+    srf.shared = true;
+    srf.s.knot[1] = f.in.shape_knot;
+    ASSERT_EQ(HR_1RailSweep(&f.in, &srf.s), 0);
+    EXPECT_EQ(srf.s.knot[1], f.in.shape_knot);
+}
+
+TEST(SWEEP, RepeatedLastShapeSweepsTheFirstUnchanged)
+{
+    SweepFixture f(2);
+    f.shapes[1] = CircleShape(10.0, 3.0);  // not used
+    f.shape_ptr[1] = nullptr;
+    f.in.bRepeatLastShape = 1;
+    OwnedSrf srf;
+    ASSERT_EQ(HR_1RailSweep(&f.in, &srf.s), 0);
+    EXPECT_LT(ConeMiss(srf.s, 1.0, 1.0, 10.0), 1e-9);
+}
+
+TEST(SWEEP, SweepInputIsChecked)
+{
+    HrCapture cap;
+    OwnedSrf srf;
+    {
+        // A closed sweep must start at the rail's domain start.
+        SweepFixture f(3);
+        f.in.is_closed = 1;
+        f.params[0] = 1.0;
+        EXPECT_EQ(HR_1RailSweep(&f.in, &srf.s), HR_ILLEGAL_INPUT);
+        ASSERT_GE(cap.Errors().size(), 2u);
+        EXPECT_EQ(cap.Errors()[cap.Errors().size() - 2].message,
+                  "ILLEGAL INPUT: t0 != pInput->aRailParameter[i][0]");
+        EXPECT_EQ(cap.LastError(), "ILLEGAL INPUT: CheckSweepInput(1,pInput) != HR_SUCCESS");
+    }
+    struct Case {
+        void (*spoil)(SweepFixture&);
+        const char* text;
+    };
+    const Case cases[] = {
+        {[](SweepFixture& f) { f.in.apRail[1] = &f.rail.c; }, "ILLEGAL INPUT: pInput->apRail[i]"},
+        {[](SweepFixture& f) { f.in.aRailParameter[1] = f.params.data(); },
+         "ILLEGAL INPUT: pInput->aRailParameter[i]"},
+        {[](SweepFixture& f) { f.params[1] = f.params[0]; },
+         "ILLEGAL INPUT: pInput->aRailParameter[i][j-1] >= pInput->aRailParameter[i][j]"},
+        {[](SweepFixture& f) { f.params[1] = std::nan(""); },
+         "ILLEGAL INPUT: pInput->aRailParameter[i][j-1] >= pInput->aRailParameter[i][j]"},
+        {[](SweepFixture& f) { f.params[2] = 11; },
+         "ILLEGAL INPUT: pInput->aRailParameter[i][pInput->shape_count-1] > t1"},
+        {[](SweepFixture& f) { f.in.shape_count = 1; }, "ILLEGAL INPUT: pInput->shape_count < 2"},
+        {[](SweepFixture& f) { f.shape_ptr[1] = nullptr; }, "ILLEGAL INPUT: !pInput->shape_cv[i]"},
+        {[](SweepFixture& f) { f.in.tolerance = -1; }, "ILLEGAL INPUT: pInput->tolerance < 0.0"},
+        {[](SweepFixture& f) { f.rail.c.knot = nullptr; }, nullptr},
+        {[](SweepFixture& f) { f.rail.knot[3] = std::nan(""); }, nullptr},
+        {[](SweepFixture& f) { f.in.shape_order = 10; }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SweepFixture f(3);
+        c.spoil(f);
+        EXPECT_EQ(HR_1RailSweep(&f.in, &srf.s), HR_ILLEGAL_INPUT);
+        if (c.text) {
+            ASSERT_GE(cap.Errors().size(), 2u);
+            EXPECT_EQ(cap.Errors()[cap.Errors().size() - 2].message, c.text);
+        }
+        EXPECT_EQ(srf.s.cv, nullptr);
+    }
+}
+
+TEST(SWEEP, PlanarSweepNeedsAPlane)
+{
+    // A planar quarter-circle rail in the xz plane with circles across it.
+    const double a = std::sqrt(0.5);
+    std::vector<double> rcv = {0, 0, 0, 1, 0, 0, 10 * a, a, 10, 0, 10, 1};
+    std::vector<double> rknot = {0, 0, 1, 1};
+    HR_Nurb arc = {3, 1, 3, 3, rcv.data(), rknot.data()};
+    // Shapes: unit circles in the plane normal to the rail at each end.
+    std::vector<double> s0 = CircleShape(0.0), s1;
+    for (size_t i = 0; i < s0.size(); i += 4) {
+        const double w = s0[i + 3];
+        // At the end the tangent is x: the start shape turned a quarter
+        // about y (z to x, x to -z) and placed at (10, 0, 10).
+        s1.insert(s1.end(), {10 * w, s0[i + 1], 10 * w - s0[i], w});
+    }
+    double* shapes[2] = {s0.data(), s1.data()};
+    double params[2] = {0, 1};
+    HR_SweepInput in = {};
+    in.shape_count = 2;
+    in.shape_is_rat = 1;
+    in.shape_order = 3;
+    in.shape_cv_count = 9;
+    in.shape_knot = const_cast<double*>(kCircleKnot.data());
+    in.shape_cv = shapes;
+    in.tolerance = 0.0001;
+    in.apRail[0] = &arc;
+    in.aRailParameter[0] = params;
+    in.bPlanar = 1;
+    OwnedSrf srf;
+    ASSERT_EQ(HR_1RailSweep(&in, &srf.s), 0);
+    // A torus piece: every point at distance 1 from the rail circle of
+    // radius 10 about (10, 0, 0) in the xz plane.
+    double u0, u1, v0, v1, miss = 0.0;
+    HR_GetNurbSrfDomain(&srf.s, 0, &u0, &u1);
+    HR_GetNurbSrfDomain(&srf.s, 1, &v0, &v1);
+    for (int i = 0; i <= 10; i++)
+        for (int j = 0; j <= 8; j++) {
+            double P[3];
+            HR_EvNurbSrfPoint(&srf.s, nullptr, u0 + (u1 - u0) * i / 10, v0 + (v1 - v0) * j / 8, P);
+            const double ring = std::hypot(P[0] - 10, P[2]) - 10;
+            miss = std::fmax(miss, std::fabs(std::hypot(ring, P[1]) - 1.0));
+        }
+    EXPECT_LT(miss, 0.001);
+    // Collinear rail vertices give no plane.
+    StraightRail line;
+    in.apRail[0] = &line.c;
+    double lp[2] = {0, 10};
+    in.aRailParameter[0] = lp;
+    HrCapture cap;
+    EXPECT_EQ(HR_1RailSweep(&in, &srf.s), -2);
+    EXPECT_EQ(cap.LastError(), "HR_1RailSweep: can't invent planar frame normal.");
+}
+
+TEST(SWEEP, ClosedSweepAlongACircleIsATorus)
+{
+    OwnedNurb ring;
+    const double ax0[3] = {10, 0, 0}, ax1[3] = {0, 0, 10};
+    ASSERT_EQ(HR_QuadraticNurbEllipse(3, nullptr, ax0, ax1, &ring.c), 0);
+    double t0, t1;
+    HR_GetNurbDomain(&ring.c, &t0, &t1);
+    std::vector<double> a = CircleShape(0.0), b;
+    for (size_t i = 0; i < a.size(); i += 4) {
+        b.insert(b.end(), {-10 * a[i + 3] - a[i], a[i + 1], 0.0, a[i + 3]});
+        a[i] += 10 * a[i + 3];
+    }
+    double* shapes[3] = {a.data(), b.data(), nullptr};
+    double params[3] = {t0, 0.5 * (t0 + t1), t1};
+    HR_SweepInput in = {};
+    in.shape_count = 3;
+    in.shape_is_rat = 1;
+    in.shape_order = 3;
+    in.shape_cv_count = 9;
+    in.shape_knot = const_cast<double*>(kCircleKnot.data());
+    in.shape_cv = shapes;
+    in.tolerance = 0.0001;
+    in.is_closed = 1;
+    in.apRail[0] = &ring.c;
+    in.aRailParameter[0] = params;
+    OwnedSrf srf;
+    ASSERT_EQ(HR_1RailSweep(&in, &srf.s), 0);
+    EXPECT_EQ(HR_IsClosedNurbSrf(&srf.s, 0), 2);
+    double u0, u1, v0, v1, miss = 0.0;
+    HR_GetNurbSrfDomain(&srf.s, 0, &u0, &u1);
+    HR_GetNurbSrfDomain(&srf.s, 1, &v0, &v1);
+    for (int i = 0; i <= 40; i++)
+        for (int j = 0; j <= 8; j++) {
+            double P[3];
+            HR_EvNurbSrfPoint(&srf.s, nullptr, u0 + (u1 - u0) * i / 40, v0 + (v1 - v0) * j / 8, P);
+            const double r = std::hypot(P[0], P[2]) - 10;
+            miss = std::fmax(miss, std::fabs(std::hypot(r, P[1]) - 1.0));
+        }
+    EXPECT_LT(miss, 0.001);
+}
+
+int CountRows(void* user, double, double, HR_Nurb* section)
+{
+    ++*static_cast<int*>(user);
+    return section->cv_count == 9 ? 0 : -1;
+}
+
+TEST(SWEEP, TwoRailSweepScalesTheShapes)
+{
+    // Rails spreading from x = -1, 1 at z = 0 to x = -2, 2 at z = 10;
+    // circles spanning them: a cone.
+    std::vector<double> cv0 = {-1, 0, 0, -2, 0, 10}, cv1 = {1, 0, 0, 2, 0, 10};
+    std::vector<double> knot = {0, 1};
+    HR_Nurb r0 = {3, 0, 2, 2, cv0.data(), knot.data()};
+    HR_Nurb r1 = {3, 0, 2, 2, cv1.data(), knot.data()};
+    std::vector<double> s0 = CircleShape(0.0, 1.0), s1 = CircleShape(10.0, 2.0);
+    double* shapes[2] = {s0.data(), s1.data()};
+    double params[2] = {0, 1};
+    HR_SweepInput in = {};
+    in.shape_count = 2;
+    in.shape_is_rat = 1;
+    in.shape_order = 3;
+    in.shape_cv_count = 9;
+    in.shape_knot = const_cast<double*>(kCircleKnot.data());
+    in.shape_cv = shapes;
+    in.tolerance = 0.001;
+    in.apRail[0] = &r0;
+    in.apRail[1] = &r1;
+    in.aRailParameter[0] = params;
+    in.aRailParameter[1] = params;
+    for (int option : {0, 1}) {
+        in.blend_option = option;
+        OwnedSrf srf;
+        int rows = 0;
+        ASSERT_EQ(HR_2RailSweep(&in, &rows, CountRows, &srf.s), 0);
+        EXPECT_EQ(rows, srf.s.cv_count[0]);
+        EXPECT_LT(ConeMiss(srf.s, 1.0, 2.0, 10.0), 1e-9);
+    }
+    HrCapture cap;
+    OwnedSrf srf;
+    in.apRail[1] = nullptr;
+    EXPECT_EQ(HR_2RailSweep(&in, nullptr, nullptr, &srf.s), HR_ILLEGAL_INPUT);
+    EXPECT_EQ(cap.LastError(),
+              "ILLEGAL INPUT: !pNurbSrf && CheckSweepInput(2,pInput) != HR_SUCCESS");
+}
+
 }  // namespace
