@@ -355,6 +355,32 @@ int HR_CubicNurbFitter(HR_CubicFit* fit, int depth, int max_depth)
     return result;
 }
 
+// A fresh fit record over the nine parameters t, its end and middle
+// values (in ends) evaluated. 0, or -1 when the function failed there.
+static int StartFit(HR_CubicFit* fit, std::vector<double>* ends, int dim, HR_FitFunc func,
+                    HR_FitCompare compare, void* context, const double* t, double tolerance,
+                    int check_count, const double* check_t, int hermite)
+{
+    ends->assign(6 * size_t(dim), 0.0);
+    fit->dim = dim;
+    fit->func = func;
+    fit->compare = compare;
+    fit->context = context;
+    std::memcpy(fit->t, t, sizeof fit->t);
+    double* const p[6] = {ends->data(),           ends->data() + dim,     ends->data() + 2 * dim,
+                          ends->data() + 3 * dim, ends->data() + 4 * dim, ends->data() + 5 * dim};
+    fit->P0 = p[0], fit->Pm = p[1], fit->P1 = p[2];
+    fit->D0 = p[3], fit->Dm = p[4], fit->D1 = p[5];
+    fit->tolerance = tolerance;
+    fit->check_count = check_count > 0 ? check_count : 0;
+    fit->check_t = check_count > 0 ? check_t : nullptr;
+    fit->hermite = hermite;
+    if (Evaluate(fit, t[0], fit->P0, fit->D0) != 0 || Evaluate(fit, t[4], fit->Pm, fit->Dm) != 0 ||
+        Evaluate(fit, t[8], fit->P1, fit->D1) != 0)
+        return -1;
+    return 0;
+}
+
 int HR_NurbFitToFunction(int dim, HR_FitFunc func, void* context, int hermite, const double* t,
                          int max_it, double tolerance, int check_count, const double* check_t,
                          HR_Nurb* nurb)
@@ -378,23 +404,9 @@ int HR_NurbFitToFunction(int dim, HR_FitFunc func, void* context, int hermite, c
     HR_ILLEGAL_IF(check_count > 0 && !check_t);
 
     HR_CubicFit fit = {};
-    std::vector<double> ends(6 * size_t(dim));
-    fit.dim = dim;
-    fit.func = func;
-    fit.context = context;
-    std::memcpy(fit.t, t, sizeof fit.t);
-    fit.P0 = ends.data();
-    fit.Pm = fit.P0 + dim;
-    fit.P1 = fit.Pm + dim;
-    fit.D0 = fit.P1 + dim;
-    fit.Dm = fit.D0 + dim;
-    fit.D1 = fit.Dm + dim;
-    fit.tolerance = tolerance;
-    fit.check_count = check_count > 0 ? check_count : 0;
-    fit.check_t = check_count > 0 ? check_t : nullptr;
-    fit.hermite = hermite;
-    if (Evaluate(&fit, t[0], fit.P0, fit.D0) != 0 || Evaluate(&fit, t[4], fit.Pm, fit.Dm) != 0 ||
-        Evaluate(&fit, t[8], fit.P1, fit.D1) != 0) {
+    std::vector<double> ends;
+    if (StartFit(&fit, &ends, dim, func, nullptr, context, t, tolerance, check_count, check_t,
+                 hermite) != 0) {
         HR_ERROR("HR_NurbFitToFunction: function evaluator failed.");
         return -1;
     }
@@ -747,28 +759,14 @@ int HR_NurbFitToNurbs(int count, const HR_Nurb* const* nurb, const double* t, do
     std::memset(nurbfit, 0, sizeof *nurbfit);
 
     HR_CubicFit fit = {};
-    std::vector<double> ends(6 * size_t(n));
-    std::vector<double> check(49);
+    std::vector<double> ends, check(49);
+    double t9[9];
     for (int i = 0; i < 49; i++)
         check[i] = 0.02 * (i + 1);
-    fit.dim = n;
-    fit.func = evfam;
-    fit.compare = CompareFamily;
-    fit.context = &f;
     for (int k = 0; k <= 8; k++)
-        fit.t[k] = k / 8.0;
-    fit.P0 = ends.data();
-    fit.Pm = fit.P0 + n;
-    fit.P1 = fit.Pm + n;
-    fit.D0 = fit.P1 + n;
-    fit.Dm = fit.D0 + n;
-    fit.D1 = fit.Dm + n;
-    fit.tolerance = tolerance;
-    fit.check_count = 49;
-    fit.check_t = check.data();
-    fit.hermite = 1;
-    if (Evaluate(&fit, 0.0, fit.P0, fit.D0) != 0 || Evaluate(&fit, 0.5, fit.Pm, fit.Dm) != 0 ||
-        Evaluate(&fit, 1.0, fit.P1, fit.D1) != 0) {
+        t9[k] = k / 8.0;
+    if (StartFit(&fit, &ends, n, evfam, CompareFamily, &f, t9, tolerance, 49, check.data(), 1) !=
+        0) {
         HR_ERROR("evfam() return code < 0 in HR_NurbFitToNurbs");
         return -1;
     }

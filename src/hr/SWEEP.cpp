@@ -994,6 +994,23 @@ static int InterpolateRows(SweepWork* w, HR_NurbSrf* srf)
                                   w->periodic, w->cv0, w->cv1, w->gt.data());
 }
 
+// Knot vector 0, the shapes' surface parameters and the rows to
+// interpolate with their abscissae. 0; 1 the knots failed; 2 the abscissae
+// failed; HR_OUT_OF_MEMORY.
+static int SweepRows(SweepWork* w, const HR_Nurb* rail0, const HR_Nurb* rail1, const double* t0,
+                     const double* t1, HR_NurbSrf* srf)
+{
+    w->shape_s.resize(size_t(w->n));
+    const int rc = GetSweepKnots(rail0, rail1, w->n, t0, t1, w->in->tolerance, w->periodic, srf,
+                                 w->shape_s.data());
+    if (rc != 0)
+        return rc == HR_OUT_OF_MEMORY ? rc : 1;
+    w->gt.resize(size_t(srf->cv_count[0]));
+    if (HR_GetSweepGrevAb(srf, w->periodic, &w->cv0, &w->cv1, w->gt.data()) != 0)
+        return 2;
+    return 0;
+}
+
 // 1 when the count points lie on one line: any plane through it would do,
 // so none can be chosen.
 static int PointsAreStraight(int count, const double* points)
@@ -1062,19 +1079,12 @@ int HR_1RailSweep(const HR_SweepInput* pInput, HR_NurbSrf* pNurbSrf)
             return -2;
         }
     }
-    w.shape_s.resize(size_t(n));
-    int rc = GetSweepKnots(rail, nullptr, n, t0, nullptr, pInput->tolerance, w.periodic, pNurbSrf,
-                           w.shape_s.data());
+    int rc = SweepRows(&w, rail, nullptr, t0, nullptr, pNurbSrf);
     if (rc != 0) {
-        HR_ERROR("HR_1RailSweep: GetSweepKnots() failed.");
+        if (rc == 1)
+            HR_ERROR("HR_1RailSweep: GetSweepKnots() failed.");
         FailSweepResult(pInput, pNurbSrf);
         return rc == HR_OUT_OF_MEMORY ? rc : -3;
-    }
-    const int rows = pNurbSrf->cv_count[0];
-    w.gt.resize(size_t(rows));
-    if (HR_GetSweepGrevAb(pNurbSrf, w.periodic, &w.cv0, &w.cv1, w.gt.data()) != 0) {
-        FailSweepResult(pInput, pNurbSrf);
-        return -3;
     }
     // Rail parameters of the rows, with the shapes' ends where the rows do
     // not reach them, so that one frame list starts at the first shape.
@@ -1143,19 +1153,12 @@ int HR_2RailSweep(const HR_SweepInput* pInput, void* user, HR_SweepRowFunc callb
     const HR_Nurb* rail1 = pInput->apRail[1];
     const double* t0 = pInput->aRailParameter[0];
     const double* t1 = pInput->aRailParameter[1];
-    w.shape_s.resize(size_t(n));
-    int rc = GetSweepKnots(rail0, rail1, n, t0, t1, pInput->tolerance, w.periodic, pNurbSrf,
-                           w.shape_s.data());
+    int rc = SweepRows(&w, rail0, rail1, t0, t1, pNurbSrf);
     if (rc != 0) {
-        HR_ERROR("2 rail GetSweepKnots() failed.\n");
+        if (rc == 1)
+            HR_ERROR("2 rail GetSweepKnots() failed.\n");
         FailSweepResult(pInput, pNurbSrf);
         return rc == HR_OUT_OF_MEMORY ? rc : -2;
-    }
-    const int rows = pNurbSrf->cv_count[0];
-    w.gt.resize(size_t(rows));
-    if (HR_GetSweepGrevAb(pNurbSrf, w.periodic, &w.cv0, &w.cv1, w.gt.data()) != 0) {
-        FailSweepResult(pInput, pNurbSrf);
-        return -2;
     }
     const int row_count = w.cv1 - w.cv0 + 1;
     std::vector<double> r0(static_cast<size_t>(row_count)), r1(static_cast<size_t>(row_count));

@@ -8,17 +8,9 @@
 #include <vector>
 
 #include "hr/hr_capture.h"
+#include "hr/hr_owned.h"
 
 namespace {
-
-struct OwnedNurb {
-    HR_Nurb c = {};
-    ~OwnedNurb()
-    {
-        std::free(c.cv);
-        std::free(c.knot);
-    }
-};
 
 int Line(void*, double t, double* P, double* D)
 {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "hr/hr_capture.h"
+#include "hr/hr_owned.h"
 
 namespace {
 
@@ -28,14 +29,6 @@ struct Chain {
     ~Chain() { HR_FreePolycrv(&p); }
 };
 
-struct OwnedNurb {
-    HR_Nurb c = {};
-    ~OwnedNurb()
-    {
-        std::free(c.cv);
-        std::free(c.knot);
-    }
-};
 
 TEST(POLYCRV, StraightSegmentsMakeAPolyline)
 {

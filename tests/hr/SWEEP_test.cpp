@@ -8,17 +8,9 @@
 #include <vector>
 
 #include "hr/hr_capture.h"
+#include "hr/hr_owned.h"
 
 namespace {
-
-struct OwnedNurb {
-    HR_Nurb c = {};
-    ~OwnedNurb()
-    {
-        std::free(c.cv);
-        std::free(c.knot);
-    }
-};
 
 double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
@@ -269,6 +261,23 @@ struct OwnedSrf {
     bool shared = false;
 };
 
+// A sweep of shape_count rational circles (9 vertices) along rail 0.
+HR_SweepInput CircleSweep(int shape_count, double** shapes, HR_Nurb* rail, double* params,
+                          double tolerance)
+{
+    HR_SweepInput in = {};
+    in.shape_count = shape_count;
+    in.shape_is_rat = 1;
+    in.shape_order = 3;
+    in.shape_cv_count = 9;
+    in.shape_knot = const_cast<double*>(kCircleKnot.data());
+    in.shape_cv = shapes;
+    in.tolerance = tolerance;
+    in.apRail[0] = rail;
+    in.aRailParameter[0] = params;
+    return in;
+}
+
 // The largest |distance from the z axis - radius(z)| over a grid.
 double ConeMiss(const HR_NurbSrf& s, double r0, double r1, double height)
 {
@@ -306,15 +315,7 @@ struct SweepFixture {
         }
         for (auto& v : shapes)
             shape_ptr.push_back(v.data());
-        in.shape_count = count;
-        in.shape_is_rat = 1;
-        in.shape_order = 3;
-        in.shape_cv_count = 9;
-        in.shape_knot = const_cast<double*>(kCircleKnot.data());
-        in.shape_cv = shape_ptr.data();
-        in.tolerance = 0.001;
-        in.apRail[0] = &rail.c;
-        in.aRailParameter[0] = params.data();
+        in = CircleSweep(count, shape_ptr.data(), &rail.c, params.data(), 0.001);
     }
 };
 
@@ -419,16 +420,7 @@ TEST(SWEEP, PlanarSweepNeedsAPlane)
     }
     double* shapes[2] = {s0.data(), s1.data()};
     double params[2] = {0, 1};
-    HR_SweepInput in = {};
-    in.shape_count = 2;
-    in.shape_is_rat = 1;
-    in.shape_order = 3;
-    in.shape_cv_count = 9;
-    in.shape_knot = const_cast<double*>(kCircleKnot.data());
-    in.shape_cv = shapes;
-    in.tolerance = 0.0001;
-    in.apRail[0] = &arc;
-    in.aRailParameter[0] = params;
+    HR_SweepInput in = CircleSweep(2, shapes, &arc, params, 0.0001);
     in.bPlanar = 1;
     OwnedSrf srf;
     ASSERT_EQ(HR_1RailSweep(&in, &srf.s), 0);
@@ -469,17 +461,8 @@ TEST(SWEEP, ClosedSweepAlongACircleIsATorus)
     }
     double* shapes[3] = {a.data(), b.data(), nullptr};
     double params[3] = {t0, 0.5 * (t0 + t1), t1};
-    HR_SweepInput in = {};
-    in.shape_count = 3;
-    in.shape_is_rat = 1;
-    in.shape_order = 3;
-    in.shape_cv_count = 9;
-    in.shape_knot = const_cast<double*>(kCircleKnot.data());
-    in.shape_cv = shapes;
-    in.tolerance = 0.0001;
+    HR_SweepInput in = CircleSweep(3, shapes, &ring.c, params, 0.0001);
     in.is_closed = 1;
-    in.apRail[0] = &ring.c;
-    in.aRailParameter[0] = params;
     OwnedSrf srf;
     ASSERT_EQ(HR_1RailSweep(&in, &srf.s), 0);
     EXPECT_EQ(HR_IsClosedNurbSrf(&srf.s, 0), 2);
@@ -513,17 +496,8 @@ TEST(SWEEP, TwoRailSweepScalesTheShapes)
     std::vector<double> s0 = CircleShape(0.0, 1.0), s1 = CircleShape(10.0, 2.0);
     double* shapes[2] = {s0.data(), s1.data()};
     double params[2] = {0, 1};
-    HR_SweepInput in = {};
-    in.shape_count = 2;
-    in.shape_is_rat = 1;
-    in.shape_order = 3;
-    in.shape_cv_count = 9;
-    in.shape_knot = const_cast<double*>(kCircleKnot.data());
-    in.shape_cv = shapes;
-    in.tolerance = 0.001;
-    in.apRail[0] = &r0;
+    HR_SweepInput in = CircleSweep(2, shapes, &r0, params, 0.001);
     in.apRail[1] = &r1;
-    in.aRailParameter[0] = params;
     in.aRailParameter[1] = params;
     for (int option : {0, 1}) {
         in.blend_option = option;
