@@ -1211,16 +1211,19 @@ struct HR_SweepInput {
 };
 
 // Called per row of a two-rail sweep with the row as a curve (its vertices
-// inside the surface's array, to change in place). Negative stops nothing.
+// inside the surface's array, to change in place). Its result is not used.
 typedef int (*HR_SweepRowFunc)(void* user, double t0, double t1, HR_Nurb* cross_section);
 
 // Sweeps. pNurbSrf is cleared (knot[1] kept when it is pInput->shape_knot,
 // which the result then shares) and gets a new vertex array and knot[0]
 // (and a copy of shape_knot otherwise), the caller's. On failure no
 // vertices and no knot[0] are left.
-// One rail: 0, HR_ILLEGAL_INPUT, HR_OUT_OF_MEMORY, -1 .. -5.
+// One rail: 0, HR_ILLEGAL_INPUT, HR_OUT_OF_MEMORY, -1 no rail tangent, -2 no
+// plane for planar frames, -3 rail knots (refit or abscissae) failed, -4
+// frames failed, -5 interpolation failed.
 int HR_1RailSweep(const HR_SweepInput* pInput, HR_NurbSrf* pNurbSrf);
-// Two rails: 0, HR_ILLEGAL_INPUT, HR_OUT_OF_MEMORY, -2, -3 (frames), -4.
+// Two rails: 0, HR_ILLEGAL_INPUT, HR_OUT_OF_MEMORY, -2 rail knots (refit or
+// abscissae) failed, -3 frames failed, -4 blending or interpolation failed.
 int HR_2RailSweep(const HR_SweepInput* pInput, void* user, HR_SweepRowFunc callback,
                   HR_NurbSrf* pNurbSrf);
 // The sweeps' steps. 0 or HR_ILLEGAL_INPUT.
@@ -1234,9 +1237,9 @@ int GetSweepKnots(const HR_Nurb* rail0, const HR_Nurb* rail1, int shape_count, c
 // Greville abscissae gt of direction 0 and the rows cv0 .. cv1 interpolated.
 // 0 or -1.
 int HR_GetSweepGrevAb(const HR_NurbSrf* pNurbSrf, int periodic, int* cv0, int* cv1, double* gt);
-// Rail parameters of the n surface parameters g (increasing). 0, or a
-// negative code when a rail's arc length is not available and the input
-// parameterisation was used (a warning) ... always 0 in practice.
+// Rail parameters of the n surface parameters g (increasing), by arc length
+// along each rail between its shapes (where that fails, a warning and the
+// rail's own parameter in proportion). Returns 0.
 int GetSweepFrameAb(const HR_Nurb* rail0, const HR_Nurb* rail1, int shape_count, const double* t0,
                     const double* t1, int n, const double* g, const double* shape_s,
                     double* rail0_t, double* rail1_t);

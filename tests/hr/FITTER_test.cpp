@@ -144,9 +144,10 @@ TEST(FITTER, TorusHelixLiesOnTheTorus)
     }
     EXPECT_LT(worst, 0.0015);
     HrCapture cap;
-    EXPECT_EQ(HR_NurbTorusHelix(&torus, 0, 0.001, &c.c), HR_ILLEGAL_INPUT);
+    OwnedNurb bad;
+    EXPECT_EQ(HR_NurbTorusHelix(&torus, 0, 0.001, &bad.c), HR_ILLEGAL_INPUT);
     EXPECT_EQ(cap.LastError(), "ILLEGAL INPUT: (turn_count > 0) failed");
-    EXPECT_EQ(HR_NurbTorusHelix(&torus, 2, 0.0, &c.c), HR_ILLEGAL_INPUT);
+    EXPECT_EQ(HR_NurbTorusHelix(&torus, 2, 0.0, &bad.c), HR_ILLEGAL_INPUT);
     EXPECT_EQ(cap.LastError(), "ILLEGAL INPUT: (tolerance > 0.0) failed");
 }
 
@@ -154,8 +155,8 @@ TEST(FITTER, FailuresAndUnreachableTolerance)
 {
     HrCapture cap;
     const double t[9] = {0, 0.125, 0.25, 0.375, 0.5, 0.625, 0.75, 0.875, 1};
-    OwnedNurb c;
-    EXPECT_EQ(HR_NurbFitToFunction(2, Holed, nullptr, 1, t, 20, 1e-6, 0, nullptr, &c.c), -2);
+    OwnedNurb holed, c;
+    EXPECT_EQ(HR_NurbFitToFunction(2, Holed, nullptr, 1, t, 20, 1e-6, 0, nullptr, &holed.c), -2);
     const double bad_t[9] = {0, 0.125, 0.25, 0.25, 0.5, 0.625, 0.75, 0.875, 1};
     EXPECT_EQ(HR_NurbFitToFunction(2, Circle, nullptr, 1, bad_t, 20, 1e-6, 0, nullptr, &c.c),
               HR_ILLEGAL_INPUT);
@@ -217,8 +218,9 @@ TEST(FITTER, RefitOfACurve)
         EXPECT_LT(std::hypot(C[0] - Q[0], C[1] - Q[1]), 1e-9);
     }
     HrCapture cap;
-    EXPECT_EQ(HR_NurbFitToNurb(&src, 1, 1, 0.001, -1, 0, &fit.c), HR_ILLEGAL_INPUT);
-    EXPECT_EQ(HR_NurbFitToNurb(&src, -1, 1, 0.001, -1, 0, &fit.c), HR_ILLEGAL_INPUT);
+    OwnedNurb bad;
+    EXPECT_EQ(HR_NurbFitToNurb(&src, 1, 1, 0.001, -1, 0, &bad.c), HR_ILLEGAL_INPUT);
+    EXPECT_EQ(HR_NurbFitToNurb(&src, -1, 1, 0.001, -1, 0, &bad.c), HR_ILLEGAL_INPUT);
     EXPECT_EQ(cap.LastError(),
               "ILLEGAL INPUT: t0 < nurb->knot[nurb->order-2] || nurb->knot[nurb->cv_count-1] < t1");
 }

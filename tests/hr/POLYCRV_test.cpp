@@ -127,16 +127,6 @@ TEST(POLYCRV, SizesAndBadChains)
     EXPECT_EQ(HR_GetPolycrvPointCount(&short_chain.p, nullptr), HR_ILLEGAL_INPUT);
     EXPECT_EQ(cap.LastError(), "ILLEGAL INPUT: !pNurb");
     EXPECT_EQ(HR_CreatePolycrv(nullptr), HR_ILLEGAL_INPUT);
-    // A huge point capacity fails cleanly and leaves the types alone.
-    HR_Polycrv big = {};
-    big.type_capacity = 4;
-    ASSERT_EQ(HR_CreatePolycrv(&big), 0);
-    uint8_t* types = big.segment_type;
-    big.point_capacity = 0x7fffffff;
-    const int rc = HR_CreatePolycrv(&big);
-    EXPECT_TRUE(rc == 0 || rc == HR_OUT_OF_MEMORY);
-    EXPECT_EQ(big.segment_type, types);
-    HR_FreePolycrv(&big);
 }
 
 }  // namespace

@@ -443,7 +443,8 @@ TEST(SWEEP, PlanarSweepNeedsAPlane)
     double lp[2] = {0, 10};
     in.aRailParameter[0] = lp;
     HrCapture cap;
-    EXPECT_EQ(HR_1RailSweep(&in, &srf.s), -2);
+    OwnedSrf none;
+    EXPECT_EQ(HR_1RailSweep(&in, &none.s), -2);
     EXPECT_EQ(cap.LastError(), "HR_1RailSweep: can't invent planar frame normal.");
 }
 
@@ -506,6 +507,21 @@ TEST(SWEEP, TwoRailSweepScalesTheShapes)
         ASSERT_EQ(HR_2RailSweep(&in, &rows, CountRows, &srf.s), 0);
         EXPECT_EQ(rows, srf.s.cv_count[0]);
         EXPECT_LT(ConeMiss(srf.s, 1.0, 2.0, 10.0), 1e-9);
+    }
+    // Rails that start at one point with a point as the first shape: the
+    // rows past it are built from the circle alone, a cone with its apex.
+    std::vector<double> m0 = {0, 0, 0, -1, 0, 10}, m1 = {0, 0, 0, 1, 0, 10};
+    HR_Nurb q0 = {3, 0, 2, 2, m0.data(), knot.data()};
+    HR_Nurb q1 = {3, 0, 2, 2, m1.data(), knot.data()};
+    std::vector<double> apex = CircleShape(0.0, 0.0), top = CircleShape(10.0, 1.0);
+    double* cone_shapes[2] = {apex.data(), top.data()};
+    HR_SweepInput cone = CircleSweep(2, cone_shapes, &q0, params, 0.001);
+    cone.apRail[1] = &q1;
+    cone.aRailParameter[1] = params;
+    {
+        OwnedSrf srf;
+        ASSERT_EQ(HR_2RailSweep(&cone, nullptr, nullptr, &srf.s), 0);
+        EXPECT_LT(ConeMiss(srf.s, 0.0, 1.0, 10.0), 1e-9);
     }
     HrCapture cap;
     OwnedSrf srf;
