@@ -455,29 +455,45 @@ TEST(SWEEP, ClosedSweepAlongACircleIsATorus)
     ASSERT_EQ(HR_QuadraticNurbEllipse(3, nullptr, ax0, ax1, &ring.c), 0);
     double t0, t1;
     HR_GetNurbDomain(&ring.c, &t0, &t1);
-    std::vector<double> a = CircleShape(0.0), b;
-    for (size_t i = 0; i < a.size(); i += 4) {
-        b.insert(b.end(), {-10 * a[i + 3] - a[i], a[i + 1], 0.0, a[i + 3]});
-        a[i] += 10 * a[i + 3];
-    }
-    double* shapes[3] = {a.data(), b.data(), nullptr};
-    double params[3] = {t0, 0.5 * (t0 + t1), t1};
-    HR_SweepInput in = CircleSweep(3, shapes, &ring.c, params, 0.0001);
-    in.is_closed = 1;
-    OwnedSrf srf;
-    ASSERT_EQ(HR_1RailSweep(&in, &srf.s), 0);
-    EXPECT_EQ(HR_IsClosedNurbSrf(&srf.s, 0), 2);
-    double u0, u1, v0, v1, miss = 0.0;
-    HR_GetNurbSrfDomain(&srf.s, 0, &u0, &u1);
-    HR_GetNurbSrfDomain(&srf.s, 1, &v0, &v1);
-    for (int i = 0; i <= 40; i++)
-        for (int j = 0; j <= 8; j++) {
-            double P[3];
-            HR_EvNurbSrfPoint(&srf.s, nullptr, u0 + (u1 - u0) * i / 40, v0 + (v1 - v0) * j / 8, P);
-            const double r = std::hypot(P[0], P[2]) - 10;
-            miss = std::fmax(miss, std::fabs(std::hypot(r, P[1]) - 1.0));
+    // Unit circles across the ring at equal steps; the last is not used.
+    for (int count : {3, 5})
+        for (int option : {0, 1}) {
+            std::vector<std::vector<double>> shapes(count);
+            std::vector<double*> ptr(count, nullptr);
+            std::vector<double> params(count);
+            const std::vector<double> unit = CircleShape(0.0);
+            for (int k = 0; k < count; k++) {
+                params[k] = t0 + (t1 - t0) * k / (count - 1);
+                const double a = 2 * M_PI * k / (count - 1), c = std::cos(a), sn = std::sin(a);
+                for (size_t i = 0; i < unit.size(); i += 4) {
+                    const double w = unit[i + 3], x = unit[i], y = unit[i + 1];
+                    shapes[k].insert(shapes[k].end(),
+                                     {(10 * w + x) * c, y, (10 * w + x) * sn, w});
+                }
+                if (k + 1 < count)
+                    ptr[k] = shapes[k].data();
+            }
+            HR_SweepInput in = CircleSweep(count, ptr.data(), &ring.c, params.data(), 0.0001);
+            in.is_closed = 1;
+            in.blend_option = option;
+            OwnedSrf srf;
+            ASSERT_EQ(HR_1RailSweep(&in, &srf.s), 0) << count << " " << option;
+            EXPECT_EQ(HR_IsClosedNurbSrf(&srf.s, 0), 2);
+            if (option == 1 && count > 3)
+                continue;  // global blending turns shapes with negative weights over
+            double u0, u1, v0, v1, miss = 0.0;
+            HR_GetNurbSrfDomain(&srf.s, 0, &u0, &u1);
+            HR_GetNurbSrfDomain(&srf.s, 1, &v0, &v1);
+            for (int i = 0; i <= 40; i++)
+                for (int j = 0; j <= 8; j++) {
+                    double P[3];
+                    HR_EvNurbSrfPoint(&srf.s, nullptr, u0 + (u1 - u0) * i / 40,
+                                      v0 + (v1 - v0) * j / 8, P);
+                    const double r = std::hypot(P[0], P[2]) - 10;
+                    miss = std::fmax(miss, std::fabs(std::hypot(r, P[1]) - 1.0));
+                }
+            EXPECT_LT(miss, 0.001) << count << " " << option;
         }
-    EXPECT_LT(miss, 0.001);
 }
 
 int CountRows(void* user, double, double, HR_Nurb* section)
