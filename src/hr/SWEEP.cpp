@@ -1055,20 +1055,19 @@ int HR_1RailSweep(const HR_SweepInput* pInput, HR_NurbSrf* pNurbSrf)
     if (pInput->bPlanar == 1) {
         std::memcpy(N, pInput->PlanarNormal, sizeof N);
         if (N[0] == 0.0 && N[1] == 0.0 && N[2] == 0.0) {
-            // The plane of the vertices' Euclidean positions, each given
-            // twice: the plane fit wants more points than coordinates, and
-            // repeated points leave the least-squares plane as it is.
+            // The plane of the vertices; vertices on one line have none
+            // (the fit would answer with any plane through the line).
             const int cvdim = 3 + rail->is_rat, count = rail->cv_count;
-            std::vector<double> points(6 * size_t(count));
+            std::vector<double> points(3 * size_t(count));
             for (int i = 0; i < count; i++) {
                 const double* v = rail->cv + size_t(i) * cvdim;
                 const double w = rail->is_rat && v[3] != 0.0 ? v[3] : 1.0;
                 for (int k = 0; k < 3; k++)
-                    points[3 * size_t(i) + k] = points[3 * size_t(i + count) + k] = v[k] / w;
+                    points[3 * size_t(i) + k] = v[k] / w;
             }
             double E[4] = {0, 0, 0, 0};
             if (PointsAreStraight(count, points.data()) ||
-                HR_FitPlane(3, 0, 2 * count, points.data(), E) != 0) {
+                HR_FitPlane(3, rail->is_rat, count, rail->cv, E) != 0) {
                 HR_ERROR("HR_1RailSweep: can't invent planar frame normal.");
                 return -2;
             }
