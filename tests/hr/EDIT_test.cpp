@@ -83,6 +83,27 @@ TEST(EDIT, EditPointsMoveOnlyTheEditableRange)
     HR_EditNurbPointsEnd(&ei);
 }
 
+TEST(EDIT, WeightedEditPointsStillLandOnTheCurve)
+{
+    // Weights change the least-squares balance, not an exact answer: with
+    // as many points as vertices every point is met whatever its weight.
+    OpenCubic s;
+    double g[6];
+    HR_GetGrevAb(4, 6, s.knot.data(), 0, 5, g);
+    const double W[6] = {1, 2, 3, 0.5, 2, 4};
+    HR_EditInfo* ei = nullptr;
+    double** cp = nullptr;
+    ASSERT_EQ(HR_EditNurbPointsBegin(&s.c, 0, 0, 5, 6, g, W, 0, 0, &ei, &cp), 0);
+    cp[3][2] += 0.8;
+    const double target[3] = {cp[3][0], cp[3][1], cp[3][2]};
+    ASSERT_EQ(HR_EditNurbPointsApply(ei), 0);
+    double P[3];
+    HR_EvNurbPoint(&s.c, 0, g[3], P);
+    for (int k = 0; k < 3; k++)
+        EXPECT_NEAR(P[k], target[k], 1e-12);
+    HR_EditNurbPointsEnd(&ei);
+}
+
 TEST(EDIT, PeriodicCubicKeepsItsSeamVertices)
 {
     // Periodic cubic of 10 vertices (7 distinct) on uniform knots.
