@@ -1418,9 +1418,3 @@ typedef void (*HR_StartSectionCallback)(const char* text);
 // and reads or skips the start section, leaving the file at the first
 // chunk. HR_UNEXPECTED_VALUE for another title, version or start section.
 int HR_ReadFileHeader(int* version, HR_StartSectionCallback callback, FILE* file);
-
-// Rotation-minimising frames (origin, X, Y, Z: 12 doubles each) at
-// non-decreasing parameters of a 3-D rail; UnitFrameX0 (null: the principal
-// normal) is X at t[0]. 0, HR_ILLEGAL_INPUT, -1 .. -4.
-int HR_Get1RailFrames(const double* UnitFrameX0, const HR_Nurb* rail, int t_count, const double* t,
-                      double* frame);

@@ -76,17 +76,3 @@ Header* GetNkObjectHeader(void* ob)
     ZK_PENDING("GetNkObjectHeader");
     return nullptr;
 }
-
-// ---- rotation-minimising frames of the toolkit, used by the frame axis ----
-
-int HR_Get1RailFrames(const double* UnitFrameX0, const HR_Nurb* rail, int t_count, const double* t,
-                      double* frame)
-{
-    (void)UnitFrameX0;
-    (void)rail;
-    (void)t_count;
-    (void)t;
-    (void)frame;
-    ZK_PENDING("HR_Get1RailFrames");
-    return HR_FAILURE;
-}
