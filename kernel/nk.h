@@ -88,6 +88,9 @@ struct NK_CLASS_REC {
     int (*spans2)(void* ob, double* u, double* v);
     void* (*split1)(void* ob, double t);
     void* (*split2)(void* ob, double t, int dir);
+    // Surfaces: where (u, v) lies against the domain, u first: 0 beyond, 1
+    // inside, 2 within the knot tolerance inside an end, 3 just beyond it.
+    int (*classify2)(void* ob, double u, double v);
 };
 
 // 64 entries indexed by class id; 1 .. 32 filled by nk_init, the rest NULL.
@@ -1186,3 +1189,79 @@ struct NK_FACE {
 // A new curve joining copies of a loop's 3-D edges; reversed edges are
 // turned in place first (revedge cleared, the twin's flag toggled).
 NK_CURVE* nk_bnd_to_crv(NK_BOUNDARY* bnd);
+
+// ===== surfaces and topology as objects ======================================
+
+// A shell (class 28): a connected ring of faces paired along shared edges.
+struct NK_PART;
+struct NK_SHELL {
+    int32_t rec;
+    void* id;
+    NK_SHELL* next;     // ring of the part's shells
+    NK_SHELL* prev;
+    NK_PART* owner;     // NULL when alone
+    int32_t outer;      // 1 normals outwards, -1 inwards, 0 open shell
+    NK_FACE* face0;     // first face of the ring, owned
+    NK_MMBOX* box;      // 3-D, owned
+};
+struct NK_ASSEMBLY;
+// A part (class 29): a ring of shells, such as a solid with voids.
+struct NK_PART {
+    int32_t rec;
+    void* id;
+    NK_PART* next;      // ring of the assembly's parts
+    NK_PART* prev;
+    NK_ASSEMBLY* owner; // NULL when alone
+    NK_SHELL* oshell;   // first shell of the ring, owned
+};
+// An assembly (class 30): the top of the topology tree.
+struct NK_ASSEMBLY {
+    int32_t rec;
+    void* id;
+    NK_PART* part0;     // first part of the ring, owned; NULL when empty
+    NK_MMBOX* box;      // 3-D, owned; NULL until first needed
+};
+
+// The surface class's drawing hook: isocurves, then the four sides.
+int nk_srf_app_hook(void* srf);
+// Splits *srf at t in direction dir (1 u, 2 v): *srf keeps [start, t] and
+// *hi gets [t, end]; t at the start moves the whole surface to *hi (*srf
+// NULL), t at the end leaves *hi NULL. 0; -1 bad dir or domain, or a failed
+// split; -2 NULL srf; -3 not a surface.
+int nk_srf_split_at(double t, int dir, NK_SURFACE** srf, NK_SURFACE** hi);
+// A spline with the surface's u (v) knots, shared where the surface shares
+// them, control points unset (dim 0: the surface's; NULL for dim < 0).
+NK_SPLINE* nk_bld_bs_srf_uknots(NK_SURFACE* srf, int dim);
+NK_SPLINE* nk_bld_bs_srf_vknots(NK_SURFACE* srf, int dim);
+
+// Surface set-up: the box from the control points (made when missing; the
+// attachments are dropped), and the pole flags from the geometry (0, -1
+// for NULL).
+NK_MMBOX* nk_set_sbox(NK_SURFACE* srf);
+int nk_set_srf_poles(NK_SURFACE* srf);
+// 1 when both u (v) end knots have full multiplicity (always for degree 1).
+int nk_srf_q_uclamp(const NK_SURFACE* srf);
+int nk_srf_q_vclamp(const NK_SURFACE* srf);
+// 1 when the surface is one bi-Bezier patch (never for the power forms).
+int nk_q_srf_bezier(const NK_SURFACE* srf);
+// 1 when a side that the pole flags leave regular has two consecutive
+// control points within the pole tolerance (or a weight near 0).
+int nk_q_srf_side_coinc(const NK_SURFACE* srf, int side);
+int nk_q_srf_side_coinc_tol(const NK_SURFACE* srf, int side, double tol);
+// Deep copy into dst (same degrees and spans) or a new surface.
+NK_SURFACE* nk_srf_copy(NK_SURFACE* srf, NK_SURFACE* dst);
+// New knot cells for dst's grid holding srf's u (v) values, shared exactly
+// where srf's are; the last cell made (NULL when memory ran out).
+NK_KNOT* nk_srf_copy_kn_u(const NK_SURFACE* srf, NK_SURFACE* dst);
+NK_KNOT* nk_srf_copy_kn_v(const NK_SURFACE* srf, NK_SURFACE* dst);
+
+// Surface routines the classes call (rational forms, knots, isocurves,
+// inversion, trimming).
+void nk_srf_to_rat(NK_SURFACE* srf);
+void nk_srf_to_hom(NK_SURFACE* srf);
+void nk_srf_to_nonhom(NK_SURFACE* srf);
+int nk_srf_add_kn(double t, int mult, NK_SURFACE* srf, int dir, double tol);
+NK_SPLINE* nk_srf_iso_u(double u, NK_SURFACE* srf, NK_SPLINE* out);
+NK_SPLINE* nk_srf_iso_v(double v, NK_SURFACE* srf, NK_SPLINE* out);
+int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err);
+void nk_srf_sub(const double* P0, const double* P1, NK_SURFACE* srf);

@@ -131,7 +131,6 @@ PENDING_CLASS(nk_reg_meshvertex, NK_MESHVERTEX_ID, "NK_MESHVERTEX", NK_GOB_ID)
 PENDING_CLASS(nk_reg_meshedge, NK_MESHEDGE_ID, "NK_MESHEDGE", NK_POB1_ID)
 PENDING_CLASS(nk_reg_meshface, NK_MESHFACE_ID, "NK_MESHFACE", NK_POB2_ID)
 PENDING_CLASS(nk_reg_tribezier, NK_TRIBEZIER_ID, "NK_TRIBEZIER", NK_POB2_ID)
-PENDING_CLASS(nk_reg_surface, NK_SURFACE_ID, "NK_SURFACE", NK_POB2_ID)
 PENDING_CLASS(nk_reg_srfs_list, NK_SRFS_LIST_ID, "NK_SRFS_LIST", NK_GOB_ID)
 PENDING_CLASS(nk_reg_xcs_header, NK_XCS_HEADER_ID, "NK_XCS_HEADER", NK_OB_ID)
 PENDING_CLASS(nk_reg_xss_3d_header, NK_XSS_3D_HEADER_ID, "NK_XSS_3D_HEADER", NK_OB_ID)
@@ -246,4 +245,72 @@ int nk_box_bs_prc(NK_SPLINE* bs, int span_only, NK_MMBOX* box)
     (void)box;
     ZK_PENDING("nk_box_bs_prc");
     return 1;
+}
+
+// ---- surface routines the surface and topology classes call ---------------
+
+void nk_srf_to_rat(NK_SURFACE* srf)
+{
+    (void)srf;
+    ZK_PENDING("nk_srf_to_rat");
+}
+
+void nk_srf_to_hom(NK_SURFACE* srf)
+{
+    (void)srf;
+    ZK_PENDING("nk_srf_to_hom");
+}
+
+void nk_srf_to_nonhom(NK_SURFACE* srf)
+{
+    (void)srf;
+    ZK_PENDING("nk_srf_to_nonhom");
+}
+
+int nk_srf_add_kn(double t, int mult, NK_SURFACE* srf, int dir, double tol)
+{
+    (void)t;
+    (void)mult;
+    (void)srf;
+    (void)dir;
+    (void)tol;
+    ZK_PENDING("nk_srf_add_kn");
+    return -1;
+}
+
+NK_SPLINE* nk_srf_iso_u(double u, NK_SURFACE* srf, NK_SPLINE* out)
+{
+    (void)u;
+    (void)srf;
+    (void)out;
+    ZK_PENDING("nk_srf_iso_u");
+    return nullptr;
+}
+
+NK_SPLINE* nk_srf_iso_v(double v, NK_SURFACE* srf, NK_SPLINE* out)
+{
+    (void)v;
+    (void)srf;
+    (void)out;
+    ZK_PENDING("nk_srf_iso_v");
+    return nullptr;
+}
+
+int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err)
+{
+    (void)srf;
+    (void)P;
+    (void)uv;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_srf_pt_global");
+    return 0;
+}
+
+void nk_srf_sub(const double* P0, const double* P1, NK_SURFACE* srf)
+{
+    (void)P0;
+    (void)P1;
+    (void)srf;
+    ZK_PENDING("nk_srf_sub");
 }
