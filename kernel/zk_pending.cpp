@@ -135,23 +135,8 @@ PENDING_CLASS(nk_reg_srfs_list, NK_SRFS_LIST_ID, "NK_SRFS_LIST", NK_GOB_ID)
 PENDING_CLASS(nk_reg_xcs_header, NK_XCS_HEADER_ID, "NK_XCS_HEADER", NK_OB_ID)
 PENDING_CLASS(nk_reg_xss_3d_header, NK_XSS_3D_HEADER_ID, "NK_XSS_3D_HEADER", NK_OB_ID)
 PENDING_CLASS(nk_reg_xss_header, NK_XSS_HEADER_ID, "NK_XSS_HEADER", NK_OB_ID)
-PENDING_CLASS(nk_reg_tedge, NK_TEDGE_ID, "NK_TEDGE", NK_POB1_ID)
-PENDING_CLASS(nk_reg_boundary, NK_BOUNDARY_ID, "NK_BOUNDARY", NK_GOB_ID)
-PENDING_CLASS(nk_reg_face, NK_FACE_ID, "NK_FACE", NK_POB2_ID)
-PENDING_CLASS(nk_reg_shell, NK_SHELL_ID, "NK_SHELL", NK_GOB_ID)
-PENDING_CLASS(nk_reg_part, NK_PART_ID, "NK_PART", NK_GOB_ID)
-PENDING_CLASS(nk_reg_assembly, NK_ASSEMBLY_ID, "NK_ASSEMBLY", NK_GOB_ID)
 PENDING_CLASS(nk_reg_xff_header, NK_XFF_HEADER_ID, "NK_XFF_HEADER", NK_OB_ID)
 PENDING_CLASS(nk_reg_plate, NK_PLATE_ID, "NK_PLATE", NK_GOB_ID)
-
-// ---- routines of later kernel work -----------------------------------------
-
-int nk_face_hook(void* face)
-{
-    (void)face;
-    ZK_PENDING("nk_face_hook");
-    return -1;
-}
 
 // ---- attachments and span search used by the node records and pools ------
 
@@ -313,4 +298,51 @@ void nk_srf_sub(const double* P0, const double* P1, NK_SURFACE* srf)
     (void)P1;
     (void)srf;
     ZK_PENDING("nk_srf_sub");
+}
+
+// The nearest point of a curve by the generic nearest-parameter operation
+// (exact on lines) until the curve toolkit's global search takes its place.
+int nk_crv_pt_param(void* crv, const double* P, int iters, double* t)
+{
+    (void)iters;
+    return nk_pt_param(crv, P, t);
+}
+
+NK_TEDGE* nk_te_split(double t, NK_TEDGE* te, int* err)
+{
+    (void)t;
+    (void)te;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_te_split");
+    return nullptr;
+}
+
+void* nk_crv_uface(double u, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err)
+{
+    (void)u;
+    (void)srf;
+    (void)bnd0;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_crv_uface");
+    return nullptr;
+}
+
+void* nk_crv_vface(double v, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err)
+{
+    (void)v;
+    (void)srf;
+    (void)bnd0;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_crv_vface");
+    return nullptr;
+}
+
+int nk_set_sh_outer(NK_SHELL* sh)
+{
+    (void)sh;
+    ZK_PENDING("nk_set_sh_outer");
+    return -1;
 }
