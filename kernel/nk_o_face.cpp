@@ -39,6 +39,10 @@ static int check(void* ob)
     NK_FACE* f = (NK_FACE*)ob;
     if (nk_check_class_rec(f->rec, NK_POB2_ID, "NK_FACE", sizeof(NK_FACE)))
         return 1;
+    // Without a surface every tedge check fails; the missing surface is the
+    // fault to name.
+    if (!f->srf && f->bnd0)
+        return 11;
     for (NK_BOUNDARY* b = f->bnd0; b;) {
         if (nk_check(b) != 0)
             return 2;
