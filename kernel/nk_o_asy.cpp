@@ -34,14 +34,9 @@ static int compare(void* pa, void* pb)
 {
     NK_ASSEMBLY* a = (NK_ASSEMBLY*)pa;
     NK_ASSEMBLY* b = (NK_ASSEMBLY*)pb;
-    const int n = nk_ring_count(a->part0);
-    if (n != nk_ring_count(b->part0))
-        return 1;
-    NK_PART* x = a->part0;
-    NK_PART* y = b->part0;
-    for (int i = 0; i < n; ++i, x = x->next, y = y->next)
-        if (nk_compare(x, y) != 0)
-            return 2;
+    const int rc = nk_ring_compare(a->part0, b->part0);
+    if (rc)
+        return rc;
     if (nk_box_compare(a->box, b->box, 3) != 0)
         return 3;
     return 0;
@@ -70,15 +65,8 @@ static void* copy(void* ob)
         }
         nk_box_copy(src->box, a->box, 3);
     }
-    NK_PART* p = src->part0;
-    for (int i = 0, n = nk_ring_count(p); i < n; ++i, p = p->next) {
-        void* c = nk_copy(p);
-        if (!c) {
-            nk_free((void**)&a);
-            return nullptr;
-        }
-        nk_ring_append((void**)&a->part0, c, a);
-    }
+    if (nk_ring_copy(src->part0, (void**)&a->part0, a) != 0)
+        nk_free((void**)&a);
     return a;
 }
 
@@ -92,19 +80,14 @@ static int free_ob(void** pob)
     return rc;
 }
 
-static unsigned hex(const void* p)
-{
-    return (unsigned)(uintptr_t)p;
-}
-
 static int print(void* ob, int level)
 {
     NK_ASSEMBLY* a = (NK_ASSEMBLY*)ob;
     if (level < 1)
         return 0;
-    nk_printf("assembly pointer: %X\n", hex(a));
-    nk_printf("->part0           %X\n", hex(a->part0));
-    nk_printf("->box             %X\n", hex(a->box));
+    nk_printf("assembly pointer: %X\n", nk_hex(a));
+    nk_printf("->part0           %X\n", nk_hex(a->part0));
+    nk_printf("->box             %X\n", nk_hex(a->box));
     if (level < 2)
         return 0;
     nk_box_print(a->box, 3);
@@ -121,13 +104,8 @@ static int print(void* ob, int level)
 static int write(void* ob, void* stream)
 {
     NK_ASSEMBLY* a = (NK_ASSEMBLY*)ob;
-    const int n = nk_ring_count(a->part0);
-    if (nk_io_put_i32(stream, n) != 0)
+    if (nk_ring_write(a->part0, stream) != 0)
         return -1;
-    NK_PART* p = a->part0;
-    for (int i = 0; i < n; ++i, p = p->next)
-        if (nk_write(p, stream) != 0)
-            return -1;
     return nk_box_write(a->box, 3, stream);
 }
 
@@ -135,16 +113,9 @@ static int read(void* stream, void* ob)
 {
     NK_ASSEMBLY* a = (NK_ASSEMBLY*)ob;
     int32_t n;
-    if (nk_io_get_i32(stream, &n) != 0 || n < 0)
+    if (nk_io_get_i32(stream, &n) != 0 || n < 0 ||
+        nk_ring_read(stream, n, NK_PART_ID, (void**)&a->part0, a) != 0)
         return -1;
-    for (int32_t i = 0; i < n; ++i) {
-        void* p = nk_read(stream);
-        if (nk_ob_rec(p) != NK_PART_ID) {
-            nk_free(&p);
-            return -1;
-        }
-        nk_ring_append((void**)&a->part0, p, a);
-    }
     return nk_o_read_box(stream, 3, &a->box);
 }
 
@@ -154,34 +125,12 @@ static int count(void* ob) { return nk_ring_count(((NK_ASSEMBLY*)ob)->part0); }
 static int nbytes(void* ob)
 {
     NK_ASSEMBLY* a = (NK_ASSEMBLY*)ob;
-    int total = (int)sizeof(NK_ASSEMBLY);
-    NK_PART* p = a->part0;
-    for (int i = 0, n = nk_ring_count(p); i < n; ++i, p = p->next)
-        total += nk_nbytes(p);
-    return total + nk_box_nbytes(a->box, 3);
-}
-
-// Runs fn on every part around the ring: -1 when a part's next is NULL or
-// fn failed for any.
-template <class Fn>
-static int each_part(NK_ASSEMBLY* a, Fn fn)
-{
-    int rc = 0;
-    for (NK_PART* p = a->part0; p;) {
-        if (fn(p) != 0)
-            rc = -1;
-        p = p->next;
-        if (!p)
-            return -1;
-        if (p == a->part0)
-            break;
-    }
-    return rc;
+    return (int)sizeof(NK_ASSEMBLY) + nk_ring_nbytes(a->part0) + nk_box_nbytes(a->box, 3);
 }
 
 static int app_hook(void* ob)
 {
-    return each_part((NK_ASSEMBLY*)ob, [](NK_PART* p) { return nk_app_hook(p); });
+    return nk_ring_each(((NK_ASSEMBLY*)ob)->part0, nk_app_hook);
 }
 
 static NK_MMBOX* box(void* ob)
@@ -218,14 +167,14 @@ static int dim_of(void*) { return 3; }
 
 static int mirror(void* ob, const double* P, const double* N)
 {
-    const int rc = each_part((NK_ASSEMBLY*)ob, [&](NK_PART* p) { return nk_mirror(p, P, N); });
+    const int rc = nk_ring_each(((NK_ASSEMBLY*)ob)->part0, [&](void* p) { return nk_mirror(p, P, N); });
     nk_ob_rebox(ob);
     return rc;
 }
 
 static int xform(void* ob, double** M)
 {
-    const int rc = each_part((NK_ASSEMBLY*)ob, [&](NK_PART* p) { return nk_xform(p, M); });
+    const int rc = nk_ring_each(((NK_ASSEMBLY*)ob)->part0, [&](void* p) { return nk_xform(p, M); });
     nk_ob_rebox(ob);
     return rc;
 }
@@ -233,7 +182,7 @@ static int xform(void* ob, double** M)
 static int scale(void* ob, const double* P, double s)
 {
     NK_ASSEMBLY* a = (NK_ASSEMBLY*)ob;
-    const int rc = each_part(a, [&](NK_PART* p) { return nk_scale(p, P, s); });
+    const int rc = nk_ring_each(a->part0, [&](void* p) { return nk_scale(p, P, s); });
     if (a->box)
         nk_box_scale(a->box, P, s, 3);
     return rc;
@@ -242,7 +191,7 @@ static int scale(void* ob, const double* P, double s)
 static int translate(void* ob, const double* V)
 {
     NK_ASSEMBLY* a = (NK_ASSEMBLY*)ob;
-    const int rc = each_part(a, [&](NK_PART* p) { return nk_translate(p, V); });
+    const int rc = nk_ring_each(a->part0, [&](void* p) { return nk_translate(p, V); });
     if (a->box)
         nk_box_translate(a->box, V, 3);
     return rc;

@@ -158,14 +158,9 @@ static int compare(void* pa, void* pb)
     NK_BOUNDARY* b = (NK_BOUNDARY*)pb;
     if (a->btype != b->btype)
         return 1;
-    const int n = nk_count(a);
-    if (n != nk_count(b))
-        return 2;
-    NK_TEDGE* ta = a->te0;
-    NK_TEDGE* tb = b->te0;
-    for (int i = 0; i < n; ++i, ta = ta->next, tb = tb->next)
-        if (nk_compare(ta, tb) != 0)
-            return 3;
+    const int rc = nk_ring_compare(a->te0, b->te0);
+    if (rc)
+        return rc + 1;
     if (nk_box_compare(a->box, b->box, 2) != 0)
         return 4;
     return 0;
@@ -231,17 +226,12 @@ static int free_ob(void** pob)
 
 // ---- print, stream ---------------------------------------------------------
 
-static unsigned hex(const void* p)
-{
-    return (unsigned)(uintptr_t)p;
-}
-
 static int print(void* ob, int level)
 {
     NK_BOUNDARY* b = (NK_BOUNDARY*)ob;
     if (level < 1)
         return 0;
-    nk_printf("->owner %X  ->prev %X  ->next %X\n", hex(b->owner), hex(b->prev), hex(b->next));
+    nk_printf("->owner %X  ->prev %X  ->next %X\n", nk_hex(b->owner), nk_hex(b->prev), nk_hex(b->next));
     const char* type = b->btype == 0   ? "outer boundary)\n"
                        : b->btype == 1 ? "inner boundary)\n"
                                        : "illegal value)\n";
@@ -264,14 +254,7 @@ static int print(void* ob, int level)
 static int write(void* ob, void* stream)
 {
     NK_BOUNDARY* b = (NK_BOUNDARY*)ob;
-    const int n = nk_ring_count(b->te0);
-    if (nk_io_put_i32(stream, n) != 0)
-        return -1;
-    NK_TEDGE* te = b->te0;
-    for (int i = 0; i < n; ++i, te = te->next)
-        if (nk_write(te, stream) != 0)
-            return -1;
-    if (nk_io_put_i32(stream, b->btype) != 0)
+    if (nk_ring_write(b->te0, stream) != 0 || nk_io_put_i32(stream, b->btype) != 0)
         return -1;
     return nk_box_write(b->box, 2, stream);
 }
@@ -281,16 +264,9 @@ static int read(void* stream, void* ob)
     NK_BOUNDARY* b = (NK_BOUNDARY*)ob;
     b->next = b->prev = b;
     int32_t n;
-    if (nk_io_get_i32(stream, &n) != 0 || n < 1)
+    if (nk_io_get_i32(stream, &n) != 0 || n < 1 ||
+        nk_ring_read(stream, n, NK_TEDGE_ID, (void**)&b->te0, b) != 0)
         return -1;
-    for (int32_t i = 0; i < n; ++i) {
-        void* te = nk_read(stream);
-        if (nk_ob_rec(te) != NK_TEDGE_ID) {
-            nk_free(&te);
-            return -1;
-        }
-        nk_ring_append((void**)&b->te0, te, b);
-    }
     int32_t btype;
     if (nk_io_get_i32(stream, &btype) != 0)
         return -1;
@@ -309,11 +285,7 @@ static int count(void* ob) { return nk_ring_count(((NK_BOUNDARY*)ob)->te0); }
 static int nbytes(void* ob)
 {
     NK_BOUNDARY* b = (NK_BOUNDARY*)ob;
-    int total = (int)sizeof(NK_BOUNDARY);
-    NK_TEDGE* te = b->te0;
-    for (int i = 0, n = nk_ring_count(te); i < n; ++i, te = te->next)
-        total += nk_nbytes(te);
-    return total + nk_box_nbytes(b->box, 2);
+    return (int)sizeof(NK_BOUNDARY) + nk_ring_nbytes(b->te0) + nk_box_nbytes(b->box, 2);
 }
 
 static int app_hook(void* ob)
@@ -399,37 +371,24 @@ static int dim_of(void* ob)
     return b->te0 ? nk_dim(b->te0) : -1;
 }
 
-// Applies a transform to every tedge, all of them even after a failure.
-template <class Fn>
-static int each_tedge(void* ob, Fn fn)
-{
-    NK_BOUNDARY* b = (NK_BOUNDARY*)ob;
-    int rc = 0;
-    NK_TEDGE* te = b->te0;
-    for (int i = 0, n = nk_ring_count(te); i < n; ++i, te = te->next)
-        if (fn(te) != 0)
-            rc = -1;
-    return rc;
-}
-
 static int mirror(void* ob, const double* P, const double* N)
 {
-    return each_tedge(ob, [&](NK_TEDGE* te) { return nk_mirror(te, P, N); });
+    return nk_ring_each(((NK_BOUNDARY*)ob)->te0, [&](void* te) { return nk_mirror(te, P, N); });
 }
 
 static int scale(void* ob, const double* P, double s)
 {
-    return each_tedge(ob, [&](NK_TEDGE* te) { return nk_scale(te, P, s); });
+    return nk_ring_each(((NK_BOUNDARY*)ob)->te0, [&](void* te) { return nk_scale(te, P, s); });
 }
 
 static int xform(void* ob, double** M)
 {
-    return each_tedge(ob, [&](NK_TEDGE* te) { return nk_xform(te, M); });
+    return nk_ring_each(((NK_BOUNDARY*)ob)->te0, [&](void* te) { return nk_xform(te, M); });
 }
 
 static int translate(void* ob, const double* V)
 {
-    return each_tedge(ob, [&](NK_TEDGE* te) { return nk_translate(te, V); });
+    return nk_ring_each(((NK_BOUNDARY*)ob)->te0, [&](void* te) { return nk_translate(te, V); });
 }
 
 static NK_CLASS_REC rec;

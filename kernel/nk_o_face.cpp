@@ -83,14 +83,9 @@ static int compare(void* pa, void* pb)
     NK_FACE* b = (NK_FACE*)pb;
     if ((a->srf || b->srf) && (!a->srf || !b->srf || nk_compare(a->srf, b->srf) != 0))
         return 1;
-    const int n = nk_ring_count(a->bnd0);
-    if (n != nk_ring_count(b->bnd0))
-        return 2;
-    NK_BOUNDARY* ba = a->bnd0;
-    NK_BOUNDARY* bb = b->bnd0;
-    for (int i = 0; i < n; ++i, ba = ba->next, bb = bb->next)
-        if (nk_compare(ba, bb) != 0)
-            return 3;
+    const int rc = nk_ring_compare(a->bnd0, b->bnd0);
+    if (rc)
+        return rc + 1;
     if (a->flipnorm != b->flipnorm)
         return 4;
     if (a->ftype != b->ftype)
@@ -139,11 +134,6 @@ static int free_ob(void** pob)
     return rc;
 }
 
-static unsigned hex(const void* p)
-{
-    return (unsigned)(uintptr_t)p;
-}
-
 static int dim_of(void* ob)
 {
     NK_FACE* f = (NK_FACE*)ob;
@@ -163,7 +153,7 @@ static int print(void* ob, int level)
     NK_FACE* f = (NK_FACE*)ob;
     if (level < 1)
         return 0;
-    nk_printf("->owner %X  ->prev %X  ->next %X\n", hex(f->owner), hex(f->prev), hex(f->next));
+    nk_printf("->owner %X  ->prev %X  ->next %X\n", nk_hex(f->owner), nk_hex(f->prev), nk_hex(f->next));
     nk_printf("->flipnorm %d\n", f->flipnorm);
     nk_printf("->ftype %d\n", f->ftype);
     const int n = nk_ring_count(f->bnd0);
@@ -264,10 +254,7 @@ static int count(void* ob) { return nk_ring_count(((NK_FACE*)ob)->bnd0); }
 static int nbytes(void* ob)
 {
     NK_FACE* f = (NK_FACE*)ob;
-    int total = (int)sizeof(NK_FACE);
-    NK_BOUNDARY* b = f->bnd0;
-    for (int i = 0, n = nk_ring_count(b); i < n; ++i, b = b->next)
-        total += nk_nbytes(b);
+    int total = (int)sizeof(NK_FACE) + nk_ring_nbytes(f->bnd0);
     if (f->srf)
         total += nk_nbytes(f->srf);
     return total + nk_box_nbytes(f->box, 3);

@@ -93,3 +93,35 @@ int nk_twin_table_write(void* stream, const std::vector<NK_TEDGE*>& tes, bool on
 // when zero_ok); every entry 0 or another tedge's number whose entry names
 // this one back; then the twins are linked. 0 or -1 (nothing linked).
 int nk_twin_table_read(void* stream, const std::vector<NK_TEDGE*>& tes, bool zero_ok);
+// Runs fn on every member of the ring from first: -1 when a member's next
+// is NULL (the walk stops there) or fn failed for any, else 0.
+template <class Fn>
+int nk_ring_each(void* first, Fn fn)
+{
+    int rc = 0;
+    for (NK_RING_OB* p = (NK_RING_OB*)first; p;) {
+        if (fn((void*)p) != 0)
+            rc = -1;
+        p = p->next;
+        if (!p)
+            return -1;
+        if (p == first)
+            break;
+    }
+    return rc;
+}
+// Two rings member by member: 1 different counts, 2 a member compares
+// unequal, else 0.
+int nk_ring_compare(void* a, void* b);
+// Appends a copy of every member of src's ring to *dst with the owner;
+// -1 when a copy failed.
+int nk_ring_copy(void* src, void** dst, void* owner);
+// The count of the ring, then each member as a nested object: 0 or -1.
+int nk_ring_write(void* first, void* stream);
+// Reads n members that must be of class id, appending each to *first with
+// the owner: 0, or -1 (the members read so far stay in the ring).
+int nk_ring_read(void* stream, int32_t n, int id, void** first, void* owner);
+// The sum of nk_nbytes over the ring.
+int nk_ring_nbytes(void* first);
+// A pointer as the printed hexadecimal number.
+unsigned nk_hex(const void* p);

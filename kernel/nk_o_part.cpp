@@ -30,19 +30,9 @@ static int check(void* ob)
     return 0;
 }
 
-static int compare(void* pa, void* pb)
+static int compare(void* a, void* b)
 {
-    NK_PART* a = (NK_PART*)pa;
-    NK_PART* b = (NK_PART*)pb;
-    const int n = nk_ring_count(a->oshell);
-    if (n != nk_ring_count(b->oshell))
-        return 1;
-    NK_SHELL* sa = a->oshell;
-    NK_SHELL* sb = b->oshell;
-    for (int i = 0; i < n; ++i, sa = sa->next, sb = sb->next)
-        if (nk_compare(sa, sb) != 0)
-            return 2;
-    return 0;
+    return nk_ring_compare(((NK_PART*)a)->oshell, ((NK_PART*)b)->oshell);
 }
 
 static void* new_ob()
@@ -62,15 +52,8 @@ static void* copy(void* ob)
     if (!part)
         return nullptr;
     part->next = part->prev = part;
-    NK_SHELL* sh = src->oshell;
-    for (int i = 0, n = nk_ring_count(sh); i < n; ++i, sh = sh->next) {
-        void* c = nk_copy(sh);
-        if (!c) {
-            nk_free((void**)&part);
-            return nullptr;
-        }
-        nk_ring_append((void**)&part->oshell, c, part);
-    }
+    if (nk_ring_copy(src->oshell, (void**)&part->oshell, part) != 0)
+        nk_free((void**)&part);
     return part;
 }
 
@@ -84,22 +67,17 @@ static int free_ob(void** pob)
     return rc;
 }
 
-static unsigned hex(const void* p)
-{
-    return (unsigned)(uintptr_t)p;
-}
-
 static int print(void* ob, int level)
 {
     NK_PART* part = (NK_PART*)ob;
     if (level < 1)
         return 0;
     const int n = nk_ring_count(part->oshell);
-    nk_printf("part pointer: %X\n", hex(part));
-    nk_printf("->next        %X\n", hex(part->next));
-    nk_printf("->prev        %X\n", hex(part->prev));
-    nk_printf("->owner       %X\n", hex(part->owner));
-    nk_printf("->oshell      %X\n", hex(part->oshell));
+    nk_printf("part pointer: %X\n", nk_hex(part));
+    nk_printf("->next        %X\n", nk_hex(part->next));
+    nk_printf("->prev        %X\n", nk_hex(part->prev));
+    nk_printf("->owner       %X\n", nk_hex(part->owner));
+    nk_printf("->oshell      %X\n", nk_hex(part->oshell));
     nk_printf("Part has %d shell(s)\n", n);
     if (level < 2)
         return 0;
@@ -113,15 +91,7 @@ static int print(void* ob, int level)
 
 static int write(void* ob, void* stream)
 {
-    NK_PART* part = (NK_PART*)ob;
-    const int n = nk_ring_count(part->oshell);
-    if (nk_io_put_i32(stream, n) != 0)
-        return -1;
-    NK_SHELL* sh = part->oshell;
-    for (int i = 0; i < n; ++i, sh = sh->next)
-        if (nk_write(sh, stream) != 0)
-            return -1;
-    return 0;
+    return nk_ring_write(((NK_PART*)ob)->oshell, stream);
 }
 
 static int read(void* stream, void* ob)
@@ -131,15 +101,7 @@ static int read(void* stream, void* ob)
     int32_t n;
     if (nk_io_get_i32(stream, &n) != 0)
         return -1;
-    for (int32_t i = 0; i < n; ++i) {
-        void* sh = nk_read(stream);
-        if (nk_ob_rec(sh) != NK_SHELL_ID) {
-            nk_free(&sh);
-            return -1;
-        }
-        nk_ring_append((void**)&part->oshell, sh, part);
-    }
-    return 0;
+    return nk_ring_read(stream, n, NK_SHELL_ID, (void**)&part->oshell, part);
 }
 
 static void* next(void* ob) { return ((NK_PART*)ob)->next; }
@@ -150,35 +112,12 @@ static int count(void* ob) { return nk_ring_count(((NK_PART*)ob)->oshell); }
 
 static int nbytes(void* ob)
 {
-    NK_PART* part = (NK_PART*)ob;
-    int total = (int)sizeof(NK_PART);
-    NK_SHELL* sh = part->oshell;
-    for (int i = 0, n = nk_ring_count(sh); i < n; ++i, sh = sh->next)
-        total += nk_nbytes(sh);
-    return total;
-}
-
-// Runs fn on every shell around the ring: -1 when a shell's next is NULL
-// or fn failed for any.
-template <class Fn>
-static int each_shell(NK_PART* part, Fn fn)
-{
-    int rc = 0;
-    for (NK_SHELL* sh = part->oshell; sh;) {
-        if (fn(sh) != 0)
-            rc = -1;
-        sh = sh->next;
-        if (!sh)
-            return -1;
-        if (sh == part->oshell)
-            break;
-    }
-    return rc;
+    return (int)sizeof(NK_PART) + nk_ring_nbytes(((NK_PART*)ob)->oshell);
 }
 
 static int app_hook(void* ob)
 {
-    return each_shell((NK_PART*)ob, [](NK_SHELL* sh) { return nk_app_hook(sh); });
+    return nk_ring_each(((NK_PART*)ob)->oshell, nk_app_hook);
 }
 
 static NK_MMBOX* no_box(void*) { return nullptr; }
@@ -212,22 +151,22 @@ static int dim_of(void* ob)
 
 static int mirror(void* ob, const double* P, const double* N)
 {
-    return each_shell((NK_PART*)ob, [&](NK_SHELL* sh) { return nk_mirror(sh, P, N); });
+    return nk_ring_each(((NK_PART*)ob)->oshell, [&](void* sh) { return nk_mirror(sh, P, N); });
 }
 
 static int scale(void* ob, const double* P, double s)
 {
-    return each_shell((NK_PART*)ob, [&](NK_SHELL* sh) { return nk_scale(sh, P, s); });
+    return nk_ring_each(((NK_PART*)ob)->oshell, [&](void* sh) { return nk_scale(sh, P, s); });
 }
 
 static int xform(void* ob, double** M)
 {
-    return each_shell((NK_PART*)ob, [&](NK_SHELL* sh) { return nk_xform(sh, M); });
+    return nk_ring_each(((NK_PART*)ob)->oshell, [&](void* sh) { return nk_xform(sh, M); });
 }
 
 static int translate(void* ob, const double* V)
 {
-    return each_shell((NK_PART*)ob, [&](NK_SHELL* sh) { return nk_translate(sh, V); });
+    return nk_ring_each(((NK_PART*)ob)->oshell, [&](void* sh) { return nk_translate(sh, V); });
 }
 
 static NK_CLASS_REC rec;

@@ -186,3 +186,67 @@ int nk_twin_table_read(void* stream, const std::vector<NK_TEDGE*>& tes, bool zer
         tes[i]->twin = entry[i] ? tes[entry[i] - 1] : nullptr;
     return 0;
 }
+
+int nk_ring_compare(void* a, void* b)
+{
+    const int n = nk_ring_count(a);
+    if (n != nk_ring_count(b))
+        return 1;
+    NK_RING_OB* p = (NK_RING_OB*)a;
+    NK_RING_OB* q = (NK_RING_OB*)b;
+    for (int i = 0; i < n; ++i, p = p->next, q = q->next)
+        if (nk_compare(p, q) != 0)
+            return 2;
+    return 0;
+}
+
+int nk_ring_copy(void* src, void** dst, void* owner)
+{
+    NK_RING_OB* p = (NK_RING_OB*)src;
+    for (int i = 0, n = nk_ring_count(src); i < n; ++i, p = p->next) {
+        void* c = nk_copy(p);
+        if (!c)
+            return -1;
+        nk_ring_append(dst, c, owner);
+    }
+    return 0;
+}
+
+int nk_ring_write(void* first, void* stream)
+{
+    const int n = nk_ring_count(first);
+    if (nk_io_put_i32(stream, n) != 0)
+        return -1;
+    NK_RING_OB* p = (NK_RING_OB*)first;
+    for (int i = 0; i < n; ++i, p = p->next)
+        if (nk_write(p, stream) != 0)
+            return -1;
+    return 0;
+}
+
+int nk_ring_read(void* stream, int32_t n, int id, void** first, void* owner)
+{
+    for (int32_t i = 0; i < n; ++i) {
+        void* ob = nk_read(stream);
+        if (nk_ob_rec(ob) != id) {
+            nk_free(&ob);
+            return -1;
+        }
+        nk_ring_append(first, ob, owner);
+    }
+    return 0;
+}
+
+int nk_ring_nbytes(void* first)
+{
+    int total = 0;
+    NK_RING_OB* p = (NK_RING_OB*)first;
+    for (int i = 0, n = nk_ring_count(first); i < n; ++i, p = p->next)
+        total += nk_nbytes(p);
+    return total;
+}
+
+unsigned nk_hex(const void* p)
+{
+    return (unsigned)(uintptr_t)p;
+}

@@ -117,14 +117,9 @@ static int compare(void* pa, void* pb)
     NK_SHELL* b = (NK_SHELL*)pb;
     if (a->outer != b->outer)
         return 1;
-    const int n = nk_ring_count(a->face0);
-    if (n != nk_ring_count(b->face0))
-        return 2;
-    NK_FACE* fa = a->face0;
-    NK_FACE* fb = b->face0;
-    for (int i = 0; i < n; ++i, fa = fa->next, fb = fb->next)
-        if (nk_compare(fa, fb) != 0)
-            return 3;
+    const int rc = nk_ring_compare(a->face0, b->face0);
+    if (rc)
+        return rc + 1;
     if (nk_box_compare(a->box, b->box, 3) != 0)
         return 4;
     return 0;
@@ -157,17 +152,12 @@ static int free_ob(void** pob)
     return rc;
 }
 
-static unsigned hex(const void* p)
-{
-    return (unsigned)(uintptr_t)p;
-}
-
 static int print(void* ob, int level)
 {
     NK_SHELL* sh = (NK_SHELL*)ob;
     if (level < 1)
         return 0;
-    nk_printf("->owner %X  ->prev %X  ->next %X\n", hex(sh->owner), hex(sh->prev), hex(sh->next));
+    nk_printf("->owner %X  ->prev %X  ->next %X\n", nk_hex(sh->owner), nk_hex(sh->prev), nk_hex(sh->next));
     nk_printf("->outer %d\n", sh->outer);
     const int n = nk_ring_count(sh->face0);
     nk_printf("Shell has %d face%s", n, n == 1 ? ".\n" : "s.\n");
@@ -244,34 +234,12 @@ static int count(void* ob) { return nk_ring_count(((NK_SHELL*)ob)->face0); }
 static int nbytes(void* ob)
 {
     NK_SHELL* sh = (NK_SHELL*)ob;
-    int total = (int)sizeof(NK_SHELL);
-    NK_FACE* f = sh->face0;
-    for (int i = 0, n = nk_ring_count(f); i < n; ++i, f = f->next)
-        total += nk_nbytes(f);
-    return total + nk_box_nbytes(sh->box, 3);
-}
-
-// Runs fn on every face around the ring: -1 when a face's next is NULL or
-// fn failed for any.
-template <class Fn>
-static int each_face(NK_SHELL* sh, Fn fn)
-{
-    int rc = 0;
-    for (NK_FACE* f = sh->face0; f;) {
-        if (fn(f) != 0)
-            rc = -1;
-        f = f->next;
-        if (!f)
-            return -1;
-        if (f == sh->face0)
-            break;
-    }
-    return rc;
+    return (int)sizeof(NK_SHELL) + nk_ring_nbytes(sh->face0) + nk_box_nbytes(sh->box, 3);
 }
 
 static int app_hook(void* ob)
 {
-    return each_face((NK_SHELL*)ob, [](NK_FACE* f) { return nk_app_hook(f); });
+    return nk_ring_each(((NK_SHELL*)ob)->face0, nk_app_hook);
 }
 
 static NK_MMBOX* box(void* ob)
@@ -326,7 +294,7 @@ static int dim_of(void* ob)
 static int mirror(void* ob, const double* P, const double* N)
 {
     NK_SHELL* sh = (NK_SHELL*)ob;
-    const int rc = each_face(sh, [&](NK_FACE* f) { return nk_mirror(f, P, N); });
+    const int rc = nk_ring_each(sh->face0, [&](void* f) { return nk_mirror(f, P, N); });
     nk_ob_rebox(sh);
     // A reflection turns the normals inside out.
     sh->outer = -sh->outer;
@@ -336,7 +304,7 @@ static int mirror(void* ob, const double* P, const double* N)
 static int scale(void* ob, const double* P, double s)
 {
     NK_SHELL* sh = (NK_SHELL*)ob;
-    const int rc = each_face(sh, [&](NK_FACE* f) { return nk_scale(f, P, s); });
+    const int rc = nk_ring_each(sh->face0, [&](void* f) { return nk_scale(f, P, s); });
     if (sh->box)
         nk_box_scale(sh->box, P, s, 3);
     // A negative factor reflects through P, turning the normals inside out
@@ -349,7 +317,7 @@ static int scale(void* ob, const double* P, double s)
 static int xform(void* ob, double** M)
 {
     NK_SHELL* sh = (NK_SHELL*)ob;
-    const int rc = each_face(sh, [&](NK_FACE* f) { return nk_xform(f, M); });
+    const int rc = nk_ring_each(sh->face0, [&](void* f) { return nk_xform(f, M); });
     nk_ob_rebox(sh);
     const int was = sh->outer;
     sh->outer = 0;
@@ -367,7 +335,7 @@ static int xform(void* ob, double** M)
 static int translate(void* ob, const double* V)
 {
     NK_SHELL* sh = (NK_SHELL*)ob;
-    const int rc = each_face(sh, [&](NK_FACE* f) { return nk_translate(f, V); });
+    const int rc = nk_ring_each(sh->face0, [&](void* f) { return nk_translate(f, V); });
     if (sh->box)
         nk_box_translate(sh->box, V, 3);
     return rc;

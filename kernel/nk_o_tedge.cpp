@@ -394,28 +394,23 @@ static int free_ob(void** pob)
 
 // ---- print, stream ---------------------------------------------------------
 
-static unsigned hex(const void* p)
-{
-    return (unsigned)(uintptr_t)p;
-}
-
 static int print(void* ob, int level)
 {
     NK_TEDGE* te = (NK_TEDGE*)ob;
     if (level < 1)
         return 0;
-    nk_printf("tedge pointer: %X\n", hex(te));
-    nk_printf("->next         %X\n", hex(te->next));
-    nk_printf("->prev         %X\n", hex(te->prev));
-    nk_printf("->owner        %X\n", hex(te->owner));
-    nk_printf("->edge         %X\n", hex(te->edge));
-    nk_printf("->pedge        %X\n", hex(te->pedge));
+    nk_printf("tedge pointer: %X\n", nk_hex(te));
+    nk_printf("->next         %X\n", nk_hex(te->next));
+    nk_printf("->prev         %X\n", nk_hex(te->prev));
+    nk_printf("->owner        %X\n", nk_hex(te->owner));
+    nk_printf("->edge         %X\n", nk_hex(te->edge));
+    nk_printf("->pedge        %X\n", nk_hex(te->pedge));
     nk_printf("->e_tol        %f\n", te->e_tol);
     nk_printf("->pe_tol       %f\n", te->pe_tol);
     nk_printf("->revedge      %d\n", te->revedge);
     nk_printf("->gcon         %d\n", te->gcon);
     nk_printf("->mono         %d\n", te->mono);
-    nk_printf("->twin         %X\n", hex(te->twin));
+    nk_printf("->twin         %X\n", nk_hex(te->twin));
     if (level < 2)
         return 0;
     int rc = 0;
