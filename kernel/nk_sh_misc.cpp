@@ -165,26 +165,12 @@ void nk_face_copy_twins(NK_FACE* face, NK_FACE* copy)
 {
     if (!face || !copy)
         return;
+    // Looked up among the face's own tedges, a twin on another face is not
+    // found and stays behind.
     std::vector<NK_TEDGE*> a, b;
     nk_face_tedges(face, a);
     nk_face_tedges(copy, b);
-    // Only twins inside the face come along.
-    std::vector<NK_TEDGE*> inside(a);
-    for (NK_TEDGE*& te : inside)
-        if (te->twin && face_of(te->twin) != face)
-            te = nullptr;
-    if (a.size() != b.size())
-        return;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (!inside[i])
-            a[i] = nullptr;
-    std::vector<NK_TEDGE*> ao, bo;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i]) {
-            ao.push_back(a[i]);
-            bo.push_back(b[i]);
-        }
-    pair_like(ao, bo);
+    pair_like(a, b);
 }
 
 NK_FACE* nk_face_copy(NK_FACE* face, int own_edges)

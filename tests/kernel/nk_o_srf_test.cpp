@@ -266,3 +266,46 @@ TEST(nk_o_srf, ClosedSurfaceEvaluatesFromBelow)
     EXPECT_EQ(nv, 1);
     nk_free((void**)&s);
 }
+
+// Splitting at either end needs no knot work: the whole surface goes to
+// the side the parameter lies on.
+TEST(nk_o_srf, SplitAtTheEnds)
+{
+    NkStart();
+    NK_SURFACE* s = Bicubic();
+    NK_SURFACE* keep = s;
+    NK_SURFACE* hi = nullptr;
+    EXPECT_EQ(nk_srf_split_at(0.5, 3, &s, &hi), -1);
+    EXPECT_EQ(nk_srf_split_at(0.5, 1, nullptr, &hi), -2);
+    NK_SPLINE* line = MakeCubic(1);
+    NK_SURFACE* not_srf = (NK_SURFACE*)line;
+    EXPECT_EQ(nk_srf_split_at(0.5, 1, &not_srf, &hi), -3);
+    nk_free((void**)&line);
+    EXPECT_EQ(nk_srf_split_at(1.0 - 1e-12, 2, &s, &hi), 0);
+    EXPECT_EQ(s, keep);
+    EXPECT_EQ(hi, nullptr);
+    EXPECT_EQ(nk_srf_split_at(1e-12, 1, &s, &hi), 0);
+    EXPECT_EQ(s, nullptr);
+    EXPECT_EQ(hi, keep);
+    nk_free((void**)&hi);
+}
+
+// The knot-only spline of u shares its cells where the surface does.
+TEST(nk_o_srf, KnotSplines)
+{
+    NkStart();
+    NK_SURFACE* s = MakeSurface(3, 0, 2, 1, 0, {0, 0, 0.5, 0.5, 1, 1}, {0, 1}, Grid(5, 2));
+    NK_SPLINE* bs = nk_bld_bs_srf_uknots(s, 0);
+    ASSERT_NE(bs, nullptr);
+    EXPECT_EQ(bs->dim, 3);
+    EXPECT_EQ(Knots(bs), (std::vector<double>{0, 0, 0.5, 0.5, 1, 1}));
+    EXPECT_EQ(CellCount(bs), 3);
+    nk_free((void**)&bs);
+    bs = nk_bld_bs_srf_vknots(s, 2);
+    ASSERT_NE(bs, nullptr);
+    EXPECT_EQ(bs->dim, 2);
+    EXPECT_EQ(Knots(bs), (std::vector<double>{0, 1}));
+    nk_free((void**)&bs);
+    EXPECT_EQ(nk_bld_bs_srf_uknots(s, -1), nullptr);
+    nk_free((void**)&s);
+}
