@@ -1,7 +1,6 @@
 // nk_o_pob1_fn: curve dispatchers: one-sided evaluation, unit tangents and
 // curvature vectors (with the fallback where the first derivative
 // vanishes), spans, classification, splitting and sub-curves.
-#include "src/zk_print.h"
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
 

@@ -309,3 +309,38 @@ TEST(nk_o_srf, KnotSplines)
     EXPECT_EQ(nk_bld_bs_srf_uknots(s, -1), nullptr);
     nk_free((void**)&s);
 }
+
+// Against the toolkit's evaluator, which has its own span search and
+// quadrants: a bicubic with a double u knot at 1 (second derivatives jump
+// there) and a single v knot at 1, evaluated on and off the knot lines from
+// every quadrant.
+TEST(nk_o_srf, EvaluationMatchesTheToolkit)
+{
+    NkStart();
+    std::vector<double> pts;
+    for (int j = 0; j < 5; ++j)
+        for (int i = 0; i < 6; ++i)
+            for (double c : {double(i), double(j), 0.3 * ((i * 7 + j * 3) % 5)})
+                pts.push_back(c);
+    NK_SURFACE* s = MakeSurface(3, 0, 3, 3, 0, {0, 0, 0, 1, 1, 2, 2, 2}, {0, 0, 0, 1, 2, 2, 2},
+                                pts);
+    ToolkitSurface tk(s);
+    const double uv[][2] = {{1, 1}, {1, 0.5}, {0.3, 1}, {0, 0}, {2, 2}, {1.7, 0.2}};
+    for (const auto& p : uv)
+        for (int q = 1; q <= 4; ++q) {
+            double K[6][3], H[6][3];
+            double* kd[6];
+            double* hd[6];
+            for (int i = 0; i < 6; ++i) {
+                kd[i] = K[i];
+                hd[i] = H[i];
+            }
+            ASSERT_GE(nk_eval2(p[0], p[1], s, q, 2, kd), 0);
+            ASSERT_GE(HR_EvNurbSrf(&tk.srf, nullptr, p[0], p[1], 2, q, hd), 0);
+            for (int i = 0; i < 6; ++i)
+                for (int c = 0; c < 3; ++c)
+                    EXPECT_NEAR(K[i][c], H[i][c], 1e-9 * (1 + std::fabs(H[i][c])))
+                        << "u " << p[0] << " v " << p[1] << " quadrant " << q << " entry " << i;
+        }
+    nk_free((void**)&s);
+}
