@@ -119,3 +119,35 @@ TEST(nk_o_tedge, StreamRoundTrip)
     EXPECT_NE(NkPrinted().find("CLASS: NK_CURVE"), std::string::npos);
     nk_free((void**)&sh);
 }
+
+// A tedge along the collapsed top side of a sphere octant: no edge, no
+// twin. It evaluates to the pole with zero derivatives, answers nearest
+// with its start, and prints the pole.
+TEST(nk_o_tedge, SingularTedgeAtAPole)
+{
+    NkStart();
+    NK_SURFACE* s = MakeSphereOctant(2.0);
+    nk_set_sbox(s);
+    const double a[2] = {1, 1}, b[2] = {0, 1};
+    NK_TEDGE* te = nk_bld_te(nullptr, nullptr, nullptr, nullptr, 0, 0, -1, 1,
+                             LineCurve(2, a, b, 0, 1), 0, nullptr);
+    NK_BOUNDARY* bnd = nk_bld_bnd(nullptr, nullptr, nullptr, 0, te);
+    NK_FACE* f = nk_bld_face(nullptr, nullptr, nullptr, s, 0, 0, bnd);
+    double P[3], D1[3] = {7, 7, 7};
+    double* D[2] = {P, D1};
+    ASSERT_EQ(nk_eval1(0.25, te, 1, 1, D), 0);
+    EXPECT_NEAR(P[0], 0, 1e-12);
+    EXPECT_NEAR(P[1], 0, 1e-12);
+    EXPECT_NEAR(P[2], 2, 1e-12);
+    EXPECT_EQ(D1[0], 0);
+    EXPECT_EQ(D1[2], 0);
+    const double Q[3] = {1, 1, 1};
+    double t = -1;
+    EXPECT_EQ(nk_pt_param(te, Q, &t), 0);
+    EXPECT_EQ(t, 0);
+    NkPrinted().clear();
+    EXPECT_EQ(nk_print(te, 2), 0);
+    EXPECT_NE(NkPrinted().find("Singular twin edge at ( 0 0 2 )\n"), std::string::npos)
+        << NkPrinted();
+    nk_free((void**)&f);
+}
