@@ -3,6 +3,18 @@
 #include "kernel/nk_o_int.h"
 
 #include <algorithm>
+#include <cstddef>
+
+// The five records share the ring prefix the helpers here rely on.
+#define SAME_PREFIX(T)                                                          \
+    static_assert(offsetof(T, next) == offsetof(NK_RING_OB, next) &&            \
+                  offsetof(T, prev) == offsetof(NK_RING_OB, prev) &&            \
+                  offsetof(T, owner) == offsetof(NK_RING_OB, owner))
+SAME_PREFIX(NK_TEDGE);
+SAME_PREFIX(NK_BOUNDARY);
+SAME_PREFIX(NK_FACE);
+SAME_PREFIX(NK_SHELL);
+SAME_PREFIX(NK_PART);
 
 int nk_ring_count(void* first)
 {
