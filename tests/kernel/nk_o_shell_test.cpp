@@ -23,6 +23,18 @@ TEST(nk_o_shell, OuterFlagAgainstTwins)
     sh->face0->next->flipnorm = 0;
     EXPECT_EQ(nk_check(sh), 14);
     sh->face0->next->flipnorm = 1;
+    // The check names what is wrong below a bad face.
+    NK_FACE* a = sh->face0;
+    a->bnd0->te0->mono = 0;
+    EXPECT_EQ(nk_check(sh), 16);
+    a->bnd0->te0->mono = 1;
+    a->bnd0->btype = 1;
+    EXPECT_EQ(nk_check(sh), 15);
+    a->bnd0->btype = 0;
+    a->ftype = -1;
+    EXPECT_EQ(nk_check(sh), 2);
+    a->ftype = 0;
+    EXPECT_EQ(nk_check(sh), 0);
     const double P[3] = {0, 0, 0}, N[3] = {0, 0, 1};
     EXPECT_EQ(nk_mirror(sh, P, N), 0);
     EXPECT_EQ(sh->outer, -1);
