@@ -88,6 +88,9 @@ struct NK_CLASS_REC {
     int (*spans2)(void* ob, double* u, double* v);
     void* (*split1)(void* ob, double t);
     void* (*split2)(void* ob, double t, int dir);
+    // Surfaces: where (u, v) lies against the domain, u first: 0 beyond, 1
+    // inside, 2 within the knot tolerance inside an end, 3 just beyond it.
+    int (*classify2)(void* ob, double u, double v);
 };
 
 // 64 entries indexed by class id; 1 .. 32 filled by nk_init, the rest NULL.
@@ -1512,3 +1515,141 @@ int nk_srf_prc_copy(NK_SURFACE* srf, NK_SURFACE* dst, int flag);
 int nk_slv_3x3(const double* A, const double* B, const double* C, const double* r,
                double* x, double* det);
 
+
+// ===== surfaces and topology as objects ======================================
+
+// A shell (class 28): a connected ring of faces paired along shared edges.
+struct NK_PART;
+struct NK_SHELL {
+    int32_t rec;
+    void* id;
+    NK_SHELL* next;     // ring of the part's shells
+    NK_SHELL* prev;
+    NK_PART* owner;     // NULL when alone
+    int32_t outer;      // 1 normals outwards, -1 inwards, 0 open shell
+    NK_FACE* face0;     // first face of the ring, owned
+    NK_MMBOX* box;      // 3-D, owned
+};
+struct NK_ASSEMBLY;
+// A part (class 29): a ring of shells, such as a solid with voids.
+struct NK_PART {
+    int32_t rec;
+    void* id;
+    NK_PART* next;      // ring of the assembly's parts
+    NK_PART* prev;
+    NK_ASSEMBLY* owner; // NULL when alone
+    NK_SHELL* oshell;   // first shell of the ring, owned
+};
+// An assembly (class 30): the top of the topology tree.
+struct NK_ASSEMBLY {
+    int32_t rec;
+    void* id;
+    NK_PART* part0;     // first part of the ring, owned; NULL when empty
+    NK_MMBOX* box;      // 3-D, owned; NULL until first needed
+};
+
+// The surface class's drawing hook: isocurves, then the four sides.
+int nk_srf_app_hook(void* srf);
+// Splits *srf at t in direction dir (1 u, 2 v): *srf keeps [start, t] and
+// *hi gets [t, end]; t at the start moves the whole surface to *hi (*srf
+// NULL), t at the end leaves *hi NULL. 0; -1 bad dir or domain, or a failed
+// split; -2 NULL srf; -3 not a surface.
+int nk_srf_split_at(double t, int dir, NK_SURFACE** srf, NK_SURFACE** hi);
+// A spline with the surface's u (v) knots, shared where the surface shares
+// them, control points unset (dim 0: the surface's; NULL for dim < 0).
+NK_SPLINE* nk_bld_bs_srf_uknots(NK_SURFACE* srf, int dim);
+NK_SPLINE* nk_bld_bs_srf_vknots(NK_SURFACE* srf, int dim);
+
+// Surface set-up: the box from the control points (made when missing; the
+// attachments are dropped), and the pole flags from the geometry (0, -1
+// for NULL).
+NK_MMBOX* nk_set_sbox(NK_SURFACE* srf);
+int nk_set_srf_poles(NK_SURFACE* srf);
+// 1 when both u (v) end knots have full multiplicity (always for degree 1).
+int nk_srf_q_uclamp(const NK_SURFACE* srf);
+int nk_srf_q_vclamp(const NK_SURFACE* srf);
+// 1 when the surface is one bi-Bezier patch (never for the power forms).
+int nk_q_srf_bezier(const NK_SURFACE* srf);
+// 1 when a side that the pole flags leave regular has two consecutive
+// control points within the pole tolerance (or a weight near 0).
+int nk_q_srf_side_coinc(const NK_SURFACE* srf, int side);
+int nk_q_srf_side_coinc_tol(const NK_SURFACE* srf, int side, double tol);
+// Deep copy into dst (same degrees and spans) or a new surface.
+NK_SURFACE* nk_srf_copy(NK_SURFACE* srf, NK_SURFACE* dst);
+// New knot cells for dst's grid holding srf's u (v) values, shared exactly
+// where srf's are; the last cell made (NULL when memory ran out).
+NK_KNOT* nk_srf_copy_kn_u(const NK_SURFACE* srf, NK_SURFACE* dst);
+NK_KNOT* nk_srf_copy_kn_v(const NK_SURFACE* srf, NK_SURFACE* dst);
+
+// Surface routines the classes call (rational forms, knots, isocurves,
+// inversion, trimming).
+void nk_srf_to_rat(NK_SURFACE* srf);
+void nk_srf_to_hom(NK_SURFACE* srf);
+void nk_srf_to_nonhom(NK_SURFACE* srf);
+int nk_srf_add_kn(double t, int mult, NK_SURFACE* srf, int dir, double tol);
+NK_SPLINE* nk_srf_iso_u(double u, NK_SURFACE* srf, NK_SPLINE* out);
+NK_SPLINE* nk_srf_iso_v(double v, NK_SURFACE* srf, NK_SPLINE* out);
+int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err);
+void nk_srf_sub(const double* P0, const double* P1, NK_SURFACE* srf);
+
+// The interior test of a tedge: its 3-D edge against the surface along the
+// pedge at a quarter, half and three quarters, and the edge's parameters
+// in the pedge's direction. 0 passed, 1 beyond e_tol + pe_tol, 2 wrong
+// direction, 3 beyond 1e-6 (both tolerances 0), negative on failure.
+int nk_te_interior(NK_TEDGE* te);
+// Parameter of the point of a curve, spline or tedge nearest P: Newton from
+// *t when iters > 0, a global search when iters is 0; negative on failure.
+int nk_crv_pt_param(void* crv, const double* P, int iters, double* t);
+// Splits a tedge at t: a new tedge with the piece before t goes before it
+// in its ring; *err set on failure.
+NK_TEDGE* nk_te_split(double t, NK_TEDGE* te, int* err);
+// Signed area (positive counter-clockwise) of a 2-D curve's control
+// polygons, each starting and ending at its spline's end points: 0, or -1
+// for a NULL curve, a failed evaluation or a weight <= 0.
+int nk_pcrv_area(NK_CURVE* crv, double* area);
+// A loop's turning sense from the sum of its pedges' areas: 1
+// counter-clockwise, -1 clockwise, 0 zero, failed or NULL.
+int nk_bnd_orient(NK_BOUNDARY* bnd);
+
+// Topology builders: the new record goes into a ring between its neighbours
+// (after prev, before next, a ring of one without either) and becomes the
+// owner of its children's ring. A new tedge's twin is linked both ways.
+NK_PART* nk_bld_part(NK_PART* next, NK_PART* prev, NK_ASSEMBLY* owner, NK_SHELL* oshell);
+NK_SHELL* nk_bld_sh(NK_SHELL* next, NK_SHELL* prev, NK_PART* owner, int outer, NK_FACE* face0);
+// The face's 3-D box is a copy of the surface's.
+NK_FACE* nk_bld_face(NK_FACE* next, NK_FACE* prev, NK_SHELL* owner, NK_SURFACE* srf,
+                     int flipnorm, int ftype, NK_BOUNDARY* bnd0);
+NK_BOUNDARY* nk_bld_bnd(NK_BOUNDARY* next, NK_BOUNDARY* prev, NK_FACE* owner, int btype,
+                        NK_TEDGE* te0);
+NK_TEDGE* nk_bld_te(NK_TEDGE* next, NK_TEDGE* prev, NK_BOUNDARY* owner, NK_CURVE* edge,
+                    double e_tol, int revedge, int gcon, int mono, NK_CURVE* pedge,
+                    double pe_tol, NK_TEDGE* twin);
+// A shell's box from its faces' boxes as they stand; an assembly's from the
+// box of each part's first shell. Nothing for NULL or no members.
+void nk_set_sh_box(NK_SHELL* sh);
+void nk_set_asm_box(NK_ASSEMBLY* assy);
+
+// Copies of faces and shells with their loops and twin pairs. A face copy
+// is a ring of one without owner; twins inside the face are paired again,
+// a tedge whose twin lies in another face loses it (gcon -1) and, with
+// own_edges, gets a copy of the twin's edge when it had none.
+NK_FACE* nk_face_copy(NK_FACE* face, int own_edges);
+// Every face of the shell copied, every twin pair re-linked by position,
+// the owner pointer, outer flag and box kept; no ring neighbours.
+NK_SHELL* nk_sh_copy(NK_SHELL* sh);
+// The pieces: a face appended to *ring; a ring of faces; the boundaries of
+// a face; a ring of tedges (copied edges and pedges, no twins).
+NK_FACE* nk_face_copy_into(NK_FACE* face, NK_FACE** ring);
+NK_FACE* nk_face_ring_copy(NK_FACE* face0);
+NK_BOUNDARY* nk_bnd_ring_copy(NK_BOUNDARY* bnd0, NK_FACE* face, int own_edges);
+NK_TEDGE* nk_te_ring_copy(NK_TEDGE* te0, int own_edges);
+// Pairs the copies' tedges as the originals' are paired: across the whole
+// shell, or inside one face.
+void nk_sh_copy_twins(NK_SHELL* sh, NK_SHELL* copy);
+void nk_face_copy_twins(NK_FACE* face, NK_FACE* copy);
+// The shell's outer flag from its geometry.
+int nk_set_sh_outer(NK_SHELL* sh);
+// Isocurves of a surface clipped to a face's loops (u or v fixed); *err set
+// on failure.
+void* nk_crv_uface(double u, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err);
+void* nk_crv_vface(double v, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err);
