@@ -59,17 +59,7 @@ LRESULT ColorWheelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return DefWindowProc(hwnd, msg, wp, lp);
 }
 
-int SetupViewportProjection(Viewport*)
-{
-    ZK_PENDING("SetupViewportProjection");
-    return 0;
-}
 
-int ComputeViewMatrix(Viewport*, double*)
-{
-    ZK_PENDING("ComputeViewMatrix");
-    return -1;
-}
 
 void DrawWorldAxesIcon(Viewport*)
 {
