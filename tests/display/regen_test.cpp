@@ -380,3 +380,158 @@ TEST_F(RegenTest, ThreeViewLayout)
     EXPECT_GT(red, 20);
     EXPECT_GT(green, 20);
 }
+
+// ----- feedback over the picture ---------------------------------------------
+
+namespace {
+
+std::vector<COLORREF> Window(Viewport* vp)
+{
+    std::vector<COLORREF> out;
+    for (int y = 0; y < vp->height; y++)
+        for (int x = 0; x < vp->width; x++)
+            out.push_back(GetPixel(vp->hdc, x, y));
+    return out;
+}
+
+int FeedbackCalls = 0;
+int StopAtOnce(Viewport* vp, void*)
+{
+    FeedbackCalls++;
+    const WorldSegment s = {{-3, -3, 0}, {3, 3, 0}};
+    DrawWorldLine(vp, &s, DRAW_WINDOW);
+    return 0;
+}
+
+}  // namespace
+
+// Feedback drawn on the window is erased pixel for pixel from the back
+// buffer; a callback answering 0 leaves the other viewports alone.
+TEST_F(RegenTest, FeedbackAndErase)
+{
+    Viewport* a = MakeViewport(200, 100);
+    Viewport* b = MakeViewport(120, 80);
+    ASSERT_TRUE(a && b);
+    RegenAllViewports();
+    const std::vector<COLORREF> clean = Window(a);
+    FeedbackCalls = 0;
+    HPEN pen = CreatePen(PS_SOLID, 1, RGB(255, 255, 255));
+    SelectObject(a->hdc, pen);
+    DrawFeedback(a, StopAtOnce, nullptr);
+    EXPECT_EQ(FeedbackCalls, 1);
+    EXPECT_EQ(b->damaged.right, 0);
+    EXPECT_NE(a->damaged.right, 0);
+    EXPECT_TRUE(Window(a) != clean);
+    EraseFeedback();
+    EXPECT_TRUE(Window(a) == clean);
+    EXPECT_EQ(a->damaged.right, 0);
+    EraseFeedback();  // nothing damaged: one pixel copied, still nothing damaged
+    EXPECT_EQ(a->damaged.right, 0);
+    EXPECT_EQ(a->damaged.bottom, 0);
+    SelectObject(a->hdc, GetStockObject(BLACK_PEN));
+    DeleteObject(pen);
+}
+
+// Before a drag the selected object leaves the back buffer: its rectangle
+// gets the background and the grid again, and an unselected object
+// crossing it is drawn again. With nothing selected nothing changes.
+TEST_F(RegenTest, EraseRestoreUnderSelection)
+{
+    Viewport* vp = MakeViewport(200, 100);
+    ASSERT_NE(vp, nullptr);
+    vp->showgrid = 0;
+    LineObject* moving = Add(line_class, -5, -3, 5, -3, Index(0, 255, 255));
+    Add(line_class, 0, -8, 0, 2, Index(255, 255, 0));  // crosses it
+    ASSERT_EQ(RegenViewport(vp), 1);
+    const std::vector<uint8_t> before(vp->bits, vp->bits + vp->imagesize);
+    EraseRestore();
+    EXPECT_TRUE(before == std::vector<uint8_t>(vp->bits, vp->bits + vp->imagesize));
+
+    moving->h.flags = HEADER_SELECTED;
+    EraseRestore();
+    const int row = int(49.49 - 3 * 3.093125 + 0.5);
+    EXPECT_EQ(At(vp, 90, row), Index(0, 0, 0));           // erased
+    EXPECT_EQ(At(vp, 99, row), Index(255, 255, 0));       // the crossing line again
+    EXPECT_EQ(At(vp, 99, 60), Index(0, 255, 0));          // the y axis untouched
+    EXPECT_EQ(At(vp, 99, row + 1), Index(255, 255, 0));
+}
+
+// Rectangles beyond the back buffer are refused with a message (on the
+// console in a headless run) instead of writing outside it.
+TEST_F(RegenTest, EraseRectBounds)
+{
+    Viewport* vp = MakeViewport(20, 10);
+    ASSERT_NE(vp, nullptr);
+    std::memset(vp->bits, 1, size_t(vp->imagesize));
+    testing::internal::CaptureStdout();
+    EraseRect(vp, 0, 0, 20, 2);
+    EraseRect(vp, -1, 0, 5, 2);
+    EraseRect(vp, 2, 8, 3, 11);
+    EraseRect(vp, 2, -1, 3, 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out,
+              "Error in EraseRect - x out of bounds\n"
+              "Error in EraseRect - x out of bounds\n"
+              "Error in EraseRect - y out of bounds\n"
+              "Error in EraseRect - y out of bounds\n"
+              "Error in EraseRect - y out of bounds\n");
+    EXPECT_EQ(At(vp, 2, 9), BackgroundIndex);
+    EXPECT_EQ(At(vp, 3, 0), BackgroundIndex);
+    EXPECT_EQ(At(vp, 4, 9), 1);
+    EXPECT_EQ(At(vp, 0, 1), 1);
+}
+
+namespace {
+
+struct DragInput {
+    HWND hwnd;
+    int x, y;
+};
+
+void MoveThere(void* p)
+{
+    auto* d = static_cast<DragInput*>(p);
+    ZkAutoMouseMove(d->hwnd, d->x, d->y, 0);
+}
+
+void ClickThere(void* p)
+{
+    auto* d = static_cast<DragInput*>(p);
+    ZkAutoMouseDown(d->hwnd, d->x, d->y, ZK_LEFT, 0);
+}
+
+void PressA(void*)
+{
+    ZkAutoKey('A', 0);
+}
+
+}  // namespace
+
+// The rubber band: released at the starting column, mode 2 becomes 1
+// (crossing); a letter key cancels and reaches the main window.
+TEST_F(RegenTest, RubberBandRectangle)
+{
+    Viewport* vp = MakeViewport(200, 100);
+    ASSERT_NE(vp, nullptr);
+    MainWindow = ViewportContainer;
+    DragInput move = {vp->hwnd, 140, 70}, click = {vp->hwnd, 100, 80};
+    ZkAutoQueueStep(MoveThere, &move);
+    ZkAutoQueueStep(ClickThere, &click);
+    double corner[2] = {100, 90}, other[2] = {0, 0};
+    int mode = 2;
+    EXPECT_EQ(DragSelectionRect(vp, corner, other, &mode), 0);
+    EXPECT_EQ(mode, 1);
+    EXPECT_EQ(corner[0], 100);
+    EXPECT_EQ(corner[1], 80);
+    EXPECT_EQ(other[0], 100);
+    EXPECT_EQ(other[1], 90);
+    EXPECT_EQ(GetFocus(), MainWindow);
+
+    ZkAutoQueueStep(PressA, nullptr);
+    SetFocus(vp->hwnd);
+    EXPECT_EQ(DragSelectionRect(vp, corner, other, &mode), -1);
+    MSG msg;
+    ASSERT_TRUE(PeekMessage(&msg, MainWindow, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE));
+    EXPECT_EQ(msg.wParam, WPARAM('A'));
+    MainWindow = nullptr;
+}
