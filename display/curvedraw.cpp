@@ -68,19 +68,26 @@ static bool ShouldStop()
     return false;
 }
 
-static int ShellHook(void* shell)
+// Runs the application hook of every member of an object's ring (from
+// child 0 along next); with `poll`, the poll is asked before each member.
+static int HookRing(void* owner, bool poll)
 {
-    void* first = nk_child(shell, 0);
-    void* face = first;
-    while (face) {
-        if (ShouldStop())
+    void* first = nk_child(owner, 0);
+    for (void* ob = first; ob;) {
+        if (poll && ShouldStop())
             return -1;
-        nk_app_hook(face);
-        face = nk_next(face);
-        if (face == first)
+        nk_app_hook(ob);
+        ob = nk_next(ob);
+        if (ob == first)
             break;
     }
     return 0;
+}
+
+// A shell's faces, asking the poll before each.
+static int ShellHook(void* shell)
+{
+    return HookRing(shell, true);
 }
 
 static int TedgeHook(void* tedge)
@@ -90,16 +97,10 @@ static int TedgeHook(void* tedge)
     return 0;
 }
 
+// A curve's splines (which ask the poll themselves).
 static int CurveHook(void* curve)
 {
-    void* first = nk_child(curve, 0);
-    void* bs = first;
-    while (bs) {
-        nk_app_hook(bs);
-        bs = nk_next(bs);
-        if (bs == first)
-            break;
-    }
+    HookRing(curve, false);
     return 0;
 }
 

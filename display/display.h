@@ -523,6 +523,8 @@ struct NK_CURVE;
 // caller set (printing, metafiles): the size fields always recomputed, the
 // back buffer untouched, both matrices computed; 1.
 int UpdateViewportProjection(Viewport* vp);
+// bbmatrix at sign +1 and wndmatrix at sign -1; the sign is left +1.
+void ComputeViewMatrices(Viewport* vp);
 // Camera, vporigin, the three screen directions and the camera planes from
 // target, the three angles and cameradist.
 void ComputeCameraFrame(Viewport* vp);

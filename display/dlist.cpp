@@ -102,28 +102,47 @@ static bool Resize(void** array, int count, size_t size)
     return true;
 }
 
+// One array of a list (lines or points) with its capacity.
+template <typename T>
+static int Grow(T** array, int* max, int n)
+{
+    if (n <= 0 || *max > INT_MAX - n)
+        return 0;
+    void* p = *array;
+    if (!Resize(&p, *max + n, sizeof(T)))
+        return 0;
+    *array = static_cast<T*>(p);
+    *max += n;
+    return 1;
+}
+
+template <typename T>
+static int Compact(T** array, int* max, int used)
+{
+    if (used == 0) {
+        std::free(*array);
+        *array = nullptr;
+        *max = 0;
+        return 1;
+    }
+    if (used == *max)
+        return 1;
+    void* p = *array;
+    if (!Resize(&p, used, sizeof(T)))
+        return 0;
+    *array = static_cast<T*>(p);
+    *max = used;
+    return 1;
+}
+
 int GrowDlistLines(Dlist* list, int n)
 {
-    if (n <= 0 || list->maxlines > INT_MAX - n)
-        return 0;
-    void* p = list->lines;
-    if (!Resize(&p, list->maxlines + n, sizeof(ScreenSegment)))
-        return 0;
-    list->lines = static_cast<ScreenSegment*>(p);
-    list->maxlines += n;
-    return 1;
+    return Grow(&list->lines, &list->maxlines, n);
 }
 
 int GrowDlistPoints(Dlist* list, int n)
 {
-    if (n <= 0 || list->maxpoints > INT_MAX - n)
-        return 0;
-    void* p = list->points;
-    if (!Resize(&p, list->maxpoints + n, sizeof(ScreenPixel)))
-        return 0;
-    list->points = static_cast<ScreenPixel*>(p);
-    list->maxpoints += n;
-    return 1;
+    return Grow(&list->points, &list->maxpoints, n);
 }
 
 int AddDlistLine(Dlist* list, const ScreenSegment* seg)
@@ -144,38 +163,12 @@ int AddDlistPoint(Dlist* list, const ScreenPixel* point)
 
 int CompactDlistLines(Dlist* list)
 {
-    if (list->numlines == 0) {
-        std::free(list->lines);
-        list->lines = nullptr;
-        list->maxlines = 0;
-        return 1;
-    }
-    if (list->numlines == list->maxlines)
-        return 1;
-    void* p = list->lines;
-    if (!Resize(&p, list->numlines, sizeof(ScreenSegment)))
-        return 0;
-    list->lines = static_cast<ScreenSegment*>(p);
-    list->maxlines = list->numlines;
-    return 1;
+    return Compact(&list->lines, &list->maxlines, list->numlines);
 }
 
 int CompactDlistPoints(Dlist* list)
 {
-    if (list->numpoints == 0) {
-        std::free(list->points);
-        list->points = nullptr;
-        list->maxpoints = 0;
-        return 1;
-    }
-    if (list->numpoints == list->maxpoints)
-        return 1;
-    void* p = list->points;
-    if (!Resize(&p, list->numpoints, sizeof(ScreenPixel)))
-        return 0;
-    list->points = static_cast<ScreenPixel*>(p);
-    list->maxpoints = list->numpoints;
-    return 1;
+    return Compact(&list->points, &list->maxpoints, list->numpoints);
 }
 
 int CompactDlist(Dlist* list)

@@ -355,17 +355,23 @@ static void DrawCircleAt(Viewport* vp, const AxisFrame& f, const double* centre,
     DrawEllipseOfFrame(vp, Frame(centre, f.x, f.y), r, r, flags);
 }
 
+// The side lines and both circles of a cylinder or truncated cone.
+static void DrawFrustum(Viewport* vp, const AxisFrame& f, double r1, double r2, double h,
+                        int flags)
+{
+    DrawSideLines(vp, f, r1, r2, h, flags);
+    double z[3], top[3];
+    Normal(f, z);
+    AddScaledVector(f.origin, z, h, top);
+    DrawCircleAt(vp, f, f.origin, r1, flags);
+    DrawCircleAt(vp, f, top, r2, flags);
+}
+
 void DrawCylinder(Viewport* vp, const CylinderSpec* c, int flags)
 {
     if (!vp || !c)
         return;
-    const AxisFrame& f = c->frame;
-    DrawSideLines(vp, f, c->radius, c->radius, c->height, flags);
-    double z[3], top[3];
-    Normal(f, z);
-    AddScaledVector(f.origin, z, c->height, top);
-    DrawCircleAt(vp, f, f.origin, c->radius, flags);
-    DrawCircleAt(vp, f, top, c->radius, flags);
+    DrawFrustum(vp, c->frame, c->radius, c->radius, c->height, flags);
 }
 
 void DrawCone(Viewport* vp, const CylinderSpec* c, int flags)
@@ -380,13 +386,7 @@ void DrawTruncatedCone(Viewport* vp, const TruncatedConeSpec* c, int flags)
 {
     if (!vp || !c)
         return;
-    const AxisFrame& f = c->frame;
-    DrawSideLines(vp, f, c->radius1, c->radius2, c->height, flags);
-    double z[3], top[3];
-    Normal(f, z);
-    AddScaledVector(f.origin, z, c->height, top);
-    DrawCircleAt(vp, f, f.origin, c->radius1, flags);
-    DrawCircleAt(vp, f, top, c->radius2, flags);
+    DrawFrustum(vp, c->frame, c->radius1, c->radius2, c->height, flags);
 }
 
 void DrawTube(Viewport* vp, const TubeSpec* t, int flags)

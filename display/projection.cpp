@@ -60,8 +60,12 @@ int SetupViewportProjection(Viewport* vp)
     if (w != vp->width || h != vp->height) {
         vp->width = w;
         vp->height = h;
-        if (!CreateBackBuffer(vp))
+        if (!CreateBackBuffer(vp)) {
+            // Without a buffer the size is not taken, so the next set-up
+            // tries again.
+            vp->width = vp->height = 0;
             return 0;
+        }
         SetSizeFields(vp);
     }
     SetScaleAndCamera(vp);
@@ -72,12 +76,17 @@ int UpdateViewportProjection(Viewport* vp)
 {
     SetSizeFields(vp);
     SetScaleAndCamera(vp);
+    ComputeViewMatrices(vp);
+    return 1;
+}
+
+void ComputeViewMatrices(Viewport* vp)
+{
     ScreenYSign = 1.0;
     ComputeViewMatrix(vp, vp->bbmatrix);
     ScreenYSign = -1.0;
     ComputeViewMatrix(vp, vp->wndmatrix);
     ResetScreenYSign();
-    return 1;
 }
 
 static void RotateAboutZ(double* p, double c, double s)

@@ -67,11 +67,7 @@ int RegenViewport(Viewport* vp)
         if (c && c->reset_dlist)
             c->reset_dlist(h, vp);
     }
-    ScreenYSign = 1.0;
-    ComputeViewMatrix(vp, vp->bbmatrix);
-    ScreenYSign = -1.0;
-    ComputeViewMatrix(vp, vp->wndmatrix);
-    ResetScreenYSign();
+    ComputeViewMatrices(vp);
     ClearBackBuffer(vp);
     if (QuickRenderMode)
         return QuickRender(vp);

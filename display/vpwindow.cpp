@@ -55,11 +55,11 @@ void PlaceViewport(Viewport* vp)
         return;
     int W, H;
     ContainerSize(&W, &H);
-    vp->placing = 1;
     if (vp == MaximizedViewport) {
         MoveWindow(vp->hwnd, -1, 0, W + 2, H, TRUE);
         return;
     }
+    vp->placing = 1;
     const int x0 = RoundToInt(vp->left * W) - 1, y0 = RoundToInt(vp->top * H) - 1;
     MoveWindow(vp->hwnd, x0, y0, RoundToInt(vp->right * W) - x0, RoundToInt(vp->bottom * H) - y0,
                TRUE);

@@ -46,10 +46,6 @@ LRESULT ColorWheelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 
 
-void DrawWorldAxesIcon(Viewport*)
-{
-    ZK_PENDING("DrawWorldAxesIcon");
-}
 
 HWND ShowDIBWindow(DIB*, int)
 {

@@ -131,10 +131,7 @@ TEST_F(ViewportTest, FlattenAtTheNearPlane)
 {
     Viewport* vp = MakeViewport(200, 100);
     ASSERT_NE(vp, nullptr);
-    vp->projection = PERSPECTIVE;
-    vp->viewplanesize = 0.12;
-    vp->clipdist = 1;
-    ASSERT_EQ(SetupViewportProjection(vp), 1);
+    ASSERT_EQ(SetPerspective(vp, 1), 1);
     ComputeViewMatrix(vp, vp->bbmatrix);
     // Camera at (0, 0, 100) looking down: the line from depth 10 to -10.
     const std::vector<double> line = {0, 0, 90, 1, 0.2, 0, 110, 1};

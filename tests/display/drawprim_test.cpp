@@ -222,3 +222,18 @@ TEST_F(DrawTest, AnnotateArrowNeedsItsString)
     FreeUserStrings(&pt.h);
     FreeClassTable();
 }
+
+// The world-axes icon of a Top view: x to the right and y upward from the
+// pixel 35 in from the left and bottom, each 30 pixels long; z is a point.
+TEST_F(DrawTest, WorldAxesIcon)
+{
+    SetWorldAxesColors(RGB(255, 0, 0), RGB(0, 255, 0), RGB(0, 0, 255));
+    vp->showworldaxes = 1;
+    FlushViewport(vp);
+    EXPECT_EQ(GetPixel(vp->hdc, 35 + 15, 65), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(vp->hdc, 35 + 29, 65), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(vp->hdc, 35 + 31, 65), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(vp->hdc, 35, 65 - 15), RGB(0, 255, 0));
+    EXPECT_EQ(GetPixel(vp->hdc, 35 - 1, 65 + 1), RGB(0, 0, 0));
+    FreeWorldAxesPens();
+}

@@ -80,10 +80,7 @@ TEST_F(ViewportTest, ProjectSegmentsNearPlane)
 {
     Viewport* vp = MakeViewport(200, 100);
     ASSERT_NE(vp, nullptr);
-    vp->projection = PERSPECTIVE;
-    vp->viewplanesize = 0.12;
-    vp->clipdist = 1;
-    ASSERT_EQ(SetupViewportProjection(vp), 1);
+    ASSERT_EQ(SetPerspective(vp, 1), 1);
     // Camera at (0, 0, 100) looking down; the line x = 0.01 (z - 90) runs
     // from depth 10 (pixel 99.49) to depth -10; at the near plane (depth 1)
     // x = 0.09 lies 0.09 x 412.4166 = 37.12 pixels right of the centre.

@@ -55,6 +55,15 @@ protected:
         SetupViewportProjection(vp);
         return vp;
     }
+    // Turns the view into the default perspective (camera 100 above the
+    // target, looking down) with the given near distance; 1 when set up.
+    static int SetPerspective(Viewport* vp, double clipdist)
+    {
+        vp->projection = PERSPECTIVE;
+        vp->viewplanesize = 0.12;
+        vp->clipdist = clipdist;
+        return SetupViewportProjection(vp);
+    }
     static void SizeClient(Viewport* vp, int w, int h)
     {
         MoveWindow(vp->hwnd, 0, 0, w + 100, h + 100, FALSE);
