@@ -665,55 +665,47 @@ LRESULT HandleViewportMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 // colour), 2 the window (sign -1, the hdc's pen and brush, damage grows).
 enum { DRAW_BUFFER = 1, DRAW_WINDOW = 2 };
 
-// Shape records: a frame followed by sizes.
+// Shape records, shared with the commands that fill them: a frame (origin,
+// unit x axis, unit y axis; normal x cross y) followed by sizes. A
+// rectangle is the application's RectangleSpec (origin, two directions,
+// two lengths).
 struct CircleSpec {
-    AxisFrame frame;
+    AxisFrame frame;  // origin the centre, x axis towards the start point
     double radius;
 };
 struct ArcSpec {
-    AxisFrame frame;
-    double radius;
+    CircleSpec circle;
     double angle;  // sweep in radians from the x axis towards the y axis
 };
 struct EllipseSpec {
     AxisFrame frame;
-    double rx, ry;
+    double rx, ry;  // along the x and the y axis
 };
 struct EllipsoidSpec {
     AxisFrame frame;
-    double rx, ry, rz;
+    double rx, ry, rz;  // rz along the normal
 };
 struct PolygonSpec {
-    AxisFrame frame;
-    double radius;  // of the circumscribed circle
+    CircleSpec circle;  // circumscribed circle, x axis to the first vertex
     int32_t sides;
 };
-struct CylinderSpec {  // also a cone
+struct CylinderSpec {  // also a cone, its apex at the height
     AxisFrame frame;
     double radius;
-    double height;
+    double height;  // along the normal
 };
-struct TruncatedConeSpec {
-    AxisFrame frame;
-    double radius1, radius2;
-    double height;
-};
-struct TubeSpec {
+struct TwoRadiusSpec {  // truncated cone (bottom, top) or tube (inner, outer)
     AxisFrame frame;
     double radius1, radius2;
     double height;
 };
 struct TorusSpec {
-    AxisFrame frame;
-    double major, minor;
-};
-struct PlaneRectSpec {
-    AxisFrame frame;
-    double width, height;
+    CircleSpec circle;  // the centre circle: major radius
+    double minor;
 };
 struct BoxSpec {
-    AxisFrame frame;
-    double sizex, sizey, height;
+    RectangleSpec rect;
+    double height;  // along the unit of dir1 cross dir2
 };
 
 void DrawWorldLine(Viewport* vp, const WorldSegment* seg, int flags);
@@ -731,10 +723,10 @@ void DrawEllipsoid(Viewport* vp, const EllipsoidSpec* ellipsoid, int flags);
 void DrawPolygon(Viewport* vp, const PolygonSpec* polygon, int flags);
 void DrawCylinder(Viewport* vp, const CylinderSpec* cylinder, int flags);
 void DrawCone(Viewport* vp, const CylinderSpec* cone, int flags);
-void DrawTruncatedCone(Viewport* vp, const TruncatedConeSpec* cone, int flags);
-void DrawTube(Viewport* vp, const TubeSpec* tube, int flags);
+void DrawTruncatedCone(Viewport* vp, const TwoRadiusSpec* cone, int flags);
+void DrawTube(Viewport* vp, const TwoRadiusSpec* tube, int flags);
 void DrawTorus(Viewport* vp, const TorusSpec* torus, int flags);
-void DrawPlaneRect(Viewport* vp, const PlaneRectSpec* rect, int flags);
+void DrawPlaneRect(Viewport* vp, const RectangleSpec* rect, int flags);
 void DrawBox(Viewport* vp, const BoxSpec* box, int flags);
 void DrawWorldBox(Viewport* vp, const WorldBox* box, int flags);
 void DrawWorldArrow(Viewport* vp, const WorldSegment* seg, int flags);

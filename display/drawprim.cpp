@@ -237,10 +237,10 @@ void DrawArc(Viewport* vp, const ArcSpec* arc, int flags)
     double a[60], b[60];
     for (int i = 0; i < 60; i++) {
         const double t = i * (arc->angle / 59);
-        a[i] = arc->radius * std::cos(t);
-        b[i] = arc->radius * std::sin(t);
+        a[i] = arc->circle.radius * std::cos(t);
+        b[i] = arc->circle.radius * std::sin(t);
     }
-    DrawFrameCurve(vp, arc->frame, a, b, flags);
+    DrawFrameCurve(vp, arc->circle.frame, a, b, flags);
 }
 
 // ----- outlines of primitives ------------------------------------------------------
@@ -322,11 +322,12 @@ void DrawPolygon(Viewport* vp, const PolygonSpec* polygon, int flags)
         heap.resize(size_t(n));
         segs = heap.data();
     }
-    const double r = polygon->radius;
+    const AxisFrame& f = polygon->circle.frame;
+    const double r = polygon->circle.radius;
     for (int k = 0; k < n; k++) {
         const double a0 = kTwoPi * k / n, a1 = kTwoPi * (k + 1) / n;
-        FramePoint(polygon->frame, r * std::cos(a0), r * std::sin(a0), segs[k].p0);
-        FramePoint(polygon->frame, r * std::cos(a1), r * std::sin(a1), segs[k].p1);
+        FramePoint(f, r * std::cos(a0), r * std::sin(a0), segs[k].p0);
+        FramePoint(f, r * std::cos(a1), r * std::sin(a1), segs[k].p1);
     }
     DrawSegments(vp, segs, n, flags);
 }
@@ -382,14 +383,14 @@ void DrawCone(Viewport* vp, const CylinderSpec* c, int flags)
     DrawCircleAt(vp, c->frame, c->frame.origin, c->radius, flags);
 }
 
-void DrawTruncatedCone(Viewport* vp, const TruncatedConeSpec* c, int flags)
+void DrawTruncatedCone(Viewport* vp, const TwoRadiusSpec* c, int flags)
 {
     if (!vp || !c)
         return;
     DrawFrustum(vp, c->frame, c->radius1, c->radius2, c->height, flags);
 }
 
-void DrawTube(Viewport* vp, const TubeSpec* t, int flags)
+void DrawTube(Viewport* vp, const TwoRadiusSpec* t, int flags)
 {
     if (!vp || !t)
         return;
@@ -403,8 +404,8 @@ void DrawTorus(Viewport* vp, const TorusSpec* t, int flags)
 {
     if (!vp || !t)
         return;
-    const AxisFrame& f = t->frame;
-    const double R = t->major, r = t->minor;
+    const AxisFrame& f = t->circle.frame;
+    const double R = t->circle.radius, r = t->minor;
     double z[3], c[3];
     Normal(f, z);
     DrawCircleAt(vp, f, f.origin, R - r, flags);
@@ -424,12 +425,17 @@ void DrawTorus(Viewport* vp, const TorusSpec* t, int flags)
     }
 }
 
-void DrawPlaneRect(Viewport* vp, const PlaneRectSpec* rect, int flags)
+static AxisFrame FrameOf(const RectangleSpec& r)
+{
+    return Frame(r.origin, r.dir1, r.dir2);
+}
+
+void DrawPlaneRect(Viewport* vp, const RectangleSpec* rect, int flags)
 {
     if (!vp || !rect)
         return;
-    const AxisFrame& f = rect->frame;
-    const double u = rect->width, v = rect->height;
+    const AxisFrame f = FrameOf(*rect);
+    const double u = rect->len1, v = rect->len2;
     double p[4][3];
     FramePoint(f, 0, v, p[0]);
     FramePoint(f, u, v, p[1]);
@@ -457,8 +463,8 @@ void DrawBox(Viewport* vp, const BoxSpec* box, int flags)
 {
     if (!vp || !box)
         return;
-    const AxisFrame& f = box->frame;
-    const double u = box->sizex, v = box->sizey;
+    const AxisFrame f = FrameOf(box->rect);
+    const double u = box->rect.len1, v = box->rect.len2;
     double z[3], c[8][3];
     Normal(f, z);
     FramePoint(f, 0, v, c[0]);

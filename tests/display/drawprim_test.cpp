@@ -156,7 +156,7 @@ TEST_F(DrawTest, ShapesAreTheirLines)
 
     // A triangle has a vertex on the x axis; 30 sides take the heap path.
     for (int sides : {3, 30}) {
-        const PolygonSpec poly = {TopFrame(), 10, sides};
+        const PolygonSpec poly = {{TopFrame(), 10}, sides};
         ExpectSamePixels([&] { DrawPolygon(vp, &poly, DRAW_BUFFER); },
                          [&] {
                              for (int k = 0; k < sides; k++) {
@@ -168,7 +168,7 @@ TEST_F(DrawTest, ShapesAreTheirLines)
                          });
     }
 
-    const PlaneRectSpec rect = {TopFrame(), 8, 4};
+    const RectangleSpec rect = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 8, 4};
     ExpectSamePixels([&] { DrawPlaneRect(vp, &rect, DRAW_BUFFER); },
                      [&] {
                          Line(0, 4, 8, 4);
