@@ -34,9 +34,8 @@ int BuildViewportGrid(Viewport* vp)
     FreeGridArrays(vp);
     const int n = vp->gridlines > 0 ? vp->gridlines : 0;
     const int k = vp->gridmajor;
-    int64_t thick = 0;
-    for (int i = -n; i <= n; i++)
-        thick += IsThick(i, k);
+    // The multiples of k in -n .. n.
+    int64_t thick = k >= 1 ? 2 * int64_t(n / k) + 1 : 0;
     const int64_t thin = 2 * (int64_t(2) * n + 1 - thick);
     thick *= 2;
     // One more than needed, so that an empty kind still gets an array.
