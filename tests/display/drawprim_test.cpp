@@ -237,3 +237,49 @@ TEST_F(DrawTest, WorldAxesIcon)
     EXPECT_EQ(GetPixel(vp->hdc, 35 - 1, 65 + 1), RGB(0, 0, 0));
     FreeWorldAxesPens();
 }
+
+// Boxes are their twelve edges; GDI drawing into the back buffer (window
+// rows) lands on back-buffer row height - 1 - r; the point cross of the
+// window is nine pixels each way.
+TEST_F(DrawTest, BoxesBufferLinesAndCross)
+{
+    const BoxSpec box = {{{1, 1, 0}, {1, 0, 0}, {0, 1, 0}, 8, 4}, 3};
+    const double c[8][3] = {{1, 5, 0}, {9, 5, 0}, {9, 1, 0}, {1, 1, 0},
+                            {1, 5, 3}, {9, 5, 3}, {9, 1, 3}, {1, 1, 3}};
+    const int edges[12][2] = {{0, 1}, {1, 2}, {2, 3}, {3, 0}, {4, 5}, {5, 6},
+                              {6, 7}, {7, 4}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    auto box_edges = [&] {
+        for (const auto& e : edges) {
+            const WorldSegment s = {{c[e[0]][0], c[e[0]][1], c[e[0]][2]},
+                                    {c[e[1]][0], c[e[1]][1], c[e[1]][2]}};
+            DrawWorldLine(vp, &s, DRAW_BUFFER);
+        }
+    };
+    vp->Angle2 = 1.0;  // tilted, so the heights show
+    ASSERT_EQ(SetupViewportProjection(vp), 1);
+    ExpectSamePixels([&] { DrawBox(vp, &box, DRAW_BUFFER); }, box_edges);
+    // The same corners as a world box, min (1, 1, 0) and max (9, 5, 3).
+    const WorldBox wb = {1, {1, 1, 0}, {9, 5, 3}};
+    ExpectSamePixels([&] { DrawWorldBox(vp, &wb, DRAW_BUFFER); }, box_edges);
+    vp->Angle2 = 0;
+    ASSERT_EQ(SetupViewportProjection(vp), 1);
+
+    Clear();
+    HPEN red = CreatePen(PS_SOLID, 1, RGB(255, 0, 0));
+    HGDIOBJ old = SelectObject(vp->memdc, red);
+    const WorldSegment line = {{0, 0, 0}, {10, 0, 0}};
+    DrawBufferLine(vp, &line);
+    SelectObject(vp->memdc, old);
+    DeleteObject(red);
+    EXPECT_EQ(vp->rows[99 - 49][110], RgbToPaletteIndex(255, 0, 0));
+    EXPECT_EQ(vp->rows[49][110], BackgroundIndex);
+
+    const double origin[3] = {0, 0, 0};
+    vp->damaged = RECT{0, 0, 0, 0};
+    DrawPointCross(vp, origin, DRAW_WINDOW);
+    EXPECT_EQ(GetPixel(vp->hdc, 99, 49 - 4), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(vp->hdc, 99, 49 + 4), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(vp->hdc, 99 + 4, 49), RGB(0, 0, 255));
+    EXPECT_EQ(vp->damaged.top, 45);
+    EXPECT_EQ(vp->damaged.right, 104);
+}
