@@ -557,12 +557,6 @@ void DrawScreenArrow(Viewport* vp, const WorldSegment* seg, int choice, double s
     Polygon(dc, tri, 3);
 }
 
-// A Point object: the common prefix followed by its point.
-struct PointObject {
-    Header h;
-    double point[3];
-};
-
 void DrawAnnotateArrow(Header* h, Viewport* vp, int choice, double size)
 {
     if (!h || !vp || h->class_index != FindClassByName("Point"))

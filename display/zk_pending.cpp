@@ -122,3 +122,19 @@ void FreeNurb(HR_Nurb* curve)
     std::free(curve->knot);
     *curve = HR_Nurb{};
 }
+
+DIB* ReadBitmapFile(const char*)
+{
+    ZK_PENDING("ReadBitmapFile");
+    return nullptr;
+}
+
+void GrayScaleDIB(const DIB*, uint8_t**, DIB*, uint8_t**)
+{
+    ZK_PENDING("GrayScaleDIB");
+}
+
+void DIBToGrayIndices(const DIB*, uint8_t**, DIB*, uint8_t**)
+{
+    ZK_PENDING("DIBToGrayIndices");
+}

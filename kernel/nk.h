@@ -1186,3 +1186,230 @@ struct NK_FACE {
 // A new curve joining copies of a loop's 3-D edges; reversed edges are
 // turned in place first (revedge cleared, the twin's flag toggled).
 NK_CURVE* nk_bnd_to_crv(NK_BOUNDARY* bnd);
+
+// ===== curve toolkit: boxes, curves and lines, queries, copies, splits, ===
+// ===== joins and kinks, degree elevation, arcs and circles, inversion ======
+
+// 1 when the min corners and the max corners each agree within eps, measured
+// as the sum of absolute coordinate differences; else 0.
+int nk_box_eq_l1(const NK_MMBOX* a, const NK_MMBOX* b, double eps, int dim);
+
+// NK_CP_LIST (class 8): an owned, open chain of n points of dim doubles.
+struct NK_CP_LIST {
+    int32_t rec;
+    void* id;
+    NK_CP_LIST* next;  // neighbouring lists of a chain of lists, or NULL
+    NK_CP_LIST* prev;
+    int32_t dim;
+    int32_t n;         // points from cp1 to cpn
+    NK_CPOINT* cp1;    // owned chain (each Pw owned), NULL when n is 0
+    NK_CPOINT* cpn;
+    NK_MMBOX* box;     // owned, or NULL
+};
+// A new list linked between next and prev with n points (values unset).
+NK_CP_LIST* nk_bld_cp_list(NK_CP_LIST* next, NK_CP_LIST* prev, int n, int dim);
+void nk_free_cp_list(NK_CP_LIST** cpl);  // unlinks and frees; clears *cpl
+
+// Knot vectors. Insertion of t up to multiplicity mult (at most m + 1),
+// a knot within tol of t counting as t; never within tol of a domain end.
+// Returns the number of knots inserted. nk_bs_kn_ins_tol leaves bs->node
+// on the span starting at t and clears a Bezier ctype.
+int nk_bs_kn_ins_tol(double t, int mult, NK_SPLINE* bs, double tol);
+int nk_bs_kn_ins(double t, int mult, NK_SPLINE* bs);  // tol 1e-10
+int nk_bs_kn_ins_open(double t, int mult, NK_SPLINE* bs, double tol);
+int nk_bs_kn_ins_per(double t, int mult, NK_SPLINE* bs, double tol);
+int nk_bs_kn_mult(const NK_NODE* node);  // run length of the node's cell; 0 for NULL
+// Raises the end knots to full multiplicity (end -1 start, 1 end, 0 both):
+// 0, 1 bad input, 2 (start) or 3 (end) when that end span is too short.
+int nk_bs_clamp(NK_SPLINE* bs, int end);
+// Knots of bs from its data points: 0 then chord lengths (type 0, gaps
+// floored at 1e-6), unit steps (1) or centripetal steps rescaled to the
+// chord length (2); clamped ends. Returns the end cell.
+NK_KNOT* nk_bs_kn_param(NK_SPLINE* bs, NK_CPOINT* pts, int type);
+// Copies k points (dim doubles each) of a chain from bs->node on.
+void nk_bs_set_cpts(NK_SPLINE* bs, int k, NK_CPOINT* cp);
+
+// Linear changes of parameter; the domain ends are written exactly.
+void nk_bs_norm01(NK_SPLINE* bs);
+void nk_bs_reparam(NK_SPLINE* bs, double a, double b);
+void nk_bs_from01(NK_SPLINE* bs, double a, double b);
+void nk_crv_reparam(NK_CURVE* crv, double a, double b);
+// Rational change of parameter x -> x / (s + (1 - s) x) on the domain,
+// the curve unchanged (the spline becomes rational): 1, 0 on failure.
+int nk_bs_chv_lf(NK_SPLINE* bs, double s);
+int nk_bs_chv_lf01(NK_SPLINE* bs, double s);
+// Gives a rational spline the end weights w0 and w1, the curve unchanged.
+int nk_bs_set_end_wts(NK_SPLINE* bs, double w0, double w1);
+
+// Circle through P, Q, R: centre C, radius *r, unit normal N (3 doubles,
+// of (P - Q) x (R - Q)); 0, 1 P = Q, 2 Q = R, 3 collinear, 4 no meeting.
+int nk_cen_rad(const double* P, const double* Q, const double* R, int dim, double* C,
+               double* r, double* N);
+// Nearest point of a curve (splines visited by box distance): 1 found (t
+// its parameter, *found 1; the curve's current spline holds it), else 0.
+int nk_crv_near_pt(NK_CURVE* crv, const double* P, double* t, int* found);
+
+// Curve record and lines. A curve owns its splines: nk_crv_add_bs and
+// nk_bs_to_crv take the spline (or its whole ring) itself.
+NK_CURVE* nk_bld_crv(int dim);      // empty, with an empty box
+int nk_free_crv(NK_CURVE** crv);    // 0, -1 when a spline was not freed
+int nk_set_crv_box(NK_CURVE* crv);  // 0, -1 for NULL
+void nk_crv_add_bs(NK_CURVE* crv, NK_SPLINE* bs);
+NK_CURVE* nk_bs_to_crv(NK_SPLINE* bs);
+// Degree-1 line splines: knots 0 and |P1 - P0| (NULL below 1e-6), or t0, t1.
+NK_SPLINE* nk_bs_line(const double* P0, const double* P1, int dim);
+NK_CURVE* nk_crv_line(const double* P0, const double* P1, int dim);
+NK_SPLINE* nk_bs_line_t(double t0, double t1, const double* P0, const double* P1, int dim);
+NK_CURVE* nk_crv_line_t(double t0, double t1, const double* P0, const double* P1, int dim);
+// Degree-1 spline through the points, chord-length knots; NULL for fewer
+// than two points or two consecutive points within 1e-6.
+NK_SPLINE* nk_bs_polyline(NK_CP_LIST* cpl);
+NK_CURVE* nk_crv_polyline(NK_CP_LIST* cpl);
+
+// Curve queries (nk_q_crv). Tolerances from nk_tol unless given.
+int nk_q_3pt_colin(const double* P0, const double* P1, const double* P2, double angtol,
+                   double dtol, int dim);  // 2 near coincident, 1 collinear, 3 tiny, 0
+int nk_q_pt_on_line3(const double* P0, const double* P1, const double* P2, int dim, int* coinc);
+int nk_q_pt_on_plane(const double* Q, const double* P, const double* N);
+int nk_q_4pt_coplanar(const double* P, const double* Q, const double* R, const double* S);
+int nk_q_corner_nrm(const double* P, const double* Q, const double* R, const double* S,
+                    double* N);
+int nk_q_4pt_quad(const double* P0, const double* P1, const double* P2, const double* P3);
+int nk_q_2seg_plane(const double* A0, const double* A1, const double* B0, const double* B1,
+                    double* N);
+int nk_q_conic_line(const double* P0, const double* T0, const double* P1, const double* P2,
+                    const double* T2, double tol, int dim);
+// Plane normal of a curve's (a spline's) control points: 1 planar (a
+// closed curve runs clockwise about N), 0 not, -1 collinear (N = z), and
+// for a spline -2 when the first and third points coincide.
+int nk_crv_plane_nrm(NK_CURVE* crv, double* N);
+int nk_bs_plane_nrm(NK_SPLINE* bs, double* N);
+int nk_crv_q_on_plane(NK_CURVE* crv, const double* P, const double* N);
+int nk_bs_q_on_plane(NK_SPLINE* bs, const double* P, const double* N);
+int nk_crv_coplanar(NK_CURVE* a, NK_CURVE* b, double* N);
+int nk_q_crv_closed(NK_CURVE* crv);
+int nk_q_bs_closed(NK_SPLINE* bs);
+int nk_bs_q_clamped2(const NK_SPLINE* bs);
+int nk_crv_get_end(NK_CURVE* crv, int end, double* P);
+int nk_bs_q_t_end(const NK_SPLINE* bs, double t);
+int nk_bs_q_t_knot(double t, const NK_SPLINE* bs);
+int nk_bs_q_ends_meet(const NK_SPLINE* A, const NK_SPLINE* B, double tol, int endA, int endB);
+// The parameter found by the point tests below.
+struct NK_PT_REC {
+    double t;
+};
+int nk_crv_pt_at_end(const double* P, NK_CURVE* crv, double tol, NK_PT_REC* rec);
+int nk_crv_pt_on_eps(const double* P, NK_CURVE* crv, double tol, NK_PT_REC* rec, int* flag);
+int nk_bs_q_g1_node(NK_SPLINE* bs);
+int nk_bs_q_g1_join(NK_SPLINE* A, NK_SPLINE* B);
+int nk_bs_q_same(const NK_SPLINE* A, const NK_SPLINE* B, double tol, int* out);
+int nk_bs_q_same_knots(const NK_SPLINE* A, const NK_SPLINE* B);
+int nk_bez_q_same(const NK_SPLINE* A, const NK_SPLINE* B, double tol, int sense);
+int nk_bs_node_step(NK_SPLINE* bs, int dir);
+
+// Spline copies, ends and extensions (nk_bs_misc).
+NK_SPLINE* nk_bs_copy(const NK_SPLINE* bs, NK_SPLINE* next, NK_SPLINE* prev);
+NK_SPLINE* nk_bs_copy_to(const NK_SPLINE* bs, NK_SPLINE* dst);
+void nk_bs_move(NK_SPLINE* dst, NK_SPLINE** src);  // src's contents into dst; src freed
+NK_SPLINE* nk_bs_sub(double t0, double t1, const NK_SPLINE* bs);
+NK_NODE* nk_bs_head_node(const NK_SPLINE* bs);
+NK_NODE* nk_bs_tail_node(const NK_SPLINE* bs);
+void nk_bs_meet_ends(NK_SPLINE* a, NK_SPLINE* b);
+int nk_q_bs_legs_agree(const NK_SPLINE* a, const NK_SPLINE* b);
+void nk_bez_set_start(NK_SPLINE* bez, double t);
+void nk_bez_set_end(NK_SPLINE* bez, double t);
+void nk_bez_cut_start(NK_SPLINE* bez, double a);
+void nk_bez_cut_end(NK_SPLINE* bez, double a);
+void nk_bs_to_bez(NK_SPLINE* bs);
+void nk_bs_add_dim(NK_SPLINE* bs, double value);
+void nk_crv_add_dim(NK_CURVE* crv, double value);
+void nk_bs_del_dim(NK_SPLINE* bs, int index);
+void nk_crv_del_dim(NK_CURVE* crv, int index);
+NK_NODE* nk_bs_refresh(NK_SPLINE* bs);
+// Re-clamp at t at the end (start): 1 done, 0 when t does not pass the
+// knot before noden (after node0) by 1e-10 or bs is NULL.
+int nk_bs_ext_end(NK_SPLINE* bs, double t);
+int nk_bs_ext_start(NK_SPLINE* bs, double t);
+int nk_bs_ext_dom(double t0, double t1, NK_SPLINE* bs);
+// Boehm insertion of t, m times, into a window: P[-1 .. m-1] pointers to
+// points of width doubles, K[-m .. m-1] knots, both centred on the place.
+void nk_kn_ins_window(double** P, double* K, double t, int m, int width);
+int nk_bs_ext_to_pt(NK_SPLINE* bs, const double* P, int at_end);
+
+// Degree elevation and compatibility (nk_bs_misc).
+NK_SPLINE* nk_bs_deg_raise(const NK_SPLINE* bs);
+void nk_bez_deg_raise(NK_SPLINE* bs);
+int nk_bs_set_deg(NK_SPLINE* bs, int degree);  // 2 NULL, -1 lower, 0 done, 1 no clamp
+int nk_bs_compat2_eps(NK_SPLINE* a, double eps_a, NK_SPLINE* b, double eps_b);
+int nk_bs_compat2(NK_SPLINE* a, NK_SPLINE* b);
+int nk_bs_merge_knots(NK_SPLINE* a, NK_SPLINE* b, double tol);
+int nk_bs_match_mults(NK_SPLINE* a, NK_SPLINE* b, double tol);
+void nk_bs_snap_knots(NK_SPLINE* a, double tol_a, NK_SPLINE* b, double tol_b);
+void nk_bs_norm_weights(NK_SPLINE* bs);
+
+// Curve editing (nk_crv_misc).
+NK_CURVE* nk_crv_sub(NK_CURVE* crv, double t0, double t1);
+NK_CURVE* nk_crv_copy(const NK_CURVE* crv, NK_CURVE* dst);
+NK_SPLINE* nk_bs_ring_copy(const NK_SPLINE* bs);
+NK_CURVE* nk_crv_append(NK_CURVE* a, NK_CURVE* b);
+NK_CURVE* nk_crv_join(NK_CURVE** a, NK_CURVE** b);
+void nk_crvs_add(NK_CRVS_LIST* crvs, NK_CURVE* crv);
+NK_NODE* nk_bs_rev(NK_SPLINE* bs);
+void nk_bs_flip(NK_SPLINE* bs);
+void nk_crv_rev(NK_CURVE* crv);
+void nk_crv_flip(NK_CURVE* crv);
+void nk_crv_flip_domain(NK_CURVE* crv);
+void nk_bs_shift_t(double t0, NK_SPLINE* bs);
+void nk_crv_shift_t(double t0, NK_CURVE* crv);
+int nk_crv_domain(const NK_CURVE* crv, double* out);
+int nk_crv_clamp_t(const NK_CURVE* crv, double* t);
+int nk_crv_prev_span(NK_CURVE* crv, NK_SPLINE** bs, NK_NODE** node);
+int nk_crv_next_span(NK_CURVE* crv, NK_SPLINE** bs, NK_NODE** node);
+int nk_crv_step_span(NK_CURVE* crv);
+// Joining, cleaning and kinks.
+int nk_bs_join(NK_SPLINE* a, NK_SPLINE** b);
+int nk_bs_try_join(NK_SPLINE* a, NK_SPLINE** b);
+void nk_crv_clean(double t0, NK_CURVE* crv);
+NK_CRVS_LIST* nk_crv_split_conn(double t0, NK_CURVE* crv, int clean, NK_CRVS_LIST** crvs);
+void nk_crv_merge_bs(NK_CURVE* crv);
+int nk_crv_first_bs(NK_CURVE* crv);
+int nk_crv_split_kinks(NK_CURVE* crv);
+NK_CURVE* nk_crvs_to_crv(NK_CRVS_LIST* crvs);
+
+// Arcs and circles (nk_crv_cir): degree-2 rational splines, plain points
+// with the weight last, ctype 3. Codes: 0 ok, 1 bad dim (or radius), 2
+// degenerate points, 3 a middle point failed, 4 bad dim (circle by centre).
+enum { NK_CIRCLE = 3 };
+double nk_conic_len2(const double* A, const double* M, const double* B, double w, int dim);
+// Middle control point M (3 doubles) and weight of the circular piece A-B
+// about C; *flag 1 (weight 1) when the tangents do not meet.
+void nk_conic_mid_cp(const double* A, const double* B, const double* C, double* M, double* w,
+                     int* flag);
+NK_SPLINE* nk_bs_arc_3pt(const double* P0, const double* P1, const double* P2, int dim,
+                         int* code);
+NK_CURVE* nk_crv_arc_3pt(const double* P0, const double* P1, const double* P2, int dim,
+                         int* code);
+NK_SPLINE* nk_bs_arc_cen(const double* C, const double* N, double R, const double* X, double a0,
+                         double a1, int dim);
+NK_SPLINE* nk_bs_arc_cen2(const double* C, double R, const double* X, double a0, double a1);
+NK_SPLINE* nk_bs_arc_cen3(const double* C, const double* N, double R, const double* X,
+                          double a0, double a1);
+NK_SPLINE* nk_bs_cir_3pt(const double* P0, const double* P1, const double* P2, int dim,
+                         int* code);
+NK_CURVE* nk_crv_cir_3pt(const double* P0, const double* P1, const double* P2, int dim,
+                         int* code);
+NK_SPLINE* nk_bs_cir_cen(const double* C, double R, double* N, int dim, int* code);
+
+// Point inversion. nk_crv_pt_param: 0 found; -1 no object; -2/-3/-4 local
+// and global stages failed (spline / curve or tedge / other); -5/-6 the
+// global stage alone failed (spline / other).
+int nk_crv_pt_param(void* obj, const double* P, int iters, double* t);
+int nk_srf_pt_param(NK_SURFACE* srf, const double* P, int iters, double* uv);
+int nk_crv_pt_newton(void* obj, const double* P, double* t, int iters);
+int nk_span_index(double t, const double* s, int count);
+int nk_crv_pt_brent(void* obj, const double* P, double a, double x, double b, double fx,
+                    int iters, double* t);
+// Surface point searches: non-zero when found.
+int nk_srf_pt_newton(NK_SURFACE* srf, const double* P, double* u, double* v, double* S,
+                     int mode, double dist);
+int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err);

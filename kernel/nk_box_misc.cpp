@@ -2,6 +2,7 @@
 // generic object operations (check, compare, size, print, stream,
 // translate, scale). Only nk_box_read allocates.
 #include "kernel/nk.h"
+#include "src/nk/nkapi.h"
 
 #include <cmath>
 
@@ -109,6 +110,13 @@ int nk_box_near(const NK_MMBOX* a, const NK_MMBOX* b, double eps, int dim)
         if (b->min[i] - a->max[i] > eps || a->min[i] - b->max[i] > eps)
             return 0;
     return 1;
+}
+
+int nk_box_eq_l1(const NK_MMBOX* a, const NK_MMBOX* b, double eps, int dim)
+{
+    if (!a || !b)
+        return 0;
+    return nk_q_pt_eq_l1(a->min, b->min, eps, dim) && nk_q_pt_eq_l1(a->max, b->max, eps, dim) ? 1 : 0;
 }
 
 double nk_box_box_dist2(const NK_MMBOX* a, const NK_MMBOX* b, int dim)

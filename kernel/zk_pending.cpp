@@ -124,7 +124,6 @@ PENDING_CLASS(nk_reg_point, NK_POINT_ID, "NK_POINT", NK_GOB_ID)
 PENDING_CLASS(nk_reg_cp_list, NK_CP_LIST_ID, "NK_CP_LIST", NK_GOB_ID)
 PENDING_CLASS(nk_reg_cpl_list, NK_CPL_LIST_ID, "NK_CPL_LIST", NK_GOB_ID)
 PENDING_CLASS(nk_reg_sp_array, NK_SP_ARRAY_ID, "NK_SP_ARRAY", NK_GOB_ID)
-PENDING_CLASS(nk_reg_crvs_list, NK_CRVS_LIST_ID, "NK_CRVS_LIST", NK_GOB_ID)
 PENDING_CLASS(nk_reg_xcc_header, NK_XCC_HEADER_ID, "NK_XCC_HEADER", NK_OB_ID)
 PENDING_CLASS(nk_reg_mesh, NK_MESH_ID, "NK_MESH", NK_GOB_ID)
 PENDING_CLASS(nk_reg_meshvertex, NK_MESHVERTEX_ID, "NK_MESHVERTEX", NK_GOB_ID)
@@ -205,40 +204,6 @@ NK_CURVE* nk_bnd_to_crv(NK_BOUNDARY* bnd)
     return nullptr;
 }
 
-NK_SPLINE* nk_bs_split_at(NK_SPLINE* bs, double t)
-{
-    (void)bs;
-    (void)t;
-    ZK_PENDING("nk_bs_split_at");
-    return nullptr;
-}
-
-NK_CURVE* nk_crv_split_at(NK_CURVE* crv, double t)
-{
-    (void)crv;
-    (void)t;
-    ZK_PENDING("nk_crv_split_at");
-    return nullptr;
-}
-
-NK_SPLINE* nk_crv_to_bs(NK_CURVE* crv)
-{
-    (void)crv;
-    ZK_PENDING("nk_crv_to_bs");
-    return nullptr;
-}
-
-int nk_bs_near_pt(NK_SPLINE* bs, const double* P, double* t, int* found)
-{
-    (void)bs;
-    (void)P;
-    (void)t;
-    if (found)
-        *found = 0;
-    ZK_PENDING("nk_bs_near_pt");
-    return -1;
-}
-
 int nk_box_bs_prc(NK_SPLINE* bs, int span_only, NK_MMBOX* box)
 {
     (void)bs;
@@ -246,4 +211,31 @@ int nk_box_bs_prc(NK_SPLINE* bs, int span_only, NK_MMBOX* box)
     (void)box;
     ZK_PENDING("nk_box_bs_prc");
     return 1;
+}
+
+// ---- surface point searches used by the point inversion ---------------------
+
+int nk_srf_pt_newton(NK_SURFACE* srf, const double* P, double* u, double* v, double* S,
+                     int mode, double dist)
+{
+    (void)srf;
+    (void)P;
+    (void)u;
+    (void)v;
+    (void)S;
+    (void)mode;
+    (void)dist;
+    ZK_PENDING("nk_srf_pt_newton");
+    return 0;
+}
+
+int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err)
+{
+    (void)srf;
+    (void)P;
+    (void)uv;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_srf_pt_global");
+    return 0;
 }

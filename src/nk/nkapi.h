@@ -86,3 +86,28 @@ int nk_q_crv_open(void* ob);
 int nk_crv_orient(NK_CURVE* crv, const double* N);
 int nk_bs_orient(NK_SPLINE* bs, const double* N);
 int nk_crv_orient2(NK_CURVE* crv);  // a 2-D curve in its own plane
+
+// ===== kernel objects in the chunked geometry file ===========================
+
+#include <cstdint>
+#include <cstdio>
+
+struct HR_ChunkHeader;
+struct Header;
+// The application's hooks around each object chunk; each returns 0 or a
+// negative HR_ code that aborts the object. The write hook runs between the
+// object chunk's header and its data chunk; the read hook reads the chunks
+// there until the data chunk's typecode (leaving the file at its data), with
+// *header the application's record made for a root object; the after-read
+// hook attaches the object to it.
+typedef int (*NKWriteHook)(void* ob, uint32_t typecode, FILE* file);
+typedef int (*NKReadHook)(uint32_t typecode, uint32_t data_typecode, int nested, Header** header,
+                          FILE* file);
+typedef int (*NKAfterReadHook)(void* ob, int nested, Header* header);
+// Null entries leave the installed hook unchanged.
+void HR_SetNKIOCallbacks(NKWriteHook write, NKReadHook read, NKAfterReadHook after_read);
+// A shell, face, loop, trimmed edge, surface, curve or spline as one object
+// chunk of the category TCODE_NK.
+int HR_WriteNKObject(void* ob, FILE* file);
+// Reads the object chunk whose typecode and length were read into chunk.
+int HR_ReadNKObject(HR_ChunkHeader* chunk, int nested, void** ob);
