@@ -283,3 +283,55 @@ TEST_F(DrawTest, BoxesBufferLinesAndCross)
     EXPECT_EQ(vp->damaged.top, 45);
     EXPECT_EQ(vp->damaged.right, 104);
 }
+
+// A direction arrow keeps its screen length whatever the zoom; an arc is
+// its 59 chords from the x axis through the sweep.
+TEST_F(DrawTest, DirectionArrowAndArc)
+{
+    for (double size : {16.0, 4.0}) {
+        vp->viewplanesize = size;
+        ASSERT_EQ(SetupViewportProjection(vp), 1);
+        Clear();
+        const WorldSegment dir = {{0, 0, 0}, {1, 0, 0}};
+        DrawDirectionArrow(vp, &dir, DRAW_BUFFER, 30);
+        const int red = RgbToPaletteIndex(255, 0, 0);
+        EXPECT_EQ(vp->rows[49][129], red) << size;  // 99.49 + 30 pixels
+        EXPECT_EQ(vp->rows[49][131], BackgroundIndex) << size;
+    }
+    const ArcSpec arc = {{TopFrame(), 5}, 2.0};
+    ExpectSamePixels([&] { DrawArc(vp, &arc, DRAW_BUFFER); },
+                     [&] {
+                         for (int i = 0; i < 59; i++) {
+                             const double t0 = i * (2.0 / 59), t1 = (i + 1) * (2.0 / 59);
+                             Line(5 * std::cos(t0), 5 * std::sin(t0), 5 * std::cos(t1),
+                                  5 * std::sin(t1));
+                         }
+                     });
+}
+
+// A working copy sized by the caller (printing): both matrices, the sign
+// left +1, the back buffer untouched.
+TEST_F(DrawTest, WorkingCopyProjection)
+{
+    Viewport copy = {};
+    CopyViewSettings(&copy, vp);
+    copy.width = 400;
+    copy.height = 200;
+    ScreenYSign = -1;
+    ASSERT_EQ(UpdateViewportProjection(&copy), 1);
+    EXPECT_EQ(ScreenYSign, 1.0);
+    EXPECT_EQ(copy.bits, nullptr);
+    EXPECT_DOUBLE_EQ(copy.scale, 99.49 / 16);
+    const double p[4] = {1, 1, 0, 1};
+    double bb[2], wnd[2];
+    for (int r = 0; r < 2; r++) {
+        bb[r] = wnd[r] = 0;
+        for (int k = 0; k < 4; k++) {
+            bb[r] += copy.bbmatrix[4 * r + k] * p[k];
+            wnd[r] += copy.wndmatrix[4 * r + k] * p[k];
+        }
+    }
+    EXPECT_DOUBLE_EQ(bb[0], 199.49 + 99.49 / 16);
+    EXPECT_DOUBLE_EQ(bb[1], 99.49 + 99.49 / 16);
+    EXPECT_DOUBLE_EQ(wnd[1], 99.49 - 99.49 / 16);
+}
