@@ -6,6 +6,7 @@
 
 #include "kernel/nk.h"
 #include "src/hr/hr.h"
+#include "src/nk/nkbez.h"
 
 // The target of one DrawNurb walk.
 struct SpanTarget {

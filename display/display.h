@@ -772,10 +772,6 @@ void DrawNkCurve(Viewport* vp, NK_CURVE* curve, int flags);
 // 1 when the walk finished (also for a missing viewport or object), 0 when
 // the poll stopped it. Not re-entrant.
 int DrawNkObject(Viewport* vp, void* object, int flags, InterruptTest poll);
-// The toolkit bridge: a kernel spline as a toolkit curve (1, or 0 with the
-// curve cleared); FreeNurb frees the curve's arrays and zeroes it.
-int NkSplineToNurb(HR_Nurb* out, NK_SPLINE* spline);
-void FreeNurb(HR_Nurb* curve);
 
 // ===== Named views and construction planes, bitmaps for the model file =====
 
@@ -811,14 +807,3 @@ void DIBToGrayIndices(const DIB* source, uint8_t** source_rows, DIB* target,
 void ComputeFaceNormals(int face_count, const double* points, const int32_t* faces,
                         double* normals);
 
-// ===== Bezier flattening into display lists ==================================
-
-struct Dlist;  // an object's screen segments for one viewport
-// Receives a visible chord: rounded pixel ends with the span parameters of
-// its ends. The result is not used.
-typedef int (*FlattenCallback)(int x0, int y0, int x1, int y1, double t0, double t1, void* data);
-// Flattens a Bezier span of n homogeneous points (x w, y w, z w, w) through
-// a 4 x 4 row-major matrix into chords within tolerance pixels.
-void FlattenBezier(const double* cv, int n, Viewport* vp, const double* matrix, double tolerance,
-                   FlattenCallback callback, void* data);
-int AddDlistLine(Dlist* list, const ScreenSegment* seg);  // 1, or 0 when it cannot grow

@@ -104,25 +104,6 @@ void InvertStretchDIB(const DIB*, uint8_t**, DIB*, uint8_t**, const DIBRectD*, c
     ZK_PENDING("InvertStretchDIB");
 }
 
-// The toolkit bridge converts kernel splines; until it is here no spline
-// converts, and the curve is left empty as a failed conversion leaves it.
-int NkSplineToNurb(HR_Nurb* out, NK_SPLINE*)
-{
-    ZK_PENDING("NkSplineToNurb");
-    if (out)
-        *out = HR_Nurb{};
-    return 0;
-}
-
-void FreeNurb(HR_Nurb* curve)
-{
-    if (!curve)
-        return;
-    std::free(curve->cv);
-    std::free(curve->knot);
-    *curve = HR_Nurb{};
-}
-
 DIB* ReadBitmapFile(const char*)
 {
     ZK_PENDING("ReadBitmapFile");
@@ -137,27 +118,4 @@ void GrayScaleDIB(const DIB*, uint8_t**, DIB*, uint8_t**)
 void DIBToGrayIndices(const DIB*, uint8_t**, DIB*, uint8_t**)
 {
     ZK_PENDING("DIBToGrayIndices");
-}
-
-// ---- Bezier flattening and display-list lines ------------------------------
-
-void FlattenBezier(const double* cv, int n, Viewport* vp, const double* matrix, double tolerance,
-                   FlattenCallback callback, void* data)
-{
-    (void)cv;
-    (void)n;
-    (void)vp;
-    (void)matrix;
-    (void)tolerance;
-    (void)callback;
-    (void)data;
-    ZK_PENDING("FlattenBezier");
-}
-
-int AddDlistLine(Dlist* list, const ScreenSegment* seg)
-{
-    (void)list;
-    (void)seg;
-    ZK_PENDING("AddDlistLine");
-    return 0;
 }
