@@ -58,6 +58,7 @@ Atom a_net_wm_name, a_wm_pid, a_wm_type, a_net_state, a_extents, a_workarea, a_d
 Atom t_normal, t_dialog, t_popup_menu, t_tooltip, t_combo;
 Atom st_modal, st_max_v, st_max_h;
 bool managed;  // a window manager frames and places the top-level windows
+Window wm_check_window;  // the manager's check window: it goes when the manager does
 
 struct XWin {
     Window xw;
@@ -159,9 +160,12 @@ Window manager_check(void)
     XSync(dpy, False);
     XErrorHandler old = XSetErrorHandler(quiet_error);
     std::vector<long> b = get_longs((Window)a[0], a_check, XA_WINDOW, 1);
+    bool alive = b.size() == 1 && b[0] == a[0];
+    // Its end tells that the manager went (the root's property may stay).
+    if (alive) XSelectInput(dpy, (Window)a[0], StructureNotifyMask);
     XSync(dpy, False);
     XSetErrorHandler(old);
-    return b.size() == 1 && b[0] == a[0] ? (Window)a[0] : 0;
+    return alive ? (Window)a[0] : 0;
 }
 
 // The frame widths (left, top, right, bottom) the manager gives window xw;
@@ -1042,7 +1046,8 @@ void follow(HWND h, XWin& x)
 // by the program, and given their places anew.
 void manager_changed(void)
 {
-    bool now = manager_check() != 0;
+    wm_check_window = manager_check();
+    bool now = wm_check_window != 0;
     if (now == managed) return;
     managed = now;
     ZkSetManagerFrames(now, now ? typical_frame() : RECT{0, 0, 0, 0});
@@ -1065,6 +1070,10 @@ void handle(XEvent& e)
     if (e.type == MappingNotify) {
         // The keyboard's layout changed (a tool may map a key for a moment).
         XRefreshKeyboardMapping(&e.xmapping);
+        return;
+    }
+    if (e.type == DestroyNotify && wm_check_window && e.xdestroywindow.window == wm_check_window) {
+        manager_changed();
         return;
     }
     if (e.type == PropertyNotify && e.xproperty.window == RootWindow(dpy, screen_no)) {
@@ -1270,7 +1279,8 @@ bool ZkStartX11(void)
     // A window manager is looked for once now, and again when one comes or
     // goes (the root's check property changes).
     XSelectInput(dpy, RootWindow(dpy, screen_no), PropertyChangeMask);
-    managed = manager_check() != 0;
+    wm_check_window = manager_check();
+    managed = wm_check_window != 0;
     if (managed) ZkSetManagerFrames(true, typical_frame());
     read_work_area();
     // Real time; standard input is not read while windows are real.
@@ -1286,6 +1296,7 @@ void ZkStopX11(void)
     xwins.clear();
     if (managed) ZkSetManagerFrames(false, RECT{0, 0, 0, 0});
     managed = false;
+    wm_check_window = 0;
     stacking.clear();
     focused_top = nullptr;
     grabbed = 0;

@@ -1829,4 +1829,6 @@ void ZkResetWindows(void)
     screen_w = 1280;
     screen_h = 1024;
     work_area = make_rect(0, 0, screen_w, screen_h);
+    wm_frames = false;
+    wm_typical = make_rect(0, 0, 0, 0);
 }

@@ -1265,6 +1265,53 @@ TEST_F(ManagedDisplay, StatesAndTitlesThroughTheManager)
     StopX();
 }
 
+// A window manager that goes away: the window frames itself again, its X
+// window the whole window rectangle; one that comes frames it anew.
+TEST_F(ManagedDisplay, ManagerGoesAndComes)
+{
+    Look look(display);
+    ASSERT_TRUE(look.d);
+    ASSERT_TRUE(StartX());
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "XComesGoes";
+    RegisterClass(&wc);
+    const RECT normal = {100, 100, 500, 400};
+    HWND w = CreateWindowEx(0, "XComesGoes", "Comes and goes", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300,
+                            nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(w);
+    Window xw = 0;
+    ASSERT_TRUE(SettleUntil([&] { return (xw = Find("^Comes and goes$")) != 0 && look.Outer(xw) == normal; }));
+    auto client = [&] {
+        RECT c;
+        GetClientRect(w, &c);
+        return c;
+    };
+    kill(wm, SIGTERM);
+    waitpid(wm, nullptr, 0);
+    wm = 0;
+    // Its own frame and caption again, inside the same window rectangle.
+    int fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);
+    const RECT own_client = {0, 0, 400 - 2 * fx, 300 - 2 * fy - GetSystemMetrics(SM_CYCAPTION)};
+    EXPECT_TRUE(SettleUntil([&] { return look.Inner(xw) == normal && client() == own_client; }))
+        << look.Inner(xw) << client();
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r, normal);
+    wm = Spawn({"openbox"}, dir.path, dir.path + "/wm2.txt",
+               {"DISPLAY=" + display, "HOME=" + dir.path, "XDG_CONFIG_HOME=" + dir.path});
+    // Framed by it again (where it puts the window is its choice): the
+    // window rectangle is its frame, the client area the X window.
+    EXPECT_TRUE(SettleUntil([&] {
+        RECT in, out = look.Outer(xw, &in), r;
+        GetWindowRect(w, &r);
+        return !look.Longs(xw, "_NET_FRAME_EXTENTS", XA_CARDINAL).empty() && out != in && r == out &&
+               client() == RECT({0, 0, in.right - in.left, in.bottom - in.top});
+    })) << look.Outer(xw) << client();
+    DestroyWindow(w);
+    StopX();
+}
+
 // A window manager that tells nonsense (made up here on a connection of the
 // test's own): work areas and frame widths that cannot be right, or that are
 // not of the right type, format or count, are not used.
