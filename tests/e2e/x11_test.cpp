@@ -885,31 +885,27 @@ struct Look {
     }
     Atom A(const char* name) { return XInternAtom(d, name, False); }
     Window Root() { return DefaultRootWindow(d); }
-    std::vector<long> Longs(Window w, const char* prop, Atom type)
+    // The items of a property of that type and format (longs for 32 bits,
+    // as Xlib hands them over); none when it is missing or of another kind.
+    template <typename T>
+    std::vector<T> Items(Window w, const char* prop, Atom type, int format)
     {
-        std::vector<long> out;
+        std::vector<T> out;
         Atom t;
         int f;
         unsigned long n, after;
         unsigned char* data = nullptr;
         if (XGetWindowProperty(d, w, A(prop), 0, 1024, False, type, &t, &f, &n, &after, &data) == Success && data &&
-            t == type && f == 32)
-            out.assign((long*)data, (long*)data + n);
+            t == type && f == format)
+            out.assign((const T*)data, (const T*)data + n);
         if (data) XFree(data);
         return out;
     }
+    std::vector<long> Longs(Window w, const char* prop, Atom type) { return Items<long>(w, prop, type, 32); }
     std::string Text(Window w, const char* prop, Atom type)
     {
-        std::string out;
-        Atom t;
-        int f;
-        unsigned long n, after;
-        unsigned char* data = nullptr;
-        if (XGetWindowProperty(d, w, A(prop), 0, 1024, False, type, &t, &f, &n, &after, &data) == Success && data &&
-            t == type && f == 8)
-            out.assign((const char*)data, n);
-        if (data) XFree(data);
-        return out;
+        std::vector<char> c = Items<char>(w, prop, type, 8);
+        return std::string(c.begin(), c.end());
     }
     bool HasAtom(Window w, const char* prop, const char* value)
     {
@@ -961,6 +957,17 @@ struct Look {
         XSync(d, False);
     }
 };
+
+// A shown top-level window with a sizing frame, of a class of its own.
+HWND OverlappedWindow(const char* cls, WNDPROC proc, const char* title, int x, int y, int width, int height)
+{
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = cls;
+    RegisterClass(&wc);
+    return CreateWindowEx(0, cls, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, width, height, nullptr, nullptr,
+                          nullptr, nullptr);
+}
 
 // Real windows under a window manager (openbox) on a 1280 x 900 screen.
 // Skipped when openbox, wmctrl or xprop is missing.
@@ -1193,13 +1200,8 @@ TEST_F(ManagedDisplay, StatesAndTitlesThroughTheManager)
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 900);
     EXPECT_EQ(GetSystemMetrics(SM_CXMAXIMIZED), 1280);
     EXPECT_EQ(GetSystemMetrics(SM_CYMAXIMIZED), 860);
-    WNDCLASS wc = {};
-    wc.lpfnWndProc = ManagedProc;
-    wc.lpszClassName = "XManaged";
-    RegisterClass(&wc);
     const RECT normal = {100, 100, 500, 400};
-    HWND w = CreateWindowEx(0, "XManaged", "Managed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300, nullptr,
-                            nullptr, nullptr, nullptr);
+    HWND w = OverlappedWindow("XManaged", ManagedProc, "Managed", 100, 100, 400, 300);
     ASSERT_TRUE(w);
     Window xw = 0;
     auto rect = [&] {
@@ -1272,13 +1274,8 @@ TEST_F(ManagedDisplay, ManagerGoesAndComes)
     Look look(display);
     ASSERT_TRUE(look.d);
     ASSERT_TRUE(StartX());
-    WNDCLASS wc = {};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "XComesGoes";
-    RegisterClass(&wc);
     const RECT normal = {100, 100, 500, 400};
-    HWND w = CreateWindowEx(0, "XComesGoes", "Comes and goes", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300,
-                            nullptr, nullptr, nullptr, nullptr);
+    HWND w = OverlappedWindow("XComesGoes", DefWindowProc, "Comes and goes", 100, 100, 400, 300);
     ASSERT_TRUE(w);
     Window xw = 0;
     ASSERT_TRUE(SettleUntil([&] { return (xw = Find("^Comes and goes$")) != 0 && look.Outer(xw) == normal; }));
@@ -1345,12 +1342,7 @@ TEST_F(RealDisplay, NonsenseFromAWindowManagerIsNotUsed)
         EXPECT_EQ(GetSystemMetrics(SM_CYMAXIMIZED), a.height) << a.what;
     }
 
-    WNDCLASS wc = {};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "XFramed";
-    RegisterClass(&wc);
-    HWND w = CreateWindowEx(0, "XFramed", "Framed", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300, nullptr,
-                            nullptr, nullptr, nullptr);
+    HWND w = OverlappedWindow("XFramed", DefWindowProc, "Framed", 100, 100, 400, 300);
     ASSERT_TRUE(w);
     Settle(w, 100);
     std::string ids = dir.path + "/ids.txt";
