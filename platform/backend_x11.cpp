@@ -79,6 +79,10 @@ struct XWin {
     std::chrono::steady_clock::time_point asked_at;
     bool iconify_sent;
     bool follow;
+    RECT given;  // the place last given to X (rect is the place X has, as far as known)
+    // The window rectangle before the manager last changed it.
+    RECT before;
+    bool before_valid;
 };
 
 std::map<HWND, XWin> xwins;
@@ -468,7 +472,7 @@ void sync_windows(void)
             }
             XWin x = {};
             x.xw = xw;
-            x.rect = place;
+            x.rect = x.given = place;
             x.dirty = true;
             x.dirty_rect = all;
             x.override_redirect = a.override_redirect;
@@ -489,7 +493,7 @@ void sync_windows(void)
         if (std::memcmp(&place, &x.rect, sizeof place) != 0 && !placed_by_manager && !(by_manager && x.asking)) {
             if (by_manager) size_hints(h, x.xw, place);
             XMoveResizeWindow(dpy, x.xw, place.left, place.top, (unsigned)ww, (unsigned)wh);
-            x.rect = place;
+            x.rect = x.given = place;
             x.dirty = true;
             x.dirty_rect = all;
         }
@@ -997,49 +1001,86 @@ POINT screen_point(Window xw, int x, int y)
 // A window manager changed the place, frame or state of a window: the
 // window follows. The state is read first, so a window the manager has
 // just maximised is not given the maximised size as its normal one.
+bool same_rect(const RECT& a, const RECT& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 void follow(HWND h, XWin& x)
 {
     x.follow = false;
+    // A state the program gave the window and has not told the manager
+    // yet: what X says is older than that.
+    if (!IsIconic(h) && IsZoomed(h) != x.max_told) return;
     std::vector<long> st = get_longs(x.xw, a_net_state, XA_ATOM, 64);
     bool max = has_atom(st, st_max_v) && has_atom(st, st_max_h);
     // While an answer to a request is awaited, what is read may be older
-    // than the request; a manager that does not do as asked within a
-    // second has the last word.
+    // than the request; a manager that does not do as asked within a few
+    // seconds has the last word.
     bool answered = false;
-    if (x.asking && (max == x.max_told || std::chrono::steady_clock::now() - x.asked_at > std::chrono::seconds(1))) {
+    if (x.asking && (max == x.max_told || std::chrono::steady_clock::now() - x.asked_at > std::chrono::seconds(5))) {
         x.asking = false;
         answered = true;
     }
     if (x.asking) return;  // the place is in flux until the answer
-    if (max != x.max_told && !IsIconic(h)) {
-        x.max_told = max;
-        ShowWindow(h, max ? SW_MAXIMIZE : SW_RESTORE);
-        if (!ZkWin(h)) return;
-    }
     // Only a window the manager has taken in (it sets WM_STATE then) has
     // a frame around it; before, X has the place the program gave.
     std::vector<long> ws = get_longs(x.xw, wm_state, wm_state, 2);
-    if (ws.empty() || ws[0] != NormalState || !x.mapped) return;
     Window root, child;
-    int gx, gy, rx, ry;
-    unsigned gw, gh, border, d;
-    if (!XGetGeometry(dpy, x.xw, &root, &gx, &gy, &gw, &gh, &border, &d) ||
-        !XTranslateCoordinates(dpy, x.xw, RootWindow(dpy, screen_no), 0, 0, &rx, &ry, &child))
-        return;
+    int gx, gy, rx = 0, ry = 0;
+    unsigned gw = 0, gh = 0, border, d;
+    bool placed = !ws.empty() && ws[0] == NormalState && x.mapped &&
+                  XGetGeometry(dpy, x.xw, &root, &gx, &gy, &gw, &gh, &border, &d) &&
+                  XTranslateCoordinates(dpy, x.xw, RootWindow(dpy, screen_no), 0, 0, &rx, &ry, &child);
     RECT f;
-    if (!frame_extents(x.xw, &f)) f = ZkManagerFrameOf(h);
-    // Where the manager put the window as it was asked, or restored it as
-    // asked, only its frame is news: the window keeps its outer rectangle
-    // (and its inner part is sized again at the next turn). The frame of a
-    // maximised window is often narrower than a normal one's.
-    const RECT& given = x.rect;
+    if (!placed || !frame_extents(x.xw, &f)) f = ZkManagerFrameOf(h);
+    RECT inner = {rx, ry, rx + (int)gw, ry + (int)gh};
+    RECT outer = {inner.left - f.left, inner.top - f.top, inner.right + f.right, inner.bottom + f.bottom};
+    bool restored = answered && !max;
+    if (max != x.max_told && !IsIconic(h)) {
+        // Maximised or restored by the manager (its buttons, say).
+        x.max_told = max;
+        restored = !max;
+        // It may size a window it maximises before it says so: the
+        // maximised place taken for the normal one is given back.
+        RECT now;
+        GetWindowRect(h, &now);
+        bool undo = max && !IsZoomed(h) && placed && x.before_valid && same_rect(now, outer);
+        ShowWindow(h, max ? SW_MAXIMIZE : SW_RESTORE);
+        if (!ZkWin(h)) return;
+        if (undo) {
+            WINDOWPLACEMENT wp = {};
+            wp.length = sizeof wp;
+            GetWindowPlacement(h, &wp);
+            wp.rcNormalPosition = x.before;
+            wp.showCmd = SW_SHOWMAXIMIZED;
+            SetWindowPlacement(h, &wp);
+            if (!ZkWin(h)) return;
+        }
+    }
+    if (!placed) return;
+    if (restored) {
+        // Back from maximised, the manager puts the window where it was
+        // before, on its way through places that are neither: those are
+        // followed as they come, and none is given to it meanwhile.
+        ZkManagerPlaced(h, f, inner, true);
+        if (ZkWin(h)) x.rect = x_place(h);
+        return;
+    }
+    // Where the manager put the window as it was asked, only its frame is
+    // news: the window keeps its outer rectangle (and its inner part is
+    // sized again at the next turn).
+    const RECT& given = x.given;
     bool as_given = rx == given.left + f.left && ry == given.top + f.top && (int)gw == given.right - given.left &&
                     (int)gh == given.bottom - given.top;
-    ZkManagerPlaced(h, f, RECT{rx, ry, rx + (int)gw, ry + (int)gh}, as_given || (answered && !max));
-    if (!ZkWin(h)) return;
+    if (as_given) x.given = RECT{-1, -1, -1, -1};  // answered
     // What X has now, as it would be given (a different place of the
     // program's own is given at the next turn).
-    x.rect = RECT{rx - f.left, ry - f.top, rx - f.left + (int)gw, ry - f.top + (int)gh};
+    x.rect = RECT{outer.left, outer.top, outer.left + (int)gw, outer.top + (int)gh};
+    RECT now;
+    GetWindowRect(h, &now);
+    if (!as_given && !IsZoomed(h) && !IsIconic(h) && !same_rect(now, outer)) {
+        x.before = now;
+        x.before_valid = true;
+    }
+    ZkManagerPlaced(h, f, inner, as_given);
 }
 
 // A window manager came or went: the windows are framed again, by it or

@@ -1355,26 +1355,28 @@ TEST_F(RealDisplay, NonsenseFromAWindowManagerIsNotUsed)
         Atom type;
         int format;
         std::vector<long> extents;  // left, right, top, bottom
-        RECT window;                // the window rectangle then
+        RECT frame;                 // the widths used then (left, top, right, bottom)
     };
     const FrameCase frames[] = {
-        {"sensible", XA_CARDINAL, 32, {2, 2, 20, 4}, {98, 80, 502, 404}},
-        {"5000 pixels high", XA_CARDINAL, 32, {2, 2, 5000, 4}, {100, 100, 500, 400}},
-        {"of another type", XA_ATOM, 32, {3, 3, 30, 3}, {100, 100, 500, 400}},
-        {"16-bit", XA_CARDINAL, 16, {3, 3, 30, 3}, {100, 100, 500, 400}},
-        {"three widths", XA_CARDINAL, 32, {3, 3, 30}, {100, 100, 500, 400}},
-        {"sensible", XA_CARDINAL, 32, {3, 3, 30, 3}, {97, 70, 503, 403}},
-        {"negative", XA_CARDINAL, 32, {-1, 3, 30, 3}, {100, 100, 500, 400}},
+        {"sensible", XA_CARDINAL, 32, {2, 2, 20, 4}, {2, 20, 2, 4}},
+        {"5000 pixels high", XA_CARDINAL, 32, {2, 2, 5000, 4}, {0, 0, 0, 0}},
+        {"of another type", XA_ATOM, 32, {3, 3, 30, 3}, {0, 0, 0, 0}},
+        {"16-bit", XA_CARDINAL, 16, {3, 3, 30, 3}, {0, 0, 0, 0}},
+        {"three widths", XA_CARDINAL, 32, {3, 3, 30}, {0, 0, 0, 0}},
+        {"sensible", XA_CARDINAL, 32, {3, 3, 30, 3}, {3, 30, 3, 3}},
+        {"negative", XA_CARDINAL, 32, {-1, 3, 30, 3}, {0, 0, 0, 0}},
     };
     for (const FrameCase& f : frames) {
         fake.Set(xw, "_NET_FRAME_EXTENTS", f.type, f.format, f.extents);
         Settle(w, 0);
-        RECT r;
+        // The window rectangle is the X window within that frame, the
+        // client area all of the X window.
+        RECT in = fake.Inner(xw), r, c;
         GetWindowRect(w, &r);
-        EXPECT_EQ(r, f.window) << f.what;
-        RECT c;
+        EXPECT_EQ(r, RECT({in.left - f.frame.left, in.top - f.frame.top, in.right + f.frame.right,
+                           in.bottom + f.frame.bottom})) << f.what;
         GetClientRect(w, &c);
-        EXPECT_EQ(RECT({0, 0, c.right, c.bottom}), RECT({0, 0, 400, 300})) << f.what;  // the X window's size
+        EXPECT_EQ(c, RECT({0, 0, in.right - in.left, in.bottom - in.top})) << f.what;
     }
     DestroyWindow(w);
     StopX();
