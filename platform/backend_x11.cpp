@@ -275,11 +275,9 @@ void describe(HWND h, XWin& x)
     Atom type = !x.override_redirect ? (strcasecmp(cls, "#32770") == 0 ? t_dialog : t_normal)
                 : strcasecmp(cls, "ComboLBox") == 0 ? t_combo : t_tooltip;
     XChangeProperty(dpy, x.xw, a_wm_type, XA_ATOM, 32, PropModeReplace, (unsigned char*)&type, 1);
-    // A window shown while its owner is disabled is modal for it.
-    HWND owner = GetWindow(h, GW_OWNER);
     Atom state[3];
     int n = 0;
-    if (owner && !IsWindowEnabled(owner)) state[n++] = st_modal;
+    if (ZkIsModalDialog(h)) state[n++] = st_modal;
     if (IsZoomed(h)) state[n++] = st_max_v, state[n++] = st_max_h;
     XChangeProperty(dpy, x.xw, a_net_state, XA_ATOM, 32, PropModeReplace, (unsigned char*)state, n);
     x.max_told = IsZoomed(h);

@@ -203,3 +203,5 @@ void ZkManagerPlaced(HWND hwnd, RECT frame, RECT inner, bool keep_outer);
 // a rectangle that is not a sensible part of the screen means all of it.
 void ZkSetWorkArea(RECT r);
 RECT ZkWorkArea(void);
+// A dialog that runs modally (its owner waits for it) (dialog.cpp).
+bool ZkIsModalDialog(HWND hwnd);

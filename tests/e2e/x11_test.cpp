@@ -1059,7 +1059,11 @@ TEST_F(ManagedDisplay, MainWindowMaximisedBesideAPanel)
     EXPECT_TRUE(WaitFor([&] { return look.Outer(main_window) == RECT{0, 0, 1280, 860}; }, 30000))
         << look.Outer(main_window);
     std::string id = std::to_string(main_window);
-    std::string props = Capture("xprop -id " + id + " WM_CLASS _NET_WM_NAME WM_NAME _NET_WM_WINDOW_TYPE _NET_WM_PID");
+    std::string props = Capture("xprop -id " + id +
+                                " WM_CLASS _NET_WM_NAME WM_NAME _NET_WM_WINDOW_TYPE _NET_WM_PID WM_CLIENT_MACHINE");
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    EXPECT_NE(props.find("WM_CLIENT_MACHINE(STRING) = \"" + std::string(host) + "\""), std::string::npos) << props;
     EXPECT_NE(props.find("WM_CLASS(STRING) = \"zelko\", \"Zelkora\""), std::string::npos) << props;
     EXPECT_NE(props.find("_NET_WM_NAME(UTF8_STRING) = \"Zelkora\""), std::string::npos) << props;
     EXPECT_NE(props.find("WM_NAME(STRING) = \"Zelkora\""), std::string::npos) << props;
@@ -1264,6 +1268,81 @@ TEST_F(ManagedDisplay, StatesAndTitlesThroughTheManager)
     EXPECT_TRUE(SettleUntil([&] { return wm_state() == NormalState && look.Outer(xw) == normal && rect() == normal; }))
         << look.Outer(xw) << rect();
     DestroyWindow(w);
+    StopX();
+}
+
+// What the desktop is told of each kind of window: dialogs are dialogs
+// of their owner (modal when the owner waits for them), pop-ups without a
+// caption are placed by the program and shown as tooltips, the rest are
+// normal.
+const ZkDialogDef x_modal_def = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_CENTER, "Modal", 0, 0, 140, 168, nullptr, 0,
+                                 x_items, (int)(sizeof x_items / sizeof x_items[0]), 0};
+std::atomic<bool> kinds_seen;
+
+INT_PTR ModalProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_INITDIALOG) SetTimer(dlg, 1, 20, nullptr);
+    if (msg == WM_TIMER && kinds_seen) EndDialog(dlg, IDOK);
+    return XProc(dlg, msg, wp, lp);
+}
+
+TEST_F(ManagedDisplay, WindowKinds)
+{
+    ASSERT_TRUE(StartX());
+    ASSERT_TRUE(ZkRegisterDialogResource("XCTL", &x_def));
+    ASSERT_TRUE(ZkRegisterDialogResource("XMODAL", &x_modal_def));
+    HWND owner = OverlappedWindow("XOwner", DefWindowProc, "Owner", 50, 50, 600, 500);
+    ASSERT_TRUE(owner);
+    HWND modeless = CreateDialog(nullptr, "XCTL", owner, XProc);
+    ASSERT_TRUE(modeless);
+    SetWindowText(modeless, "Modeless");
+    ShowWindow(modeless, SW_SHOW);
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "XTip";
+    RegisterClass(&wc);
+    HWND tip = CreateWindowEx(0, "XTip", "Tip", WS_POPUP | WS_BORDER | WS_VISIBLE, 300, 300, 80, 20, owner, nullptr,
+                              nullptr, nullptr);
+    ASSERT_TRUE(tip);
+    // Looked at while the modal dialog runs, from a connection of its own.
+    kinds_seen = false;
+    std::thread looker([&] {
+        Look look(display);
+        if (!look.d || !WaitFor([&] { return Find("^Modal$") != 0; }, 30000)) {
+            ADD_FAILURE() << "no modal dialog";
+            kinds_seen = true;
+            return;
+        }
+        const struct {
+            const char* title;
+            const char* type;
+            bool modal, transient, override_redirect;
+        } kinds[] = {
+            {"Owner", "_NET_WM_WINDOW_TYPE_NORMAL", false, false, false},
+            {"Modeless", "_NET_WM_WINDOW_TYPE_DIALOG", false, true, false},
+            {"Modal", "_NET_WM_WINDOW_TYPE_DIALOG", true, true, false},
+            {"Tip", "_NET_WM_WINDOW_TYPE_TOOLTIP", false, true, true},
+        };
+        Window owner_xw = Find("^Owner$");
+        for (const auto& k : kinds) {
+            Window xw = Find(std::string("^") + k.title + "$");
+            XWindowAttributes a;
+            if (!xw || !XGetWindowAttributes(look.d, xw, &a)) {
+                ADD_FAILURE() << "no X window for " << k.title;
+                continue;
+            }
+            EXPECT_TRUE(look.HasAtom(xw, "_NET_WM_WINDOW_TYPE", k.type)) << k.title;
+            EXPECT_EQ(look.HasAtom(xw, "_NET_WM_STATE", "_NET_WM_STATE_MODAL"), k.modal) << k.title;
+            EXPECT_EQ(look.Longs(xw, "WM_TRANSIENT_FOR", XA_WINDOW) == std::vector<long>{(long)owner_xw},
+                      k.transient) << k.title;
+            EXPECT_EQ(a.override_redirect != 0, k.override_redirect) << k.title;
+            EXPECT_EQ(look.Text(xw, "WM_CLASS", XA_STRING), std::string("zelko\0Zelkora\0", 14)) << k.title;
+        }
+        kinds_seen = true;
+    });
+    EXPECT_EQ(DialogBoxParam(nullptr, "XMODAL", owner, ModalProc, 0), IDOK);
+    looker.join();
+    DestroyWindow(owner);
     StopX();
 }
 
