@@ -1065,8 +1065,9 @@ TEST_F(ManagedDisplay, MainWindowMaximisedBesideAPanel)
     gethostname(host, sizeof host - 1);
     EXPECT_NE(props.find("WM_CLIENT_MACHINE(STRING) = \"" + std::string(host) + "\""), std::string::npos) << props;
     EXPECT_NE(props.find("WM_CLASS(STRING) = \"zelko\", \"Zelkora\""), std::string::npos) << props;
-    EXPECT_NE(props.find("_NET_WM_NAME(UTF8_STRING) = \"Zelkora\""), std::string::npos) << props;
-    EXPECT_NE(props.find("WM_NAME(STRING) = \"Zelkora\""), std::string::npos) << props;
+    // The caption is the document's title.
+    EXPECT_NE(props.find("_NET_WM_NAME(UTF8_STRING) = \"Zelkora Beta 12-9-96 - "), std::string::npos) << props;
+    EXPECT_NE(props.find("WM_NAME(STRING) = \"Zelkora Beta 12-9-96 - "), std::string::npos) << props;
     EXPECT_NE(props.find("_NET_WM_WINDOW_TYPE_NORMAL"), std::string::npos) << props;
     EXPECT_NE(props.find("_NET_WM_PID(CARDINAL) = " + std::to_string(prog)), std::string::npos) << props;
 
