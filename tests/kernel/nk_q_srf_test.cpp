@@ -86,7 +86,7 @@ TEST(nk_q_srf, PoleSideOfParameterPoint)
 TEST(nk_q_srf, KnotsUnderParameter)
 {
     NkStart();
-    NK_SURFACE* s = MakeSurface(3, 0, 1, 1, 0, {0, 1, 3}, {0, 1}, std::vector<double>(12, 0.0));
+    NK_SURFACE* s = MakeSurface(3, 0, 1, 1, 0, {0, 1, 3}, {0, 1}, std::vector<double>(18, 0.0));
     struct Case {
         double u;
         int on;
