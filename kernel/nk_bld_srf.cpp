@@ -101,6 +101,23 @@ int nk_free_srf(NK_SURFACE** srf)
     return 0;
 }
 
+// A new knot cell holding value; NULL when memory runs out.
+static NK_KNOT* new_cell(double value)
+{
+    NK_KNOT* cell = (NK_KNOT*)nk_mem_alloc(sizeof(NK_KNOT));
+    if (cell)
+        *cell = value;
+    return cell;
+}
+
+static void put_cell(NK_SNODE* q, NK_KNOT* cell, bool along_u)
+{
+    if (along_u)
+        q->u = cell;
+    else
+        q->v = cell;
+}
+
 // Knot cells along one direction of the grid from the corner node, taken
 // from a spline's node list: a new cell wherever the spline starts a new
 // one, the previous cell where the spline shares its cell.
@@ -111,16 +128,10 @@ static bool knots_from_bs(NK_SNODE* corner, const NK_SPLINE* bs, bool along_u)
         sn = sn->prev;
     NK_KNOT* cell = nullptr;
     for (NK_SNODE* q = corner; q && sn; q = along_u ? q->unext : q->vnext, sn = sn->next) {
-        if (!cell || !sn->prev || sn->t != sn->prev->t) {
-            cell = (NK_KNOT*)nk_mem_alloc(sizeof(NK_KNOT));
-            if (!cell)
-                return false;
-            *cell = sn->t ? *sn->t : 0.0;
-        }
-        if (along_u)
-            q->u = cell;
-        else
-            q->v = cell;
+        if ((!cell || !sn->prev || sn->t != sn->prev->t) &&
+            !(cell = new_cell(sn->t ? *sn->t : 0.0)))
+            return false;
+        put_cell(q, cell, along_u);
     }
     return true;
 }
@@ -204,16 +215,9 @@ static bool knots_from_arr(NK_SNODE* corner, const double* K, int m, int n, doub
                 cell = nullptr;
             value = next;
         }
-        if (!cell) {
-            cell = (NK_KNOT*)nk_mem_alloc(sizeof(NK_KNOT));
-            if (!cell)
-                return false;
-            *cell = value;
-        }
-        if (along_u)
-            q->u = cell;
-        else
-            q->v = cell;
+        if (!cell && !(cell = new_cell(value)))
+            return false;
+        put_cell(q, cell, along_u);
     }
     return true;
 }

@@ -4,23 +4,11 @@
 #include "kernel/nk.h"
 
 namespace {
-// Links a new record of a ring in front of next (a ring of one without).
+// A zeroed record of a ring in front of next (a ring of one without).
 template <class T>
 T* ring_new(T* next)
 {
-    T* r = (T*)nk_mem_alloc(sizeof(T));
-    if (!r)
-        return nullptr;
-    *r = T{};
-    if (!next) {
-        r->next = r->prev = r;
-        return r;
-    }
-    r->next = next;
-    r->prev = next->prev;
-    next->prev->next = r;
-    next->prev = r;
-    return r;
+    return (T*)nk_bld_dbl(next, nullptr, sizeof(T));
 }
 
 // Takes a record out of its ring, joining its neighbours.

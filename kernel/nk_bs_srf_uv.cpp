@@ -17,9 +17,9 @@ NK_SPLINE* nk_srf_side_pbs(NK_SURFACE* srf, int side)
     return nk_bs_line_t(t0, t1, c[side], c[side + 1], 2);
 }
 
-NK_CURVE* nk_srf_side_pcrv(NK_SURFACE* srf, int side)
+// A curve holding the spline, boxed; NULL (the spline freed) on failure.
+static NK_CURVE* to_crv(NK_SPLINE* bs)
 {
-    NK_SPLINE* bs = nk_srf_side_pbs(srf, side);
     NK_CURVE* crv = bs ? nk_bs_to_crv(bs) : nullptr;
     if (!crv) {
         nk_bs_free(&bs);
@@ -27,6 +27,11 @@ NK_CURVE* nk_srf_side_pcrv(NK_SURFACE* srf, int side)
     }
     nk_set_crv_box(crv);
     return crv;
+}
+
+NK_CURVE* nk_srf_side_pcrv(NK_SURFACE* srf, int side)
+{
+    return to_crv(nk_srf_side_pbs(srf, side));
 }
 
 NK_SPLINE* nk_srf_side_bs(NK_SURFACE* srf, int side)
@@ -84,12 +89,5 @@ NK_SPLINE* nk_srf_side_bs(NK_SURFACE* srf, int side)
 
 NK_CURVE* nk_srf_side_crv(NK_SURFACE* srf, int side)
 {
-    NK_SPLINE* bs = nk_srf_side_bs(srf, side);
-    NK_CURVE* crv = bs ? nk_bs_to_crv(bs) : nullptr;
-    if (!crv) {
-        nk_bs_free(&bs);
-        return nullptr;
-    }
-    nk_set_crv_box(crv);
-    return crv;
+    return to_crv(nk_srf_side_bs(srf, side));
 }

@@ -42,6 +42,16 @@ static double pole_tol(const NK_SURFACE* srf)
     return nk_tol.dist;
 }
 
+// The first control point of a side's row (sides 0, 2) or column (1, 3).
+static const NK_SNODE* side_start(const NK_SURFACE* srf, int side)
+{
+    if (side == 1)
+        return nk_srf_side_snode(srf, 3, 1);
+    if (side == 2)
+        return nk_srf_side_snode(srf, 1, 3);
+    return srf->node0;
+}
+
 // A control point in plain coordinates: homogeneous points divided by
 // their weight (a zero weight is left alone).
 static void euclid(const NK_SURFACE* srf, const double* Pw, double* out)
@@ -67,11 +77,7 @@ int nk_q_srf_pole(const NK_SURFACE* srf, int side)
     if (b && b->min && b->max && b->max[0] >= b->min[0])
         tol2 = nk_v_dist_sq(b->min, b->max, dim) * nk_tol.eps;
     // The side's row or column, from its first control point on.
-    const NK_SNODE* p = srf->node0;
-    if (side == 1)
-        p = nk_srf_side_snode(srf, 3, 1);
-    else if (side == 2)
-        p = nk_srf_side_snode(srf, 1, 3);
+    const NK_SNODE* p = side_start(srf, side);
     if (!p || !p->Pw)
         return 0;
     std::vector<double> first((size_t)dim), q((size_t)dim);
@@ -164,11 +170,7 @@ int nk_q_srf_side_coinc_tol(const NK_SURFACE* srf, int side, double tol)
         return 0;
     const int dim = srf->dim;
     const bool hom = srf->ratu == -1 || srf->ratv == -1;
-    const NK_SNODE* p = srf->node0;
-    if (side == 1)
-        p = nk_srf_side_snode(srf, 3, 1);
-    else if (side == 2)
-        p = nk_srf_side_snode(srf, 1, 3);
+    const NK_SNODE* p = side_start(srf, side);
     std::vector<double> a((size_t)dim), b((size_t)dim);
     bool have = false;
     for (const NK_SNODE* r = p; r && r->Pw; r = side % 2 == 0 ? r->unext : r->vnext) {
@@ -200,11 +202,7 @@ int nk_q_srf_side_end_coinc(const NK_SURFACE* srf, int side)
         return 1;
     if (nk_srf_side_mult(srf, side) < (side % 2 == 0 ? srf->mv : srf->mu))
         return 0;
-    const NK_SNODE* p = srf->node0;
-    if (side == 1)
-        p = nk_srf_side_snode(srf, 3, 1);
-    else if (side == 2)
-        p = nk_srf_side_snode(srf, 1, 3);
+    const NK_SNODE* p = side_start(srf, side);
     if (!p || !p->Pw)
         return 0;
     const int dim = srf->dim;
