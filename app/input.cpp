@@ -132,3 +132,54 @@ int GetString(const char* prompt, int has_default, char* text, int size)
     snprintf(text, (size_t)size, "%s", token);
     return 0;
 }
+
+// Copies a finished pick back into the caller's request, keeping the
+// caller's own callback and data: the copy's point at this routine's
+// local pair must not outlive the call.
+static void CopyBack(GETPOINT* request, const GETPOINT* copy)
+{
+    GetPointDraw draw = request->draw_callback;
+    void* data = request->user_data;
+    *request = *copy;
+    request->draw_callback = draw;
+    request->user_data = data;
+}
+
+GetPointResult GetDistanceInput(GETPOINT* request)
+{
+    double pair[6];
+    if (request->has_base) {
+        memcpy(pair, request->base, 3 * sizeof(double));
+    } else {
+        GETPOINT first = *request;
+        first.flags |= GPF_NUMBER;
+        const int r = GetPoint(&first);
+        if (r == GP_NUMBER) {
+            request->number = first.number;
+            return GP_POINT;
+        }
+        if (r != GP_POINT) {
+            CopyBack(request, &first);
+            return r;
+        }
+        memcpy(pair, first.point, 3 * sizeof(double));
+    }
+    GETPOINT second = *request;
+    second.flags |= GPF_NUMBER;
+    second.has_base = 1;
+    memcpy(second.base, pair, 3 * sizeof(double));
+    memcpy(pair + 3, pair, 3 * sizeof(double));
+    second.draw_callback = DistanceFeedback;
+    second.user_data = pair;
+    const int r = GetPoint(&second);
+    if (r == GP_NUMBER) {
+        request->number = second.number;
+        return GP_POINT;
+    }
+    if (r != GP_POINT) {
+        CopyBack(request, &second);
+        return r;
+    }
+    request->number = PointDistance(pair, second.point);
+    return GP_POINT;
+}
