@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "display/display.h"
 #include "display/vpfixture.h"
+#include "kernel/nk.h"
 #include "platform/automation.h"
 #include "platform/win.h"
 
@@ -599,4 +600,202 @@ TEST_F(PointInput, ViewportPick)
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Pick: ");
     EXPECT_EQ(pick.number, 4.5);
     EXPECT_EQ(InModalInput, 0);
+}
+
+namespace {
+
+NK_CURVE* Line(double x0, double y0, double x1, double y1)
+{
+    static bool started = false;
+    if (!started) {
+        nk_init();
+        started = true;
+    }
+    const double a[3] = {x0, y0, 0}, b[3] = {x1, y1, 0};
+    return nk_crv_line(a, b, 3);
+}
+
+void CancelLater(void*)
+{
+    QueueCommandText("!");
+    PostThreadMessage(GetCurrentThreadId(), WM_NULL, 0, 0);
+}
+
+}  // namespace
+
+TEST_F(PointInput, TrackingAlongATypedLine)
+{
+    GETPOINT gp;
+    InitGetPoint(&gp);
+    ASSERT_EQ(Run(gp, "along 0,0 3,0 2"), GP_POINT);
+    EXPECT_EQ(gp.mode, 3);
+    ExpectPoint(gp.point, 2, 0, 0);
+    EXPECT_EQ(out, "Choose a point: Beginning point of line: Ending point of line: ");
+
+    // On a working plane the line must lie in it.
+    InitGetPoint(&gp);
+    gp.mode = 6;
+    gp.plane = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    ASSERT_EQ(Run(gp, "along 0,0 1,1,1 1,2"), GP_POINT);
+    EXPECT_NE(out.find("Can't track along that line for this situation..\n"), std::string::npos);
+    EXPECT_EQ(gp.mode, 6);
+    ExpectPoint(gp.point, 1, 2, 0);
+
+    // In the construction-plane mode the second pick stays in the plane.
+    InitGetPoint(&gp);
+    gp.mode = 1;
+    ASSERT_EQ(Run(gp, "along 0,0 3,4 10"), GP_POINT);
+    EXPECT_EQ(gp.mode, 3);
+    ExpectPoint(gp.point, 6, 8, 0);
+}
+
+TEST_F(PointInput, WordsThatPickACurveOrAFace)
+{
+    // No curve under the click: the whole request is cancelled.
+    GETPOINT gp;
+    InitGetPoint(&gp);
+    QueueCommandText("tanfrom");
+    ClickLater(1, 1);
+    EXPECT_EQ(Run(gp, nullptr), GP_CANCEL);
+    EXPECT_NE(out.find("Click near the curve:\n"), std::string::npos);
+    EXPECT_NE(out.find("Couldn't find a curve there.\n"), std::string::npos);
+    EXPECT_EQ(InputDepth, 0);
+
+    // No face: the request goes on; outside mode 0 the word does nothing.
+    InitGetPoint(&gp);
+    QueueCommandText("onsrf");
+    ClickLater(1, 1);
+    ZkAutoQueueStep(CancelLater, nullptr);
+    EXPECT_EQ(Run(gp, nullptr), GP_CANCEL);
+    EXPECT_NE(out.find("Couldn't find a face there.\n"), std::string::npos);
+    EXPECT_EQ(gp.mode, 0);
+    InitGetPoint(&gp);
+    gp.mode = 1;
+    EXPECT_EQ(Run(gp, "onsrf 1,1"), GP_POINT);
+    EXPECT_EQ(out, "Choose a point: ");
+
+    // A click that finds no curve for a point on a curve.
+    double p[3];
+    void* curve = &gp;
+    ClickLater(1, 1);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(GetPointOnCurve(p, &curve, nullptr), nullptr);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Choose point on curve: "), std::string::npos);
+    EXPECT_NE(out.find("Didn't find a curve there.\n"), std::string::npos);
+}
+
+TEST_F(PointInput, ConstrainedToACurve)
+{
+    NK_CURVE* line = Line(0, 0, 3, 4);
+    ASSERT_NE(line, nullptr);
+    // A click off the curve returns 8 with the flag; without it the
+    // click is dropped.
+    GETPOINT gp;
+    InitGetPoint(&gp);
+    gp.mode = 7;
+    gp.object = line;
+    gp.flags = GPF_MISS;
+    ClickLater(10, 10);
+    EXPECT_EQ(Run(gp, nullptr), GP_MISSED);
+    InitGetPoint(&gp);
+    gp.mode = 7;
+    gp.object = line;
+    ClickLater(10, 10);
+    ZkAutoQueueStep(CancelLater, nullptr);
+    EXPECT_EQ(Run(gp, nullptr), GP_CANCEL);
+
+    // Guides through the point: along the tangent and across it in the
+    // construction plane, at least 10000 either side.
+    InitGetPoint(&gp);
+    gp.mode = 7;
+    gp.object = line;
+    gp.viewport = vp;
+    gp.show_perp_guide = gp.show_tangent_guide = 1;
+    gp.curve_t = 2.5;
+    gp.point[0] = 1.5;
+    gp.point[1] = 2;
+    UpdateCurveGuides(&gp);
+    ExpectPoint(gp.tangent_guide[1], 1.5 + 6000, 2 + 8000, 0, 1e-8);
+    ExpectPoint(gp.perp_guide[0], 1.5 - 8000, 2 + 6000, 0, 1e-8);
+
+    // The tangent of a curve at a point on it, and tracking along it.
+    double t[3];
+    const double on[3] = {1.5, 2, 0}, off[3] = {1.5, 2.5, 0};
+    ASSERT_TRUE(CurveTangentAt(line, nullptr, 1, t));
+    ExpectPoint(t, 0.6, 0.8, 0);
+    EXPECT_FALSE(CurveTangentAt(&gp, nullptr, 1, t));
+    EXPECT_FALSE(CurveTangentAt(line, off, 0, t));
+    ASSERT_TRUE(CurveTangentAt(line, on, 0, t));
+    {
+        ExpectPoint(t, 0.6, 0.8, 0);
+        double p[3];
+        QueueCommandText("-5");
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(GetPointAlongCurveTangent(line, on, p, nullptr), 1);
+        testing::internal::GetCapturedStdout();
+        ExpectPoint(p, -1.5, -2, 0);
+    }
+
+    // An object that is neither curve nor face has no candidates.
+    NK_CURVE* other = line;
+    void* spline = line->bs0;
+    gp.object = spline;
+    EXPECT_EQ(ComputeMousePoint(&gp, 0), MP_INVALID);
+    nk_free_crv(&other);
+}
+
+namespace {
+
+struct Probe {
+    Viewport* vp;
+    double world[3];
+    uint32_t color;
+};
+
+// The brightest of the three window pixels about the world point's
+// projection, then a cancel.
+void LookAndCancel(void* ctx)
+{
+    Probe* p = static_cast<Probe*>(ctx);
+    double w[2];
+    ProjectWorldPointToWindow(p->world, w, p->vp);
+    ZkSurface* s = ZkAutoCapture(p->vp->hwnd, FALSE);
+    p->color = 0;
+    for (int dy = -1; dy <= 1; dy++) {
+        const uint32_t c = ZkAutoPixel(s, (int)std::lround(w[0]), (int)std::lround(w[1]) + dy);
+        if (c > p->color) p->color = c;
+    }
+    ZkAutoFreeSurface(s);
+    CancelLater(nullptr);
+}
+
+}  // namespace
+
+TEST_F(PointInput, TrackingLineIsDrawnWhileTheMouseMoves)
+{
+    Probe before{vp, {0, 5, 0}, 0}, during = before, after = before;
+    GETPOINT gp;
+    InitGetPoint(&gp);
+    gp.mode = 3;
+    gp.track_base[0] = -10;
+    gp.track_base[1] = 5;
+    gp.track_dir[0] = 1;
+    ZkAutoQueueStep(LookAndCancel, &before);
+    EXPECT_EQ(Run(gp, nullptr), GP_CANCEL);
+    InitGetPoint(&gp);
+    gp.mode = 3;
+    gp.track_base[0] = -10;
+    gp.track_base[1] = 5;
+    gp.track_dir[0] = 1;
+    ClickLater(10, 0, -1);
+    ZkAutoQueueStep(LookAndCancel, &during);
+    EXPECT_EQ(Run(gp, nullptr), GP_CANCEL);
+    ZkAutoQueueStep(LookAndCancel, &after);
+    InitGetPoint(&gp);
+    EXPECT_EQ(Run(gp, nullptr), GP_CANCEL);
+    EXPECT_EQ(during.color, 0xFFFFFFu);
+    EXPECT_NE(before.color, 0xFFFFFFu);
+    EXPECT_EQ(after.color, before.color);  // erased when the request ended
+    EXPECT_EQ(TrackLineShown, 0);
 }
