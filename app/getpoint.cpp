@@ -107,6 +107,20 @@ static int MouseCandidate(GETPOINT* gp, Viewport* vp, const MSG& msg)
     return ComputeMousePoint(gp, ortho);
 }
 
+// A candidate that was found and keeps the distance constraint goes to
+// the status bar: true. Otherwise the old feedback is erased: false.
+static bool TakeCandidate(GETPOINT* gp, int rc, bool elevation)
+{
+    if (rc) {
+        EraseFeedback();
+        return false;
+    }
+    if (!ApplyDistanceConstraint(gp)) return false;
+    ShowCoordinates(gp->point);
+    ShowDistancePane(gp, elevation);
+    return true;
+}
+
 static void OnMouseMove(Run& run, Viewport* vp, const MSG& msg)
 {
     GETPOINT* gp = run.gp;
@@ -118,13 +132,7 @@ static void OnMouseMove(Run& run, Viewport* vp, const MSG& msg)
     }
     HidePopupMessage();
     SetInputCursor(true);
-    if (rc) {
-        EraseFeedback();
-        return;
-    }
-    if (!ApplyDistanceConstraint(gp)) return;
-    ShowCoordinates(gp->point);
-    ShowDistancePane(gp, true);
+    if (!TakeCandidate(gp, rc, true)) return;
     if (gp->mode == 7) UpdateCurveGuides(gp);
     DynamicDraw(gp);
 }
@@ -142,13 +150,7 @@ static void OnButton(Run& run, Viewport* vp, const MSG& msg)
         return;
     }
     if (rc == MP_MISSED && (gp->flags & GPF_MISS)) return run.End(GP_MISSED);
-    if (rc) {
-        EraseFeedback();
-        return;
-    }
-    if (!ApplyDistanceConstraint(gp)) return;
-    ShowCoordinates(gp->point);
-    ShowDistancePane(gp, false);
+    if (!TakeCandidate(gp, rc, false)) return;
     if ((msg.wParam & MK_SHIFT) && !gp->no_elevator && gp->mode == 0) {
         StartElevator(gp);
         return;

@@ -145,6 +145,19 @@ static void CopyBack(GETPOINT* request, const GETPOINT* copy)
     request->user_data = data;
 }
 
+// One pick of a distance request: a typed number goes into the caller's
+// request, any other ending but a point is copied back to it.
+static int DistancePick(GETPOINT* request, GETPOINT* pick)
+{
+    pick->flags |= GPF_NUMBER;
+    const int r = GetPoint(pick);
+    if (r == GP_NUMBER)
+        request->number = pick->number;
+    else if (r != GP_POINT)
+        CopyBack(request, pick);
+    return r;
+}
+
 GetPointResult GetDistanceInput(GETPOINT* request)
 {
     double pair[6];
@@ -152,34 +165,18 @@ GetPointResult GetDistanceInput(GETPOINT* request)
         memcpy(pair, request->base, 3 * sizeof(double));
     } else {
         GETPOINT first = *request;
-        first.flags |= GPF_NUMBER;
-        const int r = GetPoint(&first);
-        if (r == GP_NUMBER) {
-            request->number = first.number;
-            return GP_POINT;
-        }
-        if (r != GP_POINT) {
-            CopyBack(request, &first);
-            return r;
-        }
+        const int r = DistancePick(request, &first);
+        if (r != GP_POINT) return r == GP_NUMBER ? GP_POINT : r;
         memcpy(pair, first.point, 3 * sizeof(double));
     }
     GETPOINT second = *request;
-    second.flags |= GPF_NUMBER;
     second.has_base = 1;
     memcpy(second.base, pair, 3 * sizeof(double));
     memcpy(pair + 3, pair, 3 * sizeof(double));
     second.draw_callback = DistanceFeedback;
     second.user_data = pair;
-    const int r = GetPoint(&second);
-    if (r == GP_NUMBER) {
-        request->number = second.number;
-        return GP_POINT;
-    }
-    if (r != GP_POINT) {
-        CopyBack(request, &second);
-        return r;
-    }
+    const int r = DistancePick(request, &second);
+    if (r != GP_POINT) return r == GP_NUMBER ? GP_POINT : r;
     request->number = PointDistance(pair, second.point);
     return GP_POINT;
 }
