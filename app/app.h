@@ -854,6 +854,7 @@ void ProjectPointByMode(GETPOINT* request);
 void UpdateCurveGuides(GETPOINT* request);
 int DrawPointFeedback(Viewport* viewport, void* request);
 int PostMouseMoveAtCursor(void);
+int IsFinitePoint(const double* p);  // 1 when no coordinate is NaN or infinite
 
 // A distance by two picks or a typed number: 0 with it in request->number,
 // or the code that ended it (the request copied back).

@@ -397,8 +397,10 @@ static void OnToken(Run& run, char* token)
             return run.End(GP_NUMBER);
         }
         if (gp->has_base && n >= 0) gp->distance = n;
-        if (gp->mode == 3 || gp->mode == 5) {
-            AddScaledVector(gp->track_base, gp->track_dir, n, gp->point);
+        double along[3];
+        AddScaledVector(gp->track_base, gp->track_dir, n, along);
+        if ((gp->mode == 3 || gp->mode == 5) && IsFinitePoint(along)) {
+            memcpy(gp->point, along, sizeof along);
             gp->track_distance = n;
             gp->screen[0] = gp->screen[1] = 0;
             gp->typed = 1;

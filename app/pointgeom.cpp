@@ -17,6 +17,11 @@ static void Copy3(double* to, const double* from)
     memcpy(to, from, 3 * sizeof(double));
 }
 
+int IsFinitePoint(const double* p)
+{
+    return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+}
+
 static bool IsCurve(void* ob)
 {
     return ob && nk_is_a(nk_ob_rec(ob), NK_CURVE_ID);
@@ -245,7 +250,9 @@ int ComputeMousePoint(GETPOINT* gp, int ortho)
     if (gp->mouse_callback && gp->mouse_callback(gp)) return 0;
     Viewport* vp = gp->viewport;
     if (!vp || gp->mode < 0 || gp->mode > 7) return MP_INVALID;
-    if (gp->mode != 6 && gp->mode != 2) gp->plane = vp->cplane;
+    // The plane reported with the point: the active viewport's
+    // construction plane, except for the working planes of modes 2 and 6.
+    if (gp->mode != 6 && gp->mode != 2) gp->plane = (ActiveViewport ? ActiveViewport : vp)->cplane;
     switch (gp->mode) {
     case 0:
         return ModeZero(gp, ortho);
@@ -340,8 +347,13 @@ int ApplyDistanceConstraint(GETPOINT* gp)
     double v[3];
     SubtractPoints(gp->base, gp->point, v);
     if (IsZeroVector(v)) return 0;
-    NormalizeVector(v);
-    AddScaledVector(gp->base, v, gp->distance, gp->point);
+    // hypot keeps the direction of far-apart points whose squared
+    // distance would overflow.
+    const double len = std::hypot(v[0], v[1], v[2]);
+    double p[3];
+    for (int i = 0; i < 3; i++) p[i] = gp->base[i] + gp->distance * (v[i] / len);
+    if (!IsFinitePoint(p)) return 0;
+    Copy3(gp->point, p);
     return 1;
 }
 
@@ -395,8 +407,7 @@ int ParseTypedPoint(GETPOINT* gp, const char* token)
     // Three numbers in modes 1 and 6 must give a point of the working plane.
     if (three && !relative && (mode == 1 || mode == 6) && !ArePointsOnFramePlane(p, 1, f))
         return 0;
-    for (double v : p)
-        if (!std::isfinite(v)) return 0;
+    if (!IsFinitePoint(p)) return 0;
     Copy3(gp->point, p);
     gp->screen[0] = gp->screen[1] = 0;
     gp->typed = 1;

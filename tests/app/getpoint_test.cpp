@@ -170,6 +170,14 @@ TEST_F(PointInput, TrackingLineTakesANumberNotAPoint)
     ASSERT_EQ(Run(gp, "-2"), GP_POINT);
     ExpectPoint(gp.point, -2, 0, 0, 0);
 
+    // A distance that would run the point off to infinity is no point.
+    InitGetPoint(&gp);
+    gp.mode = 3;
+    gp.track_base[0] = 1e308;
+    gp.track_dir[0] = 1;
+    ASSERT_EQ(Run(gp, "1e308 -1e308"), GP_POINT);
+    ExpectPoint(gp.point, 0, 0, 0, 0);
+
     // "along" is refused here and the request waits on.
     InitGetPoint(&gp);
     gp.mode = 3;
@@ -258,6 +266,14 @@ TEST_F(PointInput, TypedDistanceHoldsLaterMouseCandidates)
     ClickLater(0, -5);
     ASSERT_EQ(Run(gp, nullptr), GP_POINT);
     ExpectPoint(gp.point, 0, -2, 0);
+
+    // Nor can a distance that overflows.
+    gp.base[0] = 1e308;
+    gp.distance = 1e308;
+    gp.point[0] = 1.7e308;
+    gp.point[1] = 0;
+    EXPECT_EQ(ApplyDistanceConstraint(&gp), 0);
+    EXPECT_EQ(gp.point[0], 1.7e308);
 }
 
 TEST_F(PointInput, RequestsThatCannotRun)
@@ -532,9 +548,32 @@ TEST_F(PointInput, CandidatesPerMode)
     ASSERT_EQ(ComputeMousePoint(&gp, 0), 0);
     ExpectPoint(gp.point, 2.25, 3, 0);
 
+    // Mode 2: the construction plane moved through plane_point.
+    gp.mode = 2;
+    gp.plane_point[2] = 3;
+    ASSERT_EQ(ComputeMousePoint(&gp, 0), 0);
+    ExpectPoint(gp.point, 2.25, -1.75, 3);
+    ExpectPoint(gp.plane.origin, 0, 0, 3);
+
     // Mode 5 in a plan view: the elevator points at the camera.
     gp.mode = 5;
     EXPECT_EQ(ComputeMousePoint(&gp, 0), MP_PARALLEL);
+
+    // Arm points are placed by mode: into the plane, onto the line.
+    const double arm[3] = {1, 2, 7};
+    struct Placed {
+        int mode;
+        double x, y, z;
+    } placed[] = {{1, 1, 2, 0}, {2, 1, 2, 3}, {3, 0, 0, 7}, {5, 0, 0, 7}, {0, 1, 2, 7}};
+    gp.track_base[0] = gp.track_base[1] = gp.track_base[2] = 0;
+    gp.track_dir[0] = gp.track_dir[1] = 0;
+    gp.track_dir[2] = 1;
+    for (const Placed& c : placed) {
+        gp.mode = c.mode;
+        memcpy(gp.point, arm, sizeof arm);
+        ProjectPointByMode(&gp);
+        ExpectPoint(gp.point, c.x, c.y, c.z);
+    }
 }
 
 TEST_F(PointInput, DistanceInput)
