@@ -838,3 +838,40 @@ TEST_F(PointInput, TrackingLineIsDrawnWhileTheMouseMoves)
     EXPECT_EQ(after.color, before.color);  // erased when the request ended
     EXPECT_EQ(TrackLineShown, 0);
 }
+
+namespace {
+
+struct PopupLook {
+    std::string text;
+};
+
+void ReadPopupAndCancel(void* ctx)
+{
+    ZkWindowInfo windows[64];
+    const int n = ZkAutoListWindows(windows, 64);
+    for (int i = 0; i < n; i++)
+        if (strncmp(windows[i].class_name, "Zelko message class", 19) == 0 && windows[i].visible)
+            static_cast<PopupLook*>(ctx)->text = windows[i].title;
+    CancelLater(nullptr);
+}
+
+}  // namespace
+
+// A click where the line of sight cannot meet the elevator explains
+// itself and the request goes on; the request's end hides the message.
+TEST_F(PointInput, ClickThatCannotTrackShowsAMessage)
+{
+    RegisterPopupMessageClass();
+    GETPOINT gp;
+    InitGetPoint(&gp);
+    gp.mode = 5;
+    gp.track_dir[2] = 1;
+    PopupLook look;
+    ClickLater(1, 1);
+    ZkAutoQueueStep(ReadPopupAndCancel, &look);
+    EXPECT_EQ(Run(gp, nullptr), GP_CANCEL);
+    EXPECT_EQ(look.text,
+              "Unable to track with the mouse in that view.\nTry using the mouse in a different viewport.");
+    EXPECT_EQ(HidePopupMessage(), 0);
+    FreePopupMessageClass();
+}
