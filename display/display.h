@@ -664,17 +664,8 @@ LRESULT HandleViewportMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 enum { DRAW_BUFFER = 1, DRAW_WINDOW = 2 };
 
 // Shape records, shared with the commands that fill them: a frame (origin,
-// unit x axis, unit y axis; normal x cross y) followed by sizes. A
-// rectangle is the application's RectangleSpec (origin, two directions,
-// two lengths).
-struct CircleSpec {
-    AxisFrame frame;  // origin the centre, x axis towards the start point
-    double radius;
-};
-struct ArcSpec {
-    CircleSpec circle;
-    double angle;  // sweep in radians from the x axis towards the y axis
-};
+// unit x axis, unit y axis; normal x cross y) followed by sizes. Circles,
+// arcs, polygons, rectangles and boxes are the application's (app.h).
 struct EllipseSpec {
     AxisFrame frame;
     double rx, ry;  // along the x and the y axis
@@ -682,10 +673,6 @@ struct EllipseSpec {
 struct EllipsoidSpec {
     AxisFrame frame;
     double rx, ry, rz;  // rz along the normal
-};
-struct PolygonSpec {
-    CircleSpec circle;  // circumscribed circle, x axis to the first vertex
-    int32_t sides;
 };
 struct CylinderSpec {  // also a cone, its apex at the height
     AxisFrame frame;
@@ -700,10 +687,6 @@ struct TwoRadiusSpec {  // truncated cone (bottom, top) or tube (inner, outer)
 struct TorusSpec {
     CircleSpec circle;  // the centre circle: major radius
     double minor;
-};
-struct BoxSpec {
-    RectangleSpec rect;
-    double height;  // along the unit of dir1 cross dir2
 };
 
 void DrawWorldLine(Viewport* vp, const WorldSegment* seg, int flags);
@@ -748,10 +731,8 @@ void DrawWorldPixel(Viewport* vp, const double* point, int flags);
 
 // Draws on one viewport's window; 0 stops the pass.
 typedef int (*FeedbackFn)(Viewport* vp, void* data);
-// The tracking line of point input: drawn with the crosshair pen by every
-// feedback pass while on.
-extern WorldSegment TrackingLine;
-extern int TrackingLineOn;
+// The tracking line of point input (TrackLine, app.h) is drawn with the
+// stock white pen by every feedback pass while TrackLineShown is 1.
 extern HPEN CrosshairPen;
 void EraseFeedback();
 void DrawFeedback(Viewport* vp, FeedbackFn callback, void* data);
