@@ -3,7 +3,8 @@
 # by callgrind over the measured loops of the benchmarks only (the regions
 # marked in bench/ir_region.h). Exact and repeatable, unlike times on a
 # shared machine. Kernel curves are evaluated through the class dispatcher
-# on a curve, whose current span is the kernel's hint. Usage: bench/ir.sh [build directory]  (default: build)
+# on a curve, whose current span is the kernel's hint.
+# Usage: bench/ir.sh [build directory]  (default: build)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build}
