@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "src/hr/hr_basis.h"
 #include "src/hr/hr_local.h"
 
 static const char* const hr_source = "BEZ_EV";
@@ -22,12 +23,11 @@ template <int ORDER, int CVDIM>
 __attribute__((always_inline)) inline int EvBezierBody(const HR_Nurb* nurb, int ok, double t,
                                                        int der_count, double* const* ap_out)
 {
-    const int dim = nurb->dim, is_rat = nurb->is_rat;
-    const int order = ORDER ? ORDER : nurb->order;
-    const int cvdim = CVDIM ? CVDIM : dim + is_rat;
-    const double* knot = nurb->knot + ok;
-    const double* cv = nurb->cv + ok * cvdim;
-    const int deg = order - 1;
+    const hr_basis::SpanWindow<ORDER, CVDIM> win(nurb, ok);
+    const int dim = win.dim, is_rat = win.is_rat, order = win.order, cvdim = win.cvdim;
+    const int deg = win.deg;
+    const double* knot = win.knot;
+    const double* cv = win.cv;
     const double t0 = knot[order - 2], t1 = knot[order - 1];
     int der = der_count;
     if (der > deg && !is_rat) {
@@ -116,18 +116,16 @@ int EvBezier(const HR_Nurb* nurb, int ok, double t, int der_count, double* const
     return EvBezierBody<ORDER, CVDIM>(nurb, ok, t, der_count, ap_out);
 }
 
+template <int ORDER, int CVDIM>
+struct BezierEvaluator {
+    static constexpr HR_SpanEvaluator Eval = EvBezier<ORDER, CVDIM>;
+};
+
 }  // namespace
 
 HR_SpanEvaluator hr_bezier_evaluator(int order, int cvdim)
 {
-    static const HR_SpanEvaluator fixed[3][4] = {
-        {EvBezier<2, 1>, EvBezier<2, 2>, EvBezier<2, 3>, EvBezier<2, 4>},
-        {EvBezier<3, 1>, EvBezier<3, 2>, EvBezier<3, 3>, EvBezier<3, 4>},
-        {EvBezier<4, 1>, EvBezier<4, 2>, EvBezier<4, 3>, EvBezier<4, 4>},
-    };
-    if (order >= 2 && order <= 4 && cvdim >= 1 && cvdim <= 4)
-        return fixed[order - 2][cvdim - 1];
-    return EvBezier<0, 0>;
+    return hr_basis::PickEvaluator<BezierEvaluator>(order, cvdim);
 }
 
 int HR_EvBezierInterval(int dim, int is_rat, int order, const double* cv, double t0, double t1,

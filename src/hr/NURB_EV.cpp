@@ -167,12 +167,11 @@ template <int ORDER, int CVDIM>
 __attribute__((always_inline)) inline int EvSpanBody(const HR_Nurb* nurb, int ok, double t,
                                                      int der_count, double* const* ap_out)
 {
-    const int dim = nurb->dim, is_rat = nurb->is_rat;
-    const int order = ORDER ? ORDER : nurb->order;
-    const int cvdim = CVDIM ? CVDIM : dim + is_rat;
-    const double* knot = nurb->knot + ok;
-    const double* cv = nurb->cv + ok * cvdim;
-    const int deg = order - 1;
+    const hr_basis::SpanWindow<ORDER, CVDIM> win(nurb, ok);
+    const int dim = win.dim, is_rat = win.is_rat, order = win.order, cvdim = win.cvdim;
+    const int deg = win.deg;
+    const double* knot = win.knot;
+    const double* cv = win.cv;
     const int nder = der_count < deg ? der_count : deg;
     double stack_N[ORDER ? ORDER * ORDER : 256];
     std::vector<double> heap_N;
@@ -242,18 +241,14 @@ __attribute__((flatten)) int EvSpan(const HR_Nurb* nurb, int ok, double t, int d
     return EvSpanBody<ORDER, CVDIM>(nurb, ok, t, der_count, ap_out);
 }
 
-// The evaluator for an order and a vertex size: fixed for orders 2 to 4
-// and vertex sizes 1 to 4, the general one otherwise.
+template <int ORDER, int CVDIM>
+struct SpanEvaluatorOf {
+    static constexpr HR_SpanEvaluator Eval = EvSpan<ORDER, CVDIM>;
+};
+
 HR_SpanEvaluator SpanEvaluatorFor(int order, int cvdim)
 {
-    static const HR_SpanEvaluator fixed[3][4] = {
-        {EvSpan<2, 1>, EvSpan<2, 2>, EvSpan<2, 3>, EvSpan<2, 4>},
-        {EvSpan<3, 1>, EvSpan<3, 2>, EvSpan<3, 3>, EvSpan<3, 4>},
-        {EvSpan<4, 1>, EvSpan<4, 2>, EvSpan<4, 3>, EvSpan<4, 4>},
-    };
-    if (order >= 2 && order <= 4 && cvdim >= 1 && cvdim <= 4)
-        return fixed[order - 2][cvdim - 1];
-    return EvSpan<0, 0>;
+    return PickEvaluator<SpanEvaluatorOf>(order, cvdim);
 }
 
 }  // namespace

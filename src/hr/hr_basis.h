@@ -8,7 +8,24 @@
 #include <cstring>
 #include <vector>
 
+#include "src/hr/hr_local.h"
+
 namespace hr_basis {
+
+// The sizes of a curve record and the windows of its span s: the order and
+// vertex size fixed when ORDER and CVDIM are, else the record's.
+template <int ORDER, int CVDIM>
+struct SpanWindow {
+    int dim, is_rat, order, cvdim, deg;
+    const double* knot;  // window knots 0 .. 2 order - 3
+    const double* cv;    // the order vertices of the span
+    SpanWindow(const HR_Nurb* nurb, int s)
+        : dim(nurb->dim), is_rat(nurb->is_rat), order(ORDER ? ORDER : nurb->order),
+          cvdim(CVDIM ? CVDIM : dim + is_rat), deg(order - 1), knot(nurb->knot + s),
+          cv(nurb->cv + s * cvdim)
+    {
+    }
+};
 
 // The Cox-de Boor triangle (see HR_EvNurbBasis); knot is the span window.
 template <int ORDER>
@@ -154,6 +171,22 @@ inline void CombineRow(int order_rt, int cvdim_rt, int count, const double* Nk, 
             sum += Nk[c] * cv[c * cvdim + i];
         out[i] = sum;
     }
+}
+
+// The evaluator E<ORDER, CVDIM>::Eval of a span evaluator family for an
+// order and a vertex size: fixed for orders 2 to 4 and vertex sizes 1 to 4,
+// the general E<0, 0> otherwise.
+template <template <int, int> class E>
+HR_SpanEvaluator PickEvaluator(int order, int cvdim)
+{
+    static const HR_SpanEvaluator fixed[3][4] = {
+        {E<2, 1>::Eval, E<2, 2>::Eval, E<2, 3>::Eval, E<2, 4>::Eval},
+        {E<3, 1>::Eval, E<3, 2>::Eval, E<3, 3>::Eval, E<3, 4>::Eval},
+        {E<4, 1>::Eval, E<4, 2>::Eval, E<4, 3>::Eval, E<4, 4>::Eval},
+    };
+    if (order >= 2 && order <= 4 && cvdim >= 1 && cvdim <= 4)
+        return fixed[order - 2][cvdim - 1];
+    return E<0, 0>::Eval;
 }
 
 }  // namespace hr_basis

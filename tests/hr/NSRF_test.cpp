@@ -643,26 +643,16 @@ TEST(NSRF, RandomSurfacesAgreeWithPlainDeBoor)
     for (int o0 = 2; o0 <= 5; o0++)
         for (int o1 = 2; o1 <= 5; o1++)
             for (int is_rat = 0; is_rat <= 1; is_rat++) {
-                const int dim = 3, order[2] = {o0, o1};
-                const int count[2] = {o0 + 2 + int(rng() % 3), o1 + 2 + int(rng() % 3)};
-                Vec k0 = RandomKnots(rng, o0, count[0], (o0 + is_rat) % 2 == 0);
-                Vec k1 = RandomKnots(rng, o1, count[1], (o1 + is_rat) % 2 == 1);
-                Vec cv = RandomPoints(rng, count[0] * count[1], dim, is_rat);
-                HR_NurbSrf s = Srf(dim, is_rat, o0, o1, count[0], count[1], cv, k0, k1);
-                const double* knots[2] = {k0.data(), k1.data()};
-                double size, wmin;
-                PointSizes(cv, dim, is_rat, &size, &wmin);
-                const double hmin = std::fmin(MinGap(k0), MinGap(k1));
-                const int p = std::max(o0, o1) - 1;
+                RandomSurface r(rng, o0, o1, is_rat);
+                HR_NurbSrf s = Srf(r.dim, is_rat, o0, o1, r.count[0], r.count[1], r.cv, r.knot[0],
+                                   r.knot[1]);
                 std::vector<std::pair<double, double>> uv;
-                std::uniform_real_distribution<double> pu(k0[o0 - 2], k0[count[0] - 1]),
-                    pv(k1[o1 - 2], k1[count[1] - 1]);
-                for (double u : k0)
-                    uv.push_back({u, pv(rng)});
-                for (double v : k1)
-                    uv.push_back({pu(rng), v});
+                for (double u : r.knot[0])
+                    uv.push_back({u, r.Param(rng, 1)});
+                for (double v : r.knot[1])
+                    uv.push_back({r.Param(rng, 0), v});
                 while (uv.size() < 80)
-                    uv.push_back({pu(rng), pv(rng)});
+                    uv.push_back({r.Param(rng, 0), r.Param(rng, 1)});
                 int hints[2] = {0, 0};
                 for (auto [u, v] : uv)
                     for (int quadrant = 1; quadrant <= 4; quadrant++)
@@ -672,14 +662,11 @@ TEST(NSRF, RandomSurfacesAgreeWithPlainDeBoor)
                             ASSERT_EQ(HR_EvNurbSrf(&s, hints, u, v, nd, quadrant, out), 0);
                             const int side_u = quadrant == 2 || quadrant == 3 ? -1 : 1;
                             const int side_v = quadrant == 3 || quadrant == 4 ? -1 : 1;
-                            const auto ref = SurfacePartials(dim, is_rat, order, count, cv.data(),
-                                                             knots, u, v, side_u, side_v, nd);
+                            const auto ref = r.Partials(u, v, side_u, side_v, nd);
                             int q = 0;
                             for (int tot = 0; tot <= nd; tot++)
                                 for (int j = 0; j <= tot; j++, q++)
-                                    ASSERT_TRUE(Near(o[q], ref[tot - j][j],
-                                                     DerivativeScale(size, wmin, p, hmin, tot),
-                                                     1e-13))
+                                    ASSERT_TRUE(r.Agrees(o[q], ref[tot - j][j], tot))
                                         << "orders " << o0 << " " << o1 << " rat " << is_rat
                                         << " u " << u << " v " << v << " quadrant " << quadrant
                                         << " partial " << tot - j << " " << j;

@@ -242,36 +242,22 @@ TEST(NURB_EV, RandomCurvesAgreeWithPlainDeBoor)
         for (int dim = 1; dim <= 4; dim++)
             for (int is_rat = 0; is_rat <= 1; is_rat++)
                 for (int clamped = 0; clamped <= 1; clamped++) {
-                    const int cv_count = order + 3 + int(rng() % 4);
-                    Vec knot = RandomKnots(rng, order, cv_count, clamped);
-                    Vec cv = RandomPoints(rng, cv_count, dim, is_rat);
-                    const HR_Nurb c = {dim, is_rat, order, cv_count, cv.data(), knot.data()};
-                    const double t0 = knot[order - 2], t1 = knot[cv_count - 1];
-                    double size, wmin;
-                    PointSizes(cv, dim, is_rat, &size, &wmin);
-                    const double hmin = MinGap(knot);
-                    Vec ts(knot.begin(), knot.end());
-                    // Beyond the domain only for polynomials: a rational curve may
-                    // have a pole there.
-                    const double reach = is_rat ? 0.0 : 0.5;
-                    std::uniform_real_distribution<double> param(t0 - reach, t1 + reach);
-                    while (ts.size() < 125)
-                        ts.push_back(param(rng));
+                    RandomCurve r(rng, order, dim, is_rat, clamped);
+                    const HR_Nurb c = {dim, is_rat, order, r.cv_count, r.cv.data(), r.knot.data()};
                     int hint = 0;
-                    for (double t : ts)
+                    for (double t : r.ts)
                         for (int side = -1; side <= 1; side += 2, evaluations++) {
                             const int nd = evaluations % 5;
                             double o[5][4];
                             double* out[5] = {o[0], o[1], o[2], o[3], o[4]};
                             const int s = HR_EvNurb(&c, hint, t, nd, side, out);
-                            const int want = FindSpan(order, cv_count, knot.data(), t, side);
-                            ASSERT_EQ(s, want) << "order " << order << " t " << t;
-                            const auto ref = CurveDerivatives(dim, is_rat, order, cv_count,
-                                                              cv.data(), knot.data(), t, side, nd);
+                            ASSERT_EQ(s, FindSpan(order, r.cv_count, r.knot.data(), t, side))
+                                << "order " << order << " t " << t << " side " << side;
+                            const auto ref = CurveDerivatives(dim, is_rat, order, r.cv_count,
+                                                              r.cv.data(), r.knot.data(), t,
+                                                              side, nd);
                             for (int k = 0; k <= nd; k++)
-                                ASSERT_TRUE(Near(o[k], ref[k],
-                                                 DerivativeScale(size, wmin, order - 1, hmin, k),
-                                                 1e-13))
+                                ASSERT_TRUE(r.Agrees(o[k], ref[k], k))
                                     << "order " << order << " dim " << dim << " rat " << is_rat
                                     << " t " << t << " side " << side << " derivative " << k;
                             hint = s;

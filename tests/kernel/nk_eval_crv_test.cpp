@@ -304,50 +304,34 @@ TEST(nk_eval_crv, RandomCurvesAgreeWithPlainDeBoor)
         for (int dim = 1; dim <= 4; dim++)
             for (int is_rat = 0; is_rat <= 1; is_rat++)
                 for (int clamped = 0; clamped <= 1; clamped++) {
-                    const int cv_count = order + 3 + int(rng() % 4);
-                    Vec knot = RandomKnots(rng, order, cv_count, clamped);
-                    Vec cv = RandomPoints(rng, cv_count, dim, is_rat);
+                    RandomCurve r(rng, order, dim, is_rat, clamped);
                     Vec pts;  // coordinates apart from the weight
-                    for (int i = 0; i < cv_count; i++) {
-                        const double* p = &cv[i * (dim + is_rat)];
+                    for (int i = 0; i < r.cv_count; i++) {
+                        const double* p = &r.cv[i * (dim + is_rat)];
                         for (int c = 0; c < dim; c++)
                             pts.push_back(is_rat ? p[c] / p[dim] : p[c]);
                         if (is_rat)
                             pts.push_back(p[dim]);
                     }
-                    NK_SPLINE* bs = MakeSpline(dim, order - 1, is_rat, 0, knot, pts);
+                    NK_SPLINE* bs = MakeSpline(dim, order - 1, is_rat, 0, r.knot, pts);
                     NK_CURVE* crv = MakeCurve({bs}, 0);
-                    const double t0 = knot[order - 2], t1 = knot[cv_count - 1];
-                    double size, wmin;
-                    PointSizes(cv, dim, is_rat, &size, &wmin);
-                    const double hmin = MinGap(knot);
-                    Vec ts(knot.begin(), knot.end());
-                    // Beyond the domain only for polynomials: a rational curve may
-                    // have a pole there.
-                    const double reach = is_rat ? 0.0 : 0.5;
-                    std::uniform_real_distribution<double> param(t0 - reach, t1 + reach);
-                    while (ts.size() < 125)
-                        ts.push_back(param(rng));
-                    for (double t : ts)
+                    for (double t : r.ts)
                         for (int side = -1; side <= 1; side += 2, evaluations++) {
                             const int nd = evaluations % 5;
                             double o[5][4];
                             double* D[5] = {o[0], o[1], o[2], o[3], o[4]};
                             const int rc = nk_eval1(t, crv, side, nd, D);
                             ASSERT_GE(rc, 0);
-                            if (t == t0 || t == t1) {
+                            if (t == r.t0() || t == r.t1()) {
                                 EXPECT_EQ(rc, 0) << "t " << t;
                             }
-                            const auto ref = CurveDerivatives(dim, is_rat, order, cv_count,
-                                                              cv.data(), knot.data(), t, side, nd);
+                            const auto ref = CurveDerivatives(dim, is_rat, order, r.cv_count,
+                                                              r.cv.data(), r.knot.data(), t,
+                                                              side, nd);
                             for (int k = 0; k <= nd; k++)
-                                ASSERT_TRUE(Near(o[k], ref[k],
-                                                 DerivativeScale(size, wmin, order - 1, hmin, k),
-                                                 1e-13))
+                                ASSERT_TRUE(r.Agrees(o[k], ref[k], k))
                                     << "order " << order << " dim " << dim << " rat " << is_rat
-                                    << " t " << t << " side " << side << " derivative " << k
-                                    << " got " << o[k][0] << " want " << ref[k][0] << " t0 " << t0
-                                    << " t1 " << t1;
+                                    << " t " << t << " side " << side << " derivative " << k;
                         }
                     nk_free((void**)&crv);
                 }

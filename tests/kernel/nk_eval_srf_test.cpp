@@ -423,54 +423,40 @@ TEST(nk_eval_srf, RandomSurfacesAgreeWithPlainDeBoor)
     for (int o0 = 2; o0 <= 5; o0++)
         for (int o1 = 2; o1 <= 5; o1++)
             for (int is_rat = 0; is_rat <= 1; is_rat++) {
-                const int dim = 3, order[2] = {o0, o1};
-                const int count[2] = {o0 + 2 + int(rng() % 3), o1 + 2 + int(rng() % 3)};
-                Vec k0 = RandomKnots(rng, o0, count[0], (o0 + is_rat) % 2 == 0);
-                Vec k1 = RandomKnots(rng, o1, count[1], (o1 + is_rat) % 2 == 1);
-                Vec cv = RandomPoints(rng, count[0] * count[1], dim, is_rat);
+                RandomSurface r(rng, o0, o1, is_rat);
+                const int dim = r.dim;
                 // The kernel's points row by row in v, weights apart.
                 Vec pts;
-                for (int j = 0; j < count[1]; j++)
-                    for (int i = 0; i < count[0]; i++) {
-                        const double* p = &cv[(i * count[1] + j) * (dim + is_rat)];
+                for (int j = 0; j < r.count[1]; j++)
+                    for (int i = 0; i < r.count[0]; i++) {
+                        const double* p = &r.cv[(i * r.count[1] + j) * (dim + is_rat)];
                         for (int c = 0; c < dim; c++)
                             pts.push_back(is_rat ? p[c] / p[dim] : p[c]);
                         if (is_rat)
                             pts.push_back(p[dim]);
                     }
-                NK_SURFACE* s = MakeSurface(dim, 0, o0 - 1, o1 - 1, is_rat, k0, k1, pts);
-                const double* knots[2] = {k0.data(), k1.data()};
-                double size, wmin;
-                PointSizes(cv, dim, is_rat, &size, &wmin);
-                const double hmin = std::fmin(MinGap(k0), MinGap(k1));
-                const int p = std::max(o0, o1) - 1;
-                std::uniform_real_distribution<double> pu(k0[o0 - 2], k0[count[0] - 1]),
-                    pv(k1[o1 - 2], k1[count[1] - 1]);
+                NK_SURFACE* s = MakeSurface(dim, 0, o0 - 1, o1 - 1, is_rat, r.knot[0], r.knot[1],
+                                            pts);
                 for (int n = 0; n < 60; n++) {
-                    const double u = pu(rng), v = pv(rng);
+                    const double u = r.Param(rng, 0), v = r.Param(rng, 1);
                     double o[6][3];
                     ASSERT_EQ(nk_eval_srf_d2(u, v, s, o[0], o[1], o[2], o[3], o[4], o[5]), 1);
-                    const auto ref = SurfacePartials(dim, is_rat, order, count, cv.data(), knots,
-                                                     u, v, 1, 1, 2);
+                    const auto ref = r.Partials(u, v, 1, 1, 2);
                     const int ku[6] = {0, 1, 0, 2, 1, 0}, kv[6] = {0, 0, 1, 0, 1, 2};
                     for (int q = 0; q < 6; q++)
-                        ASSERT_TRUE(Near(o[q], ref[ku[q]][kv[q]],
-                                         DerivativeScale(size, wmin, p, hmin, ku[q] + kv[q]),
-                                         1e-13))
+                        ASSERT_TRUE(r.Agrees(o[q], ref[ku[q]][kv[q]], ku[q] + kv[q]))
                             << "degrees " << o0 - 1 << " " << o1 - 1 << " rat " << is_rat << " u "
                             << u << " v " << v << " partial " << ku[q] << " " << kv[q];
                 }
                 std::vector<std::pair<double, double>> lines;
-                for (int i = o0 - 2; i < count[0]; i++)
-                    lines.push_back({k0[i], pv(rng)});
-                for (int j = o1 - 2; j < count[1]; j++)
-                    lines.push_back({pu(rng), k1[j]});
+                for (int i = o0 - 2; i < r.count[0]; i++)
+                    lines.push_back({r.knot[0][i], r.Param(rng, 1)});
+                for (int j = o1 - 2; j < r.count[1]; j++)
+                    lines.push_back({r.Param(rng, 0), r.knot[1][j]});
                 for (auto [u, v] : lines) {
                     double P[3];
                     ASSERT_EQ(nk_eval_srf_pt(u, v, s, P), 1);
-                    const auto ref = SurfacePartials(dim, is_rat, order, count, cv.data(), knots,
-                                                     u, v, 1, 1, 0);
-                    ASSERT_TRUE(Near(P, ref[0][0], size / wmin, 1e-13))
+                    ASSERT_TRUE(r.Agrees(P, r.Partials(u, v, 1, 1, 0)[0][0], 0))
                         << "degrees " << o0 - 1 << " " << o1 - 1 << " u " << u << " v " << v;
                 }
                 nk_free_srf(&s);

@@ -254,4 +254,74 @@ inline bool Near(const double* a, const Vec& ref, double scale, double tol)
     return true;
 }
 
+// A random curve for the evaluation tests: cv_count from order + 3 to
+// order + 6, the parameters to try (every knot, then random ones along the
+// domain, beyond it too for polynomials: a rational curve may have a pole
+// there, up to 125 in all), and the sizes its derivatives are measured by.
+struct RandomCurve {
+    int dim, is_rat, order, cv_count;
+    Vec knot, cv, ts;
+    double size, wmin, hmin;
+    RandomCurve(std::mt19937& rng, int order_, int dim_, int is_rat_, bool clamped)
+        : dim(dim_), is_rat(is_rat_), order(order_), cv_count(order_ + 3 + int(rng() % 4))
+    {
+        knot = RandomKnots(rng, order, cv_count, clamped);
+        cv = RandomPoints(rng, cv_count, dim, is_rat);
+        PointSizes(cv, dim, is_rat, &size, &wmin);
+        hmin = MinGap(knot);
+        const double reach = is_rat ? 0.0 : 0.5;
+        std::uniform_real_distribution<double> param(t0() - reach, t1() + reach);
+        ts = knot;
+        while (ts.size() < 125)
+            ts.push_back(param(rng));
+    }
+    double t0() const { return knot[order - 2]; }
+    double t1() const { return knot[cv_count - 1]; }
+    // Agreement of the k-th derivative out with the reference.
+    bool Agrees(const double* out, const Vec& ref, int k) const
+    {
+        return Near(out, ref, DerivativeScale(size, wmin, order - 1, hmin, k), 1e-13);
+    }
+};
+
+// A random surface of orders o0 and o1 in 3-D for the evaluation tests,
+// clamped in one direction or the other, and the sizes its partials are
+// measured by.
+struct RandomSurface {
+    int dim = 3, is_rat, order[2], count[2];
+    Vec knot[2], cv;
+    double size, wmin, hmin;
+    RandomSurface(std::mt19937& rng, int o0, int o1, int is_rat_) : is_rat(is_rat_)
+    {
+        order[0] = o0;
+        order[1] = o1;
+        count[0] = o0 + 2 + int(rng() % 3);
+        count[1] = o1 + 2 + int(rng() % 3);
+        knot[0] = RandomKnots(rng, o0, count[0], (o0 + is_rat) % 2 == 0);
+        knot[1] = RandomKnots(rng, o1, count[1], (o1 + is_rat) % 2 == 1);
+        cv = RandomPoints(rng, count[0] * count[1], dim, is_rat);
+        PointSizes(cv, dim, is_rat, &size, &wmin);
+        hmin = std::fmin(MinGap(knot[0]), MinGap(knot[1]));
+    }
+    // A random parameter along the domain in direction d.
+    double Param(std::mt19937& rng, int d) const
+    {
+        return std::uniform_real_distribution<double>(knot[d][order[d] - 2],
+                                                      knot[d][count[d] - 1])(rng);
+    }
+    // Partials S(k, j), k + j <= nd, by the reference.
+    std::vector<std::vector<Vec>> Partials(double u, double v, int side_u, int side_v,
+                                           int nd) const
+    {
+        const double* k[2] = {knot[0].data(), knot[1].data()};
+        return SurfacePartials(dim, is_rat, order, count, cv.data(), k, u, v, side_u, side_v, nd);
+    }
+    // Agreement of a partial of total order tot with the reference.
+    bool Agrees(const double* out, const Vec& ref, int tot) const
+    {
+        const int p = std::max(order[0], order[1]) - 1;
+        return Near(out, ref, DerivativeScale(size, wmin, p, hmin, tot), 1e-13);
+    }
+};
+
 }  // namespace deboorref
