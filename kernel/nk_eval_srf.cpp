@@ -452,7 +452,8 @@ static __attribute__((noinline)) int eval_srf_span_tables(double u, double v, in
     return 1;
 }
 
-int nk_eval_srf_span(double u, double v, int du, int dv, NK_SURFACE* srf, double** D)
+// nk_eval_srf_span, inlined into the entry points with fixed requests.
+static inline int srf_span_eval(double u, double v, int du, int dv, NK_SURFACE* srf, double** D)
 {
     if (!srf)
         return 0;
@@ -467,6 +468,11 @@ int nk_eval_srf_span(double u, double v, int du, int dv, NK_SURFACE* srf, double
         if (SrfFixed fixed = srf_fixed_for(mu, mv, srf->dim + (srf->ratu || srf->ratv ? 1 : 0)))
             return fixed(u, v, du, dv, srf, D);
     return eval_srf_span_tables(u, v, du, dv, srf, D);
+}
+
+int nk_eval_srf_span(double u, double v, int du, int dv, NK_SURFACE* srf, double** D)
+{
+    return srf_span_eval(u, v, du, dv, srf, D);
 }
 
 // The output list of a grid walked from its origin, in listing order; a
@@ -558,7 +564,7 @@ int nk_eval_srf_pt(double u, double v, NK_SURFACE* srf, double* P)
         return nk_srf_bilin_pt(u, v, srf, P);
     const int loc = nk_srf_locate(srf, &u, &v);
     double* D[1] = {P};
-    return nk_eval_srf_span(u, v, 0, 0, srf, D) < 0 ? -1 : loc;
+    return srf_span_eval(u, v, 0, 0, srf, D) < 0 ? -1 : loc;
 }
 
 int nk_eval_srf_d1(double u, double v, NK_SURFACE* srf, double* P, double* Su, double* Sv)
@@ -567,7 +573,7 @@ int nk_eval_srf_d1(double u, double v, NK_SURFACE* srf, double* P, double* Su, d
         return 0;
     const int loc = nk_srf_locate(srf, &u, &v);
     double* D[3] = {P, Su, Sv};
-    return nk_eval_srf_span(u, v, 1, 1, srf, D) < 0 ? -1 : loc;
+    return srf_span_eval(u, v, 1, 1, srf, D) < 0 ? -1 : loc;
 }
 
 int nk_eval_srf_d2(double u, double v, NK_SURFACE* srf, double* P, double* Su, double* Sv,
@@ -577,7 +583,7 @@ int nk_eval_srf_d2(double u, double v, NK_SURFACE* srf, double* P, double* Su, d
         return 0;
     const int loc = nk_srf_locate(srf, &u, &v);
     double* D[6] = {P, Su, Suu, Sv, Suv, Svv};
-    return nk_eval_srf_span(u, v, 2, 2, srf, D) < 0 ? -1 : loc;
+    return srf_span_eval(u, v, 2, 2, srf, D) < 0 ? -1 : loc;
 }
 
 // ---- power form --------------------------------------------------------------
