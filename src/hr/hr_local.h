@@ -69,6 +69,12 @@ double hr_acos(double x);
 double hr_asin(double x);
 double hr_atan2(double y, double x);
 
+// 1 when the knot_count knots are finite, non-decreasing and not all equal.
+int hr_KnotsIncrease(int knot_count, const double* knot);
+// 1 when the curve record can be evaluated safely: arrays present, counts
+// in range and usable knots.
+int hr_NurbUsable(const HR_Nurb* nurb);
+
 // The hinted span when it holds t on the given side (side +1: knot[j] <= t <
 // knot[j+1]; side -1: knot[j] < t <= knot[j+1], the domain end only in the
 // last span), else -1. Evaluation along a curve hands back the span it used,
