@@ -14,16 +14,16 @@ static const char* const hr_source = "BEZ_EV";
 
 namespace {
 
-// HR_EvBezierInterval with arguments already checked, on span s of a curve
-// record (see hr_local.h). The
-// loops over the order and the vertex size are written once: ORDER and
-// CVDIM fixed for the common sizes, so that the compiler unrolls them, and
-// 0 for sizes given at run time.
+// HR_EvBezierInterval with arguments already checked, on the span of a
+// curve record (see hr_local.h); success returns the span. The loops over
+// the order and the vertex size are written once: ORDER and CVDIM fixed for
+// the common sizes, so that the compiler unrolls them, and 0 for sizes given
+// at run time.
 template <int ORDER, int CVDIM>
-__attribute__((always_inline)) inline int EvBezierBody(const HR_Nurb* nurb, int ok, double t,
+__attribute__((always_inline)) inline int EvBezierBody(const HR_Nurb* nurb, int span, double t,
                                                        int der_count, double* const* ap_out)
 {
-    const hr_basis::SpanWindow<ORDER, CVDIM> win(nurb, ok);
+    const hr_basis::SpanWindow<ORDER, CVDIM> win(nurb, span);
     const int dim = win.dim, is_rat = win.is_rat, order = win.order, cvdim = win.cvdim;
     const int deg = win.deg;
     const double* knot = win.knot;
@@ -103,17 +103,17 @@ __attribute__((always_inline)) inline int EvBezierBody(const HR_Nurb* nurb, int 
         for (int k = 0; k <= der; k++)
             if (ap_out[k])
                 std::memcpy(ap_out[k], V + k * cvdim, sizeof(double) * dim);
-    return ok;
+    return span;
 }
 
 // The point alone is the common request: compiled apart with its count of
 // derivatives fixed.
 template <int ORDER, int CVDIM>
-int EvBezier(const HR_Nurb* nurb, int ok, double t, int der_count, double* const* ap_out)
+int EvBezier(const HR_Nurb* nurb, int span, double t, int der_count, double* const* ap_out)
 {
     if (der_count == 0)
-        return EvBezierBody<ORDER, CVDIM>(nurb, ok, t, 0, ap_out);
-    return EvBezierBody<ORDER, CVDIM>(nurb, ok, t, der_count, ap_out);
+        return EvBezierBody<ORDER, CVDIM>(nurb, span, t, 0, ap_out);
+    return EvBezierBody<ORDER, CVDIM>(nurb, span, t, der_count, ap_out);
 }
 
 template <int ORDER, int CVDIM>

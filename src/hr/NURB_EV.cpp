@@ -162,12 +162,13 @@ namespace {
 
 using namespace hr_basis;
 
-// HR_EvNurbSpan with arguments already checked.
+// HR_EvNurbSpan with arguments already checked, on the span of a curve
+// record (see hr_local.h); success returns the span.
 template <int ORDER, int CVDIM>
-__attribute__((always_inline)) inline int EvSpanBody(const HR_Nurb* nurb, int ok, double t,
+__attribute__((always_inline)) inline int EvSpanBody(const HR_Nurb* nurb, int span, double t,
                                                      int der_count, double* const* ap_out)
 {
-    const hr_basis::SpanWindow<ORDER, CVDIM> win(nurb, ok);
+    const hr_basis::SpanWindow<ORDER, CVDIM> win(nurb, span);
     const int dim = win.dim, is_rat = win.is_rat, order = win.order, cvdim = win.cvdim;
     const int deg = win.deg;
     const double* knot = win.knot;
@@ -198,7 +199,7 @@ __attribute__((always_inline)) inline int EvSpanBody(const HR_Nurb* nurb, int ok
             else
                 CombineRow<ORDER, CVDIM>(order, cvdim, cvdim, N + k * order, cv, out);
         }
-        return ok;
+        return span;
     }
     const int rows = der_count + 1;
     double stack_D[64];
@@ -226,19 +227,19 @@ __attribute__((always_inline)) inline int EvSpanBody(const HR_Nurb* nurb, int ok
     for (int k = 0; k <= der_count; k++)
         if (ap_out[k])
             std::memcpy(ap_out[k], D + k * cvdim, sizeof(double) * dim);
-    return ok;
+    return span;
 }
 
 // The point alone is the common request: compiled apart with its count of
 // derivatives fixed. Flattened: the basis routines are part of one
 // fixed-size evaluation.
 template <int ORDER, int CVDIM>
-__attribute__((flatten)) int EvSpan(const HR_Nurb* nurb, int ok, double t, int der_count,
+__attribute__((flatten)) int EvSpan(const HR_Nurb* nurb, int span, double t, int der_count,
                                     double* const* ap_out)
 {
     if (der_count == 0)
-        return EvSpanBody<ORDER, CVDIM>(nurb, ok, t, 0, ap_out);
-    return EvSpanBody<ORDER, CVDIM>(nurb, ok, t, der_count, ap_out);
+        return EvSpanBody<ORDER, CVDIM>(nurb, span, t, 0, ap_out);
+    return EvSpanBody<ORDER, CVDIM>(nurb, span, t, der_count, ap_out);
 }
 
 template <int ORDER, int CVDIM>
