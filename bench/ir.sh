@@ -16,8 +16,10 @@ if ! command -v valgrind >/dev/null; then
     export DEBIAN_FRONTEND=noninteractive
     $sudo apt-get update -qq
     $sudo apt-get install -y -qq --no-install-recommends valgrind
+    # The benchmarks mark their loops only when built with its headers.
+    touch bench/ir_region.h
 fi
-[ -x "$bin" ] || cmake --build "$build" -j2 --target zelko_bench
+cmake --build "$build" -j2 --target zelko_bench >/dev/null
 
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
@@ -32,6 +34,11 @@ ir() {
         --benchmark_format=json >"$json" 2>"$tmp/$1.log"
     local total evals
     total=$(sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$out")
+    if [ -z "$total" ] || [ "$total" -eq 0 ]; then
+        echo "bench/ir.sh: nothing counted for $1 (see $tmp/$1.log)" >&2
+        cat "$tmp/$1.log" >&2
+        exit 1
+    fi
     evals=$(sed -n 's/.*"evals": *\([0-9.e+]*\).*/\1/p' "$json" | head -1)
     awk -v t="$total" -v e="$evals" 'BEGIN { if (e > 0) printf "%.0f", t / e; else printf "?" }'
 }
