@@ -21,6 +21,10 @@ void* nk_ob_stub_link(void* ob);
 void* nk_ob_stub_child(void* ob, int i);
 int nk_ob_stub_zero(void* ob);
 int nk_ob_stub_nbytes(void* ob);
+// Read and write slots of classes without a stream form: both answer -2,
+// and nk_write refuses such an object before writing its class name.
+int nk_ob_no_stream_read(void* stream, void* ob);
+int nk_ob_no_stream_write(void* ob, void* stream);
 // Fills the object-level slots with the stubs above (check and new are the
 // class's own).
 void nk_ob_stub_fill(NK_CLASS_REC* r);
