@@ -264,21 +264,7 @@ static NK_MMBOX* box(void* ob)
 
 static int rebox(void* ob)
 {
-    NK_CP_LIST* l = (NK_CP_LIST*)ob;
-    if (l->box) {
-        nk_box_invalidate(l->box);
-        nk_ob_box(l);
-    }
-    return 0;
-}
-
-static int box_pts(void* ob, double* min, double* max)
-{
-    const int d = nk_dim(ob);
-    NK_MMBOX* b = nk_ob_box(ob);
-    if (!b)
-        return -1;
-    return nk_box_pts_of(b, d, min, max);
+    return nk_rebox_fresh(ob, ((NK_CP_LIST*)ob)->box);
 }
 
 static int set_box(void* ob, const double* min, const double* max)
@@ -356,7 +342,7 @@ void nk_reg_cp_list(NK_CLASS_REC** table)
     rec.app_hook = app_hook;
     rec.box = box;
     rec.rebox = rebox;
-    rec.box_pts = box_pts;
+    rec.box_pts = nk_box_pts_fresh;
     rec.set_box = set_box;
     rec.dim = dim;
     rec.mirror = mirror;

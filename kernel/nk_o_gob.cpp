@@ -82,6 +82,22 @@ int nk_box_pts_of(const NK_MMBOX* box, int dim, double* min, double* max)
     return 0;
 }
 
+int nk_box_pts_fresh(void* ob, double* min, double* max)
+{
+    const int d = nk_dim(ob);
+    NK_MMBOX* b = nk_ob_box(ob);
+    return b ? nk_box_pts_of(b, d, min, max) : -1;
+}
+
+int nk_rebox_fresh(void* ob, NK_MMBOX* box)
+{
+    if (box) {
+        nk_box_invalidate(box);
+        nk_ob_box(ob);
+    }
+    return 0;
+}
+
 int nk_set_box_of(NK_MMBOX** box, int dim, const double* min, const double* max)
 {
     if (dim < 1)

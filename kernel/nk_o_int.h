@@ -37,6 +37,12 @@ void nk_pob_stub_fill(NK_CLASS_REC* r);
 int nk_box_pts_of(const NK_MMBOX* box, int dim, double* min, double* max);
 int nk_set_box_of(NK_MMBOX** box, int dim, const double* min, const double* max);
 bool nk_box_valid(const NK_MMBOX* box);
+// box_pts of a class that recomputes its box on request: the corners of
+// nk_ob_box(ob) over nk_dim(ob) coordinates; -1 when there is no box.
+int nk_box_pts_fresh(void* ob, double* min, double* max);
+// rebox of such a class: an existing box is marked invalid and recomputed
+// at once; 0.
+int nk_rebox_fresh(void* ob, NK_MMBOX* box);
 void nk_box_invalidate(NK_MMBOX* box);
 // Reads a box written by nk_box_write for an object of dimension dim: 0 with
 // *box NULL for a stored 0, 0 with a new box, -1 on a short read or a box of

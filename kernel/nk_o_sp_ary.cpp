@@ -330,21 +330,7 @@ static NK_MMBOX* box(void* ob)
 
 static int rebox(void* ob)
 {
-    NK_SP_ARRAY* a = (NK_SP_ARRAY*)ob;
-    if (a->box) {
-        nk_box_invalidate(a->box);
-        nk_ob_box(a);
-    }
-    return 0;
-}
-
-static int box_pts(void* ob, double* min, double* max)
-{
-    const int d = nk_dim(ob);
-    NK_MMBOX* b = nk_ob_box(ob);
-    if (!b)
-        return -1;
-    return nk_box_pts_of(b, d, min, max);
+    return nk_rebox_fresh(ob, ((NK_SP_ARRAY*)ob)->box);
 }
 
 static int set_box(void* ob, const double* min, const double* max)
@@ -409,7 +395,7 @@ void nk_reg_sp_array(NK_CLASS_REC** table)
     rec.app_hook = app_hook;
     rec.box = box;
     rec.rebox = rebox;
-    rec.box_pts = box_pts;
+    rec.box_pts = nk_box_pts_fresh;
     rec.set_box = set_box;
     rec.dim = dim;
     rec.mirror = mirror;

@@ -3,6 +3,7 @@
 // of NK_CCXD points; with the header's and records' builders. It has no
 // stream form.
 #include "kernel/nk_o_int.h"
+#include "kernel/nk_o_ring.h"
 #include "src/nk/nkapi.h"
 
 #include <utility>
@@ -35,18 +36,6 @@ static const char* const compare_msgs[] = {
 };
 static const NK_MSG_PAIR msgs = {check_msgs, compare_msgs};
 
-// Records of a ring from its first one, stopping at the first or at NULL.
-static int ring_count(const NK_CCXD* first)
-{
-    int n = 0;
-    for (const NK_CCXD* r = first; r; r = r->next) {
-        ++n;
-        if (r->next == first)
-            break;
-    }
-    return n;
-}
-
 NK_CCXD* nk_bld_ccxd(NK_CCXD* next, NK_CCXD* prev, double tA, double tB, const double* PA,
                      const double* PB, double dist, int swap, int dim)
 {
@@ -74,17 +63,7 @@ NK_CCXD* nk_bld_ccxd(NK_CCXD* next, NK_CCXD* prev, double tA, double tB, const d
 
 void nk_free_ccxd(NK_CCXD** ccxd0)
 {
-    if (!ccxd0 || !*ccxd0)
-        return;
-    NK_CCXD* first = *ccxd0;
-    if (first->prev)
-        first->prev->next = nullptr;
-    for (NK_CCXD* r = first; r;) {
-        NK_CCXD* nx = r->next;
-        nk_mem_free((void**)&r, sizeof(NK_CCXD));
-        r = nx;
-    }
-    *ccxd0 = nullptr;
+    nk_ring_free(ccxd0);
 }
 
 NK_XCC_HEADER* nk_bld_xcc_header(NK_CURVE* crvA, NK_CURVE* crvB, double eps, NK_CCXD* ccxd0)
@@ -126,7 +105,7 @@ static int compare(void* a, void* b)
         return 1;
     if (nk_compare(xa->crvB, xb->crvB) != 0)
         return 2;
-    const int na = ring_count(xa->ccxd0), nb = ring_count(xb->ccxd0);
+    const int na = nk_ring_count(xa->ccxd0), nb = nk_ring_count(xb->ccxd0);
     if (na > nb)
         return 3;
     if (nb > na)
@@ -176,22 +155,8 @@ static void* copy(void* ob)
         return nullptr;
     x->crvA = src->crvA;
     x->crvB = src->crvB;
-    const int n = ring_count(src->ccxd0);
-    const NK_CCXD* r = src->ccxd0;
-    for (int i = 0; i < n; ++i, r = r->next) {
-        NK_CCXD* c = (NK_CCXD*)nk_bld_dbl(x->ccxd0, x->ccxd0 ? x->ccxd0->prev : nullptr,
-                                          sizeof(NK_CCXD));
-        if (!c) {
-            nk_free((void**)&x);
-            return nullptr;
-        }
-        NK_CCXD* links[2] = {c->next, c->prev};
-        *c = *r;
-        c->next = links[0];
-        c->prev = links[1];
-        if (!x->ccxd0)
-            x->ccxd0 = c;
-    }
+    if (!nk_ring_copy(src->ccxd0, &x->ccxd0))
+        nk_free((void**)&x);
     return x;
 }
 
@@ -210,7 +175,7 @@ static int print(void* ob, int level)
     NK_XCC_HEADER* x = (NK_XCC_HEADER*)ob;
     if (level == 0)
         return 0;
-    const int n = ring_count(x->ccxd0);
+    const int n = nk_ring_count(x->ccxd0);
     nk_printf("eps = %g  crvA = %X  crvB = %X  %d points.\n", x->eps,
               (unsigned)(uintptr_t)x->crvA, (unsigned)(uintptr_t)x->crvB, n);
     if (!x->crvA || !x->crvB || level == 1)
@@ -231,7 +196,7 @@ static int print(void* ob, int level)
 static int nbytes(void* ob)
 {
     NK_XCC_HEADER* x = (NK_XCC_HEADER*)ob;
-    return (int)sizeof(NK_XCC_HEADER) + ring_count(x->ccxd0) * (int)sizeof(NK_CCXD);
+    return (int)sizeof(NK_XCC_HEADER) + nk_ring_count(x->ccxd0) * (int)sizeof(NK_CCXD);
 }
 
 // Passes each record's points to the point class's hook through one
@@ -247,7 +212,7 @@ static int app_hook(void* ob)
         return 0;
     int d = nk_dim(x->crvA);
     p->dim = d < 0 ? 0 : d > 3 ? 3 : d;
-    const int n = ring_count(x->ccxd0);
+    const int n = nk_ring_count(x->ccxd0);
     NK_CCXD* r = x->ccxd0;
     for (int i = 0; i < n; ++i, r = r->next) {
         p->array = r->A;

@@ -3,6 +3,7 @@
 // owned ring of NK_CSXD points; with the header's builder. It has no stream
 // form.
 #include "kernel/nk_o_int.h"
+#include "kernel/nk_o_ring.h"
 #include "src/nk/nkapi.h"
 
 #include <cmath>
@@ -38,17 +39,6 @@ static const char* const compare_msgs[] = {
 };
 static const NK_MSG_PAIR msgs = {check_msgs, compare_msgs};
 
-static int ring_count(const NK_CSXD* first)
-{
-    int n = 0;
-    for (const NK_CSXD* r = first; r; r = r->next) {
-        ++n;
-        if (r->next == first)
-            break;
-    }
-    return n;
-}
-
 NK_XCS_HEADER* nk_bld_xcs_header(NK_CURVE* crv, NK_SURFACE* srf, double eps, NK_CSXD* csxd0)
 {
     NK_XCS_HEADER* x = (NK_XCS_HEADER*)nk_new(NK_XCS_HEADER_ID);
@@ -72,7 +62,7 @@ static int check(void* ob)
         return 3;
     if (x->eps < 0)
         return 4;
-    const int n = ring_count(x->csxd0);
+    const int n = nk_ring_count(x->csxd0);
     const NK_CSXD* r = x->csxd0;
     for (int i = 0; i < n; ++i, r = r->next)
         if (std::fabs(r->dist * r->dist - nk_v_dist_sq(r->C, r->S, 3)) > nk_tol.eps)
@@ -88,8 +78,8 @@ static int compare(void* a, void* b)
         return 1;
     if (nk_compare(xa->srf, xb->srf) != 0)
         return 2;
-    const int n = ring_count(xa->csxd0);
-    if (n != ring_count(xb->csxd0))
+    const int n = nk_ring_count(xa->csxd0);
+    if (n != nk_ring_count(xb->csxd0))
         return 3;
     const NK_CSXD* p = xa->csxd0;
     const NK_CSXD* q = xb->csxd0;
@@ -127,42 +117,14 @@ static void* new_ob()
     return x;
 }
 
-static void free_ring(NK_CSXD** first)
-{
-    if (!*first)
-        return;
-    if ((*first)->prev)
-        (*first)->prev->next = nullptr;
-    for (NK_CSXD* r = *first; r;) {
-        NK_CSXD* nx = r->next;
-        nk_mem_free((void**)&r, sizeof(NK_CSXD));
-        r = nx;
-    }
-    *first = nullptr;
-}
-
 static void* copy(void* ob)
 {
     NK_XCS_HEADER* src = (NK_XCS_HEADER*)ob;
     NK_XCS_HEADER* x = nk_bld_xcs_header(src->crv, src->srf, src->eps, nullptr);
     if (!x)
         return nullptr;
-    const int n = ring_count(src->csxd0);
-    const NK_CSXD* r = src->csxd0;
-    for (int i = 0; i < n; ++i, r = r->next) {
-        NK_CSXD* c = (NK_CSXD*)nk_bld_dbl(x->csxd0, x->csxd0 ? x->csxd0->prev : nullptr,
-                                          sizeof(NK_CSXD));
-        if (!c) {
-            nk_free((void**)&x);
-            return nullptr;
-        }
-        NK_CSXD* links[2] = {c->next, c->prev};
-        *c = *r;
-        c->next = links[0];
-        c->prev = links[1];
-        if (!x->csxd0)
-            x->csxd0 = c;
-    }
+    if (!nk_ring_copy(src->csxd0, &x->csxd0))
+        nk_free((void**)&x);
     return x;
 }
 
@@ -171,7 +133,7 @@ static int free_ob(void** pob)
     NK_XCS_HEADER* x = (NK_XCS_HEADER*)*pob;
     x->crv = nullptr;
     x->srf = nullptr;
-    free_ring(&x->csxd0);
+    nk_ring_free(&x->csxd0);
     x->rec = 0;
     nk_mem_free(pob, sizeof(NK_XCS_HEADER));
     return 0;
@@ -193,7 +155,7 @@ static int print(void* ob, int level)
     NK_XCS_HEADER* x = (NK_XCS_HEADER*)ob;
     if (level == 0)
         return 0;
-    const int n = ring_count(x->csxd0);
+    const int n = nk_ring_count(x->csxd0);
     nk_printf("eps = %g  crv = %X  srf = %X  %d intersection points.\n", x->eps,
               (unsigned)(uintptr_t)x->crv, (unsigned)(uintptr_t)x->srf, n);
     if (level == 1)
@@ -221,7 +183,7 @@ static int print(void* ob, int level)
     return 0;
 }
 
-static int count(void* ob) { return ring_count(((NK_XCS_HEADER*)ob)->csxd0); }
+static int count(void* ob) { return nk_ring_count(((NK_XCS_HEADER*)ob)->csxd0); }
 
 static int nbytes(void* ob)
 {
@@ -237,7 +199,7 @@ static int app_hook(void* ob)
     if (!p)
         return 0;
     p->dim = 3;
-    const int n = ring_count(x->csxd0);
+    const int n = nk_ring_count(x->csxd0);
     NK_CSXD* r = x->csxd0;
     for (int i = 0; i < n; ++i, r = r->next) {
         p->array = r->C;

@@ -3,6 +3,7 @@
 // NK_TEDL entries per face, each holding a new trimmed edge. It cannot be
 // compared, copied or streamed.
 #include "kernel/nk_o_int.h"
+#include "kernel/nk_o_ring.h"
 
 #include <initializer_list>
 
@@ -17,17 +18,6 @@ static const char* const compare_msgs[] = {
     "0: 0 (number of valid NK_XFF_HEADER nk_compare() messages)",
 };
 static const NK_MSG_PAIR msgs = {check_msgs, compare_msgs};
-
-static int ring_count(const NK_TEDL* first)
-{
-    int n = 0;
-    for (const NK_TEDL* r = first; r; r = r->next) {
-        ++n;
-        if (r->next == first)
-            break;
-    }
-    return n;
-}
 
 static int check(void* ob)
 {
@@ -56,29 +46,13 @@ static void* new_ob()
     return x;
 }
 
-// Frees a ring of entries with their new tedges (not the existing tedges
-// they name).
-static void free_ring(NK_TEDL** first)
-{
-    if (!*first)
-        return;
-    if ((*first)->prev)
-        (*first)->prev->next = nullptr;
-    for (NK_TEDL* r = *first; r;) {
-        NK_TEDL* nx = r->next;
-        nk_free((void**)&r->te);
-        nk_mem_free((void**)&r, sizeof(NK_TEDL));
-        r = nx;
-    }
-    *first = nullptr;
-}
-
 static int free_ob(void** pob)
 {
     NK_XFF_HEADER* x = (NK_XFF_HEADER*)*pob;
     x->fA = x->fB = nullptr;
-    free_ring(&x->nteAdp);
-    free_ring(&x->nteBdp);
+    // The new tedges go with their entries; the existing ones they name stay.
+    for (NK_TEDL** ring : {&x->nteAdp, &x->nteBdp})
+        nk_ring_free(ring, [](NK_TEDL* r) { nk_free((void**)&r->te); });
     x->rec = 0;
     nk_mem_free(pob, sizeof(NK_XFF_HEADER));
     return 0;
@@ -87,7 +61,7 @@ static int free_ob(void** pob)
 static void print_ring(NK_TEDL* first, int level)
 {
     const NK_TEDL* r = first;
-    const int n = ring_count(first);
+    const int n = nk_ring_count(first);
     for (int i = 0; i < n; ++i, r = r->next) {
         nk_printf("->nteAdp %3d:     V_id0 = %4d     V_id1 = %4d\n", i, r->V_id0, r->V_id1);
         nk_printf("                  eonf0 = %4d     eonf1 = %4d\n", r->eonf0, r->eonf1);
@@ -123,8 +97,8 @@ static int print(void* ob, int level)
     nk_printf("->ftol     %g\n", x->ftol);
     nk_printf("->nteAdp   %X\n", (unsigned)(uintptr_t)x->nteAdp);
     nk_printf("->nteBdp   %X\n", (unsigned)(uintptr_t)x->nteBdp);
-    nk_printf("Number new face A tedges:  %d\n", ring_count(x->nteAdp));
-    nk_printf("Number new face B tedges:  %d\n", ring_count(x->nteBdp));
+    nk_printf("Number new face A tedges:  %d\n", nk_ring_count(x->nteAdp));
+    nk_printf("Number new face B tedges:  %d\n", nk_ring_count(x->nteBdp));
     if (level == 1)
         return 0;
     nk_printf("\nList of NK_TEDLs in ->nteAdp\n");
@@ -144,7 +118,7 @@ static void* child(void* ob, int i)
     return r ? r->te : nullptr;
 }
 
-static int count(void* ob) { return ring_count(((NK_XFF_HEADER*)ob)->nteAdp); }
+static int count(void* ob) { return nk_ring_count(((NK_XFF_HEADER*)ob)->nteAdp); }
 
 static int nbytes(void* ob)
 {
@@ -152,7 +126,7 @@ static int nbytes(void* ob)
     int total = (int)sizeof(NK_XFF_HEADER);
     for (NK_TEDL* first : {x->nteAdp, x->nteBdp}) {
         const NK_TEDL* r = first;
-        for (int i = ring_count(first); i > 0; --i, r = r->next)
+        for (int i = nk_ring_count(first); i > 0; --i, r = r->next)
             total += (int)sizeof(NK_TEDL) + (r->te ? nk_nbytes(r->te) : 0);
     }
     return total;
@@ -164,7 +138,7 @@ static int app_hook(void* ob)
     int rc = 0;
     for (NK_TEDL* first : {x->nteAdp, x->nteBdp}) {
         NK_TEDL* r = first;
-        for (int i = ring_count(first); i > 0; --i, r = r->next)
+        for (int i = nk_ring_count(first); i > 0; --i, r = r->next)
             if (nk_app_hook(r->te) != 0)
                 rc = -1;
     }

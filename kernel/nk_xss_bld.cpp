@@ -2,7 +2,7 @@
 // result headers, the rings of parameter segments (with their marched
 // points), curve segments (with their curves) and reference points, their
 // builders and their freers.
-#include "kernel/nk.h"
+#include "kernel/nk_o_ring.h"
 
 NK_XSS_HEADER* nk_bld_xss_header(NK_SURFACE* srfA, NK_SURFACE* srfB, double eps, double ftol,
                                  NK_XSS_PSEG* pseg0, NK_XSS_CSEG* cseg0, NK_XSS_REFPT* refpt0)
@@ -36,20 +36,10 @@ NK_XSS_3D_HEADER* nk_bld_xss3d_header(NK_SURFACE* srfA, NK_SURFACE* srfB,
     return x;
 }
 
-// A new record at the end of *ring (before its first record).
-template <class R>
-static R* append(R** ring)
-{
-    R* r = (R*)nk_bld_dbl(*ring, *ring ? (*ring)->prev : nullptr, sizeof(R));
-    if (r && !*ring)
-        *ring = r;
-    return r;
-}
-
 NK_XSS_PSEG* nk_xss_add_pseg(NK_XSS_PSEG** ring, NK_XSS_PT* pt0, NK_XSS_PT* pt1, int lhsA,
                              int rhsA, int lhsB, int rhsB)
 {
-    NK_XSS_PSEG* r = append(ring);
+    NK_XSS_PSEG* r = nk_ring_append(ring);
     if (!r)
         return nullptr;
     r->pt0 = pt0;
@@ -65,7 +55,7 @@ NK_XSS_CSEG* nk_xss_add_seg(NK_XSS_CSEG** ring, int V_id0, int V_id1, NK_CURVE* 
                             NK_CURVE* pcrvA, NK_CURVE* pcrvB, int tan0, int tan1, int lhsA,
                             int rhsA, int lhsB, int rhsB)
 {
-    NK_XSS_CSEG* r = append(ring);
+    NK_XSS_CSEG* r = nk_ring_append(ring);
     if (!r)
         return nullptr;
     r->V_id0 = V_id0;
@@ -86,7 +76,7 @@ NK_XSS_REFPT* nk_xss_add_refpt(NK_XSS_REFPT** ring, int V_id, const double* Va,
                                const double* Vb, const double* pVa, const double* pVb,
                                double dist, int ptype)
 {
-    NK_XSS_REFPT* r = append(ring);
+    NK_XSS_REFPT* r = nk_ring_append(ring);
     if (!r)
         return nullptr;
     r->V_id = V_id;
@@ -103,34 +93,16 @@ NK_XSS_REFPT* nk_xss_add_refpt(NK_XSS_REFPT** ring, int V_id, const double* Va,
     return r;
 }
 
-// Frees every record of a ring (opened before its first record), each
-// with what it owns, and clears the pointer.
-template <class R, class F>
-static void free_ring(R** ring, F owned)
-{
-    if (!ring || !*ring)
-        return;
-    if ((*ring)->prev)
-        (*ring)->prev->next = nullptr;
-    for (R* r = *ring; r;) {
-        R* nx = r->next;
-        owned(r);
-        nk_mem_free((void**)&r, sizeof(R));
-        r = nx;
-    }
-    *ring = nullptr;
-}
-
 int nk_xss_free_segs(NK_XSS_HEADER* xss)
 {
     if (!xss)
         return 0;
-    free_ring(&xss->pseg0, [](NK_XSS_PSEG* s) { free_ring(&s->pt0, [](NK_XSS_PT*) {}); });
-    free_ring(&xss->cseg0, [](NK_XSS_CSEG* s) {
+    nk_ring_free(&xss->pseg0, [](NK_XSS_PSEG* s) { nk_ring_free(&s->pt0); });
+    nk_ring_free(&xss->cseg0, [](NK_XSS_CSEG* s) {
         nk_free((void**)&s->crv);
         nk_free((void**)&s->pcrvA);
         nk_free((void**)&s->pcrvB);
     });
-    free_ring(&xss->refpt0, [](NK_XSS_REFPT*) {});
+    nk_ring_free(&xss->refpt0);
     return 0;
 }
