@@ -1,6 +1,7 @@
 // nk_o_gob.cpp: the abstract class NK_GOB, whose objects are bare headers;
 // every geometric class derives from it.
 #include "kernel/nk_o_int.h"
+#include "src/nk/nkapi.h"
 
 static const char* const check_msgs[] = {
     "0: 1 (number of valid NK_GOB nk_check() messages)",
@@ -54,6 +55,11 @@ void nk_reg_gob(NK_CLASS_REC** table)
     rec.check = check;
     rec.new_ob = new_ob;
     table[NK_GOB_ID] = &rec;
+}
+
+bool nk_same_value(double a, double b)
+{
+    return nk_q_pt_eq(&a, &b, 1) != 0;
 }
 
 bool nk_box_valid(const NK_MMBOX* box)

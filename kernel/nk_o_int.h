@@ -36,6 +36,8 @@ void nk_pob_stub_fill(NK_CLASS_REC* r);
 // Box helpers for classes that keep an NK_MMBOX of their dimension.
 int nk_box_pts_of(const NK_MMBOX* box, int dim, double* min, double* max);
 int nk_set_box_of(NK_MMBOX** box, int dim, const double* min, const double* max);
+// Two doubles equal relative to their size (nk_q_pt_eq over one coordinate).
+bool nk_same_value(double a, double b);
 bool nk_box_valid(const NK_MMBOX* box);
 // box_pts of a class that recomputes its box on request: the corners of
 // nk_ob_box(ob) over nk_dim(ob) coordinates; -1 when there is no box.

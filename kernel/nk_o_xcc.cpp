@@ -92,11 +92,6 @@ static int check(void* ob)
     return 0;
 }
 
-static bool same(double a, double b)
-{
-    return nk_q_pt_eq(&a, &b, 1) != 0;
-}
-
 static int compare(void* a, void* b)
 {
     NK_XCC_HEADER* xa = (NK_XCC_HEADER*)a;
@@ -113,15 +108,15 @@ static int compare(void* a, void* b)
     const NK_CCXD* p = xa->ccxd0;
     const NK_CCXD* q = xb->ccxd0;
     for (int i = 0; i < na; ++i, p = p->next, q = q->next) {
-        if (!same(p->s, q->s))
+        if (!nk_same_value(p->s, q->s))
             return 5;
-        if (!same(p->t, q->t))
+        if (!nk_same_value(p->t, q->t))
             return 6;
         if (!nk_q_pt_eq(p->A, q->A, 3))
             return 7;
         if (!nk_q_pt_eq(p->B, q->B, 3))
             return 8;
-        if (!same(p->dist, q->dist))
+        if (!nk_same_value(p->dist, q->dist))
             return 9;
         const int32_t fa[7] = {p->at_s_knot, p->at_t_knot, p->md_A_to_B, p->md_B_to_A,
                                p->parallel, p->from, p->to};

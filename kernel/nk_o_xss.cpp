@@ -103,11 +103,6 @@ static int check(void* ob)
     return 0;
 }
 
-static bool same(double a, double b)
-{
-    return nk_q_pt_eq(&a, &b, 1) != 0;
-}
-
 static int compare(void* a, void* b)
 {
     NK_XSS_HEADER* xa = (NK_XSS_HEADER*)a;
@@ -116,9 +111,9 @@ static int compare(void* a, void* b)
         return 1;
     if (nk_compare(xa->srfB, xb->srfB) != 0)
         return 2;
-    if (!same(xa->eps, xb->eps))
+    if (!nk_same_value(xa->eps, xb->eps))
         return 3;
-    if (!same(xa->ftol, xb->ftol))
+    if (!nk_same_value(xa->ftol, xb->ftol))
         return 4;
     if (!xa->cseg0 != !xb->cseg0)
         return 5;
@@ -169,7 +164,7 @@ static int compare(void* a, void* b)
             return 22;
         if (!nk_q_pt_eq(p->pVb, q->pVb, 2))
             return 23;
-        if (!same(p->dist, q->dist))
+        if (!nk_same_value(p->dist, q->dist))
             return 24;
         if (p->ptype != q->ptype)
             return 25;

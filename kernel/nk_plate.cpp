@@ -223,11 +223,6 @@ static int check(void* ob)
     return 0;
 }
 
-static bool same(double a, double b)
-{
-    return nk_q_pt_eq(&a, &b, 1) != 0;
-}
-
 static int compare(void* x, void* y)
 {
     NK_PLATE* a = (NK_PLATE*)x;
@@ -238,7 +233,7 @@ static int compare(void* x, void* y)
         return 3;
     if (!nk_q_pt_eq(a->P01, b->P01, 3))
         return 2;
-    if (!same(a->thickness, b->thickness))
+    if (!nk_same_value(a->thickness, b->thickness))
         return 4;
     if (a->boundary_count != b->boundary_count)
         return 5;
@@ -263,7 +258,7 @@ static int compare(void* x, void* y)
             if (!nk_q_pt_eq(p->points + 2 * j, q->points + 2 * j, 2))
                 return 7;
     }
-    if (!same(a->shift, b->shift))
+    if (!nk_same_value(a->shift, b->shift))
         return 8;
     return 0;
 }
