@@ -189,19 +189,21 @@ static int read(void* stream, void* ob)
     if (n < 0 || dim < 1 || dim > NK_MAX_DIM)
         return -1;
     l->dim = dim;
-    // Point by point, so a count larger than the data fails at the first
-    // missing point instead of allocating for all of them.
+    // Point by point, each read before it is stored, so a count larger
+    // than the data fails at the first missing point.
     for (int32_t i = 0; i < n; ++i) {
+        double P[NK_MAX_DIM];
+        for (int c = 0; c < dim; ++c)
+            if (nk_io_get_f64(stream, &P[c]) != 0)
+                return -1;
         NK_CPOINT* cp = nk_bld_cpt(nullptr, l->cpn, dim);
         if (!cp)
             return -1;
+        nk_v_copy(P, cp->Pw, dim);
         if (!l->cp1)
             l->cp1 = cp;
         l->cpn = cp;
         ++l->n;
-        for (int c = 0; c < dim; ++c)
-            if (nk_io_get_f64(stream, &cp->Pw[c]) != 0)
-                return -1;
     }
     return nk_o_read_box(stream, dim, &l->box);
 }
