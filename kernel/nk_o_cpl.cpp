@@ -234,8 +234,10 @@ static int count(void* ob) { return ((NK_CP_LIST*)ob)->n; }
 static int nbytes(void* ob)
 {
     NK_CP_LIST* l = (NK_CP_LIST*)ob;
-    return (int)sizeof(NK_CP_LIST) + l->n * (8 * l->dim + (int)sizeof(NK_CPOINT)) +
-           nk_box_nbytes(l->box, l->dim);
+    const long long total = (long long)sizeof(NK_CP_LIST) +
+                            (long long)l->n * (8LL * l->dim + (long long)sizeof(NK_CPOINT)) +
+                            nk_box_nbytes(l->box, l->dim);
+    return total > INT32_MAX ? INT32_MAX : (int)total;
 }
 
 static int app_hook(void* ob)

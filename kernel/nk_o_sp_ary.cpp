@@ -299,11 +299,11 @@ static int write(void* ob, void* stream)
 static int nbytes(void* ob)
 {
     NK_SP_ARRAY* a = (NK_SP_ARRAY*)ob;
-    const int k = a->nu * a->nv;
-    int total = (int)sizeof(NK_SP_ARRAY);
+    const long long k = (long long)a->nu * a->nv;
+    long long total = (long long)sizeof(NK_SP_ARRAY) + nk_box_nbytes(a->box, a->dim);
     if (k != 0)
-        total += k * (int)sizeof(NK_SPNODE) + 8 * a->dim * k;
-    return total + nk_box_nbytes(a->box, a->dim);
+        total += k * ((long long)sizeof(NK_SPNODE) + 8LL * a->dim);
+    return total > INT32_MAX ? INT32_MAX : (int)total;
 }
 
 static int app_hook(void* ob)

@@ -3,7 +3,7 @@
 // of NK_CCXD points; with the header's and records' builders. It has no
 // stream form.
 #include "kernel/nk_o_int.h"
-#include "kernel/nk_o_ring.h"
+#include "kernel/nk_o_recring.h"
 #include "src/nk/nkapi.h"
 
 #include <utility>
@@ -63,7 +63,7 @@ NK_CCXD* nk_bld_ccxd(NK_CCXD* next, NK_CCXD* prev, double tA, double tB, const d
 
 void nk_free_ccxd(NK_CCXD** ccxd0)
 {
-    nk_ring_free(ccxd0);
+    nk_rec_ring_free(ccxd0);
 }
 
 NK_XCC_HEADER* nk_bld_xcc_header(NK_CURVE* crvA, NK_CURVE* crvB, double eps, NK_CCXD* ccxd0)
@@ -100,7 +100,7 @@ static int compare(void* a, void* b)
         return 1;
     if (nk_compare(xa->crvB, xb->crvB) != 0)
         return 2;
-    const int na = nk_ring_count(xa->ccxd0), nb = nk_ring_count(xb->ccxd0);
+    const int na = nk_rec_ring_count(xa->ccxd0), nb = nk_rec_ring_count(xb->ccxd0);
     if (na > nb)
         return 3;
     if (nb > na)
@@ -150,7 +150,7 @@ static void* copy(void* ob)
         return nullptr;
     x->crvA = src->crvA;
     x->crvB = src->crvB;
-    if (!nk_ring_copy(src->ccxd0, &x->ccxd0))
+    if (!nk_rec_ring_copy(src->ccxd0, &x->ccxd0))
         nk_free((void**)&x);
     return x;
 }
@@ -170,7 +170,7 @@ static int print(void* ob, int level)
     NK_XCC_HEADER* x = (NK_XCC_HEADER*)ob;
     if (level == 0)
         return 0;
-    const int n = nk_ring_count(x->ccxd0);
+    const int n = nk_rec_ring_count(x->ccxd0);
     nk_printf("eps = %g  crvA = %X  crvB = %X  %d points.\n", x->eps,
               (unsigned)(uintptr_t)x->crvA, (unsigned)(uintptr_t)x->crvB, n);
     if (!x->crvA || !x->crvB || level == 1)
@@ -191,7 +191,7 @@ static int print(void* ob, int level)
 static int nbytes(void* ob)
 {
     NK_XCC_HEADER* x = (NK_XCC_HEADER*)ob;
-    return (int)sizeof(NK_XCC_HEADER) + nk_ring_count(x->ccxd0) * (int)sizeof(NK_CCXD);
+    return (int)sizeof(NK_XCC_HEADER) + nk_rec_ring_count(x->ccxd0) * (int)sizeof(NK_CCXD);
 }
 
 // Passes each record's points to the point class's hook through one
@@ -207,7 +207,7 @@ static int app_hook(void* ob)
         return 0;
     int d = nk_dim(x->crvA);
     p->dim = d < 0 ? 0 : d > 3 ? 3 : d;
-    const int n = nk_ring_count(x->ccxd0);
+    const int n = nk_rec_ring_count(x->ccxd0);
     NK_CCXD* r = x->ccxd0;
     for (int i = 0; i < n; ++i, r = r->next) {
         p->array = r->A;

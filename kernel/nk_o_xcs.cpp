@@ -3,7 +3,7 @@
 // owned ring of NK_CSXD points; with the header's builder. It has no stream
 // form.
 #include "kernel/nk_o_int.h"
-#include "kernel/nk_o_ring.h"
+#include "kernel/nk_o_recring.h"
 #include "src/nk/nkapi.h"
 
 #include <cmath>
@@ -62,7 +62,7 @@ static int check(void* ob)
         return 3;
     if (x->eps < 0)
         return 4;
-    const int n = nk_ring_count(x->csxd0);
+    const int n = nk_rec_ring_count(x->csxd0);
     const NK_CSXD* r = x->csxd0;
     for (int i = 0; i < n; ++i, r = r->next)
         if (std::fabs(r->dist * r->dist - nk_v_dist_sq(r->C, r->S, 3)) > nk_tol.eps)
@@ -78,8 +78,8 @@ static int compare(void* a, void* b)
         return 1;
     if (nk_compare(xa->srf, xb->srf) != 0)
         return 2;
-    const int n = nk_ring_count(xa->csxd0);
-    if (n != nk_ring_count(xb->csxd0))
+    const int n = nk_rec_ring_count(xa->csxd0);
+    if (n != nk_rec_ring_count(xb->csxd0))
         return 3;
     const NK_CSXD* p = xa->csxd0;
     const NK_CSXD* q = xb->csxd0;
@@ -123,7 +123,7 @@ static void* copy(void* ob)
     NK_XCS_HEADER* x = nk_bld_xcs_header(src->crv, src->srf, src->eps, nullptr);
     if (!x)
         return nullptr;
-    if (!nk_ring_copy(src->csxd0, &x->csxd0))
+    if (!nk_rec_ring_copy(src->csxd0, &x->csxd0))
         nk_free((void**)&x);
     return x;
 }
@@ -133,7 +133,7 @@ static int free_ob(void** pob)
     NK_XCS_HEADER* x = (NK_XCS_HEADER*)*pob;
     x->crv = nullptr;
     x->srf = nullptr;
-    nk_ring_free(&x->csxd0);
+    nk_rec_ring_free(&x->csxd0);
     x->rec = 0;
     nk_mem_free(pob, sizeof(NK_XCS_HEADER));
     return 0;
@@ -155,7 +155,7 @@ static int print(void* ob, int level)
     NK_XCS_HEADER* x = (NK_XCS_HEADER*)ob;
     if (level == 0)
         return 0;
-    const int n = nk_ring_count(x->csxd0);
+    const int n = nk_rec_ring_count(x->csxd0);
     nk_printf("eps = %g  crv = %X  srf = %X  %d intersection points.\n", x->eps,
               (unsigned)(uintptr_t)x->crv, (unsigned)(uintptr_t)x->srf, n);
     if (level == 1)
@@ -183,7 +183,7 @@ static int print(void* ob, int level)
     return 0;
 }
 
-static int count(void* ob) { return nk_ring_count(((NK_XCS_HEADER*)ob)->csxd0); }
+static int count(void* ob) { return nk_rec_ring_count(((NK_XCS_HEADER*)ob)->csxd0); }
 
 static int nbytes(void* ob)
 {
@@ -199,7 +199,7 @@ static int app_hook(void* ob)
     if (!p)
         return 0;
     p->dim = 3;
-    const int n = nk_ring_count(x->csxd0);
+    const int n = nk_rec_ring_count(x->csxd0);
     NK_CSXD* r = x->csxd0;
     for (int i = 0; i < n; ++i, r = r->next) {
         p->array = r->C;

@@ -3,7 +3,7 @@
 // NK_TEDL entries per face, each holding a new trimmed edge. It cannot be
 // compared, copied or streamed.
 #include "kernel/nk_o_int.h"
-#include "kernel/nk_o_ring.h"
+#include "kernel/nk_o_recring.h"
 
 #include <initializer_list>
 
@@ -52,7 +52,7 @@ static int free_ob(void** pob)
     x->fA = x->fB = nullptr;
     // The new tedges go with their entries; the existing ones they name stay.
     for (NK_TEDL** ring : {&x->nteAdp, &x->nteBdp})
-        nk_ring_free(ring, [](NK_TEDL* r) { nk_free((void**)&r->te); });
+        nk_rec_ring_free(ring, [](NK_TEDL* r) { nk_free((void**)&r->te); });
     x->rec = 0;
     nk_mem_free(pob, sizeof(NK_XFF_HEADER));
     return 0;
@@ -61,7 +61,7 @@ static int free_ob(void** pob)
 static void print_ring(NK_TEDL* first, int level)
 {
     const NK_TEDL* r = first;
-    const int n = nk_ring_count(first);
+    const int n = nk_rec_ring_count(first);
     for (int i = 0; i < n; ++i, r = r->next) {
         nk_printf("->nteAdp %3d:     V_id0 = %4d     V_id1 = %4d\n", i, r->V_id0, r->V_id1);
         nk_printf("                  eonf0 = %4d     eonf1 = %4d\n", r->eonf0, r->eonf1);
@@ -97,8 +97,8 @@ static int print(void* ob, int level)
     nk_printf("->ftol     %g\n", x->ftol);
     nk_printf("->nteAdp   %X\n", (unsigned)(uintptr_t)x->nteAdp);
     nk_printf("->nteBdp   %X\n", (unsigned)(uintptr_t)x->nteBdp);
-    nk_printf("Number new face A tedges:  %d\n", nk_ring_count(x->nteAdp));
-    nk_printf("Number new face B tedges:  %d\n", nk_ring_count(x->nteBdp));
+    nk_printf("Number new face A tedges:  %d\n", nk_rec_ring_count(x->nteAdp));
+    nk_printf("Number new face B tedges:  %d\n", nk_rec_ring_count(x->nteBdp));
     if (level == 1)
         return 0;
     nk_printf("\nList of NK_TEDLs in ->nteAdp\n");
@@ -118,7 +118,7 @@ static void* child(void* ob, int i)
     return r ? r->te : nullptr;
 }
 
-static int count(void* ob) { return nk_ring_count(((NK_XFF_HEADER*)ob)->nteAdp); }
+static int count(void* ob) { return nk_rec_ring_count(((NK_XFF_HEADER*)ob)->nteAdp); }
 
 static int nbytes(void* ob)
 {
@@ -126,7 +126,7 @@ static int nbytes(void* ob)
     int total = (int)sizeof(NK_XFF_HEADER);
     for (NK_TEDL* first : {x->nteAdp, x->nteBdp}) {
         const NK_TEDL* r = first;
-        for (int i = nk_ring_count(first); i > 0; --i, r = r->next)
+        for (int i = nk_rec_ring_count(first); i > 0; --i, r = r->next)
             total += (int)sizeof(NK_TEDL) + (r->te ? nk_nbytes(r->te) : 0);
     }
     return total;
@@ -138,7 +138,7 @@ static int app_hook(void* ob)
     int rc = 0;
     for (NK_TEDL* first : {x->nteAdp, x->nteBdp}) {
         NK_TEDL* r = first;
-        for (int i = nk_ring_count(first); i > 0; --i, r = r->next)
+        for (int i = nk_rec_ring_count(first); i > 0; --i, r = r->next)
             if (nk_app_hook(r->te) != 0)
                 rc = -1;
     }

@@ -3,7 +3,7 @@
 // two tolerances and owned rings of parameter segments, curve segments
 // and reference points. It cannot be copied and has no stream form.
 #include "kernel/nk_o_int.h"
-#include "kernel/nk_o_ring.h"
+#include "kernel/nk_o_recring.h"
 #include "src/nk/nkapi.h"
 
 static const char* const check_msgs[] = {
@@ -145,7 +145,7 @@ static int compare(void* a, void* b)
                 break;
         }
     }
-    if (!xa->pseg0 != !xb->pseg0 || nk_ring_count(xa->pseg0) != nk_ring_count(xb->pseg0))
+    if (!xa->pseg0 != !xb->pseg0 || nk_rec_ring_count(xa->pseg0) != nk_rec_ring_count(xb->pseg0))
         return 6;
     if (!xa->refpt0 && !xb->refpt0)
         return 0;
@@ -205,7 +205,7 @@ static int print(void* ob, int level)
     NK_XSS_HEADER* x = (NK_XSS_HEADER*)ob;
     if (level == 0)
         return 0;
-    const int ncs = nk_ring_count(x->cseg0), nref = nk_ring_count(x->refpt0);
+    const int ncs = nk_rec_ring_count(x->cseg0), nref = nk_rec_ring_count(x->refpt0);
     nk_printf("NK_XSS_SEGSHP:    %X\n", (unsigned)(uintptr_t)x);
     nk_printf("->srfA            %X\n", (unsigned)(uintptr_t)x->srfA);
     nk_printf("->srfB            %X\n", (unsigned)(uintptr_t)x->srfB);
@@ -214,7 +214,7 @@ static int print(void* ob, int level)
     nk_printf("->pseg0           %X\n", (unsigned)(uintptr_t)x->pseg0);
     nk_printf("->cseg0           %X\n", (unsigned)(uintptr_t)x->cseg0);
     nk_printf("->refpt0          %X\n", (unsigned)(uintptr_t)x->refpt0);
-    nk_printf("Number of psegs:  %d\n", nk_ring_count(x->pseg0));
+    nk_printf("Number of psegs:  %d\n", nk_rec_ring_count(x->pseg0));
     nk_printf("Number of csegs:  %d\n", ncs);
     nk_printf("Number of refpts: %d\n", nref);
     if (level == 1)
@@ -258,20 +258,20 @@ static void* child(void* ob, int i)
     return s ? s->crv : nullptr;
 }
 
-static int count(void* ob) { return nk_ring_count(((NK_XSS_HEADER*)ob)->cseg0); }
+static int count(void* ob) { return nk_rec_ring_count(((NK_XSS_HEADER*)ob)->cseg0); }
 
 static int nbytes(void* ob)
 {
     NK_XSS_HEADER* x = (NK_XSS_HEADER*)ob;
     int total = (int)sizeof(NK_XSS_HEADER);
     const NK_XSS_CSEG* s = x->cseg0;
-    for (int i = nk_ring_count(x->cseg0); i > 0; --i, s = s->next)
+    for (int i = nk_rec_ring_count(x->cseg0); i > 0; --i, s = s->next)
         total += (int)sizeof(NK_XSS_CSEG) + nk_nbytes(s->crv) + nk_nbytes(s->pcrvA) +
                  nk_nbytes(s->pcrvB);
     const NK_XSS_PSEG* p = x->pseg0;
-    for (int i = nk_ring_count(x->pseg0); i > 0; --i, p = p->next)
-        total += (int)sizeof(NK_XSS_PSEG) + nk_ring_count(p->pt0) * (int)sizeof(NK_XSS_PT);
-    return total + nk_ring_count(x->refpt0) * (int)sizeof(NK_XSS_REFPT);
+    for (int i = nk_rec_ring_count(x->pseg0); i > 0; --i, p = p->next)
+        total += (int)sizeof(NK_XSS_PSEG) + nk_rec_ring_count(p->pt0) * (int)sizeof(NK_XSS_PT);
+    return total + nk_rec_ring_count(x->refpt0) * (int)sizeof(NK_XSS_REFPT);
 }
 
 static int app_hook(void* ob)
@@ -283,7 +283,7 @@ static int app_hook(void* ob)
         if (!p)
             return -1;
         const NK_XSS_REFPT* r = x->refpt0;
-        for (int i = nk_ring_count(x->refpt0); i > 0; --i, r = r->next) {
+        for (int i = nk_rec_ring_count(x->refpt0); i > 0; --i, r = r->next) {
             nk_v_add(r->Va, r->Vb, p->array, 3);
             nk_v_scale(0.5, p->array, p->array, 3);
             if (nk_app_hook(p) != 0)
@@ -292,7 +292,7 @@ static int app_hook(void* ob)
         nk_free((void**)&p);
     }
     const NK_XSS_CSEG* s = x->cseg0;
-    for (int i = nk_ring_count(x->cseg0); i > 0; --i, s = s->next)
+    for (int i = nk_rec_ring_count(x->cseg0); i > 0; --i, s = s->next)
         if (nk_app_hook(s->crv) != 0)
             rc = -1;
     return rc;

@@ -2,7 +2,7 @@
 // result headers, the rings of parameter segments (with their marched
 // points), curve segments (with their curves) and reference points, their
 // builders and their freers.
-#include "kernel/nk_o_ring.h"
+#include "kernel/nk_o_recring.h"
 
 NK_XSS_HEADER* nk_bld_xss_header(NK_SURFACE* srfA, NK_SURFACE* srfB, double eps, double ftol,
                                  NK_XSS_PSEG* pseg0, NK_XSS_CSEG* cseg0, NK_XSS_REFPT* refpt0)
@@ -39,7 +39,7 @@ NK_XSS_3D_HEADER* nk_bld_xss3d_header(NK_SURFACE* srfA, NK_SURFACE* srfB,
 NK_XSS_PSEG* nk_xss_add_pseg(NK_XSS_PSEG** ring, NK_XSS_PT* pt0, NK_XSS_PT* pt1, int lhsA,
                              int rhsA, int lhsB, int rhsB)
 {
-    NK_XSS_PSEG* r = nk_ring_append(ring);
+    NK_XSS_PSEG* r = nk_rec_ring_append(ring);
     if (!r)
         return nullptr;
     r->pt0 = pt0;
@@ -55,7 +55,7 @@ NK_XSS_CSEG* nk_xss_add_seg(NK_XSS_CSEG** ring, int V_id0, int V_id1, NK_CURVE* 
                             NK_CURVE* pcrvA, NK_CURVE* pcrvB, int tan0, int tan1, int lhsA,
                             int rhsA, int lhsB, int rhsB)
 {
-    NK_XSS_CSEG* r = nk_ring_append(ring);
+    NK_XSS_CSEG* r = nk_rec_ring_append(ring);
     if (!r)
         return nullptr;
     r->V_id0 = V_id0;
@@ -76,7 +76,7 @@ NK_XSS_REFPT* nk_xss_add_refpt(NK_XSS_REFPT** ring, int V_id, const double* Va,
                                const double* Vb, const double* pVa, const double* pVb,
                                double dist, int ptype)
 {
-    NK_XSS_REFPT* r = nk_ring_append(ring);
+    NK_XSS_REFPT* r = nk_rec_ring_append(ring);
     if (!r)
         return nullptr;
     r->V_id = V_id;
@@ -97,12 +97,12 @@ int nk_xss_free_segs(NK_XSS_HEADER* xss)
 {
     if (!xss)
         return 0;
-    nk_ring_free(&xss->pseg0, [](NK_XSS_PSEG* s) { nk_ring_free(&s->pt0); });
-    nk_ring_free(&xss->cseg0, [](NK_XSS_CSEG* s) {
+    nk_rec_ring_free(&xss->pseg0, [](NK_XSS_PSEG* s) { nk_rec_ring_free(&s->pt0); });
+    nk_rec_ring_free(&xss->cseg0, [](NK_XSS_CSEG* s) {
         nk_free((void**)&s->crv);
         nk_free((void**)&s->pcrvA);
         nk_free((void**)&s->pcrvB);
     });
-    nk_ring_free(&xss->refpt0);
+    nk_rec_ring_free(&xss->refpt0);
     return 0;
 }

@@ -18,6 +18,12 @@ TEST(nk_o_cpl, ChainChecks)
     NkStart();
     NK_CP_LIST* l = Pts(2, {0, 0, 1, 0, 1, 1});
     EXPECT_EQ(nk_check(l), 0);
+    NkPrinted().clear();
+    nk_print(l, 2);
+    EXPECT_NE(NkPrinted().find("->n          3\nbounding box is NULL\n  1: ( 0 0 )\n  2: ( 1 0 )\n"
+                               "  3: ( 1 1 )\n"),
+              std::string::npos)
+        << NkPrinted();
     l->n = 4;  // the chain holds only three nodes
     EXPECT_EQ(nk_check(l), 4);
     l->n = 3;

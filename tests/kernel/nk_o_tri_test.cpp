@@ -59,6 +59,11 @@ TEST(nk_o_tri, DegreeOneIsTheBarycentricMix)
     EXPECT_EQ(edge->node0->Pw[0], 1.0);
     EXPECT_EQ(edge->node0->next->Pw[0], 5.0);
     nk_free((void**)&edge);
+    NkPrinted().clear();
+    nk_print(tb, 2);
+    EXPECT_NE(NkPrinted().find("->rat             0  (not rational)\n"), std::string::npos);
+    EXPECT_NE(NkPrinted().find("[ 1 2 3 ]\n[ 5 0 1 ][ -1 4 2 ]\n"), std::string::npos)
+        << NkPrinted();
     const double O[3] = {0, 0, 0}, N[3] = {0, 0, 1};
     EXPECT_EQ(nk_mirror(tb, O, N), 0);
     EXPECT_EQ(tb->P[2], 3.0);

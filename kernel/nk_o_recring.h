@@ -1,4 +1,4 @@
-// nk_o_ring.h: walking, copying and freeing the circular rings of plain
+// nk_o_recring.h: walking, copying and freeing the circular rings of plain
 // records (first fields next and prev) that the intersection results own
 // (private to kernel/).
 #pragma once
@@ -6,7 +6,7 @@
 
 // Records from first along next, until back at first or at NULL.
 template <class R>
-int nk_ring_count(const R* first)
+int nk_rec_ring_count(const R* first)
 {
     int n = 0;
     for (const R* r = first; r; r = r->next) {
@@ -19,17 +19,17 @@ int nk_ring_count(const R* first)
 
 // Calls fn on each record of the ring in order.
 template <class R, class F>
-void nk_ring_each(R* first, F fn)
+void nk_rec_ring_each(R* first, F fn)
 {
     R* r = first;
-    for (int i = nk_ring_count(first); i > 0; --i, r = r->next)
+    for (int i = nk_rec_ring_count(first); i > 0; --i, r = r->next)
         fn(r);
 }
 
 // Opens the ring before its first record, frees every record after
 // owned(record) has freed what it owns, and clears the pointer.
 template <class R, class F>
-void nk_ring_free(R** first, F owned)
+void nk_rec_ring_free(R** first, F owned)
 {
     if (!first || !*first)
         return;
@@ -45,14 +45,14 @@ void nk_ring_free(R** first, F owned)
 }
 
 template <class R>
-void nk_ring_free(R** first)
+void nk_rec_ring_free(R** first)
 {
-    nk_ring_free(first, [](R*) {});
+    nk_rec_ring_free(first, [](R*) {});
 }
 
 // A new record at the end of *ring (before its first), all fields zero.
 template <class R>
-R* nk_ring_append(R** ring)
+R* nk_rec_ring_append(R** ring)
 {
     R* r = (R*)nk_bld_dbl(*ring, *ring ? (*ring)->prev : nullptr, sizeof(R));
     if (r && !*ring)
@@ -64,11 +64,11 @@ R* nk_ring_append(R** ring)
 // at *out (which must be empty); false when memory ran out (what was
 // copied stays in *out).
 template <class R>
-bool nk_ring_copy(const R* first, R** out)
+bool nk_rec_ring_copy(const R* first, R** out)
 {
     const R* r = first;
-    for (int i = nk_ring_count(first); i > 0; --i, r = r->next) {
-        R* c = nk_ring_append(out);
+    for (int i = nk_rec_ring_count(first); i > 0; --i, r = r->next) {
+        R* c = nk_rec_ring_append(out);
         if (!c)
             return false;
         R* links[2] = {c->next, c->prev};
