@@ -213,6 +213,8 @@ int InitNkObjectClass(void);
 // Bezier display lists of an nk_object header's display tree (kernel bridge).
 void FreeBezlists(Header* h);
 void RebuildBezlists(Header* h);
+// The Header of the scene object a kernel object belongs to, or null.
+Header* GetNkObjectHeader(void* ob);
 
 // Message boxes for consistency failures: without caption, owned by the
 // main window or by nobody.

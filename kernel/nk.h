@@ -88,6 +88,9 @@ struct NK_CLASS_REC {
     int (*spans2)(void* ob, double* u, double* v);
     void* (*split1)(void* ob, double t);
     void* (*split2)(void* ob, double t, int dir);
+    // Surfaces: where (u, v) lies against the domain, u first: 0 beyond, 1
+    // inside, 2 within the knot tolerance inside an end, 3 just beyond it.
+    int (*classify2)(void* ob, double u, double v);
 };
 
 // 64 entries indexed by class id; 1 .. 32 filled by nk_init, the rest NULL.
@@ -1210,22 +1213,6 @@ struct NK_CP_LIST {
 NK_CP_LIST* nk_bld_cp_list(NK_CP_LIST* next, NK_CP_LIST* prev, int n, int dim);
 void nk_free_cp_list(NK_CP_LIST** cpl);  // unlinks and frees; clears *cpl
 
-// Knot vectors. Insertion of t up to multiplicity mult (at most m + 1),
-// a knot within tol of t counting as t; never within tol of a domain end.
-// Returns the number of knots inserted. nk_bs_kn_ins_tol leaves bs->node
-// on the span starting at t and clears a Bezier ctype.
-int nk_bs_kn_ins_tol(double t, int mult, NK_SPLINE* bs, double tol);
-int nk_bs_kn_ins(double t, int mult, NK_SPLINE* bs);  // tol 1e-10
-int nk_bs_kn_ins_open(double t, int mult, NK_SPLINE* bs, double tol);
-int nk_bs_kn_ins_per(double t, int mult, NK_SPLINE* bs, double tol);
-int nk_bs_kn_mult(const NK_NODE* node);  // run length of the node's cell; 0 for NULL
-// Raises the end knots to full multiplicity (end -1 start, 1 end, 0 both):
-// 0, 1 bad input, 2 (start) or 3 (end) when that end span is too short.
-int nk_bs_clamp(NK_SPLINE* bs, int end);
-// Knots of bs from its data points: 0 then chord lengths (type 0, gaps
-// floored at 1e-6), unit steps (1) or centripetal steps rescaled to the
-// chord length (2); clamped ends. Returns the end cell.
-NK_KNOT* nk_bs_kn_param(NK_SPLINE* bs, NK_CPOINT* pts, int type);
 // Copies k points (dim doubles each) of a chain from bs->node on.
 void nk_bs_set_cpts(NK_SPLINE* bs, int k, NK_CPOINT* cp);
 
@@ -1312,7 +1299,6 @@ NK_SPLINE* nk_bs_copy(const NK_SPLINE* bs, NK_SPLINE* next, NK_SPLINE* prev);
 NK_SPLINE* nk_bs_copy_to(const NK_SPLINE* bs, NK_SPLINE* dst);
 void nk_bs_move(NK_SPLINE* dst, NK_SPLINE** src);  // src's contents into dst; src freed
 NK_SPLINE* nk_bs_sub(double t0, double t1, const NK_SPLINE* bs);
-NK_NODE* nk_bs_head_node(const NK_SPLINE* bs);
 NK_NODE* nk_bs_tail_node(const NK_SPLINE* bs);
 void nk_bs_meet_ends(NK_SPLINE* a, NK_SPLINE* b);
 int nk_q_bs_legs_agree(const NK_SPLINE* a, const NK_SPLINE* b);
@@ -1326,10 +1312,6 @@ void nk_crv_add_dim(NK_CURVE* crv, double value);
 void nk_bs_del_dim(NK_SPLINE* bs, int index);
 void nk_crv_del_dim(NK_CURVE* crv, int index);
 NK_NODE* nk_bs_refresh(NK_SPLINE* bs);
-// Re-clamp at t at the end (start): 1 done, 0 when t does not pass the
-// knot before noden (after node0) by 1e-10 or bs is NULL.
-int nk_bs_ext_end(NK_SPLINE* bs, double t);
-int nk_bs_ext_start(NK_SPLINE* bs, double t);
 int nk_bs_ext_dom(double t0, double t1, NK_SPLINE* bs);
 // Boehm insertion of t, m times, into a window: P[-1 .. m-1] pointers to
 // points of width doubles, K[-m .. m-1] knots, both centred on the place.
@@ -1740,3 +1722,472 @@ NK_CURVE* nk_pl_bnd_crv(NK_PLATE* p, int i);
 // For 2-D points: M (the centre of a circle through A and B) becomes the
 // midpoint of the minor arc from A to B; -1 (M kept) when A + B - 2M is 0.
 int nk_arc2_mid(const double* A, const double* B, double* M);
+
+
+// ===== knots of splines and surfaces, span forms =============================
+
+// Spline knot insertion, in place, keeping the shape. t is inserted until
+// its multiplicity is mult; a t within tol of an interior knot is that
+// knot; nothing is inserted within tol of a domain end. Each returns the
+// number of knots inserted (0 for none or a NULL spline). A periodic
+// spline (by its geometry) takes the periodic road and stays periodic.
+// nk_bs_kn_ins_tol afterwards leaves node at the span starting at t and a
+// BEZIER or BEZIER01 spline is no longer marked so; nk_bs_kn_ins uses tol
+// 1e-10 and leaves node and ctype as the roads leave them.
+int nk_bs_kn_ins_tol(double t, int mult, NK_SPLINE* bs, double tol);
+int nk_bs_kn_ins(double t, int mult, NK_SPLINE* bs);
+int nk_bs_kn_ins_open(double t, int mult, NK_SPLINE* bs, double tol);
+int nk_bs_kn_ins_per(double t, int mult, NK_SPLINE* bs, double tol);
+// Links the new nodes after node with allocated, unset control points for
+// a caller that computes them; box and points untouched otherwise.
+int nk_bs_kn_ins_blank(double t, int mult, NK_SPLINE* bs);
+// Removes one occurrence of node's knot: mode 0 answers 1 when the change
+// of the curve would be within tol (L1, homogeneous) and changes nothing;
+// 1 removes when within tol; 2 removes whatever the change. 0 at the
+// domain ends, for a weight that would vanish, or when not removed. The
+// box is not recomputed; node is left at the removed knot's run.
+int nk_bs_kn_rem(NK_SPLINE* bs, double tol, int mode);
+// Raises the end knots to full multiplicity (end -1 start, 1 end, 0 both):
+// 0 done (form 2 becomes 1), 1 bad input, 2 the start or 3 the end cannot
+// be clamped (checked before anything changes).
+int nk_bs_clamp(NK_SPLINE* bs, int end);
+// Knots from data points (one per knot from node0 to noden): type 0 chord
+// length, 1 uniform, 2 centripetal scaled to the chord length; distances
+// are floored at 1e-6. New cells (the old ones freed); returns the end cell.
+NK_KNOT* nk_bs_kn_param(NK_SPLINE* bs, NK_CPOINT* pts, int type);
+int nk_bs_kn_mult(const NK_NODE* node);  // run length of node's cell, 0 for NULL
+// Writes all 2m + n - 1 knots, node0's at knots[0] (m - 1 places before it).
+void nk_bs_kn_get(const NK_SPLINE* bs, double* knots);
+// First node of the node list; NULL for NULL.
+NK_NODE* nk_bs_head_node(const NK_SPLINE* bs);
+// Re-clamps the start (end) at t keeping the end span's polynomial: 1 done,
+// 0 when t is not before (after) the span's other knot by 1e-10.
+int nk_bs_ext_start(NK_SPLINE* bs, double t);
+int nk_bs_ext_end(NK_SPLINE* bs, double t);
+
+// Surface knot insertion in u (dir 0) or v: a column (row) per knot; mult
+// is capped at the degree; the periodic road inserts one knot and keeps
+// the repeated columns (rows) and outer knots. Number inserted, 0 for none.
+int nk_srf_add_kn(double t, int mult, NK_SURFACE* srf, int dir, double tol);
+int nk_srf_add_kn_u(double t, int mult, NK_SURFACE* srf, double tol);
+int nk_srf_add_kn_v(double t, int mult, NK_SURFACE* srf, double tol);
+int nk_srf_add_kn_per_u(double t, NK_SURFACE* srf, double tol);
+int nk_srf_add_kn_per_v(double t, NK_SURFACE* srf, double tol);
+// Clamps the start at a and the end at b (values within the end spans),
+// the number of columns (rows) unchanged.
+void nk_srf_clamp_u(double a, double b, NK_SURFACE* srf);
+void nk_srf_clamp_v(double a, double b, NK_SURFACE* srf);
+// Clamps the requested ends (-2 none, -1 start, 0 both, 1 end): 0 done,
+// 1 bad input, 2 a start or 3 an end cannot be clamped (nothing changed).
+int nk_srf_clamp(NK_SURFACE* srf, int uend, int vend);
+// Removes one occurrence of node's knot in u (dir 0) or v on every line:
+// mode non-zero answers the largest L1 change and changes nothing; mode 0
+// removes. which must be -1 (else *err 1). The caller sets node again.
+double nk_srf_kn_rem(NK_SURFACE* srf, int dir, int which, int mode, int* err);
+// Multiplicity of the snode's u (dir 0) or v knot; 0 for NULL.
+int nk_snode_kn_mult(const NK_SNODE* nd, int dir);
+// 1 when the form is 2 and no outer column (row) shares an end cell.
+int nk_srf_q_uperiodic(const NK_SURFACE* srf);
+int nk_srf_q_vperiodic(const NK_SURFACE* srf);
+// Moves one end of a surface to t, keeping the end span's polynomial
+// (outward extends, inward shortens): 1, or 0 when t does not lie beyond
+// the end span's other knot by 1e-10 (nothing changed).
+int nk_srf_ext_u_start(NK_SURFACE* srf, double t);
+int nk_srf_ext_u_end(NK_SURFACE* srf, double t);
+int nk_srf_ext_v_start(NK_SURFACE* srf, double t);
+int nk_srf_ext_v_end(NK_SURFACE* srf, double t);
+// Derived fields of a surface: the box from the control points (cached
+// sub-structures dropped), the pole flags, the closure forms.
+NK_MMBOX* nk_set_sbox(NK_SURFACE* srf);
+int nk_set_srf_poles(NK_SURFACE* srf);
+void nk_set_srf_form(NK_SURFACE* srf);
+
+// The blossom at the m arguments x of the polynomial of a span with the
+// m + 1 control points Q (len doubles each, homogeneous) and the 2m local
+// knots K (the span is [K[m-1], K[m]]), into out: de Boor's triangle with
+// one argument per level. 0, or 3 for a knot difference below 2^-52.
+int nk_bs_blossom(int m, const double* K, const double* Q, int len, const double* x,
+                  double* out);
+// Bezier points of [e, f] (inside the span [K[m-1], K[m]]) from the span's
+// m + 1 control points Q (len doubles each, homogeneous) and its 2m knots
+// K, into out (m + 1 points): 0, or 3 for a knot difference below 2^-52.
+int nk_bez_blossom(int m, const double* K, const double* Q, int len, double e, double f,
+                   double* out);
+// Span forms. The Bezier spline of the span at node on its own domain,
+// into out or a pooled one-span spline; NULL when node has no span.
+NK_SPLINE* nk_bs_get_bez(NK_SPLINE* bs, NK_SPLINE* out);
+// The part [max(a, s0), min(b, s1)] of that span, clamped; NULL with *err
+// 1 zero-length span, 2 the interval misses it, 3 degenerate knots.
+NK_SPLINE* nk_bs_get_bez_part(NK_SPLINE* bs, double s0, double s1, NK_SPLINE* out, int* err);
+// Bezier points <-> power coefficients of degree m, in place on m + 1
+// points of len doubles (homogeneous when rational).
+void nk_bez_pts_to_pow(double* const* P, int m, int len);
+void nk_pow_pts_to_bez(double* const* P, int m, int len);
+// One-span Bezier <-> power coefficients (homogeneous), in place.
+void nk_bs_bez_to_pow(NK_SPLINE* bs);
+void nk_bs_pow_to_bez(NK_SPLINE* bs);
+NK_SPLINE* nk_bs_span_pow(NK_SPLINE* bs, NK_SPLINE* out, int* err);
+// The bi-Bezier patch of the span at node (NULL for a zero-length span,
+// *err 1 for dim < 1, 2 when a procedural record cannot be copied).
+NK_SURFACE* nk_srf_span_bez(NK_SURFACE* srf, NK_SURFACE* out, int* err);
+void nk_srf_bez_to_pow(NK_SURFACE* srf);
+void nk_srf_pow_to_bez(NK_SURFACE* srf);
+void nk_srf_to_hom(NK_SURFACE* srf);     // ratu or ratv 1 -> both negated
+void nk_srf_to_nonhom(NK_SURFACE* srf);  // ratu or ratv -1 -> both negated, box
+void nk_srf_to_rat(NK_SURFACE* srf);     // weights 1, ratu = ratv = 1
+// Copies a procedural surface's record onto dst: 1 when srf is not
+// procedural, 0 copied, negative on failure.
+int nk_srf_prc_copy(NK_SURFACE* srf, NK_SURFACE* dst, int flag);
+// x1 A + x2 B + x3 C = r by Cramer's rule: 0, or 1 (x zero) when det is 0.
+int nk_slv_3x3(const double* A, const double* B, const double* C, const double* r,
+               double* x, double* det);
+
+
+// ===== surfaces and topology as objects ======================================
+
+// A shell (class 28): a connected ring of faces paired along shared edges.
+struct NK_PART;
+struct NK_SHELL {
+    int32_t rec;
+    void* id;
+    NK_SHELL* next;     // ring of the part's shells
+    NK_SHELL* prev;
+    NK_PART* owner;     // NULL when alone
+    int32_t outer;      // 1 normals outwards, -1 inwards, 0 open shell
+    NK_FACE* face0;     // first face of the ring, owned
+    NK_MMBOX* box;      // 3-D, owned
+};
+struct NK_ASSEMBLY;
+// A part (class 29): a ring of shells, such as a solid with voids.
+struct NK_PART {
+    int32_t rec;
+    void* id;
+    NK_PART* next;      // ring of the assembly's parts
+    NK_PART* prev;
+    NK_ASSEMBLY* owner; // NULL when alone
+    NK_SHELL* oshell;   // first shell of the ring, owned
+};
+// An assembly (class 30): the top of the topology tree.
+struct NK_ASSEMBLY {
+    int32_t rec;
+    void* id;
+    NK_PART* part0;     // first part of the ring, owned; NULL when empty
+    NK_MMBOX* box;      // 3-D, owned; NULL until first needed
+};
+
+// The surface class's drawing hook: isocurves, then the four sides.
+int nk_srf_app_hook(void* srf);
+// Splits *srf at t in direction dir (1 u, 2 v): *srf keeps [start, t] and
+// *hi gets [t, end]; t at the start moves the whole surface to *hi (*srf
+// NULL), t at the end leaves *hi NULL. 0; -1 bad dir or domain, or a failed
+// split; -2 NULL srf; -3 not a surface.
+int nk_srf_split_at(double t, int dir, NK_SURFACE** srf, NK_SURFACE** hi);
+// A spline with the surface's u (v) knots, shared where the surface shares
+// them, control points unset (dim 0: the surface's; NULL for dim < 0).
+NK_SPLINE* nk_bld_bs_srf_uknots(NK_SURFACE* srf, int dim);
+NK_SPLINE* nk_bld_bs_srf_vknots(NK_SURFACE* srf, int dim);
+
+// Surface set-up: the box from the control points (made when missing; the
+// attachments are dropped), and the pole flags from the geometry (0, -1
+// for NULL).
+NK_MMBOX* nk_set_sbox(NK_SURFACE* srf);
+int nk_set_srf_poles(NK_SURFACE* srf);
+// 1 when both u (v) end knots have full multiplicity (always for degree 1).
+int nk_srf_q_uclamp(const NK_SURFACE* srf);
+int nk_srf_q_vclamp(const NK_SURFACE* srf);
+// 1 when the surface is one bi-Bezier patch (never for the power forms).
+int nk_q_srf_bezier(const NK_SURFACE* srf);
+// 1 when a side that the pole flags leave regular has two consecutive
+// control points within the pole tolerance (or a weight near 0).
+int nk_q_srf_side_coinc(const NK_SURFACE* srf, int side);
+int nk_q_srf_side_coinc_tol(const NK_SURFACE* srf, int side, double tol);
+// Deep copy into dst (same degrees and spans) or a new surface.
+NK_SURFACE* nk_srf_copy(NK_SURFACE* srf, NK_SURFACE* dst);
+// New knot cells for dst's grid holding srf's u (v) values, shared exactly
+// where srf's are; the last cell made (NULL when memory ran out).
+NK_KNOT* nk_srf_copy_kn_u(const NK_SURFACE* srf, NK_SURFACE* dst);
+NK_KNOT* nk_srf_copy_kn_v(const NK_SURFACE* srf, NK_SURFACE* dst);
+
+// Surface routines the classes call (rational forms, knots, isocurves,
+// inversion, trimming).
+void nk_srf_to_rat(NK_SURFACE* srf);
+void nk_srf_to_hom(NK_SURFACE* srf);
+void nk_srf_to_nonhom(NK_SURFACE* srf);
+int nk_srf_add_kn(double t, int mult, NK_SURFACE* srf, int dir, double tol);
+NK_SPLINE* nk_srf_iso_u(double u, NK_SURFACE* srf, NK_SPLINE* out);
+NK_SPLINE* nk_srf_iso_v(double v, NK_SURFACE* srf, NK_SPLINE* out);
+int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err);
+void nk_srf_sub(const double* P0, const double* P1, NK_SURFACE* srf);
+
+// The interior test of a tedge: its 3-D edge against the surface along the
+// pedge at a quarter, half and three quarters, and the edge's parameters
+// in the pedge's direction. 0 passed, 1 beyond e_tol + pe_tol, 2 wrong
+// direction, 3 beyond 1e-6 (both tolerances 0), negative on failure.
+int nk_te_interior(NK_TEDGE* te);
+// Parameter of the point of a curve, spline or tedge nearest P: Newton from
+// *t when iters > 0, a global search when iters is 0; negative on failure.
+int nk_crv_pt_param(void* crv, const double* P, int iters, double* t);
+// Splits a tedge at t: a new tedge with the piece before t goes before it
+// in its ring; *err set on failure.
+NK_TEDGE* nk_te_split(double t, NK_TEDGE* te, int* err);
+// Signed area (positive counter-clockwise) of a 2-D curve's control
+// polygons, each starting and ending at its spline's end points: 0, or -1
+// for a NULL curve, a failed evaluation or a weight <= 0.
+int nk_pcrv_area(NK_CURVE* crv, double* area);
+// A loop's turning sense from the sum of its pedges' areas: 1
+// counter-clockwise, -1 clockwise, 0 zero, failed or NULL.
+int nk_bnd_orient(NK_BOUNDARY* bnd);
+
+// Topology builders: the new record goes into a ring between its neighbours
+// (after prev, before next, a ring of one without either) and becomes the
+// owner of its children's ring. A new tedge's twin is linked both ways.
+NK_PART* nk_bld_part(NK_PART* next, NK_PART* prev, NK_ASSEMBLY* owner, NK_SHELL* oshell);
+NK_SHELL* nk_bld_sh(NK_SHELL* next, NK_SHELL* prev, NK_PART* owner, int outer, NK_FACE* face0);
+// The face's 3-D box is a copy of the surface's.
+NK_FACE* nk_bld_face(NK_FACE* next, NK_FACE* prev, NK_SHELL* owner, NK_SURFACE* srf,
+                     int flipnorm, int ftype, NK_BOUNDARY* bnd0);
+NK_BOUNDARY* nk_bld_bnd(NK_BOUNDARY* next, NK_BOUNDARY* prev, NK_FACE* owner, int btype,
+                        NK_TEDGE* te0);
+NK_TEDGE* nk_bld_te(NK_TEDGE* next, NK_TEDGE* prev, NK_BOUNDARY* owner, NK_CURVE* edge,
+                    double e_tol, int revedge, int gcon, int mono, NK_CURVE* pedge,
+                    double pe_tol, NK_TEDGE* twin);
+// A shell's box from its faces' boxes as they stand; an assembly's from the
+// box of each part's first shell. Nothing for NULL or no members.
+void nk_set_sh_box(NK_SHELL* sh);
+void nk_set_asm_box(NK_ASSEMBLY* assy);
+
+// Copies of faces and shells with their loops and twin pairs. A face copy
+// is a ring of one without owner; twins inside the face are paired again,
+// a tedge whose twin lies in another face loses it (gcon -1) and, with
+// own_edges, gets a copy of the twin's edge when it had none.
+NK_FACE* nk_face_copy(NK_FACE* face, int own_edges);
+// Every face of the shell copied, every twin pair re-linked by position,
+// the owner pointer, outer flag and box kept; no ring neighbours.
+NK_SHELL* nk_sh_copy(NK_SHELL* sh);
+// The pieces: a face appended to *ring; a ring of faces; the boundaries of
+// a face; a ring of tedges (copied edges and pedges, no twins).
+NK_FACE* nk_face_copy_into(NK_FACE* face, NK_FACE** ring);
+NK_FACE* nk_face_ring_copy(NK_FACE* face0);
+NK_BOUNDARY* nk_bnd_ring_copy(NK_BOUNDARY* bnd0, NK_FACE* face, int own_edges);
+NK_TEDGE* nk_te_ring_copy(NK_TEDGE* te0, int own_edges);
+// Pairs the copies' tedges as the originals' are paired: across the whole
+// shell, or inside one face.
+void nk_sh_copy_twins(NK_SHELL* sh, NK_SHELL* copy);
+void nk_face_copy_twins(NK_FACE* face, NK_FACE* copy);
+// The shell's outer flag from its geometry.
+int nk_set_sh_outer(NK_SHELL* sh);
+// Isocurves of a surface clipped to a face's loops (u or v fixed); *err set
+// on failure.
+void* nk_crv_uface(double u, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err);
+void* nk_crv_vface(double v, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err);
+
+
+// ===== surface builders and queries, elementary surfaces, topology ==========
+// ===== builders, progress ticks, tedge-face records, the box solid =========
+
+// A grid with the u structure (degree, spans, knots with their sharing,
+// rat, form) of bsu and the v structure of bsv; control points not set.
+// NULL when either spline is NULL.
+NK_SURFACE* nk_bld_srf_knots(int dim, NK_SPLINE* bsu, NK_SPLINE* bsv);
+// A complete surface from arrays, checked first: *err -1 u degree, -2 u
+// spans, -3 u knots, -4 v degree, -5 v spans, -6 v knots (domain not longer
+// than 1e-10, decreasing, or a run longer than the degree), -7 dim below 1
+// or memory exhausted; NULL with nothing allocated. Knot arrays hold
+// n + 2m - 1 values (NULL: clamped 0 .. n); points run row by row (v rows,
+// u within a row), dim doubles or dim + 1 with the weight last (NULL: point
+// (i, j, 0 ...)); pstride / rstride below 1 mean packed. Given points also
+// set the box, poles, forms and planar type, unless a weight is not
+// positive (then ratu = ratv = -1, empty box).
+NK_SURFACE* nk_bld_srf_arr(int mu, int nu, const double* uknots, int mv, int nv,
+                           const double* vknots, int pstride, int rstride, const double* points,
+                           int dim, int rational, int* err);
+
+// Side questions (sides 0 v-min, 1 u-max, 2 v-max, 3 u-min). 1 when the
+// flags mark the side, or its end knot is clamped and its first two or last
+// two control points coincide within the pole tolerance.
+int nk_q_srf_side_end_coinc(const NK_SURFACE* srf, int side);
+// The pole side on which (u, v) lies, -1 for none; the signed pole code
+// (+1 u-min, +2 u-max, -1 v-min, -2 v-max, 0 none).
+int nk_srf_uv_pole_side(NK_SURFACE* srf, double u, double v);
+int nk_srf_uv_pole(NK_SURFACE* srf, double u, double v);
+// 1 when the parameter lies on a knot of the domain within 1e-10.
+int nk_srf_q_uknot(double u, NK_SURFACE* srf);
+int nk_srf_q_vknot(double v, NK_SURFACE* srf);
+// Planarity: P and N at the domain centre, then every control point within
+// tol of that plane (never for a procedural surface).
+int nk_q_srf_planar(NK_SURFACE* srf, double tol, double* P, double* N);
+int nk_q_srf_in_plane(NK_SURFACE* srf, double tol, const double* P, const double* N);
+// 1 when the first patch's four corner points have opposite sides of equal
+// squared length within 1e-6.
+int nk_q_srf_parallelogram(const NK_SURFACE* srf);
+
+// Box of the (mu + 1) x (mv + 1) control points from the current node (into
+// box, or a new one).
+NK_MMBOX* nk_srf_span_box(NK_SURFACE* srf, NK_MMBOX* box);
+// A degree-1 one-span flat patch becomes PLANE (1, result 1) or PLNQUAD
+// (21); anything else is left alone (0).
+int nk_set_srf_plane(NK_SURFACE* srf);
+// Sides whose consecutive points agree within eps collapse onto their
+// average: the code of the last side collapsed (1 side 0, 4 side 3, 2 side
+// 1, 3 side 2), 0 for none.
+int nk_srf_snap_poles(NK_SURFACE* srf, double eps);
+// Box of a procedural surface (of its current span with span_only): 0.
+int nk_box_srf_prc(NK_SURFACE* srf, int span_only, NK_MMBOX* box);
+
+// Side curves of a surface: the 2-D line of a side of the parameter
+// rectangle (counter-clockwise, side 2 from (umax, vmax) to (umin, vmax)
+// on [umin, umax]) and the 3-D boundary curve, parameterised alike; NULL
+// for a singular side.
+NK_SPLINE* nk_srf_side_pbs(NK_SURFACE* srf, int side);
+NK_CURVE* nk_srf_side_pcrv(NK_SURFACE* srf, int side);
+NK_SPLINE* nk_srf_side_bs(NK_SURFACE* srf, int side);
+NK_CURVE* nk_srf_side_crv(NK_SURFACE* srf, int side);
+
+// Tensor product of two splines: control point (i, j) = fn(data, bsu's
+// point i, bsv's point j, out); weights multiplied where rational. NULL
+// when either spline is NULL.
+typedef int (*NK_SRF_PAIR_FN)(void* data, const double* Pu, const double* Pv, double* out);
+NK_SURFACE* nk_srf_from_bs_pair(NK_SPLINE* bsu, NK_SPLINE* bsv, NK_SRF_PAIR_FN fn, void* data);
+// Exchanges u and v in place (links, cells, degrees, spans, rational flags,
+// forms, poles); node0 and noden keep their nodes; attachments dropped.
+void nk_srf_transpose(NK_SURFACE* srf);
+// Spans of non-zero length in u (v); 0 for NULL.
+int nk_srf_nspan_u(const NK_SURFACE* srf);
+int nk_srf_nspan_v(const NK_SURFACE* srf);
+// Cubic refit of a spline within tol (NULL for tol <= 0).
+NK_SPLINE* nk_bs_cub_refit(NK_SPLINE* bs, double tol, int* err);
+
+// Elementary surfaces. Planes and bilinear patches: corners P0 at (0, 0),
+// P1 at (|P1 - P0|, 0), P2 at (0, |P2 - P0|); the patch P0 P1 P2 P3
+// counter-clockwise (NULL for a bow-tie or missing points).
+NK_SURFACE* nk_srf_pln_3pt(const double* P0, const double* P1, const double* P2);
+NK_SURFACE* nk_srf_4pt(const double* P0, const double* P1, const double* P2, const double* P3);
+NK_SURFACE* nk_srf_4pt_len(const double* P0, const double* P1, const double* P2,
+                           const double* P3, double ulen, double vlen);
+// Surfaces of revolution of a profile about the axis through P along D.
+// flag 1 exchanges u and v (u runs round the axis). tol > 0 refits the
+// circle as a cubic. *code 0 ok, 1 circle failed, 2 refit failed.
+NK_SURFACE* nk_srf_rev(NK_SPLINE* profile, const double* P, const double* D, int flag,
+                       double tol, int* code);
+NK_SURFACE* nk_srf_rev_ang(NK_SPLINE* profile, const double* P, const double* D, double a0,
+                           double a1, int flag, double tol, int* code);
+struct NK_REV_AXIS {
+    double P[3];  // a point of the axis
+    double D[3];  // its unit direction
+};
+int nk_srf_rev_pt(void* axis, const double* X, const double* c, double* out);
+NK_SURFACE* nk_srf_cone_tol(const double* A, const double* B, double r0, double r1, double tol,
+                            int* code);
+NK_SURFACE* nk_srf_cone(const double* A, const double* B, double r0, double r1, int* code);
+NK_SURFACE* nk_srf_cyl(const double* A, const double* B, double r, int* code);
+NK_SURFACE* nk_srf_sphere_tol(const double* C, double R, double tol, int* code);
+NK_SURFACE* nk_srf_sphere(const double* C, double R, int* code);
+NK_SURFACE* nk_srf_torus_tol(const double* C, double* N, double R, double r, double tol,
+                             int* code);
+NK_SURFACE* nk_srf_torus(const double* C, double* N, double R, double r, int* code);
+NK_SURFACE* nk_srf_tube(const double* A, const double* B, double a, double b, int type,
+                        double tol, int* code);
+
+// The default outer loop of a whole surface: four tedges on the sides of
+// its domain, counter-clockwise, with 3-D edges when with_edges (revedge 0)
+// or without (revedge -1); across a closed seam the second tedge has no
+// edge and twins the first. NULL for a NULL surface.
+NK_BOUNDARY* nk_bld_bnd_srf(NK_SURFACE* srf, int with_edges);
+// Frees through the generic free (the pointer cleared).
+int nk_free_face(NK_FACE** face);
+int nk_free_bnd(NK_BOUNDARY** bnd);
+int nk_free_te(NK_TEDGE** te);
+// Frees every member of the ring holding *p, each detached first; *p is
+// cleared, and so is an owner's first-member pointer into the ring.
+void nk_free_face_ring(NK_FACE** face);
+void nk_free_te_ring(NK_TEDGE** te);
+// A face's box from its surface's; a loop's 2-D box from its pedges' boxes
+// (the loop made the owner of its tedges).
+void nk_set_face_box(NK_FACE* face);
+void nk_set_bnd_box(NK_BOUNDARY* bnd);
+// Gives the i-th tedge of the loop (from te0) the side curve i of srf as
+// its own edge (e_tol 0, revedge 0).
+void nk_bnd_side_edge(int i, NK_BOUNDARY* bnd, NK_SURFACE* srf);
+// The closed box shell with corner P and signed sizes S (outer 1).
+NK_SHELL* nk_sh_box_solid(const double* P, const double* S);
+
+// Progress ticks: one report open at a time under an owner id. Without a
+// callback (as in this program) begin answers 0 and every poll 1 (go on).
+typedef int (*NK_TICK_FN)(int current, int total);  // non-zero: stop
+NK_TICK_FN nk_tick_callback(NK_TICK_FN fn);  // installs fn; the old one
+int nk_tick_begin(int owner, int total);     // 0, -1 bad total or owner
+int nk_tick(int owner);                      // 1 go on, 0 stop
+void nk_tick_end(int owner);
+
+// Branch records leaving a surface pole: a NULL-ended chain.
+struct NK_XSS_SEG {
+    double dir[3];
+    double uvA[2], uvB[2];
+    double duvA[2], duvB[2];
+    double vecA[3];
+    double nrmB[3];
+    NK_XSS_SEG* next;
+    NK_XSS_SEG* prev;
+    int32_t cross, kind, degen, order, spare1;
+    int32_t side_after, side_before, side_b1, side_b2;
+    int32_t posuA, posvA, posuB, posvB;
+};
+// A zeroed record after prev and before next (NULL when they are not
+// neighbours); unlinks and frees one record (1 for NULL, else 0).
+NK_XSS_SEG* nk_xss_seg_new(NK_XSS_SEG* prev, NK_XSS_SEG* next);
+int nk_xss_seg_free(NK_XSS_SEG** seg);
+
+// Tedge-face intersection records (not kernel classes). Rings are circular;
+// a ring of one points to itself.
+struct NK_TEFXD;
+struct NK_TEFXV {
+    NK_TEFXV* next;
+    NK_TEFXV* prev;
+    NK_FACE* face;      // the face met, borrowed
+    double uv[2];       // the point on face's surface
+    double vec[3];      // second pole-segment vector, else not set
+    int32_t on_own;     // relation to the tedge's own face (11111 unknown)
+    int32_t on_twin;    // to the twin's face
+    int32_t from;       // side of face before the point
+    int32_t to;         // after it
+    NK_TEDGE* bte;      // boundary tedge the point lies on, or NULL
+    double dist;        // distance to the face
+    double bt;          // parameter on bte's edge (1e11 unknown)
+};
+struct NK_TEFXD {
+    NK_TEFXD* next;
+    NK_TEFXD* prev;
+    NK_XSS_SEG* xseg;   // owned, or NULL
+    int32_t kind;
+    double P[3];
+    double V[3];
+    double uv[2];       // on the tedge's own face
+    double uvtw[2];     // on the twin's face
+    double W[6];
+    double t;           // on the tedge's edge
+    double tp;          // on its pedge
+    double tptw;        // on the twin's pedge
+    void* mark;
+    NK_TEFXV* hits;     // owned ring
+};
+struct NK_TEFX {
+    NK_TEFX* next;
+    NK_TEFX* prev;
+    NK_TEDGE* te;       // borrowed
+    NK_TEFXD* pts;      // owned ring, by increasing t
+};
+struct NK_TEFXL {
+    NK_TEFX* first;     // owned ring, or NULL
+};
+NK_TEFXL* nk_bld_tefxl(NK_TEFX* first);
+int nk_free_tefxl(NK_TEFXL** list);
+NK_TEFX* nk_bld_tefx(NK_TEFX* next, NK_TEDGE* te, NK_TEFXD* pts);
+int nk_free_tefx(NK_TEFX** tefx);
+// P and uv4 (uv then uvtw) may be NULL: 1e20 in every coordinate.
+NK_TEFXD* nk_bld_tefxd(NK_TEFXD* next, int kind, const double* P, const double* uv4, double t,
+                       double tp, double tptw, void* mark, NK_TEFXV* hits);
+int nk_free_tefxd1(NK_TEFXD** x);
+int nk_free_tefxd(NK_TEFXD** first);  // the whole ring; 1 when a free failed
+NK_TEFXV* nk_bld_tefxv(NK_TEFXV* next, NK_FACE* face, const double* uv, const int* on,
+                       const int* side, NK_TEDGE* bte, double bt);
+int nk_free_tefxv(NK_TEFXV** v);

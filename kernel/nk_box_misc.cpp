@@ -225,8 +225,11 @@ int nk_box_scale(NK_MMBOX* box, const double* P, double s, int dim)
     if (!has_corners(box) || !P || dim <= 0)
         return -1;
     for (int i = 0; i < dim; ++i) {
-        box->min[i] = s * box->min[i] + (1 - s) * P[i];
-        box->max[i] = s * box->max[i] + (1 - s) * P[i];
+        const double a = s * box->min[i] + (1 - s) * P[i];
+        const double b = s * box->max[i] + (1 - s) * P[i];
+        // A negative factor turns the box round: min stays the smaller.
+        box->min[i] = a < b ? a : b;
+        box->max[i] = a < b ? b : a;
     }
     return 0;
 }

@@ -2,6 +2,7 @@
 // sources (private to kernel/).
 #pragma once
 #include "kernel/nk.h"
+#include "kernel/nk_o_int.h"  // nk_node_step
 
 // Doubles per control point: dim, plus the weight when rational.
 inline int nk_bs_width(const NK_SPLINE* bs)
@@ -9,12 +10,3 @@ inline int nk_bs_width(const NK_SPLINE* bs)
     return bs->dim + (bs->rat ? 1 : 0);
 }
 
-// The node k steps along next (k > 0) or prev (k < 0); NULL past an end.
-inline NK_NODE* nk_node_step(NK_NODE* nd, int k)
-{
-    for (; nd && k > 0; --k)
-        nd = nd->next;
-    for (; nd && k < 0; ++k)
-        nd = nd->prev;
-    return nd;
-}

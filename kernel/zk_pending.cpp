@@ -124,22 +124,6 @@ PENDING_CLASS(nk_reg_mesh, NK_MESH_ID, "NK_MESH", NK_GOB_ID)
 PENDING_CLASS(nk_reg_meshvertex, NK_MESHVERTEX_ID, "NK_MESHVERTEX", NK_GOB_ID)
 PENDING_CLASS(nk_reg_meshedge, NK_MESHEDGE_ID, "NK_MESHEDGE", NK_POB1_ID)
 PENDING_CLASS(nk_reg_meshface, NK_MESHFACE_ID, "NK_MESHFACE", NK_POB2_ID)
-PENDING_CLASS(nk_reg_surface, NK_SURFACE_ID, "NK_SURFACE", NK_POB2_ID)
-PENDING_CLASS(nk_reg_tedge, NK_TEDGE_ID, "NK_TEDGE", NK_POB1_ID)
-PENDING_CLASS(nk_reg_boundary, NK_BOUNDARY_ID, "NK_BOUNDARY", NK_GOB_ID)
-PENDING_CLASS(nk_reg_face, NK_FACE_ID, "NK_FACE", NK_POB2_ID)
-PENDING_CLASS(nk_reg_shell, NK_SHELL_ID, "NK_SHELL", NK_GOB_ID)
-PENDING_CLASS(nk_reg_part, NK_PART_ID, "NK_PART", NK_GOB_ID)
-PENDING_CLASS(nk_reg_assembly, NK_ASSEMBLY_ID, "NK_ASSEMBLY", NK_GOB_ID)
-
-// ---- routines of later kernel work -----------------------------------------
-
-int nk_face_hook(void* face)
-{
-    (void)face;
-    ZK_PENDING("nk_face_hook");
-    return -1;
-}
 
 // ---- attachments and span search used by the node records and pools ------
 
@@ -217,6 +201,26 @@ int nk_srf_pt_newton(NK_SURFACE* srf, const double* P, double* u, double* v, dou
     return 0;
 }
 
+// ---- surface routines the surface and topology classes call ---------------
+
+NK_SPLINE* nk_srf_iso_u(double u, NK_SURFACE* srf, NK_SPLINE* out)
+{
+    (void)u;
+    (void)srf;
+    (void)out;
+    ZK_PENDING("nk_srf_iso_u");
+    return nullptr;
+}
+
+NK_SPLINE* nk_srf_iso_v(double v, NK_SURFACE* srf, NK_SPLINE* out)
+{
+    (void)v;
+    (void)srf;
+    (void)out;
+    ZK_PENDING("nk_srf_iso_v");
+    return nullptr;
+}
+
 int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err)
 {
     (void)srf;
@@ -226,4 +230,87 @@ int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err)
         *err = 1;
     ZK_PENDING("nk_srf_pt_global");
     return 0;
+}
+
+// ---- surface set-up and procedural records, used by knots and forms -------
+
+int nk_srf_prc_copy(NK_SURFACE* srf, NK_SURFACE* dst, int flag)
+{
+    (void)srf;
+    (void)dst;
+    (void)flag;
+    ZK_PENDING("nk_srf_prc_copy");
+    return -1;
+}
+
+void nk_srf_sub(const double* P0, const double* P1, NK_SURFACE* srf)
+{
+    (void)P0;
+    (void)P1;
+    (void)srf;
+    ZK_PENDING("nk_srf_sub");
+}
+
+// The nearest point of a curve by the generic nearest-parameter operation
+// (exact on lines) until the curve toolkit's global search takes its place.
+
+NK_TEDGE* nk_te_split(double t, NK_TEDGE* te, int* err)
+{
+    (void)t;
+    (void)te;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_te_split");
+    return nullptr;
+}
+
+void* nk_crv_uface(double u, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err)
+{
+    (void)u;
+    (void)srf;
+    (void)bnd0;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_crv_uface");
+    return nullptr;
+}
+
+void* nk_crv_vface(double v, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err)
+{
+    (void)v;
+    (void)srf;
+    (void)bnd0;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_crv_vface");
+    return nullptr;
+}
+
+int nk_set_sh_outer(NK_SHELL* sh)
+{
+    (void)sh;
+    ZK_PENDING("nk_set_sh_outer");
+    return -1;
+}
+
+// ---- procedural boxes and the cubic refit, used by surface set-up and ------
+// ---- revolution ------------------------------------------------------------
+
+int nk_box_srf_prc(NK_SURFACE* srf, int span_only, NK_MMBOX* box)
+{
+    (void)srf;
+    (void)span_only;
+    (void)box;
+    ZK_PENDING("nk_box_srf_prc");
+    return -1;
+}
+
+NK_SPLINE* nk_bs_cub_refit(NK_SPLINE* bs, double tol, int* err)
+{
+    (void)bs;
+    (void)tol;
+    if (err)
+        *err = 2;
+    ZK_PENDING("nk_bs_cub_refit");
+    return nullptr;
 }

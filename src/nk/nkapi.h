@@ -111,3 +111,33 @@ void HR_SetNKIOCallbacks(NKWriteHook write, NKReadHook read, NKAfterReadHook aft
 int HR_WriteNKObject(void* ob, FILE* file);
 // Reads the object chunk whose typecode and length were read into chunk.
 int HR_ReadNKObject(HR_ChunkHeader* chunk, int nested, void** ob);
+
+// ===== toolkit records to kernel objects and back ============================
+
+struct HR_Nurb;
+struct HR_NurbSrf;
+
+// Exact conversions between toolkit records and kernel splines and
+// surfaces: toolkit knot k is the k-th node's knot (the outermost knot at
+// each end exists on neither side); toolkit points are homogeneous, the
+// kernel objects made here plain rational (rat 1). 0; -2 decreasing (or
+// NaN) knots, or knots that cannot be collected; -3 control points that
+// cannot be collected; HR_ILLEGAL_INPUT for a bad argument, reported. The
+// out pointer (record) is cleared first; nothing partial is handed out.
+// Knots of more than degree multiplicity lose the extra copies.
+int HR_ConvertNurbToNK_SPLINE(const HR_Nurb* pNurb, NK_SPLINE** bs_addr);
+int HR_ConvertNurbSrfToNK_SURFACE(const HR_NurbSrf* pNurbSrf, NK_SURFACE** srf_addr);
+// The record's cv and knot arrays are new blocks of the C heap (free).
+int HR_ConvertNK_SPLINEToNurb(const NK_SPLINE* bs, HR_Nurb* pNurb);
+int HR_ConvertNK_SURFACEToNurbSrf(const NK_SURFACE* srf, HR_NurbSrf* pNurbSrf);
+// Any curve-like object: a spline, a curve or loop (one child directly,
+// several joined), a trimmed edge's 3-D edge (reversed with revedge).
+// Another class: HR_ILLEGAL_INPUT without a report.
+int HR_ConvertNKObjectToNurb(void* ob, HR_Nurb* pNurb);
+// One-span spline on [0, 1] from cv_count points (dim + is_rat doubles,
+// homogeneous when rational): 0, -1 for a bad argument (not reported).
+int nk_bs_bezier(int dim, int is_rat, int cv_count, const double* cv, NK_SPLINE** bs);
+// Any curve-like object as one new spline: 0, negative on failure.
+int nk_ob_to_bs(void* ob, NK_SPLINE** bs);
+// Any curve-like object as a new curve: 0, negative on failure.
+int nk_ob_to_crv(void* ob, NK_CURVE** crv);

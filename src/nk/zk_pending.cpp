@@ -49,3 +49,30 @@ int HR_ReadNKObject(HR_ChunkHeader*, int, void**)
     ZK_PENDING("HR_ReadNKObject");
     return HR_FAILURE;
 }
+
+// ---- curves of several splines joined into one, used by the bridge --------
+
+int nk_ob_to_bs(void* ob, NK_SPLINE** bs)
+{
+    (void)ob;
+    if (bs)
+        *bs = nullptr;
+    ZK_PENDING("nk_ob_to_bs");
+    return -1;
+}
+
+int nk_ob_to_crv(void* ob, NK_CURVE** crv)
+{
+    (void)ob;
+    if (crv)
+        *crv = nullptr;
+    ZK_PENDING("nk_ob_to_crv");
+    return -1;
+}
+
+Header* GetNkObjectHeader(void* ob)
+{
+    (void)ob;
+    ZK_PENDING("GetNkObjectHeader");
+    return nullptr;
+}
