@@ -1396,6 +1396,333 @@ int nk_srf_pt_newton(NK_SURFACE* srf, const double* P, double* u, double* v, dou
                      int mode, double dist);
 int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err);
 
+// ===== points, point lists, curve and surface lists, intersection results, ==
+// ===== triangular Bezier patches and plates ==================================
+
+// One byte through the current stream callbacks; 0 or -1.
+int nk_io_put_u8(void* stream, unsigned char v);
+int nk_io_get_u8(void* stream, unsigned char* v);
+
+// NK_POINT (class 7): a free-standing point of any dimension. Its box, once
+// made, has no corner arrays of its own: min and max both point at array,
+// so it always equals the point. The point owns the box record, not its
+// corners.
+struct NK_POINT {
+    int32_t rec;
+    void* id;
+    int32_t dim;      // >= 0
+    NK_MMBOX* box;    // owned record, corners borrowed from array; or NULL
+    double* array;    // dim doubles, owned; NULL when dim is 0
+};
+// A new point of dim coordinates (negative counts as 0) that takes over
+// coords; NULL coords with dim > 0 gives a zeroed array; coords with dim 0
+// gives NULL.
+NK_POINT* nk_bld_pt(int dim, double* coords);
+// The point record that the list classes fill with a dimension and a
+// borrowed coordinate pointer to pass single points to the generic
+// operations. It has no box and is never freed.
+NK_POINT* nk_borrowed_pt(int dim, double* coords);
+
+// Point chains (NK_CPOINT): a new point of dim doubles (values unset)
+// linked between prev and next; the freer frees the whole chain (a ring is
+// cut first) with each point's dim doubles and clears *cp.
+NK_CPOINT* nk_bld_cpt(NK_CPOINT* next, NK_CPOINT* prev, int dim);
+void nk_free_cpt_list(NK_CPOINT** cp, int dim);
+// Marks an NK_CP_LIST's box invalid and recomputes it (creating it when
+// missing); nothing for NULL.
+void nk_set_cp_list_box(NK_CP_LIST* cpl);
+
+// NK_CPL_LIST (class 9): an open chain of NK_CP_LISTs (through their next
+// and prev) with a 3-D box over all of them.
+struct NK_CPL_LIST {
+    int32_t rec;
+    void* id;
+    int32_t n;          // members from cpl1 to cpln
+    NK_CP_LIST* cpl1;   // owned chain, NULL when n is 0
+    NK_CP_LIST* cpln;
+    NK_MMBOX* box;      // 3 coordinates, owned, or NULL
+};
+// Appends a member at the end (nothing for NULL); the box is marked invalid.
+void nk_cpl_list_add(NK_CPL_LIST* cpll, NK_CP_LIST* cpl);
+
+// Node of an NK_SP_ARRAY grid: rows run along u, columns along v.
+struct NK_SPNODE {
+    NK_SPNODE* unext;  // next node of the row (increasing u), NULL at the right
+    NK_SPNODE* uprev;
+    NK_SPNODE* vnext;  // node of the same column one row up, NULL on top
+    NK_SPNODE* vprev;
+    double* Pw;        // dim doubles, owned
+};
+// NK_SP_ARRAY (class 10): nu points per row, nv rows.
+struct NK_SP_ARRAY {
+    int32_t rec;
+    void* id;
+    int32_t dim;
+    int32_t nu;
+    int32_t nv;
+    NK_SPNODE* sp1;    // bottom-left node, owns the whole grid; NULL when empty
+    NK_SPNODE* spn;    // top-right node
+    NK_MMBOX* box;     // dim coordinates, owned, or NULL
+};
+// nv rows of nu zeroed nodes linked both ways, built bottom row first;
+// returns the bottom-left node, NULL for nu or nv < 1 or out of memory.
+NK_SPNODE* nk_sp_grid(int nu, int nv, int dim);
+// Frees every node reachable from *sp (each with its dim doubles) and
+// clears the pointer; 0.
+int nk_free_sp_grid(NK_SPNODE** sp, int dim);
+// A new array of that shape with zeroed points and an empty box.
+NK_SP_ARRAY* nk_bld_sp_array(int nu, int nv, int dim);
+
+// Entry of an NK_SRFS_LIST (an open chain).
+struct NK_SRFS {
+    NK_SRFS* next;
+    NK_SRFS* prev;
+    void* srf;         // the surface (any kernel object), owned by the list
+};
+// NK_SRFS_LIST (class 21): an owning list of surfaces.
+struct NK_SRFS_LIST {
+    int32_t rec;
+    void* id;
+    int32_t n;
+    NK_SRFS* srfs0;    // first entry, NULL when empty
+    NK_SRFS* srfs;     // current entry, or NULL
+};
+// Appends srf as the last entry; on an empty list the entry becomes both
+// srfs0 and srfs. Nothing for a NULL list or surface.
+void nk_srfs_add(NK_SRFS_LIST* list, void* srf);
+
+// One curve-curve intersection, a record of a circular ring.
+struct NK_CCXD {
+    NK_CCXD* next;
+    NK_CCXD* prev;
+    double s;          // parameter on crvA
+    double t;          // parameter on crvB
+    double A[3];       // point on crvA (third coordinate 0 for 2-D curves)
+    double B[3];       // point on crvB
+    double dist;       // |A - B|
+    int32_t at_s_knot, at_t_knot;
+    int32_t md_A_to_B, md_B_to_A;
+    int32_t parallel;  // 1 same direction, -1 opposite, 0 crossing
+    int32_t from, to;  // 1 apart, 0 together, -1 no sample, before / after
+};
+// NK_XCC_HEADER (class 14): a curve-curve intersection result.
+struct NK_XCC_HEADER {
+    int32_t rec;
+    void* id;
+    double eps;        // intersection tolerance; -1.0 in a new header
+    NK_CURVE* crvA;    // borrowed
+    NK_CURVE* crvB;    // borrowed
+    NK_CCXD* ccxd0;    // owned ring, NULL when there is no point
+};
+NK_XCC_HEADER* nk_bld_xcc_header(NK_CURVE* crvA, NK_CURVE* crvB, double eps, NK_CCXD* ccxd0);
+// A new record linked before next and after prev (a ring of one for two
+// NULLs); swap exchanges the roles of the two curves. dim coordinates of
+// the points are copied, the rest cleared; every flag 0.
+NK_CCXD* nk_bld_ccxd(NK_CCXD* next, NK_CCXD* prev, double tA, double tB, const double* PA,
+                     const double* PB, double dist, int swap, int dim);
+void nk_free_ccxd(NK_CCXD** ccxd0);  // the whole ring; clears the pointer
+
+// One curve-surface intersection, a record of a circular ring.
+struct NK_CSXD {
+    NK_CSXD* next;
+    NK_CSXD* prev;
+    double t;          // curve parameter
+    double uv[2];      // surface parameters
+    double C[3];       // point on the curve
+    double S[3];       // point on the surface
+    double dist;       // |C - S|
+    int32_t at_t_knot, at_u_knot, at_v_knot;
+    int32_t md_C_to_su, md_C_to_sv, md_S_to_C;
+    int32_t parallel;  // 1: the curve's tangent is perpendicular to the normal
+    int32_t from, to;  // -2 curve end, -1 below, 0 within, 1 above, 2 outside
+};
+// NK_XCS_HEADER (class 22): a curve-surface intersection result.
+struct NK_XCS_HEADER {
+    int32_t rec;
+    void* id;
+    double eps;
+    NK_CURVE* crv;     // borrowed
+    NK_SURFACE* srf;   // borrowed
+    NK_CSXD* csxd0;    // owned ring, NULL when empty
+};
+NK_XCS_HEADER* nk_bld_xcs_header(NK_CURVE* crv, NK_SURFACE* srf, double eps, NK_CSXD* csxd0);
+
+// Records of a surface-surface intersection. Rings are circular; to append
+// is to insert before the ring's first record.
+struct NK_XSS_PT {     // one marched point with its images on both surfaces
+    NK_XSS_PT* next;
+    NK_XSS_PT* prev;
+    void* link;        // marching record that traced it, borrowed; or NULL
+    int32_t V_id;
+    int32_t tan;
+    int32_t end;       // 2 segment end, -2 segment start
+    double P[3];
+    double T[3];       // unit tangent of the intersection curve
+    double reserved;
+    void* nodeA;       // span node of A, borrowed
+    int32_t reservedA;
+    double uvA[2], duvA[2];
+    int32_t poleA, onA_v, onA_u, onA, lhsA, rhsA;
+    void* nodeB;
+    int32_t reservedB;
+    double uvB[2], duvB[2];
+    int32_t poleB, onB_v, onB_u, onB, lhsB, rhsB;
+};
+struct NK_XSS_PSEG {   // parameter segment: a chain of marched points
+    NK_XSS_PSEG* next;
+    NK_XSS_PSEG* prev;
+    NK_XSS_PT* pt0;    // owned ring of points
+    NK_XSS_PT* pt1;    // its last point
+    int32_t lhsA, rhsA, lhsB, rhsB;
+};
+struct NK_XSS_CSEG {   // curve segment: a piece of the result
+    NK_XSS_CSEG* next;
+    NK_XSS_CSEG* prev;
+    int32_t V_id0, V_id1;
+    NK_CURVE* crv;     // 3-D curve, owned
+    NK_CURVE* pcrvA;   // in A's parameter space, owned, or NULL
+    NK_CURVE* pcrvB;   // in B's parameter space, owned, or NULL
+    int32_t tan0, tan1;
+    int32_t lhsA, rhsA, lhsB, rhsB;
+};
+struct NK_XSS_REFPT {  // reference point: an isolated contact
+    NK_XSS_REFPT* next;
+    NK_XSS_REFPT* prev;
+    int32_t V_id;
+    double Va[3], Vb[3];
+    double pVa[2], pVb[2];
+    double dist;       // |Va - Vb|
+    int32_t ptype;
+};
+// NK_XSS_HEADER (class 24): work and result record in parameter space.
+struct NK_XSS_HEADER {
+    int32_t rec;
+    void* id;
+    NK_SURFACE* srfA;  // borrowed
+    NK_SURFACE* srfB;  // borrowed
+    double eps;
+    double ftol;
+    NK_XSS_PSEG* pseg0;    // owned rings, NULL when empty
+    NK_XSS_CSEG* cseg0;
+    NK_XSS_REFPT* refpt0;
+};
+// NK_XSS_3D_HEADER (class 23): the result in model space.
+struct NK_XSS_3D_HEADER {
+    int32_t rec;
+    void* id;
+    NK_SURFACE* srfA;  // borrowed
+    NK_SURFACE* srfB;  // borrowed
+    double ftol;
+    NK_CRVS_LIST* x_crvs;     // owned, or NULL
+    NK_CP_LIST* x_pts;        // owned, or NULL
+    NK_CRVS_LIST* x_crvs_ov;  // owned, or NULL
+};
+NK_XSS_HEADER* nk_bld_xss_header(NK_SURFACE* srfA, NK_SURFACE* srfB, double eps, double ftol,
+                                 NK_XSS_PSEG* pseg0, NK_XSS_CSEG* cseg0,
+                                 NK_XSS_REFPT* refpt0);
+NK_XSS_3D_HEADER* nk_bld_xss3d_header(NK_SURFACE* srfA, NK_SURFACE* srfB,
+                                      NK_CRVS_LIST* x_crvs, NK_CP_LIST* x_pts,
+                                      NK_CRVS_LIST* x_crvs_ov, double ftol);
+// Frees the three rings with all they own and clears them; 0.
+int nk_xss_free_segs(NK_XSS_HEADER* xss);
+// New records appended to *ring (a ring of one when it is NULL); return it.
+NK_XSS_PSEG* nk_xss_add_pseg(NK_XSS_PSEG** ring, NK_XSS_PT* pt0, NK_XSS_PT* pt1, int lhsA,
+                             int rhsA, int lhsB, int rhsB);
+NK_XSS_CSEG* nk_xss_add_seg(NK_XSS_CSEG** ring, int V_id0, int V_id1, NK_CURVE* crv,
+                            NK_CURVE* pcrvA, NK_CURVE* pcrvB, int tan0, int tan1, int lhsA,
+                            int rhsA, int lhsB, int rhsB);
+NK_XSS_REFPT* nk_xss_add_refpt(NK_XSS_REFPT** ring, int V_id, const double* Va,
+                               const double* Vb, const double* pVa, const double* pVb,
+                               double dist, int ptype);
+
+// One new trimmed edge of a face-face intersection, a record of a ring.
+struct NK_TEDL {
+    NK_TEDL* next;
+    NK_TEDL* prev;
+    int32_t V_id0, V_id1;
+    int32_t eonf0, eonf1;
+    NK_TEDGE* te;      // owned
+    int32_t ff_tan0, ff_tan1;
+    int32_t lhs, rhs;
+    NK_TEDGE* ote0;    // existing tedge at the start, borrowed
+    double pe_t0, t0, tw_t0, tw_uv0[2];
+    NK_TEDGE* ote1;    // existing tedge at the end, borrowed
+    double pe_t1, t1, tw_t1, tw_uv1[2];
+};
+// NK_XFF_HEADER (class 31): a face-face intersection result.
+struct NK_XFF_HEADER {
+    int32_t rec;
+    void* id;
+    NK_FACE* fA;       // borrowed
+    NK_FACE* fB;       // borrowed
+    double ftol;
+    NK_TEDL* nteAdp;   // owned ring of new tedges on face A
+    NK_TEDL* nteBdp;   // owned ring on face B, parallel to it
+};
+// A new record linked between prev and next (one given neighbour stands
+// for both; none: a ring of one); end data zero.
+NK_TEDL* nk_bld_tedl(NK_TEDL* next, NK_TEDL* prev, int V_id0, int V_id1, NK_TEDGE* te,
+                     int ff_tan0, int ff_tan1, int lhs, int rhs);
+
+// NK_TRIBEZIER (class 19): a triangular Bezier patch of degree d over
+// (w, u, v), w = 1 - u - v. The net holds (d + 1)(d + 2) / 2 points of
+// dim + rat doubles, row k (k = 0 .. d) holding points (k, 0) .. (k, k);
+// point (k, i) starts at double (dim + rat)(i + k(k + 1) / 2) and carries
+// the weight of w^(d-k) u^(k-i) v^i. Rational nets are homogeneous.
+struct NK_TRIBEZIER {
+    int32_t rec;
+    void* id;
+    double* P;         // owned net, NULL in a new patch
+    double min[3];     // embedded box over min(dim, 3) coordinates; invalid
+    double max[3];     // while max[0] < min[0]
+    uint32_t degree : 8;
+    uint32_t dim : 4;
+    uint32_t rat : 1;
+    uint8_t type;      // a classification kept with the patch
+};
+// Isocurve where one barycentric parameter is fixed at x: side 1 u = x,
+// side 2 v = x, side 0 w = x; a one-span Bezier spline on [0, 1 - x].
+// cache, when given, holds a spline to refill (or receives the new one).
+// NULL for a bad side or x outside [-1e-10, 1 - 1e-10].
+NK_SPLINE* nk_tri_iso(NK_TRIBEZIER* tb, double x, int side, NK_SPLINE** cache);
+// Where (u, v) lies against the parameter triangle (tolerance 1e-10): 1
+// inside, 2 on a side, 3 just outside a side, 0 outside.
+int nk_tri_classify(const NK_TRIBEZIER* tb, double u, double v);
+
+// One outline of a plate: n segment kinds (1 line, 2 arc; a last 0 marks
+// an open outline) and the 2-D points in the plate's frame.
+struct NK_PLATE_BND {
+    int32_t n;
+    unsigned char* kinds;  // n bytes, owned
+    double* points;        // 2 doubles per point, owned
+};
+// NK_PLATE (class 32): a slab of thickness against the normal N of the
+// frame P00, P10, P01; it lies at the stored points moved by -shift N.
+struct NK_PLATE {
+    int32_t rec;
+    void* id;
+    double P00[3], P10[3], P01[3];
+    double shift;
+    double thickness;
+    int32_t boundary_count;
+    NK_PLATE_BND** boundary;     // owned array of owned outlines; 0 the outer
+    void* nurbs_representation;  // owned kernel object, or NULL
+};
+int nk_pl_normal(const NK_PLATE* p, double* N);  // 0, -1 when there is none
+// Adds t to shift and moves the points by t N: the plate stays in place.
+int nk_pl_shift(double t, NK_PLATE* p);
+int nk_pl_pts(const NK_PLATE* p, double* P00, double* P10, double* P01);
+int nk_pl_nbnd(const NK_PLATE* p);
+NK_PLATE_BND* nk_pl_bnd(const NK_PLATE* p, int i);
+int nk_pl_bnd_npts(const NK_PLATE_BND* bnd);
+void nk_pl_bnd_free(NK_PLATE_BND** bnd);
+// Outline i as a closed (form 1) or open (form 0) 3-D curve of one line
+// or arc per unit of parameter; NULL when it cannot be made.
+NK_CURVE* nk_pl_bnd_crv(NK_PLATE* p, int i);
+// For 2-D points: M (the centre of a circle through A and B) becomes the
+// midpoint of the minor arc from A to B; -1 (M kept) when A + B - 2M is 0.
+int nk_arc2_mid(const double* A, const double* B, double* M);
+
 
 // ===== knots of splines and surfaces, span forms =============================
 

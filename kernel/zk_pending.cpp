@@ -120,22 +120,10 @@ static void pending_fill(NK_CLASS_REC* r, int parent, const char* name,
         table[ID] = &reg##_rec;                                              \
     }
 
-PENDING_CLASS(nk_reg_point, NK_POINT_ID, "NK_POINT", NK_GOB_ID)
-PENDING_CLASS(nk_reg_cp_list, NK_CP_LIST_ID, "NK_CP_LIST", NK_GOB_ID)
-PENDING_CLASS(nk_reg_cpl_list, NK_CPL_LIST_ID, "NK_CPL_LIST", NK_GOB_ID)
-PENDING_CLASS(nk_reg_sp_array, NK_SP_ARRAY_ID, "NK_SP_ARRAY", NK_GOB_ID)
-PENDING_CLASS(nk_reg_xcc_header, NK_XCC_HEADER_ID, "NK_XCC_HEADER", NK_OB_ID)
 PENDING_CLASS(nk_reg_mesh, NK_MESH_ID, "NK_MESH", NK_GOB_ID)
 PENDING_CLASS(nk_reg_meshvertex, NK_MESHVERTEX_ID, "NK_MESHVERTEX", NK_GOB_ID)
 PENDING_CLASS(nk_reg_meshedge, NK_MESHEDGE_ID, "NK_MESHEDGE", NK_POB1_ID)
 PENDING_CLASS(nk_reg_meshface, NK_MESHFACE_ID, "NK_MESHFACE", NK_POB2_ID)
-PENDING_CLASS(nk_reg_tribezier, NK_TRIBEZIER_ID, "NK_TRIBEZIER", NK_POB2_ID)
-PENDING_CLASS(nk_reg_srfs_list, NK_SRFS_LIST_ID, "NK_SRFS_LIST", NK_GOB_ID)
-PENDING_CLASS(nk_reg_xcs_header, NK_XCS_HEADER_ID, "NK_XCS_HEADER", NK_OB_ID)
-PENDING_CLASS(nk_reg_xss_3d_header, NK_XSS_3D_HEADER_ID, "NK_XSS_3D_HEADER", NK_OB_ID)
-PENDING_CLASS(nk_reg_xss_header, NK_XSS_HEADER_ID, "NK_XSS_HEADER", NK_OB_ID)
-PENDING_CLASS(nk_reg_xff_header, NK_XFF_HEADER_ID, "NK_XFF_HEADER", NK_OB_ID)
-PENDING_CLASS(nk_reg_plate, NK_PLATE_ID, "NK_PLATE", NK_GOB_ID)
 
 // ---- attachments and span search used by the node records and pools ------
 
