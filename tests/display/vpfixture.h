@@ -8,18 +8,29 @@
 #include "platform/automation.h"
 #include "platform/win.h"
 
+// The viewport window procedure, except that moves skip the tile snapping
+// unless a test asks for it: the tests size windows to exact pixels.
+inline bool SnapViewportMoves = false;
+inline LRESULT TestViewportProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_WINDOWPOSCHANGING && !SnapViewportMoves)
+        return DefWindowProc(hwnd, msg, wp, lp);
+    return ViewportWndProc(hwnd, msg, wp, lp);
+}
+
 class ViewportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ZkAutoReset();
+        SnapViewportMoves = false;
         DisplayBitDepth = 24;
         PaletteBase = 10;
         ResetScreenYSign();
         char name[64];
         GetViewportClassName(name, sizeof name);
         WNDCLASS wc = {};
-        wc.lpfnWndProc = ViewportWndProc;
+        wc.lpfnWndProc = TestViewportProc;
         wc.cbWndExtra = sizeof(void*);
         wc.hInstance = AppInstance;
         wc.lpszClassName = name;
