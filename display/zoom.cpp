@@ -111,6 +111,10 @@ int ZoomXCommand()
     // A factor that is not a positive number would mirror or lose the view.
     if (!(factor > 0) || !std::isfinite(factor))
         return 0;
+    Viewport* vp = ActiveViewport;
+    if (!IsSaneViewSize((vp->projection == PERSPECTIVE ? vp->cameradist : vp->viewplanesize) /
+                        factor))
+        return 0;
     last = factor;
     ZoomByFactor(ActiveViewport, 1.0 / factor);
     RegenViewport(ActiveViewport);
