@@ -263,11 +263,11 @@ int WaitWithTransparentCommands()
         return -1;
     const int old = SetInModalInput(1);
     int result = 1;
-    // Text queued before the wait is read without a message having to come.
-    for (bool first = true; result == 1; first = false) {
-        if (!first)
-            WaitMessage();
+    while (result == 1) {
         MSG msg;
+        // Wait only when neither the queue nor the command text holds anything.
+        if (!PendingCommandText()[0] && !PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE))
+            WaitMessage();
         while (result == 1 && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
             if (msg.message == WM_QUIT) {
                 PostQuitMessage(int(msg.wParam));
