@@ -65,25 +65,26 @@ struct RotateDrag {
     int keys[4];  // for dx > 1, dx < -1, dy > 1, dy < -1
 };
 
+// One turn of a move along one screen axis: d pixels along it, a the
+// pixels across it, keys for d > 1 and d < -1.
+static void TurnAlong(int d, double a, int plus_key, int minus_key)
+{
+    const double ad = std::abs(d);
+    // A quotient 0/0 counts as not greater than 3.
+    if (a > 3 * ad)
+        return;
+    RotateStep = ad * kRotateStep;
+    if (d > 1)
+        RotateView(ActiveViewport, plus_key);
+    else if (d < -1)
+        RotateView(ActiveViewport, minus_key);
+}
+
 static int RotateMove(Viewport*, int, int, int dx, int dy, void* data)
 {
     const auto* d = static_cast<const RotateDrag*>(data);
-    const double ax = std::abs(dx), ay = std::abs(dy);
-    // A quotient 0/0 counts as not greater than 3.
-    if (!(ay > 3 * ax)) {
-        RotateStep = ax * kRotateStep;
-        if (dx > 1)
-            RotateView(ActiveViewport, d->keys[0]);
-        else if (dx < -1)
-            RotateView(ActiveViewport, d->keys[1]);
-    }
-    if (!(ax > 3 * ay)) {
-        RotateStep = ay * kRotateStep;
-        if (dy > 1)
-            RotateView(ActiveViewport, d->keys[2]);
-        else if (dy < -1)
-            RotateView(ActiveViewport, d->keys[3]);
-    }
+    TurnAlong(dx, std::abs(dy), d->keys[0], d->keys[1]);
+    TurnAlong(dy, std::abs(dx), d->keys[2], d->keys[3]);
     RegenViewport(ActiveViewport);
     return 1;
 }

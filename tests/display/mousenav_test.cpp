@@ -8,17 +8,8 @@ namespace {
 
 const double kDeg = M_PI / 180;
 
-class DragTest : public ViewportTest {
+class DragTest : public NavigationTest {
 protected:
-    Viewport* vp = nullptr;
-    void SetUp() override
-    {
-        ViewportTest::SetUp();
-        RotateMode = 0, RotateReverse = 0, RotateStopAtPoles = 1, RotateAbout = 0;
-        RotateStep = M_PI / 36, RotateDivisions = 60;
-        vp = MakeViewport(200, 100);
-        ASSERT_NE(vp, nullptr);
-    }
     void Perspective()
     {
         vp->projection = PERSPECTIVE;
@@ -35,13 +26,6 @@ protected:
         const auto& end = moves.size() ? *(moves.end() - 1) : std::pair<int, int>{x, y};
         ZkAutoMouseUp(vp->hwnd, end.first, end.second, ZK_RIGHT, mods);
         ZkAutoPump();
-    }
-    int Pushed() const
-    {
-        int n = 0;
-        for (int i = 0; i < vp->numviewundo; i++)
-            n += vp->viewundo[i].valid;
-        return n;
     }
 };
 

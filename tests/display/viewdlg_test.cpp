@@ -12,11 +12,7 @@ protected:
     void SetUp() override
     {
         ViewportTest::SetUp();
-        ZoomInFactor = 0.9, ZoomOutFactor = 1 / 0.9, ZoomOutIsInverse = 1;
-        ZoomExtentsBorder = 1.1, ZoomExtentsPerspBorder = 0.9;
-        PanMode = 0, PanDistance = 3, PanFactor = 0.25, PanReverse = 0;
-        RotateMode = 0, RotateReverse = 0, RotateStopAtPoles = 1, RotateAbout = 0;
-        RotateStep = M_PI / 36, RotateDivisions = 60;
+        ResetNavigationSettings();
     }
     // Answers the next dialog with the lines once it is up; what its
     // static and edit controls 101 to 105 showed, separated by "|".

@@ -9,26 +9,8 @@ namespace {
 
 const double kDeg = M_PI / 180;
 
-class NavTest : public ViewportTest {
+class NavTest : public NavigationTest {
 protected:
-    Viewport* vp = nullptr;
-    void SetUp() override
-    {
-        ViewportTest::SetUp();
-        PanMode = 0, PanReverse = 0, PanFactor = 0.25, PanDistance = 3;
-        RotateMode = 0, RotateReverse = 0, RotateStopAtPoles = 1, RotateAbout = 0;
-        RotateStep = M_PI / 36, RotateDivisions = 60;
-        vp = MakeViewport(200, 100);
-        ASSERT_NE(vp, nullptr);
-        SetActiveViewport(vp);
-    }
-    int Pushed() const
-    {
-        int n = 0;
-        for (int i = 0; i < vp->numviewundo; i++)
-            n += vp->viewundo[i].valid;
-        return n;
-    }
     // The direction the camera looks in, from the angles.
     void LookDirection(double* d) const
     {

@@ -15,8 +15,7 @@ protected:
     void SetUp() override
     {
         ViewportTest::SetUp();
-        ZoomExtentsBorder = 1.1;
-        ZoomExtentsPerspBorder = 0.9;
+        ResetNavigationSettings();
         vp = MakeViewport(400, 200);
         ASSERT_NE(vp, nullptr);
         SetActiveViewport(vp);
