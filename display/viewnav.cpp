@@ -64,23 +64,28 @@ static double WrapAngle(double a)
     return a;
 }
 
+// Left and Right, Up and Down exchanged (the reverse actions).
+static int OppositeKey(int key)
+{
+    switch (key) {
+    case KEY_LEFT: return KEY_RIGHT;
+    case KEY_RIGHT: return KEY_LEFT;
+    case KEY_UP: return KEY_DOWN;
+    default: return KEY_UP;
+    }
+}
+
 int PanView(Viewport* vp, int key)
 {
-    if (!vp)
+    if (!vp || key < KEY_LEFT || key > KEY_DOWN)
         return 0;
     PushViewUndo(vp);
     ComputeCameraFrame(vp);
     const double d = PanStep(vp);
     if (PanReverse)
-        key = key == KEY_LEFT    ? KEY_RIGHT
-              : key == KEY_RIGHT ? KEY_LEFT
-              : key == KEY_UP    ? KEY_DOWN
-              : key == KEY_DOWN  ? KEY_UP
-                                 : key;
+        key = OppositeKey(key);
     const double* axis = key == KEY_LEFT || key == KEY_RIGHT ? vp->xdir : vp->ydir;
     const double s = key == KEY_LEFT || key == KEY_DOWN ? -d : d;
-    if (key < KEY_LEFT || key > KEY_DOWN)
-        return 0;
     AddScaledVector(vp->camera, axis, s, vp->camera);
     AddScaledVector(vp->target, axis, s, vp->target);
     return 1;
@@ -160,10 +165,7 @@ int RotateView(Viewport* vp, int key)
     PushViewUndo(vp);
     const double s = RotateStepAngle();
     if (RotateReverse)
-        key = key == KEY_LEFT    ? KEY_RIGHT
-              : key == KEY_RIGHT ? KEY_LEFT
-              : key == KEY_UP    ? KEY_DOWN
-                                 : KEY_UP;
+        key = OppositeKey(key);
     if (RotateAbout == 0) {
         if (key == KEY_LEFT)
             vp->Angle3 -= s;

@@ -216,3 +216,12 @@ TEST(TransformFrame, MapsOriginAndAxes)
     EXPECT_EQ(f.x[1], 1);
     EXPECT_EQ(f.y[0], 1);
 }
+
+TEST_F(NavTest, UnknownKeysPushNothing)
+{
+    EXPECT_EQ(PanView(vp, 36), 0);
+    EXPECT_EQ(PanView(vp, 41), 0);
+    EXPECT_EQ(RotateView(vp, 36), 0);
+    EXPECT_EQ(RollView(vp, 40), 0);
+    EXPECT_EQ(Pushed(), 0);
+}
