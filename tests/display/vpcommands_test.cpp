@@ -223,4 +223,15 @@ TEST_F(LayoutTest, WindowQueries)
     SendMessage(vp->hwnd, WM_GETMINMAXINFO, 0, LPARAM(&info));
     EXPECT_EQ(info.ptMaxSize.x, ContainerWidth());
     EXPECT_GT(info.ptMinTrackSize.x, 40);
+
+    Viewport* other = MakeViewport(100, 80);
+    SetActiveViewport(other);
+    EXPECT_EQ(SendMessage(vp->hwnd, WM_MOUSEACTIVATE, 0, 0), MA_ACTIVATE);
+    EXPECT_EQ(ActiveViewport, vp);
+    EXPECT_EQ(SendMessage(vp->hwnd, WM_SETCURSOR, WPARAM(vp->hwnd), HTCLIENT), 0);
+    SendMessage(other->hwnd, WM_SYSCOMMAND, SC_MAXIMIZE, 0);
+    EXPECT_EQ(MaximizedViewport, other);
+    EXPECT_EQ(vp->disabled, 1);
+    RestoreViewports();
+    EXPECT_EQ(vp->disabled, 0);
 }
