@@ -53,30 +53,6 @@ HWND ShowDIBWindow(DIB*, int)
     return nullptr;
 }
 
-int PanView(Viewport*, int)
-{
-    ZK_PENDING("PanView");
-    return 0;
-}
-
-int RotateView(Viewport*, int)
-{
-    ZK_PENDING("RotateView");
-    return 0;
-}
-
-int RollView(Viewport*, int)
-{
-    ZK_PENDING("RollView");
-    return 0;
-}
-
-int WalkView(Viewport*, int)
-{
-    ZK_PENDING("WalkView");
-    return 0;
-}
-
 int QuickRender(Viewport*)
 {
     ZK_PENDING("QuickRender");
@@ -118,4 +94,22 @@ void GrayScaleDIB(const DIB*, uint8_t**, DIB*, uint8_t**)
 void DIBToGrayIndices(const DIB*, uint8_t**, DIB*, uint8_t**)
 {
     ZK_PENDING("DIBToGrayIndices");
+}
+
+int PickViewPoint(const char*, double*)
+{
+    ZK_PENDING("PickViewPoint");
+    return -1;
+}
+
+int PickViewportPixel(const char*, HCURSOR, Viewport**, double*)
+{
+    ZK_PENDING("PickViewportPixel");
+    return -1;
+}
+
+int ClickSelect(Viewport*, const double*, int, int)
+{
+    ZK_PENDING("ClickSelect");
+    return -1;
 }
