@@ -28,10 +28,6 @@ void FreeRenderWorkBuffers()
     ZK_PENDING("FreeRenderWorkBuffers");
 }
 
-
-
-
-
 LRESULT DisplayWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     ZK_PENDING("DisplayWindowProc");
@@ -43,9 +39,6 @@ LRESULT ColorWheelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     ZK_PENDING("ColorWheelProc");
     return DefWindowProc(hwnd, msg, wp, lp);
 }
-
-
-
 
 HWND ShowDIBWindow(DIB*, int)
 {
@@ -94,18 +87,6 @@ void GrayScaleDIB(const DIB*, uint8_t**, DIB*, uint8_t**)
 void DIBToGrayIndices(const DIB*, uint8_t**, DIB*, uint8_t**)
 {
     ZK_PENDING("DIBToGrayIndices");
-}
-
-int PickViewPoint(const char*, double*)
-{
-    ZK_PENDING("PickViewPoint");
-    return -1;
-}
-
-int PickViewportPixel(const char*, HCURSOR, Viewport**, double*)
-{
-    ZK_PENDING("PickViewportPixel");
-    return -1;
 }
 
 int ClickSelect(Viewport*, const double*, int, int)

@@ -174,3 +174,18 @@ TEST(Script, ViewCommands) {
                        "Width = 630 Height = 421 viewptr->disabled = 0\n"
                        "Command: ");
 }
+
+// Camera and target typed as points: the same point twice is refused and
+// pushes nothing; a new target keeps the camera's offset.
+TEST(Script, CameraAndTargetFromTypedPoints) {
+    TempDir dir;
+    int rc = -1;
+    std::string out = RunProgram("PlaceCameraTarget\n0,0,0\n0,0,0\nPlaceTarget\n1,2,3\nViewInfo\n",
+                                 dir.path, "", &rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_NE(out.find("Choose a point: 0,0,0\nCan't set camera and target to the same point.\n"),
+              std::string::npos) << out;
+    EXPECT_NE(out.find("camera  x 44.301270  y -73.000000  z 53.000000\n"
+                       "target  x 1.000000  y 2.000000  z 3.000000\n"),
+              std::string::npos) << out;
+}
