@@ -395,7 +395,12 @@ void ShutDown(void)
     FreeShortLineTable();
     FreeReciprocalTable();
     DestroyConsole(TheConsole);
+    // The windows are gone: no handle of them may reach a later start in
+    // this process (its main window is laid out while it is being made).
     TheConsole = nullptr;
+    TheStatusBar = nullptr;
+    MainWindow = nullptr;
+    ViewportContainer = nullptr;
     FreeAllHeaders();
     FreeCommandList();
     FreeUndoStacks();
@@ -422,4 +427,5 @@ void ShutDown(void)
     WriteRecentFiles();
     FreeDwgImport();
     WritePrivateProfileString(nullptr, nullptr, nullptr, SettingsPath);
+    ZkFreeFontCache();
 }
