@@ -17,6 +17,10 @@ SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_check
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
+# The fuzz targets: clang, the library instrumented for the fuzzer.
+FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+FUZZ_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
 .PHONY: deps configure build run test test-sanitize fuzz clean
 
 deps:
@@ -44,6 +48,26 @@ test-sanitize: deps
 		-DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)"
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# Builds the fuzz targets (tests/fuzz/*_fuzz.cpp) into $(FUZZ_BUILD)/fuzz and
+# runs each for FUZZ_SECONDS from its seed corpus in tests/fuzz/corpus/; new
+# inputs gather in $(FUZZ_BUILD)/corpus/, a crash is kept as
+# $(FUZZ_BUILD)/crash-<target>-<hash>. CI does not run this.
+fuzz:
+	@bash scripts/install-deps.sh fuzz
+	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_TESTS=OFF -DZK_BENCH=OFF -DZK_FUZZ=ON \
+		-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+		-DCMAKE_C_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@set -e; for f in $(FUZZ_BUILD)/fuzz/*_fuzz; do \
+		n=$$(basename $$f); mkdir -p $(FUZZ_BUILD)/corpus/$$n tests/fuzz/corpus/$$n; \
+		echo "== $$n: $(FUZZ_SECONDS) s"; \
+		$(FUZZ_ENV) $$f -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=1 -print_final_stats=1 \
+			-artifact_prefix=$(abspath $(FUZZ_BUILD))/crash-$$n- \
+			$(abspath $(FUZZ_BUILD))/corpus/$$n $(CURDIR)/tests/fuzz/corpus/$$n; \
+	done
 
 clean:
 	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)
