@@ -52,7 +52,8 @@ test-sanitize: deps
 # Builds the fuzz targets (tests/fuzz/*_fuzz.cpp) into $(FUZZ_BUILD)/fuzz and
 # runs each for FUZZ_SECONDS from its seed corpus in tests/fuzz/corpus/; new
 # inputs gather in $(FUZZ_BUILD)/corpus/, a crash is kept as
-# $(FUZZ_BUILD)/crash-<target>-<hash>. CI does not run this.
+# $(FUZZ_BUILD)/crash-<target>-<hash>. tests/fuzz/<target>.options holds a
+# target's own libFuzzer options. CI does not run this.
 fuzz:
 	@bash scripts/install-deps.sh fuzz
 	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja \
@@ -65,6 +66,7 @@ fuzz:
 		n=$$(basename $$f); mkdir -p $(FUZZ_BUILD)/corpus/$$n tests/fuzz/corpus/$$n; \
 		echo "== $$n: $(FUZZ_SECONDS) s"; \
 		$(FUZZ_ENV) $$f -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=1 -print_final_stats=1 \
+			$$(cat tests/fuzz/$$n.options 2>/dev/null) \
 			-artifact_prefix=$(abspath $(FUZZ_BUILD))/crash-$$n- \
 			$(abspath $(FUZZ_BUILD))/corpus/$$n $(CURDIR)/tests/fuzz/corpus/$$n; \
 	done

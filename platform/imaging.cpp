@@ -701,6 +701,14 @@ Pic read_png(const Bytes& b)
     b.need(8, 16, "header");
     if (std::memcmp(b.d + 12, "IHDR", 4) != 0) fail("the PNG does not start with its header chunk");
     check_picture(be32(b.d + 16), be32(b.d + 20), b.n);
+    // Every chunk up to the end chunk lies inside the file: the decoder
+    // takes a chunk's memory by the length its header says.
+    for (size_t at = 8;;) {
+        b.need(at, 8, "PNG chunks");
+        b.need(at + 8, (size_t)be32(b.d + at) + 4, "PNG chunks");
+        if (std::memcmp(b.d + at + 4, "IEND", 4) == 0) break;
+        at += 12 + (size_t)be32(b.d + at);
+    }
     std::string why;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &why, png_fail, png_quiet);
     if (!png) fail("out of memory");
@@ -716,6 +724,9 @@ Pic read_png(const Bytes& b)
     }
     png_set_read_fn(png, &src, png_read_bytes);
     png_set_user_limits(png, ZK_IMAGE_MAX_SIDE, ZK_IMAGE_MAX_SIDE);
+    // A side chunk (text, colour profile) is taken into memory whole, as
+    // long as its header says or as large as it inflates to.
+    png_set_chunk_malloc_max(png, 8000000);
     png_read_info(png, info);
     png_uint_32 w, h;
     int depth, ctype;
@@ -992,6 +1003,16 @@ Pic read_tiff(const Bytes& b)
     TIFFGetFieldDefaulted(tc.t, TIFFTAG_PLANARCONFIG, &planar);
     if (!TIFFGetField(tc.t, TIFFTAG_PHOTOMETRIC, &photo)) fail("the TIFF does not say how its pixels are coloured");
     check_picture(w, h, b.n);
+    // The decoder's buffers grow with the bytes of a pixel and with the size
+    // of a tile, whatever the picture's own size.
+    if (spp < 1 || spp > 4 || bps < 1 || bps > 16)
+        fail("TIFF pictures of %u samples of %u bits a pixel are not supported", spp, bps);
+    if (TIFFIsTiled(tc.t)) {
+        uint32_t tw = 0, th = 0;
+        TIFFGetField(tc.t, TIFFTAG_TILEWIDTH, &tw);
+        TIFFGetField(tc.t, TIFFTAG_TILELENGTH, &th);
+        check_picture(tw, th, b.n);
+    }
     // Every strip or tile lies inside the file (an empty one reads as blank).
     for (uint32_t i = 0, n = TIFFNumberOfStrips(tc.t); i < n; ++i) {
         int bad = 0;
