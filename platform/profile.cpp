@@ -121,7 +121,10 @@ File* load(const char* path)
             size_t nl = data.find('\n', pos);
             if (nl == std::string::npos) nl = data.size();
             std::string raw = data.substr(pos, nl - pos);
-            if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+            // Every carriage return before the line feed ends the line: a
+            // rewrite ends each line with the file's own line end, and a line
+            // must read the same after it.
+            while (!raw.empty() && raw.back() == '\r') raw.pop_back();
             pos = nl + 1;
             std::string name;
             if (header_name(raw, &name)) {

@@ -99,6 +99,20 @@ TEST_F(Profile, RewriteKeepsOtherLinesAndEditsInPlace)
     EXPECT_EQ(zktest::ReadFile(path), "; settings\n[A]\nX=10\nz=3\n\n[C]\nw=4\n");
 }
 
+// Lines ended by several carriage returns read the same before and after
+// a rewrite of the file.
+TEST_F(Profile, CarriageReturnsBeforeTheLineEnd)
+{
+    Write("[Stuff]\r\r\nx=1\r\r\r\n[Other]\r\ny=2\r");
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(Get("Stuff", "x"), "1") << pass;
+        EXPECT_EQ(Get("Other", "y"), "2") << pass;
+        EXPECT_TRUE(WritePrivateProfileString("Other", "z", "3", path.c_str()));
+        EXPECT_TRUE(WritePrivateProfileString(nullptr, nullptr, nullptr, path.c_str()));
+    }
+    EXPECT_EQ(zktest::ReadFile(path), "[Stuff]\r\nx=1\r\n[Other]\r\ny=2\r\nz=3\r\n");
+}
+
 // A line of any length that was written is read back whole, key and value.
 TEST_F(Profile, LongLinesReadBackWhole)
 {
