@@ -213,6 +213,8 @@ int InitNkObjectClass(void);
 // Bezier display lists of an nk_object header's display tree (kernel bridge).
 void FreeBezlists(Header* h);
 void RebuildBezlists(Header* h);
+// The Header of the scene object a kernel object belongs to, or null.
+Header* GetNkObjectHeader(void* ob);
 
 // Message boxes for consistency failures: without caption, owned by the
 // main window or by nobody.
@@ -682,3 +684,58 @@ double GetScreenSegmentParameter(const int16_t* seg, const double* point);
 double ScreenSegmentDistance(const int16_t* seg, const double* point);
 int IsRectInsideRect(const double* inner, const double* outer);
 void SnapPointToAngle(double* point, const double* base, double step, const AxisFrame* frame);
+
+// ---- object records and services the model file reads and writes ---------------
+// (the Point, Spotlight and Mesh classes, the kernel-object display tree and
+// the selection prompt, each built in its own source)
+
+// A cone: base centre and axes, radius and height; the apex is centre +
+// height * unit(x cross y). Eleven doubles, 88 bytes.
+struct ConeRecord {
+    double center[3];
+    double x[3];
+    double y[3];
+    double radius;
+    double height;
+};
+// The Point class's object: the header, then the point.
+struct PointObject {
+    Header h;
+    double point[3];
+};
+// The Spotlight class's object: the header, the cone, the hotspot and the
+// outline (34 segments of two points each, owned).
+struct SpotlightObject {
+    Header h;
+    ConeRecord cone;
+    double hotspot;
+    double* outline;
+    int32_t segment_count;
+};
+// New unlinked objects on the current layer, white; null when they cannot be made.
+Header* NewPointObject(const double* point);
+Header* NewSpotlightObject(const ConeRecord* cone);
+// A Mesh object as the chunk 0x00100011 (1 written), and read from a chunk
+// whose typecode was read: the new Header linked and drawn, or null.
+struct HR_ChunkHeader;
+int WriteMeshChunk(Header* h, FILE* file);
+Header* ReadMeshChunk(HR_ChunkHeader* chunk, FILE* file);
+// 0 when something is selected (at once, or picked until Enter), -1 on cancel.
+int SelectObjectsPrompt(int points);
+
+// A node of a kernel object's display tree; the kernel object's second
+// word points back at it. The fields the model file uses come first.
+struct DisplayNode {
+    Header* header;       // the scene object whose tree holds the node
+    DisplayNode* parent;  // null for the root
+    DisplayNode* child;
+    DisplayNode* next;
+    DisplayNode* prev;
+    DisplayNode* twin;
+    void* nkobp;          // the kernel object the node shows
+};
+// 1 when the object's node exists and has no parent.
+int IsRootDisplayNode(void* ob);
+// Builds the nodes of the parts below a root node that belongs to a Header
+// and the Header's display lists: 1, else 0.
+int LinkDisplayTree(void* ob);

@@ -18,4 +18,10 @@ void RegisterCommandTable(void)
     RegisterCommand("SaveWS", SaveWSCommand);
     RegisterCommand("SaveWSAs", SaveWSAsCommand);
     RegisterLayerCommands();
+    RegisterCommand("New", NewFile);
+    RegisterCommand("Save", Save);
+    RegisterCommand("SaveAs", SaveAs);
+    RegisterCommand("Merge", MergeFile);
+    RegisterCommand("Import", MergeFile);
+    RegisterCommand("Export", ExportFile);
 }

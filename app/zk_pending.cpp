@@ -23,12 +23,32 @@ void RegisterPointClass(void)
     ZK_PENDING("RegisterPointClass");
 }
 
-void MenuCommand(int)
+Header* NewPointObject(const double*)
 {
-    ZK_PENDING("MenuCommand");
+    ZK_PENDING("NewPointObject");
+    return nullptr;
 }
 
-void InitMenuPopup(HMENU, int, int)
+Header* NewSpotlightObject(const ConeRecord*)
 {
-    ZK_PENDING("InitMenuPopup");
+    ZK_PENDING("NewSpotlightObject");
+    return nullptr;
+}
+
+int WriteMeshChunk(Header*, FILE*)
+{
+    ZK_PENDING("WriteMeshChunk");
+    return 0;
+}
+
+Header* ReadMeshChunk(HR_ChunkHeader*, FILE*)
+{
+    ZK_PENDING("ReadMeshChunk");
+    return nullptr;
+}
+
+int SelectObjectsPrompt(int)
+{
+    ZK_PENDING("SelectObjectsPrompt");
+    return -1;
 }

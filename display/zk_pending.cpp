@@ -105,3 +105,47 @@ int WalkView(Viewport*, int)
     ZK_PENDING("WalkView");
     return 0;
 }
+
+void PlaceViewport(Viewport*)
+{
+    ZK_PENDING("PlaceViewport");
+}
+
+DIB* ReadBitmapFile(const char*)
+{
+    ZK_PENDING("ReadBitmapFile");
+    return nullptr;
+}
+
+void GrayScaleDIB(const DIB*, uint8_t**, DIB*, uint8_t**)
+{
+    ZK_PENDING("GrayScaleDIB");
+}
+
+void DIBToGrayIndices(const DIB*, uint8_t**, DIB*, uint8_t**)
+{
+    ZK_PENDING("DIBToGrayIndices");
+}
+
+// ---- Bezier flattening and display-list lines ------------------------------
+
+void FlattenBezier(const double* cv, int n, Viewport* vp, const double* matrix, double tolerance,
+                   FlattenCallback callback, void* data)
+{
+    (void)cv;
+    (void)n;
+    (void)vp;
+    (void)matrix;
+    (void)tolerance;
+    (void)callback;
+    (void)data;
+    ZK_PENDING("FlattenBezier");
+}
+
+int AddDlistLine(Dlist* list, const ScreenSegment* seg)
+{
+    (void)list;
+    (void)seg;
+    ZK_PENDING("AddDlistLine");
+    return 0;
+}

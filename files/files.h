@@ -4,8 +4,12 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 
 #include "platform/wintypes.h"
+
+struct Header;
+struct HR_ChunkHeader;
 
 // Sets the main window's title from DocumentName and adds the document to
 // the recent files; 1.
@@ -26,3 +30,132 @@ void ReadRecentFiles(void);
 void WriteRecentFiles(void);
 // The print set-up's device mode and device names, null while none.
 extern HGLOBAL PrinterSetupBlocks[2];
+
+// ---- the document -------------------------------------------------------------
+
+enum { PATH_SIZE = 501 };  // a path of at most 500 characters and its terminator
+
+// DocumentName (app.h) is the open document's path, "Untitled.3dm" while it
+// has none. 1 while Merge reads a file: readers then link new objects with
+// CreateHeader (undoable) instead of HookupHeader.
+extern int MergeInProgress;
+
+// The commands "New", "SaveAs", "Merge" (also "Import") and "Export":
+// 1 done, 0 cancelled or failed.
+int NewFile(void);
+int SaveAs(void);
+int MergeFile(void);
+int ExportFile(void);
+
+// 1 when the name begins with "Untitled." in any case.
+int IsUntitled(const char* name);
+// 1 when the path names a regular file that can be opened for reading.
+int FileExists(const char* path);
+// File type by extension: 0 ".3dm", 1 ".igs", 2 ".dwg", 3 ".dxf", 4 ".3ds",
+// 5 ".raw", 6 ".scn", 7 ".3do", 8 ".nk", 9 ".ai", 10 ".obj", -1 other.
+int FileTypeFromExtension(const char* path);
+// 1 when the file's first five bytes are "SCN20" in any case.
+int IsSCN20File(const char* path);
+// 1 when longer than 3 characters with ":" and "\" as its 2nd and 3rd.
+int IsFullPath(const char* path);
+// 0 when the path's extension is `extension` (no dot) in any case, else 1.
+int HasExtension(const char* path, const char* extension);
+// Maps the layers added since old_count onto old layers of the same name
+// (any case) and moves the objects' layer numbers with them.
+void MergeLayers(int old_count);
+
+// Depth-first walks of a kernel object's parts: the number of parts of
+// part's class met before part (-1 when it is not there), and the part of
+// the class with that number (null when there is none or n < 0).
+int FindSubObjectIndex(void* ob, void* part);
+void* FindSubObject(void* ob, int class_id, int n);
+
+// ---- recent files ----------------------------------------------------------------
+
+extern struct List RecentFileList;  // heap paths, newest first
+extern int RecentFileMax;           // settings "RecentFiles", "Max" (default 10)
+extern int RecentFileMenuCount;
+// Puts a titled document's path first in the list (once) and cuts the list
+// to RecentFileMax.
+void AddRecentFile(const char* path);
+void TrimRecentFiles(void);
+// Menu ids 120 to 130: queues Open "<path>" for that entry; 1 queued.
+int OpenRecentFile(int id);
+// The File popup: the recent files after "E&xit" (id 109).
+void BuildRecentFileMenu(HMENU popup);
+
+// ---- the native model file -------------------------------------------------------
+
+// Writes the scene (only the selected objects without shown control
+// points, with selected_only) with its layers, named planes and views and
+// viewports: 1 written; 0 with a message and the old file unchanged.
+int WriteModelFile(const char* path, int selected_only);
+// Reads a model file into the document (merge: the viewports are skipped,
+// layer numbers offset): 1 read to its end, 0 when it is no model file or
+// only part of it could be read, HR_CANCEL when stopped.
+int ReadModelFile(const char* path, int merge);
+// The kernel-object hooks of the model file.
+int WriteNkAppData(void* ob, uint32_t typecode, FILE* file);
+int ReadNkAppData(uint32_t typecode, uint32_t data_typecode, int nested, Header** header,
+                  FILE* file);
+int AttachNkDisplayNode(void* ob, int nested, Header* header);
+struct UserString;
+int WriteUserStrings(Header* h, HR_ChunkHeader* chunk, FILE* file);
+UserString* ReadUserString(HR_ChunkHeader* chunk);
+
+// ---- readers and writers of the other formats ---------------------------------------
+// Readers take a path, writers a path and the selected-only flag; 1 done.
+
+int ImportIGES(const char* path);
+int ExportIGES(const char* path, int selected_only);
+int ReadDWGFile(const char* path);
+int ReadDXFFile(const char* path);
+int WriteDXFFile(const char* path, int selected_only);
+int Read3DSFile(const char* path);
+int Write3DSFile(const char* path, int selected_only);
+int ReadRawFile(const char* path);
+int WriteRawFile(const char* path, int selected_only);
+int ReadOldScene(const char* path);
+int ReadOldObject(const char* path);
+int ReadNkStreamFile(const char* path);
+int WriteNkStreamFile(const char* path, int selected_only);
+int ReadAIFile(const char* path);
+int WriteOBJFile(const char* path, int selected_only);
+// An older "SCN20" model file, opened or merged.
+int OpenScene(const char* path);
+
+// ---- chunk typecodes of the model file ---------------------------------------------
+
+enum : uint32_t {
+    TCODE_CURRENT_LAYER = 0x80400025,    // short: the current layer
+    TCODE_LAYER = 0x00400010,            // container: one layer
+    TCODE_LAYER_NAME = 0x00400011,       // string
+    TCODE_COLOR = 0x80400001,            // short: layer r | g << 8 | b << 16; object
+                                         // red, green, blue, shine in bytes 0 to 3
+    TCODE_LAYER_SHOW = 0x80400012,       // short flags of a layer
+    TCODE_LAYER_PICK = 0x80400030,
+    TCODE_LAYER_FLAG3 = 0x80400031,
+    TCODE_LAYER_FLAG4 = 0x80400032,
+    TCODE_TRANSPARENCY = 0x80400004,     // short: the Header's integer value
+    TCODE_TEXTURE_NAME = 0x00400002,     // string
+    TCODE_BUMP_NAME = 0x00400003,        // string
+    TCODE_NAMED_CPLANE = 0x02000004,     // container
+    TCODE_NAMED_VIEW = 0x02000005,       // container
+    TCODE_VIEWPORT = 0x02000006,         // container
+    TCODE_NAME = 0x02000001,             // string
+    TCODE_VIEW_RECORD = 0x02000002,      // 72 bytes
+    TCODE_CPLANE_RECORD = 0x02000003,    // 88 bytes
+    TCODE_SHOW_GRID = 0x82000007,        // short flags
+    TCODE_SHOW_GRID_AXES = 0x82000008,
+    TCODE_SHOW_WORLD_AXES = 0x82000009,
+    TCODE_VIEWPORT_PLACEMENT = 0x0200000A,  // four doubles
+    TCODE_TRACE_BITMAP = 0x0200000B,     // 88-byte placement, then the file name
+    TCODE_SNAP_SIZE = 0x0200000C,        // double
+    TCODE_CLIP_DISTANCE = 0x0200000D,    // double
+    TCODE_SPOTLIGHT = 0x00800001,
+    TCODE_POINT = 0x00100001,
+    TCODE_MESH = 0x00100011,
+    TCODE_RENDER_MESH = 0x00100014,
+    TCODE_LAYER_INDEX = 0xA0000001,      // short: the object's layer
+    TCODE_USER_STRING = 0x40000001,      // name length, data size, name, data
+};

@@ -6,12 +6,6 @@
 
 HGLOBAL PrinterSetupBlocks[2];
 
-int UpdateTitleBar(void)
-{
-    ZK_PENDING("UpdateTitleBar");
-    return 0;
-}
-
 void InitDwgImport(void)
 {
     ZK_PENDING("InitDwgImport");
@@ -22,34 +16,33 @@ void FreeDwgImport(void)
     ZK_PENDING("FreeDwgImport");
 }
 
-int AskSaveChanges(void)
-{
-    ZK_PENDING("AskSaveChanges");
-    return IDCANCEL;
-}
+// Readers and writers of the other formats.
+#define PENDING_READER(name)         \
+    int name(const char*)            \
+    {                                \
+        ZK_PENDING(#name);           \
+        return 0;                    \
+    }
+#define PENDING_WRITER(name)         \
+    int name(const char*, int)       \
+    {                                \
+        ZK_PENDING(#name);           \
+        return 0;                    \
+    }
 
-int Save(void)
-{
-    ZK_PENDING("Save");
-    return 0;
-}
-
-int OpenFile(void)
-{
-    ZK_PENDING("OpenFile");
-    // The path belongs to this command: take it off the command buffer so
-    // that it is not run as a command of its own.
-    char path[TOKEN_SIZE];
-    NextQuotedToken(path);
-    return 0;
-}
-
-void ReadRecentFiles(void)
-{
-    ZK_PENDING("ReadRecentFiles");
-}
-
-void WriteRecentFiles(void)
-{
-    ZK_PENDING("WriteRecentFiles");
-}
+PENDING_READER(ImportIGES)
+PENDING_WRITER(ExportIGES)
+PENDING_READER(ReadDWGFile)
+PENDING_READER(ReadDXFFile)
+PENDING_WRITER(WriteDXFFile)
+PENDING_READER(Read3DSFile)
+PENDING_WRITER(Write3DSFile)
+PENDING_READER(ReadRawFile)
+PENDING_WRITER(WriteRawFile)
+PENDING_READER(ReadOldScene)
+PENDING_READER(ReadOldObject)
+PENDING_READER(ReadNkStreamFile)
+PENDING_WRITER(WriteNkStreamFile)
+PENDING_READER(ReadAIFile)
+PENDING_WRITER(WriteOBJFile)
+PENDING_READER(OpenScene)

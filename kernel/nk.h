@@ -88,6 +88,9 @@ struct NK_CLASS_REC {
     int (*spans2)(void* ob, double* u, double* v);
     void* (*split1)(void* ob, double t);
     void* (*split2)(void* ob, double t, int dir);
+    // Surfaces: where (u, v) lies against the domain, u first: 0 beyond, 1
+    // inside, 2 within the knot tolerance inside an end, 3 just beyond it.
+    int (*classify2)(void* ob, double u, double v);
 };
 
 // 64 entries indexed by class id; 1 .. 32 filled by nk_init, the rest NULL.
@@ -1186,3 +1189,467 @@ struct NK_FACE {
 // A new curve joining copies of a loop's 3-D edges; reversed edges are
 // turned in place first (revedge cleared, the twin's flag toggled).
 NK_CURVE* nk_bnd_to_crv(NK_BOUNDARY* bnd);
+
+// ===== curve toolkit: boxes, curves and lines, queries, copies, splits, ===
+// ===== joins and kinks, degree elevation, arcs and circles, inversion ======
+
+// 1 when the min corners and the max corners each agree within eps, measured
+// as the sum of absolute coordinate differences; else 0.
+int nk_box_eq_l1(const NK_MMBOX* a, const NK_MMBOX* b, double eps, int dim);
+
+// NK_CP_LIST (class 8): an owned, open chain of n points of dim doubles.
+struct NK_CP_LIST {
+    int32_t rec;
+    void* id;
+    NK_CP_LIST* next;  // neighbouring lists of a chain of lists, or NULL
+    NK_CP_LIST* prev;
+    int32_t dim;
+    int32_t n;         // points from cp1 to cpn
+    NK_CPOINT* cp1;    // owned chain (each Pw owned), NULL when n is 0
+    NK_CPOINT* cpn;
+    NK_MMBOX* box;     // owned, or NULL
+};
+// A new list linked between next and prev with n points (values unset).
+NK_CP_LIST* nk_bld_cp_list(NK_CP_LIST* next, NK_CP_LIST* prev, int n, int dim);
+void nk_free_cp_list(NK_CP_LIST** cpl);  // unlinks and frees; clears *cpl
+
+// Copies k points (dim doubles each) of a chain from bs->node on.
+void nk_bs_set_cpts(NK_SPLINE* bs, int k, NK_CPOINT* cp);
+
+// Linear changes of parameter; the domain ends are written exactly.
+void nk_bs_norm01(NK_SPLINE* bs);
+void nk_bs_reparam(NK_SPLINE* bs, double a, double b);
+void nk_bs_from01(NK_SPLINE* bs, double a, double b);
+void nk_crv_reparam(NK_CURVE* crv, double a, double b);
+// Rational change of parameter x -> x / (s + (1 - s) x) on the domain,
+// the curve unchanged (the spline becomes rational): 1, 0 on failure.
+int nk_bs_chv_lf(NK_SPLINE* bs, double s);
+int nk_bs_chv_lf01(NK_SPLINE* bs, double s);
+// Gives a rational spline the end weights w0 and w1, the curve unchanged.
+int nk_bs_set_end_wts(NK_SPLINE* bs, double w0, double w1);
+
+// Circle through P, Q, R: centre C, radius *r, unit normal N (3 doubles,
+// of (P - Q) x (R - Q)); 0, 1 P = Q, 2 Q = R, 3 collinear, 4 no meeting.
+int nk_cen_rad(const double* P, const double* Q, const double* R, int dim, double* C,
+               double* r, double* N);
+// Nearest point of a curve (splines visited by box distance): 1 found (t
+// its parameter, *found 1; the curve's current spline holds it), else 0.
+int nk_crv_near_pt(NK_CURVE* crv, const double* P, double* t, int* found);
+
+// Curve record and lines. A curve owns its splines: nk_crv_add_bs and
+// nk_bs_to_crv take the spline (or its whole ring) itself.
+NK_CURVE* nk_bld_crv(int dim);      // empty, with an empty box
+int nk_free_crv(NK_CURVE** crv);    // 0, -1 when a spline was not freed
+int nk_set_crv_box(NK_CURVE* crv);  // 0, -1 for NULL
+void nk_crv_add_bs(NK_CURVE* crv, NK_SPLINE* bs);
+NK_CURVE* nk_bs_to_crv(NK_SPLINE* bs);
+// Degree-1 line splines: knots 0 and |P1 - P0| (NULL below 1e-6), or t0, t1.
+NK_SPLINE* nk_bs_line(const double* P0, const double* P1, int dim);
+NK_CURVE* nk_crv_line(const double* P0, const double* P1, int dim);
+NK_SPLINE* nk_bs_line_t(double t0, double t1, const double* P0, const double* P1, int dim);
+NK_CURVE* nk_crv_line_t(double t0, double t1, const double* P0, const double* P1, int dim);
+// Degree-1 spline through the points, chord-length knots; NULL for fewer
+// than two points or two consecutive points within 1e-6.
+NK_SPLINE* nk_bs_polyline(NK_CP_LIST* cpl);
+NK_CURVE* nk_crv_polyline(NK_CP_LIST* cpl);
+
+// Curve queries (nk_q_crv). Tolerances from nk_tol unless given.
+int nk_q_3pt_colin(const double* P0, const double* P1, const double* P2, double angtol,
+                   double dtol, int dim);  // 2 near coincident, 1 collinear, 3 tiny, 0
+int nk_q_pt_on_line3(const double* P0, const double* P1, const double* P2, int dim, int* coinc);
+int nk_q_pt_on_plane(const double* Q, const double* P, const double* N);
+int nk_q_4pt_coplanar(const double* P, const double* Q, const double* R, const double* S);
+int nk_q_corner_nrm(const double* P, const double* Q, const double* R, const double* S,
+                    double* N);
+int nk_q_4pt_quad(const double* P0, const double* P1, const double* P2, const double* P3);
+int nk_q_2seg_plane(const double* A0, const double* A1, const double* B0, const double* B1,
+                    double* N);
+int nk_q_conic_line(const double* P0, const double* T0, const double* P1, const double* P2,
+                    const double* T2, double tol, int dim);
+// Plane normal of a curve's (a spline's) control points: 1 planar (a
+// closed curve runs clockwise about N), 0 not, -1 collinear (N = z), and
+// for a spline -2 when the first and third points coincide.
+int nk_crv_plane_nrm(NK_CURVE* crv, double* N);
+int nk_bs_plane_nrm(NK_SPLINE* bs, double* N);
+int nk_crv_q_on_plane(NK_CURVE* crv, const double* P, const double* N);
+int nk_bs_q_on_plane(NK_SPLINE* bs, const double* P, const double* N);
+int nk_crv_coplanar(NK_CURVE* a, NK_CURVE* b, double* N);
+int nk_q_crv_closed(NK_CURVE* crv);
+int nk_q_bs_closed(NK_SPLINE* bs);
+int nk_bs_q_clamped2(const NK_SPLINE* bs);
+int nk_crv_get_end(NK_CURVE* crv, int end, double* P);
+int nk_bs_q_t_end(const NK_SPLINE* bs, double t);
+int nk_bs_q_t_knot(double t, const NK_SPLINE* bs);
+int nk_bs_q_ends_meet(const NK_SPLINE* A, const NK_SPLINE* B, double tol, int endA, int endB);
+// The parameter found by the point tests below.
+struct NK_PT_REC {
+    double t;
+};
+int nk_crv_pt_at_end(const double* P, NK_CURVE* crv, double tol, NK_PT_REC* rec);
+int nk_crv_pt_on_eps(const double* P, NK_CURVE* crv, double tol, NK_PT_REC* rec, int* flag);
+int nk_bs_q_g1_node(NK_SPLINE* bs);
+int nk_bs_q_g1_join(NK_SPLINE* A, NK_SPLINE* B);
+int nk_bs_q_same(const NK_SPLINE* A, const NK_SPLINE* B, double tol, int* out);
+int nk_bs_q_same_knots(const NK_SPLINE* A, const NK_SPLINE* B);
+int nk_bez_q_same(const NK_SPLINE* A, const NK_SPLINE* B, double tol, int sense);
+int nk_bs_node_step(NK_SPLINE* bs, int dir);
+
+// Spline copies, ends and extensions (nk_bs_misc).
+NK_SPLINE* nk_bs_copy(const NK_SPLINE* bs, NK_SPLINE* next, NK_SPLINE* prev);
+NK_SPLINE* nk_bs_copy_to(const NK_SPLINE* bs, NK_SPLINE* dst);
+void nk_bs_move(NK_SPLINE* dst, NK_SPLINE** src);  // src's contents into dst; src freed
+NK_SPLINE* nk_bs_sub(double t0, double t1, const NK_SPLINE* bs);
+NK_NODE* nk_bs_tail_node(const NK_SPLINE* bs);
+void nk_bs_meet_ends(NK_SPLINE* a, NK_SPLINE* b);
+int nk_q_bs_legs_agree(const NK_SPLINE* a, const NK_SPLINE* b);
+void nk_bez_set_start(NK_SPLINE* bez, double t);
+void nk_bez_set_end(NK_SPLINE* bez, double t);
+void nk_bez_cut_start(NK_SPLINE* bez, double a);
+void nk_bez_cut_end(NK_SPLINE* bez, double a);
+void nk_bs_to_bez(NK_SPLINE* bs);
+void nk_bs_add_dim(NK_SPLINE* bs, double value);
+void nk_crv_add_dim(NK_CURVE* crv, double value);
+void nk_bs_del_dim(NK_SPLINE* bs, int index);
+void nk_crv_del_dim(NK_CURVE* crv, int index);
+NK_NODE* nk_bs_refresh(NK_SPLINE* bs);
+int nk_bs_ext_dom(double t0, double t1, NK_SPLINE* bs);
+// Boehm insertion of t, m times, into a window: P[-1 .. m-1] pointers to
+// points of width doubles, K[-m .. m-1] knots, both centred on the place.
+void nk_kn_ins_window(double** P, double* K, double t, int m, int width);
+int nk_bs_ext_to_pt(NK_SPLINE* bs, const double* P, int at_end);
+
+// Degree elevation and compatibility (nk_bs_misc).
+NK_SPLINE* nk_bs_deg_raise(const NK_SPLINE* bs);
+void nk_bez_deg_raise(NK_SPLINE* bs);
+int nk_bs_set_deg(NK_SPLINE* bs, int degree);  // 2 NULL, -1 lower, 0 done, 1 no clamp
+int nk_bs_compat2_eps(NK_SPLINE* a, double eps_a, NK_SPLINE* b, double eps_b);
+int nk_bs_compat2(NK_SPLINE* a, NK_SPLINE* b);
+int nk_bs_merge_knots(NK_SPLINE* a, NK_SPLINE* b, double tol);
+int nk_bs_match_mults(NK_SPLINE* a, NK_SPLINE* b, double tol);
+void nk_bs_snap_knots(NK_SPLINE* a, double tol_a, NK_SPLINE* b, double tol_b);
+void nk_bs_norm_weights(NK_SPLINE* bs);
+
+// Curve editing (nk_crv_misc).
+NK_CURVE* nk_crv_sub(NK_CURVE* crv, double t0, double t1);
+NK_CURVE* nk_crv_copy(const NK_CURVE* crv, NK_CURVE* dst);
+NK_SPLINE* nk_bs_ring_copy(const NK_SPLINE* bs);
+NK_CURVE* nk_crv_append(NK_CURVE* a, NK_CURVE* b);
+NK_CURVE* nk_crv_join(NK_CURVE** a, NK_CURVE** b);
+void nk_crvs_add(NK_CRVS_LIST* crvs, NK_CURVE* crv);
+NK_NODE* nk_bs_rev(NK_SPLINE* bs);
+void nk_bs_flip(NK_SPLINE* bs);
+void nk_crv_rev(NK_CURVE* crv);
+void nk_crv_flip(NK_CURVE* crv);
+void nk_crv_flip_domain(NK_CURVE* crv);
+void nk_bs_shift_t(double t0, NK_SPLINE* bs);
+void nk_crv_shift_t(double t0, NK_CURVE* crv);
+int nk_crv_domain(const NK_CURVE* crv, double* out);
+int nk_crv_clamp_t(const NK_CURVE* crv, double* t);
+int nk_crv_prev_span(NK_CURVE* crv, NK_SPLINE** bs, NK_NODE** node);
+int nk_crv_next_span(NK_CURVE* crv, NK_SPLINE** bs, NK_NODE** node);
+int nk_crv_step_span(NK_CURVE* crv);
+// Joining, cleaning and kinks.
+int nk_bs_join(NK_SPLINE* a, NK_SPLINE** b);
+int nk_bs_try_join(NK_SPLINE* a, NK_SPLINE** b);
+void nk_crv_clean(double t0, NK_CURVE* crv);
+NK_CRVS_LIST* nk_crv_split_conn(double t0, NK_CURVE* crv, int clean, NK_CRVS_LIST** crvs);
+void nk_crv_merge_bs(NK_CURVE* crv);
+int nk_crv_first_bs(NK_CURVE* crv);
+int nk_crv_split_kinks(NK_CURVE* crv);
+NK_CURVE* nk_crvs_to_crv(NK_CRVS_LIST* crvs);
+
+// Arcs and circles (nk_crv_cir): degree-2 rational splines, plain points
+// with the weight last, ctype 3. Codes: 0 ok, 1 bad dim (or radius), 2
+// degenerate points, 3 a middle point failed, 4 bad dim (circle by centre).
+enum { NK_CIRCLE = 3 };
+double nk_conic_len2(const double* A, const double* M, const double* B, double w, int dim);
+// Middle control point M (3 doubles) and weight of the circular piece A-B
+// about C; *flag 1 (weight 1) when the tangents do not meet.
+void nk_conic_mid_cp(const double* A, const double* B, const double* C, double* M, double* w,
+                     int* flag);
+NK_SPLINE* nk_bs_arc_3pt(const double* P0, const double* P1, const double* P2, int dim,
+                         int* code);
+NK_CURVE* nk_crv_arc_3pt(const double* P0, const double* P1, const double* P2, int dim,
+                         int* code);
+NK_SPLINE* nk_bs_arc_cen(const double* C, const double* N, double R, const double* X, double a0,
+                         double a1, int dim);
+NK_SPLINE* nk_bs_arc_cen2(const double* C, double R, const double* X, double a0, double a1);
+NK_SPLINE* nk_bs_arc_cen3(const double* C, const double* N, double R, const double* X,
+                          double a0, double a1);
+NK_SPLINE* nk_bs_cir_3pt(const double* P0, const double* P1, const double* P2, int dim,
+                         int* code);
+NK_CURVE* nk_crv_cir_3pt(const double* P0, const double* P1, const double* P2, int dim,
+                         int* code);
+NK_SPLINE* nk_bs_cir_cen(const double* C, double R, double* N, int dim, int* code);
+
+// Point inversion. nk_crv_pt_param: 0 found; -1 no object; -2/-3/-4 local
+// and global stages failed (spline / curve or tedge / other); -5/-6 the
+// global stage alone failed (spline / other).
+int nk_crv_pt_param(void* obj, const double* P, int iters, double* t);
+int nk_srf_pt_param(NK_SURFACE* srf, const double* P, int iters, double* uv);
+int nk_crv_pt_newton(void* obj, const double* P, double* t, int iters);
+int nk_span_index(double t, const double* s, int count);
+int nk_crv_pt_brent(void* obj, const double* P, double a, double x, double b, double fx,
+                    int iters, double* t);
+// Surface point searches: non-zero when found.
+int nk_srf_pt_newton(NK_SURFACE* srf, const double* P, double* u, double* v, double* S,
+                     int mode, double dist);
+int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err);
+
+
+// ===== knots of splines and surfaces, span forms =============================
+
+// Spline knot insertion, in place, keeping the shape. t is inserted until
+// its multiplicity is mult; a t within tol of an interior knot is that
+// knot; nothing is inserted within tol of a domain end. Each returns the
+// number of knots inserted (0 for none or a NULL spline). A periodic
+// spline (by its geometry) takes the periodic road and stays periodic.
+// nk_bs_kn_ins_tol afterwards leaves node at the span starting at t and a
+// BEZIER or BEZIER01 spline is no longer marked so; nk_bs_kn_ins uses tol
+// 1e-10 and leaves node and ctype as the roads leave them.
+int nk_bs_kn_ins_tol(double t, int mult, NK_SPLINE* bs, double tol);
+int nk_bs_kn_ins(double t, int mult, NK_SPLINE* bs);
+int nk_bs_kn_ins_open(double t, int mult, NK_SPLINE* bs, double tol);
+int nk_bs_kn_ins_per(double t, int mult, NK_SPLINE* bs, double tol);
+// Links the new nodes after node with allocated, unset control points for
+// a caller that computes them; box and points untouched otherwise.
+int nk_bs_kn_ins_blank(double t, int mult, NK_SPLINE* bs);
+// Removes one occurrence of node's knot: mode 0 answers 1 when the change
+// of the curve would be within tol (L1, homogeneous) and changes nothing;
+// 1 removes when within tol; 2 removes whatever the change. 0 at the
+// domain ends, for a weight that would vanish, or when not removed. The
+// box is not recomputed; node is left at the removed knot's run.
+int nk_bs_kn_rem(NK_SPLINE* bs, double tol, int mode);
+// Raises the end knots to full multiplicity (end -1 start, 1 end, 0 both):
+// 0 done (form 2 becomes 1), 1 bad input, 2 the start or 3 the end cannot
+// be clamped (checked before anything changes).
+int nk_bs_clamp(NK_SPLINE* bs, int end);
+// Knots from data points (one per knot from node0 to noden): type 0 chord
+// length, 1 uniform, 2 centripetal scaled to the chord length; distances
+// are floored at 1e-6. New cells (the old ones freed); returns the end cell.
+NK_KNOT* nk_bs_kn_param(NK_SPLINE* bs, NK_CPOINT* pts, int type);
+int nk_bs_kn_mult(const NK_NODE* node);  // run length of node's cell, 0 for NULL
+// Writes all 2m + n - 1 knots, node0's at knots[0] (m - 1 places before it).
+void nk_bs_kn_get(const NK_SPLINE* bs, double* knots);
+// First node of the node list; NULL for NULL.
+NK_NODE* nk_bs_head_node(const NK_SPLINE* bs);
+// Re-clamps the start (end) at t keeping the end span's polynomial: 1 done,
+// 0 when t is not before (after) the span's other knot by 1e-10.
+int nk_bs_ext_start(NK_SPLINE* bs, double t);
+int nk_bs_ext_end(NK_SPLINE* bs, double t);
+
+// Surface knot insertion in u (dir 0) or v: a column (row) per knot; mult
+// is capped at the degree; the periodic road inserts one knot and keeps
+// the repeated columns (rows) and outer knots. Number inserted, 0 for none.
+int nk_srf_add_kn(double t, int mult, NK_SURFACE* srf, int dir, double tol);
+int nk_srf_add_kn_u(double t, int mult, NK_SURFACE* srf, double tol);
+int nk_srf_add_kn_v(double t, int mult, NK_SURFACE* srf, double tol);
+int nk_srf_add_kn_per_u(double t, NK_SURFACE* srf, double tol);
+int nk_srf_add_kn_per_v(double t, NK_SURFACE* srf, double tol);
+// Clamps the start at a and the end at b (values within the end spans),
+// the number of columns (rows) unchanged.
+void nk_srf_clamp_u(double a, double b, NK_SURFACE* srf);
+void nk_srf_clamp_v(double a, double b, NK_SURFACE* srf);
+// Clamps the requested ends (-2 none, -1 start, 0 both, 1 end): 0 done,
+// 1 bad input, 2 a start or 3 an end cannot be clamped (nothing changed).
+int nk_srf_clamp(NK_SURFACE* srf, int uend, int vend);
+// Removes one occurrence of node's knot in u (dir 0) or v on every line:
+// mode non-zero answers the largest L1 change and changes nothing; mode 0
+// removes. which must be -1 (else *err 1). The caller sets node again.
+double nk_srf_kn_rem(NK_SURFACE* srf, int dir, int which, int mode, int* err);
+// Multiplicity of the snode's u (dir 0) or v knot; 0 for NULL.
+int nk_snode_kn_mult(const NK_SNODE* nd, int dir);
+// 1 when the form is 2 and no outer column (row) shares an end cell.
+int nk_srf_q_uperiodic(const NK_SURFACE* srf);
+int nk_srf_q_vperiodic(const NK_SURFACE* srf);
+// Moves one end of a surface to t, keeping the end span's polynomial
+// (outward extends, inward shortens): 1, or 0 when t does not lie beyond
+// the end span's other knot by 1e-10 (nothing changed).
+int nk_srf_ext_u_start(NK_SURFACE* srf, double t);
+int nk_srf_ext_u_end(NK_SURFACE* srf, double t);
+int nk_srf_ext_v_start(NK_SURFACE* srf, double t);
+int nk_srf_ext_v_end(NK_SURFACE* srf, double t);
+// Derived fields of a surface: the box from the control points (cached
+// sub-structures dropped), the pole flags, the closure forms.
+NK_MMBOX* nk_set_sbox(NK_SURFACE* srf);
+int nk_set_srf_poles(NK_SURFACE* srf);
+void nk_set_srf_form(NK_SURFACE* srf);
+
+// The blossom at the m arguments x of the polynomial of a span with the
+// m + 1 control points Q (len doubles each, homogeneous) and the 2m local
+// knots K (the span is [K[m-1], K[m]]), into out: de Boor's triangle with
+// one argument per level. 0, or 3 for a knot difference below 2^-52.
+int nk_bs_blossom(int m, const double* K, const double* Q, int len, const double* x,
+                  double* out);
+// Bezier points of [e, f] (inside the span [K[m-1], K[m]]) from the span's
+// m + 1 control points Q (len doubles each, homogeneous) and its 2m knots
+// K, into out (m + 1 points): 0, or 3 for a knot difference below 2^-52.
+int nk_bez_blossom(int m, const double* K, const double* Q, int len, double e, double f,
+                   double* out);
+// Span forms. The Bezier spline of the span at node on its own domain,
+// into out or a pooled one-span spline; NULL when node has no span.
+NK_SPLINE* nk_bs_get_bez(NK_SPLINE* bs, NK_SPLINE* out);
+// The part [max(a, s0), min(b, s1)] of that span, clamped; NULL with *err
+// 1 zero-length span, 2 the interval misses it, 3 degenerate knots.
+NK_SPLINE* nk_bs_get_bez_part(NK_SPLINE* bs, double s0, double s1, NK_SPLINE* out, int* err);
+// Bezier points <-> power coefficients of degree m, in place on m + 1
+// points of len doubles (homogeneous when rational).
+void nk_bez_pts_to_pow(double* const* P, int m, int len);
+void nk_pow_pts_to_bez(double* const* P, int m, int len);
+// One-span Bezier <-> power coefficients (homogeneous), in place.
+void nk_bs_bez_to_pow(NK_SPLINE* bs);
+void nk_bs_pow_to_bez(NK_SPLINE* bs);
+NK_SPLINE* nk_bs_span_pow(NK_SPLINE* bs, NK_SPLINE* out, int* err);
+// The bi-Bezier patch of the span at node (NULL for a zero-length span,
+// *err 1 for dim < 1, 2 when a procedural record cannot be copied).
+NK_SURFACE* nk_srf_span_bez(NK_SURFACE* srf, NK_SURFACE* out, int* err);
+void nk_srf_bez_to_pow(NK_SURFACE* srf);
+void nk_srf_pow_to_bez(NK_SURFACE* srf);
+void nk_srf_to_hom(NK_SURFACE* srf);     // ratu or ratv 1 -> both negated
+void nk_srf_to_nonhom(NK_SURFACE* srf);  // ratu or ratv -1 -> both negated, box
+void nk_srf_to_rat(NK_SURFACE* srf);     // weights 1, ratu = ratv = 1
+// Copies a procedural surface's record onto dst: 1 when srf is not
+// procedural, 0 copied, negative on failure.
+int nk_srf_prc_copy(NK_SURFACE* srf, NK_SURFACE* dst, int flag);
+// x1 A + x2 B + x3 C = r by Cramer's rule: 0, or 1 (x zero) when det is 0.
+int nk_slv_3x3(const double* A, const double* B, const double* C, const double* r,
+               double* x, double* det);
+
+
+// ===== surfaces and topology as objects ======================================
+
+// A shell (class 28): a connected ring of faces paired along shared edges.
+struct NK_PART;
+struct NK_SHELL {
+    int32_t rec;
+    void* id;
+    NK_SHELL* next;     // ring of the part's shells
+    NK_SHELL* prev;
+    NK_PART* owner;     // NULL when alone
+    int32_t outer;      // 1 normals outwards, -1 inwards, 0 open shell
+    NK_FACE* face0;     // first face of the ring, owned
+    NK_MMBOX* box;      // 3-D, owned
+};
+struct NK_ASSEMBLY;
+// A part (class 29): a ring of shells, such as a solid with voids.
+struct NK_PART {
+    int32_t rec;
+    void* id;
+    NK_PART* next;      // ring of the assembly's parts
+    NK_PART* prev;
+    NK_ASSEMBLY* owner; // NULL when alone
+    NK_SHELL* oshell;   // first shell of the ring, owned
+};
+// An assembly (class 30): the top of the topology tree.
+struct NK_ASSEMBLY {
+    int32_t rec;
+    void* id;
+    NK_PART* part0;     // first part of the ring, owned; NULL when empty
+    NK_MMBOX* box;      // 3-D, owned; NULL until first needed
+};
+
+// The surface class's drawing hook: isocurves, then the four sides.
+int nk_srf_app_hook(void* srf);
+// Splits *srf at t in direction dir (1 u, 2 v): *srf keeps [start, t] and
+// *hi gets [t, end]; t at the start moves the whole surface to *hi (*srf
+// NULL), t at the end leaves *hi NULL. 0; -1 bad dir or domain, or a failed
+// split; -2 NULL srf; -3 not a surface.
+int nk_srf_split_at(double t, int dir, NK_SURFACE** srf, NK_SURFACE** hi);
+// A spline with the surface's u (v) knots, shared where the surface shares
+// them, control points unset (dim 0: the surface's; NULL for dim < 0).
+NK_SPLINE* nk_bld_bs_srf_uknots(NK_SURFACE* srf, int dim);
+NK_SPLINE* nk_bld_bs_srf_vknots(NK_SURFACE* srf, int dim);
+
+// Surface set-up: the box from the control points (made when missing; the
+// attachments are dropped), and the pole flags from the geometry (0, -1
+// for NULL).
+NK_MMBOX* nk_set_sbox(NK_SURFACE* srf);
+int nk_set_srf_poles(NK_SURFACE* srf);
+// 1 when both u (v) end knots have full multiplicity (always for degree 1).
+int nk_srf_q_uclamp(const NK_SURFACE* srf);
+int nk_srf_q_vclamp(const NK_SURFACE* srf);
+// 1 when the surface is one bi-Bezier patch (never for the power forms).
+int nk_q_srf_bezier(const NK_SURFACE* srf);
+// 1 when a side that the pole flags leave regular has two consecutive
+// control points within the pole tolerance (or a weight near 0).
+int nk_q_srf_side_coinc(const NK_SURFACE* srf, int side);
+int nk_q_srf_side_coinc_tol(const NK_SURFACE* srf, int side, double tol);
+// Deep copy into dst (same degrees and spans) or a new surface.
+NK_SURFACE* nk_srf_copy(NK_SURFACE* srf, NK_SURFACE* dst);
+// New knot cells for dst's grid holding srf's u (v) values, shared exactly
+// where srf's are; the last cell made (NULL when memory ran out).
+NK_KNOT* nk_srf_copy_kn_u(const NK_SURFACE* srf, NK_SURFACE* dst);
+NK_KNOT* nk_srf_copy_kn_v(const NK_SURFACE* srf, NK_SURFACE* dst);
+
+// Surface routines the classes call (rational forms, knots, isocurves,
+// inversion, trimming).
+void nk_srf_to_rat(NK_SURFACE* srf);
+void nk_srf_to_hom(NK_SURFACE* srf);
+void nk_srf_to_nonhom(NK_SURFACE* srf);
+int nk_srf_add_kn(double t, int mult, NK_SURFACE* srf, int dir, double tol);
+NK_SPLINE* nk_srf_iso_u(double u, NK_SURFACE* srf, NK_SPLINE* out);
+NK_SPLINE* nk_srf_iso_v(double v, NK_SURFACE* srf, NK_SPLINE* out);
+int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err);
+void nk_srf_sub(const double* P0, const double* P1, NK_SURFACE* srf);
+
+// The interior test of a tedge: its 3-D edge against the surface along the
+// pedge at a quarter, half and three quarters, and the edge's parameters
+// in the pedge's direction. 0 passed, 1 beyond e_tol + pe_tol, 2 wrong
+// direction, 3 beyond 1e-6 (both tolerances 0), negative on failure.
+int nk_te_interior(NK_TEDGE* te);
+// Parameter of the point of a curve, spline or tedge nearest P: Newton from
+// *t when iters > 0, a global search when iters is 0; negative on failure.
+int nk_crv_pt_param(void* crv, const double* P, int iters, double* t);
+// Splits a tedge at t: a new tedge with the piece before t goes before it
+// in its ring; *err set on failure.
+NK_TEDGE* nk_te_split(double t, NK_TEDGE* te, int* err);
+// Signed area (positive counter-clockwise) of a 2-D curve's control
+// polygons, each starting and ending at its spline's end points: 0, or -1
+// for a NULL curve, a failed evaluation or a weight <= 0.
+int nk_pcrv_area(NK_CURVE* crv, double* area);
+// A loop's turning sense from the sum of its pedges' areas: 1
+// counter-clockwise, -1 clockwise, 0 zero, failed or NULL.
+int nk_bnd_orient(NK_BOUNDARY* bnd);
+
+// Topology builders: the new record goes into a ring between its neighbours
+// (after prev, before next, a ring of one without either) and becomes the
+// owner of its children's ring. A new tedge's twin is linked both ways.
+NK_PART* nk_bld_part(NK_PART* next, NK_PART* prev, NK_ASSEMBLY* owner, NK_SHELL* oshell);
+NK_SHELL* nk_bld_sh(NK_SHELL* next, NK_SHELL* prev, NK_PART* owner, int outer, NK_FACE* face0);
+// The face's 3-D box is a copy of the surface's.
+NK_FACE* nk_bld_face(NK_FACE* next, NK_FACE* prev, NK_SHELL* owner, NK_SURFACE* srf,
+                     int flipnorm, int ftype, NK_BOUNDARY* bnd0);
+NK_BOUNDARY* nk_bld_bnd(NK_BOUNDARY* next, NK_BOUNDARY* prev, NK_FACE* owner, int btype,
+                        NK_TEDGE* te0);
+NK_TEDGE* nk_bld_te(NK_TEDGE* next, NK_TEDGE* prev, NK_BOUNDARY* owner, NK_CURVE* edge,
+                    double e_tol, int revedge, int gcon, int mono, NK_CURVE* pedge,
+                    double pe_tol, NK_TEDGE* twin);
+// A shell's box from its faces' boxes as they stand; an assembly's from the
+// box of each part's first shell. Nothing for NULL or no members.
+void nk_set_sh_box(NK_SHELL* sh);
+void nk_set_asm_box(NK_ASSEMBLY* assy);
+
+// Copies of faces and shells with their loops and twin pairs. A face copy
+// is a ring of one without owner; twins inside the face are paired again,
+// a tedge whose twin lies in another face loses it (gcon -1) and, with
+// own_edges, gets a copy of the twin's edge when it had none.
+NK_FACE* nk_face_copy(NK_FACE* face, int own_edges);
+// Every face of the shell copied, every twin pair re-linked by position,
+// the owner pointer, outer flag and box kept; no ring neighbours.
+NK_SHELL* nk_sh_copy(NK_SHELL* sh);
+// The pieces: a face appended to *ring; a ring of faces; the boundaries of
+// a face; a ring of tedges (copied edges and pedges, no twins).
+NK_FACE* nk_face_copy_into(NK_FACE* face, NK_FACE** ring);
+NK_FACE* nk_face_ring_copy(NK_FACE* face0);
+NK_BOUNDARY* nk_bnd_ring_copy(NK_BOUNDARY* bnd0, NK_FACE* face, int own_edges);
+NK_TEDGE* nk_te_ring_copy(NK_TEDGE* te0, int own_edges);
+// Pairs the copies' tedges as the originals' are paired: across the whole
+// shell, or inside one face.
+void nk_sh_copy_twins(NK_SHELL* sh, NK_SHELL* copy);
+void nk_face_copy_twins(NK_FACE* face, NK_FACE* copy);
+// The shell's outer flag from its geometry.
+int nk_set_sh_outer(NK_SHELL* sh);
+// Isocurves of a surface clipped to a face's loops (u or v fixed); *err set
+// on failure.
+void* nk_crv_uface(double u, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err);
+void* nk_crv_vface(double v, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err);

@@ -2,6 +2,7 @@
 // generic object operations (check, compare, size, print, stream,
 // translate, scale). Only nk_box_read allocates.
 #include "kernel/nk.h"
+#include "src/nk/nkapi.h"
 
 #include <cmath>
 
@@ -111,6 +112,13 @@ int nk_box_near(const NK_MMBOX* a, const NK_MMBOX* b, double eps, int dim)
     return 1;
 }
 
+int nk_box_eq_l1(const NK_MMBOX* a, const NK_MMBOX* b, double eps, int dim)
+{
+    if (!a || !b)
+        return 0;
+    return nk_q_pt_eq_l1(a->min, b->min, eps, dim) && nk_q_pt_eq_l1(a->max, b->max, eps, dim) ? 1 : 0;
+}
+
 double nk_box_box_dist2(const NK_MMBOX* a, const NK_MMBOX* b, int dim)
 {
     double s = 0;
@@ -217,8 +225,11 @@ int nk_box_scale(NK_MMBOX* box, const double* P, double s, int dim)
     if (!has_corners(box) || !P || dim <= 0)
         return -1;
     for (int i = 0; i < dim; ++i) {
-        box->min[i] = s * box->min[i] + (1 - s) * P[i];
-        box->max[i] = s * box->max[i] + (1 - s) * P[i];
+        const double a = s * box->min[i] + (1 - s) * P[i];
+        const double b = s * box->max[i] + (1 - s) * P[i];
+        // A negative factor turns the box round: min stays the smaller.
+        box->min[i] = a < b ? a : b;
+        box->max[i] = a < b ? b : a;
     }
     return 0;
 }

@@ -1,7 +1,6 @@
 // nk_o_pob1_fn: curve dispatchers: one-sided evaluation, unit tangents and
 // curvature vectors (with the fallback where the first derivative
 // vanishes), spans, classification, splitting and sub-curves.
-#include "src/zk_print.h"
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
 
@@ -242,9 +241,18 @@ int nk_tan1_degen(void* crv, double t, int side, double* T)
         NK_CURVE* c = (NK_CURVE*)crv;
         return degen_on_spline(c->bs ? c->bs : c->bs0, t, side, T);
     }
-    case NK_TEDGE_ID:
-        ZK_PENDING("nk_tan1_degen on trimmed edges");
-        return -1;
+    case NK_TEDGE_ID: {
+        // A reversed tedge runs its 3-D edge backwards: the edge's tangent at
+        // -t from the other side, turned round.
+        NK_TEDGE* te = (NK_TEDGE*)crv;
+        NK_CURVE* edge = nk_te_edge(te);
+        if (!te->revedge || !edge)
+            return -1;
+        if (nk_tan1_degen(edge, -t, side < 0 ? 1 : -1, T) != 0)
+            return -1;
+        nk_v_neg(T, T, nk_dim(edge));
+        return 0;
+    }
     default:
         return -1;
     }

@@ -114,3 +114,17 @@ int nk_iso_hook(void* ob)
         return -1;
     return iso_dir(ob, 2, nv) < 0 ? -1 : 0;
 }
+
+int nk_face_hook(void* ob)
+{
+    NK_FACE* face = (NK_FACE*)ob;
+    int rc = 0;
+    for (NK_BOUNDARY* b = face ? face->bnd0 : nullptr; b;) {
+        if (nk_app_hook(b) != 0)
+            rc = -1;
+        b = b->next;
+        if (b == face->bnd0)
+            break;
+    }
+    return nk_iso_hook(ob) != 0 ? -1 : rc;
+}

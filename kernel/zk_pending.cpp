@@ -124,35 +124,18 @@ PENDING_CLASS(nk_reg_point, NK_POINT_ID, "NK_POINT", NK_GOB_ID)
 PENDING_CLASS(nk_reg_cp_list, NK_CP_LIST_ID, "NK_CP_LIST", NK_GOB_ID)
 PENDING_CLASS(nk_reg_cpl_list, NK_CPL_LIST_ID, "NK_CPL_LIST", NK_GOB_ID)
 PENDING_CLASS(nk_reg_sp_array, NK_SP_ARRAY_ID, "NK_SP_ARRAY", NK_GOB_ID)
-PENDING_CLASS(nk_reg_crvs_list, NK_CRVS_LIST_ID, "NK_CRVS_LIST", NK_GOB_ID)
 PENDING_CLASS(nk_reg_xcc_header, NK_XCC_HEADER_ID, "NK_XCC_HEADER", NK_OB_ID)
 PENDING_CLASS(nk_reg_mesh, NK_MESH_ID, "NK_MESH", NK_GOB_ID)
 PENDING_CLASS(nk_reg_meshvertex, NK_MESHVERTEX_ID, "NK_MESHVERTEX", NK_GOB_ID)
 PENDING_CLASS(nk_reg_meshedge, NK_MESHEDGE_ID, "NK_MESHEDGE", NK_POB1_ID)
 PENDING_CLASS(nk_reg_meshface, NK_MESHFACE_ID, "NK_MESHFACE", NK_POB2_ID)
 PENDING_CLASS(nk_reg_tribezier, NK_TRIBEZIER_ID, "NK_TRIBEZIER", NK_POB2_ID)
-PENDING_CLASS(nk_reg_surface, NK_SURFACE_ID, "NK_SURFACE", NK_POB2_ID)
 PENDING_CLASS(nk_reg_srfs_list, NK_SRFS_LIST_ID, "NK_SRFS_LIST", NK_GOB_ID)
 PENDING_CLASS(nk_reg_xcs_header, NK_XCS_HEADER_ID, "NK_XCS_HEADER", NK_OB_ID)
 PENDING_CLASS(nk_reg_xss_3d_header, NK_XSS_3D_HEADER_ID, "NK_XSS_3D_HEADER", NK_OB_ID)
 PENDING_CLASS(nk_reg_xss_header, NK_XSS_HEADER_ID, "NK_XSS_HEADER", NK_OB_ID)
-PENDING_CLASS(nk_reg_tedge, NK_TEDGE_ID, "NK_TEDGE", NK_POB1_ID)
-PENDING_CLASS(nk_reg_boundary, NK_BOUNDARY_ID, "NK_BOUNDARY", NK_GOB_ID)
-PENDING_CLASS(nk_reg_face, NK_FACE_ID, "NK_FACE", NK_POB2_ID)
-PENDING_CLASS(nk_reg_shell, NK_SHELL_ID, "NK_SHELL", NK_GOB_ID)
-PENDING_CLASS(nk_reg_part, NK_PART_ID, "NK_PART", NK_GOB_ID)
-PENDING_CLASS(nk_reg_assembly, NK_ASSEMBLY_ID, "NK_ASSEMBLY", NK_GOB_ID)
 PENDING_CLASS(nk_reg_xff_header, NK_XFF_HEADER_ID, "NK_XFF_HEADER", NK_OB_ID)
 PENDING_CLASS(nk_reg_plate, NK_PLATE_ID, "NK_PLATE", NK_GOB_ID)
-
-// ---- routines of later kernel work -----------------------------------------
-
-int nk_face_hook(void* face)
-{
-    (void)face;
-    ZK_PENDING("nk_face_hook");
-    return -1;
-}
 
 // ---- attachments and span search used by the node records and pools ------
 
@@ -205,40 +188,6 @@ NK_CURVE* nk_bnd_to_crv(NK_BOUNDARY* bnd)
     return nullptr;
 }
 
-NK_SPLINE* nk_bs_split_at(NK_SPLINE* bs, double t)
-{
-    (void)bs;
-    (void)t;
-    ZK_PENDING("nk_bs_split_at");
-    return nullptr;
-}
-
-NK_CURVE* nk_crv_split_at(NK_CURVE* crv, double t)
-{
-    (void)crv;
-    (void)t;
-    ZK_PENDING("nk_crv_split_at");
-    return nullptr;
-}
-
-NK_SPLINE* nk_crv_to_bs(NK_CURVE* crv)
-{
-    (void)crv;
-    ZK_PENDING("nk_crv_to_bs");
-    return nullptr;
-}
-
-int nk_bs_near_pt(NK_SPLINE* bs, const double* P, double* t, int* found)
-{
-    (void)bs;
-    (void)P;
-    (void)t;
-    if (found)
-        *found = 0;
-    ZK_PENDING("nk_bs_near_pt");
-    return -1;
-}
-
 int nk_box_bs_prc(NK_SPLINE* bs, int span_only, NK_MMBOX* box)
 {
     (void)bs;
@@ -246,4 +195,117 @@ int nk_box_bs_prc(NK_SPLINE* bs, int span_only, NK_MMBOX* box)
     (void)box;
     ZK_PENDING("nk_box_bs_prc");
     return 1;
+}
+
+// ---- surface point searches used by the point inversion ---------------------
+
+int nk_srf_pt_newton(NK_SURFACE* srf, const double* P, double* u, double* v, double* S,
+                     int mode, double dist)
+{
+    (void)srf;
+    (void)P;
+    (void)u;
+    (void)v;
+    (void)S;
+    (void)mode;
+    (void)dist;
+    ZK_PENDING("nk_srf_pt_newton");
+    return 0;
+}
+
+// ---- surface routines the surface and topology classes call ---------------
+
+NK_SPLINE* nk_srf_iso_u(double u, NK_SURFACE* srf, NK_SPLINE* out)
+{
+    (void)u;
+    (void)srf;
+    (void)out;
+    ZK_PENDING("nk_srf_iso_u");
+    return nullptr;
+}
+
+NK_SPLINE* nk_srf_iso_v(double v, NK_SURFACE* srf, NK_SPLINE* out)
+{
+    (void)v;
+    (void)srf;
+    (void)out;
+    ZK_PENDING("nk_srf_iso_v");
+    return nullptr;
+}
+
+int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err)
+{
+    (void)srf;
+    (void)P;
+    (void)uv;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_srf_pt_global");
+    return 0;
+}
+
+// ---- surface set-up and procedural records, used by knots and forms -------
+
+void nk_set_srf_form(NK_SURFACE* srf)
+{
+    (void)srf;
+    ZK_PENDING("nk_set_srf_form");
+}
+
+int nk_srf_prc_copy(NK_SURFACE* srf, NK_SURFACE* dst, int flag)
+{
+    (void)srf;
+    (void)dst;
+    (void)flag;
+    ZK_PENDING("nk_srf_prc_copy");
+}
+
+void nk_srf_sub(const double* P0, const double* P1, NK_SURFACE* srf)
+{
+    (void)P0;
+    (void)P1;
+    (void)srf;
+    ZK_PENDING("nk_srf_sub");
+}
+
+// The nearest point of a curve by the generic nearest-parameter operation
+// (exact on lines) until the curve toolkit's global search takes its place.
+
+NK_TEDGE* nk_te_split(double t, NK_TEDGE* te, int* err)
+{
+    (void)t;
+    (void)te;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_te_split");
+    return nullptr;
+}
+
+void* nk_crv_uface(double u, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err)
+{
+    (void)u;
+    (void)srf;
+    (void)bnd0;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_crv_uface");
+    return nullptr;
+}
+
+void* nk_crv_vface(double v, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err)
+{
+    (void)v;
+    (void)srf;
+    (void)bnd0;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_crv_vface");
+    return nullptr;
+}
+
+int nk_set_sh_outer(NK_SHELL* sh)
+{
+    (void)sh;
+    ZK_PENDING("nk_set_sh_outer");
+    return -1;
 }

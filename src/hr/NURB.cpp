@@ -1,10 +1,13 @@
 // NURB.cpp: operations on whole curve records: filling and copying,
 // domains, dimension and rationality, reversal, the closed and periodic
-// classification, degree raising, joining, extending, and record arrays
-// allocated in one block.
+// classification, degree raising, joining, extending, record arrays
+// allocated in one block, and making sets of curves compatible (one domain,
+// order and knot vector; kinks lined up by arc length).
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <vector>
 
 #include "src/hr/hr_local.h"
@@ -496,4 +499,476 @@ void HR_FreeNurbArray(int count, HR_Nurb*** papNurb)
     }
     std::free(a);
     *papNurb = nullptr;
+}
+
+// ===== compatibility of curve sets and kinks =================================
+
+// Index of the curve with the longest domain (the first on ties).
+static int LongestDomain(int count, HR_Nurb* const* apNurb)
+{
+    int best = 0;
+    double length = -1.0;
+    for (int i = 0; i < count; i++) {
+        double t0, t1;
+        HR_GetNurbDomain(apNurb[i], &t0, &t1);
+        if (t1 - t0 > length) {
+            length = t1 - t0;
+            best = i;
+        }
+    }
+    return best;
+}
+
+int HR_MakeNurbsDomainCompatible(double t0, double t1, int count, HR_Nurb** apNurb)
+{
+    HR_ILLEGAL_IF(count < 2 || !apNurb);
+    for (int i = 0; i < count; i++)
+        HR_ILLEGAL_IF_TEXT(!hr_NurbUsable(apNurb[i]), "!apNurb[i]");
+    if (t1 <= t0)
+        HR_GetNurbDomain(apNurb[LongestDomain(count, apNurb)], &t0, &t1);
+    for (int i = 0; i < count; i++) {
+        const int rc = HR_SetNurbDomain(t0, t1, apNurb[i]);
+        if (rc != 0)
+            return rc;
+    }
+    return 0;
+}
+
+int HR_MakeNurbsDegreeCompatible(int count, HR_Nurb** apNurb, int realloc_cv, int realloc_knot)
+{
+    HR_ILLEGAL_IF(count < 2 || !apNurb || !apNurb[0] || apNurb[0]->order < 2);
+    int order = 0;
+    for (int i = 0; i < count; i++) {
+        HR_ILLEGAL_IF(!apNurb[i] || apNurb[i]->order < 2);
+        if (apNurb[i]->order > order)
+            order = apNurb[i]->order;
+    }
+    for (int i = 0; i < count; i++)
+        if (apNurb[i]->order < order) {
+            const int rc = HR_IncreaseNurbDegree(apNurb[i], realloc_cv, realloc_knot, order - 1);
+            if (rc < 0)
+                return rc;
+        }
+    return 0;
+}
+
+int HR_MakeNurbsRationalCompatible(int count, HR_Nurb** apNurb, int realloc_cv)
+{
+    HR_ILLEGAL_IF(count < 2 || !apNurb);
+    int any = 0;
+    for (int i = 0; i < count; i++) {
+        HR_ILLEGAL_IF(!apNurb[i]);
+        any |= apNurb[i]->is_rat;
+    }
+    if (any)
+        for (int i = 0; i < count; i++)
+            HR_MakeNurbRational(apNurb[i], realloc_cv);
+    return 0;
+}
+
+int HR_MergeKnotVectors(int order, int cv_count0, const double* aKnot0, int cv_count1,
+                        const double* aKnot1, double tolerance, double* merged)
+{
+    HR_ILLEGAL_IF(order < 2 || cv_count0 < order || cv_count1 < order || !aKnot0 || !aKnot1);
+    HR_ILLEGAL_IF_TEXT(!(aKnot0[order - 2] == aKnot1[order - 2]),
+                       "aKnot0[order-2] != aKnot1[order-2]");
+    HR_ILLEGAL_IF_TEXT(!(aKnot0[cv_count0 - 1] == aKnot1[cv_count1 - 1]),
+                       "aKnot0[cv_count0-1] != aKnot1[cv_count1-1]");
+    const int n0 = order + cv_count0 - 2, n1 = order + cv_count1 - 2;
+    for (int r = 0; r < order - 1; r++) {
+        const int ends[2][2] = {{r, r}, {n0 - 1 - r, n1 - 1 - r}};
+        for (const auto& e : ends)
+            HR_ILLEGAL_IF_TEXT(!(std::fabs(aKnot0[e[0]] - aKnot1[e[1]]) <= tolerance),
+                               "fabs(aKnot0[i0] - aKnot1[i1]) > tolerance");
+    }
+    auto avg = [](double a, double b) { return a == b ? a : 0.5 * (a + b); };
+    // One pass counts, a second writes from the top, so that merged may be
+    // aKnot0 itself: every write lands at or above the knots still to read.
+    int count = order;
+    for (int pass = 0; pass < 2; pass++) {
+        if (pass == 1 && !merged)
+            break;
+        const int nm = order + count - 2;
+        int j = nm - 1;
+        if (pass == 1)
+            for (int r = 0; r < order - 1; r++, j--)
+                merged[j] = avg(aKnot0[n0 - 1 - r], aKnot1[n1 - 1 - r]);
+        int i0 = cv_count0 - 2, i1 = cv_count1 - 2, interior = 0;
+        while (i0 >= order - 1 || i1 >= order - 1) {
+            double v;
+            if (i0 < order - 1) {
+                v = aKnot1[i1--];
+            } else if (i1 < order - 1) {
+                v = aKnot0[i0--];
+            } else {
+                const double k0 = aKnot0[i0], k1 = aKnot1[i1];
+                if (k1 - k0 > tolerance) {
+                    v = k1;
+                    i1--;
+                } else if (std::fabs(k1 - k0) <= tolerance) {
+                    v = avg(k0, k1);
+                    i0--;
+                    i1--;
+                } else {
+                    v = k0;
+                    i0--;
+                }
+            }
+            if (pass == 1)
+                merged[j--] = v;
+            interior++;
+        }
+        if (pass == 1)
+            for (int r = order - 2; r >= 0; r--, j--)
+                merged[j] = avg(aKnot0[r], aKnot1[r]);
+        count = order + interior;
+    }
+    return count;
+}
+
+int HR_MakeNurbsKnotCompatible(double tolerance, int count, HR_Nurb** apNurb, int realloc_cv,
+                               int realloc_knot)
+{
+    if (HR_MakeNurbsDomainCompatible(0.0, 0.0, count, apNurb) != 0) {
+        HR_ERROR("HR_MakeNurbsKnotCompatible: HR_MakeNurbsDomainCompatible() failed.");
+        return -1;
+    }
+    double tol = tolerance;
+    for (int i = 0; i < count; i++) {
+        double t = 0.0;
+        const HR_Nurb* c = apNurb[i];
+        if (HR_GetKnotTolerance(c->order, c->cv_count, c->knot, &t) != 0) {
+            HR_ERROR("HR_MakeNurbsKnotCompatible: HR_GetKnotTolerance() faile.");
+            return -2;
+        }
+        tol = std::fmax(tol, t);
+    }
+    if (!(tol > 0.0)) {
+        HR_ERROR("HR_MakeNurbsKnotCompatible: all knots are equal.");
+        return -3;
+    }
+    for (int i = 0; i < count; i++) {
+        const HR_Nurb* c = apNurb[i];
+        for (int k = c->order - 1; k <= c->cv_count - 1; k++)
+            if (c->knot[k] > c->knot[k - 1] && c->knot[k] - c->knot[k - 1] <= 2.0 * tol) {
+                HR_ERROR("HR_MakeNurbsKnotCompatible: knots too close together.");
+                return -4;
+            }
+    }
+    int rc = HR_MakeNurbsDegreeCompatible(count, apNurb, realloc_cv, realloc_knot);
+    if (rc != 0)
+        return rc;
+    const int order = apNurb[0]->order;
+
+    // Ends: periodic curves keep their ends when they agree; all others
+    // are clamped.
+    int periodic = 1;
+    for (int i = 0; i < count && periodic; i++) {
+        const HR_Nurb* c = apNurb[i];
+        if (HR_IsClosedNurb(c) != 2) {
+            periodic = 0;
+            break;
+        }
+        const HR_Nurb* f = apNurb[0];
+        for (int r = 0; r < order - 2 && periodic; r++)
+            if (std::fabs(c->knot[r] - f->knot[r]) > tol ||
+                std::fabs(c->knot[c->cv_count + r] - f->knot[f->cv_count + r]) > tol)
+                periodic = 0;
+    }
+    for (int i = 0; i < count; i++) {
+        HR_Nurb* c = apNurb[i];
+        const HR_Nurb* f = apNurb[0];
+        if (periodic) {
+            for (int r = 0; r < order - 2; r++) {
+                c->knot[r] = f->knot[r];
+                c->knot[c->cv_count + r] = f->knot[f->cv_count + r];
+            }
+        } else {
+            HR_ClampNurbEnd(-1, c);
+            HR_ClampNurbEnd(1, c);
+        }
+    }
+
+    int largest = 0;
+    for (int i = 0; i < count; i++)
+        largest = std::max(largest, order + apNurb[i]->cv_count - 2);
+    std::vector<double> buffer;
+    int M = apNurb[0]->cv_count;
+    try {
+        buffer.assign(apNurb[0]->knot, apNurb[0]->knot + order + M - 2);
+        buffer.resize(2 * size_t(largest));
+    } catch (const std::bad_alloc&) {
+        HR_ERROR("Out of memory.");
+        return HR_OUT_OF_MEMORY;
+    }
+    for (int i = 1; i < count; i++) {
+        HR_Nurb* c = apNurb[i];
+        // Knots within the tolerance of a merged knot become that knot, a
+        // whole run at once, so that the merge sees them as equal.
+        const int n = c->cv_count;
+        int a = order - 1;
+        for (int k = order - 1; k <= n - 2;) {
+            int e = k;
+            while (e + 1 <= n - 2 && c->knot[e + 1] == c->knot[k])
+                e++;
+            while (a <= M - 2 && buffer[a] < c->knot[k] - tol)
+                a++;
+            if (a <= M - 2 && std::fabs(buffer[a] - c->knot[k]) <= tol)
+                for (int r = k; r <= e; r++)
+                    c->knot[r] = buffer[a];
+            k = e + 1;
+        }
+        const int m = HR_MergeKnotVectors(order, M, buffer.data(), n, c->knot, tol, nullptr);
+        if (m < 0)
+            return m;
+        try {
+            if (size_t(order + m - 2) > buffer.size())
+                buffer.resize(size_t(order) + m + 8);
+        } catch (const std::bad_alloc&) {
+            HR_ERROR("Out of memory.");
+            return HR_OUT_OF_MEMORY;
+        }
+        HR_MergeKnotVectors(order, M, buffer.data(), n, c->knot, tol, buffer.data());
+        M = m;
+    }
+
+    for (int i = 0; i < count; i++) {
+        HR_Nurb* c = apNurb[i];
+        if (c->cv_count >= M)
+            continue;
+        const int cvdim = c->dim + c->is_rat;
+        if (realloc_knot) {
+            double* p = static_cast<double*>(
+                std::realloc(c->knot, sizeof(double) * (size_t(order) + M - 2)));
+            if (!p) {
+                HR_ERROR("Out of memory.");
+                return HR_OUT_OF_MEMORY;
+            }
+            c->knot = p;
+        }
+        if (realloc_cv) {
+            double* p =
+                static_cast<double*>(std::realloc(c->cv, sizeof(double) * size_t(M) * cvdim));
+            if (!p) {
+                HR_ERROR("Out of memory.");
+                return HR_OUT_OF_MEMORY;
+            }
+            c->cv = p;
+        }
+        // Each distinct interior merged knot to its merged multiplicity;
+        // the insertion adds only the copies that are missing.
+        for (int k = order - 1; k <= M - 2;) {
+            int e = k;
+            while (e + 1 <= M - 2 && buffer[e + 1] == buffer[k])
+                e++;
+            if (HR_AddNurbKnot(c, 0, 0, e - k + 1, buffer[k]) < 0)
+                break;
+            k = e + 1;
+        }
+        if (c->cv_count != M) {
+            HR_ERROR("HR_MakeNurbsKnotCompatible: Unable to add knot.");
+            return -1;
+        }
+    }
+    return 0;
+}
+
+int HR_MakeNurbsCompatible(double tolerance, int count, HR_Nurb** apNurb, int realloc_cv,
+                           int realloc_knot)
+{
+    const int rc = HR_MakeNurbsKnotCompatible(tolerance, count, apNurb, realloc_cv, realloc_knot);
+    if (rc != 0)
+        return rc;
+    return HR_MakeNurbsRationalCompatible(count, apNurb, realloc_cv);
+}
+
+int HR_FindNurbKink(const HR_Nurb* pNurb, double t0, double t1, double cos_tolerance)
+{
+    HR_ILLEGAL_IF_TEXT(!hr_NurbUsable(pNurb), HR_NURB_INVALID_TEXT);
+    const int order = pNurb->order, n = pNurb->cv_count;
+    const double* knot = pNurb->knot;
+    int s = 0;
+    HR_GetKnotSpan(order, n, knot, t0, 1, 0, &s);
+    int hint = s;
+    for (int i = s + order - 1; i < n - 1 && knot[i] < t1;) {
+        int e = i;
+        while (e + 1 < n - 1 && knot[e + 1] == knot[i])
+            e++;
+        if (knot[e] > t0 && e - order + 2 >= 0 && knot[e - order + 2] == knot[e]) {
+            double P[16], L[16], R[16];
+            std::vector<double> heap;
+            double *Pp = P, *Lp = L, *Rp = R;
+            if (pNurb->dim > 16) {
+                heap.resize(3 * size_t(pNurb->dim));
+                Pp = heap.data(), Lp = Pp + pNurb->dim, Rp = Lp + pNurb->dim;
+            }
+            int rc = HR_EvNurbUnitTangent(pNurb, hint, knot[e], -1, Pp, Lp);
+            if (rc < 0)
+                return rc;
+            rc = HR_EvNurbUnitTangent(pNurb, rc, knot[e], 1, Pp, Rp);
+            if (rc < 0)
+                return rc;
+            hint = rc;
+            if (HR_DotProduct(pNurb->dim, Lp, Rp) < cos_tolerance)
+                return e;
+        }
+        i = e + 1;
+    }
+    return 0;
+}
+
+int HR_FindNurbKinks(const HR_Nurb* pNurb, double t0, double t1, double cos_tolerance,
+                     int* indices)
+{
+    if (t1 <= t0)
+        return 0;
+    int found = 0;
+    double t = t0;
+    for (;;) {
+        const int k = HR_FindNurbKink(pNurb, t, t1, cos_tolerance);
+        if (k < 0)
+            return k;
+        if (k == 0)
+            break;
+        if (indices)
+            indices[found] = k;
+        found++;
+        t = pNurb->knot[k];
+        if (t >= t1)
+            break;
+    }
+    return found;
+}
+
+void HR_ReparametrizeAtKinks(int kink_count, const int* kink_indices, const double* breakpoints,
+                             int order, int cv_count, double* knot)
+{
+    if (kink_count < 0 || !breakpoints || (kink_count > 0 && !kink_indices) || !knot ||
+        order < 2 || cv_count < order)
+        return;
+    const int n = order + cv_count - 2;
+    const double shift = knot[order - 2];
+    for (int i = 0; i < n; i++)
+        knot[i] -= shift;
+    int p = order - 2;
+    double q = 0.0;
+    for (int m = 0; m <= kink_count; m++) {
+        const int e = m < kink_count ? kink_indices[m] : cv_count - 1;
+        const double b = breakpoints[m], E = knot[e];
+        if (e <= p || !(E > q))
+            return;  // not increasing: nothing sensible to map
+        for (int j = p + 1; j < n; j++)
+            knot[j] = knot[j] == E ? b : q + (knot[j] - q) * (b - q) / (E - q);
+        p = e;
+        q = b;
+    }
+}
+
+int HR_MatchNurbKinks(double cos_tolerance, int count, HR_Nurb** apNurb, int* max_kinks,
+                      double** kink_params)
+{
+    if (max_kinks)
+        *max_kinks = 0;
+    if (kink_params)
+        *kink_params = nullptr;
+    HR_ILLEGAL_IF(count < 1 || !apNurb);
+    for (int i = 0; i < count; i++) {
+        HR_ILLEGAL_IF(!apNurb[i]);
+        HR_ILLEGAL_IF_TEXT(!hr_NurbUsable(apNurb[i]), HR_NURB_INVALID_TEXT);
+    }
+    std::vector<std::vector<int>> kinks(count);
+    int K = 0, ref = -1, with_kinks = 0;
+    for (int i = 0; i < count; i++) {
+        const HR_Nurb* c = apNurb[i];
+        double t0, t1;
+        HR_GetNurbDomain(c, &t0, &t1);
+        kinks[i].resize(size_t(c->cv_count));
+        const int k = HR_FindNurbKinks(c, t0, t1, cos_tolerance, kinks[i].data());
+        if (k < 0)
+            return k;
+        kinks[i].resize(size_t(k));
+        if (k > 0)
+            with_kinks++;
+        if (k > K) {
+            K = k;
+            ref = i;
+        }
+    }
+    if (max_kinks)
+        *max_kinks = K;
+    if (with_kinks < 2) {
+        const int rc = count >= 2 ? HR_MakeNurbsDomainCompatible(0.0, 0.0, count, apNurb) : 0;
+        if (ref >= 0 && kink_params) {
+            double* out = static_cast<double*>(std::malloc(sizeof(double) * size_t(K)));
+            if (!out)
+                return HR_OUT_OF_MEMORY;
+            for (int k = 0; k < K; k++)
+                out[k] = apNurb[ref]->knot[kinks[ref][k]];
+            *kink_params = out;
+        }
+        return rc;
+    }
+    // Piece lengths of every curve with kinks.
+    std::vector<std::vector<double>> length(count);
+    for (int i = 0; i < count; i++) {
+        const int k = int(kinks[i].size());
+        if (k == 0)
+            continue;
+        const HR_Nurb* c = apNurb[i];
+        double a = c->knot[c->order - 2];
+        for (int j = 0; j <= k; j++) {
+            const double b = j < k ? c->knot[kinks[i][j]] : c->knot[c->cv_count - 1];
+            double L = 0.0;
+            if (HR_LengthNurb(c, a, b, 0.001, nullptr, nullptr, nullptr, &L) != 0)
+                L = b - a;
+            length[i].push_back(L);
+            a = b;
+        }
+    }
+    std::vector<double> B(size_t(K) + 1, 0.0);
+    for (int j = 0; j <= K; j++) {
+        double longest = 0.0;
+        for (int i = 0; i < count; i++)
+            if (int(kinks[i].size()) == K)
+                longest = std::fmax(longest, length[i][j]);
+        B[j] = (j > 0 ? B[j - 1] : 0.0) + longest;
+    }
+    for (int i = 0; i < count; i++) {
+        HR_Nurb* c = apNurb[i];
+        const int k = int(kinks[i].size());
+        if (k == 0) {
+            if (B[K] > 0.0)
+                HR_SetNurbDomain(0.0, B[K], c);
+            continue;
+        }
+        std::vector<double> own(B);
+        if (k < K) {
+            double total = 0.0;
+            for (double L : length[i])
+                total += L;
+            double sum = 0.0;
+            int p = 0;
+            for (int j = 0; j < k; j++) {
+                sum += length[i][j];
+                const double mine = total > 0.0 ? sum * B[K] / total : B[K] * (j + 1) / (k + 1);
+                // Nearest reference breakpoint that leaves one for every
+                // kink still to place.
+                while (p + 1 <= K - 1 - (k - 1 - j) &&
+                       std::fabs(B[p + 1] - mine) < std::fabs(B[p] - mine))
+                    p++;
+                own[j] = B[p];
+                p++;
+            }
+            own[k] = B[K];
+        }
+        HR_ReparametrizeAtKinks(k, kinks[i].data(), own.data(), c->order, c->cv_count, c->knot);
+    }
+    if (kink_params && K > 0) {
+        double* out = static_cast<double*>(std::malloc(sizeof(double) * size_t(K)));
+        if (!out)
+            return HR_OUT_OF_MEMORY;
+        std::memcpy(out, B.data(), sizeof(double) * K);
+        *kink_params = out;
+    }
+    return 0;
 }

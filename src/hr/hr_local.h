@@ -68,3 +68,9 @@ double hr_log10(double x);
 double hr_acos(double x);
 double hr_asin(double x);
 double hr_atan2(double y, double x);
+
+// 1 when the knot_count knots are finite, non-decreasing and not all equal.
+int hr_KnotsIncrease(int knot_count, const double* knot);
+// 1 when the curve record can be evaluated safely: arrays present, counts
+// in range and usable knots.
+int hr_NurbUsable(const HR_Nurb* nurb);

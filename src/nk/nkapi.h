@@ -86,3 +86,58 @@ int nk_q_crv_open(void* ob);
 int nk_crv_orient(NK_CURVE* crv, const double* N);
 int nk_bs_orient(NK_SPLINE* bs, const double* N);
 int nk_crv_orient2(NK_CURVE* crv);  // a 2-D curve in its own plane
+
+// ===== kernel objects in the chunked geometry file ===========================
+
+#include <cstdint>
+#include <cstdio>
+
+struct HR_ChunkHeader;
+struct Header;
+// The application's hooks around each object chunk; each returns 0 or a
+// negative HR_ code that aborts the object. The write hook runs between the
+// object chunk's header and its data chunk; the read hook reads the chunks
+// there until the data chunk's typecode (leaving the file at its data), with
+// *header the application's record made for a root object; the after-read
+// hook attaches the object to it.
+typedef int (*NKWriteHook)(void* ob, uint32_t typecode, FILE* file);
+typedef int (*NKReadHook)(uint32_t typecode, uint32_t data_typecode, int nested, Header** header,
+                          FILE* file);
+typedef int (*NKAfterReadHook)(void* ob, int nested, Header* header);
+// Null entries leave the installed hook unchanged.
+void HR_SetNKIOCallbacks(NKWriteHook write, NKReadHook read, NKAfterReadHook after_read);
+// A shell, face, loop, trimmed edge, surface, curve or spline as one object
+// chunk of the category TCODE_NK.
+int HR_WriteNKObject(void* ob, FILE* file);
+// Reads the object chunk whose typecode and length were read into chunk.
+int HR_ReadNKObject(HR_ChunkHeader* chunk, int nested, void** ob);
+
+// ===== toolkit records to kernel objects and back ============================
+
+struct HR_Nurb;
+struct HR_NurbSrf;
+
+// Exact conversions between toolkit records and kernel splines and
+// surfaces: toolkit knot k is the k-th node's knot (the outermost knot at
+// each end exists on neither side); toolkit points are homogeneous, the
+// kernel objects made here plain rational (rat 1). 0; -2 decreasing (or
+// NaN) knots, or knots that cannot be collected; -3 control points that
+// cannot be collected; HR_ILLEGAL_INPUT for a bad argument, reported. The
+// out pointer (record) is cleared first; nothing partial is handed out.
+// Knots of more than degree multiplicity lose the extra copies.
+int HR_ConvertNurbToNK_SPLINE(const HR_Nurb* pNurb, NK_SPLINE** bs_addr);
+int HR_ConvertNurbSrfToNK_SURFACE(const HR_NurbSrf* pNurbSrf, NK_SURFACE** srf_addr);
+// The record's cv and knot arrays are new blocks of the C heap (free).
+int HR_ConvertNK_SPLINEToNurb(const NK_SPLINE* bs, HR_Nurb* pNurb);
+int HR_ConvertNK_SURFACEToNurbSrf(const NK_SURFACE* srf, HR_NurbSrf* pNurbSrf);
+// Any curve-like object: a spline, a curve or loop (one child directly,
+// several joined), a trimmed edge's 3-D edge (reversed with revedge).
+// Another class: HR_ILLEGAL_INPUT without a report.
+int HR_ConvertNKObjectToNurb(void* ob, HR_Nurb* pNurb);
+// One-span spline on [0, 1] from cv_count points (dim + is_rat doubles,
+// homogeneous when rational): 0, -1 for a bad argument (not reported).
+int nk_bs_bezier(int dim, int is_rat, int cv_count, const double* cv, NK_SPLINE** bs);
+// Any curve-like object as one new spline: 0, negative on failure.
+int nk_ob_to_bs(void* ob, NK_SPLINE** bs);
+// Any curve-like object as a new curve: 0, negative on failure.
+int nk_ob_to_crv(void* ob, NK_CURVE** crv);

@@ -2,6 +2,8 @@
 // straight from arrays, and the toolkit records of the same geometry so that
 // the kernel's evaluators can be checked against the toolkit's.
 #pragma once
+#include <gtest/gtest.h>
+
 #include "kernel/nk.h"
 #include "kernel/nk_o_fixture.h"
 #include "kernel/srf_stub.h"
@@ -145,4 +147,41 @@ inline NK_SURFACE* MakeSphereOctant(double r)
     NK_SURFACE* s = MakeSurface(3, 4, 2, 2, 1, {0, 0, 1, 1}, {0, 0, 1, 1}, pts);
     s->polev = 2;
     return s;
+}
+
+// The control points of a spline from node0 on, g doubles each.
+inline std::vector<double> SplinePoints(const NK_SPLINE* bs)
+{
+    const int g = bs->dim + (bs->rat ? 1 : 0);
+    std::vector<double> v;
+    for (const NK_NODE* p = bs->node0; p; p = p->next)
+        v.insert(v.end(), p->Pw, p->Pw + g);
+    return v;
+}
+
+// Element by element within tol.
+inline void ExpectAllNear(const std::vector<double>& got, const std::vector<double>& want,
+                          double tol)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < got.size(); ++i)
+        EXPECT_NEAR(got[i], want[i], tol) << "index " << i;
+}
+
+// A wavy 3-D sheet of degrees mu x mv on node knots ku and kv, weights
+// varying when rat. Needs the surface class stub.
+inline NK_SURFACE* WavySheet(int mu, int mv, int rat, const std::vector<double>& ku,
+                             const std::vector<double>& kv)
+{
+    const int cu = (int)ku.size() - mu + 1, cv = (int)kv.size() - mv + 1;
+    std::vector<double> pts;
+    for (int j = 0; j < cv; ++j)
+        for (int i = 0; i < cu; ++i) {
+            pts.push_back(i + 0.1 * j);
+            pts.push_back(j - 0.2 * i);
+            pts.push_back(std::sin(i + 2.0 * j));
+            if (rat)
+                pts.push_back(1 + 0.25 * ((i + j) % 3));
+        }
+    return MakeSurface(3, 0, mu, mv, rat, ku, kv, pts);
 }

@@ -149,8 +149,8 @@ TEST(nk_o, MemFreeClearsAndToleratesNull)
 TEST(nk_o, PendingClassesRefuse)
 {
     NkStart();
-    EXPECT_EQ(nk_new(NK_SURFACE_ID), nullptr);
-    EXPECT_EQ(nk_class_rec(NK_SURFACE_ID)->pdim, 2);
+    EXPECT_EQ(nk_new(NK_MESHFACE_ID), nullptr);
+    EXPECT_EQ(nk_class_rec(NK_MESHFACE_ID)->pdim, 2);
     EXPECT_EQ(nk_class_rec(NK_XCC_HEADER_ID)->box, nullptr);
 }
 

@@ -1,0 +1,31 @@
+// nk_set_sbox: a surface's box from its control points. Derived data cached
+// on the surface is dropped with it: it described the geometry before.
+#include "kernel/nk.h"
+
+NK_MMBOX* nk_set_sbox(NK_SURFACE* srf)
+{
+    if (!srf || !srf->node0 || !srf->node0->Pw || srf->dim < 1)
+        return nullptr;
+    const int dim = srf->dim;
+    if (!srf->box && !(srf->box = nk_bld_mmbox(dim)))
+        return nullptr;
+    double* lo = srf->box->min;
+    double* hi = srf->box->max;
+    nk_v_copy(srf->node0->Pw, lo, dim);
+    nk_v_copy(srf->node0->Pw, hi, dim);
+    for (NK_SNODE* row = srf->node0; row; row = row->vnext)
+        for (NK_SNODE* q = row; q; q = q->unext) {
+            if (!q->Pw)
+                continue;
+            for (int c = 0; c < dim; ++c) {
+                if (lo[c] > q->Pw[c])
+                    lo[c] = q->Pw[c];
+                else if (q->Pw[c] > hi[c])
+                    hi[c] = q->Pw[c];
+            }
+        }
+    // A procedural surface keeps its record.
+    if (srf->sub && !nk_sub_find(&srf->sub, 38))
+        nk_sub_free_all(&srf->sub);
+    return srf->box;
+}

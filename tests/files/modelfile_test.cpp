@@ -1,0 +1,481 @@
+// The native model file: the bytes of a new document, documents that come
+// back whole through Save and Open, files made by hand with odd values, and
+// every cut and every changed byte of a saved file.
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+
+#include "app/app_fixture.h"
+#include "files_fixture.h"
+#include "kernel/nk.h"
+
+using zktest::Session;
+
+namespace {
+
+uint32_t U32(const std::string& b, size_t at)
+{
+    uint32_t v;
+    memcpy(&v, b.data() + at, 4);
+    return v;
+}
+
+// Three viewports as the default layout makes them, created first-to-last
+// Top, Perspective, Front, so that the list runs Front, Perspective, Top.
+void MakeThreeViewports()
+{
+    DestroyAllViewports();
+    for (const char* title : {"Top", "Perspective", "Front"}) {
+        Viewport* vp = CreateViewport();
+        ASSERT_TRUE(vp);
+        SetWindowText(vp->hwnd, title);
+    }
+}
+
+void EmptyDocument()
+{
+    FreeAllHeaders();
+    DestroyAllViewports();
+    FreeList(&Layers);
+    CurrentLayer = 0;
+    for (List* l : {&NamedViewList, &NamedCplaneList}) {
+        for (int i = 0; i < l->count; i++) free(*static_cast<char**>(GetListItem(l, i)));
+        FreeList(l);
+    }
+}
+
+}  // namespace
+
+// New, then SaveAs: the current layer, the layer "Default" and the three
+// viewports, each container with the length its chunks give. The
+// viewports are made here while the default layout is not available; once
+// it is, New makes the same three.
+TEST(ModelFile, NewDocumentAsWritten) {
+    Session s;
+    const std::string path = s.Path("a.3dm");
+    s.Type("New");
+    s.Step(MakeThreeViewports);
+    s.Type("SaveAs " + path);
+    std::string title;
+    s.Step([&] { title = zktest::WindowTitle(MainWindow); });
+    s.Run();
+
+    EXPECT_EQ(title, "Zelkora Beta 12-9-96 - " + path);
+    const std::string body = zktest::BodyOf(path);
+    ASSERT_EQ(body.size(), 8u + 99 + 305 + 311 + 303) << body.size();
+    EXPECT_EQ(body.substr(0, 8), std::string("\x25\x00\x40\x80\x00\x00\x00\x00", 8));
+    EXPECT_EQ(U32(body, 8), 0x00400010u);
+    EXPECT_EQ(U32(body, 12), 91u);
+    EXPECT_EQ(body.substr(16, 19), std::string("\x11\x00\x40\x00\x0b\0\0\0\x07\0\0\0Default", 19));
+    EXPECT_EQ(body.substr(99, 8), std::string("\xff\xff\xff\xff\0\0\0\0", 8));
+    const struct {
+        const char* name;
+        uint32_t length;
+    } viewports[] = {{"Front", 297}, {"Perspective", 303}, {"Top", 295}};
+    size_t at = 107;
+    for (const auto& v : viewports) {
+        EXPECT_EQ(U32(body, at), 0x02000006u);
+        EXPECT_EQ(U32(body, at + 4), v.length) << v.name;
+        EXPECT_EQ(U32(body, at + 8), 0x02000001u);
+        EXPECT_EQ(body.substr(at + 20, strlen(v.name)), v.name);
+        at += 8 + v.length;
+    }
+}
+
+// Layers, named planes and views and viewports come back through Open;
+// the viewports in reverse order, so a second round gives the first file.
+TEST(ModelFile, SaveOpenSaveKeepsTheDocument) {
+    Session s;
+    const std::string a = s.Path("a.3dm"), b = s.Path("b.3dm"), c = s.Path("c.3dm");
+    s.Type("New");
+    s.Step([] {
+        MakeThreeViewports();
+        int walls = CreateLayer("Walls");
+        LayerRecord* l = zktest::LayerAt(walls);
+        l->red = 10;
+        l->green = 20;
+        l->blue = 250;
+        l->selectable = 0;
+        l->flag4 = 0;
+        CurrentLayer = walls;
+        FirstViewport->projection = PERSPECTIVE;
+        FirstViewport->target[1] = -3.25;
+        FirstViewport->Angle2 = 0.5;
+        FirstViewport->gridspacing = 2;
+        FirstViewport->gridlines = 12;
+        FirstViewport->snapsize = 0.25;
+        FirstViewport->left = 0.5;
+        FirstViewport->showgrid = 0;
+        NamedCplane nc = {strdup("Tilted"), {{{1, 2, 3}, {0, 1, 0}, {0, 0, 1}}, 3.5, 7, 4}};
+        AddToList(&NamedCplaneList, &nc);
+        NamedView nv = {strdup("Corner"), {PERSPECTIVE, 1, {1, 1, 1}, 0.1, 0.2, 0.3, 8, 90},
+                        {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 1, 70, 5}, 1, 0, 1};
+        AddToList(&NamedViewList, &nv);
+    });
+    s.Type("SaveAs " + a);
+    s.Type("Open " + a);
+    std::string order;
+    s.Step([&] {
+        ASSERT_EQ(Layers.count, 2);
+        EXPECT_STREQ(zktest::LayerAt(1)->name, "Walls");
+        EXPECT_EQ(zktest::LayerAt(1)->blue, 250);
+        EXPECT_EQ(zktest::LayerAt(1)->selectable, 0);
+        EXPECT_EQ(CurrentLayer, 1);
+        ASSERT_EQ(NamedViewList.count, 1);
+        NamedView* nv = static_cast<NamedView*>(GetListItem(&NamedViewList, 0));
+        EXPECT_STREQ(nv->name, "Corner");
+        EXPECT_EQ(nv->view.cameradist, 90);
+        EXPECT_EQ(nv->cplane.sections, 70);
+        EXPECT_EQ(nv->showgridaxes, 0);
+        ASSERT_EQ(NamedCplaneList.count, 1);
+        NamedCplane* nc = static_cast<NamedCplane*>(GetListItem(&NamedCplaneList, 0));
+        EXPECT_STREQ(nc->name, "Tilted");
+        EXPECT_EQ(nc->cplane.frame.origin[2], 3);
+        EXPECT_EQ(nc->cplane.gridsize, 3.5);
+        for (Viewport* vp = FirstViewport; vp; vp = vp->next)
+            order += zktest::WindowTitle(vp->hwnd) + " ";
+        Viewport* front = GetLastViewport();
+        EXPECT_EQ(front->projection, PERSPECTIVE);
+        EXPECT_EQ(front->target[1], -3.25);
+        EXPECT_EQ(front->gridlines, 12);
+        EXPECT_EQ(front->snapsize, 0.25);
+        EXPECT_EQ(front->left, 0.5);
+        EXPECT_EQ(front->showgrid, 0);
+        EXPECT_EQ(a, DocumentName);
+    });
+    s.Type("SaveAs " + b);
+    s.Type("Open " + b);
+    s.Type("SaveAs " + c);
+    s.Run();
+    EXPECT_EQ(order, "Top Perspective Front ");
+    const std::string body_a = zktest::BodyOf(a);
+    EXPECT_GT(body_a.size(), 1000u);
+    EXPECT_NE(zktest::BodyOf(b), body_a);
+    EXPECT_EQ(zktest::BodyOf(c), body_a);
+}
+
+// A file of the header alone opens as an empty document; the layer check
+// after the command gives it the layer "Default".
+TEST(ModelFile, HeaderOnlyFileOpensEmpty) {
+    Session s;
+    const std::string path = s.Path("empty.3dm");
+    zktest::WriteChunkFile(path, [](FILE*) {});
+    s.Type("Open " + path);
+    s.Step([&] {
+        EXPECT_EQ(FirstHeader, nullptr);
+        ASSERT_EQ(Layers.count, 1);
+        EXPECT_STREQ(zktest::LayerAt(0)->name, "Default");
+        EXPECT_EQ(path, DocumentName);
+        EXPECT_EQ(DocumentModified, 0);
+    });
+    s.Run();
+}
+
+// Files made by hand: values the program does not write, chunks it does
+// not know, containers without end marks, names longer than their fields.
+TEST(ModelFile, ValuesAndChunksFromOtherWriters) {
+    Session s;
+    const std::string odd = s.Path("odd.3dm");
+    zktest::WriteChunkFile(odd, [](FILE* f) {
+        using namespace zktest;
+        HR_ChunkHeader layer, vp, unknown;
+        HR_BeginWriteChunk(TCODE_LAYER, 0, &layer, f);
+        StringChunk(f, TCODE_LAYER_NAME, std::string(300, 'n'));
+        ShortChunk(f, TCODE_LAYER_SHOW, 5);
+        ShortChunk(f, TCODE_LAYER_PICK, 0);
+        ShortChunk(f, 0x80400099, 7);
+        StringChunk(f, 0x00400099, "later");
+        HR_EndWriteChunk(&layer);  // no end mark: the container's end closes it
+        HR_BeginWriteChunk(0x00900000, 0, &unknown, f);
+        HR_WriteInt(42, &unknown);
+        HR_EndWriteChunk(&unknown);
+        HR_BeginWriteChunk(TCODE_VIEWPORT, 0, &vp, f);
+        StringChunk(f, TCODE_NAME, std::string(250, 'v'));
+        {
+            HR_ChunkHeader h;
+            HR_BeginWriteChunk(TCODE_CPLANE_RECORD, 0, &h, f);
+            for (double d : {0., 0., 0., 1., 0., 0., 0., 1., 0., 2.5}) HR_WriteDouble(d, &h);
+            HR_WriteInt(9, &h);
+            HR_WriteInt(3, &h);
+            HR_EndWriteChunk(&h);
+        }
+        DoublesChunk(f, TCODE_SNAP_SIZE, {0.0});
+        {
+            HR_ChunkHeader t;  // a trace picture named by 600 characters
+            HR_BeginWriteChunk(TCODE_TRACE_BITMAP, 0, &t, f);
+            for (int i = 0; i < 11; i++) HR_WriteDouble(i, &t);
+            HR_WriteString(std::string(600, 't').c_str(), &t);
+            HR_EndWriteChunk(&t);
+        }
+        ShortChunk(f, TCODE_END_MARK, 0);
+        HR_EndWriteChunk(&vp);
+    });
+    s.Type("Open " + odd);
+    s.Step([] {
+        ASSERT_EQ(Layers.count, 1);
+        EXPECT_EQ(strlen(zktest::LayerAt(0)->name), 255u);
+        EXPECT_EQ(zktest::LayerAt(0)->visible, 1);
+        EXPECT_EQ(zktest::LayerAt(0)->selectable, 0);
+        ASSERT_NE(FirstViewport, nullptr);
+        EXPECT_EQ(FirstViewport->next, nullptr);
+        EXPECT_EQ(FirstViewport->gridspacing, 2.5);
+        EXPECT_EQ(FirstViewport->snapsize, 2.5);
+        EXPECT_EQ(zktest::WindowTitle(FirstViewport->hwnd), std::string(199, 'v'));
+        EXPECT_EQ(FirstViewport->tracepath, std::string(511, 't'));
+        EXPECT_EQ(FirstViewport->traceframe.len2, 10);
+        EXPECT_EQ(FirstViewport->trace, nullptr);  // no such picture file
+    });
+
+    // Damaged files: what was read stays, the document is left untitled.
+    const std::string empty_unknown = s.Path("zero.3dm");
+    zktest::WriteChunkFile(empty_unknown, [](FILE* f) {
+        zktest::ShortChunk(f, TCODE_CURRENT_LAYER, 0);
+        HR_ChunkHeader h;
+        HR_BeginWriteChunk(0x00900000, 0, &h, f);
+        HR_EndWriteChunk(&h);
+    });
+    const std::string overrun = s.Path("overrun.3dm");
+    zktest::WriteChunkFile(overrun, [](FILE* f) {
+        HR_ChunkHeader layer;
+        HR_BeginWriteChunk(TCODE_LAYER, 0, &layer, f);
+        zktest::StringChunk(f, TCODE_LAYER_NAME, "Cut");
+        HR_EndWriteChunk(&layer);
+        // The inner name chunk claims more than its container holds.
+        fseek(f, -11, SEEK_END);
+        const uint32_t big = 12;
+        fwrite(&big, 4, 1, f);
+    });
+    for (const std::string& path : {empty_unknown, overrun}) {
+        s.Type("Open " + path);
+        s.Step([path] {
+            EXPECT_STREQ(DocumentName, "Untitled.3dm") << path;
+            EXPECT_EQ(Layers.count, 1);
+        });
+    }
+    const std::string out = s.Run();
+    EXPECT_NE(out.find("Only part of \"" + empty_unknown + "\" could be read.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Only part of \"" + overrun + "\" could be read.\n"), std::string::npos);
+}
+
+// Every cut of a saved file and every byte of it changed: each opens (in
+// whole or in part) without a fault, and leaks nothing (the sanitizers
+// watch).
+TEST(ModelFile, EveryCutAndChangedByteOpensSafely) {
+    Session s;
+    const std::string good = s.Path("good.3dm"), bad = s.Path("bad.3dm");
+    s.Type("New");
+    s.Step([] {
+        MakeThreeViewports();
+        CreateLayer("Walls");
+        NamedCplane nc = {strdup("P"), {{{1, 2, 3}, {0, 1, 0}, {0, 0, 1}}, 3.5, 7, 4}};
+        AddToList(&NamedCplaneList, &nc);
+        NamedView nv = {strdup("V"), {PARALLEL, 1, {1, 1, 1}, 0, 0, 0, 8, 90},
+                        {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 1, 70, 5}, 1, 1, 1};
+        AddToList(&NamedViewList, &nv);
+    });
+    s.Type("SaveAs " + good);
+    int ok = 0, partial = 0;
+    s.Step([&] {
+        // Thousands of messages go to standard output, not through the
+        // console window's scrolling.
+        Console* console = TheConsole;
+        TheConsole = nullptr;
+        testing::internal::CaptureStdout();
+        const std::string bytes = zktest::ReadFile(good);
+        ASSERT_GT(bytes.size(), 800u);
+        auto read = [&](const std::string& data) {
+            EmptyDocument();
+            FILE* f = fopen(bad.c_str(), "wb");
+            fwrite(data.data(), 1, data.size(), f);
+            fclose(f);
+            const int rc = ReadModelFile(bad.c_str(), 0);
+            EXPECT_TRUE(rc == 0 || rc == 1);
+            (rc == 1 ? ok : partial)++;
+        };
+        for (size_t n = 0; n < bytes.size(); n++) read(bytes.substr(0, n));
+        for (size_t i = 0; i < bytes.size(); i++)
+            for (unsigned char x : {0x01, 0x80, 0xFF}) {
+                std::string changed = bytes;
+                changed[i] = char(changed[i] ^ x);
+                read(changed);
+            }
+        EmptyDocument();
+        const std::string out = testing::internal::GetCapturedStdout();
+        TheConsole = console;
+        EXPECT_NE(out.find("Only part of \"" + bad + "\" could be read.\n"), std::string::npos);
+    });
+    s.Run();
+    EXPECT_GT(partial, 1000);
+    EXPECT_GT(ok, 100);  // changed values inside records still read
+}
+
+// A write made to fail at every point (the file size limited byte by
+// byte) returns 0, names the file and leaves the old file as it was.
+TEST(ModelFile, FailedWriteLeavesTheOldFile) {
+    Session s;
+    const std::string path = s.Path("keep.3dm");
+    {
+        FILE* f = fopen(path.c_str(), "wb");
+        fputs("the old file", f);
+        fclose(f);
+    }
+    s.Type("New");
+    s.Step([] { MakeThreeViewports(); });
+    int failures = 0;
+    size_t size = 0;
+    s.Step([&] {
+        ASSERT_EQ(WriteModelFile(s.Path("full.3dm").c_str(), 0), 1);
+        size = zktest::ReadFile(s.Path("full.3dm")).size();
+        void (*old_handler)(int) = signal(SIGXFSZ, SIG_IGN);
+        rlimit old_limit;
+        getrlimit(RLIMIT_FSIZE, &old_limit);
+        for (size_t limit = 0; limit < size; limit += 7) {
+            rlimit l = old_limit;
+            l.rlim_cur = limit;
+            setrlimit(RLIMIT_FSIZE, &l);
+            const int rc = WriteModelFile(path.c_str(), 0);
+            setrlimit(RLIMIT_FSIZE, &old_limit);
+            failures += rc == 0;
+            EXPECT_EQ(zktest::ReadFile(path), "the old file") << limit;
+        }
+        signal(SIGXFSZ, old_handler);
+        EXPECT_NE(std::string(ZkAutoTakeConsoleOutput())
+                      .find("Unable to write \"" + path + "\"; the file was not changed.\n"),
+                  std::string::npos);
+    });
+    s.Run();
+    EXPECT_EQ(failures, int((size + 6) / 7));
+    // No temporary file is left behind.
+    for (const auto& entry : std::filesystem::directory_iterator(s.dir.path))
+        EXPECT_EQ(entry.path().string().find(".zk-"), std::string::npos) << entry.path();
+}
+
+// The scene data of a kernel object between its chunk header and its data
+// chunk: colour, layer, transparency, texture and render mesh; a mesh whose
+// faces name missing points is dropped.
+TEST(ModelFile, KernelObjectSceneData) {
+    zktest::TempDir dir;
+    const std::string path = dir.path + "/nk.bin";
+    for (int bad_index : {0, 1}) {
+        FILE* f = fopen(path.c_str(), "wb+");
+        zktest::ShortChunk(f, TCODE_LAYER_INDEX, 3);
+        zktest::ShortChunk(f, TCODE_COLOR, int32_t(0x40302010));
+        zktest::ShortChunk(f, TCODE_TRANSPARENCY, 17);
+        zktest::StringChunk(f, TCODE_TEXTURE_NAME, "wood.bmp");
+        {
+            HR_ChunkHeader h;
+            HR_BeginWriteChunk(TCODE_RENDER_MESH, 0, &h, f);
+            HR_WriteInt(3, &h);
+            HR_WriteInt(1, &h);
+            for (double d : {0., 0., 0., 2., 0., 0., 0., 2., 0.}) HR_WriteDouble(d, &h);
+            for (int i : {0, 1, bad_index ? 3 : 2}) HR_WriteInt(i, &h);
+            for (int i = 0; i < 15; i++) HR_WriteDouble(0.5, &h);
+            HR_EndWriteChunk(&h);
+        }
+        {
+            HR_ChunkHeader data;  // the data chunk, which the kernel bridge reads
+            HR_BeginWriteChunk(0x00010177, 0, &data, f);
+            HR_WriteBytes(4, "data", &data);
+            HR_EndWriteChunk(&data);
+        }
+        rewind(f);
+        Header* h = nullptr;
+        ASSERT_EQ(ReadNkAppData(0x00010077, 0x00010177, 0, &h, f), HR_SUCCESS);
+        char rest[5] = {};
+        EXPECT_EQ(fread(rest, 1, 4, f), 4u);
+        EXPECT_STREQ(rest, "data");
+        fclose(f);
+        ASSERT_TRUE(h);
+        NkObjectHeader* nh = reinterpret_cast<NkObjectHeader*>(h);
+        EXPECT_EQ(h->layer, 3);
+        EXPECT_EQ(h->value, 17);
+        EXPECT_EQ(h->color[0], 0x10);
+        EXPECT_EQ(h->color[3], 0x40);
+        EXPECT_STREQ(h->strings[1], "wood.bmp");
+        EXPECT_EQ(nh->density, 1);
+        if (bad_index) {
+            EXPECT_EQ(nh->point_count, 0);
+            EXPECT_EQ(nh->points, nullptr);
+        } else {
+            ASSERT_EQ(nh->point_count, 3);
+            EXPECT_EQ(nh->face_count, 1);
+            EXPECT_EQ(nh->face_normals[2], 1.0);
+            EXPECT_EQ(nh->vertex_v[2], 0.5);
+        }
+        for (void* p : {(void*)nh->points, (void*)nh->vertex_normals, (void*)nh->vertex_u,
+                        (void*)nh->vertex_v, (void*)nh->faces, (void*)nh->face_normals})
+            free(p);
+        free(h->strings[1]);
+        free(h);
+    }
+}
+
+// A Point object's chunk: the point, its layer and one chunk per user
+// string in the object's list order (a reader puts each first, so the list
+// comes back reversed), then the end mark.
+TEST(ModelFile, PointChunkWithUserStrings) {
+    Session s;
+    const std::string path = s.Path("point.3dm");
+    std::string body;
+    s.Step([&] {
+        DestroyAllViewports();
+        // The Point class, or a stand-in of that name while it is not built.
+        int index = FindClassByName("Point");
+        if (index < 0) {
+            index = NextClassIndex();
+            ASSERT_GE(index, 0);
+            ClassTable[index] = {};
+            ClassTable[index].name = strdup("Point");
+            ClassTable[index].free_object = zktest::FreeBareObject;
+        }
+        PointObject* p = static_cast<PointObject*>(calloc(1, sizeof(PointObject)));
+        p->h.class_index = int16_t(index);
+        p->h.layer = 2;
+        p->point[0] = 1.5;
+        for (const char* name : {"ZkAnnotateArrow", "ZkAnnotateDot"}) {
+            UserString* u = AddUserString(&p->h, name);
+            u->size = 3;
+            u->data = strdup("hi");
+        }
+        HookupHeader(&p->h);
+        ASSERT_EQ(WriteModelFile(path.c_str(), 0), 1);
+        FreeAllHeaders();
+        body = zktest::BodyOf(path);
+    });
+    s.Run();
+    // After the current layer and the layer "Default" (8 + 99 bytes).
+    const size_t at = 107;
+    ASSERT_GE(body.size(), at + 8 + 24 + 8);
+    EXPECT_EQ(U32(body, at), 0x00100001u);
+    EXPECT_EQ(U32(body, at + 4), body.size() - at - 8);
+    double x;
+    memcpy(&x, body.data() + at + 8, 8);
+    EXPECT_EQ(x, 1.5);
+    EXPECT_EQ(U32(body, at + 32), 0xA0000001u);
+    EXPECT_EQ(U32(body, at + 36), 2u);
+    EXPECT_EQ(body.substr(body.size() - 8), std::string("\xff\xff\xff\xff\0\0\0\0", 8));
+
+    // The user strings read back through their own chunks.
+    FILE* f = fmemopen(body.data(), body.size(), "rb");
+    ASSERT_TRUE(f);
+    fseek(f, long(at + 40), SEEK_SET);
+    std::string names;
+    for (int i = 0; i < 2; i++) {
+        HR_ChunkHeader c;
+        ASSERT_EQ(HR_BeginReadChunk(&c, f), HR_SUCCESS);
+        EXPECT_EQ(c.typecode, 0x40000001u);
+        UserString* u = ReadUserString(&c);
+        ASSERT_TRUE(u);
+        names += std::string(u->name) + ":" + std::string((char*)u->data, 3) + " ";
+        free(u->name);
+        free(u->data);
+        free(u);
+    }
+    fclose(f);
+    EXPECT_EQ(names, std::string("ZkAnnotateDot:hi") + '\0' + " ZkAnnotateArrow:hi" + '\0' + " ");
+}
