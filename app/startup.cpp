@@ -384,6 +384,15 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 void ShutDown(void)
 {
+    // A quit that did not come through the main window's close (the end of
+    // a session or of a script's input) leaves the windows open: they go
+    // first, each freeing what it holds, and the quit their destruction
+    // posts is taken back.
+    if (IsWindow(MainWindow)) {
+        DestroyWindow(MainWindow);
+        MSG quit;
+        PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    }
     ArmDeactivate();
     if (FirstViewport) ShowErrorBoxNoOwner("Error - FirstViewport is not NULL");
     FreePopupMessageClass();

@@ -231,3 +231,19 @@ TEST(Shell, SecondStartInTheSameProcess) {
         EXPECT_GT(look.container.bottom, look.container.top) << run;
     }
 }
+
+// A quit that does not come through the main window's close still closes
+// every window of the program, so that each frees what it holds.
+TEST(Shell, QuitWithoutCloseDestroysTheWindows) {
+    zktest::TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    ZkAutoQueueStep([](void*) { PostQuitMessage(0); }, nullptr);
+    EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+    ZkAutoTakeConsoleOutput();
+    ZkSetProgramFolder(nullptr);
+    EXPECT_EQ(ZkAutoListWindows(nullptr, 0), 0);
+    EXPECT_EQ(MainWindow, nullptr);
+    MSG left;
+    EXPECT_FALSE(PeekMessage(&left, nullptr, 0, 0, PM_REMOVE));  // no quit for a next start
+}
