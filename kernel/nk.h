@@ -441,8 +441,9 @@ void nk_bs_to_nonhom(NK_SPLINE* bs);       // rat -1 -> 1, box recomputed
 NK_SPLINE* nk_bs_split_at(NK_SPLINE* bs, double t);
 NK_CURVE* nk_crv_split_at(NK_CURVE* crv, double t);
 NK_SPLINE* nk_crv_to_bs(NK_CURVE* crv);    // one spline equal to the curve
-// Parameter of the spline's point nearest P; *found 1 when one was found.
-int nk_bs_near_pt(NK_SPLINE* bs, const double* P, double* t, int* found);
+// Parameter of the spline's point nearest P: 1 found, else 0 (*err
+// cleared). The spline's current span is left on the span of the point.
+int nk_bs_near_pt(NK_SPLINE* bs, const double* P, double* t, int* err);
 // Box of a procedural spline into box (whole spline when span_only is 0);
 // 0, 1 when the spline has no procedure or an unusable start span.
 int nk_box_bs_prc(NK_SPLINE* bs, int span_only, NK_MMBOX* box);
@@ -1233,8 +1234,9 @@ int nk_bs_set_end_wts(NK_SPLINE* bs, double w0, double w1);
 int nk_cen_rad(const double* P, const double* Q, const double* R, int dim, double* C,
                double* r, double* N);
 // Nearest point of a curve (splines visited by box distance): 1 found (t
-// its parameter, *found 1; the curve's current spline holds it), else 0.
-int nk_crv_near_pt(NK_CURVE* crv, const double* P, double* t, int* found);
+// its parameter; the curve's current spline and its span hold it), else 0;
+// *err cleared.
+int nk_crv_near_pt(NK_CURVE* crv, const double* P, double* t, int* err);
 
 // Curve record and lines. A curve owns its splines: nk_crv_add_bs and
 // nk_bs_to_crv take the spline (or its whole ring) itself.
@@ -1653,3 +1655,74 @@ int nk_set_sh_outer(NK_SHELL* sh);
 // on failure.
 void* nk_crv_uface(double u, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err);
 void* nk_crv_vface(double v, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err);
+
+
+// ===== polynomials and their roots, scalar root finder =======================
+
+// Power-form polynomials: c[0 .. d], p(x) = sum c_i x^i; degree -1 is the
+// zero polynomial (no coefficient read or written). Leading zeros are never
+// trimmed; only scaling by zero, a zero factor and the derivative of a
+// constant give degree -1. out may not alias an input of nk_pow_mul.
+void nk_pow_copy(const double* c, int d, double* out, int* dout);
+void nk_pow_der(const double* c, int d, double* out, int* dout);
+void nk_pow_scale(double s, const double* c, int d, double* out, int* dout);
+void nk_pow_add(const double* a, int da, const double* b, int db, double* out, int* d);
+void nk_pow_sub(const double* a, int da, const double* b, int db, double* out, int* d);
+void nk_pow_mul(const double* a, int da, const double* b, int db, double* out, int* d);
+// Coefficients of the dot product (dim coordinates) of two one-span splines
+// holding power coefficients (homogeneous rows): mA + mB + 1 of them.
+void nk_pow_dot(const NK_SPLINE* A, const NK_SPLINE* B, double* out, int* d, int dim);
+// The weight polynomial of such a spline (the constant 1 when not rational).
+void nk_pow_wt(const NK_SPLINE* bs, double* out, int* d);
+// Taylor coefficients out_k = drv_k / k! for k = 0 .. d.
+void nk_pow_from_drv(const double* drv, double* out, int d);
+double nk_poly_eval(const double* c, int d, double x);  // Horner, d >= 0
+double* nk_poly_der_n(const double* c, int n, double* out);
+// out = c / sum |c_i|: 0, or 1 (out untouched) when that sum is below 1e-20.
+int nk_poly_norm(const double* c, double* out, int count);
+// Real roots of p in [a, b], ascending, into roots (room for d + 1); an end
+// counts only when its flag is set. nk_poly_roots: the count, or -1 when p
+// vanishes relative to the interval. nk_poly_roots_seq: the same by the
+// chain of derivatives (degree at most 32: -1 above, and for p = 0).
+double nk_poly_zero(const double* c, int d, double lo, double hi);
+int nk_poly_roots(const double* c, int d, double a, int incl_a, double b, int incl_b,
+                  double* roots);
+int nk_poly_roots_seq(const double* c, int d, double a, int incl_a, double b, int incl_b,
+                      double* roots);
+int nk_poly_root_near(const double* c, int d, double x);  // root within 1e-10 of x
+// Bernstein form over [a, b]: d + 1 coefficients.
+double nk_bez_eval(const double* b_coef, double a, double b, int d, double x);
+double* nk_bez_diff(const double* c, int n, double* out);  // out_i = c_{i+1} - c_i
+int nk_bez_roots(const double* b_coef, int d, double a, int incl_a, double b, int incl_b,
+                 double* roots);
+
+// Brent's zero finder on [a, b]: an end where |f| < 2^-52, else the root of
+// the bracket (f(a), f(b) of opposite signs) to 2 2^-52 |x| + tol / 2, at
+// most 255 steps. f is called as f(x, data).
+typedef double (*NK_ZEROIN_FN)(double x, void* data);
+double nk_zeroin(double a, double b, double tol, NK_ZEROIN_FN f, void* data);
+double nk_zeroin2(double a, double b, double fa, double fb, double tol, NK_ZEROIN_FN f,
+                  void* data);
+
+// ===== nearest points on curves ==============================================
+
+// Among the feet of perpendiculars from Q on the curve, the one nearest P:
+// 1 found, else 0.
+int nk_crv_perp_near(NK_CURVE* crv, const double* Q, const double* P, double* t, int* err);
+// Nearest point on a one-span power-basis spline (t in its own domain);
+// the spline is unchanged. 1 found, else 0.
+int nk_bs_near_pt01(NK_SPLINE* bs, const double* P, double* t);
+// Spline or curve, or a trimmed edge or loop joined into a curve: 0 found;
+// -1 NULL t; -2 NULL ob or P; -3 another class; -4 nothing found. *t is
+// cleared first.
+int nk_ob_near_pt(void* ob, const double* P, double* t);
+// (u, v) of the point of a surface or face nearest P: 0; -1 NULL uv; -2
+// NULL ob or P; -3 another class; -4 nothing found. uv is cleared first.
+int nk_ob_near_uv(void* ob, const double* P, double* uv);
+int nk_face_near_uv(NK_FACE* face, const double* P, double* uv);  // 1 found
+// Roots in range (the spline's parameter) of (C - P) . C' of a one-span
+// power-basis spline (POWER or POWER01), ascending: count, -1 when the
+// polynomial vanishes. nk_pow_tan_roots: of the 2-D cross product of C - P
+// and C' (points whose tangent passes through P).
+int nk_pow_foot_roots(const double* P, NK_SPLINE* bs, const double* range, double* roots);
+int nk_pow_tan_roots(const double* P, NK_SPLINE* bs, const double* range, double* roots);

@@ -309,3 +309,14 @@ int nk_set_sh_outer(NK_SHELL* sh)
     ZK_PENDING("nk_set_sh_outer");
     return -1;
 }
+
+// ---- nearest points of faces (used by the nearest-parameter query) --------
+
+int nk_face_near_uv(NK_FACE* face, const double* P, double* uv)
+{
+    (void)face;
+    (void)P;
+    (void)uv;
+    ZK_PENDING("nk_face_near_uv");
+    return 0;
+}
