@@ -1726,3 +1726,57 @@ int nk_face_near_uv(NK_FACE* face, const double* P, double* uv);  // 1 found
 // and C' (points whose tangent passes through P).
 int nk_pow_foot_roots(const double* P, NK_SPLINE* bs, const double* range, double* roots);
 int nk_pow_tan_roots(const double* P, NK_SPLINE* bs, const double* range, double* roots);
+
+// ===== conic spans, point near a spline, lines and circles ===================
+
+// Analysis of one degree-2 span (the spline's span at its current node):
+// the control triangle, its Gram terms and the conic's kind.
+struct NK_CONIC_SPAN {
+    int32_t type;      // 0 degenerate or not analysed, 2 parabola, 3 circle,
+                       // 4 ellipse, 5 hyperbola (the spline ctype codes)
+    int32_t dim;
+    NK_SPLINE* bs;     // the analysed spline and its node: the record's key
+    NK_NODE* node;     // (borrowed)
+    double N[3];       // unit plane normal; 2-D: (0, 0, +-1) by the turn
+    double P0[4], P1[4], P2[4];  // control points (dim coordinates)
+    double A[3], B[3]; // P0 - P1, P2 - P1
+    double w0, w1, w2; // weights (rat 1), else 1
+    double aa, ab, bb; // A.A, A.B, B.B
+    double l;          // aa - 2ab + bb = |P0 - P2|^2
+    double l4;         // l + 4ab = |A + B|^2
+    double m;          // w0 w2 / (4 w1^2)
+    double o;          // 4m - 1
+    double gram;       // aa bb - ab^2
+    double h;          // ab + l m
+    double g;          // gram o
+    double t0, t1;     // the span's knots
+    double det;        // ab^2 - aa bb
+};
+// The type of the span at the current node into rec (a degree-1 spline
+// answers 1 and leaves rec alone; 0 for NULL, other degrees, failures).
+int nk_bs_conic_span(NK_SPLINE* bs, NK_CONIC_SPAN* rec);
+int nk_bs_conic_type(NK_SPLINE* bs);
+// Centre C, radius r and unit normal N (3 doubles) of a circular span: 1,
+// else 0. rec (may be NULL) is reused when it holds this spline and node.
+int nk_bs_circ_prop(NK_SPLINE* bs, NK_CONIC_SPAN* rec, double* C, double* r, double* N);
+
+// 1 when P lies within d of the spline, t its parameter there; else 0. The
+// current node is kept; *flag is cleared.
+int nk_bs_pt_near(NK_SPLINE* bs, const double* P, double* t, double d, int* flag);
+// 1 when P lies within sqrt(d2) of the box of the current span's points.
+int nk_bs_span_box_near(NK_SPLINE* bs, const double* P, double d2);
+// One-span pieces: 1 with t when a candidate's point lies within the
+// distance (d2 squared, d plain) of P. near2 tests degree 2 by the conic's
+// implicit equation (rec may be NULL); *not_conic 1 for other degrees.
+int nk_bez_pt_near(NK_SPLINE* bez, const double* P, double* t, double d2);
+int nk_bez_pt_near1(NK_SPLINE* bez, const double* P, double* t, double d);
+int nk_bez_pt_near2(NK_SPLINE* bez, NK_CONIC_SPAN* rec, const double* P, double* t, double d,
+                    int* not_conic);
+// Closest points X1 on P + s u and X2 on Q + t w (u, w unit) and their
+// distance: 1 when the lines are parallel, else 0.
+int nk_line_line_cp(const double* P, const double* u, const double* Q, const double* w,
+                    double* dist, double* X1, double* X2, int dim);
+// X = the midpoint of those points: 1 when the lines are not parallel and
+// pass within 1e-6, else 0.
+int nk_line_line_pt(const double* P, const double* U, const double* Q, const double* V,
+                    double* X, int dim);

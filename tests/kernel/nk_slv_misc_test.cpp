@@ -167,15 +167,19 @@ TEST(nk_slv_misc, PolynomialRoots)
         {{-1, 2, 0}, 1, 0.5, 1, 0, 1, 0, 0, 0},     // ... excluded
         {{3, 0, 0}, 0, 0, 1, 1, 1, 0, 0, 0},        // a non-zero constant
     };
-    for (const auto& c : cases) {
-        double roots[3] = {9, 9, 9};
-        EXPECT_EQ(nk_poly_roots(c.c, c.d, c.a, c.ia, c.b, c.ib, roots), c.n) << c.c[0] << " " << c.ia;
-        EXPECT_EQ(nk_poly_roots_seq(c.c, c.d, c.a, c.ia, c.b, c.ib, roots), c.n) << c.c[0];
-        if (c.n > 0)
-            EXPECT_NEAR(roots[0], c.r0, 1e-12);
-        if (c.n > 1)
-            EXPECT_NEAR(roots[1], c.r1, 1e-12);
-    }
+    for (const auto& c : cases)
+        for (int method = 0; method < 2; ++method) {
+            double roots[3] = {9, 9, 9};
+            const int n = method ? nk_poly_roots_seq(c.c, c.d, c.a, c.ia, c.b, c.ib, roots)
+                                 : nk_poly_roots(c.c, c.d, c.a, c.ia, c.b, c.ib, roots);
+            EXPECT_EQ(n, c.n) << c.c[0] << " " << c.ia << " method " << method;
+            if (c.n > 0) {
+                EXPECT_NEAR(roots[0], c.r0, 1e-12);
+            }
+            if (c.n > 1) {
+                EXPECT_NEAR(roots[1], c.r1, 1e-12);
+            }
+        }
     double roots[3];
     EXPECT_EQ(nk_poly_roots(t5, -1, 0, 1, 1, 1, roots), -1);  // the zero polynomial
     EXPECT_EQ(nk_poly_roots_seq(t5, -1, 0, 1, 1, 1, roots), -1);
