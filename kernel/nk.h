@@ -1780,3 +1780,42 @@ int nk_line_line_cp(const double* P, const double* u, const double* Q, const dou
 // pass within 1e-6, else 0.
 int nk_line_line_pt(const double* P, const double* U, const double* Q, const double* V,
                     double* X, int dim);
+
+// ===== damped Newton iteration on curve parameters ===========================
+
+// The caller's record of a Newton search whose variables are parameters on
+// splines and on curves. The driver keeps each parameter on its spline or
+// curve, moves it at most one span per step (crossing spans, splines and
+// the seam of closed ones) and halves steps that do not reduce the
+// residual; a residual of at most 1 counts as converged.
+struct NK_NEWTON2 {
+    double res;             // written by eval
+    int32_t error;          // set non-zero by step or eval to abort
+    int32_t ns, nc;         // numbers of spline and curve parameters
+    NK_SPLINE** bs;         // ns splines (borrowed)
+    NK_CURVE** crv;         // nc curves; each one's current spline is in use
+    int32_t* bs_closed;     // ns flags, below 1 open
+    int32_t* crv_closed;    // nc flags (the curves' forms), below 1 open
+    double* tb;             // current spline parameters
+    double* tc;             // current curve parameters
+    double* pb;             // proposed spline parameters, written by step
+    double* pc;             // proposed curve parameters
+    void (*step)(NK_NEWTON2* rec);  // fills pb, pc from the current state
+    void (*eval)(NK_NEWTON2* rec);  // fills res for tb, tc
+    void* data;             // the caller's
+    int32_t iters;          // iteration budget
+    int32_t conv;           // attempts allowed once the best residual is below 1
+};
+// 0 when the last residual is at most 1 in magnitude, 1 when larger, -1
+// when a function set the error flag.
+int nk_newton2_solve(NK_NEWTON2* rec);
+// Makes the span holding t current; t beyond the domain becomes its end.
+// side: -1 at the span's start (within 1e-10, or below the domain), +1 at
+// its end, else 0.
+void nk_bs_par_locate(NK_SPLINE* bs, double* t, int* side);
+// Parameter i moved toward its proposal by lambda, at most to the next span.
+void nk_bs_par_step(NK_NEWTON2* rec, double lambda, int* sides, int i);
+void nk_crv_par_step(NK_NEWTON2* rec, double lambda, int* sides, int i);
+// The step fraction that keeps every parameter within 0.1 % of a span
+// length past its current span.
+double nk_newton2_limit(NK_NEWTON2* rec);
