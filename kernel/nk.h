@@ -1819,3 +1819,142 @@ void nk_crv_par_step(NK_NEWTON2* rec, double lambda, int* sides, int i);
 // The step fraction that keeps every parameter within 0.1 % of a span
 // length past its current span.
 double nk_newton2_limit(NK_NEWTON2* rec);
+
+// ===== analytic surface descriptions ========================================
+
+// A view of one row (dir 1, along u) or column (dir 2, along v) of a
+// surface's control net as a spline: its nodes borrow the snodes' points
+// and knot cells (nothing is copied). The box lives in the record.
+struct NK_NET_BS {
+    NK_SPLINE bs;        // degree, spans, rationality of that direction; no ring
+    NK_NODE* nodes;      // the caller's (or a revolution record's) node array
+    int32_t count;       // capacity of nodes on input, nodes used after
+    NK_MMBOX box;        // 3-D, over lo and hi
+    double lo[3], hi[3];
+};
+enum { NK_NET_MAX = 30 };  // a longer row or column is not described
+
+// Closed-form descriptions, cached on the surface under keys 32 .. 37.
+// Every kind begins with srf and code.
+struct NK_SRF_PLN {       // PLANE and PLNQUAD (key 32)
+    NK_SURFACE* srf;
+    int32_t code;         // 1
+    int32_t pgram;        // 1 when opposite sides have equal lengths
+    double O[3];          // PLANE: the first control point; PLNQUAD: mid-point
+    double E1[3], E2[3];  // edge vectors (zero for PLNQUAD)
+    double N[3];          // unit normal
+    double uu, vv, uv, det;  // Gram terms of E1, E2; det = uv^2 - uu vv
+};
+struct NK_SRF_CYL {       // key 33
+    NK_SURFACE* srf;
+    int32_t code;         // 1 circles along v (rulings along u), 2 along u
+    int32_t sense;        // +1 normal away from the axis, -1 toward it
+    int32_t nspan;        // section spans, 1 .. 4
+    double C0[3], C1[3];  // centres of the first and the far section
+    double A[3];          // unit axis C0 -> C1
+    double r, L;          // radius, axis length
+    NK_CONIC_SPAN spans[5];  // of the section through the first control point
+};
+struct NK_SRF_CNE {       // key 34
+    NK_SURFACE* srf;
+    int32_t code;         // 3, 1 sections along v; 0, 2 along u (see Part)
+    int32_t sense;
+    int32_t nspan;
+    double C1[3], C2[3];  // centres of the smaller and the larger end
+    double A[3];          // unit axis C1 -> C2
+    double r1, r2, L;     // r1 < r2
+    NK_CONIC_SPAN spans[5];  // of the larger end section
+};
+struct NK_SRF_SPH {       // key 35
+    NK_SURFACE* srf;
+    int32_t code;         // 1 u runs around the axis, 2 v does
+    int32_t sense;        // +1 normal outward
+    int32_t nu, nv;       // spans of the u and v circles
+    double C[3], A[3];    // centre, unit axis
+    double ref[3];        // unit, toward the meridian of the start
+    double Cu[3], Cv[3];  // centres of the analysed u and v circles
+    double r, ru, rv;
+    NK_CONIC_SPAN uspans[5], vspans[5];
+};
+struct NK_SRF_TOR {       // key 36
+    NK_SURFACE* srf;
+    int32_t code;         // 1 u runs around the axis, 2 v does
+    int32_t sense;        // +1 normal out of the tube
+    int32_t nu, nv;
+    double C[3], A[3];    // centre (in the spine's plane), unit axis
+    double R, r;          // major and minor radius
+    double ref[3];        // unit, toward the first section's tube centre
+    double Cu[3], Cv[3];  // centres of the u and v circles through P00
+    double ru, rv;
+    NK_CONIC_SPAN uspans[5], vspans[5];
+};
+struct NK_SRF_REV {       // key 37
+    NK_SURFACE* srf;
+    int32_t code;         // 1 u runs around the axis, 2 v does
+    int32_t unset;        // 0
+    int32_t nspan;        // spans of the around-axis circle
+    double C[3], A[3];    // centre and unit axis (normal) of that circle
+    double ref[3];        // unit, toward the profile at the start
+    double r;             // radius of that circle
+    NK_NET_BS uview, vview;  // the examined row and column; node arrays owned
+    NK_CONIC_SPAN spans[5];
+};
+struct NK_SRF_ANA {
+    union {
+        struct {
+            NK_SURFACE* srf;
+            int32_t code;
+        } hdr;
+        NK_SRF_PLN pln;
+        NK_SRF_CYL cyl;
+        NK_SRF_CNE cne;
+        NK_SRF_SPH sph;
+        NK_SRF_TOR tor;
+        NK_SRF_REV rev;
+    };
+};
+// The caller's record of nk_srf_ana_bld: the kind (the surface's stype)
+// and the description.
+struct NK_SRF_ANA_REC {
+    int32_t kind;
+    NK_SRF_ANA ana;
+};
+// The kind for the fast paths: stype, or 0 when a described kind (1 .. 6,
+// 21) does not pass its tests or the surface is procedural.
+int nk_srf_ana_kind(NK_SURFACE* srf);
+// The cached description (built and cached on first use), NULL when the
+// kind has none or it fails; *err is set to 0.
+NK_SRF_ANA* nk_srf_ana_get(NK_SURFACE* srf, int* err);
+// Builds into the caller's record without caching: 1, else 0. A revolution
+// record built so is freed with nk_srf_ana_rev_free.
+int nk_srf_ana_bld(NK_SURFACE* srf, NK_SRF_ANA_REC* rec);
+int nk_srf_ana_pln(NK_SURFACE* srf, NK_SRF_ANA* rec);
+int nk_srf_ana_cyl(NK_SURFACE* srf, NK_SRF_ANA* rec);
+int nk_srf_ana_cne(NK_SURFACE* srf, NK_SRF_ANA* rec);
+int nk_srf_ana_sph(NK_SURFACE* srf, NK_SRF_ANA* rec);
+int nk_srf_ana_tor(NK_SURFACE* srf, NK_SRF_ANA* rec);
+int nk_srf_ana_rev(NK_SURFACE* srf, NK_SRF_ANA* rec);
+// Lays view over the row (dir 1) or column (dir 2) holding snode, into
+// view->nodes of view->count capacity; the view's box, NULL when the line
+// does not fit or is not a whole row (column).
+NK_MMBOX* nk_srf_net_bs(NK_SURFACE* srf, NK_SNODE* snode, int dir, NK_NET_BS* view);
+// Conic analysis of each non-empty span into recs (room for five): the
+// count when 1 .. 4, else 0. The current node returns to node0.
+int nk_bs_conic_spans(NK_SPLINE* bs, NK_CONIC_SPAN* recs);
+// Snodes of the row (dir 1) or column (dir 2) of the current snode.
+int nk_srf_net_count(NK_SURFACE* srf, int dir);
+double nk_v_max_dif(const double* lo, const double* hi, int n);
+
+// Planarity and shape queries of a surface's net. nk_q_srf_planar: 1 when
+// the normal at the domain centre is an ordinary one and every control
+// point lies within tol of that plane (P, N returned).
+int nk_q_srf_planar(NK_SURFACE* srf, double tol, double* P, double* N);
+int nk_q_srf_in_plane(NK_SURFACE* srf, double tol, const double* P, const double* N);
+// 1 when the first patch's opposite sides have squared lengths within 1e-6.
+int nk_q_srf_parallelogram(const NK_SURFACE* srf);
+// Nonzero-length spans in u (v); 0 for NULL.
+int nk_srf_nspan_u(const NK_SURFACE* srf);
+int nk_srf_nspan_v(const NK_SURFACE* srf);
+// Box of the (mu + 1)(mv + 1) control points of the patch at the current
+// snode (a new box when box is NULL).
+NK_MMBOX* nk_srf_span_box(NK_SURFACE* srf, NK_MMBOX* box);

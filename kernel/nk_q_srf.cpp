@@ -179,3 +179,50 @@ int nk_q_srf_side_coinc(const NK_SURFACE* srf, int side)
         tol = nk_v_dist(b->min, b->max, srf->dim) * nk_tol.eps;
     return nk_q_srf_side_coinc_tol(srf, side, tol);
 }
+
+// ---- planarity and shape of the net --------------------------------------------
+
+int nk_q_srf_in_plane(NK_SURFACE* srf, double tol, const double* P, const double* N)
+{
+    if (!srf || !srf->node0 || nk_sub_find(&srf->sub, 38) || srf->dim > 3)
+        return 0;
+    double X[3] = {0, 0, 0}, D[3];
+    for (NK_SNODE* row = srf->node0; row; row = row->vnext)
+        for (NK_SNODE* s = row; s; s = s->unext) {
+            if (!s->Pw)
+                continue;
+            nk_v_copy(s->Pw, X, srf->dim);
+            nk_v_sub(X, P, D, 3);
+            if (!(std::fabs(nk_v_dot(D, N, 3)) <= tol))
+                return 0;
+        }
+    return 1;
+}
+
+int nk_q_srf_planar(NK_SURFACE* srf, double tol, double* P, double* N)
+{
+    if (!srf || !srf->node0 || !srf->noden)
+        return 0;
+    const double u = 0.5 * (*srf->node0->u + *srf->noden->u);
+    const double v = 0.5 * (*srf->node0->v + *srf->noden->v);
+    if (nk_srf_pt_norm(u, v, srf, P, N) != 0)
+        return 0;
+    return nk_q_srf_in_plane(srf, tol, P, N);
+}
+
+int nk_q_srf_parallelogram(const NK_SURFACE* srf)
+{
+    if (!srf || !srf->node0 || !srf->node0->unext || !srf->node0->vnext ||
+        !srf->node0->unext->vnext)
+        return 0;
+    const double* P00 = srf->node0->Pw;
+    const double* P10 = srf->node0->unext->Pw;
+    const double* P01 = srf->node0->vnext->Pw;
+    const double* P11 = srf->node0->unext->vnext->Pw;
+    const double tol = 1e-6;
+    const int d = srf->dim < 3 ? srf->dim : 3;
+    return std::fabs(nk_v_dist_sq(P10, P00, d) - nk_v_dist_sq(P11, P01, d)) <= tol &&
+                   std::fabs(nk_v_dist_sq(P01, P00, d) - nk_v_dist_sq(P11, P10, d)) <= tol
+               ? 1
+               : 0;
+}

@@ -29,3 +29,20 @@ NK_MMBOX* nk_set_sbox(NK_SURFACE* srf)
         nk_sub_free_all(&srf->sub);
     return srf->box;
 }
+
+NK_MMBOX* nk_srf_span_box(NK_SURFACE* srf, NK_MMBOX* box)
+{
+    if (!srf || !srf->node || !srf->node->Pw || srf->dim < 1)
+        return nullptr;
+    if (!box && !(box = nk_bld_mmbox(srf->dim)))
+        return nullptr;
+    nk_box_add_pt(nullptr, srf->node->Pw, box, srf->dim);
+    NK_SNODE* col = srf->node;
+    for (int i = 0; i <= srf->mu && col; ++i, col = col->unext) {
+        NK_SNODE* s = col;
+        for (int j = 0; j <= srf->mv && s; ++j, s = s->vnext)
+            if (s->Pw)
+                nk_box_add_pt(box, s->Pw, box, srf->dim);
+    }
+    return box;
+}

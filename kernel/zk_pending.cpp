@@ -151,12 +151,6 @@ void nk_free_prc_srf(NK_PRC** rec)
     ZK_PENDING("nk_free_prc_srf");
 }
 
-void nk_srf_ana_rev_free(NK_SRF_ANA* rec)
-{
-    (void)rec;
-    ZK_PENDING("nk_srf_ana_rev_free");
-}
-
 // Procedural splines and surfaces: no procedural record can be evaluated
 // yet, so each answers as for a spline or surface without one.
 int nk_eval_bs_prc(double t, int nd, NK_SPLINE* bs, double** D)
