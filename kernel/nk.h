@@ -1958,3 +1958,13 @@ int nk_srf_nspan_v(const NK_SURFACE* srf);
 // Box of the (mu + 1)(mv + 1) control points of the patch at the current
 // snode (a new box when box is NULL).
 NK_MMBOX* nk_srf_span_box(NK_SURFACE* srf, NK_MMBOX* box);
+
+// ===== point on a surface ===================================================
+
+// PLANE: 1 when P lies on the patch within tol, (u, v) written once
+// projected; 0 also when the kind is not 1 or has no description.
+int nk_pt_on_pln(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err);
+// PLNQUAD (the current patch of a multi-span surface): 0 not on, 1 on,
+// 2 .. 5 on at a collapsed corner (A = B, B = C, C = D, D = A). P is not
+// changed; a point off the plane is projected onto it first.
+unsigned nk_pt_on_plnquad(NK_SURFACE* srf, const double* P, double* u, double* v, double tol);
