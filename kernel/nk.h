@@ -1393,9 +1393,7 @@ int nk_crv_pt_newton(void* obj, const double* P, double* t, int iters);
 int nk_span_index(double t, const double* s, int count);
 int nk_crv_pt_brent(void* obj, const double* P, double a, double x, double b, double fx,
                     int iters, double* t);
-// Surface point searches: non-zero when found.
-int nk_srf_pt_newton(NK_SURFACE* srf, const double* P, double* u, double* v, double* S,
-                     int mode, double dist);
+// The global surface search: 1 found (uv), else 0.
 int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err);
 
 
@@ -1968,3 +1966,82 @@ int nk_pt_on_pln(NK_SURFACE* srf, const double* P, double* u, double* v, double 
 // 2 .. 5 on at a collapsed corner (A = B, B = C, C = D, D = A). P is not
 // changed; a point off the plane is projected onto it first.
 unsigned nk_pt_on_plnquad(NK_SURFACE* srf, const double* P, double* u, double* v, double tol);
+// Point on a surface within tol, (u, v) its parameters: by the surface's
+// analytic kind where it has one, else by the patch search. Non-zero when
+// on. nk_pt_on_srf_snap: the general case refines the caller's (u, v) by
+// Newton and moves P onto the surface when it is within tol.
+int nk_pt_on_srf(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err);
+int nk_pt_on_srf_snap(NK_SURFACE* srf, double* P, double* u, double* v, double tol, int* err);
+int nk_pt_on_cyl(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err);
+int nk_pt_on_cne(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err);
+int nk_pt_on_sph(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err);
+int nk_pt_on_tor(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err);
+// On a caller's revolution record, rebuilt when it describes another
+// surface (free its views with nk_srf_ana_rev_free).
+int nk_pt_on_rev(NK_SURFACE* srf, const double* P, double* u, double* v, NK_SRF_ANA_REC* rec,
+                 double tol, int* err);
+// X on the first of n conic spans that accepts it (on the conic within tol,
+// inside its control triangle): 1 with t, else 0.
+int nk_conic_spans_pt(const NK_CONIC_SPAN* recs, int n, const double* X, double* t, double tol);
+int nk_conic_span_pt(const NK_CONIC_SPAN* rec, const double* X, double* t, double tol);
+// The span parameter of X near an end of a conic span: end 0 from P0, 1
+// from P2. 0 answered (*t), 1 X at the end point, 2 and 3 no answer.
+int nk_conic_end_solve(const NK_CONIC_SPAN* rec, int end, const double* X, double* t);
+// De Casteljau of a quadratic at tau: the first level into ab and bc, the
+// point into P (n doubles each).
+void nk_bez2_blossom(const double* a, const double* b, const double* c, double tau, double* ab,
+                     double* bc, double* P, int n);
+
+// ===== surface-point records, foot points, point inversion on surfaces ======
+
+// A surface with the caller's buffers for one point on it; owns nothing.
+struct NK_SRFD {
+    NK_SURFACE* srf;
+    double* uv;         // (u, v)
+    double* P;          // position
+    double* Su;
+    double* Sv;
+    double* N;          // unit normal
+    NK_DRV_NODE* grid;  // first-order grid over P, Su, Sv, or NULL
+    NK_MMBOX* box;      // 2-D parameter box steps are clamped to; NULL: domain
+};
+// Fills rec; a grid (links already set) gets P, Su and Sv as its cells.
+void nk_srfd_bind(NK_SURFACE* srf, double* uv, double* P, double* Su, double* Sv, double* N,
+                  NK_DRV_NODE* grid, NK_MMBOX* box, NK_SRFD* rec);
+// uv += duv, periodic directions brought back by whole periods, then
+// clamped to the box (or the domain widened by 1e-10).
+void nk_uv_step_wrap(double* uv, const double* duv, const NK_MMBOX* box, NK_SURFACE* srf);
+// Newton iteration for the foot of P on the bound surface (at most 17
+// steps): the number of steps on convergence, else 0. tol > 0 stops within
+// max(tol, 1e-6); tol <= 0 works to min(|tol|, 1e-6) and goes on while the
+// steps still shrink fast. On success rec's P, Su, Sv hold the foot and Q
+// the projection of P onto its tangent plane.
+int nk_srfd_foot(const double* P, NK_SRFD* rec, double* Q, double tol);
+
+// Foot of P on the surface by Newton from (u, v) inside the domain: 1 when
+// it converged, with (u, v) and the surface point S; else 0.
+int nk_srf_pt_newton(NK_SURFACE* srf, const double* P, double* u, double* v, double* S,
+                     double tol);
+// Per-patch search of nk_srf_span_search: st in [0, 1]^2 and the squared
+// distance; 1 when it answered.
+typedef int (*NK_PATCH_FN)(NK_SURFACE* patch, void* data, const double* P, double* st,
+                           double* d2);
+// Patches visited by box distance, each searched by fn: 1 when one
+// answered, with uv and *d2 the best (*d2 on entry a squared bound, -2
+// none). The best patch's snode is left current.
+int nk_srf_span_search(NK_SURFACE* srf, NK_PATCH_FN fn, void* data, const double* P, double* uv,
+                       double* d2, int* err);
+int nk_bez_pt_patch(NK_SURFACE* patch, void* data, const double* P, double* st, double* d2);
+// Best nearest point of P over nu iso-curves u = i / (nu - 1) and nv at
+// fixed v of a one-patch power-basis surface on [0, 1]^2.
+void nk_bez_iso_sample(NK_SURFACE* patch, const double* P, int nu, int nv, double* st,
+                       double* d2);
+// Alternating projection on iso-curves from st: 1 when the move fell to
+// tol / 2 within iters steps.
+int nk_bez_pt_alt(NK_SURFACE* patch, const double* P, double tol, int iters, double* st,
+                  double* d2);
+// Signed distance (P - S).N from the foot S found from (u, v); *err 1
+// Newton failed, 2 no normal (both answer 0), 3 a normal of the pole
+// fallback.
+double nk_srf_pt_ndist(NK_SURFACE* srf, const double* P, double* S, double* u, double* v,
+                       double tol, int* err);

@@ -742,7 +742,7 @@ int nk_srf_pt_param(NK_SURFACE* srf, const double* P, int iters, double* uv)
         const int fu = srf->formu, fv = srf->formv;
         srf->formu = srf->formv = 0;
         double S[3];
-        done = nk_srf_pt_newton(srf, P, &uv[0], &uv[1], S, 0, -1) != 0;
+        done = nk_srf_pt_newton(srf, P, &uv[0], &uv[1], S, -1.0) != 0;
         srf->formu = fu;
         srf->formv = fv;
     }

@@ -191,22 +191,6 @@ int nk_box_bs_prc(NK_SPLINE* bs, int span_only, NK_MMBOX* box)
     return 1;
 }
 
-// ---- surface point searches used by the point inversion ---------------------
-
-int nk_srf_pt_newton(NK_SURFACE* srf, const double* P, double* u, double* v, double* S,
-                     int mode, double dist)
-{
-    (void)srf;
-    (void)P;
-    (void)u;
-    (void)v;
-    (void)S;
-    (void)mode;
-    (void)dist;
-    ZK_PENDING("nk_srf_pt_newton");
-    return 0;
-}
-
 // ---- surface routines the surface and topology classes call ---------------
 
 NK_SPLINE* nk_srf_iso_u(double u, NK_SURFACE* srf, NK_SPLINE* out)
@@ -225,17 +209,6 @@ NK_SPLINE* nk_srf_iso_v(double v, NK_SURFACE* srf, NK_SPLINE* out)
     (void)out;
     ZK_PENDING("nk_srf_iso_v");
     return nullptr;
-}
-
-int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err)
-{
-    (void)srf;
-    (void)P;
-    (void)uv;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_srf_pt_global");
-    return 0;
 }
 
 // ---- surface set-up and procedural records, used by knots and forms -------
