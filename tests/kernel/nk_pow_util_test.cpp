@@ -5,7 +5,7 @@
 
 #include <cmath>
 
-#include "kernel/nk.h"
+#include "tests/kernel/nk_o_fixture.h"
 
 namespace {
 struct TolInit {
@@ -67,6 +67,7 @@ TEST(nk_pow_util, ArithmeticKeepsDegrees)
 // 1 + 2t + 5t^2; its weight polynomial is the constant 1.
 TEST(nk_pow_util, DotAndWeightPolynomials)
 {
+    NkStart();
     NK_SPLINE* bs = nk_bld_bs_kn(2, nullptr, nullptr, NK_POWER01, 1, 1, 0, 0, 1);
     ASSERT_NE(bs, nullptr);
     nk_v_set2(bs->node0->Pw, 1, 0);
