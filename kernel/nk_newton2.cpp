@@ -66,10 +66,10 @@ int side_in(double t, double lo, double hi)
     return t <= lo + snap ? -1 : t >= hi - snap ? 1 : 0;
 }
 
-// Where a step toward the span's start (down) or end leaves the current
-// span: the neighbouring span of the same spline, or null at the end.
-// Moves the parameter *t by lambda inside the span; returns 1 when the
-// caller must cross to the neighbouring spline (its own span ran out).
+// Moves *t from c toward the proposal p by lambda, at most to the end of
+// the current span, and across it only from that end: into the
+// neighbouring span, around the seam of a closed spline, or (for a curve)
+// returning 1 so that the caller crosses to the neighbouring spline.
 int step_in(NK_SPLINE* bs, double c, double p, double lambda, int* side, double* t,
             int closed, bool curve)
 {
@@ -81,61 +81,32 @@ int step_in(NK_SPLINE* bs, double c, double p, double lambda, int* side, double*
         *side = side_in(g, lo, hi);
         return 0;
     }
-    if (p < lo) {
-        if (*side != -1) {
-            if (g < lo + snap) {
-                *t = lo;
-                *side = -1;
-            } else {
-                *t = g;
-                *side = 0;
-            }
-            return 0;
-        }
-        NK_NODE* q = prev_span(bs, bs->node);
-        if (q) {
-            bs->node = q;
-            *t = *q->next->t;
-            *side = 1;
-            return 0;
-        }
-        if (curve)
-            return 1;
-        if (closed > 0 && (q = last_span(bs)) != nullptr) {
-            bs->node = q;
-            *t = *q->next->t;
-            *side = 1;
-        } else {
-            *t = lo;
-        }
-        return 0;
-    }
-    if (*side != 1) {
-        if (g > hi - snap) {
-            *t = hi;
-            *side = 1;
+    const int dir = p < lo ? -1 : 1;  // toward the span's start or its end
+    const double edge = dir < 0 ? lo : hi;
+    if (*side != dir) {
+        if (dir * (g - edge) > -snap) {
+            *t = edge;
+            *side = dir;
         } else {
             *t = g;
             *side = 0;
         }
         return 0;
     }
-    NK_NODE* q = next_span(bs, bs->node);
-    if (q) {
-        bs->node = q;
-        *t = *q->t;
-        *side = -1;
-        return 0;
+    NK_NODE* q = dir < 0 ? prev_span(bs, bs->node) : next_span(bs, bs->node);
+    if (!q) {
+        if (curve)
+            return 1;
+        if (closed > 0)
+            q = dir < 0 ? last_span(bs) : first_span(bs);
+        if (!q) {
+            *t = edge;
+            return 0;
+        }
     }
-    if (curve)
-        return 1;
-    if (closed > 0 && (q = first_span(bs)) != nullptr) {
-        bs->node = q;
-        *t = *q->t;
-        *side = -1;
-    } else {
-        *t = hi;
-    }
+    bs->node = q;
+    *t = dir < 0 ? *q->next->t : *q->t;
+    *side = -dir;
     return 0;
 }
 

@@ -214,6 +214,31 @@ int nk_pt_on_cne(NK_SURFACE* srf, const double* P, double* u, double* v, double 
     return 1;
 }
 
+// Spheres and tori: X (P turned into the reference section) on the
+// meridian spans, then P's own section circle (centre Cp, radius rp, at
+// distance f of P from the axis) on the parallel spans. Below pole, f
+// gives the parallel parameter pole_q. around_u: the parallels run in u.
+static int two_sections(const NK_CONIC_SPAN* mer, int nm, const NK_CONIC_SPAN* par, int np,
+                        const double* Cp, double rp, const double* X, const double* T, double f,
+                        double pole, double pole_q, bool around_u, double tol, double* u,
+                        double* v)
+{
+    double m = 0, q = 0;
+    if (!nk_conic_spans_pt(mer, nm, X, &m, tol))
+        return 0;
+    if (f < pole) {
+        q = pole_q;
+    } else {
+        double Y[3];
+        nk_v_add_sc(Cp, rp / f, T, Y, 3);
+        if (!nk_conic_spans_pt(par, np, Y, &q, tol))
+            return 0;
+    }
+    *u = around_u ? q : m;
+    *v = around_u ? m : q;
+    return 1;
+}
+
 int nk_pt_on_sph(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err)
 {
     const NK_SRF_ANA* a = description(srf, 4, err);
@@ -222,23 +247,11 @@ int nk_pt_on_sph(NK_SURFACE* srf, const double* P, double* u, double* v, double 
     const NK_SRF_SPH& s = a->sph;
     double X[3], T[3], e;
     const double f = turn_into(P, s.C, s.A, s.ref, X, T, &e);
-    const bool around_u = s.code == 1;
-    // The meridian first, then the parallel through P (none at a pole).
-    double m = 0, q = 0;
-    if (!nk_conic_spans_pt(around_u ? s.vspans : s.uspans, around_u ? s.nv : s.nu, X, &m, tol))
-        return 0;
-    if (f < axis_eps) {
-        q = around_u ? umin(srf) : vmin(srf);
-    } else {
-        double Y[3];
-        nk_v_add_sc(around_u ? s.Cu : s.Cv, (around_u ? s.ru : s.rv) / f, T, Y, 3);
-        if (!nk_conic_spans_pt(around_u ? s.uspans : s.vspans, around_u ? s.nu : s.nv, Y, &q,
-                               tol))
-            return 0;
-    }
-    *u = around_u ? q : m;
-    *v = around_u ? m : q;
-    return 1;
+    const bool au = s.code == 1;
+    // At a pole every parallel parameter is the pole: the domain's start.
+    return two_sections(au ? s.vspans : s.uspans, au ? s.nv : s.nu, au ? s.uspans : s.vspans,
+                        au ? s.nu : s.nv, au ? s.Cu : s.Cv, au ? s.ru : s.rv, X, T, f, axis_eps,
+                        au ? umin(srf) : vmin(srf), au, tol, u, v);
 }
 
 int nk_pt_on_tor(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err)
@@ -251,16 +264,10 @@ int nk_pt_on_tor(NK_SURFACE* srf, const double* P, double* u, double* v, double 
     const double e = turn_into(P, s.C, s.A, s.ref, X, T, &d);
     if (e == 0.0)
         return 0;
-    const bool around_u = s.code == 1;
-    double m = 0, q = 0, Y[3];
-    if (!nk_conic_spans_pt(around_u ? s.vspans : s.uspans, around_u ? s.nv : s.nu, X, &m, tol))
-        return 0;
-    nk_v_add_sc(around_u ? s.Cu : s.Cv, (around_u ? s.ru : s.rv) / e, T, Y, 3);
-    if (!nk_conic_spans_pt(around_u ? s.uspans : s.vspans, around_u ? s.nu : s.nv, Y, &q, tol))
-        return 0;
-    *u = around_u ? q : m;
-    *v = around_u ? m : q;
-    return 1;
+    const bool au = s.code == 1;
+    return two_sections(au ? s.vspans : s.uspans, au ? s.nv : s.nu, au ? s.uspans : s.vspans,
+                        au ? s.nu : s.nv, au ? s.Cu : s.Cv, au ? s.ru : s.rv, X, T, e, 0.0, 0.0,
+                        au, tol, u, v);
 }
 
 int nk_pt_on_rev(NK_SURFACE* srf, const double* P, double* u, double* v, NK_SRF_ANA_REC* rec,

@@ -30,6 +30,25 @@ void pt3(const NK_SURFACE* srf, const NK_SNODE* s, double* X)
     nk_v_copy(s->Pw, X, srf->dim < 3 ? srf->dim : 3);
 }
 
+// The check at the middle of the domain: E, the offset of the mid-point
+// from its expected centre, has length r within tol; *sense from E.Nm.
+bool radial(const double* E, const double* Nm, double r, int32_t* sense)
+{
+    if (!(std::fabs(nk_v_len(E, 3) - r) <= tol))
+        return false;
+    *sense = sense_of(nk_v_dot(E, Nm, 3), r);
+    return *sense != 0;
+}
+
+// Clears a record (its first field srf, size bytes), sets srf, and tells
+// whether the surface claims the kind and can be examined.
+bool start(NK_SURFACE** head, size_t size, NK_SURFACE* srf, int stype)
+{
+    std::memset(head, 0, size);
+    *head = srf;
+    return srf->stype == stype && srf->dim == 3 && srf->node0;
+}
+
 // Unit v with its component along the unit axis A removed; 0 when shorter
 // than tol.
 int unit_perp(const double* v, const double* A, double* out)
@@ -287,9 +306,7 @@ int nk_srf_ana_cyl(NK_SURFACE* srf, NK_SRF_ANA* rec)
     if (!srf || !rec)
         return 0;
     NK_SRF_CYL* c = &rec->cyl;
-    std::memset(c, 0, sizeof *c);
-    c->srf = srf;
-    if (srf->stype != 2 || srf->dim != 3 || !srf->node0)
+    if (!start(&c->srf, sizeof *c, srf, 2))
         return 0;
     NK_SNODE* f = srf->node0;
     const bool u_lines = srf->mu == 1;
@@ -314,10 +331,7 @@ int nk_srf_ana_cyl(NK_SURFACE* srf, NK_SRF_ANA* rec)
     if (!(c->L / 2 - tol <= d && d <= c->L / 2 + tol))
         return 0;
     nk_v_add_sc(D, -d, c->A, Q, 3);
-    if (!(std::fabs(nk_v_len(Q, 3) - c->r) <= tol))
-        return 0;
-    c->sense = sense_of(nk_v_dot(Q, Nm, 3), c->r);
-    return c->sense != 0;
+    return radial(Q, Nm, c->r, &c->sense);
 }
 
 int nk_srf_ana_cne(NK_SURFACE* srf, NK_SRF_ANA* rec)
@@ -325,9 +339,7 @@ int nk_srf_ana_cne(NK_SURFACE* srf, NK_SRF_ANA* rec)
     if (!srf || !rec)
         return 0;
     NK_SRF_CNE* c = &rec->cne;
-    std::memset(c, 0, sizeof *c);
-    c->srf = srf;
-    if (srf->stype != 3 || srf->dim != 3 || !srf->node0)
+    if (!start(&c->srf, sizeof *c, srf, 3))
         return 0;
     NK_SNODE* f = srf->node0;
     const bool u_lines = srf->mu == 1;
@@ -392,9 +404,7 @@ int nk_srf_ana_sph(NK_SURFACE* srf, NK_SRF_ANA* rec)
     if (!srf || !rec)
         return 0;
     NK_SRF_SPH* s = &rec->sph;
-    std::memset(s, 0, sizeof *s);
-    s->srf = srf;
-    if (srf->stype != 4 || srf->dim != 3 || !srf->node0)
+    if (!start(&s->srf, sizeof *s, srf, 4))
         return 0;
     NK_SNODE* f = srf->node0;
     NK_SNODE *row, *col;
@@ -421,10 +431,7 @@ int nk_srf_ana_sph(NK_SURFACE* srf, NK_SRF_ANA* rec)
     if (!unit_perp(D, s->A, s->ref) || !mid(srf, M, Nm))
         return 0;
     nk_v_sub(M, s->C, E, 3);
-    if (!(std::fabs(nk_v_len(E, 3) - s->r) <= tol))
-        return 0;
-    s->sense = sense_of(nk_v_dot(E, Nm, 3), s->r);
-    return s->sense != 0;
+    return radial(E, Nm, s->r, &s->sense);
 }
 
 int nk_srf_ana_tor(NK_SURFACE* srf, NK_SRF_ANA* rec)
@@ -432,9 +439,7 @@ int nk_srf_ana_tor(NK_SURFACE* srf, NK_SRF_ANA* rec)
     if (!srf || !rec)
         return 0;
     NK_SRF_TOR* s = &rec->tor;
-    std::memset(s, 0, sizeof *s);
-    s->srf = srf;
-    if (srf->stype != 5 || srf->dim != 3 || !srf->node0)
+    if (!start(&s->srf, sizeof *s, srf, 5))
         return 0;
     NK_SNODE* f = srf->node0;
     View vr, vc, next;
@@ -461,10 +466,7 @@ int nk_srf_ana_tor(NK_SURFACE* srf, NK_SRF_ANA* rec)
         return 0;
     nk_v_add_sc(s->C, s->R, F, S, 3);
     nk_v_sub(M, S, O, 3);
-    if (!(std::fabs(nk_v_len(O, 3) - s->r) <= tol))
-        return 0;
-    s->sense = sense_of(nk_v_dot(O, Nm, 3), s->r);
-    return s->sense != 0;
+    return radial(O, Nm, s->r, &s->sense);
 }
 
 // Unit normal of the plane of the first three points of a view.
@@ -485,9 +487,7 @@ int nk_srf_ana_rev(NK_SURFACE* srf, NK_SRF_ANA* rec)
     if (!srf || !rec)
         return 0;
     NK_SRF_REV* s = &rec->rev;
-    std::memset(s, 0, sizeof *s);
-    s->srf = srf;
-    if (srf->stype != 6 || srf->dim != 3 || !srf->node0)
+    if (!start(&s->srf, sizeof *s, srf, 6))
         return 0;
     NK_SNODE* f = srf->node0;
     NK_SNODE *row, *col;
