@@ -2,12 +2,6 @@
 // before they are built. Each reports itself and returns its failure value.
 #include "app/app.h"
 
-int BuildViewportGrid(Viewport*)
-{
-    ZK_PENDING("BuildViewportGrid");
-    return 0;
-}
-
 void RegisterMeshClass(void)
 {
     ZK_PENDING("RegisterMeshClass");

@@ -3,6 +3,9 @@
 #include "app/app.h"
 #include "display/display.h"
 #include "platform/win.h"
+#include "src/hr/hr.h"
+
+#include <cstdlib>
 
 void ReadNamedColors()
 {
@@ -25,27 +28,9 @@ void FreeRenderWorkBuffers()
     ZK_PENDING("FreeRenderWorkBuffers");
 }
 
-void Make3ViewLayout()
-{
-    ZK_PENDING("Make3ViewLayout");
-}
 
-void LayoutViewports()
-{
-    ZK_PENDING("LayoutViewports");
-}
 
-int RegenViewport(Viewport*)
-{
-    ZK_PENDING("RegenViewport");
-    return 0;
-}
 
-LRESULT ViewportWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    ZK_PENDING("ViewportWndProc");
-    return DefWindowProc(hwnd, msg, wp, lp);
-}
 
 LRESULT DisplayWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
@@ -59,22 +44,8 @@ LRESULT ColorWheelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return DefWindowProc(hwnd, msg, wp, lp);
 }
 
-int SetupViewportProjection(Viewport*)
-{
-    ZK_PENDING("SetupViewportProjection");
-    return 0;
-}
 
-int ComputeViewMatrix(Viewport*, double*)
-{
-    ZK_PENDING("ComputeViewMatrix");
-    return -1;
-}
 
-void DrawWorldAxesIcon(Viewport*)
-{
-    ZK_PENDING("DrawWorldAxesIcon");
-}
 
 HWND ShowDIBWindow(DIB*, int)
 {
@@ -106,9 +77,31 @@ int WalkView(Viewport*, int)
     return 0;
 }
 
-void PlaceViewport(Viewport*)
+int QuickRender(Viewport*)
 {
-    ZK_PENDING("PlaceViewport");
+    ZK_PENDING("QuickRender");
+    return 0;
+}
+
+int DrawTraceBitmap(Viewport*, InterruptTest)
+{
+    ZK_PENDING("DrawTraceBitmap");
+    return 0;
+}
+
+void DrawTraceOutline(Viewport*)
+{
+    ZK_PENDING("DrawTraceOutline");
+}
+
+void StretchDIB(const DIB*, uint8_t**, DIB*, uint8_t**, const DIBRectD*, const DIBRect*)
+{
+    ZK_PENDING("StretchDIB");
+}
+
+void InvertStretchDIB(const DIB*, uint8_t**, DIB*, uint8_t**, const DIBRectD*, const DIBRect*)
+{
+    ZK_PENDING("InvertStretchDIB");
 }
 
 DIB* ReadBitmapFile(const char*)
@@ -125,27 +118,4 @@ void GrayScaleDIB(const DIB*, uint8_t**, DIB*, uint8_t**)
 void DIBToGrayIndices(const DIB*, uint8_t**, DIB*, uint8_t**)
 {
     ZK_PENDING("DIBToGrayIndices");
-}
-
-// ---- Bezier flattening and display-list lines ------------------------------
-
-void FlattenBezier(const double* cv, int n, Viewport* vp, const double* matrix, double tolerance,
-                   FlattenCallback callback, void* data)
-{
-    (void)cv;
-    (void)n;
-    (void)vp;
-    (void)matrix;
-    (void)tolerance;
-    (void)callback;
-    (void)data;
-    ZK_PENDING("FlattenBezier");
-}
-
-int AddDlistLine(Dlist* list, const ScreenSegment* seg)
-{
-    (void)list;
-    (void)seg;
-    ZK_PENDING("AddDlistLine");
-    return 0;
 }

@@ -150,7 +150,9 @@ static ZkFace* FaceOf(ZkGdiObj* font)
 {
     if (font->face)
         return font->face;
-    static std::map<std::string, ZkFace*> cache;
+    // Kept for the life of the program; never destroyed, so the faces it
+    // holds stay reachable until exit instead of being dropped with it.
+    static auto& cache = *new std::map<std::string, ZkFace*>;
     bool fixed = false;
     std::vector<std::string> paths = FacePaths(font->font, &fixed);
     FT_Face f = nullptr;

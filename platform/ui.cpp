@@ -198,6 +198,8 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
 
 BOOL MessageBeep(UINT) { return TRUE; }
 
+int ZkHeadless(void) { return ZkX11Active() ? 0 : 1; }
+
 // ---- caret ----
 
 static struct {

@@ -7,6 +7,8 @@ pkgs=(g++ cmake ninja-build ccache pkg-config make git
       libfreetype-dev fonts-dejavu-core
       libx11-dev libpng-dev libjpeg-dev libtiff-dev
       imagemagick xvfb xauth xdotool)
+# A window manager and its tools, for the tests of real windows under one.
+pkgs+=(openbox wmctrl x11-utils)
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
