@@ -179,6 +179,16 @@ TEST_F(SrfAna, KindsWithoutDescriptionAndFailedClaims)
     mark = nk_sub_remove(&s->sub, 38);
     nk_mem_free(&mark, 8);
     nk_free_srf(&s);
+    // A revolution whose profile has more than 30 control points is not
+    // described (the views hold 30 nodes).
+    std::vector<double> prof, kp;
+    for (int j = 0; j < 35; ++j) {
+        prof.insert(prof.end(), {1.0 + 0.1 * (j % 3), (double)j, 1});
+        kp.push_back(j);
+    }
+    s = Revolve(6, prof, 1, kp, false);
+    EXPECT_EQ(nk_srf_ana_kind(s), 0);
+    nk_free_srf(&s);
     // A claimed sphere that is a torus.
     const double w = std::sqrt(0.5);
     s = Revolve(4, {4, 0, 1, 4, 1, w, 3, 1, 1, 2, 1, w, 2, 0, 1, 2, -1, w, 3, -1, 1, 4, -1, w, 4, 0, 1},
