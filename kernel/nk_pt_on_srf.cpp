@@ -37,6 +37,14 @@ const NK_SRF_ANA* description(NK_SURFACE* srf, int kind, int* err)
     return nk_srf_ana_get(srf, err);
 }
 
+// (u, v) = (a, b) when first_u, else (b, a); 1.
+int put_uv(bool first_u, double a, double b, double* u, double* v)
+{
+    *u = first_u ? a : b;
+    *v = first_u ? b : a;
+    return 1;
+}
+
 // P turned about the axis (point C, unit A) into the half-plane of the
 // reference direction: X. T receives P's offset from the axis and the
 // return value its length.
@@ -168,9 +176,7 @@ int nk_pt_on_cyl(NK_SURFACE* srf, const double* P, double* u, double* v, double 
     double q = 0;
     if (!nk_conic_spans_pt(c.spans, c.nspan, X, &q, tol))
         return 0;
-    *u = axial_u ? p : q;
-    *v = axial_u ? q : p;
-    return 1;
+    return put_uv(axial_u, p, q, u, v);
 }
 
 int nk_pt_on_cne(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err)
@@ -209,9 +215,7 @@ int nk_pt_on_cne(NK_SURFACE* srf, const double* P, double* u, double* v, double 
         if (!nk_conic_spans_pt(c.spans, c.nspan, X, &q, tol))
             return 0;
     }
-    *u = axial_u ? p : q;
-    *v = axial_u ? q : p;
-    return 1;
+    return put_uv(axial_u, p, q, u, v);
 }
 
 // Spheres and tori: X (P turned into the reference section) on the
@@ -234,9 +238,7 @@ static int two_sections(const NK_CONIC_SPAN* mer, int nm, const NK_CONIC_SPAN* p
         if (!nk_conic_spans_pt(par, np, Y, &q, tol))
             return 0;
     }
-    *u = around_u ? q : m;
-    *v = around_u ? m : q;
-    return 1;
+    return put_uv(around_u, q, m, u, v);
 }
 
 int nk_pt_on_sph(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err)
@@ -300,9 +302,7 @@ int nk_pt_on_rev(NK_SURFACE* srf, const double* P, double* u, double* v, NK_SRF_
         if (!nk_conic_spans_pt(s.spans, s.nspan, Y, &q, tol))
             return 0;
     }
-    *u = around_u ? q : m;
-    *v = around_u ? m : q;
-    return 1;
+    return put_uv(around_u, q, m, u, v);
 }
 
 // The analytic paths shared by both entries: 1 or 0 when the kind
