@@ -139,12 +139,6 @@ void nk_free_prc_srf(NK_PRC** rec)
     ZK_PENDING("nk_free_prc_srf");
 }
 
-void nk_srf_ana_rev_free(NK_SRF_ANA* rec)
-{
-    (void)rec;
-    ZK_PENDING("nk_srf_ana_rev_free");
-}
-
 // Procedural splines and surfaces: no procedural record can be evaluated
 // yet, so each answers as for a spline or surface without one.
 int nk_eval_bs_prc(double t, int nd, NK_SPLINE* bs, double** D)
@@ -185,22 +179,6 @@ int nk_box_bs_prc(NK_SPLINE* bs, int span_only, NK_MMBOX* box)
     return 1;
 }
 
-// ---- surface point searches used by the point inversion ---------------------
-
-int nk_srf_pt_newton(NK_SURFACE* srf, const double* P, double* u, double* v, double* S,
-                     int mode, double dist)
-{
-    (void)srf;
-    (void)P;
-    (void)u;
-    (void)v;
-    (void)S;
-    (void)mode;
-    (void)dist;
-    ZK_PENDING("nk_srf_pt_newton");
-    return 0;
-}
-
 // ---- surface routines the surface and topology classes call ---------------
 
 NK_SPLINE* nk_srf_iso_u(double u, NK_SURFACE* srf, NK_SPLINE* out)
@@ -219,17 +197,6 @@ NK_SPLINE* nk_srf_iso_v(double v, NK_SURFACE* srf, NK_SPLINE* out)
     (void)out;
     ZK_PENDING("nk_srf_iso_v");
     return nullptr;
-}
-
-int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err)
-{
-    (void)srf;
-    (void)P;
-    (void)uv;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_srf_pt_global");
-    return 0;
 }
 
 // ---- surface set-up and procedural records, used by knots and forms -------
@@ -313,4 +280,15 @@ NK_SPLINE* nk_bs_cub_refit(NK_SPLINE* bs, double tol, int* err)
         *err = 2;
     ZK_PENDING("nk_bs_cub_refit");
     return nullptr;
+}
+
+// ---- nearest points of faces (used by the nearest-parameter query) --------
+
+int nk_face_near_uv(NK_FACE* face, const double* P, double* uv)
+{
+    (void)face;
+    (void)P;
+    (void)uv;
+    ZK_PENDING("nk_face_near_uv");
+    return 0;
 }
