@@ -404,7 +404,7 @@ static int on_ob(void* ob, const double* P, double tol, double* t)
 static int classify(void*, double t)
 {
     const double tol = nk_tol.knot;
-    if (t < -tol || t > 1.0 + tol)
+    if (!(t >= -tol && t <= 1.0 + tol))  // NaN included
         return 0;
     if (t < 0.0 || t > 1.0)
         return 3;
@@ -558,7 +558,7 @@ static int eval_srf_mid(void* srf, const double* p0, const double* p1, double* M
     par[0] = 0.5 * (p0[0] + p1[0]);
     par[1] = 0.5 * (p0[1] + p1[1]);
     double P[NK_MAX_DIM] = {};
-    if (nk_dim(srf) < 3 || nk_dim(srf) > NK_MAX_DIM || nk_eval2_0(par[0], par[1], srf, P) < 0)
+    if (nk_dim(srf) < 1 || nk_dim(srf) > NK_MAX_DIM || nk_eval2_0(par[0], par[1], srf, P) < 0)
         return -1;
     nk_v_copy(P, M, 3);
     return 0;
@@ -637,7 +637,7 @@ int nk_me_midpt(NK_MESHEDGE* e, double* M, void** ob, double* par)
             }
             par[0] = 0.5 * (p0[0] + p1[0]);
             double P[NK_MAX_DIM] = {};
-            if (nk_dim(ob0) < 3 || nk_dim(ob0) > NK_MAX_DIM || nk_eval1_0(par[0], ob0, P) < 0)
+            if (nk_dim(ob0) < 1 || nk_dim(ob0) > NK_MAX_DIM || nk_eval1_0(par[0], ob0, P) < 0)
                 return -1;
             nk_v_copy(P, M, 3);
             *ob = ob0;

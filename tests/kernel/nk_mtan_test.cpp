@@ -67,3 +67,38 @@ TEST(nk_mtan, PoleVertexTakesItsNeighboursParameter)
     nk_free((void**)&m);
     nk_free((void**)&s);
 }
+
+TEST(nk_mtan, EdgesAlongTrimmedEdgesTakeTheirDerivatives)
+{
+    NkStart();
+    // The pillow's first face: its tedge 0 runs from (0, 0) to (1, 0) and
+    // has a twin, so the mesh edge along it takes the tedge's derivative
+    // scaled to the chord, and both vertices move onto the face's surface.
+    NK_SHELL* sh = Pillow();
+    NK_TEDGE* te = LoopTedges(sh->face0)[0];
+    NK_MESH* m = (NK_MESH*)nk_new(NK_MESH_ID);
+    NK_MESHVERTEX* a = nk_mv_new_crv(te, 0.0);
+    NK_MESHVERTEX* b = nk_mv_new_crv(te, 0.5);
+    ASSERT_TRUE(a && b);
+    nk_mesh_add_vertex(a, 0, m);
+    nk_mesh_add_vertex(b, 0, m);
+    NK_MESHEDGE* e = AddEdge(m, a, b);
+    e->on_tedge = 1;
+    double M[3], par[2];
+    void* ob;
+    EXPECT_EQ(nk_me_midpt(e, M, &ob, par), 1);
+    EXPECT_EQ(ob, te);
+    EXPECT_EQ(M[0], 0.25);
+    EXPECT_EQ(nk_mesh_tangents(m), 0);
+    EXPECT_EQ(e->on_tedge, 0u);
+    ASSERT_TRUE(e->tangent0 && e->tangent1);
+    EXPECT_NEAR(e->tangent[0][0], 0.5, 1e-15);
+    EXPECT_NEAR(e->tangent[1][0], -0.5, 1e-15);
+    EXPECT_EQ(e->tangent[0][1], 0.0);
+    ASSERT_EQ(nk_mv_get_ob(b, &ob, par), 0);
+    EXPECT_EQ(ob, sh->face0->srf);
+    EXPECT_EQ(par[0], 0.5);
+    EXPECT_EQ(par[1], 0.0);
+    nk_free((void**)&m);
+    nk_free((void**)&sh);
+}

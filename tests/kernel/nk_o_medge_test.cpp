@@ -30,7 +30,8 @@ TEST(nk_o_medge, SegmentQueries)
     const struct {
         double t;
         int want;
-    } cases[] = {{1e-11, 2}, {-1e-11, 3}, {0.5, 1}, {1.1, 0}, {1.0, 2}, {1 + 1e-11, 3}, {-0.5, 0}};
+    } cases[] = {{1e-11, 2}, {-1e-11, 3}, {0.5, 1}, {1.1, 0}, {1.0, 2}, {1 + 1e-11, 3}, {-0.5, 0},
+                 {std::nan(""), 0}};
     for (const auto& c : cases)
         EXPECT_EQ(nk_classify1(e, c.t), c.want) << c.t;
     double P[3], D1[3], D2[3] = {7, 7, 7};
