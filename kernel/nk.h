@@ -2569,3 +2569,169 @@ int nk_bez_pt_alt(NK_SURFACE* patch, const double* P, double tol, int iters, dou
 // fallback.
 double nk_srf_pt_ndist(NK_SURFACE* srf, const double* P, double* S, double* u, double* v,
                        double tol, int* err);
+
+// ===== polygon meshes: the mesh and its elements, refinement, tessellation ==
+
+struct NK_MESHVERTEX;
+struct NK_MESHEDGE;
+struct NK_MESHFACE;
+
+// A triangle mesh with full adjacency (class 15). Each element class has a
+// circular ring; new elements go at the end, just before the head.
+struct NK_MESH {
+    int32_t rec;
+    void* id;
+    NK_MESHVERTEX* mv0;  // head of the vertex ring, owned, NULL when none
+    NK_MESHEDGE* me0;    // head of the edge ring, owned
+    NK_MESHFACE* mf0;    // head of the face ring, owned
+    NK_MMBOX* box;       // 3-D, owned; NULL until asked for, invalid when stale
+};
+
+// A mesh vertex (class 16). A vertex of type 1 or 2 is the longer record
+// NK_MESHVERTEX_OB, which also names the object it lies on.
+struct NK_MESHVERTEX {
+    int32_t rec;
+    void* id;
+    NK_MESHVERTEX* next;  // the mesh's vertex ring
+    NK_MESHVERTEX* prev;
+    uint32_t label;       // 1-based number after nk_mesh_label, 0 unnumbered
+    uint32_t edgecnt : 16;  // entries used in edge
+    uint32_t type : 2;      // 0 plain, 1 on a curve-like, 2 on a surface-like object
+    uint32_t singular : 3;  // collapsed side at the vertex: 0 none, 1 bottom .. 4 left
+    uint32_t on_seam : 2;   // 0 no, 1 possible double point, 2 resolved
+    uint32_t flag : 1;      // coordinates set after the vertex was placed on its object
+    uint32_t : 8;
+    NK_MESHEDGE** edge;   // owned array of round_up(edgecnt, 8) entries, or NULL;
+                          // a loop edge is listed twice
+    double coord[3];
+};
+struct NK_MESHVERTEX_OB {
+    NK_MESHVERTEX v;
+    void* object;         // borrowed
+    double param[2];      // (u, v) on a surface; t, then t on a trimmed edge's pedge
+};
+
+// A mesh edge (class 17): the segment from vertex[0] to vertex[1] on [0, 1].
+struct NK_MESHEDGE {
+    int32_t rec;
+    void* id;
+    NK_MESHEDGE* next;    // the mesh's edge ring
+    NK_MESHEDGE* prev;
+    int32_t label;
+    uint32_t facecnt : 16;  // entries used in face
+    uint32_t radial : 1;    // faces in radial order
+    uint32_t on_tedge : 1;  // runs along a trimmed edge of a face
+    uint32_t spare : 1;     // carried over to a split's new half
+    uint32_t at_end0 : 2;   // vertex[0] at the start (1) or end (2) of its curve's domain
+    uint32_t at_end1 : 2;   // the same for vertex[1]
+    uint32_t tangent0 : 1;  // tangent[0] valid
+    uint32_t tangent1 : 1;  // tangent[1] valid
+    uint32_t flag : 1;      // refinement: still to be tested
+    uint32_t : 6;
+    NK_MESHVERTEX* vertex[2];  // borrowed
+    NK_MESHFACE** face;   // owned array of round_up(facecnt, 2) entries, or NULL
+    double tangent[2][3]; // derivative at vertex[0] towards vertex[1], at vertex[1] back
+};
+
+// A triangular mesh face (class 18): runs along edge i backwards when its
+// reverse bit i is set. Its corners are handed out as Z (start of edge[2]),
+// X (start of edge[0]) and Y (end of edge[0]).
+struct NK_MESHFACE {
+    int32_t rec;
+    void* id;
+    NK_MESHFACE* next;    // the mesh's face ring
+    NK_MESHFACE* prev;
+    int32_t label;
+    uint32_t reverse0 : 1;
+    uint32_t reverse1 : 1;
+    uint32_t reverse2 : 1;
+    uint32_t flag : 1;
+    uint32_t : 28;
+    NK_MESHEDGE* edge[3]; // borrowed
+};
+
+// Mesh helpers: 0, or -1 for a NULL argument. A label of 0 keeps the
+// element's own.
+int nk_mesh_add_vertex(NK_MESHVERTEX* v, int label, NK_MESH* mesh);
+int nk_mesh_add_edge(NK_MESHEDGE* e, int label, NK_MESH* mesh);
+int nk_mesh_add_face(NK_MESHFACE* f, int label, NK_MESH* mesh);
+// Elements of ring i (0 vertices, 1 edges, 2 faces; 3 gives 0); -1 for other i.
+int nk_mesh_count(NK_MESH* mesh, int i);
+// Numbers the rings that sel selects ('v', 'e', 'f'; NULL "vefr") 1, 2 ...:
+// 0; 1 a letter repeated; 2 another character (the last offence wins); -1.
+int nk_mesh_label(NK_MESH* mesh, const char* sel);
+// n rounded up to a multiple of m.
+int nk_round_up(int n, int m);
+
+// Vertices. nk_mv_new* answer NULL when memory runs out or the object
+// cannot be evaluated there.
+void nk_mv_init(NK_MESHVERTEX* v);
+NK_MESHVERTEX* nk_mv_new(const double* P);
+NK_MESHVERTEX* nk_mv_new_crv(void* crv, double t);
+NK_MESHVERTEX* nk_mv_new_srf(void* srf, double u, double v);
+int nk_mv_get_pt(NK_MESHVERTEX* v, double* P);
+int nk_mv_set_pt(const double* P, NK_MESHVERTEX* v);  // sets flag on an on-object vertex
+int nk_mv_get_ob(NK_MESHVERTEX* v, void** ob, double* par);
+int nk_mv_set_ob(void* ob, const double* par, NK_MESHVERTEX* v);
+// Replaces e by g in v's edge array, searching from the last entry; -1 when absent.
+int nk_mv_replace_edge(NK_MESHVERTEX* v, NK_MESHEDGE* e, NK_MESHEDGE* g);
+
+// Edges.
+NK_MESHEDGE* nk_me_new(NK_MESHVERTEX* from, NK_MESHVERTEX* to);
+NK_MESHEDGE* nk_me_find(NK_MESHVERTEX* va, NK_MESHVERTEX* vb);
+int nk_me_pts(NK_MESHEDGE* e, double* P0, double* P1);
+int nk_me_verts(NK_MESHEDGE* e, NK_MESHVERTEX** start, NK_MESHVERTEX** end);
+int nk_me_obs(NK_MESHEDGE* e, void** ob0, double* par0, void** ob1, double* par1);
+void nk_pole_param(int s, double* par, const double* src);
+int nk_me_tangents(NK_MESHEDGE* e, double* T0, double* T1);
+// The point halfway along the geometry under e: 0 chord midpoint, 1 on the
+// curve *ob at par[0], 2 on the surface-like *ob at par; -1 failure.
+int nk_me_midpt(NK_MESHEDGE* e, double* M, void** ob, double* par);
+// Replaces f by g in e's face array, searching from the last entry; -1 when absent.
+int nk_me_replace_face(NK_MESHEDGE* e, NK_MESHFACE* f, NK_MESHFACE* g);
+
+// Faces.
+int nk_mf_verts(NK_MESHFACE* f, NK_MESHVERTEX** z, NK_MESHVERTEX** x, NK_MESHVERTEX** y);
+int nk_mf_pts(NK_MESHFACE* f, double* Pz, double* Px, double* Py);
+int nk_mf_labels(NK_MESHFACE* f, int* lz, int* lx, int* ly);
+int nk_get_meshface_normal(NK_MESHFACE* f, double* NZ, double* NX, double* NY);
+NK_MESHFACE* nk_mf_new(NK_MESHEDGE* e0, int r0, NK_MESHEDGE* e1, int r1, NK_MESHEDGE* e2,
+                       int r2);
+int nk_mf_reverse(NK_MESHFACE* f);
+// The surface under a face and its corners' (u, v): 0; -1 .. -8 as the
+// corners fail (-7 corners on different objects).
+int qzr_get_meshface_uv(NK_MESHFACE* f, NK_SURFACE** srf, int* flip, double* uvz,
+                        double* uvx, double* uvy);
+// 0 counter-clockwise on its surface, 1 reversed, 2 degenerate, 3 reversed
+// and thin; a failure of qzr_get_meshface_uv as it is.
+int nk_mf_uv_orient(NK_MESHFACE* f);
+
+// Refinement against the sag A, the relative sag B and the edge length C
+// (each active when > 0): 0 done, 1 stopped at the depth or face limit or
+// at the start of a level, -1 cancelled mid-level (mesh emptied) or failed.
+int nk_refine_mesh(NK_MESH* mesh, double A, double B, double C, int depth, int maxfaces);
+// Edge tangents from the surfaces and trimmed edges under the vertices:
+// 0, 1 when some could not be had, -1 for a NULL or empty mesh.
+int nk_mesh_tangents(NK_MESH* mesh);
+// Moves every on-object vertex to its parameters (u, v, 0) or (t, 0, 0); 0.
+int nk_mesh_to_param(NK_MESH* mesh);
+int nk_mv_to_srf(NK_MESHVERTEX* v);
+int nk_mv_tedge_tangents(NK_MESHVERTEX* v, NK_TEDGE* te, double t);
+// Splits and retriangulation, used by the refinement (limits of the running
+// refinement apply to nk_me_split).
+int nk_mf_retriangulate(NK_MESHFACE* f);
+int nk_mf_rotate_split(NK_MESHFACE* f);
+
+// Tessellation: 0 with the new mesh in *mesh, -1 failure, -2 a class that
+// cannot be tessellated, -3 mesh NULL, -4 ob NULL.
+int nk_mesh_of(void* ob, NK_MESH** mesh);
+int nk_mesh_of_crv(void* crv, NK_MESH** mesh);  // 0, minus the failed steps, or -1
+NK_MESH* nk_mesh_of_list(NK_LIST* list);
+NK_MESH* nk_mesh_of_srf(NK_SURFACE* srf);
+NK_MESH* nk_mesh_of_face(NK_FACE* face);
+NK_MESH* nk_mesh_of_shell(NK_SHELL* shell);
+NK_MESH* nk_mesh_of_part(NK_PART* part);
+NK_MESH* nk_mesh_of_asm(NK_ASSEMBLY* assembly);
+// The parameter on te's pedge matching t of its 3-D edge (and on the
+// twin's pedge); 0 or -1.
+int nk_te_pedge_t(NK_TEDGE* te, double t, double* tp, double* tq);
