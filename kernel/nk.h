@@ -1225,6 +1225,9 @@ void nk_crv_reparam(NK_CURVE* crv, double a, double b);
 // the curve unchanged (the spline becomes rational): 1, 0 on failure.
 int nk_bs_chv_lf(NK_SPLINE* bs, double s);
 int nk_bs_chv_lf01(NK_SPLINE* bs, double s);
+// Moves the point at parameter a to parameter b, the domain kept: 1, 0 for
+// a or b not strictly inside the domain (nothing changed).
+int nk_bs_chv_map(NK_SPLINE* bs, double a, double b);
 // Gives a rational spline the end weights w0 and w1, the curve unchanged.
 int nk_bs_set_end_wts(NK_SPLINE* bs, double w0, double w1);
 
