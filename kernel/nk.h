@@ -1656,3 +1656,36 @@ int nk_set_sh_outer(NK_SHELL* sh);
 // on failure.
 void* nk_crv_uface(double u, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err);
 void* nk_crv_vface(double v, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err);
+
+// ===== surface structure: parametrisation, copies, splits, joins ============
+
+// Changes of a surface's parametrisation that keep its shape; each frees the
+// surface's attachments first. Linear maps of the u (v) knots onto [a, b]
+// (1, 0 for NULL); shifts to start at t0; reversal of a direction (the
+// domain [t0, tn] becomes [-tn, -t0], the pole flags 1 and 2 exchanged);
+// exchange of u and v.
+int nk_srf_reparam_u(NK_SURFACE* srf, double a, double b);
+int nk_srf_reparam_v(NK_SURFACE* srf, double a, double b);
+int nk_srf_reparam(NK_SURFACE* srf, int dir, double a, double b);  // dir 0 u, else v
+int nk_srf_shift_u(double t0, NK_SURFACE* srf);
+int nk_srf_shift_v(double t0, NK_SURFACE* srf);
+void nk_srf_rev_u(NK_SURFACE* srf);
+void nk_srf_rev_v(NK_SURFACE* srf);
+void nk_srf_transpose(NK_SURFACE* srf);
+// u = (u0, un), v = (v0, vn); either may be NULL.
+void nk_srf_domain(const NK_SURFACE* srf, double* u, double* v);
+// Copies count points of len doubles node by node along unext (along_u)
+// or vnext.
+void nk_srf_copy_pw_line(NK_SNODE* from, NK_SNODE* to, int along_u, int count, int len);
+// Makes two surfaces compatible (degrees, rationality, knots) and puts srfB
+// on srfA's domain: 0, or -1 with *err 1 or 2 (the pass that failed). The
+// matcher may replace either surface.
+int nk_srf_match_pair(NK_SURFACE** srfA, NK_SURFACE** srfB, int* err);
+// Classifies the normal curvature of srfB against srfA along the plane
+// direction D at a common point, before and after crossing a knot line.
+// With e = kB - kA (kB + kA, B's direction reversed, for sign < 1): 2 for
+// e <= -1e-6, -2 for e >= 1e-6, else 3 (-3 for sign < 1); *err 1 (A) or 2
+// (B) when a curvature fails.
+void nk_srf_crvtr_cmp(const double* D, int sign, int swapA, const double* uvA,
+                      NK_SURFACE* srfA, int swapB, const double* uvB, NK_SURFACE* srfB,
+                      int* before, int* after, int* err);
