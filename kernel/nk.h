@@ -1689,3 +1689,59 @@ int nk_srf_match_pair(NK_SURFACE** srfA, NK_SURFACE** srfB, int* err);
 void nk_srf_crvtr_cmp(const double* D, int sign, int swapA, const double* uvA,
                       NK_SURFACE* srfA, int swapB, const double* uvB, NK_SURFACE* srfB,
                       int* before, int* after, int* err);
+
+// Iso-curves and sides. The iso-curve at a fixed u (v) runs in v (u) with
+// that direction's degree, knots (shared alike), rational flag and form;
+// out, when given, must have that structure (else NULL) and is refilled. A
+// parameter within 1e-10 of a knot is taken at the knot; NULL beyond the
+// domain by more than that. nk_srf_iso: dir 0 fixed u, 1 fixed v.
+NK_SPLINE* nk_srf_iso(int dir, double t, NK_SURFACE* srf, NK_SPLINE* out);
+NK_CURVE* nk_srf_iso_u_crv(double u, NK_SURFACE* srf, NK_CURVE* out);
+NK_CURVE* nk_srf_iso_v_crv(double v, NK_SURFACE* srf, NK_CURVE* out);
+// Ratio of t in the knot interval of the cells a, b: 1 for one cell; for a
+// zero-length interval 0 (left) or 1; else (b - t)/(b - a) or (t - a)/(b - a).
+double nk_kn_ratio(int left, const NK_KNOT* a, const NK_KNOT* b, double t);
+// The k + 1 coefficients combining the first k + 1 of the span's points into
+// the point at t; knots holds the 2 degree cells around the span (backwards
+// when the span end acts as start).
+void nk_iso_coefs(double t, NK_KNOT* const* knots, int degree, int k, double* coefs);
+// out := the blend of the k + 1 points from nd along the fixed direction
+// (dir 0 u); rational is the surface's rational code, the weight written
+// when run_rational.
+void nk_iso_blend(int k, NK_SNODE* nd, int near_start, int rational, int run_rational,
+                  int dir, int dim, const double* coefs, double* out);
+// The n + 1 points of a line from nd, four doubles each, homogeneous (the
+// weight 1 when not rational), out[0] first when forward (dim <= 3).
+void nk_snode_line_pts(int n, NK_SNODE* nd, int forward, int rational, int along_u, double* out,
+                       int dim);
+// Point at t of a span from degree - s + 1 such points (changed in place);
+// knots[0] is the span start, knots[s - degree + 1 .. degree - s] are read.
+void nk_deboor_pt(double t, int s, const double* knots, double* pts, int degree, int rational,
+                  double* out, int dim);
+// Iso-curves of a one-patch power-basis surface (POWER or POWER01) as a
+// one-span power-basis spline.
+NK_SPLINE* nk_pow_srf_iso_u(double u, NK_SURFACE* srf, NK_SPLINE* out);
+NK_SPLINE* nk_pow_srf_iso_v(double v, NK_SURFACE* srf, NK_SPLINE* out);
+// Sides 0 v = v0 (u0 -> un), 1 u = un (v0 -> vn), 2 v = vn (un -> u0),
+// 3 u = u0 (vn -> v0). The 2-D line of a side on its parameter interval
+// (sides 2 and 3 run backwards over [u0, un] and [v0, vn]), as a spline or
+// a curve; the side a 2-D line runs along, or -1.
+NK_SPLINE* nk_srf_side_pbs(NK_SURFACE* srf, int side);
+NK_CURVE* nk_srf_side_pcrv(NK_SURFACE* srf, int side);
+int nk_srf_side_of_pbs(const NK_SPLINE* pbs, NK_SURFACE* srf);
+// The 3-D boundary curve of a side in the direction of the table, clamped;
+// NULL for a singular side.
+NK_SPLINE* nk_srf_side_bs(NK_SURFACE* srf, int side);
+NK_CURVE* nk_srf_side_crv(NK_SURFACE* srf, int side);
+
+// Analytic kind of a surface (0 general; 1 .. 6, 21 verified kinds).
+int nk_srf_ana_kind(NK_SURFACE* srf);
+
+// ===== procedural splines and surfaces =======================================
+
+// 1 when the spline (surface) carries a procedural record.
+int nk_q_bs_prc(NK_SPLINE* bs);
+int nk_q_srf_prc(NK_SURFACE* srf);
+// The iso-curve of a procedural surface at the fixed u (dir 0) or v, itself
+// procedural (into out's structure when given).
+NK_SPLINE* nk_srf_prc_iso(NK_SURFACE* srf, NK_SPLINE* out, int dir, double t);

@@ -215,24 +215,6 @@ int nk_srf_pt_newton(NK_SURFACE* srf, const double* P, double* u, double* v, dou
 
 // ---- surface routines the surface and topology classes call ---------------
 
-NK_SPLINE* nk_srf_iso_u(double u, NK_SURFACE* srf, NK_SPLINE* out)
-{
-    (void)u;
-    (void)srf;
-    (void)out;
-    ZK_PENDING("nk_srf_iso_u");
-    return nullptr;
-}
-
-NK_SPLINE* nk_srf_iso_v(double v, NK_SURFACE* srf, NK_SPLINE* out)
-{
-    (void)v;
-    (void)srf;
-    (void)out;
-    ZK_PENDING("nk_srf_iso_v");
-    return nullptr;
-}
-
 int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err)
 {
     (void)srf;
@@ -308,4 +290,35 @@ int nk_set_sh_outer(NK_SHELL* sh)
     (void)sh;
     ZK_PENDING("nk_set_sh_outer");
     return -1;
+}
+
+// ---- routines of other issues used by iso-curves and surface structure ----
+
+int nk_srf_ana_kind(NK_SURFACE* srf)
+{
+    (void)srf;
+    ZK_PENDING("nk_srf_ana_kind");
+    return 0;  // no verified analytic kind: callers take the general path
+}
+
+int nk_q_bs_prc(NK_SPLINE* bs)
+{
+    (void)bs;
+    return 0;
+}
+
+int nk_q_srf_prc(NK_SURFACE* srf)
+{
+    (void)srf;
+    return 0;
+}
+
+NK_SPLINE* nk_srf_prc_iso(NK_SURFACE* srf, NK_SPLINE* out, int dir, double t)
+{
+    (void)srf;
+    (void)out;
+    (void)dir;
+    (void)t;
+    ZK_PENDING("nk_srf_prc_iso");
+    return nullptr;
 }
