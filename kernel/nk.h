@@ -1745,3 +1745,34 @@ int nk_q_srf_prc(NK_SURFACE* srf);
 // The iso-curve of a procedural surface at the fixed u (dir 0) or v, itself
 // procedural (into out's structure when given).
 NK_SPLINE* nk_srf_prc_iso(NK_SURFACE* srf, NK_SPLINE* out, int dir, double t);
+
+// Degree elevation: a surface of one span in u (dir 0) or v raised in
+// place; any surface raised into a new one (NULL above degree 31).
+void nk_srf_bez_elev(NK_SURFACE* srf, int dir);
+NK_SURFACE* nk_srf_elev_u(NK_SURFACE* srf);
+NK_SURFACE* nk_srf_elev_v(NK_SURFACE* srf);
+// Inserts every interior knot of bs, with its multiplicity, into srf in u
+// (dir 0) or v; the last insertion's count (0 for none or NULL).
+int nk_srf_add_bs_kns(NK_SURFACE* srf, NK_SPLINE* bs, int dir);
+// A new surface A + B (add non-zero) or A - B point by point; NULL unless
+// both have the same grid, or for homogeneous points.
+NK_SURFACE* nk_srf_add_sub(NK_SURFACE* srfA, NK_SURFACE* srfB, int add);
+// Splits a one-patch surface at t (relative for BEZIER01): out (one patch of
+// the same degrees) gets the part before t, srf keeps the rest. 1, 0 refused.
+int nk_srf_bez_split_u(NK_SURFACE* srf, double t, NK_SURFACE* out);
+int nk_srf_bez_split_v(NK_SURFACE* srf, double t, NK_SURFACE* out);
+// 1 when srfB's first control column is srfA's last one.
+int nk_srf_q_join_u(NK_SURFACE* srfA, NK_SURFACE* srfB);
+// Appends *srf2 after srf in u (v), consuming it and clearing *srf2: 1; 0
+// for grids that do not match (nothing changed); 1 for a NULL *srf2.
+int nk_srf_join_u(NK_SURFACE* srf, NK_SURFACE** srf2);
+int nk_srf_join_v(NK_SURFACE* srf, NK_SURFACE** srf2);
+// Joins two objects by kind: 0 or the join's code; -1 NULL out, -2 NULL or
+// identical inputs, -3 kinds that cannot be joined.
+int nk_join(void* obA, void* obB, void** out);
+// Splits a procedural surface's patch along u (along 0) or v at t.
+int nk_srf_prc_split(NK_SURFACE* srf, int along, double t, NK_SURFACE* dst);
+// Joins of curves and of faces with shells, and of shells.
+int nk_crv_join2(void* a, void* b, void** out);
+int nk_join_face_shell(void* face, void* shell, void** out);
+int nk_join_shells(void* a, void* b, void** out);

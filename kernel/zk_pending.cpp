@@ -322,3 +322,43 @@ NK_SPLINE* nk_srf_prc_iso(NK_SURFACE* srf, NK_SPLINE* out, int dir, double t)
     ZK_PENDING("nk_srf_prc_iso");
     return nullptr;
 }
+
+int nk_crv_join2(void* a, void* b, void** out)
+{
+    (void)a;
+    (void)b;
+    if (out)
+        *out = nullptr;
+    ZK_PENDING("nk_crv_join2");
+    return -1;
+}
+
+int nk_join_face_shell(void* face, void* shell, void** out)
+{
+    (void)face;
+    (void)shell;
+    if (out)
+        *out = nullptr;
+    ZK_PENDING("nk_join_face_shell");
+    return -1;
+}
+
+int nk_join_shells(void* a, void* b, void** out)
+{
+    (void)a;
+    (void)b;
+    if (out)
+        *out = nullptr;
+    ZK_PENDING("nk_join_shells");
+    return -1;
+}
+
+int nk_srf_prc_split(NK_SURFACE* srf, int along, double t, NK_SURFACE* dst)
+{
+    (void)srf;
+    (void)along;
+    (void)t;
+    (void)dst;
+    ZK_PENDING("nk_srf_prc_split");
+    return 1;
+}
