@@ -1776,3 +1776,18 @@ int nk_srf_prc_split(NK_SURFACE* srf, int along, double t, NK_SURFACE* dst);
 int nk_crv_join2(void* a, void* b, void** out);
 int nk_join_face_shell(void* face, void* shell, void** out);
 int nk_join_shells(void* a, void* b, void** out);
+
+// Arrays of n rows of count surfaces (row j, column i; columns along u):
+// step 1 .. 11 alone, or steps 1 .. min(-step, 11) in order stopping at the
+// first error. 1 clamp, 2 common degrees (*err 201 above 31, 202 / 203 a
+// raise failed), 3 common rationality, 4 / 5 consecutive u / v ranges,
+// 6 / 7 merged u / v knots; 8 .. 11 are not built (*err step * 100 + 1).
+// *err 1 for a bad array.
+void nk_srf_ary_compat(NK_SURFACE*** rows, int count, int n, int step, int* err);
+// Inserts srfA's interior u (v) knots with their multiplicities into srfB:
+// the number inserted.
+int nk_srf_add_kns_of_u(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol);
+int nk_srf_add_kns_of(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol);
+// Bilinear 3-D patch on [0, 1]^2: P00 at (0, 0), P01 at (0, 1), P10 at (1, 0).
+NK_SURFACE* nk_srf_blin(const double* P00, const double* P01, const double* P10,
+                        const double* P11);

@@ -777,3 +777,43 @@ static int join_dir(NK_SURFACE* srf, NK_SURFACE** srf2, int dir)
 
 int nk_srf_join_u(NK_SURFACE* srf, NK_SURFACE** srf2) { return join_dir(srf, srf2, 0); }
 int nk_srf_join_v(NK_SURFACE* srf, NK_SURFACE** srf2) { return join_dir(srf, srf2, 1); }
+
+// ---- matching two surfaces -------------------------------------------------
+
+int nk_srf_match_pair(NK_SURFACE** srfA, NK_SURFACE** srfB, int* err)
+{
+    int dummy = 0;
+    if (!err)
+        err = &dummy;
+    *err = 0;
+    if (!srfA || !srfB || !*srfA || !*srfB)
+        return 0;
+    // Stacked in v (one column of two rows), then side by side in u.
+    NK_SURFACE* col0[1] = {*srfA};
+    NK_SURFACE* col1[1] = {*srfB};
+    NK_SURFACE** stacked[2] = {col0, col1};
+    int e = 0;
+    nk_srf_ary_compat(stacked, 1, 2, -7, &e);
+    *srfA = col0[0];
+    *srfB = col1[0];
+    if (e != 0) {
+        *err = 1;
+        return -1;
+    }
+    NK_SURFACE* row[2] = {*srfA, *srfB};
+    NK_SURFACE** side[1] = {row};
+    nk_srf_ary_compat(side, 2, 1, -7, &e);
+    *srfA = row[0];
+    *srfB = row[1];
+    if (e != 0) {
+        *err = 2;
+        return -1;
+    }
+    nk_set_sbox(*srfA);
+    nk_set_sbox(*srfB);
+    double u[2] = {0, 1}, v[2] = {0, 1};
+    nk_srf_domain(*srfA, u, v);
+    nk_srf_reparam_u(*srfB, u[0], u[1]);
+    nk_srf_reparam_v(*srfB, v[0], v[1]);
+    return 0;
+}
