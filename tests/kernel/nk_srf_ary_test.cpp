@@ -84,7 +84,7 @@ TEST(nk_srf_ary, StepsOnAColumnOfTwo)
     nk_free((void**)&a);
     nk_free((void**)&b);
     nk_free((void**)&ra);
-    nk_srf_bez_free(&rb);
+    nk_free((void**)&rb);
 }
 
 TEST(nk_srf_ary, DegreeAbove31StopsTheRun)
