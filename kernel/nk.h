@@ -1791,3 +1791,154 @@ int nk_srf_add_kns_of(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol);
 // Bilinear 3-D patch on [0, 1]^2: P00 at (0, 0), P01 at (0, 1), P10 at (1, 0).
 NK_SURFACE* nk_srf_blin(const double* P00, const double* P01, const double* P10,
                         const double* P11);
+
+// ===== point chains and lists, span caches, capsules =========================
+
+// A capsule: the segment P0 + s D (s in [0, len], D unit) grown by r, and
+// the straightness measure k (0 straight; above 1 when the piece doubles
+// back). A procedural spline's chord record has the same layout.
+struct NK_CAP {
+    double P0[3];
+    double D[3];
+    double len;
+    double r;
+    double k;
+};
+// Node of a capsule tree over a span's parameter interval.
+struct NK_CAP_NODE {
+    double t0, t1;
+    int32_t refs;          // in-use count; a held node is not freed
+    NK_CAP_NODE* parent;   // NULL for a root
+    NK_CAP_NODE* lo;       // children, NULL until split
+    NK_CAP_NODE* hi;
+    NK_CAP* cap;           // owned
+};
+NK_CAP* nk_cap_new();
+void nk_cap_free(NK_CAP** cap);
+NK_CAP* nk_cap_copy(const NK_CAP* src, NK_CAP* dst, int dim);  // dst NULL: a new one
+NK_CAP_NODE* nk_cap_node_new(double t0, double t1, int refs, NK_CAP_NODE* parent,
+                             const NK_CAP* cap, int dim);
+// Frees an unheld root with its unheld descendants (a held child lives on
+// as a tree of its own): 1, or 0 (nothing done) for a held node or a child.
+int nk_cap_tree_free(NK_CAP_NODE** node);
+// Splits a leaf at its middle parameter: 1, 0 with *err 1 when fitting failed.
+int nk_cap_split(NK_CAP_NODE* node, NK_SPLINE* span, int* err);
+int nk_cap_pt_in(const NK_CAP* cap, const double* P, double tol, int dim);
+double nk_cap_gap(const NK_CAP* a, const NK_CAP* b, int dim);
+// One capsule per interval [t[i], t[i+1]] of a Bezier span (dim <= 3); *err
+// 1 failed, 2 a weight below 10 x 2^-52.
+void nk_cap_fit(NK_SPLINE* span, int count, const double* t, NK_CAP** caps, int* err);
+
+// Point chains: a new point (Pw of dim doubles, unset) between prev and
+// next; n of them after prev (the point after prev returned, NULL for n <= 0
+// with prev and next joined); one point unlinked and freed; a whole chain or
+// ring freed. Pointers cleared.
+NK_CPOINT* nk_bld_cpt(NK_CPOINT* next, NK_CPOINT* prev, int dim);
+NK_CPOINT* nk_bld_cpts(NK_CPOINT* next, NK_CPOINT* prev, int n, int dim);
+void nk_free_cpt(NK_CPOINT** cp, int dim);
+void nk_free_cpt_list(NK_CPOINT** cp, int dim);
+// Appends a copy of P's dim doubles to the list.
+void nk_cp_list_add(NK_CP_LIST* cpl, const double* P, int dim);
+// Collapses runs of points within 1e-6 of their predecessor: the number
+// removed.
+int nk_cpl_rem_dup(NK_CP_LIST* cpl);
+// Of the consecutive pairs of an even list, the widest into P and Q: 1 when
+// its squared distance is at least d2.
+int nk_cpl_widest_pair(NK_CP_LIST* cpl, double** P, double** Q, double d2);
+
+// The forms of one Bezier span, built on first use one from another.
+struct NK_PLY_DAT {
+    int32_t dim;
+    NK_SPLINE* bez;      // non-homogeneous Bezier form (a pool piece), or NULL
+    NK_SPLINE* hom;      // homogeneous form (bez itself when not rational)
+    NK_SPLINE* pow;      // power-basis form
+    NK_CAP_NODE* ply;    // capsule tree root
+    int32_t inc;         // references this cache holds on its tree
+};
+NK_PLY_DAT* nk_bld_ply_dat(int dim);
+void nk_free_ply_dat(NK_PLY_DAT** pd);
+NK_SPLINE* nk_ply_dat_bez(NK_PLY_DAT* pd);
+NK_SPLINE* nk_ply_dat_hom(NK_PLY_DAT* pd);
+NK_SPLINE* nk_ply_dat_pow(NK_PLY_DAT* pd);
+NK_CAP_NODE* nk_ply_dat_ply(NK_PLY_DAT* pd, int* err);
+// The span at node of bs as a new cache; with want_box the Bezier's box is
+// copied into box and want_box cleared (result 1).
+struct NK_PLY_SRC {
+    NK_SPLINE* bs;
+    NK_NODE* node;
+    int32_t want_box;
+};
+struct NK_PLY_REQ {
+    NK_PLY_SRC src;
+    NK_MMBOX* box;
+};
+int nk_ply_dat_of_span(NK_PLY_REQ* req, NK_PLY_DAT** pd);
+// 1 with *t when P lies within 1e-6 of the span; *err 1 no tree, 2 a split
+// failed.
+int nk_ply_dat_pt_on(NK_PLY_DAT* pd, const double* P, double* t, int* err);
+int nk_cap_find_pt(NK_PLY_DAT* pd, NK_CAP_NODE** node, const double* P, double* t, int* err);
+int nk_ply_dat_newton(NK_PLY_DAT* pd, const double* P, double t0, double t1, double* t);
+
+// Chord measures of a procedural spline over [t0, t1]: 0, 1 when it has no
+// procedure or the chord is shorter than 1e-6.
+int nk_chord_bs_prc(NK_SPLINE* bs, double t0, double t1, NK_CAP* rec);
+
+// Brent's root of f on [a, b] (f(a), f(b) of opposite signs), half-width at
+// most 2 2^-52 |x| + tol/2, at most 256 steps; nk_zeroin answers an end
+// where |f| < 2^-52 first.
+typedef double (*NK_ZERO_FN)(double t, void* data);
+double nk_zeroin(double a, double b, double tol, NK_ZERO_FN f, void* data);
+double nk_zeroin2(double a, double b, double fa, double fb, double tol, NK_ZERO_FN f, void* data);
+
+// Procedural records (sub-structure key 23 on a spline, 38 on a surface):
+// seven operation slots, a NULL slot meaning the kernel's default. Copies
+// share the master's user data; only a master (master == itself) hands it
+// to slot 6 when freed.
+typedef void (*NK_PRC_FN)();
+struct NK_PRC {
+    void* owner;
+    void* unused;
+    int32_t a, b, c;
+    NK_PRC* master;
+    void* user;
+    NK_PRC_FN* ops;  // seven slots, owned
+};
+enum { NK_PRC_SLOTS = 7 };
+// Spline slots: 0 evaluate, 1 copy, 2 box, 3 chord measures, 4 nearest
+// point, 5 plane crossings, 6 free the user data.
+typedef int (*NK_BS_PRC_EVAL)(double t, int nd, NK_SPLINE* bs, double** D);
+typedef int (*NK_BS_PRC_COPY)(NK_SPLINE* bs, NK_SPLINE* dst, int flag);
+typedef int (*NK_BS_PRC_BOX)(NK_SPLINE* bs, int span_only, NK_MMBOX* box);
+typedef int (*NK_BS_PRC_CHORD)(NK_SPLINE* bs, double t0, double t1, NK_CAP* rec);
+typedef int (*NK_BS_PRC_NEAR)(const double* P, NK_SPLINE* bs, double t0, double t1, double* t,
+                              int n);
+typedef int (*NK_BS_PRC_XPLN)(const double* P, const double* N, NK_SPLINE* bs, double* out,
+                              int n);
+typedef void (*NK_BS_PRC_FREE)(NK_PRC* rec);
+NK_PRC* nk_bld_prc_bs(NK_SPLINE* bs, int a, int b, int c, NK_PRC* orig, void* user,
+                      NK_BS_PRC_EVAL eval, NK_BS_PRC_FREE free_fn);
+int nk_box_bs_prc(NK_SPLINE* bs, int span_only, NK_MMBOX* box);
+int nk_near_pt_bs_prc(const double* P, NK_SPLINE* bs, double t0, double t1, double* t, int n);
+int nk_x_pln_bs_prc(const double* P, const double* N, NK_SPLINE* bs, double* out, int n);
+int nk_pln_side_bs_prc(const double* P, const double* N, NK_SPLINE* bs, int end);
+int nk_bs_prc_copy(NK_SPLINE* bs, NK_SPLINE* dst, int flag);
+void nk_bs_prc_upd(NK_SPLINE* bs);
+// Sampled boxes: fn writes dim values at t (NULL: the spline's points).
+// With test, a pass fails (1) as soon as a coordinate with lo_on (hi_on)
+// falls below lo (rises above hi); 0 otherwise.
+typedef void (*NK_SAMPLE_FN)(NK_SPLINE* bs, double t, void* ctx, double* out);
+int nk_box_sample(NK_SPLINE* bs, NK_NODE* node, double t0, double t1, int dim, NK_SAMPLE_FN fn,
+                  void* ctx, double tol, NK_MMBOX* box, int test, const int* lo_on,
+                  const int* hi_on, const double* lo, const double* hi);
+// Zeros of fn(bs, t, data) (NULL: the curve's first coordinate) on [t0, t1]:
+// at most one per sample interval, n at most; the number written.
+typedef double (*NK_SCALAR_FN)(NK_SPLINE* bs, double t, void* data);
+int nk_bs_zeros(NK_SPLINE* bs, NK_SCALAR_FN fn, void* data, double t0, double t1, int n,
+                double* out);
+// Record helpers shared by procedural splines and surfaces: a new record
+// with an empty table (master orig, or itself); a copy of src's ints, user
+// data and table for owner; the table and record freed (no slot called).
+NK_PRC* nk_prc_new(void* owner, int a, int b, int c, NK_PRC* orig, void* user);
+NK_PRC* nk_prc_dup(const NK_PRC* src, void* owner, NK_PRC* master);
+void nk_prc_release(NK_PRC** rec);
+double nk_bs_zero_val(double t, void* ctx);

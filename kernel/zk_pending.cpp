@@ -139,12 +139,6 @@ PENDING_CLASS(nk_reg_plate, NK_PLATE_ID, "NK_PLATE", NK_GOB_ID)
 
 // ---- attachments and span search used by the node records and pools ------
 
-void nk_free_prc_bs(NK_PRC** rec)
-{
-    (void)rec;
-    ZK_PENDING("nk_free_prc_bs");
-}
-
 void nk_free_prc_srf(NK_PRC** rec)
 {
     (void)rec;
@@ -155,18 +149,6 @@ void nk_srf_ana_rev_free(NK_SRF_ANA* rec)
 {
     (void)rec;
     ZK_PENDING("nk_srf_ana_rev_free");
-}
-
-// Procedural splines and surfaces: no procedural record can be evaluated
-// yet, so each answers as for a spline or surface without one.
-int nk_eval_bs_prc(double t, int nd, NK_SPLINE* bs, double** D)
-{
-    (void)t;
-    (void)nd;
-    (void)bs;
-    (void)D;
-    ZK_PENDING("nk_eval_bs_prc");
-    return 2;
 }
 
 int nk_eval_srf_prc(double u, double v, int du, int dv, NK_SURFACE* srf, double** D)
@@ -186,15 +168,6 @@ NK_CURVE* nk_bnd_to_crv(NK_BOUNDARY* bnd)
     (void)bnd;
     ZK_PENDING("nk_bnd_to_crv");
     return nullptr;
-}
-
-int nk_box_bs_prc(NK_SPLINE* bs, int span_only, NK_MMBOX* box)
-{
-    (void)bs;
-    (void)span_only;
-    (void)box;
-    ZK_PENDING("nk_box_bs_prc");
-    return 1;
 }
 
 // ---- surface point searches used by the point inversion ---------------------
@@ -299,12 +272,6 @@ int nk_srf_ana_kind(NK_SURFACE* srf)
     (void)srf;
     ZK_PENDING("nk_srf_ana_kind");
     return 0;  // no verified analytic kind: callers take the general path
-}
-
-int nk_q_bs_prc(NK_SPLINE* bs)
-{
-    (void)bs;
-    return 0;
 }
 
 int nk_q_srf_prc(NK_SURFACE* srf)
