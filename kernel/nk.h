@@ -1942,3 +1942,33 @@ NK_PRC* nk_prc_new(void* owner, int a, int b, int c, NK_PRC* orig, void* user);
 NK_PRC* nk_prc_dup(const NK_PRC* src, void* owner, NK_PRC* master);
 void nk_prc_release(NK_PRC** rec);
 double nk_bs_zero_val(double t, void* ctx);
+
+// Procedural surface slots: 0 iso-curve, 1 evaluate, 2 copy, 3 unused,
+// 4 box, 5 frame and extents, 6 free the user data (given the address of
+// the record pointer).
+typedef NK_SPLINE* (*NK_SRF_PRC_ISO)(NK_SURFACE* srf, NK_SPLINE* out, int dir, double t);
+typedef int (*NK_SRF_PRC_EVAL)(double u, double v, int du, int dv, NK_SURFACE* srf, double** D);
+typedef int (*NK_SRF_PRC_COPY)(NK_SURFACE* srf, NK_SURFACE* dst, int flag);
+typedef int (*NK_SRF_PRC_BOX)(NK_SURFACE* srf, int span_only, NK_MMBOX* box);
+typedef int (*NK_SRF_PRC_FRAME)(NK_SURFACE* srf, double* out);
+typedef void (*NK_SRF_PRC_FREE)(NK_PRC** rec);
+NK_PRC* nk_bld_prc_srf(NK_SURFACE* srf, int a, int b, int c, NK_PRC* orig, void* user,
+                       NK_SRF_PRC_EVAL eval, NK_SRF_PRC_BOX box_fn, NK_SRF_PRC_FREE free_fn);
+// Control points from the evaluator at every node's (u, v), then form, box
+// and pole flags; stype 0. The pole flags alone from sampled sides.
+int nk_srf_prc_upd(NK_SURFACE* srf);
+int nk_srf_prc_poles(NK_SURFACE* srf);
+// The evaluator and freer of the procedural iso-curves.
+int nk_srf_prc_iso_eval(double t, int nd, NK_SPLINE* bs, double** D);
+void nk_srf_prc_iso_free(NK_PRC* rec);
+int nk_box_srf_prc(NK_SURFACE* srf, int span_only, NK_MMBOX* box);
+// Sampled box of the rectangle [u0, u1] x [v0, v1]; fn writes dim values
+// (NULL: surface points). 0, or 1 when the bounds test stops it.
+typedef void (*NK_SRF_SAMPLE_FN)(NK_SURFACE* srf, double u, double v, void* ctx, double* out);
+int nk_box_sample_srf(NK_SURFACE* srf, double u0, double v0, double u1, double v1, int dim,
+                      NK_SRF_SAMPLE_FN fn, void* ctx, double tol, NK_MMBOX* box, int test,
+                      const int* lo_on, const int* hi_on, const double* lo, const double* hi);
+// Frame record (16 doubles): corner, unit X, Y, Z, lengths along X and Y,
+// half thickness along Z, largest sin^2 of the normal's angle to Z (1 when
+// some normal leaves it by more than 30 degrees). 0, or 2 degenerate.
+int nk_srf_prc_frame(NK_SURFACE* srf, double* out);

@@ -139,28 +139,10 @@ PENDING_CLASS(nk_reg_plate, NK_PLATE_ID, "NK_PLATE", NK_GOB_ID)
 
 // ---- attachments and span search used by the node records and pools ------
 
-void nk_free_prc_srf(NK_PRC** rec)
-{
-    (void)rec;
-    ZK_PENDING("nk_free_prc_srf");
-}
-
 void nk_srf_ana_rev_free(NK_SRF_ANA* rec)
 {
     (void)rec;
     ZK_PENDING("nk_srf_ana_rev_free");
-}
-
-int nk_eval_srf_prc(double u, double v, int du, int dv, NK_SURFACE* srf, double** D)
-{
-    (void)u;
-    (void)v;
-    (void)du;
-    (void)dv;
-    (void)srf;
-    (void)D;
-    ZK_PENDING("nk_eval_srf_prc");
-    return -1;  // failed: a pending evaluator must not pass for one that filled D
 }
 
 NK_CURVE* nk_bnd_to_crv(NK_BOUNDARY* bnd)
@@ -205,14 +187,6 @@ void nk_set_srf_form(NK_SURFACE* srf)
 {
     (void)srf;
     ZK_PENDING("nk_set_srf_form");
-}
-
-int nk_srf_prc_copy(NK_SURFACE* srf, NK_SURFACE* dst, int flag)
-{
-    (void)srf;
-    (void)dst;
-    (void)flag;
-    ZK_PENDING("nk_srf_prc_copy");
 }
 
 void nk_srf_sub(const double* P0, const double* P1, NK_SURFACE* srf)
@@ -274,22 +248,6 @@ int nk_srf_ana_kind(NK_SURFACE* srf)
     return 0;  // no verified analytic kind: callers take the general path
 }
 
-int nk_q_srf_prc(NK_SURFACE* srf)
-{
-    (void)srf;
-    return 0;
-}
-
-NK_SPLINE* nk_srf_prc_iso(NK_SURFACE* srf, NK_SPLINE* out, int dir, double t)
-{
-    (void)srf;
-    (void)out;
-    (void)dir;
-    (void)t;
-    ZK_PENDING("nk_srf_prc_iso");
-    return nullptr;
-}
-
 int nk_crv_join2(void* a, void* b, void** out)
 {
     (void)a;
@@ -318,14 +276,4 @@ int nk_join_shells(void* a, void* b, void** out)
         *out = nullptr;
     ZK_PENDING("nk_join_shells");
     return -1;
-}
-
-int nk_srf_prc_split(NK_SURFACE* srf, int along, double t, NK_SURFACE* dst)
-{
-    (void)srf;
-    (void)along;
-    (void)t;
-    (void)dst;
-    ZK_PENDING("nk_srf_prc_split");
-    return 1;
 }
