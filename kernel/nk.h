@@ -1972,3 +1972,11 @@ int nk_box_sample_srf(NK_SURFACE* srf, double u0, double v0, double u1, double v
 // half thickness along Z, largest sin^2 of the normal's angle to Z (1 when
 // some normal leaves it by more than 30 degrees). 0, or 2 degenerate.
 int nk_srf_prc_frame(NK_SURFACE* srf, double* out);
+// Sampling helpers: adds P to box (first: the box becomes P) and answers
+// the largest change of a corner coordinate; the bounds test (1 when a
+// coordinate with lo_on (hi_on) lies below lo (above hi)); a pad of d on
+// every side.
+double nk_box_sample_add(NK_MMBOX* box, const double* P, int dim, int first);
+int nk_box_sample_test(const NK_MMBOX* box, int dim, const int* lo_on, const int* hi_on,
+                       const double* lo, const double* hi);
+void nk_box_pad(NK_MMBOX* box, int dim, double d);

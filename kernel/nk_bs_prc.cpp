@@ -113,6 +113,43 @@ void nk_bs_prc_upd(NK_SPLINE* bs)
 
 // ---- sampled boxes -----------------------------------------------------------
 
+double nk_box_sample_add(NK_MMBOX* box, const double* P, int dim, int first)
+{
+    double change = 0;
+    for (int c = 0; c < dim; ++c) {
+        if (first) {
+            box->min[c] = box->max[c] = P[c];
+            continue;
+        }
+        if (P[c] < box->min[c]) {
+            change = std::max(change, box->min[c] - P[c]);
+            box->min[c] = P[c];
+        }
+        if (P[c] > box->max[c]) {
+            change = std::max(change, P[c] - box->max[c]);
+            box->max[c] = P[c];
+        }
+    }
+    return change;
+}
+
+int nk_box_sample_test(const NK_MMBOX* box, int dim, const int* lo_on, const int* hi_on,
+                       const double* lo, const double* hi)
+{
+    for (int c = 0; c < dim; ++c)
+        if ((lo_on && lo_on[c] && box->min[c] < lo[c]) || (hi_on && hi_on[c] && box->max[c] > hi[c]))
+            return 1;
+    return 0;
+}
+
+void nk_box_pad(NK_MMBOX* box, int dim, double d)
+{
+    for (int c = 0; c < dim; ++c) {
+        box->min[c] -= d;
+        box->max[c] += d;
+    }
+}
+
 namespace {
 
 struct Sampler {
@@ -138,27 +175,10 @@ struct Sampler {
     // Adds a point; the largest change of any corner coordinate.
     double add(const double* P)
     {
-        double change = 0;
-        for (int c = 0; c < dim; ++c) {
-            if (empty) {
-                box->min[c] = box->max[c] = P[c];
-                continue;
-            }
-            if (P[c] < box->min[c]) {
-                change = std::max(change, box->min[c] - P[c]);
-                box->min[c] = P[c];
-            }
-            if (P[c] > box->max[c]) {
-                change = std::max(change, P[c] - box->max[c]);
-                box->max[c] = P[c];
-            }
-        }
+        const double change = nk_box_sample_add(box, P, dim, empty);
         empty = false;
-        if (test)
-            for (int c = 0; c < dim; ++c)
-                if ((lo_on && lo_on[c] && box->min[c] < lo[c]) ||
-                    (hi_on && hi_on[c] && box->max[c] > hi[c]))
-                    failed = true;
+        if (test && nk_box_sample_test(box, dim, lo_on, hi_on, lo, hi))
+            failed = true;
         return change;
     }
 };
@@ -179,14 +199,6 @@ double pass(Sampler& s, double t0, double t1, int c)
         change = std::max(change, s.add(P.data()));
     }
     return change;
-}
-
-void pad(NK_MMBOX* box, int dim, double d)
-{
-    for (int c = 0; c < dim; ++c) {
-        box->min[c] -= d;
-        box->max[c] += d;
-    }
 }
 
 }  // namespace
@@ -212,11 +224,11 @@ int nk_box_sample(NK_SPLINE* bs, NK_NODE* node, double t0, double t1, int dim, N
         if (s.failed)
             return 1;
         if (ch[k - 1] <= tol && ch[k] <= tol / 2) {
-            pad(box, dim, std::max({ch[k - 1], ch[k], tol / 10}));
+            nk_box_pad(box, dim, std::max({ch[k - 1], ch[k], tol / 10}));
             return 0;
         }
     }
-    pad(box, dim, 10 * std::max({ch[2], ch[3], ch[4], tol}));
+    nk_box_pad(box, dim, 10 * std::max({ch[2], ch[3], ch[4], tol}));
     return 0;
 }
 

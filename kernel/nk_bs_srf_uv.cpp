@@ -228,6 +228,17 @@ NK_SPLINE* nk_srf_iso_v(double v, NK_SURFACE* srf, NK_SPLINE* out)
     return nk_srf_iso(1, v, srf, out);
 }
 
+// A new curve holding bs (freed when the curve cannot be made).
+static NK_CURVE* wrap(NK_SPLINE* bs)
+{
+    if (!bs)
+        return nullptr;
+    NK_CURVE* crv = nk_bs_to_crv(bs);
+    if (!crv)
+        nk_bs_free(&bs);
+    return crv;
+}
+
 // The iso-curve as a curve; a given curve's first spline is refilled.
 static NK_CURVE* iso_crv(int dir, double t, NK_SURFACE* srf, NK_CURVE* out)
 {
@@ -238,10 +249,7 @@ static NK_CURVE* iso_crv(int dir, double t, NK_SURFACE* srf, NK_CURVE* out)
         nk_set_crv_box(out);
         return out;
     }
-    NK_CURVE* crv = nk_bs_to_crv(bs);
-    if (!crv)
-        nk_bs_free(&bs);
-    return crv;
+    return wrap(bs);
 }
 
 NK_CURVE* nk_srf_iso_u_crv(double u, NK_SURFACE* srf, NK_CURVE* out)
@@ -392,14 +400,9 @@ NK_SPLINE* nk_srf_side_pbs(NK_SURFACE* srf, int side)
 
 NK_CURVE* nk_srf_side_pcrv(NK_SURFACE* srf, int side)
 {
-    NK_SPLINE* bs = nk_srf_side_pbs(srf, side);
-    if (!bs)
+    NK_CURVE* crv = wrap(nk_srf_side_pbs(srf, side));
+    if (!crv)
         return nullptr;
-    NK_CURVE* crv = nk_bs_to_crv(bs);
-    if (!crv) {
-        nk_bs_free(&bs);
-        return nullptr;
-    }
     nk_set_crv_form(crv);
     nk_set_crv_box(crv);
     return crv;
@@ -478,11 +481,5 @@ NK_SPLINE* nk_srf_side_bs(NK_SURFACE* srf, int side)
 
 NK_CURVE* nk_srf_side_crv(NK_SURFACE* srf, int side)
 {
-    NK_SPLINE* bs = nk_srf_side_bs(srf, side);
-    if (!bs)
-        return nullptr;
-    NK_CURVE* crv = nk_bs_to_crv(bs);
-    if (!crv)
-        nk_bs_free(&bs);
-    return crv;
+    return wrap(nk_srf_side_bs(srf, side));
 }

@@ -216,27 +216,10 @@ struct SrfSampler {
         else if (nk_eval_srf_pt(u, v, srf, P) < 0)
             for (int c = 0; c < dim; ++c)
                 P[c] = NAN;
-        double change = 0;
-        for (int c = 0; c < dim; ++c) {
-            if (empty) {
-                box->min[c] = box->max[c] = P[c];
-                continue;
-            }
-            if (P[c] < box->min[c]) {
-                change = std::max(change, box->min[c] - P[c]);
-                box->min[c] = P[c];
-            }
-            if (P[c] > box->max[c]) {
-                change = std::max(change, P[c] - box->max[c]);
-                box->max[c] = P[c];
-            }
-        }
+        const double change = nk_box_sample_add(box, P, dim, empty);
         empty = false;
-        if (test)
-            for (int c = 0; c < dim; ++c)
-                if ((lo_on && lo_on[c] && box->min[c] < lo[c]) ||
-                    (hi_on && hi_on[c] && box->max[c] > hi[c]))
-                    failed = true;
+        if (test && nk_box_sample_test(box, dim, lo_on, hi_on, lo, hi))
+            failed = true;
         return change;
     }
 };
@@ -300,18 +283,11 @@ int nk_box_sample_srf(NK_SURFACE* srf, double u0, double v0, double u1, double v
         if (s.failed)
             return 1;
         if (change <= tol / 2) {
-            const double d = std::max(change, tol / 10);
-            for (int c = 0; c < dim; ++c) {
-                box->min[c] -= d;
-                box->max[c] += d;
-            }
+            nk_box_pad(box, dim, std::max(change, tol / 10));
             return 0;
         }
     }
-    for (int c = 0; c < dim; ++c) {
-        box->min[c] -= 2 * change;
-        box->max[c] += 2 * change;
-    }
+    nk_box_pad(box, dim, 2 * change);
     return 0;
 }
 

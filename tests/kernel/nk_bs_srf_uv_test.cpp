@@ -9,13 +9,6 @@
 
 namespace {
 
-std::vector<double> SrfPt(NK_SURFACE* s, double u, double v)
-{
-    std::vector<double> P((size_t)s->dim);
-    EXPECT_GE(nk_eval_srf_pt(u, v, s, P.data()), 0);
-    return P;
-}
-
 std::vector<double> BsPt(NK_SPLINE* bs, double t)
 {
     std::vector<double> P((size_t)bs->dim);
@@ -71,13 +64,13 @@ TEST(nk_bs_srf_uv, IsoCurvesLieOnTheSurface)
         EXPECT_EQ(iu->rat, 1);
         EXPECT_EQ(iu->m, 2);
         for (double v : {0.0, 0.3, 0.6, 1.1, 2.0})
-            ExpectAllNear(BsPt(iu, v), SrfPt(s, t, v), 1e-12);
+            ExpectAllNear(BsPt(iu, v), SurfacePoint(s, t, v), 1e-12);
         nk_bs_free(&iu);
         NK_SPLINE* iv = nk_srf_iso_v(2 * t, s, nullptr);
         ASSERT_NE(iv, nullptr) << t;
         EXPECT_EQ(iv->m, 3);
         for (double u : {0.0, 0.2, 0.3, 0.65, 1.0})
-            ExpectAllNear(BsPt(iv, u), SrfPt(s, u, 2 * t), 1e-12);
+            ExpectAllNear(BsPt(iv, u), SurfacePoint(s, u, 2 * t), 1e-12);
         nk_bs_free(&iv);
     }
     // Beyond the domain.
@@ -113,7 +106,7 @@ TEST(nk_bs_srf_uv, OutIsRefilledOnlyWhenItFits)
     ASSERT_NE(out, nullptr);
     NK_SPLINE* again = nk_srf_iso_u(0.7, s, out);
     EXPECT_EQ(again, out);
-    ExpectAllNear(BsPt(out, 1.5), SrfPt(s, 0.7, 1.5), 1e-12);
+    ExpectAllNear(BsPt(out, 1.5), SurfacePoint(s, 0.7, 1.5), 1e-12);
     // A spline of the u structure does not fit an iso-curve running in v.
     NK_SPLINE* wrong = nk_srf_iso_v(0.5, s, nullptr);
     EXPECT_EQ(nk_srf_iso_u(0.5, s, wrong), nullptr);
@@ -137,7 +130,7 @@ TEST(nk_bs_srf_uv, RationalOnlyAcrossGivesAPlainCurve)
     ASSERT_NE(iso, nullptr);
     EXPECT_EQ(iso->rat, 0);
     for (double v : {0.0, 0.5, 1.0})
-        ExpectAllNear(BsPt(iso, v), SrfPt(s, 0.35, v), 1e-14);
+        ExpectAllNear(BsPt(iso, v), SurfacePoint(s, 0.35, v), 1e-14);
     nk_bs_free(&iso);
     nk_free((void**)&s);
 }
@@ -180,7 +173,7 @@ TEST(nk_bs_srf_uv, SideCurvesFollowTheTable)
             for (int k = 0; k <= 4; ++k) {
                 const double f = k / 4.0;
                 const double su = a[0] + f * (b[0] - a[0]), sv = a[1] + f * (b[1] - a[1]);
-                ExpectAllNear(BsPt(bs, t0 + f * (t1 - t0)), SrfPt(s, su, sv), 1e-12);
+                ExpectAllNear(BsPt(bs, t0 + f * (t1 - t0)), SurfacePoint(s, su, sv), 1e-12);
             }
             nk_bs_free(&bs);
             NK_CURVE* crv = nk_srf_side_crv(s, side);

@@ -9,29 +9,6 @@
 
 namespace {
 
-std::vector<double> KnotsU(const NK_SURFACE* s)
-{
-    std::vector<double> k;
-    for (const NK_SNODE* p = nk_srf_snode_at(s, -(s->mu - 1), 0); p; p = p->unext)
-        k.push_back(*p->u);
-    return k;
-}
-
-std::vector<double> KnotsV(const NK_SURFACE* s)
-{
-    std::vector<double> k;
-    for (const NK_SNODE* p = nk_srf_snode_at(s, 0, -(s->mv - 1)); p; p = p->vnext)
-        k.push_back(*p->v);
-    return k;
-}
-
-std::vector<double> Pt(NK_SURFACE* s, double u, double v)
-{
-    std::vector<double> P((size_t)s->dim);
-    EXPECT_GE(nk_eval_srf_pt(u, v, s, P.data()), 0);
-    return P;
-}
-
 // The shape of a against b, b's parameters mapped linearly onto a's domain.
 void ExpectSameShape(NK_SURFACE* a, NK_SURFACE* b, const double* ub, const double* vb)
 {
@@ -40,8 +17,8 @@ void ExpectSameShape(NK_SURFACE* a, NK_SURFACE* b, const double* ub, const doubl
     for (int i = 0; i <= 4; ++i)
         for (int j = 0; j <= 4; ++j) {
             const double x = i / 4.0, y = j / 4.0;
-            ExpectAllNear(Pt(a, ua[0] + x * (ua[1] - ua[0]), va[0] + y * (va[1] - va[0])),
-                          Pt(b, ub[0] + x * (ub[1] - ub[0]), vb[0] + y * (vb[1] - vb[0])), 1e-12);
+            ExpectAllNear(SurfacePoint(a, ua[0] + x * (ua[1] - ua[0]), va[0] + y * (va[1] - va[0])),
+                          SurfacePoint(b, ub[0] + x * (ub[1] - ub[0]), vb[0] + y * (vb[1] - vb[0])), 1e-12);
         }
 }
 
@@ -68,8 +45,8 @@ TEST(nk_srf_ary, StepsOnAColumnOfTwo)
     nk_srf_ary_compat(rows, 1, 2, 3, &err);
     EXPECT_TRUE(a->ratu || a->ratv);
     nk_srf_ary_compat(rows, 1, 2, 6, &err);
-    EXPECT_EQ(KnotsU(a), KnotsU(b));
-    EXPECT_EQ(KnotsU(a), (std::vector<double>{0, 0, 0, 0.25, 0.25, 0.5, 1, 1, 1}));
+    EXPECT_EQ(SurfaceKnotsU(a), SurfaceKnotsU(b));
+    EXPECT_EQ(SurfaceKnotsU(a), (std::vector<double>{0, 0, 0, 0.25, 0.25, 0.5, 1, 1, 1}));
     const double dom[2] = {0, 1};
     ExpectSameShape(a, ra, dom, dom);
     ExpectSameShape(b, rb, dom, dom);
@@ -115,7 +92,7 @@ TEST(nk_srf_ary, BilinearPatch)
     ASSERT_NE(s, nullptr);
     for (double u : {0.0, 0.3, 1.0})
         for (double v : {0.0, 0.6, 1.0})
-            ExpectAllNear(Pt(s, u, v), {u, v, 0}, 1e-15);
+            ExpectAllNear(SurfacePoint(s, u, v), {u, v, 0}, 1e-15);
     EXPECT_EQ(s->poleu, 0);
     EXPECT_EQ(s->polev, 0);
     nk_srf_bez_free(&s);
@@ -138,8 +115,8 @@ TEST(nk_srf_ary, MatchPairPutsBOnADomain)
     EXPECT_EQ(ub[1], ua[1]);
     EXPECT_EQ(vb[0], va[0]);
     EXPECT_EQ(vb[1], va[1]);
-    EXPECT_EQ(KnotsU(a), KnotsU(b));
-    EXPECT_EQ(KnotsV(a), KnotsV(b));
+    EXPECT_EQ(SurfaceKnotsU(a), SurfaceKnotsU(b));
+    EXPECT_EQ(SurfaceKnotsV(a), SurfaceKnotsV(b));
     EXPECT_EQ(a->mu, b->mu);
     EXPECT_EQ(a->mv, b->mv);
     const double u0[2] = {0, 1}, u1[2] = {5, 7}, v1[2] = {-1, 3};

@@ -9,22 +9,6 @@
 
 namespace {
 
-std::vector<double> KnotsU(const NK_SURFACE* s)
-{
-    std::vector<double> k;
-    for (const NK_SNODE* p = nk_srf_snode_at(s, -(s->mu - 1), 0); p; p = p->unext)
-        k.push_back(*p->u);
-    return k;
-}
-
-std::vector<double> KnotsV(const NK_SURFACE* s)
-{
-    std::vector<double> k;
-    for (const NK_SNODE* p = nk_srf_snode_at(s, 0, -(s->mv - 1)); p; p = p->vnext)
-        k.push_back(*p->v);
-    return k;
-}
-
 int CellsU(const NK_SURFACE* s)
 {
     int n = 0;
@@ -58,13 +42,6 @@ NK_SURFACE* Sheet3()
     return WavySheet(3, 2, 1, {0, 0, 0, 0.3, 0.3, 1, 1, 1}, {0, 0, 0.6, 2, 2});
 }
 
-std::vector<double> Pt(NK_SURFACE* s, double u, double v)
-{
-    std::vector<double> P((size_t)s->dim);
-    EXPECT_GE(nk_eval_srf_pt(u, v, s, P.data()), 0);
-    return P;
-}
-
 }  // namespace
 
 TEST(nk_srf_misc, ReparamKeepsSharedCellsAndShape)
@@ -74,15 +51,15 @@ TEST(nk_srf_misc, ReparamKeepsSharedCellsAndShape)
     NK_SURFACE* ref = nk_srf_copy(s, nullptr);
     ASSERT_EQ(CellsU(s), 3);
     EXPECT_EQ(nk_srf_reparam_u(s, 0, 1), 1);
-    EXPECT_EQ(KnotsU(s), (std::vector<double>{0, 0, 0.5, 0.5, 1, 1}));
+    EXPECT_EQ(SurfaceKnotsU(s), (std::vector<double>{0, 0, 0.5, 0.5, 1, 1}));
     EXPECT_EQ(CellsU(s), 3);
     ExpectCellsShared(s);
     for (double x : {0.0, 0.3, 0.5, 0.8, 1.0})
-        ExpectAllNear(Pt(s, x, 0.4), Pt(ref, 2 + 2 * x, 0.4), 1e-14);
+        ExpectAllNear(SurfacePoint(s, x, 0.4), SurfacePoint(ref, 2 + 2 * x, 0.4), 1e-14);
     EXPECT_EQ(nk_srf_shift_u(10, s), 1);
-    EXPECT_EQ(KnotsU(s), (std::vector<double>{10, 10, 10.5, 10.5, 11, 11}));
+    EXPECT_EQ(SurfaceKnotsU(s), (std::vector<double>{10, 10, 10.5, 10.5, 11, 11}));
     EXPECT_EQ(nk_srf_reparam(s, 1, -1, 3), 1);
-    EXPECT_EQ(KnotsV(s), (std::vector<double>{-1, 3}));
+    EXPECT_EQ(SurfaceKnotsV(s), (std::vector<double>{-1, 3}));
     EXPECT_EQ(nk_srf_shift_v(5, s), 1);
     double u[2], v[2];
     nk_srf_domain(s, u, v);
@@ -106,16 +83,16 @@ TEST(nk_srf_misc, ReversalMirrorsTheDomain)
         EXPECT_EQ(dir ? s->polev : s->poleu, 2);
         ExpectCellsShared(s);
         if (dir)
-            EXPECT_EQ(KnotsV(s), (std::vector<double>{-2, -2, -0.6, 0, 0}));
+            EXPECT_EQ(SurfaceKnotsV(s), (std::vector<double>{-2, -2, -0.6, 0, 0}));
         else
-            EXPECT_EQ(KnotsU(s), (std::vector<double>{-1, -1, -1, -0.3, -0.3, 0, 0, 0}));
+            EXPECT_EQ(SurfaceKnotsU(s), (std::vector<double>{-1, -1, -1, -0.3, -0.3, 0, 0, 0}));
         for (double a : {0.0, 0.2, 0.3, 0.7, 1.0})
             for (double b : {0.0, 0.5, 1.4, 2.0})
-                ExpectAllNear(dir ? Pt(s, a, -b) : Pt(s, -a, b), Pt(ref, a, b), 1e-13);
+                ExpectAllNear(dir ? SurfacePoint(s, a, -b) : SurfacePoint(s, -a, b), SurfacePoint(ref, a, b), 1e-13);
         dir ? nk_srf_rev_v(s) : nk_srf_rev_u(s);
         EXPECT_EQ(dir ? s->polev : s->poleu, 1);
-        EXPECT_EQ(KnotsU(s), KnotsU(ref));
-        EXPECT_EQ(KnotsV(s), KnotsV(ref));
+        EXPECT_EQ(SurfaceKnotsU(s), SurfaceKnotsU(ref));
+        EXPECT_EQ(SurfaceKnotsV(s), SurfaceKnotsV(ref));
         for (int i = 0; i < 6; ++i)
             for (int j = 0; j < 4; ++j)
                 ExpectAllNear(std::vector<double>(nk_srf_snode_at(s, i, j)->Pw,
@@ -141,13 +118,13 @@ TEST(nk_srf_misc, TranspositionExchangesTheDirections)
     EXPECT_EQ(s->nv, 2);
     EXPECT_EQ(s->polev, 2);
     EXPECT_EQ(s->poleu, 0);
-    EXPECT_EQ(KnotsV(s), KnotsU(ref));
+    EXPECT_EQ(SurfaceKnotsV(s), SurfaceKnotsU(ref));
     for (double a : {0.0, 0.4, 0.9})
         for (double b : {0.0, 0.5, 1.7})
-            ExpectAllNear(Pt(s, b, a), Pt(ref, a, b), 1e-14);
+            ExpectAllNear(SurfacePoint(s, b, a), SurfacePoint(ref, a, b), 1e-14);
     nk_srf_transpose(s);
-    EXPECT_EQ(KnotsU(s), KnotsU(ref));
-    EXPECT_EQ(KnotsV(s), KnotsV(ref));
+    EXPECT_EQ(SurfaceKnotsU(s), SurfaceKnotsU(ref));
+    EXPECT_EQ(SurfaceKnotsV(s), SurfaceKnotsV(ref));
     EXPECT_EQ(s->poleu, 2);
     nk_free((void**)&s);
     nk_free((void**)&ref);
@@ -221,7 +198,7 @@ void ExpectSameSurface(NK_SURFACE* a, NK_SURFACE* b, double tol)
     for (int i = 0; i <= 6; ++i)
         for (int j = 0; j <= 6; ++j) {
             const double u = ua[0] + (ua[1] - ua[0]) * i / 6, v = va[0] + (va[1] - va[0]) * j / 6;
-            ExpectAllNear(Pt(a, u, v), Pt(b, u, v), tol);
+            ExpectAllNear(SurfacePoint(a, u, v), SurfacePoint(b, u, v), tol);
         }
 }
 
@@ -233,8 +210,8 @@ TEST(nk_srf_misc, CopyKeepsDomainSharingAndRecord)
     NK_SURFACE* patch = WavySheet(3, 3, 1, {2, 2, 2, 5, 5, 5}, {1, 1, 1, 3, 3, 3});
     NK_SURFACE* c = nk_srf_copy(patch, nullptr);
     ASSERT_NE(c, nullptr);
-    EXPECT_EQ(KnotsU(c), KnotsU(patch));
-    EXPECT_EQ(KnotsV(c), KnotsV(patch));
+    EXPECT_EQ(SurfaceKnotsU(c), SurfaceKnotsU(patch));
+    EXPECT_EQ(SurfaceKnotsV(c), SurfaceKnotsV(patch));
     ExpectSameSurface(c, patch, 0);
     nk_srf_bez_free(&c);
     NK_SURFACE* two = Sheet3();
@@ -256,7 +233,7 @@ TEST(nk_srf_misc, DegreeElevation)
     nk_srf_bez_elev(s, 0);
     EXPECT_EQ(s->mu, 3);
     ExpectAllNear(RowOf(s), {0, 2.0 / 3, 2.0 / 3, 0}, 1e-15);
-    EXPECT_EQ(KnotsU(s), (std::vector<double>{0, 0, 0, 1, 1, 1}));
+    EXPECT_EQ(SurfaceKnotsU(s), (std::vector<double>{0, 0, 0, 1, 1, 1}));
     nk_free((void**)&s);
 
     // In place in v on a rational patch: the same surface.
@@ -275,7 +252,7 @@ TEST(nk_srf_misc, DegreeElevation)
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->mu, 3);
     EXPECT_EQ(e->nu, 3);
-    EXPECT_EQ(KnotsU(e), (std::vector<double>{0, 0, 0, 0.5, 0.5, 1, 1, 1}));
+    EXPECT_EQ(SurfaceKnotsU(e), (std::vector<double>{0, 0, 0, 0.5, 0.5, 1, 1, 1}));
     ExpectAllNear(RowOf(e), {0, 2.0 / 3, 4.0 / 3, 8.0 / 3, 8.0 / 3, 2}, 1e-15);
     nk_free((void**)&e);
     nk_free((void**)&s);
@@ -306,7 +283,7 @@ TEST(nk_srf_misc, SplineKnotsSumAndDifference)
     NK_SURFACE* ref = nk_srf_copy(a, nullptr);
     NK_SPLINE* bs = MakeSpline(1, 2, 0, 0, {0, 0, 0.25, 0.25, 0.7, 2, 2}, std::vector<double>(5, 0.0));
     EXPECT_GT(nk_srf_add_bs_kns(a, bs, 1), 0);
-    EXPECT_EQ(KnotsV(a), (std::vector<double>{0, 0, 0.25, 0.25, 0.6, 0.7, 2, 2}));
+    EXPECT_EQ(SurfaceKnotsV(a), (std::vector<double>{0, 0, 0.25, 0.25, 0.6, 0.7, 2, 2}));
     ExpectSameSurface(a, ref, 1e-13);
     nk_bs_free(&bs);
     nk_free((void**)&a);
@@ -323,9 +300,9 @@ TEST(nk_srf_misc, SplineKnotsSumAndDifference)
     ASSERT_NE(dif, nullptr);
     for (double u : {0.0, 0.3, 0.8})
         for (double v : {0.0, 0.5}) {
-            const std::vector<double> P = Pt(p, u, v);
-            ExpectAllNear(Pt(sum, u, v), {2 * P[0], 2 * P[1], 2 * P[2] + 1}, 1e-14);
-            ExpectAllNear(Pt(dif, u, v), {0, 0, -1}, 1e-14);
+            const std::vector<double> P = SurfacePoint(p, u, v);
+            ExpectAllNear(SurfacePoint(sum, u, v), {2 * P[0], 2 * P[1], 2 * P[2] + 1}, 1e-14);
+            ExpectAllNear(SurfacePoint(dif, u, v), {0, 0, -1}, 1e-14);
         }
     EXPECT_EQ(nk_srf_add_sub(p, ref, 1), nullptr);
     nk_free((void**)&sum);
@@ -355,16 +332,16 @@ TEST(nk_srf_misc, BezierSplit)
         EXPECT_EQ(u[1], 2);
         for (double x : {0.0, 0.2, 0.5})
             for (double y : {1.0, 2.2})
-                ExpectAllNear(Pt(out, x, y), Pt(ref, x, y), 1e-14);
+                ExpectAllNear(SurfacePoint(out, x, y), SurfacePoint(ref, x, y), 1e-14);
         for (double x : {0.5, 1.1, 2.0})
             for (double y : {1.0, 2.2})
-                ExpectAllNear(Pt(s, x, y), Pt(ref, x, y), 1e-14);
+                ExpectAllNear(SurfacePoint(s, x, y), SurfacePoint(ref, x, y), 1e-14);
         nk_srf_bez_free(&out);
         // In v; and a patch of other degrees is refused.
         out = nk_srf_bez_new(3, 2, 1, 1, 3);
         ASSERT_EQ(nk_srf_bez_split_v(s, rel ? 0.5 : 2, out), 1);
-        ExpectAllNear(Pt(out, 1.0, 1.5), Pt(ref, 1.0, 1.5), 1e-14);
-        ExpectAllNear(Pt(s, 1.0, 2.5), Pt(ref, 1.0, 2.5), 1e-14);
+        ExpectAllNear(SurfacePoint(out, 1.0, 1.5), SurfacePoint(ref, 1.0, 1.5), 1e-14);
+        ExpectAllNear(SurfacePoint(s, 1.0, 2.5), SurfacePoint(ref, 1.0, 2.5), 1e-14);
         nk_srf_bez_free(&out);
         out = nk_srf_bez_new(2, 2, 1, 1, 3);
         EXPECT_EQ(nk_srf_bez_split_u(s, 1, out), 0);
@@ -400,14 +377,14 @@ TEST(nk_srf_misc, JoinsAlongASharedColumn)
         ASSERT_EQ(dir ? nk_srf_join_v(a, &b) : nk_srf_join_u(a, &b), 1);
         EXPECT_EQ(b, nullptr);
         EXPECT_EQ(dir ? a->nv : a->nu, 4);
-        EXPECT_EQ(dir ? KnotsV(a) : KnotsU(a),
+        EXPECT_EQ(dir ? SurfaceKnotsV(a) : SurfaceKnotsU(a),
                   (std::vector<double>{0, 0, 0, 1, 1, 1, 2, 2, 2}));
         ExpectCellsShared(a);
         for (double s : {0.0, 0.4, 1.0, 1.3, 2.0})
             for (double t : {0.0, 0.7}) {
                 NK_SURFACE* r = s <= 1 ? ra : rb;
                 const double s0 = s <= 1 ? s : s - 1;
-                ExpectAllNear(dir ? Pt(a, t, s) : Pt(a, s, t), dir ? Pt(r, t, s0) : Pt(r, s0, t),
+                ExpectAllNear(dir ? SurfacePoint(a, t, s) : SurfacePoint(a, s, t), dir ? SurfacePoint(r, t, s0) : SurfacePoint(r, s0, t),
                               1e-13);
             }
         nk_free((void**)&a);
