@@ -1781,8 +1781,10 @@ int nk_join_shells(void* a, void* b, void** out);
 // step 1 .. 11 alone, or steps 1 .. min(-step, 11) in order stopping at the
 // first error. 1 clamp, 2 common degrees (*err 201 above 31, 202 / 203 a
 // raise failed), 3 common rationality, 4 / 5 consecutive u / v ranges,
-// 6 / 7 merged u / v knots; 8 .. 11 are not built (*err step * 100 + 1).
-// *err 1 for a bad array.
+// 6 / 7 merged u / v knots, 8 weights scaled to meet (*err 801 for a plain
+// surface among rational ones), 9 shared edges averaged, 10 / 11 parameter
+// lengths that carry the speed across each join (*err 1001 / 1101 for
+// vanishing speeds). *err 1 for a bad array.
 void nk_srf_ary_compat(NK_SURFACE*** rows, int count, int n, int step, int* err);
 // Inserts srfA's interior u (v) knots with their multiplicities into srfB:
 // the number inserted.

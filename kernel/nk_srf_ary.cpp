@@ -4,8 +4,6 @@
 // bilinear patch on four corners.
 #include "kernel/nk.h"
 
-#include "src/zk_print.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -123,6 +121,131 @@ void merge(const Array& A, int dir)
     }
 }
 
+// The first and the last line of control points across dir: the column
+// (dir 0) or row of node0, and the last one.
+NK_SNODE* first_line(NK_SURFACE* s) { return s->node0; }
+
+NK_SNODE* last_line(NK_SURFACE* s, int dir)
+{
+    NK_SNODE* p = s->node0;
+    while (p && (dir ? p->vnext : p->unext))
+        p = dir ? p->vnext : p->unext;
+    return p;
+}
+
+int point_len(const NK_SURFACE* s) { return s->dim + (s->ratu || s->ratv ? 1 : 0); }
+
+// The surface before (j, i) along its row, else in the previous row, with
+// the edge they share: a's last line and b's first, running across dir.
+bool neighbour(const Array& A, int j, int i, NK_SURFACE** a, int* dir)
+{
+    if (i > 0) {
+        *a = A.at(j, i - 1);
+        *dir = 0;
+        return true;
+    }
+    if (j > 0) {
+        *a = A.at(j - 1, i);
+        *dir = 1;
+        return true;
+    }
+    return false;
+}
+
+// Step 8: each surface's weights scaled to meet its neighbour's.
+void match_weights(const Array& A, int* err)
+{
+    bool any = false;
+    for (int j = 0; j < A.n; ++j)
+        for (int i = 0; i < A.count; ++i)
+            any = any || A.at(j, i)->ratu || A.at(j, i)->ratv;
+    if (!any)
+        return;
+    for (int j = 0; j < A.n; ++j)
+        for (int i = 0; i < A.count; ++i)
+            if (!A.at(j, i)->ratu && !A.at(j, i)->ratv) {
+                *err = 801;
+                return;
+            }
+    for (int j = 0; j < A.n; ++j)
+        for (int i = 0; i < A.count; ++i) {
+            NK_SURFACE* b = A.at(j, i);
+            const int dim = b->dim;
+            double f = b->node0->Pw[dim] < 0 ? -1 : 1;
+            NK_SURFACE* a = nullptr;
+            int dir = 0;
+            if (neighbour(A, j, i, &a, &dir)) {
+                // Along the shared edge: a's last line beside b's first.
+                const int along = 1 - dir;
+                double sum = 0;
+                int k = 0;
+                for (NK_SNODE *p = last_line(a, dir), *q = first_line(b); p && q;
+                     p = along ? p->vnext : p->unext, q = along ? q->vnext : q->unext)
+                    if (p->Pw && q->Pw && q->Pw[dim] != 0) {
+                        sum += p->Pw[dim] / q->Pw[dim];
+                        ++k;
+                    }
+                if (k > 0)
+                    f = sum / k;
+            }
+            const bool hom = b->ratu == -1 || b->ratv == -1;
+            for (NK_SNODE* r = b->node0; r; r = r->vnext)
+                for (NK_SNODE* q = r; q; q = q->unext)
+                    for (int c = hom ? 0 : dim; c <= dim; ++c)
+                        q->Pw[c] *= f;
+        }
+}
+
+// Step 9: the mean of the two points written to both, along every edge.
+void average_edges(const Array& A)
+{
+    for (int j = 0; j < A.n; ++j)
+        for (int i = 0; i < A.count; ++i) {
+            NK_SURFACE* b = A.at(j, i);
+            for (int dir = 0; dir < 2; ++dir) {
+                if ((dir == 0 && i == 0) || (dir == 1 && j == 0))
+                    continue;
+                NK_SURFACE* a = dir ? A.at(j - 1, i) : A.at(j, i - 1);
+                const int g = std::min(point_len(a), point_len(b)), along = 1 - dir;
+                for (NK_SNODE *p = last_line(a, dir), *q = first_line(b); p && q;
+                     p = along ? p->vnext : p->unext, q = along ? q->vnext : q->unext)
+                    if (p->Pw && q->Pw)
+                        for (int c = 0; c < g; ++c)
+                            p->Pw[c] = q->Pw[c] = 0.5 * (p->Pw[c] + q->Pw[c]);
+            }
+        }
+}
+
+// Steps 10 and 11: each next column (row) takes a parameter length that
+// carries the speed across the join at the middle row (column).
+void match_speeds(const Array& A, int dir, int* err)
+{
+    const int lines = dir ? A.n : A.count, mid = (dir ? A.count : A.n) / 2;
+    for (int l = 1; l < lines; ++l) {
+        NK_SURFACE* a = dir ? A.at(l - 1, mid) : A.at(mid, l - 1);
+        NK_SURFACE* b = dir ? A.at(l, mid) : A.at(mid, l);
+        const int across = 1 - dir;
+        const double ma = 0.5 * (start_of(a, across) + end_of(a, across));
+        const double mb = 0.5 * (start_of(b, across) + end_of(b, across));
+        double P[NK_MAX_DIM], Su[NK_MAX_DIM], Sv[NK_MAX_DIM], Ta[NK_MAX_DIM], Tb[NK_MAX_DIM];
+        const double ea = end_of(a, dir), sb = start_of(b, dir);
+        const int ra = dir ? nk_eval_srf_d1(ma, ea, a, P, Su, Sv) : nk_eval_srf_d1(ea, ma, a, P, Su, Sv);
+        nk_v_copy(dir ? Sv : Su, Ta, a->dim);
+        const int rb = dir ? nk_eval_srf_d1(mb, sb, b, P, Su, Sv) : nk_eval_srf_d1(sb, mb, b, P, Su, Sv);
+        nk_v_copy(dir ? Sv : Su, Tb, b->dim);
+        const double la = nk_v_len(Ta, a->dim), lb = nk_v_len(Tb, b->dim);
+        if (ra < 0 || rb < 0 || la < nk_tol.eps || lb < nk_tol.eps ||
+            la * lb < (la * la + lb * lb) * 1e-6) {
+            *err = dir ? 1101 : 1001;
+            return;
+        }
+        const double len = (end_of(b, dir) - start_of(b, dir)) * lb / la;
+        const int across_n = dir ? A.count : A.n;
+        for (int k = 0; k < across_n; ++k)
+            nk_srf_reparam(dir ? A.at(l, k) : A.at(k, l), dir, ea, ea + len);
+    }
+}
+
 void run_step(const Array& A, int step, int* err)
 {
     switch (step) {
@@ -183,10 +306,14 @@ void run_step(const Array& A, int step, int* err)
     case 7:
         merge(A, step - 6);
         break;
+    case 8:
+        match_weights(A, err);
+        break;
+    case 9:
+        average_edges(A);
+        break;
     default:
-        // Matching weights, edges and parameter speeds is not built.
-        ZK_PENDING("surface array steps 8 to 11");
-        *err = step * 100 + 1;
+        match_speeds(A, step == 10 ? 0 : 1, err);
         break;
     }
 }

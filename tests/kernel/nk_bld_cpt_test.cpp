@@ -40,9 +40,14 @@ TEST(nk_bld_cpt, ChainsAreBuiltAfterPrevAndFreedOnce)
         ++n;
     EXPECT_EQ(n, 5);
     EXPECT_EQ(z->prev->next, z);
-    // None: prev and next joined directly.
+    // None: prev and next joined directly (the two between are cut out).
+    NK_CPOINT* cut = first->next;
     EXPECT_EQ(nk_bld_cpts(z, first, 0, 2), nullptr);
     EXPECT_EQ(first->next, z);
+    EXPECT_EQ(z->prev, first);
+    cut->prev = nullptr;
+    cut->next->next = nullptr;
+    nk_free_cpt_list(&cut, 2);
     nk_free_cpt(&first, 2);
     EXPECT_EQ(first, nullptr);
     EXPECT_EQ(a->next, z);

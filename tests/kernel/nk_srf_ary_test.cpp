@@ -56,8 +56,6 @@ TEST(nk_srf_ary, StepsOnAColumnOfTwo)
     nk_srf_domain(b, u, v);
     EXPECT_EQ(v[0], 1);
     EXPECT_EQ(v[1], 2);
-    nk_srf_ary_compat(rows, 1, 2, 9, &err);
-    EXPECT_EQ(err, 901);
     nk_free((void**)&a);
     nk_free((void**)&b);
     nk_free((void**)&ra);
@@ -128,4 +126,75 @@ TEST(nk_srf_ary, MatchPairPutsBOnADomain)
     nk_free((void**)&b);
     nk_srf_bez_free(&ra);
     nk_free((void**)&rb);
+}
+
+namespace {
+
+// A bilinear patch from x0 to x1 along u, 0 to 1 in y along v, weight w.
+NK_SURFACE* Strip(double x0, double x1, double z, int rat, double w)
+{
+    std::vector<double> pts;
+    for (int j = 0; j < 2; ++j)
+        for (int i = 0; i < 2; ++i) {
+            pts.insert(pts.end(), {i ? x1 : x0, double(j), z * i * j});
+            if (rat)
+                pts.push_back(w);
+        }
+    return MakeSurface(3, 0, 1, 1, rat, {0, 1}, {0, 1}, pts);
+}
+
+}  // namespace
+
+TEST(nk_srf_ary, WeightsEdgesAndSpeedsSideBySide)
+{
+    NkStart();
+    // Step 9: the shared edge takes the mean of both sides.
+    NK_SURFACE* a = Strip(0, 1, 0, 0, 1);
+    NK_SURFACE* b = Strip(1.2, 3, 0, 0, 1);
+    NK_SURFACE* row[2] = {a, b};
+    NK_SURFACE** rows[1] = {row};
+    int err = -1;
+    nk_srf_ary_compat(rows, 2, 1, 9, &err);
+    EXPECT_EQ(err, 0);
+    EXPECT_DOUBLE_EQ(a->node0->unext->Pw[0], 1.1);
+    EXPECT_DOUBLE_EQ(b->node0->Pw[0], 1.1);
+    EXPECT_DOUBLE_EQ(b->node0->vnext->Pw[0], 1.1);
+    // Steps 10: b runs twice as fast across the join; its u range doubles.
+    b->node0->Pw[0] = b->node0->vnext->Pw[0] = 1;
+    a->node0->unext->Pw[0] = a->node0->unext->vnext->Pw[0] = 1;
+    nk_srf_ary_compat(rows, 2, 1, 10, &err);
+    EXPECT_EQ(err, 0);
+    double u[2], v[2];
+    nk_srf_domain(b, u, v);
+    EXPECT_EQ(u[0], 1);
+    EXPECT_DOUBLE_EQ(u[1], 3);
+    // A patch without speed across the join stops step 10.
+    for (NK_SNODE* r = b->node0; r; r = r->vnext)
+        for (NK_SNODE* q = r; q; q = q->unext)
+            q->Pw[0] = 1;
+    nk_srf_ary_compat(rows, 2, 1, 10, &err);
+    EXPECT_EQ(err, 1001);
+    nk_free((void**)&a);
+    nk_free((void**)&b);
+
+    // Step 8: b's weights scaled to a's along the edge, the shape kept; a
+    // plain surface among rational ones is refused.
+    a = Strip(0, 1, 1, 1, 2);
+    b = Strip(1, 2, 1, 1, 1);
+    NK_SURFACE* ref = nk_srf_copy(b, nullptr);
+    row[0] = a;
+    row[1] = b;
+    nk_srf_ary_compat(rows, 2, 1, 8, &err);
+    EXPECT_EQ(err, 0);
+    EXPECT_DOUBLE_EQ(b->node0->Pw[3], 2);
+    const double dom[2] = {0, 1};
+    ExpectSameShape(b, ref, dom, dom);
+    NK_SURFACE* plain = Strip(2, 3, 0, 0, 1);
+    row[1] = plain;
+    nk_srf_ary_compat(rows, 2, 1, 8, &err);
+    EXPECT_EQ(err, 801);
+    nk_free((void**)&plain);
+    nk_free((void**)&a);
+    nk_free((void**)&b);
+    nk_srf_bez_free(&ref);
 }
