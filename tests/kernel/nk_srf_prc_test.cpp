@@ -202,3 +202,24 @@ TEST(nk_srf_prc, FrameOfAFlatPatch)
     EXPECT_EQ(nk_srf_prc_frame(s, f), 2);  // no partials from this evaluator
     nk_free((void**)&s);
 }
+
+TEST(nk_srf_prc, PowerBasisIsoOfAProceduralPatch)
+{
+    NkStart();
+    NK_SURFACE* s = Procedural(Bowl, 1, 1);
+    nk_srf_reparam_u(s, 2, 4);
+    NK_PRC* r = nk_bld_prc_srf(s, 0, 0, 1, nullptr, nullptr, Bowl, nullptr, nullptr);
+    nk_sub_add(&s->sub, r, 38, (int)sizeof(NK_PRC), 1);  // the reparam dropped it
+    s->stype = NK_POWER01;
+    // u = 0.25 of [0, 1] is u = 2.5 of the domain.
+    NK_SPLINE* iso = nk_pow_srf_iso_u(0.25, s, nullptr);
+    ASSERT_NE(iso, nullptr);
+    EXPECT_EQ(iso->ctype, NK_POWER01);
+    EXPECT_EQ(nk_q_bs_prc(iso), 1);
+    double P[3];
+    double* D[1] = {P};
+    ASSERT_EQ(nk_eval_bs_prc(0.5, 0, iso, D), 0);
+    ExpectAllNear({P[0], P[1], P[2]}, Eval(Bowl, 2.5, 0.5), 1e-15);
+    nk_bs_free(&iso);
+    nk_free((void**)&s);
+}
