@@ -1,3 +1,7 @@
+// Projection and regeneration: ProjectSegments of 100,000 world segments
+// into a 1920 x 1080 Top view, and regenerating and redrawing such a view
+// holding 10,000 one-span cubics (aims: 50 ms and 10 ms on one core).
+//
 // Line drawing into a 1920 x 1080 back buffer: 100,000 random segments per
 // iteration, drawn through the short-line table and through the plain loop
 // that long lines use, so the table's worth is measured. Sets: short lines
@@ -11,6 +15,8 @@
 #include <vector>
 
 #include "display/display.h"
+#include "platform/automation.h"
+#include "platform/win.h"
 #include "display/linetable/linetable.h"
 
 namespace {
@@ -90,3 +96,151 @@ BENCHMARK(BM_DrawDibLine)
     ->Args({2, 1})
     ->Args({2, 0})
     ->Unit(benchmark::kMillisecond);
+
+namespace {
+
+// A viewport record of 1920 x 1080 pixels without a window: enough for
+// the projection.
+void BM_ProjectSegments(benchmark::State& state)
+{
+    Viewport vp = {};
+    vp.width = kWidth;
+    vp.height = kHeight;
+    vp.projection = PARALLEL;
+    vp.viewplanesize = 16;
+    vp.cameradist = 100;
+    UpdateViewportProjection(&vp);
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> c(-40, 40);
+    std::vector<WorldSegment> segs(kLines);
+    for (WorldSegment& s : segs)
+        s = WorldSegment{{c(rng), c(rng), c(rng)}, {c(rng), c(rng), c(rng)}};
+    std::vector<ScreenSegment> out(kLines);
+    int n = 0;
+    for (auto _ : state) {
+        ProjectSegments(&vp, segs.data(), out.data(), kLines, &n);
+        benchmark::DoNotOptimize(n);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(kLines));
+}
+
+// A one-span cubic keeping its chords per viewport in a display list.
+struct Cubic {
+    Header h;
+    double cv[16];  // homogeneous, weights 1
+    Dlist* lists;
+};
+
+int AddChord(int x0, int y0, int x1, int y1, double, double, void* data)
+{
+    const ScreenSegment s = {int16_t(x0), int16_t(y0), int16_t(x1), int16_t(y1)};
+    AddDlistLine(static_cast<Dlist*>(data), &s);
+    return 0;
+}
+
+int ResetCubic(Header* h, Viewport* v)
+{
+    if (Dlist* d = GetDlist(&reinterpret_cast<Cubic*>(h)->lists, v, 0, 0))
+        d->numlines = 0;
+    return 1;
+}
+
+int BuildCubic(Header* h, Viewport* v)
+{
+    Cubic* c = reinterpret_cast<Cubic*>(h);
+    if (Dlist* d = GetDlist(&c->lists, v, 0, 0))
+        FlattenBezier(c->cv, 4, v, v->bbmatrix, 1.0, AddChord, d);
+    return 1;
+}
+
+int DrawCubic(Header* h, Viewport* v, InterruptTest)
+{
+    Dlist* d = FindDlist(reinterpret_cast<Cubic*>(h)->lists, v);
+    for (int i = 0; d && i < d->numlines; i++)
+        DrawDibLine(&d->lines[i]);
+    return 1;
+}
+
+struct Scene {
+    Scene()
+    {
+        ZkAutoReset();
+        ZkAutoSetScreenSize(2560, 1600);
+        DisplayBitDepth = 24;
+        PaletteBase = 10;
+        char name[64];
+        GetViewportClassName(name, sizeof name);
+        WNDCLASS wc = {};
+        wc.lpfnWndProc = ViewportWndProc;
+        wc.cbWndExtra = sizeof(void*);
+        wc.lpszClassName = name;
+        RegisterClass(&wc);
+        WNDCLASS cc = {};
+        cc.lpfnWndProc = DefWindowProc;
+        cc.lpszClassName = "Bench Container";
+        RegisterClass(&cc);
+        ViewportContainer = CreateWindowEx(0, "Bench Container", "", WS_OVERLAPPEDWINDOW, 0, 0,
+                                           2400, 1500, nullptr, nullptr, nullptr, nullptr);
+        ShowWindow(ViewportContainer, SW_SHOWNORMAL);
+        vp = CreateViewport();
+        vp->showworldaxes = 0;
+        MoveWindow(vp->hwnd, 0, 0, 2000, 1200, FALSE);
+        RECT c;
+        GetClientRect(vp->hwnd, &c);
+        MoveWindow(vp->hwnd, 0, 0, 2000 + kWidth - c.right, 1200 + kHeight - c.bottom, FALSE);
+        ShowWindow(vp->hwnd, SW_SHOWNORMAL);
+        CreateClassTable();
+        const int cls = NextClassIndex();
+        ClassTable[cls].reset_dlist = ResetCubic;
+        ClassTable[cls].build_dlist = BuildCubic;
+        ClassTable[cls].draw = DrawCubic;
+        std::mt19937 rng(11);
+        std::uniform_real_distribution<double> c0(-28, 28), d(-3, 3);
+        cubics.resize(10000);
+        for (Cubic& k : cubics) {
+            k.h.class_index = int16_t(cls);
+            double p[3] = {c0(rng), c0(rng) * 0.55, 0};
+            for (int i = 0; i < 4; i++) {
+                p[0] += d(rng), p[1] += d(rng);
+                k.cv[4 * i] = p[0], k.cv[4 * i + 1] = p[1], k.cv[4 * i + 2] = 0;
+                k.cv[4 * i + 3] = 1;
+            }
+            k.h.next = FirstHeader;
+            FirstHeader = &k.h;
+        }
+        RedrawInterruptMode = 1;
+    }
+    Viewport* vp = nullptr;
+    std::vector<Cubic> cubics;
+};
+
+Scene& TheScene()
+{
+    static Scene scene;
+    return scene;
+}
+
+void BM_RegenViewport(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(RegenViewport(s.vp));
+    state.SetItemsProcessed(state.iterations() * int64_t(s.cubics.size()));
+}
+
+void BM_RedrawViewport(benchmark::State& state)
+{
+    Scene& s = TheScene();
+    RegenViewport(s.vp);
+    for (auto _ : state) {
+        RedrawViewport(s.vp);
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(s.cubics.size()));
+}
+
+}  // namespace
+
+BENCHMARK(BM_ProjectSegments)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegenViewport)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RedrawViewport)->Unit(benchmark::kMillisecond);

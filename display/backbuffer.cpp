@@ -179,11 +179,7 @@ int TestRegenSpeed()
     const DWORD start = timeGetTime();
     for (int i = 0; i < 100; i++) {
         SetupViewportProjection(vp);
-        ScreenYSign = 1.0;
-        ComputeViewMatrix(vp, vp->bbmatrix);
-        ScreenYSign = -1.0;
-        ComputeViewMatrix(vp, vp->wndmatrix);
-        ResetScreenYSign();
+        ComputeViewMatrices(vp);
         ClearBackBuffer(vp);
         FlushViewport(vp);
     }

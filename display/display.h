@@ -512,6 +512,248 @@ extern int EdgeRenderingOn;
 extern int NkEdgeRenderingOn;
 void InitRenderSettings();
 
+// ===== Camera, projection and screen mapping ================================
+
+struct HR_Bezier;
+struct HR_Nurb;
+struct NK_SPLINE;
+struct NK_CURVE;
+
+// As SetupViewportProjection for a working copy whose width and height the
+// caller set (printing, metafiles): the size fields always recomputed, the
+// back buffer untouched, both matrices computed; 1.
+int UpdateViewportProjection(Viewport* vp);
+// bbmatrix at sign +1 and wndmatrix at sign -1; the sign is left +1.
+void ComputeViewMatrices(Viewport* vp);
+// Camera, vporigin, the three screen directions and the camera planes from
+// target, the three angles and cameradist.
+void ComputeCameraFrame(Viewport* vp);
+// World point to pixel (two doubles) at the current screen y sign; 1, or 0
+// (out untouched) for a perspective point nearer than nearlimit.
+int ProjectWorldPoint(const double* point, double* out, const Viewport* vp);
+// The same in window rows (sign -1), the sign restored afterwards.
+int ProjectWorldPointToWindow(const double* point, double* out, const Viewport* vp);
+// The same rounded down to a pixel; 0 also outside portrect.
+int ProjectWorldPointToPixel(const double* point, ScreenPixel* out, const Viewport* vp);
+// A world box against the view: 0 inside, 1 partly inside, 2 outside.
+int ClipBoxToViewport(const Viewport* vp, const WorldBox* box);
+// Screen points are two doubles, rectangles four (x0, y0, x1, y1).
+void FlipScreenY(const Viewport* vp, double* point);           // y = 2 yoff - y
+void FlipScreenPoint(const Viewport* vp, double* point);       // only while sign > 0
+void FlipScreenRectAlways(const Viewport* vp, double* rect);   // smaller y first
+void FlipScreenRect(const Viewport* vp, double* rect);         // only while sign > 0
+// From a window point (rows downward) back into the world.
+void ScreenToWorldLine(const double* point, const Viewport* vp, LineSpec* out);
+// Onto the construction plane: 0 done, -1 parallel, -2 behind the camera.
+int ScreenToCplane(double* out, const double* point, const Viewport* vp);
+int ScreenToCplanePoint(const double* point, const Viewport* vp, double* out);  // 1 / 0
+int ScreenToParallelPlane(double* out, const double* point, const Viewport* vp,
+                          const double* through);
+// The point of the line (base, direction) under the screen point; t (may be
+// null) its parameter. -3 camera at base, -4 line along the line of sight,
+// else the code of ScreenToCplane.
+int ScreenToLine(double* out, double* t, const double* point, Viewport* vp, const double* base,
+                 const double* direction);
+// point becomes its view-plane coordinates; out the world point there.
+void ScreenToViewPlanePoint(double* point, const Viewport* vp, double* out);
+// Grid snaps in construction-plane coordinates, steps of snapsize.
+void SnapToGridAxes(const Viewport* vp, double* point, int snap_x, int snap_y, int snap_z);
+void SnapToGrid(const Viewport* vp, double* point);
+void SnapAlongLineToGrid(const Viewport* vp, const double* base, double* point);
+// Factor by which a view of aspect w1 : h1 shrinks to fit w2 : h2.
+double ComputeAspectFitFactor(double w1, double h1, double w2, double h2);
+
+// World segments to screen segments: cut at the near plane (perspective),
+// projected at the current sign, clipped to cliprect and rounded; out has
+// room for count segments; *outcount the segments kept. Segments with a
+// coordinate that is not finite are dropped.
+void ProjectSegments(Viewport* vp, const WorldSegment* segs, ScreenSegment* out, int count,
+                     int* outcount);
+
+// Shows a drawing fault: a message box (main window as owner, no caption)
+// before a person, the console line "text\n" in a headless run, where no
+// one could answer the box.
+void ShowDrawingError(const char* text);
+
+// ===== Display lists and Bezier flattening ==================================
+
+// An object's screen segments and points for one viewport. An object keeps
+// a chain of them, newest first, at most one per viewport.
+struct Dlist {
+    Dlist* prev;
+    Dlist* next;
+    Viewport* viewptr;     // borrowed
+    ScreenSegment* lines;  // maxlines allocated, numlines used; owned
+    int numlines;
+    int maxlines;
+    ScreenPixel* points;   // maxpoints allocated, numpoints used; owned
+    int numpoints;
+    int maxpoints;
+    ScreenRect box;        // bounds of the segments
+};
+
+Dlist* FindDlist(Dlist* first, const Viewport* vp);
+// A new empty list linked first with room for lines and points; null (with
+// a console message) when memory runs out.
+Dlist* NewDlist(Dlist** first, Viewport* vp, int lines, int points);
+Dlist* GetDlist(Dlist** first, Viewport* vp, int lines, int points);
+void FreeDlists(Dlist** first);
+void FreeDlist(Dlist** first, const Viewport* vp);
+int GrowDlistLines(Dlist* list, int n);   // 1, or 0 with the list unchanged
+int GrowDlistPoints(Dlist* list, int n);
+int AddDlistLine(Dlist* list, const ScreenSegment* seg);  // grows by 10000 when full
+int AddDlistPoint(Dlist* list, const ScreenPixel* point);
+int CompactDlistLines(Dlist* list);
+int CompactDlistPoints(Dlist* list);
+int CompactDlist(Dlist* list);
+
+// Receives a visible chord: rounded pixel ends, the end of smaller row
+// first, with the span parameters of its ends. The result is not used.
+typedef int (*FlattenCallback)(int x0, int y0, int x1, int y1, double t0, double t1, void* data);
+// Largest span FlattenBezier accepts: larger ones draw nothing.
+enum { FLATTEN_MAX_POINTS = 500 };
+// Flattens a Bezier span of n homogeneous points (x w, y w, z w, w) through
+// a 4 x 4 row-major matrix (bbmatrix or wndmatrix) into chords within
+// tolerance pixels. Shares one work buffer: not re-entrant.
+void FlattenBezier(const double* cv, int n, Viewport* vp, const double* matrix, double tolerance,
+                   FlattenCallback callback, void* data);
+// Draws a 3-D toolkit Bezier span: flag 1 into the back buffer, flag 2 on
+// the window.
+void DrawBezierSpan(Viewport* vp, const HR_Bezier* span, int flags);
+
+// ===== Regeneration and redraw ==============================================
+
+typedef void (*ExtraDrawFn)(Viewport* vp, void* data);
+// 1 when the picture is complete; 0 when disabled, without size or
+// interrupted.
+// (RegenViewport and RegenAllViewports are declared above.)
+int SetQuickRenderMode(int on);  // returns the previous mode
+void SetExtraDraw(ExtraDrawFn fn, void* data);
+void ClearExtraDraw();
+// Repaints back buffers from the existing display lists; no blit.
+void RedrawViewport(Viewport* vp);
+void RedrawAllViewports();
+// The quick renderer's drawing of one viewport; 1 done, 0 interrupted.
+int QuickRender(Viewport* vp);
+// Trace picture of a viewport (stretched into the back buffer, or its
+// outline when not drawn); DrawTraceBitmap 0 only when interrupted.
+int DrawTraceBitmap(Viewport* vp, InterruptTest stop);
+void DrawTraceOutline(Viewport* vp);
+// Nearest-pixel copies between 8-bit pictures (the second mirrors rows).
+void StretchDIB(const DIB* src, uint8_t** srcrows, DIB* dst, uint8_t** dstrows,
+                const DIBRectD* from, const DIBRect* to);
+void InvertStretchDIB(const DIB* src, uint8_t** srcrows, DIB* dst, uint8_t** dstrows,
+                      const DIBRectD* from, const DIBRect* to);
+
+// The construction grid: projected at every regeneration into the screen
+// segment arrays; drawn into the back buffer from them (whole, or limited
+// to a rectangle of back-buffer pixels, bounds inclusive).
+void ProjectViewportGrid(Viewport* vp);
+void DrawViewportGrid(Viewport* vp);
+void DrawViewportGridInRect(Viewport* vp, const RECT* rect);
+
+// ===== Viewport windows and layout ==========================================
+
+// Message handling of a viewport window other than the mouse buttons.
+LRESULT HandleViewportMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+
+// ===== World-space drawing primitives =======================================
+
+// Draw flags: 1 the back buffer (current sign, DrawDibLine in the draw
+// colour), 2 the window (sign -1, the hdc's pen and brush, damage grows).
+enum { DRAW_BUFFER = 1, DRAW_WINDOW = 2 };
+
+// Shape records, shared with the commands that fill them: a frame (origin,
+// unit x axis, unit y axis; normal x cross y) followed by sizes. Circles,
+// arcs, polygons, rectangles and boxes are the application's (app.h).
+struct EllipseSpec {
+    AxisFrame frame;
+    double rx, ry;  // along the x and the y axis
+};
+struct EllipsoidSpec {
+    AxisFrame frame;
+    double rx, ry, rz;  // rz along the normal
+};
+struct CylinderSpec {  // also a cone, its apex at the height
+    AxisFrame frame;
+    double radius;
+    double height;  // along the normal
+};
+struct TwoRadiusSpec {  // truncated cone (bottom, top) or tube (inner, outer)
+    AxisFrame frame;
+    double radius1, radius2;
+    double height;
+};
+struct TorusSpec {
+    CircleSpec circle;  // the centre circle: major radius
+    double minor;
+};
+
+void DrawWorldLine(Viewport* vp, const WorldSegment* seg, int flags);
+void DrawWindowLine(Viewport* vp, int x0, int y0, int x1, int y1);
+void DrawWindowSquare(Viewport* vp, int x, int y, int half);
+void DrawWorldPoint(Viewport* vp, const double* point, int flags);
+void DrawCursorMarker(Viewport* vp, const double* point);
+void DrawPointCross(Viewport* vp, const double* point, int flags);
+void DrawCrosshairLines(Viewport* vp, const double* point);
+void DrawCircle(Viewport* vp, const CircleSpec* circle, int flags);
+void DrawEllipse(Viewport* vp, const EllipseSpec* ellipse, int flags);
+void DrawArc(Viewport* vp, const ArcSpec* arc, int flags);
+void DrawSphere(Viewport* vp, const CircleSpec* sphere, int flags);
+void DrawEllipsoid(Viewport* vp, const EllipsoidSpec* ellipsoid, int flags);
+void DrawPolygon(Viewport* vp, const PolygonSpec* polygon, int flags);
+void DrawCylinder(Viewport* vp, const CylinderSpec* cylinder, int flags);
+void DrawCone(Viewport* vp, const CylinderSpec* cone, int flags);
+void DrawTruncatedCone(Viewport* vp, const TwoRadiusSpec* cone, int flags);
+void DrawTube(Viewport* vp, const TwoRadiusSpec* tube, int flags);
+void DrawTorus(Viewport* vp, const TorusSpec* torus, int flags);
+void DrawPlaneRect(Viewport* vp, const RectangleSpec* rect, int flags);
+void DrawBox(Viewport* vp, const BoxSpec* box, int flags);
+void DrawWorldBox(Viewport* vp, const WorldBox* box, int flags);
+void DrawWorldArrow(Viewport* vp, const WorldSegment* seg, int flags);
+void DrawDirectionArrow(Viewport* vp, const WorldSegment* seg, int flags, double length);
+// choice 2 draws on hdc, anything else on memdc.
+void DrawScreenArrow(Viewport* vp, const WorldSegment* seg, int choice, double size);
+void DrawAnnotateArrow(Header* h, Viewport* vp, int choice, double size);
+void DrawBufferSquare(Viewport* vp, const double* point);
+void DrawBufferLine(Viewport* vp, const WorldSegment* seg);
+void DrawPointInAllViewports(const double* point);
+void DrawLineInAllViewports(const WorldSegment* seg);
+void DrawBufferSquareInAllViewports(const double* point);
+void MakeCircleSegments(const CircleSpec* circle, WorldSegment* segs, int n);
+int MakeCirclePoints(const CircleSpec* circle, double* points, int n);  // n x 3 doubles
+void DrawWorldRay(Viewport* vp, const double* point_and_vector, int flags);
+void DrawFrameAxes(Viewport* vp, const AxisFrame* frame, int flags);
+void DrawAxisLines(Viewport* vp, const double* origin_and_vectors, int flags);
+void DrawWorldPixel(Viewport* vp, const double* point, int flags);
+
+// ===== Feedback drawing and damage restore ==================================
+
+// Draws on one viewport's window; 0 stops the pass.
+typedef int (*FeedbackFn)(Viewport* vp, void* data);
+// The tracking line of point input (TrackLine, app.h) is drawn with the
+// stock white pen by every feedback pass while TrackLineShown is 1.
+extern HPEN CrosshairPen;
+void EraseFeedback();
+void DrawFeedback(Viewport* vp, FeedbackFn callback, void* data);
+void DrawObjectsFeedback(Viewport* vp, InterruptTest stop, PointFunction transform, int flag,
+                         int extra, FeedbackFn hook, void* transform_data, void* hook_data);
+void EraseRestore();
+void EraseRect(Viewport* vp, int x0, int y0, int x1, int y1);
+// Modal rubber-band rectangle from corner (two doubles, window pixels):
+// 0 clicked (corner the lower, other the upper corner), -1 cancelled.
+int DragSelectionRect(Viewport* vp, double* corner, double* other, int* mode);
+void DrawRubberBandRect(Viewport* vp, const double* a, const double* b, int mode);
+
+// ===== Curve and kernel-object drawing ======================================
+
+void DrawNurb(Viewport* vp, const HR_Nurb* curve, int flags);
+void DrawNkSpline(Viewport* vp, NK_SPLINE* spline, int flags);
+void DrawNkCurve(Viewport* vp, NK_CURVE* curve, int flags);
+// 1 when the walk finished (also for a missing viewport or object), 0 when
+// the poll stopped it. Not re-entrant.
+int DrawNkObject(Viewport* vp, void* object, int flags, InterruptTest poll);
+
 // ===== Named views and construction planes, bitmaps for the model file =====
 
 // A construction plane with its grid, as named planes and the model file
@@ -546,14 +788,169 @@ void DIBToGrayIndices(const DIB* source, uint8_t** source_rows, DIB* target,
 void ComputeFaceNormals(int face_count, const double* points, const int32_t* faces,
                         double* normals);
 
-// ===== Bezier flattening into display lists ==================================
 
-struct Dlist;  // an object's screen segments for one viewport
-// Receives a visible chord: rounded pixel ends with the span parameters of
-// its ends. The result is not used.
-typedef int (*FlattenCallback)(int x0, int y0, int x1, int y1, double t0, double t1, void* data);
-// Flattens a Bezier span of n homogeneous points (x w, y w, z w, w) through
-// a 4 x 4 row-major matrix into chords within tolerance pixels.
-void FlattenBezier(const double* cv, int n, Viewport* vp, const double* matrix, double tolerance,
-                   FlattenCallback callback, void* data);
-int AddDlistLine(Dlist* list, const ScreenSegment* seg);  // 1, or 0 when it cannot grow
+// ===== View navigation: windows, layouts, zoom, pan, rotate, named views ====
+
+// Placement fractions chosen by dragging a border snap to multiples of this
+// (0.02).
+extern double TileSnapFraction;
+void MaximizeViewport(Viewport* vp);
+// Back from one maximised viewport to the tiled layout; a console message
+// when none is maximised.
+void RestoreViewports();
+int IsViewportWindow(HWND hwnd);
+int IsCursorOverViewport();
+void Make4ViewLayout();
+// Prints the viewport's record (the "ViewInfo" command); nothing for null.
+// The last line has no line end.
+void DumpViewport(Viewport* vp);
+// Exchanges the views, titles, construction planes and grids of two
+// viewports, each pushing its view first; both regenerated.
+void SwapViews(Viewport* a, Viewport* b);
+
+// Zoom and view sizes outside [ViewSizeMin, ViewSizeMax] (viewplanesize,
+// cameradist) are refused: beyond them the projection loses all precision.
+const double ViewSizeMin = 1e-12;
+const double ViewSizeMax = 1e12;
+int IsSaneViewSize(double size);
+// Zooms to show the box (its valid flag is not read) and regenerates; a box
+// narrower than 1e-6 everywhere only moves the target. 0 for null.
+int ZoomToBox(Viewport* vp, const WorldBox* box);
+// The zoom window between window pixels a (smaller x and y) and b; 0 when
+// it is narrower than 2 pixels or nothing could be found to zoom to.
+int ZoomWindow(Viewport* vp, const double* a, const double* b);
+// World points of a quick render's depth buffer (back-buffer pixels).
+int GetDepthPoint(Viewport* vp, int column, int row, double* out);
+// nx x ny points (a heap array the caller frees) of the rectangle between
+// two window points, every step pixels; 0 and nothing allocated when the
+// rectangle is empty or holds no depth. Empty cells hold DBL_MAX three
+// times, or with fill the point at the greatest depth seen.
+int GetDepthGrid(Viewport* vp, const double* c0, const double* c1, int step, double** points,
+                 int* nx, int* ny, int fill);
+int AddDepthPointsInRect(Viewport* vp, const double* c0, const double* c1, WorldBox* box);
+int ZoomToDepthRect(Viewport* vp, const double* c0, const double* c1);
+// Adds the points of the object inside the window rectangle c0..c1 to the
+// box (point objects, spotlight outlines clipped by the near plane and the
+// four planes, shown control points); 1 when the box holds a point.
+int AddObjectPointsInRect(Header* h, Viewport* vp, const double* c0, const double* c1,
+                          WorldBox* box, const PlaneEquation* planes);
+// Clips a world segment to the near plane (perspective) and the planes.
+int ClipSegmentToViewRect(Viewport* vp, WorldSegment* seg, const PlaneEquation* planes);
+
+// Screen segments are four doubles x0, y0, x1, y1; the point at t is
+// start + t (end - start). 1 with the interval [t0, t1] of the part inside
+// (bounds included), 0 when no part of positive length is.
+int ClipSegmentX(const double* seg, double lo, double hi, double* t0, double* t1);
+int ClipSegmentY(const double* seg, double lo, double hi, double* t0, double* t1);
+int ClipSegmentToRect(const double* seg, double xmin, double ymin, double xmax, double ymax,
+                      double* t0, double* t1);
+// Keeps the part where the plane's signed distance is not negative; 0 when
+// nothing is left or the clip fails.
+int ClipSegmentToPlane(WorldSegment* seg, const PlaneEquation* plane);
+// The side planes of the view pyramid of a perspective viewport through the
+// rectangle of window points a and b (A.x, B.x, B.y, A.y sides), inside
+// positive; 0 for a parallel view or a degenerate side.
+int GetViewRectanglePlanes(Viewport* vp, const double* a, const double* b, PlaneEquation* out);
+// Boxes x0, y0, x1, y1: 1 when b lies wholly beside a (touching is not).
+int IsBox2DDisjoint(const double* a, const double* b);
+
+// Maps a frame through a point function: origin and axis tips mapped, axes
+// renormalised (not re-orthogonalised), swapped when asked.
+void TransformFrame(AxisFrame* frame, PointFunction f, void* data, int swap);
+// 1 when the frame's axes span a plane and its numbers are finite.
+int IsViewFrameUsable(const AxisFrame* frame);
+// Looks at the frame's origin along its normal, its x axis to the right;
+// 0 (nothing changed) for an unusable frame.
+int SetViewFromFrame(Viewport* vp, const AxisFrame* frame);
+// Looks from camera at target: 0 after a console message when they agree,
+// else pushes the view and sets it.
+int SetCameraAndTarget(Viewport* vp, const double* camera, const double* target);
+
+// Mouse navigation: the right-button drag of a viewport window, the drags
+// themselves (from the pressed window pixel) and the quick render's wait
+// (0 Enter, -1 cancelled or no viewport).
+void MouseNavigate(Viewport* vp, int x, int y);
+void DragRotateView(Viewport* vp, int x, int y);
+void DragPanParallel(Viewport* vp, int x, int y);
+void DragPanPerspective(Viewport* vp, int x, int y);
+void DragZoomParallel(Viewport* vp, int x, int y);
+void DragZoomPerspective(Viewport* vp, int x, int y);
+int WaitWithTransparentCommands();
+
+// The settings dialogs of menu items 311, 318, 325 and 333: 1 after OK.
+int ZoomSettingsDialog();
+int PanSettingsDialog();
+int RotateSettingsDialog();
+int FieldOfViewDialog();
+
+// Named views and construction planes (NamedViewList, NamedCplaneList).
+// Lookups ignore letter case; -1 when absent.
+int FindNamedView(const char* name);
+int FindNamedCplane(const char* name);
+int ListNamedViews();
+// The "Rename" dialog: a heap string, or null when cancelled.
+char* AskName(HWND owner, const char* initial, const char* caption);
+// The dialog buttons' work on the active viewport; 1 when done.
+int SaveNamedView(HWND owner);
+int GetNamedView(const char* name);
+int RenameNamedView(const char* name, HWND owner);
+int DeleteNamedView(const char* name);
+int SaveNamedCplane(HWND owner);
+int GetNamedCplane(const char* name);
+int RenameNamedCplane(const char* name, HWND owner);
+int DeleteNamedCplane(const char* name);
+
+// Input the view commands ask for, through the application's point input:
+// a picked world point (prompt null: the default prompt), or a left press
+// in a viewport (prompt null: none shown; cursor null: the default) with
+// the viewport and its window pixel. 0 picked, else the input's result.
+int PickViewPoint(const char* prompt, double* point);
+int PickViewportPixel(const char* prompt, HCURSOR cursor, Viewport** vp, double* screen);
+// Click selection of a left press (window pixel) while no command runs.
+int ClickSelect(Viewport* vp, const double* point, int keep, int no_drag);
+
+// Registers the viewport and view commands (start-up, from the command table).
+void RegisterViewCommands();
+// The command handlers: 1 when done, 0 when nothing was done.
+int NewViewportCommand();
+int ThreeViewCommand();
+int FourViewCommand();
+int NextViewportCommand();
+int PrevViewportCommand();
+int ViewInfoCommand();
+int SwapViewCommand();
+int ZoomInCommand();
+int ZoomOutCommand();
+int ZoomXCommand();
+int ZoomWindowCommand();
+int ZoomExtentsCommand();
+int ZoomExtentsAllCommand();
+int ZoomSelectedCommand();
+int ZoomSelectedAllCommand();
+int ZoomMouseCommand();
+int RotateMouseCommand();
+int PanMouseCommand();
+int PlaceTargetCommand();
+int PlaceCameraTargetCommand();
+int PanLeftCommand();
+int PanRightCommand();
+int PanUpCommand();
+int PanDownCommand();
+int RotateLeftCommand();
+int RotateRightCommand();
+int RotateUpCommand();
+int RotateDownCommand();
+int TopViewCommand();
+int BottomViewCommand();
+int LeftViewCommand();
+int RightViewCommand();
+int FrontViewCommand();
+int BackViewCommand();
+int ViewCplaneTopCommand();
+int ViewCplaneBottomCommand();
+int ViewCplaneLeftCommand();
+int ViewCplaneRightCommand();
+int ViewCplaneFrontCommand();
+int ViewCplaneBackCommand();
+int NamedViewsCommand();
+int NamedCplanesCommand();

@@ -3,6 +3,9 @@
 #include "app/app.h"
 #include "display/display.h"
 #include "platform/win.h"
+#include "src/hr/hr.h"
+
+#include <cstdlib>
 
 void ReadNamedColors()
 {
@@ -25,28 +28,6 @@ void FreeRenderWorkBuffers()
     ZK_PENDING("FreeRenderWorkBuffers");
 }
 
-void Make3ViewLayout()
-{
-    ZK_PENDING("Make3ViewLayout");
-}
-
-void LayoutViewports()
-{
-    ZK_PENDING("LayoutViewports");
-}
-
-int RegenViewport(Viewport*)
-{
-    ZK_PENDING("RegenViewport");
-    return 0;
-}
-
-LRESULT ViewportWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    ZK_PENDING("ViewportWndProc");
-    return DefWindowProc(hwnd, msg, wp, lp);
-}
-
 LRESULT DisplayWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     ZK_PENDING("DisplayWindowProc");
@@ -59,56 +40,37 @@ LRESULT ColorWheelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return DefWindowProc(hwnd, msg, wp, lp);
 }
 
-int SetupViewportProjection(Viewport*)
-{
-    ZK_PENDING("SetupViewportProjection");
-    return 0;
-}
-
-int ComputeViewMatrix(Viewport*, double*)
-{
-    ZK_PENDING("ComputeViewMatrix");
-    return -1;
-}
-
-void DrawWorldAxesIcon(Viewport*)
-{
-    ZK_PENDING("DrawWorldAxesIcon");
-}
-
 HWND ShowDIBWindow(DIB*, int)
 {
     ZK_PENDING("ShowDIBWindow");
     return nullptr;
 }
 
-int PanView(Viewport*, int)
+int QuickRender(Viewport*)
 {
-    ZK_PENDING("PanView");
+    ZK_PENDING("QuickRender");
     return 0;
 }
 
-int RotateView(Viewport*, int)
+int DrawTraceBitmap(Viewport*, InterruptTest)
 {
-    ZK_PENDING("RotateView");
+    ZK_PENDING("DrawTraceBitmap");
     return 0;
 }
 
-int RollView(Viewport*, int)
+void DrawTraceOutline(Viewport*)
 {
-    ZK_PENDING("RollView");
-    return 0;
+    ZK_PENDING("DrawTraceOutline");
 }
 
-int WalkView(Viewport*, int)
+void StretchDIB(const DIB*, uint8_t**, DIB*, uint8_t**, const DIBRectD*, const DIBRect*)
 {
-    ZK_PENDING("WalkView");
-    return 0;
+    ZK_PENDING("StretchDIB");
 }
 
-void PlaceViewport(Viewport*)
+void InvertStretchDIB(const DIB*, uint8_t**, DIB*, uint8_t**, const DIBRectD*, const DIBRect*)
 {
-    ZK_PENDING("PlaceViewport");
+    ZK_PENDING("InvertStretchDIB");
 }
 
 DIB* ReadBitmapFile(const char*)
@@ -127,25 +89,8 @@ void DIBToGrayIndices(const DIB*, uint8_t**, DIB*, uint8_t**)
     ZK_PENDING("DIBToGrayIndices");
 }
 
-// ---- Bezier flattening and display-list lines ------------------------------
-
-void FlattenBezier(const double* cv, int n, Viewport* vp, const double* matrix, double tolerance,
-                   FlattenCallback callback, void* data)
+int ClickSelect(Viewport*, const double*, int, int)
 {
-    (void)cv;
-    (void)n;
-    (void)vp;
-    (void)matrix;
-    (void)tolerance;
-    (void)callback;
-    (void)data;
-    ZK_PENDING("FlattenBezier");
-}
-
-int AddDlistLine(Dlist* list, const ScreenSegment* seg)
-{
-    (void)list;
-    (void)seg;
-    ZK_PENDING("AddDlistLine");
-    return 0;
+    ZK_PENDING("ClickSelect");
+    return -1;
 }

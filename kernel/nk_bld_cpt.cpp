@@ -1,5 +1,6 @@
-// nk_bld_cpt: chains of points (NK_CPOINT) and the point-list record
-// (NK_CP_LIST) that holds one: building, appending, freeing, removing
+// nk_bld_cpt: point chains (NK_CPOINT) and point lists (NK_CP_LIST): a
+// point, runs of points, the freers of one point and of a whole chain, a
+// list with a chain of new points and its freer, appending, removing
 // duplicates and finding the widest pair.
 #include "kernel/nk.h"
 
@@ -61,26 +62,18 @@ void nk_free_cpt_list(NK_CPOINT** cp, int dim)
 {
     if (!cp || !*cp)
         return;
-    NK_CPOINT* start = *cp;
-    bool ring = false;
-    for (NK_CPOINT* q = start->next; q; q = q->next)
-        if (q == start) {
-            ring = true;
-            break;
-        }
-    NK_CPOINT* p = start;
-    if (ring) {
-        // Cut between cp and the point after it: the chain then runs once.
-        p = start->next;
-        start->next = nullptr;
-        p->prev = nullptr;
-    } else {
-        while (p->prev)
-            p = p->prev;
+    NK_CPOINT* at = *cp;
+    // A ring is cut before the given point, so every point is met once.
+    if (at->prev && at->prev->next == at) {
+        at->prev->next = nullptr;
+        at->prev = nullptr;
     }
-    while (p) {
+    NK_CPOINT* first = at;
+    while (first->prev)
+        first = first->prev;
+    for (NK_CPOINT* p = first; p;) {
         NK_CPOINT* nx = p->next;
-        nk_mem_free((void**)&p->Pw, sizeof(double) * (size_t)dim);
+        nk_mem_free((void**)&p->Pw, sizeof(double) * (size_t)(dim > 0 ? dim : 0));
         nk_mem_free((void**)&p, sizeof(NK_CPOINT));
         p = nx;
     }
@@ -91,21 +84,20 @@ NK_CP_LIST* nk_bld_cp_list(NK_CP_LIST* next, NK_CP_LIST* prev, int n, int dim)
 {
     if (n < 0 || dim < 1)
         return nullptr;
-    NK_CP_LIST* cpl = (NK_CP_LIST*)nk_mem_alloc(sizeof(NK_CP_LIST));
+    NK_CP_LIST* cpl = (NK_CP_LIST*)nk_new(NK_CP_LIST_ID);
     if (!cpl)
         return nullptr;
-    *cpl = NK_CP_LIST{};
-    cpl->rec = NK_CP_LIST_ID;
     cpl->dim = dim;
-    if (n > 0) {
-        cpl->cp1 = nk_bld_cpts(nullptr, nullptr, n, dim);
-        if (!cpl->cp1) {
-            nk_free_cp_list(&cpl);
+    for (int i = 0; i < n; ++i) {
+        NK_CPOINT* cp = nk_bld_cpt(nullptr, cpl->cpn, dim);
+        if (!cp) {
+            nk_free((void**)&cpl);
             return nullptr;
         }
-        cpl->n = n;
-        for (cpl->cpn = cpl->cp1; cpl->cpn->next;)
-            cpl->cpn = cpl->cpn->next;
+        if (!cpl->cp1)
+            cpl->cp1 = cp;
+        cpl->cpn = cp;
+        ++cpl->n;
     }
     cpl->next = next;
     cpl->prev = prev;
@@ -118,16 +110,7 @@ NK_CP_LIST* nk_bld_cp_list(NK_CP_LIST* next, NK_CP_LIST* prev, int n, int dim)
 
 void nk_free_cp_list(NK_CP_LIST** cpl)
 {
-    if (!cpl || !*cpl)
-        return;
-    NK_CP_LIST* l = *cpl;
-    if (l->next && l->next->prev == l)
-        l->next->prev = l->prev;
-    if (l->prev && l->prev->next == l)
-        l->prev->next = l->next;
-    nk_free_cpt_list(&l->cp1, l->dim);
-    nk_free_mmbox(&l->box, l->dim);
-    nk_mem_free((void**)cpl, sizeof(NK_CP_LIST));
+    nk_free((void**)cpl);
 }
 
 void nk_cp_list_add(NK_CP_LIST* cpl, const double* P, int dim)

@@ -7,6 +7,13 @@
 // typed character. Time is real. Menus, pop-up menus and message boxes are
 // real windows. Without a display, or with ZELKO_HEADLESS=1, nothing here
 // is used.
+//
+// Under a window manager (one that announces itself the EWMH way) the
+// manager frames and titles the windows it places: the picture's frame is
+// then the manager's, never shown, and the X window holds the rest. The
+// window rectangles the program sees are the outer frames, the manager
+// maximises, minimises and closes, and maximised windows fill the work
+// area it leaves beside its panels.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,6 +24,8 @@
 #include <vector>
 
 #include <poll.h>
+#include <strings.h>
+#include <unistd.h>
 
 #include "platform/automation.h"
 #include "platform/dialogs.h"
@@ -43,6 +52,13 @@ Atom wm_protocols, wm_delete, wm_state;
 Atom a_clipboard, a_targets, a_utf8, a_text, a_bmp, a_prop;
 Window sel_window;  // owns the program's selections; never shown
 bool active;
+// What a window manager reads and writes.
+Atom a_net_wm_name, a_wm_pid, a_wm_type, a_net_state, a_extents, a_workarea, a_desktop, a_check, a_supported,
+    a_request_extents;
+Atom t_normal, t_dialog, t_popup_menu, t_tooltip, t_combo;
+Atom st_modal, st_max_v, st_max_h;
+bool managed;  // a window manager frames and places the top-level windows
+Window wm_check_window;  // the manager's check window: it goes when the manager does
 
 struct XWin {
     Window xw;
@@ -53,6 +69,20 @@ struct XWin {
     RECT dirty_rect;  // window (picture) coordinates
     Cursor cursor;
     RECT caret;       // where the caret was drawn (picture coordinates), empty when none
+    bool override_redirect;  // placed by the program, not by a window manager
+    // Under a window manager: the maximised state last asked for or heard
+    // of, whether an answer to asking is awaited (and since when), an
+    // iconify request sent, and news of it to be read (moved, reframed,
+    // state changed).
+    bool max_told;
+    bool asking;
+    std::chrono::steady_clock::time_point asked_at;
+    bool iconify_sent;
+    bool follow;
+    RECT given;  // the place last given to X (rect is the place X has, as far as known)
+    // The window rectangle before the manager last changed it.
+    RECT before;
+    bool before_valid;
 };
 
 std::map<HWND, XWin> xwins;
@@ -62,6 +92,227 @@ HWND focused_top;                     // the top-level window last given the X f
 Window grabbed;                       // the X window holding the pointer for a capture, or 0
 
 const int menu_h = 20;
+
+std::string latin1_to_utf8(const std::string& s);
+
+// A window manager frames this window (it is placed by one).
+bool framed(HWND h)
+{
+    ZkWindow* w = ZkWin(h);
+    return managed && w && ZkManagedStyle(w->style);
+}
+
+// Where the X window of a top-level window goes, as given to X: its outer
+// corner (a window manager puts the frame there, the north-west gravity of
+// the hints says so) and its size without the manager's frame. A managed
+// window that is maximised or minimised keeps its normal place here: the
+// manager sizes it for those states itself.
+RECT x_place(HWND h)
+{
+    RECT r;
+    GetWindowRect(h, &r);
+    if (framed(h) && (IsZoomed(h) || IsIconic(h))) {
+        WINDOWPLACEMENT wp = {};
+        wp.length = sizeof wp;
+        GetWindowPlacement(h, &wp);
+        r = wp.rcNormalPosition;
+    }
+    RECT f = ZkManagerFrameOf(h);
+    int w = std::max<LONG>(1, r.right - r.left - f.left - f.right);
+    int ht = std::max<LONG>(1, r.bottom - r.top - f.top - f.bottom);
+    return RECT{r.left, r.top, r.left + w, r.top + ht};
+}
+
+// The whole picture of a top-level window.
+RECT picture_rect(HWND h)
+{
+    ZkWindow* w = ZkWin(h);
+    return w ? RECT{0, 0, w->surface.width, w->surface.height} : RECT{0, 0, 0, 0};
+}
+
+// A property of 32-bit items of the given type; empty when it is missing,
+// of another type or format, or longer than max items.
+std::vector<long> get_longs(Window w, Atom prop, Atom type, long max)
+{
+    std::vector<long> out;
+    Atom t;
+    int f;
+    unsigned long n, after;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, w, prop, 0, max, False, type, &t, &f, &n, &after, &data) == Success && data &&
+        t == type && f == 32 && after == 0 && n <= (unsigned long)max)
+        out.assign((const long*)data, (const long*)data + n);
+    if (data) XFree(data);
+    return out;
+}
+
+bool has_atom(const std::vector<long>& list, Atom a)
+{
+    return std::find(list.begin(), list.end(), (long)a) != list.end();
+}
+
+int quiet_error(Display*, XErrorEvent*) { return 0; }
+
+// The window manager's check window when an EWMH manager runs, else 0. The
+// check window names itself, unless a manager that went away left the
+// root's property behind.
+Window manager_check(void)
+{
+    Window root = RootWindow(dpy, screen_no);
+    std::vector<long> a = get_longs(root, a_check, XA_WINDOW, 1);
+    if (a.size() != 1 || a[0] == 0) return 0;
+    XSync(dpy, False);
+    XErrorHandler old = XSetErrorHandler(quiet_error);
+    std::vector<long> b = get_longs((Window)a[0], a_check, XA_WINDOW, 1);
+    bool alive = b.size() == 1 && b[0] == a[0];
+    // Its end tells that the manager went (the root's property may stay).
+    if (alive) XSelectInput(dpy, (Window)a[0], StructureNotifyMask);
+    XSync(dpy, False);
+    XSetErrorHandler(old);
+    return alive ? (Window)a[0] : 0;
+}
+
+// The frame widths (left, top, right, bottom) the manager gives window xw;
+// false when it tells none. Widths that cannot be a frame (negative, or a
+// good part of the screen) are taken as no frame at all.
+bool frame_extents(Window xw, RECT* f)
+{
+    std::vector<long> e = get_longs(xw, a_extents, XA_CARDINAL, 4);
+    if (e.size() != 4) return false;
+    long limit = std::min<long>(256, std::min(DisplayWidth(dpy, screen_no), DisplayHeight(dpy, screen_no)) / 4);
+    *f = RECT{0, 0, 0, 0};
+    for (long v : e)
+        if (v < 0 || v > limit) return true;
+    *f = RECT{(LONG)e[0], (LONG)e[2], (LONG)e[1], (LONG)e[3]};  // the property's order: left, right, top, bottom
+    return true;
+}
+
+// The frame the manager gives a normal window, asked for before any is
+// shown (where it takes such questions); none when it does not answer.
+RECT typical_frame(void)
+{
+    RECT f = {0, 0, 0, 0};
+    Window root = RootWindow(dpy, screen_no);
+    if (!has_atom(get_longs(root, a_supported, XA_ATOM, 4096), a_request_extents)) return f;
+    XSetWindowAttributes a = {};
+    a.event_mask = PropertyChangeMask;
+    Window p = XCreateWindow(dpy, root, 0, 0, 200, 200, 0, CopyFromParent, InputOutput, CopyFromParent, CWEventMask, &a);
+    XChangeProperty(dpy, p, a_wm_type, XA_ATOM, 32, PropModeReplace, (unsigned char*)&t_normal, 1);
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = p;
+    e.xclient.message_type = a_request_extents;
+    e.xclient.format = 32;
+    XSendEvent(dpy, root, False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    XFlush(dpy);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+    while (std::chrono::steady_clock::now() < until) {
+        XEvent got;
+        if (XCheckTypedWindowEvent(dpy, p, PropertyNotify, &got) && got.xproperty.atom == a_extents) break;
+        struct pollfd pf = {ConnectionNumber(dpy), POLLIN, 0};
+        poll(&pf, 1, 10);
+    }
+    if (!frame_extents(p, &f)) f = RECT{0, 0, 0, 0};
+    XDestroyWindow(dpy, p);
+    return f;
+}
+
+// The work area of the current desktop, as the manager tells it; the whole
+// screen without a manager.
+void read_work_area(void)
+{
+    RECT all = {0, 0, ZkScreenWidth(), ZkScreenHeight()};
+    Window root = RootWindow(dpy, screen_no);
+    std::vector<long> a = managed ? get_longs(root, a_workarea, XA_CARDINAL, 4 * 64) : std::vector<long>();
+    std::vector<long> d = get_longs(root, a_desktop, XA_CARDINAL, 1);
+    size_t k = d.size() == 1 && d[0] >= 0 && d[0] < 64 ? (size_t)d[0] : 0;
+    if (a.size() < 4 * (k + 1)) k = 0;
+    if (a.size() % 4 != 0 || a.size() < 4) {
+        ZkSetWorkArea(all);
+        return;
+    }
+    const long* v = &a[4 * k];
+    for (int i = 0; i < 4; ++i)
+        if (v[i] < 0 || v[i] > 65536) {
+            ZkSetWorkArea(all);
+            return;
+        }
+    ZkSetWorkArea(RECT{(LONG)v[0], (LONG)v[1], (LONG)(v[0] + v[2]), (LONG)(v[1] + v[3])});
+}
+
+// Tells the manager a window's maximised state (once it manages it).
+void tell_maximised(XWin& x, bool max)
+{
+    XEvent e = {};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = x.xw;
+    e.xclient.message_type = a_net_state;
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = max ? 1 : 0;  // add or remove
+    e.xclient.data.l[1] = (long)st_max_v;
+    e.xclient.data.l[2] = (long)st_max_h;
+    e.xclient.data.l[3] = 1;  // asked by an application
+    XSendEvent(dpy, RootWindow(dpy, screen_no), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
+    x.max_told = max;
+    x.asking = true;
+    x.asked_at = std::chrono::steady_clock::now();
+}
+
+// Names and kinds a desktop shows and groups windows by, set before the X
+// window is first mapped.
+void describe(HWND h, XWin& x)
+{
+    XClassHint ch = {(char*)"zelko", (char*)"Zelkora"};
+    XSetClassHint(dpy, x.xw, &ch);
+    long pid = (long)getpid();
+    XChangeProperty(dpy, x.xw, a_wm_pid, XA_CARDINAL, 32, PropModeReplace, (unsigned char*)&pid, 1);
+    char host[256] = "";
+    if (gethostname(host, sizeof host - 1) == 0)
+        XChangeProperty(dpy, x.xw, XA_WM_CLIENT_MACHINE, XA_STRING, 8, PropModeReplace, (unsigned char*)host,
+                        (int)strnlen(host, sizeof host));
+    char cls[64] = "";
+    GetClassName(h, cls, sizeof cls);
+    Atom type = !x.override_redirect ? (strcasecmp(cls, "#32770") == 0 ? t_dialog : t_normal)
+                : strcasecmp(cls, "ComboLBox") == 0 ? t_combo : t_tooltip;
+    XChangeProperty(dpy, x.xw, a_wm_type, XA_ATOM, 32, PropModeReplace, (unsigned char*)&type, 1);
+    Atom state[3];
+    int n = 0;
+    if (ZkIsModalDialog(h)) state[n++] = st_modal;
+    if (IsZoomed(h)) state[n++] = st_max_v, state[n++] = st_max_h;
+    XChangeProperty(dpy, x.xw, a_net_state, XA_ATOM, 32, PropModeReplace, (unsigned char*)state, n);
+    x.max_told = IsZoomed(h);
+    x.asking = x.max_told;
+    x.asked_at = std::chrono::steady_clock::now();
+}
+
+// Where the window goes (see x_place); a window without a sizing frame
+// keeps its size.
+void size_hints(HWND h, Window xw, const RECT& place)
+{
+    XSizeHints hints = {};
+    hints.flags = PPosition | USPosition | PWinGravity;
+    hints.x = place.left;
+    hints.y = place.top;
+    hints.win_gravity = NorthWestGravity;
+    ZkWindow* w = ZkWin(h);
+    if (w && !(w->style & WS_THICKFRAME)) {
+        hints.flags |= PMinSize | PMaxSize;
+        hints.min_width = hints.max_width = place.right - place.left;
+        hints.min_height = hints.max_height = place.bottom - place.top;
+    }
+    XSetWMNormalHints(dpy, xw, &hints);
+}
+
+void set_title(XWin& x, const std::string& title)
+{
+    // WM_NAME is Latin-1 as the program's text is; the desktop's own name
+    // is UTF-8.
+    XChangeProperty(dpy, x.xw, XA_WM_NAME, XA_STRING, 8, PropModeReplace, (const unsigned char*)title.data(),
+                    (int)title.size());
+    std::string u = latin1_to_utf8(title);
+    XChangeProperty(dpy, x.xw, a_net_wm_name, a_utf8, 8, PropModeReplace, (const unsigned char*)u.data(),
+                    (int)u.size());
+}
 
 RECT unite(const RECT& a, const RECT& b)
 {
@@ -115,7 +366,7 @@ std::vector<BarItem> bar_items(HWND h)
         out.push_back(BarItem{x, x + tw + 12, t});
         x += tw + 12;
     }
-    if (f) XFreeFontInfo(nullptr, f, 0);
+    if (f) XFreeFontInfo(nullptr, f, 1);  // with its per-character table
     return out;
 }
 
@@ -134,24 +385,27 @@ void present(HWND h, XWin& xw)
     xw.dirty = false;
     xw.dirty_rect = RECT{0, 0, 0, 0};
     if (r.right <= r.left || r.bottom <= r.top) return;
+    // A window manager's frame is not part of the X window.
+    RECT f = ZkManagerFrameOf(h);
     XImage* img = XCreateImage(dpy, visual, (unsigned)depth, ZPixmap, 0, (char*)s.pixels, (unsigned)s.width,
                                (unsigned)s.height, 32, s.width * 4);
     if (!img) return;
-    XPutImage(dpy, xw.xw, gc, img, r.left, r.top, r.left, r.top, (unsigned)(r.right - r.left),
+    XPutImage(dpy, xw.xw, gc, img, r.left, r.top, r.left - f.left, r.top - f.top, (unsigned)(r.right - r.left),
               (unsigned)(r.bottom - r.top));
     img->data = nullptr;  // the pixels stay the window's
     XDestroyImage(img);
-    // The caption's title and the menu bar's texts.
+    // The caption's title (unless the manager shows it) and the menu bar's
+    // texts.
     RECT c = ZkClientInWindow(w);
     XSetForeground(dpy, gc, 0xFFFFFF);
-    if ((w->style & WS_CAPTION) == WS_CAPTION && r.top < c.left + 20) {
+    if ((w->style & WS_CAPTION) == WS_CAPTION && !framed(h) && r.top < c.left + 20) {
         std::string t = title_of(h);
         XDrawString(dpy, xw.xw, gc, c.left + 6, c.left + 15, t.c_str(), (int)t.size());
     }
     if (w->menu && r.top < c.top) {
         XSetForeground(dpy, gc, 0x000000);
         for (const BarItem& b : bar_items(h))
-            XDrawString(dpy, xw.xw, gc, b.x0 + 6, c.top - 6, b.text.c_str(), (int)b.text.size());
+            XDrawString(dpy, xw.xw, gc, b.x0 + 6 - f.left, c.top - 6 - f.top, b.text.c_str(), (int)b.text.size());
     }
 }
 
@@ -173,7 +427,7 @@ unsigned cursor_shape(HCURSOR cur)
 
 // Brings the X windows in line with the top-level windows: created,
 // moved, titled, shown or hidden, destroyed; then presents what changed.
-void sync(void)
+void sync_windows(void)
 {
     const std::vector<HWND>& tops = ZkTopLevelWindows();
     for (auto it = xwins.begin(); it != xwins.end();) {
@@ -189,56 +443,75 @@ void sync(void)
         ZkWindow* w = ZkWin(h);
         if (!w) continue;
         bool visible = IsWindowVisible(h) && !IsIconic(h);
+        bool by_manager = framed(h);
         RECT r;
         GetWindowRect(h, &r);
-        int ww = std::max<LONG>(1, r.right - r.left), wh = std::max<LONG>(1, r.bottom - r.top);
+        RECT all = picture_rect(h);
+        RECT place = x_place(h);
+        int ww = place.right - place.left, wh = place.bottom - place.top;
         auto it = xwins.find(h);
         if (it == xwins.end()) {
             if (!visible) continue;
             XSetWindowAttributes a = {};
             a.background_pixel = 0xC0C0C0;
             a.event_mask = ExposureMask | KeyPressMask | KeyReleaseMask | ButtonPressMask | ButtonReleaseMask |
-                           PointerMotionMask | StructureNotifyMask | FocusChangeMask;
+                           PointerMotionMask | StructureNotifyMask | FocusChangeMask | PropertyChangeMask;
             // Pop-ups without a caption (lists of combo boxes, tool windows)
             // are placed by us, not by a window manager.
-            a.override_redirect = (w->style & WS_POPUP) && (w->style & WS_CAPTION) != WS_CAPTION;
-            Window xw = XCreateWindow(dpy, RootWindow(dpy, screen_no), r.left, r.top, (unsigned)ww, (unsigned)wh, 0,
-                                      depth, InputOutput, visual, CWBackPixel | CWEventMask | CWOverrideRedirect, &a);
+            a.override_redirect = !ZkManagedStyle(w->style);
+            Window xw = XCreateWindow(dpy, RootWindow(dpy, screen_no), place.left, place.top, (unsigned)ww,
+                                      (unsigned)wh, 0, depth, InputOutput, visual,
+                                      CWBackPixel | CWEventMask | CWOverrideRedirect, &a);
             XSetWMProtocols(dpy, xw, &wm_delete, 1);
-            XSizeHints hints = {};
-            hints.flags = PPosition | USPosition;
-            hints.x = r.left;
-            hints.y = r.top;
-            XSetWMNormalHints(dpy, xw, &hints);
+            size_hints(h, xw, place);
             if (ZkWin(GetWindow(h, GW_OWNER))) {
                 auto o = xwins.find(GetWindow(h, GW_OWNER));
                 if (o != xwins.end()) XSetTransientForHint(dpy, xw, o->second.xw);
             }
-            XWin x = {xw, r, "", false, true, RECT{0, 0, ww, wh}, 0, RECT{0, 0, 0, 0}};
+            XWin x = {};
+            x.xw = xw;
+            x.rect = x.given = place;
+            x.dirty = true;
+            x.dirty_rect = all;
+            x.override_redirect = a.override_redirect;
             it = xwins.emplace(h, x).first;
+            describe(h, it->second);
         }
         XWin& x = it->second;
         std::string title = title_of(h);
         if (title != x.title) {
-            XStoreName(dpy, x.xw, title.c_str());
+            set_title(x, title);
             x.title = title;
             x.dirty = true;
-            x.dirty_rect = unite(x.dirty_rect, RECT{0, 0, ww, 24});
+            x.dirty_rect = unite(x.dirty_rect, RECT{0, 0, all.right, 24});
         }
-        if (std::memcmp(&r, &x.rect, sizeof r) != 0) {
-            XMoveResizeWindow(dpy, x.xw, r.left, r.top, (unsigned)ww, (unsigned)wh);
-            x.rect = r;
+        // The manager hears of a new maximised state before of the place.
+        if (by_manager && x.mapped && !IsIconic(h) && IsZoomed(h) != x.max_told) tell_maximised(x, IsZoomed(h));
+        bool placed_by_manager = by_manager && (IsZoomed(h) || IsIconic(h));
+        if (std::memcmp(&place, &x.rect, sizeof place) != 0 && !placed_by_manager && !(by_manager && x.asking)) {
+            if (by_manager) size_hints(h, x.xw, place);
+            XMoveResizeWindow(dpy, x.xw, place.left, place.top, (unsigned)ww, (unsigned)wh);
+            x.rect = x.given = place;
             x.dirty = true;
-            x.dirty_rect = RECT{0, 0, ww, wh};
+            x.dirty_rect = all;
         }
         if (visible && !x.mapped) {
             XMapRaised(dpy, x.xw);
             x.mapped = true;
+            x.iconify_sent = false;
             x.dirty = true;
-            x.dirty_rect = RECT{0, 0, ww, wh};
+            x.dirty_rect = all;
         } else if (!visible && x.mapped) {
-            XUnmapWindow(dpy, x.xw);
-            x.mapped = false;
+            if (by_manager && IsWindowVisible(h)) {
+                // Minimised: the manager iconifies it (and says so when it
+                // has unmapped it).
+                if (!x.iconify_sent) XIconifyWindow(dpy, x.xw, screen_no);
+                x.iconify_sent = true;
+            } else {
+                if (by_manager) XWithdrawWindow(dpy, x.xw, screen_no);
+                else XUnmapWindow(dpy, x.xw);
+                x.mapped = false;
+            }
         }
         // The caret is drawn over the picture: where it was is presented
         // again when it moves or hides.
@@ -263,18 +536,19 @@ void sync(void)
             present(h, x);
             x.caret = caret;
             if (caret.right > caret.left && x.mapped) {
+                RECT f = ZkManagerFrameOf(h);
                 XSetForeground(dpy, gc, 0x000000);
-                XFillRectangle(dpy, x.xw, gc, caret.left, caret.top, (unsigned)(caret.right - caret.left),
-                               (unsigned)(caret.bottom - caret.top));
+                XFillRectangle(dpy, x.xw, gc, caret.left - f.left, caret.top - f.top,
+                               (unsigned)(caret.right - caret.left), (unsigned)(caret.bottom - caret.top));
             }
         }
     }
-    // The X windows stack as the windows do; the active one has the
-    // keyboard (once it can be seen).
+    // The X windows stack as the windows do (a window manager stacks those
+    // it frames); the active one has the keyboard (once it can be seen).
     std::vector<Window> order;
     for (HWND t : tops) {
         auto it = xwins.find(t);
-        if (it != xwins.end() && it->second.mapped) order.push_back(it->second.xw);
+        if (it != xwins.end() && it->second.mapped && !framed(t)) order.push_back(it->second.xw);
     }
     if (order != stacking && !order.empty()) {
         XRestackWindows(dpy, order.data(), (int)order.size());
@@ -422,7 +696,7 @@ UINT run_popup(HMENU menu, int x, int y, HWND owner)
         width = std::max(width, tw + 60);
         lines.push_back(l);
     }
-    if (f) XFreeFontInfo(nullptr, f, 0);
+    if (f) XFreeFontInfo(nullptr, f, 1);  // with its per-character table
     int height = top + 2;
     XSetWindowAttributes a = {};
     a.override_redirect = True;
@@ -431,6 +705,7 @@ UINT run_popup(HMENU menu, int x, int y, HWND owner)
     Window pw = XCreateWindow(dpy, RootWindow(dpy, screen_no), x, y, (unsigned)width, (unsigned)height, 1, depth,
                               InputOutput, visual, CWOverrideRedirect | CWBackPixel | CWEventMask, &a);
     const int ox = x + 1, oy = y + 1;  // the inside of its border on the screen
+    XChangeProperty(dpy, pw, a_wm_type, XA_ATOM, 32, PropModeReplace, (unsigned char*)&t_popup_menu, 1);
     XMapRaised(dpy, pw);
     XGrabPointer(dpy, pw, False, ButtonPressMask | ButtonReleaseMask | PointerMotionMask, GrabModeAsync, GrabModeAsync,
                  None, None, CurrentTime);
@@ -472,8 +747,7 @@ UINT run_popup(HMENU menu, int x, int y, HWND owner)
             HWND h = hwnd_of(e.xany.window);
             auto it = xwins.find(h);
             if (it != xwins.end()) {
-                it->second.dirty_rect = RECT{0, 0, it->second.rect.right - it->second.rect.left,
-                                             it->second.rect.bottom - it->second.rect.top};
+                it->second.dirty_rect = picture_rect(h);
                 present(h, it->second);
             }
             continue;
@@ -718,7 +992,112 @@ POINT screen_point(Window xw, int x, int y)
     HWND h = hwnd_of(xw);
     RECT r = {0, 0, 0, 0};
     if (h) GetWindowRect(h, &r);
-    return POINT{r.left + x, r.top + y};
+    RECT f = ZkManagerFrameOf(h);
+    return POINT{r.left + f.left + x, r.top + f.top + y};
+}
+
+// A window manager changed the place, frame or state of a window: the
+// window follows. The state is read first, so a window the manager has
+// just maximised is not given the maximised size as its normal one.
+bool same_rect(const RECT& a, const RECT& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void follow(HWND h, XWin& x)
+{
+    x.follow = false;
+    // A state the program gave the window and has not told the manager
+    // yet: what X says is older than that.
+    if (!IsIconic(h) && IsZoomed(h) != x.max_told) return;
+    std::vector<long> st = get_longs(x.xw, a_net_state, XA_ATOM, 64);
+    bool max = has_atom(st, st_max_v) && has_atom(st, st_max_h);
+    // While an answer to a request is awaited, what is read may be older
+    // than the request; a manager that does not do as asked within a few
+    // seconds has the last word.
+    bool answered = false;
+    if (x.asking && (max == x.max_told || std::chrono::steady_clock::now() - x.asked_at > std::chrono::seconds(5))) {
+        x.asking = false;
+        answered = true;
+    }
+    if (x.asking) return;  // the place is in flux until the answer
+    // Only a window the manager has taken in (it sets WM_STATE then) has
+    // a frame around it; before, X has the place the program gave.
+    std::vector<long> ws = get_longs(x.xw, wm_state, wm_state, 2);
+    Window root, child;
+    int gx, gy, rx = 0, ry = 0;
+    unsigned gw = 0, gh = 0, border, d;
+    bool placed = !ws.empty() && ws[0] == NormalState && x.mapped &&
+                  XGetGeometry(dpy, x.xw, &root, &gx, &gy, &gw, &gh, &border, &d) &&
+                  XTranslateCoordinates(dpy, x.xw, RootWindow(dpy, screen_no), 0, 0, &rx, &ry, &child);
+    RECT f;
+    if (!placed || !frame_extents(x.xw, &f)) f = ZkManagerFrameOf(h);
+    RECT inner = {rx, ry, rx + (int)gw, ry + (int)gh};
+    RECT outer = {inner.left - f.left, inner.top - f.top, inner.right + f.right, inner.bottom + f.bottom};
+    bool restored = answered && !max;
+    if (max != x.max_told && !IsIconic(h)) {
+        // Maximised or restored by the manager (its buttons, say).
+        x.max_told = max;
+        restored = !max;
+        // It may size a window it maximises before it says so: the
+        // maximised place taken for the normal one is given back.
+        RECT now;
+        GetWindowRect(h, &now);
+        bool undo = max && !IsZoomed(h) && placed && x.before_valid && same_rect(now, outer);
+        ShowWindow(h, max ? SW_MAXIMIZE : SW_RESTORE);
+        if (!ZkWin(h)) return;
+        if (undo) {
+            WINDOWPLACEMENT wp = {};
+            wp.length = sizeof wp;
+            GetWindowPlacement(h, &wp);
+            wp.rcNormalPosition = x.before;
+            wp.showCmd = SW_SHOWMAXIMIZED;
+            SetWindowPlacement(h, &wp);
+            if (!ZkWin(h)) return;
+        }
+    }
+    if (!placed) return;
+    if (restored) {
+        // Back from maximised, the manager puts the window where it was
+        // before, on its way through places that are neither: those are
+        // followed as they come, and none is given to it meanwhile.
+        ZkManagerPlaced(h, f, inner, true);
+        if (ZkWin(h)) x.rect = x_place(h);
+        return;
+    }
+    // Where the manager put the window as it was asked, only its frame is
+    // news: the window keeps its outer rectangle (and its inner part is
+    // sized again at the next turn).
+    const RECT& given = x.given;
+    bool as_given = rx == given.left + f.left && ry == given.top + f.top && (int)gw == given.right - given.left &&
+                    (int)gh == given.bottom - given.top;
+    if (as_given) x.given = RECT{-1, -1, -1, -1};  // answered
+    // What X has now, as it would be given (a different place of the
+    // program's own is given at the next turn).
+    x.rect = RECT{outer.left, outer.top, outer.left + (int)gw, outer.top + (int)gh};
+    RECT now;
+    GetWindowRect(h, &now);
+    if (!as_given && !IsZoomed(h) && !IsIconic(h) && !same_rect(now, outer)) {
+        x.before = now;
+        x.before_valid = true;
+    }
+    ZkManagerPlaced(h, f, inner, as_given);
+}
+
+// A window manager came or went: the windows are framed again, by it or
+// by the program, and given their places anew.
+void manager_changed(void)
+{
+    wm_check_window = manager_check();
+    bool now = wm_check_window != 0;
+    if (now == managed) return;
+    managed = now;
+    ZkSetManagerFrames(now, now ? typical_frame() : RECT{0, 0, 0, 0});
+    read_work_area();
+    for (auto& e : xwins) {
+        e.second.rect = RECT{-1, -1, -1, -1};
+        e.second.max_told = false;
+        e.second.asking = false;
+        e.second.dirty = true;
+        e.second.dirty_rect = picture_rect(e.first);
+    }
 }
 
 void handle(XEvent& e)
@@ -730,6 +1109,15 @@ void handle(XEvent& e)
     if (e.type == MappingNotify) {
         // The keyboard's layout changed (a tool may map a key for a moment).
         XRefreshKeyboardMapping(&e.xmapping);
+        return;
+    }
+    if (e.type == DestroyNotify && wm_check_window && e.xdestroywindow.window == wm_check_window) {
+        manager_changed();
+        return;
+    }
+    if (e.type == PropertyNotify && e.xproperty.window == RootWindow(dpy, screen_no)) {
+        if (e.xproperty.atom == a_check) manager_changed();
+        if (e.xproperty.atom == a_workarea || e.xproperty.atom == a_desktop) read_work_area();
         return;
     }
     HWND h = hwnd_of(e.xany.window);
@@ -748,8 +1136,17 @@ void handle(XEvent& e)
         xw.dirty_rect = unite(xw.dirty_rect, RECT{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
                                                   e.xexpose.y + e.xexpose.height});
         break;
+    case PropertyNotify:
+        if (framed(h) && (e.xproperty.atom == a_extents || e.xproperty.atom == a_net_state ||
+                          e.xproperty.atom == wm_state))
+            xw.follow = true;
+        break;
     case ConfigureNotify: {
         // Moved or sized by the window manager or the user.
+        if (framed(h)) {
+            xw.follow = true;
+            break;
+        }
         int rx = 0, ry = 0;
         Window child;
         XTranslateCoordinates(dpy, xw.xw, RootWindow(dpy, screen_no), 0, 0, &rx, &ry, &child);
@@ -759,7 +1156,7 @@ void handle(XEvent& e)
             ZkUserResize(h, e.xconfigure.width, e.xconfigure.height);
         if (ZkWin(h) && (rx != r.left || ry != r.top) && !(GetWindowLong(h, GWL_STYLE) & WS_CHILD))
             SetWindowPos(h, nullptr, rx, ry, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-        if (ZkWin(h)) GetWindowRect(h, &xwins[h].rect);
+        if (ZkWin(h)) xwins[h].rect = x_place(h);
         break;
     }
     case UnmapNotify:
@@ -847,6 +1244,14 @@ void pump_events(void)
         XNextEvent(dpy, &e);
         handle(e);
     }
+    // What a window manager did is taken in once its events are all read.
+    std::vector<HWND> moved;
+    for (auto& e : xwins)
+        if (e.second.follow) moved.push_back(e.first);
+    for (HWND h : moved) {
+        auto it = xwins.find(h);
+        if (it != xwins.end() && ZkWin(h)) follow(h, it->second);
+    }
 }
 
 }  // namespace
@@ -888,10 +1293,35 @@ bool ZkStartX11(void)
     a_text = XInternAtom(dpy, "TEXT", False);
     a_bmp = XInternAtom(dpy, "image/bmp", False);
     a_prop = XInternAtom(dpy, "ZELKO_SELECTION", False);
+    a_net_wm_name = XInternAtom(dpy, "_NET_WM_NAME", False);
+    a_wm_pid = XInternAtom(dpy, "_NET_WM_PID", False);
+    a_wm_type = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False);
+    a_net_state = XInternAtom(dpy, "_NET_WM_STATE", False);
+    a_extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False);
+    a_workarea = XInternAtom(dpy, "_NET_WORKAREA", False);
+    a_desktop = XInternAtom(dpy, "_NET_CURRENT_DESKTOP", False);
+    a_check = XInternAtom(dpy, "_NET_SUPPORTING_WM_CHECK", False);
+    a_supported = XInternAtom(dpy, "_NET_SUPPORTED", False);
+    a_request_extents = XInternAtom(dpy, "_NET_REQUEST_FRAME_EXTENTS", False);
+    t_normal = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_NORMAL", False);
+    t_dialog = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_DIALOG", False);
+    t_popup_menu = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_POPUP_MENU", False);
+    t_tooltip = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_TOOLTIP", False);
+    t_combo = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE_COMBO", False);
+    st_modal = XInternAtom(dpy, "_NET_WM_STATE_MODAL", False);
+    st_max_v = XInternAtom(dpy, "_NET_WM_STATE_MAXIMIZED_VERT", False);
+    st_max_h = XInternAtom(dpy, "_NET_WM_STATE_MAXIMIZED_HORZ", False);
     sel_window = XCreateWindow(dpy, RootWindow(dpy, screen_no), -10, -10, 1, 1, 0, 0, InputOnly, CopyFromParent, 0,
                                nullptr);
     if (!std::getenv("ZELKO_SCREEN"))
         ZkSetScreenSize(DisplayWidth(dpy, screen_no), DisplayHeight(dpy, screen_no));
+    // A window manager is looked for once now, and again when one comes or
+    // goes (the root's check property changes).
+    XSelectInput(dpy, RootWindow(dpy, screen_no), PropertyChangeMask);
+    wm_check_window = manager_check();
+    managed = wm_check_window != 0;
+    if (managed) ZkSetManagerFrames(true, typical_frame());
+    read_work_area();
     // Real time; standard input is not read while windows are real.
     ZkSetMode(ZK_MODE_TERMINAL);
     active = true;
@@ -903,6 +1333,9 @@ void ZkStopX11(void)
     if (!active) return;
     for (auto& e : xwins) XDestroyWindow(dpy, e.second.xw);
     xwins.clear();
+    if (managed) ZkSetManagerFrames(false, RECT{0, 0, 0, 0});
+    managed = false;
+    wm_check_window = 0;
     stacking.clear();
     focused_top = nullptr;
     grabbed = 0;
@@ -919,7 +1352,7 @@ bool ZkX11Wait(void)
 {
     if (!active) return false;
     pump_events();
-    sync();
+    sync_windows();
     if (XPending(dpy)) return true;
     uint64_t due = 0;
     int timeout = -1;
@@ -939,7 +1372,7 @@ bool ZkX11Sync(void)
 {
     if (!active) return false;
     pump_events();
-    sync();
+    sync_windows();
     XSync(dpy, False);
     bool any = XPending(dpy) > 0;
     pump_events();
@@ -952,8 +1385,7 @@ void ZkX11SurfaceChanged(HWND top, const RECT* r)
     auto it = xwins.find(top);
     if (it == xwins.end()) return;
     it->second.dirty = true;
-    RECT all = {0, 0, it->second.rect.right - it->second.rect.left, it->second.rect.bottom - it->second.rect.top};
-    it->second.dirty_rect = unite(it->second.dirty_rect, r ? *r : all);
+    it->second.dirty_rect = unite(it->second.dirty_rect, r ? *r : picture_rect(top));
 }
 
 bool ZkX11ForeignClipboard(std::string* text, std::vector<uint8_t>* dib)
@@ -996,7 +1428,7 @@ void ZkX11ClaimClipboard(void)
 UINT ZkX11TrackPopupMenu(HMENU menu, int x, int y, HWND owner)
 {
     if (!active) return 0;
-    sync();
+    sync_windows();
     return run_popup(menu, x, y, owner);
 }
 

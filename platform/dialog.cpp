@@ -1188,3 +1188,11 @@ int ZkWindowMessageBox(HWND owner, const char* text, const char* caption, UINT t
     INT_PTR r = DialogBoxParam(nullptr, name, owner, message_box_proc, 0);
     return r > 0 ? (int)r : 0;
 }
+
+// ---- for real windows ----
+
+bool ZkIsModalDialog(HWND hwnd)
+{
+    DialogState* st = ZkWin(hwnd) ? state_of(hwnd) : nullptr;
+    return st && st->modal && !st->ended;
+}

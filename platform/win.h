@@ -852,6 +852,9 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
 #define MessageBoxA MessageBox
 // Beeps (headless: nothing). type is an MB_ICON* value or 0xFFFFFFFF.
 BOOL MessageBeep(UINT type);
+// 1 when no person sees the windows (no display, a script or a test):
+// a message box there would take its answer from the input instead.
+int ZkHeadless(void);
 
 // ===== Clipboard =====
 

@@ -25,6 +25,10 @@ static HWND active_window;
 static HWND focus_window;
 static HWND capture_window;
 static int screen_w = 1280, screen_h = 1024;
+static RECT work_area = {0, 0, 1280, 1024};
+// A window manager frames the managed windows (real windows under one).
+static bool wm_frames;
+static RECT wm_typical;
 static int default_pos_count;
 static ATOM next_atom = 0xC000;
 
@@ -68,6 +72,7 @@ void ZkSetScreenSize(int w, int h)
     if (w < 64 || h < 64 || w > 16384 || h > 16384) return;
     screen_w = w;
     screen_h = h;
+    work_area = RECT{0, 0, w, h};
 }
 
 const std::vector<HWND>& ZkTopLevelWindows(void) { return top_levels; }
@@ -106,10 +111,24 @@ static RECT unite(const RECT& a, const RECT& b)
                      std::max(a.bottom, b.bottom));
 }
 
-// Frame widths of a style: left/right/bottom border and the caption and
-// menu above the client area.
-static void frame_of(DWORD style, DWORD ex_style, bool menu, RECT* f)
+bool ZkManagedStyle(DWORD style)
 {
+    return !(style & WS_CHILD) && !((style & WS_POPUP) && (style & WS_CAPTION) != WS_CAPTION);
+}
+
+static bool manager_framed(DWORD style) { return wm_frames && ZkManagedStyle(style); }
+
+// Frame widths of a style: left/right/bottom border and the caption and
+// menu above the client area. Under a window manager the frame is the
+// manager's (of window w, or a typical one) and only the menu bar is ours.
+static void frame_of(const ZkWindow* w, DWORD style, DWORD ex_style, bool menu, RECT* f)
+{
+    if (manager_framed(style)) {
+        RECT m = w ? w->wm_frame : wm_typical;
+        int e = (ex_style & WS_EX_CLIENTEDGE) ? 2 : 0;
+        *f = make_rect(m.left + e, m.top + e + (menu ? menu_h : 0), m.right + e, m.bottom + e);
+        return;
+    }
     int b = 0;
     if (style & WS_THICKFRAME)
         b = frame_w;
@@ -127,7 +146,7 @@ static void frame_of(DWORD style, DWORD ex_style, bool menu, RECT* f)
 RECT ZkClientInWindow(const ZkWindow* w)
 {
     RECT f;
-    frame_of(w->style, w->ex_style, w->menu != nullptr, &f);
+    frame_of(w, w->style, w->ex_style, w->menu != nullptr, &f);
     RECT r = make_rect(f.left, f.top, rw(w->rect) - f.right, rh(w->rect) - f.bottom);
     if (w->style & WS_VSCROLL) r.right -= scroll_w;
     if (w->style & WS_HSCROLL) r.bottom -= scroll_w;
@@ -192,13 +211,13 @@ static void paint_frame(ZkWindow* w)
     RECT c = ZkClientInWindow(w);
     RECT all = make_rect(0, 0, s->width, s->height);
     RECT f;
-    frame_of(w->style, w->ex_style, w->menu != nullptr, &f);
+    frame_of(w, w->style, w->ex_style, w->menu != nullptr, &f);
     uint32_t border = 0x00C0C0C0u;
     fill_surface(s, make_rect(0, 0, all.right, c.top), border);
     fill_surface(s, make_rect(0, c.top, c.left, all.bottom), border);
     fill_surface(s, make_rect(c.right, c.top, all.right, all.bottom), border);
     fill_surface(s, make_rect(c.left, c.bottom, c.right, all.bottom), border);
-    if ((w->style & WS_CAPTION) == WS_CAPTION) {
+    if ((w->style & WS_CAPTION) == WS_CAPTION && !manager_framed(w->style)) {
         int b = f.left;
         fill_surface(s, make_rect(b, b, all.right - b, b + caption_h), frame_colour(w));
     }
@@ -348,7 +367,7 @@ int GetClassName(HWND hwnd, char* buf, int size)
 static MINMAXINFO default_minmax(void)
 {
     MINMAXINFO mmi = {};
-    mmi.ptMaxSize = POINT{screen_w, screen_h};
+    mmi.ptMaxSize = POINT{rw(work_area), rh(work_area)};
     mmi.ptMaxTrackSize = POINT{screen_w + 2 * frame_w, screen_h + 2 * frame_w};
     mmi.ptMinTrackSize = POINT{112, 27};
     return mmi;
@@ -401,6 +420,7 @@ HWND CreateWindowEx(DWORD ex_style, const char* class_name, const char* title, D
     w->instance = instance;
     w->extra.assign((size_t)cls->wc.cbWndExtra, 0);
     w->show_state = ZK_SHOW_NORMAL;
+    w->wm_frame = wm_typical;
     w->min_pos = POINT{-1, -1};
     w->max_pos = POINT{-1, -1};
     if (child) {
@@ -1099,7 +1119,7 @@ static RECT maximized_rect(const ZkWindow* w)
         RECT c = p ? ZkClientInWindow(p) : make_rect(0, 0, 0, 0);
         return make_rect(0, 0, rw(c), rh(c));
     }
-    return make_rect(0, 0, screen_w, screen_h);
+    return work_area;
 }
 
 static RECT minimized_rect(const ZkWindow* w)
@@ -1274,7 +1294,7 @@ BOOL AdjustWindowRectEx(RECT* rc, DWORD style, BOOL menu, DWORD ex_style)
 {
     if (!rc) return FALSE;
     RECT f;
-    frame_of(style, ex_style, menu != 0, &f);
+    frame_of(nullptr, style, ex_style, menu != 0, &f);
     rc->left -= f.left;
     rc->top -= f.top;
     rc->right += f.right;
@@ -1569,7 +1589,7 @@ int ZkHitTest(ZkWindow* w, POINT s)
     RECT cs = make_rect(co.x, co.y, co.x + rw(c), co.y + rh(c));
     if (contains(cs, s)) return HTCLIENT;
     RECT f;
-    frame_of(w->style, w->ex_style, w->menu != nullptr, &f);
+    frame_of(w, w->style, w->ex_style, w->menu != nullptr, &f);
     int x = s.x - wr.left, y = s.y - wr.top;
     if ((w->style & WS_VSCROLL) && x >= c.right && x < c.right + scroll_w && y >= c.top && y < c.bottom)
         return HTVSCROLL;
@@ -1690,9 +1710,11 @@ BOOL DrawMenuBar(HWND hwnd)
 int GetSystemMetrics(int index)
 {
     switch (index) {
-    case SM_CXSCREEN: case SM_CXFULLSCREEN: case SM_CXMAXIMIZED: return screen_w;
-    case SM_CYSCREEN: case SM_CYMAXIMIZED: return screen_h;
-    case SM_CYFULLSCREEN: return screen_h - caption_h;
+    case SM_CXSCREEN: return screen_w;
+    case SM_CYSCREEN: return screen_h;
+    case SM_CXFULLSCREEN: case SM_CXMAXIMIZED: return rw(work_area);
+    case SM_CYMAXIMIZED: return rh(work_area);
+    case SM_CYFULLSCREEN: return rh(work_area) - caption_h;
     case SM_CXVSCROLL: case SM_CYHSCROLL: case SM_CYVSCROLL: case SM_CXHSCROLL: return scroll_w;
     case SM_CYVTHUMB: case SM_CXHTHUMB: return scroll_w;
     case SM_CYCAPTION: return caption_h;
@@ -1717,18 +1739,79 @@ void InitCommonControls(void) {}
 // ---- sizing by the user ----
 
 // The size a person dragging the frame ends with: the window's own limits
-// (WM_GETMINMAXINFO) apply, as they do not for MoveWindow.
+// (WM_GETMINMAXINFO) apply, as they do not for MoveWindow. False when the
+// window went away meanwhile.
+static bool track_limits(HWND hwnd, int* width, int* height)
+{
+    MINMAXINFO mmi = default_minmax();
+    SendMessage(hwnd, WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
+    if (!ZkWin(hwnd)) return false;
+    *width = std::clamp(*width, (int)mmi.ptMinTrackSize.x, std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
+    *height = std::clamp(*height, (int)mmi.ptMinTrackSize.y, std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
+    return true;
+}
+
 BOOL ZkUserResize(HWND hwnd, int width, int height)
 {
     ZkWindow* w = ZkWin(hwnd);
     if (!w || (w->style & WS_CHILD) || w->show_state != ZK_SHOW_NORMAL) return FALSE;
-    MINMAXINFO mmi = default_minmax();
-    SendMessage(hwnd, WM_GETMINMAXINFO, 0, (LPARAM)&mmi);
-    if (!ZkWin(hwnd)) return FALSE;
-    width = std::clamp(width, (int)mmi.ptMinTrackSize.x, std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
-    height = std::clamp(height, (int)mmi.ptMinTrackSize.y, std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
+    if (!track_limits(hwnd, &width, &height)) return FALSE;
     return SetWindowPos(hwnd, nullptr, 0, 0, width, height, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
+
+// ---- a window manager's frames and the work area ----
+
+void ZkSetManagerFrames(bool on, RECT typical)
+{
+    wm_frames = on;
+    wm_typical = on ? typical : make_rect(0, 0, 0, 0);
+    std::vector<HWND> tops = top_levels;
+    for (HWND h : tops) {
+        ZkWindow* w = ZkWin(h);
+        if (!w) continue;
+        w->wm_frame = wm_typical;
+        apply_rect(w, w->rect, SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
+}
+
+RECT ZkManagerFrameOf(HWND hwnd)
+{
+    ZkWindow* w = ZkWin(hwnd);
+    return w && manager_framed(w->style) ? w->wm_frame : make_rect(0, 0, 0, 0);
+}
+
+void ZkManagerPlaced(HWND hwnd, RECT frame, RECT inner, bool keep_outer)
+{
+    ZkWindow* w = ZkWin(hwnd);
+    if (!w || !manager_framed(w->style)) return;
+    bool reframed = std::memcmp(&frame, &w->wm_frame, sizeof frame) != 0;
+    w->wm_frame = frame;
+    // A minimised window keeps its place for when it comes back.
+    if (w->show_state == ZK_SHOW_MIN) return;
+    if (keep_outer) {
+        if (reframed) apply_rect(w, w->rect, SWP_FRAMECHANGED | SWP_NOZORDER | SWP_NOACTIVATE);
+        return;
+    }
+    RECT r = make_rect(inner.left - frame.left, inner.top - frame.top, inner.right + frame.right,
+                       inner.bottom + frame.bottom);
+    if (w->show_state == ZK_SHOW_NORMAL && (rw(r) != rw(w->rect) || rh(r) != rh(w->rect))) {
+        int width = rw(r), height = rh(r);
+        if (!track_limits(hwnd, &width, &height)) return;
+        r.right = r.left + width;
+        r.bottom = r.top + height;
+    }
+    apply_rect(w, r, SWP_NOZORDER | SWP_NOACTIVATE | (reframed ? SWP_FRAMECHANGED : 0));
+}
+
+void ZkSetWorkArea(RECT r)
+{
+    RECT s = make_rect(0, 0, screen_w, screen_h);
+    RECT in = intersect(r, s);
+    bool sensible = std::memcmp(&in, &r, sizeof r) == 0 && rw(r) >= 64 && rh(r) >= 64;
+    work_area = sensible ? r : s;
+}
+
+RECT ZkWorkArea(void) { return work_area; }
 
 // ---- reset ----
 
@@ -1745,4 +1828,7 @@ void ZkResetWindows(void)
     default_pos_count = 0;
     screen_w = 1280;
     screen_h = 1024;
+    work_area = make_rect(0, 0, screen_w, screen_h);
+    wm_frames = false;
+    wm_typical = make_rect(0, 0, 0, 0);
 }

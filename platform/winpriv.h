@@ -50,6 +50,7 @@ struct ZkWindow {
     ZkScrollBar bars[2];
     ZkSurface surface;         // top-level windows: the picture of the whole window
     std::vector<uint32_t> pixels;
+    RECT wm_frame;             // a window manager's frame widths (left, top, right, bottom)
 };
 
 // Null unless hwnd is a live window (not the desktop).
@@ -179,3 +180,28 @@ bool ZkX11ForeignClipboard(std::string* text, std::vector<uint8_t>* dib);
 void ZkX11ClaimClipboard(void);
 // A message box as a real dialog window.
 int ZkWindowMessageBox(HWND owner, const char* text, const char* caption, UINT type);
+
+// ---- a window manager's frames and the work area (window.cpp, set by backend_x11.cpp) ----
+
+// Whether a top-level window of this style is placed and framed by a
+// window manager when one runs: everything but pop-ups without a caption.
+bool ZkManagedStyle(DWORD style);
+// From now on a window manager draws the frame and caption of managed
+// windows (on) or not: typical holds the frame widths (left, top, right,
+// bottom) a window is taken to have until the manager tells its own.
+// Existing windows are laid out again.
+void ZkSetManagerFrames(bool on, RECT typical);
+// The manager's frame widths of a window; empty when it has none.
+RECT ZkManagerFrameOf(HWND hwnd);
+// The manager put a window's inner part (without its frame) at inner, in
+// screen coordinates, within a frame of those widths: the window takes
+// that place, within its size limits when it is neither maximised nor
+// minimised; or, with keep_outer, only the frame is taken and the window
+// keeps its rectangle.
+void ZkManagerPlaced(HWND hwnd, RECT frame, RECT inner, bool keep_outer);
+// The part of the screen windows maximise into (the screen less panels);
+// a rectangle that is not a sensible part of the screen means all of it.
+void ZkSetWorkArea(RECT r);
+RECT ZkWorkArea(void);
+// A dialog that runs modally (its owner waits for it) (dialog.cpp).
+bool ZkIsModalDialog(HWND hwnd);

@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "display/display.h"
+#include "platform/automation.h"
 #include "platform/gdi.h"
 #include "platform/system.h"
 #include "platform/win.h"
@@ -32,6 +33,8 @@ class Viewports : public ::testing::Test {
 protected:
     void SetUp() override
     {
+        // A fresh window system: the viewport class is this test's own.
+        ZkAutoReset();
         char name[64];
         GetViewportClassName(name, sizeof name);
         WNDCLASS wc = {};

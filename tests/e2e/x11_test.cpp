@@ -78,6 +78,7 @@ struct RealDisplay : ::testing::Test {
     zktest::TempDir dir;
     pid_t xvfb = 0, prog = 0;
     std::string display;
+    const char* screen = "1024x768x24";
     void SetUp() override
     {
 #if !HAVE_XLIB
@@ -101,7 +102,7 @@ struct RealDisplay : ::testing::Test {
             // -noreset: without it the server resets whenever its last
             // client leaves (each xdotool run), and a program connecting
             // during a reset is refused.
-            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", "1024x768x24", "-nolisten", "tcp", "-noreset",
+            execlp("Xvfb", "Xvfb", "-displayfd", "3", "-screen", "0", screen, "-nolisten", "tcp", "-noreset",
                    (char*)nullptr);
             _exit(127);
         }
@@ -854,5 +855,612 @@ TEST_F(RealDisplay, KeysDoubleClicksAndTheWheel)
     DestroyWindow(w);
     StopX();
 }
+
+#if HAVE_XLIB
+// ---- under a window manager ----
+
+}  // namespace
+
+// Rectangles compared and printed by the checks (found beside RECT).
+static bool operator==(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+static std::ostream& operator<<(std::ostream& o, const RECT& r)
+{
+    return o << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
+
+namespace {
+
+// A connection of the test's own, to look at windows as a desktop does and
+// to act as a panel or as a window manager.
+struct Look {
+    Display* d = nullptr;
+    explicit Look(const std::string& display) : d(XOpenDisplay(display.c_str())) {}
+    ~Look()
+    {
+        if (d) XCloseDisplay(d);
+    }
+    Atom A(const char* name) { return XInternAtom(d, name, False); }
+    Window Root() { return DefaultRootWindow(d); }
+    // The items of a property of that type and format (longs for 32 bits,
+    // as Xlib hands them over); none when it is missing or of another kind.
+    template <typename T>
+    std::vector<T> Items(Window w, const char* prop, Atom type, int format)
+    {
+        std::vector<T> out;
+        Atom t;
+        int f;
+        unsigned long n, after;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(d, w, A(prop), 0, 1024, False, type, &t, &f, &n, &after, &data) == Success && data &&
+            t == type && f == format)
+            out.assign((const T*)data, (const T*)data + n);
+        if (data) XFree(data);
+        return out;
+    }
+    std::vector<long> Longs(Window w, const char* prop, Atom type) { return Items<long>(w, prop, type, 32); }
+    std::string Text(Window w, const char* prop, Atom type)
+    {
+        std::vector<char> c = Items<char>(w, prop, type, 8);
+        return std::string(c.begin(), c.end());
+    }
+    bool HasAtom(Window w, const char* prop, const char* value)
+    {
+        std::vector<long> v = Longs(w, prop, XA_ATOM);
+        return std::find(v.begin(), v.end(), (long)A(value)) != v.end();
+    }
+    void Set(Window w, const char* prop, Atom type, int format, const std::vector<long>& v)
+    {
+        std::vector<short> s16(v.begin(), v.end());
+        XChangeProperty(d, w, A(prop), type, format, PropModeReplace,
+                        format == 16 ? (unsigned char*)s16.data() : (unsigned char*)v.data(), (int)v.size());
+        XSync(d, False);
+    }
+    // The X window itself on the screen (without a manager's frame).
+    RECT Inner(Window w)
+    {
+        Window root, child;
+        int x, y, rx = 0, ry = 0;
+        unsigned width = 0, height = 0, border, depth;
+        if (!XGetGeometry(d, w, &root, &x, &y, &width, &height, &border, &depth) ||
+            !XTranslateCoordinates(d, w, Root(), 0, 0, &rx, &ry, &child))
+            return RECT{0, 0, 0, 0};
+        return RECT{rx, ry, rx + (int)width, ry + (int)height};
+    }
+    // With the frame the manager says it has (and without, read at once).
+    RECT Outer(Window w, RECT* inner = nullptr)
+    {
+        RECT r = Inner(w);
+        if (inner) *inner = r;
+        std::vector<long> e = Longs(w, "_NET_FRAME_EXTENTS", XA_CARDINAL);
+        if (e.size() != 4) return r;
+        return RECT{r.left - (LONG)e[0], r.top - (LONG)e[2], r.right + (LONG)e[1], r.bottom + (LONG)e[3]};
+    }
+    RECT WorkArea()
+    {
+        std::vector<long> a = Longs(Root(), "_NET_WORKAREA", XA_CARDINAL);
+        if (a.size() < 4) return RECT{0, 0, 0, 0};
+        return RECT{(LONG)a[0], (LONG)a[1], (LONG)(a[0] + a[2]), (LONG)(a[1] + a[3])};
+    }
+    // A panel along the bottom of the screen that windows keep clear of.
+    void Panel(int height)
+    {
+        int sw = DisplayWidth(d, 0), sh = DisplayHeight(d, 0);
+        Window p = XCreateSimpleWindow(d, Root(), 0, sh - height, (unsigned)sw, (unsigned)height, 0, 0, 0);
+        Set(p, "_NET_WM_WINDOW_TYPE", XA_ATOM, 32, {(long)A("_NET_WM_WINDOW_TYPE_DOCK")});
+        Set(p, "_NET_WM_STRUT", XA_CARDINAL, 32, {0, 0, 0, height});
+        Set(p, "_NET_WM_STRUT_PARTIAL", XA_CARDINAL, 32, {0, 0, 0, height, 0, 0, 0, 0, 0, 0, 0, sw - 1});
+        XMapWindow(d, p);
+        XSync(d, False);
+    }
+};
+
+// A shown top-level window with a sizing frame, of a class of its own.
+HWND OverlappedWindow(const char* cls, WNDPROC proc, const char* title, int x, int y, int width, int height)
+{
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = proc;
+    wc.lpszClassName = cls;
+    RegisterClass(&wc);
+    return CreateWindowEx(0, cls, title, WS_OVERLAPPEDWINDOW | WS_VISIBLE, x, y, width, height, nullptr, nullptr,
+                          nullptr, nullptr);
+}
+
+// Real windows under a window manager (openbox) on a 1280 x 900 screen.
+// Skipped when openbox, wmctrl or xprop is missing.
+struct ManagedDisplay : RealDisplay {
+    pid_t wm = 0;
+    ManagedDisplay() { screen = "1280x900x24"; }
+    void SetUp() override
+    {
+        if (!Have("openbox") || !Have("wmctrl") || !Have("xprop"))
+            GTEST_SKIP() << "openbox, wmctrl or xprop is not installed";
+        RealDisplay::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        // A home of its own: no user's configuration plays a part.
+        wm = Spawn({"openbox"}, dir.path, dir.path + "/wm.txt",
+                   {"DISPLAY=" + display, "HOME=" + dir.path, "XDG_CONFIG_HOME=" + dir.path});
+        // Ready once it takes in a window: a small one, mapped again until
+        // it is (a window mapped while the manager starts may be missed).
+        Look probe(display);
+        ASSERT_TRUE(probe.d);
+        Window p = XCreateSimpleWindow(probe.d, probe.Root(), 0, 0, 10, 10, 0, 0, 0);
+        bool taken = WaitFor([&] {
+            if (!probe.Longs(p, "WM_STATE", probe.A("WM_STATE")).empty()) return true;
+            XMapWindow(probe.d, p);
+            XSync(probe.d, False);
+            return false;
+        }, 30000);
+        XDestroyWindow(probe.d, p);
+        XSync(probe.d, False);
+        ASSERT_TRUE(taken) << zktest::ReadFile(dir.path + "/wm.txt");
+    }
+    void TearDown() override
+    {
+        if (prog) {
+            kill(prog, SIGKILL);
+            waitpid(prog, nullptr, 0);
+            prog = 0;
+        }
+        if (wm) {
+            kill(wm, SIGTERM);
+            waitpid(wm, nullptr, 0);
+        }
+        RealDisplay::TearDown();
+    }
+    std::string Capture(const std::string& cmd)
+    {
+        std::string f = dir.path + "/capture.txt";
+        int rc = std::system(("DISPLAY=" + display + " " + cmd + " > '" + f + "' 2>/dev/null").c_str());
+        return rc == 0 ? zktest::ReadFile(f) : "";
+    }
+    // The X window of a top-level window with that title, 0 when none.
+    Window Find(const std::string& pattern)
+    {
+        return (Window)std::strtoul(Capture("xdotool search --name '" + pattern + "'").c_str(), nullptr, 10);
+    }
+    Window main_window = 0;
+    void StartProgram()
+    {
+        prog = Spawn({zktest::ProgramPath()}, dir.path, dir.path + "/out.txt",
+                     {"DISPLAY=" + display, "ZELKO_PROGRAM_DIR=" + dir.path, "ZELKO_HEADLESS=0"});
+        ASSERT_TRUE(WaitFor([&] { return Output().find("Command:") != std::string::npos; }, 30000)) << Output();
+        ASSERT_TRUE(WaitFor([&] { return (main_window = Find("^Zelkora")) != 0; }, 30000)) << Output();
+    }
+    // Closes the main window as the manager's close button does; true when
+    // the program then ended normally.
+    bool CloseProgram()
+    {
+        char id[32];
+        std::snprintf(id, sizeof id, "0x%lx", (unsigned long)main_window);
+        if (Run(std::string("wmctrl -i -c ") + id) != 0) return false;
+        int status = -1;
+        if (!WaitFor([&] { return waitpid(prog, &status, WNOHANG) == prog; }, 30000)) return false;
+        prog = 0;
+        return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    }
+};
+
+// The main window, maximised beside a panel: one title bar (the manager's),
+// the console at the top of the X window and the status bar above the
+// panel; the desktop's names for it.
+TEST_F(ManagedDisplay, MainWindowMaximisedBesideAPanel)
+{
+    Look look(display);
+    ASSERT_TRUE(look.d);
+    look.Panel(40);
+    ASSERT_TRUE(WaitFor([&] { return look.WorkArea() == RECT{0, 0, 1280, 860}; }, 30000)) << look.WorkArea();
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    // Maximised, as the program starts without settings: the frame fills
+    // the work area.
+    EXPECT_TRUE(WaitFor([&] { return look.Outer(main_window) == RECT{0, 0, 1280, 860}; }, 30000))
+        << look.Outer(main_window);
+    std::string id = std::to_string(main_window);
+    std::string props = Capture("xprop -id " + id +
+                                " WM_CLASS _NET_WM_NAME WM_NAME _NET_WM_WINDOW_TYPE _NET_WM_PID WM_CLIENT_MACHINE");
+    char host[256] = "";
+    gethostname(host, sizeof host - 1);
+    EXPECT_NE(props.find("WM_CLIENT_MACHINE(STRING) = \"" + std::string(host) + "\""), std::string::npos) << props;
+    EXPECT_NE(props.find("WM_CLASS(STRING) = \"zelko\", \"Zelkora\""), std::string::npos) << props;
+    // The caption is the document's title.
+    EXPECT_NE(props.find("_NET_WM_NAME(UTF8_STRING) = \"Zelkora Beta 12-9-96 - "), std::string::npos) << props;
+    EXPECT_NE(props.find("WM_NAME(STRING) = \"Zelkora Beta 12-9-96 - "), std::string::npos) << props;
+    EXPECT_NE(props.find("_NET_WM_WINDOW_TYPE_NORMAL"), std::string::npos) << props;
+    EXPECT_NE(props.find("_NET_WM_PID(CARDINAL) = " + std::to_string(prog)), std::string::npos) << props;
+
+    // The screen: no caption band of the program's own at the top of its X
+    // window but the console's first line; the status bar's text just
+    // above the panel.
+    RECT in = look.Inner(main_window);
+    std::string shot = dir.path + "/screen.png";
+    int caption_pixels = 0, console_text = 0, status_text = 0;
+    uint32_t status_edge = 0;
+    auto shoot = [&] {
+        if (Run("import -window root '" + shot + "'") != 0) return false;
+        HGLOBAL g = ZkImageLoad(shot.c_str(), nullptr, 0);
+        if (!g) return false;
+        const uint8_t* dib = (const uint8_t*)GlobalLock(g);
+        caption_pixels = console_text = status_text = 0;
+        for (int y = in.top; y < in.top + 20; ++y)
+            for (int x = in.left; x < in.left + 300; ++x) {
+                caption_pixels += Pixel(dib, x, y) == 0xA06020u;
+                console_text += Dark(Pixel(dib, x, y));
+            }
+        for (int y = in.bottom - 24; y < in.bottom; ++y)
+            for (int x = in.left + 4; x < in.left + 300; ++x) status_text += Dark(Pixel(dib, x, y));
+        status_edge = Pixel(dib, 1000, in.bottom - 2);
+        GlobalUnlock(g);
+        GlobalFree(g);
+        return console_text > 20 && status_text > 5;
+    };
+    EXPECT_TRUE(WaitFor(shoot, 30000));
+    EXPECT_EQ(in.bottom, 860);
+    EXPECT_EQ(caption_pixels, 0);
+    EXPECT_GT(console_text, 20);
+    EXPECT_GT(status_text, 5);
+    EXPECT_FALSE(Dark(status_edge)) << std::hex << status_edge;  // the status bar, not the panel or the viewport
+    EXPECT_TRUE(CloseProgram()) << Output();
+}
+
+// Moved and sized by the manager, the window is put back at the same outer
+// rectangle when the program starts again.
+TEST_F(ManagedDisplay, PlacementComesBack)
+{
+    {
+        FILE* f = std::fopen((dir.path + "/Zelko.ini").c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fputs("[Stuff]\nWindowSize=60,50,700,500\nWindowMaximized=n\n", f);
+        std::fclose(f);
+    }
+    Look look(display);
+    ASSERT_TRUE(look.d);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    // The placement read is the outer rectangle: the frame is where it says.
+    EXPECT_TRUE(WaitFor([&] { return look.Outer(main_window) == RECT{60, 50, 700, 500}; }, 30000))
+        << look.Outer(main_window);
+    char id[32];
+    std::snprintf(id, sizeof id, "0x%lx", (unsigned long)main_window);
+    ASSERT_EQ(Run(std::string("wmctrl -i -r ") + id + " -e 0,150,120,640,420"), 0);
+    RECT moved = {0, 0, 0, 0};
+    EXPECT_TRUE(WaitFor([&] {
+        RECT in;
+        moved = look.Outer(main_window, &in);
+        return moved.left == 150 && moved.top == 120 && in.right - in.left == 640 && in.bottom - in.top == 420;
+    }, 30000)) << moved;
+    ASSERT_TRUE(CloseProgram()) << Output();
+    std::string ini = zktest::ReadFile(dir.path + "/Zelko.ini");
+    char want[100];
+    std::snprintf(want, sizeof want, "WindowSize=%d,%d,%d,%d", (int)moved.left, (int)moved.top, (int)moved.right,
+                  (int)moved.bottom);
+    EXPECT_NE(ini.find(want), std::string::npos) << ini;
+
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    RECT back = {0, 0, 0, 0};
+    EXPECT_TRUE(WaitFor([&] {
+        back = look.Outer(main_window);
+        return std::abs(back.left - moved.left) <= 1 && std::abs(back.top - moved.top) <= 1 &&
+               std::abs(back.right - moved.right) <= 1 && std::abs(back.bottom - moved.bottom) <= 1;
+    }, 30000)) << back << " after " << moved;
+}
+
+// The layer chooser is a modal dialog of the main window for the desktop,
+// typed into with X key events; the manager's close button then ends the
+// program through its own close path.
+TEST_F(ManagedDisplay, ModalDialogAndTheCloseButton)
+{
+    Look look(display);
+    ASSERT_TRUE(look.d);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    std::string main_id = std::to_string(main_window);
+    ASSERT_EQ(Run("xdotool windowfocus --sync " + main_id + " type --delay 10 SetLayer"), 0);
+    ASSERT_EQ(Run("xdotool key Return"), 0);
+    Window dlg = 0;
+    ASSERT_TRUE(WaitFor([&] { return (dlg = Find("^Set Current Layer$")) != 0; }, 30000)) << Output();
+    EXPECT_TRUE(WaitFor([&] { return look.HasAtom(dlg, "_NET_WM_STATE", "_NET_WM_STATE_MODAL"); }, 30000));
+    EXPECT_EQ(look.Longs(dlg, "WM_TRANSIENT_FOR", XA_WINDOW), std::vector<long>{(long)main_window});
+    EXPECT_TRUE(look.HasAtom(dlg, "_NET_WM_WINDOW_TYPE", "_NET_WM_WINDOW_TYPE_DIALOG"));
+    EXPECT_EQ(look.Text(dlg, "WM_CLASS", XA_STRING), std::string("zelko\0Zelkora\0", 14));
+    ASSERT_EQ(Run("xdotool windowfocus --sync " + std::to_string(dlg) + " key Escape"), 0);
+    EXPECT_TRUE(WaitFor([&] { return Find("^Set Current Layer$") == 0; }, 30000));
+    std::filesystem::remove(dir.path + "/Zelko.ini");
+    EXPECT_TRUE(CloseProgram()) << Output();
+    EXPECT_NE(zktest::ReadFile(dir.path + "/Zelko.ini").find("WindowSize="), std::string::npos);
+}
+
+// Lets the program run until done() holds (30 s at most).
+template <typename F>
+bool SettleUntil(F done)
+{
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (std::chrono::steady_clock::now() < until) {
+        Settle(nullptr, 0);
+        if (done()) return true;
+    }
+    return done();
+}
+
+std::vector<std::string> managed_sizes;
+
+LRESULT ManagedProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m == WM_SIZE) managed_sizes.push_back(std::to_string(wp) + " " + std::to_string(LOWORD(lp)) + "x" +
+                                              std::to_string(HIWORD(lp)));
+    return DefWindowProc(h, m, wp, lp);
+}
+
+// In the program: the window rectangle is the outer frame, the client area
+// the X window; maximising and minimising go through the manager both
+// ways; the title reaches the desktop as UTF-8.
+TEST_F(ManagedDisplay, StatesAndTitlesThroughTheManager)
+{
+    Look look(display);
+    ASSERT_TRUE(look.d);
+    look.Panel(40);
+    ASSERT_TRUE(WaitFor([&] { return look.WorkArea() == RECT{0, 0, 1280, 860}; }, 30000));
+    ASSERT_TRUE(StartX());
+    EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 1280);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 900);
+    EXPECT_EQ(GetSystemMetrics(SM_CXMAXIMIZED), 1280);
+    EXPECT_EQ(GetSystemMetrics(SM_CYMAXIMIZED), 860);
+    const RECT normal = {100, 100, 500, 400};
+    HWND w = OverlappedWindow("XManaged", ManagedProc, "Managed", 100, 100, 400, 300);
+    ASSERT_TRUE(w);
+    Window xw = 0;
+    auto rect = [&] {
+        RECT r;
+        GetWindowRect(w, &r);
+        return r;
+    };
+    ASSERT_TRUE(SettleUntil([&] { return (xw = Find("^Managed$")) != 0 && look.Outer(xw) == normal; }))
+        << look.Outer(xw);
+    EXPECT_EQ(rect(), normal);
+    // The client area is the X window: same size, same place.
+    RECT in = look.Inner(xw), c;
+    GetClientRect(w, &c);
+    POINT o = {0, 0};
+    ClientToScreen(w, &o);
+    EXPECT_EQ(RECT({o.x, o.y, o.x + c.right, o.y + c.bottom}), in);
+
+    // The title in the program's 8-bit text, on the desktop in UTF-8.
+    SetWindowText(w, "Caf\xE9 \xBD");
+    EXPECT_TRUE(SettleUntil([&] { return look.Text(xw, "_NET_WM_NAME", look.A("UTF8_STRING")) == "Caf\xC3\xA9 \xC2\xBD"; }));
+    EXPECT_EQ(look.Text(xw, "WM_NAME", XA_STRING), "Caf\xE9 \xBD");
+
+    auto maximised = [&] {
+        return look.HasAtom(xw, "_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_VERT") &&
+               look.HasAtom(xw, "_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_HORZ");
+    };
+    // Maximised by the program: by the manager, into the work area; and back.
+    ShowWindow(w, SW_MAXIMIZE);
+    EXPECT_TRUE(SettleUntil([&] { return maximised() && look.Outer(xw) == RECT{0, 0, 1280, 860} &&
+                                         rect() == RECT{0, 0, 1280, 860}; }))
+        << look.Outer(xw) << rect();
+    ShowWindow(w, SW_RESTORE);
+    EXPECT_TRUE(SettleUntil([&] { return !maximised() && look.Outer(xw) == normal && rect() == normal; }))
+        << look.Outer(xw) << rect();
+
+    // Maximised by the manager (its button): the window hears of it as
+    // maximised, and restored it has its normal place again.
+    std::string id = std::to_string(xw);
+    managed_sizes.clear();
+    ASSERT_EQ(Run("wmctrl -i -r " + id + " -b add,maximized_vert,maximized_horz"), 0);
+    EXPECT_TRUE(SettleUntil([&] { return IsZoomed(w) && rect() == RECT{0, 0, 1280, 860}; })) << rect();
+    ASSERT_FALSE(managed_sizes.empty());
+    EXPECT_EQ(managed_sizes.back().substr(0, 2), std::to_string(SIZE_MAXIMIZED) + " ");
+    ASSERT_EQ(Run("wmctrl -i -r " + id + " -b remove,maximized_vert,maximized_horz"), 0);
+    EXPECT_TRUE(SettleUntil([&] { return !IsZoomed(w) && rect() == normal && look.Outer(xw) == normal; }))
+        << rect() << look.Outer(xw);
+    WINDOWPLACEMENT wp = {};
+    wp.length = sizeof wp;
+    ASSERT_TRUE(GetWindowPlacement(w, &wp));
+    EXPECT_EQ(wp.rcNormalPosition, normal);
+
+    // Minimised by the program: iconified by the manager; restored, back.
+    auto wm_state = [&] {
+        std::vector<long> s = look.Longs(xw, "WM_STATE", look.A("WM_STATE"));
+        return s.empty() ? -1L : s[0];
+    };
+    ShowWindow(w, SW_MINIMIZE);
+    EXPECT_TRUE(SettleUntil([&] { return wm_state() == IconicState; }));
+    ShowWindow(w, SW_RESTORE);
+    EXPECT_TRUE(SettleUntil([&] { return wm_state() == NormalState && look.Outer(xw) == normal && rect() == normal; }))
+        << look.Outer(xw) << rect();
+    DestroyWindow(w);
+    StopX();
+}
+
+// What the desktop is told of each kind of window: dialogs are dialogs
+// of their owner (modal when the owner waits for them), pop-ups without a
+// caption are placed by the program and shown as tooltips, the rest are
+// normal.
+const ZkDialogDef x_modal_def = {WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_CENTER, "Modal", 0, 0, 140, 168, nullptr, 0,
+                                 x_items, (int)(sizeof x_items / sizeof x_items[0]), 0};
+std::atomic<bool> kinds_seen;
+
+INT_PTR ModalProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_INITDIALOG) SetTimer(dlg, 1, 20, nullptr);
+    if (msg == WM_TIMER && kinds_seen) EndDialog(dlg, IDOK);
+    return XProc(dlg, msg, wp, lp);
+}
+
+TEST_F(ManagedDisplay, WindowKinds)
+{
+    ASSERT_TRUE(StartX());
+    ASSERT_TRUE(ZkRegisterDialogResource("XCTL", &x_def));
+    ASSERT_TRUE(ZkRegisterDialogResource("XMODAL", &x_modal_def));
+    HWND owner = OverlappedWindow("XOwner", DefWindowProc, "Owner", 50, 50, 600, 500);
+    ASSERT_TRUE(owner);
+    HWND modeless = CreateDialog(nullptr, "XCTL", owner, XProc);
+    ASSERT_TRUE(modeless);
+    SetWindowText(modeless, "Modeless");
+    ShowWindow(modeless, SW_SHOW);
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "XTip";
+    RegisterClass(&wc);
+    HWND tip = CreateWindowEx(0, "XTip", "Tip", WS_POPUP | WS_BORDER | WS_VISIBLE, 300, 300, 80, 20, owner, nullptr,
+                              nullptr, nullptr);
+    ASSERT_TRUE(tip);
+    // Looked at while the modal dialog runs, from a connection of its own.
+    kinds_seen = false;
+    std::thread looker([&] {
+        Look look(display);
+        if (!look.d || !WaitFor([&] { return Find("^Modal$") != 0; }, 30000)) {
+            ADD_FAILURE() << "no modal dialog";
+            kinds_seen = true;
+            return;
+        }
+        const struct {
+            const char* title;
+            const char* type;
+            bool modal, transient, override_redirect;
+        } kinds[] = {
+            {"Owner", "_NET_WM_WINDOW_TYPE_NORMAL", false, false, false},
+            {"Modeless", "_NET_WM_WINDOW_TYPE_DIALOG", false, true, false},
+            {"Modal", "_NET_WM_WINDOW_TYPE_DIALOG", true, true, false},
+            {"Tip", "_NET_WM_WINDOW_TYPE_TOOLTIP", false, true, true},
+        };
+        Window owner_xw = Find("^Owner$");
+        for (const auto& k : kinds) {
+            Window xw = Find(std::string("^") + k.title + "$");
+            XWindowAttributes a;
+            if (!xw || !XGetWindowAttributes(look.d, xw, &a)) {
+                ADD_FAILURE() << "no X window for " << k.title;
+                continue;
+            }
+            EXPECT_TRUE(look.HasAtom(xw, "_NET_WM_WINDOW_TYPE", k.type)) << k.title;
+            EXPECT_EQ(look.HasAtom(xw, "_NET_WM_STATE", "_NET_WM_STATE_MODAL"), k.modal) << k.title;
+            EXPECT_EQ(look.Longs(xw, "WM_TRANSIENT_FOR", XA_WINDOW) == std::vector<long>{(long)owner_xw},
+                      k.transient) << k.title;
+            EXPECT_EQ(a.override_redirect != 0, k.override_redirect) << k.title;
+            EXPECT_EQ(look.Text(xw, "WM_CLASS", XA_STRING), std::string("zelko\0Zelkora\0", 14)) << k.title;
+        }
+        kinds_seen = true;
+    });
+    EXPECT_EQ(DialogBoxParam(nullptr, "XMODAL", owner, ModalProc, 0), IDOK);
+    looker.join();
+    DestroyWindow(owner);
+    StopX();
+}
+
+// A window manager that goes away: the window frames itself again, its X
+// window the whole window rectangle; one that comes frames it anew.
+TEST_F(ManagedDisplay, ManagerGoesAndComes)
+{
+    Look look(display);
+    ASSERT_TRUE(look.d);
+    ASSERT_TRUE(StartX());
+    const RECT normal = {100, 100, 500, 400};
+    HWND w = OverlappedWindow("XComesGoes", DefWindowProc, "Comes and goes", 100, 100, 400, 300);
+    ASSERT_TRUE(w);
+    Window xw = 0;
+    ASSERT_TRUE(SettleUntil([&] { return (xw = Find("^Comes and goes$")) != 0 && look.Outer(xw) == normal; }));
+    auto client = [&] {
+        RECT c;
+        GetClientRect(w, &c);
+        return c;
+    };
+    kill(wm, SIGTERM);
+    waitpid(wm, nullptr, 0);
+    wm = 0;
+    // Its own frame and caption again, inside the same window rectangle.
+    int fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);
+    const RECT own_client = {0, 0, 400 - 2 * fx, 300 - 2 * fy - GetSystemMetrics(SM_CYCAPTION)};
+    EXPECT_TRUE(SettleUntil([&] { return look.Inner(xw) == normal && client() == own_client; }))
+        << look.Inner(xw) << client();
+    RECT r;
+    GetWindowRect(w, &r);
+    EXPECT_EQ(r, normal);
+    wm = Spawn({"openbox"}, dir.path, dir.path + "/wm2.txt",
+               {"DISPLAY=" + display, "HOME=" + dir.path, "XDG_CONFIG_HOME=" + dir.path});
+    // Framed by it again (where it puts the window is its choice): the
+    // window rectangle is its frame, the client area the X window.
+    EXPECT_TRUE(SettleUntil([&] {
+        RECT in, out = look.Outer(xw, &in), r;
+        GetWindowRect(w, &r);
+        return !look.Longs(xw, "_NET_FRAME_EXTENTS", XA_CARDINAL).empty() && out != in && r == out &&
+               client() == RECT({0, 0, in.right - in.left, in.bottom - in.top});
+    })) << look.Outer(xw) << client();
+    DestroyWindow(w);
+    StopX();
+}
+
+// A window manager that tells nonsense (made up here on a connection of the
+// test's own): work areas and frame widths that cannot be right, or that are
+// not of the right type, format or count, are not used.
+TEST_F(RealDisplay, NonsenseFromAWindowManagerIsNotUsed)
+{
+    Look fake(display);
+    ASSERT_TRUE(fake.d);
+    Window check = XCreateSimpleWindow(fake.d, fake.Root(), 0, 0, 1, 1, 0, 0, 0);
+    fake.Set(check, "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 32, {(long)check});
+    fake.Set(fake.Root(), "_NET_SUPPORTING_WM_CHECK", XA_WINDOW, 32, {(long)check});
+    ASSERT_TRUE(StartX());
+    struct AreaCase {
+        const char* what;
+        Atom type;
+        std::vector<long> area;
+        int height;  // of a maximised window
+    };
+    const AreaCase areas[] = {
+        {"sensible", XA_CARDINAL, {0, 0, 1024, 700}, 700},
+        {"beyond the screen", XA_CARDINAL, {0, 0, 99999, 700}, 768},
+        {"sensible", XA_CARDINAL, {0, 0, 1024, 700}, 700},
+        {"negative", XA_CARDINAL, {-50, 0, 1024, 700}, 768},
+        {"sensible", XA_CARDINAL, {0, 0, 1024, 700}, 700},
+        {"of another type", XA_ATOM, {0, 0, 1024, 600}, 768},
+        {"sensible", XA_CARDINAL, {0, 0, 1024, 700}, 700},
+        {"three numbers", XA_CARDINAL, {0, 0, 1024}, 768},
+    };
+    for (const AreaCase& a : areas) {
+        fake.Set(fake.Root(), "_NET_WORKAREA", a.type, 32, a.area);
+        Settle(nullptr, 0);
+        EXPECT_EQ(GetSystemMetrics(SM_CYMAXIMIZED), a.height) << a.what;
+    }
+
+    HWND w = OverlappedWindow("XFramed", DefWindowProc, "Framed", 100, 100, 400, 300);
+    ASSERT_TRUE(w);
+    Settle(w, 100);
+    std::string ids = dir.path + "/ids.txt";
+    ASSERT_EQ(std::system(("DISPLAY=" + display + " xdotool search --name '^Framed$' > '" + ids + "'").c_str()), 0);
+    Window xw = (Window)std::strtoul(zktest::ReadFile(ids).c_str(), nullptr, 10);
+    // Taken in by the made-up manager, which does not move it.
+    fake.Set(xw, "WM_STATE", fake.A("WM_STATE"), 32, {NormalState, 0});
+    struct FrameCase {
+        const char* what;
+        Atom type;
+        int format;
+        std::vector<long> extents;  // left, right, top, bottom
+        RECT frame;                 // the widths used then (left, top, right, bottom)
+    };
+    const FrameCase frames[] = {
+        {"sensible", XA_CARDINAL, 32, {2, 2, 20, 4}, {2, 20, 2, 4}},
+        {"5000 pixels high", XA_CARDINAL, 32, {2, 2, 5000, 4}, {0, 0, 0, 0}},
+        {"of another type", XA_ATOM, 32, {3, 3, 30, 3}, {0, 0, 0, 0}},
+        {"16-bit", XA_CARDINAL, 16, {3, 3, 30, 3}, {0, 0, 0, 0}},
+        {"three widths", XA_CARDINAL, 32, {3, 3, 30}, {0, 0, 0, 0}},
+        {"sensible", XA_CARDINAL, 32, {3, 3, 30, 3}, {3, 30, 3, 3}},
+        {"negative", XA_CARDINAL, 32, {-1, 3, 30, 3}, {0, 0, 0, 0}},
+    };
+    for (const FrameCase& f : frames) {
+        fake.Set(xw, "_NET_FRAME_EXTENTS", f.type, f.format, f.extents);
+        Settle(w, 0);
+        // The window rectangle is the X window within that frame, the
+        // client area all of the X window.
+        RECT in = fake.Inner(xw), r, c;
+        GetWindowRect(w, &r);
+        EXPECT_EQ(r, RECT({in.left - f.frame.left, in.top - f.frame.top, in.right + f.frame.right,
+                           in.bottom + f.frame.bottom})) << f.what;
+        GetClientRect(w, &c);
+        EXPECT_EQ(c, RECT({0, 0, in.right - in.left, in.bottom - in.top})) << f.what;
+    }
+    DestroyWindow(w);
+    StopX();
+}
+#endif
 
 }  // namespace

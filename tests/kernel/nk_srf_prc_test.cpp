@@ -187,8 +187,13 @@ TEST(nk_srf_prc, FrameOfAFlatPatch)
     NK_SURFACE* s = Procedural(Flat, 1, 1);
     double f[16];
     ASSERT_EQ(nk_srf_prc_frame(s, f), 0);
-    // The sampled box is padded by a tenth of its tolerance (0.3 here).
-    const double pad = 0.03;
+    // The surface's own box is sampled too, padded by a tenth of its 1e-6
+    // tolerance; the frame's sampled box is padded by a tenth of its
+    // tolerance, itself a tenth of that box's largest extent (0.3 here).
+    ASSERT_NE(s->box, nullptr);
+    const double ext = s->box->max[1] - s->box->min[1];
+    EXPECT_NEAR(ext, 3 + 2e-7, 1e-12);
+    const double pad = 0.01 * ext;
     ExpectAllNear({f[0], f[1], f[2]}, {-pad, -pad, 0}, 1e-12);
     ExpectAllNear({f[3], f[4], f[5], f[6], f[7], f[8], f[9], f[10], f[11]},
                   {1, 0, 0, 0, 1, 0, 0, 0, 1}, 1e-15);

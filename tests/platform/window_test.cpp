@@ -9,6 +9,7 @@
 #include "platform/gdi.h"
 #include "platform/surface.h"
 #include "platform/win.h"
+#include "platform/winpriv.h"
 
 namespace {
 
@@ -212,6 +213,85 @@ TEST_F(Window, UserResizeKeepsTheWindowsLimitsMoveWindowDoesNot)
     EXPECT_EQ(r.right - r.left, 10);
     ShowWindow(w, SW_MAXIMIZE);
     EXPECT_FALSE(ZkAutoResizeWindow(w, 100, 100));
+}
+
+static bool Same(const RECT& a, const RECT& b)
+{
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+// Maximised windows fill the work area, which must be a part of the screen
+// able to hold a window. Under a window manager its frame replaces the
+// program's (the menu bar stays the program's), and where it puts a window
+// the window goes, within the window's own limits.
+TEST_F(Window, WorkAreaAndAManagersFrames)
+{
+    const RECT screen = {0, 0, 1280, 1024};
+    const struct {
+        RECT area, used;
+    } areas[] = {
+        {{0, 0, 1280, 984}, {0, 0, 1280, 984}},
+        {{0, 30, 1280, 1024}, {0, 30, 1280, 1024}},
+        {{0, 0, 1281, 1000}, screen},   // beyond the screen
+        {{-1, 0, 1280, 1000}, screen},
+        {{10, 10, 50, 50}, screen},     // too small for a window
+        {{100, 100, 100, 500}, screen}, // empty
+    };
+    for (const auto& a : areas) {
+        ZkSetWorkArea(a.area);
+        EXPECT_TRUE(Same(ZkWorkArea(), a.used)) << a.area.left << " " << a.area.top << " " << a.area.right;
+    }
+    ZkSetWorkArea(RECT{0, 30, 1280, 1000});
+    EXPECT_EQ(GetSystemMetrics(SM_CYMAXIMIZED), 970);
+    EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 1024);
+
+    ZkSetManagerFrames(true, RECT{1, 20, 1, 5});
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = MinSizeProc;
+    wc.lpszClassName = "Managed";
+    RegisterClass(&wc);
+    HMENU bar = CreateMenu();
+    AppendMenu(bar, MF_STRING, 1, "&File");
+    HWND w = CreateWindowEx(0, "Managed", "", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300, nullptr, bar,
+                            nullptr, nullptr);
+    ASSERT_TRUE(w);
+    RECT c, r;
+    GetClientRect(w, &c);
+    EXPECT_TRUE(Same(c, RECT{0, 0, 398, 300 - 25 - GetSystemMetrics(SM_CYMENU)}));
+    AdjustWindowRect(&c, WS_OVERLAPPEDWINDOW, TRUE);
+    EXPECT_EQ(c.right - c.left, 400);
+    EXPECT_EQ(c.bottom - c.top, 300);
+    POINT o = {0, 0};
+    ClientToScreen(w, &o);
+    EXPECT_EQ(o.x, 101);
+    EXPECT_EQ(o.y, 120 + GetSystemMetrics(SM_CYMENU));
+    // Put by the manager in another frame: the window rectangle is that
+    // frame; too small a place is widened to the window's least size.
+    ZkManagerPlaced(w, RECT{2, 22, 2, 6}, RECT{202, 172, 602, 472}, false);
+    GetWindowRect(w, &r);
+    EXPECT_TRUE(Same(r, RECT{200, 150, 604, 478}));
+    ZkManagerPlaced(w, RECT{2, 22, 2, 6}, RECT{202, 172, 212, 182}, false);
+    GetWindowRect(w, &r);
+    EXPECT_TRUE(Same(r, RECT{200, 150, 250, 200}));
+    // Only a new frame: the window keeps its rectangle, the client area
+    // gives way.
+    ZkManagerPlaced(w, RECT{0, 19, 0, 0}, RECT{0, 0, 1, 1}, true);
+    GetWindowRect(w, &r);
+    EXPECT_TRUE(Same(r, RECT{200, 150, 250, 200}));
+    GetClientRect(w, &c);
+    EXPECT_TRUE(Same(c, RECT{0, 0, 50, 50 - 19 - GetSystemMetrics(SM_CYMENU)}));
+    ShowWindow(w, SW_MAXIMIZE);
+    GetWindowRect(w, &r);
+    EXPECT_TRUE(Same(r, RECT{0, 30, 1280, 1000}));
+    ShowWindow(w, SW_RESTORE);
+    // Without the manager: the program's own frame around the same rectangle.
+    ZkSetManagerFrames(false, RECT{0, 0, 0, 0});
+    GetWindowRect(w, &r);
+    EXPECT_TRUE(Same(r, RECT{200, 150, 250, 200}));
+    GetClientRect(w, &c);
+    RECT own = {0, 0, 0, 0};
+    AdjustWindowRect(&own, WS_OVERLAPPEDWINDOW, TRUE);
+    EXPECT_EQ(c.bottom, 50 - (own.bottom - own.top));
 }
 
 TEST_F(Window, ActivationAndFocusMessages)

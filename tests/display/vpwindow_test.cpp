@@ -1,0 +1,98 @@
+// The running program starts with the three-view layout, each viewport
+// showing its construction grid with the two axes.
+#include <map>
+#include <string>
+
+#include "display/display.h"
+#include "platform/automation.h"
+#include "platform/system.h"
+#include "platform/win.h"
+#include "support/support.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct AxisLook {
+    std::string title;
+    uint32_t right = 0, up = 0, left = 0, background = 0;
+};
+
+struct Look {
+    int viewports = 0;
+    std::string active;
+    AxisLook views[3];
+};
+
+void LookAtViewports(void* ctx)
+{
+    Look* look = static_cast<Look*>(ctx);
+    ZkAutoPump();
+    int i = 0;
+    for (Viewport* vp = FirstViewport; vp && i < 3; vp = vp->next, i++) {
+        AxisLook& a = look->views[i];
+        char title[64];
+        GetWindowText(vp->hwnd, title, sizeof title);
+        a.title = title;
+        if (vp == ActiveViewport)
+            look->active = title;
+        ZkSurface* s = ZkAutoCapture(vp->hwnd, FALSE);
+        double o[2];
+        const double origin[3] = {0, 0, 0};
+        ProjectWorldPointToWindow(origin, o, vp);
+        const int x = int(o[0] + 0.5), y = int(o[1] + 0.5);
+        a.right = ZkAutoPixel(s, x + 15, y);
+        a.up = ZkAutoPixel(s, x, y - 15);
+        a.left = ZkAutoPixel(s, x - 15, y);
+        // The most common colour is the background.
+        std::map<uint32_t, int> counts;
+        for (int py = 0; py < vp->height; py++)
+            for (int px = 0; px < vp->width; px++)
+                counts[ZkAutoPixel(s, px, py)]++;
+        int best = 0;
+        for (const auto& [c, n] : counts)
+            if (n > best)
+                best = n, a.background = c;
+        ZkAutoFreeSurface(s);
+    }
+    look->viewports = CountViewports();
+}
+
+bool IsGrey(uint32_t c)
+{
+    return (c & 0xFF) == ((c >> 8) & 0xFF) && (c & 0xFF) == ((c >> 16) & 0xFF);
+}
+
+}  // namespace
+
+TEST(ViewportWindows, ProgramStartsWithThreeViews)
+{
+    zktest::TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    Look look;
+    ZkAutoQueueStep(LookAtViewports, &look);
+    ZkAutoTypeLine("Exit");
+    testing::internal::CaptureStdout();
+    const int rc = zktest::RunWinMainInProcess();
+    const std::string out = testing::internal::GetCapturedStdout() + ZkAutoTakeConsoleOutput();
+    ZkSetProgramFolder(nullptr);
+    EXPECT_EQ(rc, 0);
+    for (const char* name : {"SetupViewportProjection", "ComputeViewMatrix", "RegenViewport",
+                             "BuildViewportGrid", "Make3ViewLayout", "LayoutViewports",
+                             "ViewportWndProc"})
+        EXPECT_EQ(out.find(std::string(name) + " is not available"), std::string::npos) << name;
+
+    ASSERT_EQ(look.viewports, 3);
+    EXPECT_EQ(look.active, "Perspective");
+    EXPECT_EQ(look.views[0].title, "Front");
+    EXPECT_EQ(look.views[1].title, "Perspective");
+    EXPECT_EQ(look.views[2].title, "Top");
+    for (int i : {0, 2}) {
+        const AxisLook& a = look.views[i];
+        EXPECT_EQ(a.right, 0xFF0000u) << a.title;
+        EXPECT_EQ(a.up, 0x00FF00u) << a.title;
+        EXPECT_TRUE(IsGrey(a.left)) << a.title << std::hex << a.left;
+        EXPECT_NE(a.left, a.background) << a.title;
+    }
+}
