@@ -1226,6 +1226,9 @@ void nk_crv_reparam(NK_CURVE* crv, double a, double b);
 // the curve unchanged (the spline becomes rational): 1, 0 on failure.
 int nk_bs_chv_lf(NK_SPLINE* bs, double s);
 int nk_bs_chv_lf01(NK_SPLINE* bs, double s);
+// Moves the point at parameter a to parameter b, the domain kept: 1, 0 for
+// a or b not strictly inside the domain (nothing changed).
+int nk_bs_chv_map(NK_SPLINE* bs, double a, double b);
 // Gives a rational spline the end weights w0 and w1, the curve unchanged.
 int nk_bs_set_end_wts(NK_SPLINE* bs, double w0, double w1);
 
@@ -1981,6 +1984,317 @@ int nk_set_sh_outer(NK_SHELL* sh);
 void* nk_crv_uface(double u, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err);
 void* nk_crv_vface(double v, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err);
 
+// ===== surface structure: parametrisation, copies, splits, joins ============
+
+// Changes of a surface's parametrisation that keep its shape; each frees the
+// surface's attachments first. Linear maps of the u (v) knots onto [a, b]
+// (1, 0 for NULL); shifts to start at t0; reversal of a direction (the
+// domain [t0, tn] becomes [-tn, -t0], the pole flags 1 and 2 exchanged);
+// exchange of u and v.
+int nk_srf_reparam_u(NK_SURFACE* srf, double a, double b);
+int nk_srf_reparam_v(NK_SURFACE* srf, double a, double b);
+int nk_srf_reparam(NK_SURFACE* srf, int dir, double a, double b);  // dir 0 u, else v
+int nk_srf_shift_u(double t0, NK_SURFACE* srf);
+int nk_srf_shift_v(double t0, NK_SURFACE* srf);
+void nk_srf_rev_u(NK_SURFACE* srf);
+void nk_srf_rev_v(NK_SURFACE* srf);
+void nk_srf_transpose(NK_SURFACE* srf);
+// u = (u0, un), v = (v0, vn); either may be NULL.
+void nk_srf_domain(const NK_SURFACE* srf, double* u, double* v);
+// Copies count points of len doubles node by node along unext (along_u)
+// or vnext.
+void nk_srf_copy_pw_line(NK_SNODE* from, NK_SNODE* to, int along_u, int count, int len);
+// Makes two surfaces compatible (degrees, rationality, knots) and puts srfB
+// on srfA's domain: 0, or -1 with *err 1 or 2 (the pass that failed). The
+// matcher may replace either surface.
+int nk_srf_match_pair(NK_SURFACE** srfA, NK_SURFACE** srfB, int* err);
+// Classifies the normal curvature of srfB against srfA along the plane
+// direction D at a common point, before and after crossing a knot line.
+// With e = kB - kA (kB + kA, B's direction reversed, for sign < 1): 2 for
+// e <= -1e-6, -2 for e >= 1e-6, else 3 (-3 for sign < 1); *err 1 (A) or 2
+// (B) when a curvature fails.
+void nk_srf_crvtr_cmp(const double* D, int sign, int swapA, const double* uvA,
+                      NK_SURFACE* srfA, int swapB, const double* uvB, NK_SURFACE* srfB,
+                      int* before, int* after, int* err);
+
+// Iso-curves and sides. The iso-curve at a fixed u (v) runs in v (u) with
+// that direction's degree, knots (shared alike), rational flag and form;
+// out, when given, must have that structure (else NULL) and is refilled. A
+// parameter within 1e-10 of a knot is taken at the knot; NULL beyond the
+// domain by more than that. nk_srf_iso: dir 0 fixed u, 1 fixed v.
+NK_SPLINE* nk_srf_iso(int dir, double t, NK_SURFACE* srf, NK_SPLINE* out);
+NK_CURVE* nk_srf_iso_u_crv(double u, NK_SURFACE* srf, NK_CURVE* out);
+NK_CURVE* nk_srf_iso_v_crv(double v, NK_SURFACE* srf, NK_CURVE* out);
+// Ratio of t in the knot interval of the cells a, b: 1 for one cell; for a
+// zero-length interval 0 (left) or 1; else (b - t)/(b - a) or (t - a)/(b - a).
+double nk_kn_ratio(int left, const NK_KNOT* a, const NK_KNOT* b, double t);
+// The k + 1 coefficients combining the first k + 1 of the span's points into
+// the point at t; knots holds the 2 degree cells around the span (backwards
+// when the span end acts as start).
+void nk_iso_coefs(double t, NK_KNOT* const* knots, int degree, int k, double* coefs);
+// out := the blend of the k + 1 points from nd along the fixed direction
+// (dir 0 u); rational is the surface's rational code, the weight written
+// when run_rational.
+void nk_iso_blend(int k, NK_SNODE* nd, int near_start, int rational, int run_rational,
+                  int dir, int dim, const double* coefs, double* out);
+// The n + 1 points of a line from nd, four doubles each, homogeneous (the
+// weight 1 when not rational), out[0] first when forward (dim <= 3).
+void nk_snode_line_pts(int n, NK_SNODE* nd, int forward, int rational, int along_u, double* out,
+                       int dim);
+// Point at t of a span from degree - s + 1 such points (changed in place);
+// knots[0] is the span start, knots[s - degree + 1 .. degree - s] are read.
+void nk_deboor_pt(double t, int s, const double* knots, double* pts, int degree, int rational,
+                  double* out, int dim);
+// Iso-curves of a one-patch power-basis surface (POWER or POWER01) as a
+// one-span power-basis spline.
+NK_SPLINE* nk_pow_srf_iso_u(double u, NK_SURFACE* srf, NK_SPLINE* out);
+NK_SPLINE* nk_pow_srf_iso_v(double v, NK_SURFACE* srf, NK_SPLINE* out);
+// Sides 0 v = v0 (u0 -> un), 1 u = un (v0 -> vn), 2 v = vn (un -> u0),
+// 3 u = u0 (vn -> v0). The 2-D line of a side on its parameter interval
+// (sides 2 and 3 run backwards over [u0, un] and [v0, vn]), as a spline or
+// a curve; the side a 2-D line runs along, or -1.
+NK_SPLINE* nk_srf_side_pbs(NK_SURFACE* srf, int side);
+NK_CURVE* nk_srf_side_pcrv(NK_SURFACE* srf, int side);
+int nk_srf_side_of_pbs(const NK_SPLINE* pbs, NK_SURFACE* srf);
+// The 3-D boundary curve of a side in the direction of the table, clamped;
+// NULL for a singular side.
+NK_SPLINE* nk_srf_side_bs(NK_SURFACE* srf, int side);
+NK_CURVE* nk_srf_side_crv(NK_SURFACE* srf, int side);
+
+// ===== procedural splines and surfaces =======================================
+
+// 1 when the spline (surface) carries a procedural record.
+int nk_q_bs_prc(NK_SPLINE* bs);
+int nk_q_srf_prc(NK_SURFACE* srf);
+// The iso-curve of a procedural surface at the fixed u (dir 0) or v, itself
+// procedural (into out's structure when given).
+NK_SPLINE* nk_srf_prc_iso(NK_SURFACE* srf, NK_SPLINE* out, int dir, double t);
+
+// Degree elevation: a surface of one span in u (dir 0) or v raised in
+// place; any surface raised into a new one (NULL above degree 31).
+void nk_srf_bez_elev(NK_SURFACE* srf, int dir);
+NK_SURFACE* nk_srf_elev_u(NK_SURFACE* srf);
+NK_SURFACE* nk_srf_elev_v(NK_SURFACE* srf);
+// Inserts every interior knot of bs, with its multiplicity, into srf in u
+// (dir 0) or v; the last insertion's count (0 for none or NULL).
+int nk_srf_add_bs_kns(NK_SURFACE* srf, NK_SPLINE* bs, int dir);
+// A new surface A + B (add non-zero) or A - B point by point; NULL unless
+// both have the same grid, or for homogeneous points.
+NK_SURFACE* nk_srf_add_sub(NK_SURFACE* srfA, NK_SURFACE* srfB, int add);
+// Splits a one-patch surface at t (relative for BEZIER01): out (one patch of
+// the same degrees) gets the part before t, srf keeps the rest. 1, 0 refused.
+int nk_srf_bez_split_u(NK_SURFACE* srf, double t, NK_SURFACE* out);
+int nk_srf_bez_split_v(NK_SURFACE* srf, double t, NK_SURFACE* out);
+// 1 when srfB's first control column is srfA's last one.
+int nk_srf_q_join_u(NK_SURFACE* srfA, NK_SURFACE* srfB);
+// Appends *srf2 after srf in u (v), consuming it and clearing *srf2: 1; 0
+// for grids that do not match (nothing changed); 1 for a NULL *srf2.
+int nk_srf_join_u(NK_SURFACE* srf, NK_SURFACE** srf2);
+int nk_srf_join_v(NK_SURFACE* srf, NK_SURFACE** srf2);
+// Joins two objects by kind: 0 or the join's code; -1 NULL out, -2 NULL or
+// identical inputs, -3 kinds that cannot be joined.
+int nk_join(void* obA, void* obB, void** out);
+// Splits a procedural surface's patch along u (along 0) or v at t.
+int nk_srf_prc_split(NK_SURFACE* srf, int along, double t, NK_SURFACE* dst);
+// Joins of curves and of faces with shells, and of shells.
+int nk_crv_join2(void* a, void* b, void** out);
+int nk_join_face_shell(void* face, void* shell, void** out);
+int nk_join_shells(void* a, void* b, void** out);
+
+// Arrays of n rows of count surfaces (row j, column i; columns along u):
+// step 1 .. 11 alone, or steps 1 .. min(-step, 11) in order stopping at the
+// first error. 1 clamp, 2 common degrees (*err 201 above 31, 202 / 203 a
+// raise failed), 3 common rationality, 4 / 5 consecutive u / v ranges,
+// 6 / 7 merged u / v knots, 8 weights scaled to meet (*err 801 for a plain
+// surface among rational ones), 9 shared edges averaged, 10 / 11 parameter
+// lengths that carry the speed across each join (*err 1001 / 1101 for
+// vanishing speeds). *err 1 for a bad array.
+void nk_srf_ary_compat(NK_SURFACE*** rows, int count, int n, int step, int* err);
+// Inserts srfA's interior u (v) knots with their multiplicities into srfB:
+// the number inserted.
+int nk_srf_add_kns_of_u(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol);
+int nk_srf_add_kns_of(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol);
+// Bilinear 3-D patch on [0, 1]^2: P00 at (0, 0), P01 at (0, 1), P10 at (1, 0).
+NK_SURFACE* nk_srf_blin(const double* P00, const double* P01, const double* P10,
+                        const double* P11);
+
+// ===== point chains and lists, span caches, capsules =========================
+
+// A capsule: the segment P0 + s D (s in [0, len], D unit) grown by r, and
+// the straightness measure k (0 straight; above 1 when the piece doubles
+// back). A procedural spline's chord record has the same layout.
+struct NK_CAP {
+    double P0[3];
+    double D[3];
+    double len;
+    double r;
+    double k;
+};
+// Node of a capsule tree over a span's parameter interval.
+struct NK_CAP_NODE {
+    double t0, t1;
+    int32_t refs;          // in-use count; a held node is not freed
+    NK_CAP_NODE* parent;   // NULL for a root
+    NK_CAP_NODE* lo;       // children, NULL until split
+    NK_CAP_NODE* hi;
+    NK_CAP* cap;           // owned
+};
+NK_CAP* nk_cap_new();
+void nk_cap_free(NK_CAP** cap);
+NK_CAP* nk_cap_copy(const NK_CAP* src, NK_CAP* dst, int dim);  // dst NULL: a new one
+NK_CAP_NODE* nk_cap_node_new(double t0, double t1, int refs, NK_CAP_NODE* parent,
+                             const NK_CAP* cap, int dim);
+// Frees an unheld root with its unheld descendants (a held child lives on
+// as a tree of its own): 1, or 0 (nothing done) for a held node or a child.
+int nk_cap_tree_free(NK_CAP_NODE** node);
+// Splits a leaf at its middle parameter: 1, 0 with *err 1 when fitting failed.
+int nk_cap_split(NK_CAP_NODE* node, NK_SPLINE* span, int* err);
+int nk_cap_pt_in(const NK_CAP* cap, const double* P, double tol, int dim);
+double nk_cap_gap(const NK_CAP* a, const NK_CAP* b, int dim);
+// One capsule per interval [t[i], t[i+1]] of a Bezier span (dim <= 3); *err
+// 1 failed, 2 a weight below 10 x 2^-52.
+void nk_cap_fit(NK_SPLINE* span, int count, const double* t, NK_CAP** caps, int* err);
+
+// Point chains: a new point (Pw of dim doubles, unset) between prev and
+// next; n of them after prev (the point after prev returned, NULL for n <= 0
+// with prev and next joined); one point unlinked and freed; a whole chain or
+// ring freed. Pointers cleared.
+NK_CPOINT* nk_bld_cpts(NK_CPOINT* next, NK_CPOINT* prev, int n, int dim);
+void nk_free_cpt(NK_CPOINT** cp, int dim);
+// Appends a copy of P's dim doubles to the list.
+void nk_cp_list_add(NK_CP_LIST* cpl, const double* P, int dim);
+// Collapses runs of points within 1e-6 of their predecessor: the number
+// removed.
+int nk_cpl_rem_dup(NK_CP_LIST* cpl);
+// Of the consecutive pairs of an even list, the widest into P and Q: 1 when
+// its squared distance is at least d2.
+int nk_cpl_widest_pair(NK_CP_LIST* cpl, double** P, double** Q, double d2);
+
+// The forms of one Bezier span, built on first use one from another.
+struct NK_PLY_DAT {
+    int32_t dim;
+    NK_SPLINE* bez;      // non-homogeneous Bezier form (a pool piece), or NULL
+    NK_SPLINE* hom;      // homogeneous form (bez itself when not rational)
+    NK_SPLINE* pow;      // power-basis form
+    NK_CAP_NODE* ply;    // capsule tree root
+    int32_t inc;         // references this cache holds on its tree
+};
+NK_PLY_DAT* nk_bld_ply_dat(int dim);
+void nk_free_ply_dat(NK_PLY_DAT** pd);
+NK_SPLINE* nk_ply_dat_bez(NK_PLY_DAT* pd);
+NK_SPLINE* nk_ply_dat_hom(NK_PLY_DAT* pd);
+NK_SPLINE* nk_ply_dat_pow(NK_PLY_DAT* pd);
+NK_CAP_NODE* nk_ply_dat_ply(NK_PLY_DAT* pd, int* err);
+// The span at node of bs as a new cache; with want_box the Bezier's box is
+// copied into box and want_box cleared (result 1).
+struct NK_PLY_SRC {
+    NK_SPLINE* bs;
+    NK_NODE* node;
+    int32_t want_box;
+};
+struct NK_PLY_REQ {
+    NK_PLY_SRC src;
+    NK_MMBOX* box;
+};
+int nk_ply_dat_of_span(NK_PLY_REQ* req, NK_PLY_DAT** pd);
+// 1 with *t when P lies within 1e-6 of the span; *err 1 no tree, 2 a split
+// failed.
+int nk_ply_dat_pt_on(NK_PLY_DAT* pd, const double* P, double* t, int* err);
+int nk_cap_find_pt(NK_PLY_DAT* pd, NK_CAP_NODE** node, const double* P, double* t, int* err);
+int nk_ply_dat_newton(NK_PLY_DAT* pd, const double* P, double t0, double t1, double* t);
+
+// Chord measures of a procedural spline over [t0, t1]: 0, 1 when it has no
+// procedure or the chord is shorter than 1e-6.
+int nk_chord_bs_prc(NK_SPLINE* bs, double t0, double t1, NK_CAP* rec);
+
+// Procedural records (sub-structure key 23 on a spline, 38 on a surface):
+// seven operation slots, a NULL slot meaning the kernel's default. Copies
+// share the master's user data; only a master (master == itself) hands it
+// to slot 6 when freed.
+typedef void (*NK_PRC_FN)();
+struct NK_PRC {
+    void* owner;
+    void* unused;
+    int32_t a, b, c;
+    NK_PRC* master;
+    void* user;
+    NK_PRC_FN* ops;  // seven slots, owned
+};
+enum { NK_PRC_SLOTS = 7 };
+// Spline slots: 0 evaluate, 1 copy, 2 box, 3 chord measures, 4 nearest
+// point, 5 plane crossings, 6 free the user data.
+typedef int (*NK_BS_PRC_EVAL)(double t, int nd, NK_SPLINE* bs, double** D);
+typedef int (*NK_BS_PRC_COPY)(NK_SPLINE* bs, NK_SPLINE* dst, int flag);
+typedef int (*NK_BS_PRC_BOX)(NK_SPLINE* bs, int span_only, NK_MMBOX* box);
+typedef int (*NK_BS_PRC_CHORD)(NK_SPLINE* bs, double t0, double t1, NK_CAP* rec);
+typedef int (*NK_BS_PRC_NEAR)(const double* P, NK_SPLINE* bs, double t0, double t1, double* t,
+                              int n);
+typedef int (*NK_BS_PRC_XPLN)(const double* P, const double* N, NK_SPLINE* bs, double* out,
+                              int n);
+typedef void (*NK_BS_PRC_FREE)(NK_PRC* rec);
+NK_PRC* nk_bld_prc_bs(NK_SPLINE* bs, int a, int b, int c, NK_PRC* orig, void* user,
+                      NK_BS_PRC_EVAL eval, NK_BS_PRC_FREE free_fn);
+int nk_near_pt_bs_prc(const double* P, NK_SPLINE* bs, double t0, double t1, double* t, int n);
+int nk_x_pln_bs_prc(const double* P, const double* N, NK_SPLINE* bs, double* out, int n);
+int nk_pln_side_bs_prc(const double* P, const double* N, NK_SPLINE* bs, int end);
+int nk_bs_prc_copy(NK_SPLINE* bs, NK_SPLINE* dst, int flag);
+void nk_bs_prc_upd(NK_SPLINE* bs);
+// Sampled boxes: fn writes dim values at t (NULL: the spline's points).
+// With test, a pass fails (1) as soon as a coordinate with lo_on (hi_on)
+// falls below lo (rises above hi); 0 otherwise.
+typedef void (*NK_SAMPLE_FN)(NK_SPLINE* bs, double t, void* ctx, double* out);
+int nk_box_sample(NK_SPLINE* bs, NK_NODE* node, double t0, double t1, int dim, NK_SAMPLE_FN fn,
+                  void* ctx, double tol, NK_MMBOX* box, int test, const int* lo_on,
+                  const int* hi_on, const double* lo, const double* hi);
+// Zeros of fn(bs, t, data) (NULL: the curve's first coordinate) on [t0, t1]:
+// at most one per sample interval, n at most; the number written.
+typedef double (*NK_SCALAR_FN)(NK_SPLINE* bs, double t, void* data);
+int nk_bs_zeros(NK_SPLINE* bs, NK_SCALAR_FN fn, void* data, double t0, double t1, int n,
+                double* out);
+// Record helpers shared by procedural splines and surfaces: a new record
+// with an empty table (master orig, or itself); a copy of src's ints, user
+// data and table for owner; the table and record freed (no slot called).
+NK_PRC* nk_prc_new(void* owner, int a, int b, int c, NK_PRC* orig, void* user);
+NK_PRC* nk_prc_dup(const NK_PRC* src, void* owner, NK_PRC* master);
+void nk_prc_release(NK_PRC** rec);
+double nk_bs_zero_val(double t, void* ctx);
+
+// Procedural surface slots: 0 iso-curve, 1 evaluate, 2 copy, 3 unused,
+// 4 box, 5 frame and extents, 6 free the user data (given the address of
+// the record pointer).
+typedef NK_SPLINE* (*NK_SRF_PRC_ISO)(NK_SURFACE* srf, NK_SPLINE* out, int dir, double t);
+typedef int (*NK_SRF_PRC_EVAL)(double u, double v, int du, int dv, NK_SURFACE* srf, double** D);
+typedef int (*NK_SRF_PRC_COPY)(NK_SURFACE* srf, NK_SURFACE* dst, int flag);
+typedef int (*NK_SRF_PRC_BOX)(NK_SURFACE* srf, int span_only, NK_MMBOX* box);
+typedef int (*NK_SRF_PRC_FRAME)(NK_SURFACE* srf, double* out);
+typedef void (*NK_SRF_PRC_FREE)(NK_PRC** rec);
+NK_PRC* nk_bld_prc_srf(NK_SURFACE* srf, int a, int b, int c, NK_PRC* orig, void* user,
+                       NK_SRF_PRC_EVAL eval, NK_SRF_PRC_BOX box_fn, NK_SRF_PRC_FREE free_fn);
+// Control points from the evaluator at every node's (u, v), then form, box
+// and pole flags; stype 0. The pole flags alone from sampled sides.
+int nk_srf_prc_upd(NK_SURFACE* srf);
+int nk_srf_prc_poles(NK_SURFACE* srf);
+// The evaluator and freer of the procedural iso-curves.
+int nk_srf_prc_iso_eval(double t, int nd, NK_SPLINE* bs, double** D);
+void nk_srf_prc_iso_free(NK_PRC* rec);
+// Sampled box of the rectangle [u0, u1] x [v0, v1]; fn writes dim values
+// (NULL: surface points). 0, or 1 when the bounds test stops it.
+typedef void (*NK_SRF_SAMPLE_FN)(NK_SURFACE* srf, double u, double v, void* ctx, double* out);
+int nk_box_sample_srf(NK_SURFACE* srf, double u0, double v0, double u1, double v1, int dim,
+                      NK_SRF_SAMPLE_FN fn, void* ctx, double tol, NK_MMBOX* box, int test,
+                      const int* lo_on, const int* hi_on, const double* lo, const double* hi);
+// Frame record (16 doubles): corner, unit X, Y, Z, lengths along X and Y,
+// half thickness along Z, largest sin^2 of the normal's angle to Z (1 when
+// some normal leaves it by more than 30 degrees). 0, or 2 degenerate.
+int nk_srf_prc_frame(NK_SURFACE* srf, double* out);
+// Sampling helpers: adds P to box (first: the box becomes P) and answers
+// the largest change of a corner coordinate; the bounds test (1 when a
+// coordinate with lo_on (hi_on) lies below lo (above hi)); a pad of d on
+// every side.
+double nk_box_sample_add(NK_MMBOX* box, const double* P, int dim, int first);
+int nk_box_sample_test(const NK_MMBOX* box, int dim, const int* lo_on, const int* hi_on,
+                       const double* lo, const double* hi);
+void nk_box_pad(NK_MMBOX* box, int dim, double d);
 
 // ===== surface builders and queries, elementary surfaces, topology ==========
 // ===== builders, progress ticks, tedge-face records, the box solid =========
@@ -2034,23 +2348,11 @@ int nk_srf_snap_poles(NK_SURFACE* srf, double eps);
 // Box of a procedural surface (of its current span with span_only): 0.
 int nk_box_srf_prc(NK_SURFACE* srf, int span_only, NK_MMBOX* box);
 
-// Side curves of a surface: the 2-D line of a side of the parameter
-// rectangle (counter-clockwise, side 2 from (umax, vmax) to (umin, vmax)
-// on [umin, umax]) and the 3-D boundary curve, parameterised alike; NULL
-// for a singular side.
-NK_SPLINE* nk_srf_side_pbs(NK_SURFACE* srf, int side);
-NK_CURVE* nk_srf_side_pcrv(NK_SURFACE* srf, int side);
-NK_SPLINE* nk_srf_side_bs(NK_SURFACE* srf, int side);
-NK_CURVE* nk_srf_side_crv(NK_SURFACE* srf, int side);
-
 // Tensor product of two splines: control point (i, j) = fn(data, bsu's
 // point i, bsv's point j, out); weights multiplied where rational. NULL
 // when either spline is NULL.
 typedef int (*NK_SRF_PAIR_FN)(void* data, const double* Pu, const double* Pv, double* out);
 NK_SURFACE* nk_srf_from_bs_pair(NK_SPLINE* bsu, NK_SPLINE* bsv, NK_SRF_PAIR_FN fn, void* data);
-// Exchanges u and v in place (links, cells, degrees, spans, rational flags,
-// forms, poles); node0 and noden keep their nodes; attachments dropped.
-void nk_srf_transpose(NK_SURFACE* srf);
 // Spans of non-zero length in u (v); 0 for NULL.
 int nk_srf_nspan_u(const NK_SURFACE* srf);
 int nk_srf_nspan_v(const NK_SURFACE* srf);

@@ -1066,8 +1066,36 @@ static int on_ob(void* ob, const double* P, double tol, double* t)
             d2 += (Q[c] - P[c]) * (Q[c] - P[c]);
         return d2 <= tol * tol ? 1 : 0;
     }
-    ZK_PENDING("point on a curved spline");
-    return -1;
+    // Each span's cached forms decide whether P lies on it (within 1e-6).
+    if (bs->dim <= 3) {
+        for (NK_NODE* p = first_span(bs); p && p != bs->noden; p = run_end(p->next)) {
+            if (p->next && p->next->t == p->t)
+                continue;
+            NK_PLY_REQ req{{bs, p, 0}, nullptr};
+            NK_PLY_DAT* pd = nullptr;
+            if (!nk_ply_dat_of_span(&req, &pd))
+                return -1;
+            int err = 0;
+            const int on = nk_ply_dat_pt_on(pd, P, t, &err);
+            nk_free_ply_dat(&pd);
+            if (on)
+                return 1;
+        }
+        if (tol <= nk_tol.dist)
+            return 0;
+    }
+    // A looser tolerance: the nearest point decides.
+    int found = 0;
+    double u = 0;
+    if (nk_bs_near_pt(bs, P, &u, &found) < 0 || !found)
+        return -1;
+    std::vector<double> Q(bs->dim);
+    if (nk_eval1_0(u, bs, Q.data()) < 0)
+        return -1;
+    if (nk_v_dist(P, Q.data(), bs->dim) > tol)
+        return 0;
+    *t = u;
+    return 1;
 }
 
 static int classify(void* ob, double t)

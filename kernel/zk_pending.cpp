@@ -6,89 +6,11 @@
 
 #include <cstdio>
 
-// ---- attachments and span search used by the node records and pools ------
-
-void nk_free_prc_bs(NK_PRC** rec)
-{
-    (void)rec;
-    ZK_PENDING("nk_free_prc_bs");
-}
-
-void nk_free_prc_srf(NK_PRC** rec)
-{
-    (void)rec;
-    ZK_PENDING("nk_free_prc_srf");
-}
-
-// Procedural splines and surfaces: no procedural record can be evaluated
-// yet, so each answers as for a spline or surface without one.
-int nk_eval_bs_prc(double t, int nd, NK_SPLINE* bs, double** D)
-{
-    (void)t;
-    (void)nd;
-    (void)bs;
-    (void)D;
-    ZK_PENDING("nk_eval_bs_prc");
-    return 2;
-}
-
-int nk_eval_srf_prc(double u, double v, int du, int dv, NK_SURFACE* srf, double** D)
-{
-    (void)u;
-    (void)v;
-    (void)du;
-    (void)dv;
-    (void)srf;
-    (void)D;
-    ZK_PENDING("nk_eval_srf_prc");
-    return -1;  // failed: a pending evaluator must not pass for one that filled D
-}
-
 NK_CURVE* nk_bnd_to_crv(NK_BOUNDARY* bnd)
 {
     (void)bnd;
     ZK_PENDING("nk_bnd_to_crv");
     return nullptr;
-}
-
-int nk_box_bs_prc(NK_SPLINE* bs, int span_only, NK_MMBOX* box)
-{
-    (void)bs;
-    (void)span_only;
-    (void)box;
-    ZK_PENDING("nk_box_bs_prc");
-    return 1;
-}
-
-// ---- surface routines the surface and topology classes call ---------------
-
-NK_SPLINE* nk_srf_iso_u(double u, NK_SURFACE* srf, NK_SPLINE* out)
-{
-    (void)u;
-    (void)srf;
-    (void)out;
-    ZK_PENDING("nk_srf_iso_u");
-    return nullptr;
-}
-
-NK_SPLINE* nk_srf_iso_v(double v, NK_SURFACE* srf, NK_SPLINE* out)
-{
-    (void)v;
-    (void)srf;
-    (void)out;
-    ZK_PENDING("nk_srf_iso_v");
-    return nullptr;
-}
-
-// ---- surface set-up and procedural records, used by knots and forms -------
-
-int nk_srf_prc_copy(NK_SURFACE* srf, NK_SURFACE* dst, int flag)
-{
-    (void)srf;
-    (void)dst;
-    (void)flag;
-    ZK_PENDING("nk_srf_prc_copy");
-    return -1;
 }
 
 void nk_srf_sub(const double* P0, const double* P1, NK_SURFACE* srf)
@@ -98,9 +20,6 @@ void nk_srf_sub(const double* P0, const double* P1, NK_SURFACE* srf)
     (void)srf;
     ZK_PENDING("nk_srf_sub");
 }
-
-// The nearest point of a curve by the generic nearest-parameter operation
-// (exact on lines) until the curve toolkit's global search takes its place.
 
 NK_TEDGE* nk_te_split(double t, NK_TEDGE* te, int* err)
 {
@@ -141,17 +60,39 @@ int nk_set_sh_outer(NK_SHELL* sh)
     return -1;
 }
 
-// ---- procedural boxes and the cubic refit, used by surface set-up and ------
-// ---- revolution ------------------------------------------------------------
+// ---- routines of other issues used by iso-curves and surface structure ----
 
-int nk_box_srf_prc(NK_SURFACE* srf, int span_only, NK_MMBOX* box)
+int nk_crv_join2(void* a, void* b, void** out)
 {
-    (void)srf;
-    (void)span_only;
-    (void)box;
-    ZK_PENDING("nk_box_srf_prc");
+    (void)a;
+    (void)b;
+    if (out)
+        *out = nullptr;
+    ZK_PENDING("nk_crv_join2");
     return -1;
 }
+
+int nk_join_face_shell(void* face, void* shell, void** out)
+{
+    (void)face;
+    (void)shell;
+    if (out)
+        *out = nullptr;
+    ZK_PENDING("nk_join_face_shell");
+    return -1;
+}
+
+int nk_join_shells(void* a, void* b, void** out)
+{
+    (void)a;
+    (void)b;
+    if (out)
+        *out = nullptr;
+    ZK_PENDING("nk_join_shells");
+    return -1;
+}
+
+// ---- the cubic refit, used by revolution -----------------------------------
 
 NK_SPLINE* nk_bs_cub_refit(NK_SPLINE* bs, double tol, int* err)
 {

@@ -185,3 +185,28 @@ inline NK_SURFACE* WavySheet(int mu, int mv, int rat, const std::vector<double>&
         }
     return MakeSurface(3, 0, mu, mv, rat, ku, kv, pts);
 }
+
+// The knot values of a surface along u (its bottom row) and v (its left
+// column), and its point at (u, v).
+inline std::vector<double> SurfaceKnotsU(const NK_SURFACE* s)
+{
+    std::vector<double> k;
+    for (const NK_SNODE* p = nk_srf_snode_at(s, -(s->mu - 1), 0); p; p = p->unext)
+        k.push_back(*p->u);
+    return k;
+}
+
+inline std::vector<double> SurfaceKnotsV(const NK_SURFACE* s)
+{
+    std::vector<double> k;
+    for (const NK_SNODE* p = nk_srf_snode_at(s, 0, -(s->mv - 1)); p; p = p->vnext)
+        k.push_back(*p->v);
+    return k;
+}
+
+inline std::vector<double> SurfacePoint(NK_SURFACE* s, double u, double v)
+{
+    std::vector<double> P((size_t)s->dim);
+    EXPECT_GE(nk_eval_srf_pt(u, v, s, P.data()), 0);
+    return P;
+}

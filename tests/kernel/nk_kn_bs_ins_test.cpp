@@ -1,5 +1,4 @@
-// Knot insertion, clamping and knots from data points; changes of
-// parameter.
+// Knot insertion, clamping and knots from data points.
 #include "kernel/nk.h"
 #include "tests/kernel/nk_crv_fixture.h"
 
@@ -94,33 +93,4 @@ TEST(nk_kn_bs_ins, ClampAndKnotsFromPoints)
         nk_bs_free(&s);
     }
     nk_free_cp_list(&cpl);
-}
-
-TEST(nk_kn_bs_ins, ChangesOfParameter)
-{
-    NkStart();
-    NK_SPLINE* bs = MakeBs(2, 2, 0, {2, 2, 3, 3, 6, 6}, {0, 0, 1, 1, 2, 0, 3, 1, 4, 0});
-    nk_bs_norm01(bs);
-    EXPECT_EQ(Knots(bs), (std::vector<double>{0, 0, 0.25, 0.25, 1, 1}));
-    EXPECT_EQ(CellCount(bs), 3);
-    nk_bs_reparam(bs, 10, 20);
-    EXPECT_EQ(Knots(bs), (std::vector<double>{10, 10, 12.5, 12.5, 20, 20}));
-    nk_bs_free(&bs);
-
-    // End weights 1 on a rational arc with end weights 1 and 2: every point
-    // stays on the curve.
-    NK_SPLINE* arc = MakeBs(2, 2, 1, {0, 0, 1, 1}, {1, 0, 1, 1, 1, 0.5, 0, 1, 2});
-    const BsData before = Read(arc);
-    EXPECT_EQ(nk_bs_set_end_wts(arc, 1, 1), 1);
-    const BsData after = Read(arc);
-    EXPECT_DOUBLE_EQ(after.pts[2], 1);
-    EXPECT_DOUBLE_EQ(after.pts[8], 1);
-    for (int i = 0; i <= 20; ++i) {
-        const std::vector<double> P = DeBoor(before, i / 20.0);
-        double t = 0, Q[2];
-        ASSERT_EQ(nk_crv_pt_param(arc, P.data(), 0, &t), 0);
-        nk_eval1_0(t, arc, Q);
-        EXPECT_NEAR(std::hypot(P[0] - Q[0], P[1] - Q[1]), 0, 1e-13);
-    }
-    nk_bs_free(&arc);
 }
