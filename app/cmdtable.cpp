@@ -24,4 +24,6 @@ void RegisterCommandTable(void)
     RegisterCommand("Merge", MergeFile);
     RegisterCommand("Import", MergeFile);
     RegisterCommand("Export", ExportFile);
+    RegisterCplaneCommands();
+    RegisterSelectionCommands();
 }

@@ -41,12 +41,6 @@ Header* ReadMeshChunk(HR_ChunkHeader*, FILE*)
     return nullptr;
 }
 
-int SelectObjectsPrompt(int)
-{
-    ZK_PENDING("SelectObjectsPrompt");
-    return -1;
-}
-
 // ---- object snaps and hit tests not built yet: each finds nothing ----------
 
 #define ZK_PENDING_SNAP(name, ...)                                                                \
@@ -105,5 +99,46 @@ int nk_srf_ray_free(void** context)
 int nk_srf_ray_hit(const double*, const double*, int, void*, double*, double*, void*)
 {
     ZK_PENDING("nk_srf_ray_hit");
+    return 0;
+}
+
+// ---- rectangle inputs of the shape commands -------------------------------------
+
+int GetThreePointRectangle(RectangleSpec*)
+{
+    ZK_PENDING("GetThreePointRectangle");
+    return 0;
+}
+
+int GetVerticalRectangle(RectangleSpec*)
+{
+    ZK_PENDING("GetVerticalRectangle");
+    return 0;
+}
+
+// ---- selection services of later work ------------------------------------------
+
+int Choose2ObjectDialog(PickCandidate*, int)
+{
+    ZK_PENDING("Choose2ObjectDialog");
+    return -1;
+}
+
+int WaitForDragStart(Viewport*, const double*)
+{
+    ZK_PENDING("WaitForDragStart");
+    return 0;
+}
+
+int DragMoveSelected(Viewport*, const double*)
+{
+    ZK_PENDING("DragMoveSelected");
+    return 0;
+}
+
+// Growing a mesh's point selection needs the mesh record.
+int SelectConnectedCommand(void)
+{
+    ZK_PENDING("SelectConnected");
     return 0;
 }
