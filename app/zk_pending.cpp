@@ -50,7 +50,6 @@ Header* ReadMeshChunk(HR_ChunkHeader*, FILE*)
         return 0;                                                                                 \
     }
 
-ZK_PENDING_SNAP(SnapToEnd, const double*, double, double*, Viewport*, void**)
 ZK_PENDING_SNAP(SnapToMidpoint, const double*, double, double*, Viewport*, void**)
 ZK_PENDING_SNAP(SnapToKnot, const double*, double, double*, Viewport*, void**)
 ZK_PENDING_SNAP(SnapToIntersection, const double*, double, double*, Viewport*, void**)
@@ -60,14 +59,11 @@ ZK_PENDING_SNAP(SnapToCenter, const double*, double, double*, Viewport*)
 ZK_PENDING_SNAP(SnapTangentTo, const double*, double, double*, Viewport*, const double*, void**)
 ZK_PENDING_SNAP(SnapPerpendicularTo, const double*, double, double*, Viewport*, const double*,
                 void**)
-ZK_PENDING_SNAP(SnapOnCurveEnd, void*, const double*, double, Viewport*, double*, double*)
-ZK_PENDING_SNAP(SnapOnCurveMidpoint, void*, const double*, double, Viewport*, double*, double*)
 ZK_PENDING_SNAP(SnapOnCurveKnot, void*, const double*, double, Viewport*, double*, double*)
 ZK_PENDING_SNAP(SnapOnCurvePoint, void*, const double*, double, Viewport*, double*, double*)
 ZK_PENDING_SNAP(SnapOnCurveIntersection, void*, const double*, double, Viewport*, double*,
                 double*)
 ZK_PENDING_SNAP(SnapOnCurveNear, void*, const double*, double, Viewport*, double*, double*)
-ZK_PENDING_SNAP(SnapToNearestEnd, const double*, double, double*, void**)
 
 DisplayNode* FindSnapCandidates(const double*, double, Viewport*, DisplayNode*)
 {

@@ -1,0 +1,156 @@
+// Snaps to projected points and curve ends, and the click selection, on a
+// top view where world (x, y) shows at back-buffer pixel (200 + 4x, 150 + 4y).
+#include "app/app.h"
+#include "display/display.h"
+#include "display/vpfixture.h"
+#include "kernel/nk.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+namespace {
+
+struct SnapScene : ViewportTest {
+    Viewport* vp = nullptr;
+    int saved_class = -1;
+
+    void SetUp() override
+    {
+        ViewportTest::SetUp();
+        static bool started = false;
+        if (!started) {
+            nk_init();
+            started = true;
+        }
+        FreeAllHeaders();
+        FreeClassTable();
+        ASSERT_TRUE(CreateClassTable());
+        InitLayers();
+        CreateLayer("Default");
+        vp = MakeViewport(400, 300);
+        ASSERT_NE(vp, nullptr);
+        SetActiveViewport(vp);
+        vp->xoff = 200;
+        vp->yoff = 150;
+        vp->scale = 4;
+        vp->invscale = 0.25;
+        saved_class = NkObjectClassIndex;
+    }
+    void TearDown() override
+    {
+        for (Header* h = FirstHeader; h;) {
+            Header* next = h->next;
+            UnlinkHeader(h);
+            h = next;
+        }
+        NkObjectClassIndex = saved_class;
+        FreeClassTable();
+        FreeLayers();
+        ViewportTest::TearDown();
+    }
+    static NK_CURVE* Line(double x0, double y0, double x1, double y1)
+    {
+        const double a[3] = {x0, y0, 0}, b[3] = {x1, y1, 0};
+        return nk_crv_line(a, b, 3);
+    }
+};
+
+void ExpectPoint(const double* p, double x, double y, double z)
+{
+    EXPECT_NEAR(p[0], x, 1e-12);
+    EXPECT_NEAR(p[1], y, 1e-12);
+    EXPECT_NEAR(p[2], z, 1e-12);
+}
+
+}  // namespace
+
+TEST_F(SnapScene, NearestSnapPointToleranceTiesAndPortEdge)
+{
+    const double points[] = {
+        3, 0, 0,     // (212, 150): 5 pixels right of the screen point
+        0, 0, 0,     // (200, 150)
+        -1, 0, 0,    // (196, 150): 3 pixels left, as near as the next
+        0.5, 0, 0,   // (202, 150)
+        -49.5, 0, 0, // (2, 150): its 8 x 8 box leaves the port
+    };
+    const double at[2] = {199, 150}, far_right[2] = {207, 150}, edge[2] = {2, 150};
+    double d = -1;
+    EXPECT_EQ(NearestSnapPoint(at, 5, vp, points, 5, &d), 1);
+    EXPECT_DOUBLE_EQ(d, 1);
+    EXPECT_EQ(NearestSnapPoint(far_right, 5, vp, points, 1, &d), 0);  // exactly at 5
+    EXPECT_DOUBLE_EQ(d, 5);
+    EXPECT_EQ(NearestSnapPoint(far_right, 4.9, vp, points, 1, nullptr), -1);
+    const double between[2] = {199, 150};
+    // (196, 150) and (202, 150) are both 3 away: the earlier wins.
+    EXPECT_EQ(NearestSnapPoint(between, 5, vp, points + 6, 2, &d), 0);
+    EXPECT_EQ(NearestSnapPoint(edge, 5, vp, points + 12, 1, nullptr), -1);
+}
+
+TEST_F(SnapScene, CurveEndsOfTheDisplayTrees)
+{
+    // One scene object: a joined curve at its root and an edge curve in a
+    // child node; a second object on a hidden layer.
+    const int cls = NextClassIndex();
+    ASSERT_GE(cls, 0);
+    ClassTable[cls] = {};
+    NkObjectClassIndex = cls;
+    NK_CURVE* a = Line(0, -5, 5, -5);
+    NK_CURVE* b = Line(5, -5, 10, -5);
+    NK_CURVE* joined = nk_crv_join(&a, &b);
+    ASSERT_NE(joined, nullptr);
+    ASSERT_EQ(joined->nbs, 2);
+    NK_CURVE* edge = Line(0, 5, 10, 5);
+    NK_CURVE* hidden_curve = Line(20, 5, 30, 5);
+    DisplayNode root{}, child{}, hidden_root{};
+    root.nkobp = joined;
+    root.child = &child;
+    child.parent = &root;
+    child.nkobp = edge;
+    hidden_root.nkobp = hidden_curve;
+    Header h1{}, h2{};
+    h1.class_index = h2.class_index = (int16_t)cls;
+    h1.display = &root;
+    h2.display = &hidden_root;
+    ((LayerRecord*)GetListItem(&Layers, CreateLayer("Off")))->visible = 0;
+    h2.layer = 1;
+    HookupHeader(&h2);
+    HookupHeader(&h1);
+
+    double p[3];
+    void* ob = nullptr;
+    const double q1[3] = {10.1, 5, 0}, q2[3] = {5, -5.2, 0}, q3[3] = {5, 5, 0}, q4[3] = {20, 5, 0};
+    ASSERT_EQ(SnapToNearestEnd(q1, 0.3, p, &ob), 1);
+    ExpectPoint(p, 10, 5, 0);
+    EXPECT_EQ(ob, edge);
+    ASSERT_EQ(SnapToNearestEnd(q2, 0.3, p, &ob), 1);
+    ExpectPoint(p, 5, -5, 0);  // the joint between the pieces
+    EXPECT_EQ(ob, joined);
+    EXPECT_EQ(SnapToNearestEnd(q3, 0.3, p, &ob), 0);
+    EXPECT_EQ(SnapToNearestEnd(q4, 0.3, p, &ob), 0);  // hidden
+
+    // On the screen: world (10, 5) is pixel (240, 170).
+    const double near_end[2] = {241, 171};
+    ASSERT_EQ(SnapToEnd(near_end, 5, p, vp, &ob), 1);
+    ExpectPoint(p, 10, 5, 0);
+    EXPECT_EQ(ob, edge);
+    const double nothing[2] = {220, 170};
+    EXPECT_EQ(SnapToEnd(nothing, 5, p, vp, &ob), 0);
+
+    // The ends and the middle of a constraint curve with their parameters.
+    double dom[2], t = -1;
+    ASSERT_EQ(nk_domain(edge, dom), 0);
+    const double near_start[2] = {202, 170};
+    ASSERT_EQ(SnapOnCurveEnd(edge, near_start, 5, vp, p, &t), 1);
+    ExpectPoint(p, 0, 5, 0);
+    EXPECT_EQ(t, dom[0]);
+    EXPECT_EQ(SnapOnCurveEnd(edge, nothing, 5, vp, p, &t), 0);
+    ASSERT_EQ(SnapOnCurveMidpoint(edge, nothing, 5, vp, p, &t), 1);
+    ExpectPoint(p, 5, 5, 0);
+    EXPECT_EQ(t, (dom[0] + dom[1]) * 0.5);
+
+    UnlinkHeader(&h1);
+    UnlinkHeader(&h2);
+    void* obs[] = {joined, edge, hidden_curve};
+    for (void* o : obs) nk_free(&o);
+}
