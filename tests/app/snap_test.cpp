@@ -154,3 +154,119 @@ TEST_F(SnapScene, CurveEndsOfTheDisplayTrees)
     void* obs[] = {joined, edge, hidden_curve};
     for (void* o : obs) nk_free(&o);
 }
+
+namespace {
+
+// Objects picked at the squared distance value / 10; those with a value
+// of -1 show one control point at the world origin instead.
+double ClickPoint[3] = {0, 0, 0};
+uint8_t ClickPointSelected[1];
+
+int PickSlot(Header* h, Viewport*, const double*, double, double* distance)
+{
+    if (h->value < 0) return 0;
+    *distance = h->value / 10.0;
+    return 1;
+}
+int SelectSlot(Header* h)
+{
+    h->flags |= HEADER_SELECTED;
+    return 1;
+}
+int DeselectSlot(Header* h)
+{
+    h->flags &= ~HEADER_SELECTED;
+    return 1;
+}
+int ShownSlot(Header* h)
+{
+    return h->value == -1;
+}
+int RectSlot(Header*, Viewport*, double* rect)
+{
+    rect[0] = 190;
+    rect[1] = 140;
+    rect[2] = 210;
+    rect[3] = 160;
+    return 1;
+}
+int PointsSlot(Header*, double** points, uint8_t** selected, int* count)
+{
+    *points = ClickPoint;
+    *selected = ClickPointSelected;
+    *count = 1;
+    return 1;
+}
+
+}  // namespace
+
+TEST_F(SnapScene, ClickSelectionTakesTheNearestOrAsks)
+{
+    const int cls = NextClassIndex();
+    ASSERT_GE(cls, 0);
+    ClassTable[cls] = {};
+    ClassTable[cls].pick_nearest = PickSlot;
+    ClassTable[cls].select = SelectSlot;
+    ClassTable[cls].deselect = DeselectSlot;
+    ClassTable[cls].points_shown = ShownSlot;
+    ClassTable[cls].screen_rect = RectSlot;
+    ClassTable[cls].get_points = PointsSlot;
+    Header h[3] = {};
+    for (Header& x : h) {
+        x.class_index = (int16_t)cls;
+        HookupHeader(&x);
+    }
+    const double click[2] = {201, 150};
+    auto reset = [&](int a, int b, int c) {
+        h[0].value = a;
+        h[1].value = b;
+        h[2].value = c;
+        for (Header& x : h) x.flags = 0;
+    };
+
+    // 2.5 squared pixels apart: the nearer is taken at once.
+    reset(40, 65, 1000);
+    EXPECT_EQ(ClickSelect(vp, click, 1, 1), 0);
+    EXPECT_TRUE(h[0].flags & HEADER_SELECTED);
+    EXPECT_FALSE(h[1].flags & HEADER_SELECTED);
+
+    // 1.5 apart: both are offered; the choice is refused here, so the
+    // click is cancelled and nothing more is selected.
+    reset(40, 55, 1000);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ClickSelect(vp, click, 1, 1), -1);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("Choose2ObjectDialog"),
+              std::string::npos);
+    EXPECT_EQ(CountSelectedObjects(), 0);
+
+    // Selected candidates drop out before the band is cut; without keep
+    // the rest of the selection goes.
+    reset(40, 65, 1000);
+    h[0].flags = HEADER_SELECTED;
+    h[2].value = 900;
+    EXPECT_EQ(ClickSelect(vp, click, 1, 1), 0);
+    EXPECT_TRUE(h[1].flags & HEADER_SELECTED);
+    EXPECT_FALSE(h[2].flags & HEADER_SELECTED);
+    reset(900, 40, 2000);
+    h[2].flags = HEADER_SELECTED;
+    EXPECT_EQ(ClickSelect(vp, click, 0, 1), 0);
+    EXPECT_TRUE(h[1].flags & HEADER_SELECTED);
+    EXPECT_FALSE(h[2].flags & HEADER_SELECTED);
+
+    // A shown control point under the click: its marker is hit.
+    reset(-1, -2, -2);
+    ClickPointSelected[0] = 0;
+    List list;
+    CollectClickCandidates(&list, click, vp);
+    ASSERT_EQ(list.count, 1);
+    const PickCandidate* c = (const PickCandidate*)list.data;
+    EXPECT_EQ(c->header, &h[0]);
+    EXPECT_EQ(c->point, 0);
+    EXPECT_EQ(c->distance, 0);
+    FreeList(&list);
+    EXPECT_EQ(ClickSelect(vp, click, 1, 1), 0);
+    EXPECT_EQ(ClickPointSelected[0], 1);
+    EXPECT_FALSE(h[0].flags & HEADER_SELECTED);
+
+    for (Header& x : h) UnlinkHeader(&x);
+}
