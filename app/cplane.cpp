@@ -6,6 +6,8 @@
 #include "toolbox/toolbox.h"
 
 #include <cmath>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 
@@ -208,7 +210,8 @@ int GridSizeCommand(void)
     double value = vp->gridspacing;
     if (GetNumber("Grid size", 1, &value) != 0) return 0;
     value = fabs(value);
-    if (!(value > 1e-6)) return 1;
+    // A grid reaching beyond finite coordinates is refused like a tiny one.
+    if (!(value > 1e-6) || !std::isfinite(value * vp->gridlines)) return 1;
     vp->gridspacing = value;
     return ApplyCplane(vp);
 }
@@ -222,6 +225,7 @@ static int SetGridCount(const char* prompt, int* field)
     if (GetInteger(prompt, 1, &value) != 0) return 0;
     const long long magnitude = llabs((long long)value);
     if (magnitude <= 1 || magnitude > INT32_MAX) return 1;
+    if (field == &vp->gridlines && !std::isfinite((double)magnitude * vp->gridspacing)) return 1;
     *field = (int)magnitude;
     return ApplyCplane(vp);
 }

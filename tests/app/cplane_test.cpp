@@ -129,8 +129,10 @@ TEST_F(CplaneCommands, GridValuesTakeMagnitudesAndIgnoreSmallOnes)
     EXPECT_EQ(out, "Grid size <1>: ");
     EXPECT_EQ(vp->gridspacing, 2);
     EXPECT_EQ(vp->xaxisline.p1[0], 140);  // rebuilt: 70 spacings of 2
-    ASSERT_EQ(Run(GridSizeCommand, "0\n"), 1);
-    EXPECT_EQ(vp->gridspacing, 2);
+    for (const char* refused : {"0\n", "1e-7\n", "1e307\n"}) {
+        ASSERT_EQ(Run(GridSizeCommand, refused), 1);
+        EXPECT_EQ(vp->gridspacing, 2) << refused;
+    }
 
     EXPECT_EQ(vp->numthinlines, 224);
     EXPECT_EQ(vp->nummajorlines, 58);
