@@ -270,3 +270,81 @@ TEST_F(SnapScene, ClickSelectionTakesTheNearestOrAsks)
 
     for (Header& x : h) UnlinkHeader(&x);
 }
+
+namespace {
+
+// Screen rectangles in back-buffer rows: value 1 (100, 100)-(120, 120),
+// value 2 (100, 100)-(140, 140), whose own crossing test always answers
+// yes, value 3 (100, 100)-(131, 120).
+int BoxSlot(Header* h, Viewport*, double* rect)
+{
+    const double right[] = {0, 120, 140, 131}, top[] = {0, 120, 140, 120};
+    rect[0] = rect[1] = 100;
+    rect[2] = right[h->value];
+    rect[3] = top[h->value];
+    return 1;
+}
+int CrossSlot(Header* h, Viewport*, const double*, const double*, int* result)
+{
+    *result = h->value == 2;
+    return 1;
+}
+
+struct Click {
+    HWND hwnd;
+    int x, y;
+};
+void ClickNow(void* ctx)
+{
+    const Click* c = static_cast<const Click*>(ctx);
+    ZkAutoMouseMove(c->hwnd, c->x, c->y, 0);
+    ZkAutoClick(c->hwnd, c->x, c->y, ZK_LEFT, 0);
+}
+
+}  // namespace
+
+TEST_F(SnapScene, RectangleSelectionWindowCrossingAndShift)
+{
+    const int cls = NextClassIndex();
+    ASSERT_GE(cls, 0);
+    ClassTable[cls] = {};
+    ClassTable[cls].select = SelectSlot;
+    ClassTable[cls].deselect = DeselectSlot;
+    ClassTable[cls].screen_rect = BoxSlot;
+    ClassTable[cls].select_rect = CrossSlot;
+    Header h[3] = {};
+    for (int i = 0; i < 3; i++) {
+        h[i].class_index = (int16_t)cls;
+        h[i].value = i + 1;
+        HookupHeader(&h[i]);
+    }
+    // Window rows are flipped about row 150: back-buffer rows 90 .. 130 are
+    // window rows 170 .. 210.
+    const double corner[2] = {90, 210};
+    Click other = {vp->hwnd, 130, 170};
+    auto run = [&](int keep, int mode) {
+        ZkAutoQueueStep(ClickNow, &other);
+        return SelectInRect(vp, corner, keep, mode);
+    };
+
+    ASSERT_EQ(run(0, 0), 0);
+    EXPECT_TRUE(h[0].flags & HEADER_SELECTED);
+    EXPECT_FALSE(h[1].flags & HEADER_SELECTED);
+    EXPECT_FALSE(h[2].flags & HEADER_SELECTED);  // one pixel outside
+
+    ASSERT_EQ(run(0, 1), 0);
+    EXPECT_TRUE(h[0].flags & HEADER_SELECTED);
+    EXPECT_TRUE(h[1].flags & HEADER_SELECTED);  // its crossing test says yes
+    EXPECT_FALSE(h[2].flags & HEADER_SELECTED);
+
+    // Shift with a rectangle: a mix is left alone, all selected are cleared.
+    const double c0[2] = {90, 170}, c1[2] = {130, 210};
+    h[1].flags = 0;
+    EXPECT_EQ(DeselectRectIfAllSelected(vp, c0, c1, 1), 0);
+    EXPECT_TRUE(h[0].flags & HEADER_SELECTED);
+    h[1].flags = HEADER_SELECTED;
+    EXPECT_EQ(DeselectRectIfAllSelected(vp, c0, c1, 1), 1);
+    EXPECT_EQ(CountSelectedObjects(), 0);
+
+    for (Header& x : h) UnlinkHeader(&x);
+}
