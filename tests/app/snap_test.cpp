@@ -348,3 +348,42 @@ TEST_F(SnapScene, RectangleSelectionWindowCrossingAndShift)
 
     for (Header& x : h) UnlinkHeader(&x);
 }
+
+TEST_F(SnapScene, SelectionPromptAsksUntilEnterFindsASelection)
+{
+    ASSERT_TRUE(InitCommandBuffers());
+    const int cls = NextClassIndex();
+    ASSERT_GE(cls, 0);
+    ClassTable[cls] = {};
+    ClassTable[cls].select = SelectSlot;
+    ClassTable[cls].deselect = DeselectSlot;
+    Header h[2] = {};
+    for (Header& x : h) {
+        x.class_index = (int16_t)cls;
+        HookupHeader(&x);
+    }
+    for (const char* line : {"", "ALL", ""}) QueueCommandText(line);  // "" is Enter
+    testing::internal::CaptureStdout();
+    const int r = SelectObjectsPrompt(1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(r, 0);
+    EXPECT_NE(out.find("Pick some objects and press enter.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("You haven't selected anything yet. Press Enter after picking "
+                       "something.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(CountSelectedObjects(), 2);
+    // What the prompt picked is released when the command ends.
+    EXPECT_EQ(DeselectAfterCommand, 1);
+    ReleasePromptSelection();
+    EXPECT_EQ(CountSelectedObjects(), 0);
+    EXPECT_EQ(DeselectAfterCommand, 0);
+
+    QueueCommandText("!");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(SelectObjectsPrompt(1), -1);
+    testing::internal::GetCapturedStdout();
+
+    for (Header& x : h) UnlinkHeader(&x);
+    FreeCommandBuffers();
+}
