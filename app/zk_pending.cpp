@@ -114,12 +114,6 @@ int GetVerticalRectangle(RectangleSpec*)
 
 // ---- selection services of later work ------------------------------------------
 
-int Choose2ObjectDialog(PickCandidate*, int)
-{
-    ZK_PENDING("Choose2ObjectDialog");
-    return -1;
-}
-
 int WaitForDragStart(Viewport*, const double*)
 {
     ZK_PENDING("WaitForDragStart");

@@ -230,13 +230,26 @@ TEST_F(SnapScene, ClickSelectionTakesTheNearestOrAsks)
     EXPECT_TRUE(h[0].flags & HEADER_SELECTED);
     EXPECT_FALSE(h[1].flags & HEADER_SELECTED);
 
-    // 1.5 apart: both are offered; the choice is refused here, so the
-    // click is cancelled and nothing more is selected.
+    // 1.5 apart: both are offered in the dialog; "Next" steps to the
+    // second, which OK keeps.
     reset(40, 55, 1000);
-    testing::internal::CaptureStdout();
+    for (const char* a : {"Next", "OK"}) ZkAutoAnswer("dialog", a);
+    EXPECT_EQ(ClickSelect(vp, click, 1, 1), 0);
+    EXPECT_FALSE(h[0].flags & HEADER_SELECTED);
+    EXPECT_TRUE(h[1].flags & HEADER_SELECTED);
+    EXPECT_EQ(CommandDepth, 0);
+
+    // "Prev" on the first candidate wraps to the last.
+    reset(40, 55, 50);
+    for (const char* a : {"Prev", "OK"}) ZkAutoAnswer("dialog", a);
+    EXPECT_EQ(ClickSelect(vp, click, 1, 1), 0);
+    EXPECT_TRUE(h[1].flags & HEADER_SELECTED);
+    EXPECT_EQ(CountSelectedObjects(), 1);
+
+    // Esc cancels the click and takes back the selection the dialog showed.
+    reset(40, 55, 1000);
+    ZkAutoQueueStep([](void*) { ZkAutoKey(VK_ESCAPE, 0); }, nullptr);
     EXPECT_EQ(ClickSelect(vp, click, 1, 1), -1);
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("Choose2ObjectDialog"),
-              std::string::npos);
     EXPECT_EQ(CountSelectedObjects(), 0);
 
     // Selected candidates drop out before the band is cut; without keep
