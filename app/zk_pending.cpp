@@ -132,3 +132,43 @@ int SelectConnectedCommand(void)
     ZK_PENDING("SelectConnected");
     return 0;
 }
+
+// ---- object input pieces that need the display tree's lists and highlights ----
+
+void ExpandPickHit(List*, const PickHit*, int, int, int, int)
+{
+    ZK_PENDING("ExpandPickHit");
+}
+
+void FindPickHits(const double*, double, Viewport*, PickHit** hits, int* count)
+{
+    ZK_PENDING("FindPickHits");
+    *hits = nullptr;
+    *count = 0;
+}
+
+int ChooseObjectDialog(void**, int)
+{
+    ZK_PENDING("ChooseObjectDialog");
+    return -1;
+}
+
+void HighlightNkObject(void*, int)
+{
+    ZK_PENDING("HighlightNkObject");
+}
+
+void GI_HighlightObject(void*)
+{
+    ZK_PENDING("GI_HighlightObject");
+}
+
+void GI_UnhighlightObject(void*)
+{
+    ZK_PENDING("GI_UnhighlightObject");
+}
+
+void ClearAllHighlights(void)
+{
+    ZK_PENDING("ClearAllHighlights");
+}
