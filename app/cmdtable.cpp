@@ -18,12 +18,12 @@ void RegisterCommandTable(void)
     RegisterCommand("SaveWS", SaveWSCommand);
     RegisterCommand("SaveWSAs", SaveWSAsCommand);
     RegisterLayerCommands();
+    RegisterSelectionCommands();
+    RegisterCplaneCommands();
     RegisterCommand("New", NewFile);
     RegisterCommand("Save", Save);
     RegisterCommand("SaveAs", SaveAs);
     RegisterCommand("Merge", MergeFile);
     RegisterCommand("Import", MergeFile);
     RegisterCommand("Export", ExportFile);
-    RegisterCplaneCommands();
-    RegisterSelectionCommands();
 }

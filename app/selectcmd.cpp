@@ -432,12 +432,6 @@ int WindowSelect(int keep, int mode)
 
 void RegisterSelectionCommands(void)
 {
-    RegisterCommand("All", SelectAllCommand);
-    RegisterCommand("None", SelectNoneCommand);
-    RegisterCommand("Invert", InvertCommand);
-    RegisterCommand("w", WindowSelectCommand);
-    RegisterCommand("c", CrossingSelectCommand);
-    RegisterCommand("SelectConnected", SelectConnectedCommand);
     RegisterCommand("SelectLayer", SelectLayerCommand);
     RegisterCommand("SelMesh", SelMeshCommand);
     RegisterCommand("SelPoint", SelPointCommand);
@@ -445,4 +439,10 @@ void RegisterSelectionCommands(void)
     RegisterCommand("SelSurface", SelSurfaceCommand);
     RegisterCommand("SelSolid", SelSolidCommand);
     RegisterCommand("SelLight", SelLightCommand);
+    RegisterCommand("All", SelectAllCommand);
+    RegisterCommand("None", SelectNoneCommand);
+    RegisterCommand("Invert", InvertCommand);
+    RegisterCommand("w", WindowSelectCommand);
+    RegisterCommand("c", CrossingSelectCommand);
+    RegisterCommand("SelectConnected", SelectConnectedCommand);
 }

@@ -400,3 +400,24 @@ TEST_F(SnapScene, SelectionPromptAsksUntilEnterFindsASelection)
     for (Header& x : h) UnlinkHeader(&x);
     FreeCommandBuffers();
 }
+
+TEST_F(SnapScene, ProjectedPointTests)
+{
+    // World (2, 1) shows at back-buffer (208, 154), window row 146.
+    const double p[3] = {2, 1, 0};
+    double d = -1;
+    const double click[2] = {211, 146};
+    EXPECT_EQ(IsPointNearClick(p, vp, click, 3, &d), 1);  // exactly at the tolerance
+    EXPECT_DOUBLE_EQ(d, 9);
+    EXPECT_EQ(IsPointNearClick(p, vp, click, 2.9, &d), 0);
+    const double outside[3] = {-51, 0, 0};  // left of the port
+    const double at_edge[2] = {0, 150};
+    EXPECT_EQ(IsPointNearClick(outside, vp, at_edge, 10, &d), 0);
+
+    const double lo[2] = {208, 150}, hi[2] = {210, 154}, past[2] = {207.5, 150};
+    EXPECT_EQ(IsPointInScreenRect(vp, p, lo, hi), 1);  // on the corner
+    EXPECT_EQ(IsPointInScreenRect(vp, p, lo, past), 0);
+    const double screen[2] = {205, 150};
+    EXPECT_EQ(IsPointWithinScreenDistance(vp, p, screen, 25), 1);
+    EXPECT_EQ(IsPointWithinScreenDistance(vp, p, screen, 24.9), 0);
+}
