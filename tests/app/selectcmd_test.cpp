@@ -57,7 +57,7 @@ struct Selection : zktest::AppState {
         memset(TestSelected, 0, sizeof TestSelected);
         for (int i = 0; i < 3; i++) {
             Header* h = NewBare();
-            AddObjectToScene(h);
+            HookupHeader(h);
             objects.push_back(h);
         }
         RegisterSelectionCommands();
