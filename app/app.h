@@ -990,3 +990,186 @@ int PolygonFromEdge(const double* a, const double* b, const AxisFrame* frame, in
 int ClassifyPointInWedge(const double* p, const double* u, const double* v, const double* q);
 void OrientWedgeToPoint(const double* p, double* u, double* v, const double* q);
 int ClassifyPointInCorner(const double* p, const double* u, const double* v, const double* q);
+
+// ---- construction planes, grid, ortho, snaps and selection commands -----------
+// (app/cplane.cpp, app/osnap.cpp, app/hittest.cpp)
+
+int CplaneTopCommand(void);
+int CplaneFrontCommand(void);
+int CplaneRightCommand(void);
+int CplaneObjectCommand(void);
+int CplaneViewCommand(void);
+int CplaneOriginCommand(void);
+int RotateCplaneXCommand(void);
+int RotateCplaneYCommand(void);
+int RotateCplaneZCommand(void);
+int RotateCplaneNegXCommand(void);
+int RotateCplaneNegYCommand(void);
+int RotateCplaneNegZCommand(void);
+int CplaneZCommand(void);
+int CplaneXCommand(void);
+int ThreeCplaneCommand(void);
+int VCplaneCommand(void);
+int GridSizeCommand(void);
+int GridSectionsCommand(void);
+int GridThickCommand(void);
+int ShowGridCommand(void);
+int SnapSizeCommand(void);
+int OrthoAngleCommand(void);
+int OrthoCommand(void);
+int GridSnapCommand(void);
+int SnapCommand(void);         // "s" and "Snap"
+int OrthoToggleCommand(void);  // "o"
+int OsnapCommand(void);
+int NosnapCommand(void);
+int ProjectOsnapCommand(void);
+void RegisterCplaneCommands(void);
+// Rectangle inputs: 1 with the rectangle (lengths signed), 0 on cancel or
+// degenerate input.
+int GetThreePointRectangle(RectangleSpec* out);
+int GetVerticalRectangle(RectangleSpec* out);
+
+// Hit tests on what was drawn (app/hittest.cpp). Points and boxes are
+// pixels in back-buffer rows unless "click" (window rows); boxes are x0, y0,
+// x1, y1 with the minimum corner first.
+struct ScreenSegment;
+// Index of the first (nearest, ties to the earlier) segment within the
+// tolerance, its squared distance in *distance; -1 when none.
+int NearestDlistLine(const double* point, double tolerance, const ScreenSegment* segs, int count,
+                     int nearest, double* distance);
+int FindLineInRect(const double* lo, const double* hi, const ScreenSegment* segs, int count);
+// poly: npoly points of two doubles.
+int FindLineCrossingPolyline(const double* lo, const double* hi, int npoly, const double* poly,
+                             const ScreenSegment* segs, int count);
+int IsBox2DDisjoint(const double* a, const double* b);  // touching boxes are not disjoint
+void MakeBox2DAroundPoint(const double* point, double half, double* box);
+void UnionIntRect(const int* a, const int* b, int* out);
+int IsClickOnPointMarker(const double* marker, const Viewport* vp, const double* click,
+                         double tolerance, double* distance);
+int IsPointNearClick(const double* point, const Viewport* vp, const double* click,
+                     double tolerance, double* distance);
+int IsPointInScreenRect(const Viewport* vp, const double* point, const double* lo,
+                        const double* hi);
+int IsPointWithinScreenDistance(const Viewport* vp, const double* point, const double* screen,
+                                double limit);
+
+// The nearest of the points (three doubles each) whose projection lies
+// within max_distance pixels of screen, ties to the earlier; -1 when none.
+int NearestSnapPoint(const double* screen, double max_distance, Viewport* vp,
+                     const double* points, int count, double* distance);
+
+// One object or control point under a click.
+struct PickCandidate {
+    Header* header;
+    double distance;  // squared screen distance in pixels
+    int point;        // the control point hit, when the object shows them
+};
+// The candidates under a click (window rows), in scene order.
+void CollectClickCandidates(List* list, const double* click, Viewport* vp);
+// How many of the sorted candidates lie within the choice band of the first.
+int CutCandidateBand(PickCandidate* candidates, int count);
+int ClickSelect(Viewport* vp, const double* click, int keep, int no_drag);  // 0, -1 cancelled
+int WindowSelect(int keep, int mode);                                       // 0, -1 cancelled
+int SelectInRect(Viewport* vp, const double* corner, int keep, int mode);   // 0, -1 cancelled
+int DeselectRectIfAllSelected(Viewport* vp, const double* c0, const double* c1, int mode);
+int DeselectAllObjects(void);  // 1 when anything was deselected; no display update
+int DeselectAll(int update);
+void SelectCandidate(const PickCandidate* candidate);
+void DeselectCandidate(const PickCandidate* candidate);
+int IsCandidateSelected(const PickCandidate* candidate);
+int CountSelectedObjects(void);
+int CountSelection(int count_points);
+int IsSelectionWord(const char* word);
+int RunSelectionWord(const char* word, int keep);  // -1 for a word that is none
+int SelectionWordCallback(GETPOINT* request);
+// Adds the vertices sharing a face (three indices each) with a vertex whose
+// byte has bit 0 set; every byte ends 0 or 1. Bad indices are skipped.
+void GrowMeshPointSelection(const int32_t* faces, int face_count, uint8_t* selected,
+                            int point_count);
+int SelectAllCommand(void);
+int SelectNoneCommand(void);
+int InvertCommand(void);
+int WindowSelectCommand(void);
+int CrossingSelectCommand(void);
+int SelectConnectedCommand(void);
+int SelectLayerCommand(void);
+int SelMeshCommand(void);
+int SelPointCommand(void);
+int SelCurveCommand(void);
+int SelSurfaceCommand(void);
+int SelSolidCommand(void);
+int SelLightCommand(void);
+void RegisterSelectionCommands(void);
+// The choice among several candidates: the index, or -1.
+int Choose2ObjectDialog(PickCandidate* candidates, int count);
+// Waits after a click: 1 when the mouse starts a drag.
+int WaitForDragStart(Viewport* vp, const double* click);
+int DragMoveSelected(Viewport* vp, const double* click);
+
+// ---- object input (app/getobj.cpp) ---------------------------------------------
+
+struct GETOBJ;
+typedef int (*GetObjHook)(GETOBJ* request);
+// The request of the object input: InitGetObj, the caller's fields, then
+// GetObj as often as wanted (check stays valid).
+struct GETOBJ {
+    int check;               // 225 while valid
+    void* object;            // out: the picked kernel object
+    void** objects;          // GetObjects: room for max objects, the caller's
+    double point[3];         // out: the drawn point nearest the click
+    double* points;          // GetObjects, optional: max points of three doubles
+    int min, max, count;
+    Viewport* viewport;      // out: the viewport of the click
+    double screen[2];        // out: client pixels of the click
+    const char* options;
+    int option;
+    const char* prompt;      // null: "Choose an object"
+    GetObjHook string_callback;
+    char* string;
+    GetObjHook key_callback;
+    int key;
+    double number;
+    int flags;               // GPF_* bits and GOF_* bits
+    int kind;                // 1 curve, 2 trimmed edge, 4 boundary, 8 face, 16 shell; 0 all
+    int mask;                // object filter; bit 31: whole scene objects
+    int level;               // typed level word, for one call
+};
+enum {
+    GOF_KEEP_HIGHLIGHTED = 0x1000,  // highlighted objects stay candidates
+    GOF_NO_HIGHLIGHT = 0x2000,      // a single candidate is not highlighted
+    GOF_KEEP_SELECTION = 0x4000,    // the scene selection is not cleared first
+};
+// One kernel object under the click.
+struct ObjectCandidate {
+    void* object;
+    double point[3];
+    double distance;  // pixels
+};
+// One display node near the cursor: its kernel object, the point of its
+// drawn span under the cursor and the distance in pixels.
+struct PickHit {
+    void* object;
+    double point[3];
+    double distance;
+};
+// The viewport whose window is hwnd, or null.
+Viewport* ViewportOfWindow(HWND hwnd);
+GETOBJ* InitGetObj(GETOBJ* request);
+GetPointResult GetObj(GETOBJ* request);
+GetPointResult GetObjects(GETOBJ* request);
+GetPointResult PickObjectsUntilEnter(GETOBJ* request);
+int MergePickCandidate(List* list, const ObjectCandidate* candidate);
+// How many of the sorted candidates lie within the object band of the first.
+int CutObjectBand(const ObjectCandidate* sorted, int count);
+void CollectPickCandidates(const double* screen, double tolerance, Viewport* vp, int kind,
+                           int mask, int level, int keep_highlighted, List* list, int* band);
+void ExpandPickHit(List* list, const PickHit* hit, int kind, int mask, int level,
+                   int keep_highlighted);
+// The hits of the display nodes near a back-buffer point; *hits is the caller's.
+void FindPickHits(const double* screen, double tolerance, Viewport* vp, PickHit** hits,
+                  int* count);
+int ChooseObjectDialog(void** objects, int count);
+void HighlightNkObject(void* object, int on);
+void GI_HighlightObject(void* object);
+void GI_UnhighlightObject(void* object);
+void ClearAllHighlights(void);

@@ -19,6 +19,8 @@ void RegisterCommandTable(void)
     RegisterCommand("SaveWS", SaveWSCommand);
     RegisterCommand("SaveWSAs", SaveWSAsCommand);
     RegisterLayerCommands();
+    RegisterSelectionCommands();
+    RegisterCplaneCommands();
     RegisterCommand("New", NewFile);
     RegisterCommand("Save", Save);
     RegisterCommand("SaveAs", SaveAs);

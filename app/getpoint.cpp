@@ -29,7 +29,7 @@ void InitGetViewportPick(GETPOINT* gp)
     gp->check = VIEWPORT_PICK_CHECK;
 }
 
-static Viewport* ViewportOfWindow(HWND hwnd)
+Viewport* ViewportOfWindow(HWND hwnd)
 {
     if (!hwnd) return nullptr;
     for (Viewport* vp = FirstViewport; vp; vp = vp->next)

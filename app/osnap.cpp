@@ -1,7 +1,9 @@
 // osnap.cpp: the object-snap modes and their words, the persistent snap
 // mode, and the points picked during the current command.
 #include "app/app.h"
+#include "display/display.h"
 
+#include <cstdio>
 #include <cstring>
 #include <strings.h>
 
@@ -90,4 +92,61 @@ void SetLastPickedPoint(const double* point)
 void GetLastPickedPoint(double* out)
 {
     memcpy(out, LastPickedPoint, sizeof LastPickedPoint);
+}
+
+// ---- commands that set the persistent snap -----------------------------------
+
+int OsnapCommand(void)
+{
+    char word[TOKEN_SIZE];
+    snprintf(word, sizeof word, "%s", OsnapModeName(OsnapMode));
+    if (GetString("Enter persistent osnap name", 1, word, sizeof word) != 0) return 0;
+    int mode = 0;
+    if (strcasecmp(word, "none") == 0) {
+        SetOsnapMode(0);
+        return 1;
+    }
+    if (!LookupOsnapWord(word, &mode) || IsOneShotOnlyOsnap(mode)) {
+        ConsolePrint("Not a valid persistent osnap name.\n");
+        return 0;
+    }
+    SetOsnapMode(mode);
+    return 1;
+}
+
+int NosnapCommand(void)
+{
+    SetOsnapMode(0);
+    return 1;
+}
+
+int ProjectOsnapCommand(void)
+{
+    ProjectOsnapOn = 1 - ProjectOsnapOn;
+    ConsolePrint("Osnap Projection is now %s\n", ProjectOsnapOn ? "On" : "Off");
+    return 1;
+}
+
+// ---- nearest projected point -------------------------------------------------
+
+int NearestSnapPoint(const double* screen, double max_distance, Viewport* vp,
+                     const double* points, int count, double* distance)
+{
+    int best = -1;
+    double best_d = 0;
+    for (int i = 0; i < count; i++) {
+        double s[2];
+        if (!ProjectWorldPoint(points + 3 * i, s, vp)) continue;
+        // The point's 8 x 8 pixel box must lie inside the port.
+        const double box[4] = {s[0] - 4, s[1] - 4, s[0] + 4, s[1] + 4};
+        if (!IsRectInsideRect(box, vp->portrect)) continue;
+        const double d = PointDistance2D(s, screen);
+        if (d > max_distance) continue;
+        if (best < 0 || d < best_d) {
+            best = i;
+            best_d = d;
+        }
+    }
+    if (best >= 0 && distance) *distance = best_d;
+    return best;
 }

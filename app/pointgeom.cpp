@@ -514,14 +514,6 @@ int DrawPointFeedback(Viewport* vp, void* data)
     return 1;
 }
 
-// The viewport whose window is hwnd, or null.
-static Viewport* ViewportOfWindow(HWND hwnd)
-{
-    for (Viewport* vp = FirstViewport; vp; vp = vp->next)
-        if (vp->hwnd == hwnd) return vp;
-    return nullptr;
-}
-
 int PostMouseMoveAtCursor(void)
 {
     POINT pt;

@@ -41,12 +41,6 @@ Header* ReadMeshChunk(HR_ChunkHeader*, FILE*)
     return nullptr;
 }
 
-int SelectObjectsPrompt(int)
-{
-    ZK_PENDING("SelectObjectsPrompt");
-    return -1;
-}
-
 // ---- object snaps and hit tests not built yet: each finds nothing ----------
 
 #define ZK_PENDING_SNAP(name, ...)                                                                \
@@ -56,7 +50,6 @@ int SelectObjectsPrompt(int)
         return 0;                                                                                 \
     }
 
-ZK_PENDING_SNAP(SnapToEnd, const double*, double, double*, Viewport*, void**)
 ZK_PENDING_SNAP(SnapToMidpoint, const double*, double, double*, Viewport*, void**)
 ZK_PENDING_SNAP(SnapToKnot, const double*, double, double*, Viewport*, void**)
 ZK_PENDING_SNAP(SnapToIntersection, const double*, double, double*, Viewport*, void**)
@@ -66,14 +59,11 @@ ZK_PENDING_SNAP(SnapToCenter, const double*, double, double*, Viewport*)
 ZK_PENDING_SNAP(SnapTangentTo, const double*, double, double*, Viewport*, const double*, void**)
 ZK_PENDING_SNAP(SnapPerpendicularTo, const double*, double, double*, Viewport*, const double*,
                 void**)
-ZK_PENDING_SNAP(SnapOnCurveEnd, void*, const double*, double, Viewport*, double*, double*)
-ZK_PENDING_SNAP(SnapOnCurveMidpoint, void*, const double*, double, Viewport*, double*, double*)
 ZK_PENDING_SNAP(SnapOnCurveKnot, void*, const double*, double, Viewport*, double*, double*)
 ZK_PENDING_SNAP(SnapOnCurvePoint, void*, const double*, double, Viewport*, double*, double*)
 ZK_PENDING_SNAP(SnapOnCurveIntersection, void*, const double*, double, Viewport*, double*,
                 double*)
 ZK_PENDING_SNAP(SnapOnCurveNear, void*, const double*, double, Viewport*, double*, double*)
-ZK_PENDING_SNAP(SnapToNearestEnd, const double*, double, double*, void**)
 
 DisplayNode* FindSnapCandidates(const double*, double, Viewport*, DisplayNode*)
 {
@@ -106,4 +96,79 @@ int nk_srf_ray_hit(const double*, const double*, int, void*, double*, double*, v
 {
     ZK_PENDING("nk_srf_ray_hit");
     return 0;
+}
+
+// ---- rectangle inputs of the shape commands -------------------------------------
+
+int GetThreePointRectangle(RectangleSpec*)
+{
+    ZK_PENDING("GetThreePointRectangle");
+    return 0;
+}
+
+int GetVerticalRectangle(RectangleSpec*)
+{
+    ZK_PENDING("GetVerticalRectangle");
+    return 0;
+}
+
+// ---- selection services of later work ------------------------------------------
+
+int WaitForDragStart(Viewport*, const double*)
+{
+    ZK_PENDING("WaitForDragStart");
+    return 0;
+}
+
+int DragMoveSelected(Viewport*, const double*)
+{
+    ZK_PENDING("DragMoveSelected");
+    return 0;
+}
+
+// Growing a mesh's point selection needs the mesh record.
+int SelectConnectedCommand(void)
+{
+    ZK_PENDING("SelectConnected");
+    return 0;
+}
+
+// ---- object input pieces that need the display tree's lists and highlights ----
+
+void ExpandPickHit(List*, const PickHit*, int, int, int, int)
+{
+    ZK_PENDING("ExpandPickHit");
+}
+
+void FindPickHits(const double*, double, Viewport*, PickHit** hits, int* count)
+{
+    ZK_PENDING("FindPickHits");
+    *hits = nullptr;
+    *count = 0;
+}
+
+int ChooseObjectDialog(void**, int)
+{
+    ZK_PENDING("ChooseObjectDialog");
+    return -1;
+}
+
+void HighlightNkObject(void*, int)
+{
+    ZK_PENDING("HighlightNkObject");
+}
+
+void GI_HighlightObject(void*)
+{
+    ZK_PENDING("GI_HighlightObject");
+}
+
+void GI_UnhighlightObject(void*)
+{
+    ZK_PENDING("GI_UnhighlightObject");
+}
+
+void ClearAllHighlights(void)
+{
+    ZK_PENDING("ClearAllHighlights");
 }

@@ -218,14 +218,6 @@ void DrawRubberBandRect(Viewport* vp, const double* a, const double* b, int mode
     DeleteObject(pen);
 }
 
-static Viewport* ViewportOfWindow(HWND hwnd)
-{
-    for (Viewport* vp = FirstViewport; vp; vp = vp->next)
-        if (vp->hwnd == hwnd)
-            return vp;
-    return nullptr;
-}
-
 // One message of the drag: -2 to go on, else the drag's result.
 static int DragMessage(Viewport* vp, const MSG& msg, const double* start, double* current,
                        double* corner, double* other, int* mode)
