@@ -117,8 +117,3 @@ int GetViewRectanglePlanes(Viewport* vp, const double* a, const double* b, Plane
     }
     return 1;
 }
-
-int IsBox2DDisjoint(const double* a, const double* b)
-{
-    return b[2] < a[0] || b[0] > a[2] || b[3] < a[1] || b[1] > a[3] ? 1 : 0;
-}

@@ -89,8 +89,3 @@ void DIBToGrayIndices(const DIB*, uint8_t**, DIB*, uint8_t**)
     ZK_PENDING("DIBToGrayIndices");
 }
 
-int ClickSelect(Viewport*, const double*, int, int)
-{
-    ZK_PENDING("ClickSelect");
-    return -1;
-}
