@@ -120,7 +120,9 @@ int nk_bs_bez_free(NK_SPLINE** bs)
         return 0;
     NK_SPLINE* s = *bs;
     const int m = s->m, k = point_len(s->dim, s->rat);
-    if (pooled_shape(m, k) && bez_count[m][k] < kPerBucket) {
+    // Only one-span splines go back to the pool: a later taker expects
+    // exactly the nodes of one span.
+    if (s->n == 1 && pooled_shape(m, k) && bez_count[m][k] < kPerBucket) {
         // The caller has taken it out of any ring: drop stale links.
         if (s->prev != s)
             s->prev = nullptr;

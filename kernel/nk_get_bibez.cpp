@@ -65,7 +65,10 @@ int nk_srf_bez_free(NK_SURFACE** srf)
         return 0;
     NK_SURFACE* s = *srf;
     const int k = point_len(s->dim, s->ratu, s->ratv);
-    if (pooled_shape(s->mu, s->mv, k) && srf_count[s->mu][s->mv][k] < kPerBucket) {
+    // Only one-patch surfaces go back to the pool: a later taker expects
+    // exactly the grid of one patch.
+    if (s->nu == 1 && s->nv == 1 && pooled_shape(s->mu, s->mv, k) &&
+        srf_count[s->mu][s->mv][k] < kPerBucket) {
         if (s->sub)
             nk_sub_free_all(&s->sub);
         nk_mmbox_put(&s->box, s->dim);

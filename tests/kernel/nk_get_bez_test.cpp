@@ -164,3 +164,25 @@ TEST_F(Pools, ExitHandlerRegistersAgain)
     nk_exit();
     EXPECT_EQ(SplineFreeCounter::frees, 2);
 }
+
+// A spline of several spans handed to the pool's free is freed, not pooled:
+// the next one-span spline of its shape must not come back with its nodes.
+TEST_F(Pools, SplineOfSeveralSpansIsNotPooled)
+{
+    const double P0[3] = {0, 0, 0}, P1[3] = {4, 0, 0};
+    NK_SPLINE* bs = nk_bs_line(P0, P1, 3);
+    ASSERT_NE(bs, nullptr);
+    ASSERT_EQ(nk_bs_kn_ins(2.0, 1, bs), 1);
+    ASSERT_EQ(bs->n, 2);
+    {
+        SplineFreeCounter counter;
+        nk_bs_bez_free(&bs);
+        EXPECT_EQ(SplineFreeCounter::frees, 1);
+    }
+    EXPECT_EQ(bs, nullptr);
+    NK_SPLINE* bez = nk_bs_bez_new(1, 0, 0, 3);
+    ASSERT_NE(bez, nullptr);
+    EXPECT_EQ(bez->n, 1);
+    EXPECT_EQ(bez->node0->next, bez->noden);
+    nk_bs_bez_free(&bez);
+}
