@@ -723,6 +723,94 @@ Header* ReadMeshChunk(HR_ChunkHeader* chunk, FILE* file);
 // 0 when something is selected (at once, or picked until Enter), -1 on cancel.
 int SelectObjectsPrompt(int points);
 
+// ---- Point and Spotlight classes, screen tests of their slots ------------------
+
+struct ScreenSegment;
+// The older scene file's object chunk handed to a class's read slot.
+struct SceneChunk {
+    int32_t unused;
+    int32_t length;  // bytes of data
+    void* data;
+};
+extern int PointClass;      // class index of Point, -1 until registered
+extern int SpotlightClass;  // class index of Spotlight, -1 until registered
+// Set while printing or metafile output draws objects through their dynamic
+// draw: the classes then select no pen of their own.
+extern int PrintOutputActive;
+int PointCommand(void);      // "Point"
+int SpotlightCommand(void);  // "Spotlight"
+int SetHotspotCommand(void); // "SetHotspot"
+// The cone input (base point with the option "Vertical", then the rest of
+// the cone): 1 with the record filled, 0 on cancel.
+struct CylinderSpec;
+int GetCone(CylinderSpec* out);
+// Draws a spotlight's display list of the viewport in its colour.
+void PaintSpotlight(Header* h, Viewport* v);
+// Maps a frame in place: origin and axis tips through f, axes normalised,
+// exchanged when swap is set.
+void TransformFrame(AxisFrame* frame, PointFunction f, void* data, int swap);
+// A frame followed by a radius along x and a height along the normal (a
+// cone record) mapped in place; returns it.
+ConeRecord* TransformFrameRadiusHeight(ConeRecord* cone, PointFunction f, void* data, int swap);
+ConeRecord* TransformConeRecord(ConeRecord* cone, PointFunction f, void* data, int swap);
+// Screen tests: boxes are four doubles x0, y0, x1, y1 (minimum corner first).
+// The index of the segment nearest the point within the tolerance (the
+// first that qualifies unless nearest), -1 for none; the squared distance
+// goes to out_distance (may be null).
+int NearestDlistLine(const double* point, double tolerance, const ScreenSegment* segs, int count,
+                     int nearest, double* out_distance);
+// The first segment touching the rectangle between the corners, or -1.
+int FindLineInRect(const double* c0, const double* c1, const ScreenSegment* segs, int count);
+int IsBox2DDisjoint(const double* a, const double* b);  // touching boxes are not
+void MakeBox2DAroundPoint(const double* point, double half, double* box);
+// Little-endian doubles of the older scene file's chunks.
+void PutChunkDoubles(uint8_t* out, const double* v, int n);
+void GetChunkDoubles(const uint8_t* in, double* v, int n);
+
+// ---- Mesh class ------------------------------------------------------------------
+
+// Triangles of an object for rendering; the object keeps the arrays.
+struct RenderMesh {
+    double* points;
+    int32_t* faces;
+    int32_t point_count;
+    int32_t face_count;
+    double* face_normals;
+    double* vertex_normals;
+    double* texture_u;  // null when absent
+    double* texture_v;
+};
+// The builder and hand-over record of a mesh.
+struct MeshArrays {
+    double* points;   // 3 doubles each
+    int32_t* faces;   // 3 point indices each
+    int32_t point_count, face_count;
+    int32_t point_capacity, face_capacity;
+};
+// The Mesh class's object is MeshObject (app/mesh.h).
+extern int MeshClass;     // class index of Mesh, -1 until registered
+extern int MergingModel;  // 1 while Merge reads a model file
+int InitMeshArrays(MeshArrays* b, int capacity);
+int AddMeshPoint(MeshArrays* b, const double* point);
+int AddMeshFace(MeshArrays* b, int32_t i0, int32_t i1, int32_t i2);
+void FreeMeshArrays(MeshArrays* b);
+Header* NewMeshObject(MeshArrays* b);
+Header* NewMeshObjectWithData(MeshArrays* b, double** texture_u, double** texture_v,
+                              double** vertex_normals);
+int BuildMeshEdges(Header* h);
+// Unit normals per point: the normalised sum of the normals of its faces.
+void ComputeVertexNormals(int point_count, int face_count, const int32_t* faces,
+                          const double* face_normals, double* out);
+int PointsOnCommand(void);   // "PointsOn"
+int PointsOffCommand(void);  // "PointsOff"
+// Registers the mesh commands: "HidePoints", "RestorePoints", "MeshSphere",
+// "MeshCone", "MeshCylinder", "MeshPlane", "MeshBox" and "BreakAngle".
+void RegisterMeshCommands(void);
+// A click (window rows) on the marker of a projected point: 1 with the
+// squared distance (0 on the marker), else 0.
+int IsClickOnPointMarker(const double* s, Viewport* vp, const double* click, double tolerance,
+                         double* out_distance);
+
 // A node of a kernel object's display tree; the kernel object's second
 // word points back at it. The fields the model file uses come first.
 struct DisplayNode {

@@ -24,4 +24,10 @@ void RegisterCommandTable(void)
     RegisterCommand("Merge", MergeFile);
     RegisterCommand("Import", MergeFile);
     RegisterCommand("Export", ExportFile);
+    // Object classes
+    RegisterCommand("SetHotspot", SetHotspotCommand);
+    RegisterCommand("Point", PointCommand);
+    RegisterCommand("Spotlight", SpotlightCommand);
+    RegisterCommand("PointsOn", PointsOnCommand);
+    RegisterCommand("PointsOff", PointsOffCommand);
 }

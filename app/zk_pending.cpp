@@ -2,43 +2,10 @@
 // before they are built. Each reports itself and returns its failure value.
 #include "app/app.h"
 
-void RegisterMeshClass(void)
+int GetCone(CylinderSpec*)
 {
-    ZK_PENDING("RegisterMeshClass");
-}
-
-void RegisterSpotlightClass(void)
-{
-    ZK_PENDING("RegisterSpotlightClass");
-}
-
-void RegisterPointClass(void)
-{
-    ZK_PENDING("RegisterPointClass");
-}
-
-Header* NewPointObject(const double*)
-{
-    ZK_PENDING("NewPointObject");
-    return nullptr;
-}
-
-Header* NewSpotlightObject(const ConeRecord*)
-{
-    ZK_PENDING("NewSpotlightObject");
-    return nullptr;
-}
-
-int WriteMeshChunk(Header*, FILE*)
-{
-    ZK_PENDING("WriteMeshChunk");
+    ZK_PENDING("GetCone");
     return 0;
-}
-
-Header* ReadMeshChunk(HR_ChunkHeader*, FILE*)
-{
-    ZK_PENDING("ReadMeshChunk");
-    return nullptr;
 }
 
 int SelectObjectsPrompt(int)
@@ -106,4 +73,10 @@ int nk_srf_ray_hit(const double*, const double*, int, void*, double*, double*, v
 {
     ZK_PENDING("nk_srf_ray_hit");
     return 0;
+}
+
+// The mesh commands and primitives, registered with the Mesh class.
+void RegisterMeshCommands(void)
+{
+    ZK_PENDING("RegisterMeshCommands");
 }
