@@ -806,6 +806,22 @@ int PointsOffCommand(void);  // "PointsOff"
 // Registers the mesh commands: "HidePoints", "RestorePoints", "MeshSphere",
 // "MeshCone", "MeshCylinder", "MeshPlane", "MeshBox" and "BreakAngle".
 void RegisterMeshCommands(void);
+int MeshDensityCommand(void);  // "MeshDensity": the density dialog; 1
+// Mesh primitives and mesh rework: new heap records (arrays at their final
+// size, capacities 0), null for counts below 1, counts that do not fit in
+// 32 bits, a cone or cylinder lower than 1e-6, or short memory.
+struct CircleSpec;
+struct BoxSpec;
+MeshArrays* MakeSphereMesh(const CircleSpec* sphere, int circle_points, int layers);
+MeshArrays* MakeConeMesh(const ConeRecord* cone, int circle_points, int layers);
+MeshArrays* MakeCylinderMesh(const ConeRecord* cylinder, int circle_points, int layers);
+MeshArrays* MakePlaneMesh(const RectangleSpec* rect, int nx, int ny);
+MeshArrays* MakeBoxMesh(const BoxSpec* box, int nx, int ny, int nz);
+// The mesh with every point split where the faces around it meet at a
+// crease sharper than angle (radians); null when memory runs out.
+MeshArrays* SplitMeshByAngle(const MeshArrays* mesh, double angle);
+// Only the points some face uses, in their order, faces renumbered.
+MeshArrays* CompactMeshArrays(const MeshArrays* mesh);
 // A click (window rows) on the marker of a projected point: 1 with the
 // squared distance (0 on the marker), else 0.
 int IsClickOnPointMarker(const double* s, Viewport* vp, const double* click, double tolerance,

@@ -26,6 +26,7 @@ void RegisterCommandTable(void)
     RegisterCommand("Export", ExportFile);
     // Object classes
     RegisterCommand("SetHotspot", SetHotspotCommand);
+    RegisterCommand("MeshDensity", MeshDensityCommand);
     RegisterCommand("Point", PointCommand);
     RegisterCommand("Spotlight", SpotlightCommand);
     RegisterCommand("PointsOn", PointsOnCommand);

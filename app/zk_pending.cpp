@@ -2,12 +2,6 @@
 // before they are built. Each reports itself and returns its failure value.
 #include "app/app.h"
 
-int GetCone(CylinderSpec*)
-{
-    ZK_PENDING("GetCone");
-    return 0;
-}
-
 int SelectObjectsPrompt(int)
 {
     ZK_PENDING("SelectObjectsPrompt");
@@ -73,10 +67,4 @@ int nk_srf_ray_hit(const double*, const double*, int, void*, double*, double*, v
 {
     ZK_PENDING("nk_srf_ray_hit");
     return 0;
-}
-
-// The mesh commands and primitives, registered with the Mesh class.
-void RegisterMeshCommands(void)
-{
-    ZK_PENDING("RegisterMeshCommands");
 }
