@@ -763,6 +763,18 @@ int NearestDlistLine(const double* point, double tolerance, const ScreenSegment*
 int FindLineInRect(const double* c0, const double* c1, const ScreenSegment* segs, int count);
 int IsBox2DDisjoint(const double* a, const double* b);  // touching boxes are not
 void MakeBox2DAroundPoint(const double* point, double half, double* box);
+// The pick slot over an object's display list (h->display) for the
+// viewport: the click (window rows) within the tolerance of a line.
+struct Dlist;
+int PickDlistNearest(Header* h, Viewport* v, const double* click, double tolerance,
+                     double* distance);
+// 1 when a line of the list touches the rectangle of two corners in window rows.
+int DlistLinesInRect(Dlist* d, Viewport* v, const double* c0, const double* c1);
+// Slots several classes fill alike: set and clear the selected bit (1);
+// no control points (all outs cleared, 0).
+int SelectObjectFlag(Header* h);
+int DeselectObjectFlag(Header* h);
+int NoControlPoints(Header* h, double** points, uint8_t** selected, int* count);
 // Little-endian doubles of the older scene file's chunks.
 void PutChunkDoubles(uint8_t* out, const double* v, int n);
 void GetChunkDoubles(const uint8_t* in, double* v, int n);

@@ -495,12 +495,6 @@ static int mesh_release_points(Header* h, double** points, uint8_t** selected, i
     return 1;
 }
 
-static int mesh_select(Header* h)
-{
-    h->flags |= HEADER_SELECTED;
-    return 1;
-}
-
 static int mesh_deselect(Header* h)
 {
     MeshObject* m = as_mesh(h);
@@ -748,7 +742,7 @@ void RegisterMeshClass(void)
     c.points_shown = mesh_points_shown;
     c.get_points = mesh_get_points;
     c.release_points = mesh_release_points;
-    c.select = mesh_select;
+    c.select = SelectObjectFlag;
     c.deselect = mesh_deselect;
     RegisterMeshDisplaySlots(&c);
     RegisterMeshCommands();

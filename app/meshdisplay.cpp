@@ -260,17 +260,6 @@ static int mesh_screen_rect(Header* h, Viewport* v, double* r)
     return 1;
 }
 
-static int mesh_pick_nearest(Header* h, Viewport* v, const double* click, double tolerance,
-                             double* distance)
-{
-    double p[2] = {click[0], click[1]}, box[4], rect[4];
-    FlipScreenPoint(v, p);
-    MakeBox2DAroundPoint(p, tolerance, box);
-    if (!mesh_screen_rect(h, v, rect) || IsBox2DDisjoint(box, rect)) return 0;
-    Dlist* d = FindDlist(*dlists_of(h), v);
-    return NearestDlistLine(p, tolerance, d->lines, d->numlines, 1, distance) >= 0 ? 1 : 0;
-}
-
 static int mesh_select_rect(Header* h, Viewport* v, const double* c0, const double* c1,
                             int* result)
 {
@@ -280,9 +269,7 @@ static int mesh_select_rect(Header* h, Viewport* v, const double* c0, const doub
         if (result) *result = 0;
         return 0;
     }
-    double r[4] = {c0[0], c0[1], c1[0], c1[1]};
-    FlipScreenRect(v, r);
-    const int in = FindLineInRect(r, r + 2, d->lines, d->numlines) >= 0 ? 1 : 0;
+    const int in = DlistLinesInRect(d, v, c0, c1);
     if (result) *result = in;
     return in;
 }
@@ -296,6 +283,6 @@ void RegisterMeshDisplaySlots(ClassRecord* c)
     c->dynamic_draw = mesh_dynamic_draw;
     c->select_region = mesh_select_region;
     c->screen_rect = mesh_screen_rect;
-    c->pick_nearest = mesh_pick_nearest;
+    c->pick_nearest = PickDlistNearest;
     c->select_rect = mesh_select_rect;
 }

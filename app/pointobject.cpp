@@ -231,26 +231,6 @@ static int point_no_mesh(Header*, RenderMesh*)
     return 0;
 }
 
-static int point_no_points(Header*, double** points, uint8_t** selected, int* count)
-{
-    if (points) *points = nullptr;
-    if (selected) *selected = nullptr;
-    if (count) *count = 0;
-    return 0;
-}
-
-static int point_select(Header* h)
-{
-    h->flags |= HEADER_SELECTED;
-    return 1;
-}
-
-static int point_deselect(Header* h)
-{
-    h->flags &= ~uint32_t(HEADER_SELECTED);
-    return 1;
-}
-
 static int point_pick_nearest(Header* h, Viewport* v, const double* click, double tolerance,
                               double* distance)
 {
@@ -313,10 +293,10 @@ void RegisterPointClass(void)
     c.points_on = point_no;
     c.points_off = point_no;
     c.points_shown = point_no;
-    c.get_points = point_no_points;
-    c.release_points = point_no_points;
-    c.select = point_select;
-    c.deselect = point_deselect;
+    c.get_points = NoControlPoints;
+    c.release_points = NoControlPoints;
+    c.select = SelectObjectFlag;
+    c.deselect = DeselectObjectFlag;
     c.pick_nearest = point_pick_nearest;
     c.select_rect = point_select_rect;
 }

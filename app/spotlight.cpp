@@ -290,47 +290,11 @@ static int spot_no_mesh(Header*, RenderMesh*)
     return 0;
 }
 
-static int spot_no_points(Header*, double** points, uint8_t** selected, int* count)
-{
-    if (points) *points = nullptr;
-    if (selected) *selected = nullptr;
-    if (count) *count = 0;
-    return 0;
-}
-
-static int spot_select(Header* h)
-{
-    h->flags |= HEADER_SELECTED;
-    return 1;
-}
-
-static int spot_deselect(Header* h)
-{
-    h->flags &= ~uint32_t(HEADER_SELECTED);
-    return 1;
-}
-
-static int spot_pick_nearest(Header* h, Viewport* v, const double* click, double tolerance,
-                             double* distance)
-{
-    double p[2] = {click[0], click[1]}, box[4], rect[4];
-    FlipScreenPoint(v, p);
-    MakeBox2DAroundPoint(p, tolerance, box);
-    if (!spot_screen_rect(h, v, rect) || IsBox2DDisjoint(box, rect)) return 0;
-    Dlist* d = FindDlist(*dlists_of(h), v);
-    return NearestDlistLine(p, tolerance, d->lines, d->numlines, 1, distance) >= 0 ? 1 : 0;
-}
-
 static int spot_select_rect(Header* h, Viewport* v, const double* c0, const double* c1,
                             int* result)
 {
-    int in = 0;
     Dlist* d = FindDlist(*dlists_of(h), v);
-    if (d) {
-        double r[4] = {c0[0], c0[1], c1[0], c1[1]};
-        FlipScreenRect(v, r);
-        in = FindLineInRect(r, r + 2, d->lines, d->numlines) >= 0 ? 1 : 0;
-    }
+    const int in = d ? DlistLinesInRect(d, v, c0, c1) : 0;
     if (result) *result = in;
     return in;
 }
@@ -390,11 +354,11 @@ void RegisterSpotlightClass(void)
     c.points_on = spot_no;
     c.points_off = spot_no;
     c.points_shown = spot_no;
-    c.get_points = spot_no_points;
-    c.release_points = spot_no_points;
-    c.select = spot_select;
-    c.deselect = spot_deselect;
-    c.pick_nearest = spot_pick_nearest;
+    c.get_points = NoControlPoints;
+    c.release_points = NoControlPoints;
+    c.select = SelectObjectFlag;
+    c.deselect = DeselectObjectFlag;
+    c.pick_nearest = PickDlistNearest;
     c.select_rect = spot_select_rect;
 }
 
