@@ -770,6 +770,9 @@ int PickDlistNearest(Header* h, Viewport* v, const double* click, double toleran
                      double* distance);
 // 1 when a line of the list touches the rectangle of two corners in window rows.
 int DlistLinesInRect(Dlist* d, Viewport* v, const double* c0, const double* c1);
+// The reset slot of a class whose display data is its Dlist chain: the
+// viewport's list emptied (its valid word kept); 0 for a null header.
+int ResetObjectDlist(Header* h, Viewport* v);
 // Slots several classes fill alike: set and clear the selected bit (1);
 // no control points (all outs cleared, 0).
 int SelectObjectFlag(Header* h);

@@ -148,3 +148,14 @@ int NoControlPoints(Header*, double** points, uint8_t** selected, int* count)
     if (count) *count = 0;
     return 0;
 }
+
+int ResetObjectDlist(Header* h, Viewport* v)
+{
+    if (!h) return 0;
+    Dlist* d = FindDlist(static_cast<Dlist*>(h->display), v);
+    if (d) {
+        d->numlines = d->numpoints = 0;
+        d->box.x0 = d->box.y0 = d->box.x1 = d->box.y1 = 0;
+    }
+    return 1;
+}

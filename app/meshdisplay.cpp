@@ -52,17 +52,6 @@ static void add_line(Dlist* d, int16_t ax, int16_t ay, int16_t bx, int16_t by)
     d->lines[d->numlines++] = s;
 }
 
-static int mesh_reset_dlist(Header* h, Viewport* v)
-{
-    if (!h) return 0;
-    Dlist* d = FindDlist(*dlists_of(h), v);
-    if (d) {
-        d->numlines = d->numpoints = 0;
-        d->box.x0 = d->box.y0 = d->box.x1 = d->box.y1 = 0;
-    }
-    return 1;
-}
-
 static int mesh_build_dlist(Header* h, Viewport* v)
 {
     MeshObject* m = as_mesh(h);
@@ -276,7 +265,7 @@ static int mesh_select_rect(Header* h, Viewport* v, const double* c0, const doub
 
 void RegisterMeshDisplaySlots(ClassRecord* c)
 {
-    c->reset_dlist = mesh_reset_dlist;
+    c->reset_dlist = ResetObjectDlist;
     c->build_dlist = mesh_build_dlist;
     c->draw = mesh_draw;
     c->draw_selected = mesh_draw_selected;

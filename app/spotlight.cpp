@@ -113,17 +113,6 @@ static Header* spot_duplicate(Header* h)
     return copy;
 }
 
-static int spot_reset_dlist(Header* h, Viewport* v)
-{
-    if (!h) return 0;
-    Dlist* d = FindDlist(*dlists_of(h), v);
-    if (d) {
-        d->numlines = d->numpoints = 0;
-        d->box.x0 = d->box.y0 = d->box.x1 = d->box.y1 = 0;
-    }
-    return 1;
-}
-
 static int spot_build_dlist(Header* h, Viewport* v)
 {
     SpotlightObject* s = as_spot(h);
@@ -337,7 +326,7 @@ void RegisterSpotlightClass(void)
     c.drop_dlist = spot_drop_dlist;
     c.deletable = spot_yes;
     c.duplicate = spot_duplicate;
-    c.reset_dlist = spot_reset_dlist;
+    c.reset_dlist = ResetObjectDlist;
     c.build_dlist = spot_build_dlist;
     c.draw = spot_draw;
     c.draw_selected = spot_draw_selected;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "files/files_fixture.h"
 #include "objclass_fixture.h"
 #include "src/hr/hr.h"
 
@@ -320,6 +321,41 @@ TEST_F(MeshTest, DrawnEdgesPicksAndStoppedDynamicDraw)
     ASSERT_EQ(Cls().build_dlist(&m->h, vp), 1);
     EXPECT_EQ(d->numlines, 0);
     FreeHeader(&m->h);
+}
+
+// A mesh saved in a model file and opened again keeps its points, faces,
+// layer and colour.
+TEST(MeshModelFile, SavedAndOpened)
+{
+    zktest::Session s;
+    const std::string path = s.Path("mesh.3dm");
+    std::string saved, opened;
+    auto describe = [] {
+        std::string text;
+        for (Header* h = FirstHeader; h; h = h->next) {
+            if (h->class_index != MeshClass) continue;
+            const MeshObject* m = reinterpret_cast<MeshObject*>(h);
+            char line[160];
+            snprintf(line, sizeof line, "%d/%d layer %d color %d last %g,%d;", m->point_count,
+                     m->face_count, h->layer, h->color[1], m->points[3 * m->point_count - 1],
+                     m->faces[3 * m->face_count - 1]);
+            text += line;
+        }
+        return text;
+    };
+    s.Type("MeshSphere");
+    s.Type("1,2,3");
+    s.Type("2");
+    s.Step([&] {
+        FirstHeader->color[1] = 17;
+        saved = describe();
+    });
+    s.Type("SaveAs " + path);
+    s.Type("Open " + path);
+    s.Step([&] { opened = describe(); });
+    s.Run();
+    EXPECT_EQ(saved.substr(0, 8), "902/1800");
+    EXPECT_EQ(opened, saved);
 }
 
 }  // namespace

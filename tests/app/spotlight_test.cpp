@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "files/files_fixture.h"
 #include "objclass_fixture.h"
 
 namespace {
@@ -154,6 +155,43 @@ TEST_F(SpotlightTest, DynamicDrawStopsAndOtherKindsDrawNothing)
     EXPECT_EQ(Cls().dynamic_draw(&s->h, vp, nullptr, nullptr, nullptr, 2, 0), 0);
     EXPECT_EQ(vp->damaged.right - vp->damaged.left, 0);
     FreeHeader(&s->h);
+}
+
+// "SetHotspot" sets every selected spotlight (no range check) and leaves
+// the others; with none selected it changes nothing; the spotlights come
+// back from a saved model file with their cones and hotspots.
+TEST(SpotlightCommands, SetHotspotAndModelFile)
+{
+    zktest::Session s;
+    const std::string path = s.Path("lights.3dm");
+    std::string hotspots, opened;
+    auto describe = [] {
+        std::string text;
+        for (Header* h = FirstHeader; h; h = h->next) {
+            if (h->class_index != SpotlightClass) continue;
+            const SpotlightObject* o = reinterpret_cast<SpotlightObject*>(h);
+            char line[120];
+            snprintf(line, sizeof line, "%g h%g x%g;", o->hotspot, o->cone.height, o->cone.x[0]);
+            text += line;
+        }
+        return text;
+    };
+    s.Step([] {
+        const ConeRecord down = {{1, 2, 3}, {1, 0, 0}, {0, 1, 0}, 2, -5};
+        for (const ConeRecord* c : {&kCone, &down}) AddObjectToScene(NewSpotlightObject(c));
+        FirstHeader->flags |= HEADER_SELECTED;  // the second one
+    });
+    s.Type("SetHotspot");
+    s.Type("2");
+    s.Step([&] { hotspots = describe(); });
+    s.Type("SaveAs " + path);
+    s.Type("Open " + path);
+    s.Step([&] { opened = describe(); });
+    const std::string console = s.Run();
+    EXPECT_EQ(hotspots, "2 h5 x-1;0.5 h5 x1;");
+    // The file gives the objects back; their order in the scene list is the file's business.
+    EXPECT_TRUE(opened == hotspots || opened == "0.5 h5 x1;2 h5 x-1;") << opened;
+    EXPECT_NE(console.find("Set spotlight hotspot to what?"), std::string::npos) << console;
 }
 
 }  // namespace
