@@ -114,13 +114,10 @@ static int BreakAngleCommand(void)
     if (GetNumber("Choose a break angle", 1, &degrees) != 0) return 0;
     BreakAngleDegrees = degrees;
     const double angle = degrees * M_PI / 180;
-    // The new meshes enter at the newest end of the scene list; the walk
-    // goes from the oldest header up to the first header that was there.
-    Header* oldest = FirstHeader;
-    while (oldest && oldest->next) oldest = oldest->next;
-    Header* stop = FirstHeader;
-    for (Header* h = oldest; h;) {
-        Header* newer = h == stop ? nullptr : h->prev;
+    // The new meshes enter at the newest end of the scene list, before the
+    // walk's start, so they are not met again.
+    for (Header *h = FirstHeader, *older = nullptr; h; h = older) {
+        older = h->next;
         if (h->class_index == MeshClass && (h->flags & HEADER_SELECTED)) {
             MeshObject* m = as_mesh(h);
             MeshArrays view = {m->points, m->faces, m->point_count, m->face_count, 0, 0};
@@ -136,7 +133,6 @@ static int BreakAngleCommand(void)
                 RegenObjectDisplayLists(made);
             }
         }
-        h = newer;
     }
     return 1;
 }

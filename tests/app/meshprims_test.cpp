@@ -6,6 +6,7 @@
 #include <set>
 
 #include "app/mesh.h"
+#include "app/app_fixture.h"
 #include "files/files_fixture.h"
 
 namespace {
@@ -250,6 +251,49 @@ TEST(MeshCommands, DensityDialog)
     EXPECT_EQ(densities, "30 30 7 4 1 ");
     EXPECT_EQ(sphere, "6 ");
     EXPECT_EQ(ZkAutoPendingAnswers("dialog"), 0);
+}
+
+}  // namespace
+
+namespace {
+
+struct MeshPointCommands : zktest::AppState {
+    void SetUp() override
+    {
+        AppState::SetUp();
+        RegisterMeshClass();
+    }
+    MeshObject* Add()
+    {
+        const CircleSpec s = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 1};
+        MeshArrays* a = MakeSphereMesh(&s, 4, 1);
+        Header* h = NewMeshObject(a);
+        FreeMeshArrays(a);
+        free(a);
+        HookupHeader(h);
+        h->flags = HEADER_SELECTED;
+        return reinterpret_cast<MeshObject*>(h);
+    }
+};
+
+// HidePoints hides the selected points of selected meshes in points mode
+// only; RestorePoints shows every point of every mesh.
+TEST_F(MeshPointCommands, HideAndRestore)
+{
+    MeshObject* shown = Add();
+    MeshObject* plain = Add();
+    shown->points_mode = 1;
+    shown->selected[2] = plain->selected[2] = 1;
+    Type("HidePoints");
+    EXPECT_EQ(shown->hidden[2], 1);
+    EXPECT_EQ(shown->selected[2], 0);
+    EXPECT_EQ(plain->hidden[2], 0);
+    EXPECT_EQ(plain->selected[2], 1);
+    shown->h.flags = 0;
+    plain->hidden[5] = 1;
+    Type("RestorePoints");
+    EXPECT_EQ(shown->hidden[2], 0);
+    EXPECT_EQ(plain->hidden[5], 0);
 }
 
 }  // namespace
