@@ -194,4 +194,33 @@ TEST(SpotlightCommands, SetHotspotAndModelFile)
     EXPECT_NE(console.find("Set spotlight hotspot to what?"), std::string::npos) << console;
 }
 
+// "Spotlight" typed: base point, radius and the axis end make the cone.
+TEST(SpotlightCommands, TypedCone)
+{
+    zktest::Session s;
+    std::string made;
+    s.Type("Spotlight");
+    s.Type("1,2,3");
+    s.Type("2");
+    s.Type("1,2,8");
+    s.Step([&] {
+        for (Header* h = FirstHeader; h; h = h->next) {
+            if (h->class_index != SpotlightClass) continue;
+            const SpotlightObject* o = reinterpret_cast<SpotlightObject*>(h);
+            double n[3];
+            CrossProduct(o->cone.x, o->cone.y, n);
+            char line[120];
+            snprintf(line, sizeof line, "r%g h%g n%g,%g,%g hot%g;", o->cone.radius, o->cone.height,
+                     n[0], n[1], n[2], o->hotspot);
+            made += line;
+        }
+    });
+    ZkAutoAnswer("messagebox", "No");
+    const std::string console = s.Run();
+    EXPECT_EQ(made, "r2 h5 n0,0,1 hot0.5;");
+    EXPECT_NE(console.find("Command: Spotlight\nBase point (Vertical): 1,2,3\nRadius: 2\n"),
+              std::string::npos)
+        << console;
+}
+
 }  // namespace
