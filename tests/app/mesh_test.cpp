@@ -316,6 +316,23 @@ TEST_F(MeshTest, DrawnEdgesPicksAndStoppedDynamicDraw)
     EXPECT_EQ(vp->damaged.right, 0);
     EXPECT_EQ(Drawn(), 0);
 
+    // In points mode the screen rectangle is the whole port.
+    m->points_mode = 1;
+    ASSERT_EQ(Cls().build_dlist(&m->h, vp), 1);
+    double r[4];
+    ASSERT_EQ(Cls().screen_rect(&m->h, vp, r), 1);
+    EXPECT_EQ(r[0], vp->portrect[0]);
+    EXPECT_EQ(r[3], vp->portrect[3]);
+    m->points_mode = 0;
+
+    // An edge with one end far left of the view is clipped, not dropped;
+    // one with both ends there gives no line.
+    m->points[0] = m->points[3] = -1e4;
+    ComputeWorldBox(m->points, 3, &m->box);
+    ASSERT_EQ(Cls().build_dlist(&m->h, vp), 1);
+    EXPECT_EQ(d->numlines, 2);
+    for (int i = 0; i < d->numlines; i++) EXPECT_GE(d->lines[i].x0, vp->cliprect[0]);
+
     // Hidden layer: an empty list.
     m->h.layer = 1;
     ASSERT_EQ(Cls().build_dlist(&m->h, vp), 1);
