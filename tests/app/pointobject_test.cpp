@@ -124,6 +124,21 @@ TEST_F(PointClassTest, DrawnMarkerAnnotationsAndHiddenLayer)
     EXPECT_GT(Count(RgbToPaletteIndex(255, 255, 255)), 0);
     EXPECT_EQ(PixelAt(p->point) == BackgroundIndex, false);
 
+    // With the arrow too: the dot and the arrow, still no marker.
+    const int dot_only = Drawn();
+    Clear();
+    UserString* a = AddUserString(&p->h, "ZkAnnotateArrow");
+    double* offset = static_cast<double*>(calloc(3, sizeof(double)));
+    const double right[3] = {1, 0, 0};
+    double s0[2], s1[2];
+    ASSERT_TRUE(ProjectWorldPoint(p->point, s0, vp) && ProjectWorldPoint(right, s1, vp));
+    offset[0] = 40 / (s1[0] - s0[0]);  // 40 pixels to the right
+    a->data = offset;
+    a->size = 3 * sizeof(double);
+    DrawBoth(&p->h, vp);
+    EXPECT_GT(Drawn(), dot_only);
+    EXPECT_EQ(Count(select_color), 0);
+
     Clear();
     p->h.layer = 1;
     DrawBoth(&p->h, vp);
