@@ -746,9 +746,6 @@ struct CylinderSpec;
 int GetCone(CylinderSpec* out);
 // Draws a spotlight's display list of the viewport in its colour.
 void PaintSpotlight(Header* h, Viewport* v);
-// Maps a frame in place: origin and axis tips through f, axes normalised,
-// exchanged when swap is set.
-void TransformFrame(AxisFrame* frame, PointFunction f, void* data, int swap);
 // A frame followed by a radius along x and a height along the normal (a
 // cone record) mapped in place; returns it.
 ConeRecord* TransformFrameRadiusHeight(ConeRecord* cone, PointFunction f, void* data, int swap);
@@ -761,7 +758,6 @@ int NearestDlistLine(const double* point, double tolerance, const ScreenSegment*
                      int nearest, double* out_distance);
 // The first segment touching the rectangle between the corners, or -1.
 int FindLineInRect(const double* c0, const double* c1, const ScreenSegment* segs, int count);
-int IsBox2DDisjoint(const double* a, const double* b);  // touching boxes are not
 void MakeBox2DAroundPoint(const double* point, double half, double* box);
 // The pick slot over an object's display list (h->display) for the
 // viewport: the click (window rows) within the tolerance of a line.

@@ -2,6 +2,7 @@
 // at start-up. The later registrations win over earlier ones of the same
 // name.
 #include "app/app.h"
+#include "display/display.h"
 #include "files/files.h"
 
 void RegisterCommandTable(void)
@@ -24,6 +25,7 @@ void RegisterCommandTable(void)
     RegisterCommand("Merge", MergeFile);
     RegisterCommand("Import", MergeFile);
     RegisterCommand("Export", ExportFile);
+    RegisterViewCommands();
     // Object classes
     RegisterCommand("SetHotspot", SetHotspotCommand);
     RegisterCommand("MeshDensity", MeshDensityCommand);

@@ -73,11 +73,6 @@ int FindLineInRect(const double* c0, const double* c1, const ScreenSegment* segs
     return -1;
 }
 
-int IsBox2DDisjoint(const double* a, const double* b)
-{
-    return (b[2] < a[0] || b[0] > a[2] || b[3] < a[1] || b[1] > a[3]) ? 1 : 0;
-}
-
 void MakeBox2DAroundPoint(const double* point, double half, double* box)
 {
     box[0] = point[0] - half;

@@ -353,24 +353,6 @@ void RegisterSpotlightClass(void)
 
 // ---- frame transforms ----------------------------------------------------------
 
-void TransformFrame(AxisFrame* frame, PointFunction f, void* data, int swap)
-{
-    double o[3], tx[3], ty[3];
-    AddVectors(frame->origin, frame->x, tx);
-    AddVectors(frame->origin, frame->y, ty);
-    f(frame->origin, o, data);
-    f(tx, tx, data);
-    f(ty, ty, data);
-    double x[3], y[3];
-    SubtractPoints(o, tx, x);
-    SubtractPoints(o, ty, y);
-    NormalizeVector(x);
-    NormalizeVector(y);
-    memcpy(frame->origin, o, 24);
-    memcpy(frame->x, swap ? y : x, 24);
-    memcpy(frame->y, swap ? x : y, 24);
-}
-
 ConeRecord* TransformFrameRadiusHeight(ConeRecord* cone, PointFunction f, void* data, int swap)
 {
     double radius_tip[3], height_tip[3], d[3];

@@ -441,8 +441,9 @@ void nk_bs_to_nonhom(NK_SPLINE* bs);       // rat -1 -> 1, box recomputed
 NK_SPLINE* nk_bs_split_at(NK_SPLINE* bs, double t);
 NK_CURVE* nk_crv_split_at(NK_CURVE* crv, double t);
 NK_SPLINE* nk_crv_to_bs(NK_CURVE* crv);    // one spline equal to the curve
-// Parameter of the spline's point nearest P; *found 1 when one was found.
-int nk_bs_near_pt(NK_SPLINE* bs, const double* P, double* t, int* found);
+// Parameter of the spline's point nearest P: 1 found, else 0 (*err
+// cleared). The spline's current span is left on the span of the point.
+int nk_bs_near_pt(NK_SPLINE* bs, const double* P, double* t, int* err);
 // Box of a procedural spline into box (whole spline when span_only is 0);
 // 0, 1 when the spline has no procedure or an unusable start span.
 int nk_box_bs_prc(NK_SPLINE* bs, int span_only, NK_MMBOX* box);
@@ -1233,8 +1234,9 @@ int nk_bs_set_end_wts(NK_SPLINE* bs, double w0, double w1);
 int nk_cen_rad(const double* P, const double* Q, const double* R, int dim, double* C,
                double* r, double* N);
 // Nearest point of a curve (splines visited by box distance): 1 found (t
-// its parameter, *found 1; the curve's current spline holds it), else 0.
-int nk_crv_near_pt(NK_CURVE* crv, const double* P, double* t, int* found);
+// its parameter; the curve's current spline and its span hold it), else 0;
+// *err cleared.
+int nk_crv_near_pt(NK_CURVE* crv, const double* P, double* t, int* err);
 
 // Curve record and lines. A curve owns its splines: nk_crv_add_bs and
 // nk_bs_to_crv take the spline (or its whole ring) itself.
@@ -1391,9 +1393,7 @@ int nk_crv_pt_newton(void* obj, const double* P, double* t, int iters);
 int nk_span_index(double t, const double* s, int count);
 int nk_crv_pt_brent(void* obj, const double* P, double a, double x, double b, double fx,
                     int iters, double* t);
-// Surface point searches: non-zero when found.
-int nk_srf_pt_newton(NK_SURFACE* srf, const double* P, double* u, double* v, double* S,
-                     int mode, double dist);
+// The global surface search: 1 found (uv), else 0.
 int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err);
 
 // ===== points, point lists, curve and surface lists, intersection results, ==
@@ -2191,3 +2191,547 @@ int nk_free_tefxd(NK_TEFXD** first);  // the whole ring; 1 when a free failed
 NK_TEFXV* nk_bld_tefxv(NK_TEFXV* next, NK_FACE* face, const double* uv, const int* on,
                        const int* side, NK_TEDGE* bte, double bt);
 int nk_free_tefxv(NK_TEFXV** v);
+
+// ===== polynomials and their roots, scalar root finder =======================
+
+// Power-form polynomials: c[0 .. d], p(x) = sum c_i x^i; degree -1 is the
+// zero polynomial (no coefficient read or written). Leading zeros are never
+// trimmed; only scaling by zero, a zero factor and the derivative of a
+// constant give degree -1. out may not alias an input of nk_pow_mul.
+void nk_pow_copy(const double* c, int d, double* out, int* dout);
+void nk_pow_der(const double* c, int d, double* out, int* dout);
+void nk_pow_scale(double s, const double* c, int d, double* out, int* dout);
+void nk_pow_add(const double* a, int da, const double* b, int db, double* out, int* d);
+void nk_pow_sub(const double* a, int da, const double* b, int db, double* out, int* d);
+void nk_pow_mul(const double* a, int da, const double* b, int db, double* out, int* d);
+// Coefficients of the dot product (dim coordinates) of two one-span splines
+// holding power coefficients (homogeneous rows): mA + mB + 1 of them.
+void nk_pow_dot(const NK_SPLINE* A, const NK_SPLINE* B, double* out, int* d, int dim);
+// The weight polynomial of such a spline (the constant 1 when not rational).
+void nk_pow_wt(const NK_SPLINE* bs, double* out, int* d);
+// Taylor coefficients out_k = drv_k / k! for k = 0 .. d.
+void nk_pow_from_drv(const double* drv, double* out, int d);
+double nk_poly_eval(const double* c, int d, double x);  // Horner, d >= 0
+double* nk_poly_der_n(const double* c, int n, double* out);
+// out = c / sum |c_i|: 0, or 1 (out untouched) when that sum is below 1e-20.
+int nk_poly_norm(const double* c, double* out, int count);
+// Real roots of p in [a, b], ascending, into roots (room for d + 1); an end
+// counts only when its flag is set. nk_poly_roots: the count, or -1 when p
+// vanishes relative to the interval. nk_poly_roots_seq: the same by the
+// chain of derivatives (degree at most 32: -1 above, and for p = 0).
+double nk_poly_zero(const double* c, int d, double lo, double hi);
+int nk_poly_roots(const double* c, int d, double a, int incl_a, double b, int incl_b,
+                  double* roots);
+int nk_poly_roots_seq(const double* c, int d, double a, int incl_a, double b, int incl_b,
+                      double* roots);
+int nk_poly_root_near(const double* c, int d, double x);  // root within 1e-10 of x
+// Bernstein form over [a, b]: d + 1 coefficients.
+double nk_bez_eval(const double* b_coef, double a, double b, int d, double x);
+double* nk_bez_diff(const double* c, int n, double* out);  // out_i = c_{i+1} - c_i
+int nk_bez_roots(const double* b_coef, int d, double a, int incl_a, double b, int incl_b,
+                 double* roots);
+
+// Brent's zero finder on [a, b]: an end where |f| < 2^-52, else the root of
+// the bracket (f(a), f(b) of opposite signs) to 2 2^-52 |x| + tol / 2, at
+// most 255 steps. f is called as f(x, data).
+typedef double (*NK_ZEROIN_FN)(double x, void* data);
+double nk_zeroin(double a, double b, double tol, NK_ZEROIN_FN f, void* data);
+double nk_zeroin2(double a, double b, double fa, double fb, double tol, NK_ZEROIN_FN f,
+                  void* data);
+
+// ===== nearest points on curves ==============================================
+
+// Among the feet of perpendiculars from Q on the curve, the one nearest P:
+// 1 found, else 0.
+int nk_crv_perp_near(NK_CURVE* crv, const double* Q, const double* P, double* t, int* err);
+// Nearest point on a one-span power-basis spline (t in its own domain);
+// the spline is unchanged. 1 found, else 0.
+int nk_bs_near_pt01(NK_SPLINE* bs, const double* P, double* t);
+// Spline or curve, or a trimmed edge or loop joined into a curve: 0 found;
+// -1 NULL t; -2 NULL ob or P; -3 another class; -4 nothing found. *t is
+// cleared first.
+int nk_ob_near_pt(void* ob, const double* P, double* t);
+// (u, v) of the point of a surface or face nearest P: 0; -1 NULL uv; -2
+// NULL ob or P; -3 another class; -4 nothing found. uv is cleared first.
+int nk_ob_near_uv(void* ob, const double* P, double* uv);
+int nk_face_near_uv(NK_FACE* face, const double* P, double* uv);  // 1 found
+// Roots in range (the spline's parameter) of (C - P) . C' of a one-span
+// power-basis spline (POWER or POWER01), ascending: count, -1 when the
+// polynomial vanishes. nk_pow_tan_roots: of the 2-D cross product of C - P
+// and C' (points whose tangent passes through P).
+int nk_pow_foot_roots(const double* P, NK_SPLINE* bs, const double* range, double* roots);
+int nk_pow_tan_roots(const double* P, NK_SPLINE* bs, const double* range, double* roots);
+
+// ===== conic spans, point near a spline, lines and circles ===================
+
+// Analysis of one degree-2 span (the spline's span at its current node):
+// the control triangle, its Gram terms and the conic's kind.
+struct NK_CONIC_SPAN {
+    int32_t type;      // 0 degenerate or not analysed, 2 parabola, 3 circle,
+                       // 4 ellipse, 5 hyperbola (the spline ctype codes)
+    int32_t dim;
+    NK_SPLINE* bs;     // the analysed spline and its node: the record's key
+    NK_NODE* node;     // (borrowed)
+    double N[3];       // unit plane normal; 2-D: (0, 0, +-1) by the turn
+    double P0[4], P1[4], P2[4];  // control points (dim coordinates)
+    double A[3], B[3]; // P0 - P1, P2 - P1
+    double w0, w1, w2; // weights (rat 1), else 1
+    double aa, ab, bb; // A.A, A.B, B.B
+    double l;          // aa - 2ab + bb = |P0 - P2|^2
+    double l4;         // l + 4ab = |A + B|^2
+    double m;          // w0 w2 / (4 w1^2)
+    double o;          // 4m - 1
+    double gram;       // aa bb - ab^2
+    double h;          // ab + l m
+    double g;          // gram o
+    double t0, t1;     // the span's knots
+    double det;        // ab^2 - aa bb
+};
+// The type of the span at the current node into rec (a degree-1 spline
+// answers 1 and leaves rec alone; 0 for NULL, other degrees, failures).
+int nk_bs_conic_span(NK_SPLINE* bs, NK_CONIC_SPAN* rec);
+int nk_bs_conic_type(NK_SPLINE* bs);
+// Centre C, radius r and unit normal N (3 doubles) of a circular span: 1,
+// else 0. rec (may be NULL) is reused when it holds this spline and node.
+int nk_bs_circ_prop(NK_SPLINE* bs, NK_CONIC_SPAN* rec, double* C, double* r, double* N);
+
+// 1 when P lies within d of the spline, t its parameter there; else 0. The
+// current node is kept; *flag is cleared.
+int nk_bs_pt_near(NK_SPLINE* bs, const double* P, double* t, double d, int* flag);
+// 1 when P lies within sqrt(d2) of the box of the current span's points.
+int nk_bs_span_box_near(NK_SPLINE* bs, const double* P, double d2);
+// One-span pieces: 1 with t when a candidate's point lies within the
+// distance (d2 squared, d plain) of P. near2 tests degree 2 by the conic's
+// implicit equation (rec may be NULL); *not_conic 1 for other degrees.
+int nk_bez_pt_near(NK_SPLINE* bez, const double* P, double* t, double d2);
+int nk_bez_pt_near1(NK_SPLINE* bez, const double* P, double* t, double d);
+int nk_bez_pt_near2(NK_SPLINE* bez, NK_CONIC_SPAN* rec, const double* P, double* t, double d,
+                    int* not_conic);
+// Closest points X1 on P + s u and X2 on Q + t w (u, w unit) and their
+// distance: 1 when the lines are parallel, else 0.
+int nk_line_line_cp(const double* P, const double* u, const double* Q, const double* w,
+                    double* dist, double* X1, double* X2, int dim);
+// X = the midpoint of those points: 1 when the lines are not parallel and
+// pass within 1e-6, else 0.
+int nk_line_line_pt(const double* P, const double* U, const double* Q, const double* V,
+                    double* X, int dim);
+
+// ===== damped Newton iteration on curve parameters ===========================
+
+// The caller's record of a Newton search whose variables are parameters on
+// splines and on curves. The driver keeps each parameter on its spline or
+// curve, moves it at most one span per step (crossing spans, splines and
+// the seam of closed ones) and halves steps that do not reduce the
+// residual; a residual of at most 1 counts as converged.
+struct NK_NEWTON2 {
+    double res;             // written by eval
+    int32_t error;          // set non-zero by step or eval to abort
+    int32_t ns, nc;         // numbers of spline and curve parameters
+    NK_SPLINE** bs;         // ns splines (borrowed)
+    NK_CURVE** crv;         // nc curves; each one's current spline is in use
+    int32_t* bs_closed;     // ns flags, below 1 open
+    int32_t* crv_closed;    // nc flags (the curves' forms), below 1 open
+    double* tb;             // current spline parameters
+    double* tc;             // current curve parameters
+    double* pb;             // proposed spline parameters, written by step
+    double* pc;             // proposed curve parameters
+    void (*step)(NK_NEWTON2* rec);  // fills pb, pc from the current state
+    void (*eval)(NK_NEWTON2* rec);  // fills res for tb, tc
+    void* data;             // the caller's
+    int32_t iters;          // iteration budget
+    int32_t conv;           // attempts allowed once the best residual is below 1
+};
+// 0 when the last residual is at most 1 in magnitude, 1 when larger, -1
+// when a function set the error flag.
+int nk_newton2_solve(NK_NEWTON2* rec);
+// Makes the span holding t current; t beyond the domain becomes its end.
+// side: -1 at the span's start (within 1e-10, or below the domain), +1 at
+// its end, else 0.
+void nk_bs_par_locate(NK_SPLINE* bs, double* t, int* side);
+// Parameter i moved toward its proposal by lambda, at most to the next span.
+void nk_bs_par_step(NK_NEWTON2* rec, double lambda, int* sides, int i);
+void nk_crv_par_step(NK_NEWTON2* rec, double lambda, int* sides, int i);
+// The step fraction that keeps every parameter within 0.1 % of a span
+// length past its current span.
+double nk_newton2_limit(NK_NEWTON2* rec);
+
+// ===== analytic surface descriptions ========================================
+
+// A view of one row (dir 1, along u) or column (dir 2, along v) of a
+// surface's control net as a spline: its nodes borrow the snodes' points
+// and knot cells (nothing is copied). The box lives in the record.
+struct NK_NET_BS {
+    NK_SPLINE bs;        // degree, spans, rationality of that direction; no ring
+    NK_NODE* nodes;      // the caller's (or a revolution record's) node array
+    int32_t count;       // capacity of nodes on input, nodes used after
+    NK_MMBOX box;        // 3-D, over lo and hi
+    double lo[3], hi[3];
+};
+enum { NK_NET_MAX = 30 };  // a longer row or column is not described
+
+// Closed-form descriptions, cached on the surface under keys 32 .. 37.
+// Every kind begins with srf and code.
+struct NK_SRF_PLN {       // PLANE and PLNQUAD (key 32)
+    NK_SURFACE* srf;
+    int32_t code;         // 1
+    int32_t pgram;        // 1 when opposite sides have equal lengths
+    double O[3];          // PLANE: the first control point; PLNQUAD: mid-point
+    double E1[3], E2[3];  // edge vectors (zero for PLNQUAD)
+    double N[3];          // unit normal
+    double uu, vv, uv, det;  // Gram terms of E1, E2; det = uv^2 - uu vv
+};
+struct NK_SRF_CYL {       // key 33
+    NK_SURFACE* srf;
+    int32_t code;         // 1 circles along v (rulings along u), 2 along u
+    int32_t sense;        // +1 normal away from the axis, -1 toward it
+    int32_t nspan;        // section spans, 1 .. 4
+    double C0[3], C1[3];  // centres of the first and the far section
+    double A[3];          // unit axis C0 -> C1
+    double r, L;          // radius, axis length
+    NK_CONIC_SPAN spans[5];  // of the section through the first control point
+};
+struct NK_SRF_CNE {       // key 34
+    NK_SURFACE* srf;
+    int32_t code;         // 3, 1 sections along v; 0, 2 along u (see Part)
+    int32_t sense;
+    int32_t nspan;
+    double C1[3], C2[3];  // centres of the smaller and the larger end
+    double A[3];          // unit axis C1 -> C2
+    double r1, r2, L;     // r1 < r2
+    NK_CONIC_SPAN spans[5];  // of the larger end section
+};
+struct NK_SRF_SPH {       // key 35
+    NK_SURFACE* srf;
+    int32_t code;         // 1 u runs around the axis, 2 v does
+    int32_t sense;        // +1 normal outward
+    int32_t nu, nv;       // spans of the u and v circles
+    double C[3], A[3];    // centre, unit axis
+    double ref[3];        // unit, toward the meridian of the start
+    double Cu[3], Cv[3];  // centres of the analysed u and v circles
+    double r, ru, rv;
+    NK_CONIC_SPAN uspans[5], vspans[5];
+};
+struct NK_SRF_TOR {       // key 36
+    NK_SURFACE* srf;
+    int32_t code;         // 1 u runs around the axis, 2 v does
+    int32_t sense;        // +1 normal out of the tube
+    int32_t nu, nv;
+    double C[3], A[3];    // centre (in the spine's plane), unit axis
+    double R, r;          // major and minor radius
+    double ref[3];        // unit, toward the first section's tube centre
+    double Cu[3], Cv[3];  // centres of the u and v circles through P00
+    double ru, rv;
+    NK_CONIC_SPAN uspans[5], vspans[5];
+};
+struct NK_SRF_REV {       // key 37
+    NK_SURFACE* srf;
+    int32_t code;         // 1 u runs around the axis, 2 v does
+    int32_t unset;        // 0
+    int32_t nspan;        // spans of the around-axis circle
+    double C[3], A[3];    // centre and unit axis (normal) of that circle
+    double ref[3];        // unit, toward the profile at the start
+    double r;             // radius of that circle
+    NK_NET_BS uview, vview;  // the examined row and column; node arrays owned
+    NK_CONIC_SPAN spans[5];
+};
+struct NK_SRF_ANA {
+    union {
+        struct {
+            NK_SURFACE* srf;
+            int32_t code;
+        } hdr;
+        NK_SRF_PLN pln;
+        NK_SRF_CYL cyl;
+        NK_SRF_CNE cne;
+        NK_SRF_SPH sph;
+        NK_SRF_TOR tor;
+        NK_SRF_REV rev;
+    };
+};
+// The caller's record of nk_srf_ana_bld: the kind (the surface's stype)
+// and the description.
+struct NK_SRF_ANA_REC {
+    int32_t kind;
+    NK_SRF_ANA ana;
+};
+// The kind for the fast paths: stype, or 0 when a described kind (1 .. 6,
+// 21) does not pass its tests or the surface is procedural.
+int nk_srf_ana_kind(NK_SURFACE* srf);
+// The cached description (built and cached on first use), NULL when the
+// kind has none or it fails; *err is set to 0.
+NK_SRF_ANA* nk_srf_ana_get(NK_SURFACE* srf, int* err);
+// Builds into the caller's record without caching: 1, else 0. A revolution
+// record built so is freed with nk_srf_ana_rev_free.
+int nk_srf_ana_bld(NK_SURFACE* srf, NK_SRF_ANA_REC* rec);
+int nk_srf_ana_pln(NK_SURFACE* srf, NK_SRF_ANA* rec);
+int nk_srf_ana_cyl(NK_SURFACE* srf, NK_SRF_ANA* rec);
+int nk_srf_ana_cne(NK_SURFACE* srf, NK_SRF_ANA* rec);
+int nk_srf_ana_sph(NK_SURFACE* srf, NK_SRF_ANA* rec);
+int nk_srf_ana_tor(NK_SURFACE* srf, NK_SRF_ANA* rec);
+int nk_srf_ana_rev(NK_SURFACE* srf, NK_SRF_ANA* rec);
+// Lays view over the row (dir 1) or column (dir 2) holding snode, into
+// view->nodes of view->count capacity; the view's box, NULL when the line
+// does not fit or is not a whole row (column).
+NK_MMBOX* nk_srf_net_bs(NK_SURFACE* srf, NK_SNODE* snode, int dir, NK_NET_BS* view);
+// Conic analysis of each non-empty span into recs (room for five): the
+// count when 1 .. 4, else 0. The current node returns to node0.
+int nk_bs_conic_spans(NK_SPLINE* bs, NK_CONIC_SPAN* recs);
+// Snodes of the row (dir 1) or column (dir 2) of the current snode.
+int nk_srf_net_count(NK_SURFACE* srf, int dir);
+double nk_v_max_dif(const double* lo, const double* hi, int n);
+
+
+// ===== point on a surface ===================================================
+
+// PLANE: 1 when P lies on the patch within tol, (u, v) written once
+// projected; 0 also when the kind is not 1 or has no description.
+int nk_pt_on_pln(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err);
+// PLNQUAD (the current patch of a multi-span surface): 0 not on, 1 on,
+// 2 .. 5 on at a collapsed corner (A = B, B = C, C = D, D = A). P is not
+// changed; a point off the plane is projected onto it first.
+unsigned nk_pt_on_plnquad(NK_SURFACE* srf, const double* P, double* u, double* v, double tol);
+// Point on a surface within tol, (u, v) its parameters: by the surface's
+// analytic kind where it has one, else by the patch search. Non-zero when
+// on. nk_pt_on_srf_snap: the general case refines the caller's (u, v) by
+// Newton and moves P onto the surface when it is within tol.
+int nk_pt_on_srf(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err);
+int nk_pt_on_srf_snap(NK_SURFACE* srf, double* P, double* u, double* v, double tol, int* err);
+int nk_pt_on_cyl(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err);
+int nk_pt_on_cne(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err);
+int nk_pt_on_sph(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err);
+int nk_pt_on_tor(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err);
+// On a caller's revolution record, rebuilt when it describes another
+// surface (free its views with nk_srf_ana_rev_free).
+int nk_pt_on_rev(NK_SURFACE* srf, const double* P, double* u, double* v, NK_SRF_ANA_REC* rec,
+                 double tol, int* err);
+// X on the first of n conic spans that accepts it (on the conic within tol,
+// inside its control triangle): 1 with t, else 0.
+int nk_conic_spans_pt(const NK_CONIC_SPAN* recs, int n, const double* X, double* t, double tol);
+int nk_conic_span_pt(const NK_CONIC_SPAN* rec, const double* X, double* t, double tol);
+// The span parameter of X near an end of a conic span: end 0 from P0, 1
+// from P2. 0 answered (*t), 1 X at the end point, 2 and 3 no answer.
+int nk_conic_end_solve(const NK_CONIC_SPAN* rec, int end, const double* X, double* t);
+// De Casteljau of a quadratic at tau: the first level into ab and bc, the
+// point into P (n doubles each).
+void nk_bez2_blossom(const double* a, const double* b, const double* c, double tau, double* ab,
+                     double* bc, double* P, int n);
+
+// ===== surface-point records, foot points, point inversion on surfaces ======
+
+// A surface with the caller's buffers for one point on it; owns nothing.
+struct NK_SRFD {
+    NK_SURFACE* srf;
+    double* uv;         // (u, v)
+    double* P;          // position
+    double* Su;
+    double* Sv;
+    double* N;          // unit normal
+    NK_DRV_NODE* grid;  // first-order grid over P, Su, Sv, or NULL
+    NK_MMBOX* box;      // 2-D parameter box steps are clamped to; NULL: domain
+};
+// Fills rec; a grid (links already set) gets P, Su and Sv as its cells.
+void nk_srfd_bind(NK_SURFACE* srf, double* uv, double* P, double* Su, double* Sv, double* N,
+                  NK_DRV_NODE* grid, NK_MMBOX* box, NK_SRFD* rec);
+// uv += duv, periodic directions brought back by whole periods, then
+// clamped to the box (or the domain widened by 1e-10).
+void nk_uv_step_wrap(double* uv, const double* duv, const NK_MMBOX* box, NK_SURFACE* srf);
+// Newton iteration for the foot of P on the bound surface (at most 17
+// steps): the number of steps on convergence, else 0. tol > 0 stops within
+// max(tol, 1e-6); tol <= 0 works to min(|tol|, 1e-6) and goes on while the
+// steps still shrink fast. On success rec's P, Su, Sv hold the foot and Q
+// the projection of P onto its tangent plane.
+int nk_srfd_foot(const double* P, NK_SRFD* rec, double* Q, double tol);
+
+// Foot of P on the surface by Newton from (u, v) inside the domain: 1 when
+// it converged, with (u, v) and the surface point S; else 0.
+int nk_srf_pt_newton(NK_SURFACE* srf, const double* P, double* u, double* v, double* S,
+                     double tol);
+// Per-patch search of nk_srf_span_search: st in [0, 1]^2 and the squared
+// distance; 1 when it answered.
+typedef int (*NK_PATCH_FN)(NK_SURFACE* patch, void* data, const double* P, double* st,
+                           double* d2);
+// Patches visited by box distance, each searched by fn: 1 when one
+// answered, with uv and *d2 the best (*d2 on entry a squared bound, -2
+// none). The best patch's snode is left current.
+int nk_srf_span_search(NK_SURFACE* srf, NK_PATCH_FN fn, void* data, const double* P, double* uv,
+                       double* d2, int* err);
+int nk_bez_pt_patch(NK_SURFACE* patch, void* data, const double* P, double* st, double* d2);
+// Best nearest point of P over nu iso-curves u = i / (nu - 1) and nv at
+// fixed v of a one-patch power-basis surface on [0, 1]^2.
+void nk_bez_iso_sample(NK_SURFACE* patch, const double* P, int nu, int nv, double* st,
+                       double* d2);
+// Alternating projection on iso-curves from st: 1 when the move fell to
+// tol / 2 within iters steps.
+int nk_bez_pt_alt(NK_SURFACE* patch, const double* P, double tol, int iters, double* st,
+                  double* d2);
+// Signed distance (P - S).N from the foot S found from (u, v); *err 1
+// Newton failed, 2 no normal (both answer 0), 3 a normal of the pole
+// fallback.
+double nk_srf_pt_ndist(NK_SURFACE* srf, const double* P, double* S, double* u, double* v,
+                       double tol, int* err);
+
+// ===== polygon meshes: the mesh and its elements, refinement, tessellation ==
+
+struct NK_MESHVERTEX;
+struct NK_MESHEDGE;
+struct NK_MESHFACE;
+
+// A triangle mesh with full adjacency (class 15). Each element class has a
+// circular ring; new elements go at the end, just before the head.
+struct NK_MESH {
+    int32_t rec;
+    void* id;
+    NK_MESHVERTEX* mv0;  // head of the vertex ring, owned, NULL when none
+    NK_MESHEDGE* me0;    // head of the edge ring, owned
+    NK_MESHFACE* mf0;    // head of the face ring, owned
+    NK_MMBOX* box;       // 3-D, owned; NULL until asked for, invalid when stale
+};
+
+// A mesh vertex (class 16). A vertex of type 1 or 2 is the longer record
+// NK_MESHVERTEX_OB, which also names the object it lies on.
+struct NK_MESHVERTEX {
+    int32_t rec;
+    void* id;
+    NK_MESHVERTEX* next;  // the mesh's vertex ring
+    NK_MESHVERTEX* prev;
+    uint32_t label;       // 1-based number after nk_mesh_label, 0 unnumbered
+    uint32_t edgecnt : 16;  // entries used in edge
+    uint32_t type : 2;      // 0 plain, 1 on a curve-like, 2 on a surface-like object
+    uint32_t singular : 3;  // collapsed side at the vertex: 0 none, 1 bottom .. 4 left
+    uint32_t on_seam : 2;   // 0 no, 1 possible double point, 2 resolved
+    uint32_t flag : 1;      // coordinates set after the vertex was placed on its object
+    uint32_t : 8;
+    NK_MESHEDGE** edge;   // owned array of round_up(edgecnt, 8) entries, or NULL;
+                          // a loop edge is listed twice
+    double coord[3];
+};
+struct NK_MESHVERTEX_OB {
+    NK_MESHVERTEX v;
+    void* object;         // borrowed
+    double param[2];      // (u, v) on a surface; t, then t on a trimmed edge's pedge
+};
+
+// A mesh edge (class 17): the segment from vertex[0] to vertex[1] on [0, 1].
+struct NK_MESHEDGE {
+    int32_t rec;
+    void* id;
+    NK_MESHEDGE* next;    // the mesh's edge ring
+    NK_MESHEDGE* prev;
+    int32_t label;
+    uint32_t facecnt : 16;  // entries used in face
+    uint32_t radial : 1;    // faces in radial order
+    uint32_t on_tedge : 1;  // runs along a trimmed edge of a face
+    uint32_t spare : 1;     // carried over to a split's new half
+    uint32_t at_end0 : 2;   // vertex[0] at the start (1) or end (2) of its curve's domain
+    uint32_t at_end1 : 2;   // the same for vertex[1]
+    uint32_t tangent0 : 1;  // tangent[0] valid
+    uint32_t tangent1 : 1;  // tangent[1] valid
+    uint32_t flag : 1;      // refinement: still to be tested
+    uint32_t : 6;
+    NK_MESHVERTEX* vertex[2];  // borrowed
+    NK_MESHFACE** face;   // owned array of round_up(facecnt, 2) entries, or NULL
+    double tangent[2][3]; // derivative at vertex[0] towards vertex[1], at vertex[1] back
+};
+
+// A triangular mesh face (class 18): runs along edge i backwards when its
+// reverse bit i is set. Its corners are handed out as Z (start of edge[2]),
+// X (start of edge[0]) and Y (end of edge[0]).
+struct NK_MESHFACE {
+    int32_t rec;
+    void* id;
+    NK_MESHFACE* next;    // the mesh's face ring
+    NK_MESHFACE* prev;
+    int32_t label;
+    uint32_t reverse0 : 1;
+    uint32_t reverse1 : 1;
+    uint32_t reverse2 : 1;
+    uint32_t flag : 1;
+    uint32_t : 28;
+    NK_MESHEDGE* edge[3]; // borrowed
+};
+
+// Mesh helpers: 0, or -1 for a NULL argument. A label of 0 keeps the
+// element's own.
+int nk_mesh_add_vertex(NK_MESHVERTEX* v, int label, NK_MESH* mesh);
+int nk_mesh_add_edge(NK_MESHEDGE* e, int label, NK_MESH* mesh);
+int nk_mesh_add_face(NK_MESHFACE* f, int label, NK_MESH* mesh);
+// Elements of ring i (0 vertices, 1 edges, 2 faces; 3 gives 0); -1 for other i.
+int nk_mesh_count(NK_MESH* mesh, int i);
+// Numbers the rings that sel selects ('v', 'e', 'f'; NULL "vefr") 1, 2 ...:
+// 0; 1 a letter repeated; 2 another character (the last offence wins); -1.
+int nk_mesh_label(NK_MESH* mesh, const char* sel);
+// n rounded up to a multiple of m.
+int nk_round_up(int n, int m);
+
+// Vertices. nk_mv_new* answer NULL when memory runs out or the object
+// cannot be evaluated there.
+void nk_mv_init(NK_MESHVERTEX* v);
+NK_MESHVERTEX* nk_mv_new(const double* P);
+NK_MESHVERTEX* nk_mv_new_crv(void* crv, double t);
+NK_MESHVERTEX* nk_mv_new_srf(void* srf, double u, double v);
+int nk_mv_get_pt(NK_MESHVERTEX* v, double* P);
+int nk_mv_set_pt(const double* P, NK_MESHVERTEX* v);  // sets flag on an on-object vertex
+int nk_mv_get_ob(NK_MESHVERTEX* v, void** ob, double* par);
+int nk_mv_set_ob(void* ob, const double* par, NK_MESHVERTEX* v);
+// Replaces e by g in v's edge array, searching from the last entry; -1 when absent.
+int nk_mv_replace_edge(NK_MESHVERTEX* v, NK_MESHEDGE* e, NK_MESHEDGE* g);
+
+// Edges.
+NK_MESHEDGE* nk_me_new(NK_MESHVERTEX* from, NK_MESHVERTEX* to);
+NK_MESHEDGE* nk_me_find(NK_MESHVERTEX* va, NK_MESHVERTEX* vb);
+int nk_me_pts(NK_MESHEDGE* e, double* P0, double* P1);
+int nk_me_verts(NK_MESHEDGE* e, NK_MESHVERTEX** start, NK_MESHVERTEX** end);
+int nk_me_obs(NK_MESHEDGE* e, void** ob0, double* par0, void** ob1, double* par1);
+void nk_pole_param(int s, double* par, const double* src);
+int nk_me_tangents(NK_MESHEDGE* e, double* T0, double* T1);
+// The point halfway along the geometry under e: 0 chord midpoint, 1 on the
+// curve *ob at par[0], 2 on the surface-like *ob at par; -1 failure.
+int nk_me_midpt(NK_MESHEDGE* e, double* M, void** ob, double* par);
+// Replaces f by g in e's face array, searching from the last entry; -1 when absent.
+int nk_me_replace_face(NK_MESHEDGE* e, NK_MESHFACE* f, NK_MESHFACE* g);
+
+// Faces.
+int nk_mf_verts(NK_MESHFACE* f, NK_MESHVERTEX** z, NK_MESHVERTEX** x, NK_MESHVERTEX** y);
+int nk_mf_pts(NK_MESHFACE* f, double* Pz, double* Px, double* Py);
+int nk_mf_labels(NK_MESHFACE* f, int* lz, int* lx, int* ly);
+int nk_get_meshface_normal(NK_MESHFACE* f, double* NZ, double* NX, double* NY);
+NK_MESHFACE* nk_mf_new(NK_MESHEDGE* e0, int r0, NK_MESHEDGE* e1, int r1, NK_MESHEDGE* e2,
+                       int r2);
+int nk_mf_reverse(NK_MESHFACE* f);
+// The surface under a face and its corners' (u, v): 0; -1 .. -8 as the
+// corners fail (-7 corners on different objects).
+int qzr_get_meshface_uv(NK_MESHFACE* f, NK_SURFACE** srf, int* flip, double* uvz,
+                        double* uvx, double* uvy);
+// 0 counter-clockwise on its surface, 1 reversed, 2 degenerate, 3 reversed
+// and thin; a failure of qzr_get_meshface_uv as it is.
+int nk_mf_uv_orient(NK_MESHFACE* f);
+
+// Refinement against the sag A, the relative sag B and the edge length C
+// (each active when > 0): 0 done, 1 stopped at the depth or face limit or
+// at the start of a level, -1 cancelled mid-level (mesh emptied) or failed.
+int nk_refine_mesh(NK_MESH* mesh, double A, double B, double C, int depth, int maxfaces);
+// Edge tangents from the surfaces and trimmed edges under the vertices:
+// 0, 1 when some could not be had, -1 for a NULL or empty mesh.
+int nk_mesh_tangents(NK_MESH* mesh);
+// Moves every on-object vertex to its parameters (u, v, 0) or (t, 0, 0); 0.
+int nk_mesh_to_param(NK_MESH* mesh);
+int nk_mv_to_srf(NK_MESHVERTEX* v);
+int nk_mv_tedge_tangents(NK_MESHVERTEX* v, NK_TEDGE* te, double t);
+// Splits and retriangulation, used by the refinement (limits of the running
+// refinement apply to nk_me_split).
+int nk_mf_retriangulate(NK_MESHFACE* f);
+int nk_mf_rotate_split(NK_MESHFACE* f);
+
+// Tessellation: 0 with the new mesh in *mesh, -1 failure, -2 a class that
+// cannot be tessellated, -3 mesh NULL, -4 ob NULL.
+int nk_mesh_of(void* ob, NK_MESH** mesh);
+int nk_mesh_of_crv(void* crv, NK_MESH** mesh);  // 0, minus the failed steps, or -1
+NK_MESH* nk_mesh_of_list(NK_LIST* list);
+NK_MESH* nk_mesh_of_srf(NK_SURFACE* srf);
+NK_MESH* nk_mesh_of_face(NK_FACE* face);
+NK_MESH* nk_mesh_of_shell(NK_SHELL* shell);
+NK_MESH* nk_mesh_of_part(NK_PART* part);
+NK_MESH* nk_mesh_of_asm(NK_ASSEMBLY* assembly);
+// The parameter on te's pedge matching t of its 3-D edge (and on the
+// twin's pedge); 0 or -1.
+int nk_te_pedge_t(NK_TEDGE* te, double t, double* tp, double* tq);

@@ -1042,8 +1042,8 @@ static int nearest(void* ob, const double* P, double* t)
         return segment_param(bs, P, t);
     if (!nk_ob_box(bs))
         return -1;
-    int found = 0;
-    if (nk_bs_near_pt(bs, P, t, &found) < 0 || !found)
+    int err = 0;
+    if (!nk_bs_near_pt(bs, P, t, &err))
         return -1;
     return 0;
 }

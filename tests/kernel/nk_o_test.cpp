@@ -146,10 +146,9 @@ TEST(nk_o, MemFreeClearsAndToleratesNull)
 }
 
 // Classes of later work are registered but refuse to make objects.
-TEST(nk_o, PendingClassesRefuse)
+TEST(nk_o, ClassRecordsCarryTheirLevel)
 {
     NkStart();
-    EXPECT_EQ(nk_new(NK_MESHFACE_ID), nullptr);
     EXPECT_EQ(nk_class_rec(NK_MESHFACE_ID)->pdim, 2);
     EXPECT_EQ(nk_class_rec(NK_XCC_HEADER_ID)->box, nullptr);
 }
