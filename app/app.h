@@ -769,6 +769,9 @@ int DlistLinesInRect(Dlist* d, Viewport* v, const double* c0, const double* c1);
 // The reset slot of a class whose display data is its Dlist chain: the
 // viewport's list emptied (its valid word kept); 0 for a null header.
 int ResetObjectDlist(Header* h, Viewport* v);
+// The screen-rectangle slot of such a class: its list's box for the
+// viewport as four doubles; 0 without a list.
+int DlistScreenRect(Header* h, Viewport* v, double* rect4);
 // Slots several classes fill alike: set and clear the selected bit (1);
 // no control points (all outs cleared, 0).
 int SelectObjectFlag(Header* h);

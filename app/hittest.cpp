@@ -154,3 +154,14 @@ int ResetObjectDlist(Header* h, Viewport* v)
     }
     return 1;
 }
+
+int DlistScreenRect(Header* h, Viewport* v, double* r)
+{
+    Dlist* d = FindDlist(static_cast<Dlist*>(h->display), v);
+    if (!d) return 0;
+    r[0] = d->box.x0;
+    r[1] = d->box.y0;
+    r[2] = d->box.x1;
+    r[3] = d->box.y1;
+    return 1;
+}

@@ -232,12 +232,7 @@ static int mesh_select_region(Header* h, Viewport* v, void*, const double* c0, c
 
 static int mesh_screen_rect(Header* h, Viewport* v, double* r)
 {
-    Dlist* d = FindDlist(*dlists_of(h), v);
-    if (!d) return 0;
-    r[0] = d->box.x0;
-    r[1] = d->box.y0;
-    r[2] = d->box.x1;
-    r[3] = d->box.y1;
+    if (!DlistScreenRect(h, v, r)) return 0;
     if (as_mesh(h)->points_mode) {
         const double lo[2] = {v->portrect[0], v->portrect[1]};
         const double hi[2] = {v->portrect[2], v->portrect[3]};

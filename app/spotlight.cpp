@@ -211,17 +211,6 @@ static int spot_world_box(Header* h, WorldBox* box)
     return 1;
 }
 
-static int spot_screen_rect(Header* h, Viewport* v, double* r)
-{
-    Dlist* d = FindDlist(*dlists_of(h), v);
-    if (!d) return 0;
-    r[0] = d->box.x0;
-    r[1] = d->box.y0;
-    r[2] = d->box.x1;
-    r[3] = d->box.y1;
-    return 1;
-}
-
 static int spot_can_transform(Header*, PointFunction, void*, int kind, int)
 {
     return kind == 1 ? 1 : 0;
@@ -333,7 +322,7 @@ void RegisterSpotlightClass(void)
     c.dynamic_draw = spot_dynamic_draw;
     c.select_region = spot_select_region;
     c.world_box = spot_world_box;
-    c.screen_rect = spot_screen_rect;
+    c.screen_rect = DlistScreenRect;
     c.can_transform = spot_can_transform;
     c.transform = spot_transform;
     c.write_chunk = spot_write_chunk;
