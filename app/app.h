@@ -723,6 +723,112 @@ Header* ReadMeshChunk(HR_ChunkHeader* chunk, FILE* file);
 // 0 when something is selected (at once, or picked until Enter), -1 on cancel.
 int SelectObjectsPrompt(int points);
 
+// ---- Point and Spotlight classes, screen tests of their slots ------------------
+
+struct ScreenSegment;
+// The older scene file's object chunk handed to a class's read slot.
+struct SceneChunk {
+    int32_t unused;
+    int32_t length;  // bytes of data
+    void* data;
+};
+extern int PointClass;      // class index of Point, -1 until registered
+extern int SpotlightClass;  // class index of Spotlight, -1 until registered
+// Set while printing or metafile output draws objects through their dynamic
+// draw: the classes then select no pen of their own.
+extern int PrintOutputActive;
+int PointCommand(void);      // "Point"
+int SpotlightCommand(void);  // "Spotlight"
+int SetHotspotCommand(void); // "SetHotspot"
+// The cone input (base point with the option "Vertical", then the rest of
+// the cone): 1 with the record filled, 0 on cancel.
+struct CylinderSpec;
+int GetCone(CylinderSpec* out);
+// Draws a spotlight's display list of the viewport in its colour.
+void PaintSpotlight(Header* h, Viewport* v);
+// A frame followed by a radius along x and a height along the normal (a
+// cone record) mapped in place; returns it.
+ConeRecord* TransformFrameRadiusHeight(ConeRecord* cone, PointFunction f, void* data, int swap);
+ConeRecord* TransformConeRecord(ConeRecord* cone, PointFunction f, void* data, int swap);
+// Screen tests (NearestDlistLine, FindLineInRect ...): see the hit tests below.
+// The pick slot over an object's display list (h->display) for the
+// viewport: the click (window rows) within the tolerance of a line.
+struct Dlist;
+int PickDlistNearest(Header* h, Viewport* v, const double* click, double tolerance,
+                     double* distance);
+// 1 when a line of the list touches the rectangle of two corners in window rows.
+int DlistLinesInRect(Dlist* d, Viewport* v, const double* c0, const double* c1);
+// The reset slot of a class whose display data is its Dlist chain: the
+// viewport's list emptied (its valid word kept); 0 for a null header.
+int ResetObjectDlist(Header* h, Viewport* v);
+// The screen-rectangle slot of such a class: its list's box for the
+// viewport as four doubles; 0 without a list.
+int DlistScreenRect(Header* h, Viewport* v, double* rect4);
+// Slots several classes fill alike: set and clear the selected bit (1);
+// no control points (all outs cleared, 0).
+int SelectObjectFlag(Header* h);
+int DeselectObjectFlag(Header* h);
+int NoControlPoints(Header* h, double** points, uint8_t** selected, int* count);
+// Little-endian doubles of the older scene file's chunks.
+void PutChunkDoubles(uint8_t* out, const double* v, int n);
+void GetChunkDoubles(const uint8_t* in, double* v, int n);
+
+// ---- Mesh class ------------------------------------------------------------------
+
+// Triangles of an object for rendering; the object keeps the arrays.
+struct RenderMesh {
+    double* points;
+    int32_t* faces;
+    int32_t point_count;
+    int32_t face_count;
+    double* face_normals;
+    double* vertex_normals;
+    double* texture_u;  // null when absent
+    double* texture_v;
+};
+// The builder and hand-over record of a mesh.
+struct MeshArrays {
+    double* points;   // 3 doubles each
+    int32_t* faces;   // 3 point indices each
+    int32_t point_count, face_count;
+    int32_t point_capacity, face_capacity;
+};
+// The Mesh class's object is MeshObject (app/mesh.h).
+extern int MeshClass;     // class index of Mesh, -1 until registered
+extern int MergingModel;  // 1 while Merge reads a model file
+int InitMeshArrays(MeshArrays* b, int capacity);
+int AddMeshPoint(MeshArrays* b, const double* point);
+int AddMeshFace(MeshArrays* b, int32_t i0, int32_t i1, int32_t i2);
+void FreeMeshArrays(MeshArrays* b);
+Header* NewMeshObject(MeshArrays* b);
+Header* NewMeshObjectWithData(MeshArrays* b, double** texture_u, double** texture_v,
+                              double** vertex_normals);
+int BuildMeshEdges(Header* h);
+// Unit normals per point: the normalised sum of the normals of its faces.
+void ComputeVertexNormals(int point_count, int face_count, const int32_t* faces,
+                          const double* face_normals, double* out);
+int PointsOnCommand(void);   // "PointsOn"
+int PointsOffCommand(void);  // "PointsOff"
+// Registers the mesh commands: "HidePoints", "RestorePoints", "MeshSphere",
+// "MeshCone", "MeshCylinder", "MeshPlane", "MeshBox" and "BreakAngle".
+void RegisterMeshCommands(void);
+int MeshDensityCommand(void);  // "MeshDensity": the density dialog; 1
+// Mesh primitives and mesh rework: new heap records (arrays at their final
+// size, capacities 0), null for counts below 1, counts that do not fit in
+// 32 bits, a cone or cylinder lower than 1e-6, or short memory.
+struct CircleSpec;
+struct BoxSpec;
+MeshArrays* MakeSphereMesh(const CircleSpec* sphere, int circle_points, int layers);
+MeshArrays* MakeConeMesh(const ConeRecord* cone, int circle_points, int layers);
+MeshArrays* MakeCylinderMesh(const ConeRecord* cylinder, int circle_points, int layers);
+MeshArrays* MakePlaneMesh(const RectangleSpec* rect, int nx, int ny);
+MeshArrays* MakeBoxMesh(const BoxSpec* box, int nx, int ny, int nz);
+// The mesh with every point split where the faces around it meet at a
+// crease sharper than angle (radians); null when memory runs out.
+MeshArrays* SplitMeshByAngle(const MeshArrays* mesh, double angle);
+// Only the points some face uses, in their order, faces renumbered.
+MeshArrays* CompactMeshArrays(const MeshArrays* mesh);
+
 // A node of a kernel object's display tree; the kernel object's second
 // word points back at it. The fields the model file uses come first.
 struct DisplayNode {

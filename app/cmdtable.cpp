@@ -28,4 +28,11 @@ void RegisterCommandTable(void)
     RegisterCommand("Import", MergeFile);
     RegisterCommand("Export", ExportFile);
     RegisterViewCommands();
+    // Object classes
+    RegisterCommand("SetHotspot", SetHotspotCommand);
+    RegisterCommand("MeshDensity", MeshDensityCommand);
+    RegisterCommand("Point", PointCommand);
+    RegisterCommand("Spotlight", SpotlightCommand);
+    RegisterCommand("PointsOn", PointsOnCommand);
+    RegisterCommand("PointsOff", PointsOffCommand);
 }

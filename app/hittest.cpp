@@ -181,3 +181,69 @@ int IsPointWithinScreenDistance(const Viewport* vp, const double* point, const d
     if (!ProjectWorldPoint(point, s, vp)) return 0;
     return PointDistanceSquared2D(s, screen) <= limit ? 1 : 0;
 }
+
+// ---- picks over an object's display list, shared by the classes ----------------
+
+int PickDlistNearest(Header* h, Viewport* v, const double* click, double tolerance,
+                     double* distance)
+{
+    double p[2] = {click[0], click[1]}, box[4], rect[4];
+    FlipScreenPoint(v, p);
+    MakeBox2DAroundPoint(p, tolerance, box);
+    ClassRecord* c = &ClassTable[h->class_index];
+    if (!c->screen_rect(h, v, rect) || IsBox2DDisjoint(box, rect)) return 0;
+    Dlist* d = FindDlist(static_cast<Dlist*>(h->display), v);
+    if (!d) return 0;
+    return NearestDlistLine(p, tolerance, d->lines, d->numlines, 1, distance) >= 0 ? 1 : 0;
+}
+
+int DlistLinesInRect(Dlist* d, Viewport* v, const double* c0, const double* c1)
+{
+    double r[4] = {c0[0], c0[1], c1[0], c1[1]};
+    FlipScreenRect(v, r);
+    return FindLineInRect(r, r + 2, d->lines, d->numlines) >= 0 ? 1 : 0;
+}
+
+// ---- slots that several classes fill alike -----------------------------------
+
+int SelectObjectFlag(Header* h)
+{
+    h->flags |= HEADER_SELECTED;
+    return 1;
+}
+
+int DeselectObjectFlag(Header* h)
+{
+    h->flags &= ~uint32_t(HEADER_SELECTED);
+    return 1;
+}
+
+int NoControlPoints(Header*, double** points, uint8_t** selected, int* count)
+{
+    if (points) *points = nullptr;
+    if (selected) *selected = nullptr;
+    if (count) *count = 0;
+    return 0;
+}
+
+int ResetObjectDlist(Header* h, Viewport* v)
+{
+    if (!h) return 0;
+    Dlist* d = FindDlist(static_cast<Dlist*>(h->display), v);
+    if (d) {
+        d->numlines = d->numpoints = 0;
+        d->box.x0 = d->box.y0 = d->box.x1 = d->box.y1 = 0;
+    }
+    return 1;
+}
+
+int DlistScreenRect(Header* h, Viewport* v, double* r)
+{
+    Dlist* d = FindDlist(static_cast<Dlist*>(h->display), v);
+    if (!d) return 0;
+    r[0] = d->box.x0;
+    r[1] = d->box.y0;
+    r[2] = d->box.x1;
+    r[3] = d->box.y1;
+    return 1;
+}

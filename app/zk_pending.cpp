@@ -2,45 +2,6 @@
 // before they are built. Each reports itself and returns its failure value.
 #include "app/app.h"
 
-void RegisterMeshClass(void)
-{
-    ZK_PENDING("RegisterMeshClass");
-}
-
-void RegisterSpotlightClass(void)
-{
-    ZK_PENDING("RegisterSpotlightClass");
-}
-
-void RegisterPointClass(void)
-{
-    ZK_PENDING("RegisterPointClass");
-}
-
-Header* NewPointObject(const double*)
-{
-    ZK_PENDING("NewPointObject");
-    return nullptr;
-}
-
-Header* NewSpotlightObject(const ConeRecord*)
-{
-    ZK_PENDING("NewSpotlightObject");
-    return nullptr;
-}
-
-int WriteMeshChunk(Header*, FILE*)
-{
-    ZK_PENDING("WriteMeshChunk");
-    return 0;
-}
-
-Header* ReadMeshChunk(HR_ChunkHeader*, FILE*)
-{
-    ZK_PENDING("ReadMeshChunk");
-    return nullptr;
-}
-
 // ---- object snaps and hit tests not built yet: each finds nothing ----------
 
 #define ZK_PENDING_SNAP(name, ...)                                                                \
