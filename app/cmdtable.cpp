@@ -24,4 +24,5 @@ void RegisterCommandTable(void)
     RegisterCommand("Merge", MergeFile);
     RegisterCommand("Import", MergeFile);
     RegisterCommand("Export", ExportFile);
+    RegisterCommand("CreatePCurves", CreatePCurvesCommand);
 }

@@ -85,7 +85,7 @@ void AddUndoHeader(Header* h)
         k->points = k->vertex_normals = k->vertex_u = k->vertex_v = k->face_normals = nullptr;
         k->faces = nullptr;
         k->point_count = k->face_count = 0;
-        FreeBezlists(h);
+        FreeAllBezlists(h);
     }
 }
 

@@ -1653,3 +1653,23 @@ int nk_set_sh_outer(NK_SHELL* sh);
 // on failure.
 void* nk_crv_uface(double u, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err);
 void* nk_crv_vface(double v, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err);
+
+// ===== shells and faces from other topology ==================================
+
+// A new shell (no ring neighbours, no owner) holding the ring of faces from
+// face0, its box from the faces and its outer flag computed. NULL for NULL.
+NK_SHELL* nk_faces_to_sh(NK_FACE* face0);
+// Reverses a shell: every face's flipnorm toggled, outer negated. Nothing
+// for NULL or a shell without faces.
+void nk_sh_flip(NK_SHELL* sh);
+// A new face on srf itself (flipnorm 0, ftype 0) bounded by its parameter
+// rectangle with 3-D side edges; an unclamped direction is clamped to its
+// domain first (form 2 becomes 1). NULL for NULL or when the loop fails.
+NK_FACE* nk_srf_to_face(NK_SURFACE* srf);
+// An outer loop of four tedges along the sides of srf's parameter
+// rectangle, sides on closed directions paired as twins; with with_edges
+// the 3-D side curves too. NULL for NULL.
+NK_BOUNDARY* nk_bld_bnd_srf(NK_SURFACE* srf, int with_edges);
+// A new shell of *srf split along its creases; *srf is taken (cleared). NULL
+// with *srf untouched when it is not a surface.
+NK_SHELL* nk_srf_to_sh(NK_SURFACE** srf);

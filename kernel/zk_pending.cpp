@@ -309,3 +309,18 @@ int nk_set_sh_outer(NK_SHELL* sh)
     ZK_PENDING("nk_set_sh_outer");
     return -1;
 }
+
+NK_BOUNDARY* nk_bld_bnd_srf(NK_SURFACE* srf, int with_edges)
+{
+    (void)srf;
+    (void)with_edges;
+    ZK_PENDING("nk_bld_bnd_srf");
+    return nullptr;
+}
+
+NK_SHELL* nk_srf_to_sh(NK_SURFACE** srf)
+{
+    (void)srf;
+    ZK_PENDING("nk_srf_to_sh");
+    return nullptr;
+}

@@ -1,0 +1,436 @@
+// Kernel objects in the scene: wrapping kernel objects in nk_object
+// headers, their display trees, drawing into the back buffer, highlight,
+// duplicate, undo and free.
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "display/vpfixture.h"
+#include "src/nk/nkapi.h"
+#include "tests/kernel/nk_topo_fixture.h"
+
+namespace {
+
+// A cubic Bezier span in the plane z = 0 (dim 3), or its 2-D shadow.
+NK_SPLINE* CubicSpline(int dim)
+{
+    std::vector<double> pts;
+    const double P[4][3] = {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}};
+    for (const auto& p : P)
+        pts.insert(pts.end(), p, p + dim);
+    return MakeSpline(dim, 3, 0, 0, {0, 0, 0, 1, 1, 1}, pts);
+}
+
+NK_SPLINE* LineSpline(double x0, double x1)
+{
+    return MakeSpline(3, 1, 0, 0, {0, 1}, {x0, 0, 0, x1, 0, 0});
+}
+
+DisplayNode* Root(Header* h)
+{
+    return static_cast<DisplayNode*>(h->display);
+}
+
+int Children(DisplayNode* n)
+{
+    int k = 0;
+    for (DisplayNode* c = n->child; c; c = c->next)
+        ++k;
+    return k;
+}
+
+class NkScene : public ViewportTest {
+protected:
+    void SetUp() override
+    {
+        ViewportTest::SetUp();
+        NkStart();
+        ASSERT_TRUE(CreateClassTable());
+        NkObjectClassIndex = NextClassIndex();
+        SetNkObjectClassSlots(NkObjectClassIndex);
+        InstallDisplayHooks();
+        InitLayers();
+        CheckLayers();
+        InitUndoStacks();
+        NumUndo = NumRedo = 5;
+        InitUndoRecord(&CommandUndoRecord);
+        ConstantParameterDensity = 1;
+        BackgroundIndex = RgbToPaletteIndex(0, 0, 0);
+        SelectColorIndex = RgbToPaletteIndex(255, 255, 0);
+        LayerRecord* l = (LayerRecord*)GetListItem(&Layers, 0);
+        l->red = 255, l->green = 0, l->blue = 0;
+    }
+    void TearDown() override
+    {
+        FreeAllHeaders();
+        FreeUndoStacks();
+        BeginCommandRecord();
+        FreeList(&CommandUndoRecord.active);
+        FreeList(&CommandUndoRecord.undone);
+        FreeClassTable();
+        FreeLayers();
+        NkObjectClassIndex = -1;
+        ConstantParameterDensity = 1;
+        ViewportTest::TearDown();
+    }
+    static const ClassRecord& Class() { return ClassTable[NkObjectClassIndex]; }
+    static std::string Captured(void (*fn)(void*), void* arg)
+    {
+        testing::internal::CaptureStdout();
+        fn(arg);
+        return testing::internal::GetCapturedStdout();
+    }
+    static void ClearBuffer(Viewport* vp)
+    {
+        memset(vp->bits, BackgroundIndex, (size_t)vp->imagesize);
+    }
+    // The back-buffer pixel under a world point.
+    static int PixelAt(Viewport* vp, const double* P, int drow = 0)
+    {
+        double s[2];
+        if (!ProjectWorldPoint(P, s, vp))
+            return -1;
+        const int x = (int)(s[0] + 0.5), row = (int)(s[1] + 0.5) + drow;
+        return vp->rows[row][x];
+    }
+};
+
+}  // namespace
+
+// A spline becomes a one-spline curve and is itself consumed; a 2-D curve
+// comes back at z = 0; a class the scene cannot show is refused and stays
+// the caller's.
+TEST_F(NkScene, NewObjectsByClass)
+{
+    ASSERT_EQ(AddToScene(CubicSpline(3)), 1);
+    Header* h = FirstHeader;
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->class_index, NkObjectClassIndex);
+    NK_CURVE* crv = (NK_CURVE*)GetHeaderNkObject(h);
+    ASSERT_EQ(nk_ob_rec(crv), NK_CURVE_ID);
+    EXPECT_EQ(crv->nbs, 1);
+    EXPECT_EQ(Root(h)->nkobp, crv);
+    EXPECT_EQ(GetNkObjectNode(crv), Root(h));
+    EXPECT_EQ(GetNkObjectHeader(crv), h);
+    EXPECT_EQ(IsNkObjectRoot(crv), 1);
+    EXPECT_EQ(Root(h)->bezlist.num, 1);
+    EXPECT_EQ(std::vector<int>(h->color, h->color + 4), (std::vector<int>{255, 255, 255, 0}));
+
+    Header* flat = NewNkObject(CubicSpline(2));
+    ASSERT_TRUE(flat);
+    NK_CURVE* c2 = (NK_CURVE*)GetHeaderNkObject(flat);
+    EXPECT_EQ(c2->dim, 3);
+    double P[3] = {1, 1, 1};
+    ASSERT_GE(nk_eval1_0(0.5, c2, P), 0);
+    EXPECT_DOUBLE_EQ(P[0], 2);
+    EXPECT_DOUBLE_EQ(P[1], 1.5);
+    EXPECT_EQ(P[2], 0);
+    FreeHeader(flat);
+
+    NK_OB point = {NK_POINT_ID, nullptr};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(NewNkObject(&point), nullptr);
+    EXPECT_EQ(AddToScene(&point), 0);
+    EXPECT_EQ(AddToScene(nullptr), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "NewNkObject(): Couldn't convert input object: NK_POINT\n"
+              "NewNkObject(): Couldn't convert input object: NK_POINT\n");
+    EXPECT_EQ(point.rec, NK_POINT_ID);
+    EXPECT_EQ(point.id, nullptr);
+}
+
+// A face with four edged tedges: four tedge nodes under the face node, each
+// with the node of its line edge (one span); a two-face shell keeps its
+// shell node and pairs the nodes of twin tedges; a one-face shell gives
+// up its face.
+TEST_F(NkScene, DisplayTreeShapes)
+{
+    Header* h = NewNkObject(SquareFace());
+    ASSERT_TRUE(h);
+    DisplayNode* face = Root(h);
+    EXPECT_EQ(nk_ob_rec(face->nkobp), NK_FACE_ID);
+    ASSERT_EQ(Children(face), 4);
+    DisplayNode* prev = nullptr;
+    for (DisplayNode* te = face->child; te; prev = te, te = te->next) {
+        EXPECT_EQ(nk_ob_rec(te->nkobp), NK_TEDGE_ID);
+        EXPECT_EQ(te->parent, face);
+        EXPECT_EQ(te->prev, prev);
+        EXPECT_EQ(te->header, h);
+        ASSERT_EQ(Children(te), 1);
+        EXPECT_EQ(te->child->nkobp, ((NK_TEDGE*)te->nkobp)->edge);
+        EXPECT_EQ(te->child->bezlist.num, 1);
+        EXPECT_EQ(((NK_OB*)te->child->nkobp)->id, te->child);
+        EXPECT_EQ(((NK_CURVE*)te->child->nkobp)->owner, te->nkobp);
+        EXPECT_EQ(te->twin, nullptr);
+    }
+    FreeHeader(h);
+
+    NK_SHELL* pillow = Pillow();
+    Header* s = NewNkObject(pillow);
+    ASSERT_TRUE(s);
+    DisplayNode* sh = Root(s);
+    EXPECT_EQ(sh->nkobp, pillow);
+    ASSERT_EQ(Children(sh), 2);
+    DisplayNode* a = sh->child;
+    DisplayNode* b = a->next;
+    EXPECT_EQ(((NK_FACE*)a->nkobp)->flipnorm, 0);
+    EXPECT_EQ(((NK_FACE*)b->nkobp)->flipnorm, 1);
+    DisplayNode* ta = a->child;
+    DisplayNode* tb = b->child;
+    for (int i = 0; i < 4; ++i, ta = ta->next, tb = tb->next) {
+        ASSERT_TRUE(ta && tb);
+        EXPECT_EQ(ta->twin, tb);
+        EXPECT_EQ(tb->twin, ta);
+        EXPECT_EQ(Children(tb), 0);  // the twin side owns no edge
+    }
+    FreeHeader(s);
+
+    NK_FACE* alone = SquareFace();
+    NK_SHELL* one = nk_bld_sh(nullptr, nullptr, nullptr, 0, alone);
+    Header* f = NewNkObject(one);
+    ASSERT_TRUE(f);
+    EXPECT_EQ(GetHeaderNkObject(f), alone);
+    EXPECT_EQ(alone->owner, nullptr);
+    FreeHeader(f);
+}
+
+// Iso-curves of a one-span face by density: with the face's iso-curves
+// replaced by its straight diagonal for the test, the face node holds one
+// span per iso-curve the density asks for, at the build and after a rebuild
+// of the Bezier lists.
+static void* diagonal_iso(void*, double, int)
+{
+    const double P[3] = {0, 0, 0}, Q[3] = {1, 1, 0};
+    return LineCurve(3, P, Q, 0, 1);
+}
+
+TEST_F(NkScene, FaceIsoCurvesFollowTheDensity)
+{
+    NK_CLASS_REC* rec = nk_class_table[NK_FACE_ID];
+    void* (*saved)(void*, double, int) = rec->split2;
+    rec->split2 = diagonal_iso;
+    const struct { int density, spans; } cases[] = {{1, 2}, {3, 4}, {0, 0}, {-1, 0}, {2, 2}};
+    for (const auto& c : cases) {
+        ConstantParameterDensity = c.density;
+        Header* h = NewNkObject(SquareFace());
+        ASSERT_TRUE(h);
+        EXPECT_EQ(((NkObjectHeader*)h)->density, c.density);
+        EXPECT_EQ(Root(h)->bezlist.num, c.spans) << "density " << c.density;
+        RebuildBezlists(h);
+        if (c.density >= 0) {
+            EXPECT_EQ(Root(h)->bezlist.num, c.spans) << "rebuilt, density " << c.density;
+        }
+        FreeHeader(h);
+    }
+    rec->split2 = saved;
+}
+
+// A line in the scene lies in the back buffer in its layer's colour; after
+// the select slot in the selection colour; on a hidden layer not at all,
+// and its display list is then empty.
+TEST_F(NkScene, LinePixelsByLayerAndSelection)
+{
+    Viewport* vp = MakeViewport(200, 150);
+    ASSERT_TRUE(vp && vp->rows);
+    ClearBuffer(vp);
+    ASSERT_EQ(AddToScene(LineSpline(-20, 20)), 1);
+    Header* h = FirstHeader;
+    const int layer_color = GetObjectLayerColorIndex(h);
+    ASSERT_NE(layer_color, BackgroundIndex);
+    ASSERT_NE(layer_color, SelectColorIndex);
+    const double on[3] = {0, 0, 0}, left[3] = {-10, 0, 0};
+    EXPECT_EQ(PixelAt(vp, on), layer_color);
+    EXPECT_EQ(PixelAt(vp, left), layer_color);
+    EXPECT_EQ(PixelAt(vp, on, 3), BackgroundIndex);
+
+    Dlist* dl = FindDlist(Root(h)->dlists, vp);
+    ASSERT_TRUE(dl);
+    EXPECT_GE(dl->numlines, 1);
+    double r[4];
+    ASSERT_EQ(Class().screen_rect(h, vp, r), 1);
+    EXPECT_LT(r[0], r[2]);
+
+    ASSERT_EQ(Class().select(h), 1);
+    EXPECT_EQ(h->flags & HEADER_SELECTED, (uint32_t)HEADER_SELECTED);
+    EXPECT_EQ(Root(h)->highlight, SelectColorIndex);
+    DrawObjectInAllViewports(h);
+    EXPECT_EQ(PixelAt(vp, on), SelectColorIndex);
+    ASSERT_EQ(Class().deselect(h), 1);
+    EXPECT_EQ(Root(h)->highlight, 0);
+    EXPECT_EQ(h->flags & HEADER_SELECTED, 0u);
+
+    ((LayerRecord*)GetListItem(&Layers, 0))->visible = 0;
+    ClearBuffer(vp);
+    RegenObjectDisplayLists(h);
+    DrawObjectInAllViewports(h);
+    EXPECT_EQ(PixelAt(vp, on), BackgroundIndex);
+    EXPECT_EQ(FindDlist(Root(h)->dlists, vp)->numlines, 0);
+}
+
+// The dump names each node with its pointers, the Bezier list's counts and
+// one line per display list, then an empty line.
+TEST_F(NkScene, DebugDumpOfACurve)
+{
+    MakeViewport(120, 90);
+    MakeViewport(80, 60);
+    ASSERT_EQ(AddToScene(CubicSpline(3)), 1);
+    DisplayNode* root = Root(FirstHeader);
+    testing::internal::CaptureStdout();
+    DumpDisplayTree(root);
+    const std::string out = testing::internal::GetCapturedStdout();
+    char head[400];
+    snprintf(head, sizeof head,
+             "NK_CURVE ptr %p parent %p  next %p  prev %p  child %p  twin %p nkobp %p hanger %p\n"
+             "    bezlist num = 1 max = 1\n",
+             (void*)root, (void*)nullptr, (void*)nullptr, (void*)nullptr, (void*)nullptr,
+             (void*)nullptr, root->nkobp, (void*)root);
+    EXPECT_EQ(out.substr(0, strlen(head)), head);
+    size_t lines = 0, at = 0;
+    while ((at = out.find("    dlist viewptr = ", at)) != std::string::npos)
+        ++lines, ++at;
+    EXPECT_EQ(lines, 2u);
+    EXPECT_EQ(out.substr(out.size() - 2), "\n\n");
+}
+
+// Highlighting a face of a shell shows its edge curves and the edge curves
+// its twins own on the neighbouring face.
+TEST_F(NkScene, HighlightOfAFaceReachesTwinEdges)
+{
+    Header* s = NewNkObject(Pillow());
+    ASSERT_TRUE(s);
+    DisplayNode* b = Root(s)->child->next;  // the face without edges of its own
+    HighlightNkObject(b->nkobp, 7);
+    EXPECT_EQ(b->highlight, 7);
+    for (DisplayNode* te = b->child; te; te = te->next) {
+        EXPECT_EQ(te->highlight, 7);
+        ASSERT_TRUE(te->twin && te->twin->child);
+        EXPECT_EQ(te->twin->child->highlight, 7);
+    }
+    CreateHeader(s);
+    EXPECT_EQ(ClearAllHighlights(), 1);
+    EXPECT_EQ(ClearAllHighlights(), 0);
+    SetNkObjectSelectFlag(b->nkobp, 1);
+    EXPECT_EQ(Root(s)->child->child->child->highlight, 1);
+    SetHeaderSelectFlag(s, 0);
+    EXPECT_EQ(Root(s)->child->child->child->highlight, 0);
+}
+
+// Duplicate of a selected object highlights the copy with 1 and keeps the
+// attributes; add, duplicate, undo, redo and free leave nothing behind.
+TEST_F(NkScene, DuplicateUndoRedoFree)
+{
+    BeginCommandRecord();
+    ASSERT_EQ(AddToScene(CubicSpline(3)), 1);
+    EndCommandRecord();
+    Header* h = FirstHeader;
+    h->layer = 0;
+    h->value = 42;
+    h->strings[1] = strdup("texture");
+    ((NkObjectHeader*)h)->density = 5;
+    h->flags |= HEADER_SELECTED;
+    Header* d = DuplicateObject(h);
+    ASSERT_TRUE(d);
+    EXPECT_NE(GetHeaderNkObject(d), GetHeaderNkObject(h));
+    EXPECT_EQ(GetNkObjectHeader(GetHeaderNkObject(d)), d);
+    EXPECT_EQ(Root(d)->highlight, 1);
+    EXPECT_EQ(d->value, 42);
+    EXPECT_STREQ(d->strings[1], "texture");
+    EXPECT_NE(d->strings[1], h->strings[1]);
+    EXPECT_EQ(((NkObjectHeader*)d)->density, 5);
+    EXPECT_EQ(d->flags & HEADER_SELECTED, (uint32_t)HEADER_SELECTED);
+    BeginCommandRecord();
+    CreateHeader(d);
+    DeleteHeader(h);
+    EndCommandRecord();
+    EXPECT_EQ(Root(h)->bezlist.num, 0);  // the undo pool keeps no spans
+    ASSERT_EQ(Undo(), 1);
+    EXPECT_EQ(Root(h)->bezlist.num, 1);
+    ASSERT_EQ(Redo(), 1);
+    EXPECT_EQ(FirstHeader, d);
+}
+
+// A shell is transformed only by an affine map; a world box comes from the
+// kernel object's box.
+TEST_F(NkScene, ShellTransformAndWorldBox)
+{
+    Header* s = NewNkObject(Pillow());
+    ASSERT_TRUE(s);
+    EXPECT_EQ(Class().can_transform(s, nullptr, nullptr, 0, 0), 0);
+    EXPECT_EQ(Class().transform(s, nullptr, nullptr, 0, 0), 0);
+    EXPECT_EQ(Class().can_transform(s, nullptr, nullptr, 1, 0), 1);
+    WorldBox box = {};
+    ASSERT_EQ(Class().world_box(s, &box), 1);
+    EXPECT_EQ(box.valid, 1);
+    EXPECT_EQ(std::vector<double>(box.min, box.min + 3), (std::vector<double>{0, 0, 0}));
+    EXPECT_EQ(std::vector<double>(box.max, box.max + 2), (std::vector<double>{1, 1}));
+    RenderMesh mesh = {};
+    Header* c = NewNkObject(CubicSpline(3));
+    EXPECT_EQ(Class().get_render_mesh(c, &mesh), 0);
+    FreeHeader(c);
+    FreeHeader(s);
+}
+
+// A chain of a million sibling nodes is freed without deep recursion.
+TEST(nk_dtree, LongSiblingChainIsFreed)
+{
+    DisplayNode* first = nullptr;
+    DisplayNode* last = nullptr;
+    for (int i = 0; i < 1000000; ++i) {
+        DisplayNode* n = (DisplayNode*)calloc(1, sizeof(DisplayNode));
+        ASSERT_TRUE(n);
+        if (last)
+            last->next = n, n->prev = last;
+        else
+            first = n;
+        last = n;
+    }
+    FreeDisplayTree(first);
+}
+
+// The build stack holds six levels: a seventh start reports the overflow
+// and leaves its node linked but the depth where it was, so that the stops
+// that follow still match their starts.
+static NK_OB nested[7];
+static int start_results[7], stop_results[8];
+
+static int nesting_hook(void*)
+{
+    for (int i = 0; i < 7; ++i)
+        start_results[i] = DisplayStartObj(&nested[i]);
+    for (int i = 6; i >= 0; --i)
+        stop_results[6 - i] = DisplayStopObj(&nested[i]);
+    stop_results[7] = DisplayStopObj(&nested[0]);
+    return 0;
+}
+
+TEST(nk_dtree, StackOverflowKeepsTheDepth)
+{
+    NkStart();
+    InstallDisplayHooks();
+    for (auto& o : nested)
+        o = NK_OB{NK_CURVE_ID, nullptr};
+    NkObjectHeader k = {};
+    NK_OB list = {NK_LIST_ID, nullptr};
+    NK_HOOK_FN saved = nk_set_app_hook(NK_LIST_ID, nesting_hook);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(AttachDisplayTree(&k.h, &list), 1);
+    testing::internal::GetCapturedStdout();
+    nk_set_app_hook(NK_LIST_ID, saved);
+    EXPECT_EQ(std::vector<int>(start_results, start_results + 7),
+              (std::vector<int>{1, 1, 1, 1, 1, 1, 0}));
+    // The seventh's stop finds the sixth on top; the rest close in order and
+    // one stop more underflows.
+    EXPECT_EQ(std::vector<int>(stop_results, stop_results + 8),
+              (std::vector<int>{0, 1, 1, 1, 1, 1, 1, 0}));
+    DisplayNode* n = (DisplayNode*)k.h.display;
+    for (int depth = 0; depth < 7; ++depth, n = n->child)
+        ASSERT_TRUE(n);
+    EXPECT_EQ(n, nullptr);
+    EXPECT_EQ(GetNkObjectNode(&nested[6])->parent, GetNkObjectNode(&nested[5]));
+    EXPECT_EQ(AttachDisplayTree(&k.h, &list), 0);  // refused: it has a tree
+    FreeDisplayTree((DisplayNode*)k.h.display);
+    EXPECT_EQ(nested[6].id, nullptr);
+    EXPECT_EQ(DisplayStartObj(&nested[0]), 0);  // no build open
+}
