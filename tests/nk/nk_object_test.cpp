@@ -6,98 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/app.h"
-#include "display/vpfixture.h"
-#include "src/nk/nkapi.h"
-#include "tests/kernel/nk_topo_fixture.h"
+#include "nk_scene_fixture.h"
 
-namespace {
-
-// A cubic Bezier span in the plane z = 0 (dim 3), or its 2-D shadow.
-NK_SPLINE* CubicSpline(int dim)
-{
-    std::vector<double> pts;
-    const double P[4][3] = {{0, 0, 0}, {1, 2, 0}, {3, 2, 0}, {4, 0, 0}};
-    for (const auto& p : P)
-        pts.insert(pts.end(), p, p + dim);
-    return MakeSpline(dim, 3, 0, 0, {0, 0, 0, 1, 1, 1}, pts);
-}
-
-NK_SPLINE* LineSpline(double x0, double x1)
-{
-    return MakeSpline(3, 1, 0, 0, {0, 1}, {x0, 0, 0, x1, 0, 0});
-}
-
-DisplayNode* Root(Header* h)
-{
-    return static_cast<DisplayNode*>(h->display);
-}
-
-int Children(DisplayNode* n)
-{
-    int k = 0;
-    for (DisplayNode* c = n->child; c; c = c->next)
-        ++k;
-    return k;
-}
-
-class NkScene : public ViewportTest {
-protected:
-    void SetUp() override
-    {
-        ViewportTest::SetUp();
-        NkStart();
-        ASSERT_TRUE(CreateClassTable());
-        NkObjectClassIndex = NextClassIndex();
-        SetNkObjectClassSlots(NkObjectClassIndex);
-        InstallDisplayHooks();
-        InitLayers();
-        CheckLayers();
-        InitUndoStacks();
-        NumUndo = NumRedo = 5;
-        InitUndoRecord(&CommandUndoRecord);
-        ConstantParameterDensity = 1;
-        BackgroundIndex = RgbToPaletteIndex(0, 0, 0);
-        SelectColorIndex = RgbToPaletteIndex(255, 255, 0);
-        LayerRecord* l = (LayerRecord*)GetListItem(&Layers, 0);
-        l->red = 255, l->green = 0, l->blue = 0;
-    }
-    void TearDown() override
-    {
-        FreeAllHeaders();
-        FreeUndoStacks();
-        BeginCommandRecord();
-        FreeList(&CommandUndoRecord.active);
-        FreeList(&CommandUndoRecord.undone);
-        FreeClassTable();
-        FreeLayers();
-        NkObjectClassIndex = -1;
-        ConstantParameterDensity = 1;
-        ViewportTest::TearDown();
-    }
-    static const ClassRecord& Class() { return ClassTable[NkObjectClassIndex]; }
-    static std::string Captured(void (*fn)(void*), void* arg)
-    {
-        testing::internal::CaptureStdout();
-        fn(arg);
-        return testing::internal::GetCapturedStdout();
-    }
-    static void ClearBuffer(Viewport* vp)
-    {
-        memset(vp->bits, BackgroundIndex, (size_t)vp->imagesize);
-    }
-    // The back-buffer pixel under a world point.
-    static int PixelAt(Viewport* vp, const double* P, int drow = 0)
-    {
-        double s[2];
-        if (!ProjectWorldPoint(P, s, vp))
-            return -1;
-        const int x = (int)(s[0] + 0.5), row = (int)(s[1] + 0.5) + drow;
-        return vp->rows[row][x];
-    }
-};
-
-}  // namespace
 
 // A spline becomes a one-spline curve and is itself consumed; a 2-D curve
 // comes back at z = 0; a class the scene cannot show is refused and stays
@@ -433,4 +343,38 @@ TEST(nk_dtree, StackOverflowKeepsTheDepth)
     FreeDisplayTree((DisplayNode*)k.h.display);
     EXPECT_EQ(nested[6].id, nullptr);
     EXPECT_EQ(DisplayStartObj(&nested[0]), 0);  // no build open
+}
+
+// Start-up registers the class and its commands in order; "nkdebug" dumps
+// the tree of each selected object, whose node the kernel object hangs on.
+TEST_F(NkScene, StartUpAndDebugCommand)
+{
+    FreeClassTable();
+    ASSERT_TRUE(CreateClassTable());
+    FreeCommandList();
+    ASSERT_EQ(InitNkObjectClass(), 1);
+    EXPECT_EQ(NkObjectClassIndex, 0);
+    EXPECT_STREQ(ClassTable[0].name, "nk_object");
+    std::vector<std::string> names;
+    for (CommandRecord* r = CommandList; r; r = r->older)
+        names.insert(names.begin(), r->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"nkdebug", "srf1crv", "cp", "setcheck",
+                                               "oldmeshoptions", "ShowCV", "HideCV",
+                                               "ShowGrev"}));
+    ASSERT_EQ(AddToScene(CubicSpline(3)), 1);
+    ASSERT_EQ(AddToScene(LineSpline(0, 1)), 1);
+    Header* h = FirstHeader->next;  // the cubic
+    h->flags |= HEADER_SELECTED;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(FindCommand("nkdebug")->handler(), 1);
+    const std::string out = testing::internal::GetCapturedStdout();
+    char head[120];
+    snprintf(head, sizeof head, "NK_CURVE ptr %p parent ", h->display);
+    EXPECT_EQ(out.rfind(head, 0), 0u) << out;
+    char hanger[60];
+    snprintf(hanger, sizeof hanger, "hanger %p\n    bezlist num = 1 max = 1\n", h->display);
+    EXPECT_NE(out.find(hanger), std::string::npos) << out;
+    EXPECT_EQ(out.substr(out.size() - 2), "\n\n");
+    FreeCommandList();
+    NkStart();
 }
