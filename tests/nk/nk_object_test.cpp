@@ -378,3 +378,68 @@ TEST_F(NkScene, StartUpAndDebugCommand)
     FreeCommandList();
     NkStart();
 }
+
+namespace {
+
+// The tree's shape: class, child count and whether a twin is linked, node
+// by node in walk order, with the links checked against each other.
+void Shape(DisplayNode* n, DisplayNode* parent, Header* h, std::string* out)
+{
+    DisplayNode* prev = nullptr;
+    for (; n; prev = n, n = n->next) {
+        EXPECT_EQ(n->parent, parent);
+        EXPECT_EQ(n->prev, prev);
+        EXPECT_EQ(n->header, h);
+        EXPECT_EQ(((NK_OB*)n->nkobp)->id, n);
+        *out += std::to_string(nk_ob_rec(n->nkobp)) + ":" + std::to_string(Children(n)) +
+                (n->twin ? "t" : "") + (n->bezlist.num ? "b" : "") + " ";
+        Shape(n->child, n, h, out);
+    }
+}
+
+// What the model file's reader leaves: a zeroed node on every shell, face,
+// trimmed edge and 3-D curve, the root's tied to its Header.
+void GiveReadNodes(void* ob, int nested, Header* h)
+{
+    AttachNkDisplayNode(ob, nested, nested ? nullptr : h);
+    const int id = nk_ob_rec(ob);
+    if (id == NK_TEDGE_ID) {
+        if (((NK_TEDGE*)ob)->edge)
+            GiveReadNodes(((NK_TEDGE*)ob)->edge, 1, h);
+        if (((NK_TEDGE*)ob)->pedge)
+            GiveReadNodes(((NK_TEDGE*)ob)->pedge, 1, h);
+        return;
+    }
+    if (id == NK_SHELL_ID || id == NK_FACE_ID || id == NK_BOUNDARY_ID)
+        for (int i = 0; i < nk_count(ob); ++i)
+            GiveReadNodes(nk_child(ob, i), 1, h);
+}
+
+}  // namespace
+
+// A shell read back gets the same tree as the same shell wrapped in the
+// scene: twins, edge curves and their spans, links both ways.
+TEST_F(NkScene, TreeOfAReadShellMatchesABuiltOne)
+{
+    Header* built = NewNkObject(Pillow());
+    ASSERT_TRUE(built);
+    std::string want;
+    Shape(Root(built), nullptr, built, &want);
+
+    NK_SHELL* sh = Pillow();
+    NkObjectHeader* k = (NkObjectHeader*)calloc(1, sizeof(NkObjectHeader));
+    k->h.class_index = (int16_t)NkObjectClassIndex;
+    k->density = 1;
+    GiveReadNodes(sh, 0, &k->h);
+    ASSERT_EQ(LinkReadDisplayTree(sh), 1);
+    std::string got;
+    Shape(Root(&k->h), nullptr, &k->h, &got);
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(want.substr(0, 5), "28:2 ");
+    FreeHeader(&k->h);
+    FreeHeader(built);
+
+    NK_FACE* bare = SquareFace();
+    EXPECT_EQ(LinkReadDisplayTree(bare), 0);  // no node hangs on it
+    nk_free((void**)&bare);
+}

@@ -7,6 +7,7 @@
 
 #include "app/app.h"
 #include "display/vpfixture.h"
+#include "files/files.h"
 #include "src/nk/nkapi.h"
 #include "tests/kernel/nk_topo_fixture.h"
 
