@@ -209,6 +209,8 @@ struct NkObjectHeader {
     int32_t face_count;
 };
 extern int NkObjectClassIndex;  // -1 until the kernel-object class registers
+// Frees the cached render mesh (arrays null, counts 0).
+void FreeNkObjectRenderMesh(NkObjectHeader* k);
 // Registers the kernel-object class (index 1), starts the kernel and
 // registers its debug commands; 1 (kernel bridge).
 int InitNkObjectClass(void);

@@ -285,9 +285,9 @@ static void link_ring(const std::vector<void*>& items, void* parent, Header* h)
                         i + 1 < items.size() ? items[i + 1] : nullptr);
 }
 
-static std::vector<void*> face_tedges(NK_FACE* face)
+std::vector<NK_TEDGE*> FaceTedges(NK_FACE* face)
 {
-    std::vector<void*> out;
+    std::vector<NK_TEDGE*> out;
     for (NK_BOUNDARY* b = face->bnd0; b;) {
         for (NK_TEDGE* te = b->te0; te;) {
             out.push_back(te);
@@ -322,7 +322,8 @@ static void link_read_nodes(void* ob, void* parent, Header* h, void* prev, void*
         if (((NK_TEDGE*)ob)->edge)
             link_read_nodes(((NK_TEDGE*)ob)->edge, ob, h, nullptr, nullptr);
     } else if (id == NK_FACE_ID) {
-        kids = face_tedges((NK_FACE*)ob);
+        for (NK_TEDGE* te : FaceTedges((NK_FACE*)ob))
+            kids.push_back(te);
         link_ring(kids, ob, h);
     } else if (id == NK_SHELL_ID) {
         kids = shell_faces((NK_SHELL*)ob);

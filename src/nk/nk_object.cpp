@@ -25,7 +25,7 @@ static DisplayNode* root_of(Header* h)
     return h ? static_cast<DisplayNode*>(h->display) : nullptr;
 }
 
-static void free_render_mesh(NkObjectHeader* k)
+void FreeNkObjectRenderMesh(NkObjectHeader* k)
 {
     free(k->points);
     free(k->vertex_normals);
@@ -236,7 +236,7 @@ static int free_slot(Header* h)
     void* ob = root ? root->nkobp : nullptr;
     if (root && root->cp_mode)
         SetControlPointMode(ob, 0);
-    free_render_mesh(nk_header(h));
+    FreeNkObjectRenderMesh(nk_header(h));
     FreeDisplayTree(root);
     h->display = nullptr;
     free(h);
@@ -295,7 +295,7 @@ static void copy_render_mesh(const NkObjectHeader* from, NkObjectHeader* to)
     to->point_count = from->point_count;
     to->face_count = from->face_count;
     if (!ok)
-        free_render_mesh(to);
+        FreeNkObjectRenderMesh(to);
 }
 
 static int count_points(Header* h)
@@ -523,7 +523,7 @@ static int transform_slot(Header* h, PointFunction f, void* data, int affine, in
     }
     RebuildBezlists(h);
     if (!affine || mode) {
-        free_render_mesh(nk_header(h));
+        FreeNkObjectRenderMesh(nk_header(h));
         return 1;
     }
     map_render_mesh(nk_header(h), f, data, reverse);
@@ -605,18 +605,18 @@ static int render_mesh_slot(Header* h, RenderMesh* out)
         return 0;
     NkObjectHeader* k = nk_header(h);
     if (k->point_count <= 0 || k->face_count <= 0) {
-        free_render_mesh(k);
+        FreeNkObjectRenderMesh(k);
         int limit = 20000;
         if (nk_ob_rec(ob) == NK_SHELL_ID && 2000 * nk_count(ob) > limit)
             limit = 2000 * nk_count(ob);
         if (!NkRenderMesher(ob, &k->points, &k->vertex_normals, &k->vertex_u, &k->vertex_v,
                             &k->faces, &k->point_count, &k->face_count, 20.0, 4.0, limit, 0, 0)) {
-            free_render_mesh(k);
+            FreeNkObjectRenderMesh(k);
             return 0;
         }
         k->face_normals = (double*)malloc(24 * (size_t)(k->face_count > 0 ? k->face_count : 1));
         if (!k->face_normals) {
-            free_render_mesh(k);
+            FreeNkObjectRenderMesh(k);
             return 0;
         }
         ComputeFaceNormals(k->face_count, k->points, k->faces, k->face_normals);

@@ -2,26 +2,15 @@
 // new face enters the scene so that a closed one can be oriented.
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
+#include "src/nk/nkscene.h"
 
 // Every trimmed edge is a seam of this face (its twin lies on the face) or
 // a pole (no twin and no 3-D edge).
 static int face_closed(NK_FACE* face)
 {
-    for (NK_BOUNDARY* b = face->bnd0; b;) {
-        for (NK_TEDGE* te = b->te0; te;) {
-            if (te->twin) {
-                if (!te->twin->owner || te->twin->owner->owner != face)
-                    return 0;
-            } else if (te->edge) {
-                return 0;
-            }
-            te = te->next;
-            if (te == b->te0)
-                break;
-        }
-        b = b->next;
-        if (b == face->bnd0)
-            break;
+    for (NK_TEDGE* te : FaceTedges(face)) {
+        if (te->twin ? !te->twin->owner || te->twin->owner->owner != face : te->edge != nullptr)
+            return 0;
     }
     return 1;
 }
