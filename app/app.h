@@ -855,8 +855,10 @@ void SetControlPointMode(void* ob, int mode);
 int GetControlPoints(Header* h, double** points, uint8_t** selected, int* count);
 void DrawControlPoints(void* ob, Viewport* vp);
 void MoveSelectedControlPoints(void* ob, PointFunction f, void* data);
-// Maps every control point of ob; 1 done, 0 when it could not be mapped.
-int MapNkObjectPoints(void* ob, PointFunction f, void* data);
+// Maps every control point of a 3-D spline, curve, surface, trimmed edge,
+// loop, face or shell (parameter curves stay) and recomputes what depends
+// on them.
+void MapNkObjectPoints(void* ob, PointFunction f, void* data);
 int DynamicDrawNkObject(Header* h, Viewport* vp, InterruptTest stop, PointFunction f,
                         void* data, int affine, int flag);
 int PickNearestNkObject(Header* h, Viewport* vp, const double* pick, double tolerance,

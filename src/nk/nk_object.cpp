@@ -498,14 +498,12 @@ static int transform_slot(Header* h, PointFunction f, void* data, int affine, in
     } else {
         switch (nk_ob_rec(ob)) {
         case NK_CURVE_ID:
-            if (!MapNkObjectPoints(ob, f, data))
-                return 0;
+            MapNkObjectPoints(ob, f, data);
             if (reverse)
                 nk_flip(&ob);
             break;
         case NK_FACE_ID:
-            if (!MapNkObjectPoints(ob, f, data))
-                return 0;
+            MapNkObjectPoints(ob, f, data);
             if (!affine)
                 nk_face_rebuild_edges((NK_FACE*)ob, 0.01);
             if (reverse)
@@ -514,8 +512,7 @@ static int transform_slot(Header* h, PointFunction f, void* data, int affine, in
         case NK_SHELL_ID:
             if (!affine)
                 return 0;
-            if (!MapNkObjectPoints(ob, f, data))
-                return 0;
+            MapNkObjectPoints(ob, f, data);
             break;
         default:
             return 0;
@@ -540,7 +537,11 @@ static int write_chunk_slot(Header* h, void** buffer, int* size)
     NK_MEM_BUF* mem = nk_write_mem(ob);
     if (!mem)
         return 0;
-    void* copy = mem->length > 0 ? malloc((size_t)mem->length) : nullptr;
+    if (mem->length <= 0) {
+        nk_mem_buf_free(&mem);
+        return 0;
+    }
+    void* copy = malloc((size_t)mem->length);
     if (!copy) {
         ConsolePrint("Not enough memory to process object\n");
         nk_mem_buf_free(&mem);

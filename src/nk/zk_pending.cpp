@@ -87,13 +87,6 @@ void MoveSelectedControlPoints(void* ob, PointFunction f, void* data)
     ZK_PENDING("MoveSelectedControlPoints");
 }
 
-int MapNkObjectPoints(void* ob, PointFunction f, void* data)
-{
-    (void)ob, (void)f, (void)data;
-    ZK_PENDING("MapNkObjectPoints");
-    return 0;
-}
-
 int DynamicDrawNkObject(Header* h, Viewport* vp, InterruptTest stop, PointFunction f, void* data,
                         int affine, int flag)
 {

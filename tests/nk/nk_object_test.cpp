@@ -443,3 +443,67 @@ TEST_F(NkScene, TreeOfAReadShellMatchesABuiltOne)
     EXPECT_EQ(LinkReadDisplayTree(bare), 0);  // no node hangs on it
     nk_free((void**)&bare);
 }
+
+namespace {
+
+void Shift(const double* in, double* out, void*)
+{
+    out[0] = in[0] + 1, out[1] = in[1] + 2, out[2] = in[2];
+}
+
+void MirrorX(const double* in, double* out, void*)
+{
+    out[0] = -in[0], out[1] = in[1], out[2] = in[2];
+}
+
+double* Doubles(std::vector<double> v)
+{
+    double* d = (double*)malloc(v.size() * sizeof(double));
+    std::copy(v.begin(), v.end(), d);
+    return d;
+}
+
+}  // namespace
+
+// A transform moves the curve's control points and its spans; an affine map
+// carries a face's cached render mesh along, normals and winding included,
+// and any other map drops it.
+TEST_F(NkScene, TransformMovesGeometrySpansAndMesh)
+{
+    ASSERT_EQ(AddToScene(CubicSpline(3)), 1);
+    Header* h = FirstHeader;
+    ASSERT_EQ(Class().transform(h, Shift, nullptr, 1, 0), 1);
+    NK_CURVE* c = (NK_CURVE*)GetHeaderNkObject(h);
+    double P[3];
+    nk_bs_end_pt(c->bs0, 1, P);
+    EXPECT_EQ(std::vector<double>(P, P + 3), (std::vector<double>{5, 2, 0}));
+    const HR_Bezier& span = Root(h)->bezlist.bez[0];
+    EXPECT_EQ(span.cv[0] / span.cv[3], 1);
+    EXPECT_EQ(span.cv[1] / span.cv[3], 2);
+
+    Header* f = NewNkObject(SquareFace());
+    ASSERT_TRUE(f);
+    NkObjectHeader* k = (NkObjectHeader*)f;
+    k->points = Doubles({0, 0, 0, 1, 0, 0, 0, 1, 0});
+    k->vertex_normals = Doubles({0, 0, 1, 0, 0, 1, 1, 0, 0});
+    k->faces = (int32_t*)malloc(3 * sizeof(int32_t));
+    k->faces[0] = 0, k->faces[1] = 1, k->faces[2] = 2;
+    k->face_normals = Doubles({0, 0, 1});
+    k->point_count = 3;
+    k->face_count = 1;
+    ASSERT_EQ(Class().transform(f, MirrorX, nullptr, 1, 1), 1);
+    EXPECT_EQ(std::vector<double>(k->points, k->points + 9),
+              (std::vector<double>{0, 0, 0, -1, 0, 0, 0, 1, 0}));
+    EXPECT_EQ(std::vector<double>(k->vertex_normals + 6, k->vertex_normals + 9),
+              (std::vector<double>{-1, 0, 0}));
+    EXPECT_EQ(std::vector<int>(k->faces, k->faces + 3), (std::vector<int>{0, 2, 1}));
+    EXPECT_DOUBLE_EQ(k->face_normals[2], 1);  // (0,0,0), (0,1,0), (-1,0,0) turn about +z
+    double lo[3], hi[3];
+    ASSERT_EQ(nk_ob_box_pts(GetHeaderNkObject(f), lo, hi), 0);
+    EXPECT_EQ(lo[0], -1);
+    EXPECT_EQ(hi[0], 0);
+    ASSERT_EQ(Class().transform(f, Shift, nullptr, 0, 0), 1);
+    EXPECT_EQ(k->points, nullptr);
+    EXPECT_EQ(k->point_count, 0);
+    FreeHeader(f);
+}
