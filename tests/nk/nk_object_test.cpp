@@ -352,7 +352,13 @@ TEST_F(NkScene, StartUpAndDebugCommand)
     FreeClassTable();
     ASSERT_TRUE(CreateClassTable());
     FreeCommandList();
+    double angle = 0;
+    nk_get_ang_tol(&angle);
     ASSERT_EQ(InitNkObjectClass(), 1);
+    double app_angle = 0;
+    nk_get_ang_tol(&app_angle);
+    EXPECT_EQ(app_angle, 1.5);
+    nk_set_ang_tol(angle);  // the kernel's own for the other tests
     EXPECT_EQ(NkObjectClassIndex, 0);
     EXPECT_STREQ(ClassTable[0].name, "nk_object");
     std::vector<std::string> names;
