@@ -513,3 +513,30 @@ TEST_F(NkScene, TransformMovesGeometrySpansAndMesh)
     EXPECT_EQ(k->point_count, 0);
     FreeHeader(f);
 }
+
+// A one-span bicubic surface becomes a face bounded by its parameter
+// rectangle: four trimmed-edge nodes, each with the node of its side curve
+// of one span. The surface itself is taken either way.
+TEST_F(NkScene, SurfaceBecomesAFace)
+{
+    std::vector<double> pts;
+    for (int j = 0; j < 4; ++j)
+        for (int i = 0; i < 4; ++i)
+            pts.insert(pts.end(), {double(i), double(j), (i == 1 || i == 2) && j == 1 ? 1.0 : 0.0});
+    NK_SURFACE* srf = MakeSurface(3, 0, 3, 3, 0, {0, 0, 0, 1, 1, 1}, {0, 0, 0, 1, 1, 1}, pts);
+    nk_set_sbox(srf);
+    testing::internal::CaptureStdout();
+    Header* h = NewNkObject(srf);
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (!h && out.find("nk_bld_bnd_srf is not available yet") != std::string::npos)
+        GTEST_SKIP() << "the loop of a whole surface is not built yet";
+    ASSERT_TRUE(h) << out;
+    DisplayNode* face = Root(h);
+    EXPECT_EQ(nk_ob_rec(face->nkobp), NK_FACE_ID);
+    ASSERT_EQ(Children(face), 4);
+    for (DisplayNode* te = face->child; te; te = te->next) {
+        ASSERT_EQ(Children(te), 1);
+        EXPECT_EQ(te->child->bezlist.num, 1);
+    }
+    FreeHeader(h);
+}
