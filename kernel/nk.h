@@ -1654,6 +1654,217 @@ int nk_set_sh_outer(NK_SHELL* sh);
 void* nk_crv_uface(double u, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err);
 void* nk_crv_vface(double v, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err);
 
+
+// ===== surface builders and queries, elementary surfaces, topology ==========
+// ===== builders, progress ticks, tedge-face records, the box solid =========
+
+// A grid with the u structure (degree, spans, knots with their sharing,
+// rat, form) of bsu and the v structure of bsv; control points not set.
+// NULL when either spline is NULL.
+NK_SURFACE* nk_bld_srf_knots(int dim, NK_SPLINE* bsu, NK_SPLINE* bsv);
+// A complete surface from arrays, checked first: *err -1 u degree, -2 u
+// spans, -3 u knots, -4 v degree, -5 v spans, -6 v knots (domain not longer
+// than 1e-10, decreasing, or a run longer than the degree), -7 dim below 1
+// or memory exhausted; NULL with nothing allocated. Knot arrays hold
+// n + 2m - 1 values (NULL: clamped 0 .. n); points run row by row (v rows,
+// u within a row), dim doubles or dim + 1 with the weight last (NULL: point
+// (i, j, 0 ...)); pstride / rstride below 1 mean packed. Given points also
+// set the box, poles, forms and planar type, unless a weight is not
+// positive (then ratu = ratv = -1, empty box).
+NK_SURFACE* nk_bld_srf_arr(int mu, int nu, const double* uknots, int mv, int nv,
+                           const double* vknots, int pstride, int rstride, const double* points,
+                           int dim, int rational, int* err);
+
+// Side questions (sides 0 v-min, 1 u-max, 2 v-max, 3 u-min). 1 when the
+// flags mark the side, or its end knot is clamped and its first two or last
+// two control points coincide within the pole tolerance.
+int nk_q_srf_side_end_coinc(const NK_SURFACE* srf, int side);
+// The pole side on which (u, v) lies, -1 for none; the signed pole code
+// (+1 u-min, +2 u-max, -1 v-min, -2 v-max, 0 none).
+int nk_srf_uv_pole_side(NK_SURFACE* srf, double u, double v);
+int nk_srf_uv_pole(NK_SURFACE* srf, double u, double v);
+// 1 when the parameter lies on a knot of the domain within 1e-10.
+int nk_srf_q_uknot(double u, NK_SURFACE* srf);
+int nk_srf_q_vknot(double v, NK_SURFACE* srf);
+// Planarity: P and N at the domain centre, then every control point within
+// tol of that plane (never for a procedural surface).
+int nk_q_srf_planar(NK_SURFACE* srf, double tol, double* P, double* N);
+int nk_q_srf_in_plane(NK_SURFACE* srf, double tol, const double* P, const double* N);
+// 1 when the first patch's four corner points have opposite sides of equal
+// squared length within 1e-6.
+int nk_q_srf_parallelogram(const NK_SURFACE* srf);
+
+// Box of the (mu + 1) x (mv + 1) control points from the current node (into
+// box, or a new one).
+NK_MMBOX* nk_srf_span_box(NK_SURFACE* srf, NK_MMBOX* box);
+// A degree-1 one-span flat patch becomes PLANE (1, result 1) or PLNQUAD
+// (21); anything else is left alone (0).
+int nk_set_srf_plane(NK_SURFACE* srf);
+// Sides whose consecutive points agree within eps collapse onto their
+// average: the code of the last side collapsed (1 side 0, 4 side 3, 2 side
+// 1, 3 side 2), 0 for none.
+int nk_srf_snap_poles(NK_SURFACE* srf, double eps);
+// Box of a procedural surface (of its current span with span_only): 0.
+int nk_box_srf_prc(NK_SURFACE* srf, int span_only, NK_MMBOX* box);
+
+// Side curves of a surface: the 2-D line of a side of the parameter
+// rectangle (counter-clockwise, side 2 from (umax, vmax) to (umin, vmax)
+// on [umin, umax]) and the 3-D boundary curve, parameterised alike; NULL
+// for a singular side.
+NK_SPLINE* nk_srf_side_pbs(NK_SURFACE* srf, int side);
+NK_CURVE* nk_srf_side_pcrv(NK_SURFACE* srf, int side);
+NK_SPLINE* nk_srf_side_bs(NK_SURFACE* srf, int side);
+NK_CURVE* nk_srf_side_crv(NK_SURFACE* srf, int side);
+
+// Tensor product of two splines: control point (i, j) = fn(data, bsu's
+// point i, bsv's point j, out); weights multiplied where rational. NULL
+// when either spline is NULL.
+typedef int (*NK_SRF_PAIR_FN)(void* data, const double* Pu, const double* Pv, double* out);
+NK_SURFACE* nk_srf_from_bs_pair(NK_SPLINE* bsu, NK_SPLINE* bsv, NK_SRF_PAIR_FN fn, void* data);
+// Exchanges u and v in place (links, cells, degrees, spans, rational flags,
+// forms, poles); node0 and noden keep their nodes; attachments dropped.
+void nk_srf_transpose(NK_SURFACE* srf);
+// Spans of non-zero length in u (v); 0 for NULL.
+int nk_srf_nspan_u(const NK_SURFACE* srf);
+int nk_srf_nspan_v(const NK_SURFACE* srf);
+// Cubic refit of a spline within tol (NULL for tol <= 0).
+NK_SPLINE* nk_bs_cub_refit(NK_SPLINE* bs, double tol, int* err);
+
+// Elementary surfaces. Planes and bilinear patches: corners P0 at (0, 0),
+// P1 at (|P1 - P0|, 0), P2 at (0, |P2 - P0|); the patch P0 P1 P2 P3
+// counter-clockwise (NULL for a bow-tie or missing points).
+NK_SURFACE* nk_srf_pln_3pt(const double* P0, const double* P1, const double* P2);
+NK_SURFACE* nk_srf_4pt(const double* P0, const double* P1, const double* P2, const double* P3);
+NK_SURFACE* nk_srf_4pt_len(const double* P0, const double* P1, const double* P2,
+                           const double* P3, double ulen, double vlen);
+// Surfaces of revolution of a profile about the axis through P along D.
+// flag 1 exchanges u and v (u runs round the axis). tol > 0 refits the
+// circle as a cubic. *code 0 ok, 1 circle failed, 2 refit failed.
+NK_SURFACE* nk_srf_rev(NK_SPLINE* profile, const double* P, const double* D, int flag,
+                       double tol, int* code);
+NK_SURFACE* nk_srf_rev_ang(NK_SPLINE* profile, const double* P, const double* D, double a0,
+                           double a1, int flag, double tol, int* code);
+struct NK_REV_AXIS {
+    double P[3];  // a point of the axis
+    double D[3];  // its unit direction
+};
+int nk_srf_rev_pt(void* axis, const double* X, const double* c, double* out);
+NK_SURFACE* nk_srf_cone_tol(const double* A, const double* B, double r0, double r1, double tol,
+                            int* code);
+NK_SURFACE* nk_srf_cone(const double* A, const double* B, double r0, double r1, int* code);
+NK_SURFACE* nk_srf_cyl(const double* A, const double* B, double r, int* code);
+NK_SURFACE* nk_srf_sphere_tol(const double* C, double R, double tol, int* code);
+NK_SURFACE* nk_srf_sphere(const double* C, double R, int* code);
+NK_SURFACE* nk_srf_torus_tol(const double* C, double* N, double R, double r, double tol,
+                             int* code);
+NK_SURFACE* nk_srf_torus(const double* C, double* N, double R, double r, int* code);
+NK_SURFACE* nk_srf_tube(const double* A, const double* B, double a, double b, int type,
+                        double tol, int* code);
+
+// The default outer loop of a whole surface: four tedges on the sides of
+// its domain, counter-clockwise, with 3-D edges when with_edges (revedge 0)
+// or without (revedge -1); across a closed seam the second tedge has no
+// edge and twins the first. NULL for a NULL surface.
+NK_BOUNDARY* nk_bld_bnd_srf(NK_SURFACE* srf, int with_edges);
+// Frees through the generic free (the pointer cleared).
+int nk_free_face(NK_FACE** face);
+int nk_free_bnd(NK_BOUNDARY** bnd);
+int nk_free_te(NK_TEDGE** te);
+// Frees every member of the ring holding *p, each detached first; *p is
+// cleared, and so is an owner's first-member pointer into the ring.
+void nk_free_face_ring(NK_FACE** face);
+void nk_free_te_ring(NK_TEDGE** te);
+// A face's box from its surface's; a loop's 2-D box from its pedges' boxes
+// (the loop made the owner of its tedges).
+void nk_set_face_box(NK_FACE* face);
+void nk_set_bnd_box(NK_BOUNDARY* bnd);
+// Gives the i-th tedge of the loop (from te0) the side curve i of srf as
+// its own edge (e_tol 0, revedge 0).
+void nk_bnd_side_edge(int i, NK_BOUNDARY* bnd, NK_SURFACE* srf);
+// The closed box shell with corner P and signed sizes S (outer 1).
+NK_SHELL* nk_sh_box_solid(const double* P, const double* S);
+
+// Progress ticks: one report open at a time under an owner id. Without a
+// callback (as in this program) begin answers 0 and every poll 1 (go on).
+typedef int (*NK_TICK_FN)(int current, int total);  // non-zero: stop
+NK_TICK_FN nk_tick_callback(NK_TICK_FN fn);  // installs fn; the old one
+int nk_tick_begin(int owner, int total);     // 0, -1 bad total or owner
+int nk_tick(int owner);                      // 1 go on, 0 stop
+void nk_tick_end(int owner);
+
+// Branch records leaving a surface pole: a NULL-ended chain.
+struct NK_XSS_SEG {
+    double dir[3];
+    double uvA[2], uvB[2];
+    double duvA[2], duvB[2];
+    double vecA[3];
+    double nrmB[3];
+    NK_XSS_SEG* next;
+    NK_XSS_SEG* prev;
+    int32_t cross, kind, degen, order, spare1;
+    int32_t side_after, side_before, side_b1, side_b2;
+    int32_t posuA, posvA, posuB, posvB;
+};
+// A zeroed record after prev and before next (NULL when they are not
+// neighbours); unlinks and frees one record (1 for NULL, else 0).
+NK_XSS_SEG* nk_xss_seg_new(NK_XSS_SEG* prev, NK_XSS_SEG* next);
+int nk_xss_seg_free(NK_XSS_SEG** seg);
+
+// Tedge-face intersection records (not kernel classes). Rings are circular;
+// a ring of one points to itself.
+struct NK_TEFXD;
+struct NK_TEFXV {
+    NK_TEFXV* next;
+    NK_TEFXV* prev;
+    NK_FACE* face;      // the face met, borrowed
+    double uv[2];       // the point on face's surface
+    double vec[3];      // second pole-segment vector, else not set
+    int32_t on_own;     // relation to the tedge's own face (11111 unknown)
+    int32_t on_twin;    // to the twin's face
+    int32_t from;       // side of face before the point
+    int32_t to;         // after it
+    NK_TEDGE* bte;      // boundary tedge the point lies on, or NULL
+    double dist;        // distance to the face
+    double bt;          // parameter on bte's edge (1e11 unknown)
+};
+struct NK_TEFXD {
+    NK_TEFXD* next;
+    NK_TEFXD* prev;
+    NK_XSS_SEG* xseg;   // owned, or NULL
+    int32_t kind;
+    double P[3];
+    double V[3];
+    double uv[2];       // on the tedge's own face
+    double uvtw[2];     // on the twin's face
+    double W[6];
+    double t;           // on the tedge's edge
+    double tp;          // on its pedge
+    double tptw;        // on the twin's pedge
+    void* mark;
+    NK_TEFXV* hits;     // owned ring
+};
+struct NK_TEFX {
+    NK_TEFX* next;
+    NK_TEFX* prev;
+    NK_TEDGE* te;       // borrowed
+    NK_TEFXD* pts;      // owned ring, by increasing t
+};
+struct NK_TEFXL {
+    NK_TEFX* first;     // owned ring, or NULL
+};
+NK_TEFXL* nk_bld_tefxl(NK_TEFX* first);
+int nk_free_tefxl(NK_TEFXL** list);
+NK_TEFX* nk_bld_tefx(NK_TEFX* next, NK_TEDGE* te, NK_TEFXD* pts);
+int nk_free_tefx(NK_TEFX** tefx);
+// P and uv4 (uv then uvtw) may be NULL: 1e20 in every coordinate.
+NK_TEFXD* nk_bld_tefxd(NK_TEFXD* next, int kind, const double* P, const double* uv4, double t,
+                       double tp, double tptw, void* mark, NK_TEFXV* hits);
+int nk_free_tefxd1(NK_TEFXD** x);
+int nk_free_tefxd(NK_TEFXD** first);  // the whole ring; 1 when a free failed
+NK_TEFXV* nk_bld_tefxv(NK_TEFXV* next, NK_FACE* face, const double* uv, const int* on,
+                       const int* side, NK_TEDGE* bte, double bt);
+int nk_free_tefxv(NK_TEFXV** v);
+
 // ===== shells and faces from other topology ==================================
 
 // A new shell (no ring neighbours, no owner) holding the ring of faces from
@@ -1666,10 +1877,6 @@ void nk_sh_flip(NK_SHELL* sh);
 // rectangle with 3-D side edges; an unclamped direction is clamped to its
 // domain first (form 2 becomes 1). NULL for NULL or when the loop fails.
 NK_FACE* nk_srf_to_face(NK_SURFACE* srf);
-// An outer loop of four tedges along the sides of srf's parameter
-// rectangle, sides on closed directions paired as twins; with with_edges
-// the 3-D side curves too. NULL for NULL.
-NK_BOUNDARY* nk_bld_bnd_srf(NK_SURFACE* srf, int with_edges);
 // A new shell of *srf split along its creases; *srf is taken (cleared). NULL
 // with *srf untouched when it is not a surface.
 NK_SHELL* nk_srf_to_sh(NK_SURFACE** srf);

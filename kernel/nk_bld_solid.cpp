@@ -1,7 +1,11 @@
 // nk_bld_solid: builders of the topology records. Each makes its record
 // through the class's new operation, links it into a ring between its
 // neighbours and makes it the owner of the ring of children it is given.
+// Also the default outer loop of a whole surface and the frees of single
+// records and whole rings.
 #include "kernel/nk_o_int.h"
+
+#include <vector>
 
 // Ring insertion: a ring of one without neighbours; after prev, before next,
 // or between the two given.
@@ -114,4 +118,91 @@ NK_TEDGE* nk_bld_te(NK_TEDGE* next, NK_TEDGE* prev, NK_BOUNDARY* owner, NK_CURVE
     if (twin)
         twin->twin = te;
     return te;
+}
+
+NK_BOUNDARY* nk_bld_bnd_srf(NK_SURFACE* srf, int with_edges)
+{
+    if (!srf)
+        return nullptr;
+    NK_TEDGE* te[4] = {};
+    bool ok = true;
+    for (int s = 0; s < 4 && ok; ++s) {
+        // Across a closed seam the second side is the first one's curve.
+        NK_TEDGE* twin = s == 2 && srf->formv > 0 ? te[0] : s == 3 && srf->formu > 0 ? te[1]
+                                                                                      : nullptr;
+        NK_CURVE* pedge = nk_srf_side_pcrv(srf, s);
+        NK_CURVE* edge = with_edges && !twin ? nk_srf_side_crv(srf, s) : nullptr;
+        int revedge = with_edges ? 0 : -1;
+        if (twin && with_edges && pedge) {
+            nk_crv_flip_domain(pedge);
+            revedge = 1;
+        }
+        te[s] = pedge ? nk_bld_te(s >= 2 ? te[0] : nullptr, s == 1 ? te[0] : nullptr, nullptr,
+                                  edge, 0.0, revedge, -1, 1, pedge, 0.0, twin)
+                      : nullptr;
+        if (!te[s]) {
+            nk_free_crv(&pedge);
+            nk_free_crv(&edge);
+            ok = false;
+        }
+    }
+    NK_BOUNDARY* bnd = ok ? nk_bld_bnd(nullptr, nullptr, nullptr, 0, te[0]) : nullptr;
+    if (!bnd) {
+        nk_free_te_ring(&te[0]);
+        return nullptr;
+    }
+    nk_set_bnd_box(bnd);
+    return bnd;
+}
+
+// ---- frees -----------------------------------------------------------------
+
+int nk_free_face(NK_FACE** face)
+{
+    return face ? nk_free((void**)face) : 0;
+}
+
+int nk_free_bnd(NK_BOUNDARY** bnd)
+{
+    return bnd ? nk_free((void**)bnd) : 0;
+}
+
+int nk_free_te(NK_TEDGE** te)
+{
+    return te ? nk_free((void**)te) : 0;
+}
+
+// Frees the members of the ring (or open chain) holding *p, walking
+// backwards from it; each is detached before its free, so the class free
+// touches no neighbour. The owner's first-member pointer is cleared by the
+// class free of the member it names; the caller's pointer is cleared here.
+static void free_ring(void** p)
+{
+    if (!p || !*p)
+        return;
+    NK_RING_OB* start = (NK_RING_OB*)*p;
+    std::vector<NK_RING_OB*> members;
+    for (NK_RING_OB* m = start; m; m = m->prev) {
+        members.push_back(m);
+        if (m->prev == start)
+            break;
+    }
+    if (!start->prev)  // an open chain: the members after start too
+        for (NK_RING_OB* m = start->next; m && m != start; m = m->next)
+            members.push_back(m);
+    *p = nullptr;
+    for (NK_RING_OB* m : members) {
+        m->next = m->prev = nullptr;
+        nk_free((void**)&m);
+    }
+}
+
+void nk_free_face_ring(NK_FACE** face)
+{
+    free_ring((void**)face);
+}
+
+void nk_free_te_ring(NK_TEDGE** te)
+{
+    free_ring((void**)te);
 }

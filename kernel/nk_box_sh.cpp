@@ -1,4 +1,5 @@
-// nk_box_sh: boxes of the topology records: a shell's from its faces' boxes
+// nk_box_sh: boxes of the topology records: a face's from its surface, a
+// loop's from its pedges, a shell's from its faces' boxes
 // as they stand, an assembly's from the first shell of each part.
 #include "kernel/nk.h"
 
@@ -35,6 +36,37 @@ void nk_set_asm_box(NK_ASSEMBLY* assy)
         }
         p = p->next;
         if (p == assy->part0)
+            break;
+    }
+}
+
+void nk_set_face_box(NK_FACE* face)
+{
+    if (!face || !face->srf || !face->srf->box)
+        return;
+    const int dim = face->srf->dim;
+    // The face's box is made with three coordinates.
+    if (dim < 1 || dim > 3 || (!face->box && !(face->box = nk_bld_mmbox(3))))
+        return;
+    nk_box_copy(face->srf->box, face->box, dim);
+}
+
+void nk_set_bnd_box(NK_BOUNDARY* bnd)
+{
+    if (!bnd)
+        return;
+    if (!bnd->box && !(bnd->box = nk_bld_mmbox(2)))
+        return;
+    bool any = false;
+    for (NK_TEDGE* te = bnd->te0; te;) {
+        te->owner = bnd;
+        const NK_MMBOX* b = te->pedge ? te->pedge->box : nullptr;
+        if (b && b->min && b->max) {
+            nk_box_union(any ? bnd->box : nullptr, b, bnd->box, 2);
+            any = true;
+        }
+        te = te->next;
+        if (te == bnd->te0)
             break;
     }
 }

@@ -1,9 +1,10 @@
 // nk_srf_misc: whole-surface operations: the deep copy of a surface into a
 // new one or into a surface of like structure, with its knot cells shared
-// exactly where the source shares them.
+// exactly where the source shares them, and the exchange of u and v.
 #include "kernel/nk.h"
 
 #include <cstring>
+#include <utility>
 
 // Lower left node of the grid: mu - 1 left of and mv - 1 below node0.
 static NK_SNODE* corner_of(const NK_SURFACE* s)
@@ -117,4 +118,27 @@ NK_SURFACE* nk_srf_copy(NK_SURFACE* srf, NK_SURFACE* dst)
     }
     out->node = out->node0;
     return out;
+}
+
+void nk_srf_transpose(NK_SURFACE* srf)
+{
+    if (!srf || !srf->node0)
+        return;
+    nk_sub_free_all(&srf->sub);
+    for (NK_SNODE* row = corner_of(srf); row;) {
+        NK_SNODE* up = row->vnext;
+        for (NK_SNODE* q = row; q;) {
+            NK_SNODE* right = q->unext;
+            std::swap(q->unext, q->vnext);
+            std::swap(q->uprev, q->vprev);
+            std::swap(q->u, q->v);
+            q = right;
+        }
+        row = up;
+    }
+    std::swap(srf->mu, srf->mv);
+    std::swap(srf->nu, srf->nv);
+    std::swap(srf->ratu, srf->ratv);
+    std::swap(srf->formu, srf->formv);
+    std::swap(srf->poleu, srf->polev);
 }

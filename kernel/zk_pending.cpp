@@ -246,18 +246,13 @@ int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err)
 
 // ---- surface set-up and procedural records, used by knots and forms -------
 
-void nk_set_srf_form(NK_SURFACE* srf)
-{
-    (void)srf;
-    ZK_PENDING("nk_set_srf_form");
-}
-
 int nk_srf_prc_copy(NK_SURFACE* srf, NK_SURFACE* dst, int flag)
 {
     (void)srf;
     (void)dst;
     (void)flag;
     ZK_PENDING("nk_srf_prc_copy");
+    return -1;
 }
 
 void nk_srf_sub(const double* P0, const double* P1, NK_SURFACE* srf)
@@ -310,11 +305,25 @@ int nk_set_sh_outer(NK_SHELL* sh)
     return -1;
 }
 
-NK_BOUNDARY* nk_bld_bnd_srf(NK_SURFACE* srf, int with_edges)
+// ---- procedural boxes and the cubic refit, used by surface set-up and ------
+// ---- revolution ------------------------------------------------------------
+
+int nk_box_srf_prc(NK_SURFACE* srf, int span_only, NK_MMBOX* box)
 {
     (void)srf;
-    (void)with_edges;
-    ZK_PENDING("nk_bld_bnd_srf");
+    (void)span_only;
+    (void)box;
+    ZK_PENDING("nk_box_srf_prc");
+    return -1;
+}
+
+NK_SPLINE* nk_bs_cub_refit(NK_SPLINE* bs, double tol, int* err)
+{
+    (void)bs;
+    (void)tol;
+    if (err)
+        *err = 2;
+    ZK_PENDING("nk_bs_cub_refit");
     return nullptr;
 }
 

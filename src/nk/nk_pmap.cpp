@@ -73,9 +73,8 @@ void MapNkObjectPoints(void* ob, PointFunction f, void* data)
         const int n = nk_count(ob);
         for (int i = 0; i < n; ++i)
             MapNkObjectPoints(nk_child(ob, i), f, data);
-        NK_FACE* face = (NK_FACE*)ob;
-        if (nk_ob_rec(ob) == NK_FACE_ID && face->srf && face->srf->box && face->box)
-            nk_box_copy(face->srf->box, face->box, 3);
+        if (nk_ob_rec(ob) == NK_FACE_ID)
+            nk_set_face_box((NK_FACE*)ob);
         break;
     }
     case NK_SHELL_ID: {

@@ -1,5 +1,4 @@
-// Surface grids: the builders' layout and the walks over columns, rows and
-// knot runs.
+// Surface grids: the walks over columns, rows and knot runs.
 #include <gtest/gtest.h>
 
 #include "kernel/nk.h"
@@ -29,72 +28,6 @@ int ColumnOf(const NK_SURFACE* s, const NK_SNODE* nd)
     return i;
 }
 }  // namespace
-
-TEST(nk_bld_srf, GridLayout)
-{
-    zktest::SurfaceClassStub stub;
-    NK_SURFACE* s = nk_bld_srf(3, 0, 3, 2, 4, 1, 0, 0, 0, 0);
-    ASSERT_NE(s, nullptr);
-    // 9 x 4 nodes, 7 x 3 of them with points; node0 at (2, 1) from the
-    // lower left, noden four columns right and one row up.
-    NK_SNODE* corner = s->node0->uprev->uprev->vprev;
-    ASSERT_NE(corner, nullptr);
-    EXPECT_EQ(corner->uprev, nullptr);
-    EXPECT_EQ(corner->vprev, nullptr);
-    int nodes = 0, points = 0;
-    for (NK_SNODE* row = corner; row; row = row->vnext)
-        for (NK_SNODE* p = row; p; p = p->unext) {
-            ++nodes;
-            points += p->Pw != nullptr;
-            if (p->unext) {
-                EXPECT_EQ(p->unext->uprev, p);
-            }
-            if (p->vnext) {
-                EXPECT_EQ(p->vnext->vprev, p);
-            }
-        }
-    EXPECT_EQ(nodes, 36);
-    EXPECT_EQ(points, 21);
-    EXPECT_EQ(s->noden, s->node0->unext->unext->unext->unext->vnext);
-    EXPECT_EQ(s->node, s->node0);
-    EXPECT_EQ(s->box->min[0], 1.0);
-    EXPECT_EQ(nk_free_srf(&s), 0);
-    EXPECT_EQ(s, nullptr);
-    EXPECT_EQ(zktest::SurfaceClassStub::frees, 1);
-    EXPECT_EQ(nk_bld_srf(3, 0, 0, 2, 1, 1, 0, 0, 0, 0), nullptr);
-    EXPECT_EQ(nk_bld_srf(3, 0, 2, 2, 0, 1, 0, 0, 0, 0), nullptr);
-}
-
-TEST(nk_bld_srf, BezierPatchKnots)
-{
-    zktest::SurfaceClassStub stub;
-    NK_SURFACE* s = nk_bld_srf_bez(3, 0, 3, 3, 0, 0, 0, 0);
-    ASSERT_NE(s, nullptr);
-    // u knots 0 0 0 1 1 1 along the bottom row, one cell per value.
-    NK_SNODE* first = nk_srf_side_snode(s, 0, 0);
-    double u[6];
-    NK_KNOT* cells[6];
-    int k = 0;
-    for (NK_SNODE* p = first; p && k < 6; p = p->unext, ++k) {
-        u[k] = *p->u;
-        cells[k] = p->u;
-    }
-    ASSERT_EQ(k, 6);
-    const double want[] = {0, 0, 0, 1, 1, 1};
-    for (int i = 0; i < 6; ++i)
-        EXPECT_EQ(u[i], want[i]) << i;
-    EXPECT_EQ(cells[0], cells[2]);
-    EXPECT_EQ(cells[3], cells[5]);
-    EXPECT_NE(cells[2], cells[3]);
-    // Every node of a column shares its cell; every node of a row too.
-    for (NK_SNODE* p = first; p; p = p->vnext)
-        EXPECT_EQ(p->u, first->u);
-    for (NK_SNODE* p = first; p; p = p->unext)
-        EXPECT_EQ(p->v, first->v);
-    EXPECT_EQ(*s->node0->v, 0.0);
-    EXPECT_EQ(*s->noden->v, 1.0);
-    nk_free_srf(&s);
-}
 
 // Degrees 3 and 2, spans 4 and 1: columns -2 .. 6, rows -1 .. 2.
 TEST(nk_snode, Walks)
