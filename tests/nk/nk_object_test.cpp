@@ -540,3 +540,88 @@ TEST_F(NkScene, SurfaceBecomesAFace)
     }
     FreeHeader(h);
 }
+
+namespace {
+
+// A cubic of n spans along a sine wave across the view.
+NK_SPLINE* WaveSpline(int n)
+{
+    std::vector<double> knots(2, 0.0), pts;
+    for (int k = 0; k <= n; ++k)
+        knots.push_back(k);
+    knots.insert(knots.end(), 2, double(n));
+    for (int i = 0; i < n + 3; ++i)
+        pts.insert(pts.end(), {-20.0 + 40.0 * i / (n + 3), 5 * std::sin(0.3 * i), 0});
+    return MakeSpline(3, 3, 0, 0, knots, pts);
+}
+
+}  // namespace
+
+// A key waiting in the queue stops the regeneration at the next poll (every
+// 100 spans): the list keeps the lines of the first 100 spans and the
+// answer is still 1. A node showing control points covers the whole view.
+TEST_F(NkScene, RegenerationStopsOnInputAndDecoratedNodesCoverTheView)
+{
+    Viewport* vp = MakeViewport(160, 120);
+    ASSERT_TRUE(vp);
+    Header* h = NewNkObject(WaveSpline(300));
+    ASSERT_TRUE(h);
+    DisplayNode* root = Root(h);
+    ASSERT_EQ(regenobject(root, vp), 1);
+    const int all = FindDlist(root->dlists, vp)->numlines;
+
+    Header* first100 = NewNkObject(WaveSpline(300));
+    Bezlist& b = Root(first100)->bezlist;
+    for (int i = 100; i < b.num; ++i)
+        free(b.bez[i].cv);
+    b.num = 100;
+    ASSERT_EQ(regenobject(Root(first100), vp), 1);
+    const int part = FindDlist(Root(first100)->dlists, vp)->numlines;
+    ASSERT_LT(part, all);
+
+    PostMessage(vp->hwnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(regenobject(root, vp), 1);
+    EXPECT_EQ(FindDlist(root->dlists, vp)->numlines, part);
+    MSG msg;
+    while (PeekMessage(&msg, nullptr, WM_KEYDOWN, WM_KEYDOWN, PM_REMOVE)) {
+    }
+
+    root->cp_mode = 1;
+    ASSERT_EQ(regenobject(root, vp), 1);
+    const ScreenRect& r = FindDlist(root->dlists, vp)->box;
+    EXPECT_EQ((std::vector<int>{r.x0, r.y0, r.x1, r.y1, r.valid}),
+              (std::vector<int>{0, 0, 159, 119, 1}));
+    root->cp_mode = 0;
+    FreeHeader(first100);
+    FreeHeader(h);
+}
+
+// The write slot gives the kernel object's bytes; the read slot makes a new
+// scene object of them, equal to the first.
+TEST_F(NkScene, ChunkSlotsRoundTrip)
+{
+    Header* h = NewNkObject(CubicSpline(3));
+    ASSERT_TRUE(h);
+    void* bytes = nullptr;
+    int size = 0;
+    ASSERT_EQ(Class().write_chunk(h, &bytes, &size), 1);
+    ASSERT_GT(size, 0);
+    struct {
+        void* buffer;
+        int32_t size;
+    } chunk = {bytes, size};
+    Header* back = Class().read_chunk(reinterpret_cast<SceneChunk*>(&chunk));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(nk_compare(GetHeaderNkObject(h), GetHeaderNkObject(back)), 0);
+    EXPECT_EQ(Root(back)->bezlist.num, 1);
+    chunk.size = 3;  // cut short
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(Class().read_chunk(reinterpret_cast<SceneChunk*>(&chunk)), nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "error reading databuffer\n");
+    free(bytes);
+    FreeHeader(back);
+    FreeHeader(h);
+    EXPECT_EQ(Class().write_chunk(nullptr, &bytes, &size), 0);
+    EXPECT_EQ(bytes, nullptr);
+    EXPECT_EQ(size, 0);
+}
