@@ -1,12 +1,27 @@
-# Two entry points: `make run` builds and starts the program, `make test`
-# builds it and runs every test. Both install what is missing first.
+# Entry points: `make run` builds and starts the program, `make test` builds
+# it and runs every test, `make test-sanitize` runs the same tests built with
+# AddressSanitizer (leak checking on) and UBSan, and `make fuzz` runs the
+# fuzz targets for a while each. All install what is missing first.
 BUILD ?= build
+SANITIZE_BUILD ?= build-asan
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 60
 JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
 export CCACHE_SLOPPINESS := time_macros
 
-.PHONY: deps configure build run test clean
+# Asserts stay on in every build, as in the release build.
+SANITIZE_FLAGS := -fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0 \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0 \
+	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+# The fuzz targets: clang, the library instrumented for the fuzzer.
+FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer
+FUZZ_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+
+.PHONY: deps configure build run test test-sanitize fuzz clean
 
 deps:
 	@bash scripts/install-deps.sh
@@ -23,5 +38,38 @@ run: build
 test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
+# The benchmarks are left out of this build: they say nothing under the
+# sanitizers and would only cost build time.
+test-sanitize: deps
+	@test -f $(SANITIZE_BUILD)/build.ninja || cmake -S . -B $(SANITIZE_BUILD) -G Ninja \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_BENCH=OFF \
+		-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+		-DCMAKE_C_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)"
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+
+# Builds the fuzz targets (tests/fuzz/*_fuzz.cpp) into $(FUZZ_BUILD)/fuzz and
+# runs each for FUZZ_SECONDS from its seed corpus in tests/fuzz/corpus/; new
+# inputs gather in $(FUZZ_BUILD)/corpus/, a crash is kept as
+# $(FUZZ_BUILD)/crash-<target>-<hash>. tests/fuzz/<target>.options holds a
+# target's own libFuzzer options. CI does not run this.
+fuzz:
+	@bash scripts/install-deps.sh fuzz
+	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_TESTS=OFF -DZK_BENCH=OFF -DZK_FUZZ=ON \
+		-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
+		-DCMAKE_C_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" \
+		-DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined"
+	cmake --build $(FUZZ_BUILD) -j $(JOBS)
+	@set -e; for f in $(FUZZ_BUILD)/fuzz/*_fuzz; do \
+		n=$$(basename $$f); mkdir -p $(FUZZ_BUILD)/corpus/$$n tests/fuzz/corpus/$$n; \
+		echo "== $$n: $(FUZZ_SECONDS) s"; \
+		$(FUZZ_ENV) $$f -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=1 -print_final_stats=1 \
+			$$(cat tests/fuzz/$$n.options 2>/dev/null) \
+			-artifact_prefix=$(abspath $(FUZZ_BUILD))/crash-$$n- \
+			$(abspath $(FUZZ_BUILD))/corpus/$$n $(CURDIR)/tests/fuzz/corpus/$$n; \
+	done
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD)

@@ -870,3 +870,254 @@ void DrawFaceNormals(void* face, int count, double length, int flag, Viewport* v
 int NkRenderMesher(void* ob, double** points, double** vertex_normals, double** vertex_u,
                    double** vertex_v, int32_t** faces, int32_t* point_count, int32_t* face_count,
                    double angle, double aspect, int limit, int flag1, int flag2);
+
+// ---- point input (app/getpoint.cpp, app/pointgeom.cpp) ----------------------
+
+struct GETPOINT;
+typedef int (*GetPointHook)(GETPOINT* request);
+typedef void (*GetPointDraw)(GETPOINT* request);
+
+// The request of one modal point input: InitGetPoint, the caller's fields,
+// GetPoint, which leaves check at 0 so that the record serves one call.
+struct GETPOINT {
+    int check;                  // 24 while valid
+    double point[3];            // out: the point in world coordinates
+    double screen[2];           // out: client pixels of the last mouse event; 0, 0 when typed
+    int typed;                  // out: 1 for typed coordinates or a typed distance
+    Viewport* viewport;         // out: viewport of the last event (the active one when typed)
+    void* object;               // mode 7 in: the curve or face; else out: the snapped object
+    int has_base;               // in: base is set
+    double base[3];             // in: base of distances, ortho, tan/perp snaps, "@" forms
+    int no_elevator;            // in: Shift+click does not start the elevator
+    int forward_only;           // in, mode 3: refuse points behind track_base
+    int show_perp_guide;        // in, mode 7 on a curve
+    int show_tangent_guide;     // in, mode 7 on a curve
+    double perp_guide[2][3];
+    double tangent_guide[2][3];
+    double curve_t;             // out, mode 7 on a curve
+    double face_uv[2];          // out, mode 7 on a face
+    double plane_point[3];      // in, mode 2
+    AxisFrame plane;            // in, mode 6; out: the plane the point was found in
+    double track_distance;      // signed distance along the tracking line or elevator
+    double track_dir[3];        // unit direction of the tracking line or elevator
+    double track_base[3];       // start of the tracking line or elevator
+    void* snap_face;            // the face picked through an on-surface word
+    void* ray_context;          // line-surface hit context of a face constraint
+    int ray_context_owned;      // 1 when GetPoint made ray_context and frees it
+    int mode;                   // constraint mode 0 .. 7
+    int osnap;                  // one-shot object-snap mode
+    int no_osnap_words;         // in: typed snap and tracking words are ignored
+    GetPointHook mouse_callback;   // nonzero answer: it has set point itself
+    GetPointDraw draw_callback;    // dynamic draw; null: the default feedback
+    GetPointHook string_callback;  // offered the tokens nothing else took
+    char* string;               // the token offered to string_callback
+    GetPointHook key_callback;  // offered each key but Esc
+    int key;                    // the virtual key offered to key_callback
+    const char* options;        // option words, blank or comma separated
+    int option;                 // out: index of the chosen option
+    const char* prompt;         // null: "Choose a point"
+    double number;              // out: the typed number (result 7)
+    int flags;                  // GP_* flag bits
+    double distance;            // distance constraint from base; 0 or below: none
+    HCURSOR cursor;             // GetViewportPick only: cursor over viewports
+    void* user_data;            // free for the callbacks
+};
+
+// GetPointResult codes, shared by the point, number and object inputs.
+typedef int GetPointResult;
+enum {
+    GP_CANCEL = -1,
+    GP_POINT = 0,
+    GP_ENTER = 1,
+    GP_UNDO = 2,
+    GP_OPTION = 3,
+    GP_STRING = 4,
+    GP_KEY = 5,
+    GP_RIGHT = 6,
+    GP_NUMBER = 7,
+    GP_MISSED = 8,
+};
+// Flag bits of GETPOINT.flags.
+enum {
+    GPF_UNDO = 0x01,         // "undo" and "u" return GP_UNDO
+    GPF_RIGHT = 0x04,        // the right button accepts and returns GP_RIGHT
+    GPF_NUMBER = 0x10,       // a typed number returns GP_NUMBER
+    GPF_ENTER = 0x20,        // Enter with nothing typed returns GP_ENTER
+    GPF_MISS = 0x40,         // a click off the mode-7 object returns GP_MISSED
+    GPF_BUTTON_UP = 0x80,    // releasing the left button also accepts
+};
+enum { GETPOINT_CHECK = 24, VIEWPORT_PICK_CHECK = 2221 };
+
+struct WorldSegment;
+// The tracking line (start, candidate), drawn by every feedback pass while
+// TrackLineShown is 1.
+extern WorldSegment TrackLine;
+extern int TrackLineShown;
+extern int InputDepth;  // running modal inputs that accept arm points
+
+GETPOINT* InitGetPoint(GETPOINT* request);
+GetPointResult GetPoint(GETPOINT* request);
+void InitGetViewportPick(GETPOINT* request);
+GetPointResult GetViewportPick(GETPOINT* request);
+// A point snapped to the nearest curve (the curve out), or null.
+void* GetPointOnCurve(double* point, void** curve, const char* prompt);
+// A point on the curve's tangent line at the given point: 1, or 0.
+int GetPointAlongCurveTangent(void* curve, const double* at, double* point, const char* prompt);
+void* PickCurveNearClick(void);  // NK_CURVE or null
+void* PickFaceNearClick(void);   // NK_FACE or null
+
+// Candidate geometry: ComputeMousePoint codes.
+enum {
+    MP_PARALLEL = -1,     // line of sight parallel, or degenerate tracking
+    MP_BEHIND = -2,       // the plane lies behind the camera
+    MP_MISSED = -3,       // mode 7: no point on the object
+    MP_BACKWARD = -4,     // mode 3: behind track_base with forward_only
+    MP_INVALID = -5,      // no viewport, bad mode or bad mode-7 object
+};
+int ComputeMousePoint(GETPOINT* request, int ortho);
+int SnapByMode(GETPOINT* request);
+int SnapOnCurve(GETPOINT* request);
+int SnapOnFace(GETPOINT* request);
+int ApplyDistanceConstraint(GETPOINT* request);
+int ParseTypedPoint(GETPOINT* request, const char* token);
+void StartElevator(GETPOINT* request);
+void ProjectPointByMode(GETPOINT* request);
+void UpdateCurveGuides(GETPOINT* request);
+int DrawPointFeedback(Viewport* viewport, void* request);
+int PostMouseMoveAtCursor(void);
+int IsFinitePoint(const double* p);  // 1 when no coordinate is NaN or infinite
+
+// A distance by two picks or a typed number: 0 with it in request->number,
+// or the code that ended it (the request copied back).
+GetPointResult GetDistanceInput(GETPOINT* request);
+
+// Two-point line input: 1 with the pair, 0 on anything else.
+int GetTwoPointLine(double* pair6, const char* first_prompt, const char* second_prompt);
+int GetTwoPointLineInPlane(double* pair6, AxisFrame* frame, const char* first_prompt,
+                           const char* second_prompt);
+// The rubber band of a second pick: user_data is the point pair.
+void LineFeedback(GETPOINT* request);
+// The same for a distance: the drawing yields to pending input.
+void DistanceFeedback(GETPOINT* request);
+
+// The unit tangent of an NK_CURVE at a point on it (its parameter found
+// first) or, with a null point, at t: 1, else 0.
+int CurveTangentAt(void* curve, const double* point, double t, double* tangent);
+
+// Object-snap modes, words and the picked points (app/osnap.cpp).
+extern int OsnapMode;       // persistent snap mode, never 10 .. 13
+extern int ProjectOsnapOn;  // 1: snapped points of mode 0 go into the construction plane
+extern double LastPickedPoint[3];
+int LookupOsnapWord(const char* word, int* mode);
+const char* OsnapModeName(int mode);
+int IsOneShotOnlyOsnap(int mode);
+int GetOsnapMode(void);
+int SetOsnapMode(int mode);  // the previous mode
+void FreePickedPoints(void);
+void ClearPickedPoints(void);
+int AddPickedPoint(const double* point);
+void SetLastPickedPoint(const double* point);
+void GetLastPickedPoint(double* out);
+
+// Snap finders (screen point already flipped to back-buffer rows).
+int SnapToEnd(const double* screen, double tolerance, double* point, Viewport* vp, void** object);
+int SnapToMidpoint(const double* screen, double tolerance, double* point, Viewport* vp,
+                   void** object);
+int SnapToKnot(const double* screen, double tolerance, double* point, Viewport* vp, void** object);
+int SnapToIntersection(const double* screen, double tolerance, double* point, Viewport* vp,
+                       void** object);
+int SnapToNear(const double* screen, double tolerance, double* point, Viewport* vp, void** object);
+int SnapToPoint(const double* screen, double tolerance, double* point, Viewport* vp);
+int SnapToCenter(const double* screen, double tolerance, double* point, Viewport* vp);
+int SnapTangentTo(const double* screen, double tolerance, double* point, Viewport* vp,
+                  const double* base, void** object);
+int SnapPerpendicularTo(const double* screen, double tolerance, double* point, Viewport* vp,
+                        const double* base, void** object);
+int SnapOnCurveEnd(void* curve, const double* screen, double tolerance, Viewport* vp,
+                   double* point, double* t);
+int SnapOnCurveMidpoint(void* curve, const double* screen, double tolerance, Viewport* vp,
+                        double* point, double* t);
+int SnapOnCurveKnot(void* curve, const double* screen, double tolerance, Viewport* vp,
+                    double* point, double* t);
+int SnapOnCurvePoint(void* curve, const double* screen, double tolerance, Viewport* vp,
+                     double* point, double* t);
+int SnapOnCurveIntersection(void* curve, const double* screen, double tolerance, Viewport* vp,
+                            double* point, double* t);
+int SnapOnCurveNear(void* curve, const double* screen, double tolerance, Viewport* vp,
+                    double* point, double* t);
+int SnapToNearestEnd(const double* point, double max_distance, double* out, void** object);
+DisplayNode* FindSnapCandidates(const double* screen, double tolerance, Viewport* vp,
+                                DisplayNode* skip);
+DisplayNode* FindFaceNearPoint(const double* screen, double tolerance, Viewport* vp,
+                               DisplayNode* skip);
+
+// Line-surface hits of a face constraint (kernel bridge).
+struct NK_SURFACE;
+int nk_srf_ray_new(NK_SURFACE* surface, void** context);
+int nk_srf_ray_free(void** context);
+int nk_srf_ray_hit(const double* point, const double* direction, int backward, void* context,
+                   double* uv, double* out, void* info);
+
+// The digitizer arm as point input sees it (app/arm.cpp).
+extern unsigned ZelkoMscribeMessageId;
+int IsArmActive(void);
+void ResetArmState(void);
+int IsArmClicked(void);
+void GetArmPoint(double* out);
+
+// ---- shape records (app/shapes.cpp) ------------------------------------------
+
+// A circle: origin the centre, x axis towards the start point, y axis
+// completing the plane; angles run from x towards y.
+struct CircleSpec {
+    AxisFrame frame;
+    double radius;
+};
+// An arc from the x axis, counter-clockwise about x cross y.
+struct ArcSpec {
+    CircleSpec circle;
+    double angle;  // sweep in radians, 0 .. 2 pi
+};
+// A regular polygon: its circumscribed circle, x axis to the first vertex.
+struct PolygonSpec {
+    CircleSpec circle;
+    int32_t sides;
+};
+struct BoxSpec {
+    RectangleSpec rect;
+    double height;  // along the unit of dir1 cross dir2
+};
+
+void NormalizeRectangle(RectangleSpec* rect);
+void NormalizeBoxSpec(BoxSpec* box);
+void GetRectangleCorners(const RectangleSpec* rect, double* out4x3);
+int RectangleFromCorners(const double* p0, const double* p1, const AxisFrame* frame,
+                         RectangleSpec* out);
+void ConeToBoxSpec(const ConeRecord* cone, BoxSpec* out);
+void GetBoxSpecWorldBox(WorldBox* out, const BoxSpec* box);
+void PointAtConeHeight(const ConeRecord* cone, double* out);
+void PointAtBoxHeight(const BoxSpec* box, double* out);
+void GetBoxCorners(const WorldBox* box, double* out8x3);
+void GetBoxEdges(const WorldBox* box, double* out24x3);
+void GetCornerEdges(const double* corner_and_vectors, double* out3x6);
+
+int CircleFromDiameter(CircleSpec* out, const double* p0, const double* p1, const double* normal);
+int CircleFromDiameterAxis(CircleSpec* out, const double* p0, const double* p1,
+                           const double* y_axis);
+int CircleThroughPoints(CircleSpec* out, const double* p0, const double* p1, const double* p2);
+int CircleFromCenterPoint(const double* center, const double* point, const AxisFrame* frame,
+                          CircleSpec* out);
+int ArcFromCenter(const double* start, const double* end, const double* normal, ArcSpec* arc);
+int ArcThroughPoints(const double* start, const double* middle, const double* end, ArcSpec* out);
+int ArcFromStartEndDirection(const double* start, const double* end, const double* direction,
+                             ArcSpec* out);
+int GetArcAngle(const AxisFrame* frame, const double* center, const double* start,
+                const double* end, double* angle);
+void PointsOnCircle(double* out, const AxisFrame* frame, int count, double radius);
+int PolygonFromCenterMidpoint(const double* center, const double* midpoint,
+                              const AxisFrame* frame, int sides, PolygonSpec* out);
+int PolygonFromEdge(const double* a, const double* b, const AxisFrame* frame, int flag, int sides,
+                    PolygonSpec* out);
+int ClassifyPointInWedge(const double* p, const double* u, const double* v, const double* q);
+void OrientWedgeToPoint(const double* p, double* u, double* v, const double* q);
+int ClassifyPointInCorner(const double* p, const double* u, const double* v, const double* q);

@@ -2,6 +2,7 @@
 // at start-up. The later registrations win over earlier ones of the same
 // name.
 #include "app/app.h"
+#include "display/display.h"
 #include "files/files.h"
 
 void RegisterCommandTable(void)
@@ -24,5 +25,6 @@ void RegisterCommandTable(void)
     RegisterCommand("Merge", MergeFile);
     RegisterCommand("Import", MergeFile);
     RegisterCommand("Export", ExportFile);
+    RegisterViewCommands();
     RegisterCommand("CreatePCurves", CreatePCurvesCommand);
 }

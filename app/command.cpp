@@ -168,8 +168,8 @@ void NextQuotedToken(char* token)
 {
     token[0] = 0;
     if (!live_buffer) return;
+    // An unquoted word, or only blanks (which empty the buffer), as NextToken.
     const char* p = SkipBlanks(live_buffer);
-    if (!*p) return;
     if (*p != '"') {
         NextToken(token);
         return;

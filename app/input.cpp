@@ -132,3 +132,51 @@ int GetString(const char* prompt, int has_default, char* text, int size)
     snprintf(text, (size_t)size, "%s", token);
     return 0;
 }
+
+// Copies a finished pick back into the caller's request, keeping the
+// caller's own callback and data: the copy's point at this routine's
+// local pair must not outlive the call.
+static void CopyBack(GETPOINT* request, const GETPOINT* copy)
+{
+    GetPointDraw draw = request->draw_callback;
+    void* data = request->user_data;
+    *request = *copy;
+    request->draw_callback = draw;
+    request->user_data = data;
+}
+
+// One pick of a distance request: a typed number goes into the caller's
+// request, any other ending but a point is copied back to it.
+static int DistancePick(GETPOINT* request, GETPOINT* pick)
+{
+    pick->flags |= GPF_NUMBER;
+    const int r = GetPoint(pick);
+    if (r == GP_NUMBER)
+        request->number = pick->number;
+    else if (r != GP_POINT)
+        CopyBack(request, pick);
+    return r;
+}
+
+GetPointResult GetDistanceInput(GETPOINT* request)
+{
+    double pair[6];
+    if (request->has_base) {
+        memcpy(pair, request->base, 3 * sizeof(double));
+    } else {
+        GETPOINT first = *request;
+        const int r = DistancePick(request, &first);
+        if (r != GP_POINT) return r == GP_NUMBER ? GP_POINT : r;
+        memcpy(pair, first.point, 3 * sizeof(double));
+    }
+    GETPOINT second = *request;
+    second.has_base = 1;
+    memcpy(second.base, pair, 3 * sizeof(double));
+    memcpy(pair + 3, pair, 3 * sizeof(double));
+    second.draw_callback = DistanceFeedback;
+    second.user_data = pair;
+    const int r = DistancePick(request, &second);
+    if (r != GP_POINT) return r == GP_NUMBER ? GP_POINT : r;
+    request->number = PointDistance(pair, second.point);
+    return GP_POINT;
+}

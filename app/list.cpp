@@ -13,9 +13,18 @@ int InitList(List* list, int element_size, int grow_step)
     return grow_step;
 }
 
+// A list never set up by InitList has no element size: growing it would
+// hand out a block too small for what its caller means to store.
+static bool SetUp(const List* list)
+{
+    if (list && list->element_size > 0) return true;
+    ConsolePrint("Error - a list was used before it was set up\n");
+    return false;
+}
+
 int GrowList(List* list, int step)
 {
-    if (!list || step < 0) return 0;
+    if (!SetUp(list) || step < 0) return 0;
     if (step == 0) step = 10;
     size_t bytes = (size_t)(list->capacity + step) * (size_t)list->element_size;
     void* p = realloc(list->data, bytes ? bytes : 1);
@@ -27,6 +36,7 @@ int GrowList(List* list, int step)
 
 int AddToList(List* list, const void* item)
 {
+    if (!SetUp(list)) return 0;
     if (list->count == list->capacity && !GrowList(list, list->grow_step)) return 0;
     memcpy((char*)list->data + (size_t)list->count * list->element_size, item,
            (size_t)list->element_size);

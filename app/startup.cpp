@@ -384,6 +384,15 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 
 void ShutDown(void)
 {
+    // A quit that did not come through the main window's close (the end of
+    // a session or of a script's input) leaves the windows open: they go
+    // first, each freeing what it holds, and the quit their destruction
+    // posts is taken back.
+    if (IsWindow(MainWindow)) {
+        DestroyWindow(MainWindow);
+        MSG quit;
+        PeekMessage(&quit, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE);
+    }
     ArmDeactivate();
     if (FirstViewport) ShowErrorBoxNoOwner("Error - FirstViewport is not NULL");
     FreePopupMessageClass();
@@ -395,7 +404,12 @@ void ShutDown(void)
     FreeShortLineTable();
     FreeReciprocalTable();
     DestroyConsole(TheConsole);
+    // The windows are gone: no handle of them may reach a later start in
+    // this process (its main window is laid out while it is being made).
     TheConsole = nullptr;
+    TheStatusBar = nullptr;
+    MainWindow = nullptr;
+    ViewportContainer = nullptr;
     FreeAllHeaders();
     FreeCommandList();
     FreeUndoStacks();
@@ -422,4 +436,5 @@ void ShutDown(void)
     WriteRecentFiles();
     FreeDwgImport();
     WritePrivateProfileString(nullptr, nullptr, nullptr, SettingsPath);
+    ZkFreeFontCache();
 }

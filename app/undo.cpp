@@ -56,6 +56,9 @@ void InitUndoStacks(void)
 {
     InitList(&UndoStack, sizeof(UndoRecord), 10);
     InitList(&RedoStack, sizeof(UndoRecord), 10);
+    // Objects made or deleted before the first command are collected in
+    // the command record too, so it is set up from the start.
+    InitUndoRecord(&CommandUndoRecord);
 }
 
 void AddUndoHeader(Header* h)
@@ -163,6 +166,11 @@ void ClearRedoStack(void)
 
 void FreeUndoStacks(void)
 {
+    // What was collected since the last command: starting a new record
+    // frees the deletions still pooled; then its lists go too.
+    BeginCommandRecord();
+    FreeList(&CommandUndoRecord.active);
+    FreeList(&CommandUndoRecord.undone);
     ClearUndoStack();
     ClearRedoStack();
     if (UndoHeader) ShowErrorBoxNoOwner("Failed to clear undo/redo lists");

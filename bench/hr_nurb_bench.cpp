@@ -1,9 +1,12 @@
 // Speed of curve evaluation: a 20-span clamped cubic, point only and with
-// two derivatives, with and without the span hint.
+// two derivatives, with and without the span hint; the rational quadratic
+// circle of 4 spans; the arc length of the cubic.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <vector>
 
+#include "bench/ir_region.h"
 #include "src/hr/hr.h"
 
 namespace {
@@ -36,14 +39,67 @@ void Run(benchmark::State& state, int der_count, bool hint)
     const int steps = 1000;
     for (auto _ : state) {
         int span = 0;
+        ZK_IR_BEGIN();
         for (int i = 0; i <= steps; i++) {
             const int s = HR_EvNurb(&c.nurb, hint ? span : 0, 20.0 * i / steps, der_count, 1, out);
             if (hint)
                 span = s;
         }
+        ZK_IR_END();
         benchmark::DoNotOptimize(P);
     }
     state.SetItemsProcessed(state.iterations() * (steps + 1));
+    ZkIrCount(state, steps + 1);
+}
+
+// The full circle of radius 1 in the xy plane: 9 homogeneous vertices,
+// every interior knot double, so each span is a rational Bezier piece.
+struct Circle {
+    std::vector<double> cv, knot = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4};
+    HR_Nurb nurb = {};
+    Circle()
+    {
+        const double w = std::sqrt(0.5);
+        const double xy[9][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0},
+                                 {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
+        for (int i = 0; i < 9; i++) {
+            const double wi = (i & 1) ? w : 1.0;
+            cv.insert(cv.end(), {xy[i][0] * wi, xy[i][1] * wi, 0.0, wi});
+        }
+        nurb = {3, 1, 3, 9, cv.data(), knot.data()};
+    }
+};
+
+void BM_EvNurbCirclePointHint(benchmark::State& state)
+{
+    Circle c;
+    double P[3];
+    double* out[1] = {P};
+    const int steps = 1000;
+    for (auto _ : state) {
+        int span = 0;
+        ZK_IR_BEGIN();
+        for (int i = 0; i <= steps; i++)
+            span = HR_EvNurb(&c.nurb, span, 4.0 * i / steps, 0, 1, out);
+        ZK_IR_END();
+        benchmark::DoNotOptimize(P);
+    }
+    state.SetItemsProcessed(state.iterations() * (steps + 1));
+    ZkIrCount(state, steps + 1);
+}
+
+// The whole length of the cubic to a relative tolerance of 1e-9.
+void BM_LengthNurb(benchmark::State& state)
+{
+    Curve c;
+    double length = 0.0;
+    for (auto _ : state) {
+        ZK_IR_BEGIN();
+        HR_LengthNurb(&c.nurb, 0.0, 20.0, 1e-9, nullptr, nullptr, nullptr, &length);
+        ZK_IR_END();
+        benchmark::DoNotOptimize(length);
+    }
+    ZkIrCount(state, 1);
 }
 
 void BM_EvNurbPoint(benchmark::State& s) { Run(s, 0, false); }
@@ -57,3 +113,5 @@ BENCHMARK(BM_EvNurbPoint);
 BENCHMARK(BM_EvNurbPointHint);
 BENCHMARK(BM_EvNurb2Der);
 BENCHMARK(BM_EvNurb2DerHint);
+BENCHMARK(BM_EvNurbCirclePointHint);
+BENCHMARK(BM_LengthNurb);

@@ -1,7 +1,8 @@
 // Speed of the kernel's evaluators beside the toolkit's on the same
 // geometry. Curves: the 20-span clamped cubic of hr_nurb_bench.cpp (compare
 // with BM_EvNurbPoint* and BM_EvNurb2Der*), point only and with two
-// derivatives, 1001 parameters along it. Surfaces: a bicubic of 10 x 10
+// derivatives, 1001 parameters along it, at the located span and through
+// the class dispatcher; the rational quadratic circle. Surfaces: a bicubic of 10 x 10
 // spans on a 32 x 32 parameter grid, point only and with first partials,
 // by the kernel and by the toolkit.
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 #include <cmath>
 #include <vector>
 
+#include "bench/ir_region.h"
 #include "kernel/nk_eval_fixture.h"
 
 namespace {
@@ -38,6 +40,7 @@ void RunCurve(benchmark::State& state, int nd)
     NK_CURVE* crv = MakeCurve({bs}, 0);
     double P[3], D1[3], D2[3];
     for (auto _ : state) {
+        ZK_IR_BEGIN();
         for (int i = 0; i <= kSteps; i++) {
             double t = 20.0 * i / kSteps;
             nk_crv_locate(crv, &t);
@@ -46,14 +49,64 @@ void RunCurve(benchmark::State& state, int nd)
             else
                 nk_eval_bs_span_d2(t, bs, P, D1, D2);
         }
+        ZK_IR_END();
         benchmark::DoNotOptimize(P);
     }
     state.SetItemsProcessed(state.iterations() * (kSteps + 1));
+    ZkIrCount(state, kSteps + 1);
     nk_free((void**)&crv);
 }
 
 void BM_NkCrvPoint(benchmark::State& s) { RunCurve(s, 0); }
 void BM_NkCrv2Der(benchmark::State& s) { RunCurve(s, 2); }
+
+// The same curve through the class dispatcher, which locates through the
+// curve's current spline and span (the kernel's span hint).
+void RunCurveDispatch(benchmark::State& state, NK_SPLINE* bs, double t1, int nd)
+{
+    NK_CURVE* crv = MakeCurve({bs}, 0);
+    double P[3], D1[3], D2[3];
+    for (auto _ : state) {
+        ZK_IR_BEGIN();
+        for (int i = 0; i <= kSteps; i++) {
+            const double t = t1 * i / kSteps;
+            if (nd == 0)
+                nk_eval1_0(t, crv, P);
+            else
+                nk_eval1_2(t, crv, P, D1, D2);
+        }
+        ZK_IR_END();
+        benchmark::DoNotOptimize(P);
+    }
+    state.SetItemsProcessed(state.iterations() * (kSteps + 1));
+    ZkIrCount(state, kSteps + 1);
+    nk_free((void**)&crv);
+}
+
+void BM_NkCrvEval1Point(benchmark::State& s)
+{
+    NkStart();
+    RunCurveDispatch(s, BenchCurve(), 20.0, 0);
+}
+void BM_NkCrvEval1_2Der(benchmark::State& s)
+{
+    NkStart();
+    RunCurveDispatch(s, BenchCurve(), 20.0, 2);
+}
+
+// The full circle of radius 1 in the xy plane as a rational quadratic of 4
+// spans (weights stored apart from the coordinates).
+void BM_NkCircleEval1Point(benchmark::State& s)
+{
+    NkStart();
+    const double w = std::sqrt(0.5);
+    const double xy[9][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0},
+                             {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
+    std::vector<double> pts;
+    for (int i = 0; i < 9; i++)
+        pts.insert(pts.end(), {xy[i][0], xy[i][1], 0.0, (i & 1) ? w : 1.0});
+    RunCurveDispatch(s, MakeSpline(3, 2, 1, 0, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4}, pts), 4.0, 0);
+}
 
 // Through the class dispatcher, as most kernel code calls it.
 void BM_NkEval1Point(benchmark::State& state)
@@ -62,11 +115,14 @@ void BM_NkEval1Point(benchmark::State& state)
     NK_SPLINE* bs = BenchCurve();
     double P[3];
     for (auto _ : state) {
+        ZK_IR_BEGIN();
         for (int i = 0; i <= kSteps; i++)
             nk_eval1_0(20.0 * i / kSteps, bs, P);
+        ZK_IR_END();
         benchmark::DoNotOptimize(P);
     }
     state.SetItemsProcessed(state.iterations() * (kSteps + 1));
+    ZkIrCount(state, kSteps + 1);
     nk_bs_free(&bs);
 }
 
@@ -96,6 +152,7 @@ void RunNkSurface(benchmark::State& state, int d)
     NK_SURFACE* s = BenchSurface();
     double P[3], Su[3], Sv[3];
     for (auto _ : state) {
+        ZK_IR_BEGIN();
         for (int j = 0; j < kGrid; ++j)
             for (int i = 0; i < kGrid; ++i) {
                 const double u = 10.0 * i / (kGrid - 1), v = 10.0 * j / (kGrid - 1);
@@ -104,9 +161,11 @@ void RunNkSurface(benchmark::State& state, int d)
                 else
                     nk_eval_srf_d1(u, v, s, P, Su, Sv);
             }
+        ZK_IR_END();
         benchmark::DoNotOptimize(P);
     }
     state.SetItemsProcessed(state.iterations() * kGrid * kGrid);
+    ZkIrCount(state, kGrid * kGrid);
     nk_free_srf(&s);
 }
 
@@ -120,6 +179,7 @@ void RunHrSurface(benchmark::State& state, int d)
     double* out[3] = {P, Su, Sv};
     for (auto _ : state) {
         int hints[2] = {0, 0};
+        ZK_IR_BEGIN();
         for (int j = 0; j < kGrid; ++j)
             for (int i = 0; i < kGrid; ++i) {
                 const double u = 10.0 * i / (kGrid - 1), v = 10.0 * j / (kGrid - 1);
@@ -128,9 +188,11 @@ void RunHrSurface(benchmark::State& state, int d)
                 else
                     HR_EvNurbSrf(&tk.srf, hints, u, v, 1, 1, out);
             }
+        ZK_IR_END();
         benchmark::DoNotOptimize(P);
     }
     state.SetItemsProcessed(state.iterations() * kGrid * kGrid);
+    ZkIrCount(state, kGrid * kGrid);
     nk_free_srf(&s);
 }
 
@@ -143,7 +205,11 @@ void BM_HrSrfD1(benchmark::State& s) { RunHrSurface(s, 1); }
 
 BENCHMARK(BM_NkCrvPoint);
 BENCHMARK(BM_NkCrv2Der);
+BENCHMARK(BM_NkCrvEval1Point);
+BENCHMARK(BM_NkCrvEval1_2Der);
+BENCHMARK(BM_NkCircleEval1Point);
 BENCHMARK(BM_NkEval1Point);
+
 BENCHMARK(BM_NkSrfPoint);
 BENCHMARK(BM_NkSrfD1);
 BENCHMARK(BM_HrSrfPoint);

@@ -78,3 +78,10 @@ find_package(benchmark QUIET)
 if(ZK_BENCH AND benchmark_FOUND)
   add_subdirectory(bench)
 endif()
+
+# Fuzz targets (`make fuzz`): a clang build whose library carries the
+# fuzzer's coverage instrumentation.
+option(ZK_FUZZ "Build the fuzz targets of tests/fuzz (clang only)" OFF)
+if(ZK_FUZZ)
+  add_subdirectory(tests/fuzz)
+endif()

@@ -664,17 +664,8 @@ LRESULT HandleViewportMessage(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
 enum { DRAW_BUFFER = 1, DRAW_WINDOW = 2 };
 
 // Shape records, shared with the commands that fill them: a frame (origin,
-// unit x axis, unit y axis; normal x cross y) followed by sizes. A
-// rectangle is the application's RectangleSpec (origin, two directions,
-// two lengths).
-struct CircleSpec {
-    AxisFrame frame;  // origin the centre, x axis towards the start point
-    double radius;
-};
-struct ArcSpec {
-    CircleSpec circle;
-    double angle;  // sweep in radians from the x axis towards the y axis
-};
+// unit x axis, unit y axis; normal x cross y) followed by sizes. Circles,
+// arcs, polygons, rectangles and boxes are the application's (app.h).
 struct EllipseSpec {
     AxisFrame frame;
     double rx, ry;  // along the x and the y axis
@@ -682,10 +673,6 @@ struct EllipseSpec {
 struct EllipsoidSpec {
     AxisFrame frame;
     double rx, ry, rz;  // rz along the normal
-};
-struct PolygonSpec {
-    CircleSpec circle;  // circumscribed circle, x axis to the first vertex
-    int32_t sides;
 };
 struct CylinderSpec {  // also a cone, its apex at the height
     AxisFrame frame;
@@ -700,10 +687,6 @@ struct TwoRadiusSpec {  // truncated cone (bottom, top) or tube (inner, outer)
 struct TorusSpec {
     CircleSpec circle;  // the centre circle: major radius
     double minor;
-};
-struct BoxSpec {
-    RectangleSpec rect;
-    double height;  // along the unit of dir1 cross dir2
 };
 
 void DrawWorldLine(Viewport* vp, const WorldSegment* seg, int flags);
@@ -748,10 +731,8 @@ void DrawWorldPixel(Viewport* vp, const double* point, int flags);
 
 // Draws on one viewport's window; 0 stops the pass.
 typedef int (*FeedbackFn)(Viewport* vp, void* data);
-// The tracking line of point input: drawn with the crosshair pen by every
-// feedback pass while on.
-extern WorldSegment TrackingLine;
-extern int TrackingLineOn;
+// The tracking line of point input (TrackLine, app.h) is drawn with the
+// stock white pen by every feedback pass while TrackLineShown is 1.
 extern HPEN CrosshairPen;
 void EraseFeedback();
 void DrawFeedback(Viewport* vp, FeedbackFn callback, void* data);
@@ -807,3 +788,169 @@ void DIBToGrayIndices(const DIB* source, uint8_t** source_rows, DIB* target,
 void ComputeFaceNormals(int face_count, const double* points, const int32_t* faces,
                         double* normals);
 
+
+// ===== View navigation: windows, layouts, zoom, pan, rotate, named views ====
+
+// Placement fractions chosen by dragging a border snap to multiples of this
+// (0.02).
+extern double TileSnapFraction;
+void MaximizeViewport(Viewport* vp);
+// Back from one maximised viewport to the tiled layout; a console message
+// when none is maximised.
+void RestoreViewports();
+int IsViewportWindow(HWND hwnd);
+int IsCursorOverViewport();
+void Make4ViewLayout();
+// Prints the viewport's record (the "ViewInfo" command); nothing for null.
+// The last line has no line end.
+void DumpViewport(Viewport* vp);
+// Exchanges the views, titles, construction planes and grids of two
+// viewports, each pushing its view first; both regenerated.
+void SwapViews(Viewport* a, Viewport* b);
+
+// Zoom and view sizes outside [ViewSizeMin, ViewSizeMax] (viewplanesize,
+// cameradist) are refused: beyond them the projection loses all precision.
+const double ViewSizeMin = 1e-12;
+const double ViewSizeMax = 1e12;
+int IsSaneViewSize(double size);
+// Zooms to show the box (its valid flag is not read) and regenerates; a box
+// narrower than 1e-6 everywhere only moves the target. 0 for null.
+int ZoomToBox(Viewport* vp, const WorldBox* box);
+// The zoom window between window pixels a (smaller x and y) and b; 0 when
+// it is narrower than 2 pixels or nothing could be found to zoom to.
+int ZoomWindow(Viewport* vp, const double* a, const double* b);
+// World points of a quick render's depth buffer (back-buffer pixels).
+int GetDepthPoint(Viewport* vp, int column, int row, double* out);
+// nx x ny points (a heap array the caller frees) of the rectangle between
+// two window points, every step pixels; 0 and nothing allocated when the
+// rectangle is empty or holds no depth. Empty cells hold DBL_MAX three
+// times, or with fill the point at the greatest depth seen.
+int GetDepthGrid(Viewport* vp, const double* c0, const double* c1, int step, double** points,
+                 int* nx, int* ny, int fill);
+int AddDepthPointsInRect(Viewport* vp, const double* c0, const double* c1, WorldBox* box);
+int ZoomToDepthRect(Viewport* vp, const double* c0, const double* c1);
+// Adds the points of the object inside the window rectangle c0..c1 to the
+// box (point objects, spotlight outlines clipped by the near plane and the
+// four planes, shown control points); 1 when the box holds a point.
+int AddObjectPointsInRect(Header* h, Viewport* vp, const double* c0, const double* c1,
+                          WorldBox* box, const PlaneEquation* planes);
+// Clips a world segment to the near plane (perspective) and the planes.
+int ClipSegmentToViewRect(Viewport* vp, WorldSegment* seg, const PlaneEquation* planes);
+
+// Screen segments are four doubles x0, y0, x1, y1; the point at t is
+// start + t (end - start). 1 with the interval [t0, t1] of the part inside
+// (bounds included), 0 when no part of positive length is.
+int ClipSegmentX(const double* seg, double lo, double hi, double* t0, double* t1);
+int ClipSegmentY(const double* seg, double lo, double hi, double* t0, double* t1);
+int ClipSegmentToRect(const double* seg, double xmin, double ymin, double xmax, double ymax,
+                      double* t0, double* t1);
+// Keeps the part where the plane's signed distance is not negative; 0 when
+// nothing is left or the clip fails.
+int ClipSegmentToPlane(WorldSegment* seg, const PlaneEquation* plane);
+// The side planes of the view pyramid of a perspective viewport through the
+// rectangle of window points a and b (A.x, B.x, B.y, A.y sides), inside
+// positive; 0 for a parallel view or a degenerate side.
+int GetViewRectanglePlanes(Viewport* vp, const double* a, const double* b, PlaneEquation* out);
+// Boxes x0, y0, x1, y1: 1 when b lies wholly beside a (touching is not).
+int IsBox2DDisjoint(const double* a, const double* b);
+
+// Maps a frame through a point function: origin and axis tips mapped, axes
+// renormalised (not re-orthogonalised), swapped when asked.
+void TransformFrame(AxisFrame* frame, PointFunction f, void* data, int swap);
+// 1 when the frame's axes span a plane and its numbers are finite.
+int IsViewFrameUsable(const AxisFrame* frame);
+// Looks at the frame's origin along its normal, its x axis to the right;
+// 0 (nothing changed) for an unusable frame.
+int SetViewFromFrame(Viewport* vp, const AxisFrame* frame);
+// Looks from camera at target: 0 after a console message when they agree,
+// else pushes the view and sets it.
+int SetCameraAndTarget(Viewport* vp, const double* camera, const double* target);
+
+// Mouse navigation: the right-button drag of a viewport window, the drags
+// themselves (from the pressed window pixel) and the quick render's wait
+// (0 Enter, -1 cancelled or no viewport).
+void MouseNavigate(Viewport* vp, int x, int y);
+void DragRotateView(Viewport* vp, int x, int y);
+void DragPanParallel(Viewport* vp, int x, int y);
+void DragPanPerspective(Viewport* vp, int x, int y);
+void DragZoomParallel(Viewport* vp, int x, int y);
+void DragZoomPerspective(Viewport* vp, int x, int y);
+int WaitWithTransparentCommands();
+
+// The settings dialogs of menu items 311, 318, 325 and 333: 1 after OK.
+int ZoomSettingsDialog();
+int PanSettingsDialog();
+int RotateSettingsDialog();
+int FieldOfViewDialog();
+
+// Named views and construction planes (NamedViewList, NamedCplaneList).
+// Lookups ignore letter case; -1 when absent.
+int FindNamedView(const char* name);
+int FindNamedCplane(const char* name);
+int ListNamedViews();
+// The "Rename" dialog: a heap string, or null when cancelled.
+char* AskName(HWND owner, const char* initial, const char* caption);
+// The dialog buttons' work on the active viewport; 1 when done.
+int SaveNamedView(HWND owner);
+int GetNamedView(const char* name);
+int RenameNamedView(const char* name, HWND owner);
+int DeleteNamedView(const char* name);
+int SaveNamedCplane(HWND owner);
+int GetNamedCplane(const char* name);
+int RenameNamedCplane(const char* name, HWND owner);
+int DeleteNamedCplane(const char* name);
+
+// Input the view commands ask for, through the application's point input:
+// a picked world point (prompt null: the default prompt), or a left press
+// in a viewport (prompt null: none shown; cursor null: the default) with
+// the viewport and its window pixel. 0 picked, else the input's result.
+int PickViewPoint(const char* prompt, double* point);
+int PickViewportPixel(const char* prompt, HCURSOR cursor, Viewport** vp, double* screen);
+// Click selection of a left press (window pixel) while no command runs.
+int ClickSelect(Viewport* vp, const double* point, int keep, int no_drag);
+
+// Registers the viewport and view commands (start-up, from the command table).
+void RegisterViewCommands();
+// The command handlers: 1 when done, 0 when nothing was done.
+int NewViewportCommand();
+int ThreeViewCommand();
+int FourViewCommand();
+int NextViewportCommand();
+int PrevViewportCommand();
+int ViewInfoCommand();
+int SwapViewCommand();
+int ZoomInCommand();
+int ZoomOutCommand();
+int ZoomXCommand();
+int ZoomWindowCommand();
+int ZoomExtentsCommand();
+int ZoomExtentsAllCommand();
+int ZoomSelectedCommand();
+int ZoomSelectedAllCommand();
+int ZoomMouseCommand();
+int RotateMouseCommand();
+int PanMouseCommand();
+int PlaceTargetCommand();
+int PlaceCameraTargetCommand();
+int PanLeftCommand();
+int PanRightCommand();
+int PanUpCommand();
+int PanDownCommand();
+int RotateLeftCommand();
+int RotateRightCommand();
+int RotateUpCommand();
+int RotateDownCommand();
+int TopViewCommand();
+int BottomViewCommand();
+int LeftViewCommand();
+int RightViewCommand();
+int FrontViewCommand();
+int BackViewCommand();
+int ViewCplaneTopCommand();
+int ViewCplaneBottomCommand();
+int ViewCplaneLeftCommand();
+int ViewCplaneRightCommand();
+int ViewCplaneFrontCommand();
+int ViewCplaneBackCommand();
+int NamedViewsCommand();
+int NamedCplanesCommand();

@@ -10,8 +10,6 @@
 #include "platform/gdi.h"
 #include "platform/win.h"
 
-WorldSegment TrackingLine;
-int TrackingLineOn = 0;
 HPEN CrosshairPen = nullptr;
 
 void EraseFeedback()
@@ -29,10 +27,10 @@ void EraseFeedback()
 
 static void DrawTrackingLine(Viewport* vp)
 {
-    if (!TrackingLineOn)
+    if (!TrackLineShown)
         return;
-    HGDIOBJ old = SelectObject(vp->hdc, CrosshairPen);
-    DrawWorldLine(vp, &TrackingLine, DRAW_WINDOW);
+    HGDIOBJ old = SelectObject(vp->hdc, GetStockObject(WHITE_PEN));
+    DrawWorldLine(vp, &TrackLine, DRAW_WINDOW);
     SelectObject(vp->hdc, old);
 }
 

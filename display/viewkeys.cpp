@@ -26,11 +26,12 @@ int RedrawInterruptMode;
 void ZoomByFactor(Viewport* vp, double factor)
 {
     if (!vp || std::fabs(factor) < 1e-7) return;
+    double& size = vp->projection == PERSPECTIVE ? vp->cameradist : vp->viewplanesize;
+    // A zoom that would lose the view (overflow, nothing left to show) is
+    // refused before anything is pushed.
+    if (!IsSaneViewSize(size * factor)) return;
     PushViewUndo(vp);
-    if (vp->projection == PERSPECTIVE)
-        vp->cameradist *= factor;
-    else
-        vp->viewplanesize *= factor;
+    size *= factor;
 }
 
 // In a perspective view the viewplane size is the tangent of half the

@@ -28,10 +28,6 @@ void FreeRenderWorkBuffers()
     ZK_PENDING("FreeRenderWorkBuffers");
 }
 
-
-
-
-
 LRESULT DisplayWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     ZK_PENDING("DisplayWindowProc");
@@ -44,37 +40,10 @@ LRESULT ColorWheelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     return DefWindowProc(hwnd, msg, wp, lp);
 }
 
-
-
-
 HWND ShowDIBWindow(DIB*, int)
 {
     ZK_PENDING("ShowDIBWindow");
     return nullptr;
-}
-
-int PanView(Viewport*, int)
-{
-    ZK_PENDING("PanView");
-    return 0;
-}
-
-int RotateView(Viewport*, int)
-{
-    ZK_PENDING("RotateView");
-    return 0;
-}
-
-int RollView(Viewport*, int)
-{
-    ZK_PENDING("RollView");
-    return 0;
-}
-
-int WalkView(Viewport*, int)
-{
-    ZK_PENDING("WalkView");
-    return 0;
 }
 
 int QuickRender(Viewport*)
@@ -118,4 +87,10 @@ void GrayScaleDIB(const DIB*, uint8_t**, DIB*, uint8_t**)
 void DIBToGrayIndices(const DIB*, uint8_t**, DIB*, uint8_t**)
 {
     ZK_PENDING("DIBToGrayIndices");
+}
+
+int ClickSelect(Viewport*, const double*, int, int)
+{
+    ZK_PENDING("ClickSelect");
+    return -1;
 }

@@ -441,8 +441,9 @@ void nk_bs_to_nonhom(NK_SPLINE* bs);       // rat -1 -> 1, box recomputed
 NK_SPLINE* nk_bs_split_at(NK_SPLINE* bs, double t);
 NK_CURVE* nk_crv_split_at(NK_CURVE* crv, double t);
 NK_SPLINE* nk_crv_to_bs(NK_CURVE* crv);    // one spline equal to the curve
-// Parameter of the spline's point nearest P; *found 1 when one was found.
-int nk_bs_near_pt(NK_SPLINE* bs, const double* P, double* t, int* found);
+// Parameter of the spline's point nearest P: 1 found, else 0 (*err
+// cleared). The spline's current span is left on the span of the point.
+int nk_bs_near_pt(NK_SPLINE* bs, const double* P, double* t, int* err);
 // Box of a procedural spline into box (whole spline when span_only is 0);
 // 0, 1 when the spline has no procedure or an unusable start span.
 int nk_box_bs_prc(NK_SPLINE* bs, int span_only, NK_MMBOX* box);
@@ -1233,8 +1234,9 @@ int nk_bs_set_end_wts(NK_SPLINE* bs, double w0, double w1);
 int nk_cen_rad(const double* P, const double* Q, const double* R, int dim, double* C,
                double* r, double* N);
 // Nearest point of a curve (splines visited by box distance): 1 found (t
-// its parameter, *found 1; the curve's current spline holds it), else 0.
-int nk_crv_near_pt(NK_CURVE* crv, const double* P, double* t, int* found);
+// its parameter; the curve's current spline and its span hold it), else 0;
+// *err cleared.
+int nk_crv_near_pt(NK_CURVE* crv, const double* P, double* t, int* err);
 
 // Curve record and lines. A curve owns its splines: nk_crv_add_bs and
 // nk_bs_to_crv take the spline (or its whole ring) itself.
@@ -1391,10 +1393,335 @@ int nk_crv_pt_newton(void* obj, const double* P, double* t, int iters);
 int nk_span_index(double t, const double* s, int count);
 int nk_crv_pt_brent(void* obj, const double* P, double a, double x, double b, double fx,
                     int iters, double* t);
-// Surface point searches: non-zero when found.
-int nk_srf_pt_newton(NK_SURFACE* srf, const double* P, double* u, double* v, double* S,
-                     int mode, double dist);
+// The global surface search: 1 found (uv), else 0.
 int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err);
+
+// ===== points, point lists, curve and surface lists, intersection results, ==
+// ===== triangular Bezier patches and plates ==================================
+
+// One byte through the current stream callbacks; 0 or -1.
+int nk_io_put_u8(void* stream, unsigned char v);
+int nk_io_get_u8(void* stream, unsigned char* v);
+
+// NK_POINT (class 7): a free-standing point of any dimension. Its box, once
+// made, has no corner arrays of its own: min and max both point at array,
+// so it always equals the point. The point owns the box record, not its
+// corners.
+struct NK_POINT {
+    int32_t rec;
+    void* id;
+    int32_t dim;      // >= 0
+    NK_MMBOX* box;    // owned record, corners borrowed from array; or NULL
+    double* array;    // dim doubles, owned; NULL when dim is 0
+};
+// A new point of dim coordinates (negative counts as 0) that takes over
+// coords; NULL coords with dim > 0 gives a zeroed array; coords with dim 0
+// gives NULL.
+NK_POINT* nk_bld_pt(int dim, double* coords);
+// The point record that the list classes fill with a dimension and a
+// borrowed coordinate pointer to pass single points to the generic
+// operations. It has no box and is never freed.
+NK_POINT* nk_borrowed_pt(int dim, double* coords);
+
+// Point chains (NK_CPOINT): a new point of dim doubles (values unset)
+// linked between prev and next; the freer frees the whole chain (a ring is
+// cut first) with each point's dim doubles and clears *cp.
+NK_CPOINT* nk_bld_cpt(NK_CPOINT* next, NK_CPOINT* prev, int dim);
+void nk_free_cpt_list(NK_CPOINT** cp, int dim);
+// Marks an NK_CP_LIST's box invalid and recomputes it (creating it when
+// missing); nothing for NULL.
+void nk_set_cp_list_box(NK_CP_LIST* cpl);
+
+// NK_CPL_LIST (class 9): an open chain of NK_CP_LISTs (through their next
+// and prev) with a 3-D box over all of them.
+struct NK_CPL_LIST {
+    int32_t rec;
+    void* id;
+    int32_t n;          // members from cpl1 to cpln
+    NK_CP_LIST* cpl1;   // owned chain, NULL when n is 0
+    NK_CP_LIST* cpln;
+    NK_MMBOX* box;      // 3 coordinates, owned, or NULL
+};
+// Appends a member at the end (nothing for NULL); the box is marked invalid.
+void nk_cpl_list_add(NK_CPL_LIST* cpll, NK_CP_LIST* cpl);
+
+// Node of an NK_SP_ARRAY grid: rows run along u, columns along v.
+struct NK_SPNODE {
+    NK_SPNODE* unext;  // next node of the row (increasing u), NULL at the right
+    NK_SPNODE* uprev;
+    NK_SPNODE* vnext;  // node of the same column one row up, NULL on top
+    NK_SPNODE* vprev;
+    double* Pw;        // dim doubles, owned
+};
+// NK_SP_ARRAY (class 10): nu points per row, nv rows.
+struct NK_SP_ARRAY {
+    int32_t rec;
+    void* id;
+    int32_t dim;
+    int32_t nu;
+    int32_t nv;
+    NK_SPNODE* sp1;    // bottom-left node, owns the whole grid; NULL when empty
+    NK_SPNODE* spn;    // top-right node
+    NK_MMBOX* box;     // dim coordinates, owned, or NULL
+};
+// nv rows of nu zeroed nodes linked both ways, built bottom row first;
+// returns the bottom-left node, NULL for nu or nv < 1 or out of memory.
+NK_SPNODE* nk_sp_grid(int nu, int nv, int dim);
+// Frees every node reachable from *sp (each with its dim doubles) and
+// clears the pointer; 0.
+int nk_free_sp_grid(NK_SPNODE** sp, int dim);
+// A new array of that shape with zeroed points and an empty box.
+NK_SP_ARRAY* nk_bld_sp_array(int nu, int nv, int dim);
+
+// Entry of an NK_SRFS_LIST (an open chain).
+struct NK_SRFS {
+    NK_SRFS* next;
+    NK_SRFS* prev;
+    void* srf;         // the surface (any kernel object), owned by the list
+};
+// NK_SRFS_LIST (class 21): an owning list of surfaces.
+struct NK_SRFS_LIST {
+    int32_t rec;
+    void* id;
+    int32_t n;
+    NK_SRFS* srfs0;    // first entry, NULL when empty
+    NK_SRFS* srfs;     // current entry, or NULL
+};
+// Appends srf as the last entry; on an empty list the entry becomes both
+// srfs0 and srfs. Nothing for a NULL list or surface.
+void nk_srfs_add(NK_SRFS_LIST* list, void* srf);
+
+// One curve-curve intersection, a record of a circular ring.
+struct NK_CCXD {
+    NK_CCXD* next;
+    NK_CCXD* prev;
+    double s;          // parameter on crvA
+    double t;          // parameter on crvB
+    double A[3];       // point on crvA (third coordinate 0 for 2-D curves)
+    double B[3];       // point on crvB
+    double dist;       // |A - B|
+    int32_t at_s_knot, at_t_knot;
+    int32_t md_A_to_B, md_B_to_A;
+    int32_t parallel;  // 1 same direction, -1 opposite, 0 crossing
+    int32_t from, to;  // 1 apart, 0 together, -1 no sample, before / after
+};
+// NK_XCC_HEADER (class 14): a curve-curve intersection result.
+struct NK_XCC_HEADER {
+    int32_t rec;
+    void* id;
+    double eps;        // intersection tolerance; -1.0 in a new header
+    NK_CURVE* crvA;    // borrowed
+    NK_CURVE* crvB;    // borrowed
+    NK_CCXD* ccxd0;    // owned ring, NULL when there is no point
+};
+NK_XCC_HEADER* nk_bld_xcc_header(NK_CURVE* crvA, NK_CURVE* crvB, double eps, NK_CCXD* ccxd0);
+// A new record linked before next and after prev (a ring of one for two
+// NULLs); swap exchanges the roles of the two curves. dim coordinates of
+// the points are copied, the rest cleared; every flag 0.
+NK_CCXD* nk_bld_ccxd(NK_CCXD* next, NK_CCXD* prev, double tA, double tB, const double* PA,
+                     const double* PB, double dist, int swap, int dim);
+void nk_free_ccxd(NK_CCXD** ccxd0);  // the whole ring; clears the pointer
+
+// One curve-surface intersection, a record of a circular ring.
+struct NK_CSXD {
+    NK_CSXD* next;
+    NK_CSXD* prev;
+    double t;          // curve parameter
+    double uv[2];      // surface parameters
+    double C[3];       // point on the curve
+    double S[3];       // point on the surface
+    double dist;       // |C - S|
+    int32_t at_t_knot, at_u_knot, at_v_knot;
+    int32_t md_C_to_su, md_C_to_sv, md_S_to_C;
+    int32_t parallel;  // 1: the curve's tangent is perpendicular to the normal
+    int32_t from, to;  // -2 curve end, -1 below, 0 within, 1 above, 2 outside
+};
+// NK_XCS_HEADER (class 22): a curve-surface intersection result.
+struct NK_XCS_HEADER {
+    int32_t rec;
+    void* id;
+    double eps;
+    NK_CURVE* crv;     // borrowed
+    NK_SURFACE* srf;   // borrowed
+    NK_CSXD* csxd0;    // owned ring, NULL when empty
+};
+NK_XCS_HEADER* nk_bld_xcs_header(NK_CURVE* crv, NK_SURFACE* srf, double eps, NK_CSXD* csxd0);
+
+// Records of a surface-surface intersection. Rings are circular; to append
+// is to insert before the ring's first record.
+struct NK_XSS_PT {     // one marched point with its images on both surfaces
+    NK_XSS_PT* next;
+    NK_XSS_PT* prev;
+    void* link;        // marching record that traced it, borrowed; or NULL
+    int32_t V_id;
+    int32_t tan;
+    int32_t end;       // 2 segment end, -2 segment start
+    double P[3];
+    double T[3];       // unit tangent of the intersection curve
+    double reserved;
+    void* nodeA;       // span node of A, borrowed
+    int32_t reservedA;
+    double uvA[2], duvA[2];
+    int32_t poleA, onA_v, onA_u, onA, lhsA, rhsA;
+    void* nodeB;
+    int32_t reservedB;
+    double uvB[2], duvB[2];
+    int32_t poleB, onB_v, onB_u, onB, lhsB, rhsB;
+};
+struct NK_XSS_PSEG {   // parameter segment: a chain of marched points
+    NK_XSS_PSEG* next;
+    NK_XSS_PSEG* prev;
+    NK_XSS_PT* pt0;    // owned ring of points
+    NK_XSS_PT* pt1;    // its last point
+    int32_t lhsA, rhsA, lhsB, rhsB;
+};
+struct NK_XSS_CSEG {   // curve segment: a piece of the result
+    NK_XSS_CSEG* next;
+    NK_XSS_CSEG* prev;
+    int32_t V_id0, V_id1;
+    NK_CURVE* crv;     // 3-D curve, owned
+    NK_CURVE* pcrvA;   // in A's parameter space, owned, or NULL
+    NK_CURVE* pcrvB;   // in B's parameter space, owned, or NULL
+    int32_t tan0, tan1;
+    int32_t lhsA, rhsA, lhsB, rhsB;
+};
+struct NK_XSS_REFPT {  // reference point: an isolated contact
+    NK_XSS_REFPT* next;
+    NK_XSS_REFPT* prev;
+    int32_t V_id;
+    double Va[3], Vb[3];
+    double pVa[2], pVb[2];
+    double dist;       // |Va - Vb|
+    int32_t ptype;
+};
+// NK_XSS_HEADER (class 24): work and result record in parameter space.
+struct NK_XSS_HEADER {
+    int32_t rec;
+    void* id;
+    NK_SURFACE* srfA;  // borrowed
+    NK_SURFACE* srfB;  // borrowed
+    double eps;
+    double ftol;
+    NK_XSS_PSEG* pseg0;    // owned rings, NULL when empty
+    NK_XSS_CSEG* cseg0;
+    NK_XSS_REFPT* refpt0;
+};
+// NK_XSS_3D_HEADER (class 23): the result in model space.
+struct NK_XSS_3D_HEADER {
+    int32_t rec;
+    void* id;
+    NK_SURFACE* srfA;  // borrowed
+    NK_SURFACE* srfB;  // borrowed
+    double ftol;
+    NK_CRVS_LIST* x_crvs;     // owned, or NULL
+    NK_CP_LIST* x_pts;        // owned, or NULL
+    NK_CRVS_LIST* x_crvs_ov;  // owned, or NULL
+};
+NK_XSS_HEADER* nk_bld_xss_header(NK_SURFACE* srfA, NK_SURFACE* srfB, double eps, double ftol,
+                                 NK_XSS_PSEG* pseg0, NK_XSS_CSEG* cseg0,
+                                 NK_XSS_REFPT* refpt0);
+NK_XSS_3D_HEADER* nk_bld_xss3d_header(NK_SURFACE* srfA, NK_SURFACE* srfB,
+                                      NK_CRVS_LIST* x_crvs, NK_CP_LIST* x_pts,
+                                      NK_CRVS_LIST* x_crvs_ov, double ftol);
+// Frees the three rings with all they own and clears them; 0.
+int nk_xss_free_segs(NK_XSS_HEADER* xss);
+// New records appended to *ring (a ring of one when it is NULL); return it.
+NK_XSS_PSEG* nk_xss_add_pseg(NK_XSS_PSEG** ring, NK_XSS_PT* pt0, NK_XSS_PT* pt1, int lhsA,
+                             int rhsA, int lhsB, int rhsB);
+NK_XSS_CSEG* nk_xss_add_seg(NK_XSS_CSEG** ring, int V_id0, int V_id1, NK_CURVE* crv,
+                            NK_CURVE* pcrvA, NK_CURVE* pcrvB, int tan0, int tan1, int lhsA,
+                            int rhsA, int lhsB, int rhsB);
+NK_XSS_REFPT* nk_xss_add_refpt(NK_XSS_REFPT** ring, int V_id, const double* Va,
+                               const double* Vb, const double* pVa, const double* pVb,
+                               double dist, int ptype);
+
+// One new trimmed edge of a face-face intersection, a record of a ring.
+struct NK_TEDL {
+    NK_TEDL* next;
+    NK_TEDL* prev;
+    int32_t V_id0, V_id1;
+    int32_t eonf0, eonf1;
+    NK_TEDGE* te;      // owned
+    int32_t ff_tan0, ff_tan1;
+    int32_t lhs, rhs;
+    NK_TEDGE* ote0;    // existing tedge at the start, borrowed
+    double pe_t0, t0, tw_t0, tw_uv0[2];
+    NK_TEDGE* ote1;    // existing tedge at the end, borrowed
+    double pe_t1, t1, tw_t1, tw_uv1[2];
+};
+// NK_XFF_HEADER (class 31): a face-face intersection result.
+struct NK_XFF_HEADER {
+    int32_t rec;
+    void* id;
+    NK_FACE* fA;       // borrowed
+    NK_FACE* fB;       // borrowed
+    double ftol;
+    NK_TEDL* nteAdp;   // owned ring of new tedges on face A
+    NK_TEDL* nteBdp;   // owned ring on face B, parallel to it
+};
+// A new record linked between prev and next (one given neighbour stands
+// for both; none: a ring of one); end data zero.
+NK_TEDL* nk_bld_tedl(NK_TEDL* next, NK_TEDL* prev, int V_id0, int V_id1, NK_TEDGE* te,
+                     int ff_tan0, int ff_tan1, int lhs, int rhs);
+
+// NK_TRIBEZIER (class 19): a triangular Bezier patch of degree d over
+// (w, u, v), w = 1 - u - v. The net holds (d + 1)(d + 2) / 2 points of
+// dim + rat doubles, row k (k = 0 .. d) holding points (k, 0) .. (k, k);
+// point (k, i) starts at double (dim + rat)(i + k(k + 1) / 2) and carries
+// the weight of w^(d-k) u^(k-i) v^i. Rational nets are homogeneous.
+struct NK_TRIBEZIER {
+    int32_t rec;
+    void* id;
+    double* P;         // owned net, NULL in a new patch
+    double min[3];     // embedded box over min(dim, 3) coordinates; invalid
+    double max[3];     // while max[0] < min[0]
+    uint32_t degree : 8;
+    uint32_t dim : 4;
+    uint32_t rat : 1;
+    uint8_t type;      // a classification kept with the patch
+};
+// Isocurve where one barycentric parameter is fixed at x: side 1 u = x,
+// side 2 v = x, side 0 w = x; a one-span Bezier spline on [0, 1 - x].
+// cache, when given, holds a spline to refill (or receives the new one).
+// NULL for a bad side or x outside [-1e-10, 1 - 1e-10].
+NK_SPLINE* nk_tri_iso(NK_TRIBEZIER* tb, double x, int side, NK_SPLINE** cache);
+// Where (u, v) lies against the parameter triangle (tolerance 1e-10): 1
+// inside, 2 on a side, 3 just outside a side, 0 outside.
+int nk_tri_classify(const NK_TRIBEZIER* tb, double u, double v);
+
+// One outline of a plate: n segment kinds (1 line, 2 arc; a last 0 marks
+// an open outline) and the 2-D points in the plate's frame.
+struct NK_PLATE_BND {
+    int32_t n;
+    unsigned char* kinds;  // n bytes, owned
+    double* points;        // 2 doubles per point, owned
+};
+// NK_PLATE (class 32): a slab of thickness against the normal N of the
+// frame P00, P10, P01; it lies at the stored points moved by -shift N.
+struct NK_PLATE {
+    int32_t rec;
+    void* id;
+    double P00[3], P10[3], P01[3];
+    double shift;
+    double thickness;
+    int32_t boundary_count;
+    NK_PLATE_BND** boundary;     // owned array of owned outlines; 0 the outer
+    void* nurbs_representation;  // owned kernel object, or NULL
+};
+int nk_pl_normal(const NK_PLATE* p, double* N);  // 0, -1 when there is none
+// Adds t to shift and moves the points by t N: the plate stays in place.
+int nk_pl_shift(double t, NK_PLATE* p);
+int nk_pl_pts(const NK_PLATE* p, double* P00, double* P10, double* P01);
+int nk_pl_nbnd(const NK_PLATE* p);
+NK_PLATE_BND* nk_pl_bnd(const NK_PLATE* p, int i);
+int nk_pl_bnd_npts(const NK_PLATE_BND* bnd);
+void nk_pl_bnd_free(NK_PLATE_BND** bnd);
+// Outline i as a closed (form 1) or open (form 0) 3-D curve of one line
+// or arc per unit of parameter; NULL when it cannot be made.
+NK_CURVE* nk_pl_bnd_crv(NK_PLATE* p, int i);
+// For 2-D points: M (the centre of a circle through A and B) becomes the
+// midpoint of the minor arc from A to B; -1 (M kept) when A + B - 2M is 0.
+int nk_arc2_mid(const double* A, const double* B, double* M);
 
 
 // ===== knots of splines and surfaces, span forms =============================
@@ -1864,6 +2191,384 @@ int nk_free_tefxd(NK_TEFXD** first);  // the whole ring; 1 when a free failed
 NK_TEFXV* nk_bld_tefxv(NK_TEFXV* next, NK_FACE* face, const double* uv, const int* on,
                        const int* side, NK_TEDGE* bte, double bt);
 int nk_free_tefxv(NK_TEFXV** v);
+
+// ===== polynomials and their roots, scalar root finder =======================
+
+// Power-form polynomials: c[0 .. d], p(x) = sum c_i x^i; degree -1 is the
+// zero polynomial (no coefficient read or written). Leading zeros are never
+// trimmed; only scaling by zero, a zero factor and the derivative of a
+// constant give degree -1. out may not alias an input of nk_pow_mul.
+void nk_pow_copy(const double* c, int d, double* out, int* dout);
+void nk_pow_der(const double* c, int d, double* out, int* dout);
+void nk_pow_scale(double s, const double* c, int d, double* out, int* dout);
+void nk_pow_add(const double* a, int da, const double* b, int db, double* out, int* d);
+void nk_pow_sub(const double* a, int da, const double* b, int db, double* out, int* d);
+void nk_pow_mul(const double* a, int da, const double* b, int db, double* out, int* d);
+// Coefficients of the dot product (dim coordinates) of two one-span splines
+// holding power coefficients (homogeneous rows): mA + mB + 1 of them.
+void nk_pow_dot(const NK_SPLINE* A, const NK_SPLINE* B, double* out, int* d, int dim);
+// The weight polynomial of such a spline (the constant 1 when not rational).
+void nk_pow_wt(const NK_SPLINE* bs, double* out, int* d);
+// Taylor coefficients out_k = drv_k / k! for k = 0 .. d.
+void nk_pow_from_drv(const double* drv, double* out, int d);
+double nk_poly_eval(const double* c, int d, double x);  // Horner, d >= 0
+double* nk_poly_der_n(const double* c, int n, double* out);
+// out = c / sum |c_i|: 0, or 1 (out untouched) when that sum is below 1e-20.
+int nk_poly_norm(const double* c, double* out, int count);
+// Real roots of p in [a, b], ascending, into roots (room for d + 1); an end
+// counts only when its flag is set. nk_poly_roots: the count, or -1 when p
+// vanishes relative to the interval. nk_poly_roots_seq: the same by the
+// chain of derivatives (degree at most 32: -1 above, and for p = 0).
+double nk_poly_zero(const double* c, int d, double lo, double hi);
+int nk_poly_roots(const double* c, int d, double a, int incl_a, double b, int incl_b,
+                  double* roots);
+int nk_poly_roots_seq(const double* c, int d, double a, int incl_a, double b, int incl_b,
+                      double* roots);
+int nk_poly_root_near(const double* c, int d, double x);  // root within 1e-10 of x
+// Bernstein form over [a, b]: d + 1 coefficients.
+double nk_bez_eval(const double* b_coef, double a, double b, int d, double x);
+double* nk_bez_diff(const double* c, int n, double* out);  // out_i = c_{i+1} - c_i
+int nk_bez_roots(const double* b_coef, int d, double a, int incl_a, double b, int incl_b,
+                 double* roots);
+
+// Brent's zero finder on [a, b]: an end where |f| < 2^-52, else the root of
+// the bracket (f(a), f(b) of opposite signs) to 2 2^-52 |x| + tol / 2, at
+// most 255 steps. f is called as f(x, data).
+typedef double (*NK_ZEROIN_FN)(double x, void* data);
+double nk_zeroin(double a, double b, double tol, NK_ZEROIN_FN f, void* data);
+double nk_zeroin2(double a, double b, double fa, double fb, double tol, NK_ZEROIN_FN f,
+                  void* data);
+
+// ===== nearest points on curves ==============================================
+
+// Among the feet of perpendiculars from Q on the curve, the one nearest P:
+// 1 found, else 0.
+int nk_crv_perp_near(NK_CURVE* crv, const double* Q, const double* P, double* t, int* err);
+// Nearest point on a one-span power-basis spline (t in its own domain);
+// the spline is unchanged. 1 found, else 0.
+int nk_bs_near_pt01(NK_SPLINE* bs, const double* P, double* t);
+// Spline or curve, or a trimmed edge or loop joined into a curve: 0 found;
+// -1 NULL t; -2 NULL ob or P; -3 another class; -4 nothing found. *t is
+// cleared first.
+int nk_ob_near_pt(void* ob, const double* P, double* t);
+// (u, v) of the point of a surface or face nearest P: 0; -1 NULL uv; -2
+// NULL ob or P; -3 another class; -4 nothing found. uv is cleared first.
+int nk_ob_near_uv(void* ob, const double* P, double* uv);
+int nk_face_near_uv(NK_FACE* face, const double* P, double* uv);  // 1 found
+// Roots in range (the spline's parameter) of (C - P) . C' of a one-span
+// power-basis spline (POWER or POWER01), ascending: count, -1 when the
+// polynomial vanishes. nk_pow_tan_roots: of the 2-D cross product of C - P
+// and C' (points whose tangent passes through P).
+int nk_pow_foot_roots(const double* P, NK_SPLINE* bs, const double* range, double* roots);
+int nk_pow_tan_roots(const double* P, NK_SPLINE* bs, const double* range, double* roots);
+
+// ===== conic spans, point near a spline, lines and circles ===================
+
+// Analysis of one degree-2 span (the spline's span at its current node):
+// the control triangle, its Gram terms and the conic's kind.
+struct NK_CONIC_SPAN {
+    int32_t type;      // 0 degenerate or not analysed, 2 parabola, 3 circle,
+                       // 4 ellipse, 5 hyperbola (the spline ctype codes)
+    int32_t dim;
+    NK_SPLINE* bs;     // the analysed spline and its node: the record's key
+    NK_NODE* node;     // (borrowed)
+    double N[3];       // unit plane normal; 2-D: (0, 0, +-1) by the turn
+    double P0[4], P1[4], P2[4];  // control points (dim coordinates)
+    double A[3], B[3]; // P0 - P1, P2 - P1
+    double w0, w1, w2; // weights (rat 1), else 1
+    double aa, ab, bb; // A.A, A.B, B.B
+    double l;          // aa - 2ab + bb = |P0 - P2|^2
+    double l4;         // l + 4ab = |A + B|^2
+    double m;          // w0 w2 / (4 w1^2)
+    double o;          // 4m - 1
+    double gram;       // aa bb - ab^2
+    double h;          // ab + l m
+    double g;          // gram o
+    double t0, t1;     // the span's knots
+    double det;        // ab^2 - aa bb
+};
+// The type of the span at the current node into rec (a degree-1 spline
+// answers 1 and leaves rec alone; 0 for NULL, other degrees, failures).
+int nk_bs_conic_span(NK_SPLINE* bs, NK_CONIC_SPAN* rec);
+int nk_bs_conic_type(NK_SPLINE* bs);
+// Centre C, radius r and unit normal N (3 doubles) of a circular span: 1,
+// else 0. rec (may be NULL) is reused when it holds this spline and node.
+int nk_bs_circ_prop(NK_SPLINE* bs, NK_CONIC_SPAN* rec, double* C, double* r, double* N);
+
+// 1 when P lies within d of the spline, t its parameter there; else 0. The
+// current node is kept; *flag is cleared.
+int nk_bs_pt_near(NK_SPLINE* bs, const double* P, double* t, double d, int* flag);
+// 1 when P lies within sqrt(d2) of the box of the current span's points.
+int nk_bs_span_box_near(NK_SPLINE* bs, const double* P, double d2);
+// One-span pieces: 1 with t when a candidate's point lies within the
+// distance (d2 squared, d plain) of P. near2 tests degree 2 by the conic's
+// implicit equation (rec may be NULL); *not_conic 1 for other degrees.
+int nk_bez_pt_near(NK_SPLINE* bez, const double* P, double* t, double d2);
+int nk_bez_pt_near1(NK_SPLINE* bez, const double* P, double* t, double d);
+int nk_bez_pt_near2(NK_SPLINE* bez, NK_CONIC_SPAN* rec, const double* P, double* t, double d,
+                    int* not_conic);
+// Closest points X1 on P + s u and X2 on Q + t w (u, w unit) and their
+// distance: 1 when the lines are parallel, else 0.
+int nk_line_line_cp(const double* P, const double* u, const double* Q, const double* w,
+                    double* dist, double* X1, double* X2, int dim);
+// X = the midpoint of those points: 1 when the lines are not parallel and
+// pass within 1e-6, else 0.
+int nk_line_line_pt(const double* P, const double* U, const double* Q, const double* V,
+                    double* X, int dim);
+
+// ===== damped Newton iteration on curve parameters ===========================
+
+// The caller's record of a Newton search whose variables are parameters on
+// splines and on curves. The driver keeps each parameter on its spline or
+// curve, moves it at most one span per step (crossing spans, splines and
+// the seam of closed ones) and halves steps that do not reduce the
+// residual; a residual of at most 1 counts as converged.
+struct NK_NEWTON2 {
+    double res;             // written by eval
+    int32_t error;          // set non-zero by step or eval to abort
+    int32_t ns, nc;         // numbers of spline and curve parameters
+    NK_SPLINE** bs;         // ns splines (borrowed)
+    NK_CURVE** crv;         // nc curves; each one's current spline is in use
+    int32_t* bs_closed;     // ns flags, below 1 open
+    int32_t* crv_closed;    // nc flags (the curves' forms), below 1 open
+    double* tb;             // current spline parameters
+    double* tc;             // current curve parameters
+    double* pb;             // proposed spline parameters, written by step
+    double* pc;             // proposed curve parameters
+    void (*step)(NK_NEWTON2* rec);  // fills pb, pc from the current state
+    void (*eval)(NK_NEWTON2* rec);  // fills res for tb, tc
+    void* data;             // the caller's
+    int32_t iters;          // iteration budget
+    int32_t conv;           // attempts allowed once the best residual is below 1
+};
+// 0 when the last residual is at most 1 in magnitude, 1 when larger, -1
+// when a function set the error flag.
+int nk_newton2_solve(NK_NEWTON2* rec);
+// Makes the span holding t current; t beyond the domain becomes its end.
+// side: -1 at the span's start (within 1e-10, or below the domain), +1 at
+// its end, else 0.
+void nk_bs_par_locate(NK_SPLINE* bs, double* t, int* side);
+// Parameter i moved toward its proposal by lambda, at most to the next span.
+void nk_bs_par_step(NK_NEWTON2* rec, double lambda, int* sides, int i);
+void nk_crv_par_step(NK_NEWTON2* rec, double lambda, int* sides, int i);
+// The step fraction that keeps every parameter within 0.1 % of a span
+// length past its current span.
+double nk_newton2_limit(NK_NEWTON2* rec);
+
+// ===== analytic surface descriptions ========================================
+
+// A view of one row (dir 1, along u) or column (dir 2, along v) of a
+// surface's control net as a spline: its nodes borrow the snodes' points
+// and knot cells (nothing is copied). The box lives in the record.
+struct NK_NET_BS {
+    NK_SPLINE bs;        // degree, spans, rationality of that direction; no ring
+    NK_NODE* nodes;      // the caller's (or a revolution record's) node array
+    int32_t count;       // capacity of nodes on input, nodes used after
+    NK_MMBOX box;        // 3-D, over lo and hi
+    double lo[3], hi[3];
+};
+enum { NK_NET_MAX = 30 };  // a longer row or column is not described
+
+// Closed-form descriptions, cached on the surface under keys 32 .. 37.
+// Every kind begins with srf and code.
+struct NK_SRF_PLN {       // PLANE and PLNQUAD (key 32)
+    NK_SURFACE* srf;
+    int32_t code;         // 1
+    int32_t pgram;        // 1 when opposite sides have equal lengths
+    double O[3];          // PLANE: the first control point; PLNQUAD: mid-point
+    double E1[3], E2[3];  // edge vectors (zero for PLNQUAD)
+    double N[3];          // unit normal
+    double uu, vv, uv, det;  // Gram terms of E1, E2; det = uv^2 - uu vv
+};
+struct NK_SRF_CYL {       // key 33
+    NK_SURFACE* srf;
+    int32_t code;         // 1 circles along v (rulings along u), 2 along u
+    int32_t sense;        // +1 normal away from the axis, -1 toward it
+    int32_t nspan;        // section spans, 1 .. 4
+    double C0[3], C1[3];  // centres of the first and the far section
+    double A[3];          // unit axis C0 -> C1
+    double r, L;          // radius, axis length
+    NK_CONIC_SPAN spans[5];  // of the section through the first control point
+};
+struct NK_SRF_CNE {       // key 34
+    NK_SURFACE* srf;
+    int32_t code;         // 3, 1 sections along v; 0, 2 along u (see Part)
+    int32_t sense;
+    int32_t nspan;
+    double C1[3], C2[3];  // centres of the smaller and the larger end
+    double A[3];          // unit axis C1 -> C2
+    double r1, r2, L;     // r1 < r2
+    NK_CONIC_SPAN spans[5];  // of the larger end section
+};
+struct NK_SRF_SPH {       // key 35
+    NK_SURFACE* srf;
+    int32_t code;         // 1 u runs around the axis, 2 v does
+    int32_t sense;        // +1 normal outward
+    int32_t nu, nv;       // spans of the u and v circles
+    double C[3], A[3];    // centre, unit axis
+    double ref[3];        // unit, toward the meridian of the start
+    double Cu[3], Cv[3];  // centres of the analysed u and v circles
+    double r, ru, rv;
+    NK_CONIC_SPAN uspans[5], vspans[5];
+};
+struct NK_SRF_TOR {       // key 36
+    NK_SURFACE* srf;
+    int32_t code;         // 1 u runs around the axis, 2 v does
+    int32_t sense;        // +1 normal out of the tube
+    int32_t nu, nv;
+    double C[3], A[3];    // centre (in the spine's plane), unit axis
+    double R, r;          // major and minor radius
+    double ref[3];        // unit, toward the first section's tube centre
+    double Cu[3], Cv[3];  // centres of the u and v circles through P00
+    double ru, rv;
+    NK_CONIC_SPAN uspans[5], vspans[5];
+};
+struct NK_SRF_REV {       // key 37
+    NK_SURFACE* srf;
+    int32_t code;         // 1 u runs around the axis, 2 v does
+    int32_t unset;        // 0
+    int32_t nspan;        // spans of the around-axis circle
+    double C[3], A[3];    // centre and unit axis (normal) of that circle
+    double ref[3];        // unit, toward the profile at the start
+    double r;             // radius of that circle
+    NK_NET_BS uview, vview;  // the examined row and column; node arrays owned
+    NK_CONIC_SPAN spans[5];
+};
+struct NK_SRF_ANA {
+    union {
+        struct {
+            NK_SURFACE* srf;
+            int32_t code;
+        } hdr;
+        NK_SRF_PLN pln;
+        NK_SRF_CYL cyl;
+        NK_SRF_CNE cne;
+        NK_SRF_SPH sph;
+        NK_SRF_TOR tor;
+        NK_SRF_REV rev;
+    };
+};
+// The caller's record of nk_srf_ana_bld: the kind (the surface's stype)
+// and the description.
+struct NK_SRF_ANA_REC {
+    int32_t kind;
+    NK_SRF_ANA ana;
+};
+// The kind for the fast paths: stype, or 0 when a described kind (1 .. 6,
+// 21) does not pass its tests or the surface is procedural.
+int nk_srf_ana_kind(NK_SURFACE* srf);
+// The cached description (built and cached on first use), NULL when the
+// kind has none or it fails; *err is set to 0.
+NK_SRF_ANA* nk_srf_ana_get(NK_SURFACE* srf, int* err);
+// Builds into the caller's record without caching: 1, else 0. A revolution
+// record built so is freed with nk_srf_ana_rev_free.
+int nk_srf_ana_bld(NK_SURFACE* srf, NK_SRF_ANA_REC* rec);
+int nk_srf_ana_pln(NK_SURFACE* srf, NK_SRF_ANA* rec);
+int nk_srf_ana_cyl(NK_SURFACE* srf, NK_SRF_ANA* rec);
+int nk_srf_ana_cne(NK_SURFACE* srf, NK_SRF_ANA* rec);
+int nk_srf_ana_sph(NK_SURFACE* srf, NK_SRF_ANA* rec);
+int nk_srf_ana_tor(NK_SURFACE* srf, NK_SRF_ANA* rec);
+int nk_srf_ana_rev(NK_SURFACE* srf, NK_SRF_ANA* rec);
+// Lays view over the row (dir 1) or column (dir 2) holding snode, into
+// view->nodes of view->count capacity; the view's box, NULL when the line
+// does not fit or is not a whole row (column).
+NK_MMBOX* nk_srf_net_bs(NK_SURFACE* srf, NK_SNODE* snode, int dir, NK_NET_BS* view);
+// Conic analysis of each non-empty span into recs (room for five): the
+// count when 1 .. 4, else 0. The current node returns to node0.
+int nk_bs_conic_spans(NK_SPLINE* bs, NK_CONIC_SPAN* recs);
+// Snodes of the row (dir 1) or column (dir 2) of the current snode.
+int nk_srf_net_count(NK_SURFACE* srf, int dir);
+double nk_v_max_dif(const double* lo, const double* hi, int n);
+
+
+// ===== point on a surface ===================================================
+
+// PLANE: 1 when P lies on the patch within tol, (u, v) written once
+// projected; 0 also when the kind is not 1 or has no description.
+int nk_pt_on_pln(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err);
+// PLNQUAD (the current patch of a multi-span surface): 0 not on, 1 on,
+// 2 .. 5 on at a collapsed corner (A = B, B = C, C = D, D = A). P is not
+// changed; a point off the plane is projected onto it first.
+unsigned nk_pt_on_plnquad(NK_SURFACE* srf, const double* P, double* u, double* v, double tol);
+// Point on a surface within tol, (u, v) its parameters: by the surface's
+// analytic kind where it has one, else by the patch search. Non-zero when
+// on. nk_pt_on_srf_snap: the general case refines the caller's (u, v) by
+// Newton and moves P onto the surface when it is within tol.
+int nk_pt_on_srf(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err);
+int nk_pt_on_srf_snap(NK_SURFACE* srf, double* P, double* u, double* v, double tol, int* err);
+int nk_pt_on_cyl(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err);
+int nk_pt_on_cne(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err);
+int nk_pt_on_sph(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err);
+int nk_pt_on_tor(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err);
+// On a caller's revolution record, rebuilt when it describes another
+// surface (free its views with nk_srf_ana_rev_free).
+int nk_pt_on_rev(NK_SURFACE* srf, const double* P, double* u, double* v, NK_SRF_ANA_REC* rec,
+                 double tol, int* err);
+// X on the first of n conic spans that accepts it (on the conic within tol,
+// inside its control triangle): 1 with t, else 0.
+int nk_conic_spans_pt(const NK_CONIC_SPAN* recs, int n, const double* X, double* t, double tol);
+int nk_conic_span_pt(const NK_CONIC_SPAN* rec, const double* X, double* t, double tol);
+// The span parameter of X near an end of a conic span: end 0 from P0, 1
+// from P2. 0 answered (*t), 1 X at the end point, 2 and 3 no answer.
+int nk_conic_end_solve(const NK_CONIC_SPAN* rec, int end, const double* X, double* t);
+// De Casteljau of a quadratic at tau: the first level into ab and bc, the
+// point into P (n doubles each).
+void nk_bez2_blossom(const double* a, const double* b, const double* c, double tau, double* ab,
+                     double* bc, double* P, int n);
+
+// ===== surface-point records, foot points, point inversion on surfaces ======
+
+// A surface with the caller's buffers for one point on it; owns nothing.
+struct NK_SRFD {
+    NK_SURFACE* srf;
+    double* uv;         // (u, v)
+    double* P;          // position
+    double* Su;
+    double* Sv;
+    double* N;          // unit normal
+    NK_DRV_NODE* grid;  // first-order grid over P, Su, Sv, or NULL
+    NK_MMBOX* box;      // 2-D parameter box steps are clamped to; NULL: domain
+};
+// Fills rec; a grid (links already set) gets P, Su and Sv as its cells.
+void nk_srfd_bind(NK_SURFACE* srf, double* uv, double* P, double* Su, double* Sv, double* N,
+                  NK_DRV_NODE* grid, NK_MMBOX* box, NK_SRFD* rec);
+// uv += duv, periodic directions brought back by whole periods, then
+// clamped to the box (or the domain widened by 1e-10).
+void nk_uv_step_wrap(double* uv, const double* duv, const NK_MMBOX* box, NK_SURFACE* srf);
+// Newton iteration for the foot of P on the bound surface (at most 17
+// steps): the number of steps on convergence, else 0. tol > 0 stops within
+// max(tol, 1e-6); tol <= 0 works to min(|tol|, 1e-6) and goes on while the
+// steps still shrink fast. On success rec's P, Su, Sv hold the foot and Q
+// the projection of P onto its tangent plane.
+int nk_srfd_foot(const double* P, NK_SRFD* rec, double* Q, double tol);
+
+// Foot of P on the surface by Newton from (u, v) inside the domain: 1 when
+// it converged, with (u, v) and the surface point S; else 0.
+int nk_srf_pt_newton(NK_SURFACE* srf, const double* P, double* u, double* v, double* S,
+                     double tol);
+// Per-patch search of nk_srf_span_search: st in [0, 1]^2 and the squared
+// distance; 1 when it answered.
+typedef int (*NK_PATCH_FN)(NK_SURFACE* patch, void* data, const double* P, double* st,
+                           double* d2);
+// Patches visited by box distance, each searched by fn: 1 when one
+// answered, with uv and *d2 the best (*d2 on entry a squared bound, -2
+// none). The best patch's snode is left current.
+int nk_srf_span_search(NK_SURFACE* srf, NK_PATCH_FN fn, void* data, const double* P, double* uv,
+                       double* d2, int* err);
+int nk_bez_pt_patch(NK_SURFACE* patch, void* data, const double* P, double* st, double* d2);
+// Best nearest point of P over nu iso-curves u = i / (nu - 1) and nv at
+// fixed v of a one-patch power-basis surface on [0, 1]^2.
+void nk_bez_iso_sample(NK_SURFACE* patch, const double* P, int nu, int nv, double* st,
+                       double* d2);
+// Alternating projection on iso-curves from st: 1 when the move fell to
+// tol / 2 within iters steps.
+int nk_bez_pt_alt(NK_SURFACE* patch, const double* P, double tol, int iters, double* st,
+                  double* d2);
+// Signed distance (P - S).N from the foot S found from (u, v); *err 1
+// Newton failed, 2 no normal (both answer 0), 3 a normal of the pole
+// fallback.
+double nk_srf_pt_ndist(NK_SURFACE* srf, const double* P, double* S, double* u, double* v,
+                       double tol, int* err);
 
 // ===== shells and faces from other topology ==================================
 

@@ -280,7 +280,8 @@ int nk_box_nbytes(const NK_MMBOX* box, int dim)
 {
     if (!box)
         return 0;
-    return 8 + (box->min ? 8 * dim : 0) + (box->max ? 8 * dim : 0);
+    const int corner = (int)sizeof(double) * dim;
+    return (int)sizeof(NK_MMBOX) + (box->min ? corner : 0) + (box->max ? corner : 0);
 }
 
 int nk_box_print(const NK_MMBOX* box, int dim)

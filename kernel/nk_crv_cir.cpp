@@ -698,12 +698,13 @@ int nk_crv_pt_param(void* obj, const double* P, int iters, double* t)
         if (nk_crv_pt_newton(obj, P, t, iters) == 0)
             return 0;
     }
-    int found = 0;
+    int found = 0, err = 0;
     if (id == NK_SPLINE_ID)
-        nk_bs_near_pt((NK_SPLINE*)obj, P, t, &found);
+        found = nk_bs_near_pt((NK_SPLINE*)obj, P, t, &err);
     else if (id == NK_CURVE_ID)
-        nk_crv_near_pt((NK_CURVE*)obj, P, t, &found);
-    else if (edge && nk_crv_near_pt(edge, P, t, &found) && found && ((NK_TEDGE*)obj)->revedge)
+        found = nk_crv_near_pt((NK_CURVE*)obj, P, t, &err);
+    else if (edge && (found = nk_crv_near_pt(edge, P, t, &err)) != 0 &&
+             ((NK_TEDGE*)obj)->revedge)
         *t = -*t;
     if (!found) {
         if (iters > 0)
@@ -741,7 +742,7 @@ int nk_srf_pt_param(NK_SURFACE* srf, const double* P, int iters, double* uv)
         const int fu = srf->formu, fv = srf->formv;
         srf->formu = srf->formv = 0;
         double S[3];
-        done = nk_srf_pt_newton(srf, P, &uv[0], &uv[1], S, 0, -1) != 0;
+        done = nk_srf_pt_newton(srf, P, &uv[0], &uv[1], S, -1.0) != 0;
         srf->formu = fu;
         srf->formv = fv;
     }

@@ -244,11 +244,143 @@ static int span_to_rows(double t, int l, const NK_SPLINE* bs, int g, bool as_sto
     return n;
 }
 
-int nk_eval_bs_span(double t, int nd, NK_SPLINE* bs, double** D)
+// The de Boor triangle and the derivative rows of eval_span_fixed on the
+// gathered knots kn and points pw, laid out in reverse order when REVERSE.
+template <int M, int G, bool REVERSE>
+__attribute__((always_inline)) inline int deboor_fixed(double t, int l, const double* kn,
+                                                       const double* const* pw, bool to_hom,
+                                                       const NK_SPLINE* bs, double** D)
 {
-    if (!bs)
-        return -4;
-    if (nk_sub_find(&bs->sub, 23))
+    // Laid out from the nearer end; rational points stored apart from their
+    // weights are made homogeneous on the way.
+    double k[2 * M];
+    double rows[M + 1][G];
+    auto load = [&](double* row, const double* q) {
+        if (to_hom) {
+#pragma GCC unroll 4
+            for (int c = 0; c < G - 1; ++c)
+                row[c] = q[c] * q[G - 1];
+            row[G - 1] = q[G - 1];
+        } else {
+#pragma GCC unroll 4
+            for (int c = 0; c < G; ++c)
+                row[c] = q[c];
+        }
+    };
+#pragma GCC unroll 8
+    for (int i = 0; i < 2 * M; ++i)
+        k[i] = kn[REVERSE ? 2 * M - 1 - i : i];
+#pragma GCC unroll 4
+    for (int i = 0; i <= M; ++i)
+        load(rows[i], pw[REVERSE ? M - i : i]);
+    const double eps = nk_tol.eps;
+#pragma GCC unroll 4
+    for (int r = 1; r <= M; ++r)
+#pragma GCC unroll 4
+        for (int j = 0; j <= M - r; ++j) {
+            const double a = k[j + r - 1], b = k[j + M];
+            const double den = b - a;
+            const double f = std::fabs(den) <= eps ? 1.0 : (t - a) / den;
+#pragma GCC unroll 4
+            for (int c = 0; c < G; ++c)
+                rows[j][c] = rows[j][c] + f * (rows[j + 1][c] - rows[j][c]);
+        }
+    for (int i = 1; i <= l; ++i)
+        for (int r = l; r >= i; --r) {
+            const double u = k[M + r - i];
+            const double den = u - t;
+            const double f = std::fabs(den) <= eps ? 0.0 : (M - i + 1) / den;
+#pragma GCC unroll 4
+            for (int c = 0; c < G; ++c)
+                rows[r][c] = (rows[r][c] - rows[r - 1][c]) * f;
+        }
+    const int dim = bs->dim;
+    if (bs->rat) {
+        double* rp[M + 1];
+        for (int i = 0; i <= l; ++i)
+            rp[i] = rows[i];
+        if (nk_rat_drv_bs(l, rp, dim) != 0)
+            return -1;
+    }
+    if (D)
+        for (int i = 0; i <= l; ++i)
+            if (D[i])
+#pragma GCC unroll 4
+                for (int c = 0; c < G; ++c)
+                    if (c < dim)
+                        D[i][c] = rows[i][c];
+    return 0;
+}
+
+
+// The span evaluation of span_to_rows and nk_eval_bs_span for a fixed
+// degree M (1 to 3) and point length G (1 to 4), with l <= M derivative
+// rows: the same knots, layout and arithmetic on local rows, the knots and
+// points read straight from the node walk. Returns -1 on a zero-length span
+// or missing data, else 0.
+template <int M, int G>
+__attribute__((always_inline)) inline int eval_span_fixed(double t, int l, const NK_SPLINE* bs,
+                                                          double** D)
+{
+    const NK_NODE* node = bs->node;
+    if (span_empty(node) || !node->next->t)
+        return -1;
+    const double t0 = *node->t, t1 = *node->next->t;
+    const bool reverse = t - t0 > t1 - t;
+    // The node walk: the knots from M - 1 nodes before the span to M after
+    // it; the span's node and the M after it hold the points.
+    double kn[2 * M];
+    const double* pw[M + 1];
+    const NK_NODE* p = node;
+#pragma GCC unroll 4
+    for (int i = 0; i < M - 1; ++i) {
+        p = p->prev;
+        if (!p || !p->t)
+            return -1;
+        kn[M - 2 - i] = *p->t;
+    }
+    p = node;
+#pragma GCC unroll 8
+    for (int i = M - 1; i < 2 * M; ++i, p = p->next) {
+        if (!p || !p->t || !p->Pw)
+            return -1;
+        kn[i] = *p->t;
+        pw[i - M + 1] = p->Pw;
+    }
+    const bool to_hom = bs->rat == 1;
+    return reverse ? deboor_fixed<M, G, true>(t, l, kn, pw, to_hom, bs, D)
+                   : deboor_fixed<M, G, false>(t, l, kn, pw, to_hom, bs, D);
+}
+
+// The point alone is compiled apart with its count of rows fixed.
+template <int M, int G>
+static __attribute__((flatten)) int eval_span_fixed_at(double t, int l, const NK_SPLINE* bs,
+                                                       double** D)
+{
+    return l == 0 ? eval_span_fixed<M, G>(t, 0, bs, D) : eval_span_fixed<M, G>(t, l, bs, D);
+}
+
+using SpanFixed = int (*)(double, int, const NK_SPLINE*, double**);
+
+// The fixed evaluator for degree m and point length g, or null.
+static SpanFixed span_fixed_for(int m, int g)
+{
+    static const SpanFixed fixed[3][4] = {
+        {eval_span_fixed_at<1, 1>, eval_span_fixed_at<1, 2>, eval_span_fixed_at<1, 3>,
+         eval_span_fixed_at<1, 4>},
+        {eval_span_fixed_at<2, 1>, eval_span_fixed_at<2, 2>, eval_span_fixed_at<2, 3>,
+         eval_span_fixed_at<2, 4>},
+        {eval_span_fixed_at<3, 1>, eval_span_fixed_at<3, 2>, eval_span_fixed_at<3, 3>,
+         eval_span_fixed_at<3, 4>},
+    };
+    return m >= 1 && m <= 3 && g >= 1 && g <= 4 ? fixed[m - 1][g - 1] : nullptr;
+}
+
+// nk_eval_bs_span through the work tables: any degree and point length.
+static __attribute__((noinline)) int eval_bs_span_tables(double t, int nd, NK_SPLINE* bs,
+                                                          double** D)
+{
+    if (bs->sub && nk_sub_find(&bs->sub, 23))
         return nk_eval_bs_prc(t, nd, bs, D) != 0 ? -3 : 0;
     const int dim = bs->dim;
     if (dim < 1 || bs->m < 1)
@@ -272,6 +404,19 @@ int nk_eval_bs_span(double t, int nd, NK_SPLINE* bs, double** D)
             if (D[i])
                 std::memcpy(D[i], tab_row[i], (size_t)dim * sizeof(double));
     return 0;
+}
+
+int nk_eval_bs_span(double t, int nd, NK_SPLINE* bs, double** D)
+{
+    if (!bs)
+        return -4;
+    // The common degrees and point lengths, not procedural, with no orders
+    // above the degree asked for, go to the fixed evaluators.
+    const int l = nd > 0 ? nd : 0;
+    if (!bs->sub && bs->dim >= 1 && l <= bs->m)
+        if (SpanFixed fixed = span_fixed_for(bs->m, bs->dim + (bs->rat ? 1 : 0)))
+            return fixed(t, l, bs, D);
+    return eval_bs_span_tables(t, nd, bs, D);
 }
 
 int nk_eval_bs_span_pt(double t, NK_SPLINE* bs, double* P)

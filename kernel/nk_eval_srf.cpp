@@ -217,16 +217,224 @@ static int span_to_grid(double u, double v, int du, int dv, NK_SURFACE* srf)
     return 0;
 }
 
-int nk_eval_srf_span(double u, double v, int du, int dv, NK_SURFACE* srf, double** D)
+// span_to_grid and the listing of nk_eval_srf_span for fixed degrees MU, MV
+// (1 to 3) and point length G (3 or 4), with du <= MU and dv <= MV: the same
+// knots, layout and arithmetic on a local grid, the knots and points read
+// straight from the snode walk. Returns -1 on a span of zero length or
+// missing data, else 1.
+// The blend factors of one direction's de Boor triangle (level by level)
+// and of its derivative passes, for degree M, l derivatives, knots k laid
+// out for parameter t.
+template <int M>
+__attribute__((always_inline)) inline void srf_factors(double t, int l, const double* k,
+                                                       double tiny, double* f, double* fd)
 {
-    if (!srf)
-        return 0;
-    if (du < 0)
-        du = 0;
-    if (dv < 0)
-        dv = 0;
-    if (nk_sub_find(&srf->sub, 38))
-        return nk_eval_srf_prc(u, v, du, dv, srf, D);
+    int n = 0;
+#pragma GCC unroll 4
+    for (int r = 1; r <= M; ++r)
+#pragma GCC unroll 4
+        for (int j = 0; j <= M - r; ++j, ++n) {
+            const double a = k[j + r - 1], b = k[j + M];
+            const double den = b - a;
+            f[n] = std::fabs(den) <= tiny ? 1.0 : (t - a) / den;
+        }
+    n = 0;
+    for (int i = 1; i <= l; ++i)
+        for (int r = l; r >= i; --r, ++n) {
+            const double a = k[M + r - i];
+            const double den = a - t;
+            fd[n] = std::fabs(den) <= tiny ? 0.0 : (M - i + 1) / den;
+        }
+}
+
+// One direction's de Boor triangle and derivative passes on the M + 1
+// points P (G doubles each, stride S doubles), with the factors of
+// srf_factors.
+template <int M, int G, int S>
+__attribute__((always_inline)) inline void srf_deboor_line(int l, const double* f,
+                                                           const double* fd, double* P)
+{
+    int n = 0;
+#pragma GCC unroll 4
+    for (int r = 1; r <= M; ++r)
+#pragma GCC unroll 4
+        for (int j = 0; j <= M - r; ++j, ++n)
+#pragma GCC unroll 4
+            for (int c = 0; c < G; ++c)
+                P[j * S + c] = P[j * S + c] + f[n] * (P[(j + 1) * S + c] - P[j * S + c]);
+    n = 0;
+    for (int i = 1; i <= l; ++i)
+        for (int r = l; r >= i; --r, ++n)
+#pragma GCC unroll 4
+            for (int c = 0; c < G; ++c)
+                P[r * S + c] = (P[r * S + c] - P[(r - 1) * S + c]) * fd[n];
+}
+
+// The tensor-product evaluation on the gathered knots and points (pw: u
+// index major), laid out in reverse in u when RU and in v when RV: in u
+// along each column of points, then in v along each row needed. Each point
+// gets the blends of the kernel's row passes, factors computed once.
+template <int MU, int MV, int G, bool RU, bool RV>
+__attribute__((always_inline)) inline int srf_deboor_fixed(double u, double v, int du, int dv,
+                                                           const double* knu, const double* knv,
+                                                           const double* const* pw, bool to_hom,
+                                                           const NK_SURFACE* srf, double** D)
+{
+    double ku[2 * MU], kv[2 * MV];
+#pragma GCC unroll 8
+    for (int i = 0; i < 2 * MU; ++i)
+        ku[i] = knu[RU ? 2 * MU - 1 - i : i];
+#pragma GCC unroll 8
+    for (int i = 0; i < 2 * MV; ++i)
+        kv[i] = knv[RV ? 2 * MV - 1 - i : i];
+    const double tiny = nk_tol.tiny2;
+    const int lu = std::min(MU, du), lv = std::min(MV, dv);
+    double fu[MU * (MU + 1) / 2], fdu[MU * (MU + 1) / 2 + 1];
+    double fv[MV * (MV + 1) / 2], fdv[MV * (MV + 1) / 2 + 1];
+    srf_factors<MU>(u, lu, ku, tiny, fu, fdu);
+    srf_factors<MV>(v, lv, kv, tiny, fv, fdv);
+    // grid[i][j]: u order i after the u pass, v position j.
+    double grid[MU + 1][MV + 1][G];
+#pragma GCC unroll 4
+    for (int j = 0; j <= MV; ++j) {
+        double col[MU + 1][G];
+#pragma GCC unroll 4
+        for (int i = 0; i <= MU; ++i) {
+            const double* src = pw[(RU ? MU - i : i) * (MV + 1) + (RV ? MV - j : j)];
+            if (to_hom) {
+#pragma GCC unroll 4
+                for (int c = 0; c < G - 1; ++c)
+                    col[i][c] = src[c] * src[G - 1];
+                col[i][G - 1] = src[G - 1];
+            } else {
+#pragma GCC unroll 4
+                for (int c = 0; c < G; ++c)
+                    col[i][c] = src[c];
+            }
+        }
+        srf_deboor_line<MU, G, G>(lu, fu, fdu, col[0]);
+        for (int i = 0; i <= lu; ++i)
+#pragma GCC unroll 4
+            for (int c = 0; c < G; ++c)
+                grid[i][j][c] = col[i][c];
+    }
+    for (int i = 0; i <= lu; ++i)
+        srf_deboor_line<MV, G, G>(lv, fv, fdv, grid[i][0]);
+    double* T[(MU + 1) * (MV + 1)];
+    int n = 0;
+    for (int j = 0; j <= dv; ++j)
+        for (int k = 0; k <= kmax(du, dv, j); ++k)
+            T[n++] = grid[k][j];
+    const int dim = srf->dim;
+    if ((srf->ratu || srf->ratv) && nk_rat_drv_srf(du, dv, T, dim) < 0)
+        return -1;
+    if (D)
+        for (int i = 0; i < n; ++i)
+            if (D[i])
+#pragma GCC unroll 4
+                for (int c = 0; c < G; ++c)
+                    if (c < dim)
+                        D[i][c] = T[i][c];
+    return 1;
+}
+
+// One direction's 2m knots around the span starting at p, in natural
+// order; false when a node or cell is missing.
+template <int M, bool ALONG_U>
+__attribute__((always_inline)) inline bool gather_knots_fixed(const NK_SNODE* p, double* k)
+{
+#pragma GCC unroll 4
+    for (int i = 0; i < M - 1; ++i) {
+        p = ALONG_U ? p->uprev : p->vprev;
+        if (!p)
+            return false;
+    }
+#pragma GCC unroll 8
+    for (int i = 0; i < 2 * M; ++i) {
+        const NK_KNOT* c = p ? (ALONG_U ? p->u : p->v) : nullptr;
+        if (!c)
+            return false;
+        k[i] = *c;
+        p = ALONG_U ? p->unext : p->vnext;
+    }
+    return true;
+}
+
+template <int MU, int MV, int G>
+__attribute__((always_inline)) inline int srf_span_fixed(double u, double v, int du, int dv,
+                                                         const NK_SURFACE* srf, double** D)
+{
+    const NK_SNODE* p = srf->node;
+    if (srf->dim < 1 || !p || !p->unext || !p->vnext || !p->u || !p->v || !p->unext->u ||
+        !p->vnext->v)
+        return -1;
+    const double u0 = *p->u, u1 = *p->unext->u, v0 = *p->v, v1 = *p->vnext->v;
+    if (u0 == u1 || v0 == v1)
+        return -1;
+    const bool ru = u1 - u <= u - u0, rv = v1 - v <= v - v0;
+    double knu[2 * MU], knv[2 * MV];
+    if (!gather_knots_fixed<MU, true>(p, knu) || !gather_knots_fixed<MV, false>(p, knv))
+        return -1;
+    const double* pw[(MU + 1) * (MV + 1)];
+    const NK_SNODE* col = p;
+#pragma GCC unroll 4
+    for (int i = 0; i <= MU; ++i, col = col->unext) {
+        if (!col)
+            return -1;
+        const NK_SNODE* q = col;
+#pragma GCC unroll 4
+        for (int j = 0; j <= MV; ++j, q = q->vnext) {
+            if (!q || !q->Pw)
+                return -1;
+            pw[i * (MV + 1) + j] = q->Pw;
+        }
+    }
+    const bool to_hom = (srf->ratu || srf->ratv) && srf->ratu != -1 && srf->ratv != -1;
+    if (ru)
+        return rv ? srf_deboor_fixed<MU, MV, G, true, true>(u, v, du, dv, knu, knv, pw, to_hom,
+                                                            srf, D)
+                  : srf_deboor_fixed<MU, MV, G, true, false>(u, v, du, dv, knu, knv, pw, to_hom,
+                                                             srf, D);
+    return rv ? srf_deboor_fixed<MU, MV, G, false, true>(u, v, du, dv, knu, knv, pw, to_hom, srf,
+                                                         D)
+              : srf_deboor_fixed<MU, MV, G, false, false>(u, v, du, dv, knu, knv, pw, to_hom, srf,
+                                                          D);
+}
+
+// The fixed-size evaluation, compiled apart for the requests the kernel
+// makes most: the point, and the point with first partials.
+template <int MU, int MV, int G>
+static __attribute__((flatten)) int srf_span_fixed_at(double u, double v, int du, int dv,
+                                                      const NK_SURFACE* srf, double** D)
+{
+    if (du == 0 && dv == 0)
+        return srf_span_fixed<MU, MV, G>(u, v, 0, 0, srf, D);
+    if (du == 1 && dv == 1)
+        return srf_span_fixed<MU, MV, G>(u, v, 1, 1, srf, D);
+    return srf_span_fixed<MU, MV, G>(u, v, du, dv, srf, D);
+}
+
+using SrfFixed = int (*)(double, double, int, int, const NK_SURFACE*, double**);
+
+// The fixed evaluator for degrees mu, mv and point length g, or null.
+static SrfFixed srf_fixed_for(int mu, int mv, int g)
+{
+#define NK_SRF_ROW(MU, G)                                                                  \
+    {srf_span_fixed_at<MU, 1, G>, srf_span_fixed_at<MU, 2, G>, srf_span_fixed_at<MU, 3, G>}
+    static const SrfFixed fixed[2][3][3] = {
+        {NK_SRF_ROW(1, 3), NK_SRF_ROW(2, 3), NK_SRF_ROW(3, 3)},
+        {NK_SRF_ROW(1, 4), NK_SRF_ROW(2, 4), NK_SRF_ROW(3, 4)},
+    };
+#undef NK_SRF_ROW
+    if (mu < 1 || mu > 3 || mv < 1 || mv > 3 || (g != 3 && g != 4))
+        return nullptr;
+    return fixed[g - 3][mu - 1][mv - 1];
+}
+
+// nk_eval_srf_span through the work tables: any degrees and requests.
+static __attribute__((noinline)) int eval_srf_span_tables(double u, double v, int du, int dv,
+                                                          NK_SURFACE* srf, double** D)
+{
     if (span_to_grid(u, v, du, dv, srf) < 0)
         return -1;
     const int n = list_count(du, dv);
@@ -242,6 +450,29 @@ int nk_eval_srf_span(double u, double v, int du, int dv, NK_SURFACE* srf, double
             if (D[i])
                 std::memcpy(D[i], T[i], (size_t)srf->dim * sizeof(double));
     return 1;
+}
+
+// nk_eval_srf_span, inlined into the entry points with fixed requests.
+static inline int srf_span_eval(double u, double v, int du, int dv, NK_SURFACE* srf, double** D)
+{
+    if (!srf)
+        return 0;
+    if (du < 0)
+        du = 0;
+    if (dv < 0)
+        dv = 0;
+    if (srf->sub && nk_sub_find(&srf->sub, 38))
+        return nk_eval_srf_prc(u, v, du, dv, srf, D);
+    const int mu = srf->mu, mv = srf->mv;
+    if (du <= mu && dv <= mv)
+        if (SrfFixed fixed = srf_fixed_for(mu, mv, srf->dim + (srf->ratu || srf->ratv ? 1 : 0)))
+            return fixed(u, v, du, dv, srf, D);
+    return eval_srf_span_tables(u, v, du, dv, srf, D);
+}
+
+int nk_eval_srf_span(double u, double v, int du, int dv, NK_SURFACE* srf, double** D)
+{
+    return srf_span_eval(u, v, du, dv, srf, D);
 }
 
 // The output list of a grid walked from its origin, in listing order; a
@@ -328,11 +559,12 @@ int nk_eval_srf_pt(double u, double v, NK_SURFACE* srf, double* P)
 {
     if (!srf)
         return 0;
-    if (nk_srf_is_bilin(srf))
+    // Only planes and plane quadrilaterals can be bilinear patches.
+    if ((srf->stype == 1 || srf->stype == 21) && nk_srf_is_bilin(srf))
         return nk_srf_bilin_pt(u, v, srf, P);
     const int loc = nk_srf_locate(srf, &u, &v);
     double* D[1] = {P};
-    return nk_eval_srf_span(u, v, 0, 0, srf, D) < 0 ? -1 : loc;
+    return srf_span_eval(u, v, 0, 0, srf, D) < 0 ? -1 : loc;
 }
 
 int nk_eval_srf_d1(double u, double v, NK_SURFACE* srf, double* P, double* Su, double* Sv)
@@ -341,7 +573,7 @@ int nk_eval_srf_d1(double u, double v, NK_SURFACE* srf, double* P, double* Su, d
         return 0;
     const int loc = nk_srf_locate(srf, &u, &v);
     double* D[3] = {P, Su, Sv};
-    return nk_eval_srf_span(u, v, 1, 1, srf, D) < 0 ? -1 : loc;
+    return srf_span_eval(u, v, 1, 1, srf, D) < 0 ? -1 : loc;
 }
 
 int nk_eval_srf_d2(double u, double v, NK_SURFACE* srf, double* P, double* Su, double* Sv,
@@ -351,7 +583,7 @@ int nk_eval_srf_d2(double u, double v, NK_SURFACE* srf, double* P, double* Su, d
         return 0;
     const int loc = nk_srf_locate(srf, &u, &v);
     double* D[6] = {P, Su, Suu, Sv, Suv, Svv};
-    return nk_eval_srf_span(u, v, 2, 2, srf, D) < 0 ? -1 : loc;
+    return srf_span_eval(u, v, 2, 2, srf, D) < 0 ? -1 : loc;
 }
 
 // ---- power form --------------------------------------------------------------

@@ -6,7 +6,7 @@
 #include <cmath>
 
 // A usable start: it has a span of non-zero length to its right and above.
-static bool good_start(const NK_SURFACE* srf, const NK_SNODE* p)
+static inline bool good_start(const NK_SURFACE* srf, const NK_SNODE* p)
 {
     return p && p->unext && p->vnext && p->u && p->v && p->u != srf->noden->u &&
            p->v != srf->noden->v && p->unext->u != p->u && p->vnext->v != p->v;
@@ -45,7 +45,12 @@ int nk_srf_find_span(double u, double v, NK_SURFACE* srf)
 {
     if (!srf || !srf->node0 || !srf->noden)
         return 0;
-    NK_SNODE* p = good_start(srf, srf->node) ? srf->node : srf->node0;
+    // The current span holds the point (both ends included): it stays.
+    const NK_SNODE* c = srf->node;
+    const bool good = good_start(srf, c);
+    if (good && u >= *c->u && u <= *c->unext->u && v >= *c->v && v <= *c->vnext->v)
+        return 1;
+    NK_SNODE* p = good ? srf->node : srf->node0;
     if (!good_start(srf, p))
         return 0;
     bool in_u = false, in_v = false;

@@ -1042,8 +1042,8 @@ static int nearest(void* ob, const double* P, double* t)
         return segment_param(bs, P, t);
     if (!nk_ob_box(bs))
         return -1;
-    int found = 0;
-    if (nk_bs_near_pt(bs, P, t, &found) < 0 || !found)
+    int err = 0;
+    if (!nk_bs_near_pt(bs, P, t, &err))
         return -1;
     return 0;
 }
@@ -1131,9 +1131,10 @@ static NK_NODE* locate(NK_SPLINE* bs, double t)
     return s;
 }
 
-static int eval(double t, void* ob, int side, int nd, double** D)
+// The evaluation after the span search, with the side taken at knots.
+static __attribute__((noinline)) int eval_located(double t, NK_SPLINE* bs, int side, int nd,
+                                                  double** D)
 {
-    NK_SPLINE* bs = (NK_SPLINE*)ob;
     double dom[2];
     if (!bs->node0 || !bs->noden || bs->dim < 1 || bs->m < 1 ||
         !bs->node0->t || !bs->noden->t)
@@ -1141,12 +1142,12 @@ static int eval(double t, void* ob, int side, int nd, double** D)
     dom[0] = *bs->node0->t;
     dom[1] = *bs->noden->t;
     const bool closed = bs->form > 0;
+    const double c = (dom[1] - dom[0]) * nk_tol.eps;
     if (closed)
         nk_v_wrap_snap(dom[0], dom[1], &t);
     NK_NODE* s = locate(bs, t);
     if (!s || !s->next || !s->t)
         return -1;
-    const double c = (dom[1] - dom[0]) * nk_tol.eps;
     NK_NODE* nx = s->next;
     const bool at_left = std::fabs(t - *s->t) <= c;
     const bool at_right = std::fabs(t - *nx->t) <= c;
@@ -1186,6 +1187,25 @@ static int eval(double t, void* ob, int side, int nd, double** D)
     if (nk_eval_bs_span(t, nd, bs, D) < 0)
         return -1;
     return flag;
+}
+
+static int eval(double t, void* ob, int side, int nd, double** D)
+{
+    NK_SPLINE* bs = (NK_SPLINE*)ob;
+    // Fast path: evaluations along a spline mostly stay inside the span
+    // located last. A span of positive length inside the domain of an open
+    // spline that holds t away from both its knots is the one the search
+    // finds, with no side to take.
+    const NK_NODE* cur = bs->node;
+    if (bs->form <= 0 && bs->node0 && bs->noden && bs->dim >= 1 && bs->m >= 1 &&
+        bs->node0->t && bs->noden->t && cur && cur->t && cur->next && cur->next->t) {
+        const double d0 = *bs->node0->t, d1 = *bs->noden->t;
+        const double c = (d1 - d0) * nk_tol.eps;
+        const double a = *cur->t, b = *cur->next->t;
+        if (a < b && a >= d0 && b <= d1 && t - a > c && b - t > c)
+            return nk_eval_bs_span(t, nd, bs, D) < 0 ? -1 : 0;
+    }
+    return eval_located(t, bs, side, nd, D);
 }
 
 static int nspans(void* ob)

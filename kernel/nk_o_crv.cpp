@@ -466,7 +466,8 @@ static int classify(void* ob, double t)
     return nk_classify_range(dom[0], dom[1], t);
 }
 
-static int eval(double t, void* ob, int side, int nd, double** D)
+// The evaluation of a curve: its domain, then the spline that holds t.
+static __attribute__((noinline)) int eval_ring(double t, void* ob, int side, int nd, double** D)
 {
     NK_CURVE* c = (NK_CURVE*)ob;
     double dom[2];
@@ -528,6 +529,22 @@ static int eval(double t, void* ob, int side, int nd, double** D)
     if (side >= 0 && std::fabs(t - first_knot(ring[i])) <= e && (i > 0 || closed))
         return 1;
     return 0;
+}
+
+static int eval(double t, void* ob, int side, int nd, double** D)
+{
+    NK_CURVE* c = (NK_CURVE*)ob;
+    // An open curve of one spline is that spline: its class evaluates it
+    // straight away, with no domain taken here and no second class look-up
+    // (the spline's own evaluation refuses what the domain would).
+    if (c->nbs == 1 && c->form == 0 && c->bs0 && c->bs0->rec == NK_SPLINE_ID) {
+        const NK_CLASS_REC* r = nk_class_table[NK_SPLINE_ID];
+        if (r && r->eval1) {
+            c->bs = c->bs0;
+            return r->eval1(t, c->bs0, side, nd, D);
+        }
+    }
+    return eval_ring(t, ob, side, nd, D);
 }
 
 static int nspans(void* ob)

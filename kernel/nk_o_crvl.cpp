@@ -1,96 +1,59 @@
-// nk_o_crvl: the class NK_CRVS_LIST, an owning list of curves: made empty,
-// freed with its curves, copied entry by entry, counted and indexed. Its
-// other slots are those of a bare geometric object.
-#include "kernel/nk_o_int.h"
+// nk_o_crvl: the class NK_CRVS_LIST, an owning list of curves (any kernel
+// objects in practice curves). It keeps no box: its extent is computed
+// from the entries on request.
+#include "kernel/nk_o_objl.h"
 
 static const char* const check_msgs[] = {
-    "0: 1 (number of valid NK_CRVS_LIST nk_check() messages)",
-    "1: NK_CRVS_LIST object class record is corrupt.",
+    "0: 9 (number of valid NK_CRVS_LIST nk_check() messages)",
+    "1: The NK_CRVS_LIST object class record is corrupt.",
+    "2: ->n < 0",
+    "3: ->n == 0 but ->crvs0 != NULL",
+    "4: ->n == 0 but ->crvs != NULL",
+    "5: fewer than ->n NK_CRVS in list",
+    "6: there is a bad NK_CURVE in the list",
+    "7: crvs0->prev != NULL",
+    "8: the ->n - th NK_CRVS has ->next != NULL",
+    "9: ->crvs is not in the list",
 };
 static const char* const compare_msgs[] = {
-    "0: 0 (number of valid NK_CRVS_LIST nk_compare() messages)",
+    "0: 4 (number of valid NK_CRVS_LIST nk_compare() messages)",
+    "1: Different values of ->n",
+    "2: Different NK_CURVEs in lists/loops",
+    "3: The first list has fewer than ->n NK_CRVS",
+    "4: The second list has fewer than ->n NK_CRVS",
 };
 static const NK_MSG_PAIR msgs = {check_msgs, compare_msgs};
 
-static int check(void* ob)
+struct CrvsTraits {
+    using List = NK_CRVS_LIST;
+    using Node = NK_CRVS;
+    static constexpr int id = NK_CRVS_LIST_ID;
+    static constexpr const char* name = "NK_CRVS_LIST";
+    static NK_CRVS*& first(NK_CRVS_LIST* l) { return l->crvs0; }
+    static NK_CRVS*& current(NK_CRVS_LIST* l) { return l->crvs; }
+    static void*& object(NK_CRVS* e) { return e->crv; }
+    static void append(NK_CRVS_LIST* l, void* ob) { nk_crvs_add(l, (NK_CURVE*)ob); }
+};
+using Crvs = NkObjList<CrvsTraits>;
+
+static int print(void* ob, int level)
 {
     NK_CRVS_LIST* l = (NK_CRVS_LIST*)ob;
-    return nk_check_class_rec(l->rec, NK_GOB_ID, "NK_CRVS_LIST", sizeof(NK_CRVS_LIST)) ? 1 : 0;
-}
-
-static void* new_ob()
-{
-    NK_CRVS_LIST* l = (NK_CRVS_LIST*)nk_mem_alloc(sizeof(NK_CRVS_LIST));
-    if (!l)
-        return nullptr;
-    *l = NK_CRVS_LIST{};
-    l->rec = NK_CRVS_LIST_ID;
-    return l;
-}
-
-static int free_ob(void** pob)
-{
-    NK_CRVS_LIST* l = (NK_CRVS_LIST*)*pob;
-    if (l->crvs0 && l->crvs0->prev) {
-        l->crvs0->prev->next = nullptr;
-        l->crvs0->prev = nullptr;
-    }
-    nk_free_crvs(&l->crvs0);
-    l->rec = 0;
-    nk_mem_free(pob, sizeof(NK_CRVS_LIST));
-    return 0;
-}
-
-static void* copy(void* ob)
-{
-    NK_CRVS_LIST* src = (NK_CRVS_LIST*)ob;
-    NK_CRVS_LIST* l = (NK_CRVS_LIST*)nk_new(NK_CRVS_LIST_ID);
-    if (!l)
-        return nullptr;
-    NK_CRVS* c = src->crvs0;
-    for (int i = 0; i < src->n && c; ++i, c = c->next) {
-        void* cp = nk_copy(c->crv);
-        if (cp)
-            nk_crvs_add(l, (NK_CURVE*)cp);
-    }
-    return l;
-}
-
-static void* child(void* ob, int i)
-{
-    NK_CRVS_LIST* l = (NK_CRVS_LIST*)ob;
-    if (l->n <= 0)
-        return nullptr;
-    i %= l->n;
-    if (i < 0)
-        i += l->n;
-    NK_CRVS* c = l->crvs0;
-    for (; c && i > 0; --i)
-        c = c->next;
-    return c ? c->crv : nullptr;
-}
-
-static int count(void* ob)
-{
-    return ((NK_CRVS_LIST*)ob)->n;
+    if (level == 0)
+        return 0;
+    nk_printf("curve list pointer: %X\n", (unsigned)(uintptr_t)l);
+    nk_printf("->n                 %d\n", l->n);
+    nk_printf("->crvs0             %X\n", (unsigned)(uintptr_t)l->crvs0);
+    nk_printf("->crvs              %X\n", (unsigned)(uintptr_t)l->crvs);
+    return level == 1 ? 0 : Crvs::print_entries(l, level);
 }
 
 static NK_CLASS_REC rec;
 
 void nk_reg_crvs_list(NK_CLASS_REC** table)
 {
-    rec = NK_CLASS_REC{};
-    rec.parent = NK_GOB_ID;
-    rec.name = "NK_CRVS_LIST";
-    rec.size = sizeof(NK_CRVS_LIST);
+    Crvs::fill(&rec);
     rec.msgs = &msgs;
-    nk_ob_stub_fill(&rec);
-    nk_gob_stub_fill(&rec);
-    rec.check = check;
-    rec.new_ob = new_ob;
-    rec.free = free_ob;
-    rec.copy = copy;
-    rec.child = child;
-    rec.count = count;
+    rec.print = print;
     table[NK_CRVS_LIST_ID] = &rec;
 }

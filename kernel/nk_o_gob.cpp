@@ -1,6 +1,7 @@
 // nk_o_gob.cpp: the abstract class NK_GOB, whose objects are bare headers;
 // every geometric class derives from it.
 #include "kernel/nk_o_int.h"
+#include "src/nk/nkapi.h"
 
 static const char* const check_msgs[] = {
     "0: 1 (number of valid NK_GOB nk_check() messages)",
@@ -56,6 +57,11 @@ void nk_reg_gob(NK_CLASS_REC** table)
     table[NK_GOB_ID] = &rec;
 }
 
+bool nk_same_value(double a, double b)
+{
+    return nk_q_pt_eq(&a, &b, 1) != 0;
+}
+
 bool nk_box_valid(const NK_MMBOX* box)
 {
     return box && box->min && box->max && box->max[0] >= box->min[0];
@@ -78,6 +84,22 @@ int nk_box_pts_of(const NK_MMBOX* box, int dim, double* min, double* max)
             min[i] = box->min[i];
         if (max)
             max[i] = box->max[i];
+    }
+    return 0;
+}
+
+int nk_box_pts_fresh(void* ob, double* min, double* max)
+{
+    const int d = nk_dim(ob);
+    NK_MMBOX* b = nk_ob_box(ob);
+    return b ? nk_box_pts_of(b, d, min, max) : -1;
+}
+
+int nk_rebox_fresh(void* ob, NK_MMBOX* box)
+{
+    if (box) {
+        nk_box_invalidate(box);
+        nk_ob_box(ob);
     }
     return 0;
 }

@@ -23,6 +23,10 @@ void* nk_ob_stub_link(void* ob);
 void* nk_ob_stub_child(void* ob, int i);
 int nk_ob_stub_zero(void* ob);
 int nk_ob_stub_nbytes(void* ob);
+// Read and write slots of classes without a stream form: both answer -2,
+// and nk_write refuses such an object before writing its class name.
+int nk_ob_no_stream_read(void* stream, void* ob);
+int nk_ob_no_stream_write(void* ob, void* stream);
 // Fills the object-level slots with the stubs above (check and new are the
 // class's own).
 void nk_ob_stub_fill(NK_CLASS_REC* r);
@@ -34,7 +38,15 @@ void nk_pob_stub_fill(NK_CLASS_REC* r);
 // Box helpers for classes that keep an NK_MMBOX of their dimension.
 int nk_box_pts_of(const NK_MMBOX* box, int dim, double* min, double* max);
 int nk_set_box_of(NK_MMBOX** box, int dim, const double* min, const double* max);
+// Two doubles equal relative to their size (nk_q_pt_eq over one coordinate).
+bool nk_same_value(double a, double b);
 bool nk_box_valid(const NK_MMBOX* box);
+// box_pts of a class that recomputes its box on request: the corners of
+// nk_ob_box(ob) over nk_dim(ob) coordinates; -1 when there is no box.
+int nk_box_pts_fresh(void* ob, double* min, double* max);
+// rebox of such a class: an existing box is marked invalid and recomputed
+// at once; 0.
+int nk_rebox_fresh(void* ob, NK_MMBOX* box);
 void nk_box_invalidate(NK_MMBOX* box);
 // Reads a box written by nk_box_write for an object of dimension dim: 0 with
 // *box NULL for a stored 0, 0 with a new box, -1 on a short read or a box of

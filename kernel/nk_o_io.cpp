@@ -4,7 +4,7 @@
 // callbacks store 4- and 8-byte items big-endian; memory buffers hold them
 // in host order.
 #include "src/zk_print.h"
-#include "kernel/nk.h"
+#include "kernel/nk_o_int.h"
 
 #include <cstdarg>
 #include <cstdlib>
@@ -106,6 +106,16 @@ int nk_io_get_f64(void* stream, double* v)
     return read_fn && read_fn(v, 8, 1, stream) == 1 ? 0 : -1;
 }
 
+int nk_io_put_u8(void* stream, unsigned char v)
+{
+    return write_fn && write_fn(&v, 1, 1, stream) == 1 ? 0 : -1;
+}
+
+int nk_io_get_u8(void* stream, unsigned char* v)
+{
+    return read_fn && read_fn(v, 1, 1, stream) == 1 ? 0 : -1;
+}
+
 void nk_printf(const char* format, ...)
 {
     char text[1024];
@@ -147,6 +157,10 @@ int nk_write(void* ob, void* stream)
     NK_CLASS_REC* r = nk_class_rec(((NK_OB*)ob)->rec);
     if (!r || !r->name || !r->write)
         return -1;
+    // No half object in a stream: a class without a stream form writes
+    // nothing at all.
+    if (r->write == nk_ob_no_stream_write)
+        return -2;
     const size_t len = std::strlen(r->name);
     if (len >= 99)
         return -1;

@@ -275,7 +275,7 @@ static int nbytes(void* ob)
     NK_LINK* k = l->link0;
     for (int i = 0; i < l->length && k; ++i, k = k->next)
         total += (int)sizeof(NK_LINK) + nk_nbytes(k->ob);
-    return total;
+    return total + nk_box_nbytes(l->box, l->dim > 0 ? l->dim : 1);
 }
 
 static int app_hook(void* ob)

@@ -30,6 +30,8 @@ int nk_ob_stub_free(void** ob)
 int nk_ob_stub_print(void*, int) { return 0; }
 int nk_ob_stub_read(void*, void*) { return 0; }
 int nk_ob_stub_write(void*, void*) { return 0; }
+int nk_ob_no_stream_read(void*, void*) { return -2; }
+int nk_ob_no_stream_write(void*, void*) { return -2; }
 void* nk_ob_stub_link(void*) { return nullptr; }
 void* nk_ob_stub_child(void*, int) { return nullptr; }
 int nk_ob_stub_zero(void*) { return 0; }

@@ -12,7 +12,12 @@ static NK_CLASS_REC* pob1_rec(void* ob)
     if (!ob)
         return nullptr;
     const int id = ((NK_OB*)ob)->rec;
-    return nk_is_a(id, NK_POB1_ID) ? nk_class_rec(id) : nullptr;
+    // The curve classes derive from the curve level directly: their record
+    // answers at once; the walk up the class tree decides the rest.
+    NK_CLASS_REC* r = (unsigned)id < 64u ? nk_class_table[id] : nullptr;
+    if (r && r->parent == NK_POB1_ID)
+        return r;
+    return nk_is_a(id, NK_POB1_ID) ? r : nullptr;
 }
 
 int nk_eval1(double t, void* crv, int side, int nd, double** D)

@@ -493,8 +493,8 @@ int nk_crv_pt_on_eps(const double* P, NK_CURVE* crv, double tol, NK_PT_REC* rec,
     if (box && !nk_box_pt_near(box, P, tol * tol, crv->dim))
         return 0;
     double t = 0;
-    int found = 0;
-    if (!nk_crv_near_pt(crv, P, &t, &found) || !found)
+    int err = 0;
+    if (!nk_crv_near_pt(crv, P, &t, &err))
         return 0;
     std::vector<double> C((size_t)crv->dim);
     if (nk_eval1_0(t, crv, C.data()) < 0 || dist2(C.data(), P, crv->dim) > tol * tol)

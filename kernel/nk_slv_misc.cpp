@@ -2,10 +2,14 @@
 // dense systems by scaled partial pivoting, banded systems without pivoting
 // for several right-hand sides, real roots of a quadratic, null directions
 // of a binary quadratic form, a least-squares split along two directions
-// and a sign with a dead band. Failures are results, never reports.
+// and a sign with a dead band; the real roots of a power-form polynomial on
+// an interval, recursively through the roots of its derivative and
+// sequentially through its chain of derivatives. Failures are results,
+// never reports.
 #include "kernel/nk.h"
 
 #include <cmath>
+#include <vector>
 
 int nk_slv_2x2(double* x, double a, double b, double c, double d, double e, double f)
 {
@@ -219,5 +223,188 @@ int nk_sign_tol(double v, double tol)
         return 1;
     if (v < -tol)
         return -1;
+    return 0;
+}
+
+// ---- polynomial roots --------------------------------------------------------
+
+namespace {
+struct PolyArg {
+    const double* c;
+    int d;
+};
+}  // namespace
+
+static double poly_at(double x, void* data)
+{
+    const PolyArg* p = (const PolyArg*)data;
+    return nk_poly_eval(p->c, p->d, x);
+}
+
+double nk_poly_zero(const double* c, int d, double lo, double hi)
+{
+    PolyArg arg = {c, d};
+    return nk_zeroin(lo, hi, 0.0, poly_at, &arg);
+}
+
+static bool opposite(double x, double y)
+{
+    return (x < 0.0 && y > 0.0) || (x > 0.0 && y < 0.0);
+}
+
+int nk_poly_roots(const double* c, int d, double a, int incl_a, double b, int incl_b,
+                  double* roots)
+{
+    double S = 0.0;
+    for (int i = 0; i <= d; ++i)
+        S += std::fabs(c[i]);
+    const double v = (std::fabs(a) + std::fabs(b)) * (d + 1) * nk_tol.eps;
+    if (d < 0 || v >= S)
+        return -1;
+    double local[3 * 22];
+    std::vector<double> heap;
+    double* p = local;
+    if (d > 20) {
+        heap.resize(3 * ((size_t)d + 2));
+        p = heap.data();
+    }
+    double* dp = p + (d + 2);
+    double* crit = dp + (d + 2);
+    for (int i = 0; i <= d; ++i)
+        p[i] = c[i] / S;
+    int n = d;
+    while (n > 0 && std::fabs(p[n]) < v)
+        --n;
+    if (n == 0)
+        return 0;
+    int count = 0;
+    // The caller has room for d + 1 roots, whatever the values hold.
+    auto record = [&](double r) {
+        if (count <= d)
+            roots[count++] = r;
+    };
+    if (n == 1) {
+        double r = -p[0] / p[1];
+        const bool lo_ok = incl_a ? a < r + v : a < r - v;
+        const bool hi_ok = incl_b ? r - v < b : r + v < b;
+        if (!(lo_ok && hi_ok))
+            return 0;
+        if (r < a && incl_a)
+            r = a;
+        if (r > b && incl_b)
+            r = b;
+        record(r);
+        return count;
+    }
+    for (int i = 1; i <= n; ++i)
+        dp[i - 1] = i * p[i];
+    const int k = nk_poly_roots(dp, n - 1, a, 0, b, 0, crit);
+    if (k < 0)
+        return 0;
+    // The critical points split [a, b] into intervals on which p is
+    // monotone: each holds at most one root, found where the sign changes.
+    double left = a, fl = nk_poly_eval(p, n, a);
+    if (std::fabs(fl) <= v && incl_a)
+        record(a);
+    bool end_root = false;
+    for (int i = 0; i <= k && count <= n; ++i) {
+        const bool last = i == k;
+        const double right = last ? b : crit[i];
+        const double fr = nk_poly_eval(p, n, right);
+        if (end_root && !last) {
+            end_root = false;
+        } else {
+            end_root = false;
+            if (std::fabs(fr) <= v) {
+                if (!last) {
+                    record(right);
+                    end_root = true;
+                } else if (incl_b) {
+                    record(right);
+                }
+            } else if (opposite(fl, fr)) {
+                const double r = nk_poly_zero(p, n, left, right);
+                if (count > 0 && r <= roots[count - 1] + v)
+                    roots[count - 1] = 0.5 * (roots[count - 1] + r);
+                else
+                    record(r);
+            }
+        }
+        fl = fr;
+        left = right;
+    }
+    return count;
+}
+
+int nk_poly_roots_seq(const double* c, int d, double a, int incl_a, double b, int incl_b,
+                      double* roots)
+{
+    enum { MAXD = 32 };
+    if (d < 0 || d > MAXD)
+        return -1;
+    const double tol = (std::fabs(a) + std::fabs(b)) * nk_tol.eps10;
+    double D[MAXD + 1][MAXD + 1];
+    if (nk_poly_norm(c, D[0], d + 1) != 0)
+        return -1;
+    int n = d;
+    while (n > 0 && !(std::fabs(D[0][n]) > nk_tol.eps))
+        --n;
+    if (n == 0)
+        return 0;
+    for (int L = 1; L < n; ++L)
+        nk_poly_der_n(D[L - 1], n - L + 1, D[L]);
+    // Roots of D_L from the roots of D_{L+1}, from the line up to p.
+    double r[2][MAXD + 2];
+    int nr[2] = {0, 0}, cur = 0;
+    for (int L = n - 1; L >= 0; --L) {
+        const int deg = n - L, prev = cur;
+        cur = 1 - cur;
+        nr[cur] = 0;
+        const double* q = D[L];
+        int sp = nk_sign_tol(nk_poly_eval(q, deg, a), 0.0);
+        double left = a;
+        for (int k = 0; k <= nr[prev]; ++k) {
+            const bool at_b = k == nr[prev];
+            const double x = at_b ? b : r[prev][k];
+            const int s = nk_sign_tol(nk_poly_eval(q, deg, x), at_b ? 0.0 : nk_tol.eps10);
+            if (sp != 0 && nr[cur] <= deg) {
+                if (s == 0) {
+                    r[cur][nr[cur]++] = x;
+                } else if (s != sp) {
+                    const double z = nk_poly_zero(q, deg, left, x);
+                    if (!(k == 0 && z - a < tol))
+                        r[cur][nr[cur]++] = z;
+                }
+            }
+            sp = s;
+            left = x;
+        }
+        if (nr[cur] > 0 && b - r[cur][nr[cur] - 1] < tol)
+            --nr[cur];
+    }
+    const double* p = D[0];
+    const double* in = r[cur];
+    const int ni = nr[cur];
+    int count = 0;
+    const double fa = nk_poly_eval(p, n, a), fb = nk_poly_eval(p, n, b);
+    if (incl_a && nk_sign_tol(fa, nk_tol.eps10) == 0 &&
+        (ni == 0 || std::fabs(fa) < std::fabs(nk_poly_eval(p, n, 0.5 * (in[0] + a)))))
+        roots[count++] = a;
+    for (int i = 0; i < ni && count <= d; ++i)
+        roots[count++] = in[i];
+    if (incl_b && count <= d && nk_sign_tol(fb, nk_tol.eps10) == 0 &&
+        (ni == 0 || std::fabs(fb) < std::fabs(nk_poly_eval(p, n, 0.5 * (in[ni - 1] + b)))))
+        roots[count++] = b;
+    return count;
+}
+
+int nk_poly_root_near(const double* c, int d, double x)
+{
+    const double k = nk_tol.knot;
+    std::vector<double> roots((size_t)(d < 0 ? 1 : d + 1));
+    const int n = nk_poly_roots_seq(c, d, x - 2 * k, 1, x + 2 * k, 1, roots.data());
+    for (int i = 0; i < n; ++i)
+        if (std::fabs(roots[(size_t)i] - x) <= k)
+            return 1;
     return 0;
 }

@@ -120,22 +120,10 @@ static void pending_fill(NK_CLASS_REC* r, int parent, const char* name,
         table[ID] = &reg##_rec;                                              \
     }
 
-PENDING_CLASS(nk_reg_point, NK_POINT_ID, "NK_POINT", NK_GOB_ID)
-PENDING_CLASS(nk_reg_cp_list, NK_CP_LIST_ID, "NK_CP_LIST", NK_GOB_ID)
-PENDING_CLASS(nk_reg_cpl_list, NK_CPL_LIST_ID, "NK_CPL_LIST", NK_GOB_ID)
-PENDING_CLASS(nk_reg_sp_array, NK_SP_ARRAY_ID, "NK_SP_ARRAY", NK_GOB_ID)
-PENDING_CLASS(nk_reg_xcc_header, NK_XCC_HEADER_ID, "NK_XCC_HEADER", NK_OB_ID)
 PENDING_CLASS(nk_reg_mesh, NK_MESH_ID, "NK_MESH", NK_GOB_ID)
 PENDING_CLASS(nk_reg_meshvertex, NK_MESHVERTEX_ID, "NK_MESHVERTEX", NK_GOB_ID)
 PENDING_CLASS(nk_reg_meshedge, NK_MESHEDGE_ID, "NK_MESHEDGE", NK_POB1_ID)
 PENDING_CLASS(nk_reg_meshface, NK_MESHFACE_ID, "NK_MESHFACE", NK_POB2_ID)
-PENDING_CLASS(nk_reg_tribezier, NK_TRIBEZIER_ID, "NK_TRIBEZIER", NK_POB2_ID)
-PENDING_CLASS(nk_reg_srfs_list, NK_SRFS_LIST_ID, "NK_SRFS_LIST", NK_GOB_ID)
-PENDING_CLASS(nk_reg_xcs_header, NK_XCS_HEADER_ID, "NK_XCS_HEADER", NK_OB_ID)
-PENDING_CLASS(nk_reg_xss_3d_header, NK_XSS_3D_HEADER_ID, "NK_XSS_3D_HEADER", NK_OB_ID)
-PENDING_CLASS(nk_reg_xss_header, NK_XSS_HEADER_ID, "NK_XSS_HEADER", NK_OB_ID)
-PENDING_CLASS(nk_reg_xff_header, NK_XFF_HEADER_ID, "NK_XFF_HEADER", NK_OB_ID)
-PENDING_CLASS(nk_reg_plate, NK_PLATE_ID, "NK_PLATE", NK_GOB_ID)
 
 // ---- attachments and span search used by the node records and pools ------
 
@@ -149,12 +137,6 @@ void nk_free_prc_srf(NK_PRC** rec)
 {
     (void)rec;
     ZK_PENDING("nk_free_prc_srf");
-}
-
-void nk_srf_ana_rev_free(NK_SRF_ANA* rec)
-{
-    (void)rec;
-    ZK_PENDING("nk_srf_ana_rev_free");
 }
 
 // Procedural splines and surfaces: no procedural record can be evaluated
@@ -197,22 +179,6 @@ int nk_box_bs_prc(NK_SPLINE* bs, int span_only, NK_MMBOX* box)
     return 1;
 }
 
-// ---- surface point searches used by the point inversion ---------------------
-
-int nk_srf_pt_newton(NK_SURFACE* srf, const double* P, double* u, double* v, double* S,
-                     int mode, double dist)
-{
-    (void)srf;
-    (void)P;
-    (void)u;
-    (void)v;
-    (void)S;
-    (void)mode;
-    (void)dist;
-    ZK_PENDING("nk_srf_pt_newton");
-    return 0;
-}
-
 // ---- surface routines the surface and topology classes call ---------------
 
 NK_SPLINE* nk_srf_iso_u(double u, NK_SURFACE* srf, NK_SPLINE* out)
@@ -231,17 +197,6 @@ NK_SPLINE* nk_srf_iso_v(double v, NK_SURFACE* srf, NK_SPLINE* out)
     (void)out;
     ZK_PENDING("nk_srf_iso_v");
     return nullptr;
-}
-
-int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err)
-{
-    (void)srf;
-    (void)P;
-    (void)uv;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_srf_pt_global");
-    return 0;
 }
 
 // ---- surface set-up and procedural records, used by knots and forms -------
@@ -325,6 +280,17 @@ NK_SPLINE* nk_bs_cub_refit(NK_SPLINE* bs, double tol, int* err)
         *err = 2;
     ZK_PENDING("nk_bs_cub_refit");
     return nullptr;
+}
+
+// ---- nearest points of faces (used by the nearest-parameter query) --------
+
+int nk_face_near_uv(NK_FACE* face, const double* P, double* uv)
+{
+    (void)face;
+    (void)P;
+    (void)uv;
+    ZK_PENDING("nk_face_near_uv");
+    return 0;
 }
 
 NK_SHELL* nk_srf_to_sh(NK_SURFACE** srf)

@@ -366,7 +366,7 @@ std::vector<BarItem> bar_items(HWND h)
         out.push_back(BarItem{x, x + tw + 12, t});
         x += tw + 12;
     }
-    if (f) XFreeFontInfo(nullptr, f, 0);
+    if (f) XFreeFontInfo(nullptr, f, 1);  // with its per-character table
     return out;
 }
 
@@ -696,7 +696,7 @@ UINT run_popup(HMENU menu, int x, int y, HWND owner)
         width = std::max(width, tw + 60);
         lines.push_back(l);
     }
-    if (f) XFreeFontInfo(nullptr, f, 0);
+    if (f) XFreeFontInfo(nullptr, f, 1);  // with its per-character table
     int height = top + 2;
     XSetWindowAttributes a = {};
     a.override_redirect = True;

@@ -72,6 +72,13 @@ static void FreeObj(ZkGdiObj* o)
     delete o;
 }
 
+void ZkForgetFontFaces(void)
+{
+    for (ZkGdiObj* o : LiveObjs())
+        if (o->kind == ZK_OBJ_FONT)
+            o->face = nullptr;
+}
+
 ZkGdiObj* ZkCheckObj(HGDIOBJ h, int kind)
 {
     ZkGdiObj* o = (ZkGdiObj*)h;

@@ -520,6 +520,9 @@ int DrawText(HDC hdc, const char* text, int count, RECT* rc, UINT format);
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm);
 BOOL GetTextExtentPoint32(HDC hdc, const char* text, int count, SIZE* size);
 int GetTextFace(HDC hdc, int size, char* face);
+// Frees the font faces and glyphs text was drawn with, at shut-down; a font
+// still alive makes its face again on its next use.
+void ZkFreeFontCache(void);
 
 // ===== System colours =====
 

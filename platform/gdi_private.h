@@ -106,3 +106,6 @@ const PALETTEENTRY* ZkDefaultPalette(int* count);
 
 // Text (gdi_text.cpp).
 void ZkFreeFace(ZkGdiObj* font);
+// Every live font drops its face (the face cache is being emptied); each
+// finds its face again on its next use.
+void ZkForgetFontFaces(void);

@@ -2,7 +2,7 @@
 // fixed pitch, Serif for roman faces, Sans otherwise; bold and oblique by
 // weight and italic) at a pixel size; FreeType renders its glyphs in one bit
 // per pixel, so text is exact on indexed targets too. Faces and glyphs are
-// cached for the life of the program. Text bytes are Windows-1252.
+// cached until shut-down (ZkFreeFontCache). Text bytes are Windows-1252.
 #include "platform/gdi_private.h"
 
 #include <ft2build.h>
@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <string>
@@ -46,16 +47,21 @@ static const uint16_t cp1252_high[32] = {
     0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
 };
 
+// The FreeType library, the faces of the font files by path (null for a
+// file that would not open) and the faces at their sizes by font key.
+static FT_Library library;
+static bool library_tried;
+static std::map<std::string, FT_Face> face_files;
+static std::map<std::string, ZkFace*> face_cache;
+
 static FT_Library Library()
 {
-    static FT_Library lib = nullptr;
-    static bool tried = false;
-    if (!tried) {
-        tried = true;
-        if (FT_Init_FreeType(&lib) != 0)
-            lib = nullptr;
+    if (!library_tried) {
+        library_tried = true;
+        if (FT_Init_FreeType(&library) != 0)
+            library = nullptr;
     }
-    return lib;
+    return library;
 }
 
 static bool Contains(const char* hay, const char* needle)
@@ -94,14 +100,13 @@ static std::vector<std::string> FacePaths(const LOGFONT& lf, bool* fixed)
 
 static FT_Face OpenFace(const std::string& path)
 {
-    static std::map<std::string, FT_Face> files;
-    auto it = files.find(path);
-    if (it != files.end())
+    auto it = face_files.find(path);
+    if (it != face_files.end())
         return it->second;
     FT_Face f = nullptr;
     if (!Library() || FT_New_Face(Library(), path.c_str(), 0, &f) != 0)
         f = nullptr;
-    files[path] = f;
+    face_files[path] = f;
     return f;
 }
 
@@ -150,9 +155,6 @@ static ZkFace* FaceOf(ZkGdiObj* font)
 {
     if (font->face)
         return font->face;
-    // Kept for the life of the program; never destroyed, so the faces it
-    // holds stay reachable until exit instead of being dropped with it.
-    static auto& cache = *new std::map<std::string, ZkFace*>;
     bool fixed = false;
     std::vector<std::string> paths = FacePaths(font->font, &fixed);
     FT_Face f = nullptr;
@@ -188,8 +190,8 @@ static ZkFace* FaceOf(ZkGdiObj* font)
     std::string key = path + "|" + std::to_string(emx) + "x" + std::to_string(em) + "|" +
                       std::to_string(font->font.lfWeight) + std::to_string(font->font.lfItalic) +
                       std::to_string(font->font.lfUnderline) + std::to_string(font->font.lfStrikeOut);
-    auto it = cache.find(key);
-    if (it != cache.end())
+    auto it = face_cache.find(key);
+    if (it != face_cache.end())
         return font->face = it->second;
     ZkFace* zf = new ZkFace();
     zf->face = f;
@@ -210,13 +212,36 @@ static ZkFace* FaceOf(ZkGdiObj* font)
         for (ZkGlyph& g : zf->glyphs)
             if (g.loaded)
                 g.advance = zf->tm.tmAveCharWidth;
-    cache[key] = zf;
+    face_cache[key] = zf;
+    // Freed at the end of the process when no shut-down did it. Registered
+    // after the maps and the drawing objects were made, it runs before any
+    // of them is destroyed.
+    static bool registered = std::atexit(ZkFreeFontCache) == 0;
+    (void)registered;
     return font->face = zf;
 }
 
 void ZkFreeFace(ZkGdiObj* font)
 {
     font->face = nullptr;  // faces stay in the cache for other fonts of the same size
+}
+
+void ZkFreeFontCache(void)
+{
+    ZkForgetFontFaces();
+    for (auto& entry : face_cache) {
+        FT_Done_Size(entry.second->size);
+        delete entry.second;
+    }
+    face_cache.clear();
+    for (auto& entry : face_files)
+        if (entry.second)
+            FT_Done_Face(entry.second);
+    face_files.clear();
+    if (library)
+        FT_Done_FreeType(library);
+    library = nullptr;
+    library_tried = false;
 }
 
 static ZkGlyph* Glyph(ZkFace* zf, unsigned char c)

@@ -57,6 +57,17 @@ void check_size(long long w, long long h)
         fail("the picture is too large (%lld x %lld)", w, h);
 }
 
+// A reader's picture of w x h from a file of n bytes: besides the limits on
+// size, the file must be large enough for the picture, so that a small
+// crafted file cannot make the reader take much memory before its data
+// runs out.
+void check_picture(long long w, long long h, size_t n)
+{
+    check_size(w, h);
+    if (w * h > ZK_IMAGE_FREE_PIXELS + (long long)ZK_IMAGE_PIXELS_PER_BYTE * (long long)n)
+        fail("a picture of %lld x %lld cannot come from a file of %zu bytes", w, h, n);
+}
+
 void alloc(Pic& p, int w, int h, int bits)
 {
     check_size(w, h);
@@ -295,7 +306,7 @@ Pic read_bmp(const Bytes& b)
         fail("the BMP has %u bits per pixel", bits);
     bool top_down = h < 0;
     if (top_down) h = -h;
-    check_size(w, h);
+    check_picture(w, h, b.n);
     bool rle = comp == BI_RLE8 || comp == BI_RLE4;
     if (rle && (top_down || (comp == BI_RLE8) != (bits == 8) || (comp == BI_RLE4) != (bits == 4)))
         fail("the BMP's compression does not fit its depth");
@@ -416,7 +427,7 @@ Pic read_pcx(const Bytes& b)
     long long w = (long long)b.u16(8) - b.u16(4) + 1, h = (long long)b.u16(10) - b.u16(6) + 1;
     unsigned bpl = b.u16(66);
     if (enc > 1) fail("the PCX encoding %u is not known", enc);
-    check_size(w, h);
+    check_picture(w, h, b.n);
     bool pal8 = bpp == 8 && planes == 1, rgb = bpp == 8 && (planes == 3 || planes == 4);
     bool low = (bpp == 1 && planes >= 1 && planes <= 4) || (bpp == 4 && planes == 1) || (bpp == 2 && planes == 1);
     if (!pal8 && !rgb && !low) fail("PCX files of %u bits in %u planes are not supported", bpp, planes);
@@ -540,7 +551,7 @@ Pic read_tga(const Bytes& b)
     bool rle = type >= 9;
     unsigned kind = rle ? type - 8 : type;  // 1 mapped, 2 true colour, 3 grey
     if (kind < 1 || kind > 3 || (type > 3 && type < 9) || type > 11) fail("the TGA image type %u is not supported", type);
-    check_size(w, h);
+    check_picture(w, h, b.n);
     if (kind == 1 && (cmtype != 1 || bits != 8)) fail("a colour-mapped TGA needs a map and 8-bit pixels");
     if (kind == 2 && bits != 15 && bits != 16 && bits != 24 && bits != 32) fail("the TGA has %u bits per pixel", bits);
     if (kind == 3 && bits != 8) fail("a grey TGA needs 8-bit pixels");
@@ -678,8 +689,26 @@ void png_fail(png_structp png, png_const_charp msg)
 
 void png_quiet(png_structp, png_const_charp) {}
 
+long long be32(const uint8_t* p)
+{
+    return (long long)p[0] << 24 | p[1] << 16 | p[2] << 8 | p[3];
+}
+
 Pic read_png(const Bytes& b)
 {
+    // The size from the header chunk, which must come first, before the
+    // decoder takes memory for the picture.
+    b.need(8, 16, "header");
+    if (std::memcmp(b.d + 12, "IHDR", 4) != 0) fail("the PNG does not start with its header chunk");
+    check_picture(be32(b.d + 16), be32(b.d + 20), b.n);
+    // Every chunk up to the end chunk lies inside the file: the decoder
+    // takes a chunk's memory by the length its header says.
+    for (size_t at = 8;;) {
+        b.need(at, 8, "PNG chunks");
+        b.need(at + 8, (size_t)be32(b.d + at) + 4, "PNG chunks");
+        if (std::memcmp(b.d + at + 4, "IEND", 4) == 0) break;
+        at += 12 + (size_t)be32(b.d + at);
+    }
     std::string why;
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &why, png_fail, png_quiet);
     if (!png) fail("out of memory");
@@ -695,6 +724,9 @@ Pic read_png(const Bytes& b)
     }
     png_set_read_fn(png, &src, png_read_bytes);
     png_set_user_limits(png, ZK_IMAGE_MAX_SIDE, ZK_IMAGE_MAX_SIDE);
+    // A side chunk (text, colour profile) is taken into memory whole, as
+    // long as its header says or as large as it inflates to.
+    png_set_chunk_malloc_max(png, 8000000);
     png_read_info(png, info);
     png_uint_32 w, h;
     int depth, ctype;
@@ -810,10 +842,13 @@ Pic read_jpeg(const Bytes& b)
         longjmp(e.jump, 1);
     }
     c.out_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
-    if (c.image_width == 0 || c.image_height == 0 || c.image_width > ZK_IMAGE_MAX_SIDE ||
-        c.image_height > ZK_IMAGE_MAX_SIDE || (long long)c.image_width * c.image_height > ZK_IMAGE_MAX_PIXELS) {
-        std::snprintf(e.msg, sizeof e.msg, "its size %u x %u is not allowed", c.image_width, c.image_height);
-        longjmp(e.jump, 1);
+    // Before the decoder allocates for the picture (a progressive JPEG
+    // keeps every coefficient of it).
+    try {
+        check_picture(c.image_width, c.image_height, b.n);
+    } catch (const Fail&) {
+        jpeg_destroy_decompress(&c);
+        throw;
     }
     jpeg_start_decompress(&c);
     out->w = (int)c.output_width;
@@ -967,7 +1002,24 @@ Pic read_tiff(const Bytes& b)
     TIFFGetFieldDefaulted(tc.t, TIFFTAG_SAMPLESPERPIXEL, &spp);
     TIFFGetFieldDefaulted(tc.t, TIFFTAG_PLANARCONFIG, &planar);
     if (!TIFFGetField(tc.t, TIFFTAG_PHOTOMETRIC, &photo)) fail("the TIFF does not say how its pixels are coloured");
-    check_size(w, h);
+    check_picture(w, h, b.n);
+    // The decoder's buffers grow with the bytes of a pixel and with the size
+    // of a tile, whatever the picture's own size.
+    if (spp < 1 || spp > 4 || bps < 1 || bps > 16)
+        fail("TIFF pictures of %u samples of %u bits a pixel are not supported", spp, bps);
+    if (TIFFIsTiled(tc.t)) {
+        uint32_t tw = 0, th = 0;
+        TIFFGetField(tc.t, TIFFTAG_TILEWIDTH, &tw);
+        TIFFGetField(tc.t, TIFFTAG_TILELENGTH, &th);
+        check_picture(tw, th, b.n);
+    }
+    // Every strip or tile lies inside the file (an empty one reads as blank).
+    for (uint32_t i = 0, n = TIFFNumberOfStrips(tc.t); i < n; ++i) {
+        int bad = 0;
+        uint64_t at = TIFFGetStrileOffsetWithErr(tc.t, i, &bad);
+        uint64_t len = TIFFGetStrileByteCountWithErr(tc.t, i, &bad);
+        if (bad || at > b.n || len > b.n - at) fail("the TIFF's strip %u lies outside the file", i);
+    }
     Pic p;
     bool palette = photo == PHOTOMETRIC_PALETTE && bps == 8 && spp == 1;
     bool grey = (photo == PHOTOMETRIC_MINISBLACK) && bps == 8 && spp == 1;

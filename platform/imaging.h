@@ -4,9 +4,9 @@
 // up, each padded to 4 bytes), as the program keeps them.
 //
 // A reader takes the format from the file's content, not its name, and
-// checks every size, offset, colour count and depth against the data: a
-// damaged or crafted file is refused with a message, never read past its
-// end. Pictures with a colour table (or grey ones) come back with 8 bits
+// checks every size, offset, colour count and depth against the data (and
+// the picture's size against the file's, below): a damaged or crafted file
+// is refused with a message, never read past its end. Pictures with a colour table (or grey ones) come back with 8 bits
 // and a 256-entry table, all others with 24 bits.
 #pragma once
 #include <cstddef>
@@ -24,6 +24,12 @@
 // The largest picture read or written: each side, and pixels in all.
 #define ZK_IMAGE_MAX_SIDE 32768
 #define ZK_IMAGE_MAX_PIXELS (64 << 20)
+// A file of n bytes gives at most ZK_IMAGE_FREE_PIXELS +
+// ZK_IMAGE_PIXELS_PER_BYTE * n pixels: no picture file of any use is so
+// empty, and a small file may not cost much memory (under 1 kB, less than
+// 64 MB) before its data runs out.
+#define ZK_IMAGE_FREE_PIXELS (1 << 20)
+#define ZK_IMAGE_PIXELS_PER_BYTE 2048
 
 // The format of a file name's extension (without regard to case), -1 for
 // any other.

@@ -37,7 +37,6 @@ struct File {
     std::vector<Section> sections;
 };
 
-const size_t max_line = 4096;
 const long max_file = 16L << 20;
 
 std::map<std::string, File> cache;
@@ -69,7 +68,7 @@ bool is_text(const std::string& s)
 Line parse_line(const std::string& raw)
 {
     Line l = {raw, false, "", ""};
-    if (raw.size() > max_line || !is_text(raw)) return l;
+    if (!is_text(raw)) return l;
     std::string t = trim(raw);
     if (t.empty() || t[0] == ';' || t[0] == '[') return l;
     size_t eq = t.find('=');
@@ -86,7 +85,7 @@ Line parse_line(const std::string& raw)
 // A section header's name, or false when the line is no header.
 bool header_name(const std::string& raw, std::string* name)
 {
-    if (raw.size() > max_line || !is_text(raw)) return false;
+    if (!is_text(raw)) return false;
     std::string t = trim(raw);
     if (t.empty() || t[0] != '[') return false;
     size_t close = t.find(']');
@@ -122,7 +121,10 @@ File* load(const char* path)
             size_t nl = data.find('\n', pos);
             if (nl == std::string::npos) nl = data.size();
             std::string raw = data.substr(pos, nl - pos);
-            if (!raw.empty() && raw.back() == '\r') raw.pop_back();
+            // Every carriage return before the line feed ends the line: a
+            // rewrite ends each line with the file's own line end, and a line
+            // must read the same after it.
+            while (!raw.empty() && raw.back() == '\r') raw.pop_back();
             pos = nl + 1;
             std::string name;
             if (header_name(raw, &name)) {

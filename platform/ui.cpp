@@ -2,6 +2,7 @@
 // a line headless), the caret, cursors and icons, and the clipboard.
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -395,6 +396,22 @@ static struct {
     bool changed;  // emptied or given data since it was opened
 } clip;
 
+// What the clipboard holds is freed at the end of the process. The handler
+// is registered once the clipboard is first given data, which is after the
+// global memory blocks and the clipboard itself were made, so it runs before
+// either is destroyed.
+static void free_clipboard_at_exit(void)
+{
+    for (auto& d : clip.data) GlobalFree(d.second);
+    clip.data.clear();
+}
+
+static void free_clipboard_at_exit_later(void)
+{
+    static bool registered = std::atexit(free_clipboard_at_exit) == 0;
+    (void)registered;
+}
+
 // On a display, another program's clipboard (an X selection) replaces
 // what is held here when the program looks at the clipboard.
 static void take_foreign_clipboard(void)
@@ -412,6 +429,7 @@ static void take_foreign_clipboard(void)
         if (terminate) q[n] = 0;
         GlobalUnlock(g);
         clip.data[format] = g;
+        free_clipboard_at_exit_later();
     };
     if (!text.empty()) put(CF_TEXT, text.data(), text.size(), true);
     if (!dib.empty()) put(CF_DIB, dib.data(), dib.size(), false);
@@ -461,6 +479,7 @@ HANDLE SetClipboardData(UINT format, HANDLE data)
     if (it != clip.data.end() && it->second != data) GlobalFree(it->second);
     clip.data[format] = data;
     clip.changed = true;
+    free_clipboard_at_exit_later();
     return data;
 }
 

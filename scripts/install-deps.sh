@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building and testing Zelkora needs on Debian, as root.
+# Installs what building and testing Zelkora needs on Debian, as root;
+# with the argument "fuzz", also clang and its fuzzer runtime.
 # Idempotent: packages already present are left alone and apt is not touched.
 set -euo pipefail
 pkgs=(g++ cmake ninja-build ccache pkg-config make git
@@ -9,6 +10,9 @@ pkgs=(g++ cmake ninja-build ccache pkg-config make git
       imagemagick xvfb xauth xdotool)
 # A window manager and its tools, for the tests of real windows under one.
 pkgs+=(openbox wmctrl x11-utils)
+if [ "${1:-}" = fuzz ]; then
+    pkgs+=(clang libclang-rt-14-dev)
+fi
 missing=()
 for p in "${pkgs[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -9,8 +9,9 @@
 void LayoutMainWindow(void)
 {
     if (!MainWindow || IsIconic(MainWindow)) return;
+    // A handle left from a window already destroyed lays out nothing.
     RECT r;
-    GetClientRect(MainWindow, &r);
+    if (!GetClientRect(MainWindow, &r)) return;
     int status_height = GetStatusBarHeight();
     HWND status = GetStatusBarWindow(TheStatusBar);
     if (status) MoveWindow(status, 0, r.bottom - status_height, r.right, status_height, TRUE);

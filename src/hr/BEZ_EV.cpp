@@ -7,16 +7,28 @@
 #include <cstring>
 #include <vector>
 
+#include "src/hr/hr_basis.h"
 #include "src/hr/hr_local.h"
 
 static const char* const hr_source = "BEZ_EV";
 
-int HR_EvBezierInterval(int dim, int is_rat, int order, const double* cv, double t0, double t1,
-                        double t, int der_count, double* const* ap_out)
+namespace {
+
+// HR_EvBezierInterval with arguments already checked, on the span of a
+// curve record (see hr_local.h); success returns the span. The loops over
+// the order and the vertex size are written once: ORDER and CVDIM fixed for
+// the common sizes, so that the compiler unrolls them, and 0 for sizes given
+// at run time.
+template <int ORDER, int CVDIM>
+__attribute__((always_inline)) inline int EvBezierBody(const HR_Nurb* nurb, int span, double t,
+                                                       int der_count, double* const* ap_out)
 {
-    if (dim < 1 || is_rat < 0 || is_rat > 1 || order < 1 || !cv || der_count < 0)
-        return HR_ILLEGAL_INPUT;
-    const int cvdim = dim + is_rat, deg = order - 1;
+    const hr_basis::SpanWindow<ORDER, CVDIM> win(nurb, span);
+    const int dim = win.dim, is_rat = win.is_rat, order = win.order, cvdim = win.cvdim;
+    const int deg = win.deg;
+    const double* knot = win.knot;
+    const double* cv = win.cv;
+    const double t0 = knot[order - 2], t1 = knot[order - 1];
     int der = der_count;
     if (der > deg && !is_rat) {
         for (int k = deg + 1; k <= der; k++)
@@ -37,6 +49,7 @@ int HR_EvBezierInterval(int dim, int is_rat, int order, const double* cv, double
     const bool reversed = t > 0.5 * (t0 + t1);
     double s, h;
     if (reversed) {
+#pragma GCC unroll 8
         for (int i = 0; i < order; i++)
             std::memcpy(V + i * cvdim, cv + (deg - i) * cvdim, sizeof(double) * cvdim);
         s = (t1 - t) / (t1 - t0);
@@ -50,9 +63,12 @@ int HR_EvBezierInterval(int dim, int is_rat, int order, const double* cv, double
         std::memset(V + order * cvdim, 0, sizeof(double) * (rows - order) * cvdim);
     if (s != 0.0) {
         const double r = 1.0 - s;
+#pragma GCC unroll 8
         for (int k = deg; k >= 1; k--)
+#pragma GCC unroll 8
             for (int j = 0; j < k; j++) {
                 double* a = V + j * cvdim;
+#pragma GCC unroll 8
                 for (int c = 0; c < cvdim; c++)
                     a[c] = r * a[c] + s * a[c + cvdim];
             }
@@ -71,14 +87,69 @@ int HR_EvBezierInterval(int dim, int is_rat, int order, const double* cv, double
         }
     }
     if (is_rat) {
-        if (HR_RationalCurveDerivatives(dim, der, V) != 0)
+        if (der == 0) {
+            // The point alone: the quotient rule is the division.
+            const double w = V[dim];
+            if (w == 0.0)
+                return -1;
+#pragma GCC unroll 8
+            for (int c = 0; c < dim; c++)
+                V[c] /= w;
+        } else if (HR_RationalCurveDerivatives(dim, der, V) != 0) {
             return -1;
+        }
     }
     if (ap_out)
         for (int k = 0; k <= der; k++)
             if (ap_out[k])
                 std::memcpy(ap_out[k], V + k * cvdim, sizeof(double) * dim);
-    return 0;
+    return span;
+}
+
+// The point alone is the common request: compiled apart with its count of
+// derivatives fixed.
+template <int ORDER, int CVDIM>
+int EvBezier(const HR_Nurb* nurb, int span, double t, int der_count, double* const* ap_out)
+{
+    if (der_count == 0)
+        return EvBezierBody<ORDER, CVDIM>(nurb, span, t, 0, ap_out);
+    return EvBezierBody<ORDER, CVDIM>(nurb, span, t, der_count, ap_out);
+}
+
+template <int ORDER, int CVDIM>
+struct BezierEvaluator {
+    static constexpr HR_SpanEvaluator Eval = EvBezier<ORDER, CVDIM>;
+};
+
+}  // namespace
+
+HR_SpanEvaluator hr_bezier_evaluator(int order, int cvdim)
+{
+    return hr_basis::PickEvaluator<BezierEvaluator>(order, cvdim);
+}
+
+int HR_EvBezierInterval(int dim, int is_rat, int order, const double* cv, double t0, double t1,
+                        double t, int der_count, double* const* ap_out)
+{
+    if (dim < 1 || is_rat < 0 || is_rat > 1 || order < 1 || !cv || der_count < 0)
+        return HR_ILLEGAL_INPUT;
+    // The evaluators read the interval from knots order-2 and order-1 of a
+    // record: here a record of the one piece, whose knots are t0 and t1 at
+    // those places (order 1 has no knot before its span: its array starts
+    // one further on).
+    double stack_knot[16];
+    std::vector<double> heap_knot;
+    double* window = stack_knot;
+    if (order + 1 > 16) {
+        heap_knot.resize(size_t(order) + 1);
+        window = heap_knot.data();
+    }
+    const int first = order < 2 ? 0 : order - 2;
+    window[first] = t0;
+    window[first + 1] = t1;
+    HR_Nurb piece = {dim, is_rat, order, order, const_cast<double*>(cv),
+                     order < 2 ? window + 1 : window};
+    return hr_bezier_evaluator(order, dim + is_rat)(&piece, 0, t, der_count, ap_out);
 }
 
 int HR_EvBezier(const HR_Bezier* pBezier, double t, double* P)

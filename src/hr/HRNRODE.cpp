@@ -131,9 +131,14 @@ int HR_NRodeint(int n, double* Y, double t0, double t1, double fractional_tol, d
     return -4;
 }
 
-int rkck(const double* y, const double* dydx, int n, double x, double h, double* yout,
-         double* yerr, HR_OdeEval eval, void* user)
+// The Cash-Karp step for N unknowns, 0 for a count given at run time, with
+// scratch of 6n doubles: one unknown (arc length) is the common system and
+// is compiled apart.
+template <int N>
+static int CashKarpStep(const double* y, const double* dydx, int n_rt, double x, double h,
+                        double* yout, double* yerr, HR_OdeEval eval, void* user, double* work)
 {
+    const int n = N ? N : n_rt;
     static const double a2 = 0.2, a3 = 0.3, a4 = 0.6, a5 = 1.0, a6 = 0.875;
     static const double b21 = 0.2, b31 = 3.0 / 40.0, b32 = 9.0 / 40.0, b41 = 0.3, b42 = -0.9,
                         b43 = 1.2, b51 = -11.0 / 54.0, b52 = 2.5, b53 = -70.0 / 27.0,
@@ -143,10 +148,7 @@ int rkck(const double* y, const double* dydx, int n, double x, double h, double*
                         c6 = 512.0 / 1771.0;
     static const double dc1 = c1 - 2825.0 / 27648.0, dc3 = c3 - 18575.0 / 48384.0,
                         dc4 = c4 - 13525.0 / 55296.0, dc5 = -277.0 / 14336.0, dc6 = c6 - 0.25;
-    Scratch scratch(n, 6);
-    if (!scratch.get())
-        return HR_OUT_OF_MEMORY;
-    double* ak2 = scratch.get();
+    double* ak2 = work;
     double* ak3 = ak2 + n;
     double* ak4 = ak3 + n;
     double* ak5 = ak4 + n;
@@ -183,6 +185,19 @@ failed:
     return -1;
 }
 
+int rkck(const double* y, const double* dydx, int n, double x, double h, double* yout,
+         double* yerr, HR_OdeEval eval, void* user)
+{
+    if (n == 1) {
+        double work[6];
+        return CashKarpStep<1>(y, dydx, n, x, h, yout, yerr, eval, user, work);
+    }
+    Scratch scratch(n, 6);
+    if (!scratch.get())
+        return HR_OUT_OF_MEMORY;
+    return CashKarpStep<0>(y, dydx, n, x, h, yout, yerr, eval, user, scratch.get());
+}
+
 // The step size after an accepted step: at most fivefold growth.
 static double GrownStep(double h, double errmax)
 {
@@ -196,17 +211,26 @@ static double ShrunkStep(double h, double errmax)
     return h >= 0.0 ? std::fmax(htemp, 0.1 * h) : std::fmin(htemp, 0.1 * h);
 }
 
-int rkqs(double* y, const double* dydx, int n, double* x, double htry, double eps,
-         const double* yscal, double* hdid, double* hnext, HR_OdeEval eval, void* user)
+// The quality-controlled step for N unknowns (0: given at run time), with
+// scratch of 2n doubles.
+template <int N>
+static int QualityStep(double* y, const double* dydx, int n_rt, double* x, double htry,
+                       double eps, const double* yscal, double* hdid, double* hnext,
+                       HR_OdeEval eval, void* user, double* work)
 {
-    Scratch scratch(n, 2);
-    if (!scratch.get())
-        return HR_OUT_OF_MEMORY;
-    double* yerr = scratch.get();
+    const int n = N ? N : n_rt;
+    double* yerr = work;
     double* ytemp = yerr + n;
     double h = htry;
     for (;;) {
-        if (rkck(y, dydx, n, *x, h, ytemp, yerr, eval, user) != 0) {
+        int rc;
+        if constexpr (N > 0) {
+            double step_work[6 * N];
+            rc = CashKarpStep<N>(y, dydx, n, *x, h, ytemp, yerr, eval, user, step_work);
+        } else {
+            rc = rkck(y, dydx, n, *x, h, ytemp, yerr, eval, user);
+        }
+        if (rc != 0) {
             HR_ERROR("rkqs: rkck() failed.");
             return -1;
         }
@@ -227,6 +251,20 @@ int rkqs(double* y, const double* dydx, int n, double* x, double htry, double ep
             return -2;
         }
     }
+}
+
+int rkqs(double* y, const double* dydx, int n, double* x, double htry, double eps,
+         const double* yscal, double* hdid, double* hnext, HR_OdeEval eval, void* user)
+{
+    if (n == 1) {
+        double work[2];
+        return QualityStep<1>(y, dydx, n, x, htry, eps, yscal, hdid, hnext, eval, user, work);
+    }
+    Scratch scratch(n, 2);
+    if (!scratch.get())
+        return HR_OUT_OF_MEMORY;
+    return QualityStep<0>(y, dydx, n, x, htry, eps, yscal, hdid, hnext, eval, user,
+                          scratch.get());
 }
 
 int RPFrame_rkqs(double* y, const double* dydx, int n, double* x, double htry, double eps,
@@ -355,6 +393,44 @@ static int LengthBezier_eval(void* user, double t, const double*, double* dsdt)
     return 0;
 }
 
+// The integrand of a non-rational piece of ORDER and DIM: the derivative by
+// the same nested Horner steps as HR_EvPolynomial1Der, unrolled.
+template <int ORDER, int DIM>
+static int LengthPolynomial_eval(void* user, double t, const double*, double* dsdt)
+{
+    const double* coef = static_cast<const LengthIntegrand*>(user)->coef;
+    // The first step of the derivative, 0 t + V, is V itself: t is finite.
+    double V[DIM], D[DIM];
+#pragma GCC unroll 8
+    for (int c = 0; c < DIM; c++) {
+        D[c] = coef[(ORDER - 1) * DIM + c];
+        V[c] = D[c] * t + coef[(ORDER - 2) * DIM + c];
+    }
+#pragma GCC unroll 8
+    for (int k = ORDER - 3; k >= 0; k--)
+#pragma GCC unroll 8
+        for (int c = 0; c < DIM; c++) {
+            D[c] = D[c] * t + V[c];
+            V[c] = V[c] * t + coef[k * DIM + c];
+        }
+    dsdt[0] = HR_LengthVector(DIM, D);
+    return 0;
+}
+
+// The integrand for a piece: unrolled for non-rational pieces of orders 2
+// to 6 in 1 to 3 dimensions, the general one otherwise.
+static HR_OdeEval LengthIntegrandFor(const LengthIntegrand& c)
+{
+#define HR_LENGTH_ROW(O) \
+    {LengthPolynomial_eval<O, 1>, LengthPolynomial_eval<O, 2>, LengthPolynomial_eval<O, 3>}
+    static const HR_OdeEval fixed[5][3] = {HR_LENGTH_ROW(2), HR_LENGTH_ROW(3), HR_LENGTH_ROW(4),
+                                           HR_LENGTH_ROW(5), HR_LENGTH_ROW(6)};
+#undef HR_LENGTH_ROW
+    if (!c.is_rat && c.order >= 2 && c.order <= 6 && c.dim >= 1 && c.dim <= 3)
+        return fixed[c.order - 2][c.dim - 1];
+    return LengthBezier_eval;
+}
+
 int HR_LengthBezier(const HR_Bezier* pBezier, double t0, double t1, double tolerance,
                     int* tab_count, double* tab_t, double* tab_s, double* length)
 {
@@ -385,7 +461,7 @@ int HR_LengthBezier(const HR_Bezier* pBezier, double t0, double t1, double toler
     double s = 0.0;
     int nok = 0, nbad = 0, kount = 0;
     const int rc = HR_NRodeint(1, &s, t0, t1, tolerance, absolute_tol, first_step, min_step, 10000,
-                               &nok, &nbad, LengthBezier_eval, &integrand, rkqs, kmax, tab_t,
+                               &nok, &nbad, LengthIntegrandFor(integrand), &integrand, rkqs, kmax, tab_t,
                                tab_s, kmax > 0 ? &kount : nullptr);
     if (rc != 0) {
         HR_ERROR("HR_LengthBezier: HR_NRodeint() failed.");

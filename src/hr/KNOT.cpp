@@ -57,6 +57,11 @@ int HR_GetKnotSpan(int order, int cv_count, const double* knot, double t, int si
                    int span_hint, int* span)
 {
     HR_ILLEGAL_IF(order < 2 || cv_count < order || !knot || !span);
+    const int hinted = hr_hinted_span(order, cv_count, knot, t, side, span_hint);
+    if (hinted >= 0) {
+        *span = hinted;
+        return HR_SUCCESS;
+    }
     *span = 0;
     const double* k = knot + order - 2;
     const int n = cv_count - order + 2;

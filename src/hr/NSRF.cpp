@@ -9,79 +9,173 @@
 #include <utility>
 #include <vector>
 
+#include "src/hr/hr_basis.h"
 #include "src/hr/hr_local.h"
 
 static const char* const hr_source = "NSRF";
 
 // ----- evaluation -------------------------------------------------------------
 
+namespace {
+
+// HR_EvNurbSrfSpan for fixed orders and vertex size (0: given at run time),
+// so that the compiler unrolls the loops of the common sizes (see
+// hr_basis.h). Each partial is summed over the vertices in the order u then
+// v, from zero, skipping u functions that vanish.
+template <int OU, int OV, int CVDIM>
+__attribute__((always_inline)) inline int EvSrfBody(const HR_NurbSrf* pNurbSrf, int span_u,
+                                                    int span_v, double u, double v,
+                                                    int der_count, double* const* ap_out)
+{
+    using namespace hr_basis;
+    const int dim = pNurbSrf->dim, is_rat = pNurbSrf->is_rat;
+    const int cvdim = CVDIM ? CVDIM : dim + is_rat;
+    const int ou = OU ? OU : pNurbSrf->order[0], ov = OV ? OV : pNurbSrf->order[1];
+    const int n1 = pNurbSrf->cv_count[1];
+    const int du = der_count < ou - 1 ? der_count : ou - 1;
+    const int dv = der_count < ov - 1 ? der_count : ov - 1;
+    const int partials = (der_count + 1) * (der_count + 2) / 2;
+    const double* ku = pNurbSrf->knot[0] + span_u;
+    const double* kv = pNurbSrf->knot[1] + span_v;
+    double stack_work[(OU && OV) ? OU * OU + OV * OV + 6 * 5 : 6 * 5 + 2 * 64];
+    std::vector<double> heap_work;
+    double* Nu = stack_work;
+    const size_t need = size_t(ou) * ou + size_t(ov) * ov + (is_rat ? size_t(partials) * cvdim : 0);
+    if (need > sizeof(stack_work) / sizeof(double)) {
+        heap_work.resize(need);
+        Nu = heap_work.data();
+    }
+    double* Nv = Nu + ou * ou;
+    double* D = Nv + ov * ov;  // rational: the homogeneous partials
+    if (der_count > 0) {
+        Basis<OU>(ou, ku, u, Nu);
+        Basis<OV>(ov, kv, v, Nv);
+        if (du > 0)
+            BasisDerivatives<OU>(ou, ku, du, Nu);
+        if (dv > 0)
+            BasisDerivatives<OV>(ov, kv, dv, Nv);
+    } else {
+        if (ou > 1 && ku[ou - 2] == ku[ou - 1])
+            std::memset(Nu, 0, sizeof(double) * ou);
+        else
+            BasisRow<OU>(ou, ku, u, Nu);
+        if (ov > 1 && kv[ov - 2] == kv[ov - 1])
+            std::memset(Nv, 0, sizeof(double) * ov);
+        else
+            BasisRow<OV>(ov, kv, v, Nv);
+    }
+    const double* cv = pNurbSrf->cv + (size_t(span_u) * n1 + span_v) * cvdim;
+    double stack_acc[CVDIM ? CVDIM : 16];
+    std::vector<double> heap_acc;
+    double* acc = stack_acc;
+    if (!CVDIM && cvdim > 16) {
+        heap_acc.resize(size_t(cvdim));
+        acc = heap_acc.data();
+    }
+    int p = 0;
+    for (int k = 0; k <= der_count; k++)
+        for (int j = 0; j <= k; j++, p++) {
+            const int i = k - j;
+            double* out = is_rat ? D + p * cvdim : ap_out[p];
+            if (!out)
+                continue;
+            // out is a plain output (cvdim = dim) or the homogeneous row of
+            // a rational surface; the sums are formed apart, where they
+            // cannot alias the vertices.
+            double* sum = acc;
+#pragma GCC unroll 8
+            for (int c = 0; c < cvdim; c++)
+                sum[c] = 0.0;
+            // Partials above the degree in either direction stay zero.
+            if (i <= du && j <= dv) {
+#pragma GCC unroll 8
+                for (int a = 0; a < ou; a++) {
+                    const double* row = cv + size_t(a) * n1 * cvdim;
+                    const double fa = Nu[i * ou + a];
+                    if (fa == 0.0)
+                        continue;
+#pragma GCC unroll 8
+                    for (int b = 0; b < ov; b++) {
+                        const double f = fa * Nv[j * ov + b];
+#pragma GCC unroll 8
+                        for (int c = 0; c < cvdim; c++)
+                            sum[c] += f * row[b * cvdim + c];
+                    }
+                }
+            }
+#pragma GCC unroll 8
+            for (int c = 0; c < cvdim; c++)
+                out[c] = sum[c];
+        }
+    if (!is_rat)
+        return 0;
+    if (HR_RationalSurfaceDerivatives(dim, der_count, D) != 0)
+        return -1;
+    for (int q = 0; q < partials; q++)
+        if (ap_out[q])
+            std::memcpy(ap_out[q], D + q * cvdim, sizeof(double) * dim);
+    return 0;
+}
+
+// The point alone is compiled apart with its count of derivatives fixed.
+template <int OU, int OV, int CVDIM>
+__attribute__((flatten)) int EvSrf(const HR_NurbSrf* pNurbSrf, int span_u, int span_v, double u,
+                                   double v, int der_count, double* const* ap_out)
+{
+    if (der_count == 0)
+        return EvSrfBody<OU, OV, CVDIM>(pNurbSrf, span_u, span_v, u, v, 0, ap_out);
+    return EvSrfBody<OU, OV, CVDIM>(pNurbSrf, span_u, span_v, u, v, der_count, ap_out);
+}
+
+using SrfEvaluator = int (*)(const HR_NurbSrf*, int, int, double, double, int, double* const*);
+
+// Fixed evaluators for orders 2 to 4 in both directions and 3-D vertices,
+// plain or homogeneous; the general one otherwise.
+SrfEvaluator SrfEvaluatorFor(const HR_NurbSrf* s)
+{
+#define HR_SRF_ROW(OU)                                                                     \
+    {{EvSrf<OU, 2, 3>, EvSrf<OU, 3, 3>, EvSrf<OU, 4, 3>},                                  \
+     {EvSrf<OU, 2, 4>, EvSrf<OU, 3, 4>, EvSrf<OU, 4, 4>}}
+    static const SrfEvaluator fixed[3][2][3] = {HR_SRF_ROW(2), HR_SRF_ROW(3), HR_SRF_ROW(4)};
+#undef HR_SRF_ROW
+    const int ou = s->order[0], ov = s->order[1], cvdim = s->dim + s->is_rat;
+    if (ou >= 2 && ou <= 4 && ov >= 2 && ov <= 4 && (cvdim == 3 || cvdim == 4) &&
+        (s->is_rat == 0 || s->is_rat == 1))
+        return fixed[ou - 2][cvdim - 3][ov - 2];
+    return EvSrf<0, 0, 0>;
+}
+
+// The span of one direction: the hint when it holds the parameter.
+inline int SrfSpan(int order, int cv_count, const double* knot, double t, int side, int hint)
+{
+    int s = hr_hinted_span(order, cv_count, knot, t, side, hint);
+    if (s < 0)
+        HR_GetKnotSpan(order, cv_count, knot, t, side, hint, &s);
+    return s;
+}
+
+}  // namespace
+
 int HR_EvNurbSrf(const HR_NurbSrf* pNurbSrf, int* span_hints, double u, double v, int der_count,
                  int quadrant, double* const* ap_out)
 {
     const int side_u = (quadrant == 2 || quadrant == 3) ? -1 : 1;
     const int side_v = (quadrant == 3 || quadrant == 4) ? -1 : 1;
-    int su = 0, sv = 0;
-    HR_GetKnotSpan(pNurbSrf->order[0], pNurbSrf->cv_count[0], pNurbSrf->knot[0], u, side_u,
-                   span_hints ? span_hints[0] : 0, &su);
-    HR_GetKnotSpan(pNurbSrf->order[1], pNurbSrf->cv_count[1], pNurbSrf->knot[1], v, side_v,
-                   span_hints ? span_hints[1] : 0, &sv);
+    const int su = SrfSpan(pNurbSrf->order[0], pNurbSrf->cv_count[0], pNurbSrf->knot[0], u, side_u,
+                           span_hints ? span_hints[0] : 0);
+    const int sv = SrfSpan(pNurbSrf->order[1], pNurbSrf->cv_count[1], pNurbSrf->knot[1], v, side_v,
+                           span_hints ? span_hints[1] : 0);
     if (span_hints) {
         span_hints[0] = su;
         span_hints[1] = sv;
     }
-    return HR_EvNurbSrfSpan(pNurbSrf, su, sv, u, v, der_count, ap_out);
+    return SrfEvaluatorFor(pNurbSrf)(pNurbSrf, su, sv, u, v, der_count, ap_out);
 }
 
 int HR_EvNurbSrfSpan(const HR_NurbSrf* pNurbSrf, int span_u, int span_v, double u, double v,
                      int der_count, double* const* ap_out)
 {
-    const int dim = pNurbSrf->dim, cvdim = dim + pNurbSrf->is_rat;
-    const int ou = pNurbSrf->order[0], ov = pNurbSrf->order[1], n1 = pNurbSrf->cv_count[1];
-    const int du = der_count < ou - 1 ? der_count : ou - 1;
-    const int dv = der_count < ov - 1 ? der_count : ov - 1;
-    const int partials = (der_count + 1) * (der_count + 2) / 2;
-    double stack_work[6 * 5 + 2 * 64];
-    std::vector<double> heap_work;
-    double* D = stack_work;
-    const size_t need = size_t(partials) * cvdim + size_t(ou) * ou + size_t(ov) * ov;
-    if (need > sizeof(stack_work) / sizeof(double)) {
-        heap_work.resize(need);
-        D = heap_work.data();
-    }
-    double* Nu = D + size_t(partials) * cvdim;
-    double* Nv = Nu + ou * ou;
-    std::memset(D, 0, sizeof(double) * partials * cvdim);
-    HR_EvNurbBasis(ou, pNurbSrf->knot[0] + span_u, u, Nu);
-    HR_EvNurbBasis(ov, pNurbSrf->knot[1] + span_v, v, Nv);
-    if (der_count > 0) {
-        HR_EvNurbBasisDerivatives(ou, pNurbSrf->knot[0] + span_u, du, Nu);
-        HR_EvNurbBasisDerivatives(ov, pNurbSrf->knot[1] + span_v, dv, Nv);
-    }
-    double* out = D;
-    for (int k = 0; k <= der_count; k++)
-        for (int j = 0; j <= k; j++, out += cvdim) {
-            const int i = k - j;
-            // Partials above the degree in either direction stay zero.
-            if (i > du || j > dv)
-                continue;
-            for (int a = 0; a < ou; a++) {
-                const double* row = pNurbSrf->cv + ((span_u + a) * n1 + span_v) * size_t(cvdim);
-                const double fa = Nu[i * ou + a];
-                if (fa == 0.0)
-                    continue;
-                for (int b = 0; b < ov; b++) {
-                    const double f = fa * Nv[j * ov + b];
-                    for (int c = 0; c < cvdim; c++)
-                        out[c] += f * row[b * cvdim + c];
-                }
-            }
-        }
-    if (pNurbSrf->is_rat && HR_RationalSurfaceDerivatives(dim, der_count, D) != 0)
-        return -1;
-    for (int p = 0; p < partials; p++)
-        if (ap_out[p])
-            std::memcpy(ap_out[p], D + p * cvdim, sizeof(double) * dim);
-    return 0;
+    return SrfEvaluatorFor(pNurbSrf)(pNurbSrf, span_u, span_v, u, v, der_count, ap_out);
 }
 
 int HR_EvNurbSrfPoint(const HR_NurbSrf* pNurbSrf, int* span_hints, double u, double v, double* P)

@@ -4,9 +4,14 @@
 #include <cstring>
 #include <vector>
 
+#include "src/hr/hr_basis.h"
 #include "src/hr/hr_local.h"
 
 static const char* const hr_source = "NURB_EV";
+
+namespace {
+HR_SpanEvaluator SpanEvaluatorFor(int order, int cvdim);
+}  // namespace
 
 static bool AllEqual(const double* k, int count)
 {
@@ -16,25 +21,41 @@ static bool AllEqual(const double* k, int count)
     return true;
 }
 
+// Evaluation of span s of a checked record: a span clamped on both sides
+// holds its own Bezier vertices.
+static inline int EvNurbAt(const HR_Nurb* pNurb, int s, double t, int der_count,
+                           double* const* ap_out)
+{
+    const int order = pNurb->order, cvdim = pNurb->dim + pNurb->is_rat;
+    const double* k = pNurb->knot + s;
+    const HR_SpanEvaluator ev =
+        k[order - 2] != k[order - 1] && AllEqual(k, order - 1) && AllEqual(k + order - 1, order - 1)
+            ? hr_bezier_evaluator(order, cvdim)
+            : SpanEvaluatorFor(order, cvdim);
+    return ev(pNurb, s, t, der_count, ap_out);
+}
+
+// The span searched for, then evaluated: apart from HR_EvNurb, so that its
+// common path (the hinted span holds t) needs no frame of its own.
+static __attribute__((noinline)) int EvNurbSearched(const HR_Nurb* pNurb, int span_hint,
+                                                    double t, int der_count, int side,
+                                                    double* const* ap_out)
+{
+    int s = 0;
+    HR_GetKnotSpan(pNurb->order, pNurb->cv_count, pNurb->knot, t, side, span_hint, &s);
+    return EvNurbAt(pNurb, s, t, der_count, ap_out);
+}
+
 int HR_EvNurb(const HR_Nurb* pNurb, int span_hint, double t, int der_count, int side,
               double* const* ap_out)
 {
     // A broken record is refused rather than read out of bounds.
     HR_ILLEGAL_IF_TEXT(HR_NURB_INVALID(pNurb), HR_NURB_INVALID_TEXT);
     HR_ILLEGAL_IF(der_count < 0 || !ap_out);
-    const int order = pNurb->order, cvdim = pNurb->dim + pNurb->is_rat;
-    int s = 0;
-    HR_GetKnotSpan(order, pNurb->cv_count, pNurb->knot, t, side, span_hint, &s);
-    const double* k = pNurb->knot + s;
-    const double* cv = pNurb->cv + s * cvdim;
-    int rc;
-    // A span clamped on both sides holds its own Bezier vertices.
-    if (k[order - 2] != k[order - 1] && AllEqual(k, order - 1) && AllEqual(k + order - 1, order - 1))
-        rc = HR_EvBezierInterval(pNurb->dim, pNurb->is_rat, order, cv, k[order - 2], k[order - 1],
-                                 t, der_count, ap_out);
-    else
-        rc = HR_EvNurbSpan(pNurb->dim, pNurb->is_rat, order, cv, k, t, der_count, ap_out);
-    return rc < 0 ? rc : s;
+    const int s = hr_hinted_span(pNurb->order, pNurb->cv_count, pNurb->knot, t, side, span_hint);
+    if (s < 0)
+        return EvNurbSearched(pNurb, span_hint, t, der_count, side, ap_out);
+    return EvNurbAt(pNurb, s, t, der_count, ap_out);
 }
 
 int HR_EvNurbPoint(const HR_Nurb* pNurb, int span_hint, double t, double* P)
@@ -132,39 +153,53 @@ int HR_EvNurbUnitTangent(const HR_Nurb* pNurb, int span_hint, double t, int side
     return s;
 }
 
-int HR_EvNurbSpan(int dim, int is_rat, int order, const double* cv, const double* knot,
-                  double t, int der_count, double* const* ap_out)
+// ----- span evaluation through the basis functions ------------------------------
+//
+// The loops over the order and the vertex size are written once, as
+// templates (see hr_basis.h).
+
+namespace {
+
+using namespace hr_basis;
+
+// HR_EvNurbSpan with arguments already checked, on the span of a curve
+// record (see hr_local.h); success returns the span.
+template <int ORDER, int CVDIM>
+__attribute__((always_inline)) inline int EvSpanBody(const HR_Nurb* nurb, int span, double t,
+                                                     int der_count, double* const* ap_out)
 {
-    if (dim < 1 || is_rat < 0 || is_rat > 1 || order < 1 || !cv || !knot || der_count < 0 ||
-        !ap_out)
-        return HR_ILLEGAL_INPUT;
-    const int cvdim = dim + is_rat, deg = order - 1;
+    const hr_basis::SpanWindow<ORDER, CVDIM> win(nurb, span);
+    const int dim = win.dim, is_rat = win.is_rat, order = win.order, cvdim = win.cvdim;
+    const int deg = win.deg;
+    const double* knot = win.knot;
+    const double* cv = win.cv;
     const int nder = der_count < deg ? der_count : deg;
-    double stack_N[256];
+    double stack_N[ORDER ? ORDER * ORDER : 256];
     std::vector<double> heap_N;
     double* N = stack_N;
-    if (order * order > 256) {
+    if (!ORDER && order * order > 256) {
         heap_N.resize(size_t(order) * order);
         N = heap_N.data();
     }
-    HR_EvNurbBasis(order, knot, t, N);
-    if (nder > 0)
-        HR_EvNurbBasisDerivatives(order, knot, nder, N);
+    if (nder > 0) {
+        Basis<ORDER>(order, knot, t, N);
+        BasisDerivatives<ORDER>(order, knot, nder, N);
+    } else if (order > 1 && knot[order - 2] == knot[order - 1]) {
+        std::memset(N, 0, sizeof(double) * order);
+    } else {
+        BasisRow<ORDER>(order, knot, t, N);
+    }
     if (!is_rat) {
         for (int k = 0; k <= der_count; k++) {
             double* out = ap_out[k];
             if (!out)
                 continue;
-            std::memset(out, 0, sizeof(double) * dim);
             if (k > nder)
-                continue;
-            for (int c = 0; c < order; c++) {
-                const double f = N[k * order + c];
-                for (int i = 0; i < dim; i++)
-                    out[i] += f * cv[c * cvdim + i];
-            }
+                std::memset(out, 0, sizeof(double) * dim);
+            else
+                CombineRow<ORDER, CVDIM>(order, cvdim, cvdim, N + k * order, cv, out);
         }
-        return 0;
+        return span;
     }
     const int rows = der_count + 1;
     double stack_D[64];
@@ -174,127 +209,74 @@ int HR_EvNurbSpan(int dim, int is_rat, int order, const double* cv, const double
         heap_D.resize(size_t(rows) * cvdim);
         D = heap_D.data();
     }
-    std::memset(D, 0, sizeof(double) * rows * cvdim);
     for (int k = 0; k <= nder; k++)
-        for (int c = 0; c < order; c++) {
-            const double f = N[k * order + c];
-            for (int i = 0; i < cvdim; i++)
-                D[k * cvdim + i] += f * cv[c * cvdim + i];
-        }
-    int rc;
+        CombineRow<ORDER, CVDIM>(order, cvdim, cvdim, N + k * order, cv, D + k * cvdim);
+    if (rows > nder + 1)
+        std::memset(D + (nder + 1) * cvdim, 0, sizeof(double) * (rows - nder - 1) * cvdim);
     if (der_count == 0) {
-        if (D[dim] == 0.0)
+        const double w = D[dim];
+        if (w == 0.0)
             return -1;
         for (int i = 0; i < dim; i++)
-            D[i] /= D[dim];
-        rc = 0;
+            D[i] /= w;
     } else {
-        rc = HR_RationalCurveDerivatives(dim, der_count, D);
+        const int rc = HR_RationalCurveDerivatives(dim, der_count, D);
         if (rc != 0)
             return rc;
     }
     for (int k = 0; k <= der_count; k++)
         if (ap_out[k])
             std::memcpy(ap_out[k], D + k * cvdim, sizeof(double) * dim);
-    return rc;
+    return span;
+}
+
+// The point alone is the common request: compiled apart with its count of
+// derivatives fixed. Flattened: the basis routines are part of one
+// fixed-size evaluation.
+template <int ORDER, int CVDIM>
+__attribute__((flatten)) int EvSpan(const HR_Nurb* nurb, int span, double t, int der_count,
+                                    double* const* ap_out)
+{
+    if (der_count == 0)
+        return EvSpanBody<ORDER, CVDIM>(nurb, span, t, 0, ap_out);
+    return EvSpanBody<ORDER, CVDIM>(nurb, span, t, der_count, ap_out);
+}
+
+template <int ORDER, int CVDIM>
+struct SpanEvaluatorOf {
+    static constexpr HR_SpanEvaluator Eval = EvSpan<ORDER, CVDIM>;
+};
+
+HR_SpanEvaluator SpanEvaluatorFor(int order, int cvdim)
+{
+    return PickEvaluator<SpanEvaluatorOf>(order, cvdim);
+}
+
+}  // namespace
+
+int HR_EvNurbSpan(int dim, int is_rat, int order, const double* cv, const double* knot,
+                  double t, int der_count, double* const* ap_out)
+{
+    if (dim < 1 || is_rat < 0 || is_rat > 1 || order < 1 || !cv || !knot || der_count < 0 ||
+        !ap_out)
+        return HR_ILLEGAL_INPUT;
+    // A record of the one span: its window is the whole record.
+    HR_Nurb span = {dim, is_rat, order, order, const_cast<double*>(cv), const_cast<double*>(knot)};
+    return SpanEvaluatorFor(order, dim + is_rat)(&span, 0, t, der_count, ap_out);
 }
 
 void HR_EvNurbBasis(int order, const double* knot, double t, double* N)
 {
     if (order < 1 || !knot || !N)
         return;
-    const int deg = order - 1;
-    if (order == 1) {
-        N[0] = 1.0;
-        return;
-    }
-    if (knot[order - 2] == knot[order - 1]) {
-        std::memset(N, 0, sizeof(double) * order * order);
-        return;
-    }
-    double stack_lr[64];
-    std::vector<double> heap_lr;
-    double* left = stack_lr;
-    if (2 * deg > 64) {
-        heap_lr.resize(2 * size_t(deg));
-        left = heap_lr.data();
-    }
-    double* right = left + deg;
-    for (int j = 0; j < deg; j++) {
-        left[j] = t - knot[order - 2 - j];
-        right[j] = knot[order - 1 + j] - t;
-    }
-    N[deg * order + deg] = 1.0;
-    for (int j = 0; j < deg; j++) {
-        const double* prev = N + (deg - j) * order + (deg - j);
-        double* next = N + (deg - j - 1) * order + (deg - j - 1);
-        double saved = 0.0;
-        for (int r = 0; r <= j; r++) {
-            const double temp = prev[r] / (right[r] + left[j - r]);
-            next[r] = saved + right[r] * temp;
-            saved = left[j - r] * temp;
-        }
-        next[j + 1] = saved;
-    }
+    Basis<0>(order, knot, t, N);
 }
 
 void HR_EvNurbBasisDerivatives(int order, const double* knot, int der_count, double* N)
 {
-    const int deg = order - 1;
     if (order < 2 || !knot || !N || der_count < 1)
         return;
-    const int n = der_count < deg ? der_count : deg;
-    if (knot[order - 2] == knot[order - 1]) {
-        std::memset(N + order, 0, sizeof(double) * n * order);
-        return;
-    }
-    // value(j, r): the degree-j function at local position r (function index
-    // span - j + r); diff(j, r): the knot difference that divided it.
-    auto value = [&](int j, int r) { return N[(deg - j) * order + (deg - j) + r]; };
-    auto diff = [&](int j, int r) { return knot[order - 1 + r] - knot[order - 1 - j + r]; };
-    // Scratch on the stack for the usual orders: this runs for every
-    // evaluation with derivatives.
-    double stack_area[16 * 16 + 2 * 16];
-    std::vector<double> heap_area;
-    double* ders = stack_area;
-    if (order > 16) {
-        heap_area.resize(size_t(n) * order + 2 * size_t(order));
-        ders = heap_area.data();
-    }
-    double* a = ders + n * order;
-    for (int r = 0; r <= deg; r++) {
-        double* a1 = a;
-        double* a2 = a + order;
-        a1[0] = 1.0;
-        for (int k = 1; k <= n; k++) {
-            double d = 0.0;
-            const int rk = r - k, pk = deg - k;
-            if (r >= k) {
-                a2[0] = a1[0] / diff(pk + 1, rk);
-                d = a2[0] * value(pk, rk);
-            }
-            const int j1 = rk >= -1 ? 1 : -rk;
-            const int j2 = (r - 1 <= pk) ? k - 1 : deg - r;
-            for (int j = j1; j <= j2; j++) {
-                a2[j] = (a1[j] - a1[j - 1]) / diff(pk + 1, rk + j);
-                d += a2[j] * value(pk, rk + j);
-            }
-            if (r <= pk) {
-                a2[k] = -a1[k - 1] / diff(pk + 1, r);
-                d += a2[k] * value(pk, r);
-            }
-            ders[(k - 1) * order + r] = d;
-            double* swap = a1;
-            a1 = a2;
-            a2 = swap;
-        }
-    }
-    double f = deg;
-    for (int k = 1; k <= n; k++) {
-        for (int r = 0; r <= deg; r++)
-            N[k * order + r] = ders[(k - 1) * order + r] * f;
-        f *= deg - k;
-    }
+    BasisDerivatives<0>(order, knot, der_count, N);
 }
 
 double HR_EvBasisFunction(int degree, int index, const double* knot, double t)

@@ -74,3 +74,34 @@ int hr_KnotsIncrease(int knot_count, const double* knot);
 // 1 when the curve record can be evaluated safely: arrays present, counts
 // in range and usable knots.
 int hr_NurbUsable(const HR_Nurb* nurb);
+
+// The hinted span when it holds t on the given side (side +1: knot[j] <= t <
+// knot[j+1]; side -1: knot[j] < t <= knot[j+1], the domain end only in the
+// last span), else -1. Evaluation along a curve hands back the span it used,
+// so this answers most searches with two comparisons; whatever it answers
+// is what the full search of HR_GetKnotSpan finds, which decides the rest.
+inline int hr_hinted_span(int order, int cv_count, const double* knot, double t, int side,
+                          int span_hint)
+{
+    const int last = cv_count - order;
+    if (span_hint < 0 || span_hint > last)
+        return -1;
+    const double* k = knot + order - 2 + span_hint;
+    if (side < 0) {
+        if (k[0] < t && t <= k[1] && (span_hint == last || t < knot[cv_count - 1]))
+            return span_hint;
+    } else if (k[0] <= t && t < k[1]) {
+        return span_hint;
+    }
+    return -1;
+}
+
+// Evaluators of one span of a curve record for a fixed order and vertex
+// size, with the record checked by the caller: span s (as from
+// HR_GetKnotSpan) at t with der_count derivatives into ap_out (as
+// HR_EvNurbSpan); success returns s, failure a negative code. The Bezier
+// evaluator is HR_EvBezierInterval on the span's interval, for spans
+// clamped on both sides.
+using HR_SpanEvaluator = int (*)(const HR_Nurb* nurb, int s, double t, int der_count,
+                                 double* const* ap_out);
+HR_SpanEvaluator hr_bezier_evaluator(int order, int cvdim);

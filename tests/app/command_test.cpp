@@ -83,10 +83,14 @@ TEST_F(Commands, TransparentCommands) {
 
 TEST_F(Commands, Tokens) {
     char token[TOKEN_SIZE];
-    QueueCommandText("   ");
-    NextToken(token);
-    EXPECT_STREQ(token, "");
-    EXPECT_STREQ(PendingCommandText(), "");
+    // A buffer of only blanks gives no word and is emptied, by either reader.
+    for (void (*next)(char*) : {NextToken, NextQuotedToken}) {
+        QueueCommandText("   ");
+        ASSERT_NE(PendingCommandText()[0], 0);
+        next(token);
+        EXPECT_STREQ(token, "");
+        EXPECT_STREQ(PendingCommandText(), "");
+    }
 
     QueueCommandText("\"/tmp/x y.3dm\" next");
     NextQuotedToken(token);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 static std::vector<int> Items(List* l)
@@ -33,6 +34,22 @@ TEST(List, GrowsByItsStep) {
     EXPECT_EQ(l.capacity, 10);
     EXPECT_FALSE(GrowList(nullptr, 1));
     FreeList(&l);
+}
+
+// A list that InitList never set up has no element size: it takes nothing
+// rather than handing out a block too small for the items.
+TEST(List, RefusesAListNeverSetUp) {
+    List l = {};
+    int x = 5;
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(AddToList(&l, &x));
+    EXPECT_FALSE(GrowList(&l, 4));
+    EXPECT_FALSE(InsertListItem(&l, &x, 0));
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("before it was set up"), std::string::npos) << out;
+    EXPECT_EQ(l.count, 0);
+    EXPECT_EQ(l.capacity, 0);
+    EXPECT_EQ(l.data, nullptr);
 }
 
 TEST(List, InsertRemoveAndBounds) {

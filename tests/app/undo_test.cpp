@@ -170,6 +170,25 @@ TEST_F(UndoTest, ChangesBetweenCommandsStayOutOfTheRecords) {
     EXPECT_EQ(CountPool(), 0);
 }
 
+// Before any command has run: the objects made and deleted at start-up
+// are collected like those between commands, and the first command frees
+// the deleted one instead of keeping it for an undo.
+TEST_F(UndoTest, ChangesBeforeTheFirstCommand) {
+    Header* kept = NewObject();
+    Header* dropped = NewObject();
+    CreateHeader(kept);
+    CreateHeader(dropped);
+    DeleteHeader(dropped);
+    ASSERT_EQ(CommandUndoRecord.active.count, 2);
+    EXPECT_EQ(*(Header**)GetListItem(&CommandUndoRecord.active, 0), kept);
+    EXPECT_EQ(*(Header**)GetListItem(&CommandUndoRecord.undone, 0), dropped);
+    EXPECT_EQ(Type("View"), "");
+    EXPECT_EQ(CountScene(), 1);
+    EXPECT_EQ(CountPool(), 0);
+    EXPECT_EQ(Type("Undo"), "Nothing to undo.\n");
+    EXPECT_EQ(FirstHeader, kept);
+}
+
 // A cancel at the redo question keeps the new undo count, and the stack is
 // trimmed to it at once.
 TEST_F(UndoTest, NumUndoCancelledAtTheRedoQuestion) {

@@ -8,18 +8,39 @@
 #include "platform/automation.h"
 #include "platform/win.h"
 
+// The viewport window procedure, except that moves skip the tile snapping
+// unless a test asks for it: the tests size windows to exact pixels.
+inline bool SnapViewportMoves = false;
+inline LRESULT TestViewportProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_WINDOWPOSCHANGING && !SnapViewportMoves)
+        return DefWindowProc(hwnd, msg, wp, lp);
+    return ViewportWndProc(hwnd, msg, wp, lp);
+}
+
+// The zoom, pan and rotate settings at their start values.
+inline void ResetNavigationSettings()
+{
+    ZoomInFactor = 0.9, ZoomOutFactor = 1 / 0.9, ZoomOutIsInverse = 1;
+    ZoomExtentsBorder = 1.1, ZoomExtentsPerspBorder = 0.9;
+    PanMode = 0, PanDistance = 3, PanFactor = 0.25, PanReverse = 0;
+    RotateMode = 0, RotateReverse = 0, RotateStopAtPoles = 1, RotateAbout = 0;
+    RotateStep = 3.14159265358979323846 / 36, RotateDivisions = 60;
+}
+
 class ViewportTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
         ZkAutoReset();
+        SnapViewportMoves = false;
         DisplayBitDepth = 24;
         PaletteBase = 10;
         ResetScreenYSign();
         char name[64];
         GetViewportClassName(name, sizeof name);
         WNDCLASS wc = {};
-        wc.lpfnWndProc = ViewportWndProc;
+        wc.lpfnWndProc = TestViewportProc;
         wc.cbWndExtra = sizeof(void*);
         wc.hInstance = AppInstance;
         wc.lpszClassName = name;
@@ -70,5 +91,28 @@ protected:
         RECT c;
         GetClientRect(vp->hwnd, &c);
         MoveWindow(vp->hwnd, 0, 0, w + 100 + (w - c.right), h + 100 + (h - c.bottom), FALSE);
+    }
+};
+
+// One 200 x 100 Top view, active, with the navigation settings at their
+// start values.
+class NavigationTest : public ViewportTest {
+protected:
+    Viewport* vp = nullptr;
+    void SetUp() override
+    {
+        ViewportTest::SetUp();
+        ResetNavigationSettings();
+        vp = MakeViewport(200, 100);
+        ASSERT_NE(vp, nullptr);
+        SetActiveViewport(vp);
+    }
+    // Views on the view-undo stack.
+    int Pushed() const
+    {
+        int n = 0;
+        for (int i = 0; i < vp->numviewundo; i++)
+            n += vp->viewundo[i].valid;
+        return n;
     }
 };

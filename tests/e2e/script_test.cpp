@@ -123,3 +123,69 @@ TEST(Script, OneCommandPerTurn) {
               "Command: Nothing to redo.\n"
               "Command: ");
 }
+
+// View commands typed at the prompt: the four-view layout, the record of
+// the active view (the console starts the next prompt on a new line), a
+// refused and a taken typed zoom, a turn and the next viewport.
+TEST(Script, ViewCommands) {
+    TempDir dir;
+    int rc = -1;
+    std::string out = RunProgram("4View\nViewInfo\nZoomX\n0\nZoomX\n2\nRotateRight\nViewInfo\n"
+                                 "NextViewport\nViewInfo\n",
+                                 dir.path, "", &rc);
+    EXPECT_EQ(rc, 0);
+    // Record addresses differ from run to run.
+    out = std::regex_replace(Session(out), std::regex("0x[0-9a-f]+|\\(nil\\)"), "P");
+    const char* persp_head =
+        "Viewport * = P  next=P prev=P\n"
+        "Window param of frame:\n      left 0.50  top 0.00  right 1.00  bottom0.50\n"
+        "Projection method = PERSPECTIVE\n";
+    const char* persp_size =
+        "Viewplane size = 0.120000 window size = 209.490000 xoff = 314.490000 yoff = 209.490000\n";
+    EXPECT_EQ(out, std::string("Command: 4View\nCommand: ViewInfo\n") + persp_head +
+                       "camera  x 43.301270  y -75.000000  z 50.000000\n"
+                       "target  x 0.000000  y 0.000000  z 0.000000\n"
+                       "Camera -> Target distance = 100.000000\n" +
+                       persp_size +
+                       "Viewplane clip dist = 0.000010 Angle1=0.00 Angle2=1.05 Angle3=0.52\n"
+                       "Width = 630 Height = 420 viewptr->disabled = 0\n"
+                       "Command: ZoomX\nZoom factor <1.1>: 0\n"
+                       "Command: ZoomX\nZoom factor <1.1>: 2\n"
+                       "Command: RotateRight\n"
+                       "Command: ViewInfo\n" +
+                       persp_head +
+                       "camera  x 25.451848  y -35.031463  z 25.000000\n"
+                       "target  x 0.000000  y 0.000000  z 0.000000\n"
+                       "Camera -> Target distance = 50.000000\n" +
+                       persp_size +
+                       "Viewplane clip dist = 0.000010 Angle1=0.00 Angle2=1.05 Angle3=0.63\n"
+                       "Width = 630 Height = 420 viewptr->disabled = 0\n"
+                       "Command: NextViewport\n"
+                       "Command: ViewInfo\n"
+                       "Viewport * = P  next=P prev=P\n"
+                       "Window param of frame:\n      left 0.50  top 0.50  right 1.00  bottom1.00\n"
+                       "Projection method = PARALLEL\n"
+                       "camera  x 100.000000  y -0.000000  z 0.000000\n"
+                       "target  x 0.000000  y 0.000000  z 0.000000\n"
+                       "Camera -> Target distance = 100.000000\n"
+                       "Viewplane size = 16.000000 window size = 209.990000 xoff = 314.490000 "
+                       "yoff = 209.990000\n"
+                       "Viewplane clip dist = 0.000010 Angle1=0.00 Angle2=1.57 Angle3=1.57\n"
+                       "Width = 630 Height = 421 viewptr->disabled = 0\n"
+                       "Command: ");
+}
+
+// Camera and target typed as points: the same point twice is refused and
+// pushes nothing; a new target keeps the camera's offset.
+TEST(Script, CameraAndTargetFromTypedPoints) {
+    TempDir dir;
+    int rc = -1;
+    std::string out = RunProgram("PlaceCameraTarget\n0,0,0\n0,0,0\nPlaceTarget\n1,2,3\nViewInfo\n",
+                                 dir.path, "", &rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_NE(out.find("Choose a point: 0,0,0\nCan't set camera and target to the same point.\n"),
+              std::string::npos) << out;
+    EXPECT_NE(out.find("camera  x 44.301270  y -73.000000  z 53.000000\n"
+                       "target  x 1.000000  y 2.000000  z 3.000000\n"),
+              std::string::npos) << out;
+}

@@ -189,3 +189,61 @@ TEST(Shell, MinimiseKeepsTheLayoutRestoreRedoesIt) {
     EXPECT_GT(look.restored.right, 0);
     EXPECT_EQ(look.status_restored.bottom, look.restored_height);
 }
+
+namespace {
+
+struct StartLook {
+    RECT client = {}, container = {};
+    bool main_is_live = false;
+};
+
+void LookAtTheLayout(void* ctx)
+{
+    StartLook* l = (StartLook*)ctx;
+    l->main_is_live = IsWindow(MainWindow);
+    GetClientRect(MainWindow, &l->client);
+    GetWindowRectInParent(ViewportContainer, &l->container);
+}
+
+}  // namespace
+
+// Two starts in one process: the first shut-down leaves no handle of its
+// windows behind, and the second start lays its own main window out.
+TEST(Shell, SecondStartInTheSameProcess) {
+    zktest::TempDir dir;
+    for (int run = 0; run < 2; run++) {
+        ZkAutoReset();
+        ZkSetProgramFolder(dir.path.c_str());
+        StartLook look;
+        ZkAutoQueueStep(LookAtTheLayout, &look);
+        ZkAutoTypeLine("Exit");
+        EXPECT_EQ(zktest::RunWinMainInProcess(), 0) << run;
+        ZkAutoTakeConsoleOutput();
+        ZkSetProgramFolder(nullptr);
+        EXPECT_EQ(MainWindow, nullptr) << run;
+        EXPECT_EQ(ViewportContainer, nullptr) << run;
+        EXPECT_EQ(TheConsole, nullptr) << run;
+        EXPECT_EQ(TheStatusBar, nullptr) << run;
+        EXPECT_TRUE(look.main_is_live) << run;
+        EXPECT_GT(look.client.right, 0) << run;
+        EXPECT_EQ(look.container.right, look.client.right) << run;
+        EXPECT_LE(look.container.bottom, look.client.bottom) << run;
+        EXPECT_GT(look.container.bottom, look.container.top) << run;
+    }
+}
+
+// A quit that does not come through the main window's close still closes
+// every window of the program, so that each frees what it holds.
+TEST(Shell, QuitWithoutCloseDestroysTheWindows) {
+    zktest::TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    ZkAutoQueueStep([](void*) { PostQuitMessage(0); }, nullptr);
+    EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+    ZkAutoTakeConsoleOutput();
+    ZkSetProgramFolder(nullptr);
+    EXPECT_EQ(ZkAutoListWindows(nullptr, 0), 0);
+    EXPECT_EQ(MainWindow, nullptr);
+    MSG left;
+    EXPECT_FALSE(PeekMessage(&left, nullptr, 0, 0, PM_REMOVE));  // no quit for a next start
+}

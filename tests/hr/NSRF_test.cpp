@@ -6,9 +6,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "hr/hr_capture.h"
+#include "support/deboor_ref.h"
 
 namespace {
 
@@ -629,3 +631,45 @@ TEST(NSRF, SwingAndTensorProduct)
 }
 
 }  // namespace
+
+// Random surfaces of orders 2 to 5 in each direction, plain and rational,
+// with interior knots of any multiplicity: S, its first and its second
+// partials from all four quadrants, on knot lines and at random parameters,
+// the span hints handed back, agree with a plain tensor-product de Boor.
+TEST(NSRF, RandomSurfacesAgreeWithPlainDeBoor)
+{
+    using namespace deboorref;
+    std::mt19937 rng(4142);
+    for (int o0 = 2; o0 <= 5; o0++)
+        for (int o1 = 2; o1 <= 5; o1++)
+            for (int is_rat = 0; is_rat <= 1; is_rat++) {
+                RandomSurface r(rng, o0, o1, is_rat);
+                HR_NurbSrf s = Srf(r.dim, is_rat, o0, o1, r.count[0], r.count[1], r.cv, r.knot[0],
+                                   r.knot[1]);
+                std::vector<std::pair<double, double>> uv;
+                for (double u : r.knot[0])
+                    uv.push_back({u, r.Param(rng, 1)});
+                for (double v : r.knot[1])
+                    uv.push_back({r.Param(rng, 0), v});
+                while (uv.size() < 80)
+                    uv.push_back({r.Param(rng, 0), r.Param(rng, 1)});
+                int hints[2] = {0, 0};
+                for (auto [u, v] : uv)
+                    for (int quadrant = 1; quadrant <= 4; quadrant++)
+                        for (int nd = 0; nd <= 2; nd++) {
+                            double o[6][3];
+                            double* out[6] = {o[0], o[1], o[2], o[3], o[4], o[5]};
+                            ASSERT_EQ(HR_EvNurbSrf(&s, hints, u, v, nd, quadrant, out), 0);
+                            const int side_u = quadrant == 2 || quadrant == 3 ? -1 : 1;
+                            const int side_v = quadrant == 3 || quadrant == 4 ? -1 : 1;
+                            const auto ref = r.Partials(u, v, side_u, side_v, nd);
+                            int q = 0;
+                            for (int tot = 0; tot <= nd; tot++)
+                                for (int j = 0; j <= tot; j++, q++)
+                                    ASSERT_TRUE(r.Agrees(o[q], ref[tot - j][j], tot))
+                                        << "orders " << o0 << " " << o1 << " rat " << is_rat
+                                        << " u " << u << " v " << v << " quadrant " << quadrant
+                                        << " partial " << tot - j << " " << j;
+                        }
+            }
+}

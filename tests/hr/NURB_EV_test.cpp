@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "hr/hr_capture.h"
 #include "hr/hr_ref.h"
+#include "support/deboor_ref.h"
 
 namespace {
 
@@ -222,4 +224,44 @@ TEST(NURB_EV, BasisFunctions) {
     EXPECT_EQ(HR_EvBasisFunction(3, 4, full, 4.0), 0.0);
     EXPECT_EQ(HR_EvBasisFunction(0, 3, full, 2.0), 1.0);
     EXPECT_EQ(HR_EvBasisFunction(-1, 3, full, 2.0), 0.0);
+}
+
+// 10,000 parameters of random curves (orders 2 to 6, dimensions 1 to 4,
+// plain and rational, clamped or not, interior knots of any multiplicity up
+// to the degree), every knot from both sides among them and polynomials
+// also beyond the domain, with up to four
+// derivatives, the span handed back as the next hint: the values agree with
+// a plain de Boor and the spans returned with the span that holds t, the
+// first and the last at the domain's ends.
+TEST(NURB_EV, RandomCurvesAgreeWithPlainDeBoor)
+{
+    using namespace deboorref;
+    std::mt19937 rng(41);
+    int evaluations = 0;
+    for (int order = 2; order <= 6; order++)
+        for (int dim = 1; dim <= 4; dim++)
+            for (int is_rat = 0; is_rat <= 1; is_rat++)
+                for (int clamped = 0; clamped <= 1; clamped++) {
+                    RandomCurve r(rng, order, dim, is_rat, clamped);
+                    const HR_Nurb c = {dim, is_rat, order, r.cv_count, r.cv.data(), r.knot.data()};
+                    int hint = 0;
+                    for (double t : r.ts)
+                        for (int side = -1; side <= 1; side += 2, evaluations++) {
+                            const int nd = evaluations % 5;
+                            double o[5][4];
+                            double* out[5] = {o[0], o[1], o[2], o[3], o[4]};
+                            const int s = HR_EvNurb(&c, hint, t, nd, side, out);
+                            ASSERT_EQ(s, FindSpan(order, r.cv_count, r.knot.data(), t, side))
+                                << "order " << order << " t " << t << " side " << side;
+                            const auto ref = CurveDerivatives(dim, is_rat, order, r.cv_count,
+                                                              r.cv.data(), r.knot.data(), t,
+                                                              side, nd);
+                            for (int k = 0; k <= nd; k++)
+                                ASSERT_TRUE(r.Agrees(o[k], ref[k], k))
+                                    << "order " << order << " dim " << dim << " rat " << is_rat
+                                    << " t " << t << " side " << side << " derivative " << k;
+                            hint = s;
+                        }
+                }
+    EXPECT_GE(evaluations, 10000);
 }

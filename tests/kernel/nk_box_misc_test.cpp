@@ -115,7 +115,7 @@ TEST(nk_box_misc, CheckCompareAndStream)
     EXPECT_EQ(nk_box_compare(a, a, 3), 0);
     EXPECT_EQ(nk_box_compare(a, b, 3), 0);  // within 1/100 of the diagonal
     EXPECT_EQ(nk_box_compare(dot, a, 3), 4);
-    EXPECT_EQ(nk_box_nbytes(a, 3), 56);
+    EXPECT_EQ(nk_box_nbytes(a, 3), 64);  // the record of two pointers and two corners
     EXPECT_EQ(nk_box_nbytes(nullptr, 3), 0);
     const double V[3] = {1, 2, 3}, O[3] = {0, 0, 0};
     EXPECT_EQ(nk_box_translate(a, V, 3), 0);

@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "kernel/nk_eval_fixture.h"
+#include "support/deboor_ref.h"
 
 namespace {
 
@@ -284,4 +286,54 @@ TEST(nk_eval_crv, CurvatureAlongDirection)
     EXPECT_NEAR(nk_bs_crvtr_dot(t, arc, in, 0), 0.5, 1e-12);
     EXPECT_EQ(nk_crv_crvtr_dot(t, nullptr, in, 0), -1.0e10);
     nk_free((void**)&crv);
+}
+
+// The random curves of the toolkit's test (orders 2 to 6, dimensions 1 to
+// 4, rational with weights kept apart from the coordinates, interior knots
+// of any multiplicity), each knot from both sides and parameters along the
+// domain (and beyond it for polynomials), up to four derivatives through the class dispatcher
+// on a curve of one spline: the values agree with a plain de Boor; the
+// domain's ends evaluate with result 0.
+TEST(nk_eval_crv, RandomCurvesAgreeWithPlainDeBoor)
+{
+    using namespace deboorref;
+    NkStart();
+    std::mt19937 rng(4141);
+    int evaluations = 0;
+    for (int order = 2; order <= 6; order++)
+        for (int dim = 1; dim <= 4; dim++)
+            for (int is_rat = 0; is_rat <= 1; is_rat++)
+                for (int clamped = 0; clamped <= 1; clamped++) {
+                    RandomCurve r(rng, order, dim, is_rat, clamped);
+                    Vec pts;  // coordinates apart from the weight
+                    for (int i = 0; i < r.cv_count; i++) {
+                        const double* p = &r.cv[i * (dim + is_rat)];
+                        for (int c = 0; c < dim; c++)
+                            pts.push_back(is_rat ? p[c] / p[dim] : p[c]);
+                        if (is_rat)
+                            pts.push_back(p[dim]);
+                    }
+                    NK_SPLINE* bs = MakeSpline(dim, order - 1, is_rat, 0, r.knot, pts);
+                    NK_CURVE* crv = MakeCurve({bs}, 0);
+                    for (double t : r.ts)
+                        for (int side = -1; side <= 1; side += 2, evaluations++) {
+                            const int nd = evaluations % 5;
+                            double o[5][4];
+                            double* D[5] = {o[0], o[1], o[2], o[3], o[4]};
+                            const int rc = nk_eval1(t, crv, side, nd, D);
+                            ASSERT_GE(rc, 0);
+                            if (t == r.t0() || t == r.t1()) {
+                                EXPECT_EQ(rc, 0) << "t " << t;
+                            }
+                            const auto ref = CurveDerivatives(dim, is_rat, order, r.cv_count,
+                                                              r.cv.data(), r.knot.data(), t,
+                                                              side, nd);
+                            for (int k = 0; k <= nd; k++)
+                                ASSERT_TRUE(r.Agrees(o[k], ref[k], k))
+                                    << "order " << order << " dim " << dim << " rat " << is_rat
+                                    << " t " << t << " side " << side << " derivative " << k;
+                        }
+                    nk_free((void**)&crv);
+                }
+    EXPECT_GE(evaluations, 10000);
 }

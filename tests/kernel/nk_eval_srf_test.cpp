@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <vector>
 
 #include "kernel/nk_eval_fixture.h"
+#include "support/deboor_ref.h"
 
 namespace {
 
@@ -405,4 +407,58 @@ TEST(nk_eval_srf, SpanNormalCurvatureFailuresAndZeroWeight)
     NK_SPLINE* bs = MakeSpline(2, 1, 1, 0, {0, 1}, {0, 0, 0, 1, 1, 0});
     EXPECT_EQ(nk_eval_bs_span_pt(0.5, bs, D), -1);
     nk_bs_free(&bs);
+}
+
+// Random surfaces of degrees 1 to 4 in each direction, plain and rational
+// (weights kept apart from the coordinates), with interior knots of any
+// multiplicity: S and its first and second partials at random parameters,
+// and S on every knot line, agree with a plain tensor-product de Boor; every
+// point inside the domain is located inside.
+TEST(nk_eval_srf, RandomSurfacesAgreeWithPlainDeBoor)
+{
+    using namespace deboorref;
+    NkStart();
+    zktest::SurfaceClassStub stub;
+    std::mt19937 rng(4143);
+    for (int o0 = 2; o0 <= 5; o0++)
+        for (int o1 = 2; o1 <= 5; o1++)
+            for (int is_rat = 0; is_rat <= 1; is_rat++) {
+                RandomSurface r(rng, o0, o1, is_rat);
+                const int dim = r.dim;
+                // The kernel's points row by row in v, weights apart.
+                Vec pts;
+                for (int j = 0; j < r.count[1]; j++)
+                    for (int i = 0; i < r.count[0]; i++) {
+                        const double* p = &r.cv[(i * r.count[1] + j) * (dim + is_rat)];
+                        for (int c = 0; c < dim; c++)
+                            pts.push_back(is_rat ? p[c] / p[dim] : p[c]);
+                        if (is_rat)
+                            pts.push_back(p[dim]);
+                    }
+                NK_SURFACE* s = MakeSurface(dim, 0, o0 - 1, o1 - 1, is_rat, r.knot[0], r.knot[1],
+                                            pts);
+                for (int n = 0; n < 60; n++) {
+                    const double u = r.Param(rng, 0), v = r.Param(rng, 1);
+                    double o[6][3];
+                    ASSERT_EQ(nk_eval_srf_d2(u, v, s, o[0], o[1], o[2], o[3], o[4], o[5]), 1);
+                    const auto ref = r.Partials(u, v, 1, 1, 2);
+                    const int ku[6] = {0, 1, 0, 2, 1, 0}, kv[6] = {0, 0, 1, 0, 1, 2};
+                    for (int q = 0; q < 6; q++)
+                        ASSERT_TRUE(r.Agrees(o[q], ref[ku[q]][kv[q]], ku[q] + kv[q]))
+                            << "degrees " << o0 - 1 << " " << o1 - 1 << " rat " << is_rat << " u "
+                            << u << " v " << v << " partial " << ku[q] << " " << kv[q];
+                }
+                std::vector<std::pair<double, double>> lines;
+                for (int i = o0 - 2; i < r.count[0]; i++)
+                    lines.push_back({r.knot[0][i], r.Param(rng, 1)});
+                for (int j = o1 - 2; j < r.count[1]; j++)
+                    lines.push_back({r.Param(rng, 0), r.knot[1][j]});
+                for (auto [u, v] : lines) {
+                    double P[3];
+                    ASSERT_EQ(nk_eval_srf_pt(u, v, s, P), 1);
+                    ASSERT_TRUE(r.Agrees(P, r.Partials(u, v, 1, 1, 0)[0][0], 0))
+                        << "degrees " << o0 - 1 << " " << o1 - 1 << " u " << u << " v " << v;
+                }
+                nk_free_srf(&s);
+            }
 }

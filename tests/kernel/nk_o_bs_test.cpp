@@ -452,3 +452,35 @@ TEST(nk_o_bs, RationalTransforms)
     EXPECT_EQ(nk_xform(line, none), -1);
     nk_free((void**)&line);
 }
+
+// The storage a spline holds on 64-bit: the record, 2m + n - 1 nodes, one
+// knot cell per distinct knot, a point of dim + 1 doubles per control
+// point and the box with its two corners.
+TEST(nk_o_bs, NbytesCountsEveryBlock)
+{
+    NkStart();
+    // A rational cubic of 3 spans, knots 0 0 0 1 1 2 2 2, 6 control points.
+    NK_SPLINE* bs = nk_bld_bs_kn(3, nullptr, nullptr, 0, 3, 3, 1, 0, 0);
+    ASSERT_NE(bs, nullptr);
+    NK_NODE* first = bs->node0;
+    while (first->prev)
+        first = first->prev;
+    const double values[] = {0, 1, 2};
+    const int run[] = {3, 2, 3};
+    NK_NODE* p = first;
+    for (int c = 0; c < 3; ++c) {
+        NK_KNOT* cell = (NK_KNOT*)nk_mem_alloc(sizeof(NK_KNOT));
+        *cell = values[c];
+        for (int k = 0; k < run[c]; ++k, p = p->next)
+            p->t = cell;
+    }
+    ASSERT_EQ(p, nullptr);
+    EXPECT_EQ(Knots(bs), (std::vector<double>{0, 0, 0, 1, 1, 2, 2, 2}));
+    std::vector<double> pts;
+    for (int i = 0; i < 6; ++i)
+        pts.insert(pts.end(), {double(i), double(i * i), 1.0, 1.0 + 0.25 * (i % 2)});
+    SetPoints(bs, pts);
+    ASSERT_NE(nk_set_bs_box(bs), nullptr);
+    EXPECT_EQ(nk_nbytes(bs), 632);
+    nk_free((void**)&bs);
+}

@@ -2,6 +2,9 @@
 #pragma once
 #include "kernel/nk.h"
 
+#include <gtest/gtest.h>
+
+#include <random>
 #include <string>
 #include <vector>
 
@@ -134,4 +137,46 @@ inline NK_CURVE* MakeCurve(const std::vector<NK_SPLINE*>& splines, int form)
     c->box = nk_bld_mmbox(c->dim);
     nk_ob_box(c);
     return c;
+}
+
+// Writes ob to memory and reads it back: the copy compares equal to ob and
+// is returned (the caller frees it). Every proper prefix of the stream is
+// refused, and streams with random bytes changed are either refused or
+// read into an object that can be checked, printed and freed; the
+// sanitizer build catches any stray access or leak on the way.
+inline void* StreamRoundTrip(void* ob, int flips = 400)
+{
+    NK_MEM_BUF* buf = nk_write_mem(ob);
+    EXPECT_NE(buf, nullptr);
+    if (!buf)
+        return nullptr;
+    void* back = nk_read_mem(buf);
+    EXPECT_NE(back, nullptr);
+    if (back) {
+        EXPECT_EQ(nk_compare(ob, back), 0);
+    }
+    for (int32_t n = 0; n < buf->length; ++n) {
+        NK_MEM_BUF cut = {n, buf->bytes};
+        void* part = nk_read_mem(&cut);
+        EXPECT_EQ(part, nullptr) << "prefix " << n;
+        nk_free(&part);
+    }
+    std::mt19937 rng(7);
+    std::vector<unsigned char> bytes;
+    for (int trial = 0; trial < flips; ++trial) {
+        bytes.assign(buf->bytes, buf->bytes + buf->length);
+        for (int k = 0; k <= trial % 3; ++k) {
+            const size_t at = rng() % bytes.size();
+            bytes[at] = trial % 2 ? (unsigned char)rng() : bytes[at] ^ (1u << (rng() % 8));
+        }
+        NK_MEM_BUF bad = {buf->length, bytes.data()};
+        void* got = nk_read_mem(&bad);
+        if (got) {
+            nk_check(got);
+            nk_nbytes(got);
+            nk_free(&got);
+        }
+    }
+    nk_mem_buf_free(&buf);
+    return back;
 }

@@ -141,3 +141,17 @@ TEST(nk_o_list, RoundTripOwnsMembers)
     nk_free((void**)&l);
     nk_free((void**)&shared);
 }
+
+// A list's size holds its links, its members and, once made, its box.
+TEST(nk_o_list, NbytesCountsTheBox)
+{
+    NkStart();
+    NK_SPLINE* member = MakeCubic(2);
+    NK_LIST* l = (NK_LIST*)nk_new(NK_LIST_ID);
+    nk_list_add(l, member, 1);
+    const int bare = (int)(sizeof(NK_LIST) + sizeof(NK_LINK)) + nk_nbytes(member);
+    EXPECT_EQ(nk_nbytes(l), bare);
+    ASSERT_NE(nk_ob_box(l), nullptr);
+    EXPECT_EQ(nk_nbytes(l), bare + (int)sizeof(NK_MMBOX) + 2 * 3 * (int)sizeof(double));
+    nk_free((void**)&l);
+}

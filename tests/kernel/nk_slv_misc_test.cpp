@@ -3,7 +3,9 @@
 // sign.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "kernel/nk.h"
 
@@ -136,4 +138,76 @@ TEST(nk_slv_misc, SplitAlongTwoVectorsAndSign)
         {tol, 0}, {-tol, 0}, {-2 * tol, -1}, {2 * tol, 1}, {0, 0}};
     for (const auto& c : cases)
         EXPECT_EQ(nk_sign_tol(c.v, tol), c.sign) << c.v;
+}
+
+// Chebyshev T5 = 16x^5 - 20x^3 + 5x: five simple roots cos((2k - 1) pi / 10)
+// in [-1, 1], by the recursive and the sequential finder.
+TEST(nk_slv_misc, PolynomialRoots)
+{
+    const double t5[] = {0, 5, 0, -20, 0, 16};
+    for (int method = 0; method < 2; ++method) {
+        double roots[6];
+        const int n = method ? nk_poly_roots_seq(t5, 5, -1, 1, 1, 1, roots)
+                             : nk_poly_roots(t5, 5, -1, 1, 1, 1, roots);
+        ASSERT_EQ(n, 5) << method;
+        for (int k = 1; k <= 5; ++k)
+            EXPECT_NEAR(roots[k - 1], std::cos((2 * (6 - k) - 1) * M_PI / 10), 1e-12) << method;
+    }
+    const struct {
+        double c[3];
+        int d;
+        double a, b;
+        int ia, ib, n;
+        double r0, r1;
+    } cases[] = {
+        {{-1, 0, 1}, 2, -1, 1, 1, 1, 2, -1, 1},     // x^2 - 1, ends included
+        {{-1, 0, 1}, 2, -1, 1, 0, 0, 0, 0, 0},      // ... and excluded
+        {{0.25, -1, 1}, 2, 0, 1, 1, 1, 1, 0.5, 0},  // double root once
+        {{-1, 2, 0}, 1, 0.5, 1, 1, 1, 1, 0.5, 0},   // 2x - 1 at an included end
+        {{-1, 2, 0}, 1, 0.5, 1, 0, 1, 0, 0, 0},     // ... excluded
+        {{3, 0, 0}, 0, 0, 1, 1, 1, 0, 0, 0},        // a non-zero constant
+    };
+    for (const auto& c : cases)
+        for (int method = 0; method < 2; ++method) {
+            double roots[3] = {9, 9, 9};
+            const int n = method ? nk_poly_roots_seq(c.c, c.d, c.a, c.ia, c.b, c.ib, roots)
+                                 : nk_poly_roots(c.c, c.d, c.a, c.ia, c.b, c.ib, roots);
+            EXPECT_EQ(n, c.n) << c.c[0] << " " << c.ia << " method " << method;
+            if (c.n > 0) {
+                EXPECT_NEAR(roots[0], c.r0, 1e-12);
+            }
+            if (c.n > 1) {
+                EXPECT_NEAR(roots[1], c.r1, 1e-12);
+            }
+        }
+    double roots[3];
+    EXPECT_EQ(nk_poly_roots(t5, -1, 0, 1, 1, 1, roots), -1);  // the zero polynomial
+    EXPECT_EQ(nk_poly_roots_seq(t5, -1, 0, 1, 1, 1, roots), -1);
+    const double lin[] = {-0.3, 1};
+    EXPECT_EQ(nk_poly_root_near(lin, 1, 0.3 + 5e-11), 1);
+    EXPECT_EQ(nk_poly_root_near(lin, 1, 0.3 + 1e-9), 0);
+}
+
+// Degrees beyond the stack storage, and values that are not numbers: the
+// finders end and write at most degree + 1 roots.
+TEST(nk_slv_misc, PolynomialRootsBadInput)
+{
+    const int d = 254;
+    std::vector<double> c((size_t)d + 1, 0.0), roots((size_t)d + 2, 42.0);
+    c[0] = -1;
+    c[(size_t)d] = 1;  // x^254 - 1: roots -1 and 1
+    ASSERT_EQ(nk_poly_roots(c.data(), d, -2, 1, 2, 1, roots.data()), 2);
+    EXPECT_NEAR(roots[0], -1, 1e-9);
+    EXPECT_NEAR(roots[1], 1, 1e-9);
+    EXPECT_EQ(nk_poly_roots_seq(c.data(), d, -2, 1, 2, 1, roots.data()), -1);  // refused
+    c[3] = NAN;
+    std::fill(roots.begin(), roots.end(), 42.0);
+    const int n = nk_poly_roots(c.data(), d, -2, 1, 2, 1, roots.data());
+    EXPECT_LE(n, d + 1);
+    EXPECT_EQ(roots[(size_t)d + 1], 42.0);
+    const double inf[] = {INFINITY, 1, -INFINITY};
+    double r3[4] = {0, 0, 0, 42};
+    EXPECT_LE(nk_poly_roots(inf, 2, 0, 1, 1, 1, r3), 3);
+    EXPECT_LE(nk_poly_roots_seq(inf, 2, 0, 1, 1, 1, r3), 3);
+    EXPECT_EQ(r3[3], 42);
 }

@@ -65,6 +65,11 @@ struct Controls : ::testing::Test {
                                 nullptr, nullptr);
         ZkAutoPump();
     }
+    // The controls go with their parent, and with them what they hold.
+    void TearDown() override
+    {
+        if (IsWindow(parent)) DestroyWindow(parent);
+    }
     HWND Make(const char* cls, DWORD style, int id, int w = 120, int h = 100, const char* text = nullptr)
     {
         return CreateWindowEx(0, cls, text, WS_CHILD | WS_VISIBLE | style, 10, 10, w, h, parent,
@@ -489,6 +494,7 @@ TEST(ControlPaint, StatesShowInPixels)
     bool mark = false;
     for (int y = -4; y <= 4; ++y) mark |= pixel(104, 6, y) == text;
     EXPECT_TRUE(mark);
+    DestroyWindow(dlg);
 }
 
 }  // namespace

@@ -183,3 +183,31 @@ TEST(GdiText, AlignmentAndDrawText) {
     ink = InkBox(p, 0xFFFFFF);
     EXPECT_TRUE(ink.right <= ink.left || (ink.left >= 20 && ink.right <= 24 && ink.bottom <= 12));
 }
+
+// Freeing the face cache at shut-down leaves fonts that outlive it (stock
+// fonts, a font still selected) usable: they make their faces again and
+// draw the same pixels.
+TEST(GdiText, FontsDrawAgainAfterTheFaceCacheIsFreed) {
+    TestPic p(80, 24, 32);
+    HFONT own = CreateFont(-14, 0, 0, 0, FW_BOLD, 0, 0, 0, ANSI_CHARSET, 0, 0, 0,
+                           VARIABLE_PITCH | FF_SWISS, "Arial");
+    std::string before[2];
+    HGDIOBJ fonts[2] = {GetStockObject(ANSI_VAR_FONT), own};
+    for (int i = 0; i < 2; i++) {
+        SelectObject(p.dc, fonts[i]);
+        p.Fill(0xFFFFFF);
+        TextOut(p.dc, 2, 2, "Zelkora", 7);
+        before[i] = p.Map(0xFFFFFF, 0x000000);
+        ASSERT_NE(before[i].find('#'), std::string::npos);
+    }
+    ZkFreeFontCache();
+    for (int i = 1; i >= 0; i--) {
+        SelectObject(p.dc, fonts[i]);
+        p.Fill(0xFFFFFF);
+        TextOut(p.dc, 2, 2, "Zelkora", 7);
+        EXPECT_EQ(p.Map(0xFFFFFF, 0x000000), before[i]) << i;
+    }
+    ZkFreeFontCache();
+    SelectObject(p.dc, GetStockObject(SYSTEM_FONT));
+    DeleteObject(own);
+}

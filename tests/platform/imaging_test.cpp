@@ -7,12 +7,23 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <vector>
 
 #include "platform/gdi.h"
 #include "platform/imaging.h"
 #include "platform/system.h"
 #include "support/support.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#define ZK_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define ZK_ADDRESS_SANITIZER 1
+#endif
+#endif
 
 namespace {
 
@@ -262,8 +273,8 @@ TEST(Imaging, RefusesDamagedAndCraftedFiles)
     cases.push_back({"pcx rows the file cannot hold", edit(pcx8, [](auto& v) { Put16(v, 10, 30000); }), "ends inside"});
     cases.push_back({"rle tga of more pixels than packets", edit(tga8, [](auto& v) {
                          v[2] = 9;
-                         Put16(v, 12, 20000);
-                         Put16(v, 14, 3000);
+                         Put16(v, 12, 2000);
+                         Put16(v, 14, 600);
                      }),
                      "ends inside"});
     cases.push_back({"png cut in half", std::vector<uint8_t>(png.begin(), png.begin() + (long)png.size() / 2), "PNG"});
@@ -397,3 +408,160 @@ TEST(Imaging, ImageMagickReadsWhatWeWrite)
 }
 
 }  // namespace
+
+namespace {
+
+// A 122-byte uncompressed RGB TIFF whose one strip holds 12 bytes but
+// whose header claims w x h pixels.
+std::vector<uint8_t> TinyTiff(uint32_t w, uint32_t h)
+{
+    std::vector<uint8_t> t = {'I', 'I', 42, 0, 8, 0, 0, 0, 8, 0};
+    auto entry = [&](uint16_t tag, uint16_t type, uint32_t value) {
+        const uint8_t e[12] = {uint8_t(tag), uint8_t(tag >> 8), uint8_t(type), 0, 1, 0, 0, 0,
+                               uint8_t(value), uint8_t(value >> 8), uint8_t(value >> 16), uint8_t(value >> 24)};
+        t.insert(t.end(), e, e + 12);
+    };
+    const uint16_t SHORT = 3, LONG = 4;
+    entry(256, LONG, w);
+    entry(257, LONG, h);
+    entry(258, SHORT, 8);    // bits per sample
+    entry(259, SHORT, 1);    // no compression
+    entry(262, SHORT, 2);    // RGB
+    entry(273, LONG, 110);   // strip offset
+    entry(277, SHORT, 3);    // samples per pixel
+    entry(279, LONG, 12);    // strip byte count
+    t.insert(t.end(), 4, 0);  // no next directory
+    t.insert(t.end(), 12, 0x80);
+    return t;
+}
+
+// A 200-byte deflate TIFF of 253 x 3588 pixels of 2049 samples each.
+const std::vector<uint8_t> many_samples_tiff = {
+    0x49, 0x49, 0x2a, 0x00, 0x1a, 0x00, 0x00, 0x00, 0x78, 0xda, 0xfb, 0xcf, 0xc0, 0xc0, 0xb0, 0x0a,
+    0x4e, 0x43, 0x19, 0x20, 0x00, 0x00, 0x1a, 0xa0, 0x01, 0xff, 0x0e, 0x00, 0x00, 0x01, 0x03, 0x00,
+    0x01, 0x00, 0x00, 0x00, 0xfd, 0x00, 0x02, 0x00, 0x01, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00,
+    0x04, 0x0e, 0x00, 0x00, 0x02, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00,
+    0x03, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x06, 0x01, 0x03, 0x00,
+    0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x0a, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00,
+    0x01, 0x00, 0x00, 0x00, 0x11, 0x01, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00,
+    0x12, 0x01, 0x03, 0x00, 0x09, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x15, 0x01, 0x03, 0x00,
+    0x01, 0x00, 0x00, 0x00, 0x01, 0x08, 0x00, 0xbd, 0xfc, 0x03, 0x00, 0x60, 0x60, 0x00, 0x00, 0x00,
+    0x04, 0x00, 0x00, 0x00, 0x17, 0x01, 0x04, 0x00, 0x01, 0x00, 0x00, 0x00, 0x12, 0x00, 0x00, 0x00,
+    0x1c, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00, 0x01, 0x00, 0x00, 0x00, 0x29, 0x01, 0x03, 0x00,
+    0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x01, 0x00, 0x3d, 0x01, 0x03, 0x00, 0x01, 0x00, 0x00, 0x00,
+    0x02, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00
+};
+
+// Runs f in a child process whose address space may grow by at most
+// `budget` bytes; true when f returned true there.
+template <class F>
+bool RunsWithin(size_t budget, F f)
+{
+    pid_t pid = fork();
+    if (pid == 0) {
+        unsigned long pages = 0;
+        if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+            if (std::fscanf(statm, "%lu", &pages) != 1) pages = 0;
+            std::fclose(statm);
+        }
+        rlim_t limit = (rlim_t)pages * (rlim_t)sysconf(_SC_PAGESIZE) + budget;
+        rlimit r = {limit, limit};
+        _exit(pages > 0 && setrlimit(RLIMIT_AS, &r) == 0 && f() ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+}  // namespace
+
+// Small files that claim large pictures (each inside the 64-megapixel
+// limit) are refused from their headers, before the picture or the
+// decoder's buffers take memory: decoding one needs less than 64 MB.
+TEST(Imaging, SmallFilesCannotClaimLargePictures)
+{
+    std::vector<uint8_t> bmp8 = Encode(Picture8(8, 4, false), ZK_IMAGE_BMP);
+    std::vector<uint8_t> pcx8 = Encode(Picture8(8, 4, false), ZK_IMAGE_PCX);
+    std::vector<uint8_t> tga8 = Encode(Picture8(8, 4, false), ZK_IMAGE_TGA);
+    std::vector<uint8_t> png = Encode(Picture24(8, 4), ZK_IMAGE_PNG);
+    std::vector<uint8_t> jpg = Encode(Picture24(16, 16), ZK_IMAGE_JPG);
+    auto edit = [](std::vector<uint8_t> v, auto f) {
+        f(v);
+        return v;
+    };
+    auto be16 = [](std::vector<uint8_t>& v, size_t at, unsigned x) { v[at] = uint8_t(x >> 8), v[at + 1] = uint8_t(x); };
+    const struct {
+        const char* what;
+        std::vector<uint8_t> bytes;
+        const char* reason;  // null: decoded
+    } cases[] = {
+        {"tiff of 8000 x 8000", TinyTiff(8000, 8000), "cannot come from a file of 122 bytes"},
+        {"tiff inside the free pixels", TinyTiff(1000, 1000), "TIFF"},
+        {"tiff strip past the end", edit(TinyTiff(4, 1), [](auto& v) { Put32(v, 10 + 5 * 12 + 8, 200); }),
+         "lies outside the file"},
+        {"tiff of 2049 samples a pixel", many_samples_tiff, "samples"},
+        {"png side chunk longer than the file", edit(png, [](auto& v) {
+             const uint8_t chunk[] = {0x32, 0x64, 0x95, 0x25, 't', 'E', 'X', 't', 'a', 0, 'b'};
+             v.insert(v.begin() + 33, chunk, chunk + sizeof chunk);
+         }),
+         "ends inside its PNG chunks"},
+        {"run-length bmp of 8000 x 8000", edit(bmp8, [](auto& v) {
+             Put32(v, 18, 8000);
+             Put32(v, 22, 8000);
+             Put32(v, 30, BI_RLE8);
+             v[14 + 40 + 1024] = 0, v[14 + 40 + 1024 + 1] = 1;  // end of picture at once
+         }),
+         "cannot come from a file of"},
+        {"pcx of 8000 x 8000", edit(pcx8, [](auto& v) {
+             Put16(v, 8, 7999);
+             Put16(v, 10, 7999);
+             Put16(v, 66, 8000);
+         }),
+         "cannot come from a file of"},
+        {"run-length tga of 8000 x 8000", edit(tga8, [](auto& v) {
+             v[2] = 9;
+             Put16(v, 12, 8000);
+             Put16(v, 14, 8000);
+         }),
+         "cannot come from a file of"},
+        {"png of 8000 x 8000", edit(png, [](auto& v) { Put32(v, 16, 0x401F0000), Put32(v, 20, 0x401F0000); }),
+         "cannot come from a file of"},
+        {"jpeg of 8000 x 8000", edit(jpg, [&](auto& v) {
+             for (size_t i = 2; i + 8 < v.size(); ++i)
+                 if (v[i] == 0xFF && v[i + 1] == 0xC0) {
+                     be16(v, i + 5, 8000);
+                     be16(v, i + 7, 8000);
+                     break;
+                 }
+         }),
+         "cannot come from a file of"},
+    };
+    for (const auto& c : cases) {
+        auto refused_for_its_reason = [&c] {
+            char err[256] = "";
+            HGLOBAL g = ZkImageDecode(c.bytes.data(), c.bytes.size(), err, sizeof err);
+            if (g) GlobalFree(g);
+            return !g && std::strstr(err, c.reason) != nullptr;
+        };
+        EXPECT_TRUE(refused_for_its_reason()) << c.what;
+#if ZK_ADDRESS_SANITIZER
+        // The sanitizer's own memory leaves no room for a limit on the
+        // address space.
+#else
+        EXPECT_TRUE(RunsWithin(64u << 20, refused_for_its_reason)) << c.what;
+#endif
+    }
+    // What the limit leaves room for: a real picture at the free size.
+    Dib big = Picture24(1000, 1000);
+    std::vector<uint8_t> png_big = Encode(big, ZK_IMAGE_PNG);
+    EXPECT_LT(png_big.size(), 400000u);
+    auto decodes = [&png_big] {
+        HGLOBAL g = ZkImageDecode(png_big.data(), png_big.size(), nullptr, 0);
+        if (g) GlobalFree(g);
+        return g != nullptr;
+    };
+    EXPECT_TRUE(decodes());
+#if !ZK_ADDRESS_SANITIZER
+    EXPECT_TRUE(RunsWithin(64u << 20, decodes));
+#endif
+}

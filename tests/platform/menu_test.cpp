@@ -54,6 +54,10 @@ struct Menus : ::testing::Test {
                            nullptr, nullptr, nullptr);
         ZkAutoPump();
     }
+    void TearDown() override
+    {
+        if (IsWindow(w)) DestroyWindow(w);  // with the menu it holds
+    }
 };
 
 TEST_F(Menus, ClassMenuFromResourceAndItemStates)

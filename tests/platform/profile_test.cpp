@@ -99,6 +99,34 @@ TEST_F(Profile, RewriteKeepsOtherLinesAndEditsInPlace)
     EXPECT_EQ(zktest::ReadFile(path), "; settings\n[A]\nX=10\nz=3\n\n[C]\nw=4\n");
 }
 
+// Lines ended by several carriage returns read the same before and after
+// a rewrite of the file.
+TEST_F(Profile, CarriageReturnsBeforeTheLineEnd)
+{
+    Write("[Stuff]\r\r\nx=1\r\r\r\n[Other]\r\ny=2\r");
+    for (int pass = 0; pass < 2; ++pass) {
+        EXPECT_EQ(Get("Stuff", "x"), "1") << pass;
+        EXPECT_EQ(Get("Other", "y"), "2") << pass;
+        EXPECT_TRUE(WritePrivateProfileString("Other", "z", "3", path.c_str()));
+        EXPECT_TRUE(WritePrivateProfileString(nullptr, nullptr, nullptr, path.c_str()));
+    }
+    EXPECT_EQ(zktest::ReadFile(path), "[Stuff]\r\nx=1\r\n[Other]\r\ny=2\r\nz=3\r\n");
+}
+
+// A line of any length that was written is read back whole, key and value.
+TEST_F(Profile, LongLinesReadBackWhole)
+{
+    const std::string long_value(9000, 'v'), long_key(5000, 'k');
+    EXPECT_TRUE(WritePrivateProfileString("Stuff", "Workspace", long_value.c_str(), path.c_str()));
+    EXPECT_TRUE(WritePrivateProfileString("Stuff", long_key.c_str(), "short", path.c_str()));
+    EXPECT_TRUE(WritePrivateProfileString(nullptr, nullptr, nullptr, path.c_str()));
+    std::string buf(20000, '\0');
+    DWORD n = GetPrivateProfileString("Stuff", "Workspace", "", buf.data(), (DWORD)buf.size(),
+                                      path.c_str());
+    EXPECT_EQ(std::string(buf.data(), n), long_value);
+    EXPECT_EQ(Get("Stuff", long_key.c_str()), "short");
+}
+
 TEST_F(Profile, WritesThatWouldBreakTheFileAreRefused)
 {
     const struct {

@@ -1,0 +1,59 @@
+#!/usr/bin/env bash
+# Instructions per evaluation of the curve and surface evaluators, counted
+# by callgrind over the measured loops of the benchmarks only (the regions
+# marked in bench/ir_region.h). Exact and repeatable, unlike times on a
+# shared machine. Kernel curves are evaluated through the class dispatcher
+# on a curve, whose current span is the kernel's hint.
+# Usage: bench/ir.sh [build directory]  (default: build)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+bin=$build/bench/zelko_bench
+
+if ! command -v valgrind >/dev/null; then
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq --no-install-recommends valgrind
+    # The benchmarks mark their loops only when built with its headers.
+    touch bench/ir_region.h
+fi
+cmake --build "$build" -j2 --target zelko_bench >/dev/null
+
+tmp=$(mktemp -d)
+trap 'rm -rf "$tmp"' EXIT
+
+# ir NAME: instructions per evaluation of benchmark NAME. A minimum time of
+# a nanosecond makes the benchmark run one pass of its loop, so the count of
+# evaluations it reports matches the instructions collected.
+ir() {
+    local out=$tmp/$1.cg json=$tmp/$1.json
+    valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
+        "$bin" --benchmark_filter="^$1\$" --benchmark_min_time=0.000000001 \
+        --benchmark_format=json >"$json" 2>"$tmp/$1.log"
+    local total evals
+    total=$(sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$out")
+    if [ -z "$total" ] || [ "$total" -eq 0 ]; then
+        echo "bench/ir.sh: nothing counted for $1 (see $tmp/$1.log)" >&2
+        cat "$tmp/$1.log" >&2
+        exit 1
+    fi
+    evals=$(sed -n 's/.*"evals": *\([0-9.e+]*\).*/\1/p' "$json" | head -1)
+    awk -v t="$total" -v e="$evals" 'BEGIN { if (e > 0) printf "%.0f", t / e; else printf "?" }'
+}
+
+row() {  # row TEXT HR_BENCH NK_BENCH HR_TARGET NK_TARGET
+    local hr nk="-"
+    hr=$(ir "$2")
+    [ "$3" = "-" ] || nk=$(ir "$3")
+    printf '%-44s %10s %8s   %s / %s\n' "$1" "$hr" "$nk" "$4" "$5"
+}
+
+printf '%-44s %10s %8s   %s\n' "case (span hint handed back)" "HR_" "nk_" "target HR_ / nk_"
+row "curve point" BM_EvNurbPointHint BM_NkCrvEval1Point 250 350
+row "point + first and second derivatives" BM_EvNurb2DerHint BM_NkCrvEval1_2Der 550 650
+row "rational quadratic circle (4 spans) point" BM_EvNurbCirclePointHint BM_NkCircleEval1Point 300 400
+row "bicubic surface point" BM_HrSrfPoint BM_NkSrfPoint 900 1000
+row "surface point + Su + Sv" BM_HrSrfD1 BM_NkSrfD1 1400 1500
+row "HR_LengthNurb of the cubic, tolerance 1e-9" BM_LengthNurb - 450000 -

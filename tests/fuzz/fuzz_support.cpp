@@ -1,0 +1,37 @@
+// fuzz_support.cpp: the scratch folder of a fuzz target's process.
+#include "tests/fuzz/fuzz_support.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <unistd.h>
+
+namespace zkfuzz {
+
+const std::string& ScratchDir()
+{
+    static std::string dir;
+    if (dir.empty()) {
+        const char* tmp = std::getenv("TMPDIR");
+        std::string tmpl = std::string(tmp && *tmp ? tmp : "/tmp") + "/zelko-fuzz-XXXXXX";
+        if (!mkdtemp(tmpl.data()) || chdir(tmpl.c_str()) != 0) std::abort();
+        dir = tmpl;
+        std::atexit([] {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        });
+    }
+    return dir;
+}
+
+std::string WriteScratch(const char* name, const uint8_t* data, size_t size)
+{
+    std::string path = ScratchDir() + "/" + name;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) std::abort();
+    if (size && std::fwrite(data, 1, size, f) != size) std::abort();
+    std::fclose(f);
+    return path;
+}
+
+}  // namespace zkfuzz

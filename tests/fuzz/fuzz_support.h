@@ -1,0 +1,17 @@
+// fuzz_support.h: what the fuzz targets share: a scratch folder of their own
+// and the bytes of an input as a file in it.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace zkfuzz {
+
+// A folder made once per process under the system's temporary folder; the
+// process works in it, so that a relative name a target writes lands there.
+const std::string& ScratchDir();
+
+// Writes the bytes to the named file of the scratch folder; its path.
+std::string WriteScratch(const char* name, const uint8_t* data, size_t size);
+
+}  // namespace zkfuzz

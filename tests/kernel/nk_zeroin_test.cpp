@@ -1,0 +1,34 @@
+// Brent's zero finder: exact ends, machine-precision roots, an exact zero
+// inside a wide bracket, and an end to the work on values without a root.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kernel/nk.h"
+
+namespace {
+struct TolInit {
+    TolInit() { nk_init_globals(); }
+} tol_init;
+
+int calls = 0;
+double cosine(double x, void*) { ++calls; return std::cos(x); }
+double shifted(double x, void* data) { ++calls; return x - *(double*)data; }
+double nan_fn(double, void*) { ++calls; return NAN; }
+}  // namespace
+
+TEST(nk_zeroin, RootsAndEnds)
+{
+    EXPECT_NEAR(nk_zeroin(0, 3, 0, cosine, nullptr), M_PI / 2, 4e-16);
+    double r = 2.0;
+    EXPECT_EQ(nk_zeroin(2, 5, 0, shifted, &r), 2.0);  // the end is returned exactly
+    EXPECT_EQ(nk_zeroin(-1, 2, 0, shifted, &r), 2.0);
+    r = 0.25;  // the first bisection lands on the zero
+    calls = 0;
+    EXPECT_EQ(nk_zeroin(-1, 1.5, 0.1, shifted, &r), 0.25);
+    EXPECT_LE(calls, 4);
+    calls = 0;
+    const double x = nk_zeroin(0, 1, 0, nan_fn, nullptr);
+    (void)x;
+    EXPECT_LE(calls, 260);
+}
