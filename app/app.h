@@ -8,6 +8,8 @@
 #include <cstdio>
 
 #include "platform/wintypes.h"
+#include "src/hr/hr.h"
+#include "src/nk/nkbez.h"
 #include "src/zk_print.h"
 
 // ---- console output -------------------------------------------------------
@@ -207,11 +209,13 @@ struct NkObjectHeader {
     int32_t face_count;
 };
 extern int NkObjectClassIndex;  // -1 until the kernel-object class registers
+// Frees the cached render mesh (arrays null, counts 0).
+void FreeNkObjectRenderMesh(NkObjectHeader* k);
 // Registers the kernel-object class (index 1), starts the kernel and
 // registers its debug commands; 1 (kernel bridge).
 int InitNkObjectClass(void);
 // Bezier display lists of an nk_object header's display tree (kernel bridge).
-void FreeBezlists(Header* h);
+void FreeAllBezlists(Header* h);
 void RebuildBezlists(Header* h);
 // The Header of the scene object a kernel object belongs to, or null.
 Header* GetNkObjectHeader(void* ob);
@@ -830,21 +834,135 @@ MeshArrays* SplitMeshByAngle(const MeshArrays* mesh, double angle);
 MeshArrays* CompactMeshArrays(const MeshArrays* mesh);
 
 // A node of a kernel object's display tree; the kernel object's second
-// word points back at it. The fields the model file uses come first.
+// word (NK_OB::id, its hanger) points back at it. Zero-filled when made.
+// The fields the model file uses come first. The last six are set only in
+// control-point mode.
 struct DisplayNode {
     Header* header;       // the scene object whose tree holds the node
     DisplayNode* parent;  // null for the root
-    DisplayNode* child;
-    DisplayNode* next;
-    DisplayNode* prev;
-    DisplayNode* twin;
-    void* nkobp;          // the kernel object the node shows
+    DisplayNode* child;   // first child
+    DisplayNode* next;    // next sibling, null-terminated
+    DisplayNode* prev;    // previous sibling, null for a first child
+    DisplayNode* twin;    // a trimmed edge's: the node of its twin, or null
+    void* nkobp;          // the kernel object the node shows (owned by the tree's Header)
+    Bezlist bezlist;      // its Bezier spans, owned
+    Dlist* dlists;        // one display list per viewport, owned
+    int32_t highlight;    // 0 normal, else the selection colour index (or 1)
+    int32_t cp_mode;      // 0 off, 1 control points, 2 Greville points
+    int32_t normals_shown;    // faces: the direction display shows normals
+    int32_t direction_shown;  // trimmed edges: the direction display shows the direction
+    int32_t cv_count;     // control points shown
+    double** cv_refs;     // curves: each point inside the edit record
+    double* cv_points;    // 3 doubles per point, owned
+    uint8_t* cv_selected; // one selection byte per point, owned
+    void* edit_record;    // curves: the toolkit point-edit record
+    HR_Nurb edit_curve;   // curves: the toolkit copy being edited
 };
-// 1 when the object's node exists and has no parent.
-int IsRootDisplayNode(void* ob);
-// Builds the nodes of the parts below a root node that belongs to a Header
-// and the Header's display lists: 1, else 0.
-int LinkDisplayTree(void* ob);
+
+// ---- kernel objects in the scene (the nk_object class, kernel bridge) ----------
+// A scene object of this class owns its kernel object (a curve, a face or a
+// shell) and the object's display tree: one DisplayNode per shell, face,
+// trimmed edge and edge curve, each holding the Bezier spans that show it
+// and one display list per viewport.
+
+struct ScreenRect;
+
+extern int ConstantParameterDensity;  // iso-curve density of new objects, 1 ("cp")
+extern int NkCheckFlag;               // toggled by "setcheck", 0
+
+// Brings ob into a shape the scene accepts and wraps it in a new unlinked
+// Header with its display tree: a spline becomes a curve, a surface a face
+// or shell (the input freed either way), a one-face shell gives up its face;
+// curves, faces and shells go on as they are. Other classes are refused
+// with a console message and stay the caller's. Null on failure.
+Header* NewNkObject(void* ob);
+// NewNkObject, then into the scene and the running undo record, drawn: 1;
+// 0 for a null object or when it could not be wrapped.
+int AddToScene(void* ob);
+int AddNurbToScene(const HR_Nurb* curve);
+int AddNurbSrfToScene(const HR_NurbSrf* srf);
+void* GetHeaderNkObject(Header* h);   // the root's kernel object, or null
+int IsNkObjectRoot(void* ob);         // 1 when ob is a Header's own object
+// Deletes the Header whose own object *ob is and clears *ob: 1; else 0.
+int DeleteNkObjectHeader(void** ob);
+int IsNkCircle(void* ob);             // a one-spline curve of type CIRCLE
+void SetNkObjectClassSlots(int index);
+
+// Display trees. The kernel's class hooks build a tree node by node through
+// DisplayStartObj and DisplayStopObj; one build at a time.
+int AttachDisplayTree(Header* h, void* ob);  // 1; 0 for null or a Header that has one
+void InstallDisplayHooks(void);
+int DisplayStartObj(void* ob);
+int DisplayStopObj(void* ob);
+void LinkTwinNodes(DisplayNode* node);     // node, its next siblings and descendants
+void FreeDisplayTree(DisplayNode* node);   // node, its next siblings and descendants
+void DumpDisplayTree(DisplayNode* node);   // the "nkdebug" listing
+// Completes the tree of a top-level object read from the model file, whose
+// objects already carry zeroed nodes: 1; 0 when no node or Header hangs on it.
+int LinkReadDisplayTree(void* ob);
+DisplayNode* GetNkObjectNode(void* ob);    // the node hanging from ob, or null
+
+// Display lists, drawing and highlighting of display trees. The walks take
+// a node, its next siblings and all their descendants.
+int regenobject(DisplayNode* node, Viewport* vp);  // 0 when a list cannot be had
+void ResetNodeDlists(DisplayNode* node, Viewport* vp);
+// Draws the nodes whose highlight state (nonzero or not) matches pass (1 or
+// 0); 0 when the interrupt test stopped it.
+int DrawNodeTree(DisplayNode* node, Viewport* vp, InterruptTest stop, int pass);
+int DrawNode(DisplayNode* node, Viewport* vp, InterruptTest stop);
+void RedrawNode(DisplayNode* node, Viewport* vp, InterruptTest stop);
+void RedrawNkObject(void* ob);
+int SetNodeSelectFlag(DisplayNode* node, int value);
+void SetNkObjectSelectFlag(void* ob, int value);
+void SetHeaderSelectFlag(Header* h, int value);
+int ClearAllHighlights(void);  // 1 when something was highlighted
+void HighlightNkObject(void* ob, int value);
+int GetNodeScreenRect(DisplayNode* node, Viewport* vp, ScreenRect* out);
+
+// Kernel-object utilities of the commands.
+void clear_list_ownership(void* list);  // the list no longer frees its members
+void set_list_ownership(void* list);    // the list frees its members
+int IsNkCurveClosed(void* ob);
+double GetCurveDomainStart(void* ob);
+double GetCurveDomainEnd(void* ob);
+void* CircleThroughNkCurve(void* crv);  // circle through start, middle, end; null on error
+int IsPointOnNkCurve(const double* P, void* crv);
+int CompareDoubles(const void* a, const void* b);  // qsort order of doubles
+// Drops parameters closer than the knot tolerance to the one before and
+// snaps the ends to the curve's domain ends.
+void CleanCurveParams(List* params, void* crv);
+void SetEdgeCurveOwners(void* ob);
+void* UntrimmedFaceSurface(void* ob);
+// Drop consecutive points within 1e-4 per coordinate of a run's first;
+// the last point stays the input's last. The new count.
+int MergeEqualPoints(double* points, int* count);
+int MergeEqualPoints2D(double* points, int* count);
+// The parameter curves of a face's trimmed edges as scene curves (z = 0).
+void AddFacePCurvesToScene(void* face);
+int CreatePCurvesCommand(void);
+
+// Services of other parts of the kernel bridge and of the modelling
+// commands that the class calls.
+// Control points (1 on, 2 Greville points, 0 off) of a curve or face with a node.
+void SetControlPointMode(void* ob, int mode);
+int GetControlPoints(Header* h, double** points, uint8_t** selected, int* count);
+void DrawControlPoints(void* ob, Viewport* vp);
+void MoveSelectedControlPoints(void* ob, PointFunction f, void* data);
+// Maps every control point of a 3-D spline, curve, surface, trimmed edge,
+// loop, face or shell (parameter curves stay) and recomputes what depends
+// on them.
+void MapNkObjectPoints(void* ob, PointFunction f, void* data);
+int DynamicDrawNkObject(Header* h, Viewport* vp, InterruptTest stop, PointFunction f,
+                        void* data, int affine, int flag);
+int PickNearestNkObject(Header* h, Viewport* vp, const double* pick, double tolerance,
+                        double* distance);
+int SelectRectNkObject(Header* h, Viewport* vp, const double* c0, const double* c1, int* result);
+void DrawTedgeDirection(void* te, int count, double length, Viewport* vp);
+void DrawFaceNormals(void* face, int count, double length, int flag, Viewport* vp);
+// The scene mesher: 1 with the five arrays (C heap) and counts, 0 on failure.
+int NkRenderMesher(void* ob, double** points, double** vertex_normals, double** vertex_u,
+                   double** vertex_v, int32_t** faces, int32_t* point_count, int32_t* face_count,
+                   double angle, double aspect, int limit, int flag1, int flag2);
 
 // ---- point input (app/getpoint.cpp, app/pointgeom.cpp) ----------------------
 
@@ -1275,7 +1393,5 @@ void ExpandPickHit(List* list, const PickHit* hit, int kind, int mask, int level
 void FindPickHits(const double* screen, double tolerance, Viewport* vp, PickHit** hits,
                   int* count);
 int ChooseObjectDialog(void** objects, int count);
-void HighlightNkObject(void* object, int on);
 void GI_HighlightObject(void* object);
 void GI_UnhighlightObject(void* object);
-void ClearAllHighlights(void);

@@ -28,6 +28,7 @@ void RegisterCommandTable(void)
     RegisterCommand("Import", MergeFile);
     RegisterCommand("Export", ExportFile);
     RegisterViewCommands();
+    RegisterCommand("CreatePCurves", CreatePCurvesCommand);
     // Object classes
     RegisterCommand("SetHotspot", SetHotspotCommand);
     RegisterCommand("MeshDensity", MeshDensityCommand);

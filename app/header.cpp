@@ -48,6 +48,8 @@ void FreeClassTable(void)
     free(ClassTable);
     ClassTable = nullptr;
     ClassCount = class_capacity = 0;
+    // The index named a record of the table just freed.
+    NkObjectClassIndex = -1;
 }
 
 static ClassRecord* ClassOf(Header* h)

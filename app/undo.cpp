@@ -78,17 +78,8 @@ void AddUndoHeader(Header* h)
             for (Viewport* v = FirstViewport; v; v = v->next) c->drop_dlist(h, v);
     }
     if (NkObjectClassIndex >= 0 && h->class_index == NkObjectClassIndex) {
-        NkObjectHeader* k = (NkObjectHeader*)h;
-        free(k->points);
-        free(k->vertex_normals);
-        free(k->vertex_u);
-        free(k->vertex_v);
-        free(k->faces);
-        free(k->face_normals);
-        k->points = k->vertex_normals = k->vertex_u = k->vertex_v = k->face_normals = nullptr;
-        k->faces = nullptr;
-        k->point_count = k->face_count = 0;
-        FreeBezlists(h);
+        FreeNkObjectRenderMesh((NkObjectHeader*)h);
+        FreeAllBezlists(h);
     }
 }
 

@@ -114,11 +114,6 @@ int ChooseObjectDialog(void**, int)
     return -1;
 }
 
-void HighlightNkObject(void*, int)
-{
-    ZK_PENDING("HighlightNkObject");
-}
-
 void GI_HighlightObject(void*)
 {
     ZK_PENDING("GI_HighlightObject");
@@ -129,7 +124,3 @@ void GI_UnhighlightObject(void*)
     ZK_PENDING("GI_UnhighlightObject");
 }
 
-void ClearAllHighlights(void)
-{
-    ZK_PENDING("ClearAllHighlights");
-}

@@ -248,7 +248,7 @@ static DisplayNode* node_of(void* ob)
 int WriteNkAppData(void* ob, uint32_t, FILE* file)
 {
     if (HR_CheckCancel()) return HR_CANCEL;
-    if (!IsRootDisplayNode(ob)) return HR_SUCCESS;
+    if (!IsNkObjectRoot(ob)) return HR_SUCCESS;
     Header* h = node_of(ob)->header;
     if (!h) return HR_SUCCESS;
     TRY(write_short(TCODE_LAYER_INDEX, h->layer, file));
@@ -867,7 +867,7 @@ static int read_nk_object(HR_ChunkHeader* c, int layer_base)
         drop_pending_nk_header();
         return rc;
     }
-    if (ob && LinkDisplayTree(ob)) {
+    if (ob && LinkReadDisplayTree(ob)) {
         Header* h = node_of(ob)->header;
         if (h == nk_pending_header) nk_pending_header = nullptr;
         drop_pending_nk_header();

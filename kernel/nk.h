@@ -3037,3 +3037,19 @@ NK_MESH* nk_mesh_of_asm(NK_ASSEMBLY* assembly);
 // The parameter on te's pedge matching t of its 3-D edge (and on the
 // twin's pedge); 0 or -1.
 int nk_te_pedge_t(NK_TEDGE* te, double t, double* tp, double* tq);
+
+// ===== shells and faces from other topology ==================================
+
+// A new shell (no ring neighbours, no owner) holding the ring of faces from
+// face0, its box from the faces and its outer flag computed. NULL for NULL.
+NK_SHELL* nk_faces_to_sh(NK_FACE* face0);
+// Reverses a shell: every face's flipnorm toggled, outer negated. Nothing
+// for NULL or a shell without faces.
+void nk_sh_flip(NK_SHELL* sh);
+// A new face on srf itself (flipnorm 0, ftype 0) bounded by its parameter
+// rectangle with 3-D side edges; an unclamped direction is clamped to its
+// domain first (form 2 becomes 1). NULL for NULL or when the loop fails.
+NK_FACE* nk_srf_to_face(NK_SURFACE* srf);
+// A new shell of *srf split along its creases; *srf is taken (cleared). NULL
+// with *srf untouched when it is not a surface.
+NK_SHELL* nk_srf_to_sh(NK_SURFACE** srf);

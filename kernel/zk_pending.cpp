@@ -161,3 +161,10 @@ NK_MESH* nk_mesh_of_asm(NK_ASSEMBLY* assembly)
     ZK_PENDING("nk_mesh_of_asm");
     return nullptr;
 }
+
+NK_SHELL* nk_srf_to_sh(NK_SURFACE** srf)
+{
+    (void)srf;
+    ZK_PENDING("nk_srf_to_sh");
+    return nullptr;
+}

@@ -469,17 +469,11 @@ int AddNkCurveToBezlist(Bezlist* list, NK_CURVE* crv)
     return r;
 }
 
-// The constant-parameter density of the face's scene object: the first
-// field after the Header prefix of a kernel object's record.
-struct NkObjectDensityTail {
-    Header h;
-    int32_t density;
-};
-
+// The constant-parameter density of the face's scene object.
 static int face_density(NK_FACE* face)
 {
     const Header* h = GetNkObjectHeader(face);
-    return h ? ((const NkObjectDensityTail*)h)->density : 0;
+    return h ? ((const NkObjectHeader*)h)->density : 0;
 }
 
 typedef void (*SplineSink)(void* user, NK_SPLINE* bs);

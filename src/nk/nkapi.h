@@ -141,3 +141,21 @@ int nk_bs_bezier(int dim, int is_rat, int cv_count, const double* cv, NK_SPLINE*
 int nk_ob_to_bs(void* ob, NK_SPLINE** bs);
 // Any curve-like object as a new curve: 0, negative on failure.
 int nk_ob_to_crv(void* ob, NK_CURVE** crv);
+
+// ===== kernel objects for the scene ==========================================
+
+// Any face-like object as a new face: a surface bounded by its parameter
+// rectangle, a copy of a face, or the one member of a list, surface list,
+// shell, part or assembly. 0; -1 NULL out; -2 NULL ob; -3 refused or failed.
+int nk_ob_to_face(void* ob, NK_FACE** face);
+// 1 when a face is closed in itself (every tedge a seam of this face or a
+// pole without edge) or a shell's recomputed outer flag is non-zero; else 0.
+int qzr_q_closed(void* ob);
+// Reverses the orientation of an object in place: 0, -1 NULL, -2 a class
+// without orientation.
+int nk_flip(void** ob);
+// The object's natural plane: origin O, unit X, Y and normal N (NULL
+// outputs skipped): 0 found, 1 a straight curve (Y and N zero), -1 none.
+int nk_ob_plane_frame(void* ob, double* O, double* X, double* Y, double* N);
+// A stand-alone face's 3-D edges recomputed from its parameter curves: 0, -1.
+int nk_face_rebuild_edges(NK_FACE* face, double tol);

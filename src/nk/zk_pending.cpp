@@ -5,34 +5,6 @@
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
-int InitNkObjectClass(void)
-{
-    ZK_PENDING("InitNkObjectClass");
-    return 0;
-}
-
-void FreeBezlists(Header*)
-{
-    ZK_PENDING("FreeBezlists");
-}
-
-void RebuildBezlists(Header*)
-{
-    ZK_PENDING("RebuildBezlists");
-}
-
-int IsRootDisplayNode(void*)
-{
-    ZK_PENDING("IsRootDisplayNode");
-    return 0;
-}
-
-int LinkDisplayTree(void*)
-{
-    ZK_PENDING("LinkDisplayTree");
-    return 0;
-}
-
 void HR_SetNKIOCallbacks(NKWriteHook, NKReadHook, NKAfterReadHook)
 {
     ZK_PENDING("HR_SetNKIOCallbacks");
@@ -61,18 +33,104 @@ int nk_ob_to_bs(void* ob, NK_SPLINE** bs)
     return -1;
 }
 
-int nk_ob_to_crv(void* ob, NK_CURVE** crv)
+int nk_flip(void** ob)
 {
     (void)ob;
-    if (crv)
-        *crv = nullptr;
-    ZK_PENDING("nk_ob_to_crv");
+    ZK_PENDING("nk_flip");
+    return -2;
+}
+
+int nk_ob_plane_frame(void* ob, double* O, double* X, double* Y, double* N)
+{
+    (void)ob, (void)O, (void)X, (void)Y, (void)N;
+    ZK_PENDING("nk_ob_plane_frame");
     return -1;
 }
 
-Header* GetNkObjectHeader(void* ob)
+int nk_face_rebuild_edges(NK_FACE* face, double tol)
 {
-    (void)ob;
-    ZK_PENDING("GetNkObjectHeader");
-    return nullptr;
+    (void)face, (void)tol;
+    ZK_PENDING("nk_face_rebuild_edges");
+    return -1;
+}
+
+// ---- services of the control-point display, point maps and picking ---------
+
+void SetControlPointMode(void* ob, int mode)
+{
+    (void)ob, (void)mode;
+    ZK_PENDING("SetControlPointMode");
+}
+
+int GetControlPoints(Header* h, double** points, uint8_t** selected, int* count)
+{
+    (void)h;
+    if (points)
+        *points = nullptr;
+    if (selected)
+        *selected = nullptr;
+    if (count)
+        *count = 0;
+    ZK_PENDING("GetControlPoints");
+    return 0;
+}
+
+void DrawControlPoints(void* ob, Viewport* vp)
+{
+    (void)ob, (void)vp;
+    ZK_PENDING("DrawControlPoints");
+}
+
+void MoveSelectedControlPoints(void* ob, PointFunction f, void* data)
+{
+    (void)ob, (void)f, (void)data;
+    ZK_PENDING("MoveSelectedControlPoints");
+}
+
+int DynamicDrawNkObject(Header* h, Viewport* vp, InterruptTest stop, PointFunction f, void* data,
+                        int affine, int flag)
+{
+    (void)h, (void)vp, (void)stop, (void)f, (void)data, (void)affine, (void)flag;
+    ZK_PENDING("DynamicDrawNkObject");
+    return 0;
+}
+
+int PickNearestNkObject(Header* h, Viewport* vp, const double* pick, double tolerance,
+                        double* distance)
+{
+    (void)h, (void)vp, (void)pick, (void)tolerance, (void)distance;
+    ZK_PENDING("PickNearestNkObject");
+    return 0;
+}
+
+int SelectRectNkObject(Header* h, Viewport* vp, const double* c0, const double* c1, int* result)
+{
+    (void)h, (void)vp, (void)c0, (void)c1, (void)result;
+    ZK_PENDING("SelectRectNkObject");
+    return 0;
+}
+
+// ---- services of the modelling commands ----------------------------------------
+
+void DrawTedgeDirection(void* te, int count, double length, Viewport* vp)
+{
+    (void)te, (void)count, (void)length, (void)vp;
+    ZK_PENDING("DrawTedgeDirection");
+}
+
+void DrawFaceNormals(void* face, int count, double length, int flag, Viewport* vp)
+{
+    (void)face, (void)count, (void)length, (void)flag, (void)vp;
+    ZK_PENDING("DrawFaceNormals");
+}
+
+int NkRenderMesher(void* ob, double** points, double** vertex_normals, double** vertex_u,
+                   double** vertex_v, int32_t** faces, int32_t* point_count, int32_t* face_count,
+                   double angle, double aspect, int limit, int flag1, int flag2)
+{
+    (void)ob, (void)points, (void)vertex_normals, (void)vertex_u, (void)vertex_v, (void)faces;
+    (void)point_count, (void)face_count, (void)angle, (void)aspect, (void)limit, (void)flag1;
+    (void)flag2;
+    ZK_PENDING("NkRenderMesher");
+    return 0;
 }
