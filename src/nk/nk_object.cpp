@@ -554,18 +554,11 @@ static int write_chunk_slot(Header* h, void** buffer, int* size)
     return 1;
 }
 
-// The chunk record the scene-file reader hands to the read slot.
-struct ChunkBytes {
-    void* buffer;
-    int32_t size;
-};
-
 static Header* read_chunk_slot(SceneChunk* chunk)
 {
-    const ChunkBytes* c = reinterpret_cast<const ChunkBytes*>(chunk);
     void* ob = nullptr;
-    if (c && c->buffer && c->size > 0) {
-        NK_MEM_BUF mem = {c->size, (unsigned char*)c->buffer};
+    if (chunk && chunk->data && chunk->length > 0) {
+        NK_MEM_BUF mem = {chunk->length, (unsigned char*)chunk->data};
         ob = nk_read_mem(&mem);
     }
     if (!ob) {

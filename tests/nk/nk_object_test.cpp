@@ -625,3 +625,24 @@ TEST_F(NkScene, ChunkSlotsRoundTrip)
     EXPECT_EQ(bytes, nullptr);
     EXPECT_EQ(size, 0);
 }
+
+// The older scene file hands the class its chunk's bytes: a curve written
+// to memory comes back as a new scene object; an empty chunk is refused.
+TEST_F(NkScene, ReadChunkSlotMakesAnObject)
+{
+    NK_SPLINE* bs = CubicSpline(3);
+    NK_MEM_BUF* buf = nk_write_mem(bs);
+    ASSERT_TRUE(buf);
+    SceneChunk chunk = {};
+    chunk.length = buf->length;
+    chunk.data = buf->bytes;
+    Header* h = ClassTable[NkObjectClassIndex].read_chunk(&chunk);
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->class_index, NkObjectClassIndex);
+    EXPECT_EQ(nk_ob_rec(GetHeaderNkObject(h)), NK_CURVE_ID);
+    FreeHeader(h);
+    SceneChunk empty = {};
+    EXPECT_EQ(ClassTable[NkObjectClassIndex].read_chunk(&empty), nullptr);
+    nk_mem_buf_free(&buf);
+    nk_free((void**)&bs);
+}
