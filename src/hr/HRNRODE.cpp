@@ -234,9 +234,13 @@ static int QualityStep(double* y, const double* dydx, int n_rt, double* x, doubl
             HR_ERROR("rkqs: rkck() failed.");
             return -1;
         }
+        // The largest ratio; a NaN ratio is passed over as fmax would.
         double errmax = 0.0;
-        for (int i = 0; i < n; i++)
-            errmax = std::fmax(errmax, std::fabs(yerr[i] / yscal[i]));
+        for (int i = 0; i < n; i++) {
+            const double e = std::fabs(yerr[i] / yscal[i]);
+            if (e > errmax)
+                errmax = e;
+        }
         errmax /= eps;
         if (errmax <= 1.0) {
             *hnext = GrownStep(h, errmax);
@@ -413,7 +417,7 @@ static int LengthPolynomial_eval(void* user, double t, const double*, double* ds
             D[c] = D[c] * t + V[c];
             V[c] = V[c] * t + coef[k * DIM + c];
         }
-    dsdt[0] = HR_LengthVector(DIM, D);
+    dsdt[0] = hr_length_of(DIM, D);
     return 0;
 }
 
