@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-static NK_CLASS_REC* pob1_rec(void* ob)
+static inline __attribute__((always_inline)) NK_CLASS_REC* pob1_rec(void* ob)
 {
     if (!ob)
         return nullptr;
@@ -20,7 +20,10 @@ static NK_CLASS_REC* pob1_rec(void* ob)
     return nk_is_a(id, NK_POB1_ID) ? r : nullptr;
 }
 
-int nk_eval1(double t, void* crv, int side, int nd, double** D)
+// nk_eval1, compiled into each of its fixed-order wrappers: the class
+// look-up inline and the order known.
+static inline __attribute__((always_inline)) int eval1_at(double t, void* crv, int side, int nd,
+                                                          double** D)
 {
     NK_CLASS_REC* r = pob1_rec(crv);
     if (!r || !r->eval1 || nd < 0 || !D)
@@ -32,34 +35,39 @@ int nk_eval1(double t, void* crv, int side, int nd, double** D)
     return r->eval1(t, crv, side, nd, D);
 }
 
+int nk_eval1(double t, void* crv, int side, int nd, double** D)
+{
+    return eval1_at(t, crv, side, nd, D);
+}
+
 int nk_eval1_0(double t, void* crv, double* P)
 {
     double* D[1] = {P};
-    return nk_eval1(t, crv, 1, 0, D);
+    return eval1_at(t, crv, 1, 0, D);
 }
 
 int nk_eval1_1(double t, void* crv, double* P, double* D1)
 {
     double* D[2] = {P, D1};
-    return nk_eval1(t, crv, 1, 1, D);
+    return eval1_at(t, crv, 1, 1, D);
 }
 
 int nk_eval1_2(double t, void* crv, double* P, double* D1, double* D2)
 {
     double* D[3] = {P, D1, D2};
-    return nk_eval1(t, crv, 1, 2, D);
+    return eval1_at(t, crv, 1, 2, D);
 }
 
 int nk_eval1_0_l(double t, void* crv, double* P)
 {
     double* D[1] = {P};
-    return nk_eval1(t, crv, -1, 0, D);
+    return eval1_at(t, crv, -1, 0, D);
 }
 
 int nk_eval1_1_l(double t, void* crv, double* P, double* D1)
 {
     double* D[2] = {P, D1};
-    return nk_eval1(t, crv, -1, 1, D);
+    return eval1_at(t, crv, -1, 1, D);
 }
 
 static double dot(const double* a, const double* b, int n)

@@ -83,7 +83,12 @@ int HR_NRodeint(int n, double* Y, double t0, double t1, double fractional_tol, d
         tiny = 1e-30;
     double x = t0;
     double h = std::copysign(std::fabs(first_step_size), t1 - t0);
-    *nok = *nbad = 0;
+    // The step counts, counted locally and written out on every return.
+    struct StepCounts {
+        int *ok_out, *bad_out;
+        int ok = 0, bad = 0;
+        ~StepCounts() { *ok_out = ok, *bad_out = bad; }
+    } counts{nok, nbad};
     std::memcpy(y, Y, sizeof(double) * n);
     auto store = [&]() {
         xp[stored] = x;
@@ -91,15 +96,24 @@ int HR_NRodeint(int n, double* Y, double t0, double t1, double fractional_tol, d
         stored++;
         xsav = x;
     };
+    // Poll for a cancel whenever the steps still allowed after this one are
+    // a multiple of 16.
+    int until_poll = (max_step - 1) % 16;
     for (int step = 0; step < max_step; step++) {
-        if ((max_step - step - 1) % 16 == 0 && HR_CheckCancel())
-            return HR_CANCEL;
+        if (until_poll-- == 0) {
+            until_poll = 15;
+            if (HR_CheckCancel())
+                return HR_CANCEL;
+        }
         if (eval(user, x, y, dydx) < 0) {
             HR_ERROR("HR_NRodeint: eval failed.");
             return -1;
         }
-        for (int i = 0; i < n; i++)
-            yscal[i] = std::fabs(y[i]) + std::fabs(dydx[i] * h) + tiny;
+        if (n == 1)  // arc length: no loop
+            yscal[0] = std::fabs(y[0]) + std::fabs(dydx[0] * h) + tiny;
+        else
+            for (int i = 0; i < n; i++)
+                yscal[i] = std::fabs(y[i]) + std::fabs(dydx[i] * h) + tiny;
         if (stored < kmax && std::fabs(x - xsav) > std::fabs(dxsav))
             store();
         if ((x + h - t1) * (x + h - t0) > 0.0)
@@ -110,9 +124,9 @@ int HR_NRodeint(int n, double* Y, double t0, double t1, double fractional_tol, d
             return -2;
         }
         if (hdid == h)
-            ++*nok;
+            ++counts.ok;
         else
-            ++*nbad;
+            ++counts.bad;
         if ((x - t1) * (t1 - t0) >= 0.0) {
             std::memcpy(Y, y, sizeof(double) * n);
             if (stored < kmax)
@@ -234,9 +248,13 @@ static int QualityStep(double* y, const double* dydx, int n_rt, double* x, doubl
             HR_ERROR("rkqs: rkck() failed.");
             return -1;
         }
+        // The largest ratio; a NaN ratio is passed over as fmax would.
         double errmax = 0.0;
-        for (int i = 0; i < n; i++)
-            errmax = std::fmax(errmax, std::fabs(yerr[i] / yscal[i]));
+        for (int i = 0; i < n; i++) {
+            const double e = std::fabs(yerr[i] / yscal[i]);
+            if (e > errmax)
+                errmax = e;
+        }
         errmax /= eps;
         if (errmax <= 1.0) {
             *hnext = GrownStep(h, errmax);
@@ -413,7 +431,7 @@ static int LengthPolynomial_eval(void* user, double t, const double*, double* ds
             D[c] = D[c] * t + V[c];
             V[c] = V[c] * t + coef[k * DIM + c];
         }
-    dsdt[0] = HR_LengthVector(DIM, D);
+    dsdt[0] = hr_length_of(DIM, D);
     return 0;
 }
 

@@ -55,58 +55,9 @@ void HR_SetIdentityMatrix(int n, double* M)
         M[i * n + i] = 1.0;
 }
 
-// Length of (a, b) or (a, b, c) given as absolute values, scaled by the
-// largest so that squares neither overflow nor underflow.
-static double Length2(double a, double b)
-{
-    if (b < a)
-        return a * hr_sqrt(1.0 + (b / a) * (b / a));
-    if (b == a)
-        return a * 1.4142135623730951;
-    return b * hr_sqrt(1.0 + (a / b) * (a / b));
-}
-
-static double Length3(double a, double b, double c)
-{
-    double m, o1, o2;
-    if (b > a) {
-        if (c > b) {
-            m = c; o1 = a; o2 = b;
-        } else {
-            m = b; o1 = a; o2 = c;
-        }
-    } else if (c > a) {
-        m = c; o1 = a; o2 = b;
-    } else {
-        if (a == b && a == c)
-            return a * 1.7320508075688772;
-        m = a; o1 = b; o2 = c;
-    }
-    if (m == 0.0)
-        return 0.0;
-    o1 /= m;
-    o2 /= m;
-    return m * hr_sqrt(1.0 + o1 * o1 + o2 * o2);
-}
-
-static double LengthOf(int dim, const double* d)
-{
-    switch (dim) {
-    case 1: return std::fabs(d[0]);
-    case 2: return Length2(std::fabs(d[0]), std::fabs(d[1]));
-    case 3: return Length3(std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2]));
-    default: {
-        double s = 0.0;
-        for (int i = 0; i < dim; i++)
-            s += d[i] * d[i];
-        return hr_sqrt(s);
-    }
-    }
-}
-
 double HR_LengthVector(int dim, const double* V)
 {
-    return LengthOf(dim, V);
+    return hr_length_of(dim, V);
 }
 
 double HR_Distance(int dim, const double* P, const double* Q)
@@ -115,7 +66,7 @@ double HR_Distance(int dim, const double* P, const double* Q)
         double d[3];
         for (int i = 0; i < dim; i++)
             d[i] = Q[i] - P[i];
-        return LengthOf(dim, d);
+        return hr_length_of(dim, d);
     }
     double s = 0.0;
     for (int i = 0; i < dim; i++)
@@ -129,7 +80,7 @@ double HR_DistanceToMidpoint(int dim, const double* P, const double* Q, const do
         double d[3];
         for (int i = 0; i < dim; i++)
             d[i] = P[i] - 0.5 * (Q[i] + R[i]);
-        return LengthOf(dim, d);
+        return hr_length_of(dim, d);
     }
     double s = 0.0;
     for (int i = 0; i < dim; i++) {

@@ -61,6 +61,58 @@ inline double hr_sqrt(double x)
     return std::sqrt(x);
 }
 
+// Length of (a, b) or (a, b, c) given as absolute values, scaled by the
+// largest so that squares neither overflow nor underflow. Inline so that
+// callers of a fixed dimension (the arc-length integrand) skip the switch.
+inline double hr_length2(double a, double b)
+{
+    if (b < a)
+        return a * hr_sqrt(1.0 + (b / a) * (b / a));
+    if (b == a)
+        return a * 1.4142135623730951;
+    return b * hr_sqrt(1.0 + (a / b) * (a / b));
+}
+
+inline double hr_length3(double a, double b, double c)
+{
+    double m, o1, o2;
+    if (b > a) {
+        if (c > b) {
+            m = c; o1 = a; o2 = b;
+        } else {
+            m = b; o1 = a; o2 = c;
+        }
+    } else if (c > a) {
+        m = c; o1 = a; o2 = b;
+    } else {
+        // Three equal finite lengths take the scaled form below, which gives
+        // sqrt(3) times one of them; three infinities would give NaN there.
+        if (std::isinf(a) && a == b && a == c)
+            return a * 1.7320508075688772;
+        m = a; o1 = b; o2 = c;
+    }
+    if (m == 0.0)
+        return 0.0;
+    o1 /= m;
+    o2 /= m;
+    return m * hr_sqrt(1.0 + o1 * o1 + o2 * o2);
+}
+
+inline double hr_length_of(int dim, const double* d)
+{
+    switch (dim) {
+    case 1: return std::fabs(d[0]);
+    case 2: return hr_length2(std::fabs(d[0]), std::fabs(d[1]));
+    case 3: return hr_length3(std::fabs(d[0]), std::fabs(d[1]), std::fabs(d[2]));
+    default: {
+        double s = 0.0;
+        for (int i = 0; i < dim; i++)
+            s += d[i] * d[i];
+        return hr_sqrt(s);
+    }
+    }
+}
+
 double hr_pow(double x, double y);
 double hr_exp(double x);
 double hr_log(double x);

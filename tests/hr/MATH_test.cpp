@@ -16,6 +16,10 @@ TEST(MATH, OverflowSafeLengths) {
     EXPECT_EQ(HR_LengthVector(2, tiny), 1e-200 * 1.4142135623730951);
     EXPECT_EQ(HR_LengthVector(3, twos), 2 * 1.7320508075688772);
     EXPECT_EQ(HR_LengthVector(3, zero), 0.0);
+    // Equal components, tiny and infinite: sqrt(3) times one of them.
+    const double tiny3[] = {-1e-310, 1e-310, 1e-310}, inf3[] = {INFINITY, -INFINITY, INFINITY};
+    EXPECT_EQ(HR_LengthVector(3, tiny3), 1e-310 * 1.7320508075688772);
+    EXPECT_EQ(HR_LengthVector(3, inf3), INFINITY);
     EXPECT_EQ(HR_LengthVector(2, neg), 5.0);
     EXPECT_DOUBLE_EQ(HR_LengthVector(3, three), 3e300);
     EXPECT_EQ(HR_LengthVector(1, neg), 3.0);
