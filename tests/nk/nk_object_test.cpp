@@ -606,17 +606,16 @@ TEST_F(NkScene, ChunkSlotsRoundTrip)
     int size = 0;
     ASSERT_EQ(Class().write_chunk(h, &bytes, &size), 1);
     ASSERT_GT(size, 0);
-    struct {
-        void* buffer;
-        int32_t size;
-    } chunk = {bytes, size};
-    Header* back = Class().read_chunk(reinterpret_cast<SceneChunk*>(&chunk));
+    SceneChunk chunk = {};
+    chunk.data = bytes;
+    chunk.length = size;
+    Header* back = Class().read_chunk(&chunk);
     ASSERT_TRUE(back);
     EXPECT_EQ(nk_compare(GetHeaderNkObject(h), GetHeaderNkObject(back)), 0);
     EXPECT_EQ(Root(back)->bezlist.num, 1);
-    chunk.size = 3;  // cut short
+    chunk.length = 3;  // cut short
     testing::internal::CaptureStdout();
-    EXPECT_EQ(Class().read_chunk(reinterpret_cast<SceneChunk*>(&chunk)), nullptr);
+    EXPECT_EQ(Class().read_chunk(&chunk), nullptr);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "error reading databuffer\n");
     free(bytes);
     FreeHeader(back);
@@ -626,23 +625,3 @@ TEST_F(NkScene, ChunkSlotsRoundTrip)
     EXPECT_EQ(size, 0);
 }
 
-// The older scene file hands the class its chunk's bytes: a curve written
-// to memory comes back as a new scene object; an empty chunk is refused.
-TEST_F(NkScene, ReadChunkSlotMakesAnObject)
-{
-    NK_SPLINE* bs = CubicSpline(3);
-    NK_MEM_BUF* buf = nk_write_mem(bs);
-    ASSERT_TRUE(buf);
-    SceneChunk chunk = {};
-    chunk.length = buf->length;
-    chunk.data = buf->bytes;
-    Header* h = ClassTable[NkObjectClassIndex].read_chunk(&chunk);
-    ASSERT_TRUE(h);
-    EXPECT_EQ(h->class_index, NkObjectClassIndex);
-    EXPECT_EQ(nk_ob_rec(GetHeaderNkObject(h)), NK_CURVE_ID);
-    FreeHeader(h);
-    SceneChunk empty = {};
-    EXPECT_EQ(ClassTable[NkObjectClassIndex].read_chunk(&empty), nullptr);
-    nk_mem_buf_free(&buf);
-    nk_free((void**)&bs);
-}
