@@ -52,8 +52,9 @@ static void SetScaleAndCamera(Viewport* vp)
 
 int SetupViewportProjection(Viewport* vp)
 {
-    RECT client;
-    GetClientRect(vp->hwnd, &client);
+    RECT client = {};
+    if (!GetClientRect(vp->hwnd, &client))
+        return 0;  // no window, nothing to project into
     const int w = client.right - client.left, h = client.bottom - client.top;
     if (w <= 0 || h <= 0)
         return 0;

@@ -215,9 +215,13 @@ void PlaceViewport(Viewport* vp)
         return;
     }
     vp->placing = 1;
-    const int x0 = RoundToInt(vp->left * W) - 1, y0 = RoundToInt(vp->top * H) - 1;
-    MoveWindow(vp->hwnd, x0, y0, RoundToInt(vp->right * W) - x0, RoundToInt(vp->bottom * H) - y0,
-               TRUE);
+    // Fractions come from files too: outside 0 .. 1 (or NaN) they would put
+    // the window beyond any screen and overflow the pixel arithmetic.
+    auto fraction = [](double f) { return f >= 0.0 ? (f <= 1.0 ? f : 1.0) : 0.0; };
+    const int x0 = RoundToInt(fraction(vp->left) * W) - 1;
+    const int y0 = RoundToInt(fraction(vp->top) * H) - 1;
+    MoveWindow(vp->hwnd, x0, y0, RoundToInt(fraction(vp->right) * W) - x0,
+               RoundToInt(fraction(vp->bottom) * H) - y0, TRUE);
 }
 
 void LayoutViewports()

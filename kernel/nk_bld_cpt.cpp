@@ -63,10 +63,14 @@ void nk_free_cpt_list(NK_CPOINT** cp, int dim)
     if (!cp || !*cp)
         return;
     NK_CPOINT* at = *cp;
-    // A ring is cut before the given point, so every point is met once.
-    if (at->prev && at->prev->next == at) {
-        at->prev->next = nullptr;
-        at->prev = nullptr;
+    // A ring is cut between the given point and the next, so every point is
+    // met once; an open chain is freed whole, from its first point.
+    NK_CPOINT* p = at->next;
+    while (p && p != at)
+        p = p->next;
+    if (p == at) {
+        at->next->prev = nullptr;
+        at->next = nullptr;
     }
     NK_CPOINT* first = at;
     while (first->prev)

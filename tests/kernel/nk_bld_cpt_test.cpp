@@ -62,6 +62,7 @@ TEST(nk_bld_cpt, ChainsAreBuiltAfterPrevAndFreedOnce)
     NK_CPOINT* c1 = nk_bld_cpt(nullptr, c0, 3);
     nk_bld_cpt(nullptr, c1, 3);
     nk_free_cpt_list(&c1, 3);
+    EXPECT_EQ(c1, nullptr);
 }
 
 TEST(nk_bld_cpt, ListsAppendAndCollapseDuplicates)

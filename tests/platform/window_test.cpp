@@ -292,6 +292,7 @@ TEST_F(Window, WorkAreaAndAManagersFrames)
     RECT own = {0, 0, 0, 0};
     AdjustWindowRect(&own, WS_OVERLAPPEDWINDOW, TRUE);
     EXPECT_EQ(c.bottom, 50 - (own.bottom - own.top));
+    DestroyWindow(w);  // takes its menu bar with it
 }
 
 TEST_F(Window, ActivationAndFocusMessages)
