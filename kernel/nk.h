@@ -2569,3 +2569,28 @@ int nk_bez_pt_alt(NK_SURFACE* patch, const double* P, double tol, int iters, dou
 // fallback.
 double nk_srf_pt_ndist(NK_SURFACE* srf, const double* P, double* S, double* u, double* v,
                        double tol, int* err);
+
+// ---- curve-curve intersection within a tolerance ----------------------------
+void nk_free_xcc_header(NK_XCC_HEADER** xcc);  // the header and its ring; clears it
+void nk_del_ccxd(NK_CCXD** ccxd);              // unlinks and frees one record
+// The sorted ring of intersections of the header's curves within eps (raised
+// to 1e-6). err 1 a curve with unconnected pieces, 4 dimensions differ, 2 the
+// closed-form worker failed, 3 the subdivision failed.
+void nk_xcc_eps(NK_XCC_HEADER* xcc, int* err);
+// Knot, tangent and least-distance flags of every record; err 1 for a zero
+// tangent.
+void nk_xcc_classify(NK_XCC_HEADER* xcc, int* err);
+// -1 a before b, 1 after, 0 the same intersection (parameters within
+// 1e-10); may set a->s to b->s.
+int nk_ccxd_cmp(NK_CCXD* a, const NK_CCXD* b);
+// Inserts *ccxd at its sorted place from *cursor, or merges it into an
+// equal record and frees it (clearing *ccxd); *cursor follows.
+void nk_ccxd_insert(NK_XCC_HEADER* xcc, NK_CCXD** cursor, NK_CCXD** ccxd);
+// Moves every record of *ring into the header's ring with merging.
+void nk_xcc_move(NK_XCC_HEADER* xcc, NK_CCXD** ring);
+// Closed forms when a current spline is a line or a circle: 1 handled
+// (records added), 0 not; err 1 when a step failed.
+int nk_xcc_eps2(NK_XCC_HEADER* xcc, int* err);
+// Segment a against segment b (swap 1: a is the header's curve B); 1, or 0
+// with err 1.
+int nk_xcc_line_line(NK_XCC_HEADER* xcc, NK_SPLINE* a, NK_SPLINE* b, int swap, int* err);
