@@ -2594,3 +2594,19 @@ int nk_xcc_eps2(NK_XCC_HEADER* xcc, int* err);
 // Segment a against segment b (swap 1: a is the header's curve B); 1, or 0
 // with err 1.
 int nk_xcc_line_line(NK_XCC_HEADER* xcc, NK_SPLINE* a, NK_SPLINE* b, int swap, int* err);
+
+// ---- curve-surface intersection records --------------------------------------
+void nk_free_xcs_header(NK_XCS_HEADER** x);  // the header and its ring; clears it
+void nk_free_csxd(NK_CSXD** ring);           // every record; clears the pointer
+void nk_del_csxd(NK_CSXD** csxd);            // unlinks and frees one record
+// A fully flagged record (ring of one, from and to -2) for the point at t
+// of the one-span bez and the surface point at (u, v); NULL outside the
+// span or the domain. *err 1 when the surface has no signed distance.
+NK_CSXD* nk_csxd_make(double t, double u, double v, NK_SPLINE* bez, NK_SURFACE* srf, int* err);
+// Provisional side codes converted; domain-edge sides of tangential records.
+void nk_xcs_gen_sides(NK_XCS_HEADER* x);
+// Removes duplicates and overlap interiors; repairs sides at a seam.
+void nk_xcs_clean(NK_XCS_HEADER* x);
+// Signed distance of P from a plane, cylinder, cone, sphere or torus (by
+// its analytic description); *err 1 for other surfaces.
+double nk_srf_ana_sdist(const double* P, NK_SURFACE* srf, int* err);
