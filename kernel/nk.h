@@ -2610,3 +2610,25 @@ void nk_xcs_clean(NK_XCS_HEADER* x);
 // Signed distance of P from a plane, cylinder, cone, sphere or torus (by
 // its analytic description); *err 1 for other surfaces.
 double nk_srf_ana_sdist(const double* P, NK_SURFACE* srf, int* err);
+
+// ---- intersection utilities -------------------------------------------------
+// Angles t in [0, 2 pi], ascending, where a(cos t)^2 = sin^2 t b(cos t)^2
+// (a, b power form of degrees na, nb); angles needs room for two per root
+// (2 max(na, nb + 1) + 2 in all). The count, -1 when the polynomial vanishes.
+int nk_trig_poly_roots(const double* a, int na, const double* b, int nb, double* angles);
+// 1 when pts[n] lies farther than 1e-6 from each of pts[0 .. n-1].
+int nk_q_pt_unique(const double* pts, int n);
+// Appends the new curve points of the header's records (while *count < cap),
+// then frees its ring.
+void nk_xcs_collect_pts(NK_XCS_HEADER* xcs, double* pts, int* count, int cap);
+// Distance from P to the line through Q with unit direction D (n <= 3).
+double nk_pt_line_dist(const double* P, const double* Q, const double* D, int n);
+// Seed points of two surfaces from their iso-curves against each other
+// (at most cap points); 0 on err.
+int nk_x_srf_isocrvs(NK_SURFACE* srfA, NK_SURFACE* srfB, double* pts, int cap, int* err);
+// 1 the surfaces coincide, -1 they agree to second order at the points, 0
+// otherwise and on err.
+int nk_srf_coinc_at(const double* uvA, NK_SURFACE* srfA, const double* uvB, NK_SURFACE* srfB,
+                    double tol, int* err);
+int nk_srf_contact2(const double* uvA, NK_SURFACE* srfA, const double* uvB, NK_SURFACE* srfB,
+                    int* err);
