@@ -2632,3 +2632,27 @@ int nk_srf_coinc_at(const double* uvA, NK_SURFACE* srfA, const double* uvB, NK_S
                     double tol, int* err);
 int nk_srf_contact2(const double* uvA, NK_SURFACE* srfA, const double* uvB, NK_SURFACE* srfB,
                     int* err);
+
+// ---- curve-surface intersection and ray hits on surfaces --------------------
+struct NK_SPANBOX;  // node of a span-box tree
+// Frees a tree root (nothing for NULL, a node with a parent or one kept);
+// returns the node when it was not freed.
+NK_SPANBOX* nk_free_sbx(NK_SPANBOX* node);
+// Fills the header's ring with the places where the curve comes within eps
+// of the surface. err 0; 1 the closed-form path failed, 2 the general path.
+// Given tree addresses receive the trees the general path used. 1 when the
+// worker ran, 0 when the boxes are apart.
+int nk_x_cs_eps(NK_XCS_HEADER* xcs, int* err);
+int nk_x_cs_eps_bx(NK_XCS_HEADER* xcs, int* err, NK_SPANBOX** ctree, NK_SPANBOX** stree);
+// The ray P + t D (t >= 0; every t for full_line) against the surface within
+// tol; *hits the caller's ring of records (NULL for none). *line is reused
+// when given, else made (the caller frees it after its last ray).
+int nk_srf_ray_x(const double* P, const double* D, NK_SURFACE* srf, int full_line, double tol,
+                 NK_SPANBOX** stree, NK_CURVE** line, NK_CSXD** hits);
+// A hit context for one surface: 0, -1 on failure (*ctx NULL).
+int nk_srf_ray_new(NK_SURFACE* srf, void** ctx);
+int nk_srf_ray_free(void** ctx);  // frees it with its cached data; clears it
+// 1 when the line P + t D meets the surface (t >= 0 unless back): the
+// nearest such hit's t, (u, v) and point Q (any output may be NULL); else 0.
+int nk_srf_ray_hit(const double* P, const double* D, int back, void* ctx, double* t, double* uv,
+                   double* Q);
