@@ -2656,3 +2656,8 @@ int nk_srf_ray_free(void** ctx);  // frees it with its cached data; clears it
 // nearest such hit's t, (u, v) and point Q (any output may be NULL); else 0.
 int nk_srf_ray_hit(const double* P, const double* D, int back, void* ctx, double* t, double* uv,
                    double* Q);
+// 1 when the parallelograms P + x a + y b (x in [0, la], y in [0, lb]; unit
+// edges, unit normal N) and Q + x c + y d (normal M) come within tol.
+int nk_pgram_near(const double* P, const double* a, const double* b, double la, double lb,
+                  const double* N, const double* Q, const double* c, const double* d, double lc,
+                  double ld, const double* M, double tol);

@@ -344,3 +344,48 @@ void nk_xcc_eps(NK_XCC_HEADER* xcc, int* err)
     if (err)
         *err = e;
 }
+
+// 1 when one of the four edges of the parallelogram P + x a + y b comes
+// within tol of the parallelogram Q + x c + y d (normal M).
+static int pgram_edges_near(const double* P, const double* a, const double* b, double la,
+                            double lb, const double* Q, const double* c, const double* d,
+                            double lc, double ld, const double* M, double tol)
+{
+    double Pa[3], Pb[3];
+    for (int i = 0; i < 3; ++i) {
+        Pa[i] = P[i] + la * a[i];
+        Pb[i] = P[i] + lb * b[i];
+    }
+    const double* starts[4] = {P, P, Pa, Pb};
+    const double* dirs[4] = {a, b, b, a};
+    const double lens[4] = {la, lb, lb, la};
+    for (int k = 0; k < 4; ++k)
+        if (nk_v_seg_pgram_dist(Q, M, c, d, lc, ld, starts[k], dirs[k], lens[k]) <= tol)
+            return 1;
+    return 0;
+}
+
+int nk_pgram_near(const double* P, const double* a, const double* b, double la, double lb,
+                  const double* N, const double* Q, const double* c, const double* d, double lc,
+                  double ld, const double* M, double tol)
+{
+    double C1[3], C2[3], u[3];
+    for (int i = 0; i < 3; ++i) {
+        C1[i] = P[i] + 0.5 * la * a[i] + 0.5 * lb * b[i];
+        C2[i] = Q[i] + 0.5 * lc * c[i] + 0.5 * ld * d[i];
+    }
+    nk_v_sub(C2, C1, u, 3);
+    const double dc = nk_v_len(u, 3);
+    if (dc <= tol)
+        return 1;
+    for (double& x : u)
+        x /= dc;
+    const double r1 = 0.5 * la * std::fabs(nk_v_dot(a, u, 3)) + 0.5 * lb * std::fabs(nk_v_dot(b, u, 3));
+    const double r2 = 0.5 * lc * std::fabs(nk_v_dot(c, u, 3)) + 0.5 * ld * std::fabs(nk_v_dot(d, u, 3));
+    if (tol + r1 < dc - r2)
+        return 0;
+    if (nk_v_dist(P, Q, 3) <= tol)
+        return 1;
+    return pgram_edges_near(P, a, b, la, lb, Q, c, d, lc, ld, M, tol) ||
+           pgram_edges_near(Q, c, d, lc, ld, P, a, b, la, lb, N, tol);
+}

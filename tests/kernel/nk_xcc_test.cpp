@@ -188,3 +188,27 @@ TEST(nk_xcc, InsertSortsAndMerges)
     EXPECT_EQ(nk_ccxd_cmp(&a, &b), 0);
     nk_free_xcc_header(&x);
 }
+
+TEST(nk_xcc, ParallelogramsNear)
+{
+    // unit square in z = 0 against a unit square moved by an offset
+    const double P[3] = {0, 0, 0}, X[3] = {1, 0, 0}, Y[3] = {0, 1, 0}, Z[3] = {0, 0, 1};
+    struct Case {
+        double off[3];
+        int want;
+    } cases[] = {
+        {{0.5, 0.5, 0}, 1},    // overlapping
+        {{1.05, 0, 0}, 0},     // beside, 0.05 apart
+        {{1.005, 0, 0}, 1},    // beside within 0.01
+        {{0.2, 0.2, 0.5}, 0},  // above, parallel
+        {{0.2, 0.2, 0.009}, 1},
+    };
+    for (const Case& c : cases) {
+        const double Q[3] = {c.off[0], c.off[1], c.off[2]};
+        EXPECT_EQ(nk_pgram_near(P, X, Y, 1, 1, Z, Q, X, Y, 1, 1, Z, 0.01), c.want)
+            << c.off[0] << " " << c.off[2];
+    }
+    // a vertical square standing in the middle of the first: its edge meets
+    const double Q[3] = {0.5, 0, 0.005};
+    EXPECT_EQ(nk_pgram_near(P, X, Y, 1, 1, Z, Q, Y, Z, 1, 1, X, 0.01), 1);
+}
