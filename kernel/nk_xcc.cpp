@@ -12,17 +12,7 @@ namespace {
 constexpr double KT = 1e-10;        // parameters closer than this are one
 constexpr double KDIST = 1e-6;      // the kernel distance tolerance
 
-// Unlinks r from its ring (either neighbour may be missing); r becomes a
-// ring of one.
-void ring_unlink(NK_CCXD* r)
-{
-    if (r->prev && r->prev != r)
-        r->prev->next = r->next;
-    if (r->next && r->next != r)
-        r->next->prev = r->prev;
-    r->next = r;
-    r->prev = r;
-}
+void ring_unlink(NK_CCXD* r) { nk_rec_ring_unlink(r); }
 
 // Links the lone record r after p.
 void ring_link_after(NK_CCXD* p, NK_CCXD* r)
@@ -160,12 +150,7 @@ int tree_search(NK_XCC_HEADER* xcc, int* err)
 
 void nk_del_ccxd(NK_CCXD** ccxd)
 {
-    if (!ccxd || !*ccxd)
-        return;
-    NK_CCXD* r = *ccxd;
-    ring_unlink(r);
-    nk_mem_free((void**)&r, sizeof(NK_CCXD));
-    *ccxd = nullptr;
+    nk_rec_ring_del(ccxd);
 }
 
 void nk_free_xcc_header(NK_XCC_HEADER** xcc)

@@ -24,15 +24,6 @@ void snap(double* x, double a, double b)
 // 1 when |V| is negligible against the length scale len.
 int small_dot(double V, double len) { return V < ANG || ANG * len > V; }
 
-void unlink(NK_CSXD* r)
-{
-    if (r->prev && r->prev != r)
-        r->prev->next = r->next;
-    if (r->next && r->next != r)
-        r->next->prev = r->prev;
-    r->next = r->prev = r;
-}
-
 // Deletes h from the header's ring, moving the head on when h is it.
 void drop(NK_XCS_HEADER* x, NK_CSXD* h)
 {
@@ -104,12 +95,7 @@ void nk_free_csxd(NK_CSXD** ring)
 
 void nk_del_csxd(NK_CSXD** r)
 {
-    if (!r || !*r)
-        return;
-    NK_CSXD* p = *r;
-    unlink(p);
-    nk_mem_free((void**)&p, sizeof(NK_CSXD));
-    *r = nullptr;
+    nk_rec_ring_del(r);
 }
 
 NK_CSXD* nk_csxd_make(double t, double u, double v, NK_SPLINE* bez, NK_SURFACE* srf, int* err)
