@@ -1144,13 +1144,6 @@ DisplayNode* FindSnapCandidates(const double* screen, double tolerance, Viewport
 DisplayNode* FindFaceNearPoint(const double* screen, double tolerance, Viewport* vp,
                                DisplayNode* skip);
 
-// Line-surface hits of a face constraint (kernel bridge).
-struct NK_SURFACE;
-int nk_srf_ray_new(NK_SURFACE* surface, void** context);
-int nk_srf_ray_free(void** context);
-int nk_srf_ray_hit(const double* point, const double* direction, int backward, void* context,
-                   double* uv, double* out, void* info);
-
 // The digitizer arm as point input sees it (app/arm.cpp).
 extern unsigned ZelkoMscribeMessageId;
 int IsArmActive(void);

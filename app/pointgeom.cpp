@@ -236,8 +236,8 @@ static int ModeSeven(GETPOINT* gp)
     ScreenToWorldLine(gp->screen, gp->viewport, &sight);
     if (!NormalizeVectorOrZero(sight.dir)) return MP_MISSED;
     double uv[2], hit[3];
-    if (!gp->ray_context || !nk_srf_ray_hit(sight.point, sight.dir, 0, gp->ray_context, uv, hit,
-                                            nullptr))
+    if (!gp->ray_context || !nk_srf_ray_hit(sight.point, sight.dir, 0, gp->ray_context, nullptr, uv,
+                                            hit))
         return MP_MISSED;
     Copy3(gp->point, hit);
     gp->face_uv[0] = uv[0];

@@ -38,27 +38,6 @@ DisplayNode* FindFaceNearPoint(const double*, double, Viewport*, DisplayNode*)
     return nullptr;
 }
 
-// ---- line-surface hits of the kernel bridge ------------------------------------
-
-int nk_srf_ray_new(NK_SURFACE*, void** context)
-{
-    ZK_PENDING("nk_srf_ray_new");
-    if (context) *context = nullptr;
-    return -1;
-}
-
-int nk_srf_ray_free(void** context)
-{
-    if (context) *context = nullptr;
-    return 0;
-}
-
-int nk_srf_ray_hit(const double*, const double*, int, void*, double*, double*, void*)
-{
-    ZK_PENDING("nk_srf_ray_hit");
-    return 0;
-}
-
 // ---- rectangle inputs of the shape commands -------------------------------------
 
 int GetThreePointRectangle(RectangleSpec*)

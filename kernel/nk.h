@@ -3053,3 +3053,95 @@ NK_FACE* nk_srf_to_face(NK_SURFACE* srf);
 // A new shell of *srf split along its creases; *srf is taken (cleared). NULL
 // with *srf untouched when it is not a surface.
 NK_SHELL* nk_srf_to_sh(NK_SURFACE** srf);
+
+// ---- curve-curve intersection within a tolerance ----------------------------
+void nk_free_xcc_header(NK_XCC_HEADER** xcc);  // the header and its ring; clears it
+void nk_del_ccxd(NK_CCXD** ccxd);              // unlinks and frees one record
+// The sorted ring of intersections of the header's curves within eps (raised
+// to 1e-6). err 1 a curve with unconnected pieces, 4 dimensions differ, 2 the
+// closed-form worker failed, 3 the subdivision failed.
+void nk_xcc_eps(NK_XCC_HEADER* xcc, int* err);
+// Knot, tangent and least-distance flags of every record; err 1 for a zero
+// tangent.
+void nk_xcc_classify(NK_XCC_HEADER* xcc, int* err);
+// -1 a before b, 1 after, 0 the same intersection (parameters within
+// 1e-10); may set a->s to b->s.
+int nk_ccxd_cmp(NK_CCXD* a, const NK_CCXD* b);
+// Inserts *ccxd at its sorted place from *cursor, or merges it into an
+// equal record and frees it (clearing *ccxd); *cursor follows.
+void nk_ccxd_insert(NK_XCC_HEADER* xcc, NK_CCXD** cursor, NK_CCXD** ccxd);
+// Moves every record of *ring into the header's ring with merging.
+void nk_xcc_move(NK_XCC_HEADER* xcc, NK_CCXD** ring);
+// Closed forms when a current spline is a line or a circle: 1 handled
+// (records added), 0 not; err 1 when a step failed.
+int nk_xcc_eps2(NK_XCC_HEADER* xcc, int* err);
+// Segment a against segment b (swap 1: a is the header's curve B); 1, or 0
+// with err 1.
+int nk_xcc_line_line(NK_XCC_HEADER* xcc, NK_SPLINE* a, NK_SPLINE* b, int swap, int* err);
+
+// ---- curve-surface intersection records --------------------------------------
+void nk_free_xcs_header(NK_XCS_HEADER** x);  // the header and its ring; clears it
+void nk_free_csxd(NK_CSXD** ring);           // every record; clears the pointer
+void nk_del_csxd(NK_CSXD** csxd);            // unlinks and frees one record
+// A fully flagged record (ring of one, from and to -2) for the point at t
+// of the one-span bez and the surface point at (u, v); NULL outside the
+// span or the domain. *err 1 when the surface has no signed distance.
+NK_CSXD* nk_csxd_make(double t, double u, double v, NK_SPLINE* bez, NK_SURFACE* srf, int* err);
+// Provisional side codes converted; domain-edge sides of tangential records.
+void nk_xcs_gen_sides(NK_XCS_HEADER* x);
+// Removes duplicates and overlap interiors; repairs sides at a seam.
+void nk_xcs_clean(NK_XCS_HEADER* x);
+// Signed distance of P from a plane, cylinder, cone, sphere or torus (by
+// its analytic description); *err 1 for other surfaces.
+double nk_srf_ana_sdist(const double* P, NK_SURFACE* srf, int* err);
+
+// ---- intersection utilities -------------------------------------------------
+// Angles t in [0, 2 pi], ascending, where a(cos t)^2 = sin^2 t b(cos t)^2
+// (a, b power form of degrees na, nb); angles needs room for two per root
+// (2 max(na, nb + 1) + 2 in all). The count, -1 when the polynomial vanishes.
+int nk_trig_poly_roots(const double* a, int na, const double* b, int nb, double* angles);
+// 1 when pts[n] lies farther than 1e-6 from each of pts[0 .. n-1].
+int nk_q_pt_unique(const double* pts, int n);
+// Appends the new curve points of the header's records (while *count < cap),
+// then frees its ring.
+void nk_xcs_collect_pts(NK_XCS_HEADER* xcs, double* pts, int* count, int cap);
+// Distance from P to the line through Q with unit direction D (n <= 3).
+double nk_pt_line_dist(const double* P, const double* Q, const double* D, int n);
+// Seed points of two surfaces from their iso-curves against each other
+// (at most cap points); 0 on err.
+int nk_x_srf_isocrvs(NK_SURFACE* srfA, NK_SURFACE* srfB, double* pts, int cap, int* err);
+// 1 the surfaces coincide, -1 they agree to second order at the points, 0
+// otherwise and on err.
+int nk_srf_coinc_at(const double* uvA, NK_SURFACE* srfA, const double* uvB, NK_SURFACE* srfB,
+                    double tol, int* err);
+int nk_srf_contact2(const double* uvA, NK_SURFACE* srfA, const double* uvB, NK_SURFACE* srfB,
+                    int* err);
+
+// ---- curve-surface intersection and ray hits on surfaces --------------------
+struct NK_SPANBOX;  // node of a span-box tree
+// Frees a tree root (nothing for NULL, a node with a parent or one kept);
+// returns the node when it was not freed.
+NK_SPANBOX* nk_free_sbx(NK_SPANBOX* node);
+// Fills the header's ring with the places where the curve comes within eps
+// of the surface. err 0; 1 the closed-form path failed, 2 the general path.
+// Given tree addresses receive the trees the general path used. 1 when the
+// worker ran, 0 when the boxes are apart.
+int nk_x_cs_eps(NK_XCS_HEADER* xcs, int* err);
+int nk_x_cs_eps_bx(NK_XCS_HEADER* xcs, int* err, NK_SPANBOX** ctree, NK_SPANBOX** stree);
+// The ray P + t D (t >= 0; every t for full_line) against the surface within
+// tol; *hits the caller's ring of records (NULL for none). *line is reused
+// when given, else made (the caller frees it after its last ray).
+int nk_srf_ray_x(const double* P, const double* D, NK_SURFACE* srf, int full_line, double tol,
+                 NK_SPANBOX** stree, NK_CURVE** line, NK_CSXD** hits);
+// A hit context for one surface: 0, -1 on failure (*ctx NULL).
+int nk_srf_ray_new(NK_SURFACE* srf, void** ctx);
+int nk_srf_ray_free(void** ctx);  // frees it with its cached data; clears it
+// 1 when the line P + t D meets the surface (t >= 0 unless back): the
+// nearest such hit's t, (u, v) and point Q (any output may be NULL); else 0.
+int nk_srf_ray_hit(const double* P, const double* D, int back, void* ctx, double* t, double* uv,
+                   double* Q);
+// 1 when the parallelograms P + x a + y b (x in [0, la], y in [0, lb]; unit
+// edges, unit normal N) and Q + x c + y d (normal M) come within tol.
+int nk_pgram_near(const double* P, const double* a, const double* b, double la, double lb,
+                  const double* N, const double* Q, const double* c, const double* d, double lc,
+                  double ld, const double* M, double tol);

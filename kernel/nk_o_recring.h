@@ -78,3 +78,27 @@ bool nk_rec_ring_copy(const R* first, R** out)
     }
     return true;
 }
+
+// Unlinks r from its ring (its neighbours are joined; either may be
+// missing); r becomes a ring of one.
+template <class R>
+void nk_rec_ring_unlink(R* r)
+{
+    if (r->prev && r->prev != r)
+        r->prev->next = r->next;
+    if (r->next && r->next != r)
+        r->next->prev = r->prev;
+    r->next = r->prev = r;
+}
+
+// Unlinks *r, frees it and clears the pointer; nothing for NULL.
+template <class R>
+void nk_rec_ring_del(R** r)
+{
+    if (!r || !*r)
+        return;
+    R* p = *r;
+    nk_rec_ring_unlink(p);
+    nk_mem_free((void**)&p, sizeof(R));
+    *r = nullptr;
+}

@@ -168,3 +168,29 @@ NK_SHELL* nk_srf_to_sh(NK_SURFACE** srf)
     ZK_PENDING("nk_srf_to_sh");
     return nullptr;
 }
+
+// ---- curve-surface intersection within a tolerance and span-box trees -------
+
+int nk_x_cs_eps_bx(NK_XCS_HEADER* xcs, int* err, NK_SPANBOX** ctree, NK_SPANBOX** stree)
+{
+    (void)xcs;
+    (void)ctree;
+    (void)stree;
+    if (err)
+        *err = 2;
+    ZK_PENDING("nk_x_cs_eps_bx");
+    return 0;
+}
+
+int nk_x_cs_eps(NK_XCS_HEADER* xcs, int* err)
+{
+    return nk_x_cs_eps_bx(xcs, err, nullptr, nullptr);
+}
+
+NK_SPANBOX* nk_free_sbx(NK_SPANBOX* node)
+{
+    if (!node)
+        return nullptr;
+    ZK_PENDING("nk_free_sbx");
+    return node;
+}
