@@ -174,8 +174,8 @@ static int spot_dynamic_draw(Header* h, Viewport* v, InterruptTest stop, PointFu
     if (f) TransformConeRecord(&cone, f, data, flag);
     if (!PrintOutputActive)
         SelectObject(v->hdc, (h->flags & HEADER_SELECTED) ? SelectPen : GetStockObject(BLACK_PEN));
-    const CylinderSpec spec = as_cylinder(&cone);
-    DrawCone(v, &spec, DRAW_WINDOW);
+    const CylinderSpec shape = as_cylinder(&cone);
+    DrawCone(v, &shape, DRAW_WINDOW);
     return 1;
 }
 
@@ -279,14 +279,14 @@ static int spot_select_rect(Header* h, Viewport* v, const double* c0, const doub
 
 int SpotlightCommand(void)
 {
-    CylinderSpec spec;
-    if (GetCone(&spec) != 1) return 0;
+    CylinderSpec shape;
+    if (GetCone(&shape) != 1) return 0;
     ConeRecord cone;
-    memcpy(cone.center, spec.frame.origin, 24);
-    memcpy(cone.x, spec.frame.x, 24);
-    memcpy(cone.y, spec.frame.y, 24);
-    cone.radius = spec.radius;
-    cone.height = spec.height;
+    memcpy(cone.center, shape.frame.origin, 24);
+    memcpy(cone.x, shape.frame.x, 24);
+    memcpy(cone.y, shape.frame.y, 24);
+    cone.radius = shape.radius;
+    cone.height = shape.height;
     Header* h = NewSpotlightObject(&cone);
     if (!h) return 0;
     AddObjectToScene(h);
