@@ -283,6 +283,36 @@ TEST_F(SnapScene, ClickSelectionTakesTheNearestOrAsks)
     EXPECT_EQ(ClickPointSelected[0], 1);
     EXPECT_FALSE(h[0].flags & HEADER_SELECTED);
 
+    // With Shift held a click adds the nearest unselected object and keeps
+    // the rest; on a selected one it takes that one out.
+    auto shift = [](bool down) {
+        down ? ZkAutoKeyDown(VK_SHIFT) : ZkAutoKeyUp(VK_SHIFT);
+        ZkAutoPump();
+    };
+    reset(40, 65, 1000);
+    h[1].flags = h[2].flags = HEADER_SELECTED;
+    shift(true);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ClickSelect(vp, click, 1, 0), 0);
+    EXPECT_EQ(CountSelectedObjects(), 3);
+    EXPECT_EQ(ClickSelect(vp, click, 1, 0), 0);
+    EXPECT_FALSE(h[0].flags & HEADER_SELECTED);
+    EXPECT_EQ(CountSelectedObjects(), 2);
+    shift(false);
+
+    // Without Shift a click that does not drag replaces the selection.
+    EXPECT_EQ(ClickSelect(vp, click, 0, 0), 0);
+    EXPECT_TRUE(h[0].flags & HEADER_SELECTED);
+    EXPECT_EQ(CountSelectedObjects(), 1);
+
+    // A click on nothing deselects all and starts a rectangle; Esc ends it.
+    reset(-2, -2, -2);
+    h[1].flags = HEADER_SELECTED;
+    ZkAutoQueueStep([](void*) { ZkAutoKey(VK_ESCAPE, 0); }, nullptr);
+    EXPECT_EQ(ClickSelect(vp, click, 0, 0), -1);
+    EXPECT_EQ(CountSelectedObjects(), 0);
+    testing::internal::GetCapturedStdout();
+
     for (Header& x : h) UnlinkHeader(&x);
 }
 
