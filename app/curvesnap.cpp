@@ -231,50 +231,54 @@ int SnapToIntersection(const double* screen, double tolerance, double* point, Vi
 
 // ---- snaps held to a constraint curve --------------------------------------------
 
+// The display node of a constraint curve, or null.
+static DisplayNode* ConstraintNode(void* curve)
+{
+    return IsCurveObject(curve) ? GetNkObjectNode(curve) : nullptr;
+}
+
+// The answer of a snap on a constraint curve: the point and its parameter.
+static int OnCurveFound(const double* p, double s, double* point, double* t)
+{
+    memcpy(point, p, 3 * sizeof(double));
+    if (t) *t = s;
+    return 1;
+}
+
 int SnapOnCurveKnot(void* curve, const double* screen, double tolerance, Viewport* vp,
                     double* point, double* t)
 {
-    DisplayNode* node = IsCurveObject(curve) ? GetNkObjectNode(curve) : nullptr;
     double k, p[3];
-    if (!KnotUnderCursor(node, screen, tolerance, vp, &k, p)) return 0;
-    memcpy(point, p, sizeof p);
-    if (t) *t = k;
-    return 1;
+    return KnotUnderCursor(ConstraintNode(curve), screen, tolerance, vp, &k, p) &&
+           OnCurveFound(p, k, point, t);
 }
 
 int SnapOnCurvePoint(void* curve, const double* screen, double tolerance, Viewport* vp,
                      double* point, double* t)
 {
     double q[3], s = 0, p[3];
-    if (!IsCurveObject(curve) || !SnapToPoint(screen, tolerance, q, vp)) return 0;
-    if (nk_crv_pt_param(curve, q, 0, &s) < 0 || !CurvePointAt(curve, s, p)) return 0;
-    memcpy(point, p, sizeof p);
-    if (t) *t = s;
-    return 1;
+    return IsCurveObject(curve) && SnapToPoint(screen, tolerance, q, vp) &&
+           nk_crv_pt_param(curve, q, 0, &s) >= 0 && CurvePointAt(curve, s, p) &&
+           OnCurveFound(p, s, point, t);
 }
 
 int SnapOnCurveIntersection(void* curve, const double* screen, double tolerance, Viewport* vp,
                             double* point, double* t)
 {
-    DisplayNode* node = IsCurveObject(curve) ? GetNkObjectNode(curve) : nullptr;
+    DisplayNode* node = ConstraintNode(curve);
     DisplayNode* other = node ? FindSnapCandidates(screen, tolerance, vp, node) : nullptr;
     double p[3], s = 0;
-    if (!other || !NearestIntersection(curve, other->nkobp, screen, tolerance, vp, p)) return 0;
-    if (nk_crv_pt_param(curve, p, 0, &s) < 0) return 0;
-    memcpy(point, p, sizeof p);
-    if (t) *t = s;
-    return 1;
+    return other && NearestIntersection(curve, other->nkobp, screen, tolerance, vp, p) &&
+           nk_crv_pt_param(curve, p, 0, &s) >= 0 && OnCurveFound(p, s, point, t);
 }
 
 int SnapOnCurveNear(void* curve, const double* screen, double tolerance, Viewport* vp,
                     double* point, double* t)
 {
-    DisplayNode* node = IsCurveObject(curve) ? GetNkObjectNode(curve) : nullptr;
+    DisplayNode* node = ConstraintNode(curve);
     double s, p[3];
-    if (!node || !NearestPointOnNkCurve(node, vp, screen, tolerance, &s, p)) return 0;
-    memcpy(point, p, sizeof p);
-    if (t) *t = s;
-    return 1;
+    return node && NearestPointOnNkCurve(node, vp, screen, tolerance, &s, p) &&
+           OnCurveFound(p, s, point, t);
 }
 
 // ---- the drag-move's snap ----------------------------------------------------------

@@ -223,3 +223,34 @@ TEST_F(PickSearch, ChooseObjectDialogRefusesAnEmptyList)
     EXPECT_EQ(ChooseObjectDialog(nullptr, 2), -1);
     EXPECT_EQ(ChooseObjectDialog(&one, 0), -1);
 }
+
+TEST_F(PickSearch, GetObjectsRefusesTheSameObjectTwice)
+{
+    void* low = GetHeaderNkObject(Add(Segment(-1, 0, 1, 0)));
+    void* high = GetHeaderNkObject(Add(Segment(-1, 1, 1, 1)));
+    double a[2], b[2];
+    Screen(0, 0, a, 0, 2);
+    Screen(0, 1, b, 0, 2);
+    FlipScreenPoint(vp, a);
+    FlipScreenPoint(vp, b);
+    ClickAt on_low = {vp->hwnd, (int)a[0], (int)a[1]}, on_high = {vp->hwnd, (int)b[0], (int)b[1]};
+    for (ClickAt* c : {&on_low, &on_low, &on_high}) ZkAutoQueueStep(ClickStep, c);
+
+    void* objects[2] = {};
+    double points[6] = {};
+    GETOBJ go;
+    InitGetObj(&go);
+    go.flags = GOF_NO_HIGHLIGHT;  // a picked curve can be picked again
+    go.objects = objects;
+    go.points = points;
+    go.min = 1;
+    go.max = 2;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(GetObjects(&go), GP_POINT);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("Duplicate object selected.Choose"), std::string::npos) << out;
+    EXPECT_EQ(go.count, 2);
+    EXPECT_EQ(objects[0], low);
+    EXPECT_EQ(objects[1], high);
+    EXPECT_NEAR(points[4], 1, 1e-9);  // the second pick lies on the upper curve
+}
