@@ -11,8 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-// The point of a curve (dimension 1 to 3, padded with zeros) at t: 1, or 0.
-static int CurvePointAt(void* curve, double t, double* point)
+int CurvePointAt(void* curve, double t, double* point)
 {
     const int dim = nk_dim(curve);
     if (dim < 1 || dim > 3) return 0;

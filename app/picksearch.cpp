@@ -42,6 +42,12 @@ static void WalkSiblingFirst(DisplayNode* first, Visit& visit)
     }
 }
 
+void ForEachNodeSiblingFirst(DisplayNode* first, void (*visit)(DisplayNode*, void*), void* data)
+{
+    auto call = [visit, data](DisplayNode* node) { visit(node, data); };
+    WalkSiblingFirst(first, call);
+}
+
 static int IsPickableNkHeader(Header* h)
 {
     return NkObjectClassIndex >= 0 && h->class_index == NkObjectClassIndex && h->display &&

@@ -128,6 +128,23 @@ TEST_F(PickSearch, AClickOnASharedEdgeMeansWhatTheRequestAccepts)
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "Error - was expecting to find a curve here.\n");
     EXPECT_EQ(list.count, 0);
+
+    // A curve whose node hangs under another curve where a trimmed edge
+    // belongs: the expansion stops with the warning and adds nothing.
+    NK_CURVE* curve = Segment(0, 0, 1, 0);
+    NK_CURVE* wrong = Segment(0, 1, 1, 1);
+    DisplayNode parent = {}, node = {};
+    parent.nkobp = wrong;
+    node.nkobp = curve;
+    node.parent = &parent;
+    curve->id = &node;
+    const PickHit on_curve = {curve, {0, 0, 0}, 1};
+    testing::internal::CaptureStdout();
+    ExpandPickHit(&list, &on_curve, 0, 0, 0, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Warning - thought it was a tedge.\n");
+    EXPECT_EQ(list.count, 0);
+    curve->id = nullptr;
+    for (void* ob : {(void*)curve, (void*)wrong}) nk_free(&ob);
     FreeList(&list);
 }
 
