@@ -2,6 +2,7 @@
 // cursor, the hit list of the object input and its expansion into the
 // kernel objects a click may mean, and picking through GetObj.
 #include "nkpick_fixture.h"
+#include "platform/dialogs.h"
 
 #include <gtest/gtest.h>
 
@@ -232,6 +233,55 @@ TEST_F(PickSearch, GetObjTakesOneObjectAtOnceAndAsksAmongSeveral)
     EXPECT_EQ(GetNkObjectNode(go.object)->direction_shown, 0);
     EXPECT_EQ(go.level, 0);
     ClearAllHighlights();
+}
+
+namespace {
+
+// What the choice dialog showed: its caption and its two texts before and
+// after "Next"; then OK.
+struct ChoiceSeen {
+    std::string caption, first, count, second;
+};
+void ReadChoiceDialog(void* ctx)
+{
+    ChoiceSeen* seen = (ChoiceSeen*)ctx;
+    HWND dlg = GetActiveWindow();
+    char text[128];
+    GetWindowText(dlg, text, sizeof text);
+    seen->caption = text;
+    GetDlgItemText(dlg, 103, text, sizeof text);
+    seen->first = text;
+    SendMessage(dlg, WM_COMMAND, 102, 0);
+    GetDlgItemText(dlg, 103, text, sizeof text);
+    seen->second = text;
+    GetDlgItemText(dlg, 104, text, sizeof text);
+    seen->count = text;
+    SendMessage(dlg, WM_COMMAND, IDOK, 0);
+}
+
+}  // namespace
+
+TEST_F(PickSearch, ChooseObjectDialogNamesEachCandidateAndHighlightsIt)
+{
+    Header* pillow = Add(Pillow());
+    const PillowParts p = Parts((NK_SHELL*)GetHeaderNkObject(pillow));
+    void* objects[3] = {p.curve, p.ta, p.a};
+    for (int wide : {0, 1}) {
+        ZkAutoSetScreenSize(wide ? 800 : 640, 600);
+        ChoiceSeen seen;
+        ZkAutoQueueStep(ReadChoiceDialog, &seen);
+        EXPECT_EQ(ChooseObjectDialog(objects, 3), 1);
+        EXPECT_EQ(seen.caption,
+                  wide ? "Choose between multiple objects" : "Choose specific object");
+        EXPECT_EQ(seen.first, std::string("Current Object: ") + nk_class_name(NK_CURVE_ID));
+        EXPECT_EQ(seen.second, std::string("Current Object: ") + nk_class_name(NK_TEDGE_ID));
+        EXPECT_EQ(seen.count, "#2 of 3");
+        // The chosen edge stays highlighted, without the marks it showed.
+        EXPECT_NE(GetNkObjectNode(p.ta)->highlight, 0);
+        EXPECT_EQ(GetNkObjectNode(p.ta)->direction_shown, 0);
+        EXPECT_EQ(GetNkObjectNode(p.a)->highlight, 0);
+        ClearAllHighlights();
+    }
 }
 
 TEST_F(PickSearch, ChooseObjectDialogRefusesAnEmptyList)
