@@ -1386,5 +1386,6 @@ void ExpandPickHit(List* list, const PickHit* hit, int kind, int mask, int level
 void FindPickHits(const double* screen, double tolerance, Viewport* vp, PickHit** hits,
                   int* count);
 int ChooseObjectDialog(void** objects, int count);
-void GI_HighlightObject(void* object);
-void GI_UnhighlightObject(void* object);
+// The solid-modelling layer's highlight of a kernel object (gi/gi.h).
+int GI_HighlightObject(void* object);
+int GI_UnhighlightObject(void* object);

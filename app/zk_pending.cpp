@@ -93,13 +93,3 @@ int ChooseObjectDialog(void**, int)
     return -1;
 }
 
-void GI_HighlightObject(void*)
-{
-    ZK_PENDING("GI_HighlightObject");
-}
-
-void GI_UnhighlightObject(void*)
-{
-    ZK_PENDING("GI_UnhighlightObject");
-}
-

@@ -3145,3 +3145,14 @@ int nk_srf_ray_hit(const double* P, const double* D, int back, void* ctx, double
 int nk_pgram_near(const double* P, const double* a, const double* b, double la, double lb,
                   const double* N, const double* Q, const double* c, const double* d, double lc,
                   double ld, const double* M, double tol);
+
+// ===== continuity of twin edges and spline arc length =======================
+
+// Continuity code of a trimmed edge with its twin: the cached gcon when it
+// is not -1, else computed (and stored in both twins) by nk_te_gcon_calc:
+// 0 crease, 1 smooth, -1 undecided or no twin. err is cleared first.
+int nk_te_gcon(NK_TEDGE* te, int* err);
+int nk_te_gcon_calc(NK_TEDGE* te, int* err);
+// Arc length of a spline integrated to the tolerance; *flag is set when the
+// integration did not converge.
+double nk_bs_length(NK_SPLINE* bs, double tol, int* flag);

@@ -194,3 +194,24 @@ NK_SPANBOX* nk_free_sbx(NK_SPANBOX* node)
     ZK_PENDING("nk_free_sbx");
     return node;
 }
+
+// ---- continuity of twin edges and spline arc length ---------------------------
+
+int nk_te_gcon_calc(NK_TEDGE* te, int* err)
+{
+    (void)te;
+    if (err)
+        *err = 0;
+    ZK_PENDING("nk_te_gcon_calc");
+    return -1;
+}
+
+double nk_bs_length(NK_SPLINE* bs, double tol, int* flag)
+{
+    (void)bs;
+    (void)tol;
+    if (flag)
+        *flag = 1;
+    ZK_PENDING("nk_bs_length");
+    return 0.0;
+}
