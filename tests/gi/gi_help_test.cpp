@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <regex>
 #include <string>
 
@@ -103,7 +104,21 @@ TEST(GiHelp, UnwritableHelpFile)
     const std::string out = zktest::RunProgram("kmwritehelp\n" + path + "\n", dir.path, "", &rc);
     EXPECT_EQ(rc, 0);
     const std::string session = Between(out, "Command: kmwritehelp\n");
-    EXPECT_NE(session.find("*Cancel*\n"), std::string::npos) << session;
+    EXPECT_NE(session.find("Unable to open file \"" + path + "\".\n*Cancel*\n"), std::string::npos)
+        << session;
+}
+
+// A write that fails (a full device) is reported, not passed as success.
+TEST(GiHelp, FailedWriteIsReported)
+{
+    if (!std::ifstream("/dev/full")) GTEST_SKIP() << "no /dev/full";
+    zktest::TempDir dir;
+    int rc = -1;
+    const std::string out = zktest::RunProgram("kmwritehelp\n/dev/full\ny\n", dir.path, "", &rc);
+    EXPECT_EQ(rc, 0);
+    const std::string session = Between(out, "Command: kmwritehelp\n");
+    EXPECT_NE(session.find("Unable to write file \"/dev/full\".\n*Cancel*\n"), std::string::npos)
+        << session;
 }
 
 // The object commands cancel cleanly when no object is picked; testfilter
