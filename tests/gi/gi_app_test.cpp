@@ -2,6 +2,7 @@
 // words, text words, and the services left unconnected.
 #include "app/app_fixture.h"
 #include "gi/gi.h"
+#include "gi_typed.h"
 
 #include <string>
 
@@ -11,15 +12,10 @@ namespace {
 
 struct GiInput : AppState {
     std::string out;
-    // Queues the typed lines, runs the request and keeps what it printed.
     template <class F>
     int Run(std::initializer_list<const char*> typed, F request)
     {
-        for (const char* t : typed) QueueCommandText(t);
-        testing::internal::CaptureStdout();
-        const int r = request();
-        out = testing::internal::GetCapturedStdout();
-        return r;
+        return RunTyped(typed, request, &out);
     }
 };
 

@@ -1,6 +1,7 @@
 // Inputs that need a viewport (distances, points on objects, the shape
 // curve prompts) and the preparation of picked curves for lofting.
 #include "gi/gi.h"
+#include "gi_typed.h"
 #include "nk/nk_scene_fixture.h"
 #include "src/hr/hr.h"
 
@@ -28,11 +29,7 @@ struct GiPoints : NkScene {
     template <class F>
     int Run(std::initializer_list<const char*> typed, F request)
     {
-        for (const char* t : typed) QueueCommandText(t);
-        testing::internal::CaptureStdout();
-        const int r = request();
-        out = testing::internal::GetCapturedStdout();
-        return r;
+        return RunTyped(typed, request, &out);
     }
 };
 
