@@ -99,8 +99,10 @@ int FileDialog(bool save, const char* title, const char* initial, const char* ex
     char filter[200];
     size_t at = 0;
     if (ext) {
-        at += (size_t)snprintf(filter + at, 60, ".%s Files", ext) + 1;
-        at += (size_t)snprintf(filter + at, 60, "*.%s", ext) + 1;
+        // An extension is a few characters; a longer one is cut so that the
+        // pairs always fit the buffer.
+        at += (size_t)snprintf(filter + at, 60, ".%.40s Files", ext) + 1;
+        at += (size_t)snprintf(filter + at, 60, "*.%.40s", ext) + 1;
     }
     memcpy(filter + at, "All Files\0*.*\0\0", 16);
     OPENFILENAME ofn = {};

@@ -507,6 +507,7 @@ int GI_PickShapeCurves(GiShapeCurveList* list)
                 i--;
                 if (list->curves[i]) GI_UnhighlightObject(list->curves[i]);
                 list->curves[i] = nullptr;
+                if (i == 0) list->start_is_point = 0;
             }
             continue;
         }
