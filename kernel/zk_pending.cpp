@@ -195,16 +195,7 @@ NK_SPANBOX* nk_free_sbx(NK_SPANBOX* node)
     return node;
 }
 
-// ---- continuity of twin edges and spline arc length ---------------------------
-
-int nk_te_gcon_calc(NK_TEDGE* te, int* err)
-{
-    (void)te;
-    if (err)
-        *err = 0;
-    ZK_PENDING("nk_te_gcon_calc");
-    return -1;
-}
+// ---- spline arc length ---------------------------------------------------------
 
 double nk_bs_length(NK_SPLINE* bs, double tol, int* flag)
 {

@@ -69,6 +69,9 @@ TEST_F(NkScene, FilterMasksByClass)
         {0x00000400, naked, 0},
         {0x00000400, mated, 1},
         {0x00000080, mated, 1},  // its twin-side edge curve is straight
+        {0x00001000, mated, 1},  // back-to-back faces join smoothly
+        {0x00000800, mated, 0},
+        {0x00000800, naked, 0},
         {0x00002000, pillow->face0->next->bnd0->te0, 0},  // no edge of its own
         {0x00020000, lone->bnd0, 1},
         {0x00040000, lone->bnd0, 0},
