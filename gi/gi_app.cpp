@@ -390,7 +390,8 @@ int GI_GetDirection(const char* prompt, const double* base, const void*, int ent
         if (r != 0) return r;
         double d[3];
         SubtractPoints(base, point, d);
-        if (!NormalizeVector(d)) continue;  // a pick on the base itself
+        if (GetVectorLength(d) == 0.0) continue;  // a pick on the base itself
+        NormalizeVector(d);
         Copy3(direction, d);
         return 0;
     }

@@ -16,6 +16,7 @@ struct GiPoints : NkScene {
     {
         NkScene::SetUp();
         ASSERT_TRUE(InitCommandBuffers());
+        InitPickedPoints();
         InModalInput = 0;
         vp = MakeViewport(200, 150);
         ASSERT_NE(vp, nullptr);
@@ -24,6 +25,7 @@ struct GiPoints : NkScene {
     void TearDown() override
     {
         FreeCommandBuffers();
+        FreeList(&PickedPoints);
         NkScene::TearDown();
     }
     template <class F>
@@ -190,4 +192,81 @@ TEST(GiNurbList, BadInputIsReported)
     EXPECT_EQ(Reports, (std::vector<std::string>{
                            "gi_pick:701: ILLEGAL INPUT: !pInput",
                            "gi_pick:702: ILLEGAL INPUT: pInput->count < 1 || !pInput->apNurb"}));
+}
+
+TEST_F(GiPoints, PointsAndDirections)
+{
+    double P[3] = {0, 0, 0}, t[2] = {0, 0};
+    void* ob = &ob;
+    EXPECT_EQ(Run({"1,2,3"}, [&] { return GI_GetPoint("Where", nullptr, 0, P, &ob, t); }), 0);
+    EXPECT_EQ(P[0], 1);
+    EXPECT_EQ(P[2], 3);
+    EXPECT_EQ(ob, nullptr);  // not on any object
+    EXPECT_EQ(Run({""}, [&] { return GI_GetPoint("Where", nullptr, -1, P, nullptr, nullptr); }), 1);
+    EXPECT_EQ(Run({"", "!"}, [&] { return GI_GetPoint("Where", nullptr, 0, P, nullptr, nullptr); }),
+              -2);
+    EXPECT_EQ(GI_GetPoint("Where", nullptr, 2, P, nullptr, nullptr), -1);
+    EXPECT_EQ(GI_GetPoint("Where", nullptr, 0, nullptr, nullptr, nullptr), -1);
+
+    int count = 0;
+    double* points = nullptr;
+    EXPECT_EQ(Run({"1,0,0", "2,0,0", ""}, [&] { return GI_GetPoints("Next", &count, &points); }), 0);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(points[3], 2);
+    free(points);
+    EXPECT_EQ(Run({""}, [&] { return GI_GetPoints("Next", &count, &points); }), -2);
+    EXPECT_EQ(points, nullptr);
+
+    // A pick on the base itself is asked again; the answer is a unit vector.
+    const double base[3] = {0, 0, 0};
+    double dir[3] = {1, 0, 0};
+    EXPECT_EQ(Run({"0,0,0", "0,3,4"}, [&] { return GI_GetDirection("Dir", base, nullptr, 1, dir); }),
+              0);
+    EXPECT_EQ(out, "Dir: Dir: ");
+    EXPECT_DOUBLE_EQ(dir[1], 0.6);
+    EXPECT_DOUBLE_EQ(dir[2], 0.8);
+    double none[3] = {0, 0, 0};
+    EXPECT_EQ(GI_GetDirection("Dir", base, nullptr, 1, none), -1);  // mode 1 needs a direction
+    EXPECT_EQ(GI_GetDirection("Dir", nullptr, nullptr, 0, dir), -1);
+}
+
+// Yes and No set the answer; the default button of mode 1 follows it; only
+// mode -1 has a Cancel, which leaves the answer alone.
+TEST_F(GiPoints, YesNoBox)
+{
+    int answer = 0;
+    ZkAutoAnswer("messagebox", "");
+    EXPECT_EQ(GI_YesNo("Flip?", 1, &answer), 0);
+    EXPECT_EQ(answer, 0);  // No was the default
+    ZkAutoAnswer("messagebox", "");
+    EXPECT_EQ(GI_YesNo("Flip?", 0, &answer), 0);
+    EXPECT_EQ(answer, 1);  // Yes is the default
+    ZkAutoAnswer("messagebox", "");
+    EXPECT_EQ(GI_YesNo("Flip?", 1, &answer), 0);
+    EXPECT_EQ(answer, 1);
+    ZkAutoAnswer("messagebox", "cancel");
+    EXPECT_EQ(GI_YesNo("Flip?", -1, &answer), -2);
+    EXPECT_EQ(answer, 1);
+}
+
+TEST_F(GiPoints, ConstructionPlaneAndViewFrame)
+{
+    double O[3], X[3], Y[3], N[3];
+    vp->cplane = {{1, 2, 3}, {0, 1, 0}, {0, 0, 1}};
+    EXPECT_EQ(GI_GetCPlane(O, X, Y, N), 0);
+    EXPECT_EQ(O[2], 3);
+    EXPECT_EQ(N[0], 1);  // y cross z
+    EXPECT_EQ(GI_GetCPlaneNormal(N), 0);
+    EXPECT_EQ(N[0], 1);
+    double T[3], V[3];
+    EXPECT_EQ(GI_GetViewFrame(T, X, Y, V), 0);
+    for (int k = 0; k < 3; k++) EXPECT_EQ(V[k], -vp->zdir[k]);
+
+    ActiveViewport = nullptr;
+    EXPECT_EQ(GI_GetCPlane(O, X, Y, N), 0);
+    EXPECT_EQ(O[0], 0);
+    EXPECT_EQ(X[0], 1);
+    EXPECT_EQ(N[2], 1);
+    EXPECT_EQ(GI_GetViewFrame(T, X, Y, V), -1);
+    SetActiveViewport(vp);
 }
