@@ -17,6 +17,15 @@ namespace {
 
 const char* const PickSource = "gi_pick";
 
+// The kernel's interface distance tolerance (0.01 unless changed): points
+// closer than this are the same point to the user.
+double DistTol()
+{
+    double tol = 0.01;
+    nk_get_dist_tol(&tol);
+    return tol;
+}
+
 // The Euclidean control point of a node (at most three coordinates, the
 // rest 0); false for a node without one.
 bool ControlPoint(const NK_SPLINE* bs, const NK_NODE* node, double* P)
@@ -290,7 +299,7 @@ int GI_ShowCurveDirection(void* object, int reverse, int count)
     if (id == NK_SPLINE_ID || id == NK_CURVE_ID || id == NK_TEDGE_ID) {
         double dom[2], P0[3], P1[3];
         if (!CurveEnds(object, dom, P0, P1)) return -1;
-        const int intervals = count + (nk_q_pt_eq_eps(P0, P1, nk_tol.dist, 3) ? 1 : 0);
+        const int intervals = count + (nk_q_pt_eq_eps(P0, P1, DistTol(), 3) ? 1 : 0);
         const double step = (dom[1] - dom[0]) / intervals;
         for (int i = 0; i < count; i++) {
             double P[3], D[3];
@@ -338,7 +347,7 @@ int GI_FreePointList(GiPointList** list)
 int GI_PickPointList(GiPointList* list)
 {
     if (!list) return -1;
-    double same = nk_tol.dist;
+    double same = DistTol();
     int r = 0;
     list->count = 0;
     char prompt[80], options[64];
@@ -516,7 +525,7 @@ int GI_PickShapeCurves(GiShapeCurveList* list)
             snprintf(word, sizeof word, "%s", options);
             GI_NthWord(word, go.option);
             if (strcasecmp(word, "Smooth") == 0) {
-                double tol = nk_tol.dist;
+                double tol = DistTol();
                 if (GI_GetNumber("Smoothing tolerance", 2, 0.0, 0, 0.0, 0, 0, 1, &tol) == 0)
                     list->smooth_tol = tol;
             } else if (strcasecmp(word, "noOrientation") == 0) {
@@ -550,7 +559,7 @@ int GI_PickShapeCurves(GiShapeCurveList* list)
         }
         double dom[2], P0[3], P1[3];
         if (!CurveEnds(crv, dom, P0, P1)) return -1;
-        const int closed = nk_q_pt_eq_eps(P0, P1, nk_tol.dist, 3);
+        const int closed = nk_q_pt_eq_eps(P0, P1, DistTol(), 3);
         if (closed && refuse_closed) {
             GI_Printf("This curve is a closed loop.  Please select an open curve.");
             continue;
