@@ -36,7 +36,7 @@ TEST(GiHelp, ConsoleListing)
 {
     zktest::TempDir dir;
     int rc = -1;
-    const std::string out = zktest::RunProgram("kmhelp\nhelp\n", dir.path, "", &rc);
+    const std::string out = zktest::RunProgram("kmhelp\nkmhelp\n", dir.path, "", &rc);
     EXPECT_EQ(rc, 0);
     // The listing's first line end closes the typed command's line.
     const std::string help = Between(out, "Command: kmhelp");
@@ -62,9 +62,9 @@ TEST(GiHelp, ConsoleListing)
     size_t start = 0;
     for (size_t end; (end = help.find('\n', start)) != std::string::npos; start = end + 1)
         EXPECT_LE(end - start, 64u) << help.substr(start, end - start);
-    // No application "Help" is registered yet, so "help" runs the layer's
-    // listing too; the table stays sorted for the second listing.
-    EXPECT_EQ(Between(out, "Command: help"), help);
+    // The table stays sorted for the second listing.
+    const size_t second = out.rfind("Command: kmhelp");
+    EXPECT_EQ(Between(out.substr(second), "Command: kmhelp"), help);
 }
 
 TEST(GiHelp, HelpFileAndItsCancel)
