@@ -1402,11 +1402,12 @@ void ExpandPickHit(List* list, const PickHit* hit, int kind, int mask, int level
 void FindPickHits(const double* screen, double tolerance, Viewport* vp, PickHit** hits,
                   int* count);
 int ChooseObjectDialog(void** objects, int count);
-void GI_HighlightObject(void* object);
-void GI_UnhighlightObject(void* object);
+// The solid-modelling layer's highlight of a kernel object (gi/gi.h).
+int GI_HighlightObject(void* object);
+int GI_UnhighlightObject(void* object);
 // 1 when the object input takes the object for the kinds, the mask and the
 // typed level; highlighted objects only with keep_highlighted (boundaries
 // always).
 int AcceptsPickKind(void* object, int kind, int mask, int level, int keep_highlighted);
 // The command layer's pick filter: 1 when the object passes the mask.
-int FilterNKObject(int mask, void* object);
+int FilterNKObject(uint32_t mask, void* object);
