@@ -5,23 +5,6 @@
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
-void HR_SetNKIOCallbacks(NKWriteHook, NKReadHook, NKAfterReadHook)
-{
-    ZK_PENDING("HR_SetNKIOCallbacks");
-}
-
-int HR_WriteNKObject(void*, FILE*)
-{
-    ZK_PENDING("HR_WriteNKObject");
-    return HR_FAILURE;
-}
-
-int HR_ReadNKObject(HR_ChunkHeader*, int, void**)
-{
-    ZK_PENDING("HR_ReadNKObject");
-    return HR_FAILURE;
-}
-
 // ---- curves of several splines joined into one, used by the bridge --------
 
 int nk_ob_to_bs(void* ob, NK_SPLINE** bs)
