@@ -877,13 +877,16 @@ static void drop_pending_nk_header(void)
 // node attached while it was read and the Header made for it.
 static void drop_nk_object(void* ob)
 {
-    nk_free(&ob);
+    // The reader may have freed the objects of some nodes already: the
+    // nodes go without looking at them, then what is left of the object.
     for (DisplayNode* node : nk_read_nodes) {
         if (node->header && node->header->display == node) node->header->display = nullptr;
         node->header = nullptr;
+        node->nkobp = nullptr;
         FreeDisplayTree(node);
     }
     nk_read_nodes.clear();
+    nk_free(&ob);
     drop_pending_nk_header();
 }
 

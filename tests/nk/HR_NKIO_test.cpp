@@ -74,7 +74,8 @@ Bytes Written(void* ob)
 int Read(const Bytes& b, void** ob, long* end = nullptr)
 {
     FILE* f = tmpfile();
-    fwrite(b.data(), 1, b.size(), f);
+    if (!b.empty())
+        fwrite(b.data(), 1, b.size(), f);
     rewind(f);
     HR_ChunkHeader c;
     int rc = HR_BeginReadChunk(&c, f);
