@@ -957,6 +957,39 @@ int DynamicDrawNkObject(Header* h, Viewport* vp, InterruptTest stop, PointFuncti
 int PickNearestNkObject(Header* h, Viewport* vp, const double* pick, double tolerance,
                         double* distance);
 int SelectRectNkObject(Header* h, Viewport* vp, const double* c0, const double* c1, int* result);
+// ---- point maps, picking and control points of kernel objects (src/nk) ----------
+// Rigid map of ob so that what lay at (a, b, c) in frame A lies there in B.
+void OrientNkObject(void* ob, const AxisFrame* A, const AxisFrame* B);
+// The Bezier spans of node, its children and next siblings mapped and drawn
+// on the window; the stored spans stay. 0 when stop answered, else 1.
+int DrawMappedBezlists(DisplayNode* node, Viewport* vp, InterruptTest stop, PointFunction f,
+                       void* data);
+// The curve parameter under a pick (back-buffer pixels) on the node's curve:
+// 1 with *t and the point (either may be null), 0 when no spline is near.
+int NearestPointOnNkCurve(DisplayNode* node, Viewport* vp, const double* pick, double tolerance,
+                          double* t, double* point);
+// The same on a toolkit curve, with the pick's distance from the nearest
+// screen line in *distance.
+int NearestParamOnNurb(const HR_Nurb* curve, Viewport* vp, const double* pick, double tolerance,
+                       double* t, double* distance);
+// The curve parameter of the pick along one of the screen lines the curve
+// flattens into (either direction); 0 when the curve has no such line.
+int ScreenLineToNurbParam(const HR_Nurb* curve, const double* pick, Viewport* vp,
+                          const ScreenSegment* line, double* t);
+// Control points: the mode of the node hanging from a curve or face (else
+// 0); the points drawn, mapped live and marked by screen position.
+int GetControlPointMode(void* ob);
+int DrawMappedControlPoints(void* ob, Viewport* vp, PointFunction f, void* data,
+                            InterruptTest stop);
+int CopyControlPointMode(void* source, void* target);  // the mode put on target
+void CopyNkObjectAttributes(void* source, void* target);
+int SelectControlPointsInRect(void* ob, Viewport* vp, const double* c0, const double* c1);
+int SelectControlPointsNearPick(void* ob, Viewport* vp, const double* pick, double tolerance,
+                                int first_only);
+int ShowCVCommand(void);
+int ShowGrevCommand(void);
+int HideCVCommand(void);
+
 void DrawTedgeDirection(void* te, int count, double length, Viewport* vp);
 void DrawFaceNormals(void* face, int count, double length, int flag, Viewport* vp);
 // The scene mesher: 1 with the five arrays (C heap) and counts, 0 on failure.
