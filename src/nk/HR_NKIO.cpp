@@ -535,18 +535,18 @@ static int read_nested(HR_ChunkHeader* dh, uint32_t expected, void** ob)
     return rc;
 }
 
-static int read_spline_fields(HR_ChunkHeader* h, NK_SPLINE** out);
-
-static int read_spline(HR_ChunkHeader* h, void** ob)
+// Runs a class's field reader and frees what it built when it fails.
+template <class T>
+static int read_or_free(HR_ChunkHeader* h, void** ob, int (*fields)(HR_ChunkHeader*, T**))
 {
-    NK_SPLINE* bs = nullptr;
-    const int rc = read_spline_fields(h, &bs);
+    T* built = nullptr;
+    const int rc = fields(h, &built);
     if (rc != HR_SUCCESS) {
-        if (bs)
-            nk_free((void**)&bs);
+        if (built)
+            nk_free((void**)&built);
         return rc;
     }
-    *ob = bs;
+    *ob = built;
     return HR_SUCCESS;
 }
 
@@ -723,17 +723,14 @@ static int read_surface_fields(HR_ChunkHeader* h, NK_SURFACE** out)
     return HR_SUCCESS;
 }
 
+static int read_spline(HR_ChunkHeader* h, void** ob)
+{
+    return read_or_free(h, ob, read_spline_fields);
+}
+
 static int read_surface(HR_ChunkHeader* h, void** ob)
 {
-    NK_SURFACE* srf = nullptr;
-    const int rc = read_surface_fields(h, &srf);
-    if (rc != HR_SUCCESS) {
-        if (srf)
-            nk_free((void**)&srf);
-        return rc;
-    }
-    *ob = srf;
-    return HR_SUCCESS;
+    return read_or_free(h, ob, read_surface_fields);
 }
 
 static int read_tedge(HR_ChunkHeader* h, void** ob)
