@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "nk_scene_fixture.h"
+#include "files/files_fixture.h"
 #include "platform/gdi.h"
 
 namespace {
@@ -146,4 +147,43 @@ TEST_F(NkCvs, MovingACurvePoint)
     HideCVCommand();
     SelectPen = nullptr;
     DeleteObject(pen);
+}
+
+// The commands as a user types them: "SelSurface", "ShowCV" shows the
+// face's points, "ShowGrev" gives the selected curve Greville points,
+// "HideCV" hides the face's and keeps the curve's.
+TEST(ControlPointCommands, TypedInTheProgram)
+{
+    zktest::Session s;
+    int modes[6] = {-1, -1, -1, -1, -1, -1};
+    void* face = nullptr;
+    void* curve = nullptr;
+    s.Step([&] {
+        Header* f = NewNkObject(Bicubic());
+        Header* c = NewNkObject(CubicSpline(3));
+        ASSERT_TRUE(f && c);
+        CreateHeader(f);
+        CreateHeader(c);
+        face = GetHeaderNkObject(f);
+        curve = GetHeaderNkObject(c);
+    });
+    s.Type("SelSurface");
+    s.Type("ShowCV");
+    s.Step([&] {
+        modes[0] = GetControlPointMode(face);
+        modes[1] = GetControlPointMode(curve);
+        ClassTable[NkObjectClassIndex].select(GetNkObjectHeader(curve));
+    });
+    s.Type("ShowGrev");
+    s.Step([&] {
+        modes[2] = GetControlPointMode(face);
+        modes[3] = GetControlPointMode(curve);
+    });
+    s.Type("HideCV");
+    s.Step([&] {
+        modes[4] = GetControlPointMode(face);
+        modes[5] = GetControlPointMode(curve);
+    });
+    s.Run();
+    EXPECT_EQ(std::vector<int>(modes, modes + 6), (std::vector<int>{1, 0, 1, 2, 0, 2}));
 }
