@@ -13,6 +13,8 @@
 #include "src/nk/nkapi.h"
 
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 #include <vector>
@@ -292,6 +294,8 @@ template <class T>
 static bool ring_members(T* first, std::vector<T*>& out)
 {
     out.clear();
+    if (!first)
+        return true;
     T* p = first;
     do {
         out.push_back(p);
@@ -405,13 +409,8 @@ static int write_shell(NK_SHELL* sh, FILE* file)
     return write_data(TCODE_NK_SHELL, f, std::vector<void*>(faces.begin(), faces.end()), file);
 }
 
-int HR_WriteNKObject(void* ob, FILE* file)
+static int write_object(void* ob, uint32_t typecode, FILE* file)
 {
-    if (!ob || !file)
-        return illegal(1181, "ILLEGAL INPUT: !object || !fileptr");
-    const uint32_t typecode = HR_GetNKTypecode(nk_ob_rec(ob));
-    if (!typecode)
-        return HR_ILLEGAL_INPUT;
     HR_ChunkHeader h;
     TRY(HR_BeginWriteChunk(typecode, 0, &h, file));
     if (write_hook)
@@ -426,6 +425,34 @@ int HR_WriteNKObject(void* ob, FILE* file)
     default: TRY(write_spline((NK_SPLINE*)ob, file)); break;
     }
     return HR_EndWriteChunk(&h);
+}
+
+// Nesting depth of the writes under way: an outermost object is put
+// together in memory, where going back to fill in a chunk's length costs
+// nothing, and reaches the file in one write.
+static int write_depth;
+
+int HR_WriteNKObject(void* ob, FILE* file)
+{
+    if (!ob || !file)
+        return illegal(1181, "ILLEGAL INPUT: !object || !fileptr");
+    const uint32_t typecode = HR_GetNKTypecode(nk_ob_rec(ob));
+    if (!typecode)
+        return HR_ILLEGAL_INPUT;
+    char* bytes = nullptr;
+    size_t size = 0;
+    FILE* mem = write_depth == 0 ? open_memstream(&bytes, &size) : nullptr;
+    if (!mem)
+        return write_object(ob, typecode, file);
+    ++write_depth;
+    int rc = write_object(ob, typecode, mem);
+    --write_depth;
+    if (fclose(mem) != 0 && rc == HR_SUCCESS)
+        rc = HR_UNABLE_TO_WRITE;
+    if (rc == HR_SUCCESS && size > 0 && fwrite(bytes, 1, size, file) != size)
+        rc = HR_UNABLE_TO_WRITE;
+    free(bytes);
+    return rc;
 }
 
 // ---- reading ----------------------------------------------------------------------
@@ -996,16 +1023,23 @@ static int skip_to_data(HR_ChunkHeader* h, uint32_t data_typecode)
 // own (a loop or trimmed edge whose twin was in no list read with it).
 static void clear_twin_marks(void* ob)
 {
+    std::vector<NK_TEDGE*> tes;
     switch (nk_ob_rec(ob)) {
-    case NK_TEDGE_ID: ((NK_TEDGE*)ob)->spare = 0; break;
-    case NK_BOUNDARY_ID:
-    case NK_FACE_ID:
-    case NK_SHELL_ID:
-        for (int i = 0, n = nk_count(ob); i < n; ++i)
-            clear_twin_marks(nk_child(ob, i));
+    case NK_TEDGE_ID: tes.push_back((NK_TEDGE*)ob); break;
+    case NK_BOUNDARY_ID: ring_members(((NK_BOUNDARY*)ob)->te0, tes); break;
+    case NK_FACE_ID: tes = loop_ring_tedges(((NK_FACE*)ob)->bnd0); break;
+    case NK_SHELL_ID: {
+        std::vector<NK_FACE*> faces;
+        ring_members(((NK_SHELL*)ob)->face0, faces);
+        for (NK_FACE* f : faces)
+            for (NK_TEDGE* te : loop_ring_tedges(f->bnd0))
+                te->spare = 0;
         break;
+    }
     default: break;
     }
+    for (NK_TEDGE* te : tes)
+        te->spare = 0;
 }
 
 static int read_object(HR_ChunkHeader* h, int nested, void** ob)
