@@ -244,6 +244,30 @@ TEST_F(NkIo, TwinListsOfAShell)
     nk_free((void**)&sh);
 }
 
+// A face closed on itself along a seam lists its two seam edges: twin
+// count 2, indices 1 and 0; they pair again when read.
+TEST_F(NkIo, SeamTwinsOfAFace)
+{
+    NK_FACE* face = SquareFace();
+    std::vector<NK_TEDGE*> te = LoopTedges(face);
+    te[1]->twin = te[3];
+    te[3]->twin = te[1];
+    nk_free((void**)&te[3]->edge);
+    const Bytes b = Written(face);
+    const size_t at = 16 + 60;  // flipnorm, ftype, loops word, box
+    EXPECT_EQ(U32(b, at), 2u);
+    EXPECT_EQ(b[at + 4] | b[at + 5] << 8, 1);
+    EXPECT_EQ(b[at + 6] | b[at + 7] << 8, 0);
+    void* back = nullptr;
+    ASSERT_EQ(Read(b, &back), HR_SUCCESS);
+    std::vector<NK_TEDGE*> r = LoopTedges((NK_FACE*)back);
+    EXPECT_EQ(r[1]->twin, r[3]);
+    EXPECT_EQ(r[3]->twin, r[1]);
+    EXPECT_EQ(r[0]->twin, nullptr);
+    nk_free(&back);
+    nk_free((void**)&face);
+}
+
 // A face whose loops word is even gets the rectangle of its surface's
 // domain first, then its stored loops.
 TEST_F(NkIo, EvenLoopsWordAddsTheRectangle)
