@@ -821,6 +821,13 @@ static int read_ring(HR_ChunkHeader* h, uint32_t typecode, int count, void** fir
     return HR_SUCCESS;
 }
 
+// A box read as min then max corners into a box the builder made.
+static void set_box(NK_MMBOX* box, const double* v, int dim)
+{
+    memcpy(box->min, v, size_t(dim) * sizeof(double));
+    memcpy(box->max, v + dim, size_t(dim) * sizeof(double));
+}
+
 static int read_boundary(HR_ChunkHeader* h, void** ob)
 {
     int count, btype;
@@ -840,8 +847,7 @@ static int read_boundary(HR_ChunkHeader* h, void** ob)
             nk_ring_free(&te0);
         return HR_OUT_OF_MEMORY;
     }
-    memcpy(bnd->box->min, box, 2 * sizeof(double));
-    memcpy(bnd->box->max, box + 2, 2 * sizeof(double));
+    set_box(bnd->box, box, 2);
     *ob = bnd;
     return HR_SUCCESS;
 }
@@ -956,8 +962,7 @@ static int read_face(HR_ChunkHeader* h, void** ob)
         }
         return rc;
     }
-    memcpy(face->box->min, box, 3 * sizeof(double));
-    memcpy(face->box->max, box + 3, 3 * sizeof(double));
+    set_box(face->box, box, 3);
     *ob = face;
     return HR_SUCCESS;
 }
@@ -996,8 +1001,7 @@ static int read_shell(HR_ChunkHeader* h, void** ob)
             nk_ring_free(&face0);
         return rc;
     }
-    memcpy(sh->box->min, box, 3 * sizeof(double));
-    memcpy(sh->box->max, box + 3, 3 * sizeof(double));
+    set_box(sh->box, box, 3);
     *ob = sh;
     return HR_SUCCESS;
 }
