@@ -149,6 +149,50 @@ TEST_F(NkCvs, MovingACurvePoint)
     DeleteObject(pen);
 }
 
+// Attributes and mode carried from one object to another; points marked
+// by a screen rectangle and by a pick.
+TEST_F(NkCvs, CopiedModeAndScreenMarking)
+{
+    Viewport* vp = MakeViewport(200, 150);
+    ASSERT_TRUE(vp);
+    Header* a = Add(Bicubic(), true);
+    Header* b = Add(Bicubic(), false);
+    void* fa = GetHeaderNkObject(a);
+    void* fb = GetHeaderNkObject(b);
+    EXPECT_EQ(CopyControlPointMode(fa, fb), 0);  // a shows no points yet
+    ShowCVCommand();
+    a->layer = 0;
+    a->strings[1] = strdup("wood.bmp");
+    a->value = 40;
+    a->color[0] = 7;
+    CopyNkObjectAttributes(fa, fb);
+    EXPECT_EQ(GetControlPointMode(fb), 1);
+    EXPECT_TRUE(b->flags & HEADER_SELECTED);
+    EXPECT_STREQ(b->strings[1], "wood.bmp");
+    EXPECT_NE(b->strings[1], a->strings[1]);
+    EXPECT_EQ(b->value, 40);
+    EXPECT_EQ(b->color[0], 7);
+
+    double lo[2] = {0, 0}, hi[2] = {199, 149};
+    EXPECT_EQ(SelectControlPointsInRect(fa, vp, hi, lo), 1);
+    double* pts = nullptr;
+    uint8_t* sel = nullptr;
+    int count = 0;
+    ASSERT_EQ(Class().get_points(a, &pts, &sel, &count), 1);
+    int marked = 0;
+    for (int i = 0; i < count; ++i)
+        marked += sel[i];
+    EXPECT_EQ(marked, 16);
+    Class().deselect(a);
+    double s[2];
+    ASSERT_TRUE(ProjectWorldPoint(pts + 3 * 15, s, vp));
+    EXPECT_EQ(SelectControlPointsNearPick(fa, vp, s, 1, 1), 1);
+    ASSERT_EQ(Class().get_points(a, &pts, &sel, &count), 1);
+    EXPECT_EQ(sel[15], 1);
+    EXPECT_EQ(sel[0], 0);
+    HideCVCommand();
+}
+
 // The commands as a user types them: "SelSurface", "ShowCV" shows the
 // face's points, "ShowGrev" gives the selected curve Greville points,
 // "HideCV" hides the face's and keeps the curve's.
