@@ -198,6 +198,8 @@ TEST_F(NkCvs, CopiedModeAndScreenMarking)
 // "HideCV" hides the face's and keeps the curve's.
 TEST(ControlPointCommands, TypedInTheProgram)
 {
+    double angle = 0;
+    nk_get_ang_tol(&angle);  // the program's start-up sets its own
     zktest::Session s;
     int modes[6] = {-1, -1, -1, -1, -1, -1};
     void* face = nullptr;
@@ -229,5 +231,6 @@ TEST(ControlPointCommands, TypedInTheProgram)
         modes[5] = GetControlPointMode(curve);
     });
     s.Run();
+    nk_set_ang_tol(angle);
     EXPECT_EQ(std::vector<int>(modes, modes + 6), (std::vector<int>{1, 0, 1, 2, 0, 2}));
 }
