@@ -1246,10 +1246,6 @@ int NearestKnotToParameter(void* curve, double t, double* knot);
 // The point at t of a curve or spline of dimension 1 to 3, padded with
 // zeros to three coordinates: 1, or 0 with point unchanged.
 int CurvePointAt(void* curve, double t, double* point);
-// The parameter and point of the curve drawn in node nearest the screen
-// point within the tolerance (pixels): 1, or 0.
-int NearestPointOnNkCurve(DisplayNode* node, Viewport* vp, const double* screen,
-                          double tolerance, double* t, double* point);
 
 // The digitizer arm as point input sees it (app/arm.cpp).
 extern unsigned ZelkoMscribeMessageId;
