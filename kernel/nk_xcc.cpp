@@ -137,13 +137,91 @@ int boxes_apart(NK_CURVE* a, NK_CURVE* b, double eps, double* d2)
     return apart;
 }
 
-// Subdivision of both curves into span pairs: not available yet.
+// The span of a tree leaf as a Bezier cache; lines and circles keep their
+// type for the closed forms.
+NK_PLY_DAT* leaf_span(NK_SPANBOX* leaf)
+{
+    const NK_CBX_SPAN* r = (const NK_CBX_SPAN*)leaf->span;
+    NK_PLY_REQ req{{r->bs, r->node, 0}, nullptr};
+    NK_PLY_DAT* pd = nullptr;
+    if (!nk_ply_dat_of_span(&req, &pd))
+        return nullptr;
+    r->bs->node = r->bs->node0;
+    if (pd->bez && (r->bs->ctype == 1 || r->bs->ctype == NK_CIRCLE))
+        pd->bez->ctype = r->bs->ctype;
+    return pd;
+}
+
+// One pair of leaves: its records go into the header's ring. 0, or 3 when
+// the span-pair intersection failed.
+int span_pair(NK_XCC_HEADER* xcc, NK_SPANBOX* a, NK_SPANBOX* b, NK_CCXD** cursor)
+{
+    NK_SPAN_PAIR pair{xcc->eps, leaf_span(a), leaf_span(b), nullptr};
+    int e = 0;
+    if (pair.pdA && pair.pdB)
+        nk_x_span_span(&pair, &e);
+    else
+        e = 1;
+    nk_free_ply_dat(&pair.pdA);
+    nk_free_ply_dat(&pair.pdB);
+    while (pair.ccxd0) {
+        NK_CCXD* r = pair.ccxd0;
+        pair.ccxd0 = r->next == r ? nullptr : r->next;
+        ring_unlink(r);
+        nk_ccxd_insert(xcc, cursor, &r);
+    }
+    return e ? 3 : 0;
+}
+
+// Subdivision of both curves' span-box trees down to pairs of spans.
 int tree_search(NK_XCC_HEADER* xcc, int* err)
 {
-    (void)xcc;
-    *err = 3;
-    ZK_PENDING("nk_xcc_trees");
-    return -1;
+    NK_CURVE* A = xcc->crvA;
+    NK_CURVE* B = xcc->crvB;
+    const int dim = A->dim;
+    const double d2 = (xcc->eps + KDIST) * (xcc->eps + KDIST);
+    NK_SPANBOX* ra = nk_bld_cbx(A);
+    NK_SPANBOX* rb = nk_bld_cbx(B);
+    if (!ra || !rb) {
+        nk_free_cbx(ra, dim);
+        nk_free_cbx(rb, dim);
+        *err = 3;
+        return -1;
+    }
+    NK_CBX_PAIR* top = nullptr;
+    nk_cbx_pair_push(ra, rb, &top);
+    NK_CCXD* cursor = nullptr;
+    NK_SPANBOX *a, *b;
+    while (nk_cbx_pair_pop(&a, &b, &top)) {
+        if (!*err && nk_box_box_dist2(a->box, b->box, dim) < d2) {
+            NK_SPANBOX* ca[2];
+            NK_SPANBOX* cb[2];
+            int na = 0, nb = 0;
+            const int la = nk_cbx_split(a, &na, ca, dim), lb = nk_cbx_split(b, &nb, cb, dim);
+            if (la < 0 || lb < 0) {
+                *err = 3;
+            } else if (la == 1 && lb == 1) {
+                if (span_pair(xcc, a, b, &cursor))
+                    *err = 3;
+            } else {
+                if (la == 0 && lb == 0) {
+                    if (nk_box_in_box(a->box, b->box, dim)) {
+                        ca[0] = a;
+                        na = 1;
+                    } else if (nk_box_in_box(b->box, a->box, dim)) {
+                        cb[0] = b;
+                        nb = 1;
+                    }
+                }
+                for (int i = na - 1; i >= 0; --i)
+                    for (int j = nb - 1; j >= 0; --j)
+                        nk_cbx_pair_push(ca[i], cb[j], &top);
+            }
+        }
+        nk_free_cbx(a, dim);
+        nk_free_cbx(b, dim);
+    }
+    return 0;
 }
 
 } // namespace

@@ -1,0 +1,205 @@
+// Curve span-box trees (ranges, lazy halving, freeing with held nodes) and
+// the intersection of free-form curves through the tree descent and the
+// span-pair intersection, with lines and circles in closed form.
+#include "tests/kernel/nk_crv_fixture.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Clamped uniform cubic on [0, n - 3] through the given control points.
+NK_SPLINE* Cubic(const std::vector<double>& pts, int dim = 3)
+{
+    const int npts = (int)pts.size() / dim, nspan = npts - 3;
+    std::vector<double> kn = {0, 0};
+    for (int i = 0; i <= nspan; ++i)
+        kn.push_back(i);
+    kn.push_back(nspan);
+    kn.push_back(nspan);
+    return MakeBs(dim, 3, 0, kn, pts);
+}
+
+NK_CURVE* Wrap(NK_SPLINE* bs)
+{
+    NK_CURVE* c = nk_bs_to_crv(bs);
+    nk_set_crv_box(c);
+    return c;
+}
+
+const NK_CBX_SPAN* Range(const NK_SPANBOX* b) { return (const NK_CBX_SPAN*)b->span; }
+
+std::vector<double> Wave(int n, double dx, double x0, double amp, double f, int cosine)
+{
+    std::vector<double> p;
+    for (int i = 0; i < n; ++i) {
+        p.push_back(x0 + dx * i);
+        p.push_back(amp * (cosine ? std::cos(f * i) : std::sin(f * i)));
+        p.push_back(0);
+    }
+    return p;
+}
+
+std::vector<double> S(const NK_XCC_HEADER* x)
+{
+    std::vector<double> s;
+    const NK_CCXD* r = x->ccxd0;
+    for (int i = 0; r && i < 100; ++i) {
+        s.push_back(r->s);
+        r = r->next;
+        if (r == x->ccxd0)
+            break;
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(nk_cbx, TreeRangesAndFreeing)
+{
+    NkStart();
+    // one spline of five spans: 5 -> 3 + 2 -> single spans
+    NK_CURVE* c = Wrap(Cubic(Wave(8, 1.0, 0, 1, 0.5, 0)));
+    NK_SPANBOX* root = nk_bld_cbx(c);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(Range(root)->count, 5);
+    NK_SPANBOX* kid[2];
+    int n = 0;
+    EXPECT_EQ(nk_cbx_split(root, &n, kid, 3), 0);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(Range(kid[0])->count, 3);
+    EXPECT_EQ(Range(kid[1])->count, 2);
+    EXPECT_EQ(*Range(kid[1])->node->t, 3.0);
+    // each child's box holds the points of its spans only
+    EXPECT_LT(kid[1]->box->max[0] - kid[1]->box->min[0], root->box->max[0] - root->box->min[0]);
+    NK_SPANBOX* g[2];
+    EXPECT_EQ(nk_cbx_split(kid[1], &n, g, 3), 0);
+    NK_SPANBOX* leaf[2];
+    EXPECT_EQ(nk_cbx_split(g[0], &n, leaf, 3), 1);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(leaf[0], g[0]);
+    // freeing the root while a grandchild is held leaves it alive, detached
+    g[0]->keep = 1;
+    EXPECT_EQ(nk_free_cbx(kid[0], 3), kid[0]);  // has a parent: untouched
+    EXPECT_EQ(nk_free_cbx(root, 3), nullptr);
+    EXPECT_EQ(g[0]->parent, nullptr);
+    g[0]->keep = 0;
+    EXPECT_EQ(nk_free_cbx(g[0], 3), nullptr);
+    nk_free((void**)&c);
+
+    // three splines: 2 splines + a span range over the third
+    NK_SPLINE* a = Cubic(Wave(5, 1.0, 0, 1, 0.5, 0));
+    NK_SPLINE* b = Cubic(Wave(5, 1.0, 4, 1, 0.5, 0));
+    NK_SPLINE* d = Cubic(Wave(6, 1.0, 8, 1, 0.5, 0));
+    NK_CURVE* three = nk_bld_crv(3);
+    for (NK_SPLINE* s : {a, b, d})
+        nk_crv_add_bs(three, s);
+    nk_set_crv_box(three);
+    root = nk_bld_cbx(three);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(Range(root)->node, nullptr);
+    EXPECT_EQ(Range(root)->count, 3);
+    EXPECT_EQ(nk_cbx_split(root, &n, kid, 3), 0);
+    EXPECT_EQ(Range(kid[0])->node, nullptr);
+    EXPECT_EQ(Range(kid[0])->count, 2);
+    EXPECT_EQ(Range(kid[1])->bs, d);
+    EXPECT_NE(Range(kid[1])->node, nullptr);
+    EXPECT_EQ(Range(kid[1])->count, 3);
+    EXPECT_EQ(Range(kid[1])->index, 3);
+    nk_free_cbx(root, 3);
+    nk_free((void**)&three);
+}
+
+TEST(nk_cbx, PairStackHoldsNodes)
+{
+    NkStart();
+    NK_CURVE* c = Wrap(Cubic(Wave(5, 1.0, 0, 1, 0.5, 0)));
+    NK_SPANBOX* r = nk_bld_cbx(c);
+    NK_CBX_PAIR* top = nullptr;
+    nk_cbx_pair_push(r, r, &top);
+    EXPECT_EQ(r->keep, 2);
+    EXPECT_EQ(nk_free_cbx(r, 3), r);
+    NK_SPANBOX *a, *b;
+    EXPECT_EQ(nk_cbx_pair_pop(&a, &b, &top), 1);
+    EXPECT_EQ(r->keep, 0);
+    EXPECT_EQ(nk_cbx_pair_pop(&a, &b, &top), 0);
+    EXPECT_EQ(a, nullptr);
+    nk_free_cbx(r, 3);
+    nk_free((void**)&c);
+}
+
+TEST(nk_cbx, WavesCrossSevenTimes)
+{
+    NkStart();
+    NK_CURVE* A = Wrap(Cubic(Wave(23, 0.5, 0, 2, 0.9, 0)));
+    NK_CURVE* B = Wrap(Cubic(Wave(23, 0.5, 0.25, 1, 0.7, 1)));
+    NK_XCC_HEADER* x = nk_bld_xcc_header(A, B, 1e-6, nullptr);
+    int err = -1;
+    nk_xcc_eps(x, &err);
+    EXPECT_EQ(err, 0);
+    const std::vector<double> want = {0.2576036714,  2.9361372341,  5.8089879552, 8.8820239626,
+                                      12.3974354571, 16.1041126829, 19.5217343092};
+    const std::vector<double> s = S(x);
+    ASSERT_EQ(s.size(), want.size());
+    for (size_t i = 0; i < s.size(); ++i)
+        EXPECT_NEAR(s[i], want[i], 1e-8);
+    // each is a crossing: apart on both sides
+    for (const NK_CCXD* r = x->ccxd0;;) {
+        EXPECT_EQ(r->from, 1);
+        EXPECT_EQ(r->to, 1);
+        EXPECT_LT(r->dist, 1e-9);
+        r = r->next;
+        if (r == x->ccxd0)
+            break;
+    }
+    nk_free_xcc_header(&x);
+    nk_free((void**)&A);
+    nk_free((void**)&B);
+}
+
+TEST(nk_cbx, SplineAgainstLineAndCircle)
+{
+    NkStart();
+    // y = sin-like cubic crossing the x axis segment, and a circle
+    NK_CURVE* w = Wrap(Cubic(Wave(9, 1.0, 0, 1.5, 0.8, 0)));
+    const double P[3] = {-1, 0, 0}, Q[3] = {9, 0, 0};
+    NK_CURVE* l = nk_crv_line(P, Q, 3);
+    NK_XCC_HEADER* x = nk_bld_xcc_header(w, l, 1e-6, nullptr);
+    int err = -1;
+    nk_xcc_eps(x, &err);
+    EXPECT_EQ(err, 0);
+    const std::vector<double> s = S(x);
+    ASSERT_FALSE(s.empty());
+    for (const NK_CCXD* r = x->ccxd0;;) {
+        double Y[3];
+        nk_eval_crv_pt(r->s, w, Y);
+        EXPECT_NEAR(Y[1], 0.0, 1e-9);
+        EXPECT_NEAR(r->B[0], Y[0], 1e-9);
+        r = r->next;
+        if (r == x->ccxd0)
+            break;
+    }
+    EXPECT_EQ(s.front(), 0.0);  // the wave starts on the line
+    nk_free_xcc_header(&x);
+
+    int code = 0;
+    const double C0[3] = {4, -1, 0}, C1[3] = {5, 0, 0}, C2[3] = {4, 1, 0};
+    NK_CURVE* cir = nk_crv_cir_3pt(C0, C1, C2, 3, &code);
+    ASSERT_NE(cir, nullptr);
+    x = nk_bld_xcc_header(w, cir, 1e-6, nullptr);
+    nk_xcc_eps(x, &err);
+    EXPECT_EQ(err, 0);
+    ASSERT_GE(S(x).size(), 2u);
+    for (const NK_CCXD* r = x->ccxd0;;) {
+        double Y[3];
+        nk_eval_crv_pt(r->s, w, Y);
+        EXPECT_NEAR(std::hypot(Y[0] - 4, Y[1]), 1.0, 1e-9);
+        r = r->next;
+        if (r == x->ccxd0)
+            break;
+    }
+    nk_free_xcc_header(&x);
+    nk_free((void**)&cir);
+    nk_free((void**)&l);
+    nk_free((void**)&w);
+}
