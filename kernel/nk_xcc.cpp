@@ -452,3 +452,107 @@ int nk_pgram_near(const double* P, const double* a, const double* b, double la, 
     return pgram_edges_near(P, a, b, la, lb, Q, c, d, lc, ld, M, tol) ||
            pgram_edges_near(Q, c, d, lc, ld, P, a, b, la, lb, N, tol);
 }
+
+// ---- coincidence of two splines -----------------------------------------------
+
+namespace {
+
+// Each spline alone in a stack curve (ring links detached and restored).
+struct Alone {
+    NK_SPLINE* bs;
+    NK_SPLINE* next;
+    NK_SPLINE* prev;
+    NK_CURVE crv;
+    explicit Alone(NK_SPLINE* s) : bs(s), next(s->next), prev(s->prev), crv{}
+    {
+        s->next = s->prev = s;
+        crv.rec = NK_CURVE_ID;
+        crv.dim = s->dim;
+        crv.nbs = 1;
+        crv.form = 0;
+        crv.bs0 = crv.bs = s;
+    }
+    ~Alone()
+    {
+        bs->next = next;
+        bs->prev = prev;
+        nk_free_mmbox(&crv.box, crv.dim);
+    }
+    Alone(const Alone&) = delete;
+    Alone& operator=(const Alone&) = delete;
+};
+
+int coinc(NK_SPLINE* bsA, NK_SPLINE* bsB, double eps, double* dev, int* err)
+{
+    *err = 0;
+    if (dev)
+        *dev = 0.0;
+    if (!bsA || !bsB || bsA->dim != bsB->dim)
+        return 0;
+    const int dim = bsA->dim < 3 ? bsA->dim : 3;
+    const double a0 = bs_start(bsA), a1 = bs_end(bsA), b0 = bs_start(bsB), b1 = bs_end(bsB);
+    double A[3] = {}, DA[3] = {}, B[3] = {}, DB[3] = {}, t = 0.0;
+    int e = 0;
+    if (nk_eval_bs_d1(0.5 * (a0 + a1), bsA, A, DA) < 0 || !nk_bs_near_pt(bsB, A, &t, &e) ||
+        nk_eval_bs_d1(t, bsB, B, DB) < 0)
+        return 0;
+    double worst = nk_v_dist(A, B, dim);
+    if (worst > eps)
+        return 0;
+    const int sense = nk_v_dot(DA, DB, dim) > 0 ? 1 : -1;
+    double As[3] = {}, Ae[3] = {}, Bs[3] = {}, Be[3] = {};
+    nk_eval_bs_pt(a0, bsA, As);
+    nk_eval_bs_pt(a1, bsA, Ae);
+    nk_eval_bs_pt(sense > 0 ? b0 : b1, bsB, Bs);
+    nk_eval_bs_pt(sense > 0 ? b1 : b0, bsB, Be);
+    const double ends = std::fmax(nk_v_dist(As, Bs, dim), nk_v_dist(Ae, Be, dim));
+    worst = std::fmax(worst, ends);
+    if (ends > eps)
+        return 0;
+    int result = 0;
+    {
+        Alone ca(bsA), cb(bsB);
+        NK_XCC_HEADER h{};
+        h.rec = NK_XCC_HEADER_ID;
+        h.eps = eps;
+        h.crvA = &ca.crv;
+        h.crvB = &cb.crv;
+        int e2 = 0;
+        nk_xcc_eps(&h, &e2);
+        if (!e2 && h.ccxd0 && std::fabs(h.ccxd0->s - a0) <= KT &&
+            std::fabs(h.ccxd0->prev->s - a1) <= KT) {
+            result = sense;
+            nk_rec_ring_each(h.ccxd0, [&](NK_CCXD* r) {
+                if (r->s < a1 - KT && r->to != 0)
+                    result = 0;
+            });
+            if (dev) {
+                int e3 = 0;
+                nk_xcc_classify(&h, &e3);
+                nk_rec_ring_each(h.ccxd0, [&](NK_CCXD* r) {
+                    if (r->md_A_to_B || r->md_B_to_A)
+                        worst = std::fmax(worst, r->dist);
+                });
+            }
+        }
+        nk_free_ccxd(&h.ccxd0);
+    }
+    if (dev)
+        *dev = worst;
+    return result;
+}
+
+} // namespace
+
+int nk_bs_coinc(NK_SPLINE* bsA, NK_SPLINE* bsB, double eps, int* err)
+{
+    int e = 0;
+    return coinc(bsA, bsB, eps, nullptr, err ? err : &e);
+}
+
+int nk_bs_coinc_dev(NK_SPLINE* bsA, NK_SPLINE* bsB, double eps, double* dev, int* err)
+{
+    int e = 0;
+    double d = 0.0;
+    return coinc(bsA, bsB, eps, dev ? dev : &d, err ? err : &e);
+}

@@ -203,3 +203,31 @@ TEST(nk_cbx, SplineAgainstLineAndCircle)
     nk_free((void**)&l);
     nk_free((void**)&w);
 }
+
+TEST(nk_cbx, SplinesRunningTogether)
+{
+    NkStart();
+    NK_SPLINE* a = Cubic(Wave(8, 1.0, 0, 1, 0.5, 0));
+    NK_SPLINE* same = (NK_SPLINE*)nk_copy(a);
+    NK_SPLINE* rev = (NK_SPLINE*)nk_copy(a);
+    nk_bs_rev(rev);
+    NK_SPLINE* part = nk_bs_sub(1.0, 4.0, a);
+    int err = -1;
+    EXPECT_EQ(nk_bs_coinc(a, same, 1e-6, &err), 1);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(nk_bs_coinc(a, rev, 1e-6, &err), -1);
+    EXPECT_EQ(nk_bs_coinc(a, part, 1e-6, &err), 0);
+    // a copy moved off by 1e-3: apart within 1e-6, together within 1e-2 with
+    // that deviation
+    NK_SPLINE* off = (NK_SPLINE*)nk_copy(a);
+    for (NK_NODE* p = off->node0; p; p = p->next)
+        if (p->Pw)
+            p->Pw[2] += 1e-3;
+    nk_set_bs_box(off);
+    double dev = 0.0;
+    EXPECT_EQ(nk_bs_coinc_dev(a, off, 1e-6, &dev, &err), 0);
+    EXPECT_EQ(nk_bs_coinc_dev(a, off, 1e-2, &dev, &err), 1);
+    EXPECT_NEAR(dev, 1e-3, 1e-9);
+    for (NK_SPLINE* s : {a, same, rev, part, off})
+        nk_bs_free(&s);
+}
