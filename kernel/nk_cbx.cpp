@@ -279,36 +279,6 @@ void hbox(const HBez& a, double* lo, double* hi)
     }
 }
 
-// Largest distance of the control points from the chord, and the chord's
-// length.
-double flatness(const HBez& a, double* chord)
-{
-    double A[3], B[3], D[3];
-    point(a, 0, A);
-    point(a, a.m, B);
-    nk_v_sub(B, A, D, 3);
-    const double l = nk_v_len(D, 3);
-    *chord = l;
-    double f = 0.0;
-    for (int i = 1; i < a.m; ++i) {
-        double X[3], V[3];
-        point(a, i, X);
-        nk_v_sub(X, A, V, 3);
-        double d;
-        if (l > 0.0) {
-            const double x = nk_v_dot(V, D, 3) / (l * l);
-            double F[3];
-            for (int k = 0; k < 3; ++k)
-                F[k] = V[k] - x * D[k];
-            d = nk_v_len(F, 3);
-        } else {
-            d = nk_v_len(V, 3);
-        }
-        f = std::max(f, d);
-    }
-    return f;
-}
-
 struct Search {
     NK_SPLINE* A;
     NK_SPLINE* B;
@@ -344,7 +314,7 @@ double refine(const Search& S, double* s, double* t)
         const double step = std::fabs(ns - *s) / (S.a1 - S.a0) + std::fabs(nt - *t) / (S.b1 - S.b0);
         *s = ns;
         *t = nt;
-        if (step < 1e-15)
+        if (step < 1e-12)
             break;
     }
     double PA[3] = {}, PB[3] = {};
@@ -369,7 +339,17 @@ void leaf(Search& S, const HBez& a, double sa, double ea, const HBez& b, double 
     point(a, a.m, A1);
     point(b, 0, B0);
     point(b, b.m, B1);
-    if (dist_to(S.B, A0) < S.eps && dist_to(S.B, A1) < S.eps && dist_to(S.A, B0) < S.eps &&
+    double la[3], ha[3], lb[3], hb[3];
+    hbox(a, la, ha);
+    hbox(b, lb, hb);
+    auto in_box = [&](const double* X, const double* lo, const double* hi) {
+        for (int k = 0; k < 3; ++k)
+            if (X[k] < lo[k] - S.eps || X[k] > hi[k] + S.eps)
+                return false;
+        return true;
+    };
+    if (in_box(A0, lb, hb) && in_box(A1, lb, hb) && in_box(B0, la, ha) && in_box(B1, la, ha) &&
+        dist_to(S.B, A0) < S.eps && dist_to(S.B, A1) < S.eps && dist_to(S.A, B0) < S.eps &&
         dist_to(S.A, B1) < S.eps) {
         S.coincident = 1;
         return;
@@ -399,37 +379,82 @@ void leaf(Search& S, const HBez& a, double sa, double ea, const HBez& b, double 
     S.t.push_back(t);
 }
 
-void search(Search& S, const HBez& a, double sa, double ea, const HBez& b, double sb, double eb,
-            int depth)
+// A piece of a span in the search: its Bezier form, parameter interval,
+// box and flatness, computed once.
+struct Piece {
+    HBez h;
+    double s0, s1;
+    double lo[3], hi[3];
+    double chord;
+    int flat;
+};
+
+void make_piece(Piece* p, double eps)
 {
-    double la[3], ha[3], lb[3], hb[3];
-    hbox(a, la, ha);
-    hbox(b, lb, hb);
+    double X[MAXD + 1][3];
+    const int m = p->h.m;
+    for (int i = 0; i <= m; ++i) {
+        point(p->h, i, X[i]);
+        for (int k = 0; k < 3; ++k) {
+            p->lo[k] = i ? std::min(p->lo[k], X[i][k]) : X[i][k];
+            p->hi[k] = i ? std::max(p->hi[k], X[i][k]) : X[i][k];
+        }
+    }
+    double D[3];
+    nk_v_sub(X[m], X[0], D, 3);
+    const double l2 = nk_v_dot(D, D, 3);
+    double f2 = 0.0;
+    for (int i = 1; i < m; ++i) {
+        double V[3];
+        nk_v_sub(X[i], X[0], V, 3);
+        const double x = l2 > 0.0 ? nk_v_dot(V, D, 3) / l2 : 0.0;
+        double d2 = 0.0;
+        for (int k = 0; k < 3; ++k) {
+            const double c = V[k] - x * D[k];
+            d2 += c * c;
+        }
+        f2 = std::max(f2, d2);
+    }
+    p->chord = std::sqrt(l2);
+    const double f = std::sqrt(f2);
+    p->flat = f <= 1e-2 * p->chord || p->chord + f < eps;
+}
+
+void split_piece(const Piece& p, Piece* l, Piece* r, double eps)
+{
+    halves(p.h, &l->h, &r->h);
+    const double m = 0.5 * (p.s0 + p.s1);
+    l->s0 = p.s0;
+    l->s1 = m;
+    r->s0 = m;
+    r->s1 = p.s1;
+    make_piece(l, eps);
+    make_piece(r, eps);
+}
+
+void search(Search& S, const Piece& a, const Piece& b, int depth)
+{
     double g2 = 0.0;
     for (int k = 0; k < 3; ++k) {
-        const double g = std::max(lb[k] - ha[k], la[k] - hb[k]);
+        const double g = std::max(b.lo[k] - a.hi[k], a.lo[k] - b.hi[k]);
         if (g > 0.0)
             g2 += g * g;
     }
     if (g2 > S.eps * S.eps)
         return;
-    double ca, cb;
-    const double fa = flatness(a, &ca), fb = flatness(b, &cb);
-    const int flat_a = fa <= 1e-3 * ca || ca + fa < S.eps, flat_b = fb <= 1e-3 * cb || cb + fb < S.eps;
-    if ((flat_a && flat_b) || depth >= 40) {
-        leaf(S, a, sa, ea, b, sb, eb);
+    if ((a.flat && b.flat) || depth >= 40) {
+        leaf(S, a.h, a.s0, a.s1, b.h, b.s0, b.s1);
         return;
     }
-    HBez al, ar, bl, br;
-    const double ma = 0.5 * (sa + ea), mb = 0.5 * (sb + eb);
-    if (!flat_a && (flat_b || ca >= cb)) {
-        halves(a, &al, &ar);
-        search(S, al, sa, ma, b, sb, eb, depth + 1);
-        search(S, ar, ma, ea, b, sb, eb, depth + 1);
+    Piece l, r;
+    if (!a.flat && (b.flat || a.chord >= b.chord)) {
+        split_piece(a, &l, &r, S.eps);
+        search(S, l, b, depth + 1);
+        search(S, r, b, depth + 1);
     } else {
-        halves(b, &bl, &br);
-        search(S, a, sa, ea, bl, sb, mb, depth + 1);
-        search(S, a, sa, ea, br, mb, eb, depth + 1);
+        split_piece(b, &l, &r, S.eps);
+        search(S, a, l, depth + 1);
+        search(S, a, r, depth + 1);
     }
 }
 
@@ -487,8 +512,8 @@ int nk_x_span_span(NK_SPAN_PAIR* pair, int* err)
         pair->ccxd0 = h.ccxd0;
         return 1;
     }
-    HBez ha, hb;
-    if (!load(A, &ha) || !load(B, &hb)) {
+    Piece pa, pb;
+    if (!load(A, &pa.h) || !load(B, &pb.h)) {
         *err = 3;
         return 0;
     }
@@ -496,17 +521,31 @@ int nk_x_span_span(NK_SPAN_PAIR* pair, int* err)
     LocalOut o{&h, {}, 0, A->dim < 3 ? A->dim : 3};
     Search S{A, B, eps, *A->node0->t, *A->noden->t, *B->node0->t, *B->noden->t, {}, {}, 0};
     // the four end points against the other span
+    // (a point farther than eps from the other span's box is only a sample
+    // of the spans being apart)
+    const int dim = std::min(A->dim, 3);
     for (const double t : {S.a0, S.a1}) {
         double X[3] = {};
         nk_eval_bs_pt(t, A, X);
-        near_pairs_rev(o, X, t, B, eps2);
+        const double g2 = nk_box_pt_dist2(B->box, X, dim);
+        if (g2 > eps2)
+            cand_add(o.cand, t, g2);
+        else
+            near_pairs_rev(o, X, t, B, eps2);
     }
     for (const double t : {S.b0, S.b1}) {
         double X[3] = {};
         nk_eval_bs_pt(t, B, X);
-        near_pairs(o, A, X, t, eps2);
+        if (nk_box_pt_dist2(A->box, X, dim) <= eps2)
+            near_pairs(o, A, X, t, eps2);
     }
-    search(S, ha, S.a0, S.a1, hb, S.b0, S.b1, 0);
+    pa.s0 = S.a0;
+    pa.s1 = S.a1;
+    pb.s0 = S.b0;
+    pb.s1 = S.b1;
+    make_piece(&pa, eps);
+    make_piece(&pb, eps);
+    search(S, pa, pb, 0);
     for (size_t i = 0; i < S.s.size(); ++i) {
         double PA[3] = {}, PB[3] = {};
         nk_eval_bs_pt(S.s[i], A, PA);
@@ -527,7 +566,8 @@ int nk_x_span_span(NK_SPAN_PAIR* pair, int* err)
         const double m = 0.5 * (keys[i] + keys[i + 1]);
         double X[3] = {};
         nk_eval_bs_pt(m, A, X);
-        const double d = dist_to(B, X);
+        const double g2 = nk_box_pt_dist2(B->box, X, dim);
+        const double d = g2 > eps2 ? std::sqrt(g2) : dist_to(B, X);
         cand_add(o.cand, m, d * d);
     }
     int e = 0;

@@ -6,6 +6,7 @@
 #include "src/zk_print.h"
 
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -137,33 +138,44 @@ int boxes_apart(NK_CURVE* a, NK_CURVE* b, double eps, double* d2)
     return apart;
 }
 
-// The span of a tree leaf as a Bezier cache; lines and circles keep their
-// type for the closed forms.
-NK_PLY_DAT* leaf_span(NK_SPANBOX* leaf)
-{
-    const NK_CBX_SPAN* r = (const NK_CBX_SPAN*)leaf->span;
-    NK_PLY_REQ req{{r->bs, r->node, 0}, nullptr};
-    NK_PLY_DAT* pd = nullptr;
-    if (!nk_ply_dat_of_span(&req, &pd))
-        return nullptr;
-    r->bs->node = r->bs->node0;
-    if (pd->bez && (r->bs->ctype == 1 || r->bs->ctype == NK_CIRCLE))
-        pd->bez->ctype = r->bs->ctype;
-    return pd;
-}
+// The spans of tree leaves as Bezier caches, made once per descent; lines
+// and circles keep their type for the closed forms.
+struct SpanCache {
+    std::unordered_map<const NK_NODE*, NK_PLY_DAT*> map;
+    ~SpanCache()
+    {
+        for (auto& kv : map)
+            nk_free_ply_dat(&kv.second);
+    }
+    NK_PLY_DAT* get(NK_SPANBOX* leaf)
+    {
+        const NK_CBX_SPAN* r = (const NK_CBX_SPAN*)leaf->span;
+        auto it = map.find(r->node);
+        if (it != map.end())
+            return it->second;
+        NK_PLY_REQ req{{r->bs, r->node, 0}, nullptr};
+        NK_PLY_DAT* pd = nullptr;
+        if (!nk_ply_dat_of_span(&req, &pd))
+            return nullptr;
+        r->bs->node = r->bs->node0;
+        if (pd->bez && (r->bs->ctype == 1 || r->bs->ctype == NK_CIRCLE))
+            pd->bez->ctype = r->bs->ctype;
+        map[r->node] = pd;
+        return pd;
+    }
+};
 
 // One pair of leaves: its records go into the header's ring. 0, or 3 when
 // the span-pair intersection failed.
-int span_pair(NK_XCC_HEADER* xcc, NK_SPANBOX* a, NK_SPANBOX* b, NK_CCXD** cursor)
+int span_pair(NK_XCC_HEADER* xcc, NK_SPANBOX* a, NK_SPANBOX* b, NK_CCXD** cursor,
+              SpanCache* cache)
 {
-    NK_SPAN_PAIR pair{xcc->eps, leaf_span(a), leaf_span(b), nullptr};
+    NK_SPAN_PAIR pair{xcc->eps, cache->get(a), cache->get(b), nullptr};
     int e = 0;
     if (pair.pdA && pair.pdB)
         nk_x_span_span(&pair, &e);
     else
         e = 1;
-    nk_free_ply_dat(&pair.pdA);
-    nk_free_ply_dat(&pair.pdB);
     while (pair.ccxd0) {
         NK_CCXD* r = pair.ccxd0;
         pair.ccxd0 = r->next == r ? nullptr : r->next;
@@ -191,6 +203,7 @@ int tree_search(NK_XCC_HEADER* xcc, int* err)
     NK_CBX_PAIR* top = nullptr;
     nk_cbx_pair_push(ra, rb, &top);
     NK_CCXD* cursor = nullptr;
+    SpanCache cache;
     NK_SPANBOX *a, *b;
     while (nk_cbx_pair_pop(&a, &b, &top)) {
         if (!*err && nk_box_box_dist2(a->box, b->box, dim) < d2) {
@@ -201,7 +214,7 @@ int tree_search(NK_XCC_HEADER* xcc, int* err)
             if (la < 0 || lb < 0) {
                 *err = 3;
             } else if (la == 1 && lb == 1) {
-                if (span_pair(xcc, a, b, &cursor))
+                if (span_pair(xcc, a, b, &cursor, &cache))
                     *err = 3;
             } else {
                 if (la == 0 && lb == 0) {

@@ -4,6 +4,7 @@
 #include "tests/kernel/nk_o_fixture.h"
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 namespace {
@@ -213,4 +214,47 @@ TEST(nk_x_cs_eps, TouchesAndCrossings)
         EXPECT_NEAR(r[(size_t)i].t, want[i], 1e-9);
     nk_free((void**)&l);
     nk_free((void**)&tor);
+}
+
+TEST(nk_x_cs_eps, CubicAgainstCylinder)
+{
+    NkStart();
+    NK_SPLINE* bs = nk_bld_bs_kn(3, nullptr, nullptr, 0, 3, 20, 0, 0, 1);
+    int i = 0;
+    for (NK_NODE* p = bs->node0; p; p = p->next)
+        if (p->Pw) {
+            p->Pw[0] = 0.45 * i + 0.1;
+            p->Pw[1] = 5 + 4 * std::sin(0.35 * i);
+            p->Pw[2] = 2.5 * std::cos(0.8 * i);
+            ++i;
+        }
+    ASSERT_EQ(i, 23);
+    nk_set_bs_box(bs);
+    NK_CURVE* crv = nk_bs_to_crv(bs);
+    nk_set_crv_box(crv);
+    const double A[3] = {0, 5, 0}, B[3] = {10, 5, 0};
+    int code = 0, err = -1;
+    NK_SURFACE* cyl = nk_srf_cyl(A, B, 2, &code);
+    ASSERT_NE(cyl, nullptr);
+    NK_XCS_HEADER* x = nk_bld_xcs_header(crv, cyl, 1e-6, nullptr);
+    nk_x_cs_eps(x, &err);
+    EXPECT_EQ(err, 0);
+    const double want[4] = {7.544089174, 9.330168235, 15.857332734, 17.738392790};
+    ASSERT_EQ(nk_count(x), 4);
+    const NK_CSXD* r = x->csxd0;
+    for (int k = 0; k < 4; ++k, r = r->next) {
+        EXPECT_NEAR(r->t, want[k], 1e-7);
+        EXPECT_LT(r->dist, 1e-9);
+        EXPECT_EQ(r->from, -r->to);
+    }
+    // the header line names both objects in full
+    NkPrinted().clear();
+    nk_print(x, 1);
+    char line[160];
+    std::snprintf(line, sizeof line, "eps = 1e-06  crv = %p  srf = %p  4 intersection points.\n",
+                  (void*)crv, (void*)cyl);
+    EXPECT_NE(NkPrinted().find(line), std::string::npos) << NkPrinted();
+    nk_free_xcs_header(&x);
+    nk_free((void**)&crv);
+    nk_free((void**)&cyl);
 }
