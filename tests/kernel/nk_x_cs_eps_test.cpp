@@ -258,3 +258,45 @@ TEST(nk_x_cs_eps, CubicAgainstCylinder)
     nk_free((void**)&crv);
     nk_free((void**)&cyl);
 }
+
+TEST(nk_x_cs_eps, RunningInFromOutsideTheDomain)
+{
+    NkStart();
+    NK_SURFACE* pln = Plane();
+    NK_CURVE* seg = Line(-2, 0.5, 0, 0, 0.5, 0);
+    int err = -1;
+    const std::vector<Rec> r = Xcs(seg, pln, 1e-6, &err);
+    EXPECT_EQ(err, 0);
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_NEAR(r[0].t, 1.0, 1e-12);  // enters over the side u = umin
+    EXPECT_EQ(r[0].from, 2);
+    EXPECT_EQ(r[0].to, 0);
+    EXPECT_EQ(r[0].parallel, 1);
+    EXPECT_EQ(r[1].from, 0);
+    EXPECT_EQ(r[1].to, -2);
+    nk_free((void**)&seg);
+    nk_free((void**)&pln);
+}
+
+TEST(nk_x_cs_eps, Cones)
+{
+    NkStart();
+    const double A[3] = {0, 0, 0}, B[3] = {0, 0, 2};
+    struct Case {
+        double r0, r1, x;  // radii at A and B; crossing at +-x for z = 1
+    } cases[] = {{2, 1, 1.5}, {1, 3, 2}, {1, 1 + 1e-9, 1}};
+    for (const Case& c : cases) {
+        int code = 0, err = -1;
+        NK_SURFACE* cone = nk_srf_cone(A, B, c.r0, c.r1, &code);
+        ASSERT_NE(cone, nullptr) << c.r1;
+        NK_CURVE* l = Line(-4, 0.01, 1, 4, 0.01, 1, 0, 8);
+        const std::vector<Rec> r = Xcs(l, cone, 1e-6, &err);
+        EXPECT_EQ(err, 0);
+        ASSERT_EQ(r.size(), 2u) << c.r1;
+        const double x = std::sqrt(c.x * c.x - 1e-4);
+        EXPECT_NEAR(r[0].t, 4 - x, 1e-9) << c.r1;
+        EXPECT_NEAR(r[1].t, 4 + x, 1e-9) << c.r1;
+        nk_free((void**)&l);
+        nk_free((void**)&cone);
+    }
+}
