@@ -231,3 +231,57 @@ TEST(nk_cbx, SplinesRunningTogether)
     for (NK_SPLINE* s : {a, same, rev, part, off})
         nk_bs_free(&s);
 }
+
+TEST(nk_cbx, OverlappingArcsOfOneCircle)
+{
+    NkStart();
+    const double O[3] = {0, 0, 0}, N[3] = {0, 0, 1}, X[3] = {1, 0, 0};
+    const double q = std::acos(-1.0) / 4;
+    NK_CURVE* a = nk_bs_to_crv(nk_bs_arc_cen(O, N, 1.0, X, 0, 2 * q, 3));
+    NK_CURVE* b = nk_bs_to_crv(nk_bs_arc_cen(O, N, 1.0, X, q, 3 * q, 3));
+    nk_set_crv_box(a);
+    nk_set_crv_box(b);
+    NK_XCC_HEADER* x = nk_bld_xcc_header(a, b, 1e-6, nullptr);
+    int err = -1;
+    nk_xcc_eps(x, &err);
+    EXPECT_EQ(err, 0);
+    ASSERT_EQ(S(x).size(), 2u);
+    const NK_CCXD* first = x->ccxd0;
+    const NK_CCXD* last = first->next;
+    double P[3], Q[3];
+    nk_eval_crv_pt(first->s, a, P);
+    nk_eval_crv_pt(last->s, a, Q);
+    EXPECT_NEAR(P[0], std::cos(q), 1e-9);  // the overlap runs from 45 to 90 degrees
+    EXPECT_NEAR(Q[1], 1.0, 1e-9);
+    EXPECT_EQ(first->to, 0);
+    EXPECT_EQ(last->from, 0);
+    nk_free_xcc_header(&x);
+    nk_free((void**)&a);
+    nk_free((void**)&b);
+}
+
+TEST(nk_cbx, DegreeBeyondReachFailsCleanly)
+{
+    NkStart();
+    // a straight degree-33 span: its polynomials would not fit; the span
+    // declines with an error and nothing is overrun
+    NK_SPLINE* bs = nk_bld_bs_kn(3, nullptr, nullptr, 0, 33, 1, 0, 0, 1);
+    int i = 0;
+    for (NK_NODE* p = bs->node0; p; p = p->next)
+        if (p->Pw) {
+            p->Pw[0] = p->Pw[1] = 0.0;
+            p->Pw[2] = -1.0 + 2.0 * i++ / 33.0;
+        }
+    nk_set_bs_box(bs);
+    NK_CURVE* c = nk_bs_to_crv(bs);
+    nk_set_crv_box(c);
+    const double P0[3] = {-1, -1, 0}, P1[3] = {1, -1, 0}, P2[3] = {-1, 1, 0};
+    NK_SURFACE* pln = nk_srf_pln_3pt(P0, P1, P2);
+    NK_XCS_HEADER* x = nk_bld_xcs_header(c, pln, 1e-6, nullptr);
+    int err = 0;
+    nk_x_cs_eps(x, &err);
+    EXPECT_EQ(err, 1);
+    nk_free_xcs_header(&x);
+    nk_free((void**)&pln);
+    nk_free((void**)&c);
+}
