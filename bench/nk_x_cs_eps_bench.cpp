@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "kernel/nk.h"
+#include "kernel/nk_o_recring.h"
 
 namespace {
 
@@ -26,18 +26,6 @@ NK_CURVE* Cubic(F f)
     NK_CURVE* c = nk_bs_to_crv(bs);
     nk_set_crv_box(c);
     return c;
-}
-
-template <class R>
-int RingCount(const R* first)
-{
-    int n = 0;
-    for (const R* r = first; r; r = r->next) {
-        ++n;
-        if (r->next == first)
-            break;
-    }
-    return n;
 }
 
 void Require(bool ok, const char* what)
@@ -67,7 +55,7 @@ struct Waves {
         const double want[7] = {0.2576036714,  2.9361372341,  5.8089879552, 8.8820239626,
                                 12.3974354571, 16.1041126829, 19.5217343092};
         NK_XCC_HEADER* x = Run();
-        Require(RingCount(x->ccxd0) == 7, "seven curve-curve records");
+        Require(nk_rec_ring_count(x->ccxd0) == 7, "seven curve-curve records");
         const NK_CCXD* r = x->ccxd0;
         for (int k = 0; k < 7; ++k, r = r->next)
             Require(std::fabs(r->s - want[k]) <= 1e-8, "curve-curve parameters");
@@ -98,7 +86,7 @@ struct CrvCyl {
         cyl = nk_srf_cyl(A, B, 2, &code);
         const double want[4] = {7.544089174, 9.330168235, 15.857332734, 17.738392790};
         NK_XCS_HEADER* x = Run();
-        Require(RingCount(x->csxd0) == 4, "four curve-surface records");
+        Require(nk_rec_ring_count(x->csxd0) == 4, "four curve-surface records");
         const NK_CSXD* r = x->csxd0;
         for (int k = 0; k < 4; ++k, r = r->next)
             Require(std::fabs(r->t - want[k]) <= 1e-7, "curve-surface parameters");

@@ -285,8 +285,33 @@ struct Search {
     double eps;
     double a0, a1, b0, b1;  // the spans' knot intervals
     std::vector<double> s, t;
-    int coincident = 0;
+    const HBez* ha = nullptr;  // the whole spans
+    const HBez* hb = nullptr;
 };
+
+// Point and first derivative at t of the span h over [t0, t1].
+void eval_d1(const HBez& h, double t0, double t1, double t, double* P, double* D)
+{
+    const double u = (t - t0) / (t1 - t0);
+    double Q[MAXD + 1][4];
+    for (int i = 0; i <= h.m; ++i)
+        for (int k = 0; k < 4; ++k)
+            Q[i][k] = h.P[i][k];
+    for (int j = 1; j < h.m; ++j)
+        for (int i = 0; i <= h.m - j; ++i)
+            for (int k = 0; k < 4; ++k)
+                Q[i][k] += u * (Q[i + 1][k] - Q[i][k]);
+    double X[4], dX[4];
+    for (int k = 0; k < 4; ++k) {
+        X[k] = Q[0][k] + u * (Q[1][k] - Q[0][k]);
+        dX[k] = h.m * (Q[1][k] - Q[0][k]) / (t1 - t0);
+    }
+    const double w = X[3] != 0.0 ? X[3] : 1.0;
+    for (int k = 0; k < 3; ++k) {
+        P[k] = X[k] / w;
+        D[k] = (dX[k] - P[k] * dX[3]) / w;
+    }
+}
 
 // Gauss-Newton toward the closest pair of points of the two spans from
 // (s, t), kept within the knot intervals: the distance.
@@ -294,8 +319,8 @@ double refine(const Search& S, double* s, double* t)
 {
     for (int it = 0; it < 40; ++it) {
         double PA[3] = {}, DA[3] = {}, PB[3] = {}, DB[3] = {}, F[3];
-        if (nk_eval_bs_d1(*s, S.A, PA, DA) < 0 || nk_eval_bs_d1(*t, S.B, PB, DB) < 0)
-            return 1e300;
+        eval_d1(*S.ha, S.a0, S.a1, *s, PA, DA);
+        eval_d1(*S.hb, S.b0, S.b1, *t, PB, DB);
         nk_v_sub(PA, PB, F, 3);
         const double aa = nk_v_dot(DA, DA, 3), bb = nk_v_dot(DB, DB, 3), ab = nk_v_dot(DA, DB, 3);
         const double g1 = nk_v_dot(F, DA, 3), g2 = nk_v_dot(F, DB, 3);
@@ -317,9 +342,9 @@ double refine(const Search& S, double* s, double* t)
         if (step < 1e-12)
             break;
     }
-    double PA[3] = {}, PB[3] = {};
-    nk_eval_bs_pt(*s, S.A, PA);
-    nk_eval_bs_pt(*t, S.B, PB);
+    double PA[3], PB[3], D[3];
+    eval_d1(*S.ha, S.a0, S.a1, *s, PA, D);
+    eval_d1(*S.hb, S.b0, S.b1, *t, PB, D);
     return nk_v_dist(PA, PB, 3);
 }
 
@@ -351,7 +376,6 @@ void leaf(Search& S, const HBez& a, double sa, double ea, const HBez& b, double 
     if (in_box(A0, lb, hb) && in_box(A1, lb, hb) && in_box(B0, la, ha) && in_box(B1, la, ha) &&
         dist_to(S.B, A0) < S.eps && dist_to(S.B, A1) < S.eps && dist_to(S.A, B0) < S.eps &&
         dist_to(S.A, B1) < S.eps) {
-        S.coincident = 1;
         return;
     }
     // start from the closest points of the two chords
@@ -519,7 +543,7 @@ int nk_x_span_span(NK_SPAN_PAIR* pair, int* err)
     }
     const double eps2 = eps * eps;
     LocalOut o{&h, {}, 0, A->dim < 3 ? A->dim : 3};
-    Search S{A, B, eps, *A->node0->t, *A->noden->t, *B->node0->t, *B->noden->t, {}, {}, 0};
+    Search S{A, B, eps, *A->node0->t, *A->noden->t, *B->node0->t, *B->noden->t, {}, {}, &pa.h, &pb.h};
     // the four end points against the other span
     // (a point farther than eps from the other span's box is only a sample
     // of the spans being apart)

@@ -7,6 +7,7 @@
 // the span ends, given their side codes and merged into the header's ring.
 // Other surfaces go to the subdivision of span-box trees.
 #include "kernel/nk_o_recring.h"
+#include "kernel/nk_root_buf.h"
 #include "src/zk_print.h"
 
 #include <algorithm>
@@ -306,18 +307,18 @@ static int joined(int bad, int nc, double* roots, int nx, const double* xroots)
 
 int nk_bez_line_roots(NK_SPLINE* bez, const double* P, const double* D, double* roots)
 {
-    std::vector<double> x((size_t)nk_bez_roots_cap(bez->m));
+    NkRootBuf x(bez->m);
     int nc = 0, nx = 0;
-    const int bad = nk_bez_cyl_roots(bez, P, D, 0.0, roots, &nc, x.data(), &nx);
-    return joined(bad, nc, roots, nx, x.data());
+    const int bad = nk_bez_cyl_roots(bez, P, D, 0.0, roots, &nc, x.p, &nx);
+    return joined(bad, nc, roots, nx, x.p);
 }
 
 int nk_bez_circ_roots(NK_SPLINE* bez, const double* C, const double* N, double R, double* roots)
 {
-    std::vector<double> x((size_t)nk_bez_roots_cap(bez->m));
+    NkRootBuf x(bez->m);
     int nc = 0, nx = 0;
-    const int bad = nk_bez_tor_roots(bez, C, N, R, 0.0, roots, &nc, x.data(), &nx);
-    return joined(bad, nc, roots, nx, x.data());
+    const int bad = nk_bez_tor_roots(bez, C, N, R, 0.0, roots, &nc, x.p, &nx);
+    return joined(bad, nc, roots, nx, x.p);
 }
 
 // ---- records ----------------------------------------------------------------
@@ -530,84 +531,53 @@ int nk_xcs_ana_sides(NK_CSXD* ring, double eps, NK_SPLINE* bez, NK_SURFACE* srf,
             const double d = nk_v_dot(N, m, 3);
             return d < 0 ? -1 : d > 0 ? 1 : 0;
         };
-        if (!set_from) {
-            if (t <= t0 + KT) {
-                R->from = -2;
-            } else {
-                double tp = t0;
-                const NK_CSXD* rp = nullptr;
-                for (int i = 0; i < nc; ++i)
-                    if (roots[i] < t - delta && roots[i] > tp)
-                        tp = roots[i];
-                for (int i = 0; i < nx; ++i)
-                    if (xroots[i] < t - delta && xroots[i] > tp)
-                        tp = xroots[i];
-                nk_rec_ring_each(ring, [&](NK_CSXD* q) {
-                    if (q->t < t - delta && q->t >= tp) {
-                        tp = q->t;
-                        rp = q;
-                    }
-                });
-                int e = 0;
-                double s = sdist_at(bez, srf, tp, &e);
-                if (e) {
-                    flag = 1;
-                    R->from = 0;
-                } else {
-                    if (rp)
-                        s = s < 0 ? -rp->dist : rp->dist;
-                    R->from = side_of(s, eps);
-                    if (std::fabs(s) <= eps && std::fabs(tp - t0) <= KT) {
-                        if (std::fabs(first->t - t0) > KT) {
-                            double Pt[3] = {};
-                            nk_eval_bs_pt(tp, bez, Pt);
-                            R->from = -chord_side(Pt, R->C);
-                        } else if (first->dist > eps) {
-                            R->from = -chord_sign(first->C, R->C);
-                        }
-                    }
+        // The side toward the nearest event before R (dir -1) or after it
+        // (dir 1): a root, a record or the span's end.
+        auto side_toward = [&](int dir) {
+            const double tend = dir < 0 ? t0 : t1;
+            if (dir < 0 ? t <= t0 + KT : t >= t1 - KT)
+                return -2;
+            double tx = tend;
+            const NK_CSXD* rx = nullptr;
+            auto beyond = [&](double x) { return dir < 0 ? x < t - delta : x > t + delta; };
+            auto nearer = [&](double x) { return dir < 0 ? x > tx : x < tx; };
+            for (int i = 0; i < nc; ++i)
+                if (beyond(roots[i]) && nearer(roots[i]))
+                    tx = roots[i];
+            for (int i = 0; i < nx; ++i)
+                if (beyond(xroots[i]) && nearer(xroots[i]))
+                    tx = xroots[i];
+            nk_rec_ring_each(ring, [&](NK_CSXD* q) {
+                if (beyond(q->t) && (nearer(q->t) || q->t == tx)) {
+                    tx = q->t;
+                    rx = q;
+                }
+            });
+            int e = 0;
+            double s = sdist_at(bez, srf, tx, &e);
+            if (e) {
+                flag = 1;
+                return 0;
+            }
+            if (rx)
+                s = s < 0 ? -rx->dist : rx->dist;
+            int side = side_of(s, eps);
+            if (std::fabs(s) <= eps && std::fabs(tx - tend) <= KT) {
+                const NK_CSXD* end_rec = dir < 0 ? first : last;
+                if (std::fabs(end_rec->t - tend) > KT) {
+                    double Pt[3] = {};
+                    nk_eval_bs_pt(tx, bez, Pt);
+                    side = dir * (dir < 0 ? chord_side(Pt, R->C) : chord_side(R->C, Pt));
+                } else if (end_rec->dist > eps) {
+                    side = dir * (dir < 0 ? chord_sign(first->C, R->C) : chord_sign(R->C, last->C));
                 }
             }
-        }
-        if (!set_to) {
-            if (t >= t1 - KT) {
-                R->to = -2;
-            } else {
-                double tn = t1;
-                const NK_CSXD* rn = nullptr;
-                for (int i = 0; i < nc; ++i)
-                    if (roots[i] > t + delta && roots[i] < tn)
-                        tn = roots[i];
-                for (int i = 0; i < nx; ++i)
-                    if (xroots[i] > t + delta && xroots[i] < tn)
-                        tn = xroots[i];
-                nk_rec_ring_each(ring, [&](NK_CSXD* q) {
-                    if (q->t > t + delta && q->t <= tn) {
-                        tn = q->t;
-                        rn = q;
-                    }
-                });
-                int e = 0;
-                double s = sdist_at(bez, srf, tn, &e);
-                if (e) {
-                    flag = 1;
-                    R->to = 0;
-                } else {
-                    if (rn)
-                        s = s < 0 ? -rn->dist : rn->dist;
-                    R->to = side_of(s, eps);
-                    if (std::fabs(s) <= eps && std::fabs(tn - t1) <= KT) {
-                        if (std::fabs(last->t - t1) > KT) {
-                            double Pt[3] = {};
-                            nk_eval_bs_pt(tn, bez, Pt);
-                            R->to = chord_side(R->C, Pt);
-                        } else if (last->dist > eps) {
-                            R->to = chord_sign(R->C, last->C);
-                        }
-                    }
-                }
-            }
-        }
+            return side;
+        };
+        if (!set_from)
+            R->from = side_toward(-1);
+        if (!set_to)
+            R->to = side_toward(1);
     });
     return flag;
 }

@@ -3,6 +3,7 @@
 // built in a local header, given their side codes from the list of every
 // parameter examined, and merged into the caller's header.
 #include "kernel/nk_xcc_int.h"
+#include "kernel/nk_root_buf.h"
 #include "src/zk_print.h"
 
 #include <cmath>
@@ -134,10 +135,9 @@ int nk_bez_near_pt(const double* P, NK_SPLINE* bez, NK_BEZ_NEAR* rec)
     rec->te = db < da ? t1 : t0;
     nk_v_copy(db < da ? B : A, rec->Pe, 3);
     rec->de = db < da ? db : da;
-    const size_t cap = (size_t)nk_bez_roots_cap(bez->m);
-    std::vector<double> hit(cap), stat(cap);
+    NkRootBuf hit(bez->m), stat(bez->m);
     int nc = 0, nx = 0;
-    if (nk_bez_sph_roots(bez, P, 0.0, hit.data(), &nc, stat.data(), &nx) != 0)
+    if (nk_bez_sph_roots(bez, P, 0.0, hit.p, &nc, stat.p, &nx) != 0)
         return 1;
     auto take = [&](double t) {
         double X[3] = {};
@@ -151,11 +151,11 @@ int nk_bez_near_pt(const double* P, NK_SPLINE* bez, NK_BEZ_NEAR* rec)
         }
     };
     if (nc > 0) {
-        take(hit[0]);
+        take(hit.p[0]);
         return 1;
     }
     for (int i = 0; i < nx; ++i)
-        take(stat[(size_t)i]);
+        take(stat.p[i]);
     return 1;
 }
 
@@ -306,13 +306,13 @@ int nk_xcc_bez_line(NK_XCC_HEADER* xcc, NK_SPLINE* span, NK_SPLINE* line, int sw
     }
     double D[3];
     nk_v_sub(L.P1, L.P0, D, 3);
-    std::vector<double> roots((size_t)nk_bez_roots_cap(span->m));
-    const int n = nk_bez_line_roots(span, L.P0, D, roots.data());
+    NkRootBuf roots(span->m);
+    const int n = nk_bez_line_roots(span, L.P0, D, roots.p);
     for (int i = 0; i < n; ++i) {
         double C[3] = {}, F[3], s;
-        nk_eval_bs_pt(roots[(size_t)i], span, C);
+        nk_eval_bs_pt(roots.p[i], span, C);
         if (seg_foot(L, C, &s, F))
-            pair_add(o, roots[(size_t)i], s, C, F, eps2);
+            pair_add(o, roots.p[i], s, C, F, eps2);
     }
     const double te[2] = {*span->node0->t, *span->noden->t};
     for (const double t : te) {
@@ -391,11 +391,11 @@ int nk_xcc_bez_arc(NK_XCC_HEADER* xcc, NK_SPLINE* span, NK_SPLINE* arc, int swap
         *err = 3;
         return 3;
     }
-    std::vector<double> roots((size_t)nk_bez_roots_cap(span->m));
-    const int n = nk_bez_circ_roots(span, C, N, R, roots.data());
+    NkRootBuf roots(span->m);
+    const int n = nk_bez_circ_roots(span, C, N, R, roots.p);
     const double t0 = *span->node0->t, t1 = *span->noden->t;
     for (int i = 0; i < n; ++i) {
-        double t = roots[(size_t)i];
+        double t = roots.p[i];
         nk_bez_tor_newton(&t, span, C, R, N, std::ldexp(1.0, -26), 6);
         if (t < t0 || t > t1)
             continue;

@@ -1,6 +1,6 @@
 // Rays against a surface: clipping to the surface's box, the line curve
 // over the clipped range and its reuse, and the hit context's lifetime.
-#include "tests/kernel/nk_o_fixture.h"
+#include "tests/kernel/nk_crv_fixture.h"
 
 #include <cmath>
 #include <vector>
@@ -102,23 +102,9 @@ int SetXY(void*, const double* Pu, const double* Pv, double* out)
 NK_SURFACE* Grid(int mu, const std::vector<double>& ku, int mv, const std::vector<double>& kv)
 {
     auto line = [](int m, const std::vector<double>& kn) {
-        const int n = (int)kn.size() - 2 * m + 1;
-        NK_SPLINE* bs = nk_bld_bs_kn(1, nullptr, nullptr, 0, m, n, 0, 0, 0);
-        NK_NODE* p = bs->node0;
-        while (p->prev)
-            p = p->prev;
-        for (size_t i = 0; p; p = p->next, ++i) {
-            if (p->prev && kn[i] == kn[i - 1]) {
-                p->t = p->prev->t;
-            } else {
-                p->t = (NK_KNOT*)nk_mem_alloc(sizeof(NK_KNOT));
-                *p->t = kn[i];
-            }
-            if (p->Pw)
-                p->Pw[0] = kn[i];
-        }
-        bs->node = bs->node0;
-        return bs;
+        // control points at the knots from node0 on
+        const std::vector<double> pts(kn.begin() + (m - 1), kn.end());
+        return MakeBs(1, m, 0, kn, pts);
     };
     NK_SPLINE* u = line(mu, ku);
     NK_SPLINE* v = line(mv, kv);
