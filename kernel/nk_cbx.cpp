@@ -335,6 +335,13 @@ double refine(const Search& S, double* s, double* t)
             ds = -g1 / aa;
             dt = 0.0;
         }
+        // a parameter held at its bound leaves a one-sided problem for the
+        // other
+        const int out_s = *s + ds < S.a0 || *s + ds > S.a1, out_t = *t + dt < S.b0 || *t + dt > S.b1;
+        if (out_s && !out_t)
+            dt = g2 / bb;
+        else if (out_t && !out_s)
+            ds = -g1 / aa;
         const double ns = std::clamp(*s + ds, S.a0, S.a1), nt = std::clamp(*t + dt, S.b0, S.b1);
         const double step = std::fabs(ns - *s) / (S.a1 - S.a0) + std::fabs(nt - *t) / (S.b1 - S.b0);
         *s = ns;
@@ -393,7 +400,8 @@ void leaf(Search& S, const HBez& a, double sa, double ea, const HBez& b, double 
     }
     double s = sa + x * (ea - sa), t = sb + y * (eb - sb);
     const double d = refine(S, &s, &t);
-    if (!(d < S.eps))
+    // the closest points at an end of either span are the end hits' business
+    if (!(d < S.eps) || s <= S.a0 || s >= S.a1 || t <= S.b0 || t >= S.b1)
         return;
     const double ks = 1e-9 * (S.a1 - S.a0), kt = 1e-9 * (S.b1 - S.b0);
     for (size_t i = 0; i < S.s.size(); ++i)

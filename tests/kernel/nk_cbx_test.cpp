@@ -285,3 +285,38 @@ TEST(nk_cbx, DegreeBeyondReachFailsCleanly)
     nk_free((void**)&pln);
     nk_free((void**)&c);
 }
+
+TEST(nk_cbx, EndContactsAndSpansOnALine)
+{
+    NkStart();
+    // two cubics meeting end to start and going apart: one record there
+    NK_CURVE* a = Wrap(Cubic({0, 0, 0, 1, 1, 0, 2, 1, 0, 3, 0, 0}));
+    NK_CURVE* b = Wrap(Cubic({3, 0, 0, 4, -1, 0, 5, -1, 0, 6, 0, 0}));
+    NK_XCC_HEADER* x = nk_bld_xcc_header(a, b, 1e-6, nullptr);
+    int err = -1;
+    nk_xcc_eps(x, &err);
+    EXPECT_EQ(err, 0);
+    ASSERT_EQ(S(x).size(), 1u);
+    EXPECT_EQ(x->ccxd0->s, 1.0);
+    EXPECT_EQ(x->ccxd0->t, 0.0);
+    EXPECT_EQ(x->ccxd0->from, 1);
+    EXPECT_EQ(x->ccxd0->to, -1);
+    nk_free_xcc_header(&x);
+    nk_free((void**)&a);
+    nk_free((void**)&b);
+
+    // a straight quadratic lying on a longer line: its ends bound the overlap
+    NK_CURVE* q = Wrap(MakeBs(3, 2, 0, {0, 0, 1, 1}, {0, 0, 0, 1, 0, 0, 2, 0, 0}));
+    const double P[3] = {-1, 0, 0}, Q[3] = {3, 0, 0};
+    NK_CURVE* l = nk_crv_line(P, Q, 3);
+    x = nk_bld_xcc_header(q, l, 1e-6, nullptr);
+    nk_xcc_eps(x, &err);
+    EXPECT_EQ(err, 0);
+    ASSERT_EQ(S(x), (std::vector<double>{0.0, 1.0}));
+    EXPECT_EQ(x->ccxd0->to, 0);
+    EXPECT_EQ(x->ccxd0->next->from, 0);
+    EXPECT_NEAR(x->ccxd0->next->B[0], 2.0, 1e-12);
+    nk_free_xcc_header(&x);
+    nk_free((void**)&q);
+    nk_free((void**)&l);
+}
