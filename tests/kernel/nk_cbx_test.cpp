@@ -320,3 +320,32 @@ TEST(nk_cbx, EndContactsAndSpansOnALine)
     nk_free((void**)&q);
     nk_free((void**)&l);
 }
+
+TEST(nk_cbx, SeamOfAClosedCurve)
+{
+    NkStart();
+    int code = 0;
+    const double C0[3] = {1, 0, 0}, C1[3] = {0, 1, 0}, C2[3] = {-1, 0, 0};
+    NK_CURVE* cir = nk_crv_cir_3pt(C0, C1, C2, 3, &code);
+    ASSERT_NE(cir, nullptr);
+    ASSERT_GT(cir->form, 0);
+    const double P[3] = {-2, 0, 0}, Q[3] = {2, 0, 0};
+    NK_CURVE* l = nk_crv_line(P, Q, 3);
+    NK_XCC_HEADER* x = nk_bld_xcc_header(cir, l, 1e-6, nullptr);
+    int err = -1;
+    nk_xcc_eps(x, &err);
+    EXPECT_EQ(err, 0);
+    // the seam point is found at the circle's start and at its end; the
+    // two records agree on their sides
+    const std::vector<double> s = S(x);
+    ASSERT_EQ(s.size(), 3u);
+    const NK_CCXD* first = x->ccxd0;
+    const NK_CCXD* last = first->prev;
+    EXPECT_NEAR(last->A[0], 1.0, 1e-12);
+    EXPECT_NEAR(first->A[0], 1.0, 1e-12);
+    EXPECT_EQ(first->from, last->from);
+    EXPECT_EQ(first->to, last->to);
+    nk_free_xcc_header(&x);
+    nk_free((void**)&l);
+    nk_free((void**)&cir);
+}
