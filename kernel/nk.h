@@ -3212,6 +3212,15 @@ int nk_bez_near_pt(const double* P, NK_SPLINE* bez, NK_BEZ_NEAR* rec);
 // roots needs room for nk_bez_roots_cap(degree) entries.
 int nk_bez_line_roots(NK_SPLINE* bez, const double* P, const double* D, double* roots);
 int nk_bez_circ_roots(NK_SPLINE* bez, const double* C, const double* N, double R, double* roots);
+// A Bezier span against a segment (err 1 dimensions differ, 2 a step
+// failed) and against one circular arc span (err 1, 2 the general
+// intersection failed, 3 classification); swap 1 when the span is the
+// header's curve B.
+int nk_xcc_bez_line(NK_XCC_HEADER* xcc, NK_SPLINE* span, NK_SPLINE* line, int swap, int* err);
+int nk_xcc_bez_arc(NK_XCC_HEADER* xcc, NK_SPLINE* span, NK_SPLINE* arc, int swap, int* err);
+// 0 when the segment P0-P1 lies eps or farther from the arc span's
+// bounding rectangle, else 1.
+int nk_xcc_arc_line_near(NK_SPLINE* arc, const double* P0, const double* P1, double eps);
 // Refines *t toward a stationary point of the distance to the circle.
 void nk_bez_tor_newton(double* t, NK_SPLINE* bez, const double* Q, double R, const double* D,
                        double tol, int maxit);

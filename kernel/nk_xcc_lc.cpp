@@ -284,6 +284,69 @@ int finish(NK_XCC_HEADER* xcc, LocalOut& o, double eps2, int fail)
 
 } // namespace
 
+namespace {
+
+// The rectangle bounding a circular arc span of degree 2: its start P0,
+// the unit chord U (length chord), the unit bulge direction T (length
+// sag) and the normal N. 0 when degenerate.
+struct ArcBox {
+    double P0[3], U[3], T[3], N[3];
+    double chord, sag;
+};
+
+int arc_box(NK_SPLINE* arc, ArcBox* b)
+{
+    if (arc->m != 2 || !arc->node0 || !arc->node0->next || !arc->node0->next->next)
+        return 0;
+    double P[3][3] = {};
+    const NK_NODE* p = arc->node0;
+    const int dim = arc->dim < 3 ? arc->dim : 3;
+    for (int i = 0; i < 3; ++i, p = p->next) {
+        const double w = arc->rat == -1 ? p->Pw[arc->dim] : 1.0;
+        for (int k = 0; k < dim; ++k)
+            P[i][k] = p->Pw[k] / w;
+    }
+    const double tiny = std::ldexp(1.0, -52);
+    double M[3];
+    nk_v_mid(P[0], P[2], M, 3);
+    const double c2 = nk_v_dist_sq(M, P[0], 3), h2 = nk_v_dist_sq(M, P[1], 3);
+    if (c2 < tiny || h2 < tiny)
+        return 0;
+    b->sag = std::sqrt(c2) * std::sqrt(c2 / h2 + 1.0) - c2 / std::sqrt(h2);
+    nk_v_sub(P[1], M, b->T, 3);
+    nk_v_sub(P[2], P[0], b->U, 3);
+    const double lt = nk_v_len(b->T, 3);
+    b->chord = nk_v_len(b->U, 3);
+    if (lt < tiny || b->chord < tiny)
+        return 0;
+    for (int k = 0; k < 3; ++k) {
+        b->T[k] /= lt;
+        b->U[k] /= b->chord;
+    }
+    nk_v_cross(b->U, b->T, b->N);
+    nk_v_copy(P[0], b->P0, 3);
+    return 1;
+}
+
+} // namespace
+
+// 0 when the segment lies eps or farther from the arc span's bounding
+// rectangle, else 1.
+int nk_xcc_arc_line_near(NK_SPLINE* arc, const double* P0, const double* P1, double eps)
+{
+    ArcBox b;
+    if (!arc_box(arc, &b))
+        return 1;
+    double d[3];
+    nk_v_sub(P1, P0, d, 3);
+    const double len = nk_v_len(d, 3);
+    if (len <= 0.0)
+        return 1;
+    for (double& x : d)
+        x /= len;
+    return nk_v_seg_pgram_dist(b.P0, b.N, b.U, b.T, b.chord, b.sag, P0, d, len) < eps;
+}
+
 // A Bezier span against a straight segment; swap 1 when the span is the
 // header's curve B.
 int nk_xcc_bez_line(NK_XCC_HEADER* xcc, NK_SPLINE* span, NK_SPLINE* line, int swap, int* err)
@@ -298,6 +361,8 @@ int nk_xcc_bez_line(NK_XCC_HEADER* xcc, NK_SPLINE* span, NK_SPLINE* line, int sw
         *err = 2;
         return 2;
     }
+    if (span->ctype == NK_CIRCLE && !nk_xcc_arc_line_near(span, L.P0, L.P1, xcc->eps))
+        return 0;
     const double eps2 = xcc->eps * xcc->eps;
     LocalOut o = local_out(xcc, span, swap);
     if (!o.loc) {
@@ -382,6 +447,11 @@ int nk_xcc_bez_arc(NK_XCC_HEADER* xcc, NK_SPLINE* span, NK_SPLINE* arc, int swap
         *err = 1;
         return 1;
     }
+    ArcBox ba, bb;
+    if (span->ctype == NK_CIRCLE && arc_box(span, &ba) && arc_box(arc, &bb) &&
+        !nk_pgram_near(ba.P0, ba.U, ba.T, ba.chord, ba.sag, ba.N, bb.P0, bb.U, bb.T, bb.chord,
+                       bb.sag, bb.N, xcc->eps))
+        return 0;
     double C[3] = {}, N[3] = {}, R = 0.0;
     if (!nk_bs_circ_prop(arc, nullptr, C, &R, N))
         return *err = bez_general(xcc, span, arc, swap);

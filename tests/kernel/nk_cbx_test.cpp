@@ -349,3 +349,25 @@ TEST(nk_cbx, SeamOfAClosedCurve)
     nk_free((void**)&l);
     nk_free((void**)&cir);
 }
+
+TEST(nk_cbx, ArcRectangleRejectsFarSegments)
+{
+    NkStart();
+    const double O[3] = {0, 0, 0}, N[3] = {0, 0, 1}, X[3] = {1, 0, 0};
+    NK_SPLINE* arc = nk_bs_arc_cen(O, N, 1.0, X, 0, std::acos(-1.0) / 2, 3);
+    ASSERT_NE(arc, nullptr);
+    // the quarter arc lies between its chord x + y = 1 and the line through
+    // (cos 45, sin 45) parallel to it
+    struct Case {
+        double P0[3], P1[3];
+        int near;
+    } cases[] = {
+        {{0, 0, 0}, {0.2, 0.2, 0}, 0},                 // inside the circle, short of the chord
+        {{0.5, 0.5, 0}, {2, 2, 0}, 1},                 // runs through the arc
+        {{0.5 + 0.5 * std::sqrt(0.5) + 0.1, 0.5 + 0.5 * std::sqrt(0.5) + 0.1, 0}, {3, 3, 0}, 0},
+        {{0, 0, 0.5}, {1, 1, 0.5}, 0},                 // above the arc's plane
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(nk_xcc_arc_line_near(arc, c.P0, c.P1, 1e-6), c.near) << c.P0[0];
+    nk_bs_free(&arc);
+}
