@@ -154,6 +154,18 @@ void solve(NK_SPLINE* bez, const Poly& F, const Poly& Wk, double* roots, int* nc
     *nx = poly_roots(bez, G, xroots);
 }
 
+// The roots of S - r^2 W^2 (a squared distance against a radius) and of
+// its extremal polynomial.
+void solve_sq(NK_SPLINE* bez, const SpanPow& sp, const Poly& S, double r, double* roots, int* nc,
+              double* xroots, int* nx)
+{
+    Poly W2, rw, F;
+    mul(sp.w, sp.w, &W2);
+    scale(r * r, W2, &rw);
+    sub(S, rw, &F);
+    solve(bez, F, W2, roots, nc, xroots, nx);
+}
+
 void frame(const double* D, double* X, double* Y)
 {
     double Z[3];
@@ -206,14 +218,11 @@ int nk_bez_cyl_roots(NK_SPLINE* bez, const double* A, const double* D, double r,
         return 1;
     double X[3], Y[3];
     frame(D, X, Y);
-    Poly x, y, s, W2, rw, F;
+    Poly x, y, s;
     lin(sp, A, X, 0, &x);
     lin(sp, A, Y, 0, &y);
     sum_sq(x, y, &s);
-    mul(sp.w, sp.w, &W2);
-    scale(r * r, W2, &rw);
-    sub(s, rw, &F);
-    solve(bez, F, W2, roots, nc, xroots, nx);
+    solve_sq(bez, sp, s, r, roots, nc, xroots, nx);
     return 0;
 }
 
@@ -260,12 +269,9 @@ int nk_bez_sph_roots(NK_SPLINE* bez, const double* Q, double r, double* roots, i
     SpanPow sp;
     if (!span_pow(bez, &sp))
         return 1;
-    Poly S, W2, rw, F;
+    Poly S;
     dist_sq(sp, Q, &S);
-    mul(sp.w, sp.w, &W2);
-    scale(r * r, W2, &rw);
-    sub(S, rw, &F);
-    solve(bez, F, W2, roots, nc, xroots, nx);
+    solve_sq(bez, sp, S, r, roots, nc, xroots, nx);
     return 0;
 }
 
