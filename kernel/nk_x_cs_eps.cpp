@@ -28,12 +28,20 @@ struct Poly {
     int d = -1;
 };
 
+// Binomial coefficients up to degree 32, filled on first use.
 double bin(int n, int k)
 {
-    double r = 1.0;
-    for (int i = 1; i <= k; ++i)
-        r = r * (n - k + i) / i;
-    return r;
+    static const auto table = [] {
+        std::vector<double> t((MAXDEG + 1) * (MAXDEG + 1), 0.0);
+        for (int i = 0; i <= MAXDEG; ++i) {
+            t[(size_t)i * (MAXDEG + 1)] = 1.0;
+            for (int j = 1; j <= i; ++j)
+                t[(size_t)i * (MAXDEG + 1) + j] =
+                    t[(size_t)(i - 1) * (MAXDEG + 1) + j - 1] + (j < i ? t[(size_t)(i - 1) * (MAXDEG + 1) + j] : 0.0);
+        }
+        return t;
+    }();
+    return table[(size_t)n * (MAXDEG + 1) + k];
 }
 
 // Power coefficients of the Bernstein coefficients b of degree m.
