@@ -371,3 +371,40 @@ TEST(nk_cbx, ArcRectangleRejectsFarSegments)
         EXPECT_EQ(nk_xcc_arc_line_near(arc, c.P0, c.P1, 1e-6), c.near) << c.P0[0];
     nk_bs_free(&arc);
 }
+
+TEST(nk_cbx, CurveOfSeveralSplines)
+{
+    NkStart();
+    // two cubics joined at (3, 0, 0), each crossing y = 0.5 once
+    NK_CURVE* c = nk_bld_crv(3);
+    nk_crv_add_bs(c, Cubic({0, 0, 0, 1, 1, 0, 2, 1, 0, 3, 0, 0}));
+    NK_SPLINE* second = Cubic({3, 0, 0, 4, 1, 0, 5, 1, 0, 6, 0, 0});
+    NK_NODE* p = second->node0;
+    while (p->prev)
+        p = p->prev;
+    for (const NK_KNOT* last = nullptr; p; p = p->next)
+        if (p->t != last) {
+            last = p->t;
+            *p->t += 1.0;  // each cell once: the second runs on [1, 2]
+        }
+    nk_crv_add_bs(c, second);
+    nk_set_crv_box(c);
+    const double P[3] = {-1, 0.5, 0}, Q[3] = {7, 0.5, 0};
+    NK_CURVE* l = nk_crv_line(P, Q, 3);
+    NK_XCC_HEADER* x = nk_bld_xcc_header(c, l, 1e-6, nullptr);
+    int err = -1;
+    nk_xcc_eps(x, &err);
+    EXPECT_EQ(err, 0);
+    ASSERT_EQ(S(x).size(), 4u);
+    EXPECT_LT(S(x)[1], 1.0);
+    EXPECT_GT(S(x)[2], 1.0);
+    for (const NK_CCXD* r = x->ccxd0;;) {
+        EXPECT_NEAR(r->A[1], 0.5, 1e-9);
+        r = r->next;
+        if (r == x->ccxd0)
+            break;
+    }
+    nk_free_xcc_header(&x);
+    nk_free((void**)&l);
+    nk_free((void**)&c);
+}

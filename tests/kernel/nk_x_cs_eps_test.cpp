@@ -178,6 +178,16 @@ TEST(nk_x_cs_eps, TouchesAndCrossings)
     EXPECT_EQ(r[0].from, r[0].to);
     EXPECT_NE(r[0].from, 0);
     nk_free((void**)&l);
+    // passing within eps outside: a touch from above; beyond eps: nothing
+    l = Line(-2, 1 + 5e-7, 0, 2, 1 + 5e-7, 0);
+    r = Xcs(l, sph, 1e-6, &err);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_EQ(r[0].from, 1);
+    EXPECT_EQ(r[0].to, 1);
+    nk_free((void**)&l);
+    l = Line(-2, 1 + 3e-6, 0, 2, 1 + 3e-6, 0);
+    EXPECT_TRUE(Xcs(l, sph, 1e-6, &err).empty());
+    nk_free((void**)&l);
     // straight through: in and out with opposite sides
     l = Line(-2, 0, 0, 2, 0, 0);
     r = Xcs(l, sph, 1e-6, &err);
