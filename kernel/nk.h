@@ -3096,6 +3096,9 @@ NK_CSXD* nk_csxd_make(double t, double u, double v, NK_SPLINE* bez, NK_SURFACE* 
 void nk_xcs_gen_sides(NK_XCS_HEADER* x);
 // Removes duplicates and overlap interiors; repairs sides at a seam.
 void nk_xcs_clean(NK_XCS_HEADER* x);
+// Removes the records strictly inside an overlap (within on both sides,
+// after one that leaves within).
+void nk_xcs_ovl_inner(NK_XCS_HEADER* x);
 // Signed distance of P from a plane, cylinder, cone, sphere or torus (by
 // its analytic description); *err 1 for other surfaces.
 double nk_srf_ana_sdist(const double* P, NK_SURFACE* srf, int* err);

@@ -710,6 +710,7 @@ int nk_xcs_bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag)
     if (nk_xcs_ana_sides(loc.csxd0, xcs->eps, bez, xcs->srf, roots.data(), nc, xroots.data(), nx))
         *flag = 4;
     nk_xcs_ring_add(xcs, &loc.csxd0);
+    nk_xcs_ovl_inner(xcs);
     nk_csx_ring_clean(bez, xcs->srf, &xcs->csxd0, xcs->eps);
     return *flag;
 }

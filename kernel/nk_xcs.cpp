@@ -246,6 +246,24 @@ static int keep_by_codes(const NK_CSXD* l, const NK_CSXD* h)
     return kh ? 1 : kl ? -1 : 0;
 }
 
+void nk_xcs_ovl_inner(NK_XCS_HEADER* x)
+{
+    NK_CSXD* e = x ? x->csxd0 : nullptr;
+    while (e) {
+        NK_CSXD* f = e->next;
+        NK_CSXD* d = f->next;
+        if (e != f && f != d && e != d && f->from == 0 && f->to == 0 && e->to == 0) {
+            if (f == x->csxd0)
+                break;
+            drop(x, f);
+            continue;
+        }
+        e = f;
+        if (e == x->csxd0)
+            break;
+    }
+}
+
 void nk_xcs_clean(NK_XCS_HEADER* x)
 {
     if (!x || !x->csxd0 || !x->crv || !x->crv->bs0 || !x->srf)
@@ -289,21 +307,7 @@ void nk_xcs_clean(NK_XCS_HEADER* x)
         if (!l || l == x->csxd0)
             break;
     }
-    // overlap interiors
-    NK_CSXD* e = x->csxd0;
-    while (e) {
-        NK_CSXD* f = e->next;
-        NK_CSXD* d = f->next;
-        if (e != f && f != d && e != d && f->from == 0 && f->to == 0 && e->to == 0) {
-            if (f == x->csxd0)
-                break;
-            drop(x, f);
-            continue;
-        }
-        e = f;
-        if (e == x->csxd0)
-            break;
-    }
+    nk_xcs_ovl_inner(x);
     // seams
     if (!x->srf->formu && !x->srf->formv)
         return;

@@ -140,17 +140,8 @@ TEST(nk_x_cs_eps, CircleInPlaneBoundsOneOverlap)
     ASSERT_NE(cir, nullptr);
     NK_XCS_HEADER h{};
     int err = -1;
-    std::vector<Rec> r = Xcs(cir, pln, 1e-6, &err, &h);
+    const std::vector<Rec> c = Xcs(cir, pln, 1e-6, &err, &h);
     EXPECT_EQ(err, 0);
-    ASSERT_GE(r.size(), 2u);
-    nk_xcs_clean(&h);
-    std::vector<Rec> c;
-    for (const NK_CSXD* p = h.csxd0; p;) {
-        c.push_back({p->t, p->from, p->to, p->parallel});
-        p = p->next;
-        if (p == h.csxd0)
-            break;
-    }
     ASSERT_EQ(c.size(), 2u);
     EXPECT_EQ(c[0].from, -2);
     EXPECT_EQ(c[0].to, 0);
