@@ -783,8 +783,9 @@ int nk_x_cs_eps_bx(NK_XCS_HEADER* xcs, int* err, NK_SPANBOX** ctree, NK_SPANBOX*
             return 0;
     }
     const int kind = nk_srf_ana_kind(srf);
+    const int analytic = kind == 1 || kind == 21 || (kind >= 2 && kind <= 5);
     int ran = 0;
-    if (kind == 1 || kind == 21 || (kind >= 2 && kind <= 5)) {
+    if (analytic) {
         NK_SPLINE* bs = b0;
         do {
             if (!valid_box(bs->box))
@@ -798,7 +799,9 @@ int nk_x_cs_eps_bx(NK_XCS_HEADER* xcs, int* err, NK_SPANBOX** ctree, NK_SPANBOX*
             bs = bs->next;
         } while (bs && bs != b0);
     }
-    if (!ran) {
+    // (an analytic surface that no spline's box meets has nothing for the
+    // subdivision to find either)
+    if (!ran && !analytic) {
         int e = 0;
         nk_xcs_trees(xcs, ctree, stree, ctree != nullptr, stree != nullptr, &e);
         if (e)
