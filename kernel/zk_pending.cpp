@@ -171,28 +171,19 @@ NK_SHELL* nk_srf_to_sh(NK_SURFACE** srf)
 
 // ---- curve-surface intersection within a tolerance and span-box trees -------
 
-int nk_x_cs_eps_bx(NK_XCS_HEADER* xcs, int* err, NK_SPANBOX** ctree, NK_SPANBOX** stree)
+// The subdivision of curve and surface span-box trees for surfaces without
+// an analytic description.
+void nk_xcs_trees(NK_XCS_HEADER* xcs, NK_SPANBOX** ctree, NK_SPANBOX** stree, int keep_c,
+                  int keep_s, int* err)
 {
     (void)xcs;
     (void)ctree;
     (void)stree;
+    (void)keep_c;
+    (void)keep_s;
     if (err)
         *err = 2;
-    ZK_PENDING("nk_x_cs_eps_bx");
-    return 0;
-}
-
-int nk_x_cs_eps(NK_XCS_HEADER* xcs, int* err)
-{
-    return nk_x_cs_eps_bx(xcs, err, nullptr, nullptr);
-}
-
-NK_SPANBOX* nk_free_sbx(NK_SPANBOX* node)
-{
-    if (!node)
-        return nullptr;
-    ZK_PENDING("nk_free_sbx");
-    return node;
+    ZK_PENDING("nk_xcs_trees");
 }
 
 // ---- tangent points of a planar curve from a point --------------------------
