@@ -1552,24 +1552,30 @@ NK_XCS_HEADER* nk_bld_xcs_header(NK_CURVE* crv, NK_SURFACE* srf, double eps, NK_
 
 // Records of a surface-surface intersection. Rings are circular; to append
 // is to insert before the ring's first record.
-struct NK_XSS_PT {     // one marched point with its images on both surfaces
+struct NK_XSS_SPAIR;
+// An intersection point's data on one of the two surfaces.
+struct NK_XSS_GRP {
+    NK_SNODE* snode;   // node that starts the span holding the point, borrowed
+    double u, v;       // parameters on the surface
+    double du, dv;     // parameter direction whose image follows T
+    int32_t pole;      // 1 on a degenerate (pole) side of the surface
+    int32_t spare0, spare1;
+    int32_t dom;       // dominant direction: +-1 u, +-2 v, 0 not yet set
+    int32_t cid0, cid1;
+};
+struct NK_XSS_PT {     // one intersection point with its images on both surfaces
     NK_XSS_PT* next;
     NK_XSS_PT* prev;
-    void* link;        // marching record that traced it, borrowed; or NULL
-    int32_t V_id;
-    int32_t tan;
-    int32_t end;       // 2 segment end, -2 segment start
-    double P[3];
-    double T[3];       // unit tangent of the intersection curve
-    double reserved;
-    void* nodeA;       // span node of A, borrowed
-    int32_t reservedA;
-    double uvA[2], duvA[2];
-    int32_t poleA, onA_v, onA_u, onA, lhsA, rhsA;
-    void* nodeB;
-    int32_t reservedB;
-    double uvB[2], duvB[2];
-    int32_t poleB, onB_v, onB_u, onB, lhsB, rhsB;
+    NK_XSS_SPAIR* spair;  // span pair it belongs to, or NULL
+    int32_t tag;       // source of the point (crossing, cell, boundary segment)
+    int32_t inner;     // 1 for the start points made at an isolated contact
+    int32_t code;      // +-1 side between patches, +-2 domain side or pole,
+                       // 3 degenerate, 4 tangential, 0 none; negative enters
+    double P[3];       // midpoint of the two surfaces' points
+    double T[3];       // unit tangent of the intersection curve, by the sense
+    int32_t spare;
+    NK_XSS_GRP grpA;
+    NK_XSS_GRP grpB;
 };
 struct NK_XSS_PSEG {   // parameter segment: a chain of marched points
     NK_XSS_PSEG* next;
