@@ -274,7 +274,7 @@ NK_XSS_TNODE* nk_xss_tree_node(NK_SURFACE* srf, NK_SNODE* snode, int nu, int nv,
     n->iv = iv;
     n->snode = snode;
     n->id = *counter;
-    n->box = nk_bld_mmbox(3);
+    n->box = nk_mmbox_get(3);
     if (!n->box) {
         nk_xss_tree_free(&n);
         return nullptr;
@@ -610,7 +610,7 @@ void nk_xss_tree_free(NK_XSS_TNODE** node)
             nk_free_csxd(&x);
         nk_mem_free((void**)&p, sizeof(NK_XSS_PAIR));
     }
-    nk_free_mmbox(&n->box, 3);
+    nk_mmbox_put(&n->box, 3);
     nk_mem_free((void**)node, sizeof(NK_XSS_TNODE));
 }
 
