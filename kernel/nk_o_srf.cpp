@@ -994,20 +994,6 @@ static int domain(void* ob, double* dom)
     return 0;
 }
 
-// The node after the run of nodes sharing nd's knot cell (along u or v):
-// the start of the next span of positive length.
-static NK_SNODE* next_span(NK_SNODE* nd, bool along_u)
-{
-    NK_SNODE* n = along_u ? nd->unext : nd->vnext;
-    while (n) {
-        NK_SNODE* after = along_u ? n->unext : n->vnext;
-        if (!after || (along_u ? after->u != n->u : after->v != n->v))
-            break;
-        n = after;
-    }
-    return n;
-}
-
 // One span's patch: its slab first, then the foot point by Newton.
 static int on_patch(NK_XSS_PATCH* cache, const double* P, double tol, double* uv)
 {
@@ -1042,8 +1028,8 @@ static int on_ob(void* ob, const double* P, double tol, double* uv)
     // a Bezier patch on the span's own parameters.
     NK_SNODE* const saved = s->node;
     int r = 0;
-    for (NK_SNODE* row = s->node0; r != 1 && row && row->v != s->noden->v; row = next_span(row, false))
-        for (NK_SNODE* nd = row; r != 1 && nd && nd->u != s->noden->u; nd = next_span(nd, true)) {
+    for (NK_SNODE* row = s->node0; r != 1 && row; row = nk_snode_next_knot(s, row, 0))
+        for (NK_SNODE* nd = row; r != 1 && nd; nd = nk_snode_next_knot(s, nd, 1)) {
             s->node = nd;
             NK_XSS_PATCH* cache = nullptr;
             int err = 0;

@@ -157,31 +157,29 @@ int nk_pt_crv_ep(const double* P, NK_CURVE* crv, const double* t, double tol,
     tol = raised_tol(tol);
     if (!near_box(nk_ob_box(crv), P, tol, crv->dim))
         return 0;
-    int e = 0;
-    NK_SPLINE* first = nullptr;
-    if (t && nk_crv_find_bs(*t, crv) && crv->bs) {
-        first = crv->bs;
-        const int r = nk_pt_spline_ep(P, first, tol, rec, &e);
+    // 1 when the spline answered (a hit, or an error that ends the search).
+    int result = 0;
+    auto answered = [&](NK_SPLINE* bs) {
+        int e = 0;
+        result = nk_pt_spline_ep(P, bs, tol, rec, &e);
         if (e) {
             if (err)
                 *err = e;
-            return 0;
+            result = 0;
+            return true;
         }
-        if (r)
-            return r;
+        return result != 0;
+    };
+    NK_SPLINE* first = nullptr;
+    if (t && nk_crv_find_bs(*t, crv) && crv->bs) {
+        first = crv->bs;
+        if (answered(first))
+            return result;
     }
     NK_SPLINE* bs = crv->bs0;
     do {
-        if (bs != first) {
-            const int r = nk_pt_spline_ep(P, bs, tol, rec, &e);
-            if (e) {
-                if (err)
-                    *err = e;
-                return 0;
-            }
-            if (r)
-                return r;
-        }
+        if (bs != first && answered(bs))
+            return result;
         bs = bs->next;
     } while (bs && bs != crv->bs0);
     return 0;

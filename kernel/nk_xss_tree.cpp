@@ -28,20 +28,6 @@ static bool overlap(const NK_MMBOX* a, const NK_MMBOX* b, double tol)
     return a && b && nk_box_near(a, b, tol, 3);
 }
 
-// The node after a run of nodes sharing nd's knot cell (dir 0: along u):
-// the start of the next non-zero span, or its end knot's node.
-static NK_SNODE* step_span(NK_SNODE* nd, int dir)
-{
-    NK_SNODE* n = dir == 0 ? nd->unext : nd->vnext;
-    while (n) {
-        NK_SNODE* after = dir == 0 ? n->unext : n->vnext;
-        if (!after || (dir == 0 ? after->u != n->u : after->v != n->v))
-            break;
-        n = after;
-    }
-    return n;
-}
-
 static NK_KNOT* cell(const NK_SNODE* nd, int dir)
 {
     return dir == 0 ? nd->u : nd->v;
@@ -115,7 +101,7 @@ NK_SNODE* nk_xss_span_beside(NK_SURFACE* srf, NK_SNODE* snode, int side)
             q = prev(q);
         return q;
     }
-    return step_span(snode, dir);
+    return nk_snode_next_knot(srf, snode, dir == 0);
 }
 
 int nk_xss_snode_cmp(const NK_SNODE* a, const NK_SNODE* b)
@@ -287,7 +273,7 @@ NK_XSS_TNODE* nk_xss_tree_node(NK_SURFACE* srf, NK_SNODE* snode, int nu, int nv,
         const int first = count - count / 2;
         NK_SNODE* second = snode;
         for (int i = 0; i < first && second; ++i)
-            second = step_span(second, dir);
+            second = nk_snode_next_knot(srf, second, dir == 0);
         if (dir == 0) {
             n->lo = nk_xss_tree_node(srf, snode, first, nv, iu, iv, box, tol, counter);
             n->hi = nk_xss_tree_node(srf, second, count / 2, nv, iu + first, iv, box, tol, counter);
