@@ -390,7 +390,8 @@ void nk_xss_tree_rebox(NK_XSS_TNODE* node);
 void nk_xss_tree_pairs(NK_XSS_TNODE* a, NK_XSS_TNODE* b, double tol, int* err);
 void nk_xss_tree_sort_pairs(NK_XSS_TNODE* node);
 void nk_xss_pair_sort(NK_XSS_PAIR** list, int count);
-void nk_xss_tree_mirror_pairs(NK_XSS_TNODE* rootA);
+// The number of pair records that could not be made (likewise below).
+int nk_xss_tree_mirror_pairs(NK_XSS_TNODE* rootA);
 NK_XSS_TNODE* nk_xss_tree_leaf(NK_XSS_TNODE* root, NK_SNODE* snode, NK_XSS_TNODE** leaf);
 void nk_xss_tree_free(NK_XSS_TNODE** node);
 // Leaf walk: the first leaf below node, the leaf after node, the count.
@@ -410,7 +411,7 @@ void nk_xss_span_box(NK_SURFACE* srf, NK_SNODE* snode, NK_MMBOX* box);
 int nk_xss_side_owned(NK_SURFACE* srf, NK_SNODE* snode, int side);
 NK_SNODE* nk_xss_span_beside(NK_SURFACE* srf, NK_SNODE* snode, int side);
 int nk_xss_snode_cmp(const NK_SNODE* a, const NK_SNODE* b);
-void nk_xss_leaf_sides(NK_SURFACE* srf, NK_XSS_TNODE* leaf, NK_XSS_TNODE* root);
+int nk_xss_leaf_sides(NK_SURFACE* srf, NK_XSS_TNODE* leaf, NK_XSS_TNODE* root);
 
 // ===== foot point on a bi-polynomial patch ===================================
 

@@ -7,10 +7,12 @@
 
 // ---- leaf walk ---------------------------------------------------------------
 
+// A node left with one child (the other outside a region box) is passed
+// through to that child: only leaves are visited.
 NK_XSS_TNODE* nk_xss_first_leaf(NK_XSS_TNODE* node)
 {
-    while (node && node->lo && node->hi)
-        node = node->lo;
+    while (node && (node->lo || node->hi))
+        node = node->lo ? node->lo : node->hi;
     return node;
 }
 

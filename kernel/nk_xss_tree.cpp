@@ -347,11 +347,12 @@ static NK_PLY_DAT* side_record(NK_SURFACE* bez, int side)
     return pd;
 }
 
-void nk_xss_leaf_sides(NK_SURFACE* srf, NK_XSS_TNODE* leaf, NK_XSS_TNODE* root)
+int nk_xss_leaf_sides(NK_SURFACE* srf, NK_XSS_TNODE* leaf, NK_XSS_TNODE* root)
 {
     NK_SURFACE* bez = leaf && leaf->patch ? leaf->patch->bez : nullptr;
     if (!bez)
-        return;
+        return 0;
+    int failed = 0;
     NK_SNODE* c0 = bez->node0;
     NK_SNODE* c1 = c0;
     for (int i = 0; i < bez->mu && c1->unext; ++i)
@@ -370,6 +371,7 @@ void nk_xss_leaf_sides(NK_SURFACE* srf, NK_XSS_TNODE* leaf, NK_XSS_TNODE* root)
         if (nk_xss_side_owned(srf, leaf->snode, i)) {
             leaf->own[i] = 1;
             leaf->side[i] = side_record(bez, i);
+            failed += leaf->side[i] ? 0 : 1;
         }
     for (int i = 0; i < 4; ++i) {
         NK_SNODE* nb = nk_xss_span_beside(srf, leaf->snode, i);
@@ -386,8 +388,10 @@ void nk_xss_leaf_sides(NK_SURFACE* srf, NK_XSS_TNODE* leaf, NK_XSS_TNODE* root)
         } else if (!leaf->side[i] && !other->side[opp] && !other->mark) {
             leaf->own[i] = 1;
             leaf->side[i] = side_record(bez, i);
+            failed += leaf->side[i] ? 0 : 1;
         }
     }
+    return failed;
 }
 
 void nk_xss_tree_leaves(NK_SURFACE* srf, NK_XSS_TNODE* node, NK_XSS_TNODE* root, int* err)
@@ -410,7 +414,8 @@ void nk_xss_tree_leaves(NK_SURFACE* srf, NK_XSS_TNODE* node, NK_XSS_TNODE* root,
     const NK_MMBOX* b = nk_ob_box(node->patch->bez);
     if (b)
         nk_box_copy(b, node->box, 3);
-    nk_xss_leaf_sides(srf, node, root);
+    if (nk_xss_leaf_sides(srf, node, root))
+        no_memory(err);
 }
 
 void nk_xss_tree_unmark(NK_XSS_TNODE* node)
@@ -545,13 +550,16 @@ void nk_xss_tree_sort_pairs(NK_XSS_TNODE* node)
         nk_xss_pair_sort(&l->pairs, -1);
 }
 
-void nk_xss_tree_mirror_pairs(NK_XSS_TNODE* rootA)
+int nk_xss_tree_mirror_pairs(NK_XSS_TNODE* rootA)
 {
+    int failed = 0;
     for (NK_XSS_TNODE* l = nk_xss_first_leaf(rootA); l; l = nk_xss_next_leaf(l))
         for (NK_XSS_PAIR* e = l->pairs; e; e = e->next) {
             NK_XSS_PAIR* p = (NK_XSS_PAIR*)nk_mem_alloc(sizeof(NK_XSS_PAIR));
-            if (!p)
+            if (!p) {
+                ++failed;
                 continue;
+            }
             std::memset(p, 0, sizeof(NK_XSS_PAIR));
             NK_XSS_TNODE* m = e->other;
             p->other = l;
@@ -560,6 +568,7 @@ void nk_xss_tree_mirror_pairs(NK_XSS_TNODE* rootA)
                 m->pairs->prev = p;
             m->pairs = p;
         }
+    return failed;
 }
 
 NK_XSS_TNODE* nk_xss_tree_leaf(NK_XSS_TNODE* root, NK_SNODE* snode, NK_XSS_TNODE** leaf)
@@ -603,11 +612,17 @@ void nk_xss_tree_free(NK_XSS_TNODE** node)
 void nk_xss_trees(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_MMBOX* box, double tol,
                   NK_XSS_TNODE** treeA, NK_XSS_TNODE** treeB, int* err)
 {
+    int e = 0;
+    if (!err)
+        err = &e;
     NK_XSS_TNODE* a = nk_xss_tree_build(srfA, box, tol);
     NK_XSS_TNODE* b = nk_xss_tree_build(srfB, box, tol);
-    // Without a region box only a failed allocation leaves a surface of
-    // spans without a tree.
-    if (!box && ((!a && srfA && srfA->dim == 3) || (!b && srfB && srfB->dim == 3))) {
+    // Without a region box a tree misses spans only when memory ran out.
+    auto incomplete = [box](NK_SURFACE* s, NK_XSS_TNODE* t) {
+        return !box && s && s->dim == 3 &&
+               nk_xss_leaf_count(t) != nk_srf_nspan_u(s) * nk_srf_nspan_v(s);
+    };
+    if (incomplete(srfA, a) || incomplete(srfB, b)) {
         no_memory(err);
     } else {
         nk_xss_tree_mark(a, b, tol);
@@ -622,14 +637,17 @@ void nk_xss_trees(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_MMBOX* box, double tol,
         nk_xss_tree_rebox(b);
         nk_xss_tree_pairs(a, b, tol, err);
     }
+    if (!*err) {
+        nk_xss_tree_sort_pairs(a);
+        if (nk_xss_tree_mirror_pairs(a))
+            no_memory(err);
+        nk_xss_tree_sort_pairs(b);
+    }
     if (*err) {
         nk_xss_tree_free(&a);
         nk_xss_tree_free(&b);
         return;
     }
-    nk_xss_tree_sort_pairs(a);
-    nk_xss_tree_mirror_pairs(a);
-    nk_xss_tree_sort_pairs(b);
     *treeA = a;
     *treeB = b;
 }

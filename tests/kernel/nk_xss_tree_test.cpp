@@ -258,3 +258,25 @@ TEST(nk_xss_tree, PatchCacheForms)
     EXPECT_EQ(p, nullptr);
     nk_free_srf(&s);
 }
+
+TEST(nk_xss_tree, RegionBoxLeavesOnlyLeaves)
+{
+    NkStart();
+    // A region box over the last column of a 3 x 2 grid: the walk visits
+    // the two leaves left, never a pruned inner node.
+    NK_SURFACE* s = FlatGrid(3, 2);
+    NK_MMBOX* box = nk_bld_mmbox(3);
+    nk_v_set3(box->min, 2.5, -1, -1);
+    nk_v_set3(box->max, 4, 3, 1);
+    NK_XSS_TNODE* t = nk_xss_tree_build(s, box, 1e-6);
+    ASSERT_NE(t, nullptr);
+    std::vector<double> us;
+    for (NK_XSS_TNODE* l = nk_xss_first_leaf(t); l; l = nk_xss_next_leaf(l)) {
+        EXPECT_EQ(l->nu * l->nv, 1);
+        us.push_back(*l->snode->u);
+    }
+    EXPECT_EQ(us, (std::vector<double>{2, 2}));
+    nk_xss_tree_free(&t);
+    nk_free_mmbox(&box, 3);
+    nk_free_srf(&s);
+}
