@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "kernel/nk_xss.h"
+#include "kernel/nk.h"
 
 namespace {
 

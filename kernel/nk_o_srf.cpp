@@ -5,7 +5,6 @@
 // hook, splitting at a parameter and knot-only splines from its knots.
 #include "kernel/nk_o_int.h"
 #include "src/nk/nkapi.h"
-#include "kernel/nk_xss.h"
 
 #include <climits>
 #include <cmath>

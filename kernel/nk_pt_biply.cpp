@@ -3,7 +3,7 @@
 // from side results or from a search down the patch's sub-patch box tree,
 // and the oriented bounding slabs of patches with their point, slab and
 // capsule tests.
-#include "kernel/nk_xss.h"
+#include "kernel/nk.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // so a caller can tell a point at an end from a point inside. Boxes of
 // decreasing size prune the search: the curve's, each spline's, each span's
 // control polygon and each span's Bezier form.
-#include "kernel/nk_xss.h"
+#include "kernel/nk.h"
 #include "src/nk/nkapi.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 // from their analytic description; other surfaces go through the kernel's
 // global point search. The patch variant also reports where the point lies
 // on the surface's knot-line iso-curves.
-#include "kernel/nk_xss.h"
+#include "kernel/nk.h"
 
 #include <cmath>
 

@@ -6,7 +6,6 @@
 // caller's result header. The result lists end up as maximal connected
 // chains.
 #include "kernel/nk_o_recring.h"
-#include "kernel/nk_xss.h"
 #include "src/zk_print.h"
 
 #include <cmath>

@@ -3,7 +3,6 @@
 // points), curve segments (with their curves) and reference points, their
 // builders and their freers.
 #include "kernel/nk_o_recring.h"
-#include "kernel/nk_xss.h"
 
 NK_XSS_HEADER* nk_bld_xss_header(NK_SURFACE* srfA, NK_SURFACE* srfB, double eps, double ftol,
                                  NK_XSS_PSEG* pseg0, NK_XSS_CSEG* cseg0, NK_XSS_REFPT* refpt0)

@@ -3,7 +3,7 @@
 // demand), the first guess of a curve-patch search from a capsule and a
 // slab, the boundary curves of a Bezier patch, and the Newton solvers that
 // refine a curve-patch intersection or touching point on power-basis forms.
-#include "kernel/nk_xss.h"
+#include "kernel/nk.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,12 +4,77 @@
 // segments found for each pair; points taken by tag; runs of points joined
 // into the chains of the result header; nearest-record queries.
 #include "kernel/nk_o_recring.h"
-#include "kernel/nk_xss.h"
 
 #include <cmath>
+#include <cstring>
 
-// -1 when the span at a starts below-left of b's (u first, then v), 1
-// above-right, 0 at equal knots.
+namespace {
+// The two links every ring record begins with.
+struct Ring {
+    Ring* next;
+    Ring* prev;
+};
+}  // namespace
+
+// The head pointer of a ring is the caller's pointer to its own record
+// type: read and written as bytes, not through a Ring pointer.
+static Ring* get_head(void* ring)
+{
+    Ring* h;
+    std::memcpy(&h, ring, sizeof h);
+    return h;
+}
+
+static void set_head(void* ring, Ring* h)
+{
+    std::memcpy(ring, &h, sizeof h);
+}
+
+void** nk_ring_join(void* ring, void* r2)
+{
+    Ring* head = get_head(ring);
+    Ring* b = (Ring*)r2;
+    if (!b)
+        return (void**)ring;
+    if (!head) {
+        set_head(ring, b);
+        return (void**)ring;
+    }
+    Ring* last1 = head->prev;
+    Ring* last2 = b->prev;
+    last1->next = b;
+    b->prev = last1;
+    last2->next = head;
+    head->prev = last2;
+    return (void**)&last2->next;
+}
+
+void nk_ring_cut(void* ring, void* a, void* b)
+{
+    Ring* head = get_head(ring);
+    Ring* first = (Ring*)a;
+    Ring* last = (Ring*)b;
+    if (first->prev == last) {
+        set_head(ring, nullptr);
+        return;
+    }
+    Ring* before = first->prev;
+    Ring* after = last->next;
+    bool head_in = false;
+    for (Ring* r = first;; r = r->next) {
+        if (r == head)
+            head_in = true;
+        if (r == last)
+            break;
+    }
+    before->next = after;
+    after->prev = before;
+    first->prev = last;
+    last->next = first;
+    if (head_in)
+        set_head(ring, after);
+}
+
 static int corner_cmp(const NK_SNODE* a, const NK_SNODE* b)
 {
     if (*a->u != *b->u)

@@ -2,7 +2,7 @@
 // (side curves of each leaf against the patches of the leaves it may meet)
 // with its candidate store, and the walk over the leaves of a patch tree
 // that every stage uses.
-#include "kernel/nk_xss.h"
+#include "kernel/nk.h"
 #include "src/zk_print.h"
 
 // ---- leaf walk ---------------------------------------------------------------

@@ -6,7 +6,7 @@
 // their four boundary curves (each made once and shared with the span
 // across it) and the sorted list of spans of the other surface they may
 // meet.
-#include "kernel/nk_xss.h"
+#include "kernel/nk.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -1,6 +1,6 @@
 // Point on a curve within a tolerance: nearest interior point and nearer
 // end, the tolerance floor, pruning by boxes and zero-length spans.
-#include "kernel/nk_xss.h"
+#include "kernel/nk.h"
 #include "tests/kernel/nk_crv_fixture.h"
 
 // The parabola through (0,0,0), (1,1,0), (2,0,0) as a quadratic on [0, 1]:

@@ -1,7 +1,7 @@
 // Point on a surface within a tolerance: the closed forms of planes,
 // cylinders, cones and tori, the iso-curve hits at knot lines, and the
 // general path on a free-form patch.
-#include "kernel/nk_xss.h"
+#include "kernel/nk.h"
 #include "tests/kernel/nk_srf_ana_fixture.h"
 
 static NK_XSS_PSRES Blank()

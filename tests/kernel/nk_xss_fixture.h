@@ -1,7 +1,7 @@
 // nk_xss_fixture.h: surfaces for the surface-surface intersection tests:
 // grids of degree-1 spans on integer knots, and bicubic sheets.
 #pragma once
-#include "kernel/nk_xss.h"
+#include "kernel/nk.h"
 #include "tests/kernel/nk_srf_ana_fixture.h"
 
 #include <functional>
