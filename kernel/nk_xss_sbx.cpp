@@ -190,7 +190,8 @@ static NK_SPLINE* bez_iso(int dir, int side, NK_SURFACE* patch, NK_SPLINE* crv)
         if (!crv)
             return nullptr;
     }
-    if (crv->m != m || !crv->node0 || !crv->noden)
+    if (crv->m != m || crv->dim != patch->dim || (crv->rat != 0) != (rat != 0) || !crv->node0 ||
+        !crv->noden)
         return nullptr;
     NK_SNODE* n0 = patch->node0;
     *crv->node0->t = dir == 0 ? *n0->v : *n0->u;

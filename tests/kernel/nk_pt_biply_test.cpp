@@ -117,3 +117,43 @@ TEST(nk_pt_biply, SearchOnACurvedPatch)
     nk_xss_patch_free(&p);
     nk_free_srf(&s);
 }
+
+TEST(nk_pt_biply, RationalPatch)
+{
+    NkStart();
+    // A span of a cylinder of radius 2 about the z axis (a rational patch):
+    // the foot of a point lies straight out from the axis.
+    const double A[3] = {0, 0, 0}, B[3] = {0, 0, 4};
+    int code = 0, err = 0;
+    NK_SURFACE* cyl = nk_srf_cyl(A, B, 2.0, &code);
+    ASSERT_NE(cyl, nullptr);
+    NK_XSS_PATCH* p = nullptr;
+    for (NK_SNODE* nd = cyl->node0; nd && !p; nd = nk_snode_next_knot(cyl, nd, 1))
+        for (NK_SNODE* q = nd; q && !p; q = nk_snode_next_knot(cyl, q, 0)) {
+            cyl->node = q;
+            NK_XSS_PATCH* c = nullptr;
+            nk_xss_patch_span(cyl, &c, &err);
+            ASSERT_EQ(err, 0);
+            // The span holding the direction (1, 1, 0) from the axis.
+            double S[3];
+            NK_SURFACE* bz = c->bez;
+            nk_eval_srf_pt((*bz->node0->u + *bz->noden->u) / 2, (*bz->node0->v + *bz->noden->v) / 2,
+                           bz, S);
+            if (S[0] > 0.5 && S[1] > 0.5)
+                p = c;
+            else
+                nk_xss_patch_free(&c);
+        }
+    ASSERT_NE(p, nullptr);
+    const double P[3] = {3, 3, 1.5};
+    NK_XSS_PSRES res{};
+    EXPECT_EQ(nk_pt_biply(P, p, 5.0, &res, &err), 1);
+    EXPECT_EQ(res.found, 1);
+    const double s = 2.0 / std::sqrt(2.0);
+    EXPECT_NEAR(res.foot[0], s, 1e-9);
+    EXPECT_NEAR(res.foot[1], s, 1e-9);
+    EXPECT_NEAR(res.foot[2], 1.5, 1e-9);
+    EXPECT_NEAR(std::fabs(res.dist), 3 * std::sqrt(2.0) - 2, 1e-9);
+    nk_xss_patch_free(&p);
+    nk_free_srf(&cyl);
+}
