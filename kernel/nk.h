@@ -3371,6 +3371,8 @@ void nk_xss_chain_find(NK_XSS_PSEG* pseg0, int tagIn, int tagOut, NK_XSS_PSEG** 
                        NK_XSS_PT** pin, NK_XSS_PT** pout);
 // Unlinks one chain, frees it with its points; clears the pointer; 0.
 int nk_xss_free_pseg(NK_XSS_PSEG** pseg);
+// Frees every chain of a ring with its points; clears the pointer.
+void nk_xss_free_psegs(NK_XSS_PSEG** pseg0);
 
 // A crossing of a side curve with the other leaf's patch, as the side
 // crossing stage refers to it.
@@ -3531,8 +3533,9 @@ int nk_pt_biply_sides(const double* P, NK_XSS_PATCH* patch, double tol,
                       const NK_PT_CRV_REC* side0, const NK_PT_CRV_REC* side1,
                       const NK_PT_CRV_REC* side2, const NK_PT_CRV_REC* side3,
                       NK_XSS_PSRES* res, int* err);
-// Stores side 0..3's point-on-curve result and knot value in res.
-void nk_psres_side(const NK_PT_CRV_REC* side, const NK_SURFACE* patch, int which,
+// Stores the point-on-curve result of side which (0..3) of the span at
+// snode and the side's knot value in res.
+void nk_psres_side(const NK_PT_CRV_REC* side, const NK_SNODE* snode, int which,
                    NK_XSS_PSRES* res);
 // Newton for the foot of P on a patch cache from uv: 1 converged, 2 ran out
 // of iterations, 0 failed or left the patch, -1 not a foot point.
@@ -3560,6 +3563,10 @@ int nk_xss_span_on_bnd(NK_SURFACE* srf, NK_SNODE* snode);
 int nk_xss_end_on_bnd(NK_SURFACE* srf, NK_SNODE* snode, int onbnd, int corner, int side,
                       int pole);
 int nk_xss_seg_to_pt(NK_XSS_BSEG* seg, NK_XSS_HEADER* hdr);
+// 1 when the segment's midpoint lies within eps of a point of a chain; the
+// first reference point whose midpoint does, or NULL.
+int nk_xss_near_pseg(const NK_XSS_BSEG* seg, NK_XSS_PSEG* pseg0, double eps);
+NK_XSS_REFPT* nk_xss_near_refpt(const NK_XSS_BSEG* seg, NK_XSS_REFPT* refpt0, double eps);
 // Later stages of the pipeline.
 void nk_xss_trace_inner(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, double tol, int* tagc, int* err);
 void nk_xss_trace_bnd(NK_XSS_WORK* work, double tol, int* tagc, int* err);

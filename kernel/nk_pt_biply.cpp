@@ -327,21 +327,21 @@ int nk_biply_search(NK_XSS_PATCH* patch, const double* P, double tol, double* uv
     return r;
 }
 
-void nk_psres_side(const NK_PT_CRV_REC* side, const NK_SURFACE* patch, int which,
+void nk_psres_side(const NK_PT_CRV_REC* side, const NK_SNODE* snode, int which,
                    NK_XSS_PSRES* res)
 {
-    if (!side || !patch || !res)
+    if (!side || !snode || !res || !snode->unext || !snode->vnext)
         return;
     switch (which) {
     case 1:
     case 3:
         res->uhit = 1;
-        res->u = which == 1 ? *patch->noden->u : *patch->node0->u;
+        res->u = which == 1 ? *snode->unext->u : *snode->u;
         res->ucrv = *side;
         break;
     default:
         res->vhit = 1;
-        res->v = which == 2 ? *patch->noden->v : *patch->node0->v;
+        res->v = which == 2 ? *snode->vnext->v : *snode->v;
         res->vcrv = *side;
         break;
     }
@@ -370,7 +370,7 @@ int nk_pt_biply_sides(const double* P, NK_XSS_PATCH* patch, double tol,
         return 0;
     const NK_PT_CRV_REC* sides[4] = {side0, side1, side2, side3};
     for (int i = 0; i < 4; ++i)
-        nk_psres_side(sides[i], bez, i, res);
+        nk_psres_side(sides[i], bez->node0, i, res);
     double Q[3] = {0, 0, 0}, dist = 0.0;
     if (!res->uhit && !res->vhit) {
         const int r = nk_biply_search(patch, P, tol, res->uv, Q, &dist, err);

@@ -214,29 +214,41 @@ int nk_xss_end_on_bnd(NK_SURFACE* srf, NK_SNODE* snode, int onbnd, int corner, i
     return 0;
 }
 
+int nk_xss_near_pseg(const NK_XSS_BSEG* seg, NK_XSS_PSEG* pseg0, double eps)
+{
+    double M[3];
+    nk_v_mid(seg->PA, seg->PB, M, 3);
+    bool near = false;
+    nk_rec_ring_each(pseg0, [&](NK_XSS_PSEG* c) {
+        nk_rec_ring_each(c->pt0, [&](NK_XSS_PT* p) {
+            if (nk_v_dist_sq(p->P, M, 3) <= eps * eps)
+                near = true;
+        });
+    });
+    return near ? 1 : 0;
+}
+
+NK_XSS_REFPT* nk_xss_near_refpt(const NK_XSS_BSEG* seg, NK_XSS_REFPT* refpt0, double eps)
+{
+    double M[3];
+    nk_v_mid(seg->PA, seg->PB, M, 3);
+    NK_XSS_REFPT* found = nullptr;
+    nk_rec_ring_each(refpt0, [&](NK_XSS_REFPT* r) {
+        double X[3];
+        nk_v_mid(r->Va, r->Vb, X, 3);
+        if (!found && nk_v_dist_sq(X, M, 3) <= eps * eps)
+            found = r;
+    });
+    return found;
+}
+
 int nk_xss_seg_to_pt(NK_XSS_BSEG* seg, NK_XSS_HEADER* hdr)
 {
     if (!seg || !hdr || !(seg->dist < hdr->eps))
         return 0;
-    const double e2 = hdr->eps * hdr->eps;
-    double M[3];
-    nk_v_mid(seg->PA, seg->PB, M, 3);
-    bool near_chain = false;
-    nk_rec_ring_each(hdr->pseg0, [&](NK_XSS_PSEG* c) {
-        nk_rec_ring_each(c->pt0, [&](NK_XSS_PT* p) {
-            if (nk_v_dist_sq(p->P, M, 3) <= e2)
-                near_chain = true;
-        });
-    });
-    if (near_chain)
+    if (nk_xss_near_pseg(seg, hdr->pseg0, hdr->eps))
         return 0;
-    NK_XSS_REFPT* found = nullptr;
-    nk_rec_ring_each(hdr->refpt0, [&](NK_XSS_REFPT* r) {
-        double X[3];
-        nk_v_mid(r->Va, r->Vb, X, 3);
-        if (!found && nk_v_dist_sq(X, M, 3) <= e2)
-            found = r;
-    });
+    NK_XSS_REFPT* found = nk_xss_near_refpt(seg, hdr->refpt0, hdr->eps);
     if (found && found->dist <= seg->dist)
         return 0;
     const int answer = found ? 1 : 2;

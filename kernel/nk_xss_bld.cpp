@@ -97,7 +97,7 @@ int nk_xss_free_segs(NK_XSS_HEADER* xss)
 {
     if (!xss)
         return 0;
-    nk_rec_ring_free(&xss->pseg0, [](NK_XSS_PSEG* s) { nk_free_xss_pts(&s->pt0); });
+    nk_xss_free_psegs(&xss->pseg0);
     nk_rec_ring_free(&xss->cseg0, [](NK_XSS_CSEG* s) {
         nk_free((void**)&s->crv);
         nk_free((void**)&s->pcrvA);
@@ -110,6 +110,25 @@ int nk_xss_free_segs(NK_XSS_HEADER* xss)
 void nk_free_xss_pts(NK_XSS_PT** pt0)
 {
     nk_rec_ring_free(pt0);
+}
+
+int nk_xss_free_pseg(NK_XSS_PSEG** pseg)
+{
+    if (!pseg || !*pseg)
+        return 0;
+    NK_XSS_PSEG* s = *pseg;
+    if (s->next != s) {
+        s->prev->next = s->next;
+        s->next->prev = s->prev;
+    }
+    nk_free_xss_pts(&s->pt0);
+    nk_mem_free((void**)pseg, sizeof(NK_XSS_PSEG));
+    return 0;
+}
+
+void nk_xss_free_psegs(NK_XSS_PSEG** pseg0)
+{
+    nk_rec_ring_free(pseg0, [](NK_XSS_PSEG* s) { nk_free_xss_pts(&s->pt0); });
 }
 
 // ---- cells --------------------------------------------------------------------

@@ -216,20 +216,6 @@ int nk_xss_pts_take(int tag, int all, NK_XSS_PT** ring, NK_XSS_PT** out)
 
 // ---- chains -----------------------------------------------------------------
 
-int nk_xss_free_pseg(NK_XSS_PSEG** pseg)
-{
-    if (!pseg || !*pseg)
-        return 0;
-    NK_XSS_PSEG* s = *pseg;
-    if (s->next != s) {
-        s->prev->next = s->next;
-        s->next->prev = s->prev;
-    }
-    nk_free_xss_pts(&s->pt0);
-    nk_mem_free((void**)pseg, sizeof(NK_XSS_PSEG));
-    return 0;
-}
-
 int nk_xss_chain_fit(int side, NK_XSS_PT* run, NK_XSS_PSEG* chain, double* dist)
 {
     *dist = 0.0;
