@@ -3180,8 +3180,9 @@ int nk_span_cp_near(NK_SPLINE* bs, const double* P, double tol2);
 // nearer end lies within tol.
 int nk_pt_bs_ep(const double* P, NK_SPLINE* bs, double tol, NK_PT_CRV_REC* rec);
 // Nearest-point candidates of P on a one-span Bezier spline (radius r must
-// be 0): *ndirect exact hits (the first in *t) and *ncand parameters in
-// cand (room for 3m + 1) where (C - P) . C' = 0. The candidate count.
+// be 0): *ncand parameters in cand (room for 3m + 1) where (C - P) . C' = 0,
+// ascending; a point of the curve at P is among them, so *ndirect (exact
+// hits, the first in *t) stays 0. The candidate count.
 int nk_bez_near_cands(NK_SPLINE* bez, const double* P, double r, double* t, int* ndirect,
                       double* cand, int* ncand);
 
@@ -3260,7 +3261,7 @@ struct NK_XSS_CELL {
 // The classification of a surface pair for the contact finders.
 struct NK_XSS_PCLASS {
     int32_t kind;          // -1 not analytic, 0 not run yet, 1 cells made
-    NK_XSS_CELL* cells;    // owned when kind is 1
+    NK_XSS_CELL* cells;    // owned; made only when kind is 1
 };
 // A blank cell between prev and next (one given neighbour stands for both;
 // none: a ring of one).

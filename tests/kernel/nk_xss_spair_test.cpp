@@ -254,3 +254,22 @@ TEST(nk_xss_spair, NearestRecords)
         nk_mem_free((void**)&s, sizeof(NK_XSS_BSEG));
     }
 }
+
+TEST(nk_xss_spair, SenseAndParameters)
+{
+    const struct {
+        int code, sense;
+    } cases[] = {{1, 1}, {2, 1}, {3, 1}, {-1, -1}, {-2, -1}, {-3, -1}, {4, 0}, {0, 0}, {-4, 0}};
+    NK_XSS_PT p{};
+    for (const auto& c : cases) {
+        p.code = c.code;
+        EXPECT_EQ(nk_xss_pt_sense(&p), c.sense) << c.code;
+    }
+    EXPECT_EQ(nk_xss_pt_sense(nullptr), 0);
+    p.grpA = {nullptr, 1, 2, 3, 4, 0, 0, 0, 0, 0, 0};
+    p.grpB = {nullptr, 5, 6, 7, 8, 0, 0, 0, 0, 0, 0};
+    EXPECT_EQ(nk_xss_pt_param(0, 0, 0, &p), 1.0);
+    EXPECT_EQ(nk_xss_pt_param(0, 1, 0, &p), 2.0);
+    EXPECT_EQ(nk_xss_pt_param(1, 0, 1, &p), 7.0);
+    EXPECT_EQ(nk_xss_pt_param(1, 1, 1, &p), 8.0);
+}
