@@ -3,7 +3,6 @@
 // layout with knot runs as (multiplicity, value) pairs, box and transforms,
 // one-sided evaluation with span search, spans and isocurves, the drawing
 // hook, splitting at a parameter and knot-only splines from its knots.
-#include "src/zk_print.h"
 #include "kernel/nk_o_int.h"
 #include "src/nk/nkapi.h"
 
@@ -994,6 +993,26 @@ static int domain(void* ob, double* dom)
     return 0;
 }
 
+// One span's patch: its slab first, then the foot point by Newton.
+static int on_patch(NK_XSS_PATCH* cache, const double* P, double tol, double* uv)
+{
+    double* slab = nk_bip_obox_new();
+    int err = 0;
+    if (!slab)
+        return -1;
+    nk_bip_obox(cache->bez, slab, &err);
+    int r = err ? -1 : 0;
+    if (!err && nk_bip_obox_near(slab, P, tol, nullptr)) {
+        NK_XSS_PSRES res{};
+        const int hit = nk_pt_biply(P, cache, tol, &res, &err);
+        r = err ? -1 : hit && res.found ? 1 : 0;
+        if (r == 1)
+            nk_v_copy(res.uv, uv, 2);
+    }
+    nk_bip_obox_free(&slab);
+    return r;
+}
+
 static int on_ob(void* ob, const double* P, double tol, double* uv)
 {
     NK_SURFACE* s = (NK_SURFACE*)ob;
@@ -1002,10 +1021,27 @@ static int on_ob(void* ob, const double* P, double tol, double* uv)
         return -1;
     if (!nk_box_pt_near(b, P, tol * tol, s->dim))
         return 0;
-    (void)uv;
-    // The foot point on a patch needs the oriented slabs of patches.
-    ZK_PENDING("point on a surface");
-    return -1;
+    if (s->dim != 3 || !s->node0 || !s->noden)
+        return -1;
+    // Every span of positive length, v spans outer, u spans inner; each as
+    // a Bezier patch on the span's own parameters.
+    NK_SNODE* const saved = s->node;
+    int r = 0;
+    for (NK_SNODE* row = s->node0; r != 1 && row; row = nk_snode_next_knot(s, row, 0))
+        for (NK_SNODE* nd = row; r != 1 && nd; nd = nk_snode_next_knot(s, nd, 1)) {
+            s->node = nd;
+            NK_XSS_PATCH* cache = nullptr;
+            int err = 0;
+            nk_xss_patch_span(s, &cache, &err);
+            r = err || !cache || !cache->bez ? -1 : on_patch(cache, P, tol, uv);
+            nk_xss_patch_free(&cache);
+            if (r < 0) {
+                s->node = saved;
+                return -1;
+            }
+        }
+    s->node = saved;
+    return r;
 }
 
 // 3 just outside an end, 2 just inside, 1 interior, 0 beyond (one value).

@@ -344,3 +344,30 @@ TEST(nk_o_srf, EvaluationMatchesTheToolkit)
         }
     nk_free((void**)&s);
 }
+
+TEST(nk_o_srf, PointOnTheSurface)
+{
+    NkStart();
+    // A bicubic of 3 x 3 spans: the point test answers with the surface's
+    // own parameters.
+    std::vector<double> pts;
+    for (int j = 0; j < 6; ++j)
+        for (int i = 0; i < 6; ++i) {
+            const double x = i / 5.0, y = j / 5.0;
+            pts.insert(pts.end(), {x, y, 0.5 * x * x - 0.3 * y});
+        }
+    const std::vector<double> k = {0, 0, 0, 1, 2, 3, 3, 3};
+    NK_SURFACE* s = MakeSurface(3, 0, 3, 3, 0, k, k, pts);
+    nk_set_sbox(s);
+    double P[3], uv[2] = {0, 0};
+    nk_eval_srf_pt(2.4, 1.35, s, P);
+    EXPECT_EQ(nk_q_on_ob(s, P, 1e-6, uv), 1);
+    EXPECT_NEAR(uv[0], 2.4, 1e-7);
+    EXPECT_NEAR(uv[1], 1.35, 1e-7);
+    P[2] += 0.01;
+    EXPECT_EQ(nk_q_on_ob(s, P, 1e-3, uv), 0);
+    EXPECT_EQ(nk_q_on_ob(s, P, 0.02, uv), 1);
+    const double far[3] = {5, 5, 5};
+    EXPECT_EQ(nk_q_on_ob(s, far, 1e-3, uv), 0);
+    nk_free_srf(&s);
+}

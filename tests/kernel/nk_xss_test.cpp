@@ -1,0 +1,184 @@
+// The surface-surface intersection entry: refused inputs, rejection by
+// boxes and planes, the hand-over of results, and the rescue of boundary
+// points.
+#include "tests/kernel/nk_xss_fixture.h"
+
+#include <string>
+
+static NK_SURFACE* Plane(const double* O, const double* X, const double* Y)
+{
+    return nk_srf_pln_3pt(O, X, Y);
+}
+
+// Runs the entry with stdout captured: what the stages reported.
+static std::string Run3d(NK_XSS_3D_HEADER* x, double tol, int* err)
+{
+    testing::internal::CaptureStdout();
+    nk_x_srf_srf_3d(x, tol, nullptr, 1, err);
+    return testing::internal::GetCapturedStdout();
+}
+
+TEST(nk_xss, RefusedInputsAndRejection)
+{
+    NkStart();
+    const double O[3] = {0, 0, 0}, X[3] = {1, 0, 0}, Y[3] = {0, 1, 0};
+    const double O1[3] = {0, 0, 1}, X1[3] = {1, 0, 1}, Y1[3] = {0, 1, 1};
+    NK_SURFACE* a = Plane(O, X, Y);
+    NK_SURFACE* b = Plane(O1, X1, Y1);
+    NK_XSS_3D_HEADER* x = nk_bld_xss3d_header(a, a, nullptr, nullptr, nullptr, 0.01);
+    int err = 7;
+    EXPECT_EQ(Run3d(x, 0.01, &err), "");  // the same surface twice
+    EXPECT_EQ(err, 7);
+    EXPECT_EQ(x->x_crvs, nullptr);
+    x->srfB = b;
+    EXPECT_EQ(Run3d(x, -1.0, &err), "");  // a negative tolerance
+    EXPECT_EQ(err, 7);
+    EXPECT_EQ(Run3d(nullptr, 0.01, &err), "");
+    EXPECT_EQ(err, 7);
+    // Parallel patches 1 apart: nothing found, no stage run.
+    err = 0;
+    EXPECT_EQ(Run3d(x, 0.01, &err), "");
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(x->x_crvs, nullptr);
+    EXPECT_EQ(x->x_pts, nullptr);
+    // A tolerance of 0 is accepted: crossing patches go on to the stages.
+    const double Ov[3] = {0.5, -1, -1}, Xv[3] = {0.5, 2, -1}, Yv[3] = {0.5, -1, 2};
+    NK_SURFACE* c = Plane(Ov, Xv, Yv);
+    x->srfB = c;
+    Run3d(x, 0.0, &err);
+    EXPECT_TRUE(err != 0 || (x->x_crvs && x->x_crvs->n > 0));
+    nk_free((void**)&x);
+    nk_free_srf(&a);
+    nk_free_srf(&b);
+    nk_free_srf(&c);
+}
+
+TEST(nk_xss, BoxTest)
+{
+    NkStart();
+    // A: the plane z = x over the unit square; B: a strip at z = 0.9 over
+    // x in [0, 0.2], inside A's box but clear of A's plane.
+    const double O[3] = {0, 0, 0}, X[3] = {1, 0, 1}, Y[3] = {0, 1, 0};
+    const double Ob[3] = {0, 0, 0.9}, Xb[3] = {0.2, 0, 0.9}, Yb[3] = {0, 1, 0.9};
+    const double Of[3] = {5, 5, 5}, Xf[3] = {6, 5, 5}, Yf[3] = {5, 6, 5};
+    NK_SURFACE* a = Plane(O, X, Y);
+    NK_SURFACE* b = Plane(Ob, Xb, Yb);
+    NK_SURFACE* f = Plane(Of, Xf, Yf);
+    EXPECT_EQ(nk_xss_box_test(a, f, 1e-3), 0);
+    EXPECT_EQ(nk_xss_box_test(a, b, 1e-3), 0);
+    EXPECT_EQ(nk_xss_box_test(b, a, 1e-3), 0);
+    EXPECT_EQ(nk_xss_box_test(a, b, 0.5), 1);
+    NK_SURFACE* s = Sheet(2, [](double x, double y) { return x * y; });
+    EXPECT_EQ(nk_xss_box_test(a, s, 1e-3), 1);
+    nk_free_srf(&a);
+    nk_free_srf(&b);
+    nk_free_srf(&f);
+    nk_free_srf(&s);
+}
+
+TEST(nk_xss, GeneralPipelineStopsCleanly)
+{
+    NkStart();
+    // Two crossing sheets: the trees are built, the first stage not yet
+    // available stops the pipeline, and everything is freed.
+    NK_SURFACE* a = Sheet(3, [](double x, double y) { return 0.3 * x * y; });
+    NK_SURFACE* b = Sheet(3, [](double x, double) { return 0.5 - x; });
+    NK_XSS_3D_HEADER* x = nk_bld_xss3d_header(a, b, nullptr, nullptr, nullptr, 0.01);
+    int err = 0;
+    testing::internal::CaptureStdout();
+    nk_xss_general(x, 1e-3, nullptr, 1, &err);
+    testing::internal::GetCapturedStdout();
+    EXPECT_NE(err, 0);
+    EXPECT_EQ(x->x_crvs, nullptr);
+    nk_free((void**)&x);
+    nk_free_srf(&a);
+    nk_free_srf(&b);
+}
+
+static NK_CURVE* Segment(double y)
+{
+    const double P[3] = {0, y, 0}, Q[3] = {1, y, 0};
+    return nk_crv_line(P, Q, 3);
+}
+
+TEST(nk_xss, ResultsMovedOrCopied)
+{
+    NkStart();
+    NK_XSS_HEADER hdr{};
+    nk_xss_add_seg(&hdr.cseg0, 1, 2, Segment(0), nullptr, nullptr, 0, 0, 1, -1, 1, -1);
+    nk_xss_add_seg(&hdr.cseg0, 2, 3, Segment(1), nullptr, nullptr, 0, 0, 10, -1, 1, -1);
+    nk_xss_add_seg(&hdr.cseg0, 3, 4, Segment(2), nullptr, nullptr, 0, 0, 1, -1, 1, -1);
+    const double Va[3] = {1, 2, 3}, uv[2] = {0, 0};
+    nk_xss_add_refpt(&hdr.refpt0, 5, Va, Va, uv, uv, 0.0, 0);
+    NK_XSS_3D_HEADER* x = nk_bld_xss3d_header(nullptr, nullptr, nullptr, nullptr, nullptr, 0.01);
+    nk_xss_results(x, &hdr, 1);
+    ASSERT_NE(x->x_crvs, nullptr);
+    EXPECT_EQ(x->x_crvs->n, 2);
+    EXPECT_EQ(x->x_crvs_ov->n, 1);
+    EXPECT_NE(hdr.cseg0->crv, nullptr);  // copies
+    ASSERT_NE(x->x_pts, nullptr);
+    EXPECT_EQ(x->x_pts->n, 1);
+    EXPECT_EQ(x->x_pts->cp1->Pw[2], 3.0);
+    nk_xss_results(x, &hdr, 0);
+    EXPECT_EQ(x->x_crvs->n, 4);
+    EXPECT_EQ(hdr.cseg0->crv, nullptr);  // moved
+    // In list order: the curves of the first call, then the second's.
+    double P[3];
+    NK_CRVS* c = x->x_crvs->crvs0;
+    const double ys[4] = {0, 2, 0, 2};
+    for (int i = 0; i < 4; ++i, c = c->next) {
+        nk_crv_get_end((NK_CURVE*)c->crv, 0, P);
+        EXPECT_EQ(P[1], ys[i]) << i;
+    }
+    nk_xss_free_segs(&hdr);
+    nk_free((void**)&x);
+}
+
+TEST(nk_xss, BoundaryRescue)
+{
+    NkStart();
+    const double O[3] = {0, 0, 0}, X[3] = {1, 0, 0}, Y[3] = {0, 1, 0};
+    const double Ov[3] = {0, 0, 0}, Xv[3] = {0, 1, 0}, Yv[3] = {0, 0, 1};  // the plane x = 0
+    const double Ot[3] = {0, 0, 0}, Xt[3] = {0.5, 0.5, 0}, Yt[3] = {-0.5, 0.5, 0};
+    NK_SURFACE* a = Plane(O, X, Y);
+    NK_SURFACE* b = Plane(Ov, Xv, Yv);
+    NK_SURFACE* t = Plane(Ot, Xt, Yt);  // touches a: same plane
+    NK_XSS_HEADER hdr{};
+    hdr.srfA = a;
+    hdr.srfB = b;
+    hdr.eps = 1e-3;
+    NK_XSS_BSEG seg{};
+    seg.tag = 9;
+    seg.dist = 1e-4;
+    EXPECT_EQ(nk_xss_seg_to_pt(&seg, &hdr), 2);  // added
+    ASSERT_NE(hdr.refpt0, nullptr);
+    EXPECT_EQ(hdr.refpt0->V_id, 9);
+    seg.tag = 10;
+    EXPECT_EQ(nk_xss_seg_to_pt(&seg, &hdr), 0);  // as far: kept
+    seg.dist = 1e-5;
+    EXPECT_EQ(nk_xss_seg_to_pt(&seg, &hdr), 1);  // nearer: replaced
+    EXPECT_EQ(hdr.refpt0->V_id, 10);
+    EXPECT_EQ(hdr.refpt0->next, hdr.refpt0);
+    seg.dist = 2e-3;
+    EXPECT_EQ(nk_xss_seg_to_pt(&seg, &hdr), 0);  // beyond eps
+    // Where the surfaces touch, nothing is added.
+    nk_xss_free_segs(&hdr);
+    hdr.srfB = t;
+    seg.dist = 1e-4;
+    EXPECT_EQ(nk_xss_seg_to_pt(&seg, &hdr), 2);
+    EXPECT_EQ(hdr.refpt0, nullptr);
+    // Spans and their ends on an open boundary.
+    NK_SURFACE* g = FlatGrid(3, 3);
+    NK_SNODE* inner = g->node0->unext->vnext;
+    EXPECT_EQ(nk_xss_span_on_bnd(g, g->node0), 1);
+    EXPECT_EQ(nk_xss_span_on_bnd(g, inner), 0);
+    EXPECT_EQ(nk_xss_end_on_bnd(g, g->node0, 1, 0, -1, 0), 1);   // corner 0
+    EXPECT_EQ(nk_xss_end_on_bnd(g, g->node0, 1, -1, 1, 0), 0);   // side 1 is inside
+    EXPECT_EQ(nk_xss_end_on_bnd(g, g->node0, 0, 0, -1, 0), 0);   // not on the boundary
+    g->formu = g->formv = 1;
+    EXPECT_EQ(nk_xss_span_on_bnd(g, g->node0), 0);  // closed both ways
+    nk_free_srf(&g);
+    nk_free_srf(&a);
+    nk_free_srf(&b);
+    nk_free_srf(&t);
+}
