@@ -3145,3 +3145,153 @@ int nk_srf_ray_hit(const double* P, const double* D, int back, void* ctx, double
 int nk_pgram_near(const double* P, const double* a, const double* b, double la, double lb,
                   const double* N, const double* Q, const double* c, const double* d, double lc,
                   double ld, const double* M, double tol);
+
+// ===== derivative composition, trimmed-edge evaluation, surface-point ======
+// ===== iterations, span utilities and span-pair intersection ===============
+
+// Derivative tables, indexed [u order][v order], orders up to 4: a vector
+// table points at dim doubles per entry (caller storage), a scalar table
+// holds the values. Every routine fills the entries (k, l) with k <= nu,
+// l <= nv and k + l <= max(nu, nv), lower orders first.
+typedef double* NK_DRV_TAB[5][5];
+typedef double NK_DRV_STAB[5][5];
+// Points tab at the grid's cells (entries not filled are NULL): 1 when the
+// grid holds every wanted order, else 0.
+int nk_drv_table(NK_DRV_NODE* grid, NK_DRV_TAB tab, int nu, int nv);
+// S = A / w (S may be A). *err by the hook (4191) when w(0,0) is about 0.
+void nk_drv_quot(NK_DRV_TAB A, NK_DRV_STAB w, NK_DRV_TAB S, int nu, int nv, int dim, int* err);
+void nk_drv_cross(NK_DRV_TAB A, NK_DRV_TAB B, NK_DRV_TAB N, int nu, int nv);  // 3-D, N apart
+void nk_drv_dot_self(NK_DRV_TAB A, NK_DRV_STAB f, int nu, int nv, int dim);    // f = A.A
+// g = sqrt(f), g may be f; *err by the hook (4195) when f(0,0) < 2^-52.
+void nk_drv_sqrt(NK_DRV_STAB f, NK_DRV_STAB g, int nu, int nv, int* err);
+void nk_drv_unit(NK_DRV_TAB A, NK_DRV_TAB U, int nu, int nv, int dim, int* err);  // A / |A|
+void nk_drv_add_sc(NK_DRV_TAB P, double d, NK_DRV_TAB Q, NK_DRV_TAB R, int nu, int nv, int dim);
+// O = S + d U (-d with flip), U the unit normal; the grid must hold the
+// orders one above (nu, nv); *err 1 when it does not.
+void nk_drv_offset(NK_DRV_NODE* grid, double d, int flip, NK_DRV_TAB O, int nu, int nv, int* err);
+// Derivatives 0 .. n of S(u(t), v(t)) into out (n + 1 nodes) from the grid
+// at (u, v) and the chain of (u, v) and its derivatives; orders above 4 0.
+void nk_drv_on_crv(NK_CPOINT* uvdrv, NK_DRV_NODE* grid, NK_CPOINT* out, int n, int dim);
+// Derivatives (n <= 3) of the foot point of the curve C (cdrv, n + 1 nodes)
+// on the surface whose grid (orders up to n + 1) is taken at the foot: the
+// (u, v) derivatives into uvdrv's nodes 1 .. n (node 0 is left alone), those
+// of S(u(t), v(t)) into sdrv and of S - C into ddrv (each may be NULL).
+// 0, or 1 when the foot's system is singular or the input short.
+int nk_drv_foot(NK_CPOINT* cdrv, NK_DRV_NODE* grid, NK_CPOINT* uvdrv, NK_CPOINT* sdrv,
+                NK_CPOINT* ddrv, int n);
+// Derivatives (n <= 2) of the intersection curve of two surfaces at a
+// common point (grids of order n), along the parameter with q . C' = 1:
+// the midpoint of the two points, C' and C'' on surface A. *err 1 singular
+// system, 2 n out of range or missing input.
+void nk_drv_ssx(NK_DRV_NODE* gridA, NK_DRV_NODE* gridB, NK_CPOINT* out, const double* q, int n,
+                int* err);
+// The same in the parameter of a reference curve (refdrv: n + 2 nodes),
+// by the normal-plane condition.
+void nk_drv_ssx_crv(NK_DRV_NODE* gridA, NK_DRV_NODE* gridB, NK_CPOINT* refdrv, NK_CPOINT* out,
+                    int n, int* err);
+// R = the derivatives (n <= 4) by t of P(s(t)), s tied to t by
+// (P(s) - Q(t)) . Q'(t) = 0; Q needs n + 2 nodes. *err 1 when P' . Q' = 0
+// (R[0] written), 2 for short chains or n out of range.
+void nk_drv_foot_param(NK_CPOINT* P, NK_CPOINT* Q, NK_CPOINT* R, int n, int dim, int* err);
+
+// 2 x 2 matrices as (a11, a12, a21, a22). nk_inv2: 1 (nothing written) when
+// the determinant is exactly 0, else 0. nk_inv2_d2: J holds x_u, x_v, y_u,
+// y_v, x_uu, x_uv, x_vv, y_uu, y_uv, y_vv of a map (u, v) -> (x, y); out
+// receives u_x, u_y, v_x, v_y, u_xx, u_xy, u_yy, v_xx, v_xy, v_yy of the
+// inverse map; 1 when singular.
+int nk_inv2(const double* J, double* Jinv);
+int nk_inv2_d2(const double* J, double* out);
+// z_xx, z_xy, z_yy at the grid's point (orders up to 2) of the surface as a
+// height field z = Z.(S - S0) over x = X.(S - S0), y = Y.(S - S0), Z normal
+// there: 0, or 1 when X, Y do not span the tangent plane.
+int nk_srf_height_hess(NK_DRV_NODE* grid, const double* X, const double* Y, const double* Z,
+                       double* out);
+// The unit parameter direction at uv whose image follows D: 1, or 0 when D
+// is normal to the surface there or no direction is found.
+int nk_srf_dir_to_uv(NK_SURFACE* srf, const double* D, const double* uv, double* duv, int* err);
+// P and the unit tangent of du Su + dv Sv at uv: 1, 0 when it is too short.
+int nk_srf_uv_tan(NK_SURFACE* srf, const double* uv, const double* duv, double* P, double* T);
+// Circles (P, r) and (Q, R) in the plane within tol: 0 none, 1 touching at
+// X1, 2 crossing at X1 and X2, 3 the same circle.
+int nk_cir2_x(const double* P, double r, const double* Q, double R, double tol, double* X1,
+              double* X2);
+
+// The point of a bound surface at its first control point by divided
+// differences of the net: 1, or 0 with only P and uv set (a knot step below
+// 1e-10) or N zero (|Su x Sv| <= 10 x 2^-52).
+int nk_srfd_fd(NK_SRFD* rec);
+// Signed distance from P to a plane, cylinder, cone, sphere or torus (by
+// the sense of its description); *err 1 and 0 for any other surface.
+double nk_d_pt_srf(const double* P, NK_SURFACE* srf, int* err);
+// Distance from P to the circle (C, unit axis A, radius R); dim 2 in-plane.
+double nk_d_pt_circle(const double* P, const double* C, const double* A, double R, int dim);
+// Moves both records' uv so that their points meet on the intersection of
+// the two surfaces near P (Q the meeting point): the iteration count, or 0.
+// tol <= 0: 1e-6 with a stall test.
+int nk_ss_pt_near(const double* P, NK_SRFD* recA, NK_SRFD* recB, double* Q, double tol);
+// A root of f near *t on the curve by a sign change over t's span or its
+// neighbours and Brent's method; retry: 10 fixed-point steps and one more
+// search. 1 found (*t), else 0. The curve's cursors are kept.
+int nk_crv_root_bracket(double* t, NK_ZEROIN_FN f, double tol, void* data, NK_CURVE* crv,
+                        int retry);
+// The pedge parameter *t of te whose surface point is nearest P (start *t,
+// negated for a reversed tedge unless keep), uv = pc(*t): 1, else 0.
+int nk_te_pc_foot(const double* P, NK_TEDGE* te, double* t, double* uv, int keep);
+// Newton (second order, at most 10 steps) for the foot of P on srf from
+// (u, v), the surface point into Q (may be NULL): 0 done, 1 degenerate or
+// the offset not along the normal.
+int nk_srf_foot_iter(NK_SURFACE* srf, const double* P, double* u, double* v, double* Q);
+// The point X of two bound surfaces on the plane through P0 normal to N0:
+// iterations used (1 .. 17); 0 not converged or no normal; -1 tangent
+// planes parallel; -2 their line parallel to the plane; -3 no step.
+int nk_srfsrf_iter(NK_SRFD* recA, NK_SRFD* recB, const double* P0, const double* N0, double* X,
+                   double tol);
+// nk_srfsrf_iter on local records over the whole domains; uvA, uvB in/out.
+int nk_ss_pt_on_plane(NK_SURFACE* srfA, NK_SURFACE* srfB, double* uvA, double* uvB,
+                      const double* P, const double* T, double tol);
+
+// Tolerance class of a trimmed edge, 1 .. 6: which of its curves to trust.
+int nk_te_tol_class(NK_TEDGE* te);
+// Continuity with the twin: the cached gcon, else computed (-1 unknown,
+// 0 crease, 1 tangent) and stored in both tedges.
+int nk_te_gcon(NK_TEDGE* te, int* err);
+int nk_te_gcon_calc(NK_TEDGE* te, int* err);
+// Newton projection of P onto srf from uv (at most 17 steps): 1 or 0.
+int nk_srf_pt_proj(const double* P, double* uv, NK_SURFACE* srf);
+// The trimmed edge at t with nd derivatives through its most trusted curve
+// (cls 0 computed, else forced; cls 2 or 3 given: t on that pedge) into
+// cpl (NULL: position only). Optional outputs: (u, v) on the own and the
+// twin's surface, and the matching pedge parameters. *flag 3 for a class
+// out of 1 .. 6, else non-zero when a derivative composition failed; *err
+// -1 for a zero edge tangent.
+void nk_eval_te(double t, int nd, NK_TEDGE* te, int cls, NK_CPOINT* cpl, double* uvA,
+                double* uvB, double* tA, double* tB, int* flag, int* err);
+
+// Moves *t (start value) until S(pc(t)) lies on the plane through P normal
+// to N: iterations used (1 .. 16), 0 failed. nk_pt_crv_pln_it always leaves
+// uv = pc(t) and S; nk_pt_crv_pln_it2 (pc one spline) writes nothing on
+// failure.
+int nk_pt_crv_pln_it(NK_SURFACE* srf, NK_CURVE* pc, double* t, const double* P, const double* N,
+                     double* uv, double* S, double tol);
+int nk_pt_crv_pln_it2(NK_SURFACE* srf, NK_SPLINE* pc, double* t, const double* P,
+                      const double* N, double* uv, double* S, double tol);
+
+// Control points of a one-span spline at a stride of four doubles.
+void nk_bs_get_pw4(NK_SPLINE* bs, double* out);
+// Bernstein coefficients c[0 .. n] on [0, 1] to power form, in place.
+void nk_bez_to_pow(double* c, int n);
+// Parameters where a one-span power-form spline crosses the plane (P, N):
+// their count, -1 when every coefficient vanishes.
+int nk_pow_span_pln(NK_SPLINE* bs, const double* P, const double* N, double* roots);
+// The line P + x D against the plane (Q, N) in n coordinates: 1 met (out),
+// 0 parallel and off it, -1 in it.
+int nk_line_pln(const double* P, const double* D, const double* Q, const double* N, double* out,
+                int n);
+// The line of two planes: 1 (point, dir = N1 x N2), 0 parallel.
+int nk_pln_pln_line(const double* P1, const double* N1, const double* P2, const double* N2,
+                    double* point, double* dir);
+
+// A one-span quadratic's start P0, unit chord U, unit bulge T, chord and
+// sagitta, normal N: 1, 0 when degenerate.
+int nk_bs_arc_frame(NK_SPLINE* bs, double* P0, double* U, double* T, double* chord,
+                    double* sagitta, double* N);
