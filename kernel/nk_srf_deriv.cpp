@@ -292,16 +292,16 @@ int nk_drv_foot(NK_CPOINT* cdrv, NK_DRV_NODE* grid, NK_CPOINT* uvdrv, NK_CPOINT*
     for (int i = 0; i <= n; ++i)
         for (int c = 0; c < 3; ++c)
             C[i][c] = cn[i]->Pw[c] / kFact[i];
-    const double* S0 = T[0][0];
-    const double* Su = T[1][0];
-    const double* Sv = T[0][1];
-    double D0[3];
-    nk_v_sub(S0, C[0], D0, 3);
-    // The Jacobian of (D.Su, D.Sv) in (u, v): every order solves with it.
-    const double j11 = nk_v_dot(Su, Su, 3) + nk_v_dot(D0, T[2][0], 3);
-    const double j12 = nk_v_dot(Su, Sv, 3) + nk_v_dot(D0, T[1][1], 3);
-    const double j22 = nk_v_dot(Sv, Sv, 3) + nk_v_dot(D0, T[0][2], 3);
     double a[5] = {0}, b[5] = {0};
+    double j11 = 0, j12 = 0, j22 = 0;
+    if (n > 0) {
+        // The Jacobian of (D.Su, D.Sv) in (u, v): every order solves with it.
+        double D0[3];
+        nk_v_sub(T[0][0], C[0], D0, 3);
+        j11 = nk_v_dot(T[1][0], T[1][0], 3) + nk_v_dot(D0, T[2][0], 3);
+        j12 = nk_v_dot(T[1][0], T[0][1], 3) + nk_v_dot(D0, T[1][1], 3);
+        j22 = nk_v_dot(T[0][1], T[0][1], 3) + nk_v_dot(D0, T[0][2], 3);
+    }
     double X[5][4], Xu[5][4], Xv[5][4];
     for (int k = 1; k <= n; ++k) {
         // Coefficient k of D.Su and D.Sv with the unknown k-th terms at 0.
