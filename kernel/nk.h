@@ -3295,3 +3295,83 @@ int nk_pln_pln_line(const double* P1, const double* N1, const double* P2, const 
 // sagitta, normal N: 1, 0 when degenerate.
 int nk_bs_arc_frame(NK_SPLINE* bs, double* P0, double* U, double* T, double* chord,
                     double* sagitta, double* N);
+
+// One point tested on a curve span: the nearer end and the nearest interior
+// point, with their parameters, points and distances.
+struct NK_PT_CRV_REC {
+    int32_t end_hit;   // 1 when the nearer end lies within the tolerance
+    double t_end;
+    double P_end[3];
+    double d_end;
+    int32_t near_hit;  // 1 when an interior nearest point was found
+    double t_near;
+    double P_near[3];
+    double d_near;
+};
+// Two curve spans intersected within eps: their cached forms (borrowed)
+// and the ring of records found (owned), ascending in s, then t. Sides of
+// a record: 1 the spans are apart on that side, 0 together, -1 at a span
+// end.
+struct NK_SP2_WORK {
+    double eps;
+    NK_PLY_DAT* pdA;
+    NK_PLY_DAT* pdB;
+    NK_CCXD* ring;
+};
+// +1 or -1 when every control point (skip -1: not the first, +1: not the
+// last) lies on that side of the plane (P, N); 0 mixed or touching; -2 none.
+int nk_pts_side_pln(const double* P, const double* N, NK_SPLINE* bs, int skip);
+// 1: a shared end is the spans' only meeting (its record is the ring);
+// -1 undecided; 0 no shared end, or *err 1 (a degenerate end direction) or
+// 2 (no record).
+int nk_sp2_shared_end(NK_SP2_WORK* work, int* err);
+// 1 (same direction) or 2 (reversed) when the control polygons coincide,
+// the ring then the two overlap records; 0 otherwise.
+int nk_sp2_same_span(NK_SP2_WORK* work, int* err);
+// Kinds (1 straight, else the curve type): 1 when one is a line or circle.
+int nk_sp2_kinds(NK_SPLINE* bsA, NK_SPLINE* bsB, int* kA, int* kB);
+// Closed forms against a straight or circular span: 1 handled, 0 not
+// (*out 1 when recording failed).
+int nk_sp2_closed_form(NK_SPLINE* bsA, NK_SPLINE* bsB, int kA, int kB, double eps,
+                       NK_SP2_WORK* work, int* out);
+// Records where crv meets the straight span or the arc (swap: that span is
+// A): 0; 1 dimensions differ; 2 the line or arc is degenerate; 3 no record.
+int nk_sp2_x_line(NK_SPLINE* crv, NK_SPLINE* line, NK_SP2_WORK* work, int swap);
+int nk_sp2_x_arc(NK_SPLINE* crv, NK_SPLINE* arc, NK_SP2_WORK* work, int swap);
+// Records of one end (parameter t_end, of A when onA) tested on the other
+// span; *out 1 when a record cannot be made.
+void nk_sp2_end_hits(const NK_PT_CRV_REC* ptrec, int onA, double t_end, NK_SP2_WORK* work,
+                     int* out);
+// A new record (a ring of one) for (s, t), snapped to span ends within
+// 1e-10 and classified; NULL with *err 2 on failure.
+NK_CCXD* nk_sp2_new_pt(double s, double t, NK_SP2_WORK* work, int* err);
+// 1 linked in order, 0 merged into a record within (tol_s, tol_t): the
+// caller then frees rec.
+int nk_sp2_add_pt(NK_CCXD* rec, NK_SP2_WORK* work, double tol_s, double tol_t);
+// 0 subdivide, -1 one Newton solve, 1 settled.
+int nk_sp2_method(NK_SP2_WORK* work);
+// 0 coincident and parallel, 1 coincident crossing, 2 apart parallel, 3
+// apart crossing.
+int nk_sp2_pt_kind(NK_PLY_DAT* pdA, double s, NK_PLY_DAT* pdB, double t, double eps);
+// Capsule-tree search; *out 1 no tree, 2 search failure, 3 split failure.
+void nk_sp2_subdiv(NK_SP2_WORK* work, int* out);
+// Damped Newton for the stationary distance of two power-form spans (A at
+// s, B at t, within the bounds): 1 when the residual is below 1e-12. hit:
+// within eps; errA, errB: error bounds of the parameters.
+int nk_ply2_newton(NK_SPLINE* bsA, NK_SPLINE* bsB, int maxit, double sA0, double sA1,
+                   double tB0, double tB1, double s, double t, double* s_out, double* t_out,
+                   double eps, int* hit, double* errA, double* errB, int* err);
+// Steps of both spans (chains of A and B with three derivatives) by a
+// third-order model of their meeting, B's step within [lo, hi]; *err 1 for
+// a degenerate tangent.
+void nk_sp2_local_step(NK_CPOINT* chainA, NK_CPOINT* chainB, int dim, int order, double lo,
+                       double hi, double* ds, double* dt, int* err);
+void nk_sp2_set_sides(NK_SP2_WORK* work);
+// Drops records farther apart than eps and merges near-duplicate
+// tangential ones (keeping the nearer).
+void nk_sp2_clean(NK_SP2_WORK* work);
+void nk_sp2_del_pt(NK_SP2_WORK* work, NK_CCXD** rec);
+// The pair solver: closed forms, the four end tests' records (each may be
+// NULL), Newton or subdivision, sides and tidying. *err 1 or 2.
+void nk_ply2_x_ends(NK_SP2_WORK* work, const NK_PT_CRV_REC* A0onB, const NK_PT_CRV_REC* A1onB,
+                    const NK_PT_CRV_REC* B0onA, const NK_PT_CRV_REC* B1onA, int* err);
