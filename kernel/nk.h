@@ -3215,6 +3215,16 @@ int nk_srf_uv_tan(NK_SURFACE* srf, const double* uv, const double* duv, double* 
 // X1, 2 crossing at X1 and X2, 3 the same circle.
 int nk_cir2_x(const double* P, double r, const double* Q, double R, double tol, double* X1,
               double* X2);
+// At a pole P of a surface with pole flags: the parameter point on the
+// collapsed side and the unit step across it (into the domain, or out of
+// it with rev) whose tangent follows D: 1, else 0.
+int nk_srf_pole_dir(NK_SURFACE* srf, const double* P, const double* D, int rev, double* uv,
+                    double* duv, int* err);
+// Candidates on the collapsed side (0 .. 3) of a Bezier patch whose next
+// control row bends toward D (mode 2; mode 1: normal to D): their count,
+// with (u, v) and the step (du, dv) across the side into the patch.
+int nk_bez_pole_dirs(NK_SURFACE* patch, const double* D, int mode, int side, double* u,
+                     double* v, double* du, double* dv);
 
 // The point of a bound surface at its first control point by divided
 // differences of the net: 1, or 0 with only P and uv set (a knot step below

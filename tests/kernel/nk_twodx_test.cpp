@@ -122,3 +122,39 @@ TEST(nk_srf_height_hess, SphereCurvature)
     EXPECT_EQ(nk_srf_uv_tan(s, uv, none, P, T), 0);
     nk_free((void**)&s);
 }
+
+// The octant of the unit sphere collapses at its north pole (v = 1): the
+// meridian leaving the pole toward azimuth 45 degrees is u = 0.5, toward
+// +x it is u = 0 (a root at the patch's end); out of the domain the step
+// turns round.
+TEST(nk_srf_pole_dir, MeridiansFromThePole)
+{
+    NkStart();
+    NK_SURFACE* s = MakeSphereOctant(1);
+    const double P[3] = {0, 0, 1}, r = std::sqrt(0.5);
+    const struct {
+        double D[3];
+        int rev;
+        double u, dv;
+    } cases[] = {
+        {{r, r, 0}, 0, 0.5, -1},
+        {{1, 0, 0}, 0, 0.0, -1},
+        {{-r, -r, 0}, 1, 0.5, 1},
+    };
+    for (const auto& c : cases) {
+        double uv[2] = {9, 9}, duv[2] = {9, 9};
+        int err = 0;
+        ASSERT_EQ(nk_srf_pole_dir(s, P, c.D, c.rev, uv, duv, &err), 1) << c.D[0];
+        EXPECT_NEAR(uv[0], c.u, 1e-12);
+        EXPECT_EQ(uv[1], 1);
+        EXPECT_EQ(duv[0], 0);
+        EXPECT_EQ(duv[1], c.dv);
+    }
+    // Not at the pole, or a direction out of the octant's reach.
+    double uv[2], duv[2];
+    int err = 0;
+    const double Q[3] = {1, 0, 0}, D[3] = {r, r, 0}, away[3] = {-1, 0.2, 0};
+    EXPECT_EQ(nk_srf_pole_dir(s, Q, D, 0, uv, duv, &err), 0);
+    EXPECT_EQ(nk_srf_pole_dir(s, P, away, 0, uv, duv, &err), 0);
+    nk_free((void**)&s);
+}
