@@ -26,6 +26,16 @@ static inline bool orders_ok(int nu, int nv)
     return nu >= 0 && nv >= 0 && nu <= 4 && nv <= 4;
 }
 
+// fn(k, l) for every wanted entry, lower orders first.
+template <class F>
+static void each_entry(int nu, int nv, F fn)
+{
+    for (int k = 0; k <= nu; ++k)
+        for (int l = 0; l <= nv; ++l)
+            if (wanted(k, l, nu, nv))
+                fn(k, l);
+}
+
 int nk_drv_table(NK_DRV_NODE* grid, NK_DRV_TAB tab, int nu, int nv)
 {
     int whole = 1;
@@ -59,37 +69,31 @@ void nk_drv_quot(NK_DRV_TAB A, NK_DRV_STAB w, NK_DRV_TAB S, int nu, int nv, int 
         nk_err_hook(4191, 1, 904, 2, err);
         return;
     }
-    for (int k = 0; k <= nu; ++k)
-        for (int l = 0; l <= nv; ++l) {
-            if (!wanted(k, l, nu, nv))
-                continue;
-            for (int c = 0; c < dim; ++c) {
-                double s = A[k][l][c];
-                for (int i = 0; i <= k; ++i)
-                    for (int j = 0; j <= l; ++j)
-                        if (i || j)
-                            s -= binom(k, i) * binom(l, j) * w[i][j] * S[k - i][l - j][c];
-                S[k][l][c] = s / w[0][0];
-            }
+    each_entry(nu, nv, [&](int k, int l) {
+        for (int c = 0; c < dim; ++c) {
+            double s = A[k][l][c];
+            for (int i = 0; i <= k; ++i)
+                for (int j = 0; j <= l; ++j)
+                    if (i || j)
+                        s -= binom(k, i) * binom(l, j) * w[i][j] * S[k - i][l - j][c];
+            S[k][l][c] = s / w[0][0];
         }
+    });
 }
 
 void nk_drv_cross(NK_DRV_TAB A, NK_DRV_TAB B, NK_DRV_TAB N, int nu, int nv)
 {
     if (!orders_ok(nu, nv))
         return;
-    for (int k = 0; k <= nu; ++k)
-        for (int l = 0; l <= nv; ++l) {
-            if (!wanted(k, l, nu, nv))
-                continue;
-            double sum[3] = {0, 0, 0}, X[3];
-            for (int i = 0; i <= k; ++i)
-                for (int j = 0; j <= l; ++j) {
-                    nk_v_cross(A[i][j], B[k - i][l - j], X);
-                    nk_v_axpy(binom(k, i) * binom(l, j), X, sum, 3);
-                }
-            nk_v_copy(sum, N[k][l], 3);
-        }
+    each_entry(nu, nv, [&](int k, int l) {
+        double sum[3] = {0, 0, 0}, X[3];
+        for (int i = 0; i <= k; ++i)
+            for (int j = 0; j <= l; ++j) {
+                nk_v_cross(A[i][j], B[k - i][l - j], X);
+                nk_v_axpy(binom(k, i) * binom(l, j), X, sum, 3);
+            }
+        nk_v_copy(sum, N[k][l], 3);
+    });
 }
 
 // Index order of the (i, j) pairs of one (k, l) sum, so that each unordered
@@ -103,21 +107,18 @@ void nk_drv_dot_self(NK_DRV_TAB A, NK_DRV_STAB f, int nu, int nv, int dim)
 {
     if (!orders_ok(nu, nv))
         return;
-    for (int k = 0; k <= nu; ++k)
-        for (int l = 0; l <= nv; ++l) {
-            if (!wanted(k, l, nu, nv))
-                continue;
-            double s = 0;
-            for (int i = 0; i <= k; ++i)
-                for (int j = 0; j <= l; ++j) {
-                    const int a = pair_rank(i, j), b = pair_rank(k - i, l - j);
-                    if (a > b)
-                        continue;
-                    const double t = binom(k, i) * binom(l, j) * nk_v_dot(A[i][j], A[k - i][l - j], dim);
-                    s += a == b ? t : 2 * t;
-                }
-            f[k][l] = s;
-        }
+    each_entry(nu, nv, [&](int k, int l) {
+        double s = 0;
+        for (int i = 0; i <= k; ++i)
+            for (int j = 0; j <= l; ++j) {
+                const int a = pair_rank(i, j), b = pair_rank(k - i, l - j);
+                if (a > b)
+                    continue;
+                const double t = binom(k, i) * binom(l, j) * nk_v_dot(A[i][j], A[k - i][l - j], dim);
+                s += a == b ? t : 2 * t;
+            }
+        f[k][l] = s;
+    });
 }
 
 void nk_drv_sqrt(NK_DRV_STAB f, NK_DRV_STAB g, int nu, int nv, int* err)
@@ -158,12 +159,8 @@ void nk_drv_unit(NK_DRV_TAB A, NK_DRV_TAB U, int nu, int nv, int dim, int* err)
 
 void nk_drv_add_sc(NK_DRV_TAB P, double d, NK_DRV_TAB Q, NK_DRV_TAB R, int nu, int nv, int dim)
 {
-    if (!orders_ok(nu, nv))
-        return;
-    for (int k = 0; k <= nu; ++k)
-        for (int l = 0; l <= nv; ++l)
-            if (wanted(k, l, nu, nv))
-                nk_v_add_sc(P[k][l], d, Q[k][l], R[k][l], dim);
+    if (orders_ok(nu, nv))
+        each_entry(nu, nv, [&](int k, int l) { nk_v_add_sc(P[k][l], d, Q[k][l], R[k][l], dim); });
 }
 
 // A table over caller-independent storage: 25 vectors of 3 doubles.
@@ -419,6 +416,25 @@ void nk_drv_ssx_crv(NK_DRV_NODE* gridA, NK_DRV_NODE* gridB, NK_CPOINT* refdrv, N
     nk_drv_foot_param(tmp, refdrv, out, n, 3, err);
 }
 
+// Taylor coefficients X[0 .. m] of P(s0 + ds(t)) from P's coefficients Pc
+// and those of ds (c[1 .. m]; c[0] unused).
+static void compose_curve(const double (*Pc)[4], const double* c, int m, int dim, double (*X)[4])
+{
+    double ds[5][5] = {};  // ds[p][i]: coefficient i of ds^p
+    ds[0][0] = 1;
+    for (int p = 1; p <= m; ++p)
+        for (int i = 0; i <= m; ++i)
+            for (int r = 1; r <= i; ++r)
+                ds[p][i] += ds[p - 1][i - r] * c[r];
+    for (int i = 0; i <= m; ++i)
+        for (int d = 0; d < dim; ++d) {
+            double x = 0;
+            for (int p = 0; p <= i; ++p)
+                x += ds[p][i] * Pc[p][d];
+            X[i][d] = x;
+        }
+}
+
 void nk_drv_foot_param(NK_CPOINT* P, NK_CPOINT* Q, NK_CPOINT* R, int n, int dim, int* err)
 {
     NK_CPOINT *pn[5], *qn[6], *rn[5];
@@ -446,23 +462,10 @@ void nk_drv_foot_param(NK_CPOINT* P, NK_CPOINT* Q, NK_CPOINT* R, int n, int dim,
     for (int i = 0; i <= n + 1; ++i)
         for (int d = 0; d < dim; ++d)
             Qc[i][d] = qn[i]->Pw[d] / kFact[i];
-    double ds[5][5];  // ds[p][i]: coefficient i of (s - s0)^p
-    double X[5][4];   // coefficients of P(s(t))
+    double X[5][4];  // coefficients of P(s(t))
     for (int k = 1; k <= n; ++k) {
         c[k] = 0;
-        std::memset(ds, 0, sizeof ds);
-        ds[0][0] = 1;
-        for (int p = 1; p <= k; ++p)
-            for (int i = 0; i <= k; ++i)
-                for (int r = 1; r <= i; ++r)
-                    ds[p][i] += ds[p - 1][i - r] * c[r];
-        for (int i = 0; i <= k; ++i)
-            for (int d = 0; d < dim; ++d) {
-                double x = 0;
-                for (int p = 0; p <= i; ++p)
-                    x += ds[p][i] * Pc[p][d];
-                X[i][d] = x;
-            }
+        compose_curve(Pc, c, k, dim, X);
         // Q'(t) has Taylor coefficients (i + 1) Qc[i + 1].
         double g = 0;
         for (int i = 0; i <= k; ++i) {
@@ -475,17 +478,8 @@ void nk_drv_foot_param(NK_CPOINT* P, NK_CPOINT* Q, NK_CPOINT* R, int n, int dim,
         }
         c[k] = -g / den;
     }
-    std::memset(ds, 0, sizeof ds);
-    ds[0][0] = 1;
-    for (int p = 1; p <= n; ++p)
-        for (int i = 0; i <= n; ++i)
-            for (int r = 1; r <= i; ++r)
-                ds[p][i] += ds[p - 1][i - r] * c[r];
+    compose_curve(Pc, c, n, dim, X);
     for (int i = 1; i <= n; ++i)
-        for (int d = 0; d < dim; ++d) {
-            double x = 0;
-            for (int p = 0; p <= i; ++p)
-                x += ds[p][i] * Pc[p][d];
-            rn[i]->Pw[d] = x * kFact[i];
-        }
+        for (int d = 0; d < dim; ++d)
+            rn[i]->Pw[d] = X[i][d] * kFact[i];
 }
