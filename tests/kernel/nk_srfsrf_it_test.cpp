@@ -6,6 +6,7 @@
 #include <cmath>
 
 #include "tests/kernel/nk_srf_ana_fixture.h"
+#include "tests/kernel/nk_topo_fixture.h"
 
 namespace {
 // A surface with its own record buffers and a first-order grid.
@@ -96,6 +97,31 @@ TEST_F(SrfSrfIter, SphereAndPlane)
     EXPECT_GE(nk_ss_pt_on_plane(sph, pln, uvA, uvB, P0, N0, 1e-10), 1);
     EXPECT_NEAR(uvB[0], c, 1e-9);
     EXPECT_NEAR(uvB[1], c, 1e-9);
+    nk_free((void**)&sph);
+    nk_free((void**)&pln);
+}
+
+// Points from broken geometry: every iteration ends within its cap and
+// reports failure.
+TEST_F(SrfSrfIter, NonFiniteInputEnds)
+{
+    NK_SURFACE* sph = MakeSphereOctant(1);
+    const double O[3] = {0, 0, 0.5}, X[3] = {1, 0, 0}, Y[3] = {0, 1, 0};
+    NK_SURFACE* pln = Plane(O, X, Y);
+    const double bad[3] = {NAN, 0, INFINITY};
+    Bound a(sph, 0.2, 0.1), b(pln, 0.3, 0.6);
+    double Xp[3], Q[3];
+    EXPECT_LE(nk_srfsrf_iter(&a.rec, &b.rec, bad, Y, Xp, 1e-9), 0);
+    EXPECT_EQ(nk_ss_pt_near(bad, &a.rec, &b.rec, Q, 1e-9), 0);
+    double u = 0.3, v = 0.3, t = 0.5, uv[2], S[3];
+    nk_srf_foot_iter(sph, bad, &u, &v, Q);
+    const double A[] = {0, 0}, B[] = {1, 0};
+    NK_CURVE* pc = LineCurve(2, A, B, 0, 1);
+    EXPECT_EQ(nk_pt_crv_pln_it(sph, pc, &t, bad, Y, uv, S, 1e-9), 0);
+    EXPECT_EQ(nk_pt_crv_pln_it2(sph, pc->bs0, &t, bad, Y, uv, S, 1e-9), 0);
+    double uvA[2] = {NAN, 0.1}, uvB[2] = {0.3, 0.6};
+    EXPECT_LE(nk_ss_pt_on_plane(sph, pln, uvA, uvB, O, Y, 1e-9), 0);
+    nk_free((void**)&pc);
     nk_free((void**)&sph);
     nk_free((void**)&pln);
 }
