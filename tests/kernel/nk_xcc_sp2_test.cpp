@@ -273,3 +273,20 @@ TEST_F(Sp2, SideOfPlane)
     EXPECT_EQ(nk_pts_side_pln(R, N, bs, 1), -1);
     nk_bs_free(&bs);
 }
+
+// Spans leaving one point at a small angle, one above and one below the
+// difference of their directions: one Newton solve settles them; with
+// nothing tangential recorded the capsules must search.
+TEST_F(Sp2, MethodAtACommonEnd)
+{
+    Pair p(MakeBs(2, 2, 0, {0, 0, 1, 1}, {0, 0, 1, 0.1, 2, 0.5}),
+           MakeBs(2, 2, 0, {0, 0, 1, 1}, {0, 0, 1, -0.1, 2, -0.5}));
+    EXPECT_EQ(nk_sp2_method(&p.work), 0);
+    int err = 0;
+    NK_CCXD* r = nk_sp2_new_pt(0, 0, &p.work, &err);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->at_s_knot, 1);
+    EXPECT_EQ(r->md_A_to_B, 1);
+    nk_sp2_add_pt(r, &p.work, 1e-10, 1e-10);
+    EXPECT_EQ(nk_sp2_method(&p.work), -1);
+}
