@@ -3266,6 +3266,10 @@ int nk_te_tol_class(NK_TEDGE* te);
 // 0 crease, 1 tangent) and stored in both tedges.
 int nk_te_gcon(NK_TEDGE* te, int* err);
 int nk_te_gcon_calc(NK_TEDGE* te, int* err);
+// Every tedge of the face (of each face of the shell) unknown again, its
+// twin too; with keep_paired only tedges without a twin. Returns keep_paired.
+int nk_face_gcon_reset(NK_FACE* face, int keep_paired);
+void nk_sh_gcon_reset(NK_SHELL* sh, int keep_paired);
 // Newton projection of P onto srf from uv (at most 17 steps): 1 or 0.
 int nk_srf_pt_proj(const double* P, double* uv, NK_SURFACE* srf);
 // The trimmed edge at t with nd derivatives through its most trusted curve

@@ -130,3 +130,37 @@ int nk_te_gcon_calc(NK_TEDGE* te, int* err)
     store(te, tw, 1);
     return 1;
 }
+
+int nk_face_gcon_reset(NK_FACE* face, int keep_paired)
+{
+    if (!face || !face->bnd0)
+        return keep_paired;
+    NK_BOUNDARY* b = face->bnd0;
+    do {
+        if (NK_TEDGE* te = b->te0)
+            do {
+                NK_TEDGE* tw = te->twin && te->twin != te ? te->twin : nullptr;
+                if (!keep_paired) {
+                    te->gcon = -1;
+                    if (tw)
+                        tw->gcon = -1;
+                } else if (!tw) {
+                    te->gcon = -1;
+                }
+                te = te->next;
+            } while (te && te != b->te0);
+        b = b->next;
+    } while (b && b != face->bnd0);
+    return keep_paired;
+}
+
+void nk_sh_gcon_reset(NK_SHELL* sh, int keep_paired)
+{
+    if (!sh || !sh->face0)
+        return;
+    NK_FACE* f = sh->face0;
+    do {
+        nk_face_gcon_reset(f, keep_paired);
+        f = f->next;
+    } while (f && f != sh->face0);
+}

@@ -14,6 +14,11 @@ TEST(nk_te_gcon, SmoothCreasedAndUnknown)
     EXPECT_EQ(nk_te_gcon(te, &err), 1);
     EXPECT_EQ(err, 0);
     EXPECT_EQ(te->twin->gcon, 1);
+    // Resets: paired tedges keep their answer unless asked.
+    nk_sh_gcon_reset(sh, 1);
+    EXPECT_EQ(te->gcon, 1);
+    EXPECT_EQ(nk_face_gcon_reset(sh->face0->next, 0), 0);
+    EXPECT_EQ(te->gcon, -1);
     nk_free((void**)&sh);
     Crease c(1e-3, 1e-3, 1e-3, -1);
     EXPECT_EQ(nk_te_gcon(c.own, &err), 0);
