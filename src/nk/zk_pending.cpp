@@ -134,3 +134,13 @@ int NkRenderMesher(void* ob, double** points, double** vertex_normals, double** 
     ZK_PENDING("NkRenderMesher");
     return 0;
 }
+
+// ---- the curve parameter under the cursor, for the object snaps --------------
+
+int NearestPointOnNkCurve(DisplayNode* node, Viewport* vp, const double* screen,
+                          double tolerance, double* t, double* point)
+{
+    (void)node, (void)vp, (void)screen, (void)tolerance, (void)t, (void)point;
+    ZK_PENDING("NearestPointOnNkCurve");
+    return 0;
+}
