@@ -149,3 +149,43 @@ TEST_F(EvalTe, ZeroTangentAndBadClass)
     EXPECT_EQ(flag, 0);
     EXPECT_NEAR(uvA[0], 0.4, 1e-9);
 }
+
+// A cylinder of radius 1 about z and the plane x = 1 touch along the line
+// x = 1, y = 0: an edge there marked as a crease has no two-surface
+// derivatives, so class 4 answers, with the parameters of the two-surface
+// step.
+TEST_F(EvalTe, TangentFacesFallBackToOwnSurface)
+{
+    NK_SURFACE* cyl = Revolve(2, {1, 0, 1, 1, 5, 1}, 1, {0, 1}, true);  // (z / 5, circle)
+    const double A[] = {1, -1, 0}, B[] = {1, 1, 0}, C[] = {1, -1, 5}, D[] = {1, 1, 5};
+    NK_SURFACE* pln = Bilinear(0, A, B, C, D);  // ((y + 1) / 2, z / 5)
+    const double P0[3] = {1, 0, 0}, P1[3] = {1, 0, 5};
+    const double a0[2] = {0, 0}, a1[2] = {1, 0}, b0[2] = {0.5, 0}, b1[2] = {0.5, 1};
+    NK_TEDGE* own = nk_bld_te(nullptr, nullptr, nullptr, LineCurve(3, P0, P1, 0, 1), 1e-3, 0, 0, 1,
+                              LineCurve(2, a0, a1, 0, 1), 1e-3, nullptr);
+    NK_TEDGE* twin = nk_bld_te(nullptr, nullptr, nullptr, nullptr, 1e-3, 0, 0, 1,
+                               LineCurve(2, b0, b1, 0, 1), 1e-3, own);
+    NK_FACE* fa = nk_bld_face(nullptr, nullptr, nullptr, cyl, 0, 0,
+                              nk_bld_bnd(nullptr, nullptr, nullptr, 0, own));
+    NK_FACE* fb = nk_bld_face(nullptr, nullptr, nullptr, pln, 0, 0,
+                              nk_bld_bnd(nullptr, nullptr, nullptr, 0, twin));
+    ASSERT_EQ(nk_te_tol_class(own), 6);
+    double P[3][3], uvA[2], uvB[2];
+    NK_CPOINT cp[3];
+    int flag = 0, err = 0;
+    nk_eval_te(0.3, 2, own, 0, nk_set_drv_list_ary(cp, P[0], 2, 3), uvA, uvB, nullptr, nullptr,
+               &flag, &err);
+    EXPECT_EQ(err, 0);
+    EXPECT_NE(flag, 0);
+    EXPECT_EQ(own->gcon, 0);  // the edge keeps its own continuity code
+    const double want[3][3] = {{1, 0, 1.5}, {0, 0, 5}, {0, 0, 0}};
+    for (int d = 0; d <= 2; ++d)
+        for (int i = 0; i < 3; ++i)
+            EXPECT_NEAR(P[d][i], want[d][i], 1e-9) << d;
+    EXPECT_NEAR(uvA[0], 0.3, 1e-9);
+    EXPECT_NEAR(uvB[0], 0.5, 1e-9);
+    EXPECT_NEAR(uvB[1], 0.3, 1e-9);
+    own->twin = twin->twin = nullptr;
+    nk_free((void**)&fa);
+    nk_free((void**)&fb);
+}
