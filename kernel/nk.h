@@ -3281,8 +3281,9 @@ int nk_srf_pt_proj(const double* P, double* uv, NK_SURFACE* srf);
 // (cls 0 computed, else forced; cls 2 or 3 given: t on that pedge) into
 // cpl (NULL: position only). Optional outputs: (u, v) on the own and the
 // twin's surface, and the matching pedge parameters. *flag 3 for a class
-// out of 1 .. 6, else non-zero when a derivative composition failed; *err
-// -1 for a zero edge tangent.
+// out of 1 .. 6, else non-zero when a derivative composition failed or a
+// curve or surface the class needs is missing; *err -1 for a zero edge
+// tangent.
 void nk_eval_te(double t, int nd, NK_TEDGE* te, int cls, NK_CPOINT* cpl, double* uvA,
                 double* uvB, double* tA, double* tB, int* flag, int* err);
 
