@@ -3310,17 +3310,179 @@ void nk_sh_gcon_reset(NK_SHELL* sh, int keep_paired);
 // integration did not converge.
 double nk_bs_length(NK_SPLINE* bs, double tol, int* flag);
 
-// ===== point on a curve within a tolerance =================================
+// ===== derivative composition, trimmed-edge evaluation, surface-point ======
+// ===== iterations, span utilities and span-pair intersection ===============
 
-// Result of a point-on-curve test: the nearer end of the spline (a hit when
-// within the tolerance) and the nearest interior point (at any distance).
-// Parameters are the spline's (a Bezier span keeps its spline's knots).
+// Derivative tables, indexed [u order][v order], orders up to 4: a vector
+// table points at dim doubles per entry (caller storage), a scalar table
+// holds the values. Every routine fills the entries (k, l) with k <= nu,
+// l <= nv and k + l <= max(nu, nv), lower orders first.
+typedef double* NK_DRV_TAB[5][5];
+typedef double NK_DRV_STAB[5][5];
+// Points tab at the grid's cells (entries not filled are NULL): 1 when the
+// grid holds every wanted order, else 0.
+int nk_drv_table(NK_DRV_NODE* grid, NK_DRV_TAB tab, int nu, int nv);
+// S = A / w (S may be A). *err by the hook (4191) when w(0,0) is about 0.
+void nk_drv_quot(NK_DRV_TAB A, NK_DRV_STAB w, NK_DRV_TAB S, int nu, int nv, int dim, int* err);
+void nk_drv_cross(NK_DRV_TAB A, NK_DRV_TAB B, NK_DRV_TAB N, int nu, int nv);  // 3-D, N apart
+void nk_drv_dot_self(NK_DRV_TAB A, NK_DRV_STAB f, int nu, int nv, int dim);    // f = A.A
+// g = sqrt(f), g may be f; *err by the hook (4195) when f(0,0) < 2^-52.
+void nk_drv_sqrt(NK_DRV_STAB f, NK_DRV_STAB g, int nu, int nv, int* err);
+void nk_drv_unit(NK_DRV_TAB A, NK_DRV_TAB U, int nu, int nv, int dim, int* err);  // A / |A|
+void nk_drv_add_sc(NK_DRV_TAB P, double d, NK_DRV_TAB Q, NK_DRV_TAB R, int nu, int nv, int dim);
+// O = S + d U (-d with flip), U the unit normal; the grid must hold the
+// orders one above (nu, nv); *err 1 when it does not.
+void nk_drv_offset(NK_DRV_NODE* grid, double d, int flip, NK_DRV_TAB O, int nu, int nv, int* err);
+// Derivatives 0 .. n of S(u(t), v(t)) into out (n + 1 nodes) from the grid
+// at (u, v) and the chain of (u, v) and its derivatives; orders above 4 0.
+void nk_drv_on_crv(NK_CPOINT* uvdrv, NK_DRV_NODE* grid, NK_CPOINT* out, int n, int dim);
+// Derivatives (n <= 3) of the foot point of the curve C (cdrv, n + 1 nodes)
+// on the surface whose grid (orders up to n + 1) is taken at the foot: the
+// (u, v) derivatives into uvdrv's nodes 1 .. n (node 0 is left alone), those
+// of S(u(t), v(t)) into sdrv and of S - C into ddrv (each may be NULL).
+// 0, or 1 when the foot's system is singular or the input short.
+int nk_drv_foot(NK_CPOINT* cdrv, NK_DRV_NODE* grid, NK_CPOINT* uvdrv, NK_CPOINT* sdrv,
+                NK_CPOINT* ddrv, int n);
+// Derivatives (n <= 2) of the intersection curve of two surfaces at a
+// common point (grids of order n), along the parameter with q . C' = 1:
+// the midpoint of the two points, C' and C'' on surface A. *err 1 singular
+// system, 2 n out of range or missing input.
+void nk_drv_ssx(NK_DRV_NODE* gridA, NK_DRV_NODE* gridB, NK_CPOINT* out, const double* q, int n,
+                int* err);
+// The same in the parameter of a reference curve (refdrv: n + 2 nodes),
+// by the normal-plane condition.
+void nk_drv_ssx_crv(NK_DRV_NODE* gridA, NK_DRV_NODE* gridB, NK_CPOINT* refdrv, NK_CPOINT* out,
+                    int n, int* err);
+// R = the derivatives (n <= 4) by t of P(s(t)), s tied to t by
+// (P(s) - Q(t)) . Q'(t) = 0; Q needs n + 2 nodes. *err 1 when P' . Q' = 0
+// (R[0] written), 2 for short chains or n out of range.
+void nk_drv_foot_param(NK_CPOINT* P, NK_CPOINT* Q, NK_CPOINT* R, int n, int dim, int* err);
+
+// 2 x 2 matrices as (a11, a12, a21, a22). nk_inv2: 1 (nothing written) when
+// the determinant is exactly 0, else 0. nk_inv2_d2: J holds x_u, x_v, y_u,
+// y_v, x_uu, x_uv, x_vv, y_uu, y_uv, y_vv of a map (u, v) -> (x, y); out
+// receives u_x, u_y, v_x, v_y, u_xx, u_xy, u_yy, v_xx, v_xy, v_yy of the
+// inverse map; 1 when singular.
+int nk_inv2(const double* J, double* Jinv);
+int nk_inv2_d2(const double* J, double* out);
+// z_xx, z_xy, z_yy at the grid's point (orders up to 2) of the surface as a
+// height field z = Z.(S - S0) over x = X.(S - S0), y = Y.(S - S0), Z normal
+// there: 0, or 1 when X, Y do not span the tangent plane.
+int nk_srf_height_hess(NK_DRV_NODE* grid, const double* X, const double* Y, const double* Z,
+                       double* out);
+// The unit parameter direction at uv whose image follows D: 1, or 0 when D
+// is normal to the surface there or no direction is found.
+int nk_srf_dir_to_uv(NK_SURFACE* srf, const double* D, const double* uv, double* duv, int* err);
+// P and the unit tangent of du Su + dv Sv at uv: 1, 0 when it is too short.
+int nk_srf_uv_tan(NK_SURFACE* srf, const double* uv, const double* duv, double* P, double* T);
+// Circles (P, r) and (Q, R) in the plane within tol: 0 none, 1 touching at
+// X1, 2 crossing at X1 and X2, 3 the same circle.
+int nk_cir2_x(const double* P, double r, const double* Q, double R, double tol, double* X1,
+              double* X2);
+// At a pole P of a surface with pole flags: the parameter point on the
+// collapsed side and the unit step across it (into the domain, or out of
+// it with rev) whose tangent follows D: 1, else 0.
+int nk_srf_pole_dir(NK_SURFACE* srf, const double* P, const double* D, int rev, double* uv,
+                    double* duv, int* err);
+// Candidates on the collapsed side (0 .. 3) of a Bezier patch whose next
+// control row bends toward D (mode 2; mode 1: normal to D): their count,
+// with (u, v) and the step (du, dv) across the side into the patch.
+int nk_bez_pole_dirs(NK_SURFACE* patch, const double* D, int mode, int side, double* u,
+                     double* v, double* du, double* dv);
+
+// The point of a bound surface at its first control point by divided
+// differences of the net: 1, or 0 with only P and uv set (a knot step below
+// 1e-10) or N zero (|Su x Sv| <= 10 x 2^-52).
+int nk_srfd_fd(NK_SRFD* rec);
+// Signed distance from P to a plane, cylinder, cone, sphere or torus (by
+// the sense of its description); *err 1 and 0 for any other surface.
+double nk_d_pt_srf(const double* P, NK_SURFACE* srf, int* err);
+// Distance from P to the circle (C, unit axis A, radius R); dim 2 in-plane.
+double nk_d_pt_circle(const double* P, const double* C, const double* A, double R, int dim);
+// Moves both records' uv so that their points meet on the intersection of
+// the two surfaces near P (Q the meeting point): the iteration count, or 0.
+// tol <= 0: 1e-6 with a stall test.
+int nk_ss_pt_near(const double* P, NK_SRFD* recA, NK_SRFD* recB, double* Q, double tol);
+// A root of f near *t on the curve by a sign change over t's span or its
+// neighbours and Brent's method; retry: 10 fixed-point steps and one more
+// search. 1 found (*t), else 0. The curve's cursors are kept.
+int nk_crv_root_bracket(double* t, NK_ZEROIN_FN f, double tol, void* data, NK_CURVE* crv,
+                        int retry);
+// The pedge parameter *t of te whose surface point is nearest P (start *t,
+// negated for a reversed tedge unless keep), uv = pc(*t): 1, else 0.
+int nk_te_pc_foot(const double* P, NK_TEDGE* te, double* t, double* uv, int keep);
+// Newton (second order, at most 10 steps) for the foot of P on srf from
+// (u, v), the surface point into Q (may be NULL): 0 done, 1 degenerate or
+// the offset not along the normal.
+int nk_srf_foot_iter(NK_SURFACE* srf, const double* P, double* u, double* v, double* Q);
+// The point X of two bound surfaces on the plane through P0 normal to N0:
+// iterations used (1 .. 17); 0 not converged or no normal; -1 tangent
+// planes parallel; -2 their line parallel to the plane; -3 no step.
+int nk_srfsrf_iter(NK_SRFD* recA, NK_SRFD* recB, const double* P0, const double* N0, double* X,
+                   double tol);
+// nk_srfsrf_iter on local records over the whole domains; uvA, uvB in/out.
+int nk_ss_pt_on_plane(NK_SURFACE* srfA, NK_SURFACE* srfB, double* uvA, double* uvB,
+                      const double* P, const double* T, double tol);
+
+// Tolerance class of a trimmed edge, 1 .. 6: which of its curves to trust.
+int nk_te_tol_class(NK_TEDGE* te);
+// Continuity with the twin: the cached gcon, else computed (-1 unknown,
+// 0 crease, 1 tangent) and stored in both tedges.
+int nk_te_gcon(NK_TEDGE* te, int* err);
+int nk_te_gcon_calc(NK_TEDGE* te, int* err);
+// Every tedge of the face (of each face of the shell) unknown again, its
+// twin too; with keep_paired only tedges without a twin. Returns keep_paired.
+int nk_face_gcon_reset(NK_FACE* face, int keep_paired);
+void nk_sh_gcon_reset(NK_SHELL* sh, int keep_paired);
+// Newton projection of P onto srf from uv (at most 17 steps): 1 or 0.
+int nk_srf_pt_proj(const double* P, double* uv, NK_SURFACE* srf);
+// The trimmed edge at t with nd derivatives through its most trusted curve
+// (cls 0 computed, else forced; cls 2 or 3 given: t on that pedge) into
+// cpl (NULL: position only). Optional outputs: (u, v) on the own and the
+// twin's surface, and the matching pedge parameters. *flag 3 for a class
+// out of 1 .. 6, else non-zero when a derivative composition failed or a
+// curve or surface the class needs is missing; *err -1 for a zero edge
+// tangent.
+void nk_eval_te(double t, int nd, NK_TEDGE* te, int cls, NK_CPOINT* cpl, double* uvA,
+                double* uvB, double* tA, double* tB, int* flag, int* err);
+
+// Moves *t (start value) until S(pc(t)) lies on the plane through P normal
+// to N: iterations used (1 .. 16), 0 failed. nk_pt_crv_pln_it always leaves
+// uv = pc(t) and S; nk_pt_crv_pln_it2 (pc one spline) writes nothing on
+// failure.
+int nk_pt_crv_pln_it(NK_SURFACE* srf, NK_CURVE* pc, double* t, const double* P, const double* N,
+                     double* uv, double* S, double tol);
+int nk_pt_crv_pln_it2(NK_SURFACE* srf, NK_SPLINE* pc, double* t, const double* P,
+                      const double* N, double* uv, double* S, double tol);
+
+// Control points of a one-span spline at a stride of four doubles.
+void nk_bs_get_pw4(NK_SPLINE* bs, double* out);
+// Bernstein coefficients c[0 .. n] on [0, 1] to power form, in place.
+void nk_bez_to_pow(double* c, int n);
+// Parameters where a one-span power-form spline crosses the plane (P, N):
+// their count, -1 when every coefficient vanishes.
+int nk_pow_span_pln(NK_SPLINE* bs, const double* P, const double* N, double* roots);
+// The line P + x D against the plane (Q, N) in n coordinates: 1 met (out),
+// 0 parallel and off it, -1 in it.
+int nk_line_pln(const double* P, const double* D, const double* Q, const double* N, double* out,
+                int n);
+// The line of two planes: 1 (point, dir = N1 x N2), 0 parallel.
+int nk_pln_pln_line(const double* P1, const double* N1, const double* P2, const double* N2,
+                    double* point, double* dir);
+
+// A one-span quadratic's start P0, unit chord U, unit bulge T, chord and
+// sagitta, normal N: 1, 0 when degenerate.
+int nk_bs_arc_frame(NK_SPLINE* bs, double* P0, double* U, double* T, double* chord,
+                    double* sagitta, double* N);
+
+// One point tested on a curve span: the nearer end and the nearest interior
+// point, with their parameters, points and distances.
 struct NK_PT_CRV_REC {
-    int32_t end_hit;
+    int32_t end_hit;   // 1 when the nearer end lies within the tolerance
     double t_end;
     double P_end[3];
     double d_end;
-    int32_t near_hit;
+    int32_t near_hit;  // 1 when an interior nearest point was found
     double t_near;
     double P_near[3];
     double d_near;
@@ -3736,3 +3898,71 @@ void nk_xss_fit_branches(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, int* tagc, int f
 int nk_xss_ana(NK_XSS_3D_HEADER* xss3d, double tol, int* err);
 // The common region of two coincident surfaces into the header: 1.
 int nk_xss_ovl_region(NK_XSS_3D_HEADER* xss3d, double tol, int* err);
+
+// Two curve spans intersected within eps: their cached forms (borrowed)
+// and the ring of records found (owned), ascending in s, then t. Sides of
+// a record: 1 the spans are apart on that side, 0 together, -1 at a span
+// end.
+struct NK_SP2_WORK {
+    double eps;
+    NK_PLY_DAT* pdA;
+    NK_PLY_DAT* pdB;
+    NK_CCXD* ring;
+};
+// +1 or -1 when every control point (skip -1: not the first, +1: not the
+// last) lies on that side of the plane (P, N); 0 mixed or touching; -2 none.
+int nk_pts_side_pln(const double* P, const double* N, NK_SPLINE* bs, int skip);
+// 1: a shared end is the spans' only meeting (its record is the ring);
+// -1 undecided; 0 no shared end, or *err 1 (a degenerate end direction) or
+// 2 (no record).
+int nk_sp2_shared_end(NK_SP2_WORK* work, int* err);
+// 1 (same direction) or 2 (reversed) when the control polygons coincide,
+// the ring then the two overlap records; 0 otherwise.
+int nk_sp2_same_span(NK_SP2_WORK* work, int* err);
+// Kinds (1 straight, else the curve type): 1 when one is a line or circle.
+int nk_sp2_kinds(NK_SPLINE* bsA, NK_SPLINE* bsB, int* kA, int* kB);
+// Closed forms against a straight or circular span: 1 handled, 0 not
+// (*out 1 when recording failed).
+int nk_sp2_closed_form(NK_SPLINE* bsA, NK_SPLINE* bsB, int kA, int kB, double eps,
+                       NK_SP2_WORK* work, int* out);
+// Records where crv meets the straight span or the arc (swap: that span is
+// A): 0; 1 dimensions differ; 2 the line or arc is degenerate; 3 no record.
+int nk_sp2_x_line(NK_SPLINE* crv, NK_SPLINE* line, NK_SP2_WORK* work, int swap);
+int nk_sp2_x_arc(NK_SPLINE* crv, NK_SPLINE* arc, NK_SP2_WORK* work, int swap);
+// Records of one end (parameter t_end, of A when onA) tested on the other
+// span; *out 1 when a record cannot be made.
+void nk_sp2_end_hits(const NK_PT_CRV_REC* ptrec, int onA, double t_end, NK_SP2_WORK* work,
+                     int* out);
+// A new record (a ring of one) for (s, t), snapped to span ends within
+// 1e-10 and classified; NULL with *err 2 on failure.
+NK_CCXD* nk_sp2_new_pt(double s, double t, NK_SP2_WORK* work, int* err);
+// 1 linked in order, 0 merged into a record within (tol_s, tol_t): the
+// caller then frees rec.
+int nk_sp2_add_pt(NK_CCXD* rec, NK_SP2_WORK* work, double tol_s, double tol_t);
+// 0 subdivide, -1 one Newton solve, 1 settled.
+int nk_sp2_method(NK_SP2_WORK* work);
+// 0 coincident and parallel, 1 coincident crossing, 2 apart parallel, 3
+// apart crossing.
+int nk_sp2_pt_kind(NK_PLY_DAT* pdA, double s, NK_PLY_DAT* pdB, double t, double eps);
+// Capsule-tree search; *out 1 no tree, 2 search failure, 3 split failure.
+void nk_sp2_subdiv(NK_SP2_WORK* work, int* out);
+// Damped Newton for the stationary distance of two power-form spans (A at
+// s, B at t, within the bounds): 1 when the residual is below 1e-12. hit:
+// within eps; errA, errB: error bounds of the parameters.
+int nk_ply2_newton(NK_SPLINE* bsA, NK_SPLINE* bsB, int maxit, double sA0, double sA1,
+                   double tB0, double tB1, double s, double t, double* s_out, double* t_out,
+                   double eps, int* hit, double* errA, double* errB, int* err);
+// Steps of both spans (chains of A and B with three derivatives) by a
+// third-order model of their meeting, B's step within [lo, hi]; *err 1 for
+// a degenerate tangent.
+void nk_sp2_local_step(NK_CPOINT* chainA, NK_CPOINT* chainB, int dim, int order, double lo,
+                       double hi, double* ds, double* dt, int* err);
+void nk_sp2_set_sides(NK_SP2_WORK* work);
+// Drops records farther apart than eps and merges near-duplicate
+// tangential ones (keeping the nearer).
+void nk_sp2_clean(NK_SP2_WORK* work);
+void nk_sp2_del_pt(NK_SP2_WORK* work, NK_CCXD** rec);
+// The pair solver: closed forms, the four end tests' records (each may be
+// NULL), Newton or subdivision, sides and tidying. *err 1 or 2.
+void nk_ply2_x_ends(NK_SP2_WORK* work, const NK_PT_CRV_REC* A0onB, const NK_PT_CRV_REC* A1onB,
+                    const NK_PT_CRV_REC* B0onA, const NK_PT_CRV_REC* B1onA, int* err);

@@ -1,6 +1,7 @@
 // nk_conic_prop: the conic kind of a degree-2 span (line, parabola,
 // circle, ellipse, hyperbola) from its control triangle and weights, and
-// the centre and radius of a circular span.
+// the centre and radius of a circular span, and the chord frame and
+// sagitta of an arc.
 #include "kernel/nk.h"
 
 #include <cmath>
@@ -105,5 +106,44 @@ int nk_bs_circ_prop(NK_SPLINE* bs, NK_CONIC_SPAN* rec, double* C, double* r, dou
     *r = nk_v_dot(rec->B, D, dim) / bu;
     nk_v_add_sc(rec->P0, *r, U, C, dim);
     nk_v_copy(rec->N, N, 3);
+    return 1;
+}
+
+int nk_bs_arc_frame(NK_SPLINE* bs, double* P0, double* U, double* T, double* chord,
+                    double* sagitta, double* N)
+{
+    if (!bs || bs->m != 2 || !bs->node0 || !bs->noden || !bs->noden->next || bs->dim < 1)
+        return 0;
+    const NK_NODE* nodes[3] = {bs->node0, bs->noden, bs->noden->next};
+    double P[3][3] = {};
+    const int dim = bs->dim < 3 ? bs->dim : 3;
+    for (int i = 0; i < 3; ++i) {
+        if (!nodes[i]->Pw)
+            return 0;
+        const double w = bs->rat == -1 ? nodes[i]->Pw[bs->dim] : 1.0;
+        if (w == 0.0)
+            return 0;
+        for (int c = 0; c < dim; ++c)
+            P[i][c] = nodes[i]->Pw[c] / w;
+    }
+    double M[3], D[3];
+    nk_v_mid(P[0], P[2], M, 3);
+    const double c2 = nk_v_dist_sq(M, P[0], 3), h2 = nk_v_dist_sq(M, P[1], 3);
+    if (!(c2 >= nk_tol.eps) || !(h2 >= nk_tol.eps))
+        return 0;
+    nk_v_sub(P[1], M, T, 3);
+    nk_v_sub(P[2], P[0], D, 3);
+    const double tl = nk_v_len(T, 3), cl = nk_v_len(D, 3);
+    if (!(tl >= nk_tol.eps) || !(cl >= nk_tol.eps))
+        return 0;
+    nk_v_scale(1.0 / tl, T, T, 3);
+    nk_v_scale(1.0 / cl, D, U, 3);
+    *chord = cl;
+    *sagitta = std::sqrt(c2) * std::sqrt(c2 / h2 + 1) - c2 / std::sqrt(h2);
+    if (dim == 3)
+        nk_v_cross(U, T, N);
+    else
+        nk_v_set3(N, 0, 0, 1);
+    nk_v_copy(P[0], P0, 3);
     return 1;
 }

@@ -117,16 +117,6 @@ int nk_face_near_uv(NK_FACE* face, const double* P, double* uv)
 
 // ---- trimmed-edge parameters and the topology tessellators used by meshes --
 
-int nk_te_pedge_t(NK_TEDGE* te, double t, double* tp, double* tq)
-{
-    (void)te;
-    (void)t;
-    (void)tp;
-    (void)tq;
-    ZK_PENDING("nk_te_pedge_t");
-    return -1;
-}
-
 NK_MESH* nk_mesh_of_srf(NK_SURFACE* srf)
 {
     (void)srf;

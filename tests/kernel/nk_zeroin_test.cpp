@@ -20,6 +20,7 @@ double nan_fn(double, void*) { ++calls; return NAN; }
 TEST(nk_zeroin, RootsAndEnds)
 {
     EXPECT_NEAR(nk_zeroin(0, 3, 0, cosine, nullptr), M_PI / 2, 4e-16);
+    EXPECT_NEAR(nk_zeroin(1, 2, 1e-12, cosine, nullptr), M_PI / 2, 1e-12);
     double r = 2.0;
     EXPECT_EQ(nk_zeroin(2, 5, 0, shifted, &r), 2.0);  // the end is returned exactly
     EXPECT_EQ(nk_zeroin(-1, 2, 0, shifted, &r), 2.0);
