@@ -3145,3 +3145,102 @@ int nk_srf_ray_hit(const double* P, const double* D, int back, void* ctx, double
 int nk_pgram_near(const double* P, const double* a, const double* b, double la, double lb,
                   const double* N, const double* Q, const double* c, const double* d, double lc,
                   double ld, const double* M, double tol);
+
+// ===== conic helpers, cubic interpolation and approximation, fitting ========
+
+// Conic and arc helpers (nk_conic_util). Points of 2 or 3 doubles as named.
+// 1 with P1 = P0 + a T0 when the lines P0 + a T0 and P2 - b T2 meet (least
+// squares) with a, b > 1e-5; else 0 with P1 the midpoint of P0 and P2.
+int nk_tan_lines_meet(const double* P0, const double* T0, const double* P2, const double* T2,
+                      double* P1, int dim);
+// Closest points C0 = P0 + a T0, C2 = P2 - b T2 of a 3-D arc's tangent
+// lines: 2 skew, 1 meeting, 0 (both the chord's midpoint) when parallel,
+// ill-conditioned, a or b not above 1e-5, or a / (a + b) outside (0.1, 0.9).
+int nk_conic_tan_3d(const double* P0, const double* T0, const double* P2, const double* T2,
+                    double* C0, double* C2);
+// Shoulder control point P1 and middle weight *w of the 2-D (3-D, plane
+// normal N) conic arc from P0 to P2 through S: 1 when the tangent lines meet
+// and S gives a weight in [0.01, 99]; else 0 with a fallback (w 1 when no
+// usable weight). Degenerate chords go to the error hook (1349, 1375).
+int nk_conic_tan_2d(const double* P0, const double* T0, const double* S, const double* P2,
+                    const double* T2, double* P1, double* w, int* err);
+int nk_conic_tan_w3(const double* P0, const double* T0, const double* S, const double* P2,
+                    const double* T2, const double* N, double* P1, double* w, int* err);
+// rho = w / (1 + w) of the conic with control triangle P0 P1 P2 (3-D)
+// through S: 1, else 0 with rho 0.5 (S outside or too near a side).
+int nk_conic_rho(const double* P0, const double* P1, const double* P2, const double* S,
+                 double* rho);
+// 1 when a >= 0, b > 0 and c >= 0, or all three <= 0.
+int nk_q_same_sign3(double a, double b, double c);
+// Crossing parameters of the chord R->S with the chord PQ (mode 2) or the
+// line from R through PQ's midpoint (mode 1), 3-D: 1, else 0 with both 0.5.
+int nk_seg_cross_t(const double* P, const double* Q, int mode, const double* R, const double* S,
+                   double h, double* t_rs, double* t_pq);
+// Centre C and middle weight *w of the circular arc P0 -> P2 whose end
+// tangents meet at P1 (3-D). *err 0; C and w untouched for a degenerate
+// triangle; *err 1 with w 1 when the centre falls on P1.
+void nk_circ_arc_wt(const double* P0, const double* P2, const double* P1, double* C, double* w,
+                    int* err);
+// Fill a spline built without knot cells node by node: the first makes
+// node0 current and gives it and the degree - 1 nodes before it a new cell
+// t; the next advances and gives the node a new cell *t, or with NULL its
+// predecessor's. P (dim doubles) and, for a rational spline, w are copied.
+void nk_set_node_first(NK_SPLINE* bs, double t, const double* P, double w);
+void nk_set_node_next(NK_SPLINE* bs, const double* t, const double* P, double w);
+// Conic pieces (nk_crv_conic): degree 2, one span, rational with plain
+// points, form 0, box set. Knots *t0 (0 for NULL) to *t1 (NULL: plus the
+// two-chord length). ctype < 0 picks 5 (w > 1 + e), 2 (w >= 1 - e) or 4.
+NK_SPLINE* nk_bs_conic(const double* P0, const double* S, const double* P2, double w,
+                       const double* t0, const double* t1, int dim, int ctype);
+// Ends P0, P2, tangent lines meeting at S, through M; NULL when collinear.
+NK_SPLINE* nk_bs_conic_4pt(const double* P0, const double* S, const double* P2, const double* M,
+                           int dim);
+// Shoulder value rho in (0, 1): middle weight rho / (1 - rho).
+NK_SPLINE* nk_bs_conic_rho(const double* P0, const double* S, const double* P2, double rho,
+                           int dim);
+// Small builders (nk_geom_util). A new loop on the face from a 3-D curve on
+// its surface, or NULL (*err set).
+NK_BOUNDARY* nk_bld_bnd_crv(NK_CURVE* crv, NK_FACE* face, double tol, double pe_tol, int* err);
+// The loop added as a hole: 0; 1 not built; 2 fails the orientation test
+// (freed); 3 the face has no boundary yet.
+int nk_face_add_hole(NK_CURVE* crv, NK_FACE* face, double tol, double pe_tol, int* err);
+// Orientation test of a loop: at least 1 when it may be a hole.
+int nk_q_sh_outer(NK_BOUNDARY* bnd);
+// Point map: changes the 3 doubles of P in place.
+typedef int (*NK_MAP_FN)(double* P, void* data);
+typedef int (*NK_BOX_FN)(NK_MMBOX* box, void* data);
+// Passed as boxfn: the box's corners are mapped by fn itself.
+int nk_box_by_fn(NK_MMBOX* box, void* data);
+// fn on every control point (3 coordinates, z 0 for a 2-D surface; weights
+// untouched) after the sub-structures are dropped; then the box: boxfn
+// NULL recomputes it, nk_box_by_fn maps its corners by fn, any other is
+// called on the box.
+void nk_srf_map_pts(NK_SURFACE* srf, NK_MAP_FN fn, void* data, NK_BOX_FN boxfn);
+// fn on the max corner, then the min corner; the second result.
+int nk_box_map2(NK_MMBOX* box, NK_MAP_FN fn, void* data);
+// Every control point P := M P (dim + 1 rows, projective), box recomputed.
+void nk_srf_xform_mat(NK_SURFACE* srf, double** M);
+// Object to a shell and planar caps: 0; -1 NULL out; -2 NULL object; -3 no
+// shell; -4 capping failed; -99 check failed.
+int nk_srf_cap_sh(void* ob, NK_SHELL** sh);
+int nk_ob_to_sh(void* ob, NK_SHELL** sh);
+int nk_sh_cap_planar(NK_SHELL* sh, double tol, double tol2);
+// Point lists from n packed points of dim (3) doubles, box set: 0; -1 (and
+// for nk_cpl_from_pts -1 NULL out, -2 no points).
+int nk_pts_to_cpl(int dim, int n, const double* P, NK_CP_LIST** cpl);
+int nk_cpl_from_pts(int n, const double* pts, NK_CP_LIST** cpl);
+// Sorted one-dimensional lists: t inserted before the first later value not
+// smaller than it (the list made when *cpl is NULL).
+void nk_par_list_add(double t, NK_CP_LIST** cpl);
+void nk_par_list_ins(double t, NK_CP_LIST* cpl);
+// Principal axes of a moment record (n, Sx, Sy, Sz, Sxx, Syy, Szz, Syz,
+// Sxz, Sxy) about Q - P: the right-handed frame nearest the axes, with the
+// moments of inertia; *err from the Jacobi rotation.
+void nk_inertia_axes(const double* mom, const double* P, const double* Q, double tol, double* E1,
+                     double* E2, double* E3, double* l1, double* l2, double* l3, int* err);
+// Least-squares plane of n points: centroid C, unit normal N; the rms
+// distance. *flag 1 when the points spread clearly into a plane, 0 when
+// not, -1 on failure (result 0).
+double nk_pts_plane_fit(int n, const double* const* pts, double* C, double* N, int* flag);
+// N = unit(A x B) and 0; for |A x B| <= 2^-26 N = 0 and +1 (A.B > 0) or -1.
+int nk_v_unit_cross(const double* A, const double* B, double* N);

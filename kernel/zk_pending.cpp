@@ -194,3 +194,37 @@ NK_SPANBOX* nk_free_sbx(NK_SPANBOX* node)
     ZK_PENDING("nk_free_sbx");
     return node;
 }
+
+// ---- loops from curves on faces and planar capping ----------------------------
+
+NK_BOUNDARY* nk_bld_bnd_crv(NK_CURVE* crv, NK_FACE* face, double tol, double pe_tol, int* err)
+{
+    (void)crv, (void)face, (void)tol, (void)pe_tol;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_bld_bnd_crv");
+    return nullptr;
+}
+
+int nk_q_sh_outer(NK_BOUNDARY* bnd)
+{
+    (void)bnd;
+    ZK_PENDING("nk_q_sh_outer");
+    return 0;
+}
+
+int nk_ob_to_sh(void* ob, NK_SHELL** sh)
+{
+    (void)ob;
+    if (sh)
+        *sh = nullptr;
+    ZK_PENDING("nk_ob_to_sh");
+    return -1;
+}
+
+int nk_sh_cap_planar(NK_SHELL* sh, double tol, double tol2)
+{
+    (void)sh, (void)tol, (void)tol2;
+    ZK_PENDING("nk_sh_cap_planar");
+    return -1;
+}

@@ -159,3 +159,58 @@ int nk_flip(void** ob);
 int nk_ob_plane_frame(void* ob, double* O, double* X, double* Y, double* N);
 // A stand-alone face's 3-D edges recomputed from its parameter curves: 0, -1.
 int nk_face_rebuild_edges(NK_FACE* face, double tol);
+
+// ===== curve constructions, conics and tangent curves ========================
+
+struct NK_LIST;
+// All points 3 doubles; codes as above plus the routine's own.
+// Line P0 -> P1: -3 when the points are closer than the tolerance.
+int nk_line(const double* P0, const double* P1, NK_SPLINE** bs);
+// Arc about C in the plane normal to N, radius |P - C|, from min(a0, a1) to
+// max(a0, a1) degrees measured from P's direction: -3 a0 = a1, -4 radius not
+// above 0, -5 not built.
+int nk_arc(const double* C, const double* P, const double* N, double a0, double a1,
+           NK_SPLINE** bs);
+// Full circle of radius r about C normal to N: -2 also for r 0, -3 r <=
+// 1e-6, -4 N of length 0, -5 other failures.
+int nk_circle(const double* C, double r, const double* N, NK_SPLINE** bs);
+// Ellipse arc about C, semi-axes |P1 - C| towards P1 and |P2 - C| towards P2
+// (made perpendicular), from S to E counter-clockwise (S = E: the full
+// ellipse): -3 not built.
+int nk_bs_ellipse(const double* C, const double* P1, const double* P2, const double* S,
+                  const double* E, NK_SPLINE** bs);
+// Polyline through n points (n x 3 doubles) less consecutive points within
+// 1e-6: -2 also for n 0, -3 no point list, -4 fewer than 2 points left, -5
+// no curve.
+int nk_polyline(int n, const double* pts, NK_CURVE** crv);
+// Conic P0 -> P2 with shoulder P1 and shape rho (middle weight rho / (1 -
+// rho)): -3 rho >= 1, -4 rho <= 0, -5 not built.
+int nk_bs_conic_w(const double* P0, const double* P1, const double* P2, double rho,
+                  NK_SPLINE** bs);
+// Conic P0 -> P2 with shoulder P1 through S: -3 not built.
+int nk_bs_conic_pt(const double* P0, const double* P1, const double* P2, const double* S,
+                   NK_SPLINE** bs);
+// Copies of the pieces of a curve of form -1, one curve per piece; *list is
+// an empty list even after -2 (NULL curve) and -3 (no such curve).
+int nk_crv_split_gaps(NK_CURVE* crv, NK_LIST** list);
+// Common tangent line of two coplanar curves (plane normal N for 3-D curves)
+// near tA and tB: 0 with tA, tB updated and the tangent points in PA and PB
+// (3 doubles each); non-zero when the iteration failed.
+int nk_crv_tan_line2(NK_CURVE* crvA, double* tA, NK_CURVE* crvB, double* tB, const double* N,
+                     double* PA, double* PB);
+// The points of a planar curve whose tangents pass through P.
+struct NK_TAN_FROM_PT {
+    NK_CURVE* crv;        // dimension 2, or 3 and planar (borrowed)
+    const double* P;      // 2 or 3 doubles
+    const double* normal; // plane normal of a 3-D curve, or NULL (computed)
+    double t0, t1;        // parameter range, clamped to the domain
+    int max;              // capacity of ts and codes
+    double* ts;           // out: parameters, ascending
+    int* codes;           // out: 0 interior, 1 / -1 at a span's start / end, 2 / -2 start /
+                          // end of a run on a tangent line, 3 a point that starts a run,
+                          // -3 a span start that ends a run
+    int* count;           // out: entries written
+    int* err;             // out: 0; 1 not planar, 2 start not located, 3 / 4 Bezier form
+                          // of a 2-D / 3-D span failed
+};
+void nk_crv_tan_from_pt(NK_TAN_FROM_PT rec);

@@ -22,17 +22,6 @@ int HR_ReadNKObject(HR_ChunkHeader*, int, void**)
     return HR_FAILURE;
 }
 
-// ---- curves of several splines joined into one, used by the bridge --------
-
-int nk_ob_to_bs(void* ob, NK_SPLINE** bs)
-{
-    (void)ob;
-    if (bs)
-        *bs = nullptr;
-    ZK_PENDING("nk_ob_to_bs");
-    return -1;
-}
-
 int nk_flip(void** ob)
 {
     (void)ob;
