@@ -3244,3 +3244,67 @@ void nk_inertia_axes(const double* mom, const double* P, const double* Q, double
 double nk_pts_plane_fit(int n, const double* const* pts, double* C, double* N, int* flag);
 // N = unit(A x B) and 0; for |A x B| <= 2^-26 N = 0 and +1 (A.B > 0) or -1.
 int nk_v_unit_cross(const double* A, const double* B, double* N);
+// Tangent estimates (nk_fit_crv). nk_tan3: unit tangent at the middle point
+// of the circle through three points, pointing from the second neighbour's
+// side to the first's; mode 0 takes (P, A, B) as (middle, first, second),
+// mode 1 (A, B, P), mode 2 (B, P, A). *err 1 (T the longer chord, not
+// unit) when points coincide within 1e-6.
+void nk_tan3(int mode, const double* P, const double* A, const double* B, double* T, int dim,
+             int* err);
+// Unit end tangent at P0 (atend 0) or P3 (1) of the cubic through the four
+// points at chord-length parameters, pointing along the list; *err 1 zero
+// length (T 0), 2 the three-point estimate was used.
+void nk_tan4_end(int atend, const double* P0, const double* P1, const double* P2,
+                 const double* P3, double* T, int dim, int* err);
+// End tangents of a point list from its three (four) end points in list
+// order: side 0 at the first point, 1 at the last; both point along the
+// list.
+void nk_end_tan3(int side, const double* P0, const double* P1, const double* P2, double* T,
+                 int dim, int* err);
+void nk_end_tan4(int side, const double* P0, const double* P1, const double* P2,
+                 const double* P3, double* T, int dim, int* err);
+// Cubic interpolation (nk_bs_cub_interp). End codes: 0 tangent from three
+// end points, 1 from four (three when n = 3), 2 given (a tangent that
+// normalises makes the code 2; it is normalised and scaled in the caller's
+// array), 3 natural. Knot mode 0 chord length, 1 uniform, 2 centripetal.
+// *err 0; 1 a vanishing pivot (spline still returned); 2 consecutive points
+// within 1e-6 (NULL); 3 a two-point chord that does not normalise (NULL).
+// Two points without given tangents: the line raised to degree 3.
+NK_SPLINE* nk_bs_cub_interp(NK_CP_LIST* cpl, double* T0, int code0, double* T1, int code1,
+                            int mode, int* err);
+NK_SPLINE* nk_bs_cub_interp0(NK_CP_LIST* cpl, double* T0, int code0, double* T1, int code1,
+                             int* err);
+// Periodic cubic (form 2) with n - 1 spans through the first n - 1 of n >= 4
+// points, the last standing for the closing point; *err 1 .. 3 pivots.
+NK_SPLINE* nk_bs_cub_interp_per(NK_CP_LIST* cpl, int mode, int* err);
+// The two control points at each end: P0 and, with bit 0 of code, P0 +
+// ((t1 - t0) / 3) T0 (else P0 again); likewise Pn and Pn - ((tn - tn-1) / 3)
+// Tn with bit 1. nk_bs_cub_ends2 uses code 3.
+void nk_bs_cub_ends(NK_SPLINE* bs, const double* P0, const double* T0, const double* Pn,
+                    const double* Tn, int code);
+void nk_bs_cub_ends2(NK_SPLINE* bs, const double* P0, const double* T0, const double* Pn,
+                     const double* Tn);
+// The k interior control points from the k data points starting at D1, the
+// end control points set; natural ends for codes 3. *err 1 or 2 on pivots.
+void nk_bs_cub_solve(NK_SPLINE* bs, int k, NK_CPOINT* D1, int code0, int code1, int* err);
+// Periodic solve from the data points stored after node0; the repeated
+// control points then set.
+void nk_bs_cub_solve_per(NK_SPLINE* bs, int* err);
+// Rows of the interpolation system at the k nodes from node (the B-spline
+// values at each node's knot); vanishing denominators become 1 (*err 1 .. 4).
+void nk_bs_cub_coef(int k, NK_NODE* node, double* alpha, double* beta, double* gamma, int code0,
+                    int code1, int* err);
+void nk_bs_cub_coef_per(int k, NK_NODE* node, double* alpha, double* beta, double* gamma,
+                        int* err);
+// Tridiagonal (cyclic) elimination in place on k points of dim doubles;
+// beta is overwritten; a pivot below 2^-52 becomes 1 (*err non-zero).
+void nk_slv_tri(int k, const double* alpha, double* beta, const double* gamma, double** cp,
+                int dim, int* err);
+void nk_slv_tri_cyc(int k, const double* alpha, double* beta, const double* gamma, double** cp,
+                    int dim, int* err);
+// Outer knots of a periodic spline continuing the inner ones by the period.
+void nk_bs_per_knots(NK_SPLINE* bs);
+// One-span rational cubic on [t0, t1] with weights 1, w1, w2, 1 (plain
+// points), form and box set.
+NK_SPLINE* nk_bs_rcub_bez(const double* P0, const double* P1, const double* P2, const double* P3,
+                          double w1, double w2, double t0, double t1, int dim);
