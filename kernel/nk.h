@@ -3308,3 +3308,25 @@ void nk_bs_per_knots(NK_SPLINE* bs);
 // points), form and box set.
 NK_SPLINE* nk_bs_rcub_bez(const double* P0, const double* P1, const double* P2, const double* P3,
                           double w1, double w2, double t0, double t1, int dim);
+// Plane crossing of the current span (nk_bs_plane_x): Newton on
+// g = (P - C(t)).N from *t within the span (power-basis spans by their own
+// evaluation), |g| < tol; the number of steps (at least 1 when found) with
+// the point and derivative in cpl, or 0. The current node is kept.
+int nk_bs_plane_newton_cpl(NK_SPLINE* bs, double* t, double tol, const double* P, const double* N,
+                           NK_CPOINT* cpl);
+int nk_bs_plane_cross(NK_SPLINE* span, double* s, double tol, const double* R, const double* T,
+                      NK_CPOINT* dl);
+double nk_bs_plane_fn(double t, void* data);
+// Cubic approximation (nk_bs_cub_approx): the interpolant of the list
+// (end codes and knot mode as for the interpolation), then a cubic of few
+// uniform spans refined by splitting the spans that stray more than tol;
+// the interpolant itself when the fit would have as many spans. *err 1 the
+// interpolant met a vanishing pivot, 2 a fit solve did, 3 an end tangent
+// of the interpolant does not normalise (NULL).
+NK_SPLINE* nk_bs_cub_approx(NK_CP_LIST* cpl, double tol, double* T0, int code0, double* T1,
+                            int code1, int mode, int* err);
+// Periodic (n >= 4, the last point the closing one).
+NK_SPLINE* nk_bs_cub_approx_per(NK_CP_LIST* cpl, double tol, int mode, int* err);
+// 1 when the one-span power-basis span stays within tol of ref at every
+// reference knot inside it.
+int nk_bs_span_dev_ok(NK_SPLINE* span, NK_SPLINE* ref, double tol);

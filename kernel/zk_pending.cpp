@@ -92,18 +92,6 @@ int nk_join_shells(void* a, void* b, void** out)
     return -1;
 }
 
-// ---- the cubic refit, used by revolution -----------------------------------
-
-NK_SPLINE* nk_bs_cub_refit(NK_SPLINE* bs, double tol, int* err)
-{
-    (void)bs;
-    (void)tol;
-    if (err)
-        *err = 2;
-    ZK_PENDING("nk_bs_cub_refit");
-    return nullptr;
-}
-
 // ---- nearest points of faces (used by the nearest-parameter query) --------
 
 int nk_face_near_uv(NK_FACE* face, const double* P, double* uv)
