@@ -214,3 +214,15 @@ struct NK_TAN_FROM_PT {
                           // of a 2-D / 3-D span failed
 };
 void nk_crv_tan_from_pt(NK_TAN_FROM_PT rec);
+
+// ===== points to an interpolating curve ======================================
+
+// A cubic (a line for two open points without tangents) through point_count
+// packed points of dim doubles, within tolerance; closed: periodic unless an
+// end tangent is given. Tangents of dim doubles or NULL; param_type 1 chord
+// length, 2 centripetal, else uniform. *nurb_addr a new heap record with new
+// arrays (the caller frees all three). 0; -1 the kernel failed (coincident
+// consecutive points); a conversion code; HR_ILLEGAL_INPUT, reported.
+int HR_ConvertPointsToNK_CURVE(int dim, int point_count, const double* points, double tolerance,
+                               int is_closed, const double* start_tangent,
+                               const double* end_tangent, int param_type, HR_Nurb** nurb_addr);
