@@ -3330,3 +3330,14 @@ NK_SPLINE* nk_bs_cub_approx_per(NK_CP_LIST* cpl, double tol, int mode, int* err)
 // 1 when the one-span power-basis span stays within tol of ref at every
 // reference knot inside it.
 int nk_bs_span_dev_ok(NK_SPLINE* span, NK_SPLINE* ref, double tol);
+// Hermite splines and least-squares control points (nk_bs_fit).
+// The spline of degree 2n + 1 through k >= 2 points at increasing t with
+// their derivatives of orders 0 .. n (data: v steps from point to point, u
+// steps through the orders), C^n at the interior parameters; NULL for bad
+// input.
+NK_SPLINE* nk_bs_hermite(int k, int n, int dim, const double* t, NK_DRV_NODE* data);
+// The free control points (all but the first nfix0 and last nfix1) fitted
+// in the least-squares sense to the m points P[i] at t[i]; *err 1 degree
+// above 19 (nothing changed), 2 a vanishing pivot (nothing changed).
+void nk_bs_lsq_cpts(NK_SPLINE* bs, int m, const double* t, double* const* P, int nfix0, int nfix1,
+                    int* err);
