@@ -3341,3 +3341,38 @@ NK_SPLINE* nk_bs_hermite(int k, int n, int dim, const double* t, NK_DRV_NODE* da
 // above 19 (nothing changed), 2 a vanishing pivot (nothing changed).
 void nk_bs_lsq_cpts(NK_SPLINE* bs, int m, const double* t, double* const* P, int nfix0, int nfix1,
                     int* err);
+// The constrained least-squares system on control points (nk_mvs). Mode 0:
+// every coordinate a variable (right-hand sides numbers); mode 1: every
+// control point one vector variable (all objects of one dim). Order: new,
+// fixes, begin, conditions, solve, free. Parameter records: t (spline) or
+// (u, v); orders one int per direction, negative from the left; slot
+// records: the index per direction, then the coordinate (mode 0).
+struct NK_LSQ;
+// *err 3 count <= 0 or another mode, 1 another class, 2 dims differ in
+// mode 1 (NULL); 1 with the system when its layout failed.
+NK_LSQ* nk_lsq_new(void** objects, int count, int mode, int* err);
+NK_LSQ* nk_lsq_new1(void* object, int mode, int* err);  // err above 1 reported as 2
+// Fixes one slot (its number, -1 and *err 1 outside the grid or after
+// begin).
+int nk_lsq_fix(NK_LSQ* sys, int obi, const int* slot, int* err);
+// Fixes the bands v < a, u >= nu - b, v >= nv - c, u < d of a surface's
+// grid (everything when a + c >= nv or b + d > nu): the control points fixed.
+int nk_lsq_fix_border(NK_LSQ* sys, int obi, int a, int b, int c, int d, int* err);
+int nk_lsq_begin(NK_LSQ* sys, int* err);
+// Conditions: *err 0 added, 1 nothing left and zero right-hand side, 2
+// nothing left but a non-zero one, 3 no room for another exact condition.
+int nk_lsq_add_pt(NK_LSQ* sys, double s, const double* P, int obi, const double* par,
+                  const int* ord, double w, int* err);
+int nk_lsq_add_pt0(NK_LSQ* sys, const double* P, int obi, const double* par, double w, int* err);
+int nk_lsq_fix_pt(NK_LSQ* sys, double s, const double* P, int obi, const double* par,
+                  const int* ord, int* err);
+// s V.(derivative) into the current row (mode 0), not committed.
+int nk_lsq_add_dot(NK_LSQ* sys, double s, const double* V, int obi, const double* par,
+                   const int* ord, int* err);
+int nk_lsq_commit(NK_LSQ* sys, double w, int* err);
+int nk_lsq_constrain(NK_LSQ* sys, int* err);
+// Solves and writes the control points (boxes recomputed); *err 1 singular,
+// the objects unchanged.
+int nk_lsq_solve(NK_LSQ* sys, int* err);
+// Frees the system and the shared index buffer; clears the pointer.
+int nk_lsq_free(NK_LSQ** sys, int* err);
