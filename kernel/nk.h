@@ -3376,3 +3376,15 @@ int nk_lsq_constrain(NK_LSQ* sys, int* err);
 int nk_lsq_solve(NK_LSQ* sys, int* err);
 // Frees the system and the shared index buffer; clears the pointer.
 int nk_lsq_free(NK_LSQ** sys, int* err);
+// The ruled surface between the 3-D splines A and B (B of A's degree, knots
+// and rational flag): dir 1 u along A and v the ruling, dir 0 the reverse;
+// ruling domain [t0, t1], or [0, L] (average ruling length) for t0 = t1.
+NK_SURFACE* nk_srf_rul(NK_SPLINE* A, NK_SPLINE* B, double t0, double t1, int dir);
+// Domains [0, longest control-polygon length] in u and v: 0, -1 for NULL.
+int nk_srf_reparam_len(NK_SURFACE* srf);
+// Coons surfaces (nk_srf_coons) from three or four boundary curves in any
+// order and orientation (a missing fourth side collapses to a point): u
+// follows a, v follows b. NULL for fewer than three or corners that miss
+// by more than 1e-8; the inputs are not changed.
+NK_SURFACE* nk_srf_coons(NK_CURVE* a, NK_CURVE* b, NK_CURVE* c, NK_CURVE* d);
+NK_SURFACE* nk_srf_coons_bs(NK_SPLINE* a, NK_SPLINE* b, NK_SPLINE* c, NK_SPLINE* d);
