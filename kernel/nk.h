@@ -3388,3 +3388,11 @@ int nk_srf_reparam_len(NK_SURFACE* srf);
 // by more than 1e-8; the inputs are not changed.
 NK_SURFACE* nk_srf_coons(NK_CURVE* a, NK_CURVE* b, NK_CURVE* c, NK_CURVE* d);
 NK_SURFACE* nk_srf_coons_bs(NK_SPLINE* a, NK_SPLINE* b, NK_SPLINE* c, NK_SPLINE* d);
+// Exact offsets (nk_srf_off_ana) by d along the normal: a new torus (NULL
+// unless the kind is 5 or when the tube radius r + sense d is below 1e-6)
+// or cone (NULL unless the kind is 3). *err from the description.
+NK_SURFACE* nk_srf_off_tor(NK_SURFACE* srf, double d, int* err);
+NK_SURFACE* nk_srf_off_cne(NK_SURFACE* srf, double d, int* err);
+// Chains of the distinct u (v) knot values of the domain, increasing.
+NK_CPOINT* nk_srf_kn_list_u(NK_SURFACE* srf);
+NK_CPOINT* nk_srf_kn_list_v(NK_SURFACE* srf);
