@@ -226,3 +226,18 @@ void nk_crv_tan_from_pt(NK_TAN_FROM_PT rec);
 int HR_ConvertPointsToNK_CURVE(int dim, int point_count, const double* points, double tolerance,
                                int is_closed, const double* start_tangent,
                                const double* end_tangent, int param_type, HR_Nurb** nurb_addr);
+
+// ===== surface of revolution between two angles ==============================
+
+struct NK_REV_AXIS;
+// The surface control point of arc point (p, q) and profile point X: with
+// C the foot of X on the axis and R = X - C, C + p R + q (U x R). 0.
+int qzr_rev_pt(const NK_REV_AXIS* ax, const double* pq, const double* X, double* out);
+// The profile (3-D, the surface's v) turned counter-clockwise about the
+// axis through A along dir from s to e degrees (a full turn when the sweep
+// is within the angle tolerance of 0 or 360); tol > 0 replaces the exact
+// arc by a cubic within tol. 0 with *srf set (NULL when the surface cannot
+// be formed); -1 for a null argument, a zero direction or no arc. Domains
+// by control-polygon lengths.
+int qzr_srf_rev(NK_SPLINE* profile, const double* A, const double* dir, double s, double e,
+                double tol, NK_SURFACE** srf);
