@@ -241,3 +241,43 @@ int qzr_rev_pt(const NK_REV_AXIS* ax, const double* pq, const double* X, double*
 // by control-polygon lengths.
 int qzr_srf_rev(NK_SPLINE* profile, const double* A, const double* dir, double s, double e,
                 double tol, NK_SURFACE** srf);
+
+// ===== surface fit through points and normals with fairing ===================
+
+struct NK_SNODE;
+// Visits the centres of su x sv sub-cells of every span of non-zero length,
+// spans u fastest within a row of v spans, v fastest within a span. The
+// record itself is the current (u, v).
+struct NK_SRF_SAMP {
+    double u, v;          // the current sample
+    int state;            // -1 before the first sample, 0 running, 1 done
+    int value;            // the caller's
+    NK_SURFACE* srf;      // borrowed
+    NK_SNODE* unode;      // the current span's u node
+    NK_SNODE* vnode;      // and v node
+    double uend, vend;    // the domain's end knots
+    double du, dv;        // sub-cell sizes
+    int ku, kv;           // sample counters
+    int su, sv;           // samples per span
+    double v0;            // v of the span's first sample
+};
+// su (sv) samples per span: 0 the default (n + m - 1) / (non-zero spans) +
+// 1, a negative s the degree - s, else s.
+void nk_srf_samp_init(NK_SURFACE* srf, int su, int sv, NK_SRF_SAMP* samp, int value);
+// -1 the first sample of a span, 1 another sample, 0 when every span is done.
+int nk_srf_samp_next(NK_SRF_SAMP* samp);
+// Reshapes srf in place: fitted and exact points and normals (counts,
+// (u, v) pairs, 3-D vectors), border bands a, b, c, d held fixed, and the
+// fairing weights (tension, rigidity, antitwist; <= 0 off). 0; -1 system
+// not built, -2 border not fixed, -3 not begun, -4 solve failed (the
+// surface unchanged), -5 not freed.
+int qzr_srf_fit_points_and_normals(NK_SURFACE* srf, const int* border, int n_fit,
+                                   const double* uv_fit, const double* P_fit, int n_fix,
+                                   const double* uv_fix, const double* P_fix, int n_nfit,
+                                   const double* uv_nfit, const double* N_fit, int n_nfix,
+                                   const double* uv_nfix, const double* N_fix, double tension,
+                                   double rigidity, double antitwist, double wpt, double wnrm);
+// Flat bicubic surface with nu x nv (at most 40 each) uniform spans over
+// the rectangle; NULL for empty, reversed or non-finite ranges or a count
+// below 1.
+NK_SURFACE* qzr_srf_fit_start(int nu, int nv, double umin, double umax, double vmin, double vmax);
