@@ -372,3 +372,150 @@ int nk_crv_tan_line2(NK_CURVE* crvA, double* tA, NK_CURVE* crvB, double* tB, con
     nk_eval_bs_span_pt(t[1], crvB->bs, PB);
     return 0;
 }
+
+// ---- tangent points of a planar curve seen from a point ------------------------
+
+namespace {
+struct TanOut {
+    NK_TAN_FROM_PT* rec;
+    int n = 0;
+    bool full() const { return n >= rec->max; }
+    void add(double t, int code)
+    {
+        if (full())
+            return;
+        rec->ts[n] = t;
+        rec->codes[n] = code;
+        ++n;
+    }
+    bool last_near(double t, double tol) const
+    {
+        return n > 0 && std::fabs(rec->ts[n - 1] - t) <= tol;
+    }
+};
+}  // namespace
+
+// A 2-D copy of a planar 3-D curve in the frame (x, y) about P.
+static NK_CURVE* flatten(NK_CURVE* crv, const double* P, const double* x, const double* y)
+{
+    NK_CURVE* out = nk_bld_crv(2);
+    if (!out)
+        return nullptr;
+    NK_SPLINE* bs = crv->bs0;
+    for (int i = 0; i < crv->nbs && bs; ++i, bs = bs->next) {
+        NK_SPLINE* f = nk_bld_bs_like(bs, 2, nullptr, nullptr, bs->ctype, bs->rat, bs->form, 0.0);
+        if (!f) {
+            nk_free((void**)&out);
+            return nullptr;
+        }
+        NK_NODE* q = f->node0;
+        for (NK_NODE* p = bs->node0; p && q; p = p->next, q = q->next) {
+            if (!p->Pw || !q->Pw)
+                continue;
+            double D[3];
+            nk_v_sub(p->Pw, P, D, 3);
+            q->Pw[0] = nk_v_dot(D, x, 3);
+            q->Pw[1] = nk_v_dot(D, y, 3);
+            if (bs->rat)
+                q->Pw[2] = p->Pw[3];
+        }
+        f->node = f->node0;
+        nk_crv_add_bs(out, f);
+    }
+    out->form = crv->form;
+    return out;
+}
+
+void nk_crv_tan_from_pt(NK_TAN_FROM_PT rec)
+{
+    int e = 0, n0 = 0;
+    int* err = rec.err ? rec.err : &e;
+    int* count = rec.count ? rec.count : &n0;
+    *err = 0;
+    *count = 0;
+    NK_CURVE* crv = rec.crv;
+    if (!crv || !rec.P || !crv->bs0 || (crv->dim != 2 && crv->dim != 3) || rec.max <= 0 ||
+        !rec.ts || !rec.codes)
+        return;
+    NK_CURVE* work = crv;
+    double P2[2] = {rec.P[0], rec.P[1]};
+    if (crv->dim == 3) {
+        double N[3], z[3], x[3], y[3];
+        if (rec.normal)
+            nk_v_copy(rec.normal, N, 3);
+        else if (nk_crv_plane_nrm(crv, N) == 0) {
+            *err = 1;
+            return;
+        }
+        nk_v_frame(N, z, x, y);
+        if (!(work = flatten(crv, rec.P, x, y))) {
+            *err = 4;
+            return;
+        }
+        P2[0] = P2[1] = 0.0;
+    }
+    double dom[2] = {0.0, 0.0};
+    nk_crv_domain(work, dom);
+    const double t0 = std::max(rec.t0, dom[0]), t1 = std::min(rec.t1, dom[1]);
+    TanOut out{&rec};
+    double ts = t0;
+    if (t1 >= t0 && nk_crv_locate(work, &ts) < 0)
+        *err = 2;
+    const int bez_err = crv->dim == 2 ? 3 : 4;
+    NK_SPLINE* bs = work->bs0;
+    for (int i = 0; t1 >= t0 && !*err && i < work->nbs && bs && !out.full(); ++i, bs = bs->next) {
+        for (NK_NODE* nd = bs->node0; nd && nd != bs->noden && !out.full(); nd = nd->next) {
+            if (!nd->t || !nd->next || !nd->next->t || nd->t == nd->next->t)
+                continue;
+            const double a = std::max(*nd->t, t0), b = std::min(*nd->next->t, t1);
+            if (!(b >= a) || (b == a && *nd->next->t > t1))
+                continue;
+            bs->node = nd;
+            NK_SPLINE* pw = nk_bs_get_bez(bs, nullptr);
+            if (!pw) {
+                *err = bez_err;
+                break;
+            }
+            nk_bs_bez_to_pow(pw);
+            std::vector<double> roots((size_t)(8 * (bs->m + 2) + 8));
+            const double range[2] = {a, b};
+            const int nr = nk_pow_tan_roots(P2, pw, range, roots.data());
+            nk_bs_bez_free(&pw);
+            const double tol = (std::fabs(a) + std::fabs(b)) * nk_tol.eps10 + 1e-10;
+            if (nr < 0) {
+                // The whole span lies on a tangent line through P: a run.
+                if (out.last_near(a, tol)) {
+                    int& last = rec.codes[out.n - 1];
+                    if (last == -2) {
+                        --out.n;  // the run goes on
+                    } else {
+                        rec.ts[out.n - 1] = a;
+                        last = 3;
+                    }
+                } else {
+                    out.add(a, 2);
+                }
+                out.add(b, -2);
+                continue;
+            }
+            for (int k = 0; k < nr && !out.full(); ++k) {
+                const double r = roots[(size_t)k];
+                if (k == 0 && std::fabs(r - a) <= tol) {
+                    if (out.last_near(a, tol)) {
+                        int& last = rec.codes[out.n - 1];
+                        last = last == -2 ? -3 : 0;
+                    } else {
+                        out.add(a, 1);
+                    }
+                } else if (k == nr - 1 && std::fabs(r - b) <= tol) {
+                    out.add(b, -1);
+                } else {
+                    out.add(r, 0);
+                }
+            }
+        }
+    }
+    *count = out.n;
+    if (work != crv)
+        nk_free((void**)&work);
+}

@@ -154,3 +154,49 @@ TEST(nk_crv_cnstr, SplitGapsAndCommonTangent)
     nk_free((void**)&ca);
     nk_free((void**)&cb);
 }
+
+TEST(nk_crv_cnstr, TangentPointsFromAPoint)
+{
+    NkStart();
+    double ts[8];
+    int codes[8], count = -1, err = -1;
+    // A 2-D unit circle seen from (2, 0): tangent points at +-60 degrees.
+    const double A[2] = {1, 0}, B[2] = {0, 1}, C[2] = {-1, 0};
+    int code = 0;
+    NK_CURVE* circle = nk_crv_cir_3pt(A, B, C, 2, &code);
+    ASSERT_NE(circle, nullptr);
+    const double P[2] = {2, 0};
+    double dom[2];
+    nk_crv_domain(circle, dom);
+    NK_TAN_FROM_PT rec = {circle, P, nullptr, dom[0], dom[1], 8, ts, codes, &count, &err};
+    nk_crv_tan_from_pt(rec);
+    EXPECT_EQ(err, 0);
+    ASSERT_EQ(count, 2);
+    for (int i = 0; i < 2; ++i) {
+        double Q[2];
+        nk_eval1_0(ts[i], circle, Q);
+        EXPECT_EQ(codes[i], 0);
+        EXPECT_NEAR(Q[0], 0.5, 1e-9);
+        EXPECT_NEAR(std::fabs(Q[1]), std::sqrt(0.75), 1e-9);
+    }
+    // At most max entries are written.
+    rec.max = 1;
+    nk_crv_tan_from_pt(rec);
+    EXPECT_EQ(count, 1);
+    nk_free((void**)&circle);
+    // A 3-D polyline whose first segment points at P: a run along it.
+    const double pts[9] = {0, 0, 0, 1, 0, 0, 1, 1, 0};
+    NK_CURVE* poly = nullptr;
+    ASSERT_EQ(nk_polyline(3, pts, &poly), 0);
+    const double Q[3] = {2, 0, 0};
+    nk_crv_domain(poly, dom);
+    rec = {poly, Q, nullptr, dom[0], dom[1], 8, ts, codes, &count, &err};
+    nk_crv_tan_from_pt(rec);
+    EXPECT_EQ(err, 0);
+    ASSERT_EQ(count, 2);
+    EXPECT_EQ(codes[0], 2);
+    EXPECT_NEAR(ts[0], 0.0, 1e-12);
+    EXPECT_EQ(codes[1], -2);
+    EXPECT_NEAR(ts[1], 1.0, 1e-12);
+    nk_free((void**)&poly);
+}
