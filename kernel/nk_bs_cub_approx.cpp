@@ -221,10 +221,10 @@ static NK_SPLINE* approx(NK_CP_LIST* cpl, double tol, double* T0, int code0, dou
     }
     nk_bs_free(&ref);
     fit->node = fit->node0;
+    nk_set_bs_box(fit);
     nk_set_bs_form(fit);
     if (periodic)
         fit->form = 2;
-    nk_set_bs_box(fit);
     return fit;
 }
 

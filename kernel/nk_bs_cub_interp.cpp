@@ -351,8 +351,9 @@ NK_SPLINE* nk_bs_cub_interp(NK_CP_LIST* cpl, double* T0, int code0, double* T1, 
     if (se)
         *ep = 1;
     bs->node = bs->node0;
-    nk_set_bs_form(bs);
+    // The form's closure test reads the box: make it once, first.
     nk_set_bs_box(bs);
+    nk_set_bs_form(bs);
     return bs;
 }
 
@@ -400,8 +401,9 @@ NK_SPLINE* nk_bs_rcub_bez(const double* P0, const double* P1, const double* P2, 
     nk_set_node_next(bs, nullptr, P2, w2);
     nk_set_node_next(bs, nullptr, P3, 1.0);
     bs->node = bs->node0;
-    nk_set_bs_form(bs);
+    // The form's closure test reads the box: make it once, first.
     nk_set_bs_box(bs);
+    nk_set_bs_form(bs);
     return bs;
 }
 
