@@ -66,15 +66,10 @@ NK_SPLINE* nk_bs_conic_4pt(const double* P0, const double* S, const double* P2, 
     double w = 1.0;
     if (q1 >= h && q2 >= h && q3 >= h && h > 0.0)
         w = q3 / (2.0 * std::sqrt(q1 * q2));
-    const double e = nk_tol.eps10;
-    int ctype = 2;
-    if (w < 1.0 - e)
-        ctype = 4;
-    else if (w > 1.0 + e)
-        ctype = 5;
-    else
+    // Within the tolerance of 1 the arc is a parabola, exactly.
+    if (std::fabs(w - 1.0) <= nk_tol.eps10)
         w = 1.0;
-    return nk_bs_conic(P0, S, P2, w, nullptr, nullptr, dim, ctype);
+    return nk_bs_conic(P0, S, P2, w, nullptr, nullptr, dim, -1);
 }
 
 NK_SPLINE* nk_bs_conic_rho(const double* P0, const double* S, const double* P2, double rho,

@@ -148,15 +148,6 @@ int nk_polyline(int n, const double* pts, NK_CURVE** crv)
     return nk_api_check_out((void**)crv);
 }
 
-// A one-span rational quadratic with end weights 1 and middle weight w.
-static int conic_out(const double* P0, const double* P1, const double* P2, double w, int ctype,
-                     NK_SPLINE** bs)
-{
-    if (!(*bs = nk_bs_conic(P0, P1, P2, w, nullptr, nullptr, 3, ctype)))
-        return -5;
-    return nk_api_check_out((void**)bs);
-}
-
 int nk_bs_conic_w(const double* P0, const double* P1, const double* P2, double rho,
                   NK_SPLINE** bs)
 {
@@ -169,15 +160,9 @@ int nk_bs_conic_w(const double* P0, const double* P1, const double* P2, double r
         return -3;
     if (!(rho > 0.0))
         return -4;
-    const double e = nk_tol.eps10;
-    int ctype = 2;
-    if (rho < 0.5 - e)
-        ctype = 4;
-    else if (rho > 0.5 + e)
-        ctype = 5;
-    else
-        rho = 0.5;
-    return conic_out(P0, P1, P2, rho / (1.0 - rho), ctype, bs);
+    if (!(*bs = nk_bs_conic_rho(P0, P1, P2, rho, 3)))
+        return -5;
+    return nk_api_check_out((void**)bs);
 }
 
 int nk_bs_conic_pt(const double* P0, const double* P1, const double* P2, const double* S,

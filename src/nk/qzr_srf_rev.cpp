@@ -10,14 +10,10 @@
 
 int qzr_rev_pt(const NK_REV_AXIS* ax, const double* pq, const double* X, double* out)
 {
-    double d[3], C[3], R[3], UxR[3];
-    nk_v_sub(X, ax->P, d, 3);
-    nk_v_add_sc(ax->P, nk_v_dot(ax->D, d, 3), ax->D, C, 3);
-    nk_v_sub(X, C, R, 3);
-    nk_v_cross(ax->D, R, UxR);
-    for (int k = 0; k < 3; ++k)
-        out[k] = C[k] + pq[0] * R[k] + pq[1] * UxR[k];
-    return 0;
+    // The kernel's revolution point takes the turn's coefficients the
+    // other way round: (sine part, cosine part).
+    const double c[2] = {pq[1], pq[0]};
+    return nk_srf_rev_pt((void*)ax, X, c, out);
 }
 
 static int rev_pair(void* data, const double* Pu, const double* Pv, double* out)
