@@ -3239,8 +3239,9 @@ void nk_par_list_ins(double t, NK_CP_LIST* cpl);
 void nk_inertia_axes(const double* mom, const double* P, const double* Q, double tol, double* E1,
                      double* E2, double* E3, double* l1, double* l2, double* l3, int* err);
 // Least-squares plane of n points: centroid C, unit normal N; the rms
-// distance. *flag 1 when the points spread clearly into a plane, 0 when
-// not, -1 on failure (result 0).
+// distance. *flag 0 when the points spread clearly into a plane (the
+// smallest spread x2 with x0 x2 below x1^2), 1 when they do not, -1 on
+// failure (result 0).
 double nk_pts_plane_fit(int n, const double* const* pts, double* C, double* N, int* flag);
 // N = unit(A x B) and 0; for |A x B| <= 2^-26 N = 0 and +1 (A.B > 0) or -1.
 int nk_v_unit_cross(const double* A, const double* B, double* N);

@@ -69,7 +69,8 @@ void nk_srf_map_pts(NK_SURFACE* srf, NK_MAP_FN fn, void* data, NK_BOX_FN boxfn)
             fn(P, data);
             nk_v_copy(P, q->Pw, dim);
         }
-    if (!boxfn || !srf->box || srf->dim != 3) {
+    // A box not yet made cannot be mapped: make it from the points.
+    if (!boxfn || !srf->box || srf->dim != 3 || srf->box->max[0] < srf->box->min[0]) {
         nk_set_sbox(srf);
     } else if (boxfn == nk_box_by_fn) {
         nk_box_map2(srf->box, fn, data);
