@@ -2546,6 +2546,11 @@ double nk_zeroin2(double a, double b, double fa, double fb, double tol, NK_ZEROI
 // Among the feet of perpendiculars from Q on the curve, the one nearest P:
 // 1 found, else 0.
 int nk_crv_perp_near(NK_CURVE* crv, const double* Q, const double* P, double* t, int* err);
+// The parameters (ascending) of at most max points of a planar curve on
+// [t0, t1] whose tangent lines pass through P, their points when points is
+// not null, and their count; err is set when the curve is not planar.
+void nk_crv_tan_from_pt(NK_CURVE* crv, const double* P, const double* normal, double t0,
+                        double t1, int max, double* ts, double* points, int* count, int* err);
 // Nearest point on a one-span power-basis spline (t in its own domain);
 // the spline is unchanged. 1 found, else 0.
 int nk_bs_near_pt01(NK_SPLINE* bs, const double* P, double* t);
@@ -3091,6 +3096,9 @@ NK_CSXD* nk_csxd_make(double t, double u, double v, NK_SPLINE* bez, NK_SURFACE* 
 void nk_xcs_gen_sides(NK_XCS_HEADER* x);
 // Removes duplicates and overlap interiors; repairs sides at a seam.
 void nk_xcs_clean(NK_XCS_HEADER* x);
+// Removes the records strictly inside an overlap (within on both sides,
+// after one that leaves within).
+void nk_xcs_ovl_inner(NK_XCS_HEADER* x);
 // Signed distance of P from a plane, cylinder, cone, sphere or torus (by
 // its analytic description); *err 1 for other surfaces.
 double nk_srf_ana_sdist(const double* P, NK_SURFACE* srf, int* err);
@@ -3118,7 +3126,7 @@ int nk_srf_contact2(const double* uvA, NK_SURFACE* srfA, const double* uvB, NK_S
                     int* err);
 
 // ---- curve-surface intersection and ray hits on surfaces --------------------
-struct NK_SPANBOX;  // node of a span-box tree
+struct NK_SPANBOX;  // node of a span-box tree (below)
 // Frees a tree root (nothing for NULL, a node with a parent or one kept);
 // returns the node when it was not freed.
 NK_SPANBOX* nk_free_sbx(NK_SPANBOX* node);
@@ -3140,6 +3148,135 @@ int nk_srf_ray_free(void** ctx);  // frees it with its cached data; clears it
 // nearest such hit's t, (u, v) and point Q (any output may be NULL); else 0.
 int nk_srf_ray_hit(const double* P, const double* D, int back, void* ctx, double* t, double* uv,
                    double* Q);
+// Closed forms of one Bezier span against an analytic surface. Roots are
+// span parameters (ascending); a count of -1 means the polynomial vanishes.
+// Each root array needs room for nk_bez_roots_cap(degree) entries. The
+// *_roots builders answer 0, or 1 when the span's degree is beyond 32.
+int nk_bez_roots_cap(int m);
+int nk_bez_pln_roots(NK_SPLINE* bez, const double* O, const double* N, double* roots, int* nc,
+                     double* xroots, int* nx);
+int nk_bez_cyl_roots(NK_SPLINE* bez, const double* A, const double* D, double r, double* roots,
+                     int* nc, double* xroots, int* nx);
+int nk_bez_cone_roots(NK_SPLINE* bez, const double* B, const double* D, double r, double L,
+                      double* roots, int* nc, double* xroots, int* nx);
+// Against a sphere (a circle in 2-D); radius 0 gives the exact hits of Q
+// (crossing roots) and the stationary points of the distance to Q.
+int nk_bez_sph_roots(NK_SPLINE* bez, const double* Q, double r, double* roots, int* nc,
+                     double* xroots, int* nx);
+int nk_bez_tor_roots(NK_SPLINE* bez, const double* Q, const double* D, double R, double r,
+                     double* roots, int* nc, double* xroots, int* nx);
+// Drops an end root (0 or 1) that the polynomial p does not really have, then
+// maps the roots from [0, 1] to the span's knot interval.
+void nk_bez_roots_map(NK_SPLINE* bez, const double* p, int d, double a, double b, double* roots,
+                      int* n);
+void nk_bez_par_map(NK_SPLINE* bez, double* t, int n);
+// Per kind: roots and their records in hdr's ring; *err 0, 1 no analytic
+// description, 2 a record failed, 3 the span's degree is beyond 32.
+int nk_xcs_bez_pln(NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc, double* xroots,
+                   int* nx, int* err);
+int nk_xcs_bez_cyl(NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc, double* xroots,
+                   int* nx, int* err);
+int nk_xcs_bez_cone(NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc, double* xroots,
+                    int* nx, int* err);
+int nk_xcs_bez_sph(NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc, double* xroots,
+                   int* nx, int* err);
+int nk_xcs_bez_tor(NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc, double* xroots,
+                   int* nx, int* err);
+int nk_xcs_add_roots(NK_SPLINE* bez, NK_XCS_HEADER* hdr, int nc, const double* roots, int nx,
+                     const double* xroots);
+int nk_xcs_bez_ends(NK_SPLINE* bez, NK_XCS_HEADER* hdr, int* err);
+int nk_xcs_knot_lines(NK_SPLINE* bez, NK_XCS_HEADER* hdr, int* flag);
+int nk_xcs_ana_sides(NK_CSXD* ring, double eps, NK_SPLINE* bez, NK_SURFACE* srf,
+                     const double* roots, int nc, const double* xroots, int nx);
+int nk_xcs_bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag);
+int nk_xcs_bs_ana(NK_SPLINE* bs, NK_XCS_HEADER* xcs, int* flag);
+// The subdivision path for other surfaces (err 2 on failure).
+void nk_xcs_trees(NK_XCS_HEADER* xcs, NK_SPANBOX** ctree, NK_SPANBOX** stree, int keep_c,
+                  int keep_s, int* err);
+// Inserts rec into the header's ring in ascending t: 1, or 0 when it was
+// folded into a record at its parameter (the caller frees rec).
+int nk_xcs_add(NK_CSXD* rec, NK_XCS_HEADER* xcs);
+// Moves every record of *ring into the header, freeing folded ones.
+void nk_xcs_ring_add(NK_XCS_HEADER* xcs, NK_CSXD** ring);
+// from -2 at the curve's start, to -2 at its end.
+void nk_xcs_mark_ends(NK_XCS_HEADER* xcs);
+// A parameter point on a pole side moved to the middle of that side: 1.
+int nk_xcs_pole_uv(NK_SURFACE* srf, double* uv);
+// Removes records inside an overlap and merges near pairs bounding a tiny
+// piece, with the span's and the patch's ranges.
+void nk_csx_ring_clean(NK_SPLINE* span, NK_SURFACE* patch, NK_CSXD** ring, double eps);
+
+// ---- curve-curve closed forms for lines and circles --------------------------
+// Nearest points of P on a Bezier span: the nearer end always; an interior
+// point when found.
+struct NK_BEZ_NEAR {
+    double te, Pe[3], de;  // the nearer end: parameter, point, distance
+    int32_t found;         // 1 when an interior point was found
+    double t, P[3], d;
+};
+int nk_bez_near_pt(const double* P, NK_SPLINE* bez, NK_BEZ_NEAR* rec);
+// Span parameters where the span meets the line P + sD (or the circle)
+// or its distance is stationary: the count, -1 when the span lies on it.
+// roots needs room for nk_bez_roots_cap(degree) entries.
+int nk_bez_line_roots(NK_SPLINE* bez, const double* P, const double* D, double* roots);
+int nk_bez_circ_roots(NK_SPLINE* bez, const double* C, const double* N, double R, double* roots);
+// A Bezier span against a segment (err 1 dimensions differ, 2 a step
+// failed) and against one circular arc span (err 1, 2 the general
+// intersection failed, 3 classification); swap 1 when the span is the
+// header's curve B.
+int nk_xcc_bez_line(NK_XCC_HEADER* xcc, NK_SPLINE* span, NK_SPLINE* line, int swap, int* err);
+int nk_xcc_bez_arc(NK_XCC_HEADER* xcc, NK_SPLINE* span, NK_SPLINE* arc, int swap, int* err);
+// 0 when the segment P0-P1 lies eps or farther from the arc span's
+// bounding rectangle, else 1.
+int nk_xcc_arc_line_near(NK_SPLINE* arc, const double* P0, const double* P1, double eps);
+// Refines *t toward a stationary point of the distance to the circle.
+void nk_bez_tor_newton(double* t, NK_SPLINE* bez, const double* Q, double R, const double* D,
+                       double tol, int maxit);
+
+// ---- span-box trees ----------------------------------------------------------
+struct NK_SPANBOX {
+    void* span;          // NK_CBX_SPAN of a curve, NK_SBX_SPAN of a surface
+    NK_MMBOX* box;
+    NK_SPANBOX* parent;
+    NK_SPANBOX* child0;
+    NK_SPANBOX* child1;
+    int32_t keep;
+};
+struct NK_CBX_SPAN {
+    NK_SPLINE* bs;
+    NK_NODE* node;       // NULL when the range counts whole splines
+    int32_t count;
+    int32_t index;       // 1-based position of bs in the curve's ring
+};
+struct NK_SBX_SPAN {
+    NK_SNODE* node;      // lower-left node of the first span
+    int32_t nu, nv;      // non-zero spans in u and v
+};
+struct NK_CBX_PAIR {
+    NK_CBX_PAIR* next;
+    NK_SPANBOX* a;
+    NK_SPANBOX* b;
+};
+NK_SPANBOX* nk_bld_cbx(NK_CURVE* crv);
+int nk_cbx_split(NK_SPANBOX* node, int* n, NK_SPANBOX** out, int dim);
+NK_SPANBOX* nk_free_cbx(NK_SPANBOX* node, int dim);
+void nk_cbx_pair_push(NK_SPANBOX* a, NK_SPANBOX* b, NK_CBX_PAIR** top);
+int nk_cbx_pair_pop(NK_SPANBOX** a, NK_SPANBOX** b, NK_CBX_PAIR** top);
+NK_SPANBOX* nk_bld_sbx(NK_SURFACE* srf);
+int nk_sbx_split(NK_SURFACE* srf, NK_SPANBOX* node, int* n, NK_SPANBOX** out);
+// A pair of curve spans for nk_x_span_span.
+struct NK_SPAN_PAIR {
+    double eps;
+    NK_PLY_DAT* pdA;
+    NK_PLY_DAT* pdB;
+    NK_CCXD* ccxd0;      // the results, s on A and t on B
+};
+int nk_x_span_span(NK_SPAN_PAIR* pair, int* err);
+// 1 when bsB runs along the whole of bsA within eps in the same direction,
+// -1 in the opposite one, 0 otherwise; *dev the largest deviation seen.
+int nk_bs_coinc(NK_SPLINE* bsA, NK_SPLINE* bsB, double eps, int* err);
+int nk_bs_coinc_dev(NK_SPLINE* bsA, NK_SPLINE* bsB, double eps, double* dev, int* err);
+
 // 1 when the parallelograms P + x a + y b (x in [0, la], y in [0, lb]; unit
 // edges, unit normal N) and Q + x c + y d (normal M) come within tol.
 int nk_pgram_near(const double* P, const double* a, const double* b, double la, double lb,
@@ -3397,3 +3534,24 @@ NK_SURFACE* nk_srf_off_cne(NK_SURFACE* srf, double d, int* err);
 // Chains of the distinct u (v) knot values of the domain, increasing.
 NK_CPOINT* nk_srf_kn_list_u(NK_SURFACE* srf);
 NK_CPOINT* nk_srf_kn_list_v(NK_SURFACE* srf);
+
+// ===== continuity of twin edges and spline arc length =======================
+
+// Continuity code of a trimmed edge with its twin: the cached gcon when it
+// is not -1, else computed (and stored in both twins) by nk_te_gcon_calc
+// from the two surfaces' normals at the edge's ends and middle: 0 crease, 1
+// smooth (normals equal up to sign), -1 undecided or no twin. err is
+// cleared first.
+int nk_te_gcon(NK_TEDGE* te, int* err);
+int nk_te_gcon_calc(NK_TEDGE* te, int* err);
+// Newton projection of P onto the surface from the start uv (kept within
+// the domain): 1 converged, 0 not.
+int nk_srf_pt_proj(const double* P, double* uv, NK_SURFACE* srf);
+// Every tedge of the face (shell) back to "not yet known": with keep_paired
+// 0 a tedge and its twin, otherwise only tedges without a twin. The face
+// variant returns keep_paired.
+int nk_face_gcon_reset(NK_FACE* face, int keep_paired);
+void nk_sh_gcon_reset(NK_SHELL* sh, int keep_paired);
+// Arc length of a spline integrated to the tolerance; *flag is set when the
+// integration did not converge.
+double nk_bs_length(NK_SPLINE* bs, double tol, int* flag);

@@ -156,8 +156,8 @@ static int print(void* ob, int level)
     if (level == 0)
         return 0;
     const int n = nk_rec_ring_count(x->csxd0);
-    nk_printf("eps = %g  crv = %X  srf = %X  %d intersection points.\n", x->eps,
-              (unsigned)(uintptr_t)x->crv, (unsigned)(uintptr_t)x->srf, n);
+    nk_printf("eps = %g  crv = %p  srf = %p  %d intersection points.\n", x->eps, (void*)x->crv,
+              (void*)x->srf, n);
     if (level == 1)
         return 0;
     const NK_CSXD* r = x->csxd0;

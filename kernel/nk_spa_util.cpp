@@ -59,6 +59,149 @@ struct RayCtx {
 
 } // namespace
 
+// ---- surface span-box trees -------------------------------------------------
+
+namespace {
+
+// The node after passing k non-zero spans from nd in u (dir 0) or v, and
+// the number of nodes stepped over.
+NK_SNODE* pass_spans(NK_SNODE* nd, int k, int dir, int* stepped)
+{
+    auto nx = [dir](NK_SNODE* s) { return dir ? s->vnext : s->unext; };
+    auto val = [dir](const NK_SNODE* s) { return dir ? *s->v : *s->u; };
+    int c = 0;
+    for (int i = 0; i < k && nd && nx(nd); ++i) {
+        nd = nx(nd);
+        ++c;
+        while (nx(nd) && nx(nd)->Pw && val(nx(nd)) == val(nd)) {
+            nd = nx(nd);
+            ++c;
+        }
+    }
+    if (stepped)
+        *stepped = c;
+    return nd;
+}
+
+// The first node of a range: over a run of equal knots to its last node.
+NK_SNODE* run_end(NK_SNODE* nd)
+{
+    while (nd && nd->unext && nd->unext->Pw && *nd->unext->u == *nd->u)
+        nd = nd->unext;
+    while (nd && nd->vnext && nd->vnext->Pw && *nd->vnext->v == *nd->v)
+        nd = nd->vnext;
+    return nd;
+}
+
+NK_SPANBOX* new_sbx(NK_SNODE* first, int nu, int nv, NK_SPANBOX* parent)
+{
+    NK_SPANBOX* b = new (std::nothrow) NK_SPANBOX{};
+    NK_SBX_SPAN* r = new (std::nothrow) NK_SBX_SPAN{first, nu, nv};
+    NK_MMBOX* box = nk_bld_mmbox(3);
+    if (!b || !r || !box) {
+        delete b;
+        delete r;
+        nk_free_mmbox(&box, 3);
+        return nullptr;
+    }
+    b->span = r;
+    b->box = box;
+    b->parent = parent;
+    return b;
+}
+
+// Box of the control points that influence the range.
+void sbx_box(NK_SURFACE* srf, NK_SBX_SPAN* r, NK_MMBOX* box)
+{
+    int su = 0, sv = 0;
+    pass_spans(r->node, r->nu, 0, &su);
+    pass_spans(r->node, r->nv, 1, &sv);
+    const int ncol = su + srf->mu, nrow = sv + srf->mv;
+    int first = 1;
+    NK_SNODE* row = r->node;
+    for (int j = 0; j < nrow && row; ++j, row = row->vnext) {
+        NK_SNODE* nd = row;
+        for (int i = 0; i < ncol && nd; ++i, nd = nd->unext) {
+            if (!nd->Pw)
+                continue;
+            double P[3];
+            const double w = srf->ratu || srf->ratv ? nd->Pw[srf->dim] : 1.0;
+            for (int k = 0; k < 3; ++k)
+                P[k] = (srf->ratu == -1 || srf->ratv == -1) && w != 0.0 ? nd->Pw[k] / w : nd->Pw[k];
+            if (first) {
+                nk_v_copy(P, box->min, 3);
+                nk_v_copy(P, box->max, 3);
+                first = 0;
+            } else {
+                nk_box_add_pt(box, P, box, 3);
+            }
+        }
+    }
+}
+
+} // namespace
+
+NK_SPANBOX* nk_bld_sbx(NK_SURFACE* srf)
+{
+    if (!srf || !srf->node0)
+        return nullptr;
+    if (!srf->box || srf->box->max[0] < srf->box->min[0])
+        nk_set_sbox(srf);
+    NK_SPANBOX* b = new_sbx(run_end(srf->node0), nk_srf_nspan_u(srf), nk_srf_nspan_v(srf), nullptr);
+    if (b && srf->box)
+        nk_box_copy(srf->box, b->box, 3);
+    return b;
+}
+
+int nk_sbx_split(NK_SURFACE* srf, NK_SPANBOX* node, int* n, NK_SPANBOX** out)
+{
+    NK_SBX_SPAN* r = (NK_SBX_SPAN*)node->span;
+    if (r->nu <= 1 && r->nv <= 1) {
+        *n = 1;
+        out[0] = node;
+        return 1;
+    }
+    if (!node->child0) {
+        const int dir = r->nu < r->nv ? 1 : 0;
+        const int c = dir ? r->nv : r->nu, h = (c + 1) / 2;
+        NK_SNODE* second = pass_spans(r->node, h, dir, nullptr);
+        NK_SPANBOX* a = dir ? new_sbx(r->node, r->nu, h, node) : new_sbx(r->node, h, r->nv, node);
+        NK_SPANBOX* b = dir ? new_sbx(second, r->nu, c - h, node) : new_sbx(second, c - h, r->nv, node);
+        if (!a || !b) {
+            for (NK_SPANBOX* x : {a, b})
+                if (x) {
+                    x->parent = nullptr;
+                    nk_free_sbx(x);
+                }
+            *n = 0;
+            return -1;
+        }
+        sbx_box(srf, (NK_SBX_SPAN*)a->span, a->box);
+        sbx_box(srf, (NK_SBX_SPAN*)b->span, b->box);
+        node->child0 = a;
+        node->child1 = b;
+    }
+    *n = 2;
+    out[0] = node->child0;
+    out[1] = node->child1;
+    return 0;
+}
+
+NK_SPANBOX* nk_free_sbx(NK_SPANBOX* node)
+{
+    if (!node || node->parent || node->keep)
+        return node;
+    for (NK_SPANBOX* c : {node->child0, node->child1})
+        if (c) {
+            c->parent = nullptr;
+            nk_free_sbx(c);
+        }
+    delete (NK_SBX_SPAN*)node->span;
+    nk_free_mmbox(&node->box, 3);
+    delete node;
+    return nullptr;
+}
+
 int nk_srf_ray_x(const double* P, const double* D, NK_SURFACE* srf, int full_line, double tol,
                  NK_SPANBOX** stree, NK_CURVE** line, NK_CSXD** hits)
 {

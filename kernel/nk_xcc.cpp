@@ -6,6 +6,7 @@
 #include "src/zk_print.h"
 
 #include <cmath>
+#include <unordered_map>
 
 namespace {
 
@@ -137,13 +138,103 @@ int boxes_apart(NK_CURVE* a, NK_CURVE* b, double eps, double* d2)
     return apart;
 }
 
-// Subdivision of both curves into span pairs: not available yet.
+// The spans of tree leaves as Bezier caches, made once per descent; lines
+// and circles keep their type for the closed forms.
+struct SpanCache {
+    std::unordered_map<const NK_NODE*, NK_PLY_DAT*> map;
+    ~SpanCache()
+    {
+        for (auto& kv : map)
+            nk_free_ply_dat(&kv.second);
+    }
+    NK_PLY_DAT* get(NK_SPANBOX* leaf)
+    {
+        const NK_CBX_SPAN* r = (const NK_CBX_SPAN*)leaf->span;
+        auto it = map.find(r->node);
+        if (it != map.end())
+            return it->second;
+        NK_PLY_REQ req{{r->bs, r->node, 0}, nullptr};
+        NK_PLY_DAT* pd = nullptr;
+        if (!nk_ply_dat_of_span(&req, &pd))
+            return nullptr;
+        r->bs->node = r->bs->node0;
+        if (pd->bez && (r->bs->ctype == 1 || r->bs->ctype == NK_CIRCLE))
+            pd->bez->ctype = r->bs->ctype;
+        map[r->node] = pd;
+        return pd;
+    }
+};
+
+// One pair of leaves: its records go into the header's ring. 0, or 3 when
+// the span-pair intersection failed.
+int span_pair(NK_XCC_HEADER* xcc, NK_SPANBOX* a, NK_SPANBOX* b, NK_CCXD** cursor,
+              SpanCache* cache)
+{
+    NK_SPAN_PAIR pair{xcc->eps, cache->get(a), cache->get(b), nullptr};
+    int e = 0;
+    if (pair.pdA && pair.pdB)
+        nk_x_span_span(&pair, &e);
+    else
+        e = 1;
+    while (pair.ccxd0) {
+        NK_CCXD* r = pair.ccxd0;
+        pair.ccxd0 = r->next == r ? nullptr : r->next;
+        ring_unlink(r);
+        nk_ccxd_insert(xcc, cursor, &r);
+    }
+    return e ? 3 : 0;
+}
+
+// Subdivision of both curves' span-box trees down to pairs of spans.
 int tree_search(NK_XCC_HEADER* xcc, int* err)
 {
-    (void)xcc;
-    *err = 3;
-    ZK_PENDING("nk_xcc_trees");
-    return -1;
+    NK_CURVE* A = xcc->crvA;
+    NK_CURVE* B = xcc->crvB;
+    const int dim = A->dim;
+    const double d2 = (xcc->eps + KDIST) * (xcc->eps + KDIST);
+    NK_SPANBOX* ra = nk_bld_cbx(A);
+    NK_SPANBOX* rb = nk_bld_cbx(B);
+    if (!ra || !rb) {
+        nk_free_cbx(ra, dim);
+        nk_free_cbx(rb, dim);
+        *err = 3;
+        return -1;
+    }
+    NK_CBX_PAIR* top = nullptr;
+    nk_cbx_pair_push(ra, rb, &top);
+    NK_CCXD* cursor = nullptr;
+    SpanCache cache;
+    NK_SPANBOX *a, *b;
+    while (nk_cbx_pair_pop(&a, &b, &top)) {
+        if (!*err && nk_box_box_dist2(a->box, b->box, dim) < d2) {
+            NK_SPANBOX* ca[2];
+            NK_SPANBOX* cb[2];
+            int na = 0, nb = 0;
+            const int la = nk_cbx_split(a, &na, ca, dim), lb = nk_cbx_split(b, &nb, cb, dim);
+            if (la < 0 || lb < 0) {
+                *err = 3;
+            } else if (la == 1 && lb == 1) {
+                if (span_pair(xcc, a, b, &cursor, &cache))
+                    *err = 3;
+            } else {
+                if (la == 0 && lb == 0) {
+                    if (nk_box_in_box(a->box, b->box, dim)) {
+                        ca[0] = a;
+                        na = 1;
+                    } else if (nk_box_in_box(b->box, a->box, dim)) {
+                        cb[0] = b;
+                        nb = 1;
+                    }
+                }
+                for (int i = na - 1; i >= 0; --i)
+                    for (int j = nb - 1; j >= 0; --j)
+                        nk_cbx_pair_push(ca[i], cb[j], &top);
+            }
+        }
+        nk_free_cbx(a, dim);
+        nk_free_cbx(b, dim);
+    }
+    return 0;
 }
 
 } // namespace
@@ -373,4 +464,108 @@ int nk_pgram_near(const double* P, const double* a, const double* b, double la, 
         return 1;
     return pgram_edges_near(P, a, b, la, lb, Q, c, d, lc, ld, M, tol) ||
            pgram_edges_near(Q, c, d, lc, ld, P, a, b, la, lb, N, tol);
+}
+
+// ---- coincidence of two splines -----------------------------------------------
+
+namespace {
+
+// Each spline alone in a stack curve (ring links detached and restored).
+struct Alone {
+    NK_SPLINE* bs;
+    NK_SPLINE* next;
+    NK_SPLINE* prev;
+    NK_CURVE crv;
+    explicit Alone(NK_SPLINE* s) : bs(s), next(s->next), prev(s->prev), crv{}
+    {
+        s->next = s->prev = s;
+        crv.rec = NK_CURVE_ID;
+        crv.dim = s->dim;
+        crv.nbs = 1;
+        crv.form = 0;
+        crv.bs0 = crv.bs = s;
+    }
+    ~Alone()
+    {
+        bs->next = next;
+        bs->prev = prev;
+        nk_free_mmbox(&crv.box, crv.dim);
+    }
+    Alone(const Alone&) = delete;
+    Alone& operator=(const Alone&) = delete;
+};
+
+int coinc(NK_SPLINE* bsA, NK_SPLINE* bsB, double eps, double* dev, int* err)
+{
+    *err = 0;
+    if (dev)
+        *dev = 0.0;
+    if (!bsA || !bsB || bsA->dim != bsB->dim)
+        return 0;
+    const int dim = bsA->dim < 3 ? bsA->dim : 3;
+    const double a0 = bs_start(bsA), a1 = bs_end(bsA), b0 = bs_start(bsB), b1 = bs_end(bsB);
+    double A[3] = {}, DA[3] = {}, B[3] = {}, DB[3] = {}, t = 0.0;
+    int e = 0;
+    if (nk_eval_bs_d1(0.5 * (a0 + a1), bsA, A, DA) < 0 || !nk_bs_near_pt(bsB, A, &t, &e) ||
+        nk_eval_bs_d1(t, bsB, B, DB) < 0)
+        return 0;
+    double worst = nk_v_dist(A, B, dim);
+    if (worst > eps)
+        return 0;
+    const int sense = nk_v_dot(DA, DB, dim) > 0 ? 1 : -1;
+    double As[3] = {}, Ae[3] = {}, Bs[3] = {}, Be[3] = {};
+    nk_eval_bs_pt(a0, bsA, As);
+    nk_eval_bs_pt(a1, bsA, Ae);
+    nk_eval_bs_pt(sense > 0 ? b0 : b1, bsB, Bs);
+    nk_eval_bs_pt(sense > 0 ? b1 : b0, bsB, Be);
+    const double ends = std::fmax(nk_v_dist(As, Bs, dim), nk_v_dist(Ae, Be, dim));
+    worst = std::fmax(worst, ends);
+    if (ends > eps)
+        return 0;
+    int result = 0;
+    {
+        Alone ca(bsA), cb(bsB);
+        NK_XCC_HEADER h{};
+        h.rec = NK_XCC_HEADER_ID;
+        h.eps = eps;
+        h.crvA = &ca.crv;
+        h.crvB = &cb.crv;
+        int e2 = 0;
+        nk_xcc_eps(&h, &e2);
+        if (!e2 && h.ccxd0 && std::fabs(h.ccxd0->s - a0) <= KT &&
+            std::fabs(h.ccxd0->prev->s - a1) <= KT) {
+            result = sense;
+            nk_rec_ring_each(h.ccxd0, [&](NK_CCXD* r) {
+                if (r->s < a1 - KT && r->to != 0)
+                    result = 0;
+            });
+            if (dev) {
+                int e3 = 0;
+                nk_xcc_classify(&h, &e3);
+                nk_rec_ring_each(h.ccxd0, [&](NK_CCXD* r) {
+                    if (r->md_A_to_B || r->md_B_to_A)
+                        worst = std::fmax(worst, r->dist);
+                });
+            }
+        }
+        nk_free_ccxd(&h.ccxd0);
+    }
+    if (dev)
+        *dev = worst;
+    return result;
+}
+
+} // namespace
+
+int nk_bs_coinc(NK_SPLINE* bsA, NK_SPLINE* bsB, double eps, int* err)
+{
+    int e = 0;
+    return coinc(bsA, bsB, eps, nullptr, err ? err : &e);
+}
+
+int nk_bs_coinc_dev(NK_SPLINE* bsA, NK_SPLINE* bsB, double eps, double* dev, int* err)
+{
+    int e = 0;
+    double d = 0.0;
+    return coinc(bsA, bsB, eps, dev ? dev : &d, err ? err : &e);
 }

@@ -246,6 +246,24 @@ static int keep_by_codes(const NK_CSXD* l, const NK_CSXD* h)
     return kh ? 1 : kl ? -1 : 0;
 }
 
+void nk_xcs_ovl_inner(NK_XCS_HEADER* x)
+{
+    NK_CSXD* e = x ? x->csxd0 : nullptr;
+    while (e) {
+        NK_CSXD* f = e->next;
+        NK_CSXD* d = f->next;
+        if (e != f && f != d && e != d && f->from == 0 && f->to == 0 && e->to == 0) {
+            if (f == x->csxd0)
+                break;
+            drop(x, f);
+            continue;
+        }
+        e = f;
+        if (e == x->csxd0)
+            break;
+    }
+}
+
 void nk_xcs_clean(NK_XCS_HEADER* x)
 {
     if (!x || !x->csxd0 || !x->crv || !x->crv->bs0 || !x->srf)
@@ -289,21 +307,7 @@ void nk_xcs_clean(NK_XCS_HEADER* x)
         if (!l || l == x->csxd0)
             break;
     }
-    // overlap interiors
-    NK_CSXD* e = x->csxd0;
-    while (e) {
-        NK_CSXD* f = e->next;
-        NK_CSXD* d = f->next;
-        if (e != f && f != d && e != d && f->from == 0 && f->to == 0 && e->to == 0) {
-            if (f == x->csxd0)
-                break;
-            drop(x, f);
-            continue;
-        }
-        e = f;
-        if (e == x->csxd0)
-            break;
-    }
+    nk_xcs_ovl_inner(x);
     // seams
     if (!x->srf->formu && !x->srf->formv)
         return;
@@ -336,4 +340,294 @@ void nk_xcs_clean(NK_XCS_HEADER* x)
         }
         g = last->next;
     } while (g != x->csxd0);
+}
+
+// ---- the header's ring: insertion with folding, curve ends, poles ----------
+
+int nk_xcs_pole_uv(NK_SURFACE* srf, double* uv)
+{
+    double dom[4];
+    if (!srf || nk_domain(srf, dom) != 0)
+        return 0;
+    const int vmin = (srf->polev & 1) && std::fabs(uv[1] - dom[1]) <= KT;
+    const int vmax = (srf->polev & 2) && std::fabs(uv[1] - dom[3]) <= KT;
+    const int umin = (srf->poleu & 1) && std::fabs(uv[0] - dom[0]) <= KT;
+    const int umax = (srf->poleu & 2) && std::fabs(uv[0] - dom[2]) <= KT;
+    if (vmin || vmax)
+        uv[0] = 0.5 * (dom[0] + dom[2]);
+    else if (umin || umax)
+        uv[1] = 0.5 * (dom[1] + dom[3]);
+    else
+        return 0;
+    return 1;
+}
+
+namespace {
+
+// One side code reconciled between an old record and a new one at the same
+// parameter.
+void reconcile(int32_t* old_c, int32_t* new_c)
+{
+    const int o = *old_c, n = *new_c;
+    if (std::abs(o) > 2 && std::abs(n) > 2) {
+        if (std::abs(n) == 4)
+            *new_c = o;
+        else if (std::abs(o) == 4)
+            *old_c = n;
+        return;
+    }
+    if (o == 2 || n == 2)
+        *old_c = *new_c = 2;
+    else if (std::abs(o) > 2 || o == -2)
+        *old_c = n;
+    else
+        *new_c = o;
+}
+
+void link_before(NK_CSXD* x, NK_CSXD* r)
+{
+    r->next = x;
+    r->prev = x->prev;
+    x->prev->next = r;
+    x->prev = r;
+}
+
+} // namespace
+
+int nk_xcs_add(NK_CSXD* rec, NK_XCS_HEADER* xcs)
+{
+    nk_xcs_pole_uv(xcs->srf, rec->uv);
+    if (!xcs->csxd0) {
+        rec->next = rec->prev = rec;
+        xcs->csxd0 = rec;
+        return 1;
+    }
+    NK_CURVE* crv = xcs->crv;
+    double ts = 0.0, te = 0.0;
+    if (crv && crv->bs0) {
+        ts = *crv->bs0->node0->t;
+        te = *crv->bs0->prev->noden->t;
+    }
+    double dom[4] = {0, 0, 0, 0};
+    nk_domain(xcs->srf, dom);
+    const double du = 0.01 * (dom[2] - dom[0]), dv = 0.01 * (dom[3] - dom[1]);
+    auto uv_near = [&](const NK_CSXD* p) {
+        return std::fabs(p->uv[0] - rec->uv[0]) <= du && std::fabs(p->uv[1] - rec->uv[1]) <= dv;
+    };
+    const int closed = crv && crv->form > 0;
+    NK_CSXD* R = xcs->csxd0;
+    nk_rec_ring_each(R, [&](NK_CSXD* p) {
+        const int same = std::fabs(p->t - rec->t) < KT ||
+                         (closed && ((std::fabs(p->t - ts) < KT && std::fabs(rec->t - te) < KT) ||
+                                     (std::fabs(p->t - te) < KT && std::fabs(rec->t - ts) < KT)));
+        if (!same || !uv_near(p))
+            return;
+        reconcile(&p->from, &rec->from);
+        reconcile(&p->to, &rec->to);
+    });
+    double P[3], D[3] = {};
+    double dt = KT;
+    if (crv && nk_eval1_1(rec->t, crv, P, D) == 0) {
+        const double l = nk_v_len(D, 3);
+        if (l > 0.0)
+            dt = 1e-6 / l;
+    }
+    NK_CSXD* p = R;
+    do {
+        const double g = std::fabs(p->t - rec->t);
+        const int far_gaps = 0.01 * p->dist > rec->dist || 0.01 * rec->dist > p->dist;
+        if (((g < dt && far_gaps) || g < KT) && uv_near(p)) {
+            if (p->dist > rec->dist) {
+                p->t = rec->t;
+                p->uv[0] = rec->uv[0];
+                p->uv[1] = rec->uv[1];
+                nk_v_copy(rec->C, p->C, 3);
+                nk_v_copy(rec->S, p->S, 3);
+                p->dist = rec->dist;
+                p->at_t_knot = rec->at_t_knot;
+            }
+            p->at_u_knot |= rec->at_u_knot;
+            p->at_v_knot |= rec->at_v_knot;
+            p->md_S_to_C |= rec->md_S_to_C;
+            p->md_C_to_su |= rec->md_C_to_su;
+            p->md_C_to_sv |= rec->md_C_to_sv;
+            p->parallel |= rec->parallel;
+            if (p->from == 0 && rec->from != 0)
+                p->from = rec->from;
+            if (p->to == 0 && rec->to != 0)
+                p->to = rec->to;
+            return 0;
+        }
+        p = p->next;
+    } while (p != R);
+    rec->next = rec->prev = rec;
+    NK_CSXD* lastr = R->prev;
+    if (rec->t > lastr->t) {
+        link_before(R, rec);
+        return 1;
+    }
+    if (rec->t < R->t - KT) {
+        link_before(R, rec);
+        xcs->csxd0 = rec;
+        return 1;
+    }
+    NK_CSXD* X = R;
+    while (X->t < rec->t && X->next != R)
+        X = X->next;
+    auto at = [&](const NK_CSXD* q) { return std::fabs(q->t - rec->t) < KT; };
+    if (at(X)) {
+        if (rec->from == 2 && X->from != 2) {
+            NK_CSXD* y = X;
+            while (y->next != R && at(y->next) && y->from != 2)
+                y = y->next;
+            if (y->from == 2)
+                X = y;
+        }
+        if (rec->to != 2 && X->to == 2)
+            while (X->next != R && at(X->next) && X->to == 2)
+                X = X->next;
+    }
+    if (X == lastr && at(X) && !(X->from == 2 && rec->to == 2)) {
+        link_before(R, rec);
+        return 1;
+    }
+    const int was_only = R->next == R;
+    link_before(X, rec);
+    if (X == R && at(X) && !(was_only && rec->to != 2))
+        xcs->csxd0 = rec;
+    else if (X == R && !at(X))
+        xcs->csxd0 = rec;
+    return 1;
+}
+
+void nk_xcs_ring_add(NK_XCS_HEADER* xcs, NK_CSXD** ring)
+{
+    if (!ring)
+        return;
+    while (*ring) {
+        NK_CSXD* r = *ring;
+        *ring = r->next == r ? nullptr : r->next;
+        nk_rec_ring_unlink(r);
+        r->next = r->prev = r;
+        if (!xcs || !nk_xcs_add(r, xcs))
+            nk_del_csxd(&r);
+    }
+}
+
+void nk_xcs_mark_ends(NK_XCS_HEADER* xcs)
+{
+    if (!xcs || !xcs->csxd0 || !xcs->crv || !xcs->crv->bs0)
+        return;
+    const double ts = *xcs->crv->bs0->node0->t, te = *xcs->crv->bs0->prev->noden->t;
+    nk_rec_ring_each(xcs->csxd0, [&](NK_CSXD* r) {
+        if (std::fabs(r->t - ts) <= KT)
+            r->from = -2;
+        if (std::fabs(r->t - te) <= KT)
+            r->to = -2;
+    });
+}
+
+// ---- near records of one span ----------------------------------------------
+
+namespace {
+
+int flags_ge(const NK_CSXD* a, const NK_CSXD* b)
+{
+    return a->at_t_knot >= b->at_t_knot && a->at_u_knot >= b->at_u_knot &&
+           a->at_v_knot >= b->at_v_knot && a->md_S_to_C >= b->md_S_to_C &&
+           a->md_C_to_su >= b->md_C_to_su && a->md_C_to_sv >= b->md_C_to_sv &&
+           a->parallel >= b->parallel;
+}
+
+int dist_between(double a, double h, double g)
+{
+    if ((a < 0 && g > 0) || (a > 0 && g < 0))
+        return 0;
+    return (a <= h && h <= g) || (g <= h && h <= a);
+}
+
+double extent_sum(const NK_MMBOX* b)
+{
+    double s = 0.0;
+    for (int i = 0; b && i < 3; ++i)
+        s += std::fabs(b->max[i] - b->min[i]);
+    return s;
+}
+
+} // namespace
+
+void nk_csx_ring_clean(NK_SPLINE* span, NK_SURFACE* patch, NK_CSXD** ring, double eps)
+{
+    if (!ring || !*ring || (*ring)->next == *ring || !span || !patch)
+        return;
+    double dom[4];
+    if (nk_domain(patch, dom) != 0)
+        return;
+    double rt = 0.9 * (*span->noden->t - *span->node0->t);
+    double ru = 0.9 * (dom[2] - dom[0]), rv = 0.9 * (dom[3] - dom[1]);
+    auto drop_rec = [&](NK_CSXD* h) {
+        if (*ring == h)
+            *ring = h->next == h ? nullptr : h->next;
+        nk_del_csxd(&h);
+    };
+    auto within = [&](const NK_CSXD* a, const NK_CSXD* b, double kt, double ku, double kv) {
+        return std::fabs(a->t - b->t) < kt && std::fabs(a->uv[0] - b->uv[0]) < ku &&
+               std::fabs(a->uv[1] - b->uv[1]) < kv;
+    };
+    // middle records of an overlap
+    for (NK_CSXD* a = *ring; a && a->next != *ring;) {
+        NK_CSXD* h = a->next;
+        NK_CSXD* g = h->next;
+        if (a->to == 0 && h->to == 0 && h != *ring && g != *ring &&
+            dist_between(a->dist, h->dist, g->dist) && flags_ge(a, h) && flags_ge(g, h) &&
+            within(a, h, rt, ru, rv) && within(h, g, rt, ru, rv) && within(a, g, rt, ru, rv)) {
+            drop_rec(h);
+            continue;
+        }
+        a = h;
+    }
+    if (!*ring || (*ring)->next == *ring)
+        return;
+    // near pairs bounding a tiny piece
+    if (!span->box || span->box->max[0] < span->box->min[0])
+        nk_set_bs_box(span);
+    if (!patch->box || patch->box->max[0] < patch->box->min[0])
+        nk_set_sbox(patch);
+    const double e = eps + 0.05 * std::fmin(extent_sum(span->box), extent_sum(patch->box));
+    rt *= 0.1;
+    ru *= 0.1;
+    rv *= 0.1;
+    NK_CSXD* d = *ring;
+    while (d && d->next != *ring) {
+        NK_CSXD* f = d->next;
+        const int cand = f->t - d->t < rt && std::fabs(d->uv[0] - f->uv[0]) < ru &&
+                         std::fabs(d->uv[1] - f->uv[1]) < rv && nk_v_dist(d->C, f->C, 3) <= e;
+        int merged = 0;
+        if (cand) {
+            double S[3], N[3], P[3];
+            const double um = 0.5 * (d->uv[0] + f->uv[0]), vm = 0.5 * (d->uv[1] + f->uv[1]);
+            if (nk_srf_pt_norm(um, vm, patch, S, N) == 0 &&
+                nk_eval_bs_pt(0.5 * (d->t + f->t), span, P) >= 0) {
+                double V[3];
+                nk_v_sub(P, S, V, 3);
+                const double h = std::fabs(nk_v_dot(V, N, 3));
+                if (!(h > eps + 1e-6) && !(h > d->dist && h > f->dist)) {
+                    if (f->dist > d->dist && flags_ge(d, f)) {
+                        d->to = f->to;
+                        drop_rec(f);
+                        merged = 1;
+                    } else if (d->dist > f->dist && flags_ge(f, d)) {
+                        f->from = d->from;
+                        drop_rec(d);
+                        d = f;
+                        merged = 1;
+                    }
+                }
+            }
+        }
+        if (!merged)
+            d = f;
+        if (!*ring || (*ring)->next == *ring)
+            break;
+    }
 }

@@ -75,15 +75,62 @@ double nk_pt_line_dist(const double* P, const double* Q, const double* D, int n)
     return nk_v_dist(P, F, n);
 }
 
+// The points where the iso-curves of srf at its knots (dir 0: at u knots,
+// 1: at v knots) meet the header's surface, collected into pts. 0, or 1
+// when an intersection failed.
+static int iso_pass(NK_XCS_HEADER* xcs, NK_SURFACE* srf, int dir, double* pts, int* count, int cap)
+{
+    const int pole = dir ? srf->polev : srf->poleu;
+    const NK_KNOT* last_cell = dir ? srf->noden->v : srf->noden->u;
+    const NK_KNOT* prev = nullptr;
+    for (const NK_SNODE* s = srf->node0; s && *count < cap; s = dir ? s->vnext : s->unext) {
+        const NK_KNOT* cell = dir ? s->v : s->u;
+        if (!cell || (prev && *cell == *prev))
+            continue;
+        const int first = prev == nullptr, last = cell == last_cell || *cell >= *last_cell;
+        prev = cell;
+        if (!((first && (pole == 1 || pole == 3)) || (last && (pole == 2 || pole == 3)))) {
+            NK_CURVE* iso = dir ? nk_srf_iso_v_crv(*cell, srf, nullptr) : nk_srf_iso_u_crv(*cell, srf, nullptr);
+            if (iso) {
+                xcs->crv = iso;
+                nk_free_csxd(&xcs->csxd0);
+                int e = 0;
+                nk_x_cs_eps(xcs, &e);
+                if (!e)
+                    nk_xcs_collect_pts(xcs, pts, count, cap);
+                nk_free_csxd(&xcs->csxd0);
+                xcs->crv = nullptr;
+                nk_free((void**)&iso);
+                if (e)
+                    return 1;
+            }
+        }
+        if (last)
+            break;
+    }
+    return 0;
+}
+
 int nk_x_srf_isocrvs(NK_SURFACE* srfA, NK_SURFACE* srfB, double* pts, int cap, int* err)
 {
-    (void)srfA;
-    (void)srfB;
-    (void)pts;
-    (void)cap;
-    *err = 1;
-    ZK_PENDING("nk_x_srf_isocrvs");
-    return 0;
+    *err = 0;
+    if (!srfA || !srfB || !pts || cap <= 0 || !srfA->node0 || !srfB->node0)
+        return 0;
+    NK_XCS_HEADER* xcs = nk_bld_xcs_header(nullptr, srfA, 1e-6, nullptr);
+    if (!xcs) {
+        *err = 1;
+        return 0;
+    }
+    int count = 0;
+    NK_SURFACE* pair[2][2] = {{srfA, srfB}, {srfB, srfA}};
+    for (int k = 0; k < 2 && !*err; ++k) {
+        xcs->srf = pair[k][0];
+        for (int dir = 0; dir < 2 && !*err; ++dir)
+            if (iso_pass(xcs, pair[k][1], dir, pts, &count, cap))
+                *err = 1;
+    }
+    nk_free_xcs_header(&xcs);
+    return *err ? 0 : count;
 }
 
 int nk_srf_coinc_at(const double* uvA, NK_SURFACE* srfA, const double* uvB, NK_SURFACE* srfB,

@@ -159,28 +159,44 @@ NK_SHELL* nk_srf_to_sh(NK_SURFACE** srf)
 
 // ---- curve-surface intersection within a tolerance and span-box trees -------
 
-int nk_x_cs_eps_bx(NK_XCS_HEADER* xcs, int* err, NK_SPANBOX** ctree, NK_SPANBOX** stree)
+// The subdivision of curve and surface span-box trees for surfaces without
+// an analytic description.
+void nk_xcs_trees(NK_XCS_HEADER* xcs, NK_SPANBOX** ctree, NK_SPANBOX** stree, int keep_c,
+                  int keep_s, int* err)
 {
     (void)xcs;
     (void)ctree;
     (void)stree;
+    (void)keep_c;
+    (void)keep_s;
     if (err)
         *err = 2;
-    ZK_PENDING("nk_x_cs_eps_bx");
-    return 0;
+    ZK_PENDING("nk_xcs_trees");
 }
 
-int nk_x_cs_eps(NK_XCS_HEADER* xcs, int* err)
+// ---- tangent points of a planar curve from a point --------------------------
+
+void nk_crv_tan_from_pt(NK_CURVE* crv, const double* P, const double* normal, double t0,
+                        double t1, int max, double* ts, double* points, int* count, int* err)
 {
-    return nk_x_cs_eps_bx(xcs, err, nullptr, nullptr);
+    (void)crv, (void)P, (void)normal, (void)t0, (void)t1, (void)max, (void)ts, (void)points;
+    if (count)
+        *count = 0;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_crv_tan_from_pt");
 }
 
-NK_SPANBOX* nk_free_sbx(NK_SPANBOX* node)
+// ---- spline arc length ---------------------------------------------------------
+
+double nk_bs_length(NK_SPLINE* bs, double tol, int* flag)
 {
-    if (!node)
-        return nullptr;
-    ZK_PENDING("nk_free_sbx");
-    return node;
+    (void)bs;
+    (void)tol;
+    if (flag)
+        *flag = 1;
+    ZK_PENDING("nk_bs_length");
+    return 0.0;
 }
 
 // ---- loops from curves on faces and planar capping ----------------------------

@@ -197,33 +197,35 @@ int nk_ob_to_bs(void* ob, NK_SPLINE** bs)
         NK_TEDGE* te = (NK_TEDGE*)ob;
         NK_CURVE* edge = nk_te_edge(te);
         out = edge ? nk_crv_to_bs(edge) : nullptr;
-        if (out && te->revedge)
-            nk_bs_flip(out);
+        if (out && te->revedge == 1)
+            nk_bs_rev(out);
         break;
     }
     default: {
         NK_CURVE* crv = nullptr;
-        if (nk_ob_to_crv(ob, &crv) >= 0 && crv) {
+        if (nk_ob_to_crv(ob, &crv) == 0 && crv)
             out = nk_crv_to_bs(crv);
-            nk_free((void**)&crv);
-        }
+        nk_free((void**)&crv);
         break;
     }
     }
     if (!out)
         return -3;
+    // A spline that is only not tangent-continuous still serves: the
+    // check's message 31 keeps it with a warning.
+    if (nk_q_check_on()) {
+        const int check = nk_check(out);
+        if (check == 31) {
+            *bs = out;
+            return 1;
+        }
+        if (check != 0) {
+            nk_free((void**)&out);
+            return -99;
+        }
+    }
     *bs = out;
-    if (!nk_q_check_on())
-        return 0;
-    // A spline that is merely not tangent-continuous across a knot is still
-    // a usable result: hand it out with a warning.
-    const int chk = nk_check(out);
-    if (chk == 0)
-        return 0;
-    if (chk == 31)
-        return 1;
-    nk_bs_free(bs);
-    return -99;
+    return 0;
 }
 
 int nk_crv_split_gaps(NK_CURVE* crv, NK_LIST** list)

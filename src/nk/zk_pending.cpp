@@ -5,23 +5,6 @@
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
-void HR_SetNKIOCallbacks(NKWriteHook, NKReadHook, NKAfterReadHook)
-{
-    ZK_PENDING("HR_SetNKIOCallbacks");
-}
-
-int HR_WriteNKObject(void*, FILE*)
-{
-    ZK_PENDING("HR_WriteNKObject");
-    return HR_FAILURE;
-}
-
-int HR_ReadNKObject(HR_ChunkHeader*, int, void**)
-{
-    ZK_PENDING("HR_ReadNKObject");
-    return HR_FAILURE;
-}
-
 int nk_flip(void** ob)
 {
     (void)ob;
@@ -41,62 +24,6 @@ int nk_face_rebuild_edges(NK_FACE* face, double tol)
     (void)face, (void)tol;
     ZK_PENDING("nk_face_rebuild_edges");
     return -1;
-}
-
-// ---- services of the control-point display, point maps and picking ---------
-
-void SetControlPointMode(void* ob, int mode)
-{
-    (void)ob, (void)mode;
-    ZK_PENDING("SetControlPointMode");
-}
-
-int GetControlPoints(Header* h, double** points, uint8_t** selected, int* count)
-{
-    (void)h;
-    if (points)
-        *points = nullptr;
-    if (selected)
-        *selected = nullptr;
-    if (count)
-        *count = 0;
-    ZK_PENDING("GetControlPoints");
-    return 0;
-}
-
-void DrawControlPoints(void* ob, Viewport* vp)
-{
-    (void)ob, (void)vp;
-    ZK_PENDING("DrawControlPoints");
-}
-
-void MoveSelectedControlPoints(void* ob, PointFunction f, void* data)
-{
-    (void)ob, (void)f, (void)data;
-    ZK_PENDING("MoveSelectedControlPoints");
-}
-
-int DynamicDrawNkObject(Header* h, Viewport* vp, InterruptTest stop, PointFunction f, void* data,
-                        int affine, int flag)
-{
-    (void)h, (void)vp, (void)stop, (void)f, (void)data, (void)affine, (void)flag;
-    ZK_PENDING("DynamicDrawNkObject");
-    return 0;
-}
-
-int PickNearestNkObject(Header* h, Viewport* vp, const double* pick, double tolerance,
-                        double* distance)
-{
-    (void)h, (void)vp, (void)pick, (void)tolerance, (void)distance;
-    ZK_PENDING("PickNearestNkObject");
-    return 0;
-}
-
-int SelectRectNkObject(Header* h, Viewport* vp, const double* c0, const double* c1, int* result)
-{
-    (void)h, (void)vp, (void)c0, (void)c1, (void)result;
-    ZK_PENDING("SelectRectNkObject");
-    return 0;
 }
 
 // ---- services of the modelling commands ----------------------------------------

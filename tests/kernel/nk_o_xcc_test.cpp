@@ -3,6 +3,8 @@
 // of the object stream.
 #include "tests/kernel/nk_o_fixture.h"
 
+#include <cstdio>
+
 static NK_CURVE* Line3(double x0, double x1)
 {
     const double P[3] = {x0, 0, 0}, Q[3] = {x1, 1, 0};
@@ -89,8 +91,10 @@ TEST(nk_o_xcc, CurveSurfaceRecords)
 
     NkPrinted().clear();
     nk_print(x, 1);
-    EXPECT_EQ(NkPrinted().substr(NkPrinted().find('\n') + 1),
-              "eps = 0.01  crv = 0  srf = 0  1 intersection points.\n");
+    char want[128];
+    std::snprintf(want, sizeof want, "eps = 0.01  crv = %p  srf = %p  1 intersection points.\n",
+                  (void*)nullptr, (void*)nullptr);
+    EXPECT_EQ(NkPrinted().substr(NkPrinted().find('\n') + 1), want);
     r->parallel = 1;
     r->from = -2;
     r->to = 1;

@@ -1,6 +1,9 @@
 // Rays against a surface: clipping to the surface's box, the line curve
 // over the clipped range and its reuse, and the hit context's lifetime.
-#include "tests/kernel/nk_o_fixture.h"
+#include "tests/kernel/nk_crv_fixture.h"
+
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -81,5 +84,132 @@ TEST(nk_spa_util, HitContext)
     EXPECT_EQ(nk_srf_ray_free(&ctx), 0);
     EXPECT_EQ(ctx, nullptr);
     EXPECT_EQ(nk_srf_ray_free(&ctx), 0);
+    nk_free((void**)&sph);
+}
+
+namespace {
+
+int SetXY(void*, const double* Pu, const double* Pv, double* out)
+{
+    out[0] = Pu[0];
+    out[1] = Pv[0];
+    out[2] = 0.0;
+    return 0;
+}
+
+// A flat surface with the u knots ku (degree mu) and v knots kv (degree mv),
+// every knot list written out in full.
+NK_SURFACE* Grid(int mu, const std::vector<double>& ku, int mv, const std::vector<double>& kv)
+{
+    auto line = [](int m, const std::vector<double>& kn) {
+        // control points at the knots from node0 on
+        const std::vector<double> pts(kn.begin() + (m - 1), kn.end());
+        return MakeBs(1, m, 0, kn, pts);
+    };
+    NK_SPLINE* u = line(mu, ku);
+    NK_SPLINE* v = line(mv, kv);
+    NK_SURFACE* s = nk_srf_from_bs_pair(u, v, SetXY, nullptr);
+    nk_bs_free(&u);
+    nk_bs_free(&v);
+    nk_set_sbox(s);
+    return s;
+}
+
+const NK_SBX_SPAN* SRange(const NK_SPANBOX* b) { return (const NK_SBX_SPAN*)b->span; }
+
+} // namespace
+
+TEST(nk_spa_util, SurfaceSpanTrees)
+{
+    NkStart();
+    // 5 x 2 spans: u first (3 + 2), then each half by its larger count
+    NK_SURFACE* s = Grid(1, {0, 1, 2, 3, 4, 5}, 1, {0, 1, 2});
+    ASSERT_NE(s, nullptr);
+    NK_SPANBOX* root = nk_bld_sbx(s);
+    ASSERT_NE(root, nullptr);
+    EXPECT_EQ(SRange(root)->nu, 5);
+    EXPECT_EQ(SRange(root)->nv, 2);
+    NK_SPANBOX* kid[2];
+    int n = 0;
+    EXPECT_EQ(nk_sbx_split(s, root, &n, kid), 0);
+    ASSERT_EQ(n, 2);
+    EXPECT_EQ(SRange(kid[0])->nu, 3);
+    EXPECT_EQ(SRange(kid[1])->nu, 2);
+    EXPECT_EQ(SRange(kid[1])->nv, 2);
+    EXPECT_EQ(*SRange(kid[1])->node->u, 3.0);
+    EXPECT_EQ(kid[1]->box->min[0], 3.0);  // the points of its spans only
+    EXPECT_EQ(kid[1]->box->max[0], 5.0);
+    NK_SPANBOX* again[2];
+    nk_sbx_split(s, root, &n, again);
+    EXPECT_EQ(again[0], kid[0]);  // made once
+    NK_SPANBOX* g[2];
+    EXPECT_EQ(nk_sbx_split(s, kid[1], &n, g), 0);  // 2 x 2 splits in u
+    EXPECT_EQ(SRange(g[0])->nu, 1);
+    NK_SPANBOX* h[2];
+    EXPECT_EQ(nk_sbx_split(s, g[0], &n, h), 0);  // 1 x 2 splits in v
+    EXPECT_EQ(SRange(h[1])->nv, 1);
+    EXPECT_EQ(*SRange(h[1])->node->v, 1.0);
+    NK_SPANBOX* leaf[2];
+    EXPECT_EQ(nk_sbx_split(s, h[1], &n, leaf), 1);
+    EXPECT_EQ(n, 1);
+    EXPECT_EQ(leaf[0], h[1]);
+    // a held grandchild survives its root, detached; a child is not freed
+    // while its parent holds it
+    EXPECT_EQ(nk_free_sbx(kid[0]), kid[0]);
+    g[1]->keep = 1;
+    EXPECT_EQ(nk_free_sbx(root), nullptr);
+    EXPECT_EQ(g[1]->parent, nullptr);
+    g[1]->keep = 0;
+    EXPECT_EQ(nk_free_sbx(g[1]), nullptr);
+    nk_free((void**)&s);
+
+    // a zero-length span counts nothing and is passed over
+    s = Grid(2, {0, 0, 1, 1, 2, 3, 3}, 1, {0, 1});
+    root = nk_bld_sbx(s);
+    EXPECT_EQ(SRange(root)->nu, 3);
+    EXPECT_EQ(nk_sbx_split(s, root, &n, kid), 0);
+    EXPECT_EQ(SRange(kid[0])->nu, 2);
+    EXPECT_EQ(*SRange(kid[1])->node->u, 2.0);
+    nk_free_sbx(root);
+    nk_free((void**)&s);
+
+    // one Bezier patch is a leaf at once
+    s = Grid(1, {0, 1}, 1, {0, 1});
+    root = nk_bld_sbx(s);
+    EXPECT_EQ(nk_sbx_split(s, root, &n, kid), 1);
+    EXPECT_EQ(kid[0], root);
+    nk_free_sbx(root);
+    nk_free((void**)&s);
+}
+
+TEST(nk_spa_util, RayHitsASphere)
+{
+    NkStart();
+    // in and out, away from the seam of the sphere's parameters
+    const double O[3] = {0, 0, 0}, P[3] = {1, 2, 20}, D[3] = {0, 0, -1};
+    const double h = std::sqrt(20.0);
+    int code = 0;
+    NK_SURFACE* sph = nk_srf_sphere(O, 5, &code);
+    NK_CURVE* line = nullptr;
+    NK_CSXD* hits = nullptr;
+    nk_srf_ray_x(P, D, sph, 0, 1e-6, nullptr, &line, &hits);
+    ASSERT_NE(hits, nullptr);
+    ASSERT_NE(hits->next, hits);
+    EXPECT_EQ(hits->next->next, hits);
+    EXPECT_NEAR(hits->t, 20 - h, 1e-9);
+    EXPECT_NEAR(hits->next->t, 20 + h, 1e-9);
+    EXPECT_NEAR(hits->S[2], h, 1e-9);
+    EXPECT_EQ(hits->from, 1);  // the sphere's normal points out
+    EXPECT_EQ(hits->to, -1);
+    nk_free_csxd(&hits);
+    nk_free((void**)&line);
+    void* ctx = nullptr;
+    ASSERT_EQ(nk_srf_ray_new(sph, &ctx), 0);
+    double t = 0, uv[2], Q[3];
+    const double Side[3] = {3, 0, 20};
+    ASSERT_EQ(nk_srf_ray_hit(Side, D, 0, ctx, &t, uv, Q), 1);
+    EXPECT_NEAR(t, 16.0, 1e-9);
+    EXPECT_NEAR(Q[2], 4.0, 1e-9);
+    nk_srf_ray_free(&ctx);
     nk_free((void**)&sph);
 }

@@ -153,3 +153,132 @@ TEST(nk_xcs, GenSidesAndClean)
     nk_free((void**)&crv);
     nk_free((void**)&pln);
 }
+
+namespace {
+
+// A lone record at t with (u, v), gap and sides.
+NK_CSXD* Rec(double t, double u, double v, double dist, int from, int to)
+{
+    NK_CSXD* r = (NK_CSXD*)nk_bld_dbl(nullptr, nullptr, sizeof(NK_CSXD));
+    *r = NK_CSXD{};
+    r->next = r->prev = r;
+    r->t = t;
+    r->uv[0] = u;
+    r->uv[1] = v;
+    r->C[0] = t;
+    r->dist = dist;
+    r->from = from;
+    r->to = to;
+    return r;
+}
+
+// Inserts each record into the header; frees the ones folded.
+std::vector<int> Put(NK_XCS_HEADER* x, std::vector<NK_CSXD*> recs)
+{
+    std::vector<int> res;
+    for (NK_CSXD* r : recs) {
+        const int k = nk_xcs_add(r, x);
+        res.push_back(k);
+        if (!k)
+            nk_del_csxd(&r);
+    }
+    return res;
+}
+
+} // namespace
+
+TEST(nk_xcs, AddSortsFoldsAndMarksEnds)
+{
+    NkStart();
+    NK_SURFACE* pln = Plane();  // domain [0, 2] x [0, 2]
+    const double P[3] = {0, 0, 0}, Q[3] = {2, 0, 0};
+    NK_CURVE* crv = nk_crv_line(P, Q, 3);  // unit speed on [0, 2]
+    NK_XCS_HEADER* x = nk_bld_xcs_header(crv, pln, 1e-6, nullptr);
+    EXPECT_EQ(Put(x, {Rec(1.5, 1, 1, 0, 1, 1), Rec(0.5, 1, 1, 0, 1, 1), Rec(1.0, 1, 1, 0, 1, 1)}),
+              (std::vector<int>{1, 1, 1}));
+    EXPECT_EQ(Rows(x), (std::vector<std::vector<double>>{{0.5, 1, 1}, {1, 1, 1}, {1.5, 1, 1}}));
+    // 1e-8 apart with gaps a factor 1e4 apart: folded, the smaller gap's
+    // place kept, flags combined
+    NK_CSXD* r = Rec(1.0 + 1e-8, 1, 1, 1e-7, 1, 1);
+    r->parallel = 1;
+    EXPECT_EQ(Put(x, {r}), (std::vector<int>{0}));
+    x->csxd0->next->dist = 1e-3;
+    r = Rec(1.0 + 2e-8, 1, 1, 1e-7, 1, 1);
+    EXPECT_EQ(Put(x, {r}), (std::vector<int>{0}));
+    EXPECT_EQ(x->csxd0->next->t, 1.0 + 2e-8);
+    EXPECT_EQ(x->csxd0->next->dist, 1e-7);
+    EXPECT_EQ(x->csxd0->next->parallel, 1);
+    // equal gaps: a record of its own; far in u: one of its own
+    EXPECT_EQ(Put(x, {Rec(1.5 + 1e-8, 1, 1, 0, 1, 1), Rec(0.5, 1.5, 1, 0, 1, 1)}),
+              (std::vector<int>{1, 1}));
+    EXPECT_EQ(nk_count(x), 5);
+    // the same parameter: a record leaving the domain makes both leave it
+    EXPECT_EQ(Put(x, {Rec(1.5, 1, 1, 0, 0, 2)}), (std::vector<int>{0}));
+    EXPECT_EQ(x->csxd0->prev->prev->to, 2);
+    nk_free_csxd(&x->csxd0);
+    // the curve's ends
+    Put(x, {Rec(0, 1, 1, 0, 1, 1), Rec(2, 1, 1, 0, 1, 1), Rec(1, 1, 1, 0, 1, 1)});
+    nk_xcs_mark_ends(x);
+    EXPECT_EQ(Rows(x), (std::vector<std::vector<double>>{{0, -2, 1}, {1, 1, 1}, {2, 1, -2}}));
+    nk_free_xcs_header(&x);
+
+    // a record on a pole side moves to the middle of that side
+    const double O[3] = {0, 0, 0};
+    int code = 0;
+    NK_SURFACE* sph = nk_srf_sphere(O, 5, &code);
+    double dom[4];
+    nk_domain(sph, dom);
+    ASSERT_EQ(sph->polev, 3);
+    double uv[2] = {0.3 * dom[2], dom[1]};
+    EXPECT_EQ(nk_xcs_pole_uv(sph, uv), 1);
+    EXPECT_DOUBLE_EQ(uv[0], 0.5 * (dom[0] + dom[2]));
+    double inner[2] = {0.3 * dom[2], 0.5 * dom[3]};
+    EXPECT_EQ(nk_xcs_pole_uv(sph, inner), 0);
+    nk_free((void**)&sph);
+    nk_free((void**)&crv);
+    nk_free((void**)&pln);
+}
+
+TEST(nk_xcs, RingCleanOfOneSpan)
+{
+    NkStart();
+    NK_SURFACE* pln = Plane();
+    const double P[3] = {0, 0, 0}, Q[3] = {2, 0, 0};
+    NK_SPLINE* span = nk_bs_line(P, Q, 3);
+    NK_CSXD* ring = nullptr;
+    auto add = [&](NK_CSXD* r) {
+        if (!ring) {
+            ring = r;
+            return;
+        }
+        r->next = ring;
+        r->prev = ring->prev;
+        ring->prev->next = r;
+        ring->prev = r;
+    };
+    // the middle of three records of one overlap goes
+    add(Rec(0.5, 0.5, 1, 0, 1, 0));
+    add(Rec(0.8, 0.8, 1, 0, 0, 0));
+    add(Rec(1.1, 1.1, 1, 0, 0, 1));
+    nk_csx_ring_clean(span, pln, &ring, 1e-6);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->next->next, ring);
+    EXPECT_EQ(ring->t, 0.5);
+    EXPECT_EQ(ring->next->t, 1.1);
+    nk_free_csxd(&ring);
+    // two close records bounding a piece on the surface merge into the one
+    // with the smaller gap, taking the other's far side
+    add(Rec(0.50, 0.50, 1, 1e-7, 1, 0));
+    add(Rec(0.52, 0.52, 1, 0, 0, -1));
+    ring->C[0] = 0.50;
+    ring->next->C[0] = 0.52;
+    nk_csx_ring_clean(span, pln, &ring, 1e-6);
+    ASSERT_NE(ring, nullptr);
+    EXPECT_EQ(ring->next, ring);
+    EXPECT_EQ(ring->t, 0.52);
+    EXPECT_EQ(ring->from, 1);
+    EXPECT_EQ(ring->to, -1);
+    nk_free_csxd(&ring);
+    nk_free((void**)&span);
+    nk_free((void**)&pln);
+}

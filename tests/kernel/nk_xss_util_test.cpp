@@ -61,3 +61,26 @@ TEST(nk_xss_util, PointLineDistance)
     EXPECT_DOUBLE_EQ(nk_pt_line_dist(P, Q, D, 3), 4.0);
     EXPECT_DOUBLE_EQ(nk_pt_line_dist(P, Q, D, 2), 4.0);
 }
+
+TEST(nk_xss_util, IsoCurveSeedsOfTwoPlanes)
+{
+    NkStart();
+    const double A0[3] = {-1, -1, 0}, A1[3] = {1, -1, 0}, A2[3] = {-1, 1, 0};
+    const double B0[3] = {0, -1, -1}, B1[3] = {0, 1, -1}, B2[3] = {0, -1, 1};
+    NK_SURFACE* a = nk_srf_pln_3pt(A0, A1, A2);
+    NK_SURFACE* b = nk_srf_pln_3pt(B0, B1, B2);
+    double pts[12] = {};
+    int err = -1;
+    // the side lines of each plane meet the other at (0, -1, 0) and (0, 1, 0);
+    // the repeats from the second plane's side lines are dropped
+    ASSERT_EQ(nk_x_srf_isocrvs(a, b, pts, 4, &err), 2);
+    EXPECT_EQ(err, 0);
+    EXPECT_NEAR(std::fabs(pts[1]), 1.0, 1e-12);
+    EXPECT_NEAR(pts[1] + pts[4], 0.0, 1e-12);
+    for (int i : {0, 2, 3, 5})
+        EXPECT_NEAR(pts[i], 0.0, 1e-12);
+    // the capacity bounds what is written
+    EXPECT_EQ(nk_x_srf_isocrvs(a, b, pts, 1, &err), 1);
+    nk_free((void**)&a);
+    nk_free((void**)&b);
+}

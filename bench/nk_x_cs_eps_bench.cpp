@@ -1,0 +1,156 @@
+// Intersections within a tolerance: two clamped uniform cubics of 23
+// control points crossing seven times (curve-curve, eps 1e-6), a cubic of
+// 23 control points against a cylinder (curve-surface, four crossings),
+// and 10,000 rays against a sphere reusing one line curve. Each fixture
+// checks its results before timing.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "kernel/nk_o_recring.h"
+
+namespace {
+
+// Clamped uniform cubic on [0, 20] with the points f(i), i = 0 .. 22.
+template <class F>
+NK_CURVE* Cubic(F f)
+{
+    NK_SPLINE* bs = nk_bld_bs_kn(3, nullptr, nullptr, 0, 3, 20, 0, 0, 1);
+    int i = 0;
+    for (NK_NODE* p = bs->node0; p; p = p->next)
+        if (p->Pw)
+            f(i++, p->Pw);
+    nk_set_bs_box(bs);
+    NK_CURVE* c = nk_bs_to_crv(bs);
+    nk_set_crv_box(c);
+    return c;
+}
+
+void Require(bool ok, const char* what)
+{
+    if (!ok) {
+        std::fprintf(stderr, "benchmark fixture check failed: %s\n", what);
+        std::abort();
+    }
+}
+
+struct Waves {
+    NK_CURVE* A;
+    NK_CURVE* B;
+    Waves()
+    {
+        nk_init();
+        A = Cubic([](int i, double* P) {
+            P[0] = 0.5 * i;
+            P[1] = 2 * std::sin(0.9 * i);
+            P[2] = 0;
+        });
+        B = Cubic([](int i, double* P) {
+            P[0] = 0.5 * i + 0.25;
+            P[1] = std::cos(0.7 * i);
+            P[2] = 0;
+        });
+        const double want[7] = {0.2576036714,  2.9361372341,  5.8089879552, 8.8820239626,
+                                12.3974354571, 16.1041126829, 19.5217343092};
+        NK_XCC_HEADER* x = Run();
+        Require(nk_rec_ring_count(x->ccxd0) == 7, "seven curve-curve records");
+        const NK_CCXD* r = x->ccxd0;
+        for (int k = 0; k < 7; ++k, r = r->next)
+            Require(std::fabs(r->s - want[k]) <= 1e-8, "curve-curve parameters");
+        nk_free_xcc_header(&x);
+    }
+    NK_XCC_HEADER* Run() const
+    {
+        NK_XCC_HEADER* x = nk_bld_xcc_header(A, B, 1e-6, nullptr);
+        int err = 0;
+        nk_xcc_eps(x, &err);
+        return x;
+    }
+};
+
+struct CrvCyl {
+    NK_CURVE* crv;
+    NK_SURFACE* cyl;
+    CrvCyl()
+    {
+        nk_init();
+        crv = Cubic([](int i, double* P) {
+            P[0] = 0.45 * i + 0.1;
+            P[1] = 5 + 4 * std::sin(0.35 * i);
+            P[2] = 2.5 * std::cos(0.8 * i);
+        });
+        const double A[3] = {0, 5, 0}, B[3] = {10, 5, 0};
+        int code = 0;
+        cyl = nk_srf_cyl(A, B, 2, &code);
+        const double want[4] = {7.544089174, 9.330168235, 15.857332734, 17.738392790};
+        NK_XCS_HEADER* x = Run();
+        Require(nk_rec_ring_count(x->csxd0) == 4, "four curve-surface records");
+        const NK_CSXD* r = x->csxd0;
+        for (int k = 0; k < 4; ++k, r = r->next)
+            Require(std::fabs(r->t - want[k]) <= 1e-7, "curve-surface parameters");
+        nk_free_xcs_header(&x);
+    }
+    NK_XCS_HEADER* Run() const
+    {
+        NK_XCS_HEADER* x = nk_bld_xcs_header(crv, cyl, 1e-6, nullptr);
+        int err = 0;
+        nk_x_cs_eps(x, &err);
+        return x;
+    }
+};
+
+void BM_CurveCurveWaves(benchmark::State& state)
+{
+    static Waves w;
+    for (auto _ : state) {
+        NK_XCC_HEADER* x = w.Run();
+        benchmark::DoNotOptimize(x->ccxd0);
+        nk_free_xcc_header(&x);
+    }
+}
+BENCHMARK(BM_CurveCurveWaves)->Unit(benchmark::kMicrosecond);
+
+void BM_CurveCylinder(benchmark::State& state)
+{
+    static CrvCyl c;
+    for (auto _ : state) {
+        NK_XCS_HEADER* x = c.Run();
+        benchmark::DoNotOptimize(x->csxd0);
+        nk_free_xcs_header(&x);
+    }
+}
+BENCHMARK(BM_CurveCylinder)->Unit(benchmark::kMicrosecond);
+
+// 100 x 100 rays along x over the square [-6, 6]^2 in y and z against a
+// sphere of radius 5 about the origin.
+void BM_RaysAgainstSphere(benchmark::State& state)
+{
+    nk_init();
+    const double O[3] = {0, 0, 0}, D[3] = {1, 0, 0};
+    int code = 0;
+    NK_SURFACE* sph = nk_srf_sphere(O, 5, &code);
+    NK_CURVE* line = nullptr;
+    NK_SPANBOX* stree = nullptr;
+    int hit_rays = 0;
+    for (auto _ : state) {
+        hit_rays = 0;
+        for (int i = 0; i < 100; ++i)
+            for (int j = 0; j < 100; ++j) {
+                const double P[3] = {-20, -6 + 0.12 * i, -6 + 0.12 * j};
+                NK_CSXD* hits = nullptr;
+                nk_srf_ray_x(P, D, sph, 0, 1e-6, &stree, &line, &hits);
+                hit_rays += hits != nullptr;
+                nk_free_csxd(&hits);
+            }
+    }
+    Require(hit_rays > 5000 && hit_rays < 6000, "rays meeting the sphere");
+    state.counters["hit_rays"] = hit_rays;
+    nk_free_sbx(stree);
+    nk_free((void**)&line);
+    nk_free((void**)&sph);
+}
+BENCHMARK(BM_RaysAgainstSphere)->Unit(benchmark::kMillisecond);
+
+} // namespace
