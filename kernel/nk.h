@@ -3289,6 +3289,258 @@ int nk_pgram_near(const double* P, const double* a, const double* b, double la, 
                   const double* N, const double* Q, const double* c, const double* d, double lc,
                   double ld, const double* M, double tol);
 
+// ===== conic helpers, cubic interpolation and approximation, fitting ========
+
+// Conic and arc helpers (nk_conic_util). Points of 2 or 3 doubles as named.
+// 1 with P1 = P0 + a T0 when the lines P0 + a T0 and P2 - b T2 meet (least
+// squares) with a, b > 1e-5; else 0 with P1 the midpoint of P0 and P2.
+int nk_tan_lines_meet(const double* P0, const double* T0, const double* P2, const double* T2,
+                      double* P1, int dim);
+// Closest points C0 = P0 + a T0, C2 = P2 - b T2 of a 3-D arc's tangent
+// lines: 2 skew, 1 meeting, 0 (both the chord's midpoint) when parallel,
+// ill-conditioned, a or b not above 1e-5, or a / (a + b) outside (0.1, 0.9).
+int nk_conic_tan_3d(const double* P0, const double* T0, const double* P2, const double* T2,
+                    double* C0, double* C2);
+// Shoulder control point P1 and middle weight *w of the 2-D (3-D, plane
+// normal N) conic arc from P0 to P2 through S: 1 when the tangent lines meet
+// and S gives a weight in [0.01, 99]; else 0 with a fallback (w 1 when no
+// usable weight). Degenerate chords go to the error hook (1349, 1375).
+int nk_conic_tan_2d(const double* P0, const double* T0, const double* S, const double* P2,
+                    const double* T2, double* P1, double* w, int* err);
+int nk_conic_tan_w3(const double* P0, const double* T0, const double* S, const double* P2,
+                    const double* T2, const double* N, double* P1, double* w, int* err);
+// rho = w / (1 + w) of the conic with control triangle P0 P1 P2 (3-D)
+// through S: 1, else 0 with rho 0.5 (S outside or too near a side).
+int nk_conic_rho(const double* P0, const double* P1, const double* P2, const double* S,
+                 double* rho);
+// 1 when a >= 0, b > 0 and c >= 0, or all three <= 0.
+int nk_q_same_sign3(double a, double b, double c);
+// Crossing parameters of the chord R->S with the chord PQ (mode 2) or the
+// line from R through PQ's midpoint (mode 1), 3-D: 1, else 0 with both 0.5.
+int nk_seg_cross_t(const double* P, const double* Q, int mode, const double* R, const double* S,
+                   double h, double* t_rs, double* t_pq);
+// Centre C and middle weight *w of the circular arc P0 -> P2 whose end
+// tangents meet at P1 (3-D). *err 0; C and w untouched for a degenerate
+// triangle; *err 1 with w 1 when the centre falls on P1.
+void nk_circ_arc_wt(const double* P0, const double* P2, const double* P1, double* C, double* w,
+                    int* err);
+// Fill a spline built without knot cells node by node: the first makes
+// node0 current and gives it and the degree - 1 nodes before it a new cell
+// t; the next advances and gives the node a new cell *t, or with NULL its
+// predecessor's. P (dim doubles) and, for a rational spline, w are copied.
+void nk_set_node_first(NK_SPLINE* bs, double t, const double* P, double w);
+void nk_set_node_next(NK_SPLINE* bs, const double* t, const double* P, double w);
+// Conic pieces (nk_crv_conic): degree 2, one span, rational with plain
+// points, form 0, box set. Knots *t0 (0 for NULL) to *t1 (NULL: plus the
+// two-chord length). ctype < 0 picks 5 (w > 1 + e), 2 (w >= 1 - e) or 4.
+NK_SPLINE* nk_bs_conic(const double* P0, const double* S, const double* P2, double w,
+                       const double* t0, const double* t1, int dim, int ctype);
+// Ends P0, P2, tangent lines meeting at S, through M; NULL when collinear.
+NK_SPLINE* nk_bs_conic_4pt(const double* P0, const double* S, const double* P2, const double* M,
+                           int dim);
+// Shoulder value rho in (0, 1): middle weight rho / (1 - rho).
+NK_SPLINE* nk_bs_conic_rho(const double* P0, const double* S, const double* P2, double rho,
+                           int dim);
+// Small builders (nk_geom_util). A new loop on the face from a 3-D curve on
+// its surface, or NULL (*err set).
+NK_BOUNDARY* nk_bld_bnd_crv(NK_CURVE* crv, NK_FACE* face, double tol, double pe_tol, int* err);
+// The loop added as a hole: 0; 1 not built; 2 fails the orientation test
+// (freed); 3 the face has no boundary yet.
+int nk_face_add_hole(NK_CURVE* crv, NK_FACE* face, double tol, double pe_tol, int* err);
+// Orientation test of a loop: at least 1 when it may be a hole.
+int nk_q_sh_outer(NK_BOUNDARY* bnd);
+// Point map: changes the 3 doubles of P in place.
+typedef int (*NK_MAP_FN)(double* P, void* data);
+typedef int (*NK_BOX_FN)(NK_MMBOX* box, void* data);
+// Passed as boxfn: the box's corners are mapped by fn itself.
+int nk_box_by_fn(NK_MMBOX* box, void* data);
+// fn on every control point (3 coordinates, z 0 for a 2-D surface; weights
+// untouched) after the sub-structures are dropped; then the box: boxfn
+// NULL recomputes it, nk_box_by_fn maps its corners by fn, any other is
+// called on the box.
+void nk_srf_map_pts(NK_SURFACE* srf, NK_MAP_FN fn, void* data, NK_BOX_FN boxfn);
+// fn on the max corner, then the min corner; the second result.
+int nk_box_map2(NK_MMBOX* box, NK_MAP_FN fn, void* data);
+// Every control point P := M P (dim + 1 rows, projective), box recomputed.
+void nk_srf_xform_mat(NK_SURFACE* srf, double** M);
+// Object to a shell and planar caps: 0; -1 NULL out; -2 NULL object; -3 no
+// shell; -4 capping failed; -99 check failed.
+int nk_srf_cap_sh(void* ob, NK_SHELL** sh);
+int nk_ob_to_sh(void* ob, NK_SHELL** sh);
+int nk_sh_cap_planar(NK_SHELL* sh, double tol, double tol2);
+// Point lists from n packed points of dim (3) doubles, box set: 0; -1 (and
+// for nk_cpl_from_pts -1 NULL out, -2 no points).
+int nk_pts_to_cpl(int dim, int n, const double* P, NK_CP_LIST** cpl);
+int nk_cpl_from_pts(int n, const double* pts, NK_CP_LIST** cpl);
+// Sorted one-dimensional lists: t inserted before the first later value not
+// smaller than it (the list made when *cpl is NULL).
+void nk_par_list_add(double t, NK_CP_LIST** cpl);
+void nk_par_list_ins(double t, NK_CP_LIST* cpl);
+// Principal axes of a moment record (n, Sx, Sy, Sz, Sxx, Syy, Szz, Syz,
+// Sxz, Sxy) about Q - P: the right-handed frame nearest the axes, with the
+// moments of inertia; *err from the Jacobi rotation.
+void nk_inertia_axes(const double* mom, const double* P, const double* Q, double tol, double* E1,
+                     double* E2, double* E3, double* l1, double* l2, double* l3, int* err);
+// Least-squares plane of n points: centroid C, unit normal N; the rms
+// distance. *flag 0 when the points spread clearly into a plane (the
+// smallest spread x2 with x0 x2 below x1^2), 1 when they do not, -1 on
+// failure (result 0).
+double nk_pts_plane_fit(int n, const double* const* pts, double* C, double* N, int* flag);
+// N = unit(A x B) and 0; for |A x B| <= 2^-26 N = 0 and +1 (A.B > 0) or -1.
+int nk_v_unit_cross(const double* A, const double* B, double* N);
+// Tangent estimates (nk_fit_crv). nk_tan3: unit tangent at the middle point
+// of the circle through three points, pointing from the second neighbour's
+// side to the first's; mode 0 takes (P, A, B) as (middle, first, second),
+// mode 1 (A, B, P), mode 2 (B, P, A). *err 1 (T the longer chord, not
+// unit) when points coincide within 1e-6.
+void nk_tan3(int mode, const double* P, const double* A, const double* B, double* T, int dim,
+             int* err);
+// Unit end tangent at P0 (atend 0) or P3 (1) of the cubic through the four
+// points at chord-length parameters, pointing along the list; *err 1 zero
+// length (T 0), 2 the three-point estimate was used.
+void nk_tan4_end(int atend, const double* P0, const double* P1, const double* P2,
+                 const double* P3, double* T, int dim, int* err);
+// End tangents of a point list from its three (four) end points in list
+// order: side 0 at the first point, 1 at the last; both point along the
+// list.
+void nk_end_tan3(int side, const double* P0, const double* P1, const double* P2, double* T,
+                 int dim, int* err);
+void nk_end_tan4(int side, const double* P0, const double* P1, const double* P2,
+                 const double* P3, double* T, int dim, int* err);
+// Cubic interpolation (nk_bs_cub_interp). End codes: 0 tangent from three
+// end points, 1 from four (three when n = 3), 2 given (a tangent that
+// normalises makes the code 2; it is normalised and scaled in the caller's
+// array), 3 natural. Knot mode 0 chord length, 1 uniform, 2 centripetal.
+// *err 0; 1 a vanishing pivot (spline still returned); 2 consecutive points
+// within 1e-6 (NULL); 3 a two-point chord that does not normalise (NULL).
+// Two points without given tangents: the line raised to degree 3.
+NK_SPLINE* nk_bs_cub_interp(NK_CP_LIST* cpl, double* T0, int code0, double* T1, int code1,
+                            int mode, int* err);
+NK_SPLINE* nk_bs_cub_interp0(NK_CP_LIST* cpl, double* T0, int code0, double* T1, int code1,
+                             int* err);
+// Periodic cubic (form 2) with n - 1 spans through the first n - 1 of n >= 4
+// points, the last standing for the closing point; *err 1 .. 3 pivots.
+NK_SPLINE* nk_bs_cub_interp_per(NK_CP_LIST* cpl, int mode, int* err);
+// The two control points at each end: P0 and, with bit 0 of code, P0 +
+// ((t1 - t0) / 3) T0 (else P0 again); likewise Pn and Pn - ((tn - tn-1) / 3)
+// Tn with bit 1. nk_bs_cub_ends2 uses code 3.
+void nk_bs_cub_ends(NK_SPLINE* bs, const double* P0, const double* T0, const double* Pn,
+                    const double* Tn, int code);
+void nk_bs_cub_ends2(NK_SPLINE* bs, const double* P0, const double* T0, const double* Pn,
+                     const double* Tn);
+// The k interior control points from the k data points starting at D1, the
+// end control points set; natural ends for codes 3. *err 1 or 2 on pivots.
+void nk_bs_cub_solve(NK_SPLINE* bs, int k, NK_CPOINT* D1, int code0, int code1, int* err);
+// Periodic solve from the data points stored after node0; the repeated
+// control points then set.
+void nk_bs_cub_solve_per(NK_SPLINE* bs, int* err);
+// Rows of the interpolation system at the k nodes from node (the B-spline
+// values at each node's knot); vanishing denominators become 1 (*err 1 .. 4).
+void nk_bs_cub_coef(int k, NK_NODE* node, double* alpha, double* beta, double* gamma, int code0,
+                    int code1, int* err);
+void nk_bs_cub_coef_per(int k, NK_NODE* node, double* alpha, double* beta, double* gamma,
+                        int* err);
+// Tridiagonal (cyclic) elimination in place on k points of dim doubles;
+// beta is overwritten; a pivot below 2^-52 becomes 1 (*err non-zero).
+void nk_slv_tri(int k, const double* alpha, double* beta, const double* gamma, double** cp,
+                int dim, int* err);
+void nk_slv_tri_cyc(int k, const double* alpha, double* beta, const double* gamma, double** cp,
+                    int dim, int* err);
+// Outer knots of a periodic spline continuing the inner ones by the period.
+void nk_bs_per_knots(NK_SPLINE* bs);
+// One-span rational cubic on [t0, t1] with weights 1, w1, w2, 1 (plain
+// points), form and box set.
+NK_SPLINE* nk_bs_rcub_bez(const double* P0, const double* P1, const double* P2, const double* P3,
+                          double w1, double w2, double t0, double t1, int dim);
+// Plane crossing of the current span (nk_bs_plane_x): Newton on
+// g = (P - C(t)).N from *t within the span (power-basis spans by their own
+// evaluation), |g| < tol; the number of steps (at least 1 when found) with
+// the point and derivative in cpl, or 0. The current node is kept.
+int nk_bs_plane_newton_cpl(NK_SPLINE* bs, double* t, double tol, const double* P, const double* N,
+                           NK_CPOINT* cpl);
+int nk_bs_plane_cross(NK_SPLINE* span, double* s, double tol, const double* R, const double* T,
+                      NK_CPOINT* dl);
+double nk_bs_plane_fn(double t, void* data);
+// Cubic approximation (nk_bs_cub_approx): the interpolant of the list
+// (end codes and knot mode as for the interpolation), then a cubic of few
+// uniform spans refined by splitting the spans that stray more than tol;
+// the interpolant itself when the fit would have as many spans. *err 1 the
+// interpolant met a vanishing pivot, 2 a fit solve did, 3 an end tangent
+// of the interpolant does not normalise (NULL).
+NK_SPLINE* nk_bs_cub_approx(NK_CP_LIST* cpl, double tol, double* T0, int code0, double* T1,
+                            int code1, int mode, int* err);
+// Periodic (n >= 4, the last point the closing one).
+NK_SPLINE* nk_bs_cub_approx_per(NK_CP_LIST* cpl, double tol, int mode, int* err);
+// 1 when the one-span power-basis span stays within tol of ref at every
+// reference knot inside it.
+int nk_bs_span_dev_ok(NK_SPLINE* span, NK_SPLINE* ref, double tol);
+// Hermite splines and least-squares control points (nk_bs_fit).
+// The spline of degree 2n + 1 through k >= 2 points at increasing t with
+// their derivatives of orders 0 .. n (data: v steps from point to point, u
+// steps through the orders), C^n at the interior parameters; NULL for bad
+// input.
+NK_SPLINE* nk_bs_hermite(int k, int n, int dim, const double* t, NK_DRV_NODE* data);
+// The free control points (all but the first nfix0 and last nfix1) fitted
+// in the least-squares sense to the m points P[i] at t[i]; *err 1 degree
+// above 19 (nothing changed), 2 a vanishing pivot (nothing changed).
+void nk_bs_lsq_cpts(NK_SPLINE* bs, int m, const double* t, double* const* P, int nfix0, int nfix1,
+                    int* err);
+// The constrained least-squares system on control points (nk_mvs). Mode 0:
+// every coordinate a variable (right-hand sides numbers); mode 1: every
+// control point one vector variable (all objects of one dim). Order: new,
+// fixes, begin, conditions, solve, free. Parameter records: t (spline) or
+// (u, v); orders one int per direction, negative from the left; slot
+// records: the index per direction, then the coordinate (mode 0).
+struct NK_LSQ;
+// *err 3 count <= 0 or another mode, 1 another class, 2 dims differ in
+// mode 1 (NULL); 1 with the system when its layout failed.
+NK_LSQ* nk_lsq_new(void** objects, int count, int mode, int* err);
+NK_LSQ* nk_lsq_new1(void* object, int mode, int* err);  // err above 1 reported as 2
+// Fixes one slot (its number, -1 and *err 1 outside the grid or after
+// begin).
+int nk_lsq_fix(NK_LSQ* sys, int obi, const int* slot, int* err);
+// Fixes the bands v < a, u >= nu - b, v >= nv - c, u < d of a surface's
+// grid (everything when a + c >= nv or b + d > nu): the control points fixed.
+int nk_lsq_fix_border(NK_LSQ* sys, int obi, int a, int b, int c, int d, int* err);
+int nk_lsq_begin(NK_LSQ* sys, int* err);
+// Conditions: *err 0 added, 1 nothing left and zero right-hand side, 2
+// nothing left but a non-zero one, 3 no room for another exact condition.
+int nk_lsq_add_pt(NK_LSQ* sys, double s, const double* P, int obi, const double* par,
+                  const int* ord, double w, int* err);
+int nk_lsq_add_pt0(NK_LSQ* sys, const double* P, int obi, const double* par, double w, int* err);
+int nk_lsq_fix_pt(NK_LSQ* sys, double s, const double* P, int obi, const double* par,
+                  const int* ord, int* err);
+// s V.(derivative) into the current row (mode 0), not committed.
+int nk_lsq_add_dot(NK_LSQ* sys, double s, const double* V, int obi, const double* par,
+                   const int* ord, int* err);
+int nk_lsq_commit(NK_LSQ* sys, double w, int* err);
+int nk_lsq_constrain(NK_LSQ* sys, int* err);
+// Solves and writes the control points (boxes recomputed); *err 1 singular,
+// the objects unchanged.
+int nk_lsq_solve(NK_LSQ* sys, int* err);
+// Frees the system and the shared index buffer; clears the pointer.
+int nk_lsq_free(NK_LSQ** sys, int* err);
+// The ruled surface between the 3-D splines A and B (B of A's degree, knots
+// and rational flag): dir 1 u along A and v the ruling, dir 0 the reverse;
+// ruling domain [t0, t1], or [0, L] (average ruling length) for t0 = t1.
+NK_SURFACE* nk_srf_rul(NK_SPLINE* A, NK_SPLINE* B, double t0, double t1, int dir);
+// Domains [0, longest control-polygon length] in u and v: 0, -1 for NULL.
+int nk_srf_reparam_len(NK_SURFACE* srf);
+// Coons surfaces (nk_srf_coons) from three or four boundary curves in any
+// order and orientation (a missing fourth side collapses to a point): u
+// follows a, v follows b. NULL for fewer than three or corners that miss
+// by more than 1e-8; the inputs are not changed.
+NK_SURFACE* nk_srf_coons(NK_CURVE* a, NK_CURVE* b, NK_CURVE* c, NK_CURVE* d);
+NK_SURFACE* nk_srf_coons_bs(NK_SPLINE* a, NK_SPLINE* b, NK_SPLINE* c, NK_SPLINE* d);
+// Exact offsets (nk_srf_off_ana) by d along the normal: a new torus (NULL
+// unless the kind is 5 or when the tube radius r + sense d is below 1e-6)
+// or cone (NULL unless the kind is 3). *err from the description.
+NK_SURFACE* nk_srf_off_tor(NK_SURFACE* srf, double d, int* err);
+NK_SURFACE* nk_srf_off_cne(NK_SURFACE* srf, double d, int* err);
+// Chains of the distinct u (v) knot values of the domain, increasing.
+NK_CPOINT* nk_srf_kn_list_u(NK_SURFACE* srf);
+NK_CPOINT* nk_srf_kn_list_v(NK_SURFACE* srf);
+
 // ===== continuity of twin edges and spline arc length =======================
 
 // Continuity code of a trimmed edge with its twin: the cached gcon when it

@@ -1,9 +1,411 @@
-// nk_bs_cub_interp: small spline and surface builders used around the cubic
-// interpolation: the tensor-product surface of two splines and the counts
-// of a surface's spans of non-zero length.
+// nk_bs_cub_interp: the kernel's C2 cubic interpolation of point lists,
+// open with a choice of end conditions or periodic, with its tridiagonal
+// solvers; and small spline and surface builders used around it: the
+// rational cubic Bezier segment, the tensor-product surface of two splines
+// and the counts of a surface's spans of non-zero length.
 #include "kernel/nk.h"
+#include "src/nk/nkapi.h"
 
+#include <cmath>
 #include <vector>
+
+// ---- end control points and the interpolation system ------------------------
+
+void nk_bs_cub_ends(NK_SPLINE* bs, const double* P0, const double* T0, const double* Pn,
+                    const double* Tn, int code)
+{
+    const int dim = bs->dim;
+    NK_NODE* a = bs->node0;
+    NK_NODE* last = nk_bs_last_node(bs);
+    if (!a || !a->next || !last || !last->prev)
+        return;
+    nk_v_copy(P0, a->Pw, dim);
+    if (code & 1)
+        nk_v_add_sc(P0, (*a->next->t - *a->t) / 3.0, T0, a->next->Pw, dim);
+    else
+        nk_v_copy(P0, a->next->Pw, dim);
+    nk_v_copy(Pn, last->Pw, dim);
+    NK_NODE* e = bs->noden;
+    if (code & 2)
+        nk_v_add_sc(Pn, -(*e->t - *e->prev->t) / 3.0, Tn, last->prev->Pw, dim);
+    else
+        nk_v_copy(Pn, last->prev->Pw, dim);
+}
+
+void nk_bs_cub_ends2(NK_SPLINE* bs, const double* P0, const double* T0, const double* Pn,
+                     const double* Tn)
+{
+    nk_bs_cub_ends(bs, P0, T0, Pn, Tn, 3);
+}
+
+// The knot of the node, or 0 for a missing cell.
+static double kt(const NK_NODE* nd)
+{
+    return nd && nd->t ? *nd->t : 0.0;
+}
+
+void nk_bs_cub_coef(int k, NK_NODE* node, double* alpha, double* beta, double* gamma, int code0,
+                    int code1, int* err)
+{
+    *err = 0;
+    const double eps = nk_tol.eps;
+    NK_NODE* nd = node;
+    for (int i = 0; i < k && nd; ++i, nd = nd->next) {
+        // The cubic B-splines non-zero at the node's knot c, with the knots
+        // a, b before and d, e after it.
+        const double a = kt(nd->prev->prev), b = kt(nd->prev), c = kt(nd);
+        const double d = kt(nd->next), e = kt(nd->next->next);
+        double B = (d - a) * (d - b), C = (d - b) * (e - b);
+        if (std::fabs(B) < eps) {
+            B = 1.0;
+            *err = 1;
+        }
+        if (std::fabs(C) < eps) {
+            C = 1.0;
+            *err = 2;
+        }
+        alpha[i] = (d - c) * (d - c) / B;
+        beta[i] = (c - a) * (d - c) / B + (e - c) * (c - b) / C;
+        gamma[i] = (c - b) * (c - b) / C;
+        if (i == 0 && code0 == 3) {
+            // Natural start: the second control point is an affine
+            // combination of the first and third.
+            double D = (d - b) + (c - b);
+            if (std::fabs(D) < eps) {
+                D = 1.0;
+                *err = 3;
+            }
+            beta[i] += alpha[i] * (c - b) / D;
+            alpha[i] = alpha[i] * (d - b) / D;
+        }
+        if (i == k - 1 && code1 == 3) {
+            double D = (d - b) + (d - c);
+            if (std::fabs(D) < eps) {
+                D = 1.0;
+                *err = 4;
+            }
+            beta[i] += gamma[i] * (d - c) / D;
+            gamma[i] = gamma[i] * (d - b) / D;
+        }
+    }
+}
+
+void nk_bs_cub_coef_per(int k, NK_NODE* node, double* alpha, double* beta, double* gamma,
+                        int* err)
+{
+    nk_bs_cub_coef(k, node, alpha, beta, gamma, 1, 1, err);
+}
+
+void nk_slv_tri(int k, const double* alpha, double* beta, const double* gamma, double** cp,
+                int dim, int* err)
+{
+    *err = 0;
+    if (k < 1)
+        return;
+    const double eps = nk_tol.eps;
+    // Forward elimination on the diagonal (kept in beta) and the right-hand
+    // sides (the control points themselves).
+    for (int i = 0; i < k; ++i) {
+        if (i > 0) {
+            const double m = alpha[i] / beta[i - 1];
+            beta[i] -= m * gamma[i - 1];
+            nk_v_axmy(m, cp[i - 1], cp[i], dim);
+        }
+        if (std::fabs(beta[i]) < eps) {
+            beta[i] = 1.0;
+            *err = i == 0 ? 1 : 2;
+        }
+    }
+    nk_v_scale(1.0 / beta[k - 1], cp[k - 1], cp[k - 1], dim);
+    for (int i = k - 2; i >= 0; --i) {
+        nk_v_axmy(gamma[i], cp[i + 1], cp[i], dim);
+        nk_v_scale(1.0 / beta[i], cp[i], cp[i], dim);
+    }
+}
+
+void nk_slv_tri_cyc(int k, const double* alpha, double* beta, const double* gamma, double** cp,
+                    int dim, int* err)
+{
+    *err = 0;
+    if (k < 3) {
+        *err = 1;
+        return;
+    }
+    const double eps = nk_tol.eps;
+    // Sherman-Morrison: the cyclic corners alpha[0] (row 0, column k - 1)
+    // and gamma[k - 1] (row k - 1, column 0) as a rank-one change of a
+    // plain tridiagonal matrix.
+    double g = -beta[0];
+    if (std::fabs(g) < eps)
+        g = -1.0;
+    std::vector<double> b(beta, beta + k), b2(beta, beta + k), z((size_t)k, 0.0);
+    b[0] -= g;
+    b[(size_t)k - 1] -= alpha[0] * gamma[k - 1] / g;
+    b2 = b;
+    int e = 0;
+    nk_slv_tri(k, alpha, b.data(), gamma, cp, dim, &e);
+    if (e)
+        *err = 1;
+    z[0] = g;
+    z[(size_t)k - 1] = gamma[k - 1];
+    std::vector<double*> zp((size_t)k);
+    for (int i = 0; i < k; ++i)
+        zp[(size_t)i] = &z[(size_t)i];
+    nk_slv_tri(k, alpha, b2.data(), gamma, zp.data(), 1, &e);
+    if (e && !*err)
+        *err = 2;
+    double den = 1.0 + z[0] + alpha[0] * z[(size_t)k - 1] / g;
+    if (std::fabs(den) < eps) {
+        den = 1.0;
+        if (!*err)
+            *err = 3;
+    }
+    std::vector<double> f((size_t)dim);
+    for (int c = 0; c < dim; ++c)
+        f[(size_t)c] = (cp[0][c] + alpha[0] * cp[k - 1][c] / g) / den;
+    for (int i = 0; i < k; ++i)
+        for (int c = 0; c < dim; ++c)
+            cp[i][c] -= f[(size_t)c] * z[(size_t)i];
+    for (int i = 0; i < k; ++i)
+        beta[i] = b2[(size_t)i];
+}
+
+void nk_bs_cub_solve(NK_SPLINE* bs, int k, NK_CPOINT* D1, int code0, int code1, int* err)
+{
+    *err = 0;
+    const int dim = bs->dim;
+    NK_NODE* P1 = bs->node0->next;
+    if (k >= 1) {
+        std::vector<double> alpha((size_t)k), beta((size_t)k), gamma((size_t)k);
+        nk_bs_cub_coef(k, bs->node0->next, alpha.data(), beta.data(), gamma.data(), code0, code1,
+                       err);
+        int e = 0;
+        std::vector<double*> x((size_t)k);
+        NK_NODE* nd = P1->next;
+        NK_CPOINT* d = D1;
+        for (int i = 0; i < k && nd && d; ++i, nd = nd->next, d = d->next) {
+            x[(size_t)i] = nd->Pw;
+            nk_v_copy(d->Pw, nd->Pw, dim);
+        }
+        NK_NODE* Pk2 = nd;  // the control point after the unknowns
+        if (k == 1) {
+            double* X = x[0];
+            nk_v_axmy(gamma[0], Pk2->Pw, X, dim);
+            nk_v_axmy(alpha[0], P1->Pw, X, dim);
+            if (std::fabs(beta[0]) < nk_tol.eps) {
+                beta[0] = 1.0;
+                e = 1;
+            }
+            nk_v_scale(1.0 / beta[0], X, X, dim);
+        } else {
+            nk_v_axmy(alpha[0], P1->Pw, x[0], dim);
+            nk_v_axmy(gamma[(size_t)k - 1], Pk2->Pw, x[(size_t)k - 1], dim);
+            nk_slv_tri(k, alpha.data(), beta.data(), gamma.data(), x.data(), dim, &e);
+        }
+        if (e && !*err)
+            *err = e;
+    }
+    const double t0 = kt(bs->node0), t1 = kt(bs->node0->next), t2 = kt(bs->node0->next->next);
+    if (code0 == 3) {
+        const double s = (t2 - t0) + (t1 - t0);
+        const double h = std::fabs(s) < nk_tol.eps ? 0.5 : (t2 - t0) / s;
+        nk_v_lin2(h, bs->node0->Pw, 1.0 - h, P1->next->Pw, P1->Pw, dim);
+    }
+    if (code1 == 3) {
+        NK_NODE* last = nk_bs_last_node(bs);
+        const double tn = kt(bs->noden), tn1 = kt(bs->noden->prev), tn2 = kt(bs->noden->prev->prev);
+        const double s = (tn - tn2) + (tn - tn1);
+        const double h = std::fabs(s) < nk_tol.eps ? 0.5 : (tn - tn2) / s;
+        nk_v_lin2(h, last->Pw, 1.0 - h, last->prev->prev->Pw, last->prev->Pw, dim);
+    }
+}
+
+void nk_bs_per_knots(NK_SPLINE* bs)
+{
+    const double t0 = kt(bs->node0), tn = kt(bs->noden), period = tn - t0;
+    NK_NODE* a = bs->node0->next;
+    NK_NODE* p = bs->noden->next;
+    for (int k = 1; k < bs->m && a && p; ++k, a = a->next, p = p->next) {
+        NK_KNOT* c = (NK_KNOT*)nk_mem_alloc(sizeof(NK_KNOT));
+        if (!c)
+            return;
+        *c = kt(a) + period;
+        p->t = c;
+    }
+    NK_NODE* b = bs->noden->prev;
+    NK_NODE* q = bs->node0->prev;
+    for (int k = 1; k < bs->m && b && q; ++k, b = b->prev, q = q->prev) {
+        NK_KNOT* c = (NK_KNOT*)nk_mem_alloc(sizeof(NK_KNOT));
+        if (!c)
+            return;
+        *c = kt(b) - period;
+        q->t = c;
+    }
+}
+
+void nk_bs_cub_solve_per(NK_SPLINE* bs, int* err)
+{
+    *err = 0;
+    const int k = bs->n;
+    const int dim = bs->dim;
+    std::vector<double> alpha((size_t)k), beta((size_t)k), gamma((size_t)k);
+    nk_bs_cub_coef_per(k, bs->node0, alpha.data(), beta.data(), gamma.data(), err);
+    std::vector<double*> x((size_t)k);
+    NK_NODE* nd = bs->node0->next;
+    for (int i = 0; i < k && nd; ++i, nd = nd->next)
+        x[(size_t)i] = nd->Pw;
+    int e = 0;
+    nk_slv_tri_cyc(k, alpha.data(), beta.data(), gamma.data(), x.data(), dim, &e);
+    if (e && !*err)
+        *err = e;
+    // The repeated control points of the periodic form.
+    nk_v_copy(bs->noden->Pw, bs->node0->Pw, dim);
+    NK_NODE* a = bs->node0->next;
+    for (NK_NODE* p = bs->noden->next; p && a; p = p->next, a = a->next)
+        nk_v_copy(a->Pw, p->Pw, dim);
+}
+
+// ---- open and periodic interpolation -------------------------------------------
+
+// The spline's domain-knot difference of the first (last) span.
+static double end_span(const NK_SPLINE* bs, int end)
+{
+    return end ? kt(bs->noden) - kt(bs->noden->prev) : kt(bs->node0->next) - kt(bs->node0);
+}
+
+NK_SPLINE* nk_bs_cub_interp(NK_CP_LIST* cpl, double* T0, int code0, double* T1, int code1,
+                            int mode, int* err)
+{
+    int e = 0;
+    int* ep = err ? err : &e;
+    *ep = 0;
+    if (!cpl || cpl->n < 2 || !cpl->cp1 || cpl->dim < 1)
+        return nullptr;
+    const int n = cpl->n, dim = cpl->dim;
+    if (T0 && nk_v_unit(T0, dim))
+        code0 = 2;
+    else if (code0 == 2)
+        code0 = 1;
+    if (T1 && nk_v_unit(T1, dim))
+        code1 = 2;
+    else if (code1 == 2)
+        code1 = 1;
+    std::vector<NK_CPOINT*> D((size_t)n);
+    NK_CPOINT* cp = cpl->cp1;
+    for (int i = 0; i < n; ++i, cp = cp ? cp->next : nullptr) {
+        if (!cp || !cp->Pw)
+            return nullptr;
+        D[(size_t)i] = cp;
+    }
+    for (int i = 0; i + 1 < n; ++i)
+        if (!(nk_v_dist_sq(D[(size_t)i]->Pw, D[(size_t)i + 1]->Pw, dim) > nk_tol.tiny)) {
+            *ep = 2;
+            return nullptr;
+        }
+    if (n == 2 && code0 != 2 && code1 != 2) {
+        NK_SPLINE* line = nk_bs_line(D[0]->Pw, D[1]->Pw, dim);
+        if (line && nk_bs_set_deg(line, 3) != 0)
+            nk_bs_free(&line);
+        return line;
+    }
+    auto pt = [&](int i) { return D[(size_t)i]->Pw; };
+    std::vector<double> S((size_t)dim, 0.0), E((size_t)dim, 0.0);
+    double* Ts = code0 == 2 ? T0 : S.data();
+    double* Te = code1 == 2 ? T1 : E.data();
+    int te = 0;
+    if (n == 2) {
+        // The unit chord stands for a free end of a two-point list.
+        nk_v_sub(pt(1), pt(0), S.data(), dim);
+        if (!nk_v_unit(S.data(), dim)) {
+            *ep = 3;
+            return nullptr;
+        }
+        nk_v_copy(S.data(), E.data(), dim);
+    } else {
+        if (code0 == 0 || (code0 == 1 && n == 3))
+            nk_end_tan3(0, pt(0), pt(1), pt(2), S.data(), dim, &te);
+        else if (code0 == 1)
+            nk_end_tan4(0, pt(0), pt(1), pt(2), pt(3), S.data(), dim, &te);
+        if (code1 == 0 || (code1 == 1 && n == 3))
+            nk_end_tan3(1, pt(n - 3), pt(n - 2), pt(n - 1), E.data(), dim, &te);
+        else if (code1 == 1)
+            nk_end_tan4(1, pt(n - 4), pt(n - 3), pt(n - 2), pt(n - 1), E.data(), dim, &te);
+    }
+    NK_SPLINE* bs = nk_bld_bs_kn(dim, nullptr, nullptr, NK_C2_CUBIC, 3, n - 1, 0, 0, 0);
+    if (!bs)
+        return nullptr;
+    if (!nk_bs_kn_param(bs, cpl->cp1, mode)) {
+        nk_bs_free(&bs);
+        return nullptr;
+    }
+    // A tangent of the caller's is a direction: give it the speed of the
+    // parametrisation over the end span.
+    const double h0 = end_span(bs, 0), h1 = end_span(bs, 1);
+    if (code0 != 3 && h0 > nk_tol.eps)
+        nk_v_scale(nk_v_dist(pt(1), pt(0), dim) / h0, Ts, Ts, dim);
+    if (code1 != 3 && h1 > nk_tol.eps)
+        nk_v_scale(nk_v_dist(pt(n - 1), pt(n - 2), dim) / h1, Te, Te, dim);
+    nk_bs_cub_ends(bs, pt(0), Ts, pt(n - 1), Te, (code0 < 3 ? 1 : 0) | (code1 < 3 ? 2 : 0));
+    int se = 0;
+    nk_bs_cub_solve(bs, n - 2, D[1], code0, code1, &se);
+    if (se)
+        *ep = 1;
+    bs->node = bs->node0;
+    // The form's closure test reads the box: make it once, first.
+    nk_set_bs_box(bs);
+    nk_set_bs_form(bs);
+    return bs;
+}
+
+NK_SPLINE* nk_bs_cub_interp0(NK_CP_LIST* cpl, double* T0, int code0, double* T1, int code1,
+                             int* err)
+{
+    return nk_bs_cub_interp(cpl, T0, code0, T1, code1, 0, err);
+}
+
+NK_SPLINE* nk_bs_cub_interp_per(NK_CP_LIST* cpl, int mode, int* err)
+{
+    int e = 0;
+    int* ep = err ? err : &e;
+    *ep = 0;
+    if (!cpl || cpl->n < 4 || !cpl->cp1 || cpl->dim < 1)
+        return nullptr;
+    const int n = cpl->n, dim = cpl->dim;
+    NK_SPLINE* bs = nk_bld_bs_kn(dim, nullptr, nullptr, NK_C2_CUBIC, 3, n - 1, 0, 2, 0);
+    if (!bs)
+        return nullptr;
+    if (!nk_bs_kn_param(bs, cpl->cp1, mode)) {
+        nk_bs_free(&bs);
+        return nullptr;
+    }
+    nk_bs_per_knots(bs);
+    // The first n - 1 data points go after node0; the last stands for the
+    // closing point.
+    bs->node = bs->node0->next;
+    nk_bs_set_cpts(bs, n - 1, cpl->cp1);
+    nk_bs_cub_solve_per(bs, ep);
+    bs->node = bs->node0;
+    bs->form = 2;
+    nk_set_bs_box(bs);
+    return bs;
+}
+
+NK_SPLINE* nk_bs_rcub_bez(const double* P0, const double* P1, const double* P2, const double* P3,
+                          double w1, double w2, double t0, double t1, int dim)
+{
+    NK_SPLINE* bs = nk_bld_bs_kn(dim, nullptr, nullptr, 0, 3, 1, 1, 0, 0);
+    if (!bs)
+        return nullptr;
+    nk_set_node_first(bs, t0, P0, 1.0);
+    nk_set_node_next(bs, &t1, P1, w1);
+    nk_set_node_next(bs, nullptr, P2, w2);
+    nk_set_node_next(bs, nullptr, P3, 1.0);
+    bs->node = bs->node0;
+    // The form's closure test reads the box: make it once, first.
+    nk_set_bs_box(bs);
+    nk_set_bs_form(bs);
+    return bs;
+}
 
 NK_SURFACE* nk_srf_from_bs_pair(NK_SPLINE* bsu, NK_SPLINE* bsv, NK_SRF_PAIR_FN fn, void* data)
 {

@@ -92,18 +92,6 @@ int nk_join_shells(void* a, void* b, void** out)
     return -1;
 }
 
-// ---- the cubic refit, used by revolution -----------------------------------
-
-NK_SPLINE* nk_bs_cub_refit(NK_SPLINE* bs, double tol, int* err)
-{
-    (void)bs;
-    (void)tol;
-    if (err)
-        *err = 2;
-    ZK_PENDING("nk_bs_cub_refit");
-    return nullptr;
-}
-
 // ---- nearest points of faces (used by the nearest-parameter query) --------
 
 int nk_face_near_uv(NK_FACE* face, const double* P, double* uv)
@@ -199,4 +187,38 @@ double nk_bs_length(NK_SPLINE* bs, double tol, int* flag)
         *flag = 1;
     ZK_PENDING("nk_bs_length");
     return 0.0;
+}
+
+// ---- loops from curves on faces and planar capping ----------------------------
+
+NK_BOUNDARY* nk_bld_bnd_crv(NK_CURVE* crv, NK_FACE* face, double tol, double pe_tol, int* err)
+{
+    (void)crv, (void)face, (void)tol, (void)pe_tol;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_bld_bnd_crv");
+    return nullptr;
+}
+
+int nk_q_sh_outer(NK_BOUNDARY* bnd)
+{
+    (void)bnd;
+    ZK_PENDING("nk_q_sh_outer");
+    return 0;
+}
+
+int nk_ob_to_sh(void* ob, NK_SHELL** sh)
+{
+    (void)ob;
+    if (sh)
+        *sh = nullptr;
+    ZK_PENDING("nk_ob_to_sh");
+    return -1;
+}
+
+int nk_sh_cap_planar(NK_SHELL* sh, double tol, double tol2)
+{
+    (void)sh, (void)tol, (void)tol2;
+    ZK_PENDING("nk_sh_cap_planar");
+    return -1;
 }

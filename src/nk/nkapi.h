@@ -180,3 +180,125 @@ int nk_flip(void** ob);
 int nk_ob_plane_frame(void* ob, double* O, double* X, double* Y, double* N);
 // A stand-alone face's 3-D edges recomputed from its parameter curves: 0, -1.
 int nk_face_rebuild_edges(NK_FACE* face, double tol);
+
+// ===== curve constructions, conics and tangent curves ========================
+
+struct NK_LIST;
+// All points 3 doubles; codes as above plus the routine's own.
+// Line P0 -> P1: -3 when the points are closer than the tolerance.
+int nk_line(const double* P0, const double* P1, NK_SPLINE** bs);
+// Arc about C in the plane normal to N, radius |P - C|, from min(a0, a1) to
+// max(a0, a1) degrees measured from P's direction: -3 a0 = a1, -4 radius not
+// above 0, -5 not built.
+int nk_arc(const double* C, const double* P, const double* N, double a0, double a1,
+           NK_SPLINE** bs);
+// Full circle of radius r about C normal to N: -2 also for r 0, -3 r <=
+// 1e-6, -4 N of length 0, -5 other failures.
+int nk_circle(const double* C, double r, const double* N, NK_SPLINE** bs);
+// Ellipse arc about C, semi-axes |P1 - C| towards P1 and |P2 - C| towards P2
+// (made perpendicular), from S to E counter-clockwise (S = E: the full
+// ellipse): -3 not built.
+int nk_bs_ellipse(const double* C, const double* P1, const double* P2, const double* S,
+                  const double* E, NK_SPLINE** bs);
+// Polyline through n points (n x 3 doubles) less consecutive points within
+// 1e-6: -2 also for n 0, -3 no point list, -4 fewer than 2 points left, -5
+// no curve.
+int nk_polyline(int n, const double* pts, NK_CURVE** crv);
+// Conic P0 -> P2 with shoulder P1 and shape rho (middle weight rho / (1 -
+// rho)): -3 rho >= 1, -4 rho <= 0, -5 not built.
+int nk_bs_conic_w(const double* P0, const double* P1, const double* P2, double rho,
+                  NK_SPLINE** bs);
+// Conic P0 -> P2 with shoulder P1 through S: -3 not built.
+int nk_bs_conic_pt(const double* P0, const double* P1, const double* P2, const double* S,
+                   NK_SPLINE** bs);
+// Copies of the pieces of a curve of form -1, one curve per piece; *list is
+// an empty list even after -2 (NULL curve) and -3 (no such curve).
+int nk_crv_split_gaps(NK_CURVE* crv, NK_LIST** list);
+// Common tangent line of two coplanar curves (plane normal N for 3-D curves)
+// near tA and tB: 0 with tA, tB updated and the tangent points in PA and PB
+// (3 doubles each); non-zero when the iteration failed.
+int nk_crv_tan_line2(NK_CURVE* crvA, double* tA, NK_CURVE* crvB, double* tB, const double* N,
+                     double* PA, double* PB);
+// The points of a planar curve whose tangents pass through P.
+struct NK_TAN_FROM_PT {
+    NK_CURVE* crv;        // dimension 2, or 3 and planar (borrowed)
+    const double* P;      // 2 or 3 doubles
+    const double* normal; // plane normal of a 3-D curve, or NULL (computed)
+    double t0, t1;        // parameter range, clamped to the domain
+    int max;              // capacity of ts and codes
+    double* ts;           // out: parameters, ascending
+    int* codes;           // out: 0 interior, 1 / -1 at a span's start / end, 2 / -2 start /
+                          // end of a run on a tangent line, 3 a point that starts a run,
+                          // -3 a span start that ends a run
+    int* count;           // out: entries written
+    int* err;             // out: 0; 1 not planar, 2 start not located, 3 / 4 Bezier form
+                          // of a 2-D / 3-D span failed
+};
+void nk_crv_tan_from_pt(NK_TAN_FROM_PT rec);
+
+// ===== points to an interpolating curve ======================================
+
+// A cubic (a line for two open points without tangents) through point_count
+// packed points of dim doubles, within tolerance; closed: periodic unless an
+// end tangent is given. Tangents of dim doubles or NULL; param_type 1 chord
+// length, 2 centripetal, else uniform. *nurb_addr a new heap record with new
+// arrays (the caller frees all three). 0; -1 the kernel failed (coincident
+// consecutive points); a conversion code; HR_ILLEGAL_INPUT, reported.
+int HR_ConvertPointsToNK_CURVE(int dim, int point_count, const double* points, double tolerance,
+                               int is_closed, const double* start_tangent,
+                               const double* end_tangent, int param_type, HR_Nurb** nurb_addr);
+
+// ===== surface of revolution between two angles ==============================
+
+struct NK_REV_AXIS;
+// The surface control point of arc point (p, q) and profile point X: with
+// C the foot of X on the axis and R = X - C, C + p R + q (U x R). 0.
+int qzr_rev_pt(const NK_REV_AXIS* ax, const double* pq, const double* X, double* out);
+// The profile (3-D, the surface's v) turned counter-clockwise about the
+// axis through A along dir from s to e degrees (a full turn when the sweep
+// is within the angle tolerance of 0 or 360); tol > 0 replaces the exact
+// arc by a cubic within tol. 0 with *srf set (NULL when the surface cannot
+// be formed); -1 for a null argument, a zero direction or no arc. Domains
+// by control-polygon lengths.
+int qzr_srf_rev(NK_SPLINE* profile, const double* A, const double* dir, double s, double e,
+                double tol, NK_SURFACE** srf);
+
+// ===== surface fit through points and normals with fairing ===================
+
+struct NK_SNODE;
+// Visits the centres of su x sv sub-cells of every span of non-zero length,
+// spans u fastest within a row of v spans, v fastest within a span. The
+// record itself is the current (u, v).
+struct NK_SRF_SAMP {
+    double u, v;          // the current sample
+    int state;            // -1 before the first sample, 0 running, 1 done
+    int value;            // the caller's
+    NK_SURFACE* srf;      // borrowed
+    NK_SNODE* unode;      // the current span's u node
+    NK_SNODE* vnode;      // and v node
+    double uend, vend;    // the domain's end knots
+    double du, dv;        // sub-cell sizes
+    int ku, kv;           // sample counters
+    int su, sv;           // samples per span
+    double v0;            // v of the span's first sample
+};
+// su (sv) samples per span: 0 the default (n + m - 1) / (non-zero spans) +
+// 1, a negative s the degree - s, else s.
+void nk_srf_samp_init(NK_SURFACE* srf, int su, int sv, NK_SRF_SAMP* samp, int value);
+// -1 the first sample of a span, 1 another sample, 0 when every span is done.
+int nk_srf_samp_next(NK_SRF_SAMP* samp);
+// Reshapes srf in place: fitted and exact points and normals (counts,
+// (u, v) pairs, 3-D vectors), border bands a, b, c, d held fixed, and the
+// fairing weights (tension, rigidity, antitwist; <= 0 off). 0; -1 system
+// not built, -2 border not fixed, -3 not begun, -4 solve failed (the
+// surface unchanged), -5 not freed.
+int qzr_srf_fit_points_and_normals(NK_SURFACE* srf, const int* border, int n_fit,
+                                   const double* uv_fit, const double* P_fit, int n_fix,
+                                   const double* uv_fix, const double* P_fix, int n_nfit,
+                                   const double* uv_nfit, const double* N_fit, int n_nfix,
+                                   const double* uv_nfix, const double* N_fix, double tension,
+                                   double rigidity, double antitwist, double wpt, double wnrm);
+// Flat bicubic surface with nu x nv (at most 40 each) uniform spans over
+// the rectangle; NULL for empty, reversed or non-finite ranges or a count
+// below 1.
+NK_SURFACE* qzr_srf_fit_start(int nu, int nv, double umin, double umax, double vmin, double vmax);

@@ -61,9 +61,18 @@ TEST(nk_srf_rev, FullTurnOrientationAndScale)
     nk_free_srf(&s0);
     nk_free_srf(&s1);
     EXPECT_EQ(nk_srf_rev(nullptr, O, Z, 1, 0.0, &code), nullptr);
-    // A refit is not available: the revolution reports it.
-    EXPECT_EQ(nk_srf_rev(line, O, Z, 1, 1e-3, &code), nullptr);
-    EXPECT_EQ(code, 2);
+    // With a tolerance the circle becomes a non-rational cubic within it.
+    NK_SURFACE* s2 = nk_srf_rev(line, O, Z, 1, 1e-3, &code);
+    ASSERT_NE(s2, nullptr);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(s2->mu, 3);
+    EXPECT_EQ(s2->ratu, 0);
+    ASSERT_EQ(nk_domain(s2, d), 0);
+    for (double f : {0.1, 0.3, 0.55, 0.8}) {
+        ASSERT_GE(nk_eval2_0(d[0] + f * (d[2] - d[0]), d[1], s2, P), 0);
+        EXPECT_NEAR(std::hypot(P[0], P[1]), 2, 1e-3);
+    }
+    nk_free_srf(&s2);
     nk_bs_free(&line);
 }
 

@@ -410,3 +410,78 @@ TEST(HR_NK, SurfaceKnots)
     EXPECT_EQ(srf, nullptr);
     EXPECT_EQ(zktest::SurfaceClassStub::frees, freed + 1);
 }
+
+namespace {
+void FreeNurb(HR_Nurb** n)
+{
+    if (!*n)
+        return;
+    std::free((*n)->cv);
+    std::free((*n)->knot);
+    std::free(*n);
+    *n = nullptr;
+}
+}  // namespace
+
+TEST(HR_NK, PointsToCurveChecks)
+{
+    NkStart();
+    ReportCatcher catcher;
+    const double pts[9] = {0, 0, 0, 3, 4, 0, 6, 0, 0};
+    HR_Nurb* nurb = (HR_Nurb*)1;
+    const struct { int rc, line; const char* text; } cases[] = {
+        {HR_ConvertPointsToNK_CURVE(3, 3, pts, 0.01, 0, nullptr, nullptr, 1, nullptr), 1881,
+         "ILLEGAL INPUT: !nurb_addr"},
+        {HR_ConvertPointsToNK_CURVE(0, 3, pts, 0.01, 0, nullptr, nullptr, 1, &nurb), 1882,
+         "ILLEGAL INPUT: dim < 1 || !points"},
+        {HR_ConvertPointsToNK_CURVE(3, 1, pts, 0.01, 0, nullptr, nullptr, 1, &nurb), 1883,
+         "ILLEGAL INPUT: point_count < 2"},
+        {HR_ConvertPointsToNK_CURVE(3, 2, pts, 0.01, 1, nullptr, nullptr, 1, &nurb), 1884,
+         "ILLEGAL INPUT: is_closed && point_count == 2"}};
+    ASSERT_EQ(reports.size(), std::size(cases));
+    for (size_t i = 0; i < reports.size(); ++i) {
+        EXPECT_EQ(cases[i].rc, HR_ILLEGAL_INPUT);
+        EXPECT_EQ(reports[i].source, "C:\\src\\nk\\HR_NK");
+        EXPECT_EQ(reports[i].line, cases[i].line);
+        EXPECT_EQ(reports[i].message, cases[i].text);
+    }
+    EXPECT_EQ(nurb, nullptr);
+    // Coincident consecutive points: the kernel refuses, nothing is handed out.
+    const double dup[9] = {0, 0, 0, 0, 0, 0, 1, 1, 0};
+    EXPECT_EQ(HR_ConvertPointsToNK_CURVE(3, 3, dup, 0.01, 0, nullptr, nullptr, 1, &nurb), -1);
+    EXPECT_EQ(HR_ConvertPointsToNK_CURVE(3, 2, dup, 0.01, 0, nullptr, nullptr, 1, &nurb), -1);
+    EXPECT_EQ(nurb, nullptr);
+}
+
+TEST(HR_NK, PointsToCurve)
+{
+    NkStart();
+    HR_Nurb* nurb = nullptr;
+    // Two open points without tangents: the line record, knots 0 and 5.
+    const double two[6] = {0, 0, 0, 3, 4, 0};
+    ASSERT_EQ(HR_ConvertPointsToNK_CURVE(3, 2, two, 0.01, 0, nullptr, nullptr, 1, &nurb), 0);
+    EXPECT_EQ(nurb->order, 2);
+    EXPECT_EQ(nurb->cv_count, 2);
+    EXPECT_EQ(nurb->is_rat, 0);
+    EXPECT_EQ(nurb->knot[0], 0.0);
+    EXPECT_EQ(nurb->knot[1], 5.0);
+    FreeNurb(&nurb);
+    // With a start tangent the kernel makes a cubic.
+    const double T[3] = {0, 1, 0};
+    ASSERT_EQ(HR_ConvertPointsToNK_CURVE(3, 2, two, 0.01, 0, T, nullptr, 1, &nurb), 0);
+    EXPECT_EQ(nurb->order, 4);
+    EXPECT_EQ(T[1], 1.0);
+    FreeNurb(&nurb);
+    // A closed triangle on the circle of radius 1: the periodic cubic's
+    // control points lie twice as far out, knots k sqrt 3.
+    const double s = std::sqrt(3.0) / 2;
+    const double tri[9] = {1, 0, 0, -0.5, s, 0, -0.5, -s, 0};
+    ASSERT_EQ(HR_ConvertPointsToNK_CURVE(3, 3, tri, 0.01, 1, nullptr, nullptr, 1, &nurb), 0);
+    EXPECT_EQ(nurb->order, 4);
+    ASSERT_EQ(nurb->cv_count, 6);
+    for (int j = 0; j < 6; ++j)
+        EXPECT_NEAR(nk_v_len(nurb->cv + 3 * j, 3), 2.0, 1e-12) << j;
+    for (int k = 0; k < 8; ++k)
+        EXPECT_NEAR(nurb->knot[k], (k - 2) * std::sqrt(3.0), 1e-12) << k;
+    FreeNurb(&nurb);
+}
