@@ -159,3 +159,59 @@ int nk_flip(void** ob);
 int nk_ob_plane_frame(void* ob, double* O, double* X, double* Y, double* N);
 // A stand-alone face's 3-D edges recomputed from its parameter curves: 0, -1.
 int nk_face_rebuild_edges(NK_FACE* face, double tol);
+
+// ===== primitive solids and surfaces ===========================================
+
+struct NK_SHELL;
+// Planar surface with corner P0, u side towards P1, v side towards P2: -3
+// two points coincide, -4 collinear, -5 not built.
+int nk_plane_3pts(const double* P0, const double* P1, const double* P2, NK_SURFACE** srf);
+// Cylinder of radius r about the axis P -> Q: -2 also for r 0, -3 not built.
+// cap: closed into a solid; when capping fails the open surface is the
+// result and 1 is returned.
+int nk_cylinder(const double* P, const double* Q, double r, int cap, void** out);
+// Cone (r2 = 0) or truncated cone, radius r1 at P and r2 at Q: -3 r1 <=
+// 1e-6, -4 r2 < 0, -5 P and Q within 1e-6, -6 not built; cap as above.
+int nk_cone(const double* P, const double* Q, double r1, double r2, int cap, void** out);
+// Box: the bilinear face of the four corners swept along V: -3 V of length
+// 0, -4 no base face, -5 the sweep failed.
+int nk_box_4pts(const double* P0, const double* P1, const double* P2, const double* P3,
+                const double* V, NK_SHELL** sh);
+// Torus about C and the axis, major radius a + b, minor radius b: -2 also
+// for a or b zero, -3 |axis| < 1e-6, -4 not built.
+int nk_torus(const double* C, const double* axis, double a, double b, NK_SURFACE** srf);
+// Solid of revolution of the profile between the radii r1 and r1 + r2 over
+// the axis P -> Q as a one-face shell: -2 also for r1 or r2 zero, -3 not
+// built, -4 no shell. type outside 0 .. 2 is taken as 0.
+int nk_tube(const double* P, const double* Q, double r1, double r2, int type, NK_SHELL** sh);
+// Closed sphere of radius |r| about C (the origin when C is null); r < 0
+// turns the faces inwards, r = 0 gives radius sqrt 2.
+NK_SHELL* nk_sh_sphere(const double* C, double r);
+// Closed solid swept from a face or surface along dir: -3 dir of length 0,
+// -4 no normal at the parameter centre, -5 dir tangent to the face there.
+int nk_sh_extrude_face(void* ob, const double* dir, NK_SHELL** sh);
+// An object made a shell and closed with planar caps: 0; -1 NULL out, -2
+// NULL object, -3 no shell, -4 capping failed, -99 check failed.
+int nk_srf_cap_sh(void* ob, NK_SHELL** sh);
+
+// ===== curve constructions of the drawing commands ===============================
+
+// Arc about C in the plane normal to N, radius |P - C|, from min(a0, a1) to
+// max(a0, a1) degrees measured from P's direction: -3 a0 = a1, -4 radius not
+// above 0, -5 not built.
+int nk_arc(const double* C, const double* P, const double* N, double a0, double a1,
+           NK_SPLINE** bs);
+// Full circle of radius r about C normal to N: -2 also for r 0, -3 r <=
+// 1e-6, -4 N of length 0, -5 other failures.
+int nk_circle(const double* C, double r, const double* N, NK_SPLINE** bs);
+// Polyline through n points (n x 3 doubles) less consecutive points within
+// 1e-6: -2 also for n 0, -3 no point list, -4 fewer than 2 points left, -5
+// no curve.
+int nk_polyline(int n, const double* pts, NK_CURVE** crv);
+// Conic P0 -> P2 with shoulder P1 and shape rho (middle weight rho / (1 -
+// rho)): -3 rho >= 1, -4 rho <= 0, -5 not built.
+int nk_bs_conic_w(const double* P0, const double* P1, const double* P2, double rho,
+                  NK_SPLINE** bs);
+// Conic P0 -> P2 with shoulder P1 through S: -3 not built.
+int nk_bs_conic_pt(const double* P0, const double* P1, const double* P2, const double* S,
+                   NK_SPLINE** bs);

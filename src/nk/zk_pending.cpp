@@ -144,3 +144,88 @@ int NearestPointOnNkCurve(DisplayNode* node, Viewport* vp, const double* screen,
     ZK_PENDING("NearestPointOnNkCurve");
     return 0;
 }
+
+// ---- primitive solids whose face sweep and sphere data are still to come ----
+
+int nk_box_4pts(const double*, const double*, const double*, const double*, const double*,
+                NK_SHELL** sh)
+{
+    if (!sh)
+        return -1;
+    *sh = nullptr;
+    ZK_PENDING("nk_box_4pts");
+    return -5;
+}
+
+NK_SHELL* nk_sh_sphere(const double*, double)
+{
+    ZK_PENDING("nk_sh_sphere");
+    return nullptr;
+}
+
+int nk_sh_extrude_face(void*, const double*, NK_SHELL** sh)
+{
+    if (!sh)
+        return -1;
+    *sh = nullptr;
+    ZK_PENDING("nk_sh_extrude_face");
+    return -5;
+}
+
+int nk_srf_cap_sh(void* ob, NK_SHELL** sh)
+{
+    if (!sh)
+        return -1;
+    *sh = nullptr;
+    if (!ob)
+        return -2;
+    ZK_PENDING("nk_srf_cap_sh");
+    return -4;
+}
+
+// ---- curve constructors of the drawing commands --------------------------------
+
+int nk_arc(const double*, const double*, const double*, double, double, NK_SPLINE** bs)
+{
+    if (!bs)
+        return -1;
+    *bs = nullptr;
+    ZK_PENDING("nk_arc");
+    return -5;
+}
+
+int nk_circle(const double*, double, const double*, NK_SPLINE** bs)
+{
+    if (!bs)
+        return -1;
+    *bs = nullptr;
+    ZK_PENDING("nk_circle");
+    return -5;
+}
+
+int nk_polyline(int, const double*, NK_CURVE** crv)
+{
+    if (!crv)
+        return -1;
+    *crv = nullptr;
+    ZK_PENDING("nk_polyline");
+    return -5;
+}
+
+int nk_bs_conic_w(const double*, const double*, const double*, double, NK_SPLINE** bs)
+{
+    if (!bs)
+        return -1;
+    *bs = nullptr;
+    ZK_PENDING("nk_bs_conic_w");
+    return -5;
+}
+
+int nk_bs_conic_pt(const double*, const double*, const double*, const double*, NK_SPLINE** bs)
+{
+    if (!bs)
+        return -1;
+    *bs = nullptr;
+    ZK_PENDING("nk_bs_conic_pt");
+    return -3;
+}

@@ -1,0 +1,136 @@
+// shapecmds.h: the drawing commands of circles, arcs, polygons, rectangles,
+// planes and solid primitives, with their inputs, previews and builders.
+// Inputs return 1 with their record filled and 0 on cancel or refusal
+// (degenerate geometry is refused without a message); builders return a new
+// kernel object or null.
+#pragma once
+#include "app/app.h"
+#include "display/display.h"
+
+// ---- small helpers shared by the shape sources ------------------------------
+
+void CopyPoint3(double* to, const double* from);
+// The unit normal x cross y of a frame (zero when degenerate).
+void FrameNormal(const AxisFrame* frame, double* n);
+// The construction plane of the viewport a point came from (typed points:
+// the active viewport's), the world plane without one.
+AxisFrame PlaneOfPick(const GETPOINT* request);
+// 1 when every coordinate is a finite number.
+int IsFiniteVector(const double* v);
+
+// ---- circles -------------------------------------------------------------------
+
+int GetCircle(CircleSpec* out, const char* center_prompt, const char* radius_prompt,
+              int zero_allowed);
+int GetVerticalCircle(CircleSpec* out, const char* center_prompt, const char* radius_prompt);
+int GetVerticalCircleRadius(const double* center, CircleSpec* out, const char* prompt);
+int GetCircleOnCurve(CircleSpec* out, const char* center_prompt, const char* radius_prompt,
+                     int zero_allowed);
+int GetCircleOnCurveRadius(void* curve, const double* point, CircleSpec* out, const char* prompt,
+                           int zero_allowed);
+int GetTwoPointCircle(CircleSpec* out);
+// "Second point" of a diameter from `first` (upright on the construction
+// plane when `vertical`).
+int GetCircleDiameterEnd(const double* first, int vertical, CircleSpec* out);
+int GetThreePointCircle(CircleSpec* out);
+int GetTwoRadii(const double* center, CircleSpec* first, CircleSpec* second,
+                const char* first_prompt, const char* second_prompt);
+int GetCenterAndTwoRadii(CircleSpec* first, CircleSpec* second, const char* center_prompt,
+                         const char* first_prompt, const char* second_prompt);
+// A full kernel circle: built about the world origin, reversed and mapped
+// into the circle's frame. Null for a zero radius.
+void* NewCircleCurve(const CircleSpec* circle);
+// Maps a kernel object from the world frame into `frame` (coordinates along
+// the world axes become the same coordinates along x, y and x cross y).
+void MapNkObjectToFrame(void* ob, const AxisFrame* frame);
+// The circle as a nine-point quadratic rational toolkit curve.
+int CircleToNurb(const CircleSpec* circle, HR_Nurb* out);
+int CircleCommand(void);
+int ThreeCircleCommand(void);
+int TwoCircleCommand(void);
+int CircleTTTCommand(void);
+
+// ---- arcs and ellipses -------------------------------------------------------
+
+int GetCenterArc(ArcSpec* out);
+int GetArcEnd(const double* center, const double* start, const AxisFrame* plane, ArcSpec* out);
+int GetThreePointArc(ArcSpec* out);
+int GetDirectionArc(ArcSpec* out);
+// A rational circular arc from centre + radius x axis, sweeping `angle`
+// counter-clockwise about x cross y (a negative angle sweeps back).
+void* NewArcCurve(const ArcSpec* arc);
+int ArcCommand(void);
+int ThreeArcCommand(void);
+int DirArcCommand(void);
+
+// ---- regular polygons --------------------------------------------------------
+
+int GetPolygonRadius(const double* center, int sides, int circumscribed, PolygonSpec* out);
+int GetPolygonFromEdge(const double* first, int sides, PolygonSpec* out);
+int GetUprightPolygonFromEdge(const double* first, int sides, PolygonSpec* out);
+// The polygon's vertex i at angle 2 pi i / sides (accumulated).
+void GetPolygonVertex(const PolygonSpec* polygon, double angle, double* out);
+void* NewPolygonCurve(const PolygonSpec* polygon);
+extern int PolygonSides;      // remembered by "Polygon", starts at 4
+extern int PolygonEdgeSides;  // remembered by "PolygonEdge", starts at 4
+int PolygonCommand(void);
+int PolygonEdgeCommand(void);
+
+// ---- rectangles and planes -----------------------------------------------------
+
+int GetOtherCorner(const double* first, RectangleSpec* out);
+// The rectangle of two corners in a frame: lengths are the second corner's
+// signed frame coordinates: 1, or 0 when degenerate.
+int CornerRectangleInFrame(const AxisFrame* frame, const double* p1, const double* p2,
+                           RectangleSpec* out);
+extern int RoundedCornerKind;  // 0 circular, 1 conic; remembered
+void* GetRoundedRectangle(const RectangleSpec* rect);
+void* NewRectangleCurve(const RectangleSpec* rect);
+void* NewPlaneSurface(const RectangleSpec* rect);
+void* RoundRectangleCircular(const RectangleSpec* rect, double radius);
+void* RoundRectangleFromCornerPoint(const RectangleSpec* rect, const double* point);
+// A point (or null with a weight) gives the conic rounding.
+void* RoundRectangleConic(const RectangleSpec* rect, const double* point, double weight);
+int PlaneCommand(void);
+int VPlaneCommand(void);
+int ThreePlaneCommand(void);
+int RectangleCommand(void);
+int VRectangleCommand(void);
+int ThreeRectangleCommand(void);
+
+// ---- solid primitives ------------------------------------------------------------
+
+int GetCylinder(CylinderSpec* out);
+int GetTruncatedCone(TwoRadiusSpec* out);
+int GetTruncatedConeFromBase(const double* base, TwoRadiusSpec* out);
+int GetVerticalTruncatedCone(TwoRadiusSpec* out);
+int GetTube(TwoRadiusSpec* out);
+int GetTubeFromBase(const double* base, TwoRadiusSpec* out);
+int GetVerticalTube(TwoRadiusSpec* out);
+int GetTwoPointSphere(CircleSpec* out);
+int GetSphereDiameterEnd(const double* first, CircleSpec* out);
+int GetThreePointSphere(CircleSpec* out);
+int GetThreePointBox(BoxSpec* out);
+int GetTorus(TorusSpec* out);
+void* NewCylinderSolid(const CylinderSpec* cylinder);
+void* NewConeSolid(const CylinderSpec* cone);
+void* NewTruncatedConeSolid(const TwoRadiusSpec* cone);
+void* NewTubeSolid(const TwoRadiusSpec* tube);
+void* NewBoxSolid(const BoxSpec* box);
+void* NewSphereSolid(const CircleSpec* sphere);
+void* NewPolarSphereSolid(const CircleSpec* sphere);
+void* NewTorusSolid(const TorusSpec* torus);
+int CylinderCommand(void);
+int ConeCommand(void);
+int TruncatedConeCommand(void);
+int TubeCommand(void);
+int BoxCommand(void);
+int ThreeBoxCommand(void);
+int SphereCommand(void);
+int TwoSphereCommand(void);
+int ThreeSphereCommand(void);
+int PolarSphereCommand(void);
+int TorusCommand(void);
+
+// Registers the commands above.
+void RegisterShapeCommands(void);
