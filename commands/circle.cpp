@@ -226,10 +226,10 @@ int GetCircleOnCurve(CircleSpec* out, const char* center_prompt, const char* rad
 // The rotation-minimising frame of the curve at the parameter nearest the
 // point, carried from the domain start: origin the curve point, x and y
 // perpendicular to the tangent. 1, or 0.
-static int CurveNormalFrame(void* curve, const double* point, AxisFrame* out)
+int CurveNormalFrame(void* curve, const double* point, AxisFrame* out)
 {
     HR_Nurb nurb = {};
-    if (NkCurveToNurb(&nurb, curve) != 0) return 0;
+    if (!NkCurveToNurb(&nurb, curve)) return 0;
     double t = 0;
     int ok = 0;
     if (nk_crv_pt_param(curve, point, 0, &t) == 0) {

@@ -621,6 +621,17 @@ void RegisterShapeCommands(void)
         {"3Sphere", ThreeSphereCommand},
         {"PolarSphere", PolarSphereCommand},
         {"Torus", TorusCommand},
+        {"Ellipse", EllipseCommand},
+        {"Ellipsoid", EllipsoidCommand},
+        {"CArc", CArcCommand},
+        {"CArcPt", CArcPtCommand},
+        {"FixCurveEnd", FixCurveEndCommand},
+        {"Curvature", CurvatureCommand},
+        {"QCurvature", QCurvatureCommand},
+        {"CurveBlendPerp", CurveBlendPerpCommand},
+        {"Test", TestCommand},
+        {"EndBulge", EndBulgeCommand},
+        {"CurveSeam", CurveSeamCommand},
     };
     for (const auto& c : table) RegisterCommand(c.name, c.handler);
 }

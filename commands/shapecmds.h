@@ -37,6 +37,10 @@ int GetTwoRadii(const double* center, CircleSpec* first, CircleSpec* second,
                 const char* first_prompt, const char* second_prompt);
 int GetCenterAndTwoRadii(CircleSpec* first, CircleSpec* second, const char* center_prompt,
                          const char* first_prompt, const char* second_prompt);
+// The rotation-minimising frame of a curve at the parameter nearest the
+// point, carried from the domain start: origin the curve point, axes
+// perpendicular to the tangent. 1, or 0.
+int CurveNormalFrame(void* curve, const double* point, AxisFrame* out);
 // A full kernel circle: built about the world origin, reversed and mapped
 // into the circle's frame. Null for a zero radius.
 void* NewCircleCurve(const CircleSpec* circle);
@@ -62,6 +66,25 @@ void* NewArcCurve(const ArcSpec* arc);
 int ArcCommand(void);
 int ThreeArcCommand(void);
 int DirArcCommand(void);
+
+int GetEllipse(EllipseSpec* out);
+int GetAxisEllipse(EllipseSpec* out);
+int GetVerticalEllipse(EllipseSpec* out);
+int GetEllipseSecondAxis(const double* center, const double* first, const AxisFrame* plane,
+                         int upright, EllipseSpec* out);
+int GetEllipseOnCurve(EllipseSpec* out);
+// A full ellipse starting at the end of its first axis.
+void* NewEllipseCurve(const EllipseSpec* ellipse);
+// Arcs continuing a curve from its start (end 0) or end (1): the kernel
+// arc, or null.
+void* GetContinuationArc(void* curve, int end);
+void* GetContinuationArcToPoint(void* curve, int end);
+int EllipseCommand(void);
+int CArcCommand(void);
+int CArcPtCommand(void);
+int GetEllipsoid(EllipsoidSpec* out);
+void* NewEllipsoidSolid(const EllipsoidSpec* ellipsoid);
+int EllipsoidCommand(void);
 
 // ---- regular polygons --------------------------------------------------------
 
@@ -131,6 +154,27 @@ int TwoSphereCommand(void);
 int ThreeSphereCommand(void);
 int PolarSphereCommand(void);
 int TorusCommand(void);
+
+// ---- curve ends and curvature ---------------------------------------------------
+
+// The curvature circle at t (centre P + K / |K|^2, x axis along K, y axis
+// along T): 1, or 0 where the curvature is below 1e-6.
+int GetCurvatureCircle(void* curve, double t, CircleSpec* out);
+int CurvatureCircleFromDerivs(const double* P, const double* T, const double* K, CircleSpec* out);
+// The first three control points of a non-rational Bezier from the start
+// point, first derivative and curvature vector: HR_SUCCESS or a negative
+// toolkit code (bad records reported).
+int SetBezierStartFromCurvature(const double* P0, const double* D1, const double* K,
+                                HR_Bezier* bez);
+// A new curve equal to the closed curve but starting at t.
+void* MoveCurveSeam(void* curve, double t);
+int FixCurveEndCommand(void);
+int CurvatureCommand(void);
+int QCurvatureCommand(void);
+int CurveBlendPerpCommand(void);
+int TestCommand(void);
+int EndBulgeCommand(void);
+int CurveSeamCommand(void);
 
 // Registers the commands above.
 void RegisterShapeCommands(void);

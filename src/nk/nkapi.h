@@ -204,6 +204,11 @@ int nk_arc(const double* C, const double* P, const double* N, double a0, double 
 // Full circle of radius r about C normal to N: -2 also for r 0, -3 r <=
 // 1e-6, -4 N of length 0, -5 other failures.
 int nk_circle(const double* C, double r, const double* N, NK_SPLINE** bs);
+// Ellipse arc about C, semi-axes |P1 - C| towards P1 and |P2 - C| towards P2
+// (made perpendicular), from S to E counter-clockwise (S = E: the full
+// ellipse): -3 not built.
+int nk_bs_ellipse(const double* C, const double* P1, const double* P2, const double* S,
+                  const double* E, NK_SPLINE** bs);
 // Polyline through n points (n x 3 doubles) less consecutive points within
 // 1e-6: -2 also for n 0, -3 no point list, -4 fewer than 2 points left, -5
 // no curve.

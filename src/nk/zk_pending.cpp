@@ -203,6 +203,16 @@ int nk_circle(const double*, double, const double*, NK_SPLINE** bs)
     return -5;
 }
 
+int nk_bs_ellipse(const double*, const double*, const double*, const double*, const double*,
+                  NK_SPLINE** bs)
+{
+    if (!bs)
+        return -1;
+    *bs = nullptr;
+    ZK_PENDING("nk_bs_ellipse");
+    return -3;
+}
+
 int nk_polyline(int, const double*, NK_CURVE** crv)
 {
     if (!crv)

@@ -657,8 +657,10 @@ TEST(RectangleScript, RoundedLengths)
         {{"Rectangle", "Rounded", "0,0,0", "4,2,0", "5"}, 4 + 2 * pi},
         // A corner point outside the rectangle keeps the corners sharp.
         {{"Rectangle", "Rounded", "0,0,0", "4,2,0", "9,9,0"}, 12},
-        // The largest rounding through a corner point on the diagonal.
-        {{"Rectangle", "Rounded", "0,0,0", "4,2,0", "3.9,1.9,0"}, 12 - 8 * 1 + 2 * pi * 1},
+        // A corner point 0.1 from both sides: the larger circle tangent to
+        // both sides through it, r = 0.2 + sqrt(0.02).
+        {{"Rectangle", "Rounded", "0,0,0", "4,2,0", "3.9,1.9,0"},
+         12 - (8 - 2 * pi) * (0.2 + std::sqrt(0.02))},
         {{"Rectangle", "Rounded", "0,0,0", "4,2,0", "Conic", "1", "Rectangle", "Rounded",
           "0,0,0", "4,2,0", "Circular", "0"},
          12},
@@ -669,7 +671,8 @@ TEST(RectangleScript, RoundedLengths)
         Type(c.lines, &s);
         ASSERT_FALSE(s.kinds.empty()) << c.lines.back();
         EXPECT_EQ(s.kinds[0], 'c');
-        EXPECT_NEAR(s.lengths[0], c.length, 1e-3) << c.lines.back();
+        // Samples cut the sharp corners by a little.
+        EXPECT_NEAR(s.lengths[0], c.length, 3e-3) << c.lines.back();
         // Closed: the curve ends where it starts.
         const std::vector<double>& p = s.samples[0];
         ExpectPoint(p.data() + p.size() - 3, p[0], p[1], p[2], 1e-9);

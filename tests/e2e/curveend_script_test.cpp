@@ -1,0 +1,134 @@
+// The curve-end tools run with picks in the Top viewport: the continuity
+// report of two curve ends and the refusal of end control points.
+#include "app/app.h"
+#include "commands/commands.h"
+#include "display/display.h"
+#include "kernel/nk.h"
+#include "platform/automation.h"
+#include "platform/system.h"
+#include "platform/win.h"
+#include "src/nk/nkbez.h"
+#include "support/support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+Viewport* TopViewport()
+{
+    for (Viewport* vp = FirstViewport; vp; vp = vp->next) {
+        char title[64];
+        GetWindowText(vp->hwnd, title, sizeof title);
+        if (strcmp(title, "Top") == 0) return vp;
+    }
+    return nullptr;
+}
+
+// World points clicked one per step in the Top viewport.
+struct Click {
+    double world[3];
+};
+
+void ClickAt(void* ctx)
+{
+    Viewport* vp = TopViewport();
+    ASSERT_NE(vp, nullptr);
+    double w[2];
+    ProjectWorldPointToWindow(((Click*)ctx)->world, w, vp);
+    ZkAutoClick(vp->hwnd, (int)(w[0] + 0.5), (int)(w[1] + 0.5), ZK_LEFT, 0);
+}
+
+// Straight curves added to the scene, three doubles per end.
+std::vector<double> Lines;
+void AddLines(void*)
+{
+    for (size_t i = 0; i + 6 <= Lines.size(); i += 6)
+        AddToScene(nk_crv_line(&Lines[i], &Lines[i + 3], 3));
+    RegenAllViewports();
+}
+
+int SceneCount;
+void CountScene(void*)
+{
+    SceneCount = 0;
+    for (Header* h = FirstHeader; h; h = h->next) SceneCount++;
+    DocumentModified = 0;
+}
+
+// Runs the typed command with the clicks (null entries: an Enter typed in
+// turn) and returns the console from the command on.
+std::string RunWithClicks(const char* command, std::vector<Click*> clicks)
+{
+    zktest::TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    ZkAutoQueueStep(AddLines, nullptr);
+    ZkAutoTypeLine(command);
+    for (Click* c : clicks) {
+        if (c)
+            ZkAutoQueueStep(ClickAt, c);
+        else
+            ZkAutoTypeLine("");
+    }
+    ZkAutoQueueStep(CountScene, nullptr);
+    ZkAutoTypeLine("Exit");
+    const int rc = zktest::RunWinMainInProcess();
+    static const std::regex pending("[A-Za-z_0-9]+ is not available yet\n");
+    std::string out = std::regex_replace(ZkAutoTakeConsoleOutput(), pending, "");
+    ZkSetProgramFolder(nullptr);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(ZkAutoFailureCount(), 0);
+    const size_t at = out.find(std::string("Command: ") + command);
+    return at == std::string::npos ? out : out.substr(at);
+}
+
+TEST(CurveEndScript, QCurvatureOfCollinearLines)
+{
+    Lines = {0, 0, 0, 4, 0, 0, 4, 0, 0, 8, 0, 0};
+    Click a = {{3.8, 0, 0}}, b = {{4.2, 0, 0}};
+    std::string out = RunWithClicks("QCurvature", {&a, &b});
+    EXPECT_NE(out.find("Curves share tangency and curvature. (G2)\n"), std::string::npos) << out;
+    // A corner: neither tangency, but both straight.
+    Lines = {0, 0, 0, 4, 0, 0, 4, 0, 0, 4, 4, 0};
+    Click c = {{4, 3.8, 0}};
+    out = RunWithClicks("QCurvature", {&a, &c});
+    EXPECT_NE(out.find("Curves don't share tangency, but have the same curvature.\n"),
+              std::string::npos)
+        << out;
+    // Opposite directions meeting head to head still share the tangent.
+    Lines = {0, 0, 0, 4, 0, 0, 8, 0, 0, 4, 0, 0};
+    out = RunWithClicks("QCurvature", {&a, &b});
+    EXPECT_NE(out.find("(G2)\n"), std::string::npos) << out;
+}
+
+TEST(CurveEndScript, EndBulgeRefusesTheEndPoints)
+{
+    {
+        // The toolkit copy of a kernel curve, which EndBulge edits.
+        nk_init();
+        const double a[3] = {0, 0, 0}, b[3] = {1, 0, 0};
+        void* line = nk_crv_line(a, b, 3);
+        HR_Nurb n = {};
+        const int ok = NkCurveToNurb(&n, line);
+        free(n.cv);
+        free(n.knot);
+        nk_free(&line);
+        if (!ok) GTEST_SKIP() << "no toolkit copies of kernel curves in this build";
+    }
+    Lines = {0, 0, 0, 5, 0, 0};
+    Click curve = {{3.8, 0, 0}}, first = {{0, 0, 0}};
+    const std::string out = RunWithClicks("EndBulge", {&curve, &first, nullptr});
+    EXPECT_NE(out.find("Pick a point to adjust - enter to finish: \n"
+                       "Can't adjust first or last point. Choose one of the interior points.\n"),
+              std::string::npos)
+        << out;
+    // Enter replaced the curve by its raised copy.
+    EXPECT_EQ(SceneCount, 1);
+}
+
+}  // namespace
