@@ -8,9 +8,18 @@
 #include "src/nk/nkbez.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 // ---- helpers shared by the shape sources ------------------------------------------
+
+void FreeNurbArrays(HR_Nurb* n)
+{
+    free(n->cv);
+    free(n->knot);
+    n->cv = nullptr;
+    n->knot = nullptr;
+}
 
 void CopyPoint3(double* to, const double* from)
 {
@@ -245,8 +254,7 @@ int CurveNormalFrame(void* curve, const double* point, AxisFrame* out)
             ok = 1;
         }
     }
-    free(nurb.cv);
-    free(nurb.knot);
+    FreeNurbArrays(&nurb);
     return ok;
 }
 
@@ -489,4 +497,105 @@ int TwoCircleCommand(void)
     CircleSpec c;
     if (!GetTwoPointCircle(&c)) return 0;
     return AddCircle(&c);
+}
+
+// ---- the circle tangent to three curves -----------------------------------------------------
+
+int CircleTTTCommand(void)
+{
+    static const char* prompts[3] = {"Choose first curve", "Choose second curve",
+                                     "Choose third curve"};
+    void* curves[3];
+    double points[9], ts[3];
+    for (int i = 0; i < 3; i++) {
+        GETOBJ go;
+        InitGetObj(&go);
+        go.prompt = prompts[i];
+        go.kind = 1;
+        if (GetObj(&go) != GP_POINT || !go.object) {
+            ClearAllHighlights();
+            UpdateDisplay();
+            return 0;
+        }
+        curves[i] = go.object;
+        CopyPoint3(points + 3 * i, go.point);
+        ts[i] = 0;
+        nk_crv_pt_param(go.object, go.point, 0, &ts[i]);
+    }
+    ClearAllHighlights();
+    AxisFrame frame;
+    CircleSpec start;
+    double n[3], center[3], radius = 0;
+    bool ok = MakeFrameFrom3Points(points, points + 3, points + 6, &frame) &&
+              CircleThroughPoints(&start, points, points + 3, points + 6);
+    if (ok) {
+        FrameNormal(&frame, n);
+        double circle[7];
+        CopyPoint3(circle, start.frame.origin);
+        circle[3] = start.radius;
+        CopyPoint3(circle + 4, n);
+        ok = nk_cir_tan3_crv(curves[0], &ts[0], curves[1], &ts[1], curves[2], &ts[2], circle,
+                             &radius, center) == 0 &&
+             radius >= 1e-6;
+    }
+    if (!ok) {
+        ConsolePrint("Unable to calculate circle tangent to those 3 curves.\n");
+        UpdateDisplay();
+        return 0;
+    }
+    CircleSpec c;
+    c.frame = frame;
+    CopyPoint3(c.frame.origin, center);
+    c.radius = radius;
+    void* ob = NewCircleCurve(&c);
+    if (ob) AddToScene(ob);
+    return 1;
+}
+
+// ---- a rational quintic test circle ---------------------------------------------------------
+
+// Each homogeneous vertex scaled by the radius and mapped into the circle's
+// frame.
+static void PlaceNurbInCircleFrame(HR_Nurb* n, const CircleSpec* c)
+{
+    double normal[3];
+    FrameNormal(&c->frame, normal);
+    const int g = n->dim + n->is_rat;
+    for (int i = 0; i < n->cv_count; i++) {
+        double* v = n->cv + g * i;
+        const double w = n->is_rat ? v[3] : 1;
+        double p[3];
+        AddScaledVectors3(c->frame.origin, c->frame.x, c->radius * v[0] / w, c->frame.y,
+                          c->radius * v[1] / w, normal, c->radius * v[2] / w, p);
+        for (int k = 0; k < 3; k++) v[k] = p[k] * w;
+    }
+}
+
+int TestCircleCommand(void)
+{
+    CircleSpec c;
+    if (!GetCircle(&c, nullptr, nullptr, 0)) return 0;
+    static const double pts[6][4] = {{1, 0, 0, 1},       {1, 4, 0, 0.2},  {-3, 2, 0, 0.2},
+                                     {-3, -2, 0, 0.2}, {1, -4, 0, 0.2}, {1, 0, 0, 1}};
+    HR_Nurb n = {3, 1, 6, 6, (double*)malloc(24 * sizeof(double)),
+                 (double*)malloc(10 * sizeof(double))};
+    if (!n.cv || !n.knot) {
+        FreeNurbArrays(&n);
+        return 1;
+    }
+    for (int i = 0; i < 6; i++)
+        for (int k = 0; k < 4; k++) n.cv[4 * i + k] = k < 3 ? pts[i][k] * pts[i][3] : pts[i][3];
+    for (int i = 0; i < 10; i++) n.knot[i] = i < 5 ? 0 : 1;
+    PlaceNurbInCircleFrame(&n, &c);
+    double P0[3], D10[3], D20[3], P1[3], D11[3], D21[3];
+    bool ok = HR_EvNurb2Der(&n, -1, 0, 1, P0, D10, D20) >= 0 &&
+              HR_EvNurb2Der(&n, -1, 1, -1, P1, D11, D21) >= 0;
+    static const double knots[7] = {0.1, 0.2, 0.8, 0.9, 0.25, 0.5, 0.75};
+    for (int i = 0; ok && i < 7; i++) ok = HR_AddNurbKnot(&n, 1, 1, 1, knots[i]) >= 0;
+    ok = ok && HR_SetPeriodicKnots(n.order, n.cv_count, n.knot) >= 0 &&
+         HR_SetNurbEndDerivatives(P0, D10, D20, 0, &n) >= 0 &&
+         HR_SetNurbEndDerivatives(P1, D11, D21, 1, &n) >= 0;
+    if (ok) AddNurbToScene(&n);
+    FreeNurbArrays(&n);
+    return 1;
 }

@@ -18,14 +18,6 @@ static double Dot3(const double* a, const double* b)
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-static void FreeNurbArrays(HR_Nurb* n)
-{
-    free(n->cv);
-    free(n->knot);
-    n->cv = nullptr;
-    n->knot = nullptr;
-}
-
 // ---- the curvature circle ---------------------------------------------------------------
 
 int CurvatureCircleFromDerivs(const double* P, const double* T, const double* K, CircleSpec* out)
@@ -249,14 +241,30 @@ static int BlendDirection(const double* P, const double* T, const double* Q, dou
     return NormalizeVectorOrZero(dir);
 }
 
-// A cubic Bezier (order 4, knots 0 0 0 1 1 1) through the four points as a
-// kernel spline, or null.
-static void* CubicBezier(const double* cv12)
+// A single Bezier of order n + 1 on [t, t + 1] through the n + 1 points
+// (a toolkit curve of dimension 3 made a kernel spline), or null.
+static void* NewBezierCurve(const double* points, int count, double t)
 {
-    double cv[12], knot[6] = {0, 0, 0, 1, 1, 1};
-    memcpy(cv, cv12, sizeof cv);
-    HR_Nurb n = {3, 0, 4, 4, cv, knot};
+    double cv[12], knot[6];
+    memcpy(cv, points, 3 * count * sizeof(double));
+    for (int i = 0; i < 2 * count - 2; i++) knot[i] = i < count - 1 ? t : t + 1;
+    HR_Nurb n = {3, 0, count, count, cv, knot};
     return NurbToNkSpline(&n);
+}
+
+void* NewCubicBezierCurve(const double* points)
+{
+    return NewBezierCurve(points, 4, 0);
+}
+
+void* NewQuadraticBezierCurve(const double* points, double t)
+{
+    return NewBezierCurve(points, 3, t);
+}
+
+void* NewLineSegmentCurve(const double* points, double t)
+{
+    return NewBezierCurve(points, 2, t);
 }
 
 int CurveBlendPerpCommand(void)
@@ -281,7 +289,7 @@ int CurveBlendPerpCommand(void)
     AddScaledVector(PA, dA, D / 4, cv + 3);
     AddScaledVector(PB, dB, D / 4, cv + 6);
     CopyPoint3(cv + 9, PB);
-    void* ob = CubicBezier(cv);
+    void* ob = NewCubicBezierCurve(cv);
     if (ob) AddToScene(ob);
     return 1;
 }
@@ -373,7 +381,7 @@ int TestCommand(void)
     InitGetPoint(&gp);
     if (GetPoint(&gp) != GP_POINT) return 0;
     CopyPoint3(w.cv + 9, gp.point);
-    void* ob = CubicBezier(w.cv);
+    void* ob = NewCubicBezierCurve(w.cv);
     if (ob) AddToScene(ob);
     return 1;
 }

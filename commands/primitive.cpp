@@ -599,6 +599,8 @@ void RegisterShapeCommands(void)
         {"Circle", CircleCommand},
         {"3Circle", ThreeCircleCommand},
         {"2Circle", TwoCircleCommand},
+        {"CircleTTT", CircleTTTCommand},
+        {"TestCircle", TestCircleCommand},
         {"Arc", ArcCommand},
         {"3Arc", ThreeArcCommand},
         {"DirArc", DirArcCommand},

@@ -15,6 +15,8 @@ void FrameNormal(const AxisFrame* frame, double* n);
 // The construction plane of the viewport a point came from (typed points:
 // the active viewport's), the world plane without one.
 AxisFrame PlaneOfPick(const GETPOINT* request);
+// Frees a toolkit curve's arrays and clears them.
+void FreeNurbArrays(HR_Nurb* n);
 // 1 when every coordinate is a finite number.
 int IsFiniteVector(const double* v);
 
@@ -53,6 +55,7 @@ int CircleCommand(void);
 int ThreeCircleCommand(void);
 int TwoCircleCommand(void);
 int CircleTTTCommand(void);
+int TestCircleCommand(void);
 
 // ---- arcs and ellipses -------------------------------------------------------
 
@@ -166,6 +169,12 @@ int CurvatureCircleFromDerivs(const double* P, const double* T, const double* K,
 // toolkit code (bad records reported).
 int SetBezierStartFromCurvature(const double* P0, const double* D1, const double* K,
                                 HR_Bezier* bez);
+// Single Bezier curves through their control points (packed 3 doubles
+// each): a cubic on [0, 1], a quadratic and a line on [t, t + 1]; kernel
+// splines or null.
+void* NewCubicBezierCurve(const double* points4);
+void* NewQuadraticBezierCurve(const double* points3, double t);
+void* NewLineSegmentCurve(const double* points2, double t);
 // A new curve equal to the closed curve but starting at t.
 void* MoveCurveSeam(void* curve, double t);
 int FixCurveEndCommand(void);

@@ -196,6 +196,12 @@ int nk_srf_cap_sh(void* ob, NK_SHELL** sh);
 
 // ===== curve constructions of the drawing commands ===============================
 
+// The circle tangent to three curves from the pick parameters tA, tB, tC and
+// a start circle (centre, radius, plane normal: 7 doubles): 0 converged,
+// with the tangent points' parameters, the radius and the centre.
+int nk_cir_tan3_crv(void* crvA, double* tA, void* crvB, double* tB, void* crvC, double* tC,
+                    const double* circle, double* radius, double* centre);
+
 // Arc about C in the plane normal to N, radius |P - C|, from min(a0, a1) to
 // max(a0, a1) degrees measured from P's direction: -3 a0 = a1, -4 radius not
 // above 0, -5 not built.

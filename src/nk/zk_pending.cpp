@@ -185,6 +185,13 @@ int nk_srf_cap_sh(void* ob, NK_SHELL** sh)
 
 // ---- curve constructors of the drawing commands --------------------------------
 
+int nk_cir_tan3_crv(void*, double*, void*, double*, void*, double*, const double*, double*,
+                    double*)
+{
+    ZK_PENDING("nk_cir_tan3_crv");
+    return -1;
+}
+
 int nk_arc(const double*, const double*, const double*, double, double, NK_SPLINE** bs)
 {
     if (!bs)

@@ -7,11 +7,14 @@
 #include "platform/automation.h"
 #include "platform/system.h"
 #include "platform/win.h"
+#include "src/nk/nkapi.h"
 #include "src/nk/nkbez.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <regex>
 #include <string>
@@ -40,7 +43,10 @@ void ClickAt(void* ctx)
     ASSERT_NE(vp, nullptr);
     double w[2];
     ProjectWorldPointToWindow(((Click*)ctx)->world, w, vp);
-    ZkAutoClick(vp->hwnd, (int)(w[0] + 0.5), (int)(w[1] + 0.5), ZK_LEFT, 0);
+    const int x = (int)(w[0] + 0.5), y = (int)(w[1] + 0.5);
+    ZkAutoMouseMove(vp->hwnd, x, y, 0);
+    ZkAutoPump();
+    ZkAutoClick(vp->hwnd, x, y, ZK_LEFT, 0);
 }
 
 // Straight curves added to the scene, three doubles per end.
@@ -52,11 +58,20 @@ void AddLines(void*)
     RegenAllViewports();
 }
 
+// The scene after the command: its object count and the toolkit copy of
+// the newest object (when it is a one-spline curve).
 int SceneCount;
+HR_Nurb Newest;
 void CountScene(void*)
 {
     SceneCount = 0;
     for (Header* h = FirstHeader; h; h = h->next) SceneCount++;
+    free(Newest.cv);
+    free(Newest.knot);
+    Newest = HR_Nurb{};
+    NK_CURVE* crv = FirstHeader ? (NK_CURVE*)GetHeaderNkObject(FirstHeader) : nullptr;
+    if (crv && nk_ob_rec(crv) == NK_CURVE_ID && crv->nbs == 1)
+        HR_ConvertNK_SPLINEToNurb(crv->bs0, &Newest);
     DocumentModified = 0;
 }
 
@@ -129,6 +144,28 @@ TEST(CurveEndScript, EndBulgeRefusesTheEndPoints)
         << out;
     // Enter replaced the curve by its raised copy.
     EXPECT_EQ(SceneCount, 1);
+}
+
+TEST(CurveEndScript, FixCurveEndOfATwoPointLineMovesItsEnd)
+{
+    nk_init();
+    const double a[3] = {0, 0, 0}, b[3] = {1, 0, 0};
+    void* line = nk_crv_line(a, b, 3);
+    HR_Nurb n = {};
+    const int ok = NkCurveToNurb(&n, line);
+    free(n.cv);
+    free(n.knot);
+    nk_free(&line);
+    if (!ok) GTEST_SKIP() << "no toolkit copies of kernel curves in this build";
+    Lines = {0, 0, 0, 4, 0, 0, 5, 1, 0, 5, 4, 0};
+    Click change = {{3.8, 0, 0}}, match = {{5, 1.2, 0}};
+    RunWithClicks("FixCurveEnd", {&change, &match});
+    ASSERT_EQ(SceneCount, 2);
+    ASSERT_EQ(Newest.cv_count, 2);
+    const int g = Newest.dim + Newest.is_rat;
+    EXPECT_NEAR(Newest.cv[0], 0, 1e-12);
+    EXPECT_NEAR(Newest.cv[g], 5, 1e-12);
+    EXPECT_NEAR(Newest.cv[g + 1], 1, 1e-12);
 }
 
 }  // namespace
