@@ -7,12 +7,14 @@
 #include "kernel/nk.h"
 #include "platform/automation.h"
 #include "platform/system.h"
+#include "platform/win.h"
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <regex>
@@ -338,6 +340,62 @@ TEST(CircleScript, CommandsAddTheCircle)
         Type({"3Circle", "0,0,0", "1,0,0", "2,0,0"}, &s);
         EXPECT_TRUE(s.kinds.empty());
     }
+}
+
+// Whether the Top viewport's back buffer shows the newest object's colour
+// about the projections of the probe points (1 each) or not (0).
+struct PixelProbe {
+    std::vector<std::array<double, 3>> points;
+    std::vector<int> found;
+};
+
+void ProbeTopViewport(void* ctx)
+{
+    PixelProbe* p = (PixelProbe*)ctx;
+    Viewport* top = nullptr;
+    for (Viewport* vp = FirstViewport; vp; vp = vp->next) {
+        char title[64];
+        GetWindowText(vp->hwnd, title, sizeof title);
+        if (std::string(title) == "Top") top = vp;
+    }
+    ASSERT_NE(top, nullptr);
+    ASSERT_NE(FirstHeader, nullptr);
+    RegenAllViewports();
+    const int color = GetObjectLayerColorIndex(FirstHeader);
+    for (const auto& w : p->points) {
+        double s[2];
+        ProjectWorldPointToWindow(w.data(), s, top);
+        // Window rows to back-buffer rows.
+        const int x = (int)std::lround(s[0]), row = top->height - 1 - (int)std::lround(s[1]);
+        int hit = 0;
+        for (int dy = -1; dy <= 1; dy++)
+            for (int dx = -1; dx <= 1; dx++) {
+                const int r = row + dy, c = x + dx;
+                if (r >= 0 && r < top->height && c >= 0 && c < top->width &&
+                    top->rows[r][c] == color)
+                    hit = 1;
+            }
+        p->found.push_back(hit);
+    }
+    DocumentModified = 0;
+}
+
+TEST(CircleScript, CircleIsDrawnInTheTopViewport)
+{
+    NEED_CURVE_CONSTRUCTORS();
+    PixelProbe probe;
+    probe.points = {{5, 0, 0}, {-5, 0, 0}, {0, 5, 0}, {0, -5, 0}, {0, 0, 0}};
+    zktest::TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    for (const char* line : {"Circle", "0,0,0", "5"}) ZkAutoTypeLine(line);
+    ZkAutoQueueStep(ProbeTopViewport, &probe);
+    ZkAutoTypeLine("Exit");
+    EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+    ZkAutoTakeConsoleOutput();
+    ZkSetProgramFolder(nullptr);
+    ASSERT_EQ(probe.found.size(), 5u);
+    EXPECT_EQ(probe.found, (std::vector<int>{1, 1, 1, 1, 0}));
 }
 
 TEST(CircleToNurb, NinePointQuadraticOfRadiusTwo)
