@@ -97,6 +97,34 @@ static void CircleFeedback(GETPOINT* gp)
 
 // ---- centre and radius ---------------------------------------------------------------
 
+int AskRadius(const double* center, const AxisFrame* plane, const char* prompt,
+              GetPointDraw draw, void* data, GETPOINT* gp, double* radius)
+{
+    InitGetPoint(gp);
+    if (plane) {
+        gp->mode = 6;
+        gp->plane = *plane;
+    } else {
+        gp->mode = 2;
+        CopyPoint3(gp->plane_point, center);
+    }
+    gp->has_base = 1;
+    CopyPoint3(gp->base, center);
+    gp->flags |= GPF_NUMBER;
+    gp->prompt = prompt;
+    gp->draw_callback = draw;
+    gp->user_data = data;
+    const GetPointResult r = GetPoint(gp);
+    if (r == GP_POINT)
+        *radius = PointDistance(gp->point, center);
+    else if (r == GP_NUMBER)
+        *radius = gp->number;
+    else
+        return 0;
+    if (!std::isfinite(*radius)) return 0;
+    return r == GP_NUMBER ? 2 : 1;
+}
+
 int GetCircleRadius(const double* center, CircleSpec* out, const char* prompt, int zero_allowed)
 {
     CirclePreview preview = {};
@@ -105,28 +133,14 @@ int GetCircleRadius(const double* center, CircleSpec* out, const char* prompt, i
     CopyPoint3(preview.circle[0].frame.origin, center);
     CopyPoint3(preview.mark[0], center);
     GETPOINT gp;
-    InitGetPoint(&gp);
-    gp.mode = 2;
-    CopyPoint3(gp.plane_point, center);
-    gp.has_base = 1;
-    CopyPoint3(gp.base, center);
-    gp.flags |= GPF_NUMBER;
-    gp.prompt = prompt ? prompt : "Radius";
-    gp.draw_callback = CircleFeedback;
-    gp.user_data = &preview;
-    const GetPointResult r = GetPoint(&gp);
-    AxisFrame frame;
     double radius;
-    if (r == GP_POINT) {
-        frame = gp.plane;
-        radius = PointDistance(gp.point, center);
-    } else if (r == GP_NUMBER) {
-        frame = ActiveViewport ? ActiveViewport->cplane : WorldPlane;
-        radius = gp.number;
-    } else {
-        return 0;
-    }
-    if (!std::isfinite(radius) || radius < 0) return 0;
+    const int r = AskRadius(center, nullptr, prompt ? prompt : "Radius", CircleFeedback, &preview,
+                            &gp, &radius);
+    if (!r) return 0;
+    // A typed radius lies in the active viewport's construction plane.
+    const AxisFrame frame =
+        r == 2 ? (ActiveViewport ? ActiveViewport->cplane : WorldPlane) : gp.plane;
+    if (radius < 0) return 0;
     if (!zero_allowed && radius < 1e-6) return 0;
     SetCircle(out, center, frame.x, frame.y, radius);
     return 1;
@@ -269,24 +283,12 @@ int GetCircleOnCurveRadius(void* curve, const double* point, CircleSpec* out, co
     CopyPoint3(preview.circle[0].frame.origin, frame.origin);
     CopyPoint3(preview.mark[0], frame.origin);
     GETPOINT gp;
-    InitGetPoint(&gp);
-    gp.mode = 6;
-    gp.plane = frame;
-    gp.has_base = 1;
-    CopyPoint3(gp.base, frame.origin);
-    gp.flags |= GPF_NUMBER;
-    gp.prompt = prompt ? prompt : "Radius";
-    gp.draw_callback = CircleFeedback;
-    gp.user_data = &preview;
-    const GetPointResult r = GetPoint(&gp);
     double radius;
-    if (r == GP_POINT)
-        radius = PointDistance(gp.point, frame.origin);
-    else if (r == GP_NUMBER)
-        radius = std::fabs(gp.number);
-    else
+    if (!AskRadius(frame.origin, &frame, prompt ? prompt : "Radius", CircleFeedback, &preview, &gp,
+                   &radius))
         return 0;
-    if (!std::isfinite(radius) || (!zero_allowed && radius < 1e-6)) return 0;
+    radius = std::fabs(radius);
+    if (!zero_allowed && radius < 1e-6) return 0;
     SetCircle(out, frame.origin, frame.x, frame.y, radius);
     return 1;
 }
@@ -396,24 +398,10 @@ int GetTwoRadii(const double* center, CircleSpec* first, CircleSpec* second,
     preview.circle[0] = c;
     CopyPoint3(preview.mark[0], center);
     GETPOINT gp;
-    InitGetPoint(&gp);
-    gp.mode = 6;
-    gp.plane = c.frame;
-    gp.has_base = 1;
-    CopyPoint3(gp.base, center);
-    gp.flags |= GPF_NUMBER;
-    gp.prompt = second_prompt ? second_prompt : "Second radius";
-    gp.draw_callback = TwoRadiiFeedback;
-    gp.user_data = &preview;
-    const GetPointResult r = GetPoint(&gp);
     double radius;
-    if (r == GP_POINT)
-        radius = PointDistance(gp.point, center);
-    else if (r == GP_NUMBER)
-        radius = gp.number;
-    else
+    if (!AskRadius(center, &c.frame, second_prompt ? second_prompt : "Second radius",
+                   TwoRadiiFeedback, &preview, &gp, &radius))
         return 0;
-    if (!std::isfinite(radius)) return 0;
     *first = c;
     *second = c;
     second->radius = radius;

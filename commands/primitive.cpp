@@ -402,24 +402,12 @@ int GetTorus(TorusSpec* out)
     const CircleSpec* c = &in.torus.circle;
     CopyPoint3(in.base, c->frame.origin);
     GETPOINT gp;
-    InitGetPoint(&gp);
-    gp.mode = 6;
-    gp.plane = c->frame;
-    gp.has_base = 1;
-    CopyPoint3(gp.base, c->frame.origin);
-    gp.flags |= GPF_NUMBER;
-    gp.prompt = "Second radius";
-    gp.draw_callback = TorusFeedback;
-    gp.user_data = &in;
-    const GetPointResult r = GetPoint(&gp);
     double minor;
-    if (r == GP_POINT)
-        minor = std::fabs(PointDistance(gp.point, c->frame.origin) - c->radius);
-    else if (r == GP_NUMBER)
-        minor = gp.number;
-    else
-        return 0;
-    if (!std::isfinite(minor)) return 0;
+    const int r = AskRadius(c->frame.origin, &c->frame, "Second radius", TorusFeedback, &in, &gp,
+                            &minor);
+    if (!r) return 0;
+    // A picked point: its distance from the centre circle.
+    if (r == 1) minor = std::fabs(minor - c->radius);
     *out = in.torus;
     out->minor = minor;
     return 1;

@@ -22,6 +22,13 @@ int IsFiniteVector(const double* v);
 
 // ---- circles -------------------------------------------------------------------
 
+// A radius question about the centre: mode 2 through it, or mode 6 in the
+// plane when one is given, numbers allowed, the preview and its data. 1
+// with the distance of a picked point, 2 with a typed number, 0 otherwise
+// (the request as GetPoint left it).
+int AskRadius(const double* center, const AxisFrame* plane, const char* prompt,
+              GetPointDraw draw, void* data, GETPOINT* gp, double* radius);
+
 int GetCircle(CircleSpec* out, const char* center_prompt, const char* radius_prompt,
               int zero_allowed);
 int GetVerticalCircle(CircleSpec* out, const char* center_prompt, const char* radius_prompt);

@@ -102,6 +102,21 @@ std::string RunWithClicks(const char* command, std::vector<Click*> clicks)
     return at == std::string::npos ? out : out.substr(at);
 }
 
+// Whether this build makes toolkit copies of kernel curves (the tools that
+// edit a curve's control points need them).
+bool HaveToolkitCopies()
+{
+    nk_init();
+    const double a[3] = {0, 0, 0}, b[3] = {1, 0, 0};
+    void* line = nk_crv_line(a, b, 3);
+    HR_Nurb n = {};
+    const int ok = NkCurveToNurb(&n, line);
+    free(n.cv);
+    free(n.knot);
+    nk_free(&line);
+    return ok != 0;
+}
+
 TEST(CurveEndScript, QCurvatureOfCollinearLines)
 {
     Lines = {0, 0, 0, 4, 0, 0, 4, 0, 0, 8, 0, 0};
@@ -123,18 +138,7 @@ TEST(CurveEndScript, QCurvatureOfCollinearLines)
 
 TEST(CurveEndScript, EndBulgeRefusesTheEndPoints)
 {
-    {
-        // The toolkit copy of a kernel curve, which EndBulge edits.
-        nk_init();
-        const double a[3] = {0, 0, 0}, b[3] = {1, 0, 0};
-        void* line = nk_crv_line(a, b, 3);
-        HR_Nurb n = {};
-        const int ok = NkCurveToNurb(&n, line);
-        free(n.cv);
-        free(n.knot);
-        nk_free(&line);
-        if (!ok) GTEST_SKIP() << "no toolkit copies of kernel curves in this build";
-    }
+    if (!HaveToolkitCopies()) GTEST_SKIP() << "no toolkit copies of kernel curves in this build";
     Lines = {0, 0, 0, 5, 0, 0};
     Click curve = {{3.8, 0, 0}}, first = {{0, 0, 0}};
     const std::string out = RunWithClicks("EndBulge", {&curve, &first, nullptr});
@@ -148,15 +152,7 @@ TEST(CurveEndScript, EndBulgeRefusesTheEndPoints)
 
 TEST(CurveEndScript, FixCurveEndOfATwoPointLineMovesItsEnd)
 {
-    nk_init();
-    const double a[3] = {0, 0, 0}, b[3] = {1, 0, 0};
-    void* line = nk_crv_line(a, b, 3);
-    HR_Nurb n = {};
-    const int ok = NkCurveToNurb(&n, line);
-    free(n.cv);
-    free(n.knot);
-    nk_free(&line);
-    if (!ok) GTEST_SKIP() << "no toolkit copies of kernel curves in this build";
+    if (!HaveToolkitCopies()) GTEST_SKIP() << "no toolkit copies of kernel curves in this build";
     Lines = {0, 0, 0, 4, 0, 0, 5, 1, 0, 5, 4, 0};
     Click change = {{3.8, 0, 0}}, match = {{5, 1.2, 0}};
     RunWithClicks("FixCurveEnd", {&change, &match});
