@@ -456,6 +456,55 @@ TEST(ArcScript, CentreStartAndEndOrAngle)
     }
 }
 
+// Moves the mouse over the Top viewport to a world point.
+void MoveMouseTo(void* ctx)
+{
+    const double* w = (const double*)ctx;
+    for (Viewport* vp = FirstViewport; vp; vp = vp->next) {
+        char title[64];
+        GetWindowText(vp->hwnd, title, sizeof title);
+        if (std::string(title) != "Top") continue;
+        double s[2];
+        ProjectWorldPointToWindow(w, s, vp);
+        ZkAutoMouseMove(vp->hwnd, (int)std::lround(s[0]), (int)std::lround(s[1]), 0);
+    }
+}
+
+TEST(ArcScript, CursorBelowTheStartRayGoesClockwise)
+{
+    static double below[3] = {1, -1, 0};
+    CaptureInput = [] {
+        return GetCenterArc(&Got.arc);
+    };
+    struct Case {
+        const char* answer;
+        double angle;  // the stored sweep
+        double x[3];   // the stored start direction
+    } cases[] = {
+        // A typed angle on the clockwise side.
+        {"90", -M_PI / 2, {1, 0, 0}},
+        // A picked end: stored from it counter-clockwise back to the start.
+        {"0,-2,0", M_PI / 2, {0, -1, 0}},
+    };
+    for (const Case& c : cases) {
+        Got = Captured();
+        zktest::TempDir dir;
+        ZkAutoReset();
+        ZkSetProgramFolder(dir.path.c_str());
+        ZkAutoQueueStep(RegisterCapture, nullptr);
+        for (const char* line : {"Capture", "0,0,0", "2,0,0"}) ZkAutoTypeLine(line);
+        ZkAutoQueueStep(MoveMouseTo, below);
+        ZkAutoTypeLine(c.answer);
+        ZkAutoTypeLine("Exit");
+        EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+        ZkAutoTakeConsoleOutput();
+        ZkSetProgramFolder(nullptr);
+        ASSERT_EQ(Got.rc, 1) << c.answer;
+        EXPECT_NEAR(Got.arc.angle, c.angle, 1e-12) << c.answer;
+        ExpectPoint(Got.arc.circle.frame.x, c.x[0], c.x[1], c.x[2]);
+    }
+}
+
 TEST(ArcScript, ThreePointsAndDirection)
 {
     CaptureInput = [] {
