@@ -223,6 +223,7 @@ int GetDirectionArc(ArcSpec* out)
 void* NewArcCurve(const ArcSpec* arc)
 {
     const CircleSpec* c = &arc->circle;
+    if (!IsFiniteCircle(c) || !std::isfinite(arc->angle)) return nullptr;
     double n[3], start[3];
     FrameNormal(&c->frame, n);
     AddScaledVector(c->frame.origin, c->frame.x, c->radius, start);

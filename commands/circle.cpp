@@ -43,6 +43,12 @@ int IsFiniteVector(const double* v)
     return std::isfinite(v[0]) && std::isfinite(v[1]) && std::isfinite(v[2]);
 }
 
+int IsFiniteCircle(const CircleSpec* c)
+{
+    return IsFiniteVector(c->frame.origin) && IsFiniteVector(c->frame.x) &&
+           IsFiniteVector(c->frame.y) && std::isfinite(c->radius);
+}
+
 // ---- the preview of circle inputs ------------------------------------------------
 
 // What a circle input's preview shows: up to two circles (drawn while their
@@ -437,7 +443,7 @@ void MapNkObjectToFrame(void* ob, const AxisFrame* frame)
 
 void* NewCircleCurve(const CircleSpec* circle)
 {
-    if (!(circle->radius > 0)) return nullptr;
+    if (!(circle->radius > 0) || !IsFiniteCircle(circle)) return nullptr;
     static const double origin[3] = {0, 0, 0}, z[3] = {0, 0, 1};
     NK_SPLINE* bs = nullptr;
     if (nk_circle(origin, circle->radius, z, &bs) < 0 || !bs) return nullptr;

@@ -12,9 +12,9 @@
 int PolygonSides = 4;
 int PolygonEdgeSides = 4;
 
-// Larger side counts are refused: their vertex storage alone would run
-// into gigabytes.
-static const int MAX_POLYGON_SIDES = 1000000;
+// Larger side counts are taken as this many: the vertex storage of the
+// preview and the curve would otherwise run into gigabytes.
+static const int MAX_POLYGON_SIDES = 100000;
 
 // ---- preview ------------------------------------------------------------------------
 
@@ -138,7 +138,7 @@ void GetPolygonVertex(const PolygonSpec* polygon, double angle, double* out)
 void* NewPolygonCurve(const PolygonSpec* polygon)
 {
     const int n = polygon->sides;
-    if (n < 3 || n > MAX_POLYGON_SIDES) return nullptr;
+    if (n < 3 || n > MAX_POLYGON_SIDES || !IsFiniteCircle(&polygon->circle)) return nullptr;
     double local[30 * 3];
     double* pts = local;
     if (n + 1 > 30) {
@@ -158,12 +158,14 @@ void* NewPolygonCurve(const PolygonSpec* polygon)
 // ---- commands -------------------------------------------------------------------------
 
 // "Number of sides" with the remembered count as default: 1, or 0 on
-// cancel. Fewer than three sides become three, remembered.
+// cancel. Fewer than three sides become three, more than the largest count
+// that count; remembered.
 static int AskSides(int* remembered)
 {
     int sides = *remembered;
     if (GetInteger("Number of sides", 1, &sides) != 0) return 0;
     if (sides < 3) sides = 3;
+    if (sides > MAX_POLYGON_SIDES) sides = MAX_POLYGON_SIDES;
     *remembered = sides;
     return 1;
 }

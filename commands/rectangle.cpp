@@ -194,8 +194,16 @@ int GetThreePointRectangle(RectangleSpec* out)
 
 // ---- builders ------------------------------------------------------------------------------
 
+// 1 when every number of the rectangle is finite.
+static int IsFiniteRectangle(const RectangleSpec* r)
+{
+    return IsFiniteVector(r->origin) && IsFiniteVector(r->dir1) && IsFiniteVector(r->dir2) &&
+           std::isfinite(r->len1) && std::isfinite(r->len2);
+}
+
 void* NewRectangleCurve(const RectangleSpec* rect)
 {
+    if (!IsFiniteRectangle(rect)) return nullptr;
     double pts[15];
     GetRectangleCorners(rect, pts);
     CopyPoint3(pts + 12, pts);
@@ -206,6 +214,7 @@ void* NewRectangleCurve(const RectangleSpec* rect)
 
 void* NewPlaneSurface(const RectangleSpec* rect)
 {
+    if (!IsFiniteRectangle(rect)) return nullptr;
     RectangleSpec r = *rect;
     NormalizeRectangle(&r);
     double p1[3], p2[3];
@@ -286,7 +295,7 @@ static NK_CURVE* CornerArc(const double* center, const double* x, const double* 
 
 void* RoundRectangleCircular(const RectangleSpec* rect, double radius)
 {
-    if (!(radius >= 1e-6)) return NewRectangleCurve(rect);
+    if (!(radius >= 1e-6) || !IsFiniteRectangle(rect)) return NewRectangleCurve(rect);
     const RectangleHalves h = HalvesOf(rect);
     const double r = std::min(radius, std::min(h.a, h.b));
     const double sa = h.a - r, sb = h.b - r;

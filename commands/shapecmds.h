@@ -19,6 +19,7 @@ AxisFrame PlaneOfPick(const GETPOINT* request);
 void FreeNurbArrays(HR_Nurb* n);
 // 1 when every coordinate is a finite number.
 int IsFiniteVector(const double* v);
+int IsFiniteCircle(const CircleSpec* circle);
 
 // ---- circles -------------------------------------------------------------------
 

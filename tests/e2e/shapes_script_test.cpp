@@ -787,6 +787,33 @@ TEST(RectangleScript, RoundedLengths)
     RoundedCornerKind = 0;
 }
 
+// ---- answers at the edge of the numbers -------------------------------------------------------------
+
+TEST(ShapeScript, HugeAnswers)
+{
+    // Side counts past the largest are taken as the largest.
+    const std::string out = Type({"Polygon", "2000000", "!", "Polygon", "", "!"});
+    EXPECT_NE(out.find("Number of sides <100000>: \n"), std::string::npos) << out;
+    PolygonSides = 4;
+    // Huge coordinates and sizes end the commands without harm; whatever
+    // they add has finite points.
+    const std::vector<std::vector<const char*>> sessions = {
+        {"Circle", "0,0,0", "1e300"},
+        {"3Circle", "1e300,0,0", "0,1e300,0", "-1e300,0,0"},
+        {"Polygon", "5", "1e300,1e300,0", "-1e300,0,0"},
+        {"Rectangle", "0,0,0", "1e308,1e308,0"},
+        {"Arc", "0,0,0", "1e308,0,0", "0,-1e308,0"},
+        {"box", "0,0,0", "1e308,1,0", "1e308"},
+        {"Torus", "0,0,0", "1e308", "1e308"},
+    };
+    for (const auto& lines : sessions) {
+        Scene s;
+        Type(lines, &s);
+        for (const auto& pts : s.samples)
+            for (double v : pts) ASSERT_TRUE(std::isfinite(v)) << lines[0];
+    }
+}
+
 // ---- solid primitives ------------------------------------------------------------------------------
 
 TEST(PrimitiveScript, BoxWithNegativeHeight)
