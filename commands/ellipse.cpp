@@ -351,8 +351,11 @@ void* GetContinuationArc(void* curve, int end)
         CopyPoint3(center, osculating.frame.origin);
         plane = osculating.frame;
     } else if (r == GP_POINT || r == GP_NUMBER) {
+        // A typed distance has no plane of its own: the construction plane
+        // of the viewport the question was answered in.
+        const AxisFrame picked = r == GP_NUMBER ? PlaneOfPick(&gp) : gp.plane;
         double n[3], D[3];
-        FrameNormal(&gp.plane, n);
+        FrameNormal(&picked, n);
         if (!Perpendicular(in.T, n, D)) {
             ConsolePrint("Can't find a perpendicular for that viewport.\n");
             return nullptr;

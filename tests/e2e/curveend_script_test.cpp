@@ -77,7 +77,8 @@ void CountScene(void*)
 
 // Runs the typed command with the clicks (null entries: an Enter typed in
 // turn) and returns the console from the command on.
-std::string RunWithClicks(const char* command, std::vector<Click*> clicks)
+std::string RunWithClicks(const char* command, std::vector<Click*> clicks,
+                          std::vector<const char*> after = {})
 {
     zktest::TempDir dir;
     ZkAutoReset();
@@ -90,6 +91,7 @@ std::string RunWithClicks(const char* command, std::vector<Click*> clicks)
         else
             ZkAutoTypeLine("");
     }
+    for (const char* line : after) ZkAutoTypeLine(line);
     ZkAutoQueueStep(CountScene, nullptr);
     ZkAutoTypeLine("Exit");
     const int rc = zktest::RunWinMainInProcess();
@@ -148,6 +150,57 @@ TEST(CurveEndScript, EndBulgeRefusesTheEndPoints)
         << out;
     // Enter replaced the curve by its raised copy.
     EXPECT_EQ(SceneCount, 1);
+}
+
+TEST(CurveEndScript, BezierContinuingALineEnd)
+{
+    Lines = {0, 0, 0, 4, 0, 0};
+    Click end = {{3.8, 0, 0}};
+    const std::string out = RunWithClicks("Test", {&end}, {"2", "9,1,0"});
+    EXPECT_NE(out.find("Command: Test\nChoose an object: \nChoose a point: 2\n"
+                       "Choose a point: 9,1,0\n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(SceneCount, 2);
+    ASSERT_EQ(Newest.cv_count, 4);
+    const int g = Newest.dim + Newest.is_rat;
+    // From the line's end along its tangent; no curvature, so the third
+    // point stays on the tangent line.
+    const double want[4][3] = {{4, 0, 0}, {6, 0, 0}, {0, 0, 0}, {9, 1, 0}};
+    for (int i : {0, 1, 3})
+        for (int c = 0; c < 3; c++) EXPECT_NEAR(Newest.cv[g * i + c], want[i][c], 1e-9) << i;
+    EXPECT_NEAR(Newest.cv[2 * g + 1], 0, 1e-9);
+    EXPECT_NEAR(Newest.cv[2 * g + 2], 0, 1e-9);
+}
+
+TEST(CurveEndScript, ContinuationArcQuestions)
+{
+    Lines = {0, 0, 0, 4, 0, 0};
+    Click end = {{3.8, 0, 0}};
+    // A straight end has no curvature circle: no "DefaultCenter".
+    const std::string out = RunWithClicks("CArc", {&end}, {"2", "90"});
+    EXPECT_NE(out.find("Command: CArc\nChoose a curve to continue: \n"
+                       "Center of arc or distance: 2\nEnd point or angle: 90\n"),
+              std::string::npos)
+        << out;
+    // With the kernel's arcs: a quarter of radius 2 about (4, -2, 0) through
+    // the line's end, tangent to it. The cursor, left on the line at the
+    // pick, lies on the clockwise side of the start ray: the typed angle
+    // sweeps that way, and the arc is stored from its far end (2, -2, 0)
+    // counter-clockwise back to the line's end.
+    if (SceneCount == 2) {
+        ASSERT_GE(Newest.cv_count, 3);
+        const int g = Newest.dim + Newest.is_rat;
+        const double* last = Newest.cv + g * (Newest.cv_count - 1);
+        const double* before = last - g;
+        const double w0 = Newest.is_rat ? Newest.cv[3] : 1, w1 = Newest.is_rat ? last[3] : 1;
+        EXPECT_NEAR(Newest.cv[0] / w0, 2, 1e-9);
+        EXPECT_NEAR(Newest.cv[1] / w0, -2, 1e-9);
+        EXPECT_NEAR(last[0] / w1, 4, 1e-9);
+        EXPECT_NEAR(last[1] / w1, 0, 1e-9);
+        // It arrives at the line's end along the line.
+        EXPECT_NEAR(before[1], 0, 1e-9);
+    }
 }
 
 TEST(CurveEndScript, FixCurveEndOfATwoPointLineMovesItsEnd)
