@@ -565,6 +565,59 @@ TEST(ArcScript, CommandsAddTheArc)
     ExpectPoint(d.samples[0].data() + 3 * 200, 1, 1, 0, 1e-6);
 }
 
+// ---- ellipses ----------------------------------------------------------------------------------------
+
+EllipseSpec Ellipse;
+EllipsoidSpec Ellipsoid;
+
+TEST(EllipseScript, AxesFlatUprightAndHeight)
+{
+    CaptureInput = [] {
+        return GetEllipse(&Ellipse);
+    };
+    EXPECT_EQ(Type({"Capture", "1,1,0", "4,1,0", "2"}),
+              "Command: Capture\n"
+              "Center point (Vertical OnCurve): 1,1,0\n"
+              "First axis: 4,1,0\n"
+              "Second axis: 2\n");
+    ASSERT_EQ(Got.rc, 1);
+    ExpectPoint(Ellipse.frame.origin, 1, 1, 0);
+    ExpectPoint(Ellipse.frame.x, 1, 0, 0);
+    ExpectPoint(Ellipse.frame.y, 0, 1, 0);
+    EXPECT_NEAR(Ellipse.rx, 3, 1e-12);
+    EXPECT_NEAR(Ellipse.ry, 2, 1e-12);
+    // Upright: the second axis along the construction plane's normal.
+    Type({"Capture", "Vertical", "0,0,0", "3,0,0", "-2"});
+    ASSERT_EQ(Got.rc, 1);
+    ExpectPoint(Ellipse.frame.y, 0, 0, 1);
+    EXPECT_NEAR(Ellipse.ry, 2, 1e-12);
+    // Degenerate axes refuse.
+    Type({"Capture", "0,0,0", "3,0,0", "0"});
+    EXPECT_EQ(Got.rc, 0);
+
+    CaptureInput = [] {
+        return GetEllipsoid(&Ellipsoid);
+    };
+    EXPECT_EQ(Type({"Capture", "0,0,0", "3,0,0", "2", "-4"}),
+              "Command: Capture\n"
+              "Center point: 0,0,0\n"
+              "First axis: 3,0,0\n"
+              "Second axis: 2\n"
+              "Height: -4\n");
+    ASSERT_EQ(Got.rc, 1);
+    EXPECT_NEAR(Ellipsoid.rz, 4, 1e-12);
+
+    // With the kernel's ellipses the command adds the full ellipse.
+    Scene sc;
+    Type({"Ellipse", "0,0,0", "3,0,0", "2"}, &sc);
+    if (!sc.kinds.empty()) {
+        const std::vector<double>& p = sc.samples[0];
+        for (size_t i = 0; i < p.size(); i += 3)
+            EXPECT_NEAR(p[i] * p[i] / 9 + p[i + 1] * p[i + 1] / 4, 1, 1e-9);
+        ExpectPoint(p.data(), 3, 0, 0, 1e-9);
+    }
+}
+
 // ---- polygons ---------------------------------------------------------------------------------
 
 TEST(PolygonScript, CircumscribedSquareAndRememberedSides)
