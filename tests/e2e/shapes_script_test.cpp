@@ -784,6 +784,26 @@ TEST(RectangleScript, CornersVerticalAndThreePoints)
     EXPECT_EQ(Got.rc, 0);
 }
 
+TEST(RectangleScript, PlanesFromTheRectangleInputs)
+{
+    // Each adds one planar face; degenerate input adds nothing.
+    const std::vector<std::pair<std::vector<const char*>, size_t>> cases = {
+        {{"Plane", "4,2,0", "0,0,0"}, 1},
+        {{"VPlane", "0,0,0", "4,0,0", "-2"}, 1},
+        {{"3plane", "0,0,0", "4,0,0", "1,3,0"}, 1},
+        {{"3plane", "0,0,0", "4,0,0", "8,0,0"}, 0},
+        {{"Plane", "0,0,0", "4,0,0", "!"}, 0},
+    };
+    for (const auto& c : cases) {
+        Scene s;
+        Type(c.first, &s);
+        ASSERT_EQ(s.kinds.size(), c.second) << c.first[0];
+        if (c.second) {
+            EXPECT_EQ(s.kinds[0], 'f');
+        }
+    }
+}
+
 TEST(RectangleScript, CornerKindIsRemembered)
 {
     RoundedCornerKind = 0;
