@@ -15,22 +15,3 @@ int DragMoveSelected(Viewport*, const double*)
     ZK_PENDING("DragMoveSelected");
     return 0;
 }
-
-// ---- services of the command layer ------------------------------------------
-
-int FilterNKObject(int, void*)
-{
-    ZK_PENDING("FilterNKObject");
-    return 0;
-}
-
-void GI_HighlightObject(void*)
-{
-    ZK_PENDING("GI_HighlightObject");
-}
-
-void GI_UnhighlightObject(void*)
-{
-    ZK_PENDING("GI_UnhighlightObject");
-}
-

@@ -426,19 +426,10 @@ int GetCenterAndTwoRadii(CircleSpec* first, CircleSpec* second, const char* cent
 
 // ---- builders -------------------------------------------------------------------------------
 
-static void MapFromWorld(const double* in, double* out, void* frame)
-{
-    const AxisFrame* f = (const AxisFrame*)frame;
-    double n[3];
-    FrameNormal(f, n);
-    double p[3];
-    AddScaledVectors3(f->origin, f->x, in[0], f->y, in[1], n, in[2], p);
-    CopyPoint3(out, p);
-}
-
 void MapNkObjectToFrame(void* ob, const AxisFrame* frame)
 {
-    MapNkObjectPoints(ob, MapFromWorld, (void*)frame);
+    static const AxisFrame world = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    OrientNkObject(ob, &world, frame);
 }
 
 void* NewCircleCurve(const CircleSpec* circle)

@@ -485,19 +485,9 @@ void* NewPolarSphereSolid(const CircleSpec* s)
     if (!srf) return nullptr;
     // The poles lie on the line through the centre along (1, 0, 0): map the
     // frame (centre; N, y) onto (centre; x, y).
-    struct Map {
-        AxisFrame from, to;
-    } map;
-    map.to = s->frame;
-    map.from = s->frame;
-    FrameNormal(&s->frame, map.from.x);
-    MapNkObjectPoints(
-        srf,
-        [](const double* in, double* out, void* data) {
-            const Map* m = (const Map*)data;
-            MapPointBetweenFrames(&m->from, in, &m->to, out);
-        },
-        &map);
+    AxisFrame from = s->frame;
+    FrameNormal(&s->frame, from.x);
+    OrientNkObject(srf, &from, &s->frame);
     return srf;
 }
 
