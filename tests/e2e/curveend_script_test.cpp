@@ -152,6 +152,43 @@ TEST(CurveEndScript, EndBulgeRefusesTheEndPoints)
     EXPECT_EQ(SceneCount, 1);
 }
 
+TEST(CurveEndScript, CurvatureOfAStraightSegmentAddsNothing)
+{
+    Lines = {0, 0, 0, 4, 0, 0};
+    Click curve = {{3, 0, 0}}, at = {{1.3, 0, 0}};
+    const std::string out = RunWithClicks("Curvature", {&curve, &at});
+    EXPECT_NE(out.find("Command: Curvature\nChoose an object: \nChoose a point: \n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(SceneCount, 1);
+}
+
+TEST(CurveEndScript, PerpendicularBlendBetweenParallelLines)
+{
+    Lines = {0, 0, 0, 4, 0, 0, 0, 2, 0, 4, 2, 0};
+    Click a = {{2.7, 0, 0}}, pa = {{1, 0, 0}}, b = {{2.7, 2, 0}}, pb = {{3, 2, 0}};
+    RunWithClicks("CurveBlendPerp", {&a, &pa, &b, &pb});
+    ASSERT_EQ(SceneCount, 3);
+    ASSERT_EQ(Newest.cv_count, 4);
+    ASSERT_EQ(Newest.order, 4);
+    // The ends on the picks (to a pixel), each leaving its line at a right
+    // angle towards the other, a quarter of the distance long.
+    const int g = Newest.dim + Newest.is_rat;
+    const double* P0 = Newest.cv;
+    const double* P1 = Newest.cv + g;
+    const double* P2 = Newest.cv + 2 * g;
+    const double* P3 = Newest.cv + 3 * g;
+    EXPECT_NEAR(P0[0], 1, 0.05);
+    EXPECT_NEAR(P0[1], 0, 1e-9);
+    EXPECT_NEAR(P3[0], 3, 0.05);
+    EXPECT_NEAR(P3[1], 2, 1e-9);
+    const double quarter = PointDistance(P0, P3) / 4;
+    EXPECT_NEAR(P1[0], P0[0], 1e-9);
+    EXPECT_NEAR(P1[1], P0[1] + quarter, 1e-9);
+    EXPECT_NEAR(P2[0], P3[0], 1e-9);
+    EXPECT_NEAR(P2[1], P3[1] - quarter, 1e-9);
+}
+
 TEST(CurveEndScript, BezierContinuingALineEnd)
 {
     Lines = {0, 0, 0, 4, 0, 0};
