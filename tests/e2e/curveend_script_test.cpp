@@ -49,12 +49,17 @@ void ClickAt(void* ctx)
     ZkAutoClick(vp->hwnd, x, y, ZK_LEFT, 0);
 }
 
-// Straight curves added to the scene, three doubles per end.
-std::vector<double> Lines;
+// Straight curves added to the scene, three doubles per end, and a closed
+// circle through three points when Circle3 holds nine doubles.
+std::vector<double> Lines, Circle3;
 void AddLines(void*)
 {
     for (size_t i = 0; i + 6 <= Lines.size(); i += 6)
         AddToScene(nk_crv_line(&Lines[i], &Lines[i + 3], 3));
+    if (Circle3.size() == 9) {
+        int code = 0;
+        AddToScene(nk_crv_cir_3pt(&Circle3[0], &Circle3[3], &Circle3[6], 3, &code));
+    }
     RegenAllViewports();
 }
 
@@ -62,9 +67,16 @@ void AddLines(void*)
 // the newest object (when it is a one-spline curve).
 int SceneCount;
 HR_Nurb Newest;
+double NewestStart[3];
 void CountScene(void*)
 {
     SceneCount = 0;
+    NewestStart[0] = NewestStart[1] = NewestStart[2] = 1e300;
+    if (FirstHeader) {
+        void* ob = GetHeaderNkObject(FirstHeader);
+        if (ob && nk_ob_rec(ob) == NK_CURVE_ID)
+            CurvePointAt(ob, GetCurveDomainStart(ob), NewestStart);
+    }
     for (Header* h = FirstHeader; h; h = h->next) SceneCount++;
     free(Newest.cv);
     free(Newest.knot);
@@ -78,13 +90,15 @@ void CountScene(void*)
 // Runs the typed command with the clicks (null entries: an Enter typed in
 // turn) and returns the console from the command on.
 std::string RunWithClicks(const char* command, std::vector<Click*> clicks,
-                          std::vector<const char*> after = {})
+                          std::vector<const char*> after = {},
+                          std::vector<const char*> before = {})
 {
     zktest::TempDir dir;
     ZkAutoReset();
     ZkSetProgramFolder(dir.path.c_str());
     ZkAutoQueueStep(AddLines, nullptr);
     ZkAutoTypeLine(command);
+    for (const char* line : before) ZkAutoTypeLine(line);
     for (Click* c : clicks) {
         if (c)
             ZkAutoQueueStep(ClickAt, c);
@@ -187,6 +201,46 @@ TEST(CurveEndScript, PerpendicularBlendBetweenParallelLines)
     EXPECT_NEAR(P1[1], P0[1] + quarter, 1e-9);
     EXPECT_NEAR(P2[0], P3[0], 1e-9);
     EXPECT_NEAR(P2[1], P3[1] - quarter, 1e-9);
+}
+
+TEST(CurveEndScript, SeamMovedToAPickedPoint)
+{
+    Lines = {};
+    Circle3 = {4, 0, 0, 0, 4, 0, -4, 0, 0};
+    Click curve = {{0, -4, 0}}, seam = {{-4, 0, 0}};
+    const std::string out = RunWithClicks("CurveSeam", {&curve, &seam});
+    Circle3 = {};
+    EXPECT_NE(out.find("Command: CurveSeam\nChoose a closed curve: \n"
+                       "Choose new seam point: \n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(SceneCount, 1);
+    // The replacing curve starts at the picked point (to a pixel).
+    EXPECT_NEAR(NewestStart[0], -4, 0.05);
+    EXPECT_NEAR(NewestStart[1], 0, 0.05);
+}
+
+TEST(CurveEndScript, CircleCentredOnALine)
+{
+    Lines = {0, 0, 0, 4, 0, 0};
+    Click on = {{3, 0, 0}};
+    const std::string out = RunWithClicks("Circle", {&on}, {"2"}, {"OnCurve"});
+    EXPECT_NE(out.find("Command: Circle\nCenter of circle (Vertical OnCurve): OnCurve\n"
+                       "Center of circle: \nRadius: 2\n"),
+              std::string::npos)
+        << out;
+    // With the kernel's circles: the circle lies in the line's normal plane
+    // through the picked point.
+    if (SceneCount == 2) {
+        ASSERT_GT(Newest.cv_count, 0);
+        const int g = Newest.dim + Newest.is_rat;
+        for (int i = 0; i < Newest.cv_count; i++) {
+            const double* v = Newest.cv + g * i;
+            const double w = Newest.is_rat ? v[3] : 1;
+            EXPECT_NEAR(v[0] / w, 3, 0.05) << i;
+            EXPECT_NEAR(v[0] / w, Newest.cv[0] / (Newest.is_rat ? Newest.cv[3] : 1), 1e-9);
+        }
+    }
 }
 
 TEST(CurveEndScript, BezierContinuingALineEnd)
