@@ -887,6 +887,26 @@ TEST(ShapeScript, HugeAnswers)
     }
 }
 
+// Every command cancelled at its first question, also after a word it
+// cannot use, adds nothing and leaves no undo record.
+TEST(ShapeScript, CancelAtTheFirstQuestion)
+{
+    for (const char* command :
+         {"Circle", "3Circle", "2Circle", "CircleTTT", "TestCircle", "Arc", "3Arc", "DirArc",
+          "Ellipse", "CArc", "CArcPt", "Polygon", "PolygonEdge", "Plane", "VPlane", "3plane",
+          "Rectangle", "VRectangle", "3Rectangle", "cylinder", "cone", "tcone", "Tube", "box",
+          "3box", "Sphere", "2Sphere", "3Sphere", "PolarSphere", "Torus", "Ellipsoid",
+          "FixCurveEnd", "Curvature", "QCurvature", "CurveBlendPerp", "Test", "EndBulge",
+          "CurveSeam"}) {
+        for (const char* word : {"!", "nan"}) {
+            Scene s;
+            Type({command, word, "!"}, &s);
+            EXPECT_TRUE(s.kinds.empty()) << command;
+            EXPECT_EQ(s.undo_records, 0) << command << " " << word;
+        }
+    }
+}
+
 // ---- solid primitives ------------------------------------------------------------------------------
 
 TEST(PrimitiveScript, BoxWithNegativeHeight)
