@@ -2,6 +2,7 @@
 // at start-up. The later registrations win over earlier ones of the same
 // name.
 #include "app/app.h"
+#include "commands/commands.h"
 #include "display/display.h"
 #include "files/files.h"
 #include "gi/gi.h"
@@ -32,6 +33,8 @@ void RegisterCommandTable(void)
     RegisterCommand("Import", MergeFile);
     RegisterCommand("Export", ExportFile);
     RegisterViewCommands();
+    // Circles, arcs, polygons, rectangles, planes and solid primitives
+    RegisterShapeCommands();
     RegisterCommand("CreatePCurves", CreatePCurvesCommand);
     // Object classes
     RegisterCommand("SetHotspot", SetHotspotCommand);

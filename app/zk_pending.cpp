@@ -2,20 +2,6 @@
 // before they are built. Each reports itself and returns its failure value.
 #include "app/app.h"
 
-// ---- rectangle inputs of the shape commands -------------------------------------
-
-int GetThreePointRectangle(RectangleSpec*)
-{
-    ZK_PENDING("GetThreePointRectangle");
-    return 0;
-}
-
-int GetVerticalRectangle(RectangleSpec*)
-{
-    ZK_PENDING("GetVerticalRectangle");
-    return 0;
-}
-
 // ---- selection services of later work ------------------------------------------
 
 int WaitForDragStart(Viewport*, const double*)

@@ -4,6 +4,7 @@
 #pragma once
 #include "app/app.h"
 #include "display/display.h"
+#include "commands/shapecmds.h"
 
 // Circles: a centre (prompt, default "Center of circle"), then the radius
 // (prompt, default "Radius") as a point or a number; zero_allowed lifts the

@@ -187,6 +187,49 @@ struct NK_LIST;
 // All points 3 doubles; codes as above plus the routine's own.
 // Line P0 -> P1: -3 when the points are closer than the tolerance.
 int nk_line(const double* P0, const double* P1, NK_SPLINE** bs);
+
+// ===== primitive solids and surfaces ===========================================
+
+struct NK_SHELL;
+// Planar surface with corner P0, u side towards P1, v side towards P2: -3
+// two points coincide, -4 collinear, -5 not built.
+int nk_plane_3pts(const double* P0, const double* P1, const double* P2, NK_SURFACE** srf);
+// Cylinder of radius r about the axis P -> Q: -2 also for r 0, -3 not built.
+// cap: closed into a solid; when capping fails the open surface is the
+// result and 1 is returned.
+int nk_cylinder(const double* P, const double* Q, double r, int cap, void** out);
+// Cone (r2 = 0) or truncated cone, radius r1 at P and r2 at Q: -3 r1 <=
+// 1e-6, -4 r2 < 0, -5 P and Q within 1e-6, -6 not built; cap as above.
+int nk_cone(const double* P, const double* Q, double r1, double r2, int cap, void** out);
+// Box: the bilinear face of the four corners swept along V: -3 V of length
+// 0, -4 no base face, -5 the sweep failed.
+int nk_box_4pts(const double* P0, const double* P1, const double* P2, const double* P3,
+                const double* V, NK_SHELL** sh);
+// Torus about C and the axis, major radius a + b, minor radius b: -2 also
+// for a or b zero, -3 |axis| < 1e-6, -4 not built.
+int nk_torus(const double* C, const double* axis, double a, double b, NK_SURFACE** srf);
+// Solid of revolution of the profile between the radii r1 and r1 + r2 over
+// the axis P -> Q as a one-face shell: -2 also for r1 or r2 zero, -3 not
+// built, -4 no shell. type outside 0 .. 2 is taken as 0.
+int nk_tube(const double* P, const double* Q, double r1, double r2, int type, NK_SHELL** sh);
+// Closed sphere of radius |r| about C (the origin when C is null); r < 0
+// turns the faces inwards, r = 0 gives radius sqrt 2.
+NK_SHELL* nk_sh_sphere(const double* C, double r);
+// Closed solid swept from a face or surface along dir: -3 dir of length 0,
+// -4 no normal at the parameter centre, -5 dir tangent to the face there.
+int nk_sh_extrude_face(void* ob, const double* dir, NK_SHELL** sh);
+// An object made a shell and closed with planar caps: 0; -1 NULL out, -2
+// NULL object, -3 no shell, -4 capping failed, -99 check failed.
+int nk_srf_cap_sh(void* ob, NK_SHELL** sh);
+
+// ===== curve constructions of the drawing commands ===============================
+
+// The circle tangent to three curves from the pick parameters tA, tB, tC and
+// a start circle (centre, radius, plane normal: 7 doubles): 0 converged,
+// with the tangent points' parameters, the radius and the centre.
+int nk_cir_tan3_crv(void* crvA, double* tA, void* crvB, double* tB, void* crvC, double* tC,
+                    const double* circle, double* radius, double* centre);
+
 // Arc about C in the plane normal to N, radius |P - C|, from min(a0, a1) to
 // max(a0, a1) degrees measured from P's direction: -3 a0 = a1, -4 radius not
 // above 0, -5 not built.
@@ -302,3 +345,4 @@ int qzr_srf_fit_points_and_normals(NK_SURFACE* srf, const int* border, int n_fit
 // the rectangle; NULL for empty, reversed or non-finite ranges or a count
 // below 1.
 NK_SURFACE* qzr_srf_fit_start(int nu, int nv, double umin, double umax, double vmin, double vmax);
+

@@ -1,0 +1,311 @@
+// The curve-end tools run with picks in the Top viewport: the continuity
+// report of two curve ends and the refusal of end control points.
+#include "app/app.h"
+#include "commands/commands.h"
+#include "display/display.h"
+#include "kernel/nk.h"
+#include "platform/automation.h"
+#include "platform/system.h"
+#include "platform/win.h"
+#include "src/nk/nkapi.h"
+#include "src/nk/nkbez.h"
+#include "support/support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+Viewport* TopViewport()
+{
+    for (Viewport* vp = FirstViewport; vp; vp = vp->next) {
+        char title[64];
+        GetWindowText(vp->hwnd, title, sizeof title);
+        if (strcmp(title, "Top") == 0) return vp;
+    }
+    return nullptr;
+}
+
+// World points clicked one per step in the Top viewport.
+struct Click {
+    double world[3];
+};
+
+void ClickAt(void* ctx)
+{
+    Viewport* vp = TopViewport();
+    ASSERT_NE(vp, nullptr);
+    double w[2];
+    ProjectWorldPointToWindow(((Click*)ctx)->world, w, vp);
+    const int x = (int)(w[0] + 0.5), y = (int)(w[1] + 0.5);
+    ZkAutoMouseMove(vp->hwnd, x, y, 0);
+    ZkAutoPump();
+    ZkAutoClick(vp->hwnd, x, y, ZK_LEFT, 0);
+}
+
+// Straight curves added to the scene, three doubles per end, and a closed
+// circle through three points when Circle3 holds nine doubles.
+std::vector<double> Lines, Circle3;
+void AddLines(void*)
+{
+    for (size_t i = 0; i + 6 <= Lines.size(); i += 6)
+        AddToScene(nk_crv_line(&Lines[i], &Lines[i + 3], 3));
+    if (Circle3.size() == 9) {
+        int code = 0;
+        AddToScene(nk_crv_cir_3pt(&Circle3[0], &Circle3[3], &Circle3[6], 3, &code));
+    }
+    RegenAllViewports();
+}
+
+// The scene after the command: its object count and the toolkit copy of
+// the newest object (when it is a one-spline curve).
+int SceneCount;
+HR_Nurb Newest;
+double NewestStart[3];
+void CountScene(void*)
+{
+    SceneCount = 0;
+    NewestStart[0] = NewestStart[1] = NewestStart[2] = 1e300;
+    if (FirstHeader) {
+        void* ob = GetHeaderNkObject(FirstHeader);
+        if (ob && nk_ob_rec(ob) == NK_CURVE_ID)
+            CurvePointAt(ob, GetCurveDomainStart(ob), NewestStart);
+    }
+    for (Header* h = FirstHeader; h; h = h->next) SceneCount++;
+    free(Newest.cv);
+    free(Newest.knot);
+    Newest = HR_Nurb{};
+    NK_CURVE* crv = FirstHeader ? (NK_CURVE*)GetHeaderNkObject(FirstHeader) : nullptr;
+    if (crv && nk_ob_rec(crv) == NK_CURVE_ID && crv->nbs == 1)
+        HR_ConvertNK_SPLINEToNurb(crv->bs0, &Newest);
+    DocumentModified = 0;
+}
+
+// Runs the typed command with the clicks (null entries: an Enter typed in
+// turn) and returns the console from the command on.
+std::string RunWithClicks(const char* command, std::vector<Click*> clicks,
+                          std::vector<const char*> after = {},
+                          std::vector<const char*> before = {})
+{
+    zktest::TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    ZkAutoQueueStep(AddLines, nullptr);
+    ZkAutoTypeLine(command);
+    for (const char* line : before) ZkAutoTypeLine(line);
+    for (Click* c : clicks) {
+        if (c)
+            ZkAutoQueueStep(ClickAt, c);
+        else
+            ZkAutoTypeLine("");
+    }
+    for (const char* line : after) ZkAutoTypeLine(line);
+    ZkAutoQueueStep(CountScene, nullptr);
+    ZkAutoTypeLine("Exit");
+    const int rc = zktest::RunWinMainInProcess();
+    static const std::regex pending("[A-Za-z_0-9]+ is not available yet\n");
+    std::string out = std::regex_replace(ZkAutoTakeConsoleOutput(), pending, "");
+    ZkSetProgramFolder(nullptr);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(ZkAutoFailureCount(), 0);
+    const size_t at = out.find(std::string("Command: ") + command);
+    return at == std::string::npos ? out : out.substr(at);
+}
+
+// Whether this build makes toolkit copies of kernel curves (the tools that
+// edit a curve's control points need them).
+bool HaveToolkitCopies()
+{
+    nk_init();
+    const double a[3] = {0, 0, 0}, b[3] = {1, 0, 0};
+    void* line = nk_crv_line(a, b, 3);
+    HR_Nurb n = {};
+    const int ok = NkCurveToNurb(&n, line);
+    free(n.cv);
+    free(n.knot);
+    nk_free(&line);
+    return ok != 0;
+}
+
+TEST(CurveEndScript, QCurvatureOfCollinearLines)
+{
+    Lines = {0, 0, 0, 4, 0, 0, 4, 0, 0, 8, 0, 0};
+    Click a = {{3.8, 0, 0}}, b = {{4.2, 0, 0}};
+    std::string out = RunWithClicks("QCurvature", {&a, &b});
+    EXPECT_NE(out.find("Curves share tangency and curvature. (G2)\n"), std::string::npos) << out;
+    // A corner: neither tangency, but both straight.
+    Lines = {0, 0, 0, 4, 0, 0, 4, 0, 0, 4, 4, 0};
+    Click c = {{4, 3.8, 0}};
+    out = RunWithClicks("QCurvature", {&a, &c});
+    EXPECT_NE(out.find("Curves don't share tangency, but have the same curvature.\n"),
+              std::string::npos)
+        << out;
+    // Opposite directions meeting head to head still share the tangent.
+    Lines = {0, 0, 0, 4, 0, 0, 8, 0, 0, 4, 0, 0};
+    out = RunWithClicks("QCurvature", {&a, &b});
+    EXPECT_NE(out.find("(G2)\n"), std::string::npos) << out;
+}
+
+TEST(CurveEndScript, EndBulgeRefusesTheEndPoints)
+{
+    if (!HaveToolkitCopies()) GTEST_SKIP() << "no toolkit copies of kernel curves in this build";
+    Lines = {0, 0, 0, 5, 0, 0};
+    Click curve = {{3.8, 0, 0}}, first = {{0, 0, 0}};
+    const std::string out = RunWithClicks("EndBulge", {&curve, &first, nullptr});
+    EXPECT_NE(out.find("Pick a point to adjust - enter to finish: \n"
+                       "Can't adjust first or last point. Choose one of the interior points.\n"),
+              std::string::npos)
+        << out;
+    // Enter replaced the curve by its raised copy.
+    EXPECT_EQ(SceneCount, 1);
+}
+
+TEST(CurveEndScript, CurvatureOfAStraightSegmentAddsNothing)
+{
+    Lines = {0, 0, 0, 4, 0, 0};
+    Click curve = {{3, 0, 0}}, at = {{1.3, 0, 0}};
+    const std::string out = RunWithClicks("Curvature", {&curve, &at});
+    EXPECT_NE(out.find("Command: Curvature\nChoose an object: \nChoose a point: \n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(SceneCount, 1);
+}
+
+TEST(CurveEndScript, PerpendicularBlendBetweenParallelLines)
+{
+    Lines = {0, 0, 0, 4, 0, 0, 0, 2, 0, 4, 2, 0};
+    Click a = {{2.7, 0, 0}}, pa = {{1, 0, 0}}, b = {{2.7, 2, 0}}, pb = {{3, 2, 0}};
+    RunWithClicks("CurveBlendPerp", {&a, &pa, &b, &pb});
+    ASSERT_EQ(SceneCount, 3);
+    ASSERT_EQ(Newest.cv_count, 4);
+    ASSERT_EQ(Newest.order, 4);
+    // The ends on the picks (to a pixel), each leaving its line at a right
+    // angle towards the other, a quarter of the distance long.
+    const int g = Newest.dim + Newest.is_rat;
+    const double* P0 = Newest.cv;
+    const double* P1 = Newest.cv + g;
+    const double* P2 = Newest.cv + 2 * g;
+    const double* P3 = Newest.cv + 3 * g;
+    EXPECT_NEAR(P0[0], 1, 0.05);
+    EXPECT_NEAR(P0[1], 0, 1e-9);
+    EXPECT_NEAR(P3[0], 3, 0.05);
+    EXPECT_NEAR(P3[1], 2, 1e-9);
+    const double quarter = PointDistance(P0, P3) / 4;
+    EXPECT_NEAR(P1[0], P0[0], 1e-9);
+    EXPECT_NEAR(P1[1], P0[1] + quarter, 1e-9);
+    EXPECT_NEAR(P2[0], P3[0], 1e-9);
+    EXPECT_NEAR(P2[1], P3[1] - quarter, 1e-9);
+}
+
+TEST(CurveEndScript, SeamMovedToAPickedPoint)
+{
+    Lines = {};
+    Circle3 = {4, 0, 0, 0, 4, 0, -4, 0, 0};
+    Click curve = {{0, -4, 0}}, seam = {{-4, 0, 0}};
+    const std::string out = RunWithClicks("CurveSeam", {&curve, &seam});
+    Circle3 = {};
+    EXPECT_NE(out.find("Command: CurveSeam\nChoose a closed curve: \n"
+                       "Choose new seam point: \n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(SceneCount, 1);
+    // The replacing curve starts at the picked point (to a pixel).
+    EXPECT_NEAR(NewestStart[0], -4, 0.05);
+    EXPECT_NEAR(NewestStart[1], 0, 0.05);
+}
+
+TEST(CurveEndScript, CircleCentredOnALine)
+{
+    Lines = {0, 0, 0, 4, 0, 0};
+    Click on = {{3, 0, 0}};
+    const std::string out = RunWithClicks("Circle", {&on}, {"2"}, {"OnCurve"});
+    EXPECT_NE(out.find("Command: Circle\nCenter of circle (Vertical OnCurve): OnCurve\n"
+                       "Center of circle: \nRadius: 2\n"),
+              std::string::npos)
+        << out;
+    // With the kernel's circles: the circle lies in the line's normal plane
+    // through the picked point.
+    if (SceneCount == 2) {
+        ASSERT_GT(Newest.cv_count, 0);
+        const int g = Newest.dim + Newest.is_rat;
+        for (int i = 0; i < Newest.cv_count; i++) {
+            const double* v = Newest.cv + g * i;
+            const double w = Newest.is_rat ? v[3] : 1;
+            EXPECT_NEAR(v[0] / w, 3, 0.05) << i;
+            EXPECT_NEAR(v[0] / w, Newest.cv[0] / (Newest.is_rat ? Newest.cv[3] : 1), 1e-9);
+        }
+    }
+}
+
+TEST(CurveEndScript, BezierContinuingALineEnd)
+{
+    Lines = {0, 0, 0, 4, 0, 0};
+    Click end = {{3.8, 0, 0}};
+    const std::string out = RunWithClicks("Test", {&end}, {"2", "9,1,0"});
+    EXPECT_NE(out.find("Command: Test\nChoose an object: \nChoose a point: 2\n"
+                       "Choose a point: 9,1,0\n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(SceneCount, 2);
+    ASSERT_EQ(Newest.cv_count, 4);
+    const int g = Newest.dim + Newest.is_rat;
+    // From the line's end along its tangent; no curvature, so the third
+    // point stays on the tangent line.
+    const double want[4][3] = {{4, 0, 0}, {6, 0, 0}, {0, 0, 0}, {9, 1, 0}};
+    for (int i : {0, 1, 3})
+        for (int c = 0; c < 3; c++) EXPECT_NEAR(Newest.cv[g * i + c], want[i][c], 1e-9) << i;
+    EXPECT_NEAR(Newest.cv[2 * g + 1], 0, 1e-9);
+    EXPECT_NEAR(Newest.cv[2 * g + 2], 0, 1e-9);
+}
+
+TEST(CurveEndScript, ContinuationArcQuestions)
+{
+    Lines = {0, 0, 0, 4, 0, 0};
+    Click end = {{3.8, 0, 0}};
+    // A straight end has no curvature circle: no "DefaultCenter".
+    const std::string out = RunWithClicks("CArc", {&end}, {"2", "90"});
+    EXPECT_NE(out.find("Command: CArc\nChoose a curve to continue: \n"
+                       "Center of arc or distance: 2\nEnd point or angle: 90\n"),
+              std::string::npos)
+        << out;
+    // With the kernel's arcs: a quarter of radius 2 about (4, -2, 0) through
+    // the line's end, tangent to it. The cursor, left on the line at the
+    // pick, lies on the clockwise side of the start ray: the typed angle
+    // sweeps that way, and the arc is stored from its far end (2, -2, 0)
+    // counter-clockwise back to the line's end.
+    if (SceneCount == 2) {
+        ASSERT_GE(Newest.cv_count, 3);
+        const int g = Newest.dim + Newest.is_rat;
+        const double* last = Newest.cv + g * (Newest.cv_count - 1);
+        const double* before = last - g;
+        const double w0 = Newest.is_rat ? Newest.cv[3] : 1, w1 = Newest.is_rat ? last[3] : 1;
+        EXPECT_NEAR(Newest.cv[0] / w0, 2, 1e-9);
+        EXPECT_NEAR(Newest.cv[1] / w0, -2, 1e-9);
+        EXPECT_NEAR(last[0] / w1, 4, 1e-9);
+        EXPECT_NEAR(last[1] / w1, 0, 1e-9);
+        // It arrives at the line's end along the line.
+        EXPECT_NEAR(before[1], 0, 1e-9);
+    }
+}
+
+TEST(CurveEndScript, FixCurveEndOfATwoPointLineMovesItsEnd)
+{
+    if (!HaveToolkitCopies()) GTEST_SKIP() << "no toolkit copies of kernel curves in this build";
+    Lines = {0, 0, 0, 4, 0, 0, 5, 1, 0, 5, 4, 0};
+    Click change = {{3.8, 0, 0}}, match = {{5, 1.2, 0}};
+    RunWithClicks("FixCurveEnd", {&change, &match});
+    ASSERT_EQ(SceneCount, 2);
+    ASSERT_EQ(Newest.cv_count, 2);
+    const int g = Newest.dim + Newest.is_rat;
+    EXPECT_NEAR(Newest.cv[0], 0, 1e-12);
+    EXPECT_NEAR(Newest.cv[g], 5, 1e-12);
+    EXPECT_NEAR(Newest.cv[g + 1], 1, 1e-12);
+}
+
+}  // namespace
