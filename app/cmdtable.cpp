@@ -2,6 +2,7 @@
 // at start-up. The later registrations win over earlier ones of the same
 // name.
 #include "app/app.h"
+#include "commands/commands.h"
 #include "display/display.h"
 #include "files/files.h"
 
@@ -36,4 +37,7 @@ void RegisterCommandTable(void)
     RegisterCommand("Spotlight", SpotlightCommand);
     RegisterCommand("PointsOn", PointsOnCommand);
     RegisterCommand("PointsOff", PointsOffCommand);
+    // Lines, polylines and transforms of the selection
+    RegisterLineCommands();
+    RegisterTransformCommands();
 }

@@ -54,18 +54,6 @@ int GetVerticalRectangle(RectangleSpec*)
 
 // ---- selection services of later work ------------------------------------------
 
-int WaitForDragStart(Viewport*, const double*)
-{
-    ZK_PENDING("WaitForDragStart");
-    return 0;
-}
-
-int DragMoveSelected(Viewport*, const double*)
-{
-    ZK_PENDING("DragMoveSelected");
-    return 0;
-}
-
 // Growing a mesh's point selection needs the mesh record.
 int SelectConnectedCommand(void)
 {

@@ -159,3 +159,38 @@ int nk_flip(void** ob);
 int nk_ob_plane_frame(void* ob, double* O, double* X, double* Y, double* N);
 // A stand-alone face's 3-D edges recomputed from its parameter curves: 0, -1.
 int nk_face_rebuild_edges(NK_FACE* face, double tol);
+
+// ===== straight curves of the drawing commands ===============================
+
+// Line spline from P0 to P1 (3-D): 0; -3 when the points lie closer than
+// the distance tolerance.
+int nk_line(const double* P0, const double* P1, NK_SPLINE** bs);
+// Degree-1 curve through n points (n x 3 doubles) after dropping each point
+// within 1e-6 of the one kept before it: 0; -2 also for n <= 0; -3 the
+// point list could not be made; -4 fewer than two points remain; -5 the
+// curve could not be built.
+int nk_polyline(int n, const double* pts, NK_CURVE** crv);
+
+// ===== dragging a curve by one of its points =================================
+
+// The edit of a curve (or a bare spline) at t, changed in place: 0 with a
+// new handle and editable[3] (point, derivative, tangent), and the curve's
+// point, derivative and tangent at t; a negative code when it cannot be
+// edited there. Update drives the point (index 0), derivative (1) or
+// tangent (2): 0, -1 refused. End finishes the edit and frees the handle.
+struct CurveEditHandle;
+int BeginCurveEdit(void* ob, double t, CurveEditHandle** handle, int* editable, double* point,
+                   double* derivative, double* tangent);
+int UpdateCurveEdit(CurveEditHandle* handle, int index, double* point, double* derivative,
+                    double* tangent);
+int EndCurveEdit(CurveEditHandle** handle);
+
+// ===== lines touching two curves ==============================================
+
+// Common tangent line of two coplanar curves (plane normal N) near the
+// parameters tA, tB: 0 with tA, tB updated and the tangent points PA, PB.
+int nk_crv_tan_line2(void* crvA, double* tA, void* crvB, double* tB, const double* N, double* PA,
+                     double* PB);
+// Common perpendicular of two curves from the start parameters tA, tB: 0
+// with the feet PA, PB and their parameters.
+int nk_crv_crv_perp(void* crvA, void* crvB, double* tA, double* tB, double* PA, double* PB);

@@ -134,3 +134,40 @@ int NkRenderMesher(void* ob, double** points, double** vertex_normals, double** 
     ZK_PENDING("NkRenderMesher");
     return 0;
 }
+
+// ---- the curve-drag engine of CurveEdit -------------------------------------
+
+int BeginCurveEdit(void*, double, CurveEditHandle** handle, int*, double*, double*, double*)
+{
+    ZK_PENDING("BeginCurveEdit");
+    if (handle)
+        *handle = nullptr;
+    return -1;
+}
+
+int UpdateCurveEdit(CurveEditHandle*, int, double*, double*, double*)
+{
+    ZK_PENDING("UpdateCurveEdit");
+    return -1;
+}
+
+int EndCurveEdit(CurveEditHandle** handle)
+{
+    if (handle)
+        *handle = nullptr;
+    return 0;
+}
+
+// ---- lines touching two curves --------------------------------------------------
+
+int nk_crv_tan_line2(void*, double*, void*, double*, const double*, double*, double*)
+{
+    ZK_PENDING("nk_crv_tan_line2");
+    return -1;
+}
+
+int nk_crv_crv_perp(void*, void*, double*, double*, double*, double*)
+{
+    ZK_PENDING("nk_crv_crv_perp");
+    return -1;
+}
