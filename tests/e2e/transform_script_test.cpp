@@ -1,0 +1,314 @@
+// Lines, polylines and transforms of the selection typed into the program:
+// the console a user sees, and the curves in the scene afterwards.
+#include "app/app.h"
+#include "platform/automation.h"
+#include "platform/system.h"
+#include "src/hr/hr.h"
+#include "src/nk/nkapi.h"
+#include "kernel/nk.h"
+#include "support/support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+typedef std::vector<double> Points;  // control points, three doubles each
+
+// The control points of every curve of the scene, newest first.
+struct Scene {
+    std::vector<Points> curves;
+    int undo_records = 0;
+};
+
+void LookAtScene(void* ctx)
+{
+    Scene* s = (Scene*)ctx;
+    s->curves.clear();
+    for (Header* h = FirstHeader; h; h = h->next) {
+        // The splines of the curve one after another, each joint once.
+        Points pts;
+        NK_CURVE* crv = (NK_CURVE*)GetHeaderNkObject(h);
+        NK_SPLINE* bs = crv->bs0;
+        for (int k = 0; k < crv->nbs; k++, bs = bs->next) {
+            HR_Nurb n = {};
+            ASSERT_EQ(HR_ConvertNK_SPLINEToNurb(bs, &n), 0);
+            const int g = n.dim + n.is_rat;
+            for (int i = k ? 1 : 0; i < n.cv_count; i++)
+                for (int c = 0; c < 3; c++)
+                    pts.push_back(n.cv[i * g + c] / (n.is_rat ? n.cv[i * g + n.dim] : 1.0));
+            free(n.cv);
+            free(n.knot);
+        }
+        s->curves.push_back(pts);
+    }
+    s->undo_records = UndoStack.count;
+    // The session ends without the question about saving.
+    DocumentModified = 0;
+}
+
+std::string Session(const std::string& out)
+{
+    static const std::regex pending("[A-Za-z_0-9]+ is not available yet\n");
+    return std::regex_replace(out, pending, "");
+}
+
+// Types the lines into the program in this process, looks at the scene
+// after the last one, and returns the console's text from the first
+// command to the look.
+std::string Type(const std::vector<const char*>& lines, Scene* scene)
+{
+    zktest::TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    for (const char* line : lines)
+        ZkAutoTypeLine(line);
+    ZkAutoQueueStep(LookAtScene, scene);
+    ZkAutoTypeLine("Exit");
+    const int rc = zktest::RunWinMainInProcess();
+    std::string out = Session(ZkAutoTakeConsoleOutput());
+    ZkSetProgramFolder(nullptr);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(ZkAutoFailureCount(), 0);
+    const size_t first = out.find("Command: ");
+    const size_t exit = out.rfind("Command: Exit");
+    return out.substr(first, exit - first + 9);
+}
+
+void ExpectPoints(const Points& got, const Points& want, double tol = 1e-12)
+{
+    ASSERT_EQ(got.size(), want.size());
+    for (size_t i = 0; i < want.size(); i++)
+        EXPECT_NEAR(got[i], want[i], tol) << "coordinate " << i;
+}
+
+TEST(TransformScript, LineAndLineFromMidpoint)
+{
+    Scene s;
+    const std::string out = Type({"Line", "0,0,0", "3,4,0", "Line", "FromMidpoint", "1,1,0",
+                                 "4,5,0", "Line", "2,2,2", "2,2,2"},
+                                &s);
+    EXPECT_EQ(out,
+              "Command: Line\n"
+              "Beginning point of line (FromMidpoint): 0,0,0\n"
+              "End point of line (FromMidpoint): 3,4,0\n"
+              "Command: Line\n"
+              "Beginning point of line (FromMidpoint): FromMidpoint\n"
+              "Beginning point of line: 1,1,0\n"
+              "End point of line: 4,5,0\n"
+              "Command: Line\n"
+              "Beginning point of line (FromMidpoint): 2,2,2\n"
+              "End point of line (FromMidpoint): 2,2,2\n"
+              "Command: ");
+    // The coincident points built nothing.
+    ASSERT_EQ(s.curves.size(), 2u);
+    ExpectPoints(s.curves[0], {-2, -3, 0, 4, 5, 0});
+    ExpectPoints(s.curves[1], {0, 0, 0, 3, 4, 0});
+}
+
+TEST(TransformScript, PolylineClosesOnItsFirstPointAndLinesSplitsIt)
+{
+    Scene s;
+    const std::string out = Type({"Polyline", "0,0,0", "4,0,0", "4,0,0.00001", "4,3,0",
+                                 "0.00005,0,0", "Lines", "0,0,0", "4,0,0", "4,3,0", "Close"},
+                                &s);
+    EXPECT_EQ(out,
+              "Command: Polyline\n"
+              "Choose a point: 0,0,0\n"
+              "Choose a point (Undo): 4,0,0\n"
+              "Choose a point (Undo): 4,0,0.00001\n"
+              "Choose a point (Undo): 4,3,0\n"
+              "Choose a point (Close Undo): 0.00005,0,0\n"
+              "Command: Lines\n"
+              "Choose a point: 0,0,0\n"
+              "Choose a point (Undo): 4,0,0\n"
+              "Choose a point (Undo): 4,3,0\n"
+              "Choose a point (Close Undo): Close\n"
+              "Command: ");
+    ASSERT_EQ(s.curves.size(), 4u);
+    ExpectPoints(s.curves[0], {4, 3, 0, 0, 0, 0});
+    ExpectPoints(s.curves[1], {4, 0, 0, 4, 3, 0});
+    ExpectPoints(s.curves[2], {0, 0, 0, 4, 0, 0});
+    // The repeated point was dropped and the last is exactly the first.
+    const Points& poly = s.curves[3];
+    ExpectPoints(poly, {0, 0, 0, 4, 0, 0, 4, 3, 0, 0, 0, 0}, 0.0);
+    double length = 0;
+    for (size_t i = 3; i < poly.size(); i += 3)
+        length += std::sqrt(std::pow(poly[i] - poly[i - 3], 2) + std::pow(poly[i + 1] - poly[i - 2], 2) +
+                            std::pow(poly[i + 2] - poly[i - 1], 2));
+    EXPECT_DOUBLE_EQ(length, 12);
+}
+
+TEST(TransformScript, PolylineUndoEnterAndCancel)
+{
+    Scene s;
+    // Undo takes the last point back; Enter after one point builds nothing;
+    // a cancel drops the points.
+    Type({"Polyline", "0,0,0", "1,0,0", "Undo", "2,0,0", "", "Polyline", "5,5,5", "", "Polyline",
+         "0,0,0", "1,1,1", "!"},
+        &s);
+    ASSERT_EQ(s.curves.size(), 1u);
+    ExpectPoints(s.curves[0], {0, 0, 0, 2, 0, 0});
+}
+
+TEST(TransformScript, RotateByAngleAndByReferences)
+{
+    Scene s;
+    Type({"Line", "1,0,0", "2,0,0", "All", "Rotate", "0,0,0", "90"}, &s);
+    ASSERT_EQ(s.curves.size(), 1u);
+    ExpectPoints(s.curves[0], {0, 1, 0, 0, 2, 0});
+
+    // From 1,0,0 to 0,-1,0 counter-clockwise: 270 degrees.
+    Type({"Line", "2,0,0", "3,0,0", "All", "Rotate", "0,0,0", "1,0,0", "0,-1,0"}, &s);
+    ASSERT_EQ(s.curves.size(), 1u);
+    ExpectPoints(s.curves[0], {0, -2, 0, 0, -3, 0});
+}
+
+TEST(TransformScript, ScaleStretchAndMirror)
+{
+    Scene s;
+    // A typed -2 scales by 2; a typed 0 at the first question asks again.
+    const std::string out =
+        Type({"Line", "1,0,0", "1,2,0", "All", "Scale", "0,0,0", "0", "-2"}, &s);
+    EXPECT_NE(out.find("Scale factor or first reference point (Copy): 0\n"
+                       "Scale factor or first reference point (Copy): -2\n"),
+              std::string::npos)
+        << out;
+    ExpectPoints(s.curves.at(0), {2, 0, 0, 2, 4, 0});
+
+    Type({"Line", "3,5,7", "1,1,1", "All", "Stretch", "0,0,0", "2", "1,0,0"}, &s);
+    ExpectPoints(s.curves.at(0), {6, 5, 7, 2, 1, 1});
+
+    // Factor 2 along y from the reference distance 2 and the direction 4.
+    Type({"Line", "1,1,0", "3,3,0", "All", "Stretch", "0,0,0", "2,0,0", "0,4,0"}, &s);
+    ExpectPoints(s.curves.at(0), {1, 2, 0, 3, 6, 0});
+
+    // Mirror keeps the source and adds the mirrored copy.
+    Type({"Line", "1,0,0", "2,1,0", "All", "Mirror", "0,0,0", "0,1,0"}, &s);
+    ASSERT_EQ(s.curves.size(), 2u);
+    ExpectPoints(s.curves[1], {1, 0, 0, 2, 1, 0});
+    const Points& m = s.curves[0];
+    ASSERT_EQ(m.size(), 6u);
+    // The same segment mirrored, in either direction.
+    const bool forward = std::fabs(m[0] + 1) < 1e-12;
+    ExpectPoints(m, forward ? Points{-1, 0, 0, -2, 1, 0} : Points{-2, 1, 0, -1, 0, 0});
+}
+
+TEST(TransformScript, ScaleMessages)
+{
+    Scene s;
+    const std::string out = Type({"Line", "1,0,0", "2,0,0", "All", "Scale", "0,0,0", "1,0,0",
+                                 "0.0000001", "0,0,0", "Scale", "0,0,0", "1,0,0", "3,0,0"},
+                                &s);
+    EXPECT_NE(out.find("Second reference point (Copy): 0.0000001\n"
+                       "Invalid scale factor.\n"
+                       "Second reference point (Copy): 0,0,0\n"
+                       "Invalid Scale Factor.\n"
+                       "Command: Scale\n"),
+              std::string::npos)
+        << out;
+    ExpectPoints(s.curves.at(0), {3, 0, 0, 6, 0, 0});
+}
+
+TEST(TransformScript, ShearMessagesAndMap)
+{
+    Scene s;
+    const std::string out =
+        Type({"Line", "1,0,0", "2,0,3", "All", "Shear", "0,0,0", "1,0,0", "100", "90", "45"}, &s);
+    EXPECT_NE(out.find("Command: Shear\n"
+                       "Origin point: 0,0,0\n"
+                       "First reference point: 1,0,0\n"
+                       "Angle to shear (Copy): 100\n"
+                       "Only shears of between 0 and 90 degrees are possible.\n"
+                       "Angle to shear (Copy): 90\n"
+                       "Shear of 90 degrees isn't possible.\n"
+                       "Angle to shear (Copy): 45\n"
+                       "Command: "),
+              std::string::npos)
+        << out;
+    ExpectPoints(s.curves.at(0), {1, -1, 0, 2, -2, 3});
+}
+
+TEST(TransformScript, TwistAndTaperAlongAnAxis)
+{
+    Scene s;
+    Type({"Polyline", "1,0,0", "1,0,5", "1,0,10", "", "All", "Twist", "0,0,0", "0,0,10", "90"}, &s);
+    ExpectPoints(s.curves.at(0),
+                 {0, 1, 0, 0.7071067811865476, 0.7071067811865475, 5, 1, 0, 10});
+
+    Type({"Polyline", "1,0,0", "1,0,5", "1,0,10", "", "All", "Taper", "0,0,0", "0,0,10", "1", "2"},
+        &s);
+    ExpectPoints(s.curves.at(0), {1, 0, 0, 1.5, 0, 5, 2, 0, 10});
+
+    // A beginning distance of 0 collapses the end onto the axis.
+    Type({"Polyline", "1,0,0", "1,0,5", "1,0,10", "", "All", "Taper", "0,0,0", "0,0,10", "0", "2"},
+        &s);
+    ExpectPoints(s.curves.at(0), {1, 0, 0, 0.5, 0, 5, 0, 0, 10});
+}
+
+TEST(TransformScript, BendOntoACircle)
+{
+    Scene s;
+    // Spine along x of length 4 bent through (2, 2, 0): the circle of radius
+    // 2 about (0, 2, 0); the spine point at arc length pi lands on (2, 2, 0).
+    Type({"Line", "0.0000001,0,0", "3.14159265358979,0,0", "All", "Bend", "0,0,0", "4,0,0", "2,2,0"},
+        &s);
+    ExpectPoints(s.curves.at(0), {1e-7, 0, 0, 2, 2, 0}, 1e-6);
+}
+
+TEST(TransformScript, CopyThreeTimesUndoOnceAndMoveVertical)
+{
+    Scene s;
+    const std::string out = Type({"Line", "0,0,0", "1,0,0", "All", "Copy", "0,0,0", "0,1,0",
+                                 "0,2,0", "0,3,0", ""},
+                                &s);
+    EXPECT_NE(out.find("Choose base point (Vertical): 0,0,0\n"
+                       "Choose offset point: 0,1,0\n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(s.curves.size(), 4u);
+    ExpectPoints(s.curves[0], {0, 3, 0, 1, 3, 0});
+    ExpectPoints(s.curves[3], {0, 0, 0, 1, 0, 0});
+
+    Type({"Line", "0,0,0", "1,0,0", "All", "Copy", "0,0,0", "0,1,0", "0,2,0", "0,3,0", "", "Undo"},
+        &s);
+    ASSERT_EQ(s.curves.size(), 1u);
+
+    Type({"Line", "0,0,0", "1,0,0", "All", "Move", "Vertical", "0,0,0", "5"}, &s);
+    ASSERT_EQ(s.curves.size(), 1u);
+    ExpectPoints(s.curves[0], {0, 0, 5, 1, 0, 5});
+}
+
+TEST(TransformScript, DeleteAndUndo)
+{
+    Scene s;
+    Type({"Line", "0,0,0", "1,0,0", "Line", "0,1,0", "1,1,0", "All", "Delete"}, &s);
+    EXPECT_EQ(s.curves.size(), 0u);
+    Type({"Line", "0,0,0", "1,0,0", "All", "Delete", "Undo"}, &s);
+    EXPECT_EQ(s.curves.size(), 1u);
+}
+
+// Words, "nan" and degenerate answers end the commands without a change.
+TEST(TransformScript, BadAnswersChangeNothing)
+{
+    Scene s;
+    Type({"Line", "1,0,0", "2,0,0", "All",
+         "Rotate", "0,0,0", "1e400", "nan", "1,0,0", "!",  // no angle, then cancelled
+         "Rotate", "0,0,0", "0,0,0",                       // first reference at the centre
+         "Mirror", "0,0,0", "0,0,5",                       // mirror line along the normal
+         "Twist", "0,0,0", "0,0,0",                        // zero axis
+         "Bend", "0,0,0", "4,0,0", "2,0,0",                // bend point on the spine
+         "Taper", "0,0,0", "0,0,10", "0", "0",             // both distances zero
+         "Move", "-1e308,0,0", "1e308,0,0"},                // beyond the range of numbers
+        &s);
+    ASSERT_EQ(s.curves.size(), 1u);
+    ExpectPoints(s.curves[0], {1, 0, 0, 2, 0, 0}, 0.0);
+    EXPECT_EQ(s.undo_records, 1);
+}
+
+}  // namespace
