@@ -197,22 +197,7 @@ int BendCommand(void)
 
 // ---- Twist -----------------------------------------------------------------------------
 
-struct TwistSpec {
-    double axis[6];     // begin A and end E
-    double first[3], second[3];
-    AxisFrame plane;    // through A, normal to the axis
-    double u[3];        // unit axis direction
-    double L;
-    double angle;       // full twist at A
-    double q1[3], q2[3];  // quadrant axes
-    int last;           // last quadrant + 1, 0 before the first move
-    int direction;      // +1 or -1
-    int turns;          // full turns, >= 0
-};
-
-// Rotated about the axis by (1 - a / L) of the angle, a the coordinate
-// along the axis: the full angle at A, none at E, nothing outside.
-static void TwistPoint(const double* P, double* out, void* data)
+void TwistPoint(const double* P, double* out, void* data)
 {
     const TwistSpec* t = (const TwistSpec*)data;
     const double a = CoordAlong(P, t->axis, t->u);
@@ -225,6 +210,17 @@ static void TwistPoint(const double* P, double* out, void* data)
     const double x = CoordAlong(P, f.origin, f.x), y = CoordAlong(P, f.origin, f.y);
     for (int i = 0; i < 3; i++)
         out[i] = f.origin[i] + (x * c - y * s) * f.x[i] + (x * s + y * c) * f.y[i] + a * t->u[i];
+}
+
+int PrepareTwistAxis(TwistSpec* t)
+{
+    t->direction = 1;
+    SubtractPoints(t->axis, t->axis + 3, t->u);
+    t->L = GetVectorLength(t->u);
+    if (!NormalizeVectorOrZero(t->u))
+        return 0;
+    MakeFrameFromNormal(t->axis, t->u, &t->plane);
+    return 1;
 }
 
 static bool PrepareTwistAngle(TwistSpec* t)
@@ -300,14 +296,10 @@ int TwistCommand(void)
     if (SelectObjectsPrompt(1) < 0)
         return 0;
     TwistSpec t = {};
-    t.direction = 1;
     if (!GetTwoPointLine(t.axis, "Twist axis begin point", "Twist axis end point"))
         return 0;
-    SubtractPoints(t.axis, t.axis + 3, t.u);
-    t.L = GetVectorLength(t.u);
-    if (!NormalizeVectorOrZero(t.u))
+    if (!PrepareTwistAxis(&t))
         return 0;
-    MakeFrameFromNormal(t.axis, t.u, &t.plane);
     int copy = 0, have_first = 0;
     GETPOINT setup, gp;
     for (;;) {

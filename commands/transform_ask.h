@@ -29,3 +29,23 @@ void ShowTransformed(Viewport* vp, PointFunction f, void* data, int kind, int fl
                      const GuideDrawing* g);
 // ApplyFrameMap as a point function (data: a FrameMap).
 void RotatePoint(const double* in, double* out, void* data);
+
+// Twist: the axis from A to E, the reference points and the winding of the
+// cursor around the axis.
+struct TwistSpec {
+    double axis[6];     // begin A and end E
+    double first[3], second[3];
+    AxisFrame plane;    // through A, normal to the axis
+    double u[3];        // unit axis direction
+    double L;
+    double angle;       // full twist at A
+    double q1[3], q2[3];  // quadrant axes
+    int last;           // last quadrant + 1, 0 before the first move
+    int direction;      // +1 or -1
+    int turns;          // full turns, >= 0
+};
+// The frame and length of the axis (axis set): 1, 0 for a zero axis.
+int PrepareTwistAxis(TwistSpec* t);
+// Turned about the axis by (1 - a / L) of the angle, a the coordinate along
+// the axis: the full angle at A, none at E; points beyond either end stay.
+void TwistPoint(const double* P, double* out, void* data);
