@@ -273,10 +273,8 @@ int WaitForDragStart(Viewport* vp, const double* click)
             return 0;
         if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)
             return 0;
-        if (msg.message != WM_MOUSEMOVE || msg.hwnd != vp->hwnd)
+        if (msg.message != WM_MOUSEMOVE || msg.hwnd != vp->hwnd || !(msg.wParam & MK_LBUTTON))
             continue;
-        if (!(msg.wParam & MK_LBUTTON))
-            return 0;
         const double dx = (int16_t)LOWORD(msg.lParam) - click[0];
         const double dy = (int16_t)HIWORD(msg.lParam) - click[1];
         if (dx * dx + dy * dy > 64.0)

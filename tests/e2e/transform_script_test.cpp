@@ -1,6 +1,7 @@
 // Lines, polylines and transforms of the selection typed into the program:
 // the console a user sees, and the curves in the scene afterwards.
 #include "app/app.h"
+#include "display/display.h"
 #include "platform/automation.h"
 #include "platform/system.h"
 #include "src/hr/hr.h"
@@ -12,6 +13,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <regex>
 #include <string>
 #include <vector>
@@ -309,6 +311,136 @@ TEST(TransformScript, BadAnswersChangeNothing)
     ASSERT_EQ(s.curves.size(), 1u);
     ExpectPoints(s.curves[0], {1, 0, 0, 2, 0, 0}, 0.0);
     EXPECT_EQ(s.undo_records, 1);
+}
+
+}  // namespace
+
+namespace {
+
+Viewport* TopViewport()
+{
+    for (Viewport* vp = FirstViewport; vp; vp = vp->next) {
+        char* title = GetWindowTextCopy(vp->hwnd);
+        const bool top = title && strcmp(title, "Top") == 0;
+        free(title);
+        if (top)
+            return vp;
+    }
+    return nullptr;
+}
+
+// The back-buffer pixel of the Top viewport under a world point, -1 when
+// it is not in view.
+int TopPixel(const double* P)
+{
+    Viewport* vp = TopViewport();
+    double s[2];
+    if (!vp || !ProjectWorldPoint(P, s, vp))
+        return -1;
+    const int x = (int)std::lround(s[0]), row = (int)std::lround(s[1]);
+    if (x < 0 || row < 0 || x >= vp->width || row >= vp->height)
+        return -1;
+    return vp->rows[row][x];
+}
+
+struct PixelLook {
+    double at[3];
+    int pixel = -2;
+    int background = -2;
+};
+
+void LookAtPixel(void* ctx)
+{
+    PixelLook* l = (PixelLook*)ctx;
+    l->pixel = TopPixel(l->at);
+    l->background = BackgroundIndex;
+}
+
+// The segments taken so far are in the back buffer while the input waits
+// (every regeneration draws them again); a cancel takes them away.
+TEST(TransformMouse, PolylineSoFarIsInTheBackBuffer)
+{
+    PixelLook waiting, regenerated, cancelled;
+    for (PixelLook* l : {&waiting, &regenerated, &cancelled}) {
+        l->at[0] = 1.8;
+        l->at[1] = 1.3;
+    }
+    zktest::TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    ZkAutoTypeLine("Polyline");
+    ZkAutoTypeLine("0.3,0.3,0");
+    ZkAutoTypeLine("3.3,2.3,0");
+    ZkAutoQueueStep(LookAtPixel, &waiting);
+    ZkAutoTypeLine("zea");
+    ZkAutoTypeLine("Top");
+    ZkAutoQueueStep(LookAtPixel, &regenerated);
+    ZkAutoTypeLine("!");
+    ZkAutoQueueStep(LookAtPixel, &cancelled);
+    ZkAutoTypeLine("Exit");
+    EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+    ZkAutoTakeConsoleOutput();
+    ZkSetProgramFolder(nullptr);
+    // The point lies on the first segment, away from the grid lines.
+    EXPECT_GE(waiting.pixel, 0);
+    EXPECT_NE(waiting.pixel, waiting.background);
+    EXPECT_NE(regenerated.pixel, regenerated.background);
+    EXPECT_EQ(cancelled.pixel, cancelled.background);
+}
+
+struct Drag {
+    double from[3];
+    int pixels;
+};
+
+// A left-button drag in the Top viewport from the world point by a number
+// of pixels to the right, handled as the click selection does on a
+// selected object.
+void DragInTop(void* ctx)
+{
+    const Drag* d = (const Drag*)ctx;
+    Viewport* vp = TopViewport();
+    double w[2];
+    ASSERT_TRUE(vp && ProjectWorldPointToWindow(d->from, w, vp));
+    const int x = (int)std::lround(w[0]), y = (int)std::lround(w[1]);
+    ZkAutoDrag(vp->hwnd, x, y, x + d->pixels, y, ZK_LEFT, 4, 0);
+    const double click[2] = {(double)x, (double)y};
+    if (WaitForDragStart(vp, click))
+        DragMoveSelected(vp, click);
+}
+
+// A drag of a selected object beyond 8 pixels moves the selection along
+// the construction plane, in one undo record; 5 pixels move nothing.
+TEST(TransformMouse, DragMovesTheSelection)
+{
+    for (const int pixels : {5, 40}) {
+        Scene s;
+        Drag drag = {{1.8, 1.3, 0}, pixels};
+        zktest::TempDir dir;
+        ZkAutoReset();
+        ZkSetProgramFolder(dir.path.c_str());
+        for (const char* line : {"Line", "0.3,0.3,0", "3.3,2.3,0", "All"})
+            ZkAutoTypeLine(line);
+        ZkAutoQueueStep(DragInTop, &drag);
+        ZkAutoQueueStep(LookAtScene, &s);
+        ZkAutoTypeLine("Exit");
+        EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+        ZkAutoTakeConsoleOutput();
+        ZkSetProgramFolder(nullptr);
+        ASSERT_EQ(s.curves.size(), 1u);
+        const Points& c = s.curves[0];
+        ASSERT_EQ(c.size(), 6u);
+        EXPECT_NEAR(c[1], 0.3, 1e-9);
+        EXPECT_NEAR(c[4], 2.3, 1e-9);
+        EXPECT_NEAR(c[3] - c[0], 3, 1e-9);
+        if (pixels == 5) {
+            EXPECT_EQ(c[0], 0.3);
+            EXPECT_EQ(s.undo_records, 1);
+        } else {
+            EXPECT_GT(c[0], 0.3 + 1e-3);
+            EXPECT_EQ(s.undo_records, 2);
+        }
+    }
 }
 
 }  // namespace
