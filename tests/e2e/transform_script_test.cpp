@@ -24,30 +24,50 @@ typedef std::vector<double> Points;  // control points, three doubles each
 
 // The control points of every curve of the scene, newest first.
 struct Scene {
-    std::vector<Points> curves;
+    std::vector<Points> curves;  // also points and spotlight centres
+    std::vector<char> classes;  // 'c' curve, 'p' point, 's' spotlight
     int undo_records = 0;
+    // The points of the one object of the class.
+    const Points& Of(char kind) const
+    {
+        for (size_t i = 0; i < classes.size(); i++)
+            if (classes[i] == kind)
+                return curves[i];
+        static const Points none;
+        return none;
+    }
 };
 
 void LookAtScene(void* ctx)
 {
     Scene* s = (Scene*)ctx;
     s->curves.clear();
+    s->classes.clear();
     for (Header* h = FirstHeader; h; h = h->next) {
-        // The splines of the curve one after another, each joint once.
         Points pts;
-        NK_CURVE* crv = (NK_CURVE*)GetHeaderNkObject(h);
-        NK_SPLINE* bs = crv->bs0;
-        for (int k = 0; k < crv->nbs; k++, bs = bs->next) {
-            HR_Nurb n = {};
-            ASSERT_EQ(HR_ConvertNK_SPLINEToNurb(bs, &n), 0);
-            const int g = n.dim + n.is_rat;
-            for (int i = k ? 1 : 0; i < n.cv_count; i++)
-                for (int c = 0; c < 3; c++)
-                    pts.push_back(n.cv[i * g + c] / (n.is_rat ? n.cv[i * g + n.dim] : 1.0));
-            free(n.cv);
-            free(n.knot);
+        if (h->class_index == PointClass) {
+            pts.assign(((PointObject*)h)->point, ((PointObject*)h)->point + 3);
+        } else if (h->class_index == SpotlightClass) {
+            pts.assign(((SpotlightObject*)h)->cone.center, ((SpotlightObject*)h)->cone.center + 3);
+        } else {
+            // The splines of the curve one after another, each joint once.
+            NK_CURVE* crv = (NK_CURVE*)GetHeaderNkObject(h);
+            NK_SPLINE* bs = crv->bs0;
+            for (int k = 0; k < crv->nbs; k++, bs = bs->next) {
+                HR_Nurb n = {};
+                ASSERT_EQ(HR_ConvertNK_SPLINEToNurb(bs, &n), 0);
+                const int g = n.dim + n.is_rat;
+                for (int i = k ? 1 : 0; i < n.cv_count; i++)
+                    for (int c = 0; c < 3; c++)
+                        pts.push_back(n.cv[i * g + c] / (n.is_rat ? n.cv[i * g + n.dim] : 1.0));
+                free(n.cv);
+                free(n.knot);
+            }
         }
         s->curves.push_back(pts);
+        s->classes.push_back(h->class_index == PointClass       ? 'p'
+                             : h->class_index == SpotlightClass ? 's'
+                                                                : 'c');
     }
     s->undo_records = UndoStack.count;
     // The session ends without the question about saving.
@@ -293,6 +313,26 @@ TEST(TransformScript, DeleteAndUndo)
     EXPECT_EQ(s.curves.size(), 0u);
     Type({"Line", "0,0,0", "1,0,0", "All", "Delete", "Undo"}, &s);
     EXPECT_EQ(s.curves.size(), 1u);
+}
+
+// A curve, a point and a spotlight: a similarity moves all three; an affine
+// map and a deformation leave the spotlight alone.
+TEST(TransformScript, SpotlightsTakeOnlySimilarities)
+{
+    Scene s;
+    Type({"Spotlight", "0,0,5", "1", "0,0,0", "Point", "3,3,3", "Line", "0,0,0", "4,0,0", "All",
+          "Move", "0,0,0", "1,0,0", "Stretch", "0,0,0", "2", "1,0,0",
+          "Twist", "0,0,-10", "0,0,10", "90"},
+         &s);
+    ASSERT_EQ(s.curves.size(), 3u);
+    // Stretched to (2, 0, 0)-(10, 0, 0), then turned by 45 degrees at z = 0.
+    const double r = std::sqrt(0.5);
+    ExpectPoints(s.Of('c'), {2 * r, 2 * r, 0, 10 * r, 10 * r, 0});
+    // Stretched to (8, 3, 3), then turned by 0.35 of 90 degrees at z = 3.
+    const double a = 31.5 * M_PI / 180;
+    ExpectPoints(s.Of('p'),
+                 {8 * std::cos(a) - 3 * std::sin(a), 8 * std::sin(a) + 3 * std::cos(a), 3});
+    ExpectPoints(s.Of('s'), {1, 0, 5});
 }
 
 // Words, "nan" and degenerate answers end the commands without a change.
