@@ -74,6 +74,10 @@ void LookAtScene(void* ctx)
     DocumentModified = 0;
 }
 
+// The console text of the last session, notices of services that are not
+// available yet included.
+std::string LastRawOutput;
+
 std::string Session(const std::string& out)
 {
     static const std::regex pending("[A-Za-z_0-9]+ is not available yet\n");
@@ -93,7 +97,8 @@ std::string Type(const std::vector<const char*>& lines, Scene* scene)
     ZkAutoQueueStep(LookAtScene, scene);
     ZkAutoTypeLine("Exit");
     const int rc = zktest::RunWinMainInProcess();
-    std::string out = Session(ZkAutoTakeConsoleOutput());
+    LastRawOutput = ZkAutoTakeConsoleOutput();
+    std::string out = Session(LastRawOutput);
     ZkSetProgramFolder(nullptr);
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(ZkAutoFailureCount(), 0);
@@ -481,6 +486,94 @@ TEST(TransformMouse, DragMovesTheSelection)
             EXPECT_EQ(s.undo_records, 2);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(TransformScript, CopyModeRepeatsTheLastQuestion)
+{
+    Scene s;
+    const std::string out =
+        Type({"Line", "1,0,0", "2,0,0", "All", "Rotate", "Copy", "0,0,0", "90", "180", ""}, &s);
+    EXPECT_NE(out.find("Choose center of rotation (Copy): Copy\n"
+                       "Choose center of rotation: 0,0,0\n"
+                       "Angle or first reference point: 90\n"
+                       "Angle or first reference point: 180\n"
+                       "Angle or first reference point: \n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(s.curves.size(), 3u);
+    ExpectPoints(s.curves[0], {-1, 0, 0, -2, 0, 0});
+    ExpectPoints(s.curves[1], {0, 1, 0, 0, 2, 0});
+    ExpectPoints(s.curves[2], {1, 0, 0, 2, 0, 0});
+}
+
+// Twist by two typed reference points: a quarter turn at the begin point.
+TEST(TransformScript, TwistByReferencePoints)
+{
+    Scene s;
+    Type({"Line", "1,0,0", "1,0,10", "All", "Twist", "0,0,0", "0,0,10", "1,0,0", "0,1,0"}, &s);
+    ExpectPoints(s.curves.at(0), {0, 1, 0, 1, 0, 10});
+}
+
+TEST(TransformScript, BisectorAndVerticalLine)
+{
+    Scene s;
+    Type({"Bisector", "0,0,0", "2,0,0", "0,3,0", "4", "Vline", "BothSides", "1,1,0", "2",
+          "Bisector", "0,0,0", "1,0,0", "-1,0,0"},
+         &s);
+    // The opposite directions of the last Bisector built nothing.
+    ASSERT_EQ(s.curves.size(), 2u);
+    ExpectPoints(s.curves[0], {1, 1, 2, 1, 1, -2});
+    const double r = 4 * std::sqrt(0.5);
+    ExpectPoints(s.curves[1], {0, 0, 0, r, r, 0});
+}
+
+// The tool curve (the newest curve), swept from A to B, pushes the control points it passes
+// over onto its moved position; the points it does not reach stay.
+TEST(TransformScript, SculptPushesSweptPoints)
+{
+    Scene s;
+    Type({"Polyline", "0,0,0", "1,2,0", "2,-2,0", "", "All", "Polyline", "-5,3,0", "5,3,0",
+          "5,10,0", "", "Sculpt", "0,5,0", "0,1,0"},
+         &s);
+    ASSERT_EQ(s.curves.size(), 2u);
+    if (LastRawOutput.find("nk_xcc_bs_line is not available yet") != std::string::npos)
+        GTEST_SKIP() << "the kernel does not intersect splines with lines yet";
+    // The sculpted copy is the newest object.
+    ExpectPoints(s.curves[0], {0, -1, 0, 1, -1, 0, 2, -2, 0}, 1e-9);
+    ExpectPoints(s.curves[1], {-5, 3, 0, 5, 3, 0, 5, 10, 0});
+}
+
+TEST(TransformScript, SculptNeedsAPlanarCurve)
+{
+    Scene s;
+    // No curve at all, a curve out of its plane, a straight one, then a
+    // planar one.
+    const std::string out =
+        Type({"Sculpt", "Polyline", "0,0,0", "1,0,0", "1,1,0", "1,1,1", "", "All", "Sculpt", "Line",
+              "0,0,0", "1,0,0", "Sculpt", "Polyline", "0,0,0", "1,0,0", "1,1,0", "", "Sculpt", "!"},
+             &s);
+    EXPECT_NE(out.find("Command: Sculpt\n"
+                       "Command: Polyline\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Command: Sculpt\n"
+                       "Requires a planar curve\n"
+                       "Command: Line\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Command: Sculpt\n"
+                       "Requires a planar curve\n"
+                       "Command: Polyline\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Command: Sculpt\n"
+                       "Choose a point: !\n"),
+              std::string::npos)
+        << out;
 }
 
 }  // namespace
