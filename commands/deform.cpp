@@ -247,9 +247,7 @@ static void TwistStartFeedback(GETPOINT* gp)
     ShowGuides(gp->viewport, &g);
 }
 
-// Counts the turns the cursor makes around the axis across the first
-// reference, either way.
-static void TrackTwistWinding(TwistSpec* t, const double* cursor)
+void TrackTwistWinding(TwistSpec* t, const double* cursor)
 {
     const int k = GetQuadrant(t->axis, t->q1, t->q2, cursor);
     if (t->last == 0) {

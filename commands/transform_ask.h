@@ -49,3 +49,6 @@ int PrepareTwistAxis(TwistSpec* t);
 // Turned about the axis by (1 - a / L) of the angle, a the coordinate along
 // the axis: the full angle at A, none at E; points beyond either end stay.
 void TwistPoint(const double* P, double* out, void* data);
+// Counts the turns the cursor makes around the axis across the first
+// reference, either way (q1, q2 set), from one cursor position to the next.
+void TrackTwistWinding(TwistSpec* t, const double* cursor);
