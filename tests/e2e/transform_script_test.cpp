@@ -577,3 +577,33 @@ TEST(TransformScript, SculptNeedsAPlanarCurve)
 }
 
 }  // namespace
+
+namespace {
+
+// With the straight end, the spine beyond the bend-through point goes on
+// along the circle's tangent there; the setting outlives the command when
+// it ends by a transform, not when it is cancelled.
+TEST(TransformScript, BendWithStraightEnd)
+{
+    Scene s;
+    const std::string out =
+        Type({"Line", "0.0000001,0,0", "4,0,0", "All", "Bend", "0,0,0", "4,0,0", "StraightEnd",
+              "2,2,0", "Bend", "0,0,0", "4,0,0", "NoStraightEnd", "!", "Bend", "0,0,0", "4,0,0",
+              "Copy", "!"},
+             &s);
+    EXPECT_NE(out.find("Point to bend through (Copy StraightEnd): StraightEnd\n"
+                       "Point to bend through (Copy NoStraightEnd): 2,2,0\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Point to bend through (Copy NoStraightEnd): NoStraightEnd\n"
+                       "Point to bend through (Copy StraightEnd): !\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Point to bend through (Copy NoStraightEnd): Copy\n"
+                       "Point to bend through (NoStraightEnd): !\n"),
+              std::string::npos)
+        << out;
+    ExpectPoints(s.curves.at(0), {1e-7, 0, 0, 2, 6 - M_PI, 0}, 1e-6);
+}
+
+}  // namespace
