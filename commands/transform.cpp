@@ -220,16 +220,18 @@ static GetPointResult GetMoveOffset(MoveSpec* m, int vertical, const double* nor
     return r;
 }
 
+// The selection and the base point of Move and Copy: 1 to go on.
+static int StartMove(MoveSpec* m, int* vertical, double* normal)
+{
+    return SelectObjectsPrompt(1) >= 0 && GetMoveBase(m, vertical, normal);
+}
+
 int MoveCommand(void)
 {
-    if (SelectObjectsPrompt(1) < 0)
-        return 0;
     MoveSpec m = {};
     int vertical;
     double normal[3];
-    if (!GetMoveBase(&m, &vertical, normal))
-        return 0;
-    if (GetMoveOffset(&m, vertical, normal, 0) != GP_POINT)
+    if (!StartMove(&m, &vertical, normal) || GetMoveOffset(&m, vertical, normal, 0) != GP_POINT)
         return 0;
     TransformSelectedAndRedraw(TranslatePoint, &m, Similarity, 0);
     return 1;
@@ -237,12 +239,10 @@ int MoveCommand(void)
 
 int CopyCommand(void)
 {
-    if (SelectObjectsPrompt(1) < 0)
-        return 0;
     MoveSpec m = {};
     int vertical;
     double normal[3];
-    if (!GetMoveBase(&m, &vertical, normal))
+    if (!StartMove(&m, &vertical, normal))
         return 0;
     for (;;) {
         const GetPointResult r = GetMoveOffset(&m, vertical, normal, GPF_ENTER);

@@ -607,3 +607,19 @@ TEST(TransformScript, BendWithStraightEnd)
 }
 
 }  // namespace
+
+namespace {
+
+// The tool curve is among the objects that Sculpt replaces, and with undo
+// off the replaced ones are freed: the map keeps working on its own copy.
+TEST(TransformScript, SculptWithTheToolSelectedAndUndoOff)
+{
+    Scene s;
+    Type({"NumUndo", "0", "Polyline", "0,0,0", "1,2,0", "2,-2,0", "", "Polyline", "-5,3,0",
+          "5,3,0", "5,10,0", "", "All", "Sculpt", "0,5,0", "0,1,0"},
+         &s);
+    ASSERT_EQ(s.curves.size(), 2u);
+    EXPECT_EQ(s.undo_records, 0);
+}
+
+}  // namespace
