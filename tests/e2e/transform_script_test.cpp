@@ -623,3 +623,50 @@ TEST(TransformScript, SculptWithTheToolSelectedAndUndoOff)
 }
 
 }  // namespace
+
+namespace {
+
+// A click 3 pixels beside a world point in the Top viewport.
+void ClickNearInTop(void* ctx)
+{
+    const double* P = (const double*)ctx;
+    Viewport* vp = TopViewport();
+    double w[2];
+    ASSERT_TRUE(vp && ProjectWorldPointToWindow(P, w, vp));
+    ZkAutoClick(vp->hwnd, (int)std::lround(w[0]) + 3, (int)std::lround(w[1]), ZK_LEFT, 0);
+}
+
+// A click within 10 pixels of the first point closes the polyline on it
+// exactly; after "noclose" the same click is an ordinary point.
+TEST(TransformMouse, ClickOnTheFirstPointClosesThePolyline)
+{
+    for (const bool no_close : {false, true}) {
+        Scene s;
+        double first[3] = {0, 0, 0};
+        zktest::TempDir dir;
+        ZkAutoReset();
+        ZkSetProgramFolder(dir.path.c_str());
+        for (const char* line : {"Polyline", "0,0,0", "4,0,0", "4,3,0"})
+            ZkAutoTypeLine(line);
+        if (no_close)
+            ZkAutoTypeLine("noclose");
+        ZkAutoQueueStep(ClickNearInTop, first);
+        if (no_close)
+            ZkAutoTypeLine("");
+        ZkAutoQueueStep(LookAtScene, &s);
+        ZkAutoTypeLine("Exit");
+        EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+        ZkAutoTakeConsoleOutput();
+        ZkSetProgramFolder(nullptr);
+        ASSERT_EQ(s.curves.size(), 1u);
+        const Points& c = s.curves[0];
+        ASSERT_EQ(c.size(), 12u);
+        if (no_close) {
+            EXPECT_GT(std::fabs(c[9]), 1e-4);
+        } else {
+            ExpectPoints(Points(c.begin() + 9, c.end()), {0, 0, 0}, 0.0);
+        }
+    }
+}
+
+}  // namespace
