@@ -446,7 +446,6 @@ static int PickTwoCurves(const char* prompt, void** crv, double* t)
         InitGetObj(&go);
         go.prompt = prompt;
         go.kind = 1;
-        go.flags = i ? GOF_KEEP_SELECTION : 0;
         if (GetObj(&go) != GP_POINT || nk_crv_pt_param(go.object, go.point, 0, &t[i]) < 0) {
             ClearAllHighlights();
             UpdateDisplay();

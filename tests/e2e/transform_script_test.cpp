@@ -1,6 +1,7 @@
 // Lines, polylines and transforms of the selection typed into the program:
 // the console a user sees, and the curves in the scene afterwards.
 #include "app/app.h"
+#include "commands/commands.h"
 #include "display/display.h"
 #include "platform/automation.h"
 #include "platform/system.h"
@@ -667,6 +668,74 @@ TEST(TransformMouse, ClickOnTheFirstPointClosesThePolyline)
             ExpectPoints(Points(c.begin() + 9, c.end()), {0, 0, 0}, 0.0);
         }
     }
+}
+
+}  // namespace
+
+namespace {
+
+Viewport* ViewportTitled(const char* name)
+{
+    for (Viewport* vp = FirstViewport; vp; vp = vp->next) {
+        char* title = GetWindowTextCopy(vp->hwnd);
+        const bool found = title && strcmp(title, name) == 0;
+        free(title);
+        if (found)
+            return vp;
+    }
+    return nullptr;
+}
+
+struct ViewClick {
+    const char* view;
+    double at[3];
+};
+
+void ClickInView(void* ctx)
+{
+    const ViewClick* c = (const ViewClick*)ctx;
+    Viewport* vp = ViewportTitled(c->view);
+    double w[2];
+    ASSERT_TRUE(vp && ProjectWorldPointToWindow(c->at, w, vp));
+    ZkAutoClick(vp->hwnd, (int)std::lround(w[0]), (int)std::lround(w[1]), ZK_LEFT, 0);
+}
+
+struct CplaneLine {
+    ViewClick first, second;
+    double pair[6];
+    AxisFrame frame;
+    int result = -1;
+};
+
+void AskLineInCplane(void* ctx)
+{
+    CplaneLine* l = (CplaneLine*)ctx;
+    // Each click answers one of the input's two questions.
+    ZkAutoQueueStep(ClickInView, &l->first);
+    ZkAutoQueueStep(ClickInView, &l->second);
+    l->result = GetTwoPointLineInCplane(l->pair, &l->frame, nullptr, nullptr);
+    ZkAutoTypeLine("Exit");
+}
+
+// The second point stays in the construction plane of the viewport of the
+// first pick (Front: y = 0), though it is picked in the Perspective view.
+TEST(TransformMouse, LineInTheFirstPicksConstructionPlane)
+{
+    CplaneLine line;
+    line.first = {"Front", {2, 0, 1}};
+    line.second = {"Perspective", {3, 0, 2}};
+    zktest::TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    ZkAutoQueueStep(AskLineInCplane, &line);
+    EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+    ZkAutoTakeConsoleOutput();
+    ZkSetProgramFolder(nullptr);
+    ASSERT_EQ(line.result, 1);
+    EXPECT_NEAR(line.pair[1], 0, 1e-9);
+    EXPECT_NEAR(line.pair[4], 0, 1e-9);
+    EXPECT_NEAR(line.pair[3], 3, 0.1);
+    EXPECT_NEAR(line.pair[5], 2, 0.1);
 }
 
 }  // namespace
