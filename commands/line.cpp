@@ -2,6 +2,7 @@
 // draw straight lines: "Line", "CLine", "PerpLine", "TanLine", "Vline",
 // "Normal", "LineTT", "LinePP" and "Bisector".
 #include "commands/commands.h"
+#include "commands/transform_ask.h"
 
 #include <cstring>
 
@@ -184,24 +185,6 @@ static void BothSidesFeedback(GETPOINT* gp)
     DrawFeedback(gp->viewport, DrawBothSidesPreview, gp);
 }
 
-// ---- the option loop ------------------------------------------------------------
-
-// Asks the prepared question; while the flag is 0 the option word is
-// offered, and choosing it sets the flag and asks again. The answer is in
-// *out.
-static GetPointResult AskWithFlag(const GETPOINT* setup, const char* option, int* flag,
-                                  GETPOINT* out)
-{
-    for (;;) {
-        *out = *setup;
-        out->options = *flag ? nullptr : option;
-        const GetPointResult r = GetPoint(out);
-        if (r != GP_OPTION || *flag)
-            return r;
-        *flag = 1;
-    }
-}
-
 // The last question of the lines grown from a point along a direction:
 // with "BothSides" the line is centred on the point. Adds the line: 1, 0.
 static int GrowLine(LineState* s, const char* prompt)
@@ -244,7 +227,7 @@ int LineCommand(void)
     GETPOINT setup, gp;
     InitGetPoint(&setup);
     setup.prompt = "Beginning point of line";
-    if (AskWithFlag(&setup, "FromMidpoint", &s.flag, &gp) != GP_POINT)
+    if (AskWithOption(&setup, "FromMidpoint", &s.flag, &gp) != GP_POINT)
         return 0;
     double pair[6];
     memcpy(pair, gp.point, 3 * sizeof(double));
@@ -254,7 +237,7 @@ int LineCommand(void)
     memcpy(setup.base, pair, sizeof setup.base);
     setup.draw_callback = MidpointLineFeedback;
     setup.user_data = &s;
-    if (AskWithFlag(&setup, "FromMidpoint", &s.flag, &gp) != GP_POINT)
+    if (AskWithOption(&setup, "FromMidpoint", &s.flag, &gp) != GP_POINT)
         return 0;
     memcpy(pair + 3, gp.point, 3 * sizeof(double));
     if (PointsEqual(pair, pair + 3))
@@ -274,7 +257,7 @@ int VlineCommand(void)
     GETPOINT setup, gp;
     InitGetPoint(&setup);
     setup.prompt = "Choose begin point";
-    if (AskWithFlag(&setup, "BothSides", &s.flag, &gp) != GP_POINT)
+    if (AskWithOption(&setup, "BothSides", &s.flag, &gp) != GP_POINT)
         return 0;
     memcpy(s.point, gp.point, sizeof s.point);
     const Viewport* vp = gp.viewport ? gp.viewport : ActiveViewport;
@@ -319,7 +302,7 @@ static NK_CURVE* PickPointOnCurve(LineState* s, GETPOINT* gp)
         setup.prompt = "Choose a point on a curve";
         if (GetOsnapMode() == 0)
             setup.osnap = 6;
-        if (AskWithFlag(&setup, "BothSides", &s->flag, gp) != GP_POINT)
+        if (AskWithOption(&setup, "BothSides", &s->flag, gp) != GP_POINT)
             return nullptr;
         if (gp->object && nk_ob_rec(gp->object) == NK_CURVE_ID)
             break;
@@ -428,7 +411,7 @@ int NormalLineCommand(void)
     setup.prompt = "Choose point on surface";
     setup.mode = 7;
     setup.object = face;
-    if (AskWithFlag(&setup, "BothSides", &s.flag, &gp) != GP_POINT)
+    if (AskWithOption(&setup, "BothSides", &s.flag, &gp) != GP_POINT)
         return 0;
     if (nk_eval2_nrm_p(gp.face_uv[0], gp.face_uv[1], face, 0, s.point, s.dir) < 0)
         return 0;

@@ -1,13 +1,15 @@
-// transform_ask.h: questions and previews shared by the transform commands
-// (private to commands/).
+// transform_ask.h: questions and previews shared by the transform and line
+// commands (private to commands/).
 #pragma once
 #include "commands/commands.h"
 
 // A request with prompt, base point (or null) and flags, nothing else set.
 void SetupTransformQuestion(GETPOINT* gp, const char* prompt, const double* base, int flags);
-// Asks the prepared question; while copy mode is off the option word "Copy"
-// is offered, and choosing it turns copy mode on and asks again. The answer
-// is in *out.
+// Asks the prepared question; while *flag is 0 the option word is offered,
+// and choosing it sets the flag and asks the question again. The answer is
+// in *out.
+GetPointResult AskWithOption(const GETPOINT* setup, const char* option, int* flag, GETPOINT* out);
+// AskWithOption with "Copy", which turns copy mode on.
 GetPointResult AskTransformQuestion(const GETPOINT* setup, int* copy, GETPOINT* out);
 
 // What a transform preview draws besides the objects: a few lines and
