@@ -319,6 +319,11 @@ TEST(TransformScript, DeleteAndUndo)
     EXPECT_EQ(s.curves.size(), 0u);
     Type({"Line", "0,0,0", "1,0,0", "All", "Delete", "Undo"}, &s);
     EXPECT_EQ(s.curves.size(), 1u);
+    // DeleteAll takes selected and unselected objects in one undo step.
+    Type({"DeleteAll", "Line", "0,0,0", "1,0,0", "Line", "0,1,0", "1,1,0", "DeleteAll"}, &s);
+    EXPECT_EQ(s.curves.size(), 0u);
+    Type({"Line", "0,0,0", "1,0,0", "Line", "0,1,0", "1,1,0", "DeleteAll", "Undo"}, &s);
+    EXPECT_EQ(s.curves.size(), 2u);
 }
 
 // A curve, a point and a spotlight: a similarity moves all three; an affine
