@@ -357,7 +357,8 @@ TEST(TransformScript, BadAnswersChangeNothing)
          "Twist", "0,0,0", "0,0,0",                        // zero axis
          "Bend", "0,0,0", "4,0,0", "2,0,0",                // bend point on the spine
          "Taper", "0,0,0", "0,0,10", "0", "0",             // both distances zero
-         "Move", "-1e308,0,0", "1e308,0,0"},                // beyond the range of numbers
+         "Move", "-1e308,0,0", "1e308,0,0",                 // beyond the range of numbers
+         "Stretch", "0,0,0", "2", "0,0,0"},                 // no direction: done, no change
         &s);
     ASSERT_EQ(s.curves.size(), 1u);
     ExpectPoints(s.curves[0], {1, 0, 0, 2, 0, 0}, 0.0);
@@ -514,6 +515,18 @@ TEST(TransformScript, CopyModeRepeatsTheLastQuestion)
     ExpectPoints(s.curves[0], {-1, 0, 0, -2, 0, 0});
     ExpectPoints(s.curves[1], {0, 1, 0, 0, 2, 0});
     ExpectPoints(s.curves[2], {1, 0, 0, 2, 0, 0});
+}
+
+// A quarter turn about the x axis, typed and by two reference points typed
+// in the coordinates of the plane normal to the axis (x axis (0, -1, 0), y
+// axis (0, 0, -1)).
+TEST(TransformScript, Rotate3DAboutAnAxis)
+{
+    Scene s;
+    Type({"Line", "0,1,0", "5,2,0", "All", "Rotate3D", "0,0,0", "1,0,0", "90"}, &s);
+    ExpectPoints(s.curves.at(0), {0, 0, 1, 5, 0, 2});
+    Type({"Line", "0,1,0", "5,2,0", "All", "Rotate3D", "0,0,0", "1,0,0", "1,0", "0,1"}, &s);
+    ExpectPoints(s.curves.at(0), {0, 0, 1, 5, 0, 2});
 }
 
 // Twist by two typed reference points: a quarter turn at the begin point.
