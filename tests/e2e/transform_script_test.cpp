@@ -350,16 +350,21 @@ TEST(TransformScript, SpotlightsTakeOnlySimilarities)
 TEST(TransformScript, BadAnswersChangeNothing)
 {
     Scene s;
-    Type({"Line", "1,0,0", "2,0,0", "All",
+    const std::string out = Type(
+        {"Line", "1,0,0", "2,0,0", "All",
          "Rotate", "0,0,0", "1e400", "nan", "1,0,0", "!",  // no angle, then cancelled
          "Rotate", "0,0,0", "0,0,0",                       // first reference at the centre
-         "Mirror", "0,0,0", "0,0,5",                       // mirror line along the normal
+         "Mirror", "0,0,0", "0,0,5", "0,0",                // off the plane, then coincident
          "Twist", "0,0,0", "0,0,0",                        // zero axis
          "Bend", "0,0,0", "4,0,0", "2,0,0",                // bend point on the spine
          "Taper", "0,0,0", "0,0,10", "0", "0",             // both distances zero
-         "Move", "-1e308,0,0", "1e308,0,0",                 // beyond the range of numbers
-         "Stretch", "0,0,0", "2", "0,0,0"},                 // no direction: done, no change
+         "Move", "-1e308,0,0", "1e308,0,0",                // beyond the range of numbers
+         "Stretch", "0,0,0", "2", "0,0,0"},                // no direction: done, no change
         &s);
+    for (const char* reached : {"Command: Mirror\n", "Command: Twist\n", "Command: Bend\n",
+                                "Command: Taper\n", "Command: Move\n", "Command: Stretch\n"})
+        EXPECT_NE(out.find(reached), std::string::npos) << reached << out;
+    EXPECT_EQ(out.find("Unknown Command"), std::string::npos) << out;
     ASSERT_EQ(s.curves.size(), 1u);
     ExpectPoints(s.curves[0], {1, 0, 0, 2, 0, 0}, 0.0);
     EXPECT_EQ(s.undo_records, 1);
@@ -369,16 +374,21 @@ TEST(TransformScript, BadAnswersChangeNothing)
 
 namespace {
 
-Viewport* TopViewport()
+Viewport* ViewportTitled(const char* name)
 {
     for (Viewport* vp = FirstViewport; vp; vp = vp->next) {
         char* title = GetWindowTextCopy(vp->hwnd);
-        const bool top = title && strcmp(title, "Top") == 0;
+        const bool found = title && strcmp(title, name) == 0;
         free(title);
-        if (top)
+        if (found)
             return vp;
     }
     return nullptr;
+}
+
+Viewport* TopViewport()
+{
+    return ViewportTitled("Top");
 }
 
 // The back-buffer pixel of the Top viewport under a world point, -1 when
@@ -692,17 +702,6 @@ TEST(TransformMouse, ClickOnTheFirstPointClosesThePolyline)
 
 namespace {
 
-Viewport* ViewportTitled(const char* name)
-{
-    for (Viewport* vp = FirstViewport; vp; vp = vp->next) {
-        char* title = GetWindowTextCopy(vp->hwnd);
-        const bool found = title && strcmp(title, name) == 0;
-        free(title);
-        if (found)
-            return vp;
-    }
-    return nullptr;
-}
 
 struct ViewClick {
     const char* view;
