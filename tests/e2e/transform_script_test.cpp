@@ -756,3 +756,68 @@ TEST(TransformMouse, LineInTheFirstPicksConstructionPlane)
 }
 
 }  // namespace
+
+namespace {
+
+struct WindowLook {
+    double at[3];    // where the moved object shows
+    double move[3];  // the cursor's world point, or none (NaN)
+    uint32_t before = 0, during = 0;
+};
+
+uint32_t WindowPixelsNear(Viewport* vp, const double* P)
+{
+    double w[2];
+    if (!ProjectWorldPointToWindow(P, w, vp))
+        return 0;
+    ZkSurface* s = ZkAutoCapture(vp->hwnd, FALSE);
+    uint32_t sum = 0;
+    for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++)
+            sum ^= ZkAutoPixel(s, (int)std::lround(w[0]) + dx, (int)std::lround(w[1]) + dy) * (3 * dy + dx + 5);
+    ZkAutoFreeSurface(s);
+    return sum;
+}
+
+void LookAgain(void* ctx)
+{
+    WindowLook* l = (WindowLook*)ctx;
+    l->during = WindowPixelsNear(TopViewport(), l->at);
+    DocumentModified = 0;
+}
+
+// Looks at the window, moves the mouse to the cursor point, and looks again
+// once the move was handled.
+void LookThenMoveThenLook(void* ctx)
+{
+    WindowLook* l = (WindowLook*)ctx;
+    Viewport* vp = TopViewport();
+    l->before = WindowPixelsNear(vp, l->at);
+    double w[2];
+    ASSERT_TRUE(ProjectWorldPointToWindow(l->move, w, vp));
+    ZkAutoMouseMove(vp->hwnd, (int)std::lround(w[0]), (int)std::lround(w[1]), 0);
+    ZkAutoQueueStep(LookAgain, l);
+    ZkAutoTypeLine("!");
+    ZkAutoTypeLine("Exit");
+}
+
+// While Move asks for the offset point, the selected objects are drawn on
+// the window where the cursor would put them.
+TEST(TransformMouse, MovePreviewShowsTheMovedObjects)
+{
+    WindowLook look;
+    look.at[0] = 1, look.at[1] = 4;
+    look.move[1] = 3;
+    zktest::TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    for (const char* line : {"Point", "1,1,0", "All", "Move", "0,0,0"})
+        ZkAutoTypeLine(line);
+    ZkAutoQueueStep(LookThenMoveThenLook, &look);
+    EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+    ZkAutoTakeConsoleOutput();
+    ZkSetProgramFolder(nullptr);
+    EXPECT_NE(look.before, look.during);
+}
+
+}  // namespace
