@@ -821,3 +821,22 @@ TEST(TransformMouse, MovePreviewShowsTheMovedObjects)
 }
 
 }  // namespace
+
+namespace {
+
+// The same session as a script on the program's standard input.
+TEST(TransformScript, LineFromAScript)
+{
+    zktest::TempDir dir;
+    int rc = -1;
+    const std::string out = Session(zktest::RunProgram("Line\n0,0,0\n3,4,0\n", dir.path, "", &rc));
+    EXPECT_EQ(out.rfind("Command: Line\n"
+                        "Beginning point of line (FromMidpoint): 0,0,0\n"
+                        "End point of line (FromMidpoint): 3,4,0\n"
+                        "Command: ",
+                        0),
+              0u)
+        << out;
+}
+
+}  // namespace
