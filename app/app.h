@@ -1143,6 +1143,22 @@ DisplayNode* FindSnapCandidates(const double* screen, double tolerance, Viewport
                                 DisplayNode* skip);
 DisplayNode* FindFaceNearPoint(const double* screen, double tolerance, Viewport* vp,
                                DisplayNode* skip);
+// Visits each node's next sibling's subtree, then its first child's
+// subtree, then the node, without deepening the stack along sibling chains.
+void ForEachNodeSiblingFirst(DisplayNode* first, void (*visit)(DisplayNode*, void*), void* data);
+// Mouse position in window rows; modes 1 to 7, anything else finds nothing.
+int SnapToObject(Viewport* vp, const double* screen, double tolerance, int mode, double* point);
+// The intersection points of two curves (a new array of 3 doubles each,
+// the caller's): 1, or 0 with *points null and *count 0.
+int CurveIntersectionPoints(void* a, void* b, double** points, int* count);
+int NearestKnotToParameter(void* curve, double t, double* knot);
+// The point at t of a curve or spline of dimension 1 to 3, padded with
+// zeros to three coordinates: 1, or 0 with point unchanged.
+int CurvePointAt(void* curve, double t, double* point);
+// The parameter and point of the curve drawn in node nearest the screen
+// point within the tolerance (pixels): 1, or 0.
+int NearestPointOnNkCurve(DisplayNode* node, Viewport* vp, const double* screen,
+                          double tolerance, double* t, double* point);
 
 // The digitizer arm as point input sees it (app/arm.cpp).
 extern unsigned ZelkoMscribeMessageId;
@@ -1388,3 +1404,9 @@ void FindPickHits(const double* screen, double tolerance, Viewport* vp, PickHit*
 int ChooseObjectDialog(void** objects, int count);
 void GI_HighlightObject(void* object);
 void GI_UnhighlightObject(void* object);
+// 1 when the object input takes the object for the kinds, the mask and the
+// typed level; highlighted objects only with keep_highlighted (boundaries
+// always).
+int AcceptsPickKind(void* object, int kind, int mask, int level, int keep_highlighted);
+// The command layer's pick filter: 1 when the object passes the mask.
+int FilterNKObject(int mask, void* object);

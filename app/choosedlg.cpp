@@ -1,13 +1,18 @@
-// choosedlg.cpp: the dialog that steps through several pick candidates
-// under one click, selecting each in turn, until OK or a cancel.
+// choosedlg.cpp: the two dialogs that step through several candidates
+// under one pick until OK or a cancel: the kernel objects of the object
+// input, highlighted in turn, and the scene objects or control points of
+// the click selection, selected in turn.
 #include "app/app.h"
 #include "display/display.h"
+#include "kernel/nk.h"
 #include "platform/dialogs.h"
 #include "platform/win.h"
 
 #include <cstdio>
 
-enum { CHOOSE_PREV = 101, CHOOSE_NEXT = 102, CHOOSE_TEXT = 103 };
+enum { CHOOSE_PREV = 101, CHOOSE_NEXT = 102, CHOOSE_TEXT = 103, CHOOSE_COUNT = 104 };
+
+// ---- dialog templates ----------------------------------------------------------
 
 static const ZkDialogItemDef Choose2Items[] = {
     {"static", CHOOSE_TEXT, "", SS_LEFT, 7, 7, 110, 10, 0},
@@ -28,102 +33,227 @@ static const ZkDialogDef Choose2BakDialog = {
     WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, "Choose between multiple objects", 0, 0, 184,
     51, nullptr, 0, Choose2BakItems, 4, 0};
 
-// One dialog at a time: its candidates, the current one and the answer.
-static PickCandidate* ChoiceList = nullptr;
-static int ChoiceCount = 0;
-static int ChoiceCurrent = -1;
-static int ChoiceResult = -1;
-static HWND ChoiceDialog = nullptr;
+static const ZkDialogItemDef ChooseItems[] = {
+    {"static", CHOOSE_TEXT, "", SS_LEFT, 7, 7, 130, 10, 0},
+    {"static", CHOOSE_COUNT, "", SS_LEFT, 7, 19, 130, 10, 0},
+    {"button", CHOOSE_PREV, "Prev", BS_PUSHBUTTON | WS_TABSTOP, 7, 34, 40, 14, 0},
+    {"button", CHOOSE_NEXT, "Next", BS_PUSHBUTTON | WS_TABSTOP, 52, 34, 40, 14, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 97, 34, 40, 14, 0},
+};
+static const ZkDialogItemDef ChooseBakItems[] = {
+    {"static", CHOOSE_TEXT, "", SS_LEFT, 7, 7, 170, 12, 0},
+    {"static", CHOOSE_COUNT, "", SS_LEFT, 7, 22, 170, 12, 0},
+    {"button", CHOOSE_PREV, "Prev", BS_PUSHBUTTON | WS_TABSTOP, 7, 40, 54, 20, 0},
+    {"button", CHOOSE_NEXT, "Next", BS_PUSHBUTTON | WS_TABSTOP, 65, 40, 54, 20, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 123, 40, 54, 20, 0},
+};
+static const ZkDialogDef ChooseDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, "Choose specific object", 0, 0, 144, 55,
+    nullptr, 0, ChooseItems, 5, 0};
+static const ZkDialogDef ChooseBakDialog = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE, "Choose between multiple objects", 0, 0, 184,
+    67, nullptr, 0, ChooseBakItems, 5, 0};
 
-static void ShowChoose2Candidate(HWND dlg, int previous)
-{
-    char text[64];
-    snprintf(text, sizeof text, "Object #%d of %d", ChoiceCurrent + 1, ChoiceCount);
-    SetDlgItemText(dlg, CHOOSE_TEXT, text);
-    if (previous >= 0) DeselectCandidate(&ChoiceList[previous]);
-    SelectCandidate(&ChoiceList[ChoiceCurrent]);
-    UpdateDisplay();
-}
+// ---- one running choice --------------------------------------------------------
 
-static void CancelChoice(HWND dlg)
+// A choice among count candidates: the current one, the answer, the dialog
+// while it is open, and how a candidate is shown and taken back.
+struct ChoiceRun {
+    int count;
+    int current;
+    int result;
+    HWND dialog;
+    void (*show)(HWND dialog, int previous);  // shows the current candidate
+    void (*drop)(int index);                  // takes back what showing did
+};
+
+// One dialog of each kind at a time.
+static ChoiceRun PickChoice = {}, ObjectChoice = {};
+
+static void CancelChoice(ChoiceRun* run, HWND dlg)
 {
-    if (ChoiceCurrent >= 0) {
-        DeselectCandidate(&ChoiceList[ChoiceCurrent]);
-        UpdateDisplay();
-    }
-    ChoiceCurrent = -1;
-    ChoiceResult = -1;
+    if (run->current >= 0) run->drop(run->current);
+    run->current = -1;
+    run->result = -1;
     DestroyWindow(dlg);
 }
 
-static INT_PTR Choose2Proc(HWND dlg, UINT msg, WPARAM wp, LPARAM)
+static INT_PTR ChoiceProc(ChoiceRun* run, HWND dlg, UINT msg, WPARAM wp)
 {
     switch (msg) {
     case WM_INITDIALOG:
         CenterWindow(dlg);
-        ShowChoose2Candidate(dlg, -1);
+        run->show(dlg, -1);
         return TRUE;
     case WM_COMMAND: {
-        const int previous = ChoiceCurrent;
+        const int previous = run->current;
         switch (LOWORD(wp)) {
         case IDOK:
-            ChoiceResult = ChoiceCurrent;
+            run->result = run->current;
             DestroyWindow(dlg);
             return TRUE;
         case IDCANCEL:
-            CancelChoice(dlg);
+            CancelChoice(run, dlg);
             return TRUE;
         case CHOOSE_PREV:
-            ChoiceCurrent = (ChoiceCurrent + ChoiceCount - 1) % ChoiceCount;
-            ShowChoose2Candidate(dlg, previous);
+            run->current = (run->current + run->count - 1) % run->count;
+            run->show(dlg, previous);
             return TRUE;
         case CHOOSE_NEXT:
-            ChoiceCurrent = (ChoiceCurrent + 1) % ChoiceCount;
-            ShowChoose2Candidate(dlg, previous);
+            run->current = (run->current + 1) % run->count;
+            run->show(dlg, previous);
             return TRUE;
         }
         return FALSE;
     }
     case WM_CLOSE:
-        CancelChoice(dlg);
+        CancelChoice(run, dlg);
         return TRUE;
     case WM_DESTROY:
         // Wakes the choice loop, which may be waiting for the next message.
-        if (dlg == ChoiceDialog) ChoiceDialog = nullptr;
+        if (dlg == run->dialog) run->dialog = nullptr;
         PostThreadMessage(GetCurrentThreadId(), WM_NULL, 0, 0);
         return FALSE;
     }
     return FALSE;
 }
 
-int Choose2ObjectDialog(PickCandidate* candidates, int count)
+// Opens the dialog (the larger template on a screen 800 pixels wide or
+// wider) and runs its loop until it is gone; the answer, or -1.
+static int RunChoice(ChoiceRun* run, const char* name, const char* wide_name,
+                     const ZkDialogDef* def, const ZkDialogDef* wide_def, DLGPROC proc,
+                     int viewport_clicks)
 {
-    if (!candidates || count < 1 || ChoiceDialog) return -1;
-    ChoiceList = candidates;
-    ChoiceCount = count;
-    ChoiceCurrent = 0;
-    ChoiceResult = -1;
     const bool wide = GetSystemMetrics(SM_CXSCREEN) >= 800;
-    const char* name = wide ? "Choose2ObjectBak" : "Choose2Object";
-    ZkRegisterDialogResource(name, wide ? &Choose2BakDialog : &Choose2Dialog);
-    CommandDepth++;
-    ChoiceDialog = CreateDialog(AppInstance, name, MainWindow, Choose2Proc);
-    while (ChoiceDialog) {
+    const char* used = wide ? wide_name : name;
+    ZkRegisterDialogResource(used, wide ? wide_def : def);
+    run->current = 0;
+    run->result = -1;
+    run->dialog = CreateDialog(AppInstance, used, MainWindow, proc);
+    while (run->dialog) {
         WaitMessage();
         MSG msg;
-        while (ChoiceDialog && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        while (run->dialog && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            Viewport* vp = viewport_clicks ? ViewportOfWindow(msg.hwnd) : nullptr;
             if (msg.message == WM_QUIT) {
                 PostQuitMessage((int)msg.wParam);
-                CancelChoice(ChoiceDialog);
+                CancelChoice(run, run->dialog);
             } else if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
-                CancelChoice(ChoiceDialog);
-            } else if (!IsDialogMessage(ChoiceDialog, &msg)) {
+                CancelChoice(run, run->dialog);
+            } else if (vp && msg.message == WM_LBUTTONDOWN) {
+                SetActiveViewport(vp);
+            } else if (!IsDialogMessage(run->dialog, &msg)) {
                 TranslateMessage(&msg);
                 DispatchMessage(&msg);
             }
         }
     }
+    return run->result;
+}
+
+// ---- choosing among click candidates --------------------------------------------
+
+static PickCandidate* ChoiceCandidates = nullptr;
+
+static void ShowChoose2Candidate(HWND dlg, int previous)
+{
+    char text[64];
+    snprintf(text, sizeof text, "Object #%d of %d", PickChoice.current + 1, PickChoice.count);
+    SetDlgItemText(dlg, CHOOSE_TEXT, text);
+    if (previous >= 0) DeselectCandidate(&ChoiceCandidates[previous]);
+    SelectCandidate(&ChoiceCandidates[PickChoice.current]);
+    UpdateDisplay();
+}
+
+static void DropChoose2Candidate(int index)
+{
+    DeselectCandidate(&ChoiceCandidates[index]);
+    UpdateDisplay();
+}
+
+static INT_PTR Choose2Proc(HWND dlg, UINT msg, WPARAM wp, LPARAM)
+{
+    return ChoiceProc(&PickChoice, dlg, msg, wp);
+}
+
+int Choose2ObjectDialog(PickCandidate* candidates, int count)
+{
+    if (!candidates || count < 1 || PickChoice.dialog) return -1;
+    ChoiceCandidates = candidates;
+    PickChoice.count = count;
+    PickChoice.show = ShowChoose2Candidate;
+    PickChoice.drop = DropChoose2Candidate;
+    CommandDepth++;
+    const int result = RunChoice(&PickChoice, "Choose2Object", "Choose2ObjectBak", &Choose2Dialog,
+                                 &Choose2BakDialog, Choose2Proc, 0);
     CommandDepth--;
-    ChoiceList = nullptr;
-    return ChoiceResult;
+    ChoiceCandidates = nullptr;
+    return result;
+}
+
+// ---- choosing among kernel objects ---------------------------------------------
+
+static void** ChoiceObjects = nullptr;
+
+// The display node of a trimmed edge, or null for anything else.
+static DisplayNode* EdgeNode(void* ob)
+{
+    return nk_ob_rec(ob) == NK_TEDGE_ID ? GetNkObjectNode(ob) : nullptr;
+}
+
+// Clears the marks of an edge that shows them: 1 when it did.
+static int ClearEdgeMarks(void* ob)
+{
+    DisplayNode* node = EdgeNode(ob);
+    if (!node || !node->direction_shown) return 0;
+    node->direction_shown = 0;
+    RedrawAllViewports();
+    return 1;
+}
+
+static void ShowChooseObjectCandidate(HWND dlg, int previous)
+{
+    void* ob = ChoiceObjects[ObjectChoice.current];
+    char text[96];
+    const char* name = nk_class_name(nk_ob_rec(ob));
+    snprintf(text, sizeof text, "Current Object: %s", name ? name : "");
+    SetDlgItemText(dlg, CHOOSE_TEXT, text);
+    snprintf(text, sizeof text, "#%d of %d", ObjectChoice.current + 1, ObjectChoice.count);
+    SetDlgItemText(dlg, CHOOSE_COUNT, text);
+    if (previous >= 0) {
+        HighlightNkObject(ChoiceObjects[previous], 0);
+        ClearEdgeMarks(ChoiceObjects[previous]);
+    }
+    HighlightNkObject(ob, 1);
+    // An edge is drawn with its marks, so that it can be told from its twin.
+    if (DisplayNode* node = EdgeNode(ob)) node->direction_shown = 1;
+    UpdateDisplay();
+}
+
+// A cancel also takes back the marks of an edge, which would otherwise stay.
+static void DropChooseObjectCandidate(int index)
+{
+    HighlightNkObject(ChoiceObjects[index], 0);
+    ClearEdgeMarks(ChoiceObjects[index]);
+    UpdateDisplay();
+}
+
+static INT_PTR ChooseObjectProc(HWND dlg, UINT msg, WPARAM wp, LPARAM)
+{
+    return ChoiceProc(&ObjectChoice, dlg, msg, wp);
+}
+
+int ChooseObjectDialog(void** objects, int count)
+{
+    if (!objects || count < 1 || ObjectChoice.dialog) return -1;
+    ChoiceObjects = objects;
+    ObjectChoice.count = count;
+    ObjectChoice.show = ShowChooseObjectCandidate;
+    ObjectChoice.drop = DropChooseObjectCandidate;
+    int result = RunChoice(&ObjectChoice, "ChooseObject", "ChooseObjectBak", &ChooseDialog,
+                           &ChooseBakDialog, ChooseObjectProc, 1);
+    if (result >= 0 && result < count && ClearEdgeMarks(objects[result])) UpdateDisplay();
+    if (result < 0 || result >= count) result = -1;
+    ChoiceObjects = nullptr;
+    return result;
 }

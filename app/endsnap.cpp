@@ -11,7 +11,7 @@ static int DomainEndPoint(void* ob, int end, double* point, double* t)
 {
     double dom[2];
     if (nk_domain(ob, dom) != 0) return 0;
-    if (nk_eval1_0(dom[end], ob, point) < 0) return 0;
+    if (!CurvePointAt(ob, dom[end], point)) return 0;
     if (t) *t = dom[end];
     return 1;
 }
@@ -23,8 +23,9 @@ struct CurveEnds {
 
 // The start and end of every spline of a node's curve; the joints of a
 // joined curve count as ends.
-static void AddNodeEnds(CurveEnds* ends, DisplayNode* node)
+static void AddNodeEnds(DisplayNode* node, void* data)
 {
+    CurveEnds* ends = (CurveEnds*)data;
     if (!node->nkobp || nk_ob_rec(node->nkobp) != 12) return;
     NK_CURVE* curve = (NK_CURVE*)node->nkobp;
     NK_SPLINE* bs = curve->bs0;
@@ -39,24 +40,14 @@ static void AddNodeEnds(CurveEnds* ends, DisplayNode* node)
     }
 }
 
-// Next sibling's subtree, first child's subtree, then the node.
-static void WalkDisplayTree(CurveEnds* ends, DisplayNode* node)
-{
-    for (; node; node = nullptr) {
-        WalkDisplayTree(ends, node->next);
-        WalkDisplayTree(ends, node->child);
-        AddNodeEnds(ends, node);
-    }
-}
-
 static void CollectCurveEnds(CurveEnds* ends)
 {
-    InitList(&ends->points, 3 * sizeof(double), 50);
-    InitList(&ends->curves, sizeof(void*), 50);
+    InitList(&ends->points, 3 * sizeof(double), 5000);
+    InitList(&ends->curves, sizeof(void*), 5000);
     for (Header* h = FirstHeader; h; h = h->next) {
         if (NkObjectClassIndex < 0 || h->class_index != NkObjectClassIndex) continue;
         if (!IsObjectVisible(h) || IsObjectLayerFrozen(h)) continue;
-        WalkDisplayTree(ends, (DisplayNode*)h->display);
+        ForEachNodeSiblingFirst((DisplayNode*)h->display, AddNodeEnds, ends);
     }
 }
 
@@ -125,7 +116,7 @@ int SnapOnCurveMidpoint(void* curve, const double*, double, Viewport*, double* p
     double dom[2];
     if (!curve || nk_domain(curve, dom) != 0) return 0;
     const double mid = (dom[0] + dom[1]) * 0.5;
-    if (nk_eval1_0(mid, curve, point) < 0) return 0;
+    if (!CurvePointAt(curve, mid, point)) return 0;
     if (t) *t = mid;
     return 1;
 }

@@ -3,6 +3,7 @@
 // first; GetObjects and PickObjectsUntilEnter collect several.
 #include "app/app.h"
 #include "display/display.h"
+#include "kernel/nk.h"
 #include "platform/win.h"
 
 #include <algorithm>
@@ -33,6 +34,110 @@ int MergePickCandidate(List* list, const ObjectCandidate* candidate)
         return 1;
     }
     return 0;
+}
+
+// Appends the candidate unless its object is listed already, in which case
+// the listed one keeps the nearer of the two.
+static void AddPickCandidate(List* list, void* object, const PickHit* hit)
+{
+    ObjectCandidate c = {object, {hit->point[0], hit->point[1], hit->point[2]}, hit->distance};
+    if (!MergePickCandidate(list, &c)) AddToList(list, &c);
+}
+
+// The same when the request accepts the object; 1 when it was added.
+static int OfferPickCandidate(List* list, void* object, const PickHit* hit, int kind, int mask,
+                              int level, int keep_highlighted)
+{
+    ObjectCandidate c = {object, {hit->point[0], hit->point[1], hit->point[2]}, hit->distance};
+    if (MergePickCandidate(list, &c)) return 1;
+    if (!AcceptsPickKind(object, kind, mask, level, keep_highlighted)) return 0;
+    AddToList(list, &c);
+    return 1;
+}
+
+int AcceptsPickKind(void* object, int kind, int mask, int level, int keep_highlighted)
+{
+    if (kind == 0) kind = 31;
+    const DisplayNode* node = GetNkObjectNode(object);
+    const int shown = keep_highlighted || !node || !node->highlight;
+    int accepted = 0;
+    switch (nk_ob_rec(object)) {
+    case NK_CURVE_ID: accepted = (kind & 1) && (level == 0 || level == 1) && shown; break;
+    case NK_TEDGE_ID: accepted = (kind & 2) && (level == 0 || level == 2) && shown; break;
+    case NK_BOUNDARY_ID: accepted = (kind & 4) && (level == 0 || level == 3); break;
+    case NK_FACE_ID: accepted = (kind & 8) && (level == 0 || level == 4) && shown; break;
+    case NK_SHELL_ID: accepted = (kind & 16) && (level == 0 || level == 5) && shown; break;
+    default: break;
+    }
+    if (accepted && mask != 0) accepted = FilterNKObject(mask, object) != 0;
+    return accepted ? 1 : 0;
+}
+
+// The objects that a click on an edge curve may mean, from the largest to
+// the curve itself, with the class each must have and what follows once it
+// was taken: stop, or go on to the twin side when there is one.
+struct EdgeOwnerRow {
+    int id;
+    const char* message;
+    int twin_row;  // the row to go on with when that object exists; -1 stop
+};
+static const EdgeOwnerRow EdgeOwnerRows[] = {
+    {NK_SHELL_ID, "Warning thought it was a shell.\n", -1},
+    {NK_FACE_ID, "Warning thought it was a face.\n", 2},
+    {NK_FACE_ID, "Warning thought twinface was a face.\n", -1},
+    {NK_BOUNDARY_ID, "Warning - thought it was a boundary\n", 4},
+    {NK_BOUNDARY_ID, "Warning - thought twinbnd was a boundary\n", -1},
+    {NK_TEDGE_ID, "Warning - thought it was a tedge.\n", 6},
+    {NK_TEDGE_ID, "Warning - thought twinedge was a tedge\n.", -1},
+    {NK_CURVE_ID, "Warning - thought it was a curve.\n", -1},
+};
+
+void ExpandPickHit(List* list, const PickHit* hit, int kind, int mask, int level,
+                   int keep_highlighted)
+{
+    DisplayNode* node = GetNkObjectNode(hit->object);
+    if (!node) return;
+    if ((unsigned)mask & 0x80000000u) {
+        // The whole scene object.
+        DisplayNode* root = node->header ? (DisplayNode*)node->header->display : nullptr;
+        if (root && root->nkobp)
+            OfferPickCandidate(list, root->nkobp, hit, kind, mask, level, keep_highlighted);
+        return;
+    }
+    if (nk_ob_rec(hit->object) == NK_FACE_ID) {
+        if (node->parent &&
+            AcceptsPickKind(node->parent->nkobp, kind, mask, level, keep_highlighted)) {
+            AddPickCandidate(list, node->parent->nkobp, hit);
+            return;
+        }
+        OfferPickCandidate(list, hit->object, hit, kind, mask, level, keep_highlighted);
+        return;
+    }
+    if (nk_ob_rec(hit->object) != NK_CURVE_ID) {
+        ConsolePrint("Error - was expecting to find a curve here.\n");
+        return;
+    }
+    void* edge = node->parent ? node->parent->nkobp : nullptr;
+    void* bnd = edge ? nk_owner(edge) : nullptr;
+    void* face = bnd ? nk_owner(bnd) : nullptr;
+    void* shell = face ? nk_owner(face) : nullptr;
+    void* twin = edge ? nk_child(edge, 2) : nullptr;
+    void* twin_bnd = twin ? nk_owner(twin) : nullptr;
+    void* twin_face = twin_bnd ? nk_owner(twin_bnd) : nullptr;
+    void* const objects[] = {shell, face, twin_face, bnd, twin_bnd, edge, twin, hit->object};
+    const int rows = (int)(sizeof objects / sizeof objects[0]);
+    for (int r = 0; r < rows; r++) {
+        if (!objects[r]) continue;
+        const EdgeOwnerRow& row = EdgeOwnerRows[r];
+        if (nk_ob_rec(objects[r]) != row.id) {
+            ConsolePrint("%s", row.message);
+            return;
+        }
+        if (!OfferPickCandidate(list, objects[r], hit, kind, mask, level, keep_highlighted))
+            continue;
+        if (row.twin_row < 0 || !objects[row.twin_row]) return;
+        r = row.twin_row - 1;  // the twin side next
+    }
 }
 
 int CutObjectBand(const ObjectCandidate* sorted, int count)

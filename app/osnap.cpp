@@ -1,11 +1,14 @@
 // osnap.cpp: the object-snap modes and their words, the persistent snap
 // mode, and the points picked during the current command.
 #include "app/app.h"
+#include "app/mesh.h"
 #include "display/display.h"
+#include "kernel/nk.h"
 
 #include <cstdio>
 #include <cstring>
 #include <strings.h>
+#include <vector>
 
 int OsnapMode = 0;
 int ProjectOsnapOn = 0;
@@ -129,12 +132,16 @@ int ProjectOsnapCommand(void)
 
 // ---- nearest projected point -------------------------------------------------
 
-int NearestSnapPoint(const double* screen, double max_distance, Viewport* vp,
-                     const double* points, int count, double* distance)
+// The nearest of the points not marked in `skip` (null: none), as
+// NearestSnapPoint.
+static int NearestShownSnapPoint(const double* screen, double max_distance, Viewport* vp,
+                                 const double* points, int count, const uint8_t* skip,
+                                 double* distance)
 {
     int best = -1;
     double best_d = 0;
-    for (int i = 0; i < count; i++) {
+    for (int i = 0; points && i < count; i++) {
+        if (skip && skip[i]) continue;
         double s[2];
         if (!ProjectWorldPoint(points + 3 * i, s, vp)) continue;
         // The point's 8 x 8 pixel box must lie inside the port.
@@ -149,4 +156,100 @@ int NearestSnapPoint(const double* screen, double max_distance, Viewport* vp,
     }
     if (best >= 0 && distance) *distance = best_d;
     return best;
+}
+
+int NearestSnapPoint(const double* screen, double max_distance, Viewport* vp,
+                     const double* points, int count, double* distance)
+{
+    return NearestShownSnapPoint(screen, max_distance, vp, points, count, nullptr, distance);
+}
+
+// ---- the point snap ------------------------------------------------------------
+
+// The best point so far of the point snap; a later candidate wins only when
+// strictly nearer.
+struct PointSnapBest {
+    const double* screen;
+    double tolerance;
+    Viewport* vp;
+    int found;
+    double point[3];
+    double distance;
+
+    void Consider(const double* points, int count, const uint8_t* skip = nullptr)
+    {
+        double d;
+        const int i = NearestShownSnapPoint(screen, tolerance, vp, points, count, skip, &d);
+        if (i < 0 || (found && d >= distance)) return;
+        memcpy(point, points + 3 * i, sizeof point);
+        distance = d;
+        found = 1;
+    }
+};
+
+// The control points of a surface's whole net, u fastest, as 3-D points.
+static void AppendSurfaceNet(NK_SURFACE* srf, std::vector<double>* out)
+{
+    const int cols = srf->mu + srf->nu, rows = srf->mv + srf->nv;
+    const int dim = srf->dim < 3 ? srf->dim : 3;
+    const bool homogeneous = srf->ratu == -1 || srf->ratv == -1;
+    NK_SNODE* row = srf->node0;
+    for (int r = 0; row && r < rows; r++, row = row->vnext) {
+        NK_SNODE* n = row;
+        for (int c = 0; n && c < cols; c++, n = n->unext) {
+            if (!n->Pw) continue;
+            double p[3] = {0, 0, 0};
+            for (int k = 0; k < dim; k++) p[k] = n->Pw[k];
+            const double w = homogeneous ? n->Pw[srf->dim] : 1;
+            if (w == 0) continue;
+            for (int k = 0; k < 3; k++) out->push_back(p[k] / w);
+        }
+    }
+}
+
+// The control points a kernel object's root shows, as 3-D points.
+static void ShownControlPoints(const DisplayNode* root, std::vector<double>* out)
+{
+    if (!root || root->cv_count <= 0) return;
+    if (root->nkobp && nk_ob_rec(root->nkobp) == NK_FACE_ID) {
+        NK_FACE* face = (NK_FACE*)root->nkobp;
+        if (face->srf) AppendSurfaceNet(face->srf, out);
+        return;
+    }
+    if (root->cv_points) {
+        out->insert(out->end(), root->cv_points, root->cv_points + 3 * (size_t)root->cv_count);
+        return;
+    }
+    const bool rational = root->edit_curve.is_rat != 0;
+    for (int i = 0; root->cv_refs && i < root->cv_count; i++) {
+        const double* q = root->cv_refs[i];
+        if (!q) continue;
+        const double w = rational ? q[3] : 1;
+        if (w == 0) continue;
+        for (int k = 0; k < 3; k++) out->push_back(q[k] / w);
+    }
+}
+
+int SnapToPoint(const double* screen, double tolerance, double* point, Viewport* vp)
+{
+    if (!vp) return 0;
+    PointSnapBest best = {screen, tolerance, vp, 0, {0, 0, 0}, 0};
+    best.Consider((const double*)PickedPoints.data, PickedPoints.count);
+    const int point_class = FindClassByName("Point"), mesh_class = FindClassByName("Mesh");
+    std::vector<double> shown;
+    for (Header* h = FirstHeader; h; h = h->next) {
+        if (!IsObjectVisible(h) || IsObjectLayerFrozen(h)) continue;
+        if (point_class >= 0 && h->class_index == point_class) {
+            best.Consider(((PointObject*)h)->point, 1);
+        } else if (NkObjectClassIndex >= 0 && h->class_index == NkObjectClassIndex) {
+            shown.clear();
+            ShownControlPoints((const DisplayNode*)h->display, &shown);
+            best.Consider(shown.data(), (int)(shown.size() / 3));
+        } else if (mesh_class >= 0 && h->class_index == mesh_class) {
+            const MeshObject* m = (const MeshObject*)h;
+            if (m->points_mode == 1) best.Consider(m->points, m->point_count, m->hidden);
+        }
+    }
+    if (best.found) memcpy(point, best.point, sizeof best.point);
+    return best.found;
 }

@@ -2,6 +2,7 @@
 // command its objects, and the rectangle selection. Every change goes
 // through the class operations and redraws the object.
 #include "app/app.h"
+#include "app/mesh.h"
 #include "display/display.h"
 #include "kernel/nk.h"
 #include "platform/win.h"
@@ -262,6 +263,22 @@ void GrowMeshPointSelection(const int32_t* faces, int face_count, uint8_t* selec
     }
     for (int i = 0; i < point_count; i++)
         if (selected[i]) selected[i] = 1;
+}
+
+// Grows the point selection of every eligible mesh that shows its points
+// by the vertices sharing a face with a selected one.
+int SelectConnectedCommand(void)
+{
+    const int index = FindClassByName("Mesh");
+    for (Header* h = FirstHeader; index >= 0 && h; h = h->next) {
+        if (h->class_index != index || !IsEligible(h) || !ArePointsOn(h)) continue;
+        MeshObject* m = (MeshObject*)h;
+        if (!m->faces || !m->selected) continue;
+        GrowMeshPointSelection(m->faces, m->face_count, m->selected, m->point_count);
+        DrawObjectInAllViewports(h);
+    }
+    UpdateDisplay();
+    return 1;
 }
 
 // ---- selection words and the selection prompt ---------------------------------------

@@ -2546,6 +2546,11 @@ double nk_zeroin2(double a, double b, double fa, double fb, double tol, NK_ZEROI
 // Among the feet of perpendiculars from Q on the curve, the one nearest P:
 // 1 found, else 0.
 int nk_crv_perp_near(NK_CURVE* crv, const double* Q, const double* P, double* t, int* err);
+// The parameters (ascending) of at most max points of a planar curve on
+// [t0, t1] whose tangent lines pass through P, their points when points is
+// not null, and their count; err is set when the curve is not planar.
+void nk_crv_tan_from_pt(NK_CURVE* crv, const double* P, const double* normal, double t0,
+                        double t1, int max, double* ts, double* points, int* count, int* err);
 // Nearest point on a one-span power-basis spline (t in its own domain);
 // the spline is unchanged. 1 found, else 0.
 int nk_bs_near_pt01(NK_SPLINE* bs, const double* P, double* t);

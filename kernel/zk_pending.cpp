@@ -194,3 +194,16 @@ NK_SPANBOX* nk_free_sbx(NK_SPANBOX* node)
     ZK_PENDING("nk_free_sbx");
     return node;
 }
+
+// ---- tangent points of a planar curve from a point --------------------------
+
+void nk_crv_tan_from_pt(NK_CURVE* crv, const double* P, const double* normal, double t0,
+                        double t1, int max, double* ts, double* points, int* count, int* err)
+{
+    (void)crv, (void)P, (void)normal, (void)t0, (void)t1, (void)max, (void)ts, (void)points;
+    if (count)
+        *count = 0;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_crv_tan_from_pt");
+}

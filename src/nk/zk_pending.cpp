@@ -135,6 +135,16 @@ int NkRenderMesher(void* ob, double** points, double** vertex_normals, double** 
     return 0;
 }
 
+// ---- the curve parameter under the cursor, for the object snaps --------------
+
+int NearestPointOnNkCurve(DisplayNode* node, Viewport* vp, const double* screen,
+                          double tolerance, double* t, double* point)
+{
+    (void)node, (void)vp, (void)screen, (void)tolerance, (void)t, (void)point;
+    ZK_PENDING("NearestPointOnNkCurve");
+    return 0;
+}
+
 // ---- the curve-drag engine of CurveEdit -------------------------------------
 
 int BeginCurveEdit(void*, double, CurveEditHandle** handle, int*, double*, double*, double*)

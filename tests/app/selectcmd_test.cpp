@@ -2,6 +2,7 @@
 // keeps the selected bit and, on request, three control points.
 #include "app/app.h"
 #include "app_fixture.h"
+#include "app/mesh.h"
 
 #include <gtest/gtest.h>
 
@@ -178,4 +179,33 @@ TEST(GrowMeshPointSelection, OneRingOfFaceNeighbours)
     uint8_t two[2] = {1, 0};
     GrowMeshPointSelection(bad, 1, two, 2);
     EXPECT_EQ(two[1], 0);
+}
+
+TEST_F(Selection, SelectConnectedGrowsTheShownPointsOfMeshesByOneRing)
+{
+    RegisterMeshClass();
+    // A fan of three triangles around vertex 0 and a loose triangle.
+    MeshArrays b;
+    ASSERT_EQ(InitMeshArrays(&b, 8), 1);
+    const double pts[7][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                              {5, 5, 0}, {6, 5, 0}, {5, 6, 0}};
+    for (const auto& p : pts) AddMeshPoint(&b, p);
+    AddMeshFace(&b, 0, 1, 2);
+    AddMeshFace(&b, 0, 2, 3);
+    AddMeshFace(&b, 4, 5, 6);
+    Header* h = NewMeshObject(&b);
+    ASSERT_TRUE(h);
+    HookupHeader(h);
+    MeshObject* m = (MeshObject*)h;
+    m->selected[1] = 1;
+
+    Type("SelectConnected\n");  // points not shown: nothing changes
+    EXPECT_EQ(m->selected[0], 0);
+    m->points_mode = 1;
+    Type("SelectConnected\n");
+    const uint8_t ring[7] = {1, 1, 1, 0, 0, 0, 0};
+    EXPECT_EQ(memcmp(m->selected, ring, 7), 0);
+    Type("SelectConnected\n");
+    const uint8_t two_rings[7] = {1, 1, 1, 1, 0, 0, 0};
+    EXPECT_EQ(memcmp(m->selected, two_rings, 7), 0);
 }

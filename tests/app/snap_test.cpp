@@ -4,6 +4,8 @@
 #include "display/display.h"
 #include "display/vpfixture.h"
 #include "kernel/nk.h"
+#include "app/mesh.h"
+#include "tests/kernel/nk_topo_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -281,6 +283,36 @@ TEST_F(SnapScene, ClickSelectionTakesTheNearestOrAsks)
     EXPECT_EQ(ClickPointSelected[0], 1);
     EXPECT_FALSE(h[0].flags & HEADER_SELECTED);
 
+    // With Shift held a click adds the nearest unselected object and keeps
+    // the rest; on a selected one it takes that one out.
+    auto shift = [](bool down) {
+        down ? ZkAutoKeyDown(VK_SHIFT) : ZkAutoKeyUp(VK_SHIFT);
+        ZkAutoPump();
+    };
+    reset(40, 65, 1000);
+    h[1].flags = h[2].flags = HEADER_SELECTED;
+    shift(true);
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(ClickSelect(vp, click, 1, 0), 0);
+    EXPECT_EQ(CountSelectedObjects(), 3);
+    EXPECT_EQ(ClickSelect(vp, click, 1, 0), 0);
+    EXPECT_FALSE(h[0].flags & HEADER_SELECTED);
+    EXPECT_EQ(CountSelectedObjects(), 2);
+    shift(false);
+
+    // Without Shift a click that does not drag replaces the selection.
+    EXPECT_EQ(ClickSelect(vp, click, 0, 0), 0);
+    EXPECT_TRUE(h[0].flags & HEADER_SELECTED);
+    EXPECT_EQ(CountSelectedObjects(), 1);
+
+    // A click on nothing deselects all and starts a rectangle; Esc ends it.
+    reset(-2, -2, -2);
+    h[1].flags = HEADER_SELECTED;
+    ZkAutoQueueStep([](void*) { ZkAutoKey(VK_ESCAPE, 0); }, nullptr);
+    EXPECT_EQ(ClickSelect(vp, click, 0, 0), -1);
+    EXPECT_EQ(CountSelectedObjects(), 0);
+    testing::internal::GetCapturedStdout();
+
     for (Header& x : h) UnlinkHeader(&x);
 }
 
@@ -420,4 +452,107 @@ TEST_F(SnapScene, ProjectedPointTests)
     const double screen[2] = {205, 150};
     EXPECT_EQ(IsPointWithinScreenDistance(vp, p, screen, 25), 1);
     EXPECT_EQ(IsPointWithinScreenDistance(vp, p, screen, 24.9), 0);
+}
+
+namespace {
+
+// A class record of the given name at the next index.
+int RegisterNamedClass(const char* name)
+{
+    const int index = NextClassIndex();
+    if (index < 0) return -1;
+    ClassTable[index] = {};
+    ClassTable[index].name = strdup(name);
+    return index;
+}
+
+}  // namespace
+
+TEST_F(SnapScene, PointSnapOverPickedPointsPointObjectsControlPointsAndMeshes)
+{
+    const int point_class = RegisterNamedClass("Point");
+    const int mesh_class = RegisterNamedClass("Mesh");
+    NkObjectClassIndex = RegisterNamedClass("nk_object");
+    ASSERT_GE(NkObjectClassIndex, 0);
+    InitPickedPoints();
+    const int off = CreateLayer("Off");
+    ((LayerRecord*)GetListItem(&Layers, off))->visible = 0;
+
+    // World (x, y) shows at pixel (200 + 4x, 150 + 4y).
+    PointObject near_object = {}, hidden_object = {};
+    near_object.h.class_index = hidden_object.h.class_index = (int16_t)point_class;
+    const double at_left[3] = {-1, 0, 0}, at_right[3] = {1, 0, 0}, under[3] = {0, 0, 0};
+    memcpy(near_object.point, at_left, sizeof at_left);
+    memcpy(hidden_object.point, under, sizeof under);
+    hidden_object.h.layer = off;
+    HookupHeader(&near_object.h);
+    HookupHeader(&hidden_object.h);
+    AddPickedPoint(at_right);
+
+    const double cursor[2] = {200, 150};
+    double p[3];
+    // The picked point and the point object are both 4 pixels away: the
+    // picked point wins; the hidden object under the cursor counts not.
+    ASSERT_EQ(SnapToPoint(cursor, 5, p, vp), 1);
+    ExpectPoint(p, 1, 0, 0);
+    near_object.point[0] = -0.5;  // now 2 pixels away
+    ASSERT_EQ(SnapToPoint(cursor, 5, p, vp), 1);
+    ExpectPoint(p, -0.5, 0, 0);
+
+    // A mesh showing its points: a hidden vertex under the cursor is
+    // skipped, the next one (1 pixel away) taken; not in points mode, none.
+    double mesh_points[6] = {0, 0, 0, 0, 0.25, 0};
+    uint8_t mesh_hidden[2] = {1, 0};
+    MeshObject mesh = {};
+    mesh.h.class_index = (int16_t)mesh_class;
+    mesh.points_mode = 1;
+    mesh.point_count = 2;
+    mesh.points = mesh_points;
+    mesh.hidden = mesh_hidden;
+    HookupHeader(&mesh.h);
+    ASSERT_EQ(SnapToPoint(cursor, 5, p, vp), 1);
+    ExpectPoint(p, 0, 0.25, 0);
+    mesh.points_mode = 0;
+    ASSERT_EQ(SnapToPoint(cursor, 5, p, vp), 1);
+    ExpectPoint(p, -0.5, 0, 0);
+
+    // A kernel object's shown control points: a face shows its surface's
+    // whole net, a curve the points its node holds.
+    double shown[6] = {0.25, 0.25, 0, 5, 5, 0};
+    DisplayNode curve_root = {};
+    curve_root.nkobp = nullptr;
+    curve_root.cv_count = 2;
+    curve_root.cv_points = shown;
+    Header curve_header = {};
+    curve_header.class_index = (int16_t)NkObjectClassIndex;
+    curve_header.display = &curve_root;
+    HookupHeader(&curve_header);
+    ASSERT_EQ(SnapToPoint(cursor, 5, p, vp), 1);
+    ExpectPoint(p, 0.25, 0.25, 0);
+    curve_root.cv_count = 0;  // shows none
+    ASSERT_EQ(SnapToPoint(cursor, 5, p, vp), 1);
+    ExpectPoint(p, -0.5, 0, 0);
+    DisplayNode face_root = {};
+    face_root.nkobp = SquareFace();  // the net (0, 0), (1, 0), (0, 1), (1, 1)
+    face_root.cv_count = 4;
+    curve_header.display = &face_root;
+    const double by_corner[2] = {205, 155};
+    ASSERT_EQ(SnapToPoint(by_corner, 5, p, vp), 1);
+    ExpectPoint(p, 1, 1, 0);
+    nk_free(&face_root.nkobp);
+
+    // Held to a curve: the curve point nearest the snapped point.
+    NK_CURVE* line = Line(-10, -1, 10, -1);
+    double t = -1;
+    ASSERT_EQ(SnapOnCurvePoint(line, cursor, 5, vp, p, &t), 1);
+    ExpectPoint(p, -0.5, -1, 0);
+    EXPECT_NEAR(t, 9.5, 1e-9);  // the line is parametrised by length
+    const double far_away[2] = {390, 20};
+    EXPECT_EQ(SnapToPoint(far_away, 5, p, vp), 0);
+    EXPECT_EQ(SnapOnCurvePoint(line, far_away, 5, vp, p, &t), 0);
+
+    void* ob = line;
+    nk_free(&ob);
+    for (Header* h : {&curve_header, &mesh.h, &near_object.h, &hidden_object.h}) UnlinkHeader(h);
+    FreeList(&PickedPoints);
 }
