@@ -3,6 +3,7 @@
 // and "Sculpt" (push control points with a planar tool curve).
 #include "commands/commands.h"
 
+#include <cstdlib>
 #include <cstring>
 
 #include "kernel/nk.h"
@@ -166,23 +167,16 @@ static int FirstHitOnTool(NK_CURVE* tool, const double* P, const double* v, doub
     AddVectors(P, v, pair + 3);
     void* line = NewLineCurve(pair);
     NK_CURVE* crv = nullptr;
-    if (!line || nk_ob_to_crv(line, &crv) < 0 || !crv) {
-        nk_free(&line);
-        return 0;
-    }
+    const int made = line && nk_ob_to_crv(line, &crv) >= 0 && crv;
     nk_free(&line);
-    double eps = 0.001;
-    nk_get_isect_tol(&eps);
-    NK_XCC_HEADER* xcc = nk_bld_xcc_header(crv, tool, 2 * eps, nullptr);
-    int found = 0, err = 0;
-    if (xcc) {
-        nk_xcc_eps(xcc, &err);
-        if (err == 0 && xcc->ccxd0) {
-            memcpy(X, xcc->ccxd0->B, 3 * sizeof(double));
-            found = 1;
-        }
-        nk_free_xcc_header(&xcc);
-    }
+    if (!made)
+        return 0;
+    double* points = nullptr;
+    int count = 0;
+    const int found = CurveIntersectionPoints(crv, tool, &points, &count) && count > 0;
+    if (found)
+        memcpy(X, points, 3 * sizeof(double));
+    free(points);
     nk_free((void**)&crv);
     return found;
 }

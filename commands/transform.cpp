@@ -287,18 +287,8 @@ int WaitForDragStart(Viewport* vp, const double* click)
 // does not map onto the plane.
 static int DragBasePoint(Viewport* vp, const double* click, double* base)
 {
-    if (GetOsnapMode()) {
-        GETPOINT gp;
-        InitGetPoint(&gp);
-        gp.viewport = vp;
-        gp.screen[0] = click[0];
-        gp.screen[1] = click[1];
-        gp.osnap = GetOsnapMode();
-        if (SnapByMode(&gp)) {
-            memcpy(base, gp.point, sizeof gp.point);
-            return 1;
-        }
-    }
+    if (GetOsnapMode() && SnapToObject(vp, click, 50.0, GetOsnapMode(), base))
+        return 1;
     if (ScreenToCplane(base, click, vp) != 0)
         return 0;
     if (GridSnapOn)

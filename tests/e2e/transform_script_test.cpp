@@ -840,3 +840,48 @@ TEST(TransformScript, LineFromAScript)
 }
 
 }  // namespace
+
+namespace {
+
+// Types the lines with a click in the Top view at a world point after the
+// line "@click"; looks at the scene at the end.
+std::string TypeWithClick(const std::vector<const char*>& lines, ViewClick* click, Scene* scene)
+{
+    zktest::TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    for (const char* line : lines) {
+        if (strcmp(line, "@click") == 0)
+            ZkAutoQueueStep(ClickInView, click);
+        else
+            ZkAutoTypeLine(line);
+    }
+    ZkAutoQueueStep(LookAtScene, scene);
+    ZkAutoTypeLine("Exit");
+    EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+    std::string out = Session(ZkAutoTakeConsoleOutput());
+    ZkSetProgramFolder(nullptr);
+    return out;
+}
+
+// CLine goes on from the end nearer the pick, along the curve's tangent
+// there, by a typed distance; a closed curve is refused.
+TEST(TransformMouse, ContinueACurve)
+{
+    Scene s;
+    ViewClick near_end = {"Top", {3.5, 0, 0}}, near_start = {"Top", {0.5, 0, 0}};
+    TypeWithClick({"Line", "0,0,0", "4,0,0", "CLine", "@click", "2"}, &near_end, &s);
+    ASSERT_EQ(s.curves.size(), 2u);
+    ExpectPoints(s.curves[0], {4, 0, 0, 6, 0, 0});
+    TypeWithClick({"Line", "0,0,0", "4,0,0", "CLine", "@click", "2"}, &near_start, &s);
+    ASSERT_EQ(s.curves.size(), 2u);
+    ExpectPoints(s.curves[0], {0, 0, 0, -2, 0, 0});
+
+    ViewClick on_square = {"Top", {2, 0, 0}};
+    const std::string out = TypeWithClick(
+        {"Polyline", "0,0,0", "4,0,0", "4,4,0", "0,4,0", "Close", "CLine", "@click"}, &on_square, &s);
+    EXPECT_NE(out.find("Can't continue from a closed curve.\n"), std::string::npos) << out;
+    EXPECT_EQ(s.curves.size(), 1u);
+}
+
+}  // namespace
