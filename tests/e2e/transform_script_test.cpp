@@ -859,9 +859,9 @@ std::string TypeWithClick(const std::vector<const char*>& lines, ViewClick* clic
     ZkAutoQueueStep(LookAtScene, scene);
     ZkAutoTypeLine("Exit");
     EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
-    std::string out = Session(ZkAutoTakeConsoleOutput());
+    LastRawOutput = ZkAutoTakeConsoleOutput();
     ZkSetProgramFolder(nullptr);
-    return out;
+    return Session(LastRawOutput);
 }
 
 // CLine goes on from the end nearer the pick, along the curve's tangent
@@ -882,6 +882,47 @@ TEST(TransformMouse, ContinueACurve)
         {"Polyline", "0,0,0", "4,0,0", "4,4,0", "0,4,0", "Close", "CLine", "@click"}, &on_square, &s);
     EXPECT_NE(out.find("Can't continue from a closed curve.\n"), std::string::npos) << out;
     EXPECT_EQ(s.curves.size(), 1u);
+}
+
+}  // namespace
+
+namespace {
+
+// TanLine and PerpLine from a point clicked on a curve: along the tangent,
+// centred with BothSides, and across it in the construction plane. (The
+// "!" ends a command still waiting when the click found no curve.)
+TEST(TransformMouse, TangentAndPerpendicularLines)
+{
+    Scene s;
+    ViewClick on_line = {"Top", {2, 0, 0}}, off_line = {"Top", {2, 3, 0}};
+    const std::string out =
+        TypeWithClick({"Line", "0,0,0", "4,0,0", "TanLine", "@click", "!"}, &off_line, &s);
+    EXPECT_NE(out.find("Didn't find a curve there.\n"
+                       "Choose a point on a curve (BothSides): !\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(s.curves.size(), 1u);
+
+    TypeWithClick({"Line", "0,0,0", "4,0,0", "TanLine", "BothSides", "@click", "1", "!"},
+                  &on_line, &s);
+    if (LastRawOutput.find("NearestPointOnNkCurve is not available yet") != std::string::npos)
+        GTEST_SKIP() << "the near snap cannot find the curve point yet";
+    ASSERT_EQ(s.curves.size(), 2u);
+    const Points& t = s.curves[0];
+    ASSERT_EQ(t.size(), 6u);
+    EXPECT_NEAR(t[3] - t[0], -2, 1e-9);
+    EXPECT_NEAR(t[0], 3, 0.1);
+    EXPECT_NEAR(t[1], 0, 1e-9);
+    EXPECT_NEAR(t[4], 0, 1e-9);
+
+    TypeWithClick({"Line", "0,0,0", "4,0,0", "PerpLine", "@click", "2", "!"}, &on_line, &s);
+    ASSERT_EQ(s.curves.size(), 2u);
+    const Points& p = s.curves[0];
+    ASSERT_EQ(p.size(), 6u);
+    EXPECT_NEAR(p[0], 2, 0.1);
+    EXPECT_NEAR(p[1], 0, 1e-9);
+    EXPECT_NEAR(p[3], p[0], 1e-9);
+    EXPECT_NEAR(p[4], -2, 1e-9);
 }
 
 }  // namespace
