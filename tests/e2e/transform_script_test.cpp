@@ -370,9 +370,6 @@ TEST(TransformScript, BadAnswersChangeNothing)
     EXPECT_EQ(s.undo_records, 1);
 }
 
-}  // namespace
-
-namespace {
 
 Viewport* ViewportTitled(const char* name)
 {
@@ -505,9 +502,6 @@ TEST(TransformMouse, DragMovesTheSelection)
     }
 }
 
-}  // namespace
-
-namespace {
 
 TEST(TransformScript, CopyModeRepeatsTheLastQuestion)
 {
@@ -605,9 +599,6 @@ TEST(TransformScript, SculptNeedsAPlanarCurve)
         << out;
 }
 
-}  // namespace
-
-namespace {
 
 // With the straight end, the spine beyond the bend-through point goes on
 // along the circle's tangent there; the setting outlives the command when
@@ -635,9 +626,6 @@ TEST(TransformScript, BendWithStraightEnd)
     ExpectPoints(s.curves.at(0), {1e-7, 0, 0, 2, 6 - M_PI, 0}, 1e-6);
 }
 
-}  // namespace
-
-namespace {
 
 // The tool curve is among the objects that Sculpt replaces, and with undo
 // off the replaced ones are freed: the map keeps working on its own copy.
@@ -651,9 +639,6 @@ TEST(TransformScript, SculptWithTheToolSelectedAndUndoOff)
     EXPECT_EQ(s.undo_records, 0);
 }
 
-}  // namespace
-
-namespace {
 
 // A click 3 pixels beside a world point in the Top viewport.
 void ClickNearInTop(void* ctx)
@@ -698,9 +683,6 @@ TEST(TransformMouse, ClickOnTheFirstPointClosesThePolyline)
     }
 }
 
-}  // namespace
-
-namespace {
 
 
 struct ViewClick {
@@ -755,9 +737,6 @@ TEST(TransformMouse, LineInTheFirstPicksConstructionPlane)
     EXPECT_NEAR(line.pair[5], 2, 0.1);
 }
 
-}  // namespace
-
-namespace {
 
 struct WindowLook {
     double at[3];    // where the moved object shows
@@ -820,9 +799,6 @@ TEST(TransformMouse, MovePreviewShowsTheMovedObjects)
     EXPECT_NE(look.before, look.during);
 }
 
-}  // namespace
-
-namespace {
 
 // The same session as a script on the program's standard input.
 TEST(TransformScript, LineFromAScript)
@@ -839,9 +815,6 @@ TEST(TransformScript, LineFromAScript)
         << out;
 }
 
-}  // namespace
-
-namespace {
 
 // Types the lines with a click in the Top view at a world point after the
 // line "@click"; looks at the scene at the end.
@@ -884,9 +857,6 @@ TEST(TransformMouse, ContinueACurve)
     EXPECT_EQ(s.curves.size(), 1u);
 }
 
-}  // namespace
-
-namespace {
 
 // TanLine and PerpLine from a point clicked on a curve: along the tangent,
 // centred with BothSides, and across it in the construction plane. (The
