@@ -957,6 +957,97 @@ int DynamicDrawNkObject(Header* h, Viewport* vp, InterruptTest stop, PointFuncti
 int PickNearestNkObject(Header* h, Viewport* vp, const double* pick, double tolerance,
                         double* distance);
 int SelectRectNkObject(Header* h, Viewport* vp, const double* c0, const double* c1, int* result);
+// ---- point maps, picking and control points of kernel objects (src/nk) ----------
+// Rigid map of ob so that what lay at (a, b, c) in frame A lies there in B.
+void OrientNkObject(void* ob, const AxisFrame* A, const AxisFrame* B);
+// The Bezier spans of node, its children and next siblings mapped and drawn
+// on the window; the stored spans stay. 0 when stop answered, else 1.
+int DrawMappedBezlists(DisplayNode* node, Viewport* vp, InterruptTest stop, PointFunction f,
+                       void* data);
+// The curve parameter under a pick (back-buffer pixels) on the node's curve:
+// 1 with *t and the point (either may be null), 0 when no spline is near.
+int NearestPointOnNkCurve(DisplayNode* node, Viewport* vp, const double* pick, double tolerance,
+                          double* t, double* point);
+// The same on a toolkit curve, with the pick's distance from the nearest
+// screen line in *distance.
+int NearestParamOnNurb(const HR_Nurb* curve, Viewport* vp, const double* pick, double tolerance,
+                       double* t, double* distance);
+// The curve parameter of the pick along one of the screen lines the curve
+// flattens into (either direction); 0 when the curve has no such line.
+int ScreenLineToNurbParam(const HR_Nurb* curve, const double* pick, Viewport* vp,
+                          const ScreenSegment* line, double* t);
+// Control points: the mode of the node hanging from a curve or face (else
+// 0); the points drawn, mapped live and marked by screen position.
+int GetControlPointMode(void* ob);
+int DrawMappedControlPoints(void* ob, Viewport* vp, PointFunction f, void* data,
+                            InterruptTest stop);
+int CopyControlPointMode(void* source, void* target);  // the mode put on target
+void CopyNkObjectAttributes(void* source, void* target);
+int SelectControlPointsInRect(void* ob, Viewport* vp, const double* c0, const double* c1);
+int SelectControlPointsNearPick(void* ob, Viewport* vp, const double* pick, double tolerance,
+                                int first_only);
+int ShowCVCommand(void);
+int ShowGrevCommand(void);
+int HideCVCommand(void);
+
+// Dragging a curve by one of its points (src/nk/nk_crv_edit.cpp). The
+// record of one spline edited in place: the control points that follow
+// the drag, each recomputed from the point X, derivative D or tangent T as
+// coefficients . (X, D, T) + constant (kind 0 uses X and D, 2 X and T, 1 X
+// only), and the triples of control points at joins of full multiplicity
+// kept tangent-continuous. Rational splines are edited in homogeneous form.
+struct NK_SPLINE;
+struct NK_CURVE;
+struct SplineEditRecord {
+    NK_SPLINE* spline;
+    double* moved[3];          // slots 0 to 2; empty slots null
+    double* start_triple[3];   // the point at the knot, the one after, the one before
+    double* end_triple[3];
+    double start_weights[3];
+    double end_weights[3];
+    int32_t editable[3];       // the point, the derivative, the tangent
+    int32_t dim;
+    int32_t start_fix;         // 2 while the start triple is in force
+    int32_t end_fix;           // 1 while the end triple is in force
+    int32_t kinds[3];
+    int32_t keep_length;
+    double coefficients[3][3];  // per slot: of X, of D, of T
+    double constants[3][3];
+    double point[3];
+    double tangent[3];
+    double derivative[3];
+};
+struct CurveEditHandle {
+    NK_CURVE* curve;  // null when a bare spline is edited
+    SplineEditRecord* record1;
+    SplineEditRecord* record2;
+};
+// At parameter t of a curve (joined into one spline) or a spline (raised
+// to degree 3 first): 0 with a new handle, editable flags and X, D, T (dim
+// doubles each); -1 bad input or degree outside 2 .. 31 or dim outside
+// 2 .. 3, -2 .. -18 as the set-up fails (nothing kept).
+int BeginCurveEdit(void* ob, double t, CurveEditHandle** handle, int* editable, double* X,
+                   double* D, double* T);
+// index 0 drives the point, 1 the derivative, 2 the tangent; the three
+// arguments receive the current values. 0, or -1 when refused.
+int UpdateCurveEdit(CurveEditHandle* handle, int index, double* X, double* D, double* T);
+int EndCurveEdit(CurveEditHandle** handle);  // the curve cleaned up, the handle freed
+int BeginSplineEdit(NK_SPLINE* spline, double t, SplineEditRecord** record, int* editable,
+                    double* X, double* D, double* T);
+int UpdateSplineEdit(SplineEditRecord* record, int index, double* X, double* D, double* T);
+void FreeSplineEdit(SplineEditRecord** record);
+// The full knot vector of a spline (2m + n + 1 values: the node knots with
+// the first and last repeated once more) and its m + n control points; a
+// plain rational spline is made homogeneous. 0, or -2.
+int GetSplineKnotsAndCVs(NK_SPLINE* spline, double* knots, double** cvs);
+int KnotMultiplicity(const double* knots, int lo, int hi, int index);
+// i with knots[i] <= t < knots[i + 1]; lo - 1 before knots[lo], hi from knots[hi] on.
+int FindKnotSpan(const double* knots, int lo, int hi, double t, int* span);
+// The basis function of degree p with support [knots[i - p], knots[i + 1]),
+// or closed on the right (Left); -1 for a negative degree.
+int SplineBasisRight(const double* knots, int p, int i, double t, double* value);
+int SplineBasisLeft(const double* knots, int p, int i, double t, double* value);
+
 void DrawTedgeDirection(void* te, int count, double length, Viewport* vp);
 void DrawFaceNormals(void* face, int count, double length, int flag, Viewport* vp);
 // The scene mesher: 1 with the five arrays (C heap) and counts, 0 on failure.
@@ -1155,10 +1246,6 @@ int NearestKnotToParameter(void* curve, double t, double* knot);
 // The point at t of a curve or spline of dimension 1 to 3, padded with
 // zeros to three coordinates: 1, or 0 with point unchanged.
 int CurvePointAt(void* curve, double t, double* point);
-// The parameter and point of the curve drawn in node nearest the screen
-// point within the tolerance (pixels): 1, or 0.
-int NearestPointOnNkCurve(DisplayNode* node, Viewport* vp, const double* screen,
-                          double tolerance, double* t, double* point);
 
 // The digitizer arm as point input sees it (app/arm.cpp).
 extern unsigned ZelkoMscribeMessageId;
@@ -1402,11 +1489,12 @@ void ExpandPickHit(List* list, const PickHit* hit, int kind, int mask, int level
 void FindPickHits(const double* screen, double tolerance, Viewport* vp, PickHit** hits,
                   int* count);
 int ChooseObjectDialog(void** objects, int count);
-void GI_HighlightObject(void* object);
-void GI_UnhighlightObject(void* object);
+// The solid-modelling layer's highlight of a kernel object (gi/gi.h).
+int GI_HighlightObject(void* object);
+int GI_UnhighlightObject(void* object);
 // 1 when the object input takes the object for the kinds, the mask and the
 // typed level; highlighted objects only with keep_highlighted (boundaries
 // always).
 int AcceptsPickKind(void* object, int kind, int mask, int level, int keep_highlighted);
 // The command layer's pick filter: 1 when the object passes the mask.
-int FilterNKObject(int mask, void* object);
+int FilterNKObject(uint32_t mask, void* object);

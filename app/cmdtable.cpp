@@ -5,9 +5,13 @@
 #include "commands/commands.h"
 #include "display/display.h"
 #include "files/files.h"
+#include "gi/gi.h"
 
 void RegisterCommandTable(void)
 {
+    // The solid-modelling layer first: the application's own commands of
+    // the same names ("Trim", "Help" ...) are registered later and win.
+    GI_RegisterCommands();
     RegisterCommand("Open", OpenFile);
     RegisterCommand("Exit", ExitCommand);
     RegisterCommand("NumUndo", NumUndoCommand);

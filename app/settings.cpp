@@ -3,6 +3,7 @@
 // start-up defaults and the workspace setting.
 #include "app/app.h"
 #include "files/files.h"
+#include "gi/gi.h"
 #include "platform/profile.h"
 #include "toolbox/toolbox.h"
 
@@ -74,6 +75,8 @@ void InitGlobalsAndSettings(void)
     CheckLayers();
     ConsoleOnTop = 1;
     ReadIniBool("Stuff", "ConsoleOnTop", &ConsoleOnTop);
+    // The solid-modelling layer asks whether to delete command inputs.
+    GI_SetDeleteInputMode(2);
 }
 
 int ReadWorkspaceSetting(void)

@@ -15,22 +15,3 @@ int GetVerticalRectangle(RectangleSpec*)
     ZK_PENDING("GetVerticalRectangle");
     return 0;
 }
-
-// ---- services of the command layer ------------------------------------------
-
-int FilterNKObject(int, void*)
-{
-    ZK_PENDING("FilterNKObject");
-    return 0;
-}
-
-void GI_HighlightObject(void*)
-{
-    ZK_PENDING("GI_HighlightObject");
-}
-
-void GI_UnhighlightObject(void*)
-{
-    ZK_PENDING("GI_UnhighlightObject");
-}
-

@@ -121,6 +121,9 @@ int ReadNkStreamFile(const char* path);
 int WriteNkStreamFile(const char* path, int selected_only);
 int ReadAIFile(const char* path);
 int WriteOBJFile(const char* path, int selected_only);
+// "writeOBJFile" (registered by the solid-modelling layer): picks faces and
+// writes them; closes the layer's command bracket before it returns.
+int WriteOBJFileCommand(void);
 // An older "SCN20" model file, opened or merged.
 int OpenScene(const char* path);
 

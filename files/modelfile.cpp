@@ -13,7 +13,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 #include "display/display.h"
@@ -828,6 +830,12 @@ int ReadNkAppData(uint32_t, uint32_t data_typecode, int nested, Header** header,
     }
 }
 
+// The display nodes attached during the read of one root object: until the
+// object is linked they hang only on kernel objects, so a failed read
+// frees them here.
+static std::vector<DisplayNode*> nk_read_nodes;
+static bool nk_tracking_nodes;
+
 int AttachNkDisplayNode(void* ob, int nested, Header* header)
 {
     const int rec = nk_ob_rec(ob);
@@ -836,6 +844,14 @@ int AttachNkDisplayNode(void* ob, int nested, Header* header)
     if (!shown) return HR_SUCCESS;
     DisplayNode* node = static_cast<DisplayNode*>(calloc(1, sizeof(DisplayNode)));
     if (!node) return HR_OUT_OF_MEMORY;
+    if (nk_tracking_nodes) {
+        try {
+            nk_read_nodes.push_back(node);
+        } catch (const std::bad_alloc&) {
+            free(node);
+            return HR_OUT_OF_MEMORY;
+        }
+    }
     node->nkobp = ob;
     static_cast<NK_OB*>(ob)->id = node;
     if (header && nested) ConsolePrint("Error - have a header but it is supposed to be a child!\n");
@@ -857,26 +873,41 @@ static void drop_pending_nk_header(void)
     FreeHeader(h);
 }
 
+// Frees a root object that is not linked after all, with every display
+// node attached while it was read and the Header made for it.
+static void drop_nk_object(void* ob)
+{
+    // The reader may have freed the objects of some nodes already: the
+    // nodes go without looking at them, then what is left of the object.
+    for (DisplayNode* node : nk_read_nodes) {
+        if (node->header && node->header->display == node) node->header->display = nullptr;
+        node->header = nullptr;
+        node->nkobp = nullptr;
+        FreeDisplayTree(node);
+    }
+    nk_read_nodes.clear();
+    nk_free(&ob);
+    drop_pending_nk_header();
+}
+
 static int read_nk_object(HR_ChunkHeader* c, int layer_base)
 {
     nk_pending_header = nullptr;
+    nk_read_nodes.clear();
+    nk_tracking_nodes = true;
     void* ob = nullptr;
     const int rc = HR_ReadNKObject(c, 0, &ob);
-    if (rc != HR_SUCCESS) {
-        if (ob) nk_free(&ob);
-        drop_pending_nk_header();
-        return rc;
-    }
-    if (ob && LinkReadDisplayTree(ob)) {
+    nk_tracking_nodes = false;
+    if (rc == HR_SUCCESS && ob && LinkReadDisplayTree(ob)) {
+        nk_read_nodes.clear();
         Header* h = node_of(ob)->header;
         if (h == nk_pending_header) nk_pending_header = nullptr;
         drop_pending_nk_header();
         link_object(h, layer_base);
         return HR_SUCCESS;
     }
-    if (ob) nk_free(&ob);
-    drop_pending_nk_header();
-    return HR_SUCCESS;
+    drop_nk_object(ob);
+    return rc;
 }
 
 static int read_chunk(HR_ChunkHeader* c, int merge, int layer_base)

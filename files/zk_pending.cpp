@@ -46,3 +46,10 @@ PENDING_WRITER(WriteNkStreamFile)
 PENDING_READER(ReadAIFile)
 PENDING_WRITER(WriteOBJFile)
 PENDING_READER(OpenScene)
+
+// The OBJ export command of the solid-modelling layer's list.
+int WriteOBJFileCommand(void)
+{
+    ZK_PENDING("writeOBJFile");
+    return 0;
+}

@@ -3150,3 +3150,24 @@ int nk_srf_ray_hit(const double* P, const double* D, int back, void* ctx, double
 int nk_pgram_near(const double* P, const double* a, const double* b, double la, double lb,
                   const double* N, const double* Q, const double* c, const double* d, double lc,
                   double ld, const double* M, double tol);
+
+// ===== continuity of twin edges and spline arc length =======================
+
+// Continuity code of a trimmed edge with its twin: the cached gcon when it
+// is not -1, else computed (and stored in both twins) by nk_te_gcon_calc
+// from the two surfaces' normals at the edge's ends and middle: 0 crease, 1
+// smooth (normals equal up to sign), -1 undecided or no twin. err is
+// cleared first.
+int nk_te_gcon(NK_TEDGE* te, int* err);
+int nk_te_gcon_calc(NK_TEDGE* te, int* err);
+// Newton projection of P onto the surface from the start uv (kept within
+// the domain): 1 converged, 0 not.
+int nk_srf_pt_proj(const double* P, double* uv, NK_SURFACE* srf);
+// Every tedge of the face (shell) back to "not yet known": with keep_paired
+// 0 a tedge and its twin, otherwise only tedges without a twin. The face
+// variant returns keep_paired.
+int nk_face_gcon_reset(NK_FACE* face, int keep_paired);
+void nk_sh_gcon_reset(NK_SHELL* sh, int keep_paired);
+// Arc length of a spline integrated to the tolerance; *flag is set when the
+// integration did not converge.
+double nk_bs_length(NK_SPLINE* bs, double tol, int* flag);

@@ -207,3 +207,15 @@ void nk_crv_tan_from_pt(NK_CURVE* crv, const double* P, const double* normal, do
         *err = 1;
     ZK_PENDING("nk_crv_tan_from_pt");
 }
+
+// ---- spline arc length ---------------------------------------------------------
+
+double nk_bs_length(NK_SPLINE* bs, double tol, int* flag)
+{
+    (void)bs;
+    (void)tol;
+    if (flag)
+        *flag = 1;
+    ZK_PENDING("nk_bs_length");
+    return 0.0;
+}

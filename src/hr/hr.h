@@ -951,6 +951,10 @@ int HR_MakeNurbsKnotCompatible(double tolerance, int count, HR_Nurb** apNurb, in
 // HR_MakeNurbsKnotCompatible, then HR_MakeNurbsRationalCompatible.
 int HR_MakeNurbsCompatible(double tolerance, int count, HR_Nurb** apNurb, int realloc_cv,
                            int realloc_knot);
+// Reparametrises the curves so that their kinks (interior knots where the
+// one-sided tangents differ by more than the kink cosine) correspond: 0
+// with the kink count, or a negative code.
+int HR_AlignNurbKinks(double kink_cos, int count, HR_Nurb** apNurb, int* kink_count, void* unused);
 // Index (the last of its run) of the first full-multiplicity knot strictly
 // between t0 and t1 whose one-sided unit tangents have a dot product below
 // cos_tolerance; 0 when there is none; a negative code.

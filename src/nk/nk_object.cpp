@@ -765,9 +765,6 @@ static int pending_command(const char* name)
 
 static int Srf1CrvCommand(void) { return pending_command("srf1crv"); }
 static int OldMeshOptionsCommand(void) { return pending_command("oldmeshoptions"); }
-static int ShowCVCommand(void) { return pending_command("ShowCV"); }
-static int HideCVCommand(void) { return pending_command("HideCV"); }
-static int ShowGrevCommand(void) { return pending_command("ShowGrev"); }
 
 int InitNkObjectClass(void)
 {

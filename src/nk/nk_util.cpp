@@ -252,8 +252,13 @@ void AddFacePCurvesToScene(void* face)
 static int pick_face(void** ob)
 {
     *ob = nullptr;
-    ZK_PENDING("GetObj");
-    return 0;
+    GETOBJ go;
+    InitGetObj(&go);
+    go.kind = 8;
+    if (GetObj(&go) != GP_POINT || !go.object)
+        return 0;
+    *ob = go.object;
+    return 1;
 }
 
 int CreatePCurvesCommand(void)

@@ -104,12 +104,33 @@ typedef int (*NKWriteHook)(void* ob, uint32_t typecode, FILE* file);
 typedef int (*NKReadHook)(uint32_t typecode, uint32_t data_typecode, int nested, Header** header,
                           FILE* file);
 typedef int (*NKAfterReadHook)(void* ob, int nested, Header* header);
-// Null entries leave the installed hook unchanged.
+// Installs the three hooks, null entries included: without a write hook
+// no application data is written; without a read hook the application's
+// chunks are passed over up to the data chunk.
 void HR_SetNKIOCallbacks(NKWriteHook write, NKReadHook read, NKAfterReadHook after_read);
+// Object chunk typecodes; an object's data chunk has its typecode plus
+// TCODE_NK_DATA.
+enum : uint32_t {
+    TCODE_NK_SHELL = 0x00010003u,
+    TCODE_NK_FACE = 0x00010004u,
+    TCODE_NK_BOUNDARY = 0x00010005u,
+    TCODE_NK_TEDGE = 0x00010006u,
+    TCODE_NK_SURFACE = 0x00010007u,
+    TCODE_NK_CURVE = 0x00010008u,
+    TCODE_NK_SPLINE = 0x00010009u,
+    TCODE_NK_DATA = 0x100u,
+};
+// The object typecode of a kernel class id, 0 for a class not stored.
+uint32_t HR_GetNKTypecode(int class_id);
 // A shell, face, loop, trimmed edge, surface, curve or spline as one object
-// chunk of the category TCODE_NK.
+// chunk of the category TCODE_NK: HR_SUCCESS or a toolkit code (refused
+// objects are reported, HR_ILLEGAL_INPUT).
 int HR_WriteNKObject(void* ob, FILE* file);
-// Reads the object chunk whose typecode and length were read into chunk.
+// Reads the object chunk whose typecode and length were read into chunk:
+// HR_SUCCESS, or HR_UNEXPECTED_VALUE for a field out of range, HR_CRC_FAILED,
+// a chunk-layer code or a hook's code. A typecode of the category that is
+// not stored is passed over (no object). On failure *ob is null, except
+// after a failed CRC or hook, when it holds the object read (the caller's).
 int HR_ReadNKObject(HR_ChunkHeader* chunk, int nested, void** ob);
 
 // ===== toolkit records to kernel objects and back ============================
@@ -170,20 +191,6 @@ int nk_line(const double* P0, const double* P1, NK_SPLINE** bs);
 // point list could not be made; -4 fewer than two points remain; -5 the
 // curve could not be built.
 int nk_polyline(int n, const double* pts, NK_CURVE** crv);
-
-// ===== dragging a curve by one of its points =================================
-
-// The edit of a curve (or a bare spline) at t, changed in place: 0 with a
-// new handle and editable[3] (point, derivative, tangent), and the curve's
-// point, derivative and tangent at t; a negative code when it cannot be
-// edited there. Update drives the point (index 0), derivative (1) or
-// tangent (2): 0, -1 refused. End finishes the edit and frees the handle.
-struct CurveEditHandle;
-int BeginCurveEdit(void* ob, double t, CurveEditHandle** handle, int* editable, double* point,
-                   double* derivative, double* tangent);
-int UpdateCurveEdit(CurveEditHandle* handle, int index, double* point, double* derivative,
-                    double* tangent);
-int EndCurveEdit(CurveEditHandle** handle);
 
 // ===== lines touching two curves ==============================================
 

@@ -7,6 +7,9 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "app/app_fixture.h"
 #include "files_fixture.h"
@@ -478,4 +481,98 @@ TEST(ModelFile, PointChunkWithUserStrings) {
     }
     fclose(f);
     EXPECT_EQ(names, std::string("ZkAnnotateDot:hi") + '\0' + " ZkAnnotateArrow:hi" + '\0' + " ");
+}
+
+namespace {
+
+// The shape of a display tree: each node's children in brackets, a "t"
+// for a node with a twin.
+std::string TreeShape(const DisplayNode* n)
+{
+    std::string s;
+    for (; n; n = n->next) {
+        s += n->twin ? "t" : "n";
+        if (n->child) s += "(" + TreeShape(n->child) + ")";
+    }
+    return s;
+}
+
+void* SceneObject(Header* h)
+{
+    return static_cast<DisplayNode*>(h->display)->nkobp;
+}
+
+}  // namespace
+
+// A line, a circle, an arc and a box saved and opened: each object comes
+// back equal, with a display tree of the same shape, its twins paired.
+// Then every cut of the file and changed bytes of its kernel objects open
+// without a crash or a leak.
+TEST(ModelFile, KernelObjectsComeBack) {
+    Session s;
+    const std::string path = s.Path("nk.3dm"), bad = s.Path("bad.3dm");
+    std::vector<void*> saved;
+    std::vector<std::string> shapes;
+    s.Type("New");
+    s.Step([&] {
+        MakeThreeViewports();
+        const double P[3] = {0, 0, 0}, Q[3] = {3, 1, 0}, R[3] = {1, 4, 2}, S[3] = {2, 3, 4};
+        int code = 0;
+        for (void* ob : {(void*)nk_crv_line(P, Q, 3), (void*)nk_crv_cir_3pt(P, Q, R, 3, &code),
+                         (void*)nk_crv_arc_3pt(Q, R, S, 3, &code), (void*)nk_sh_box_solid(P, S)}) {
+            ASSERT_TRUE(ob);
+            Header* h = NewNkObject(ob);
+            ASSERT_TRUE(h);
+            CreateHeader(h);
+        }
+        for (Header* h = FirstHeader; h; h = h->next) {
+            saved.push_back(nk_copy(SceneObject(h)));
+            shapes.push_back(TreeShape(static_cast<DisplayNode*>(h->display)));
+        }
+    });
+    s.Type("SaveAs " + path);
+    s.Type("Open " + path);
+    s.Step([&] {
+        std::vector<Header*> read;
+        for (Header* h = FirstHeader; h; h = h->next) read.push_back(h);
+        ASSERT_EQ(read.size(), saved.size());
+        for (size_t i = 0; i < saved.size(); i++) {
+            bool found = false;
+            for (Header* h : read)
+                if (nk_ob_rec(SceneObject(h)) == nk_ob_rec(saved[i]) &&
+                    nk_compare(SceneObject(h), saved[i]) == 0) {
+                    EXPECT_EQ(TreeShape(static_cast<DisplayNode*>(h->display)), shapes[i]);
+                    found = true;
+                }
+            EXPECT_TRUE(found) << nk_class_name(nk_ob_rec(saved[i]));
+        }
+        for (void*& ob : saved) nk_free(&ob);
+    });
+    s.Step([&] {
+        Console* console = TheConsole;
+        TheConsole = nullptr;
+        testing::internal::CaptureStdout();
+        const std::string bytes = zktest::ReadFile(path);
+        auto read = [&](const std::string& data) {
+            EmptyDocument();
+            FILE* f = fopen(bad.c_str(), "wb");
+            fwrite(data.data(), 1, data.size(), f);
+            fclose(f);
+            ReadModelFile(bad.c_str(), 0);
+        };
+        const size_t first = bytes.find(std::string("\x08\x00\x01\x00", 4));
+        ASSERT_NE(first, std::string::npos);
+        for (size_t n = first; n < bytes.size(); n += 13) read(bytes.substr(0, n));
+        std::mt19937 rng(3);
+        for (int i = 0; i < 800; i++) {
+            std::string changed = bytes;
+            const size_t at = first + rng() % (bytes.size() - first);
+            changed[at] = char(changed[at] ^ (1 + rng() % 255));
+            read(changed);
+        }
+        EmptyDocument();
+        testing::internal::GetCapturedStdout();
+        TheConsole = console;
+    });
+    s.Run();
 }

@@ -1,0 +1,226 @@
+// gi.h: the solid-modelling command layer ("Geometry Interface"): its
+// command registration and bracket, the application services its commands
+// use, object picking and filters, the help table, the object check and the
+// diagnostic commands. Workers and services return 0 done, -1 failure, -2
+// cancelled by the user; input services add 1 (Enter) and 3 (an option
+// word chosen). Handlers return 1 when the command ran to its end, 0 after
+// "*Cancel*".
+#pragma once
+#include <cstdint>
+#include <cstdio>
+
+struct HR_Nurb;
+
+// ---- command frame (gi_cmd) ---------------------------------------------------
+
+// Registers the layer's 107 commands, each under its name and under "km"
+// followed by the name: 214 registrations, none transparent. Called first
+// by the application's command table, so its own commands of the same name
+// win.
+void GI_RegisterCommands(void);
+// Number of entries of the command list and the name of entry i (null out
+// of range), in registration order.
+int GI_CommandCount(void);
+const char* GI_CommandName(int i);
+
+// The bracket of every command: the begin call saves the toolkit's
+// floating-point and math-library error counts, the end call reports by how
+// much they grew, clears every highlight and updates the display when
+// something was highlighted.
+void GI_BeginCommand(void);
+void GI_EndCommand(void);
+
+// One console line: the formatted text and a line end. 0; -1 for a null
+// format or a text of more than 1022 characters (nothing printed).
+int GI_Printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Delete-input mode: 0 keep the inputs, 1 delete them, 2 ask each time.
+// With ask non-zero and mode 2 the yes/no box "Delete input objects?" (No
+// the default) decides; otherwise the mode itself is the answer.
+int GI_AskDeleteInput(int ask);
+int GI_SetDeleteInputMode(int mode);  // 0, 1 or 2 (else unchanged); the previous mode
+int GI_GetFitTolPrompt(void);
+int GI_SetFitTolPrompt(int flag);     // the previous flag
+// "First" .. "Tenth" for 0 .. 9, "Next" from 10; below 0 counts as 0.
+const char* GI_OrdinalWord(int index);
+
+// ---- application services (gi_app) ---------------------------------------------
+
+// The attribute record of added objects; this system keeps none.
+struct GiAttributes {
+    int unused;
+};
+
+int GI_CloseFile(FILE** file);
+// File dialogs with a 500-character path buffer: 0 with the open file (and
+// the path into path when given), -2 cancelled, -1 no file address or the
+// file cannot be opened ("Unable to open file \"%s\".\n").
+int GI_SaveFileDialog(const char* title, const char* initial, const char* ext, int binary,
+                      char* path, FILE** file);
+int GI_OpenFileDialog(const char* title, const char* initial, const char* ext, int binary,
+                      char* path, FILE** file);
+// Yes/no box; mode -1 adds Cancel (-2, answer untouched); in mode 1 the
+// default button follows *answer. 0 with *answer 1 (Yes) or 0 (No).
+int GI_YesNo(const char* text, int mode, int* answer);
+
+// A typed option word: 0 with its index; Enter: enter mode 1 gives 0 with
+// the index unchanged, -1 gives 1 with index -1; -2 cancel or no words.
+int GI_ChooseOption(const char* prompt, int count, const char* const* words, int enter_mode,
+                    int* index);
+// Bound kinds: lower 1 >=, 2 >; upper 1 <=, 2 <; other values no bound.
+// default_mode 1 shows *value as the default and Enter keeps it. A value out
+// of bounds is refused with a message and asked again; 0 with the value,
+// -2 on cancel or a typed word that is not a number.
+int GI_GetNumber(const char* prompt, int lower_kind, double lower, int upper_kind, double upper,
+                 int nonzero, int integer, int default_mode, double* value);
+int GI_GetDistance(const char* prompt, const double* base, int lower_kind, double lower,
+                   int upper_kind, double upper, int nonzero, int default_mode, double* value);
+// options (in and out, room for 64 characters): the chosen word replaces it
+// and 3 is returned. 1 Enter (default mode not 1), -2 otherwise.
+int GI_GetDistanceWithOptions(const char* prompt, const double* base, int lower_kind,
+                              double lower, int upper_kind, double upper, int nonzero,
+                              int default_mode, char* options, double* value);
+
+// Points. Enter mode -1 allows Enter (result 1); 0 and 1 do not.
+int GI_GetPoint(const char* prompt, const double* base, int enter_mode, double* point,
+                void** object, double* param);
+// Points until Enter: 0 with a new array of *count points (caller frees).
+int GI_GetPoints(const char* prompt, int* count, double** points);
+int GI_GetDirection(const char* prompt, const double* base, const void* unused, int enter_mode,
+                    double* direction);
+// A point on a curve, trimmed edge or face (one-item containers reduced):
+// param gets t, or (u, v) on a face. options as for distances.
+int GI_GetPointOnObject(const char* prompt, void* object, double* param, char* options,
+                        double* point);
+int GI_PickPointOnObject(const char* prompt, void* object, double* param, double* point);
+// Defined with the kernel bridge (src/nk/nkbez.h): the end of the curve
+// nearer to the point, the start on a tie.
+int GI_NearestCurveEnd(void* crv, const double* P, double* t, double* E);
+int GI_GetCPlane(double* origin, double* x_axis, double* y_axis, double* normal);
+int GI_GetCPlaneNormal(double* normal);
+int GI_GetViewFrame(double* target, double* x_axis, double* y_axis, double* to_viewer);
+
+// Scene objects. The add services take over the kernel objects.
+int GI_AddObject(void* object);
+int GI_AddObjectAndUpdate(void** object, GiAttributes* attributes);
+int GI_AddAllObjects(int* count, void** objects);
+int GI_AddObjects(int count, void** objects);
+// A line between two points; -1 when their squared distance is at most 5
+// times the kernel's distance tolerance.
+int GI_AddLine(const double* p0, const double* p1);
+int GI_DeleteObject(void** object);
+int GI_DeleteObjectAndRedraw(void** object);
+int GI_DeleteObjects(int count, void** objects);
+int GI_DeleteInputObject(void** object);
+int GI_DeleteInputObjects(int count, void** objects);
+int GI_HighlightObject(void* object);    // -1 for null
+int GI_UnhighlightObject(void* object);  // 0, -1 for null
+int GI_HighlightObjects(int count, void** objects);
+int GI_UnhighlightObjects(int count, void** objects);
+// 1 to 1000 picks until Enter: 0 with a new array (caller frees), -2 else.
+int GI_PickObjects(const char* prompt, int kind, int* count, void*** objects);
+int GI_GetAttributes(void* object, GiAttributes* attributes);
+
+// Replaces text by its word n (from 0), at most 63 characters; beyond the
+// last word the text becomes empty.
+void GI_NthWord(char* text, int n);
+int GI_ClearText(void* object, char* text);
+
+// Services this system leaves unconnected: each answers at once.
+int GI_GetPointWithOptions(const char* prompt, char* options, const double* base, int enter_mode,
+                           double* point, void* unused1, void* unused2);  // -1
+int GI_ChooseAmongObjects(int count, int min, int max, void** objects, int* chosen);  // -1
+int GI_ChooseOneObject(int* index, void** objects);  // *index -1; -1
+void GI_DrawTempLine(const double* p0, const double* p1, int color, int flag);
+int GI_DrawTempPoint(const double* point, int color, int flag);  // 0
+void GI_ShowSampledPoint(int kind, const void* point);
+// -1 when the direction is null or has no length, else 0; draws nothing.
+int GI_DrawArrow(int color, const double* point, const double* direction, int reverse);
+
+// ---- picking and filters (gi_pick) -----------------------------------------------
+
+// 1 when the kernel object passes the condition mask (bits by class; 0
+// passes everything, bit 31 refuses owned objects), else 0.
+int FilterNKObject(uint32_t mask, void* object);
+// 1 when a spline, curve or trimmed edge is straight within
+// max(tolerance, 1e-6), else 0.
+int GI_IsLinear(void* object, double tolerance);
+int GI_PickFacePoint(const char* prompt, const void* unused, double* point, void** face,
+                     double* uv);
+// Draws count direction arrows along a curve-like object (or each child).
+int GI_ShowCurveDirection(void* object, int reverse, int count);
+
+// Points of a lofted curve: room for max points in one block with the record.
+struct GiPointList {
+    int min, max, count;
+    double (*points)[3];
+};
+int GI_NewPointList(int min, int max, GiPointList** list);
+int GI_FreePointList(GiPointList** list);
+int GI_PickPointList(GiPointList* list);
+
+// Shape curves of lofts, ruled surfaces and sweeps; the per-entry arrays
+// live in one block with the record.
+struct GiShapeCurveList {
+    int min, max, count;
+    void** curves;             // one kernel curve per entry, null for a point entry
+    int start_is_point, end_is_point;
+    double (*ends)[2][3];      // start and end of each entry in its chosen direction
+    int* reversed;
+    int* closed;
+    double* seam;              // chosen start parameter of a closed curve
+    double smooth_tol;         // 0 when none was chosen
+    const char* noun;          // in prompts; "curve" when null
+    // switches set by the caller
+    int allow_mixed, refuse_closed, refuse_open, no_points;
+    int no_kink_align, no_smooth, no_orientation, no_compatible;
+};
+int GI_NewShapeCurveList(int min, int max, GiShapeCurveList** list);
+int GI_FreeShapeCurveList(GiShapeCurveList** list);
+int GI_PickShapeCurves(GiShapeCurveList* list);
+
+// Input of GI_ProcessNurbList.
+struct GiNurbListInput {
+    int count;
+    HR_Nurb** apNurb;
+    int align_kinks;
+    int mode;           // 0 no common form, 1 or 2 common fit, 3 knot compatibility
+    double compat_tol;
+    double smooth_tol;
+    double kink_cos;
+    int start_is_point, end_is_point;
+    double start[3], end[3];
+};
+int GI_ShapeCurvesToNurbList(GiShapeCurveList* list, GiNurbListInput* input);
+int GI_ProcessNurbList(GiNurbListInput* input);
+
+// ---- help (gi_help) ------------------------------------------------------------
+
+struct GiHelpEntry {
+    const char* name;
+    const char* description;
+    const char* category;
+};
+// Prints the help table to file, or to the console (without the "DEBUG"
+// categories) when file is null; sorts the table on first use.
+void GI_PrintHelp(FILE* file);
+int GI_HelpCommand(void);       // "help"
+int GI_WriteHelpCommand(void);  // "writehelp"
+
+// ---- object check and dump (gi_check) -----------------------------------------
+
+// 0 valid, -1 when errors were printed.
+int GI_CheckObject(void* object);
+// 0 valid (or only an ignored message), 1 after printing the error tree.
+int GI_DumpCheck(void* object, int indent, const char* label, int index);
+
+// ---- diagnostic commands (gi_diag) ---------------------------------------------
+
+int GI_Explode(void);             // "explode"
+int GI_PrintObject(void);         // "print"
+int GI_CheckObjectCommand(void);  // "check"
+int GI_TestFilter(void);          // "testfilter"
+// Their work on one picked object, without the pick and the bracket.
+int GI_ExplodeObject(void* object);                // 1 exploded, 0 not a container
+void GI_PrintObjectAmount(void* object, int amount);
+void GI_TestFilterObject(void* object);
