@@ -895,4 +895,26 @@ TEST(TransformMouse, TangentAndPerpendicularLines)
     EXPECT_NEAR(p[4], -2, 1e-9);
 }
 
+// CurveEdit picks a curve and a point on it, and edits a copy there; the
+// engine refuses a curve of degree 1, and nothing is added.
+TEST(TransformMouse, CurveEditRefusesALine)
+{
+    Scene s;
+    ViewClick on_line = {"Top", {2, 0, 0}};
+    const std::string out = TypeWithClick(
+        {"Line", "0,0,0", "4,0,0", "CurveEdit", "@click", "@click"}, &on_line, &s);
+    EXPECT_NE(out.find("Command: CurveEdit\n"
+                       "Choose a curve to edit: \n"
+                       "Choose a point: nk_eval1_1 rc 0 t "),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find(" domain = 0.000000 to 4.000000\n"
+                       "Can't edit this curve at that point.. rc = -1\n"
+                       "Command: "),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(s.curves.size(), 1u);
+    ExpectPoints(s.curves[0], {0, 0, 0, 4, 0, 0}, 0.0);
+}
+
 }  // namespace
