@@ -917,4 +917,58 @@ TEST(TransformMouse, CurveEditRefusesALine)
     ExpectPoints(s.curves[0], {0, 0, 0, 4, 0, 0}, 0.0);
 }
 
+struct CubicEdit {
+    ViewClick click;
+    Scene scene;
+};
+
+// A cubic Bezier curve (0,0,0), (1,2,0), (3,2,0), (4,0,0) put into the
+// scene as a file read would, then CurveEdit with two clicks on it (the
+// curve, the point) and a typed answer.
+void AddCubicAndEditIt(void* ctx)
+{
+    CubicEdit* e = (CubicEdit*)ctx;
+    const double cv[12] = {0, 0, 0, 1, 2, 0, 3, 2, 0, 4, 0, 0};
+    NK_SPLINE* bs = nullptr;
+    ASSERT_EQ(nk_bs_bezier(3, 0, 4, cv, &bs), 0);
+    Header* h = NewNkObject(bs);
+    ASSERT_TRUE(h);
+    HookupHeader(h);
+    RegenObjectDisplayLists(h);
+    ZkAutoTypeLine("CurveEdit");
+    ZkAutoQueueStep(ClickInView, &e->click);
+    ZkAutoQueueStep(ClickInView, &e->click);
+    ZkAutoTypeLine("2,3,0");
+    ZkAutoQueueStep(LookAtScene, &e->scene);
+    ZkAutoTypeLine("Exit");
+}
+
+// CurveEdit on a cubic: the typed answer places the curve point picked at
+// its middle on (2, 3, 0) in a new curve; the picked curve stays.
+TEST(TransformMouse, CurveEditMovesAPointOfACopy)
+{
+    CubicEdit edit;
+    edit.click = {"Top", {2, 1.5, 0}};
+    const Scene& s = edit.scene;
+    zktest::TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    ZkAutoQueueStep(AddCubicAndEditIt, &edit);
+    EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+    const std::string out = Session(ZkAutoTakeConsoleOutput());
+    ZkSetProgramFolder(nullptr);
+    EXPECT_NE(out.find(" domain = 0.000000 to 1.000000\n"
+                       "Choose a point: 2,3,0\n"
+                       "Command: "),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(s.curves.size(), 2u);
+    ExpectPoints(s.curves[1], {0, 0, 0, 1, 2, 0, 3, 2, 0, 4, 0, 0}, 0.0);
+    const Points& c = s.curves[0];
+    ASSERT_EQ(c.size(), 12u);
+    // The middle of the edited cubic lies near the typed point.
+    EXPECT_NEAR((c[0] + 3 * c[3] + 3 * c[6] + c[9]) / 8, 2, 0.2);
+    EXPECT_NEAR((c[1] + 3 * c[4] + 3 * c[7] + c[10]) / 8, 3, 0.2);
+}
+
 }  // namespace
