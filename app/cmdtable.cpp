@@ -43,4 +43,7 @@ void RegisterCommandTable(void)
     RegisterCommand("Spotlight", SpotlightCommand);
     RegisterCommand("PointsOn", PointsOnCommand);
     RegisterCommand("PointsOff", PointsOffCommand);
+    // Lines, polylines and transforms of the selection
+    RegisterLineCommands();
+    RegisterTransformCommands();
 }

@@ -23,3 +23,101 @@ int GetVerticalCylinder(CylinderSpec* out);
 int GetConeFromBase(const double* base, CylinderSpec* out);
 int GetVerticalCone(CylinderSpec* out);
 int GetBox(BoxSpec* out);
+
+// ---- transforms of the selection --------------------------------------------
+// A transform is a point function with its record and a kind telling the
+// object classes what the function does; the orientation flag (Mirror only)
+// asks them to reverse what has an orientation.
+
+enum TransformKind {
+    Deform = 0,      // free-form: only control points move; shells and spotlights refuse
+    Similarity = 1,  // rigid motion or uniform scale, possibly mirrored
+    Affine = 2,      // general affine map; spotlights refuse
+};
+
+// The record of Move, Copy and drag-move.
+struct MoveSpec {
+    double base[3];
+    double offset[3];
+    double delta[3];  // offset - base
+};
+void TranslatePoint(const double* in, double* out, void* move_spec);
+
+// Replaces every selected object that takes the transform by a transformed
+// copy (the source goes to the command's undo record), newest first.
+void TransformSelected(PointFunction f, void* data, int kind, int flag);
+// The same with the screen kept up to date.
+void TransformSelectedAndRedraw(PointFunction f, void* data, int kind, int flag);
+// Adds a transformed copy of every selected object that takes the
+// transform; the sources stay selected, the copies do not (unless the
+// source shows its control points).
+void AddTransformedCopies(PointFunction f, void* data, int kind, int flag);
+// TransformSelectedAndRedraw, or AddTransformedCopies in copy mode.
+void ApplyTransform(PointFunction f, void* data, int kind, int flag, int copy);
+// A frame followed by a length along its x axis and one along its y axis
+// (a trace picture's rectangle) mapped in place.
+RectangleSpec* TransformFrameTwoLengths(RectangleSpec* rect, PointFunction f, void* data,
+                                        int swap);
+
+// Counter-clockwise angle about the frame's normal from first - center to
+// second - center, in [0, 2 pi): 1, or 0 when a point lies more than 1e-6
+// off the frame's plane or a reference point equals the center.
+int GetPlaneAngle(const AxisFrame* frame, const double* center, const double* first,
+                  const double* second, double* angle);
+// Quadrant 0 .. 3 of the point about center by its coordinates along two
+// unit directions (0: both >= 0, 1: x < 0, 2: both < 0, 3: y < 0).
+int GetQuadrant(const double* center, const double* x_dir, const double* y_dir,
+                const double* point);
+// The plane a point question found its point in, or the active viewport's
+// construction plane when the answer was typed without one.
+AxisFrame PickPlaneOf(const GETPOINT* request);
+
+// The commands of the transform family: 1 done (also ended by Enter in
+// copy mode), 0 cancelled or refused.
+int MoveCommand(void);
+int CopyCommand(void);
+int RotateCommand(void);
+int Rotate3DCommand(void);
+int ScaleCommand(void);
+int StretchCommand(void);
+int MirrorCommand(void);
+int BendCommand(void);
+int TwistCommand(void);
+int ShearCommand(void);
+int TaperCommand(void);
+int DeleteCommand(void);
+int DeleteAllCommand(void);
+int CurveEditCommand(void);
+int SculptCommand(void);
+// The Bend straight-end setting, remembered until the program ends.
+extern int BendStraightEnd;
+void RegisterTransformCommands(void);
+
+// ---- lines and polylines ------------------------------------------------------
+
+// Two-point line inputs (a pair is start then end, six doubles): 1 with the
+// result, 0 on cancel, another answer, or coincident points.
+int GetTwoPointLineInCplane(double* pair6, AxisFrame* frame, const char* first_prompt,
+                            const char* second_prompt);
+int GetSecondLinePoint(double* pair6, const char* prompt);
+int GetSecondLinePointInPlane(double* pair6, AxisFrame* frame, const char* prompt);
+// A kernel line between the pair's points, null when they coincide.
+void* NewLineCurve(const double* pair6);
+// Points picked one after another (a List of three doubles each, grow step
+// 100): 1 with at least two points, which the caller frees with FreeList;
+// 0 on cancel or too few points (the list freed).
+int GetPolylinePoints(List* points);
+// A degree-1 curve through the points, null with fewer than two distinct.
+void* NewPolylineCurve(const double* points, int count);
+int LineCommand(void);
+int CLineCommand(void);
+int PerpLineCommand(void);
+int TanLineCommand(void);
+int VlineCommand(void);
+int NormalLineCommand(void);
+int LineTTCommand(void);
+int LinePPCommand(void);
+int BisectorCommand(void);
+int PolylineCommand(void);
+int LinesCommand(void);
+void RegisterLineCommands(void);

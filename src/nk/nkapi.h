@@ -346,3 +346,8 @@ int qzr_srf_fit_points_and_normals(NK_SURFACE* srf, const int* border, int n_fit
 // below 1.
 NK_SURFACE* qzr_srf_fit_start(int nu, int nv, double umin, double umax, double vmin, double vmax);
 
+// ===== lines touching two curves ==============================================
+
+// Common perpendicular of two curves from the start parameters tA, tB: 0
+// with the feet PA, PB and their parameters.
+int nk_crv_crv_perp(void* crvA, void* crvB, double* tA, double* tB, double* PA, double* PB);

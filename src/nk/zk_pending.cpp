@@ -86,3 +86,11 @@ int nk_cir_tan3_crv(void*, double*, void*, double*, void*, double*, const double
     ZK_PENDING("nk_cir_tan3_crv");
     return -1;
 }
+
+// ---- lines touching two curves --------------------------------------------------
+
+int nk_crv_crv_perp(void*, void*, double*, double*, double*, double*)
+{
+    ZK_PENDING("nk_crv_crv_perp");
+    return -1;
+}

@@ -25,14 +25,14 @@ void FocusCommandLine(void*)
 }
 
 // The Delete key of the main window echoes "Delete" after the prompt and
-// queues it as a command (not registered yet in this program, so the
-// dispatcher names it).
+// queues it as a command, which asks for objects with none selected.
 TEST(Services, DeleteKeyAndLayerCommands) {
     zktest::TempDir dir;
     ZkAutoReset();
     ZkSetProgramFolder(dir.path.c_str());
     ZkAutoQueueStep(PressDeleteOnMainWindow, nullptr);
     ZkAutoQueueStep(FocusCommandLine, nullptr);
+    ZkAutoTypeLine("!");
     ZkAutoTypeLine("SortLayers");
     ZkAutoTypeLine("Hide");
     ZkAutoTypeLine("Exit");
@@ -43,7 +43,8 @@ TEST(Services, DeleteKeyAndLayerCommands) {
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(ZkAutoFailureCount(), 0);
     EXPECT_NE(out.find("Command: Delete\n"
-                       "Unknown Command: Delete\n"
+                       "Pick some objects and press enter.\n"
+                       "!\n"
                        "Command: SortLayers\n"
                        "Sorted layers alphabetically.\n"
                        "Command: Hide\n"
