@@ -3,6 +3,8 @@
 // placeholders of unbuilt commands, and menu items chosen by path.
 #include "app/app.h"
 #include "display/display.h"
+#include "gi/gi.h"
+#include "kernel/nk.h"
 #include "platform/automation.h"
 #include "platform/system.h"
 #include "platform/win.h"
@@ -11,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <sstream>
+#include <unistd.h>
 #include <string>
 #include <vector>
 
@@ -172,7 +175,7 @@ TEST(CommandTable, DebugHelpAndPlaceholders) {
     zktest::TempDir dir;
     Start(dir);
     for (const char* line : {"Debug", "Debug", "Pipe", "M", "Point", "Help", "1,2,3", "Help",
-                             "Extrude Curve", "break"})
+                             "Extrude Curve", "break", "SelectBadObjects", "WriteBadObjects", "DebugDatabase"})
         ZkAutoTypeLine(line);
     Session s = RunSession(true);
     ASSERT_EQ(s.rc, 0);
@@ -188,7 +191,9 @@ TEST(CommandTable, DebugHelpAndPlaceholders) {
              std::string("1,2,3\nCommand: Help\n"),
              "Command: Help\nUnable to show the help contents (" + help + ").\n",
              // The word of "Extrude" is its own, not a command.
-             std::string("Extrude is not available yet\nCommand: break\nCommand: Exit\n"),
+             // No kernel object fails its check: the checks say nothing.
+             std::string("Extrude is not available yet\nCommand: break\nCommand: SelectBadObjects\n"
+                         "Command: WriteBadObjects\nCommand: DebugDatabase\nCommand: Exit\n"),
          })
         EXPECT_NE(s.out.find(want), std::string::npos) << want << "\n---\n" << s.out;
     EXPECT_EQ(s.out.find("Unknown Command: Curve"), std::string::npos) << s.out;
@@ -311,4 +316,56 @@ TEST(MainMenu, BarItemsAndPopups) {
     ASSERT_GE(ZkAutoMessageBoxCount(), 1);
     EXPECT_STREQ(ZkAutoMessageBoxText(0), "This Dialog box is not finished yet.");
     EXPECT_STREQ(ZkAutoMessageBoxCaption(0), "Not finished");
+}
+
+namespace {
+
+struct BadBox {
+    std::string folder;
+    int selected = -1;
+};
+
+// A box whose third face has a boundary of a type that does not exist.
+void AddBadBox(void* ctx)
+{
+    BadBox* b = (BadBox*)ctx;
+    const double origin[3] = {0, 0, 0}, size[3] = {1, 2, 3};
+    NK_SHELL* box = nk_sh_box_solid(origin, size);
+    ASSERT_TRUE(box);
+    box->face0->next->next->bnd0->btype = 5;
+    ASSERT_EQ(GI_AddObject(box), 0);
+    // The files of "WriteBadObjects" go to the current folder.
+    ASSERT_EQ(chdir(b->folder.c_str()), 0);
+}
+
+void ReadSelection(void* ctx)
+{
+    ((BadBox*)ctx)->selected = FirstHeader ? int(FirstHeader->flags & HEADER_SELECTED) : -1;
+}
+
+}  // namespace
+
+TEST(CommandTable, BadKernelObjectsAreSelectedAndWritten) {
+    zktest::TempDir dir;
+    char here[4096];
+    ASSERT_TRUE(getcwd(here, sizeof here));
+    Start(dir);
+    BadBox bad;
+    bad.folder = dir.path;
+    ZkAutoQueueStep(AddBadBox, &bad);
+    ZkAutoTypeLine("SelectBadObjects");
+    ZkAutoQueueStep(ReadSelection, &bad);
+    ZkAutoTypeLine("WriteBadObjects");
+    ZkAutoTypeLine("DebugDatabase");
+    Session s = RunSession(true);
+    ASSERT_EQ(chdir(here), 0);
+    ASSERT_EQ(s.rc, 0);
+    EXPECT_EQ(bad.selected, HEADER_SELECTED);
+    // The check prints what is wrong, then the file is written.
+    EXPECT_NE(s.out.find("->btype has illegal value (!=0 and !=1)\nWrote bad object to bad0.nk\n"),
+              std::string::npos)
+        << s.out;
+    EXPECT_FALSE(zktest::ReadFile(dir.path + "/bad0.nk").empty());
+    // The shell is one of the kernel's classes: checked, not called bogus.
+    EXPECT_EQ(s.out.find("Bogus object id"), std::string::npos) << s.out;
 }

@@ -25,8 +25,7 @@ void FocusCommandLine(void*)
 }
 
 // The Delete key of the main window echoes "Delete" after the prompt and
-// queues it as a command (not registered yet in this program, so the
-// dispatcher names it).
+// queues it as a command.
 TEST(Services, DeleteKeyAndLayerCommands) {
     zktest::TempDir dir;
     ZkAutoReset();
@@ -43,7 +42,7 @@ TEST(Services, DeleteKeyAndLayerCommands) {
     EXPECT_EQ(rc, 0);
     EXPECT_EQ(ZkAutoFailureCount(), 0);
     EXPECT_NE(out.find("Command: Delete\n"
-                       "Unknown Command: Delete\n"
+                       "Delete is not available yet\n"
                        "Command: SortLayers\n"
                        "Sorted layers alphabetically.\n"
                        "Command: Hide\n"
