@@ -410,6 +410,18 @@ int ThawCommand(void);    // objects frozen by Freeze back to their layers
 // Registers the layer commands above in the command table's order.
 void RegisterLayerCommands(void);
 
+// The layer dialog's working copy of the layer table: made on opening,
+// put in place on OK (1) or dropped on Cancel (0). New rows are named
+// "Layer %d" by the count before; the row number, or -1. Deleting a layer
+// of the real table acts on it at once: 1 deleted, 0 refused.
+extern List WorkLayers;
+extern int WorkCurrentLayer;
+int BeginLayerEdit(void);
+void EndLayerEdit(int ok);
+int AddWorkLayer(void);
+int SetWorkCurrentLayer(int row);
+int DeleteLayerFromDialog(HWND dialog, int row);
+
 // Rebuilds a viewport's grid lines from its construction plane and grid
 // fields; 1, or 0 with "Error allocating grid memory\n" on the console.
 int BuildViewportGrid(Viewport* vp);
