@@ -410,6 +410,18 @@ int ThawCommand(void);    // objects frozen by Freeze back to their layers
 // Registers the layer commands above in the command table's order.
 void RegisterLayerCommands(void);
 
+// The layer dialog's working copy of the layer table: made on opening,
+// put in place on OK (1) or dropped on Cancel (0). New rows are named
+// "Layer %d" by the count before; the row number, or -1. Deleting a layer
+// of the real table acts on it at once: 1 deleted, 0 refused.
+extern List WorkLayers;
+extern int WorkCurrentLayer;
+int BeginLayerEdit(void);
+void EndLayerEdit(int ok);
+int AddWorkLayer(void);
+int SetWorkCurrentLayer(int row);
+int DeleteLayerFromDialog(HWND dialog, int row);
+
 // Rebuilds a viewport's grid lines from its construction plane and grid
 // fields; 1, or 0 with "Error allocating grid memory\n" on the console.
 int BuildViewportGrid(Viewport* vp);
@@ -457,6 +469,22 @@ int GetConsoleHeight(void);
 // The command table: registers every command of the program.
 void RegisterCommandTable(void);
 
+// ---- debug commands and Help ---------------------------------------------------
+
+extern int DebugState;  // switched by "Debug"; 1 stops the shear and taper previews
+// Stops in the debugger when one traces the program; nothing otherwise.
+void DebugBreakHere(void);
+// The commands "Help", "Debug", "break", "commands", "dumpclasses",
+// "SelectBadObjects", "WriteBadObjects" and "DebugDatabase": 1.
+int HelpCommand(void);
+int DebugCommand(void);
+int BreakCommand(void);
+int ListCommandsCommand(void);
+int DumpClassesCommand(void);
+int SelectBadObjectsCommand(void);
+int WriteBadObjectsCommand(void);
+int DebugDatabaseCommand(void);
+
 // ---- message pumping and interruption tests ------------------------------------
 // Long work asks these whether the user wants to stop it. They take messages
 // out of the queue, dispatch paint messages and post the input that stops
@@ -477,6 +505,8 @@ void ProcessKeyDown(int key, LPARAM data);
 void ProcessViewKey(int key, int ctrl, int shift);
 // The main menu: runs the command of a menu item id; updates a popup's
 // enable and check states before it opens.
+// Registers the menu resource "MENU_1" of the main window class: 1 done.
+int RegisterMainMenu(void);
 void MenuCommand(int id);
 void InitMenuPopup(HMENU menu, int index, int system_menu);
 
@@ -1249,6 +1279,17 @@ int CurvePointAt(void* curve, double t, double* point);
 
 // The digitizer arm as point input sees it (app/arm.cpp).
 extern unsigned ZelkoMscribeMessageId;
+// The digitizer arm (its driver loaded by "Mscribe"): activation,
+// calibration, the driver's update record for the point input, and the
+// main window's hook for the driver's message (1 when handled).
+extern unsigned MscribeUpdateId;
+int ArmActivate(void);
+int ArmCalibrate(void);
+void ArmUpdate(WPARAM wp, const void* record);
+int HandleArmMessage(UINT message, WPARAM wp, LPARAM lp);
+int MscribeCommand(void);
+int MscribeOffCommand(void);
+int PauseMscribeCommand(void);
 int IsArmActive(void);
 void ResetArmState(void);
 int IsArmClicked(void);

@@ -1,49 +1,290 @@
-// cmdtable.cpp: the command table: registers the commands of the program
-// at start-up. The later registrations win over earlier ones of the same
-// name.
+// cmdtable.cpp: the command table: every command name of the program and
+// its handler, registered at start-up in this order. FindCommand answers
+// the newest registration, so these win over the solid-modelling layer's
+// names that differ only in case ("Help", "Trim", "Scale" ...), whose own
+// versions stay reachable under their "km" names.
 #include "app/app.h"
+#include "commands/cmd_pending.h"
 #include "commands/commands.h"
 #include "display/display.h"
 #include "files/files.h"
 #include "gi/gi.h"
 
+namespace {
+
+// One entry: a command and its handler, or a group that its own file
+// registers in the table's order.
+struct CommandEntry {
+    const char* name;
+    int (*handler)(void);
+    int transparent;
+    void (*group)(void);
+};
+
+const CommandEntry kCommandTable[] = {
+    // Start-up, settings, undo, debugging and help
+    {"Help", HelpCommand, 1, nullptr},
+    {"Exit", ExitCommand, 0, nullptr},
+    {"WriteBadObjects", WriteBadObjectsCommand, 0, nullptr},
+    {"SelectBadObjects", SelectBadObjectsCommand, 0, nullptr},
+    {"DebugDatabase", DebugDatabaseCommand, 0, nullptr},
+    {"PrintUndo", PrintUndo, 0, nullptr},
+    {"Undo", Undo, 0, nullptr},
+    {"U", Undo, 0, nullptr},
+    {"Redo", Redo, 0, nullptr},
+    {"ClearUndo", ClearUndo, 0, nullptr},
+    {"NumUndo", NumUndoCommand, 0, nullptr},
+    {"Debug", DebugCommand, 1, nullptr},
+    {"commands", ListCommandsCommand, 0, nullptr},
+    {"dumpclasses", DumpClassesCommand, 0, nullptr},
+    {"OpenWS", OpenWSCommand, 0, nullptr},
+    {"SaveWS", SaveWSCommand, 0, nullptr},
+    {"SaveWSAs", SaveWSAsCommand, 0, nullptr},
+    {"break", BreakCommand, 1, nullptr},
+    // Digitizer arm
+    {"Mscribe", MscribeCommand, 1, nullptr},
+    {"MscribeOff", MscribeOffCommand, 1, nullptr},
+    {"PauseMscribe", PauseMscribeCommand, 1, nullptr},
+    {"MscribeSketch", MscribeSketchCommand, 0, nullptr},
+    // Layers
+    {nullptr, nullptr, 0, RegisterLayerCommands},
+    {"Layer", LayerCommand, 0, nullptr},
+    // Selection
+    {nullptr, nullptr, 0, RegisterSelectionCommands},
+    // Construction planes, grid, ortho and snaps
+    {nullptr, nullptr, 0, RegisterCplaneCommands},
+    // Viewports, views and rendering
+    {"NextViewport", NextViewportCommand, 0, nullptr},
+    {"PrevViewport", PrevViewportCommand, 0, nullptr},
+    {"ZoomIn", ZoomInCommand, 0, nullptr},
+    {"ZoomOut", ZoomOutCommand, 0, nullptr},
+    {"SetBumpFactor", SetBumpFactorCommand, 0, nullptr},
+    {"PictureFrame", PictureFrameCommand, 0, nullptr},
+    {"RenderEdges", RenderEdgesCommand, 0, nullptr},
+    {"RenderCurves", RenderCurvesCommand, 0, nullptr},
+    {"RenderNKEdges", RenderNKEdgesCommand, 0, nullptr},
+    {"TestRegenSpeed", TestRegenSpeed, 0, nullptr},
+    {"TestBlitSpeed", TestBlitSpeed, 0, nullptr},
+    {"Display", DisplayCommand, 0, nullptr},
+    {"zbuffer", ShowZBuffer, 0, nullptr},
+    {"SwapView", SwapViewCommand, 0, nullptr},
+    {"NewViewport", NewViewportCommand, 0, nullptr},
+    {"3View", ThreeViewCommand, 0, nullptr},
+    {"4View", FourViewCommand, 0, nullptr},
+    {"ViewInfo", ViewInfoCommand, 0, nullptr},
+    {"AdjustBitmap", AdjustBitmapCommand, 0, nullptr},
+    {"MoveTrace", MoveTraceCommand, 0, nullptr},
+    {"ScaleTrace", ScaleTraceCommand, 0, nullptr},
+    {"EndTrace", EndTraceCommand, 0, nullptr},
+    {"testcolor", TestcolorCommand, 0, nullptr},
+    {"TraceBitmap", TraceBitmapCommand, 0, nullptr},
+    {"NamedViews", NamedViewsCommand, 0, nullptr},
+    {"NamedView", NamedViewsCommand, 0, nullptr},
+    {"NamedCplanes", NamedCplanesCommand, 0, nullptr},
+    {"NamedCplane", NamedCplanesCommand, 0, nullptr},
+    {"QRender1", QRender1Command, 0, nullptr},
+    {"QRender", QRenderCommand, 0, nullptr},
+    {"QRenderAll", QRenderAllCommand, 0, nullptr},
+    {"Render", RenderCommand, 0, nullptr},
+    {"RenderOptions", RenderOptionsCommand, 0, nullptr},
+    {"zm", ZoomMouseCommand, 1, nullptr},
+    {"rm", RotateMouseCommand, 1, nullptr},
+    {"pan", PanMouseCommand, 1, nullptr},
+    {"z", ZoomWindowCommand, 1, nullptr},
+    {"ze", ZoomExtentsCommand, 1, nullptr},
+    {"zea", ZoomExtentsAllCommand, 1, nullptr},
+    {"zs", ZoomSelectedCommand, 1, nullptr},
+    {"zsa", ZoomSelectedAllCommand, 1, nullptr},
+    {"ZoomX", ZoomXCommand, 1, nullptr},
+    {"PlaceTarget", PlaceTargetCommand, 0, nullptr},
+    {"PlaceCameraTarget", PlaceCameraTargetCommand, 0, nullptr},
+    {"PanLeft", PanLeftCommand, 0, nullptr},
+    {"PanRight", PanRightCommand, 0, nullptr},
+    {"PanUp", PanUpCommand, 0, nullptr},
+    {"PanDown", PanDownCommand, 0, nullptr},
+    {"RotateLeft", RotateLeftCommand, 0, nullptr},
+    {"RotateRight", RotateRightCommand, 0, nullptr},
+    {"RotateUp", RotateUpCommand, 0, nullptr},
+    {"RotateDown", RotateDownCommand, 0, nullptr},
+    {"Top", TopViewCommand, 1, nullptr},
+    {"Bottom", BottomViewCommand, 1, nullptr},
+    {"Left", LeftViewCommand, 1, nullptr},
+    {"Right", RightViewCommand, 1, nullptr},
+    {"Front", FrontViewCommand, 1, nullptr},
+    {"Back", BackViewCommand, 1, nullptr},
+    {"ViewCplaneTop", ViewCplaneTopCommand, 1, nullptr},
+    {"Plan", ViewCplaneTopCommand, 1, nullptr},
+    {"ViewCplaneBottom", ViewCplaneBottomCommand, 1, nullptr},
+    {"ViewCplaneLeft", ViewCplaneLeftCommand, 1, nullptr},
+    {"ViewCplaneRight", ViewCplaneRightCommand, 1, nullptr},
+    {"ViewCplaneFront", ViewCplaneFrontCommand, 1, nullptr},
+    {"ViewCplaneBack", ViewCplaneBackCommand, 1, nullptr},
+    // Modelling commands
+    {"TestCircle", TestCircleCommand, 0, nullptr},
+    {"TestHelix", TestHelixCommand, 0, nullptr},
+    {"SrfBlend", SrfBlendCommand, 0, nullptr},
+    {"ClosePoint", ClosePointCommand, 0, nullptr},
+    {"Pipe", PipeCommand, 0, nullptr},
+    {"EndBulge", EndBulgeCommand, 0, nullptr},
+    {"CurvaSrf", CurvaSrfCommand, 0, nullptr},
+    {"ZBufferSketch", ZBufferSketchCommand, 0, nullptr},
+    {"ZBufferPoints", ZBufferPointsCommand, 0, nullptr},
+    {"ZBufferSrf", ZBufferSrfCommand, 0, nullptr},
+    {"ExtendSrfPt", ExtendSrfPtCommand, 0, nullptr},
+    {"ExtendSrf", ExtendSrfCommand, 0, nullptr},
+    {"pcrvlen", PcrvlenCommand, 0, nullptr},
+    {"Dir", DirCommand, 0, nullptr},
+    {"SelSrfPoints", SelSrfPointsCommand, 0, nullptr},
+    {"PerpLine", PerpLineCommand, 0, nullptr},
+    {"Vline", VlineCommand, 0, nullptr},
+    {"Normal", NormalLineCommand, 0, nullptr},
+    {"LineTT", LineTTCommand, 0, nullptr},
+    {"LinePP", LinePPCommand, 0, nullptr},
+    {"TanLine", TanLineCommand, 0, nullptr},
+    {"Bisector", BisectorCommand, 0, nullptr},
+    {"CLine", CLineCommand, 0, nullptr},
+    {"CArc", CArcCommand, 0, nullptr},
+    {"CArcPt", CArcPtCommand, 0, nullptr},
+    {"ClearMesh", ClearMeshCommand, 0, nullptr},
+    {"AnnotateDot", AnnotateDotCommand, 0, nullptr},
+    {"AnnotateArrow", AnnotateArrowCommand, 0, nullptr},
+    {"AnnotateArrowhead", AnnotateArrowheadCommand, 0, nullptr},
+    {"nktest", NktestCommand, 0, nullptr},
+    {"Angle", AngleCommand, 0, nullptr},
+    {"CurveSeam", CurveSeamCommand, 0, nullptr},
+    {"Mesh", MeshCommand, 0, nullptr},
+    {"MeshOptions", MeshOptionsCommand, 0, nullptr},
+    {"InsertKnot", InsertKnotCommand, 0, nullptr},
+    {"InsertKnotSrf", InsertKnotSrfCommand, 0, nullptr},
+    {"Partials", PartialsCommand, 0, nullptr},
+    {"TestFrame", TestFrameCommand, 0, nullptr},
+    {"CurveBlend", CurveBlendCommand, 0, nullptr},
+    {"CurveBlendPerp", CurveBlendPerpCommand, 0, nullptr},
+    {"Chamfer", ChamferCommand, 0, nullptr},
+    {"Fillet", FilletCommand, 0, nullptr},
+    {"Curvature", CurvatureCommand, 0, nullptr},
+    {"QCurvature", QCurvatureCommand, 0, nullptr},
+    {"Trim", TrimCommand, 0, nullptr},
+    {"Split", SplitCommand, 0, nullptr},
+    {"Extend", ExtendCommand, 0, nullptr},
+    {"TestZClip", TestZClipCommand, 1, nullptr},
+    {"Test", TestCommand, 0, nullptr},
+    {"TestRefit", TestRefitCommand, 0, nullptr},
+    {"FixCurveEnd", FixCurveEndCommand, 0, nullptr},
+    {"OldSweep", OldSweepCommand, 0, nullptr},
+    {"Array", ArrayCommand, 0, nullptr},
+    {"ArrayPolar", ArrayPolarCommand, 0, nullptr},
+    {"ArrayCurve", ArrayCurveCommand, 0, nullptr},
+    {"Align", AlignCommand, 0, nullptr},
+    {"Twist", TwistCommand, 0, nullptr},
+    {"Mirror", MirrorCommand, 0, nullptr},
+    {"Rotate3D", Rotate3DCommand, 0, nullptr},
+    {"Sculpt", SculptCommand, 0, nullptr},
+    {"ExtrudeCrvToPt", ExtrudeCrvToPtCommand, 0, nullptr},
+    {"SrfSum", SrfSumCommand, 0, nullptr},
+    {"SrfPoints", SrfPointsCommand, 0, nullptr},
+    {"EdgeSrf", EdgeSrfCommand, 0, nullptr},
+    {"CircleTTR", CircleTTRCommand, 0, nullptr},
+    {"ArcTTR", ArcTTRCommand, 0, nullptr},
+    {"IntersectCrv", IntersectCrvCommand, 0, nullptr},
+    {"Flowline", FlowlineCommand, 0, nullptr},
+    {"Offset", OffsetCommand, 0, nullptr},
+    {"Helix", HelixCommand, 0, nullptr},
+    {"Spiral", SpiralCommand, 0, nullptr},
+    {"Conic", ConicCommand, 0, nullptr},
+    {"PConic", PConicCommand, 0, nullptr},
+    {"InterpCrv", InterpCrvCommand, 0, nullptr},
+    {"InterpCrvSrf", InterpCrvSrfCommand, 0, nullptr},
+    {"CurveSketch", CurveSketchCommand, 0, nullptr},
+    {"CurveSketchSrf", CurveSketchSrfCommand, 0, nullptr},
+    {"Plane", PlaneCommand, 0, nullptr},
+    {"VPlane", VPlaneCommand, 0, nullptr},
+    {"3plane", ThreePlaneCommand, 0, nullptr},
+    {"cylinder", CylinderCommand, 0, nullptr},
+    {"cone", ConeCommand, 0, nullptr},
+    {"tcone", TruncatedConeCommand, 0, nullptr},
+    {"box", BoxCommand, 0, nullptr},
+    {"3box", ThreeBoxCommand, 0, nullptr},
+    {"Sphere", SphereCommand, 0, nullptr},
+    {"Arc", ArcCommand, 0, nullptr},
+    {"Line", LineCommand, 0, nullptr},
+    {"Ellipse", EllipseCommand, 0, nullptr},
+    {"Ellipsoid", EllipsoidCommand, 0, nullptr},
+    {"Polygon", PolygonCommand, 0, nullptr},
+    {"PolygonEdge", PolygonEdgeCommand, 0, nullptr},
+    {"Rectangle", RectangleCommand, 0, nullptr},
+    {"VRectangle", VRectangleCommand, 0, nullptr},
+    {"3Rectangle", ThreeRectangleCommand, 0, nullptr},
+    {"2Sphere", TwoSphereCommand, 0, nullptr},
+    {"3Sphere", ThreeSphereCommand, 0, nullptr},
+    {"Tube", TubeCommand, 0, nullptr},
+    {"Torus", TorusCommand, 0, nullptr},
+    {"PolarSphere", PolarSphereCommand, 0, nullptr},
+    {"3Arc", ThreeArcCommand, 0, nullptr},
+    {"3Circle", ThreeCircleCommand, 0, nullptr},
+    {"2Circle", TwoCircleCommand, 0, nullptr},
+    {"DirArc", DirArcCommand, 0, nullptr},
+    {"CircleTTT", CircleTTTCommand, 0, nullptr},
+    {"TestMaxSpeed", TestMaxSpeedCommand, 0, nullptr},
+    {"Copy", CopyCommand, 0, nullptr},
+    {"Move", MoveCommand, 0, nullptr},
+    {"M", MoveCommand, 0, nullptr},
+    {"Rotate", RotateCommand, 0, nullptr},
+    {"Scale", ScaleCommand, 0, nullptr},
+    {"Delete", DeleteCommand, 0, nullptr},
+    {"DeleteAll", DeleteAllCommand, 0, nullptr},
+    {"Bend", BendCommand, 0, nullptr},
+    {"Taper", TaperCommand, 0, nullptr},
+    {"Shear", ShearCommand, 0, nullptr},
+    {"Text", TextCommand, 0, nullptr},
+    {"Texture", TextureCommand, 0, nullptr},
+    {"Stretch", StretchCommand, 0, nullptr},
+    {"Curve", CurveCommand, 0, nullptr},
+    {"CurveEdit", CurveEditCommand, 0, nullptr},
+    {"Circle", CircleCommand, 0, nullptr},
+    {"Polyline", PolylineCommand, 0, nullptr},
+    {"Pline", PolylineCommand, 0, nullptr},
+    {"Lines", LinesCommand, 0, nullptr},
+    {"Extrude", ExtrudeCommand, 0, nullptr},
+    // Kernel-object routines
+    {"CreatePCurves", CreatePCurvesCommand, 0, nullptr},
+    {"oldmesh", OldmeshCommand, 0, nullptr},
+    // Files, metafiles and printing
+    {"QWMF", QWMFCommand, 0, nullptr},
+    {"WMF", WMFCommand, 0, nullptr},
+    {"SetWMFRes", SetWMFResCommand, 0, nullptr},
+    {"SetWMFFont", SetWMFFontCommand, 0, nullptr},
+    {"Print", PrintCommand, 0, nullptr},
+    {"PrintSetup", PrintSetupCommand, 0, nullptr},
+    {"New", NewFile, 0, nullptr},
+    {"Save", Save, 0, nullptr},
+    {"SaveAs", SaveAs, 0, nullptr},
+    {"Open", OpenFile, 0, nullptr},
+    {"Merge", MergeFile, 0, nullptr},
+    {"Import", MergeFile, 0, nullptr},
+    {"Export", ExportFile, 0, nullptr},
+    // Toolbox windows
+    {"toolbox", ToolboxCommand, 0, nullptr},
+    // Object classes
+    {"SetHotspot", SetHotspotCommand, 0, nullptr},
+    {"MeshDensity", MeshDensityCommand, 0, nullptr},
+    {"Point", PointCommand, 0, nullptr},
+    {"Spotlight", SpotlightCommand, 0, nullptr},
+    {"PointsOn", PointsOnCommand, 0, nullptr},
+    {"PointsOff", PointsOffCommand, 0, nullptr},
+};
+
+}  // namespace
+
 void RegisterCommandTable(void)
 {
-    // The solid-modelling layer first: the application's own commands of
-    // the same names ("Trim", "Help" ...) are registered later and win.
     GI_RegisterCommands();
-    RegisterCommand("Open", OpenFile);
-    RegisterCommand("Exit", ExitCommand);
-    RegisterCommand("NumUndo", NumUndoCommand);
-    RegisterCommand("ClearUndo", ClearUndo);
-    RegisterCommand("Undo", Undo);
-    RegisterCommand("U", Undo);
-    RegisterCommand("Redo", Redo);
-    RegisterCommand("PrintUndo", PrintUndo);
-    RegisterCommand("OpenWS", OpenWSCommand);
-    RegisterCommand("SaveWS", SaveWSCommand);
-    RegisterCommand("SaveWSAs", SaveWSAsCommand);
-    RegisterLayerCommands();
-    RegisterSelectionCommands();
-    RegisterCplaneCommands();
-    RegisterCommand("New", NewFile);
-    RegisterCommand("Save", Save);
-    RegisterCommand("SaveAs", SaveAs);
-    RegisterCommand("Merge", MergeFile);
-    RegisterCommand("Import", MergeFile);
-    RegisterCommand("Export", ExportFile);
-    RegisterViewCommands();
-    // Circles, arcs, polygons, rectangles, planes and solid primitives
-    RegisterShapeCommands();
-    RegisterCommand("CreatePCurves", CreatePCurvesCommand);
-    // Object classes
-    RegisterCommand("SetHotspot", SetHotspotCommand);
-    RegisterCommand("MeshDensity", MeshDensityCommand);
-    RegisterCommand("Point", PointCommand);
-    RegisterCommand("Spotlight", SpotlightCommand);
-    RegisterCommand("PointsOn", PointsOnCommand);
-    RegisterCommand("PointsOff", PointsOffCommand);
-    // Lines, polylines and transforms of the selection
-    RegisterLineCommands();
-    RegisterTransformCommands();
+    for (const CommandEntry& e : kCommandTable) {
+        if (e.group)
+            e.group();
+        else if (e.transparent)
+            RegisterTransparentCommand(e.name, e.handler);
+        else
+            RegisterCommand(e.name, e.handler);
+    }
 }

@@ -84,6 +84,7 @@ int StartUp(HINSTANCE instance)
     if (!ProjectionPoints || !ProjectionScreen) return 0;
     // The three-dimensional look of dialog controls needs nothing here.
     InitGlobalsAndSettings();
+    if (!RegisterMainMenu()) return 0;
     if (!CreateMainWindows()) return 0;
     InitToolboxes();
     RegisterPopupMessageClass();
@@ -307,6 +308,7 @@ static LRESULT RealizeProgramPalette(HWND hwnd)
 
 LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
+    if (HandleArmMessage(msg, wp, lp)) return 0;
     switch (msg) {
     case WM_DESTROY:
         DestroyAllViewports();

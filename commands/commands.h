@@ -91,7 +91,6 @@ int CurveEditCommand(void);
 int SculptCommand(void);
 // The Bend straight-end setting, remembered until the program ends.
 extern int BendStraightEnd;
-void RegisterTransformCommands(void);
 
 // ---- lines and polylines ------------------------------------------------------
 
@@ -120,4 +119,3 @@ int LinePPCommand(void);
 int BisectorCommand(void);
 int PolylineCommand(void);
 int LinesCommand(void);
-void RegisterLineCommands(void);

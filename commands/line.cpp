@@ -477,19 +477,3 @@ int LinePPCommand(void)
     const int rc = nk_crv_crv_perp(crv[0], crv[1], &t[0], &t[1], P, Q);
     return FinishTwoCurveLine(rc, P, Q, "Couldn't find a perpendicular line.\n");
 }
-
-void RegisterLineCommands(void)
-{
-    RegisterCommand("Line", LineCommand);
-    RegisterCommand("CLine", CLineCommand);
-    RegisterCommand("PerpLine", PerpLineCommand);
-    RegisterCommand("TanLine", TanLineCommand);
-    RegisterCommand("Vline", VlineCommand);
-    RegisterCommand("Normal", NormalLineCommand);
-    RegisterCommand("LineTT", LineTTCommand);
-    RegisterCommand("LinePP", LinePPCommand);
-    RegisterCommand("Bisector", BisectorCommand);
-    RegisterCommand("Polyline", PolylineCommand);
-    RegisterCommand("Pline", PolylineCommand);
-    RegisterCommand("Lines", LinesCommand);
-}

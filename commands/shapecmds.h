@@ -192,6 +192,3 @@ int CurveBlendPerpCommand(void);
 int TestCommand(void);
 int EndBulgeCommand(void);
 int CurveSeamCommand(void);
-
-// Registers the commands above.
-void RegisterShapeCommands(void);

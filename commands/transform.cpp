@@ -320,23 +320,3 @@ int DragMoveSelected(Viewport* vp, const double* click)
     ShowCommandPrompt();
     return 1;
 }
-
-void RegisterTransformCommands(void)
-{
-    RegisterCommand("Move", MoveCommand);
-    RegisterCommand("M", MoveCommand);
-    RegisterCommand("Copy", CopyCommand);
-    RegisterCommand("Rotate", RotateCommand);
-    RegisterCommand("Rotate3D", Rotate3DCommand);
-    RegisterCommand("Scale", ScaleCommand);
-    RegisterCommand("Stretch", StretchCommand);
-    RegisterCommand("Mirror", MirrorCommand);
-    RegisterCommand("Bend", BendCommand);
-    RegisterCommand("Twist", TwistCommand);
-    RegisterCommand("Shear", ShearCommand);
-    RegisterCommand("Taper", TaperCommand);
-    RegisterCommand("Delete", DeleteCommand);
-    RegisterCommand("DeleteAll", DeleteAllCommand);
-    RegisterCommand("CurveEdit", CurveEditCommand);
-    RegisterCommand("Sculpt", SculptCommand);
-}

@@ -239,10 +239,3 @@ DIB* MakeZBufferImage(const Viewport* vp)
     }
     return dib;
 }
-
-void RegisterBackBufferCommands()
-{
-    RegisterCommand("TestRegenSpeed", TestRegenSpeed);
-    RegisterCommand("TestBlitSpeed", TestBlitSpeed);
-    RegisterCommand("zbuffer", ShowZBuffer);
-}

@@ -378,11 +378,10 @@ void PaintViewport(Viewport* vp);
 
 // Commands "TestRegenSpeed", "TestBlitSpeed" and "zbuffer", on the active
 // viewport: 0 when there is none, else 1. Registered (ordinary, not
-// transparent) by RegisterBackBufferCommands at start-up.
+// transparent) by the command table.
 int TestRegenSpeed();
 int TestBlitSpeed();
 int ShowZBuffer();
-void RegisterBackBufferCommands();
 // New 24-bit grey picture of the depth buffer, nearer lighter; null when the
 // viewport has no depth buffer or memory runs out.
 DIB* MakeZBufferImage(const Viewport* vp);
@@ -909,9 +908,7 @@ int PickViewportPixel(const char* prompt, HCURSOR cursor, Viewport** vp, double*
 // Click selection of a left press (window pixel) while no command runs.
 int ClickSelect(Viewport* vp, const double* point, int keep, int no_drag);
 
-// Registers the viewport and view commands (start-up, from the command table).
-void RegisterViewCommands();
-// The command handlers: 1 when done, 0 when nothing was done.
+// The view command handlers, registered by the command table: 1 when done, 0 when nothing was done.
 int NewViewportCommand();
 int ThreeViewCommand();
 int FourViewCommand();

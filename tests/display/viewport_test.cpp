@@ -279,9 +279,6 @@ TEST_F(Viewports, DeviceBitmapsRoundTrip)
 // in the fixed formats; a paint with no back buffer is reported.
 TEST_F(Viewports, CommandsAndPaint)
 {
-    RegisterBackBufferCommands();
-    EXPECT_NE(FindCommand("TestBlitSpeed"), nullptr);
-    EXPECT_NE(FindCommand("zbuffer"), nullptr);
     ActiveViewport = nullptr;
     EXPECT_EQ(TestBlitSpeed(), 0);
     EXPECT_EQ(TestRegenSpeed(), 0);

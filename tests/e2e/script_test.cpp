@@ -141,14 +141,14 @@ TEST(Script, ViewCommands) {
         "Window param of frame:\n      left 0.50  top 0.00  right 1.00  bottom0.50\n"
         "Projection method = PERSPECTIVE\n";
     const char* persp_size =
-        "Viewplane size = 0.120000 window size = 209.490000 xoff = 314.490000 yoff = 209.490000\n";
+        "Viewplane size = 0.120000 window size = 204.490000 xoff = 314.490000 yoff = 204.490000\n";
     EXPECT_EQ(out, std::string("Command: 4View\nCommand: ViewInfo\n") + persp_head +
                        "camera  x 43.301270  y -75.000000  z 50.000000\n"
                        "target  x 0.000000  y 0.000000  z 0.000000\n"
                        "Camera -> Target distance = 100.000000\n" +
                        persp_size +
                        "Viewplane clip dist = 0.000010 Angle1=0.00 Angle2=1.05 Angle3=0.52\n"
-                       "Width = 630 Height = 420 viewptr->disabled = 0\n"
+                       "Width = 630 Height = 410 viewptr->disabled = 0\n"
                        "Command: ZoomX\nZoom factor <1.1>: 0\n"
                        "Command: ZoomX\nZoom factor <1.1>: 2\n"
                        "Command: RotateRight\n"
@@ -159,7 +159,7 @@ TEST(Script, ViewCommands) {
                        "Camera -> Target distance = 50.000000\n" +
                        persp_size +
                        "Viewplane clip dist = 0.000010 Angle1=0.00 Angle2=1.05 Angle3=0.63\n"
-                       "Width = 630 Height = 420 viewptr->disabled = 0\n"
+                       "Width = 630 Height = 410 viewptr->disabled = 0\n"
                        "Command: NextViewport\n"
                        "Command: ViewInfo\n"
                        "Viewport * = P  next=P prev=P\n"
@@ -168,10 +168,10 @@ TEST(Script, ViewCommands) {
                        "camera  x 100.000000  y -0.000000  z 0.000000\n"
                        "target  x 0.000000  y 0.000000  z 0.000000\n"
                        "Camera -> Target distance = 100.000000\n"
-                       "Viewplane size = 16.000000 window size = 209.990000 xoff = 314.490000 "
-                       "yoff = 209.990000\n"
+                       "Viewplane size = 16.000000 window size = 204.990000 xoff = 314.490000 "
+                       "yoff = 204.990000\n"
                        "Viewplane clip dist = 0.000010 Angle1=0.00 Angle2=1.57 Angle3=1.57\n"
-                       "Width = 630 Height = 421 viewptr->disabled = 0\n"
+                       "Width = 630 Height = 411 viewptr->disabled = 0\n"
                        "Command: ");
 }
 

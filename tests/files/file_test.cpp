@@ -230,17 +230,17 @@ TEST(DocumentCommands, RecentFilesInTheFileMenu) {
             snprintf(path, sizeof path, "/models/m%d.3dm", i);
             AddRecentFile(path);
         }
-        HMENU popup = CreatePopupMenu();
-        for (int id = 101; id <= 109; id++) AppendMenu(popup, MF_STRING, UINT_PTR(id), "item");
+        HMENU popup = GetSubMenu(GetMenu(MainWindow), 0);
         AppendMenu(popup, MF_STRING, 555, "stale");
         InitMenuPopup(popup, 0, 0);
         InitMenuPopup(popup, 0, 0);  // built again, not appended twice
-        for (int i = 9; i < GetMenuItemCount(popup); i++) {
+        int exit_at = 0;
+        while (exit_at < GetMenuItemCount(popup) && GetMenuItemID(popup, exit_at) != 109) exit_at++;
+        for (int i = exit_at + 1; i < GetMenuItemCount(popup); i++) {
             char text[400] = "";
             GetMenuString(popup, UINT(i), text, sizeof text, MF_BYPOSITION);
             labels.push_back(std::to_string(GetMenuItemID(popup, i)) + " " + text);
         }
-        DestroyMenu(popup);
         MenuCommand(131);
         beyond = PendingCommandText();
         MenuCommand(121);

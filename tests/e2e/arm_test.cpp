@@ -1,0 +1,126 @@
+// The digitizer arm under automation: a missing driver, and a simulated
+// driver whose updates calibrate the arm and then feed the point input.
+#include "app/app.h"
+#include "platform/automation.h"
+#include "platform/system.h"
+#include "platform/win.h"
+#include "support/support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+namespace {
+
+int DriverConnect(int, int) { return 0; }
+int DriverSetUpdate(int) { return 0; }
+int driver_started = 0, driver_ended = 0;
+int DriverStart(HWND) { driver_started++; return 0; }
+void DriverEnd() { driver_ended++; }
+
+void RegisterDriver()
+{
+    static const ZkModuleExport exports[] = {
+        {"ArmStart", 0, (FARPROC)DriverStart},
+        {"ArmConnect", 0, (FARPROC)DriverConnect},
+        {"ArmSetUpdate", 0, (FARPROC)DriverSetUpdate},
+        {"ArmEnd", 0, (FARPROC)DriverEnd},
+    };
+    ASSERT_TRUE(ZkAutoRegisterModule("armdll32.dll", exports, 4));
+}
+
+// The driver's update record: the stylus as floats at 0, 4, 8, the pedal
+// at 932. The records live until the program has read them.
+struct Update {
+    unsigned char bytes[936];
+};
+Update updates[16];
+int update_count = 0;
+
+void Post(double x, double y, double z, int pedal)
+{
+    Update& u = updates[update_count++ % 16];
+    memset(u.bytes, 0, sizeof u.bytes);
+    float f[3] = {(float)x, (float)y, (float)z};
+    memcpy(u.bytes, f, sizeof f);
+    int32_t p = pedal;
+    memcpy(u.bytes + 932, &p, sizeof p);
+    PostMessage(MainWindow, MscribeUpdateId, 0, (LPARAM)u.bytes);
+}
+
+struct Press {
+    double p[3];
+};
+// The pedal released and pressed again at a point.
+void PressAt(void* ctx)
+{
+    Press* pr = (Press*)ctx;
+    Post(pr->p[0], pr->p[1], pr->p[2] - 0.5, 0);
+    Post(pr->p[0], pr->p[1], pr->p[2], 1);
+}
+
+double model_point[3] = {0, 0, 0};
+void ReadArmPoint(void*)
+{
+    GetArmPoint(model_point);
+}
+
+}  // namespace
+
+TEST(Arm, WithoutDriver) {
+    zktest::TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    for (const char* line : {"Mscribe", "MscribeOff", "MscribeSketch", "PauseMscribe", "PauseMscribe", "Exit"})
+        ZkAutoTypeLine(line);
+    EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+    std::string out = ZkAutoTakeConsoleOutput();
+    ZkSetProgramFolder(nullptr);
+    EXPECT_NE(out.find("Command: Mscribe\nUnable to locate armdll32.dll - MicroScribe not activated.\n"
+                       "Couldn't find the MicroScribe.\nCommand: MscribeOff\n"
+                       "MicroScribe wasn't activated.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("MicroScribe Paused.\nCommand: PauseMscribe\nMicroScribe Resumed.\n"),
+              std::string::npos)
+        << out;
+}
+
+// Calibration O (1,1,1), X (1,3,1), Y (0,1,1) with the model origin
+// 10,0,0: the arm's x axis is the model's y ... so (1,4,3) maps to (13,0,2),
+// and that point reaches the point input.
+TEST(Arm, CalibrationMapsArmPointsIntoTheModel) {
+    zktest::TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    RegisterDriver();
+    static Press o = {{1, 1, 1}}, x = {{1, 3, 1}}, y = {{0, 1, 1}}, p = {{1, 4, 3}};
+    ZkAutoTypeLine("Mscribe");
+    ZkAutoQueueStep(PressAt, &o);
+    ZkAutoQueueStep(PressAt, &x);
+    ZkAutoQueueStep(PressAt, &y);
+    ZkAutoTypeLine("10,0,0");
+    ZkAutoTypeLine("Point");
+    ZkAutoQueueStep(PressAt, &p);
+    ZkAutoQueueStep(ReadArmPoint, nullptr);
+    ZkAutoTypeLine("MscribeOff");
+    ZkAutoAnswer("messagebox", "No");
+    ZkAutoTypeLine("Exit");
+    EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+    std::string out = ZkAutoTakeConsoleOutput();
+    ZkSetProgramFolder(nullptr);
+    EXPECT_NE(out.find("MicroScribe Activated.\nChoose an origin with the MicroScribe.\n"
+                       "Choose an x axis point with the MicroScribe.\n"
+                       "Choose a y axis point with the MicroScribe.\n"
+                       "Choose a point in Zelko to map origin to (enter for world origin): 10,0,0\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("MicroScribe Deactivated.\n"), std::string::npos) << out;
+    EXPECT_NEAR(model_point[0], 13, 1e-5);
+    EXPECT_NEAR(model_point[1], 0, 1e-5);
+    EXPECT_NEAR(model_point[2], 2, 1e-5);
+    EXPECT_EQ(driver_started, 1);
+    EXPECT_EQ(driver_ended, 1);
+}
