@@ -62,16 +62,6 @@ int nk_set_sh_outer(NK_SHELL* sh)
 
 // ---- routines of other issues used by iso-curves and surface structure ----
 
-int nk_crv_join2(void* a, void* b, void** out)
-{
-    (void)a;
-    (void)b;
-    if (out)
-        *out = nullptr;
-    ZK_PENDING("nk_crv_join2");
-    return -1;
-}
-
 int nk_join_face_shell(void* face, void* shell, void** out)
 {
     (void)face;

@@ -180,3 +180,40 @@ int nk_flip(void** ob);
 int nk_ob_plane_frame(void* ob, double* O, double* X, double* Y, double* N);
 // A stand-alone face's 3-D edges recomputed from its parameter curves: 0, -1.
 int nk_face_rebuild_edges(NK_FACE* face, double tol);
+
+// ===== sub-curves, joins, flips and chains ===================================
+
+// The piece of a curve-like object between t0 and t1, or (t0 == t1) between
+// the curve points nearest P0 and P1, as a new curve. A closed curve keeps
+// the order, so t1 < t0 runs across its seam. 0; -1 NULL out; -2 NULL crv;
+// -3 not a curve; -4 t0 == t1 without both points; -5 equal parameters; -6 a
+// parameter outside the domain; -7 no piece; -99 the check failed.
+int nk_crv_subcrv(void* crv, const double* P0, const double* P1, double t0, double t1,
+                  NK_CURVE** out);
+// One knot inserted at t into a spline, or into the spline of a curve that
+// holds t: 0; -1 NULL; -2 another class; -3 no spline holds t; -4 nothing
+// inserted (t at an end or within 1e-10 of one).
+int nk_crv_add_kn(void** crv, double t);
+// The mirror image of ob in the plane through P with normal N: in place when
+// *out is ob, else a new copy into *out. 0; -1 NULL out; -2 NULL ob, P or N;
+// -3 the mirror failed; -99 the check failed.
+int nk_ob_mirror(void* ob, const double* P, const double* N, void** out);
+// A new curve running along A and then along B (B turned and re-scaled to
+// A's speed at the joint); the inputs are not changed. 0; -1 NULL out; -2
+// NULL or identical inputs; -4 not curves; -5 dimensions differ or above 16;
+// -6 evaluation failed; -7 a closed input; -8 no ends meet (intersection
+// tolerance); -9 a zero derivative at the joint; -99 the check failed.
+int nk_crv_join2(void* a, void* b, void** out);
+// Joins the members of an NK_LIST (in place) or the curves of an
+// NK_CRVS_LIST (moved into a new NK_LIST) into as few objects as possible;
+// *list becomes the one result when only one remains. 0; -1 NULL; -2 another
+// class; -3 fewer than two members; -4 no member left; -99 the check failed.
+int nk_join_crvs(void** list);
+// Chains count curves (NULL entries allowed) end to end within tol, closing
+// chains whose ends meet; with ends_only no curve is reversed. Returns the
+// number left, packed at the front (NULL after them); -1 for count < 1 or a
+// curve that cannot be evaluated.
+int nk_crvs_chain(int count, NK_CURVE** crvs, double tol, int ends_only);
+// Joins *crvB to the end of crvA at the point M (consuming it, *crvB
+// cleared), or closes crvA at M when *crvB is crvA.
+void nk_crv_join_at(NK_CURVE* crvA, NK_CURVE** crvB, const double* M);
