@@ -3171,3 +3171,21 @@ void nk_sh_gcon_reset(NK_SHELL* sh, int keep_paired);
 // Arc length of a spline integrated to the tolerance; *flag is set when the
 // integration did not converge.
 double nk_bs_length(NK_SPLINE* bs, double tol, int* flag);
+
+// ---- curve extension pieces and the curve split by an object ------------------
+// The piece continuing a curve by length beyond its start (end 0) or end (1),
+// parametrised on [te, te + dt] or [te - dt, te]: the end span's polynomial
+// (crv an NK_CURVE or NK_SPLINE; 0; -1 NULL piece; -2 NULL crv; -3 length
+// <= 1e-10; -4 no domain; -5 the end fails; -6 zero end derivative; -7 / -8
+// extending the end / start failed; -9 / -10 no end span; -99), or the
+// circle of the end curvature, the tangent line where it is zero (any 3-D
+// curve-like object; 0; -1; -2 NULL crv or zero length; -3; -4 no domain or
+// evaluation; -6 arc / -7 line failed; -8 an angle of 2 pi or more; -99).
+int nk_crv_ext_poly(NK_CURVE* crv, double length, int end, NK_SPLINE** piece);
+int nk_crv_ext_arc(void* crv, double length, int end, NK_SPLINE** piece);
+// The pieces of a curve or spline between its meetings with a cutter, in
+// parameter order, owned by a new list: 0; -1 NULL list; -2 NULL input; -3
+// crv not a curve; -4 a cutter of another kind; -5 no meeting point.
+int nk_crv_split_ob(void* crv, void* cutter, NK_LIST** list);
+// The sheet swept by a curve along D by d (a surface or a one-face shell).
+int nk_crv_extrude_sheet(void* ob, const double* D, double d, void** out);

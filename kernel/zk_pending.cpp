@@ -209,3 +209,16 @@ double nk_bs_length(NK_SPLINE* bs, double tol, int* flag)
     ZK_PENDING("nk_bs_length");
     return 0.0;
 }
+
+// ---- the sheet swept from a curve, used by the extension up to an object ---
+
+int nk_crv_extrude_sheet(void* ob, const double* D, double d, void** out)
+{
+    (void)ob;
+    (void)D;
+    (void)d;
+    if (out)
+        *out = nullptr;
+    ZK_PENDING("nk_crv_extrude_sheet");
+    return -5;
+}

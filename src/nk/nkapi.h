@@ -217,3 +217,24 @@ int nk_crvs_chain(int count, NK_CURVE** crvs, double tol, int ends_only);
 // Joins *crvB to the end of crvA at the point M (consuming it, *crvB
 // cleared), or closes crvA at M when *crvB is crvA.
 void nk_crv_join_at(NK_CURVE* crvA, NK_CURVE** crvB, const double* M);
+
+// ===== splitting and extending curves ========================================
+
+// A curve divided at *t, or at the point nearest P when t is NULL: a new
+// list owning the piece before (when there is one) and the piece after. 0;
+// -1 NULL list; -2 NULL crv; -3 not an NK_CURVE; -4 no nearest point; -5 t
+// not strictly inside the domain; -6 the copy failed; -99 the check failed.
+int nk_crv_split_pt(void* crv, const double* P, const double* t, void** list);
+// The tangent line piece of length dist at the start (end 0) or end (1):
+// 0; -1 NULL out; -2 NULL crv; -3 dist <= 0; -4 no domain; -5 no tangent;
+// -6 the line points coincide; -99.
+int nk_crv_extend_line(void* crv, double dist, int end, NK_SPLINE** bs);
+// The extension piece by kind (0 line, 1 arc, 2 polynomial): 0; -1 NULL
+// out; -2 NULL crv or zero dist; -3 dist < 0; -4 bad kind; -5 closed curve;
+// -6 / -7 / -8 the line / arc / polynomial failed; -99.
+int nk_crv_extend_piece(void* crv, int kind, double dist, int end, NK_SPLINE** piece);
+// The extension piece from an end up to its first meeting with ob (a curve
+// made a sheet along dir when the plain split finds nothing): 0; -1 NULL
+// out; -2 NULL input; -3 closed curve; -4 conversion failed; -5 no piece;
+// -6 no meeting; -99.
+int nk_crv_extend_to_ob(void* crv, void* ob, int kind, int end, const double* dir, void** piece);
