@@ -3189,3 +3189,21 @@ int nk_crv_ext_arc(void* crv, double length, int end, NK_SPLINE** piece);
 int nk_crv_split_ob(void* crv, void* cutter, NK_LIST** list);
 // The sheet swept by a curve along D by d (a surface or a one-face shell).
 int nk_crv_extrude_sheet(void* ob, const double* D, double d, void** out);
+
+// ---- ray crossings of loops in parameter space --------------------------------
+// Crossings of the ray from (u, v) towards increasing v with te's pedge: a
+// count, or -1 when (u, v) lies on the pedge; *err 1 when a spline test
+// failed (that spline then counts nothing).
+int nk_te_ray_cross(double u, double v, NK_TEDGE* te, int* err);
+// One spline with u strictly inside its u-range: 1 crossing above, 0 none,
+// -1 on the spline; *err 2 when an evaluation failed.
+int nk_bs_ray_cross(double u, double v, NK_SPLINE* bs, int* err);
+// The contribution of bs's end point when it lies within tol of the line
+// through u: 1 the boundary passes the line above the point, 0 not (or it
+// touches and turns back), -1 the point lies on a run along the line.
+int nk_bs_ray_end(double u, double v, NK_SPLINE* bs, NK_TEDGE* te, double tol);
+// Where u lies against a span running from a to b in u: -2 before, -1 at a,
+// 0 inside, 1 at b, 2 beyond (within tol).
+int nk_span_u_class(double u, double a, double b, double tol);
+// Box (u, v) of a spline's first and last control points.
+void nk_bs_end_box(const NK_SPLINE* bs, double* mn, double* mx);

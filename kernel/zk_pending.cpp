@@ -94,17 +94,6 @@ NK_SPLINE* nk_bs_cub_refit(NK_SPLINE* bs, double tol, int* err)
     return nullptr;
 }
 
-// ---- nearest points of faces (used by the nearest-parameter query) --------
-
-int nk_face_near_uv(NK_FACE* face, const double* P, double* uv)
-{
-    (void)face;
-    (void)P;
-    (void)uv;
-    ZK_PENDING("nk_face_near_uv");
-    return 0;
-}
-
 // ---- trimmed-edge parameters and the topology tessellators used by meshes --
 
 int nk_te_pedge_t(NK_TEDGE* te, double t, double* tp, double* tq)

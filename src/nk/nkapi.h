@@ -238,3 +238,17 @@ int nk_crv_extend_piece(void* crv, int kind, double dist, int end, NK_SPLINE** p
 // out; -2 NULL input; -3 closed curve; -4 conversion failed; -5 no piece;
 // -6 no meeting; -99.
 int nk_crv_extend_to_ob(void* crv, void* ob, int kind, int end, const double* dir, void** piece);
+
+// ===== points in faces =======================================================
+
+// Ray parity of (u, v) against one loop from te0 (outer 1, hole 0): 1 the
+// loop admits the point (inside an outer loop, outside a hole), 0 not; -1
+// on the loop (*on_bnd set); -2 a spline test failed.
+int nk_q_uv_in_bnd(double u, double v, NK_TEDGE* te0, int outer, int* on_bnd);
+// The same against a ring of loops, the outer one first (NULL ring: 1).
+struct NK_BOUNDARY;
+int nk_q_uv_in_bnds(double u, double v, NK_BOUNDARY* bnd0, int* on_bnd);
+// The same against a face's loops; -1 for a NULL face.
+int nk_q_uv_in_face(NK_FACE* face, double u, double v, int* on_bnd);
+// The i-th value of the dyadic sequence 1/2, 1/4, 3/4, 1/8, ... (i >= 2).
+double nk_dyadic_frac(int i);
