@@ -13,14 +13,6 @@ NK_CURVE* nk_bnd_to_crv(NK_BOUNDARY* bnd)
     return nullptr;
 }
 
-void nk_srf_sub(const double* P0, const double* P1, NK_SURFACE* srf)
-{
-    (void)P0;
-    (void)P1;
-    (void)srf;
-    ZK_PENDING("nk_srf_sub");
-}
-
 NK_TEDGE* nk_te_split(double t, NK_TEDGE* te, int* err)
 {
     (void)t;

@@ -252,3 +252,9 @@ int nk_q_uv_in_bnds(double u, double v, NK_BOUNDARY* bnd0, int* on_bnd);
 int nk_q_uv_in_face(NK_FACE* face, double u, double v, int* on_bnd);
 // The i-th value of the dyadic sequence 1/2, 1/4, 3/4, 1/8, ... (i >= 2).
 double nk_dyadic_frac(int i);
+
+// ===== sub-surfaces ==========================================================
+
+// A new surface equal to srf over [P0[0], P1[0]] x [P0[1], P1[1]] (corners
+// inside the domain, P0 below P1 in both); NULL otherwise.
+NK_SURFACE* nk_srf_sub_copy(const double* P0, const double* P1, NK_SURFACE* srf);
