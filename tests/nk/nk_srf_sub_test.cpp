@@ -25,6 +25,7 @@ TEST(nk_srf_sub, CopyEqualsTheSourceOnTheRectangle)
     EXPECT_EQ(Dom(c), (std::vector<double>{0.5, 0.5, 2.5, 1.5}));
     EXPECT_EQ(c->nu, 3);
     EXPECT_EQ(c->nv, 2);
+    EXPECT_EQ(nk_check(c), 0);
     for (double u = 0.5; u <= 2.5; u += 0.25)
         for (double v = 0.5; v <= 1.5; v += 0.125)
             ExpectAllNear(SurfacePoint(c, u, v), SurfacePoint(s, u, v), 1e-14);
