@@ -3205,5 +3205,8 @@ int nk_bs_ray_end(double u, double v, NK_SPLINE* bs, NK_TEDGE* te, double tol);
 // Where u lies against a span running from a to b in u: -2 before, -1 at a,
 // 0 inside, 1 at b, 2 beyond (within tol).
 int nk_span_u_class(double u, double a, double b, double tol);
+// The v of a pedge spline (monotone in u) at u, by bisection of its
+// parameter: 0, -1 when an evaluation failed.
+int nk_bs_v_at_u(NK_SPLINE* bs, double u, double* v);
 // Box (u, v) of a spline's first and last control points.
 void nk_bs_end_box(const NK_SPLINE* bs, double* mn, double* mx);

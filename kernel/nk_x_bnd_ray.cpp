@@ -76,6 +76,36 @@ int nk_span_u_class(double u, double a, double b, double tol)
     return 0;
 }
 
+int nk_bs_v_at_u(NK_SPLINE* bs, double u, double* v)
+{
+    double F[2], L[2];
+    if (!v || !ends(bs, F, L) || !bs->noden || !std::isfinite(u))
+        return -1;
+    // The spline is monotone in u: bisect its parameter for the point at u.
+    const bool inc = L[0] > F[0];
+    double lo = *bs->node0->t, hi = *bs->noden->t;
+    double Q[NK_MAX_DIM];
+    for (int i = 0; i < 200 && hi > lo; ++i) {
+        const double mid = 0.5 * (lo + hi);
+        if (mid <= lo || mid >= hi)
+            break;
+        if (nk_eval1_0(mid, bs, Q) < 0 || !std::isfinite(Q[0]))
+            return -1;
+        if (Q[0] == u) {
+            lo = hi = mid;
+            break;
+        }
+        if ((Q[0] < u) == inc)
+            lo = mid;
+        else
+            hi = mid;
+    }
+    if (nk_eval1_0(0.5 * (lo + hi), bs, Q) < 0 || !std::isfinite(Q[1]))
+        return -1;
+    *v = Q[1];
+    return 0;
+}
+
 int nk_bs_ray_cross(double u, double v, NK_SPLINE* bs, int* err)
 {
     if (err)
@@ -101,36 +131,15 @@ int nk_bs_ray_cross(double u, double v, NK_SPLINE* bs, int* err)
         return 1;
     if (below)
         return 0;
-    // The spline is monotone in u: bisect its parameter for the point at u.
-    const bool inc = L[0] > F[0];
-    double lo = *bs->node0->t, hi = *bs->noden->t;
-    double Q[NK_MAX_DIM];
-    for (int i = 0; i < 200 && hi - lo > 0.0; ++i) {
-        const double mid = 0.5 * (lo + hi);
-        if (mid <= lo || mid >= hi)
-            break;
-        if (nk_eval1_0(mid, bs, Q) < 0 || !std::isfinite(Q[0]) || !std::isfinite(Q[1])) {
-            if (err)
-                *err = 2;
-            return 0;
-        }
-        if (Q[0] == u) {
-            lo = hi = mid;
-            break;
-        }
-        if ((Q[0] < u) == inc)
-            lo = mid;
-        else
-            hi = mid;
-    }
-    if (nk_eval1_0(0.5 * (lo + hi), bs, Q) < 0 || !std::isfinite(Q[1])) {
+    double at = 0.0;
+    if (nk_bs_v_at_u(bs, u, &at) != 0) {
         if (err)
             *err = 2;
         return 0;
     }
-    if (std::fabs(v - Q[1]) < kEps)
+    if (std::fabs(v - at) < kEps)
         return -1;
-    return v < Q[1] ? 1 : 0;
+    return v < at ? 1 : 0;
 }
 
 int nk_bs_ray_end(double u, double v, NK_SPLINE* bs, NK_TEDGE* te, double tol)

@@ -23,28 +23,6 @@ NK_TEDGE* nk_te_split(double t, NK_TEDGE* te, int* err)
     return nullptr;
 }
 
-void* nk_crv_uface(double u, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err)
-{
-    (void)u;
-    (void)srf;
-    (void)bnd0;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_crv_uface");
-    return nullptr;
-}
-
-void* nk_crv_vface(double v, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err)
-{
-    (void)v;
-    (void)srf;
-    (void)bnd0;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_crv_vface");
-    return nullptr;
-}
-
 int nk_set_sh_outer(NK_SHELL* sh)
 {
     (void)sh;
