@@ -258,3 +258,26 @@ double nk_dyadic_frac(int i);
 // A new surface equal to srf over [P0[0], P1[0]] x [P0[1], P1[1]] (corners
 // inside the domain, P0 below P1 in both); NULL otherwise.
 NK_SURFACE* nk_srf_sub_copy(const double* P0, const double* P1, NK_SURFACE* srf);
+
+// ===== intersections of two objects ==========================================
+
+// Intersects two objects (lists, curve-likes, surfaces, faces, shells) by
+// the pair driver of their classes: *npts isolated points in *pts (3
+// doubles each, kernel memory, the caller's) and *crvs the curves (one
+// curve or a list; NULL when none). 0; -1 NULL output; -2 NULL input; the
+// driver's code; -99 the check failed. Other classes: 0, nothing found.
+int nk_x_ob_ob(void* obA, void* obB, int* npts, double** pts, void** crvs);
+// The pair drivers (same outputs; -3 / -4 conversion failed, -5 the
+// intersection failed, -6 nothing found).
+int nk_xob_crv_crv(void* obA, void* obB, int* npts, double** pts, void** crvs);
+int nk_xob_crv_list(void* crv, void* list, int* npts, double** pts, void** crvs);
+int nk_xob_list_list(void* listA, void* listB, int* npts, double** pts, void** crvs);
+int nk_xob_srf_list(void* srf, void* list, int* npts, double** pts, void** crvs);
+int nk_xob_face_list(void* face, void* list, int* npts, double** pts, void** crvs);
+int nk_xob_sh_list(void* sh, void* list, int* npts, double** pts, void** crvs);
+int nk_xob_crv_srf(void* crv, void* srf, int* npts, double** pts, void** crvs);
+int nk_xob_crv_face(void* crv, void* face, int* npts, double** pts, void** crvs);
+int nk_xob_crv_sh(void* crv, void* sh, int* npts, double** pts, void** crvs);
+int nk_xob_srf_srf(void* srfA, void* srfB, int* npts, double** pts, void** crvs);
+int nk_xob_sh_ob(void* obA, void* obB, void** crvs);
+int nk_xob_face_face(void* obA, void* obB, void** crvs);
