@@ -3,6 +3,7 @@
 #include "src/nk/nkapi.h"
 
 #include "kernel/nk.h"
+#include "src/nk/nk_face_line.h"
 
 #include <algorithm>
 #include <cmath>
@@ -72,6 +73,37 @@ int line_crossings(NK_BOUNDARY* bnd0, int c, double x, std::vector<double>* out)
     return 0;
 }
 
+}  // namespace
+
+int nk_face_line_ivals(NK_BOUNDARY* bnd0, int dir, double x, double tmin, double tmax,
+                       std::vector<double>* iv)
+{
+    iv->clear();
+    std::vector<double> ts;
+    if (line_crossings(bnd0, dir, x, &ts) != 0)
+        return -1;
+    for (double& t : ts)
+        t = std::clamp(t, tmin, tmax);
+    // Inside intervals: those whose middle the loops admit or that run along
+    // a loop (the face is closed); neighbours meeting at a touching vertex
+    // are merged.
+    for (size_t i = 0; i + 1 < ts.size(); ++i) {
+        if (ts[i + 1] - ts[i] < kKnotTol)
+            continue;
+        const double m = 0.5 * (ts[i] + ts[i + 1]);
+        int on = 0;
+        const int in = dir == 0 ? nk_q_uv_in_bnds(x, m, bnd0, &on) : nk_q_uv_in_bnds(m, x, bnd0, &on);
+        if (in != 1 && !on)
+            continue;
+        if (!iv->empty() && iv->back() == ts[i])
+            iv->back() = ts[i + 1];
+        else
+            iv->insert(iv->end(), {ts[i], ts[i + 1]});
+    }
+    return 0;
+}
+
+namespace {
 void* iso_face(int dir, double x, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err)
 {
     if (err)
@@ -84,30 +116,11 @@ void* iso_face(int dir, double x, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err)
     if (x < xmin - kKnotTol || x > xmax + kKnotTol)
         return nullptr;
     x = std::clamp(x, xmin, xmax);
-    std::vector<double> ts;
-    if (line_crossings(bnd0, dir, x, &ts) != 0) {
+    std::vector<double> iv;
+    if (nk_face_line_ivals(bnd0, dir, x, tmin, tmax, &iv) != 0) {
         if (err)
             *err = 1;
         return nullptr;
-    }
-    for (double& t : ts)
-        t = std::clamp(t, tmin, tmax);
-    // Inside intervals: those whose middle the loops admit or that run along
-    // a loop (the face is closed); neighbours meeting at a touching vertex
-    // are merged.
-    std::vector<double> iv;
-    for (size_t i = 0; i + 1 < ts.size(); ++i) {
-        if (ts[i + 1] - ts[i] < kKnotTol)
-            continue;
-        const double m = 0.5 * (ts[i] + ts[i + 1]);
-        int on = 0;
-        const int in = dir == 0 ? nk_q_uv_in_bnds(x, m, bnd0, &on) : nk_q_uv_in_bnds(m, x, bnd0, &on);
-        if (in != 1 && !on)
-            continue;
-        if (!iv.empty() && iv.back() == ts[i])
-            iv.back() = ts[i + 1];
-        else
-            iv.insert(iv.end(), {ts[i], ts[i + 1]});
     }
     if (iv.empty())
         return nullptr;

@@ -4,6 +4,7 @@
 #include "src/nk/nkapi.h"
 
 #include "kernel/nk.h"
+#include "src/nk/nk_face_line.h"
 
 #include <cmath>
 
@@ -166,5 +167,109 @@ int nk_face_near_uv(NK_FACE* face, const double* P, double* uv)
         return 0;
     uv[0] = w[0];
     uv[1] = w[1];
+    return 1;
+}
+
+int nk_face_inner_uv(NK_FACE* face, double* u, double* v, double min_len2, int* degen)
+{
+    if (degen)
+        *degen = 0;
+    if (!face || !face->bnd0 || !u || !v)
+        return 0;
+    const NK_MMBOX* box = bnd_box(face->bnd0);
+    if (!box)
+        return 0;
+    // dir 0: lines of constant u at dyadic places across the outer box,
+    // then lines of constant v; the longest inside interval of a line wins.
+    for (int dir = 0; dir < 2; ++dir) {
+        const double lo = box->min[dir], hi = box->max[dir];
+        const double tlo = box->min[1 - dir], thi = box->max[1 - dir];
+        const int last = dir == 0 ? 16 : 128;
+        for (int i = 2; i <= last; ++i) {
+            const double x = lo + nk_dyadic_frac(i) * (hi - lo) * (i <= 8 ? 0.98 : 1.0);
+            std::vector<double> iv;
+            if (nk_face_line_ivals(face->bnd0, dir, x, tlo, thi, &iv) != 0) {
+                if (degen)
+                    *degen = 1;
+                continue;
+            }
+            size_t best = iv.size();
+            double best_len = -1.0;
+            for (size_t k = 0; k + 1 < iv.size(); k += 2)
+                if (iv[k + 1] - iv[k] > best_len) {
+                    best_len = iv[k + 1] - iv[k];
+                    best = k;
+                }
+            if (best == iv.size() || !(best_len * best_len >= min_len2))
+                continue;
+            const double t = 0.48 * iv[best] + 0.52 * iv[best + 1];
+            *u = dir == 0 ? x : t;
+            *v = dir == 0 ? t : x;
+            return 1;
+        }
+    }
+    return 0;
+}
+
+int nk_sh_near_face(NK_SHELL* sh, const double* P, NK_FACE** face, double* uv, double* Q,
+                    double* dist)
+{
+    if (!sh || !sh->face0 || !P || !face || !uv || !Q || !dist)
+        return 0;
+    // The start: the given face when it is one of the shell's, else the face
+    // whose surface box centre is nearest P.
+    NK_FACE* start = nullptr;
+    NK_FACE* near_box = nullptr;
+    double near_d2 = 0.0;
+    NK_FACE* f = sh->face0;
+    for (long i = 0; f && i < kRingLimit; ++i) {
+        if (f == *face)
+            start = f;
+        const NK_MMBOX* b = f->srf ? nk_ob_box(f->srf) : nullptr;
+        if (b) {
+            double C[3];
+            for (int k = 0; k < 3; ++k)
+                C[k] = 0.5 * (b->min[k] + b->max[k]);
+            const double d2 = nk_v_dist_sq(C, P, 3);
+            if (!near_box || d2 < near_d2)
+                near_box = f, near_d2 = d2;
+        }
+        f = f->next;
+        if (f == sh->face0)
+            break;
+    }
+    if (!start)
+        start = near_box ? near_box : sh->face0;
+    double b2 = 1e10, best = -1.0;
+    NK_FACE* found = nullptr;
+    f = start;
+    for (long i = 0; f && i < kRingLimit; ++i) {
+        const NK_MMBOX* b = f->srf ? nk_ob_box(f->srf) : nullptr;
+        double d2box = 0.0;
+        if (b)
+            for (int k = 0; k < 3; ++k) {
+                const double e = P[k] < b->min[k] ? b->min[k] - P[k] : P[k] > b->max[k] ? P[k] - b->max[k] : 0.0;
+                d2box += e * e;
+            }
+        double w[2], S[3];
+        if ((!found || d2box <= b2) && nk_face_near_uv(f, P, w) == 1 &&
+            nk_eval_srf_pt(w[0], w[1], f->srf, S) >= 0) {
+            const double d = nk_v_dist(P, S, 3);
+            if (!found || d < best) {
+                found = f, best = d, b2 = d * d;
+                uv[0] = w[0], uv[1] = w[1];
+                Q[0] = S[0], Q[1] = S[1], Q[2] = S[2];
+                if (d < 1e-6)
+                    break;
+            }
+        }
+        f = f->next;
+        if (f == start)
+            break;
+    }
+    if (!found)
+        return 0;
+    *face = found;
+    *dist = best;
     return 1;
 }

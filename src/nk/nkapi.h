@@ -252,6 +252,16 @@ int nk_q_uv_in_bnds(double u, double v, NK_BOUNDARY* bnd0, int* on_bnd);
 int nk_q_uv_in_face(NK_FACE* face, double u, double v, int* on_bnd);
 // The i-th value of the dyadic sequence 1/2, 1/4, 3/4, 1/8, ... (i >= 2).
 double nk_dyadic_frac(int i);
+// A parameter point safely inside a face (on the longest inside interval of
+// a trial iso-line, of squared length at least min_len2): 1 found, else 0;
+// *degen 1 when a crossing search failed.
+int nk_face_inner_uv(NK_FACE* face, double* u, double* v, double min_len2, int* degen);
+// The face of a shell nearest P (starting from *face when it is one of the
+// shell's): *face, its parameter point uv, the surface point Q and the
+// distance; 1 found, 0 none.
+struct NK_SHELL;
+int nk_sh_near_face(NK_SHELL* sh, const double* P, NK_FACE** face, double* uv, double* Q,
+                    double* dist);
 
 // ===== sub-surfaces ==========================================================
 

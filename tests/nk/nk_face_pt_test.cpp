@@ -125,3 +125,51 @@ TEST(nk_dyadic_frac, Sequence)
     for (const auto& w : want)
         EXPECT_EQ(nk_dyadic_frac((int)w[0]), w[1]) << w[0];
 }
+
+TEST(nk_face_inner_uv, LongestIntervalOnTheFirstLine)
+{
+    NkStart();
+    struct Case {
+        bool hole;
+        double u, v;
+    } cases[] = {{false, 0.99, 1.54}, {true, 0.99, 2.068}};
+    for (const Case& c : cases) {
+        NK_FACE* f = FaceF(c.hole);
+        double u = 0, v = 0;
+        int degen = -1;
+        ASSERT_EQ(nk_face_inner_uv(f, &u, &v, 100 * 1e-20, &degen), 1);
+        EXPECT_NEAR(u, c.u, 1e-14);
+        EXPECT_NEAR(v, c.v, 1e-14);
+        EXPECT_EQ(degen, 0);
+        // No line gives an interval that long.
+        EXPECT_EQ(nk_face_inner_uv(f, &u, &v, 100, &degen), 0);
+        nk_free((void**)&f);
+    }
+}
+
+TEST(nk_sh_near_face, NearestFaceOfAShell)
+{
+    NkStart();
+    NK_FACE* a = FaceF();
+    NK_FACE* b = FaceF(false);
+    // b lifted to z = 1.
+    const double V[3] = {0, 0, 1};
+    nk_translate(b, V);
+    a->next = a->prev = b;
+    b->next = b->prev = a;
+    NK_SHELL* sh = nk_bld_sh(nullptr, nullptr, nullptr, 0, a);
+    ASSERT_NE(sh, nullptr);
+    const double P[3] = {1.0, 2.0, 0.9};
+    NK_FACE* f = nullptr;
+    double uv[2], Q[3], d = 0;
+    ASSERT_EQ(nk_sh_near_face(sh, P, &f, uv, Q, &d), 1);
+    EXPECT_EQ(f, b);
+    EXPECT_NEAR(d, 0.1, 1e-12);
+    ExpectAllNear({Q[0], Q[1], Q[2]}, {1, 2, 1}, 1e-12);
+    const double R[3] = {1.0, 1.4, 0.0};  // over a's hole: its nearest side
+    f = a;
+    ASSERT_EQ(nk_sh_near_face(sh, R, &f, uv, Q, &d), 1);
+    EXPECT_EQ(f, a);
+    EXPECT_NEAR(d, 0.2, 1e-12);
+    nk_free((void**)&sh);
+}
