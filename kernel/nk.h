@@ -4218,3 +4218,42 @@ void nk_sp2_del_pt(NK_SP2_WORK* work, NK_CCXD** rec);
 // NULL), Newton or subdivision, sides and tidying. *err 1 or 2.
 void nk_ply2_x_ends(NK_SP2_WORK* work, const NK_PT_CRV_REC* A0onB, const NK_PT_CRV_REC* A1onB,
                     const NK_PT_CRV_REC* B0onA, const NK_PT_CRV_REC* B1onA, int* err);
+
+// ---- curve extension pieces and the curve split by an object ------------------
+// The piece continuing a curve by length beyond its start (end 0) or end (1),
+// parametrised on [te, te + dt] or [te - dt, te]: the end span's polynomial
+// (crv an NK_CURVE or NK_SPLINE; 0; -1 NULL piece; -2 NULL crv; -3 length
+// <= 1e-10; -4 no domain; -5 the end fails; -6 zero end derivative; -7 / -8
+// extending the end / start failed; -9 / -10 no end span; -99), or the
+// circle of the end curvature, the tangent line where it is zero (any 3-D
+// curve-like object; 0; -1; -2 NULL crv or zero length; -3; -4 no domain or
+// evaluation; -6 arc / -7 line failed; -8 an angle of 2 pi or more; -99).
+int nk_crv_ext_poly(NK_CURVE* crv, double length, int end, NK_SPLINE** piece);
+int nk_crv_ext_arc(void* crv, double length, int end, NK_SPLINE** piece);
+// The pieces of a curve or spline between its meetings with a cutter, in
+// parameter order, owned by a new list: 0; -1 NULL list; -2 NULL input; -3
+// crv not a curve; -4 a cutter of another kind; -5 no meeting point.
+int nk_crv_split_ob(void* crv, void* cutter, NK_LIST** list);
+// The sheet swept by a curve along D by d (a surface or a one-face shell).
+int nk_crv_extrude_sheet(void* ob, const double* D, double d, void** out);
+
+// ---- ray crossings of loops in parameter space --------------------------------
+// Crossings of the ray from (u, v) towards increasing v with te's pedge: a
+// count, or -1 when (u, v) lies on the pedge; *err 1 when a spline test
+// failed (that spline then counts nothing).
+int nk_te_ray_cross(double u, double v, NK_TEDGE* te, int* err);
+// One spline with u strictly inside its u-range: 1 crossing above, 0 none,
+// -1 on the spline; *err 2 when an evaluation failed.
+int nk_bs_ray_cross(double u, double v, NK_SPLINE* bs, int* err);
+// The contribution of bs's end point when it lies within tol of the line
+// through u: 1 the boundary passes the line above the point, 0 not (or it
+// touches and turns back), -1 the point lies on a run along the line.
+int nk_bs_ray_end(double u, double v, NK_SPLINE* bs, NK_TEDGE* te, double tol);
+// Where u lies against a span running from a to b in u: -2 before, -1 at a,
+// 0 inside, 1 at b, 2 beyond (within tol).
+int nk_span_u_class(double u, double a, double b, double tol);
+// The v of a pedge spline (monotone in u) at u, by bisection of its
+// parameter: 0, -1 when an evaluation failed.
+int nk_bs_v_at_u(NK_SPLINE* bs, double u, double* v);
+// Box (u, v) of a spline's first and last control points.
+void nk_bs_end_box(const NK_SPLINE* bs, double* mn, double* mx);

@@ -13,14 +13,6 @@ NK_CURVE* nk_bnd_to_crv(NK_BOUNDARY* bnd)
     return nullptr;
 }
 
-void nk_srf_sub(const double* P0, const double* P1, NK_SURFACE* srf)
-{
-    (void)P0;
-    (void)P1;
-    (void)srf;
-    ZK_PENDING("nk_srf_sub");
-}
-
 NK_TEDGE* nk_te_split(double t, NK_TEDGE* te, int* err)
 {
     (void)t;
@@ -28,28 +20,6 @@ NK_TEDGE* nk_te_split(double t, NK_TEDGE* te, int* err)
     if (err)
         *err = 1;
     ZK_PENDING("nk_te_split");
-    return nullptr;
-}
-
-void* nk_crv_uface(double u, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err)
-{
-    (void)u;
-    (void)srf;
-    (void)bnd0;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_crv_uface");
-    return nullptr;
-}
-
-void* nk_crv_vface(double v, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err)
-{
-    (void)v;
-    (void)srf;
-    (void)bnd0;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_crv_vface");
     return nullptr;
 }
 
@@ -61,16 +31,6 @@ int nk_set_sh_outer(NK_SHELL* sh)
 }
 
 // ---- routines of other issues used by iso-curves and surface structure ----
-
-int nk_crv_join2(void* a, void* b, void** out)
-{
-    (void)a;
-    (void)b;
-    if (out)
-        *out = nullptr;
-    ZK_PENDING("nk_crv_join2");
-    return -1;
-}
 
 int nk_join_face_shell(void* face, void* shell, void** out)
 {
@@ -90,17 +50,6 @@ int nk_join_shells(void* a, void* b, void** out)
         *out = nullptr;
     ZK_PENDING("nk_join_shells");
     return -1;
-}
-
-// ---- nearest points of faces (used by the nearest-parameter query) --------
-
-int nk_face_near_uv(NK_FACE* face, const double* P, double* uv)
-{
-    (void)face;
-    (void)P;
-    (void)uv;
-    ZK_PENDING("nk_face_near_uv");
-    return 0;
 }
 
 // ---- trimmed-edge parameters and the topology tessellators used by meshes --
@@ -221,4 +170,17 @@ int nk_sh_cap_planar(NK_SHELL* sh, double tol, double tol2)
     (void)sh, (void)tol, (void)tol2;
     ZK_PENDING("nk_sh_cap_planar");
     return -1;
+}
+
+// ---- the sheet swept from a curve, used by the extension up to an object ---
+
+int nk_crv_extrude_sheet(void* ob, const double* D, double d, void** out)
+{
+    (void)ob;
+    (void)D;
+    (void)d;
+    if (out)
+        *out = nullptr;
+    ZK_PENDING("nk_crv_extrude_sheet");
+    return -5;
 }

@@ -351,3 +351,114 @@ NK_SURFACE* qzr_srf_fit_start(int nu, int nv, double umin, double umax, double v
 // Common perpendicular of two curves from the start parameters tA, tB: 0
 // with the feet PA, PB and their parameters.
 int nk_crv_crv_perp(void* crvA, void* crvB, double* tA, double* tB, double* PA, double* PB);
+
+// ===== sub-curves, joins, flips and chains ===================================
+
+// The piece of a curve-like object between t0 and t1, or (t0 == t1) between
+// the curve points nearest P0 and P1, as a new curve. A closed curve keeps
+// the order, so t1 < t0 runs across its seam. 0; -1 NULL out; -2 NULL crv;
+// -3 not a curve; -4 t0 == t1 without both points; -5 equal parameters; -6 a
+// parameter outside the domain; -7 no piece; -99 the check failed.
+int nk_crv_subcrv(void* crv, const double* P0, const double* P1, double t0, double t1,
+                  NK_CURVE** out);
+// One knot inserted at t into a spline, or into the spline of a curve that
+// holds t: 0; -1 NULL; -2 another class; -3 no spline holds t; -4 nothing
+// inserted (t at an end or within 1e-10 of one).
+int nk_crv_add_kn(void** crv, double t);
+// The mirror image of ob in the plane through P with normal N: in place when
+// *out is ob, else a new copy into *out. 0; -1 NULL out; -2 NULL ob, P or N;
+// -3 the mirror failed; -99 the check failed.
+int nk_ob_mirror(void* ob, const double* P, const double* N, void** out);
+// A new curve running along A and then along B (B turned and re-scaled to
+// A's speed at the joint); the inputs are not changed. 0; -1 NULL out; -2
+// NULL or identical inputs; -4 not curves; -5 dimensions differ or above 16;
+// -6 evaluation failed; -7 a closed input; -8 no ends meet (intersection
+// tolerance); -9 a zero derivative at the joint; -99 the check failed.
+int nk_crv_join2(void* a, void* b, void** out);
+// Joins the members of an NK_LIST (in place) or the curves of an
+// NK_CRVS_LIST (moved into a new NK_LIST) into as few objects as possible;
+// *list becomes the one result when only one remains. 0; -1 NULL; -2 another
+// class; -3 fewer than two members; -4 no member left; -99 the check failed.
+int nk_join_crvs(void** list);
+// Chains count curves (NULL entries allowed) end to end within tol, closing
+// chains whose ends meet; with ends_only no curve is reversed. Returns the
+// number left, packed at the front (NULL after them); -1 for count < 1 or a
+// curve that cannot be evaluated.
+int nk_crvs_chain(int count, NK_CURVE** crvs, double tol, int ends_only);
+// Joins *crvB to the end of crvA at the point M (consuming it, *crvB
+// cleared), or closes crvA at M when *crvB is crvA.
+void nk_crv_join_at(NK_CURVE* crvA, NK_CURVE** crvB, const double* M);
+
+// ===== splitting and extending curves ========================================
+
+// A curve divided at *t, or at the point nearest P when t is NULL: a new
+// list owning the piece before (when there is one) and the piece after. 0;
+// -1 NULL list; -2 NULL crv; -3 not an NK_CURVE; -4 no nearest point; -5 t
+// not strictly inside the domain; -6 the copy failed; -99 the check failed.
+int nk_crv_split_pt(void* crv, const double* P, const double* t, void** list);
+// The tangent line piece of length dist at the start (end 0) or end (1):
+// 0; -1 NULL out; -2 NULL crv; -3 dist <= 0; -4 no domain; -5 no tangent;
+// -6 the line points coincide; -99.
+int nk_crv_extend_line(void* crv, double dist, int end, NK_SPLINE** bs);
+// The extension piece by kind (0 line, 1 arc, 2 polynomial): 0; -1 NULL
+// out; -2 NULL crv or zero dist; -3 dist < 0; -4 bad kind; -5 closed curve;
+// -6 / -7 / -8 the line / arc / polynomial failed; -99.
+int nk_crv_extend_piece(void* crv, int kind, double dist, int end, NK_SPLINE** piece);
+// The extension piece from an end up to its first meeting with ob (a curve
+// made a sheet along dir when the plain split finds nothing): 0; -1 NULL
+// out; -2 NULL input; -3 closed curve; -4 conversion failed; -5 no piece;
+// -6 no meeting; -99.
+int nk_crv_extend_to_ob(void* crv, void* ob, int kind, int end, const double* dir, void** piece);
+
+// ===== points in faces =======================================================
+
+// Ray parity of (u, v) against one loop from te0 (outer 1, hole 0): 1 the
+// loop admits the point (inside an outer loop, outside a hole), 0 not; -1
+// on the loop (*on_bnd set); -2 a spline test failed.
+int nk_q_uv_in_bnd(double u, double v, NK_TEDGE* te0, int outer, int* on_bnd);
+// The same against a ring of loops, the outer one first (NULL ring: 1).
+struct NK_BOUNDARY;
+int nk_q_uv_in_bnds(double u, double v, NK_BOUNDARY* bnd0, int* on_bnd);
+// The same against a face's loops; -1 for a NULL face.
+int nk_q_uv_in_face(NK_FACE* face, double u, double v, int* on_bnd);
+// The i-th value of the dyadic sequence 1/2, 1/4, 3/4, 1/8, ... (i >= 2).
+double nk_dyadic_frac(int i);
+// A parameter point safely inside a face (on the longest inside interval of
+// a trial iso-line, of squared length at least min_len2): 1 found, else 0;
+// *degen 1 when a crossing search failed.
+int nk_face_inner_uv(NK_FACE* face, double* u, double* v, double min_len2, int* degen);
+// The face of a shell nearest P (starting from *face when it is one of the
+// shell's): *face, its parameter point uv, the surface point Q and the
+// distance; 1 found, 0 none.
+struct NK_SHELL;
+int nk_sh_near_face(NK_SHELL* sh, const double* P, NK_FACE** face, double* uv, double* Q,
+                    double* dist);
+
+// ===== sub-surfaces ==========================================================
+
+// A new surface equal to srf over [P0[0], P1[0]] x [P0[1], P1[1]] (corners
+// inside the domain, P0 below P1 in both); NULL otherwise.
+NK_SURFACE* nk_srf_sub_copy(const double* P0, const double* P1, NK_SURFACE* srf);
+
+// ===== intersections of two objects ==========================================
+
+// Intersects two objects (lists, curve-likes, surfaces, faces, shells) by
+// the pair driver of their classes: *npts isolated points in *pts (3
+// doubles each, kernel memory, the caller's) and *crvs the curves (one
+// curve or a list; NULL when none). 0; -1 NULL output; -2 NULL input; the
+// driver's code; -99 the check failed. Other classes: 0, nothing found.
+int nk_x_ob_ob(void* obA, void* obB, int* npts, double** pts, void** crvs);
+// The pair drivers (same outputs; -3 / -4 conversion failed, -5 the
+// intersection failed, -6 nothing found).
+int nk_xob_crv_crv(void* obA, void* obB, int* npts, double** pts, void** crvs);
+int nk_xob_crv_list(void* crv, void* list, int* npts, double** pts, void** crvs);
+int nk_xob_list_list(void* listA, void* listB, int* npts, double** pts, void** crvs);
+int nk_xob_srf_list(void* srf, void* list, int* npts, double** pts, void** crvs);
+int nk_xob_face_list(void* face, void* list, int* npts, double** pts, void** crvs);
+int nk_xob_sh_list(void* sh, void* list, int* npts, double** pts, void** crvs);
+int nk_xob_crv_srf(void* crv, void* srf, int* npts, double** pts, void** crvs);
+int nk_xob_crv_face(void* crv, void* face, int* npts, double** pts, void** crvs);
+int nk_xob_crv_sh(void* crv, void* sh, int* npts, double** pts, void** crvs);
+int nk_xob_srf_srf(void* srfA, void* srfB, int* npts, double** pts, void** crvs);
+int nk_xob_sh_ob(void* obA, void* obB, void** crvs);
+int nk_xob_face_face(void* obA, void* obB, void** crvs);

@@ -5,13 +5,6 @@
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
-int nk_flip(void** ob)
-{
-    (void)ob;
-    ZK_PENDING("nk_flip");
-    return -2;
-}
-
 int nk_ob_plane_frame(void* ob, double* O, double* X, double* Y, double* N)
 {
     (void)ob, (void)O, (void)X, (void)Y, (void)N;

@@ -1,0 +1,169 @@
+// nk_crv_iso: the parts of a surface's iso-curve that lie inside a face's
+// loops, as exact pieces of the iso-curve in one curve.
+#include "src/nk/nkapi.h"
+
+#include "kernel/nk.h"
+#include "src/nk/nk_face_line.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+constexpr double kKnotTol = 1e-10;
+constexpr long kRingLimit = 10000000;
+
+// The parameters (along the line) where the line of constant value x in
+// coordinate c (0: u = x, running in v; 1: v = x, running in u) meets the
+// loops' pedges, sorted and merged within the knot tolerance.
+int line_crossings(NK_BOUNDARY* bnd0, int c, double x, std::vector<double>* out)
+{
+    NK_BOUNDARY* bnd = bnd0;
+    for (long b = 0; bnd && b < kRingLimit; ++b) {
+        NK_TEDGE* te = bnd->te0;
+        for (long i = 0; te && i < kRingLimit; ++i) {
+            NK_SPLINE* bs = te->pedge ? te->pedge->bs0 : nullptr;
+            for (long k = 0; bs && k < kRingLimit; ++k) {
+                double mn[2] = {1, 1}, mx[2] = {-1, -1};
+                nk_bs_end_box(bs, mn, mx);
+                if (mn[c] <= x + kKnotTol && x - kKnotTol <= mx[c]) {
+                    if (mx[c] - mn[c] <= kKnotTol) {  // runs along the line
+                        out->push_back(mn[1 - c]);
+                        out->push_back(mx[1 - c]);
+                    } else if (c == 0) {
+                        double v = 0;
+                        if (nk_bs_v_at_u(bs, std::clamp(x, mn[0], mx[0]), &v) != 0)
+                            return -1;
+                        out->push_back(v);
+                    } else {
+                        // Along u: the same search on the spline with its
+                        // coordinates exchanged.
+                        NK_SPLINE* sw = nk_bs_copy(bs, nullptr, nullptr);
+                        if (!sw)
+                            return -1;
+                        for (NK_NODE* p = sw->node0; p; p = p->next)
+                            if (p->Pw)
+                                std::swap(p->Pw[0], p->Pw[1]);
+                        double u = 0;
+                        const int rc = nk_bs_v_at_u(sw, std::clamp(x, mn[1], mx[1]), &u);
+                        nk_bs_free(&sw);
+                        if (rc != 0)
+                            return -1;
+                        out->push_back(u);
+                    }
+                }
+                bs = bs->next;
+                if (bs == te->pedge->bs0)
+                    break;
+            }
+            te = te->next;
+            if (te == bnd->te0)
+                break;
+        }
+        bnd = bnd->next;
+        if (bnd == bnd0)
+            break;
+    }
+    std::sort(out->begin(), out->end());
+    std::vector<double> merged;
+    for (double t : *out)
+        if (merged.empty() || t - merged.back() > kKnotTol)
+            merged.push_back(t);
+    *out = merged;
+    return 0;
+}
+
+}  // namespace
+
+int nk_face_line_ivals(NK_BOUNDARY* bnd0, int dir, double x, double tmin, double tmax,
+                       std::vector<double>* iv)
+{
+    iv->clear();
+    std::vector<double> ts;
+    if (line_crossings(bnd0, dir, x, &ts) != 0)
+        return -1;
+    for (double& t : ts)
+        t = std::clamp(t, tmin, tmax);
+    // Inside intervals: those whose middle the loops admit or that run along
+    // a loop (the face is closed); neighbours meeting at a touching vertex
+    // are merged.
+    for (size_t i = 0; i + 1 < ts.size(); ++i) {
+        if (ts[i + 1] - ts[i] < kKnotTol)
+            continue;
+        const double m = 0.5 * (ts[i] + ts[i + 1]);
+        int on = 0;
+        const int in = dir == 0 ? nk_q_uv_in_bnds(x, m, bnd0, &on) : nk_q_uv_in_bnds(m, x, bnd0, &on);
+        if (in != 1 && !on)
+            continue;
+        if (!iv->empty() && iv->back() == ts[i])
+            iv->back() = ts[i + 1];
+        else
+            iv->insert(iv->end(), {ts[i], ts[i + 1]});
+    }
+    return 0;
+}
+
+namespace {
+void* iso_face(int dir, double x, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err)
+{
+    if (err)
+        *err = 0;
+    double dom[4];
+    if (!srf || !bnd0 || !std::isfinite(x) || nk_domain(srf, dom) != 0)
+        return nullptr;
+    const double xmin = dom[dir], xmax = dom[dir + 2];
+    const double tmin = dom[1 - dir], tmax = dom[3 - dir];
+    if (x < xmin - kKnotTol || x > xmax + kKnotTol)
+        return nullptr;
+    x = std::clamp(x, xmin, xmax);
+    std::vector<double> iv;
+    if (nk_face_line_ivals(bnd0, dir, x, tmin, tmax, &iv) != 0) {
+        if (err)
+            *err = 1;
+        return nullptr;
+    }
+    if (iv.empty())
+        return nullptr;
+    NK_CURVE* iso = dir == 0 ? nk_srf_iso_u_crv(x, srf, nullptr) : nk_srf_iso_v_crv(x, srf, nullptr);
+    NK_CURVE* out = iso ? nk_bld_crv(iso->dim) : nullptr;
+    if (!out) {
+        nk_free_crv(&iso);
+        if (err)
+            *err = 2;
+        return nullptr;
+    }
+    out->form = -1;  // pieces keep their own parameters
+    for (size_t i = 0; i + 1 < iv.size(); i += 2) {
+        NK_CURVE* piece = nk_crv_sub(iso, iv[i], iv[i + 1]);
+        if (!piece || !piece->bs0) {
+            nk_free_crv(&piece);
+            continue;
+        }
+        NK_SPLINE* ring = piece->bs0;
+        piece->bs0 = piece->bs = nullptr;
+        piece->nbs = 0;
+        nk_free_crv(&piece);
+        nk_crv_add_bs(out, ring);
+    }
+    nk_free_crv(&iso);
+    if (!out->bs0) {
+        nk_free_crv(&out);
+        return nullptr;
+    }
+    out->form = 0;
+    nk_set_crv_form(out);
+    nk_ob_rebox(out);
+    out->bs = out->bs0;
+    return out;
+}
+}  // namespace
+
+void* nk_crv_uface(double u, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err)
+{
+    return iso_face(0, u, srf, bnd0, err);
+}
+
+void* nk_crv_vface(double v, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err)
+{
+    return iso_face(1, v, srf, bnd0, err);
+}

@@ -1,0 +1,318 @@
+// nk_x_ob: intersections of two kernel objects of any supported kinds,
+// dispatched by their classes to pair drivers that all answer with an array
+// of isolated points (3 doubles each, kernel memory) and the curves (one
+// curve, or a list of them joined where their ends meet).
+#include "src/nk/nkapi.h"
+
+#include "kernel/nk.h"
+#include "src/zk_print.h"
+
+#include <cstring>
+#include <vector>
+
+namespace {
+enum Kind { kOther, kList, kCurve, kSurface, kFace, kShell };
+
+Kind kind_of(void* ob)
+{
+    switch (nk_ob_rec(ob)) {
+    case NK_LIST_ID:
+    case NK_CRVS_LIST_ID:
+        return kList;
+    case NK_SPLINE_ID:
+    case NK_CURVE_ID:
+    case NK_TEDGE_ID:
+    case NK_BOUNDARY_ID:
+        return kCurve;
+    case NK_SURFACE_ID:
+        return kSurface;
+    case NK_FACE_ID:
+        return kFace;
+    case NK_SHELL_ID:
+        return kShell;
+    default:
+        return kOther;
+    }
+}
+
+// Gathered points and curves of a driver, handed out in the uniform form.
+struct Result {
+    std::vector<double> pts;
+    NK_LIST* crvs = nullptr;
+
+    ~Result() { nk_free((void**)&crvs); }
+    void add_curve(void* c)
+    {
+        if (!c)
+            return;
+        if (!crvs)
+            crvs = (NK_LIST*)nk_new(NK_LIST_ID);
+        if (crvs)
+            nk_list_add(crvs, c, 1);
+        else
+            nk_free(&c);
+    }
+    // A driver's curve output: a list's members copied, a curve taken.
+    void take_curves(void* c)
+    {
+        if (!c)
+            return;
+        if (nk_ob_rec(c) == NK_LIST_ID) {
+            NK_LIST* l = (NK_LIST*)c;
+            NK_LINK* k = l->link0;
+            for (int i = 0; k && i < l->length; ++i, k = k->next)
+                if (k->ob)
+                    add_curve(nk_copy(k->ob));
+            nk_free(&c);
+        } else {
+            add_curve(c);
+        }
+    }
+    bool empty() const { return pts.empty() && (!crvs || crvs->length == 0); }
+    void hand_out(int* npts, double** out_pts, void** out_crvs)
+    {
+        *npts = (int)(pts.size() / 3);
+        if (!pts.empty()) {
+            *out_pts = (double*)nk_mem_alloc(pts.size() * sizeof(double));
+            if (*out_pts)
+                std::memcpy(*out_pts, pts.data(), pts.size() * sizeof(double));
+            else
+                *npts = 0;
+        }
+        if (crvs && crvs->length == 1) {
+            NK_LINK* k = crvs->link0;
+            *out_crvs = k->ob;
+            k->owned = 0;
+            nk_free((void**)&crvs);
+        } else if (crvs && crvs->length > 1) {
+            void* l = crvs;
+            crvs = nullptr;
+            nk_join_crvs(&l);
+            *out_crvs = l;
+        }
+    }
+};
+
+int start5(void* a, void* b, int* npts, double** pts, void** crvs)
+{
+    if (!npts || !pts || !crvs)
+        return -1;
+    *npts = 0;
+    *pts = nullptr;
+    *crvs = nullptr;
+    return !a || !b ? -2 : 0;
+}
+
+int pending5(const char* name, void* a, void* b, int* npts, double** pts, void** crvs)
+{
+    const int rc = start5(a, b, npts, pts, crvs);
+    if (rc != 0)
+        return rc;
+    ZK_PENDING(name);
+    return -5;
+}
+}  // namespace
+
+int nk_xob_crv_crv(void* obA, void* obB, int* npts, double** pts, void** crvs)
+{
+    int rc = start5(obA, obB, npts, pts, crvs);
+    if (rc != 0)
+        return rc;
+    NK_CURVE* A = nullptr;
+    NK_CURVE* B = nullptr;
+    if (nk_ob_to_crv(obA, &A) != 0 || !A)
+        return -3;
+    if (nk_ob_to_crv(obB, &B) != 0 || !B) {
+        nk_free_crv(&A);
+        return -4;
+    }
+    double itol = 0.001;
+    nk_get_isect_tol(&itol);
+    NK_XCC_HEADER* x = nk_bld_xcc_header(A, B, 2 * itol, nullptr);
+    int err = 0;
+    if (x)
+        nk_xcc_eps(x, &err);
+    Result res;
+    if (!x || err || !x->ccxd0) {
+        rc = -5;
+    } else {
+        NK_CCXD* first = x->ccxd0;
+        NK_CCXD* r = first;
+        for (long guard = 0; r && guard < 10000000; ++guard) {
+            if (r->next != r && r->to == 0) {  // an overlap run opens at r
+                res.pts.insert(res.pts.end(), r->A, r->A + 3);
+                NK_CCXD* s = r->next;
+                while (s != first && s->from == 0 && s->to == 0)
+                    s = s->next;
+                if (s == first)
+                    break;
+                NK_CURVE* piece = nullptr;
+                if (nk_crv_subcrv(A, nullptr, nullptr, r->s, s->s, &piece) == 0)
+                    res.add_curve(piece);
+                r = s;
+            }
+            const size_t n = res.pts.size();
+            if (n == 0 || !nk_q_pt_eq_eps(r->A, &res.pts[n - 3], itol, 3))
+                res.pts.insert(res.pts.end(), r->A, r->A + 3);
+            r = r->next;
+            if (r == first)
+                break;
+        }
+        rc = res.empty() ? -6 : 0;
+    }
+    nk_free_xcc_header(&x);
+    nk_free_crv(&A);
+    nk_free_crv(&B);
+    if (rc == 0)
+        res.hand_out(npts, pts, crvs);
+    return rc;
+}
+
+int nk_xob_crv_srf(void* a, void* b, int* n, double** p, void** c)
+{
+    return pending5("nk_xob_crv_srf", a, b, n, p, c);
+}
+int nk_xob_crv_face(void* a, void* b, int* n, double** p, void** c)
+{
+    return pending5("nk_xob_crv_face", a, b, n, p, c);
+}
+int nk_xob_crv_sh(void* a, void* b, int* n, double** p, void** c)
+{
+    return pending5("nk_xob_crv_sh", a, b, n, p, c);
+}
+int nk_xob_srf_srf(void* a, void* b, int* n, double** p, void** c)
+{
+    return pending5("nk_xob_srf_srf", a, b, n, p, c);
+}
+int nk_xob_sh_ob(void* a, void* b, void** c)
+{
+    if (!c)
+        return -1;
+    *c = nullptr;
+    if (!a || !b)
+        return -2;
+    ZK_PENDING("nk_xob_sh_ob");
+    return -5;
+}
+int nk_xob_face_face(void* a, void* b, void** c)
+{
+    if (!c)
+        return -1;
+    *c = nullptr;
+    if (!a || !b)
+        return -2;
+    ZK_PENDING("nk_xob_face_face");
+    return -5;
+}
+
+// The list drivers: X against every member of the list L in turn.
+static int list_driver(void* X, void* L, bool x_first, int* npts, double** pts, void** crvs)
+{
+    int rc = x_first ? start5(X, L, npts, pts, crvs) : start5(L, X, npts, pts, crvs);
+    if (rc != 0)
+        return rc;
+    const int k = nk_ob_rec(L);
+    if (k != NK_LIST_ID && k != NK_CRVS_LIST_ID)
+        return -3;
+    const int count = nk_count(L);
+    Result res;
+    for (int i = 0; i < count; ++i) {
+        void* m = k == NK_LIST_ID ? nk_list_next((NK_LIST*)L) : nk_child(L, i);
+        int n = 0;
+        double* p = nullptr;
+        void* c = nullptr;
+        rc = x_first ? nk_x_ob_ob(X, m, &n, &p, &c) : nk_x_ob_ob(m, X, &n, &p, &c);
+        if (rc == 0) {
+            if (p && n > 0)
+                res.pts.insert(res.pts.end(), p, p + 3 * (size_t)n);
+            res.take_curves(c);
+        } else {
+            nk_free(&c);
+        }
+        nk_mem_free((void**)&p, (size_t)(n > 0 ? n : 0) * 3 * sizeof(double));
+    }
+    if (res.empty())
+        return -6;
+    res.hand_out(npts, pts, crvs);
+    return rc;
+}
+
+int nk_xob_crv_list(void* a, void* l, int* n, double** p, void** c)
+{
+    return list_driver(a, l, true, n, p, c);
+}
+int nk_xob_list_list(void* l, void* b, int* n, double** p, void** c)
+{
+    return list_driver(b, l, false, n, p, c);
+}
+int nk_xob_srf_list(void* a, void* l, int* n, double** p, void** c)
+{
+    return list_driver(a, l, true, n, p, c);
+}
+int nk_xob_face_list(void* a, void* l, int* n, double** p, void** c)
+{
+    return list_driver(a, l, true, n, p, c);
+}
+int nk_xob_sh_list(void* a, void* l, int* n, double** p, void** c)
+{
+    return list_driver(a, l, true, n, p, c);
+}
+
+int nk_x_ob_ob(void* obA, void* obB, int* npts, double** pts, void** crvs)
+{
+    if (!npts || !pts || !crvs)
+        return -1;
+    *npts = 0;
+    *pts = nullptr;
+    *crvs = nullptr;
+    if (!obA || !obB)
+        return -2;
+    const Kind a = kind_of(obA), b = kind_of(obB);
+    int rc = 0;
+    if (a == kOther || b == kOther)
+        return 0;
+    if (a == kList || b == kList) {
+        void* L = a == kList ? obA : obB;
+        void* X = a == kList ? obB : obA;
+        const Kind x = a == kList ? b : a;
+        if (x == kList)
+            rc = nk_xob_list_list(obA, obB, npts, pts, crvs);
+        else if (x == kCurve)
+            rc = nk_xob_crv_list(X, L, npts, pts, crvs);
+        else if (x == kSurface)
+            rc = nk_xob_srf_list(X, L, npts, pts, crvs);
+        else if (x == kFace)
+            rc = nk_xob_face_list(X, L, npts, pts, crvs);
+        else
+            rc = nk_xob_sh_list(X, L, npts, pts, crvs);
+    } else if (a == kCurve || b == kCurve) {
+        void* C = a == kCurve ? obA : obB;
+        void* X = a == kCurve ? obB : obA;
+        const Kind x = a == kCurve ? b : a;
+        if (x == kCurve)
+            rc = nk_xob_crv_crv(obA, obB, npts, pts, crvs);
+        else if (x == kSurface)
+            rc = nk_xob_crv_srf(C, X, npts, pts, crvs);
+        else if (x == kFace)
+            rc = nk_xob_crv_face(C, X, npts, pts, crvs);
+        else
+            rc = nk_xob_crv_sh(C, X, npts, pts, crvs);
+    } else if (a == kSurface && b == kSurface) {
+        rc = nk_xob_srf_srf(obA, obB, npts, pts, crvs);
+    } else if (a == kShell || b == kShell) {
+        rc = nk_xob_sh_ob(obA, obB, crvs);
+    } else {
+        rc = nk_xob_face_face(obA, obB, crvs);
+    }
+    if (rc != 0) {
+        nk_free(crvs);
+        *crvs = nullptr;
+        return rc;
+    }
+    if (*crvs && nk_q_check_on() && nk_check(*crvs) != 0) {
+        nk_free(crvs);
+        *crvs = nullptr;
+        return -99;
+    }
+    return 0;
+}
