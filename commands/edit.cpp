@@ -196,7 +196,7 @@ static void SculptPoint(const double* in, double* out, void* data)
 }
 
 struct SculptPreview {
-    SculptSpec* spec;
+    SculptSpec* sculpt;
     NK_CURVE* moved;  // the tool curve moved by B - A, for the drawing
 };
 
@@ -216,13 +216,13 @@ static void MoveToolPoint(const double* in, double* out, void* data)
 static void SculptFeedback(GETPOINT* gp)
 {
     SculptPreview* p = (SculptPreview*)gp->user_data;
-    memcpy(p->spec->B, gp->point, sizeof p->spec->B);
+    memcpy(p->sculpt->B, gp->point, sizeof p->sculpt->B);
     nk_free((void**)&p->moved);
-    p->moved = (NK_CURVE*)nk_copy(p->spec->tool);
+    p->moved = (NK_CURVE*)nk_copy(p->sculpt->tool);
     if (p->moved)
-        MapNkObjectPoints(p->moved, MoveToolPoint, p->spec);
+        MapNkObjectPoints(p->moved, MoveToolPoint, p->sculpt);
     DrawObjectsFeedback(gp->viewport, MouseInterrupt, SculptPoint, Deform, 0, DrawMovedTool,
-                        p->spec, p);
+                        p->sculpt, p);
 }
 
 // The kernel curve of the newest curve object in the scene, or null.

@@ -503,12 +503,12 @@ void* NewTorusSolid(const TorusSpec* t)
 // ---- commands ------------------------------------------------------------------------------------------
 
 // Each command: its input, then the solid added when one could be built.
-template <typename Spec>
-static int AddSolid(int (*input)(Spec*), void* (*build)(const Spec*))
+template <typename Shape>
+static int AddSolid(int (*input)(Shape*), void* (*build)(const Shape*))
 {
-    Spec spec;
-    if (!input(&spec)) return 0;
-    void* ob = build(&spec);
+    Shape shape;
+    if (!input(&shape)) return 0;
+    void* ob = build(&shape);
     if (ob) AddToScene(ob);
     return 1;
 }
