@@ -4218,3 +4218,12 @@ void nk_sp2_del_pt(NK_SP2_WORK* work, NK_CCXD** rec);
 // NULL), Newton or subdivision, sides and tidying. *err 1 or 2.
 void nk_ply2_x_ends(NK_SP2_WORK* work, const NK_PT_CRV_REC* A0onB, const NK_PT_CRV_REC* A1onB,
                     const NK_PT_CRV_REC* B0onA, const NK_PT_CRV_REC* B1onA, int* err);
+
+// ---- closed shells swept from faces --------------------------------------------
+// A new closed shell swept from the lone face *face along V: the face is its
+// bottom (the caller's pointer cleared), a translated copy with the opposite
+// flipnorm its top, and one side face per edge of its loops. Outer -1 when
+// V runs along the face's oriented normal, else 1. NULL with the face
+// untouched when it is not a lone face, a tedge has a twin, the normal
+// cannot be evaluated or |V| is not above twice the largest tolerance.
+NK_SHELL* nk_face_extrude(NK_FACE** face, const double* V);

@@ -127,3 +127,103 @@ int nk_tube(const double* P, const double* Q, double r1, double r2, int type, NK
         return -4;
     return nk_api_check_out((void**)sh);
 }
+
+// ---- boxes and swept faces ---------------------------------------------------------
+
+int nk_sh_extrude_face(void* ob, const double* dir, NK_SHELL** sh)
+{
+    if (!sh)
+        return -1;
+    *sh = nullptr;
+    if (!ob || !dir)
+        return -2;
+    const double len = nk_v_len(dir, 3);
+    if (!std::isfinite(len))
+        return -2;
+    if (len == 0)
+        return -3;
+    double dom[4], N[3];
+    if (nk_domain(ob, dom) != 0 ||
+        nk_eval2_nrm((dom[0] + dom[2]) / 2, (dom[1] + dom[3]) / 2, ob, 1, N) < 0)
+        return -4;
+    const double d = nk_v_dot(N, dir, 3);
+    if (d == 0)
+        return -5;
+    NK_FACE* face = nullptr;
+    if (nk_ob_to_face(ob, &face) < 0 || !face)
+        return -6;
+    // The bottom face must face away from the sweep.
+    if (d > 0)
+        face->flipnorm = face->flipnorm ? 0 : 1;
+    *sh = nk_face_extrude(&face, dir);
+    if (face)
+        nk_free((void**)&face);
+    if (!*sh)
+        return -6;
+    return nk_api_check_out((void**)sh);
+}
+
+// The unit normal of the plane through A, B (corner) and C; collinear
+// points give some unit perpendicular, which the order test accepts.
+static void corner_normal(const double* A, const double* B, const double* C, double* N)
+{
+    (void)nk_v_nrm_3pt3(A, B, C, N);
+}
+
+int nk_srf_4corners(const double* P0, const double* P1, const double* P2, const double* P3,
+                    NK_SURFACE** srf)
+{
+    if (!srf)
+        return -1;
+    *srf = nullptr;
+    if (!P0 || !P1 || !P2 || !P3)
+        return -2;
+    const double eps = 1e-6;
+    auto eq = [&](const double* A, const double* B) { return nk_q_pt_eq_eps(A, B, eps, 3) != 0; };
+    if (eq(P0, P1) ? (eq(P0, P2) || eq(P0, P3))
+                   : ((eq(P2, P0) && eq(P3, P0)) || (eq(P2, P1) && eq(P3, P1))))
+        return -3;
+    double a[3], b[3];
+    corner_normal(P0, P1, P2, a);
+    corner_normal(P2, P3, P0, b);
+    if (nk_v_dot(a, b, 3) >= 0) {
+        *srf = nk_srf_4pt(P0, P1, P2, P3);
+    } else {
+        corner_normal(P0, P1, P3, a);
+        corner_normal(P3, P2, P0, b);
+        if (nk_v_dot(a, b, 3) >= 0) {
+            *srf = nk_srf_4pt(P0, P1, P3, P2);
+        } else {
+            corner_normal(P0, P2, P1, a);
+            corner_normal(P1, P3, P0, b);
+            if (!(nk_v_dot(a, b, 3) >= 0))
+                return -4;
+            *srf = nk_srf_4pt(P0, P2, P1, P3);
+            if (*srf)
+                nk_srf_transpose(*srf);
+        }
+    }
+    if (!*srf)
+        return -5;
+    return nk_api_check_out((void**)srf);
+}
+
+int nk_box_4pts(const double* P0, const double* P1, const double* P2, const double* P3,
+                const double* V, NK_SHELL** sh)
+{
+    if (!sh)
+        return -1;
+    *sh = nullptr;
+    if (!P0 || !P1 || !P2 || !P3 || !V)
+        return -2;
+    if (nk_v_len(V, 3) == 0)
+        return -3;
+    NK_SURFACE* base = nullptr;
+    if (nk_srf_4corners(P0, P1, P2, P3, &base) != 0)
+        return -4;
+    const int rc = nk_sh_extrude_face(base, V, sh);
+    nk_free((void**)&base);
+    if (rc == -99)
+        return rc;
+    return rc == 0 && *sh ? 0 : -5;
+}

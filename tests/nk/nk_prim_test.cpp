@@ -121,4 +121,120 @@ TEST_F(NkPrim, Torus)
     nk_free((void**)&srf);
 }
 
+// Walks every face of a closed shell: its oriented normal at the centre of
+// its domain must point away from the inside point M, every tedge must be
+// twinned both ways with a tedge of another face, and every control point
+// must lie within lo .. hi. Returns the number of twin pairs.
+int CheckBoxShell(NK_SHELL* sh, const double* M, const double* lo, const double* hi)
+{
+    int tedges = 0;
+    NK_FACE* f = sh->face0;
+    do {
+        double dom[4], P[3], N[3];
+        EXPECT_EQ(nk_domain(f->srf, dom), 0);
+        const double u = (dom[0] + dom[2]) / 2, v = (dom[1] + dom[3]) / 2;
+        EXPECT_EQ(nk_eval_srf_pt(u, v, f->srf, P), 1);
+        EXPECT_GE(nk_eval2_nrm(u, v, f->srf, 1, N), 0);
+        const double s = (f->flipnorm ? -1 : 1) * sh->outer;
+        double away = 0;
+        for (int k = 0; k < 3; k++) {
+            away += s * N[k] * (P[k] - M[k]);
+            EXPECT_GE(P[k], lo[k] - 1e-12);
+            EXPECT_LE(P[k], hi[k] + 1e-12);
+        }
+        EXPECT_GT(away, 0);
+        NK_TEDGE* te = f->bnd0->te0;
+        do {
+            EXPECT_NE(te->twin, nullptr);
+            if (te->twin) {
+                EXPECT_EQ(te->twin->twin, te);
+                EXPECT_NE(te->twin->owner->owner, f);
+                EXPECT_TRUE((te->edge == nullptr) != (te->twin->edge == nullptr));
+            }
+            ++tedges;
+            te = te->next;
+        } while (te != f->bnd0->te0);
+        f = f->next;
+    } while (f != sh->face0);
+    return tedges / 2;
+}
+
+TEST_F(NkPrim, BoxFromFourCornersAndHeight)
+{
+    const double P0[3] = {0, 0, 0}, P1[3] = {2, 0, 0}, P2[3] = {2, 3, 0}, P3[3] = {0, 3, 0};
+    const double V[3] = {0, 0, 4}, M[3] = {1, 1.5, 2}, lo[3] = {0, 0, 0}, hi[3] = {2, 3, 4};
+    NK_SHELL* sh = nullptr;
+    EXPECT_EQ(nk_box_4pts(P0, P1, P2, P3, V, nullptr), -1);
+    EXPECT_EQ(nk_box_4pts(P0, P1, P2, nullptr, V, &sh), -2);
+    EXPECT_EQ(nk_box_4pts(P0, P1, P2, P3, O, &sh), -3);
+    EXPECT_EQ(nk_box_4pts(P0, P0, P0, P3, V, &sh), -4);
+    EXPECT_EQ(sh, nullptr);
+    // Downwards too: the sweep against the base's normal and along it.
+    const double down[3] = {0, 0, -4}, lo2[3] = {0, 0, -4}, hi2[3] = {2, 3, 0},
+                 M2[3] = {1, 1.5, -2};
+    struct Case { const double *v, *m, *lo, *hi; } cases[] = {{V, M, lo, hi}, {down, M2, lo2, hi2}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(nk_box_4pts(P0, P1, P2, P3, c.v, &sh), 0);
+        ASSERT_NE(sh, nullptr);
+        EXPECT_EQ(nk_count(sh), 6);
+        EXPECT_EQ(CheckBoxShell(sh, c.m, c.lo, c.hi), 12);
+        EXPECT_EQ(nk_check(sh), 0);
+        for (int k = 0; k < 3; k++) {
+            EXPECT_NEAR(sh->box->min[k], c.lo[k], 1e-12);
+            EXPECT_NEAR(sh->box->max[k], c.hi[k], 1e-12);
+        }
+        nk_free((void**)&sh);
+    }
+}
+
+TEST_F(NkPrim, FourCornersInAnyOrder)
+{
+    // The square's corners in bow-tie order still make the unit square.
+    const double A[3] = {0, 0, 0}, B[3] = {1, 1, 0}, C[3] = {1, 0, 0}, D[3] = {0, 1, 0};
+    NK_SURFACE* srf = nullptr;
+    ASSERT_EQ(nk_srf_4corners(A, B, C, D, &srf), 0);
+    int corners = 0;
+    ForGrid(srf, [&](const double* P) {
+        EXPECT_NEAR(P[2], 0, 1e-15);
+        EXPECT_GE(P[0], -1e-15);
+        EXPECT_LE(P[0], 1 + 1e-15);
+        EXPECT_GE(P[1], -1e-15);
+        EXPECT_LE(P[1], 1 + 1e-15);
+        if ((std::fabs(P[0]) < 1e-15 || std::fabs(P[0] - 1) < 1e-15) &&
+            (std::fabs(P[1]) < 1e-15 || std::fabs(P[1] - 1) < 1e-15))
+            ++corners;
+    });
+    EXPECT_EQ(corners, 4);
+    nk_free((void**)&srf);
+    // Two coincident pairs pass the coincidence test (the bilinear builder
+    // may still refuse the flat degenerate patch); three coincident points
+    // are refused.
+    EXPECT_NE(nk_srf_4corners(A, A, C, C, &srf), -3);
+    nk_free((void**)&srf);
+    EXPECT_EQ(nk_srf_4corners(A, A, A, C, &srf), -3);
+    EXPECT_EQ(nk_srf_4corners(A, C, A, A, &srf), -3);
+    EXPECT_EQ(srf, nullptr);
+}
+
+TEST_F(NkPrim, ExtrudedFaceOrientation)
+{
+    // The plane z = 0 faces +z: swept up, its face is flipped to face down
+    // out of the solid; swept down, it keeps its orientation.
+    const double P1[3] = {2, 0, 0}, P2[3] = {0, 3, 0}, up[3] = {0, 0, 1}, down[3] = {0, 0, -1};
+    NK_SURFACE* pl = nk_srf_pln_3pt(O, P1, P2);
+    ASSERT_NE(pl, nullptr);
+    NK_SHELL* sh = nullptr;
+    EXPECT_EQ(nk_sh_extrude_face(pl, O, &sh), -3);
+    EXPECT_EQ(nk_sh_extrude_face(pl, P1, &sh), -5);
+    const struct { const double* dir; int flip; } cases[] = {{up, 1}, {down, 0}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(nk_sh_extrude_face(pl, c.dir, &sh), 0);
+        EXPECT_EQ(sh->face0->flipnorm, c.flip);
+        EXPECT_EQ(sh->outer, 1);
+        EXPECT_EQ(nk_check(sh), 0);
+        nk_free((void**)&sh);
+    }
+    nk_free((void**)&pl);
+}
+
 }  // namespace
