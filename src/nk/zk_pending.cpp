@@ -51,14 +51,6 @@ int NkRenderMesher(void* ob, double** points, double** vertex_normals, double** 
     return 0;
 }
 
-// ---- the sphere shell, its fixed data still to come ------------------------------
-
-NK_SHELL* nk_sh_sphere(const double*, double)
-{
-    ZK_PENDING("nk_sh_sphere");
-    return nullptr;
-}
-
 // ---- curve constructors of the drawing commands --------------------------------
 
 int nk_cir_tan3_crv(void*, double*, void*, double*, void*, double*, const double*, double*,

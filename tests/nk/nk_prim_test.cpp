@@ -2,7 +2,10 @@
 // the surfaces they build checked against the shapes asked for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
@@ -235,6 +238,117 @@ TEST_F(NkPrim, ExtrudedFaceOrientation)
         nk_free((void**)&sh);
     }
     nk_free((void**)&pl);
+}
+
+// Points of both faces' surfaces at the radius from the centre, at a
+// spread of parameters from a fixed-seed generator.
+void ExpectOnSphere(NK_SHELL* sh, const double* C, double r, double tol)
+{
+    unsigned seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) / double(1 << 24);
+    };
+    NK_FACE* f = sh->face0;
+    for (int face = 0; face < 2; face++, f = f->next)
+        for (int i = 0; i < 1000; i++) {
+            double P[3];
+            ASSERT_EQ(nk_eval_srf_pt(2 * next(), 0.5 + 3 * next(), f->srf, P), 1);
+            const double d[3] = {P[0] - C[0], P[1] - C[1], P[2] - C[2]};
+            EXPECT_NEAR(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), r, tol);
+        }
+}
+
+TEST_F(NkPrim, SphereOfRootTwo)
+{
+    NK_SHELL* sh = nk_sh_sphere(nullptr, 0);
+    ASSERT_NE(sh, nullptr);
+    EXPECT_EQ(sh->outer, 1);
+    EXPECT_EQ(nk_count(sh), 2);
+    NK_FACE *f1 = sh->face0, *f2 = f1->next;
+    ASSERT_NE(f1, f2);
+    EXPECT_EQ(f2->next, f1);
+    NK_TEDGE *t1 = f1->bnd0->te0, *t2 = f2->bnd0->te0;
+    EXPECT_EQ(t1->next, t1);
+    EXPECT_EQ(t1->twin, t2);
+    EXPECT_EQ(t2->twin, t1);
+    EXPECT_EQ(t2->edge, nullptr);
+    EXPECT_EQ(t2->revedge, 1);
+    ASSERT_NE(t1->edge, nullptr);
+    EXPECT_EQ(t1->edge->nbs, 8);
+    EXPECT_EQ(t1->edge->form, 1);
+    double P[3];
+    ASSERT_GE(nk_eval_crv_pt(0, t1->edge, P), 0);
+    EXPECT_NEAR(P[0], 0, 1e-15);
+    EXPECT_NEAR(P[1], 1, 1e-15);
+    EXPECT_NEAR(P[2], 1, 1e-15);
+    // The middle of each face: on opposite sides of the x axis.
+    const double r2 = std::sqrt(2.0);
+    const double mid[2][3] = {{-r2, 0, 0}, {r2, 0, 0}};
+    NK_FACE* f = f1;
+    for (int k = 0; k < 2; k++, f = f->next) {
+        ASSERT_EQ(nk_eval_srf_pt(1, 2, f->srf, P), 1);
+        for (int c = 0; c < 3; c++) EXPECT_NEAR(P[c], mid[k][c], 1e-15);
+    }
+    ExpectOnSphere(sh, O, r2, 1e-14);
+    // Both loops lie on the seam: face 1's at s, face 2's at -s, exactly at
+    // the piece ends; between them the rational corner cuts of the loops
+    // follow the seam's circles to about 2.4e-3.
+    const double pe = t1->pe_tol;
+    EXPECT_NEAR(pe, 0.002, 1e-12);
+    std::vector<std::array<double, 3>> seam(8001);
+    for (int i = 0; i <= 8000; i++) ASSERT_GE(nk_eval_crv_pt(i / 1000.0, t1->edge, seam[i].data()), 0);
+    auto seam_distance = [&](const double* A) {
+        double best = 1e300;
+        for (const auto& S : seam)
+            best = std::min(best, std::hypot(A[0] - S[0], A[1] - S[1], A[2] - S[2]));
+        return best;
+    };
+    for (int i = 0; i <= 80; i++) {
+        const double s = i / 10.0;
+        double uv[2], A[3], B[3];
+        ASSERT_GE(nk_eval_crv_pt(s, t1->pedge, uv), 0);
+        ASSERT_EQ(nk_eval_srf_pt(uv[0], uv[1], f1->srf, A), 1);
+        ASSERT_GE(nk_eval_crv_pt(-s, t2->pedge, uv), 0);
+        ASSERT_EQ(nk_eval_srf_pt(uv[0], uv[1], f2->srf, B), 1);
+        const double tol = i % 10 == 0 ? 1e-14 : 2.5e-3;
+        EXPECT_LE(seam_distance(A), tol) << s;
+        EXPECT_LE(seam_distance(B), tol) << s;
+        if (i % 10 == 0) {
+            const auto& S = seam[(size_t)i * 100];
+            EXPECT_LE(std::hypot(A[0] - S[0], A[1] - S[1], A[2] - S[2]), 1e-14) << s;
+            EXPECT_LE(std::hypot(B[0] - S[0], B[1] - S[1], B[2] - S[2]), 1e-14) << s;
+        }
+    }
+    EXPECT_EQ(nk_check(sh), 0);
+    nk_free((void**)&sh);
+}
+
+TEST_F(NkPrim, SphereMovedScaledAndTurnedInwards)
+{
+    const double C[3] = {1, 2, 3};
+    NK_SHELL* sh = nk_sh_sphere(C, -2);
+    ASSERT_NE(sh, nullptr);
+    EXPECT_EQ(sh->outer, -1);
+    EXPECT_EQ(sh->face0->flipnorm, 1);
+    EXPECT_EQ(sh->face0->next->flipnorm, 1);
+    ExpectOnSphere(sh, C, 2, 1e-14);
+    double P[3];
+    ASSERT_GE(nk_eval_crv_pt(0, sh->face0->bnd0->te0->edge, P), 0);
+    EXPECT_NEAR(P[0], 1, 1e-15);
+    EXPECT_NEAR(P[1], 3.414213562373095, 1e-14);
+    EXPECT_NEAR(P[2], 4.414213562373095, 1e-14);
+    for (int k = 0; k < 3; k++) {
+        EXPECT_NEAR(sh->box->min[k], C[k] - 2, 1e-12);
+        EXPECT_NEAR(sh->box->max[k], C[k] + 2, 1e-12);
+    }
+    EXPECT_EQ(nk_check(sh), 0);
+    nk_free((void**)&sh);
+    const double bad = std::nan("");
+    const double Cbad[3] = {1, bad, 3};
+    EXPECT_EQ(nk_sh_sphere(nullptr, bad), nullptr);
+    EXPECT_EQ(nk_sh_sphere(nullptr, INFINITY), nullptr);
+    EXPECT_EQ(nk_sh_sphere(Cbad, 1), nullptr);
 }
 
 }  // namespace
