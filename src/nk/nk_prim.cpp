@@ -339,14 +339,20 @@ NK_CURVE* sphere_ring(int dim)
 NK_FACE* sphere_face(NK_FACE* ring, NK_SURFACE* srf, int flip, NK_TEDGE* te)
 {
     NK_BOUNDARY* bnd = nk_bld_bnd(nullptr, nullptr, nullptr, 0, te);
-    if (!bnd)
+    if (!bnd) {
+        te->owner = nullptr;
         return nullptr;
+    }
     nk_set_bnd_box(bnd);
     NK_FACE* f = nk_bld_face(ring, nullptr, nullptr, srf, flip, 0, bnd);
-    if (f)
+    if (f) {
         nk_set_face_box(f);
-    else
+    } else {
+        // The tedge stays with the caller.
+        bnd->te0 = nullptr;
+        te->owner = nullptr;
         nk_free_bnd(&bnd);
+    }
     return f;
 }
 
@@ -381,29 +387,32 @@ NK_SHELL* nk_sh_sphere(const double* C, double r)
     NK_TEDGE* te2 =
         te1 ? nk_bld_te(nullptr, nullptr, nullptr, nullptr, 0, 1, 2, 1, loop2, pe, te1) : nullptr;
     if (!te1 || !te2) {
+        // A built tedge holds its curves.
         if (te1) {
-            te1->edge = te1->pedge = nullptr;
             nk_free_te(&te1);
+        } else {
+            nk_free_crv(&seam);
+            nk_free_crv(&loop1);
         }
+        nk_free_crv(&loop2);
         nk_free_srf(&srf1);
         nk_free_srf(&srf2);
-        nk_free_crv(&seam);
-        nk_free_crv(&loop1);
-        nk_free_crv(&loop2);
         return nullptr;
     }
     NK_FACE* f1 = sphere_face(nullptr, srf1, flip, te1);
     NK_FACE* f2 = f1 ? sphere_face(f1, srf2, flip, te2) : nullptr;
     NK_SHELL* sh = f2 ? nk_bld_sh(nullptr, nullptr, nullptr, flip ? -1 : 1, f1) : nullptr;
     if (!sh) {
+        if (!f2) {
+            // The second tedge and surface are not yet held by a face.
+            nk_free_te(&te2);
+            nk_free_srf(&srf2);
+        }
         if (f1) {
-            if (!f2) {
-                // te2 and srf2 are not yet held by a face.
-                te1->twin = nullptr;
-                nk_free_te(&te2);
-                nk_free_srf(&srf2);
-            }
             nk_free_face_ring(&f1);
+        } else {
+            nk_free_te(&te1);
+            nk_free_srf(&srf1);
         }
         return nullptr;
     }

@@ -915,7 +915,7 @@ TEST(PrimitiveScript, BoxWithNegativeHeight)
     EXPECT_NEAR(Got.box.rect.len2, 3, 1e-12);
 }
 
-TEST(PrimitiveScript, BoxAddsAClosedSolid)
+TEST(PrimitiveScript, BoxAndSphereAddClosedSolids)
 {
     // Corners 2,3,0 and 0,0,0, then down by 4: one solid filling the box.
     Scene s;
@@ -925,6 +925,14 @@ TEST(PrimitiveScript, BoxAddsAClosedSolid)
     const std::array<double, 6> want = {0, 0, -4, 2, 3, 0};
     for (int k = 0; k < 6; k++) EXPECT_NEAR(s.boxes[0][k], want[k], 1e-12) << k;
     EXPECT_EQ(s.undo_records, 1);
+
+    // A sphere about 1,2,3 of radius 2.
+    Scene sphere;
+    Type({"Sphere", "1,2,3", "2"}, &sphere);
+    ASSERT_EQ(sphere.kinds, std::vector<char>{'s'});
+    ASSERT_EQ(sphere.boxes.size(), 1u);
+    const std::array<double, 6> ball = {-1, 0, 1, 3, 4, 5};
+    for (int k = 0; k < 6; k++) EXPECT_NEAR(sphere.boxes[0][k], ball[k], 1e-12) << k;
 }
 
 TEST(PrimitiveScript, CylindersAndCones)
