@@ -229,6 +229,12 @@ TEST_F(NkPrim, ExtrudedFaceOrientation)
     NK_SHELL* sh = nullptr;
     EXPECT_EQ(nk_sh_extrude_face(pl, O, &sh), -3);
     EXPECT_EQ(nk_sh_extrude_face(pl, P1, &sh), -5);
+    // A sweep too short for the edge tolerances gives no shell: a failure,
+    // not an empty success. Non-finite directions are refused.
+    const double tiny[3] = {0, 0, 1e-7}, wild[3] = {0, 0, std::nan("")};
+    EXPECT_EQ(nk_sh_extrude_face(pl, tiny, &sh), -6);
+    EXPECT_EQ(nk_sh_extrude_face(pl, wild, &sh), -2);
+    EXPECT_EQ(sh, nullptr);
     const struct { const double* dir; int flip; } cases[] = {{up, 1}, {down, 0}};
     for (const auto& c : cases) {
         ASSERT_EQ(nk_sh_extrude_face(pl, c.dir, &sh), 0);
