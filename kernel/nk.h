@@ -4257,3 +4257,12 @@ int nk_span_u_class(double u, double a, double b, double tol);
 int nk_bs_v_at_u(NK_SPLINE* bs, double u, double* v);
 // Box (u, v) of a spline's first and last control points.
 void nk_bs_end_box(const NK_SPLINE* bs, double* mn, double* mx);
+
+// ---- closed shells swept from faces --------------------------------------------
+// A new closed shell swept from the lone face *face along V: the face is its
+// bottom (the caller's pointer cleared), a translated copy with the opposite
+// flipnorm its top, and one side face per edge of its loops. Outer -1 when
+// V runs along the face's oriented normal, else 1. NULL with the face
+// untouched when it is not a lone face, a tedge has a twin, the normal
+// cannot be evaluated or |V| is not above twice the largest tolerance.
+NK_SHELL* nk_face_extrude(NK_FACE** face, const double* V);

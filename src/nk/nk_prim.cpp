@@ -127,3 +127,303 @@ int nk_tube(const double* P, const double* Q, double r1, double r2, int type, NK
         return -4;
     return nk_api_check_out((void**)sh);
 }
+
+// ---- boxes and swept faces ---------------------------------------------------------
+
+int nk_sh_extrude_face(void* ob, const double* dir, NK_SHELL** sh)
+{
+    if (!sh)
+        return -1;
+    *sh = nullptr;
+    if (!ob || !dir)
+        return -2;
+    const double len = nk_v_len(dir, 3);
+    if (!std::isfinite(len))
+        return -2;
+    if (len == 0)
+        return -3;
+    double dom[4], N[3];
+    if (nk_domain(ob, dom) != 0 ||
+        nk_eval2_nrm((dom[0] + dom[2]) / 2, (dom[1] + dom[3]) / 2, ob, 1, N) < 0)
+        return -4;
+    const double d = nk_v_dot(N, dir, 3);
+    if (d == 0)
+        return -5;
+    NK_FACE* face = nullptr;
+    if (nk_ob_to_face(ob, &face) < 0 || !face)
+        return -6;
+    // The bottom face must face away from the sweep.
+    if (d > 0)
+        face->flipnorm = face->flipnorm ? 0 : 1;
+    *sh = nk_face_extrude(&face, dir);
+    if (face)
+        nk_free((void**)&face);
+    if (!*sh)
+        return -6;
+    return nk_api_check_out((void**)sh);
+}
+
+// The unit normal of the plane through A, B (corner) and C; collinear
+// points give some unit perpendicular, which the order test accepts.
+static void corner_normal(const double* A, const double* B, const double* C, double* N)
+{
+    (void)nk_v_nrm_3pt3(A, B, C, N);
+}
+
+int nk_srf_4corners(const double* P0, const double* P1, const double* P2, const double* P3,
+                    NK_SURFACE** srf)
+{
+    if (!srf)
+        return -1;
+    *srf = nullptr;
+    if (!P0 || !P1 || !P2 || !P3)
+        return -2;
+    const double eps = 1e-6;
+    auto eq = [&](const double* A, const double* B) { return nk_q_pt_eq_eps(A, B, eps, 3) != 0; };
+    if (eq(P0, P1) ? (eq(P0, P2) || eq(P0, P3))
+                   : ((eq(P2, P0) && eq(P3, P0)) || (eq(P2, P1) && eq(P3, P1))))
+        return -3;
+    double a[3], b[3];
+    corner_normal(P0, P1, P2, a);
+    corner_normal(P2, P3, P0, b);
+    if (nk_v_dot(a, b, 3) >= 0) {
+        *srf = nk_srf_4pt(P0, P1, P2, P3);
+    } else {
+        corner_normal(P0, P1, P3, a);
+        corner_normal(P3, P2, P0, b);
+        if (nk_v_dot(a, b, 3) >= 0) {
+            *srf = nk_srf_4pt(P0, P1, P3, P2);
+        } else {
+            corner_normal(P0, P2, P1, a);
+            corner_normal(P1, P3, P0, b);
+            if (!(nk_v_dot(a, b, 3) >= 0))
+                return -4;
+            *srf = nk_srf_4pt(P0, P2, P1, P3);
+            if (*srf)
+                nk_srf_transpose(*srf);
+        }
+    }
+    if (!*srf)
+        return -5;
+    return nk_api_check_out((void**)srf);
+}
+
+int nk_box_4pts(const double* P0, const double* P1, const double* P2, const double* P3,
+                const double* V, NK_SHELL** sh)
+{
+    if (!sh)
+        return -1;
+    *sh = nullptr;
+    if (!P0 || !P1 || !P2 || !P3 || !V)
+        return -2;
+    if (nk_v_len(V, 3) == 0)
+        return -3;
+    NK_SURFACE* base = nullptr;
+    if (nk_srf_4corners(P0, P1, P2, P3, &base) != 0)
+        return -4;
+    const int rc = nk_sh_extrude_face(base, V, sh);
+    nk_free((void**)&base);
+    if (rc == -99)
+        return rc;
+    return rc == 0 && *sh ? 0 : -5;
+}
+
+// ---- the sphere ---------------------------------------------------------------------
+
+namespace {
+
+const double kS = 0.70710678118654757, kC = 0.92387953251128674, kK = 0.41421356237309503,
+             kQ = 0.65328148243818829, kRoot2 = 1.4142135623730951;
+
+// The band of the sphere of radius sqrt 2 between the latitudes -45 and 45
+// degrees and the longitudes 45 and 315 degrees: rows by u (z = 1, 0, -1),
+// (x, y, z, weight) along v.
+const double kBand[3][9][4] = {
+    {{kS, kS, 1, 1}, {kK, 1, 1, kC}, {0, 1, 1, 1}, {-1, 1, 1, kS}, {-1, 0, 1, 1},
+     {-1, -1, 1, kS}, {0, -1, 1, 1}, {kK, -1, 1, kC}, {kS, -kS, 1, 1}},
+    {{2 * kS, 2 * kS, 0, kS}, {2 * kK, 2, 0, kQ}, {0, 2, 0, kS}, {-2, 2, 0, 0.5},
+     {-2, 0, 0, kS}, {-2, -2, 0, 0.5}, {0, -2, 0, kS}, {2 * kK, -2, 0, kQ},
+     {2 * kS, -2 * kS, 0, kS}},
+    {{kS, kS, -1, 1}, {kK, 1, -1, kC}, {0, 1, -1, 1}, {-1, 1, -1, kS}, {-1, 0, -1, 1},
+     {-1, -1, -1, kS}, {0, -1, -1, 1}, {kK, -1, -1, kC}, {kS, -kS, -1, 1}},
+};
+
+// The v knots of the band, one per row of the grid.
+const double kBandV[10] = {0.5, 0.5, 1, 1, 2, 2, 3, 3, 3.5, 3.5};
+
+// The seam: eight quarter circles of radius 1, start, corner, end each.
+const double kSeam[8][3][3] = {
+    {{0, 1, 1}, {1, 1, 1}, {1, 1, 0}},       {{1, 1, 0}, {1, 1, -1}, {0, 1, -1}},
+    {{0, 1, -1}, {-1, 1, -1}, {-1, 0, -1}},  {{-1, 0, -1}, {-1, -1, -1}, {0, -1, -1}},
+    {{0, -1, -1}, {1, -1, -1}, {1, -1, 0}},  {{1, -1, 0}, {1, -1, 1}, {0, -1, 1}},
+    {{0, -1, 1}, {-1, -1, 1}, {-1, 0, 1}},   {{-1, 0, 1}, {-1, 1, 1}, {0, 1, 1}},
+};
+
+// The seam in the band's (u, v): corner cuts (rational, the middle point
+// weighted) and straight pieces (two points).
+const double kCutWeight = 0.777875;
+const double kLoop[8][3][2] = {
+    {{0, 1}, {0, 0.5}, {1, 0.5}}, {{1, 0.5}, {2, 0.5}, {2, 1}}, {{2, 1}, {2, 2}, {0, 0}},
+    {{2, 2}, {2, 3}, {0, 0}},     {{2, 3}, {2, 3.5}, {1, 3.5}}, {{1, 3.5}, {0, 3.5}, {0, 3}},
+    {{0, 3}, {0, 2}, {0, 0}},     {{0, 2}, {0, 1}, {0, 0}},
+};
+
+NK_SURFACE* sphere_band()
+{
+    NK_SURFACE* srf = nk_bld_srf(3, 4, 2, 2, 1, 7, 1, 1, 0, 0);
+    if (!srf || !nk_srf_unif_kn_u(srf)) {
+        nk_free_srf(&srf);
+        return nullptr;
+    }
+    *srf->node0->u = 0;
+    *srf->noden->u = 2;
+    // Rows from the first (below node0), a new cell where the value changes.
+    NK_SNODE* row = srf->node0->vprev;
+    NK_KNOT* cell = nullptr;
+    for (int r = 0; r < 10 && row; ++r, row = row->vnext) {
+        if (!cell || *cell != kBandV[r]) {
+            cell = (NK_KNOT*)nk_mem_alloc(sizeof(NK_KNOT));
+            if (!cell) {
+                nk_free_srf(&srf);
+                return nullptr;
+            }
+            *cell = kBandV[r];
+        }
+        NK_SNODE* p = row;
+        while (p->uprev)
+            p = p->uprev;
+        for (; p; p = p->unext)
+            p->v = cell;
+    }
+    NK_SNODE* col = srf->node0;
+    for (int i = 0; i < 3; ++i, col = col->unext) {
+        NK_SNODE* p = col;
+        for (int j = 0; j < 9; ++j, p = p->vnext)
+            nk_v_copy(kBand[i][j], p->Pw, 4);
+    }
+    nk_set_sbox(srf);
+    return srf;
+}
+
+// A closed curve of the eight pieces from the table (dim 3 seam or dim 2
+// loop), piece k on [k, k + 1].
+NK_CURVE* sphere_ring(int dim)
+{
+    NK_CURVE* crv = nk_bld_crv(dim);
+    for (int k = 0; crv && k < 8; ++k) {
+        const bool line = dim == 2 && (k == 2 || k == 3 || k == 6 || k == 7);
+        const int ctype = dim == 3 ? 3 : line ? 1 : NK_BEZIER;
+        NK_SPLINE* bs = nk_bld_bs_kn(dim, nullptr, nullptr, ctype, line ? 1 : 2, 1, line ? 0 : 1,
+                                     0, 1);
+        if (!bs) {
+            nk_free_crv(&crv);
+            return nullptr;
+        }
+        NK_NODE* nd = bs->node0;
+        for (int i = 0; i < (line ? 2 : 3); ++i, nd = nd->next) {
+            nk_v_copy(dim == 3 ? kSeam[k][i] : kLoop[k][i], nd->Pw, dim);
+            if (!line)
+                nd->Pw[dim] = i != 1 ? 1.0 : dim == 3 ? kS : kCutWeight;
+        }
+        nk_set_bs_box(bs);
+        nk_crv_add_bs(crv, bs);
+    }
+    if (crv) {
+        crv->form = 1;
+        nk_set_crv_box(crv);
+    }
+    return crv;
+}
+
+// The face on srf bounded by the one tedge te.
+NK_FACE* sphere_face(NK_FACE* ring, NK_SURFACE* srf, int flip, NK_TEDGE* te)
+{
+    NK_BOUNDARY* bnd = nk_bld_bnd(nullptr, nullptr, nullptr, 0, te);
+    if (!bnd) {
+        te->owner = nullptr;
+        return nullptr;
+    }
+    nk_set_bnd_box(bnd);
+    NK_FACE* f = nk_bld_face(ring, nullptr, nullptr, srf, flip, 0, bnd);
+    if (f) {
+        nk_set_face_box(f);
+    } else {
+        // The tedge stays with the caller.
+        bnd->te0 = nullptr;
+        te->owner = nullptr;
+        nk_free_bnd(&bnd);
+    }
+    return f;
+}
+
+}  // namespace
+
+NK_SHELL* nk_sh_sphere(const double* C, double r)
+{
+    if (!std::isfinite(r) || (C && !(std::isfinite(C[0]) && std::isfinite(C[1]) &&
+                                     std::isfinite(C[2]))))
+        return nullptr;
+    const int flip = r < 0 ? 1 : 0;
+    r = r == 0 ? kRoot2 : std::fabs(r);
+    const double pe = r * 0.001414213562373095;
+
+    NK_SURFACE* srf1 = sphere_band();
+    NK_CURVE* seam = sphere_ring(3);
+    NK_CURVE* loop1 = sphere_ring(2);
+    NK_SURFACE* srf2 = srf1 ? nk_srf_copy(srf1, nullptr) : nullptr;
+    NK_CURVE* loop2 = loop1 ? nk_crv_copy(loop1, nullptr) : nullptr;
+    // Face 2 is face 1 turned by (x, y, z) -> (-x, z, y); its loop runs
+    // over [-8, 0] so that its parameter -s meets the seam at s.
+    const double M[16] = {-1, 0, 0, 0, 0, 0, 1, 0, 0, 1, 0, 0, 0, 0, 0, 1};
+    bool ok = srf1 && seam && loop1 && srf2 && loop2 && nk_xform4(srf2, M) == 0;
+    if (ok) {
+        NK_SPLINE* bs = loop2->bs0;
+        for (int k = 0; k < 8; ++k, bs = bs->next)
+            nk_bs_reparam(bs, k - 8, k - 7);
+        nk_set_crv_box(loop2);
+    }
+    NK_TEDGE* te1 = ok ? nk_bld_te(nullptr, nullptr, nullptr, seam, 0, 0, 2, 1, loop1, pe, nullptr)
+                       : nullptr;
+    NK_TEDGE* te2 =
+        te1 ? nk_bld_te(nullptr, nullptr, nullptr, nullptr, 0, 1, 2, 1, loop2, pe, te1) : nullptr;
+    if (!te1 || !te2) {
+        // A built tedge holds its curves.
+        if (te1) {
+            nk_free_te(&te1);
+        } else {
+            nk_free_crv(&seam);
+            nk_free_crv(&loop1);
+        }
+        nk_free_crv(&loop2);
+        nk_free_srf(&srf1);
+        nk_free_srf(&srf2);
+        return nullptr;
+    }
+    NK_FACE* f1 = sphere_face(nullptr, srf1, flip, te1);
+    NK_FACE* f2 = f1 ? sphere_face(f1, srf2, flip, te2) : nullptr;
+    NK_SHELL* sh = f2 ? nk_bld_sh(nullptr, nullptr, nullptr, flip ? -1 : 1, f1) : nullptr;
+    if (!sh) {
+        if (!f2) {
+            // The second tedge and surface are not yet held by a face.
+            nk_free_te(&te2);
+            nk_free_srf(&srf2);
+        }
+        if (f1) {
+            nk_free_face_ring(&f1);
+        } else {
+            nk_free_te(&te1);
+            nk_free_srf(&srf1);
+        }
+        return nullptr;
+    }
+    for (int k = 0; k < 3; ++k) {
+        sh->box->min[k] = -kRoot2;
+        sh->box->max[k] = kRoot2;
+    }
+    const double O[3] = {0, 0, 0};
+    if (std::fabs(kRoot2 - r) > std::ldexp(1.0, -52) * kRoot2)
+        nk_scale(sh, O, r * 0.7071067811865475);
+    if (C && (C[0] != 0 || C[1] != 0 || C[2] != 0))
+        nk_translate(sh, C);
+    return sh;
+}

@@ -218,6 +218,11 @@ NK_SHELL* nk_sh_sphere(const double* C, double r);
 // Closed solid swept from a face or surface along dir: -3 dir of length 0,
 // -4 no normal at the parameter centre, -5 dir tangent to the face there.
 int nk_sh_extrude_face(void* ob, const double* dir, NK_SHELL** sh);
+// Bilinear surface with the corners P0 .. P3 taken in the order that makes
+// a simple quadrilateral: -3 three of the points coincide (two coincident
+// pairs are allowed), -4 no order gives consistent normals, -5 not built.
+int nk_srf_4corners(const double* P0, const double* P1, const double* P2, const double* P3,
+                    NK_SURFACE** srf);
 // An object made a shell and closed with planar caps: 0; -1 NULL out, -2
 // NULL object, -3 no shell, -4 capping failed, -99 check failed.
 int nk_srf_cap_sh(void* ob, NK_SHELL** sh);

@@ -44,33 +44,6 @@ int NkRenderMesher(void* ob, double** points, double** vertex_normals, double** 
     return 0;
 }
 
-// ---- primitive solids whose face sweep and sphere data are still to come ----
-
-int nk_box_4pts(const double*, const double*, const double*, const double*, const double*,
-                NK_SHELL** sh)
-{
-    if (!sh)
-        return -1;
-    *sh = nullptr;
-    ZK_PENDING("nk_box_4pts");
-    return -5;
-}
-
-NK_SHELL* nk_sh_sphere(const double*, double)
-{
-    ZK_PENDING("nk_sh_sphere");
-    return nullptr;
-}
-
-int nk_sh_extrude_face(void*, const double*, NK_SHELL** sh)
-{
-    if (!sh)
-        return -1;
-    *sh = nullptr;
-    ZK_PENDING("nk_sh_extrude_face");
-    return -5;
-}
-
 // ---- curve constructors of the drawing commands --------------------------------
 
 int nk_cir_tan3_crv(void*, double*, void*, double*, void*, double*, const double*, double*,

@@ -55,6 +55,7 @@ struct Scene {
     std::vector<char> kinds;
     std::vector<std::vector<double>> samples;  // 3 doubles each, 400 samples
     std::vector<double> lengths;               // polygon lengths of the samples
+    std::vector<std::array<double, 6>> boxes;  // per shell: min x, y, z, max x, y, z
     int undo_records = 0;
 };
 
@@ -80,6 +81,10 @@ void LookAtScene(void* ctx)
             }
         } else if (rec && nk_is_a(rec, NK_SHELL_ID)) {
             s->kinds.push_back('s');
+            const NK_MMBOX* b = nk_ob_box(ob);
+            if (b)
+                s->boxes.push_back({b->min[0], b->min[1], b->min[2], b->max[0], b->max[1],
+                                    b->max[2]});
         } else {
             s->kinds.push_back('f');
         }
@@ -908,6 +913,26 @@ TEST(PrimitiveScript, BoxWithNegativeHeight)
     ASSERT_EQ(Got.rc, 1);
     EXPECT_EQ(Got.box.height, 1);
     EXPECT_NEAR(Got.box.rect.len2, 3, 1e-12);
+}
+
+TEST(PrimitiveScript, BoxAndSphereAddClosedSolids)
+{
+    // Corners 2,3,0 and 0,0,0, then down by 4: one solid filling the box.
+    Scene s;
+    Type({"box", "2,3,0", "0,0,0", "-4"}, &s);
+    ASSERT_EQ(s.kinds, std::vector<char>{'s'});
+    ASSERT_EQ(s.boxes.size(), 1u);
+    const std::array<double, 6> want = {0, 0, -4, 2, 3, 0};
+    for (int k = 0; k < 6; k++) EXPECT_NEAR(s.boxes[0][k], want[k], 1e-12) << k;
+    EXPECT_EQ(s.undo_records, 1);
+
+    // A sphere about 1,2,3 of radius 2.
+    Scene sphere;
+    Type({"Sphere", "1,2,3", "2"}, &sphere);
+    ASSERT_EQ(sphere.kinds, std::vector<char>{'s'});
+    ASSERT_EQ(sphere.boxes.size(), 1u);
+    const std::array<double, 6> ball = {-1, 0, 1, 3, 4, 5};
+    for (int k = 0; k < 6; k++) EXPECT_NEAR(sphere.boxes[0][k], ball[k], 1e-12) << k;
 }
 
 TEST(PrimitiveScript, CylindersAndCones)

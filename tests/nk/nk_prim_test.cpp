@@ -2,7 +2,10 @@
 // the surfaces they build checked against the shapes asked for.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <vector>
 
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
@@ -119,6 +122,239 @@ TEST_F(NkPrim, Torus)
         EXPECT_NEAR(std::sqrt(d * d + h * h), 1, 1e-9);
     });
     nk_free((void**)&srf);
+}
+
+// Walks every face of a closed shell: its oriented normal at the centre of
+// its domain must point away from the inside point M, every tedge must be
+// twinned both ways with a tedge of another face, and every control point
+// must lie within lo .. hi. Returns the number of twin pairs.
+int CheckBoxShell(NK_SHELL* sh, const double* M, const double* lo, const double* hi)
+{
+    int tedges = 0;
+    NK_FACE* f = sh->face0;
+    do {
+        double dom[4], P[3], N[3];
+        EXPECT_EQ(nk_domain(f->srf, dom), 0);
+        const double u = (dom[0] + dom[2]) / 2, v = (dom[1] + dom[3]) / 2;
+        EXPECT_EQ(nk_eval_srf_pt(u, v, f->srf, P), 1);
+        EXPECT_GE(nk_eval2_nrm(u, v, f->srf, 1, N), 0);
+        const double s = (f->flipnorm ? -1 : 1) * sh->outer;
+        double away = 0;
+        for (int k = 0; k < 3; k++) {
+            away += s * N[k] * (P[k] - M[k]);
+            EXPECT_GE(P[k], lo[k] - 1e-12);
+            EXPECT_LE(P[k], hi[k] + 1e-12);
+        }
+        EXPECT_GT(away, 0);
+        NK_TEDGE* te = f->bnd0->te0;
+        do {
+            EXPECT_NE(te->twin, nullptr);
+            if (te->twin) {
+                EXPECT_EQ(te->twin->twin, te);
+                EXPECT_NE(te->twin->owner->owner, f);
+                EXPECT_TRUE((te->edge == nullptr) != (te->twin->edge == nullptr));
+            }
+            ++tedges;
+            te = te->next;
+        } while (te != f->bnd0->te0);
+        f = f->next;
+    } while (f != sh->face0);
+    return tedges / 2;
+}
+
+TEST_F(NkPrim, BoxFromFourCornersAndHeight)
+{
+    const double P0[3] = {0, 0, 0}, P1[3] = {2, 0, 0}, P2[3] = {2, 3, 0}, P3[3] = {0, 3, 0};
+    const double V[3] = {0, 0, 4}, M[3] = {1, 1.5, 2}, lo[3] = {0, 0, 0}, hi[3] = {2, 3, 4};
+    NK_SHELL* sh = nullptr;
+    EXPECT_EQ(nk_box_4pts(P0, P1, P2, P3, V, nullptr), -1);
+    EXPECT_EQ(nk_box_4pts(P0, P1, P2, nullptr, V, &sh), -2);
+    EXPECT_EQ(nk_box_4pts(P0, P1, P2, P3, O, &sh), -3);
+    EXPECT_EQ(nk_box_4pts(P0, P0, P0, P3, V, &sh), -4);
+    EXPECT_EQ(sh, nullptr);
+    // Downwards too: the sweep against the base's normal and along it.
+    const double down[3] = {0, 0, -4}, lo2[3] = {0, 0, -4}, hi2[3] = {2, 3, 0},
+                 M2[3] = {1, 1.5, -2};
+    struct Case { const double *v, *m, *lo, *hi; } cases[] = {{V, M, lo, hi}, {down, M2, lo2, hi2}};
+    for (const Case& c : cases) {
+        ASSERT_EQ(nk_box_4pts(P0, P1, P2, P3, c.v, &sh), 0);
+        ASSERT_NE(sh, nullptr);
+        EXPECT_EQ(nk_count(sh), 6);
+        EXPECT_EQ(CheckBoxShell(sh, c.m, c.lo, c.hi), 12);
+        EXPECT_EQ(nk_check(sh), 0);
+        for (int k = 0; k < 3; k++) {
+            EXPECT_NEAR(sh->box->min[k], c.lo[k], 1e-12);
+            EXPECT_NEAR(sh->box->max[k], c.hi[k], 1e-12);
+        }
+        nk_free((void**)&sh);
+    }
+}
+
+TEST_F(NkPrim, FourCornersInAnyOrder)
+{
+    // The square's corners in bow-tie order still make the unit square.
+    const double A[3] = {0, 0, 0}, B[3] = {1, 1, 0}, C[3] = {1, 0, 0}, D[3] = {0, 1, 0};
+    NK_SURFACE* srf = nullptr;
+    ASSERT_EQ(nk_srf_4corners(A, B, C, D, &srf), 0);
+    int corners = 0;
+    ForGrid(srf, [&](const double* P) {
+        EXPECT_NEAR(P[2], 0, 1e-15);
+        EXPECT_GE(P[0], -1e-15);
+        EXPECT_LE(P[0], 1 + 1e-15);
+        EXPECT_GE(P[1], -1e-15);
+        EXPECT_LE(P[1], 1 + 1e-15);
+        if ((std::fabs(P[0]) < 1e-15 || std::fabs(P[0] - 1) < 1e-15) &&
+            (std::fabs(P[1]) < 1e-15 || std::fabs(P[1] - 1) < 1e-15))
+            ++corners;
+    });
+    EXPECT_EQ(corners, 4);
+    nk_free((void**)&srf);
+    // Two coincident pairs pass the coincidence test (the bilinear builder
+    // may still refuse the flat degenerate patch); three coincident points
+    // are refused.
+    EXPECT_NE(nk_srf_4corners(A, A, C, C, &srf), -3);
+    nk_free((void**)&srf);
+    EXPECT_EQ(nk_srf_4corners(A, A, A, C, &srf), -3);
+    EXPECT_EQ(nk_srf_4corners(A, C, A, A, &srf), -3);
+    EXPECT_EQ(srf, nullptr);
+}
+
+TEST_F(NkPrim, ExtrudedFaceOrientation)
+{
+    // The plane z = 0 faces +z: swept up, its face is flipped to face down
+    // out of the solid; swept down, it keeps its orientation.
+    const double P1[3] = {2, 0, 0}, P2[3] = {0, 3, 0}, up[3] = {0, 0, 1}, down[3] = {0, 0, -1};
+    NK_SURFACE* pl = nk_srf_pln_3pt(O, P1, P2);
+    ASSERT_NE(pl, nullptr);
+    NK_SHELL* sh = nullptr;
+    EXPECT_EQ(nk_sh_extrude_face(pl, O, &sh), -3);
+    EXPECT_EQ(nk_sh_extrude_face(pl, P1, &sh), -5);
+    // A sweep too short for the edge tolerances gives no shell: a failure,
+    // not an empty success. Non-finite directions are refused.
+    const double tiny[3] = {0, 0, 1e-7}, wild[3] = {0, 0, std::nan("")};
+    EXPECT_EQ(nk_sh_extrude_face(pl, tiny, &sh), -6);
+    EXPECT_EQ(nk_sh_extrude_face(pl, wild, &sh), -2);
+    EXPECT_EQ(sh, nullptr);
+    const struct { const double* dir; int flip; } cases[] = {{up, 1}, {down, 0}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(nk_sh_extrude_face(pl, c.dir, &sh), 0);
+        EXPECT_EQ(sh->face0->flipnorm, c.flip);
+        EXPECT_EQ(sh->outer, 1);
+        EXPECT_EQ(nk_check(sh), 0);
+        nk_free((void**)&sh);
+    }
+    nk_free((void**)&pl);
+}
+
+// Points of both faces' surfaces at the radius from the centre, at a
+// spread of parameters from a fixed-seed generator.
+void ExpectOnSphere(NK_SHELL* sh, const double* C, double r, double tol)
+{
+    unsigned seed = 12345;
+    auto next = [&] {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) / double(1 << 24);
+    };
+    NK_FACE* f = sh->face0;
+    for (int face = 0; face < 2; face++, f = f->next)
+        for (int i = 0; i < 1000; i++) {
+            double P[3];
+            ASSERT_EQ(nk_eval_srf_pt(2 * next(), 0.5 + 3 * next(), f->srf, P), 1);
+            const double d[3] = {P[0] - C[0], P[1] - C[1], P[2] - C[2]};
+            EXPECT_NEAR(std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2]), r, tol);
+        }
+}
+
+TEST_F(NkPrim, SphereOfRootTwo)
+{
+    NK_SHELL* sh = nk_sh_sphere(nullptr, 0);
+    ASSERT_NE(sh, nullptr);
+    EXPECT_EQ(sh->outer, 1);
+    EXPECT_EQ(nk_count(sh), 2);
+    NK_FACE *f1 = sh->face0, *f2 = f1->next;
+    ASSERT_NE(f1, f2);
+    EXPECT_EQ(f2->next, f1);
+    NK_TEDGE *t1 = f1->bnd0->te0, *t2 = f2->bnd0->te0;
+    EXPECT_EQ(t1->next, t1);
+    EXPECT_EQ(t1->twin, t2);
+    EXPECT_EQ(t2->twin, t1);
+    EXPECT_EQ(t2->edge, nullptr);
+    EXPECT_EQ(t2->revedge, 1);
+    ASSERT_NE(t1->edge, nullptr);
+    EXPECT_EQ(t1->edge->nbs, 8);
+    EXPECT_EQ(t1->edge->form, 1);
+    double P[3];
+    ASSERT_GE(nk_eval_crv_pt(0, t1->edge, P), 0);
+    EXPECT_NEAR(P[0], 0, 1e-15);
+    EXPECT_NEAR(P[1], 1, 1e-15);
+    EXPECT_NEAR(P[2], 1, 1e-15);
+    // The middle of each face: on opposite sides of the x axis.
+    const double r2 = std::sqrt(2.0);
+    const double mid[2][3] = {{-r2, 0, 0}, {r2, 0, 0}};
+    NK_FACE* f = f1;
+    for (int k = 0; k < 2; k++, f = f->next) {
+        ASSERT_EQ(nk_eval_srf_pt(1, 2, f->srf, P), 1);
+        for (int c = 0; c < 3; c++) EXPECT_NEAR(P[c], mid[k][c], 1e-15);
+    }
+    ExpectOnSphere(sh, O, r2, 1e-14);
+    // Both loops lie on the seam: face 1's at s, face 2's at -s, exactly at
+    // the piece ends; between them the rational corner cuts of the loops
+    // follow the seam's circles to about 2.4e-3.
+    const double pe = t1->pe_tol;
+    EXPECT_NEAR(pe, 0.002, 1e-12);
+    std::vector<std::array<double, 3>> seam(8001);
+    for (int i = 0; i <= 8000; i++) ASSERT_GE(nk_eval_crv_pt(i / 1000.0, t1->edge, seam[i].data()), 0);
+    auto seam_distance = [&](const double* A) {
+        double best = 1e300;
+        for (const auto& S : seam)
+            best = std::min(best, std::hypot(A[0] - S[0], A[1] - S[1], A[2] - S[2]));
+        return best;
+    };
+    for (int i = 0; i <= 80; i++) {
+        const double s = i / 10.0;
+        double uv[2], A[3], B[3];
+        ASSERT_GE(nk_eval_crv_pt(s, t1->pedge, uv), 0);
+        ASSERT_EQ(nk_eval_srf_pt(uv[0], uv[1], f1->srf, A), 1);
+        ASSERT_GE(nk_eval_crv_pt(-s, t2->pedge, uv), 0);
+        ASSERT_EQ(nk_eval_srf_pt(uv[0], uv[1], f2->srf, B), 1);
+        const double tol = i % 10 == 0 ? 1e-14 : 2.5e-3;
+        EXPECT_LE(seam_distance(A), tol) << s;
+        EXPECT_LE(seam_distance(B), tol) << s;
+        if (i % 10 == 0) {
+            const auto& S = seam[(size_t)i * 100];
+            EXPECT_LE(std::hypot(A[0] - S[0], A[1] - S[1], A[2] - S[2]), 1e-14) << s;
+            EXPECT_LE(std::hypot(B[0] - S[0], B[1] - S[1], B[2] - S[2]), 1e-14) << s;
+        }
+    }
+    EXPECT_EQ(nk_check(sh), 0);
+    nk_free((void**)&sh);
+}
+
+TEST_F(NkPrim, SphereMovedScaledAndTurnedInwards)
+{
+    const double C[3] = {1, 2, 3};
+    NK_SHELL* sh = nk_sh_sphere(C, -2);
+    ASSERT_NE(sh, nullptr);
+    EXPECT_EQ(sh->outer, -1);
+    EXPECT_EQ(sh->face0->flipnorm, 1);
+    EXPECT_EQ(sh->face0->next->flipnorm, 1);
+    ExpectOnSphere(sh, C, 2, 1e-14);
+    double P[3];
+    ASSERT_GE(nk_eval_crv_pt(0, sh->face0->bnd0->te0->edge, P), 0);
+    EXPECT_NEAR(P[0], 1, 1e-15);
+    EXPECT_NEAR(P[1], 3.414213562373095, 1e-14);
+    EXPECT_NEAR(P[2], 4.414213562373095, 1e-14);
+    for (int k = 0; k < 3; k++) {
+        EXPECT_NEAR(sh->box->min[k], C[k] - 2, 1e-12);
+        EXPECT_NEAR(sh->box->max[k], C[k] + 2, 1e-12);
+    }
+    EXPECT_EQ(nk_check(sh), 0);
+    nk_free((void**)&sh);
+    const double bad = std::nan("");
+    const double Cbad[3] = {1, bad, 3};
+    EXPECT_EQ(nk_sh_sphere(nullptr, bad), nullptr);
+    EXPECT_EQ(nk_sh_sphere(nullptr, INFINITY), nullptr);
+    EXPECT_EQ(nk_sh_sphere(Cbad, 1), nullptr);
 }
 
 }  // namespace
