@@ -47,17 +47,6 @@ static void ShowArcPreview(GETPOINT* gp, ArcPreview* p)
 
 // ---- centre, start and end ------------------------------------------------------------
 
-// Quadrant of a point about the centre by its coordinates along the two
-// directions: 0 both non-negative, 1 only y, 2 neither, 3 only x.
-static int QuadrantOf(const double* center, const double* x, const double* y, const double* p)
-{
-    const bool px = GetPlaneDistancePN(p, center, x) >= 0;
-    const bool py = GetPlaneDistancePN(p, center, y) >= 0;
-    if (px && py) return 0;
-    if (py) return 1;
-    return px ? 3 : 2;
-}
-
 // The end question's record: the arc fixed so far, the plane normal and the
 // sweep sense kept from the cursor's moves.
 struct ArcEndInput {
@@ -83,7 +72,7 @@ static void ArcEndFeedback(GETPOINT* gp)
 {
     ArcEndInput* in = (ArcEndInput*)gp->user_data;
     const double* c = in->p.mark[0];
-    const int q = QuadrantOf(c, in->x, in->y, gp->point);
+    const int q = GetQuadrant(c, in->x, in->y, gp->point);
     if (in->last_quadrant == 0)
         in->sense = q <= 1 ? 1 : -1;
     else if (in->last_quadrant == 1 && q == 3)

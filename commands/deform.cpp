@@ -17,19 +17,11 @@ static double Dot(const double* a, const double* b)
     return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
 }
 
-// Coordinate of P along the unit direction from the origin O.
-static double CoordAlong(const double* P, const double* O, const double* dir)
-{
-    double v[3];
-    SubtractPoints(O, P, v);
-    return Dot(v, dir);
-}
-
 int GetQuadrant(const double* center, const double* x_dir, const double* y_dir,
                 const double* point)
 {
-    const double x = CoordAlong(point, center, x_dir);
-    const double y = CoordAlong(point, center, y_dir);
+    const double x = GetPlaneDistancePN(point, center, x_dir);
+    const double y = GetPlaneDistancePN(point, center, y_dir);
     if (y >= 0)
         return x >= 0 ? 0 : 1;
     return x < 0 ? 2 : 3;
@@ -67,7 +59,7 @@ static bool PrepareBend(BendSpec* b)
     if (!NormalizeVectorOrZero(cs) || !NormalizeVectorOrZero(cb))
         return false;
     b->theta = std::acos(GetClampedDot(cs, cb));
-    if (CoordAlong(b->B, b->C, b->d) < 0)
+    if (GetPlaneDistancePN(b->B, b->C, b->d) < 0)
         b->theta = 2 * kPi - b->theta;
     b->arc = std::fabs(b->R) * b->theta;
     AddScaledVector(b->S, b->d, b->arc, b->o);
@@ -82,13 +74,13 @@ static bool PrepareBend(BendSpec* b)
 static void BendPoint(const double* P, double* out, void* data)
 {
     const BendSpec* b = (const BendSpec*)data;
-    const double a = CoordAlong(P, b->S, b->d);
+    const double a = GetPlaneDistancePN(P, b->S, b->d);
     if (a <= 0 || a > b->L) {
         memcpy(out, P, 3 * sizeof(double));
         return;
     }
     if (!b->straight_end || a < b->arc) {
-        const double bw = CoordAlong(P, b->S, b->w), c = CoordAlong(P, b->S, b->z);
+        const double bw = GetPlaneDistancePN(P, b->S, b->w), c = GetPlaneDistancePN(P, b->S, b->z);
         const double phi = a / b->R, r = b->R - bw;
         double q[3];
         CombineVectors3(b->w, -std::cos(phi) * r, b->d, std::sin(phi) * r, b->z, c, q);
@@ -200,14 +192,14 @@ int BendCommand(void)
 void TwistPoint(const double* P, double* out, void* data)
 {
     const TwistSpec* t = (const TwistSpec*)data;
-    const double a = CoordAlong(P, t->axis, t->u);
+    const double a = GetPlaneDistancePN(P, t->axis, t->u);
     if (a < 0 || a > t->L) {
         memcpy(out, P, 3 * sizeof(double));
         return;
     }
     const double phi = (1 - a / t->L) * t->angle, c = std::cos(phi), s = std::sin(phi);
     const AxisFrame& f = t->plane;
-    const double x = CoordAlong(P, f.origin, f.x), y = CoordAlong(P, f.origin, f.y);
+    const double x = GetPlaneDistancePN(P, f.origin, f.x), y = GetPlaneDistancePN(P, f.origin, f.y);
     for (int i = 0; i < 3; i++)
         out[i] = f.origin[i] + (x * c - y * s) * f.x[i] + (x * s + y * c) * f.y[i] + a * t->u[i];
 }
@@ -354,8 +346,8 @@ struct ShearSpec {
 static void ShearPoint(const double* P, double* out, void* data)
 {
     const ShearSpec* s = (const ShearSpec*)data;
-    const double x = CoordAlong(P, s->O, s->X), y = CoordAlong(P, s->O, s->Y);
-    const double z = CoordAlong(P, s->O, s->Z);
+    const double x = GetPlaneDistancePN(P, s->O, s->X), y = GetPlaneDistancePN(P, s->O, s->Y);
+    const double z = GetPlaneDistancePN(P, s->O, s->Z);
     double q[3];
     CombineVectors3(s->X, x, s->Y, y + x * std::tan(s->angle), s->Z, z, q);
     AddVectors(s->O, q, out);
@@ -371,7 +363,7 @@ static bool PrepareShear(ShearSpec* s)
     if (std::fabs(s->angle - kPi / 2) < 1e-4)
         return false;
     s->sign = 1;
-    if (CoordAlong(s->angle_point, s->O, s->Y) < 0) {
+    if (GetPlaneDistancePN(s->angle_point, s->O, s->Y) < 0) {
         s->sign = -1;
         s->angle = -s->angle;
     }
@@ -469,15 +461,15 @@ struct TaperSpec {
 static void TaperPoint(const double* P, double* out, void* data)
 {
     const TaperSpec* t = (const TaperSpec*)data;
-    const double a = CoordAlong(P, t->axis, t->u);
+    const double a = GetPlaneDistancePN(P, t->axis, t->u);
     if (a < 0 || a > t->L) {
         memcpy(out, P, 3 * sizeof(double));
         return;
     }
     const double g = t->r0 != 0 ? t->r1 / t->r0 : 0.0;
     const double k = (g - 1) * (a / t->L) + 1;
-    const double x = CoordAlong(P, t->frame.origin, t->frame.x);
-    const double y = CoordAlong(P, t->frame.origin, t->frame.y);
+    const double x = GetPlaneDistancePN(P, t->frame.origin, t->frame.x);
+    const double y = GetPlaneDistancePN(P, t->frame.origin, t->frame.y);
     double q[3];
     CombineVectors3(t->frame.x, k * x, t->frame.y, k * y, t->u, a, q);
     AddVectors(t->axis, q, out);
