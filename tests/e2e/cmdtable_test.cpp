@@ -370,3 +370,31 @@ TEST(CommandTable, BadKernelObjectsAreSelectedAndWritten) {
     // The shell is one of the kernel's classes: checked, not called bogus.
     EXPECT_EQ(s.out.find("Bogus object id"), std::string::npos) << s.out;
 }
+
+namespace {
+
+std::vector<std::string> layer_names;
+void ReadLayerNames(void*)
+{
+    layer_names.clear();
+    for (int i = 0; i < Layers.count; i++) layer_names.push_back(((LayerRecord*)GetListItem(&Layers, i))->name);
+}
+
+}  // namespace
+
+// The Assist menu's "Layers..." runs the layer dialog: "New" and OK add a
+// layer named by its row.
+TEST(CommandTable, LayerDialogFromTheMenu) {
+    zktest::TempDir dir;
+    Start(dir);
+    ZkAutoQueueStep(Choose, (void*)"Assist/Layers...");
+    ZkAutoAnswer("dialog", "New");
+    ZkAutoAnswer("dialog", "OK");
+    ZkAutoQueueStep(ReadLayerNames, nullptr);
+    Session s = RunSession(true);
+    ASSERT_EQ(s.rc, 0);
+    EXPECT_NE(s.out.find("Command: Layer\n"), std::string::npos) << s.out;
+    EXPECT_EQ(s.out.find("Layer is not available yet"), std::string::npos) << s.out;
+    EXPECT_EQ(layer_names, (std::vector<std::string>{"Default", "Layer 1"}));
+    EXPECT_EQ(ZkAutoFailureCount(), 0);
+}
