@@ -352,6 +352,65 @@ void LeftButtonDown(GridState* g, int x, int y)
     Activate(g, column, row);
 }
 
+// What the grid shows, as text: the headings, the current cell, then each
+// row's cells ("on" / "off" for check cells).
+std::string Describe(GridState* g)
+{
+    auto cell = [g](int column, int row) {
+        char text[GRID_TEXT_SIZE] = "";
+        GridNotify n = {};
+        n.text = text;
+        n.text_size = sizeof text;
+        Notify(g, &n, GN_GETCELL, column, row);
+        text[sizeof text - 1] = 0;
+        return n.kind == GRID_CELL_CHECK ? std::string(n.checked ? "on" : "off") : std::string(text);
+    };
+    std::string out = "(";
+    for (int c = 0; c < g->columns; c++) out += (c ? ", " : "") + cell(c, -1);
+    out += ") current " + std::to_string(g->current_row) + "," + std::to_string(g->current_column) + ";";
+    for (int r = 0; r < g->rows; r++) {
+        out += (r ? " | " : " ") + std::to_string(r) + ":";
+        for (int c = 0; c < g->columns; c++) out += (c ? ", " : " ") + cell(c, r);
+    }
+    return out;
+}
+
+// An answer of the headless form: "row" clicks the row's heading, "row,
+// column" clicks the cell, "row, column: text" clicks it and, when that
+// opened the editor, enters the text.
+BOOL TakeAnswer(GridState* g, const char* answer)
+{
+    // A whole number below limit at *p, blanks skipped; -1 when there is none.
+    auto number = [](const char** p, int limit) {
+        while (**p == ' ') (*p)++;
+        if (**p < '0' || **p > '9') return -1;
+        char* end = nullptr;
+        long v = strtol(*p, &end, 10);
+        *p = end;
+        while (**p == ' ') (*p)++;
+        return v < limit ? (int)v : -1;
+    };
+    const char* rest = answer;
+    const int row = number(&rest, g->rows);
+    if (row < 0) return FALSE;
+    if (!*rest) {
+        GridNotify n = {};
+        Notify(g, &n, GN_HEADINGCLICK, -1, row);
+        return TRUE;
+    }
+    if (*rest++ != ',') return FALSE;
+    const int column = number(&rest, g->columns);
+    if (column < 0 || (*rest && *rest != ':')) return FALSE;
+    SetCurrent(g, column, row);
+    Activate(g, column, row);
+    if (*rest != ':') return TRUE;
+    if (!g->editing) return FALSE;
+    rest++;
+    while (*rest == ' ') rest++;
+    SetWindowText(g->editor, rest);
+    return EndEdit(g);
+}
+
 LRESULT GridProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
 {
     GridState* g = StateOf(hwnd);
@@ -425,6 +484,12 @@ LRESULT GridProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         UpdateScrollBar(g);
         InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
+    case ZK_WM_GETVALUE: {
+        std::string v = Describe(g);
+        if (lp && wp) snprintf((char*)lp, (size_t)wp, "%s", v.c_str());
+        return (LRESULT)v.size() + 1;
+    }
+    case ZK_WM_SETVALUE: return lp ? TakeAnswer(g, (const char*)lp) : FALSE;
     case GM_GETCELLRECT: return CellRect(g, (short)LOWORD(wp), (short)HIWORD(wp), (RECT*)lp);
     }
     return DefWindowProc(hwnd, msg, wp, lp);

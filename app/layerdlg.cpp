@@ -221,8 +221,10 @@ static void AnswerCell(HWND dlg, GridNotify* n)
         n->checked = n->column == COLUMN_SHOW ? r->visible : r->selectable;
         break;
     case COLUMN_COLOR:
+        // Drawn here; the text is what the grid reports where it cannot be seen.
         n->kind = GRID_CELL_OWNERDRAWN;
-        DrawColorCell(n, r);
+        snprintf(n->text, (size_t)n->text_size, "%d %d %d", r->red, r->green, r->blue);
+        if (n->dc) DrawColorCell(n, r);
         break;
     }
 }

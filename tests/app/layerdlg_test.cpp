@@ -343,4 +343,33 @@ TEST_F(LayerDialogRun, ColourCellAndCurrentRowHeading)
     EXPECT_EQ(At(2)->green, 0);
 }
 
+// Without a mouse the grid is read and worked by answer lines: a row
+// number clicks its heading, "row,column" a cell, ": text" enters a name.
+std::vector<std::string> refusals;
+TEST_F(LayerDialogRun, AnsweredByLines)
+{
+    At(2)->red = 255;
+    std::string shown;
+    refusals.clear();
+    ZkAutoSetFailureHook([](const char* what) { refusals.push_back(what); });
+    Step([&] {
+        char text[400] = "";
+        SendMessage(Grid(), ZK_WM_GETVALUE, sizeof text, (LPARAM)text);
+        shown = text;
+        for (const char* line : {"101 = 1,0: Walls", "101 = 2,1", "101 = 1", "Set Current", "101 = 3",
+                                 "101 = 1,4", "101 = 0,2: x", "101 = 1,0 z", "OK"})
+            ZkAutoAnswer("dialog", line);
+    });
+    EXPECT_EQ(LayerCommand(), 1);
+    ZkAutoSetFailureHook(nullptr);
+    EXPECT_EQ(shown,
+              "(Name, Show, Pick, Color) current 0,0; 0: Default, on, on, 0 0 0 | 1: A, on, on, 0 0 0 | "
+              "2: B, on, on, 255 0 0");
+    EXPECT_EQ(refusals.size(), 4u);
+    EXPECT_EQ(Names(&Layers), (std::vector<std::string>{"Default", "Walls", "B"}));
+    EXPECT_EQ(CurrentLayer, 1);
+    EXPECT_EQ(At(2)->visible, 0);
+    EXPECT_EQ(At(0)->selectable, 0);  // "0,2: x" is a click on a check cell that opens no editor
+}
+
 }  // namespace

@@ -63,6 +63,20 @@ void PressAt(void* ctx)
     Post(pr->p[0], pr->p[1], pr->p[2], 1);
 }
 
+// A fresh program with the driver: "Mscribe" calibrated by the arm points
+// o, x, y and the typed model origin.
+void StartCalibrated(const zktest::TempDir& dir, Press* o, Press* x, Press* y, const char* origin)
+{
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    RegisterDriver();
+    ZkAutoTypeLine("Mscribe");
+    ZkAutoQueueStep(PressAt, o);
+    ZkAutoQueueStep(PressAt, x);
+    ZkAutoQueueStep(PressAt, y);
+    ZkAutoTypeLine(origin);
+}
+
 double model_point[3] = {0, 0, 0};
 void ReadArmPoint(void*)
 {
@@ -96,15 +110,8 @@ TEST(Arm, WithoutDriver) {
 // and that point reaches the point input.
 TEST(Arm, CalibrationMapsArmPointsIntoTheModel) {
     zktest::TempDir dir;
-    ZkAutoReset();
-    ZkSetProgramFolder(dir.path.c_str());
-    RegisterDriver();
     static Press o = {{1, 1, 1}}, x = {{1, 3, 1}}, y = {{0, 1, 1}}, p = {{1, 4, 3}};
-    ZkAutoTypeLine("Mscribe");
-    ZkAutoQueueStep(PressAt, &o);
-    ZkAutoQueueStep(PressAt, &x);
-    ZkAutoQueueStep(PressAt, &y);
-    ZkAutoTypeLine("10,0,0");
+    StartCalibrated(dir, &o, &x, &y, "10,0,0");
     ZkAutoTypeLine("Point");
     ZkAutoQueueStep(PressAt, &p);
     ZkAutoQueueStep(ReadArmPoint, nullptr);
@@ -166,15 +173,8 @@ TEST(Arm, SketchMakesACurveWhileThePedalIsHeld) {
     };
     for (Sketch& sk : cases) {
         zktest::TempDir dir;
-        ZkAutoReset();
-        ZkSetProgramFolder(dir.path.c_str());
-        RegisterDriver();
         static Press o = {{0, 0, 0}}, x = {{1, 0, 0}}, y = {{0, 1, 0}};
-        ZkAutoTypeLine("Mscribe");
-        ZkAutoQueueStep(PressAt, &o);
-        ZkAutoQueueStep(PressAt, &x);
-        ZkAutoQueueStep(PressAt, &y);
-        ZkAutoTypeLine("");
+        StartCalibrated(dir, &o, &x, &y, "");  // Enter: the world origin
         ZkAutoTypeLine("MscribeSketch");
         running_sketch = &sk;
         ZkAutoQueueStep(SendSketch, nullptr);
