@@ -154,8 +154,8 @@ static const char* const kColumnNames[COLUMN_COUNT] = {"Name", "Show", "Pick", "
 
 static const ZkDialogItemDef LayerItems[] = {
     {GRID_CLASS, LAYER_GRID, "", WS_BORDER | WS_VSCROLL | WS_TABSTOP, 7, 7, 272, 144, 0},
-    {"static", IDC_STATIC, "Current Layer:", SS_LEFT, 7, 157, 50, 10, 0},
-    {"static", LAYER_CURRENT_NAME, "", SS_LEFT | SS_NOPREFIX, 58, 157, 220, 10, 0},
+    {"static", IDC_STATIC, "Current Layer:", SS_LEFT, 7, 157, 60, 10, 0},
+    {"static", LAYER_CURRENT_NAME, "", SS_LEFT | SS_NOPREFIX, 70, 157, 208, 10, 0},
     {"button", LAYER_NEW, "New", BS_PUSHBUTTON | WS_TABSTOP, 7, 172, 46, 14, 0},
     {"button", LAYER_DELETE, "Delete", BS_PUSHBUTTON | WS_TABSTOP, 57, 172, 46, 14, 0},
     {"button", LAYER_SET_CURRENT, "Set Current", BS_PUSHBUTTON | WS_TABSTOP, 107, 172, 56, 14, 0},

@@ -372,4 +372,27 @@ TEST_F(LayerDialogRun, AnsweredByLines)
     EXPECT_EQ(At(0)->selectable, 0);  // "0,2: x" is a click on a check cell that opens no editor
 }
 
+// A new row below the visible ones is scrolled into sight; clicks hit the
+// rows shown after the scroll.
+TEST_F(LayerDialogRun, NewRowIsScrolledIntoSight)
+{
+    for (int i = 3; i < 30; i++) CreateLayer(nullptr);
+    int first_shown = -1, last_shown = -1;
+    Step([&] { ZkAutoAnswer("dialog", "New"); });
+    Step([&] {
+        RECT rc;
+        first_shown = (int)SendMessage(Grid(), GM_GETCELLRECT, MAKEWPARAM(0, 0), (LPARAM)&rc);
+        last_shown = (int)SendMessage(Grid(), GM_GETCELLRECT, MAKEWPARAM(0, 30), (LPARAM)&rc);
+        Click(0, 29);
+    });
+    Step([&] { ZkAutoTypeText("Walls"); });
+    Step([&] { ZkAutoAnswer("dialog", "OK"); });
+    EXPECT_EQ(Run(), 1);
+    EXPECT_EQ(first_shown, 0);
+    EXPECT_EQ(last_shown, 1);
+    ASSERT_EQ(Layers.count, 31);
+    EXPECT_STREQ(At(29)->name, "Walls");
+    EXPECT_STREQ(At(30)->name, "Layer 30");
+}
+
 }  // namespace
