@@ -230,18 +230,20 @@ void ScrollTo(GridState* g, int top)
     InvalidateRect(g->self, nullptr, FALSE);
 }
 
+// Makes the cell current and scrolls its row into sight.
 void SetCurrent(GridState* g, int column, int row)
 {
     if (row < 0 || row >= g->rows || column < 0 || column >= g->columns) return;
-    if (column == g->current_column && row == g->current_row) return;
-    InvalidateCell(g, g->current_column, g->current_row);
-    InvalidateCell(g, -1, g->current_row);
-    g->current_column = column;
-    g->current_row = row;
+    if (column != g->current_column || row != g->current_row) {
+        InvalidateCell(g, g->current_column, g->current_row);
+        InvalidateCell(g, -1, g->current_row);
+        g->current_column = column;
+        g->current_row = row;
+        InvalidateCell(g, column, row);
+        InvalidateCell(g, -1, row);
+    }
     if (row < g->top_row) ScrollTo(g, row);
     else if (row >= g->top_row + VisibleRows(g)) ScrollTo(g, row - VisibleRows(g) + 1);
-    InvalidateCell(g, column, row);
-    InvalidateCell(g, -1, row);
 }
 
 // The editor takes the keys that end or move the editing to the parent.
@@ -282,7 +284,7 @@ BOOL StartEdit(GridState* g, int limit)
 {
     EndEdit(g);
     if (g->current_row < 0 || g->current_row >= g->rows || g->current_column < 0) return FALSE;
-    SetCurrent(g, g->current_column, g->current_row);  // scrolls it into sight
+    SetCurrent(g, g->current_column, g->current_row);  // into sight
     RECT rc;
     if (!CellRect(g, g->current_column, g->current_row, &rc)) return FALSE;
     if (!g->editor) {
