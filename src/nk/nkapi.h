@@ -467,3 +467,36 @@ int nk_xob_crv_sh(void* crv, void* sh, int* npts, double** pts, void** crvs);
 int nk_xob_srf_srf(void* srfA, void* srfB, int* npts, double** pts, void** crvs);
 int nk_xob_sh_ob(void* obA, void* obB, void** crvs);
 int nk_xob_face_face(void* obA, void* obB, void** crvs);
+
+// ===== triangle faces, wedge shells and common sides of surfaces =============
+
+struct NK_SHELL;
+struct NK_BOUNDARY;
+// A planar face bounded by the triangle P0, P1, P2 on the parallelogram patch
+// P0, P1, P2, P2 - P1 + P0 (normal flag 0); NULL for a NULL or non-finite
+// point, two points within the interface distance tolerance, or a patch that
+// cannot be built (three collinear points).
+NK_FACE* nk_face_tri(const double* P0, const double* P1, const double* P2);
+// A new outer loop of three tedges whose 2-D lines run (umin, vmin) ->
+// (umax, vmin) -> (umax, vmax) -> (umin, vmin) over srf's domain; no 3-D
+// edges yet (revedge 0, gcon -1, mono 1). NULL for NULL or a degenerate domain.
+NK_BOUNDARY* nk_bnd_tri_uv(NK_SURFACE* srf);
+// The open shell of n four-sided faces between the polygons bottom and top
+// (n points each): face i on the patch bottom[i], bottom[i+1], top[i+1],
+// top[i], all on one v domain, neighbours twinned along their common side.
+// NULL for n < 3, a NULL or non-finite point or a patch that fails.
+NK_SHELL* nk_sh_prism_sides(int n, const double (*bottom)[3], const double (*top)[3]);
+// The closed triangular prism from the bottom triangle corners[0..2] and the
+// top triangle corners[3..5]: three side faces and two caps, nine edges
+// paired, outer 1. NULL on failure.
+NK_SHELL* nk_sh_wedge(const double (*corners)[3]);
+// n points (srf's dim doubles each) evenly spaced along side 1 (v = vmin),
+// 2 (u = umax), 3 (v = vmax) or 4 (u = umin), from the lower end of the
+// running parameter to the upper; nothing for a bad side, n < 1 or NULL.
+void nk_srf_side_pts(NK_SURFACE* srf, int side, int n, double* P);
+// 1 when a side of A coincides with a side of B within tol (nine points
+// along each), with the side numbers (as above) and sense +1 when they run
+// the same way, -1 opposite; 0 when none do; -1 for tol < 0 (or NaN), a NULL
+// argument or a surface that is not 3-D. Outputs are cleared first.
+int nk_srf_common_side(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, int* sideA, int* sideB,
+                       int* sense);
