@@ -1983,8 +1983,17 @@ NK_TEDGE* nk_te_ring_copy(NK_TEDGE* te0, int own_edges);
 // shell, or inside one face.
 void nk_sh_copy_twins(NK_SHELL* sh, NK_SHELL* copy);
 void nk_face_copy_twins(NK_FACE* face, NK_FACE* copy);
-// The shell's outer flag from its geometry.
+// The shell's outer flag from its geometry, stored and returned: 0 for a
+// shell without faces or with an unpaired tedge; a flag already non-zero is
+// kept; else 1 when the faces' oriented normals point out of the solid, -1
+// into it (the parity of the crossings of a segment cast from inside a face
+// along its normal), 2 when no cast decided or an intersection failed, and
+// unchanged (0) when no face has an inner point. 0 for NULL.
 int nk_set_sh_outer(NK_SHELL* sh);
+// Tedges with an edge of their own and no twin: the count over a face's
+// loops (a shell's faces), or 1 at the first with first_only; 0 for NULL.
+int nk_face_unpaired_te(NK_FACE* face, int first_only);
+int nk_sh_unpaired_te(NK_SHELL* sh, int first_only);
 // Isocurves of a surface clipped to a face's loops (u or v fixed); *err set
 // on failure.
 void* nk_crv_uface(double u, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err);

@@ -23,13 +23,6 @@ NK_TEDGE* nk_te_split(double t, NK_TEDGE* te, int* err)
     return nullptr;
 }
 
-int nk_set_sh_outer(NK_SHELL* sh)
-{
-    (void)sh;
-    ZK_PENDING("nk_set_sh_outer");
-    return -1;
-}
-
 // ---- routines of other issues used by iso-curves and surface structure ----
 
 int nk_join_face_shell(void* face, void* shell, void** out)
