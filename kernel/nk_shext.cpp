@@ -292,7 +292,8 @@ int nk_set_sh_outer(NK_SHELL* sh)
             return ((NK_FACE*)f)->srf ? 0 : -1;
         }) != 0)
         return 0;
-    nk_set_sh_box(sh);
+    if (!sh->box || sh->box->max[0] < sh->box->min[0])
+        nk_set_sh_box(sh);
     const NK_MMBOX* box = sh->box;
     if (!box || box->max[0] < box->min[0])
         return 0;

@@ -500,3 +500,42 @@ void nk_srf_side_pts(NK_SURFACE* srf, int side, int n, double* P);
 // argument or a surface that is not 3-D. Outputs are cleared first.
 int nk_srf_common_side(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, int* sideA, int* sideB,
                        int* sense);
+
+// ===== contour curves, plane sections, silhouettes and reflection lines =======
+
+// A function builder of the zero-set tracer (as in kernel/nk.h): a new scalar
+// patch from a Bezier patch and the builder's data.
+typedef NK_SURFACE* (*NK_ZERO_FN)(NK_SURFACE* patch, void* data);
+// The curves where fn vanishes on every surface and face of ob, moved into
+// *list (a new NK_LIST when *list is NULL). A surface or face gives the
+// number of curves it added (0 also when fn keeps one sign on it), a list,
+// shell, part or assembly the number of members that gave curves (the first
+// failure when none did); -1 for NULL input, tol not above 0 or another
+// class; -2 when the tracing failed; HR_CANCEL when cancelled.
+int nk_ob_zero_curves(void* ob, NK_ZERO_FN fn, void* data, double tol, NK_LIST** list);
+// The same on one face: traced on its surface within tol / 4, then cut to
+// the pieces inside its loops (reversed for a face whose normal is flipped).
+int nk_face_zero_curves(NK_FACE* face, NK_ZERO_FN fn, void* data, double tol, NK_LIST** list);
+// Copies of the 3-D edges of ob (a tedge, loop, face, shell, part or
+// assembly; others add nothing) whose control points all lie within tol of
+// the plane through P normal to N, added to list. With first set a face or
+// loop also shows the edges its neighbours hold; below a shell each edge
+// counts once.
+void nk_ob_edges_in_plane(int first, void* ob, const double* P, const double* N, double tol,
+                          NK_LIST* list);
+// The section of ob by the plane through P normal to N, and copies of its
+// edges lying in that plane: the result of nk_ob_zero_curves (-1 also for
+// a NULL, non-finite or zero P or N).
+int nk_ob_plane_sect(void* ob, const double* P, const double* N, double tol, NK_LIST** list);
+// Silhouettes of ob viewed along the direction V (eye 0) or from the eye
+// point V: as nk_ob_zero_curves (-1 also for a zero direction).
+int nk_ob_silhouette(void* ob, const double* V, int eye, double tol, NK_LIST** list);
+// Reflection lines for the light direction L and the view direction E: where
+// E reflected at the normal makes an angle with L whose cosine is
+// nk_refl_cos(angle); as nk_ob_zero_curves (-1 also for a zero direction or
+// a non-finite angle).
+int nk_ob_refl_lines(void* ob, const double* L, const double* E, double angle, double tol,
+                     NK_LIST** list);
+// cos(angle + 90 degrees), 1 when angle + 90 <= 0 and -1 when it is 180 or
+// more.
+double nk_refl_cos(double angle);
