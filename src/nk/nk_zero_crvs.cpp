@@ -195,8 +195,8 @@ int nk_ob_zero_curves(void* ob, NK_ZERO_FN fn, void* data, double tol, NK_LIST**
         NK_SURFACE* srf = (NK_SURFACE*)ob;
         return srf->dim == 3 ? srf_zero_curves(srf, fn, data, tol, *list) : -1;
     }
-    // Containers: the members that gave curves, or the first failure when
-    // none did.
+    // Containers: the members that gave curves, or the first failure of a
+    // member that could have given some when none did.
     const int n = nk_count(ob);
     int gave = 0, failed = 0;
     for (int i = 0; i < n; ++i) {
@@ -208,7 +208,7 @@ int nk_ob_zero_curves(void* ob, NK_ZERO_FN fn, void* data, double tol, NK_LIST**
             return HR_CANCEL;
         if (r > 0)
             ++gave;
-        else if (r < 0 && !failed)
+        else if (r < -1 && !failed)
             failed = r;
     }
     return gave > 0 || !failed ? gave : failed;

@@ -509,9 +509,10 @@ typedef NK_SURFACE* (*NK_ZERO_FN)(NK_SURFACE* patch, void* data);
 // The curves where fn vanishes on every surface and face of ob, moved into
 // *list (a new NK_LIST when *list is NULL). A surface or face gives the
 // number of curves it added (0 also when fn keeps one sign on it), a list,
-// shell, part or assembly the number of members that gave curves (the first
-// failure when none did); -1 for NULL input, tol not above 0 or another
-// class; -2 when the tracing failed; HR_CANCEL when cancelled.
+// shell, part or assembly the number of members that gave curves (when none
+// did, the first failure other than a member's class); -1 for NULL input,
+// tol not above 0 or another class; -2 when the tracing failed; HR_CANCEL
+// when cancelled.
 int nk_ob_zero_curves(void* ob, NK_ZERO_FN fn, void* data, double tol, NK_LIST** list);
 // The same on one face: traced on its surface within tol / 4, then cut to
 // the pieces inside its loops (reversed for a face whose normal is flipped).
