@@ -179,6 +179,9 @@ TEST_F(NkWedge, WedgeShell)
         nk_free((void**)&sh);
     }
     EXPECT_EQ(nk_sh_wedge(nullptr), nullptr);
+    // A flat top on the bottom's plane leaves side faces without area.
+    const double flat[6][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
+    EXPECT_EQ(nk_sh_wedge(flat), nullptr);
 }
 
 TEST_F(NkWedge, CommonSide)
