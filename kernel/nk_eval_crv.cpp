@@ -4,6 +4,7 @@
 // splines kept in power form, and the small entry points the kernel calls.
 #include "src/zk_print.h"
 #include "kernel/nk.h"
+#include "kernel/nk_eval_int.h"
 
 #include <algorithm>
 #include <cmath>
@@ -246,21 +247,6 @@ static int span_to_rows(double t, int l, const NK_SPLINE* bs, int g, bool as_sto
 
 static int eval_bs_span_tables(double t, int nd, NK_SPLINE* bs, double** D);
 
-// True when every denominator of the de Boor triangle on the 2M knots kn
-// around the span kn[M-1] .. kn[M] exceeds eps. Each one is the length of an
-// interval holding the span, so with the knots on either side in order
-// (checked, the record is not trusted) none is shorter than the span itself,
-// and rounding keeps that order. Either layout of the knots answers alike.
-template <int M>
-__attribute__((always_inline)) inline bool knots_long(const double* kn, double eps)
-{
-    bool sorted = true;
-#pragma GCC unroll 4
-    for (int i = 0; i + 1 < M; ++i)
-        sorted = sorted & (kn[i] <= kn[i + 1]) & (kn[M + i] <= kn[M + i + 1]);
-    return sorted && kn[M] - kn[M - 1] > eps;
-}
-
 // Binomial coefficients of the quotient rule up to the third order.
 static constexpr double kBinom[4][4] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 1, 0}, {1, 3, 3, 1}};
 
@@ -268,7 +254,7 @@ static constexpr double kBinom[4][4] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 1, 0}
 // gathered knots kn and points pw, laid out in reverse order when REVERSE,
 // then the quotient rule of nk_rat_drv_bs when rational and the rows copied
 // to D. Every denominator of the triangle is known to exceed the tolerance
-// (see knots_long), so none is tested. L >= 0 fixes the number of
+// (see nk_knots_long), so none is tested. L >= 0 fixes the number of
 // derivative rows l at compile time. The rows stay local (nothing takes
 // their address), so the compiler keeps them in registers.
 template <int M, int G, bool REVERSE, int L>
@@ -403,7 +389,7 @@ __attribute__((always_inline)) inline int walk_fixed(double t, int l, NK_SPLINE*
     }
     // Knot intervals within the tolerance (only in odd records) take the
     // work tables, whose arithmetic is the same.
-    if (!knots_long<M>(kn, nk_tol.eps))
+    if (!nk_knots_long<M>(kn, nk_tol.eps))
         return eval_bs_span_tables(t, l, bs, D);
     return deboor_fixed<M, G, REVERSE, L>(t, l, kn, pw, bs->rat, D);
 }
