@@ -64,9 +64,12 @@ int nk_crv_tab_init(int rows, int cols)
 
 // ---- location ----------------------------------------------------------------
 
+// True also when a knot cell is missing, which is checked before either is
+// read.
 static bool span_empty(const NK_NODE* nd)
 {
-    return !nd || !nd->next || !nd->t || nd->t == nd->next->t || *nd->t == *nd->next->t;
+    return !nd || !nd->next || !nd->t || !nd->next->t || nd->t == nd->next->t ||
+           *nd->t == *nd->next->t;
 }
 
 static double bs_start(const NK_SPLINE* bs) { return *bs->node0->t; }
@@ -207,7 +210,7 @@ static int span_to_rows(double t, int l, const NK_SPLINE* bs, int g, bool as_sto
 {
     const int m = bs->m;
     const NK_NODE* node = bs->node;
-    if (m < 1 || span_empty(node) || !node->next->t)
+    if (m < 1 || span_empty(node))
         return -1;
     const double t0 = *node->t, t1 = *node->next->t;
     if (t0 == t1)
@@ -477,7 +480,7 @@ int nk_eval_bs_span(double t, int nd, NK_SPLINE* bs, double** D)
     // above the degree asked for, go to the fixed evaluators.
     const int l = nd > 0 ? nd : 0;
     if (SpanFixed fixed = span_fixed_of(bs, l))
-        return span_empty(bs->node) || !bs->node->next->t ? -1 : fixed(t, l, bs, D);
+        return span_empty(bs->node) ? -1 : fixed(t, l, bs, D);
     return eval_bs_span_tables(t, nd, bs, D);
 }
 

@@ -422,8 +422,9 @@ TEST(nk_eval_crv, FixedSpansMatchWorkTablesBitForBit)
 }
 
 // A spline whose nodes lose a knot cell or a point fails on the fast path
-// and on the work tables alike, through the class too, and reads nothing
-// beyond what it checks (the suite runs under AddressSanitizer).
+// and on the work tables alike, and through the class where the span it
+// locates last still holds t; nothing beyond what is checked is read (the
+// suite runs under AddressSanitizer).
 TEST(nk_eval_crv, BrokenNodesFailOnEveryPath)
 {
     NkStart();
@@ -432,11 +433,13 @@ TEST(nk_eval_crv, BrokenNodesFailOnEveryPath)
     struct Break {
         const char* what;
         void** slot;
+        bool through_class;
     } breaks[] = {
-        {"knot two nodes before the span", (void**)&span->prev->prev->t},
-        {"knot three nodes after the span", (void**)&span->next->next->next->t},
-        {"point of the span's last node", (void**)&span->next->next->next->Pw},
-        {"point of the span's node", (void**)&span->Pw},
+        {"knot two nodes before the span", (void**)&span->prev->prev->t, true},
+        {"knot three nodes after the span", (void**)&span->next->next->next->t, true},
+        {"point of the span's last node", (void**)&span->next->next->next->Pw, true},
+        {"point of the span's node", (void**)&span->Pw, true},
+        {"knot at the span's end", (void**)&span->next->t, false},
     };
     for (const Break& br : breaks) {
         void* kept = *br.slot;
@@ -446,9 +449,11 @@ TEST(nk_eval_crv, BrokenNodesFailOnEveryPath)
             const SpanRows r = SpanAt(bs, 1.7, nd);
             EXPECT_EQ(r.rc, -1) << br.what << ", " << nd << " derivatives";
         }
-        bs->node = span;
-        double P[3];
-        EXPECT_EQ(nk_eval1_0(1.7, bs, P), -1) << br.what;
+        if (br.through_class) {
+            bs->node = span;
+            double P[3];
+            EXPECT_EQ(nk_eval1_0(1.7, bs, P), -1) << br.what;
+        }
         *br.slot = kept;
     }
     bs->node = nullptr;
