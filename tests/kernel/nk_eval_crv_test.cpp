@@ -424,7 +424,7 @@ TEST(nk_eval_crv, FixedSpansMatchWorkTablesBitForBit)
 // A spline whose nodes lose a knot cell or a point fails on the fast path
 // and on the work tables alike, and through the class where the span it
 // locates last still holds t; nothing beyond what is checked is read (the
-// suite runs under AddressSanitizer).
+// suite runs under AddressSanitizer). So does a vanishing weight.
 TEST(nk_eval_crv, BrokenNodesFailOnEveryPath)
 {
     NkStart();
@@ -460,4 +460,14 @@ TEST(nk_eval_crv, BrokenNodesFailOnEveryPath)
     EXPECT_EQ(SpanAt(bs, 1.7, 0).rc, -1);
     EXPECT_EQ(SpanAt(bs, 1.7, 4).rc, -1);
     nk_bs_free(&bs);
+    // A weight that vanishes where evaluated: weights 1 and -1 on a line.
+    NK_SPLINE* line = MakeSpline(2, 1, 1, 0, {0, 2}, {0, 0, 1, 4, 2, -1});
+    for (int nd : {0, 1, 3}) {
+        line->node = line->node0;
+        EXPECT_EQ(SpanAt(line, 1.0, nd).rc, -1) << nd << " derivatives";
+    }
+    double P[2];
+    EXPECT_EQ(nk_eval1_0(1.0, line, P), -1);
+    EXPECT_EQ(nk_eval1_0(0.5, line, P), 0);
+    nk_bs_free(&line);
 }
