@@ -417,6 +417,10 @@ void nk_bs_g1_check_on();
 // the point, D[k] the k-th derivative, NULL entries skipped. 0; -1 on a
 // zero-length span or a zero weight; -3 procedural failure; -4 NULL spline.
 int nk_eval_bs_span(double t, int nd, NK_SPLINE* bs, double** D);
+// nk_eval_bs_span of a spline whose current span the caller has checked:
+// bs->node, its successor and both knot cells present, the span of
+// positive length. 0, -1 failed.
+int nk_eval_bs_span_checked(double t, int nd, NK_SPLINE* bs, double** D);
 struct NK_CPOINT;
 // The same into the first nd + 1 points of a derivative chain.
 int nk_eval_bs_span_cpl(double t, int nd, NK_SPLINE* bs, NK_CPOINT* cpl);

@@ -4,6 +4,7 @@
 // splines kept in power form, and the small entry points the kernel calls.
 #include "src/zk_print.h"
 #include "kernel/nk.h"
+#include "kernel/nk_eval_int.h"
 
 #include <algorithm>
 #include <cmath>
@@ -63,9 +64,12 @@ int nk_crv_tab_init(int rows, int cols)
 
 // ---- location ----------------------------------------------------------------
 
+// True also when a knot cell is missing, which is checked before either is
+// read.
 static bool span_empty(const NK_NODE* nd)
 {
-    return !nd || !nd->next || !nd->t || nd->t == nd->next->t || *nd->t == *nd->next->t;
+    return !nd || !nd->next || !nd->t || !nd->next->t || nd->t == nd->next->t ||
+           *nd->t == *nd->next->t;
 }
 
 static double bs_start(const NK_SPLINE* bs) { return *bs->node0->t; }
@@ -206,7 +210,7 @@ static int span_to_rows(double t, int l, const NK_SPLINE* bs, int g, bool as_sto
 {
     const int m = bs->m;
     const NK_NODE* node = bs->node;
-    if (m < 1 || span_empty(node) || !node->next->t)
+    if (m < 1 || span_empty(node))
         return -1;
     const double t0 = *node->t, t1 = *node->next->t;
     if (t0 == t1)
@@ -244,35 +248,48 @@ static int span_to_rows(double t, int l, const NK_SPLINE* bs, int g, bool as_sto
     return n;
 }
 
+static int eval_bs_span_tables(double t, int nd, NK_SPLINE* bs, double** D);
+
+// Binomial coefficients of the quotient rule up to the third order.
+static constexpr double kBinom[4][4] = {{1, 0, 0, 0}, {1, 1, 0, 0}, {1, 2, 1, 0}, {1, 3, 3, 1}};
+
 // The de Boor triangle and the derivative rows of eval_span_fixed on the
-// gathered knots kn and points pw, laid out in reverse order when REVERSE.
-template <int M, int G, bool REVERSE>
+// gathered knots kn and points pw, laid out in reverse order when REVERSE,
+// then the quotient rule of nk_rat_drv_bs when rational and the rows copied
+// to D. Every denominator of the triangle is known to exceed the tolerance
+// (see nk_knots_long), so none is tested. L >= 0 fixes the number of
+// derivative rows l at compile time. The rows stay local (nothing takes
+// their address), so the compiler keeps them in registers.
+template <int M, int G, bool REVERSE, int L>
 __attribute__((always_inline)) inline int deboor_fixed(double t, int l, const double* kn,
-                                                       const double* const* pw, bool to_hom,
-                                                       const NK_SPLINE* bs, double** D)
+                                                       const double* const* pw, int rat,
+                                                       double** D)
 {
+    if constexpr (L >= 0)
+        l = L;
     // Laid out from the nearer end; rational points stored apart from their
     // weights are made homogeneous on the way.
     double k[2 * M];
     double rows[M + 1][G];
-    auto load = [&](double* row, const double* q) {
-        if (to_hom) {
-#pragma GCC unroll 4
-            for (int c = 0; c < G - 1; ++c)
-                row[c] = q[c] * q[G - 1];
-            row[G - 1] = q[G - 1];
-        } else {
-#pragma GCC unroll 4
-            for (int c = 0; c < G; ++c)
-                row[c] = q[c];
-        }
-    };
 #pragma GCC unroll 8
     for (int i = 0; i < 2 * M; ++i)
         k[i] = kn[REVERSE ? 2 * M - 1 - i : i];
+    if (rat == 1) {
 #pragma GCC unroll 4
-    for (int i = 0; i <= M; ++i)
-        load(rows[i], pw[REVERSE ? M - i : i]);
+        for (int i = 0; i <= M; ++i) {
+            const double* q = pw[REVERSE ? M - i : i];
+#pragma GCC unroll 4
+            for (int c = 0; c < G - 1; ++c)
+                rows[i][c] = q[c] * q[G - 1];
+            rows[i][G - 1] = q[G - 1];
+        }
+    } else {
+#pragma GCC unroll 4
+        for (int i = 0; i <= M; ++i)
+#pragma GCC unroll 4
+            for (int c = 0; c < G; ++c)
+                rows[i][c] = pw[REVERSE ? M - i : i][c];
+    }
     const double eps = nk_tol.eps;
 #pragma GCC unroll 4
     for (int r = 1; r <= M; ++r)
@@ -280,13 +297,17 @@ __attribute__((always_inline)) inline int deboor_fixed(double t, int l, const do
         for (int j = 0; j <= M - r; ++j) {
             const double a = k[j + r - 1], b = k[j + M];
             const double den = b - a;
-            const double f = std::fabs(den) <= eps ? 1.0 : (t - a) / den;
+            const double f = (t - a) / den;
 #pragma GCC unroll 4
             for (int c = 0; c < G; ++c)
                 rows[j][c] = rows[j][c] + f * (rows[j + 1][c] - rows[j][c]);
         }
-    for (int i = 1; i <= l; ++i)
-        for (int r = l; r >= i; --r) {
+#pragma GCC unroll 4
+    for (int i = 1; i <= M; ++i)
+#pragma GCC unroll 4
+        for (int r = M; r >= i; --r) {
+            if (i > l || r > l)
+                continue;
             const double u = k[M + r - i];
             const double den = u - t;
             const double f = std::fabs(den) <= eps ? 0.0 : (M - i + 1) / den;
@@ -294,43 +315,65 @@ __attribute__((always_inline)) inline int deboor_fixed(double t, int l, const do
             for (int c = 0; c < G; ++c)
                 rows[r][c] = (rows[r][c] - rows[r - 1][c]) * f;
         }
-    const int dim = bs->dim;
-    if (bs->rat) {
-        double* rp[M + 1];
-        for (int i = 0; i <= l; ++i)
-            rp[i] = rows[i];
-        if (nk_rat_drv_bs(l, rp, dim) != 0)
+    if (rat) {
+        // The quotient rule of nk_rat_drv_bs, step for step.
+        constexpr int dim = G - 1;
+        const double w = rows[0][dim];
+        if (w == 0.0)
             return -1;
-    }
-    if (D)
-        for (int i = 0; i <= l; ++i)
-            if (D[i])
 #pragma GCC unroll 4
-                for (int c = 0; c < G; ++c)
-                    if (c < dim)
-                        D[i][c] = rows[i][c];
+        for (int c = 0; c < dim; ++c)
+            rows[0][c] /= w;
+#pragma GCC unroll 4
+        for (int i = 1; i <= M; ++i) {
+            if (i > l)
+                break;
+#pragma GCC unroll 4
+            for (int j = 1; j <= i; ++j) {
+                const double f = kBinom[i][j] * rows[j][dim];
+                if (f != 0.0)
+#pragma GCC unroll 4
+                    for (int c = 0; c < dim; ++c)
+                        rows[i][c] -= f * rows[i - j][c];
+            }
+#pragma GCC unroll 4
+            for (int c = 0; c < dim; ++c)
+                rows[i][c] /= w;
+        }
+    }
+    if (D) {
+        const int n = rat ? G - 1 : G;
+#pragma GCC unroll 4
+        for (int i = 0; i <= M; ++i) {
+            if (i > l)
+                break;
+            if (double* out = D[i]) {
+#pragma GCC unroll 4
+                for (int c = 0; c < G - 1; ++c)
+                    out[c] = rows[i][c];
+                if (n == G)
+                    out[G - 1] = rows[i][G - 1];
+            }
+        }
+    }
     return 0;
 }
 
-
 // The span evaluation of span_to_rows and nk_eval_bs_span for a fixed
 // degree M (1 to 3) and point length G (1 to 4), with l <= M derivative
-// rows: the same knots, layout and arithmetic on local rows, the knots and
-// points read straight from the node walk. Returns -1 on a zero-length span
-// or missing data, else 0.
-template <int M, int G>
-__attribute__((always_inline)) inline int eval_span_fixed(double t, int l, const NK_SPLINE* bs,
-                                                          double** D)
+// rows (L of them when L >= 0): the same knots, layout and arithmetic on
+// local rows, the knots and points read straight from the node walk. The
+// caller has checked the span (nk_eval_bs_span_checked). Returns -1 on
+// missing data, else 0. Each layout has a walk of its own, so that the
+// compiler does not load the points of both before choosing.
+template <int M, int G, bool REVERSE, int L>
+__attribute__((always_inline)) inline int walk_fixed(double t, int l, NK_SPLINE* bs, double** D)
 {
-    const NK_NODE* node = bs->node;
-    if (span_empty(node) || !node->next->t)
-        return -1;
-    const double t0 = *node->t, t1 = *node->next->t;
-    const bool reverse = t - t0 > t1 - t;
-    // The node walk: the knots from M - 1 nodes before the span to M after
-    // it; the span's node and the M after it hold the points.
+    // The knots from M - 1 nodes before the span to M after it; the span's
+    // node and the M after it hold the points.
     double kn[2 * M];
     const double* pw[M + 1];
+    const NK_NODE* node = bs->node;
     const NK_NODE* p = node;
 #pragma GCC unroll 4
     for (int i = 0; i < M - 1; ++i) {
@@ -347,20 +390,33 @@ __attribute__((always_inline)) inline int eval_span_fixed(double t, int l, const
         kn[i] = *p->t;
         pw[i - M + 1] = p->Pw;
     }
-    const bool to_hom = bs->rat == 1;
-    return reverse ? deboor_fixed<M, G, true>(t, l, kn, pw, to_hom, bs, D)
-                   : deboor_fixed<M, G, false>(t, l, kn, pw, to_hom, bs, D);
+    // Knot intervals within the tolerance (only in odd records) take the
+    // work tables, whose arithmetic is the same.
+    if (!nk_knots_long<M>(kn, nk_tol.eps))
+        return eval_bs_span_tables(t, l, bs, D);
+    return deboor_fixed<M, G, REVERSE, L>(t, l, kn, pw, bs->rat, D);
+}
+
+template <int M, int G, int L>
+__attribute__((always_inline)) inline int eval_span_fixed(double t, int l, NK_SPLINE* bs,
+                                                          double** D)
+{
+    // Laid out from the nearer end of the span.
+    const NK_NODE* node = bs->node;
+    const double t0 = *node->t, t1 = *node->next->t;
+    return t - t0 > t1 - t ? walk_fixed<M, G, true, L>(t, l, bs, D)
+                           : walk_fixed<M, G, false, L>(t, l, bs, D);
 }
 
 // The point alone is compiled apart with its count of rows fixed.
 template <int M, int G>
-static __attribute__((flatten)) int eval_span_fixed_at(double t, int l, const NK_SPLINE* bs,
+static __attribute__((flatten)) int eval_span_fixed_at(double t, int l, NK_SPLINE* bs,
                                                        double** D)
 {
-    return l == 0 ? eval_span_fixed<M, G>(t, 0, bs, D) : eval_span_fixed<M, G>(t, l, bs, D);
+    return l == 0 ? eval_span_fixed<M, G, 0>(t, 0, bs, D) : eval_span_fixed<M, G, -1>(t, l, bs, D);
 }
 
-using SpanFixed = int (*)(double, int, const NK_SPLINE*, double**);
+using SpanFixed = int (*)(double, int, NK_SPLINE*, double**);
 
 // The fixed evaluator for degree m and point length g, or null.
 static SpanFixed span_fixed_for(int m, int g)
@@ -374,6 +430,16 @@ static SpanFixed span_fixed_for(int m, int g)
          eval_span_fixed_at<3, 4>},
     };
     return m >= 1 && m <= 3 && g >= 1 && g <= 4 ? fixed[m - 1][g - 1] : nullptr;
+}
+
+// The fixed evaluator of a spline for l derivative rows: the common
+// degrees and point lengths, not procedural, with no orders above the
+// degree asked for. Null for the rest.
+static inline SpanFixed span_fixed_of(const NK_SPLINE* bs, int l)
+{
+    return !bs->sub && bs->dim >= 1 && l <= bs->m
+               ? span_fixed_for(bs->m, bs->dim + (bs->rat ? 1 : 0))
+               : nullptr;
 }
 
 // nk_eval_bs_span through the work tables: any degree and point length.
@@ -413,10 +479,17 @@ int nk_eval_bs_span(double t, int nd, NK_SPLINE* bs, double** D)
     // The common degrees and point lengths, not procedural, with no orders
     // above the degree asked for, go to the fixed evaluators.
     const int l = nd > 0 ? nd : 0;
-    if (!bs->sub && bs->dim >= 1 && l <= bs->m)
-        if (SpanFixed fixed = span_fixed_for(bs->m, bs->dim + (bs->rat ? 1 : 0)))
-            return fixed(t, l, bs, D);
+    if (SpanFixed fixed = span_fixed_of(bs, l))
+        return span_empty(bs->node) ? -1 : fixed(t, l, bs, D);
     return eval_bs_span_tables(t, nd, bs, D);
+}
+
+int nk_eval_bs_span_checked(double t, int nd, NK_SPLINE* bs, double** D)
+{
+    const int l = nd > 0 ? nd : 0;
+    if (SpanFixed fixed = span_fixed_of(bs, l))
+        return fixed(t, l, bs, D);
+    return eval_bs_span_tables(t, nd, bs, D) < 0 ? -1 : 0;
 }
 
 int nk_eval_bs_span_pt(double t, NK_SPLINE* bs, double* P)

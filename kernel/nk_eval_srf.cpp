@@ -4,6 +4,7 @@
 // unit square against the domain, and unit normals with the pole fallback
 // and normal curvature.
 #include "kernel/nk.h"
+#include "kernel/nk_eval_int.h"
 
 #include <algorithm>
 #include <cmath>
@@ -224,7 +225,8 @@ static int span_to_grid(double u, double v, int du, int dv, NK_SURFACE* srf)
 // missing data, else 1.
 // The blend factors of one direction's de Boor triangle (level by level)
 // and of its derivative passes, for degree M, l derivatives, knots k laid
-// out for parameter t.
+// out for parameter t. The triangle's denominators are known to exceed the
+// tolerance (nk_knots_long).
 template <int M>
 __attribute__((always_inline)) inline void srf_factors(double t, int l, const double* k,
                                                        double tiny, double* f, double* fd)
@@ -235,8 +237,7 @@ __attribute__((always_inline)) inline void srf_factors(double t, int l, const do
 #pragma GCC unroll 4
         for (int j = 0; j <= M - r; ++j, ++n) {
             const double a = k[j + r - 1], b = k[j + M];
-            const double den = b - a;
-            f[n] = std::fabs(den) <= tiny ? 1.0 : (t - a) / den;
+            f[n] = (t - a) / (b - a);
         }
     n = 0;
     for (int i = 1; i <= l; ++i)
@@ -325,16 +326,19 @@ __attribute__((always_inline)) inline int srf_deboor_fixed(double u, double v, i
     for (int j = 0; j <= dv; ++j)
         for (int k = 0; k <= kmax(du, dv, j); ++k)
             T[n++] = grid[k][j];
-    const int dim = srf->dim;
-    if ((srf->ratu || srf->ratv) && nk_rat_drv_srf(du, dv, T, dim) < 0)
+    const bool rat = srf->ratu || srf->ratv;
+    if (rat && nk_rat_drv_srf(du, dv, T, srf->dim) < 0)
         return -1;
+    // dim is G, or G - 1 with the weight.
     if (D)
         for (int i = 0; i < n; ++i)
-            if (D[i])
+            if (double* out = D[i]) {
 #pragma GCC unroll 4
-                for (int c = 0; c < G; ++c)
-                    if (c < dim)
-                        D[i][c] = T[i][c];
+                for (int c = 0; c < G - 1; ++c)
+                    out[c] = T[i][c];
+                if (!rat)
+                    out[G - 1] = T[i][G - 1];
+            }
     return 1;
 }
 
@@ -360,18 +364,16 @@ __attribute__((always_inline)) inline bool gather_knots_fixed(const NK_SNODE* p,
     return true;
 }
 
-template <int MU, int MV, int G>
-__attribute__((always_inline)) inline int srf_span_fixed(double u, double v, int du, int dv,
-                                                         const NK_SURFACE* srf, double** D)
+static int eval_srf_span_tables(double u, double v, int du, int dv, NK_SURFACE* srf,
+                                double** D);
+
+// The walk of srf_span_fixed for one layout (each layout has its own, so
+// that the compiler does not load the points of all four before choosing).
+template <int MU, int MV, int G, bool RU, bool RV>
+__attribute__((always_inline)) inline int srf_walk_fixed(double u, double v, int du, int dv,
+                                                         NK_SURFACE* srf, double** D)
 {
     const NK_SNODE* p = srf->node;
-    if (srf->dim < 1 || !p || !p->unext || !p->vnext || !p->u || !p->v || !p->unext->u ||
-        !p->vnext->v)
-        return -1;
-    const double u0 = *p->u, u1 = *p->unext->u, v0 = *p->v, v1 = *p->vnext->v;
-    if (u0 == u1 || v0 == v1)
-        return -1;
-    const bool ru = u1 - u <= u - u0, rv = v1 - v <= v - v0;
     double knu[2 * MU], knv[2 * MV];
     if (!gather_knots_fixed<MU, true>(p, knu) || !gather_knots_fixed<MV, false>(p, knv))
         return -1;
@@ -389,23 +391,41 @@ __attribute__((always_inline)) inline int srf_span_fixed(double u, double v, int
             pw[i * (MV + 1) + j] = q->Pw;
         }
     }
+    // Knot intervals within the tolerance (only in odd records) take the
+    // work tables, whose arithmetic is the same.
+    const double tiny = nk_tol.tiny2;
+    if (!nk_knots_long<MU>(knu, tiny) || !nk_knots_long<MV>(knv, tiny))
+        return eval_srf_span_tables(u, v, du, dv, srf, D);
     const bool to_hom = (srf->ratu || srf->ratv) && srf->ratu != -1 && srf->ratv != -1;
+    return srf_deboor_fixed<MU, MV, G, RU, RV>(u, v, du, dv, knu, knv, pw, to_hom, srf, D);
+}
+
+template <int MU, int MV, int G>
+__attribute__((always_inline)) inline int srf_span_fixed(double u, double v, int du, int dv,
+                                                         NK_SURFACE* srf, double** D)
+{
+    const NK_SNODE* p = srf->node;
+    if (srf->dim < 1 || !p || !p->unext || !p->vnext || !p->u || !p->v || !p->unext->u ||
+        !p->vnext->v)
+        return -1;
+    const double u0 = *p->u, u1 = *p->unext->u, v0 = *p->v, v1 = *p->vnext->v;
+    if (u0 == u1 || v0 == v1)
+        return -1;
+    // Per direction, a parameter on the far half lays the knots and points
+    // out from the far end.
+    const bool ru = u1 - u <= u - u0, rv = v1 - v <= v - v0;
     if (ru)
-        return rv ? srf_deboor_fixed<MU, MV, G, true, true>(u, v, du, dv, knu, knv, pw, to_hom,
-                                                            srf, D)
-                  : srf_deboor_fixed<MU, MV, G, true, false>(u, v, du, dv, knu, knv, pw, to_hom,
-                                                             srf, D);
-    return rv ? srf_deboor_fixed<MU, MV, G, false, true>(u, v, du, dv, knu, knv, pw, to_hom, srf,
-                                                         D)
-              : srf_deboor_fixed<MU, MV, G, false, false>(u, v, du, dv, knu, knv, pw, to_hom, srf,
-                                                          D);
+        return rv ? srf_walk_fixed<MU, MV, G, true, true>(u, v, du, dv, srf, D)
+                  : srf_walk_fixed<MU, MV, G, true, false>(u, v, du, dv, srf, D);
+    return rv ? srf_walk_fixed<MU, MV, G, false, true>(u, v, du, dv, srf, D)
+              : srf_walk_fixed<MU, MV, G, false, false>(u, v, du, dv, srf, D);
 }
 
 // The fixed-size evaluation, compiled apart for the requests the kernel
 // makes most: the point, and the point with first partials.
 template <int MU, int MV, int G>
 static __attribute__((flatten)) int srf_span_fixed_at(double u, double v, int du, int dv,
-                                                      const NK_SURFACE* srf, double** D)
+                                                      NK_SURFACE* srf, double** D)
 {
     if (du == 0 && dv == 0)
         return srf_span_fixed<MU, MV, G>(u, v, 0, 0, srf, D);
@@ -414,7 +434,7 @@ static __attribute__((flatten)) int srf_span_fixed_at(double u, double v, int du
     return srf_span_fixed<MU, MV, G>(u, v, du, dv, srf, D);
 }
 
-using SrfFixed = int (*)(double, double, int, int, const NK_SURFACE*, double**);
+using SrfFixed = int (*)(double, double, int, int, NK_SURFACE*, double**);
 
 // The fixed evaluator for degrees mu, mv and point length g, or null.
 static SrfFixed srf_fixed_for(int mu, int mv, int g)

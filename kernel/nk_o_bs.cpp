@@ -1231,7 +1231,7 @@ static int eval(double t, void* ob, int side, int nd, double** D)
         const double c = (d1 - d0) * nk_tol.eps;
         const double a = *cur->t, b = *cur->next->t;
         if (a < b && a >= d0 && b <= d1 && t - a > c && b - t > c)
-            return nk_eval_bs_span(t, nd, bs, D) < 0 ? -1 : 0;
+            return nk_eval_bs_span_checked(t, nd, bs, D);
     }
     return eval_located(t, bs, side, nd, D);
 }

@@ -20,12 +20,10 @@ static inline __attribute__((always_inline)) NK_CLASS_REC* pob1_rec(void* ob)
     return nk_is_a(id, NK_POB1_ID) ? r : nullptr;
 }
 
-// nk_eval1, compiled into each of its fixed-order wrappers: the class
-// look-up inline and the order known.
-static inline __attribute__((always_inline)) int eval1_at(double t, void* crv, int side, int nd,
-                                                          double** D)
+// nk_eval1 after the class look-up.
+static inline __attribute__((always_inline)) int eval1_rec(NK_CLASS_REC* r, double t, void* crv,
+                                                           int side, int nd, double** D)
 {
-    NK_CLASS_REC* r = pob1_rec(crv);
     if (!r || !r->eval1 || nd < 0 || !D)
         return -1;
     while (nd > 0 && !D[nd])
@@ -33,6 +31,29 @@ static inline __attribute__((always_inline)) int eval1_at(double t, void* crv, i
     if (!D[nd])
         return 0;
     return r->eval1(t, crv, side, nd, D);
+}
+
+// nk_eval1 with the whole class look-up, for the objects of classes that
+// do not derive from the curve level directly.
+static __attribute__((noinline)) int eval1_walk(double t, void* crv, int side, int nd,
+                                                double** D)
+{
+    return eval1_rec(pob1_rec(crv), t, crv, side, nd, D);
+}
+
+// nk_eval1, compiled into each of its fixed-order wrappers: the common
+// class look-up inline (the rest apart, so that this path needs no frame of
+// its own) and the order known.
+static inline __attribute__((always_inline)) int eval1_at(double t, void* crv, int side, int nd,
+                                                          double** D)
+{
+    if (!crv)
+        return -1;
+    const int id = ((NK_OB*)crv)->rec;
+    NK_CLASS_REC* r = (unsigned)id < 64u ? nk_class_table[id] : nullptr;
+    if (!r || r->parent != NK_POB1_ID)
+        return eval1_walk(t, crv, side, nd, D);
+    return eval1_rec(r, t, crv, side, nd, D);
 }
 
 int nk_eval1(double t, void* crv, int side, int nd, double** D)

@@ -147,10 +147,14 @@ int HR_NRodeint(int n, double* Y, double t0, double t1, double fractional_tol, d
 
 // The Cash-Karp step for N unknowns, 0 for a count given at run time, with
 // scratch of 6n doubles: one unknown (arc length) is the common system and
-// is compiled apart.
+// is compiled apart. Inline in the step control, which keeps its values in
+// registers across the calls.
 template <int N>
-static int CashKarpStep(const double* y, const double* dydx, int n_rt, double x, double h,
-                        double* yout, double* yerr, HR_OdeEval eval, void* user, double* work)
+static inline __attribute__((always_inline)) int CashKarpStep(const double* y,
+                                                              const double* dydx, int n_rt,
+                                                              double x, double h, double* yout,
+                                                              double* yerr, HR_OdeEval eval,
+                                                              void* user, double* work)
 {
     const int n = N ? N : n_rt;
     static const double a2 = 0.2, a3 = 0.3, a4 = 0.6, a5 = 1.0, a6 = 0.875;

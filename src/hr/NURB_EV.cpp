@@ -13,10 +13,15 @@ namespace {
 HR_SpanEvaluator SpanEvaluatorFor(int order, int cvdim);
 }  // namespace
 
-static bool AllEqual(const double* k, int count)
+// True when the span window k (2 d knots) is clamped on both sides: the
+// first d knots equal, the last d equal, the span between them not empty.
+// The ends of each half first: most spans fail there.
+static inline bool BezierWindow(const double* k, int d)
 {
-    for (int i = 1; i < count; i++)
-        if (k[i] != k[0])
+    if (!(k[d - 1] != k[d] && k[0] == k[d - 1] && k[d] == k[2 * d - 1]))
+        return false;
+    for (int i = 1; i < d - 1; i++)
+        if (k[i] != k[0] || k[d + i] != k[d])
             return false;
     return true;
 }
@@ -27,11 +32,9 @@ static inline int EvNurbAt(const HR_Nurb* pNurb, int s, double t, int der_count,
                            double* const* ap_out)
 {
     const int order = pNurb->order, cvdim = pNurb->dim + pNurb->is_rat;
-    const double* k = pNurb->knot + s;
-    const HR_SpanEvaluator ev =
-        k[order - 2] != k[order - 1] && AllEqual(k, order - 1) && AllEqual(k + order - 1, order - 1)
-            ? hr_bezier_evaluator(order, cvdim)
-            : SpanEvaluatorFor(order, cvdim);
+    const HR_SpanEvaluator ev = BezierWindow(pNurb->knot + s, order - 1)
+                                    ? hr_bezier_evaluator(order, cvdim)
+                                    : SpanEvaluatorFor(order, cvdim);
     return ev(pNurb, s, t, der_count, ap_out);
 }
 
@@ -230,6 +233,42 @@ __attribute__((always_inline)) inline int EvSpanBody(const HR_Nurb* nurb, int sp
     return span;
 }
 
+// EvSpanBody for the point alone at a fixed order and vertex size: the
+// same operations on local rows, which stay in registers.
+template <int ORDER, int CVDIM>
+__attribute__((always_inline)) inline int EvSpanPoint(const HR_Nurb* nurb, int span, double t,
+                                                      double* const* ap_out)
+{
+    const hr_basis::SpanWindow<ORDER, CVDIM> win(nurb, span);
+    double N[ORDER];
+    if (win.knot[ORDER - 2] == win.knot[ORDER - 1]) {
+#pragma GCC unroll 8
+        for (int c = 0; c < ORDER; c++)
+            N[c] = 0.0;
+    } else {
+        BasisRow<ORDER>(ORDER, win.knot, t, N);
+    }
+    double P[CVDIM];
+    CombineRow<ORDER, CVDIM>(ORDER, CVDIM, CVDIM, N, win.cv, P);
+    double* out = ap_out[0];
+    if (win.is_rat) {
+        const double w = P[CVDIM - 1];
+        if (w == 0.0)
+            return -1;
+#pragma GCC unroll 4
+        for (int i = 0; i < CVDIM - 1; i++)
+            P[i] /= w;
+    }
+    if (out) {
+#pragma GCC unroll 4
+        for (int i = 0; i < CVDIM - 1; i++)
+            out[i] = P[i];
+        if (!win.is_rat)
+            out[CVDIM - 1] = P[CVDIM - 1];
+    }
+    return span;
+}
+
 // The point alone is the common request: compiled apart with its count of
 // derivatives fixed. Flattened: the basis routines are part of one
 // fixed-size evaluation.
@@ -237,6 +276,9 @@ template <int ORDER, int CVDIM>
 __attribute__((flatten)) int EvSpan(const HR_Nurb* nurb, int span, double t, int der_count,
                                     double* const* ap_out)
 {
+    if constexpr (ORDER > 0 && CVDIM > 0)
+        if (der_count == 0)
+            return EvSpanPoint<ORDER, CVDIM>(nurb, span, t, ap_out);
     if (der_count == 0)
         return EvSpanBody<ORDER, CVDIM>(nurb, span, t, 0, ap_out);
     return EvSpanBody<ORDER, CVDIM>(nurb, span, t, der_count, ap_out);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -264,4 +265,32 @@ TEST(NURB_EV, RandomCurvesAgreeWithPlainDeBoor)
                         }
                 }
     EXPECT_GE(evaluations, 10000);
+}
+
+// The point alone, the common request with its own evaluator, is bit for
+// bit the point of a request with derivatives, and returns the same span:
+// random curves of the sizes above, every knot from both sides, clamped
+// ends whose spans are Bezier pieces among them.
+TEST(NURB_EV, PointAloneIsThePointOfTheDerivativeRequest)
+{
+    using namespace deboorref;
+    std::mt19937 rng(4141);
+    for (int order = 2; order <= 6; order++)
+        for (int dim = 1; dim <= 4; dim++)
+            for (int is_rat = 0; is_rat <= 1; is_rat++)
+                for (int clamped = 0; clamped <= 1; clamped++) {
+                    RandomCurve r(rng, order, dim, is_rat, clamped);
+                    const HR_Nurb c = {dim, is_rat, order, r.cv_count, r.cv.data(), r.knot.data()};
+                    for (double t : r.ts)
+                        for (int side = -1; side <= 1; side += 2) {
+                            double P[4], o[2][4];
+                            double* alone[1] = {P};
+                            double* with[2] = {o[0], o[1]};
+                            const int s = HR_EvNurb(&c, 0, t, 0, side, alone);
+                            ASSERT_EQ(s, HR_EvNurb(&c, 0, t, 1, side, with));
+                            ASSERT_EQ(0, std::memcmp(P, o[0], sizeof(double) * dim))
+                                << "order " << order << " dim " << dim << " rat " << is_rat
+                                << " t " << t << " side " << side;
+                        }
+                }
 }

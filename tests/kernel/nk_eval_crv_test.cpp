@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -336,4 +337,137 @@ TEST(nk_eval_crv, RandomCurvesAgreeWithPlainDeBoor)
                     nk_free((void**)&crv);
                 }
     EXPECT_GE(evaluations, 10000);
+}
+
+namespace {
+
+// Rows 0 .. nd of a span evaluation, and its result.
+struct SpanRows {
+    int rc = 0;
+    double d[6][5] = {};
+};
+
+SpanRows SpanAt(NK_SPLINE* bs, double t, int nd)
+{
+    SpanRows r;
+    double* D[6] = {r.d[0], r.d[1], r.d[2], r.d[3], r.d[4], r.d[5]};
+    r.rc = nk_eval_bs_span(t, nd, bs, D);
+    return r;
+}
+
+// The bits of two rows agree (a NaN or a signed zero may not hide a change).
+bool SameBits(const double* a, const double* b, int n)
+{
+    return std::memcmp(a, b, sizeof(double) * (size_t)n) == 0;
+}
+
+}  // namespace
+
+// The evaluators of the common degrees (1 to 3) and point lengths (up to 4)
+// give bit for bit what the work tables give, which serve any degree and
+// are reached by asking for an order above the degree: on every span, at
+// its knots, on either half (the two layouts), beyond its ends, with
+// plain, rational and homogeneous points, for unclamped knots with a double
+// knot and an interval shorter than the tolerance (whose neighbours take
+// the tables from the evaluators too). Empty spans fail on both paths.
+TEST(nk_eval_crv, FixedSpansMatchWorkTablesBitForBit)
+{
+    NkStart();
+    std::mt19937 rng(4141);
+    std::uniform_real_distribution<double> coord(-3.0, 3.0), weight(0.5, 2.0);
+    const double s = std::nextafter(2.25, 3.0);
+    const std::vector<double> domain = {0, 0.6, 1.5, 1.5, 2.25, s, 3, 4};
+    const std::vector<double> before = {-0.9, -0.4}, after = {4.5, 5.2};
+    int compared = 0;
+    for (int m = 1; m <= 3; ++m)
+        for (int dim = 1; dim <= 4; ++dim)
+            for (int rat = -1; rat <= 1; ++rat) {
+                const int g = dim + (rat ? 1 : 0);
+                if (g > 4)
+                    continue;
+                std::vector<double> knots(before.end() - (m - 1), before.end());
+                knots.insert(knots.end(), domain.begin(), domain.end());
+                knots.insert(knots.end(), after.begin(), after.begin() + (m - 1));
+                const int n = (int)domain.size() - 1;
+                std::vector<double> pts;
+                for (int i = 0; i < n + m; ++i) {
+                    const double w = rat ? weight(rng) : 1.0;
+                    for (int c = 0; c < dim; ++c)
+                        pts.push_back(rat == -1 ? coord(rng) * w : coord(rng));
+                    if (rat)
+                        pts.push_back(w);
+                }
+                NK_SPLINE* bs = MakeSpline(dim, m, rat, 0, knots, pts);
+                NK_NODE* node = bs->node0;
+                for (int k = 0; k < n; ++k, node = node->next) {
+                    bs->node = node;
+                    const double a = *node->t, b = *node->next->t, h = b - a;
+                    for (double t : {a, b, a + 0.3 * h, a + 0.5 * h, a + 0.7 * h, a - 0.2 * h,
+                                     b + 0.2 * h}) {
+                        const SpanRows tables = SpanAt(bs, t, m + 1);
+                        for (int nd = 0; nd <= m; ++nd) {
+                            const SpanRows fixed = SpanAt(bs, t, nd);
+                            ASSERT_EQ(fixed.rc, tables.rc) << "m " << m << " span " << k;
+                            ASSERT_EQ(fixed.rc, a == b ? -1 : 0);
+                            for (int i = 0; i <= nd && fixed.rc == 0; ++i, ++compared)
+                                ASSERT_TRUE(SameBits(fixed.d[i], tables.d[i], dim))
+                                    << "m " << m << " dim " << dim << " rat " << rat << " span "
+                                    << k << " t " << t << " row " << i << " of " << nd;
+                        }
+                    }
+                }
+                nk_bs_free(&bs);
+            }
+    EXPECT_GT(compared, 5000);
+}
+
+// A spline whose nodes lose a knot cell or a point fails on the fast path
+// and on the work tables alike, and through the class where the span it
+// locates last still holds t; nothing beyond what is checked is read (the
+// suite runs under AddressSanitizer). So does a vanishing weight.
+TEST(nk_eval_crv, BrokenNodesFailOnEveryPath)
+{
+    NkStart();
+    NK_SPLINE* bs = Cubic(1);
+    NK_NODE* span = bs->node0->next;  // [1, 2.5]
+    struct Break {
+        const char* what;
+        void** slot;
+        bool through_class;
+    } breaks[] = {
+        {"knot two nodes before the span", (void**)&span->prev->prev->t, true},
+        {"knot three nodes after the span", (void**)&span->next->next->next->t, true},
+        {"point of the span's last node", (void**)&span->next->next->next->Pw, true},
+        {"point of the span's node", (void**)&span->Pw, true},
+        {"knot at the span's end", (void**)&span->next->t, false},
+    };
+    for (const Break& br : breaks) {
+        void* kept = *br.slot;
+        *br.slot = nullptr;
+        for (int nd : {0, 2, 4}) {
+            bs->node = span;
+            const SpanRows r = SpanAt(bs, 1.7, nd);
+            EXPECT_EQ(r.rc, -1) << br.what << ", " << nd << " derivatives";
+        }
+        if (br.through_class) {
+            bs->node = span;
+            double P[3];
+            EXPECT_EQ(nk_eval1_0(1.7, bs, P), -1) << br.what;
+        }
+        *br.slot = kept;
+    }
+    bs->node = nullptr;
+    EXPECT_EQ(SpanAt(bs, 1.7, 0).rc, -1);
+    EXPECT_EQ(SpanAt(bs, 1.7, 4).rc, -1);
+    nk_bs_free(&bs);
+    // A weight that vanishes where evaluated: weights 1 and -1 on a line.
+    NK_SPLINE* line = MakeSpline(2, 1, 1, 0, {0, 2}, {0, 0, 1, 4, 2, -1});
+    for (int nd : {0, 1, 3}) {
+        line->node = line->node0;
+        EXPECT_EQ(SpanAt(line, 1.0, nd).rc, -1) << nd << " derivatives";
+    }
+    double P[2];
+    EXPECT_EQ(nk_eval1_0(1.0, line, P), -1);
+    EXPECT_EQ(nk_eval1_0(0.5, line, P), 0);
+    nk_bs_free(&line);
 }

@@ -3,7 +3,9 @@
 // form, the unit square, normals at poles and normal curvature.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -461,4 +463,103 @@ TEST(nk_eval_srf, RandomSurfacesAgreeWithPlainDeBoor)
                 }
                 nk_free_srf(&s);
             }
+}
+
+namespace {
+
+// Index of S(k, j) in the listing of a request (du, dv): v order by v order,
+// u orders up to min(du, max(du, dv) - j) in each.
+int ListIndex(int k, int j, int du, int dv)
+{
+    int idx = 0;
+    for (int q = 0; q < j; ++q)
+        idx += std::min(du, std::max(du, dv) - q) + 1;
+    return idx + k;
+}
+
+}  // namespace
+
+// The evaluators of the common degrees (1 to 3 each way) and point lengths
+// (3 and 4) give bit for bit what the work tables give, which serve any
+// request and are reached by asking for a u order above the degree: every
+// partial of every request they take, on every span, at its corners and on
+// either half each way (the four layouts), with plain, rational and
+// homogeneous points; an interval shorter than the tolerance makes its
+// neighbours take the tables too. Empty spans fail on both paths.
+TEST(nk_eval_srf, FixedSpansMatchWorkTablesBitForBit)
+{
+    NkStart();
+    zktest::SurfaceClassStub stub;
+    std::mt19937 rng(4143);
+    std::uniform_real_distribution<double> coord(-3.0, 3.0), weight(0.5, 2.0);
+    const std::vector<double> du_dom = {0, 1e-21, 0.8, 2, 2, 3}, dv_dom = {0, 0.7, 1.6, 1.6, 2.5};
+    const std::vector<double> before = {-0.9, -0.4}, after = {3.5, 4.2};
+    auto full = [&](const std::vector<double>& dom, int m) {
+        std::vector<double> k(before.end() - (m - 1), before.end());
+        k.insert(k.end(), dom.begin(), dom.end());
+        k.insert(k.end(), after.begin(), after.begin() + (m - 1));
+        return k;
+    };
+    const int nu = (int)du_dom.size() - 1, nv = (int)dv_dom.size() - 1;
+    int compared = 0;
+    for (int mu = 1; mu <= 3; ++mu)
+        for (int mv = 1; mv <= 3; ++mv)
+            for (int rat = -1; rat <= 1; ++rat) {
+                std::vector<double> pts;
+                for (int i = 0; i < (nu + mu) * (nv + mv); ++i) {
+                    const double w = rat ? weight(rng) : 1.0;
+                    for (int c = 0; c < 3; ++c)
+                        pts.push_back(rat == -1 ? coord(rng) * w : coord(rng));
+                    if (rat)
+                        pts.push_back(w);
+                }
+                NK_SURFACE* srf =
+                    MakeSurface(3, 0, mu, mv, rat, full(du_dom, mu), full(dv_dom, mv), pts);
+                NK_SNODE* row = srf->node0;
+                for (int sj = 0; sj < nv; ++sj, row = row->vnext) {
+                    NK_SNODE* node = row;
+                    for (int si = 0; si < nu; ++si, node = node->unext) {
+                        const double u0 = *node->u, u1 = *node->unext->u;
+                        const double v0 = *node->v, v1 = *node->vnext->v;
+                        const bool empty = u0 == u1 || v0 == v1;
+                        for (double fu : {0.0, 1.0, 0.3, 0.5, 0.7})
+                            for (double fv : {0.0, 1.0, 0.3, 0.5, 0.7}) {
+                                const double u = u0 + fu * (u1 - u0), v = v0 + fv * (v1 - v0);
+                                double tab[32][4], out[32][4];
+                                double* T[32];
+                                double* D[32];
+                                for (int i = 0; i < 32; ++i) {
+                                    T[i] = tab[i];
+                                    D[i] = out[i];
+                                }
+                                for (int dv = 0; dv <= mv; ++dv) {
+                                    srf->node = node;
+                                    const int rt = nk_eval_srf_span(u, v, mu + 1, dv, srf, T);
+                                    for (int du = 0; du <= mu; ++du) {
+                                        srf->node = node;
+                                        const int rc = nk_eval_srf_span(u, v, du, dv, srf, D);
+                                        ASSERT_EQ(rc, rt);
+                                        ASSERT_EQ(rc, empty ? -1 : 1);
+                                        if (rc < 0)
+                                            continue;
+                                        for (int j = 0; j <= dv; ++j)
+                                            for (int k = 0; k <= std::min(du, std::max(du, dv) - j);
+                                                 ++k, ++compared)
+                                                ASSERT_EQ(0, std::memcmp(
+                                                                 D[ListIndex(k, j, du, dv)],
+                                                                 T[ListIndex(k, j, mu + 1, dv)],
+                                                                 3 * sizeof(double)))
+                                                    << "degrees " << mu << " " << mv << " rat "
+                                                    << rat << " span " << si << " " << sj
+                                                    << " u " << u << " v " << v << " S(" << k
+                                                    << ", " << j << ") of (" << du << ", " << dv
+                                                    << ")";
+                                    }
+                                }
+                            }
+                    }
+                }
+                nk_free_srf(&srf);
+            }
+    EXPECT_GT(compared, 20000);
 }
