@@ -4266,3 +4266,31 @@ void nk_bs_end_box(const NK_SPLINE* bs, double* mn, double* mx);
 // untouched when it is not a lone face, a tedge has a twin, the normal
 // cannot be evaluated or |V| is not above twice the largest tolerance.
 NK_SHELL* nk_face_extrude(NK_FACE** face, const double* V);
+// Splits an untrimmed face, recursively, at the span breaks of its surface
+// where the normal jumps (beyond the angle tolerance); the new faces follow
+// it in its ring, the new seams are twin pairs. 0, -1 when the spans of the
+// surface cannot be had.
+int nk_srf_creases(NK_FACE* face);
+// Splits te at pedge parameter t, its 3-D edge (own or twin's) at t_edge
+// and its twin's pedge at t_twin; te keeps the start. 0 split; 1 t at the
+// pedge's start, 2 at its end (nothing changed); -1 the pedge cannot be
+// split; -2 the edge parameter outside or the edge not split; -3 the same
+// for the twin's pedge.
+int nk_te_split_at(double t, double t_edge, double t_twin, NK_TEDGE* te);
+// The side of the parameter rectangle a straight one-span pedge lies on:
+// 1 v = vmin, 2 u = umax, 3 v = vmax, 4 u = umin, 0 none or another pedge.
+int nk_pedge_side(NK_CURVE* pcrv, double umin, double umax, double vmin, double vmax,
+                  double tol_u, double tol_v);
+
+// ---- translational and cone surfaces ----------------------------------------
+// S(u, v) = A(u) + B(v) - B(start) for 3-D splines: u structure from A, v
+// from B; a form the grid leaves open takes the spline's. NULL for bad input.
+NK_SURFACE* nk_srf_sum(NK_SPLINE* A, NK_SPLINE* B);
+// A swept along d D: S(u, v) = A(u) + the point at v of the line from the
+// origin to d D on [min(t0, t1), max(t0, t1)] ([0, 1] for t0 = t1).
+NK_SURFACE* nk_srf_extrude(NK_SPLINE* A, const double* D, double d, double t0, double t1);
+// Ruled surface from A scaled about P by s0 (v start) to A scaled by s1
+// (v end), u along A; ruling domain [t0, t1], or [0, L] for t0 = t1. A zero
+// scale collapses its row into a pole.
+NK_SURFACE* nk_srf_cone_pt(NK_SPLINE* A, const double* P, double t0, double t1, double s0,
+                           double s1);

@@ -89,13 +89,6 @@ NK_MESH* nk_mesh_of_asm(NK_ASSEMBLY* assembly)
     return nullptr;
 }
 
-NK_SHELL* nk_srf_to_sh(NK_SURFACE** srf)
-{
-    (void)srf;
-    ZK_PENDING("nk_srf_to_sh");
-    return nullptr;
-}
-
 // ---- curve-surface intersection within a tolerance and span-box trees -------
 
 // The subdivision of curve and surface span-box trees for surfaces without

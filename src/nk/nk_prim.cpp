@@ -228,6 +228,24 @@ int nk_box_4pts(const double* P0, const double* P1, const double* P2, const doub
     return rc == 0 && *sh ? 0 : -5;
 }
 
+int nk_box_corner(const double* P, const double* V, NK_SHELL** sh)
+{
+    if (!sh)
+        return -1;
+    *sh = nullptr;
+    if (!P || !V || !std::isfinite(P[0] + P[1] + P[2] + V[0] + V[1] + V[2]))
+        return -2;
+    if (!(nk_v_len(V, 3) > 1e-6))
+        return -3;
+    for (int k = 2; k >= 0; --k)
+        if (!(std::fabs(V[k]) > 1e-6))
+            return -4 - (2 - k);
+    *sh = nk_sh_box_solid(P, V);
+    if (!*sh)
+        return -7;
+    return nk_api_check_out((void**)sh);
+}
+
 // ---- the sphere ---------------------------------------------------------------------
 
 namespace {

@@ -205,6 +205,10 @@ int nk_cone(const double* P, const double* Q, double r1, double r2, int cap, voi
 // 0, -4 no base face, -5 the sweep failed.
 int nk_box_4pts(const double* P0, const double* P1, const double* P2, const double* P3,
                 const double* V, NK_SHELL** sh);
+// Axis-parallel box with corner P and extent V (negative components move
+// the corner to the low side): -3 |V| <= 1e-6, -4, -5, -6 the z, y, x
+// extent at most 1e-6, -7 not built.
+int nk_box_corner(const double* P, const double* V, NK_SHELL** sh);
 // Torus about C and the axis, major radius a + b, minor radius b: -2 also
 // for a or b zero, -3 |axis| < 1e-6, -4 not built.
 int nk_torus(const double* C, const double* axis, double a, double b, NK_SURFACE** srf);
