@@ -4294,3 +4294,45 @@ NK_SURFACE* nk_srf_extrude(NK_SPLINE* A, const double* D, double d, double t0, d
 // scale collapses its row into a pole.
 NK_SURFACE* nk_srf_cone_pt(NK_SPLINE* A, const double* P, double t0, double t1, double s0,
                            double s1);
+
+// ---- monotone pedges and planar faces -----------------------------------------
+// Splits the pedges of the tedges te_first .. te_last into splines monotone
+// in u and v (mono set); *err set on failure.
+NK_TEDGE* nk_xss_split_bs(NK_TEDGE* te_first, NK_TEDGE* te_last, NK_SURFACE* srf, int* err);
+// Every tedge of the loop with mono 0 made monotone: their number; 0 with
+// *err set at the first failure. The loop's box is recomputed after a split.
+int nk_bnd_make_mono(NK_BOUNDARY* bnd, int* err);
+// The same over every loop of the face.
+int nk_face_te_count(NK_FACE* face, int* err);
+// The 2-D image of a 3-D curve in the plane coordinates of (O; X, Y, N):
+// (u, v) = ((P - O) . c0, (P - O) . c1) with c0, c1 the first columns of the
+// inverse of the matrix with rows X, Y, N. Same degrees, knots, weights and
+// forms (LINE kept, other ctypes 0); an open image with coinciding ends is
+// closed. NULL for a NULL or non-3-D curve, dependent axes or no spline.
+NK_CURVE* nk_crv_to_plane2d(NK_CURVE* crv, const double* O, const double* N, const double* X,
+                            const double* Y);
+// The outer loop (btype 0) of one tedge per spline of *crv, each with its
+// own one-spline 3-D edge and plane pedge (mono 1 for lines, else 0); *crv
+// is taken (cleared). NULL, *crv untouched, when the plane mapping fails.
+NK_BOUNDARY* nk_bnd_from_plane_crv(NK_CURVE** crv, const double* O, const double* N,
+                                   const double* X, const double* Y);
+// The planar face (ftype 1) bounded by the closed curve *crv of the plane
+// (O, N), made counter-clockwise about N; its plane patch covers the loop's
+// box in the plane coordinates of X and Y. *crv is taken once its tedges
+// are made. NULL for a NULL curve, |N| = 0, a failed mapping or a failed
+// monotone split (the face then freed).
+NK_FACE* nk_bld_face_pln(NK_CURVE** crv, const double* O, const double* N, const double* X,
+                         const double* Y);
+NK_FACE* nk_face_from_plane_crv(NK_CURVE** crv, const double* O, const double* N,
+                                const double* X, const double* Y);
+
+// ---- cubic Bezier pieces of blends ---------------------------------------------
+// Inner control points C1, C2 (n doubles each) of the cubic from P0 leaving
+// along T0 to P1 arriving along T1 (unit directions): 0; 1 when P0 = P1
+// (C1 = P0, C2 = P1); -1 for n <= 0 or a NULL argument.
+int nk_blend_ctl_pts(int n, const double* P0, const double* T0, const double* P1,
+                     const double* T1, double* C1, double* C2);
+// Point P and first derivative D (either may be NULL) of the cubic Bezier
+// P0 .. P3 at t (exact at 0, 0.5 and 1): 0, -1 for n < 1 or NULL points.
+int nk_bez3_eval(int n, const double* P0, const double* P1, const double* P2, const double* P3,
+                 double t, double* P, double* D);

@@ -23,6 +23,17 @@ NK_TEDGE* nk_te_split(double t, NK_TEDGE* te, int* err)
     return nullptr;
 }
 
+NK_TEDGE* nk_xss_split_bs(NK_TEDGE* te_first, NK_TEDGE* te_last, NK_SURFACE* srf, int* err)
+{
+    (void)te_first;
+    (void)te_last;
+    (void)srf;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_xss_split_bs");
+    return nullptr;
+}
+
 int nk_set_sh_outer(NK_SHELL* sh)
 {
     (void)sh;

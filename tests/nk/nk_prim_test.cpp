@@ -405,4 +405,25 @@ TEST_F(NkPrim, CylinderAndTubeShell)
     nk_free((void**)&sh);
 }
 
+TEST_F(NkPrim, NonFiniteInputIsRefused)
+{
+    const double nan = std::nan(""), inf = INFINITY;
+    const double B[3] = {nan, 0, 0}, I[3] = {0, 0, inf}, top[3] = {0, 0, 5};
+    void* ob = nullptr;
+    NK_SURFACE* srf = nullptr;
+    NK_SHELL* sh = nullptr;
+    EXPECT_EQ(nk_plane_3pts(O, B, Y, &srf), -2);
+    EXPECT_EQ(nk_cylinder(O, I, 1, 0, &ob), -2);
+    EXPECT_EQ(nk_cylinder(O, top, nan, 0, &ob), -2);
+    EXPECT_EQ(nk_cone(B, top, 1, 0, 0, &ob), -2);
+    EXPECT_EQ(nk_cone(O, top, 1, inf, 0, &ob), -2);
+    EXPECT_EQ(nk_torus(O, Z, nan, 1, &srf), -2);
+    EXPECT_EQ(nk_tube(O, top, 1, nan, 0, &sh), -2);
+    EXPECT_EQ(nk_srf_4corners(O, X, B, Y, &srf), -2);
+    EXPECT_EQ(nk_box_4pts(O, X, Z, Y, I, &sh), -2);
+    EXPECT_EQ(ob, nullptr);
+    EXPECT_EQ(srf, nullptr);
+    EXPECT_EQ(sh, nullptr);
+}
+
 }  // namespace
