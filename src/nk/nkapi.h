@@ -227,6 +227,28 @@ int nk_sh_extrude_face(void* ob, const double* dir, NK_SHELL** sh);
 // pairs are allowed), -4 no order gives consistent normals, -5 not built.
 int nk_srf_4corners(const double* P0, const double* P1, const double* P2, const double* P3,
                     NK_SURFACE** srf);
+// ===== surfaces from points and curves ==========================================
+// Those answering void** hand out the surface when it is tangent-continuous,
+// else the one-face shell made of it (split along its creases).
+
+// Triangular planar face P0, P1, P2: -3 no plane (coincident or collinear
+// points), -5 not built.
+int nk_face_3corners(const double* P0, const double* P1, const double* P2, NK_FACE** face);
+// Edge surface of four (three) boundary curves: -3 a loop among them, -4 ..
+// -7 (-4 .. -6) the conversion of c0 .. c3 failed, -8 (-7) no surface, -9
+// (-8) no shell.
+int nk_srf_4edges(void* c0, void* c1, void* c2, void* c3, void** out);
+int nk_srf_3edges(void* c0, void* c1, void* c2, void** out);
+// S(u, v) = shape(u) + path(v) - path(start): -3, -4 the shape, the path
+// not a spline, -5 no surface, -6 no shell.
+int nk_srf_extrude_path(void* shape, void* path, void** out);
+// Ruled surface between the curve scaled about the apex by the smaller and
+// the larger of s0, s1: -3 s0 = s1, -4 not a spline, -5 no surface, -6 no
+// shell.
+int nk_srf_extrude_pt(void* crv, const double* apex, double s0, double s1, void** out);
+// Planar face bounded by a closed plane curve: -3 not a curve, -4 open, -5
+// not planar, -6 no face.
+int nk_face_from_pl_crv(void* crv, NK_FACE** face);
 // An object made a shell and closed with planar caps: 0; -1 NULL out, -2
 // NULL object, -3 no shell, -4 capping failed, -99 check failed.
 int nk_srf_cap_sh(void* ob, NK_SHELL** sh);
