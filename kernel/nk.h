@@ -3532,6 +3532,12 @@ int nk_srf_reparam_len(NK_SURFACE* srf);
 // by more than 1e-8; the inputs are not changed.
 NK_SURFACE* nk_srf_coons(NK_CURVE* a, NK_CURVE* b, NK_CURVE* c, NK_CURVE* d);
 NK_SURFACE* nk_srf_coons_bs(NK_SPLINE* a, NK_SPLINE* b, NK_SPLINE* c, NK_SPLINE* d);
+// The Coons sum R1 + R2 - Q of the ruled surface R1 between the u sides
+// (ruling in v), R2 between the v sides and the bilinear Q of the corners,
+// after raising them to the degrees of A (u) and B (v) and inserting their
+// knots. Takes the three surfaces (freed); NULL when any step fails.
+NK_SURFACE* nk_srf_coons_sum(NK_SURFACE* R1, NK_SURFACE* R2, NK_SURFACE* Q, NK_SPLINE* A,
+                             NK_SPLINE* B);
 // Exact offsets (nk_srf_off_ana) by d along the normal: a new torus (NULL
 // unless the kind is 5 or when the tube radius r + sense d is below 1e-6)
 // or cone (NULL unless the kind is 3). *err from the description.
@@ -4336,3 +4342,5 @@ int nk_blend_ctl_pts(int n, const double* P0, const double* T0, const double* P1
 // P0 .. P3 at t (exact at 0, 0.5 and 1): 0, -1 for n < 1 or NULL points.
 int nk_bez3_eval(int n, const double* P0, const double* P1, const double* P2, const double* P3,
                  double t, double* P, double* D);
+// Length of a spline's control polygon (plain points); 0 for NULL.
+double nk_bs_poly_len(const NK_SPLINE* bs);
