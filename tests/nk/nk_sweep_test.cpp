@@ -161,6 +161,36 @@ TEST_F(NkSweep, ThreeShapesMakeJoinedPieces)
     for (NK_CURVE* c : sh) nk_free((void**)&c);
 }
 
+TEST_F(NkSweep, ShapeTurnsWithTheRail)
+{
+    // A radial shape carried round a quarter circle arrives turned by 90
+    // degrees at the rail's end, and the swept surface stays in the plane.
+    int code = 0;
+    const double P0[3] = {5, 0, 0}, P1[3] = {5 * std::sqrt(0.5), 5 * std::sqrt(0.5), 0},
+                 P2[3] = {0, 5, 0};
+    NK_SPLINE* rail = nk_bs_arc_3pt(P0, P1, P2, 3, &code);
+    ASSERT_NE(rail, nullptr);
+    NK_CURVE* shape = Line(5, 0, 6, 0);
+    void* shapes[1] = {shape};
+    NK_SURFACE* s = nullptr;
+    ASSERT_EQ(nk_srf_sweep_rails(rail, nullptr, 1, shapes, &s), 0);
+    double dom[4];
+    ASSERT_EQ(nk_domain(s, dom), 0);
+    for (double g : {0.0, 0.5, 1.0}) {
+        const double v = dom[1] + g * (dom[3] - dom[1]);
+        const std::vector<double> A = SrfAt(s, dom[0], v), B = SrfAt(s, dom[2], v);
+        EXPECT_NEAR(A[0], 5 + g, 1e-9);
+        EXPECT_NEAR(A[1], 0, 1e-9);
+        EXPECT_NEAR(B[0], 0, 1e-9);
+        EXPECT_NEAR(B[1], 5 + g, 1e-9);
+        for (double f : {0.25, 0.5, 0.75})
+            EXPECT_NEAR(SrfAt(s, dom[0] + f * (dom[2] - dom[0]), v)[2], 0, 1e-9);
+    }
+    nk_free((void**)&s);
+    nk_bs_free(&rail);
+    nk_free((void**)&shape);
+}
+
 TEST_F(NkSweep, BadInput)
 {
     NK_CURVE* rail = Line(0, 0, 10, 0);
