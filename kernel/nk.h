@@ -3557,6 +3557,12 @@ int nk_srf_reparam_len(NK_SURFACE* srf);
 // by more than 1e-8; the inputs are not changed.
 NK_SURFACE* nk_srf_coons(NK_CURVE* a, NK_CURVE* b, NK_CURVE* c, NK_CURVE* d);
 NK_SURFACE* nk_srf_coons_bs(NK_SPLINE* a, NK_SPLINE* b, NK_SPLINE* c, NK_SPLINE* d);
+// The Coons sum R1 + R2 - Q of the ruled surface R1 between the u sides
+// (ruling in v), R2 between the v sides and the bilinear Q of the corners,
+// after raising them to the degrees of A (u) and B (v) and inserting their
+// knots. Takes the three surfaces (freed); NULL when any step fails.
+NK_SURFACE* nk_srf_coons_sum(NK_SURFACE* R1, NK_SURFACE* R2, NK_SURFACE* Q, NK_SPLINE* A,
+                             NK_SPLINE* B);
 // Exact offsets (nk_srf_off_ana) by d along the normal: a new torus (NULL
 // unless the kind is 5 or when the tube radius r + sense d is below 1e-6)
 // or cone (NULL unless the kind is 3). *err from the description.
@@ -4350,3 +4356,76 @@ NK_SURFACE* nk_zero_plane(NK_SURFACE* srf, void* data);
 // error code also left in *err.
 int nk_zero_set_3d(NK_XSS_3D_HEADER* xss3d, NK_ZERO_FN fn, void* data, int mode, int* err);
 int nk_zero_set_eps(NK_XSS_HEADER* xss, NK_ZERO_FN fn, void* data, int mode, int* err);
+
+// Splits an untrimmed face, recursively, at the span breaks of its surface
+// where the normal jumps (beyond the angle tolerance); the new faces follow
+// it in its ring, the new seams are twin pairs. 0, -1 when the spans of the
+// surface cannot be had.
+int nk_srf_creases(NK_FACE* face);
+// Splits te at pedge parameter t, its 3-D edge (own or twin's) at t_edge
+// and its twin's pedge at t_twin; te keeps the start. 0 split; 1 t at the
+// pedge's start, 2 at its end (nothing changed); -1 the pedge cannot be
+// split; -2 the edge parameter outside or the edge not split; -3 the same
+// for the twin's pedge.
+int nk_te_split_at(double t, double t_edge, double t_twin, NK_TEDGE* te);
+// The side of the parameter rectangle a straight one-span pedge lies on:
+// 1 v = vmin, 2 u = umax, 3 v = vmax, 4 u = umin, 0 none or another pedge.
+int nk_pedge_side(NK_CURVE* pcrv, double umin, double umax, double vmin, double vmax,
+                  double tol_u, double tol_v);
+
+// ---- translational and cone surfaces ----------------------------------------
+// S(u, v) = A(u) + B(v) - B(start) for 3-D splines: u structure from A, v
+// from B; a form the grid leaves open takes the spline's. NULL for bad input.
+NK_SURFACE* nk_srf_sum(NK_SPLINE* A, NK_SPLINE* B);
+// A swept along d D: S(u, v) = A(u) + the point at v of the line from the
+// origin to d D on [min(t0, t1), max(t0, t1)] ([0, 1] for t0 = t1).
+NK_SURFACE* nk_srf_extrude(NK_SPLINE* A, const double* D, double d, double t0, double t1);
+// Ruled surface from A scaled about P by s0 (v start) to A scaled by s1
+// (v end), u along A; ruling domain [t0, t1], or [0, L] for t0 = t1. A zero
+// scale collapses its row into a pole.
+NK_SURFACE* nk_srf_cone_pt(NK_SPLINE* A, const double* P, double t0, double t1, double s0,
+                           double s1);
+
+// ---- monotone pedges and planar faces -----------------------------------------
+// Splits the pedges of the tedges te_first .. te_last into splines monotone
+// in u and v (mono set); *err set on failure.
+NK_TEDGE* nk_xss_split_bs(NK_TEDGE* te_first, NK_TEDGE* te_last, NK_SURFACE* srf, int* err);
+// Every tedge of the loop with mono 0 made monotone: their number; 0 with
+// *err set at the first failure. The loop's box is recomputed after a split.
+int nk_bnd_make_mono(NK_BOUNDARY* bnd, int* err);
+// The same over every loop of the face.
+int nk_face_te_count(NK_FACE* face, int* err);
+// The 2-D image of a 3-D curve in the plane coordinates of (O; X, Y, N):
+// (u, v) = ((P - O) . c0, (P - O) . c1) with c0, c1 the first columns of the
+// inverse of the matrix with rows X, Y, N. Same degrees, knots, weights and
+// forms (LINE kept, other ctypes 0); an open image with coinciding ends is
+// closed. NULL for a NULL or non-3-D curve, dependent axes or no spline.
+NK_CURVE* nk_crv_to_plane2d(NK_CURVE* crv, const double* O, const double* N, const double* X,
+                            const double* Y);
+// The outer loop (btype 0) of one tedge per spline of *crv, each with its
+// own one-spline 3-D edge and plane pedge (mono 1 for lines, else 0); *crv
+// is taken (cleared). NULL, *crv untouched, when the plane mapping fails.
+NK_BOUNDARY* nk_bnd_from_plane_crv(NK_CURVE** crv, const double* O, const double* N,
+                                   const double* X, const double* Y);
+// The planar face (ftype 1) bounded by the closed curve *crv of the plane
+// (O, N), made counter-clockwise about N; its plane patch covers the loop's
+// box in the plane coordinates of X and Y. *crv is taken once its tedges
+// are made. NULL for a NULL curve, |N| = 0, a failed mapping or a failed
+// monotone split (the face then freed).
+NK_FACE* nk_bld_face_pln(NK_CURVE** crv, const double* O, const double* N, const double* X,
+                         const double* Y);
+NK_FACE* nk_face_from_plane_crv(NK_CURVE** crv, const double* O, const double* N,
+                                const double* X, const double* Y);
+
+// ---- cubic Bezier pieces of blends ---------------------------------------------
+// Inner control points C1, C2 (n doubles each) of the cubic from P0 leaving
+// along T0 to P1 arriving along T1 (unit directions): 0; 1 when P0 = P1
+// (C1 = P0, C2 = P1); -1 for n <= 0 or a NULL argument.
+int nk_blend_ctl_pts(int n, const double* P0, const double* T0, const double* P1,
+                     const double* T1, double* C1, double* C2);
+// Point P and first derivative D (either may be NULL) of the cubic Bezier
+// P0 .. P3 at t (exact at 0, 0.5 and 1): 0, -1 for n < 1 or NULL points.
+int nk_bez3_eval(int n, const double* P0, const double* P1, const double* P2, const double* P3,
+                 double t, double* P, double* D);
+// Length of a spline's control polygon (plain points); 0 for NULL.
+double nk_bs_poly_len(const NK_SPLINE* bs);

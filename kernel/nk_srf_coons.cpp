@@ -99,6 +99,30 @@ static NK_SURFACE* raise_to(NK_SURFACE* srf, int dir, int m)
     return srf;
 }
 
+NK_SURFACE* nk_srf_coons_sum(NK_SURFACE* R1, NK_SURFACE* R2, NK_SURFACE* Q, NK_SPLINE* A,
+                             NK_SPLINE* B)
+{
+    NK_SURFACE* out = nullptr;
+    if (A && B) {
+        R1 = raise_to(R1, 1, B->m);
+        Q = raise_to(raise_to(Q, 1, B->m), 0, A->m);
+        R2 = raise_to(R2, 0, A->m);
+    }
+    if (A && B && R1 && R2 && Q) {
+        nk_srf_add_bs_kns(R1, B, 1);
+        nk_srf_add_bs_kns(Q, B, 1);
+        nk_srf_add_bs_kns(R2, A, 0);
+        nk_srf_add_bs_kns(Q, A, 0);
+        NK_SURFACE* T = nk_srf_add_sub(R1, R2, 1);
+        out = T ? nk_srf_add_sub(T, Q, 0) : nullptr;
+        nk_free_srf(&T);
+    }
+    nk_free_srf(&R1);
+    nk_free_srf(&R2);
+    nk_free_srf(&Q);
+    return out;
+}
+
 NK_SURFACE* nk_srf_coons_bs(NK_SPLINE* a, NK_SPLINE* b, NK_SPLINE* c, NK_SPLINE* d)
 {
     NK_SPLINE* in[4] = {a, b, c, d};
@@ -146,22 +170,8 @@ NK_SURFACE* nk_srf_coons_bs(NK_SPLINE* a, NK_SPLINE* b, NK_SPLINE* c, NK_SPLINE*
                 nk_srf_reparam(Q, 0, a0, a1);
                 nk_srf_reparam(Q, 1, b0, b1);
             }
-            R1 = raise_to(R1, 1, B->m);
-            Q = raise_to(raise_to(Q, 1, B->m), 0, A->m);
-            R2 = raise_to(R2, 0, A->m);
-            if (R1 && R2 && Q) {
-                nk_srf_add_bs_kns(R1, B, 1);
-                nk_srf_add_bs_kns(Q, B, 1);
-                nk_srf_add_bs_kns(R2, A, 0);
-                nk_srf_add_bs_kns(Q, A, 0);
-                NK_SURFACE* T = nk_srf_add_sub(R1, R2, 1);
-                out = T ? nk_srf_add_sub(T, Q, 0) : nullptr;
-                nk_free_srf(&T);
-            }
         }
-        nk_free_srf(&R1);
-        nk_free_srf(&R2);
-        nk_free_srf(&Q);
+        out = nk_srf_coons_sum(R1, R2, Q, A, B);
     }
     for (Side& x : s)
         nk_bs_free(&x.bs);

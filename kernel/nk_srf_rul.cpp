@@ -2,6 +2,7 @@
 // across, with the ruling's domain given or measured.
 #include "kernel/nk.h"
 
+#include <algorithm>
 #include <cmath>
 
 NK_SURFACE* nk_srf_rul(NK_SPLINE* A, NK_SPLINE* B, double t0, double t1, int dir)
@@ -46,5 +47,55 @@ NK_SURFACE* nk_srf_rul(NK_SPLINE* A, NK_SPLINE* B, double t0, double t1, int dir
     nk_set_sbox(srf);
     nk_set_srf_poles(srf);
     nk_set_srf_form(srf);
+    return srf;
+}
+
+NK_SURFACE* nk_srf_extrude(NK_SPLINE* A, const double* D, double d, double t0, double t1)
+{
+    if (!A || A->dim != 3 || !D)
+        return nullptr;
+    if (t0 == t1) {
+        t0 = 0.0;
+        t1 = 1.0;
+    } else if (t0 > t1) {
+        std::swap(t0, t1);
+    }
+    const double O[3] = {0, 0, 0};
+    double E[3];
+    nk_v_scale(d, D, E, 3);
+    NK_SPLINE* line = nk_bs_line_t(t0, t1, O, E, 3);
+    if (!line)
+        return nullptr;
+    NK_SURFACE* srf = nk_srf_sum(A, line);
+    nk_bs_free(&line);
+    return srf;
+}
+
+// A copy of A with every control point Q moved to P + s (Q - P), weights
+// kept; plain (non-homogeneous) coordinates.
+static NK_SPLINE* scaled_copy(NK_SPLINE* A, const double* P, double s)
+{
+    NK_SPLINE* c = nk_bs_copy(A, nullptr, nullptr);
+    if (!c)
+        return nullptr;
+    if (c->rat == -1)
+        nk_bs_to_nonhom(c);
+    for (NK_NODE* p = c->node0; p && p->Pw; p = p->next)
+        for (int k = 0; k < 3; ++k)
+            p->Pw[k] = P[k] + s * (p->Pw[k] - P[k]);
+    nk_set_bs_box(c);
+    return c;
+}
+
+NK_SURFACE* nk_srf_cone_pt(NK_SPLINE* A, const double* P, double t0, double t1, double s0,
+                           double s1)
+{
+    if (!A || A->dim != 3 || !P || !A->node0)
+        return nullptr;
+    NK_SPLINE* a = scaled_copy(A, P, s0);
+    NK_SPLINE* b = a ? scaled_copy(A, P, s1) : nullptr;
+    NK_SURFACE* srf = b ? nk_srf_rul(a, b, t0, t1, 1) : nullptr;
+    nk_bs_free(&a);
+    nk_bs_free(&b);
     return srf;
 }

@@ -23,6 +23,17 @@ NK_TEDGE* nk_te_split(double t, NK_TEDGE* te, int* err)
     return nullptr;
 }
 
+NK_TEDGE* nk_xss_split_bs(NK_TEDGE* te_first, NK_TEDGE* te_last, NK_SURFACE* srf, int* err)
+{
+    (void)te_first;
+    (void)te_last;
+    (void)srf;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_xss_split_bs");
+    return nullptr;
+}
+
 // ---- routines of other issues used by iso-curves and surface structure ----
 
 int nk_join_face_shell(void* face, void* shell, void** out)
@@ -79,13 +90,6 @@ NK_MESH* nk_mesh_of_asm(NK_ASSEMBLY* assembly)
 {
     (void)assembly;
     ZK_PENDING("nk_mesh_of_asm");
-    return nullptr;
-}
-
-NK_SHELL* nk_srf_to_sh(NK_SURFACE** srf)
-{
-    (void)srf;
-    ZK_PENDING("nk_srf_to_sh");
     return nullptr;
 }
 

@@ -7,13 +7,24 @@
 #include "src/nk/nkapi.h"
 
 #include <cmath>
+#include <initializer_list>
+
+// True when every given point (3 doubles) is finite; NULL points count as
+// finite here, the caller tests them for NULL itself.
+static bool finite_pts(std::initializer_list<const double*> pts)
+{
+    for (const double* P : pts)
+        if (P && !(std::isfinite(P[0]) && std::isfinite(P[1]) && std::isfinite(P[2])))
+            return false;
+    return true;
+}
 
 int nk_plane_3pts(const double* P0, const double* P1, const double* P2, NK_SURFACE** srf)
 {
     if (!srf)
         return -1;
     *srf = nullptr;
-    if (!P0 || !P1 || !P2)
+    if (!P0 || !P1 || !P2 || !finite_pts({P0, P1, P2}))
         return -2;
     double ang = 0;
     nk_get_ang_tol(&ang);
@@ -55,7 +66,7 @@ int nk_cylinder(const double* P, const double* Q, double r, int cap, void** out)
     if (!out)
         return -1;
     *out = nullptr;
-    if (!P || !Q || r == 0)
+    if (!P || !Q || r == 0 || !std::isfinite(r) || !finite_pts({P, Q}))
         return -2;
     int code = 0;
     NK_SURFACE* s = nk_srf_cyl(P, Q, std::fabs(r), &code);
@@ -72,7 +83,7 @@ int nk_cone(const double* P, const double* Q, double r1, double r2, int cap, voi
     if (!out)
         return -1;
     *out = nullptr;
-    if (!P || !Q)
+    if (!P || !Q || !std::isfinite(r1) || !std::isfinite(r2) || !finite_pts({P, Q}))
         return -2;
     if (!(r1 > 1e-6))
         return -3;
@@ -95,7 +106,8 @@ int nk_torus(const double* C, const double* axis, double a, double b, NK_SURFACE
     if (!srf)
         return -1;
     *srf = nullptr;
-    if (!C || !axis || a == 0 || b == 0)
+    if (!C || !axis || a == 0 || b == 0 || !std::isfinite(a) || !std::isfinite(b) ||
+        !finite_pts({C, axis}))
         return -2;
     if (!(nk_v_len(axis, 3) >= 1e-6))
         return -3;
@@ -112,7 +124,8 @@ int nk_tube(const double* P, const double* Q, double r1, double r2, int type, NK
     if (!sh)
         return -1;
     *sh = nullptr;
-    if (!P || !Q || r1 == 0 || r2 == 0)
+    if (!P || !Q || r1 == 0 || r2 == 0 || !std::isfinite(r1) || !std::isfinite(r2) ||
+        !finite_pts({P, Q}))
         return -2;
     if (type < 0 || type > 2)
         type = 0;
@@ -176,7 +189,7 @@ int nk_srf_4corners(const double* P0, const double* P1, const double* P2, const 
     if (!srf)
         return -1;
     *srf = nullptr;
-    if (!P0 || !P1 || !P2 || !P3)
+    if (!P0 || !P1 || !P2 || !P3 || !finite_pts({P0, P1, P2, P3}))
         return -2;
     const double eps = 1e-6;
     auto eq = [&](const double* A, const double* B) { return nk_q_pt_eq_eps(A, B, eps, 3) != 0; };
@@ -214,7 +227,7 @@ int nk_box_4pts(const double* P0, const double* P1, const double* P2, const doub
     if (!sh)
         return -1;
     *sh = nullptr;
-    if (!P0 || !P1 || !P2 || !P3 || !V)
+    if (!P0 || !P1 || !P2 || !P3 || !V || !finite_pts({P0, P1, P2, P3, V}))
         return -2;
     if (nk_v_len(V, 3) == 0)
         return -3;
@@ -226,6 +239,24 @@ int nk_box_4pts(const double* P0, const double* P1, const double* P2, const doub
     if (rc == -99)
         return rc;
     return rc == 0 && *sh ? 0 : -5;
+}
+
+int nk_box_corner(const double* P, const double* V, NK_SHELL** sh)
+{
+    if (!sh)
+        return -1;
+    *sh = nullptr;
+    if (!P || !V || !finite_pts({P, V}))
+        return -2;
+    if (!(nk_v_len(V, 3) > 1e-6))
+        return -3;
+    for (int k = 2; k >= 0; --k)
+        if (!(std::fabs(V[k]) > 1e-6))
+            return -4 - (2 - k);
+    *sh = nk_sh_box_solid(P, V);
+    if (!*sh)
+        return -7;
+    return nk_api_check_out((void**)sh);
 }
 
 // ---- the sphere ---------------------------------------------------------------------

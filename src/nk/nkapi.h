@@ -205,6 +205,10 @@ int nk_cone(const double* P, const double* Q, double r1, double r2, int cap, voi
 // 0, -4 no base face, -5 the sweep failed.
 int nk_box_4pts(const double* P0, const double* P1, const double* P2, const double* P3,
                 const double* V, NK_SHELL** sh);
+// Axis-parallel box with corner P and extent V (negative components move
+// the corner to the low side): -3 |V| <= 1e-6, -4, -5, -6 the z, y, x
+// extent at most 1e-6, -7 not built.
+int nk_box_corner(const double* P, const double* V, NK_SHELL** sh);
 // Torus about C and the axis, major radius a + b, minor radius b: -2 also
 // for a or b zero, -3 |axis| < 1e-6, -4 not built.
 int nk_torus(const double* C, const double* axis, double a, double b, NK_SURFACE** srf);
@@ -223,6 +227,28 @@ int nk_sh_extrude_face(void* ob, const double* dir, NK_SHELL** sh);
 // pairs are allowed), -4 no order gives consistent normals, -5 not built.
 int nk_srf_4corners(const double* P0, const double* P1, const double* P2, const double* P3,
                     NK_SURFACE** srf);
+// ===== surfaces from points and curves ==========================================
+// Those answering void** hand out the surface when it is tangent-continuous,
+// else the one-face shell made of it (split along its creases).
+
+// Triangular planar face P0, P1, P2: -3 no plane (coincident or collinear
+// points), -5 not built.
+int nk_face_3corners(const double* P0, const double* P1, const double* P2, NK_FACE** face);
+// Edge surface of four (three) boundary curves: -3 a loop among them, -4 ..
+// -7 (-4 .. -6) the conversion of c0 .. c3 failed, -8 (-7) no surface, -9
+// (-8) no shell.
+int nk_srf_4edges(void* c0, void* c1, void* c2, void* c3, void** out);
+int nk_srf_3edges(void* c0, void* c1, void* c2, void** out);
+// S(u, v) = shape(u) + path(v) - path(start): -3, -4 the shape, the path
+// not a spline, -5 no surface, -6 no shell.
+int nk_srf_extrude_path(void* shape, void* path, void** out);
+// Ruled surface between the curve scaled about the apex by the smaller and
+// the larger of s0, s1: -3 s0 = s1, -4 not a spline, -5 no surface, -6 no
+// shell.
+int nk_srf_extrude_pt(void* crv, const double* apex, double s0, double s1, void** out);
+// Planar face bounded by a closed plane curve: -3 not a curve, -4 open, -5
+// not planar, -6 no face.
+int nk_face_from_pl_crv(void* crv, NK_FACE** face);
 // An object made a shell and closed with planar caps: 0; -1 NULL out, -2
 // NULL object, -3 no shell, -4 capping failed, -99 check failed.
 int nk_srf_cap_sh(void* ob, NK_SHELL** sh);
@@ -540,3 +566,77 @@ int nk_ob_refl_lines(void* ob, const double* L, const double* E, double angle, d
 // cos(angle + 90 degrees), 1 when angle + 90 <= 0 and -1 when it is 180 or
 // more.
 double nk_refl_cos(double angle);
+
+// ===== sweeps along one or two rails ==========================================
+
+// The arguments of one sweep piece between two shapes. Rails and shapes are
+// curve-like objects (borrowed); t1 and t2 (two doubles each, or NULL) the
+// parameters of the two shapes on the rails, between which the rails are
+// cut. out receives the surface; ulen and vlen the lengths along the rails
+// and along the shapes (their control polygons).
+struct NK_SWEEP_SEG {
+    void* rail1;
+    const double* t1;
+    void* rail2;
+    const double* t2;
+    void* shape1;
+    void* shape2;
+    NK_SURFACE** out;
+    double* ulen;
+    double* vlen;
+};
+// The surface carrying 1 .. 100 shapes along one or two rails: u along the
+// rails on [0, rail length], v along the shapes on [0, vlen]. 0; 1 when a
+// later piece failed (the pieces so far are the result); -1 NULL out; -2
+// bad n or a NULL shape; -3 no rail; a piece's or a shape search's code.
+int nk_srf_sweep_rails(void* rail1, void* rail2, int n, void* const* shapes, NK_SURFACE** srf);
+// One piece: 0; -1 no output, shape or rail, or a failed frame while
+// fitting; -2 a shape not a spline, or a closed lone rail with two shapes;
+// -3 a rail not a spline or the second rail not made; -4 shapes and rails
+// do not meet, or the end frames fail; -5 no initial surface.
+int nk_srf_sweep_seg(NK_SWEEP_SEG rec);
+// Parameter on the rail of the first point where the shape meets it within
+// twice the interface distance tolerance: 0; -1 none, -2 a tangential meet.
+int nk_sweep_shape_param(void* rail, void* shape, double* t);
+// For a closed rail and n > 2 shapes: the first and last shape parameters
+// moved to the domain end that keeps the shapes in order.
+void nk_sweep_seam_params(void* rail, double* t, int n);
+// The rail cut to [min t, max t] (a parameter within 1% of a span from a
+// knot moved onto it): 0, -1 when it cannot be cut.
+int nk_sweep_cut_rail(NK_SPLINE** rail, const double* t);
+// Makes rail (which 1 or 2) and shapes meet in the sweep's order (reversing
+// them): rail 1 starts at shape1's start, shape2 at rail 1's end, rail 2 at
+// shape1's end. 0; -1 when they do not meet within the intersection
+// tolerance (0 for rail 2 of a closed rail).
+int nk_sweep_orient(int closed, int which, NK_SPLINE* rail, NK_SPLINE* shape1,
+                    NK_SPLINE* shape2);
+// The missing second shape of an open rail: shape1 turned with the rail's
+// tangent and moved to its end (fitted to rail2's end when given).
+NK_SPLINE* nk_sweep_transport(int closed, NK_SPLINE* rail1, NK_SPLINE* rail2, NK_SPLINE* shape1);
+// The missing second rail of an open rail: rail1 moved, scaled and turned
+// onto the far ends (middles for closed shapes) of the shapes; NULL when
+// one shape is closed and the other not.
+NK_SPLINE* nk_sweep_second_rail(NK_SPLINE* rail1, NK_SPLINE* shape1, NK_SPLINE* shape2,
+                                int closed_shape);
+// The second rail of a closed rail with an open shape: rail1 carried by the
+// shape's end-to-end offset in the rail's frames, fitted by least squares.
+NK_SPLINE* nk_sweep_closed_rail2(NK_SPLINE* rail1, const double* N, NK_SPLINE* shape1);
+// Plane normal of a closed rail from its unit tangents: 0, -1.
+int nk_sweep_normal(NK_SPLINE* rail, double* N);
+// The frame at rail1(s) (with rail2(t), or the plane normal N for one
+// rail): origin, unit side, tangent and up axes, scale the rails' distance
+// (1 for one rail). 0, -1 when an axis cannot be normalised.
+int nk_sweep_frame(NK_SPLINE* rail1, double s, NK_SPLINE* rail2, double t, const double* N,
+                   double* scale, double* origin, double* side, double* tangent, double* up);
+// The 4 x 4 row-major matrix taking frame 0 onto frame 1, scaled by ratio
+// about origin 1: 0, -1 for NULL.
+int nk_sweep_xform(const double* O0, const double* a0, const double* b0, const double* c0,
+                   const double* O1, const double* a1, const double* b1, const double* c1,
+                   double ratio, double* M);
+// Turns ob in place by angle about the axis c through P, from a towards b
+// (a, b, c orthonormal): nk_xform4's result, -1 for NULL.
+int nk_ob_rotate_axis(void* ob, const double* P, const double* a, const double* b,
+                      const double* c, double angle);
+// The Coons patch of two rails (u) and two shapes (v) on [0, 1] x [0, 1].
+NK_SURFACE* nk_sweep_coons(NK_SPLINE* railA, NK_SPLINE* shapeB, NK_SPLINE* railB,
+                           NK_SPLINE* shapeA);

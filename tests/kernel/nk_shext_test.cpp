@@ -1,9 +1,18 @@
+// Shells made from surfaces: faces split along the creases of their
+// surfaces with twin seams, the tedge split behind it, and the sides of a
+// parameter rectangle.
 // The outer flag of shells: closed solids built facing outwards answer 1,
 // turned inside out -1, and open shells 0; the flag survives a mirror and
 // a move.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "kernel/nk.h"
+#include "tests/kernel/nk_eval_fixture.h"
+#include "tests/kernel/nk_o_fixture.h"
+#include "tests/kernel/nk_topo_fixture.h"
 #include "src/nk/nkapi.h"
 
 namespace {
@@ -114,6 +123,185 @@ TEST_F(NkShellOuter, FollowsMirrorAndMove)
     ASSERT_EQ(nk_translate(sh, V), 0);
     EXPECT_EQ(sh->outer, -1);
     nk_free((void**)&sh);
+}
+
+}  // namespace
+
+namespace {
+
+struct NkShext : ::testing::Test {
+    void SetUp() override { NkStart(); }
+};
+
+// Every tedge of a face's outer loop.
+std::vector<NK_TEDGE*> Tedges(NK_FACE* f)
+{
+    std::vector<NK_TEDGE*> v;
+    NK_TEDGE* te = f->bnd0->te0;
+    do {
+        v.push_back(te);
+        te = te->next;
+    } while (te && te != f->bnd0->te0 && v.size() < 100);
+    return v;
+}
+
+// A degree-1 3-D polyline through the points, knots 0, 1, 2 ...
+NK_SPLINE* Polyline(const std::vector<double>& pts)
+{
+    const int n = (int)pts.size() / 3 - 1;
+    std::vector<double> knots;
+    for (int i = 0; i <= n; ++i) knots.push_back(i);
+    return MakeSpline(3, 1, 0, 0, knots, pts);
+}
+
+// The translational surface of two polylines.
+NK_SURFACE* SumOf(const std::vector<double>& a, const std::vector<double>& b)
+{
+    NK_SPLINE* A = Polyline(a);
+    NK_SPLINE* B = Polyline(b);
+    NK_SURFACE* s = nk_srf_sum(A, B);
+    nk_bs_free(&A);
+    nk_bs_free(&B);
+    return s;
+}
+
+// Faces, twin pairs and tedges of a shell, each twin pair checked to be
+// linked both ways with exactly one edge, and its two pedges mapped by
+// their surfaces to the same points at t and -t.
+struct ShellCount { int faces = 0, pairs = 0, tedges = 0; };
+ShellCount Count(NK_SHELL* sh)
+{
+    ShellCount c;
+    NK_FACE* f = sh->face0;
+    do {
+        ++c.faces;
+        for (NK_TEDGE* te : Tedges(f)) {
+            ++c.tedges;
+            if (!te->twin) continue;
+            EXPECT_EQ(te->twin->twin, te);
+            if (!te->edge) continue;
+            ++c.pairs;
+            EXPECT_EQ(te->twin->edge, nullptr);
+            double d[2];
+            EXPECT_EQ(nk_crv_domain(te->pedge, d), 0);
+            NK_FACE* g = te->twin->owner->owner;
+            for (double t : {d[0], (d[0] + d[1]) / 2, d[1]}) {
+                double uv[2], P[3], Q[3], E[3];
+                EXPECT_GE(nk_eval_crv_pt(t, te->pedge, uv), 0);
+                EXPECT_EQ(nk_eval_srf_pt(uv[0], uv[1], f->srf, P), 1);
+                EXPECT_GE(nk_eval_crv_pt(-t, te->twin->pedge, uv), 0);
+                EXPECT_EQ(nk_eval_srf_pt(uv[0], uv[1], g->srf, Q), 1);
+                EXPECT_GE(nk_eval_crv_pt(te->revedge ? -t : t, te->edge, E), 0);
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_NEAR(P[k], Q[k], 1e-12);
+                    EXPECT_NEAR(P[k], E[k], 1e-12);
+                }
+            }
+        }
+        f = f->next;
+    } while (f != sh->face0);
+    return c;
+}
+
+TEST_F(NkShext, SurfaceToShellSplitsAtCreases)
+{
+    const std::vector<double> fold = {0, 0, 0, 1, 0, 0, 1, 0, 1};
+    const std::vector<double> flat = {0, 0, 0, 1, 0, 0, 2, 0, 0};
+    const std::vector<double> fold_v = {0, 0, 0, 0, 1, 0, 1, 2, 1};
+    const std::vector<double> line_v = {0, 0, 0, 0, 1, 0};
+    struct Case { std::vector<double> a, b; int faces, pairs, tedges; } cases[] = {
+        {flat, line_v, 1, 0, 4},   // smooth: one face
+        {fold, line_v, 2, 1, 8},   // a fold across u
+        {line_v, fold, 2, 1, 8},   // a fold across v
+        // Folds both ways: the u seam is split again, with its twin, by
+        // the v cut of the first half.
+        {fold, fold_v, 4, 4, 16},
+    };
+    for (const Case& c : cases) {
+        NK_SURFACE* s = SumOf(c.a, c.b);
+        ASSERT_NE(s, nullptr);
+        NK_SURFACE* keep = s;
+        NK_SHELL* sh = nk_srf_to_sh(&s);
+        ASSERT_NE(sh, nullptr);
+        EXPECT_EQ(s, nullptr);
+        EXPECT_EQ(sh->outer, 0);
+        EXPECT_EQ(sh->face0->srf, keep);
+        ShellCount n = Count(sh);
+        EXPECT_EQ(n.faces, c.faces);
+        EXPECT_EQ(n.pairs, c.pairs);
+        EXPECT_EQ(n.tedges, c.tedges);
+        EXPECT_EQ(nk_check(sh), 0);
+        nk_free((void**)&sh);
+    }
+    // Not a surface: NULL, the pointer untouched.
+    NK_SPLINE* bs = Polyline(fold);
+    NK_SURFACE* notsrf = (NK_SURFACE*)bs;
+    EXPECT_EQ(nk_srf_to_sh(&notsrf), nullptr);
+    EXPECT_EQ(notsrf, (NK_SURFACE*)bs);
+    nk_bs_free(&bs);
+}
+
+TEST_F(NkShext, TorusShellIsClosed)
+{
+    const double C[3] = {0, 0, 0};
+    double N[3] = {0, 0, 1};
+    int code = 0;
+    NK_SURFACE* s = nk_srf_torus(C, N, 5, 1, &code);
+    ASSERT_NE(s, nullptr);
+    NK_SHELL* sh = nk_srf_to_sh(&s);
+    ASSERT_NE(sh, nullptr);
+    EXPECT_EQ(sh->outer, 1);
+    EXPECT_EQ(Count(sh).faces, 1);
+    EXPECT_EQ(nk_check(sh), 0);
+    nk_free((void**)&sh);
+}
+
+TEST_F(NkShext, TedgeSplitAt)
+{
+    NK_FACE* f = SquareFace();
+    NK_TEDGE* te = f->bnd0->te0;
+    double d[2];
+    ASSERT_EQ(nk_crv_domain(te->pedge, d), 0);
+    // At the ends nothing changes.
+    EXPECT_EQ(nk_te_split_at(d[0], d[0], -d[0], te), 1);
+    EXPECT_EQ(nk_te_split_at(d[1], d[1], -d[1], te), 2);
+    EXPECT_EQ(nk_te_split_at(0.5, 7, -0.5, te), -2);
+    EXPECT_EQ(Tedges(f).size(), 4u);
+    const double t = d[0] + 0.25 * (d[1] - d[0]);
+    ASSERT_EQ(nk_te_split_at(t, t, -t, te), 0);
+    ASSERT_EQ(Tedges(f).size(), 5u);
+    NK_TEDGE* nt = te->next;
+    EXPECT_EQ(nt->owner, te->owner);
+    double a[2], b[2];
+    ASSERT_EQ(nk_crv_domain(te->pedge, a), 0);
+    ASSERT_EQ(nk_crv_domain(nt->pedge, b), 0);
+    EXPECT_DOUBLE_EQ(a[0], d[0]);
+    EXPECT_DOUBLE_EQ(a[1], t);
+    EXPECT_DOUBLE_EQ(b[0], t);
+    EXPECT_DOUBLE_EQ(b[1], d[1]);
+    ASSERT_NE(nt->edge, nullptr);
+    EXPECT_EQ(nk_te_interior(te), 0);
+    EXPECT_EQ(nk_te_interior(nt), 0);
+    EXPECT_EQ(nk_check(f), 0);
+    nk_free((void**)&f);
+}
+
+TEST_F(NkShext, PedgeSide)
+{
+    const struct { double P[2], Q[2]; int side; } cases[] = {
+        {{0, 0}, {1, 0}, 1}, {{1, 0}, {1, 2}, 2}, {{1, 2}, {0, 2}, 3}, {{0, 2}, {0, 0}, 4},
+        {{0.5, 0}, {0.7, 0}, 1},  // part of a side
+        {{0, 0}, {1, 2}, 0},      // a diagonal
+        {{0.5, 0}, {0.5, 2}, 0},  // vertical inside
+        {{0, 0}, {0, 0}, 0},      // a point
+    };
+    for (const auto& c : cases) {
+        NK_CURVE* pc = LineCurve(2, c.P, c.Q, 0, 1);
+        EXPECT_EQ(nk_pedge_side(pc, 0, 1, 0, 2, 1e-10, 1e-10), c.side)
+            << c.P[0] << "," << c.P[1] << " " << c.Q[0] << "," << c.Q[1];
+        nk_free((void**)&pc);
+    }
+    EXPECT_EQ(nk_pedge_side(nullptr, 0, 1, 0, 2, 1e-10, 1e-10), 0);
 }
 
 }  // namespace

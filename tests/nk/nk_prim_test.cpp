@@ -357,4 +357,73 @@ TEST_F(NkPrim, SphereMovedScaledAndTurnedInwards)
     EXPECT_EQ(nk_sh_sphere(Cbad, 1), nullptr);
 }
 
+TEST_F(NkPrim, BoxFromCornerAndExtent)
+{
+    NK_SHELL* sh = nullptr;
+    const double P[3] = {1, 1, 1}, V[3] = {-1, 2, 3};
+    EXPECT_EQ(nk_box_corner(P, V, nullptr), -1);
+    EXPECT_EQ(nk_box_corner(nullptr, V, &sh), -2);
+    const double bad[3] = {1, std::nan(""), 1};
+    EXPECT_EQ(nk_box_corner(P, bad, &sh), -2);
+    const struct { double v[3]; int rc; } flat[] = {
+        {{0, 0, 1e-7}, -3}, {{1, 1, 0}, -4}, {{1, 0, 1}, -5}, {{0, 1, 1}, -6}};
+    for (const auto& c : flat) EXPECT_EQ(nk_box_corner(P, c.v, &sh), c.rc);
+    EXPECT_EQ(sh, nullptr);
+    // The negative x extent moves the corner: the box (0,1,1) - (1,3,4).
+    ASSERT_EQ(nk_box_corner(P, V, &sh), 0);
+    const double lo[3] = {0, 1, 1}, hi[3] = {1, 3, 4}, M[3] = {0.5, 2, 2.5};
+    EXPECT_EQ(nk_count(sh), 6);
+    EXPECT_EQ(sh->outer, 1);
+    EXPECT_EQ(CheckBoxShell(sh, M, lo, hi), 12);
+    for (int k = 0; k < 3; k++) {
+        EXPECT_NEAR(sh->box->min[k], lo[k], 1e-15);
+        EXPECT_NEAR(sh->box->max[k], hi[k], 1e-15);
+    }
+    nk_free((void**)&sh);
+}
+
+TEST_F(NkPrim, CylinderAndTubeShell)
+{
+    const double top[3] = {0, 0, 5};
+    void* ob = nullptr;
+    ASSERT_EQ(nk_cylinder(O, top, 2, 0, &ob), 0);
+    NK_SURFACE* cyl = (NK_SURFACE*)ob;
+    EXPECT_EQ(cyl->stype, 2);
+    ForGrid(cyl, [](const double* P) {
+        EXPECT_NEAR(LineDistance(P, O, Z), 2, 1e-12);
+        EXPECT_GE(P[2], -1e-12);
+        EXPECT_LE(P[2], 5 + 1e-12);
+    });
+    nk_free(&ob);
+    // The tube is a one-face shell of the revolved profile.
+    NK_SHELL* sh = nullptr;
+    EXPECT_EQ(nk_tube(O, top, 1, 0, 0, &sh), -2);
+    ASSERT_EQ(nk_tube(O, top, 1, 0.5, 7, &sh), 0);
+    ASSERT_NE(sh, nullptr);
+    EXPECT_GE(nk_count(sh), 1);
+    EXPECT_EQ(nk_check(sh), 0);
+    nk_free((void**)&sh);
+}
+
+TEST_F(NkPrim, NonFiniteInputIsRefused)
+{
+    const double nan = std::nan(""), inf = INFINITY;
+    const double B[3] = {nan, 0, 0}, I[3] = {0, 0, inf}, top[3] = {0, 0, 5};
+    void* ob = nullptr;
+    NK_SURFACE* srf = nullptr;
+    NK_SHELL* sh = nullptr;
+    EXPECT_EQ(nk_plane_3pts(O, B, Y, &srf), -2);
+    EXPECT_EQ(nk_cylinder(O, I, 1, 0, &ob), -2);
+    EXPECT_EQ(nk_cylinder(O, top, nan, 0, &ob), -2);
+    EXPECT_EQ(nk_cone(B, top, 1, 0, 0, &ob), -2);
+    EXPECT_EQ(nk_cone(O, top, 1, inf, 0, &ob), -2);
+    EXPECT_EQ(nk_torus(O, Z, nan, 1, &srf), -2);
+    EXPECT_EQ(nk_tube(O, top, 1, nan, 0, &sh), -2);
+    EXPECT_EQ(nk_srf_4corners(O, X, B, Y, &srf), -2);
+    EXPECT_EQ(nk_box_4pts(O, X, Z, Y, I, &sh), -2);
+    EXPECT_EQ(ob, nullptr);
+    EXPECT_EQ(srf, nullptr);
+    EXPECT_EQ(sh, nullptr);
+}
+
 }  // namespace

@@ -1,0 +1,105 @@
+// Planar faces from closed plane curves: the plane image of the curve, the
+// loop of one tedge per spline, and the face whose patch and pedges share
+// the plane coordinates.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <vector>
+
+#include "kernel/nk.h"
+#include "tests/kernel/nk_eval_fixture.h"
+#include "tests/kernel/nk_o_fixture.h"
+
+namespace {
+
+struct NkFpln : ::testing::Test {
+    void SetUp() override { NkStart(); }
+};
+
+// The closed polygon through the points (3 doubles each), one line spline
+// a side on consecutive unit parameter intervals.
+NK_CURVE* Polygon(const std::vector<std::array<double, 3>>& P)
+{
+    std::vector<NK_SPLINE*> sides;
+    for (size_t i = 0; i < P.size(); ++i)
+        sides.push_back(MakeLine(3, P[i].data(), P[(i + 1) % P.size()].data(), i, i + 1.0));
+    for (NK_SPLINE* bs : sides) bs->ctype = 1;
+    return MakeCurve(sides, 1);
+}
+
+const double O1[3] = {0, 0, 1}, Nz[3] = {0, 0, 1}, Xa[3] = {1, 0, 0}, Ya[3] = {0, 1, 0};
+
+TEST_F(NkFpln, PlaneImage)
+{
+    // A frame turned about z by 90 degrees and moved: (u, v) = ((P - O).X,
+    // (P - O).Y) with X = y, Y = -x.
+    const double O[3] = {1, 2, 3}, X[3] = {0, 1, 0}, Y[3] = {-1, 0, 0};
+    const double w = std::sqrt(0.5);
+    NK_CURVE* arc = MakeCurve(
+        {MakeSpline(3, 2, 1, 0, {0, 0, 1, 1}, {2, 2, 3, 1, 2, 3, 3, w, 1, 3, 3, 1})}, 0);
+    NK_CURVE* img = nk_crv_to_plane2d(arc, O, Nz, X, Y);
+    ASSERT_NE(img, nullptr);
+    EXPECT_EQ(img->dim, 2);
+    EXPECT_EQ(img->bs0->rat, 1);
+    EXPECT_EQ(img->bs0->ctype, 0);
+    for (double t : {0.0, 0.3, 1.0}) {
+        double P[3], uv[2];
+        ASSERT_GE(nk_eval_crv_pt(t, arc, P), 0);
+        ASSERT_GE(nk_eval_crv_pt(t, img, uv), 0);
+        EXPECT_NEAR(uv[0], P[1] - O[1], 1e-14);
+        EXPECT_NEAR(uv[1], -(P[0] - O[0]), 1e-14);
+    }
+    nk_free_crv(&img);
+    // Dependent axes and a 2-D curve are refused.
+    EXPECT_EQ(nk_crv_to_plane2d(arc, O, Nz, X, X), nullptr);
+    EXPECT_EQ(nk_crv_to_plane2d(img, O, Nz, X, Y), nullptr);
+    nk_free_crv(&arc);
+}
+
+TEST_F(NkFpln, FaceFromClockwisePolygon)
+{
+    // A rectangle in z = 1 given clockwise about +z is turned round.
+    NK_CURVE* crv = Polygon({{{0, 0, 1}}, {{0, 2, 1}}, {{3, 2, 1}}, {{3, 0, 1}}});
+    NK_FACE* f = nk_bld_face_pln(&crv, O1, Nz, Xa, Ya);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(crv, nullptr);
+    EXPECT_EQ(f->ftype, 1);
+    EXPECT_EQ(f->flipnorm, 0);
+    double dom[4];
+    ASSERT_EQ(nk_domain(f->srf, dom), 0);
+    EXPECT_DOUBLE_EQ(dom[0], 0);
+    EXPECT_DOUBLE_EQ(dom[1], 0);
+    EXPECT_DOUBLE_EQ(dom[2], 3);
+    EXPECT_DOUBLE_EQ(dom[3], 2);
+    EXPECT_EQ(nk_bnd_orient(f->bnd0), 1);
+    int n = 0;
+    NK_TEDGE* te = f->bnd0->te0;
+    do {
+        EXPECT_EQ(te->mono, 1);
+        EXPECT_EQ(te->edge->nbs, 1);
+        EXPECT_EQ(nk_te_interior(te), 0);
+        ++n;
+        te = te->next;
+    } while (te != f->bnd0->te0);
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(nk_check(f), 0);
+    nk_free((void**)&f);
+}
+
+TEST_F(NkFpln, CurvedLoopNeedsMonotonePedges)
+{
+    // A circle's pedge is one curved tedge: until pedges can be split into
+    // monotone pieces the face is not made.
+    const double C[3] = {0, 0, 1};
+    double N[3] = {0, 0, 1};
+    int code = 0;
+    NK_SPLINE* cir = nk_bs_cir_cen(C, 2, N, 3, &code);
+    ASSERT_NE(cir, nullptr);
+    NK_CURVE* crv = nk_bs_to_crv(cir);
+    EXPECT_EQ(nk_bld_face_pln(&crv, O1, Nz, Xa, Ya), nullptr);
+    nk_free_crv(&crv);
+    EXPECT_EQ(nk_bld_face_pln(nullptr, O1, Nz, Xa, Ya), nullptr);
+}
+
+}  // namespace
