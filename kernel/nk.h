@@ -4266,3 +4266,32 @@ void nk_bs_end_box(const NK_SPLINE* bs, double* mn, double* mx);
 // untouched when it is not a lone face, a tedge has a twin, the normal
 // cannot be evaluated or |V| is not above twice the largest tolerance.
 NK_SHELL* nk_face_extrude(NK_FACE** face, const double* V);
+
+// ---- cuts of loops by lines of constant u or v ----------------------------------
+// Every value where the loops of the ring from bnd0 meet the line u = const
+// (v = const), sorted into two 1-D lists made when NULL: cross (crossings
+// and vertex touches) and along (ends of runs along the line and touches
+// judged tangential); values are clamped to the surface's range. *err 1
+// when a line-spline cut failed. Returns 0.
+int nk_bnds_ucut(double u, NK_BOUNDARY* bnd0, NK_CP_LIST** cross, NK_CP_LIST** along, int* err);
+int nk_bnds_vcut(double v, NK_BOUNDARY* bnd0, NK_CP_LIST** cross, NK_CP_LIST** along, int* err);
+// The same, answering 1 at once (lists unclamped) when a value lies strictly
+// within hw of centre; 0 after a full pass.
+int nk_bnds_ucut_w(double u, NK_BOUNDARY* bnd0, NK_CP_LIST** cross, NK_CP_LIST** along, double hw,
+                   double centre, int* err);
+int nk_bnds_vcut_w(double v, NK_BOUNDARY* bnd0, NK_CP_LIST** cross, NK_CP_LIST** along, double hw,
+                   double centre, int* err);
+// One trimmed edge's share of the cut (1 on a window hit).
+int nk_te_ucut(double u, NK_TEDGE* te, NK_CP_LIST** cross, NK_CP_LIST** along, double hw,
+               double centre, int* err);
+int nk_te_vcut(double v, NK_TEDGE* te, NK_CP_LIST** cross, NK_CP_LIST** along, double hw,
+               double centre, int* err);
+// Values of a 1-D list moved into the range of bnd0's face's surface in
+// direction dir (0 u, 1 v): the count moved; 0 when anything is missing.
+int nk_cpl_clamp_dom(NK_CP_LIST** cpl, NK_BOUNDARY* bnd0, int dir);
+// The line u = const (v = const) against one pedge spline: 1 with the cut's
+// v (u) and spline parameter t, 0 when the control points never reach the
+// line or on error (*err 2: no extent across the line or a failed
+// evaluation).
+int nk_bs_ucut(double u, NK_SPLINE* bs, double* v, double* t, int* err);
+int nk_bs_vcut(double v, NK_SPLINE* bs, double* u, double* t, int* err);
