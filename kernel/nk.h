@@ -4295,3 +4295,19 @@ int nk_cpl_clamp_dom(NK_CP_LIST** cpl, NK_BOUNDARY* bnd0, int dir);
 // evaluation).
 int nk_bs_ucut(double u, NK_SPLINE* bs, double* v, double* t, int* err);
 int nk_bs_vcut(double v, NK_SPLINE* bs, double* u, double* t, int* err);
+
+// ---- point arrays and surfaces of the intersection drivers ---------------------
+// *a := a's na points followed by b's nb points (both old arrays freed, *b
+// cleared): 0; -1 NULL argument or no memory.
+int nk_pts_append(int na, double** a, int nb, double** b);
+// Keeps a point only when no later one lies within the API intersection
+// tolerance (the last always stays): 0; -1 NULL argument; -2 fewer than 2.
+int nk_pts_dedup(int* n, double** pts);
+// A new surface from an object: a copy of a surface, of a face's surface
+// (transposed when the face's normal is flipped), of a container's first
+// member's: 0; -1 NULL out; -2 NULL object; -3 no surface; 1 kept though
+// not tangent-continuous; -99 rejected by the check.
+int nk_ob_to_srf(void* ob, NK_SURFACE** srf);
+// One trimmed edge against one face: the ring of meeting points along the
+// edge (NULL when none); *status 0 normal end, *err a failed step.
+void nk_x_te_fac(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** pts, int* status, int* err);

@@ -184,3 +184,17 @@ int nk_crv_extrude_sheet(void* ob, const double* D, double d, void** out)
     ZK_PENDING("nk_crv_extrude_sheet");
     return -5;
 }
+
+// ---- trimmed edge against a face, for the curve-face intersection driver ----
+
+void nk_x_te_fac(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** pts, int* status, int* err)
+{
+    (void)te, (void)face, (void)tol;
+    if (pts)
+        *pts = nullptr;
+    if (status)
+        *status = 0;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_x_te_fac");
+}
