@@ -4311,3 +4311,17 @@ int nk_ob_to_srf(void* ob, NK_SURFACE** srf);
 // One trimmed edge against one face: the ring of meeting points along the
 // edge (NULL when none); *status 0 normal end, *err a failed step.
 void nk_x_te_fac(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** pts, int* status, int* err);
+
+// ---- tidying splines and extrusions --------------------------------------------
+// Length of the control polygon over the first dim stored coordinates.
+double nk_bs_poly_len(const NK_SPLINE* bs);
+// In this order, each when asked: domain [0, polygon length] (nothing more
+// for a zero length), equal speed across full interior knots (domain
+// kept), interior knots removed within tol; then form and type re-derived.
+void nk_bs_improve(NK_SPLINE* bs, int reparam, int rescale, int remove, double tol);
+// The same for every spline of a curve; with reparam the splines follow
+// one another on [0, sum of the polygon lengths].
+void nk_crv_improve(NK_CURVE* crv, int reparam, int rescale, int remove, double tol);
+// The surface A(u) + s d D over s in [min(t0, t1), max(t0, t1)] ([0, 1]
+// when equal); NULL when A is NULL or not 3-D.
+NK_SURFACE* nk_srf_extrude(NK_SPLINE* A, const double* D, double d, double t0, double t1);

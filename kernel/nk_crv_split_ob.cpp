@@ -99,3 +99,47 @@ int nk_crv_split_ob(void* crv, void* cutter, NK_LIST** list)
     *list = out;
     return 0;
 }
+
+int nk_crv_extrude_sheet(void* ob, const double* D, double d, void** out)
+{
+    if (!out)
+        return -1;
+    *out = nullptr;
+    if (!ob || !D)
+        return -2;
+    const int rec = nk_ob_rec(ob);
+    if ((rec == NK_CURVE_ID && ((NK_CURVE*)ob)->dim != 3) || (rec == NK_SPLINE_ID && ((NK_SPLINE*)ob)->dim != 3))
+        return -2;
+    double U[3] = {D[0], D[1], D[2]};
+    const double ad = std::fabs(d);
+    const double n = std::sqrt(U[0] * U[0] + U[1] * U[1] + U[2] * U[2]);
+    if (!(ad > nk_tol.dist) || !(n > 0) || !std::isfinite(n) || !std::isfinite(ad))
+        return -3;
+    for (double& c : U)
+        c /= n;
+    NK_SPLINE* bs = nullptr;
+    if (nk_ob_to_bs(ob, &bs) != 0 || !bs)
+        return -4;
+    if (bs->dim != 3) {
+        nk_bs_free(&bs);
+        return -2;
+    }
+    double dtol = 0.01;
+    nk_get_dist_tol(&dtol);
+    const double len = std::fmax(10 * dtol, ad);
+    nk_bs_improve(bs, 1, 1, 1, 1e-6);
+    NK_SURFACE* srf = nk_srf_extrude(bs, U, d, 0.0, len);
+    nk_bs_free(&bs);
+    if (!srf)
+        return -5;
+    void* res = srf;
+    if (nk_q_g1(srf) != 1) {  // kinks across break lines: a one-face shell
+        res = nk_srf_to_sh(&srf);
+        if (!res) {
+            nk_free((void**)&srf);
+            return -5;
+        }
+    }
+    *out = res;
+    return nk_api_check_out(out);
+}

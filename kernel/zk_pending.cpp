@@ -174,15 +174,11 @@ int nk_sh_cap_planar(NK_SHELL* sh, double tol, double tol2)
 
 // ---- the sheet swept from a curve, used by the extension up to an object ---
 
-int nk_crv_extrude_sheet(void* ob, const double* D, double d, void** out)
+NK_SURFACE* nk_srf_extrude(NK_SPLINE* A, const double* D, double d, double t0, double t1)
 {
-    (void)ob;
-    (void)D;
-    (void)d;
-    if (out)
-        *out = nullptr;
-    ZK_PENDING("nk_crv_extrude_sheet");
-    return -5;
+    (void)A, (void)D, (void)d, (void)t0, (void)t1;
+    ZK_PENDING("nk_srf_extrude");
+    return nullptr;
 }
 
 // ---- trimmed edge against a face, for the curve-face intersection driver ----
