@@ -4325,3 +4325,33 @@ void nk_crv_improve(NK_CURVE* crv, int reparam, int rescale, int remove, double 
 // The surface A(u) + s d D over s in [min(t0, t1), max(t0, t1)] ([0, 1]
 // when equal); NULL when A is NULL or not 3-D.
 NK_SURFACE* nk_srf_extrude(NK_SPLINE* A, const double* D, double d, double t0, double t1);
+
+// ---- splitting and cutting faces and shells -------------------------------------
+// Frees every record of a ring (or NULL-ended chain) of NK_TEDLs with its
+// tedge; the caller's pointer is left as it was.
+void nk_free_tedls(NK_TEDL** tedls);
+// Splits a face (ring) along a curve with the two tolerances: the count of
+// new faces, which join the ring; *err non-zero on failure.
+int nk_face_split_crv(NK_FACE* face, NK_CURVE* crv, double tol, double tol2, int* err);
+// The part of shell A on the side that shell B's orientation selects (a
+// new shell), NULL with *err non-zero on failure.
+NK_SHELL* nk_sh_csec(NK_SHELL* shA, NK_SHELL* shB, double tol, int* err);
+// The NK_TEDL ring of the pieces of a curve (given in parameter space, in
+// 3-D, or both) that lie inside a face; flag 1: the pieces follow crv3d.
+NK_TEDL* nk_crv_face_tedls(NK_FACE* face, NK_CURVE* pcrv, NK_CURVE* crv3d, double tol, int flag,
+                           int* err);
+// The parallel rings on faces A and B of one intersection curve, cut at the
+// boundary crossings of both faces; ring B is also the result.
+NK_TEDL* nk_ff_crv_tedls(NK_FACE* fA, NK_FACE* fB, NK_CURVE* crv3d, NK_CURVE* pcA, NK_CURVE* pcB,
+                         double tol, NK_TEDL** ringA, NK_TEDL** ringB, int* err);
+// The ring on face A of the pieces of B's boundary edges lying on A.
+NK_TEDL* nk_ff_edge_overlaps(NK_FACE* fA, NK_FACE* fB, double tol, int* flag);
+// Surface-surface intersection into the header's segment rings.
+void nk_x_srf_srf_eps(NK_XSS_HEADER* hdr, int mode, int fit, int* err);
+// Slices one face along the tedge pieces: new faces join its ring (*nnew),
+// *nslit pieces left as slits; *err non-zero (HR_CANCEL on a stop).
+void nk_face_cut_tedls(NK_FACE* face, double tol, NK_TEDL* tedls, int* nnew, int* nslit, int* err);
+// Extends a curve lying on a face at one end (0 start, 1 end) to the face's
+// boundary, replacing *crv: 0, non-zero on failure.
+int nk_crv_ext_to_fbnd(NK_FACE* face, NK_CURVE** crv, int end, double tol_a, double tol_b,
+                       void* data);

@@ -169,3 +169,18 @@ void nk_reg_xff_header(NK_CLASS_REC** table)
     rec.app_hook = app_hook;
     table[NK_XFF_HEADER_ID] = &rec;
 }
+
+void nk_free_tedls(NK_TEDL** tedls)
+{
+    if (!tedls || !*tedls)
+        return;
+    NK_TEDL* first = *tedls;
+    if (first->prev)
+        first->prev->next = nullptr;  // open the ring; a chain ends by itself
+    for (NK_TEDL* r = first; r;) {
+        NK_TEDL* nx = r->next;
+        nk_free_te(&r->te);
+        nk_mem_free((void**)&r, sizeof(NK_TEDL));
+        r = nx;
+    }
+}
