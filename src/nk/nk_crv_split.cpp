@@ -3,6 +3,7 @@
 #include "src/nk/nkapi.h"
 
 #include "kernel/nk.h"
+#include "kernel/nk_o_int.h"
 #include "src/hr/hr.h"
 
 #include <vector>
@@ -64,44 +65,41 @@ double dist_tol()
     return tol;
 }
 
-// Every face of a ring in ring order.
-template <class F>
-void each_face(NK_FACE* face0, F fn)
-{
-    NK_FACE* f = face0;
-    for (long i = 0; f && i < kRingLimit; ++i) {
-        NK_FACE* nx = f->next;
-        fn(f);
-        if (!nx || nx == face0)
-            break;
-        f = nx;
-    }
-}
-
-// Takes a face out of its ring, leaving it a ring of one.
-void detach_face(NK_FACE* f)
-{
-    if (f->next && f->next != f) {
-        f->prev->next = f->next;
-        f->next->prev = f->prev;
-    }
-    f->next = f->prev = f;
-    f->owner = nullptr;
-}
-
+// The faces of a ring in ring order.
 std::vector<NK_FACE*> ring_faces(NK_FACE* face0)
 {
     std::vector<NK_FACE*> all;
-    each_face(face0, [&](NK_FACE* f) { all.push_back(f); });
+    NK_FACE* f = face0;
+    for (long i = 0; f && i < kRingLimit; ++i) {
+        all.push_back(f);
+        f = f->next;
+        if (f == face0)
+            break;
+    }
     return all;
 }
 
 void free_ring(NK_FACE* face0)
 {
+    nk_ring_free((void**)&face0);
+}
+
+bool cancelled()
+{
+    return HR_CheckCancel() != 0;
+}
+
+// fn on every face of the ring while the cancel poll lets the work go on:
+// 0, or HR_CANCEL.
+template <class F>
+int each_face_polled(NK_FACE* face0, F fn)
+{
     for (NK_FACE* f : ring_faces(face0)) {
-        detach_face(f);
-        nk_free((void**)&f);
+        if (cancelled())
+            return HR_CANCEL;
+        fn(f);
     }
+    return 0;
 }
 }  // namespace
 
@@ -148,14 +146,13 @@ int nk_split_faces(void* ob, void* cutter, void** list)
     }
     NK_LIST* out = (NK_LIST*)nk_new(NK_LIST_ID);
     int count = 0;
-    if (out)
-        each_face(face, [&](NK_FACE* f) {
-            NK_FACE* c = nullptr;
-            if (nk_face_copy_into(f, &c) && c) {
-                nk_list_add(out, c, 1);
-                ++count;
-            }
-        });
+    for (NK_FACE* f : out ? ring_faces(face) : std::vector<NK_FACE*>{}) {
+        NK_FACE* c = nullptr;
+        if (nk_face_copy_into(f, &c) && c) {
+            nk_list_add(out, c, 1);
+            ++count;
+        }
+    }
     free_ring(face);
     if (!out || count == 0) {
         nk_free((void**)&out);
@@ -242,25 +239,13 @@ void tedls_join(NK_TEDL** a, NK_TEDL* b)
     (*a)->prev = b_last;
 }
 
-bool cancelled()
-{
-    return HR_CheckCancel() != 0;
-}
-
 // The pieces that a face-like cutter leaves on every face of the ring.
 int face_cutter_tedls(NK_FACE* faces, void* cutter, double tol, NK_TEDL** out)
 {
     NK_FACE* fb = nullptr;
     if (nk_ob_to_face(cutter, &fb) != 0 || !fb)
         return 0;
-    int rc = 0;
-    each_face(faces, [&](NK_FACE* f) {
-        if (rc != 0)
-            return;
-        if (cancelled()) {
-            rc = HR_CANCEL;
-            return;
-        }
+    const int rc = each_face_polled(faces, [&](NK_FACE* f) {
         NK_XSS_HEADER* hdr = nk_bld_xss_header(f->srf, fb->srf, tol, tol, nullptr, nullptr, nullptr);
         if (!hdr)
             return;
@@ -340,13 +325,7 @@ int nk_cut_tedls(NK_FACE* faces, void* cutter, double tol, NK_TEDL** tedls)
         NK_CURVE* crv = nullptr;
         if (nk_ob_to_crv(cutter, &crv) != 0 || !crv)
             break;
-        each_face(faces, [&](NK_FACE* f) {
-            if (rc != 0)
-                return;
-            if (cancelled()) {
-                rc = HR_CANCEL;
-                return;
-            }
+        rc = each_face_polled(faces, [&](NK_FACE* f) {
             int err = 0;
             tedls_join(tedls, nk_crv_face_tedls(f, nullptr, crv, tol, 1, &err));
         });
@@ -411,36 +390,26 @@ int nk_cut_faces(void* ob, void* cutter, void** list)
     if (rc == 0) {
         // Separate the faces along the cut: an edge that only its twin in
         // another face carried gets its own copy.
-        each_face(faces, [](NK_FACE* f) {
-            NK_BOUNDARY* b = f->bnd0;
-            for (long i = 0; b && i < kRingLimit; ++i) {
-                NK_TEDGE* te = b->te0;
-                for (long j = 0; te && j < kRingLimit; ++j) {
-                    NK_TEDGE* tw = te->twin;
-                    if (!te->edge && tw && tw->edge && tw->owner && tw->owner->owner != f) {
-                        te->edge = nk_crv_copy(tw->edge, nullptr);
-                        te->gcon = tw->gcon = -1;
-                        te->twin = nullptr;
-                        tw->twin = nullptr;
-                    }
-                    te = te->next;
-                    if (te == b->te0)
-                        break;
-                }
-                b = b->next;
-                if (b == f->bnd0)
-                    break;
-            }
-        });
-        NK_LIST* out = (NK_LIST*)nk_new(NK_LIST_ID);
         for (NK_FACE* f : ring_faces(faces)) {
-            detach_face(f);
-            if (out)
-                nk_list_add(out, f, 1);
-            else
-                nk_free((void**)&f);
+            std::vector<NK_TEDGE*> tes;
+            nk_face_tedges(f, tes);
+            for (NK_TEDGE* te : tes) {
+                NK_TEDGE* tw = te->twin;
+                if (!te->edge && tw && tw->edge && tw->owner && tw->owner->owner != f) {
+                    te->edge = nk_crv_copy(tw->edge, nullptr);
+                    te->gcon = tw->gcon = -1;
+                    te->twin = nullptr;
+                    tw->twin = nullptr;
+                }
+            }
         }
-        faces = nullptr;
+        NK_LIST* out = (NK_LIST*)nk_new(NK_LIST_ID);
+        while (out && faces) {
+            NK_FACE* f = faces;
+            nk_ring_unlink(f, (void**)&faces);
+            f->owner = nullptr;
+            nk_list_add(out, f, 1);
+        }
         *list = out;
         rc = out ? 0 : -5;
     }

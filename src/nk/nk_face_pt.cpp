@@ -4,9 +4,11 @@
 #include "src/nk/nkapi.h"
 
 #include "kernel/nk.h"
+#include "kernel/nk_o_int.h"
 #include "src/nk/nk_face_line.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 constexpr long kRingLimit = 10000000;  // members visited along one ring
@@ -545,46 +547,38 @@ void nk_face_pt_on_bnd(NK_FACE* face, const double* uv, double tol, int* status,
     const bool closed = (srf->formu || srf->formv) && nk_domain(srf, dom) == 0;
     NK_TE_SDIST best{};
     best.sdist = 1e11;
-    NK_BOUNDARY* bnd = face->bnd0;
-    for (long b = 0; bnd && b < kRingLimit; ++b) {
-        NK_TEDGE* te = bnd->te0;
-        for (long i = 0; te && i < kRingLimit; ++i) {
-            NK_CURVE* edge = nk_te_edge(te);
-            double d = edge_tol(te) + tol + 1e-6 + (te->pedge ? te->pe_tol : 0.0);
-            const NK_MMBOX* box = edge ? nk_ob_box(edge) : nullptr;
-            if (!box || box_dist2(box, P) <= d * d) {
-                NK_TE_SDIST cur{};
-                cur.te = te;
-                cur.uv[0] = uv[0];
-                cur.uv[1] = uv[1];
-                cur.tol = tol;
-                int code = 0;
-                nk_te_near_sdist(&cur, &code);
-                if (code)
-                    *degen = 2;
-                bool take = cur.found != 0;
-                if (take && closed && te->pedge) {
-                    double Q[NK_MAX_DIM];
-                    take = nk_eval1_0(cur.tp, te->pedge, Q) >= 0 &&
-                           std::fabs(Q[0] - uv[0]) <= 0.2 * (dom[2] - dom[0]) &&
-                           std::fabs(Q[1] - uv[1]) <= 0.2 * (dom[3] - dom[1]);
-                }
-                if (take) {
-                    const double a = std::fabs(cur.sdist), m = std::fabs(best.sdist);
-                    const bool better = std::fabs(a - m) < nk_tol.sqrt_eps
-                                            ? cur.sdist < 0 && best.sdist > 0
-                                            : a < m;
-                    if (better)
-                        best = cur;
-                }
-            }
-            te = te->next;
-            if (te == bnd->te0)
-                break;
+    std::vector<NK_TEDGE*> tes;
+    nk_face_tedges(face, tes);
+    for (NK_TEDGE* te : tes) {
+        NK_CURVE* edge = nk_te_edge(te);
+        const double d = edge_tol(te) + tol + 1e-6 + (te->pedge ? te->pe_tol : 0.0);
+        const NK_MMBOX* box = edge ? nk_ob_box(edge) : nullptr;
+        if (box && box_dist2(box, P) > d * d)
+            continue;
+        NK_TE_SDIST cur{};
+        cur.te = te;
+        cur.uv[0] = uv[0];
+        cur.uv[1] = uv[1];
+        cur.tol = tol;
+        int code = 0;
+        nk_te_near_sdist(&cur, &code);
+        if (code)
+            *degen = 2;
+        bool take = cur.found != 0;
+        if (take && closed && te->pedge) {
+            // A candidate across the seam of a closed surface is ignored.
+            double Q[NK_MAX_DIM];
+            take = nk_eval1_0(cur.tp, te->pedge, Q) >= 0 &&
+                   std::fabs(Q[0] - uv[0]) <= 0.2 * (dom[2] - dom[0]) &&
+                   std::fabs(Q[1] - uv[1]) <= 0.2 * (dom[3] - dom[1]);
         }
-        bnd = bnd->next;
-        if (bnd == face->bnd0)
-            break;
+        if (!take)
+            continue;
+        // Ties go to the outside.
+        const double a = std::fabs(cur.sdist), m = std::fabs(best.sdist);
+        const bool better = std::fabs(a - m) < nk_tol.sqrt_eps ? cur.sdist < 0 && best.sdist > 0 : a < m;
+        if (better)
+            best = cur;
     }
     if (!(std::fabs(best.sdist) < 1e10)) {
         int on = 0;
