@@ -93,6 +93,15 @@ TEST(nk_xob_crv_srf, PiercingPointAndCurveInTheSurface)
     EXPECT_EQ(list, nullptr);
     EXPECT_EQ(nk_xob_crv_srf(miss, nullptr, &n, &pts, &crvs), -2);
     EXPECT_EQ(nk_xob_crv_srf(miss, pierce, &n, &pts, &crvs), -4);  // no surface
+    EXPECT_EQ(nk_xob_crv_face(miss, pierce, &n, &pts, &crvs), -4);  // no face
+    EXPECT_EQ(nk_xob_crv_sh(miss, nullptr, &n, &pts, &crvs), -2);
+    EXPECT_EQ(nk_xob_crv_face(miss, pl, nullptr, &pts, &crvs), -1);
+    // A general list is no cutter, even of curves.
+    NK_LIST* l = (NK_LIST*)nk_new(NK_LIST_ID);
+    nk_list_add(l, pierce, 0);
+    EXPECT_EQ(nk_crv_split_ob(miss, l, &list), -4);
+    EXPECT_EQ(list, nullptr);
+    nk_free((void**)&l);
     for (NK_CURVE* c : {pierce, miss})
         nk_free_crv(&c);
     nk_free((void**)&pl);
