@@ -41,3 +41,48 @@ int nk_ob_to_face(void* ob, NK_FACE** face)
     *face = f;
     return nk_api_check_out((void**)face);
 }
+
+int nk_ob_to_srf(void* ob, NK_SURFACE** srf)
+{
+    if (!srf)
+        return -1;
+    *srf = nullptr;
+    if (!ob)
+        return -2;
+    NK_SURFACE* s = nullptr;
+    switch (nk_ob_rec(ob)) {
+    case NK_LIST_ID:
+    case NK_SRFS_LIST_ID:
+    case NK_SHELL_ID:
+    case NK_PART_ID:
+    case NK_ASSEMBLY_ID: {
+        void* first = nk_count(ob) > 0 ? nk_child(ob, 0) : nullptr;
+        return first ? nk_ob_to_srf(first, srf) : -3;
+    }
+    case NK_SURFACE_ID:
+        s = (NK_SURFACE*)nk_copy(ob);
+        break;
+    case NK_FACE_ID: {
+        NK_FACE* f = (NK_FACE*)ob;
+        s = f->srf ? (NK_SURFACE*)nk_copy(f->srf) : nullptr;
+        if (s && f->flipnorm)
+            nk_srf_transpose(s);
+        break;
+    }
+    default:
+        return -3;
+    }
+    if (!s)
+        return -3;
+    nk_ob_rebox(s);
+    *srf = s;
+    if (!nk_q_check_on())
+        return 0;
+    const int chk = nk_check(s);
+    if (chk == 0)
+        return 0;
+    if (chk == 55)  // not tangent-continuous: still a usable surface
+        return 1;
+    nk_free((void**)srf);
+    return -99;
+}

@@ -4427,5 +4427,92 @@ int nk_blend_ctl_pts(int n, const double* P0, const double* T0, const double* P1
 // P0 .. P3 at t (exact at 0, 0.5 and 1): 0, -1 for n < 1 or NULL points.
 int nk_bez3_eval(int n, const double* P0, const double* P1, const double* P2, const double* P3,
                  double t, double* P, double* D);
-// Length of a spline's control polygon (plain points); 0 for NULL.
+
+// ---- cuts of loops by lines of constant u or v ----------------------------------
+// Every value where the loops of the ring from bnd0 meet the line u = const
+// (v = const), sorted into two 1-D lists made when NULL: cross (crossings
+// and vertex touches) and along (ends of runs along the line and touches
+// judged tangential); values are clamped to the surface's range. *err 1
+// when a line-spline cut failed. Returns 0.
+int nk_bnds_ucut(double u, NK_BOUNDARY* bnd0, NK_CP_LIST** cross, NK_CP_LIST** along, int* err);
+int nk_bnds_vcut(double v, NK_BOUNDARY* bnd0, NK_CP_LIST** cross, NK_CP_LIST** along, int* err);
+// The same, answering 1 at once (lists unclamped) when a value lies strictly
+// within hw of centre; 0 after a full pass.
+int nk_bnds_ucut_w(double u, NK_BOUNDARY* bnd0, NK_CP_LIST** cross, NK_CP_LIST** along, double hw,
+                   double centre, int* err);
+int nk_bnds_vcut_w(double v, NK_BOUNDARY* bnd0, NK_CP_LIST** cross, NK_CP_LIST** along, double hw,
+                   double centre, int* err);
+// One trimmed edge's share of the cut (1 on a window hit).
+int nk_te_ucut(double u, NK_TEDGE* te, NK_CP_LIST** cross, NK_CP_LIST** along, double hw,
+               double centre, int* err);
+int nk_te_vcut(double v, NK_TEDGE* te, NK_CP_LIST** cross, NK_CP_LIST** along, double hw,
+               double centre, int* err);
+// Values of a 1-D list moved into the range of bnd0's face's surface in
+// direction dir (0 u, 1 v): the count moved; 0 when anything is missing.
+int nk_cpl_clamp_dom(NK_CP_LIST** cpl, NK_BOUNDARY* bnd0, int dir);
+// The line u = const (v = const) against one pedge spline: 1 with the cut's
+// v (u) and spline parameter t, 0 when the control points never reach the
+// line or on error (*err 2: no extent across the line or a failed
+// evaluation).
+int nk_bs_ucut(double u, NK_SPLINE* bs, double* v, double* t, int* err);
+int nk_bs_vcut(double v, NK_SPLINE* bs, double* u, double* t, int* err);
+
+// ---- point arrays and surfaces of the intersection drivers ---------------------
+// *a := a's na points followed by b's nb points (both old arrays freed, *b
+// cleared): 0; -1 NULL argument or no memory.
+int nk_pts_append(int na, double** a, int nb, double** b);
+// Keeps a point only when no later one lies within the API intersection
+// tolerance (the last always stays): 0; -1 NULL argument; -2 fewer than 2.
+int nk_pts_dedup(int* n, double** pts);
+// A new surface from an object: a copy of a surface, of a face's surface
+// (transposed when the face's normal is flipped), of a container's first
+// member's: 0; -1 NULL out; -2 NULL object; -3 no surface; 1 kept though
+// not tangent-continuous; -99 rejected by the check.
+int nk_ob_to_srf(void* ob, NK_SURFACE** srf);
+// One trimmed edge against one face: the ring of meeting points along the
+// edge (NULL when none); *status 0 normal end, *err a failed step.
+void nk_x_te_fac(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** pts, int* status, int* err);
+
+// ---- tidying splines and extrusions --------------------------------------------
+// Length of the control polygon over the first dim stored coordinates.
 double nk_bs_poly_len(const NK_SPLINE* bs);
+// In this order, each when asked: domain [0, polygon length] (nothing more
+// for a zero length), equal speed across full interior knots (domain
+// kept), interior knots removed within tol; then form and type re-derived.
+void nk_bs_improve(NK_SPLINE* bs, int reparam, int rescale, int remove, double tol);
+// The same for every spline of a curve; with reparam the splines follow
+// one another on [0, sum of the polygon lengths].
+void nk_crv_improve(NK_CURVE* crv, int reparam, int rescale, int remove, double tol);
+// The surface A(u) + s d D over s in [min(t0, t1), max(t0, t1)] ([0, 1]
+// when equal); NULL when A is NULL or not 3-D.
+NK_SURFACE* nk_srf_extrude(NK_SPLINE* A, const double* D, double d, double t0, double t1);
+
+// ---- splitting and cutting faces and shells -------------------------------------
+// Frees every record of a ring (or NULL-ended chain) of NK_TEDLs with its
+// tedge; the caller's pointer is left as it was.
+void nk_free_tedls(NK_TEDL** tedls);
+// Splits a face (ring) along a curve with the two tolerances: the count of
+// new faces, which join the ring; *err non-zero on failure.
+int nk_face_split_crv(NK_FACE* face, NK_CURVE* crv, double tol, double tol2, int* err);
+// The part of shell A on the side that shell B's orientation selects (a
+// new shell), NULL with *err non-zero on failure.
+NK_SHELL* nk_sh_csec(NK_SHELL* shA, NK_SHELL* shB, double tol, int* err);
+// The NK_TEDL ring of the pieces of a curve (given in parameter space, in
+// 3-D, or both) that lie inside a face; flag 1: the pieces follow crv3d.
+NK_TEDL* nk_crv_face_tedls(NK_FACE* face, NK_CURVE* pcrv, NK_CURVE* crv3d, double tol, int flag,
+                           int* err);
+// The parallel rings on faces A and B of one intersection curve, cut at the
+// boundary crossings of both faces; ring B is also the result.
+NK_TEDL* nk_ff_crv_tedls(NK_FACE* fA, NK_FACE* fB, NK_CURVE* crv3d, NK_CURVE* pcA, NK_CURVE* pcB,
+                         double tol, NK_TEDL** ringA, NK_TEDL** ringB, int* err);
+// The ring on face A of the pieces of B's boundary edges lying on A.
+NK_TEDL* nk_ff_edge_overlaps(NK_FACE* fA, NK_FACE* fB, double tol, int* flag);
+// Surface-surface intersection into the header's segment rings.
+void nk_x_srf_srf_eps(NK_XSS_HEADER* hdr, int mode, int fit, int* err);
+// Slices one face along the tedge pieces: new faces join its ring (*nnew),
+// *nslit pieces left as slits; *err non-zero (HR_CANCEL on a stop).
+void nk_face_cut_tedls(NK_FACE* face, double tol, NK_TEDL* tedls, int* nnew, int* nslit, int* err);
+// Extends a curve lying on a face at one end (0 start, 1 end) to the face's
+// boundary, replacing *crv: 0, non-zero on failure.
+int nk_crv_ext_to_fbnd(NK_FACE* face, NK_CURVE** crv, int end, double tol_a, double tol_b,
+                       void* data);

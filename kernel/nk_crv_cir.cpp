@@ -778,3 +778,155 @@ int nk_srf_pt_param(NK_SURFACE* srf, const double* P, int iters, double* uv)
         return 4;
     return 0;
 }
+
+// ---- tidying splines: length parameters, even speed at full knots, spare knots --------
+
+double nk_bs_poly_len(const NK_SPLINE* bs)
+{
+    if (!bs || !bs->node0 || bs->dim <= 0)
+        return 0.0;
+    double len = 0.0;
+    const NK_NODE* prev = nullptr;
+    for (const NK_NODE* p = bs->node0; p; p = p->next) {
+        if (!p->Pw)
+            continue;
+        if (prev) {
+            double s = 0;
+            for (int i = 0; i < bs->dim; ++i) {
+                const double d = p->Pw[i] - prev->Pw[i];
+                s += d * d;
+            }
+            len += std::sqrt(s);
+        }
+        prev = p;
+    }
+    return len;
+}
+
+namespace {
+// Equal speed on both sides of every interior knot of full multiplicity,
+// the domain kept.
+void rescale_full_knots(NK_SPLINE* bs)
+{
+    if (!bs->noden || !bs->node0->t || !bs->noden->t)
+        return;
+    const double t0 = *bs->node0->t, t1 = *bs->noden->t;
+    for (NK_NODE* p = bs->node0->next; p && p != bs->noden; p = p->next) {
+        if (!p->t || (p->next && p->next->t == p->t))
+            continue;  // visit each run at its last node
+        int mult = 0;
+        for (NK_NODE* q = p; q && q->t == p->t; q = q->prev)
+            ++mult;
+        const double k = *p->t;
+        if (mult < bs->m || !(k > t0) || !(k < *bs->noden->t))
+            continue;
+        double L[NK_MAX_DIM + 1], R[NK_MAX_DIM + 1], P[NK_MAX_DIM + 1];
+        double* Dl[2] = {P, L};
+        double* Dr[2] = {P, R};
+        if (nk_eval1(k, bs, -1, 1, Dl) < 0 || nk_eval1(k, bs, 1, 1, Dr) < 0)
+            continue;
+        double ll = 0, lr = 0;
+        for (int i = 0; i < bs->dim; ++i) {
+            ll += L[i] * L[i];
+            lr += R[i] * R[i];
+        }
+        if (!(ll > 0) || !(lr > 0))
+            continue;
+        // The knots after k stretch by the ratio of the speeds, so that the
+        // right side's speed becomes the left side's.
+        const double s = std::sqrt(lr / ll);
+        const double T = *bs->noden->t;
+        if (!(std::fabs((T - k) * (1 - s)) > 1e-10))
+            continue;
+        NK_KNOT* last = p->t;
+        for (NK_NODE* q = p->next; q; q = q->next)
+            if (q->t && q->t != last) {
+                *q->t = k + s * (*q->t - k);
+                last = q->t;
+            }
+    }
+    if (std::fabs(*bs->noden->t - t1) > 1e-10)
+        nk_bs_reparam(bs, t0, t1);
+}
+
+// Removes each interior knot as often as it goes within tol.
+void remove_spare_knots(NK_SPLINE* bs, double tol)
+{
+    std::vector<std::pair<double, int>> runs;
+    const NK_KNOT* prev = bs->node0->t;
+    for (NK_NODE* p = bs->node0->next; p && p != bs->noden; p = p->next) {
+        if (!p->t || p->t == bs->node0->t || (bs->noden && p->t == bs->noden->t))
+            continue;
+        if (p->t == prev)
+            ++runs.back().second;
+        else
+            runs.push_back({*p->t, 1});
+        prev = p->t;
+    }
+    for (const auto& run : runs) {
+        for (int i = 0; i < run.second; ++i) {
+            NK_NODE* at = nullptr;
+            for (NK_NODE* p = nk_bs_head_node(bs); p && !at; p = p->next)
+                if (p->t && *p->t == run.first && p != bs->node0 && p != bs->noden)
+                    at = p;
+            if (!at)
+                break;
+            bs->node = at;
+            if (nk_bs_kn_rem(bs, tol, 1) == 0)
+                break;
+        }
+    }
+    bs->node = bs->node0;
+}
+}  // namespace
+
+void nk_bs_improve(NK_SPLINE* bs, int reparam, int rescale, int remove, double tol)
+{
+    if (!bs || !bs->node0)
+        return;
+    if (reparam) {
+        const double L = nk_bs_poly_len(bs);
+        if (!(L > 0))
+            return;
+        nk_bs_reparam(bs, 0.0, L);
+    }
+    if (rescale)
+        rescale_full_knots(bs);
+    if (remove)
+        remove_spare_knots(bs, tol);
+    bs->form = 1;
+    nk_bs_refresh(bs);
+}
+
+void nk_crv_improve(NK_CURVE* crv, int reparam, int rescale, int remove, double tol)
+{
+    if (!crv || !crv->bs0)
+        return;
+    if (crv->nbs == 1)
+        crv->form = crv->bs0->form;
+    auto each = [&](auto fn) {
+        NK_SPLINE* bs = crv->bs0;
+        for (int i = 0; bs && i < crv->nbs; ++i) {
+            fn(bs);
+            bs = bs->next;
+            if (bs == crv->bs0)
+                break;
+        }
+    };
+    if (reparam) {
+        each([&](NK_SPLINE* bs) { nk_bs_improve(bs, reparam, 0, 0, 0); });
+        if (crv->form >= 0) {
+            NK_SPLINE* prev = nullptr;
+            each([&](NK_SPLINE* bs) {
+                if (prev && prev->noden && prev->noden->t)
+                    nk_bs_shift_t(*prev->noden->t, bs);
+                prev = bs;
+            });
+        }
+    }
+    if (rescale)
+        each([&](NK_SPLINE* bs) { nk_bs_improve(bs, 0, rescale, 0, 0); });
+    if (remove)
+        each([&](NK_SPLINE* bs) { nk_bs_improve(bs, 0, 0, remove, tol); });
+    nk_ob_rebox(crv);
+}

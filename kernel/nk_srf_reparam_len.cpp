@@ -32,26 +32,3 @@ int nk_srf_reparam_len(NK_SURFACE* srf)
     nk_srf_reparam(srf, 1, 0.0, lv > nk_tol.dist ? lv : 1.0);
     return 0;
 }
-
-double nk_bs_poly_len(const NK_SPLINE* bs)
-{
-    if (!bs || !bs->node0)
-        return 0.0;
-    double len = 0.0;
-    const NK_NODE* p = bs->node0;
-    for (const NK_NODE* q = p->next; q && q->Pw && p->Pw; p = q, q = q->next) {
-        // Homogeneous points are compared as plain points.
-        const int d = bs->dim;
-        double a[8], b[8];
-        const double wa = bs->rat == -1 && p->Pw[d] != 0 ? p->Pw[d] : 1.0;
-        const double wb = bs->rat == -1 && q->Pw[d] != 0 ? q->Pw[d] : 1.0;
-        if (d > 8)
-            return len;
-        for (int k = 0; k < d; ++k) {
-            a[k] = p->Pw[k] / wa;
-            b[k] = q->Pw[k] / wb;
-        }
-        len += nk_v_dist(a, b, d);
-    }
-    return len;
-}

@@ -169,17 +169,99 @@ int nk_sh_cap_planar(NK_SHELL* sh, double tol, double tol2)
     return -1;
 }
 
-// ---- the sheet swept from a curve, used by the extension up to an object ---
+// ---- trimmed edge against a face, for the curve-face intersection driver ----
 
-int nk_crv_extrude_sheet(void* ob, const double* D, double d, void** out)
+void nk_x_te_fac(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** pts, int* status, int* err)
 {
-    (void)ob;
-    (void)D;
-    (void)d;
-    if (out)
-        *out = nullptr;
-    ZK_PENDING("nk_crv_extrude_sheet");
-    return -5;
+    (void)te, (void)face, (void)tol;
+    if (pts)
+        *pts = nullptr;
+    if (status)
+        *status = 0;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_x_te_fac");
+}
+
+// ---- splitting and cutting of faces and shells ----------------------------------
+
+int nk_face_split_crv(NK_FACE* face, NK_CURVE* crv, double tol, double tol2, int* err)
+{
+    (void)face, (void)crv, (void)tol, (void)tol2;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_face_split_crv");
+    return 0;
+}
+
+NK_SHELL* nk_sh_csec(NK_SHELL* shA, NK_SHELL* shB, double tol, int* err)
+{
+    (void)shA, (void)shB, (void)tol;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_sh_csec");
+    return nullptr;
+}
+
+NK_TEDL* nk_crv_face_tedls(NK_FACE* face, NK_CURVE* pcrv, NK_CURVE* crv3d, double tol, int flag,
+                           int* err)
+{
+    (void)face, (void)pcrv, (void)crv3d, (void)tol, (void)flag;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_crv_face_tedls");
+    return nullptr;
+}
+
+NK_TEDL* nk_ff_crv_tedls(NK_FACE* fA, NK_FACE* fB, NK_CURVE* crv3d, NK_CURVE* pcA, NK_CURVE* pcB,
+                         double tol, NK_TEDL** ringA, NK_TEDL** ringB, int* err)
+{
+    (void)fA, (void)fB, (void)crv3d, (void)pcA, (void)pcB, (void)tol;
+    if (ringA)
+        *ringA = nullptr;
+    if (ringB)
+        *ringB = nullptr;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_ff_crv_tedls");
+    return nullptr;
+}
+
+NK_TEDL* nk_ff_edge_overlaps(NK_FACE* fA, NK_FACE* fB, double tol, int* flag)
+{
+    (void)fA, (void)fB, (void)tol;
+    if (flag)
+        *flag = 1;
+    ZK_PENDING("nk_ff_edge_overlaps");
+    return nullptr;
+}
+
+void nk_x_srf_srf_eps(NK_XSS_HEADER* hdr, int mode, int fit, int* err)
+{
+    (void)hdr, (void)mode, (void)fit;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_x_srf_srf_eps");
+}
+
+void nk_face_cut_tedls(NK_FACE* face, double tol, NK_TEDL* tedls, int* nnew, int* nslit, int* err)
+{
+    (void)face, (void)tol, (void)tedls;
+    if (nnew)
+        *nnew = 0;
+    if (nslit)
+        *nslit = 0;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_face_cut_tedls");
+}
+
+int nk_crv_ext_to_fbnd(NK_FACE* face, NK_CURVE** crv, int end, double tol_a, double tol_b,
+                       void* data)
+{
+    (void)face, (void)crv, (void)end, (void)tol_a, (void)tol_b, (void)data;
+    ZK_PENDING("nk_crv_ext_to_fbnd");
+    return -1;
 }
 
 // ---- the zero-set tracers and the curve-on-face pieces ------------------------
@@ -202,12 +284,3 @@ int nk_zero_set_eps(NK_XSS_HEADER* xss, NK_ZERO_FN fn, void* data, int mode, int
     return 1;
 }
 
-NK_TEDL* nk_crv_face_tedls(NK_FACE* face, NK_CURVE* pcrv, NK_CURVE* crv3d, double tol, int flag,
-                           int* err)
-{
-    (void)face, (void)pcrv, (void)crv3d, (void)tol, (void)flag;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_crv_face_tedls");
-    return nullptr;
-}

@@ -126,3 +126,51 @@ int nk_crv_extend_to_ob(void* crv, void* ob, int kind, int end, const double* di
         return -6;
     return nk_api_check_out(piece);
 }
+
+int Nk_extend_crv_face_bnd(void* crv, void* face, int ends, void** crv2)
+{
+    if (!crv2)
+        return -1;
+    *crv2 = nullptr;
+    if (!crv || !face)
+        return -2;
+    if (nk_q_crv_open(crv) == 0)
+        return -3;
+    NK_CURVE* res = nullptr;
+    if (nk_ob_to_crv(crv, &res) != 0 || !res) {
+        nk_free_crv(&res);
+        return -4;
+    }
+    NK_FACE* work = nullptr;
+    if (nk_ob_to_face(face, &work) != 0 || !work) {
+        nk_free_crv(&res);
+        nk_free((void**)&work);
+        return -5;
+    }
+    if (ends != 0 && ends != 1)
+        ends = 2;
+    double tol = 0.01;
+    nk_get_dist_tol(&tol);
+    // One end at a time; a failed end stays as it was.
+    auto extend = [&](int end) {
+        NK_CURVE* c = nk_crv_copy(res, nullptr);
+        if (!c)
+            return false;
+        if (nk_crv_ext_to_fbnd(work, &c, end, tol, tol, nullptr) != 0 || !c) {
+            nk_free_crv(&c);
+            return false;
+        }
+        nk_free_crv(&res);
+        res = c;
+        return true;
+    };
+    const bool start_ok = ends != 1 && extend(0);
+    const bool end_ok = ends != 0 && extend(1);
+    nk_free((void**)&work);
+    if (ends == 2 && !start_ok && !end_ok) {
+        nk_free_crv(&res);
+        return -6;
+    }
+    *crv2 = res;
+    return nk_api_check_out(crv2);
+}

@@ -11,59 +11,30 @@
 
 namespace {
 constexpr double kKnotTol = 1e-10;
-constexpr long kRingLimit = 10000000;
 
 // The parameters (along the line) where the line of constant value x in
 // coordinate c (0: u = x, running in v; 1: v = x, running in u) meets the
-// loops' pedges, sorted and merged within the knot tolerance.
+// loops, crossings and runs alike, sorted and merged within the knot
+// tolerance.
 int line_crossings(NK_BOUNDARY* bnd0, int c, double x, std::vector<double>* out)
 {
-    NK_BOUNDARY* bnd = bnd0;
-    for (long b = 0; bnd && b < kRingLimit; ++b) {
-        NK_TEDGE* te = bnd->te0;
-        for (long i = 0; te && i < kRingLimit; ++i) {
-            NK_SPLINE* bs = te->pedge ? te->pedge->bs0 : nullptr;
-            for (long k = 0; bs && k < kRingLimit; ++k) {
-                double mn[2] = {1, 1}, mx[2] = {-1, -1};
-                nk_bs_end_box(bs, mn, mx);
-                if (mn[c] <= x + kKnotTol && x - kKnotTol <= mx[c]) {
-                    if (mx[c] - mn[c] <= kKnotTol) {  // runs along the line
-                        out->push_back(mn[1 - c]);
-                        out->push_back(mx[1 - c]);
-                    } else if (c == 0) {
-                        double v = 0;
-                        if (nk_bs_v_at_u(bs, std::clamp(x, mn[0], mx[0]), &v) != 0)
-                            return -1;
-                        out->push_back(v);
-                    } else {
-                        // Along u: the same search on the spline with its
-                        // coordinates exchanged.
-                        NK_SPLINE* sw = nk_bs_copy(bs, nullptr, nullptr);
-                        if (!sw)
-                            return -1;
-                        for (NK_NODE* p = sw->node0; p; p = p->next)
-                            if (p->Pw)
-                                std::swap(p->Pw[0], p->Pw[1]);
-                        double u = 0;
-                        const int rc = nk_bs_v_at_u(sw, std::clamp(x, mn[1], mx[1]), &u);
-                        nk_bs_free(&sw);
-                        if (rc != 0)
-                            return -1;
-                        out->push_back(u);
-                    }
-                }
-                bs = bs->next;
-                if (bs == te->pedge->bs0)
-                    break;
-            }
-            te = te->next;
-            if (te == bnd->te0)
-                break;
-        }
-        bnd = bnd->next;
-        if (bnd == bnd0)
-            break;
+    NK_CP_LIST* cross = nullptr;
+    NK_CP_LIST* along = nullptr;
+    int err = 0;
+    if (c == 0)
+        nk_bnds_ucut(x, bnd0, &cross, &along, &err);
+    else
+        nk_bnds_vcut(x, bnd0, &cross, &along, &err);
+    for (NK_CP_LIST* l : {cross, along}) {
+        NK_CPOINT* p = l ? l->cp1 : nullptr;
+        for (int i = 0; p && i < l->n; ++i, p = p->next)
+            if (p->Pw)
+                out->push_back(p->Pw[0]);
     }
+    nk_free_cp_list(&cross);
+    nk_free_cp_list(&along);
+    if (err)
+        return -1;
     std::sort(out->begin(), out->end());
     std::vector<double> merged;
     for (double t : *out)

@@ -4,9 +4,11 @@
 #include "src/nk/nkapi.h"
 
 #include "kernel/nk.h"
+#include "kernel/nk_o_int.h"
 #include "src/nk/nk_face_line.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 constexpr long kRingLimit = 10000000;  // members visited along one ring
@@ -272,4 +274,351 @@ int nk_sh_near_face(NK_SHELL* sh, const double* P, NK_FACE** face, double* uv, d
     *face = found;
     *dist = best;
     return 1;
+}
+
+// ---- signed distance of a face point from its loops -----------------------------
+
+namespace {
+constexpr int kRoutineSdist = 4336;
+constexpr double kKnot = 1e-10;
+
+NK_FACE* te_face(NK_TEDGE* te)
+{
+    return te && te->owner ? te->owner->owner : nullptr;
+}
+
+// The edge tolerance of a trimmed edge: its own, or its twin's when the 3-D
+// curve is the twin's.
+double edge_tol(const NK_TEDGE* te)
+{
+    return !te->edge && te->twin ? te->twin->e_tol : te->e_tol;
+}
+
+bool unit(double* T)
+{
+    const double n = std::sqrt(T[0] * T[0] + T[1] * T[1] + T[2] * T[2]);
+    if (!(n > 0) || !std::isfinite(n))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        T[i] /= n;
+    return true;
+}
+
+// Plain coordinates of a spline's control point.
+void cp_xyz(const NK_SPLINE* bs, const NK_NODE* nd, double* P)
+{
+    for (int i = 0; i < 3; ++i)
+        P[i] = i < bs->dim ? nd->Pw[i] : 0.0;
+    if (bs->rat == -1 && nd->Pw[bs->dim] != 0.0)
+        for (int i = 0; i < 3; ++i)
+            P[i] /= nd->Pw[bs->dim];
+}
+
+// The end control point of a curve and the end leg of its control polygon
+// (second minus first at the start, last minus last-but-one at the end).
+bool end_leg(NK_CURVE* crv, bool at_end, double* E, double* T)
+{
+    NK_SPLINE* bs = at_end ? crv->bs0->prev : crv->bs0;
+    if (!bs || !bs->node0)
+        return false;
+    const NK_NODE* a = at_end ? nk_bs_tail_node(bs) : bs->node0;
+    const NK_NODE* b = !a ? nullptr : at_end ? a->prev : a->next;
+    if (!a || !b || !a->Pw || !b->Pw)
+        return false;
+    double B[3];
+    cp_xyz(bs, a, E);
+    cp_xyz(bs, b, B);
+    for (int i = 0; i < 3; ++i)
+        T[i] = at_end ? E[i] - B[i] : B[i] - E[i];
+    return true;
+}
+
+// The surface image of a pedge's derivative at its parameter s.
+bool pedge_tan(NK_CURVE* pc, double s, NK_SURFACE* srf, double* T)
+{
+    double Q[NK_MAX_DIM], D[NK_MAX_DIM], S[3], Su[3], Sv[3];
+    if (!pc || !srf || nk_eval1_1(s, pc, Q, D) < 0 || nk_eval2_1(Q[0], Q[1], srf, S, Su, Sv) < 0)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        T[i] = D[0] * Su[i] + D[1] * Sv[i];
+    return true;
+}
+
+// Class 6: the tangent of the line where the two faces' surfaces meet near
+// E, from their normals at the points of both pedges on the plane through
+// E normal to the reference tangent Tref.
+bool both_faces_tan(NK_TE_SDIST* r, NK_TEDGE* tw, const double* Tref, double* T)
+{
+    NK_FACE* fb = te_face(tw);
+    if (!fb || !fb->srf || !tw->pedge || !r->te->pedge)
+        return false;
+    double sa = r->tp, sb = tw->revedge ? -r->t : r->t;
+    double uvA[2], uvB[2], SA[3], SB[3], NA[3], NB[3];
+    if (nk_pt_crv_pln_it(r->srf, r->te->pedge, &sa, r->E, Tref, uvA, SA, nk_tol.dist) <= 0 ||
+        nk_pt_crv_pln_it(fb->srf, tw->pedge, &sb, r->E, Tref, uvB, SB, nk_tol.dist) <= 0)
+        return false;
+    if (nk_srf_norm(uvA[0], uvA[1], r->srf, NA) < 0 || nk_srf_norm(uvB[0], uvB[1], fb->srf, NB) < 0)
+        return false;
+    nk_v_cross(NA, NB, T);
+    if (!unit(T))
+        return false;
+    if (nk_v_dot(T, Tref, 3) < 0)
+        for (int i = 0; i < 3; ++i)
+            T[i] = -T[i];
+    return true;
+}
+}  // namespace
+
+void nk_te_near_sdist(NK_TE_SDIST* r, int* code)
+{
+    int dummy = 0;
+    if (!code)
+        code = &dummy;
+    *code = 0;
+    if (!r)
+        return;
+    r->found = 0;
+    r->end = 0;
+    NK_TEDGE* te = r->te;
+    r->face = te_face(te);
+    r->srf = r->face ? r->face->srf : nullptr;
+    NK_CURVE* edge = nk_te_edge(te);
+    if (!te || !r->srf || !edge || nk_eval2_0(r->uv[0], r->uv[1], r->srf, r->P) < 0) {
+        *code = 4;
+        return;
+    }
+    const double d = edge_tol(te) + r->tol + te->pe_tol + 1e-6;
+    NK_PT_CRV_REC pr{};
+    int stop = 0;
+    const int hit = nk_pt_crv_ep(r->P, edge, nullptr, d, &pr, &stop);
+    if (stop) {
+        *code = 2;
+        return;
+    }
+    if (!hit || (!pr.end_hit && !pr.near_hit))
+        return;
+    const bool use_near = pr.near_hit && (!pr.end_hit || pr.d_near <= pr.d_end);
+    r->t = use_near ? pr.t_near : pr.t_end;
+    nk_v_copy(use_near ? pr.P_near : pr.P_end, r->E, 3);
+    const double sgn = te->revedge ? -1.0 : 1.0;
+    r->tp = sgn * r->t;
+    double dom[2];
+    if (nk_domain(edge, dom) != 0) {
+        *code = 4;
+        return;
+    }
+    const bool at_start = std::fabs(r->t - dom[0]) <= kKnot;
+    const bool at_end = !at_start && std::fabs(r->t - dom[1]) <= kKnot;
+    double Tl[3] = {0, 0, 0};
+    if (!at_start && !at_end) {
+        const int cls = nk_te_tol_class(te);
+        double P3[NK_MAX_DIM], D3[NK_MAX_DIM];
+        bool ok = true;
+        switch (cls) {
+        case 1:
+        case 6:
+            ok = nk_eval1_1(r->t, edge, P3, D3) >= 0;
+            for (int i = 0; ok && i < 3; ++i)
+                Tl[i] = sgn * D3[i];
+            if (ok && cls == 6 && te->twin) {
+                double T6[3], Tref[3] = {D3[0], D3[1], D3[2]};
+                if (unit(Tref) && both_faces_tan(r, te->twin, Tref, T6))
+                    for (int i = 0; i < 3; ++i)
+                        Tl[i] = sgn * T6[i];
+            }
+            break;
+        case 2:
+            ok = pedge_tan(te->pedge, r->tp, r->srf, Tl);
+            break;
+        case 3: {
+            NK_TEDGE* tw = te->twin;
+            NK_FACE* fb = te_face(tw);
+            ok = tw && fb && pedge_tan(tw->pedge, tw->revedge ? -r->t : r->t, fb->srf, Tl);
+            for (int i = 0; ok && i < 3; ++i)
+                Tl[i] = -Tl[i];
+            break;
+        }
+        case 4:
+        case 5: {
+            double b0[3], b1[3];
+            NK_CPOINT c1{nullptr, nullptr, b1};
+            NK_CPOINT c0{&c1, nullptr, b0};
+            c1.prev = &c0;
+            int flag = 0, err = 0;
+            nk_eval_te(r->t, 1, te, cls, &c0, nullptr, nullptr, nullptr, nullptr, &flag, &err);
+            if (flag || err) {
+                *code = 4;
+                return;
+            }
+            for (int i = 0; i < 3; ++i)
+                Tl[i] = sgn * b1[i];
+            break;
+        }
+        default: {
+            int e = 0;
+            nk_err_hook(kRoutineSdist, 1, 904, 2, &e);
+            *code = 1;
+            return;
+        }
+        }
+        if (!ok) {
+            *code = 4;
+            return;
+        }
+    } else {
+        // At an end: a closed edge answers with the other end when the
+        // pedge point at this one lies far from the face point.
+        bool end = at_end;
+        if (edge->form >= 1 && te->pedge) {
+            double Q[NK_MAX_DIM];
+            const NK_MMBOX* pb = nk_ob_box(te->pedge);
+            const double size = pb ? std::fabs(pb->max[0] - pb->min[0]) + std::fabs(pb->max[1] - pb->min[1]) : 0;
+            if (nk_eval1_0(r->tp, te->pedge, Q) >= 0 &&
+                std::fabs(Q[0] - r->uv[0]) + std::fabs(Q[1] - r->uv[1]) > 0.2 * size) {
+                end = !end;
+                r->t = end ? dom[1] : dom[0];
+                r->tp = sgn * r->t;
+            }
+        }
+        if (!end_leg(edge, end, r->E, Tl)) {
+            *code = 4;
+            return;
+        }
+        for (int i = 0; i < 3; ++i)
+            Tl[i] *= sgn;
+        r->end = (end ? 1 : -1) * (te->revedge ? -1 : 1);
+    }
+    if (!unit(Tl)) {
+        *code = 3;
+        return;
+    }
+    nk_v_copy(Tl, r->T, 3);
+    double Q[NK_MAX_DIM];
+    if (te->pedge && nk_eval1_0(r->tp, te->pedge, Q) >= 0 &&
+        (std::fabs(Q[0] - r->uv[0]) > kKnot || std::fabs(Q[1] - r->uv[1]) > kKnot)) {
+        r->uv[0] = Q[0];
+        r->uv[1] = Q[1];
+    }
+    double N[3];
+    if (nk_srf_norm_d1(r->uv[0], r->uv[1], r->srf, nullptr, nullptr, nullptr, N) < 0) {
+        int e = 0;
+        nk_err_hook(kRoutineSdist, 2, 904, 2, &e);
+        *code = 4;
+        return;
+    }
+    double D[3], NT[3];
+    for (int i = 0; i < 3; ++i)
+        D[i] = r->P[i] - r->E[i];
+    nk_v_cross(N, r->T, NT);
+    const double len = std::sqrt(nk_v_dot(D, D, 3));
+    r->sdist = nk_v_dot(D, NT, 3) >= 0 ? len : -len;
+    r->found = 1;
+}
+
+namespace {
+double box_dist2(const NK_MMBOX* box, const double* P)
+{
+    double s = 0;
+    for (int i = 0; i < 3; ++i) {
+        const double d = P[i] < box->min[i] ? box->min[i] - P[i] : P[i] > box->max[i] ? P[i] - box->max[i] : 0.0;
+        s += d * d;
+    }
+    return s;
+}
+}  // namespace
+
+void nk_face_pt_on_bnd(NK_FACE* face, const double* uv, double tol, int* status, double* E,
+                       NK_TEDGE** te_out, double* t, double* tp, double* sdist, int* degen)
+{
+    int st_dummy = 0, dg_dummy = 0;
+    if (!status)
+        status = &st_dummy;
+    if (!degen)
+        degen = &dg_dummy;
+    double P[3];
+    if (!face || !face->srf || !uv || nk_eval2_0(uv[0], uv[1], face->srf, P) < 0 ||
+        !std::isfinite(P[0] + P[1] + P[2])) {
+        *status = -4;
+        return;
+    }
+    *degen = 0;
+    NK_SURFACE* srf = face->srf;
+    double dom[4] = {0, 0, 0, 0};
+    const bool closed = (srf->formu || srf->formv) && nk_domain(srf, dom) == 0;
+    NK_TE_SDIST best{};
+    best.sdist = 1e11;
+    std::vector<NK_TEDGE*> tes;
+    nk_face_tedges(face, tes);
+    for (NK_TEDGE* te : tes) {
+        NK_CURVE* edge = nk_te_edge(te);
+        const double d = edge_tol(te) + tol + 1e-6 + (te->pedge ? te->pe_tol : 0.0);
+        const NK_MMBOX* box = edge ? nk_ob_box(edge) : nullptr;
+        if (box && box_dist2(box, P) > d * d)
+            continue;
+        NK_TE_SDIST cur{};
+        cur.te = te;
+        cur.uv[0] = uv[0];
+        cur.uv[1] = uv[1];
+        cur.tol = tol;
+        int code = 0;
+        nk_te_near_sdist(&cur, &code);
+        if (code)
+            *degen = 2;
+        bool take = cur.found != 0;
+        if (take && closed && te->pedge) {
+            // A candidate across the seam of a closed surface is ignored.
+            double Q[NK_MAX_DIM];
+            take = nk_eval1_0(cur.tp, te->pedge, Q) >= 0 &&
+                   std::fabs(Q[0] - uv[0]) <= 0.2 * (dom[2] - dom[0]) &&
+                   std::fabs(Q[1] - uv[1]) <= 0.2 * (dom[3] - dom[1]);
+        }
+        if (!take)
+            continue;
+        // Ties go to the outside.
+        const double a = std::fabs(cur.sdist), m = std::fabs(best.sdist);
+        const bool better = std::fabs(a - m) < nk_tol.sqrt_eps ? cur.sdist < 0 && best.sdist > 0 : a < m;
+        if (better)
+            best = cur;
+    }
+    if (!(std::fabs(best.sdist) < 1e10)) {
+        int on = 0;
+        const int in = nk_q_uv_in_bnds(uv[0], uv[1], face->bnd0, &on);
+        *status = in == 1 ? 3 : in == 0 ? -3 : 4;
+        if (sdist)
+            *sdist = in == 1 ? 1.0 : in == 0 ? -1.0 : 0.0;
+        if (in < 0)
+            *degen = 1;
+        if (on)
+            *degen = 3;
+        return;
+    }
+    if (E)
+        nk_v_copy(best.E, E, 3);
+    if (te_out)
+        *te_out = best.te;
+    if (t)
+        *t = best.t;
+    if (tp)
+        *tp = best.tp;
+    // A zero relative to the size and place of the face.
+    double A = 0;
+    if (face->box && face->box->min && face->box->max)
+        for (int i = 0; i < 3; ++i)
+            A += std::fabs(face->box->min[i]) + std::fabs(face->box->max[i] - face->box->min[i]);
+    A *= nk_tol.eps;
+    const double d = best.sdist;
+    double s = d;
+    if (d > tol) {
+        *status = 2;
+        s = 1.0;
+    } else if (d >= -A) {
+        *status = 1;
+    } else if (d >= -tol) {
+        *status = -1;
+    } else {
+        *status = -2;
+        s = -1.0;
+    }
+    if (sdist)
+        *sdist = s;
 }

@@ -168,17 +168,141 @@ int nk_xob_crv_crv(void* obA, void* obB, int* npts, double** pts, void** crvs)
     return rc;
 }
 
-int nk_xob_crv_srf(void* a, void* b, int* n, double** p, void** c)
+int nk_xob_crv_srf(void* obA, void* obB, int* npts, double** pts, void** crvs)
 {
-    return pending5("nk_xob_crv_srf", a, b, n, p, c);
+    int rc = start5(obA, obB, npts, pts, crvs);
+    if (rc != 0)
+        return rc;
+    NK_CURVE* crv = nullptr;
+    NK_SURFACE* srf = nullptr;
+    if (nk_ob_to_crv(obA, &crv) != 0 || !crv)
+        return -3;
+    if (nk_ob_to_srf(obB, &srf) != 0 || !srf) {
+        nk_free_crv(&crv);
+        nk_free((void**)&srf);
+        return -4;
+    }
+    double itol = 0.001;
+    nk_get_isect_tol(&itol);
+    NK_XCS_HEADER* x = nk_bld_xcs_header(crv, srf, 2 * itol, nullptr);
+    int err = 0;
+    if (x)
+        nk_x_cs_eps(x, &err);
+    Result res;
+    if (!x || err || !x->csxd0) {
+        rc = -5;
+    } else {
+        NK_CSXD* first = x->csxd0;
+        NK_CSXD* r = first;
+        for (long guard = 0; r && guard < 10000000; ++guard) {
+            // A stretch on the surface from r to its successor.
+            if (r->to == 0 && r->next && r->next != r) {
+                NK_CURVE* piece = nullptr;
+                if (nk_crv_subcrv(crv, nullptr, nullptr, r->t, r->next->t, &piece) == 0)
+                    res.add_curve(piece);
+            }
+            res.pts.insert(res.pts.end(), r->C, r->C + 3);
+            r = r->next;
+            if (r == first)
+                break;
+        }
+        rc = res.empty() ? -6 : 0;
+    }
+    nk_free_xcs_header(&x);
+    nk_free_crv(&crv);
+    nk_free((void**)&srf);
+    if (rc == 0)
+        res.hand_out(npts, pts, crvs);
+    return rc;
 }
-int nk_xob_crv_face(void* a, void* b, int* n, double** p, void** c)
+
+int nk_xob_crv_face(void* obA, void* obB, int* npts, double** pts, void** crvs)
 {
-    return pending5("nk_xob_crv_face", a, b, n, p, c);
+    int rc = start5(obA, obB, npts, pts, crvs);
+    if (rc != 0)
+        return rc;
+    double tol = 0.01;
+    nk_get_dist_tol(&tol);
+    NK_CURVE* crv = nullptr;
+    if (nk_ob_to_crv(obA, &crv) != 0 || !crv)
+        return -3;
+    // A free-standing trimmed edge on the curve (it owns the curve now).
+    NK_TEDGE* te = nk_bld_te(nullptr, nullptr, nullptr, crv, tol, 0, 0, 0, nullptr, tol, nullptr);
+    if (!te) {
+        nk_free_crv(&crv);
+        return -3;
+    }
+    NK_FACE* face = nullptr;
+    if (nk_ob_to_face(obB, &face) != 0 || !face) {
+        nk_free((void**)&te);
+        return -4;
+    }
+    NK_TEFXD* ring = nullptr;
+    int flag = 0, err = 0;
+    nk_x_te_fac(te, face, tol, &ring, &flag, &err);
+    Result res;
+    if (err || flag || !ring) {
+        rc = -5;
+    } else {
+        NK_TEFXD* d = ring;
+        for (long guard = 0; d && guard < 10000000; ++guard) {
+            NK_TEFXD* nx = d->next ? d->next : ring;
+            if (d->hits && d->hits->to > 2 && nx != d) {  // the edge runs on the face
+                NK_CURVE* piece = nullptr;
+                if (nk_crv_subcrv(crv, nullptr, nullptr, d->t, nx->t, &piece) == 0)
+                    res.add_curve(piece);
+            }
+            res.pts.insert(res.pts.end(), d->P, d->P + 3);
+            d = d->next;
+            if (d == ring)
+                break;
+        }
+        rc = res.empty() ? -6 : 0;
+    }
+    nk_free_tefxd(&ring);
+    nk_free((void**)&te);
+    nk_free((void**)&face);
+    if (rc == 0)
+        res.hand_out(npts, pts, crvs);
+    return rc;
 }
-int nk_xob_crv_sh(void* a, void* b, int* n, double** p, void** c)
+
+int nk_xob_crv_sh(void* obA, void* obB, int* npts, double** pts, void** crvs)
 {
-    return pending5("nk_xob_crv_sh", a, b, n, p, c);
+    int rc = start5(obA, obB, npts, pts, crvs);
+    if (rc != 0)
+        return rc;
+    NK_SHELL* sh = nullptr;
+    if (nk_ob_to_sh(obB, &sh) != 0 || !sh) {
+        nk_free((void**)&sh);
+        return -3;
+    }
+    Result res;
+    NK_FACE* f = sh->face0;
+    for (long guard = 0; f && guard < 10000000; ++guard) {
+        int n = 0;
+        double* p = nullptr;
+        void* c = nullptr;
+        if (nk_xob_crv_face(obA, f, &n, &p, &c) == 0) {
+            if (p && n > 0)
+                res.pts.insert(res.pts.end(), p, p + 3 * (size_t)n);
+            res.take_curves(c);
+        } else {
+            nk_free(&c);
+        }
+        nk_mem_free((void**)&p, (size_t)(n > 0 ? n : 0) * 3 * sizeof(double));
+        f = f->next;
+        if (f == sh->face0)
+            break;
+    }
+    nk_free((void**)&sh);
+    if (res.empty())
+        return -4;
+    res.hand_out(npts, pts, crvs);
+    // A point on an edge is met by both faces: keep one of each cluster.
+    if (*npts >= 2)
+        nk_pts_dedup(npts, pts);
+    return 0;
 }
 int nk_xob_srf_srf(void* a, void* b, int* n, double** p, void** c)
 {

@@ -427,6 +427,26 @@ void nk_crv_join_at(NK_CURVE* crvA, NK_CURVE** crvB, const double* M);
 // -1 NULL list; -2 NULL crv; -3 not an NK_CURVE; -4 no nearest point; -5 t
 // not strictly inside the domain; -6 the copy failed; -99 the check failed.
 int nk_crv_split_pt(void* crv, const double* P, const double* t, void** list);
+// The faces of an object split along a cutter (a curve, or the intersection
+// with a surface, face or shell): the face count, with a list of copies of
+// every face; -1 NULL out; -2 NULL input; -3 the cutter does not convert;
+// -4 a curve list; -5 the intersection is not one curve; -6 no cutting
+// curve; -8 the object is no face; -9 the split failed; -99.
+int nk_split_faces(void* ob, void* cutter, void** list);
+// An object divided by a cutting surface, face or shell into the parts on
+// either side (two shells in a list): 0; -1 NULL out; -2 NULL input; -3 the
+// object or a curve cutter does not convert; -4 the cutter does not; -5 a
+// curve or other cutter, which divides nothing; -6 the object does not
+// convert again; -99 a section failed or failed the check.
+int nk_split_sh(void* ob, void* cutter, void** list);
+// The faces of an object cut by any cutter, each face alone in a new list:
+// 0; -1 bad input; -3 the cutter does not reach the faces; -4 nothing was
+// cut; -5 pieces left unresolved; HR_CANCEL when stopped.
+int nk_cut_faces(void* ob, void* cutter, void** list);
+// The ring of new trimmed-edge pieces that a cutter leaves on a face ring:
+// 0 (the ring NULL when nothing), -1 bad input, HR_CANCEL.
+struct NK_TEDL;
+int nk_cut_tedls(NK_FACE* faces, void* cutter, double tol, NK_TEDL** tedls);
 // The tangent line piece of length dist at the start (end 0) or end (1):
 // 0; -1 NULL out; -2 NULL crv; -3 dist <= 0; -4 no domain; -5 no tangent;
 // -6 the line points coincide; -99.
@@ -440,6 +460,11 @@ int nk_crv_extend_piece(void* crv, int kind, double dist, int end, NK_SPLINE** p
 // out; -2 NULL input; -3 closed curve; -4 conversion failed; -5 no piece;
 // -6 no meeting; -99.
 int nk_crv_extend_to_ob(void* crv, void* ob, int kind, int end, const double* dir, void** piece);
+// A copy of a curve lying on a face, extended at its start (ends 0), end
+// (1) or both (any other value) to the face's boundary; an end that cannot
+// reach it stays: 0; -1 NULL out; -2 NULL input; -3 a closed curve; -4 the
+// curve does not convert; -5 the face does not; -6 both ends failed; -99.
+int Nk_extend_crv_face_bnd(void* crv, void* face, int ends, void** crv2);
 
 // ===== points in faces =======================================================
 
@@ -452,6 +477,35 @@ struct NK_BOUNDARY;
 int nk_q_uv_in_bnds(double u, double v, NK_BOUNDARY* bnd0, int* on_bnd);
 // The same against a face's loops; -1 for a NULL face.
 int nk_q_uv_in_face(NK_FACE* face, double u, double v, int* on_bnd);
+// Work record of the signed distance of a face point from one trimmed
+// edge: te, uv and tol are the caller's; the rest is filled by
+// nk_te_near_sdist.
+struct NK_TE_SDIST {
+    NK_TEDGE* te;
+    double uv[2];     // the face point (replaced by the pedge point at tp)
+    double tol;
+    NK_FACE* face;    // the owner of te's loop, and its surface
+    NK_SURFACE* srf;
+    double P[3];      // S(uv) of the face point
+    double t, tp;     // nearest edge point's parameter, and on the pedge
+    double E[3];      // nearest edge point
+    double T[3];      // unit tangent there in loop direction
+    int found;        // 1 when E, T and sdist are valid
+    double sdist;     // positive on the face side
+    int end;          // 0, or -1 / +1 at the loop-wise start / end of te
+};
+// Fills the record; *code 0, 1 tolerance class outside 1 .. 6, 2 the
+// point-on-curve search stopped, 3 a null tangent, 4 an evaluation failed.
+void nk_te_near_sdist(NK_TE_SDIST* rec, int* code);
+// Signed-distance classification of the face point uv within tol: *status 2
+// inside beyond tol (sdist 1.0), 1 / -1 on the boundary on the face / outer
+// side (sdist the distance), -2 outside beyond tol (-1.0), 3 / -3 no edge
+// near and inside / outside by ray parity (1.0 / -1.0), 4 no edge near and
+// the ray test failed (0.0), -4 uv does not evaluate (nothing else set).
+// E, te, t, tp: the nearest edge point; *degen 0, 1 ray test failed, 2 an
+// edge examination failed, 3 the ray test found the point on a loop.
+void nk_face_pt_on_bnd(NK_FACE* face, const double* uv, double tol, int* status, double* E,
+                       NK_TEDGE** te, double* t, double* tp, double* sdist, int* degen);
 // The i-th value of the dyadic sequence 1/2, 1/4, 3/4, 1/8, ... (i >= 2).
 double nk_dyadic_frac(int i);
 // A parameter point safely inside a face (on the longest inside interval of

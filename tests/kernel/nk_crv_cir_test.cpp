@@ -225,3 +225,58 @@ TEST(nk_crv_cir, SpanIndex)
         EXPECT_EQ(nk_span_index(c.t, s, 5), c.want) << c.t;
     EXPECT_EQ(nk_span_index(0, s, 1), -2);
 }
+
+TEST(nk_bs_improve, LengthParametersEvenSpeedAndSpareKnots)
+{
+    NkStart();
+    // Collinear legs of lengths 1 and 3 on knots 0, 1, 2.
+    auto legs = [] { return MakeBs(3, 1, 0, {0, 1, 2}, {0, 0, 0, 1, 0, 0, 4, 0, 0}); };
+    NK_SPLINE* bs = legs();
+    EXPECT_DOUBLE_EQ(nk_bs_poly_len(bs), 4.0);
+    nk_bs_improve(bs, 1, 0, 0, 0);
+    EXPECT_DOUBLE_EQ(Start(bs), 0.0);
+    EXPECT_DOUBLE_EQ(End(bs), 4.0);
+    nk_bs_free(&bs);
+
+    // Even speed: the joint moves to a quarter of the domain, which stays.
+    bs = legs();
+    nk_bs_improve(bs, 0, 1, 0, 0);
+    const std::vector<double> k = Knots(bs);
+    ASSERT_EQ(k.size(), 3u);
+    EXPECT_DOUBLE_EQ(k[0], 0.0);
+    EXPECT_NEAR(k[1], 0.5, 1e-14);
+    EXPECT_DOUBLE_EQ(k[2], 2.0);
+    nk_bs_free(&bs);
+
+    // All three: one straight span on [0, 4].
+    bs = legs();
+    nk_bs_improve(bs, 1, 1, 1, 1e-6);
+    EXPECT_EQ(bs->n, 1);
+    EXPECT_DOUBLE_EQ(End(bs), 4.0);
+    double P[3];
+    nk_eval1_0(1.0, bs, P);
+    EXPECT_NEAR(P[0], 1.0, 1e-12);
+    nk_bs_free(&bs);
+
+    // A polygon of length 0 is left exactly as it was.
+    bs = MakeBs(3, 1, 0, {0, 1, 2}, {1, 1, 1, 1, 1, 1, 1, 1, 1});
+    nk_bs_improve(bs, 1, 1, 1, 1e-6);
+    EXPECT_EQ(bs->n, 2);
+    EXPECT_DOUBLE_EQ(End(bs), 2.0);
+    nk_bs_free(&bs);
+}
+
+TEST(nk_crv_improve, SplinesFollowOneAnother)
+{
+    NkStart();
+    NK_SPLINE* a = MakeBs(3, 1, 0, {5, 6}, {0, 0, 0, 2, 0, 0});
+    NK_SPLINE* b = MakeBs(3, 1, 0, {0, 7}, {2, 0, 0, 2, 3, 0});
+    NK_CURVE* crv = nk_bs_to_crv(a);
+    nk_crv_add_bs(crv, b);
+    nk_crv_improve(crv, 1, 0, 0, 0);
+    EXPECT_DOUBLE_EQ(Start(crv->bs0), 0.0);
+    EXPECT_DOUBLE_EQ(End(crv->bs0), 2.0);
+    EXPECT_DOUBLE_EQ(Start(crv->bs0->next), 2.0);
+    EXPECT_DOUBLE_EQ(End(crv->bs0->next), 5.0);
+    nk_free_crv(&crv);
+}

@@ -97,3 +97,48 @@ TEST(nk_crv_extend, UpToAnObject)
     nk_free_crv(&wall);
     nk_free_crv(&c);
 }
+
+TEST(Nk_extend_crv_face_bnd, EndsThatCannotReachStayAsTheyWere)
+{
+    NkStart();
+    const double P0[3] = {0, 0, 0}, P1[3] = {2, 0, 0}, P2[3] = {0, 3, 0};
+    NK_SURFACE* pl = nk_srf_pln_3pt(P0, P1, P2);
+    NK_CURVE* c = Line(0.5, 1, 1.5, 1);
+    void* out = nullptr;
+    // Here no end reaches the boundary: one end asked is an unchanged copy,
+    // both (any value beyond 1) a failure.
+    ASSERT_EQ(Nk_extend_crv_face_bnd(c, pl, 1, &out), 0);
+    ASSERT_NE(out, c);
+    ExpectAllNear(At(out, Domain(out)[1]), {1.5, 1, 0}, 0);
+    nk_free(&out);
+    EXPECT_EQ(Nk_extend_crv_face_bnd(c, pl, 7, &out), -6);
+    EXPECT_EQ(out, nullptr);
+    NK_SPLINE* tri = Polyline({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0});  // closed
+    EXPECT_EQ(Nk_extend_crv_face_bnd(tri, pl, 0, &out), -3);
+    EXPECT_EQ(Nk_extend_crv_face_bnd(c, nullptr, 0, &out), -2);
+    EXPECT_EQ(Nk_extend_crv_face_bnd(c, pl, 0, nullptr), -1);
+    nk_bs_free(&tri);
+    nk_free_crv(&c);
+    nk_free((void**)&pl);
+}
+
+TEST(nk_crv_extrude_sheet, BadInput)
+{
+    NkStart();
+    NK_CURVE* c = Line(0, 0, 1, 0);
+    const double up[3] = {0, 0, 1}, zero[3] = {0, 0, 0};
+    void* out = (void*)1;
+    EXPECT_EQ(nk_crv_extrude_sheet(c, up, 1, nullptr), -1);
+    EXPECT_EQ(nk_crv_extrude_sheet(c, nullptr, 1, &out), -2);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(nk_crv_extrude_sheet(c, up, 1e-7, &out), -3);
+    EXPECT_EQ(nk_crv_extrude_sheet(c, zero, 1, &out), -3);
+    const double A[2] = {0, 0}, B[2] = {1, 1};
+    NK_CURVE* flat = nk_crv_line(A, B, 2);
+    EXPECT_EQ(nk_crv_extrude_sheet(flat, up, 1, &out), -2);
+    void* other = nk_new(NK_CP_LIST_ID);
+    EXPECT_EQ(nk_crv_extrude_sheet(other, up, 1, &out), -4);
+    nk_free(&other);
+    nk_free_crv(&flat);
+    nk_free_crv(&c);
+}

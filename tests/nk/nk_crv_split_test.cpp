@@ -36,3 +36,50 @@ TEST(nk_crv_split, PiecesShareTheSplitPoint)
     EXPECT_EQ(nk_crv_split_pt(c, nullptr, &t, nullptr), -1);
     nk_free_crv(&c);
 }
+
+// Faces and shells divided by cutters: the checks made before any division.
+TEST(nk_split_faces, BadCuttersAndObjects)
+{
+    NkStart();
+    const double P0[3] = {0, 0, 0}, P1[3] = {2, 0, 0}, P2[3] = {0, 3, 0};
+    NK_SURFACE* pl = nk_srf_pln_3pt(P0, P1, P2);
+    NK_CURVE* line = Line(1, -1, 1, 4);
+    NK_CRVS_LIST* cl = (NK_CRVS_LIST*)nk_new(NK_CRVS_LIST_ID);
+    nk_crvs_add(cl, nk_crv_copy(line, nullptr));
+    void* other = nk_new(NK_CP_LIST_ID);
+    void* out = (void*)1;
+    struct Case {
+        const char* what;
+        int (*fn)(void*, void*, void**);
+        void* ob;
+        void* cutter;
+        int want;
+    } cases[] = {
+        {"split faces: curve list", nk_split_faces, pl, cl, -4},
+        {"split faces: no cutting curve", nk_split_faces, pl, other, -6},
+        {"split faces: not a face", nk_split_faces, other, line, -8},
+        {"split faces: NULL cutter", nk_split_faces, pl, nullptr, -2},
+        {"split shell: a curve divides nothing", nk_split_sh, pl, line, -5},
+        {"split shell: other cutter", nk_split_sh, pl, other, -5},
+        {"split shell: NULL object", nk_split_sh, nullptr, pl, -2},
+        {"cut faces: NULL cutter", nk_cut_faces, pl, nullptr, -1},
+        {"cut faces: not a face", nk_cut_faces, other, line, -3},
+        {"cut faces: a cutter of no kind leaves no piece", nk_cut_faces, pl, other, -3},
+    };
+    for (const Case& c : cases) {
+        out = (void*)1;
+        EXPECT_EQ(c.fn(c.ob, c.cutter, &out), c.want) << c.what;
+        EXPECT_EQ(out, nullptr) << c.what;
+    }
+    EXPECT_EQ(nk_split_faces(pl, line, nullptr), -1);
+    EXPECT_EQ(nk_split_sh(pl, line, nullptr), -1);
+    // The check switch comes back as it was after a cut.
+    nk_check_on();
+    EXPECT_EQ(nk_cut_faces(pl, other, &out), -3);
+    EXPECT_EQ(nk_q_check_on(), 1);
+    nk_check_off();
+    nk_free(&other);
+    nk_free((void**)&cl);
+    nk_free_crv(&line);
+    nk_free((void**)&pl);
+}

@@ -119,6 +119,58 @@ TEST(nk_face_near_uv, FootPointOrNearestBoundaryPoint)
     nk_free((void**)&f);
 }
 
+TEST(nk_face_pt_on_bnd, StatusAndSignedDistanceNearTheLoops)
+{
+    NkStart();
+    NK_FACE* f = FaceF();
+    struct Case {
+        double u, v;
+        int status;
+        double sdist;
+    } cases[] = {
+        {1, 0.5005, 1, 0.0005},   {1, 0.502, 2, 1.0},    {1, 0.4995, -1, -0.0005},
+        {1, 0.498, -2, -1.0},     {1, 1, 3, 1.0},        {1, 0.2, -3, -1.0},
+        {1, 1.1995, 1, 0.0005},   {1, 1.2005, -1, -0.0005},  // against the hole's side
+        {1.4995, 2.0, 1, 0.0005}, {0.4995, 0.4995, -1, -0.0005 * std::sqrt(2.0)},
+    };
+    for (const Case& c : cases) {
+        const double uv[2] = {c.u, c.v};
+        int status = 0, degen = 9;
+        double E[3] = {7, 7, 7}, t = 0, tp = 0, sdist = 0;
+        NK_TEDGE* te = nullptr;
+        nk_face_pt_on_bnd(f, uv, 0.001, &status, E, &te, &t, &tp, &sdist, &degen);
+        EXPECT_EQ(status, c.status) << c.u << " " << c.v;
+        EXPECT_NEAR(sdist, c.sdist, 1e-15) << c.u << " " << c.v;
+        EXPECT_EQ(degen, 0) << c.u << " " << c.v;
+        if (status == 1 || status == -1) {
+            ASSERT_NE(te, nullptr);
+            EXPECT_NEAR(std::hypot(E[0] - c.u, E[1] - c.v), std::fabs(c.sdist), 1e-15);
+            EXPECT_EQ(E[2], 0.0);
+        }
+    }
+    // The nearest point of the bottom edge and its parameter (the edge runs
+    // over [0, 1] from u = 0.5).
+    const double uv[2] = {0.75, 0.5002};
+    int status = 0, degen = 0;
+    double E[3], t = -1, tp = -1, sdist = 0;
+    NK_TEDGE* te = nullptr;
+    nk_face_pt_on_bnd(f, uv, 0.001, &status, E, &te, &t, &tp, &sdist, &degen);
+    EXPECT_EQ(te, f->bnd0->te0);
+    EXPECT_NEAR(t, 0.25, 1e-12);
+    EXPECT_NEAR(tp, 0.25, 1e-12);
+    EXPECT_NEAR(E[0], 0.75, 1e-12);
+    EXPECT_NEAR(E[1], 0.5, 1e-12);
+    // A point that does not evaluate leaves everything else alone.
+    const double bad[2] = {NAN, 1.0};
+    sdist = 42;
+    degen = 42;
+    nk_face_pt_on_bnd(f, bad, 0.001, &status, E, &te, &t, &tp, &sdist, &degen);
+    EXPECT_EQ(status, -4);
+    EXPECT_EQ(sdist, 42);
+    EXPECT_EQ(degen, 42);
+    nk_free((void**)&f);
+}
+
 TEST(nk_dyadic_frac, Sequence)
 {
     const double want[][2] = {{2, 0.5}, {3, 0.25}, {4, 0.75}, {5, 0.125}, {8, 0.875}, {9, 0.0625}};

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "nk_scene_fixture.h"
+#include "tests/nk/nk_face_fixture.h"
 
 
 // A spline becomes a one-spline curve and is itself consumed; a 2-D curve
@@ -625,3 +626,23 @@ TEST_F(NkScene, ChunkSlotsRoundTrip)
     EXPECT_EQ(size, 0);
 }
 
+
+// The face with a square hole in a Top view zoomed to it: its middle u
+// iso-line lights inside the face and stays dark across the hole.
+TEST_F(NkScene, FaceIsoLineStopsAtTheHole)
+{
+    Viewport* vp = MakeViewport(200, 150);
+    ASSERT_TRUE(vp && vp->rows);
+    ASSERT_EQ(AddToScene(FaceF()), 1);
+    Header* h = FirstHeader;
+    WorldBox box{1, {0.5, 0.5, 0}, {1.5, 2.5, 0}};
+    ASSERT_EQ(ZoomToBox(vp, &box), 1);
+    SetupViewportProjection(vp);
+    ClearBuffer(vp);
+    RegenObjectDisplayLists(h);
+    DrawObjectInAllViewports(h);
+    const int color = GetObjectLayerColorIndex(h);
+    const double inside[3] = {1, 0.8, 0}, hole[3] = {1, 1.4, 0};
+    EXPECT_EQ(PixelAt(vp, inside), color);
+    EXPECT_EQ(PixelAt(vp, hole), BackgroundIndex);
+}

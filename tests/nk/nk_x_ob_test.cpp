@@ -1,6 +1,8 @@
 // Intersections of two objects through the pair drivers.
 #include "tests/nk/nk_curve_fixture.h"
 
+#include <cstring>
+
 TEST(nk_x_ob_ob, CrossingAndOverlappingSegments)
 {
     NkStart();
@@ -48,4 +50,99 @@ TEST(nk_x_ob_ob, CrossingAndOverlappingSegments)
     EXPECT_EQ(nk_x_ob_ob(a, e, &n, &pts, &crvs), -5);
     for (NK_CURVE* x : {a, b, c, d, e})
         nk_free_crv(&x);
+}
+
+namespace {
+NK_SURFACE* PlaneXY()
+{
+    const double P0[3] = {0, 0, 0}, P1[3] = {2, 0, 0}, P2[3] = {0, 3, 0};
+    return nk_srf_pln_3pt(P0, P1, P2);
+}
+NK_CURVE* Seg(const std::vector<double>& a, const std::vector<double>& b)
+{
+    return nk_crv_line(a.data(), b.data(), 3);
+}
+}  // namespace
+
+TEST(nk_xob_crv_srf, PiercingPointAndCurveInTheSurface)
+{
+    NkStart();
+    NK_SURFACE* pl = PlaneXY();
+    NK_CURVE* pierce = Seg({1, 1, -1}, {1, 1, 1});
+    int n = 0;
+    double* pts = nullptr;
+    void* crvs = nullptr;
+    ASSERT_EQ(nk_x_ob_ob(pl, pierce, &n, &pts, &crvs), 0);  // surface first: swapped
+    ASSERT_EQ(n, 1);
+    ExpectAllNear({pts[0], pts[1], pts[2]}, {1, 1, 0}, 1e-12);
+    EXPECT_EQ(crvs, nullptr);
+    nk_mem_free((void**)&pts, 3 * sizeof(double));
+
+    // Split by the surface: the two halves meeting at the plane.
+    NK_LIST* list = nullptr;
+    ASSERT_EQ(nk_crv_split_ob(pierce, pl, &list), 0);
+    ASSERT_EQ(nk_count(list), 2);
+    ExpectAllNear(At(nk_child(list, 0), Domain(nk_child(list, 0))[1]), {1, 1, 0}, 1e-12);
+    ExpectAllNear(At(nk_child(list, 1), Domain(nk_child(list, 1))[0]), {1, 1, 0}, 1e-12);
+    nk_free((void**)&list);
+
+    NK_CURVE* miss = Seg({1, 1, 1}, {1, 1, 2});
+    EXPECT_LT(nk_xob_crv_srf(miss, pl, &n, &pts, &crvs), 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(nk_crv_split_ob(miss, pl, &list), -5);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(nk_xob_crv_srf(miss, nullptr, &n, &pts, &crvs), -2);
+    EXPECT_EQ(nk_xob_crv_srf(miss, pierce, &n, &pts, &crvs), -4);  // no surface
+    EXPECT_EQ(nk_xob_crv_face(miss, pierce, &n, &pts, &crvs), -4);  // no face
+    EXPECT_EQ(nk_xob_crv_sh(miss, nullptr, &n, &pts, &crvs), -2);
+    EXPECT_EQ(nk_xob_crv_face(miss, pl, nullptr, &pts, &crvs), -1);
+    // A general list is no cutter, even of curves.
+    NK_LIST* l = (NK_LIST*)nk_new(NK_LIST_ID);
+    nk_list_add(l, pierce, 0);
+    EXPECT_EQ(nk_crv_split_ob(miss, l, &list), -4);
+    EXPECT_EQ(list, nullptr);
+    nk_free((void**)&l);
+    for (NK_CURVE* c : {pierce, miss})
+        nk_free_crv(&c);
+    nk_free((void**)&pl);
+}
+
+TEST(nk_pts_dedup, KeepsTheLastOfEachCluster)
+{
+    NkStart();
+    const double src[9] = {0, 0, 0, 5, 0, 0, 0.0005, 0, 0};
+    double* a = (double*)nk_mem_alloc(sizeof src);
+    std::memcpy(a, src, sizeof src);
+    int n = 3;
+    ASSERT_EQ(nk_pts_dedup(&n, &a), 0);
+    ASSERT_EQ(n, 2);
+    ExpectAllNear({a[0], a[1], a[2], a[3], a[4], a[5]}, {5, 0, 0, 0.0005, 0, 0}, 0);
+    double* b = (double*)nk_mem_alloc(3 * sizeof(double));
+    b[0] = b[1] = b[2] = 9;
+    ASSERT_EQ(nk_pts_append(n, &a, 1, &b), 0);
+    EXPECT_EQ(b, nullptr);
+    ExpectAllNear({a[6], a[7], a[8]}, {9, 9, 9}, 0);
+    n = 1;
+    EXPECT_EQ(nk_pts_dedup(&n, &a), -2);
+    nk_mem_free((void**)&a, 9 * sizeof(double));
+}
+
+TEST(nk_ob_to_srf, FlippedFaceGivesTheTransposedSurface)
+{
+    NkStart();
+    NK_SURFACE* pl = PlaneXY();
+    NK_FACE* f = nk_srf_to_face((NK_SURFACE*)nk_copy(pl));
+    f->flipnorm = 1;
+    NK_SURFACE* s = nullptr;
+    ASSERT_EQ(nk_ob_to_srf(f, &s), 0);
+    double N[3];
+    ASSERT_GE(nk_srf_norm(1.0, 1.0, s, N), 0);
+    ExpectAllNear({N[0], N[1], N[2]}, {0, 0, -1}, 1e-12);
+    nk_free((void**)&s);
+    EXPECT_EQ(nk_ob_to_srf(pl, nullptr), -1);
+    void* pt = nk_new(NK_CP_LIST_ID);
+    EXPECT_EQ(nk_ob_to_srf(pt, &s), -3);
+    nk_free(&pt);
+    nk_free((void**)&f);
+    nk_free((void**)&pl);
 }
