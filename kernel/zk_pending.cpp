@@ -13,16 +13,6 @@ NK_CURVE* nk_bnd_to_crv(NK_BOUNDARY* bnd)
     return nullptr;
 }
 
-NK_TEDGE* nk_te_split(double t, NK_TEDGE* te, int* err)
-{
-    (void)t;
-    (void)te;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_te_split");
-    return nullptr;
-}
-
 int nk_set_sh_outer(NK_SHELL* sh)
 {
     (void)sh;
@@ -140,13 +130,38 @@ double nk_bs_length(NK_SPLINE* bs, double tol, int* flag)
 
 // ---- loops from curves on faces and planar capping ----------------------------
 
-NK_BOUNDARY* nk_bld_bnd_crv(NK_CURVE* crv, NK_FACE* face, double tol, double pe_tol, int* err)
+NK_PCRV_CELL* nk_srf_cell_grid(NK_SURFACE* srf)
 {
-    (void)crv, (void)face, (void)tol, (void)pe_tol;
+    ZK_PENDING("nk_srf_cell_grid");
+    (void)srf;
+    return nullptr;
+}
+
+void nk_srf_cell_grid_free(int mode, NK_PCRV_CELL** grid)
+{
+    ZK_PENDING("nk_srf_cell_grid_free");
+    (void)mode, (void)grid;
+}
+
+NK_SPLINE* nk_bs_pcrv_on_srf(NK_SPLINE* bs, NK_SURFACE* srf, NK_PCRV_CELL* grid, double tol,
+                             double ftol, int* status, int* err)
+{
+    ZK_PENDING("nk_bs_pcrv_on_srf");
+    (void)bs, (void)srf, (void)grid, (void)tol, (void)ftol;
+    if (status)
+        *status = -1;
     if (err)
         *err = 1;
-    ZK_PENDING("nk_bld_bnd_crv");
     return nullptr;
+}
+
+NK_TEDGE* nk_xss_split_bs(NK_TEDGE* te_first, NK_TEDGE* te_last, NK_SURFACE* srf, int* err)
+{
+    ZK_PENDING("nk_xss_split_bs");
+    (void)te_first, (void)srf;
+    if (err)
+        *err = 1;
+    return te_last;
 }
 
 int nk_q_sh_outer(NK_BOUNDARY* bnd)
