@@ -103,23 +103,33 @@ void nk_slv_tri(int k, const double* alpha, double* beta, const double* gamma, d
     if (k < 1)
         return;
     const double eps = nk_tol.eps;
+    // b -= s a and a *= s over the dim coordinates, written out here: the
+    // solver runs once per data point.
+    auto axmy = [dim](double s, const double* a, double* b) {
+        for (int c = 0; c < dim; ++c)
+            b[c] -= s * a[c];
+    };
+    auto scale = [dim](double s, double* a) {
+        for (int c = 0; c < dim; ++c)
+            a[c] = s * a[c];
+    };
     // Forward elimination on the diagonal (kept in beta) and the right-hand
     // sides (the control points themselves).
     for (int i = 0; i < k; ++i) {
         if (i > 0) {
             const double m = alpha[i] / beta[i - 1];
             beta[i] -= m * gamma[i - 1];
-            nk_v_axmy(m, cp[i - 1], cp[i], dim);
+            axmy(m, cp[i - 1], cp[i]);
         }
         if (std::fabs(beta[i]) < eps) {
             beta[i] = 1.0;
             *err = i == 0 ? 1 : 2;
         }
     }
-    nk_v_scale(1.0 / beta[k - 1], cp[k - 1], cp[k - 1], dim);
+    scale(1.0 / beta[k - 1], cp[k - 1]);
     for (int i = k - 2; i >= 0; --i) {
-        nk_v_axmy(gamma[i], cp[i + 1], cp[i], dim);
-        nk_v_scale(1.0 / beta[i], cp[i], cp[i], dim);
+        axmy(gamma[i], cp[i + 1], cp[i]);
+        scale(1.0 / beta[i], cp[i]);
     }
 }
 
