@@ -143,6 +143,10 @@ int nk_check_class_rec(int id, int parent, const char* name, int size);
 void* nk_mem_alloc(size_t nbytes);
 // Frees *p when p and *p are not NULL and clears *p.
 void nk_mem_free(void** p, size_t nbytes);
+// The same for a block of a fixed record size (a node, a knot cell) that
+// was certainly allocated with nbytes: spares the size check nk_mem_free
+// makes before keeping a block for reuse.
+void nk_mem_free_exact(void** p, size_t nbytes);
 
 // ===== generic object operations, messages, object stream ===================
 

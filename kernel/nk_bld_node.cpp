@@ -36,8 +36,8 @@ int nk_free_node(NK_NODE** node, int len)
         prev->next = next != nd ? next : nullptr;
     nk_mem_free((void**)&nd->Pw, (size_t)len * sizeof(double));
     if (!shared)
-        nk_mem_free((void**)&nd->t, sizeof(NK_KNOT));
-    nk_mem_free((void**)node, sizeof(NK_NODE));
+        nk_mem_free_exact((void**)&nd->t, sizeof(NK_KNOT));
+    nk_mem_free_exact((void**)node, sizeof(NK_NODE));
     return 0;
 }
 
@@ -57,8 +57,8 @@ void nk_free_node_list(NK_NODE** node, int len)
             NK_NODE* next = p->next;
             nk_mem_free((void**)&p->Pw, (size_t)len * sizeof(double));
             if (!next || next->t != p->t)
-                nk_mem_free((void**)&p->t, sizeof(NK_KNOT));
-            nk_mem_free((void**)&p, sizeof(NK_NODE));
+                nk_mem_free_exact((void**)&p->t, sizeof(NK_KNOT));
+            nk_mem_free_exact((void**)&p, sizeof(NK_NODE));
             p = next;
         }
         *node = nullptr;

@@ -50,11 +50,22 @@ void nk_bs_cub_coef(int k, NK_NODE* node, double* alpha, double* beta, double* g
     *err = 0;
     const double eps = nk_tol.eps;
     NK_NODE* nd = node;
+    // The knots a, b before the node's knot c and d, e after it, moved
+    // along one node at a time.
+    double a = 0, b = 0, c = 0, d = 0, e = 0;
+    if (nd) {
+        b = kt(nd->prev->prev);
+        c = kt(nd->prev);
+        d = kt(nd);
+        e = kt(nd->next);
+    }
     for (int i = 0; i < k && nd; ++i, nd = nd->next) {
-        // The cubic B-splines non-zero at the node's knot c, with the knots
-        // a, b before and d, e after it.
-        const double a = kt(nd->prev->prev), b = kt(nd->prev), c = kt(nd);
-        const double d = kt(nd->next), e = kt(nd->next->next);
+        // The cubic B-splines non-zero at the node's knot c.
+        a = b;
+        b = c;
+        c = d;
+        d = e;
+        e = kt(nd->next->next);
         double B = (d - a) * (d - b), C = (d - b) * (e - b);
         if (std::fabs(B) < eps) {
             B = 1.0;

@@ -151,13 +151,15 @@ void* nk_mem_alloc(size_t nbytes)
     return std::malloc(nbytes);
 }
 
-void nk_mem_free(void** p, size_t nbytes)
+// Frees *p as a block of nbytes; checked: whether the allocator confirms
+// that size before the block is kept.
+static void mem_free(void** p, size_t nbytes, bool checked)
 {
     if (!p || !*p)
         return;
 #if NK_MEM_LISTS
     const int k = list_of(nbytes);
-    if (k >= 0 && free_count[k] < kListCap && malloc_usable_size(*p) >= nbytes) {
+    if (k >= 0 && free_count[k] < kListCap && (!checked || malloc_usable_size(*p) >= nbytes)) {
         if (!trim_registered) {
             trim_registered = true;
             nk_at_exit(trim_lists);
@@ -171,9 +173,20 @@ void nk_mem_free(void** p, size_t nbytes)
     }
 #else
     (void)nbytes;
+    (void)checked;
 #endif
     std::free(*p);
     *p = nullptr;
+}
+
+void nk_mem_free(void** p, size_t nbytes)
+{
+    mem_free(p, nbytes, true);
+}
+
+void nk_mem_free_exact(void** p, size_t nbytes)
+{
+    mem_free(p, nbytes, false);
 }
 
 static char msg_buf[1024];
