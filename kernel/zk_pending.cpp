@@ -103,19 +103,6 @@ void nk_xcs_trees(NK_XCS_HEADER* xcs, NK_SPANBOX** ctree, NK_SPANBOX** stree, in
     ZK_PENDING("nk_xcs_trees");
 }
 
-// ---- tangent points of a planar curve from a point --------------------------
-
-void nk_crv_tan_from_pt(NK_CURVE* crv, const double* P, const double* normal, double t0,
-                        double t1, int max, double* ts, double* points, int* count, int* err)
-{
-    (void)crv, (void)P, (void)normal, (void)t0, (void)t1, (void)max, (void)ts, (void)points;
-    if (count)
-        *count = 0;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_crv_tan_from_pt");
-}
-
 // ---- spline arc length ---------------------------------------------------------
 
 double nk_bs_length(NK_SPLINE* bs, double tol, int* flag)
