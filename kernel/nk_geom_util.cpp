@@ -5,6 +5,7 @@
 // lists, the least-squares plane of a point set, the guarded unit cross
 // product, and the principal axes of a point set's moments.
 #include "kernel/nk.h"
+#include "kernel/nk_crv_int.h"
 #include "kernel/nk_o_int.h"
 #include "src/nk/nkapi.h"
 
@@ -13,19 +14,6 @@
 #include <vector>
 
 // ---- loops from curves -------------------------------------------------------
-
-// The splines of a curve's ring in order (bounded, so a broken ring cannot
-// loop).
-static std::vector<NK_SPLINE*> splines_of(const NK_CURVE* crv)
-{
-    std::vector<NK_SPLINE*> v;
-    NK_SPLINE* bs = crv->bs0;
-    do {
-        v.push_back(bs);
-        bs = bs->next;
-    } while (bs && bs != crv->bs0 && v.size() < 1000000);
-    return v;
-}
 
 static NK_SPLINE* last_bs(const NK_CURVE* crv)
 {
@@ -80,7 +68,7 @@ NK_BOUNDARY* nk_bld_bnd_crv(NK_CURVE* crv, NK_FACE* face, double tol, double pe_
     NK_BOUNDARY* ring = nullptr;  // the loops of a curve in pieces
     NK_TEDGE* first = nullptr;    // the tedges of one loop
     bool ok = true;
-    const std::vector<NK_SPLINE*> splines = splines_of(crv);
+    const std::vector<NK_SPLINE*> splines = nk_crv_ring(crv);
     for (size_t i = 0; i < splines.size() && ok; ++i) {
         if (i > 0)
             nk_srf_cell_grid_free(1, &grid);
