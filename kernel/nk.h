@@ -3358,7 +3358,10 @@ NK_SPLINE* nk_bs_conic_4pt(const double* P0, const double* S, const double* P2, 
 NK_SPLINE* nk_bs_conic_rho(const double* P0, const double* S, const double* P2, double rho,
                            int dim);
 // Small builders (nk_geom_util). A new loop on the face from a 3-D curve on
-// its surface, or NULL (*err set).
+// its surface, one tedge per spline with a copy of it and its fitted pedge:
+// type -2 for a closed curve whose pedge ends were made to meet, else -1; a
+// curve in pieces (form -1) gives a ring of one-tedge loops. NULL (*err set)
+// on failure, with everything built freed.
 NK_BOUNDARY* nk_bld_bnd_crv(NK_CURVE* crv, NK_FACE* face, double tol, double pe_tol, int* err);
 // The parameter-curve walk that the loop builder fits each spline with: a
 // grid of the surface's span cells (nk_srf_cell_grid; freed by
