@@ -33,6 +33,8 @@ std::vector<double> Wave(int n, double step)
     return pts;
 }
 
+// Target: no slower than the toolkit's cubic through the same points
+// (about 0.5 ms). Freeing the spline is part of each round.
 void BM_KernelCubicInterp10k(benchmark::State& state)
 {
     Start();

@@ -143,6 +143,10 @@ int nk_check_class_rec(int id, int parent, const char* name, int size);
 void* nk_mem_alloc(size_t nbytes);
 // Frees *p when p and *p are not NULL and clears *p.
 void nk_mem_free(void** p, size_t nbytes);
+// The same for a block of a fixed record size (a node, a knot cell) that
+// was certainly allocated with nbytes: spares the size check nk_mem_free
+// makes before keeping a block for reuse.
+void nk_mem_free_exact(void** p, size_t nbytes);
 
 // ===== generic object operations, messages, object stream ===================
 
@@ -1952,9 +1956,21 @@ int nk_te_interior(NK_TEDGE* te);
 // Parameter of the point of a curve, spline or tedge nearest P: Newton from
 // *t when iters > 0, a global search when iters is 0; negative on failure.
 int nk_crv_pt_param(void* crv, const double* P, int iters, double* t);
-// Splits a tedge at t: a new tedge with the piece before t goes before it
-// in its ring; *err set on failure.
+// Splits a tedge without twin at its (pedge) parameter t, strictly inside
+// its domain: the 3-D edge is cut at the matching point (-t when revedge),
+// and a new tedge with the pieces before t, te's tolerances, revedge, gcon
+// and mono goes before te in its ring; te keeps the rest. Returns the new
+// tedge, or NULL with *err set (1 bad input or t not inside, 2 te has a
+// twin, 3 a piece could not be made, 4 the split point's parameters were
+// not found) and te unchanged.
 NK_TEDGE* nk_te_split(double t, NK_TEDGE* te, int* err);
+// The split point's surface parameters written into both pieces of a split
+// pedge: the foot on srf of the first control point of edge (the 3-D piece
+// that starts at the split), in closed form on a plane, else by Newton from
+// the start of pedge_b. The knot there becomes edge's start knot (negated
+// when rev). Nothing changes on failure (*err set).
+void nk_te_split_uv(int rev, NK_CURVE* edge, NK_CURVE* pedge_a, NK_CURVE* pedge_b,
+                    NK_SURFACE* srf, int* err);
 // Signed area (positive counter-clockwise) of a 2-D curve's control
 // polygons, each starting and ending at its spline's end points: 0, or -1
 // for a NULL curve, a failed evaluation or a weight <= 0.
@@ -3367,8 +3383,23 @@ NK_SPLINE* nk_bs_conic_4pt(const double* P0, const double* S, const double* P2, 
 NK_SPLINE* nk_bs_conic_rho(const double* P0, const double* S, const double* P2, double rho,
                            int dim);
 // Small builders (nk_geom_util). A new loop on the face from a 3-D curve on
-// its surface, or NULL (*err set).
+// its surface, one tedge per spline with a copy of it and its fitted pedge:
+// type -2 for a closed curve whose pedge ends were made to meet, else -1; a
+// curve in pieces (form -1) gives a ring of one-tedge loops. NULL (*err set)
+// on failure, with everything built freed.
 NK_BOUNDARY* nk_bld_bnd_crv(NK_CURVE* crv, NK_FACE* face, double tol, double pe_tol, int* err);
+// The parameter-curve walk that the loop builder fits each spline with: a
+// grid of the surface's span cells (nk_srf_cell_grid; freed by
+// nk_srf_cell_grid_free with mode 0, its crossings only with mode 1), the
+// 2-D curve of a spline lying on the surface (*status -1 failed, 0 exact,
+// 1 fitted within ftol), and the monotone splitting of the pedges of the
+// tedges from te_first to te_last (*err set on failure).
+struct NK_PCRV_CELL;
+NK_PCRV_CELL* nk_srf_cell_grid(NK_SURFACE* srf);
+void nk_srf_cell_grid_free(int mode, NK_PCRV_CELL** grid);
+NK_SPLINE* nk_bs_pcrv_on_srf(NK_SPLINE* bs, NK_SURFACE* srf, NK_PCRV_CELL* grid, double tol,
+                             double ftol, int* status, int* err);
+NK_TEDGE* nk_xss_split_bs(NK_TEDGE* te_first, NK_TEDGE* te_last, NK_SURFACE* srf, int* err);
 // The loop added as a hole: 0; 1 not built; 2 fails the orientation test
 // (freed); 3 the face has no boundary yet.
 int nk_face_add_hole(NK_CURVE* crv, NK_FACE* face, double tol, double pe_tol, int* err);
@@ -3698,6 +3729,19 @@ int nk_te_pc_foot(const double* P, NK_TEDGE* te, double* t, double* uv, int keep
 // (u, v), the surface point into Q (may be NULL): 0 done, 1 degenerate or
 // the offset not along the normal.
 int nk_srf_foot_iter(NK_SURFACE* srf, const double* P, double* u, double* v, double* Q);
+// A point's parameters on a planar surface: the surface's first control
+// point O (at its knots (uO, vO)), the point P and the two axes A1, A2 of
+// the parametrisation, so that P ~ O + (u - uO) A1 + (v - vO) A2.
+struct NK_PLN_FRAME {
+    NK_SURFACE* srf;
+    double* uv;        // out: (u, v)
+    const double* P;
+    const double* A1;
+    const double* A2;
+};
+// Least-squares (u, v) of the frame's point into its uv; a singular axis
+// system reports routine 6095, error 1 to the error hook (uv untouched).
+void nk_pln_pt_uv(const NK_PLN_FRAME* f, int* err);
 // The point X of two bound surfaces on the plane through P0 normal to N0:
 // iterations used (1 .. 17); 0 not converged or no normal; -1 tangent
 // planes parallel; -2 their line parallel to the plane; -3 no step.

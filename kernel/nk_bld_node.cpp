@@ -36,8 +36,8 @@ int nk_free_node(NK_NODE** node, int len)
         prev->next = next != nd ? next : nullptr;
     nk_mem_free((void**)&nd->Pw, (size_t)len * sizeof(double));
     if (!shared)
-        nk_mem_free((void**)&nd->t, sizeof(NK_KNOT));
-    nk_mem_free((void**)node, sizeof(NK_NODE));
+        nk_mem_free_exact((void**)&nd->t, sizeof(NK_KNOT));
+    nk_mem_free_exact((void**)node, sizeof(NK_NODE));
     return 0;
 }
 
@@ -46,6 +46,24 @@ void nk_free_node_list(NK_NODE** node, int len)
     if (!node || !*node)
         return;
     NK_NODE* start = *node;
+    // An open list goes in one pass from its head: each node's point, the
+    // cell of each run of equal knots once (at the run's last node), the
+    // node; there are no neighbours left to relink.
+    NK_NODE* head = start;
+    while (head->prev && head->prev != start)
+        head = head->prev;
+    if (!head->prev) {
+        for (NK_NODE* p = head; p;) {
+            NK_NODE* next = p->next;
+            nk_mem_free((void**)&p->Pw, (size_t)len * sizeof(double));
+            if (!next || next->t != p->t)
+                nk_mem_free_exact((void**)&p->t, sizeof(NK_KNOT));
+            nk_mem_free_exact((void**)&p, sizeof(NK_NODE));
+            p = next;
+        }
+        *node = nullptr;
+        return;
+    }
     NK_NODE* p = start->next;
     while (p && p != start) {
         NK_NODE* next = p->next;

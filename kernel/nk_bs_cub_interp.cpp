@@ -50,11 +50,22 @@ void nk_bs_cub_coef(int k, NK_NODE* node, double* alpha, double* beta, double* g
     *err = 0;
     const double eps = nk_tol.eps;
     NK_NODE* nd = node;
+    // The knots a, b before the node's knot c and d, e after it, moved
+    // along one node at a time.
+    double a = 0, b = 0, c = 0, d = 0, e = 0;
+    if (nd) {
+        b = kt(nd->prev->prev);
+        c = kt(nd->prev);
+        d = kt(nd);
+        e = kt(nd->next);
+    }
     for (int i = 0; i < k && nd; ++i, nd = nd->next) {
-        // The cubic B-splines non-zero at the node's knot c, with the knots
-        // a, b before and d, e after it.
-        const double a = kt(nd->prev->prev), b = kt(nd->prev), c = kt(nd);
-        const double d = kt(nd->next), e = kt(nd->next->next);
+        // The cubic B-splines non-zero at the node's knot c.
+        a = b;
+        b = c;
+        c = d;
+        d = e;
+        e = kt(nd->next->next);
         double B = (d - a) * (d - b), C = (d - b) * (e - b);
         if (std::fabs(B) < eps) {
             B = 1.0;
@@ -103,23 +114,33 @@ void nk_slv_tri(int k, const double* alpha, double* beta, const double* gamma, d
     if (k < 1)
         return;
     const double eps = nk_tol.eps;
+    // b -= s a and a *= s over the dim coordinates, written out here: the
+    // solver runs once per data point.
+    auto axmy = [dim](double s, const double* a, double* b) {
+        for (int c = 0; c < dim; ++c)
+            b[c] -= s * a[c];
+    };
+    auto scale = [dim](double s, double* a) {
+        for (int c = 0; c < dim; ++c)
+            a[c] = s * a[c];
+    };
     // Forward elimination on the diagonal (kept in beta) and the right-hand
     // sides (the control points themselves).
     for (int i = 0; i < k; ++i) {
         if (i > 0) {
             const double m = alpha[i] / beta[i - 1];
             beta[i] -= m * gamma[i - 1];
-            nk_v_axmy(m, cp[i - 1], cp[i], dim);
+            axmy(m, cp[i - 1], cp[i]);
         }
         if (std::fabs(beta[i]) < eps) {
             beta[i] = 1.0;
             *err = i == 0 ? 1 : 2;
         }
     }
-    nk_v_scale(1.0 / beta[k - 1], cp[k - 1], cp[k - 1], dim);
+    scale(1.0 / beta[k - 1], cp[k - 1]);
     for (int i = k - 2; i >= 0; --i) {
-        nk_v_axmy(gamma[i], cp[i + 1], cp[i], dim);
-        nk_v_scale(1.0 / beta[i], cp[i], cp[i], dim);
+        axmy(gamma[i], cp[i + 1], cp[i]);
+        scale(1.0 / beta[i], cp[i]);
     }
 }
 

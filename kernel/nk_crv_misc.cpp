@@ -28,19 +28,9 @@ static NK_SPLINE* last_of(const NK_CURVE* crv)
     return crv->bs0 ? (crv->bs0->prev ? crv->bs0->prev : crv->bs0) : nullptr;
 }
 
-// The splines of the ring from bs0 in order (at most a bounded count, so a
-// broken ring cannot loop).
 static std::vector<NK_SPLINE*> ring_of(const NK_CURVE* crv)
 {
-    std::vector<NK_SPLINE*> v;
-    if (!crv || !crv->bs0)
-        return v;
-    NK_SPLINE* bs = crv->bs0;
-    do {
-        v.push_back(bs);
-        bs = bs->next;
-    } while (bs && bs != crv->bs0 && v.size() < 1000000);
-    return v;
+    return nk_crv_ring(crv);
 }
 
 // ---- splitting ---------------------------------------------------------------------

@@ -1,13 +1,316 @@
 // nk_geom_util: small builders and helpers shared by the construction
-// interface and the topology code: holes in faces, control-point maps and
+// interface and the topology code: trimming loops from curves on a face and
+// holes made of them, splitting a trimmed edge, control-point maps and
 // transforms of surfaces, capping into a closed shell, point and parameter
 // lists, the least-squares plane of a point set, the guarded unit cross
 // product, and the principal axes of a point set's moments.
 #include "kernel/nk.h"
+#include "kernel/nk_crv_int.h"
+#include "kernel/nk_o_int.h"
 #include "src/nk/nkapi.h"
 
 #include <cmath>
 #include <utility>
+#include <vector>
+
+// ---- loops from curves -------------------------------------------------------
+
+static NK_SPLINE* last_bs(const NK_CURVE* crv)
+{
+    return crv->bs0->prev ? crv->bs0->prev : crv->bs0;
+}
+
+// A new curve of dimension dim holding the spline, boxed.
+static NK_CURVE* crv_of(NK_SPLINE* bs, int dim)
+{
+    NK_CURVE* c = nk_bld_crv(dim);
+    if (!c)
+        return nullptr;
+    nk_crv_add_bs(c, bs);
+    nk_set_crv_box(c);
+    return c;
+}
+
+// The first (last) control point of a spline as n plain coordinates.
+static void end_pt(const NK_SPLINE* bs, int last, double* P, int n)
+{
+    const NK_NODE* nd = last ? nk_bs_last_node(bs) : bs->node0;
+    const double w = bs->rat == -1 ? nd->Pw[bs->dim] : 1.0;
+    for (int c = 0; c < n; ++c)
+        P[c] = nd->Pw[c] / w;
+}
+
+static void free_bnd_ring(NK_BOUNDARY** ring)
+{
+    while (*ring) {
+        NK_BOUNDARY* next = (*ring)->next != *ring ? (*ring)->next : nullptr;
+        nk_free_bnd(ring);
+        *ring = next;
+    }
+}
+
+NK_BOUNDARY* nk_bld_bnd_crv(NK_CURVE* crv, NK_FACE* face, double tol, double pe_tol, int* err)
+{
+    int e = 0;
+    int* ep = err ? err : &e;
+    *ep = 0;
+    NK_SURFACE* srf = face ? face->srf : nullptr;
+    if (!crv || !crv->bs0 || crv->dim != 3 || !srf || srf->dim != 3) {
+        *ep = 1;
+        return nullptr;
+    }
+    NK_PCRV_CELL* grid = nk_srf_cell_grid(srf);
+    if (!grid) {
+        *ep = 1;
+        return nullptr;
+    }
+    const bool apart = crv->form == -1;
+    NK_BOUNDARY* ring = nullptr;  // the loops of a curve in pieces
+    NK_TEDGE* first = nullptr;    // the tedges of one loop
+    bool ok = true;
+    const std::vector<NK_SPLINE*> splines = nk_crv_ring(crv);
+    for (size_t i = 0; i < splines.size() && ok; ++i) {
+        if (i > 0)
+            nk_srf_cell_grid_free(1, &grid);
+        int status = -1;
+        NK_SPLINE* pbs = nk_bs_pcrv_on_srf(splines[i], srf, grid, tol, pe_tol, &status, ep);
+        NK_SPLINE* ebs = pbs && !*ep && status >= 0 ? nk_bs_copy(splines[i], nullptr, nullptr)
+                                                    : nullptr;
+        NK_CURVE* pc = ebs ? crv_of(pbs, 2) : nullptr;
+        if (!pc)
+            nk_bs_free(&pbs);
+        NK_CURVE* ec = pc ? crv_of(ebs, 3) : nullptr;
+        if (!ec)
+            nk_bs_free(&ebs);
+        if (!ec) {
+            nk_free_crv(&pc);
+            ok = false;
+            break;
+        }
+        const double ptol = status > 0 ? pe_tol : 0.0;
+        if (apart) {
+            NK_TEDGE* te = nk_bld_te(nullptr, nullptr, nullptr, ec, tol, 0, -1, 0, pc, ptol,
+                                     nullptr);
+            NK_BOUNDARY* b = te ? nk_bld_bnd(ring, nullptr, nullptr, -1, te) : nullptr;
+            if (te && !b)
+                nk_free_te(&te);
+            else if (!te) {
+                nk_free_crv(&ec);
+                nk_free_crv(&pc);
+            }
+            ok = b != nullptr;
+            if (b && !ring)
+                ring = b;
+            continue;
+        }
+        if (first) {
+            // The pieces of one loop meet exactly.
+            NK_SPLINE* a = last_bs(first->prev->pedge);
+            nk_bs_meet_ends(a, pc->bs0);
+            nk_set_bs_box(a);
+            nk_set_crv_box(first->prev->pedge);
+            nk_set_bs_box(pc->bs0);
+            nk_set_crv_box(pc);
+        }
+        NK_TEDGE* te = nk_bld_te(first, nullptr, nullptr, ec, tol, 0, -1, 0, pc, ptol, nullptr);
+        if (!te) {
+            nk_free_crv(&ec);
+            nk_free_crv(&pc);
+            ok = false;
+            break;
+        }
+        if (!first)
+            first = te;
+        nk_xss_split_bs(te, te, srf, ep);
+        ok = *ep == 0;
+    }
+    nk_srf_cell_grid_free(0, &grid);
+    if (ok && !apart && first) {
+        int btype = -1;
+        if (crv->form == 1 || crv->form == 2) {
+            // A closed curve: the loop's ends are made to meet when they
+            // lie within a quarter of the domain of each other.
+            NK_SPLINE* a = last_bs(first->prev->pedge);
+            NK_SPLINE* b = first->pedge->bs0;
+            double P[2], Q[2], u[2], v[2];
+            end_pt(a, 1, P, 2);
+            end_pt(b, 0, Q, 2);
+            nk_srf_domain(srf, u, v);
+            if (std::fabs(P[0] - Q[0]) < 0.25 * (u[1] - u[0]) &&
+                std::fabs(P[1] - Q[1]) < 0.25 * (v[1] - v[0])) {
+                nk_bs_meet_ends(a, b);
+                nk_set_bs_box(a);
+                nk_set_bs_box(b);
+                nk_set_crv_box(first->prev->pedge);
+                nk_set_crv_box(first->pedge);
+                btype = -2;
+            }
+        }
+        ring = nk_bld_bnd(nullptr, nullptr, nullptr, btype, first);
+        ok = ring != nullptr;
+        if (ring)
+            first = nullptr;
+    }
+    if (!ok || !ring) {
+        nk_free_te_ring(&first);
+        free_bnd_ring(&ring);
+        if (!*ep)
+            *ep = 1;
+        return nullptr;
+    }
+    NK_BOUNDARY* b = ring;
+    do {
+        nk_set_bnd_box(b);
+        b = b->next;
+    } while (b && b != ring);
+    return ring;
+}
+
+// ---- splitting a trimmed edge -------------------------------------------------
+
+// Writes (u, v) into a 2-D node, keeping its weight.
+static void put_uv(const NK_SPLINE* bs, NK_NODE* nd, const double* uv)
+{
+    const double w = bs->rat == -1 ? nd->Pw[bs->dim] : 1.0;
+    nd->Pw[0] = uv[0] * w;
+    nd->Pw[1] = uv[1] * w;
+}
+
+void nk_te_split_uv(int rev, NK_CURVE* edge, NK_CURVE* pedge_a, NK_CURVE* pedge_b,
+                    NK_SURFACE* srf, int* err)
+{
+    int e = 0;
+    int* ep = err ? err : &e;
+    *ep = 0;
+    if (!edge || !edge->bs0 || !edge->bs0->node0 || edge->dim != 3 || !pedge_a ||
+        !pedge_a->bs0 || pedge_a->dim != 2 || !pedge_b || !pedge_b->bs0 || pedge_b->dim != 2 ||
+        !srf || srf->dim != 3 || !srf->node0) {
+        *ep = 1;
+        return;
+    }
+    NK_SPLINE* eb = edge->bs0;
+    double X[3];
+    end_pt(eb, 0, X, 3);
+    const double k = rev ? -*eb->node0->t : *eb->node0->t;
+    NK_SPLINE* a = last_bs(pedge_a);
+    NK_SPLINE* b = pedge_b->bs0;
+    double uv[2], S[3], Su[3], Sv[3], N[3];
+    NK_DRV_GRID1 g;
+    NK_SRFD rec;
+    nk_srfd_bind(srf, uv, S, Su, Sv, N, nk_init_drv_grid1(&g), nullptr, &rec);
+    if (nk_srf_ana_kind(srf) == 1) {
+        if (!nk_srfd_fd(&rec)) {
+            *ep = 2;
+            return;
+        }
+        const NK_PLN_FRAME f = {srf, uv, X, Su, Sv};
+        nk_pln_pt_uv(&f, ep);
+        if (*ep)
+            return;
+    } else {
+        end_pt(b, 0, uv, 2);
+        double Q[3];
+        if (nk_srfd_foot(X, &rec, Q, 1e-8) <= 0) {
+            *ep = 3;
+            return;
+        }
+    }
+    put_uv(a, nk_bs_last_node(a), uv);
+    put_uv(b, b->node0, uv);
+    *a->noden->t = k;
+    *b->node0->t = k;
+    nk_set_bs_box(a);
+    nk_set_bs_box(b);
+    nk_set_crv_box(pedge_a);
+    nk_set_crv_box(pedge_b);
+}
+
+NK_TEDGE* nk_te_split(double t, NK_TEDGE* te, int* err)
+{
+    int e = 0;
+    int* ep = err ? err : &e;
+    *ep = 0;
+    double pd[2], ed[2];
+    if (!te || !te->pedge || !std::isfinite(t) || nk_crv_domain(te->pedge, pd) != 0) {
+        *ep = 1;
+        return nullptr;
+    }
+    // A shared edge would have to be split on the twin's side as well.
+    if (te->twin) {
+        *ep = 2;
+        return nullptr;
+    }
+    const double ktol = nk_tol.knot;
+    const double s = te->revedge ? -t : t;
+    if (!(t > pd[0] + ktol && t < pd[1] - ktol) ||
+        (te->edge && (nk_crv_domain(te->edge, ed) != 0 || !(s > ed[0] + ktol && s < ed[1] - ktol)))) {
+        *ep = 1;
+        return nullptr;
+    }
+    int gerr = 0;
+    const int gcon = nk_te_gcon(te, &gerr);
+    // The pieces are cut from copies, so a failure leaves te as it was.
+    NK_CURVE* pc = nk_crv_copy(te->pedge, nullptr);
+    NK_CURVE* ec = te->edge ? nk_crv_copy(te->edge, nullptr) : nullptr;
+    NK_CURVE* pa = pc ? nk_crv_split_at(pc, t) : nullptr;
+    NK_CURVE* ea = ec ? nk_crv_split_at(ec, s) : nullptr;
+    auto drop = [&]() {
+        if (pa != pc)
+            nk_free_crv(&pa);
+        if (ea != ec)
+            nk_free_crv(&ea);
+        nk_free_crv(&pc);
+        nk_free_crv(&ec);
+    };
+    if (!pa || pa == pc || (te->edge && (!ec || !ea || ea == ec))) {
+        drop();
+        *ep = 3;
+        return nullptr;
+    }
+    // ec now runs from the split point on: the piece after t, or before it
+    // when the edge runs against the pedge.
+    NK_SURFACE* srf = te->owner && te->owner->owner ? te->owner->owner->srf : nullptr;
+    if (ec && srf && te->pe_tol > nk_tol.eps) {
+        nk_te_split_uv(te->revedge, ec, pa, pc, srf, ep);
+        if (*ep) {
+            drop();
+            *ep = 4;
+            return nullptr;
+        }
+    }
+    NK_CURVE* e_before = te->revedge ? ec : ea;
+    NK_CURVE* e_after = te->revedge ? ea : ec;
+    NK_TEDGE* nt = nk_bld_te(nullptr, nullptr, te->owner, e_before, te->e_tol, te->revedge, gcon,
+                             te->mono, pa, te->pe_tol, nullptr);
+    if (!nt) {
+        drop();
+        *ep = 3;
+        return nullptr;
+    }
+    nt->next = te;
+    nt->prev = te->prev;
+    if (te->prev)
+        te->prev->next = nt;
+    te->prev = nt;
+    // The loop keeps its starting point.
+    if (te->owner && te->owner->te0 == te)
+        te->owner->te0 = nt;
+    void* eowner = te->edge ? te->edge->owner : nullptr;
+    void* powner = te->pedge->owner;
+    nk_free_crv(&te->edge);
+    nk_free_crv(&te->pedge);
+    te->edge = e_after;
+    te->pedge = pc;
+    pc->owner = powner;
+    pa->owner = powner == te ? nt : powner;
+    if (e_after) {
+        e_after->owner = eowner;
+        e_before->owner = eowner == te ? nt : eowner;
+    }
+    if (te->owner)
+        nk_set_bnd_box(te->owner);
+    return nt;
+}
 
 int nk_face_add_hole(NK_CURVE* crv, NK_FACE* face, double tol, double pe_tol, int* err)
 {

@@ -488,7 +488,12 @@ NK_KNOT* nk_bs_kn_param(NK_SPLINE* bs, NK_CPOINT* pts, int type)
     NK_CPOINT* q = pts;
     NK_NODE* p = bs->node0;
     while (p != bs->noden && p->next && q->next && q->next->Pw) {
-        const double d = std::max(nk_v_dist(q->Pw, q->next->Pw, bs->dim), 1e-6);
+        double d2 = 0.0;  // the squared chord, summed as nk_v_dist_sq does
+        for (int c = 0; c < bs->dim; ++c) {
+            const double e = q->Pw[c] - q->next->Pw[c];
+            d2 += e * e;
+        }
+        const double d = std::max(std::sqrt(d2), 1e-6);
         chord += d;
         sum += type == 1 ? 1.0 : type == 2 ? std::sqrt(d) : d;
         p = p->next;

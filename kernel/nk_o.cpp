@@ -82,17 +82,111 @@ int nk_check_class_rec(int id, int parent, const char* name, int size)
     return 0;
 }
 
+// Small blocks (8 to 64 bytes in steps of 8: knot cells, nodes, control
+// points) that the kernel frees are kept on one free list per size and
+// handed out again, which spares the allocator the many tiny blocks a
+// spline is made of. A block joins a list only when the allocator confirms
+// it is that large, so a wrong size given to nk_mem_free (a damaged record,
+// say) cannot lead to an overrun. The lists are bounded and emptied by the
+// kernel's exit. Builds with the address sanitiser do without them, so
+// that every use of a freed block is still caught.
+#if defined(__SANITIZE_ADDRESS__)
+#define NK_MEM_LISTS 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NK_MEM_LISTS 0
+#endif
+#endif
+#if !defined(NK_MEM_LISTS) && defined(__GLIBC__)
+#define NK_MEM_LISTS 1
+#include <malloc.h>
+#endif
+#if !defined(NK_MEM_LISTS)
+#define NK_MEM_LISTS 0
+#endif
+
+#if NK_MEM_LISTS
+namespace {
+constexpr size_t kListSizes = 8;  // 8, 16, ..., 64 bytes
+constexpr int kListCap = 1 << 15; // blocks kept per size
+struct FreeBlock {
+    FreeBlock* next;
+};
+FreeBlock* free_list[kListSizes];
+int free_count[kListSizes];
+bool trim_registered = false;
+
+// The list of a size, or -1 when blocks of that size are not kept.
+inline int list_of(size_t nbytes)
+{
+    return nbytes && nbytes <= 8 * kListSizes && nbytes % 8 == 0 ? (int)(nbytes / 8) - 1 : -1;
+}
+
+void trim_lists()
+{
+    for (size_t k = 0; k < kListSizes; ++k) {
+        while (free_list[k]) {
+            FreeBlock* b = free_list[k];
+            free_list[k] = b->next;
+            std::free(b);
+        }
+        free_count[k] = 0;
+    }
+    trim_registered = false;
+}
+}  // namespace
+#endif
+
 void* nk_mem_alloc(size_t nbytes)
 {
+#if NK_MEM_LISTS
+    const int k = list_of(nbytes);
+    if (k >= 0 && free_list[k]) {
+        FreeBlock* b = free_list[k];
+        free_list[k] = b->next;
+        --free_count[k];
+        return b;
+    }
+#endif
     return std::malloc(nbytes);
 }
 
-void nk_mem_free(void** p, size_t)
+// Frees *p as a block of nbytes; checked: whether the allocator confirms
+// that size before the block is kept.
+static void mem_free(void** p, size_t nbytes, bool checked)
 {
-    if (p && *p) {
-        std::free(*p);
+    if (!p || !*p)
+        return;
+#if NK_MEM_LISTS
+    const int k = list_of(nbytes);
+    if (k >= 0 && free_count[k] < kListCap && (!checked || malloc_usable_size(*p) >= nbytes)) {
+        if (!trim_registered) {
+            trim_registered = true;
+            nk_at_exit(trim_lists);
+        }
+        FreeBlock* b = (FreeBlock*)*p;
+        b->next = free_list[k];
+        free_list[k] = b;
+        ++free_count[k];
         *p = nullptr;
+        return;
     }
+#else
+    (void)nbytes;
+    (void)checked;
+#endif
+    std::free(*p);
+    *p = nullptr;
+}
+
+void nk_mem_free(void** p, size_t nbytes)
+{
+    mem_free(p, nbytes, true);
+}
+
+void nk_mem_free_exact(void** p, size_t nbytes)
+{
+    mem_free(p, nbytes, false);
 }
 
 static char msg_buf[1024];

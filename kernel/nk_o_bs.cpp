@@ -826,6 +826,23 @@ static NK_MMBOX* box(void* ob)
                 return nullptr;
             }
         }
+    } else if (bs->rat != -1) {
+        // Plain coordinates: the control points themselves, compared in
+        // place (a NaN coordinate is passed over, as fmin and fmax do).
+        double* lo = bs->box->min;
+        double* hi = bs->box->max;
+        for (NK_NODE* p = bs->node0; p; p = p->next) {
+            const double* X = p->Pw;
+            if (!X)
+                return nullptr;
+            for (int c = 0; c < dim; ++c) {
+                if (!any || X[c] < lo[c] || lo[c] != lo[c])
+                    lo[c] = X[c];
+                if (!any || X[c] > hi[c] || hi[c] != hi[c])
+                    hi[c] = X[c];
+            }
+            any = true;
+        }
     } else {
         std::vector<double> X(dim);
         for (NK_NODE* p = bs->node0; p; p = p->next) {

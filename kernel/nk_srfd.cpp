@@ -499,3 +499,23 @@ int nk_srf_foot_iter(NK_SURFACE* srf, const double* P, double* u, double* v, dou
     nk_v_cross(d, N, X);
     return nk_v_len_l1(X, 3) >= 1e-6 ? 1 : 0;
 }
+
+void nk_pln_pt_uv(const NK_PLN_FRAME* f, int* err)
+{
+    NK_SURFACE* s = f->srf;
+    const NK_SNODE* o = s->node0;
+    const int w = s->ratu == -1 || s->ratv == -1;
+    double O[3], D[3];
+    for (int c = 0; c < 3; ++c)
+        O[c] = w ? o->Pw[c] / o->Pw[s->dim] : o->Pw[c];
+    nk_v_sub(f->P, O, D, 3);
+    const double a = nk_v_dot(f->A1, f->A1, 3), b = nk_v_dot(f->A1, f->A2, 3);
+    const double c = nk_v_dot(f->A2, f->A2, 3);
+    double x[2];
+    if (!nk_slv_2x2(x, a, b, nk_v_dot(D, f->A1, 3), b, c, nk_v_dot(D, f->A2, 3))) {
+        nk_err_hook(6095, 1, 904, 2, err);
+        return;
+    }
+    f->uv[0] = *o->u + x[0];
+    f->uv[1] = *o->v + x[1];
+}

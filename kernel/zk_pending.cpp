@@ -13,16 +13,6 @@ NK_CURVE* nk_bnd_to_crv(NK_BOUNDARY* bnd)
     return nullptr;
 }
 
-NK_TEDGE* nk_te_split(double t, NK_TEDGE* te, int* err)
-{
-    (void)t;
-    (void)te;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_te_split");
-    return nullptr;
-}
-
 NK_TEDGE* nk_xss_split_bs(NK_TEDGE* te_first, NK_TEDGE* te_last, NK_SURFACE* srf, int* err)
 {
     (void)te_first;
@@ -110,19 +100,6 @@ void nk_xcs_trees(NK_XCS_HEADER* xcs, NK_SPANBOX** ctree, NK_SPANBOX** stree, in
     ZK_PENDING("nk_xcs_trees");
 }
 
-// ---- tangent points of a planar curve from a point --------------------------
-
-void nk_crv_tan_from_pt(NK_CURVE* crv, const double* P, const double* normal, double t0,
-                        double t1, int max, double* ts, double* points, int* count, int* err)
-{
-    (void)crv, (void)P, (void)normal, (void)t0, (void)t1, (void)max, (void)ts, (void)points;
-    if (count)
-        *count = 0;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_crv_tan_from_pt");
-}
-
 // ---- spline arc length ---------------------------------------------------------
 
 double nk_bs_length(NK_SPLINE* bs, double tol, int* flag)
@@ -137,12 +114,28 @@ double nk_bs_length(NK_SPLINE* bs, double tol, int* flag)
 
 // ---- loops from curves on faces and planar capping ----------------------------
 
-NK_BOUNDARY* nk_bld_bnd_crv(NK_CURVE* crv, NK_FACE* face, double tol, double pe_tol, int* err)
+NK_PCRV_CELL* nk_srf_cell_grid(NK_SURFACE* srf)
 {
-    (void)crv, (void)face, (void)tol, (void)pe_tol;
+    ZK_PENDING("nk_srf_cell_grid");
+    (void)srf;
+    return nullptr;
+}
+
+void nk_srf_cell_grid_free(int mode, NK_PCRV_CELL** grid)
+{
+    ZK_PENDING("nk_srf_cell_grid_free");
+    (void)mode, (void)grid;
+}
+
+NK_SPLINE* nk_bs_pcrv_on_srf(NK_SPLINE* bs, NK_SURFACE* srf, NK_PCRV_CELL* grid, double tol,
+                             double ftol, int* status, int* err)
+{
+    ZK_PENDING("nk_bs_pcrv_on_srf");
+    (void)bs, (void)srf, (void)grid, (void)tol, (void)ftol;
+    if (status)
+        *status = -1;
     if (err)
         *err = 1;
-    ZK_PENDING("nk_bld_bnd_crv");
     return nullptr;
 }
 

@@ -506,3 +506,16 @@ void nk_crv_tan_from_pt(NK_TAN_FROM_PT rec)
     if (work != crv)
         nk_free((void**)&work);
 }
+
+void nk_crv_tan_from_pt(NK_CURVE* crv, const double* P, const double* normal, double t0,
+                        double t1, int max, double* ts, double* points, int* count, int* err)
+{
+    int e = 0, n = 0;
+    std::vector<int> codes((size_t)std::max(max, 0));
+    nk_crv_tan_from_pt(NK_TAN_FROM_PT{crv, P, normal, t0, t1, max, ts, codes.data(), &n,
+                                      err ? err : &e});
+    if (count)
+        *count = n;
+    for (int i = 0; points && i < n; ++i)
+        nk_eval_crv_pt(ts[i], crv, points + (size_t)i * crv->dim);
+}

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 TEST(nk_o, ClassTableHoldsAll32Classes)
 {
@@ -168,4 +169,23 @@ TEST(nk_o, GeometricDispatchersRefuseWrongLevel)
     NK_SPLINE* line = MakeLine(1, P, Q, 0, 1);
     EXPECT_EQ(nk_mirror(line, P, A), -1);
     nk_free((void**)&line);
+}
+
+// Freed small blocks are handed out again, but a block freed with a size
+// larger than it has is never given to a caller asking for that size.
+TEST(nk_o, FreedBlocksComeBackOnlyAtTheirSize)
+{
+    void* a = nk_mem_alloc(24);
+    ASSERT_NE(a, nullptr);
+    const void* small = a;
+    nk_mem_free(&a, 32);
+    EXPECT_EQ(a, nullptr);
+    std::vector<void*> got;
+    for (int i = 0; i < 64; ++i) {
+        got.push_back(nk_mem_alloc(32));
+        EXPECT_NE(got.back(), small);
+        std::memset(got.back(), 0x5a, 32);
+    }
+    for (void*& p : got)
+        nk_mem_free(&p, 32);
 }

@@ -200,3 +200,39 @@ TEST(nk_crv_cnstr, TangentPointsFromAPoint)
     EXPECT_NEAR(ts[1], 1.0, 1e-12);
     nk_free((void**)&poly);
 }
+
+// The argument-list form used by the tangent snap: the same parameters,
+// their points on request, at most max of them.
+TEST(nk_crv_cnstr, TangentPointsArgumentForm)
+{
+    NkStart();
+    const double A[3] = {1, 0, 0}, B[3] = {0, 1, 0}, C[3] = {-1, 0, 0}, P[3] = {2, 0, 0};
+    int code = 0;
+    NK_CURVE* circle = nk_crv_cir_3pt(A, B, C, 3, &code);
+    ASSERT_NE(circle, nullptr);
+    double dom[2], ts[4] = {9, 9, 9, 9}, pts[12];
+    nk_crv_domain(circle, dom);
+    int count = -1, err = -1;
+    nk_crv_tan_from_pt(circle, P, nullptr, dom[0], dom[1], 4, ts, pts, &count, &err);
+    EXPECT_EQ(err, 0);
+    ASSERT_EQ(count, 2);
+    EXPECT_LT(ts[0], ts[1]);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_NEAR(pts[3 * i], 0.5, 1e-9);
+        EXPECT_NEAR(std::fabs(pts[3 * i + 1]), std::sqrt(0.75), 1e-9);
+    }
+    ts[1] = 42;
+    nk_crv_tan_from_pt(circle, P, nullptr, dom[0], dom[1], 1, ts, nullptr, &count, nullptr);
+    EXPECT_EQ(count, 1);
+    EXPECT_EQ(ts[1], 42);  // nothing written past max
+    // Not planar: err 1 and nothing found.
+    const double zig[12] = {0, 0, 0, 1, 0, 0, 1, 1, 0, 1, 1, 1};
+    NK_CURVE* poly = nullptr;
+    ASSERT_EQ(nk_polyline(4, zig, &poly), 0);
+    nk_crv_domain(poly, dom);
+    nk_crv_tan_from_pt(poly, P, nullptr, dom[0], dom[1], 4, ts, pts, &count, &err);
+    EXPECT_EQ(err, 1);
+    EXPECT_EQ(count, 0);
+    nk_free((void**)&poly);
+    nk_free((void**)&circle);
+}
