@@ -44,6 +44,7 @@ struct NK_CURVE;
 struct NK_SURFACE;
 struct NK_TEDGE;
 struct NK_FACE;
+struct NK_NEWTON2;
 
 // Trimmed edges: only one of two twins owns the 3-D edge, and a trimmed
 // edge along a pole of its surface has none. NULL for NULL input.
@@ -231,7 +232,9 @@ int nk_srf_cap_sh(void* ob, NK_SHELL** sh);
 
 // The circle tangent to three curves from the pick parameters tA, tB, tC and
 // a start circle (centre, radius, plane normal: 7 doubles): 0 converged,
-// with the tangent points' parameters, the radius and the centre.
+// with the tangent points' parameters, the radius and the centre; 1 not
+// converged, -1 bad input or a failed step (outputs untouched). Each
+// parameter moves on the spline of its curve that holds it.
 int nk_cir_tan3_crv(void* crvA, double* tA, void* crvB, double* tB, void* crvC, double* tC,
                     const double* circle, double* radius, double* centre);
 
@@ -353,9 +356,14 @@ NK_SURFACE* qzr_srf_fit_start(int nu, int nv, double umin, double umax, double v
 
 // ===== lines touching two curves ==============================================
 
-// Common perpendicular of two curves from the start parameters tA, tB: 0
-// with the feet PA, PB and their parameters.
+// Common perpendicular of two curves (or splines) from the start parameters
+// tA, tB: 0 with the feet PA, PB and their parameters; 1 not converged, -1
+// bad input or a failed step (outputs untouched).
 int nk_crv_crv_perp(void* crvA, void* crvB, double* tA, double* tB, double* PA, double* PB);
+// One Newton step of the perpendicular conditions on the current splines of
+// the state's two curves: the proposals pc from tc, and the residual scaled
+// so that 1 means 1e-12 (the error flag set when a curve fails).
+double nk_crv_perp_step(NK_SPLINE* bsA, NK_SPLINE* bsB, NK_NEWTON2* state);
 
 // ===== sub-curves, joins, flips and chains ===================================
 

@@ -43,20 +43,3 @@ int NkRenderMesher(void* ob, double** points, double** vertex_normals, double** 
     ZK_PENDING("NkRenderMesher");
     return 0;
 }
-
-// ---- curve constructors of the drawing commands --------------------------------
-
-int nk_cir_tan3_crv(void*, double*, void*, double*, void*, double*, const double*, double*,
-                    double*)
-{
-    ZK_PENDING("nk_cir_tan3_crv");
-    return -1;
-}
-
-// ---- lines touching two curves --------------------------------------------------
-
-int nk_crv_crv_perp(void*, void*, double*, double*, double*, double*)
-{
-    ZK_PENDING("nk_crv_crv_perp");
-    return -1;
-}
