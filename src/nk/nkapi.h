@@ -179,6 +179,14 @@ int nk_flip(void** ob);
 // The object's natural plane: origin O, unit X, Y and normal N (NULL
 // outputs skipped): 0 found, 1 a straight curve (Y and N zero), -1 none.
 int nk_ob_plane_frame(void* ob, double* O, double* X, double* Y, double* N);
+// Removes one trimming loop from its face; the caller owns the loop after.
+// A hole is unlinked; the outer loop is replaced by the rectangle of the
+// surface's domain (also when it is the face's only loop: the face becomes
+// its whole surface). 0; -1 NULL; -2 no face; -3 an outer loop not first;
+// -4 an inner loop first; -5 a broken edge ring; -6 a twin without loop;
+// -7 a twin in another loop; -8 the rectangle failed; -12 a hole missing
+// from the face's ring of loops.
+int nk_bnd_untrim(struct NK_BOUNDARY* bnd);
 // A stand-alone face's 3-D edges recomputed from its parameter curves: 0, -1.
 int nk_face_rebuild_edges(NK_FACE* face, double tol);
 

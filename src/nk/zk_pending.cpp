@@ -5,13 +5,6 @@
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
-int nk_ob_plane_frame(void* ob, double* O, double* X, double* Y, double* N)
-{
-    (void)ob, (void)O, (void)X, (void)Y, (void)N;
-    ZK_PENDING("nk_ob_plane_frame");
-    return -1;
-}
-
 int nk_face_rebuild_edges(NK_FACE* face, double tol)
 {
     (void)face, (void)tol;
