@@ -4266,3 +4266,14 @@ void nk_bs_end_box(const NK_SPLINE* bs, double* mn, double* mx);
 // untouched when it is not a lone face, a tedge has a twin, the normal
 // cannot be evaluated or |V| is not above twice the largest tolerance.
 NK_SHELL* nk_face_extrude(NK_FACE** face, const double* V);
+
+// ---- fillets between shells ------------------------------------------------------
+// The rolling-ball fillet between two faces (or rings of faces): the shell
+// of fillet faces, NULL when none. rA, rB are the signed offsets of the two
+// faces, ftol the fillet tolerance, sin_ang the sine of the angle
+// tolerance; mode 1 the fillet only, 2 also the face rings trimmed along the
+// rails (returned through faceA and faceB, which may be consumed). err: 0;
+// 1 / 2 offset of A / B failed; 3 no segments; 4 no fillet face; 5 ring A
+// not trimmed; 6 ring B not trimmed; 7 neither, or a trimming failure.
+NK_SHELL* nk_fil_sh(NK_FACE** faceA, NK_FACE** faceB, double rA, double rB, double ftol,
+                    double sin_ang, int side, int mode, int* err, int* err2);

@@ -184,3 +184,16 @@ int nk_crv_extrude_sheet(void* ob, const double* D, double d, void** out)
     ZK_PENDING("nk_crv_extrude_sheet");
     return -5;
 }
+
+NK_SHELL* nk_fil_sh(NK_FACE** faceA, NK_FACE** faceB, double rA, double rB, double ftol,
+                    double sin_ang, int side, int mode, int* err, int* err2)
+{
+    (void)faceA, (void)faceB, (void)rA, (void)rB, (void)ftol, (void)sin_ang, (void)side;
+    (void)mode;
+    if (err)
+        *err = 3;
+    if (err2)
+        *err2 = 0;
+    ZK_PENDING("nk_fil_sh");
+    return nullptr;
+}

@@ -187,6 +187,32 @@ int nk_ob_plane_frame(void* ob, double* O, double* X, double* Y, double* N);
 // -7 a twin in another loop; -8 the rectangle failed; -12 a hole missing
 // from the face's ring of loops.
 int nk_bnd_untrim(struct NK_BOUNDARY* bnd);
+
+// ---- fillet drivers --------------------------------------------------------------
+// The fillet between two faces, dA and dB the signed offsets of the faces
+// (each beyond twice the radius), radius > 0, angle > 0 degrees; *out a
+// face for a one-face fillet, else a shell, turned to agree with face A.
+// Mode 1 (mode2 0): 0, the faces kept; extend grows a one-face fillet at
+// its ends. Mode 2: the faces are trimmed or consumed: 0 both kept, 1 A
+// gone, 2 B gone, 3 both gone, 4 trimming failed (both freed). -1 bad
+// input; -2 no fillet (in mode 2 both faces freed).
+int nk_fillet_faces(NK_FACE** faceA, double dA, NK_FACE** faceB, double dB, int mode2,
+                    int extend, double radius, double angle, void** out);
+// The fillet along an edge between its face and its twin's, d > 2 radius
+// (the offset side chosen by the edge's convexity): 0; -1 bad input; -3 no
+// fillet.
+int nk_fillet_edge(NK_TEDGE* te, double d, int extend, double radius, double angle, void** out);
+// Grows the one-face fillet *face at each end of its u-range where one rail
+// runs off its face: a piece filleted against the other face on the end
+// patch is joined on, and *face is rebuilt on the joined surface (its
+// normal flag kept). 0.
+int nk_fillet_extend(NK_FACE* faceA, double dA, NK_FACE* faceB, double dB, double radius,
+                     double angle, NK_FACE** face);
+// The planar patch continuing a fillet surface beyond its corner (0 u and
+// v start, 1 u end v start, 2 u and v end, 3 u start v end): 10 d along
+// the outward u tangent, 3 d to each side of the corner along v. NULL for a
+// bad corner or partials not above the distance tolerance.
+NK_SURFACE* nk_fillet_end_piece(NK_SURFACE* srf, int corner, double d);
 // A stand-alone face's 3-D edges recomputed from its parameter curves: 0, -1.
 int nk_face_rebuild_edges(NK_FACE* face, double tol);
 
