@@ -197,3 +197,32 @@ NK_SHELL* nk_fil_sh(NK_FACE** faceA, NK_FACE** faceB, double rA, double rB, doub
     ZK_PENDING("nk_fil_sh");
     return nullptr;
 }
+
+NK_CURVE* nk_crv_off(NK_CURVE* crv, NK_OFF_PAR* par, int* err)
+{
+    (void)crv;
+    if (par)
+        nk_free_offsegs(&par->seg);
+    if (err)
+        *err = 2;
+    ZK_PENDING("nk_crv_off");
+    return nullptr;
+}
+
+void nk_crv_off_trim(NK_CURVE* off, NK_OFF_PAR* par)
+{
+    (void)off, (void)par;
+    ZK_PENDING("nk_crv_off_trim");
+}
+
+NK_FACE* nk_face_planar_2crv(NK_CURVE* A, NK_CURVE* B, double tol, double tol2, int* code,
+                             int* err)
+{
+    (void)A, (void)B, (void)tol, (void)tol2;
+    if (code)
+        *code = 1;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_face_planar_2crv");
+    return nullptr;
+}

@@ -188,6 +188,22 @@ int nk_ob_plane_frame(void* ob, double* O, double* X, double* Y, double* N);
 // from the face's ring of loops.
 int nk_bnd_untrim(struct NK_BOUNDARY* bnd);
 
+// ---- planar offsets and the circle tangent to two curves ------------------------
+// The offset of a planar curve-like object in its plane (normal N, or the
+// curve's own) by dist towards the side of P (dist 0: through P); with trim
+// its loops trimmed; with make_face *out is the planar face between the
+// curve and its offset instead. 0; -1 NULL out; -2 NULL or non-finite
+// input; -3 not a 3-D curve; -4 not planar; -5 no foot or tangent at P;
+// -6 the offset failed; -8 the face failed; -99 check failed.
+int nk_crv_offset_pl(void* crv, const double* N, double dist, const double* P, int trim,
+                     int make_face, void** out);
+// The centre of the circle of the given radius tangent to A and B on the
+// sides facing the picks PB and PA, with the parameters tA, tB of the
+// intersection of the two offsets nearest the picks. 0; -1 NULL output;
+// the offset's code when an offset fails; -2 the offsets do not meet.
+int nk_cir_tan2_rad(void* crvA, void* crvB, const double* N, double radius, const double* PA,
+                    const double* PB, double* centre, double* tA, double* tB);
+
 // ---- fillet drivers --------------------------------------------------------------
 // The fillet between two faces, dA and dB the signed offsets of the faces
 // (each beyond twice the radius), radius > 0, angle > 0 degrees; *out a
