@@ -123,20 +123,26 @@ int nk_cir_tan2_rad(void* crvA, void* crvB, const double* N, double radius, cons
     int err = 0;
     if (x)
         nk_xcc_eps(x, &err);
+    // An offset keeps its source's parameters but starts at 0: the source's
+    // parameter of an offset point lies the source's start further on.
+    double domA[2] = {0, 0}, domB[2] = {0, 0};
+    nk_domain(crvA, domA);
+    nk_domain(crvB, domB);
     rc = -2;
     if (x && !err && x->ccxd0) {
         double best = 0.0;
         NK_CCXD* r = x->ccxd0;
         do {
+            const double sA = r->s + domA[0], sB = r->t + domB[0];
             double A[3] = {0, 0, 0}, B[3] = {0, 0, 0};
-            if (nk_eval1_0(r->s, crvA, A) >= 0 && nk_eval1_0(r->t, crvB, B) >= 0) {
+            if (nk_eval1_0(sA, crvA, A) >= 0 && nk_eval1_0(sB, crvB, B) >= 0) {
                 const double score = nk_v_dist_sq(A, PA, 3) + nk_v_dist_sq(B, PB, 3);
                 if (rc != 0 || score < best) {
                     best = score;
                     for (int i = 0; i < 3; ++i)
                         centre[i] = (r->A[i] + r->B[i]) / 2.0;
-                    *tA = r->s;
-                    *tB = r->t;
+                    *tA = sA;
+                    *tB = sB;
                     rc = 0;
                 }
             }

@@ -198,8 +198,8 @@ int nk_bnd_untrim(struct NK_BOUNDARY* bnd);
 int nk_crv_offset_pl(void* crv, const double* N, double dist, const double* P, int trim,
                      int make_face, void** out);
 // The centre of the circle of the given radius tangent to A and B on the
-// sides facing the picks PB and PA, with the parameters tA, tB of the
-// intersection of the two offsets nearest the picks. 0; -1 NULL output;
+// sides facing the picks PB and PA, with the parameters tA, tB on A and B
+// of the intersection of the two offsets nearest the picks. 0; -1 NULL output;
 // the offset's code when an offset fails; -2 the offsets do not meet.
 int nk_cir_tan2_rad(void* crvA, void* crvB, const double* N, double radius, const double* PA,
                     const double* PB, double* centre, double* tA, double* tB);
