@@ -2,7 +2,8 @@
 // continuity report of two curve ends, matching one curve's end to
 // another's, a perpendicular blend between two curves, a Bezier that
 // continues an end with its curvature, sliding the control points next to
-// the ends, and moving the seam of a closed curve.
+// the ends, moving the seam of a closed curve, and the curvature of a
+// face's surface across one of its edges.
 #include "commands/commands.h"
 #include "kernel/nk.h"
 #include "src/hr/hr.h"
@@ -119,6 +120,72 @@ int CurvatureCommand(void)
     if (!ok) return 0;
     void* ob = NewCircleCurve(&circle);
     if (ob) AddToScene(ob);
+    return 1;
+}
+
+// ---- CurvaSrf: the surface's curvature across a face's edge -------------------------------
+
+int SurfaceCurvatureAcrossEdge(void* curve, const double* point, SurfaceCurvatureRecord* out)
+{
+    // The edge curve of a face: curve, trimmed edge, loop, face.
+    void* te = curve && nk_ob_rec(curve) == NK_CURVE_ID ? nk_owner(curve) : nullptr;
+    void* loop = te && nk_ob_rec(te) == NK_TEDGE_ID ? nk_owner(te) : nullptr;
+    void* face = loop ? nk_owner(loop) : nullptr;
+    if (!face || nk_ob_rec(face) != NK_FACE_ID) return 0;
+    NK_SURFACE* srf = ((NK_FACE*)face)->srf;
+    double uv[2], N[3], t = 0, T[3];
+    if (!srf || nk_srf_pt_param(srf, point, 0, uv) < 0 || nk_eval2_nrm(uv[0], uv[1], srf, 0, N) < 0 ||
+        nk_crv_pt_param(curve, point, 0, &t) < 0 || nk_tan1(t, curve, T) < 0)
+        return 0;
+    double across[3], along[3];
+    CrossProduct(N, T, across);
+    if (!NormalizeVectorOrZero(across)) return 0;
+    CrossProduct(across, N, along);
+    if (!NormalizeVectorOrZero(along)) return 0;
+    double S[3], Su[3], Sv[3], Suu[3], Suv[3], Svv[3], K[3];
+    if (nk_eval2_2(uv[0], uv[1], srf, S, Su, Sv, Suu, Suv, Svv) < 0 ||
+        HR_EvNormalCurvature(Su, Sv, Suu, Suv, Svv, N, across, K) < 0 ||
+        !CurvatureCircleFromDerivs(S, across, K, &out->circle))
+        return 0;
+    CopyPoint3(out->point, S);
+    CopyPoint3(out->across, across);
+    CopyPoint3(out->along, along);
+    return 1;
+}
+
+int DrawSurfaceCurvaturePreview(Viewport* vp, void* data)
+{
+    if (MouseInterrupt()) return 0;
+    const SurfaceCurvatureRecord* r = (const SurfaceCurvatureRecord*)data;
+    const double* dirs[2] = {r->across, r->along};
+    for (const double* v : dirs) {
+        WorldSegment seg;
+        CopyPoint3(seg.p0, r->point);
+        AddScaledVector(r->point, v, 1, seg.p1);
+        DrawWorldLine(vp, &seg, DRAW_WINDOW);
+    }
+    DrawCircle(vp, &r->circle, DRAW_WINDOW);
+    return 1;
+}
+
+static void PreviewSurfaceCurvature(GETPOINT* gp)
+{
+    SurfaceCurvatureRecord* r = (SurfaceCurvatureRecord*)gp->user_data;
+    if (SurfaceCurvatureAcrossEdge(gp->object, gp->point, r))
+        DrawFeedback(gp->viewport, DrawSurfaceCurvaturePreview, r);
+    else
+        EraseFeedback();
+}
+
+int CurvaSrfCommand(void)
+{
+    SurfaceCurvatureRecord record = {};
+    GETPOINT gp;
+    InitGetPoint(&gp);
+    LookupOsnapWord("near", &gp.osnap);
+    gp.draw_callback = PreviewSurfaceCurvature;
+    gp.user_data = &record;
+    GetPoint(&gp);
     return 1;
 }
 

@@ -192,3 +192,22 @@ int CurveBlendPerpCommand(void);
 int TestCommand(void);
 int EndBulgeCommand(void);
 int CurveSeamCommand(void);
+
+// The surface-curvature test at a point of a face's edge: the surface point,
+// the unit direction across the edge in the tangent plane (N x T), the unit
+// direction along it ((N x T) x N) and the normal-curvature circle across
+// the edge.
+struct SurfaceCurvatureRecord {
+    double point[3];
+    double across[3];
+    double along[3];
+    CircleSpec circle;
+};
+// Fills the record for the edge curve of a face near the point: 1, or 0 for
+// a curve that is no face's edge, a failed evaluation or a curvature below
+// 1e-6.
+int SurfaceCurvatureAcrossEdge(void* curve, const double* point, SurfaceCurvatureRecord* out);
+// Feedback: the two directions as unit segments from the point and the
+// curvature circle, on the window; 0 at pending input.
+int DrawSurfaceCurvaturePreview(Viewport* vp, void* data);
+int CurvaSrfCommand(void);

@@ -4342,6 +4342,62 @@ void nk_bs_end_box(const NK_SPLINE* bs, double* mn, double* mx);
 // cannot be evaluated or |V| is not above twice the largest tolerance.
 NK_SHELL* nk_face_extrude(NK_FACE** face, const double* V);
 
+// ---- fillets between shells ------------------------------------------------------
+// The rolling-ball fillet between two faces (or rings of faces): the shell
+// of fillet faces, NULL when none. rA, rB are the signed offsets of the two
+// faces, ftol the fillet tolerance, sin_ang the sine of the angle
+// tolerance; mode 1 the fillet only, 2 also the face rings trimmed along the
+// rails (returned through faceA and faceB, which may be consumed). err: 0;
+// 1 / 2 offset of A / B failed; 3 no segments; 4 no fillet face; 5 ring A
+// not trimmed; 6 ring B not trimmed; 7 neither, or a trimming failure.
+NK_SHELL* nk_fil_sh(NK_FACE** faceA, NK_FACE** faceB, double rA, double rB, double ftol,
+                    double sin_ang, int side, int mode, int* err, int* err2);
+
+// ---- planar offsets of curves -------------------------------------------------
+// One stretch of an offset: which source spline and parameters each offset
+// piece comes from. Records form a doubly linked ring; they point into the
+// source and the offset curve without owning them.
+struct NK_OFF_SEG {
+    NK_OFF_SEG* next;
+    NK_OFF_SEG* prev;
+    int32_t kind;          // 1 with the source, -1 against it, 2 / -2 convex / concave corner arc
+    NK_SPLINE* src0;       // source spline at the start of the stretch
+    NK_SPLINE* off0;       // offset spline (or corner arc) there
+    double t_src0, t_off0;
+    NK_SPLINE* src1;       // the same at the end of the stretch
+    NK_SPLINE* off1;
+    double t_src1, t_off1;
+};
+// The parameters of a planar offset (a heap record, not a kernel object).
+struct NK_OFF_PAR {
+    double normal[3];  // plane normal; zeros for 2-D curves
+    int32_t side;      // 1 flips the direction N x T
+    double distance;   // > 0
+    double tol;        // accuracy of approximated pieces
+    NK_OFF_SEG* seg;   // ring filled by the offset, owned; NULL before
+};
+// A new record with the values copied (zeros for a NULL normal); NULL when
+// out of memory.
+NK_OFF_PAR* nk_bld_off(const double* normal, int side, double distance, double tol,
+                       NK_OFF_SEG* seg);
+// Frees the ring and the record and clears the pointer; 0.
+int nk_free_off(NK_OFF_PAR** par);
+// A new record appended at the end of the ring whose first record is ring
+// (a ring of one for NULL); NULL when out of memory.
+NK_OFF_SEG* nk_bld_offseg(NK_OFF_SEG* ring, int kind, NK_SPLINE* src0, NK_SPLINE* off0,
+                          double t_src0, double t_off0, NK_SPLINE* src1, NK_SPLINE* off1,
+                          double t_src1, double t_off1);
+// Frees every record of the ring and clears the pointer; 0.
+int nk_free_offsegs(NK_OFF_SEG** ring);
+// The offset curve of crv by par (form -1, box set), par's ring filled; NULL
+// with err 1 (a corner cannot be bridged) or 2 (nothing produced).
+NK_CURVE* nk_crv_off(NK_CURVE* crv, NK_OFF_PAR* par, int* err);
+// Trims the loops of a raw offset by its ring.
+void nk_crv_off_trim(NK_CURVE* off, NK_OFF_PAR* par);
+// The planar face between two curves; NULL with code set on failure.
+NK_FACE* nk_face_planar_2crv(NK_CURVE* A, NK_CURVE* B, double tol, double tol2, int* code,
+                             int* err);
+
 // ===== zero sets of scalar functions on surfaces =============================
 
 // A function builder: from a one-span Bezier patch (3-D; rational patches

@@ -257,6 +257,48 @@ int nk_crv_ext_to_fbnd(NK_FACE* face, NK_CURVE** crv, int end, double tol_a, dou
     return -1;
 }
 
+NK_SHELL* nk_fil_sh(NK_FACE** faceA, NK_FACE** faceB, double rA, double rB, double ftol,
+                    double sin_ang, int side, int mode, int* err, int* err2)
+{
+    (void)faceA, (void)faceB, (void)rA, (void)rB, (void)ftol, (void)sin_ang, (void)side;
+    (void)mode;
+    if (err)
+        *err = 3;
+    if (err2)
+        *err2 = 0;
+    ZK_PENDING("nk_fil_sh");
+    return nullptr;
+}
+
+NK_CURVE* nk_crv_off(NK_CURVE* crv, NK_OFF_PAR* par, int* err)
+{
+    (void)crv;
+    if (par)
+        nk_free_offsegs(&par->seg);
+    if (err)
+        *err = 2;
+    ZK_PENDING("nk_crv_off");
+    return nullptr;
+}
+
+void nk_crv_off_trim(NK_CURVE* off, NK_OFF_PAR* par)
+{
+    (void)off, (void)par;
+    ZK_PENDING("nk_crv_off_trim");
+}
+
+NK_FACE* nk_face_planar_2crv(NK_CURVE* A, NK_CURVE* B, double tol, double tol2, int* code,
+                             int* err)
+{
+    (void)A, (void)B, (void)tol, (void)tol2;
+    if (code)
+        *code = 1;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_face_planar_2crv");
+    return nullptr;
+}
+
 // ---- the zero-set tracers and the curve-on-face pieces ------------------------
 
 int nk_zero_set_3d(NK_XSS_3D_HEADER* xss3d, NK_ZERO_FN fn, void* data, int mode, int* err)

@@ -44,6 +44,7 @@ struct NK_CURVE;
 struct NK_SURFACE;
 struct NK_TEDGE;
 struct NK_FACE;
+struct NK_NEWTON2;
 
 // Trimmed edges: only one of two twins owns the 3-D edge, and a trimmed
 // edge along a pole of its surface has none. NULL for NULL input.
@@ -178,6 +179,56 @@ int nk_flip(void** ob);
 // The object's natural plane: origin O, unit X, Y and normal N (NULL
 // outputs skipped): 0 found, 1 a straight curve (Y and N zero), -1 none.
 int nk_ob_plane_frame(void* ob, double* O, double* X, double* Y, double* N);
+// Removes one trimming loop from its face; the caller owns the loop after.
+// A hole is unlinked; the outer loop is replaced by the rectangle of the
+// surface's domain (also when it is the face's only loop: the face becomes
+// its whole surface). 0; -1 NULL; -2 no face; -3 an outer loop not first;
+// -4 an inner loop first; -5 a broken edge ring; -6 a twin without loop;
+// -7 a twin in another loop; -8 the rectangle failed; -12 a hole missing
+// from the face's ring of loops.
+int nk_bnd_untrim(struct NK_BOUNDARY* bnd);
+
+// ---- planar offsets and the circle tangent to two curves ------------------------
+// The offset of a planar curve-like object in its plane (normal N, or the
+// curve's own) by dist towards the side of P (dist 0: through P); with trim
+// its loops trimmed; with make_face *out is the planar face between the
+// curve and its offset instead. 0; -1 NULL out; -2 NULL or non-finite
+// input; -3 not a 3-D curve; -4 not planar; -5 no foot or tangent at P;
+// -6 the offset failed; -8 the face failed; -99 check failed.
+int nk_crv_offset_pl(void* crv, const double* N, double dist, const double* P, int trim,
+                     int make_face, void** out);
+// The centre of the circle of the given radius tangent to A and B on the
+// sides facing the picks PB and PA, with the parameters tA, tB on A and B
+// of the intersection of the two offsets nearest the picks. 0; -1 NULL output;
+// the offset's code when an offset fails; -2 the offsets do not meet.
+int nk_cir_tan2_rad(void* crvA, void* crvB, const double* N, double radius, const double* PA,
+                    const double* PB, double* centre, double* tA, double* tB);
+
+// ---- fillet drivers --------------------------------------------------------------
+// The fillet between two faces, dA and dB the signed offsets of the faces
+// (each beyond twice the radius), radius > 0, angle > 0 degrees; *out a
+// face for a one-face fillet, else a shell, turned to agree with face A.
+// Mode 1 (mode2 0): 0, the faces kept; extend grows a one-face fillet at
+// its ends. Mode 2: the faces are trimmed or consumed: 0 both kept, 1 A
+// gone, 2 B gone, 3 both gone, 4 trimming failed (both freed). -1 bad
+// input; -2 no fillet (in mode 2 both faces freed).
+int nk_fillet_faces(NK_FACE** faceA, double dA, NK_FACE** faceB, double dB, int mode2,
+                    int extend, double radius, double angle, void** out);
+// The fillet along an edge between its face and its twin's, d > 2 radius
+// (the offset side chosen by the edge's convexity): 0; -1 bad input; -3 no
+// fillet.
+int nk_fillet_edge(NK_TEDGE* te, double d, int extend, double radius, double angle, void** out);
+// Grows the one-face fillet *face at each end of its u-range where one rail
+// runs off its face: a piece filleted against the other face on the end
+// patch is joined on, and *face is rebuilt on the joined surface (its
+// normal flag kept). 0.
+int nk_fillet_extend(NK_FACE* faceA, double dA, NK_FACE* faceB, double dB, double radius,
+                     double angle, NK_FACE** face);
+// The planar patch continuing a fillet surface beyond its corner (0 u and
+// v start, 1 u end v start, 2 u and v end, 3 u start v end): 10 d along
+// the outward u tangent, 3 d to each side of the corner along v. NULL for a
+// bad corner or partials not above the distance tolerance.
+NK_SURFACE* nk_fillet_end_piece(NK_SURFACE* srf, int corner, double d);
 // A stand-alone face's 3-D edges recomputed from its parameter curves: 0, -1.
 int nk_face_rebuild_edges(NK_FACE* face, double tol);
 
@@ -257,7 +308,9 @@ int nk_srf_cap_sh(void* ob, NK_SHELL** sh);
 
 // The circle tangent to three curves from the pick parameters tA, tB, tC and
 // a start circle (centre, radius, plane normal: 7 doubles): 0 converged,
-// with the tangent points' parameters, the radius and the centre.
+// with the tangent points' parameters, the radius and the centre; 1 not
+// converged, -1 bad input or a failed step (outputs untouched). Each
+// parameter moves on the spline of its curve that holds it.
 int nk_cir_tan3_crv(void* crvA, double* tA, void* crvB, double* tB, void* crvC, double* tC,
                     const double* circle, double* radius, double* centre);
 
@@ -379,9 +432,14 @@ NK_SURFACE* qzr_srf_fit_start(int nu, int nv, double umin, double umax, double v
 
 // ===== lines touching two curves ==============================================
 
-// Common perpendicular of two curves from the start parameters tA, tB: 0
-// with the feet PA, PB and their parameters.
+// Common perpendicular of two curves (or splines) from the start parameters
+// tA, tB: 0 with the feet PA, PB and their parameters; 1 not converged, -1
+// bad input or a failed step (outputs untouched).
 int nk_crv_crv_perp(void* crvA, void* crvB, double* tA, double* tB, double* PA, double* PB);
+// One Newton step of the perpendicular conditions on the current splines of
+// the state's two curves: the proposals pc from tc, and the residual scaled
+// so that 1 means 1e-12 (the error flag set when a curve fails).
+double nk_crv_perp_step(NK_SPLINE* bsA, NK_SPLINE* bsB, NK_NEWTON2* state);
 
 // ===== sub-curves, joins, flips and chains ===================================
 

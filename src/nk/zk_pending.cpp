@@ -5,13 +5,6 @@
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
-int nk_ob_plane_frame(void* ob, double* O, double* X, double* Y, double* N)
-{
-    (void)ob, (void)O, (void)X, (void)Y, (void)N;
-    ZK_PENDING("nk_ob_plane_frame");
-    return -1;
-}
-
 int nk_face_rebuild_edges(NK_FACE* face, double tol)
 {
     (void)face, (void)tol;
@@ -42,21 +35,4 @@ int NkRenderMesher(void* ob, double** points, double** vertex_normals, double** 
     (void)flag2;
     ZK_PENDING("NkRenderMesher");
     return 0;
-}
-
-// ---- curve constructors of the drawing commands --------------------------------
-
-int nk_cir_tan3_crv(void*, double*, void*, double*, void*, double*, const double*, double*,
-                    double*)
-{
-    ZK_PENDING("nk_cir_tan3_crv");
-    return -1;
-}
-
-// ---- lines touching two curves --------------------------------------------------
-
-int nk_crv_crv_perp(void*, void*, double*, double*, double*, double*)
-{
-    ZK_PENDING("nk_crv_crv_perp");
-    return -1;
 }

@@ -2,11 +2,14 @@
 // point, a derivative and a curvature vector, with its reported checks.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
 #include "commands/commands.h"
+#include "kernel/nk.h"
 #include "src/hr/hr.h"
+#include "src/nk/nkapi.h"
 
 namespace {
 
@@ -64,6 +67,85 @@ TEST(BezierStart, ControlPointsFromDerivativeAndCurvature)
         EXPECT_EQ(Reports[0], c.message);
     }
     HR_ErrorHook = saved;
+}
+
+}  // namespace
+
+// ---- the surface's curvature across a face's edge -------------------------------------
+
+namespace {
+
+// The face on z = x^2 over x in [0, 1], y in [0, 4] (u along x, v along y):
+// bent across its edge x = 0 with curvature 2, straight along it.
+NK_FACE* BentFace()
+{
+    double knot_u[4] = {0, 0, 1, 1}, knot_v[2] = {0, 1};
+    double cv[3 * 2 * 3];
+    const double x[3] = {0, 0.5, 1}, z[3] = {0, 0, 1};
+    for (int i = 0; i < 3; i++)
+        for (int j = 0; j < 2; j++) {
+            double* p = cv + 3 * (i * 2 + j);
+            p[0] = x[i], p[1] = 4.0 * j, p[2] = z[i];
+        }
+    HR_NurbSrf s = {3, 0, {3, 2}, {3, 2}, {knot_u, knot_v}, cv};
+    NK_SURFACE* srf = nullptr;
+    if (HR_ConvertNurbSrfToNK_SURFACE(&s, &srf) != 0 || !srf) return nullptr;
+    NK_FACE* face = nk_srf_to_face(srf);
+    // As in the scene: each edge curve knows its trimmed edge.
+    if (face) SetEdgeCurveOwners(face);
+    return face;
+}
+
+// The face's edge curve through the point, or null.
+NK_CURVE* EdgeThrough(NK_FACE* face, const double* P)
+{
+    NK_TEDGE* te = face->bnd0->te0;
+    do {
+        double t;
+        if (te->edge && nk_crv_pt_param(te->edge, P, 0, &t) >= 0) {
+            double Q[3];
+            nk_eval1_0(t, te->edge, Q);
+            if (PointDistance(P, Q) < 1e-9) return te->edge;
+        }
+        te = te->next;
+    } while (te != face->bnd0->te0);
+    return nullptr;
+}
+
+TEST(SurfaceCurvature, CircleAcrossAFaceEdge)
+{
+    nk_init();
+    NK_FACE* face = BentFace();
+    ASSERT_NE(face, nullptr);
+    const double P[3] = {0, 1.5, 0};
+    NK_CURVE* edge = EdgeThrough(face, P);
+    ASSERT_NE(edge, nullptr);
+    SurfaceCurvatureRecord r;
+    ASSERT_EQ(SurfaceCurvatureAcrossEdge(edge, P, &r), 1);
+    for (int i = 0; i < 3; i++) EXPECT_NEAR(r.point[i], P[i], 1e-12);
+    EXPECT_NEAR(r.circle.radius, 0.5, 1e-12);
+    const double C[3] = {0, 1.5, 0.5};
+    for (int i = 0; i < 3; i++) EXPECT_NEAR(r.circle.frame.origin[i], C[i], 1e-12);
+    // Across the edge along x, along it along y; the circle stands in the
+    // x-z plane through the point.
+    EXPECT_NEAR(std::fabs(r.across[0]), 1, 1e-12);
+    EXPECT_NEAR(std::fabs(r.along[1]), 1, 1e-12);
+    EXPECT_NEAR(std::fabs(r.circle.frame.y[0]), 1, 1e-12);
+    EXPECT_NEAR(r.circle.frame.x[2], 1, 1e-12);
+
+    // Along the straight edge y = 0 the surface bends the other way round:
+    // across it (along y) it is straight.
+    const double Q[3] = {0.5, 0, 0.25};
+    NK_CURVE* straight_across = EdgeThrough(face, Q);
+    ASSERT_NE(straight_across, nullptr);
+    EXPECT_EQ(SurfaceCurvatureAcrossEdge(straight_across, Q, &r), 0);
+    // A curve that is no face's edge.
+    const double A[3] = {0, 0, 0}, B[3] = {1, 0, 0};
+    NK_CURVE* free_curve = nk_crv_line(A, B, 3);
+    EXPECT_EQ(SurfaceCurvatureAcrossEdge(free_curve, A, &r), 0);
+    EXPECT_EQ(SurfaceCurvatureAcrossEdge(nullptr, A, &r), 0);
+    nk_free((void**)&free_curve);
+    nk_free((void**)&face);
 }
 
 }  // namespace

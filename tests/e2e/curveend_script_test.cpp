@@ -1,5 +1,7 @@
-// The curve-end tools run with picks in the Top viewport: the continuity
-// report of two curve ends and the refusal of end control points.
+// Commands that pick curves in the Top viewport: the curve-end tools (the
+// continuity report of two curve ends, the refusal of end control points),
+// the circle tangent to three curves, the common perpendicular of two
+// curves and the surface-curvature test at a face's edge.
 #include "app/app.h"
 #include "commands/commands.h"
 #include "display/display.h"
@@ -13,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -306,6 +309,150 @@ TEST(CurveEndScript, FixCurveEndOfATwoPointLineMovesItsEnd)
     EXPECT_NEAR(Newest.cv[0], 0, 1e-12);
     EXPECT_NEAR(Newest.cv[g], 5, 1e-12);
     EXPECT_NEAR(Newest.cv[g + 1], 1, 1e-12);
+}
+
+
+// ---- circles and lines that touch picked curves ------------------------------------------
+
+// The newest curve's points at n even parameters of its domain.
+std::vector<std::array<double, 3>> NewestSamples(int n)
+{
+    std::vector<std::array<double, 3>> pts;
+    if (Newest.cv_count < Newest.order) return pts;
+    const double t0 = Newest.knot[Newest.order - 2];
+    const double t1 = Newest.knot[Newest.cv_count - 1];
+    for (int i = 0; i < n; i++) {
+        std::array<double, 3> P{};
+        HR_EvNurbPoint(&Newest, 0, t0 + (t1 - t0) * i / n, P.data());
+        pts.push_back(P);
+    }
+    return pts;
+}
+
+TEST(CircleTTTScript, InscribedCircleOfATriangle)
+{
+    Lines = {0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 3, 0, 4, 0, 0, 0, 3, 0};
+    Click a = {{1.2, 0, 0}}, b = {{0, 1.3, 0}}, c = {{1.5, 1.875, 0}};
+    const std::string out = RunWithClicks("CircleTTT", {&a, &b, &c});
+    EXPECT_NE(out.find("Command: CircleTTT\nChoose first curve: \nChoose second curve: \n"
+                       "Choose third curve: \nCommand: "),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(SceneCount, 4);
+    // Centre (1, 1, 0), radius 1, whatever pixels the picks fell on.
+    const auto pts = NewestSamples(8);
+    ASSERT_EQ(pts.size(), 8u);
+    for (const auto& P : pts) {
+        EXPECT_NEAR(std::hypot(P[0] - 1, P[1] - 1), 1, 1e-9);
+        EXPECT_NEAR(P[2], 0, 1e-12);
+    }
+}
+
+TEST(CircleTTTScript, ParallelLinesHaveNoTangentCircle)
+{
+    Lines = {0, 0, 0, 6, 0, 0, 0, 1, 0, 6, 1, 0, 0, 3, 0, 6, 3, 0};
+    Click a = {{1, 0, 0}}, b = {{2, 1, 0}}, c = {{3, 3, 0}};
+    const std::string out = RunWithClicks("CircleTTT", {&a, &b, &c});
+    // The message follows the last pick's prompt on its line.
+    EXPECT_NE(out.find("Choose third curve: "
+                       "Unable to calculate circle tangent to those 3 curves.\nCommand: "),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(SceneCount, 3);
+}
+
+TEST(LinePPScript, CommonPerpendicularOfCrossingLines)
+{
+    // In the Top view the second line, one unit up, crosses the first.
+    Lines = {-1, 0, 0, 1, 0, 0, 0, -1, 1, 0, 1, 1};
+    Click a = {{0.5, 0, 0}}, b = {{0, -0.6, 1}};
+    const std::string out = RunWithClicks("LinePP", {&a, &b});
+    EXPECT_NE(out.find("Command: LinePP\nPick somewhere nearby the perpendicular point: \n"
+                       "Pick somewhere nearby the perpendicular point: \nCommand: "),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(SceneCount, 3);
+    ASSERT_EQ(Newest.cv_count, 2);
+    const int g = Newest.dim + Newest.is_rat;
+    const double want[2][3] = {{0, 0, 0}, {0, 0, 1}};
+    for (int i = 0; i < 2; i++) {
+        const double w = Newest.is_rat ? Newest.cv[g * i + 3] : 1;
+        for (int k = 0; k < 3; k++) EXPECT_NEAR(Newest.cv[g * i + k] / w, want[i][k], 1e-12);
+    }
+}
+
+// ---- the surface's curvature across a face's edge ----------------------------------------
+
+// The face on z = x^2 / 2 over x in [0, 2], y in [0, 4]: across its edge
+// x = 0 the curvature is 1.
+void AddBentFace(void*)
+{
+    double knot_u[4] = {0, 0, 1, 1}, knot_v[2] = {0, 1};
+    double cv[18] = {0, 0, 0, 0, 4, 0, 1, 0, 0, 1, 4, 0, 2, 0, 2, 2, 4, 2};
+    HR_NurbSrf s = {3, 0, {3, 2}, {3, 2}, {knot_u, knot_v}, cv};
+    NK_SURFACE* srf = nullptr;
+    ASSERT_EQ(HR_ConvertNurbSrfToNK_SURFACE(&s, &srf), 0);
+    AddToScene(srf);
+    RegenAllViewports();
+}
+
+struct CurvatureLook {
+    double probe[3];  // a point of the preview circle off the face's outline
+    double edge[3];   // where the cursor goes
+    uint32_t before = 0, during = 0;
+};
+
+uint32_t WindowPixelsNear(Viewport* vp, const double* P)
+{
+    double w[2];
+    if (!ProjectWorldPointToWindow(P, w, vp)) return 0;
+    ZkSurface* s = ZkAutoCapture(vp->hwnd, FALSE);
+    uint32_t sum = 0;
+    for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++)
+            sum ^= ZkAutoPixel(s, (int)std::lround(w[0]) + dx, (int)std::lround(w[1]) + dy) *
+                   (3 * dy + dx + 5);
+    ZkAutoFreeSurface(s);
+    return sum;
+}
+
+void LookDuring(void* ctx)
+{
+    CurvatureLook* l = (CurvatureLook*)ctx;
+    l->during = WindowPixelsNear(TopViewport(), l->probe);
+}
+
+void LookThenHoverEdge(void* ctx)
+{
+    CurvatureLook* l = (CurvatureLook*)ctx;
+    Viewport* vp = TopViewport();
+    ASSERT_NE(vp, nullptr);
+    l->before = WindowPixelsNear(vp, l->probe);
+    double w[2];
+    ASSERT_TRUE(ProjectWorldPointToWindow(l->edge, w, vp));
+    ZkAutoMouseMove(vp->hwnd, (int)std::lround(w[0]), (int)std::lround(w[1]), 0);
+    ZkAutoQueueStep(LookDuring, l);
+    ZkAutoTypeLine("!");
+    ZkAutoTypeLine("Exit");
+}
+
+TEST(CurvaSrfScript, PreviewShowsTheCurvatureCircleAtAnEdge)
+{
+    // The circle of radius 1 about (0, 1.5, 1) stands in the x-z plane: in
+    // the Top view it covers x in [-1, 1] at y = 1.5, left of the face.
+    CurvatureLook look = {{-0.7, 1.5, 0}, {0, 1.5, 0}};
+    zktest::TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    ZkAutoQueueStep(AddBentFace, nullptr);
+    ZkAutoTypeLine("CurvaSrf");
+    ZkAutoQueueStep(LookThenHoverEdge, &look);
+    EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+    const std::string out = ZkAutoTakeConsoleOutput();
+    ZkSetProgramFolder(nullptr);
+    EXPECT_NE(out.find("Command: CurvaSrf\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("CurvaSrf is not available"), std::string::npos) << out;
+    EXPECT_NE(look.before, look.during);
 }
 
 }  // namespace

@@ -81,6 +81,16 @@ TEST(nk_spa_util, HitContext)
     EXPECT_EQ(nk_srf_ray_hit(P, Z, 0, ctx, nullptr, nullptr, nullptr), 0); // no direction
     const double Far[3] = {100, 100, 100};
     EXPECT_EQ(nk_srf_ray_hit(Far, D, 0, ctx, nullptr, nullptr, nullptr), 0);
+    // From beyond the sphere: the nearest hit ahead; none behind unless
+    // asked for.
+    const double Up[3] = {0, 0, 1}, Top[3] = {0, 0, 10};
+    double t = 0, Q[3];
+    ASSERT_EQ(nk_srf_ray_hit(Top, D, 0, ctx, &t, nullptr, Q), 1);
+    EXPECT_NEAR(t, 5.0, 1e-6);
+    EXPECT_NEAR(Q[2], 5.0, 1e-6);
+    EXPECT_EQ(nk_srf_ray_hit(Top, Up, 0, ctx, &t, nullptr, nullptr), 0);
+    ASSERT_EQ(nk_srf_ray_hit(Top, Up, 1, ctx, &t, nullptr, nullptr), 1);
+    EXPECT_NEAR(t, -5.0, 1e-6);
     EXPECT_EQ(nk_srf_ray_free(&ctx), 0);
     EXPECT_EQ(ctx, nullptr);
     EXPECT_EQ(nk_srf_ray_free(&ctx), 0);
