@@ -467,3 +467,75 @@ int nk_xob_crv_sh(void* crv, void* sh, int* npts, double** pts, void** crvs);
 int nk_xob_srf_srf(void* srfA, void* srfB, int* npts, double** pts, void** crvs);
 int nk_xob_sh_ob(void* obA, void* obB, void** crvs);
 int nk_xob_face_face(void* obA, void* obB, void** crvs);
+
+// ===== fitting parameter curves and edges =====================================
+
+// The 2-D parameter curve on srf (a surface, or a face's surface) of the
+// piece t0 .. t1 (clamped to the domain) of a 3-D curve lying on it; uv0 /
+// duv0 and uv1 / duv1 (NULL: found) fix the parameter point and unit
+// parameter direction at the ends. nsamples is the fitter's depth limit.
+// The fitter's code (0 fitted within tol; *bs may be set with another code,
+// or be the straight segment when the fitter produced nothing), -1 on bad
+// input. *bs runs over [t0, t1].
+int nk_fit_pedge(void* srf, void* crv, double t0, const double* uv0, const double* duv0,
+                 double t1, const double* uv1, const double* duv1, double tol, int nsamples,
+                 NK_SPLINE** bs);
+// The 3-D curve of the piece t0 .. t1 of a parameter curve on srf (t0, t1
+// inside its domain, else -1), with optional end points and unit tangents.
+int nk_fit_edge(void* pcrv, NK_SURFACE* srf, double t0, const double* P0, const double* T0,
+                double t1, const double* P1, const double* T1, double tol, int nsamples,
+                NK_SPLINE** crv);
+// The parameter point uv of the surface point nearest P (searched when iters
+// >= 0: Newton from uv for iters > 0, global for 0; given when iters < 0)
+// and the unit parameter direction duv of the 3-D direction D there: 0, 1 ..
+// 4 on a pole side (u-min, v-max, u-max, v-min), 5 degenerate partials; -1
+// bad input or failed inversion, -2 evaluation failed, -3 no quadrant fits.
+int nk_srf_uv_dir(const double* P, const double* D, NK_SURFACE* srf, int iters, double* uv,
+                  double* duv);
+// The parameter t on a parameter curve of srf of the surface point nearest
+// P (iters > 0: Newton from the curve point at t): 0 or 1; -1 evaluation
+// failed, -2 surface and -3 curve inversion failed.
+int nk_pcrv_pt_param(const double* P, NK_SURFACE* srf, void* pcrv, int iters, double* t);
+// 1 when every inner control point lies within tol of the chord between
+// the spline's ends (and not beyond them), 0 otherwise, -1 for a dimension
+// outside 1 .. 16.
+int nk_bs_q_straight(NK_SPLINE* bs, double tol);
+// 1 when vectors with the squared lengths aa, bb and dot product ab are
+// (nearly) parallel or one is negligible; gram = aa bb - ab^2.
+int nk_q_v_par_gram(double aa, double ab, double bb, double* gram);
+// Unit normal from the partials, or (degenerate partials) from the second
+// derivatives along the quadrant's diagonal: 0 plain, 1 second form, -1
+// none (N zero).
+int nk_srf_nrm_quad(int quadrant, const double* Su, const double* Sv, const double* Suu,
+                    const double* Suv, const double* Svv, double* N);
+// Partials Nu, Nv of the unit normal: 0, or -1 (zeros) for degenerate partials.
+int nk_srf_nrm_deriv(const double* Su, const double* Sv, const double* Suu, const double* Suv,
+                     const double* Svv, double* Nu, double* Nv);
+// Length of a 1-, 2- or 3-vector, scaled by its largest component.
+double nk_v_len_safe(int n, const double* v);
+// Unit parameter direction of D at a point at the distance h along the
+// normal (on the offset surface): 0, 1 singular or plain partials used, -1
+// zero direction.
+int nk_srf_off_uv_dir(const double* D, double h, const double* Su, const double* Sv,
+                      const double* Suu, const double* Suv, const double* Svv, double* duv);
+// Least-squares (du, dv) with du Su + dv Sv ~ D: 0, or 1 singular (the
+// larger single projection taken).
+int nk_lsq_uv_dir(const double* Su, const double* Sv, const double* D, double* du, double* dv);
+
+// ===== rebuilding face edges from parameter curves ============================
+
+// Rebuilds one trimmed edge's 3-D curve from its pedge over the pedge's
+// domain: the exact iso-curve (tolerances 0) for an axis-parallel straight
+// pedge, else fitted within tol; the edge then runs with the pedge, its
+// twin against it. 0 (also for an edge without a 3-D curve), -1 on failure.
+int nk_te_rebuild_edge(NK_SURFACE* srf, NK_TEDGE* te, double tol);
+// The same for every edge of a loop in ring order until one fails: 0, -1
+// (also when an edge's twin lies on another face).
+int nk_bnd_rebuild_edges(NK_SURFACE* srf, NK_BOUNDARY* bnd, double tol);
+// 1 .. 4 for a pedge that is one straight non-rational degree-1 segment
+// running in +u, +v, -u or -v; 0 otherwise.
+int nk_pcrv_iso_dir(void* pcrv);
+// 1 when the face is its surface's whole parameter rectangle (one loop of
+// four sides, bottom, right, top, left from the first edge), -1 when so
+// with its normal flag set, 0 otherwise.
+int nk_q_face_untrimmed(NK_FACE* face);

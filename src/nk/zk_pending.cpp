@@ -12,13 +12,6 @@ int nk_ob_plane_frame(void* ob, double* O, double* X, double* Y, double* N)
     return -1;
 }
 
-int nk_face_rebuild_edges(NK_FACE* face, double tol)
-{
-    (void)face, (void)tol;
-    ZK_PENDING("nk_face_rebuild_edges");
-    return -1;
-}
-
 // ---- services of the modelling commands ----------------------------------------
 
 void DrawTedgeDirection(void* te, int count, double length, Viewport* vp)
