@@ -4266,3 +4266,15 @@ void nk_bs_end_box(const NK_SPLINE* bs, double* mn, double* mx);
 // untouched when it is not a lone face, a tedge has a twin, the normal
 // cannot be evaluated or |V| is not above twice the largest tolerance.
 NK_SHELL* nk_face_extrude(NK_FACE** face, const double* V);
+
+// ---- face slicing along new trimmed-edge pieces, the general trim ----------------
+// Frees a ring of NK_TEDL records with their trimmed edges; clears *tedls.
+void nk_free_tedls(NK_TEDL** tedls);
+// Splits the faces of the ring holding faces along the pieces (the new
+// faces join the ring): *n the pieces used, *unresolved those that could
+// not be used, *err HR_CANCEL on cancel. 0, or non-zero on failure.
+int nk_face_slice_tedls(NK_FACE* faces, double tol, double tol2, NK_TEDL* tedls, int* n,
+                        int* unresolved, int* err);
+// Trims an object other than a curve or a single face by a cutter: 0 with
+// the result (one object or a list of pieces) in *out, non-zero on failure.
+int nk_trim_ob(void* ob, void* cutter, void** out);

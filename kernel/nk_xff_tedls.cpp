@@ -1,6 +1,7 @@
 // nk_xff_tedls: the NK_TEDL record, one new trimmed edge of a face-face
 // intersection kept in a ring per face, and its builder.
 #include "kernel/nk.h"
+#include "kernel/nk_o_recring.h"
 
 NK_TEDL* nk_bld_tedl(NK_TEDL* next, NK_TEDL* prev, int V_id0, int V_id1, NK_TEDGE* te,
                      int ff_tan0, int ff_tan1, int lhs, int rhs)
@@ -30,4 +31,10 @@ NK_TEDL* nk_bld_tedl(NK_TEDL* next, NK_TEDL* prev, int V_id0, int V_id1, NK_TEDG
     next->prev = r;
     prev->next = r;
     return r;
+}
+
+void nk_free_tedls(NK_TEDL** tedls)
+{
+    if (tedls)
+        nk_rec_ring_free(tedls, [](NK_TEDL* r) { nk_free((void**)&r->te); });
 }

@@ -184,3 +184,26 @@ int nk_crv_extrude_sheet(void* ob, const double* D, double d, void** out)
     ZK_PENDING("nk_crv_extrude_sheet");
     return -5;
 }
+
+int nk_face_slice_tedls(NK_FACE* faces, double tol, double tol2, NK_TEDL* tedls, int* n,
+                        int* unresolved, int* err)
+{
+    (void)faces, (void)tol, (void)tol2, (void)tedls;
+    if (n)
+        *n = 0;
+    if (unresolved)
+        *unresolved = 0;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_face_slice_tedls");
+    return -1;
+}
+
+int nk_trim_ob(void* ob, void* cutter, void** out)
+{
+    (void)ob, (void)cutter;
+    if (out)
+        *out = nullptr;
+    ZK_PENDING("nk_trim_ob");
+    return -1;
+}

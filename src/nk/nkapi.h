@@ -539,3 +539,49 @@ int nk_pcrv_iso_dir(void* pcrv);
 // four sides, bottom, right, top, left from the first edge), -1 when so
 // with its normal flag set, 0 otherwise.
 int nk_q_face_untrimmed(NK_FACE* face);
+
+// ===== topology paths and splitting in place ===================================
+
+// The topmost owner of an object (the object itself when it has none).
+void* nk_ob_root(void* ob);
+// The path (7 ints; entry 2 shell, 3 face, 4 loop, 5 trimmed edge, each the
+// 1-based position in its owner's ring; the rest 0) of a shell, face, loop
+// or trimmed edge inside top, its owner or an owner above it: 0, or -1.
+int nk_topo_path(void* top, void* ob, int* path);
+// The object a path addresses inside top (a shell, face, loop or trimmed
+// edge): 0, or -1 with *ob NULL for a path that does not fit top.
+int nk_topo_at_path(void* top, const int* path, void** ob);
+// The sorted parameters (*n of them in *t, kernel memory of *n doubles the
+// caller frees with nk_mem_free) on crv of its meetings with ob within tol:
+// curves, points within 2 tol, surfaces and faces (their whole surfaces),
+// and the members of lists, loops, shells and parts. 0, or -1 for a point
+// of lower dimension or a failed inversion.
+int nk_crv_x_params(NK_CURVE* crv, void* ob, double tol, int* n, double** t);
+// The pieces of a curve-like object between its meetings with a cutter (the
+// intersection tolerance), in a new list: 0; -1 NULL input or conversion
+// failed, -2 no meeting, -3 none strictly inside the domain.
+int nk_crv_split_by(void* crv, void* cutter, NK_LIST** list);
+// Splits ob by a cutter into *out: curve-likes by nk_crv_split_by, a face or
+// a one-face shell by nk_cut_faces, anything else by the general trim. The
+// callee's code; -1 NULL out, -2 NULL input.
+int nk_split_by(void* ob, void* cutter, void** out);
+// Splits *ob in place: members of a list (borrowed ones copied first), a
+// curve-like object (*ob becomes the list of its pieces, the object freed
+// unless owned), a face (cut within its shell, a new one when it has none,
+// which becomes *ob), the faces of shells, parts and assemblies. The number
+// of pieces added, or a negative code (-1 for other classes).
+int nk_split_in_place(void* cutter, void** ob);
+// Cuts a face along a cutter, the new faces staying in its ring: 0; -1 NULL
+// input, -3 no piece of the cutter on the face, -4 nothing cut, -5
+// unresolved pieces, HR_CANCEL.
+int nk_face_cut_in_place(NK_FACE* face, double tol, void* cutter);
+
+// ===== cutting faces by a cutter ==================================================
+
+struct NK_TEDL;
+// The separated faces of ob cut by any cutter, each alone, in a new list: 0,
+// -1 bad input, -3 the cutter misses, -4 nothing cut, -5 unresolved, HR_CANCEL.
+int nk_cut_faces(void* ob, void* cutter, NK_LIST** list);
+// The ring of new trimmed-edge pieces the cutter leaves on the faces: 0, or
+// non-zero on failure.
+int nk_cut_tedls(void* faces, void* cutter, double tol, NK_TEDL** tedls);

@@ -53,3 +53,23 @@ int nk_crv_crv_perp(void*, void*, double*, double*, double*, double*)
     ZK_PENDING("nk_crv_crv_perp");
     return -1;
 }
+
+// ---- cutting faces by a cutter ----------------------------------------------------
+
+int nk_cut_faces(void* ob, void* cutter, NK_LIST** list)
+{
+    (void)ob, (void)cutter;
+    if (list)
+        *list = nullptr;
+    ZK_PENDING("nk_cut_faces");
+    return -1;
+}
+
+int nk_cut_tedls(void* faces, void* cutter, double tol, NK_TEDL** tedls)
+{
+    (void)faces, (void)cutter, (void)tol;
+    if (tedls)
+        *tedls = nullptr;
+    ZK_PENDING("nk_cut_tedls");
+    return -1;
+}
