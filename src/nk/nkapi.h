@@ -585,3 +585,55 @@ int nk_cut_faces(void* ob, void* cutter, NK_LIST** list);
 // The ring of new trimmed-edge pieces the cutter leaves on the faces: 0, or
 // non-zero on failure.
 int nk_cut_tedls(void* faces, void* cutter, double tol, NK_TEDL** tedls);
+
+// ===== fitting a segment of a surface-surface intersection =======================
+
+// The context of one segment fit: both surfaces with their domains {umin,
+// vmin, umax, vmax}, the squared tolerance and the finer one the new points
+// converge to, and the largest squared deviations measured for the 3-D
+// curve and the curves on A and B (-1 while none was measured).
+struct NK_XSS_FIT {
+    NK_SURFACE* srfA;     // borrowed
+    NK_SURFACE* srfB;     // borrowed
+    const double* domA;   // borrowed, 4 doubles
+    const double* domB;
+    double tol2;          // tol^2
+    double tol2_fine;     // 1e-6 tol^2
+    double J3, JA, JB;
+};
+// The 3-D curve and the parameter curves on A and B (new curves of one
+// spline each) between two intersection points given by their 3-D points
+// and unit tangents and their parameter points and unit parameter directions
+// on both surfaces, each with its tolerance. tol is raised to 1e-4. 0 the
+// fit met the tolerance, 1 the refinement stopped without meeting it, 2 the
+// first midpoint failed and straight segments are returned (tolerances then
+// huge); -1 bad input.
+int nk_xss_seg_fit(const double* P0, const double* T0, const double* P1, const double* T1,
+                   const double* uvA0, const double* duvA0, const double* uvA1,
+                   const double* duvA1, const double* uvB0, const double* duvB0,
+                   const double* uvB1, const double* duvB1, NK_SURFACE* srfA, NK_SURFACE* srfB,
+                   const double* domA, const double* domB, double tol, NK_CURVE** crv,
+                   NK_CURVE** pcrvA, NK_CURVE** pcrvB, double* tol3, double* tolA, double* tolB);
+// The refinement's new point between the samples a and b (7 doubles each:
+// 3-D point, (u, v) on A, on B; directions likewise) where the chord's
+// bisecting plane meets both surfaces: 0 converged, 1 not converged (the
+// best start's point), -1 failed. data is the NK_XSS_FIT.
+int nk_xss_seg_mid(int depth, int max_depth, void* data, int count, const int* sizes,
+                   const double* ta, const double* Xa, const double* Da, const double* tb,
+                   const double* Xb, const double* Db, const double* t, double* X, double* D);
+// The point X on the line where the tangent planes of A at uvA and B at uvB
+// meet, in the plane through M normal to the unit chord C, iterated until
+// it lies within sqrt(tol2) of both surface points PA, PB; T the unit
+// direction of that line. The iteration (1 .. 17) that converged, 0 when
+// none did, -1 parallel normals, -2 the line in the plane, -3 no step.
+int nk_xss_pt_plane_it(NK_SURFACE* srfA, NK_SURFACE* srfB, const double* domA,
+                       const double* domB, double* uvA, double* uvB, double* PA, double* PB,
+                       const double* M, const double* C, double* X, double* T, double tol2);
+// Deviation test of a refined piece between the curve points a and the
+// cubic's points b: 0 within the tolerance, 3 the 3-D points apart, 1 the
+// points on A apart, 2 those on B; the largest deviations are recorded.
+int nk_xss_seg_check(int i, int j, void* data, int count, const int* sizes, const double* a,
+                     const double* b);
+// Degree-1 spline from P to Q with knots 0 and |Q - P| (1 when shorter than
+// 1e-10 + 1e-6); NULL for dim < 1 or NULL points.
+NK_SPLINE* nk_bs_line_dim(const double* P, const double* Q, int dim);
