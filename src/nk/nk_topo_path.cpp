@@ -125,6 +125,18 @@ int nk_topo_at_path(void* top, const int* path, void** ob)
 
 namespace {
 
+// Appends get(r) for every record of an intersection result's ring.
+template <typename R, typename F>
+void ring_values(R* first, F get, std::vector<double>* out)
+{
+    for (R* r = first; r;) {
+        out->push_back(get(r));
+        r = r->next;
+        if (r == first)
+            break;
+    }
+}
+
 bool curve_like(int id)
 {
     return id == NK_SPLINE_ID || id == NK_CURVE_ID || id == NK_TEDGE_ID || id == NK_BOUNDARY_ID;
@@ -184,12 +196,7 @@ bool add_params(NK_CURVE* crv, void* ob, double tol, std::vector<double>* t)
         if (x)
             nk_xcc_eps(x, &err);
         if (x && !err)
-            for (NK_CCXD* r = x->ccxd0; r;) {
-                t->push_back(r->s);
-                r = r->next;
-                if (r == x->ccxd0)
-                    break;
-            }
+            ring_values(x->ccxd0, [](const NK_CCXD* r) { return r->s; }, t);
         nk_free_xcc_header(&x);
         nk_free_crv(&other);
         return true;
@@ -203,12 +210,7 @@ bool add_params(NK_CURVE* crv, void* ob, double tol, std::vector<double>* t)
         if (x)
             nk_x_cs_eps(x, &err);
         if (x && !err)
-            for (NK_CSXD* r = x->csxd0; r;) {
-                t->push_back(r->t);
-                r = r->next;
-                if (r == x->csxd0)
-                    break;
-            }
+            ring_values(x->csxd0, [](const NK_CSXD* r) { return r->t; }, t);
         nk_free_xcs_header(&x);
         return true;
     }

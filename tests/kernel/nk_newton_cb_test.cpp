@@ -6,16 +6,12 @@
 #include <cmath>
 
 #include "kernel/nk.h"
+#include "tests/kernel/nk_o_fixture.h"
 
 namespace {
 
 struct NkNewtonCb : ::testing::Test {
-    static void SetUpTestSuite()
-    {
-        static bool done = false;
-        if (!done) nk_init();
-        done = true;
-    }
+    static void SetUpTestSuite() { NkStart(); }
 };
 
 // Block 0: a point on the unit circle at angle t (or on a line when the

@@ -7,17 +7,12 @@
 
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
+#include "tests/nk/nk_init_fixture.h"
 #include "tests/nk/nk_face_fixture.h"
 
 namespace {
 
-struct NkFaceRebuild : ::testing::Test {
-    static void SetUpTestSuite()
-    {
-        static bool done = false;
-        if (!done) nk_init();
-        done = true;
-    }
+struct NkFaceRebuild : NkInitTest {
 };
 
 const double O[3] = {0, 0, 0}, X2[3] = {2, 0, 0}, Y3[3] = {0, 3, 0};

@@ -7,17 +7,12 @@
 
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
+#include "tests/nk/nk_init_fixture.h"
 #include "tests/nk/nk_face_fixture.h"
 
 namespace {
 
-struct NkTopoPath : ::testing::Test {
-    static void SetUpTestSuite()
-    {
-        static bool done = false;
-        if (!done) nk_init();
-        done = true;
-    }
+struct NkTopoPath : NkInitTest {
     void SetUp() override
     {
         const double P[3] = {0, 0, 0}, S[3] = {1, 2, 3};

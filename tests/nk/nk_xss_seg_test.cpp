@@ -8,16 +8,11 @@
 
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
+#include "tests/nk/nk_init_fixture.h"
 
 namespace {
 
-struct NkXssSeg : ::testing::Test {
-    static void SetUpTestSuite()
-    {
-        static bool done = false;
-        if (!done) nk_init();
-        done = true;
-    }
+struct NkXssSeg : NkInitTest {
 };
 
 struct Seg {
