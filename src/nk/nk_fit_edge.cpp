@@ -18,6 +18,15 @@ static const double kSqrtEps = 1.4901161193847656e-08;   // 2^-26
 
 // ---- small vector helpers ----------------------------------------------------
 
+// False when any of the n numbers is NaN or infinite.
+static bool finite_n(const double* v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(v[i]))
+            return false;
+    return true;
+}
+
 int nk_q_v_par_gram(double aa, double ab, double bb, double* gram)
 {
     if (gram)
@@ -271,7 +280,7 @@ int nk_srf_uv_dir(const double* P, const double* D, NK_SURFACE* srf, int iters, 
 {
     if (!P || !D || !srf || !uv || !duv || nk_ob_rec(srf) != NK_SURFACE_ID || srf->dim != 3 ||
         !srf->node0 || !srf->noden || !srf->node0->u || !srf->node0->v || !srf->noden->u ||
-        !srf->noden->v)
+        !srf->noden->v || !finite_n(P, 3) || !finite_n(D, 3))
         return -1;
     int result;
     if (iters >= 0) {
@@ -534,14 +543,6 @@ NK_SPLINE* clean_fit(NK_SPLINE* bs, double kn_tol, double straight_tol, double t
     return bs;
 }
 
-bool finite_n(const double* v, int n)
-{
-    for (int i = 0; i < n; ++i)
-        if (!std::isfinite(v[i]))
-            return false;
-    return true;
-}
-
 }  // namespace
 
 int nk_fit_pedge(void* srf_ob, void* crv, double t0, const double* uv0, const double* duv0,
@@ -630,6 +631,8 @@ int nk_fit_edge(void* pcrv, NK_SURFACE* srf, double t0, const double* P0, const 
             nk_v_copy(gP[k], P[k], 3);
         if (gT[k])
             nk_v_copy(gT[k], T[k], 3);
+        if (!finite_n(P[k], 3) || !finite_n(T[k], 3))
+            return -1;
     }
     HR_CubicFit fit = {};
     NK_SPLINE* out = nullptr;

@@ -202,6 +202,14 @@ int nk_xss_seg_fit(const double* P0, const double* T0, const double* P1, const d
         !uvB1 || !duvB1 || !srfA || !srfB || !domA || !domB || !crv || !pcrvA || !pcrvB ||
         !tol3 || !tolA || !tolB)
         return -1;
+    // Non-finite end data would come back as non-finite curves.
+    const double* vecs[14] = {P0, T0, P1, T1, uvA0, duvA0, uvA1, duvA1, uvB0, duvB0, uvB1, duvB1,
+                              domA, domB};
+    const int lens[14] = {3, 3, 3, 3, 2, 2, 2, 2, 2, 2, 2, 2, 4, 4};
+    for (int k = 0; k < 14; ++k)
+        for (int i = 0; i < lens[k]; ++i)
+            if (!std::isfinite(vecs[k][i]))
+                return -1;
     // Also a negative or undefined tolerance.
     if (!(tol >= 100 * 1e-6))
         tol = 100 * 1e-6;

@@ -126,6 +126,8 @@ TEST_F(NkFitEdge, EdgeOfAPcurve)
     // Refused beyond the pcurve's domain (no clamping here).
     EXPECT_EQ(nk_fit_edge(pc, P, 0, nullptr, nullptr, 5.5, nullptr, nullptr, 1e-6, 8, &e), -1);
     EXPECT_EQ(nk_fit_edge(pc, P, -1, nullptr, nullptr, 5, nullptr, nullptr, 1e-6, 8, &e), -1);
+    const double nanT[3] = {std::nan(""), 0, 0};
+    EXPECT_EQ(nk_fit_edge(pc, P, 0, nullptr, nanT, 5, nullptr, nullptr, 1e-6, 8, &e), -1);
     EXPECT_EQ(e, nullptr);
     EXPECT_EQ(nk_fit_edge(pc, P, 1, nullptr, nullptr, 4, nullptr, nullptr, 1e-6, 8, &e), 0);
     ASSERT_NE(e, nullptr);
@@ -179,6 +181,8 @@ TEST_F(NkFitEdge, ParameterDirections)
     const double Z[3] = {0, 0, 1};
     EXPECT_EQ(nk_srf_uv_dir(Q, Z, P, 0, uv, duv), -3);  // normal: no direction
     EXPECT_EQ(nk_srf_uv_dir(Q, D, nullptr, 0, uv, duv), -1);
+    const double nanQ[3] = {1, std::nan(""), 1};
+    EXPECT_EQ(nk_srf_uv_dir(nanQ, D, P, 0, uv, duv), -1);
     double t = 0.3;
     const double a[2] = {0, 0}, b[2] = {2, 2};
     NK_SPLINE* pc = nk_bs_line_t(0, 1, a, b, 2);

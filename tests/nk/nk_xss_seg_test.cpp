@@ -94,6 +94,13 @@ TEST_F(NkXssSeg, TwoPlanesGiveStraightCurves)
     ExpectNear(At(s.pA, 0.5), {1, 2}, 1e-9);
     ExpectNear(At(s.pB, 0), {1, 2}, 1e-12);
     ExpectNear(At(s.pB, 1), {3, 2}, 1e-12);
+    // A non-finite end point is refused, nothing built.
+    End bad = e1;
+    bad.P[1] = std::nan("");
+    Seg n;
+    EXPECT_EQ(Fit(e0, bad, A, B, 0.001, &n), -1);
+    EXPECT_EQ(n.crv, nullptr);
+    EXPECT_EQ(n.pA, nullptr);
     nk_free((void**)&A);
     nk_free((void**)&B);
 }
