@@ -297,7 +297,13 @@ int nk_srf_uv_dir(const double* P, const double* D, NK_SURFACE* srf, int iters, 
     for (int q = 1; q <= 4; ++q) {
         double S[6][3];
         double* rows[6] = {S[0], S[1], S[2], S[3], S[4], S[5]};
-        if (nk_eval2(uv[0], uv[1], srf, q, 2, rows) < 0)
+        // Evaluated as an open surface: at a seam the quadrant then picks
+        // the side, where a closed form would wrap the parameter around.
+        const int fu = srf->formu, fv = srf->formv;
+        srf->formu = srf->formv = 0;
+        const int ev = nk_eval2(uv[0], uv[1], srf, q, 2, rows);
+        srf->formu = fu, srf->formv = fv;
+        if (ev < 0)
             continue;
         evaluated = true;
         double N[3];
