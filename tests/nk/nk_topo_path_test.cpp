@@ -182,6 +182,13 @@ TEST_F(NkTopoPath, SplitInPlace)
     NK_SURFACE* srf = nk_srf_pln_3pt(A, B, C1);
     ob = srf;
     EXPECT_EQ(nk_split_in_place(cut, &ob), -1);
+    // A lone face is put into a shell of its own, which takes its place.
+    NK_FACE* face = nk_srf_to_face(nk_srf_pln_3pt(A, B, C1));
+    ob = face;
+    nk_split_in_place(cut, &ob);
+    ASSERT_EQ(nk_ob_rec(ob), NK_SHELL_ID);
+    EXPECT_EQ(face->owner, ob);
+    nk_free(&ob);
     nk_free((void**)&srf);
     nk_free((void**)&c2);
     nk_free((void**)&far);
