@@ -421,6 +421,9 @@ void EndLayerEdit(int ok);
 int AddWorkLayer(void);
 int SetWorkCurrentLayer(int row);
 int DeleteLayerFromDialog(HWND dialog, int row);
+// The "Layer" command: the dialog "Edit Layers" on the working copy; 1
+// when it ended with OK (the copy is the layer table then), 0 otherwise.
+int LayerCommand(void);
 
 // Rebuilds a viewport's grid lines from its construction plane and grid
 // fields; 1, or 0 with "Error allocating grid memory\n" on the console.
@@ -1285,6 +1288,9 @@ extern unsigned ZelkoMscribeMessageId;
 extern unsigned MscribeUpdateId;
 int ArmActivate(void);
 int ArmCalibrate(void);
+// "MscribeSketch": a curve through the arm points while the pedal is held; 1,
+// or 0 when the arm is not activated.
+int ArmSketch(void);
 void ArmUpdate(WPARAM wp, const void* record);
 int HandleArmMessage(UINT message, WPARAM wp, LPARAM lp);
 int MscribeCommand(void);

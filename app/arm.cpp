@@ -3,10 +3,13 @@
 // registered message. This file calibrates the arm against the model and
 // turns the reports into points for the point input.
 #include "app/app.h"
+#include "display/display.h"
 #include "platform/system.h"
 #include "platform/win.h"
+#include "src/nk/nkapi.h"
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 HMODULE ArmLibrary;
@@ -232,5 +235,71 @@ int PauseMscribeCommand(void)
 {
     ArmPaused = !ArmPaused;
     ConsolePrint(ArmPaused ? "MicroScribe Paused.\n" : "MicroScribe Resumed.\n");
+    return 1;
+}
+
+// Records a curve while the pedal is held down: the arm's model points,
+// each at least 0.1 from the one before, become a kernel curve through
+// them when the pedal comes up. A key press abandons the sketch.
+int ArmSketch(void)
+{
+    if (!ArmLibrary) {
+        ConsolePrint("Mscribe isn't activated yet.\n");
+        return 0;
+    }
+    ArmWaiting++;
+    InputDepth++;
+    // The pedal state kept from an earlier wait is stale: the releases
+    // since then were not passed on. The sketch starts at a fresh press.
+    ArmRawPedal = 0;
+    List points;
+    InitList(&points, 3 * sizeof(double), 1000);
+    ConsolePrint("Push and hold the pedal to sketch a curve.\n");
+    bool down = false, abandoned = false;
+    for (;;) {
+        MSG msg;
+        if (!GetMessage(&msg, nullptr, 0, 0)) {
+            PostQuitMessage((int)msg.wParam);
+            abandoned = true;
+            break;
+        }
+        if (msg.message == WM_KEYDOWN) {
+            abandoned = true;
+            break;
+        }
+        TranslateMessage(&msg);
+        DispatchMessage(&msg);
+        double model[3];
+        ArmToModel(ArmRawPoint, model);
+        if (!down && !ArmRawPedal) {
+            EraseFeedback();
+            DrawPointInAllViewports(model);
+            continue;
+        }
+        if (!ArmRawPedal) break;  // the pedal came up: the sketch is done
+        const double* last = points.count ? (const double*)GetListItem(&points, points.count - 1) : nullptr;
+        down = true;
+        if (last && PointDistance(model, last) < 0.1) continue;
+        if (!AddToList(&points, model)) {
+            abandoned = true;
+            break;
+        }
+        DrawPointInAllViewports(model);
+    }
+    if (!abandoned && points.count > 2) {
+        HR_Nurb* curve = nullptr;
+        if (HR_ConvertPointsToNK_CURVE(3, points.count, (const double*)points.data, 0.1, 0, nullptr, nullptr,
+                                       2, &curve) == HR_SUCCESS &&
+            curve) {
+            AddNurbToScene(curve);
+            free(curve->cv);
+            free(curve->knot);
+            free(curve);
+        }
+    }
+    FreeList(&points);
+    UpdateDisplay();
+    InputDepth--;
+    ArmWaiting--;
     return 1;
 }

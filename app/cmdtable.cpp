@@ -45,7 +45,7 @@ const CommandEntry kCommandTable[] = {
     {"Mscribe", MscribeCommand, 1, nullptr},
     {"MscribeOff", MscribeOffCommand, 1, nullptr},
     {"PauseMscribe", PauseMscribeCommand, 1, nullptr},
-    {"MscribeSketch", MscribeSketchCommand, 0, nullptr},
+    {"MscribeSketch", ArmSketch, 0, nullptr},
     // Layers
     {nullptr, nullptr, 0, RegisterLayerCommands},
     {"Layer", LayerCommand, 0, nullptr},

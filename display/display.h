@@ -420,6 +420,9 @@ HWND ShowDIBWindow(DIB* dib, int grey);
 // Named colours of "colors.txt" in the program folder (start-up, shut-down).
 void ReadNamedColors();
 void FreeNamedColors();
+// The colour dialog owned by owner on the colour bytes: 1 with the chosen
+// colour in them, 0 with them unchanged when the dialog was closed.
+int ChooseColorRGB(HWND owner, uint8_t* red, uint8_t* green, uint8_t* blue);
 // The renderer's work buffers for 50000 points and faces; 1, or 0.
 int InitRenderWorkBuffers();
 void FreeRenderWorkBuffers();

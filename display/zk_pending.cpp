@@ -17,6 +17,12 @@ void FreeNamedColors()
     ZK_PENDING("FreeNamedColors");
 }
 
+int ChooseColorRGB(HWND, uint8_t*, uint8_t*, uint8_t*)
+{
+    ZK_PENDING("ChooseColorRGB");
+    return 0;
+}
+
 int InitRenderWorkBuffers()
 {
     ZK_PENDING("InitRenderWorkBuffers");

@@ -1672,6 +1672,18 @@ struct NK_XFF_HEADER {
 // for both; none: a ring of one); end data zero.
 NK_TEDL* nk_bld_tedl(NK_TEDL* next, NK_TEDL* prev, int V_id0, int V_id1, NK_TEDGE* te,
                      int ff_tan0, int ff_tan1, int lhs, int rhs);
+// Unlinks one record (its neighbours joined), frees its tedge and the record
+// and clears the pointer; 0. nk_free_tedls: every record of the ring (or
+// NULL-ended chain) holding *ring; the caller's pointer is left as it was.
+int nk_free_tedl(NK_TEDL** tedl);
+void nk_free_tedls(NK_TEDL** ring);
+// The pieces inside the face of a curve given in the surface's parameters
+// (pcrv) and in space (crv3d), either may be NULL: a ring of new tedges, the
+// 3-D pieces from crv3d with flag 1, refitted from pcrv with 0; the inputs
+// are copied. NULL with *err 1 when both curves or the face are missing or a
+// piece failed.
+NK_TEDL* nk_crv_face_tedls(NK_FACE* face, NK_CURVE* pcrv, NK_CURVE* crv3d, double tol, int flag,
+                           int* err);
 
 // NK_TRIBEZIER (class 19): a triangular Bezier patch of degree d over
 // (w, u, v), w = 1 - u - v. The net holds (d + 1)(d + 2) / 2 points of
@@ -1983,8 +1995,17 @@ NK_TEDGE* nk_te_ring_copy(NK_TEDGE* te0, int own_edges);
 // shell, or inside one face.
 void nk_sh_copy_twins(NK_SHELL* sh, NK_SHELL* copy);
 void nk_face_copy_twins(NK_FACE* face, NK_FACE* copy);
-// The shell's outer flag from its geometry.
+// The shell's outer flag from its geometry, stored and returned: 0 for a
+// shell without faces or with an unpaired tedge; a flag already non-zero is
+// kept; else 1 when the faces' oriented normals point out of the solid, -1
+// into it (the parity of the crossings of a segment cast from inside a face
+// along its normal), 2 when no cast decided or an intersection failed, and
+// unchanged (0) when no face has an inner point. 0 for NULL.
 int nk_set_sh_outer(NK_SHELL* sh);
+// Tedges with an edge of their own and no twin: the count over a face's
+// loops (a shell's faces), or 1 at the first with first_only; 0 for NULL.
+int nk_face_unpaired_te(NK_FACE* face, int first_only);
+int nk_sh_unpaired_te(NK_SHELL* sh, int first_only);
 // Isocurves of a surface clipped to a face's loops (u or v fixed); *err set
 // on failure.
 void* nk_crv_uface(double u, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err);
@@ -4268,8 +4289,6 @@ void nk_bs_end_box(const NK_SPLINE* bs, double* mn, double* mx);
 NK_SHELL* nk_face_extrude(NK_FACE** face, const double* V);
 
 // ---- face slicing along new trimmed-edge pieces, the general trim ----------------
-// Frees a ring of NK_TEDL records with their trimmed edges; clears *tedls.
-void nk_free_tedls(NK_TEDL** tedls);
 // Splits the faces of the ring holding faces along the pieces (the new
 // faces join the ring): *n the pieces used, *unresolved those that could
 // not be used, *err HR_CANCEL on cancel. 0, or non-zero on failure.
@@ -4311,3 +4330,62 @@ int nk_newton_cb(NK_CB_ACCEPT accept, NK_CB_EVAL eval, void* data, int count, co
                  const double* t0, const double* X0, const double* D0, const double* tm,
                  const double* Xm, const double* Dm, const double* t1, const double* X1,
                  const double* D1, int max_depth, int depth, NK_SPLINE** out);
+
+// ===== zero sets of scalar functions on surfaces =============================
+
+// A function builder: from a one-span Bezier patch (3-D; rational patches
+// homogeneous) a new scalar patch (dim 1, not rational, on [0, 1] x [0, 1])
+// whose zero set is the wanted curve on the patch; NULL on failure. The
+// tracer owns what it is given back.
+typedef NK_SURFACE* (*NK_ZERO_FN)(NK_SURFACE* patch, void* data);
+// Data of the builders (the caller's).
+struct NK_ZERO_PLANE {
+    double P[3];  // a point of the plane
+    double N[3];  // its normal
+};
+struct NK_ZERO_SILHOUETTE {
+    double V[3];  // the view direction (w 0) or the eye point (w 1)
+    double w;
+};
+struct NK_ZERO_ISOCLINE {
+    const double* a;  // two directions (3 doubles each, made unit)
+    const double* b;
+    const double* c;  // the constant
+};
+
+// Bernstein arithmetic on one-span patches; c is a patch's coordinate count,
+// the weight included. nk_bez_dot: a new scalar patch of the dot products of
+// the control points (c coordinates) with v. nk_bez_fill: every control
+// point := v. nk_bez_diff_u (_v): the differences of neighbouring points
+// along u (v) as a patch of degree max(m - 1, 1) (degree 1: both rows the
+// one difference), S's dimension and rational flags. nk_bez_mul_add:
+// R[ir] += x A[ia] B[ib] as a product of polynomials (an index at or past a
+// patch's coordinate count stands for the constant 1); R's degrees must be
+// the sums of A's and B's, else nothing. nk_bez_normal: the 3-D patch
+// Su x Sv of differences (for a rational patch the cross product of the
+// numerators of the rational partials, the weight times the normal).
+NK_SURFACE* nk_bez_dot(NK_SURFACE* S, const double* v);
+void nk_bez_fill(NK_SURFACE* S, const double* v);
+NK_SURFACE* nk_bez_diff_u(NK_SURFACE* S);
+NK_SURFACE* nk_bez_diff_v(NK_SURFACE* S);
+void nk_bez_mul_add(NK_SURFACE* A, int ia, NK_SURFACE* B, int ib, double x, NK_SURFACE* R, int ir);
+NK_SURFACE* nk_bez_normal(NK_SURFACE* S);
+
+// Builders (NK_ZERO_FN). Isocline (NK_ZERO_ISOCLINE): 2 (N.A)(N.B) - (A.B +
+// c) |N|^2 with A, B the unit directions; NULL for a zero direction.
+// Silhouette (NK_ZERO_SILHOUETTE): vanishes where the normal is perpendicular
+// to V - w S; for a plain patch viewed along V it is (Su x Sv) . V, else
+// T . (w_S V - w X) with T the normal patch. Plane section (NK_ZERO_PLANE;
+// any 3-D surface, its knots kept): N . X - N . P at each control point,
+// N . Xw - (N . P) w for rational points.
+NK_SURFACE* nk_zero_fn_isocline(NK_SURFACE* S, void* data);
+NK_SURFACE* nk_zero_fn_silhouette(NK_SURFACE* S, void* data);
+NK_SURFACE* nk_zero_plane(NK_SURFACE* srf, void* data);
+
+// The zero-set tracers: the zero set of fn on the header's srfB, as curves
+// added to the 3-D header's x_crvs, or as curve segments (3-D curve and
+// parameter curve on srfB, cseg0) of the parameter-space header, which
+// traces within eps and fits within ftol. Callers pass mode 1. 0, or the
+// error code also left in *err.
+int nk_zero_set_3d(NK_XSS_3D_HEADER* xss3d, NK_ZERO_FN fn, void* data, int mode, int* err);
+int nk_zero_set_eps(NK_XSS_HEADER* xss, NK_ZERO_FN fn, void* data, int mode, int* err);

@@ -321,8 +321,8 @@ static int xform(void* ob, double** M)
     nk_ob_rebox(sh);
     const int was = sh->outer;
     sh->outer = 0;
-    if (nk_set_sh_outer(sh) < 0) {
-        // Without the geometric test the orientation follows the map: a
+    if (nk_set_sh_outer(sh) == 2 && (was == 1 || was == -1)) {
+        // When the cast cannot decide, the orientation follows the map: a
         // linear part of negative determinant turns the normals inside out.
         const double det = M[0][0] * (M[1][1] * M[2][2] - M[1][2] * M[2][1]) -
                            M[0][1] * (M[1][0] * M[2][2] - M[1][2] * M[2][0]) +

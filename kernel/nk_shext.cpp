@@ -1,8 +1,11 @@
 // nk_shext: closed shells built directly. nk_face_extrude sweeps a lone
 // face along a vector into a prism-like solid: the face is the bottom, a
 // translated copy the top, and every edge of the face's loops sweeps a side
-// face twinned with the bottom, the top and its neighbours.
-#include "kernel/nk.h"
+// face twinned with the bottom, the top and its neighbours. The outer flag
+// of a closed shell comes from the parity of the crossings of a segment
+// cast from a point inside one of its faces along the face's normal.
+#include "kernel/nk_o_int.h"
+#include "src/nk/nkapi.h"
 
 #include <algorithm>
 #include <cmath>
@@ -191,4 +194,150 @@ NK_SHELL* nk_face_extrude(NK_FACE** face, const double* V)
     // The face was taken; what has been built goes with it.
     nk_free_face_ring(&f);
     return nullptr;
+}
+
+// ---- the outer flag of a closed shell ----------------------------------------
+
+namespace {
+
+constexpr int kOuterAttempts = 21;
+constexpr double kCrossTol = 1e-5;  // ten times the distance tolerance
+
+// 1 when (u, v) and four points around it, a small fraction of the loop's
+// size away, all lie strictly inside the face: a crossing that near the
+// face's border might be met again on the neighbouring face, or missed.
+bool well_inside(NK_FACE* f, const double* uv)
+{
+    int on = 0;
+    if (nk_q_uv_in_face(f, uv[0], uv[1], &on) != 1 || on)
+        return false;
+    const NK_MMBOX* box = f->bnd0 ? nk_ob_box(f->bnd0) : nullptr;
+    if (!box)
+        return false;
+    const double du = 1e-7 * (box->max[0] - box->min[0]), dv = 1e-7 * (box->max[1] - box->min[1]);
+    const double off[4][2] = {{du, 0}, {-du, 0}, {0, dv}, {0, -dv}};
+    for (const auto& o : off)
+        if (nk_q_uv_in_face(f, uv[0] + o[0], uv[1] + o[1], &on) != 1 || on)
+            return false;
+    return true;
+}
+
+// Crossings of the segment P -> P + D with the faces, P itself (inside
+// faces[start]) counted once. -1 when a crossing touches, runs along a
+// surface or lies at a face's border (*bad the face met), -2 when an
+// intersection failed.
+int count_crossings(const std::vector<NK_FACE*>& faces, size_t start, const double* P,
+                    const double* D, size_t* bad)
+{
+    double Q[3];
+    nk_v_add(P, D, Q, 3);
+    NK_CURVE* seg = nk_crv_line(P, Q, 3);
+    if (!seg)
+        return -2;
+    int count = 1;
+    for (size_t k = 0; k < faces.size() && count > 0; ++k) {
+        NK_XCS_HEADER hdr{};
+        hdr.rec = NK_XCS_HEADER_ID;
+        hdr.eps = kCrossTol;
+        hdr.crv = seg;
+        hdr.srf = faces[k]->srf;
+        int err = 0;
+        nk_x_cs_eps(&hdr, &err);
+        if (err) {
+            count = -2;
+        } else {
+            for (NK_CSXD* r = hdr.csxd0; r;) {
+                if (!(k == start && r->t <= kCrossTol)) {
+                    if (r->parallel || r->from == 0 || r->to == 0) {
+                        count = -1;
+                    } else {
+                        int on = 0;
+                        const int in = nk_q_uv_in_face(faces[k], r->uv[0], r->uv[1], &on);
+                        if (in < 0 || on || (in == 1 && !well_inside(faces[k], r->uv)))
+                            count = -1;
+                        else if (in == 1)
+                            ++count;
+                    }
+                    if (count < 0) {
+                        *bad = k;
+                        break;
+                    }
+                }
+                r = r->next;
+                if (r == hdr.csxd0)
+                    break;
+            }
+        }
+        nk_free_csxd(&hdr.csxd0);
+    }
+    nk_free_crv(&seg);
+    return count;
+}
+
+}  // namespace
+
+int nk_set_sh_outer(NK_SHELL* sh)
+{
+    if (!sh)
+        return 0;
+    if (!sh->face0 || nk_sh_unpaired_te(sh, 1)) {
+        sh->outer = 0;
+        return 0;
+    }
+    if (sh->outer != 0)
+        return sh->outer;
+    std::vector<NK_FACE*> faces;
+    if (nk_ring_each(sh->face0, [&](void* f) {
+            faces.push_back((NK_FACE*)f);
+            return ((NK_FACE*)f)->srf ? 0 : -1;
+        }) != 0)
+        return 0;
+    if (!sh->box || sh->box->max[0] < sh->box->min[0])
+        nk_set_sh_box(sh);
+    const NK_MMBOX* box = sh->box;
+    if (!box || box->max[0] < box->min[0])
+        return 0;
+    // Start at the face whose box centre is nearest the box's top corner:
+    // a segment from there along an outward normal soon leaves the shell.
+    size_t at = 0;
+    double best = 0.0;
+    for (size_t k = 0; k < faces.size(); ++k) {
+        const NK_MMBOX* fb = nk_ob_box(faces[k]);
+        double C[3];
+        if (!fb)
+            continue;
+        nk_box_center(fb, C, 3);
+        const double d2 = nk_v_dist_sq(C, box->max, 3);
+        if (k == 0 || d2 < best)
+            at = k, best = d2;
+    }
+    const double L = 1.2 * nk_v_dist(box->min, box->max, 3);
+    for (int attempt = 0; attempt < kOuterAttempts; ++attempt) {
+        // The first face from `at` on with a point well inside it.
+        size_t k = 0;
+        double u = 0.0, v = 0.0, P[3], N[3];
+        bool found = false;
+        for (size_t i = 0; i < faces.size() && !found; ++i) {
+            k = (at + i) % faces.size();
+            found = nk_face_inner_uv(faces[k], &u, &v, 1e-18, nullptr) == 1;
+        }
+        if (!found)
+            return sh->outer;
+        size_t bad = k;
+        int count = -1;
+        if (nk_srf_pt_norm(u, v, faces[k]->srf, P, N) >= 0) {
+            double D[3];
+            nk_v_scale(faces[k]->flipnorm ? -L : L, N, D, 3);
+            count = count_crossings(faces, k, P, D, &bad);
+        }
+        if (count == -2)
+            break;
+        if (count > 0) {
+            sh->outer = count % 2 == 0 ? -1 : 1;
+            return sh->outer;
+        }
+        at = bad == k ? k + 1 : bad;
+    }
+    sh->outer = 2;
+    return 2;
 }

@@ -1,7 +1,6 @@
 // nk_xff_tedls: the NK_TEDL record, one new trimmed edge of a face-face
-// intersection kept in a ring per face, and its builder.
+// intersection kept in a ring per face, its builder and its freers.
 #include "kernel/nk.h"
-#include "kernel/nk_o_recring.h"
 
 NK_TEDL* nk_bld_tedl(NK_TEDL* next, NK_TEDL* prev, int V_id0, int V_id1, NK_TEDGE* te,
                      int ff_tan0, int ff_tan1, int lhs, int rhs)
@@ -33,8 +32,33 @@ NK_TEDL* nk_bld_tedl(NK_TEDL* next, NK_TEDL* prev, int V_id0, int V_id1, NK_TEDG
     return r;
 }
 
-void nk_free_tedls(NK_TEDL** tedls)
+int nk_free_tedl(NK_TEDL** tedl)
 {
-    if (tedls)
-        nk_rec_ring_free(tedls, [](NK_TEDL* r) { nk_free((void**)&r->te); });
+    if (!tedl || !*tedl)
+        return 0;
+    NK_TEDL* r = *tedl;
+    if (r->next && r->next != r)
+        r->next->prev = r->prev;
+    if (r->prev && r->prev != r)
+        r->prev->next = r->next;
+    nk_free_te(&r->te);
+    nk_mem_free((void**)tedl, sizeof(NK_TEDL));
+    return 0;
+}
+
+void nk_free_tedls(NK_TEDL** ring)
+{
+    if (!ring || !*ring)
+        return;
+    // Open the ring first, then free along the chain.
+    NK_TEDL* r = *ring;
+    if (r->prev)
+        r->prev->next = nullptr;
+    while (r) {
+        NK_TEDL* next = r->next;
+        r->prev = nullptr;
+        r->next = nullptr;
+        nk_free_tedl(&r);
+        r = next;
+    }
 }

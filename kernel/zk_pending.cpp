@@ -23,13 +23,6 @@ NK_TEDGE* nk_te_split(double t, NK_TEDGE* te, int* err)
     return nullptr;
 }
 
-int nk_set_sh_outer(NK_SHELL* sh)
-{
-    (void)sh;
-    ZK_PENDING("nk_set_sh_outer");
-    return -1;
-}
-
 // ---- routines of other issues used by iso-curves and surface structure ----
 
 int nk_join_face_shell(void* face, void* shell, void** out)
@@ -206,4 +199,34 @@ int nk_trim_ob(void* ob, void* cutter, void** out)
         *out = nullptr;
     ZK_PENDING("nk_trim_ob");
     return -1;
+}
+
+// ---- the zero-set tracers and the curve-on-face pieces ------------------------
+
+int nk_zero_set_3d(NK_XSS_3D_HEADER* xss3d, NK_ZERO_FN fn, void* data, int mode, int* err)
+{
+    (void)xss3d, (void)fn, (void)data, (void)mode;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_zero_set_3d");
+    return 1;
+}
+
+int nk_zero_set_eps(NK_XSS_HEADER* xss, NK_ZERO_FN fn, void* data, int mode, int* err)
+{
+    (void)xss, (void)fn, (void)data, (void)mode;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_zero_set_eps");
+    return 1;
+}
+
+NK_TEDL* nk_crv_face_tedls(NK_FACE* face, NK_CURVE* pcrv, NK_CURVE* crv3d, double tol, int flag,
+                           int* err)
+{
+    (void)face, (void)pcrv, (void)crv3d, (void)tol, (void)flag;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_crv_face_tedls");
+    return nullptr;
 }

@@ -693,7 +693,7 @@ static bool is_answerable(HWND h)
     case ZK_CTL_COMBOBOX:
     case ZK_CTL_SCROLLBAR:
     case ZK_CTL_UPDOWN: return true;
-    default: return false;
+    default: return SendMessage(h, ZK_WM_GETVALUE, 0, 0) > 0;
     }
 }
 
@@ -762,7 +762,14 @@ static std::string value_of(HWND h)
         ZkRangeOf(h, &mn, &mx, &pos);
         return std::to_string(pos) + "   (" + std::to_string(mn) + ".." + std::to_string(mx) + ")";
     }
-    default: return "";
+    default: {
+        LRESULT n = SendMessage(h, ZK_WM_GETVALUE, 0, 0);
+        if (n <= 0) return "";
+        std::string v((size_t)n, '\0');
+        SendMessage(h, ZK_WM_GETVALUE, (WPARAM)n, (LPARAM)v.data());
+        v.resize(std::strlen(v.c_str()));
+        return v;
+    }
     }
 }
 
@@ -944,6 +951,12 @@ static bool set_value(HWND dlg, HWND h, const std::string& value, std::string* w
         return true;
     }
     default:
+        if (SendMessage(h, ZK_WM_GETVALUE, 0, 0) > 0) {
+            set_focus_control(dlg, h);
+            if (SendMessage(h, ZK_WM_SETVALUE, 0, (LPARAM)trim(value).c_str())) return true;
+            *why = "\"" + name + "\" does not take \"" + trim(value) + "\"";
+            return false;
+        }
         *why = "\"" + name + "\" takes no value";
         return false;
     }

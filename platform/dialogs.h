@@ -164,6 +164,18 @@ UINT IsDlgButtonChecked(HWND dialog, int id);
 BOOL CheckRadioButton(HWND dialog, int first, int last, int id);
 LRESULT SendDlgItemMessage(HWND dialog, int id, UINT msg, WPARAM wp, LPARAM lp);
 
+// ===== Controls of the program's own classes in the headless form =====
+
+// A control of a class the program registered takes part in the headless
+// form when its window procedure answers these two messages (DefWindowProc
+// answers 0 to both, which leaves the control out):
+// ZK_WM_GETVALUE (wParam: buffer size, lParam: char* buffer, null to ask
+// for the size) writes what the control shows, terminated, and returns the
+// length + 1; ZK_WM_SETVALUE (lParam: the answer's value, terminated) acts
+// on the answer as a person would and returns TRUE, or FALSE to refuse it.
+#define ZK_WM_GETVALUE 0x7F00
+#define ZK_WM_SETVALUE 0x7F01
+
 // ===== Notifications through WM_NOTIFY =====
 
 struct NMHDR {

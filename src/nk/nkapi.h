@@ -637,3 +637,76 @@ int nk_xss_seg_check(int i, int j, void* data, int count, const int* sizes, cons
 // Degree-1 spline from P to Q with knots 0 and |Q - P| (1 when shorter than
 // 1e-10 + 1e-6); NULL for dim < 1 or NULL points.
 NK_SPLINE* nk_bs_line_dim(const double* P, const double* Q, int dim);
+
+// ===== triangle faces, wedge shells and common sides of surfaces =============
+
+struct NK_SHELL;
+struct NK_BOUNDARY;
+// A planar face bounded by the triangle P0, P1, P2 on the parallelogram patch
+// P0, P1, P2, P2 - P1 + P0 (normal flag 0); NULL for a NULL or non-finite
+// point, two points within the interface distance tolerance, or a patch that
+// cannot be built (three collinear points).
+NK_FACE* nk_face_tri(const double* P0, const double* P1, const double* P2);
+// A new outer loop of three tedges whose 2-D lines run (umin, vmin) ->
+// (umax, vmin) -> (umax, vmax) -> (umin, vmin) over srf's domain; no 3-D
+// edges yet (revedge 0, gcon -1, mono 1). NULL for NULL or a degenerate domain.
+NK_BOUNDARY* nk_bnd_tri_uv(NK_SURFACE* srf);
+// The open shell of n four-sided faces between the polygons bottom and top
+// (n points each): face i on the patch bottom[i], bottom[i+1], top[i+1],
+// top[i], all on one v domain, neighbours twinned along their common side.
+// NULL for n < 3, a NULL or non-finite point or a patch that fails.
+NK_SHELL* nk_sh_prism_sides(int n, const double (*bottom)[3], const double (*top)[3]);
+// The closed triangular prism from the bottom triangle corners[0..2] and the
+// top triangle corners[3..5]: three side faces and two caps, nine edges
+// paired, outer 1. NULL on failure.
+NK_SHELL* nk_sh_wedge(const double (*corners)[3]);
+// n points (srf's dim doubles each) evenly spaced along side 1 (v = vmin),
+// 2 (u = umax), 3 (v = vmax) or 4 (u = umin), from the lower end of the
+// running parameter to the upper; nothing for a bad side, n < 1 or NULL.
+void nk_srf_side_pts(NK_SURFACE* srf, int side, int n, double* P);
+// 1 when a side of A coincides with a side of B within tol (nine points
+// along each), with the side numbers (as above) and sense +1 when they run
+// the same way, -1 opposite; 0 when none do; -1 for tol < 0 (or NaN), a NULL
+// argument or a surface that is not 3-D. Outputs are cleared first.
+int nk_srf_common_side(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, int* sideA, int* sideB,
+                       int* sense);
+
+// ===== contour curves, plane sections, silhouettes and reflection lines =======
+
+// A function builder of the zero-set tracer (as in kernel/nk.h): a new scalar
+// patch from a Bezier patch and the builder's data.
+typedef NK_SURFACE* (*NK_ZERO_FN)(NK_SURFACE* patch, void* data);
+// The curves where fn vanishes on every surface and face of ob, moved into
+// *list (a new NK_LIST when *list is NULL). A surface or face gives the
+// number of curves it added (0 also when fn keeps one sign on it), a list,
+// shell, part or assembly the number of members that gave curves (when none
+// did, the first failure other than a member's class); -1 for NULL input,
+// tol not above 0 or another class; -2 when the tracing failed; HR_CANCEL
+// when cancelled.
+int nk_ob_zero_curves(void* ob, NK_ZERO_FN fn, void* data, double tol, NK_LIST** list);
+// The same on one face: traced on its surface within tol / 4, then cut to
+// the pieces inside its loops (reversed for a face whose normal is flipped).
+int nk_face_zero_curves(NK_FACE* face, NK_ZERO_FN fn, void* data, double tol, NK_LIST** list);
+// Copies of the 3-D edges of ob (a tedge, loop, face, shell, part or
+// assembly; others add nothing) whose control points all lie within tol of
+// the plane through P normal to N, added to list. With first set a face or
+// loop also shows the edges its neighbours hold; below a shell each edge
+// counts once.
+void nk_ob_edges_in_plane(int first, void* ob, const double* P, const double* N, double tol,
+                          NK_LIST* list);
+// The section of ob by the plane through P normal to N, and copies of its
+// edges lying in that plane: the result of nk_ob_zero_curves (-1 also for
+// a NULL, non-finite or zero P or N).
+int nk_ob_plane_sect(void* ob, const double* P, const double* N, double tol, NK_LIST** list);
+// Silhouettes of ob viewed along the direction V (eye 0) or from the eye
+// point V: as nk_ob_zero_curves (-1 also for a zero direction).
+int nk_ob_silhouette(void* ob, const double* V, int eye, double tol, NK_LIST** list);
+// Reflection lines for the light direction L and the view direction E: where
+// E reflected at the normal makes an angle with L whose cosine is
+// nk_refl_cos(angle); as nk_ob_zero_curves (-1 also for a zero direction or
+// a non-finite angle).
+int nk_ob_refl_lines(void* ob, const double* L, const double* E, double angle, double tol,
+                     NK_LIST** list);
+// cos(angle + 90 degrees), 1 when angle + 90 <= 0 and -1 when it is 180 or
+// more.
+double nk_refl_cos(double angle);

@@ -206,7 +206,7 @@ struct MenuLook {
     UINT undo_at_start = 0, undo_after = 0;
     UINT projection[3] = {};
     UINT ortho_before = 0, ortho_after = 0;
-    int band_top = -1;
+    int band_top = -1, band_height = -1;
 };
 
 std::string ItemText(HMENU menu, int position)
@@ -224,6 +224,15 @@ void ReadBar(void* ctx)
     HMENU edit = GetSubMenu(bar, 1);
     InitMenuPopup(edit, 1, 0);
     m->undo_at_start = GetMenuState(edit, 201, MF_BYCOMMAND);
+    // The band between the caption and the client area holds the bar.
+    RECT w, c;
+    GetWindowRect(MainWindow, &w);
+    GetClientRect(MainWindow, &c);
+    POINT o = {0, 0};
+    ClientToScreen(MainWindow, &o);
+    const int frame = ((w.right - w.left) - c.right) / 2;
+    m->band_top = w.top + frame + GetSystemMetrics(SM_CYCAPTION);
+    m->band_height = o.y - m->band_top;
 }
 
 void AfterPoint(void* ctx)
@@ -295,6 +304,7 @@ TEST(MainMenu, BarItemsAndPopups) {
 
     EXPECT_EQ(look.bar, (std::vector<std::string>{"&File", "&Edit", "&View", "&Curve", "&Surface",
                                                   "S&olid", "&Transform", "&Assist", "&Render"}));
+    EXPECT_EQ(look.band_height, 20);
     EXPECT_TRUE(look.undo_at_start & MF_GRAYED);
     EXPECT_FALSE(look.undo_after & MF_GRAYED);
     EXPECT_TRUE(look.projection[0] & MF_CHECKED);
@@ -369,4 +379,33 @@ TEST(CommandTable, BadKernelObjectsAreSelectedAndWritten) {
     EXPECT_FALSE(zktest::ReadFile(dir.path + "/bad0.nk").empty());
     // The shell is one of the kernel's classes: checked, not called bogus.
     EXPECT_EQ(s.out.find("Bogus object id"), std::string::npos) << s.out;
+}
+
+namespace {
+
+std::vector<std::string> layer_names;
+void ReadLayerNames(void*)
+{
+    layer_names.clear();
+    for (int i = 0; i < Layers.count; i++) layer_names.push_back(((LayerRecord*)GetListItem(&Layers, i))->name);
+}
+
+}  // namespace
+
+// The Assist menu's "Layers..." runs the layer dialog: "New" and OK add a
+// layer named by its row.
+TEST(CommandTable, LayerDialogFromTheMenu) {
+    zktest::TempDir dir;
+    Start(dir);
+    static char layers[] = "Assist/Layers...";
+    ZkAutoQueueStep(Choose, layers);
+    ZkAutoAnswer("dialog", "New");
+    ZkAutoAnswer("dialog", "OK");
+    ZkAutoQueueStep(ReadLayerNames, nullptr);
+    Session s = RunSession(true);
+    ASSERT_EQ(s.rc, 0);
+    EXPECT_NE(s.out.find("Command: Layer\n"), std::string::npos) << s.out;
+    EXPECT_EQ(s.out.find("Layer is not available yet"), std::string::npos) << s.out;
+    EXPECT_EQ(layer_names, (std::vector<std::string>{"Default", "Layer 1"}));
+    EXPECT_EQ(ZkAutoFailureCount(), 0);
 }

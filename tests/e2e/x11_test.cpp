@@ -183,7 +183,7 @@ TEST_F(RealDisplay, MainWindowTypingAndClosing)
     // Taken until the first paint has reached the screen.
     std::string shot = dir.path + "/screen.png";
     uint32_t caption = 0;
-    int console_text = 0, status_text = 0, width = 0, height = 0;
+    int menu_text = 0, console_text = 0, status_text = 0, width = 0, height = 0;
     auto look = [&] {
         if (Run("import -window root '" + shot + "'") != 0) return false;
         char err[256] = "";
@@ -195,19 +195,23 @@ TEST_F(RealDisplay, MainWindowTypingAndClosing)
         width = bh.biWidth;
         height = bh.biHeight;
         caption = Pixel(dib, 12, 12);
-        console_text = status_text = 0;
-        for (int y = 26; y < 110; ++y)
+        menu_text = console_text = status_text = 0;
+        // The menu band: 20 pixels under the caption, the bar's item texts.
+        for (int y = 20; y < 40; ++y)
+            for (int x = 4; x < 300; ++x) menu_text += Dark(Pixel(dib, x, y));
+        for (int y = 42; y < 110; ++y)
             for (int x = 4; x < 200; ++x) console_text += Dark(Pixel(dib, x, y));
         for (int y = height - 30; y < height; ++y)
             for (int x = 4; x < 300; ++x) status_text += Dark(Pixel(dib, x, y));
         GlobalUnlock(g);
         GlobalFree(g);
-        return caption == 0xA06020u && console_text > 50 && status_text > 5;
+        return caption == 0xA06020u && menu_text > 50 && console_text > 50 && status_text > 5;
     };
     EXPECT_TRUE(WaitFor(look, 30000));
     EXPECT_EQ(width, 1024);
     EXPECT_EQ(height, 768);
     EXPECT_EQ(caption, 0xA06020u);
+    EXPECT_GT(menu_text, 50);
     EXPECT_GT(console_text, 50);
     EXPECT_GT(status_text, 5);
 

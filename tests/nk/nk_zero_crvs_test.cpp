@@ -1,0 +1,152 @@
+// Contour curves of objects: the edges a plane section copies, the cases
+// where the function keeps one sign and nothing is traced, the codes for
+// bad input, and the constant of the reflection lines.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "kernel/nk.h"
+#include "src/hr/hr.h"
+#include "src/nk/nkapi.h"
+
+namespace {
+
+struct NkZeroCrvs : ::testing::Test {
+    static void SetUpTestSuite()
+    {
+        static bool done = false;
+        if (!done) nk_init();
+        done = true;
+    }
+};
+
+// The total length of the straight curves of a list, each checked to lie
+// in the plane z = z0.
+double ListLength(NK_LIST* list, double z0)
+{
+    double len = 0;
+    for (NK_LINK* k = list->link0; k;) {
+        NK_CURVE* c = (NK_CURVE*)k->ob;
+        double dom[2], A[3], B[3];
+        EXPECT_EQ(nk_domain(c, dom), 0);
+        EXPECT_GE(nk_eval_crv_pt(dom[0], c, A), 0);
+        EXPECT_GE(nk_eval_crv_pt(dom[1], c, B), 0);
+        EXPECT_NEAR(A[2], z0, 1e-12);
+        EXPECT_NEAR(B[2], z0, 1e-12);
+        len += std::hypot(B[0] - A[0], B[1] - A[1], B[2] - A[2]);
+        k = k->next;
+        if (k == list->link0) break;
+    }
+    return len;
+}
+
+TEST_F(NkZeroCrvs, PlaneSectionCopiesEdgesInThePlane)
+{
+    const double P[3] = {0, 0, 0}, S[3] = {1, 2, 3}, Z[3] = {0, 0, 2};
+    NK_SHELL* box = nk_sh_box_solid(P, S);
+    // z = 0 holds the four bottom edges, each once although two faces
+    // meet at each.
+    NK_LIST* list = nullptr;
+    testing::internal::CaptureStdout();
+    const int r = nk_ob_plane_sect(box, P, Z, 1e-3, &list);
+    const std::string out = testing::internal::GetCapturedStdout();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->length, 4);
+    EXPECT_NEAR(ListLength(list, 0), 6, 1e-12);
+    // The faces the plane meets are left to the tracer.
+    if (out.find("nk_zero_set_eps is not available yet") != std::string::npos)
+        EXPECT_EQ(r, -2);
+    else
+        EXPECT_GE(r, 0);
+    nk_free((void**)&list);
+
+    // A plane that misses the box: nothing to trace, an empty list.
+    const double above[3] = {0, 0, 10};
+    EXPECT_EQ(nk_ob_plane_sect(box, above, Z, 1e-3, &list), 0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->length, 0);
+    nk_free((void**)&list);
+
+    // The front face (y = 0) owns two of its four edges: alone it shows all
+    // four, as a member of the shell only its own.
+    NK_FACE* front = box->face0->next->next;
+    const double Y[3] = {0, 1, 0};
+    list = (NK_LIST*)nk_new(NK_LIST_ID);
+    nk_ob_edges_in_plane(1, front, P, Y, 1e-9, list);
+    EXPECT_EQ(list->length, 4);
+    nk_free((void**)&list);
+    list = (NK_LIST*)nk_new(NK_LIST_ID);
+    nk_ob_edges_in_plane(0, front, P, Y, 1e-9, list);
+    EXPECT_EQ(list->length, 2);
+    // Edges off the plane by more than tol stay out.
+    const double lifted[3] = {0, 0, 1e-6};
+    nk_ob_edges_in_plane(1, box, lifted, Z, 1e-7, list);
+    EXPECT_EQ(list->length, 2);
+    nk_ob_edges_in_plane(1, box, lifted, Z, 1e-5, list);
+    EXPECT_EQ(list->length, 6);
+    nk_free((void**)&list);
+    nk_free((void**)&box);
+}
+
+TEST_F(NkZeroCrvs, NothingToTrace)
+{
+    // A sphere cut far from it, and a plane seen along its normal, from an
+    // eye point above it and lit so that no reflection line crosses it.
+    const double C[3] = {1, 2, 3}, far[3] = {0, 0, 9}, Z[3] = {0, 0, 1}, eye[3] = {0.5, 0.5, 4};
+    NK_SHELL* ball = nk_sh_sphere(C, 2);
+    NK_LIST* list = nullptr;
+    EXPECT_EQ(nk_ob_plane_sect(ball, far, Z, 1e-3, &list), 0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->length, 0);
+    const double O[3] = {0, 0, 0}, X[3] = {1, 0, 0}, Yp[3] = {0, 1, 0};
+    NK_SURFACE* pl = nk_srf_pln_3pt(O, X, Yp);
+    NK_FACE* face = nk_srf_to_face(nk_srf_pln_3pt(O, X, Yp));
+    EXPECT_EQ(nk_ob_silhouette(pl, Z, 0, 1e-3, &list), 0);
+    EXPECT_EQ(nk_ob_silhouette(pl, eye, 1, 1e-3, &list), 0);
+    EXPECT_EQ(nk_ob_silhouette(face, Z, 0, 1e-3, &list), 0);
+    EXPECT_EQ(nk_ob_refl_lines(face, Z, Z, 0, 1e-3, &list), 0);
+    EXPECT_EQ(nk_ob_refl_lines(ball, Z, Z, 0, 1e-3, nullptr), -1);
+    EXPECT_EQ(list->length, 0);
+    nk_free((void**)&list);
+    nk_free((void**)&pl);
+    nk_free((void**)&face);
+    nk_free((void**)&ball);
+}
+
+TEST_F(NkZeroCrvs, BadInput)
+{
+    const double O[3] = {0, 0, 0}, X[3] = {1, 0, 0}, Y[3] = {0, 1, 0}, Z[3] = {0, 0, 1};
+    const double nan3[3] = {0, std::nan(""), 0};
+    NK_SURFACE* pl = nk_srf_pln_3pt(O, X, Y);
+    NK_CURVE* line = nk_crv_line(O, X, 3);
+    NK_LIST* list = nullptr;
+    EXPECT_EQ(nk_ob_plane_sect(nullptr, O, Z, 1e-3, &list), -1);
+    EXPECT_EQ(nk_ob_plane_sect(pl, O, O, 1e-3, &list), -1);    // no normal
+    EXPECT_EQ(nk_ob_plane_sect(pl, nan3, Z, 1e-3, &list), -1);
+    EXPECT_EQ(nk_ob_plane_sect(pl, O, Z, 0, &list), -1);       // no tolerance
+    EXPECT_EQ(nk_ob_plane_sect(line, O, Z, 1e-3, &list), -1);  // a class without surfaces
+    EXPECT_EQ(nk_ob_silhouette(pl, O, 0, 1e-3, &list), -1);    // no direction
+    EXPECT_EQ(nk_ob_refl_lines(pl, O, Z, 30, 1e-3, &list), -1);
+    EXPECT_EQ(nk_ob_refl_lines(pl, Z, Z, std::nan(""), 1e-3, &list), -1);
+    EXPECT_EQ(list, nullptr);
+    // In a list, members without surfaces give nothing and fail nothing.
+    NK_LIST* mixed = (NK_LIST*)nk_new(NK_LIST_ID);
+    nk_list_add(mixed, line, 1);
+    nk_list_add(mixed, pl, 1);
+    const double far[3] = {0, 0, 5};
+    EXPECT_EQ(nk_ob_plane_sect(mixed, far, Z, 1e-3, &list), 0);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->length, 0);
+    nk_free((void**)&list);
+    nk_free((void**)&mixed);
+}
+
+TEST_F(NkZeroCrvs, ReflectionConstant)
+{
+    const struct { double angle, c; } cases[] = {
+        {-120, 1}, {-90, 1}, {0, 0}, {60, -0.8660254037844386}, {90, -1}, {150, -1}};
+    for (const auto& k : cases) EXPECT_NEAR(nk_refl_cos(k.angle), k.c, 1e-15) << k.angle;
+}
+
+}  // namespace
