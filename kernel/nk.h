@@ -4398,6 +4398,40 @@ void nk_crv_off_trim(NK_CURVE* off, NK_OFF_PAR* par);
 NK_FACE* nk_face_planar_2crv(NK_CURVE* A, NK_CURVE* B, double tol, double tol2, int* code,
                              int* err);
 
+// ---- face slicing along new trimmed-edge pieces, the general trim ----------------
+// Splits the faces of the ring holding faces along the pieces (the new
+// faces join the ring): *n the pieces used, *unresolved those that could
+// not be used, *err HR_CANCEL on cancel. 0, or non-zero on failure.
+int nk_face_slice_tedls(NK_FACE* faces, double tol, double tol2, NK_TEDL* tedls, int* n,
+                        int* unresolved, int* err);
+// Trims an object other than a curve or a single face by a cutter: 0 with
+// the result (one object or a list of pieces) in *out, non-zero on failure.
+int nk_trim_ob(void* ob, void* cutter, void** out);
+
+// ---- cubic approximation of callback curves ---------------------------------------
+// The caller's curve in count blocks of sizes[k] coordinates (total their
+// sum): eval fills the point X and unit directions D (total doubles each) at
+// the parameters t (count doubles, the midpoints of a's and b's); negative
+// on failure. accept answers 0 when the cubic's points Y are close enough
+// to the curve's points X.
+typedef int (*NK_CB_EVAL)(int depth, int max_depth, void* data, int count, const int* sizes,
+                          const double* ta, const double* Xa, const double* Da,
+                          const double* tb, const double* Xb, const double* Db, const double* t,
+                          double* X, double* D);
+typedef int (*NK_CB_ACCEPT)(int depth, int max_depth, void* data, int count, const int* sizes,
+                            const double* X, const double* Y);
+// Approximates the curve between the samples (t, X, D) at the start, middle
+// and end by halving the interval (to max_depth) until each piece, per
+// block the cubic blend of its end points and directions, passes accept at
+// its middle and quarter samples. out[k] gets a new cubic spline per block,
+// pieces joined at triple knots, parametrised by block 0's parameter. 0
+// every piece accepted, 1 some kept at the depth limit, 10 eval failed (that
+// piece kept as it is), -1 bad input or nothing built. depth < 1 is the top.
+int nk_newton_cb(NK_CB_ACCEPT accept, NK_CB_EVAL eval, void* data, int count, const int* sizes,
+                 const double* t0, const double* X0, const double* D0, const double* tm,
+                 const double* Xm, const double* Dm, const double* t1, const double* X1,
+                 const double* D1, int max_depth, int depth, NK_SPLINE** out);
+
 // ===== zero sets of scalar functions on surfaces =============================
 
 // A function builder: from a one-span Bezier patch (3-D; rational patches

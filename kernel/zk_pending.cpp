@@ -299,6 +299,29 @@ NK_FACE* nk_face_planar_2crv(NK_CURVE* A, NK_CURVE* B, double tol, double tol2, 
     return nullptr;
 }
 
+int nk_face_slice_tedls(NK_FACE* faces, double tol, double tol2, NK_TEDL* tedls, int* n,
+                        int* unresolved, int* err)
+{
+    (void)faces, (void)tol, (void)tol2, (void)tedls;
+    if (n)
+        *n = 0;
+    if (unresolved)
+        *unresolved = 0;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_face_slice_tedls");
+    return -1;
+}
+
+int nk_trim_ob(void* ob, void* cutter, void** out)
+{
+    (void)ob, (void)cutter;
+    if (out)
+        *out = nullptr;
+    ZK_PENDING("nk_trim_ob");
+    return -1;
+}
+
 // ---- the zero-set tracers and the curve-on-face pieces ------------------------
 
 int nk_zero_set_3d(NK_XSS_3D_HEADER* xss3d, NK_ZERO_FN fn, void* data, int mode, int* err)

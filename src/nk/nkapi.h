@@ -606,6 +606,167 @@ int nk_xob_srf_srf(void* srfA, void* srfB, int* npts, double** pts, void** crvs)
 int nk_xob_sh_ob(void* obA, void* obB, void** crvs);
 int nk_xob_face_face(void* obA, void* obB, void** crvs);
 
+// ===== fitting parameter curves and edges =====================================
+
+// The 2-D parameter curve on srf (a surface, or a face's surface) of the
+// piece t0 .. t1 (clamped to the domain) of a 3-D curve lying on it; uv0 /
+// duv0 and uv1 / duv1 (NULL: found) fix the parameter point and unit
+// parameter direction at the ends. nsamples is the fitter's depth limit.
+// The fitter's code (0 fitted within tol; *bs may be set with another code,
+// or be the straight segment when the fitter produced nothing), -1 on bad
+// input. *bs runs over [t0, t1].
+int nk_fit_pedge(void* srf, void* crv, double t0, const double* uv0, const double* duv0,
+                 double t1, const double* uv1, const double* duv1, double tol, int nsamples,
+                 NK_SPLINE** bs);
+// The 3-D curve of the piece t0 .. t1 of a parameter curve on srf (t0, t1
+// inside its domain, else -1), with optional end points and unit tangents.
+int nk_fit_edge(void* pcrv, NK_SURFACE* srf, double t0, const double* P0, const double* T0,
+                double t1, const double* P1, const double* T1, double tol, int nsamples,
+                NK_SPLINE** crv);
+// The parameter point uv of the surface point nearest P (searched when iters
+// >= 0: Newton from uv for iters > 0, global for 0; given when iters < 0)
+// and the unit parameter direction duv of the 3-D direction D there: 0, 1 ..
+// 4 on a pole side (u-min, v-max, u-max, v-min), 5 degenerate partials; -1
+// bad input or failed inversion, -2 evaluation failed, -3 no quadrant fits.
+int nk_srf_uv_dir(const double* P, const double* D, NK_SURFACE* srf, int iters, double* uv,
+                  double* duv);
+// The parameter t on a parameter curve of srf of the surface point nearest
+// P (iters > 0: Newton from the curve point at t): 0 or 1; -1 evaluation
+// failed, -2 surface and -3 curve inversion failed.
+int nk_pcrv_pt_param(const double* P, NK_SURFACE* srf, void* pcrv, int iters, double* t);
+// 1 when every inner control point lies within tol of the chord between
+// the spline's ends (and not beyond them), 0 otherwise, -1 for a dimension
+// outside 1 .. 16.
+int nk_bs_q_straight(NK_SPLINE* bs, double tol);
+// 1 when vectors with the squared lengths aa, bb and dot product ab are
+// (nearly) parallel or one is negligible; gram = aa bb - ab^2.
+int nk_q_v_par_gram(double aa, double ab, double bb, double* gram);
+// Unit normal from the partials, or (degenerate partials) from the second
+// derivatives along the quadrant's diagonal: 0 plain, 1 second form, -1
+// none (N zero).
+int nk_srf_nrm_quad(int quadrant, const double* Su, const double* Sv, const double* Suu,
+                    const double* Suv, const double* Svv, double* N);
+// Partials Nu, Nv of the unit normal: 0, or -1 (zeros) for degenerate partials.
+int nk_srf_nrm_deriv(const double* Su, const double* Sv, const double* Suu, const double* Suv,
+                     const double* Svv, double* Nu, double* Nv);
+// Length of a 1-, 2- or 3-vector, scaled by its largest component.
+double nk_v_len_safe(int n, const double* v);
+// Unit parameter direction of D at a point at the distance h along the
+// normal (on the offset surface): 0, 1 singular or plain partials used, -1
+// zero direction.
+int nk_srf_off_uv_dir(const double* D, double h, const double* Su, const double* Sv,
+                      const double* Suu, const double* Suv, const double* Svv, double* duv);
+// Least-squares (du, dv) with du Su + dv Sv ~ D: 0, or 1 singular (the
+// larger single projection taken).
+int nk_lsq_uv_dir(const double* Su, const double* Sv, const double* D, double* du, double* dv);
+
+// ===== rebuilding face edges from parameter curves ============================
+
+// Rebuilds one trimmed edge's 3-D curve from its pedge over the pedge's
+// domain: the exact iso-curve (tolerances 0) for an axis-parallel straight
+// pedge, else fitted within tol; the edge then runs with the pedge, its
+// twin against it. 0 (also for an edge without a 3-D curve), -1 on failure.
+int nk_te_rebuild_edge(NK_SURFACE* srf, NK_TEDGE* te, double tol);
+// The same for every edge of a loop in ring order until one fails: 0, -1
+// (also when an edge's twin lies on another face).
+int nk_bnd_rebuild_edges(NK_SURFACE* srf, NK_BOUNDARY* bnd, double tol);
+// 1 .. 4 for a pedge that is one straight non-rational degree-1 segment
+// running in +u, +v, -u or -v; 0 otherwise.
+int nk_pcrv_iso_dir(void* pcrv);
+// 1 when the face is its surface's whole parameter rectangle (one loop of
+// four sides, bottom, right, top, left from the first edge), -1 when so
+// with its normal flag set, 0 otherwise.
+int nk_q_face_untrimmed(NK_FACE* face);
+
+// ===== topology paths and splitting in place ===================================
+
+// The topmost owner of an object (the object itself when it has none).
+void* nk_ob_root(void* ob);
+// The path (7 ints; entry 2 shell, 3 face, 4 loop, 5 trimmed edge, each the
+// 1-based position in its owner's ring; the rest 0) of a shell, face, loop
+// or trimmed edge inside top, its owner or an owner above it: 0, or -1.
+int nk_topo_path(void* top, void* ob, int* path);
+// The object a path addresses inside top (a shell, face, loop or trimmed
+// edge): 0, or -1 with *ob NULL for a path that does not fit top.
+int nk_topo_at_path(void* top, const int* path, void** ob);
+// The sorted parameters (*n of them in *t, kernel memory of *n doubles the
+// caller frees with nk_mem_free) on crv of its meetings with ob within tol:
+// curves, points within 2 tol, surfaces and faces (their whole surfaces),
+// and the members of lists, loops, shells and parts. 0, or -1 for a point
+// of lower dimension or a failed inversion.
+int nk_crv_x_params(NK_CURVE* crv, void* ob, double tol, int* n, double** t);
+// The pieces of a curve-like object between its meetings with a cutter (the
+// intersection tolerance), in a new list: 0; -1 NULL input or conversion
+// failed, -2 no meeting, -3 none strictly inside the domain.
+int nk_crv_split_by(void* crv, void* cutter, NK_LIST** list);
+// Splits ob by a cutter into *out: curve-likes by nk_crv_split_by, a face or
+// a one-face shell by nk_cut_faces, anything else by the general trim. The
+// callee's code; -1 NULL out, -2 NULL input.
+int nk_split_by(void* ob, void* cutter, void** out);
+// Splits *ob in place: members of a list (borrowed ones copied first), a
+// curve-like object (*ob becomes the list of its pieces, the object freed
+// unless owned), a face (cut within its shell, a new one when it has none,
+// which becomes *ob), the faces of shells, parts and assemblies. The number
+// of pieces added, or a negative code (-1 for other classes).
+int nk_split_in_place(void* cutter, void** ob);
+// Cuts a face along a cutter, the new faces staying in its ring: 0; -1 NULL
+// input, -3 no piece of the cutter on the face, -4 nothing cut, -5
+// unresolved pieces, HR_CANCEL.
+int nk_face_cut_in_place(NK_FACE* face, double tol, void* cutter);
+
+
+// ===== fitting a segment of a surface-surface intersection =======================
+
+// The context of one segment fit: both surfaces with their domains {umin,
+// vmin, umax, vmax}, the squared tolerance and the finer one the new points
+// converge to, and the largest squared deviations measured for the 3-D
+// curve and the curves on A and B (-1 while none was measured).
+struct NK_XSS_FIT {
+    NK_SURFACE* srfA;     // borrowed
+    NK_SURFACE* srfB;     // borrowed
+    const double* domA;   // borrowed, 4 doubles
+    const double* domB;
+    double tol2;          // tol^2
+    double tol2_fine;     // 1e-6 tol^2
+    double J3, JA, JB;
+};
+// The 3-D curve and the parameter curves on A and B (new curves of one
+// spline each) between two intersection points given by their 3-D points
+// and unit tangents and their parameter points and unit parameter directions
+// on both surfaces, each with its tolerance. tol is raised to 1e-4. 0 the
+// fit met the tolerance, 1 the refinement stopped without meeting it, 2 the
+// first midpoint failed and straight segments are returned (tolerances then
+// huge); -1 bad input.
+int nk_xss_seg_fit(const double* P0, const double* T0, const double* P1, const double* T1,
+                   const double* uvA0, const double* duvA0, const double* uvA1,
+                   const double* duvA1, const double* uvB0, const double* duvB0,
+                   const double* uvB1, const double* duvB1, NK_SURFACE* srfA, NK_SURFACE* srfB,
+                   const double* domA, const double* domB, double tol, NK_CURVE** crv,
+                   NK_CURVE** pcrvA, NK_CURVE** pcrvB, double* tol3, double* tolA, double* tolB);
+// The refinement's new point between the samples a and b (7 doubles each:
+// 3-D point, (u, v) on A, on B; directions likewise) where the chord's
+// bisecting plane meets both surfaces: 0 converged, 1 not converged (the
+// best start's point), -1 failed. data is the NK_XSS_FIT.
+int nk_xss_seg_mid(int depth, int max_depth, void* data, int count, const int* sizes,
+                   const double* ta, const double* Xa, const double* Da, const double* tb,
+                   const double* Xb, const double* Db, const double* t, double* X, double* D);
+// The point X on the line where the tangent planes of A at uvA and B at uvB
+// meet, in the plane through M normal to the unit chord C, iterated until
+// it lies within sqrt(tol2) of both surface points PA, PB; T the unit
+// direction of that line. The iteration (1 .. 17) that converged, 0 when
+// none did, -1 parallel normals, -2 the line in the plane, -3 no step.
+int nk_xss_pt_plane_it(NK_SURFACE* srfA, NK_SURFACE* srfB, const double* domA,
+                       const double* domB, double* uvA, double* uvB, double* PA, double* PB,
+                       const double* M, const double* C, double* X, double* T, double tol2);
+// Deviation test of a refined piece between the curve points a and the
+// cubic's points b: 0 within the tolerance, 3 the 3-D points apart, 1 the
+// points on A apart, 2 those on B; the largest deviations are recorded.
+int nk_xss_seg_check(int i, int j, void* data, int count, const int* sizes, const double* a,
+                     const double* b);
+// Degree-1 spline from P to Q with knots 0 and |Q - P| (1 when shorter than
+// 1e-10 + 1e-6); NULL for dim < 1 or NULL points.
+NK_SPLINE* nk_bs_line_dim(const double* P, const double* Q, int dim);
+
 // ===== triangle faces, wedge shells and common sides of surfaces =============
 
 struct NK_SHELL;

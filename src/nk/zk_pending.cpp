@@ -5,13 +5,6 @@
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
-int nk_face_rebuild_edges(NK_FACE* face, double tol)
-{
-    (void)face, (void)tol;
-    ZK_PENDING("nk_face_rebuild_edges");
-    return -1;
-}
-
 // ---- services of the modelling commands ----------------------------------------
 
 void DrawTedgeDirection(void* te, int count, double length, Viewport* vp)

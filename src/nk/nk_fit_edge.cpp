@@ -1,0 +1,653 @@
+// nk_fit_edge: the missing curve of a trimmed edge fitted from the other
+// one: the parameter curve of a 3-D curve lying on a surface, and the 3-D
+// curve of a parameter curve, both by the toolkit's recursive cubic fitter
+// with a straight segment as fallback; and the turning of a 3-D direction
+// at a surface point into a unit direction in the parameter plane, on the
+// right side of knot lines, domain sides and poles.
+#include "src/nk/nkapi.h"
+
+#include "kernel/nk.h"
+#include "src/hr/hr.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <vector>
+
+static const double kEps = 2.220446049250313e-16;        // 2^-52
+static const double kSqrtEps = 1.4901161193847656e-08;   // 2^-26
+
+// ---- small vector helpers ----------------------------------------------------
+
+// False when any of the n numbers is NaN or infinite.
+static bool finite_n(const double* v, int n)
+{
+    for (int i = 0; i < n; ++i)
+        if (!std::isfinite(v[i]))
+            return false;
+    return true;
+}
+
+int nk_q_v_par_gram(double aa, double ab, double bb, double* gram)
+{
+    if (gram)
+        *gram = aa * bb - ab * ab;
+    const double p = aa * bb, q = ab * ab;
+    return kEps * bb >= aa || bb <= kEps * aa || std::fabs(p - q) <= kSqrtEps * std::max(p, q);
+}
+
+double nk_v_len_safe(int n, const double* v)
+{
+    if (n < 1 || n > 3 || !v)
+        return 0.0;
+    double a[3] = {};
+    int imax = 0;
+    for (int i = 0; i < n; ++i) {
+        a[i] = std::fabs(v[i]);
+        if (a[i] > a[imax])
+            imax = i;
+    }
+    const double big = a[imax];
+    if (big == 0.0)
+        return 0.0;
+    // Equal components: the length is an exact multiple of one of them.
+    bool equal = n > 1;
+    for (int i = 0; i < n; ++i)
+        equal = equal && a[i] == big;
+    if (equal)
+        return (n == 2 ? std::sqrt(2.0) : std::sqrt(3.0)) * big;
+    double s = 0.0;
+    for (int i = 0; i < n; ++i) {
+        const double r = a[i] / big;
+        s += r * r;
+    }
+    return big * std::sqrt(s);
+}
+
+static double dot3(const double* a, const double* b)
+{
+    return a[0] * b[0] + a[1] * b[1] + a[2] * b[2];
+}
+
+static void cross3(const double* a, const double* b, double* out)
+{
+    const double x = a[1] * b[2] - a[2] * b[1];
+    const double y = a[2] * b[0] - a[0] * b[2];
+    const double z = a[0] * b[1] - a[1] * b[0];
+    out[0] = x, out[1] = y, out[2] = z;
+}
+
+// 1 when the partials Su, Sv do not span a plane.
+static int partials_degenerate(const double* Su, const double* Sv)
+{
+    return nk_q_v_par_gram(dot3(Su, Su), dot3(Su, Sv), dot3(Sv, Sv), nullptr);
+}
+
+int nk_srf_nrm_quad(int quadrant, const double* Su, const double* Sv, const double* Suu,
+                    const double* Suv, const double* Svv, double* N)
+{
+    int second = 0;
+    if (!partials_degenerate(Su, Sv)) {
+        cross3(Su, Sv, N);
+    } else {
+        // A collapsed side: the normal is the limit of Su x Sv along the
+        // quadrant's diagonal, (h Suu + l Suv) x Sv + Su x (h Suv + l Svv).
+        static const double signs[4][2] = {{1, 1}, {-1, 1}, {-1, -1}, {1, -1}};
+        const int q = quadrant >= 1 && quadrant <= 4 ? quadrant - 1 : 0;
+        const double h = signs[q][0], l = signs[q][1];
+        double a[3], b[3], c[3], d[3];
+        for (int i = 0; i < 3; ++i) {
+            a[i] = h * Suu[i] + l * Suv[i];
+            b[i] = h * Suv[i] + l * Svv[i];
+        }
+        cross3(a, Sv, c);
+        cross3(Su, b, d);
+        for (int i = 0; i < 3; ++i)
+            N[i] = c[i] + d[i];
+        second = 1;
+    }
+    const double L = nk_v_len_safe(3, N);
+    if (!(L > 0.0) || !std::isfinite(L)) {
+        N[0] = N[1] = N[2] = 0.0;
+        return -1;
+    }
+    for (int i = 0; i < 3; ++i)
+        N[i] /= L;
+    return second;
+}
+
+int nk_srf_nrm_deriv(const double* Su, const double* Sv, const double* Suu, const double* Suv,
+                     const double* Svv, double* Nu, double* Nv)
+{
+    for (int i = 0; i < 3; ++i)
+        Nu[i] = Nv[i] = 0.0;
+    if (partials_degenerate(Su, Sv))
+        return -1;
+    double n[3], a[3], b[3], nu[3], nv[3];
+    cross3(Su, Sv, n);
+    const double L2 = dot3(n, n);
+    if (!(L2 > 0.0))
+        return -1;
+    const double L = std::sqrt(L2);
+    cross3(Suu, Sv, a);
+    cross3(Su, Suv, b);
+    for (int i = 0; i < 3; ++i)
+        nu[i] = a[i] + b[i];
+    cross3(Suv, Sv, a);
+    cross3(Su, Svv, b);
+    for (int i = 0; i < 3; ++i)
+        nv[i] = a[i] + b[i];
+    const double fu = dot3(n, nu) / L2, fv = dot3(n, nv) / L2;
+    for (int i = 0; i < 3; ++i) {
+        Nu[i] = (nu[i] - fu * n[i]) / L;
+        Nv[i] = (nv[i] - fv * n[i]) / L;
+    }
+    return 0;
+}
+
+int nk_lsq_uv_dir(const double* Su, const double* Sv, const double* D, double* du, double* dv)
+{
+    const double uu = dot3(Su, Su), vv = dot3(Sv, Sv), uv = dot3(Su, Sv);
+    const double uD = dot3(Su, D), vD = dot3(Sv, D);
+    const double A = uu * vv - uv * uv;
+    if ((uu + vv) * kSqrtEps >= A) {
+        if (std::fabs(vD) > std::fabs(uD))
+            *du = 0.0, *dv = vD;
+        else
+            *du = uD, *dv = 0.0;
+        return 1;
+    }
+    *du = (vv * uD - uv * vD) / A;
+    *dv = (uu * vD - uv * uD) / A;
+    return 0;
+}
+
+int nk_srf_off_uv_dir(const double* D, double h, const double* Su, const double* Sv,
+                      const double* Suu, const double* Suv, const double* Svv, double* duv)
+{
+    int result = 0;
+    double Ou[3] = {Su[0], Su[1], Su[2]}, Ov[3] = {Sv[0], Sv[1], Sv[2]};
+    if (h != 0.0) {
+        // The point lies off the surface: its direction is measured on the
+        // offset surface through it.
+        double Nu[3], Nv[3];
+        if (nk_srf_nrm_deriv(Su, Sv, Suu, Suv, Svv, Nu, Nv) == 0)
+            for (int i = 0; i < 3; ++i) {
+                Ou[i] += h * Nu[i];
+                Ov[i] += h * Nv[i];
+            }
+        else
+            result = 1;
+    }
+    if (nk_lsq_uv_dir(Ou, Ov, D, &duv[0], &duv[1]) != 0)
+        result = 1;
+    const double L = nk_v_len_safe(2, duv);
+    if (!(L > 0.0) || !std::isfinite(L))
+        return -1;
+    duv[0] /= L;
+    duv[1] /= L;
+    return result;
+}
+
+int nk_bs_q_straight(NK_SPLINE* bs, double tol)
+{
+    if (!bs || bs->dim < 1 || bs->dim > 16 || !bs->node0)
+        return -1;
+    const int dim = bs->dim;
+    double P0[17], P1[17], M[16], D[16] = {};
+    nk_bs_end_pt(bs, 0, P0);
+    nk_bs_end_pt(bs, 1, P1);
+    double L2 = 0.0;
+    for (int i = 0; i < dim; ++i) {
+        M[i] = 0.5 * (P0[i] + P1[i]);
+        D[i] = P1[i] - P0[i];
+        L2 += D[i] * D[i];
+    }
+    const double L = std::sqrt(L2);
+    if (L > 0.0)
+        for (int i = 0; i < dim; ++i)
+            D[i] /= L;
+    NK_NODE* last = nk_bs_tail_node(bs);
+    for (NK_NODE* p = bs->node0->next; p && p != last; p = p->next) {
+        if (!p->Pw)
+            return 0;
+        double Q[16];
+        const double w = bs->rat ? p->Pw[dim] : 1.0;
+        if (bs->rat && w == 0.0)
+            return 0;
+        for (int i = 0; i < dim; ++i)
+            Q[i] = bs->rat == -1 ? p->Pw[i] / w : p->Pw[i];
+        double along = 0.0, d2 = 0.0;
+        for (int i = 0; i < dim; ++i)
+            along += (Q[i] - M[i]) * D[i];
+        for (int i = 0; i < dim; ++i) {
+            const double r = Q[i] - M[i] - along * D[i];
+            d2 += r * r;
+        }
+        // Both bounds grow with the point's place along the chord by a
+        // rounding allowance; the allowance counts on either side of M.
+        if (!(nk_v_dist(Q, M, dim) <= (0.5 + kSqrtEps) * L + tol))
+            return 0;
+        if (!(std::sqrt(d2) <= tol + kSqrtEps * std::fabs(along)))
+            return 0;
+    }
+    return 1;
+}
+
+// ---- parameter direction of a 3-D direction ----------------------------------------
+
+// The pole side holding (u, v) within 1e-10: 1 u-min, 2 v-max, 3 u-max,
+// 4 v-min (tested in this order), 0 none.
+static int pole_side(const NK_SURFACE* srf, const double* uv)
+{
+    const double e = 1e-10;
+    const double umin = *srf->node0->u, umax = *srf->noden->u;
+    const double vmin = *srf->node0->v, vmax = *srf->noden->v;
+    if ((srf->poleu & 1) && std::fabs(uv[0] - umin) <= e)
+        return 1;
+    if ((srf->polev & 2) && std::fabs(uv[1] - vmax) <= e)
+        return 2;
+    if ((srf->poleu & 2) && std::fabs(uv[0] - umax) <= e)
+        return 3;
+    if ((srf->polev & 1) && std::fabs(uv[1] - vmin) <= e)
+        return 4;
+    return 0;
+}
+
+// 1 when the surface at (u, v) may look different from the four quadrants:
+// on an interior knot line.
+static int on_interior_knot(NK_SURFACE* srf, const double* uv)
+{
+    const double e = 1e-10;
+    const double umin = *srf->node0->u, umax = *srf->noden->u;
+    const double vmin = *srf->node0->v, vmax = *srf->noden->v;
+    const bool u_in = uv[0] > umin + e && uv[0] < umax - e;
+    const bool v_in = uv[1] > vmin + e && uv[1] < vmax - e;
+    return (u_in && nk_srf_q_uknot(uv[0], srf)) || (v_in && nk_srf_q_vknot(uv[1], srf));
+}
+
+static bool points_into(int q, const double* duv)
+{
+    switch (q) {
+    case 1: return duv[0] >= 0 && duv[1] >= 0;
+    case 2: return duv[0] <= 0 && duv[1] >= 0;
+    case 3: return duv[0] <= 0 && duv[1] <= 0;
+    default: return duv[0] >= 0 && duv[1] <= 0;
+    }
+}
+
+int nk_srf_uv_dir(const double* P, const double* D, NK_SURFACE* srf, int iters, double* uv,
+                  double* duv)
+{
+    if (!P || !D || !srf || !uv || !duv || nk_ob_rec(srf) != NK_SURFACE_ID || srf->dim != 3 ||
+        !srf->node0 || !srf->noden || !srf->node0->u || !srf->node0->v || !srf->noden->u ||
+        !srf->noden->v || !finite_n(P, 3) || !finite_n(D, 3))
+        return -1;
+    int result;
+    if (iters >= 0) {
+        result = nk_srf_pt_param(srf, P, iters, uv);
+        if (result < 0 || result > 4)
+            return -1;
+    } else {
+        if (!std::isfinite(uv[0]) || !std::isfinite(uv[1]))
+            return -1;
+        result = (srf->poleu || srf->polev) ? pole_side(srf, uv) : 0;
+    }
+    const int knot = on_interior_knot(srf, uv);
+    bool evaluated = false;
+    for (int q = 1; q <= 4; ++q) {
+        double S[6][3];
+        double* rows[6] = {S[0], S[1], S[2], S[3], S[4], S[5]};
+        // Evaluated as an open surface: at a seam the quadrant then picks
+        // the side, where a closed form would wrap the parameter around.
+        const int fu = srf->formu, fv = srf->formv;
+        srf->formu = srf->formv = 0;
+        const int ev = nk_eval2(uv[0], uv[1], srf, q, 2, rows);
+        srf->formu = fu, srf->formv = fv;
+        if (ev < 0)
+            continue;
+        evaluated = true;
+        double N[3];
+        const int form = nk_srf_nrm_quad(q, S[1], S[2], S[3], S[4], S[5], N);
+        if (form < 0)
+            continue;
+        double V[3] = {P[0] - S[0][0], P[1] - S[0][1], P[2] - S[0][2]};
+        double d[2];
+        const int rc = nk_srf_off_uv_dir(D, dot3(V, N), S[1], S[2], S[3], S[4], S[5], d);
+        if (rc < 0)
+            continue;
+        // Away from knot lines and collapsed sides the four quadrants give
+        // the same answer: the first one that worked is taken.
+        const bool same = !knot && form == 0;
+        if (same || points_into(q, d)) {
+            duv[0] = d[0], duv[1] = d[1];
+            if (same && result == 0 && rc == 1)
+                result = 5;
+            return result;
+        }
+    }
+    return evaluated ? -3 : -2;
+}
+
+int nk_pcrv_pt_param(const double* P, NK_SURFACE* srf, void* pcrv, int iters, double* t)
+{
+    if (!P || !srf || !pcrv || !t)
+        return -1;
+    iters = iters < 1 ? 0 : iters <= 20 ? 20 : iters;
+    double uv[2] = {0, 0};
+    if (iters > 0 && nk_eval1_0(*t, pcrv, uv) < 0)
+        return -1;
+    if (nk_srf_pt_param(srf, P, iters, uv) < 0)
+        return -2;
+    const int rc = nk_crv_pt_param(pcrv, uv, iters, t);
+    return rc < 0 ? -3 : rc;
+}
+
+// ---- fitting --------------------------------------------------------------------------
+
+namespace {
+
+// What the fitter's callback needs; fit is the running fitter record
+// (its depth picks the search).
+struct PedgeCtx {
+    NK_SURFACE* srf;
+    void* crv;
+    HR_CubicFit* fit;
+    double uv[2];  // the last parameter point found, start of the local search
+};
+
+struct EdgeCtx {
+    NK_SURFACE* srf;
+    void* pcrv;
+};
+
+// Unit tangent of a curve at t from the side: 0, or -1.
+int unit_tangent(void* crv, double t, int side, int dim, double* P, double* T)
+{
+    double* D[2] = {P, T};
+    if (nk_eval1(t, crv, side, 1, D) < 0)
+        return -1;
+    const double L = nk_v_len(T, dim);
+    if (!(L > 0.0) || !std::isfinite(L))
+        return -1;
+    for (int i = 0; i < dim; ++i)
+        T[i] /= L;
+    return 0;
+}
+
+int pedge_func(void* context, double t, double* point, double* derivative)
+{
+    PedgeCtx* c = static_cast<PedgeCtx*>(context);
+    double P[3], T[3];
+    if (unit_tangent(c->crv, t, 1, 3, P, T) != 0)
+        return -1;
+    // Near the top a global search is safe; deep in the recursion the
+    // points are close together and Newton from the last one is enough.
+    const int iters = c->fit && c->fit->depth > 4 ? 40 : 0;
+    int rc;
+    if (derivative)
+        rc = nk_srf_uv_dir(P, T, c->srf, iters, c->uv, derivative);
+    else
+        rc = nk_srf_pt_param(c->srf, P, iters, c->uv);
+    if (rc < 0)
+        return -1;
+    point[0] = c->uv[0];
+    point[1] = c->uv[1];
+    return 0;
+}
+
+// (du, dv) -> the quadrant it points into.
+int quadrant_of(const double* d)
+{
+    if (d[0] >= 0)
+        return d[1] >= 0 ? 1 : 4;
+    return d[1] >= 0 ? 2 : 3;
+}
+
+// The surface point over the pcurve at t and its unit tangent: 0, or -1.
+int edge_point(EdgeCtx* c, double t, int side, double* P, double* T)
+{
+    double uv[2], d[2];
+    double* D[2] = {uv, d};
+    if (nk_eval1(t, c->pcrv, side, 1, D) < 0)
+        return -1;
+    double S[3][3];
+    double* rows[3] = {S[0], S[1], S[2]};
+    if (nk_eval2(uv[0], uv[1], c->srf, quadrant_of(d), 1, rows) < 0)
+        return -1;
+    nk_v_copy(S[0], P, 3);
+    if (T) {
+        for (int i = 0; i < 3; ++i)
+            T[i] = d[0] * S[1][i] + d[1] * S[2][i];
+        const double L = nk_v_len(T, 3);
+        if (!(L > 0.0) || !std::isfinite(L))
+            return -1;
+        for (int i = 0; i < 3; ++i)
+            T[i] /= L;
+    }
+    return 0;
+}
+
+int edge_func(void* context, double t, double* point, double* derivative)
+{
+    return edge_point(static_cast<EdgeCtx*>(context), t, 1, point, derivative);
+}
+
+// Every span break of the curve with every span midpoint between them.
+std::vector<double> sample_params(void* crv)
+{
+    std::vector<double> out;
+    const int n = nk_nspans1(crv);
+    if (n < 1)
+        return out;
+    std::vector<double> brk((size_t)n + 2);
+    const int k = nk_spans1(crv, brk.data());
+    for (int i = 0; i < k; ++i) {
+        if (i > 0)
+            out.push_back(0.5 * (brk[(size_t)i - 1] + brk[(size_t)i]));
+        out.push_back(brk[(size_t)i]);
+    }
+    return out;
+}
+
+// Removes every knot whose removal changes the spline by at most tol.
+void remove_knots(NK_SPLINE* bs, double tol)
+{
+    if (!bs->node0 || !bs->noden)
+        return;
+    bool removed = false;
+    // A removal changes the neighbouring points: scan again from the start
+    // until no knot goes.
+    for (bool again = true; again;) {
+        again = false;
+        for (NK_NODE* p = bs->node0->next; p && p != bs->noden && p->t != bs->noden->t;
+             p = p->next) {
+            if (p->t == p->prev->t)
+                continue;
+            bs->node = p;
+            if (nk_bs_kn_rem(bs, tol, 1) == 1) {
+                removed = again = true;
+                break;
+            }
+        }
+    }
+    bs->node = bs->node0;
+    if (removed)
+        nk_set_bs_box(bs);
+}
+
+// The nine fitter parameters from t0 to t1 by successive halving; false
+// when they do not increase strictly.
+bool nine_params(double t0, double t1, double* t)
+{
+    t[0] = t0, t[8] = t1;
+    t[4] = 0.5 * (t[0] + t[8]);
+    t[2] = 0.5 * (t[0] + t[4]);
+    t[6] = 0.5 * (t[4] + t[8]);
+    for (int k = 1; k < 8; k += 2)
+        t[k] = 0.5 * (t[k - 1] + t[k + 1]);
+    for (int k = 1; k <= 8; ++k)
+        if (!(t[k - 1] < t[k]))
+            return false;
+    return true;
+}
+
+// Runs the fitter over t0 .. t1 with the end and middle data and turns its
+// output into a cubic spline (*bs NULL when it produced none). The fitter's
+// code.
+int run_fitter(int dim, HR_FitFunc func, void* ctx, HR_CubicFit* fit, double t0, double t1,
+               const double* P0, const double* D0, const double* Pm, const double* Dm,
+               const double* P1, const double* D1, double tol, int nsamples,
+               const std::vector<double>& check, NK_SPLINE** bs)
+{
+    *bs = nullptr;
+    std::vector<double> ends(6 * (size_t)dim);
+    double* q[6];
+    const double* src[6] = {P0, Pm, P1, D0, Dm, D1};
+    for (int k = 0; k < 6; ++k) {
+        q[k] = &ends[(size_t)k * dim];
+        nk_v_copy(src[k], q[k], dim);
+    }
+    fit->dim = dim;
+    fit->func = func;
+    fit->context = ctx;
+    fit->P0 = q[0], fit->Pm = q[1], fit->P1 = q[2];
+    fit->D0 = q[3], fit->Dm = q[4], fit->D1 = q[5];
+    fit->tolerance = tol;
+    fit->check_count = (int)check.size();
+    fit->check_t = check.empty() ? nullptr : check.data();
+    int rc;
+    if (!nine_params(t0, t1, fit->t))
+        rc = HR_ILLEGAL_INPUT;
+    else
+        rc = HR_CubicNurbFitter(fit, 0, nsamples < 0 ? 0 : nsamples);
+    if (fit->cv_count >= 4 && fit->cvs && fit->knots) {
+        HR_Nurb nurb = {dim, 0, 4, fit->cv_count, fit->cvs, fit->knots};
+        if (HR_ConvertNurbToNK_SPLINE(&nurb, bs) != 0)
+            *bs = nullptr;
+    }
+    std::free(fit->cvs);
+    std::free(fit->knots);
+    fit->cvs = fit->knots = nullptr;
+    return rc;
+}
+
+// The fitted spline cleaned: removable knots dropped, and a straight one
+// of degree 2 or more replaced by the line of its end control points.
+NK_SPLINE* clean_fit(NK_SPLINE* bs, double kn_tol, double straight_tol, double t0, double t1)
+{
+    remove_knots(bs, kn_tol);
+    if (bs->m >= 2 && nk_bs_q_straight(bs, straight_tol) == 1) {
+        double A[3], B[3];
+        nk_bs_end_pt(bs, 0, A);
+        nk_bs_end_pt(bs, 1, B);
+        NK_SPLINE* line = nk_bs_line_t(t0, t1, A, B, bs->dim);
+        if (line) {
+            nk_free((void**)&bs);
+            return line;
+        }
+    }
+    return bs;
+}
+
+}  // namespace
+
+int nk_fit_pedge(void* srf_ob, void* crv, double t0, const double* uv0, const double* duv0,
+                 double t1, const double* uv1, const double* duv1, double tol, int nsamples,
+                 NK_SPLINE** bs)
+{
+    if (!bs)
+        return -1;
+    *bs = nullptr;
+    NK_SURFACE* srf = nk_ob_rec(srf_ob) == NK_FACE_ID ? ((NK_FACE*)srf_ob)->srf
+                                                     : (NK_SURFACE*)srf_ob;
+    if (nk_ob_rec(srf) != NK_SURFACE_ID || srf->dim != 3 || !crv ||
+        !nk_is_a(nk_ob_rec(crv), NK_POB1_ID) || nk_dim(crv) != 3 || !std::isfinite(t0) ||
+        !std::isfinite(t1))
+        return -1;
+    double dom[2];
+    if (nk_domain(crv, dom) != 0)
+        return -1;
+    t0 = std::max(t0, dom[0]);
+    t1 = std::min(t1, dom[1]);
+    if (!(t0 < t1))
+        return -1;
+    const double tm = 0.5 * (t0 + t1);
+
+    // End and middle data: given ones are kept, the rest found on the
+    // surface (searched globally where no parameter point is given).
+    double uv[3][2], duv[3][2];
+    const double ts[3] = {t0, tm, t1};
+    const double* guv[3] = {uv0, nullptr, uv1};
+    const double* gduv[3] = {duv0, nullptr, duv1};
+    for (int k = 0; k < 3; ++k) {
+        if (guv[k] && gduv[k]) {
+            nk_v_copy(guv[k], uv[k], 2);
+            nk_v_copy(gduv[k], duv[k], 2);
+            continue;
+        }
+        double P[3], T[3];
+        if (unit_tangent(crv, ts[k], k == 2 ? -1 : 1, 3, P, T) != 0)
+            return -1;
+        if (guv[k])
+            nk_v_copy(guv[k], uv[k], 2);
+        if (nk_srf_uv_dir(P, T, srf, guv[k] ? -1 : 0, uv[k], duv[k]) < 0)
+            return -1;
+        if (gduv[k])
+            nk_v_copy(gduv[k], duv[k], 2);
+    }
+    if (!finite_n(&uv[0][0], 6) || !finite_n(&duv[0][0], 6))
+        return -1;
+
+    HR_CubicFit fit = {};
+    PedgeCtx ctx = {srf, crv, &fit, {uv[1][0], uv[1][1]}};
+    NK_SPLINE* out = nullptr;
+    const int rc = run_fitter(2, pedge_func, &ctx, &fit, t0, t1, uv[0], duv[0], uv[1], duv[1],
+                              uv[2], duv[2], tol, nsamples, sample_params(crv), &out);
+    if (out)
+        out = clean_fit(out, 1e-10, 2 * 1e-10, t0, t1);
+    else
+        out = nk_bs_line_t(t0, t1, uv[0], uv[2], 2);
+    *bs = out;
+    return rc;
+}
+
+int nk_fit_edge(void* pcrv, NK_SURFACE* srf, double t0, const double* P0, const double* T0,
+                double t1, const double* P1, const double* T1, double tol, int nsamples,
+                NK_SPLINE** crv)
+{
+    if (!crv)
+        return -1;
+    *crv = nullptr;
+    if (nk_ob_rec(srf) != NK_SURFACE_ID || srf->dim != 3 || !pcrv ||
+        !nk_is_a(nk_ob_rec(pcrv), NK_POB1_ID) || nk_dim(pcrv) != 2)
+        return -1;
+    double dom[2];
+    if (nk_domain(pcrv, dom) != 0 || !(t0 >= dom[0]) || !(t1 <= dom[1]) || !(t0 < t1))
+        return -1;
+    const double tm = 0.5 * (t0 + t1);
+    EdgeCtx ctx = {srf, pcrv};
+    double P[3][3], T[3][3];
+    const double ts[3] = {t0, tm, t1};
+    const double* gP[3] = {P0, nullptr, P1};
+    const double* gT[3] = {T0, nullptr, T1};
+    for (int k = 0; k < 3; ++k) {
+        if (edge_point(&ctx, ts[k], k == 2 ? -1 : 1, P[k], T[k]) != 0)
+            return -1;
+        if (gP[k])
+            nk_v_copy(gP[k], P[k], 3);
+        if (gT[k])
+            nk_v_copy(gT[k], T[k], 3);
+        if (!finite_n(P[k], 3) || !finite_n(T[k], 3))
+            return -1;
+    }
+    HR_CubicFit fit = {};
+    NK_SPLINE* out = nullptr;
+    const int rc = run_fitter(3, edge_func, &ctx, &fit, t0, t1, P[0], T[0], P[1], T[1], P[2],
+                              T[2], tol, nsamples, sample_params(pcrv), &out);
+    if (out)
+        out = clean_fit(out, tol, tol, t0, t1);
+    else
+        out = nk_bs_line_t(t0, t1, P[0], P[2], 3);
+    *crv = out;
+    return rc;
+}

@@ -1,0 +1,198 @@
+// Topology paths inside a box solid, found and followed back; curves split
+// by cutters of every kind, into lists and in place.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "kernel/nk.h"
+#include "src/nk/nkapi.h"
+#include "tests/nk/nk_init_fixture.h"
+#include "tests/nk/nk_face_fixture.h"
+
+namespace {
+
+struct NkTopoPath : NkInitTest {
+    void SetUp() override
+    {
+        const double P[3] = {0, 0, 0}, S[3] = {1, 2, 3};
+        box = nk_sh_box_solid(P, S);
+        ASSERT_NE(box, nullptr);
+    }
+    void TearDown() override { nk_free((void**)&box); }
+    NK_SHELL* box = nullptr;
+};
+
+using Path = std::array<int, 7>;
+
+TEST_F(NkTopoPath, PathOfAnEdgeAndBack)
+{
+    NK_FACE* face2 = box->face0->next;
+    NK_TEDGE* te = face2->bnd0->te0->next->next;
+    Path path;
+    path.fill(9);
+    ASSERT_EQ(nk_topo_path(box, te, path.data()), 0);
+    EXPECT_EQ(path, (Path{0, 0, 0, 2, 1, 3, 0}));
+    void* found = nullptr;
+    EXPECT_EQ(nk_topo_at_path(box, path.data(), &found), 0);
+    EXPECT_EQ(found, te);
+    // Relative to its face.
+    ASSERT_EQ(nk_topo_path(face2, te, path.data()), 0);
+    EXPECT_EQ(path, (Path{0, 0, 0, 0, 1, 3, 0}));
+    EXPECT_EQ(nk_topo_at_path(face2, path.data(), &found), 0);
+    EXPECT_EQ(found, te);
+    // A path that stops at the face.
+    const Path to_face = {0, 0, 0, 6, 0, 0, 0};
+    EXPECT_EQ(nk_topo_at_path(box, to_face.data(), &found), 0);
+    EXPECT_EQ(found, box->face0->prev);
+    EXPECT_EQ(nk_ob_root(te), box);
+    EXPECT_EQ(nk_ob_root(box), box);
+}
+
+TEST_F(NkTopoPath, PathsThatDoNotFit)
+{
+    const Path bad[] = {
+        {0, 0, 1, 2, 1, 3, 0},  // the shell's own level set
+        {0, 0, 0, 0, 1, 3, 0},  // the first level below the shell empty
+        {0, 0, 0, 7, 0, 0, 0},  // past the ring of six faces
+        {0, 0, 0, 2, 0, 3, 0},  // an entry after the first zero
+        {0, 0, 0, 2, 1, 5, 0},  // past the ring of four edges
+        {0, 0, 0, 2, 1, 3, 1},  // below a trimmed edge
+        {0, 0, 0, 2, -1, 0, 0}, // not a position
+    };
+    for (const Path& p : bad) {
+        void* found = box;
+        EXPECT_EQ(nk_topo_at_path(box, p.data(), &found), -1) << p[2] << p[3] << p[4] << p[5];
+        EXPECT_EQ(found, nullptr);
+    }
+    void* found = nullptr;
+    const Path p = {0, 0, 0, 1, 0, 0, 0};
+    EXPECT_EQ(nk_topo_at_path(box->face0->bnd0->te0, p.data(), &found), -1);
+
+    Path path;
+    EXPECT_EQ(nk_topo_path(box, box, path.data()), -1);  // no owner
+    const double P[3] = {5, 5, 5}, S[3] = {1, 1, 1};
+    NK_SHELL* other = nk_sh_box_solid(P, S);
+    EXPECT_EQ(nk_topo_path(other, box->face0->bnd0, path.data()), -1);  // not above it
+    EXPECT_EQ(path, (Path{}));
+    EXPECT_EQ(nk_topo_path(box, box->face0->srf, path.data()), -1);
+    nk_free((void**)&other);
+}
+
+std::vector<double> Dom(void* crv)
+{
+    std::vector<double> d(2);
+    nk_domain(crv, d.data());
+    return d;
+}
+
+TEST_F(NkTopoPath, CurveSplitByCutters)
+{
+    const double A[3] = {0, 0, 0}, B[3] = {4, 0, 0};
+    NK_CURVE* crv = nk_crv_line(A, B, 3);
+    const double C0[3] = {1, -1, 0}, C1[3] = {1, 1, 0};
+    NK_CURVE* cut = nk_crv_line(C0, C1, 3);
+    NK_LIST* list = nullptr;
+    ASSERT_EQ(nk_crv_split_by(crv, cut, &list), 0);
+    ASSERT_EQ(list->length, 2);
+    EXPECT_EQ(Dom(list->link0->ob), (std::vector<double>{0, 1}));
+    EXPECT_EQ(Dom(list->link0->next->ob), (std::vector<double>{1, 4}));
+    nk_free((void**)&list);
+
+    // Crossing at the curve's start only; missing it altogether.
+    const double S0[3] = {0, -1, 0}, S1[3] = {0, 1, 0}, F0[3] = {9, -1, 0}, F1[3] = {9, 1, 0};
+    NK_CURVE* at_start = nk_crv_line(S0, S1, 3);
+    NK_CURVE* far = nk_crv_line(F0, F1, 3);
+    EXPECT_EQ(nk_crv_split_by(crv, at_start, &list), -3);
+    EXPECT_EQ(nk_crv_split_by(crv, far, &list), -2);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(nk_crv_split_by(nullptr, far, &list), -1);
+
+    // Points: one on the curve cuts, one beside it does not.
+    NK_POINT* on = nk_bld_pt(3, nullptr);
+    on->array[0] = 3;
+    NK_POINT* off = nk_bld_pt(3, nullptr);
+    off->array[0] = 3, off->array[1] = 1;
+    NK_LIST* cutters = (NK_LIST*)nk_new(NK_LIST_ID);
+    nk_list_add(cutters, cut, 0);
+    nk_list_add(cutters, on, 0);
+    nk_list_add(cutters, off, 0);
+    ASSERT_EQ(nk_crv_split_by(crv, cutters, &list), 0);
+    ASSERT_EQ(list->length, 3);
+    EXPECT_EQ(Dom(list->link0->next->ob), (std::vector<double>{1, 3}));
+    nk_free((void**)&list);
+    nk_free((void**)&cutters);
+    EXPECT_EQ(nk_crv_split_by(crv, off, &list), -2);
+    nk_free((void**)&on);
+    nk_free((void**)&off);
+    nk_free((void**)&at_start);
+    nk_free((void**)&far);
+    nk_free((void**)&cut);
+    nk_free((void**)&crv);
+}
+
+// A face cuts with its whole surface: the crossing lies outside the trimmed
+// unit square but inside the plane's domain.
+TEST_F(NkTopoPath, FaceCutsWithItsWholeSurface)
+{
+    NK_FACE* f = PlaneFace({PolygonLoop({0, 0, 1, 0, 1, 1, 0, 1}, 0)});
+    const double A[3] = {1.5, 2.5, -1}, B[3] = {1.5, 2.5, 1};
+    NK_CURVE* crv = nk_crv_line(A, B, 3);
+    NK_LIST* list = nullptr;
+    ASSERT_EQ(nk_crv_split_by(crv, f, &list), 0);
+    ASSERT_EQ(list->length, 2);
+    const std::vector<double> d = Dom(list->link0->ob);
+    EXPECT_NEAR(d[1], 1, 1e-9);
+    nk_free((void**)&list);
+    nk_free((void**)&crv);
+    nk_free((void**)&f);
+}
+
+TEST_F(NkTopoPath, SplitInPlace)
+{
+    const double A[3] = {0, 0, 0}, B[3] = {4, 0, 0}, C0[3] = {2, -1, 0}, C1[3] = {2, 1, 0};
+    NK_CURVE* cut = nk_crv_line(C0, C1, 3);
+    // A list borrowing the curve: the list's member is replaced, the
+    // caller's curve stays whole.
+    NK_CURVE* crv = nk_crv_line(A, B, 3);
+    NK_LIST* l = (NK_LIST*)nk_new(NK_LIST_ID);
+    nk_list_add(l, crv, 0);
+    void* ob = l;
+    EXPECT_EQ(nk_split_in_place(cut, &ob), 1);
+    EXPECT_EQ(ob, l);
+    EXPECT_EQ(Dom(crv), (std::vector<double>{0, 4}));
+    ASSERT_EQ(nk_ob_rec(l->link0->ob), NK_LIST_ID);
+    EXPECT_EQ(((NK_LIST*)l->link0->ob)->length, 2);
+    nk_free((void**)&l);
+
+    // A curve alone becomes the list of its pieces.
+    ob = crv;
+    EXPECT_EQ(nk_split_in_place(cut, &ob), 1);
+    ASSERT_EQ(nk_ob_rec(ob), NK_LIST_ID);
+    EXPECT_EQ(Dom(((NK_LIST*)ob)->link0->next->ob), (std::vector<double>{2, 4}));
+    nk_free(&ob);
+
+    // Nothing to cut: the object stays.
+    const double F0[3] = {9, -1, 0}, F1[3] = {9, 1, 0};
+    NK_CURVE* far = nk_crv_line(F0, F1, 3);
+    NK_CURVE* c2 = nk_crv_line(A, B, 3);
+    ob = c2;
+    EXPECT_EQ(nk_split_in_place(far, &ob), 0);
+    EXPECT_EQ(ob, c2);
+    NK_SURFACE* srf = nk_srf_pln_3pt(A, B, C1);
+    ob = srf;
+    EXPECT_EQ(nk_split_in_place(cut, &ob), -1);
+    // A lone face is put into a shell of its own, which takes its place.
+    NK_FACE* face = nk_srf_to_face(nk_srf_pln_3pt(A, B, C1));
+    ob = face;
+    nk_split_in_place(cut, &ob);
+    ASSERT_EQ(nk_ob_rec(ob), NK_SHELL_ID);
+    EXPECT_EQ(face->owner, ob);
+    nk_free(&ob);
+    nk_free((void**)&srf);
+    nk_free((void**)&c2);
+    nk_free((void**)&far);
+    nk_free((void**)&cut);
+}
+
+}  // namespace
