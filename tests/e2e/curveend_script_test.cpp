@@ -52,10 +52,13 @@ void ClickAt(void* ctx)
 // Straight curves added to the scene, three doubles per end, and a closed
 // circle through three points when Circle3 holds nine doubles.
 std::vector<double> Lines, Circle3;
+// Further curves added after the lines, newest last.
+void (*MoreCurves)(void) = nullptr;
 void AddLines(void*)
 {
     for (size_t i = 0; i + 6 <= Lines.size(); i += 6)
         AddToScene(nk_crv_line(&Lines[i], &Lines[i + 3], 3));
+    if (MoreCurves) MoreCurves();
     if (Circle3.size() == 9) {
         int code = 0;
         AddToScene(nk_crv_cir_3pt(&Circle3[0], &Circle3[3], &Circle3[6], 3, &code));
@@ -164,6 +167,56 @@ TEST(CurveEndScript, EndBulgeRefusesTheEndPoints)
         << out;
     // Enter replaced the curve by its raised copy.
     EXPECT_EQ(SceneCount, 1);
+}
+
+// A closed periodic cubic: the square of corners (+-4, +-4) as control
+// points, the first three repeated at the end over uniform knots.
+void AddPeriodicCubic(void)
+{
+    static const double corners[4][2] = {{4, 4}, {-4, 4}, {-4, -4}, {4, -4}};
+    double cv[7 * 3] = {}, knot[9];
+    for (int i = 0; i < 7; i++) {
+        cv[3 * i] = corners[i % 4][0];
+        cv[3 * i + 1] = corners[i % 4][1];
+    }
+    for (int i = 0; i < 9; i++) knot[i] = i;
+    HR_Nurb n = {};
+    n.dim = 3;
+    n.order = 4;
+    n.cv_count = 7;
+    n.cv = cv;
+    n.knot = knot;
+    ASSERT_EQ(HR_IsClosedNurb(&n), 2);
+    AddToScene(NurbToNkSpline(&n));
+}
+
+// A rational quarter circle of radius 4 from (4, 0, 0) to (0, 4, 0).
+void AddQuarterArc(void)
+{
+    ArcSpec arc = {{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 4}, M_PI / 2};
+    AddToScene(NewArcCurve(&arc));
+}
+
+TEST(CurveEndScript, PeriodicAndRationalCurvesAreRefused)
+{
+    if (!HaveToolkitCopies()) GTEST_SKIP() << "no toolkit copies of kernel curves in this build";
+    Lines = {};
+    MoreCurves = AddPeriodicCubic;
+    Click on = {{0, 11.0 / 3, 0}};
+    std::string out = RunWithClicks("EndBulge", {&on});
+    EXPECT_NE(out.find("Can't do this operation on a closed periodic curve.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(SceneCount, 1);
+
+    // The end of the arc would move onto the line's start: refused.
+    Lines = {0, 8, 0, 4, 8, 0};
+    MoreCurves = AddQuarterArc;
+    Click arc_end = {{0.2, 4, 0}}, line_start = {{0.2, 8, 0}};
+    out = RunWithClicks("FixCurveEnd", {&arc_end, &line_start});
+    MoreCurves = nullptr;
+    EXPECT_NE(out.find("Can't change a rational curve just yet...\n"), std::string::npos) << out;
+    EXPECT_EQ(SceneCount, 2);
 }
 
 TEST(CurveEndScript, CurvatureOfAStraightSegmentAddsNothing)

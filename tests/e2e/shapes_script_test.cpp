@@ -86,7 +86,18 @@ void LookAtScene(void* ctx)
                 s->boxes.push_back({b->min[0], b->min[1], b->min[2], b->max[0], b->max[1],
                                     b->max[2]});
         } else {
+            // Surfaces: a grid of points over the domain.
             s->kinds.push_back('f');
+            double dom[4];
+            if (ob && nk_domain(ob, dom) >= 0)
+                for (int i = 0; i <= 8; i++)
+                    for (int j = 0; j <= 8; j++) {
+                        double p[3];
+                        // The domain: low u, low v, high u, high v.
+                        if (nk_eval2_0(dom[0] + (dom[2] - dom[0]) * i / 8,
+                                       dom[1] + (dom[3] - dom[1]) * j / 8, ob, p) >= 0)
+                            pts.insert(pts.end(), p, p + 3);
+                    }
         }
         s->samples.push_back(pts);
         s->lengths.push_back(length);
@@ -318,9 +329,13 @@ TEST(CircleScript, CommandsAddTheCircle)
         ExpectSamplesOnCircle(s.samples[0], c, 2, nx);
     }
     {
-        // Collinear points add nothing.
+        // Collinear points add nothing and print nothing.
         Scene s;
-        Type({"3Circle", "0,0,0", "1,0,0", "2,0,0"}, &s);
+        EXPECT_EQ(Type({"3Circle", "0,0,0", "1,0,0", "2,0,0"}, &s),
+                  "Command: 3Circle\n"
+                  "First point: 0,0,0\n"
+                  "Second point: 1,0,0\n"
+                  "Third point: 2,0,0\n");
         EXPECT_TRUE(s.kinds.empty());
     }
 }
@@ -616,6 +631,11 @@ TEST(PolygonScript, CircumscribedSquareAndRememberedSides)
     // Two sides became three and are remembered.
     EXPECT_EQ(Type({"Polygon", "", "!"}), "Command: Polygon\nNumber of sides <3>: \n"
                                           "Center of polygon (Circumscribed): !\n");
+    // They make a triangle: inscribed in the unit circle, sides of sqrt 3.
+    Scene tri;
+    Type({"Polygon", "2", "0,0,0", "1,0,0"}, &tri);
+    ASSERT_EQ(tri.kinds.size(), 1u);
+    EXPECT_NEAR(tri.lengths[0], 3 * std::sqrt(3.0), 2e-3);
     PolygonSides = 4;
     CaptureInput = [] {
         const double c[3] = {0, 0, 0};
@@ -630,9 +650,14 @@ TEST(PolygonScript, CircumscribedSquareAndRememberedSides)
         GetPolygonVertex(&Got.polygon, angle, v);
         ExpectPoint(v, want[i][0], want[i][1], 0);
     }
+    // The closed polyline through the corners in turn (equal sides: they lie
+    // at the quarters of its domain).
     ASSERT_EQ(s.kinds.size(), 1u);
     EXPECT_NEAR(s.lengths[0], 8, 1e-9);
-    ExpectPoint(s.samples[0].data(), 1, 1, 0, 1e-12);
+    for (int k = 0; k <= 4; k++) {
+        const double* p = s.samples[0].data() + 3 * 100 * k;
+        ExpectPoint(p, want[k % 4][0], want[k % 4][1], 0, 1e-12);
+    }
 }
 
 TEST(PolygonScript, EdgeFlatFlippedAndUpright)
@@ -820,6 +845,10 @@ TEST(RectangleScript, RoundedLengths)
         // both sides through it, r = 0.2 + sqrt(0.02).
         {{"Rectangle", "Rounded", "0,0,0", "4,2,0", "3.9,1.9,0"},
          12 - (8 - 2 * pi) * (0.2 + std::sqrt(0.02))},
+        // Conic weights outside (0, 1) keep the corners sharp.
+        {{"Rectangle", "Rounded", "0,0,0", "4,2,0", "Conic", "1"}, 12},
+        {{"Rectangle", "Rounded", "0,0,0", "4,2,0", "Conic", "0"}, 12},
+        {{"Rectangle", "Rounded", "0,0,0", "4,2,0", "Conic", "-2"}, 12},
         {{"Rectangle", "Rounded", "0,0,0", "4,2,0", "Conic", "1", "Rectangle", "Rounded",
           "0,0,0", "4,2,0", "Circular", "0"},
          12},
@@ -837,6 +866,22 @@ TEST(RectangleScript, RoundedLengths)
         ExpectPoint(p.data() + p.size() - 3, p[0], p[1], p[2], 1e-9);
     }
     RoundedCornerKind = 0;
+}
+
+TEST(RectangleScript, ConicCornersOfTheCircleShapeMakeTheInscribedEllipse)
+{
+    // The typed shape value sqrt 2 - 1 makes the middle weight 1 / sqrt 2:
+    // each quarter is the affine image of a quarter circle, together the
+    // ellipse about (2, 1) with half axes 2 and 1.
+    RoundedCornerKind = 0;
+    Scene s;
+    Type({"Rectangle", "Rounded", "0,0,0", "4,2,0", "Conic", "0.41421356237309503"}, &s);
+    RoundedCornerKind = 0;
+    ASSERT_EQ(s.kinds, std::vector<char>{'c'});
+    const std::vector<double>& p = s.samples[0];
+    for (size_t i = 0; i < p.size(); i += 3)
+        EXPECT_NEAR(std::hypot((p[i] - 2) / 2, p[i + 1] - 1), 1, 1e-9);
+    EXPECT_NEAR(s.lengths[0], 9.688448220547675, 1e-4);
 }
 
 // ---- answers at the edge of the numbers -------------------------------------------------------------
@@ -1016,9 +1061,15 @@ TEST(PrimitiveScript, SpheresAndTori)
     ASSERT_EQ(Got.rc, 1);
     EXPECT_NEAR(Got.torus.minor, 1, 1e-12);
 
+    // The kernel torus: every point 1 from the circle of radius 5 about z.
     Scene s;
     Type({"Torus", "0,0,0", "5", "1"}, &s);
     ASSERT_EQ(s.kinds.size(), 1u);
+    ASSERT_EQ(s.samples[0].size(), 81u * 3);
+    for (size_t i = 0; i < s.samples[0].size(); i += 3) {
+        const double* p = s.samples[0].data() + i;
+        EXPECT_NEAR(std::hypot(std::hypot(p[0], p[1]) - 5, p[2]), 1, 1e-12);
+    }
     for (const char* minor : {"0", "5"}) {
         Scene none;
         Type({"Torus", "0,0,0", "5", minor}, &none);
