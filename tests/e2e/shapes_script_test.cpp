@@ -329,6 +329,16 @@ TEST(CircleScript, CommandsAddTheCircle)
         ExpectSamplesOnCircle(s.samples[0], c, 2, nx);
     }
     {
+        // The rational quintic test circle: its ends are given back the
+        // circle's start point.
+        Scene s;
+        Type({"TestCircle", "0,0,0", "2"}, &s);
+        ASSERT_EQ(s.kinds.size(), 1u);
+        const std::vector<double>& p = s.samples[0];
+        ExpectPoint(p.data(), 2, 0, 0, 1e-12);
+        ExpectPoint(p.data() + p.size() - 3, 2, 0, 0, 1e-12);
+    }
+    {
         // Collinear points add nothing and print nothing.
         Scene s;
         EXPECT_EQ(Type({"3Circle", "0,0,0", "1,0,0", "2,0,0"}, &s),
