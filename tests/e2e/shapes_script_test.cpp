@@ -302,6 +302,9 @@ TEST(CircleScript, TwoRadiiTakeZeroAndSmaller)
     ASSERT_EQ(Got.rc, 1);
     EXPECT_EQ(Got.circle[0].radius, 0);
     EXPECT_NEAR(Got.circle[1].radius, 1, 1e-12);
+    // A negative second radius is refused.
+    Type({"Capture", "0,0,0", "3", "-1"});
+    EXPECT_EQ(Got.rc, 0);
 }
 
 TEST(CircleScript, CommandsAddTheCircle)
@@ -1080,7 +1083,8 @@ TEST(PrimitiveScript, SpheresAndTori)
         const double* p = s.samples[0].data() + i;
         EXPECT_NEAR(std::hypot(std::hypot(p[0], p[1]) - 5, p[2]), 1, 1e-12);
     }
-    for (const char* minor : {"0", "5"}) {
+    // Minor radii of 0, below zero or equal to the major one add nothing.
+    for (const char* minor : {"0", "-1", "5", "5,0,0"}) {
         Scene none;
         Type({"Torus", "0,0,0", "5", minor}, &none);
         EXPECT_TRUE(none.kinds.empty()) << minor;
