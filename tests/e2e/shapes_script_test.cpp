@@ -323,6 +323,11 @@ TEST(CircleScript, CommandsAddTheCircle)
         ASSERT_EQ(s.kinds.size(), 1u);
         const double c[3] = {2, 0, 0};
         ExpectSamplesOnCircle(s.samples[0], c, 2, n);
+        // The kernel's circle, reversed: from centre + r y counter-clockwise
+        // about the normal, a quarter on at centre - r x.
+        const double* p = s.samples[0].data();
+        ExpectPoint(p, 2, 2, 0, 1e-12);
+        ExpectPoint(p + 300, 0, 0, 0, 1e-12);
     }
     {
         Scene s;
