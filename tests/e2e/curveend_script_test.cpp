@@ -275,23 +275,28 @@ TEST(CurveEndScript, SeamMovedToAPickedPoint)
 
 TEST(CurveEndScript, CircleCentredOnALine)
 {
-    Lines = {0, 0, 0, 4, 0, 0};
-    Click on = {{3, 0, 0}};
-    const std::string out = RunWithClicks("Circle", {&on}, {"2"}, {"OnCurve"});
-    EXPECT_NE(out.find("Command: Circle\nCenter of circle (Vertical OnCurve): OnCurve\n"
-                       "Center of circle: \nRadius: 2\n"),
-              std::string::npos)
-        << out;
-    // With the kernel's circles: the circle lies in the line's normal plane
-    // through the picked point.
-    if (SceneCount == 2) {
-        ASSERT_GT(Newest.cv_count, 0);
-        const int g = Newest.dim + Newest.is_rat;
-        for (int i = 0; i < Newest.cv_count; i++) {
-            const double* v = Newest.cv + g * i;
-            const double w = Newest.is_rat ? v[3] : 1;
-            EXPECT_NEAR(v[0] / w, 3, 0.05) << i;
-            EXPECT_NEAR(v[0] / w, Newest.cv[0] / (Newest.is_rat ? Newest.cv[3] : 1), 1e-9);
+    // Inside the line, and at its start (frames from the start alone).
+    for (double x : {3.0, 0.0}) {
+        Lines = {0, 0, 0, 4, 0, 0};
+        Click on = {{x, 0, 0}};
+        const std::string out = RunWithClicks("Circle", {&on}, {"2"}, {"OnCurve"});
+        EXPECT_NE(out.find("Command: Circle\nCenter of circle (Vertical OnCurve): OnCurve\n"
+                           "Center of circle: \nRadius: 2\n"),
+                  std::string::npos)
+            << out;
+        // With the kernel's circles: the circle lies in the line's normal
+        // plane through the picked point.
+        if (SceneCount == 2) {
+            ASSERT_GT(Newest.cv_count, 0);
+            const int g = Newest.dim + Newest.is_rat;
+            for (int i = 0; i < Newest.cv_count; i++) {
+                const double* v = Newest.cv + g * i;
+                const double w = Newest.is_rat ? v[3] : 1;
+                EXPECT_NEAR(v[0] / w, x, 0.05) << i;
+                EXPECT_NEAR(v[0] / w, Newest.cv[0] / (Newest.is_rat ? Newest.cv[3] : 1), 1e-9);
+            }
+        } else {
+            ADD_FAILURE() << "no circle at " << x;
         }
     }
 }
