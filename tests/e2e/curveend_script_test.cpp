@@ -322,6 +322,33 @@ TEST(CurveEndScript, BezierContinuingALineEnd)
     EXPECT_NEAR(Newest.cv[2 * g + 2], 0, 1e-9);
 }
 
+TEST(CurveEndScript, ContinuationArcOnTheCurvatureCircle)
+{
+    // The quarter circle's end has a curvature circle: the option is offered
+    // and continues on it (radius 4 about the origin).
+    Lines = {};
+    MoreCurves = AddQuarterArc;
+    Click end = {{0.2, 4, 0}};
+    const std::string out = RunWithClicks("CArc", {&end}, {"DefaultCenter", "90"});
+    MoreCurves = nullptr;
+    EXPECT_NE(out.find("Center of arc or distance (DefaultCenter): DefaultCenter\n"
+                       "End point or angle: 90\n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(SceneCount, 2);
+    ASSERT_GE(Newest.cv_count, 3);
+    const int g = Newest.dim + Newest.is_rat;
+    const double* ends[2] = {Newest.cv, Newest.cv + g * (Newest.cv_count - 1)};
+    int at_start = 0;
+    for (const double* v : ends) {
+        const double w = Newest.is_rat ? v[3] : 1;
+        EXPECT_NEAR(std::hypot(v[0] / w, v[1] / w), 4, 1e-9);
+        EXPECT_NEAR(v[2] / w, 0, 1e-9);
+        if (std::fabs(v[0] / w) < 1e-9 && std::fabs(v[1] / w - 4) < 1e-9) at_start++;
+    }
+    EXPECT_EQ(at_start, 1);
+}
+
 TEST(CurveEndScript, ContinuationArcQuestions)
 {
     Lines = {0, 0, 0, 4, 0, 0};
