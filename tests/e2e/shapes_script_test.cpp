@@ -1079,6 +1079,19 @@ TEST(PrimitiveScript, SpheresAndTori)
     ASSERT_EQ(Got.rc, 1);
     EXPECT_NEAR(Got.torus.minor, 1, 1e-12);
 
+    // The polar sphere: on the sphere, with its poles on the z axis.
+    Scene polar;
+    Type({"PolarSphere", "1,2,3", "2"}, &polar);
+    ASSERT_EQ(polar.kinds, std::vector<char>{'f'});
+    int poles = 0;
+    for (size_t i = 0; i < polar.samples[0].size(); i += 3) {
+        const double* p = polar.samples[0].data() + i;
+        const double d[3] = {p[0] - 1, p[1] - 2, p[2] - 3};
+        EXPECT_NEAR(GetVectorLength(d), 2, 1e-12);
+        if (std::hypot(d[0], d[1]) < 1e-12) poles++;
+    }
+    EXPECT_EQ(poles, 18);  // a grid row at each pole
+
     // The kernel torus: every point 1 from the circle of radius 5 about z.
     Scene s;
     Type({"Torus", "0,0,0", "5", "1"}, &s);
