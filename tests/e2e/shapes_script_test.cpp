@@ -989,6 +989,26 @@ TEST(PrimitiveScript, BoxAndSphereAddClosedSolids)
     for (int k = 0; k < 6; k++) EXPECT_NEAR(s.boxes[0][k], want[k], 1e-12) << k;
     EXPECT_EQ(s.undo_records, 1);
 
+    // An ellipsoid about (1, 1, 0) of half axes 3, 2 and 4 (its box, of
+    // control points, in those proportions), the same for a height typed
+    // below the plane.
+    std::array<double, 6> first = {};
+    for (const char* height : {"4", "-4"}) {
+        Scene e;
+        Type({"Ellipsoid", "1,1,0", "4,1,0", "2", height}, &e);
+        ASSERT_EQ(e.kinds, std::vector<char>{'s'}) << height;
+        ASSERT_EQ(e.boxes.size(), 1u);
+        const std::array<double, 6>& b = e.boxes[0];
+        const double half[3] = {3, 2, 4}, centre[3] = {1, 1, 0};
+        const double scale = (b[5] - b[2]) / 8;
+        for (int k = 0; k < 3; k++) {
+            EXPECT_NEAR((b[k] + b[k + 3]) / 2, centre[k], 1e-12) << height << k;
+            EXPECT_NEAR(b[k + 3] - b[k], 2 * half[k] * scale, 1e-12) << height << k;
+        }
+        if (height[0] == '4') first = b;
+        for (int k = 0; k < 6; k++) EXPECT_NEAR(b[k], first[k], 1e-12) << height << k;
+    }
+
     // A sphere about 1,2,3 of radius 2.
     Scene sphere;
     Type({"Sphere", "1,2,3", "2"}, &sphere);
