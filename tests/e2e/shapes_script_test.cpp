@@ -1063,6 +1063,27 @@ TEST(PrimitiveScript, CylindersAndCones)
     EXPECT_EQ(Got.two.radius2, 3);
     EXPECT_NEAR(Got.two.height, 2, 1e-12);
 
+    // The cylinder below the plane: radius 2 about z, from z = -5 to 0 (the
+    // kernel gives its side surface while capping waits).
+    Scene cyl;
+    Type({"cylinder", "Vertical", "0,0,0", "2", "-5"}, &cyl);
+    ASSERT_EQ(cyl.kinds.size(), 1u);
+    if (cyl.kinds[0] == 'f') {
+        double zmin = 1e300, zmax = -1e300;
+        for (size_t i = 0; i < cyl.samples[0].size(); i += 3) {
+            const double* p = cyl.samples[0].data() + i;
+            EXPECT_NEAR(std::hypot(p[0], p[1]), 2, 1e-12);
+            zmin = std::min(zmin, p[2]);
+            zmax = std::max(zmax, p[2]);
+        }
+        EXPECT_NEAR(zmin, -5, 1e-12);
+        EXPECT_NEAR(zmax, 0, 1e-12);
+    } else {
+        ASSERT_EQ(cyl.boxes.size(), 1u);
+        const std::array<double, 6> want = {-2, -2, -5, 2, 2, 0};
+        for (int k = 0; k < 6; k++) EXPECT_NEAR(cyl.boxes[0][k], want[k], 1e-12) << k;
+    }
+
     // The cone surface comes from the kernel: a truncated cone with a top
     // radius of 0 is a cone; both radii 0 add nothing.
     Scene s;
