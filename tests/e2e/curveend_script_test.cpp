@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -320,6 +321,31 @@ TEST(CurveEndScript, BezierContinuingALineEnd)
         for (int c = 0; c < 3; c++) EXPECT_NEAR(Newest.cv[g * i + c], want[i][c], 1e-9) << i;
     EXPECT_NEAR(Newest.cv[2 * g + 1], 0, 1e-9);
     EXPECT_NEAR(Newest.cv[2 * g + 2], 0, 1e-9);
+}
+
+TEST(CurveEndScript, EllipseCentredOnALine)
+{
+    // In the line's normal plane at (2, 0, 0): half axes 3 and 1.
+    Lines = {0, 0, 0, 4, 0, 0};
+    Click on = {{2, 0, 0}};
+    const std::string out = RunWithClicks("Ellipse", {&on}, {"3", "1"}, {"OnCurve"});
+    EXPECT_NE(out.find("Center point (Vertical OnCurve): OnCurve\nCenter point: \n"
+                       "First Axis: 3\nSecond Axis: 1\n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(SceneCount, 2);
+    ASSERT_GT(Newest.cv_count, 0);
+    const int g = Newest.dim + Newest.is_rat;
+    double reach[2] = {0, 0};
+    for (int i = 0; i < Newest.cv_count; i++) {
+        const double* v = Newest.cv + g * i;
+        const double w = Newest.is_rat ? v[3] : 1;
+        EXPECT_NEAR(v[0] / w, 2, 1e-9) << i;
+        for (int k = 0; k < 2; k++) reach[k] = std::max(reach[k], std::fabs(v[k + 1] / w));
+    }
+    // The control net's box is the ellipse's: 3 along one axis, 1 along the other.
+    EXPECT_NEAR(std::max(reach[0], reach[1]), 3, 1e-9);
+    EXPECT_NEAR(std::min(reach[0], reach[1]), 1, 1e-9);
 }
 
 TEST(CurveEndScript, ContinuationArcOnTheCurvatureCircle)
