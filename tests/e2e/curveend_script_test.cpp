@@ -348,6 +348,26 @@ TEST(CurveEndScript, EllipseCentredOnALine)
     EXPECT_NEAR(std::min(reach[0], reach[1]), 1, 1e-9);
 }
 
+TEST(CurveEndScript, ContinuationArcToAPoint)
+{
+    // Tangent to the line at (4, 0, 0), through (6, 2, 0): the quarter of
+    // radius 2 about (4, 2, 0), stored from its far end back to the line.
+    Lines = {0, 0, 0, 4, 0, 0};
+    Click end = {{3.8, 0, 0}};
+    const std::string out = RunWithClicks("CArcPt", {&end}, {"6,2,0"});
+    EXPECT_NE(out.find("Command: CArcPt\nChoose a curve to continue: \n"
+                       "Choose endpoint of arc: 6,2,0\n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(SceneCount, 2);
+    ASSERT_EQ(Newest.cv_count, 3);
+    ASSERT_EQ(Newest.is_rat, 1);
+    const double want[3][3] = {{6, 2, 0}, {6, 0, 0}, {4, 0, 0}};
+    for (int i = 0; i < 3; i++)
+        for (int k = 0; k < 3; k++)
+            EXPECT_NEAR(Newest.cv[4 * i + k] / Newest.cv[4 * i + 3], want[i][k], 1e-9) << i;
+}
+
 TEST(CurveEndScript, ContinuationArcOnTheCurvatureCircle)
 {
     // The quarter circle's end has a curvature circle: the option is offered
