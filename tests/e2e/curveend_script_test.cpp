@@ -368,6 +368,27 @@ TEST(CurveEndScript, ContinuationArcToAPoint)
             EXPECT_NEAR(Newest.cv[4 * i + k] / Newest.cv[4 * i + 3], want[i][k], 1e-9) << i;
 }
 
+TEST(CurveEndScript, ClosedCurvesAndInlinePointsAreRefused)
+{
+    Lines = {};
+    Circle3 = {4, 0, 0, 0, 4, 0, -4, 0, 0};
+    Click on_circle = {{0, -4, 0}};
+    for (const char* command : {"CArc", "CArcPt"}) {
+        const std::string out = RunWithClicks(command, {&on_circle});
+        EXPECT_NE(out.find("Choose a curve to continue: Can't continue from a closed curve.\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(SceneCount, 1);
+    }
+    Circle3 = {};
+    // Points on two lines along one line: no direction across them.
+    Lines = {0, 0, 0, 4, 0, 0, 5, 0, 0, 9, 0, 0};
+    Click a = {{2.7, 0, 0}}, pa = {{1, 0, 0}}, b = {{7.3, 0, 0}}, pb = {{8, 0, 0}};
+    const std::string out = RunWithClicks("CurveBlendPerp", {&a, &pa, &b, &pb});
+    EXPECT_NE(out.find("Unable to construct a blend there.\n"), std::string::npos) << out;
+    EXPECT_EQ(SceneCount, 2);
+}
+
 TEST(CurveEndScript, ContinuationArcOnTheCurvatureCircle)
 {
     // The quarter circle's end has a curvature circle: the option is offered
