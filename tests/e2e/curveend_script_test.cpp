@@ -389,6 +389,29 @@ TEST(CurveEndScript, ClosedCurvesAndInlinePointsAreRefused)
     EXPECT_EQ(SceneCount, 2);
 }
 
+TEST(CurveEndScript, QCurvatureOfALineAndAnArc)
+{
+    // The quarter circle of radius 4 from (4, 0, 0) to (0, 4, 0) meets a
+    // line along its start tangent, and one across its end.
+    MoreCurves = AddQuarterArc;
+    struct Case {
+        std::vector<double> line;
+        Click on_line, on_arc;
+        const char* report;
+    } cases[] = {
+        {{4, -4, 0, 4, 0, 0}, {{4, -0.3, 0}}, {{3.99, 0.3, 0}},
+         "Curves share tangency but not curvature. (G1)\n"},
+        {{0, 8, 0, 0, 4, 0}, {{0, 4.3, 0}}, {{0.3, 3.99, 0}},
+         "Curves have different tangents and different curvatures.\n"},
+    };
+    for (Case& c : cases) {
+        Lines = c.line;
+        const std::string out = RunWithClicks("QCurvature", {&c.on_line, &c.on_arc});
+        EXPECT_NE(out.find(c.report), std::string::npos) << out;
+    }
+    MoreCurves = nullptr;
+}
+
 TEST(CurveEndScript, ContinuationArcOnTheCurvatureCircle)
 {
     // The quarter circle's end has a curvature circle: the option is offered
