@@ -14,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -89,6 +90,15 @@ void CountScene(void*)
     if (crv && nk_ob_rec(crv) == NK_CURVE_ID && crv->nbs == 1)
         HR_ConvertNK_SPLINEToNurb(crv->bs0, &Newest);
     DocumentModified = 0;
+}
+
+// Control point i of the newest curve in Cartesian coordinates.
+std::array<double, 3> NewestCv(int i)
+{
+    const int g = Newest.dim + Newest.is_rat;
+    const double* v = Newest.cv + g * i;
+    const double w = Newest.is_rat ? v[3] : 1;
+    return {v[0] / w, v[1] / w, v[2] / w};
 }
 
 // Runs the typed command with the clicks (null entries: an Enter typed in
@@ -289,12 +299,9 @@ TEST(CurveEndScript, CircleCentredOnALine)
         // plane through the picked point.
         if (SceneCount == 2) {
             ASSERT_GT(Newest.cv_count, 0);
-            const int g = Newest.dim + Newest.is_rat;
             for (int i = 0; i < Newest.cv_count; i++) {
-                const double* v = Newest.cv + g * i;
-                const double w = Newest.is_rat ? v[3] : 1;
-                EXPECT_NEAR(v[0] / w, x, 0.05) << i;
-                EXPECT_NEAR(v[0] / w, Newest.cv[0] / (Newest.is_rat ? Newest.cv[3] : 1), 1e-9);
+                EXPECT_NEAR(NewestCv(i)[0], x, 0.05) << i;
+                EXPECT_NEAR(NewestCv(i)[0], NewestCv(0)[0], 1e-9);
             }
         } else {
             ADD_FAILURE() << "no circle at " << x;
@@ -335,13 +342,11 @@ TEST(CurveEndScript, EllipseCentredOnALine)
         << out;
     ASSERT_EQ(SceneCount, 2);
     ASSERT_GT(Newest.cv_count, 0);
-    const int g = Newest.dim + Newest.is_rat;
     double reach[2] = {0, 0};
     for (int i = 0; i < Newest.cv_count; i++) {
-        const double* v = Newest.cv + g * i;
-        const double w = Newest.is_rat ? v[3] : 1;
-        EXPECT_NEAR(v[0] / w, 2, 1e-9) << i;
-        for (int k = 0; k < 2; k++) reach[k] = std::max(reach[k], std::fabs(v[k + 1] / w));
+        const std::array<double, 3> v = NewestCv(i);
+        EXPECT_NEAR(v[0], 2, 1e-9) << i;
+        for (int k = 0; k < 2; k++) reach[k] = std::max(reach[k], std::fabs(v[k + 1]));
     }
     // The control net's box is the ellipse's: 3 along one axis, 1 along the other.
     EXPECT_NEAR(std::max(reach[0], reach[1]), 3, 1e-9);
@@ -365,7 +370,7 @@ TEST(CurveEndScript, ContinuationArcToAPoint)
     const double want[3][3] = {{6, 2, 0}, {6, 0, 0}, {4, 0, 0}};
     for (int i = 0; i < 3; i++)
         for (int k = 0; k < 3; k++)
-            EXPECT_NEAR(Newest.cv[4 * i + k] / Newest.cv[4 * i + 3], want[i][k], 1e-9) << i;
+            EXPECT_NEAR(NewestCv(i)[k], want[i][k], 1e-9) << i;
 }
 
 TEST(CurveEndScript, ClosedCurvesAndInlinePointsAreRefused)
@@ -427,14 +432,12 @@ TEST(CurveEndScript, ContinuationArcOnTheCurvatureCircle)
         << out;
     ASSERT_EQ(SceneCount, 2);
     ASSERT_GE(Newest.cv_count, 3);
-    const int g = Newest.dim + Newest.is_rat;
-    const double* ends[2] = {Newest.cv, Newest.cv + g * (Newest.cv_count - 1)};
     int at_start = 0;
-    for (const double* v : ends) {
-        const double w = Newest.is_rat ? v[3] : 1;
-        EXPECT_NEAR(std::hypot(v[0] / w, v[1] / w), 4, 1e-9);
-        EXPECT_NEAR(v[2] / w, 0, 1e-9);
-        if (std::fabs(v[0] / w) < 1e-9 && std::fabs(v[1] / w - 4) < 1e-9) at_start++;
+    for (int i : {0, Newest.cv_count - 1}) {
+        const std::array<double, 3> v = NewestCv(i);
+        EXPECT_NEAR(std::hypot(v[0], v[1]), 4, 1e-9);
+        EXPECT_NEAR(v[2], 0, 1e-9);
+        if (std::fabs(v[0]) < 1e-9 && std::fabs(v[1] - 4) < 1e-9) at_start++;
     }
     EXPECT_EQ(at_start, 1);
 }
