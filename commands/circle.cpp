@@ -408,6 +408,8 @@ int GetTwoRadii(const double* center, CircleSpec* first, CircleSpec* second,
     if (!AskRadius(center, &c.frame, second_prompt ? second_prompt : "Second radius",
                    TwoRadiiFeedback, &preview, &gp, &radius))
         return 0;
+    // Zero is a radius here; a negative one is not.
+    if (radius < 0) return 0;
     *first = c;
     *second = c;
     second->radius = radius;

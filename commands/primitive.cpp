@@ -408,6 +408,7 @@ int GetTorus(TorusSpec* out)
     if (!r) return 0;
     // A picked point: its distance from the centre circle.
     if (r == 1) minor = std::fabs(minor - c->radius);
+    if (!(minor >= 1e-6)) return 0;
     *out = in.torus;
     out->minor = minor;
     return 1;

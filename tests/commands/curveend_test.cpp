@@ -69,6 +69,36 @@ TEST(BezierStart, ControlPointsFromDerivativeAndCurvature)
     HR_ErrorHook = saved;
 }
 
+// The single Bezier builders: the domain [t, t + 1] and the Bernstein
+// blend of the points at its middle.
+TEST(BezierCurves, DomainAndMidpoint)
+{
+    nk_init();
+    const double pts[12] = {0, 0, 0, 2, 4, 0, 4, 0, 2, 8, 8, 8};
+    struct Case {
+        int count;
+        double t;
+        double mid[3];
+    } cases[] = {
+        {4, 0, {(0 + 3 * 2 + 3 * 4 + 8) / 8.0, (3 * 4 + 8) / 8.0, (3 * 2 + 8) / 8.0}},
+        {3, 2, {(2 * 2 + 4) / 4.0, (2 * 4) / 4.0, 2 / 4.0}},
+        {2, -1, {1, 2, 0}},
+    };
+    for (const Case& c : cases) {
+        void* crv = c.count == 4   ? NewCubicBezierCurve(pts)
+                    : c.count == 3 ? NewQuadraticBezierCurve(pts, c.t)
+                                   : NewLineSegmentCurve(pts, c.t);
+        ASSERT_NE(crv, nullptr) << c.count;
+        double dom[2], P[3];
+        ASSERT_GE(nk_domain(crv, dom), 0);
+        EXPECT_DOUBLE_EQ(dom[0], c.t);
+        EXPECT_DOUBLE_EQ(dom[1], c.t + 1);
+        ASSERT_GE(nk_eval1_0(c.t + 0.5, crv, P), 0);
+        for (int k = 0; k < 3; k++) EXPECT_NEAR(P[k], c.mid[k], 1e-12) << c.count;
+        nk_free(&crv);
+    }
+}
+
 }  // namespace
 
 // ---- the surface's curvature across a face's edge -------------------------------------

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdlib>
@@ -55,10 +56,13 @@ void ClickAt(void* ctx)
 // Straight curves added to the scene, three doubles per end, and a closed
 // circle through three points when Circle3 holds nine doubles.
 std::vector<double> Lines, Circle3;
+// Further curves added after the lines, newest last.
+void (*MoreCurves)(void) = nullptr;
 void AddLines(void*)
 {
     for (size_t i = 0; i + 6 <= Lines.size(); i += 6)
         AddToScene(nk_crv_line(&Lines[i], &Lines[i + 3], 3));
+    if (MoreCurves) MoreCurves();
     if (Circle3.size() == 9) {
         int code = 0;
         AddToScene(nk_crv_cir_3pt(&Circle3[0], &Circle3[3], &Circle3[6], 3, &code));
@@ -88,6 +92,15 @@ void CountScene(void*)
     if (crv && nk_ob_rec(crv) == NK_CURVE_ID && crv->nbs == 1)
         HR_ConvertNK_SPLINEToNurb(crv->bs0, &Newest);
     DocumentModified = 0;
+}
+
+// Control point i of the newest curve in Cartesian coordinates.
+std::array<double, 3> NewestCv(int i)
+{
+    const int g = Newest.dim + Newest.is_rat;
+    const double* v = Newest.cv + g * i;
+    const double w = Newest.is_rat ? v[3] : 1;
+    return {v[0] / w, v[1] / w, v[2] / w};
 }
 
 // Runs the typed command with the clicks (null entries: an Enter typed in
@@ -169,6 +182,56 @@ TEST(CurveEndScript, EndBulgeRefusesTheEndPoints)
     EXPECT_EQ(SceneCount, 1);
 }
 
+// A closed periodic cubic: the square of corners (+-4, +-4) as control
+// points, the first three repeated at the end over uniform knots.
+void AddPeriodicCubic(void)
+{
+    static const double corners[4][2] = {{4, 4}, {-4, 4}, {-4, -4}, {4, -4}};
+    double cv[7 * 3] = {}, knot[9];
+    for (int i = 0; i < 7; i++) {
+        cv[3 * i] = corners[i % 4][0];
+        cv[3 * i + 1] = corners[i % 4][1];
+    }
+    for (int i = 0; i < 9; i++) knot[i] = i;
+    HR_Nurb n = {};
+    n.dim = 3;
+    n.order = 4;
+    n.cv_count = 7;
+    n.cv = cv;
+    n.knot = knot;
+    ASSERT_EQ(HR_IsClosedNurb(&n), 2);
+    AddToScene(NurbToNkSpline(&n));
+}
+
+// A rational quarter circle of radius 4 from (4, 0, 0) to (0, 4, 0).
+void AddQuarterArc(void)
+{
+    ArcSpec arc = {{{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 4}, M_PI / 2};
+    AddToScene(NewArcCurve(&arc));
+}
+
+TEST(CurveEndScript, PeriodicAndRationalCurvesAreRefused)
+{
+    if (!HaveToolkitCopies()) GTEST_SKIP() << "no toolkit copies of kernel curves in this build";
+    Lines = {};
+    MoreCurves = AddPeriodicCubic;
+    Click on = {{0, 11.0 / 3, 0}};
+    std::string out = RunWithClicks("EndBulge", {&on});
+    EXPECT_NE(out.find("Can't do this operation on a closed periodic curve.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(SceneCount, 1);
+
+    // The end of the arc would move onto the line's start: refused.
+    Lines = {0, 8, 0, 4, 8, 0};
+    MoreCurves = AddQuarterArc;
+    Click arc_end = {{0.2, 4, 0}}, line_start = {{0.2, 8, 0}};
+    out = RunWithClicks("FixCurveEnd", {&arc_end, &line_start});
+    MoreCurves = nullptr;
+    EXPECT_NE(out.find("Can't change a rational curve just yet...\n"), std::string::npos) << out;
+    EXPECT_EQ(SceneCount, 2);
+}
+
 TEST(CurveEndScript, CurvatureOfAStraightSegmentAddsNothing)
 {
     Lines = {0, 0, 0, 4, 0, 0};
@@ -225,23 +288,25 @@ TEST(CurveEndScript, SeamMovedToAPickedPoint)
 
 TEST(CurveEndScript, CircleCentredOnALine)
 {
-    Lines = {0, 0, 0, 4, 0, 0};
-    Click on = {{3, 0, 0}};
-    const std::string out = RunWithClicks("Circle", {&on}, {"2"}, {"OnCurve"});
-    EXPECT_NE(out.find("Command: Circle\nCenter of circle (Vertical OnCurve): OnCurve\n"
-                       "Center of circle: \nRadius: 2\n"),
-              std::string::npos)
-        << out;
-    // With the kernel's circles: the circle lies in the line's normal plane
-    // through the picked point.
-    if (SceneCount == 2) {
-        ASSERT_GT(Newest.cv_count, 0);
-        const int g = Newest.dim + Newest.is_rat;
-        for (int i = 0; i < Newest.cv_count; i++) {
-            const double* v = Newest.cv + g * i;
-            const double w = Newest.is_rat ? v[3] : 1;
-            EXPECT_NEAR(v[0] / w, 3, 0.05) << i;
-            EXPECT_NEAR(v[0] / w, Newest.cv[0] / (Newest.is_rat ? Newest.cv[3] : 1), 1e-9);
+    // Inside the line, and at its start (frames from the start alone).
+    for (double x : {3.0, 0.0}) {
+        Lines = {0, 0, 0, 4, 0, 0};
+        Click on = {{x, 0, 0}};
+        const std::string out = RunWithClicks("Circle", {&on}, {"2"}, {"OnCurve"});
+        EXPECT_NE(out.find("Command: Circle\nCenter of circle (Vertical OnCurve): OnCurve\n"
+                           "Center of circle: \nRadius: 2\n"),
+                  std::string::npos)
+            << out;
+        // With the kernel's circles: the circle lies in the line's normal
+        // plane through the picked point.
+        if (SceneCount == 2) {
+            ASSERT_GT(Newest.cv_count, 0);
+            for (int i = 0; i < Newest.cv_count; i++) {
+                EXPECT_NEAR(NewestCv(i)[0], x, 0.05) << i;
+                EXPECT_NEAR(NewestCv(i)[0], NewestCv(0)[0], 1e-9);
+            }
+        } else {
+            ADD_FAILURE() << "no circle at " << x;
         }
     }
 }
@@ -265,6 +330,118 @@ TEST(CurveEndScript, BezierContinuingALineEnd)
         for (int c = 0; c < 3; c++) EXPECT_NEAR(Newest.cv[g * i + c], want[i][c], 1e-9) << i;
     EXPECT_NEAR(Newest.cv[2 * g + 1], 0, 1e-9);
     EXPECT_NEAR(Newest.cv[2 * g + 2], 0, 1e-9);
+}
+
+TEST(CurveEndScript, EllipseCentredOnALine)
+{
+    // In the line's normal plane at (2, 0, 0): half axes 3 and 1.
+    Lines = {0, 0, 0, 4, 0, 0};
+    Click on = {{2, 0, 0}};
+    const std::string out = RunWithClicks("Ellipse", {&on}, {"3", "1"}, {"OnCurve"});
+    EXPECT_NE(out.find("Center point (Vertical OnCurve): OnCurve\nCenter point: \n"
+                       "First Axis: 3\nSecond Axis: 1\n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(SceneCount, 2);
+    ASSERT_GT(Newest.cv_count, 0);
+    double reach[2] = {0, 0};
+    for (int i = 0; i < Newest.cv_count; i++) {
+        const std::array<double, 3> v = NewestCv(i);
+        EXPECT_NEAR(v[0], 2, 1e-9) << i;
+        for (int k = 0; k < 2; k++) reach[k] = std::max(reach[k], std::fabs(v[k + 1]));
+    }
+    // The control net's box is the ellipse's: 3 along one axis, 1 along the other.
+    EXPECT_NEAR(std::max(reach[0], reach[1]), 3, 1e-9);
+    EXPECT_NEAR(std::min(reach[0], reach[1]), 1, 1e-9);
+}
+
+TEST(CurveEndScript, ContinuationArcToAPoint)
+{
+    // Tangent to the line at (4, 0, 0), through (6, 2, 0): the quarter of
+    // radius 2 about (4, 2, 0), stored from its far end back to the line.
+    Lines = {0, 0, 0, 4, 0, 0};
+    Click end = {{3.8, 0, 0}};
+    const std::string out = RunWithClicks("CArcPt", {&end}, {"6,2,0"});
+    EXPECT_NE(out.find("Command: CArcPt\nChoose a curve to continue: \n"
+                       "Choose endpoint of arc: 6,2,0\n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(SceneCount, 2);
+    ASSERT_EQ(Newest.cv_count, 3);
+    ASSERT_EQ(Newest.is_rat, 1);
+    const double want[3][3] = {{6, 2, 0}, {6, 0, 0}, {4, 0, 0}};
+    for (int i = 0; i < 3; i++)
+        for (int k = 0; k < 3; k++)
+            EXPECT_NEAR(NewestCv(i)[k], want[i][k], 1e-9) << i;
+}
+
+TEST(CurveEndScript, ClosedCurvesAndInlinePointsAreRefused)
+{
+    Lines = {};
+    Circle3 = {4, 0, 0, 0, 4, 0, -4, 0, 0};
+    Click on_circle = {{0, -4, 0}};
+    for (const char* command : {"CArc", "CArcPt"}) {
+        const std::string out = RunWithClicks(command, {&on_circle});
+        EXPECT_NE(out.find("Choose a curve to continue: Can't continue from a closed curve.\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(SceneCount, 1);
+    }
+    Circle3 = {};
+    // Points on two lines along one line: no direction across them.
+    Lines = {0, 0, 0, 4, 0, 0, 5, 0, 0, 9, 0, 0};
+    Click a = {{2.7, 0, 0}}, pa = {{1, 0, 0}}, b = {{7.3, 0, 0}}, pb = {{8, 0, 0}};
+    const std::string out = RunWithClicks("CurveBlendPerp", {&a, &pa, &b, &pb});
+    EXPECT_NE(out.find("Unable to construct a blend there.\n"), std::string::npos) << out;
+    EXPECT_EQ(SceneCount, 2);
+}
+
+TEST(CurveEndScript, QCurvatureOfALineAndAnArc)
+{
+    // The quarter circle of radius 4 from (4, 0, 0) to (0, 4, 0) meets a
+    // line along its start tangent, and one across its end.
+    MoreCurves = AddQuarterArc;
+    struct Case {
+        std::vector<double> line;
+        Click on_line, on_arc;
+        const char* report;
+    } cases[] = {
+        {{4, -4, 0, 4, 0, 0}, {{4, -0.3, 0}}, {{3.99, 0.3, 0}},
+         "Curves share tangency but not curvature. (G1)\n"},
+        {{0, 8, 0, 0, 4, 0}, {{0, 4.3, 0}}, {{0.3, 3.99, 0}},
+         "Curves have different tangents and different curvatures.\n"},
+    };
+    for (Case& c : cases) {
+        Lines = c.line;
+        const std::string out = RunWithClicks("QCurvature", {&c.on_line, &c.on_arc});
+        EXPECT_NE(out.find(c.report), std::string::npos) << out;
+    }
+    MoreCurves = nullptr;
+}
+
+TEST(CurveEndScript, ContinuationArcOnTheCurvatureCircle)
+{
+    // The quarter circle's end has a curvature circle: the option is offered
+    // and continues on it (radius 4 about the origin).
+    Lines = {};
+    MoreCurves = AddQuarterArc;
+    Click end = {{0.2, 4, 0}};
+    const std::string out = RunWithClicks("CArc", {&end}, {"DefaultCenter", "90"});
+    MoreCurves = nullptr;
+    EXPECT_NE(out.find("Center of arc or distance (DefaultCenter): DefaultCenter\n"
+                       "End point or angle: 90\n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(SceneCount, 2);
+    ASSERT_GE(Newest.cv_count, 3);
+    int at_start = 0;
+    for (int i : {0, Newest.cv_count - 1}) {
+        const std::array<double, 3> v = NewestCv(i);
+        EXPECT_NEAR(std::hypot(v[0], v[1]), 4, 1e-9);
+        EXPECT_NEAR(v[2], 0, 1e-9);
+        if (std::fabs(v[0]) < 1e-9 && std::fabs(v[1] - 4) < 1e-9) at_start++;
+    }
+    EXPECT_EQ(at_start, 1);
 }
 
 TEST(CurveEndScript, ContinuationArcQuestions)

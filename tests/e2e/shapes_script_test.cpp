@@ -86,7 +86,18 @@ void LookAtScene(void* ctx)
                 s->boxes.push_back({b->min[0], b->min[1], b->min[2], b->max[0], b->max[1],
                                     b->max[2]});
         } else {
+            // Surfaces: a grid of points over the domain.
             s->kinds.push_back('f');
+            double dom[4];
+            if (ob && nk_domain(ob, dom) >= 0)
+                for (int i = 0; i <= 8; i++)
+                    for (int j = 0; j <= 8; j++) {
+                        double p[3];
+                        // The domain: low u, low v, high u, high v.
+                        if (nk_eval2_0(dom[0] + (dom[2] - dom[0]) * i / 8,
+                                       dom[1] + (dom[3] - dom[1]) * j / 8, ob, p) >= 0)
+                            pts.insert(pts.end(), p, p + 3);
+                    }
         }
         s->samples.push_back(pts);
         s->lengths.push_back(length);
@@ -291,6 +302,9 @@ TEST(CircleScript, TwoRadiiTakeZeroAndSmaller)
     ASSERT_EQ(Got.rc, 1);
     EXPECT_EQ(Got.circle[0].radius, 0);
     EXPECT_NEAR(Got.circle[1].radius, 1, 1e-12);
+    // A negative second radius is refused.
+    Type({"Capture", "0,0,0", "3", "-1"});
+    EXPECT_EQ(Got.rc, 0);
 }
 
 TEST(CircleScript, CommandsAddTheCircle)
@@ -309,6 +323,11 @@ TEST(CircleScript, CommandsAddTheCircle)
         ASSERT_EQ(s.kinds.size(), 1u);
         const double c[3] = {2, 0, 0};
         ExpectSamplesOnCircle(s.samples[0], c, 2, n);
+        // The kernel's circle, reversed: from centre + r y counter-clockwise
+        // about the normal, a quarter on at centre - r x.
+        const double* p = s.samples[0].data();
+        ExpectPoint(p, 2, 2, 0, 1e-12);
+        ExpectPoint(p + 300, 0, 0, 0, 1e-12);
     }
     {
         Scene s;
@@ -318,9 +337,23 @@ TEST(CircleScript, CommandsAddTheCircle)
         ExpectSamplesOnCircle(s.samples[0], c, 2, nx);
     }
     {
-        // Collinear points add nothing.
+        // The rational quintic test circle: its ends are given back the
+        // circle's start point.
         Scene s;
-        Type({"3Circle", "0,0,0", "1,0,0", "2,0,0"}, &s);
+        Type({"TestCircle", "0,0,0", "2"}, &s);
+        ASSERT_EQ(s.kinds.size(), 1u);
+        const std::vector<double>& p = s.samples[0];
+        ExpectPoint(p.data(), 2, 0, 0, 1e-12);
+        ExpectPoint(p.data() + p.size() - 3, 2, 0, 0, 1e-12);
+    }
+    {
+        // Collinear points add nothing and print nothing.
+        Scene s;
+        EXPECT_EQ(Type({"3Circle", "0,0,0", "1,0,0", "2,0,0"}, &s),
+                  "Command: 3Circle\n"
+                  "First point: 0,0,0\n"
+                  "Second point: 1,0,0\n"
+                  "Third point: 2,0,0\n");
         EXPECT_TRUE(s.kinds.empty());
     }
 }
@@ -616,6 +649,11 @@ TEST(PolygonScript, CircumscribedSquareAndRememberedSides)
     // Two sides became three and are remembered.
     EXPECT_EQ(Type({"Polygon", "", "!"}), "Command: Polygon\nNumber of sides <3>: \n"
                                           "Center of polygon (Circumscribed): !\n");
+    // They make a triangle: inscribed in the unit circle, sides of sqrt 3.
+    Scene tri;
+    Type({"Polygon", "2", "0,0,0", "1,0,0"}, &tri);
+    ASSERT_EQ(tri.kinds.size(), 1u);
+    EXPECT_NEAR(tri.lengths[0], 3 * std::sqrt(3.0), 2e-3);
     PolygonSides = 4;
     CaptureInput = [] {
         const double c[3] = {0, 0, 0};
@@ -630,9 +668,14 @@ TEST(PolygonScript, CircumscribedSquareAndRememberedSides)
         GetPolygonVertex(&Got.polygon, angle, v);
         ExpectPoint(v, want[i][0], want[i][1], 0);
     }
+    // The closed polyline through the corners in turn (equal sides: they lie
+    // at the quarters of its domain).
     ASSERT_EQ(s.kinds.size(), 1u);
     EXPECT_NEAR(s.lengths[0], 8, 1e-9);
-    ExpectPoint(s.samples[0].data(), 1, 1, 0, 1e-12);
+    for (int k = 0; k <= 4; k++) {
+        const double* p = s.samples[0].data() + 3 * 100 * k;
+        ExpectPoint(p, want[k % 4][0], want[k % 4][1], 0, 1e-12);
+    }
 }
 
 TEST(PolygonScript, EdgeFlatFlippedAndUpright)
@@ -820,6 +863,10 @@ TEST(RectangleScript, RoundedLengths)
         // both sides through it, r = 0.2 + sqrt(0.02).
         {{"Rectangle", "Rounded", "0,0,0", "4,2,0", "3.9,1.9,0"},
          12 - (8 - 2 * pi) * (0.2 + std::sqrt(0.02))},
+        // Conic weights outside (0, 1) keep the corners sharp.
+        {{"Rectangle", "Rounded", "0,0,0", "4,2,0", "Conic", "1"}, 12},
+        {{"Rectangle", "Rounded", "0,0,0", "4,2,0", "Conic", "0"}, 12},
+        {{"Rectangle", "Rounded", "0,0,0", "4,2,0", "Conic", "-2"}, 12},
         {{"Rectangle", "Rounded", "0,0,0", "4,2,0", "Conic", "1", "Rectangle", "Rounded",
           "0,0,0", "4,2,0", "Circular", "0"},
          12},
@@ -837,6 +884,22 @@ TEST(RectangleScript, RoundedLengths)
         ExpectPoint(p.data() + p.size() - 3, p[0], p[1], p[2], 1e-9);
     }
     RoundedCornerKind = 0;
+}
+
+TEST(RectangleScript, ConicCornersOfTheCircleShapeMakeTheInscribedEllipse)
+{
+    // The typed shape value sqrt 2 - 1 makes the middle weight 1 / sqrt 2:
+    // each quarter is the affine image of a quarter circle, together the
+    // ellipse about (2, 1) with half axes 2 and 1.
+    RoundedCornerKind = 0;
+    Scene s;
+    Type({"Rectangle", "Rounded", "0,0,0", "4,2,0", "Conic", "0.41421356237309503"}, &s);
+    RoundedCornerKind = 0;
+    ASSERT_EQ(s.kinds, std::vector<char>{'c'});
+    const std::vector<double>& p = s.samples[0];
+    for (size_t i = 0; i < p.size(); i += 3)
+        EXPECT_NEAR(std::hypot((p[i] - 2) / 2, p[i + 1] - 1), 1, 1e-9);
+    EXPECT_NEAR(s.lengths[0], 9.688448220547675, 1e-4);
 }
 
 // ---- answers at the edge of the numbers -------------------------------------------------------------
@@ -926,6 +989,26 @@ TEST(PrimitiveScript, BoxAndSphereAddClosedSolids)
     for (int k = 0; k < 6; k++) EXPECT_NEAR(s.boxes[0][k], want[k], 1e-12) << k;
     EXPECT_EQ(s.undo_records, 1);
 
+    // An ellipsoid about (1, 1, 0) of half axes 3, 2 and 4 (its box, of
+    // control points, in those proportions), the same for a height typed
+    // below the plane.
+    std::array<double, 6> first = {};
+    for (const char* height : {"4", "-4"}) {
+        Scene e;
+        Type({"Ellipsoid", "1,1,0", "4,1,0", "2", height}, &e);
+        ASSERT_EQ(e.kinds, std::vector<char>{'s'}) << height;
+        ASSERT_EQ(e.boxes.size(), 1u);
+        const std::array<double, 6>& b = e.boxes[0];
+        const double half[3] = {3, 2, 4}, centre[3] = {1, 1, 0};
+        const double scale = (b[5] - b[2]) / 8;
+        for (int k = 0; k < 3; k++) {
+            EXPECT_NEAR((b[k] + b[k + 3]) / 2, centre[k], 1e-12) << height << k;
+            EXPECT_NEAR(b[k + 3] - b[k], 2 * half[k] * scale, 1e-12) << height << k;
+        }
+        if (height[0] == '4') first = b;
+        for (int k = 0; k < 6; k++) EXPECT_NEAR(b[k], first[k], 1e-12) << height << k;
+    }
+
     // A sphere about 1,2,3 of radius 2.
     Scene sphere;
     Type({"Sphere", "1,2,3", "2"}, &sphere);
@@ -980,6 +1063,27 @@ TEST(PrimitiveScript, CylindersAndCones)
     EXPECT_EQ(Got.two.radius2, 3);
     EXPECT_NEAR(Got.two.height, 2, 1e-12);
 
+    // The cylinder below the plane: radius 2 about z, from z = -5 to 0 (the
+    // kernel gives its side surface while capping waits).
+    Scene cyl;
+    Type({"cylinder", "Vertical", "0,0,0", "2", "-5"}, &cyl);
+    ASSERT_EQ(cyl.kinds.size(), 1u);
+    if (cyl.kinds[0] == 'f') {
+        double zmin = 1e300, zmax = -1e300;
+        for (size_t i = 0; i < cyl.samples[0].size(); i += 3) {
+            const double* p = cyl.samples[0].data() + i;
+            EXPECT_NEAR(std::hypot(p[0], p[1]), 2, 1e-12);
+            zmin = std::min(zmin, p[2]);
+            zmax = std::max(zmax, p[2]);
+        }
+        EXPECT_NEAR(zmin, -5, 1e-12);
+        EXPECT_NEAR(zmax, 0, 1e-12);
+    } else {
+        ASSERT_EQ(cyl.boxes.size(), 1u);
+        const std::array<double, 6> want = {-2, -2, -5, 2, 2, 0};
+        for (int k = 0; k < 6; k++) EXPECT_NEAR(cyl.boxes[0][k], want[k], 1e-12) << k;
+    }
+
     // The cone surface comes from the kernel: a truncated cone with a top
     // radius of 0 is a cone; both radii 0 add nothing.
     Scene s;
@@ -1016,10 +1120,30 @@ TEST(PrimitiveScript, SpheresAndTori)
     ASSERT_EQ(Got.rc, 1);
     EXPECT_NEAR(Got.torus.minor, 1, 1e-12);
 
+    // The polar sphere: on the sphere, with its poles on the z axis.
+    Scene polar;
+    Type({"PolarSphere", "1,2,3", "2"}, &polar);
+    ASSERT_EQ(polar.kinds, std::vector<char>{'f'});
+    int poles = 0;
+    for (size_t i = 0; i < polar.samples[0].size(); i += 3) {
+        const double* p = polar.samples[0].data() + i;
+        const double d[3] = {p[0] - 1, p[1] - 2, p[2] - 3};
+        EXPECT_NEAR(GetVectorLength(d), 2, 1e-12);
+        if (std::hypot(d[0], d[1]) < 1e-12) poles++;
+    }
+    EXPECT_EQ(poles, 18);  // a grid row at each pole
+
+    // The kernel torus: every point 1 from the circle of radius 5 about z.
     Scene s;
     Type({"Torus", "0,0,0", "5", "1"}, &s);
     ASSERT_EQ(s.kinds.size(), 1u);
-    for (const char* minor : {"0", "5"}) {
+    ASSERT_EQ(s.samples[0].size(), 81u * 3);
+    for (size_t i = 0; i < s.samples[0].size(); i += 3) {
+        const double* p = s.samples[0].data() + i;
+        EXPECT_NEAR(std::hypot(std::hypot(p[0], p[1]) - 5, p[2]), 1, 1e-12);
+    }
+    // Minor radii of 0, below zero or equal to the major one add nothing.
+    for (const char* minor : {"0", "-1", "5", "5,0,0"}) {
         Scene none;
         Type({"Torus", "0,0,0", "5", minor}, &none);
         EXPECT_TRUE(none.kinds.empty()) << minor;
