@@ -287,7 +287,9 @@ int nk_srf_ray_hit(const double* P, const double* D, int back, void* ctx, double
                    double* Q)
 {
     RayCtx* c = (RayCtx*)ctx;
-    if (!c || !P || !D || nk_v_len_sq(D, 3) == 0.0)
+    // A ray from a point or along a direction that is not finite has no hit.
+    if (!c || !P || !D || !(nk_v_len_sq(D, 3) > 0.0) || !std::isfinite(nk_v_len_sq(D, 3)) ||
+        !std::isfinite(P[0] + P[1] + P[2]))
         return 0;
     NK_CSXD* hits = nullptr;
     nk_srf_ray_x(P, D, c->srf, back, 1e-6, &c->stree, &c->line, &hits);

@@ -413,6 +413,25 @@ TEST(CircleScript, CircleIsDrawnInTheTopViewport)
     EXPECT_EQ(probe.found, (std::vector<int>{1, 1, 1, 1, 0}));
 }
 
+// The box (0,0,0) - (1,2,3) seen from above: its outline is lit, its inside
+// is not (away from the faces' middle iso-curves x = 0.5 and y = 1).
+TEST(PrimitiveScript, BoxOutlineIsDrawnInTheTopViewport)
+{
+    PixelProbe probe;
+    probe.points = {{0.5, 0, 0},  {1, 1, 0},      {0.5, 2, 0},   {0, 1, 0},
+                    {0.25, 0.5, 0}, {0.75, 1.5, 0}, {0.25, 1.5, 0}};
+    zktest::TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    for (const char* line : {"box", "0,0,0", "1,2,0", "3"}) ZkAutoTypeLine(line);
+    ZkAutoQueueStep(ProbeTopViewport, &probe);
+    ZkAutoTypeLine("Exit");
+    EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+    ZkAutoTakeConsoleOutput();
+    ZkSetProgramFolder(nullptr);
+    EXPECT_EQ(probe.found, (std::vector<int>{1, 1, 1, 1, 0, 0, 0}));
+}
+
 TEST(CircleToNurb, NinePointQuadraticOfRadiusTwo)
 {
     CircleSpec c = {};

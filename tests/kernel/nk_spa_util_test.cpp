@@ -81,6 +81,16 @@ TEST(nk_spa_util, HitContext)
     EXPECT_EQ(nk_srf_ray_hit(P, Z, 0, ctx, nullptr, nullptr, nullptr), 0); // no direction
     const double Far[3] = {100, 100, 100};
     EXPECT_EQ(nk_srf_ray_hit(Far, D, 0, ctx, nullptr, nullptr, nullptr), 0);
+    // Non-finite start points and directions: no hit, the outputs untouched.
+    const double nan = std::nan(""), inf = INFINITY;
+    const double NanP[3] = {0, nan, 10}, InfP[3] = {0, 0, inf}, NanD[3] = {0, nan, -1},
+                 InfD[3] = {0, 0, -inf};
+    const double* bad_rays[][2] = {{NanP, D}, {InfP, D}, {P, NanD}, {P, InfD}};
+    for (const auto& r : bad_rays) {
+        double tb = 7;
+        EXPECT_EQ(nk_srf_ray_hit(r[0], r[1], 1, ctx, &tb, nullptr, nullptr), 0);
+        EXPECT_EQ(tb, 7);
+    }
     // From beyond the sphere: the nearest hit ahead; none behind unless
     // asked for.
     const double Up[3] = {0, 0, 1}, Top[3] = {0, 0, 10};

@@ -122,6 +122,13 @@ TEST_F(NkPrim, Torus)
         EXPECT_NEAR(std::sqrt(d * d + h * h), 1, 1e-9);
     });
     nk_free((void**)&srf);
+    // About the z axis at the origin: the implicit equation holds closely.
+    ASSERT_EQ(nk_torus(O, Z, 4, 1, &srf), 0);
+    ForGrid(srf, [&](const double* P) {
+        const double d = std::hypot(P[0], P[1]) - 5;
+        EXPECT_NEAR(d * d + P[2] * P[2], 1, 1e-12);
+    });
+    nk_free((void**)&srf);
 }
 
 // Walks every face of a closed shell: its oriented normal at the centre of

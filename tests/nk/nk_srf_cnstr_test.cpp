@@ -41,6 +41,9 @@ TEST_F(NkSrfCnstr, TriangleFace)
     EXPECT_EQ(nk_face_3corners(P0, P1, P2, nullptr), -1);
     EXPECT_EQ(nk_face_3corners(P0, nullptr, P2, &f), -2);
     EXPECT_EQ(nk_face_3corners(P0, P1, P3, &f), -3);
+    const double Nan[3] = {0, std::nan(""), 0}, Inf[3] = {INFINITY, 0, 0};
+    EXPECT_EQ(nk_face_3corners(P0, Nan, P2, &f), -2);
+    EXPECT_EQ(nk_face_3corners(P0, P1, Inf, &f), -2);
     EXPECT_EQ(f, nullptr);
     ASSERT_EQ(nk_face_3corners(P0, P1, P2, &f), 0);
     EXPECT_EQ(CheckLoop(f), 3);
@@ -137,6 +140,10 @@ TEST_F(NkSrfCnstr, RuledTowardsAPoint)
     const double apex[3] = {0, 0, 3};
     void *a = nullptr, *b = nullptr;
     EXPECT_EQ(nk_srf_extrude_pt(c, apex, 1, 1, &a), -3);
+    const double nan_apex[3] = {0, 0, std::nan("")};
+    EXPECT_EQ(nk_srf_extrude_pt(c, nan_apex, 0, 1, &a), -2);
+    EXPECT_EQ(nk_srf_extrude_pt(c, apex, 0, INFINITY, &a), -2);
+    EXPECT_EQ(a, nullptr);
     ASSERT_EQ(nk_srf_extrude_pt(c, apex, 1, 0, &a), 0);
     ASSERT_EQ(nk_srf_extrude_pt(c, apex, 0, 1, &b), 0);
     ASSERT_EQ(nk_ob_rec(a), NK_SURFACE_ID);

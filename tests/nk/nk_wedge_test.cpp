@@ -4,6 +4,7 @@
 // and the faces of closed shells must face outwards.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -182,6 +183,10 @@ TEST_F(NkWedge, WedgeShell)
     // A flat top on the bottom's plane leaves side faces without area.
     const double flat[6][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     EXPECT_EQ(nk_sh_wedge(flat), nullptr);
+    double spoilt[6][3];
+    std::copy(&lifted[0][0], &lifted[0][0] + 18, &spoilt[0][0]);
+    spoilt[4][1] = std::nan("");
+    EXPECT_EQ(nk_sh_wedge(spoilt), nullptr);
 }
 
 TEST_F(NkWedge, CommonSide)
