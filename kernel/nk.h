@@ -4590,6 +4590,24 @@ int nk_cpl_clamp_dom(NK_CP_LIST** cpl, NK_BOUNDARY* bnd0, int dir);
 // evaluation).
 int nk_bs_ucut(double u, NK_SPLINE* bs, double* v, double* t, int* err);
 int nk_bs_vcut(double v, NK_SPLINE* bs, double* u, double* t, int* err);
+// The lowest cut of one loop by the line u = const: 1 when a cut with v
+// below *best_v, or one carrying an end code, was found (*best_v, *te, the
+// pedge parameter *t and *end updated: 0 clean, 1 at a spline end or within
+// 1e-9 of a knot, 2 on a spline lying along the line); -1 when none. Slits
+// are skipped; tol is not read (knot closeness is fixed). *err 1 when a
+// line-spline cut failed. nk_bnd_vcut_low: the smallest u on v = const.
+int nk_bnd_ucut_low(double u, NK_BOUNDARY* bnd, double tol, double* best_v, NK_TEDGE** te, double* t,
+                    int* end, int* err);
+int nk_bnd_vcut_low(double v, NK_BOUNDARY* bnd, double tol, double* best_u, NK_TEDGE** te, double* t,
+                    int* end, int* err);
+// 1 when te is a slit: continuity code -2 with its twin in the same loop.
+int nk_q_te_slit(NK_TEDGE* te);
+// Orientation of a loop in its surface's (u, v): 1 clockwise (a hole), 0
+// counter-clockwise, -1 when the test line meets it nowhere, -2 for NULL.
+// Failures (*err set through the error hook, routine 7760: 1 a line cut
+// failed, 2 the loop is smaller than 1e-9 both ways, 3 no decision after 20
+// lines) answer 1. nk_q_sh_outer: the same without a flag.
+int nk_bnd_cw_test(NK_BOUNDARY* bnd, int* err);
 
 // ---- point arrays and surfaces of the intersection drivers ---------------------
 // *a := a's na points followed by b's nb points (both old arrays freed, *b

@@ -649,3 +649,156 @@ int nk_bs_v_at_u(NK_SPLINE* bs, double u, double* v)
         return -1;
     return cut_core(CutView{0}, u, bs, v, &t, &e) == 1 ? 0 : -1;
 }
+
+// ---- lowest cuts of one loop -----------------------------------------------------
+//
+// The cut of a single loop by the line that lies lowest along it: the
+// smallest v on u = const, the smallest u on v = const. In the view of the
+// v line the running coordinate is -u, so candidates are compared on the
+// surface's own value (CutView::out). An end code flags a cut that falls on
+// a spline end or knot (1) or on a spline lying along the line (2): there
+// the loop's direction is not read reliably.
+namespace {
+constexpr double kLowBox = 10.0 * 0x1p-52;  // pedge and spline boxes, unscaled
+constexpr double kLowKnot = 1e-9;           // knot closeness of a cut
+
+struct LowCut {
+    double best;  // lowest value so far, in the surface's coordinate
+    double t = 0;
+    int end = 0;
+};
+
+// The minimum of a 2-D box along the line (v for u = const, u for v = const).
+double run_min(const CutView& V, const double* mn)
+{
+    return mn[1 - V.dir];
+}
+
+int bs_cut_low(const CutView& V, double x, NK_SPLINE* bs, LowCut& c, int* err)
+{
+    double y = 0, t = 0;
+    if (cut_report(V, x, bs, &y, &t, err) != 1)
+        return 0;
+    const double val = V.out(y);
+    int end = 0;
+    nk_bs_find_span(t, bs);
+    if (bs->node && bs->node->t && bs->node->next && bs->node->next->t &&
+        (std::fabs(t - *bs->node->t) < kLowKnot || std::fabs(*bs->node->next->t - t) < kLowKnot))
+        end = 1;
+    if (!(val < c.best) && end != 1)
+        return 0;
+    c.best = val;
+    c.t = t;
+    c.end = end;
+    return 1;
+}
+
+int bs_cut_low_end(const CutView& V, double x, NK_SPLINE* bs, LowCut& c)
+{
+    double F[2], L[2], t0 = 0, t1 = 0;
+    if (!V.ends(bs, F, L) || !(std::fabs(x - L[0]) < kEps) || !spline_domain(bs, &t0, &t1))
+        return 0;
+    const double f = V.out(F[1]), l = V.out(L[1]);
+    if (!(std::fabs(x - F[0]) < kEps)) {
+        if (!(l <= c.best))
+            return 0;
+        c = LowCut{l, t1, 1};
+        return 1;
+    }
+    // Both ends on the line: the lower one.
+    const bool last = l < f;
+    const double val = last ? l : f;
+    if (!(val <= c.best))
+        return 0;
+    c = LowCut{val, last ? t1 : t0, 2};
+    return 1;
+}
+
+int te_cut_low(const CutView& V, double x, NK_TEDGE* te, LowCut& c, int* err)
+{
+    *err = 0;
+    if (!te || !te->pedge || !te->pedge->bs0)
+        return 0;
+    int taken = 0;
+    NK_SPLINE* bs = te->pedge->bs0;
+    for (long i = 0; bs && i < kWalkLimit; ++i) {
+        double F[2], L[2], mn[2] = {0, 0}, mx[2] = {0, 0};
+        if (V.ends(bs, F, L)) {
+            nk_bs_end_box(bs, mn, mx);
+            if (run_min(V, mn) <= c.best) {
+                const double lo = std::fmin(F[0], L[0]), hi = std::fmax(F[0], L[0]);
+                const double dl = x - lo, dr = hi - x;
+                if (dl >= kLowBox && dr >= kLowBox) {
+                    int e = 0;
+                    taken |= bs_cut_low(V, x, bs, c, &e);
+                    if (e)
+                        *err = 1;
+                } else if (std::fabs(dl) < kLowBox) {
+                    taken |= bs_cut_low_end(V, lo, bs, c);
+                } else if (std::fabs(dr) < kLowBox) {
+                    taken |= bs_cut_low_end(V, hi, bs, c);
+                }
+            }
+        }
+        bs = bs->next;
+        if (bs == te->pedge->bs0)
+            break;
+    }
+    return taken;
+}
+
+int bnd_cut_low(const CutView& V, double x, NK_BOUNDARY* bnd, double* best, NK_TEDGE** te, double* t,
+                int* end, int* err)
+{
+    int dummy = 0;
+    if (!err)
+        err = &dummy;
+    if (te)
+        *te = nullptr;
+    if (end)
+        *end = 0;
+    *err = 0;
+    if (!bnd || !best)
+        return -1;
+    int result = -1;
+    NK_TEDGE* cur = bnd->te0;
+    for (long i = 0; cur && i < kWalkLimit; ++i) {
+        const NK_MMBOX* box = cur->pedge ? cur->pedge->box : nullptr;
+        const bool low_enough = !box || !box->min || !box->max || run_min(V, box->min) <= *best;
+        if (!nk_q_te_slit(cur) && cur->pedge && low_enough && box_holds(V, box, x, kLowBox)) {
+            LowCut c{*best};
+            int e = 0;
+            if (te_cut_low(V, x, cur, c, &e) && (c.best < *best || c.end > 0)) {
+                *best = c.best;
+                if (te)
+                    *te = cur;
+                if (t)
+                    *t = c.t;
+                if (end)
+                    *end = c.end;
+                result = 1;
+            }
+            if (e)
+                *err = 1;
+        }
+        cur = cur->next;
+        if (cur == bnd->te0)
+            break;
+    }
+    return result;
+}
+}  // namespace
+
+int nk_bnd_ucut_low(double u, NK_BOUNDARY* bnd, double tol, double* best_v, NK_TEDGE** te, double* t,
+                    int* end, int* err)
+{
+    (void)tol;  // knot closeness is fixed at 1e-9
+    return bnd_cut_low(CutView{0}, u, bnd, best_v, te, t, end, err);
+}
+
+int nk_bnd_vcut_low(double v, NK_BOUNDARY* bnd, double tol, double* best_u, NK_TEDGE** te, double* t,
+                    int* end, int* err)
+{
+    (void)tol;
+    return bnd_cut_low(CutView{1}, v, bnd, best_u, te, t, end, err);
+}

@@ -139,13 +139,6 @@ NK_SPLINE* nk_bs_pcrv_on_srf(NK_SPLINE* bs, NK_SURFACE* srf, NK_PCRV_CELL* grid,
     return nullptr;
 }
 
-int nk_q_sh_outer(NK_BOUNDARY* bnd)
-{
-    (void)bnd;
-    ZK_PENDING("nk_q_sh_outer");
-    return 0;
-}
-
 int nk_ob_to_sh(void* ob, NK_SHELL** sh)
 {
     (void)ob;

@@ -136,3 +136,93 @@ TEST(nk_bs_ucut, LineAndCubicSplines)
     EXPECT_NEAR(t, 1.0 / 3, 1e-15);
     nk_bs_free(&cub);
 }
+
+namespace {
+NK_TEDGE* NthTedge(NK_BOUNDARY* b, int i)
+{
+    NK_TEDGE* te = b->te0;
+    while (i-- > 0)
+        te = te->next;
+    return te;
+}
+}  // namespace
+
+TEST(nk_bnd_ucut_low, LowestCutTedgeAndEndCode)
+{
+    NkStart();
+    NK_FACE* f = FaceF();
+    NK_BOUNDARY* outer = f->bnd0;
+    NK_BOUNDARY* hole = outer->next;
+    NK_FACE* diamond = PlaneFace({PolygonLoop({1.0, 0.5, 1.5, 1.5, 1.0, 2.5, 0.5, 1.5}, 0)});
+    // A loop whose lowest side is one two-span pedge with its middle knot
+    // at (1, 0.5).
+    NK_CURVE* vee = nk_bs_to_crv(MakeSpline(2, 1, 0, 0, {0, 1, 2}, {0.5, 1, 1, 0.5, 1.5, 1}));
+    const double A[2] = {1.5, 1}, B[2] = {1.5, 2}, C[2] = {0.5, 2}, D[2] = {0.5, 1};
+    NK_FACE* knot = PlaneFace(
+        {PedgeLoop({vee, LineCurve(2, A, B, 0, 1), LineCurve(2, B, C, 0, 1), LineCurve(2, C, D, 0, 1)}, 0)});
+    struct Case {
+        const char* what;
+        int dir;
+        double x;
+        NK_BOUNDARY* bnd;
+        double best;
+        int te, end;
+        double t;
+    } cases[] = {
+        {"bottom side", 0, 1.0, outer, 0.5, 0, 0, 0.5},
+        {"hole's lower side", 0, 1.0, hole, 1.2, 3, 0, 0.2},
+        {"left side", 1, 1.4, outer, 0.5, 3, 0, 1.1},
+        {"hole's left side", 1, 1.4, hole, 0.8, 0, 0, 0.2},
+        {"along the left side", 0, 0.5, outer, 0.5, 3, 2, 2.0},
+        // The left side ends at the bottom's lower end: taken last, end 1.
+        {"along the bottom", 1, 0.5, outer, 0.5, 3, 1, 2.0},
+        {"diamond's bottom vertex", 0, 1.0, diamond->bnd0, 0.5, 3, 1, std::sqrt(1.25)},
+        {"middle knot", 0, 1.0, knot->bnd0, 0.5, 0, 1, 1.0},
+    };
+    for (const Case& c : cases) {
+        double best = 10;
+        NK_TEDGE* te = nullptr;
+        double t = -1;
+        int end = -1, err = 7;
+        const int r = c.dir == 0 ? nk_bnd_ucut_low(c.x, c.bnd, 1e-9, &best, &te, &t, &end, &err)
+                                 : nk_bnd_vcut_low(c.x, c.bnd, 1e-9, &best, &te, &t, &end, &err);
+        EXPECT_EQ(r, 1) << c.what;
+        EXPECT_EQ(err, 0) << c.what;
+        EXPECT_NEAR(best, c.best, 1e-15) << c.what;
+        EXPECT_EQ(te, NthTedge(c.bnd, c.te)) << c.what;
+        EXPECT_EQ(end, c.end) << c.what;
+        EXPECT_NEAR(t, c.t, 1e-15) << c.what;
+    }
+
+    // Beside the loop, and above a bound below it: nothing.
+    double best = 10;
+    NK_TEDGE* te = nullptr;
+    double t = 0;
+    int end = 0, err = 0;
+    EXPECT_EQ(nk_bnd_ucut_low(1.7, outer, 1e-9, &best, &te, &t, &end, &err), -1);
+    best = 0.4;
+    EXPECT_EQ(nk_bnd_ucut_low(1.0, outer, 1e-9, &best, &te, &t, &end, &err), -1);
+    EXPECT_EQ(te, nullptr);
+    EXPECT_EQ(best, 0.4);
+
+    // Bottom and top made a slit pair: the line u = 1 meets nothing else.
+    NK_TEDGE* bottom = NthTedge(outer, 0);
+    NK_TEDGE* top = NthTedge(outer, 2);
+    bottom->twin = top;
+    top->twin = bottom;
+    bottom->gcon = top->gcon = -2;
+    EXPECT_EQ(nk_q_te_slit(bottom), 1);
+    best = 10;
+    EXPECT_EQ(nk_bnd_ucut_low(1.0, outer, 1e-9, &best, &te, &t, &end, &err), -1);
+    top->owner = hole;  // a twin in another loop is no slit
+    EXPECT_EQ(nk_q_te_slit(bottom), 0);
+    top->owner = outer;
+    bottom->gcon = top->gcon = 0;
+    EXPECT_EQ(nk_q_te_slit(bottom), 0);
+    bottom->twin = top->twin = nullptr;
+    EXPECT_EQ(nk_q_te_slit(nullptr), 0);
+
+    nk_free((void**)&f);
+    nk_free((void**)&diamond);
+    nk_free((void**)&knot);
+}
