@@ -4668,3 +4668,68 @@ void nk_face_cut_tedls(NK_FACE* face, double tol, NK_TEDL* tedls, int* nnew, int
 // boundary, replacing *crv: 0, non-zero on failure.
 int nk_crv_ext_to_fbnd(NK_FACE* face, NK_CURVE** crv, int end, double tol_a, double tol_b,
                        void* data);
+
+// ---- square matrices for fitting systems ---------------------------------------
+// A square matrix in one of seven storage kinds, elements made on demand:
+//   1 sparse rows, each a list sorted by column
+//   2 sparse rows, each a height-balanced search tree keyed by column
+//   3 one zeroed n x n block
+//   4 one zeroed packed lower triangle (j <= i)
+//   5 dense rows of n doubles, made when first touched
+//   6 dense lower-triangle rows of i + 1 doubles, made when first touched
+//   7 rows below n/2 a packed lower triangle, the rest trees as in kind 2
+// Sparse entries come from pooled blocks, so making and clearing elements
+// does not call the allocator per element.
+struct NK_SMAT_ENT {
+    int32_t h;          // tree height; 1 for a leaf and in list rows
+    NK_SMAT_ENT* left;  // left child; the free-list link while free
+    NK_SMAT_ENT* next;  // list successor (kind 1), right child (trees)
+    int32_t col;
+    double value;
+};
+// A block is count + 1 entry slots; slot 0 is its header: h = count + 1,
+// left = head of the free list (first block only), next = next block.
+struct NK_SMAT {
+    int32_t kind;         // 1 .. 7
+    int32_t m;            // rows (and columns) in use, 0 .. n; set by the user
+    int32_t n;            // row slots
+    void** rows;          // n row pointers, meaning by kind; owned
+    NK_SMAT_ENT* blocks;  // first entry block, NULL until needed; owned
+    int32_t blocksize;    // entries per block; 0 means n
+};
+// A zeroed matrix of n rows (m = 0); NULL for a kind outside 1..7 or n < 0.
+NK_SMAT* nk_smat_new(int n, int kind);
+void nk_smat_free(NK_SMAT* mat);  // accepts NULL
+// Every element 0; sparse entries go back to the pool.
+void nk_smat_zero(NK_SMAT* mat);
+// The existing element (i, j) or NULL; makes nothing. NULL also for an
+// invalid kind, i or j outside 0..n-1, or j > i in triangular storage.
+double* nk_smat_get(NK_SMAT* mat, int i, int j);
+// Element (i, j), made (zero) when missing; NULL as for nk_smat_get.
+double* nk_smat_elem(NK_SMAT* mat, int i, int j);
+// Changes the storage kind in place; rows m.. are kept only between kinds
+// 1, 2 and 7 -> 1. 0, or -1 for a NULL matrix or a kind outside 1..7.
+int nk_smat_convert(NK_SMAT* mat, int kind);
+// dst := rows and columns 0..src.m-1 of src (dst zeroed first; dst.m :=
+// src.m, or 0 with nothing copied when dst.n < src.m). Only j <= i is
+// copied when either matrix is triangular (kinds 4, 6, 7).
+void nk_smat_copy(NK_SMAT* src, NK_SMAT* dst);
+// Solves the m x m system mat x = rhs in place by Gaussian elimination with
+// scaled partial pivoting; rhs holds m pointers to dim doubles each and
+// receives the solution. The matrix is left in kind 1, eliminated. *err 0,
+// 1 singular (no pivot above 2^-52; rhs partly reduced), 2 stopped through
+// the progress ticks, -1 bad arguments (nothing done). Entries in columns
+// m.. lie outside the system and are dropped.
+void nk_smat_solve(NK_SMAT* mat, double** rhs, int dim, int* err);
+// Row operations on kind-1 rows (nothing for other kinds, bad indices, or
+// a factor below 2^-52): row l += x row i; row l of dst += x row i of src;
+// row l of dst := a fresh copy of row i of src; remove the first entry.
+void nk_smat_row_addto(NK_SMAT* mat, double x, int i, int l);
+void nk_smat_row_addfrom(double x, NK_SMAT* src, int i, NK_SMAT* dst, int l);
+void nk_smat_row_copy(NK_SMAT* src, int i, NK_SMAT* dst, int l);
+void nk_smat_row_pop(NK_SMAT* mat, int i);
+// Frees every entry of sparse row i (kinds 1, 2, rows n/2.. of 7).
+void nk_smat_row_clear(NK_SMAT* mat, int i);
+// Completes a kind-1 lower triangle (rows 0..m-1) to its symmetric matrix;
+// every row stays sorted.
+void nk_smat_symm(NK_SMAT* mat);
