@@ -332,64 +332,50 @@ NK_CSXD* run_end(NK_CSXD* a, NK_CSXD* head)
     return a;
 }
 
+// Sets from (which 1) or to (which 0) on the records first .. last.
+void set_side(int which, int value, NK_CSXD* first, NK_CSXD* last)
+{
+    for (NK_CSXD* r = first;; r = r->next) {
+        (which ? r->from : r->to) = value;
+        if (r == last)
+            break;
+    }
+}
+
+// The code of a run's outer side: -4 exactly at the span's end te, 4 for a
+// tangential touch on a patch side, else the side of the span point at tp
+// (3 or -3; 4 when undecided).
+int end_side(NK_CSX_WORK* rec, const NK_CSXD* r, double te, double tp)
+{
+    if (r->at_t_knot && r->t == te)
+        return -4;
+    if ((r->at_u_knot || r->at_v_knot) && r->parallel)
+        return 4;
+    const int s = side_at(rec, tp, r->uv, 0.0);
+    return s == 4 || s == 0 ? 4 : 3 * s;
+}
+
 void classify(NK_CSX_WORK* rec)
 {
     NK_CSXD* head = rec->ring;
     if (!head)
         return;
     const Dom d = domain_of(rec);
-    const double eps = rec->tol;
-    // first run, from
     NK_CSXD* a = head;
-    int f;
-    if (a->at_t_knot && a->t == d.t0) {
-        f = -4;
-    } else if ((a->at_u_knot || a->at_v_knot) && a->parallel) {
-        f = 4;
-    } else {
-        const int s = side_at(rec, a->t - 0.05 * (a->t - d.t0), a->uv, 0.0);
-        f = s == 4 || s == 0 ? 4 : 3 * s;
-    }
-    for (NK_CSXD* r = a, *e = run_end(a, head);; r = r->next) {
-        r->from = f;
-        if (r == e)
-            break;
-    }
+    set_side(1, end_side(rec, a, d.t0, a->t - 0.05 * (a->t - d.t0)), a, run_end(a, head));
     for (;;) {
         NK_CSXD* e = run_end(a, head);
         NK_CSXD* b = e->next;
         if (b == head) {
-            int g;
-            if (e->at_t_knot && e->t == d.t1) {
-                g = -4;
-            } else if ((e->at_u_knot || e->at_v_knot) && e->parallel) {
-                g = 4;
-            } else {
-                const int s = side_at(rec, e->t + 0.05 * (d.t1 - e->t), e->uv, 0.0);
-                g = s == 4 || s == 0 ? 4 : 3 * s;
-            }
-            for (NK_CSXD* r = a;; r = r->next) {
-                r->to = g;
-                if (r == e)
-                    break;
-            }
+            set_side(0, end_side(rec, e, d.t1, e->t + 0.05 * (d.t1 - e->t)), a, e);
             return;
         }
         const double uv[2] = {0.5 * (a->uv[0] + b->uv[0]), 0.5 * (a->uv[1] + b->uv[1])};
-        int s = side_at(rec, 0.5 * (a->t + b->t), uv, eps);
+        int s = side_at(rec, 0.5 * (a->t + b->t), uv, rec->tol);
         if (s == 4)
             s = 1;
-        for (NK_CSXD* r = a;; r = r->next) {
-            r->to = s;
-            if (r == e)
-                break;
-        }
-        NK_CSXD* be = run_end(b, head);
-        for (NK_CSXD* r = b;; r = r->next) {
-            r->from = s;
-            if (r == be)
-                break;
-        }
+        set_side(0, s, a, e);
+        set_side(1, s, b, run_end(b, head));
         a = b;
     }
 }
