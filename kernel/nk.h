@@ -3253,6 +3253,36 @@ int nk_xcs_pole_uv(NK_SURFACE* srf, double* uv);
 // piece, with the span's and the patch's ranges.
 void nk_csx_ring_clean(NK_SPLINE* span, NK_SURFACE* patch, NK_CSXD** ring, double eps);
 
+struct NK_XSS_PATCH;
+// ---- curve span against surface patch ----------------------------------------
+// Work record of one span-patch pair: the caller sets tol, ply (the span's
+// forms) and patch (the patch cache); ring receives the records sorted by t.
+struct NK_CSX_WORK {
+    double tol;
+    NK_PLY_DAT* ply;
+    NK_XSS_PATCH* patch;
+    NK_CSXD* ring;
+};
+struct NK_XSS_PSRES;
+// All intersections of the span with the patch within rec->tol.
+void nk_csx_leaf_solve(NK_CSX_WORK* rec, int* err);
+// The same with the side rings (curve A the span, B the side) and the end
+// projections given; analytic asks for the closed forms of the patch's kind
+// (the subdivision serves every kind here).
+void nk_csx_solve(NK_CSX_WORK* rec, NK_XSS_PSRES* start, NK_XSS_PSRES* end, NK_CCXD* side0,
+                  NK_CCXD* side1, NK_CCXD* side2, NK_CCXD* side3, int analytic, int* err);
+// 0 when the straight span misses the convex hull of the control points
+// (pts, n of them, 3-D) by more than tol; 1 otherwise.
+int nk_csx_line_sep(NK_SPLINE* span, const double* pts, int n, double tol);
+// Inserts r into rec's ring by t: 1, or 0 when it was folded into a record
+// at the same (t, u, v) (the caller frees r).
+int nk_csx_ring_put(NK_CSXD* r, NK_CSX_WORK* rec);
+// One pair of single spans of the curve-surface tree search.
+void nk_xcs_tree_pair(NK_SPANBOX* cnode, NK_SPANBOX* snode, int keep_c, int keep_s,
+                      NK_XCS_HEADER* xcs, int* err);
+void nk_xcs_leaf_pair(NK_SPANBOX* cnode, NK_SPANBOX* snode, NK_SURFACE* srf, NK_CSX_WORK* rec,
+                      int* err);
+
 // ---- curve-curve closed forms for lines and circles --------------------------
 // Nearest points of P on a Bezier span: the nearer end always; an interior
 // point when found.

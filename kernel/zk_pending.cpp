@@ -83,23 +83,6 @@ NK_MESH* nk_mesh_of_asm(NK_ASSEMBLY* assembly)
     return nullptr;
 }
 
-// ---- curve-surface intersection within a tolerance and span-box trees -------
-
-// The subdivision of curve and surface span-box trees for surfaces without
-// an analytic description.
-void nk_xcs_trees(NK_XCS_HEADER* xcs, NK_SPANBOX** ctree, NK_SPANBOX** stree, int keep_c,
-                  int keep_s, int* err)
-{
-    (void)xcs;
-    (void)ctree;
-    (void)stree;
-    (void)keep_c;
-    (void)keep_s;
-    if (err)
-        *err = 2;
-    ZK_PENDING("nk_xcs_trees");
-}
-
 // ---- spline arc length ---------------------------------------------------------
 
 double nk_bs_length(NK_SPLINE* bs, double tol, int* flag)
