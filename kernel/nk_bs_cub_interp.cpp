@@ -7,6 +7,7 @@
 #include "src/nk/nkapi.h"
 
 #include <cmath>
+#include <memory>
 #include <vector>
 
 // ---- end control points and the interpolation system ------------------------
@@ -44,28 +45,16 @@ static double kt(const NK_NODE* nd)
     return nd && nd->t ? *nd->t : 0.0;
 }
 
-void nk_bs_cub_coef(int k, NK_NODE* node, double* alpha, double* beta, double* gamma, int code0,
-                    int code1, int* err)
+// The rows of the interpolation system from the knots K[i .. i + 4] of the
+// two nodes before each unknown's node, the node and the two after it.
+static void cub_coef(int k, const double* K, double* alpha, double* beta, double* gamma,
+                     int code0, int code1, int* err)
 {
     *err = 0;
     const double eps = nk_tol.eps;
-    NK_NODE* nd = node;
-    // The knots a, b before the node's knot c and d, e after it, moved
-    // along one node at a time.
-    double a = 0, b = 0, c = 0, d = 0, e = 0;
-    if (nd) {
-        b = kt(nd->prev->prev);
-        c = kt(nd->prev);
-        d = kt(nd);
-        e = kt(nd->next);
-    }
-    for (int i = 0; i < k && nd; ++i, nd = nd->next) {
+    for (int i = 0; i < k; ++i) {
         // The cubic B-splines non-zero at the node's knot c.
-        a = b;
-        b = c;
-        c = d;
-        d = e;
-        e = kt(nd->next->next);
+        const double a = K[i], b = K[i + 1], c = K[i + 2], d = K[i + 3], e = K[i + 4];
         double B = (d - a) * (d - b), C = (d - b) * (e - b);
         if (std::fabs(B) < eps) {
             B = 1.0;
@@ -75,9 +64,11 @@ void nk_bs_cub_coef(int k, NK_NODE* node, double* alpha, double* beta, double* g
             C = 1.0;
             *err = 2;
         }
-        alpha[i] = (d - c) * (d - c) / B;
-        beta[i] = (c - a) * (d - c) / B + (e - c) * (c - b) / C;
-        gamma[i] = (c - b) * (c - b) / C;
+        // One division for each denominator.
+        const double iB = 1.0 / B, iC = 1.0 / C;
+        alpha[i] = (d - c) * (d - c) * iB;
+        beta[i] = (c - a) * (d - c) * iB + (e - c) * (c - b) * iC;
+        gamma[i] = (c - b) * (c - b) * iC;
         if (i == 0 && code0 == 3) {
             // Natural start: the second control point is an affine
             // combination of the first and third.
@@ -101,10 +92,232 @@ void nk_bs_cub_coef(int k, NK_NODE* node, double* alpha, double* beta, double* g
     }
 }
 
+// The knots of the k + 4 nodes from two before node on (0 for a missing
+// node or cell).
+static std::vector<double> coef_knots(int k, const NK_NODE* node)
+{
+    std::vector<double> K((size_t)k + 4, 0.0);
+    if (!node)
+        return K;
+    const NK_NODE* p = node->prev ? node->prev->prev : nullptr;
+    K[0] = kt(p);
+    K[1] = kt(node->prev);
+    p = node;
+    for (int j = 2; j < k + 4 && p; ++j, p = p->next)
+        K[(size_t)j] = kt(p);
+    return K;
+}
+
+void nk_bs_cub_coef(int k, NK_NODE* node, double* alpha, double* beta, double* gamma, int code0,
+                    int code1, int* err)
+{
+    *err = 0;
+    if (k < 1 || !node)
+        return;
+    const std::vector<double> K = coef_knots(k, node);
+    cub_coef(k, K.data(), alpha, beta, gamma, code0, code1, err);
+}
+
 void nk_bs_cub_coef_per(int k, NK_NODE* node, double* alpha, double* beta, double* gamma,
                         int* err)
 {
     nk_bs_cub_coef(k, node, alpha, beta, gamma, 1, 1, err);
+}
+
+// The elimination of nk_slv_tri over D coordinates (D = 0: dim of them);
+// row(i) gives the i-th right-hand side. The running diagonal stays in a
+// register: the solver runs once per data point, and beta and the rows
+// could otherwise alias for the compiler, which would then reload the
+// diagonal after every store.
+template <int D, class Row>
+static int slv_tri(int k, const double* alpha, double* beta, const double* gamma, Row row,
+                   int dim)
+{
+    const double eps = nk_tol.eps;
+    int err = 0;
+    double b = beta[0];
+    if (std::fabs(b) < eps) {
+        b = 1.0;
+        err = 1;
+    }
+    beta[0] = b;
+    // The last row written, kept in registers when the dimension is fixed
+    // (a store followed by a load of the same coordinate would otherwise sit
+    // on the chain from one row to the next).
+    double last[D ? D : 1];
+    const int nd = D ? D : dim;
+    const double* prev = row(0);
+    if (D)
+        for (int c = 0; c < nd; ++c)
+            last[c] = prev[c];
+    // Forward elimination on the diagonal (kept in beta) and the right-hand
+    // sides. The new diagonal is beta - (alpha gamma) / b: one division on
+    // the chain from one row to the next; the multiplier m is off it.
+    for (int i = 1; i < k; ++i) {
+        const double m = alpha[i] / b;
+        b = beta[i] - alpha[i] * gamma[i - 1] / b;
+        double* x = row(i);
+        if (D) {
+#pragma GCC unroll 4
+            for (int c = 0; c < D; ++c)
+                x[c] = last[c] = x[c] - m * last[c];
+        } else {
+            for (int c = 0; c < nd; ++c)
+                x[c] -= m * prev[c];
+        }
+        if (std::fabs(b) < eps) {
+            b = 1.0;
+            err = 2;
+        }
+        beta[i] = b;
+        prev = x;
+    }
+    double* next = row(k - 1);
+    {
+        const double s = 1.0 / b;
+#pragma GCC unroll 4
+        for (int c = 0; c < nd; ++c)
+            next[c] = s * next[c];
+        if (D)
+            for (int c = 0; c < nd; ++c)
+                last[c] = next[c];
+    }
+    for (int i = k - 2; i >= 0; --i) {
+        double* x = row(i);
+        const double g = gamma[i], s = 1.0 / beta[i];
+        if (D) {
+#pragma GCC unroll 4
+            for (int c = 0; c < D; ++c)
+                x[c] = last[c] = s * (x[c] - g * last[c]);
+        } else {
+            for (int c = 0; c < nd; ++c)
+                x[c] = s * (x[c] - g * next[c]);
+        }
+        next = x;
+    }
+    return err;
+}
+
+template <class Row>
+static int slv_tri_dim(int k, const double* alpha, double* beta, const double* gamma, Row row,
+                       int dim)
+{
+    switch (dim) {
+    case 2: return slv_tri<2>(k, alpha, beta, gamma, row, dim);
+    case 3: return slv_tri<3>(k, alpha, beta, gamma, row, dim);
+    default: return slv_tri<0>(k, alpha, beta, gamma, row, dim);
+    }
+}
+
+// The system of nk_slv_tri on the contiguous rows X (k of them, D
+// coordinates, D = 0: dim), eliminated from both ends at once towards the
+// middle row: the two chains of divisions are independent, so they overlap
+// where the one chain of the plain elimination cannot. beta is left as it
+// was. 0 when solved; 1 when a pivot came near zero, X then half
+// eliminated: the caller solves again the plain way from the right-hand
+// sides.
+template <int D>
+static int slv_tri_twisted(int k, const double* alpha, const double* beta, const double* gamma,
+                           double* X, int dim)
+{
+    const int nd = D ? D : dim;
+    const double eps = nk_tol.eps;
+    const int p = k / 2;  // the middle row
+    std::unique_ptr<double[]> R(new double[(size_t)k]);  // reciprocal pivots
+    auto row = [X, nd](int i) { return X + (size_t)i * nd; };
+    bool tiny = false;
+    // Downward over rows 0 .. p - 1 and upward over rows k - 1 .. p + 1.
+    double u = beta[0], w = beta[k - 1];
+    const int ntop = p, nbot = k - 1 - p;
+    const int steps = ntop > nbot ? ntop : nbot;
+    for (int j = 0; j < steps; ++j) {
+        if (j < ntop) {
+            const int i = j;
+            tiny = tiny || std::fabs(u) < eps;
+            const double r = 1.0 / u;
+            R[(size_t)i] = r;
+            if (i + 1 < p) {
+                const double m = alpha[i + 1] * r;
+                u = beta[i + 1] - m * gamma[i];
+                double* x = row(i + 1);
+                const double* q = row(i);
+#pragma GCC unroll 4
+                for (int c = 0; c < nd; ++c)
+                    x[c] -= m * q[c];
+            }
+        }
+        if (j < nbot) {
+            const int i = k - 1 - j;
+            tiny = tiny || std::fabs(w) < eps;
+            const double r = 1.0 / w;
+            R[(size_t)i] = r;
+            if (i - 1 > p) {
+                const double m = gamma[i - 1] * r;
+                w = beta[i - 1] - m * alpha[i];
+                double* x = row(i - 1);
+                const double* q = row(i);
+#pragma GCC unroll 4
+                for (int c = 0; c < nd; ++c)
+                    x[c] -= m * q[c];
+            }
+        }
+    }
+    // The middle row, with both neighbours eliminated.
+    double piv = beta[p];
+    double* xp = row(p);
+    if (p > 0) {
+        const double m = alpha[p] * R[(size_t)p - 1];
+        piv -= m * gamma[p - 1];
+        const double* q = row(p - 1);
+        for (int c = 0; c < nd; ++c)
+            xp[c] -= m * q[c];
+    }
+    if (p < k - 1) {
+        const double m = gamma[p] * R[(size_t)p + 1];
+        piv -= m * alpha[p + 1];
+        const double* q = row(p + 1);
+        for (int c = 0; c < nd; ++c)
+            xp[c] -= m * q[c];
+    }
+    if (tiny || std::fabs(piv) < eps)
+        return 1;
+    {
+        const double r = 1.0 / piv;
+        for (int c = 0; c < nd; ++c)
+            xp[c] = r * xp[c];
+    }
+    // Back out from the middle in both directions.
+    for (int j = 1; j <= steps; ++j) {
+        if (j <= ntop) {
+            const int i = p - j;
+            double* x = row(i);
+            const double* q = row(i + 1);
+            const double g = gamma[i], r = R[(size_t)i];
+#pragma GCC unroll 4
+            for (int c = 0; c < nd; ++c)
+                x[c] = r * (x[c] - g * q[c]);
+        }
+        if (j <= nbot) {
+            const int i = p + j;
+            double* x = row(i);
+            const double* q = row(i - 1);
+            const double a = alpha[i], r = R[(size_t)i];
+#pragma GCC unroll 4
+            for (int c = 0; c < nd; ++c)
+                x[c] = r * (x[c] - a * q[c]);
+        }
+    }
+    return 0;
+}
+
+static int slv_tri_twisted_dim(int k, const double* alpha, const double* beta,
+                               const double* gamma, double* X, int dim)
+{
+    switch (dim) {
+    case 2: return slv_tri_twisted<2>(k, alpha, beta, gamma, X, dim);
+    case 3: return slv_tri_twisted<3>(k, alpha, beta, gamma, X, dim);
+    default: return slv_tri_twisted<0>(k, alpha, beta, gamma, X, dim);
+    }
 }
 
 void nk_slv_tri(int k, const double* alpha, double* beta, const double* gamma, double** cp,
@@ -113,35 +326,7 @@ void nk_slv_tri(int k, const double* alpha, double* beta, const double* gamma, d
     *err = 0;
     if (k < 1)
         return;
-    const double eps = nk_tol.eps;
-    // b -= s a and a *= s over the dim coordinates, written out here: the
-    // solver runs once per data point.
-    auto axmy = [dim](double s, const double* a, double* b) {
-        for (int c = 0; c < dim; ++c)
-            b[c] -= s * a[c];
-    };
-    auto scale = [dim](double s, double* a) {
-        for (int c = 0; c < dim; ++c)
-            a[c] = s * a[c];
-    };
-    // Forward elimination on the diagonal (kept in beta) and the right-hand
-    // sides (the control points themselves).
-    for (int i = 0; i < k; ++i) {
-        if (i > 0) {
-            const double m = alpha[i] / beta[i - 1];
-            beta[i] -= m * gamma[i - 1];
-            axmy(m, cp[i - 1], cp[i]);
-        }
-        if (std::fabs(beta[i]) < eps) {
-            beta[i] = 1.0;
-            *err = i == 0 ? 1 : 2;
-        }
-    }
-    scale(1.0 / beta[k - 1], cp[k - 1]);
-    for (int i = k - 2; i >= 0; --i) {
-        axmy(gamma[i], cp[i + 1], cp[i]);
-        scale(1.0 / beta[i], cp[i]);
-    }
+    *err = slv_tri_dim(k, alpha, beta, gamma, [cp](int i) { return cp[i]; }, dim);
 }
 
 void nk_slv_tri_cyc(int k, const double* alpha, double* beta, const double* gamma, double** cp,
@@ -197,34 +382,55 @@ void nk_bs_cub_solve(NK_SPLINE* bs, int k, NK_CPOINT* D1, int code0, int code1, 
     const int dim = bs->dim;
     NK_NODE* P1 = bs->node0->next;
     if (k >= 1) {
+        // The system is set up and solved in arrays: knots, coefficients and
+        // right-hand sides read from the node list in one pass each, the
+        // unknowns written back in one pass.
         std::vector<double> alpha((size_t)k), beta((size_t)k), gamma((size_t)k);
-        nk_bs_cub_coef(k, bs->node0->next, alpha.data(), beta.data(), gamma.data(), code0, code1,
-                       err);
-        int e = 0;
-        std::vector<double*> x((size_t)k);
-        NK_NODE* nd = P1->next;
-        NK_CPOINT* d = D1;
-        for (int i = 0; i < k && nd && d; ++i, nd = nd->next, d = d->next) {
-            x[(size_t)i] = nd->Pw;
-            nk_v_copy(d->Pw, nd->Pw, dim);
+        const std::vector<double> K = coef_knots(k, P1);
+        cub_coef(k, K.data(), alpha.data(), beta.data(), gamma.data(), code0, code1, err);
+        std::unique_ptr<double[]> X(new double[(size_t)k * dim]);
+        double* X0 = X.get();
+        double* Xk = X0 + (size_t)(k - 1) * dim;
+        // The right-hand sides: the data points, with the known control
+        // points before and after the unknowns moved over. NULL when the
+        // lists are too short; else the control point after the unknowns.
+        auto load = [&]() -> NK_NODE* {
+            NK_NODE* nd = P1->next;
+            NK_CPOINT* d = D1;
+            int got = 0;
+            for (; got < k && nd && d; ++got, nd = nd->next, d = d->next)
+                for (int c = 0; c < dim; ++c)
+                    X[(size_t)got * dim + c] = d->Pw[c];
+            if (got < k || !nd)
+                return nullptr;
+            nk_v_axmy(alpha[0], P1->Pw, X0, dim);
+            nk_v_axmy(gamma[(size_t)k - 1], nd->Pw, Xk, dim);
+            return nd;
+        };
+        if (!load()) {
+            *err = 5;
+            return;
         }
-        NK_NODE* Pk2 = nd;  // the control point after the unknowns
+        int e = 0;
         if (k == 1) {
-            double* X = x[0];
-            nk_v_axmy(gamma[0], Pk2->Pw, X, dim);
-            nk_v_axmy(alpha[0], P1->Pw, X, dim);
             if (std::fabs(beta[0]) < nk_tol.eps) {
                 beta[0] = 1.0;
                 e = 1;
             }
-            nk_v_scale(1.0 / beta[0], X, X, dim);
-        } else {
-            nk_v_axmy(alpha[0], P1->Pw, x[0], dim);
-            nk_v_axmy(gamma[(size_t)k - 1], Pk2->Pw, x[(size_t)k - 1], dim);
-            nk_slv_tri(k, alpha.data(), beta.data(), gamma.data(), x.data(), dim, &e);
+            nk_v_scale(1.0 / beta[0], X0, X0, dim);
+        } else if (slv_tri_twisted_dim(k, alpha.data(), beta.data(), gamma.data(), X0, dim) != 0) {
+            // A pivot near zero: solve again the plain way, which marks it
+            // and goes on.
+            load();
+            e = slv_tri_dim(k, alpha.data(), beta.data(), gamma.data(),
+                            [X0, dim](int i) { return X0 + (size_t)i * dim; }, dim);
         }
         if (e && !*err)
             *err = e;
+        NK_NODE* nd = P1->next;
+        for (int i = 0; i < k; ++i, nd = nd->next)
+            for (int c = 0; c < dim; ++c)
+                nd->Pw[c] = X[(size_t)i * dim + c];
     }
     const double t0 = kt(bs->node0), t1 = kt(bs->node0->next), t2 = kt(bs->node0->next->next);
     if (code0 == 3) {
@@ -313,16 +519,24 @@ NK_SPLINE* nk_bs_cub_interp(NK_CP_LIST* cpl, double* T0, int code0, double* T1, 
         code1 = 1;
     std::vector<NK_CPOINT*> D((size_t)n);
     NK_CPOINT* cp = cpl->cp1;
+    // The points, each apart from the one before it.
+    bool apart = true;
     for (int i = 0; i < n; ++i, cp = cp ? cp->next : nullptr) {
         if (!cp || !cp->Pw)
             return nullptr;
         D[(size_t)i] = cp;
-    }
-    for (int i = 0; i + 1 < n; ++i)
-        if (!(nk_v_dist_sq(D[(size_t)i]->Pw, D[(size_t)i + 1]->Pw, dim) > nk_tol.tiny)) {
-            *ep = 2;
-            return nullptr;
+        if (i > 0) {
+            const double* a = D[(size_t)i - 1]->Pw;
+            double d2 = 0.0;
+            for (int c = 0; c < dim; ++c)
+                d2 += (cp->Pw[c] - a[c]) * (cp->Pw[c] - a[c]);
+            apart = apart && d2 > nk_tol.tiny;
         }
+    }
+    if (!apart) {
+        *ep = 2;
+        return nullptr;
+    }
     if (n == 2 && code0 != 2 && code1 != 2) {
         NK_SPLINE* line = nk_bs_line(D[0]->Pw, D[1]->Pw, dim);
         if (line && nk_bs_set_deg(line, 3) != 0)

@@ -469,21 +469,31 @@ NK_KNOT* nk_bs_kn_param(NK_SPLINE* bs, NK_CPOINT* pts, int type)
         return nullptr;
     if (type == 2 && bs->n == 1)
         type = 0;
-    // The spline owns its cells: the old ones go first.
-    NK_NODE* head = bs->node0;
-    while (head->prev)
-        head = head->prev;
-    for (NK_NODE* p = head; p; p = p->next) {
+    // The spline owns its cells: each node's old cell is freed as the node
+    // gets its new one, in one pass from the head (the old cell of a run of
+    // shared cells at the run's last node, found before its successor is
+    // given a new cell).
+    auto drop_old = [](NK_NODE* p) {
         NK_KNOT* c = p->t;
         p->t = nullptr;
         if (c && !(p->next && p->next->t == c))
             nk_mem_free((void**)&c, sizeof(NK_KNOT));
-    }
+    };
+    NK_NODE* head = bs->node0;
+    while (head->prev)
+        head = head->prev;
     NK_KNOT* cell = new_cell(0.0);
-    if (!cell)
+    if (!cell) {
+        for (NK_NODE* p = head; p; p = p->next)
+            drop_old(p);
         return nullptr;
-    for (NK_NODE* p = bs->node0; p; p = p->prev)
+    }
+    for (NK_NODE* p = head; p != bs->node0; p = p->next) {
+        drop_old(p);
         p->t = cell;
+    }
+    drop_old(bs->node0);
+    bs->node0->t = cell;
     double sum = 0.0, chord = 0.0;
     NK_CPOINT* q = pts;
     NK_NODE* p = bs->node0;
@@ -498,8 +508,12 @@ NK_KNOT* nk_bs_kn_param(NK_SPLINE* bs, NK_CPOINT* pts, int type)
         sum += type == 1 ? 1.0 : type == 2 ? std::sqrt(d) : d;
         p = p->next;
         q = q->next;
-        if (!(cell = new_cell(sum)))
+        drop_old(p);
+        if (!(cell = new_cell(sum))) {
+            for (NK_NODE* r = p->next; r; r = r->next)
+                drop_old(r);
             return nullptr;
+        }
         p->t = cell;
     }
     if (type == 2) {
@@ -508,8 +522,10 @@ NK_KNOT* nk_bs_kn_param(NK_SPLINE* bs, NK_CPOINT* pts, int type)
             *r->t *= f;
         *p->t = chord;
     }
-    for (NK_NODE* r = p->next; r; r = r->next)
+    for (NK_NODE* r = p->next; r; r = r->next) {
+        drop_old(r);
         r->t = p->t;
+    }
     return p->t;
 }
 

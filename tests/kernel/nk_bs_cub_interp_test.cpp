@@ -1,6 +1,7 @@
 // Tensor products of two splines and the counts of non-empty spans.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -119,6 +120,82 @@ TEST(nk_bs_cub_interp, GivenTangentsMatchToolkitCubic)
     }
     std::free(nurb.cv);
     std::free(nurb.knot);
+    nk_bs_free(&bs);
+    nk_free_cp_list(&cpl);
+}
+
+// Longer lists, an odd and an even number of unknowns, in the dimensions
+// with a solver of their own and one without: the curve passes through
+// every data point at its knot, whatever the end condition.
+TEST(nk_bs_cub_interp, PassesThroughLongLists)
+{
+    NkStart();
+    for (int dim : {2, 3, 4})
+        for (int n : {40, 41})
+            for (int code : {0, 1, 3}) {
+                std::vector<double> pts;
+                for (int i = 0; i < n; ++i)
+                    for (int c = 0; c < dim; ++c)
+                        pts.push_back(i * (0.5 + 0.37 * c) + std::sin(1.7 * i + c) * (1 + i % 3));
+                NK_CP_LIST* cpl = List(dim, pts);
+                int err = -1;
+                NK_SPLINE* bs = nk_bs_cub_interp(cpl, nullptr, code, nullptr, code, 0, &err);
+                ASSERT_NE(bs, nullptr);
+                EXPECT_EQ(err, 0);
+                int i = 0;
+                std::vector<double> P((size_t)dim);
+                for (const NK_NODE* nd = bs->node0; i < n; nd = nd->next, ++i) {
+                    ASSERT_NE(nd, nullptr);
+                    ASSERT_GE(nk_eval1_0(*nd->t, bs, P.data()), 0);
+                    for (int c = 0; c < dim; ++c)
+                        EXPECT_NEAR(P[(size_t)c], pts[(size_t)i * dim + c], 1e-10)
+                            << "dim " << dim << " n " << n << " code " << code << " point " << i;
+                }
+                nk_bs_free(&bs);
+                nk_free_cp_list(&cpl);
+            }
+}
+
+// Knots that make the system singular: the solve marks it and gives what
+// the plain elimination of the same rows gives.
+TEST(nk_bs_cub_interp, SingularSystemAsPlainElimination)
+{
+    NkStart();
+    const int n = 12, k = n - 2;
+    std::vector<double> pts;
+    for (int i = 0; i < n; ++i)
+        pts.insert(pts.end(), {(double)i, (double)(i * i % 5), 0});
+    NK_CP_LIST* cpl = List(3, pts);
+    NK_SPLINE* bs = nk_bld_bs_kn(3, nullptr, nullptr, NK_C2_CUBIC, 3, n - 1, 0, 0, 1);
+    ASSERT_NE(bs, nullptr);
+    for (NK_NODE* nd = nk_bs_head_node(bs); nd; nd = nd->next)
+        *nd->t = 0.0;  // every knot equal
+    const double T[3] = {1, 0, 0};
+    nk_bs_cub_ends(bs, &pts[0], T, &pts[(size_t)(n - 1) * 3], T, 3);
+    // The plain elimination of the same rows.
+    std::vector<double> alpha(k), beta(k), gamma(k), X;
+    int err = 0;
+    nk_bs_cub_coef(k, bs->node0->next->next, alpha.data(), beta.data(), gamma.data(), 1, 1, &err);
+    for (int i = 1; i <= k; ++i)
+        X.insert(X.end(), pts.begin() + 3 * i, pts.begin() + 3 * i + 3);
+    const double* P1 = bs->node0->next->Pw;
+    const double* Pk = nk_bs_last_node(bs)->prev->Pw;
+    for (int c = 0; c < 3; ++c) {
+        X[(size_t)c] -= alpha[0] * P1[c];
+        X[(size_t)(k - 1) * 3 + c] -= gamma[(size_t)k - 1] * Pk[c];
+    }
+    std::vector<double*> rows(k);
+    for (int i = 0; i < k; ++i)
+        rows[(size_t)i] = &X[(size_t)i * 3];
+    int tri_err = 0;
+    nk_slv_tri(k, alpha.data(), beta.data(), gamma.data(), rows.data(), 3, &tri_err);
+    EXPECT_NE(tri_err, 0);
+    nk_bs_cub_solve(bs, k, cpl->cp1->next, 1, 1, &err);
+    EXPECT_NE(err, 0);
+    const NK_NODE* nd = bs->node0->next->next;
+    for (int i = 0; i < k; ++i, nd = nd->next)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(nd->Pw[c], X[(size_t)i * 3 + c]) << i;
     nk_bs_free(&bs);
     nk_free_cp_list(&cpl);
 }
