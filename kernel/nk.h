@@ -1784,6 +1784,9 @@ int nk_bs_clamp(NK_SPLINE* bs, int end);
 // length, 1 uniform, 2 centripetal scaled to the chord length; distances
 // are floored at 1e-6. New cells (the old ones freed); returns the end cell.
 NK_KNOT* nk_bs_kn_param(NK_SPLINE* bs, NK_CPOINT* pts, int type);
+// nk_bs_kn_param that also writes every node's knot, from the head of the
+// list (the nodes before node0) to its end, to knots when not NULL.
+NK_KNOT* nk_bs_kn_param_arr(NK_SPLINE* bs, NK_CPOINT* pts, int type, double* knots);
 int nk_bs_kn_mult(const NK_NODE* node);  // run length of node's cell, 0 for NULL
 // Writes all 2m + n - 1 knots, node0's at knots[0] (m - 1 places before it).
 void nk_bs_kn_get(const NK_SPLINE* bs, double* knots);

@@ -3,9 +3,10 @@
 // solvers; and small spline and surface builders used around it: the
 // rational cubic Bezier segment, the tensor-product surface of two splines
 // and the counts of a surface's spans of non-zero length.
-#include "kernel/nk.h"
+#include "kernel/nk_o_int.h"
 #include "src/nk/nkapi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -64,8 +65,9 @@ static void cub_coef(int k, const double* K, double* alpha, double* beta, double
             C = 1.0;
             *err = 2;
         }
-        // One division for each denominator.
-        const double iB = 1.0 / B, iC = 1.0 / C;
+        // One division for both denominators.
+        const double iBC = 1.0 / (B * C);
+        const double iB = C * iBC, iC = B * iBC;
         alpha[i] = (d - c) * (d - c) * iB;
         beta[i] = (c - a) * (d - c) * iB + (e - c) * (c - b) * iC;
         gamma[i] = (c - b) * (c - b) * iC;
@@ -93,18 +95,24 @@ static void cub_coef(int k, const double* K, double* alpha, double* beta, double
 }
 
 // The knots of the k + 4 nodes from two before node on (0 for a missing
-// node or cell).
-static std::vector<double> coef_knots(int k, const NK_NODE* node)
+// node or cell); *after, when asked, the node k + 1 after node (the last
+// one read), or NULL when the list is shorter.
+static std::vector<double> coef_knots(int k, NK_NODE* node, NK_NODE** after = nullptr)
 {
     std::vector<double> K((size_t)k + 4, 0.0);
+    if (after)
+        *after = nullptr;
     if (!node)
         return K;
     const NK_NODE* p = node->prev ? node->prev->prev : nullptr;
     K[0] = kt(p);
     K[1] = kt(node->prev);
-    p = node;
-    for (int j = 2; j < k + 4 && p; ++j, p = p->next)
-        K[(size_t)j] = kt(p);
+    NK_NODE* q = node;
+    for (int j = 2; j < k + 4 && q; ++j, q = q->next) {
+        K[(size_t)j] = kt(q);
+        if (after && j == k + 3)
+            *after = q;
+    }
     return K;
 }
 
@@ -376,41 +384,49 @@ void nk_slv_tri_cyc(int k, const double* alpha, double* beta, const double* gamm
         beta[i] = b2[(size_t)i];
 }
 
-void nk_bs_cub_solve(NK_SPLINE* bs, int k, NK_CPOINT* D1, int code0, int code1, int* err)
+// Widens the box lo, hi (dim each) by X; first: the box is empty. A NaN
+// coordinate is passed over, as the spline's own box does.
+static void box_add(double* lo, double* hi, const double* X, int dim, bool first)
+{
+    for (int c = 0; c < dim; ++c) {
+        const double x = X[c];
+        if (first || x < lo[c] || lo[c] != lo[c])
+            lo[c] = x;
+        if (first || x > hi[c] || hi[c] != hi[c])
+            hi[c] = x;
+    }
+}
+
+// The solve of nk_bs_cub_solve, set up and solved in arrays. K: the knots
+// of the k + 4 nodes from two before P1 on; Pk2: the control point after
+// the k unknowns; load(X): writes the k data points the unknowns stand for
+// to the rows of X. lohi, when not NULL: the box (min, then max) of the
+// unknowns as written, so a caller can make the spline's box without
+// another pass over its nodes.
+template <class Load>
+static void cub_solve(NK_SPLINE* bs, int k, const double* K, NK_NODE* Pk2, Load load, int code0,
+                      int code1, int* err, double* lohi)
 {
     *err = 0;
     const int dim = bs->dim;
     NK_NODE* P1 = bs->node0->next;
     if (k >= 1) {
-        // The system is set up and solved in arrays: knots, coefficients and
-        // right-hand sides read from the node list in one pass each, the
-        // unknowns written back in one pass.
-        std::vector<double> alpha((size_t)k), beta((size_t)k), gamma((size_t)k);
-        const std::vector<double> K = coef_knots(k, P1);
-        cub_coef(k, K.data(), alpha.data(), beta.data(), gamma.data(), code0, code1, err);
+        std::unique_ptr<double[]> coef(new double[(size_t)3 * k]);
+        double* alpha = coef.get();
+        double* beta = alpha + k;
+        double* gamma = beta + k;
+        cub_coef(k, K, alpha, beta, gamma, code0, code1, err);
         std::unique_ptr<double[]> X(new double[(size_t)k * dim]);
         double* X0 = X.get();
         double* Xk = X0 + (size_t)(k - 1) * dim;
         // The right-hand sides: the data points, with the known control
-        // points before and after the unknowns moved over. NULL when the
-        // lists are too short; else the control point after the unknowns.
-        auto load = [&]() -> NK_NODE* {
-            NK_NODE* nd = P1->next;
-            NK_CPOINT* d = D1;
-            int got = 0;
-            for (; got < k && nd && d; ++got, nd = nd->next, d = d->next)
-                for (int c = 0; c < dim; ++c)
-                    X[(size_t)got * dim + c] = d->Pw[c];
-            if (got < k || !nd)
-                return nullptr;
+        // points before and after the unknowns moved over.
+        auto rhs = [&]() {
+            load(X0);
             nk_v_axmy(alpha[0], P1->Pw, X0, dim);
-            nk_v_axmy(gamma[(size_t)k - 1], nd->Pw, Xk, dim);
-            return nd;
+            nk_v_axmy(gamma[(size_t)k - 1], Pk2->Pw, Xk, dim);
         };
-        if (!load()) {
-            *err = 5;
-            return;
-        }
+        rhs();
         int e = 0;
         if (k == 1) {
             if (std::fabs(beta[0]) < nk_tol.eps) {
@@ -418,11 +434,11 @@ void nk_bs_cub_solve(NK_SPLINE* bs, int k, NK_CPOINT* D1, int code0, int code1, 
                 e = 1;
             }
             nk_v_scale(1.0 / beta[0], X0, X0, dim);
-        } else if (slv_tri_twisted_dim(k, alpha.data(), beta.data(), gamma.data(), X0, dim) != 0) {
+        } else if (slv_tri_twisted_dim(k, alpha, beta, gamma, X0, dim) != 0) {
             // A pivot near zero: solve again the plain way, which marks it
             // and goes on.
-            load();
-            e = slv_tri_dim(k, alpha.data(), beta.data(), gamma.data(),
+            rhs();
+            e = slv_tri_dim(k, alpha, beta, gamma,
                             [X0, dim](int i) { return X0 + (size_t)i * dim; }, dim);
         }
         if (e && !*err)
@@ -430,7 +446,25 @@ void nk_bs_cub_solve(NK_SPLINE* bs, int k, NK_CPOINT* D1, int code0, int code1, 
         NK_NODE* nd = P1->next;
         for (int i = 0; i < k; ++i, nd = nd->next)
             for (int c = 0; c < dim; ++c)
-                nd->Pw[c] = X[(size_t)i * dim + c];
+                nd->Pw[c] = X0[(size_t)i * dim + c];
+        if (lohi)
+            for (int c = 0; c < dim; ++c) {
+                // One coordinate at a time, its bounds kept in registers; a
+                // NaN is passed over (from the first number on, x < lo is
+                // false for a NaN x).
+                auto at = [X0, dim, c](int i) { return X0[(size_t)i * dim + c]; };
+                int i = 0;
+                while (i + 1 < k && at(i) != at(i))
+                    ++i;
+                double lo = at(i), hi = lo;
+                for (++i; i < k; ++i) {
+                    const double x = at(i);
+                    lo = x < lo ? x : lo;
+                    hi = hi < x ? x : hi;
+                }
+                lohi[c] = lo;
+                lohi[dim + c] = hi;
+            }
     }
     const double t0 = kt(bs->node0), t1 = kt(bs->node0->next), t2 = kt(bs->node0->next->next);
     if (code0 == 3) {
@@ -445,6 +479,32 @@ void nk_bs_cub_solve(NK_SPLINE* bs, int k, NK_CPOINT* D1, int code0, int code1, 
         const double h = std::fabs(s) < nk_tol.eps ? 0.5 : (tn - tn2) / s;
         nk_v_lin2(h, last->Pw, 1.0 - h, last->prev->prev->Pw, last->prev->Pw, dim);
     }
+}
+
+void nk_bs_cub_solve(NK_SPLINE* bs, int k, NK_CPOINT* D1, int code0, int code1, int* err)
+{
+    *err = 0;
+    NK_NODE* P1 = bs->node0->next;
+    NK_NODE* Pk2 = nullptr;
+    std::vector<double> K;
+    if (k >= 1) {
+        K = coef_knots(k, P1, &Pk2);
+        int have = 0;
+        for (NK_CPOINT* d = D1; d && d->Pw && have < k; d = d->next)
+            ++have;
+        if (!Pk2 || have < k) {
+            *err = 5;  // fewer nodes or data points than unknowns
+            return;
+        }
+    }
+    const int dim = bs->dim;
+    auto load = [D1, k, dim](double* X) {
+        NK_CPOINT* d = D1;
+        for (int i = 0; i < k; ++i, d = d->next)
+            for (int c = 0; c < dim; ++c)
+                X[(size_t)i * dim + c] = d->Pw[c];
+    };
+    cub_solve(bs, k, K.data(), Pk2, load, code0, code1, err, nullptr);
 }
 
 void nk_bs_per_knots(NK_SPLINE* bs)
@@ -517,19 +577,20 @@ NK_SPLINE* nk_bs_cub_interp(NK_CP_LIST* cpl, double* T0, int code0, double* T1, 
         code1 = 2;
     else if (code1 == 2)
         code1 = 1;
-    std::vector<NK_CPOINT*> D((size_t)n);
-    NK_CPOINT* cp = cpl->cp1;
-    // The points, each apart from the one before it.
+    // The points, in one array, each apart from the one before it.
+    std::unique_ptr<double[]> Q(new double[(size_t)n * dim]);
     bool apart = true;
+    NK_CPOINT* cp = cpl->cp1;
     for (int i = 0; i < n; ++i, cp = cp ? cp->next : nullptr) {
         if (!cp || !cp->Pw)
             return nullptr;
-        D[(size_t)i] = cp;
+        double* q = &Q[(size_t)i * dim];
+        for (int c = 0; c < dim; ++c)
+            q[c] = cp->Pw[c];
         if (i > 0) {
-            const double* a = D[(size_t)i - 1]->Pw;
             double d2 = 0.0;
             for (int c = 0; c < dim; ++c)
-                d2 += (cp->Pw[c] - a[c]) * (cp->Pw[c] - a[c]);
+                d2 += (q[c] - q[c - dim]) * (q[c] - q[c - dim]);
             apart = apart && d2 > nk_tol.tiny;
         }
     }
@@ -537,13 +598,13 @@ NK_SPLINE* nk_bs_cub_interp(NK_CP_LIST* cpl, double* T0, int code0, double* T1, 
         *ep = 2;
         return nullptr;
     }
+    auto pt = [&](int i) { return &Q[(size_t)i * dim]; };
     if (n == 2 && code0 != 2 && code1 != 2) {
-        NK_SPLINE* line = nk_bs_line(D[0]->Pw, D[1]->Pw, dim);
+        NK_SPLINE* line = nk_bs_line(pt(0), pt(1), dim);
         if (line && nk_bs_set_deg(line, 3) != 0)
             nk_bs_free(&line);
         return line;
     }
-    auto pt = [&](int i) { return D[(size_t)i]->Pw; };
     std::vector<double> S((size_t)dim, 0.0), E((size_t)dim, 0.0);
     double* Ts = code0 == 2 ? T0 : S.data();
     double* Te = code1 == 2 ? T1 : E.data();
@@ -569,7 +630,9 @@ NK_SPLINE* nk_bs_cub_interp(NK_CP_LIST* cpl, double* T0, int code0, double* T1, 
     NK_SPLINE* bs = nk_bld_bs_kn(dim, nullptr, nullptr, NK_C2_CUBIC, 3, n - 1, 0, 0, 0);
     if (!bs)
         return nullptr;
-    if (!nk_bs_kn_param(bs, cpl->cp1, mode)) {
+    // Every node's knot, from the two before node0 on (2m + n - 1 of them).
+    std::unique_ptr<double[]> knots(new double[(size_t)(2 * bs->m + bs->n - 1)]);
+    if (!nk_bs_kn_param_arr(bs, cpl->cp1, mode, knots.get())) {
         nk_bs_free(&bs);
         return nullptr;
     }
@@ -581,13 +644,30 @@ NK_SPLINE* nk_bs_cub_interp(NK_CP_LIST* cpl, double* T0, int code0, double* T1, 
     if (code1 != 3 && h1 > nk_tol.eps)
         nk_v_scale(nk_v_dist(pt(n - 1), pt(n - 2), dim) / h1, Te, Te, dim);
     nk_bs_cub_ends(bs, pt(0), Ts, pt(n - 1), Te, (code0 < 3 ? 1 : 0) | (code1 < 3 ? 2 : 0));
+    // The unknowns are the control points between the second and the one
+    // before the last; the data points 1 .. n - 2 stand for them.
+    const int k = n - 2;
+    NK_NODE* last = nk_bs_last_node(bs);
+    std::vector<double> lohi((size_t)2 * dim);
+    auto load = [&](double* X) {
+        std::copy(pt(1), pt(1) + (size_t)k * dim, X);
+    };
     int se = 0;
-    nk_bs_cub_solve(bs, n - 2, D[1], code0, code1, &se);
+    cub_solve(bs, k, knots.get() + 1, last->prev, load, code0, code1, &se,
+              k >= 1 ? lohi.data() : nullptr);
     if (se)
         *ep = 1;
     bs->node = bs->node0;
-    // The form's closure test reads the box: make it once, first.
-    nk_set_bs_box(bs);
+    // The box: the unknowns' box from the solve, with the four end control
+    // points as they stand after it.
+    double* lo = lohi.data();
+    double* hi = lo + dim;
+    const NK_NODE* ends[4] = {bs->node0, bs->node0->next, last->prev, last};
+    for (int i = 0; i < 4; ++i)
+        box_add(lo, hi, ends[i]->Pw, dim, k < 1 && i == 0);
+    if (nk_set_box_of(&bs->box, dim, lo, hi) != 0)
+        nk_set_bs_box(bs);
+    nk_sub_free_all(&bs->sub);
     nk_set_bs_form(bs);
     return bs;
 }

@@ -463,7 +463,7 @@ void nk_bs_kn_copy(const NK_SPLINE* src, NK_SPLINE* dst)
     }
 }
 
-NK_KNOT* nk_bs_kn_param(NK_SPLINE* bs, NK_CPOINT* pts, int type)
+NK_KNOT* nk_bs_kn_param_arr(NK_SPLINE* bs, NK_CPOINT* pts, int type, double* knots)
 {
     if (!bs || !bs->node0 || !bs->noden || !pts || !pts->Pw)
         return nullptr;
@@ -488,12 +488,18 @@ NK_KNOT* nk_bs_kn_param(NK_SPLINE* bs, NK_CPOINT* pts, int type)
             drop_old(p);
         return nullptr;
     }
+    double* out = knots;  // the next node's entry of knots, if wanted
     for (NK_NODE* p = head; p != bs->node0; p = p->next) {
         drop_old(p);
         p->t = cell;
+        if (out)
+            *out++ = 0.0;
     }
     drop_old(bs->node0);
     bs->node0->t = cell;
+    if (out)
+        *out++ = 0.0;
+    double* after0 = out;  // the entry of the node after node0
     double sum = 0.0, chord = 0.0;
     NK_CPOINT* q = pts;
     NK_NODE* p = bs->node0;
@@ -515,18 +521,33 @@ NK_KNOT* nk_bs_kn_param(NK_SPLINE* bs, NK_CPOINT* pts, int type)
             return nullptr;
         }
         p->t = cell;
+        if (out)
+            *out++ = sum;
     }
     if (type == 2) {
         const double f = sum != 0.0 ? chord / sum : 1.0;
-        for (NK_NODE* r = bs->node0->next; r && r != p; r = r->next)
+        double* o = after0;
+        for (NK_NODE* r = bs->node0->next; r && r != p; r = r->next) {
             *r->t *= f;
+            if (o)
+                *o++ = *r->t;
+        }
         *p->t = chord;
+        if (out)
+            out[-1] = chord;
     }
     for (NK_NODE* r = p->next; r; r = r->next) {
         drop_old(r);
         r->t = p->t;
+        if (out)
+            *out++ = *p->t;
     }
     return p->t;
+}
+
+NK_KNOT* nk_bs_kn_param(NK_SPLINE* bs, NK_CPOINT* pts, int type)
+{
+    return nk_bs_kn_param_arr(bs, pts, type, nullptr);
 }
 
 int nk_bs_kn_mult(const NK_NODE* node)

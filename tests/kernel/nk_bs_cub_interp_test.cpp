@@ -151,6 +151,16 @@ TEST(nk_bs_cub_interp, PassesThroughLongLists)
                         EXPECT_NEAR(P[(size_t)c], pts[(size_t)i * dim + c], 1e-10)
                             << "dim " << dim << " n " << n << " code " << code << " point " << i;
                 }
+                // The box made along with the solve is the box of the control
+                // points the spline's own box routine finds.
+                ASSERT_NE(bs->box, nullptr);
+                const std::vector<double> lo(bs->box->min, bs->box->min + dim),
+                    hi(bs->box->max, bs->box->max + dim);
+                ASSERT_NE(nk_set_bs_box(bs), nullptr);
+                for (int c = 0; c < dim; ++c) {
+                    EXPECT_EQ(lo[(size_t)c], bs->box->min[c]);
+                    EXPECT_EQ(hi[(size_t)c], bs->box->max[c]);
+                }
                 nk_bs_free(&bs);
                 nk_free_cp_list(&cpl);
             }

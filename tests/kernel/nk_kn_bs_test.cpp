@@ -242,9 +242,12 @@ TEST(nk_kn_bs, KnotsFromPoints)
         EXPECT_NEAR(k[4], c.k2, 1e-12) << c.type;
         EXPECT_EQ(k[6], k[4]);
         EXPECT_EQ(CellCount(bs), 3);
-        // Set again: the old cells are freed, not leaked.
-        nk_bs_kn_param(bs, cp, c.type);
+        // Set again: the old cells are freed, not leaked; the array form
+        // lists every node's knot as it now stands.
+        double arr[7] = {};
+        nk_bs_kn_param_arr(bs, cp, c.type, arr);
         EXPECT_NEAR(Knots(bs)[4], c.k2, 1e-12);
+        EXPECT_EQ(std::vector<double>(arr, arr + 7), Knots(bs)) << c.type;
         nk_bs_free(&bs);
     }
     // Two points 1e-9 apart still get knots 1e-6 apart; a one-span
