@@ -48,7 +48,7 @@ void nk_xcs_leaf_pair(NK_SPANBOX* cnode, NK_SPANBOX* snode, NK_SURFACE* srf, NK_
                       int* err)
 {
     const NK_CBX_SPAN* cr = (const NK_CBX_SPAN*)cnode->span;
-    const NK_SBX_SPAN* sr = (const NK_SBX_SPAN*)snode->span;
+    NK_SBX_SPAN* sr = (NK_SBX_SPAN*)snode->span;
     NK_PLY_REQ req{{cr->bs, cr->node, 0}, nullptr};
     NK_PLY_DAT* pd = nullptr;
     if (!nk_ply_dat_of_span(&req, &pd)) {
@@ -56,9 +56,17 @@ void nk_xcs_leaf_pair(NK_SPANBOX* cnode, NK_SPANBOX* snode, NK_SURFACE* srf, NK_
         return;
     }
     cr->bs->node = cr->bs->node0;
-    NK_XSS_PATCH* patch = nullptr;
-    srf->node = sr->node;
-    nk_xss_patch_span(srf, &patch, err);
+    // The span's patch (with the forms and sub-patch boxes the solver adds
+    // to it) depends on the surface alone: it stays with the leaf, so a
+    // kept tree serves every later curve from it.
+    NK_XSS_PATCH* patch = sr->patch;
+    if (!patch) {
+        srf->node = sr->node;
+        nk_xss_patch_span(srf, &patch, err);
+        if (*err)
+            nk_xss_patch_free(&patch);
+        sr->patch = patch;
+    }
     srf->node = srf->node0;
     NK_SURFACE* pb = patch ? patch->bez : nullptr;
     if (!*err && (!pb || !pd->bez))
@@ -82,7 +90,6 @@ void nk_xcs_leaf_pair(NK_SPANBOX* cnode, NK_SPANBOX* snode, NK_SURFACE* srf, NK_
     rec->ply = nullptr;
     rec->patch = nullptr;
     nk_free_ply_dat(&pd);
-    nk_xss_patch_free(&patch);
 }
 
 void nk_xcs_tree_pair(NK_SPANBOX* cnode, NK_SPANBOX* snode, int keep_c, int keep_s,
