@@ -3329,6 +3329,7 @@ struct NK_SBX_SPAN {
     NK_SNODE* node;      // lower-left node of the first span
     int32_t nu, nv;      // non-zero spans in u and v
     NK_XSS_PATCH* patch; // a single span's patch cache, made on its first pair, freed with the node
+    int32_t npatch;      // on a root: the patches its leaves keep
 };
 struct NK_CBX_PAIR {
     NK_CBX_PAIR* next;

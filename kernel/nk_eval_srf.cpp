@@ -622,25 +622,49 @@ static inline void axpy(double s, const double* a, double* b, int n)
     }
 }
 
-// Synthetic division of the grid's control points in v along every row,
-// then in u down the columns needed: cell(k, j) becomes the Taylor
-// coefficient of order (k, j) at (x, y). Each row (column) sees its steps
-// in the same order; the rows (columns) are interleaved, as they do not
-// depend on one another, so the steps overlap.
+// The patch's control points into the grid table, then synthetic division
+// in v along every row and in u down the columns needed: cell(k, j)
+// becomes the Taylor coefficient of order (k, j) at (x, y). Each row
+// (column) sees its steps in the same order; the rows (columns) are
+// interleaved, as they do not depend on one another, so the steps overlap.
+// -1 when a control point is missing.
 template <int G>
-static void taylor_shift(double x, double y, int mu, int mv, int du, int dv, int g)
+static int taylor_grid(const NK_SNODE* n0, double x, double y, int mu, int mv, int du, int dv,
+                       int g)
 {
+    double* const grid = tab_grid;
+    const size_t R = (size_t)tab_R, W = (size_t)tab_G;
+    auto at = [&](int i, int j) { return grid + ((size_t)i * R + (size_t)j) * W; };
+    const NK_SNODE* col = n0;
+    for (int i = 0; i <= mu; ++i, col = col->unext) {
+        if (!col)
+            return -1;
+        const NK_SNODE* q = col;
+        for (int j = 0; j <= mv; ++j, q = q->vnext) {
+            if (!q || !q->Pw)
+                return -1;
+            double* c = at(i, j);
+            if constexpr (G > 0) {
+#pragma GCC unroll 4
+                for (int k = 0; k < G; ++k)
+                    c[k] = q->Pw[k];
+            } else {
+                std::memcpy(c, q->Pw, (size_t)g * sizeof(double));
+            }
+        }
+    }
     const int pv = std::min(dv, mv);
     for (int k = 0; k <= pv; ++k)
         for (int l = mv; l >= k + 1; --l)
             for (int i = 0; i <= mu; ++i)
-                axpy<G>(y, cell(i, l), cell(i, l - 1), g);
+                axpy<G>(y, at(i, l), at(i, l - 1), g);
     auto pu = [&](int j) { return std::min(std::min(du, mu), std::max(du, dv) - j); };
     const int pu0 = pu(0);  // the largest: pu falls with j
     for (int k = 0; k <= pu0; ++k)
         for (int l = mu; l >= k + 1; --l)
             for (int j = 0; j <= pv && k <= pu(j); ++j)
-                axpy<G>(x, cell(l, j), cell(l - 1, j), g);
+                axpy<G>(x, at(l, j), at(l - 1, j), g);
+    return 0;
 }
 
 // x to the power k (k >= 0) as std::pow gives it; the cases that are exact
@@ -692,25 +716,11 @@ int nk_eval_pow_srf_grid(double u, double v, int du, int dv, NK_SURFACE* srf,
             sv = 1.0 / (v1 - v0);
         }
     }
-    const NK_SNODE* col = n0;
-    for (int i = 0; i <= mu; ++i, col = col->unext) {
-        if (!col)
-            return -1;
-        const NK_SNODE* q = col;
-        for (int j = 0; j <= mv; ++j, q = q->vnext) {
-            if (!q || !q->Pw)
-                return -1;
-            std::memcpy(cell(i, j), q->Pw, (size_t)g * sizeof(double));
-        }
-    }
-    // Synthetic division in v along every row, then in u down the columns
-    // needed: cell(k, j) becomes the Taylor coefficient of order (k, j).
-    if (g == 3)
-        taylor_shift<3>(x, y, mu, mv, du, dv, g);
-    else if (g == 4)
-        taylor_shift<4>(x, y, mu, mv, du, dv, g);
-    else
-        taylor_shift<0>(x, y, mu, mv, du, dv, g);
+    const int rc = g == 3   ? taylor_grid<3>(n0, x, y, mu, mv, du, dv, g)
+                   : g == 4 ? taylor_grid<4>(n0, x, y, mu, mv, du, dv, g)
+                            : taylor_grid<0>(n0, x, y, mu, mv, du, dv, g);
+    if (rc < 0)
+        return -1;
     for (int j = 0; j <= dv; ++j)
         for (int k = 0; k <= kmax(du, dv, j); ++k)
             if (k > mu || j > mv)

@@ -96,7 +96,7 @@ NK_SNODE* run_end(NK_SNODE* nd)
 NK_SPANBOX* new_sbx(NK_SNODE* first, int nu, int nv, NK_SPANBOX* parent)
 {
     NK_SPANBOX* b = new (std::nothrow) NK_SPANBOX{};
-    NK_SBX_SPAN* r = new (std::nothrow) NK_SBX_SPAN{first, nu, nv, nullptr};
+    NK_SBX_SPAN* r = new (std::nothrow) NK_SBX_SPAN{first, nu, nv, nullptr, 0};
     NK_MMBOX* box = nk_bld_mmbox(3);
     if (!b || !r || !box) {
         delete b;
