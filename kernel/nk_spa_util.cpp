@@ -2,7 +2,8 @@
 // to the surface's box, carried by a line curve over the clipped range
 // (reused from ray to ray) and intersected by the curve-surface worker. A
 // hit context keeps the line curve and the surface's span-box tree between
-// rays on one surface.
+// rays on one surface; the tree's leaves keep the Bezier and power forms
+// of the spans rays have reached, so a later ray only solves against them.
 #include "kernel/nk.h"
 
 #include <cmath>
