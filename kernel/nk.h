@@ -3192,6 +3192,8 @@ int nk_x_cs_eps_bx(NK_XCS_HEADER* xcs, int* err, NK_SPANBOX** ctree, NK_SPANBOX*
 int nk_srf_ray_x(const double* P, const double* D, NK_SURFACE* srf, int full_line, double tol,
                  NK_SPANBOX** stree, NK_CURVE** line, NK_CSXD** hits);
 // A hit context for one surface: 0, -1 on failure (*ctx NULL).
+// It keeps the span patches its rays reach: the surface stays unchanged
+// while it lives.
 int nk_srf_ray_new(NK_SURFACE* srf, void** ctx);
 int nk_srf_ray_free(void** ctx);  // frees it with its cached data; clears it
 // 1 when the line P + t D meets the surface (t >= 0 unless back): the
@@ -3331,6 +3333,8 @@ struct NK_CBX_SPAN {
 struct NK_SBX_SPAN {
     NK_SNODE* node;      // lower-left node of the first span
     int32_t nu, nv;      // non-zero spans in u and v
+    NK_XSS_PATCH* patch; // a single span's patch cache, made on its first pair, freed with the node
+    int32_t npatch;      // on a root: the patches its leaves keep
 };
 struct NK_CBX_PAIR {
     NK_CBX_PAIR* next;

@@ -100,7 +100,8 @@ static int tri_index(int k, int j)
 }
 
 // Links the orders k + j <= p of an embedded grid; index(k, j) places them.
-static NK_DRV_NODE* link_grid(NK_DRV_NODE* nd, double (*P)[3], int p, int (*index)(int, int))
+template <int (*index)(int, int)>
+static NK_DRV_NODE* link_grid(NK_DRV_NODE* nd, double (*P)[3], int p)
 {
     for (int t = 0; t <= p; ++t)
         for (int j = 0; j <= t; ++j) {
@@ -115,22 +116,22 @@ static NK_DRV_NODE* link_grid(NK_DRV_NODE* nd, double (*P)[3], int p, int (*inde
 
 NK_DRV_NODE* nk_init_drv_grid1(NK_DRV_GRID1* rec)
 {
-    return link_grid(rec->nd, rec->P, 1, tri_index);
+    return link_grid<tri_index>(rec->nd, rec->P, 1);
 }
 
 NK_DRV_NODE* nk_init_drv_grid2(NK_DRV_GRID2* rec)
 {
-    return link_grid(rec->nd, rec->P, 2, tri_index);
+    return link_grid<tri_index>(rec->nd, rec->P, 2);
 }
 
 NK_DRV_NODE* nk_init_drv_grid3(NK_DRV_GRID3* rec)
 {
-    return link_grid(rec->nd, rec->P, 3, tri_index);
+    return link_grid<tri_index>(rec->nd, rec->P, 3);
 }
 
 NK_DRV_NODE* nk_init_drv_grid4(NK_DRV_GRID4* rec)
 {
-    return link_grid(rec->nd, rec->P, 4, tri_index);
+    return link_grid<tri_index>(rec->nd, rec->P, 4);
 }
 
 static int square_index(int k, int j)
@@ -145,5 +146,5 @@ NK_DRV_NODE* nk_init_drv_grid5(NK_DRV_GRID5* rec)
         for (int j = 6 - k; j < 6; ++j)
             set_node(&rec->nd[square_index(k, j)], nullptr, nullptr, nullptr, nullptr,
                      rec->P[square_index(k, j)]);
-    return link_grid(rec->nd, rec->P, 5, square_index);
+    return link_grid<square_index>(rec->nd, rec->P, 5);
 }

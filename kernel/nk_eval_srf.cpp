@@ -608,6 +608,72 @@ int nk_eval_srf_d2(double u, double v, NK_SURFACE* srf, double* P, double* Su, d
 
 // ---- power form --------------------------------------------------------------
 
+// b += s a over G values (G 0: n of them).
+template <int G>
+static inline void axpy(double s, const double* a, double* b, int n)
+{
+    if constexpr (G > 0) {
+#pragma GCC unroll 4
+        for (int i = 0; i < G; ++i)
+            b[i] += s * a[i];
+    } else {
+        for (int i = 0; i < n; ++i)
+            b[i] += s * a[i];
+    }
+}
+
+// The patch's control points into the grid table, then synthetic division
+// in v along every row and in u down the columns needed: cell(k, j)
+// becomes the Taylor coefficient of order (k, j) at (x, y). Each row
+// (column) sees its steps in the same order; the rows (columns) are
+// interleaved, as they do not depend on one another, so the steps overlap.
+// -1 when a control point is missing.
+template <int G>
+static int taylor_grid(const NK_SNODE* n0, double x, double y, int mu, int mv, int du, int dv,
+                       int g)
+{
+    double* const grid = tab_grid;
+    const size_t R = (size_t)tab_R, W = (size_t)tab_G;
+    auto at = [&](int i, int j) { return grid + ((size_t)i * R + (size_t)j) * W; };
+    const NK_SNODE* col = n0;
+    for (int i = 0; i <= mu; ++i, col = col->unext) {
+        if (!col)
+            return -1;
+        const NK_SNODE* q = col;
+        for (int j = 0; j <= mv; ++j, q = q->vnext) {
+            if (!q || !q->Pw)
+                return -1;
+            double* c = at(i, j);
+            if constexpr (G > 0) {
+#pragma GCC unroll 4
+                for (int k = 0; k < G; ++k)
+                    c[k] = q->Pw[k];
+            } else {
+                std::memcpy(c, q->Pw, (size_t)g * sizeof(double));
+            }
+        }
+    }
+    const int pv = std::min(dv, mv);
+    for (int k = 0; k <= pv; ++k)
+        for (int l = mv; l >= k + 1; --l)
+            for (int i = 0; i <= mu; ++i)
+                axpy<G>(y, at(i, l), at(i, l - 1), g);
+    auto pu = [&](int j) { return std::min(std::min(du, mu), std::max(du, dv) - j); };
+    const int pu0 = pu(0);  // the largest: pu falls with j
+    for (int k = 0; k <= pu0; ++k)
+        for (int l = mu; l >= k + 1; --l)
+            for (int j = 0; j <= pv && k <= pu(j); ++j)
+                axpy<G>(x, at(l, j), at(l - 1, j), g);
+    return 0;
+}
+
+// x to the power k (k >= 0) as std::pow gives it; the cases that are exact
+// (k 0 or 1, x 1, the common unit-domain scale) skip the library call.
+static inline double ipow(double x, int k)
+{
+    return k == 0 ? 1.0 : k == 1 || x == 1.0 ? x : std::pow(x, k);
+}
+
 int nk_eval_pow_srf_grid(double u, double v, int du, int dv, NK_SURFACE* srf,
                          NK_DRV_NODE* grid)
 {
@@ -631,7 +697,7 @@ int nk_eval_pow_srf_grid(double u, double v, int du, int dv, NK_SURFACE* srf,
         for (int j = 0; j <= dv; ++j)
             for (int k = 0; k <= kmax(du, dv, j); ++k, ++idx)
                 if (D[idx])
-                    nk_v_scale(std::pow(u1 - u0, k) * std::pow(v1 - v0, j), D[idx], D[idx], dim);
+                    nk_v_scale(ipow(u1 - u0, k) * ipow(v1 - v0, j), D[idx], D[idx], dim);
         return rc;
     }
     const int mu = srf->mu, mv = srf->mv;
@@ -650,30 +716,11 @@ int nk_eval_pow_srf_grid(double u, double v, int du, int dv, NK_SURFACE* srf,
             sv = 1.0 / (v1 - v0);
         }
     }
-    const NK_SNODE* col = n0;
-    for (int i = 0; i <= mu; ++i, col = col->unext) {
-        if (!col)
-            return -1;
-        const NK_SNODE* q = col;
-        for (int j = 0; j <= mv; ++j, q = q->vnext) {
-            if (!q || !q->Pw)
-                return -1;
-            std::memcpy(cell(i, j), q->Pw, (size_t)g * sizeof(double));
-        }
-    }
-    // Synthetic division in v along every row, then in u down the columns
-    // needed: cell(k, j) becomes the Taylor coefficient of order (k, j).
-    const int pv = std::min(dv, mv);
-    for (int i = 0; i <= mu; ++i)
-        for (int k = 0; k <= pv; ++k)
-            for (int l = mv; l >= k + 1; --l)
-                nk_v_axpy(y, cell(i, l), cell(i, l - 1), g);
-    for (int j = 0; j <= pv; ++j) {
-        const int pu = std::min(std::min(du, mu), std::max(du, dv) - j);
-        for (int k = 0; k <= pu; ++k)
-            for (int l = mu; l >= k + 1; --l)
-                nk_v_axpy(x, cell(l, j), cell(l - 1, j), g);
-    }
+    const int rc = g == 3   ? taylor_grid<3>(n0, x, y, mu, mv, du, dv, g)
+                   : g == 4 ? taylor_grid<4>(n0, x, y, mu, mv, du, dv, g)
+                            : taylor_grid<0>(n0, x, y, mu, mv, du, dv, g);
+    if (rc < 0)
+        return -1;
     for (int j = 0; j <= dv; ++j)
         for (int k = 0; k <= kmax(du, dv, j); ++k)
             if (k > mu || j > mv)
@@ -712,8 +759,7 @@ int nk_eval_pow_srf_grid(double u, double v, int du, int dv, NK_SURFACE* srf,
             if (!rat && (k > mu || j > mv))
                 nk_v_zero(D[idx], dim);
             else
-                nk_v_scale(fk * fj * std::pow(su, k) * std::pow(sv, j), cell(k, j), D[idx],
-                           dim);
+                nk_v_scale(fk * fj * ipow(su, k) * ipow(sv, j), cell(k, j), D[idx], dim);
         }
     }
     return 1;

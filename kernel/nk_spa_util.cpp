@@ -2,7 +2,8 @@
 // to the surface's box, carried by a line curve over the clipped range
 // (reused from ray to ray) and intersected by the curve-surface worker. A
 // hit context keeps the line curve and the surface's span-box tree between
-// rays on one surface.
+// rays on one surface; the tree's leaves keep the Bezier and power forms
+// of the spans rays have reached, so a later ray only solves against them.
 #include "kernel/nk.h"
 
 #include <cmath>
@@ -96,7 +97,7 @@ NK_SNODE* run_end(NK_SNODE* nd)
 NK_SPANBOX* new_sbx(NK_SNODE* first, int nu, int nv, NK_SPANBOX* parent)
 {
     NK_SPANBOX* b = new (std::nothrow) NK_SPANBOX{};
-    NK_SBX_SPAN* r = new (std::nothrow) NK_SBX_SPAN{first, nu, nv};
+    NK_SBX_SPAN* r = new (std::nothrow) NK_SBX_SPAN{first, nu, nv, nullptr, 0};
     NK_MMBOX* box = nk_bld_mmbox(3);
     if (!b || !r || !box) {
         delete b;
@@ -196,7 +197,9 @@ NK_SPANBOX* nk_free_sbx(NK_SPANBOX* node)
             c->parent = nullptr;
             nk_free_sbx(c);
         }
-    delete (NK_SBX_SPAN*)node->span;
+    NK_SBX_SPAN* r = (NK_SBX_SPAN*)node->span;
+    nk_xss_patch_free(&r->patch);
+    delete r;
     nk_free_mmbox(&node->box, 3);
     delete node;
     return nullptr;

@@ -10,6 +10,8 @@
 namespace {
 
 constexpr double KDIST = 1e-6;
+// Span patches a surface tree keeps (a few kilobytes each).
+constexpr int MAX_KEPT = 1024;
 
 int curve_dim(NK_XCS_HEADER* xcs) { return xcs->crv ? xcs->crv->dim : 3; }
 
@@ -48,7 +50,7 @@ void nk_xcs_leaf_pair(NK_SPANBOX* cnode, NK_SPANBOX* snode, NK_SURFACE* srf, NK_
                       int* err)
 {
     const NK_CBX_SPAN* cr = (const NK_CBX_SPAN*)cnode->span;
-    const NK_SBX_SPAN* sr = (const NK_SBX_SPAN*)snode->span;
+    NK_SBX_SPAN* sr = (NK_SBX_SPAN*)snode->span;
     NK_PLY_REQ req{{cr->bs, cr->node, 0}, nullptr};
     NK_PLY_DAT* pd = nullptr;
     if (!nk_ply_dat_of_span(&req, &pd)) {
@@ -56,9 +58,23 @@ void nk_xcs_leaf_pair(NK_SPANBOX* cnode, NK_SPANBOX* snode, NK_SURFACE* srf, NK_
         return;
     }
     cr->bs->node = cr->bs->node0;
-    NK_XSS_PATCH* patch = nullptr;
-    srf->node = sr->node;
-    nk_xss_patch_span(srf, &patch, err);
+    // The span's patch (with the forms and sub-patch boxes the solver adds
+    // to it) depends on the surface alone: it stays with the leaf, so a
+    // kept tree serves every later curve from it. Past MAX_KEPT patches
+    // under one root a patch serves this pair only.
+    NK_XSS_PATCH* patch = sr->patch;
+    if (!patch) {
+        srf->node = sr->node;
+        nk_xss_patch_span(srf, &patch, err);
+        NK_SPANBOX* root = snode;
+        while (root->parent)
+            root = root->parent;
+        NK_SBX_SPAN* rr = (NK_SBX_SPAN*)root->span;
+        if (patch && patch->bez && !*err && rr->npatch < MAX_KEPT) {
+            sr->patch = patch;
+            ++rr->npatch;
+        }
+    }
     srf->node = srf->node0;
     NK_SURFACE* pb = patch ? patch->bez : nullptr;
     if (!*err && (!pb || !pd->bez))
@@ -82,20 +98,33 @@ void nk_xcs_leaf_pair(NK_SPANBOX* cnode, NK_SPANBOX* snode, NK_SURFACE* srf, NK_
     rec->ply = nullptr;
     rec->patch = nullptr;
     nk_free_ply_dat(&pd);
-    nk_xss_patch_free(&patch);
+    if (patch != sr->patch)
+        nk_xss_patch_free(&patch);
 }
 
-void nk_xcs_tree_pair(NK_SPANBOX* cnode, NK_SPANBOX* snode, int keep_c, int keep_s,
-                      NK_XCS_HEADER* xcs, int* err)
+namespace {
+
+// Whether the curve is one straight segment, with its ends: found on the
+// first pair that needs it and kept for the rest of the walk.
+struct Segment {
+    int known = 0, straight = 0;
+    double P0[3], P1[3];
+};
+
+void tree_pair(NK_SPANBOX* cnode, NK_SPANBOX* snode, int keep_c, int keep_s, NK_XCS_HEADER* xcs,
+               Segment& seg, int* err)
 {
     const double tol = xcs->eps + KDIST;
     const int dim = curve_dim(xcs);
     ++cnode->keep;
     ++snode->keep;
-    double P0[3], P1[3];
     bool near = nk_box_box_dist2(cnode->box, snode->box, 3) < tol * tol;
-    if (near && straight_curve(xcs->crv, P0, P1))
-        near = nk_box_seg_isect(snode->box, P0, P1, 3, tol) != 0;
+    if (near && !seg.known) {
+        seg.straight = straight_curve(xcs->crv, seg.P0, seg.P1);
+        seg.known = 1;
+    }
+    if (near && seg.straight)
+        near = nk_box_seg_isect(snode->box, seg.P0, seg.P1, 3, tol) != 0;
     if (near) {
         NK_SPANBOX *cs[2], *ss[2];
         int nc = 0, ns = 0;
@@ -120,7 +149,7 @@ void nk_xcs_tree_pair(NK_SPANBOX* cnode, NK_SPANBOX* snode, int keep_c, int keep
             }
             for (int i = 0; i < nc && !*err; ++i)
                 for (int j = 0; j < ns && !*err; ++j)
-                    nk_xcs_tree_pair(cs[i], ss[j], keep_c, keep_s, xcs, err);
+                    tree_pair(cs[i], ss[j], keep_c, keep_s, xcs, seg, err);
         }
     }
     --cnode->keep;
@@ -129,6 +158,15 @@ void nk_xcs_tree_pair(NK_SPANBOX* cnode, NK_SPANBOX* snode, int keep_c, int keep
         nk_free_cbx(cnode, dim);
     if (!keep_s)
         nk_free_sbx(snode);
+}
+
+} // namespace
+
+void nk_xcs_tree_pair(NK_SPANBOX* cnode, NK_SPANBOX* snode, int keep_c, int keep_s,
+                      NK_XCS_HEADER* xcs, int* err)
+{
+    Segment seg;
+    tree_pair(cnode, snode, keep_c, keep_s, xcs, seg, err);
 }
 
 void nk_xcs_trees(NK_XCS_HEADER* xcs, NK_SPANBOX** ctree, NK_SPANBOX** stree, int keep_c,

@@ -233,3 +233,134 @@ TEST(nk_spa_util, RayHitsASphere)
     nk_srf_ray_free(&ctx);
     nk_free((void**)&sph);
 }
+
+namespace {
+
+// Clamped uniform bicubic of n x n spans over [0, 10]^2 whose control net
+// samples a wave of height amp: an oblique ray crosses it several times.
+NK_SURFACE* Wavy(int n, double amp)
+{
+    NK_SPLINE* ku = nk_bld_bs_kn(1, nullptr, nullptr, 0, 3, n, 0, 0, 1);
+    NK_SPLINE* kv = nk_bld_bs_kn(1, nullptr, nullptr, 0, 3, n, 0, 0, 1);
+    NK_SURFACE* s = nk_bld_srf_knots(3, ku, kv);
+    nk_free((void**)&ku);
+    nk_free((void**)&kv);
+    int r = 0;
+    for (NK_SNODE* row = s->node0; row; row = row->vnext, ++r) {
+        int c = 0;
+        for (NK_SNODE* p = row; p; p = p->unext, ++c) {
+            p->Pw[0] = 10.0 * c / (n + 2);
+            p->Pw[1] = 10.0 * r / (n + 2);
+            p->Pw[2] = amp * std::sin(1.3 * p->Pw[0]) * std::cos(0.7 * p->Pw[1]);
+        }
+    }
+    nk_set_sbox(s);
+    return s;
+}
+
+struct Ray {
+    double P[3], D[3];
+    int back;
+};
+
+// Every record of nk_srf_ray_x, field by field.
+std::vector<NK_CSXD> RayRecords(const Ray& r, NK_SURFACE* s, NK_SPANBOX** stree)
+{
+    NK_CURVE* line = nullptr;
+    NK_CSXD* hits = nullptr;
+    nk_srf_ray_x(r.P, r.D, s, r.back, 1e-6, stree, &line, &hits);
+    std::vector<NK_CSXD> out;
+    for (const NK_CSXD* h = hits; h;) {
+        out.push_back(*h);
+        h = h->next;
+        if (h == hits)
+            break;
+    }
+    nk_free_csxd(&hits);
+    nk_free((void**)&line);
+    return out;
+}
+
+// Rays through one kept context against the same rays each through a
+// fresh one: the same answers to the last bit; *hits counts the hits.
+void CompareKeptWithFresh(NK_SURFACE* s, const std::vector<Ray>& rays, int* hits)
+{
+    void* kept = nullptr;
+    ASSERT_EQ(nk_srf_ray_new(s, &kept), 0);
+    NK_SPANBOX* stree = nullptr;
+    *hits = 0;
+    for (size_t i = 0; i < rays.size(); ++i) {
+        const Ray& r = rays[i];
+        void* fresh = nullptr;
+        EXPECT_EQ(nk_srf_ray_new(s, &fresh), 0);
+        double t[2] = {-1, -1}, uv[2][2] = {}, Q[2][3] = {};
+        const int a = nk_srf_ray_hit(r.P, r.D, r.back, kept, &t[0], uv[0], Q[0]);
+        const int b = nk_srf_ray_hit(r.P, r.D, r.back, fresh, &t[1], uv[1], Q[1]);
+        nk_srf_ray_free(&fresh);
+        SCOPED_TRACE(::testing::Message() << "ray " << i);
+        EXPECT_EQ(a, b);
+        EXPECT_EQ(t[0], t[1]);
+        EXPECT_EQ(uv[0][0], uv[1][0]);
+        EXPECT_EQ(uv[0][1], uv[1][1]);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(Q[0][k], Q[1][k]);
+        *hits += a;
+        if (i % 7 == 0) {  // whole record rings, a kept tree against none
+            const std::vector<NK_CSXD> x = RayRecords(r, s, &stree), y = RayRecords(r, s, nullptr);
+            EXPECT_EQ(x.size(), y.size());
+            for (size_t j = 0; j < x.size() && j < y.size(); ++j) {
+                EXPECT_EQ(x[j].t, y[j].t);
+                EXPECT_EQ(x[j].uv[0], y[j].uv[0]);
+                EXPECT_EQ(x[j].uv[1], y[j].uv[1]);
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_EQ(x[j].S[k], y[j].S[k]);
+                EXPECT_EQ(x[j].from, y[j].from);
+                EXPECT_EQ(x[j].to, y[j].to);
+            }
+        }
+    }
+    nk_free_sbx(stree);
+    nk_srf_ray_free(&kept);
+}
+
+} // namespace
+
+TEST(nk_spa_util, KeptContextGivesTheFreshContextsHits)
+{
+    NkStart();
+    // Down onto a 6 x 6 wave: on a grid that meets knot lines and corners,
+    // tilted, grazing through several crests (the nearest hit wins), from
+    // below with and without back hits, passing over it; each grid ray
+    // comes twice, the second time through spans already kept.
+    NK_SURFACE* s = Wavy(6, 2.0);
+    ASSERT_NE(s, nullptr);
+    std::vector<Ray> rays;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int i = 0; i <= 12; ++i)
+            for (int j = 0; j <= 12; ++j)
+                rays.push_back({{10.0 * ((i * 5) % 13) / 12, 10.0 * j / 12, 5}, {0, 0, -1}, 0});
+    for (int k = 0; k < 60; ++k) {
+        const double a = 0.37 * k, P[3] = {5 + 4 * std::cos(a), 5 + 4 * std::sin(a), 6};
+        rays.push_back({{P[0], P[1], P[2]}, {0.3 * std::sin(3.1 * k), 0.4 * std::cos(1.7 * k), -1}, 0});
+        rays.push_back({{5 - 6 * std::cos(a), 5 - 6 * std::sin(a), 0.1 * std::sin(k)},
+                        {std::cos(a), std::sin(a), 0.02 * std::cos(2.3 * k)}, k % 2});
+        rays.push_back({{P[0], P[1], -5.0 * (k % 3 + 1)}, {0, 0, -1}, k % 2});
+    }
+    rays.push_back({{5, 5, 20}, {1, 0, 0}, 1});
+    int hits = 0;
+    CompareKeptWithFresh(s, rays, &hits);
+    EXPECT_GT(hits, (int)rays.size() / 2);
+    nk_free((void**)&s);
+
+    // One ray down through every span of a surface with more spans than a
+    // tree keeps patches for: the spans past that bound are solved alone.
+    s = Wavy(36, 0.5);
+    ASSERT_NE(s, nullptr);
+    rays.clear();
+    for (int i = 0; i < 36; ++i)
+        for (int j = 0; j < 36; ++j)
+            rays.push_back({{10.0 * (i + 0.5) / 36, 10.0 * (j + 0.5) / 36, 5}, {0, 0, -1}, 0});
+    CompareKeptWithFresh(s, rays, &hits);
+    EXPECT_EQ(hits, (int)rays.size());
+    nk_free((void**)&s);
+}
