@@ -7,37 +7,18 @@
 #include <cmath>
 
 #include "kernel/nk.h"
+#include "kernel/nk_wavy_fixture.h"
 
 namespace {
 
 double Height(double x, double y) { return 0.3 * std::sin(x) * std::cos(0.7 * y); }
 
-// Clamped uniform bicubic over [0, 10]^2 (13 x 13 control points) whose
-// control net samples the height above.
-NK_SURFACE* WavyBicubic()
-{
-    NK_SPLINE* ku = nk_bld_bs_kn(1, nullptr, nullptr, 0, 3, 10, 0, 0, 1);
-    NK_SPLINE* kv = nk_bld_bs_kn(1, nullptr, nullptr, 0, 3, 10, 0, 0, 1);
-    NK_SURFACE* s = nk_bld_srf_knots(3, ku, kv);
-    nk_free((void**)&ku);
-    nk_free((void**)&kv);
-    int r = 0;
-    for (NK_SNODE* row = s->node0; row; row = row->vnext, ++r) {
-        int c = 0;
-        for (NK_SNODE* p = row; p; p = p->unext, ++c) {
-            p->Pw[0] = 10.0 * c / 12.0;
-            p->Pw[1] = 10.0 * r / 12.0;
-            p->Pw[2] = Height(p->Pw[0], p->Pw[1]);
-        }
-    }
-    nk_set_sbox(s);
-    return s;
-}
 
 void BM_RayHitKeptContext(benchmark::State& state)
 {
     nk_init();
-    NK_SURFACE* srf = WavyBicubic();
+    // 13 x 13 control points sampling the height.
+    NK_SURFACE* srf = WavySurface(10, Height);
     void* ctx = nullptr;
     if (nk_srf_ray_new(srf, &ctx) != 0) {
         state.SkipWithError("no hit context");

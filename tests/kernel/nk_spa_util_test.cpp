@@ -1,6 +1,7 @@
 // Rays against a surface: clipping to the surface's box, the line curve
 // over the clipped range and its reuse, and the hit context's lifetime.
 #include "tests/kernel/nk_crv_fixture.h"
+#include "tests/kernel/nk_wavy_fixture.h"
 
 #include <cmath>
 #include <vector>
@@ -236,27 +237,9 @@ TEST(nk_spa_util, RayHitsASphere)
 
 namespace {
 
-// Clamped uniform bicubic of n x n spans over [0, 10]^2 whose control net
-// samples a wave of height amp: an oblique ray crosses it several times.
-NK_SURFACE* Wavy(int n, double amp)
-{
-    NK_SPLINE* ku = nk_bld_bs_kn(1, nullptr, nullptr, 0, 3, n, 0, 0, 1);
-    NK_SPLINE* kv = nk_bld_bs_kn(1, nullptr, nullptr, 0, 3, n, 0, 0, 1);
-    NK_SURFACE* s = nk_bld_srf_knots(3, ku, kv);
-    nk_free((void**)&ku);
-    nk_free((void**)&kv);
-    int r = 0;
-    for (NK_SNODE* row = s->node0; row; row = row->vnext, ++r) {
-        int c = 0;
-        for (NK_SNODE* p = row; p; p = p->unext, ++c) {
-            p->Pw[0] = 10.0 * c / (n + 2);
-            p->Pw[1] = 10.0 * r / (n + 2);
-            p->Pw[2] = amp * std::sin(1.3 * p->Pw[0]) * std::cos(0.7 * p->Pw[1]);
-        }
-    }
-    nk_set_sbox(s);
-    return s;
-}
+// A wave of height 2 (0.5): an oblique ray crosses it several times.
+double Wave2(double x, double y) { return 2.0 * std::sin(1.3 * x) * std::cos(0.7 * y); }
+double Wave05(double x, double y) { return 0.5 * std::sin(1.3 * x) * std::cos(0.7 * y); }
 
 struct Ray {
     double P[3], D[3];
@@ -332,7 +315,7 @@ TEST(nk_spa_util, KeptContextGivesTheFreshContextsHits)
     // tilted, grazing through several crests (the nearest hit wins), from
     // below with and without back hits, passing over it; each grid ray
     // comes twice, the second time through spans already kept.
-    NK_SURFACE* s = Wavy(6, 2.0);
+    NK_SURFACE* s = WavySurface(6, Wave2);
     ASSERT_NE(s, nullptr);
     std::vector<Ray> rays;
     for (int pass = 0; pass < 2; ++pass)
@@ -354,7 +337,7 @@ TEST(nk_spa_util, KeptContextGivesTheFreshContextsHits)
 
     // One ray down through every span of a surface with more spans than a
     // tree keeps patches for: the spans past that bound are solved alone.
-    s = Wavy(36, 0.5);
+    s = WavySurface(36, Wave05);
     ASSERT_NE(s, nullptr);
     rays.clear();
     for (int i = 0; i < 36; ++i)
