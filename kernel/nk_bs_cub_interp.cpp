@@ -132,12 +132,10 @@ void nk_bs_cub_coef_per(int k, NK_NODE* node, double* alpha, double* beta, doubl
     nk_bs_cub_coef(k, node, alpha, beta, gamma, 1, 1, err);
 }
 
-// The elimination of nk_slv_tri over D coordinates (D = 0: dim of them);
-// row(i) gives the i-th right-hand side. The running diagonal stays in a
-// register: the solver runs once per data point, and beta and the rows
-// could otherwise alias for the compiler, which would then reload the
-// diagonal after every store.
-template <int D, class Row>
+// The elimination of nk_slv_tri; row(i) gives the i-th right-hand side.
+// The new diagonal is beta - (alpha gamma) / b: one division on the chain
+// from one row to the next; the multiplier m is off it.
+template <class Row>
 static int slv_tri(int k, const double* alpha, double* beta, const double* gamma, Row row,
                    int dim)
 {
@@ -149,30 +147,15 @@ static int slv_tri(int k, const double* alpha, double* beta, const double* gamma
         err = 1;
     }
     beta[0] = b;
-    // The last row written, kept in registers when the dimension is fixed
-    // (a store followed by a load of the same coordinate would otherwise sit
-    // on the chain from one row to the next).
-    double last[D ? D : 1];
-    const int nd = D ? D : dim;
-    const double* prev = row(0);
-    if (D)
-        for (int c = 0; c < nd; ++c)
-            last[c] = prev[c];
     // Forward elimination on the diagonal (kept in beta) and the right-hand
-    // sides. The new diagonal is beta - (alpha gamma) / b: one division on
-    // the chain from one row to the next; the multiplier m is off it.
+    // sides.
+    const double* prev = row(0);
     for (int i = 1; i < k; ++i) {
         const double m = alpha[i] / b;
         b = beta[i] - alpha[i] * gamma[i - 1] / b;
         double* x = row(i);
-        if (D) {
-#pragma GCC unroll 4
-            for (int c = 0; c < D; ++c)
-                x[c] = last[c] = x[c] - m * last[c];
-        } else {
-            for (int c = 0; c < nd; ++c)
-                x[c] -= m * prev[c];
-        }
+        for (int c = 0; c < dim; ++c)
+            x[c] -= m * prev[c];
         if (std::fabs(b) < eps) {
             b = 1.0;
             err = 2;
@@ -181,58 +164,33 @@ static int slv_tri(int k, const double* alpha, double* beta, const double* gamma
         prev = x;
     }
     double* next = row(k - 1);
-    {
-        const double s = 1.0 / b;
-#pragma GCC unroll 4
-        for (int c = 0; c < nd; ++c)
-            next[c] = s * next[c];
-        if (D)
-            for (int c = 0; c < nd; ++c)
-                last[c] = next[c];
-    }
+    const double s = 1.0 / b;
+    for (int c = 0; c < dim; ++c)
+        next[c] = s * next[c];
     for (int i = k - 2; i >= 0; --i) {
         double* x = row(i);
-        const double g = gamma[i], s = 1.0 / beta[i];
-        if (D) {
-#pragma GCC unroll 4
-            for (int c = 0; c < D; ++c)
-                x[c] = last[c] = s * (x[c] - g * last[c]);
-        } else {
-            for (int c = 0; c < nd; ++c)
-                x[c] = s * (x[c] - g * next[c]);
-        }
+        const double g = gamma[i], r = 1.0 / beta[i];
+        for (int c = 0; c < dim; ++c)
+            x[c] = r * (x[c] - g * next[c]);
         next = x;
     }
     return err;
 }
 
-template <class Row>
-static int slv_tri_dim(int k, const double* alpha, double* beta, const double* gamma, Row row,
-                       int dim)
-{
-    switch (dim) {
-    case 2: return slv_tri<2>(k, alpha, beta, gamma, row, dim);
-    case 3: return slv_tri<3>(k, alpha, beta, gamma, row, dim);
-    default: return slv_tri<0>(k, alpha, beta, gamma, row, dim);
-    }
-}
-
-// The system of nk_slv_tri on the contiguous rows X (k of them, D
-// coordinates, D = 0: dim), eliminated from both ends at once towards the
+// The system of nk_slv_tri on the contiguous rows X (k of them, dim
+// coordinates each), eliminated from both ends at once towards the
 // middle row: the two chains of divisions are independent, so they overlap
 // where the one chain of the plain elimination cannot. beta is left as it
 // was. 0 when solved; 1 when a pivot came near zero, X then half
 // eliminated: the caller solves again the plain way from the right-hand
 // sides.
-template <int D>
 static int slv_tri_twisted(int k, const double* alpha, const double* beta, const double* gamma,
                            double* X, int dim)
 {
-    const int nd = D ? D : dim;
     const double eps = nk_tol.eps;
     const int p = k / 2;  // the middle row
     std::unique_ptr<double[]> R(new double[(size_t)k]);  // reciprocal pivots
-    auto row = [X, nd](int i) { return X + (size_t)i * nd; };
+    auto row = [X, dim](int i) { return X + (size_t)i * dim; };
     bool tiny = false;
     // Downward over rows 0 .. p - 1 and upward over rows k - 1 .. p + 1.
     double u = beta[0], w = beta[k - 1];
@@ -249,8 +207,7 @@ static int slv_tri_twisted(int k, const double* alpha, const double* beta, const
                 u = beta[i + 1] - m * gamma[i];
                 double* x = row(i + 1);
                 const double* q = row(i);
-#pragma GCC unroll 4
-                for (int c = 0; c < nd; ++c)
+                for (int c = 0; c < dim; ++c)
                     x[c] -= m * q[c];
             }
         }
@@ -264,8 +221,7 @@ static int slv_tri_twisted(int k, const double* alpha, const double* beta, const
                 w = beta[i - 1] - m * alpha[i];
                 double* x = row(i - 1);
                 const double* q = row(i);
-#pragma GCC unroll 4
-                for (int c = 0; c < nd; ++c)
+                for (int c = 0; c < dim; ++c)
                     x[c] -= m * q[c];
             }
         }
@@ -277,21 +233,21 @@ static int slv_tri_twisted(int k, const double* alpha, const double* beta, const
         const double m = alpha[p] * R[(size_t)p - 1];
         piv -= m * gamma[p - 1];
         const double* q = row(p - 1);
-        for (int c = 0; c < nd; ++c)
+        for (int c = 0; c < dim; ++c)
             xp[c] -= m * q[c];
     }
     if (p < k - 1) {
         const double m = gamma[p] * R[(size_t)p + 1];
         piv -= m * alpha[p + 1];
         const double* q = row(p + 1);
-        for (int c = 0; c < nd; ++c)
+        for (int c = 0; c < dim; ++c)
             xp[c] -= m * q[c];
     }
     if (tiny || std::fabs(piv) < eps)
         return 1;
     {
         const double r = 1.0 / piv;
-        for (int c = 0; c < nd; ++c)
+        for (int c = 0; c < dim; ++c)
             xp[c] = r * xp[c];
     }
     // Back out from the middle in both directions.
@@ -301,8 +257,7 @@ static int slv_tri_twisted(int k, const double* alpha, const double* beta, const
             double* x = row(i);
             const double* q = row(i + 1);
             const double g = gamma[i], r = R[(size_t)i];
-#pragma GCC unroll 4
-            for (int c = 0; c < nd; ++c)
+            for (int c = 0; c < dim; ++c)
                 x[c] = r * (x[c] - g * q[c]);
         }
         if (j <= nbot) {
@@ -310,22 +265,11 @@ static int slv_tri_twisted(int k, const double* alpha, const double* beta, const
             double* x = row(i);
             const double* q = row(i - 1);
             const double a = alpha[i], r = R[(size_t)i];
-#pragma GCC unroll 4
-            for (int c = 0; c < nd; ++c)
+            for (int c = 0; c < dim; ++c)
                 x[c] = r * (x[c] - a * q[c]);
         }
     }
     return 0;
-}
-
-static int slv_tri_twisted_dim(int k, const double* alpha, const double* beta,
-                               const double* gamma, double* X, int dim)
-{
-    switch (dim) {
-    case 2: return slv_tri_twisted<2>(k, alpha, beta, gamma, X, dim);
-    case 3: return slv_tri_twisted<3>(k, alpha, beta, gamma, X, dim);
-    default: return slv_tri_twisted<0>(k, alpha, beta, gamma, X, dim);
-    }
 }
 
 void nk_slv_tri(int k, const double* alpha, double* beta, const double* gamma, double** cp,
@@ -334,7 +278,7 @@ void nk_slv_tri(int k, const double* alpha, double* beta, const double* gamma, d
     *err = 0;
     if (k < 1)
         return;
-    *err = slv_tri_dim(k, alpha, beta, gamma, [cp](int i) { return cp[i]; }, dim);
+    *err = slv_tri(k, alpha, beta, gamma, [cp](int i) { return cp[i]; }, dim);
 }
 
 void nk_slv_tri_cyc(int k, const double* alpha, double* beta, const double* gamma, double** cp,
@@ -384,19 +328,6 @@ void nk_slv_tri_cyc(int k, const double* alpha, double* beta, const double* gamm
         beta[i] = b2[(size_t)i];
 }
 
-// Widens the box lo, hi (dim each) by X; first: the box is empty. A NaN
-// coordinate is passed over, as the spline's own box does.
-static void box_add(double* lo, double* hi, const double* X, int dim, bool first)
-{
-    for (int c = 0; c < dim; ++c) {
-        const double x = X[c];
-        if (first || x < lo[c] || lo[c] != lo[c])
-            lo[c] = x;
-        if (first || x > hi[c] || hi[c] != hi[c])
-            hi[c] = x;
-    }
-}
-
 // The solve of nk_bs_cub_solve, set up and solved in arrays. K: the knots
 // of the k + 4 nodes from two before P1 on; Pk2: the control point after
 // the k unknowns; load(X): writes the k data points the unknowns stand for
@@ -434,12 +365,12 @@ static void cub_solve(NK_SPLINE* bs, int k, const double* K, NK_NODE* Pk2, Load 
                 e = 1;
             }
             nk_v_scale(1.0 / beta[0], X0, X0, dim);
-        } else if (slv_tri_twisted_dim(k, alpha, beta, gamma, X0, dim) != 0) {
+        } else if (slv_tri_twisted(k, alpha, beta, gamma, X0, dim) != 0) {
             // A pivot near zero: solve again the plain way, which marks it
             // and goes on.
             rhs();
-            e = slv_tri_dim(k, alpha, beta, gamma,
-                            [X0, dim](int i) { return X0 + (size_t)i * dim; }, dim);
+            e = slv_tri(k, alpha, beta, gamma, [X0, dim](int i) { return X0 + (size_t)i * dim; },
+                        dim);
         }
         if (e && !*err)
             *err = e;
@@ -660,14 +591,14 @@ NK_SPLINE* nk_bs_cub_interp(NK_CP_LIST* cpl, double* T0, int code0, double* T1, 
     bs->node = bs->node0;
     // The box: the unknowns' box from the solve, with the four end control
     // points as they stand after it.
-    double* lo = lohi.data();
-    double* hi = lo + dim;
-    const NK_NODE* ends[4] = {bs->node0, bs->node0->next, last->prev, last};
-    for (int i = 0; i < 4; ++i)
-        box_add(lo, hi, ends[i]->Pw, dim, k < 1 && i == 0);
-    if (nk_set_box_of(&bs->box, dim, lo, hi) != 0)
+    if (nk_set_box_of(&bs->box, dim, lohi.data(), lohi.data() + dim) == 0) {
+        const NK_NODE* ends[4] = {bs->node0, bs->node0->next, last->prev, last};
+        for (int i = 0; i < 4; ++i)
+            nk_box_add_pt(k >= 1 || i > 0 ? bs->box : nullptr, ends[i]->Pw, bs->box, dim);
+        nk_sub_free_all(&bs->sub);
+    } else {
         nk_set_bs_box(bs);
-    nk_sub_free_all(&bs->sub);
+    }
     nk_set_bs_form(bs);
     return bs;
 }

@@ -829,28 +829,20 @@ static NK_MMBOX* box(void* ob)
     } else if (bs->rat != -1) {
         // Plain coordinates: the control points themselves, compared in
         // place (a NaN coordinate is passed over, as fmin and fmax do).
-        // The running box is kept in locals, written back at the end.
-        std::vector<double> lohi((size_t)2 * dim);
-        double* lo = lohi.data();
-        double* hi = lo + dim;
+        double* lo = bs->box->min;
+        double* hi = bs->box->max;
         for (NK_NODE* p = bs->node0; p; p = p->next) {
             const double* X = p->Pw;
             if (!X)
                 return nullptr;
             for (int c = 0; c < dim; ++c) {
-                const double x = X[c];
-                if (!any || x < lo[c] || lo[c] != lo[c])
-                    lo[c] = x;
-                if (!any || x > hi[c] || hi[c] != hi[c])
-                    hi[c] = x;
+                if (!any || X[c] < lo[c] || lo[c] != lo[c])
+                    lo[c] = X[c];
+                if (!any || X[c] > hi[c] || hi[c] != hi[c])
+                    hi[c] = X[c];
             }
             any = true;
         }
-        if (any)
-            for (int c = 0; c < dim; ++c) {
-                bs->box->min[c] = lo[c];
-                bs->box->max[c] = hi[c];
-            }
     } else {
         std::vector<double> X(dim);
         for (NK_NODE* p = bs->node0; p; p = p->next) {
