@@ -9,6 +9,10 @@
 #include <cmath>
 #include <string>
 
+#include "support/near3.h"
+
+using zktest::ExpectNear3;
+
 namespace {
 
 struct CplaneCommands : ViewportTest {
@@ -48,24 +52,17 @@ struct CplaneCommands : ViewportTest {
     }
 };
 
-void ExpectVector(const double* v, double x, double y, double z)
-{
-    EXPECT_NEAR(v[0], x, 1e-12);
-    EXPECT_NEAR(v[1], y, 1e-12);
-    EXPECT_NEAR(v[2], z, 1e-12);
-}
-
 }  // namespace
 
 TEST_F(CplaneCommands, WorldPlanesAndQuarterTurns)
 {
     ASSERT_EQ(Run(CplaneFrontCommand, nullptr), 1);
-    ExpectVector(vp->cplane.x, 1, 0, 0);
-    ExpectVector(vp->cplane.y, 0, 0, 1);
-    ExpectVector(vp->cplanenormal, 0, -1, 0);  // refreshed by the rebuild
+    ExpectNear3(vp->cplane.x, 1, 0, 0);
+    ExpectNear3(vp->cplane.y, 0, 0, 1);
+    ExpectNear3(vp->cplanenormal, 0, -1, 0);  // refreshed by the rebuild
     ASSERT_EQ(Run(CplaneRightCommand, nullptr), 1);
-    ExpectVector(vp->cplane.x, 0, 1, 0);
-    ExpectVector(vp->cplane.y, 0, 0, 1);
+    ExpectNear3(vp->cplane.x, 0, 1, 0);
+    ExpectNear3(vp->cplane.y, 0, 0, 1);
 
     // Each turn against the independently known result on the top plane.
     struct Turn {
@@ -83,44 +80,44 @@ TEST_F(CplaneCommands, WorldPlanesAndQuarterTurns)
     for (const Turn& t : turns) {
         ASSERT_EQ(Run(CplaneTopCommand, nullptr), 1);
         ASSERT_EQ(Run(t.command, nullptr), 1);
-        ExpectVector(vp->cplane.x, t.x[0], t.x[1], t.x[2]);
-        ExpectVector(vp->cplane.y, t.y[0], t.y[1], t.y[2]);
+        ExpectNear3(vp->cplane.x, t.x[0], t.x[1], t.x[2]);
+        ExpectNear3(vp->cplane.y, t.y[0], t.y[1], t.y[2]);
     }
 
     // Four turns, or a turn and its opposite, restore the plane.
     Run(CplaneFrontCommand, nullptr);
     for (int i = 0; i < 4; i++) Run(RotateCplaneXCommand, nullptr);
-    ExpectVector(vp->cplane.x, 1, 0, 0);
-    ExpectVector(vp->cplane.y, 0, 0, 1);
+    ExpectNear3(vp->cplane.x, 1, 0, 0);
+    ExpectNear3(vp->cplane.y, 0, 0, 1);
     Run(RotateCplaneZCommand, nullptr);
     Run(RotateCplaneNegZCommand, nullptr);
-    ExpectVector(vp->cplane.x, 1, 0, 0);
-    ExpectVector(vp->cplane.y, 0, 0, 1);
+    ExpectNear3(vp->cplane.x, 1, 0, 0);
+    ExpectNear3(vp->cplane.y, 0, 0, 1);
 }
 
 TEST_F(CplaneCommands, TypedAxisDirections)
 {
     ASSERT_EQ(Run(CplaneZCommand, "1,2,3\n1,2,2\n"), 1);
-    ExpectVector(vp->cplane.origin, 1, 2, 3);
-    ExpectVector(vp->cplane.x, 1, 0, 0);
-    ExpectVector(vp->cplane.y, 0, -1, 0);
+    ExpectNear3(vp->cplane.origin, 1, 2, 3);
+    ExpectNear3(vp->cplane.x, 1, 0, 0);
+    ExpectNear3(vp->cplane.y, 0, -1, 0);
 
     // Typed points are construction-plane coordinates: back to the world.
     ASSERT_EQ(Run(CplaneTopCommand, nullptr), 1);
     ASSERT_EQ(Run(CplaneXCommand, "0,0,5\n0,3,5\n"), 1);
-    ExpectVector(vp->cplane.origin, 0, 0, 5);
-    ExpectVector(vp->cplane.x, 0, 1, 0);
-    ExpectVector(vp->cplane.y, -1, 0, 0);
+    ExpectNear3(vp->cplane.origin, 0, 0, 5);
+    ExpectNear3(vp->cplane.x, 0, 1, 0);
+    ExpectNear3(vp->cplane.y, -1, 0, 0);
 
     // Coincident points change nothing.
     ASSERT_EQ(Run(CplaneZCommand, "4,4,4\n4,4,4\n"), 0);
-    ExpectVector(vp->cplane.origin, 0, 0, 5);
-    ExpectVector(vp->cplane.x, 0, 1, 0);
+    ExpectNear3(vp->cplane.origin, 0, 0, 5);
+    ExpectNear3(vp->cplane.x, 0, 1, 0);
 
     // The origin typed in the current plane's coordinates: (7, 8, 9) there.
     ASSERT_EQ(Run(CplaneOriginCommand, "7,8,9\n"), 1);
-    ExpectVector(vp->cplane.origin, -8, 7, 14);
-    ExpectVector(vp->cplane.x, 0, 1, 0);
+    ExpectNear3(vp->cplane.origin, -8, 7, 14);
+    ExpectNear3(vp->cplane.x, 0, 1, 0);
 }
 
 TEST_F(CplaneCommands, GridValuesTakeMagnitudesAndIgnoreSmallOnes)
@@ -203,7 +200,7 @@ TEST_F(CplaneCommands, SwitchesAndOrthoAngle)
     double p[3] = {3, 1, 0};
     const double base[3] = {0, 0, 0};
     SnapPointToAngle(p, base, OrthoAngle, &top);
-    ExpectVector(p, 3, 1, 0);
+    ExpectNear3(p, 3, 1, 0);
 }
 
 TEST_F(CplaneCommands, NoActiveViewport)

@@ -12,6 +12,10 @@
 #include <cmath>
 #include <string>
 
+#include "support/near3.h"
+
+using zktest::ExpectNear3;
+
 namespace {
 
 // A mouse action done when the request next waits, after the tokens
@@ -95,13 +99,6 @@ struct PointInput : ViewportTest {
     }
 };
 
-void ExpectPoint(const double* p, double x, double y, double z, double tol = 1e-12)
-{
-    EXPECT_NEAR(p[0], x, tol);
-    EXPECT_NEAR(p[1], y, tol);
-    EXPECT_NEAR(p[2], z, tol);
-}
-
 }  // namespace
 
 TEST_F(PointInput, TypedCoordinatesAbsoluteRelativeAndPolar)
@@ -109,7 +106,7 @@ TEST_F(PointInput, TypedCoordinatesAbsoluteRelativeAndPolar)
     GETPOINT gp;
     InitGetPoint(&gp);
     ASSERT_EQ(Run(gp, "5,3"), GP_POINT);
-    ExpectPoint(gp.point, 5, 3, 0, 0);
+    ExpectNear3(gp.point, 5, 3, 0, 0);
     EXPECT_EQ(gp.typed, 1);
     EXPECT_EQ(gp.viewport, vp);
     EXPECT_EQ(gp.check, 0);
@@ -118,23 +115,23 @@ TEST_F(PointInput, TypedCoordinatesAbsoluteRelativeAndPolar)
     // Relative to the last picked point, which outlives the request.
     InitGetPoint(&gp);
     ASSERT_EQ(Run(gp, "@1,1"), GP_POINT);
-    ExpectPoint(gp.point, 6, 4, 0, 0);
+    ExpectNear3(gp.point, 6, 4, 0, 0);
 
     InitGetPoint(&gp);
     ASSERT_EQ(Run(gp, "10<90"), GP_POINT);
-    ExpectPoint(gp.point, 6.123233995736766e-16, 10, 0, 0);
+    ExpectNear3(gp.point, 6.123233995736766e-16, 10, 0, 0);
 
     // Relative to the request's base, polar and three numbers.
     InitGetPoint(&gp);
     gp.has_base = 1;
     gp.base[0] = 1;
     ASSERT_EQ(Run(gp, "@2<180"), GP_POINT);
-    ExpectPoint(gp.point, -1, 0, 0);
+    ExpectNear3(gp.point, -1, 0, 0);
     InitGetPoint(&gp);
     ASSERT_EQ(Run(gp, "@1,2,3"), GP_POINT);
-    ExpectPoint(gp.point, -0.0, 2, 3);  // relative to the last pick (-1, 0, 0)
+    ExpectNear3(gp.point, -0.0, 2, 3);  // relative to the last pick (-1, 0, 0)
     EXPECT_EQ(PickedPoints.count, 5);
-    ExpectPoint(LastPickedPoint, 0, 2, 3);
+    ExpectNear3(LastPickedPoint, 0, 2, 3);
 }
 
 TEST_F(PointInput, TokensThatAreNoPointGoOnAndPutNoNaNIntoThePoint)
@@ -144,7 +141,7 @@ TEST_F(PointInput, TokensThatAreNoPointGoOnAndPutNoNaNIntoThePoint)
     // Not numbers, an overflowing number, extra commas and a number without
     // base: all dropped; the last token is the point.
     ASSERT_EQ(Run(gp, "nan 1e400 1e400,2 1,,2 inf<3 1,2,3,4 Line 7 3,4"), GP_POINT);
-    ExpectPoint(gp.point, 3, 4, 0, 0);
+    ExpectNear3(gp.point, 3, 4, 0, 0);
     EXPECT_EQ(gp.distance, 0);
     EXPECT_EQ(out, "Choose a point: ");
 }
@@ -158,7 +155,7 @@ TEST_F(PointInput, TrackingLineTakesANumberNotAPoint)
     gp.track_dir[0] = 1;
     gp.forward_only = 1;
     ASSERT_EQ(Run(gp, "5,3"), GP_POINT);
-    ExpectPoint(gp.point, 6, 1, 0, 0);
+    ExpectNear3(gp.point, 6, 1, 0, 0);
     EXPECT_EQ(gp.track_distance, 5);
     EXPECT_EQ(gp.typed, 1);
 
@@ -168,7 +165,7 @@ TEST_F(PointInput, TrackingLineTakesANumberNotAPoint)
     gp.track_dir[0] = 1;
     gp.forward_only = 1;
     ASSERT_EQ(Run(gp, "-2"), GP_POINT);
-    ExpectPoint(gp.point, -2, 0, 0, 0);
+    ExpectNear3(gp.point, -2, 0, 0, 0);
 
     // A distance that would run the point off to infinity is no point.
     InitGetPoint(&gp);
@@ -176,7 +173,7 @@ TEST_F(PointInput, TrackingLineTakesANumberNotAPoint)
     gp.track_base[0] = 1e308;
     gp.track_dir[0] = 1;
     ASSERT_EQ(Run(gp, "1e308 -1e308"), GP_POINT);
-    ExpectPoint(gp.point, 0, 0, 0, 0);
+    ExpectNear3(gp.point, 0, 0, 0, 0);
 
     // "along" is refused here and the request waits on.
     InitGetPoint(&gp);
@@ -184,7 +181,7 @@ TEST_F(PointInput, TrackingLineTakesANumberNotAPoint)
     gp.track_dir[1] = 1;
     ASSERT_EQ(Run(gp, "along 4"), GP_POINT);
     EXPECT_EQ(out, "Choose a point: Invalid osnap for this situation..\n");
-    ExpectPoint(gp.point, 0, 4, 0, 0);
+    ExpectNear3(gp.point, 0, 4, 0, 0);
 }
 
 TEST_F(PointInput, ThreeNumbersInAMovedConstructionPlane)
@@ -195,13 +192,13 @@ TEST_F(PointInput, ThreeNumbersInAMovedConstructionPlane)
     gp.mode = 1;
     // Off the plane, and a relative three-number form: no points.
     ASSERT_EQ(Run(gp, "1,2,5 @1,1,0 1,2,0"), GP_POINT);
-    ExpectPoint(gp.point, 1, 2, 5, 0);
+    ExpectNear3(gp.point, 1, 2, 5, 0);
     EXPECT_EQ(gp.plane.origin[2], 5);
 
     // Mode 0 places any third number along the normal.
     InitGetPoint(&gp);
     ASSERT_EQ(Run(gp, "1,2,5"), GP_POINT);
-    ExpectPoint(gp.point, 1, 2, 10, 0);
+    ExpectNear3(gp.point, 1, 2, 10, 0);
 }
 
 TEST_F(PointInput, TypedFormsPerMode)
@@ -232,7 +229,7 @@ TEST_F(PointInput, TypedFormsPerMode)
         gp.plane_point[2] = 3;
         gp.plane = {{0, 0, 0}, {0, 1, 0}, {0, 0, 1}};
         EXPECT_EQ(ParseTypedPoint(&gp, c.token), c.ok) << c.mode << " " << c.token;
-        if (c.ok) ExpectPoint(gp.point, c.x, c.y, c.z);
+        if (c.ok) ExpectNear3(gp.point, c.x, c.y, c.z);
     }
 }
 
@@ -244,7 +241,7 @@ TEST_F(PointInput, TypedDistanceHoldsLaterMouseCandidates)
     QueueCommandText("7");
     ClickLater(3, 4);
     ASSERT_EQ(Run(gp, nullptr), GP_POINT);
-    ExpectPoint(gp.point, 4.2, 5.6, 0);
+    ExpectNear3(gp.point, 4.2, 5.6, 0);
     EXPECT_EQ(gp.distance, 7);
     EXPECT_EQ(gp.typed, 0);
     EXPECT_EQ(gp.screen[0], Px(3));
@@ -255,7 +252,7 @@ TEST_F(PointInput, TypedDistanceHoldsLaterMouseCandidates)
     QueueCommandText("-7");
     ClickLater(3, 4);
     ASSERT_EQ(Run(gp, nullptr), GP_POINT);
-    ExpectPoint(gp.point, 3, 4, 0);
+    ExpectNear3(gp.point, 3, 4, 0);
 
     // A click on the base itself cannot keep a distance: it is ignored
     // and the next one counts.
@@ -265,7 +262,7 @@ TEST_F(PointInput, TypedDistanceHoldsLaterMouseCandidates)
     ZkAutoClick(vp->hwnd, Px(0), Py(0), ZK_LEFT, 0);
     ClickLater(0, -5);
     ASSERT_EQ(Run(gp, nullptr), GP_POINT);
-    ExpectPoint(gp.point, 0, -2, 0);
+    ExpectNear3(gp.point, 0, -2, 0);
 
     // Nor can a distance that overflows.
     gp.base[0] = 1e308;
@@ -421,7 +418,7 @@ TEST_F(PointInput, MouseClicksShiftAndTheRightButton)
     InitGetPoint(&gp);
     ClickLater(2, -3);
     ASSERT_EQ(Run(gp, nullptr), GP_POINT);
-    ExpectPoint(gp.point, 2, -3, 0);
+    ExpectNear3(gp.point, 2, -3, 0);
     EXPECT_EQ(gp.viewport, vp);
     EXPECT_EQ(gp.typed, 0);
 
@@ -432,8 +429,8 @@ TEST_F(PointInput, MouseClicksShiftAndTheRightButton)
     ZkAutoQueueStep(TypeThree, nullptr);
     ASSERT_EQ(Run(gp, nullptr), GP_POINT);
     EXPECT_EQ(gp.mode, 5);
-    ExpectPoint(gp.track_base, 1, 2, 0);
-    ExpectPoint(gp.point, 1, 2, 3);
+    ExpectNear3(gp.track_base, 1, 2, 0);
+    ExpectNear3(gp.point, 1, 2, 3);
     EXPECT_EQ(gp.track_distance, 3);
 
     // With no_elevator the Shift+click accepts.
@@ -452,8 +449,8 @@ TEST_F(PointInput, MouseClicksShiftAndTheRightButton)
     gp.flags = GPF_RIGHT;
     ClickLater(1, 1, ZK_RIGHT);
     ASSERT_EQ(Run(gp, nullptr), GP_RIGHT);
-    ExpectPoint(gp.point, 1, 1, 0);
-    ExpectPoint(LastPickedPoint, 1, 1, 0);
+    ExpectNear3(gp.point, 1, 1, 0);
+    ExpectNear3(LastPickedPoint, 1, 1, 0);
 }
 
 TEST_F(PointInput, EscQuitAndCloseEndTheRequest)
@@ -498,13 +495,13 @@ TEST_F(PointInput, CandidatesPerMode)
     gp.track_base[0] = gp.track_base[1] = 1;
     gp.track_dir[0] = 1;
     ASSERT_EQ(ComputeMousePoint(&gp, 0), 0);
-    ExpectPoint(gp.point, 4.25, 1, 0);
+    ExpectNear3(gp.point, 4.25, 1, 0);
     EXPECT_DOUBLE_EQ(gp.track_distance, 3.25);
-    ExpectPoint(TrackLine.p1, 4.25, 1, 0);
+    ExpectNear3(TrackLine.p1, 4.25, 1, 0);
     // Grid snap rounds the distance; forward only refuses a point behind.
     GridSnapOn = 1;
     ASSERT_EQ(ComputeMousePoint(&gp, 0), 0);
-    ExpectPoint(gp.point, 4, 1, 0);
+    ExpectNear3(gp.point, 4, 1, 0);
     gp.forward_only = 1;
     gp.screen[0] = Px(0.5);
     EXPECT_EQ(ComputeMousePoint(&gp, 0), MP_BACKWARD);
@@ -525,13 +522,13 @@ TEST_F(PointInput, CandidatesPerMode)
     gp.screen[1] = Py(-1.75);
     GridSnapOn = 1;
     ASSERT_EQ(ComputeMousePoint(&gp, 0), 0);
-    ExpectPoint(gp.point, 2, -2, 0);
+    ExpectNear3(gp.point, 2, -2, 0);
     GridSnapOn = 0;
     gp.has_base = 1;
     gp.base[0] = 1;
     gp.base[1] = 0;
     ASSERT_EQ(ComputeMousePoint(&gp, 1), 0);
-    ExpectPoint(gp.point, 1, -1.75, 0);
+    ExpectNear3(gp.point, 1, -1.75, 0);
     gp.has_base = 0;
 
     // Mode 4: the plane raised by track_distance; track_base its foot.
@@ -539,21 +536,21 @@ TEST_F(PointInput, CandidatesPerMode)
     gp.track_dir[2] = 1;
     gp.track_distance = 2;
     ASSERT_EQ(ComputeMousePoint(&gp, 0), 0);
-    ExpectPoint(gp.point, 2.25, -1.75, 2);
-    ExpectPoint(gp.track_base, 2.25, -1.75, 0);
+    ExpectNear3(gp.point, 2.25, -1.75, 2);
+    ExpectNear3(gp.track_base, 2.25, -1.75, 0);
 
     // Mode 6 on a plane seen edge on: the point of its x axis line.
     gp.mode = 6;
     gp.plane = {{0, 3, 0}, {1, 0, 0}, {0, 0, 1}};
     ASSERT_EQ(ComputeMousePoint(&gp, 0), 0);
-    ExpectPoint(gp.point, 2.25, 3, 0);
+    ExpectNear3(gp.point, 2.25, 3, 0);
 
     // Mode 2: the construction plane moved through plane_point.
     gp.mode = 2;
     gp.plane_point[2] = 3;
     ASSERT_EQ(ComputeMousePoint(&gp, 0), 0);
-    ExpectPoint(gp.point, 2.25, -1.75, 3);
-    ExpectPoint(gp.plane.origin, 0, 0, 3);
+    ExpectNear3(gp.point, 2.25, -1.75, 3);
+    ExpectNear3(gp.plane.origin, 0, 0, 3);
 
     // Mode 5 in a plan view: the elevator points at the camera.
     gp.mode = 5;
@@ -572,7 +569,7 @@ TEST_F(PointInput, CandidatesPerMode)
         gp.mode = c.mode;
         memcpy(gp.point, arm, sizeof arm);
         ProjectPointByMode(&gp);
-        ExpectPoint(gp.point, c.x, c.y, c.z);
+        ExpectNear3(gp.point, c.x, c.y, c.z);
     }
 }
 
@@ -668,7 +665,7 @@ TEST_F(PointInput, TrackingAlongATypedLine)
     InitGetPoint(&gp);
     ASSERT_EQ(Run(gp, "along 0,0 3,0 2"), GP_POINT);
     EXPECT_EQ(gp.mode, 3);
-    ExpectPoint(gp.point, 2, 0, 0);
+    ExpectNear3(gp.point, 2, 0, 0);
     EXPECT_EQ(out, "Choose a point: Beginning point of line: Ending point of line: ");
 
     // On a working plane the line must lie in it.
@@ -678,14 +675,14 @@ TEST_F(PointInput, TrackingAlongATypedLine)
     ASSERT_EQ(Run(gp, "along 0,0 1,1,1 1,2"), GP_POINT);
     EXPECT_NE(out.find("Can't track along that line for this situation..\n"), std::string::npos);
     EXPECT_EQ(gp.mode, 6);
-    ExpectPoint(gp.point, 1, 2, 0);
+    ExpectNear3(gp.point, 1, 2, 0);
 
     // In the construction-plane mode the second pick stays in the plane.
     InitGetPoint(&gp);
     gp.mode = 1;
     ASSERT_EQ(Run(gp, "along 0,0 3,4 10"), GP_POINT);
     EXPECT_EQ(gp.mode, 3);
-    ExpectPoint(gp.point, 6, 8, 0);
+    ExpectNear3(gp.point, 6, 8, 0);
 }
 
 TEST_F(PointInput, WordsThatPickACurveOrAFace)
@@ -755,25 +752,25 @@ TEST_F(PointInput, ConstrainedToACurve)
     gp.point[0] = 1.5;
     gp.point[1] = 2;
     UpdateCurveGuides(&gp);
-    ExpectPoint(gp.tangent_guide[1], 1.5 + 6000, 2 + 8000, 0, 1e-8);
-    ExpectPoint(gp.perp_guide[0], 1.5 - 8000, 2 + 6000, 0, 1e-8);
+    ExpectNear3(gp.tangent_guide[1], 1.5 + 6000, 2 + 8000, 0, 1e-8);
+    ExpectNear3(gp.perp_guide[0], 1.5 - 8000, 2 + 6000, 0, 1e-8);
 
     // The tangent of a curve at a point on it, and tracking along it.
     double t[3];
     const double on[3] = {1.5, 2, 0}, off[3] = {1.5, 2.5, 0};
     ASSERT_TRUE(CurveTangentAt(line, nullptr, 1, t));
-    ExpectPoint(t, 0.6, 0.8, 0);
+    ExpectNear3(t, 0.6, 0.8, 0);
     EXPECT_FALSE(CurveTangentAt(&gp, nullptr, 1, t));
     EXPECT_FALSE(CurveTangentAt(line, off, 0, t));
     ASSERT_TRUE(CurveTangentAt(line, on, 0, t));
     {
-        ExpectPoint(t, 0.6, 0.8, 0);
+        ExpectNear3(t, 0.6, 0.8, 0);
         double p[3];
         QueueCommandText("-5");
         testing::internal::CaptureStdout();
         EXPECT_EQ(GetPointAlongCurveTangent(line, on, p, nullptr), 1);
         testing::internal::GetCapturedStdout();
-        ExpectPoint(p, -1.5, -2, 0);
+        ExpectNear3(p, -1.5, -2, 0);
     }
 
     // An object that is neither curve nor face has no candidates.

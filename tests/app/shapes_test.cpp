@@ -7,16 +7,13 @@
 
 #include <cmath>
 
+#include "support/near3.h"
+
+using zktest::ExpectNear3;
+
 namespace {
 
 const AxisFrame World = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-
-void ExpectVec(const double* v, double x, double y, double z, double tol = 1e-12)
-{
-    EXPECT_NEAR(v[0], x, tol);
-    EXPECT_NEAR(v[1], y, tol);
-    EXPECT_NEAR(v[2], z, tol);
-}
 
 // The point at angle a on a circle record.
 void OnCircle(const CircleSpec& c, double a, double* out)
@@ -32,15 +29,15 @@ TEST(Shapes, CircleThroughThreePoints)
     const double p0[3] = {0, 0, 0}, p1[3] = {1, 0, 0}, p2[3] = {0, 1, 0};
     CircleSpec c;
     ASSERT_TRUE(CircleThroughPoints(&c, p0, p1, p2));
-    ExpectVec(c.frame.origin, 0.5, 0.5, 0);
+    ExpectNear3(c.frame.origin, 0.5, 0.5, 0);
     EXPECT_NEAR(c.radius, std::sqrt(0.5), 1e-12);
     double n[3];
     CrossProduct(c.frame.x, c.frame.y, n);
-    ExpectVec(n, 0, 0, 1);
+    ExpectNear3(n, 0, 0, 1);
     // The start is p0.
     double s[3];
     OnCircle(c, 0, s);
-    ExpectVec(s, 0, 0, 0);
+    ExpectNear3(s, 0, 0, 0);
 
     // Collinear and coincident points fail.
     const double q[3] = {2, 0, 0};
@@ -53,18 +50,18 @@ TEST(Shapes, CirclesFromDiameterAndCentre)
     const double a[3] = {1, 1, 0}, b[3] = {3, 1, 0}, z[3] = {0, 0, 1};
     CircleSpec c;
     ASSERT_TRUE(CircleFromDiameter(&c, a, b, z));
-    ExpectVec(c.frame.origin, 2, 1, 0);
+    ExpectNear3(c.frame.origin, 2, 1, 0);
     EXPECT_DOUBLE_EQ(c.radius, 1);
-    ExpectVec(c.frame.x, 1, 0, 0);
-    ExpectVec(c.frame.y, 0, 1, 0);
+    ExpectNear3(c.frame.x, 1, 0, 0);
+    ExpectNear3(c.frame.y, 0, 1, 0);
     const double given[3] = {0, 0, 2};
     ASSERT_TRUE(CircleFromDiameterAxis(&c, a, b, given));
-    ExpectVec(c.frame.y, 0, 0, 2);  // copied unchanged
+    ExpectNear3(c.frame.y, 0, 0, 2);  // copied unchanged
     EXPECT_FALSE(CircleFromDiameter(&c, a, a, z));
 
     ASSERT_TRUE(CircleFromCenterPoint(a, b, &World, &c));
     EXPECT_DOUBLE_EQ(c.radius, 2);
-    ExpectVec(c.frame.y, 0, 1, 0);
+    ExpectNear3(c.frame.y, 0, 1, 0);
     const double near_a[3] = {1 + 1e-7, 1, 0};
     EXPECT_FALSE(CircleFromCenterPoint(a, near_a, &World, &c));
 }
@@ -96,22 +93,22 @@ TEST(Shapes, ArcsAndTheirSweep)
     // Start, end and a direction: stored from the end back to the start.
     const double a0[3] = {0, 0, 0}, a1[3] = {2, 0, 0}, dir[3] = {0, 1, 0};
     ASSERT_TRUE(ArcFromStartEndDirection(a0, a1, dir, &arc));
-    ExpectVec(arc.circle.frame.origin, 1, 0, 0);
+    ExpectNear3(arc.circle.frame.origin, 1, 0, 0);
     EXPECT_NEAR(arc.circle.radius, 1, 1e-12);
-    ExpectVec(arc.circle.frame.x, 1, 0, 0);
-    ExpectVec(arc.circle.frame.y, 0, 1, 0);
+    ExpectNear3(arc.circle.frame.x, 1, 0, 0);
+    ExpectNear3(arc.circle.frame.y, 0, 1, 0);
     EXPECT_NEAR(arc.angle, M_PI, 1e-12);
     double mid[3];
     OnCircle(arc.circle, arc.angle / 2, mid);
-    ExpectVec(mid, 1, 1, 0);
+    ExpectNear3(mid, 1, 1, 0);
     // A quarter: leaving (0,0,0) along +x to end at (1,1,0).
     const double q1[3] = {1, 1, 0}, qd[3] = {1, 0, 0};
     ASSERT_TRUE(ArcFromStartEndDirection(a0, q1, qd, &arc));
-    ExpectVec(arc.circle.frame.origin, 0, 1, 0);
+    ExpectNear3(arc.circle.frame.origin, 0, 1, 0);
     EXPECT_NEAR(arc.angle, M_PI / 2, 1e-12);
     double back[3];
     OnCircle(arc.circle, arc.angle, back);
-    ExpectVec(back, 0, 0, 0);
+    ExpectNear3(back, 0, 0, 0);
     EXPECT_FALSE(ArcFromStartEndDirection(a0, a1, a1, &arc));  // direction along the chord
     EXPECT_FALSE(ArcFromStartEndDirection(a0, a0, dir, &arc));
 }
@@ -137,43 +134,43 @@ TEST(Shapes, Polygons)
     PolygonSpec p;
     ASSERT_TRUE(PolygonFromCenterMidpoint(centre, mid, &World, 4, &p));
     EXPECT_NEAR(p.circle.radius, std::sqrt(2.0), 1e-12);
-    ExpectVec(p.circle.frame.x, std::sqrt(0.5), std::sqrt(0.5), 0);
+    ExpectNear3(p.circle.frame.x, std::sqrt(0.5), std::sqrt(0.5), 0);
     EXPECT_EQ(p.sides, 4);
     EXPECT_FALSE(PolygonFromCenterMidpoint(centre, centre, &World, 4, &p));
     for (int sides : {-3, 0, 1, 2}) EXPECT_FALSE(PolygonFromCenterMidpoint(centre, mid, &World, sides, &p)) << sides;
 
     const double a[3] = {0, 0, 0}, b[3] = {2, 0, 0};
     ASSERT_TRUE(PolygonFromEdge(a, b, &World, 0, 6, &p));
-    ExpectVec(p.circle.frame.origin, 1, std::sqrt(3.0), 0);
+    ExpectNear3(p.circle.frame.origin, 1, std::sqrt(3.0), 0);
     EXPECT_NEAR(p.circle.radius, 2, 1e-12);
     double first[3], second[3];
     OnCircle(p.circle, 0, first);
-    ExpectVec(first, 0, 0, 0);  // the first vertex is the edge's start
+    ExpectNear3(first, 0, 0, 0);  // the first vertex is the edge's start
     OnCircle(p.circle, 2 * M_PI / 6, second);
-    ExpectVec(second, 2, 0, 0);
+    ExpectNear3(second, 2, 0, 0);
     // Standing on the frame: the centre above the edge along the normal.
     ASSERT_TRUE(PolygonFromEdge(a, b, &World, 1, 4, &p));
-    ExpectVec(p.circle.frame.origin, 1, 0, 1);
+    ExpectNear3(p.circle.frame.origin, 1, 0, 1);
     EXPECT_NEAR(p.circle.radius, std::sqrt(2.0), 1e-12);
     for (int sides : {0, 1, 2}) EXPECT_FALSE(PolygonFromEdge(a, b, &World, 0, sides, &p)) << sides;
     EXPECT_FALSE(PolygonFromEdge(a, a, &World, 0, 5, &p));
 
     double pts[12];
     PointsOnCircle(pts, &World, 4, 2);
-    ExpectVec(pts + 3, 0, 2, 0);
-    ExpectVec(pts + 9, 0, -2, 0);
+    ExpectNear3(pts + 3, 0, 2, 0);
+    ExpectNear3(pts + 9, 0, -2, 0);
 }
 
 TEST(Shapes, RectanglesAndBoxes)
 {
     RectangleSpec r = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, -2, 3};
     NormalizeRectangle(&r);
-    ExpectVec(r.origin, -2, 0, 0);
+    ExpectNear3(r.origin, -2, 0, 0);
     EXPECT_EQ(r.len1, 2);
     EXPECT_EQ(r.len2, 3);
     double corners[12];
     GetRectangleCorners(&r, corners);
-    ExpectVec(corners + 6, 0, 3, 0);
+    ExpectNear3(corners + 6, 0, 3, 0);
 
     const double p0[3] = {1, 1, 0}, p1[3] = {-1, 4, 0}, lifted[3] = {0, 0, 1e-5};
     ASSERT_TRUE(RectangleFromCorners(p0, p1, &World, &r));
@@ -183,25 +180,25 @@ TEST(Shapes, RectanglesAndBoxes)
 
     BoxSpec box = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 2}, -4};
     NormalizeBoxSpec(&box);
-    ExpectVec(box.rect.origin, 0, 0, -4);
+    ExpectNear3(box.rect.origin, 0, 0, -4);
     EXPECT_EQ(box.height, 4);
     double top[3];
     PointAtBoxHeight(&box, top);
-    ExpectVec(top, 0, 0, 0);
+    ExpectNear3(top, 0, 0, 0);
 
     const ConeRecord cone = {{1, 2, 3}, {1, 0, 0}, {0, 1, 0}, 1, 5};
     ConeToBoxSpec(&cone, &box);
     WorldBox wb;
     GetBoxSpecWorldBox(&wb, &box);
-    ExpectVec(wb.min, 0, 1, 3);
-    ExpectVec(wb.max, 2, 3, 8);
+    ExpectNear3(wb.min, 0, 1, 3);
+    ExpectNear3(wb.max, 2, 3, 8);
     PointAtConeHeight(&cone, top);
-    ExpectVec(top, 1, 2, 8);
+    ExpectNear3(top, 1, 2, 8);
 
     double c8[24], e24[72];
     GetBoxCorners(&wb, c8);
-    ExpectVec(c8 + 2 * 3, 2, 1, 8);
-    ExpectVec(c8 + 7 * 3, 0, 3, 8);
+    ExpectNear3(c8 + 2 * 3, 2, 1, 8);
+    ExpectNear3(c8 + 7 * 3, 0, 3, 8);
     GetBoxEdges(&wb, e24);
     for (int e = 0; e < 12; e++) {
         // Every edge joins corners that differ in one coordinate only.
@@ -209,12 +206,12 @@ TEST(Shapes, RectanglesAndBoxes)
         for (int i = 0; i < 3; i++) differ += e24[6 * e + i] != e24[6 * e + 3 + i];
         EXPECT_EQ(differ, 1) << e;
     }
-    ExpectVec(e24 + 6 * 8 + 3, 0, 3, 3);  // edge 0-4
+    ExpectNear3(e24 + 6 * 8 + 3, 0, 3, 3);  // edge 0-4
 
     const double cv[12] = {1, 1, 1, 1, 0, 0, 0, 2, 0, 0, 0, 3};
     double segs[18];
     GetCornerEdges(cv, segs);
-    ExpectVec(segs + 15, 1, 1, 4);
+    ExpectNear3(segs + 15, 1, 1, 4);
 }
 
 TEST(Shapes, WedgesAndCorners)

@@ -11,6 +11,10 @@
 
 #include <cmath>
 
+#include "support/near3.h"
+
+using zktest::ExpectNear3;
+
 namespace {
 
 struct SnapScene : ViewportTest {
@@ -57,13 +61,6 @@ struct SnapScene : ViewportTest {
         return nk_crv_line(a, b, 3);
     }
 };
-
-void ExpectPoint(const double* p, double x, double y, double z)
-{
-    EXPECT_NEAR(p[0], x, 1e-12);
-    EXPECT_NEAR(p[1], y, 1e-12);
-    EXPECT_NEAR(p[2], z, 1e-12);
-}
 
 }  // namespace
 
@@ -123,10 +120,10 @@ TEST_F(SnapScene, CurveEndsOfTheDisplayTrees)
     void* ob = nullptr;
     const double q1[3] = {10.1, 5, 0}, q2[3] = {5, -5.2, 0}, q3[3] = {5, 5, 0}, q4[3] = {20, 5, 0};
     ASSERT_EQ(SnapToNearestEnd(q1, 0.3, p, &ob), 1);
-    ExpectPoint(p, 10, 5, 0);
+    ExpectNear3(p, 10, 5, 0);
     EXPECT_EQ(ob, edge);
     ASSERT_EQ(SnapToNearestEnd(q2, 0.3, p, &ob), 1);
-    ExpectPoint(p, 5, -5, 0);  // the joint between the pieces
+    ExpectNear3(p, 5, -5, 0);  // the joint between the pieces
     EXPECT_EQ(ob, joined);
     EXPECT_EQ(SnapToNearestEnd(q3, 0.3, p, &ob), 0);
     EXPECT_EQ(SnapToNearestEnd(q4, 0.3, p, &ob), 0);  // hidden
@@ -134,7 +131,7 @@ TEST_F(SnapScene, CurveEndsOfTheDisplayTrees)
     // On the screen: world (10, 5) is pixel (240, 170).
     const double near_end[2] = {241, 171};
     ASSERT_EQ(SnapToEnd(near_end, 5, p, vp, &ob), 1);
-    ExpectPoint(p, 10, 5, 0);
+    ExpectNear3(p, 10, 5, 0);
     EXPECT_EQ(ob, edge);
     const double nothing[2] = {220, 170};
     EXPECT_EQ(SnapToEnd(nothing, 5, p, vp, &ob), 0);
@@ -144,11 +141,11 @@ TEST_F(SnapScene, CurveEndsOfTheDisplayTrees)
     ASSERT_EQ(nk_domain(edge, dom), 0);
     const double near_start[2] = {202, 170};
     ASSERT_EQ(SnapOnCurveEnd(edge, near_start, 5, vp, p, &t), 1);
-    ExpectPoint(p, 0, 5, 0);
+    ExpectNear3(p, 0, 5, 0);
     EXPECT_EQ(t, dom[0]);
     EXPECT_EQ(SnapOnCurveEnd(edge, nothing, 5, vp, p, &t), 0);
     ASSERT_EQ(SnapOnCurveMidpoint(edge, nothing, 5, vp, p, &t), 1);
-    ExpectPoint(p, 5, 5, 0);
+    ExpectNear3(p, 5, 5, 0);
     EXPECT_EQ(t, (dom[0] + dom[1]) * 0.5);
 
     UnlinkHeader(&h1);
@@ -494,10 +491,10 @@ TEST_F(SnapScene, PointSnapOverPickedPointsPointObjectsControlPointsAndMeshes)
     // The picked point and the point object are both 4 pixels away: the
     // picked point wins; the hidden object under the cursor counts not.
     ASSERT_EQ(SnapToPoint(cursor, 5, p, vp), 1);
-    ExpectPoint(p, 1, 0, 0);
+    ExpectNear3(p, 1, 0, 0);
     near_object.point[0] = -0.5;  // now 2 pixels away
     ASSERT_EQ(SnapToPoint(cursor, 5, p, vp), 1);
-    ExpectPoint(p, -0.5, 0, 0);
+    ExpectNear3(p, -0.5, 0, 0);
 
     // A mesh showing its points: a hidden vertex under the cursor is
     // skipped, the next one (1 pixel away) taken; not in points mode, none.
@@ -511,10 +508,10 @@ TEST_F(SnapScene, PointSnapOverPickedPointsPointObjectsControlPointsAndMeshes)
     mesh.hidden = mesh_hidden;
     HookupHeader(&mesh.h);
     ASSERT_EQ(SnapToPoint(cursor, 5, p, vp), 1);
-    ExpectPoint(p, 0, 0.25, 0);
+    ExpectNear3(p, 0, 0.25, 0);
     mesh.points_mode = 0;
     ASSERT_EQ(SnapToPoint(cursor, 5, p, vp), 1);
-    ExpectPoint(p, -0.5, 0, 0);
+    ExpectNear3(p, -0.5, 0, 0);
 
     // A kernel object's shown control points: a face shows its surface's
     // whole net, a curve the points its node holds.
@@ -528,24 +525,24 @@ TEST_F(SnapScene, PointSnapOverPickedPointsPointObjectsControlPointsAndMeshes)
     curve_header.display = &curve_root;
     HookupHeader(&curve_header);
     ASSERT_EQ(SnapToPoint(cursor, 5, p, vp), 1);
-    ExpectPoint(p, 0.25, 0.25, 0);
+    ExpectNear3(p, 0.25, 0.25, 0);
     curve_root.cv_count = 0;  // shows none
     ASSERT_EQ(SnapToPoint(cursor, 5, p, vp), 1);
-    ExpectPoint(p, -0.5, 0, 0);
+    ExpectNear3(p, -0.5, 0, 0);
     DisplayNode face_root = {};
     face_root.nkobp = SquareFace();  // the net (0, 0), (1, 0), (0, 1), (1, 1)
     face_root.cv_count = 4;
     curve_header.display = &face_root;
     const double by_corner[2] = {205, 155};
     ASSERT_EQ(SnapToPoint(by_corner, 5, p, vp), 1);
-    ExpectPoint(p, 1, 1, 0);
+    ExpectNear3(p, 1, 1, 0);
     nk_free(&face_root.nkobp);
 
     // Held to a curve: the curve point nearest the snapped point.
     NK_CURVE* line = Line(-10, -1, 10, -1);
     double t = -1;
     ASSERT_EQ(SnapOnCurvePoint(line, cursor, 5, vp, p, &t), 1);
-    ExpectPoint(p, -0.5, -1, 0);
+    ExpectNear3(p, -0.5, -1, 0);
     EXPECT_NEAR(t, 9.5, 1e-9);  // the line is parametrised by length
     const double far_away[2] = {390, 20};
     EXPECT_EQ(SnapToPoint(far_away, 5, p, vp), 0);

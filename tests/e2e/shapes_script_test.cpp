@@ -21,6 +21,10 @@
 #include <string>
 #include <vector>
 
+#include "support/near3.h"
+
+using zktest::ExpectNear3;
+
 namespace {
 
 // What an input routine handed back, taken by the command "Capture".
@@ -139,16 +143,9 @@ std::string Type(const std::vector<const char*>& lines, Scene* scene = nullptr)
 }
 
 
-void ExpectPoint(const double* p, double x, double y, double z, double tol = 1e-12)
-{
-    EXPECT_NEAR(p[0], x, tol);
-    EXPECT_NEAR(p[1], y, tol);
-    EXPECT_NEAR(p[2], z, tol);
-}
-
 void ExpectCircle(const CircleSpec& c, const double* center, double radius)
 {
-    ExpectPoint(c.frame.origin, center[0], center[1], center[2]);
+    ExpectNear3(c.frame.origin, center[0], center[1], center[2]);
     EXPECT_NEAR(c.radius, radius, 1e-12);
     // Unit, perpendicular axes.
     EXPECT_NEAR(GetVectorLength(c.frame.x), 1, 1e-12);
@@ -184,8 +181,8 @@ TEST(CircleScript, CentreAndTypedRadius)
     ASSERT_EQ(Got.rc, 1);
     const double c[3] = {1, 2, 0};
     ExpectCircle(Got.circle[0], c, 5);
-    ExpectPoint(Got.circle[0].frame.x, 1, 0, 0);
-    ExpectPoint(Got.circle[0].frame.y, 0, 1, 0);
+    ExpectNear3(Got.circle[0].frame.x, 1, 0, 0);
+    ExpectNear3(Got.circle[0].frame.y, 0, 1, 0);
     // A point at the radius question gives the distance.
     Type({"Capture", "0,0,0", "3,4,0"});
     EXPECT_EQ(Got.rc, 1);
@@ -224,8 +221,8 @@ TEST(CircleScript, VerticalCircleStandsOnThePlane)
     ASSERT_EQ(Got.rc, 1);
     const double c[3] = {1, 0, 0};
     ExpectCircle(Got.circle[0], c, 3);
-    ExpectPoint(Got.circle[0].frame.x, 1, 0, 0);
-    ExpectPoint(Got.circle[0].frame.y, 0, 0, 1);
+    ExpectNear3(Got.circle[0].frame.x, 1, 0, 0);
+    ExpectNear3(Got.circle[0].frame.y, 0, 0, 1);
     // The radius point on the centre refuses.
     Type({"Capture", "Vertical", "1,0,0", "1,0,0"});
     EXPECT_EQ(Got.rc, 0);
@@ -256,10 +253,10 @@ TEST(CircleScript, TwoAndThreePoints)
     ASSERT_EQ(Got.rc, 1);
     const double c2[3] = {2, 0, 0};
     ExpectCircle(Got.circle[0], c2, 2);
-    ExpectPoint(Got.circle[0].frame.y, 0, 1, 0);
+    ExpectNear3(Got.circle[0].frame.y, 0, 1, 0);
     Type({"Capture", "Vertical", "0,0,0", "4,0,0"});
     ASSERT_EQ(Got.rc, 1);
-    ExpectPoint(Got.circle[0].frame.y, 0, 0, 1);
+    ExpectNear3(Got.circle[0].frame.y, 0, 0, 1);
     Type({"Capture", "1,1,0", "1,1,0"});
     EXPECT_EQ(Got.rc, 0);
 
@@ -274,7 +271,7 @@ TEST(CircleScript, TwoAndThreePoints)
     ASSERT_EQ(Got.rc, 1);
     const double c0[3] = {0, 0, 0};
     ExpectCircle(Got.circle[0], c0, 1);
-    ExpectPoint(Got.circle[0].frame.x, 1, 0, 0);
+    ExpectNear3(Got.circle[0].frame.x, 1, 0, 0);
     // Collinear points: refused without a message.
     EXPECT_EQ(Type({"Capture", "0,0,0", "1,0,0", "2,0,0"}),
               "Command: Capture\n"
@@ -326,8 +323,8 @@ TEST(CircleScript, CommandsAddTheCircle)
         // The kernel's circle, reversed: from centre + r y counter-clockwise
         // about the normal, a quarter on at centre - r x.
         const double* p = s.samples[0].data();
-        ExpectPoint(p, 2, 2, 0, 1e-12);
-        ExpectPoint(p + 300, 0, 0, 0, 1e-12);
+        ExpectNear3(p, 2, 2, 0, 1e-12);
+        ExpectNear3(p + 300, 0, 0, 0, 1e-12);
     }
     {
         Scene s;
@@ -343,8 +340,8 @@ TEST(CircleScript, CommandsAddTheCircle)
         Type({"TestCircle", "0,0,0", "2"}, &s);
         ASSERT_EQ(s.kinds.size(), 1u);
         const std::vector<double>& p = s.samples[0];
-        ExpectPoint(p.data(), 2, 0, 0, 1e-12);
-        ExpectPoint(p.data() + p.size() - 3, 2, 0, 0, 1e-12);
+        ExpectNear3(p.data(), 2, 0, 0, 1e-12);
+        ExpectNear3(p.data() + p.size() - 3, 2, 0, 0, 1e-12);
     }
     {
         // Collinear points add nothing and print nothing.
@@ -448,8 +445,8 @@ TEST(CircleToNurb, NinePointQuadraticOfRadiusTwo)
     const double knots[10] = {0, 0, pi, pi, 2 * pi, 2 * pi, 3 * pi, 3 * pi, 4 * pi, 4 * pi};
     for (int i = 0; i < 10; i++) EXPECT_NEAR(n.knot[i], knots[i], 1e-12);
     // Closed: the last point is the first (2, 0, 0).
-    ExpectPoint(n.cv, 2, 0, 0);
-    ExpectPoint(n.cv + 32, 2, 0, 0);
+    ExpectNear3(n.cv, 2, 0, 0);
+    ExpectNear3(n.cv + 32, 2, 0, 0);
     free(n.cv);
     free(n.knot);
 }
@@ -477,7 +474,7 @@ TEST(ArcScript, CentreStartAndEndOrAngle)
     EXPECT_NEAR(Got.arc.angle, M_PI / 2, 1e-12);
     double end[3];
     ArcEnd(Got.arc, end);
-    ExpectPoint(end, 0, 2, 0);
+    ExpectNear3(end, 0, 2, 0);
     // An end point below the start ray sweeps counter-clockwise past it.
     Type({"Capture", "0,0,0", "2,0,0", "0,-3,0"});
     ASSERT_EQ(Got.rc, 1);
@@ -535,7 +532,7 @@ TEST(ArcScript, CursorBelowTheStartRayGoesClockwise)
         ZkSetProgramFolder(nullptr);
         ASSERT_EQ(Got.rc, 1) << c.answer;
         EXPECT_NEAR(Got.arc.angle, c.angle, 1e-12) << c.answer;
-        ExpectPoint(Got.arc.circle.frame.x, c.x[0], c.x[1], c.x[2]);
+        ExpectNear3(Got.arc.circle.frame.x, c.x[0], c.x[1], c.x[2]);
     }
 }
 
@@ -549,17 +546,17 @@ TEST(ArcScript, ThreePointsAndDirection)
     EXPECT_NEAR(Got.arc.angle, M_PI, 1e-12);
     double end[3];
     ArcEnd(Got.arc, end);
-    ExpectPoint(end, -2, 0, 0);
+    ExpectNear3(end, -2, 0, 0);
     // The arc through (0, -2) runs the other way round.
     Type({"Capture", "2,0,0", "0,-2,0", "-2,0,0"});
     ASSERT_EQ(Got.rc, 1);
     ArcEnd(Got.arc, end);
-    ExpectPoint(end, -2, 0, 0);
+    ExpectNear3(end, -2, 0, 0);
     double mid[3];
     AddScaledVectors2(Got.arc.circle.frame.origin, Got.arc.circle.frame.x,
                       2 * std::cos(Got.arc.angle / 2), Got.arc.circle.frame.y,
                       2 * std::sin(Got.arc.angle / 2), mid);
-    ExpectPoint(mid, 0, -2, 0);
+    ExpectNear3(mid, 0, -2, 0);
 
     CaptureInput = [] {
         return GetDirectionArc(&Got.arc);
@@ -571,11 +568,11 @@ TEST(ArcScript, ThreePointsAndDirection)
               "Direction: 0,1,0\n");
     ASSERT_EQ(Got.rc, 1);
     // Stored from the end back to the start, through (1, 1, 0).
-    ExpectPoint(Got.arc.circle.frame.origin, 1, 0, 0);
+    ExpectNear3(Got.arc.circle.frame.origin, 1, 0, 0);
     EXPECT_NEAR(Got.arc.angle, M_PI, 1e-12);
     AddScaledVectors2(Got.arc.circle.frame.origin, Got.arc.circle.frame.x, std::cos(M_PI / 2),
                       Got.arc.circle.frame.y, std::sin(M_PI / 2), mid);
-    ExpectPoint(mid, 1, 1, 0);
+    ExpectNear3(mid, 1, 1, 0);
     // A direction along the chord makes no arc.
     Type({"Capture", "0,0,0", "2,0,0", "3,0,0"});
     EXPECT_EQ(Got.rc, 0);
@@ -587,15 +584,15 @@ TEST(ArcScript, CommandsAddTheArc)
     Type({"Arc", "0,0,0", "2,0,0", "90"}, &s);
     ASSERT_EQ(s.kinds.size(), 1u);
     const std::vector<double>& p = s.samples[0];
-    ExpectPoint(p.data(), 2, 0, 0, 1e-9);
-    ExpectPoint(p.data() + p.size() - 3, 0, 2, 0, 1e-9);
+    ExpectNear3(p.data(), 2, 0, 0, 1e-9);
+    ExpectNear3(p.data() + p.size() - 3, 0, 2, 0, 1e-9);
     Scene d;
     Type({"DirArc", "0,0,0", "2,0,0", "0,1,0"}, &d);
     ASSERT_EQ(d.kinds.size(), 1u);
     const double c[3] = {1, 0, 0}, n[3] = {0, 0, 1};
     ExpectSamplesOnCircle(d.samples[0], c, 1, n);
     // Half way along it passes (1, 1, 0).
-    ExpectPoint(d.samples[0].data() + 3 * 200, 1, 1, 0, 1e-6);
+    ExpectNear3(d.samples[0].data() + 3 * 200, 1, 1, 0, 1e-6);
 }
 
 // ---- ellipses ----------------------------------------------------------------------------------------
@@ -614,15 +611,15 @@ TEST(EllipseScript, AxesFlatUprightAndHeight)
               "First axis: 4,1,0\n"
               "Second axis: 2\n");
     ASSERT_EQ(Got.rc, 1);
-    ExpectPoint(Ellipse.frame.origin, 1, 1, 0);
-    ExpectPoint(Ellipse.frame.x, 1, 0, 0);
-    ExpectPoint(Ellipse.frame.y, 0, 1, 0);
+    ExpectNear3(Ellipse.frame.origin, 1, 1, 0);
+    ExpectNear3(Ellipse.frame.x, 1, 0, 0);
+    ExpectNear3(Ellipse.frame.y, 0, 1, 0);
     EXPECT_NEAR(Ellipse.rx, 3, 1e-12);
     EXPECT_NEAR(Ellipse.ry, 2, 1e-12);
     // Upright: the second axis along the construction plane's normal.
     Type({"Capture", "Vertical", "0,0,0", "3,0,0", "-2"});
     ASSERT_EQ(Got.rc, 1);
-    ExpectPoint(Ellipse.frame.y, 0, 0, 1);
+    ExpectNear3(Ellipse.frame.y, 0, 0, 1);
     EXPECT_NEAR(Ellipse.ry, 2, 1e-12);
     // Degenerate axes refuse.
     Type({"Capture", "0,0,0", "3,0,0", "0"});
@@ -647,7 +644,7 @@ TEST(EllipseScript, AxesFlatUprightAndHeight)
         const std::vector<double>& p = sc.samples[0];
         for (size_t i = 0; i < p.size(); i += 3)
             EXPECT_NEAR(p[i] * p[i] / 9 + p[i + 1] * p[i + 1] / 4, 1, 1e-9);
-        ExpectPoint(p.data(), 3, 0, 0, 1e-9);
+        ExpectNear3(p.data(), 3, 0, 0, 1e-9);
     }
 }
 
@@ -685,7 +682,7 @@ TEST(PolygonScript, CircumscribedSquareAndRememberedSides)
     for (int i = 0; i < 4; i++, angle += M_PI / 2) {
         double v[3];
         GetPolygonVertex(&Got.polygon, angle, v);
-        ExpectPoint(v, want[i][0], want[i][1], 0);
+        ExpectNear3(v, want[i][0], want[i][1], 0);
     }
     // The closed polyline through the corners in turn (equal sides: they lie
     // at the quarters of its domain).
@@ -693,7 +690,7 @@ TEST(PolygonScript, CircumscribedSquareAndRememberedSides)
     EXPECT_NEAR(s.lengths[0], 8, 1e-9);
     for (int k = 0; k <= 4; k++) {
         const double* p = s.samples[0].data() + 3 * 100 * k;
-        ExpectPoint(p, want[k % 4][0], want[k % 4][1], 0, 1e-12);
+        ExpectNear3(p, want[k % 4][0], want[k % 4][1], 0, 1e-12);
     }
 }
 
@@ -735,7 +732,7 @@ TEST(PolygonScript, EdgeFlatFlippedAndUpright)
         for (int i = 0; i < 4; i++, angle += M_PI / 2) {
             double v[3];
             GetPolygonVertex(&Got.polygon, angle, v);
-            ExpectPoint(v, c.v[i][0], c.v[i][1], c.v[i][2]);
+            ExpectNear3(v, c.v[i][0], c.v[i][1], c.v[i][2]);
         }
     }
     // The console of the command itself.
@@ -790,7 +787,7 @@ TEST(RectangleScript, CornersVerticalAndThreePoints)
               "First corner: 4,2,0\n"
               "Other corner: 0,0,0\n");
     ASSERT_EQ(Got.rc, 1);
-    ExpectPoint(Got.rect.origin, 0, 0, 0);
+    ExpectNear3(Got.rect.origin, 0, 0, 0);
     EXPECT_EQ(Got.rect.len1, 4);
     EXPECT_EQ(Got.rect.len2, 2);
     for (const char* other : {"4,0,0", "0,2,0", "0,0,0", "4,2,7", "word"}) {
@@ -807,8 +804,8 @@ TEST(RectangleScript, CornersVerticalAndThreePoints)
               "End point of line: 4,0,0\n"
               "Height of rectangle: -2\n");
     ASSERT_EQ(Got.rc, 1);
-    ExpectPoint(Got.rect.dir1, 1, 0, 0);
-    ExpectPoint(Got.rect.dir2, 0, 0, 1);
+    ExpectNear3(Got.rect.dir1, 1, 0, 0);
+    ExpectNear3(Got.rect.dir2, 0, 0, 1);
     EXPECT_EQ(Got.rect.len1, 4);
     EXPECT_EQ(Got.rect.len2, -2);
     Type({"Capture", "0,0,0", "4,0,0", "0"});
@@ -819,7 +816,7 @@ TEST(RectangleScript, CornersVerticalAndThreePoints)
     };
     Type({"Capture", "0,0,0", "4,0,0", "1,-3,0"});
     ASSERT_EQ(Got.rc, 1);
-    ExpectPoint(Got.rect.dir2, 0, -1, 0);
+    ExpectNear3(Got.rect.dir2, 0, -1, 0);
     EXPECT_NEAR(Got.rect.len2, 3, 1e-12);
     // A third point on the base line.
     Type({"Capture", "0,0,0", "4,0,0", "7,0,0"});
@@ -900,7 +897,7 @@ TEST(RectangleScript, RoundedLengths)
         EXPECT_NEAR(s.lengths[0], c.length, 3e-3) << c.lines.back();
         // Closed: the curve ends where it starts.
         const std::vector<double>& p = s.samples[0];
-        ExpectPoint(p.data() + p.size() - 3, p[0], p[1], p[2], 1e-9);
+        ExpectNear3(p.data() + p.size() - 3, p[0], p[1], p[2], 1e-9);
     }
     RoundedCornerKind = 0;
 }
@@ -981,7 +978,7 @@ TEST(PrimitiveScript, BoxWithNegativeHeight)
               "Other corner: 0,0,0\n"
               "Choose a point: -4\n");
     ASSERT_EQ(Got.rc, 1);
-    ExpectPoint(Got.box.rect.origin, 0, 0, -4);
+    ExpectNear3(Got.box.rect.origin, 0, 0, -4);
     EXPECT_EQ(Got.box.rect.len1, 2);
     EXPECT_EQ(Got.box.rect.len2, 3);
     EXPECT_EQ(Got.box.height, 4);
@@ -1052,14 +1049,14 @@ TEST(PrimitiveScript, CylindersAndCones)
     EXPECT_EQ(Got.cylinder.height, 5);
     double n[3];
     FrameNormal(&Got.cylinder.frame, n);
-    ExpectPoint(n, 0, 0, -1);
+    ExpectNear3(n, 0, 0, -1);
     // The axis end picked off the plane turns the base circle to it.
     Type({"Capture", "0,0,0", "1", "3,0,0"});
     ASSERT_EQ(Got.rc, 1);
     EXPECT_EQ(Got.cylinder.radius, 1);
     EXPECT_NEAR(Got.cylinder.height, 3, 1e-12);
     FrameNormal(&Got.cylinder.frame, n);
-    ExpectPoint(n, 1, 0, 0);
+    ExpectNear3(n, 1, 0, 0);
     Type({"Capture", "0,0,0", "1", "0,0,0"});
     EXPECT_EQ(Got.rc, 0);
 

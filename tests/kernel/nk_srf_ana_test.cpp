@@ -7,17 +7,15 @@
 
 #include "tests/kernel/nk_srf_ana_fixture.h"
 
+#include "support/near3.h"
+
+using zktest::ExpectNear3;
+
 namespace {
 struct SrfAna : ::testing::Test {
     void SetUp() override { NkStart(); }
 };
 
-void ExpectVec(const double* got, double x, double y, double z, double tol = 1e-12)
-{
-    EXPECT_NEAR(got[0], x, tol);
-    EXPECT_NEAR(got[1], y, tol);
-    EXPECT_NEAR(got[2], z, tol);
-}
 }  // namespace
 
 // Radius 2 about z, z from 0 to 5; u the ruling of degree 1, v the circle.
@@ -36,15 +34,15 @@ TEST_F(SrfAna, CylinderAndItsCache)
     EXPECT_EQ(c.nspan, 4);
     EXPECT_NEAR(c.L, 5, 1e-15);
     EXPECT_NEAR(c.r, 2, 1e-15);
-    ExpectVec(c.C0, 0, 0, 0);
-    ExpectVec(c.C1, 0, 0, 5);
-    ExpectVec(c.A, 0, 0, 1);
+    ExpectNear3(c.C0, 0, 0, 0);
+    ExpectNear3(c.C1, 0, 0, 5);
+    ExpectNear3(c.A, 0, 0, 1);
     EXPECT_EQ(nk_srf_ana_get(s, &err), a);  // cached
     const double V[] = {1, 2, 3};
     ASSERT_EQ(nk_translate(s, V), 0);
     a = nk_srf_ana_get(s, &err);  // rebuilt for the moved surface
     ASSERT_NE(a, nullptr);
-    ExpectVec(a->cyl.C0, 1, 2, 3);
+    ExpectNear3(a->cyl.C0, 1, 2, 3);
     nk_free_srf(&s);
 }
 
@@ -57,14 +55,14 @@ TEST_F(SrfAna, ConesWithAndWithoutApex)
     EXPECT_NEAR(a->cne.r1, 1, 1e-12);
     EXPECT_NEAR(a->cne.r2, 2, 1e-12);
     EXPECT_NEAR(a->cne.L, 2, 1e-12);
-    ExpectVec(a->cne.A, 0, 0, 1);
+    ExpectNear3(a->cne.A, 0, 0, 1);
     nk_free_srf(&s);
     s = Revolve(3, {0, 0, 1, 2, 2, 1}, 1, {0, 1}, true);
     ASSERT_EQ(s->poleu, 1);
     a = nk_srf_ana_get(s, nullptr);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->cne.r1, 0);
-    ExpectVec(a->cne.C1, 0, 0, 0);  // the pole's control point is the apex
+    ExpectNear3(a->cne.C1, 0, 0, 0);  // the pole's control point is the apex
     EXPECT_EQ(a->cne.code, 3);
     nk_free_srf(&s);
     // Equal end radii are a cylinder, not a cone.
@@ -83,8 +81,8 @@ TEST_F(SrfAna, SphereAndTorus)
     EXPECT_EQ(p.code, 1);
     EXPECT_EQ(p.sense, 1);
     EXPECT_NEAR(p.r, 1, 1e-12);
-    ExpectVec(p.C, 0, 0, 0);
-    ExpectVec(p.ref, 1, 0, 0);
+    ExpectNear3(p.C, 0, 0, 0);
+    ExpectNear3(p.ref, 1, 0, 0);
     EXPECT_NEAR(std::fabs(p.A[2]), 1, 1e-12);
     nk_free_srf(&s);
     // Tube of radius 1 about the circle of radius 3.
@@ -96,8 +94,8 @@ TEST_F(SrfAna, SphereAndTorus)
     EXPECT_EQ(t.sense, 1);
     EXPECT_NEAR(t.R, 3, 1e-12);
     EXPECT_NEAR(t.r, 1, 1e-12);
-    ExpectVec(t.C, 0, 0, 0);
-    ExpectVec(t.ref, 1, 0, 0);
+    ExpectNear3(t.C, 0, 0, 0);
+    ExpectNear3(t.ref, 1, 0, 0);
     nk_free_srf(&s);
 }
 
@@ -109,7 +107,7 @@ TEST_F(SrfAna, RevolutionKeepsItsViews)
     EXPECT_EQ(r.code, 1);
     EXPECT_EQ(r.nspan, 4);
     EXPECT_NEAR(r.r, 1, 1e-12);
-    ExpectVec(r.ref, 1, 0, 0);
+    ExpectNear3(r.ref, 1, 0, 0);
     EXPECT_EQ(r.vview.bs.m, 2);
     ASSERT_NE(r.vview.bs.node0, nullptr);
     EXPECT_EQ(r.vview.bs.node0->Pw, s->node0->Pw);  // borrowed, not copied
@@ -127,25 +125,25 @@ TEST_F(SrfAna, PlanesAndQuads)
     ASSERT_EQ(nk_srf_ana_kind(s), 1);
     const NK_SRF_PLN& p = nk_srf_ana_get(s, nullptr)->pln;
     EXPECT_EQ(p.pgram, 1);
-    ExpectVec(p.O, 0, 0, 0);
-    ExpectVec(p.E1, 2, 0, 0);
-    ExpectVec(p.N, 0, 0, 1);
+    ExpectNear3(p.O, 0, 0, 0);
+    ExpectNear3(p.E1, 2, 0, 0);
+    ExpectNear3(p.N, 0, 0, 1);
     EXPECT_EQ(p.det, -36);
     nk_free_srf(&s);
     // The first two corners coincide: edges from the opposite corner.
     const double E[] = {2, 2, 0};
     s = Bilinear(1, A, A, C, E);
     const NK_SRF_PLN& q = nk_srf_ana_get(s, nullptr)->pln;
-    ExpectVec(q.E1, 2, -1, 0);
-    ExpectVec(q.E2, 2, 2, 0);
-    ExpectVec(q.O, 0, 0, 0);
+    ExpectNear3(q.E1, 2, -1, 0);
+    ExpectNear3(q.E2, 2, 2, 0);
+    ExpectNear3(q.O, 0, 0, 0);
     EXPECT_NEAR(std::fabs(q.N[2]), 1, 1e-15);
     nk_free_srf(&s);
     const double Cq[] = {3, 2, 0}, Dq[] = {0, 2, 0};
     s = Bilinear(21, A, B, Dq, Cq);
     ASSERT_EQ(nk_srf_ana_kind(s), 21);
     const NK_SRF_PLN& r = nk_srf_ana_get(s, nullptr)->pln;
-    ExpectVec(r.E1, 0, 0, 0);
+    ExpectNear3(r.E1, 0, 0, 0);
     EXPECT_EQ(r.det, 0);
     EXPECT_EQ(r.pgram, 0);
     nk_free_srf(&s);

@@ -5,6 +5,10 @@
 
 #include "tests/nk/nk_face_fixture.h"
 
+#include "support/near3.h"
+
+using zktest::ExpectNear3;
+
 namespace {
 struct Frame {
     double O[3], X[3], Y[3], N[3];
@@ -18,12 +22,6 @@ Frame FrameOf(void* ob)
     return f;
 }
 
-void ExpectVec(const double* v, double x, double y, double z, double tol = 1e-12)
-{
-    EXPECT_NEAR(v[0], x, tol);
-    EXPECT_NEAR(v[1], y, tol);
-    EXPECT_NEAR(v[2], z, tol);
-}
 }  // namespace
 
 TEST(nk_ob_frame, PlanarCurvesFaceAwayFromTheirPlaneNormal)
@@ -34,10 +32,10 @@ TEST(nk_ob_frame, PlanarCurvesFaceAwayFromTheirPlaneNormal)
     nk_set_bs_form(square);
     Frame f = FrameOf(square);
     EXPECT_EQ(f.rc, 0);
-    ExpectVec(f.O, 0, 0, 0);
-    ExpectVec(f.X, 1, 0, 0);
-    ExpectVec(f.Y, 0, 1, 0);
-    ExpectVec(f.N, 0, 0, 1);
+    ExpectNear3(f.O, 0, 0, 0);
+    ExpectNear3(f.X, 1, 0, 0);
+    ExpectNear3(f.Y, 0, 1, 0);
+    ExpectNear3(f.N, 0, 0, 1);
     double N[3];
     ASSERT_EQ(nk_crv_plane_nrm(nk_bs_as_crv(square), N), 1);
     EXPECT_NEAR(nk_v_dot(N, f.N, 3), -1.0, 1e-12);
@@ -47,7 +45,7 @@ TEST(nk_ob_frame, PlanarCurvesFaceAwayFromTheirPlaneNormal)
     nk_list_add(list, square, 0);
     double O[3];
     EXPECT_EQ(nk_ob_plane_frame(list, O, nullptr, nullptr, nullptr), 0);
-    ExpectVec(O, 0, 0, 0);
+    ExpectNear3(O, 0, 0, 0);
     nk_free((void**)&list);
     nk_free((void**)&square);
 
@@ -55,9 +53,9 @@ TEST(nk_ob_frame, PlanarCurvesFaceAwayFromTheirPlaneNormal)
     NK_FACE* face = FaceF(false);
     f = FrameOf(face->bnd0);
     EXPECT_EQ(f.rc, 0);
-    ExpectVec(f.O, 0.5, 0.5, 0);
-    ExpectVec(f.X, 1, 0, 0);
-    ExpectVec(f.N, 0, 0, 1);
+    ExpectNear3(f.O, 0.5, 0.5, 0);
+    ExpectNear3(f.X, 1, 0, 0);
+    ExpectNear3(f.N, 0, 0, 1);
     nk_free((void**)&face);
 }
 
@@ -68,20 +66,20 @@ TEST(nk_ob_frame, SpaceCurvesTakeTheirFirstOsculatingPlane)
     NK_CURVE* line = Line(1, 1, 4, 5);
     Frame f = FrameOf(line);
     EXPECT_EQ(f.rc, 1);
-    ExpectVec(f.O, 4, 5, 0);
-    ExpectVec(f.X, 0.6, 0.8, 0);
-    ExpectVec(f.Y, 0, 0, 0, 0);
-    ExpectVec(f.N, 0, 0, 0, 0);
+    ExpectNear3(f.O, 4, 5, 0);
+    ExpectNear3(f.X, 0.6, 0.8, 0);
+    ExpectNear3(f.Y, 0, 0, 0, 0);
+    ExpectNear3(f.N, 0, 0, 0, 0);
     nk_free((void**)&line);
 
     // A twisted cubic bending towards +y at its start.
     NK_CURVE* twisted = BezierCrv({0, 0, 0, 1, 0, 0, 1, 1, 0, 1, 1, 1});
     f = FrameOf(twisted);
     EXPECT_EQ(f.rc, 0);
-    ExpectVec(f.O, 0, 0, 0);
-    ExpectVec(f.X, 1, 0, 0);
-    ExpectVec(f.Y, 0, 1, 0);
-    ExpectVec(f.N, 0, 0, 1);
+    ExpectNear3(f.O, 0, 0, 0);
+    ExpectNear3(f.X, 1, 0, 0);
+    ExpectNear3(f.Y, 0, 1, 0);
+    ExpectNear3(f.N, 0, 0, 1);
     nk_free((void**)&twisted);
 
     // No curvature at the start: the first sample that bends, t = 0.1.
@@ -90,11 +88,11 @@ TEST(nk_ob_frame, SpaceCurvesTakeTheirFirstOsculatingPlane)
     EXPECT_EQ(f.rc, 0);
     double P[3], D1[3], D2[3];
     nk_eval1_2(0.1, late, P, D1, D2);
-    ExpectVec(f.O, P[0], P[1], P[2]);
+    ExpectNear3(f.O, P[0], P[1], P[2]);
     double bin[3];
     nk_v_cross(D1, D2, bin);
     nk_v_unit(bin, 3);
-    ExpectVec(f.N, bin[0], bin[1], bin[2]);
+    ExpectNear3(f.N, bin[0], bin[1], bin[2]);
     EXPECT_NEAR(nk_v_dot(f.X, f.Y, 3), 0.0, 1e-12);
     nk_free((void**)&late);
 }
@@ -106,10 +104,10 @@ TEST(nk_ob_frame, SurfacesUseTheMiddleOfTheirDomain)
     NK_FACE* face = PlaneFace({PolygonLoop({0.2, 0.2, 0.6, 0.2, 0.6, 0.6, 0.2, 0.6}, 0)});
     Frame f = FrameOf(face);
     EXPECT_EQ(f.rc, 0);
-    ExpectVec(f.O, 1, 1.5, 0);
-    ExpectVec(f.X, 1, 0, 0);
-    ExpectVec(f.Y, 0, 1, 0);
-    ExpectVec(f.N, 0, 0, 1);
+    ExpectNear3(f.O, 1, 1.5, 0);
+    ExpectNear3(f.X, 1, 0, 0);
+    ExpectNear3(f.Y, 0, 1, 0);
+    ExpectNear3(f.N, 0, 0, 1);
     nk_free((void**)&face);
 
     // Objects without a plane.
