@@ -9,7 +9,8 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "kernel/nk_o_recring.h"
+#include "kernel/nk.h"
+#include "kernel/objects/nk_o_recring.h"
 
 namespace {
 

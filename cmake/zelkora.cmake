@@ -3,6 +3,9 @@
 # call each other in both directions.
 set(ZK_ALL_FOLDERS platform app display display/linetable src/hr src/nk kernel
                    commands files gi toolbox resources)
+# Folders whose library also takes the sources of their subfolders: the
+# kernel keeps one subfolder per subsystem in one library.
+set(ZK_NESTED_FOLDERS kernel)
 # A developer may build a subset of the folders (and only their tests) while
 # other folders are in the middle of a change, e.g.
 #   cmake -B build-mine -DZK_FOLDERS="app;src/hr"
@@ -29,6 +32,10 @@ set(ZK_OBJECTS)
 foreach(dir ${ZK_FOLDERS})
   string(REPLACE "/" "_" name ${dir})
   file(GLOB srcs CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*.c)
+  if(dir IN_LIST ZK_NESTED_FOLDERS)
+    file(GLOB nested CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*/*.cpp ${CMAKE_SOURCE_DIR}/${dir}/*/*.c)
+    list(APPEND srcs ${nested})
+  endif()
   if(srcs)
     add_library(zk_${name} OBJECT ${srcs})
     target_include_directories(zk_${name} PUBLIC ${CMAKE_SOURCE_DIR})

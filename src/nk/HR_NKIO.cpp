@@ -8,7 +8,7 @@
 // against its range and against the bytes left in the chunk before anything
 // is allocated, and a failed read frees what it built.
 #include "kernel/nk.h"
-#include "kernel/nk_o_int.h"
+#include "kernel/objects/nk_o_int.h"
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 

@@ -3,7 +3,7 @@
 #include "src/nk/nkapi.h"
 
 #include "kernel/nk.h"
-#include "kernel/nk_o_int.h"
+#include "kernel/objects/nk_o_int.h"
 #include "src/hr/hr.h"
 
 #include <vector>

@@ -4,7 +4,7 @@
 #include "src/nk/nkapi.h"
 
 #include "kernel/nk.h"
-#include "kernel/nk_o_int.h"
+#include "kernel/objects/nk_o_int.h"
 #include "src/nk/nk_face_line.h"
 
 #include <cmath>

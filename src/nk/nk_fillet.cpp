@@ -3,7 +3,7 @@
 // end patches that extend a one-face fillet where one of its rails runs off
 // its face. The fillet itself is the kernel's fillet between shells.
 #include "kernel/nk.h"
-#include "kernel/nk_o_int.h"
+#include "kernel/objects/nk_o_int.h"
 #include "src/nk/nkapi.h"
 
 #include <cmath>

@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "kernel/nk_o_int.h"
+#include "kernel/nk.h"
+#include "kernel/objects/nk_o_int.h"
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 #include "tests/kernel/nk_topo_fixture.h"

@@ -1,0 +1,750 @@
+// nk_construct.h: the kernel's construction and utilities: box helpers, the
+// curve toolkit, surfaces and topology as objects, surface builders and
+// queries, continuity of twin edges, swept shells, planar offsets,
+// translational and cone surfaces, planar faces, tidying and extrusions.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include "kernel/spline/nk_spline_core.h"
+
+struct NK_ASSEMBLY; struct NK_BOUNDARY; struct NK_CURVE; struct NK_FACE;
+struct NK_PART; struct NK_SPLINE; struct NK_TEDGE; struct NK_TEFXD;
+
+// ===== min-max box helpers ===================================================
+
+// Arithmetic on boxes of a dimension the caller passes. The helpers do not
+// look for the empty mark (max[0] < min[0]): they treat its corners as
+// ordinary values. out may be an input. Only nk_box_read allocates.
+// union / add_pt: the smallest box holding both (a NULL input: a copy of
+// the other; for add_pt a NULL box gives the point's degenerate box).
+void nk_box_union(const NK_MMBOX* a, const NK_MMBOX* b, NK_MMBOX* out, int dim);
+void nk_box_add_pt(const NK_MMBOX* box, const double* P, NK_MMBOX* out, int dim);
+void nk_box_copy(const NK_MMBOX* src, NK_MMBOX* dst, int dim);
+int nk_box_has_pt(const double* P, const NK_MMBOX* box, int dim);
+double nk_box_pt_dist2(const NK_MMBOX* box, const double* P, int dim);
+int nk_box_pt_near(const NK_MMBOX* box, const double* P, double d2, int dim);
+int nk_box_in_box(const NK_MMBOX* a, const NK_MMBOX* b, int dim);
+int nk_box_near(const NK_MMBOX* a, const NK_MMBOX* b, double eps, int dim);
+double nk_box_box_dist2(const NK_MMBOX* a, const NK_MMBOX* b, int dim);
+double nk_box_box_maxdist2(const NK_MMBOX* a, const NK_MMBOX* b, int dim);
+int nk_box_plane_near(const double* P, const double* N, const NK_MMBOX* box, double d);
+int nk_box_seg_isect(const NK_MMBOX* box, const double* P0, const double* P1,
+                     int dim, double eps);
+void nk_box_center(const NK_MMBOX* box, double* out, int dim);
+double nk_box_volume(const NK_MMBOX* box);
+// translate / scale (about P): 0, -1 for a missing box, corner or vector.
+int nk_box_translate(NK_MMBOX* box, const double* V, int dim);
+int nk_box_scale(NK_MMBOX* box, const double* P, double s, int dim);
+// 0 valid (or NULL); 1 dim < 0; 2, 3 corners with dim 0; 4, 5 a missing
+// corner; 6 some max < min.
+int nk_box_check(const NK_MMBOX* box, int dim);
+// 0 when the corners agree within 1/100 of a's diagonal, else 4 (min) or
+// 5 (max); 3 for dim < 0; 0 when either box is NULL.
+int nk_box_compare(const NK_MMBOX* a, const NK_MMBOX* b, int dim);
+int nk_box_nbytes(const NK_MMBOX* box, int dim);
+int nk_box_print(const NK_MMBOX* box, int dim);
+// Stream form: i32 dim (0 for no box), min corner, max corner. 0 or -1.
+int nk_box_write(const NK_MMBOX* box, int dim, void* stream);
+// A new box read from the stream; NULL on a short read or a dimension
+// outside 1 .. NK_MAX_DIM.
+NK_MMBOX* nk_box_read(void* stream);
+enum { NK_MAX_DIM = 64 };
+
+// ===== curve toolkit: boxes, curves and lines, queries, copies, splits, ===
+// ===== joins and kinks, degree elevation, arcs and circles, inversion ======
+
+// 1 when the min corners and the max corners each agree within eps, measured
+// as the sum of absolute coordinate differences; else 0.
+int nk_box_eq_l1(const NK_MMBOX* a, const NK_MMBOX* b, double eps, int dim);
+
+// NK_CP_LIST (class 8): an owned, open chain of n points of dim doubles.
+struct NK_CP_LIST {
+    int32_t rec;
+    void* id;
+    NK_CP_LIST* next;  // neighbouring lists of a chain of lists, or NULL
+    NK_CP_LIST* prev;
+    int32_t dim;
+    int32_t n;         // points from cp1 to cpn
+    NK_CPOINT* cp1;    // owned chain (each Pw owned), NULL when n is 0
+    NK_CPOINT* cpn;
+    NK_MMBOX* box;     // owned, or NULL
+};
+// A new list linked between next and prev with n points (values unset).
+NK_CP_LIST* nk_bld_cp_list(NK_CP_LIST* next, NK_CP_LIST* prev, int n, int dim);
+void nk_free_cp_list(NK_CP_LIST** cpl);  // unlinks and frees; clears *cpl
+
+// Copies k points (dim doubles each) of a chain from bs->node on.
+void nk_bs_set_cpts(NK_SPLINE* bs, int k, NK_CPOINT* cp);
+
+// Linear changes of parameter; the domain ends are written exactly.
+void nk_bs_norm01(NK_SPLINE* bs);
+void nk_bs_reparam(NK_SPLINE* bs, double a, double b);
+void nk_bs_from01(NK_SPLINE* bs, double a, double b);
+void nk_crv_reparam(NK_CURVE* crv, double a, double b);
+// Rational change of parameter x -> x / (s + (1 - s) x) on the domain,
+// the curve unchanged (the spline becomes rational): 1, 0 on failure.
+int nk_bs_chv_lf(NK_SPLINE* bs, double s);
+int nk_bs_chv_lf01(NK_SPLINE* bs, double s);
+// Moves the point at parameter a to parameter b, the domain kept: 1, 0 for
+// a or b not strictly inside the domain (nothing changed).
+int nk_bs_chv_map(NK_SPLINE* bs, double a, double b);
+// Gives a rational spline the end weights w0 and w1, the curve unchanged.
+int nk_bs_set_end_wts(NK_SPLINE* bs, double w0, double w1);
+
+// Circle through P, Q, R: centre C, radius *r, unit normal N (3 doubles,
+// of (P - Q) x (R - Q)); 0, 1 P = Q, 2 Q = R, 3 collinear, 4 no meeting.
+int nk_cen_rad(const double* P, const double* Q, const double* R, int dim, double* C,
+               double* r, double* N);
+// Nearest point of a curve (splines visited by box distance): 1 found (t
+// its parameter; the curve's current spline and its span hold it), else 0;
+// *err cleared.
+int nk_crv_near_pt(NK_CURVE* crv, const double* P, double* t, int* err);
+
+// Curve record and lines. A curve owns its splines: nk_crv_add_bs and
+// nk_bs_to_crv take the spline (or its whole ring) itself.
+NK_CURVE* nk_bld_crv(int dim);      // empty, with an empty box
+int nk_free_crv(NK_CURVE** crv);    // 0, -1 when a spline was not freed
+int nk_set_crv_box(NK_CURVE* crv);  // 0, -1 for NULL
+void nk_crv_add_bs(NK_CURVE* crv, NK_SPLINE* bs);
+NK_CURVE* nk_bs_to_crv(NK_SPLINE* bs);
+// Degree-1 line splines: knots 0 and |P1 - P0| (NULL below 1e-6), or t0, t1.
+NK_SPLINE* nk_bs_line(const double* P0, const double* P1, int dim);
+NK_CURVE* nk_crv_line(const double* P0, const double* P1, int dim);
+NK_SPLINE* nk_bs_line_t(double t0, double t1, const double* P0, const double* P1, int dim);
+NK_CURVE* nk_crv_line_t(double t0, double t1, const double* P0, const double* P1, int dim);
+// Degree-1 spline through the points, chord-length knots; NULL for fewer
+// than two points or two consecutive points within 1e-6.
+NK_SPLINE* nk_bs_polyline(NK_CP_LIST* cpl);
+NK_CURVE* nk_crv_polyline(NK_CP_LIST* cpl);
+
+// Curve queries (nk_q_crv). Tolerances from nk_tol unless given.
+int nk_q_3pt_colin(const double* P0, const double* P1, const double* P2, double angtol,
+                   double dtol, int dim);  // 2 near coincident, 1 collinear, 3 tiny, 0
+int nk_q_pt_on_line3(const double* P0, const double* P1, const double* P2, int dim, int* coinc);
+int nk_q_pt_on_plane(const double* Q, const double* P, const double* N);
+int nk_q_4pt_coplanar(const double* P, const double* Q, const double* R, const double* S);
+int nk_q_corner_nrm(const double* P, const double* Q, const double* R, const double* S,
+                    double* N);
+int nk_q_4pt_quad(const double* P0, const double* P1, const double* P2, const double* P3);
+int nk_q_2seg_plane(const double* A0, const double* A1, const double* B0, const double* B1,
+                    double* N);
+int nk_q_conic_line(const double* P0, const double* T0, const double* P1, const double* P2,
+                    const double* T2, double tol, int dim);
+// Plane normal of a curve's (a spline's) control points: 1 planar (a
+// closed curve runs clockwise about N), 0 not, -1 collinear (N = z), and
+// for a spline -2 when the first and third points coincide.
+int nk_crv_plane_nrm(NK_CURVE* crv, double* N);
+int nk_bs_plane_nrm(NK_SPLINE* bs, double* N);
+int nk_crv_q_on_plane(NK_CURVE* crv, const double* P, const double* N);
+int nk_bs_q_on_plane(NK_SPLINE* bs, const double* P, const double* N);
+int nk_crv_coplanar(NK_CURVE* a, NK_CURVE* b, double* N);
+int nk_q_crv_closed(NK_CURVE* crv);
+int nk_q_bs_closed(NK_SPLINE* bs);
+int nk_bs_q_clamped2(const NK_SPLINE* bs);
+int nk_crv_get_end(NK_CURVE* crv, int end, double* P);
+int nk_bs_q_t_end(const NK_SPLINE* bs, double t);
+int nk_bs_q_t_knot(double t, const NK_SPLINE* bs);
+int nk_bs_q_ends_meet(const NK_SPLINE* A, const NK_SPLINE* B, double tol, int endA, int endB);
+// The parameter found by the point tests below.
+struct NK_PT_REC {
+    double t;
+};
+int nk_crv_pt_at_end(const double* P, NK_CURVE* crv, double tol, NK_PT_REC* rec);
+int nk_crv_pt_on_eps(const double* P, NK_CURVE* crv, double tol, NK_PT_REC* rec, int* flag);
+int nk_bs_q_g1_node(NK_SPLINE* bs);
+int nk_bs_q_g1_join(NK_SPLINE* A, NK_SPLINE* B);
+int nk_bs_q_same(const NK_SPLINE* A, const NK_SPLINE* B, double tol, int* out);
+int nk_bs_q_same_knots(const NK_SPLINE* A, const NK_SPLINE* B);
+int nk_bez_q_same(const NK_SPLINE* A, const NK_SPLINE* B, double tol, int sense);
+int nk_bs_node_step(NK_SPLINE* bs, int dir);
+
+// Spline copies, ends and extensions (nk_bs_misc).
+NK_SPLINE* nk_bs_copy(const NK_SPLINE* bs, NK_SPLINE* next, NK_SPLINE* prev);
+NK_SPLINE* nk_bs_copy_to(const NK_SPLINE* bs, NK_SPLINE* dst);
+void nk_bs_move(NK_SPLINE* dst, NK_SPLINE** src);  // src's contents into dst; src freed
+NK_SPLINE* nk_bs_sub(double t0, double t1, const NK_SPLINE* bs);
+NK_NODE* nk_bs_tail_node(const NK_SPLINE* bs);
+void nk_bs_meet_ends(NK_SPLINE* a, NK_SPLINE* b);
+int nk_q_bs_legs_agree(const NK_SPLINE* a, const NK_SPLINE* b);
+void nk_bez_set_start(NK_SPLINE* bez, double t);
+void nk_bez_set_end(NK_SPLINE* bez, double t);
+void nk_bez_cut_start(NK_SPLINE* bez, double a);
+void nk_bez_cut_end(NK_SPLINE* bez, double a);
+void nk_bs_to_bez(NK_SPLINE* bs);
+void nk_bs_add_dim(NK_SPLINE* bs, double value);
+void nk_crv_add_dim(NK_CURVE* crv, double value);
+void nk_bs_del_dim(NK_SPLINE* bs, int index);
+void nk_crv_del_dim(NK_CURVE* crv, int index);
+NK_NODE* nk_bs_refresh(NK_SPLINE* bs);
+int nk_bs_ext_dom(double t0, double t1, NK_SPLINE* bs);
+// Boehm insertion of t, m times, into a window: P[-1 .. m-1] pointers to
+// points of width doubles, K[-m .. m-1] knots, both centred on the place.
+void nk_kn_ins_window(double** P, double* K, double t, int m, int width);
+int nk_bs_ext_to_pt(NK_SPLINE* bs, const double* P, int at_end);
+
+// Degree elevation and compatibility (nk_bs_misc).
+NK_SPLINE* nk_bs_deg_raise(const NK_SPLINE* bs);
+void nk_bez_deg_raise(NK_SPLINE* bs);
+int nk_bs_set_deg(NK_SPLINE* bs, int degree);  // 2 NULL, -1 lower, 0 done, 1 no clamp
+int nk_bs_compat2_eps(NK_SPLINE* a, double eps_a, NK_SPLINE* b, double eps_b);
+int nk_bs_compat2(NK_SPLINE* a, NK_SPLINE* b);
+int nk_bs_merge_knots(NK_SPLINE* a, NK_SPLINE* b, double tol);
+int nk_bs_match_mults(NK_SPLINE* a, NK_SPLINE* b, double tol);
+void nk_bs_snap_knots(NK_SPLINE* a, double tol_a, NK_SPLINE* b, double tol_b);
+void nk_bs_norm_weights(NK_SPLINE* bs);
+
+// Curve editing (nk_crv_misc).
+NK_CURVE* nk_crv_sub(NK_CURVE* crv, double t0, double t1);
+NK_CURVE* nk_crv_copy(const NK_CURVE* crv, NK_CURVE* dst);
+NK_SPLINE* nk_bs_ring_copy(const NK_SPLINE* bs);
+NK_CURVE* nk_crv_append(NK_CURVE* a, NK_CURVE* b);
+NK_CURVE* nk_crv_join(NK_CURVE** a, NK_CURVE** b);
+void nk_crvs_add(NK_CRVS_LIST* crvs, NK_CURVE* crv);
+NK_NODE* nk_bs_rev(NK_SPLINE* bs);
+void nk_bs_flip(NK_SPLINE* bs);
+void nk_crv_rev(NK_CURVE* crv);
+void nk_crv_flip(NK_CURVE* crv);
+void nk_crv_flip_domain(NK_CURVE* crv);
+void nk_bs_shift_t(double t0, NK_SPLINE* bs);
+void nk_crv_shift_t(double t0, NK_CURVE* crv);
+int nk_crv_domain(const NK_CURVE* crv, double* out);
+int nk_crv_clamp_t(const NK_CURVE* crv, double* t);
+int nk_crv_prev_span(NK_CURVE* crv, NK_SPLINE** bs, NK_NODE** node);
+int nk_crv_next_span(NK_CURVE* crv, NK_SPLINE** bs, NK_NODE** node);
+int nk_crv_step_span(NK_CURVE* crv);
+// Joining, cleaning and kinks.
+int nk_bs_join(NK_SPLINE* a, NK_SPLINE** b);
+int nk_bs_try_join(NK_SPLINE* a, NK_SPLINE** b);
+void nk_crv_clean(double t0, NK_CURVE* crv);
+NK_CRVS_LIST* nk_crv_split_conn(double t0, NK_CURVE* crv, int clean, NK_CRVS_LIST** crvs);
+void nk_crv_merge_bs(NK_CURVE* crv);
+int nk_crv_first_bs(NK_CURVE* crv);
+int nk_crv_split_kinks(NK_CURVE* crv);
+NK_CURVE* nk_crvs_to_crv(NK_CRVS_LIST* crvs);
+
+// Arcs and circles (nk_crv_cir): degree-2 rational splines, plain points
+// with the weight last, ctype 3. Codes: 0 ok, 1 bad dim (or radius), 2
+// degenerate points, 3 a middle point failed, 4 bad dim (circle by centre).
+enum { NK_CIRCLE = 3 };
+double nk_conic_len2(const double* A, const double* M, const double* B, double w, int dim);
+// Middle control point M (3 doubles) and weight of the circular piece A-B
+// about C; *flag 1 (weight 1) when the tangents do not meet.
+void nk_conic_mid_cp(const double* A, const double* B, const double* C, double* M, double* w,
+                     int* flag);
+NK_SPLINE* nk_bs_arc_3pt(const double* P0, const double* P1, const double* P2, int dim,
+                         int* code);
+NK_CURVE* nk_crv_arc_3pt(const double* P0, const double* P1, const double* P2, int dim,
+                         int* code);
+NK_SPLINE* nk_bs_arc_cen(const double* C, const double* N, double R, const double* X, double a0,
+                         double a1, int dim);
+NK_SPLINE* nk_bs_arc_cen2(const double* C, double R, const double* X, double a0, double a1);
+NK_SPLINE* nk_bs_arc_cen3(const double* C, const double* N, double R, const double* X,
+                          double a0, double a1);
+NK_SPLINE* nk_bs_cir_3pt(const double* P0, const double* P1, const double* P2, int dim,
+                         int* code);
+NK_CURVE* nk_crv_cir_3pt(const double* P0, const double* P1, const double* P2, int dim,
+                         int* code);
+NK_SPLINE* nk_bs_cir_cen(const double* C, double R, double* N, int dim, int* code);
+
+// Point inversion. nk_crv_pt_param: 0 found; -1 no object; -2/-3/-4 local
+// and global stages failed (spline / curve or tedge / other); -5/-6 the
+// global stage alone failed (spline / other).
+int nk_crv_pt_param(void* obj, const double* P, int iters, double* t);
+int nk_srf_pt_param(NK_SURFACE* srf, const double* P, int iters, double* uv);
+int nk_crv_pt_newton(void* obj, const double* P, double* t, int iters);
+int nk_span_index(double t, const double* s, int count);
+int nk_crv_pt_brent(void* obj, const double* P, double a, double x, double b, double fx,
+                    int iters, double* t);
+// The global surface search: 1 found (uv), else 0.
+int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err);
+
+// ===== surfaces and topology as objects ======================================
+
+// A shell (class 28): a connected ring of faces paired along shared edges.
+struct NK_PART;
+struct NK_SHELL {
+    int32_t rec;
+    void* id;
+    NK_SHELL* next;     // ring of the part's shells
+    NK_SHELL* prev;
+    NK_PART* owner;     // NULL when alone
+    int32_t outer;      // 1 normals outwards, -1 inwards, 0 open shell
+    NK_FACE* face0;     // first face of the ring, owned
+    NK_MMBOX* box;      // 3-D, owned
+};
+struct NK_ASSEMBLY;
+// A part (class 29): a ring of shells, such as a solid with voids.
+struct NK_PART {
+    int32_t rec;
+    void* id;
+    NK_PART* next;      // ring of the assembly's parts
+    NK_PART* prev;
+    NK_ASSEMBLY* owner; // NULL when alone
+    NK_SHELL* oshell;   // first shell of the ring, owned
+};
+// An assembly (class 30): the top of the topology tree.
+struct NK_ASSEMBLY {
+    int32_t rec;
+    void* id;
+    NK_PART* part0;     // first part of the ring, owned; NULL when empty
+    NK_MMBOX* box;      // 3-D, owned; NULL until first needed
+};
+
+// The surface class's drawing hook: isocurves, then the four sides.
+int nk_srf_app_hook(void* srf);
+// Splits *srf at t in direction dir (1 u, 2 v): *srf keeps [start, t] and
+// *hi gets [t, end]; t at the start moves the whole surface to *hi (*srf
+// NULL), t at the end leaves *hi NULL. 0; -1 bad dir or domain, or a failed
+// split; -2 NULL srf; -3 not a surface.
+int nk_srf_split_at(double t, int dir, NK_SURFACE** srf, NK_SURFACE** hi);
+// A spline with the surface's u (v) knots, shared where the surface shares
+// them, control points unset (dim 0: the surface's; NULL for dim < 0).
+NK_SPLINE* nk_bld_bs_srf_uknots(NK_SURFACE* srf, int dim);
+NK_SPLINE* nk_bld_bs_srf_vknots(NK_SURFACE* srf, int dim);
+
+// Surface set-up: the box from the control points (made when missing; the
+// attachments are dropped), and the pole flags from the geometry (0, -1
+// for NULL).
+NK_MMBOX* nk_set_sbox(NK_SURFACE* srf);
+int nk_set_srf_poles(NK_SURFACE* srf);
+// 1 when both u (v) end knots have full multiplicity (always for degree 1).
+int nk_srf_q_uclamp(const NK_SURFACE* srf);
+int nk_srf_q_vclamp(const NK_SURFACE* srf);
+// 1 when the surface is one bi-Bezier patch (never for the power forms).
+int nk_q_srf_bezier(const NK_SURFACE* srf);
+// 1 when a side that the pole flags leave regular has two consecutive
+// control points within the pole tolerance (or a weight near 0).
+int nk_q_srf_side_coinc(const NK_SURFACE* srf, int side);
+int nk_q_srf_side_coinc_tol(const NK_SURFACE* srf, int side, double tol);
+// Deep copy into dst (same degrees and spans) or a new surface.
+NK_SURFACE* nk_srf_copy(NK_SURFACE* srf, NK_SURFACE* dst);
+// New knot cells for dst's grid holding srf's u (v) values, shared exactly
+// where srf's are; the last cell made (NULL when memory ran out).
+NK_KNOT* nk_srf_copy_kn_u(const NK_SURFACE* srf, NK_SURFACE* dst);
+NK_KNOT* nk_srf_copy_kn_v(const NK_SURFACE* srf, NK_SURFACE* dst);
+
+// Surface routines the classes call (rational forms, knots, isocurves,
+// inversion, trimming).
+void nk_srf_to_rat(NK_SURFACE* srf);
+void nk_srf_to_hom(NK_SURFACE* srf);
+void nk_srf_to_nonhom(NK_SURFACE* srf);
+int nk_srf_add_kn(double t, int mult, NK_SURFACE* srf, int dir, double tol);
+NK_SPLINE* nk_srf_iso_u(double u, NK_SURFACE* srf, NK_SPLINE* out);
+NK_SPLINE* nk_srf_iso_v(double v, NK_SURFACE* srf, NK_SPLINE* out);
+int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err);
+void nk_srf_sub(const double* P0, const double* P1, NK_SURFACE* srf);
+
+// The interior test of a tedge: its 3-D edge against the surface along the
+// pedge at a quarter, half and three quarters, and the edge's parameters
+// in the pedge's direction. 0 passed, 1 beyond e_tol + pe_tol, 2 wrong
+// direction, 3 beyond 1e-6 (both tolerances 0), negative on failure.
+int nk_te_interior(NK_TEDGE* te);
+// Parameter of the point of a curve, spline or tedge nearest P: Newton from
+// *t when iters > 0, a global search when iters is 0; negative on failure.
+int nk_crv_pt_param(void* crv, const double* P, int iters, double* t);
+// Splits a tedge without twin at its (pedge) parameter t, strictly inside
+// its domain: the 3-D edge is cut at the matching point (-t when revedge),
+// and a new tedge with the pieces before t, te's tolerances, revedge, gcon
+// and mono goes before te in its ring; te keeps the rest. Returns the new
+// tedge, or NULL with *err set (1 bad input or t not inside, 2 te has a
+// twin, 3 a piece could not be made, 4 the split point's parameters were
+// not found) and te unchanged.
+NK_TEDGE* nk_te_split(double t, NK_TEDGE* te, int* err);
+// The split point's surface parameters written into both pieces of a split
+// pedge: the foot on srf of the first control point of edge (the 3-D piece
+// that starts at the split), in closed form on a plane, else by Newton from
+// the start of pedge_b. The knot there becomes edge's start knot (negated
+// when rev). Nothing changes on failure (*err set).
+void nk_te_split_uv(int rev, NK_CURVE* edge, NK_CURVE* pedge_a, NK_CURVE* pedge_b,
+                    NK_SURFACE* srf, int* err);
+// Signed area (positive counter-clockwise) of a 2-D curve's control
+// polygons, each starting and ending at its spline's end points: 0, or -1
+// for a NULL curve, a failed evaluation or a weight <= 0.
+int nk_pcrv_area(NK_CURVE* crv, double* area);
+// A loop's turning sense from the sum of its pedges' areas: 1
+// counter-clockwise, -1 clockwise, 0 zero, failed or NULL.
+int nk_bnd_orient(NK_BOUNDARY* bnd);
+
+// Topology builders: the new record goes into a ring between its neighbours
+// (after prev, before next, a ring of one without either) and becomes the
+// owner of its children's ring. A new tedge's twin is linked both ways.
+NK_PART* nk_bld_part(NK_PART* next, NK_PART* prev, NK_ASSEMBLY* owner, NK_SHELL* oshell);
+NK_SHELL* nk_bld_sh(NK_SHELL* next, NK_SHELL* prev, NK_PART* owner, int outer, NK_FACE* face0);
+// The face's 3-D box is a copy of the surface's.
+NK_FACE* nk_bld_face(NK_FACE* next, NK_FACE* prev, NK_SHELL* owner, NK_SURFACE* srf,
+                     int flipnorm, int ftype, NK_BOUNDARY* bnd0);
+NK_BOUNDARY* nk_bld_bnd(NK_BOUNDARY* next, NK_BOUNDARY* prev, NK_FACE* owner, int btype,
+                        NK_TEDGE* te0);
+NK_TEDGE* nk_bld_te(NK_TEDGE* next, NK_TEDGE* prev, NK_BOUNDARY* owner, NK_CURVE* edge,
+                    double e_tol, int revedge, int gcon, int mono, NK_CURVE* pedge,
+                    double pe_tol, NK_TEDGE* twin);
+// A shell's box from its faces' boxes as they stand; an assembly's from the
+// box of each part's first shell. Nothing for NULL or no members.
+void nk_set_sh_box(NK_SHELL* sh);
+void nk_set_asm_box(NK_ASSEMBLY* assy);
+
+// Copies of faces and shells with their loops and twin pairs. A face copy
+// is a ring of one without owner; twins inside the face are paired again,
+// a tedge whose twin lies in another face loses it (gcon -1) and, with
+// own_edges, gets a copy of the twin's edge when it had none.
+NK_FACE* nk_face_copy(NK_FACE* face, int own_edges);
+// Every face of the shell copied, every twin pair re-linked by position,
+// the owner pointer, outer flag and box kept; no ring neighbours.
+NK_SHELL* nk_sh_copy(NK_SHELL* sh);
+// The pieces: a face appended to *ring; a ring of faces; the boundaries of
+// a face; a ring of tedges (copied edges and pedges, no twins).
+NK_FACE* nk_face_copy_into(NK_FACE* face, NK_FACE** ring);
+NK_FACE* nk_face_ring_copy(NK_FACE* face0);
+NK_BOUNDARY* nk_bnd_ring_copy(NK_BOUNDARY* bnd0, NK_FACE* face, int own_edges);
+NK_TEDGE* nk_te_ring_copy(NK_TEDGE* te0, int own_edges);
+// Pairs the copies' tedges as the originals' are paired: across the whole
+// shell, or inside one face.
+void nk_sh_copy_twins(NK_SHELL* sh, NK_SHELL* copy);
+void nk_face_copy_twins(NK_FACE* face, NK_FACE* copy);
+// The shell's outer flag from its geometry, stored and returned: 0 for a
+// shell without faces or with an unpaired tedge; a flag already non-zero is
+// kept; else 1 when the faces' oriented normals point out of the solid, -1
+// into it (the parity of the crossings of a segment cast from inside a face
+// along its normal), 2 when no cast decided or an intersection failed, and
+// unchanged (0) when no face has an inner point. 0 for NULL.
+int nk_set_sh_outer(NK_SHELL* sh);
+// Tedges with an edge of their own and no twin: the count over a face's
+// loops (a shell's faces), or 1 at the first with first_only; 0 for NULL.
+int nk_face_unpaired_te(NK_FACE* face, int first_only);
+int nk_sh_unpaired_te(NK_SHELL* sh, int first_only);
+// Isocurves of a surface clipped to a face's loops (u or v fixed); *err set
+// on failure.
+void* nk_crv_uface(double u, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err);
+void* nk_crv_vface(double v, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err);
+
+// ===== surface builders and queries, elementary surfaces, topology ==========
+// ===== builders, progress ticks, tedge-face records, the box solid =========
+
+// A grid with the u structure (degree, spans, knots with their sharing,
+// rat, form) of bsu and the v structure of bsv; control points not set.
+// NULL when either spline is NULL.
+NK_SURFACE* nk_bld_srf_knots(int dim, NK_SPLINE* bsu, NK_SPLINE* bsv);
+// A complete surface from arrays, checked first: *err -1 u degree, -2 u
+// spans, -3 u knots, -4 v degree, -5 v spans, -6 v knots (domain not longer
+// than 1e-10, decreasing, or a run longer than the degree), -7 dim below 1
+// or memory exhausted; NULL with nothing allocated. Knot arrays hold
+// n + 2m - 1 values (NULL: clamped 0 .. n); points run row by row (v rows,
+// u within a row), dim doubles or dim + 1 with the weight last (NULL: point
+// (i, j, 0 ...)); pstride / rstride below 1 mean packed. Given points also
+// set the box, poles, forms and planar type, unless a weight is not
+// positive (then ratu = ratv = -1, empty box).
+NK_SURFACE* nk_bld_srf_arr(int mu, int nu, const double* uknots, int mv, int nv,
+                           const double* vknots, int pstride, int rstride, const double* points,
+                           int dim, int rational, int* err);
+
+// Side questions (sides 0 v-min, 1 u-max, 2 v-max, 3 u-min). 1 when the
+// flags mark the side, or its end knot is clamped and its first two or last
+// two control points coincide within the pole tolerance.
+int nk_q_srf_side_end_coinc(const NK_SURFACE* srf, int side);
+// The pole side on which (u, v) lies, -1 for none; the signed pole code
+// (+1 u-min, +2 u-max, -1 v-min, -2 v-max, 0 none).
+int nk_srf_uv_pole_side(NK_SURFACE* srf, double u, double v);
+int nk_srf_uv_pole(NK_SURFACE* srf, double u, double v);
+// 1 when the parameter lies on a knot of the domain within 1e-10.
+int nk_srf_q_uknot(double u, NK_SURFACE* srf);
+int nk_srf_q_vknot(double v, NK_SURFACE* srf);
+// Planarity: P and N at the domain centre, then every control point within
+// tol of that plane (never for a procedural surface).
+int nk_q_srf_planar(NK_SURFACE* srf, double tol, double* P, double* N);
+int nk_q_srf_in_plane(NK_SURFACE* srf, double tol, const double* P, const double* N);
+// 1 when the first patch's four corner points have opposite sides of equal
+// squared length within 1e-6.
+int nk_q_srf_parallelogram(const NK_SURFACE* srf);
+
+// Box of the (mu + 1) x (mv + 1) control points from the current node (into
+// box, or a new one).
+NK_MMBOX* nk_srf_span_box(NK_SURFACE* srf, NK_MMBOX* box);
+// A degree-1 one-span flat patch becomes PLANE (1, result 1) or PLNQUAD
+// (21); anything else is left alone (0).
+int nk_set_srf_plane(NK_SURFACE* srf);
+// Sides whose consecutive points agree within eps collapse onto their
+// average: the code of the last side collapsed (1 side 0, 4 side 3, 2 side
+// 1, 3 side 2), 0 for none.
+int nk_srf_snap_poles(NK_SURFACE* srf, double eps);
+// Box of a procedural surface (of its current span with span_only): 0.
+int nk_box_srf_prc(NK_SURFACE* srf, int span_only, NK_MMBOX* box);
+
+// Tensor product of two splines: control point (i, j) = fn(data, bsu's
+// point i, bsv's point j, out); weights multiplied where rational. NULL
+// when either spline is NULL.
+typedef int (*NK_SRF_PAIR_FN)(void* data, const double* Pu, const double* Pv, double* out);
+NK_SURFACE* nk_srf_from_bs_pair(NK_SPLINE* bsu, NK_SPLINE* bsv, NK_SRF_PAIR_FN fn, void* data);
+// Spans of non-zero length in u (v); 0 for NULL.
+int nk_srf_nspan_u(const NK_SURFACE* srf);
+int nk_srf_nspan_v(const NK_SURFACE* srf);
+// Cubic refit of a spline within tol (NULL for tol <= 0).
+NK_SPLINE* nk_bs_cub_refit(NK_SPLINE* bs, double tol, int* err);
+
+// Elementary surfaces. Planes and bilinear patches: corners P0 at (0, 0),
+// P1 at (|P1 - P0|, 0), P2 at (0, |P2 - P0|); the patch P0 P1 P2 P3
+// counter-clockwise (NULL for a bow-tie or missing points).
+NK_SURFACE* nk_srf_pln_3pt(const double* P0, const double* P1, const double* P2);
+NK_SURFACE* nk_srf_4pt(const double* P0, const double* P1, const double* P2, const double* P3);
+NK_SURFACE* nk_srf_4pt_len(const double* P0, const double* P1, const double* P2,
+                           const double* P3, double ulen, double vlen);
+// Surfaces of revolution of a profile about the axis through P along D.
+// flag 1 exchanges u and v (u runs round the axis). tol > 0 refits the
+// circle as a cubic. *code 0 ok, 1 circle failed, 2 refit failed.
+NK_SURFACE* nk_srf_rev(NK_SPLINE* profile, const double* P, const double* D, int flag,
+                       double tol, int* code);
+NK_SURFACE* nk_srf_rev_ang(NK_SPLINE* profile, const double* P, const double* D, double a0,
+                           double a1, int flag, double tol, int* code);
+struct NK_REV_AXIS {
+    double P[3];  // a point of the axis
+    double D[3];  // its unit direction
+};
+int nk_srf_rev_pt(void* axis, const double* X, const double* c, double* out);
+NK_SURFACE* nk_srf_cone_tol(const double* A, const double* B, double r0, double r1, double tol,
+                            int* code);
+NK_SURFACE* nk_srf_cone(const double* A, const double* B, double r0, double r1, int* code);
+NK_SURFACE* nk_srf_cyl(const double* A, const double* B, double r, int* code);
+NK_SURFACE* nk_srf_sphere_tol(const double* C, double R, double tol, int* code);
+NK_SURFACE* nk_srf_sphere(const double* C, double R, int* code);
+NK_SURFACE* nk_srf_torus_tol(const double* C, double* N, double R, double r, double tol,
+                             int* code);
+NK_SURFACE* nk_srf_torus(const double* C, double* N, double R, double r, int* code);
+NK_SURFACE* nk_srf_tube(const double* A, const double* B, double a, double b, int type,
+                        double tol, int* code);
+
+// The default outer loop of a whole surface: four tedges on the sides of
+// its domain, counter-clockwise, with 3-D edges when with_edges (revedge 0)
+// or without (revedge -1); across a closed seam the second tedge has no
+// edge and twins the first. NULL for a NULL surface.
+NK_BOUNDARY* nk_bld_bnd_srf(NK_SURFACE* srf, int with_edges);
+// Frees through the generic free (the pointer cleared).
+int nk_free_face(NK_FACE** face);
+int nk_free_bnd(NK_BOUNDARY** bnd);
+int nk_free_te(NK_TEDGE** te);
+// Frees every member of the ring holding *p, each detached first; *p is
+// cleared, and so is an owner's first-member pointer into the ring.
+void nk_free_face_ring(NK_FACE** face);
+void nk_free_te_ring(NK_TEDGE** te);
+// A face's box from its surface's; a loop's 2-D box from its pedges' boxes
+// (the loop made the owner of its tedges).
+void nk_set_face_box(NK_FACE* face);
+void nk_set_bnd_box(NK_BOUNDARY* bnd);
+// Gives the i-th tedge of the loop (from te0) the side curve i of srf as
+// its own edge (e_tol 0, revedge 0).
+void nk_bnd_side_edge(int i, NK_BOUNDARY* bnd, NK_SURFACE* srf);
+// The closed box shell with corner P and signed sizes S (outer 1).
+NK_SHELL* nk_sh_box_solid(const double* P, const double* S);
+
+// Progress ticks: one report open at a time under an owner id. Without a
+// callback (as in this program) begin answers 0 and every poll 1 (go on).
+typedef int (*NK_TICK_FN)(int current, int total);  // non-zero: stop
+NK_TICK_FN nk_tick_callback(NK_TICK_FN fn);  // installs fn; the old one
+int nk_tick_begin(int owner, int total);     // 0, -1 bad total or owner
+int nk_tick(int owner);                      // 1 go on, 0 stop
+void nk_tick_end(int owner);
+
+// Branch records leaving a surface pole: a NULL-ended chain.
+struct NK_XSS_SEG {
+    double dir[3];
+    double uvA[2], uvB[2];
+    double duvA[2], duvB[2];
+    double vecA[3];
+    double nrmB[3];
+    NK_XSS_SEG* next;
+    NK_XSS_SEG* prev;
+    int32_t cross, kind, degen, order, spare1;
+    int32_t side_after, side_before, side_b1, side_b2;
+    int32_t posuA, posvA, posuB, posvB;
+};
+// A zeroed record after prev and before next (NULL when they are not
+// neighbours); unlinks and frees one record (1 for NULL, else 0).
+NK_XSS_SEG* nk_xss_seg_new(NK_XSS_SEG* prev, NK_XSS_SEG* next);
+int nk_xss_seg_free(NK_XSS_SEG** seg);
+
+// Tedge-face intersection records (not kernel classes). Rings are circular;
+// a ring of one points to itself.
+struct NK_TEFXD;
+struct NK_TEFXV {
+    NK_TEFXV* next;
+    NK_TEFXV* prev;
+    NK_FACE* face;      // the face met, borrowed
+    double uv[2];       // the point on face's surface
+    double vec[3];      // second pole-segment vector, else not set
+    int32_t on_own;     // relation to the tedge's own face (11111 unknown)
+    int32_t on_twin;    // to the twin's face
+    int32_t from;       // side of face before the point
+    int32_t to;         // after it
+    NK_TEDGE* bte;      // boundary tedge the point lies on, or NULL
+    double dist;        // distance to the face
+    double bt;          // parameter on bte's edge (1e11 unknown)
+};
+struct NK_TEFXD {
+    NK_TEFXD* next;
+    NK_TEFXD* prev;
+    NK_XSS_SEG* xseg;   // owned, or NULL
+    int32_t kind;
+    double P[3];
+    double V[3];
+    double uv[2];       // on the tedge's own face
+    double uvtw[2];     // on the twin's face
+    double W[6];
+    double t;           // on the tedge's edge
+    double tp;          // on its pedge
+    double tptw;        // on the twin's pedge
+    void* mark;
+    NK_TEFXV* hits;     // owned ring
+};
+struct NK_TEFX {
+    NK_TEFX* next;
+    NK_TEFX* prev;
+    NK_TEDGE* te;       // borrowed
+    NK_TEFXD* pts;      // owned ring, by increasing t
+};
+struct NK_TEFXL {
+    NK_TEFX* first;     // owned ring, or NULL
+};
+NK_TEFXL* nk_bld_tefxl(NK_TEFX* first);
+int nk_free_tefxl(NK_TEFXL** list);
+NK_TEFX* nk_bld_tefx(NK_TEFX* next, NK_TEDGE* te, NK_TEFXD* pts);
+int nk_free_tefx(NK_TEFX** tefx);
+// P and uv4 (uv then uvtw) may be NULL: 1e20 in every coordinate.
+NK_TEFXD* nk_bld_tefxd(NK_TEFXD* next, int kind, const double* P, const double* uv4, double t,
+                       double tp, double tptw, void* mark, NK_TEFXV* hits);
+int nk_free_tefxd1(NK_TEFXD** x);
+int nk_free_tefxd(NK_TEFXD** first);  // the whole ring; 1 when a free failed
+NK_TEFXV* nk_bld_tefxv(NK_TEFXV* next, NK_FACE* face, const double* uv, const int* on,
+                       const int* side, NK_TEDGE* bte, double bt);
+int nk_free_tefxv(NK_TEFXV** v);
+
+// ===== continuity of twin edges and spline arc length =======================
+
+// Continuity code of a trimmed edge with its twin: the cached gcon when it
+// is not -1, else computed (and stored in both twins) by nk_te_gcon_calc
+// from the two surfaces' normals at the edge's ends and middle: 0 crease, 1
+// smooth (normals equal up to sign), -1 undecided or no twin. err is
+// cleared first.
+int nk_te_gcon(NK_TEDGE* te, int* err);
+int nk_te_gcon_calc(NK_TEDGE* te, int* err);
+// Newton projection of P onto the surface from the start uv (kept within
+// the domain): 1 converged, 0 not.
+int nk_srf_pt_proj(const double* P, double* uv, NK_SURFACE* srf);
+// Every tedge of the face (shell) back to "not yet known": with keep_paired
+// 0 a tedge and its twin, otherwise only tedges without a twin. The face
+// variant returns keep_paired.
+int nk_face_gcon_reset(NK_FACE* face, int keep_paired);
+void nk_sh_gcon_reset(NK_SHELL* sh, int keep_paired);
+// Arc length of a spline integrated to the tolerance; *flag is set when the
+// integration did not converge.
+double nk_bs_length(NK_SPLINE* bs, double tol, int* flag);
+
+// ---- closed shells swept from faces --------------------------------------------
+// A new closed shell swept from the lone face *face along V: the face is its
+// bottom (the caller's pointer cleared), a translated copy with the opposite
+// flipnorm its top, and one side face per edge of its loops. Outer -1 when
+// V runs along the face's oriented normal, else 1. NULL with the face
+// untouched when it is not a lone face, a tedge has a twin, the normal
+// cannot be evaluated or |V| is not above twice the largest tolerance.
+NK_SHELL* nk_face_extrude(NK_FACE** face, const double* V);
+
+// ---- planar offsets of curves -------------------------------------------------
+// One stretch of an offset: which source spline and parameters each offset
+// piece comes from. Records form a doubly linked ring; they point into the
+// source and the offset curve without owning them.
+struct NK_OFF_SEG {
+    NK_OFF_SEG* next;
+    NK_OFF_SEG* prev;
+    int32_t kind;          // 1 with the source, -1 against it, 2 / -2 convex / concave corner arc
+    NK_SPLINE* src0;       // source spline at the start of the stretch
+    NK_SPLINE* off0;       // offset spline (or corner arc) there
+    double t_src0, t_off0;
+    NK_SPLINE* src1;       // the same at the end of the stretch
+    NK_SPLINE* off1;
+    double t_src1, t_off1;
+};
+// The parameters of a planar offset (a heap record, not a kernel object).
+struct NK_OFF_PAR {
+    double normal[3];  // plane normal; zeros for 2-D curves
+    int32_t side;      // 1 flips the direction N x T
+    double distance;   // > 0
+    double tol;        // accuracy of approximated pieces
+    NK_OFF_SEG* seg;   // ring filled by the offset, owned; NULL before
+};
+// A new record with the values copied (zeros for a NULL normal); NULL when
+// out of memory.
+NK_OFF_PAR* nk_bld_off(const double* normal, int side, double distance, double tol,
+                       NK_OFF_SEG* seg);
+// Frees the ring and the record and clears the pointer; 0.
+int nk_free_off(NK_OFF_PAR** par);
+// A new record appended at the end of the ring whose first record is ring
+// (a ring of one for NULL); NULL when out of memory.
+NK_OFF_SEG* nk_bld_offseg(NK_OFF_SEG* ring, int kind, NK_SPLINE* src0, NK_SPLINE* off0,
+                          double t_src0, double t_off0, NK_SPLINE* src1, NK_SPLINE* off1,
+                          double t_src1, double t_off1);
+// Frees every record of the ring and clears the pointer; 0.
+int nk_free_offsegs(NK_OFF_SEG** ring);
+// The offset curve of crv by par (form -1, box set), par's ring filled; NULL
+// with err 1 (a corner cannot be bridged) or 2 (nothing produced).
+NK_CURVE* nk_crv_off(NK_CURVE* crv, NK_OFF_PAR* par, int* err);
+// Trims the loops of a raw offset by its ring.
+void nk_crv_off_trim(NK_CURVE* off, NK_OFF_PAR* par);
+// The planar face between two curves; NULL with code set on failure.
+NK_FACE* nk_face_planar_2crv(NK_CURVE* A, NK_CURVE* B, double tol, double tol2, int* code,
+                             int* err);
+
+// ---- translational and cone surfaces ----------------------------------------
+// S(u, v) = A(u) + B(v) - B(start) for 3-D splines: u structure from A, v
+// from B; a form the grid leaves open takes the spline's. NULL for bad input.
+NK_SURFACE* nk_srf_sum(NK_SPLINE* A, NK_SPLINE* B);
+// A swept along d D: S(u, v) = A(u) + the point at v of the line from the
+// origin to d D on [min(t0, t1), max(t0, t1)] ([0, 1] for t0 = t1).
+NK_SURFACE* nk_srf_extrude(NK_SPLINE* A, const double* D, double d, double t0, double t1);
+// Ruled surface from A scaled about P by s0 (v start) to A scaled by s1
+// (v end), u along A; ruling domain [t0, t1], or [0, L] for t0 = t1. A zero
+// scale collapses its row into a pole.
+NK_SURFACE* nk_srf_cone_pt(NK_SPLINE* A, const double* P, double t0, double t1, double s0,
+                           double s1);
+
+// ---- monotone pedges and planar faces -----------------------------------------
+// Splits the pedges of the tedges te_first .. te_last into splines monotone
+// in u and v (mono set); *err set on failure.
+NK_TEDGE* nk_xss_split_bs(NK_TEDGE* te_first, NK_TEDGE* te_last, NK_SURFACE* srf, int* err);
+// Every tedge of the loop with mono 0 made monotone: their number; 0 with
+// *err set at the first failure. The loop's box is recomputed after a split.
+int nk_bnd_make_mono(NK_BOUNDARY* bnd, int* err);
+// The same over every loop of the face.
+int nk_face_te_count(NK_FACE* face, int* err);
+// The 2-D image of a 3-D curve in the plane coordinates of (O; X, Y, N):
+// (u, v) = ((P - O) . c0, (P - O) . c1) with c0, c1 the first columns of the
+// inverse of the matrix with rows X, Y, N. Same degrees, knots, weights and
+// forms (LINE kept, other ctypes 0); an open image with coinciding ends is
+// closed. NULL for a NULL or non-3-D curve, dependent axes or no spline.
+NK_CURVE* nk_crv_to_plane2d(NK_CURVE* crv, const double* O, const double* N, const double* X,
+                            const double* Y);
+// The outer loop (btype 0) of one tedge per spline of *crv, each with its
+// own one-spline 3-D edge and plane pedge (mono 1 for lines, else 0); *crv
+// is taken (cleared). NULL, *crv untouched, when the plane mapping fails.
+NK_BOUNDARY* nk_bnd_from_plane_crv(NK_CURVE** crv, const double* O, const double* N,
+                                   const double* X, const double* Y);
+// The planar face (ftype 1) bounded by the closed curve *crv of the plane
+// (O, N), made counter-clockwise about N; its plane patch covers the loop's
+// box in the plane coordinates of X and Y. *crv is taken once its tedges
+// are made. NULL for a NULL curve, |N| = 0, a failed mapping or a failed
+// monotone split (the face then freed).
+NK_FACE* nk_bld_face_pln(NK_CURVE** crv, const double* O, const double* N, const double* X,
+                         const double* Y);
+NK_FACE* nk_face_from_plane_crv(NK_CURVE** crv, const double* O, const double* N,
+                                const double* X, const double* Y);
+
+// ---- tidying splines and extrusions --------------------------------------------
+// Length of the control polygon over the first dim stored coordinates.
+double nk_bs_poly_len(const NK_SPLINE* bs);
+// In this order, each when asked: domain [0, polygon length] (nothing more
+// for a zero length), equal speed across full interior knots (domain
+// kept), interior knots removed within tol; then form and type re-derived.
+void nk_bs_improve(NK_SPLINE* bs, int reparam, int rescale, int remove, double tol);
+// The same for every spline of a curve; with reparam the splines follow
+// one another on [0, sum of the polygon lengths].
+void nk_crv_improve(NK_CURVE* crv, int reparam, int rescale, int remove, double tol);
+// The surface A(u) + s d D over s in [min(t0, t1), max(t0, t1)] ([0, 1]
+// when equal); NULL when A is NULL or not 3-D.
+NK_SURFACE* nk_srf_extrude(NK_SPLINE* A, const double* D, double d, double t0, double t1);

@@ -1,0 +1,102 @@
+// nk_srf_rul: the ruled surface between two compatible splines, linear
+// across, with the ruling's domain given or measured.
+#include "kernel/spline/nk_spline_num.h"
+#include "kernel/construct/nk_construct.h"
+
+#include <algorithm>
+#include <cmath>
+
+NK_SURFACE* nk_srf_rul(NK_SPLINE* A, NK_SPLINE* B, double t0, double t1, int dir)
+{
+    if (!A || !B || A->dim != 3 || B->dim != 3 || (dir != 0 && dir != 1) || !A->node0 ||
+        !B->node0 || A->m != B->m || (A->rat != 0) != (B->rat != 0))
+        return nullptr;
+    if (t0 == t1) {
+        // The average length of four rulings inside the domain.
+        const double a = *A->node0->t, b = *A->noden->t;
+        const double c = *B->node0->t, d = *B->noden->t;
+        double L = 0.0;
+        for (int i = 1; i <= 4; ++i) {
+            double P[3], Q[3];
+            nk_eval1_0(a + (b - a) * i / 5.0, A, P);
+            nk_eval1_0(c + (d - c) * i / 5.0, B, Q);
+            L += nk_v_dist(P, Q, 3) / 4.0;
+        }
+        t0 = 0.0;
+        t1 = L > nk_tol.dist ? L : 1.0;
+    }
+    const double zero[1] = {0.0}, one[1] = {1.0};
+    NK_SPLINE* ruling = nk_bs_line_t(t0, t1, zero, one, 1);
+    if (!ruling)
+        return nullptr;
+    NK_SURFACE* srf = dir == 1 ? nk_bld_srf_knots(3, A, ruling) : nk_bld_srf_knots(3, ruling, A);
+    nk_bs_free(&ruling);
+    if (!srf)
+        return nullptr;
+    const int len = 3 + (A->rat ? 1 : 0);
+    NK_NODE* p = A->node0;
+    NK_NODE* q = B->node0;
+    for (int i = 0; p && q && p->Pw && q->Pw; ++i, p = p->next, q = q->next) {
+        NK_SNODE* s0 = dir == 1 ? nk_srf_snode_at(srf, i, 0) : nk_srf_snode_at(srf, 0, i);
+        NK_SNODE* s1 = dir == 1 ? nk_srf_snode_at(srf, i, 1) : nk_srf_snode_at(srf, 1, i);
+        if (!s0 || !s1)
+            break;
+        nk_v_copy(p->Pw, s0->Pw, len);
+        nk_v_copy(q->Pw, s1->Pw, len);
+    }
+    srf->node = srf->node0;
+    nk_set_sbox(srf);
+    nk_set_srf_poles(srf);
+    nk_set_srf_form(srf);
+    return srf;
+}
+
+NK_SURFACE* nk_srf_extrude(NK_SPLINE* A, const double* D, double d, double t0, double t1)
+{
+    if (!A || A->dim != 3 || !D)
+        return nullptr;
+    if (t0 == t1) {
+        t0 = 0.0;
+        t1 = 1.0;
+    } else if (t0 > t1) {
+        std::swap(t0, t1);
+    }
+    const double O[3] = {0, 0, 0};
+    double E[3];
+    nk_v_scale(d, D, E, 3);
+    NK_SPLINE* line = nk_bs_line_t(t0, t1, O, E, 3);
+    if (!line)
+        return nullptr;
+    NK_SURFACE* srf = nk_srf_sum(A, line);
+    nk_bs_free(&line);
+    return srf;
+}
+
+// A copy of A with every control point Q moved to P + s (Q - P), weights
+// kept; plain (non-homogeneous) coordinates.
+static NK_SPLINE* scaled_copy(NK_SPLINE* A, const double* P, double s)
+{
+    NK_SPLINE* c = nk_bs_copy(A, nullptr, nullptr);
+    if (!c)
+        return nullptr;
+    if (c->rat == -1)
+        nk_bs_to_nonhom(c);
+    for (NK_NODE* p = c->node0; p && p->Pw; p = p->next)
+        for (int k = 0; k < 3; ++k)
+            p->Pw[k] = P[k] + s * (p->Pw[k] - P[k]);
+    nk_set_bs_box(c);
+    return c;
+}
+
+NK_SURFACE* nk_srf_cone_pt(NK_SPLINE* A, const double* P, double t0, double t1, double s0,
+                           double s1)
+{
+    if (!A || A->dim != 3 || !P || !A->node0)
+        return nullptr;
+    NK_SPLINE* a = scaled_copy(A, P, s0);
+    NK_SPLINE* b = a ? scaled_copy(A, P, s1) : nullptr;
+    NK_SURFACE* srf = b ? nk_srf_rul(a, b, t0, t1, 1) : nullptr;
+    nk_bs_free(&a);
+    nk_bs_free(&b);
+    return srf;
+}

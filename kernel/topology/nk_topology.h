@@ -1,0 +1,454 @@
+// nk_topology.h: the kernel's topology and face intersection: curve-curve
+// and curve-surface intersection, span-box trees, shells and faces from
+// other topology, ray crossings and cuts of loops, shell fillets, face
+// slicing, zero sets, splitting and cutting faces and shells.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+struct NK_BOUNDARY; struct NK_CCXD; struct NK_CP_LIST; struct NK_CSXD;
+struct NK_CURVE; struct NK_FACE; struct NK_MMBOX; struct NK_NODE;
+struct NK_PLY_DAT; struct NK_SHELL; struct NK_SNODE; struct NK_SPANBOX;
+struct NK_SPLINE; struct NK_SURFACE; struct NK_TEDGE; struct NK_TEDL;
+struct NK_XCC_HEADER; struct NK_XCS_HEADER; struct NK_XSS_3D_HEADER;
+struct NK_XSS_HEADER;
+
+// ===== shells and faces from other topology ==================================
+
+// A new shell (no ring neighbours, no owner) holding the ring of faces from
+// face0, its box from the faces and its outer flag computed. NULL for NULL.
+NK_SHELL* nk_faces_to_sh(NK_FACE* face0);
+// Reverses a shell: every face's flipnorm toggled, outer negated. Nothing
+// for NULL or a shell without faces.
+void nk_sh_flip(NK_SHELL* sh);
+// A new face on srf itself (flipnorm 0, ftype 0) bounded by its parameter
+// rectangle with 3-D side edges; an unclamped direction is clamped to its
+// domain first (form 2 becomes 1). NULL for NULL or when the loop fails.
+NK_FACE* nk_srf_to_face(NK_SURFACE* srf);
+// A new shell of *srf split along its creases; *srf is taken (cleared). NULL
+// with *srf untouched when it is not a surface.
+NK_SHELL* nk_srf_to_sh(NK_SURFACE** srf);
+
+// ---- curve-curve intersection within a tolerance ----------------------------
+void nk_free_xcc_header(NK_XCC_HEADER** xcc);  // the header and its ring; clears it
+void nk_del_ccxd(NK_CCXD** ccxd);              // unlinks and frees one record
+// The sorted ring of intersections of the header's curves within eps (raised
+// to 1e-6). err 1 a curve with unconnected pieces, 4 dimensions differ, 2 the
+// closed-form worker failed, 3 the subdivision failed.
+void nk_xcc_eps(NK_XCC_HEADER* xcc, int* err);
+// Knot, tangent and least-distance flags of every record; err 1 for a zero
+// tangent.
+void nk_xcc_classify(NK_XCC_HEADER* xcc, int* err);
+// -1 a before b, 1 after, 0 the same intersection (parameters within
+// 1e-10); may set a->s to b->s.
+int nk_ccxd_cmp(NK_CCXD* a, const NK_CCXD* b);
+// Inserts *ccxd at its sorted place from *cursor, or merges it into an
+// equal record and frees it (clearing *ccxd); *cursor follows.
+void nk_ccxd_insert(NK_XCC_HEADER* xcc, NK_CCXD** cursor, NK_CCXD** ccxd);
+// Moves every record of *ring into the header's ring with merging.
+void nk_xcc_move(NK_XCC_HEADER* xcc, NK_CCXD** ring);
+// Closed forms when a current spline is a line or a circle: 1 handled
+// (records added), 0 not; err 1 when a step failed.
+int nk_xcc_eps2(NK_XCC_HEADER* xcc, int* err);
+// Segment a against segment b (swap 1: a is the header's curve B); 1, or 0
+// with err 1.
+int nk_xcc_line_line(NK_XCC_HEADER* xcc, NK_SPLINE* a, NK_SPLINE* b, int swap, int* err);
+
+// ---- curve-surface intersection records --------------------------------------
+void nk_free_xcs_header(NK_XCS_HEADER** x);  // the header and its ring; clears it
+void nk_free_csxd(NK_CSXD** ring);           // every record; clears the pointer
+void nk_del_csxd(NK_CSXD** csxd);            // unlinks and frees one record
+// A fully flagged record (ring of one, from and to -2) for the point at t
+// of the one-span bez and the surface point at (u, v); NULL outside the
+// span or the domain. *err 1 when the surface has no signed distance.
+NK_CSXD* nk_csxd_make(double t, double u, double v, NK_SPLINE* bez, NK_SURFACE* srf, int* err);
+// Provisional side codes converted; domain-edge sides of tangential records.
+void nk_xcs_gen_sides(NK_XCS_HEADER* x);
+// Removes duplicates and overlap interiors; repairs sides at a seam.
+void nk_xcs_clean(NK_XCS_HEADER* x);
+// Removes the records strictly inside an overlap (within on both sides,
+// after one that leaves within).
+void nk_xcs_ovl_inner(NK_XCS_HEADER* x);
+// Signed distance of P from a plane, cylinder, cone, sphere or torus (by
+// its analytic description); *err 1 for other surfaces.
+double nk_srf_ana_sdist(const double* P, NK_SURFACE* srf, int* err);
+
+// ---- intersection utilities -------------------------------------------------
+// Angles t in [0, 2 pi], ascending, where a(cos t)^2 = sin^2 t b(cos t)^2
+// (a, b power form of degrees na, nb); angles needs room for two per root
+// (2 max(na, nb + 1) + 2 in all). The count, -1 when the polynomial vanishes.
+int nk_trig_poly_roots(const double* a, int na, const double* b, int nb, double* angles);
+// 1 when pts[n] lies farther than 1e-6 from each of pts[0 .. n-1].
+int nk_q_pt_unique(const double* pts, int n);
+// Appends the new curve points of the header's records (while *count < cap),
+// then frees its ring.
+void nk_xcs_collect_pts(NK_XCS_HEADER* xcs, double* pts, int* count, int cap);
+// Distance from P to the line through Q with unit direction D (n <= 3).
+double nk_pt_line_dist(const double* P, const double* Q, const double* D, int n);
+// Seed points of two surfaces from their iso-curves against each other
+// (at most cap points); 0 on err.
+int nk_x_srf_isocrvs(NK_SURFACE* srfA, NK_SURFACE* srfB, double* pts, int cap, int* err);
+// 1 the surfaces coincide, -1 they agree to second order at the points, 0
+// otherwise and on err.
+int nk_srf_coinc_at(const double* uvA, NK_SURFACE* srfA, const double* uvB, NK_SURFACE* srfB,
+                    double tol, int* err);
+int nk_srf_contact2(const double* uvA, NK_SURFACE* srfA, const double* uvB, NK_SURFACE* srfB,
+                    int* err);
+
+// ---- curve-surface intersection and ray hits on surfaces --------------------
+struct NK_SPANBOX;  // node of a span-box tree (below)
+// Frees a tree root (nothing for NULL, a node with a parent or one kept);
+// returns the node when it was not freed.
+NK_SPANBOX* nk_free_sbx(NK_SPANBOX* node);
+// Fills the header's ring with the places where the curve comes within eps
+// of the surface. err 0; 1 the closed-form path failed, 2 the general path.
+// Given tree addresses receive the trees the general path used. 1 when the
+// worker ran, 0 when the boxes are apart.
+int nk_x_cs_eps(NK_XCS_HEADER* xcs, int* err);
+int nk_x_cs_eps_bx(NK_XCS_HEADER* xcs, int* err, NK_SPANBOX** ctree, NK_SPANBOX** stree);
+// The ray P + t D (t >= 0; every t for full_line) against the surface within
+// tol; *hits the caller's ring of records (NULL for none). *line is reused
+// when given, else made (the caller frees it after its last ray).
+int nk_srf_ray_x(const double* P, const double* D, NK_SURFACE* srf, int full_line, double tol,
+                 NK_SPANBOX** stree, NK_CURVE** line, NK_CSXD** hits);
+// A hit context for one surface: 0, -1 on failure (*ctx NULL).
+// It keeps the span patches its rays reach: the surface stays unchanged
+// while it lives.
+int nk_srf_ray_new(NK_SURFACE* srf, void** ctx);
+int nk_srf_ray_free(void** ctx);  // frees it with its cached data; clears it
+// 1 when the line P + t D meets the surface (t >= 0 unless back): the
+// nearest such hit's t, (u, v) and point Q (any output may be NULL); else 0.
+int nk_srf_ray_hit(const double* P, const double* D, int back, void* ctx, double* t, double* uv,
+                   double* Q);
+// Closed forms of one Bezier span against an analytic surface. Roots are
+// span parameters (ascending); a count of -1 means the polynomial vanishes.
+// Each root array needs room for nk_bez_roots_cap(degree) entries. The
+// *_roots builders answer 0, or 1 when the span's degree is beyond 32.
+int nk_bez_roots_cap(int m);
+int nk_bez_pln_roots(NK_SPLINE* bez, const double* O, const double* N, double* roots, int* nc,
+                     double* xroots, int* nx);
+int nk_bez_cyl_roots(NK_SPLINE* bez, const double* A, const double* D, double r, double* roots,
+                     int* nc, double* xroots, int* nx);
+int nk_bez_cone_roots(NK_SPLINE* bez, const double* B, const double* D, double r, double L,
+                      double* roots, int* nc, double* xroots, int* nx);
+// Against a sphere (a circle in 2-D); radius 0 gives the exact hits of Q
+// (crossing roots) and the stationary points of the distance to Q.
+int nk_bez_sph_roots(NK_SPLINE* bez, const double* Q, double r, double* roots, int* nc,
+                     double* xroots, int* nx);
+int nk_bez_tor_roots(NK_SPLINE* bez, const double* Q, const double* D, double R, double r,
+                     double* roots, int* nc, double* xroots, int* nx);
+// Drops an end root (0 or 1) that the polynomial p does not really have, then
+// maps the roots from [0, 1] to the span's knot interval.
+void nk_bez_roots_map(NK_SPLINE* bez, const double* p, int d, double a, double b, double* roots,
+                      int* n);
+void nk_bez_par_map(NK_SPLINE* bez, double* t, int n);
+// Per kind: roots and their records in hdr's ring; *err 0, 1 no analytic
+// description, 2 a record failed, 3 the span's degree is beyond 32.
+int nk_xcs_bez_pln(NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc, double* xroots,
+                   int* nx, int* err);
+int nk_xcs_bez_cyl(NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc, double* xroots,
+                   int* nx, int* err);
+int nk_xcs_bez_cone(NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc, double* xroots,
+                    int* nx, int* err);
+int nk_xcs_bez_sph(NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc, double* xroots,
+                   int* nx, int* err);
+int nk_xcs_bez_tor(NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc, double* xroots,
+                   int* nx, int* err);
+int nk_xcs_add_roots(NK_SPLINE* bez, NK_XCS_HEADER* hdr, int nc, const double* roots, int nx,
+                     const double* xroots);
+int nk_xcs_bez_ends(NK_SPLINE* bez, NK_XCS_HEADER* hdr, int* err);
+int nk_xcs_knot_lines(NK_SPLINE* bez, NK_XCS_HEADER* hdr, int* flag);
+int nk_xcs_ana_sides(NK_CSXD* ring, double eps, NK_SPLINE* bez, NK_SURFACE* srf,
+                     const double* roots, int nc, const double* xroots, int nx);
+int nk_xcs_bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag);
+int nk_xcs_bs_ana(NK_SPLINE* bs, NK_XCS_HEADER* xcs, int* flag);
+// The subdivision path for other surfaces (err 2 on failure).
+void nk_xcs_trees(NK_XCS_HEADER* xcs, NK_SPANBOX** ctree, NK_SPANBOX** stree, int keep_c,
+                  int keep_s, int* err);
+// Inserts rec into the header's ring in ascending t: 1, or 0 when it was
+// folded into a record at its parameter (the caller frees rec).
+int nk_xcs_add(NK_CSXD* rec, NK_XCS_HEADER* xcs);
+// Moves every record of *ring into the header, freeing folded ones.
+void nk_xcs_ring_add(NK_XCS_HEADER* xcs, NK_CSXD** ring);
+// from -2 at the curve's start, to -2 at its end.
+void nk_xcs_mark_ends(NK_XCS_HEADER* xcs);
+// A parameter point on a pole side moved to the middle of that side: 1.
+int nk_xcs_pole_uv(NK_SURFACE* srf, double* uv);
+// Removes records inside an overlap and merges near pairs bounding a tiny
+// piece, with the span's and the patch's ranges.
+void nk_csx_ring_clean(NK_SPLINE* span, NK_SURFACE* patch, NK_CSXD** ring, double eps);
+
+struct NK_XSS_PATCH;
+// ---- curve-curve closed forms for lines and circles --------------------------
+// Nearest points of P on a Bezier span: the nearer end always; an interior
+// point when found.
+struct NK_BEZ_NEAR {
+    double te, Pe[3], de;  // the nearer end: parameter, point, distance
+    int32_t found;         // 1 when an interior point was found
+    double t, P[3], d;
+};
+int nk_bez_near_pt(const double* P, NK_SPLINE* bez, NK_BEZ_NEAR* rec);
+// Span parameters where the span meets the line P + sD (or the circle)
+// or its distance is stationary: the count, -1 when the span lies on it.
+// roots needs room for nk_bez_roots_cap(degree) entries.
+int nk_bez_line_roots(NK_SPLINE* bez, const double* P, const double* D, double* roots);
+int nk_bez_circ_roots(NK_SPLINE* bez, const double* C, const double* N, double R, double* roots);
+// A Bezier span against a segment (err 1 dimensions differ, 2 a step
+// failed) and against one circular arc span (err 1, 2 the general
+// intersection failed, 3 classification); swap 1 when the span is the
+// header's curve B.
+int nk_xcc_bez_line(NK_XCC_HEADER* xcc, NK_SPLINE* span, NK_SPLINE* line, int swap, int* err);
+int nk_xcc_bez_arc(NK_XCC_HEADER* xcc, NK_SPLINE* span, NK_SPLINE* arc, int swap, int* err);
+// 0 when the segment P0-P1 lies eps or farther from the arc span's
+// bounding rectangle, else 1.
+int nk_xcc_arc_line_near(NK_SPLINE* arc, const double* P0, const double* P1, double eps);
+// Refines *t toward a stationary point of the distance to the circle.
+void nk_bez_tor_newton(double* t, NK_SPLINE* bez, const double* Q, double R, const double* D,
+                       double tol, int maxit);
+
+// ---- span-box trees ----------------------------------------------------------
+struct NK_SPANBOX {
+    void* span;          // NK_CBX_SPAN of a curve, NK_SBX_SPAN of a surface
+    NK_MMBOX* box;
+    NK_SPANBOX* parent;
+    NK_SPANBOX* child0;
+    NK_SPANBOX* child1;
+    int32_t keep;
+};
+struct NK_CBX_SPAN {
+    NK_SPLINE* bs;
+    NK_NODE* node;       // NULL when the range counts whole splines
+    int32_t count;
+    int32_t index;       // 1-based position of bs in the curve's ring
+};
+struct NK_SBX_SPAN {
+    NK_SNODE* node;      // lower-left node of the first span
+    int32_t nu, nv;      // non-zero spans in u and v
+    NK_XSS_PATCH* patch; // a single span's patch cache, made on its first pair, freed with the node
+    int32_t npatch;      // on a root: the patches its leaves keep
+};
+struct NK_CBX_PAIR {
+    NK_CBX_PAIR* next;
+    NK_SPANBOX* a;
+    NK_SPANBOX* b;
+};
+NK_SPANBOX* nk_bld_cbx(NK_CURVE* crv);
+int nk_cbx_split(NK_SPANBOX* node, int* n, NK_SPANBOX** out, int dim);
+NK_SPANBOX* nk_free_cbx(NK_SPANBOX* node, int dim);
+void nk_cbx_pair_push(NK_SPANBOX* a, NK_SPANBOX* b, NK_CBX_PAIR** top);
+int nk_cbx_pair_pop(NK_SPANBOX** a, NK_SPANBOX** b, NK_CBX_PAIR** top);
+NK_SPANBOX* nk_bld_sbx(NK_SURFACE* srf);
+int nk_sbx_split(NK_SURFACE* srf, NK_SPANBOX* node, int* n, NK_SPANBOX** out);
+// A pair of curve spans for nk_x_span_span.
+struct NK_SPAN_PAIR {
+    double eps;
+    NK_PLY_DAT* pdA;
+    NK_PLY_DAT* pdB;
+    NK_CCXD* ccxd0;      // the results, s on A and t on B
+};
+int nk_x_span_span(NK_SPAN_PAIR* pair, int* err);
+// 1 when bsB runs along the whole of bsA within eps in the same direction,
+// -1 in the opposite one, 0 otherwise; *dev the largest deviation seen.
+int nk_bs_coinc(NK_SPLINE* bsA, NK_SPLINE* bsB, double eps, int* err);
+int nk_bs_coinc_dev(NK_SPLINE* bsA, NK_SPLINE* bsB, double eps, double* dev, int* err);
+
+// 1 when the parallelograms P + x a + y b (x in [0, la], y in [0, lb]; unit
+// edges, unit normal N) and Q + x c + y d (normal M) come within tol.
+int nk_pgram_near(const double* P, const double* a, const double* b, double la, double lb,
+                  const double* N, const double* Q, const double* c, const double* d, double lc,
+                  double ld, const double* M, double tol);
+
+// ---- ray crossings of loops in parameter space --------------------------------
+// Crossings of the ray from (u, v) towards increasing v with te's pedge: a
+// count, or -1 when (u, v) lies on the pedge; *err 1 when a spline test
+// failed (that spline then counts nothing).
+int nk_te_ray_cross(double u, double v, NK_TEDGE* te, int* err);
+// One spline with u strictly inside its u-range: 1 crossing above, 0 none,
+// -1 on the spline; *err 2 when an evaluation failed.
+int nk_bs_ray_cross(double u, double v, NK_SPLINE* bs, int* err);
+// The contribution of bs's end point when it lies within tol of the line
+// through u: 1 the boundary passes the line above the point, 0 not (or it
+// touches and turns back), -1 the point lies on a run along the line.
+int nk_bs_ray_end(double u, double v, NK_SPLINE* bs, NK_TEDGE* te, double tol);
+// Where u lies against a span running from a to b in u: -2 before, -1 at a,
+// 0 inside, 1 at b, 2 beyond (within tol).
+int nk_span_u_class(double u, double a, double b, double tol);
+// The v of a pedge spline (monotone in u) at u, by bisection of its
+// parameter: 0, -1 when an evaluation failed.
+int nk_bs_v_at_u(NK_SPLINE* bs, double u, double* v);
+// Box (u, v) of a spline's first and last control points.
+void nk_bs_end_box(const NK_SPLINE* bs, double* mn, double* mx);
+
+// ---- fillets between shells ------------------------------------------------------
+// The rolling-ball fillet between two faces (or rings of faces): the shell
+// of fillet faces, NULL when none. rA, rB are the signed offsets of the two
+// faces, ftol the fillet tolerance, sin_ang the sine of the angle
+// tolerance; mode 1 the fillet only, 2 also the face rings trimmed along the
+// rails (returned through faceA and faceB, which may be consumed). err: 0;
+// 1 / 2 offset of A / B failed; 3 no segments; 4 no fillet face; 5 ring A
+// not trimmed; 6 ring B not trimmed; 7 neither, or a trimming failure.
+NK_SHELL* nk_fil_sh(NK_FACE** faceA, NK_FACE** faceB, double rA, double rB, double ftol,
+                    double sin_ang, int side, int mode, int* err, int* err2);
+
+// ---- face slicing along new trimmed-edge pieces, the general trim ----------------
+// Splits the faces of the ring holding faces along the pieces (the new
+// faces join the ring): *n the pieces used, *unresolved those that could
+// not be used, *err HR_CANCEL on cancel. 0, or non-zero on failure.
+int nk_face_slice_tedls(NK_FACE* faces, double tol, double tol2, NK_TEDL* tedls, int* n,
+                        int* unresolved, int* err);
+// Trims an object other than a curve or a single face by a cutter: 0 with
+// the result (one object or a list of pieces) in *out, non-zero on failure.
+int nk_trim_ob(void* ob, void* cutter, void** out);
+
+// ===== zero sets of scalar functions on surfaces =============================
+
+// A function builder: from a one-span Bezier patch (3-D; rational patches
+// homogeneous) a new scalar patch (dim 1, not rational, on [0, 1] x [0, 1])
+// whose zero set is the wanted curve on the patch; NULL on failure. The
+// tracer owns what it is given back.
+typedef NK_SURFACE* (*NK_ZERO_FN)(NK_SURFACE* patch, void* data);
+// Data of the builders (the caller's).
+struct NK_ZERO_PLANE {
+    double P[3];  // a point of the plane
+    double N[3];  // its normal
+};
+struct NK_ZERO_SILHOUETTE {
+    double V[3];  // the view direction (w 0) or the eye point (w 1)
+    double w;
+};
+struct NK_ZERO_ISOCLINE {
+    const double* a;  // two directions (3 doubles each, made unit)
+    const double* b;
+    const double* c;  // the constant
+};
+
+// Bernstein arithmetic on one-span patches; c is a patch's coordinate count,
+// the weight included. nk_bez_dot: a new scalar patch of the dot products of
+// the control points (c coordinates) with v. nk_bez_fill: every control
+// point := v. nk_bez_diff_u (_v): the differences of neighbouring points
+// along u (v) as a patch of degree max(m - 1, 1) (degree 1: both rows the
+// one difference), S's dimension and rational flags. nk_bez_mul_add:
+// R[ir] += x A[ia] B[ib] as a product of polynomials (an index at or past a
+// patch's coordinate count stands for the constant 1); R's degrees must be
+// the sums of A's and B's, else nothing. nk_bez_normal: the 3-D patch
+// Su x Sv of differences (for a rational patch the cross product of the
+// numerators of the rational partials, the weight times the normal).
+NK_SURFACE* nk_bez_dot(NK_SURFACE* S, const double* v);
+void nk_bez_fill(NK_SURFACE* S, const double* v);
+NK_SURFACE* nk_bez_diff_u(NK_SURFACE* S);
+NK_SURFACE* nk_bez_diff_v(NK_SURFACE* S);
+void nk_bez_mul_add(NK_SURFACE* A, int ia, NK_SURFACE* B, int ib, double x, NK_SURFACE* R, int ir);
+NK_SURFACE* nk_bez_normal(NK_SURFACE* S);
+
+// Builders (NK_ZERO_FN). Isocline (NK_ZERO_ISOCLINE): 2 (N.A)(N.B) - (A.B +
+// c) |N|^2 with A, B the unit directions; NULL for a zero direction.
+// Silhouette (NK_ZERO_SILHOUETTE): vanishes where the normal is perpendicular
+// to V - w S; for a plain patch viewed along V it is (Su x Sv) . V, else
+// T . (w_S V - w X) with T the normal patch. Plane section (NK_ZERO_PLANE;
+// any 3-D surface, its knots kept): N . X - N . P at each control point,
+// N . Xw - (N . P) w for rational points.
+NK_SURFACE* nk_zero_fn_isocline(NK_SURFACE* S, void* data);
+NK_SURFACE* nk_zero_fn_silhouette(NK_SURFACE* S, void* data);
+NK_SURFACE* nk_zero_plane(NK_SURFACE* srf, void* data);
+
+// The zero-set tracers: the zero set of fn on the header's srfB, as curves
+// added to the 3-D header's x_crvs, or as curve segments (3-D curve and
+// parameter curve on srfB, cseg0) of the parameter-space header, which
+// traces within eps and fits within ftol. Callers pass mode 1. 0, or the
+// error code also left in *err.
+int nk_zero_set_3d(NK_XSS_3D_HEADER* xss3d, NK_ZERO_FN fn, void* data, int mode, int* err);
+int nk_zero_set_eps(NK_XSS_HEADER* xss, NK_ZERO_FN fn, void* data, int mode, int* err);
+
+// Splits an untrimmed face, recursively, at the span breaks of its surface
+// where the normal jumps (beyond the angle tolerance); the new faces follow
+// it in its ring, the new seams are twin pairs. 0, -1 when the spans of the
+// surface cannot be had.
+int nk_srf_creases(NK_FACE* face);
+// Splits te at pedge parameter t, its 3-D edge (own or twin's) at t_edge
+// and its twin's pedge at t_twin; te keeps the start. 0 split; 1 t at the
+// pedge's start, 2 at its end (nothing changed); -1 the pedge cannot be
+// split; -2 the edge parameter outside or the edge not split; -3 the same
+// for the twin's pedge.
+int nk_te_split_at(double t, double t_edge, double t_twin, NK_TEDGE* te);
+// The side of the parameter rectangle a straight one-span pedge lies on:
+// 1 v = vmin, 2 u = umax, 3 v = vmax, 4 u = umin, 0 none or another pedge.
+int nk_pedge_side(NK_CURVE* pcrv, double umin, double umax, double vmin, double vmax,
+                  double tol_u, double tol_v);
+
+// ---- cuts of loops by lines of constant u or v ----------------------------------
+// Every value where the loops of the ring from bnd0 meet the line u = const
+// (v = const), sorted into two 1-D lists made when NULL: cross (crossings
+// and vertex touches) and along (ends of runs along the line and touches
+// judged tangential); values are clamped to the surface's range. *err 1
+// when a line-spline cut failed. Returns 0.
+int nk_bnds_ucut(double u, NK_BOUNDARY* bnd0, NK_CP_LIST** cross, NK_CP_LIST** along, int* err);
+int nk_bnds_vcut(double v, NK_BOUNDARY* bnd0, NK_CP_LIST** cross, NK_CP_LIST** along, int* err);
+// The same, answering 1 at once (lists unclamped) when a value lies strictly
+// within hw of centre; 0 after a full pass.
+int nk_bnds_ucut_w(double u, NK_BOUNDARY* bnd0, NK_CP_LIST** cross, NK_CP_LIST** along, double hw,
+                   double centre, int* err);
+int nk_bnds_vcut_w(double v, NK_BOUNDARY* bnd0, NK_CP_LIST** cross, NK_CP_LIST** along, double hw,
+                   double centre, int* err);
+// One trimmed edge's share of the cut (1 on a window hit).
+int nk_te_ucut(double u, NK_TEDGE* te, NK_CP_LIST** cross, NK_CP_LIST** along, double hw,
+               double centre, int* err);
+int nk_te_vcut(double v, NK_TEDGE* te, NK_CP_LIST** cross, NK_CP_LIST** along, double hw,
+               double centre, int* err);
+// Values of a 1-D list moved into the range of bnd0's face's surface in
+// direction dir (0 u, 1 v): the count moved; 0 when anything is missing.
+int nk_cpl_clamp_dom(NK_CP_LIST** cpl, NK_BOUNDARY* bnd0, int dir);
+// The line u = const (v = const) against one pedge spline: 1 with the cut's
+// v (u) and spline parameter t, 0 when the control points never reach the
+// line or on error (*err 2: no extent across the line or a failed
+// evaluation).
+int nk_bs_ucut(double u, NK_SPLINE* bs, double* v, double* t, int* err);
+int nk_bs_vcut(double v, NK_SPLINE* bs, double* u, double* t, int* err);
+// The lowest cut of one loop by the line u = const: 1 when a cut with v
+// below *best_v, or one carrying an end code, was found (*best_v, *te, the
+// pedge parameter *t and *end updated: 0 clean, 1 at a spline end or within
+// 1e-9 of a knot, 2 on a spline lying along the line); -1 when none. Slits
+// are skipped; tol is not read (knot closeness is fixed). *err 1 when a
+// line-spline cut failed. nk_bnd_vcut_low: the smallest u on v = const.
+int nk_bnd_ucut_low(double u, NK_BOUNDARY* bnd, double tol, double* best_v, NK_TEDGE** te, double* t,
+                    int* end, int* err);
+int nk_bnd_vcut_low(double v, NK_BOUNDARY* bnd, double tol, double* best_u, NK_TEDGE** te, double* t,
+                    int* end, int* err);
+// 1 when te is a slit: continuity code -2 with its twin in the same loop.
+int nk_q_te_slit(NK_TEDGE* te);
+// Orientation of a loop in its surface's (u, v): 1 clockwise (a hole), 0
+// counter-clockwise, -1 when the test line meets it nowhere, -2 for NULL.
+// Failures (*err set through the error hook, routine 7760: 1 a line cut
+// failed, 2 the loop is smaller than 1e-9 both ways, 3 no decision after 20
+// lines) answer 1. nk_q_sh_outer: the same without a flag.
+int nk_bnd_cw_test(NK_BOUNDARY* bnd, int* err);
+
+// ---- splitting and cutting faces and shells -------------------------------------
+// Frees every record of a ring (or NULL-ended chain) of NK_TEDLs with its
+// tedge; the caller's pointer is left as it was.
+void nk_free_tedls(NK_TEDL** tedls);
+// Splits a face (ring) along a curve with the two tolerances: the count of
+// new faces, which join the ring; *err non-zero on failure.
+int nk_face_split_crv(NK_FACE* face, NK_CURVE* crv, double tol, double tol2, int* err);
+// The part of shell A on the side that shell B's orientation selects (a
+// new shell), NULL with *err non-zero on failure.
+NK_SHELL* nk_sh_csec(NK_SHELL* shA, NK_SHELL* shB, double tol, int* err);
+// The NK_TEDL ring of the pieces of a curve (given in parameter space, in
+// 3-D, or both) that lie inside a face; flag 1: the pieces follow crv3d.
+NK_TEDL* nk_crv_face_tedls(NK_FACE* face, NK_CURVE* pcrv, NK_CURVE* crv3d, double tol, int flag,
+                           int* err);
+// The parallel rings on faces A and B of one intersection curve, cut at the
+// boundary crossings of both faces; ring B is also the result.
+NK_TEDL* nk_ff_crv_tedls(NK_FACE* fA, NK_FACE* fB, NK_CURVE* crv3d, NK_CURVE* pcA, NK_CURVE* pcB,
+                         double tol, NK_TEDL** ringA, NK_TEDL** ringB, int* err);
+// The ring on face A of the pieces of B's boundary edges lying on A.
+NK_TEDL* nk_ff_edge_overlaps(NK_FACE* fA, NK_FACE* fB, double tol, int* flag);
+// Surface-surface intersection into the header's segment rings.
+void nk_x_srf_srf_eps(NK_XSS_HEADER* hdr, int mode, int fit, int* err);
+// Slices one face along the tedge pieces: new faces join its ring (*nnew),
+// *nslit pieces left as slits; *err non-zero (HR_CANCEL on a stop).
+void nk_face_cut_tedls(NK_FACE* face, double tol, NK_TEDL* tedls, int* nnew, int* nslit, int* err);
+// Extends a curve lying on a face at one end (0 start, 1 end) to the face's
+// boundary, replacing *crv: 0, non-zero on failure.
+int nk_crv_ext_to_fbnd(NK_FACE* face, NK_CURVE** crv, int end, double tol_a, double tol_b,
+                       void* data);

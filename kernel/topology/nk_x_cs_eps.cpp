@@ -1,0 +1,821 @@
+// nk_x_cs_eps: curve-surface intersection within a tolerance. For planes,
+// cylinders, cones, spheres and tori every Bezier span of the curve is
+// intersected in closed form: the surface's implicit function composed with
+// the span is a polynomial whose roots are the crossings, and the numerator
+// of its derivative gives the closest approaches and tangencies. The
+// records are completed with the crossings of the surface's knot lines and
+// the span ends, given their side codes and merged into the header's ring.
+// Other surfaces go to the subdivision of span-box trees.
+#include "kernel/spline/nk_spline_num.h"
+#include "kernel/construct/nk_construct.h"
+#include "kernel/topology/nk_topology.h"
+#include "kernel/objects/nk_o_recring.h"
+#include "kernel/topology/nk_root_buf.h"
+#include "src/zk_print.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+constexpr double KT = 1e-10;
+constexpr double KDIST = 1e-6;
+constexpr int MAXDEG = 32;               // largest span degree handled
+constexpr int PCAP = 8 * MAXDEG + 2;     // coefficients of the largest polynomial
+const double ANG = std::ldexp(1.0, -26);
+
+// A polynomial in power form on [0, 1].
+struct Poly {
+    double c[PCAP];
+    int d = -1;
+};
+
+// Binomial coefficients up to degree 32, filled on first use.
+double bin(int n, int k)
+{
+    static const auto table = [] {
+        std::vector<double> t((MAXDEG + 1) * (MAXDEG + 1), 0.0);
+        for (int i = 0; i <= MAXDEG; ++i) {
+            t[(size_t)i * (MAXDEG + 1)] = 1.0;
+            for (int j = 1; j <= i; ++j)
+                t[(size_t)i * (MAXDEG + 1) + j] =
+                    t[(size_t)(i - 1) * (MAXDEG + 1) + j - 1] + (j < i ? t[(size_t)(i - 1) * (MAXDEG + 1) + j] : 0.0);
+        }
+        return t;
+    }();
+    return table[(size_t)n * (MAXDEG + 1) + k];
+}
+
+// Power coefficients of the Bernstein coefficients b of degree m.
+void bez_to_pow(const double* b, int m, double* a)
+{
+    for (int k = 0; k <= m; ++k) {
+        double s = 0.0;
+        for (int i = 0; i <= k; ++i)
+            s += ((k - i) % 2 ? -1.0 : 1.0) * bin(k, i) * b[i];
+        a[k] = bin(m, k) * s;
+    }
+}
+
+// The span's homogeneous coordinate functions and weight in power form.
+struct SpanPow {
+    int m = 0, dim = 0;
+    Poly x[3];
+    Poly w;
+};
+
+int span_pow(const NK_SPLINE* bez, SpanPow* sp)
+{
+    const int m = bez->m;
+    if (m < 1 || m > MAXDEG || !bez->node0)
+        return 0;
+    sp->m = m;
+    sp->dim = bez->dim < 3 ? bez->dim : 3;
+    double b[4][MAXDEG + 1] = {};
+    const NK_NODE* p = bez->node0;
+    for (int i = 0; i <= m; ++i, p = p->next) {
+        if (!p || !p->Pw)
+            return 0;
+        const double w = bez->rat ? p->Pw[bez->dim] : 1.0;
+        for (int k = 0; k < sp->dim; ++k)
+            b[k][i] = bez->rat == 1 ? p->Pw[k] * w : p->Pw[k];
+        b[3][i] = w;
+    }
+    for (int k = 0; k < sp->dim; ++k) {
+        bez_to_pow(b[k], m, sp->x[k].c);
+        sp->x[k].d = m;
+    }
+    if (bez->rat) {
+        bez_to_pow(b[3], m, sp->w.c);
+        sp->w.d = m;
+    } else {
+        sp->w.c[0] = 1.0;
+        sp->w.d = 0;
+    }
+    return 1;
+}
+
+// out = sum_k X_k x_k - (O . X) W: the coordinate along X relative to O
+// (X NULL: the k-th coordinate relative to O_k).
+void lin(const SpanPow& sp, const double* O, const double* X, int k, Poly* out)
+{
+    out->d = sp.m;
+    for (int i = 0; i <= sp.m; ++i)
+        out->c[i] = 0.0;
+    double o = 0.0;
+    for (int j = 0; j < sp.dim; ++j) {
+        const double f = X ? X[j] : (j == k ? 1.0 : 0.0);
+        for (int i = 0; i <= sp.m; ++i)
+            out->c[i] += f * sp.x[j].c[i];
+        o += f * O[j];
+    }
+    for (int i = 0; i <= sp.w.d; ++i)
+        out->c[i] -= o * sp.w.c[i];
+}
+
+void mul(const Poly& a, const Poly& b, Poly* out) { nk_pow_mul(a.c, a.d, b.c, b.d, out->c, &out->d); }
+void add(const Poly& a, const Poly& b, Poly* out) { nk_pow_add(a.c, a.d, b.c, b.d, out->c, &out->d); }
+void sub(const Poly& a, const Poly& b, Poly* out) { nk_pow_sub(a.c, a.d, b.c, b.d, out->c, &out->d); }
+void scale(double s, const Poly& a, Poly* out) { nk_pow_scale(s, a.c, a.d, out->c, &out->d); }
+
+// out = a^2 + b^2
+void sum_sq(const Poly& a, const Poly& b, Poly* out)
+{
+    Poly p, q;
+    mul(a, a, &p);
+    mul(b, b, &q);
+    add(p, q, out);
+}
+
+double abs_sum(const Poly& p)
+{
+    double s = 0.0;
+    for (int i = 0; i <= p.d; ++i)
+        s += std::fabs(p.c[i]);
+    return s;
+}
+
+double span_t0(const NK_SPLINE* bez) { return *bez->node0->t; }
+double span_t1(const NK_SPLINE* bez) { return *bez->noden->t; }
+
+// Roots of p on [0, 1] mapped to the span: the count, -1 when p vanishes.
+int poly_roots(NK_SPLINE* bez, const Poly& p, double* roots)
+{
+    if (p.d < 0 || abs_sum(p) <= KDIST)
+        return -1;
+    int n = nk_poly_roots(p.c, p.d, 0.0, 1, 1.0, 1, roots);
+    if (n < 0)
+        return -1;
+    nk_bez_roots_map(bez, p.c, p.d, 0.0, 1.0, roots, &n);
+    return n;
+}
+
+// F and its extremal polynomial G = F' Wk - F Wk' into the root arrays.
+void solve(NK_SPLINE* bez, const Poly& F, const Poly& Wk, double* roots, int* nc, double* xroots,
+           int* nx)
+{
+    Poly dF, dW, a, b, G;
+    nk_pow_der(F.c, F.d, dF.c, &dF.d);
+    nk_pow_der(Wk.c, Wk.d, dW.c, &dW.d);
+    mul(dF, Wk, &a);
+    mul(F, dW, &b);
+    sub(a, b, &G);
+    *nc = poly_roots(bez, F, roots);
+    *nx = poly_roots(bez, G, xroots);
+}
+
+// The roots of S - r^2 W^2 (a squared distance against a radius) and of
+// its extremal polynomial.
+void solve_sq(NK_SPLINE* bez, const SpanPow& sp, const Poly& S, double r, double* roots, int* nc,
+              double* xroots, int* nx)
+{
+    Poly W2, rw, F;
+    mul(sp.w, sp.w, &W2);
+    scale(r * r, W2, &rw);
+    sub(S, rw, &F);
+    solve(bez, F, W2, roots, nc, xroots, nx);
+}
+
+void frame(const double* D, double* X, double* Y)
+{
+    double Z[3];
+    nk_v_frame(D, Z, X, Y);
+}
+
+} // namespace
+
+int nk_bez_roots_cap(int m) { return 12 * (m < 1 ? 1 : m) + 2; }
+
+void nk_bez_par_map(NK_SPLINE* bez, double* t, int n)
+{
+    const double t0 = span_t0(bez), t1 = span_t1(bez);
+    for (int i = 0; i < n; ++i)
+        t[i] = (1.0 - t[i]) * t0 + t[i] * t1;
+}
+
+void nk_bez_roots_map(NK_SPLINE* bez, const double* p, int d, double a, double b, double* roots,
+                      int* n)
+{
+    int k = *n;
+    if (k > 0 && roots[0] == a && !nk_poly_root_near(p, d, a)) {
+        for (int i = 1; i < k; ++i)
+            roots[i - 1] = roots[i];
+        --k;
+    }
+    if (k > 0 && roots[k - 1] == b && !nk_poly_root_near(p, d, b))
+        --k;
+    *n = k;
+    nk_bez_par_map(bez, roots, k);
+}
+
+int nk_bez_pln_roots(NK_SPLINE* bez, const double* O, const double* N, double* roots, int* nc,
+                     double* xroots, int* nx)
+{
+    SpanPow sp;
+    if (!span_pow(bez, &sp))
+        return 1;
+    Poly h;
+    lin(sp, O, N, 0, &h);
+    solve(bez, h, sp.w, roots, nc, xroots, nx);
+    return 0;
+}
+
+int nk_bez_cyl_roots(NK_SPLINE* bez, const double* A, const double* D, double r, double* roots,
+                     int* nc, double* xroots, int* nx)
+{
+    SpanPow sp;
+    if (!span_pow(bez, &sp))
+        return 1;
+    double X[3], Y[3];
+    frame(D, X, Y);
+    Poly x, y, s;
+    lin(sp, A, X, 0, &x);
+    lin(sp, A, Y, 0, &y);
+    sum_sq(x, y, &s);
+    solve_sq(bez, sp, s, r, roots, nc, xroots, nx);
+    return 0;
+}
+
+int nk_bez_cone_roots(NK_SPLINE* bez, const double* B, const double* D, double r, double L,
+                      double* roots, int* nc, double* xroots, int* nx)
+{
+    SpanPow sp;
+    if (!span_pow(bez, &sp))
+        return 1;
+    double X[3], Y[3];
+    frame(D, X, Y);
+    Poly x, y, z, s, LW, q, q2, a, b, W2, F;
+    lin(sp, B, X, 0, &x);
+    lin(sp, B, Y, 0, &y);
+    lin(sp, B, D, 0, &z);
+    sum_sq(x, y, &s);
+    scale(L, sp.w, &LW);
+    sub(LW, z, &q);
+    mul(q, q, &q2);
+    scale(L * L, s, &a);
+    scale(r * r, q2, &b);
+    sub(a, b, &F);
+    mul(sp.w, sp.w, &W2);
+    solve(bez, F, W2, roots, nc, xroots, nx);
+    return 0;
+}
+
+// Sum of the squared coordinates relative to Q (homogeneous).
+static void dist_sq(const SpanPow& sp, const double* Q, Poly* S)
+{
+    S->d = -1;
+    for (int k = 0; k < sp.dim; ++k) {
+        Poly dk, sq, t;
+        lin(sp, Q, nullptr, k, &dk);
+        mul(dk, dk, &sq);
+        add(*S, sq, &t);
+        *S = t;
+    }
+}
+
+int nk_bez_sph_roots(NK_SPLINE* bez, const double* Q, double r, double* roots, int* nc,
+                     double* xroots, int* nx)
+{
+    SpanPow sp;
+    if (!span_pow(bez, &sp))
+        return 1;
+    Poly S;
+    dist_sq(sp, Q, &S);
+    solve_sq(bez, sp, S, r, roots, nc, xroots, nx);
+    return 0;
+}
+
+int nk_bez_tor_roots(NK_SPLINE* bez, const double* Q, const double* D, double R, double r,
+                     double* roots, int* nc, double* xroots, int* nx)
+{
+    SpanPow sp;
+    if (!span_pow(bez, &sp))
+        return 1;
+    Poly S, h, W2, W4, S2, SW2, h2, h2W2, c4, F, t1, t2;
+    dist_sq(sp, Q, &S);
+    lin(sp, Q, D, 0, &h);
+    mul(sp.w, sp.w, &W2);
+    mul(W2, W2, &W4);
+    mul(S, S, &S2);
+    mul(S, W2, &SW2);
+    mul(h, h, &h2);
+    mul(h2, W2, &h2W2);
+    scale(-2.0 * (R * R + r * r), SW2, &t1);
+    add(S2, t1, &F);
+    scale(4.0 * R * R, h2W2, &t2);
+    add(F, t2, &t1);
+    scale((R * R - r * r) * (R * R - r * r), W4, &c4);
+    add(t1, c4, &F);
+    solve(bez, F, W4, roots, nc, xroots, nx);
+    return 0;
+}
+
+// Roots of a closed form followed by its extremal roots: -1 when the first
+// vanishes.
+static int joined(int bad, int nc, double* roots, int nx, const double* xroots)
+{
+    if (bad || nc < 0)
+        return -1;
+    for (int i = 0; i < nx; ++i)
+        roots[nc + i] = xroots[i];
+    return nc + (nx > 0 ? nx : 0);
+}
+
+int nk_bez_line_roots(NK_SPLINE* bez, const double* P, const double* D, double* roots)
+{
+    NkRootBuf x(bez->m);
+    int nc = 0, nx = 0;
+    const int bad = nk_bez_cyl_roots(bez, P, D, 0.0, roots, &nc, x.p, &nx);
+    return joined(bad, nc, roots, nx, x.p);
+}
+
+int nk_bez_circ_roots(NK_SPLINE* bez, const double* C, const double* N, double R, double* roots)
+{
+    NkRootBuf x(bez->m);
+    int nc = 0, nx = 0;
+    const int bad = nk_bez_tor_roots(bez, C, N, R, 0.0, roots, &nc, x.p, &nx);
+    return joined(bad, nc, roots, nx, x.p);
+}
+
+// ---- records ----------------------------------------------------------------
+
+namespace {
+
+// The record of the span point at t when it lies within eps of the surface:
+// 0, or 2 when the search or the record failed.
+int add_pt(NK_SPLINE* bez, NK_XCS_HEADER* h, double t)
+{
+    double C[3] = {};
+    if (nk_eval_bs_pt(t, bez, C) < 0)
+        return 2;
+    double u = 0.0, v = 0.0;
+    int e = 0;
+    const double tol = h->eps > KDIST ? h->eps : KDIST;
+    if (!nk_pt_on_srf(h->srf, C, &u, &v, tol, &e))
+        return e ? 2 : 0;
+    NK_CSXD* r = nk_csxd_make(t, u, v, bez, h->srf, &e);
+    if (e) {
+        nk_del_csxd(&r);
+        return 2;
+    }
+    if (r && !nk_xcs_add(r, h))
+        nk_del_csxd(&r);
+    return 0;
+}
+
+void set_ctype(NK_SPLINE* iso) { iso->ctype = iso->m == 1 ? 1 : NK_CIRCLE; }
+
+// Distinct knot values of the surface in u (dir 0) or v (dir 1).
+std::vector<double> knots_of(const NK_SURFACE* srf, int dir)
+{
+    std::vector<double> k;
+    for (const NK_SNODE* s = srf->node0; s; s = dir ? s->vnext : s->unext) {
+        const NK_KNOT* cell = dir ? s->v : s->u;
+        if (!cell)
+            break;
+        if (k.empty() || *cell != k.back())
+            k.push_back(*cell);
+        if (cell == (dir ? srf->noden->v : srf->noden->u) || *cell >= (dir ? *srf->noden->v : *srf->noden->u))
+            break;
+    }
+    return k;
+}
+
+NK_CURVE holder(NK_SPLINE* bs)
+{
+    NK_CURVE c{};
+    c.dim = bs->dim;
+    c.nbs = 1;
+    c.bs0 = c.bs = bs;
+    return c;
+}
+
+} // namespace
+
+int nk_xcs_add_roots(NK_SPLINE* bez, NK_XCS_HEADER* hdr, int nc, const double* roots, int nx,
+                     const double* xroots)
+{
+    int flag = 0;
+    for (int i = 0; i < nc; ++i)
+        if (add_pt(bez, hdr, roots[i]))
+            flag = 2;
+    for (int i = 0; i < nx; ++i)
+        if (add_pt(bez, hdr, xroots[i]))
+            flag = 2;
+    return flag;
+}
+
+int nk_xcs_bez_ends(NK_SPLINE* bez, NK_XCS_HEADER* hdr, int* err)
+{
+    *err = 0;
+    if (add_pt(bez, hdr, span_t0(bez)) || add_pt(bez, hdr, span_t1(bez)))
+        *err = 2;
+    return *err;
+}
+
+int nk_xcs_knot_lines(NK_SPLINE* bez, NK_XCS_HEADER* hdr, int* flag)
+{
+    *flag = 0;
+    NK_SURFACE* srf = hdr->srf;
+    NK_CURVE cb = holder(bez);
+    for (int dir = 0; dir < 2 && !*flag; ++dir) {
+        const std::vector<double> k = knots_of(srf, dir);
+        const int pole = dir ? srf->polev : srf->poleu;
+        NK_SPLINE* iso = nullptr;
+        for (size_t i = 0; i < k.size(); ++i) {
+            if ((i == 0 && (pole == 1 || pole == 3)) ||
+                (i + 1 == k.size() && (pole == 2 || pole == 3)))
+                continue;
+            NK_SPLINE* next = dir ? nk_srf_iso_v(k[i], srf, iso) : nk_srf_iso_u(k[i], srf, iso);
+            if (!next)
+                continue;
+            iso = next;
+            set_ctype(iso);
+            NK_CURVE ca = holder(iso);
+            NK_XCC_HEADER xcc{};
+            xcc.rec = NK_XCC_HEADER_ID;
+            xcc.eps = hdr->eps > KDIST ? hdr->eps : KDIST;
+            xcc.crvA = &ca;
+            xcc.crvB = &cb;
+            int e = 0;
+            nk_xcc_eps2(&xcc, &e);
+            if (e)
+                *flag = 1;
+            nk_rec_ring_each(xcc.ccxd0, [&](NK_CCXD* c) {
+                const double u = dir ? c->s : k[i], v = dir ? k[i] : c->s;
+                int e2 = 0;
+                NK_CSXD* r = nk_csxd_make(c->t, u, v, bez, srf, &e2);
+                if (e2) {
+                    *flag = 2;
+                    nk_del_csxd(&r);
+                } else if (r && !nk_xcs_add(r, hdr)) {
+                    nk_del_csxd(&r);
+                }
+            });
+            nk_free_ccxd(&xcc.ccxd0);
+            if (*flag)
+                break;
+        }
+        if (iso)
+            nk_bs_free(&iso);
+    }
+    return *flag;
+}
+
+namespace {
+
+// Signed distance of the span point at t.
+double sdist_at(NK_SPLINE* bez, NK_SURFACE* srf, double t, int* err)
+{
+    double P[3] = {};
+    if (nk_eval_bs_pt(t, bez, P) < 0) {
+        *err = 1;
+        return 0.0;
+    }
+    return nk_srf_ana_sdist(P, srf, err);
+}
+
+int side_of(double s, double eps) { return s < -eps ? -1 : s > eps ? 1 : 0; }
+
+} // namespace
+
+int nk_xcs_ana_sides(NK_CSXD* ring, double eps, NK_SPLINE* bez, NK_SURFACE* srf,
+                     const double* roots, int nc, const double* xroots, int nx)
+{
+    if (!ring)
+        return 0;
+    int flag = 0;
+    double dom[4];
+    if (nk_domain(srf, dom) != 0)
+        return 1;
+    const double t0 = span_t0(bez), t1 = span_t1(bez);
+    NK_CSXD* first = ring;
+    NK_CSXD* last = ring->prev;
+    nk_rec_ring_each(ring, [&](NK_CSXD* R) {
+        const double t = R->t;
+        int set_from = 0, set_to = 0;
+        // domain edges
+        const int umin = std::fabs(R->uv[0] - dom[0]) <= KT, vmin = std::fabs(R->uv[1] - dom[1]) <= KT;
+        const int umax = std::fabs(R->uv[0] - dom[2]) <= KT, vmax = std::fabs(R->uv[1] - dom[3]) <= KT;
+        if ((umin || vmin || umax || vmax) && R->parallel) {
+            double P[3], D1[3] = {}, Su[3] = {}, Sv[3] = {}, S[3];
+            nk_eval_bs_d1(t, bez, P, D1);
+            nk_eval2_1(R->uv[0], R->uv[1], srf, S, Su, Sv);
+            const double l = nk_v_len(D1, 3);
+            const double a = l > 0 ? nk_v_dot(D1, Su, 3) / l : 0.0, b = l > 0 ? nk_v_dot(D1, Sv, 3) / l : 0.0;
+            auto put = [&](int to, int v) {
+                if (to && !set_to) {
+                    R->to = v;
+                    set_to = 1;
+                } else if (!to && !set_from) {
+                    R->from = v;
+                    set_from = 1;
+                }
+            };
+            if (umin) {
+                if (a < -ANG) put(1, 2); else if (a > ANG) put(0, 2);
+            }
+            if (umax) {
+                if (a > ANG) put(1, 2); else if (a < -ANG) put(0, 2);
+            }
+            if (vmin) {
+                if (b < -ANG) put(1, 2); else if (b > ANG) put(0, 2);
+            }
+            if (vmax) {
+                if (b > ANG) put(1, 2); else if (b < -ANG) put(0, 2);
+            }
+        }
+        double P[3], D1[3] = {};
+        nk_eval_bs_d1(t, bez, P, D1);
+        const double sp = nk_v_len(D1, 3);
+        const double delta = sp > 0 ? KDIST / sp : KDIST;
+        double N[3] = {}, S[3];
+        const int have_n = nk_srf_pt_norm(R->uv[0], R->uv[1], srf, S, N) == 0;
+        auto chord_side = [&](const double* from_pt, const double* to_pt) {
+            if (!have_n)
+                return 0;
+            double m[3];
+            nk_v_sub(to_pt, from_pt, m, 3);
+            const double d = nk_v_dot(N, m, 3);
+            return d < -ANG ? -1 : d > ANG ? 1 : 0;
+        };
+        auto chord_sign = [&](const double* from_pt, const double* to_pt) {
+            if (!have_n)
+                return 0;
+            double m[3];
+            nk_v_sub(to_pt, from_pt, m, 3);
+            const double d = nk_v_dot(N, m, 3);
+            return d < 0 ? -1 : d > 0 ? 1 : 0;
+        };
+        // The side toward the nearest event before R (dir -1) or after it
+        // (dir 1): a root, a record or the span's end.
+        auto side_toward = [&](int dir) {
+            const double tend = dir < 0 ? t0 : t1;
+            if (dir < 0 ? t <= t0 + KT : t >= t1 - KT)
+                return -2;
+            double tx = tend;
+            const NK_CSXD* rx = nullptr;
+            auto beyond = [&](double x) { return dir < 0 ? x < t - delta : x > t + delta; };
+            auto nearer = [&](double x) { return dir < 0 ? x > tx : x < tx; };
+            for (int i = 0; i < nc; ++i)
+                if (beyond(roots[i]) && nearer(roots[i]))
+                    tx = roots[i];
+            for (int i = 0; i < nx; ++i)
+                if (beyond(xroots[i]) && nearer(xroots[i]))
+                    tx = xroots[i];
+            nk_rec_ring_each(ring, [&](NK_CSXD* q) {
+                if (beyond(q->t) && (nearer(q->t) || q->t == tx)) {
+                    tx = q->t;
+                    rx = q;
+                }
+            });
+            int e = 0;
+            double s = sdist_at(bez, srf, tx, &e);
+            if (e) {
+                flag = 1;
+                return 0;
+            }
+            if (rx)
+                s = s < 0 ? -rx->dist : rx->dist;
+            int side = side_of(s, eps);
+            if (std::fabs(s) <= eps && std::fabs(tx - tend) <= KT) {
+                const NK_CSXD* end_rec = dir < 0 ? first : last;
+                if (std::fabs(end_rec->t - tend) > KT) {
+                    double Pt[3] = {};
+                    nk_eval_bs_pt(tx, bez, Pt);
+                    side = dir * (dir < 0 ? chord_side(Pt, R->C) : chord_side(R->C, Pt));
+                } else if (end_rec->dist > eps) {
+                    side = dir * (dir < 0 ? chord_sign(first->C, R->C) : chord_sign(R->C, last->C));
+                }
+            }
+            return side;
+        };
+        if (!set_from)
+            R->from = side_toward(-1);
+        if (!set_to)
+            R->to = side_toward(1);
+    });
+    return flag;
+}
+
+namespace {
+
+// Records of one kind into hdr; 0, 1 no analytic description, 2 a record
+// failed, 3 the span's degree is beyond reach.
+int kind_roots(int kind, NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc,
+               double* xroots, int* nx)
+{
+    int e = 0;
+    NK_SRF_ANA* a = nk_srf_ana_get(hdr->srf, &e);
+    if (!a)
+        return 1;
+    int bad = 0;
+    switch (kind) {
+    case 1:
+    case 21:
+        bad = nk_bez_pln_roots(bez, a->pln.O, a->pln.N, roots, nc, xroots, nx);
+        break;
+    case 2:
+        bad = nk_bez_cyl_roots(bez, a->cyl.C0, a->cyl.A, a->cyl.r, roots, nc, xroots, nx);
+        break;
+    case 3: {
+        const NK_SRF_CNE& c = a->cne;  // C1, r1 the smaller end; C2, r2 the larger
+        if (c.r2 > c.r1 + hdr->eps) {
+            double D[3];
+            nk_v_neg(c.A, D, 3);
+            bad = nk_bez_cone_roots(bez, c.C2, D, c.r2, c.L * c.r2 / (c.r2 - c.r1), roots, nc,
+                                    xroots, nx);
+        } else {
+            bad = nk_bez_cyl_roots(bez, c.C1, c.A, c.r1, roots, nc, xroots, nx);
+        }
+        break;
+    }
+    case 4:
+        bad = nk_bez_sph_roots(bez, a->sph.C, a->sph.r, roots, nc, xroots, nx);
+        break;
+    case 5: {
+        const NK_SRF_TOR& t = a->tor;
+        bad = nk_bez_tor_roots(bez, t.C, t.A, t.R, t.r, roots, nc, xroots, nx);
+        if (!bad)
+            for (int i = 0; i < *nx; ++i)
+                nk_bez_tor_newton(&xroots[i], bez, t.C, t.R, t.A, 1e-9, 6);
+        break;
+    }
+    default:
+        return 0;
+    }
+    if (bad)
+        return 3;
+    return nk_xcs_add_roots(bez, hdr, *nc > 0 ? *nc : 0, roots, *nx > 0 ? *nx : 0, xroots);
+}
+
+} // namespace
+
+int nk_xcs_bez_pln(NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc, double* xroots,
+                   int* nx, int* err)
+{
+    return *err = kind_roots(1, bez, hdr, roots, nc, xroots, nx);
+}
+int nk_xcs_bez_cyl(NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc, double* xroots,
+                   int* nx, int* err)
+{
+    return *err = kind_roots(2, bez, hdr, roots, nc, xroots, nx);
+}
+int nk_xcs_bez_cone(NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc, double* xroots,
+                    int* nx, int* err)
+{
+    return *err = kind_roots(3, bez, hdr, roots, nc, xroots, nx);
+}
+int nk_xcs_bez_sph(NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc, double* xroots,
+                   int* nx, int* err)
+{
+    return *err = kind_roots(4, bez, hdr, roots, nc, xroots, nx);
+}
+int nk_xcs_bez_tor(NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc, double* xroots,
+                   int* nx, int* err)
+{
+    return *err = kind_roots(5, bez, hdr, roots, nc, xroots, nx);
+}
+
+int nk_xcs_bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag)
+{
+    *flag = 0;
+    if (bez->m < 1 || bez->m > MAXDEG) {
+        *flag = 1;
+        return 1;
+    }
+    NK_XCS_HEADER loc{};
+    loc.rec = NK_XCS_HEADER_ID;
+    loc.eps = xcs->eps;
+    loc.crv = xcs->crv;
+    loc.srf = xcs->srf;
+    const size_t cap = (size_t)nk_bez_roots_cap(bez->m);
+    std::vector<double> roots(cap), xroots(cap);
+    int nc = 0, nx = 0, e = 0;
+    const int kind = nk_srf_ana_kind(xcs->srf);
+    if (kind == 1 || kind == 21 || (kind >= 2 && kind <= 5)) {
+        e = kind_roots(kind, bez, &loc, roots.data(), &nc, xroots.data(), &nx) ? 1 : 0;
+    }
+    if (e)
+        *flag = 1;
+    int f = 0;
+    if (nk_xcs_knot_lines(bez, &loc, &f))
+        *flag = 2;
+    if (nk_xcs_bez_ends(bez, &loc, &f))
+        *flag = 3;
+    if (nc < 0)
+        nc = 0;
+    if (nx < 0)
+        nx = 0;
+    std::sort(roots.begin(), roots.begin() + nc);
+    std::sort(xroots.begin(), xroots.begin() + nx);
+    if (nk_xcs_ana_sides(loc.csxd0, xcs->eps, bez, xcs->srf, roots.data(), nc, xroots.data(), nx))
+        *flag = 4;
+    nk_xcs_ring_add(xcs, &loc.csxd0);
+    nk_xcs_ovl_inner(xcs);
+    nk_csx_ring_clean(bez, xcs->srf, &xcs->csxd0, xcs->eps);
+    return *flag;
+}
+
+namespace {
+
+int boxes_apart(const NK_MMBOX* a, const NK_MMBOX* b, double tol)
+{
+    for (int i = 0; i < 3; ++i)
+        if (a->min[i] - b->max[i] > tol || b->min[i] - a->max[i] > tol)
+            return 1;
+    return 0;
+}
+
+NK_MMBOX* valid_box(NK_MMBOX* b) { return b && b->max[0] >= b->min[0] ? b : nullptr; }
+
+} // namespace
+
+int nk_xcs_bs_ana(NK_SPLINE* bs, NK_XCS_HEADER* xcs, int* flag)
+{
+    *flag = 0;
+    NK_MMBOX* sbox = xcs->srf->box;
+    const double tol = xcs->eps + KDIST;
+    for (NK_NODE* nd = bs->node0; nd && nd != bs->noden && nd->next; nd = nd->next) {
+        if (!nd->t || !nd->next->t || *nd->t == *nd->next->t)
+            continue;
+        bs->node = nd;
+        NK_SPLINE* bez = nk_bs_get_bez(bs, nullptr);
+        if (!bez) {
+            *flag = 1;
+            continue;
+        }
+        if (!valid_box(bez->box))
+            nk_set_bs_box(bez);
+        if (!bez->box || !boxes_apart(bez->box, sbox, tol)) {
+            int f = 0;
+            if (nk_xcs_bez_ana(bez, xcs, &f))
+                *flag = 1;
+        }
+        nk_bs_bez_free(&bez);
+    }
+    bs->node = bs->node0;
+    return *flag;
+}
+
+int nk_x_cs_eps_bx(NK_XCS_HEADER* xcs, int* err, NK_SPANBOX** ctree, NK_SPANBOX** stree)
+{
+    int dummy = 0;
+    if (!err)
+        err = &dummy;
+    *err = 0;
+    if (!xcs || !xcs->crv || !xcs->srf || !xcs->crv->bs0)
+        return 0;
+    NK_CURVE* crv = xcs->crv;
+    NK_SURFACE* srf = xcs->srf;
+    if (!valid_box(crv->box))
+        nk_set_crv_box(crv);
+    if (!valid_box(srf->box))
+        nk_set_sbox(srf);
+    if (!valid_box(crv->box) || !valid_box(srf->box) || crv->dim != 3)
+        return 0;
+    const double tol = xcs->eps + KDIST;
+    if (boxes_apart(crv->box, srf->box, tol))
+        return 0;
+    NK_SPLINE* b0 = crv->bs0;
+    if (crv->nbs == 1 && b0->m == 1 && b0->n == 1 && b0->rat == 0 && !nk_q_bs_prc(b0)) {
+        double P0[3], P1[3];
+        if (nk_eval_bs_pt(*b0->node0->t, b0, P0) >= 0 && nk_eval_bs_pt(*b0->noden->t, b0, P1) >= 0 &&
+            !nk_box_seg_isect(srf->box, P0, P1, 3, tol))
+            return 0;
+    }
+    const int kind = nk_srf_ana_kind(srf);
+    const int analytic = kind == 1 || kind == 21 || (kind >= 2 && kind <= 5);
+    int ran = 0;
+    if (analytic) {
+        NK_SPLINE* bs = b0;
+        do {
+            if (!valid_box(bs->box))
+                nk_set_bs_box(bs);
+            if (!bs->box || !boxes_apart(bs->box, srf->box, tol)) {
+                int f = 0;
+                if (nk_xcs_bs_ana(bs, xcs, &f))
+                    *err = 1;
+                ran = 1;
+            }
+            bs = bs->next;
+        } while (bs && bs != b0);
+    }
+    // (an analytic surface that no spline's box meets has nothing for the
+    // subdivision to find either)
+    if (!ran && !analytic) {
+        int e = 0;
+        nk_xcs_trees(xcs, ctree, stree, ctree != nullptr, stree != nullptr, &e);
+        if (e)
+            *err = 2;
+        nk_xcs_gen_sides(xcs);
+    }
+    nk_xcs_mark_ends(xcs);
+    return 1;
+}
+
+int nk_x_cs_eps(NK_XCS_HEADER* xcs, int* err)
+{
+    return nk_x_cs_eps_bx(xcs, err, nullptr, nullptr);
+}

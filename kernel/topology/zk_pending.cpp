@@ -1,0 +1,324 @@
+// zk_pending.cpp: placeholders for kernel routines and classes that are not
+// built yet. Each reports itself on the console and answers with its failure
+// value. Whoever builds the real routine or class removes its entry here.
+#include "src/zk_print.h"
+#include "kernel/spline/nk_spline_num.h"
+#include "kernel/construct/nk_construct.h"
+#include "kernel/topology/nk_topology.h"
+#include "kernel/faceface/nk_faceface.h"
+#include "kernel/objects/nk_o_int.h"
+
+#include <cstdio>
+
+NK_CURVE* nk_bnd_to_crv(NK_BOUNDARY* bnd)
+{
+    (void)bnd;
+    ZK_PENDING("nk_bnd_to_crv");
+    return nullptr;
+}
+
+NK_TEDGE* nk_xss_split_bs(NK_TEDGE* te_first, NK_TEDGE* te_last, NK_SURFACE* srf, int* err)
+{
+    (void)te_first;
+    (void)te_last;
+    (void)srf;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_xss_split_bs");
+    return nullptr;
+}
+
+// ---- routines of other issues used by iso-curves and surface structure ----
+
+int nk_join_face_shell(void* face, void* shell, void** out)
+{
+    (void)face;
+    (void)shell;
+    if (out)
+        *out = nullptr;
+    ZK_PENDING("nk_join_face_shell");
+    return -1;
+}
+
+int nk_join_shells(void* a, void* b, void** out)
+{
+    (void)a;
+    (void)b;
+    if (out)
+        *out = nullptr;
+    ZK_PENDING("nk_join_shells");
+    return -1;
+}
+
+// ---- trimmed-edge parameters and the topology tessellators used by meshes --
+
+NK_MESH* nk_mesh_of_srf(NK_SURFACE* srf)
+{
+    (void)srf;
+    ZK_PENDING("nk_mesh_of_srf");
+    return nullptr;
+}
+
+NK_MESH* nk_mesh_of_face(NK_FACE* face)
+{
+    (void)face;
+    ZK_PENDING("nk_mesh_of_face");
+    return nullptr;
+}
+
+NK_MESH* nk_mesh_of_shell(NK_SHELL* shell)
+{
+    (void)shell;
+    ZK_PENDING("nk_mesh_of_shell");
+    return nullptr;
+}
+
+NK_MESH* nk_mesh_of_part(NK_PART* part)
+{
+    (void)part;
+    ZK_PENDING("nk_mesh_of_part");
+    return nullptr;
+}
+
+NK_MESH* nk_mesh_of_asm(NK_ASSEMBLY* assembly)
+{
+    (void)assembly;
+    ZK_PENDING("nk_mesh_of_asm");
+    return nullptr;
+}
+
+// ---- spline arc length ---------------------------------------------------------
+
+double nk_bs_length(NK_SPLINE* bs, double tol, int* flag)
+{
+    (void)bs;
+    (void)tol;
+    if (flag)
+        *flag = 1;
+    ZK_PENDING("nk_bs_length");
+    return 0.0;
+}
+
+// ---- loops from curves on faces and planar capping ----------------------------
+
+NK_PCRV_CELL* nk_srf_cell_grid(NK_SURFACE* srf)
+{
+    ZK_PENDING("nk_srf_cell_grid");
+    (void)srf;
+    return nullptr;
+}
+
+void nk_srf_cell_grid_free(int mode, NK_PCRV_CELL** grid)
+{
+    ZK_PENDING("nk_srf_cell_grid_free");
+    (void)mode, (void)grid;
+}
+
+NK_SPLINE* nk_bs_pcrv_on_srf(NK_SPLINE* bs, NK_SURFACE* srf, NK_PCRV_CELL* grid, double tol,
+                             double ftol, int* status, int* err)
+{
+    ZK_PENDING("nk_bs_pcrv_on_srf");
+    (void)bs, (void)srf, (void)grid, (void)tol, (void)ftol;
+    if (status)
+        *status = -1;
+    if (err)
+        *err = 1;
+    return nullptr;
+}
+
+int nk_ob_to_sh(void* ob, NK_SHELL** sh)
+{
+    (void)ob;
+    if (sh)
+        *sh = nullptr;
+    ZK_PENDING("nk_ob_to_sh");
+    return -1;
+}
+
+int nk_sh_cap_planar(NK_SHELL* sh, double tol, double tol2)
+{
+    (void)sh, (void)tol, (void)tol2;
+    ZK_PENDING("nk_sh_cap_planar");
+    return -1;
+}
+
+// ---- trimmed edge against a face, for the curve-face intersection driver ----
+
+void nk_x_te_fac(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** pts, int* status, int* err)
+{
+    (void)te, (void)face, (void)tol;
+    if (pts)
+        *pts = nullptr;
+    if (status)
+        *status = 0;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_x_te_fac");
+}
+
+// ---- splitting and cutting of faces and shells ----------------------------------
+
+int nk_face_split_crv(NK_FACE* face, NK_CURVE* crv, double tol, double tol2, int* err)
+{
+    (void)face, (void)crv, (void)tol, (void)tol2;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_face_split_crv");
+    return 0;
+}
+
+NK_SHELL* nk_sh_csec(NK_SHELL* shA, NK_SHELL* shB, double tol, int* err)
+{
+    (void)shA, (void)shB, (void)tol;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_sh_csec");
+    return nullptr;
+}
+
+NK_TEDL* nk_crv_face_tedls(NK_FACE* face, NK_CURVE* pcrv, NK_CURVE* crv3d, double tol, int flag,
+                           int* err)
+{
+    (void)face, (void)pcrv, (void)crv3d, (void)tol, (void)flag;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_crv_face_tedls");
+    return nullptr;
+}
+
+NK_TEDL* nk_ff_crv_tedls(NK_FACE* fA, NK_FACE* fB, NK_CURVE* crv3d, NK_CURVE* pcA, NK_CURVE* pcB,
+                         double tol, NK_TEDL** ringA, NK_TEDL** ringB, int* err)
+{
+    (void)fA, (void)fB, (void)crv3d, (void)pcA, (void)pcB, (void)tol;
+    if (ringA)
+        *ringA = nullptr;
+    if (ringB)
+        *ringB = nullptr;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_ff_crv_tedls");
+    return nullptr;
+}
+
+NK_TEDL* nk_ff_edge_overlaps(NK_FACE* fA, NK_FACE* fB, double tol, int* flag)
+{
+    (void)fA, (void)fB, (void)tol;
+    if (flag)
+        *flag = 1;
+    ZK_PENDING("nk_ff_edge_overlaps");
+    return nullptr;
+}
+
+void nk_x_srf_srf_eps(NK_XSS_HEADER* hdr, int mode, int fit, int* err)
+{
+    (void)hdr, (void)mode, (void)fit;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_x_srf_srf_eps");
+}
+
+void nk_face_cut_tedls(NK_FACE* face, double tol, NK_TEDL* tedls, int* nnew, int* nslit, int* err)
+{
+    (void)face, (void)tol, (void)tedls;
+    if (nnew)
+        *nnew = 0;
+    if (nslit)
+        *nslit = 0;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_face_cut_tedls");
+}
+
+int nk_crv_ext_to_fbnd(NK_FACE* face, NK_CURVE** crv, int end, double tol_a, double tol_b,
+                       void* data)
+{
+    (void)face, (void)crv, (void)end, (void)tol_a, (void)tol_b, (void)data;
+    ZK_PENDING("nk_crv_ext_to_fbnd");
+    return -1;
+}
+
+NK_SHELL* nk_fil_sh(NK_FACE** faceA, NK_FACE** faceB, double rA, double rB, double ftol,
+                    double sin_ang, int side, int mode, int* err, int* err2)
+{
+    (void)faceA, (void)faceB, (void)rA, (void)rB, (void)ftol, (void)sin_ang, (void)side;
+    (void)mode;
+    if (err)
+        *err = 3;
+    if (err2)
+        *err2 = 0;
+    ZK_PENDING("nk_fil_sh");
+    return nullptr;
+}
+
+NK_CURVE* nk_crv_off(NK_CURVE* crv, NK_OFF_PAR* par, int* err)
+{
+    (void)crv;
+    if (par)
+        nk_free_offsegs(&par->seg);
+    if (err)
+        *err = 2;
+    ZK_PENDING("nk_crv_off");
+    return nullptr;
+}
+
+void nk_crv_off_trim(NK_CURVE* off, NK_OFF_PAR* par)
+{
+    (void)off, (void)par;
+    ZK_PENDING("nk_crv_off_trim");
+}
+
+NK_FACE* nk_face_planar_2crv(NK_CURVE* A, NK_CURVE* B, double tol, double tol2, int* code,
+                             int* err)
+{
+    (void)A, (void)B, (void)tol, (void)tol2;
+    if (code)
+        *code = 1;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_face_planar_2crv");
+    return nullptr;
+}
+
+int nk_face_slice_tedls(NK_FACE* faces, double tol, double tol2, NK_TEDL* tedls, int* n,
+                        int* unresolved, int* err)
+{
+    (void)faces, (void)tol, (void)tol2, (void)tedls;
+    if (n)
+        *n = 0;
+    if (unresolved)
+        *unresolved = 0;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_face_slice_tedls");
+    return -1;
+}
+
+int nk_trim_ob(void* ob, void* cutter, void** out)
+{
+    (void)ob, (void)cutter;
+    if (out)
+        *out = nullptr;
+    ZK_PENDING("nk_trim_ob");
+    return -1;
+}
+
+// ---- the zero-set tracers and the curve-on-face pieces ------------------------
+
+int nk_zero_set_3d(NK_XSS_3D_HEADER* xss3d, NK_ZERO_FN fn, void* data, int mode, int* err)
+{
+    (void)xss3d, (void)fn, (void)data, (void)mode;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_zero_set_3d");
+    return 1;
+}
+
+int nk_zero_set_eps(NK_XSS_HEADER* xss, NK_ZERO_FN fn, void* data, int mode, int* err)
+{
+    (void)xss, (void)fn, (void)data, (void)mode;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_zero_set_eps");
+    return 1;
+}
+
