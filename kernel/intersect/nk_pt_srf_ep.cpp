@@ -6,6 +6,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/intersect/nk_intersect.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -74,10 +75,11 @@ bool foot_cne(NK_SURFACE* srf, const double* P, double tol, Foot* f, int* err)
     const NK_SRF_CNE& c = a->cne;
     double D[3];
     nk_v_sub(P, c.C1, D, 3);
+    const double q = nk_v_len(D, 3);
     nk_v_axmy(nk_v_dot(D, c.A, 3), c.A, D, 3);
-    const double b2 = nk_v_len_sq(D, 3);
-    if (b2 >= nk_tol.eps_sq) {
-        const double b = std::sqrt(b2);
+    const double b = nk_v_len(D, 3);
+    // Off the axis by more than the rounding of the stored axis direction.
+    if (b > nk_tol.eps10 * (q + std::max(c.r1, c.r2))) {
         double G0[3], G1[3], L[3];
         nk_v_add_sc(c.C1, c.r1 / b, D, G0, 3);
         nk_v_add_sc(c.C2, c.r2 / b, D, G1, 3);

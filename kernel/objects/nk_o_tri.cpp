@@ -65,6 +65,11 @@ int nk_tri_classify(const NK_TRIBEZIER*, double u, double v)
     return 2;
 }
 
+static int classify2(void* ob, double u, double v)
+{
+    return nk_tri_classify((const NK_TRIBEZIER*)ob, u, v);
+}
+
 // Homogeneous point and partials of the patch at (u, v) up to order nd
 // into H[0 .. 5] (S, Su, Sv, Suu, Suv, Svv; c doubles each; orders the
 // degree does not reach are 0).
@@ -563,5 +568,6 @@ void nk_reg_tribezier(NK_CLASS_REC** table)
     rec.nspans2 = nspans;
     rec.spans2 = spans;
     rec.split2 = split2;
+    rec.classify2 = classify2;
     table[NK_TRIBEZIER_ID] = &rec;
 }

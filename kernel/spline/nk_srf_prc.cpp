@@ -55,6 +55,13 @@ void nk_free_prc_srf(NK_PRC** rec)
     nk_prc_release(rec);
 }
 
+// The surface point at (u, v) from the evaluator, which answers 1 on
+// success and 0 or less on failure.
+static bool prc_point(double u, double v, NK_SURFACE* srf, double** D)
+{
+    return nk_eval_srf_prc(u, v, 0, 0, srf, D) > 0;
+}
+
 int nk_srf_prc_poles(NK_SURFACE* srf)
 {
     if (!srf || !srf->node0 || !srf->noden)
@@ -88,12 +95,12 @@ int nk_srf_prc_poles(NK_SURFACE* srf)
     for (int side = 0; side < 4; ++side) {
         double uv[2];
         side_uv(side, 0, uv);
-        if (nk_eval_srf_prc(uv[0], uv[1], 0, 0, srf, DC) != 0)
+        if (!prc_point(uv[0], uv[1], srf, DC))
             continue;
         bool singular = true;
         for (int k = 1; k <= 10 && singular; ++k) {
             side_uv(side, k / 10.0, uv);
-            if (nk_eval_srf_prc(uv[0], uv[1], 0, 0, srf, DP) != 0 ||
+            if (!prc_point(uv[0], uv[1], srf, DP) ||
                 !(nk_v_dist(C, P, dim) <= tol))
                 singular = false;
         }
@@ -120,7 +127,7 @@ int nk_srf_prc_upd(NK_SURFACE* srf)
     double* D[1] = {P};
     for (NK_SNODE* col = srf->node0; col; col = col->unext)
         for (NK_SNODE* q = col; q; q = q->vnext)
-            if (q->Pw && nk_eval_srf_prc(*q->u, *q->v, 0, 0, srf, D) == 0) {
+            if (q->Pw && prc_point(*q->u, *q->v, srf, D)) {
                 std::memcpy(q->Pw, P, sizeof(double) * (size_t)dim);
                 if (srf->ratu || srf->ratv)
                     q->Pw[dim] = 1.0;
@@ -150,9 +157,10 @@ int nk_srf_prc_iso_eval(double t, int nd, NK_SPLINE* bs, double** D)
     const IsoUser* iu = r ? (const IsoUser*)r->user : nullptr;
     if (!iu || !iu->srf)
         return 2;
-    if (iu->dir == 1)
-        return nk_eval_srf_prc(t, iu->t, nd, 0, iu->srf, D);
-    return nk_eval_srf_prc(iu->t, t, 0, nd, iu->srf, D);
+    // Surface evaluators answer 1 on success; a spline evaluator answers 0.
+    const int rc = iu->dir == 1 ? nk_eval_srf_prc(t, iu->t, nd, 0, iu->srf, D)
+                                : nk_eval_srf_prc(iu->t, t, 0, nd, iu->srf, D);
+    return rc > 0 ? 0 : 2;
 }
 
 void nk_srf_prc_iso_free(NK_PRC* rec)

@@ -9,6 +9,7 @@
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/topology/nk_topology.h"
+#include "kernel/intersect/nk_intersect.h"
 #include "kernel/objects/nk_o_recring.h"
 #include "kernel/topology/nk_root_buf.h"
 #include "src/zk_print.h"
@@ -351,8 +352,10 @@ int add_pt(NK_SPLINE* bez, NK_XCS_HEADER* h, double t)
         return 2;
     double u = 0.0, v = 0.0;
     int e = 0;
+    // The foot point within eps: a root of a cone taken as a cylinder lies
+    // up to eps off the true cone, and is kept.
     const double tol = h->eps > KDIST ? h->eps : KDIST;
-    if (!nk_pt_on_srf(h->srf, C, &u, &v, tol, &e))
+    if (!nk_pt_srf_ep(h->srf, C, &u, &v, tol, nullptr, &e))
         return e ? 2 : 0;
     NK_CSXD* r = nk_csxd_make(t, u, v, bez, h->srf, &e);
     if (e) {

@@ -6,6 +6,8 @@
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/objects/nk_o_recring.h"
 
+#include <algorithm>
+
 NK_XSS_HEADER* nk_bld_xss_header(NK_SURFACE* srfA, NK_SURFACE* srfB, double eps, double ftol,
                                  NK_XSS_PSEG* pseg0, NK_XSS_CSEG* cseg0, NK_XSS_REFPT* refpt0)
 {
@@ -31,10 +33,25 @@ NK_XSS_3D_HEADER* nk_bld_xss3d_header(NK_SURFACE* srfA, NK_SURFACE* srfB,
         return nullptr;
     x->srfA = srfA;
     x->srfB = srfB;
-    x->x_crvs = x_crvs;
-    x->x_pts = x_pts;
-    x->x_crvs_ov = x_crvs_ov;
     x->ftol = ftol;
+    // Missing lists become empty ones, so that readers can always walk them.
+    x->x_crvs = x_crvs ? x_crvs : nk_bld_crvl(nullptr);
+    x->x_pts = x_pts;
+    if (!x_pts) {
+        const int dim = srfA && srfB ? std::max(srfA->dim, srfB->dim) : 3;
+        x->x_pts = nk_bld_cp_list(nullptr, nullptr, 0, dim);
+    }
+    x->x_crvs_ov = x_crvs_ov ? x_crvs_ov : nk_bld_crvl(nullptr);
+    if (!x->x_crvs || !x->x_pts || !x->x_crvs_ov) {
+        // Out of memory: the caller keeps the lists it gave.
+        if (x->x_crvs == x_crvs)
+            x->x_crvs = nullptr;
+        if (x->x_pts == x_pts)
+            x->x_pts = nullptr;
+        if (x->x_crvs_ov == x_crvs_ov)
+            x->x_crvs_ov = nullptr;
+        nk_free((void**)&x);
+    }
     return x;
 }
 

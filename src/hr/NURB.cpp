@@ -972,3 +972,12 @@ int HR_MatchNurbKinks(double cos_tolerance, int count, HR_Nurb** apNurb, int* ma
     }
     return 0;
 }
+
+int HR_AlignNurbKinks(double kink_cos, int count, HR_Nurb** apNurb, int* kink_count, void*)
+{
+    int K = 0;
+    const int rc = HR_MatchNurbKinks(kink_cos, count, apNurb, &K, nullptr);
+    if (kink_count)
+        *kink_count = rc < 0 ? 0 : K;
+    return rc;
+}

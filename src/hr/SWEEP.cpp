@@ -212,11 +212,16 @@ int HR_Get1RailFrames(const double* UnitFrameX0, const HR_Nurb* rail, int t_coun
     }
     double K[3];
     if (UnitFrameX0) {
+        // Refused with their own texts, without the argument-check prefix.
         const double len = HR_LengthVector(3, UnitFrameX0);
-        HR_ILLEGAL_IF_TEXT(!(std::fabs(len - 1.0) <= 0.0001),
-                           "HR_Get1RailFrames: |UnitFrameX0| != 1");
-        HR_ILLEGAL_IF_TEXT(!(std::fabs(HR_DotProduct(3, UnitFrameX0, T)) <= 0.001),
-                           "HR_Get1RailFrames: |UnitFrameX0 o T| > 0.001");
+        if (!(std::fabs(len - 1.0) <= 0.0001)) {
+            HR_ERROR("HR_Get1RailFrames: |UnitFrameX0| != 1");
+            return HR_ILLEGAL_INPUT;
+        }
+        if (!(std::fabs(HR_DotProduct(3, UnitFrameX0, T)) <= 0.001)) {
+            HR_ERROR("HR_Get1RailFrames: |UnitFrameX0 o T| > 0.001");
+            return HR_ILLEGAL_INPUT;
+        }
         std::memcpy(K, UnitFrameX0, sizeof K);
     } else {
         double W[3];

@@ -98,11 +98,12 @@ double nk_dyadic_frac(int i)
 {
     if (i < 1)
         return 0.0;
-    long c = 1;
+    // c: the least power of two at least i; with b = c / 2 (one half for
+    // i = 1) the value is (2i - 2b - 1) / c.
+    long long c = 1;
     while (c < i)
         c *= 2;
-    const long b = c / 2;
-    return (double)(2L * i - 2 * b - 1) / (double)c;
+    return (double)(2LL * i - c - 1) / (double)c;
 }
 
 // The parameter point on te's face of the point at t of te's 3-D curve:

@@ -7,18 +7,6 @@
 
 // ---- services of the modelling commands ----------------------------------------
 
-void DrawTedgeDirection(void* te, int count, double length, Viewport* vp)
-{
-    (void)te, (void)count, (void)length, (void)vp;
-    ZK_PENDING("DrawTedgeDirection");
-}
-
-void DrawFaceNormals(void* face, int count, double length, int flag, Viewport* vp)
-{
-    (void)face, (void)count, (void)length, (void)flag, (void)vp;
-    ZK_PENDING("DrawFaceNormals");
-}
-
 int NkRenderMesher(void* ob, double** points, double** vertex_normals, double** vertex_u,
                    double** vertex_v, int32_t** faces, int32_t* point_count, int32_t* face_count,
                    double angle, double aspect, int limit, int flag1, int flag2)

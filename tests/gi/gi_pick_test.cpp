@@ -194,6 +194,36 @@ TEST(GiNurbList, BadInputIsReported)
                            "gi_pick:702: ILLEGAL INPUT: pInput->count < 1 || !pInput->apNurb"}));
 }
 
+// Two squares of different sizes, degree 1 with corners at knots: with
+// kink alignment on, their corners come to the same parameters.
+TEST(GiNurbList, KinksOfTwoSquaresAreAligned)
+{
+    GiNurbListInput input = {};
+    input.count = 2;
+    input.align_kinks = 1;
+    input.kink_cos = 0.99;
+    ASSERT_EQ(HR_AllocateNurbArray(2, 1, &input.apNurb), 0);
+    for (int c = 0; c < 2; c++) {
+        HR_Nurb* n = input.apNurb[c];
+        const double s = c ? 3.0 : 1.0;
+        const double xy[5][2] = {{0, 0}, {s, 0}, {s, s}, {0, s}, {0, 0}};
+        n->dim = 3;
+        n->order = 2;
+        n->cv_count = 5;
+        n->cv = (double*)calloc(15, sizeof(double));
+        n->knot = (double*)malloc(5 * sizeof(double));
+        for (int i = 0; i < 5; i++) {
+            n->cv[3 * i] = xy[i][0];
+            n->cv[3 * i + 1] = xy[i][1];
+            n->knot[i] = c ? 0.5 * i : i;
+        }
+    }
+    ASSERT_EQ(GI_ProcessNurbList(&input), 0);
+    for (int i = 0; i < 5; i++)
+        EXPECT_NEAR(input.apNurb[0]->knot[i], input.apNurb[1]->knot[i], 1e-9) << i;
+    HR_FreeNurbArray(input.count, &input.apNurb);
+}
+
 TEST_F(GiPoints, PointsAndDirections)
 {
     double P[3] = {0, 0, 0}, t[2] = {0, 0};

@@ -160,6 +160,33 @@ TEST(NURB_compat, KinksOfASquareMatchARectangle)
     EXPECT_LE(tri.c.knot[2], 3.0 + 1e-9);
 }
 
+TEST(NURB_compat, AligningKinksAnswersTheirCount)
+{
+    HeapNurb square(2, 0, 2, {0, 0, 1, 0, 1, 1, 0, 1, 0, 0}, {0, 1, 2, 3, 4});
+    HeapNurb rect(2, 0, 2, {0, 0, 2, 0, 2, 1, 0, 1, 0, 0}, {0, 1, 2, 3, 4});
+    HR_Nurb* curves[2] = {&square.c, &rect.c};
+    int K = -1;
+    ASSERT_EQ(HR_AlignNurbKinks(0.99, 2, curves, &K, nullptr), 0);
+    EXPECT_EQ(K, 3);
+    const double want[] = {0, 2, 3, 5, 6};
+    for (int i = 0; i < 5; i++) {
+        EXPECT_NEAR(square.c.knot[i], want[i], 1e-9);
+        EXPECT_NEAR(rect.c.knot[i], want[i], 1e-9);
+    }
+    // Two smooth lines: no kinks, a common domain.
+    HeapNurb a(1, 0, 2, {0, 1}, {0, 1});
+    HeapNurb b(1, 0, 2, {0, 3}, {0, 3});
+    HR_Nurb* lines[2] = {&a.c, &b.c};
+    K = -1;
+    ASSERT_GE(HR_AlignNurbKinks(0.99, 2, lines, &K, nullptr), 0);
+    EXPECT_EQ(K, 0);
+    EXPECT_EQ(a.c.knot[1], b.c.knot[1]);
+    HrCapture cap;
+    K = -1;
+    EXPECT_EQ(HR_AlignNurbKinks(0.99, 0, lines, &K, nullptr), HR_ILLEGAL_INPUT);
+    EXPECT_EQ(K, 0);
+}
+
 TEST(NURB_compat, BadSetsAreRefused)
 {
     HrCapture cap;

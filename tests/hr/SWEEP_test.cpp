@@ -109,11 +109,11 @@ TEST(SWEEP, OneRailFramesCheckTheGivenFirstAxis)
     // Tangent at the start is x; normal plane is yz.
     const double too_long[3] = {0, 1.001, 0};
     EXPECT_EQ(HR_Get1RailFrames(too_long, &s.c, 2, t, frames), HR_ILLEGAL_INPUT);
-    EXPECT_EQ(cap.LastError(), "ILLEGAL INPUT: HR_Get1RailFrames: |UnitFrameX0| != 1");
+    EXPECT_EQ(cap.LastError(), "HR_Get1RailFrames: |UnitFrameX0| != 1");
     const double off_plane[3] = {0, 0, 1.0};
     const double tilted[3] = {std::sin(0.3 * M_PI / 180), 0, std::cos(0.3 * M_PI / 180)};
     EXPECT_EQ(HR_Get1RailFrames(tilted, &s.c, 2, t, frames), HR_ILLEGAL_INPUT);
-    EXPECT_EQ(cap.LastError(), "ILLEGAL INPUT: HR_Get1RailFrames: |UnitFrameX0 o T| > 0.001");
+    EXPECT_EQ(cap.LastError(), "HR_Get1RailFrames: |UnitFrameX0 o T| > 0.001");
     const double a = 0.05 * M_PI / 180;
     const double slight[3] = {std::sin(a), std::cos(a), 0};
     ASSERT_EQ(HR_Get1RailFrames(slight, &s.c, 2, t, frames), 0);

@@ -173,7 +173,7 @@ TEST(nk_face_pt_on_bnd, StatusAndSignedDistanceNearTheLoops)
 
 TEST(nk_dyadic_frac, Sequence)
 {
-    const double want[][2] = {{2, 0.5}, {3, 0.25}, {4, 0.75}, {5, 0.125}, {8, 0.875}, {9, 0.0625}};
+    const double want[][2] = {{1, 0.0}, {2, 0.5}, {3, 0.25}, {4, 0.75}, {5, 0.125}, {8, 0.875}, {9, 0.0625}};
     for (const auto& w : want)
         EXPECT_EQ(nk_dyadic_frac((int)w[0]), w[1]) << w[0];
 }

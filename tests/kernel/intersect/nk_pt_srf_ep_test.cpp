@@ -73,16 +73,22 @@ TEST(nk_pt_srf_ep, CylinderConeTorus)
     EXPECT_NEAR(res.foot[2], 1.0, 1e-12);
     nk_free_srf(&cyl);
 
-    NK_SURFACE* cne = nk_srf_cone(A, B, 1.0, 2.0, &code);
-    ASSERT_NE(cne, nullptr);
-    ASSERT_EQ(nk_srf_ana_kind(cne), 3);
-    res = Blank();
-    const double axis[3] = {0, 0, 2};
-    nk_xss_pt_patch(axis, cne, 1e-6, work, &res, &err);
-    EXPECT_EQ(res.dist, 0.0);
-    EXPECT_EQ(res.foot[2], 2.0);
-    EXPECT_EQ(res.foot[0], 0.0);
-    nk_free_srf(&cne);
+    // On a cone's axis the foot is the point itself, also when the stored
+    // axis is a rounding off the true one.
+    for (double r1 : {2.0, 4.0}) {
+        NK_SURFACE* cne = nk_srf_cone(A, B, 1.0, r1, &code);
+        ASSERT_NE(cne, nullptr);
+        ASSERT_EQ(nk_srf_ana_kind(cne), 3);
+        for (double z : {0.0, 1.0, 2.0, 3.0, 4.0}) {
+            res = Blank();
+            const double axis[3] = {0, 0, z};
+            nk_xss_pt_patch(axis, cne, 1e-6, work, &res, &err);
+            EXPECT_EQ(res.dist, 0.0) << r1 << " " << z;
+            EXPECT_EQ(res.foot[2], z) << r1 << " " << z;
+            EXPECT_EQ(res.foot[0], 0.0) << r1 << " " << z;
+        }
+        nk_free_srf(&cne);
+    }
 
     double N[3] = {0, 0, 1};
     NK_SURFACE* tor = nk_srf_torus(A, N, 3.0, 1.0, &code);

@@ -29,7 +29,7 @@ TEST(nk_xss, RefusedInputsAndRejection)
     int err = 7;
     EXPECT_EQ(Run3d(x, 0.01, &err), "");  // the same surface twice
     EXPECT_EQ(err, 7);
-    EXPECT_EQ(x->x_crvs, nullptr);
+    EXPECT_EQ(x->x_crvs->n, 0);
     x->srfB = b;
     EXPECT_EQ(Run3d(x, -1.0, &err), "");  // a negative tolerance
     EXPECT_EQ(err, 7);
@@ -39,8 +39,8 @@ TEST(nk_xss, RefusedInputsAndRejection)
     err = 0;
     EXPECT_EQ(Run3d(x, 0.01, &err), "");
     EXPECT_EQ(err, 0);
-    EXPECT_EQ(x->x_crvs, nullptr);
-    EXPECT_EQ(x->x_pts, nullptr);
+    EXPECT_EQ(x->x_crvs->n, 0);
+    EXPECT_EQ(x->x_pts->n, 0);
     // A tolerance of 0 is accepted: crossing patches go on to the stages.
     const double Ov[3] = {0.5, -1, -1}, Xv[3] = {0.5, 2, -1}, Yv[3] = {0.5, -1, 2};
     NK_SURFACE* c = Plane(Ov, Xv, Yv);
@@ -89,7 +89,7 @@ TEST(nk_xss, GeneralPipelineStopsCleanly)
     nk_xss_general(x, 1e-3, nullptr, 1, &err);
     testing::internal::GetCapturedStdout();
     EXPECT_NE(err, 0);
-    EXPECT_EQ(x->x_crvs, nullptr);
+    EXPECT_EQ(x->x_crvs->n, 0);
     nk_free((void**)&x);
     nk_free_srf(&a);
     nk_free_srf(&b);

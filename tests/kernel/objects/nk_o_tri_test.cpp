@@ -47,8 +47,14 @@ TEST(nk_o_tri, DegreeOneIsTheBarycentricMix)
     }
     const struct { double u, v; int want; } cases[] = {
         {0.3, 0.3, 1}, {0.5, 0.5, 2}, {-1e-11, 0.5, 3}, {0.6, 0.6, 0}, {0, 0, 2}, {0.2, -0.1, 0}};
-    for (const auto& c : cases)
+    // The class table answers the same as the routine.
+    const NK_CLASS_REC* cls = nk_class_rec(NK_TRIBEZIER_ID);
+    ASSERT_NE(cls, nullptr);
+    ASSERT_NE(cls->classify2, nullptr);
+    for (const auto& c : cases) {
         EXPECT_EQ(nk_tri_classify(tb, c.u, c.v), c.want) << c.u << " " << c.v;
+        EXPECT_EQ(cls->classify2(tb, c.u, c.v), c.want) << c.u << " " << c.v;
+    }
 
     EXPECT_EQ(nk_tri_iso(tb, 1.0, 1, nullptr), nullptr);
     EXPECT_EQ(nk_tri_iso(tb, 0.5, 3, nullptr), nullptr);

@@ -11,6 +11,8 @@ namespace {
 
 const double kPi = 3.14159265358979323846;
 
+// Evaluators answer 1 on success, as the kernel's own procedural surfaces do.
+
 // S(u, v) = (2u, 3v, 0) with its partials.
 int Flat(double u, double v, int du, int dv, NK_SURFACE*, double** D)
 {
@@ -29,7 +31,7 @@ int Flat(double u, double v, int du, int dv, NK_SURFACE*, double** D)
             else
                 nk_v_set3(P, 0, 0, 0);
         }
-    return 0;
+    return 1;
 }
 
 // A sphere of radius 1: u turns about z, v runs from pole to pole.
@@ -39,14 +41,14 @@ int Sphere(double u, double v, int du, int dv, NK_SURFACE*, double** D)
         return -1;  // points only
     const double a = kPi * v;
     nk_v_set3(D[0], std::sin(a) * std::cos(u), std::sin(a) * std::sin(u), std::cos(a));
-    return 0;
+    return 1;
 }
 
 // The paraboloid (u, v, u^2 + v^2), points only.
 int Bowl(double u, double v, int, int, NK_SURFACE*, double** D)
 {
     nk_v_set3(D[0], u, v, u * u + v * v);
-    return 0;
+    return 1;
 }
 
 int frees = 0;

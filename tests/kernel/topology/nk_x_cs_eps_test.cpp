@@ -301,3 +301,25 @@ TEST(nk_x_cs_eps, Cones)
         nk_free((void**)&cone);
     }
 }
+
+TEST(nk_x_cs_eps, ConeWithinEpsOfACylinderKeepsItsCrossings)
+{
+    // The radii differ by 1e-5 < eps, so the cone is taken as the cylinder of
+    // radius 1; its crossings lie about 5e-6 off the cone, well within eps.
+    NkStart();
+    const double A[3] = {0, 0, 0}, B[3] = {0, 0, 1};
+    int code = 0, err = -1;
+    NK_SURFACE* cone = nk_srf_cone(A, B, 1, 1.00001, &code);
+    ASSERT_NE(cone, nullptr);
+    NK_CURVE* l = Line(-2, 0.3, 0.5, 2, 0.3, 0.5);
+    const std::vector<Rec> r = Xcs(l, cone, 1e-4, &err);
+    EXPECT_EQ(err, 0);
+    ASSERT_EQ(r.size(), 2u);
+    const double x = std::sqrt(0.91);
+    EXPECT_NEAR(r[0].t, 1 - x / 2, 1e-9);
+    EXPECT_NEAR(r[1].t, 1 + x / 2, 1e-9);
+    EXPECT_EQ(r[0].from, -r[0].to);
+    EXPECT_EQ(r[1].from, r[0].to);
+    nk_free((void**)&l);
+    nk_free((void**)&cone);
+}
