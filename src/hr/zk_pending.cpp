@@ -10,3 +10,27 @@ int HR_AlignNurbKinks(double, int, HR_Nurb**, int* kink_count, void*)
     ZK_PENDING("HR_AlignNurbKinks");
     return HR_FAILURE;
 }
+
+int HR_AddMeshBoundary(HR_Mesh*, int, int, int, const int*, const int*)
+{
+    ZK_PENDING("HR_AddMeshBoundary");
+    return HR_FAILURE;
+}
+
+int HR_TriangulateMesh(HR_Mesh*)
+{
+    ZK_PENDING("HR_TriangulateMesh");
+    return HR_FAILURE;
+}
+
+int HR_FinishMesh(HR_Mesh**)
+{
+    ZK_PENDING("HR_FinishMesh");
+    return HR_FAILURE;
+}
+
+int HR_FlipMesh(HR_Mesh*)
+{
+    ZK_PENDING("HR_FlipMesh");
+    return HR_FAILURE;
+}
