@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "hr/hr_capture.h"
@@ -408,6 +409,63 @@ TEST(Mesh, RegularGridDoesNotSplit)
     EXPECT_EQ(m->split_count, 0);
     EXPECT_EQ(m->leaf_count, m->cell_count_u * m->cell_count_v);
     HR_DestroyMesh(&m);
+}
+
+// Surfaces over the unit square for the cell test: 0 the plane z = 0,
+// 1 the plane with x = u^3 (side midpoints off their middle), 2 the
+// paraboloid z = u^2 + v^2 (sagging sides).
+int surface_kind = 0;
+int TestSurface(void*, double u, double v, int, double* P, double* N)
+{
+    P[0] = surface_kind == 1 ? u * u * u : u;
+    P[1] = v;
+    P[2] = surface_kind == 2 ? u * u + v * v : 0.0;
+    N[0] = N[1] = 0.0;
+    N[2] = 1.0;
+    return 0;
+}
+
+// One root cell on the unit square, unrefined, tested as it is or with a
+// corner point or normal moved.
+TEST(Mesh, CellTestReasons)
+{
+    static double grid[2] = {0, 1};
+    const double tilted[3] = {0.5, 0, 0.8660254037844386};  // 30 degrees
+    const double fold[3] = {-2, -2, 0};
+    const struct {
+        int kind;
+        const double* normal0;  // replaces corner 0's normal
+        const double* point0;   // replaces corner 0's point
+        bool same_points;       // corners 0 and 1 on equal points of their own
+        int reason;
+    } cases[] = {{0, nullptr, nullptr, false, 0}, {0, tilted, nullptr, false, 1},
+                 {0, nullptr, fold, false, 2},    {1, nullptr, nullptr, false, 5},
+                 {2, nullptr, nullptr, false, 6}, {0, nullptr, nullptr, true, 4}};
+    for (const auto& c : cases) {
+        surface_kind = c.kind;
+        HR_MeshInput in = {};
+        in.grid_count[0] = in.grid_count[1] = 2;
+        in.grid[0] = in.grid[1] = grid;
+        in.evaluate = TestSurface;
+        in.level_limit = 1;
+        in.cos_angle = std::cos(20 * 0.017453292519943295);
+        // The moved corner makes side 0 a poor chord: with the ratio off
+        // only the zero side 1 remains.
+        in.chord_ratio = c.same_points ? 0.0 : 0.04374433176296212;
+        HR_Mesh* m = nullptr;
+        ASSERT_EQ(HR_BuildMesh(&in, &m), HR_SUCCESS);
+        HR_MeshCell* cell = &m->rows[0][0];
+        const HR_MeshVertex& V0 = m->vertices[cell->corner[0]];
+        if (c.normal0)
+            std::memcpy(m->normals[V0.normal], c.normal0, sizeof tilted);
+        if (c.point0)
+            std::memcpy(m->points[V0.point], c.point0, sizeof fold);
+        if (c.same_points)
+            std::memcpy(m->points[V0.point], m->points[m->vertices[cell->corner[1]].point],
+                        sizeof fold);
+        EXPECT_EQ(HR_TestMeshCell(nullptr, m, cell), c.reason) << "kind " << c.kind;
+        HR_DestroyMesh(&m);
+    }
 }
 
 // A surface that evaluates to NaN on half its domain: those cells count as
