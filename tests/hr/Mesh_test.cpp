@@ -292,6 +292,39 @@ TEST(Mesh, ConeApexAndClosedSeam)
     HR_DestroyMesh(&m);
 }
 
+// Whole-grid evaluation against point evaluation on the rational cone and
+// on its transpose (orders 3 x 2 and 2 x 3, so that each direction is the
+// outer loop once): the same points, and normals that are Su x Sv.
+TEST(Mesh, GridEvaluationMatchesPoints)
+{
+    for (int transposed : {0, 1}) {
+        Cone cone;
+        if (transposed) {
+            ASSERT_EQ(HR_TransposeNurbSrf(&cone.s), HR_SUCCESS);
+        }
+        HR_MeshParams p = MeshParamsForAngle(20);
+        p.regular_grid = 1;
+        p.min_quads = 12;
+        HR_Mesh* m = MeshOf(&cone.s, p);
+        ASSERT_NE(m, nullptr);
+        int compared = 0;
+        for (int i = 1; i < m->vertex_count; i++) {
+            const HR_MeshVertex& V = m->vertices[i];
+            if ((transposed ? V.u : V.v) == 0.0)
+                continue;  // the apex
+            double P[3], N[3];
+            ASSERT_EQ(HR_EvMeshPoint(&cone.s, V.u, V.v, 1, P, N), 0);
+            for (int c = 0; c < 3; c++) {
+                EXPECT_NEAR(m->points[V.point][c], P[c], 1e-12) << i;
+                EXPECT_NEAR(m->normals[V.normal][c], N[c], 1e-12) << i;
+            }
+            compared++;
+        }
+        EXPECT_GE(compared, 12);
+        HR_DestroyMesh(&m);
+    }
+}
+
 // A periodic direction: a uniform cubic tube whose seam shares normals.
 TEST(Mesh, PeriodicSeamSharesNormals)
 {
