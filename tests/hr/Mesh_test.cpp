@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <vector>
 
 #include "hr/hr_capture.h"
@@ -539,6 +540,63 @@ TEST(Mesh, NonFiniteSamplesAndStoppedTest)
     EXPECT_EQ(m->split_count, 0);
     EXPECT_TRUE(m->rows[0][0].flags & HR_CELL_DONE);
     HR_DestroyMesh(&m);
+}
+
+// Surfaces as a damaged file may hold them: repeated knots (zero-length
+// spans), zero and negative weights, collapsed rows and points that are not
+// finite. Preparation refuses some; whatever it accepts is built and
+// destroyed, within the leaf limit.
+TEST(Mesh, DamagedSurfaces)
+{
+    HrCapture quiet;
+    std::mt19937 rng(72);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int built = 0;
+    for (int trial = 0; trial < 300; trial++) {
+        HR_NurbSrf s = {};
+        s.dim = 3;
+        s.is_rat = trial % 3 == 0;
+        std::vector<double> knot[2], cv;
+        for (int d = 0; d < 2; d++) {
+            s.order[d] = 2 + int(rng() % 3);
+            s.cv_count[d] = s.order[d] + int(rng() % 4);
+            double k = 0;
+            for (int i = 0; i < s.order[d] + s.cv_count[d] - 2; i++) {
+                if (rng() % 3)
+                    k += unit(rng);
+                knot[d].push_back(k);
+            }
+            s.knot[d] = knot[d].data();
+        }
+        const int flaw = int(rng() % 5);
+        for (int i = 0; i < s.cv_count[0]; i++)
+            for (int j = 0; j < s.cv_count[1]; j++) {
+                double w = s.is_rat ? 0.5 + unit(rng) : 1.0;
+                double P[3] = {double(i), double(j), unit(rng)};
+                if (flaw == 1 && i == 0)
+                    P[0] = P[1] = P[2] = 0.0;  // a collapsed side
+                if (flaw == 2 && rng() % 7 == 0)
+                    P[rng() % 3] = rng() % 2 ? NAN : INFINITY;
+                if (flaw == 3 && s.is_rat && rng() % 5 == 0)
+                    w = rng() % 2 ? 0.0 : -w;
+                for (double x : P)
+                    cv.push_back(s.is_rat ? x * w : x);
+                if (s.is_rat)
+                    cv.push_back(w);
+            }
+        s.cv = cv.data();
+        HR_MeshParams p = MeshParamsForAngle(5 + 40 * unit(rng));
+        p.aspect_ratio = unit(rng) * 4;
+        p.min_quads = int(rng() % 40);
+        p.max_triangles = 400;
+        HR_Mesh* m = MeshOf(&s, p, flaw == 4 ? 1e-6 : 0.0);
+        if (m) {
+            built++;
+            EXPECT_LE(m->leaf_count, 4 * 200 + 4 * 40 * 4);
+            HR_DestroyMesh(&m);
+        }
+    }
+    EXPECT_GT(built, 100);
 }
 
 TEST(Mesh, BadInput)
