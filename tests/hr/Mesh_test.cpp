@@ -365,6 +365,43 @@ void Leaves(HR_MeshCell* c, int depth, std::vector<std::pair<HR_MeshCell*, int>>
         Leaves(k, depth + 1, out);
 }
 
+// Across each side a leaf meets a leaf of its own level, leaves one level
+// below, or the larger cell one level up; none only on an open domain side.
+void ExpectBalanced(const HR_Mesh* m, const std::vector<std::pair<HR_MeshCell*, int>>& leaves)
+{
+    const double u0 = m->u_grid[0], u1 = m->u_grid[m->cell_count_u];
+    const double v0 = m->v_grid[0], v1 = m->v_grid[m->cell_count_v];
+    for (auto [c, depth] : leaves) {
+        const HR_MeshVertex& hi = m->vertices[c->corner[0]];
+        const HR_MeshVertex& lo = m->vertices[c->corner[2]];
+        const bool open_edge[4] = {!m->closed_u && hi.u == u1, !m->closed_v && hi.v == v1,
+                                   !m->closed_u && lo.u == u0, !m->closed_v && lo.v == v0};
+        for (int k = 0; k < 4; k++) {
+            const HR_MeshCell* nb = c->neighbour[k];
+            if (nb) {
+                for (auto* x : nb->child) {
+                    if (!x)
+                        continue;
+                    for (auto* y : x->child)
+                        EXPECT_EQ(y, nullptr) << "depth " << depth << " side " << k;
+                }
+            } else if (!open_edge[k]) {
+                EXPECT_TRUE(c->parent && c->parent->neighbour[k])
+                    << "depth " << depth << " side " << k;
+            }
+        }
+    }
+}
+
+std::vector<std::pair<HR_MeshCell*, int>> AllLeaves(const HR_Mesh* m)
+{
+    std::vector<std::pair<HR_MeshCell*, int>> leaves;
+    for (int i = 0; i < m->cell_count_u; i++)
+        for (int j = 0; j < m->cell_count_v; j++)
+            Leaves(&m->rows[i][j], 1, &leaves);
+    return leaves;
+}
+
 // Height of the surface's midpoint of side k of a leaf over the chord of
 // its corner points, from a fresh evaluation; *L receives the chord.
 double SideHeight(const HR_NurbSrf* s, const HR_Mesh* m, const HR_MeshCell* c, int k, double* L)
@@ -394,10 +431,7 @@ TEST(Mesh, RefinementOfWavyGraph)
     HR_Mesh* m = MeshOf(&S.s, p, 0.01);
     ASSERT_NE(m, nullptr);
     EXPECT_GT(m->split_count, 0);
-    std::vector<std::pair<HR_MeshCell*, int>> leaves;
-    for (int i = 0; i < m->cell_count_u; i++)
-        for (int j = 0; j < m->cell_count_v; j++)
-            Leaves(&m->rows[i][j], 1, &leaves);
+    const auto leaves = AllLeaves(m);
     EXPECT_EQ(int(leaves.size()), m->leaf_count);
     int deepest = 0;
     for (auto [c, depth] : leaves) {
@@ -409,26 +443,41 @@ TEST(Mesh, RefinementOfWavyGraph)
             const double h = SideHeight(&S.s, m, c, k, &L);
             EXPECT_LE(h, 0.01 + 1e-12);
             EXPECT_LE(h, 0.04374433176296212 * L + 1e-12);
-            // Balance: across each side the leaf meets a leaf of its own
-            // level, of the level below, or the larger cell one level up.
-            const HR_MeshCell* nb = c->neighbour[k];
-            if (nb) {
-                for (auto* x : nb->child) {
-                    if (!x)
-                        continue;
-                    for (auto* y : x->child)
-                        EXPECT_EQ(y, nullptr);
-                }
-            } else if (c->parent) {
-                const bool edge = (k == 0 && m->vertices[c->corner[0]].u == 10.0) ||
-                                  (k == 1 && m->vertices[c->corner[0]].v == 10.0) ||
-                                  (k == 2 && m->vertices[c->corner[2]].u == 0.0) ||
-                                  (k == 3 && m->vertices[c->corner[2]].v == 0.0);
-                EXPECT_TRUE(edge || c->parent->neighbour[k]) << "side " << k;
-            }
         }
     }
+    ExpectBalanced(m, leaves);
     EXPECT_LT(deepest, 6);
+    HR_DestroyMesh(&m);
+}
+
+// Refinement across a periodic seam: the cells on both sides of it stay
+// within one level, and the seam's vertices share points.
+TEST(Mesh, PeriodicRefinementBalancedAcrossSeam)
+{
+    std::vector<double> cv, ku, kv{0, 1};
+    const double ring[4][2] = {{2, 0}, {0, 1}, {-1, 0}, {0, -1}};
+    for (int i = 0; i < 7; i++)
+        for (int z = 0; z < 2; z++)
+            cv.insert(cv.end(), {ring[i % 4][0], ring[i % 4][1], double(z)});
+    for (int i = 0; i < 9; i++)
+        ku.push_back(i - 2.0);
+    HR_NurbSrf s = {3, 0, {4, 2}, {7, 2}, {ku.data(), kv.data()}, cv.data()};
+    HR_Mesh* m = MeshOf(&s, MeshParamsForAngle(20), 2e-4);
+    ASSERT_NE(m, nullptr);
+    EXPECT_GT(m->split_count, 0);
+    const auto leaves = AllLeaves(m);
+    ExpectBalanced(m, leaves);
+    int across = 0;
+    for (auto [c, depth] : leaves) {
+        const HR_MeshCell* n = c->neighbour[0];
+        if (m->vertices[c->corner[0]].u != m->u_grid[m->cell_count_u] || !n)
+            continue;
+        // Corners 0 and 3 on the last u line are corners 1 and 2 across it.
+        EXPECT_EQ(m->vertices[c->corner[0]].point, m->vertices[n->corner[1]].point);
+        EXPECT_EQ(m->vertices[c->corner[3]].point, m->vertices[n->corner[2]].point);
+        across++;
+    }
+    EXPECT_GT(across, 0);
     HR_DestroyMesh(&m);
 }
 
