@@ -326,19 +326,29 @@ TEST(Mesh, GridEvaluationMatchesPoints)
     }
 }
 
-// A periodic direction: a uniform cubic tube whose seam shares normals.
+// A periodic direction: the seam shares normals.
+// A tube of height 1 whose section is a uniform periodic cubic about the
+// vertices (x0, 0), (0, 1), (-1, 0), (0, -1): periodic in u.
+struct Tube {
+    std::vector<double> cv, ku, kv{0, 1};
+    HR_NurbSrf s = {};
+    explicit Tube(double x0)
+    {
+        const double ring[4][2] = {{x0, 0}, {0, 1}, {-1, 0}, {0, -1}};
+        for (int i = 0; i < 7; i++)
+            for (int z = 0; z < 2; z++)
+                cv.insert(cv.end(), {ring[i % 4][0], ring[i % 4][1], double(z)});
+        for (int i = 0; i < 9; i++)
+            ku.push_back(i - 2.0);
+        s = {3, 0, {4, 2}, {7, 2}, {ku.data(), kv.data()}, cv.data()};
+    }
+};
+
 TEST(Mesh, PeriodicSeamSharesNormals)
 {
-    std::vector<double> cv, ku, kv{0, 1};
-    const double ring[4][2] = {{1, 0}, {0, 1}, {-1, 0}, {0, -1}};
-    for (int i = 0; i < 7; i++)
-        for (int z = 0; z < 2; z++)
-            cv.insert(cv.end(), {ring[i % 4][0], ring[i % 4][1], double(z)});
-    for (int i = 0; i < 9; i++)
-        ku.push_back(i - 2.0);
-    HR_NurbSrf s = {3, 0, {4, 2}, {7, 2}, {ku.data(), kv.data()}, cv.data()};
-    ASSERT_EQ(HR_IsClosedNurbSrf(&s, 0), 2);
-    HR_Mesh* m = MeshOf(&s, MeshParamsForAngle(20));
+    Tube tube(1);
+    ASSERT_EQ(HR_IsClosedNurbSrf(&tube.s, 0), 2);
+    HR_Mesh* m = MeshOf(&tube.s, MeshParamsForAngle(20));
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->closed_u, 2);
     const int nu = m->cell_count_u, nv = m->cell_count_v;
@@ -454,15 +464,8 @@ TEST(Mesh, RefinementOfWavyGraph)
 // within one level, and the seam's vertices share points.
 TEST(Mesh, PeriodicRefinementBalancedAcrossSeam)
 {
-    std::vector<double> cv, ku, kv{0, 1};
-    const double ring[4][2] = {{2, 0}, {0, 1}, {-1, 0}, {0, -1}};
-    for (int i = 0; i < 7; i++)
-        for (int z = 0; z < 2; z++)
-            cv.insert(cv.end(), {ring[i % 4][0], ring[i % 4][1], double(z)});
-    for (int i = 0; i < 9; i++)
-        ku.push_back(i - 2.0);
-    HR_NurbSrf s = {3, 0, {4, 2}, {7, 2}, {ku.data(), kv.data()}, cv.data()};
-    HR_Mesh* m = MeshOf(&s, MeshParamsForAngle(20), 2e-4);
+    Tube tube(2);
+    HR_Mesh* m = MeshOf(&tube.s, MeshParamsForAngle(20), 2e-4);
     ASSERT_NE(m, nullptr);
     EXPECT_GT(m->split_count, 0);
     const auto leaves = AllLeaves(m);
