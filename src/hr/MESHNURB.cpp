@@ -49,7 +49,13 @@ static int AppendSample(const HR_Nurb* nurb, double t, const double* P, const do
 {
     if (nurb->dim <= 3)
         return HR_AppendPolyline(&t, P, T, pl);
-    std::vector<double> Q(2 * size_t(nurb->dim), 0.0);
+    std::vector<double> Q;
+    try {
+        Q.assign(2 * size_t(nurb->dim), 0.0);
+    } catch (const std::bad_alloc&) {
+        HR_ERROR("OUT_OF_MEMORY: sample of a curve above three dimensions");
+        return HR_OUT_OF_MEMORY;
+    }
     double t0, t1;
     HR_GetKnotDomain(nurb->order, nurb->cv_count, nurb->knot, &t0, &t1);
     const int rc =
@@ -356,6 +362,11 @@ int HR_NurbToPolyline(const HR_Nurb* pNurb, double t0, double t1, int add_start,
     const int first_new = pl->count, order = pNurb->order, dim = pNurb->dim;
     const int cvdim = dim + pNurb->is_rat, d3 = std::min(dim, 3);
     int flattened = 0;
+    if (3 * order > mb.Blength) {
+        std::free(mb.B);
+        HR_ERROR("ILLEGAL INPUT: order < 2 || 3*order > pMB->Blength");
+        return HR_ILLEGAL_INPUT;
+    }
     for (int s = 0; s <= pNurb->cv_count - order && rc == 0; s++) {
         const double k0 = pNurb->knot[order - 2 + s], k1 = pNurb->knot[order - 1 + s];
         const double tol = (k1 - k0) * kShrink;
@@ -363,8 +374,6 @@ int HR_NurbToPolyline(const HR_Nurb* pNurb, double t0, double t1, int add_start,
             break;
         if (!(k1 > k0 && k1 - tol > t0))
             continue;
-        HR_CHECK_RETURN(3 * order > mb.Blength, "order < 2 || 3*order > pMB->Blength",
-                        (std::free(mb.B), HR_ILLEGAL_INPUT));
         for (int i = 0; i < order; i++) {
             const double* V = pNurb->cv + size_t(s + i) * cvdim;
             double* X = mb.B + 4 * i;

@@ -402,7 +402,13 @@ int HR_MeshIsoCurveCount(const HR_Polyline* pPolyline, double* length, int* coun
     if (pPolyline->count < 2 || !pPolyline->P || pPolyline->dim < 1)
         return 0;
     const int dim = pPolyline->dim, n = pPolyline->count - 1;
-    std::vector<double> seg(size_t(n) + 0);
+    std::vector<double> seg;
+    try {
+        seg.resize(size_t(n));
+    } catch (const std::bad_alloc&) {
+        HR_ERROR("OUT_OF_MEMORY: HR_MeshIsoCurveCount");
+        return HR_OUT_OF_MEMORY;
+    }
     double L = 0.0, a = 0.0, b = 0.0;
     for (int i = 0; i < n; i++) {
         const double* A = pPolyline->P + size_t(i) * dim;
@@ -638,7 +644,13 @@ int HR_PrepareMeshInput(const HR_NurbSrf* pNurbSrf, double u_from, double u_to, 
     in->grid[1] = in->grid[0] + n[0] + 1;
     for (int d = 0; d < 2; d++) {
         in->grid_count[d] = int32_t(n[d] + 1);
-        GridParameters(srf, d, &iso[d], t0[d], t1[d], int(n[d]), in->grid[d]);
+        try {
+            GridParameters(srf, d, &iso[d], t0[d], t1[d], int(n[d]), in->grid[d]);
+        } catch (const std::bad_alloc&) {
+            std::free(in);
+            HR_ERROR("OUT_OF_MEMORY: HR_PrepareMeshInput");
+            return HR_OUT_OF_MEMORY;
+        }
         in->iso_length[d] = L[d];
         in->bClosed[d] = bClosed[d];
     }
