@@ -428,6 +428,12 @@ int LayerCommand(void);
 // Rebuilds a viewport's grid lines from its construction plane and grid
 // fields; 1, or 0 with "Error allocating grid memory\n" on the console.
 int BuildViewportGrid(Viewport* vp);
+// Grid sections (lines on each side of the origin) and thick-line
+// frequency: a new viewport's values, and the largest count taken from a
+// file or a command (a grid of 10,000 sections already has 40,002 lines).
+enum { GRID_SECTIONS_DEFAULT = 70, GRID_THICK_DEFAULT = 5, GRID_COUNT_MAX = 10000 };
+// A count read from a file: itself when in 1 .. GRID_COUNT_MAX, else fallback.
+int BoundedGridCount(int32_t count, int fallback);
 
 // ---- start-up, main loop and shut-down ---------------------------------------
 

@@ -32,6 +32,7 @@ struct ConsoleLine {
     int length;
     int capacity;    // LINE_CAPACITY
     int edit_start;  // leading characters that belong to the prompt
+    int cut;         // 1 when typed characters were lost for want of room
     char* text;      // LINE_CAPACITY + 1 bytes
 };
 
@@ -300,6 +301,7 @@ static void NewConsoleLine(Console* c, bool echo = true)
     ConsoleLine* ln = Line(c, c->last);
     ln->length = 0;
     ln->edit_start = 0;
+    ln->cut = 0;
     ln->kind = 0;
     memset(ln->text, 0, LINE_CAPACITY + 1);
     if (echo) Echo("\n", 1);
@@ -314,6 +316,28 @@ static void InputText(Console* c, ConsoleLine* ln, char* out)
     size_t plen = (size_t)c->prompt.length;
     if (plen && (size_t)ln->length >= plen && strncasecmp(t, c->prompt.text, plen) == 0) t += plen;
     snprintf(out, 500, "%s", t);
+}
+
+// The characters a line holds: printable ASCII and every 8-bit character
+// (the code page's letters, or the bytes of UTF-8 text), as window titles
+// and file names take them.
+static bool Typeable(unsigned char ch)
+{
+    return ch >= 0x80 || isprint(ch);
+}
+
+// Hands a completed typed line to the hook. A line that lost characters
+// because it did not fit is not run: it could name another file or
+// another value than the one typed. A cancel goes in its place, so that a
+// command waiting for the line stops.
+static void DeliverLine(ConsoleLineHook hook, const char* text, bool cut)
+{
+    if (!cut) {
+        hook(text);
+        return;
+    }
+    ConsolePrint("The typed line is longer than the console holds; it was not used.\n");
+    hook("!");
 }
 
 static ConsolePane* FocusPane(Console* c)
@@ -335,8 +359,15 @@ void AppendConsoleText(Console* c, const char* text, int kind)
     int from = ln->length;
     std::string echo;
     for (const char* s = text; *s;) {
-        if (ln->length >= ln->capacity) {
-            if (kind == 0) break;
+        const bool line_end = *s == '\r' || *s == '\n';
+        if (ln->length >= ln->capacity && !(kind == 0 && line_end)) {
+            if (kind == 0) {
+                // Typed text beyond the line's room: the line is refused
+                // when it completes.
+                ln->cut = 1;
+                s++;
+                continue;
+            }
             // Program output that fills its line goes on in a new line:
             // dropping the rest would also drop every later message appended
             // to the full line, error reports included, until the next prompt.
@@ -357,6 +388,7 @@ void AppendConsoleText(Console* c, const char* text, int kind)
             while (*s == '\r' || *s == '\n') s++;
             char finished[500];
             InputText(c, ln, finished);
+            const bool cut = ln->cut;
             Echo(echo.data(), echo.size());
             echo.clear();
             NewConsoleLine(c);
@@ -367,7 +399,7 @@ void AppendConsoleText(Console* c, const char* text, int kind)
             ShowLastLine(c);
             if (kind == 0) {
                 ConsolePane* p = FocusPane(c);
-                if (p && p->line_hook) p->line_hook(finished);
+                if (p && p->line_hook) DeliverLine(p->line_hook, finished, cut);
                 // The hook may have printed a message: go on after it.
                 ln = Line(c, c->last);
                 ln->kind = kind;
@@ -375,7 +407,7 @@ void AppendConsoleText(Console* c, const char* text, int kind)
             }
             continue;
         }
-        if (isprint(ch)) {
+        if (Typeable(ch)) {
             ln->text[ln->length++] = (char)ch;
             c->caret_col = (int16_t)ln->length;
             echo += (char)ch;
@@ -426,6 +458,7 @@ void ClearConsoleInput(void)
     if (!c) return;
     ConsoleLine* ln = Line(c, c->last);
     CutLine(ln, ln->edit_start);
+    ln->cut = 0;
     c->caret_line = (int16_t)c->last;
     c->caret_col = (int16_t)ln->edit_start;
     RepaintRowBoth(c, c->last, 0);
@@ -489,9 +522,10 @@ static void CompleteLine(ConsolePane* p)
     typed += '\n';
     ZkConsoleEchoInput(typed.data(), typed.size());
     int kind = ln->kind;
+    const bool cut = ln->cut;
     NewConsoleLine(c, false);
     CaretToLastLine(c);
-    if (kind == 0 && p->line_hook) p->line_hook(text);
+    if (kind == 0 && p->line_hook) DeliverLine(p->line_hook, text, cut);
     CaretToLastLine(c);
 }
 
@@ -502,13 +536,17 @@ static void TypeChar(ConsolePane* p, int ch)
     ConsoleLine* ln = Line(c, c->last);
     if (c->caret_col >= ln->capacity - 1) {
         MessageBeep(0xFFFFFFFF);
+        ln->cut = 1;
         return;
     }
     int col = c->caret_col;
     if (col >= ln->length) {
         ln->text[ln->length++] = (char)ch;
     } else if (c->insert_mode) {
-        if (ln->length >= ln->capacity - 1) ln->length--;
+        if (ln->length >= ln->capacity - 1) {
+            ln->length--;  // the last character makes room
+            ln->cut = 1;
+        }
         memmove(ln->text + col + 1, ln->text + col, (size_t)(ln->length - col));
         ln->text[col] = (char)ch;
         ln->length++;
@@ -533,7 +571,7 @@ static void OnChar(ConsolePane* p, int ch, int repeat)
             }
         } else if (ch == '\r' || ch == '\n' || ch == ' ') {
             CompleteLine(p);
-        } else if (ch >= 0 && ch < 256 && isprint(ch)) {
+        } else if (ch >= 0 && ch < 256 && Typeable((unsigned char)ch)) {
             TypeChar(p, ch);
         }
     }

@@ -216,7 +216,8 @@ int GridSizeCommand(void)
     return ApplyCplane(vp);
 }
 
-// Asks for a count; only an absolute value above 1 is stored.
+// Asks for a count; only an absolute value above 1 and at most the grid's
+// limit is stored.
 static int SetGridCount(const char* prompt, int* field)
 {
     Viewport* vp = ActiveViewport;
@@ -224,7 +225,11 @@ static int SetGridCount(const char* prompt, int* field)
     int value = *field;
     if (GetInteger(prompt, 1, &value) != 0) return 0;
     const long long magnitude = llabs((long long)value);
-    if (magnitude <= 1 || magnitude > INT32_MAX) return 1;
+    if (magnitude <= 1) return 1;
+    if (magnitude > GRID_COUNT_MAX) {
+        ConsolePrint("The grid takes at most %d. The value was not changed.\n", GRID_COUNT_MAX);
+        return 1;
+    }
     if (field == &vp->gridlines && !std::isfinite((double)magnitude * vp->gridspacing)) return 1;
     *field = (int)magnitude;
     return ApplyCplane(vp);

@@ -164,6 +164,12 @@ Header* NewMeshObject(MeshArrays* b)
                          b->point_count);
             return nullptr;
         }
+    // A point that is no finite number could be neither drawn nor saved.
+    for (size_t i = 0; i < 3 * size_t(b->point_count); i++)
+        if (!std::isfinite(b->points[i])) {
+            ConsolePrint("mesh point %ld is not a finite number\n", long(i / 3));
+            return nullptr;
+        }
     MeshObject* m = static_cast<MeshObject*>(calloc(1, sizeof(MeshObject)));
     if (!m) return nullptr;
     m->h.class_index = int16_t(MeshClass);

@@ -18,13 +18,22 @@ static Dlist** dlists_of(Header* h)
     return reinterpret_cast<Dlist**>(&h->display);
 }
 
+// A point whose projection is not a finite number: every edge at it is
+// left out, as no clipping can place it.
+enum { NOT_FINITE = 32 };
+
 // Projects a point into s (back-buffer pixels) and returns its clip flags:
-// 16 behind the eye, else 1, 2, 4, 8 against the clip rectangle.
+// 16 behind the eye, NOT_FINITE, else 1, 2, 4, 8 against the clip
+// rectangle.
 static uint8_t project_with_flags(Viewport* v, const double* p, double* s)
 {
     if (!ProjectWorldPoint(p, s, v)) {
         s[0] = s[1] = 0;
         return 16;
+    }
+    if (!std::isfinite(s[0]) || !std::isfinite(s[1])) {
+        s[0] = s[1] = 0;
+        return 16 | NOT_FINITE;
     }
     uint8_t f = 0;
     if (s[0] < v->cliprect[0]) f |= 1;
@@ -34,10 +43,13 @@ static uint8_t project_with_flags(Viewport* v, const double* p, double* s)
     return f;
 }
 
+// The nearest pixel, held to the 16-bit range (a value that is no number
+// gives the lowest).
 static int16_t round_pixel(double x)
 {
     const double r = floor(x + 0.5);
-    return int16_t(r < -32768 ? -32768 : (r > 32767 ? 32767 : r));
+    if (!(r > -32768)) return -32768;
+    return int16_t(r > 32767 ? 32767 : r);
 }
 
 // The line from the edge's first end a to its second end b, stored with
@@ -69,7 +81,7 @@ static int mesh_build_dlist(Header* h, Viewport* v)
             ScreenPixel px = {0, 0};
             if (!m->hidden[i]) {
                 m->clip[i] = project_with_flags(v, m->points + 3 * size_t(i), s);
-                if (c == 0) m->clip[i] &= 16;  // wholly inside: only the eye clips
+                if (c == 0) m->clip[i] &= 16 | NOT_FINITE;  // wholly inside: only the eye clips
                 if (!m->clip[i]) px = {round_pixel(s[0]), round_pixel(s[1])};
             }
             d->points[i] = px;
@@ -83,7 +95,7 @@ static int mesh_build_dlist(Header* h, Viewport* v)
                 add_line(d, d->points[a].x, d->points[a].y, d->points[b].x, d->points[b].y);
                 continue;
             }
-            if (fa & fb) continue;
+            if ((fa & fb) || ((fa | fb) & NOT_FINITE)) continue;
             WorldSegment w;
             memcpy(w.p0, m->points + 3 * size_t(a), sizeof w.p0);
             memcpy(w.p1, m->points + 3 * size_t(b), sizeof w.p1);
@@ -191,7 +203,7 @@ static int mesh_dynamic_draw(Header* h, Viewport* v, InterruptTest stop, PointFu
             const double* sb = m->screen + 2 * size_t(b);
             DrawWindowLine(v, round_pixel(sa[0]), round_pixel(sa[1]), round_pixel(sb[0]),
                            round_pixel(sb[1]));
-        } else if (!(fa & fb)) {
+        } else if (!(fa & fb) && !((fa | fb) & NOT_FINITE)) {
             WorldSegment w;
             memcpy(w.p0, m->moved + 3 * size_t(a), sizeof w.p0);
             memcpy(w.p1, m->moved + 3 * size_t(b), sizeof w.p1);

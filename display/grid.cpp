@@ -27,6 +27,11 @@ static bool IsThick(int i, int k)
     return k >= 1 && i % k == 0;
 }
 
+int BoundedGridCount(int32_t count, int fallback)
+{
+    return count >= 1 && count <= GRID_COUNT_MAX ? count : fallback;
+}
+
 int BuildViewportGrid(Viewport* vp)
 {
     CrossProduct(vp->cplane.x, vp->cplane.y, vp->cplanenormal);

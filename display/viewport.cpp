@@ -84,8 +84,8 @@ Viewport* CreateViewport()
     vp->cplane.y[1] = 1.0;
     vp->gridspacing = 1.0;
     vp->snapsize = 1.0;
-    vp->gridlines = 70;
-    vp->gridmajor = 5;
+    vp->gridlines = GRID_SECTIONS_DEFAULT;
+    vp->gridmajor = GRID_THICK_DEFAULT;
     vp->showgrid = vp->showgridaxes = vp->showworldaxes = 1;
     vp->projection = PARALLEL;
     vp->viewplanesize = 16.0;

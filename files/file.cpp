@@ -226,14 +226,17 @@ static int write_by_type(int type, const char* path, int selected_only)
     }
 }
 
-// A path typed after the command (quoted when it holds blanks), or "".
-static void next_path(char* token, int quoted)
+// A path typed after the command (quoted when it holds blanks), or "";
+// 0 when the cancel "!" came in its place (a typed line that was refused
+// leaves one).
+static int next_path(char* token, int quoted)
 {
     if (quoted)
         NextQuotedToken(token);
     else
         NextToken(token);
     if ((unsigned char)token[0] == ENTER_MARKER) token[0] = 0;
+    return strcmp(token, "!") != 0;
 }
 
 // The open dialog; 0 when cancelled.
@@ -278,8 +281,7 @@ int OpenFile(void)
     // The path belongs to this command: take it off the buffer before the
     // question, so that a cancel cannot leave it to run as a command.
     char token[TOKEN_SIZE];
-    next_path(token, 1);
-    if (!save_changes_question()) return 0;
+    if (!next_path(token, 1) || !save_changes_question()) return 0;
     char path[PATH_SIZE];
     if (!existing_file(token, "Open Scene", &open_filter,
                        "File Error - Invalid filename in OpenFile - Aborting Open\n", path))
@@ -327,7 +329,7 @@ int OpenFile(void)
 int MergeFile(void)
 {
     char token[TOKEN_SIZE];
-    next_path(token, 0);
+    if (!next_path(token, 0)) return 0;
     char path[PATH_SIZE];
     if (!existing_file(token, "Merge File", &merge_filter,
                        "File Error - Invalid filename in Merge.\n", path))
@@ -443,7 +445,7 @@ static int write_file(const char* path, int selected_only)
 int SaveAs(void)
 {
     char token[TOKEN_SIZE];
-    next_path(token, 0);
+    if (!next_path(token, 0)) return 0;
     char path[PATH_SIZE];
     if (token[0]) {
         if (!copy_path(token, path)) return 0;

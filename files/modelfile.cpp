@@ -5,11 +5,15 @@
 // a claim to check against the bytes its chunk holds.
 #include "files/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -320,34 +324,127 @@ static mode_t target_mode(const char* path)
     return 0666 & ~mask;
 }
 
+// The file a save writes: the path itself or, for a symbolic link, the
+// file the link names (links to links followed; a relative link read from
+// the link's folder), so that the link stays and the file behind it gets
+// the new content. ELOOP in *reason when the links do not end.
+static std::string save_target(const char* path, int* reason)
+{
+    std::string target = path;
+    for (int hops = 0; hops <= 40; hops++) {
+        struct stat st;
+        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
+        std::vector<char> link(size_t(PATH_MAX) + 1);
+        const ssize_t n = readlink(target.c_str(), link.data(), link.size());
+        if (n <= 0 || size_t(n) >= link.size()) break;
+        std::string next(link.data(), size_t(n));
+        const size_t slash = target.rfind('/');
+        if (next[0] != '/' && slash != std::string::npos) next = target.substr(0, slash + 1) + next;
+        target = next;
+    }
+    *reason = ELOOP;
+    return target;
+}
+
+// The folder of a path, with its closing slash ("" for a bare name).
+static std::string folder_of(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The start of the temporary names of one target: a hidden file in the
+// target's folder named by a hash of the target's name, so that with
+// mkstemp's six characters it is 27 bytes whatever the target's length.
+static std::string temp_prefix(const std::string& target)
+{
+    const std::string folder = folder_of(target);
+    uint64_t hash = 14695981039346656037ull;  // FNV-1a of the name
+    for (size_t i = folder.size(); i < target.size(); i++) {
+        hash ^= uint8_t(target[i]);
+        hash *= 1099511628211ull;
+    }
+    char name[32];
+    snprintf(name, sizeof name, ".zk-%016llx-", (unsigned long long)hash);
+    return folder + name;
+}
+
+// Removes the temporaries that saves of the same target left when they
+// were killed. A save holds a lock on its temporary while it writes, so one
+// that is locked belongs to a running save and stays.
+static void remove_stale_temporaries(const std::string& prefix)
+{
+    const std::string folder = folder_of(prefix);
+    const std::string start = prefix.substr(folder.size());
+    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+    if (!dir) return;
+    while (const dirent* entry = readdir(dir)) {
+        const size_t n = strlen(entry->d_name);
+        if (n != start.size() + 6 || strncmp(entry->d_name, start.c_str(), start.size()) != 0)
+            continue;
+        const std::string stale = folder + entry->d_name;
+        const int fd = open(stale.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st;
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
+            unlink(stale.c_str());
+        close(fd);
+    }
+    closedir(dir);
+}
+
+// The message of a failed save, with the system's reason when there is one.
+static int save_failed(const char* path, int reason)
+{
+    if (reason)
+        ConsolePrint("Unable to write \"%s\"; the file was not changed. %s.\n", path,
+                     strerror(reason));
+    else
+        ConsolePrint("Unable to write \"%s\"; the file was not changed.\n", path);
+    return 0;
+}
+
 int WriteModelFile(const char* path, int selected_only)
 {
     HR_SetNKIOCallbacks(WriteNkAppData, ReadNkAppData, AttachNkDisplayNode);
-    // A temporary file in the target's folder: the old file stays whole
-    // until the new one is complete, and the rename cannot cross devices.
-    std::string temp = std::string(path ? path : "") + ".zk-XXXXXX";
-    const int fd = path && path[0] ? mkstemp(temp.data()) : -1;
-    FILE* file = fd >= 0 ? fdopen(fd, "wb") : nullptr;
-    if (!file) {
-        if (fd >= 0) {
-            close(fd);
-            unlink(temp.c_str());
-        }
+    if (!path || !path[0]) {
         ConsolePrint("File Error - Invalid filename in SaveScene - Aborting Save\n");
         return 0;
     }
-    int rc = write_document(file, selected_only);
-    if (rc == HR_SUCCESS && (fflush(file) != 0 || ferror(file) || fsync(fd) != 0))
-        rc = HR_UNABLE_TO_WRITE;
-    if (rc == HR_SUCCESS) fchmod(fd, target_mode(path));
-    if (fclose(file) != 0 && rc == HR_SUCCESS) rc = HR_UNABLE_TO_WRITE;
-    if (rc == HR_SUCCESS && rename(temp.c_str(), path) != 0) rc = HR_UNABLE_TO_WRITE;
-    if (rc != HR_SUCCESS) {
+    // A temporary file in the target's folder: the old file stays whole
+    // until the new one is complete, and the rename cannot cross devices.
+    int reason = 0;
+    const std::string target = save_target(path, &reason);
+    if (reason) return save_failed(path, reason);
+    const std::string prefix = temp_prefix(target);
+    remove_stale_temporaries(prefix);
+    std::string temp = prefix + "XXXXXX";
+    const int fd = mkstemp(temp.data());
+    if (fd < 0) return save_failed(path, errno);
+    FILE* file = fdopen(fd, "wb");
+    if (!file) {
+        reason = errno;
+        close(fd);
         unlink(temp.c_str());
-        ConsolePrint("Unable to write \"%s\"; the file was not changed.\n", path);
-        return 0;
+        return save_failed(path, reason);
     }
-    return 1;
+    flock(fd, LOCK_EX | LOCK_NB);  // a new file: nothing else holds it
+    errno = 0;
+    int rc = write_document(file, selected_only);
+    if (rc != HR_SUCCESS) reason = rc == HR_CANCEL ? 0 : errno;
+    if (rc == HR_SUCCESS && (fflush(file) != 0 || ferror(file) || fsync(fd) != 0)) {
+        rc = HR_UNABLE_TO_WRITE;
+        reason = errno;
+    }
+    if (rc == HR_SUCCESS) fchmod(fd, target_mode(target.c_str()));
+    // Renamed while still locked, so that no other save takes it for stale.
+    if (rc == HR_SUCCESS && rename(temp.c_str(), target.c_str()) != 0) {
+        rc = HR_UNABLE_TO_WRITE;
+        reason = errno;
+    }
+    if (rc != HR_SUCCESS) unlink(temp.c_str());
+    fclose(file);  // the data are on the disk already (fsync)
+    return rc == HR_SUCCESS ? 1 : save_failed(path, reason);
 }
 
 // ---- reading ---------------------------------------------------------------------
@@ -432,7 +529,12 @@ static int read_cplane_record(HR_ChunkHeader* h, CplaneRecord* r)
     TRY(read_doubles(h, r->frame.y, 3));
     TRY(HR_ReadDouble(&r->gridsize, h));
     TRY(HR_ReadInt(&r->sections, h));
-    return HR_ReadInt(&r->major, h);
+    TRY(HR_ReadInt(&r->major, h));
+    // Counts the grid is built from are never taken as they stand: a
+    // forged one would ask for gigabytes of lines.
+    r->sections = BoundedGridCount(r->sections, GRID_SECTIONS_DEFAULT);
+    r->major = BoundedGridCount(r->major, GRID_THICK_DEFAULT);
+    return HR_SUCCESS;
 }
 
 static int read_cone(HR_ChunkHeader* h, ConeRecord* c)
@@ -747,8 +849,8 @@ static void free_render_mesh(NkObjectHeader* nh)
 }
 
 // The cached render mesh of a kernel object. Counts that do not fit the
-// chunk, and faces naming points the mesh does not have, drop the cache:
-// it is made again when needed.
+// chunk, faces naming points the mesh does not have and points that are no
+// finite number drop the cache: it is made again when needed.
 static int read_render_mesh(HR_ChunkHeader* c, NkObjectHeader* nh)
 {
     int32_t pc = 0, fc = 0;
@@ -776,15 +878,17 @@ static int read_render_mesh(HR_ChunkHeader* c, NkObjectHeader* nh)
         return HR_OUT_OF_MEMORY;
     }
     int rc = read_doubles(c, nh->points, 3 * pc);
-    bool indices_ok = true;
+    bool usable = true;
     for (int i = 0; rc == HR_SUCCESS && i < 3 * fc; i++) {
         rc = HR_ReadInt(&nh->faces[i], c);
-        if (nh->faces[i] < 0 || nh->faces[i] >= pc) indices_ok = false;
+        if (nh->faces[i] < 0 || nh->faces[i] >= pc) usable = false;
     }
     if (rc == HR_SUCCESS) rc = read_doubles(c, nh->vertex_normals, 3 * pc);
     if (rc == HR_SUCCESS) rc = read_doubles(c, nh->vertex_u, pc);
     if (rc == HR_SUCCESS) rc = read_doubles(c, nh->vertex_v, pc);
-    if (rc != HR_SUCCESS || !indices_ok) {
+    for (int i = 0; rc == HR_SUCCESS && usable && i < 3 * pc; i++)
+        usable = std::isfinite(nh->points[i]);
+    if (rc != HR_SUCCESS || !usable) {
         free_render_mesh(nh);
         return rc;
     }
@@ -921,7 +1025,7 @@ static int read_chunk(HR_ChunkHeader* c, int merge, int layer_base)
     case TCODE_LAYER: return read_layer(c);
     case TCODE_MESH: {
         Header* h = ReadMeshChunk(c, c->file);
-        if (!h) return HR_UNABLE_TO_READ;
+        if (!h) return HR_UNEXPECTED_VALUE;
         h->layer = offset_layer(h->layer, layer_base);
         return HR_SUCCESS;
     }
@@ -931,6 +1035,33 @@ static int read_chunk(HR_ChunkHeader* c, int merge, int layer_base)
     case TCODE_VIEWPORT: return merge ? HR_SkipChunk(c) : read_viewport(c);
     default: return HR_SkipChunk(c);
     }
+}
+
+// What an object chunk holds, for the message that drops it; null for the
+// chunks that are no scene object.
+static const char* object_kind(uint32_t typecode)
+{
+    if (TYPECODE_CATEGORY(typecode) == TCODE_NK) return "curve or surface";
+    switch (typecode) {
+    case TCODE_POINT: return "point";
+    case TCODE_MESH: return "mesh";
+    case TCODE_SPOTLIGHT: return "spotlight";
+    default: return nullptr;
+    }
+}
+
+// After an object chunk that could not be read: the object is dropped
+// with a message and the file position moved to the chunk's end, so that
+// the objects and layers after it are still read. A chunk whose end is
+// not known, a failed allocation or a cancel still stops the reading.
+static bool drop_object_chunk(const HR_ChunkHeader* c, int64_t start, int rc, const char* path)
+{
+    const char* kind = object_kind(c->typecode);
+    if (!kind || rc == HR_OUT_OF_MEMORY || rc == HR_CANCEL || c->data_end <= 0) return false;
+    if (fseeko(c->file, off_t(c->data_end), SEEK_SET) != 0) return false;
+    ConsolePrint("The %s stored at byte %lld of \"%s\" is damaged and was left out.\n", kind,
+                 (long long)start, path);
+    return true;
 }
 
 int ReadModelFile(const char* path, int merge)
@@ -952,13 +1083,19 @@ int ReadModelFile(const char* path, int merge)
             break;
         }
         HR_ChunkHeader c;
+        const int64_t start = ftello(file);
         int rc = HR_BeginReadChunk(&c, file);
         if (rc == HR_END_OF_FILE) break;
-        if (rc == HR_SUCCESS) rc = read_chunk(&c, merge, layer_base);
         if (rc != HR_SUCCESS) {
             result = 0;
             break;
         }
+        rc = read_chunk(&c, merge, layer_base);
+        if (rc == HR_SUCCESS) continue;
+        // A dropped object leaves the document short of what the file
+        // holds: it is read on, but is not the file's document.
+        result = 0;
+        if (!drop_object_chunk(&c, start, rc, path)) break;
     }
     fclose(file);
     if (result != 1) ConsolePrint("Only part of \"%s\" could be read.\n", path);

@@ -47,6 +47,15 @@ static const NK_MSG_PAIR msgs = {check_msgs, compare_msgs};
 // Largest number of coordinates a stream may announce for one grid.
 static const long long max_stream_doubles = 1LL << 28;
 
+// The product of two counts read from a stream, checked before it is made:
+// -1 when a count is negative or the product would pass limit.
+static long long count_product(long long a, long long b, long long limit)
+{
+    if (a < 0 || b < 0 || (b != 0 && a > limit / b))
+        return -1;
+    return a * b;
+}
+
 // Calls fn on every node, rows from sp1 up (at most nv), nodes along each
 // row (at most nu), stopping at a missing link; false when any call failed.
 template <class F>
@@ -246,8 +255,11 @@ static int read(void* stream, void* ob)
         return -1;
     if (dim < 1 || dim > NK_MAX_DIM || nu < 1 || nv < 1)
         return -1;
-    const long long total = (long long)nu * nv * dim;
-    if (total > max_stream_doubles)
+    // Each product is checked before it is made: three counts of up to
+    // 2^31 - 1 would not fit even in 64 bits.
+    const long long nodes = count_product(nu, nv, max_stream_doubles);
+    const long long total = count_product(nodes, dim, max_stream_doubles);
+    if (nodes < 0 || total < 0)
         return -1;
     // The coordinates first: a grid is built only for data that is there.
     std::vector<double> pts;

@@ -419,7 +419,9 @@ static int read(void* stream, void* ob)
     };
     for (int32_t i = 0; i < count; ++i) {
         int32_t n = 0;
-        if (nk_io_get_i32(stream, &n) != 0 || n < 2)
+        // Each kind adds at most two points, two coordinates each: the
+        // point and coordinate counts must fit an int.
+        if (nk_io_get_i32(stream, &n) != 0 || n < 2 || n > (INT32_MAX - 2) / 4)
             return fail();
         std::vector<unsigned char> kinds;
         for (int32_t j = 0; j < n; ++j) {

@@ -119,6 +119,51 @@ TEST_F(ConsoleTest, PasteRunsCompleteLines) {
     EXPECT_EQ(hooked.back(), "Line");
 }
 
+// A typed or pasted line longer than the console's line loses characters:
+// it is refused with a message and a cancel goes to the hook in its place.
+// A line that just fits, and lines after a refused one, run as typed;
+// Escape clears a line that lost characters. 8-bit characters (code page
+// letters, UTF-8 bytes) are kept.
+TEST_F(ConsoleTest, OverlongLinesRefusedAndEightBitCharactersKept) {
+    const std::string refused = "The typed line is longer than the console holds; it was not used.";
+    ShowPrompt("Command: ");
+    TypeText(std::string(300, 'a') + "\r");
+    EXPECT_EQ(hooked, (std::vector<std::string>{"!"}));
+    EXPECT_EQ(LineBack(1), refused);
+    ShowPrompt("Command: ");
+    TypeText(std::string(245, 'b') + "\r");  // 9 + 245 = 254 characters: the room
+    EXPECT_EQ(hooked.back(), std::string(245, 'b'));
+    ShowPrompt("Command: ");
+    TypeText(std::string(246, 'c'));
+    SendMessage(command, WM_KEYDOWN, VK_ESCAPE, 1);
+    TypeText("Arc\r");
+    EXPECT_EQ(hooked.back(), "Arc");
+
+    // Inserting into a full line pushes its last character out.
+    ShowPrompt("Command: ");
+    TypeText(std::string(245, 'd'));
+    SendMessage(command, WM_KEYDOWN, VK_HOME, 1);
+    TypeText("e\r");
+    EXPECT_EQ(hooked.back(), "!");
+
+    ShowPrompt("Command: ");
+    HGLOBAL mem = GlobalAlloc(GHND, 400);
+    strcpy((char*)GlobalLock(mem), (std::string(300, 'p') + "\nLine\n").c_str());
+    GlobalUnlock(mem);
+    ASSERT_TRUE(OpenClipboard(command));
+    EmptyClipboard();
+    SetClipboardData(CF_TEXT, mem);
+    CloseClipboard();
+    hooked.clear();
+    SendMessage(command, WM_PASTE, 0, 0);
+    EXPECT_EQ(hooked, (std::vector<std::string>{"!", "Line"}));
+
+    ShowPrompt("Command: ");
+    TypeText("M\xfcller \xc3\xbc.3dm\r");
+    EXPECT_EQ(hooked.back(), "\xc3\xbc.3dm");
+    EXPECT_EQ(hooked[hooked.size() - 2], "M\xfcller");
+}
+
 TEST_F(ConsoleTest, EnterOnAnOldLinePassesNothing) {
     ShowPrompt("Command: ");
     TypeText("Line\r");

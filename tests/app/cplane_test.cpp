@@ -147,6 +147,21 @@ TEST_F(CplaneCommands, GridValuesTakeMagnitudesAndIgnoreSmallOnes)
     EXPECT_EQ(vp->gridmajor, 3);
     EXPECT_EQ(vp->nummajorlines, 18);  // -12, -9, ..., 12 each way
 
+    // Counts above 10,000 are refused with a word; 10,000 is taken.
+    for (const char* big : {"10001\n", "-3000000\n"}) {
+        ASSERT_EQ(Run(GridSectionsCommand, big), 1);
+        EXPECT_EQ(vp->gridlines, 12) << big;
+        EXPECT_NE(out.find("The grid takes at most 10000. The value was not changed.\n"),
+                  std::string::npos)
+            << out;
+        ASSERT_EQ(Run(GridThickCommand, big), 1);
+        EXPECT_EQ(vp->gridmajor, 3) << big;
+    }
+    ASSERT_EQ(Run(GridSectionsCommand, "10000\n"), 1);
+    EXPECT_EQ(vp->gridlines, 10000);
+    EXPECT_EQ(vp->numthinlines + vp->nummajorlines, 4 * 10000 + 2);
+    ASSERT_EQ(Run(GridSectionsCommand, "12\n"), 1);
+
     // The snap size does not touch the grid.
     vp->numthinlines = 1234;
     ASSERT_EQ(Run(SnapSizeCommand, "-0.25\n"), 1);

@@ -163,9 +163,15 @@ TEST_F(MeshTest, ModelFileChunkBytesAndRoundTrip)
     FreeHeader(&full->h);
 }
 
-// Counts that the chunk cannot hold, cut chunks and bad indices give no
-// object and leave the file readable; a chunk without an end marker ends
-// at its length.
+static std::string Bytes(double d)
+{
+    return std::string(reinterpret_cast<const char*>(&d), sizeof d);
+}
+
+// Counts that the chunk cannot hold, cut chunks, points that are no finite
+// number and bad indices give no object and leave the file readable; a
+// chunk without an end marker ends at its length.
+
 TEST_F(MeshTest, DamagedChunksGiveNoObject)
 {
     MeshObject* m = Triangle();
@@ -185,6 +191,8 @@ TEST_F(MeshTest, DamagedChunksGiveNoObject)
         {"face count too large", with(12, huge)},
         {"negative count", with(8, std::string("\xFF\xFF\xFF\xFF", 4))},
         {"face index out of range", with(88, std::string("\x09\0\0\0", 4))},
+        {"point that is no number", with(16 + 8, Bytes(std::nan("")))},
+        {"infinite point", with(16 + 8 * 7, Bytes(-HUGE_VAL))},
         {"cut in the points", with(4, std::string("\x20\0\0\0", 4)).substr(0, 40)},
         {"nested chunk longer than the mesh chunk",
          with(100, std::string("\x12\0\x10\0\x00\x01\0\0", 8))},
@@ -337,6 +345,29 @@ TEST_F(MeshTest, DrawnEdgesPicksAndStoppedDynamicDraw)
     m->h.layer = 1;
     ASSERT_EQ(Cls().build_dlist(&m->h, vp), 1);
     EXPECT_EQ(d->numlines, 0);
+    FreeHeader(&m->h);
+}
+
+// A point that became no finite number (here set by hand: the builder
+// refuses such points) counts as clipped: both edges at it are left out,
+// drawn still or moved, and the third edge stays.
+TEST_F(MeshTest, PointThatIsNoNumberIsClipped)
+{
+    MeshArrays b = Builder({-3, -3, 0, 3, -3, 0, 0, 3, 0}, {0, 1, 2});
+    MeshObject* m = M(NewMeshObject(&b));
+    ASSERT_NE(m, nullptr);
+    for (double bad : {std::nan(""), HUGE_VAL}) {
+        m->points[7] = bad;
+        ASSERT_EQ(Cls().build_dlist(&m->h, vp), 1);
+        Dlist* d = FindDlist(static_cast<Dlist*>(m->h.display), vp);
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->numlines, 1) << bad;
+        Clear();
+        DrawBoth(&m->h, vp);
+        const double mid[3] = {0, -3, 0};
+        EXPECT_EQ(PixelAt(mid), layer_color);
+        EXPECT_EQ(Cls().dynamic_draw(&m->h, vp, nullptr, nullptr, nullptr, 1, 0), 1);
+    }
     FreeHeader(&m->h);
 }
 

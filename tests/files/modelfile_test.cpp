@@ -1,8 +1,14 @@
 // The native model file: the bytes of a new document, documents that come
 // back whole through Save and Open, files made by hand with odd values, and
 // every cut and every changed byte of a saved file.
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
@@ -348,7 +354,8 @@ TEST(ModelFile, FailedWriteLeavesTheOldFile) {
         }
         signal(SIGXFSZ, old_handler);
         EXPECT_NE(std::string(ZkAutoTakeConsoleOutput())
-                      .find("Unable to write \"" + path + "\"; the file was not changed.\n"),
+                      .find("Unable to write \"" + path +
+                            "\"; the file was not changed. File too large.\n"),
                   std::string::npos);
     });
     s.Run();
@@ -575,4 +582,305 @@ TEST(ModelFile, KernelObjectsComeBack) {
         TheConsole = console;
     });
     s.Run();
+}
+
+namespace {
+
+void LayerChunk(FILE* f, const char* name)
+{
+    HR_ChunkHeader layer;
+    HR_BeginWriteChunk(TCODE_LAYER, 0, &layer, f);
+    zktest::StringChunk(f, TCODE_LAYER_NAME, name);
+    zktest::ShortChunk(f, TCODE_END_MARK, 0);
+    HR_EndWriteChunk(&layer);
+}
+
+// A Point chunk at (x, 0, 0); `user_string_size` > 0 adds a user string
+// whose data size says that many bytes although it holds none.
+void PointChunk(FILE* f, double x, int32_t user_string_size)
+{
+    HR_ChunkHeader p, u;
+    HR_BeginWriteChunk(TCODE_POINT, 0, &p, f);
+    for (double d : {x, 0.0, 0.0}) HR_WriteDouble(d, &p);
+    if (user_string_size > 0) {
+        HR_BeginWriteChunk(TCODE_USER_STRING, 0, &u, f);
+        HR_WriteInt(1, &u);
+        HR_WriteInt(user_string_size, &u);
+        HR_WriteBytes(1, "n", &u);
+        HR_EndWriteChunk(&u);
+    }
+    zktest::ShortChunk(f, TCODE_END_MARK, 0);
+    HR_EndWriteChunk(&p);
+}
+
+}  // namespace
+
+// Object chunks that are well framed but whose contents cannot be read (a
+// mesh whose counts do not fit its 132 bytes, a point whose user string
+// runs past its chunk) are each dropped with a message naming them; the
+// layers and objects after them are read. The document stays untitled, so
+// Save cannot write over the file that still holds the damaged objects.
+TEST(ModelFile, DamagedObjectIsDroppedAndTheRestRead) {
+    Session s;
+    const std::string path = s.Path("damaged.3dm");
+    int64_t mesh_at = 0, point_at = 0;
+    zktest::WriteChunkFile(path, [&](FILE* f) {
+        LayerChunk(f, "Default");
+        mesh_at = ftello(f);
+        HR_ChunkHeader m;
+        HR_BeginWriteChunk(TCODE_MESH, 0, &m, f);
+        HR_WriteInt(1000, &m);  // points: 24 000 bytes would follow
+        HR_WriteInt(1, &m);
+        for (int i = 0; i < 15; i++) HR_WriteDouble(i, &m);
+        HR_EndWriteChunk(&m);
+        ASSERT_EQ(m.length, 128);
+        point_at = ftello(f);
+        PointChunk(f, 7, 1000);
+        LayerChunk(f, "Roof");
+        PointChunk(f, 2.5, 0);
+    });
+    s.Type("Open " + path);
+    s.Step([&] {
+        ASSERT_EQ(Layers.count, 2);
+        EXPECT_STREQ(zktest::LayerAt(0)->name, "Default");
+        EXPECT_STREQ(zktest::LayerAt(1)->name, "Roof");
+        ASSERT_NE(FirstHeader, nullptr);
+        EXPECT_EQ(FirstHeader->next, nullptr);
+        EXPECT_EQ(reinterpret_cast<PointObject*>(FirstHeader)->point[0], 2.5);
+        EXPECT_STREQ(DocumentName, "Untitled.3dm");
+    });
+    const std::string out = s.Run();
+    for (auto [kind, at] : {std::pair{"mesh", mesh_at}, std::pair{"point", point_at}})
+        EXPECT_NE(out.find("The " + std::string(kind) + " stored at byte " + std::to_string(at) +
+                           " of \"" + path + "\" is damaged and was left out.\n"),
+                  std::string::npos)
+            << out;
+    EXPECT_NE(out.find("Only part of \"" + path + "\" could be read.\n"), std::string::npos);
+}
+
+// Grid counts in a file are bounded to 1 .. 10,000: a forged viewport with
+// 3,000,000 sections (which asked for gigabytes of grid lines) and a named
+// plane with counts of 0 and 20,000 get the new viewport's 70 and 5.
+TEST(ModelFile, GridCountsFromTheFileBounded) {
+    Session s;
+    const std::string path = s.Path("grid.3dm");
+    auto cplane = [](FILE* f, int32_t sections, int32_t major) {
+        HR_ChunkHeader h;
+        HR_BeginWriteChunk(TCODE_CPLANE_RECORD, 0, &h, f);
+        for (double d : {0., 0., 0., 1., 0., 0., 0., 1., 0., 1.0}) HR_WriteDouble(d, &h);
+        HR_WriteInt(sections, &h);
+        HR_WriteInt(major, &h);
+        HR_EndWriteChunk(&h);
+    };
+    zktest::WriteChunkFile(path, [&](FILE* f) {
+        HR_ChunkHeader named, vp;
+        HR_BeginWriteChunk(TCODE_NAMED_CPLANE, 0, &named, f);
+        zktest::StringChunk(f, TCODE_NAME, "Forged");
+        cplane(f, 0, 20000);
+        zktest::ShortChunk(f, TCODE_END_MARK, 0);
+        HR_EndWriteChunk(&named);
+        HR_BeginWriteChunk(TCODE_VIEWPORT, 0, &vp, f);
+        zktest::StringChunk(f, TCODE_NAME, "Top");
+        cplane(f, 3000000, -1);
+        zktest::ShortChunk(f, TCODE_END_MARK, 0);
+        HR_EndWriteChunk(&vp);
+    });
+    s.Type("Open " + path);
+    s.Step([] {
+        ASSERT_NE(FirstViewport, nullptr);
+        EXPECT_EQ(FirstViewport->gridlines, 70);
+        EXPECT_EQ(FirstViewport->gridmajor, 5);
+        EXPECT_EQ(FirstViewport->numthinlines + FirstViewport->nummajorlines, 2 * 141);
+        ASSERT_EQ(NamedCplaneList.count, 1);
+        const auto* n = static_cast<NamedCplane*>(GetListItem(&NamedCplaneList, 0));
+        EXPECT_EQ(n->cplane.sections, 70);
+        EXPECT_EQ(n->cplane.major, 5);
+    });
+    s.Run();
+}
+
+namespace {
+
+void WriteText(const std::string& path, const char* text)
+{
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    fputs(text, f);
+    fclose(f);
+}
+
+// The names in a folder that a save's temporaries have.
+std::vector<std::string> Temporaries(const std::string& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().find(".zk-") != std::string::npos)
+            names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// A save of path in a child process killed by the file size limit after
+// its first bytes, as a save cut off by a crash: its temporary stays.
+void KilledSave(const std::string& path)
+{
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_DFL);
+        rlimit l;
+        getrlimit(RLIMIT_FSIZE, &l);
+        l.rlim_cur = 100;
+        setrlimit(RLIMIT_FSIZE, &l);
+        WriteModelFile(path.c_str(), 0);
+        _exit(0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGXFSZ);
+}
+
+}  // namespace
+
+// A save that cannot make its file says why, names the file and leaves it
+// as it was.
+TEST(ModelFile, FailedSaveGivesTheReason) {
+    Session s;
+    const std::string blocked = s.Path("blocked");
+    WriteText(blocked, "a file, not a folder");
+    struct Case {
+        std::string path, reason;
+    };
+    std::vector<Case> cases = {
+        {s.Path("missing/a.3dm"), "No such file or directory"},
+        {blocked + "/a.3dm", "Not a directory"},
+    };
+    const std::string locked = s.Path("locked");
+    std::filesystem::create_directory(locked);
+    WriteText(locked + "/a.3dm", "the old file");
+    chmod(locked.c_str(), 0555);
+    if (geteuid() != 0) cases.push_back({locked + "/a.3dm", "Permission denied"});
+    s.Type("New");
+    s.Step([&] {
+        MakeThreeViewports();
+        for (const Case& c : cases) {
+            ZkAutoTakeConsoleOutput();
+            EXPECT_EQ(WriteModelFile(c.path.c_str(), 0), 0);
+            EXPECT_EQ(std::string(ZkAutoTakeConsoleOutput()),
+                      "Unable to write \"" + c.path + "\"; the file was not changed. " + c.reason +
+                          ".\n");
+        }
+    });
+    s.Run();
+    chmod(locked.c_str(), 0755);
+    EXPECT_EQ(zktest::ReadFile(locked + "/a.3dm"), "the old file");
+}
+
+// A name of 255 bytes (the longest a folder holds) is saved and read back.
+// A save killed while writing leaves its temporary, which the next save of
+// the same file removes; a temporary of another file, and one that a
+// running save holds, stay.
+TEST(ModelFile, LongNamesAndTemporariesOfKilledSaves) {
+    Session s;
+    const std::string longest = s.Path((std::string(251, 'n') + ".3dm").c_str());
+    const std::string a = s.Path("a.3dm"), b = s.Path("b.3dm");
+    s.Type("New");
+    s.Step([&] {
+        MakeThreeViewports();
+        ASSERT_EQ(WriteModelFile(longest.c_str(), 0), 1);
+        ASSERT_EQ(ReadModelFile(longest.c_str(), 1), 1);
+
+        KilledSave(a);
+        const std::vector<std::string> of_a = Temporaries(s.dir.path);
+        ASSERT_EQ(of_a.size(), 1u);
+        KilledSave(b);
+        std::vector<std::string> both = Temporaries(s.dir.path);
+        ASSERT_EQ(both.size(), 2u);
+        const std::string of_b = both[0] == of_a[0] ? both[1] : both[0];
+        // A temporary of a's that a running save holds.
+        std::string held = of_a[0];
+        held.replace(held.size() - 6, 6, "RUNNIN");
+        const int fd = open(s.Path(held.c_str()).c_str(), O_CREAT | O_RDWR, 0600);
+        ASSERT_GE(fd, 0);
+        ASSERT_EQ(flock(fd, LOCK_EX), 0);
+
+        ASSERT_EQ(WriteModelFile(a.c_str(), 0), 1);
+        EXPECT_EQ(Temporaries(s.dir.path), (std::vector<std::string>{std::min(held, of_b),
+                                                                     std::max(held, of_b)}));
+        close(fd);
+        ASSERT_EQ(WriteModelFile(a.c_str(), 0), 1);
+        EXPECT_EQ(Temporaries(s.dir.path), std::vector<std::string>{of_b});
+        ASSERT_EQ(WriteModelFile(b.c_str(), 0), 1);
+        EXPECT_TRUE(Temporaries(s.dir.path).empty());
+    });
+    s.Run();
+}
+
+// A document opened through a symbolic link (relative, and through a
+// second link) is saved into the file the links name; the links stay.
+// Links that name each other in a ring are refused with the reason.
+TEST(ModelFile, SaveThroughSymbolicLinks) {
+    Session s;
+    const std::string real = s.Path("data/real.3dm"), link = s.Path("link.3dm"),
+                      outer = s.Path("outer.3dm"), ring = s.Path("ring.3dm");
+    std::filesystem::create_directory(s.Path("data"));
+    std::filesystem::create_symlink("data/real.3dm", link);
+    std::filesystem::create_symlink(link, outer);
+    std::filesystem::create_symlink("ring2.3dm", ring);
+    std::filesystem::create_symlink("ring.3dm", s.Path("ring2.3dm"));
+    s.Type("New");
+    s.Step([&] {
+        MakeThreeViewports();
+        ASSERT_EQ(WriteModelFile(real.c_str(), 0), 1);
+    });
+    s.Type("Open " + outer);
+    s.Step([&] {
+        CreateLayer("Added");
+        DocumentModified = 1;
+    });
+    s.Type("Save");
+    s.Step([&] {
+        EXPECT_TRUE(std::filesystem::is_symlink(outer));
+        EXPECT_TRUE(std::filesystem::is_symlink(link));
+        EXPECT_NE(zktest::ReadFile(real).find("Added"), std::string::npos);
+        EXPECT_EQ(DocumentModified, 0);
+        ZkAutoTakeConsoleOutput();
+        EXPECT_EQ(WriteModelFile(ring.c_str(), 0), 0);
+        EXPECT_EQ(std::string(ZkAutoTakeConsoleOutput()),
+                  "Unable to write \"" + ring +
+                      "\"; the file was not changed. Too many levels of symbolic links.\n");
+        EXPECT_TRUE(std::filesystem::is_symlink(ring));
+    });
+    s.Run();
+    EXPECT_TRUE(Temporaries(s.dir.path).empty());
+    EXPECT_TRUE(Temporaries(s.Path("data")).empty());
+}
+
+// A typed path longer than the console's line is refused, not cut to a
+// shorter name (each of four shifts of a name made of ".3dm" would leave
+// a name ending in ".3dm" at some cut); a name with 8-bit characters is
+// saved as typed.
+TEST(ModelFile, TypedPathsAreSavedAsTypedOrNotAtAll) {
+    Session s;
+    const std::string umlaut = s.Path("M\xc3\xbcller.3dm");
+    s.Type("New");
+    for (int pad = 0; pad < 4; pad++) {
+        std::string path = s.Path(std::string(size_t(pad), 'p').c_str());
+        while (path.size() + 4 <= 298) path += ".3dm";
+        s.Type("SaveAs " + path);
+    }
+    s.Type("SaveAs " + umlaut);
+    s.Step([&] { EXPECT_EQ(DocumentName, umlaut); });
+    const std::string out = s.Run();
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(s.dir.path))
+        if (entry.path().filename().string().find(".3dm") != std::string::npos)
+            files.push_back(entry.path().filename().string());
+    EXPECT_EQ(files, std::vector<std::string>{"M\xc3\xbcller.3dm"});
+    size_t refusals = 0;
+    for (size_t at = 0; (at = out.find("longer than the console holds", at)) != std::string::npos;
+         at++)
+        refusals++;
+    EXPECT_EQ(refusals, 4u) << out;
 }

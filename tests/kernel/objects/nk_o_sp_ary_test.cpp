@@ -78,3 +78,35 @@ TEST(nk_o_sp_ary, PrintTopRowFirst)
         << t;
     nk_free((void**)&a);
 }
+
+// Grid sizes in a stream whose products pass the limit are refused before
+// anything is allocated, also when nu * nv * dim would not fit 64 bits.
+TEST(nk_o_sp_ary, StreamCountsBeyondTheLimitRefused)
+{
+    NkStart();
+    NK_SP_ARRAY* a = Grid(2, 2, 3);
+    nk_ob_box(a);
+    NK_MEM_BUF* buf = nk_write_mem(a);
+    ASSERT_NE(buf, nullptr);
+    const size_t at = sizeof("NK_SP_ARRAY");  // dim, nu, nv follow the class name
+    const struct {
+        int32_t dim, nu, nv;
+    } cases[] = {
+        {3, INT32_MAX, INT32_MAX},
+        {64, INT32_MAX, INT32_MAX},
+        {16, 1 << 30, 1 << 30},  // the product is 2^64: 0 when it wraps
+        {1, 1 << 15, 1 << 14},   // 2^29 coordinates
+    };
+    for (const auto& c : cases) {
+        std::vector<unsigned char> bytes(buf->bytes, buf->bytes + buf->length);
+        memcpy(&bytes[at], &c.dim, 4);
+        memcpy(&bytes[at + 4], &c.nu, 4);
+        memcpy(&bytes[at + 8], &c.nv, 4);
+        NK_MEM_BUF forged = {buf->length, bytes.data()};
+        void* back = nk_read_mem(&forged);
+        EXPECT_EQ(back, nullptr) << c.dim << " " << c.nu << " " << c.nv;
+        nk_free(&back);
+    }
+    nk_mem_buf_free(&buf);
+    nk_free((void**)&a);
+}
