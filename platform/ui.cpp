@@ -148,6 +148,18 @@ static int match_answer(const std::string& answer, const Button* b, int n, int d
     return -1;
 }
 
+// The button a message box takes when the input ends before its answer:
+// the one that goes no further, so that a script that stops early never
+// writes or replaces a file it was asked about ("No", else "Cancel", else
+// "Abort", else "OK").
+static int end_of_input_button(const Button* b, int n)
+{
+    for (int id : {IDNO, IDCANCEL, IDABORT, IDOK})
+        for (int k = 0; k < n; ++k)
+            if (b[k].id == id) return k;
+    return 0;
+}
+
 // Tests see what each message box said (automation.cpp).
 void ZkAutoNoteMessageBox(const char* caption, const char* text);
 
@@ -181,8 +193,10 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
     while (true) {
         std::string answer;
         if (!ZkReadAnswerLine("messagebox", &answer)) {
-            ZkWriteOut(std::string(b[def].name) + "\n");
-            return b[def].id;
+            const Button& chosen = b[end_of_input_button(b, n)];
+            ZkWriteOut(std::string(chosen.name) + "\nThe input ended without an answer: \"" +
+                       chosen.name + "\" is chosen, which writes nothing.\n");
+            return chosen.id;
         }
         int id = match_answer(answer, b, n, def);
         if (id >= 0) {

@@ -846,7 +846,8 @@ BOOL TrackPopupMenu(HMENU menu, UINT flags, int x, int y, int reserved, HWND own
 // (ID*). A null caption is "Error". Headless it prints caption, text and
 // buttons to standard output and reads the answer as a line: the first
 // letter of a button (either case), or an empty line for the default
-// button; end of input chooses the default. Tests answer through
+// button; end of input chooses the button that writes nothing ("No", else
+// "Cancel", else "Abort", else "OK") and says so. Tests answer through
 // automation.h instead. 0 when out of memory.
 int MessageBox(HWND owner, const char* text, const char* caption, UINT type);
 #define MessageBoxA MessageBox

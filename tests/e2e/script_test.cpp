@@ -93,6 +93,31 @@ TEST(Script, CommandLineFileRunsOnlyOpen) {
     EXPECT_EQ(out.find("Unknown Command"), std::string::npos) << out;
 }
 
+// A script that opened a model, changed it and ended without answering the
+// save question leaves the file as it was: the question at the close, and
+// one New left open, get "No", and the output says so.
+TEST(Script, EndOfInputNeverSavesTheModel) {
+    TempDir dir;
+    int rc = -1;
+    const std::string path = dir.path + "/part.3dm";
+    RunProgram("Line\n0,0,0\n3,4,0\nSaveAs " + path + "\n", dir.path, "", &rc);
+    EXPECT_EQ(rc, 0);
+    const std::string saved = ReadFile(path);
+    ASSERT_FALSE(saved.empty());
+    for (const std::string last : {"", "New\n"}) {
+        const std::string out =
+            RunProgram("Open " + path + "\nLine\n1,1,0\n5,5,0\n" + last, dir.path, "", &rc);
+        EXPECT_EQ(rc, 0);
+        EXPECT_NE(out.find("This model has changed.\nSave current changes?\n"
+                           "(Y)es (N)o (C)ancel, Enter = Yes: No\n"
+                           "The input ended without an answer: \"No\" is chosen, which writes "
+                           "nothing.\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(ReadFile(path), saved) << last;
+    }
+}
+
 TEST(Script, EnterRepeatsAndCommandsReadTheirInput) {
     TempDir dir;
     int rc = -1;

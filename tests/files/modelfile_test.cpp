@@ -3,6 +3,7 @@
 // every cut and every changed byte of a saved file.
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,6 +46,24 @@ void MakeThreeViewports()
     }
 }
 
+// A file held in memory that the reader opens by its name: the thousands
+// of cut and changed copies the tests below open cost no disk writes (a
+// file rewritten on disk costs ten times the read itself).
+struct MemoryFile {
+    int fd = memfd_create("zk-model", 0);
+    std::string path = "/proc/self/fd/" + std::to_string(fd);
+
+    MemoryFile() { EXPECT_GE(fd, 0); }
+    ~MemoryFile() { close(fd); }
+    MemoryFile(const MemoryFile&) = delete;
+    MemoryFile& operator=(const MemoryFile&) = delete;
+
+    void Hold(const std::string& data) const {
+        ASSERT_EQ(ftruncate(fd, 0), 0);
+        ASSERT_EQ(pwrite(fd, data.data(), data.size(), 0), ssize_t(data.size()));
+    }
+};
+
 void EmptyDocument()
 {
     FreeAllHeaders();
@@ -54,6 +74,38 @@ void EmptyDocument()
         for (int i = 0; i < l->count; i++) free(*static_cast<char**>(GetListItem(l, i)));
         FreeList(l);
     }
+}
+
+// What OpenEachCopy saw: copies read whole and in part, what the reads
+// printed and the name they were read under.
+struct Opened {
+    int whole = 0, partial = 0;
+    std::string out, path;
+};
+using OpenCopy = std::function<void(const std::string&)>;
+
+// Opens each copy that `each` hands to its argument as a model file, from
+// an empty document; the messages of thousands of reads go to standard
+// output, not through the console window's scrolling.
+Opened OpenEachCopy(const std::function<void(const OpenCopy&)>& each)
+{
+    Opened opened;
+    MemoryFile file;
+    opened.path = file.path;
+    Console* console = TheConsole;
+    TheConsole = nullptr;
+    testing::internal::CaptureStdout();
+    each([&](const std::string& data) {
+        EmptyDocument();
+        file.Hold(data);
+        const int rc = ReadModelFile(file.path.c_str(), 0);
+        EXPECT_TRUE(rc == 0 || rc == 1);
+        (rc == 1 ? opened.whole : opened.partial)++;
+    });
+    EmptyDocument();
+    opened.out = testing::internal::GetCapturedStdout();
+    TheConsole = console;
+    return opened;
 }
 
 }  // namespace
@@ -271,12 +323,10 @@ TEST(ModelFile, ValuesAndChunksFromOtherWriters) {
     EXPECT_NE(out.find("Only part of \"" + overrun + "\" could be read.\n"), std::string::npos);
 }
 
-// Every cut of a saved file and every byte of it changed: each opens (in
-// whole or in part) without a fault, and leaks nothing (the sanitizers
-// watch).
-TEST(ModelFile, EveryCutAndChangedByteOpensSafely) {
-    Session s;
-    const std::string good = s.Path("good.3dm"), bad = s.Path("bad.3dm");
+// A document with one of each kind of record: three viewports, two
+// layers, a named construction plane and a named view, saved to path.
+void SaveDocumentOfEveryRecord(Session& s, const std::string& path)
+{
     s.Type("New");
     s.Step([] {
         MakeThreeViewports();
@@ -287,40 +337,54 @@ TEST(ModelFile, EveryCutAndChangedByteOpensSafely) {
                         {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 1, 70, 5}, 1, 1, 1};
         AddToList(&NamedViewList, &nv);
     });
-    s.Type("SaveAs " + good);
-    int ok = 0, partial = 0;
+    s.Type("SaveAs " + path);
+}
+
+// Every cut of a saved file: each opens in part (or, cut between two
+// records, whole) without a fault, and leaks nothing (the sanitizers
+// watch).
+TEST(ModelFile, EveryCutOpensSafely) {
+    Session s;
+    const std::string good = s.Path("good.3dm");
+    SaveDocumentOfEveryRecord(s, good);
+    Opened opened;
     s.Step([&] {
-        // Thousands of messages go to standard output, not through the
-        // console window's scrolling.
-        Console* console = TheConsole;
-        TheConsole = nullptr;
-        testing::internal::CaptureStdout();
         const std::string bytes = zktest::ReadFile(good);
         ASSERT_GT(bytes.size(), 800u);
-        auto read = [&](const std::string& data) {
-            EmptyDocument();
-            FILE* f = fopen(bad.c_str(), "wb");
-            fwrite(data.data(), 1, data.size(), f);
-            fclose(f);
-            const int rc = ReadModelFile(bad.c_str(), 0);
-            EXPECT_TRUE(rc == 0 || rc == 1);
-            (rc == 1 ? ok : partial)++;
-        };
-        for (size_t n = 0; n < bytes.size(); n++) read(bytes.substr(0, n));
-        for (size_t i = 0; i < bytes.size(); i++)
-            for (unsigned char x : {0x01, 0x80, 0xFF}) {
-                std::string changed = bytes;
-                changed[i] = char(changed[i] ^ x);
-                read(changed);
-            }
-        EmptyDocument();
-        const std::string out = testing::internal::GetCapturedStdout();
-        TheConsole = console;
-        EXPECT_NE(out.find("Only part of \"" + bad + "\" could be read.\n"), std::string::npos);
+        opened = OpenEachCopy([&](const OpenCopy& open) {
+            for (size_t n = 0; n < bytes.size(); n++) open(bytes.substr(0, n));
+        });
     });
     s.Run();
-    EXPECT_GT(partial, 1000);
-    EXPECT_GT(ok, 100);  // changed values inside records still read
+    EXPECT_GT(opened.partial, 1000);
+    EXPECT_NE(opened.out.find("Only part of \"" + opened.path + "\" could be read.\n"),
+              std::string::npos);
+}
+
+// Every byte of a saved file changed three ways: each copy opens in whole
+// or in part without a fault and leaks nothing. A change that makes a
+// grid count huge opens with the default grid.
+TEST(ModelFile, EveryChangedByteOpensSafely) {
+    Session s;
+    const std::string good = s.Path("good.3dm");
+    SaveDocumentOfEveryRecord(s, good);
+    Opened opened;
+    s.Step([&] {
+        const std::string bytes = zktest::ReadFile(good);
+        ASSERT_GT(bytes.size(), 800u);
+        opened = OpenEachCopy([&](const OpenCopy& open) {
+            for (size_t i = 0; i < bytes.size(); i++)
+                for (unsigned char x : {0x01, 0x80, 0xFF}) {
+                    std::string changed = bytes;
+                    changed[i] = char(changed[i] ^ x);
+                    open(changed);
+                }
+        });
+    });
+    s.Run();
+    EXPECT_GT(opened.whole, 100);  // changed values inside records still read
+    EXPECT_NE(opened.out.find("Only part of \"" + opened.path + "\" could be read.\n"),
+              std::string::npos);
 }
 
 // A write made to fail at every point (the file size limited byte by
@@ -517,7 +581,7 @@ void* SceneObject(Header* h)
 // without a crash or a leak.
 TEST(ModelFile, KernelObjectsComeBack) {
     Session s;
-    const std::string path = s.Path("nk.3dm"), bad = s.Path("bad.3dm");
+    const std::string path = s.Path("nk.3dm");
     std::vector<void*> saved;
     std::vector<std::string> shapes;
     s.Type("New");
@@ -556,30 +620,19 @@ TEST(ModelFile, KernelObjectsComeBack) {
         for (void*& ob : saved) nk_free(&ob);
     });
     s.Step([&] {
-        Console* console = TheConsole;
-        TheConsole = nullptr;
-        testing::internal::CaptureStdout();
         const std::string bytes = zktest::ReadFile(path);
-        auto read = [&](const std::string& data) {
-            EmptyDocument();
-            FILE* f = fopen(bad.c_str(), "wb");
-            fwrite(data.data(), 1, data.size(), f);
-            fclose(f);
-            ReadModelFile(bad.c_str(), 0);
-        };
         const size_t first = bytes.find(std::string("\x08\x00\x01\x00", 4));
         ASSERT_NE(first, std::string::npos);
-        for (size_t n = first; n < bytes.size(); n += 13) read(bytes.substr(0, n));
-        std::mt19937 rng(3);
-        for (int i = 0; i < 800; i++) {
-            std::string changed = bytes;
-            const size_t at = first + rng() % (bytes.size() - first);
-            changed[at] = char(changed[at] ^ (1 + rng() % 255));
-            read(changed);
-        }
-        EmptyDocument();
-        testing::internal::GetCapturedStdout();
-        TheConsole = console;
+        OpenEachCopy([&](const OpenCopy& open) {
+            for (size_t n = first; n < bytes.size(); n += 13) open(bytes.substr(0, n));
+            std::mt19937 rng(3);
+            for (int i = 0; i < 800; i++) {
+                std::string changed = bytes;
+                const size_t at = first + rng() % (bytes.size() - first);
+                changed[at] = char(changed[at] ^ (1 + rng() % 255));
+                open(changed);
+            }
+        });
     });
     s.Run();
 }

@@ -39,6 +39,10 @@ LRESULT ScriptProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             int r = MessageBox(h, "Save changes?", "Zelkora", MB_YESNOCANCEL);
             Echo("answer " + std::to_string(r) + "\n");
         }
+        if (typed == "ask every kind")
+            for (UINT type : {MB_OK, MB_OKCANCEL, MB_ABORTRETRYIGNORE, MB_YESNOCANCEL, MB_YESNO,
+                              MB_RETRYCANCEL})
+                Echo("answer " + std::to_string(MessageBox(h, "?", "Kind", type)) + "\n");
         typed.clear();
         return 0;
     case WM_CLOSE:
@@ -125,12 +129,37 @@ TEST(HeadlessScript, LinesAnswersAndTheEndOfInput)
               "quit 0 @4000\n");
 }
 
-TEST(HeadlessScript, MessageBoxAtTheEndOfInputTakesTheDefault)
+// A question left open when the input ends gets the answer that writes
+// nothing, whatever its default, and the output says so.
+TEST(HeadlessScript, MessageBoxAtTheEndOfInputWritesNothing)
 {
     int code = -1;
     std::string out = RunScript("ask", false, &code);
-    EXPECT_NE(out.find("Enter = Yes: Yes\nanswer 6\n"), std::string::npos) << out;
+    const std::string said = "\" is chosen, which writes nothing.\n";
+    EXPECT_NE(out.find("Enter = Yes: No\nThe input ended without an answer: \"No" + said +
+                       "answer 7\n"),
+              std::string::npos)
+        << out;
     EXPECT_EQ(code, 0);
+
+    out = RunScript("ask every kind", false, &code);
+    struct Case {
+        const char* buttons;
+        const char* chosen;
+        int id;
+    };
+    const Case cases[] = {{"(O)K, Enter = OK", "OK", IDOK},
+                          {"(O)K (C)ancel, Enter = OK", "Cancel", IDCANCEL},
+                          {"(A)bort (R)etry (I)gnore, Enter = Abort", "Abort", IDABORT},
+                          {"(Y)es (N)o (C)ancel, Enter = Yes", "No", IDNO},
+                          {"(Y)es (N)o, Enter = Yes", "No", IDNO},
+                          {"(R)etry (C)ancel, Enter = Retry", "Cancel", IDCANCEL}};
+    std::string expected;
+    for (const Case& c : cases)
+        expected += std::string("[Kind] ?\n") + c.buttons + ": " + c.chosen +
+                    "\nThe input ended without an answer: \"" + c.chosen + said + "answer " +
+                    std::to_string(c.id) + "\n";
+    EXPECT_NE(out.find(expected), std::string::npos) << out;
 }
 
 TEST(HeadlessScript, AProgramThatWillNotCloseIsStoppedNotHung)
