@@ -131,6 +131,16 @@ int nk_q_2seg_plane(const double* A0, const double* A1, const double* B0, const 
                     double* N);
 int nk_q_conic_line(const double* P0, const double* T0, const double* P1, const double* P2,
                     const double* T2, double tol, int dim);
+// A curve by its point P and tangent T at t (3 doubles each); *err set
+// (and the callback's result ignored) when it has no point there.
+typedef int (*NK_CONIC_EVAL)(double t, void* user, double* P, double* T, int* err);
+// Conic pieces through the curve's points over [t0, t1] (t1 < t0 runs
+// backwards), knotted by t, halving the interval where one conic through
+// the ends and the middle point does not fit; ctype 4, 2 or 5 by the
+// middle weight. *code 1 when an evaluation failed, 2 when the interval's
+// points coincide (NULL then).
+NK_SPLINE* nk_bs_conic_fit(double t0, double t1, NK_CONIC_EVAL eval, void* user, int dim,
+                           int* code);
 // Plane normal of a curve's (a spline's) control points: 1 planar (a
 // closed curve runs clockwise about N), 0 not, -1 collinear (N = z), and
 // for a spline -2 when the first and third points coincide.

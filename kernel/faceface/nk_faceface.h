@@ -1,6 +1,7 @@
 // nk_faceface.h: the kernel's face-face intersection support: the foot
-// point on a bi-polynomial patch, point arrays of the intersection drivers
-// and square matrices for fitting systems.
+// point on a bi-polynomial patch, point arrays of the intersection drivers,
+// square matrices for fitting systems, and the closed-form intersections of
+// planes, spheres, cylinders and cones.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -8,6 +9,8 @@
 
 struct NK_FACE; struct NK_PT_CRV_REC; struct NK_SNODE; struct NK_SURFACE;
 struct NK_TEDGE; struct NK_TEFXD; struct NK_XSS_PATCH; struct NK_XSS_PSRES;
+struct NK_CURVE; struct NK_CP_LIST; struct NK_SPLINE; struct NK_SRF_ANA; struct NK_SRF_CYL;
+struct NK_SRF_SPH; struct NK_XSS_3D_HEADER;
 
 // ===== foot point on a bi-polynomial patch ===================================
 
@@ -108,3 +111,81 @@ void nk_smat_row_clear(NK_SMAT* mat, int i);
 // Completes a kind-1 lower triangle (rows 0..m-1) to its symmetric matrix;
 // every row stays sorted.
 void nk_smat_symm(NK_SMAT* mat);
+
+// ===== closed-form intersections of analytic surface pairs ====================
+// A pair routine reads srfA, srfB and ftol of the record and appends curves
+// to x_crvs, touching points to x_pts and (coplanar quads) the boundary of
+// the common region to x_crvs_ov. It answers 1 when the pair is settled
+// (also with nothing found) and 0 when it must go to the general
+// intersection, or when err was set. A flag of 1 says the plane (plane
+// pairs), the cylinder (sphere-cylinder) or the cone (sphere-cone,
+// cylinder-cone) is srfA.
+
+// Results: a copy of P appended to x_pts; crv handed to x_crvs (ov 0) or
+// x_crvs_ov (ov 1), freed when it cannot be taken; an empty result curve
+// of dimension 3 with form -1.
+void nk_xss3d_add_pt(NK_XSS_3D_HEADER* xss3d, const double* P);
+void nk_xss3d_add_crv(NK_XSS_3D_HEADER* xss3d, NK_CURVE* crv, int ov);
+NK_CURVE* nk_xss3d_new_crv();
+// The record's surfaces as s[0] (srfA when first is 1, else srfB) and s[1],
+// of kinds k1 and k2 (1 plane or planar quad, 11 plane only, 2 cylinder, 3
+// cone, 4 sphere), with their descriptions a[0], a[1]: 1, or 0 for a
+// missing record or surface, another kind, or a failed description (err).
+int nk_xss3d_pair(NK_XSS_3D_HEADER* xss3d, int first, int k1, int k2, NK_SURFACE** s,
+                  const NK_SRF_ANA** a, int* err);
+
+// Two plane patches (kind 1 or 21): the segment common to both quads, a
+// point when it collapses, or for coplanar quads the chained boundary of
+// their overlap. Always 1 for a record; err untouched.
+int nk_x_pln_pln(NK_XSS_3D_HEADER* xss3d, int* err);
+// The segments (start, end) of two plane patches, at most 8: their count.
+int nk_pln_pln_segs(NK_SURFACE* srfA, NK_SURFACE* srfB, double (*segs)[2][3], int* n);
+
+// Sphere and plane (kind 1 or 21), two spheres, sphere and cylinder, two
+// cylinders. 0 for a sphere off a cylinder's axis cutting it, for crossing
+// cylinders that cut each other and for coincident cylinders.
+int nk_x_sph_pln(NK_XSS_3D_HEADER* xss3d, int plane_first, int* err);
+int nk_x_sph_sph(NK_XSS_3D_HEADER* xss3d, int* err);
+int nk_x_sph_cyl(NK_XSS_3D_HEADER* xss3d, int cyl_first, int* err);
+int nk_x_cyl_cyl(NK_XSS_3D_HEADER* xss3d, int* err);
+
+// ---- circles cut to patches ---------------------------------------------------
+// A circle: centre C, unit axis N, radius r. Split lists are NK_CP_LISTs of
+// dimension 4: a point and its angle (filled by nk_circ_arcs).
+// Appends the points where the circle crosses srf's knot lines (isolines
+// collapsed to a pole skipped; points within 1e-6 of listed ones skipped).
+void nk_circ_knot_pts(NK_SURFACE* srf, const double* C, const double* N, double r, double tol,
+                      NK_CP_LIST* list, int* err);
+// The plane (point P, unit normal Pn) holding the knot isoline u = t (dir
+// 0) or v = t (dir 1): 1, or 0 when it cannot be formed.
+int nk_iso_plane(NK_SURFACE* srf, int dir, double t, double* P, double* Pn);
+// Crossings X[0], X[1] of the circle with the plane through P with unit
+// normal Pn: 0, 1 (touching, X[0]) or 2.
+int nk_circ_x_plane(const double* C, const double* N, double r, const double* P,
+                    const double* Pn, double tol, double dist, double (*X)[3]);
+// The circle from S (on it) over the angle sweep about N, split at the
+// listed points' angles, as a new curve of one joined spline with ctype
+// CIRCLE; the list is ordered by angle. NULL when an arc or join fails.
+NK_CURVE* nk_circ_arcs(const double* C, const double* N, double r, const double* S, double sweep,
+                       NK_CP_LIST* list);
+// Appends to x_crvs the connected pieces of the spans of the circle spline
+// bs lying on both surfaces, and to x_pts the points where it only touches
+// them between rejected spans. bs stays the caller's.
+void nk_circ_keep(NK_XSS_3D_HEADER* xss3d, NK_SPLINE* bs, int* err);
+// The circle split at the knot lines of s1 then s2, built from its first
+// split point (or C + r x of nk_v_frame on N) and kept on both patches:
+// 1 done; 0 err set or a split point on the centre; -1 no arcs built.
+int nk_circ_x_keep(NK_XSS_3D_HEADER* xss3d, NK_SURFACE* s1, NK_SURFACE* s2, const double* C,
+                   const double* N, double r, int* err);
+// X := P moved onto the sphere from its centre (onto the cylinder from the
+// foot on its axis): 1, or 0 when P is within 1e-6 of the centre (axis).
+int nk_sph_proj(const double* P, const NK_SRF_SPH* anaS, double* X);
+int nk_cyl_proj(const double* P, const NK_SRF_CYL* anaC, double* X);
+
+// Cylinder and cone against a plane patch of kind 1 (a planar quad is
+// refused with 0): the conic section as exact rational quadratic arcs
+// knotted by the sweep angle, or the lines of a plane parallel to the
+// cylinder's axis or through the cone's apex, in one curve in x_crvs;
+// isolated touching points to x_pts.
+int nk_x_cyl_pln(NK_XSS_3D_HEADER* xss3d, int plane_first, int* err);
+int nk_x_cne_pln(NK_XSS_3D_HEADER* xss3d, int plane_first, int* err);

@@ -214,6 +214,40 @@ int nk_line_pln(const double* P, const double* D, const double* Q, const double*
 int nk_pln_pln_line(const double* P1, const double* N1, const double* P2, const double* N2,
                     double* point, double* dir);
 
+// ---- how two analytic surfaces meet -------------------------------------------
+// From the descriptions alone; cylinders end at their axis segments. tol is
+// the coincidence distance; tangency is decided within max(1e-12 / (4 (rA +
+// rB)), 1e-6) (plane and sphere: 1e-12 / (8 R)).
+// A circle (centre, unit normal n, radius) on a sphere: 2 latitude circle
+// (its plane square to the pole axis within the angle whose sine is sn),
+// 3 meridian circle (both poles within tol of its plane), 1 other.
+int nk_sph_circ_class(NK_SURFACE* srf, const NK_SRF_SPH* anaS, const double* centre,
+                      const double* n, double radius, double tol, double sn);
+// Plane and sphere: 0 apart, 4 tangent at P, 1 .. 3 a circle about P in the
+// plane with *radius, answered by its class on the sphere.
+int nk_pln_sph_rel(NK_SURFACE* srfA, NK_SURFACE* srfB, const NK_SRF_PLN* anaA,
+                   const NK_SRF_SPH* anaB, double tol, double* P, double* radius);
+// Two spheres: 4 coincident (*measure = |RB - RA| + centre distance below
+// tol), 0 concentric or nested, 1 apart, 2 inner and 3 outer tangency at P,
+// 5 a circle about P with unit axis D (A's centre towards B's, negated when
+// the senses agree) and *radius, of classes *classA, *classB.
+int nk_sph_sph_rel(NK_SURFACE* srfA, NK_SURFACE* srfB, const NK_SRF_SPH* anaA,
+                   const NK_SRF_SPH* anaB, double tol, double* measure, double* P, double* D,
+                   double* radius, int* classA, int* classB);
+// Cylinder and sphere: 0 apart, 1 crossing (no closed form), 2 tangent at
+// T, 3 or 4 a tangent circle about P (senses agree or not), 5 a circle
+// about P, 6 one about Q, 7 both (a sphere centred on the axis, larger than
+// the cylinder; a circle beyond the cylinder's ends by tol is dropped).
+int nk_cyl_sph_rel(NK_SURFACE* srfA, NK_SURFACE* srfB, const NK_SRF_CYL* anaA,
+                   const NK_SRF_SPH* anaB, double tol, double* P, double* Q, double* T);
+// Two cylinders: 0 apart, 1 crossing axes that cut (no closed form), 2
+// tangent at T, 3 or 4 a tangent line P to P2 (direction R), 5 two lines P
+// to P2 (R) and S to S2 (R2) running opposite ways, 6 coincident (*measure
+// below tol). Line ends lie within both axial ranges.
+int nk_cyl_cyl_rel(NK_SURFACE* srfA, NK_SURFACE* srfB, const NK_SRF_CYL* anaA,
+                   const NK_SRF_CYL* anaB, double tol, double* P, double* P2, double* R,
+                   double* S, double* S2, double* R2, double* T, double* measure);
+
 // A one-span quadratic's start P0, unit chord U, unit bulge T, chord and
 // sagitta, normal N: 1, 0 when degenerate.
 int nk_bs_arc_frame(NK_SPLINE* bs, double* P0, double* U, double* T, double* chord,

@@ -1,0 +1,359 @@
+// nk_x_circ: circles of closed-form intersections cut to two patches: the
+// points where a circle crosses a surface's knot lines, the circle as exact
+// arcs split there, and the spans of it lying on both patches; projections
+// onto spheres and cylinders for touching points.
+#include "kernel/faceface/nk_faceface.h"
+#include "kernel/construct/nk_construct.h"
+#include "kernel/intersect/nk_intersect.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+// The distinct knot values of srf along u (dir 0) or v (dir 1), first to last.
+static std::vector<double> knots_of(const NK_SURFACE* srf, int dir)
+{
+    std::vector<double> out;
+    const NK_SNODE* nd = srf->node0;
+    const NK_KNOT* last = dir == 0 ? srf->noden->u : srf->noden->v;
+    for (; nd; nd = dir == 0 ? nd->unext : nd->vnext) {
+        const NK_KNOT* cell = dir == 0 ? nd->u : nd->v;
+        if (!cell)
+            break;
+        if (out.empty() || *cell != out.back())
+            out.push_back(*cell);
+        if (cell == last)
+            break;
+    }
+    return out;
+}
+
+int nk_iso_plane(NK_SURFACE* srf, int dir, double t, double* P, double* Pn)
+{
+    if (!srf || !srf->node0 || !srf->noden)
+        return 0;
+    // The isoline u = t (dir 0) runs along v.
+    const std::vector<double> run = knots_of(srf, dir == 0 ? 1 : 0);
+    if (run.size() < 2)
+        return 0;
+    auto eval = [&](double s, double* X, double* L, double* M) {
+        double Su[3], Sv[3];
+        const double u = dir == 0 ? t : s, v = dir == 0 ? s : t;
+        if (nk_eval_srf_d1(u, v, srf, X, Su, Sv) < 0)
+            return false;
+        nk_v_copy(dir == 0 ? Sv : Su, L, 3);
+        if (M)
+            nk_v_copy(dir == 0 ? Su : Sv, M, 3);
+        return true;
+    };
+    const int deg = dir == 0 ? srf->mv : srf->mu;
+    if (deg == 1) {
+        double L[3], M[3];
+        if (!eval(0.5 * (run[0] + run[1]), P, L, M) || nk_v_len(L, 3) < 1e-6)
+            return 0;
+        nk_v_unit(L, 3);
+        nk_v_add_sc(M, -nk_v_dot(M, L, 3), L, Pn, 3);
+    } else {
+        double T1[3], T2[3], Q[3];
+        if (!eval(run[0], P, T1, nullptr) || !eval(run[1], Q, T2, nullptr))
+            return 0;
+        nk_v_cross(T1, T2, Pn);
+    }
+    if (nk_v_len(Pn, 3) < 1e-6)
+        return 0;
+    nk_v_unit(Pn, 3);
+    return 1;
+}
+
+int nk_circ_x_plane(const double* C, const double* N, double r, const double* P,
+                    const double* Pn, double tol, double dist, double (*X)[3])
+{
+    const double c = nk_v_dot(N, Pn, 3);
+    double p[3];
+    nk_v_add_sc(Pn, -c, N, p, 3);
+    if (nk_v_len(p, 3) < tol)
+        return 0;
+    nk_v_unit(p, 3);
+    const double s = nk_v_difdot(P, C, Pn, 3) / nk_v_dot(p, Pn, 3);
+    const double h = std::max(dist * dist / (8.0 * r), dist);
+    if (std::fabs(s) > r + h)
+        return 0;
+    if (std::fabs(s) <= r - h) {
+        double F[3], L[3];
+        nk_v_add_sc(C, s, p, F, 3);
+        nk_v_cross(N, p, L);
+        const double o = std::sqrt(r * r - s * s);
+        nk_v_add_sc(F, o, L, X[0], 3);
+        nk_v_add_sc(F, -o, L, X[1], 3);
+        return 2;
+    }
+    nk_v_add_sc(C, s > 0.0 ? r : -r, p, X[0], 3);
+    return 1;
+}
+
+// The points of a split list, 4 doubles each.
+static std::vector<double> list_pts(const NK_CP_LIST* list)
+{
+    std::vector<double> out;
+    if (!list)
+        return out;
+    for (const NK_CPOINT* cp = list->cp1; cp; cp = cp->next) {
+        out.insert(out.end(), cp->Pw, cp->Pw + 4);
+        if (cp == list->cpn)
+            break;
+    }
+    return out;
+}
+
+void nk_circ_knot_pts(NK_SURFACE* srf, const double* C, const double* N, double r, double tol,
+                      NK_CP_LIST* list, int* err)
+{
+    if (!srf || !list || list->dim != 4 || !srf->node0 || !srf->noden)
+        return;
+    for (int dir = 0; dir < 2; ++dir) {
+        const std::vector<double> kn = knots_of(srf, dir);
+        if (kn.size() < 2)
+            continue;
+        const int pole = dir == 0 ? srf->poleu : srf->polev;
+        const double range = kn.back() - kn.front();
+        for (size_t i = 0; i < kn.size(); ++i) {
+            // Isolines that collapse to a pole cross nothing.
+            if ((i == 0 && (pole == 1 || pole == 3)) ||
+                (i + 1 == kn.size() && (pole == 2 || pole == 3)))
+                continue;
+            double P[3], Pn[3], X[2][3];
+            if (!nk_iso_plane(srf, dir, kn[i], P, Pn))
+                continue;
+            const int k = nk_circ_x_plane(C, N, r, P, Pn, tol, nk_tol.dist, X);
+            for (int j = 0; j < k; ++j) {
+                const std::vector<double> have = list_pts(list);
+                bool known = false;
+                for (size_t q = 0; q + 4 <= have.size() && !known; q += 4)
+                    known = nk_v_dist(&have[q], X[j], 3) <= nk_tol.dist;
+                if (known)
+                    continue;
+                double u = 0.0, v = 0.0, d = 0.0;
+                const int found = nk_pt_srf_ep(srf, X[j], &u, &v, 1e-6, &d, err);
+                if (*err)
+                    return;
+                if (found && std::fabs((dir == 0 ? u : v) - kn[i]) < 0.1 * range) {
+                    const double Q[4] = {X[j][0], X[j][1], X[j][2], 0.0};
+                    nk_cp_list_add(list, Q, 4);
+                }
+            }
+        }
+    }
+}
+
+NK_CURVE* nk_circ_arcs(const double* C, const double* N, double r, const double* S, double sweep,
+                       NK_CP_LIST* list)
+{
+    double x[3], y[3];
+    nk_v_sub(S, C, x, 3);
+    nk_v_cross(N, x, y);
+    std::vector<double> ang;
+    if (list) {
+        NK_CPOINT* cp = list->cp1;
+        for (; cp; cp = cp->next) {
+            double d[3];
+            nk_v_sub(cp->Pw, C, d, 3);
+            double a = std::atan2(nk_v_dot(d, y, 3), nk_v_dot(d, x, 3));
+            if (a < 0.0)
+                a += 2.0 * M_PI;
+            cp->Pw[3] = a;
+            ang.push_back(a);
+            if (cp == list->cpn)
+                break;
+        }
+        // The list in angle order.
+        std::vector<double> pts = list_pts(list);
+        std::vector<int> ix(ang.size());
+        nk_sort_idx_dbl(ang.data(), ix.data(), (int)ang.size());
+        cp = list->cp1;
+        for (size_t i = 0; cp && i < ix.size(); ++i, cp = cp->next)
+            nk_v_copy(&pts[4 * (size_t)ix[i]], cp->Pw, 4);
+        std::sort(ang.begin(), ang.end());
+    }
+    std::vector<double> cut = {0.0};
+    for (double a : ang)
+        if (r * a > 1e-6 && r * (sweep - a) > 1e-6 && a > cut.back())
+            cut.push_back(a);
+    cut.push_back(sweep);
+    NK_SPLINE* joined = nullptr;
+    for (size_t i = 0; i + 1 < cut.size(); ++i) {
+        NK_SPLINE* arc = nk_bs_arc_cen(C, N, r, S, cut[i], cut[i + 1], 3);
+        bool ok = arc != nullptr;
+        if (ok && !joined)
+            joined = arc;
+        else if (ok)
+            ok = nk_bs_try_join(joined, &arc) >= 0;
+        if (!ok) {
+            nk_free((void**)&arc);
+            nk_free((void**)&joined);
+            return nullptr;
+        }
+    }
+    if (!joined)
+        return nullptr;
+    joined->ctype = NK_CIRCLE;
+    return nk_bs_to_crv(joined);
+}
+
+// 1 when P lies on both surfaces of the record within 1e-6.
+static int on_both(NK_XSS_3D_HEADER* xss3d, const double* P, int* err)
+{
+    double Q[3], u = 0.0, v = 0.0;
+    nk_v_copy(P, Q, 3);
+    if (!nk_pt_on_srf_snap(xss3d->srfA, Q, &u, &v, 1e-6, err) || *err)
+        return 0;
+    nk_v_copy(P, Q, 3);
+    u = v = 0.0;
+    return nk_pt_on_srf_snap(xss3d->srfB, Q, &u, &v, 1e-6, err) && !*err;
+}
+
+void nk_circ_keep(NK_XSS_3D_HEADER* xss3d, NK_SPLINE* bs, int* err)
+{
+    if (!xss3d || !bs || !bs->node0 || !bs->noden)
+        return;
+    std::vector<NK_NODE*> spans;
+    for (NK_NODE* nd = bs->node0; nd && nd != bs->noden && nd->next; nd = nd->next)
+        if (nd->t != nd->next->t && *nd->next->t > *nd->t)
+            spans.push_back(nd);
+    double Pa[3], Pb[3];
+    nk_eval1_0(*bs->node0->t, bs, Pa);
+    nk_eval1_0(*bs->noden->t, bs, Pb);
+    const bool closed = nk_v_dist(Pa, Pb, 3) <= nk_tol.dist;
+    NK_CURVE* kept = nullptr;
+    bool close_on = false, prev_kept = true, prev_end_on = false;
+    for (size_t i = 0; i < spans.size(); ++i) {
+        NK_NODE* nd = spans[i];
+        const double ta = *nd->t, tb = *nd->next->t;
+        double M[3];
+        nk_eval1_0(0.5 * (ta + tb), bs, M);
+        const int mid = on_both(xss3d, M, err);
+        if (*err)
+            break;
+        if (mid) {
+            NK_SPLINE* one = nk_bs_bez_new(bs->m, bs->rat, bs->ctype, bs->dim);
+            bs->node = nd;
+            NK_SPLINE* got = one ? nk_bs_get_bez(bs, one) : nullptr;
+            if (!got) {
+                nk_free((void**)&one);
+            } else {
+                if (!kept && (kept = nk_xss3d_new_crv()) == nullptr) {
+                    nk_free((void**)&got);
+                    break;
+                }
+                nk_crv_add_bs(kept, got);
+            }
+            prev_kept = true;
+            prev_end_on = false;
+            continue;
+        }
+        // A rejected span: a touching point at one of its ends, unless it
+        // is the end of a kept piece.
+        nk_eval1_0(ta, bs, Pa);
+        const int a_on = on_both(xss3d, Pa, err);
+        if (*err)
+            break;
+        if (a_on) {
+            if (i == 0) {
+                if (!closed)
+                    nk_xss3d_add_pt(xss3d, Pa);
+                else
+                    close_on = true;
+            } else if (!prev_kept && prev_end_on) {
+                nk_xss3d_add_pt(xss3d, Pa);
+            }
+        }
+        nk_eval1_0(tb, bs, Pb);
+        const int b_on = on_both(xss3d, Pb, err);
+        if (*err)
+            break;
+        prev_end_on = false;
+        if (b_on) {
+            if (i + 1 == spans.size()) {
+                if (!closed || close_on)
+                    nk_xss3d_add_pt(xss3d, Pb);
+            } else {
+                prev_end_on = true;
+            }
+        }
+        prev_kept = false;
+    }
+    if (kept && !*err) {
+        NK_CRVS_LIST* list = xss3d->x_crvs;
+        NK_CRVS* last = list ? list->crvs0 : nullptr;
+        while (last && last->next)
+            last = last->next;
+        nk_crv_split_conn(0.0, kept, 1, &list);
+        xss3d->x_crvs = list;
+        // Joining the kept spans clears their type; the pieces are still circles.
+        for (NK_CRVS* c = last ? last->next : list ? list->crvs0 : nullptr; c; c = c->next) {
+            NK_CURVE* crv = (NK_CURVE*)c->crv;
+            NK_SPLINE* p = crv ? crv->bs0 : nullptr;
+            for (int i = 0; p && i < crv->nbs; ++i, p = p->next)
+                p->ctype = bs->ctype;
+        }
+    }
+    nk_free_crv(&kept);
+}
+
+int nk_sph_proj(const double* P, const NK_SRF_SPH* anaS, double* X)
+{
+    double d[3];
+    nk_v_sub(P, anaS->C, d, 3);
+    const double len = nk_v_len(d, 3);
+    if (len <= nk_tol.dist)
+        return 0;
+    nk_v_add_sc(anaS->C, anaS->r / len, d, X, 3);
+    return 1;
+}
+
+int nk_cyl_proj(const double* P, const NK_SRF_CYL* anaC, double* X)
+{
+    double F[3], d[3];
+    nk_v_add_sc(anaC->C0, nk_v_difdot(P, anaC->C0, anaC->A, 3), anaC->A, F, 3);
+    nk_v_sub(P, F, d, 3);
+    const double len = nk_v_len(d, 3);
+    if (len <= nk_tol.dist)
+        return 0;
+    nk_v_add_sc(F, anaC->r / len, d, X, 3);
+    return 1;
+}
+
+int nk_circ_x_keep(NK_XSS_3D_HEADER* xss3d, NK_SURFACE* s1, NK_SURFACE* s2, const double* C,
+                   const double* N, double r, int* err)
+{
+    NK_CP_LIST* list = nk_bld_cp_list(nullptr, nullptr, 0, 4);
+    if (!list) {
+        *err = 1;
+        return 0;
+    }
+    nk_circ_knot_pts(s1, C, N, r, nk_tol.sqrt_eps, list, err);
+    if (!*err)
+        nk_circ_knot_pts(s2, C, N, r, nk_tol.sqrt_eps, list, err);
+    if (*err) {
+        nk_free_cp_list(&list);
+        return 0;
+    }
+    double S[3];
+    if (list->n == 0) {
+        double z[3], x[3], y[3];
+        nk_v_frame(N, z, x, y);
+        nk_v_add_sc(C, r, x, S, 3);
+    } else {
+        if (nk_v_dist(list->cp1->Pw, C, 3) < 1e-6) {
+            nk_free_cp_list(&list);
+            return 0;
+        }
+        nk_v_copy(list->cp1->Pw, S, 3);
+    }
+    NK_CURVE* circ = nk_circ_arcs(C, N, r, S, 2.0 * M_PI, list);
+    nk_free_cp_list(&list);
+    if (!circ)
+        return -1;
+    nk_circ_keep(xss3d, circ->bs0, err);
+    nk_free_crv(&circ);
+    return *err ? 0 : 1;
+}

@@ -1,0 +1,77 @@
+// Conic pieces of a callback curve: a segment in one straight piece, a
+// quarter circle in one exact piece, a full circle in joined exact pieces,
+// and a callback that fails.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kernel/nk.h"
+
+namespace {
+struct TolInit {
+    TolInit()
+    {
+        static const int done = nk_init();
+        (void)done;
+    }
+} tol_init;
+
+int segment(double t, void*, double* P, double* T, int*)
+{
+    nk_v_set3(P, t, 2 * t, 0);
+    nk_v_set3(T, 1, 2, 0);
+    return 0;
+}
+
+int circle(double t, void*, double* P, double* T, int*)
+{
+    nk_v_set3(P, std::cos(t), std::sin(t), 1);
+    nk_v_set3(T, -std::sin(t), std::cos(t), 0);
+    return 0;
+}
+
+int broken(double t, void*, double* P, double* T, int* err)
+{
+    if (t > 0.5)
+        *err = 1;
+    return segment(t, nullptr, P, T, err);
+}
+}  // namespace
+
+TEST(nk_bs_conic_fit, SegmentCircleAndFailure)
+{
+    int code = -1;
+    NK_SPLINE* s = nk_bs_conic_fit(0, 1, segment, nullptr, 3, &code);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(s->n, 1);
+    EXPECT_EQ(s->ctype, 2);
+    EXPECT_EQ(s->node0->next->Pw[3], 1.0);
+    nk_free((void**)&s);
+
+    NK_SPLINE* q = nk_bs_conic_fit(0, M_PI / 2, circle, nullptr, 3, &code);
+    ASSERT_NE(q, nullptr);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(q->n, 1);
+    EXPECT_EQ(q->ctype, 4);
+    EXPECT_NEAR(q->node0->next->Pw[3], std::sqrt(0.5), 1e-15);
+    EXPECT_EQ(*q->node0->t, 0.0);
+    EXPECT_EQ(*q->noden->t, M_PI / 2);
+    nk_free((void**)&q);
+
+    // A full turn: the halves are joined; every point lies on the circle.
+    NK_SPLINE* f = nk_bs_conic_fit(0, 2 * M_PI, circle, nullptr, 3, &code);
+    ASSERT_NE(f, nullptr);
+    EXPECT_GE(f->n, 2);
+    for (int i = 0; i <= 64; ++i) {
+        double P[3];
+        nk_eval1_0(2 * M_PI * i / 64, f, P);
+        EXPECT_NEAR(std::hypot(P[0], P[1]), 1, 1e-14);
+        EXPECT_NEAR(P[2], 1, 1e-15);
+    }
+    nk_free((void**)&f);
+
+    NK_SPLINE* b = nk_bs_conic_fit(0, 1, broken, nullptr, 3, &code);
+    EXPECT_EQ(b, nullptr);
+    EXPECT_EQ(code, 1);
+}

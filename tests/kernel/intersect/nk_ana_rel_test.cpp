@@ -1,0 +1,89 @@
+// How analytic surfaces meet: cylinder pairs by axis distance, nested
+// spheres, circle classes on a sphere, and a sphere touching a cylinder.
+#include "tests/kernel/nk_xana_fixture.h"
+
+#include <cmath>
+
+using namespace zkxana;
+
+namespace {
+TolInit tol_init;
+
+const NK_SRF_ANA* Ana(NK_SURFACE* s)
+{
+    int err = 0;
+    return nk_srf_ana_get(s, &err);
+}
+}  // namespace
+
+TEST(nk_cyl_cyl_rel, ByAxisDistance)
+{
+    NK_SURFACE* A = Cyl({0, 0, 0}, {0, 0, 2}, 1);
+    const struct {
+        Pt a, b;
+        double r;
+        int code;
+    } cases[] = {
+        {{0, 0, 1}, {0, 0, 3}, 1, 6},     // the same axis and radius, overlapping
+        {{2, 0, 0}, {2, 0, 2}, 1, 4},     // touching outside along x = 1 (same senses)
+        {{1.9, 0, 0}, {1.9, 0, 2}, 1, 5}, // two lines
+        {{2.5, 0, 0}, {2.5, 0, 2}, 1, 0}, // apart
+        {{0.5, 0, 0}, {0.5, 0, 2}, 0.5, 3},  // touching inside along x = 1
+        {{-2, 0, 1}, {2, 0, 1}, 0.5, 1},  // crossing axes, cutting
+    };
+    for (const auto& c : cases) {
+        NK_SURFACE* B = Cyl(c.a, c.b, c.r);
+        double P[3], P2[3], R[3], S[3], S2[3], R2[3], T[3], m = 0;
+        const int code = nk_cyl_cyl_rel(A, B, &Ana(A)->cyl, &Ana(B)->cyl, 1e-6, P, P2, R, S, S2,
+                                        R2, T, &m);
+        EXPECT_EQ(code, c.code) << c.a[0] << " " << c.r;
+        if (code == 3 || code == 4) {
+            EXPECT_NEAR(P[0], 1, 1e-12);
+            EXPECT_NEAR(P[1], 0, 1e-12);
+        }
+        if (code == 5) {  // the two lines run opposite ways
+            EXPECT_NEAR(std::fabs(P[1]), std::fabs(S[1]), 1e-12);
+            EXPECT_NEAR(R[2], -R2[2], 0);
+        }
+        nk_free_srf(&B);
+    }
+    nk_free_srf(&A);
+}
+
+TEST(nk_sph_sph_rel, NestedTouchingAndClasses)
+{
+    NK_SURFACE* A = Sphere({0, 0, 0}, 2);
+    NK_SURFACE* B = Sphere({1, 0, 0}, 1);
+    double m, P[3], D[3], r;
+    int ca, cb;
+    EXPECT_EQ(nk_sph_sph_rel(A, B, &Ana(A)->sph, &Ana(B)->sph, 1e-6, &m, P, D, &r, &ca, &cb), 2);
+    ExpectPt({P[0], P[1], P[2]}, {2, 0, 0});
+    // Equal spheres on the pole axis: a latitude circle on both.
+    const double* ax = Ana(A)->sph.A;
+    NK_SURFACE* C = Sphere({ax[0] * 2, ax[1] * 2, ax[2] * 2}, 2);
+    EXPECT_EQ(nk_sph_sph_rel(A, C, &Ana(A)->sph, &Ana(C)->sph, 1e-6, &m, P, D, &r, &ca, &cb), 5);
+    EXPECT_NEAR(r, std::sqrt(3.0), 1e-12);
+    EXPECT_EQ(ca, 2);
+    EXPECT_EQ(cb, 2);
+    // A circle whose plane holds the pole axis through the centre: a meridian.
+    double n[3], z[3], y[3];
+    nk_v_frame(ax, z, n, y);
+    EXPECT_EQ(nk_sph_circ_class(A, &Ana(A)->sph, Ana(A)->sph.C, n, 2, 1e-6, nk_tol.sin_ang), 3);
+    nk_free_srf(&A);
+    nk_free_srf(&B);
+    nk_free_srf(&C);
+}
+
+TEST(nk_cyl_sph_rel, TouchingAndCentred)
+{
+    NK_SURFACE* C = Cyl({0, 0, 0}, {0, 0, 2}, 1);
+    NK_SURFACE* S = Sphere({1.5, 0, 1}, 0.5);  // outside, touching at (1, 0, 1)
+    double P[3], Q[3], T[3];
+    EXPECT_EQ(nk_cyl_sph_rel(C, S, &Ana(C)->cyl, &Ana(S)->sph, 1e-6, P, Q, T), 2);
+    ExpectPt({T[0], T[1], T[2]}, {1, 0, 1});
+    NK_SURFACE* U = Sphere({0, 0, 1}, 0.5);  // inside, apart
+    EXPECT_EQ(nk_cyl_sph_rel(C, U, &Ana(C)->cyl, &Ana(U)->sph, 1e-6, P, Q, T), 0);
+    nk_free_srf(&C);
+    nk_free_srf(&S);
+    nk_free_srf(&U);
+}
