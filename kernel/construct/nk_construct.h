@@ -643,9 +643,6 @@ int nk_srf_pt_proj(const double* P, double* uv, NK_SURFACE* srf);
 // variant returns keep_paired.
 int nk_face_gcon_reset(NK_FACE* face, int keep_paired);
 void nk_sh_gcon_reset(NK_SHELL* sh, int keep_paired);
-// Arc length of a spline integrated to the tolerance; *flag is set when the
-// integration did not converge.
-double nk_bs_length(NK_SPLINE* bs, double tol, int* flag);
 
 // ---- closed shells swept from faces --------------------------------------------
 // A new closed shell swept from the lone face *face along V: the face is its

@@ -7,10 +7,11 @@
 #include <cstdint>
 #include <cstdio>
 
-struct NK_FACE; struct NK_PT_CRV_REC; struct NK_SNODE; struct NK_SURFACE;
-struct NK_TEDGE; struct NK_TEFXD; struct NK_XSS_PATCH; struct NK_XSS_PSRES;
-struct NK_CURVE; struct NK_CP_LIST; struct NK_SPLINE; struct NK_SRF_ANA; struct NK_SRF_CYL;
-struct NK_SRF_SPH; struct NK_XSS_3D_HEADER;
+struct NK_CP_LIST; struct NK_CURVE; struct NK_FACE; struct NK_MESHEDGE;
+struct NK_MESHVERTEX; struct NK_PT_CRV_REC; struct NK_SNODE; struct NK_SPLINE;
+struct NK_SRF_ANA; struct NK_SRF_CYL; struct NK_SRF_SPH; struct NK_SURFACE;
+struct NK_TEDGE; struct NK_TEFXD; struct NK_XSS_3D_HEADER; struct NK_XSS_PATCH;
+struct NK_XSS_PSRES;
 
 // ===== foot point on a bi-polynomial patch ===================================
 
@@ -189,3 +190,105 @@ int nk_cyl_proj(const double* P, const NK_SRF_CYL* anaC, double* X);
 // isolated touching points to x_pts.
 int nk_x_cyl_pln(NK_XSS_3D_HEADER* xss3d, int plane_first, int* err);
 int nk_x_cne_pln(NK_XSS_3D_HEADER* xss3d, int plane_first, int* err);
+
+// ===== root search, integration and arc length ==================================
+
+// A root of f on [a, b] from the guess *x: from *x itself when it lies in
+// [a, b] (f is then not evaluated at the ends unless |f(*x)| > tol), else
+// from the secant point of the ends (their midpoint when f has one sign at
+// both). A bracket with the start, where a zero end counts as a sign
+// change, goes to nk_zeroin2. 1 with the root in *x; 0 with *x unchanged
+// when neither side of the start brackets a sign change.
+typedef double (*NK_ZEROIN_FN)(double x, void* data);
+int nk_zeroin_near(double a, double b, double* x, NK_ZEROIN_FN f, double tol, void* data);
+
+// Romberg integration of f over [a, b]: trapezoid sums on halved steps up
+// to 20 levels with Richardson extrapolation, converged from the third
+// level on when the last two diagonal entries differ by less than
+// max(tol, 2^-52). 0 with *result set; 1 with *result 0 when not converged.
+typedef double (*NK_ROMBERG_FN)(double t, void* data);
+int nk_romberg(NK_ROMBERG_FN f, void* data, double a, double b, double tol, double* result);
+
+// Arc lengths. A spline keeps its length with the tolerance it was measured
+// with as sub-structure key 21; a request with a tolerance above the
+// cached one less the distance tolerance is answered from the cache, a finer
+// one measures again and replaces it. Lines are chords, circular spans
+// (ctype 3) closed-form arcs, other spans Romberg on the speed |C'(t)|.
+// A span whose integration does not converge adds 0 and counts as bad.
+//
+// nk_crv_length: the sum over the curve's splines, each measured to
+// max(tol, 1e-6) / nbs; *nbad the number of splines with a bad span. 0 for
+// NULL.
+double nk_crv_length(NK_CURVE* crv, double tol, int* nbad);
+// One spline to tol (tol <= 0: the distance tolerance), split evenly over
+// its n spans; *nbad the number of bad spans. 0 for NULL.
+double nk_bs_length(NK_SPLINE* bs, double tol, int* nbad);
+// The span at piece->node (0 for a zero-length span); *bad 1 when the
+// integration did not converge.
+double nk_bs_span_length(NK_SPLINE* piece, double tol, int* bad);
+// The integral of the speed of the span at piece->node over [t0, t1].
+double nk_bs_span_integrate(NK_SPLINE* piece, double t0, double t1, double tol, int* bad);
+// |C'(t)| of the span at the node of data (an NK_SPLINE); the integrand.
+double nk_bs_speed(double t, void* data);
+// The circular arc from P through Q to R. Collinear points: |P - Q| +
+// |Q - R| when Q lies between P and R, else the circle of diameter |P - Q|
+// (pi |P - Q|); 0 when Q coincides with P or R.
+double nk_arc3_length(const double* P, const double* Q, const double* R, int dim);
+
+// ===== inflection of a cubic span ================================================
+// The inflection of the span at bs->node (degree >= 3, dim 2, or dim 3 in
+// the plane of normal N): 1 with its parameter *t and point P (dim
+// doubles); 0 when the control legs turn one way or no root is found. A
+// polynomial cubic in closed form; a rational span, or one of higher
+// degree, by the root of nk_inflect_fn.
+int nk_bs_span_inflect(NK_SPLINE* bs, const double* N, double* P, double* t);
+// The root of the curvature sign on [ta, tb] from their midpoint to 0.01 of
+// the distance tolerance: 1 with *t, else 0.
+int nk_bs_span_inflect_rat(NK_SPLINE* bs, const double* N, double ta, double tb, double* t);
+// C' x C'' (2D) or N.(C' x C'') of the span at bs->node at t; data an
+// NK_INFLECT_DATA.
+struct NK_INFLECT_DATA {
+    NK_SPLINE* bs;    // borrowed; its current span is evaluated
+    const double* N;  // plane normal, 3 doubles; unread in 2D
+};
+double nk_inflect_fn(double t, void* data);
+
+// ===== the triangulator's front step ==============================================
+// Works on the 2D positions (x, y of nk_mv_get_pt) of mesh vertices. A
+// vertex's flag marks it as still on the front, an edge's flag as an edge
+// of the current front; the front's edges and its vertices are walked along
+// the mesh rings (next) while they carry the mark.
+
+// The vertex closing a triangle on the front edge from a to b: the far
+// vertex when both front edges next to a-b (into a, out of b) end at it;
+// else the candidate of the front ring from candidates that lies left of
+// a-b, of the neighbouring front edges, by more than h = |b - a| tol, sees
+// a-b under the widest angle (ties keep the earlier) and whose new edges
+// cross no front edge. NULL when none qualifies (collinear front).
+NK_MESHVERTEX* nk_tri_third_vertex(NK_MESHEDGE* front, NK_MESHVERTEX* a, NK_MESHVERTEX* b,
+                                   NK_MESHVERTEX* candidates, double tol);
+// M := the midpoint of P and Q, D := (Py - Qy, Qx - Px), the left normal
+// of P to Q scaled by |Q - P|.
+void nk_seg_bisector(const double* P, const double* Q, double* M, double* D);
+// The front edge at vertex (side 0: vertex is a and the edge ends at it;
+// side 1: vertex is b and the edge starts at it; P the other end of a-b)
+// whose far end X lies left of a-b by more than h ((X - M).D > h) and is
+// furthest along it: (X - a).e largest at a, -(X - b).e largest at b, e the
+// direction a to b. NULL when none.
+NK_MESHEDGE* nk_tri_adjacent(NK_MESHVERTEX* vertex, const double* P, int side, const double* M,
+                             const double* D, double h);
+// *score := 1 - cos(angle P V Q), -1 for a leg of zero length; 1 when it
+// beats best_score. best, the current choice, is not read.
+int nk_tri_angle_ok(NK_MESHVERTEX* best, double best_score, const double* P, const double* Q,
+                    const double* V, double* score);
+// 0 when the new edge a-X or X-b crosses a front edge after front (edges
+// with an end at candidate, a or b are skipped): overlapping boxes, and
+// each segment's ends on opposite sides of the other's line by more than
+// its length times tol. 1 when both are free.
+int nk_tri_edges_free(NK_MESHVERTEX* candidate, const double* X, NK_MESHEDGE* front,
+                      NK_MESHVERTEX* a, const double* A, NK_MESHVERTEX* b, const double* B,
+                      double tol);
+// box := (xmin, ymin, xmax, ymax) of the segment P-Q.
+void nk_seg_box(const double* P, const double* Q, double* box);
+// 1 when two such boxes overlap; boxes that only touch do not.
+int nk_q_box2_overlap(const double* A, const double* B);

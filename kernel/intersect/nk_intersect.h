@@ -778,3 +778,35 @@ int nk_blend_ctl_pts(int n, const double* P0, const double* T0, const double* P1
 // P0 .. P3 at t (exact at 0, 0.5 and 1): 0, -1 for n < 1 or NULL points.
 int nk_bez3_eval(int n, const double* P0, const double* P1, const double* P2, const double* P3,
                  double t, double* P, double* D);
+
+// ---- curves of a marched intersection branch ---------------------------------
+struct NK_XSS_PT;
+// The Hermite pieces of one marching step from (P0, T0) to (P1, T1): a cubic
+// 3D piece with the unit tangents scaled by the chord, and on each surface
+// the cubic parameter piece from (u, v) and (du, dv) at both ends, scaled
+// by the parameter chord, its control points kept within dom (umin, vmin,
+// umax, vmax, as nk_domain gives it); all on [0, 1]. Each error is the
+// largest distance, at the piece's quarter points, between the 3D piece and
+// the surface at the parameter piece (errC the larger of the two). tol is
+// not read. 0 with three new one-spline curves; -1 with none (a NULL
+// argument, a zero chord, a failed evaluation or no memory).
+int nk_xss_step_crvs(const double* P0, const double* T0, const double* P1, const double* T1,
+                     const double* uvA0, const double* duvA0, const double* uvA1,
+                     const double* duvA1, const double* uvB0, const double* duvB0,
+                     const double* uvB1, const double* duvB1, NK_SURFACE* srfB,
+                     NK_SURFACE* srfA, const double* domA, const double* domB, double tol,
+                     NK_CURVE** crv, NK_CURVE** pcrvA, NK_CURVE** pcrvB, double* errC,
+                     double* errA, double* errB);
+// The 3D curve and both parameter curves of the marched chain first ..
+// last, one Hermite piece per step, with the largest error of each. A step
+// runs from a point of negative code to the next point, of code >= 0; after
+// a point of code 1 the next step starts at the following point, of code
+// -1. srfA / srfB NULL: the records' surfaces; each domain is narrowed by
+// its record's parameter box. patchA, patchB, ftol and aux are not read. 1 built
+// (also for an empty chain, with NULL curves); 0 with NULL curves for a
+// broken chain, a failed fit or a stop through the progress ticks (which
+// alone sets *err = -1).
+int nk_xss_march_crvs(NK_SRFD* recA, NK_SRFD* recB, void* patchA, void* patchB,
+                      NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, double ftol, void* aux,
+                      NK_XSS_PT* first, NK_XSS_PT* last, NK_CURVE** crv, NK_CURVE** pcrvA,
+                      NK_CURVE** pcrvB, double* errC, double* errA, double* errB, int* err);

@@ -594,6 +594,16 @@ NK_SPNODE* nk_sp_grid(int nu, int nv, int dim);
 int nk_free_sp_grid(NK_SPNODE** sp, int dim);
 // A new array of that shape with zeroed points and an empty box.
 NK_SP_ARRAY* nk_bld_sp_array(int nu, int nv, int dim);
+// Frees the array with its grid through the generic free and clears *arr:
+// the nk_free result.
+int nk_free_sp_array(NK_SP_ARRAY** arr);
+// A new node owning P, linked both ways to each neighbour given; NULL when
+// memory runs out (P then stays the caller's).
+NK_SPNODE* nk_bld_spt_node(NK_SPNODE* unext, NK_SPNODE* uprev, NK_SPNODE* vnext,
+                           NK_SPNODE* vprev, double* P);
+// Clears the neighbours' links to *node, frees its dim doubles and the node,
+// and clears *node; nothing for NULL.
+void nk_free_spt(NK_SPNODE** node, int dim);
 
 // Entry of an NK_SRFS_LIST (an open chain).
 struct NK_SRFS {

@@ -1,6 +1,6 @@
-// nk_sp_grid: the node grids behind NK_SP_ARRAY: building a grid of zeroed
-// points linked in rows and columns, freeing one, and a new array of a
-// given shape.
+// nk_sp_grid: the node grids behind NK_SP_ARRAY: single nodes linked into
+// their neighbours, a grid of zeroed points linked in rows and columns,
+// freeing one, and a new array of a given shape and its freer.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 
@@ -13,6 +13,45 @@ static void free_node(NK_SPNODE** nd, int dim)
 {
     nk_mem_free((void**)&(*nd)->Pw, sizeof(double) * (size_t)(dim > 0 ? dim : 0));
     nk_mem_free((void**)nd, sizeof(NK_SPNODE));
+}
+
+static void link_node(NK_SPNODE* nd, NK_SPNODE* unext, NK_SPNODE* uprev, NK_SPNODE* vnext,
+                      NK_SPNODE* vprev, double* P)
+{
+    *nd = NK_SPNODE{unext, uprev, vnext, vprev, P};
+    if (unext)
+        unext->uprev = nd;
+    if (uprev)
+        uprev->unext = nd;
+    if (vnext)
+        vnext->vprev = nd;
+    if (vprev)
+        vprev->vnext = nd;
+}
+
+NK_SPNODE* nk_bld_spt_node(NK_SPNODE* unext, NK_SPNODE* uprev, NK_SPNODE* vnext,
+                           NK_SPNODE* vprev, double* P)
+{
+    NK_SPNODE* nd = (NK_SPNODE*)nk_mem_alloc(sizeof(NK_SPNODE));
+    if (nd)
+        link_node(nd, unext, uprev, vnext, vprev, P);
+    return nd;
+}
+
+void nk_free_spt(NK_SPNODE** node, int dim)
+{
+    if (!node || !*node)
+        return;
+    NK_SPNODE* nd = *node;
+    if (nd->unext)
+        nd->unext->uprev = nullptr;
+    if (nd->uprev)
+        nd->uprev->unext = nullptr;
+    if (nd->vnext)
+        nd->vnext->vprev = nullptr;
+    if (nd->vprev)
+        nd->vprev->vnext = nullptr;
+    free_node(node, dim);
 }
 
 NK_SPNODE* nk_sp_grid(int nu, int nv, int dim)
@@ -36,11 +75,7 @@ NK_SPNODE* nk_sp_grid(int nu, int nv, int dim)
             }
             if (Pw)
                 std::memset(Pw, 0, sizeof(double) * (size_t)dim);
-            *nd = NK_SPNODE{nullptr, left, nullptr, down, Pw};
-            if (left)
-                left->unext = nd;
-            if (down)
-                down->vnext = nd;
+            link_node(nd, nullptr, left, nullptr, down, Pw);
             if (!row)
                 row = nd;
             if (!first)
@@ -96,4 +131,11 @@ NK_SP_ARRAY* nk_bld_sp_array(int nu, int nv, int dim)
         nd = nd->vnext;
     a->spn = nd;
     return a;
+}
+
+int nk_free_sp_array(NK_SP_ARRAY** arr)
+{
+    if (!arr || !*arr)
+        return 0;
+    return nk_free((void**)arr);
 }

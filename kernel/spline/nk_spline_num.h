@@ -231,7 +231,7 @@ int nk_bez_roots(const double* b_coef, int d, double a, int incl_a, double b, in
 // Brent's zero finder on [a, b]: an end where |f| < 2^-52, else the root of
 // the bracket (f(a), f(b) of opposite signs) to 2 2^-52 |x| + tol / 2, at
 // most 255 steps. f is called as f(x, data).
-typedef double (*NK_ZEROIN_FN)(double x, void* data);
+typedef double (*NK_ZEROIN_FN)(double x, void* data);  // also in nk_faceface.h
 double nk_zeroin(double a, double b, double tol, NK_ZEROIN_FN f, void* data);
 double nk_zeroin2(double a, double b, double fa, double fb, double tol, NK_ZEROIN_FN f,
                   void* data);

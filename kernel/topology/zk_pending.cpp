@@ -87,18 +87,6 @@ NK_MESH* nk_mesh_of_asm(NK_ASSEMBLY* assembly)
     return nullptr;
 }
 
-// ---- spline arc length ---------------------------------------------------------
-
-double nk_bs_length(NK_SPLINE* bs, double tol, int* flag)
-{
-    (void)bs;
-    (void)tol;
-    if (flag)
-        *flag = 1;
-    ZK_PENDING("nk_bs_length");
-    return 0.0;
-}
-
 // ---- loops from curves on faces and planar capping ----------------------------
 
 NK_PCRV_CELL* nk_srf_cell_grid(NK_SURFACE* srf)

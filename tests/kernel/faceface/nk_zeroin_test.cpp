@@ -33,3 +33,35 @@ TEST(nk_zeroin, RootsAndEnds)
     (void)x;
     EXPECT_LE(calls, 260);
 }
+
+namespace {
+double sq2(double t, void*) { ++calls; return t * t - 2; }
+double sq_plus(double t, void*) { ++calls; return t * t + 1; }
+double minus1(double t, void*) { ++calls; return t - 1; }
+}  // namespace
+
+TEST(nk_zeroin_near, FromTheGuess)
+{
+    // A guess inside: no end is evaluated when it already satisfies tol.
+    double x = std::sqrt(2.0);
+    calls = 0;
+    EXPECT_EQ(nk_zeroin_near(0, 2, &x, sq2, 1e-12, nullptr), 1);
+    EXPECT_EQ(calls, 1);
+    x = 1.5;
+    EXPECT_EQ(nk_zeroin_near(0, 2, &x, sq2, 1e-12, nullptr), 1);
+    EXPECT_NEAR(x, 1.4142135623730951, 1e-12);
+    // A guess outside: the secant start 1, bracketed with the end 2.
+    x = 5;
+    EXPECT_EQ(nk_zeroin_near(0, 2, &x, sq2, 1e-12, nullptr), 1);
+    EXPECT_NEAR(x, 1.4142135623730951, 1e-12);
+    // No sign change: the midpoint and both ends, x unchanged.
+    x = 5;
+    calls = 0;
+    EXPECT_EQ(nk_zeroin_near(-1, 1, &x, sq_plus, 1e-12, nullptr), 0);
+    EXPECT_EQ(calls, 3);
+    EXPECT_EQ(x, 5.0);
+    // A zero at an end is a sign change.
+    x = 0.2;
+    EXPECT_EQ(nk_zeroin_near(0, 1, &x, minus1, 1e-14, nullptr), 1);
+    EXPECT_EQ(x, 1.0);
+}

@@ -1,0 +1,237 @@
+// nk_leng_crv: arc length of curves and splines to a tolerance. Lines are
+// chords, circular spans closed-form arcs, other spans Romberg integrals of
+// the speed on their power form; a spline keeps its length per tolerance
+// as sub-structure key 21.
+#include "kernel/construct/nk_construct.h"
+#include "kernel/faceface/nk_faceface.h"
+#include "kernel/objects/nk_objects.h"
+#include "kernel/spline/nk_spline_core.h"
+
+#include <cmath>
+
+enum { kLenKey = 21, kLenSize = 24 };
+
+// Bad spans of a cached length: their records carry word 1.
+static int cached_bad(const NK_LEN_CACHE* c)
+{
+    int nbad = 0;
+    const NK_LEN_SPAN* s = c->spans;
+    if (s)
+        do {
+            nbad += s->word != 0;
+            s = s->next;
+        } while (s && s != c->spans);
+    return nbad;
+}
+
+// A fresh cache record for tol hung on the spline in place of any other;
+// NULL when memory runs out (the length is then measured but not kept).
+static NK_LEN_CACHE* new_cache(NK_SPLINE* bs, double tol)
+{
+    NK_LEN_CACHE* old = (NK_LEN_CACHE*)nk_sub_remove(&bs->sub, kLenKey);
+    nk_len_cache_free(&old);
+    NK_LEN_CACHE* c = nk_len_cache_new(tol);
+    if (c && !nk_sub_add(&bs->sub, c, kLenKey, kLenSize, 0))
+        nk_len_cache_free(&c);
+    return c;
+}
+
+double nk_crv_length(NK_CURVE* crv, double tol, int* nbad)
+{
+    if (nbad)
+        *nbad = 0;
+    if (!crv || !crv->bs0)
+        return 0.0;
+    if (tol < nk_tol.dist)
+        tol = nk_tol.dist;
+    if (crv->nbs > 0)
+        tol /= crv->nbs;
+    double sum = 0.0;
+    NK_SPLINE* bs = crv->bs0;
+    do {
+        int bad = 0;
+        sum += nk_bs_length(bs, tol, &bad);
+        if (bad && nbad)
+            ++*nbad;
+        bs = bs->next;
+    } while (bs && bs != crv->bs0);
+    return sum;
+}
+
+double nk_bs_length(NK_SPLINE* bs, double tol, int* nbad)
+{
+    if (nbad)
+        *nbad = 0;
+    if (!bs || !bs->node0 || !bs->noden)
+        return 0.0;
+    if (tol <= 0.0)
+        tol = nk_tol.dist;
+    if (const NK_LEN_CACHE* c = (const NK_LEN_CACHE*)nk_sub_find(&bs->sub, kLenKey))
+        if (c->tol - nk_tol.dist < tol) {
+            if (nbad)
+                *nbad = cached_bad(c);
+            return c->length;
+        }
+    NK_LEN_CACHE* cache = new_cache(bs, tol);
+    const double stol = tol / (bs->n > 0 ? bs->n : 1);
+    // Power form is what the speed evaluates fastest; pieces already in
+    // power form, lines and arcs are measured as they are.
+    const bool as_is = bs->ctype == NK_POWER || bs->ctype == NK_POWER01 || bs->m == 1 ||
+                       bs->ctype == NK_CIRCLE;
+    NK_SPLINE* work = nullptr;
+    NK_NODE* const save = bs->node;
+    NK_LEN_SPAN* last = nullptr;
+    double sum = 0.0;
+    int bad_spans = 0;
+    for (NK_NODE* p = bs->node0; p && p != bs->noden && p->next; p = p->next) {
+        if (!p->t || !p->next->t || p->t == p->next->t || !(*p->next->t > *p->t))
+            continue;
+        bs->node = p;
+        NK_SPLINE* piece = bs;
+        if (!as_is) {
+            int err = 0;
+            NK_SPLINE* w = nk_bs_span_pow(bs, work, &err);
+            if (w)
+                work = w;
+            piece = w;
+        }
+        int bad = 1;
+        const double L = piece ? nk_bs_span_length(piece, stol, &bad) : 0.0;
+        bad_spans += bad;
+        sum += L;
+        if (cache) {
+            NK_LEN_SPAN* s = nk_len_span_new(last, p);
+            if (s) {
+                s->length = L;
+                s->word = bad;
+                if (!cache->spans)
+                    cache->spans = s;
+                last = s;
+            }
+        }
+    }
+    bs->node = save;
+    if (work)
+        nk_bs_bez_free(&work);
+    if (cache)
+        cache->length = sum;
+    if (nbad)
+        *nbad = bad_spans;
+    return sum;
+}
+
+double nk_bs_span_length(NK_SPLINE* piece, double tol, int* bad)
+{
+    *bad = 0;
+    NK_NODE* p = piece->node;
+    if (!p || !p->next || !p->t || !p->next->t || p->t == p->next->t)
+        return 0.0;
+    const double t0 = *p->t, t1 = *p->next->t;
+    if (!(t1 > t0))
+        return 0.0;
+    const bool power = piece->ctype == NK_POWER || piece->ctype == NK_POWER01;
+    if (!power && (piece->m == 1 || piece->ctype == NK_CIRCLE)) {
+        const int dim = piece->dim;
+        double buf[3][17];
+        if (dim < 1 || dim > 16) {
+            *bad = 1;
+            return 0.0;
+        }
+        const double ts[3] = {t0, (t0 + t1) / 2.0, t1};
+        for (int k = 0; k < 3; ++k) {
+            double* D[1] = {buf[k]};
+            if (nk_eval_bs_span(ts[k], 0, piece, D) != 0) {
+                *bad = 1;
+                return 0.0;
+            }
+        }
+        if (piece->m == 1)
+            return nk_v_dist(buf[0], buf[2], dim);
+        return nk_arc3_length(buf[0], buf[1], buf[2], dim);
+    }
+    return nk_bs_span_integrate(piece, t0, t1, tol, bad);
+}
+
+double nk_bs_span_integrate(NK_SPLINE* piece, double t0, double t1, double tol, int* bad)
+{
+    double L = 0.0;
+    *bad = nk_romberg(nk_bs_speed, piece, t0, t1, tol, &L) != 0;
+    return *bad ? 0.0 : L;
+}
+
+// Horner on the power coefficients c0 .. cm of the piece at node0: the
+// point (homogeneous) in P and its derivative by x in D, len doubles each.
+static bool pow_eval(const NK_SPLINE* bs, double x, int len, double* P, double* D)
+{
+    const NK_NODE* nd[33];
+    const int m = bs->m;
+    const NK_NODE* p = bs->node0;
+    for (int i = 0; i <= m; ++i, p = p->next) {
+        if (!p || !p->Pw)
+            return false;
+        nd[i] = p;
+    }
+    for (int c = 0; c < len; ++c) {
+        double v = nd[m]->Pw[c], d = 0.0;
+        for (int i = m - 1; i >= 0; --i) {
+            d = d * x + v;
+            v = v * x + nd[i]->Pw[c];
+        }
+        P[c] = v;
+        D[c] = d;
+    }
+    return true;
+}
+
+double nk_bs_speed(double t, void* data)
+{
+    NK_SPLINE* bs = (NK_SPLINE*)data;
+    const int dim = bs->dim, len = dim + (bs->rat ? 1 : 0);
+    double P[17], D[17];
+    const bool power = bs->ctype == NK_POWER || bs->ctype == NK_POWER01;
+    if (power && bs->rat != 1 && len <= 17 && bs->m >= 0 && bs->m <= 32 &&
+        !nk_sub_find(&bs->sub, 23)) {
+        // A power piece in x = (t - t0) / (t1 - t0), or in t itself.
+        const double t0 = *bs->node0->t, t1 = *bs->noden->t;
+        double x = t, scale = 1.0;
+        if (bs->ctype == NK_POWER && t1 != t0) {
+            x = (t - t0) / (t1 - t0);
+            scale = 1.0 / (t1 - t0);
+        }
+        if (!pow_eval(bs, x, len, P, D))
+            return NAN;
+        if (bs->rat) {
+            // (P / w)' = (P' w - P w') / w^2 on the homogeneous rows.
+            const double w = P[dim], dw = D[dim];
+            for (int c = 0; c < dim; ++c)
+                D[c] = (D[c] * w - P[c] * dw) / (w * w);
+        }
+        return nk_v_len(D, dim) * scale;
+    }
+    if (dim > 17)
+        return NAN;
+    if (power) {
+        if (nk_eval_pow_bs_d1(t, bs, D) != 0)
+            return NAN;
+        return nk_v_len(D, dim);
+    }
+    double* rows[2] = {nullptr, D};
+    if (nk_eval_bs_span(t, 1, bs, rows) != 0)
+        return NAN;
+    return nk_v_len(D, dim);
+}
+
+double nk_arc3_length(const double* P, const double* Q, const double* R, int dim)
+{
+    const double b = nk_v_dist_sq(P, Q, dim), c = nk_v_dist_sq(Q, R, dim);
+    const double d = nk_v_dist_sq(P, R, dim);
+    const double lpq = std::sqrt(b), lqr = std::sqrt(c);
+    if (lqr * lpq <= 1e-12)
+        return 0.0;
+    // The angle at Q is the inscribed angle over the chord P-R.
+    const double cs = (c - d + b) / (2.0 * lqr * lpq);
+    const double s = std::sqrt(std::fabs(1.0 - cs * cs));
+    if (s >= 0x1p-26)
+        return std::acos(-cs) / s * std::sqrt(d);
+    return cs < 0.0 ? lqr + lpq : M_PI * lpq;
+}
