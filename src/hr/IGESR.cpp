@@ -117,7 +117,10 @@ int HR_IGESR_ReadLine(HR_IGESRFile* f)
     f->line[80] = 0;
     const char prev = f->section, letter = f->line[72];
     int rc = HR_SUCCESS;
-    if (letter != prev && !LegalSectionOrder(prev, letter))
+    // Within a read the sections change only S to G, G to D and D to P: the
+    // entity readers never read past their record delimiter into T.
+    if (letter != prev && !((prev == 'S' && letter == 'G') || (prev == 'G' && letter == 'D') ||
+                            (prev == 'D' && letter == 'P')))
         rc = HR_UNEXPECTED_VALUE;
     f->section = letter;
     if (letter == 'P') {

@@ -422,15 +422,17 @@ static int ReadEntity142(HR_IGESRFile* f, HR_IGESDirEntry* pDE)
     int rc = igesr_opt_int(f, &crtn);
     if (rc == 0)
         rc = igesr_pointer(f, &sptr);
+    // Either curve may be 0 (not given), as current writers leave the
+    // parameter-space curve out; one of them must be there.
     if (rc == 0)
-        rc = igesr_pointer(f, &bptr);
+        rc = OptionalPointer(f, &bptr);
     if (rc == 0)
-        rc = igesr_pointer(f, &cptr);
+        rc = OptionalPointer(f, &cptr);
     if (rc == 0)
         rc = igesr_opt_int(f, &pref);
     if (rc < 0)
         return rc;
-    if (crtn < 0 || crtn > 3)
+    if (crtn < 0 || crtn > 3 || (bptr == 0 && cptr == 0))
         return HR_UNEXPECTED_VALUE;
     void* extra = nullptr;
     ENTITY_OR_FAIL(pDE, sizeof(int32_t), &extra);
@@ -438,7 +440,7 @@ static int ReadEntity142(HR_IGESRFile* f, HR_IGESDirEntry* pDE)
     c->surface = sptr;
     c->curve = cptr;
     c->pref = pref == 1 ? 2 : pref == 2 ? 1 : pref == 3 ? 3 : 0;
-    c->count = 1;
+    c->count = bptr ? 1 : 0;
     c->boundaries = static_cast<int32_t*>(extra);
     c->boundaries[0] = bptr;
     return HR_SUCCESS;

@@ -1651,9 +1651,10 @@ struct HR_IGES141 {
     HR_IGESBoundaryElement* elements;
 };
 struct HR_IGES142 {  // curve on a parametric surface
-    int32_t surface, curve;
+    int32_t surface;
+    int32_t curve;  // model-space curve, 0 when not given
     int32_t pref;   // 2 parameter space, 1 model space, 3 both, 0 none
-    int32_t count;  // 1
+    int32_t count;  // 1, or 0 when the parameter-space curve is not given
     int32_t* boundaries;
 };
 struct HR_IGESBounded {  // 143 bounded, 144 trimmed surface, 510 face
