@@ -24,7 +24,8 @@ const int kEntities = 50000;
 // surface on that patch, in turn.
 const std::string& BenchFile()
 {
-    static const std::string path = [] {
+    // Never destroyed: the exit handler that removes the file still uses it.
+    static const std::string* path = [] {
         iges_test::File file;
         file.entities.clear();
         for (int i = 0; i < kEntities; i++) {
@@ -56,9 +57,9 @@ const std::string& BenchFile()
             std::fclose(f);
         }
         std::atexit([] { std::remove(BenchFile().c_str()); });
-        return p;
+        return new std::string(p);
     }();
-    return path;
+    return *path;
 }
 
 void BM_IGESReadAllEntities(benchmark::State& state)

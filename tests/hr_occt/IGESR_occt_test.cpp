@@ -304,6 +304,6 @@ TEST(IGESROcct, SolidsInFaceAndBRepMode)
             for (int t : {514, 510, 508, 504, 502})
                 EXPECT_TRUE(types.count(t)) << c.name << " " << t;
         }
-        if (!std::getenv("ZK_KEEP_IGES")) std::remove(path.c_str());
+        std::remove(path.c_str());
     }
 }
