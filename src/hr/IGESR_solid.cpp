@@ -648,8 +648,9 @@ static int ReadEntity508(HR_IGESRFile* f, HR_IGESDirEntry* pDE)
             }
         }
         loop->count = i + 1;
-        std::memcpy(el->pcurves, curves.data() + items[(size_t)i].first_curve,
-                    sizeof(int32_t) * (size_t)el->k);
+        if (el->k > 0)
+            std::memcpy(el->pcurves, curves.data() + items[(size_t)i].first_curve,
+                        sizeof(int32_t) * (size_t)el->k);
     }
     return HR_SUCCESS;
 }

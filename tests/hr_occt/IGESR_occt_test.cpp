@@ -35,6 +35,7 @@
 #include <cstdlib>
 #include <set>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 #include "src/hr/hr.h"
