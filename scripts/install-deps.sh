@@ -8,6 +8,8 @@ pkgs=(g++ cmake ninja-build ccache pkg-config make git
       libfreetype-dev fonts-dejavu-core
       libx11-dev libpng-dev libjpeg-dev libtiff-dev
       imagemagick xvfb xauth xdotool)
+# OpenCASCADE writes and reads the IGES files of the IGES reader's tests.
+pkgs+=(libocct-data-exchange-dev libocct-modeling-algorithms-dev)
 # A window manager and its tools, for the tests of real windows under one.
 pkgs+=(openbox wmctrl x11-utils)
 if [ "${1:-}" = fuzz ]; then
