@@ -13,9 +13,11 @@
 #include "platform/win.h"
 #include "toolbox/toolbox.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
 
 HINSTANCE AppInstance;
 char ProgramFolder[400];
@@ -248,9 +250,38 @@ int RunMainLoop(void)
     }
 }
 
+// A script's click line: the viewport whose title is the name (letter case
+// ignored) and the pixel where the world point shows in it.
+static bool ResolveScriptClick(const char* name, const double world[3], HWND* hwnd, int* x,
+                               int* y, const char** why)
+{
+    for (Viewport* vp = FirstViewport; vp; vp = vp->next) {
+        char title[256];
+        GetWindowText(vp->hwnd, title, sizeof title);
+        if (strcasecmp(title, name) != 0) continue;
+        double w[2];
+        RECT rc;
+        GetClientRect(vp->hwnd, &rc);
+        // Written as "not inside" so that a point behind the camera or
+        // projecting to NaN is refused too.
+        if (!ProjectWorldPointToWindow(world, w, vp) ||
+            !(w[0] >= rc.left && w[0] < rc.right && w[1] >= rc.top && w[1] < rc.bottom)) {
+            *why = "the point does not show in that viewport";
+            return false;
+        }
+        *hwnd = vp->hwnd;
+        *x = (int)std::floor(w[0] + 0.5);
+        *y = (int)std::floor(w[1] + 0.5);
+        return true;
+    }
+    *why = "no viewport has that name";
+    return false;
+}
+
 int WinMain(HINSTANCE instance, HINSTANCE, char* cmd_line, int)
 {
     if (!StartUp(instance)) return 0;
+    ZkSetClickResolver(ResolveScriptClick);
     ReadWorkspaceSetting();
     ShowCommandPrompt();
     QueueCommandLineFile(cmd_line);
@@ -258,6 +289,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* cmd_line, int)
     int code = RunMainLoop();
     KillTimer(nullptr, timer);
     ShutDown();
+    ZkSetClickResolver(nullptr);
     return code;
 }
 

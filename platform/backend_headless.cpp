@@ -7,6 +7,7 @@
 // take the place of standard input.
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -15,6 +16,8 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include "platform/automation.h"
+#include "platform/system.h"
 #include "platform/winpriv.h"
 
 // Standard input, read a line at a time with our own buffer so that a
@@ -180,6 +183,73 @@ void ZkTypeLine(const std::string& line)
     post_key(h, VK_RETURN, '\r', false);
 }
 
+// ---- click lines ----
+
+static ZkClickResolver click_resolver;
+
+void ZkSetClickResolver(ZkClickResolver resolver) { click_resolver = resolver; }
+
+// Parses "x,y" or "x,y,z" with nothing else around it.
+static bool parse_world_point(const std::string& text, double w[3])
+{
+    w[2] = 0;
+    const char* p = text.c_str();
+    for (int i = 0; i < 3; ++i) {
+        char* end = nullptr;
+        errno = 0;
+        w[i] = std::strtod(p, &end);
+        if (end == p || errno == ERANGE || !std::isfinite(w[i])) return false;
+        p = end;
+        if (*p == 0) return i >= 1;
+        if (*p != ',' || i == 2) return false;
+        ++p;
+    }
+    return false;
+}
+
+// A click line is handled here (posted, or refused with the reason on
+// standard error) and never typed; false for every other line.
+static bool click_line(const std::string& line)
+{
+    static const char prefix[] = "@click";
+    if (line.compare(0, sizeof prefix - 1, prefix) != 0) return false;
+    if (line.size() > sizeof prefix - 1 && line[sizeof prefix - 1] != ' ' &&
+        line[sizeof prefix - 1] != '\t')
+        return false;
+    // The viewport name is everything between the word and the last field,
+    // so a name may hold blanks.
+    std::string rest = line.substr(sizeof prefix - 1);
+    const auto blank = [](char c) { return c == ' ' || c == '\t'; };
+    while (!rest.empty() && blank(rest.back())) rest.pop_back();
+    size_t cut = rest.size();
+    while (cut > 0 && !blank(rest[cut - 1])) --cut;
+    std::string point = rest.substr(cut), name = rest.substr(0, cut);
+    while (!name.empty() && blank(name.back())) name.pop_back();
+    while (!name.empty() && blank(name.front())) name.erase(0, 1);
+    double w[3];
+    if (name.empty() || !parse_world_point(point, w)) {
+        std::fprintf(stderr, "zelko: a click line reads \"@click <viewport> x,y,z\"; \"%s\" was not used\n",
+                     line.c_str());
+        return true;
+    }
+    HWND hwnd = nullptr;
+    int x = 0, y = 0;
+    const char* why = "the program takes no clicks";
+    if (!click_resolver || !click_resolver(name.c_str(), w, &hwnd, &x, &y, &why)) {
+        std::fprintf(stderr, "zelko: %s; \"%s\" was not used\n", why, line.c_str());
+        return true;
+    }
+    ZkAutoMouseMove(hwnd, x, y, 0);
+    ZkAutoClick(hwnd, x, y, ZK_LEFT, 0);
+    return true;
+}
+
+// A line of standard input reaches the program: clicked or typed.
+static void take_line(const std::string& line)
+{
+    if (!click_line(line)) ZkTypeLine(line);
+}
+
 // ---- waiting ----
 
 // End of input: close the main window; if the program keeps running, ask
@@ -228,7 +298,7 @@ static void wait_script(void)
         std::string line;
         if (read_stdin_line(&line)) {
             last_line_time = ZkNow();
-            ZkTypeLine(line);
+            take_line(line);
         } else {
             end_of_input();
         }
@@ -282,7 +352,7 @@ static void wait_terminal(void)
     if (eof_stage == 0) {
         if (fill_line(false)) {
             std::string line;
-            if (read_stdin_line(&line)) ZkTypeLine(line);
+            if (read_stdin_line(&line)) take_line(line);
             return;
         }
         if (in_eof) {

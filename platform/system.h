@@ -109,6 +109,17 @@ BOOL SetCurrentDirectory(const char* path);
 DWORD GetFileAttributes(const char* path);
 BOOL DeleteFile(const char* path);
 
+// ===== Script clicks =====
+
+// A script line "@click <viewport> x,y[,z]" clicks the left button at the
+// projection of a world point in the named viewport instead of typing the
+// line; the program resolves the name and the point to a window and a
+// client pixel (false: no such viewport, or the point lies off it, with the
+// reason in why).
+typedef bool (*ZkClickResolver)(const char* viewport, const double world[3], HWND* hwnd,
+                                int* x, int* y, const char** why);
+void ZkSetClickResolver(ZkClickResolver resolver);
+
 // ===== Console echo =====
 
 // The console hands every piece of text it adds to its history here

@@ -118,6 +118,33 @@ TEST(Script, EndOfInputNeverSavesTheModel) {
     }
 }
 
+// A click line picks what a person's click at that world point would: the
+// object check runs on the line under the click in the Top view. Lines that
+// name no viewport, a malformed point or a point off the view are refused
+// with the reason and never typed.
+TEST(Script, ClickLinePicksAnObject) {
+    TempDir dir;
+    int rc = -1;
+    const std::string out = Session(RunProgram(
+        "Line\n0,0,0\n4,0,0\ncheck\n@click top 2,0,0\n"
+        "@click Nowhere 1,1\n@click Top 1,x\n@click Top 1e6,0,0\n@clicked\n",
+        dir.path, "", &rc));
+    EXPECT_EQ(rc, 0);
+    EXPECT_NE(out.find("Command: check\nChoose an object: \n"
+                       "No errors detected in the NK_CURVE object.\nCommand: "),
+              std::string::npos)
+        << out;
+    for (const char* refused :
+         {"zelko: no viewport has that name; \"@click Nowhere 1,1\" was not used\n",
+          "zelko: a click line reads \"@click <viewport> x,y,z\"; \"@click Top 1,x\" was not "
+          "used\n",
+          "zelko: the point does not show in that viewport; \"@click Top 1e6,0,0\" was not "
+          "used\n"})
+        EXPECT_NE(out.find(refused), std::string::npos) << refused << "\n" << out;
+    // Only the word itself starts a click line.
+    EXPECT_NE(out.find("Unknown Command: @clicked"), std::string::npos) << out;
+}
+
 TEST(Script, EnterRepeatsAndCommandsReadTheirInput) {
     TempDir dir;
     int rc = -1;
