@@ -10,7 +10,9 @@
 #include <string>
 #include <unistd.h>
 
-static void BM_Script10000Lines(benchmark::State& state)
+// Runs the script made by write_line (line i of count) headless, once per
+// iteration.
+static void RunScript(benchmark::State& state, int count, std::string (*write_line)(int))
 {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("zelko-bench-" + std::to_string(getpid()));
@@ -18,7 +20,7 @@ static void BM_Script10000Lines(benchmark::State& state)
     fs::path script = dir / "script.txt";
     {
         std::ofstream f(script);
-        for (int i = 0; i < 10000; i++) f << (i % 3 == 0 ? "Undo\n" : i % 3 == 1 ? "5\n" : "1,2,3\n");
+        for (int i = 0; i < count; i++) f << write_line(i) << '\n';
     }
     std::string cmd = "cd '" + dir.string() + "' && ZELKO_HEADLESS=1 ZELKO_PROGRAM_DIR='" +
                       dir.string() + "' '" + std::string(ZK_BINARY_DIR) + "/zelko' < '" +
@@ -30,4 +32,28 @@ static void BM_Script10000Lines(benchmark::State& state)
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
+
+// Undo, an unknown command and a stray point, over and over.
+static void BM_Script10000Lines(benchmark::State& state)
+{
+    RunScript(state, 10000, [](int i) -> std::string {
+        return i % 3 == 0 ? "Undo" : i % 3 == 1 ? "5" : "1,2,3";
+    });
+}
 BENCHMARK(BM_Script10000Lines)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// 3,333 lines drawn by typing "Line" and its two ends, then Exit: each new
+// object is drawn in every viewport and the console scrolls by a line for
+// each typed line.
+static void BM_Script3333TypedLines(benchmark::State& state)
+{
+    RunScript(state, 10000, [](int i) -> std::string {
+        if (i == 9999) return "Exit";
+        const int k = i / 3;
+        const int x = k % 50, y = k / 50;
+        if (i % 3 == 0) return "Line";
+        if (i % 3 == 1) return std::to_string(x) + "," + std::to_string(y) + ",0";
+        return std::to_string(x + 1) + "," + std::to_string(y + 1) + ",0";
+    });
+}
+BENCHMARK(BM_Script3333TypedLines)->Unit(benchmark::kMillisecond)->Iterations(1);

@@ -461,6 +461,7 @@ ZkSurface* ZkAutoCapture(HWND hwnd, BOOL frame)
         for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
             ZkWindow* w = ZkWin(*it);
             if (!w || !(w->style & WS_VISIBLE) || !w->surface.pixels) continue;
+            ZkMakePendingCopies(*it, nullptr);
             copy_pixels(&w->surface, 0, 0, w->surface.width, w->surface.height, s, w->rect.left, w->rect.top);
         }
         return s;
@@ -477,6 +478,7 @@ ZkSurface* ZkAutoCapture(HWND hwnd, BOOL frame)
         MapWindowPoints(hwnd, nullptr, (POINT*)&r, 2);
     }
     ZkSurface* s = new_surface(r.right - r.left, r.bottom - r.top, 0);
+    ZkMakePendingCopies((HWND)top, nullptr);
     if (top->surface.pixels)
         copy_pixels(&top->surface, r.left - tr.left, r.top - tr.top, s->width, s->height, s, 0, 0);
     return s;

@@ -806,7 +806,7 @@ void ZkBitmapCanvas(ZkGdiObj* b, ZkCanvas* cv)
     cv->dirty = RECT{0, 0, 0, 0};
 }
 
-bool ZkOpenCanvas(ZkDC* dc, ZkCanvas* cv)
+bool ZkOpenCanvas(ZkDC* dc, ZkCanvas* cv, bool compose)
 {
     *cv = ZkCanvas{};
     if (dc->kind == ZK_DC_MEMORY) {
@@ -827,6 +827,7 @@ bool ZkOpenCanvas(ZkDC* dc, ZkCanvas* cv)
         cv->clip = RECT{std::max(t.clip.left, 0), std::max(t.clip.top, 0),
                         std::min(t.clip.right, (LONG)cv->width),
                         std::min(t.clip.bottom, (LONG)cv->height)};
+        if (compose) ZkMakePendingCopies(dc->hwnd, &cv->clip);
     } else {
         return false;  // the screen DC measures; it has no picture of its own
     }

@@ -4,6 +4,7 @@
 // its colour table, into an indexed target as the nearest entry); between two
 // indexed pictures with the same colour table the indices are copied as they are.
 #include "platform/gdi_private.h"
+#include "platform/surface.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -305,6 +306,36 @@ static void Blit(ZkCanvas* dst, int x, int y, int w, int h, const ZkCanvas* src,
         }
 }
 
+// Keeps a same-size copy of an 8-bit canvas into a window's 32-bit picture
+// for later: the source indices inside both clips, and the colours they
+// would be converted to now.
+static void DeferCopy(ZkCanvas* dst, int x, int y, int w, int h, const ZkCanvas* src, int xs, int ys)
+{
+    RECT r = {x, y, x + w, y + h};
+    if (!ZkClipRect(dst, &r))
+        return;
+    const int ox = xs - x, oy = ys - y;
+    const RECT& sc = src->clip;
+    r.left = std::max(r.left, sc.left - ox);
+    r.right = std::min(r.right, sc.right - ox);
+    r.top = std::max(r.top, sc.top - oy);
+    r.bottom = std::min(r.bottom, sc.bottom - oy);
+    if (r.right <= r.left || r.bottom <= r.top)
+        return;
+    Convert cv;
+    StartConvert(&cv, src, dst);
+    ZkPendingCopy c;
+    c.dst = r;
+    for (int i = 0; i < 256; i++)
+        c.color[i] = Conv(&cv, (uint32_t)i);
+    const size_t rw = (size_t)(r.right - r.left);
+    c.index.resize(rw * (size_t)(r.bottom - r.top));
+    for (int py = r.top; py < r.bottom; py++)
+        std::memcpy(c.index.data() + (size_t)(py - r.top) * rw,
+                    src->row0 + (ptrdiff_t)(py + oy) * src->step + (r.left + ox), rw);
+    ZkDeferCopy(dst->dc->hwnd, std::move(c));
+}
+
 // ===== Bitmaps =====
 
 static ZkGdiObj* NewBitmap(int w, int h, int bpp, int top_down)
@@ -549,8 +580,13 @@ BOOL StretchBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, 
     ZkDC* sdc = needs_src ? ZkCheckDC(hsrc) : nullptr;
     if (needs_src && !sdc)
         return FALSE;
+    // A plain copy of an indexed bitmap into a window may wait until the
+    // window's pixels there are used (see ZkPendingCopy).
+    const bool may_wait = RopCode(rop) == 0xCC && dc->kind == ZK_DC_WINDOW && sdc &&
+                          sdc->kind == ZK_DC_MEMORY && sdc->bitmap && sdc->bitmap->bpp == 8 &&
+                          w > 0 && h > 0 && w == ws && h == hs && ZkMayDeferCopies();
     ZkCanvas dst, src = {};
-    if (!ZkOpenCanvas(dc, &dst))
+    if (!ZkOpenCanvas(dc, &dst, !may_wait))
         return TRUE;
     bool have_src = false;
     if (sdc) {
@@ -564,6 +600,12 @@ BOOL StretchBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, 
         ZkCloseCanvas(&dst);
         return TRUE;
     }
+    if (may_wait && have_src && src.bpp == 8 && dst.bpp == 32 && src.row0 != dst.row0) {
+        DeferCopy(&dst, x + dst.ox, y + dst.oy, w, h, &src, xs + src.ox, ys + src.oy);
+        return TRUE;
+    }
+    if (may_wait)
+        ZkMakePendingCopies(dc->hwnd, &dst.clip);
     Blit(&dst, x + dst.ox, y + dst.oy, w, h, have_src ? &src : nullptr, xs + src.ox * have_src,
          ys + src.oy * have_src, ws, hs, rop);
     ZkCloseCanvas(&dst);

@@ -82,7 +82,9 @@ ZkGdiObj* ZkCheckObj(HGDIOBJ h, int kind);  // kind 0: any
 
 // Open a DC's pixels (false when it has none to draw on); close reports
 // the changed area of a window's picture.
-bool ZkOpenCanvas(ZkDC* dc, ZkCanvas* cv);
+// A window's copies still waiting under the canvas are made first, unless
+// compose is false (for a copy that may wait itself).
+bool ZkOpenCanvas(ZkDC* dc, ZkCanvas* cv, bool compose = true);
 void ZkCloseCanvas(ZkCanvas* cv);
 // The view of a bitmap's pixels, no clip beyond its bounds.
 void ZkBitmapCanvas(ZkGdiObj* bmp, ZkCanvas* cv);

@@ -417,6 +417,7 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, const char*
     if (!ZkOpenCanvas(dc, &cv))
         return TRUE;
     RECT clip = cv.clip;
+    bool opaque = dc->bk_mode == OPAQUE;
     if (rc) {
         RECT r = {rc->left + cv.ox, rc->top + cv.oy, rc->right + cv.ox, rc->bottom + cv.oy};
         if (options & ETO_OPAQUE) {
@@ -425,11 +426,16 @@ BOOL ExtTextOut(HDC hdc, int x, int y, UINT options, const RECT* rc, const char*
             if (ZkClipRect(&cv, &f))
                 for (int yy = f.top; yy < f.bottom; yy++)
                     ZkFillSpan(&cv, f.left, f.right, yy, bk, R2_COPYPEN);
+            // The cells' background is the same colour: where the rectangle
+            // already holds them all, they need not be filled again.
+            RECT cell = {x0 + cv.ox, top + cv.oy, x0 + cv.ox + width, top + cv.oy + zf->tm.tmHeight};
+            if (cell.left >= r.left && cell.right <= r.right && cell.top >= r.top && cell.bottom <= r.bottom)
+                opaque = false;
         }
         if (options & ETO_CLIPPED)
             clip = r;
     }
-    DrawRun(&cv, dc, zf, x0 + cv.ox, top + cv.oy, s, n, dx, dc->bk_mode == OPAQUE, clip);
+    DrawRun(&cv, dc, zf, x0 + cv.ox, top + cv.oy, s, n, dx, opaque, clip);
     ZkCloseCanvas(&cv);
     return TRUE;
 }

@@ -97,6 +97,7 @@ void ZkDrawScrollBars(HWND hwnd)
         if (!ZkGetWindowTarget(w->parent, &t)) return;
         p.clip = t.clip;
     }
+    ZkMakePendingCopies((HWND)top, &p.clip);
     bool enabled = IsWindowEnabled(hwnd) != FALSE;
     RECT dirty = {0, 0, 0, 0};
     for (int which : {SB_VERT, SB_HORZ}) {

@@ -7,6 +7,8 @@
 // is a ZkTarget taken from the window; a memory device context targets the
 // bitmap selected into it.
 #pragma once
+#include <vector>
+
 #include "platform/wintypes.h"
 
 // 32-bit pixels 0x00RRGGBB, top row first.
@@ -30,3 +32,26 @@ BOOL ZkGetWindowTarget(HWND hwnd, ZkTarget* t);
 // Called by the drawing part after it changed pixels of a window's picture,
 // so a real display can present them. (Implemented by the window part.)
 void ZkSurfaceChanged(HWND hwnd, const RECT* surface_rect);
+
+// A copy of an indexed bitmap into a window's picture, made only when those
+// picture pixels are next drawn on, read or shown. Without a display most
+// pictures are never looked at, while a viewport copies its whole back
+// buffer after every change. The source indices are kept as they were at
+// the copy, with their colours, so the picture ends up exactly as if the
+// copy had been made at once.
+struct ZkPendingCopy {
+    RECT dst;                    // picture pixels
+    std::vector<uint8_t> index;  // dst width x dst height source indices, top row first
+    uint32_t color[256];         // picture pixel of each index
+};
+
+// Whether copies into window pictures may wait: no picture is shown on a
+// display. (Implemented by the window part.)
+bool ZkMayDeferCopies(void);
+// Keeps the copy for hwnd's top-level picture; copies still waiting there
+// that it only partly covers are made first, those it covers are dropped.
+void ZkDeferCopy(HWND hwnd, ZkPendingCopy&& copy);
+// Makes the waiting copies of hwnd's top-level picture that meet r
+// (picture pixels; all of them when r is null), before its pixels there
+// are drawn on or read.
+void ZkMakePendingCopies(HWND hwnd, const RECT* r);

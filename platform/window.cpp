@@ -210,6 +210,10 @@ static void paint_frame(ZkWindow* w)
     ZkSurface* s = &w->surface;
     RECT c = ZkClientInWindow(w);
     RECT all = make_rect(0, 0, s->width, s->height);
+    for (const RECT& band : {make_rect(0, 0, all.right, c.top), make_rect(0, c.top, c.left, all.bottom),
+                             make_rect(c.right, c.top, all.right, all.bottom),
+                             make_rect(c.left, c.bottom, c.right, all.bottom)})
+        ZkMakePendingCopies((HWND)w, &band);
     RECT f;
     frame_of(w, w->style, w->ex_style, w->menu != nullptr, &f);
     uint32_t border = 0x00C0C0C0u;
@@ -230,6 +234,77 @@ static void paint_frame(ZkWindow* w)
     ZkDrawScrollBars((HWND)w);
 }
 
+// ---- copies waiting to be made ----
+
+static bool meets(const RECT& a, const RECT& b)
+{
+    return a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+}
+
+static void make_copy(ZkWindow* top, const ZkPendingCopy& c)
+{
+    ZkSurface* s = &top->surface;
+    if (!s->pixels) return;
+    const int w = c.dst.right - c.dst.left;
+    for (int y = c.dst.top; y < c.dst.bottom; ++y) {
+        if (y < 0 || y >= s->height) continue;
+        const uint8_t* src = c.index.data() + (size_t)(y - c.dst.top) * w;
+        uint32_t* d = s->pixels + (size_t)y * s->width;
+        const int x0 = std::max(0, (int)c.dst.left), x1 = std::min(s->width, (int)c.dst.right);
+        for (int x = x0; x < x1; ++x) d[x] = c.color[src[x - c.dst.left]];
+    }
+}
+
+bool ZkMayDeferCopies(void) { return !ZkX11Active(); }
+
+void ZkDeferCopy(HWND hwnd, ZkPendingCopy&& copy)
+{
+    ZkWindow* w = ZkWin(hwnd);
+    if (!w) return;
+    ZkWindow* top = ZkTopLevelOf(w);
+    auto& list = top->pending;
+    const RECT& n = copy.dst;
+    // Waiting copies never overlap one another, so the order in which
+    // they are made later does not matter.
+    for (size_t i = 0; i < list.size();) {
+        const RECT& o = list[i].dst;
+        if (!meets(o, n)) {
+            ++i;
+            continue;
+        }
+        // A part of a waiting copy copied again with the same colours (a
+        // viewport erasing its feedback) only changes the waiting indices.
+        if (n.left >= o.left && n.top >= o.top && n.right <= o.right && n.bottom <= o.bottom &&
+            std::memcmp(list[i].color, copy.color, sizeof copy.color) == 0) {
+            const size_t ow = (size_t)(o.right - o.left), nw = (size_t)(n.right - n.left);
+            for (int y = n.top; y < n.bottom; ++y)
+                std::memcpy(list[i].index.data() + (size_t)(y - o.top) * ow + (n.left - o.left),
+                            copy.index.data() + (size_t)(y - n.top) * nw, nw);
+            return;
+        }
+        if (!(n.left <= o.left && n.top <= o.top && n.right >= o.right && n.bottom >= o.bottom))
+            make_copy(top, list[i]);
+        list.erase(list.begin() + (ptrdiff_t)i);
+    }
+    list.push_back(std::move(copy));
+}
+
+void ZkMakePendingCopies(HWND hwnd, const RECT* r)
+{
+    ZkWindow* w = ZkWin(hwnd);
+    if (!w) return;
+    ZkWindow* top = ZkTopLevelOf(w);
+    auto& list = top->pending;
+    for (size_t i = 0; i < list.size();) {
+        if (r && !meets(list[i].dst, *r)) {
+            ++i;
+            continue;
+        }
+        make_copy(top, list[i]);
+        list.erase(list.begin() + (ptrdiff_t)i);
+    }
+}
+
 static void size_surface(ZkWindow* w)
 {
     if (w->style & WS_CHILD) return;
@@ -238,6 +313,7 @@ static void size_surface(ZkWindow* w)
     int nw = std::clamp(rw(w->rect), 1, 8192), nh = std::clamp(rh(w->rect), 1, 8192);
     if ((int64_t)nw * nh > max_picture_pixels) nh = (int)std::max<int64_t>(1, max_picture_pixels / nw);
     if (w->surface.pixels && nw == w->surface.width && nh == w->surface.height) return;
+    ZkMakePendingCopies((HWND)w, nullptr);
     std::vector<uint32_t> px((size_t)nw * nh, 0x00FFFFFFu);
     if (w->surface.pixels) {
         int cw = std::min(nw, w->surface.width), ch = std::min(nh, w->surface.height);
@@ -536,6 +612,7 @@ static void send_ncdestroy(ZkWindow* w)
     ZkForgetWindowMessages((HWND)w);
     w->children.clear();
     std::vector<uint32_t>().swap(w->pixels);
+    std::vector<ZkPendingCopy>().swap(w->pending);
     w->surface = ZkSurface{};
 }
 
@@ -1490,23 +1567,24 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rc, const RECT* clip)
     RECT lim = clip ? intersect(*clip, c) : c;
     ZkTarget t;
     if (ZkGetWindowTarget(hwnd, &t) && t.surface && !rect_empty(t.clip)) {
+        ZkMakePendingCopies(hwnd, &t.clip);
         // Source pixels that land inside lim move; rows are walked so that
         // no source is overwritten before it is read.
         RECT dst = intersect(make_rect(area.left + dx, area.top + dy, area.right + dx, area.bottom + dy), lim);
         int W = t.surface->width;
         uint32_t* px = t.surface->pixels;
-        auto ok = [&](int sx, int sy) {
-            return sx >= t.clip.left && sx < t.clip.right && sy >= t.clip.top && sy < t.clip.bottom;
-        };
+        // Picture columns where both the target and its source lie in the
+        // visible part; a row moves as one block.
+        const int cx0 = std::max({(int)dst.left + (int)t.origin.x, (int)t.clip.left, (int)t.clip.left + dx});
+        const int cx1 = std::min({(int)dst.right + (int)t.origin.x, (int)t.clip.right, (int)t.clip.right + dx});
         int y0 = dst.top, y1 = dst.bottom, ys = 1;
         if (dy > 0) y0 = dst.bottom - 1, y1 = dst.top - 1, ys = -1;
-        int x0 = dst.left, x1 = dst.right, xs = 1;
-        if (dx > 0) x0 = dst.right - 1, x1 = dst.left - 1, xs = -1;
-        for (int y = y0; y != y1; y += ys)
-            for (int x = x0; x != x1; x += xs) {
-                int sx = t.origin.x + x - dx, sy = t.origin.y + y - dy;
-                int tx = t.origin.x + x, ty = t.origin.y + y;
-                if (ok(sx, sy) && ok(tx, ty)) px[(size_t)ty * W + tx] = px[(size_t)sy * W + sx];
+        if (cx1 > cx0)
+            for (int y = y0; y != y1; y += ys) {
+                const int ty = t.origin.y + y, sy = ty - dy;
+                if (ty < t.clip.top || ty >= t.clip.bottom || sy < t.clip.top || sy >= t.clip.bottom) continue;
+                std::memmove(px + (size_t)ty * W + cx0, px + (size_t)sy * W + (cx0 - dx),
+                             sizeof(uint32_t) * (size_t)(cx1 - cx0));
             }
     }
     // What the move uncovered: the strips of area that no source reached.

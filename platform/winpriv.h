@@ -50,6 +50,7 @@ struct ZkWindow {
     ZkScrollBar bars[2];
     ZkSurface surface;         // top-level windows: the picture of the whole window
     std::vector<uint32_t> pixels;
+    std::vector<ZkPendingCopy> pending;  // copies into the picture not made yet
     RECT wm_frame;             // a window manager's frame widths (left, top, right, bottom)
 };
 

@@ -4,6 +4,7 @@
 #include "platform/gdi.h"
 #include "platform/surface.h"
 #include "platform/win.h"
+#include "gdi_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -58,4 +59,81 @@ TEST(GdiWindow, ChildDrawsAtItsOriginClipped) {
     ZkAutoFreeSurface(s);
     DestroyWindow(top);
     UnregisterClass("GdiWindowTest", nullptr);
+}
+
+// An 8-bit back buffer copied into a window shows what the buffer held at
+// the copy, whatever the buffer holds later; drawing, scrolling and later
+// copies over the same place keep their order, and a part copied again
+// replaces only that part. (Headless, such copies are made only when the
+// picture is read or drawn on; the result must be the same as at once.)
+TEST(GdiWindow, CopiesFromBackBuffersShowTheBufferAsItWas) {
+    ZkAutoReset();
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "GdiCopyTest";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    HWND top = CreateWindowEx(0, "GdiCopyTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 40, 20, nullptr,
+                              nullptr, nullptr, nullptr);
+    HWND a = CreateWindowEx(0, "GdiCopyTest", "", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, top,
+                            nullptr, nullptr, nullptr);
+    HWND b = CreateWindowEx(0, "GdiCopyTest", "", WS_CHILD | WS_VISIBLE, 20, 0, 20, 20, top,
+                            nullptr, nullptr, nullptr);
+    ASSERT_TRUE(a && b);
+    TestPic back(20, 20, 8);  // grey ramp: index i shows (i, i, i)
+    auto grey = [](uint32_t i) { return i | (i << 8) | (i << 16); };
+    auto pixel = [&](int x, int y) {
+        ZkSurface* s = ZkAutoCapture(top, FALSE);
+        uint32_t v = ZkAutoPixel(s, x, y);
+        ZkAutoFreeSurface(s);
+        return v;
+    };
+    HDC da = GetDC(a), db = GetDC(b);
+    back.Fill(10);
+    BitBlt(da, 0, 0, 20, 20, back.dc, 0, 0, SRCCOPY);
+    back.Fill(20);
+    BitBlt(db, 0, 0, 20, 20, back.dc, 0, 0, SRCCOPY);
+    back.Fill(30);  // neither window shows this
+    EXPECT_EQ(pixel(5, 5), grey(10));
+    EXPECT_EQ(pixel(25, 5), grey(20));
+
+    // A part copied again, then a whole copy and drawing over part of it.
+    back.Fill(40);
+    BitBlt(da, 0, 0, 20, 20, back.dc, 0, 0, SRCCOPY);
+    back.Fill(50);
+    BitBlt(da, 2, 2, 3, 3, back.dc, 2, 2, SRCCOPY);
+    back.Fill(60);
+    EXPECT_EQ(pixel(3, 3), grey(50));
+    EXPECT_EQ(pixel(10, 10), grey(40));
+    back.Fill(70);
+    BitBlt(db, 0, 0, 20, 20, back.dc, 0, 0, SRCCOPY);
+    RECT bar = {0, 0, 20, 2};
+    FillRect(db, &bar, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    back.Fill(80);
+    EXPECT_EQ(pixel(25, 1), 0x000000u);
+    EXPECT_EQ(pixel(25, 5), grey(70));
+
+    // A copy reaching past a waiting one partly: both show.
+    back.Fill(90);
+    BitBlt(da, 0, 0, 10, 10, back.dc, 0, 0, SRCCOPY);
+    back.Fill(100);
+    BitBlt(da, 5, 5, 10, 10, back.dc, 5, 5, SRCCOPY);
+    back.Fill(110);
+    EXPECT_EQ(pixel(1, 1), grey(90));
+    EXPECT_EQ(pixel(7, 7), grey(100));
+    EXPECT_EQ(pixel(12, 12), grey(100));
+    EXPECT_EQ(pixel(17, 17), grey(40));
+
+    // Scrolling moves what the copy put there; reading through GetPixel sees it.
+    back.Fill(120);
+    BitBlt(db, 0, 0, 20, 20, back.dc, 0, 0, SRCCOPY);
+    back.Fill(0);
+    BitBlt(db, 0, 10, 20, 10, back.dc, 0, 10, SRCCOPY);
+    ScrollWindow(b, 0, -10, nullptr, nullptr);
+    EXPECT_EQ(pixel(25, 5), grey(0));
+    EXPECT_EQ(GetPixel(db, 5, 5), RGB(0, 0, 0));
+    EXPECT_EQ(GetPixel(da, 1, 1), RGB(90, 90, 90));
+    ReleaseDC(a, da);
+    ReleaseDC(b, db);
+    DestroyWindow(top);
+    UnregisterClass("GdiCopyTest", nullptr);
 }
