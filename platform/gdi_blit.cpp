@@ -200,14 +200,21 @@ static uint32_t Rop3(uint8_t code, uint32_t p, uint32_t s, uint32_t d)
 // The plain copy of a blit between two pictures, one row at a time: the
 // path every viewport redraw takes. r is the clipped target rectangle; source
 // pixel = target pixel + (ox, oy).
-static void CopyRows(ZkCanvas* dst, RECT r, const ZkCanvas* src, int ox, int oy, Convert* cv)
+// Cuts target rectangle r to where its source (offset ox, oy) lies inside
+// the source's clip; false when nothing is left.
+static bool ClipToSource(RECT* r, const ZkCanvas* src, int ox, int oy)
 {
     const RECT& sc = src->clip;
-    r.left = std::max(r.left, sc.left - ox);
-    r.right = std::min(r.right, sc.right - ox);
-    r.top = std::max(r.top, sc.top - oy);
-    r.bottom = std::min(r.bottom, sc.bottom - oy);
-    if (r.right <= r.left || r.bottom <= r.top)
+    r->left = std::max(r->left, sc.left - ox);
+    r->right = std::min(r->right, sc.right - ox);
+    r->top = std::max(r->top, sc.top - oy);
+    r->bottom = std::min(r->bottom, sc.bottom - oy);
+    return r->right > r->left && r->bottom > r->top;
+}
+
+static void CopyRows(ZkCanvas* dst, RECT r, const ZkCanvas* src, int ox, int oy, Convert* cv)
+{
+    if (!ClipToSource(&r, src, ox, oy))
         return;
     for (int y = r.top; y < r.bottom; y++) {
         const uint8_t* srow = src->row0 + (ptrdiff_t)(y + oy) * src->step;
@@ -315,12 +322,7 @@ static void DeferCopy(ZkCanvas* dst, int x, int y, int w, int h, const ZkCanvas*
     if (!ZkClipRect(dst, &r))
         return;
     const int ox = xs - x, oy = ys - y;
-    const RECT& sc = src->clip;
-    r.left = std::max(r.left, sc.left - ox);
-    r.right = std::min(r.right, sc.right - ox);
-    r.top = std::max(r.top, sc.top - oy);
-    r.bottom = std::min(r.bottom, sc.bottom - oy);
-    if (r.right <= r.left || r.bottom <= r.top)
+    if (!ClipToSource(&r, src, ox, oy))
         return;
     Convert cv;
     StartConvert(&cv, src, dst);

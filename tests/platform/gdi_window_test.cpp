@@ -88,24 +88,24 @@ TEST(GdiWindow, CopiesFromBackBuffersShowTheBufferAsItWas) {
         return v;
     };
     HDC da = GetDC(a), db = GetDC(b);
-    back.Fill(10);
-    BitBlt(da, 0, 0, 20, 20, back.dc, 0, 0, SRCCOPY);
-    back.Fill(20);
-    BitBlt(db, 0, 0, 20, 20, back.dc, 0, 0, SRCCOPY);
+    // Fills the buffer with index v and copies its part (x, y, w, h) there.
+    auto copy = [&](HDC dc, uint32_t v, int x, int y, int w, int h) {
+        back.Fill(v);
+        BitBlt(dc, x, y, w, h, back.dc, x, y, SRCCOPY);
+    };
+    copy(da, 10, 0, 0, 20, 20);
+    copy(db, 20, 0, 0, 20, 20);
     back.Fill(30);  // neither window shows this
     EXPECT_EQ(pixel(5, 5), grey(10));
     EXPECT_EQ(pixel(25, 5), grey(20));
 
     // A part copied again, then a whole copy and drawing over part of it.
-    back.Fill(40);
-    BitBlt(da, 0, 0, 20, 20, back.dc, 0, 0, SRCCOPY);
-    back.Fill(50);
-    BitBlt(da, 2, 2, 3, 3, back.dc, 2, 2, SRCCOPY);
+    copy(da, 40, 0, 0, 20, 20);
+    copy(da, 50, 2, 2, 3, 3);
     back.Fill(60);
     EXPECT_EQ(pixel(3, 3), grey(50));
     EXPECT_EQ(pixel(10, 10), grey(40));
-    back.Fill(70);
-    BitBlt(db, 0, 0, 20, 20, back.dc, 0, 0, SRCCOPY);
+    copy(db, 70, 0, 0, 20, 20);
     RECT bar = {0, 0, 20, 2};
     FillRect(db, &bar, (HBRUSH)GetStockObject(BLACK_BRUSH));
     back.Fill(80);
@@ -113,10 +113,8 @@ TEST(GdiWindow, CopiesFromBackBuffersShowTheBufferAsItWas) {
     EXPECT_EQ(pixel(25, 5), grey(70));
 
     // A copy reaching past a waiting one partly: both show.
-    back.Fill(90);
-    BitBlt(da, 0, 0, 10, 10, back.dc, 0, 0, SRCCOPY);
-    back.Fill(100);
-    BitBlt(da, 5, 5, 10, 10, back.dc, 5, 5, SRCCOPY);
+    copy(da, 90, 0, 0, 10, 10);
+    copy(da, 100, 5, 5, 10, 10);
     back.Fill(110);
     EXPECT_EQ(pixel(1, 1), grey(90));
     EXPECT_EQ(pixel(7, 7), grey(100));
@@ -124,10 +122,8 @@ TEST(GdiWindow, CopiesFromBackBuffersShowTheBufferAsItWas) {
     EXPECT_EQ(pixel(17, 17), grey(40));
 
     // Scrolling moves what the copy put there; reading through GetPixel sees it.
-    back.Fill(120);
-    BitBlt(db, 0, 0, 20, 20, back.dc, 0, 0, SRCCOPY);
-    back.Fill(0);
-    BitBlt(db, 0, 10, 20, 10, back.dc, 0, 10, SRCCOPY);
+    copy(db, 120, 0, 0, 20, 20);
+    copy(db, 0, 0, 10, 20, 10);
     ScrollWindow(b, 0, -10, nullptr, nullptr);
     EXPECT_EQ(pixel(25, 5), grey(0));
     EXPECT_EQ(GetPixel(db, 5, 5), RGB(0, 0, 0));
