@@ -13,6 +13,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -131,8 +132,9 @@ static void DrawSpan(HDC dc, ConsolePane* p, int y, int col0, int col1, const ch
     ExtTextOut(dc, r.left, y, ETO_OPAQUE, &r, text + col0, (UINT)(col1 - col0), nullptr);
 }
 
-// Draws row `line` from column `from` to the right edge.
-static void PaintRow(ConsolePane* p, HDC dc, int line, int from)
+// Draws row `line` from column `from` to the right edge, or to column `to`
+// when the columns after it are known to be drawn already.
+static void PaintRow(ConsolePane* p, HDC dc, int line, int from, int to = INT_MAX)
 {
     Console* c = p->owner;
     if (line < p->first_line || line > c->last) return;
@@ -142,6 +144,7 @@ static void PaintRow(ConsolePane* p, HDC dc, int line, int from)
     char row[LINE_CAPACITY + 512];
     int end = p->first_column + p->columns + 1;
     if (end > (int)sizeof row - 1) end = (int)sizeof row - 1;
+    if (end > to) end = to;
     for (int i = 0; i < end; i++) row[i] = i < ln->length ? ln->text[i] : ' ';
     int start = from > p->first_column ? from : p->first_column;
     if (start >= end) return;
@@ -160,23 +163,23 @@ static void PaintRow(ConsolePane* p, HDC dc, int line, int from)
     SelectObject(dc, old);
 }
 
-static void RepaintRow(ConsolePane* p, int line, int from)
+static void RepaintRow(ConsolePane* p, int line, int from, int to = INT_MAX)
 {
     if (!PaneReady(p) || !IsWindowVisible(p->window) || IsIconic(p->window)) return;
     bool caret = caret_owner == p->window;
     if (caret) HideCaret(p->window);
     HDC dc = GetDC(p->window);
     if (dc) {
-        PaintRow(p, dc, line, from);
+        PaintRow(p, dc, line, from, to);
         ReleaseDC(p->window, dc);
     }
     if (caret) ShowCaret(p->window);
 }
 
-static void RepaintRowBoth(Console* c, int line, int from)
+static void RepaintRowBoth(Console* c, int line, int from, int to = INT_MAX)
 {
-    RepaintRow(&c->command, line, from);
-    RepaintRow(&c->history, line, from);
+    RepaintRow(&c->command, line, from, to);
+    RepaintRow(&c->history, line, from, to);
 }
 
 static void RepaintRows(ConsolePane* p, int a, int b)
@@ -540,6 +543,9 @@ static void TypeChar(ConsolePane* p, int ch)
         return;
     }
     int col = c->caret_col;
+    // A character added at the end changes its own cell only: the row
+    // after the text is already blank.
+    const int to = col == ln->length ? col + 1 : INT_MAX;
     if (col >= ln->length) {
         ln->text[ln->length++] = (char)ch;
     } else if (c->insert_mode) {
@@ -555,7 +561,7 @@ static void TypeChar(ConsolePane* p, int ch)
     }
     ln->text[ln->length] = 0;
     c->caret_col++;
-    RepaintRowBoth(c, c->last, col);
+    RepaintRowBoth(c, c->last, col, to);
 }
 
 static void OnChar(ConsolePane* p, int ch, int repeat)

@@ -326,16 +326,17 @@ static void DeferCopy(ZkCanvas* dst, int x, int y, int w, int h, const ZkCanvas*
         return;
     Convert cv;
     StartConvert(&cv, src, dst);
-    ZkPendingCopy c;
-    c.dst = r;
+    uint32_t color[256];
     for (int i = 0; i < 256; i++)
-        c.color[i] = Conv(&cv, (uint32_t)i);
+        color[i] = Conv(&cv, (uint32_t)i);
+    size_t stride = 0;
+    uint8_t* rows = ZkDeferCopy(dst->dc->hwnd, r, color, &stride);
+    if (!rows)
+        return;
     const size_t rw = (size_t)(r.right - r.left);
-    c.index.resize(rw * (size_t)(r.bottom - r.top));
     for (int py = r.top; py < r.bottom; py++)
-        std::memcpy(c.index.data() + (size_t)(py - r.top) * rw,
+        std::memcpy(rows + (size_t)(py - r.top) * stride,
                     src->row0 + (ptrdiff_t)(py + oy) * src->step + (r.left + ox), rw);
-    ZkDeferCopy(dst->dc->hwnd, std::move(c));
 }
 
 // ===== Bitmaps =====

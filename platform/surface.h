@@ -48,9 +48,12 @@ struct ZkPendingCopy {
 // Whether copies into window pictures may wait: no picture is shown on a
 // display. (Implemented by the window part.)
 bool ZkMayDeferCopies(void);
-// Keeps the copy for hwnd's top-level picture; copies still waiting there
-// that it only partly covers are made first, those it covers are dropped.
-void ZkDeferCopy(HWND hwnd, ZkPendingCopy&& copy);
+// Where a copy into rectangle dst (picture pixels, not empty) of hwnd's
+// top-level picture, with these colours, puts its source indices: row y of
+// the copy at the result + y * stride, to be filled at once. Copies still
+// waiting there that it only partly covers are made first, those it covers
+// are dropped. Null for an unknown window.
+uint8_t* ZkDeferCopy(HWND hwnd, const RECT& dst, const uint32_t color[256], size_t* stride);
 // Makes the waiting copies of hwnd's top-level picture that meet r
 // (picture pixels; all of them when r is null), before its pixels there
 // are drawn on or read.

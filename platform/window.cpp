@@ -257,36 +257,46 @@ static void make_copy(ZkWindow* top, const ZkPendingCopy& c)
 
 bool ZkMayDeferCopies(void) { return !ZkX11Active(); }
 
-void ZkDeferCopy(HWND hwnd, ZkPendingCopy&& copy)
+uint8_t* ZkDeferCopy(HWND hwnd, const RECT& n, const uint32_t color[256], size_t* stride)
 {
     ZkWindow* w = ZkWin(hwnd);
-    if (!w) return;
+    if (!w || n.right <= n.left || n.bottom <= n.top) return nullptr;
     ZkWindow* top = ZkTopLevelOf(w);
     auto& list = top->pending;
-    const RECT& n = copy.dst;
+    const size_t nw = (size_t)(n.right - n.left);
+    // A buffer of a copy this one replaces serves again, so a viewport
+    // copied after every change allocates nothing.
+    std::vector<uint8_t> spare;
     // Waiting copies never overlap one another, so the order in which
     // they are made later does not matter.
     for (size_t i = 0; i < list.size();) {
-        const RECT& o = list[i].dst;
-        if (!meets(o, n)) {
+        ZkPendingCopy& o = list[i];
+        const RECT& od = o.dst;
+        if (!meets(od, n)) {
             ++i;
             continue;
         }
         // A part of a waiting copy copied again with the same colours (a
         // viewport erasing its feedback) only changes the waiting indices.
-        if (n.left >= o.left && n.top >= o.top && n.right <= o.right && n.bottom <= o.bottom &&
-            std::memcmp(list[i].color, copy.color, sizeof copy.color) == 0) {
-            const size_t ow = (size_t)(o.right - o.left), nw = (size_t)(n.right - n.left);
-            for (int y = n.top; y < n.bottom; ++y)
-                std::memcpy(list[i].index.data() + (size_t)(y - o.top) * ow + (n.left - o.left),
-                            copy.index.data() + (size_t)(y - n.top) * nw, nw);
-            return;
+        if (n.left >= od.left && n.top >= od.top && n.right <= od.right && n.bottom <= od.bottom &&
+            std::memcmp(o.color, color, sizeof o.color) == 0) {
+            *stride = (size_t)(od.right - od.left);
+            return o.index.data() + (size_t)(n.top - od.top) * *stride + (n.left - od.left);
         }
-        if (!(n.left <= o.left && n.top <= o.top && n.right >= o.right && n.bottom >= o.bottom))
-            make_copy(top, list[i]);
+        if (!(n.left <= od.left && n.top <= od.top && n.right >= od.right && n.bottom >= od.bottom))
+            make_copy(top, o);
+        else if (o.index.capacity() > spare.capacity())
+            spare.swap(o.index);
         list.erase(list.begin() + (ptrdiff_t)i);
     }
-    list.push_back(std::move(copy));
+    list.emplace_back();
+    ZkPendingCopy& c = list.back();
+    c.dst = n;
+    std::memcpy(c.color, color, sizeof c.color);
+    c.index.swap(spare);
+    c.index.resize(nw * (size_t)(n.bottom - n.top));
+    *stride = nw;
+    return c.index.data();
 }
 
 void ZkMakePendingCopies(HWND hwnd, const RECT* r)
