@@ -2,6 +2,8 @@
 // space bar, the line hook, line breaks in printed text, the 499-line
 // store, the prompt that typing cannot enter, and pasting.
 #include "app/app.h"
+#include "platform/automation.h"
+#include "platform/surface.h"
 #include "platform/gdi.h"
 #include "platform/profile.h"
 #include "platform/system.h"
@@ -245,6 +247,41 @@ TEST_F(ConsoleTest, EditingKeysKeepThePromptAndOldLines) {
 
 // The command pane's row count comes from the settings file; a negative or
 // huge count is kept within 0 .. 500 rows, so the pane's height is sound.
+// Typing repaints only what changed; the pane then looks exactly as when
+// it is painted whole: characters added at the end, one inserted before
+// others, and one taken back.
+TEST_F(ConsoleTest, TypedTextLooksAsWhenPaintedWhole) {
+    auto capture = [&] {
+        ZkSurface* s = ZkAutoCapture(command, FALSE);
+        std::vector<uint32_t> px;
+        for (int y = 0; y < s->height; y++)
+            for (int x = 0; x < s->width; x++) px.push_back(ZkAutoPixel(s, x, y));
+        ZkAutoFreeSurface(s);
+        return px;
+    };
+    MoveWindow(command, 0, 0, 600, 100, TRUE);
+    ShowPrompt("Command: ");
+    UpdateWindow(command);
+    for (const char* keys : {"Line", "\x25\x25X", "\b"}) {
+        for (const char* k = keys; *k; k++) {
+            if (*k == 0x25)  // the left arrow key
+                SendMessage(command, WM_KEYDOWN, VK_LEFT, 1);
+            else
+                SendMessage(command, WM_CHAR, (unsigned char)*k, 1);
+        }
+        const std::vector<uint32_t> typed = capture();
+        InvalidateRect(command, nullptr, TRUE);
+        UpdateWindow(command);
+        const std::vector<uint32_t> whole = capture();
+        ASSERT_EQ(typed.size(), whole.size());
+        int diffs = 0;
+        size_t first = 0;
+        for (size_t i = 0; i < typed.size(); i++)
+            if (typed[i] != whole[i] && !diffs++) first = i;
+        EXPECT_EQ(diffs, 0) << keys << ": the first at pixel " << first;
+    }
+}
+
 TEST(ConsoleRows, SettingsCountIsBounded) {
     zktest::TempDir dir;
     std::string saved = SettingsPath;
