@@ -458,3 +458,95 @@ void nk_ffx_vtx_dir1(int mode, NK_TEDGE* teA, NK_TEFXD* xA, NK_TEDGE* teB, NK_TE
 void nk_ffx_vtx_dir2(int mode, NK_TEDGE* teA, NK_TEFXD* xA, NK_TEDGE* teB, NK_TEFXD* xB,
                      const double* dir1, const double* dir2, const double* NA, const double* NB,
                      NK_DRV_NODE* ctxA, NK_DRV_NODE* ctxB, int* res1, int* res2, int* err);
+
+// ---- nk_fil_sfsf: the rolling-ball fillet's spine and segments -------------------
+struct NK_SNODE; struct NK_XSS_HEADER; struct NK_XSS_PSEG; struct NK_XSS_PT;
+struct NK_XSS_WORK;
+// One fillet section: a ball centre on the spine with its contact points,
+// a record of a ring. The leading fields follow the intersection point it
+// was made from.
+struct NK_FIL_SEC {
+    NK_FIL_SEC* next;
+    NK_FIL_SEC* prev;
+    int32_t spare0;
+    int32_t tag;          // the point's source; shared at a patch-side crossing
+    int32_t inner;
+    int32_t code;         // > 0 the spine leaves a patch pair here, < 0 enters one
+    double C[3];          // ball centre
+    double T[3];          // unit tangent of the spine
+    int32_t spare1;
+    NK_SNODE* snodeA;     // span of the point on offA, borrowed
+    double uvA[2];        // the contact point's (u, v) on srfA (= on offA)
+    double duvA[2];       // parameter direction of the spine on offA
+    double PA[3];         // contact point on srfA
+    double TA[3];         // unit tangent of the contact curve on srfA
+    int32_t poleA, ia0, ia1, domA, cid0A, cid1A;
+    NK_SNODE* snodeB;
+    double uvB[2];
+    double duvB[2];
+    double PB[3];
+    double TB[3];
+    int32_t poleB, ib0, ib1, domB, cid0B, cid1B;
+};
+// One fillet segment: a ring of sections and what is fitted to them.
+struct NK_FIL_SEG {
+    NK_FIL_SEG* next;
+    NK_FIL_SEG* prev;
+    NK_FIL_SEC* sec0;     // owned ring
+    NK_FIL_SEC* secn;     // its last section
+    int32_t lhsA, rhsA, lhsB, rhsB;
+    NK_SPLINE* crv;       // centre curve, owned, or NULL
+    NK_SPLINE* crvA;      // contact curves (3-D) on srfA, srfB
+    NK_SPLINE* crvB;
+    NK_SPLINE* pcrvA;     // contact curves in the surfaces' (u, v)
+    NK_SPLINE* pcrvB;
+    NK_SURFACE* srf;      // the fillet surface, owned, or NULL
+};
+// The fillet context of the fillet builder.
+struct NK_FIL_SFSF {
+    NK_SURFACE* srfA;     // the two faces' surfaces, borrowed
+    NK_SURFACE* srfB;
+    NK_SURFACE* offA;     // their offsets at the ball radii, same parameters; borrowed
+    NK_SURFACE* offB;
+    double eps;           // intersection tolerance, at least 1e-6 when used
+    double ftol;          // fit tolerance
+    NK_FIL_SEG* segs;     // ring of segments, owned by the builder
+};
+// The spine (the intersection of offA and offB, traced on the caller's
+// work record and header with the tag counter *flag) cut into segments at
+// tangent breaks and appended to fil->segs. Nothing when the offsets cannot
+// meet; *err from a failed stage (segments made so far stay).
+void nk_fil_spine(NK_FIL_SFSF* fil, int* flag, NK_XSS_WORK* work, NK_XSS_HEADER* xss, int* err);
+// The segments of one parameter segment, cut at tangent breaks; NULL when
+// it has no points or memory runs out.
+NK_FIL_SEG* nk_fil_segs_from_pseg(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_XSS_PSEG* pseg);
+// A new section (a ring of one) from an intersection point, its contact
+// points and tangents evaluated on srfA and srfB; NULL without memory.
+NK_FIL_SEC* nk_fil_sec_new(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_XSS_PT* pt, int id);
+void nk_fil_sec_set(NK_FIL_SEC* sec, NK_SURFACE* srfA, NK_SURFACE* srfB, NK_XSS_PT* pt, int id);
+// Appends the ring rec at the tail of *head (rec becomes it when NULL).
+void nk_fil_sec_ring_add(NK_FIL_SEC** head, NK_FIL_SEC* rec);
+// Splits one ring into [a .. b.prev] and [b .. a.prev].
+void nk_fil_sec_ring_cut(NK_FIL_SEC* a, NK_FIL_SEC* b);
+// The first section q of the ring from first that makes a tangent break
+// with its predecessor, or NULL.
+NK_FIL_SEC* nk_fil_sec_find_break(NK_FIL_SEC* first);
+// 1 when p and its successor join smoothly: no patch-side crossing (tags
+// differ, p does not leave, the successor does not enter, or it closes the
+// ring), or all three tangents within the angle tolerance; 0 a break.
+int nk_fil_sec_q_smooth(NK_FIL_SEC* first, NK_FIL_SEC* p);
+// Takes each segment's surface out, reverses its rows when asked, sets
+// its v to [0, average length of four iso-curves along v] and puts it back.
+void nk_fil_srfs_finish(NK_FIL_SFSF* fil, int reverse, int* err);
+NK_SURFACE* nk_fil_srf_finish(NK_FIL_SEG* seg, int reverse);
+// A new segment at the end of prev's ring (a ring of one for NULL), srf
+// NULL; NULL without memory.
+NK_FIL_SEG* nk_bld_fil_seg(NK_FIL_SEG* prev, NK_FIL_SEC* sec0, NK_FIL_SEC* secn, int lhsA,
+                           int rhsA, int lhsB, int rhsB, NK_SPLINE* crv, NK_SPLINE* crvA,
+                           NK_SPLINE* crvB, NK_SPLINE* pcrvA, NK_SPLINE* pcrvB);
+// Frees a ring of segments with their sections, curves and surfaces;
+// clears the pointer.
+void nk_free_fil_segs(NK_FIL_SEG** ring);
+// Average length of count iso-curves of srf (along v at fixed u for dir
+// non-zero), evenly inside the domain.
+double nk_srf_avg_iso_len(NK_SURFACE* srf, int dir, int count);

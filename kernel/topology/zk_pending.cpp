@@ -321,3 +321,12 @@ int nk_face_face_rel(NK_FACE* faceX, const double* uvX, const double* NX, NK_FAC
     // Not known: the code a vertex record holds until a relation is found.
     return 11111;
 }
+
+// ---- surface lengths of the analytic pairs and joins ----------------------------
+
+double nk_srf_avg_iso_len(NK_SURFACE* srf, int dir, int count)
+{
+    (void)srf, (void)dir, (void)count;
+    ZK_PENDING("nk_srf_avg_iso_len");
+    return 0.0;
+}
