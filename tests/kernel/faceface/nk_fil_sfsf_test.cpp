@@ -97,7 +97,7 @@ TEST_F(FilSfsf, SectionsAndSmoothChain)
         EXPECT_NEAR(s->PB[k], PB[k], 1e-15);
         EXPECT_NEAR(s->TA[k], T[k], 1e-15);
         EXPECT_NEAR(s->TB[k], T[k], 1e-15);
-        EXPECT_NEAR(s->C[k], k == 1 ? 1 : 1, 1e-15);
+        EXPECT_NEAR(s->C[k], 1, 1e-15);  // the centre (1, 1, 1)
     }
     nk_free_fil_segs(&segs);
     EXPECT_EQ(segs, nullptr);
