@@ -292,3 +292,261 @@ int nk_tri_edges_free(NK_MESHVERTEX* candidate, const double* X, NK_MESHEDGE* fr
 void nk_seg_box(const double* P, const double* Q, double* box);
 // 1 when two such boxes overlap; boxes that only touch do not.
 int nk_q_box2_overlap(const double* A, const double* B);
+
+// ---- nk_x_te_bnd: a trimmed edge against a face's boundary edges ----------------
+struct NK_BOUNDARY; struct NK_CCXD; struct NK_TEFXV; struct NK_XCC_HEADER;
+// The points where te's 3-D edge (own, else the twin's; only its own for a
+// tedge without loop) meets the 3-D edges of face's boundary tedges within
+// tol: a ring of point records sorted along te (kind 1, one vertex record
+// each, carrying the boundary tedge and its parameter, the side codes 4
+// where the edges run together on that side and 100 where they part, and,
+// when te has a face, the face relations with te's face and its twin's).
+// *status 0; 2 with *list NULL after a failed intersection or evaluation
+// (kernel error 4347: 4 intersection or refinement, 5 te, 6 the boundary
+// tedge; 1 to 3 a face normal, the call then ends with status 0).
+void nk_x_te_bnd(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** list, int* status, int* err);
+// Cleans the records of a curve-curve intersection: end points of two
+// straight curves, duplicates, the before / after words at curve ends, and
+// the inner records of a run along each other.
+void nk_ccxd_prune(NK_XCC_HEADER* xcc);
+// Sorts a ring of point records by t and merges those at one boundary
+// place (any number of records): the new head, also left in *list.
+NK_TEFXD* nk_tefx_sort(NK_TEFXD** list);
+// How face X lies against face E at a common point (NX, NE their surfaces'
+// unit normals there): 0 transversal, +-1 tangent, +-2 coincident. Lives
+// with the tedge-face intersection (nk_x_te_fac).
+int nk_face_face_rel(NK_FACE* faceX, const double* uvX, const double* NX, NK_FACE* faceE,
+                     const double* uvE, const double* NE);
+
+// ---- nk_f_pln_pln: plane-plane face pairs and straight segments -----------------
+struct NK_FFSEGD; struct NK_FFSEG_ENTRY; struct NK_TEDL;
+// The segments of the face pair's planar faces along the common line of
+// their planes (oriented by the faces' flipnorm), appended to the two
+// new-tedge rings (made when NULL); lhs/rhs 1/-1 on A, -1/1 on B. The
+// number of segments; 0 when a surface is not a plane, the planes are
+// parallel or no crossings are known.
+int nk_f_pln_pln(NK_FFSEG_ENTRY* ffx, double tol, NK_TEDL** listA, NK_TEDL** listB);
+// The common line X + s D of two planes (points P, normals N): 0; -1 for
+// parallel planes (X := P1).
+int nk_x_pln_pln_line(const double* P1, const double* N1, const double* P2, const double* N2,
+                      double* X, double* D);
+// Pairs every entering crossing on the line with the nearest leaving one
+// ahead of it (beyond 1e-6) and builds a segment of each pair: their count.
+int nk_ffx_line_segs(NK_FFSEG_ENTRY* ffx, const double* X, const double* D, double tol, double cos,
+                     int gcon, int lhsA, int rhsA, int lhsB, int rhsB, NK_TEDL** listA,
+                     NK_TEDL** listB);
+// 1 when crossing c lies on the line within tol (relative to its distance
+// from X) and runs along D within cos; *s its parameter along D.
+int nk_ffx_on_line(const NK_FFSEGD* c, const double* X, const double* D, double tol, double cos,
+                   double* s);
+// The leaving crossing on the line nearest ahead of c (*s its parameter),
+// or NULL.
+NK_FFSEGD* nk_ffx_next_exit(const NK_FFSEGD* c, const double* X, const double* D, double tol,
+                            double cos, NK_FFSEG_ENTRY* ffx, double* s);
+// One segment from c0 to c1: 1 built, 0 too short, -1 a piece failed
+// (nothing kept).
+int nk_ffx_line_seg(const NK_FFSEGD* c0, const NK_FFSEGD* c1, int gcon, int lhsA, int rhsA,
+                    int lhsB, int rhsB, NK_FFSEG_ENTRY* ffx, NK_TEDL** listA, NK_TEDL** listB);
+// The parameter curve on a planar quadrilateral patch (one bilinear span)
+// of the segment P0-P1 running from uv0 to uv1, over [t0, t1], its 3-D
+// midpoint at the middle parameter: a straight line on a parallelogram, a
+// rational quadratic otherwise; NULL when none.
+NK_CURVE* nk_plnquad_pcrv(NK_SURFACE* srf, const double* P0, const double* P1, double t0,
+                          double t1, const double* uv0, const double* uv1);
+
+// ---- nk_te_join: edge join, vertex merge, edge merge, face extraction -----------
+// Every pair of naked tedges with own 3-D edges of two faces (loops with a
+// negative btype skipped) joined with nk_te_join within max(tol, 1e-6): the
+// number of twin pairs made; 0 for NULL or equal faces or no loops.
+int nk_face_join_edges(NK_FACE* faceA, NK_FACE* faceB, double tol);
+// Makes two naked tedges twins where their 3-D edges coincide within tol
+// (at least 1e-6 and the tedges' tolerances), splitting either where the
+// coincidence starts or ends; the edge of the smaller e_tol is shared, the
+// vertices at the new ends merged. The number of twin pairs, 0 with both
+// tedges unchanged when refused; *dist (may be NULL) the distance found (a
+// lower bound of the gap when refused).
+int nk_te_join(NK_TEDGE* teA, NK_TEDGE* teB, double tol, double* dist);
+// Moves the ends of every edge meeting at te's start (dir <= 0) or end
+// (dir > 0) to one point: the number of ends (at most 64), -1 when the fan
+// cannot be walked.
+int nk_vtx_merge(NK_TEDGE* te, int dir);
+// Merges the naked tedge *next into te, its predecessor in the loop (both
+// with or both without own 3-D edges): 0 with *next freed and cleared, -1
+// refused (nothing changed).
+int nk_te_merge(NK_TEDGE* te, NK_TEDGE** next);
+// Takes a face out of its shell (the shell becomes open); its former twins
+// keep copies of the shared edges. 0, -1 refused (NULL, no shell, the
+// shell's only face).
+int nk_face_extract(NK_FACE* face);
+// 1 when the pedge point at t on the surface lies farther than e_tol +
+// pe_tol (1e-6 for 0) from the 3-D edge, 0 when not, -1 on failure; *dist
+// the distance (0 for an edgeless naked tedge).
+int nk_te_dev(NK_TEDGE* te, double t, double* dist);
+// Raises the tolerances of te and its twin to the deviations at nine
+// samples of their pedges: 0, -1 on failure.
+int nk_te_tol_update(NK_TEDGE* te);
+
+// ---- nk_ffx_nbr: does a face-face piece survive the face across a tedge ---------
+struct NK_DRV_NODE;
+// Whether the piece leaving a point of face A's boundary along D (NA, NB
+// the oriented unit normals of faces A and B there) survives against face
+// T across the tedge: 1 or 0; 1 for a NULL faceT. First-order products
+// decide, normal curvatures along D break ties (mode != 0: a tie within
+// 1e-6 counts). Errors (routine 6877: 1 normal of T, 2 a curvature, 3 a
+// point on a pole) answer 0.
+int nk_ffx_nbr_test(int mode, const double* D, const double* NB, const double* NA, NK_FACE* faceB,
+                    NK_FACE* faceA, NK_FACE* faceT, const double* uvB, const double* uvA,
+                    const double* uvT, int* err);
+// The same where faces A and B touch; their curvatures come from the
+// caller's (2, 2) derivative grids at the point. Errors (routine 6879: 1
+// normal of T, 2 a curvature, 3 a direction not projectable) answer 0.
+int nk_ffx_nbr_test_t(int mode, const double* D, const double* NB, const double* NA,
+                      NK_FACE* faceB, NK_FACE* faceA, NK_FACE* faceT, NK_DRV_NODE* gridB,
+                      NK_DRV_NODE* gridA, const double* uvT, int* err);
+
+// ---- nk_ffx_te_class: segment starts at transversal boundary points -------------
+// Which way TB turns from TA about N (NULL: (0, 0, 1); in 2-D the cross
+// product times N's third component): 0 same direction, 1 / -1 by the
+// sign, 4 exactly 0; opposite directions: 3 without curvature vectors,
+// else 2 for opposite equal curvatures, -1 / 1 by the sum of the signed
+// curvatures.
+int nk_v_turn_class(const double* N, const double* TA, const double* KA, const double* TB,
+                    const double* KB, int dim);
+// nk_v_turn_class of the arriving tangent of crvA at tA and the leaving
+// tangent of crvB at tB (each reversed by its flag; curvatures taken on
+// those sides when they run opposite); TA, TB (may be NULL) the unit
+// tangents. 99 with *code 1 / 2 a tangent not evaluable, 3 / 4 a 3-D
+// tangent off the plane normal to N beyond the angle tolerance.
+int nk_te_dir_cmp(const double* N, int revA, double tA, NK_CURVE* crvA, int revB, double tB,
+                  NK_CURVE* crvB, double* TA, double* TB, int* code);
+// +1 / -1: T along or against the boundary tedge of vtx (in face's
+// orientation); 2 no 3-D edge, 3 the tedge is not face's, 4 no tangent, 5
+// T across it.
+int nk_bnd_te_dir_sign(const double* T, NK_FACE* face, NK_TEFXV* vtx);
+// Whether face-face segments start at the point of xA (on teA, arriving)
+// and xB (on teB, leaving; the same for a point inside a tedge) forwards
+// along NB x NA and backwards: fwd and bwd get {emit, at_tedge, side}. 0,
+// 1 after a failure (routine 6866: 1 parallel normals, 2 / 3 / 5 / 7 / 8 the
+// tangent comparison, 10 a side code out of range, 13 / 14 no 3-D edge)
+// or when *err was set on the way.
+int nk_ffx_te_class(int mode, NK_TEDGE* teA, NK_TEFXD* xA, NK_TEDGE* teB, NK_TEFXD* xB,
+                    const double* NA, const double* NB, int* fwd, int* bwd, int* err);
+
+// ---- nk_ffx_vtx_dir: segment starts at tangential boundary points ---------------
+// +1 when D runs along the boundary tedge te at t (in its face's
+// orientation), else -1; 0 with kernel error 6858/1 when te has no face or
+// no 3-D edge.
+int nk_bnd_te_side(const double* D, double t, NK_TEDGE* te, int* err);
+// 1 when p lies in the sector swept from q to r about N (p along q or r
+// counts), else 0.
+int nk_v_in_sector(const double* p, const double* q, const double* r, const double* N);
+// Where faces A and B touch at the point of xA / xB and their intersection
+// has the one tangent dir, classified c and d against the two faces:
+// res1 {emit, at_tedge, side} for the segment starting there (on teA), res2
+// for the one ending there (on teB); a negative emit reverses dir. ctxA,
+// ctxB: (2, 2) derivative grids of the faces' surfaces at the point.
+// Errors (routine 6869): 2 the tangent comparison, 3 the neighbour test, 4
+// the boundary side; the call stops there.
+void nk_ffx_vtx_dir1(int mode, NK_TEDGE* teA, NK_TEFXD* xA, NK_TEDGE* teB, NK_TEFXD* xB,
+                     const double* dir, int c, int d, const double* NA, const double* NB,
+                     NK_DRV_NODE* ctxA, NK_DRV_NODE* ctxB, int* res1, int* res2, int* err);
+// The same where the intersection has two branches dir1 and dir2 through
+// the point: res1 for branch dir1, res2 for dir2, each {emit, at_tedge,
+// side, emit2, at_tedge2, side2} for up to two segments; a negative emit
+// takes the branch direction negated. Errors (routine 6870): 1 both side
+// codes unclassified inside the edges, 2, 3, 4 as above.
+void nk_ffx_vtx_dir2(int mode, NK_TEDGE* teA, NK_TEFXD* xA, NK_TEDGE* teB, NK_TEFXD* xB,
+                     const double* dir1, const double* dir2, const double* NA, const double* NB,
+                     NK_DRV_NODE* ctxA, NK_DRV_NODE* ctxB, int* res1, int* res2, int* err);
+
+// ---- nk_fil_sfsf: the rolling-ball fillet's spine and segments -------------------
+struct NK_SNODE; struct NK_XSS_HEADER; struct NK_XSS_PSEG; struct NK_XSS_PT;
+struct NK_XSS_WORK;
+// One fillet section: a ball centre on the spine with its contact points,
+// a record of a ring. The leading fields follow the intersection point it
+// was made from.
+struct NK_FIL_SEC {
+    NK_FIL_SEC* next;
+    NK_FIL_SEC* prev;
+    int32_t spare0;
+    int32_t tag;          // the point's source; shared at a patch-side crossing
+    int32_t inner;
+    int32_t code;         // > 0 the spine leaves a patch pair here, < 0 enters one
+    double C[3];          // ball centre
+    double T[3];          // unit tangent of the spine
+    int32_t spare1;
+    NK_SNODE* snodeA;     // span of the point on offA, borrowed
+    double uvA[2];        // the contact point's (u, v) on srfA (= on offA)
+    double duvA[2];       // parameter direction of the spine on offA
+    double PA[3];         // contact point on srfA
+    double TA[3];         // unit tangent of the contact curve on srfA
+    int32_t poleA, ia0, ia1, domA, cid0A, cid1A;
+    NK_SNODE* snodeB;
+    double uvB[2];
+    double duvB[2];
+    double PB[3];
+    double TB[3];
+    int32_t poleB, ib0, ib1, domB, cid0B, cid1B;
+};
+// One fillet segment: a ring of sections and what is fitted to them.
+struct NK_FIL_SEG {
+    NK_FIL_SEG* next;
+    NK_FIL_SEG* prev;
+    NK_FIL_SEC* sec0;     // owned ring
+    NK_FIL_SEC* secn;     // its last section
+    int32_t lhsA, rhsA, lhsB, rhsB;
+    NK_SPLINE* crv;       // centre curve, owned, or NULL
+    NK_SPLINE* crvA;      // contact curves (3-D) on srfA, srfB
+    NK_SPLINE* crvB;
+    NK_SPLINE* pcrvA;     // contact curves in the surfaces' (u, v)
+    NK_SPLINE* pcrvB;
+    NK_SURFACE* srf;      // the fillet surface, owned, or NULL
+};
+// The fillet context of the fillet builder.
+struct NK_FIL_SFSF {
+    NK_SURFACE* srfA;     // the two faces' surfaces, borrowed
+    NK_SURFACE* srfB;
+    NK_SURFACE* offA;     // their offsets at the ball radii, same parameters; borrowed
+    NK_SURFACE* offB;
+    double eps;           // intersection tolerance, at least 1e-6 when used
+    double ftol;          // fit tolerance
+    NK_FIL_SEG* segs;     // ring of segments, owned by the builder
+};
+// The spine (the intersection of offA and offB, traced on the caller's
+// work record and header with the tag counter *flag) cut into segments at
+// tangent breaks and appended to fil->segs. Nothing when the offsets cannot
+// meet; *err from a failed stage (segments made so far stay).
+void nk_fil_spine(NK_FIL_SFSF* fil, int* flag, NK_XSS_WORK* work, NK_XSS_HEADER* xss, int* err);
+// The segments of one parameter segment, cut at tangent breaks; NULL when
+// it has no points or memory runs out.
+NK_FIL_SEG* nk_fil_segs_from_pseg(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_XSS_PSEG* pseg);
+// A new section (a ring of one) from an intersection point, its contact
+// points and tangents evaluated on srfA and srfB; NULL without memory.
+NK_FIL_SEC* nk_fil_sec_new(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_XSS_PT* pt, int id);
+void nk_fil_sec_set(NK_FIL_SEC* sec, NK_SURFACE* srfA, NK_SURFACE* srfB, NK_XSS_PT* pt, int id);
+// Appends the ring rec at the tail of *head (rec becomes it when NULL).
+void nk_fil_sec_ring_add(NK_FIL_SEC** head, NK_FIL_SEC* rec);
+// Splits one ring into [a .. b.prev] and [b .. a.prev].
+void nk_fil_sec_ring_cut(NK_FIL_SEC* a, NK_FIL_SEC* b);
+// The first section q of the ring from first that makes a tangent break
+// with its predecessor, or NULL.
+NK_FIL_SEC* nk_fil_sec_find_break(NK_FIL_SEC* first);
+// 1 when p and its successor join smoothly: no patch-side crossing (tags
+// differ, p does not leave, the successor does not enter, or it closes the
+// ring), or all three tangents within the angle tolerance; 0 a break.
+int nk_fil_sec_q_smooth(NK_FIL_SEC* first, NK_FIL_SEC* p);
+// Takes each segment's surface out, reverses its rows when asked, sets
+// its v to [0, average length of four iso-curves along v] and puts it back.
+void nk_fil_srfs_finish(NK_FIL_SFSF* fil, int reverse, int* err);
+NK_SURFACE* nk_fil_srf_finish(NK_FIL_SEG* seg, int reverse);
+// A new segment at the end of prev's ring (a ring of one for NULL), srf
+// NULL; NULL without memory.
+NK_FIL_SEG* nk_bld_fil_seg(NK_FIL_SEG* prev, NK_FIL_SEC* sec0, NK_FIL_SEC* secn, int lhsA,
+                           int rhsA, int lhsB, int rhsB, NK_SPLINE* crv, NK_SPLINE* crvA,
+                           NK_SPLINE* crvB, NK_SPLINE* pcrvA, NK_SPLINE* pcrvB);
+// Frees a ring of segments with their sections, curves and surfaces;
+// clears the pointer.
+void nk_free_fil_segs(NK_FIL_SEG** ring);
+// Average length of count iso-curves of srf (along v at fixed u for dir
+// non-zero), evenly inside the domain.
+double nk_srf_avg_iso_len(NK_SURFACE* srf, int dir, int count);

@@ -810,3 +810,31 @@ int nk_xss_march_crvs(NK_SRFD* recA, NK_SRFD* recB, void* patchA, void* patchB,
                       NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, double ftol, void* aux,
                       NK_XSS_PT* first, NK_XSS_PT* last, NK_CURVE** crv, NK_CURVE** pcrvA,
                       NK_CURVE** pcrvB, double* errC, double* errA, double* errB, int* err);
+
+// ---- nk_te_near: Newton refinements on trimmed edges -------------------------
+// Edges are evaluated through their computed tolerance class with two
+// derivatives; parameters are 3-D edge parameters, clamped to the domains
+// given. Converged: the points move less than 1e-6 and the step no longer
+// shrinks fast. A parameter held on the same bound with a step below 1e-8
+// ends the iteration on that bound.
+// The foot of P on te from *t (at most maxit steps): 1 converged (also on a
+// bound), 0 not (cap, zero denominator, or an evaluation error with *err
+// set); C the last edge point. maxit 0: 0 with nothing changed.
+int nk_te_pt_foot(const double P[3], NK_TEDGE* te, int maxit, const double dom[2], double* t,
+                  double C[3], int* err);
+// The closest points of two edges from (*s, *t) (at most 10 steps, over
+// the domains of their 3-D edges): s, t updated, PA and PB (may be NULL)
+// the points there. A singular system stops at the current parameters.
+void nk_te_te_near(NK_TEDGE* teA, NK_TEDGE* teB, double* s, double* t, double PA[3],
+                   double PB[3], int* err);
+// The edge against a surface from (*t, *u, *v): near, the closest points;
+// touch, the point where the edge's tangent lies in the tangent plane at
+// the surface foot point. 1 converged inside, -1 ended on a bound (the
+// clamped point then projected onto the other object), 0 not converged.
+// C, S the edge and the surface point.
+int nk_te_srf_touch(NK_TEDGE* te, NK_SURFACE* srf, int maxit, const double domT[2],
+                    const double domU[2], const double domV[2], double* t, double* u, double* v,
+                    double C[3], double S[3], int* err);
+int nk_te_srf_near(NK_TEDGE* te, NK_SURFACE* srf, int maxit, const double domT[2],
+                   const double domU[2], const double domV[2], double* t, double* u, double* v,
+                   double C[3], double S[3], int* err);

@@ -452,3 +452,45 @@ void nk_face_cut_tedls(NK_FACE* face, double tol, NK_TEDL* tedls, int* nnew, int
 // boundary, replacing *crv: 0, non-zero on failure.
 int nk_crv_ext_to_fbnd(NK_FACE* face, NK_CURVE** crv, int end, double tol_a, double tol_b,
                        void* data);
+
+// ---- nk_bld_ffsegd: segment ends of face-face intersections ------------------
+// One end of a piece of intersection curve between the two faces of a pair
+// entry, a record of a ring.
+struct NK_FFSEGD {
+    NK_FFSEGD* next;
+    NK_FFSEGD* prev;
+    int32_t V_id0, V_id1;  // the intersection vertex at this end
+    double P[3];           // the point
+    double T[3];           // unit direction of the intersection curve at P
+    int32_t dir;           // sign: entering (< 0) or leaving (> 0) the faces' common region
+    int32_t tcode;         // relation of the faces at P (0, +-1 tangent, +-2 coincident)
+    double uvA[2], uvB[2];    // P on face A, on face B
+    double duvA[2], duvB[2];  // unit parameter directions of the curve there
+    int32_t sideA, sideB;  // orientation flags (0 or 1) of the two faces for this end
+    NK_TEDGE* teA;         // tedge of face A under P, or NULL; borrowed
+    NK_TEDGE* teB;
+    double tA, tB;         // parameters of P on teA, teB
+    int32_t clsA, clsB;    // boundary classification codes, 0 when inside
+};
+// A face pair with its known segment ends, a record of a ring.
+struct NK_FFSEG_ENTRY {
+    NK_FFSEG_ENTRY* next;
+    NK_FFSEG_ENTRY* prev;
+    NK_FACE* fA;           // borrowed
+    NK_FACE* fB;
+    NK_FFSEGD* segs;       // owned ring, or NULL
+};
+// A new record linked in before next (a ring of one for NULL); NULL
+// vectors give zeros. NULL when memory runs out.
+NK_FFSEGD* nk_bld_ffsegd(NK_FFSEGD* next, int V_id0, int V_id1, const double* P, const double* T,
+                         int dir, int tcode, const double* uvA, const double* uvB,
+                         const double* duvA, const double* duvB, int sideA, int sideB,
+                         NK_TEDGE* teA, NK_TEDGE* teB, double tA, double tB, int clsA, int clsB);
+// Frees every record of the ring and clears the pointer; nothing for NULL.
+void nk_free_ffsegds(NK_FFSEGD** ring);
+// A new entry linked in before next (a ring of one for NULL).
+NK_FFSEG_ENTRY* nk_bld_ffseg_entry(NK_FFSEG_ENTRY* next, NK_FACE* fA, NK_FACE* fB,
+                                   NK_FFSEGD* segs);
+// Unlinks one entry, frees it with its segment ends, clears the pointer: 0,
+// 1 for NULL.
+int nk_free_ffseg_entry(NK_FFSEG_ENTRY** entry);

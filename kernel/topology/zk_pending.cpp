@@ -310,3 +310,23 @@ int nk_zero_set_eps(NK_XSS_HEADER* xss, NK_ZERO_FN fn, void* data, int mode, int
     return 1;
 }
 
+
+// ---- face relations of the tedge-face intersection --------------------------------
+
+int nk_face_face_rel(NK_FACE* faceX, const double* uvX, const double* NX, NK_FACE* faceE,
+                     const double* uvE, const double* NE)
+{
+    (void)faceX, (void)uvX, (void)NX, (void)faceE, (void)uvE, (void)NE;
+    ZK_PENDING("nk_face_face_rel");
+    // Not known: the code a vertex record holds until a relation is found.
+    return 11111;
+}
+
+// ---- surface lengths of the analytic pairs and joins ----------------------------
+
+double nk_srf_avg_iso_len(NK_SURFACE* srf, int dir, int count)
+{
+    (void)srf, (void)dir, (void)count;
+    ZK_PENDING("nk_srf_avg_iso_len");
+    return 0.0;
+}

@@ -1,0 +1,85 @@
+// nk_bld_ffsegd: the segment-end records of face-face intersection: one end
+// of a piece of intersection curve between two faces, kept in a ring on the
+// face pair's entry.
+#include "kernel/construct/nk_construct.h"
+#include "kernel/objects/nk_objects.h"
+#include "kernel/spline/nk_spline_core.h"
+#include "kernel/topology/nk_topology.h"
+
+namespace {
+void copy_or_zero(const double* src, double* dst, int n)
+{
+    for (int k = 0; k < n; ++k)
+        dst[k] = src ? src[k] : 0.0;
+}
+}  // namespace
+
+NK_FFSEGD* nk_bld_ffsegd(NK_FFSEGD* next, int V_id0, int V_id1, const double* P, const double* T,
+                         int dir, int tcode, const double* uvA, const double* uvB,
+                         const double* duvA, const double* duvB, int sideA, int sideB,
+                         NK_TEDGE* teA, NK_TEDGE* teB, double tA, double tB, int clsA, int clsB)
+{
+    NK_FFSEGD* d = (NK_FFSEGD*)nk_bld_dbl(next, next ? next->prev : nullptr, sizeof(NK_FFSEGD));
+    if (!d)
+        return nullptr;
+    d->V_id0 = V_id0;
+    d->V_id1 = V_id1;
+    copy_or_zero(P, d->P, 3);
+    copy_or_zero(T, d->T, 3);
+    d->dir = dir;
+    d->tcode = tcode;
+    copy_or_zero(uvA, d->uvA, 2);
+    copy_or_zero(uvB, d->uvB, 2);
+    copy_or_zero(duvA, d->duvA, 2);
+    copy_or_zero(duvB, d->duvB, 2);
+    d->sideA = sideA;
+    d->sideB = sideB;
+    d->teA = teA;
+    d->teB = teB;
+    d->tA = tA;
+    d->tB = tB;
+    d->clsA = clsA;
+    d->clsB = clsB;
+    return d;
+}
+
+void nk_free_ffsegds(NK_FFSEGD** ring)
+{
+    if (!ring || !*ring)
+        return;
+    NK_FFSEGD* r = *ring;
+    r->prev->next = nullptr;
+    while (r) {
+        NK_FFSEGD* n = r->next;
+        nk_mem_free((void**)&r, sizeof(NK_FFSEGD));
+        r = n;
+    }
+    *ring = nullptr;
+}
+
+NK_FFSEG_ENTRY* nk_bld_ffseg_entry(NK_FFSEG_ENTRY* next, NK_FACE* fA, NK_FACE* fB,
+                                   NK_FFSEGD* segs)
+{
+    NK_FFSEG_ENTRY* e =
+        (NK_FFSEG_ENTRY*)nk_bld_dbl(next, next ? next->prev : nullptr, sizeof(NK_FFSEG_ENTRY));
+    if (!e)
+        return nullptr;
+    e->fA = fA;
+    e->fB = fB;
+    e->segs = segs;
+    return e;
+}
+
+int nk_free_ffseg_entry(NK_FFSEG_ENTRY** entry)
+{
+    if (!entry || !*entry)
+        return 1;
+    NK_FFSEG_ENTRY* e = *entry;
+    nk_free_ffsegds(&e->segs);
+    if (e->next && e->next != e) {
+        e->next->prev = e->prev;
+        e->prev->next = e->next;
+    }
+    nk_mem_free((void**)entry, sizeof(NK_FFSEG_ENTRY));
+    return 0;
+}
