@@ -199,7 +199,9 @@ void newton3(NK_CSX_WORK* rec, const NK_CAP_NODE* cap, const NK_SBX* sb)
 // 0 apart or unusable, 1 subdivide, 2 transversal, 3 lying along.
 int cap_class(const NK_CAP* c, const double* slab, double tol)
 {
-    if (nk_cap_obox_gap(c, slab) > tol || c->len < KDIST || slab[12] < KDIST || slab[13] < KDIST)
+    // written so that a NaN anywhere (a bad control point) gives up the pair
+    const double gap = nk_cap_obox_gap(c, slab);
+    if (!(gap <= tol) || !(c->len >= KDIST) || !(slab[12] >= KDIST) || !(slab[13] >= KDIST))
         return 0;
     const double sk = slab[15];
     if (c->k > 0.2 || sk > 0.2)

@@ -14,19 +14,28 @@ NK_SURFACE* UnitSquare()
     return Grid({0, 1}, {0, 1}, [](double u, double v, double* P) { nk_v_set3(P, u, v, 0); });
 }
 
+// The forms of a one-span curve: the line A-B on [0, 1], or a spline
+// (owned).
 struct Span {
     NK_CURVE* crv = nullptr;
+    NK_SPLINE* bs = nullptr;
     NK_PLY_DAT* pd = nullptr;
     Span(const double* A, const double* B)
     {
         crv = nk_crv_line_t(0, 1, A, B, 3);
-        NK_PLY_REQ req{{crv->bs0, crv->bs0->node0, 0}, nullptr};
+        Forms(crv->bs0);
+    }
+    explicit Span(NK_SPLINE* spline) : bs(spline) { Forms(bs); }
+    void Forms(NK_SPLINE* b)
+    {
+        NK_PLY_REQ req{{b, b->node0, 0}, nullptr};
         EXPECT_TRUE(nk_ply_dat_of_span(&req, &pd));
     }
     ~Span()
     {
         nk_free_ply_dat(&pd);
         nk_free((void**)&crv);
+        nk_free((void**)&bs);
     }
 };
 
@@ -43,9 +52,8 @@ std::vector<NK_CSXD> Records(NK_CSXD* ring)
     return out;
 }
 
-std::vector<NK_CSXD> LeafSolve(NK_XSS_PATCH* patch, const double* A, const double* B, double tol)
+std::vector<NK_CSXD> LeafSolve(NK_XSS_PATCH* patch, Span& sp, double tol)
 {
-    Span sp(A, B);
     NK_CSX_WORK rec{tol, sp.pd, patch, nullptr};
     int err = 0;
     nk_csx_leaf_solve(&rec, &err);
@@ -53,6 +61,12 @@ std::vector<NK_CSXD> LeafSolve(NK_XSS_PATCH* patch, const double* A, const doubl
     std::vector<NK_CSXD> out = Records(rec.ring);
     nk_free_csxd(&rec.ring);
     return out;
+}
+
+std::vector<NK_CSXD> LeafSolve(NK_XSS_PATCH* patch, const double* A, const double* B, double tol)
+{
+    Span sp(A, B);
+    return LeafSolve(patch, sp, tol);
 }
 
 } // namespace
@@ -181,4 +195,84 @@ TEST(nk_csx, BoundedFootPoint)
     u = v = 0.5;
     EXPECT_EQ(nk_srf_pt_bounded(s, N, &u, &v, ur, vr, S, 1e-9), 0);
     nk_free_srf(&s);
+}
+
+TEST(nk_csx, TangentTouchOnASideAndAPoleSide)
+{
+    NkStart();
+    NK_SURFACE* s = UnitSquare();
+    NK_XSS_PATCH* patch = FirstSpanPatch(s);
+    {
+        // a parabola in the plane of side 1 (u = 1) touching the patch there
+        Span sp(MakeSpline(3, 2, 0, 0, {0, 0, 1, 1}, {1, 0, 1, 1, 0.5, -1, 1, 1, 1}));
+        const auto r = LeafSolve(patch, sp, 1e-6);
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_NEAR(r[0].t, 0.5, 1e-6);
+        EXPECT_EQ(r[0].at_u_knot, 1);
+        EXPECT_EQ(r[0].parallel, 1);
+        EXPECT_EQ(r[0].from, 4);
+        EXPECT_EQ(r[0].to, 4);
+    }
+    nk_xss_patch_free(&patch);
+    nk_free_srf(&s);
+    // side 0 collapsed into the point (0.5, 0, 0): skipped; a span through
+    // that point is found by the neighbouring sides and the interior
+    const double O[3] = {0.5, 0, 0}, P01[3] = {0, 1, 0}, P11[3] = {1, 1, 0};
+    NK_SURFACE* tri = Bilinear(0, O, O, P01, P11);
+    tri->polev = 1;
+    patch = FirstSpanPatch(tri);
+    const double A[3] = {0.5, 0, -1}, B[3] = {0.5, 0, 1};
+    Span sp(A, B);
+    NK_CSX_WORK rec{1e-6, sp.pd, patch, nullptr};
+    NK_CCXD* ring = nullptr;
+    int err = 0;
+    nk_csx_side_isect(&rec, 0, &ring, &err);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(ring, nullptr);
+    const auto r = LeafSolve(patch, sp, 1e-6);
+    ASSERT_EQ(r.size(), 1u);
+    EXPECT_NEAR(r[0].t, 0.5, 1e-9);
+    EXPECT_NEAR(r[0].C[2], 0, 1e-9);
+    EXPECT_EQ(r[0].from * r[0].to, -9);
+    nk_xss_patch_free(&patch);
+    nk_free_srf(&tri);
+}
+
+TEST(nk_csx, BadNumbersEndTheSearch)
+{
+    NkStart();
+    NK_SURFACE* s = UnitSquare();
+    NK_XSS_PATCH* patch = FirstSpanPatch(s);
+    const double nan = std::nan(""), inf = INFINITY;
+    const double spans[][6] = {{nan, 0.4, -1, 0.3, 0.4, 1}, {0.3, 0.4, -inf, 0.3, 0.4, 1}};
+    for (const auto& l : spans) {
+        NK_CURVE* crv = nk_crv_line_t(0, 1, l, l + 3, 3);
+        if (!crv)
+            continue;  // refused already
+        NK_PLY_REQ req{{crv->bs0, crv->bs0->node0, 0}, nullptr};
+        NK_PLY_DAT* pd = nullptr;
+        if (nk_ply_dat_of_span(&req, &pd)) {
+            NK_CSX_WORK rec{1e-6, pd, patch, nullptr};
+            int err = 0;
+            nk_csx_leaf_solve(&rec, &err);
+            EXPECT_EQ(rec.ring, nullptr);
+            nk_free_csxd(&rec.ring);
+        }
+        nk_free_ply_dat(&pd);
+        nk_free((void**)&crv);
+    }
+    nk_xss_patch_free(&patch);
+    nk_free_srf(&s);
+    // a NaN control point of the patch
+    NK_SURFACE* bad = UnitSquare();
+    bad->node0->unext->Pw[2] = nan;
+    patch = FirstSpanPatch(bad);
+    const double A[3] = {0.3, 0.4, -1}, B[3] = {0.3, 0.4, 1};
+    Span sp(A, B);
+    NK_CSX_WORK rec{1e-6, sp.pd, patch, nullptr};
+    int err = 0;
+    nk_csx_leaf_solve(&rec, &err);
+    nk_free_csxd(&rec.ring);
+    nk_xss_patch_free(&patch);
+    nk_free_srf(&bad);
 }

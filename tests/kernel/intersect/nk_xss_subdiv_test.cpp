@@ -54,7 +54,6 @@ struct Pass {
         work.srfB = b;
         work.tol = tol;
         nk_xss_trees(a, b, nullptr, tol, &work.treeA, &work.treeB, &err);
-        EXPECT_EQ(err, 0);
     }
     ~Pass() { nk_xss_free_work(&work); }
 };
@@ -98,6 +97,7 @@ TEST(nk_xss_subdiv, ParaboloidAgainstALevelPlane)
     NK_SURFACE* a = Quadric(4, 0, 1);    // z = x^2 + y^2
     NK_SURFACE* b = Quadric(3, 0.4, 0);  // z = 0.4
     Pass p(a, b, 1e-6);
+    ASSERT_EQ(p.err, 0);
     nk_xss_subdiv(&p.work, 1e-6, &p.err);
     ASSERT_EQ(p.err, 0);
     ASSERT_NE(p.work.cands, nullptr);
@@ -315,4 +315,22 @@ TEST(nk_xss_subdiv, SideCurveTypesAndClosedFormChoice)
     nk_bs_bez_free(&arc);
     nk_xss_patch_free(&p);
     nk_free_srf(&cyl);
+}
+
+TEST(nk_xss_subdiv, NaNControlPointEndsThePass)
+{
+    NkStart();
+    NK_SURFACE* a = Quadric(4, 0, 1);
+    NK_SURFACE* b = Quadric(3, 0.4, 0);
+    a->node0->unext->unext->vnext->vnext->Pw[2] = std::nan("");
+    {
+        Pass p(a, b, 1e-6);
+        p.err = 0;
+        nk_xss_subdiv(&p.work, 1e-6, &p.err);
+        // whatever is found, every record is a finite point
+        for (const NK_CSXD& r : SideRecords(p.work.treeA))
+            EXPECT_TRUE(std::isfinite(r.C[0]) && std::isfinite(r.C[1]) && std::isfinite(r.C[2]));
+    }
+    nk_free_srf(&a);
+    nk_free_srf(&b);
 }
