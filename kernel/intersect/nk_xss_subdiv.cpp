@@ -804,13 +804,37 @@ void side_against(NK_XSS_WORK* work, NK_XSS_TNODE* L, NK_XSS_PAIR* entry, int i,
     entry->sidex[i] = rec.ring;  // kept on error too: the trees free it
 }
 
+// The box test of nk_xss_box_test between a leaf's patch and the whole
+// other surface, with the other surface's plane (when it is planar) found
+// once per stage rather than once per leaf.
+struct OtherSurface {
+    NK_SURFACE* srf;
+    int planar;
+    double P[3], N[3];
+};
+
+bool leaf_near(NK_SURFACE* patch, const OtherSurface& o, double tol)
+{
+    const NK_MMBOX* a = nk_ob_box(patch);
+    const NK_MMBOX* b = nk_ob_box(o.srf);
+    if (!a || !b || !nk_box_near(a, b, tol, 3))
+        return false;
+    const double d = tol + KDIST;
+    double P[3], N[3];
+    if (nk_q_srf_planar(patch, KDIST, P, N) && !nk_box_plane_near(P, N, b, d))
+        return false;
+    return !(o.planar && !nk_box_plane_near(o.P, o.N, a, d));
+}
+
 void stage(NK_XSS_WORK* work, double t, int onA, int* err)
 {
     const double t1 = t + KDIST;
-    NK_SURFACE* other = onA ? work->srfB : work->srfA;
+    OtherSurface other{onA ? work->srfB : work->srfA, 0, {}, {}};
     NK_XSS_TNODE* root = onA ? work->treeA : work->treeB;
+    if (root && other.srf)
+        other.planar = nk_q_srf_planar(other.srf, KDIST, other.P, other.N);
     for (NK_XSS_TNODE* L = nk_xss_first_leaf(root); L; L = nk_xss_next_leaf(L)) {
-        if (!L->patch || !L->patch->bez || !nk_xss_box_test(L->patch->bez, other, t1))
+        if (!L->patch || !L->patch->bez || !leaf_near(L->patch->bez, other, t1))
             continue;
         if (!nk_tick(kTickOwner)) {
             *err = -1;
