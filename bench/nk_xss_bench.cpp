@@ -73,6 +73,50 @@ void BM_XssTrees(benchmark::State& state)
 }
 BENCHMARK(BM_XssTrees)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 
+// The subdivision pass on the same pair (the trees are rebuilt untimed for
+// each run): the shared candidate store keeps the work per leaf pair
+// nearly flat as N grows.
+int SideRecords(NK_XSS_TNODE* t)
+{
+    int n = 0;
+    for (NK_XSS_TNODE* l = nk_xss_first_leaf(t); l; l = nk_xss_next_leaf(l))
+        for (NK_XSS_PAIR* p = l->pairs; p; p = p->next)
+            for (NK_CSXD* ring : p->sidex)
+                for (NK_CSXD* r = ring; r; r = r->next == ring ? nullptr : r->next)
+                    ++n;
+    return n;
+}
+
+void BM_XssSubdiv(benchmark::State& state)
+{
+    nk_init();
+    const int n = (int)state.range(0);
+    NK_SURFACE* a = Bicubic(n, Bowl);
+    NK_SURFACE* b = Bicubic(n, Level);
+    int pairs = 0, records = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        NK_XSS_WORK work{};
+        work.srfA = a;
+        work.srfB = b;
+        work.tol = 1e-6;
+        int err = 0;
+        nk_xss_trees(a, b, nullptr, 1e-6, &work.treeA, &work.treeB, &err);
+        state.ResumeTiming();
+        nk_xss_subdiv(&work, 1e-6, &err);
+        state.PauseTiming();
+        pairs = LeafPairs(work.treeA);
+        records = SideRecords(work.treeA) + SideRecords(work.treeB);
+        nk_xss_free_work(&work);
+        state.ResumeTiming();
+    }
+    state.counters["leaf_pairs"] = pairs;
+    state.counters["side_records"] = records;
+    nk_free_srf(&a);
+    nk_free_srf(&b);
+}
+BENCHMARK(BM_XssSubdiv)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+
 void BM_XssPtPatch(benchmark::State& state)
 {
     nk_init();

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -122,53 +123,6 @@ int curve_points(NK_SPLINE* c, double* pts, int cap)
     return n;
 }
 
-// The intersections of the span with side k of the patch.
-NK_CCXD* side_isect(NK_CSX_WORK* rec, int k, int* err)
-{
-    NK_SURFACE* patch = nk_xss_patch_bez(rec->patch);
-    NK_SPLINE* span = nk_ply_dat_bez(rec->ply);
-    NK_SPLINE* side = k == 0 ? nk_srf_bez_iso_v(0, patch, nullptr)
-                    : k == 1 ? nk_srf_bez_iso_u(1, patch, nullptr)
-                    : k == 2 ? nk_srf_bez_iso_v(1, patch, nullptr)
-                             : nk_srf_bez_iso_u(0, patch, nullptr);
-    if (!side) {
-        *err = 1;
-        return nullptr;
-    }
-    NK_MMBOX* sb = nk_set_bs_box(side);
-    NK_MMBOX* cb = nk_ob_box(span);
-    int skip = !sb || !cb || nk_box_box_dist2(sb, cb, 3) > rec->tol * rec->tol ||
-               nk_v_dist_sq(sb->min, sb->max, 3) <= 1e-6;
-    if (!skip && span->m == 1 && span->rat == 0 && !nk_q_bs_prc(span)) {
-        double P0[3], P1[3], pts[3 * 34];
-        nk_eval_bs_pt(*span->node0->t, span, P0);
-        nk_eval_bs_pt(*span->noden->t, span, P1);
-        const int n = curve_points(side, pts, 34);
-        skip = !nk_box_seg_isect(sb, P0, P1, 3, rec->tol) ||
-               (n == side->m + 1 && !nk_csx_line_sep(span, pts, n, rec->tol));
-    }
-    if (skip) {
-        nk_bs_bez_free(&side);
-        return nullptr;
-    }
-    NK_PLY_DAT* pd = nk_bld_ply_dat(3);
-    if (!pd) {
-        nk_bs_bez_free(&side);
-        *err = 1;
-        return nullptr;
-    }
-    pd->bez = side;
-    NK_SPAN_PAIR pair{rec->tol, rec->ply, pd, nullptr};
-    int e = 0;
-    nk_x_span_span(&pair, &e);
-    nk_free_ply_dat(&pd);
-    if (e) {
-        nk_free_ccxd(&pair.ccxd0);
-        *err = e;
-    }
-    return pair.ccxd0;
-}
-
 void side_records(NK_CCXD* ring, int k, NK_CSX_WORK* rec)
 {
     if (!ring)
@@ -245,7 +199,9 @@ void newton3(NK_CSX_WORK* rec, const NK_CAP_NODE* cap, const NK_SBX* sb)
 // 0 apart or unusable, 1 subdivide, 2 transversal, 3 lying along.
 int cap_class(const NK_CAP* c, const double* slab, double tol)
 {
-    if (nk_cap_obox_gap(c, slab) > tol || c->len < KDIST || slab[12] < KDIST || slab[13] < KDIST)
+    // written so that a NaN anywhere (a bad control point) gives up the pair
+    const double gap = nk_cap_obox_gap(c, slab);
+    if (!(gap <= tol) || !(c->len >= KDIST) || !(slab[12] >= KDIST) || !(slab[13] >= KDIST))
         return 0;
     const double sk = slab[15];
     if (c->k > 0.2 || sk > 0.2)
@@ -354,8 +310,23 @@ int end_side(NK_CSX_WORK* rec, const NK_CSXD* r, double te, double tp)
         return -4;
     if ((r->at_u_knot || r->at_v_knot) && r->parallel)
         return 4;
-    const int s = side_at(rec, tp, r->uv, 0.0);
-    return s == 4 || s == 0 ? 4 : 3 * s;
+    // the foot of the span point beyond the record, within the patch's
+    // domain grown by a fifth of its extent on each side
+    NK_SURFACE* patch = nk_xss_patch_bez(rec->patch);
+    const Dom d = domain_of(rec);
+    const double gu = 0.2 * (d.u1 - d.u0), gv = 0.2 * (d.v1 - d.v0);
+    const double ur[2] = {d.u0 - gu, d.u1 + gu}, vr[2] = {d.v0 - gv, d.v1 + gv};
+    double P[3], S[3], N[3], Q[3], G[3];
+    nk_eval_bs_pt(tp, nk_ply_dat_bez(rec->ply), P);
+    double u = r->uv[0], v = r->uv[1];
+    const double tol = 0.2 * (std::fabs(r->C[0] - P[0]) + std::fabs(r->C[1] - P[1]) +
+                              std::fabs(r->C[2] - P[2]));
+    nk_srf_pt_bounded(patch, P, &u, &v, ur, vr, S, tol);
+    if (nk_srf_pt_norm(u, v, patch, Q, N) != 0)
+        return 4;
+    nk_v_sub(P, S, G, 3);
+    const double sd = nk_v_dot(G, N, 3);
+    return sd == 0.0 || !std::isfinite(sd) ? 4 : sd < 0 ? -3 : 3;
 }
 
 void classify(NK_CSX_WORK* rec)
@@ -429,7 +400,104 @@ void interior(NK_CSX_WORK* rec, int* err)
     }
 }
 
+// The interior crossings by the closed form of the patch's analytic kind
+// (plane, cylinder, cone, sphere, torus; nothing for another kind).
+void closed_form(NK_CSX_WORK* rec, int* err)
+{
+    NK_SPLINE* span = nk_ply_dat_bez(rec->ply);
+    NK_SURFACE* patch = nk_xss_patch_bez(rec->patch);
+    if (!span || !patch) {
+        *err = 1;
+        return;
+    }
+    const int kind = nk_srf_ana_kind(patch);
+    int (*fn)(NK_SPLINE*, NK_XCS_HEADER*, double*, int*, double*, int*, int*) =
+        kind == 1 || kind == 21 ? nk_xcs_bez_pln
+        : kind == 2             ? nk_xcs_bez_cyl
+        : kind == 3             ? nk_xcs_bez_cone
+        : kind == 4             ? nk_xcs_bez_sph
+        : kind == 5             ? nk_xcs_bez_tor
+                                : nullptr;
+    if (!fn)
+        return;
+    NK_CURVE crv{};
+    crv.rec = NK_CURVE_ID;
+    crv.dim = span->dim;
+    crv.form = 0;
+    crv.nbs = 1;
+    crv.bs0 = crv.bs = span;
+    crv.box = nk_ob_box(span);
+    NK_XCS_HEADER hdr{};
+    hdr.rec = NK_XCS_HEADER_ID;
+    hdr.eps = rec->tol;
+    hdr.crv = &crv;
+    hdr.srf = patch;
+    const size_t cap = (size_t)nk_bez_roots_cap(span->m);
+    std::vector<double> roots(cap + 1), xroots(cap + 1);
+    int nc = 0, nx = 0;
+    fn(span, &hdr, roots.data(), &nc, xroots.data(), &nx, err);
+    // every record found is moved into the span's ring, also on an error
+    while (NK_CSXD* r = hdr.csxd0) {
+        if (r->next == r) {
+            hdr.csxd0 = nullptr;
+        } else {
+            hdr.csxd0 = r->next;
+            r->prev->next = r->next;
+            r->next->prev = r->prev;
+        }
+        r->next = r->prev = r;
+        r->from = r->to = 99;
+        put(r, rec);
+    }
+}
+
 } // namespace
+
+void nk_csx_side_isect(NK_CSX_WORK* rec, int k, NK_CCXD** ring, int* err)
+{
+    *ring = nullptr;
+    NK_SURFACE* patch = nk_xss_patch_bez(rec->patch);
+    NK_SPLINE* span = nk_ply_dat_bez(rec->ply);
+    NK_SPLINE* side = k == 0 ? nk_srf_bez_iso_v(0, patch, nullptr)
+                    : k == 1 ? nk_srf_bez_iso_u(1, patch, nullptr)
+                    : k == 2 ? nk_srf_bez_iso_v(1, patch, nullptr)
+                             : nk_srf_bez_iso_u(0, patch, nullptr);
+    if (!side) {
+        *err = 1;
+        return;
+    }
+    NK_MMBOX* sb = nk_set_bs_box(side);
+    NK_MMBOX* cb = nk_ob_box(span);
+    int skip = !sb || !cb || nk_box_box_dist2(sb, cb, 3) > rec->tol * rec->tol ||
+               nk_v_dist_sq(sb->min, sb->max, 3) <= 1e-6;
+    if (!skip && span->m == 1 && span->rat == 0 && !nk_q_bs_prc(span)) {
+        double P0[3], P1[3];
+        nk_eval_bs_pt(*span->node0->t, span, P0);
+        nk_eval_bs_pt(*span->noden->t, span, P1);
+        skip = !nk_box_seg_isect(sb, P0, P1, 3, rec->tol) ||
+               !nk_csx_line_sep_crv(span, side, rec->tol);
+    }
+    if (skip) {
+        nk_bs_bez_free(&side);
+        return;
+    }
+    NK_PLY_DAT* pd = nk_bld_ply_dat(3);
+    if (!pd) {
+        nk_bs_bez_free(&side);
+        *err = 1;
+        return;
+    }
+    pd->bez = side;
+    NK_SPAN_PAIR pair{rec->tol, rec->ply, pd, nullptr};
+    int e = 0;
+    nk_x_span_span(&pair, &e);
+    nk_free_ply_dat(&pd);
+    if (e) {
+        nk_free_ccxd(&pair.ccxd0);
+        *err = e;
+    }
+    *ring = pair.ccxd0;
+}
 
 int nk_csx_line_sep(NK_SPLINE* span, const double* pts, int n, double tol)
 {
@@ -462,6 +530,57 @@ int nk_csx_line_sep(NK_SPLINE* span, const double* pts, int n, double tol)
             return 1;
     }
     return 0;
+}
+
+int nk_srf_pt_bounded(NK_SURFACE* srf, const double* P, double* u, double* v,
+                      const double* urange, const double* vrange, double* S, double tol)
+{
+    if (!srf || !P || !u || !v || !S)
+        return 0;
+    tol = std::max(tol, 1e-12);
+    double x = std::clamp(*u, urange[0], urange[1]), y = std::clamp(*v, vrange[0], vrange[1]);
+    int found = 0;
+    for (int it = 0; it < 20 && !found; ++it) {
+        double Su[3], Sv[3], R[3];
+        if (nk_eval_srf_d1(x, y, srf, S, Su, Sv) < 0)
+            break;
+        nk_v_sub(P, S, R, 3);
+        const double a11 = nk_v_dot(Su, Su, 3), a12 = nk_v_dot(Su, Sv, 3),
+                     a22 = nk_v_dot(Sv, Sv, 3);
+        const double b1 = nk_v_dot(R, Su, 3), b2 = nk_v_dot(R, Sv, 3);
+        const double det = a11 * a22 - a12 * a12;
+        if (!(std::fabs(det) > 1e-300) || !std::isfinite(det))
+            break;
+        const double nx = std::clamp(x + (b1 * a22 - b2 * a12) / det, urange[0], urange[1]);
+        const double ny = std::clamp(y + (a11 * b2 - a12 * b1) / det, vrange[0], vrange[1]);
+        if (!std::isfinite(nx) || !std::isfinite(ny))
+            break;
+        double step[3];
+        for (int k = 0; k < 3; ++k)
+            step[k] = (nx - x) * Su[k] + (ny - y) * Sv[k];
+        x = nx;
+        y = ny;
+        found = nk_v_len(step, 3) < tol;
+    }
+    nk_eval_srf_pt(x, y, srf, S);
+    *u = x;
+    *v = y;
+    return found;
+}
+
+int nk_csx_line_sep_crv(NK_SPLINE* span, NK_SPLINE* side, double tol)
+{
+    if (!span || !side || span->dim != 3 || side->dim != 3 || nk_q_bs_prc(side))
+        return 1;
+    // a side with more control points than the buffer holds is not tested
+    constexpr int CAP = 34;
+    if (side->m + 1 > CAP)
+        return 1;
+    double pts[3 * CAP];
+    const int n = curve_points(side, pts, CAP);
+    if (n != side->m + 1)
+        return 1;
+    return nk_csx_line_sep(span, pts, n, tol);
 }
 
 int nk_csx_ring_put(NK_CSXD* r, NK_CSX_WORK* rec)
@@ -507,14 +626,16 @@ int nk_csx_ring_put(NK_CSXD* r, NK_CSX_WORK* rec)
 void nk_csx_solve(NK_CSX_WORK* rec, NK_XSS_PSRES* start, NK_XSS_PSRES* end, NK_CCXD* side0,
                   NK_CCXD* side1, NK_CCXD* side2, NK_CCXD* side3, int analytic, int* err)
 {
-    (void)analytic;  // the subdivision below serves analytic patches too
     NK_CCXD* sides[4] = {side0, side1, side2, side3};
     for (int k = 0; k < 4; ++k)
         side_records(sides[k], k, rec);
     const Dom d = domain_of(rec);
     end_record(start, d.t0, rec);
     end_record(end, d.t1, rec);
-    interior(rec, err);
+    if (analytic)
+        closed_form(rec, err);
+    else
+        interior(rec, err);
     if (*err)
         return;
     classify(rec);
@@ -531,7 +652,7 @@ void nk_csx_leaf_solve(NK_CSX_WORK* rec, int* err)
     }
     NK_CCXD* sides[4] = {};
     for (int k = 0; k < 4 && !*err; ++k)
-        sides[k] = side_isect(rec, k, err);
+        nk_csx_side_isect(rec, k, &sides[k], err);
     NK_XSS_PSRES ends[2] = {};
     NK_XSS_PSRES* ep[2] = {nullptr, nullptr};
     if (!*err) {

@@ -25,13 +25,24 @@ struct NK_XSS_PSRES;
 // All intersections of the span with the patch within rec->tol.
 void nk_csx_leaf_solve(NK_CSX_WORK* rec, int* err);
 // The same with the side rings (curve A the span, B the side) and the end
-// projections given; analytic asks for the closed forms of the patch's kind
-// (the subdivision serves every kind here).
+// projections given; analytic asks for the closed forms of the patch's
+// kind in place of the subdivision.
 void nk_csx_solve(NK_CSX_WORK* rec, NK_XSS_PSRES* start, NK_XSS_PSRES* end, NK_CCXD* side0,
                   NK_CCXD* side1, NK_CCXD* side2, NK_CCXD* side3, int analytic, int* err);
 // 0 when the straight span misses the convex hull of the control points
 // (pts, n of them, 3-D) by more than tol; 1 otherwise.
 int nk_csx_line_sep(NK_SPLINE* span, const double* pts, int n, double tol);
+// The same against a 3-D side curve's control points (1 when either is not
+// 3-D or the side has more than 34 of them).
+int nk_csx_line_sep_crv(NK_SPLINE* span, NK_SPLINE* side, double tol);
+// The span's crossings with side k of the patch (curve A the span, B the
+// side), NULL when they cannot meet or the side is degenerate.
+void nk_csx_side_isect(NK_CSX_WORK* rec, int k, NK_CCXD** ring, int* err);
+// Foot of P on srf by Newton from (u, v), kept inside urange x vrange: 1
+// when the last step moved the point less than tol; (u, v) and S the
+// point reached either way.
+int nk_srf_pt_bounded(NK_SURFACE* srf, const double* P, double* u, double* v,
+                      const double* urange, const double* vrange, double* S, double tol);
 // Inserts r into rec's ring by t: 1, or 0 when it was folded into a record
 // at the same (t, u, v) (the caller frees r).
 int nk_csx_ring_put(NK_CSXD* r, NK_CSX_WORK* rec);
@@ -838,3 +849,118 @@ int nk_te_srf_touch(NK_TEDGE* te, NK_SURFACE* srf, int maxit, const double domT[
 int nk_te_srf_near(NK_TEDGE* te, NK_SURFACE* srf, int maxit, const double domT[2],
                    const double domU[2], const double domV[2], double* t, double* u, double* v,
                    double C[3], double S[3], int* err);
+
+// ---- nk_xss_subdiv.cpp: the subdivision pass and its candidate store ----------
+// Key nodes of the store's first three levels (A u cell, A v cell, B u
+// cell), each level a circular list per parent sorted by cell address.
+struct NK_XSS_KNODE {
+    void* owner;           // the store or the node one level up
+    NK_XSS_KNODE* prev;
+    NK_XSS_KNODE* next;
+    NK_KNOT* key;
+    void* children;        // the level below (level 3: NK_XSS_CREC)
+};
+// A level-4 node (keyed by the B feature's v cell): the results shared by
+// the leaf pairs that meet at one pair of features. A flag bit is set once
+// a slot is computed; the slot stays NULL when nothing was found.
+struct NK_XSS_CREC {
+    NK_XSS_KNODE* owner;
+    NK_XSS_CREC* prev;
+    NK_XSS_CREC* next;
+    NK_KNOT* key;
+    int32_t flags;
+    NK_XSS_PSRES* cpa;      // 1: corner of the A span on B's patch
+    NK_XSS_PSRES* cpb;      // 2: corner of the B span on A's patch
+    NK_PT_CRV_REC* csa[2];  // 4, 8: corner of A on a side of B (index: B's is a u-side)
+    NK_PT_CRV_REC* sca[2];  // 16, 32: side of A on a corner of B (index: A's is a u-side)
+    NK_CCXD* ss[4];         // 64 << i: side crossings, curve A first
+    NK_CCXD* ssb[4];        // 1024 << i: the same moved over for stage B, curve B first
+};
+struct NK_XSS_CAND {
+    NK_XSS_KNODE* first;
+    NK_XSS_CREC* current;   // the record of the last lookup, NULL after a miss
+};
+// Keys of a span's corner (0..3) and side (0..3) as pairs of knot cells:
+// shared across closed seams and along pole sides.
+void nk_xss_corner_key(NK_SURFACE* srf, NK_SNODE* sn, int corner, NK_KNOT** ku, NK_KNOT** kv);
+void nk_xss_side_key(NK_SURFACE* srf, NK_SNODE* sn, int side, NK_KNOT** ku, NK_KNOT** kv);
+// The record of a feature pair (kinds 0 corner, 1 side, 2 patch); lookup
+// 1 only looks up, 0 also makes it (*err on allocation failure; err may be
+// NULL when looking up). Leaves the store's current at the answer.
+NK_XSS_CREC* nk_xss_cand_find(int lookup, NK_XSS_CAND* cands, NK_SURFACE* srfA,
+                              NK_SURFACE* srfB, NK_XSS_TNODE* leafA, int featA, int kindA,
+                              NK_XSS_TNODE* leafB, int featB, int kindB, int* err);
+// Quick tests by boxes then capsule trees and slabs: 1 when the features
+// may come within tol (also when a called routine set *err).
+int nk_xss_side_near_patch(NK_PLY_DAT* side, NK_XSS_PATCH* patch, double tol, int* err);
+int nk_xss_side_near_side(NK_PLY_DAT* sA, NK_PLY_DAT* sB, double tol, int* err);
+int nk_xss_pt_near_patch(const double* P, NK_XSS_PATCH* patch, double tol, int* err);
+int nk_xss_pt_near_side(const double* P, NK_PLY_DAT* side, double tol, int* err);
+// Feature results of a pair of leaves (L of tree A, M of tree B), each
+// computed once per pair of features and kept in the store; t is the pass's
+// tolerance. NULL when nothing lies within t.
+NK_CCXD* nk_xss_side_side(NK_XSS_CAND* cands, NK_SURFACE* srfA, NK_SURFACE* srfB,
+                          NK_XSS_TNODE* L, int a, NK_XSS_TNODE* M, int b, double t, int* err);
+NK_CCXD* nk_xss_side_side_b(NK_XSS_CAND* cands, NK_SURFACE* srfA, NK_SURFACE* srfB,
+                            NK_XSS_TNODE* M, int j, NK_XSS_TNODE* L, int i);
+NK_XSS_PSRES* nk_xss_corner_patch_a(NK_XSS_CAND* cands, NK_SURFACE* srfA, NK_SURFACE* srfB,
+                                    NK_XSS_TNODE* L, int k, NK_XSS_TNODE* M, double t, int* err);
+NK_XSS_PSRES* nk_xss_corner_patch_b(NK_XSS_CAND* cands, NK_SURFACE* srfA, NK_SURFACE* srfB,
+                                    NK_XSS_TNODE* L, NK_XSS_TNODE* M, int k, double t, int* err);
+NK_PT_CRV_REC* nk_xss_corner_side(NK_XSS_CAND* cands, NK_SURFACE* srfA, NK_SURFACE* srfB,
+                                  NK_XSS_TNODE* L, int k, NK_XSS_TNODE* M, int j, double t,
+                                  int* err);
+NK_PT_CRV_REC* nk_xss_side_corner(NK_XSS_CAND* cands, NK_SURFACE* srfA, NK_SURFACE* srfB,
+                                  NK_XSS_TNODE* L, int j, NK_XSS_TNODE* M, int k, double t,
+                                  int* err);
+// 1 when the side spline may be intersected with srf in closed form.
+int nk_xss_side_ana(NK_SPLINE* spline, NK_SURFACE* srf);
+// Marks a side spline's curve type (LINE 1, CIRCLE 3, else 0) from its
+// degree and the analytic kind of its surface.
+void nk_xss_side_ctype(NK_SPLINE* spline, int vside, int kind);
+// Each record's dist = |C - S|.
+void nk_xss_csxd_dist(NK_CSXD* ring);
+// Exchanges s/t, A/B and at_s_knot/at_t_knot in every record.
+void nk_xss_ccxd_swap(NK_CCXD* ring);
+// The two stages (sides of A's leaves, then of B's).
+void nk_xss_subdiv_a(NK_XSS_WORK* work, double tol, int* err);
+void nk_xss_subdiv_b(NK_XSS_WORK* work, double tol, int* err);
+
+// ---- nk_xss_side.cpp: side crossings of a patch pair ----------------------------
+// 0 ordinary crossing .. 5 tangential touch: how special a side record is
+// (1..3 at an end of the side curve, 2 or 4 on knot lines inside it).
+int nk_xss_side_kind(const NK_CSXD* csxd, NK_SPLINE* sidecrv, NK_SURFACE* patch);
+// The span across a side and the same side's number seen from it: 1, or 0
+// on the edge of an open direction.
+int nk_xss_span_across(NK_SURFACE* srf, NK_SNODE* snode, int side, NK_SNODE** nbr, int* nside);
+// (u, v) of parameter t on a side of the span.
+void nk_xss_side_uv(const NK_SNODE* snode, int side, double t, double* uv);
+// The instances (1 or 2) of a crossing: spans, (u, v) pairs (two doubles
+// per instance in uvA, uvB), the points on A and B, the crossed sides.
+int nk_xss_side_spans(NK_XSS_WORK* work, const NK_XSS_XREF* xref, NK_SNODE** snA,
+                      NK_SNODE** snB, double* uvA, double* uvB, double* PA, double* PB,
+                      int* side);
+// The crossing's point (a ring of one), or NULL for degenerate partials or
+// tangent surfaces (no error); onA -1: code 4 without a side.
+NK_XSS_PT* nk_xss_side_pt(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_SNODE* snA, NK_SNODE* snB,
+                          int onA, int side, const NK_CSXD* csxd, const double* uvqA,
+                          const double* uvqB, NK_XSS_SPAIR* spair, int tag, int* err);
+// 1 / -1 by the crossing's sense, 3 at a side end or a vanishing side
+// direction, 4 undecided.
+int nk_xss_side_sense(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_SNODE* snA, NK_SNODE* snB, int onA,
+                      int side, const NK_CSXD* csxd);
+// +-1 promoted to +-2 when the crossed side lies on the domain boundary.
+int nk_xss_sense_on_dom(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_SNODE* snA, NK_SNODE* snB,
+                        int onA, int side, int code);
+int nk_xss_xref_on_dom(NK_XSS_WORK* work, const NK_XSS_XREF* xref);
+int nk_xss_side_on_dom(NK_SURFACE* srf, NK_SNODE* snode, int side);
+// 1 when (u, v) lies on a pole side (flags[k] for side k; both ends of a
+// closed direction together).
+int nk_xss_pole_sides(NK_SURFACE* srf, const double* uv, int* flags);
+void nk_xss_xref_set(NK_XSS_XREF* xref, int onA, NK_XSS_TNODE* leaf, NK_XSS_PAIR* tpair,
+                     int side, NK_CSXD* csxd, int kind);
+// Both points moved onto a common point from the midpoint of PA0 and PB0:
+// the iteration count (0 failed), d = |PA - midpoint|.
+int nk_xss_pt_refine2(NK_SURFACE* srfA, NK_SURFACE* srfB, const double* uvA0, const double* uvB0,
+                      const double* PA0, const double* PB0, double* uvA, double* uvB, double* PA,
+                      double* PB, double* d);

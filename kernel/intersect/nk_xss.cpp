@@ -179,16 +179,7 @@ static bool side_on_bnd(NK_SURFACE* srf, NK_SNODE* snode, int side, bool by_form
         return false;
     if (by_form)
         return true;
-    switch (side) {
-    case 0:
-        return snode->v == srf->node0->v;
-    case 1:
-        return snode->unext && snode->unext->u == srf->noden->u;
-    case 2:
-        return snode->vnext && snode->vnext->v == srf->noden->v;
-    default:
-        return snode->u == srf->node0->u;
-    }
+    return nk_xss_side_on_dom(srf, snode, side) != 0;
 }
 
 int nk_xss_end_on_bnd(NK_SURFACE* srf, NK_SNODE* snode, int onbnd, int corner, int side,

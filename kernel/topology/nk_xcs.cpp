@@ -5,6 +5,7 @@
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/topology/nk_topology.h"
+#include "kernel/intersect/nk_intersect.h"
 #include "kernel/objects/nk_o_recring.h"
 #include "src/zk_print.h"
 
@@ -350,18 +351,13 @@ void nk_xcs_clean(NK_XCS_HEADER* x)
 int nk_xcs_pole_uv(NK_SURFACE* srf, double* uv)
 {
     double dom[4];
-    if (!srf || nk_domain(srf, dom) != 0)
+    int f[4];
+    if (!srf || nk_domain(srf, dom) != 0 || !nk_xss_pole_sides(srf, uv, f))
         return 0;
-    const int vmin = (srf->polev & 1) && std::fabs(uv[1] - dom[1]) <= KT;
-    const int vmax = (srf->polev & 2) && std::fabs(uv[1] - dom[3]) <= KT;
-    const int umin = (srf->poleu & 1) && std::fabs(uv[0] - dom[0]) <= KT;
-    const int umax = (srf->poleu & 2) && std::fabs(uv[0] - dom[2]) <= KT;
-    if (vmin || vmax)
+    if (f[0] || f[2])
         uv[0] = 0.5 * (dom[0] + dom[2]);
-    else if (umin || umax)
-        uv[1] = 0.5 * (dom[1] + dom[3]);
     else
-        return 0;
+        uv[1] = 0.5 * (dom[1] + dom[3]);
     return 1;
 }
 

@@ -62,3 +62,23 @@ inline NK_SURFACE* Sheet(int n, const std::function<double(double, double)>& f)
     nk_set_sbox(s);
     return s;
 }
+
+// The quarter of the unit cylinder about z with x, y >= 0, 0 <= z <= 1
+// (u along z, v around), one rational span.
+inline NK_SURFACE* QuarterCylinder()
+{
+    const double w = std::sqrt(0.5);
+    return Revolve(2, {1, 0, 1, 1, 1, 1}, 1, {0, 1}, true, {1, 0, 1, 1, 1, w, 0, 1, 1},
+                   {0, 0, 1, 1});
+}
+
+// The patch cache of a surface's first span (NULL with a test failure).
+inline NK_XSS_PATCH* FirstSpanPatch(NK_SURFACE* s)
+{
+    NK_XSS_PATCH* p = nullptr;
+    int err = 0;
+    s->node = s->node0;
+    nk_xss_patch_span(s, &p, &err);
+    EXPECT_EQ(err, 0);
+    return p;
+}
