@@ -6,6 +6,7 @@
 // an interval, recursively through the roots of its derivative and
 // sequentially through its chain of derivatives. Failures are results,
 // never reports.
+#include "kernel/spline/nk_brent.h"
 #include "kernel/spline/nk_spline_num.h"
 
 #include <cmath>
@@ -247,6 +248,15 @@ double nk_poly_zero(const double* c, int d, double lo, double hi)
     return nk_zeroin(lo, hi, 0.0, poly_at, &arg);
 }
 
+// nk_poly_eval for d >= 0, here so that the root search inlines it.
+static inline double horner(const double* c, int d, double x)
+{
+    double s = c[d];
+    for (int i = d - 1; i >= 0; --i)
+        s = s * x + c[i];
+    return s;
+}
+
 static bool opposite(double x, double y)
 {
     return (x < 0.0 && y > 0.0) || (x > 0.0 && y < 0.0);
@@ -303,14 +313,14 @@ int nk_poly_roots(const double* c, int d, double a, int incl_a, double b, int in
         return 0;
     // The critical points split [a, b] into intervals on which p is
     // monotone: each holds at most one root, found where the sign changes.
-    double left = a, fl = nk_poly_eval(p, n, a);
+    double left = a, fl = horner(p, n, a);
     if (std::fabs(fl) <= v && incl_a)
         record(a);
     bool end_root = false;
     for (int i = 0; i <= k && count <= n; ++i) {
         const bool last = i == k;
         const double right = last ? b : crit[i];
-        const double fr = nk_poly_eval(p, n, right);
+        const double fr = horner(p, n, right);
         if (end_root && !last) {
             end_root = false;
         } else {
@@ -323,7 +333,14 @@ int nk_poly_roots(const double* c, int d, double a, int incl_a, double b, int in
                     record(right);
                 }
             } else if (opposite(fl, fr)) {
-                const double r = nk_poly_zero(p, n, left, right);
+                // As nk_poly_zero, with the end values already known.
+                double r;
+                if (std::fabs(fl) < nk_tol.eps)
+                    r = left;
+                else if (std::fabs(fr) < nk_tol.eps)
+                    r = right;
+                else
+                    r = nk_brent(left, right, fl, fr, 0.0, [&](double x) { return horner(p, n, x); });
                 if (count > 0 && r <= roots[count - 1] + v)
                     roots[count - 1] = 0.5 * (roots[count - 1] + r);
                 else
