@@ -109,6 +109,7 @@ NK_SPLINE* nk_bs_rows_make(const NK_BS_ROWS& r, int rat)
     p = bs->node0;
     for (int i = 0; i < m + n; ++i, p = p->next)
         std::memcpy(p->Pw, &r.P[(size_t)i * g], sizeof(double) * (size_t)(rat ? g : dim));
+    bs->form = 3;  // recomputed from the geometry by the refresh
     nk_bs_refresh(bs);
     return bs;
 }

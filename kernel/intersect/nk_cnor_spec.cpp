@@ -231,6 +231,11 @@ void nk_cnor_spec(NK_XSS_WORK* work, int* tagc, int* err)
     NK_SURFACE* sA = work->srfA;
     NK_SURFACE* sB = work->srfB;
     const int kA = norm_kind(nk_srf_ana_kind(sA)), kB = norm_kind(nk_srf_ana_kind(sB));
+    // Pairs without a closed form here (a non-analytic surface, or a plane
+    // with a plane, cylinder or cone) make no candidates.
+    auto analytic = [](int k) { return k >= 1 && k <= 5; };
+    if (!analytic(kA) || !analytic(kB) || (kA == 1 && kB <= 3) || (kB == 1 && kA <= 3))
+        return;
     int e = 0;
     NK_SRF_ANA* a = nk_srf_ana_get(sA, &e);
     NK_SRF_ANA* b = a ? nk_srf_ana_get(sB, &e) : nullptr;

@@ -117,6 +117,41 @@ TEST(nk_cnor_spec, TwoSpheres)
     nk_free_srf(&b);
 }
 
+TEST(nk_cnor_spec, CrossingCylindersAndPairsWithoutClosedForms)
+{
+    NkStart();
+    // Radius 1 about the z axis for z in [0, 5]; the same turned to run
+    // along x at height 2.5: the axes meet at (0, 0, 2.5).
+    NK_SURFACE* a = Revolve(2, {1, 0, 1, 1, 5, 1}, 1, {0, 1}, true);
+    NK_SURFACE* b = Revolve(2, {1, 0, 1, 1, 5, 1}, 1, {0, 1}, true);
+    for (int j = 0; j < b->mv + b->nv; ++j)
+        for (int i = 0; i < b->mu + b->nu; ++i) {
+            double* P = nk_srf_snode_at(b, i, j)->Pw;
+            const double x = P[0];
+            P[0] = P[2] - 2.5;
+            P[2] = x + 2.5;
+        }
+    nk_set_sbox(b);
+    int err = 0, tagc = 0;
+    Cells c = ContactCells(a, b, &err, &tagc);
+    EXPECT_EQ(err, 0);
+    ASSERT_EQ(c.v.size(), 4u);
+    const double want[4] = {0, 2, 2, 0};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(c.v[(size_t)i].length, want[i], 1e-9);
+        EXPECT_NEAR(c.v[(size_t)i].P0[2], 2.5, 1e-9);
+        EXPECT_NEAR(std::fabs(c.v[(size_t)i].P0[1]), 1.0, 1e-9);
+    }
+    // A plane with a cylinder has no closed form here: no cell, no error.
+    NK_SURFACE* p = Floor(true);
+    c = ContactCells(a, p, &err, &tagc);
+    EXPECT_EQ(c.v.size(), 0u);
+    EXPECT_EQ(err, 0);
+    nk_free_srf(&a);
+    nk_free_srf(&b);
+    nk_free_srf(&p);
+}
+
 TEST(nk_cnor_spec, LinesCommonPerpendicular)
 {
     const double P1[3] = {0, 0, 0}, A1[3] = {1, 0, 0}, P2[3] = {5, 1, 2}, A2[3] = {0, 0, 1};
