@@ -550,3 +550,125 @@ void nk_free_fil_segs(NK_FIL_SEG** ring);
 // Average length of count iso-curves of srf (along v at fixed u for dir
 // non-zero), evenly inside the domain.
 double nk_srf_avg_iso_len(NK_SURFACE* srf, int dir, int count);
+
+// ---- nk_bs_prod: spline products, sums and the smoothness test -------------------
+
+// A bilinear product of two control points (a, b) into out, for products
+// of type 0; sums of type 0 call it with out = a to combine in place.
+typedef void (*NK_BS_PROD_FN)(const double* a, const double* b, void* data, double* out);
+// The product A x B: type 0 the caller's fn (b doubles a point), 1 scalar
+// times vector (either operand of dimension 1), 2 dot (equal dimensions,
+// scalar result), 3 cross (both 3-D), 4 component-wise (equal dimensions).
+// Degree mA + mB, breaks of both operands, homogeneous rational when either
+// is rational. NULL when the operands do not fit the type or memory runs out.
+NK_SPLINE* nk_bs_prod(NK_SPLINE* A, NK_SPLINE* B, int type, NK_BS_PROD_FN fn, void* data, int b);
+// The product of two one-span Bezier splines as a one-span Bezier (ctype
+// NK_BEZIER) on their common domain, or on [0, 1] when the domains differ
+// or either is NK_BEZIER01.
+NK_SPLINE* nk_bez_prod(NK_SPLINE* A, NK_SPLINE* B, int type, NK_BS_PROD_FN fn, void* data, int b);
+// Arguments of nk_bs_sum: type 0 the caller's fn, 1 A + B, 2 A - B.
+struct NK_BS_SUM_ARGS {
+    NK_SPLINE* A;
+    NK_SPLINE* B;
+    int type;
+    NK_BS_PROD_FN fn;
+    void* data;
+};
+// A new spline for the sum, difference or combination of two splines of
+// equal dimension (rational operands cross-multiplied by the other's
+// weight); NULL when the dimensions differ or memory runs out.
+NK_SPLINE* nk_bs_sum(const NK_BS_SUM_ARGS* args);
+// A := A (op) B control point by control point for two splines of the same
+// structure (type 0 fn, 1 add, 2 subtract): 0, 1 when they do not match.
+int nk_bs_cp_op(NK_SPLINE* A, NK_SPLINE* B, int type, NK_BS_PROD_FN fn, void* data);
+// Smoothness at the interior knots of full multiplicity from the current
+// node on: mode 0 C1 within the distance tol, 1 G1 within the angle tol,
+// -1 C1 of the homogeneous rows of a rational spline (else as mode 0).
+// 1 smooth (a one-span spline too), 0 not smooth, -1 current node outside
+// the domain, -2 tol < 0 or (mode 1) tol >= pi/2, -3 mode out of range.
+int nk_bs_q_smooth(NK_SPLINE* bs, double tol, int mode);
+// The same; *at receives the first knot found not smooth.
+int nk_bs_q_smooth_at(NK_SPLINE* bs, double tol, int mode, double* at);
+// Run counters over a sequence: small counts trailing |x| <= tol, pos the
+// trailing x >= 0, neg the trailing x <= 0. Returns 0.
+int nk_sign_run(double x, double tol, int* small, int* pos, int* neg);
+
+// One zero of a scalar spline function, in a chain in increasing t.
+struct NK_BS_ROOT {
+    double t;           // parameter (a knot value itself on a knot)
+    NK_BS_ROOT* next;   // NULL at the end
+    NK_BS_ROOT* prev;   // NULL at the start
+    int32_t order;      // 0 simple, 1 double, 2 higher or end of a zero stretch
+    int32_t sign_before;  // +1, -1; 0 on a stretch end; -99 undecided
+    int32_t sign_after;
+    int32_t where;      // -2 domain start, -1 knot (start of the next span),
+                        // 0 inside a span, +1 knot (end of a span), +2 domain end
+    int32_t isolated;   // 1 isolated zero, 0 end of a zero stretch
+};
+// A new zeroed record appended at the chain's end (NULL: a chain of one);
+// NULL when memory runs out.
+NK_BS_ROOT* nk_root_chain_add(NK_BS_ROOT* chain);
+// Frees the whole chain holding *rec and clears it: 0, 1 for NULL.
+int nk_root_chain_free(NK_BS_ROOT** rec);
+
+// ---- nk_bs_deriv: spline derivative and spline-function operations ---------------
+
+// The derivative of bs as a new spline: degree m - 1 (a degree-1 spline
+// gives a constant of degree 1), homogeneous rational of degree 2m for a
+// rational bs. Where bs is not C1 at a knot the two sides are
+// differentiated apart and returned as a ring. NULL on failure.
+NK_SPLINE* nk_bs_deriv(NK_SPLINE* bs);
+// A scalar spline with bs's knots whose control values are bs's weights
+// (1 for a non-rational bs).
+NK_SPLINE* nk_bs_weight_fn(NK_SPLINE* bs);
+// 1 / f for a scalar spline f, as a homogeneous rational spline with f's
+// knots; NULL unless f has dimension 1.
+NK_SPLINE* nk_bs_recip(NK_SPLINE* f);
+// nk_bs_prod of type 1 and nk_bs_sum of type 2.
+NK_SPLINE* nk_bs_prod_sv(NK_SPLINE* A, NK_SPLINE* B);
+NK_SPLINE* nk_bs_diff(NK_SPLINE* A, NK_SPLINE* B);
+
+// ---- nk_bs_fun: roots of a scalar spline function --------------------------------
+
+// Every zero of bs's first coordinate over its domain, as a chain in
+// increasing t the caller frees with nk_root_chain_free; NULL when there is
+// none, for a NULL spline or when memory runs out. A function within its
+// tolerance of zero on a stretch gives the stretch's two ends (order 2,
+// isolated 0). Not reentrant: the module's work block is shared.
+NK_BS_ROOT* nk_bs_fun_roots(NK_SPLINE* bs);
+// Makes the work block hold degree n (at least 10): 0, -1 out of memory.
+// The first call registers nk_bs_fun_work_free as an exit handler.
+int nk_bs_fun_work(int n);
+int nk_bs_fun_work_free();
+// Roots in [0, 1] of the Bernstein polynomial c of degree *m, increasing,
+// into roots (room for *m + 3); a cubic or quadratic whose top term
+// vanishes exactly comes back with *m lowered and c rewritten.
+int nk_bez_fun_roots(double* c, int* m, double* roots);
+// Value and derivative (in s) of the Bernstein polynomial at s = x.
+int nk_bez_fun_eval(double x, const double* c, int m, double* f, double* df);
+// A root between a and b where the values have strictly opposite signs
+// (an end where the value is 0); -1.0 when they do not.
+double nk_bez_fun_root(double a, double b, const double* c, int m);
+
+// ---- nk_xss_segs: intersection branches leaving a surface pole ---------------------
+
+struct NK_XSS_SEG;
+// The pole direction spline of a side (0 v-min row, 1 u-max column, 2 v-max
+// row, 3 u-min column): along the side parameter, from the pole into the
+// surface (a positive multiple of the direction for positive weights);
+// non-rational, box set. NULL for a side outside 0..3.
+NK_SPLINE* nk_srf_pole_dir_bs(NK_SURFACE* srf, int side);
+// Central projection of a vector spline dividing by coordinate k: a new
+// homogeneous rational spline of dimension dim - 1; NULL for a bad k or a
+// scalar spline.
+NK_SPLINE* nk_bs_drop_coord(NK_SPLINE* bs, int k);
+// Frees the whole chain holding *seg and clears it: 0, 1 for NULL, else
+// the first failure's value.
+int nk_xss_segs_free(NK_XSS_SEG** seg);
+// The branches leaving the pole side of srfA where it lies on srfB at
+// (u, v), which must lie in srfB's current span: one record (kind 1) per
+// crossing of srfB's tangent plane, NULL for none. *err 5 (u, v) not in the
+// span, 1 the side is not a pole, 3 srfB has no normal there, 4 out of
+// memory (the chain made so far is returned).
+NK_XSS_SEG* nk_xss_pole_segs(NK_SURFACE* srfA, int side, NK_SURFACE* srfB, double u, double v,
+                             int* err);

@@ -964,3 +964,37 @@ void nk_xss_xref_set(NK_XSS_XREF* xref, int onA, NK_XSS_TNODE* leaf, NK_XSS_PAIR
 int nk_xss_pt_refine2(NK_SURFACE* srfA, NK_SURFACE* srfB, const double* uvA0, const double* uvB0,
                       const double* PA0, const double* PB0, double* uvA, double* uvB, double* PA,
                       double* PB, double* d);
+
+// ---- nk_xss_bdir: branch directions at a tangential contact ---------------------
+
+// Tangent directions of the intersection branches at a contact of two
+// surfaces, from their second-order derivative grids (S, Su, Sv, Suu, Suv,
+// Svv): -1 they agree to second order in every direction, 0 an isolated
+// touching point, 1 one direction (dir1 = dir2), 2 two unit directions
+// ordered by the sense of their crossing. dir1 and dir2 are zero for -1
+// and 0. *err is set when a direction cannot be made unit.
+int nk_xss_branch_dirs(NK_DRV_NODE* gridA, NK_DRV_NODE* gridB, double* dir1, double* dir2,
+                       int* err);
+// (du, dv) with du Su + dv Sv the tangential part of D: 0, 1 when Su and Sv
+// are parallel (duv zero then).
+int nk_uv_of_dir(const double* D, const double* Su, const double* Sv, double* duv);
+// The same on a derivative grid; with unit non-zero made unit (a null
+// result gives (0, 1) and *err -1). Returns 0.
+int nk_srf_dir_uv2(NK_DRV_NODE* grid, const double* D, double* duv, int unit, int* err);
+
+// ---- nk_cnor_spec: contact points of analytic surface pairs ------------------------
+
+// Computes the contact cells of an analytic surface pair once (pclass kind
+// 0 -> 1): pairs of points on a common normal line found on both surfaces
+// within 1e-7, each a cell of pclass's ring with a new tag and the
+// unsigned length |PA - PB|. Nothing for other kinds.
+void nk_cnor_spec(NK_XSS_WORK* work, int* tagc, int* err);
+// Runs nk_cnor_spec, then copies into the new ring *cells the cells whose
+// uvA0 and uvB0 lie in the span pair's rectangles (bounds included): the
+// count, 0 on err.
+int nk_cnor_spec_pair(NK_XSS_WORK* work, NK_XSS_SPAIR* spair, NK_XSS_CELL** cells, int* tagc,
+                      int* err);
+// Feet F1, F2 of the common perpendicular of two lines (point, unit
+// direction): 1, 0 for parallel lines.
+int nk_cnor_line_line(const double* P1, const double* A1, const double* P2, const double* A2,
+                      double* F1, double* F2);

@@ -2,6 +2,7 @@
 // where a trigonometric polynomial vanishes, seed points from curve-surface
 // intersections of iso-curves, uniqueness of collected points, and the
 // distance from a point to a line.
+#include "kernel/intersect/nk_intersect.h"
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/topology/nk_topology.h"
 #include "kernel/objects/nk_o_recring.h"
@@ -151,11 +152,15 @@ int nk_srf_coinc_at(const double* uvA, NK_SURFACE* srfA, const double* uvB, NK_S
 int nk_srf_contact2(const double* uvA, NK_SURFACE* srfA, const double* uvB, NK_SURFACE* srfB,
                     int* err)
 {
-    (void)uvA;
-    (void)srfA;
-    (void)uvB;
-    (void)srfB;
-    *err = 1;
-    ZK_PENDING("nk_srf_contact2");
-    return -1;
+    NK_DRV_GRID2 ga, gb;
+    NK_DRV_NODE* gridA = nk_init_drv_grid2(&ga);
+    NK_DRV_NODE* gridB = nk_init_drv_grid2(&gb);
+    if (nk_eval_srf_grid(uvA[0], uvA[1], 2, 2, srfA, gridA) < 0 ||
+        nk_eval_srf_grid(uvB[0], uvB[1], 2, 2, srfB, gridB) < 0) {
+        *err = 1;
+        return -1;
+    }
+    double d1[3], d2[3];
+    const int k = nk_xss_branch_dirs(gridA, gridB, d1, d2, err);
+    return *err ? -1 : k;
 }

@@ -1,6 +1,7 @@
 // Intersection utilities: roots of a trigonometric polynomial, point
-// uniqueness and collection, point-to-line distance.
+// uniqueness and collection, point-to-line distance, second-order contact.
 #include "tests/kernel/nk_o_fixture.h"
+#include "tests/kernel/nk_srf_ana_fixture.h"
 
 #include <vector>
 
@@ -83,4 +84,25 @@ TEST(nk_xss_util, IsoCurveSeedsOfTwoPlanes)
     EXPECT_EQ(nk_x_srf_isocrvs(a, b, pts, 1, &err), 1);
     nk_free((void**)&a);
     nk_free((void**)&b);
+}
+
+TEST(nk_xss_util, SecondOrderContact)
+{
+    NkStart();
+    // A cylinder about the z axis touching the plane x = 1 along the line
+    // (1, 0, z): one direction; the plane against itself: every direction.
+    NK_SURFACE* cyl = Revolve(2, {1, 0, 1, 1, 5, 1}, 1, {0, 1}, true);
+    const double P0[3] = {1, -3, -3}, P1[3] = {1, 3, -3}, P2[3] = {1, -3, 3};
+    NK_SURFACE* pln = nk_srf_pln_3pt(P0, P1, P2);
+    const double X[3] = {1, 0, 2.5};
+    double uvA[2], uvB[2];
+    int err = 0;
+    ASSERT_TRUE(nk_pt_on_srf(cyl, X, &uvA[0], &uvA[1], 1e-9, &err));
+    ASSERT_TRUE(nk_pt_on_srf(pln, X, &uvB[0], &uvB[1], 1e-9, &err));
+    err = 0;
+    EXPECT_EQ(nk_srf_contact2(uvA, cyl, uvB, pln, &err), 1);
+    EXPECT_EQ(nk_srf_contact2(uvB, pln, uvB, pln, &err), -1);
+    EXPECT_EQ(err, 0);
+    nk_free_srf(&cyl);
+    nk_free((void**)&pln);
 }

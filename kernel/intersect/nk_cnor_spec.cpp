@@ -1,0 +1,342 @@
+// nk_cnor_spec: contact candidates of analytic surface pairs in closed
+// form: every pair of points, one on each surface, on a common normal line.
+// They are computed once per intersection and kept as cells of the work
+// record's classification; each span pair takes copies of those inside it.
+#include "kernel/intersect/nk_intersect.h"
+#include "kernel/objects/nk_objects.h"
+#include "kernel/spline/nk_spline_core.h"
+#include "kernel/spline/nk_spline_num.h"
+#include "src/zk_print.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// Candidate pairs: the i-th point of a and of b form a pair.
+struct CAND {
+    std::vector<double> a, b;
+    void add(const double* x, const double* y)
+    {
+        a.insert(a.end(), x, x + 3);
+        b.insert(b.end(), y, y + 3);
+    }
+    void swap_sides() { a.swap(b); }
+};
+
+// out := p + s d.
+void along(const double* p, double s, const double* d, double* out)
+{
+    for (int c = 0; c < 3; ++c)
+        out[c] = p[c] + s * d[c];
+}
+
+// Unit d of v, false when v is shorter than the distance tolerance.
+bool unit_of(const double* v, double* d)
+{
+    const double l = nk_v_len(v, 3);
+    if (!(l > nk_tol.dist))
+        return false;
+    for (int c = 0; c < 3; ++c)
+        d[c] = v[c] / l;
+    return true;
+}
+
+// The four pairs (X + sx rx d, Y + sy ry d), the first sign changing first.
+void four(CAND* L, const double* X, double rx, const double* Y, double ry, const double* d)
+{
+    const double sg[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    for (const auto& s : sg) {
+        double P[3], Q[3];
+        along(X, s[0] * rx, d, P);
+        along(Y, s[1] * ry, d, Q);
+        L->add(P, Q);
+    }
+}
+
+}  // namespace
+
+// ---- the case routines --------------------------------------------------------------
+
+static void sph_pln(const NK_SRF_SPH& S, const NK_SRF_PLN& E, CAND* L)
+{
+    double F[3], P[3];
+    double OC[3];
+    nk_v_sub(E.O, S.C, OC, 3);
+    along(S.C, nk_v_dot(OC, E.N, 3), E.N, F);
+    along(S.C, S.r, E.N, P);
+    L->add(P, F);
+    along(S.C, -S.r, E.N, P);
+    L->add(P, F);
+}
+
+static void sph_sph(const NK_SRF_SPH& S1, const NK_SRF_SPH& S2, CAND* L)
+{
+    double v[3], d[3];
+    nk_v_sub(S1.C, S2.C, v, 3);
+    if (!unit_of(v, d))
+        return;  // concentric: the contact is a whole sphere or none
+    four(L, S1.C, S1.r, S2.C, S2.r, d);
+}
+
+// Foot of P on the line (Q, unit A).
+static void foot(const double* P, const double* Q, const double* A, double* F)
+{
+    double v[3];
+    nk_v_sub(P, Q, v, 3);
+    along(Q, nk_v_dot(v, A, 3), A, F);
+}
+
+static void sph_cyl(const NK_SRF_SPH& S, const NK_SRF_CYL& Y, CAND* L)
+{
+    double F[3], v[3], d[3];
+    foot(S.C, Y.C0, Y.A, F);
+    nk_v_sub(S.C, F, v, 3);
+    if (!unit_of(v, d))
+        return;
+    four(L, S.C, S.r, F, Y.r, d);
+}
+
+int nk_cnor_line_line(const double* P1, const double* A1, const double* P2, const double* A2,
+                      double* F1, double* F2)
+{
+    const double b = nk_v_dot(A1, A2, 3), c = 1 - b * b;
+    if (std::fabs(c) < 1e-10)
+        return 0;
+    double D[3];
+    nk_v_sub(P2, P1, D, 3);
+    const double t1 = (nk_v_dot(D, A1, 3) - b * nk_v_dot(D, A2, 3)) / c;
+    const double t2 = t1 * b - nk_v_dot(D, A2, 3);
+    along(P1, t1, A1, F1);
+    along(P2, t2, A2, F2);
+    double g[3];
+    nk_v_sub(F1, F2, g, 3);
+    return std::fabs(nk_v_dot(g, A1, 3)) < 1e-7 && std::fabs(nk_v_dot(g, A2, 3)) < 1e-7;
+}
+
+static void cyl_cyl(const NK_SRF_CYL& Y1, const NK_SRF_CYL& Y2, CAND* L)
+{
+    double F1[3], F2[3], x[3], d[3];
+    if (!nk_cnor_line_line(Y1.C0, Y1.A, Y2.C0, Y2.A, F1, F2))
+        return;  // parallel axes: contact along a line or none
+    nk_v_cross(Y1.A, Y2.A, x);
+    if (!nk_v_unit_tol(x, d, 3, 0.0))
+        return;
+    const double sg[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    for (const auto& s : sg) {
+        double P[3], Q[3];
+        along(F1, s[0] * Y1.r, d, P);
+        along(F2, s[1] * Y2.r, d, Q);
+        L->add(P, Q);
+    }
+}
+
+static void tor_pln(const NK_SRF_TOR& T, const NK_SRF_PLN& E, CAND* L)
+{
+    double w[3];
+    along(E.N, -nk_v_dot(E.N, T.A, 3), T.A, w);
+    const double lw = nk_v_len(w, 3);
+    if (lw < 1e-12)
+        return;  // plane square to the axis: contact along circles or none
+    for (double sg : {1.0, -1.0}) {
+        double Q[3], F[3], v[3], P[3];
+        along(T.C, sg * T.R / lw, w, Q);
+        nk_v_sub(Q, E.O, v, 3);
+        along(Q, -nk_v_dot(v, E.N, 3), E.N, F);
+        along(Q, T.r, E.N, P);
+        L->add(P, F);
+        along(Q, -T.r, E.N, P);
+        L->add(P, F);
+    }
+}
+
+static void tor_sph(const NK_SRF_TOR& T, const NK_SRF_SPH& S, CAND* L)
+{
+    double D[3], p[3];
+    nk_v_sub(S.C, T.C, D, 3);
+    along(D, -nk_v_dot(D, T.A, 3), T.A, p);
+    const double lp = nk_v_len(p, 3);
+    if (lp < 1e-12)
+        return;
+    for (double sg : {1.0, -1.0}) {
+        double Q[3], v[3], u[3];
+        along(T.C, sg * T.R / lp, p, Q);
+        nk_v_sub(Q, S.C, v, 3);
+        if (!unit_of(v, u))
+            continue;
+        const double s2[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+        for (const auto& s : s2) {
+            double P[3], R[3];
+            along(Q, s[0] * T.r, u, P);
+            along(S.C, s[1] * S.r, u, R);
+            L->add(P, R);
+        }
+    }
+}
+
+static void sph_cne(const NK_SRF_SPH& S, const NK_SRF_CNE& K, CAND* L)
+{
+    const double dr = K.r2 - K.r1, h = K.L;
+    if (!(dr > 0) || !(h > 0))
+        return;
+    double apex[3];
+    if (K.r1 < std::ldexp(1.0, -52))
+        nk_v_copy(K.C1, apex, 3);
+    else
+        along(K.C2, -K.r2 * h / dr, K.A, apex);
+    const double sina = dr / std::sqrt(dr * dr + h * h), tana = dr / h;
+    double v[3], F0[3], q3[3];
+    nk_v_sub(S.C, apex, v, 3);
+    const double z = nk_v_dot(v, K.A, 3);
+    along(apex, z, K.A, F0);
+    nk_v_sub(S.C, F0, q3, 3);
+    const double q = nk_v_len(q3, 3);
+    if (q < nk_tol.dist)
+        return;  // centre on the axis: contact along a circle or none
+    const double t = q * tana;
+    for (double sg : {1.0, -1.0}) {
+        const double w = z + sg * t;
+        double F[3], s[3], x[3];
+        along(apex, w, K.A, F);
+        nk_v_sub(S.C, F, x, 3);
+        if (!unit_of(x, s))
+            continue;
+        const double d = w * sina;
+        double P[3], Q[3];
+        along(F, sg * d, s, Q);
+        along(S.C, S.r, s, P);
+        L->add(P, Q);
+        along(S.C, -S.r, s, P);
+        L->add(P, Q);
+    }
+}
+
+// The pairs whose closed forms are not built yet: no candidates, reported.
+static void pending_pair(const char* name, int* err)
+{
+    ZK_PENDING(name);
+    *err = 1;
+}
+
+// ---- the driver ---------------------------------------------------------------------
+
+// Kinds: 1 plane, 21 planar quadrilateral, 2 cylinder, 3 cone, 4 sphere, 5 torus.
+static int norm_kind(int k) { return k == 21 ? 1 : k; }
+
+void nk_cnor_spec(NK_XSS_WORK* work, int* tagc, int* err)
+{
+    if (!work || !work->pclass || work->pclass->kind != 0 || *err)
+        return;
+    work->pclass->kind = 1;
+    NK_SURFACE* sA = work->srfA;
+    NK_SURFACE* sB = work->srfB;
+    const int kA = norm_kind(nk_srf_ana_kind(sA)), kB = norm_kind(nk_srf_ana_kind(sB));
+    // Pairs without a closed form here (a non-analytic surface, or a plane
+    // with a plane, cylinder or cone) make no candidates.
+    auto analytic = [](int k) { return k >= 1 && k <= 5; };
+    if (!analytic(kA) || !analytic(kB) || (kA == 1 && kB <= 3) || (kB == 1 && kA <= 3))
+        return;
+    int e = 0;
+    NK_SRF_ANA* a = nk_srf_ana_get(sA, &e);
+    NK_SRF_ANA* b = a ? nk_srf_ana_get(sB, &e) : nullptr;
+    if (!a || !b) {
+        *err = 1;
+        return;
+    }
+    CAND L;
+    // Each case gets the surface of its first kind first.
+    auto is = [&](int x, int y) { return kA == x && kB == y; };
+    bool swapped = false;
+    auto pick = [&](int x, int y) {
+        if (is(x, y))
+            return true;
+        if (x != y && is(y, x)) {
+            std::swap(a, b);
+            swapped = true;
+            return true;
+        }
+        return false;
+    };
+    if (pick(5, 5))
+        pending_pair("nk_cnor_tor_tor", err);
+    else if (pick(5, 2))
+        pending_pair("nk_cnor_tor_cyl", err);
+    else if (pick(5, 3))
+        pending_pair("nk_cnor_tor_cne", err);
+    else if (pick(5, 4))
+        tor_sph(a->tor, b->sph, &L);
+    else if (pick(5, 1))
+        tor_pln(a->tor, b->pln, &L);
+    else if (pick(4, 1))
+        sph_pln(a->sph, b->pln, &L);
+    else if (pick(4, 4))
+        sph_sph(a->sph, b->sph, &L);
+    else if (pick(4, 2))
+        sph_cyl(a->sph, b->cyl, &L);
+    else if (pick(2, 2))
+        cyl_cyl(a->cyl, b->cyl, &L);
+    else if (pick(4, 3))
+        sph_cne(a->sph, b->cne, &L);
+    else if (pick(2, 3))
+        pending_pair("nk_cnor_cyl_cne", err);
+    else if (pick(3, 3))
+        pending_pair("nk_cnor_cne_cne", err);
+    if (swapped)
+        L.swap_sides();
+    for (size_t i = 0; i < L.a.size() && !*err; i += 3) {
+        const double* PA = &L.a[i];
+        const double* PB = &L.b[i];
+        double uvA[2], uvB[2], N0[3], N1[3], X[3];
+        int e1 = 0, e2 = 0;
+        if (!nk_pt_on_srf(sA, PA, &uvA[0], &uvA[1], 1e-7, &e1) ||
+            !nk_pt_on_srf(sB, PB, &uvB[0], &uvB[1], 1e-7, &e2))
+            continue;
+        nk_srf_pt_norm(uvA[0], uvA[1], sA, X, N0);
+        nk_srf_pt_norm(uvB[0], uvB[1], sB, X, N1);
+        NK_XSS_CELL* c = nk_xss_bld_cell(&work->pclass->cells, 0, ++*tagc, PA, PB, N0, N1, uvA,
+                                         uvB, uvA, uvB);
+        if (!c) {
+            *err = 1;
+            break;
+        }
+        double d[3];
+        nk_v_sub(PA, PB, d, 3);
+        c->length = nk_v_len(d, 3);
+    }
+}
+
+int nk_cnor_spec_pair(NK_XSS_WORK* work, NK_XSS_SPAIR* spair, NK_XSS_CELL** cells, int* tagc,
+                      int* err)
+{
+    *cells = nullptr;
+    if (!spair || !spair->row || !spair->row->snodeA || !spair->snodeB)
+        return 0;
+    nk_cnor_spec(work, tagc, err);
+    if (*err || !work->pclass)
+        return 0;
+    const NK_SNODE* a = spair->row->snodeA;
+    const NK_SNODE* b = spair->snodeB;
+    if (!a->unext || !a->vnext || !b->unext || !b->vnext)
+        return 0;
+    auto inside = [](const NK_SNODE* s, const double* uv) {
+        return uv[0] >= *s->u && uv[0] <= *s->unext->u && uv[1] >= *s->v && uv[1] <= *s->vnext->v;
+    };
+    int count = 0;
+    NK_XSS_CELL* c0 = work->pclass->cells;
+    NK_XSS_CELL* c = c0;
+    do {
+        if (!c)
+            break;
+        if (inside(a, c->uvA0) && inside(b, c->uvB0)) {
+            NK_XSS_CELL* dst = nk_xss_cell_push(cells);
+            if (!dst) {
+                *err = 1;
+                break;
+            }
+            nk_xss_cell_copy(c, dst);
+            ++count;
+        }
+        c = c->next;
+    } while (c != c0);
+    return count;
+}

@@ -1,0 +1,163 @@
+// Contact cells of analytic pairs: a sphere resting on a plane (both senses
+// of the plane's normal), two spheres apart, concentric spheres; the copy of
+// the cells into a span pair and the single computation per work record.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kernel/nk.h"
+#include "tests/kernel/nk_srf_ana_fixture.h"
+
+namespace {
+
+const double w = std::sqrt(0.5);
+
+// A sphere of radius 1 about (cx, 0, cz), its control points moved after
+// the revolution.
+NK_SURFACE* Sphere(double cx, double cz)
+{
+    NK_SURFACE* s = Revolve(4, {0, -1, 1, 1, -1, w, 1, 0, 1, 1, 1, w, 0, 1, 1}, 2,
+                            {0, 0, 1, 1, 2, 2}, false);
+    for (int j = 0; j < s->mv + s->nv; ++j)
+        for (int i = 0; i < s->mu + s->nu; ++i) {
+            NK_SNODE* nd = nk_srf_snode_at(s, i, j);
+            nd->Pw[0] += cx;
+            nd->Pw[2] += cz;
+        }
+    nk_set_sbox(s);
+    return s;
+}
+
+NK_SURFACE* Floor(bool up)
+{
+    const double P00[3] = {-3, -3, 0}, P10[3] = {3, -3, 0}, P01[3] = {-3, 3, 0}, P11[3] = {3, 3, 0};
+    return up ? Bilinear(1, P00, P10, P01, P11) : Bilinear(1, P00, P01, P10, P11);
+}
+
+struct Cells {
+    std::vector<NK_XSS_CELL> v;
+};
+
+Cells ContactCells(NK_SURFACE* a, NK_SURFACE* b, int* err, int* tagc)
+{
+    NK_XSS_WORK work = {};
+    work.srfA = a;
+    work.srfB = b;
+    work.pclass = (NK_XSS_PCLASS*)nk_mem_alloc(sizeof(NK_XSS_PCLASS));
+    *work.pclass = NK_XSS_PCLASS{0, nullptr};
+    nk_cnor_spec(&work, tagc, err);
+    EXPECT_EQ(work.pclass->kind, 1);
+    const int before = *tagc;
+    nk_cnor_spec(&work, tagc, err);  // once per work record
+    EXPECT_EQ(*tagc, before);
+    Cells out;
+    NK_XSS_CELL* c = work.pclass->cells;
+    if (c)
+        do {
+            out.v.push_back(*c);
+            c = c->next;
+        } while (c != work.pclass->cells);
+    nk_xss_free_work(&work);
+    return out;
+}
+
+void ExpectPt(const double* P, double x, double y, double z)
+{
+    EXPECT_NEAR(P[0], x, 1e-9);
+    EXPECT_NEAR(P[1], y, 1e-9);
+    EXPECT_NEAR(P[2], z, 1e-9);
+}
+
+}  // namespace
+
+TEST(nk_cnor_spec, SphereOnPlane)
+{
+    NkStart();
+    for (bool up : {true, false}) {
+        NK_SURFACE* s = Sphere(0, 1);
+        NK_SURFACE* p = Floor(up);
+        int err = 0, tagc = 0;
+        Cells c = ContactCells(s, p, &err, &tagc);
+        EXPECT_EQ(err, 0);
+        ASSERT_EQ(c.v.size(), 2u);
+        EXPECT_EQ(tagc, 2);
+        const int far = up ? 0 : 1;
+        ExpectPt(c.v[(size_t)far].P0, 0, 0, 2);
+        ExpectPt(c.v[(size_t)far].P1, 0, 0, 0);
+        EXPECT_NEAR(c.v[(size_t)far].length, 2.0, 1e-12);
+        ExpectPt(c.v[(size_t)(1 - far)].P0, 0, 0, 0);
+        EXPECT_NEAR(c.v[(size_t)(1 - far)].length, 0.0, 1e-12);
+        EXPECT_EQ(c.v[0].tag, 1);
+        EXPECT_EQ(c.v[1].tag, 2);
+        // The touching point: the sphere's normal (outward, -z) against the plane's.
+        EXPECT_EQ(c.v[(size_t)(1 - far)].same, up ? 0 : 1);
+        nk_free_srf(&s);
+        nk_free_srf(&p);
+    }
+}
+
+TEST(nk_cnor_spec, TwoSpheres)
+{
+    NkStart();
+    NK_SURFACE* a = Sphere(0, 0);
+    NK_SURFACE* b = Sphere(3, 0);
+    int err = 0, tagc = 0;
+    Cells c = ContactCells(a, b, &err, &tagc);
+    EXPECT_EQ(err, 0);
+    ASSERT_EQ(c.v.size(), 4u);
+    const double want[4] = {3, 1, 5, 3};
+    for (int i = 0; i < 4; ++i)
+        EXPECT_NEAR(c.v[(size_t)i].length, want[i], 1e-9);
+    NK_SURFACE* a2 = Sphere(0, 0);
+    c = ContactCells(a, a2, &err, &tagc);  // concentric: no cell, no error
+    EXPECT_EQ(c.v.size(), 0u);
+    EXPECT_EQ(err, 0);
+    nk_free_srf(&a);
+    nk_free_srf(&a2);
+    nk_free_srf(&b);
+}
+
+TEST(nk_cnor_spec, CrossingCylindersAndPairsWithoutClosedForms)
+{
+    NkStart();
+    // Radius 1 about the z axis for z in [0, 5]; the same turned to run
+    // along x at height 2.5: the axes meet at (0, 0, 2.5).
+    NK_SURFACE* a = Revolve(2, {1, 0, 1, 1, 5, 1}, 1, {0, 1}, true);
+    NK_SURFACE* b = Revolve(2, {1, 0, 1, 1, 5, 1}, 1, {0, 1}, true);
+    for (int j = 0; j < b->mv + b->nv; ++j)
+        for (int i = 0; i < b->mu + b->nu; ++i) {
+            double* P = nk_srf_snode_at(b, i, j)->Pw;
+            const double x = P[0];
+            P[0] = P[2] - 2.5;
+            P[2] = x + 2.5;
+        }
+    nk_set_sbox(b);
+    int err = 0, tagc = 0;
+    Cells c = ContactCells(a, b, &err, &tagc);
+    EXPECT_EQ(err, 0);
+    ASSERT_EQ(c.v.size(), 4u);
+    const double want[4] = {0, 2, 2, 0};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(c.v[(size_t)i].length, want[i], 1e-9);
+        EXPECT_NEAR(c.v[(size_t)i].P0[2], 2.5, 1e-9);
+        EXPECT_NEAR(std::fabs(c.v[(size_t)i].P0[1]), 1.0, 1e-9);
+    }
+    // A plane with a cylinder has no closed form here: no cell, no error.
+    NK_SURFACE* p = Floor(true);
+    c = ContactCells(a, p, &err, &tagc);
+    EXPECT_EQ(c.v.size(), 0u);
+    EXPECT_EQ(err, 0);
+    nk_free_srf(&a);
+    nk_free_srf(&b);
+    nk_free_srf(&p);
+}
+
+TEST(nk_cnor_spec, LinesCommonPerpendicular)
+{
+    const double P1[3] = {0, 0, 0}, A1[3] = {1, 0, 0}, P2[3] = {5, 1, 2}, A2[3] = {0, 0, 1};
+    double F1[3], F2[3];
+    EXPECT_EQ(nk_cnor_line_line(P1, A1, P2, A2, F1, F2), 1);
+    ExpectPt(F1, 5, 0, 0);
+    ExpectPt(F2, 5, 1, 0);
+    EXPECT_EQ(nk_cnor_line_line(P1, A1, P2, A1, F1, F2), 0);
+}
