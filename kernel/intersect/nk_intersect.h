@@ -998,3 +998,112 @@ int nk_cnor_spec_pair(NK_XSS_WORK* work, NK_XSS_SPAIR* spair, NK_XSS_CELL** cell
 // direction): 1, 0 for parallel lines.
 int nk_cnor_line_line(const double* P1, const double* A1, const double* P2, const double* A2,
                       double* F1, double* F2);
+
+// ---- nk_te_mono.cpp: monotone splitting of tedge parameter curves -------------
+// Closes the gaps between te_first .. te_last (inclusive, ring order) and
+// splits every pedge spline where u or v turns, setting mono on each tedge
+// whose splines could all be handled. Returns te_last; a failure reports
+// 6156 through the error hook (the result is then not meaningful).
+// nk_xss_split_bs is declared with the boundary builders.
+// The first parameter after bs's start where it stops being monotone in u
+// or v (its end when monotone); may insert knots, never changing the shape.
+double nk_bs_mono_end(NK_SPLINE* bs, int* err);
+// Closes the junction te1 | te2 (end of te1's pedge to the start of te2's):
+// the gap class 0 none, 1 below 10 * 2^-52, 2 below 1e-10, 3 below 1e-6, 10
+// larger, 20 a pole-side tedge inserted; -1 when a pedge is missing.
+int nk_te_close_gap(NK_TEDGE* te1, NK_TEDGE* te2, NK_SURFACE* srf);
+// Closes the junctions from te_a to te_b; mode 1 / 3 also te_a->prev | te_a,
+// 2 / 3 also te_b | te_b->next. The largest class; -1 NULL tedge, -2 a
+// junction inside the run without pedge.
+int nk_te_close_gaps(NK_TEDGE* te_a, NK_TEDGE* te_b, NK_SURFACE* srf, int mode);
+
+// ---- nk_pcrv_srf.cpp: parameter curve of a 3-D curve lying on a surface -------
+// Span cell of the walk grid (nk_srf_cell_grid), one per non-empty span.
+// Sides: 0 bottom (v start), 1 right (u end), 2 top (v end), 3 left (u
+// start); the neighbour across side i is down, right, up, left.
+struct NK_PCRV_CELL {
+    NK_PCRV_CELL* right;  // neighbours, NULL at an open boundary
+    NK_PCRV_CELL* up;
+    NK_PCRV_CELL* left;
+    NK_PCRV_CELL* down;
+    NK_SNODE* snode;      // the span's first node (borrowed from the surface)
+    NK_SURFACE* patch;    // the span's Bezier patch, owned, made on first use
+    NK_SURFACE* patch2;   // a second owned patch slot
+    int32_t flag[4];      // per side: 0 not computed, 1 owned here, 2 the neighbour's
+    NK_CCXD* xing[4];     // per side: crossings of the curve (A) with the side (B)
+};
+// The cell holding snode's span, stepping from cell.
+NK_PCRV_CELL* nk_srf_cell_find(NK_PCRV_CELL* cell, NK_SNODE* snode);
+// The curve's crossing out of cell: mode 0 entry at t, mode 1 the first
+// exit after t. 1 with the curve parameter, the side parameter (the
+// surface's u on sides 0 and 2, v on 1 and 3) and the side; else 0.
+int nk_pcrv_cell_exit(double t, NK_PCRV_CELL* cell, int mode, double* t_out, double* s_out,
+                      int* side);
+// nk_bs_pcrv_on_srf for one spline with a grid of its own: the 2-D spline,
+// NULL on failure.
+NK_SPLINE* nk_bs_pcrv(NK_SPLINE* bs, NK_SURFACE* srf, double tol, double ftol, int* err);
+
+// ---- nk_prj_run.cpp: runs of a curve that project onto a surface --------------
+// The first parameter interval of crv whose points have an orthogonal foot
+// on srf, with the feet of its ends: 1 found, 0 when nothing projects.
+int nk_prj_crv_run(NK_CURVE* crv, NK_SURFACE* srf, double tol, double* t_start, double* t_end,
+                   double uv_start[2], double uv_end[2]);
+// Projection class of bs(t): 1 interior foot, 0 on the (half-)domain
+// boundary, -1 no orthogonal foot, -2 failure. uv is the Newton start when
+// newton is set and receives the foot.
+int nk_prj_pt(NK_SPLINE* bs, NK_SURFACE* srf, int type, double t, int newton, double uv[2],
+              double tol);
+// uv against the (half-)domain of type: 1 inside, 0 on the boundary, -1
+// outside, -99 unknown type; out the nearest boundary point.
+int nk_prj_uv_dom(const double uv[2], const double dom[4], int type, double out[2]);
+// Half-domain type of uv on a closed surface (0 when open both ways).
+int nk_prj_half_type(const double uv[2], NK_SURFACE* srf);
+
+// ---- nk_cfx.cpp: crossings of a curve with a face's trimming boundary ---------
+// One crossing of a curve (3-D crv3d and its pcurve) with a tedge, a record
+// of a ring sorted by tp. 99999.0 marks a value that does not exist.
+struct NK_CFXD {
+    NK_CFXD* next;
+    NK_CFXD* prev;
+    NK_FACE* face;     // borrowed
+    NK_TEDGE* te;      // the tedge crossed (borrowed), or NULL
+    double t;          // parameter on the 3-D curve
+    double P[3];       // its point
+    double tp;         // parameter on the pcurve (the sort key)
+    double uv[2];      // its point
+    double te_t;       // parameter on the tedge's 3-D edge
+    double Q[3];       // the edge's point (the surface's at uve without edge)
+    double te_tp;      // parameter on the tedge's pedge
+    double uve[2];     // its point
+    double tw;         // parameter on the twin's pedge
+    double uvw[2];     // its point
+    double d3, d2;     // |P - Q|, |uv - uve|
+    int32_t to;        // after the record: 1 inside, -1 outside, 0 along the
+                       // boundary, 5 curve end, 2 / 3 caller's marks, 4 / 6 edge end
+    int32_t from;      // before the record, same values (-2, -3 start marks)
+    int32_t src;       // 0 from the 3-D intersection, 1 from the 2-D one
+};
+// The crossings of the curve with one tedge, or NULL.
+NK_CFXD* nk_cfx_te(NK_CURVE* pcrv, NK_CURVE* crv3d, NK_TEDGE* te, double tol);
+// Moves ring's records into all (sorted by tp), merging duplicates and
+// overlaps; *ring is emptied.
+void nk_cfx_merge(NK_CFXD** ring, NK_CFXD** all, NK_CURVE* pcrv, NK_SURFACE* srf, double tol);
+// Inside (1) / outside (-1) of every piece between records: 0, -1 fewer
+// than two records, -2 some piece could not be classified.
+int nk_cfx_classify(NK_CFXD* all, NK_CURVE* pcrv, NK_FACE* face);
+// A new record at the end of *ring (a ring of one when *ring is NULL; *ring
+// itself is not changed); NULL points give zeros. NULL without memory.
+NK_CFXD* nk_cfxd_new(NK_CFXD** ring, NK_FACE* face, NK_TEDGE* te, double t, const double* P,
+                     double tp, const double* uv, double te_t, const double* Q, double te_tp,
+                     const double* uve, double tw, const double* uvw, double d3, double d2,
+                     int from, int to, int src);
+void nk_cfxd_free_ring(NK_CFXD** ring);
+// Snaps a record lying at a vertex of its tedge onto that vertex.
+void nk_cfxd_at_vertex(NK_CFXD* r, double tol);
+// Parameter-space tolerances of the pcurve at tp, and over the whole pcurve
+// (flag 1 when tol itself had to serve).
+double nk_cfx_ptol(double tp, NK_CURVE* pcrv, double tol, NK_SURFACE* srf);
+double nk_cfx_ptol_max(NK_CURVE* pcrv, NK_SURFACE* srf, double tol, int* flag);
+// 1 when crvA(tA) and the point of crvB nearest it (Newton from tB) lie
+// within tol; 0 otherwise or when a parameter is off its curve.
+int nk_q_crv_pts_meet(double tA, NK_CURVE* crvA, double tB, NK_CURVE* crvB, double tol);

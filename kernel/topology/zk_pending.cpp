@@ -7,6 +7,7 @@
 #include "kernel/topology/nk_topology.h"
 #include "kernel/faceface/nk_faceface.h"
 #include "kernel/objects/nk_o_int.h"
+#include "kernel/intersect/nk_intersect.h"
 
 #include <cstdio>
 
@@ -14,17 +15,6 @@ NK_CURVE* nk_bnd_to_crv(NK_BOUNDARY* bnd)
 {
     (void)bnd;
     ZK_PENDING("nk_bnd_to_crv");
-    return nullptr;
-}
-
-NK_TEDGE* nk_xss_split_bs(NK_TEDGE* te_first, NK_TEDGE* te_last, NK_SURFACE* srf, int* err)
-{
-    (void)te_first;
-    (void)te_last;
-    (void)srf;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_xss_split_bs");
     return nullptr;
 }
 
@@ -88,31 +78,6 @@ NK_MESH* nk_mesh_of_asm(NK_ASSEMBLY* assembly)
 }
 
 // ---- loops from curves on faces and planar capping ----------------------------
-
-NK_PCRV_CELL* nk_srf_cell_grid(NK_SURFACE* srf)
-{
-    ZK_PENDING("nk_srf_cell_grid");
-    (void)srf;
-    return nullptr;
-}
-
-void nk_srf_cell_grid_free(int mode, NK_PCRV_CELL** grid)
-{
-    ZK_PENDING("nk_srf_cell_grid_free");
-    (void)mode, (void)grid;
-}
-
-NK_SPLINE* nk_bs_pcrv_on_srf(NK_SPLINE* bs, NK_SURFACE* srf, NK_PCRV_CELL* grid, double tol,
-                             double ftol, int* status, int* err)
-{
-    ZK_PENDING("nk_bs_pcrv_on_srf");
-    (void)bs, (void)srf, (void)grid, (void)tol, (void)ftol;
-    if (status)
-        *status = -1;
-    if (err)
-        *err = 1;
-    return nullptr;
-}
 
 int nk_ob_to_sh(void* ob, NK_SHELL** sh)
 {

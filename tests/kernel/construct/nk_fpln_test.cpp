@@ -87,18 +87,28 @@ TEST_F(NkFpln, FaceFromClockwisePolygon)
     nk_free((void**)&f);
 }
 
-TEST_F(NkFpln, CurvedLoopNeedsMonotonePedges)
+TEST_F(NkFpln, CurvedLoopGetsMonotonePedges)
 {
-    // A circle's pedge is one curved tedge: until pedges can be split into
-    // monotone pieces the face is not made.
+    // A circle's pedge turns in u and in v: it is split into monotone
+    // pieces and the face is made.
     const double C[3] = {0, 0, 1};
     double N[3] = {0, 0, 1};
     int code = 0;
     NK_SPLINE* cir = nk_bs_cir_cen(C, 2, N, 3, &code);
     ASSERT_NE(cir, nullptr);
     NK_CURVE* crv = nk_bs_to_crv(cir);
-    EXPECT_EQ(nk_bld_face_pln(&crv, O1, Nz, Xa, Ya), nullptr);
+    NK_FACE* f = nk_bld_face_pln(&crv, O1, Nz, Xa, Ya);
+    ASSERT_NE(f, nullptr);
+    NK_TEDGE* te = f->bnd0->te0;
+    int n = 0, pieces = 0;
+    do {
+        EXPECT_EQ(te->mono, 1);
+        pieces += te->pedge->nbs;
+        te = te->next;
+    } while (te != f->bnd0->te0 && ++n < 100);
+    EXPECT_GE(pieces, 4);
     nk_free_crv(&crv);
+    nk_free_face(&f);
     EXPECT_EQ(nk_bld_face_pln(nullptr, O1, Nz, Xa, Ya), nullptr);
 }
 

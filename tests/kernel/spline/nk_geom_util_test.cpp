@@ -274,8 +274,8 @@ TEST(nk_geom_util, PlaneParameters)
     nk_free_srf(&srf);
 }
 
-// The parameter-curve walk is not available: a loop is refused with err
-// set, nothing left behind, and the hole not added.
+// Bad input is refused with err set; an open line on the face becomes a
+// tedge whose pedge is the line's image, but no hole.
 TEST(nk_geom_util, LoopFromCurveRefusals)
 {
     NkStart();
@@ -292,9 +292,17 @@ TEST(nk_geom_util, LoopFromCurveRefusals)
     EXPECT_EQ(err, 1);
     f->srf = s;
     err = 0;
-    EXPECT_EQ(nk_bld_bnd_crv(crv, f, 0.01, 0.01, &err), nullptr);
-    EXPECT_NE(err, 0);
-    EXPECT_EQ(nk_face_add_hole(crv, f, 0.01, 0.01, &err), 1);
+    NK_BOUNDARY* b = nk_bld_bnd_crv(crv, f, 0.01, 0.01, &err);
+    ASSERT_NE(b, nullptr);
+    EXPECT_EQ(err, 0);
+    ASSERT_NE(b->te0, nullptr);
+    EXPECT_EQ(b->te0->mono, 1);
+    double uv[2];
+    ASSERT_GE(nk_eval1_0(1.0, b->te0->pedge, uv), 0);
+    EXPECT_NEAR(uv[0], 0.8, 1e-9);
+    EXPECT_NEAR(uv[1], 0.2, 1e-9);
+    nk_free_bnd(&b);
+    EXPECT_NE(nk_face_add_hole(crv, f, 0.01, 0.01, &err), 0);
     EXPECT_EQ(f->bnd0->next, f->bnd0);
     nk_free_crv(&crv);
     nk_free((void**)&f);
