@@ -292,3 +292,8 @@ int nk_tri_edges_free(NK_MESHVERTEX* candidate, const double* X, NK_MESHEDGE* fr
 void nk_seg_box(const double* P, const double* Q, double* box);
 // 1 when two such boxes overlap; boxes that only touch do not.
 int nk_q_box2_overlap(const double* A, const double* B);
+
+// ---- zk_pending.cpp: edge join of another issue -----------------------------------
+// Pairs the naked tedges of two faces whose 3-D edges coincide within tol:
+// the number of pairs made.
+int nk_face_join_edges(NK_FACE* faceA, NK_FACE* faceB, double tol);

@@ -8,6 +8,7 @@
 #include "kernel/nk.h"
 #include "tests/kernel/nk_eval_fixture.h"
 #include "tests/kernel/nk_o_fixture.h"
+#include "tests/kernel/nk_topo_fixture.h"
 
 namespace {
 
@@ -107,3 +108,31 @@ TEST_F(NkSrfRul, ConeTowardsAnApex)
 }
 
 }  // namespace
+
+TEST_F(NkSrfRul, PutFacesWithoutPairing)
+{
+    NK_SHELL* sh = nullptr;
+    int err = -1;
+    EXPECT_EQ(nk_sh_put_face(nullptr, &sh, 0, &err), -1);
+    NK_FACE* a = SquareFace();
+    EXPECT_EQ(nk_sh_put_face(a, &sh, 0, &err), 0);
+    ASSERT_NE(sh, nullptr);
+    EXPECT_EQ(sh->outer, 0);
+    EXPECT_EQ(sh->face0, a);
+    NK_FACE* b = SquareFace();
+    EXPECT_EQ(nk_sh_put_face(b, &sh, 0, &err), 0);
+    EXPECT_EQ(nk_count(sh), 2);
+    EXPECT_EQ(b->owner, sh);
+    EXPECT_EQ(sh->face0->next, b);
+    // pair 0 never makes twins.
+    EXPECT_EQ(nk_sh_unpaired_te(sh, 0), 8);
+    nk_free((void**)&sh);
+
+    // The ring helper: an empty ring becomes the face alone.
+    NK_FACE* ring = nullptr;
+    NK_FACE* c = SquareFace();
+    EXPECT_EQ(nk_face_ring_add(c, &ring), nullptr);
+    EXPECT_EQ(ring, c);
+    EXPECT_EQ(c->next, c);
+    nk_free((void**)&c);
+}
