@@ -846,22 +846,22 @@ int nk_tri_fill(NK_MESH* mesh, NK_FACE* face)
             nk_free((void**)&x);
         }
     }
-    // 3. The advancing front.
+    // 3. The advancing front. The vertex ring holds the candidates only:
+    // a vertex whose edges have all left the front moves to the ring of
+    // finished vertices, which joins the mesh again at the end. The search
+    // for a third vertex starts just after b, where the best one usually
+    // lies, so that few later candidates beat it and need the crossing test.
     int failures = 0;
-    NK_MESHVERTEX* cursor = mesh->mv0;
+    NK_MESHVERTEX* finished = nullptr;
     auto retire = [&](NK_MESHVERTEX* v) {
         if (!v || !v->flag || !nk_tri_front_done(v))
             return;
         v->flag = 0;
-        if (v == cursor) {
-            cursor = v->next;  // the ring after it, a done vertex when none
-            return;
-        }
-        if (mesh->mv0 == v)
-            mesh->mv0 = v->next;
-        v->prev->next = v->next;
-        v->next->prev = v->prev;
-        link_before(v, cursor);
+        unlink_vertex(mesh, v);
+        if (!finished)
+            finished = v;
+        else
+            link_before(v, finished);
     };
     // A guard against a front that keeps going round: a triangulation of
     // V points has fewer than 2 V faces.
@@ -883,10 +883,12 @@ int nk_tri_fill(NK_MESH* mesh, NK_FACE* face)
         }
         NK_MESHVERTEX* a = q->vertex[0];
         NK_MESHVERTEX* b = q->vertex[1];
-        NK_MESHVERTEX* p = nk_tri_third_vertex(q, a, b, cursor, tol);
+        NK_MESHVERTEX* p = nk_tri_third_vertex(q, a, b, b->flag ? b->next : mesh->mv0, tol);
         if (!p) {
             q->flag = 0;
             ++failures;
+            retire(a);
+            retire(b);
             q = q->next;
             continue;
         }
@@ -923,15 +925,26 @@ int nk_tri_fill(NK_MESH* mesh, NK_FACE* face)
         nk_mesh_add_face(f, 0, mesh);
         ++faces;
         q->flag = 0;
-        if (old_pb)
-            retire(b);
-        if (old_pb && old_ap)
-            retire(p);
-        if (old_ap)
-            retire(a);
+        // Any corner left without front edges stops being a candidate.
+        retire(b);
+        retire(p);
+        retire(a);
         q = q->next;
     }
     // 4. Vertices left without edges go.
+    if (finished) {
+        // The finished vertices rejoin the mesh's ring.
+        if (!mesh->mv0) {
+            mesh->mv0 = finished;
+        } else {
+            NK_MESHVERTEX* a_last = mesh->mv0->prev;
+            NK_MESHVERTEX* b_last = finished->prev;
+            a_last->next = finished;
+            finished->prev = a_last;
+            b_last->next = mesh->mv0;
+            mesh->mv0->prev = b_last;
+        }
+    }
     {
         std::vector<NK_MESHVERTEX*> drop;
         NK_MESHVERTEX* v = mesh->mv0;
