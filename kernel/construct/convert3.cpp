@@ -89,3 +89,41 @@ int nk_ob_to_srf(void* ob, NK_SURFACE** srf)
     nk_free((void**)srf);
     return -99;
 }
+
+int nk_ob_to_sh(void* ob, NK_SHELL** sh)
+{
+    if (!sh)
+        return -1;
+    *sh = nullptr;
+    if (!ob)
+        return -2;
+    NK_SHELL* s = nullptr;
+    switch (nk_ob_rec(ob)) {
+    case NK_LIST_ID:
+    case NK_SRFS_LIST_ID:
+    case NK_PART_ID:
+    case NK_ASSEMBLY_ID:
+        if (nk_count(ob) != 1)
+            return -3;
+        nk_ob_to_sh(nk_child(ob, 0), &s);
+        break;
+    case NK_SHELL_ID:
+        s = (NK_SHELL*)nk_copy(ob);
+        break;
+    default: {
+        // Anything that makes one face becomes a shell of that face.
+        NK_FACE* f = nullptr;
+        if (nk_ob_to_face(ob, &f) != 0 || !f)
+            return -3;
+        s = nk_faces_to_sh(f);
+        if (!s)
+            nk_free((void**)&f);
+        break;
+    }
+    }
+    if (!s)
+        return -3;
+    nk_ob_rebox(s);
+    *sh = s;
+    return nk_api_check_out((void**)sh);
+}

@@ -66,7 +66,12 @@ static NK_SPLINE* fit(double t0, double t1, NK_CONIC_EVAL eval, void* user, int 
         eval(t1, user, P2, T2, &e);
     if (!e)
         eval(tm, user, M, Tm, &e);
-    if (e) {
+    // A failed evaluation, or a point or tangent that is not a number.
+    bool finite = true;
+    for (const double* X : {P0, T0, P2, T2, M, Tm})
+        for (int k = 0; k < 3; ++k)
+            finite = finite && std::isfinite(X[k]);
+    if (e || !finite) {
         *code = 1;
         return nullptr;
     }
@@ -75,11 +80,15 @@ static NK_SPLINE* fit(double t0, double t1, NK_CONIC_EVAL eval, void* user, int 
     for (double* T : {T0, T2, Tm})
         if (nk_v_unit(T, 3))
             nk_v_scale(sg, T, T, 3);
-    // Points that no longer move end the halving (a depth cap guards
-    // against callbacks whose points never settle).
-    if ((nk_v_dist(P2, M, 3) <= d && nk_v_dist(M, P0, 3) <= d && nk_v_dist(P2, P0, 3) <= d) ||
-        depth > 48) {
+    // Points that no longer move end the halving.
+    if (nk_v_dist(P2, M, 3) <= d && nk_v_dist(M, P0, 3) <= d && nk_v_dist(P2, P0, 3) <= d) {
         *code = 2;
+        return nullptr;
+    }
+    // A callback with a jump never lets its points settle: past the depth
+    // cap the interval is given up as a failure.
+    if (depth > 48) {
+        *code = 1;
         return nullptr;
     }
     double S[3];

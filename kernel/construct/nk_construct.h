@@ -755,3 +755,56 @@ void nk_crv_improve(NK_CURVE* crv, int reparam, int rescale, int remove, double 
 // The surface A(u) + s d D over s in [min(t0, t1), max(t0, t1)] ([0, 1]
 // when equal); NULL when A is NULL or not 3-D.
 NK_SURFACE* nk_srf_extrude(NK_SPLINE* A, const double* D, double d, double t0, double t1);
+
+// ---- nk_fpln.cpp: plane axes, planar faces from closed curves ------------------
+// Unit in-plane axes X, Y for the normal N (X in the plane of N's two
+// largest components, Y = unit(N x X)): 0, -1 when N is zero.
+int nk_v_plane_axes(const double* N, double* X, double* Y);
+// The planar face of a closed plane 3-D curve (crv untouched): *code 6 not
+// closed or not 3-D, 7 not planar (NULL then), else 0. tol, tol2 and err
+// are not used.
+NK_FACE* nk_face_planar_crv(NK_CURVE* crv, double tol, double tol2, int* code, int* err);
+// Makes the face's tedges monotone, then starts every edge's domain at 0
+// (its pedges' domains start at 0, or end there when reversed); a reversed
+// edge without twin is turned in place first.
+void nk_face_te_reparam0(NK_FACE* face, int* err);
+
+// ---- nk_srf_rul.cpp: adding faces to a shell under construction ------------------
+// Inserts face at the end of the ring *face0 with face0's owner: the head;
+// an empty ring becomes the face alone (NULL returned).
+NK_FACE* nk_face_ring_add(NK_FACE* face, NK_FACE** face0);
+// Adds face to *sh (a new shell of it when *sh is NULL: 0). With pair its
+// edges are paired with the shell's: 1 when paired as it stands; else it
+// joins unpaired: 0. -1 for a NULL face or an error in *err.
+int nk_sh_put_face(NK_FACE* face, NK_SHELL** sh, int pair, int* err);
+
+// ---- zk_pending.cpp: shell edits of another issue --------------------------------
+// The shell's free edges gathered into closed curves; NULL when none.
+NK_CRVS_LIST* nk_sh_free_edges(NK_SHELL* sh);
+// Takes face out of sh, unpairing its tedges: 1, or 0 when not removed.
+int nk_sh_del_face(NK_SHELL* sh, NK_FACE* face);
+
+// ---- nk_crv_conic.cpp: elliptic arcs, weight normalising, tangent apex ------------
+// The arc of E(th) = C + cos th A + sin th B from th0 to th1 as joined conic
+// pieces (one per quarter turn at most; a sweep above a full turn is cut to
+// one, a closed result gets form 2); NULL for a sweep up to 1e-10. *code 1
+// when a piece failed.
+NK_SPLINE* nk_bs_ellipse_arc(const double* C, const double* A, const double* B, double th0,
+                             double th1, int dim, int* code);
+// The arc of the ellipse (centre C, unit axes X, Y, semi-axes a, b) from
+// Ps to Pe counter-clockwise; the full ellipse when they coincide.
+NK_SPLINE* nk_bs_ellipse_2pt(const double* C, const double* X, double a, const double* Y,
+                             double b, const double* Ps, const double* Pe, int dim, int* code);
+// One conic piece of the arc (pieces up to 0.05 rad are cut from a wider
+// one so that their weights stay exact).
+NK_SPLINE* nk_bs_ellipse_piece(const double* C, const double* A, const double* B, double th0,
+                               double th1, int dim, int* code);
+NK_SPLINE* nk_bs_ellipse_small(const double* C, const double* A, const double* B, double th0,
+                               double th1, int dim, int* code);
+// A one-span rational quadratic with end weights w0, w2 gets weights 1,
+// w1 / sqrt(w0 w2), 1 (the same curve).
+void nk_bs_conic_wnorm(NK_SPLINE* bs);
+// P := the meeting point of the end tangent lines (the middle control point
+// of a one-span spline: 1); the result of the line meeting, 0 for a leg of
+// zero length.
+int nk_bs_tan_apex(NK_SPLINE* bs, double* P);

@@ -4,6 +4,7 @@
 // (v / |Y|) Y.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
+#include "kernel/spline/nk_spline_num.h"
 #include "src/nk/nkapi.h"
 
 #include <cmath>
@@ -195,4 +196,225 @@ NK_FACE* nk_face_from_plane_crv(NK_CURVE** crv, const double* O, const double* N
                                 const double* X, const double* Y)
 {
     return nk_bld_face_pln(crv, O, N, X, Y);
+}
+
+int nk_v_plane_axes(const double* N, double* X, double* Y)
+{
+    if (!N || !X || !Y)
+        return -1;
+    int a = 0;
+    for (int k = 1; k < 3; ++k)
+        if (std::fabs(N[k]) > std::fabs(N[a]))
+            a = k;
+    int i = (a + 1) % 3, b = (a + 2) % 3;
+    if (std::fabs(N[b]) > std::fabs(N[i]))
+        std::swap(i, b);
+    if (N[a] == 0.0)
+        return -1;
+    const double s = 1.0 / std::sqrt(N[a] * N[a] + N[i] * N[i]);
+    X[a] = -N[i] * s;
+    X[i] = N[a] * s;
+    X[b] = 0.0;
+    double C[3];
+    nk_v_cross(N, X, C);
+    const double len = nk_v_len(C, 3);
+    if (!(len > 0.0) || !std::isfinite(len))
+        return -1;
+    nk_v_scale(1.0 / len, C, Y, 3);
+    return 0;
+}
+
+NK_FACE* nk_face_planar_crv(NK_CURVE* crv, double tol, double tol2, int* code, int* err)
+{
+    (void)tol, (void)tol2, (void)err;
+    int c = 0;
+    int* cp = code ? code : &c;
+    *cp = 0;
+    if (!crv || crv->dim != 3 || crv->form <= 0 || !crv->bs0) {
+        *cp = 6;
+        return nullptr;
+    }
+    double N[3];
+    if (nk_crv_plane_nrm(crv, N) != 1) {
+        *cp = 7;
+        return nullptr;
+    }
+    // The plane normal found makes the curve run clockwise: turn it round.
+    nk_v_neg(N, N, 3);
+    const double len = nk_v_len(N, 3);
+    double O[3], X[3], Y[3];
+    nk_crv_end_pt(crv, 0, O);
+    if (!(len > 0.0) || nk_v_plane_axes(N, X, Y) != 0)
+        return nullptr;
+    NK_CURVE* copy = nk_crv_copy(crv, nullptr);
+    if (!copy)
+        return nullptr;
+    if (copy->nbs == 1 && copy->bs0->form == 2) {
+        nk_bs_clamp(copy->bs0, 0);
+        copy->bs0->form = 1;
+        copy->form = 1;
+    }
+    double n[3];
+    nk_v_scale(1.0 / len, N, n, 3);
+    nk_prj_plane(copy, O, n);
+    nk_crv_split_kinks(copy);
+    copy->bs = copy->bs0;
+    NK_FACE* face = nk_bld_face_pln(&copy, O, N, X, Y);
+    if (copy)
+        nk_free_crv(&copy);
+    return face;
+}
+
+namespace {
+
+// Appends the straight line from P to Q unless the two coincide within 1e-6.
+void add_line(NK_CURVE* loop, const double* P, const double* Q)
+{
+    if (nk_v_dist(P, Q, 3) <= 1e-6)
+        return;
+    NK_CURVE* line = nk_crv_line(P, Q, 3);
+    if (line) {
+        nk_crv_append(loop, line);
+        nk_free_crv(&line);
+    }
+}
+
+// One closed loop of the open curves A and B: A, across to B's end, B
+// backwards, back to A's start.
+NK_CURVE* join_open(NK_CURVE* A, NK_CURVE* B)
+{
+    NK_CURVE* loop = nk_crv_copy(A, nullptr);
+    NK_CURVE* b = loop ? nk_crv_copy(B, nullptr) : nullptr;
+    if (!b) {
+        nk_free_crv(&loop);
+        return nullptr;
+    }
+    nk_crv_flip(b);
+    double A0[3], A1[3], B0[3], B1[3];
+    nk_crv_end_pt(A, 0, A0);
+    nk_crv_end_pt(A, 1, A1);
+    nk_crv_end_pt(b, 0, B0);
+    nk_crv_end_pt(b, 1, B1);
+    loop->form = -1;
+    add_line(loop, A1, B0);
+    nk_crv_append(loop, b);
+    nk_free_crv(&b);
+    add_line(loop, B1, A0);
+    loop->form = 0;
+    nk_crv_shift_t(0.0, loop);
+    nk_set_crv_form(loop);
+    loop->bs = loop->bs0;
+    nk_set_crv_box(loop);
+    return loop;
+}
+
+double box_diag(NK_CURVE* crv)
+{
+    nk_set_crv_box(crv);
+    return crv->box ? nk_v_dist(crv->box->min, crv->box->max, 3) : 0.0;
+}
+
+}  // namespace
+
+NK_FACE* nk_face_planar_2crv(NK_CURVE* A, NK_CURVE* B, double tol, double tol2, int* code,
+                             int* err)
+{
+    int c = 0, e = 0;
+    int* cp = code ? code : &c;
+    int* ep = err ? err : &e;
+    *cp = 0;
+    *ep = 0;
+    if (!A || !B || A->dim != 3 || B->dim != 3) {
+        *cp = 6;
+        return nullptr;
+    }
+    NK_CURVE* joined = nullptr;
+    NK_CURVE* outer = A;
+    NK_CURVE* other = nullptr;
+    if (A->form != 0) {
+        outer = box_diag(B) > box_diag(A) ? B : A;
+        other = outer == A ? B : A;
+    } else {
+        joined = join_open(A, B);
+        if (!joined)
+            return nullptr;
+        outer = joined;
+    }
+    NK_FACE* face = nk_face_planar_crv(outer, tol, tol2, cp, ep);
+    nk_free_crv(&joined);
+    if (*ep) {
+        nk_free_face(&face);
+        return nullptr;
+    }
+    if (!face || !other)
+        return face;
+    NK_CURVE* hole = nk_crv_copy(other, nullptr);
+    if (!hole) {
+        nk_free_face(&face);
+        return nullptr;
+    }
+    if (hole->nbs == 1 && hole->bs0->form == 2) {
+        nk_bs_clamp(hole->bs0, 0);
+        hole->bs0->form = 1;
+        hole->form = 1;
+    }
+    int r = nk_face_add_hole(hole, face, tol, tol2, ep);
+    if (r != 0 && !*ep) {
+        nk_crv_rev(hole);
+        r = nk_face_add_hole(hole, face, tol, tol2, ep);
+        if (r != 0 && !*ep)
+            *cp = 3;
+    }
+    nk_free_crv(&hole);
+    if (*ep) {
+        nk_free_face(&face);
+        return nullptr;
+    }
+    if (r == 0)
+        nk_set_face_box(face);
+    return face;
+}
+
+namespace {
+
+// Shifts a curve's domain to start at 0 (end at 0 when at_end is set).
+void shift_to_zero(NK_CURVE* crv, int at_end)
+{
+    double dom[2];
+    if (!crv || nk_crv_domain(crv, dom) != 0)
+        return;
+    nk_crv_shift_t(at_end ? dom[0] - dom[1] : 0.0, crv);
+}
+
+}  // namespace
+
+void nk_face_te_reparam0(NK_FACE* face, int* err)
+{
+    int e = 0;
+    int* ep = err ? err : &e;
+    *ep = 0;
+    if (!face)
+        return;
+    nk_face_te_count(face, ep);
+    if (*ep)
+        return;
+    NK_BOUNDARY* bnd = face->bnd0;
+    do {
+        NK_TEDGE* te = bnd ? bnd->te0 : nullptr;
+        do {
+            NK_CURVE* edge = te ? nk_te_edge(te) : nullptr;
+            if (edge) {
+                if (te->revedge && !te->twin && te->edge) {
+                    nk_crv_rev(te->edge);
+                    te->revedge = 0;
+                }
+                shift_to_zero(edge, 0);
+                shift_to_zero(te->pedge, te->revedge);
+                if (te->twin && te->twin != te)
+                    shift_to_zero(te->twin->pedge, te->twin->revedge);
+            }
+            te = te ? te->next : nullptr;
+        } while (te && te != bnd->te0);
+        bnd = bnd ? bnd->next : nullptr;
+    } while (bnd && bnd != face->bnd0);
 }

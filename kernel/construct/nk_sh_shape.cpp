@@ -2,6 +2,7 @@
 // four sides of its domain, twinned along the twelve edges of the box.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
+#include "kernel/topology/nk_topology.h"
 
 #include <cmath>
 
@@ -77,4 +78,69 @@ NK_SHELL* nk_sh_box_solid(const double* P, const double* S)
     }
     nk_set_sh_box(sh);
     return sh;
+}
+
+namespace {
+
+// Adds a cap face to the shell: 1 when it paired at least one edge (the
+// face is then in the shell); otherwise the face is freed and 0.
+int add_cap(NK_SHELL* sh, NK_FACE** face, double tol, int* err)
+{
+    const int n = nk_sh_add_face(sh, *face, tol, err);
+    if (n != 0) {  // paired, or the shell was empty and took it
+        *face = nullptr;
+        return 1;
+    }
+    nk_free_face(face);
+    return 0;
+}
+
+}  // namespace
+
+int nk_sh_cap_planar(NK_SHELL* sh, double tol, double tol2, int* err)
+{
+    int e = 0;
+    int* ep = err ? err : &e;
+    *ep = 0;
+    if (!sh)
+        return 0;
+    NK_CRVS_LIST* loops = nk_sh_free_edges(sh);
+    if (!loops)
+        return 0;
+    int count = 0;
+    bool done = false;
+    NK_CRVS* first = loops->crvs0;
+    NK_CRVS* second = first ? first->next : nullptr;
+    double N[3];
+    if (loops->n == 2 && second && !second->next &&
+        nk_crv_coplanar((NK_CURVE*)first->crv, (NK_CURVE*)second->crv, N) != 0) {
+        NK_CURVE* A = (NK_CURVE*)first->crv;
+        NK_CURVE* B = (NK_CURVE*)second->crv;
+        int code = 0;
+        NK_FACE* face = nk_face_planar_2crv(A, B, tol, tol2, &code, ep);
+        if (!*ep && (!face || code == 3)) {
+            nk_free_face(&face);
+            face = nk_face_planar_2crv(B, A, tol, tol2, &code, ep);
+        }
+        if (!*ep && face && code == 0) {
+            count = add_cap(sh, &face, tol, ep);
+            done = true;
+        }
+        nk_free_face(&face);
+    }
+    for (NK_CRVS* c = loops->crvs0; c && !done && !*ep; c = c->next) {
+        int code = 0;
+        NK_FACE* face = nk_face_planar_crv((NK_CURVE*)c->crv, tol, tol2, &code, ep);
+        if (!*ep && face && code == 0)
+            count += add_cap(sh, &face, tol, ep);
+        nk_free_face(&face);
+    }
+    nk_free_crvl(&loops);
+    if (*ep)
+        return -1;
+    if (count > 0) {
+        nk_set_sh_box(sh);
+        nk_set_sh_outer(sh);
+    }
+    return count;
 }

@@ -2,6 +2,7 @@
 // across, with the ruling's domain given or measured.
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
+#include "kernel/topology/nk_topology.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,4 +100,73 @@ NK_SURFACE* nk_srf_cone_pt(NK_SPLINE* A, const double* P, double t0, double t1, 
     nk_bs_free(&a);
     nk_bs_free(&b);
     return srf;
+}
+
+NK_FACE* nk_face_ring_add(NK_FACE* face, NK_FACE** face0)
+{
+    if (!face || !face0)
+        return face0 ? *face0 : nullptr;
+    if (!*face0) {
+        face->next = face->prev = face;
+        *face0 = face;
+        return nullptr;
+    }
+    NK_FACE* head = *face0;
+    NK_FACE* last = head->prev ? head->prev : head;
+    face->next = head;
+    face->prev = last;
+    last->next = face;
+    head->prev = face;
+    face->owner = head->owner;
+    return head;
+}
+
+namespace {
+
+// The face joins the shell's ring unpaired; box and outer flag re-derived.
+void put_unpaired(NK_FACE* face, NK_SHELL* sh)
+{
+    const bool empty = !sh->face0;
+    nk_face_ring_add(face, &sh->face0);
+    if (empty)
+        face->owner = sh;
+    nk_set_sh_box(sh);
+    nk_set_sh_outer(sh);
+}
+
+}  // namespace
+
+int nk_sh_put_face(NK_FACE* face, NK_SHELL** sh, int pair, int* err)
+{
+    int e = 0;
+    int* ep = err ? err : &e;
+    *ep = 0;
+    if (!face || !sh)
+        return -1;
+    if (!*sh) {
+        face->next = face->prev = face;
+        NK_SHELL* s = nk_bld_sh(nullptr, nullptr, nullptr, 0, face);
+        if (!s)
+            return -1;
+        nk_set_sh_box(s);
+        nk_set_sh_outer(s);
+        *sh = s;
+        return 0;
+    }
+    if (pair && (*sh)->face0) {
+        const int flip = face->flipnorm;
+        const int n = nk_sh_add_face(*sh, face, 10.0 * nk_tol.dist, ep);
+        if (*ep)
+            return -1;
+        if (n > 0 && face->flipnorm == flip)
+            return 1;
+        if (n > 0) {
+            // Paired only turned over: taken out again (its tedges
+            // unpaired) and added as it stands.
+            if (nk_sh_del_face(*sh, face) != 1)
+                return 1;  // still in the shell, paired
+        }
+    }
+    put_unpaired(face, *sh);
+    return 0;
 }

@@ -278,7 +278,7 @@ void nk_seg_bisector(const double* P, const double* Q, double* M, double* D);
 NK_MESHEDGE* nk_tri_adjacent(NK_MESHVERTEX* vertex, const double* P, int side, const double* M,
                              const double* D, double h);
 // *score := 1 - cos(angle P V Q), -1 for a leg of zero length; 1 when it
-// beats best_score. best, the current choice, is not read.
+// beats best_score by more than 1e-12. best, the current choice, is not read.
 int nk_tri_angle_ok(NK_MESHVERTEX* best, double best_score, const double* P, const double* Q,
                     const double* V, double* score);
 // 0 when the new edge a-X or X-b crosses a front edge after front (edges

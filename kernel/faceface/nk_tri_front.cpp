@@ -102,7 +102,10 @@ int nk_tri_angle_ok(NK_MESHVERTEX* best, double best_score, const double* P, con
     const double p[2] = {P[0] - V[0], P[1] - V[1]}, q[2] = {Q[0] - V[0], Q[1] - V[1]};
     const double lp = std::hypot(p[0], p[1]), lq = std::hypot(q[0], q[1]);
     *score = lp > 0.0 && lq > 0.0 ? 1.0 - dot2(p, q) / (lp * lq) : -1.0;
-    return *score > best_score;
+    // Beaten by a clear margin only: rounding noise among points on one
+    // circle (equal angles) keeps the earlier choice and spares the
+    // crossing test of every later one.
+    return *score > best_score + 1e-12;
 }
 
 int nk_tri_edges_free(NK_MESHVERTEX* candidate, const double* X, NK_MESHEDGE* front,

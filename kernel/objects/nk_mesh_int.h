@@ -54,3 +54,7 @@ int nk_te_pedge_uv(NK_TEDGE* te, double tp, double* uv);
 int nk_mesh_empty(NK_MESH* mesh);
 // Links ob (an element: rec, id, next, prev) at the end of the ring *head.
 void nk_mesh_ring_add(void** head, void* ob);
+
+// Moves the vertices, edges and faces of *src to the end of dst's rings
+// and frees the emptied *src.
+void nk_mesh_merge(NK_MESH* dst, NK_MESH** src);

@@ -1031,11 +1031,6 @@ int nk_mf_rotate_split(NK_MESHFACE* f);
 int nk_mesh_of(void* ob, NK_MESH** mesh);
 int nk_mesh_of_crv(void* crv, NK_MESH** mesh);  // 0, minus the failed steps, or -1
 NK_MESH* nk_mesh_of_list(NK_LIST* list);
-NK_MESH* nk_mesh_of_srf(NK_SURFACE* srf);
-NK_MESH* nk_mesh_of_face(NK_FACE* face);
-NK_MESH* nk_mesh_of_shell(NK_SHELL* shell);
-NK_MESH* nk_mesh_of_part(NK_PART* part);
-NK_MESH* nk_mesh_of_asm(NK_ASSEMBLY* assembly);
 // The parameter on te's pedge matching t of its 3-D edge (and on the
 // twin's pedge); 0 or -1.
 int nk_te_pedge_t(NK_TEDGE* te, double t, double* tp, double* tq);

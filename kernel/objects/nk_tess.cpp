@@ -1,10 +1,11 @@
 // nk_tess: tessellation of kernel objects into coarse meshes: a polyline of
 // one edge per span for curves, the union of the members' meshes for lists;
-// surfaces and topology go to their own tessellators.
+// surfaces and topology go to their own triangulators.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_mesh_int.h"
 #include "kernel/objects/nk_o_int.h"
+#include "kernel/topology/nk_topology.h"
 #include "src/nk/nkapi.h"
 
 #include <vector>
@@ -91,6 +92,16 @@ static void splice(void** dst, void** src)
     a->prev = b_last;
 }
 
+void nk_mesh_merge(NK_MESH* dst, NK_MESH** src)
+{
+    if (!dst || !src || !*src)
+        return;
+    splice((void**)&dst->mv0, (void**)&(*src)->mv0);
+    splice((void**)&dst->me0, (void**)&(*src)->me0);
+    splice((void**)&dst->mf0, (void**)&(*src)->mf0);
+    nk_free((void**)src);
+}
+
 NK_MESH* nk_mesh_of_list(NK_LIST* list)
 {
     const int count = nk_count(list);
@@ -105,10 +116,7 @@ NK_MESH* nk_mesh_of_list(NK_LIST* list)
             nk_free((void**)&part);  // a member meshed in part is left out whole
             continue;
         }
-        splice((void**)&res->mv0, (void**)&part->mv0);
-        splice((void**)&res->me0, (void**)&part->me0);
-        splice((void**)&res->mf0, (void**)&part->mf0);
-        nk_free((void**)&part);
+        nk_mesh_merge(res, &part);
     }
     nk_ob_rebox(res);
     return res;
@@ -134,19 +142,19 @@ int nk_mesh_of(void* ob, NK_MESH** mesh)
             *mesh = nk_mesh_of_list((NK_LIST*)ob);
             break;
         case NK_SURFACE_ID:
-            *mesh = nk_mesh_of_srf((NK_SURFACE*)ob);
+            *mesh = nk_tri_srf((NK_SURFACE*)ob);
             break;
         case NK_FACE_ID:
-            *mesh = nk_mesh_of_face((NK_FACE*)ob);
+            *mesh = nk_tri_face((NK_FACE*)ob);
             break;
         case NK_SHELL_ID:
-            *mesh = nk_mesh_of_shell((NK_SHELL*)ob);
+            *mesh = nk_tri_shell((NK_SHELL*)ob);
             break;
         case NK_PART_ID:
-            *mesh = nk_mesh_of_part((NK_PART*)ob);
+            *mesh = nk_tri_part((NK_PART*)ob);
             break;
         case NK_ASSEMBLY_ID:
-            *mesh = nk_mesh_of_asm((NK_ASSEMBLY*)ob);
+            *mesh = nk_tri_assembly((NK_ASSEMBLY*)ob);
             break;
         default:
             return -2;

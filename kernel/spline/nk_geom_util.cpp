@@ -423,7 +423,8 @@ int nk_srf_cap_sh(void* ob, NK_SHELL** sh)
     NK_SHELL* s = nullptr;
     if (nk_ob_to_sh(ob, &s) != 0 || !s)
         return -3;
-    if (nk_sh_cap_planar(s, nk_tol.dist, nk_tol.dist) != 0) {
+    int err = 0;
+    if (nk_sh_cap_planar(s, nk_tol.dist, nk_tol.dist, &err) < 0) {
         nk_free((void**)&s);
         return -4;
     }

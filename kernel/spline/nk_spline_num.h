@@ -664,8 +664,13 @@ void nk_srf_xform_mat(NK_SURFACE* srf, double** M);
 // Object to a shell and planar caps: 0; -1 NULL out; -2 NULL object; -3 no
 // shell; -4 capping failed; -99 check failed.
 int nk_srf_cap_sh(void* ob, NK_SHELL** sh);
+// Any shell-like object as a new shell (the object untouched): 0; -1 NULL
+// out; -2 NULL object; -3 a kind not accepted, a container not holding
+// exactly one member, or a failed conversion; -99 the check failed.
 int nk_ob_to_sh(void* ob, NK_SHELL** sh);
-int nk_sh_cap_planar(NK_SHELL* sh, double tol, double tol2);
+// Planar caps over the shell's open planar loops: the number of faces
+// added (0 none), -1 when an error came back through *err.
+int nk_sh_cap_planar(NK_SHELL* sh, double tol, double tol2, int* err);
 // Point lists from n packed points of dim (3) doubles, box set: 0; -1 (and
 // for nk_cpl_from_pts -1 NULL out, -2 no points).
 int nk_pts_to_cpl(int dim, int n, const double* P, NK_CP_LIST** cpl);

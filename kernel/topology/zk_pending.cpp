@@ -40,59 +40,20 @@ int nk_join_shells(void* a, void* b, void** out)
     return -1;
 }
 
-// ---- trimmed-edge parameters and the topology tessellators used by meshes --
-
-NK_MESH* nk_mesh_of_srf(NK_SURFACE* srf)
-{
-    (void)srf;
-    ZK_PENDING("nk_mesh_of_srf");
-    return nullptr;
-}
-
-NK_MESH* nk_mesh_of_face(NK_FACE* face)
-{
-    (void)face;
-    ZK_PENDING("nk_mesh_of_face");
-    return nullptr;
-}
-
-NK_MESH* nk_mesh_of_shell(NK_SHELL* shell)
-{
-    (void)shell;
-    ZK_PENDING("nk_mesh_of_shell");
-    return nullptr;
-}
-
-NK_MESH* nk_mesh_of_part(NK_PART* part)
-{
-    (void)part;
-    ZK_PENDING("nk_mesh_of_part");
-    return nullptr;
-}
-
-NK_MESH* nk_mesh_of_asm(NK_ASSEMBLY* assembly)
-{
-    (void)assembly;
-    ZK_PENDING("nk_mesh_of_asm");
-    return nullptr;
-}
-
 // ---- loops from curves on faces and planar capping ----------------------------
 
-int nk_ob_to_sh(void* ob, NK_SHELL** sh)
+NK_CRVS_LIST* nk_sh_free_edges(NK_SHELL* sh)
 {
-    (void)ob;
-    if (sh)
-        *sh = nullptr;
-    ZK_PENDING("nk_ob_to_sh");
-    return -1;
+    (void)sh;
+    ZK_PENDING("nk_sh_free_edges");
+    return nullptr;
 }
 
-int nk_sh_cap_planar(NK_SHELL* sh, double tol, double tol2)
+int nk_sh_del_face(NK_SHELL* sh, NK_FACE* face)
 {
-    (void)sh, (void)tol, (void)tol2;
-    ZK_PENDING("nk_sh_cap_planar");
-    return -1;
+    (void)sh, (void)face;
+    ZK_PENDING("nk_sh_del_face");
+    return 0;
 }
 
 // ---- trimmed edge against a face, for the curve-face intersection driver ----
@@ -218,18 +179,6 @@ void nk_crv_off_trim(NK_CURVE* off, NK_OFF_PAR* par)
 {
     (void)off, (void)par;
     ZK_PENDING("nk_crv_off_trim");
-}
-
-NK_FACE* nk_face_planar_2crv(NK_CURVE* A, NK_CURVE* B, double tol, double tol2, int* code,
-                             int* err)
-{
-    (void)A, (void)B, (void)tol, (void)tol2;
-    if (code)
-        *code = 1;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_face_planar_2crv");
-    return nullptr;
 }
 
 int nk_face_slice_tedls(NK_FACE* faces, double tol, double tol2, NK_TEDL* tedls, int* n,

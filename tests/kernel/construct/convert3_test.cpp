@@ -32,3 +32,38 @@ TEST(convert3, FacesFromFacesShellsAndLists)
     EXPECT_EQ(nk_ob_to_face(line, &out), -3);
     nk_free((void**)&line);
 }
+
+TEST(convert3, ShellsFromSurfacesShellsAndLists)
+{
+    NkStart();
+    NK_SHELL* out = (NK_SHELL*)1;
+    EXPECT_EQ(nk_ob_to_sh(nullptr, nullptr), -1);
+    EXPECT_EQ(nk_ob_to_sh(nullptr, &out), -2);
+    EXPECT_EQ(out, nullptr);
+
+    // A plane patch: one face, open (four unpaired tedges).
+    const double P0[3] = {0, 0, 0}, P1[3] = {1, 0, 0}, P2[3] = {0, 1, 0};
+    NK_SURFACE* pln = nk_srf_pln_3pt(P0, P1, P2);
+    ASSERT_EQ(nk_ob_to_sh(pln, &out), 0);
+    EXPECT_EQ(out->outer, 0);
+    EXPECT_EQ(nk_count(out), 1);
+    EXPECT_EQ(nk_sh_unpaired_te(out, 0), 4);
+    EXPECT_NE(out->face0->srf, pln);  // the surface was copied
+    nk_free((void**)&out);
+
+    // A closed shell is copied whole; a list of two members is refused.
+    NK_SHELL* pillow = Pillow();
+    ASSERT_EQ(nk_ob_to_sh(pillow, &out), 0);
+    EXPECT_NE(out, pillow);
+    EXPECT_EQ(nk_count(out), 2);
+    EXPECT_EQ(nk_sh_unpaired_te(out, 0), 0);
+    nk_free((void**)&out);
+    NK_LIST* two = (NK_LIST*)nk_new(NK_LIST_ID);
+    nk_list_add(two, pln, 0);
+    nk_list_add(two, pillow, 0);
+    EXPECT_EQ(nk_ob_to_sh(two, &out), -3);
+    EXPECT_EQ(out, nullptr);
+    nk_free((void**)&two);
+    nk_free((void**)&pillow);
+    nk_free((void**)&pln);
+}

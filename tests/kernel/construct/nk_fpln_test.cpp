@@ -113,3 +113,107 @@ TEST_F(NkFpln, CurvedLoopGetsMonotonePedges)
 }
 
 }  // namespace
+
+TEST_F(NkFpln, PlaneAxes)
+{
+    const double N[3] = {1, 2, 3};
+    double X[3], Y[3];
+    ASSERT_EQ(nk_v_plane_axes(N, X, Y), 0);
+    const double a = std::sqrt(13.0), b = std::sqrt(182.0);
+    const double wx[3] = {0, 3 / a, -2 / a}, wy[3] = {-13 / b, 2 / b, 3 / b};
+    for (int k = 0; k < 3; ++k) {
+        EXPECT_NEAR(X[k], wx[k], 1e-15);
+        EXPECT_NEAR(Y[k], wy[k], 1e-15);
+    }
+    const double Z[3] = {0, 0, 0};
+    EXPECT_EQ(nk_v_plane_axes(Z, X, Y), -1);
+}
+
+TEST_F(NkFpln, PlanarFaceFromAClosedCurve)
+{
+    // Clockwise about +z seen from above: the face still faces one way and
+    // its loop runs counter-clockwise in the plane coordinates.
+    NK_CURVE* sq = Polygon({{{0, 0, 2}, {0, 2, 2}, {2, 2, 2}, {2, 0, 2}}});
+    int code = -1;
+    NK_FACE* f = nk_face_planar_crv(sq, 0, 0, &code, nullptr);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(f->ftype, 1);
+    EXPECT_EQ(f->flipnorm, 0);
+    int n = 0;
+    NK_TEDGE* te = f->bnd0->te0;
+    do {
+        ++n;
+        EXPECT_EQ(te->mono, 1);
+        te = te->next;
+    } while (te != f->bnd0->te0);
+    EXPECT_EQ(n, 4);
+    EXPECT_EQ(nk_q_sh_outer(f->bnd0) >= 1, false);  // an outer loop, not a hole
+    nk_free((void**)&f);
+
+    // Open curve: 6; not planar: 7.
+    NK_CURVE* open = Polygon({{{0, 0, 0}, {1, 0, 0}, {1, 1, 0}}});
+    open->form = 0;
+    EXPECT_EQ(nk_face_planar_crv(open, 0, 0, &code, nullptr), nullptr);
+    EXPECT_EQ(code, 6);
+    NK_CURVE* bent = Polygon({{{0, 0, 0}, {1, 0, 0}, {1, 1, 1}, {0, 1, 0}}});
+    EXPECT_EQ(nk_face_planar_crv(bent, 0, 0, &code, nullptr), nullptr);
+    EXPECT_EQ(code, 7);
+    nk_free((void**)&bent);
+    nk_free((void**)&open);
+    nk_free((void**)&sq);
+}
+
+TEST_F(NkFpln, PlanarFaceFromTwoCurves)
+{
+    // Two open parallel lines: one face bounded by four lines, area 2.
+    const double A0[3] = {0, 0, 0}, A1[3] = {2, 0, 0}, B0[3] = {0, 1, 0}, B1[3] = {2, 1, 0};
+    NK_CURVE* a = MakeCurve({MakeLine(3, A0, A1, 0, 2)}, 0);
+    NK_CURVE* b = MakeCurve({MakeLine(3, B0, B1, 0, 2)}, 0);
+    a->bs0->ctype = b->bs0->ctype = 1;
+    int code = -1, err = -1;
+    NK_FACE* f = nk_face_planar_2crv(a, b, 1e-6, 1e-6, &code, &err);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(code, 0);
+    EXPECT_EQ(err, 0);
+    int n = 0;
+    NK_TEDGE* te = f->bnd0->te0;
+    do {
+        ++n;
+        te = te->next;
+    } while (te != f->bnd0->te0);
+    EXPECT_EQ(n, 4);
+    NK_MESH* m = nk_tri_face(f);
+    double area = 0;
+    for (NK_MESHFACE* mf = m->mf0; mf;) {
+        double Z[3], X[3], Y[3], u[3], v[3], c[3];
+        nk_mf_pts(mf, Z, X, Y);
+        nk_v_sub(Y, X, u, 3);
+        nk_v_sub(Z, X, v, 3);
+        nk_v_cross(u, v, c);
+        area += 0.5 * nk_v_len(c, 3);
+        mf = mf->next;
+        if (mf == m->mf0)
+            break;
+    }
+    EXPECT_NEAR(area, 2.0, 1e-12);
+    nk_free((void**)&m);
+    nk_free((void**)&f);
+    EXPECT_EQ(a->nbs, 1);  // the inputs are left as they were
+    EXPECT_EQ(*b->bs0->node0->t, 0.0);
+
+    // Two closed squares, the hole crossing the outer loop: when the hole is
+    // refused twice the face comes back without it, code 3.
+    NK_CURVE* outer = Polygon({{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}});
+    NK_CURVE* cross = Polygon({{{3, 1, 0}, {5, 1, 0}, {5, 2, 0}, {3, 2, 0}}});
+    f = nk_face_planar_2crv(outer, cross, 1e-6, 1e-6, &code, &err);
+    if (f) {
+        EXPECT_EQ(code, 3);
+        EXPECT_EQ(f->bnd0->next, f->bnd0);
+    }
+    nk_free((void**)&f);
+    nk_free((void**)&cross);
+    nk_free((void**)&outer);
+    nk_free((void**)&b);
+    nk_free((void**)&a);
+}

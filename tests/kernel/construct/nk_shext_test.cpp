@@ -305,3 +305,55 @@ TEST_F(NkShext, PedgeSide)
 }
 
 }  // namespace
+
+TEST_F(NkShext, ExtrudedSquareIsAClosedPrism)
+{
+    // Along the face's normal: six faces, closed, normals into the solid.
+    NK_FACE* face = SquareFace();
+    const double up[3] = {0, 0, 10};
+    NK_SHELL* sh = nk_face_extrude(&face, up);
+    ASSERT_NE(sh, nullptr);
+    EXPECT_EQ(face, nullptr);
+    EXPECT_EQ(nk_count(sh), 6);
+    EXPECT_EQ(sh->outer, -1);
+    EXPECT_EQ(nk_sh_unpaired_te(sh, 0), 0);
+    // Its mesh encloses the prism, every open mesh edge met by a neighbour's.
+    NK_MESH* m = nk_tri_shell(sh);
+    ASSERT_NE(m, nullptr);
+    double vol = 0;
+    for (NK_MESHFACE* f = m->mf0; f;) {
+        double Z[3], X[3], Y[3], c[3];
+        nk_mf_pts(f, Z, X, Y);
+        nk_v_cross(Y, Z, c);
+        vol += nk_v_dot(X, c, 3) / 6;
+        f = f->next;
+        if (f == m->mf0)
+            break;
+    }
+    EXPECT_NEAR(vol, -10.0, 1e-9);
+    nk_free((void**)&m);
+    nk_free((void**)&sh);
+
+    // Against the normal the normals point out.
+    face = SquareFace();
+    const double down[3] = {0, 0, -2};
+    sh = nk_face_extrude(&face, down);
+    ASSERT_NE(sh, nullptr);
+    EXPECT_EQ(sh->outer, 1);
+    nk_free((void**)&sh);
+
+    // Refused, the face left as it was: a vector too short for the edge
+    // tolerances, and a face whose tedges already have twins.
+    face = SquareFace();
+    face->bnd0->te0->e_tol = 0.5;
+    const double short_v[3] = {0, 0, 0.9};
+    EXPECT_EQ(nk_face_extrude(&face, short_v), nullptr);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(face->owner, nullptr);
+    nk_free((void**)&face);
+    NK_SHELL* pillow = Pillow();
+    NK_FACE* twinned = pillow->face0;
+    EXPECT_EQ(nk_face_extrude(&twinned, up), nullptr);
+    EXPECT_EQ(twinned, pillow->face0);
+    nk_free((void**)&pillow);
+}

@@ -8,6 +8,7 @@
 #include "kernel/nk.h"
 #include "tests/kernel/nk_eval_fixture.h"
 #include "tests/kernel/nk_o_fixture.h"
+#include "tests/kernel/nk_topo_fixture.h"
 
 namespace {
 
@@ -107,3 +108,59 @@ TEST_F(NkSrfRul, ConeTowardsAnApex)
 }
 
 }  // namespace
+
+TEST_F(NkSrfRul, PutFacesWithoutPairing)
+{
+    NK_SHELL* sh = nullptr;
+    int err = -1;
+    EXPECT_EQ(nk_sh_put_face(nullptr, &sh, 0, &err), -1);
+    NK_FACE* a = SquareFace();
+    EXPECT_EQ(nk_sh_put_face(a, &sh, 0, &err), 0);
+    ASSERT_NE(sh, nullptr);
+    EXPECT_EQ(sh->outer, 0);
+    EXPECT_EQ(sh->face0, a);
+    NK_FACE* b = SquareFace();
+    EXPECT_EQ(nk_sh_put_face(b, &sh, 0, &err), 0);
+    EXPECT_EQ(nk_count(sh), 2);
+    EXPECT_EQ(b->owner, sh);
+    EXPECT_EQ(sh->face0->next, b);
+    // pair 0 never makes twins.
+    EXPECT_EQ(nk_sh_unpaired_te(sh, 0), 8);
+    nk_free((void**)&sh);
+
+    // The ring helper: an empty ring becomes the face alone.
+    NK_FACE* ring = nullptr;
+    NK_FACE* c = SquareFace();
+    EXPECT_EQ(nk_face_ring_add(c, &ring), nullptr);
+    EXPECT_EQ(ring, c);
+    EXPECT_EQ(c->next, c);
+    nk_free((void**)&c);
+}
+
+TEST_F(NkSrfRul, RuledBetweenParallelLines)
+{
+    // Two lines 3 apart: with t0 = t1 the ruling runs over [0, 3].
+    const double A0[3] = {0, 0, 0}, A1[3] = {1, 0, 0}, B0[3] = {0, 3, 0}, B1[3] = {1, 3, 0};
+    NK_SPLINE* A = MakeLine(3, A0, A1, 0, 1);
+    NK_SPLINE* B = MakeLine(3, B0, B1, 0, 1);
+    NK_SURFACE* s = nk_srf_rul(A, B, 0, 0, 1);
+    ASSERT_NE(s, nullptr);
+    double dom[4];
+    ASSERT_EQ(nk_domain(s, dom), 0);
+    EXPECT_NEAR(dom[1], 0, 1e-15);
+    EXPECT_NEAR(dom[3], 3, 1e-12);
+    double P[3];
+    ASSERT_EQ(nk_eval_srf_pt(0.5, dom[3], s, P), 1);
+    EXPECT_NEAR(P[1], 3, 1e-12);  // v = end is B
+    nk_free_srf(&s);
+    // dir 0: the ruling in u, the lines along v.
+    s = nk_srf_rul(A, B, 2, 5, 0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(nk_domain(s, dom), 0);
+    EXPECT_EQ(dom[0], 2.0);
+    EXPECT_EQ(dom[2], 5.0);
+    nk_free_srf(&s);
+    EXPECT_EQ(nk_srf_rul(A, B, 0, 1, 2), nullptr);
+    nk_bs_free(&B);
+    nk_bs_free(&A);
+}

@@ -81,10 +81,11 @@ TEST(nk_tess, ListsAndOtherClasses)
     EXPECT_EQ(m, nullptr);
     EXPECT_EQ(nk_mesh_of(p, nullptr), -3);
     EXPECT_EQ(nk_mesh_of(nullptr, &m), -4);
-    // Surfaces wait for their tessellator: as for a failed tessellation.
+    // A surface goes to the grid triangulation.
     NK_SURFACE* s = UnitPlane();
-    EXPECT_EQ(nk_mesh_of(s, &m), -1);
-    EXPECT_EQ(m, nullptr);
+    EXPECT_EQ(nk_mesh_of(s, &m), 0);
+    EXPECT_EQ(nk_mesh_count(m, 2), 2);
+    nk_free((void**)&m);
     nk_free((void**)&s);
     nk_free((void**)&p);
     nk_free((void**)&list);

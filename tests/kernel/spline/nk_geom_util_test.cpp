@@ -307,3 +307,32 @@ TEST(nk_geom_util, LoopFromCurveRefusals)
     nk_free_crv(&crv);
     nk_free((void**)&f);
 }
+
+TEST(nk_geom_util, CapShellOfSurfaces)
+{
+    NkStart();
+    // The square tube swept from a closed polyline is creased: with the
+    // check on, it fails the surface check and no shell is made.
+    NK_SPLINE* sq = MakeSpline(3, 1, 0, 0, {0, 1, 2, 3, 4},
+                               {0, 0, 0, 2, 0, 0, 2, 2, 0, 0, 2, 0, 0, 0, 0});
+    const double D[3] = {0, 0, 1};
+    NK_SURFACE* tube = nk_srf_extrude(sq, D, 10, 0, 10);
+    ASSERT_NE(tube, nullptr);
+    nk_check_on();
+    NK_SHELL* sh = nullptr;
+    EXPECT_EQ(nk_check(tube), 55);
+    EXPECT_EQ(nk_srf_cap_sh(tube, &sh), -3);
+    EXPECT_EQ(sh, nullptr);
+    nk_check_off();
+    // A closed shell has nothing to cap: no caps is no failure.
+    NK_SHELL* pillow = Pillow();
+    ASSERT_EQ(nk_srf_cap_sh(pillow, &sh), 0);
+    EXPECT_EQ(nk_count(sh), 2);
+    int err = -1;
+    EXPECT_EQ(nk_sh_cap_planar(sh, 1e-6, 1e-6, &err), 0);
+    EXPECT_EQ(err, 0);
+    nk_free((void**)&sh);
+    nk_free((void**)&pillow);
+    nk_free((void**)&tube);
+    nk_free((void**)&sq);
+}
