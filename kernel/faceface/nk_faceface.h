@@ -292,3 +292,8 @@ int nk_tri_edges_free(NK_MESHVERTEX* candidate, const double* X, NK_MESHEDGE* fr
 void nk_seg_box(const double* P, const double* Q, double* box);
 // 1 when two such boxes overlap; boxes that only touch do not.
 int nk_q_box2_overlap(const double* A, const double* B);
+
+// zk_pending.cpp (not built yet): the header's two faces intersected within
+// its ftol, the new tedges into its rings; *err set on failure.
+struct NK_XFF_HEADER;
+int nk_x_face_face_eps(NK_XFF_HEADER* xff, int* err);

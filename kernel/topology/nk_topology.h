@@ -452,3 +452,9 @@ void nk_face_cut_tedls(NK_FACE* face, double tol, NK_TEDL* tedls, int* nnew, int
 // boundary, replacing *crv: 0, non-zero on failure.
 int nk_crv_ext_to_fbnd(NK_FACE* face, NK_CURVE** crv, int end, double tol_a, double tol_b,
                        void* data);
+
+// zk_pending.cpp (not built yet): shell B sewn onto shell A along their
+// coincident open edges, and a face added to a shell where its open edges
+// meet the shell's; each answers the number of tedge pairs made (0 none).
+int nk_sh_sew(NK_SHELL* shA, NK_SHELL* shB, double tol, int* err);
+int nk_sh_add_face(NK_SHELL* sh, NK_FACE* face, double tol, int* err);

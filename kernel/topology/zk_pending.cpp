@@ -30,23 +30,30 @@ NK_TEDGE* nk_xss_split_bs(NK_TEDGE* te_first, NK_TEDGE* te_last, NK_SURFACE* srf
 
 // ---- routines of other issues used by iso-curves and surface structure ----
 
-int nk_join_face_shell(void* face, void* shell, void** out)
+int nk_sh_sew(NK_SHELL* shA, NK_SHELL* shB, double tol, int* err)
 {
-    (void)face;
-    (void)shell;
-    if (out)
-        *out = nullptr;
-    ZK_PENDING("nk_join_face_shell");
-    return -1;
+    (void)shA, (void)shB, (void)tol;
+    if (err)
+        *err = 0;
+    ZK_PENDING("nk_sh_sew");
+    return 0;
 }
 
-int nk_join_shells(void* a, void* b, void** out)
+int nk_sh_add_face(NK_SHELL* sh, NK_FACE* face, double tol, int* err)
 {
-    (void)a;
-    (void)b;
-    if (out)
-        *out = nullptr;
-    ZK_PENDING("nk_join_shells");
+    (void)sh, (void)face, (void)tol;
+    if (err)
+        *err = 0;
+    ZK_PENDING("nk_sh_add_face");
+    return 0;
+}
+
+int nk_x_face_face_eps(NK_XFF_HEADER* xff, int* err)
+{
+    (void)xff;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_x_face_face_eps");
     return -1;
 }
 
