@@ -216,3 +216,41 @@ TEST(nk_cyl_cyl_rel, DefiningPointsOfTheLineCases)
     for (NK_SURFACE* s : {A, B, C})
         nk_free_srf(&s);
 }
+
+TEST(nk_pln_sph_rel, CircleClassesAndTouching)
+{
+    NK_SURFACE* S = Sphere({0, 0, 0}, 1);
+    const double* ax = Ana(S)->sph.A;
+    double x[3], y[3], z[3];
+    nk_v_frame(ax, z, x, y);  // x, y square to the pole axis
+    auto along = [&](double s) { return Pt{s * ax[0], s * ax[1], s * ax[2]}; };
+    const Pt X{x[0], x[1], x[2]}, Y{y[0], y[1], y[2]}, A{ax[0], ax[1], ax[2]};
+    const struct {
+        NK_SURFACE* pl;
+        int code;
+        Pt P;
+        double radius;
+    } cases[] = {
+        {Square(along(0.6), X, Y), 2, along(0.6), 0.8},  // a latitude circle
+        {Square({0, 0, 0}, A, X), 3, {0, 0, 0}, 1},       // holds the pole axis: meridian
+        {Square(along(1), X, Y), 4, along(1), 0},         // touching at the pole
+        {Square(along(1.5), X, Y), 0, along(1.5), 0},
+    };
+    for (const auto& c : cases) {
+        double P[3], r = -1;
+        EXPECT_EQ(nk_pln_sph_rel(c.pl, S, &Ana(c.pl)->pln, &Ana(S)->sph, 1e-6, P, &r), c.code);
+        ExpectPt({P[0], P[1], P[2]}, c.P);
+        EXPECT_NEAR(r, c.radius, 1e-12);
+        NK_SURFACE* pl = c.pl;
+        nk_free_srf(&pl);
+    }
+    // Two unit spheres a radius apart: the circle between them.
+    NK_SURFACE* T = Sphere({1, 0, 0}, 1);
+    double m, P[3], D[3], r;
+    int ca, cb;
+    EXPECT_EQ(nk_sph_sph_rel(S, T, &Ana(S)->sph, &Ana(T)->sph, 1e-6, &m, P, D, &r, &ca, &cb), 5);
+    ExpectPt({P[0], P[1], P[2]}, {0.5, 0, 0});
+    EXPECT_NEAR(r, std::sqrt(0.75), 1e-12);
+    nk_free_srf(&S);
+    nk_free_srf(&T);
+}
