@@ -129,3 +129,20 @@ TEST(nk_srf_same_sense, ByNormalsAndSenses)
     nk_free_srf(&S);
     nk_free_srf(&S2);
 }
+
+TEST(nk_xss_ovl_region, EqualSpheresShareOnlyTheirSeam)
+{
+    // The pole sides have no curve; the two seam meridians of A lie on B.
+    NK_SURFACE* A = Sphere({0, 0, 0}, 1);
+    NK_SURFACE* B = Sphere({0, 0, 0}, 1);
+    Result r;
+    RunPair(&r, A, B, Region);
+    EXPECT_EQ(r.err, 0);
+    EXPECT_TRUE(r.pts.empty());
+    EXPECT_NEAR(TotalLength(r.ov), 2 * M_PI, 1e-6);
+    for (NK_CURVE* c : r.ov)
+        for (const Pt& p : Samples(c, 8))
+            EXPECT_NEAR(std::sqrt(p[0] * p[0] + p[1] * p[1] + p[2] * p[2]), 1, 1e-6);
+    nk_free_srf(&A);
+    nk_free_srf(&B);
+}
