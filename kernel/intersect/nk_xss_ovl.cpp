@@ -35,6 +35,23 @@ void nk_srf_dom_corners(NK_SURFACE* srf, double* umin, double* vmin, double* uma
     *vmax = *srf->noden->v;
 }
 
+// The orientation sign of a curved kind's description (0 for others).
+static int sense_of(const NK_SRF_ANA* a, int kind)
+{
+    switch (kind) {
+    case 2:
+        return a->cyl.sense;
+    case 3:
+        return a->cne.sense;
+    case 4:
+        return a->sph.sense;
+    case 5:
+        return a->tor.sense;
+    default:
+        return 0;
+    }
+}
+
 int nk_srf_same_sense(NK_SURFACE* srfA, NK_SURFACE* srfB, int* err)
 {
     const int kA = nk_srf_ana_kind(srfA), kB = nk_srf_ana_kind(srfB);
@@ -58,8 +75,7 @@ int nk_srf_same_sense(NK_SURFACE* srfA, NK_SURFACE* srfB, int* err)
         return 0;
     if (plane(kA))
         return nk_v_dot(a->pln.N, b->pln.N, 3) > 0.0 ? 1 : -1;
-    // Every described curved kind keeps its sense right after the header.
-    const int sA = a->cyl.sense, sB = b->cyl.sense;
+    const int sA = sense_of(a, kA), sB = sense_of(b, kB);
     if (sA == 0 || sB == 0)
         return 0;
     return sA == sB ? 1 : -1;
