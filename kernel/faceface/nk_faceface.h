@@ -547,9 +547,6 @@ NK_FIL_SEG* nk_bld_fil_seg(NK_FIL_SEG* prev, NK_FIL_SEC* sec0, NK_FIL_SEC* secn,
 // Frees a ring of segments with their sections, curves and surfaces;
 // clears the pointer.
 void nk_free_fil_segs(NK_FIL_SEG** ring);
-// Average length of count iso-curves of srf (along v at fixed u for dir
-// non-zero), evenly inside the domain.
-double nk_srf_avg_iso_len(NK_SURFACE* srf, int dir, int count);
 
 // ---- nk_bs_prod: spline products, sums and the smoothness test -------------------
 
@@ -672,3 +669,8 @@ int nk_xss_segs_free(NK_XSS_SEG** seg);
 // memory (the chain made so far is returned).
 NK_XSS_SEG* nk_xss_pole_segs(NK_SURFACE* srfA, int side, NK_SURFACE* srfB, double u, double v,
                              int* err);
+
+// zk_pending.cpp (not built yet): the header's two faces intersected within
+// its ftol, the new tedges into its rings; *err set on failure.
+struct NK_XFF_HEADER;
+int nk_x_face_face_eps(NK_XFF_HEADER* xff, int* err);

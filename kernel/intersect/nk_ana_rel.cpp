@@ -1,9 +1,10 @@
 // nk_ana_rel: how two analytic surfaces meet, decided from their closed-form
-// descriptions: plane and sphere, two spheres, cylinder and sphere, two
-// cylinders. Each answers a code and the defining points of the simple
-// cases (tangent points, circle centres, line ends); cylinders are bounded
-// by their axis segments.
+// descriptions: two planes, a plane and a sphere, cylinder or cone, two
+// spheres, cylinder and sphere, two cylinders. Each answers a code and the
+// defining points of the simple cases (tangent points, circle centres, line
+// ends); cylinders and cones are bounded by their axis segments.
 #include "kernel/intersect/nk_intersect.h"
+#include "kernel/faceface/nk_faceface.h"
 
 #include <algorithm>
 #include <cmath>
@@ -245,4 +246,275 @@ int nk_cyl_cyl_rel(NK_SURFACE* srfA, NK_SURFACE* srfB, const NK_SRF_CYL* anaA,
         return anaA->sense == anaB->sense ? 4 : 3;
     }
     return 0;
+}
+
+// The surface at the four corners of its domain.
+static int domain_corners(NK_SURFACE* srf, double (*P)[3])
+{
+    double u0, v0, u1, v1;
+    nk_srf_dom_corners(srf, &u0, &v0, &u1, &v1);
+    const double uv[4][2] = {{u0, v0}, {u1, v0}, {u1, v1}, {u0, v1}};
+    for (int i = 0; i < 4; ++i)
+        if (nk_eval_srf_pt(uv[i][0], uv[i][1], srf, P[i]) < 0)
+            return 0;
+    return 1;
+}
+
+// Smallest and largest signed distance of the four points from the plane.
+static void plane_side(const double (*P)[3], const NK_SRF_PLN* pl, double* lo, double* hi)
+{
+    *lo = *hi = nk_v_difdot(P[0], pl->O, pl->N, 3);
+    for (int i = 1; i < 4; ++i) {
+        const double d = nk_v_difdot(P[i], pl->O, pl->N, 3);
+        *lo = std::min(*lo, d);
+        *hi = std::max(*hi, d);
+    }
+}
+
+int nk_pln_pln_rel(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, double* P, double* D,
+                   double* measure, int* err)
+{
+    *measure = 0.0;
+    const NK_SRF_ANA* a = nk_srf_ana_get(srfA, err);
+    const NK_SRF_ANA* b = a && !*err ? nk_srf_ana_get(srfB, err) : nullptr;
+    if (!a || !b || *err)
+        return -1;
+    const NK_SRF_PLN* pa = &a->pln;
+    const NK_SRF_PLN* pb = &b->pln;
+    double CA[4][3], CB[4][3];
+    if (!domain_corners(srfA, CA) || !domain_corners(srfB, CB))
+        return -1;
+    double aLo, aHi, bLo, bHi;
+    plane_side(CA, pb, &aLo, &aHi);
+    plane_side(CB, pa, &bLo, &bHi);
+    if (std::fabs(nk_v_dot(pa->N, pb->N, 3)) > nk_tol.cos_ang) {
+        *measure = std::max(std::max(std::fabs(aLo), std::fabs(aHi)),
+                            std::max(std::fabs(bLo), std::fabs(bHi)));
+        return *measure < tol ? 2 : 0;
+    }
+    if (aLo * aHi >= 0.0 && bLo * bHi >= 0.0)
+        return 0;
+    nk_v_cross(pb->N, pa->N, D);
+    if (nk_v_len(D, 3) < nk_tol.eps10)
+        return -1;
+    nk_v_unit(D, 3);
+    double W[3];
+    nk_v_cross(pa->N, D, W);
+    const double c = nk_v_dot(pb->N, W, 3);
+    if (std::fabs(c) < nk_tol.eps10)
+        return -1;
+    nk_v_add_sc(pa->O, nk_v_difdot(pb->O, pa->O, pb->N, 3) / c, W, P, 3);
+    return 1;
+}
+
+// Unit vector from P to Q into R: 0 when they (nearly) coincide.
+static int unit_dir(const double* P, const double* Q, double* R)
+{
+    nk_v_sub(Q, P, R, 3);
+    return nk_v_len(R, 3) >= nk_tol.eps10 && nk_v_unit(R, 3);
+}
+
+int nk_pln_cyl_rel(NK_SURFACE* srfA, NK_SURFACE* srfB, const NK_SRF_PLN* anaA,
+                   const NK_SRF_CYL* anaB, double tol, double* P, double* Q, double* R,
+                   double* S, double* P2, double* R2, double* T)
+{
+    (void)srfA, (void)srfB;
+    const double* N = anaA->N;
+    const double* Ax = anaB->A;
+    const double r = anaB->r;
+    const double dA = nk_v_difdot(anaB->C0, anaA->O, N, 3);
+    const double dB = nk_v_difdot(anaB->C1, anaA->O, N, 3);
+    const double k = nk_v_dot(Ax, N, 3);
+    if ((dA > r + tol && dB > r + tol) || (dA < -(r + tol) && dB < -(r + tol)))
+        return 0;
+    if (std::fabs(k) <= nk_tol.sqrt_eps && std::fabs(k) <= nk_tol.sqrt_eps * r) {
+        auto tangent = [r](double d) {
+            const double g = std::fabs(r - std::fabs(d));
+            return r * g * 8.0 < 1e-12 || g < nk_tol.dist;
+        };
+        if (tangent(dA) && tangent(dB)) {
+            const double s = dA > 0.0 ? -r : r;
+            nk_v_add_sc(anaB->C0, s, N, P, 3);
+            nk_v_add_sc(anaB->C1, s, N, Q, 3);
+            if (!unit_dir(P, Q, R))
+                return -1;
+            return (anaB->sense == 1) != (dA < 0.0) ? 4 : 3;
+        }
+        double w[3], FA[3], FB[3];
+        nk_v_cross(N, Ax, w);
+        nk_v_add_sc(anaB->C0, -dA, N, FA, 3);
+        nk_v_add_sc(anaB->C1, -dB, N, FB, 3);
+        const double hA = std::sqrt(std::max(0.0, r * r - dA * dA));
+        const double hB = std::sqrt(std::max(0.0, r * r - dB * dB));
+        nk_v_add_sc(FA, hA, w, P, 3);
+        nk_v_add_sc(FA, -hA, w, P2, 3);
+        nk_v_add_sc(FB, hB, w, Q, 3);
+        nk_v_add_sc(FB, -hB, w, S, 3);
+        if (anaB->sense == -1) {
+            nk_v_swap(P, Q, 3);
+            nk_v_swap(S, P2, 3);
+        }
+        if (!unit_dir(P, Q, R))
+            return -1;
+        nk_v_neg(R, R2, 3);
+        return 5;
+    }
+    const double t = -dA / k;
+    if (t >= 0.0 && t <= anaB->L) {
+        nk_v_add_sc(anaB->C0, t, Ax, T, 3);
+    } else {
+        const double* E = t < 0.0 ? anaB->C0 : anaB->C1;
+        nk_v_add_sc(E, -(t < 0.0 ? dA : dB), N, T, 3);
+        double F[3];
+        nk_v_add_sc(anaB->C0, nk_v_difdot(T, anaB->C0, Ax, 3), Ax, F, 3);
+        if (nk_v_dist(T, F, 3) > r + tol)
+            return 0;
+    }
+    return std::fabs(k) <= 1.0 - nk_tol.sqrt_eps ? 1 : 2;
+}
+
+int nk_pln_cne_end(const double* c, const double* a, double r, const double* O, const double* N,
+                   double tol, double sn, double (*pts)[3])
+{
+    const double d = nk_v_dot(a, N, 3);
+    const double e = nk_v_difdot(c, O, N, 3);
+    if (std::fabs(d) > 1.0 - 0.5 * sn * sn)
+        return e > tol ? 1 : (e >= -tol ? 0 : 2);
+    const int n = nk_circ_x_plane(c, a, r, O, N, nk_tol.sqrt_eps, tol, pts);
+    if (n == 2)
+        return 5;
+    if (n == 1) {
+        nk_v_copy(pts[0], pts[1], 3);
+        return e > tol ? 4 : (e < -tol ? 6 : -1);
+    }
+    return e > tol ? 3 : (e < -tol ? 7 : -1);
+}
+
+// Distance of X from the plane through G holding the axis d and the
+// direction towards V: -1 when that plane is not defined.
+static double generator_gap(const double* G, const double* V, const double* d, const double* X)
+{
+    double GV[3], n[3];
+    nk_v_sub(V, G, GV, 3);
+    nk_v_cross(GV, d, n);
+    if (nk_v_len(n, 3) < nk_tol.eps10 || !nk_v_unit(n, 3))
+        return -1.0;
+    return std::fabs(nk_v_difdot(X, G, n, 3));
+}
+
+int nk_pln_cne_rel(NK_SURFACE* srfA, NK_SURFACE* srfB, const NK_SRF_PLN* anaA,
+                   const NK_SRF_CNE* anaB, double tol, double* P, double* Q, double* R,
+                   double* S, double* P2, double* R2, double* T)
+{
+    (void)srfA, (void)srfB;
+    const double rs = anaB->r1, rl = anaB->r2, h = anaB->L;
+    if ((rs < tol && rl < tol) || !(h > 0.0))
+        return -1;
+    const double* g = anaB->C1;
+    const double* G = anaB->C2;
+    const double* d = anaB->A;
+    const double* O = anaA->O;
+    const double* N = anaA->N;
+    const bool pos = anaB->sense == 1;
+    const double sn = nk_tol.sin_ang;
+    const double z = nk_v_difdot(g, O, N, 3);
+    const double k = nk_v_dot(d, N, 3);
+    if (std::fabs(k) > nk_tol.cos_ang) {
+        double t = -z / k;
+        if (t < -tol || t > h + tol)
+            return 0;
+        t = nk_v_clamp(t, 0.0, h);
+        nk_v_add_sc(g, t, d, T, 3);
+        return (t < tol && rs < tol) || (t > h - tol && rl < tol) ? 8 : 2;
+    }
+    double V[2][3], D[2][3];
+    const int w = nk_pln_cne_end(G, d, rl, O, N, tol, sn, V);
+    int E;
+    if (rs >= tol) {
+        E = nk_pln_cne_end(g, d, rs, O, N, tol, sn, D);
+    } else {
+        E = z >= tol ? 3 : (z <= -tol ? 7 : 0);
+        if (E == 0) {  // the apex lies in the plane
+            nk_v_copy(g, T, 3);
+            nk_v_copy(g, D[0], 3);
+            nk_v_copy(g, D[1], 3);
+            if (w == 3 || w == 7)
+                return 8;
+            if (w != 4 && w != 6 && w != 5)
+                return -1;
+            E = w;  // lines through the apex, as below
+        }
+    }
+    if (E < 3 || E > 7 || w < 3 || w > 7)
+        return -1;
+    if ((E == 3 && w == 3) || (E == 7 && w == 7))
+        return 0;
+    if ((E == 4 && w == 3) || (E == 6 && w == 7)) {
+        nk_v_copy(D[0], T, 3);
+        return 9;
+    }
+    if ((w == 4 && E == 3) || (w == 6 && E == 7)) {
+        nk_v_copy(V[0], T, 3);
+        return 9;
+    }
+    if ((E == 4 && w == 4) || (E == 6 && w == 6)) {
+        nk_v_copy(D[0], P, 3);
+        nk_v_copy(V[0], Q, 3);
+        if (!unit_dir(P, Q, R))
+            return -1;
+        return (w == 4) != pos ? 5 : 6;
+    }
+    if (E == 5 && w == 5) {
+        const double g1 = generator_gap(G, V[0], d, D[0]);
+        const double g2 = generator_gap(G, V[1], d, D[1]);
+        if (g1 < 0.0 || g2 < 0.0)
+            return -1;
+        if (g1 <= tol && g2 <= tol) {
+            nk_v_copy(V[0], P, 3);
+            nk_v_copy(D[0], Q, 3);
+            nk_v_copy(D[1], S, 3);
+            nk_v_copy(V[1], P2, 3);
+            if (!pos) {
+                nk_v_swap(P, Q, 3);
+                nk_v_swap(S, P2, 3);
+            }
+            if (!unit_dir(P, Q, R) || !unit_dir(S, P2, R2))
+                return -1;
+            return 7;
+        }
+    }
+    // A conic: its centre on the axis where the plane crosses it, else the
+    // mean of the end crossings.
+    bool centred = false;
+    if (std::fabs(k) > sn) {
+        const double t = -z / k;
+        if (t > -nk_tol.eps10 && t < h + nk_tol.eps10) {
+            nk_v_add_sc(g, nk_v_clamp(t, 0.0, h), d, T, 3);
+            centred = true;
+        }
+    }
+    if (!centred) {
+        double sum[3] = {0, 0, 0};
+        int n = 0;
+        auto take = [&](int code, double (*X)[3]) {
+            if (code < 4 || code > 6)
+                return;
+            nk_v_add(sum, X[0], sum, 3);
+            ++n;
+            if (code == 5) {
+                nk_v_add(sum, X[1], sum, 3);
+                ++n;
+            }
+        };
+        take(E, D);
+        take(w, V);
+        if (n < 2)
+            return -1;
+        nk_v_scale(1.0 / n, sum, T, 3);
+    }
+    const double slope = (rl - rs) / h;
+    const double H = (1.0 + slope * slope) * (1.0 - k * k);
+    if (H < 1.0 - nk_tol.eps10)
+        return 1;
+    return H <= 1.0 + nk_tol.eps10 ? 3 : 4;
 }

@@ -145,3 +145,33 @@ int nk_crv_extrude_sheet(void* ob, const double* D, double d, void** out)
     *out = res;
     return nk_api_check_out(out);
 }
+
+int nk_crvs_split_ob(NK_CRVS_LIST* crvs, void* cutter, NK_LIST** out)
+{
+    if (!out)
+        return -1;
+    *out = nullptr;
+    if (!crvs || !cutter)
+        return -2;
+    if (nk_ob_rec(crvs) != NK_CRVS_LIST_ID)
+        return -3;
+    *out = (NK_LIST*)nk_new(NK_LIST_ID);
+    if (!*out)
+        return -2;
+    const int count = nk_count(crvs);
+    for (int i = 0; i < count; ++i) {
+        NK_LIST* pieces = nullptr;
+        if (nk_crv_split_ob(nk_child(crvs, i), cutter, &pieces) != 0 || !pieces) {
+            nk_free((void**)&pieces);
+            continue;
+        }
+        const int n = nk_count(pieces);
+        for (int k = 0; k < n; ++k) {
+            void* cp = nk_copy(nk_list_next(pieces));
+            if (cp)
+                nk_list_add(*out, cp, 1);
+        }
+        nk_free((void**)&pieces);
+    }
+    return 0;
+}

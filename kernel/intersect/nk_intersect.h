@@ -1107,3 +1107,117 @@ double nk_cfx_ptol_max(NK_CURVE* pcrv, NK_SURFACE* srf, double tol, int* flag);
 // 1 when crvA(tA) and the point of crvB nearest it (Newton from tB) lie
 // within tol; 0 otherwise or when a parameter is off its curve.
 int nk_q_crv_pts_meet(double tA, NK_CURVE* crvA, double tB, NK_CURVE* crvB, double tol);
+
+// nk_ana_rel.cpp: two plane patches. -1 degenerate (no description, no
+// line), 0 apart or parallel apart, 1 crossing along the line through P
+// with unit direction D, 2 coincident: parallel within the angle tolerance
+// and every domain corner of each within tol of the other's plane
+// (*measure the largest corner distance).
+int nk_pln_pln_rel(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, double* P, double* D,
+                   double* measure, int* err);
+// A plane and a cylinder: -1 degenerate, 0 apart, 1 ellipse and 2 circle
+// about T, 3 or 4 a tangent line P to Q (direction R; by the cylinder's
+// sense and the side of the plane), 5 two lines P to Q (R) and S to P2 (R2
+// = -R), for a plane parallel to the axis.
+int nk_pln_cyl_rel(NK_SURFACE* srfA, NK_SURFACE* srfB, const NK_SRF_PLN* anaA,
+                   const NK_SRF_CYL* anaB, double tol, double* P, double* Q, double* R,
+                   double* S, double* P2, double* R2, double* T);
+// An end circle of a cone (centre c, unit axis a, radius r) against the
+// plane (O, N): 0 in the plane, 1 parallel above, 2 parallel below, 3
+// above, 4 touching from above, 5 crossing at pts[0], pts[1], 6 touching
+// from below, 7 below, -1 inconsistent. A touching point fills both slots.
+int nk_pln_cne_end(const double* c, const double* a, double r, const double* O, const double* N,
+                   double tol, double sn, double (*pts)[3]);
+// A plane and a cone: -1 degenerate, 0 apart, 1 ellipse, 2 circle, 3
+// parabola, 4 hyperbola (centre T), 5 or 6 a tangent line P to Q (R), 7 two
+// generator lines P to Q (R) and S to P2 (R2), 8 the apex point T only, 9 a
+// single touching point T.
+int nk_pln_cne_rel(NK_SURFACE* srfA, NK_SURFACE* srfB, const NK_SRF_PLN* anaA,
+                   const NK_SRF_CNE* anaB, double tol, double* P, double* Q, double* R,
+                   double* S, double* P2, double* R2, double* T);
+
+// nk_xss_ana.cpp: analytic pairs ahead of the general pipeline. Kinds are
+// those of nk_srf_ana_kind: 1 plane, 21 planar quad, 2 cylinder, 3 cone, 4
+// sphere, 5 torus. nk_xss_ana: non-zero when the pair was settled (common
+// region or closed form), 0 for the general pipeline (also for a NULL
+// header). nk_xss_ana_coinc: 1 when the pair coincides (its common region
+// then fills the header), else 0. nk_srf_ana_coinc: 1 coincident within
+// tol, 0 not or kinds that do not go together (a plane kind only with a
+// plane kind, others only with their own), -1 when either is not
+// analytic; *measure the deviation where one is computed; a description
+// that cannot be built sets *err (answer 0). The cone and torus tests: 1
+// or 0.
+int nk_xss_ana_coinc(NK_XSS_3D_HEADER* xss3d, double tol, int* err);
+int nk_srf_ana_coinc(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, double* measure, int* err);
+int nk_cne_cne_coinc(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, double* measure, int* err);
+int nk_tor_tor_coinc(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, double* measure, int* err);
+
+// nk_xss_ovl.cpp: the common region of two coincident surfaces.
+// Boundary loop of a surface: slot i holds side i (0 v = vmin, 1 u = umax,
+// 2 v = vmax, 3 u = umin) as a 3-D curve and as a 2-D parameter line, NULL
+// for a side collapsed to a pole. Unreversed the loop runs (umin, vmin),
+// (umax, vmin), (umax, vmax), (umin, vmax); reversed the other way.
+// One overlap of a side spline of A with one of B, in a ring.
+struct NK_XSS_OVL {
+    NK_XSS_OVL* next;
+    NK_XSS_OVL* prev;
+    int32_t ia;        // side of A
+    int32_t ib;        // side of B
+    NK_SPLINE* sA;     // spline of A's side curve (borrowed)
+    NK_SPLINE* pA;     // the matching spline of its parameter line
+    NK_SPLINE* sB;
+    NK_SPLINE* pB;
+    int32_t sense;     // +1 same way, -1 opposite
+};
+void nk_srf_dom_corners(NK_SURFACE* srf, double* umin, double* vmin, double* umax,
+                        double* vmax);
+// +1 or -1 for analytic pairs (planes by their normals, other kinds by the
+// senses of their descriptions; 0 for a plane against another kind or a
+// missing description); for other surfaces 1 when the normals at the
+// domain centres agree, else 0.
+int nk_srf_same_sense(NK_SURFACE* srfA, NK_SURFACE* srfB, int* err);
+void nk_srf_bnd_loop(NK_SURFACE* srf, int reversed, NK_CURVE** crv, NK_CURVE** pcrv);
+// Splits the side curves (and their parameter lines) that P lies on
+// inside, within tol.
+void nk_xss_split_at_pt(const double* P, double tol, NK_CURVE** crv, NK_CURVE** pcrv, int* err);
+// 1 when the crossing x of xcc's curves is a clean interior crossing.
+int nk_xss_xing_ok(const NK_XCC_HEADER* xcc, const NK_CCXD* x);
+void nk_xss_ovl_add(NK_XSS_OVL** ring, int ia, int ib, NK_SPLINE* sA, NK_SPLINE* sB,
+                    NK_SPLINE* pA, NK_SPLINE* pB, int sense);
+void nk_xss_ovl_free(NK_XSS_OVL** ring);
+// The first record naming spline as sA (which 0) or sB (which 1) with the
+// sense; NULL when none.
+NK_XSS_OVL* nk_xss_ovl_find(NK_XSS_OVL* ring, const NK_SPLINE* spline, int which, int sense);
+// 1 when P lies within tol of an end of a spline of the curves: Q that end,
+// uv the same end of the matching parameter spline.
+int nk_xss_pt_on_bnd_end(const double* P, double tol, NK_CURVE** crvs, NK_CURVE** pcrvs,
+                         double* Q, double* uv);
+// 1 when P lies within tol of the start of a curve of the list or of the
+// end of one of its splines.
+int nk_xss_pt_near_crv_ends(const double* P, double tol, NK_CRVS_LIST* crvs);
+// Both boundary loops split at corners and crossings, and the ring of
+// their overlapping side splines (NULL when none or on error; *reversed 1
+// when B's loop runs the other way). The curves belong to the caller.
+NK_XSS_OVL* nk_xss_bnd_overlaps(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_CURVE** crvA,
+                                NK_CURVE** crvB, NK_CURVE** pcrvA, NK_CURVE** pcrvB, double tol,
+                                int* reversed, int* err);
+
+// nk_srf_iso_len.cpp: the mean two-chord length of count iso-curves (count
+// < 1 counts as 1) spaced evenly inside the domain: at constant u (dir
+// non-zero, curves running in v) or at constant v (dir 0).
+double nk_srf_avg_iso_len(NK_SURFACE* srf, int dir, int count);
+
+// nk_crv_split_ob.cpp: every curve of crvs split by the cutter, the pieces
+// (copies) owned by a new list *out; a curve the cutter does not split
+// adds nothing. 0 (also for an empty list); -1 out NULL, -2 a NULL input,
+// -3 crvs not a curve list.
+int nk_crvs_split_ob(NK_CRVS_LIST* crvs, void* cutter, NK_LIST** out);
+
+// nk_sh_join.cpp: a second shell-like object sewn onto a copy of the first
+// (nk_join_sh_sh), or a face added to a copy of a shell (nk_join_face_sh),
+// trying once more with the second operand turned over. 0 with *out the
+// joined shell; -1 bad input (NULL, the same object, one owning the other)
+// or a failed conversion; -2 nothing could be joined; -99 the joined shell
+// failed the kernel check.
+int nk_join_sh_sh(void* a, void* b, NK_SHELL** out);
+int nk_join_face_sh(void* f, void* s, NK_SHELL** out);

@@ -46,20 +46,6 @@ void nk_xss_fit_branches(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, int* tagc, int f
     pending("nk_xss_fit_branches", err);
 }
 
-int nk_xss_ana(NK_XSS_3D_HEADER* xss3d, double tol, int* err)
-{
-    (void)xss3d, (void)tol;
-    pending("nk_xss_ana", err);
-    return 0;
-}
-
-int nk_xss_ovl_region(NK_XSS_3D_HEADER* xss3d, double tol, int* err)
-{
-    (void)xss3d, (void)tol;
-    pending("nk_xss_ovl_region", err);
-    return 0;
-}
-
 // ---- rejection and the coplanar case -------------------------------------------
 
 // 0 when surface a is planar and box b stays farther than d from its plane.

@@ -2,6 +2,7 @@
 // kinds: curves with curves, faces with shells, shells with shells.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
+#include "kernel/intersect/nk_intersect.h"
 
 // Curve-like, face-like (a surface or face) and shell-like kinds.
 static int kind_of(void* ob)
@@ -46,11 +47,14 @@ int nk_join(void* obA, void* obB, void** out)
     const int a = kind_of(obA), b = kind_of(obB);
     if (a == 1 && b == 1)
         return nk_crv_join2(obA, obB, out);
+    NK_SHELL* sh = nullptr;
+    int rc = -3;
     if (a == 2 && (b == 2 || b == 3))
-        return nk_join_face_shell(obA, obB, out);
-    if (a == 3 && b == 2)
-        return nk_join_face_shell(obB, obA, out);
-    if (a == 3 && b == 3)
-        return nk_join_shells(obA, obB, out);
-    return -3;
+        rc = nk_join_face_sh(obA, obB, &sh);
+    else if (a == 3 && b == 2)
+        rc = nk_join_face_sh(obB, obA, &sh);
+    else if (a == 3 && b == 3)
+        rc = nk_join_sh_sh(obA, obB, &sh);
+    *out = sh;
+    return rc;
 }

@@ -891,10 +891,8 @@ int nk_srf_join_v(NK_SURFACE* srf, NK_SURFACE** srf2);
 int nk_join(void* obA, void* obB, void** out);
 // Splits a procedural surface's patch along u (along 0) or v at t.
 int nk_srf_prc_split(NK_SURFACE* srf, int along, double t, NK_SURFACE* dst);
-// Joins of curves and of faces with shells, and of shells.
+// Join of two curves (the shell joins: nk_join_sh_sh, nk_join_face_sh).
 int nk_crv_join2(void* a, void* b, void** out);
-int nk_join_face_shell(void* face, void* shell, void** out);
-int nk_join_shells(void* a, void* b, void** out);
 
 // Arrays of n rows of count surfaces (row j, column i; columns along u):
 // step 1 .. 11 alone, or steps 1 .. min(-step, 11) in order stopping at the

@@ -557,3 +557,7 @@ void nk_tri_fill_values(double* values, int n, int k);
 // a-c when |c - d| >= |a - b|, else b-d.
 NK_MESHEDGE* nk_tri_diagonal(NK_MESHVERTEX* a, NK_MESHVERTEX* b, NK_MESHVERTEX* c,
                              NK_MESHVERTEX* d);
+
+// zk_pending.cpp (not built yet): shell B sewn onto shell A along their
+// coincident open edges: the number of tedge pairs made (0 none).
+int nk_sh_sew(NK_SHELL* shA, NK_SHELL* shB, double tol, int* err);

@@ -5,6 +5,8 @@
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/topology/nk_topology.h"
+#include "kernel/intersect/nk_intersect.h"
+#include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_o_recring.h"
 #include "src/zk_print.h"
 
@@ -139,14 +141,19 @@ int nk_x_srf_isocrvs(NK_SURFACE* srfA, NK_SURFACE* srfB, double* pts, int cap, i
 int nk_srf_coinc_at(const double* uvA, NK_SURFACE* srfA, const double* uvB, NK_SURFACE* srfB,
                     double tol, int* err)
 {
-    (void)uvA;
-    (void)srfA;
-    (void)uvB;
-    (void)srfB;
-    (void)tol;
-    *err = 1;
-    ZK_PENDING("nk_srf_coinc_at");
-    return 0;
+    double measure = 0.0;
+    const int ana = nk_srf_ana_coinc(srfA, srfB, tol, &measure, err);
+    if (*err)
+        return 0;
+    if (ana != -1)
+        return ana;
+    double P[3], N[3];
+    if (nk_q_srf_planar(srfA, tol, P, N) && nk_q_srf_in_plane(srfB, tol, P, N))
+        return 1;
+    const int c = nk_srf_contact2(uvA, srfA, uvB, srfB, err);
+    if (*err)
+        return 0;
+    return c < 0 ? c : 0;
 }
 
 int nk_srf_contact2(const double* uvA, NK_SURFACE* srfA, const double* uvB, NK_SURFACE* srfB,

@@ -20,23 +20,21 @@ NK_CURVE* nk_bnd_to_crv(NK_BOUNDARY* bnd)
 
 // ---- routines of other issues used by iso-curves and surface structure ----
 
-int nk_join_face_shell(void* face, void* shell, void** out)
+int nk_sh_sew(NK_SHELL* shA, NK_SHELL* shB, double tol, int* err)
 {
-    (void)face;
-    (void)shell;
-    if (out)
-        *out = nullptr;
-    ZK_PENDING("nk_join_face_shell");
-    return -1;
+    (void)shA, (void)shB, (void)tol;
+    if (err)
+        *err = 0;
+    ZK_PENDING("nk_sh_sew");
+    return 0;
 }
 
-int nk_join_shells(void* a, void* b, void** out)
+int nk_x_face_face_eps(NK_XFF_HEADER* xff, int* err)
 {
-    (void)a;
-    (void)b;
-    if (out)
-        *out = nullptr;
-    ZK_PENDING("nk_join_shells");
+    (void)xff;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_x_face_face_eps");
     return -1;
 }
 
@@ -234,13 +232,4 @@ int nk_face_face_rel(NK_FACE* faceX, const double* uvX, const double* NX, NK_FAC
     ZK_PENDING("nk_face_face_rel");
     // Not known: the code a vertex record holds until a relation is found.
     return 11111;
-}
-
-// ---- surface lengths of the analytic pairs and joins ----------------------------
-
-double nk_srf_avg_iso_len(NK_SURFACE* srf, int dir, int count)
-{
-    (void)srf, (void)dir, (void)count;
-    ZK_PENDING("nk_srf_avg_iso_len");
-    return 0.0;
 }

@@ -103,14 +103,6 @@ int start5(void* a, void* b, int* npts, double** pts, void** crvs)
     return !a || !b ? -2 : 0;
 }
 
-int pending5(const char* name, void* a, void* b, int* npts, double** pts, void** crvs)
-{
-    const int rc = start5(a, b, npts, pts, crvs);
-    if (rc != 0)
-        return rc;
-    ZK_PENDING(name);
-    return -5;
-}
 }  // namespace
 
 int nk_xob_crv_crv(void* obA, void* obB, int* npts, double** pts, void** crvs)
@@ -304,9 +296,53 @@ int nk_xob_crv_sh(void* obA, void* obB, int* npts, double** pts, void** crvs)
         nk_pts_dedup(npts, pts);
     return 0;
 }
-int nk_xob_srf_srf(void* a, void* b, int* n, double** p, void** c)
+int nk_xob_srf_srf(void* obA, void* obB, int* npts, double** pts, void** crvs)
 {
-    return pending5("nk_xob_srf_srf", a, b, n, p, c);
+    int rc = start5(obA, obB, npts, pts, crvs);
+    if (rc != 0)
+        return rc;
+    // Converted copies: a surface given twice meets itself as two
+    // coincident surfaces.
+    NK_SURFACE* A = nullptr;
+    NK_SURFACE* B = nullptr;
+    if (nk_ob_to_srf(obA, &A) != 0 || !A) {
+        nk_free((void**)&A);
+        return -3;
+    }
+    if (nk_ob_to_srf(obB, &B) != 0 || !B) {
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+        return -4;
+    }
+    double dtol = 0.01, itol = 0.001;
+    nk_get_dist_tol(&dtol);
+    nk_get_isect_tol(&itol);
+    NK_XSS_3D_HEADER* x = nk_bld_xss3d_header(A, B, nullptr, nullptr, nullptr, dtol);
+    int err = 0;
+    if (x)
+        nk_x_srf_srf_3d(x, 2 * itol, nullptr, 1, &err);
+    Result res;
+    if (!x || err) {
+        rc = -5;
+    } else {
+        for (NK_CRVS_LIST* l : {x->x_crvs, x->x_crvs_ov})
+            for (NK_CRVS* c = l ? l->crvs0 : nullptr; c; c = c->next)
+                if (c->crv)
+                    res.add_curve(nk_copy(c->crv));
+        if (x->x_pts)
+            for (NK_CPOINT* cp = x->x_pts->cp1; cp; cp = cp->next) {
+                res.pts.insert(res.pts.end(), cp->Pw, cp->Pw + 3);
+                if (cp == x->x_pts->cpn)
+                    break;
+            }
+        rc = res.empty() ? -6 : 0;
+    }
+    nk_free((void**)&x);
+    nk_free((void**)&A);
+    nk_free((void**)&B);
+    if (rc == 0)
+        res.hand_out(npts, pts, crvs);
+    return rc;
 }
 int nk_xob_sh_ob(void* a, void* b, void** c)
 {
@@ -318,15 +354,65 @@ int nk_xob_sh_ob(void* a, void* b, void** c)
     ZK_PENDING("nk_xob_sh_ob");
     return -5;
 }
-int nk_xob_face_face(void* a, void* b, void** c)
+int nk_xob_face_face(void* obA, void* obB, void** crvs)
 {
-    if (!c)
+    if (!crvs)
         return -1;
-    *c = nullptr;
-    if (!a || !b)
+    *crvs = nullptr;
+    if (!obA || !obB)
         return -2;
-    ZK_PENDING("nk_xob_face_face");
-    return -5;
+    NK_FACE* fA = nullptr;
+    NK_FACE* fB = nullptr;
+    if (nk_ob_to_face(obA, &fA) != 0 || !fA) {
+        nk_free((void**)&fA);
+        return -3;
+    }
+    if (nk_ob_to_face(obB, &fB) != 0 || !fB) {
+        nk_free((void**)&fA);
+        nk_free((void**)&fB);
+        return -4;
+    }
+    double dtol = 0.01;
+    nk_get_dist_tol(&dtol);
+    NK_XFF_HEADER* x = (NK_XFF_HEADER*)nk_new(NK_XFF_HEADER_ID);
+    int err = 0, rc = 0;
+    Result res;
+    if (x) {
+        x->fA = fA;
+        x->fB = fB;
+        x->ftol = dtol;
+        nk_x_face_face_eps(x, &err);
+    }
+    if (!x || err || !x->nteAdp) {
+        rc = -5;
+    } else {
+        // Every tedge of the ring that each new tedge belongs to.
+        NK_TEDL* d = x->nteAdp;
+        for (long g = 0; d && g < 1000000; ++g) {
+            NK_TEDGE* te = d->te;
+            for (long k = 0; te && k < 1000000; ++k) {
+                NK_CURVE* e = nk_te_edge(te);
+                if (e)
+                    res.add_curve(nk_copy(e));
+                te = te->next;
+                if (te == d->te)
+                    break;
+            }
+            d = d->next;
+            if (d == x->nteAdp)
+                break;
+        }
+        rc = res.crvs && res.crvs->length > 0 ? 0 : -6;
+    }
+    nk_free((void**)&x);
+    nk_free((void**)&fA);
+    nk_free((void**)&fB);
+    if (rc == 0) {
+        int n = 0;
+        double* none = nullptr;
+        res.hand_out(&n, &none, crvs);
+    }
+    return rc;
 }
 
 // The list drivers: X against every member of the list L in turn.
@@ -357,8 +443,9 @@ static int list_driver(void* X, void* L, bool x_first, int* npts, double** pts, 
     }
     if (res.empty())
         return -6;
+    // What earlier members found stands even when the last one missed.
     res.hand_out(npts, pts, crvs);
-    return rc;
+    return 0;
 }
 
 int nk_xob_crv_list(void* a, void* l, int* n, double** p, void** c)
@@ -431,6 +518,9 @@ int nk_x_ob_ob(void* obA, void* obB, int* npts, double** pts, void** crvs)
     if (rc != 0) {
         nk_free(crvs);
         *crvs = nullptr;
+        nk_mem_free((void**)pts, (size_t)(*npts > 0 ? *npts : 0) * 3 * sizeof(double));
+        *pts = nullptr;
+        *npts = 0;
         return rc;
     }
     if (*crvs && nk_q_check_on() && nk_check(*crvs) != 0) {

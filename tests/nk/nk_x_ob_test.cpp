@@ -1,5 +1,8 @@
 // Intersections of two objects through the pair drivers.
 #include "tests/nk/nk_curve_fixture.h"
+#include "kernel/nk.h"
+
+#include <cmath>
 
 #include <cstring>
 
@@ -145,4 +148,69 @@ TEST(nk_ob_to_srf, FlippedFaceGivesTheTransposedSurface)
     nk_free(&pt);
     nk_free((void**)&f);
     nk_free((void**)&pl);
+}
+
+TEST(nk_xob_srf_srf, PlaneThroughSphereGivesOneCircle)
+{
+    NkStart();
+    const double P0[3] = {-2, -2, 0.5}, P1[3] = {2, -2, 0.5}, P2[3] = {-2, 2, 0.5};
+    NK_SURFACE* pl = nk_srf_pln_3pt(P0, P1, P2);
+    const double C[3] = {0, 0, 0};
+    int code = 0;
+    NK_SURFACE* sph = nk_srf_sphere(C, 1, &code);
+    int n = -1;
+    double* pts = nullptr;
+    void* crvs = nullptr;
+    ASSERT_EQ(nk_x_ob_ob(pl, sph, &n, &pts, &crvs), 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(pts, nullptr);
+    ASSERT_NE(crvs, nullptr);
+    ASSERT_EQ(nk_ob_rec(crvs), NK_CURVE_ID);  // one curve, not a list of one
+    int nbad = 0;
+    EXPECT_NEAR(nk_crv_length((NK_CURVE*)crvs, 1e-9, &nbad), 2 * M_PI * std::sqrt(0.75),
+                1e-6);  // 5.441398
+    for (double t : {0.1, 0.4, 0.8}) {
+        double dom[2], P[3];
+        nk_crv_domain((NK_CURVE*)crvs, dom);
+        nk_eval1_0(dom[0] + t * (dom[1] - dom[0]), crvs, P);
+        EXPECT_NEAR(std::hypot(P[0], P[1]), std::sqrt(0.75), 1e-6);
+        EXPECT_NEAR(P[2], 0.5, 1e-9);
+    }
+    nk_free(&crvs);
+    // The same surface twice: two coincident copies, their common boundary.
+    ASSERT_EQ(nk_x_ob_ob(pl, pl, &n, &pts, &crvs), 0);
+    ASSERT_NE(crvs, nullptr);
+    nk_free(&crvs);
+    nk_mem_free((void**)&pts, (size_t)n * 3 * sizeof(double));
+    // Apart: the driver's miss, nothing handed out.
+    const double Q[3] = {5, 5, 5};
+    NK_SURFACE* far = nk_srf_sphere(Q, 1, &code);
+    EXPECT_EQ(nk_x_ob_ob(pl, far, &n, &pts, &crvs), -6);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(pts, nullptr);
+    EXPECT_EQ(crvs, nullptr);
+    for (NK_SURFACE* s : {pl, sph, far})
+        nk_free_srf(&s);
+}
+
+TEST(nk_xob_crv_list, EarlierFindsStandWhenTheLastMemberMisses)
+{
+    NkStart();
+    NK_CURVE* a = Line(0, 0, 2, 2);
+    NK_LIST* list = (NK_LIST*)nk_new(NK_LIST_ID);
+    nk_list_add(list, Line(0, 2, 2, 0), 1);   // crosses a at (1, 1)
+    nk_list_add(list, Line(5, 5, 6, 5), 1);   // misses
+    int n = -1;
+    double* pts = nullptr;
+    void* crvs = nullptr;
+    ASSERT_EQ(nk_x_ob_ob(a, list, &n, &pts, &crvs), 0);
+    ASSERT_EQ(n, 1);
+    ExpectAllNear({pts[0], pts[1], pts[2]}, {1, 1, 0}, 1e-12);
+    nk_mem_free((void**)&pts, 3 * sizeof(double));
+    NK_LIST* empty = (NK_LIST*)nk_new(NK_LIST_ID);
+    EXPECT_EQ(nk_x_ob_ob(a, empty, &n, &pts, &crvs), -6);
+    EXPECT_EQ(nk_x_ob_ob(a, list, &n, &pts, nullptr), -1);
+    nk_free((void**)&empty);
+    nk_free((void**)&list);
+    nk_free_crv(&a);
 }
