@@ -452,3 +452,60 @@ void nk_face_cut_tedls(NK_FACE* face, double tol, NK_TEDL* tedls, int* nnew, int
 // boundary, replacing *crv: 0, non-zero on failure.
 int nk_crv_ext_to_fbnd(NK_FACE* face, NK_CURVE** crv, int end, double tol_a, double tol_b,
                        void* data);
+
+// ---- nk_x_te_fac.cpp: trimmed edge against a face -----------------------------
+struct NK_TEFXD; struct NK_XSS_SEG;
+// How faceX and faceE lie against each other at a common point (uvX, uvE;
+// NX, NE their surfaces' unit normals before flipnorm): 0 transversal, +-1
+// normals parallel, +-2 the surfaces coincide there (planes: only +-2 or
+// 0); + when the oriented normals agree. 0 for missing input.
+int nk_face_face_rel(NK_FACE* faceX, const double* uvX, const double* NX, NK_FACE* faceE,
+                     const double* uvE, const double* NE);
+
+// ---- zk_pending.cpp: routines of other issues used by the tedge-face intersection
+// The tedge's curve against the face's boundary edges: a ring of points
+// with from/to 4 along a boundary edge, 100 where the edge leaves it.
+void nk_x_te_bnd(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** list, int* status, int* err);
+// Branches of the intersection of srfA's pole side (0 .. 3) with srfB at
+// (u, v) on srfB: a chain of segment records, or NULL.
+NK_XSS_SEG* nk_xss_pole_segs(NK_SURFACE* srfA, int side, NK_SURFACE* srfB, double u, double v,
+                             int* err);
+// Edge refiners: the foot of P on the tedge's curve (t in/out, C the edge
+// point); the edge-surface point nearest (near) or touching (touch). 1
+// converged (-1 on a bound for the edge-surface ones), 0 not.
+int nk_te_pt_foot(const double* P, NK_TEDGE* te, int maxit, const double* dom, double* t, double* C,
+                  int* err);
+int nk_te_srf_near(NK_TEDGE* te, NK_SURFACE* srf, int maxit, const double* domT, const double* domU,
+                   const double* domV, double* t, double* u, double* v, double* C, double* S,
+                   int* err);
+int nk_te_srf_touch(NK_TEDGE* te, NK_SURFACE* srf, int maxit, const double* domT,
+                    const double* domU, const double* domV, double* t, double* u, double* v,
+                    double* C, double* S, int* err);
+
+// ---- nk_x_te_ob.cpp: trimmed edges of one object against the faces of another
+struct NK_TEFX; struct NK_TEFXL;
+// Every tedge of A (a face or a shell) against every near face of B, the
+// points added to list (entries by tedge address, points by t, merged
+// within 1e-7). *err -1 for another class, 1 a stop of the progress
+// ticks, else the intersection's; nothing when *err is set on entry.
+void nk_x_te_ob(void* A, void* B, double tol, int twin_edges, NK_TEFXL* list, int* err);
+// The curve intersected for te: its own edge; with twin_edges its twin's
+// when the twin lies on another face; else NULL.
+NK_CURVE* nk_te_xedge(int twin_edges, NK_TEDGE* te);
+// Merges the ring *pts into te's entry (made when missing); *pts cleared.
+void nk_tefx_add(NK_TEDGE* te, NK_TEFXD** pts, NK_TEFXL* list, int* err);
+// te's entry, made and linked in order when missing.
+NK_TEFX* nk_tefx_entry(NK_TEDGE* te, NK_TEFXL* list);
+// te's entry (its twin's when te has no edge of its own), NULL when none.
+NK_TEFX* nk_tefx_find(NK_TEDGE* te, NK_TEFXL* list);
+// The first point of the entry within 1e-10 of t, NULL when none.
+NK_TEFXD* nk_tefx_pt_at(double t, NK_TEFX* entry);
+// -1 t at the start (within 1e-10), 1 at the end, 0 between, 2 NULL curve.
+int nk_crv_end_class(double t, NK_CURVE* crv);
+// The same on te's 3-D edge (own or twin's), else its pedge.
+int nk_te_end_class(double t, NK_TEDGE* te);
+// Points at a vertex of both lists' objects snapped onto their tedges' ends.
+void nk_tefx_share_ends(NK_TEFXL* listA, NK_TEFXL* listB);
+// Normalises the parameters of a face's tedges (edges from 0; pedges from
+// 0, or to 0 when reversed). *err non-zero on failure.
+void nk_face_te_reparam0(NK_FACE* face, int* err);

@@ -10,13 +10,6 @@
 
 #include <cstdio>
 
-NK_CURVE* nk_bnd_to_crv(NK_BOUNDARY* bnd)
-{
-    (void)bnd;
-    ZK_PENDING("nk_bnd_to_crv");
-    return nullptr;
-}
-
 NK_TEDGE* nk_xss_split_bs(NK_TEDGE* te_first, NK_TEDGE* te_last, NK_SURFACE* srf, int* err)
 {
     (void)te_first;
@@ -130,18 +123,71 @@ int nk_sh_cap_planar(NK_SHELL* sh, double tol, double tol2)
     return -1;
 }
 
-// ---- trimmed edge against a face, for the curve-face intersection driver ----
+// ---- boundary crossings, pole branches and edge refiners used by the
+// ---- trimmed-edge against face intersection
 
-void nk_x_te_fac(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** pts, int* status, int* err)
+void nk_x_te_bnd(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** list, int* status, int* err)
 {
     (void)te, (void)face, (void)tol;
-    if (pts)
-        *pts = nullptr;
+    if (list)
+        *list = nullptr;
     if (status)
         *status = 0;
     if (err)
         *err = 1;
-    ZK_PENDING("nk_x_te_fac");
+    ZK_PENDING("nk_x_te_bnd");
+}
+
+NK_XSS_SEG* nk_xss_pole_segs(NK_SURFACE* srfA, int side, NK_SURFACE* srfB, double u, double v,
+                             int* err)
+{
+    (void)srfA, (void)side, (void)srfB, (void)u, (void)v;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_xss_pole_segs");
+    return nullptr;
+}
+
+int nk_te_pt_foot(const double* P, NK_TEDGE* te, int maxit, const double* dom, double* t, double* C,
+                  int* err)
+{
+    (void)P, (void)te, (void)maxit, (void)dom, (void)t, (void)C;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_te_pt_foot");
+    return 0;
+}
+
+int nk_te_srf_near(NK_TEDGE* te, NK_SURFACE* srf, int maxit, const double* domT, const double* domU,
+                   const double* domV, double* t, double* u, double* v, double* C, double* S,
+                   int* err)
+{
+    (void)te, (void)srf, (void)maxit, (void)domT, (void)domU, (void)domV;
+    (void)t, (void)u, (void)v, (void)C, (void)S;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_te_srf_near");
+    return 0;
+}
+
+int nk_te_srf_touch(NK_TEDGE* te, NK_SURFACE* srf, int maxit, const double* domT,
+                    const double* domU, const double* domV, double* t, double* u, double* v,
+                    double* C, double* S, int* err)
+{
+    (void)te, (void)srf, (void)maxit, (void)domT, (void)domU, (void)domV;
+    (void)t, (void)u, (void)v, (void)C, (void)S;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_te_srf_touch");
+    return 0;
+}
+
+void nk_face_te_reparam0(NK_FACE* face, int* err)
+{
+    (void)face;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_face_te_reparam0");
 }
 
 // ---- splitting and cutting of faces and shells ----------------------------------
