@@ -73,14 +73,6 @@ static std::vector<NK_TEDGE*> face_tes(NK_FACE* face)
     return out;
 }
 
-static void swap_box2(NK_MMBOX* box)
-{
-    if (box && box->min && box->max) {
-        std::swap(box->min[0], box->min[1]);
-        std::swap(box->max[0], box->max[1]);
-    }
-}
-
 void nk_face_transpose(NK_FACE* face)
 {
     if (!face || !face->srf)
@@ -115,7 +107,9 @@ void nk_face_transpose(NK_FACE* face)
             nk_xform(t->pedge, rows);
             nk_set_crv_box(t->pedge);
         }
-        swap_box2(b->box);
+        // The loop's box from its pedges: the same as exchanging its corners,
+        // and right too when the box was not set.
+        nk_set_bnd_box(b);
         b = b->next;
         if (b == face->bnd0)
             break;

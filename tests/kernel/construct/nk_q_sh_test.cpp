@@ -168,3 +168,33 @@ TEST(nk_face_pt_on_edge, BoxEdgesAndRectangles)
     EXPECT_EQ(nk_q_face_rect(nullptr), 0);
     nk_free((void**)&box);
 }
+
+// 10,000 scattered points: (lo + span a / 10^4) with a = (k i) mod 10^4 for
+// k = 7919, 104729, 1299709; the counts inside agree with OpenCASCADE's
+// solid classifier.
+TEST(nk_q_pt_in_sh, ScatteredPointCounts)
+{
+    NkStart();
+    const double O[3] = {0, 0, 0};
+    struct Case {
+        NK_SHELL* sh;
+        double lo, span;
+        int want;
+    } cases[] = {
+        {Box(0, 1), -0.25, 1.5, 2967},
+        {nk_sh_sphere(O, 1), -1.25, 2.5, 2679},
+    };
+    const long k[3] = {7919, 104729, 1299709};
+    for (Case& c : cases) {
+        ASSERT_NE(c.sh, nullptr);
+        int inside = 0;
+        for (long i = 0; i < 10000; ++i) {
+            double P[3];
+            for (int j = 0; j < 3; ++j)
+                P[j] = c.lo + c.span * (double)((k[j] * i) % 10000) / 10000;
+            inside += nk_q_pt_in_sh(P, c.sh, 0.0) == 1;
+        }
+        EXPECT_EQ(inside, c.want);
+        nk_free((void**)&c.sh);
+    }
+}

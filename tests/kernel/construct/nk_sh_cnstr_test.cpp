@@ -109,3 +109,52 @@ TEST(nk_bnd_to_crv, SquareLoop)
     nk_free_crv(&c);
     nk_free((void**)&f);
 }
+
+// Exchanging u and v keeps the loop counter-clockwise and every pedge on
+// its edge; twice gives the square back.
+TEST(nk_face_transpose, SquareStaysOuter)
+{
+    NkStart();
+    NK_FACE* f = SquareFace();
+    f->bnd0->owner = f;
+    for (NK_TEDGE* te : LoopTedges(f))
+        te->owner = f->bnd0;
+    nk_face_transpose(f);
+    int err = 0;
+    EXPECT_EQ(nk_bnd_cw_test(f->bnd0, &err), 0);
+    EXPECT_EQ(err, 0);
+    for (NK_TEDGE* te : LoopTedges(f)) {
+        EXPECT_EQ(te->revedge, 1);
+        EXPECT_EQ(te->gcon, -1);
+        double d[2];
+        ASSERT_EQ(nk_crv_domain(te->pedge, d), 0);
+        for (double s : d) {
+            double uv[2], S[3], C[3];
+            nk_eval1_0(s, te->pedge, uv);
+            nk_eval_srf_pt(uv[0], uv[1], f->srf, S);
+            nk_eval1_0(-s, te->edge, C);
+            EXPECT_NEAR(nk_v_dist(S, C, 3), 0.0, 1e-12);
+        }
+    }
+    nk_face_transpose(f);
+    for (NK_TEDGE* te : LoopTedges(f))
+        EXPECT_EQ(te->revedge, 0);
+    nk_free((void**)&f);
+}
+
+TEST(nk_te_t_near_end, ByOrientation)
+{
+    NkStart();
+    NK_FACE* f = SquareFace();
+    f->bnd0->owner = f;
+    NK_TEDGE* te = f->bnd0->te0;
+    te->owner = f->bnd0;
+    // The edge runs on [0, 1]: at the midpoint flipnorm == revedge gives 0.
+    EXPECT_EQ(nk_te_t_near_end(0.5, te), 0);
+    EXPECT_EQ(nk_te_t_near_end(0.9, te), 1);
+    f->flipnorm = 1;
+    EXPECT_EQ(nk_te_t_near_end(0.5, te), 1);
+    EXPECT_EQ(nk_te_t_near_end(0.9, te), 0);
+    EXPECT_EQ(nk_te_t_near_end(0.5, nullptr), 0);
+    nk_free((void**)&f);
+}

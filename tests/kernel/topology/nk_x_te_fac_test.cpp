@@ -126,6 +126,17 @@ TEST_F(NkXTeFac, MissesAndBadInput)
     EXPECT_EQ(err, 0);
     EXPECT_EQ(ring, nullptr);
     nk_free((void**)&bare);
+    // A face without loops: no points, no error.
+    const double A[3] = {0.5, 0.5, -1}, B[3] = {0.5, 0.5, 1};
+    const double P0[3] = {0, 0, 0}, P1[3] = {1, 0, 0}, P2[3] = {0, 1, 0};
+    NK_FACE* bare_face =
+        nk_bld_face(nullptr, nullptr, nullptr, nk_srf_pln_3pt(P0, P1, P2), 0, 0, nullptr);
+    NK_TEDGE* te = SegTedge(A, B);
+    nk_x_te_fac(te, bare_face, 1e-6, &ring, &status, &err);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(ring, nullptr);
+    nk_free((void**)&te);
+    nk_free((void**)&bare_face);
     nk_free((void**)&box);
 }
 

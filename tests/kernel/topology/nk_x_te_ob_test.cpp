@@ -147,3 +147,44 @@ TEST_F(NkXTeOb, EndClasses)
 }
 
 }  // namespace
+
+namespace {
+
+// Points at a vertex of both objects: the other list's point there snaps
+// its t, and the bt of its records on te's face, to the nearer ends.
+TEST_F(NkXTeOb, ShareEndsSnapsAtVertices)
+{
+    const double O[3] = {0, 0, 0}, S[3] = {1, 1, 1};
+    NK_SHELL* box = nk_sh_box_solid(O, S);
+    NK_FACE* F = box->face0;
+    NK_TEDGE* te = F->bnd0->te0;  // owns its edge
+    NK_TEDGE* bte = te->next;
+    ASSERT_TRUE(te->edge && bte->edge);
+    double d[2], bd[2], P[3];
+    nk_crv_domain(te->edge, d);
+    nk_crv_domain(bte->edge, bd);
+    nk_eval1_0(d[0], te->edge, P);
+    const double uv[2] = {0, 0};
+    const int on[2] = {0, 0}, side[2] = {0, 0};
+    NK_TEFXL* la = nk_bld_tefxl(nullptr);
+    NK_TEFXL* lb = nk_bld_tefxl(nullptr);
+    nk_tefx_entry(te, la)->pts = nk_bld_tefxd(
+        nullptr, 0, P, nullptr, d[0], d[0], 0, nullptr,
+        nk_bld_tefxv(nullptr, F, uv, on, side, bte, bd[1] - 5e-7));
+    NK_TEFXD* q = nk_bld_tefxd(nullptr, 0, P, nullptr, bd[1] - 3e-7, 0, 0, nullptr,
+                               nk_bld_tefxv(nullptr, F, uv, on, side, bte, bd[1] - 4e-7));
+    nk_tefx_entry(bte, lb)->pts = q;
+    nk_tefx_share_ends(la, lb);
+    EXPECT_EQ(q->t, bd[1]);
+    EXPECT_EQ(q->hits->bt, bd[1]);
+    // An empty first list does nothing.
+    q->t = bd[1] - 3e-7;
+    NK_TEFXL* empty = nk_bld_tefxl(nullptr);
+    nk_tefx_share_ends(empty, lb);
+    EXPECT_EQ(q->t, bd[1] - 3e-7);
+    for (NK_TEFXL** l : {&la, &lb, &empty})
+        nk_free_tefxl(l);
+    nk_free((void**)&box);
+}
+
+}  // namespace
