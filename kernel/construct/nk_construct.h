@@ -778,12 +778,6 @@ NK_FACE* nk_face_ring_add(NK_FACE* face, NK_FACE** face0);
 // joins unpaired: 0. -1 for a NULL face or an error in *err.
 int nk_sh_put_face(NK_FACE* face, NK_SHELL** sh, int pair, int* err);
 
-// ---- zk_pending.cpp: shell edits of another issue --------------------------------
-// The shell's free edges gathered into closed curves; NULL when none.
-NK_CRVS_LIST* nk_sh_free_edges(NK_SHELL* sh);
-// Takes face out of sh, unpairing its tedges: 1, or 0 when not removed.
-int nk_sh_del_face(NK_SHELL* sh, NK_FACE* face);
-
 // ---- nk_crv_conic.cpp: elliptic arcs, weight normalising, tangent apex ------------
 // The arc of E(th) = C + cos th A + sin th B from th0 to th1 as joined conic
 // pieces (one per quarter turn at most; a sweep above a full turn is cut to
@@ -808,3 +802,54 @@ void nk_bs_conic_wnorm(NK_SPLINE* bs);
 // of a one-span spline: 1); the result of the line meeting, 0 for a leg of
 // zero length.
 int nk_bs_tan_apex(NK_SPLINE* bs, double* P);
+
+// ---- nk_sh_cnstr.cpp: parts from shells, transposed faces, faces taken out --
+// A new part holding the shell ring of sh (no neighbours, no owner).
+NK_PART* nk_bld_part_sh(NK_SHELL* sh);
+// Exchanges u and v of a face: surface, pedges (reversed, so loops keep
+// their turning sense) and boxes; continuity codes reset.
+void nk_face_transpose(NK_FACE* face);
+// Takes face out of sh: 1 removed; 0 when face is not in sh, either is
+// missing, or face was sh's only face (then both are detached). The
+// tedges left without a partner get their own copy of the edge; the box
+// is recomputed, and the outer flag when it was not 0.
+int nk_sh_del_face(NK_SHELL* sh, NK_FACE* face);
+// The shell's free edges (own edge, no twin) as connected curves; NULL when
+// there is none. Reversed edges are turned in place first.
+struct NK_CRVS_LIST;
+NK_CRVS_LIST* nk_sh_free_edges(NK_SHELL* sh);
+
+// ---- nk_q_sh.cpp: points on edges, rectangular faces, points in shells --------
+// A point found on a tedge's 3-D edge: the tedge and the edge parameter.
+struct NK_TE_HIT {
+    NK_TEDGE* te;  // borrowed; NULL when none
+    double t;
+};
+// P on a loop's 3-D edges (own or twin's, within 1e-6): 1 on an edge, 2 on
+// it with t moved to an end, 0 on none or with *err set.
+int nk_bnd_pt_on_edge(const double* P, NK_BOUNDARY* bnd, NK_TE_HIT* hit, int* err);
+// The same over every loop of the face, stopping at the first hit.
+int nk_face_pt_on_edge(const double* P, NK_FACE* face, NK_TE_HIT* hit, int* err);
+// Which end of te's curve t is near, by the face's orientation: 0 or 1.
+int nk_te_t_near_end(double t, NK_TEDGE* te);
+// 1 when the face's only loop is its surface's parameter rectangle.
+int nk_q_face_rect(NK_FACE* face);
+int nk_q_bnd_rect(NK_BOUNDARY* bnd, NK_SURFACE* srf);
+// P against a closed shell, crossings found within tol: 1 inside, 0
+// outside, -1 on it (within 1e-6); 0 also outside the box, for an open
+// shell and when undecided. nk_q_pt_in_sh2 answers -2 when undecided.
+int nk_q_pt_in_sh(const double* P, NK_SHELL* sh, double tol);
+int nk_q_pt_in_sh2(const double* P, NK_SHELL* sh, double tol);
+// 2 a lies in b, 1 b lies in a (by one point of each), 0 neither.
+int nk_sh_in_sh(NK_SHELL* a, NK_SHELL* b, double tol);
+// A point of the shell (the start of face0's first tedge): 1, 0 none.
+int nk_sh_any_pt(NK_SHELL* sh, double* P);
+
+// ---- nk_te_param.cpp: points of a tedge and splits with its twin ---------------
+// Edge, pedge and twin-pedge parameters of the point of te's 3-D edge
+// nearest P (any output may be NULL): 0, -1 without edge or on failure.
+int nk_te_pt_params(NK_TEDGE* te, const double* P, double* t, double* tp, double* tq);
+// Splits te at edge parameter t and pedge parameter tp, and its twin at its
+// pedge parameter tq; the new pieces go after te (and next to the twin).
+// 0, -1 refused within 1e-10 of an end or failed (nothing changed).
+int nk_te_split(NK_TEDGE* te, double t, double tp, double tq);

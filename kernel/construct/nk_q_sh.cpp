@@ -1,10 +1,16 @@
 // nk_q_sh: questions about the topology of faces and shells: the open
-// tedges that leave a shell unclosed.
+// tedges that leave a shell unclosed, points on edges, loops that are a
+// surface's rectangle, and whether a point lies inside a closed shell (by
+// the parity of a ray's crossings with its faces).
 #include "kernel/construct/nk_construct.h"
 #include "kernel/topology/nk_topology.h"
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/objects/nk_o_int.h"
+#include "kernel/faceface/nk_faceface.h"
+#include "src/nk/nkapi.h"
 
+#include <algorithm>
+#include <cmath>
 #include <vector>
 
 int nk_face_unpaired_te(NK_FACE* face, int first_only)
@@ -111,4 +117,295 @@ int nk_q_sh_outer(NK_BOUNDARY* bnd)
 {
     int err = 0;
     return nk_bnd_cw_test(bnd, &err);
+}
+
+// ---- points on edges and rectangular loops ----------------------------------
+
+int nk_bnd_pt_on_edge(const double* P, NK_BOUNDARY* bnd, NK_TE_HIT* hit, int* err)
+{
+    if (hit)
+        hit->te = nullptr;
+    if (!P || !bnd || !err)
+        return 0;
+    NK_TEDGE* te = bnd->te0;
+    for (size_t g = 0; te && g < 10000000; ++g) {
+        NK_CURVE* edge = nk_te_edge(te);
+        if (edge) {
+            NK_PT_REC rec{};
+            const int on = nk_crv_pt_on_eps(P, edge, 1e-6, &rec, err);
+            if (*err)
+                return 0;
+            if (on > 0) {
+                double t = rec.t;
+                nk_crv_clamp_t(edge, &t);
+                if (hit) {
+                    hit->te = te;
+                    hit->t = t;
+                }
+                return t != rec.t ? 2 : 1;
+            }
+        }
+        te = te->next;
+        if (te == bnd->te0)
+            break;
+    }
+    return 0;
+}
+
+int nk_face_pt_on_edge(const double* P, NK_FACE* face, NK_TE_HIT* hit, int* err)
+{
+    if (hit)
+        hit->te = nullptr;
+    if (!face || !err)
+        return 0;
+    NK_BOUNDARY* b = face->bnd0;
+    for (size_t g = 0; b && g < 1000000; ++g) {
+        const int r = nk_bnd_pt_on_edge(P, b, hit, err);
+        if (r || *err)
+            return r;
+        b = b->next;
+        if (b == face->bnd0)
+            break;
+    }
+    return 0;
+}
+
+int nk_te_t_near_end(double t, NK_TEDGE* te)
+{
+    NK_FACE* face = te && te->owner ? te->owner->owner : nullptr;
+    NK_CURVE* c = te ? nk_te_edge(te) : nullptr;
+    if (!c && te)
+        c = te->pedge;
+    double dom[2];
+    if (!face || !c || nk_domain(c, dom) != 0)
+        return 0;
+    const double d0 = std::fabs(t - dom[0]), d1 = std::fabs(t - dom[1]);
+    if ((face->flipnorm != 0) == (te->revedge != 0))
+        return d0 > d1 ? 1 : 0;
+    return d0 <= d1 ? 1 : 0;
+}
+
+int nk_q_bnd_rect(NK_BOUNDARY* bnd, NK_SURFACE* srf)
+{
+    double dom[4];
+    if (!bnd || !bnd->te0 || !srf || nk_domain(srf, dom) != 0)
+        return 0;
+    double C[4][3];
+    const double uv[4][2] = {{dom[0], dom[1]}, {dom[2], dom[1]}, {dom[2], dom[3]}, {dom[0], dom[3]}};
+    for (int k = 0; k < 4; ++k)
+        if (nk_eval_srf_pt(uv[k][0], uv[k][1], srf, C[k]) < 0)
+            return 0;
+    auto corner = [&](const double* P) {
+        // Tested in the order C01, C11, C10, C00.
+        for (int k = 3; k >= 0; --k) {
+            double s = 0;
+            for (int i = 0; i < srf->dim && i < 3; ++i)
+                s += std::fabs(P[i] - C[k][i]);
+            if (s <= 1e-6)
+                return k;
+        }
+        return -1;
+    };
+    const bool plain = srf->formu < 1 && srf->formv < 1 && srf->poleu < 1 && srf->polev < 1;
+    NK_TEDGE* te = bnd->te0;
+    for (int n = 0; n < 4; ++n) {
+        NK_CURVE* pe = te->pedge;
+        if (!pe || pe->nbs != 1 || !pe->bs0 || pe->bs0->m != 1 || pe->bs0->n != 1)
+            return 0;
+        NK_CURVE* edge = nk_te_edge(te);
+        if (edge) {
+            if (edge->nbs != 1 || edge->dim != srf->dim)
+                return 0;
+            double A[3] = {}, B[3] = {};
+            nk_crv_end_pt(edge, 0, A);
+            nk_crv_end_pt(edge, 1, B);
+            const int a = corner(A), b = corner(B);
+            if (a < 0 || b < 0)
+                return 0;
+            if (plain && !((a + 1) % 4 == b || (b + 1) % 4 == a))
+                return 0;
+        }
+        te = te->next;
+        if (te == bnd->te0)
+            return 1;
+    }
+    return 0;  // a fifth tedge
+}
+
+int nk_q_face_rect(NK_FACE* face)
+{
+    if (!face || !face->bnd0 || face->bnd0->next != face->bnd0 || face->bnd0->btype != 0)
+        return 0;
+    return nk_q_bnd_rect(face->bnd0, face->srf);
+}
+
+// ---- points inside shells ----------------------------------------------------
+
+namespace {
+
+constexpr int kPtAttempts = 21;
+
+// The ray test of a point against a closed shell; `undecided` is answered
+// when no attempt succeeds.
+int pt_in_sh(const double* P, NK_SHELL* sh, double tol, int undecided)
+{
+    if (!P || !sh || !sh->face0)
+        return 0;
+    if (!sh->box)
+        nk_set_sh_box(sh);
+    if (!sh->box || !nk_box_has_pt(P, sh->box, 3) || nk_sh_unpaired_te(sh, 1))
+        return 0;
+    std::vector<NK_FACE*> faces;
+    nk_ring_each(sh->face0, [&](void* f) {
+        faces.push_back((NK_FACE*)f);
+        return 0;
+    });
+    if (faces.empty())
+        return 0;
+    // A point on an edge of the shell: a segment from it that leaves
+    // through the neighbouring face does not report its start, which lies
+    // on that face's border.
+    for (NK_FACE* f : faces) {
+        const NK_MMBOX* fb = nk_ob_box(f);
+        if (!fb || !nk_box_pt_near(fb, P, 1e-12, 3))
+            continue;
+        NK_TE_HIT hit{};
+        int err = 0;
+        if (nk_face_pt_on_edge(P, f, &hit, &err) > 0)
+            return -1;
+    }
+    size_t at = 0;
+    double best_c = 0;
+    for (size_t k = 0; k < faces.size(); ++k) {
+        const NK_MMBOX* fb = nk_ob_box(faces[k]);
+        if (!fb)
+            continue;
+        double C[3];
+        nk_box_center(fb, C, 3);
+        const double d2 = nk_v_dist_sq(C, P, 3);
+        if (k == 0 || d2 < best_c)
+            at = k, best_c = d2;
+    }
+    // The crossing at X itself must count: the margin is the tolerance the
+    // intersection works with, never below the distance tolerance.
+    const double tol2 = std::max(tol, 1e-6);
+    for (int attempt = 0; attempt < kPtAttempts; ++attempt) {
+        size_t k = 0;
+        double u = 0, v = 0, X[3];
+        bool found = false;
+        for (size_t i = 0; i < faces.size() && !found; ++i) {
+            k = (at + i) % faces.size();
+            found = faces[k]->srf && nk_face_inner_uv(faces[k], &u, &v, 1e-18, nullptr) == 1 &&
+                    nk_eval_srf_pt(u, v, faces[k]->srf, X) >= 0 && nk_v_dist_sq(P, X, 3) > 1e-12;
+        }
+        if (!found)
+            return undecided;
+        NK_CURVE* seg = nk_crv_line(P, X, 3);
+        NK_TEDGE* te = seg ? nk_bld_te(nullptr, nullptr, nullptr, seg, 0, 0, -1, 0, nullptr, 0, nullptr)
+                           : nullptr;
+        if (!te) {
+            nk_free_crv(&seg);
+            return undecided;
+        }
+        double best = nk_v_dist_sq(P, X, 3) + 2 * tol2;
+        int side = 0;
+        size_t bad = faces.size();
+        int answer = 2;  // 2: go on
+        for (size_t j = 0; j < faces.size() && answer == 2 && bad == faces.size(); ++j) {
+            NK_TEFXD* pts = nullptr;
+            int status = 0, err = 0;
+            nk_x_te_fac(te, faces[j], tol, &pts, &status, &err);
+            // An intersection that failed (the segment runs in a face, or
+            // meets it where this kernel cannot yet decide) leaves the
+            // crossings unknown: the attempt is made again from elsewhere.
+            if (err) {
+                bad = j;
+            } else if (!status) {
+                NK_TEFXD* d = pts;
+                for (size_t g = 0; d && g < 1000000; ++g) {
+                    const double gd = nk_v_dist_sq(d->P, P, 3);
+                    if (gd < 1e-12) {
+                        answer = -1;
+                        break;
+                    }
+                    if (gd < best) {
+                        best = gd;
+                        const int f = d->hits ? d->hits->from : 0;
+                        if (f > 2) {
+                            bad = j;
+                            break;
+                        }
+                        if (f == 1 || f == 2)
+                            side = 0;
+                        else if (f < 0)
+                            side = 1;
+                        // Later faces only count crossings nearer than C.
+                        NK_CURVE* cut = nk_crv_line(P, d->P, 3);
+                        if (cut) {
+                            nk_free_crv(&te->edge);
+                            te->edge = cut;
+                        }
+                    }
+                    d = d->next;
+                    if (d == pts)
+                        break;
+                }
+            }
+            nk_free_tefxd(&pts);
+        }
+        nk_free((void**)&te);
+        if (answer == -1)
+            return -1;
+        if (bad == faces.size())
+            return sh->outer < 0 ? 1 - side : side;
+        at = bad == k ? bad + 1 : bad;
+    }
+    return undecided;
+}
+
+}  // namespace
+
+int nk_q_pt_in_sh(const double* P, NK_SHELL* sh, double tol)
+{
+    return pt_in_sh(P, sh, tol, 0);
+}
+
+int nk_q_pt_in_sh2(const double* P, NK_SHELL* sh, double tol)
+{
+    return pt_in_sh(P, sh, tol, -2);
+}
+
+int nk_sh_any_pt(NK_SHELL* sh, double* P)
+{
+    NK_FACE* f = sh ? sh->face0 : nullptr;
+    NK_BOUNDARY* b = f ? f->bnd0 : nullptr;
+    NK_TEDGE* te = b ? b->te0 : nullptr;
+    if (!te || !P)
+        return 0;
+    NK_CURVE* edge = nk_te_edge(te);
+    if (edge && edge->bs0) {
+        nk_bs_end_pt(edge->bs0, 0, P);
+        return 1;
+    }
+    if (!te->pedge || !te->pedge->bs0 || !f->srf)
+        return 0;
+    double uv[3] = {};
+    nk_bs_end_pt(te->pedge->bs0, 0, uv);
+    return nk_eval_srf_pt(uv[0], uv[1], f->srf, P) >= 0 ? 1 : 0;
+}
+
+int nk_sh_in_sh(NK_SHELL* a, NK_SHELL* b, double tol)
+{
+    if (!a || !b)
+        return 0;
+    for (NK_SHELL* s : {a, b})
+        if (!s->box)
+            nk_set_sh_box(s);
+    double Pa[3], Pb[3];
+    if (a->box && b->box && nk_box_near(a->box, b->box, 0.0, 3) && nk_sh_any_pt(a, Pa) &&
+        nk_q_pt_in_sh(Pa, b, tol) == 1)
+        return 2;
+    if (nk_sh_any_pt(b, Pb) && nk_q_pt_in_sh(Pb, a, tol) == 1)
+        return 1;
+    return 0;
 }

@@ -1,9 +1,15 @@
 // nk_sh_cnstr: shells and faces made of other topology: a shell around a
-// ring of faces, a face bounded by a surface's parameter rectangle, and the
-// reversal of a shell's orientation.
+// ring of faces, a part around a ring of shells, a face bounded by a
+// surface's parameter rectangle, the reversal of a shell's orientation,
+// the exchange of a face's parameters, and a face taken out of a shell.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/topology/nk_topology.h"
+#include "kernel/objects/nk_o_int.h"
+#include "src/nk/nkapi.h"
+
+#include <utility>
+#include <vector>
 
 NK_SHELL* nk_faces_to_sh(NK_FACE* face0)
 {
@@ -52,4 +58,119 @@ NK_FACE* nk_srf_to_face(NK_SURFACE* srf)
     if (!face)
         nk_free((void**)&bnd);
     return face;
+}
+
+NK_PART* nk_bld_part_sh(NK_SHELL* sh)
+{
+    return nk_bld_part(nullptr, nullptr, nullptr, sh);
+}
+
+// Every tedge of a face's loops.
+static std::vector<NK_TEDGE*> face_tes(NK_FACE* face)
+{
+    std::vector<NK_TEDGE*> out;
+    nk_face_tedges(face, out);
+    return out;
+}
+
+void nk_face_transpose(NK_FACE* face)
+{
+    if (!face || !face->srf)
+        return;
+    nk_srf_transpose(face->srf);
+    // Exchanging u and v mirrors the parameter plane: each loop is walked
+    // the other way round to keep its turning sense.
+    double rows_data[3][3] = {{0, 1, 0}, {1, 0, 0}, {0, 0, 1}};
+    double* rows[3] = {rows_data[0], rows_data[1], rows_data[2]};
+    NK_BOUNDARY* b = face->bnd0;
+    for (size_t g = 0; b && g < 1000000; ++g) {
+        std::vector<NK_TEDGE*> tes;
+        NK_TEDGE* te = b->te0;
+        for (size_t k = 0; te && k < 10000000; ++k) {
+            tes.push_back(te);
+            te = te->next;
+            if (te == b->te0)
+                break;
+        }
+        if (!tes.empty())
+            b->te0 = tes.front()->prev;
+        for (NK_TEDGE* t : tes) {
+            std::swap(t->next, t->prev);
+            if (!t->pedge)
+                continue;
+            if (nk_te_edge(t)) {
+                nk_crv_rev(t->pedge);
+                t->revedge = t->revedge ? 0 : 1;
+            } else {
+                nk_crv_flip(t->pedge);
+            }
+            nk_xform(t->pedge, rows);
+            nk_set_crv_box(t->pedge);
+        }
+        // The loop's box from its pedges: the same as exchanging its corners,
+        // and right too when the box was not set.
+        nk_set_bnd_box(b);
+        b = b->next;
+        if (b == face->bnd0)
+            break;
+    }
+    for (NK_TEDGE* t : face_tes(face)) {
+        t->gcon = -1;
+        if (t->twin)
+            t->twin->gcon = -1;
+    }
+    int err = 0;
+    nk_face_te_reparam0(face, &err);
+}
+
+int nk_sh_del_face(NK_SHELL* sh, NK_FACE* face)
+{
+    if (!sh || !face || !sh->face0)
+        return 0;
+    NK_FACE* f = sh->face0;
+    bool found = false;
+    for (size_t g = 0; f && g < 10000000; ++g) {
+        if (f == face) {
+            found = true;
+            break;
+        }
+        f = f->next;
+        if (f == sh->face0)
+            break;
+    }
+    if (!found)
+        return 0;
+    if (face->next == face || !face->next) {
+        sh->face0 = nullptr;
+        face->owner = nullptr;
+        return 0;
+    }
+    if (sh->face0 == face)
+        sh->face0 = face->next;
+    for (NK_TEDGE* te : face_tes(face)) {
+        te->gcon = -1;
+        NK_TEDGE* tw = te->twin;
+        if (!tw || tw == te)
+            continue;
+        tw->gcon = -1;
+        if (tw->owner && tw->owner->owner == face)
+            continue;  // a seam of the face itself stays paired
+        // The partner left behind keeps a curve of its own.
+        NK_TEDGE* bare = te->edge ? (tw->edge ? nullptr : tw) : te;
+        NK_TEDGE* full = bare == tw ? te : tw;
+        if (bare && full->edge)
+            bare->edge = nk_crv_copy(full->edge, nullptr);
+        te->twin = nullptr;
+        tw->twin = nullptr;
+    }
+    face->prev->next = face->next;
+    face->next->prev = face->prev;
+    face->next = face->prev = face;
+    face->owner = nullptr;
+    nk_set_sh_box(sh);
+    if (sh->outer != 0) {
+        sh->outer = 0;
+        nk_set_sh_outer(sh);
+    }
+    return 1;
 }

@@ -1,9 +1,11 @@
 // nk_sh_misc: deep copies of faces and shells: surfaces, loops and tedges
 // copied in ring order, then the twin pairs re-linked between the copies by
-// position, across a whole shell or inside one face.
+// position, across a whole shell or inside one face; curves made of the
+// edges of a loop and of the free edges of a shell.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_o_int.h"
+#include "src/nk/nkapi.h"
 
 #include <algorithm>
 #include <utility>
@@ -201,4 +203,87 @@ NK_SHELL* nk_sh_copy(NK_SHELL* sh)
     if (sh->box && sh->box->min && sh->box->max && c->box)
         nk_box_copy(sh->box, c->box, 3);
     return c;
+}
+
+// ---- curves from loops and from a shell's free edges ---------------------------
+
+// An edge used against its direction is turned in place, so that copies of
+// it run with the loop; the tedge's flag and its twin's follow.
+static void turn_edge(NK_TEDGE* te, NK_CURVE* edge)
+{
+    nk_crv_rev(edge);
+    te->revedge = 0;
+    if (te->twin && te->twin != te)
+        te->twin->revedge = te->twin->revedge ? 0 : 1;
+}
+
+NK_CURVE* nk_bnd_to_crv(NK_BOUNDARY* bnd)
+{
+    if (!bnd || !bnd->te0)
+        return nullptr;
+    NK_CURVE* out = nullptr;
+    NK_TEDGE* te = bnd->te0;
+    for (size_t g = 0; te && g < 10000000; ++g) {
+        NK_CURVE* edge = nk_te_edge(te);
+        if (edge && edge->dim == 3) {
+            if (te->revedge)
+                turn_edge(te, edge);
+            NK_CURVE* cp = nk_crv_copy(edge, nullptr);
+            if (!cp) {
+                nk_free_crv(&out);
+                return nullptr;
+            }
+            if (!out) {
+                out = cp;
+            } else {
+                nk_crv_append(out, cp);
+                nk_free_crv(&cp);
+            }
+        }
+        te = te->next;
+        if (te == bnd->te0)
+            break;
+    }
+    if (out) {
+        nk_set_crv_form(out);
+        nk_set_crv_box(out);
+    }
+    return out;
+}
+
+NK_CRVS_LIST* nk_sh_free_edges(NK_SHELL* sh)
+{
+    if (!sh)
+        return nullptr;
+    NK_CURVE* all = nullptr;
+    bool failed = false;
+    nk_ring_each(sh->face0, [&](void* f) {
+        std::vector<NK_TEDGE*> tes;
+        nk_face_tedges((NK_FACE*)f, tes);
+        for (NK_TEDGE* te : tes) {
+            if (!te->edge || te->twin || failed)
+                continue;
+            if (te->revedge)
+                turn_edge(te, te->edge);
+            NK_CURVE* cp = nk_crv_copy(te->edge, nullptr);
+            if (!cp) {
+                failed = true;
+            } else if (!all) {
+                all = cp;
+            } else {
+                nk_crv_append(all, cp);
+                nk_free_crv(&cp);
+            }
+        }
+        return 0;
+    });
+    if (!all || failed) {
+        nk_free_crv(&all);
+        return nullptr;
+    }
+    all->form = -1;
+    NK_CRVS_LIST* list = nullptr;
+    nk_crv_split_conn(0.0, all, 0, &list);
+    nk_free_crv(&all);
+    return list;
 }

@@ -9,6 +9,7 @@
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/topology/nk_topology.h"
+#include "kernel/faceface/nk_faceface.h"
 #include "kernel/objects/nk_o_int.h"
 #include "src/nk/nkapi.h"
 
@@ -640,53 +641,48 @@ bool well_inside(NK_FACE* f, const double* uv)
 
 // Crossings of the segment P -> P + D with the faces, P itself (inside
 // faces[start]) counted once. -1 when a crossing touches, runs along a
-// surface or lies at a face's border (*bad the face met), -2 when an
-// intersection failed.
+// surface or lies at or near a face's border (*bad the face met), -2 when
+// an intersection failed.
 int count_crossings(const std::vector<NK_FACE*>& faces, size_t start, const double* P,
                     const double* D, size_t* bad)
 {
     double Q[3];
     nk_v_add(P, D, Q, 3);
     NK_CURVE* seg = nk_crv_line(P, Q, 3);
-    if (!seg)
+    NK_TEDGE* te = seg ? nk_bld_te(nullptr, nullptr, nullptr, seg, 0, 0, -1, 0, nullptr, 0, nullptr)
+                       : nullptr;
+    if (!te) {
+        nk_free_crv(&seg);
         return -2;
+    }
     int count = 1;
     for (size_t k = 0; k < faces.size() && count > 0; ++k) {
-        NK_XCS_HEADER hdr{};
-        hdr.rec = NK_XCS_HEADER_ID;
-        hdr.eps = kCrossTol;
-        hdr.crv = seg;
-        hdr.srf = faces[k]->srf;
-        int err = 0;
-        nk_x_cs_eps(&hdr, &err);
-        if (err) {
+        NK_TEFXD* pts = nullptr;
+        int status = 0, err = 0;
+        nk_x_te_fac(te, faces[k], kCrossTol, &pts, &status, &err);
+        if (err)
             count = -2;
-        } else {
-            for (NK_CSXD* r = hdr.csxd0; r;) {
-                if (!(k == start && r->t <= kCrossTol)) {
-                    if (r->parallel || r->from == 0 || r->to == 0) {
-                        count = -1;
-                    } else {
-                        int on = 0;
-                        const int in = nk_q_uv_in_face(faces[k], r->uv[0], r->uv[1], &on);
-                        if (in < 0 || on || (in == 1 && !well_inside(faces[k], r->uv)))
-                            count = -1;
-                        else if (in == 1)
-                            ++count;
-                    }
-                    if (count < 0) {
-                        *bad = k;
-                        break;
-                    }
-                }
-                r = r->next;
-                if (r == hdr.csxd0)
+        NK_TEFXD* d = count > 0 && !status ? pts : nullptr;
+        for (size_t g = 0; d && g < 1000000; ++g) {
+            const NK_TEFXV* h = d->hits;
+            if (!(k == start && d->t <= kCrossTol)) {
+                if (!h || h->from > 2 || h->to > 2 || h->bte || std::abs(h->from) == 2 ||
+                    std::abs(h->to) == 2 || !well_inside(faces[k], h->uv))
+                    count = -1;
+                else
+                    ++count;
+                if (count < 0) {
+                    *bad = k;
                     break;
+                }
             }
+            d = d->next;
+            if (d == pts)
+                break;
         }
-        nk_free_csxd(&hdr.csxd0);
+        nk_free_tefxd(&pts);
     }
-    nk_free_crv(&seg);
+    nk_free((void**)&te);
     return count;
 }
 

@@ -561,3 +561,37 @@ NK_MESHEDGE* nk_tri_diagonal(NK_MESHVERTEX* a, NK_MESHVERTEX* b, NK_MESHVERTEX* 
 // zk_pending.cpp (not built yet): shell B sewn onto shell A along their
 // coincident open edges: the number of tedge pairs made (0 none).
 int nk_sh_sew(NK_SHELL* shA, NK_SHELL* shB, double tol, int* err);
+
+// ---- nk_x_te_fac.cpp: trimmed edge against a face -----------------------------
+struct NK_TEFXD; struct NK_XSS_SEG;
+// How faceX and faceE lie against each other at a common point (uvX, uvE;
+// NX, NE their surfaces' unit normals before flipnorm): 0 transversal, +-1
+// normals parallel, +-2 the surfaces coincide there (planes: only +-2 or
+// 0); + when the oriented normals agree. 0 for missing input.
+int nk_face_face_rel(NK_FACE* faceX, const double* uvX, const double* NX, NK_FACE* faceE,
+                     const double* uvE, const double* NE);
+
+// ---- nk_x_te_ob.cpp: trimmed edges of one object against the faces of another
+struct NK_TEFX; struct NK_TEFXL;
+// Every tedge of A (a face or a shell) against every near face of B, the
+// points added to list (entries by tedge address, points by t, merged
+// within 1e-7). *err -1 for another class, 1 a stop of the progress
+// ticks, else the intersection's; nothing when *err is set on entry.
+void nk_x_te_ob(void* A, void* B, double tol, int twin_edges, NK_TEFXL* list, int* err);
+// The curve intersected for te: its own edge; with twin_edges its twin's
+// when the twin lies on another face; else NULL.
+NK_CURVE* nk_te_xedge(int twin_edges, NK_TEDGE* te);
+// Merges the ring *pts into te's entry (made when missing); *pts cleared.
+void nk_tefx_add(NK_TEDGE* te, NK_TEFXD** pts, NK_TEFXL* list, int* err);
+// te's entry, made and linked in order when missing.
+NK_TEFX* nk_tefx_entry(NK_TEDGE* te, NK_TEFXL* list);
+// te's entry (its twin's when te has no edge of its own), NULL when none.
+NK_TEFX* nk_tefx_find(NK_TEDGE* te, NK_TEFXL* list);
+// The first point of the entry within 1e-10 of t, NULL when none.
+NK_TEFXD* nk_tefx_pt_at(double t, NK_TEFX* entry);
+// -1 t at the start (within 1e-10), 1 at the end, 0 between, 2 NULL curve.
+int nk_crv_end_class(double t, NK_CURVE* crv);
+// The same on te's 3-D edge (own or twin's), else its pedge.
+int nk_te_end_class(double t, NK_TEDGE* te);
+// Points at a vertex of both lists' objects snapped onto their tedges' ends.
+void nk_tefx_share_ends(NK_TEFXL* listA, NK_TEFXL* listB);

@@ -1,7 +1,17 @@
 // nk_x_te_fac: which representation of a trimmed edge can be trusted, from
-// its tolerances and the faces on its two sides.
+// its tolerances and the faces on its two sides; how two faces lie against
+// each other at a point; and the points where a trimmed edge meets a face,
+// each placed against the face's boundary with the sides the edge runs on.
 #include "kernel/construct/nk_construct.h"
 #include "kernel/intersect/nk_intersect.h"
+#include "kernel/topology/nk_topology.h"
+#include "kernel/faceface/nk_faceface.h"
+#include "kernel/objects/nk_o_int.h"
+#include "src/nk/nkapi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
 
 static NK_SURFACE* te_srf(const NK_TEDGE* te)
 {
@@ -33,4 +43,869 @@ int nk_te_tol_class(NK_TEDGE* te)
         return 1;
     int err = 0;
     return nk_te_gcon(te, &err) == 0 && !err ? 6 : 4;
+}
+
+// ---- trimmed edge against a face ---------------------------------------------
+
+namespace {
+
+constexpr double kBig = 1e11;        // a parameter block not computed yet
+constexpr int kUnknownRel = 11111;   // a face relation not computed yet
+constexpr double kKnot = 1e-10;
+constexpr double kSnapT = 1e-7;      // 1000 times the knot tolerance
+constexpr double kDist = 1e-6;
+constexpr double kDist2 = 1e-12;
+constexpr int kDropBelow = -5;       // work codes below this go (outside)
+
+// Marks a face record whose place against the face's boundary is not known
+// yet; it never leaves this file.
+NK_TEDGE g_unclassified{};
+NK_TEDGE* const kUnclassified = &g_unclassified;
+
+using Pts = std::vector<NK_TEFXD*>;  // points in order along the edge, each a ring of one
+
+NK_FACE* te_face(const NK_TEDGE* te)
+{
+    return te && te->owner ? te->owner->owner : nullptr;
+}
+
+NK_TEDGE* twin_of(NK_TEDGE* te)
+{
+    return te && te->twin && te->twin != te ? te->twin : nullptr;
+}
+
+// The tedge that owns the 3-D curve used for te: itself, else its twin.
+NK_TEDGE* curve_holder(NK_TEDGE* te)
+{
+    if (te->edge)
+        return te;
+    NK_TEDGE* tw = twin_of(te);
+    return tw && tw->edge ? tw : nullptr;
+}
+
+bool crv_dom(NK_CURVE* c, double* dom)
+{
+    return c && nk_domain(c, dom) == 0 && dom[0] <= dom[1];
+}
+
+void free_pts(Pts& pts)
+{
+    for (NK_TEFXD*& d : pts)
+        nk_free_tefxd1(&d);
+    pts.clear();
+}
+
+void free_pt(Pts& pts, size_t i)
+{
+    nk_free_tefxd1(&pts[i]);
+    pts.erase(pts.begin() + (long)i);
+}
+
+// Links the points into one ring in order; NULL when none.
+NK_TEFXD* link_ring(Pts& pts)
+{
+    NK_TEFXD* first = nullptr;
+    for (NK_TEFXD* d : pts) {
+        if (!first) {
+            first = d;
+            d->next = d->prev = d;
+            continue;
+        }
+        d->prev = first->prev;
+        d->next = first;
+        first->prev->next = d;
+        first->prev = d;
+    }
+    pts.clear();
+    return first;
+}
+
+// Face records of a point as a vector (ring order).
+std::vector<NK_TEFXV*> hits_of(NK_TEFXD* d)
+{
+    std::vector<NK_TEFXV*> out;
+    NK_TEFXV* h = d->hits;
+    for (size_t g = 0; h && g < 100000; ++g) {
+        out.push_back(h);
+        h = h->next;
+        if (h == d->hits)
+            break;
+    }
+    return out;
+}
+
+// Appends ring b's face records to a's.
+void join_hits(NK_TEFXD* a, NK_TEFXD* b)
+{
+    NK_TEFXV* hb = b->hits;
+    b->hits = nullptr;
+    if (!hb)
+        return;
+    if (!a->hits) {
+        a->hits = hb;
+        return;
+    }
+    NK_TEFXV* ha = a->hits;
+    NK_TEFXV* alast = ha->prev;
+    NK_TEFXV* blast = hb->prev;
+    alast->next = hb;
+    hb->prev = alast;
+    blast->next = ha;
+    ha->prev = blast;
+}
+
+void drop_hit(NK_TEFXD* d, NK_TEFXV* h)
+{
+    if (d->hits == h)
+        d->hits = h->next != h ? h->next : nullptr;
+    nk_free_tefxv(&h);
+}
+
+bool on_bnd(const NK_TEFXD* d)
+{
+    return d->hits && d->hits->bte && d->hits->bte != kUnclassified;
+}
+
+int side_code(int s, int parallel, int flip)
+{
+    if (s == 1 || s == -1)
+        return s * (parallel ? 2 : 1) * (flip ? -1 : 1);
+    return s == 0 ? 3 : 0;
+}
+
+// One point with one face record per curve-surface record.
+void from_csxd(NK_FACE* face, NK_XCS_HEADER* hdr, Pts& pts)
+{
+    const double big4[4] = {kBig, kBig, kBig, kBig};
+    const int on[2] = {kUnknownRel, kUnknownRel};
+    NK_CSXD* r = hdr->csxd0;
+    for (size_t g = 0; r && g < 1000000; ++g) {
+        const int side[2] = {side_code(r->from, r->parallel, face->flipnorm),
+                             side_code(r->to, r->parallel, face->flipnorm)};
+        NK_TEFXV* h = nk_bld_tefxv(nullptr, face, r->uv, on, side, kUnclassified, kBig);
+        pts.push_back(nk_bld_tefxd(nullptr, -999, r->C, big4, r->t, kBig, kBig, nullptr, h));
+        r = r->next;
+        if (r == hdr->csxd0)
+            break;
+    }
+}
+
+// 1 when some curve-surface record lies in the surface on one side.
+int xcs_has_in(NK_XCS_HEADER* hdr)
+{
+    NK_CSXD* r = hdr->csxd0;
+    for (size_t g = 0; r && g < 1000000; ++g) {
+        if (r->from == 0 || r->to == 0)
+            return 1;
+        r = r->next;
+        if (r == hdr->csxd0)
+            break;
+    }
+    return 0;
+}
+
+// Unit normal of a face's surface (before flipnorm): 0, -1 on failure.
+int unit_normal(NK_FACE* f, const double* uv, double* N)
+{
+    return f && f->srf && nk_srf_norm(uv[0], uv[1], f->srf, N) >= 0 ? 0 : -1;
+}
+
+// Parameters of P on a tedge's face surface by its pedge (tp in/out), else
+// by global inversion.
+void pedge_uv(NK_TEDGE* t, NK_SURFACE* srf, const double* P, const double* T, double t0,
+              bool have_tp, double* tp, double* uv)
+{
+    if (!t->pedge) {
+        double w[2] = {0, 0};
+        if (nk_pt_param(srf, P, w) == 0)
+            uv[0] = w[0], uv[1] = w[1];
+        return;
+    }
+    if (have_tp) {
+        double Q[3];
+        if (nk_eval1_0(*tp, t->pedge, Q) >= 0)
+            uv[0] = Q[0], uv[1] = Q[1];
+    } else {
+        // The point of the pedge whose surface point lies in the plane
+        // through P normal to the edge.
+        double s = t->revedge ? -t0 : t0, S[3];
+        nk_pt_crv_pln_it(srf, t->pedge, &s, P, T, uv, S, kDist);
+        *tp = s;
+    }
+    if (t->pe_tol > 0) {
+        double w[2] = {uv[0], uv[1]};
+        if (nk_srf_pt_proj(P, w, srf))
+            uv[0] = w[0], uv[1] = w[1];
+    }
+}
+
+// Step 2 of the classification: brings a point of an edge not trusted as
+// a 3-D curve onto the trimmed edge. 0, or -1 with *err set.
+int refine_pt(NK_TEDGE* te, NK_CURVE* crv, const double* dom, NK_TEFXD* d, int* err)
+{
+    NK_TEFXV* h = d->hits;
+    NK_SURFACE* srf = h->face->srf;
+    double C[3], T[3], P[3], Su[3], Sv[3], N[3];
+    if (nk_eval_crv_d1(d->t, crv, C, T) < 0 || nk_eval_srf_d1(h->uv[0], h->uv[1], srf, P, Su, Sv) < 0) {
+        *err = 1;
+        return -1;
+    }
+    nk_v_cross(Su, Sv, N);
+    auto n1 = [](const double* a) { return std::fabs(a[0]) + std::fabs(a[1]) + std::fabs(a[2]); };
+    const bool transversal = std::fabs(nk_v_dot(N, T, 3)) >= 1e-6 * n1(N) * n1(T);
+    const bool at_end = std::fabs(d->t - dom[0]) < 1e-9 || std::fabs(d->t - dom[1]) < 1e-9;
+    if (transversal && at_end && nk_v_dist(C, P, 3) <= kDist) {
+        nk_v_copy(P, d->P, 3);
+        return 0;
+    }
+    double sdom[4];
+    if (nk_domain(srf, sdom) != 0) {
+        *err = 1;
+        return -1;
+    }
+    const double du[2] = {sdom[0], sdom[2]}, dv[2] = {sdom[1], sdom[3]};
+    double t = d->t, u = h->uv[0], v = h->uv[1], Cn[3], Sn[3];
+    int e = 0;
+    const int r = nk_te_srf_near(te, srf, 10, dom, du, dv, &t, &u, &v, Cn, Sn, &e);
+    if (e) {
+        *err = e;
+        return -1;
+    }
+    if (transversal) {
+        if (r != 0) {
+            d->t = t, h->uv[0] = u, h->uv[1] = v;
+            nk_v_copy(Cn, d->P, 3);
+        }
+        return 0;
+    }
+    // Tangential: the touch refiner too; the good result nearer the old
+    // point wins.
+    double t2 = d->t, u2 = h->uv[0], v2 = h->uv[1], C2[3], S2[3];
+    const int r2 = nk_te_srf_touch(te, srf, 10, dom, du, dv, &t2, &u2, &v2, C2, S2, &e);
+    if (e) {
+        *err = e;
+        return -1;
+    }
+    const bool g1 = r != 0 && nk_v_dist(Cn, Sn, 3) <= kDist;
+    const bool g2 = r2 != 0 && nk_v_dist(C2, S2, 3) <= kDist;
+    if (g1 && (!g2 || nk_v_dist(Cn, d->P, 3) <= nk_v_dist(C2, d->P, 3))) {
+        d->t = t, h->uv[0] = u, h->uv[1] = v;
+        nk_v_copy(Cn, d->P, 3);
+    } else if (g2) {
+        d->t = t2, h->uv[0] = u2, h->uv[1] = v2;
+        nk_v_copy(C2, d->P, 3);
+    }
+    return 0;
+}
+
+// Parameters on the edge's own and twin faces, and how the face met lies
+// against them. 0, or -1 with *err set.
+int classify(NK_TEDGE* te, NK_CURVE* crv, Pts& pts, bool zero_etol, int* err)
+{
+    NK_TEDGE* holder = curve_holder(te);
+    const double saved = holder ? holder->e_tol : 0.0;
+    if (zero_etol && holder)
+        holder->e_tol = 0.0;
+    const int cls = nk_te_tol_class(te);
+    if (zero_etol && holder)
+        holder->e_tol = saved;
+    double dom[2];
+    if (!crv_dom(crv, dom)) {
+        *err = 1;
+        return -1;
+    }
+    NK_TEDGE* tw = twin_of(te);
+    NK_FACE* own = te_face(te);
+    NK_FACE* twf = te_face(tw);
+    for (NK_TEFXD* d : pts) {
+        NK_TEFXV* h = d->hits;
+        if (cls != 1 && refine_pt(te, crv, dom, d, err) != 0)
+            return -1;
+        if (!own || !own->srf) {
+            d->uv[0] = d->uv[1] = d->uvtw[0] = d->uvtw[1] = kBig;
+            d->tp = d->tptw = kBig;
+            h->on_own = h->on_twin = kUnknownRel;
+        } else {
+            double C[3], T[3];
+            if (nk_eval_crv_d1(d->t, crv, C, T) < 0 ||
+                nk_eval_srf_pt(h->uv[0], h->uv[1], h->face->srf, d->P) < 0) {
+                *err = 1;
+                return -1;
+            }
+            const double len = nk_v_len(T, 3);
+            if (len > 0)
+                nk_v_scale(1.0 / len, T, T, 3);
+            double tp = kBig, tq = kBig;
+            const bool ok = te->pedge && nk_te_pedge_t(te, d->t, &tp, tw && tw->pedge ? &tq : nullptr) == 0;
+            pedge_uv(te, own->srf, d->P, T, d->t, ok, &tp, d->uv);
+            d->tp = te->pedge ? tp : kBig;
+            if (twf && twf->srf) {
+                pedge_uv(tw, twf->srf, d->P, T, d->t, ok, &tq, d->uvtw);
+                d->tptw = tw->pedge ? tq : kBig;
+            } else {
+                d->uvtw[0] = d->uvtw[1] = kBig;
+                d->tptw = kBig;
+            }
+            double NX[3], NE[3], NT[3];
+            h->on_own = h->on_twin = 0;
+            if (unit_normal(h->face, h->uv, NX) == 0) {
+                if (unit_normal(own, d->uv, NE) == 0)
+                    h->on_own = nk_face_face_rel(h->face, h->uv, NX, own, d->uv, NE);
+                if (twf && twf->srf && unit_normal(twf, d->uvtw, NT) == 0)
+                    h->on_twin = nk_face_face_rel(h->face, h->uv, NX, twf, d->uvtw, NT);
+            }
+        }
+        d->mark = nullptr;
+        h->bte = nullptr;
+    }
+    return 0;
+}
+
+// Points at the edge's ends snapped onto them; double points removed.
+void snap_ends(NK_TEDGE* te, NK_CURVE* crv, Pts& pts)
+{
+    double dom[2];
+    if (!crv_dom(crv, dom))
+        return;
+    NK_TEDGE* tw = twin_of(te);
+    for (NK_TEFXD* d : pts) {
+        bool snapped = false;
+        for (int e = 0; e < 2 && !snapped; ++e) {
+            double E[3];
+            if (std::fabs(d->t - dom[e]) < kSnapT && nk_eval1_0(dom[e], crv, E) >= 0 &&
+                nk_v_dist(E, d->P, 3) <= kDist) {
+                nk_v_copy(E, d->P, 3);
+                d->t = dom[e];
+                d->tp = te->revedge ? -d->t : d->t;
+                if (tw)
+                    d->tptw = -d->tp;
+                snapped = true;
+            }
+        }
+        if (snapped || !on_bnd(d))
+            continue;
+        NK_TEFXV* h = d->hits;
+        NK_CURVE* be = nk_te_edge(h->bte);
+        double bd[2];
+        if (!crv_dom(be, bd))
+            continue;
+        for (int e = 0; e < 2; ++e) {
+            double E[3];
+            if (std::fabs(h->bt - bd[e]) < kSnapT && nk_eval1_0(bd[e], be, E) >= 0 &&
+                nk_v_dist(E, d->P, 3) <= kDist) {
+                nk_v_copy(E, d->P, 3);
+                h->bt = bd[e];
+                break;
+            }
+        }
+    }
+    // Double points: of two that agree, the one on the edge (and on the
+    // face's boundary) stays.
+    auto off2 = [&](NK_TEFXD* d) {
+        double E[3];
+        return nk_eval1_0(d->t, crv, E) >= 0 ? nk_v_dist_sq(E, d->P, 3) : 1e300;
+    };
+    double sdom[4] = {0, 0, 0, 0};
+    size_t a = 0, b = 1;
+    for (size_t guard = 0; b < pts.size() && guard < 1000000; ++guard) {
+        NK_TEFXD* A = pts[a];
+        NK_TEFXD* B = pts[b];
+        if (nk_v_dist(A->P, B->P, 3) > kDist || std::fabs(A->t - B->t) >= kDist) {
+            a = b++;
+            continue;
+        }
+        NK_SURFACE* fs = A->hits->face->srf;
+        if (fs && nk_domain(fs, sdom) == 0 &&
+            (std::fabs(A->hits->uv[0] - B->hits->uv[0]) >= 0.2 * (sdom[2] - sdom[0]) ||
+             std::fabs(A->hits->uv[1] - B->hits->uv[1]) >= 0.2 * (sdom[3] - sdom[1]))) {
+            if (++b >= pts.size()) {
+                ++a;
+                b = a + 1;
+            }
+            continue;
+        }
+        const double da = off2(A), db = off2(B);
+        const bool offa = da > kDist2, offb = db > kDist2;
+        const bool ba = on_bnd(A), bb = on_bnd(B);
+        bool a_goes;
+        if (!offa && !offb)
+            a_goes = ba != bb ? !ba : db < da;
+        else if (offa != offb)
+            a_goes = offa;
+        else
+            a_goes = ba != bb ? ba : db < da;
+        if (a_goes) {
+            if (A->hits->from)
+                B->hits->from = A->hits->from;
+            free_pt(pts, a);
+            b = a + 1;
+        } else {
+            if (B->hits->to)
+                A->hits->to = B->hits->to;
+            free_pt(pts, b);
+        }
+    }
+}
+
+// Consecutive coincident points become one.
+void merge_pts(Pts& pts)
+{
+    for (size_t i = 0; i + 1 < pts.size();) {
+        NK_TEFXD* A = pts[i];
+        NK_TEFXD* B = pts[i + 1];
+        if (!(nk_v_dist_sq(A->P, B->P, 3) <= kDist2 && std::fabs(A->t - B->t) < kDist)) {
+            ++i;
+            continue;
+        }
+        A->kind = std::max(A->kind, B->kind);
+        if (on_bnd(A) && on_bnd(B)) {
+            double bd[2];
+            NK_CURVE* be = nk_te_edge(B->hits->bte);
+            if (crv_dom(be, bd) &&
+                (std::fabs(B->hits->bt - bd[0]) < kKnot || std::fabs(B->hits->bt - bd[1]) < kKnot)) {
+                nk_v_copy(B->P, A->P, 3);
+                nk_v_copy(B->V, A->V, 3);
+                A->t = B->t, A->tp = B->tp, A->tptw = B->tptw;
+            }
+        }
+        join_hits(A, B);
+        free_pt(pts, i + 1);
+    }
+}
+
+// Face records of one point at the same face parameters become one.
+void merge_hits(Pts& pts)
+{
+    for (NK_TEFXD* d : pts) {
+        std::vector<NK_TEFXV*> hs = hits_of(d);
+        for (size_t i = 0; i < hs.size(); ++i) {
+            NK_TEFXV* a = hs[i];
+            if (!a)
+                continue;
+            for (size_t j = i + 1; j < hs.size(); ++j) {
+                NK_TEFXV* b = hs[j];
+                if (!b || b->face != a->face || nk_v_dist_sq(a->uv, b->uv, 2) > kDist2)
+                    continue;
+                if (!a->bte && b->bte)
+                    a->bte = b->bte, a->bt = b->bt;
+                int* mine[2] = {&a->from, &a->to};
+                const int theirs[2] = {b->from, b->to};
+                for (int k = 0; k < 2; ++k) {
+                    const int o = theirs[k];
+                    if (*mine[k] != 4 && (o == 4 || o == 3 || *mine[k] == 100)) {
+                        *mine[k] = o;
+                        if (o == 4)
+                            a->bte = b->bte, a->bt = b->bt;
+                    }
+                }
+                drop_hit(d, b);
+                hs[j] = nullptr;
+            }
+        }
+    }
+}
+
+// Each face record placed against its face's boundary. 0, -1 with *err.
+int bnd_status(Pts& pts, double tol)
+{
+    for (NK_TEFXD* d : pts) {
+        bool any_on = false;
+        for (NK_TEFXV* h : hits_of(d)) {
+            int p = 0, degen = 0;
+            double E[3], t = kBig, tp = 0, sd = 0;
+            NK_TEDGE* bte = nullptr;
+            nk_face_pt_on_bnd(h->face, h->uv, tol, &p, E, &bte, &t, &tp, &sd, &degen);
+            h->dist = sd;
+            if ((p == 1 || p == -1) && bte) {
+                h->bte = bte;
+                h->bt = t;
+                any_on = true;
+            } else {
+                h->bte = nullptr;
+            }
+            d->kind = std::max(d->kind, p - 4);
+        }
+        if (any_on)
+            for (NK_TEFXV* h : hits_of(d))
+                if (!h->bte)
+                    drop_hit(d, h);
+    }
+    return 0;
+}
+
+void drop_kind(Pts& pts, int limit)
+{
+    for (size_t i = 0; i < pts.size();)
+        if (pts[i]->kind < limit)
+            free_pt(pts, i);
+        else
+            ++i;
+}
+
+void drop_on_bnd(Pts& pts)
+{
+    for (size_t i = 0; i < pts.size();)
+        if (on_bnd(pts[i]))
+            free_pt(pts, i);
+        else
+            ++i;
+}
+
+// Boundary crossings of edge pieces that lie in the face's surface, from
+// the edge-against-boundary intersection. 0, -1 with *err or *status set.
+int overlap_bnd(NK_TEDGE* te, NK_FACE* face, double tol, Pts& pts, int* status, int* err)
+{
+    NK_TEFXD* ring = nullptr;
+    int st = 0;
+    nk_x_te_bnd(te, face, tol, &ring, &st, err);
+    if (st)
+        *status = st;
+    nk_free_tefxd(&ring);
+    if (!*err && !st)
+        *err = 1;  // the merge of boundary crossings needs a ring it cannot have yet
+    (void)pts;
+    return -1;
+}
+
+// Steps 11 to 13 of the intersection: side codes at the ends of the edge,
+// tangency to the edge's own faces, work codes cleared.
+void finish_codes(Pts& pts, const double* dom)
+{
+    if (!pts.empty()) {
+        NK_TEFXD* f = pts.front();
+        const bool at = std::fabs(f->t - dom[0]) < kKnot;
+        for (NK_TEFXV* h : hits_of(f))
+            if (at || h->from == 100 || (h->bte && std::abs(h->from) > 2))
+                h->from = 0;
+        NK_TEFXD* l = pts.back();
+        const bool atl = std::fabs(l->t - dom[1]) < kKnot;
+        for (NK_TEFXV* h : hits_of(l))
+            if (atl || h->to == 100 || (h->bte && std::abs(h->to) > 2))
+                h->to = 0;
+    }
+    for (NK_TEFXD* d : pts) {
+        for (NK_TEFXV* h : hits_of(d)) {
+            if (std::abs(h->on_own) == 1 || std::abs(h->on_twin) == 1) {
+                if (std::abs(h->from) == 1)
+                    h->from *= 2;
+                if (std::abs(h->to) == 1)
+                    h->to *= 2;
+            }
+        }
+        d->kind = 0;
+    }
+}
+
+// Side codes of the straight-segment path.
+void seg_pln_sides(NK_TEDGE* te, NK_CURVE* crv, NK_FACE* face, Pts& pts)
+{
+    double dom[2], A[3], B[3];
+    if (!crv_dom(crv, dom) || nk_eval1_0(dom[0], crv, A) < 0 || nk_eval1_0(dom[1], crv, B) < 0)
+        return;
+    if (pts.size() == 1) {
+        double sd[4], N[3], D[3];
+        NK_TEFXV* h = pts[0]->hits;
+        h->from = h->to = 0;
+        if (nk_domain(face->srf, sd) == 0 &&
+            nk_srf_norm((sd[0] + sd[2]) / 2, (sd[1] + sd[3]) / 2, face->srf, N) >= 0) {
+            if (face->flipnorm)
+                nk_v_scale(-1.0, N, N, 3);
+            nk_v_sub(B, A, D, 3);
+            const double len = nk_v_len(D, 3);
+            const double c = len > 0 ? nk_v_dot(D, N, 3) / len : 0.0;
+            if (c < -nk_tol.eps)
+                h->from = 1, h->to = -1;
+            else if (c > nk_tol.eps)
+                h->from = -1, h->to = 1;
+        }
+    } else {
+        for (size_t i = 0; i + 1 < pts.size(); ++i) {
+            NK_TEFXV* a = pts[i]->hits;
+            NK_TEFXV* b = pts[i + 1]->hits;
+            if (a->to == 4 && b->from == 4)
+                continue;
+            const double tm = (pts[i]->t + pts[i + 1]->t) / 2;
+            double M[3], uv[2] = {(a->uv[0] + b->uv[0]) / 2, (a->uv[1] + b->uv[1]) / 2}, dist = 1;
+            int e = 0, on = 0;
+            const bool in = nk_eval1_0(tm, crv, M) >= 0 &&
+                            nk_pt_srf_ep(face->srf, M, &uv[0], &uv[1], 2 * kDist, &dist, &e) == 1 &&
+                            nk_q_uv_in_face(face, uv[0], uv[1], &on) == 1;
+            a->to = b->from = in ? 3 : 0;
+        }
+    }
+    NK_TEDGE* tw = twin_of(te);
+    const double ends[2][3] = {{A[0], A[1], A[2]}, {B[0], B[1], B[2]}};
+    NK_TEFXD* fl[2] = {pts.front(), pts.back()};
+    for (int e = 0; e < 2; ++e) {
+        NK_TEFXD* d = fl[e];
+        if (nk_v_dist_sq(d->P, ends[e], 3) <= kDist2) {
+            nk_v_copy(ends[e], d->P, 3);
+            d->t = dom[e];
+            d->tp = te->revedge ? -d->t : d->t;
+            d->tptw = tw ? -d->tp : 0.0;
+        }
+    }
+    for (NK_TEFXD* d : pts)
+        for (NK_TEFXV* h : hits_of(d)) {
+            if (std::fabs(d->t - dom[0]) < kKnot)
+                h->from = 0;
+            if (std::fabs(d->t - dom[1]) < kKnot)
+                h->to = 0;
+            if (h->from == 100)
+                h->from = 0;
+            if (h->to == 100)
+                h->to = 0;
+        }
+    for (NK_TEFXV* h : hits_of(pts.front()))
+        if (std::abs(h->from) != 1)
+            h->from = 0;
+    for (NK_TEFXV* h : hits_of(pts.back()))
+        if (std::abs(h->to) != 1)
+            h->to = 0;
+}
+
+// The straight-segment fast path for a one-span line against a plane: 1
+// handled (the points in pts), 0 not this case, -1 with *err or *status.
+int seg_pln(NK_TEDGE* te, NK_CURVE* crv, double eps, NK_FACE* face, double tol, Pts& pts,
+            int* status, int* err)
+{
+    NK_SURFACE* srf = face->srf;
+    NK_SPLINE* bs = crv->bs0;
+    // A polyline of several spans takes the general path, so that no
+    // crossing on a later span is missed.
+    if (!bs || crv->nbs != 1 || bs->next != bs || bs->m != 1 || bs->n != 1 ||
+        (srf->stype != 1 && srf->stype != 21))
+        return 0;
+    const NK_MMBOX* cb = nk_ob_box(crv);
+    const NK_MMBOX* sb = nk_ob_box(srf);
+    if (cb && sb && !nk_box_near(cb, sb, kDist, 3))
+        return 1;
+    NK_XCS_HEADER hdr{};
+    hdr.rec = NK_XCS_HEADER_ID;
+    hdr.eps = eps;
+    hdr.crv = crv;
+    hdr.srf = srf;
+    int e = 0;
+    nk_xcs_bez_ends(bs, &hdr, &e);
+    bool both_on = false;
+    if (!e && hdr.csxd0) {
+        both_on = hdr.csxd0->next != hdr.csxd0;
+        from_csxd(face, &hdr, pts);
+    }
+    nk_free_csxd(&hdr.csxd0);
+    if (e) {
+        *err = e;
+        return -1;
+    }
+    if (!pts.empty()) {
+        if (classify(te, crv, pts, true, err) != 0 || bnd_status(pts, tol) != 0)
+            return -1;
+        drop_on_bnd(pts);
+        drop_kind(pts, kDropBelow);
+        // Both ends in the plane: the segment runs in it, and its pieces
+        // inside the face come from the boundary crossings.
+        if (both_on && overlap_bnd(te, face, tol, pts, status, err) != 0)
+            return -1;
+    }
+    if (pts.empty()) {
+        const int cap = nk_bez_roots_cap(1);
+        std::vector<double> roots((size_t)cap), xroots((size_t)cap);
+        int nc = 0, nx = 0;
+        nk_xcs_bez_pln(bs, &hdr, roots.data(), &nc, xroots.data(), &nx, &e);
+        if (e) {
+            nk_free_csxd(&hdr.csxd0);
+            *err = e;
+            return -1;
+        }
+        // The one point nearest the plane away from the segment's ends.
+        double dom[2];
+        NK_CSXD* keep = nullptr;
+        if (crv_dom(crv, dom)) {
+            NK_CSXD* r = hdr.csxd0;
+            for (size_t g = 0; r && g < 100000; ++g) {
+                if (r->t - dom[0] > kKnot && dom[1] - r->t > kKnot && (!keep || r->dist < keep->dist))
+                    keep = r;
+                r = r->next;
+                if (r == hdr.csxd0)
+                    break;
+            }
+        }
+        if (keep) {
+            keep->prev->next = keep->next;
+            keep->next->prev = keep->prev;
+            if (hdr.csxd0 == keep)
+                hdr.csxd0 = keep->next != keep ? keep->next : nullptr;
+            keep->next = keep->prev = keep;
+            NK_XCS_HEADER one = hdr;
+            one.csxd0 = keep;
+            from_csxd(face, &one, pts);
+            nk_free_csxd(&one.csxd0);
+        }
+        nk_free_csxd(&hdr.csxd0);
+        if (!pts.empty()) {
+            if (classify(te, crv, pts, true, err) != 0 || bnd_status(pts, tol) != 0)
+                return -1;
+            drop_kind(pts, kDropBelow);
+        }
+    }
+    if (!pts.empty())
+        seg_pln_sides(te, crv, face, pts);
+    for (NK_TEFXD* d : pts)
+        d->kind = 0;
+    return 1;
+}
+
+// A tedge without 3-D curve along a pole side of its surface: its points
+// come from the pole's intersection segments with the face's surface.
+void x_te_fac_sing(const double* pole, NK_TEDGE* te, NK_FACE* face, double tol, int* status,
+                   int* err)
+{
+    double uv[2] = {0, 0}, dist = 0;
+    int e = 0;
+    if (!face->srf) {
+        *status = 91;
+        return;
+    }
+    if (!nk_pt_srf_ep(face->srf, pole, &uv[0], &uv[1], tol, &dist, &e)) {
+        if (e)
+            *status = 92;
+        return;  // the pole lies off the surface
+    }
+    NK_SURFACE* own = te_face(te) ? te_face(te)->srf : nullptr;
+    const int side = nk_q_te_sing(te, 1, nullptr);
+    NK_XSS_SEG* segs = own ? nk_xss_pole_segs(own, side - 1, face->srf, uv[0], uv[1], &e) : nullptr;
+    // Turning the segments into points needs the segment records of the
+    // pole search; until it answers, no points with the error set.
+    while (segs) {
+        NK_XSS_SEG* nx = segs->next != segs ? segs->next : nullptr;
+        nk_xss_seg_free(&segs);
+        segs = nx;
+    }
+    *err = e ? e : 1;
+}
+
+}  // namespace
+
+int nk_face_face_rel(NK_FACE* faceX, const double* uvX, const double* NX, NK_FACE* faceE,
+                     const double* uvE, const double* NE)
+{
+    if (!faceX || !faceE || !NX || !NE || !faceX->srf || !faceE->srf)
+        return 0;
+    double d = nk_v_dot(NX, NE, 3);
+    if ((faceX->flipnorm != 0) != (faceE->flipnorm != 0))
+        d = -d;
+    double m = 0;
+    const NK_MMBOX* bx = nk_ob_box(faceX);
+    const NK_MMBOX* be = nk_ob_box(faceE);
+    if (bx && be)
+        m = std::min(nk_v_dist_sq(bx->min, bx->max, 3), nk_v_dist_sq(be->min, be->max, 3));
+    double X[3];
+    nk_v_cross(NX, NE, X);
+    // A face without extent has no scale: its normals count as parallel
+    // only when they are exactly so.
+    const double x2 = nk_v_dot(X, X, 3);
+    const bool parallel = m > 0 ? x2 <= 1e-12 / m : x2 == 0.0;
+    const int tx = faceX->srf->stype, te = faceE->srf->stype;
+    if ((tx == 1 || tx == 21) && (te == 1 || te == 21)) {
+        if (parallel && d > nk_tol.cos_ang)
+            return 2;
+        if (parallel && d < -nk_tol.cos_ang)
+            return -2;
+        return 0;
+    }
+    if (!parallel || !uvX || !uvE)
+        return 0;
+    const int c = d > 0 ? 1 : -1;
+    int err = 0;
+    const int co = nk_srf_coinc_at(uvX, faceX->srf, uvE, faceE->srf, kDist, &err);
+    return !err && co == 1 ? 2 * c : c;
+}
+
+void nk_x_te_fac(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** pts, int* status, int* err)
+{
+    int st_dummy = 0, err_dummy = 0;
+    if (!status)
+        status = &st_dummy;
+    if (!err)
+        err = &err_dummy;
+    if (pts)
+        *pts = nullptr;
+    *status = 0;
+    *err = 0;
+    tol = std::max(tol, kDist);
+    if (!te || !face || !pts) {
+        *status = 1;
+        return;
+    }
+    if (!face->srf || !face->bnd0)
+        return;
+    NK_TEDGE* holder = curve_holder(te);
+    NK_CURVE* crv = holder ? holder->edge : nullptr;
+    if (!crv) {
+        double pole[3];
+        if (nk_q_te_sing(te, 1, pole) > 0)
+            x_te_fac_sing(pole, te, face, tol, status, err);
+        return;
+    }
+    double dom[2];
+    if (!crv_dom(crv, dom) || crv->dim != 3)
+        return;
+    const double eps = holder->e_tol + tol;
+    Pts P;
+    const int fast = seg_pln(te, crv, eps, face, tol, P, status, err);
+    if (fast != 0) {
+        if (fast < 0 || *err)
+            free_pts(P);
+        *pts = link_ring(P);
+        return;
+    }
+    NK_XCS_HEADER hdr{};
+    hdr.rec = NK_XCS_HEADER_ID;
+    hdr.eps = eps;
+    hdr.crv = crv;
+    hdr.srf = face->srf;
+    nk_x_cs_eps(&hdr, err);
+    bool ok = !*err && hdr.csxd0;
+    if (ok) {
+        const int has_in = xcs_has_in(&hdr);
+        nk_xcs_clean(&hdr);
+        from_csxd(face, &hdr, P);
+        // Every point in or along the surface: the edge runs in the face's
+        // surface, and its pieces are known only from the boundary
+        // crossings.
+        bool only_in = !P.empty(), any_in = false;
+        for (NK_TEFXD* d : P) {
+            const int f = d->hits->from, t = d->hits->to;
+            if (!((f == 0 || f == 3 || f == 4) && (t == 0 || t == 3 || t == 4)))
+                only_in = false;
+            any_in = any_in || f == 3 || t == 3;
+        }
+        only_in = only_in && any_in;
+        if (only_in) {
+            double C[3];
+            double t = P.front()->t;
+            nk_te_pt_foot(P.front()->P, holder, 10, dom, &t, C, err);
+            if (!*err)
+                *err = 1;
+            ok = false;
+        }
+        if (ok)
+            ok = classify(te, crv, P, false, err) == 0;
+        if (ok) {
+            snap_ends(te, crv, P);
+            merge_pts(P);
+            merge_hits(P);
+            ok = bnd_status(P, tol) == 0;
+        }
+        if (ok && has_in)
+            ok = overlap_bnd(te, face, tol, P, status, err) == 0;
+        if (ok) {
+            drop_kind(P, kDropBelow);
+            finish_codes(P, dom);
+        }
+    }
+    nk_free_csxd(&hdr.csxd0);
+    if (!ok || *err)
+        free_pts(P);
+    *pts = link_ring(P);
 }

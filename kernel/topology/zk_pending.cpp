@@ -11,13 +11,6 @@
 
 #include <cstdio>
 
-NK_CURVE* nk_bnd_to_crv(NK_BOUNDARY* bnd)
-{
-    (void)bnd;
-    ZK_PENDING("nk_bnd_to_crv");
-    return nullptr;
-}
-
 // ---- routines of other issues used by iso-curves and surface structure ----
 
 int nk_sh_sew(NK_SHELL* shA, NK_SHELL* shB, double tol, int* err)
@@ -36,36 +29,6 @@ int nk_x_face_face_eps(NK_XFF_HEADER* xff, int* err)
         *err = 1;
     ZK_PENDING("nk_x_face_face_eps");
     return -1;
-}
-
-// ---- loops from curves on faces and planar capping ----------------------------
-
-NK_CRVS_LIST* nk_sh_free_edges(NK_SHELL* sh)
-{
-    (void)sh;
-    ZK_PENDING("nk_sh_free_edges");
-    return nullptr;
-}
-
-int nk_sh_del_face(NK_SHELL* sh, NK_FACE* face)
-{
-    (void)sh, (void)face;
-    ZK_PENDING("nk_sh_del_face");
-    return 0;
-}
-
-// ---- trimmed edge against a face, for the curve-face intersection driver ----
-
-void nk_x_te_fac(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** pts, int* status, int* err)
-{
-    (void)te, (void)face, (void)tol;
-    if (pts)
-        *pts = nullptr;
-    if (status)
-        *status = 0;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_x_te_fac");
 }
 
 // ---- splitting and cutting of faces and shells ----------------------------------
@@ -220,16 +183,4 @@ int nk_zero_set_eps(NK_XSS_HEADER* xss, NK_ZERO_FN fn, void* data, int mode, int
         *err = 1;
     ZK_PENDING("nk_zero_set_eps");
     return 1;
-}
-
-
-// ---- face relations of the tedge-face intersection --------------------------------
-
-int nk_face_face_rel(NK_FACE* faceX, const double* uvX, const double* NX, NK_FACE* faceE,
-                     const double* uvE, const double* NE)
-{
-    (void)faceX, (void)uvX, (void)NX, (void)faceE, (void)uvE, (void)NE;
-    ZK_PENDING("nk_face_face_rel");
-    // Not known: the code a vertex record holds until a relation is found.
-    return 11111;
 }

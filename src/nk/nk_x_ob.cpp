@@ -233,9 +233,10 @@ int nk_xob_crv_face(void* obA, void* obB, int* npts, double** pts, void** crvs)
     int flag = 0, err = 0;
     nk_x_te_fac(te, face, tol, &ring, &flag, &err);
     Result res;
-    if (err || flag || !ring) {
+    if (err || flag) {
         rc = -5;
     } else {
+        // No ring: the curve misses the face, which is "nothing found".
         NK_TEFXD* d = ring;
         for (long guard = 0; d && guard < 10000000; ++guard) {
             NK_TEFXD* nx = d->next ? d->next : ring;

@@ -99,6 +99,12 @@ TEST(nk_xob_crv_srf, PiercingPointAndCurveInTheSurface)
     EXPECT_EQ(nk_xob_crv_face(miss, pierce, &n, &pts, &crvs), -4);  // no face
     EXPECT_EQ(nk_xob_crv_sh(miss, nullptr, &n, &pts, &crvs), -2);
     EXPECT_EQ(nk_xob_crv_face(miss, pl, nullptr, &pts, &crvs), -1);
+    // Against the plane as a face: the crossing of the trimmed edge.
+    ASSERT_EQ(nk_xob_crv_face(pierce, pl, &n, &pts, &crvs), 0);
+    ASSERT_EQ(n, 1);
+    ExpectAllNear({pts[0], pts[1], pts[2]}, {1, 1, 0}, 1e-12);
+    nk_mem_free((void**)&pts, 3 * sizeof(double));
+    EXPECT_EQ(nk_xob_crv_face(miss, pl, &n, &pts, &crvs), -6);  // nothing found
     // A general list is no cutter, even of curves.
     NK_LIST* l = (NK_LIST*)nk_new(NK_LIST_ID);
     nk_list_add(l, pierce, 0);

@@ -1,5 +1,6 @@
 // Shells around rings of faces and their reversal.
 #include "tests/kernel/nk_topo_fixture.h"
+#include "src/nk/nkapi.h"
 
 TEST(nk_sh_cnstr, ShellOfFacesAndFlip)
 {
@@ -35,4 +36,125 @@ TEST(nk_sh_cnstr, ShellOfFacesAndFlip)
     nk_free((void**)&sh);
 
     EXPECT_EQ(nk_srf_to_face(nullptr), nullptr);
+}
+
+// The unit box less its top: five faces, the four tedges around the hole
+// unpaired with curves of their own, and the shell open.
+TEST(nk_sh_del_face, BoxWithoutTop)
+{
+    NkStart();
+    const double P[3] = {0, 0, 0}, S[3] = {1, 1, 1};
+    NK_SHELL* box = nk_sh_box_solid(P, S);
+    ASSERT_NE(box, nullptr);
+    NK_FACE* top = box->face0->next;
+    NK_FACE* stranger = SquareFace();
+    EXPECT_EQ(nk_sh_del_face(box, stranger), 0);
+    EXPECT_EQ(nk_sh_del_face(nullptr, top), 0);
+    EXPECT_EQ(nk_sh_free_edges(box), nullptr);  // closed: no free edge
+    ASSERT_EQ(nk_sh_del_face(box, top), 1);
+    EXPECT_EQ(top->owner, nullptr);
+    EXPECT_EQ(top->next, top);
+    int faces = 0;
+    for (NK_FACE* f = box->face0; f; f = f->next == box->face0 ? nullptr : f->next) {
+        ++faces;
+        EXPECT_NE(f, top);
+    }
+    EXPECT_EQ(faces, 5);
+    EXPECT_EQ(nk_sh_unpaired_te(box, 0), 4);
+    EXPECT_EQ(box->outer, 0);
+    for (NK_TEDGE* te : LoopTedges(top))
+        EXPECT_EQ(te->twin, nullptr);
+
+    NK_CRVS_LIST* free_edges = nk_sh_free_edges(box);
+    ASSERT_NE(free_edges, nullptr);
+    ASSERT_EQ(free_edges->n, 1);
+    NK_CURVE* ring = (NK_CURVE*)free_edges->crvs0->crv;
+    EXPECT_EQ(ring->nbs, 4);
+    EXPECT_EQ(ring->form, 1);
+    double d[2];
+    ASSERT_EQ(nk_crv_domain(ring, d), 0);
+    EXPECT_NEAR(d[1] - d[0], 4.0, 1e-9);  // lines parametrised by length
+    double A[3], B[3];
+    nk_crv_end_pt(ring, 0, A);
+    nk_crv_end_pt(ring, 1, B);
+    EXPECT_NEAR(A[2], 1.0, 1e-12);
+    EXPECT_NEAR(nk_v_dist(A, B, 3), 0.0, 1e-12);
+    nk_free((void**)&free_edges);
+    nk_free((void**)&top);
+    nk_free((void**)&stranger);
+    nk_free((void**)&box);
+}
+
+TEST(nk_sh_del_face, OnlyFace)
+{
+    NkStart();
+    NK_FACE* f = SquareFace();
+    NK_SHELL* sh = nk_bld_sh(nullptr, nullptr, nullptr, 0, f);
+    EXPECT_EQ(nk_sh_del_face(sh, f), 0);
+    EXPECT_EQ(sh->face0, nullptr);
+    EXPECT_EQ(f->owner, nullptr);
+    nk_free((void**)&f);
+    nk_free((void**)&sh);
+}
+
+TEST(nk_bnd_to_crv, SquareLoop)
+{
+    NkStart();
+    NK_FACE* f = SquareFace();
+    NK_CURVE* c = nk_bnd_to_crv(f->bnd0);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->nbs, 4);
+    EXPECT_EQ(c->form, 1);
+    EXPECT_EQ(nk_bnd_to_crv(nullptr), nullptr);
+    nk_free_crv(&c);
+    nk_free((void**)&f);
+}
+
+// Exchanging u and v keeps the loop counter-clockwise and every pedge on
+// its edge; twice gives the square back.
+TEST(nk_face_transpose, SquareStaysOuter)
+{
+    NkStart();
+    NK_FACE* f = SquareFace();
+    f->bnd0->owner = f;
+    for (NK_TEDGE* te : LoopTedges(f))
+        te->owner = f->bnd0;
+    nk_face_transpose(f);
+    int err = 0;
+    EXPECT_EQ(nk_bnd_cw_test(f->bnd0, &err), 0);
+    EXPECT_EQ(err, 0);
+    for (NK_TEDGE* te : LoopTedges(f)) {
+        EXPECT_EQ(te->revedge, 1);
+        EXPECT_EQ(te->gcon, -1);
+        double d[2];
+        ASSERT_EQ(nk_crv_domain(te->pedge, d), 0);
+        for (double s : d) {
+            double uv[2], S[3], C[3];
+            nk_eval1_0(s, te->pedge, uv);
+            nk_eval_srf_pt(uv[0], uv[1], f->srf, S);
+            nk_eval1_0(-s, te->edge, C);
+            EXPECT_NEAR(nk_v_dist(S, C, 3), 0.0, 1e-12);
+        }
+    }
+    nk_face_transpose(f);
+    for (NK_TEDGE* te : LoopTedges(f))
+        EXPECT_EQ(te->revedge, 0);
+    nk_free((void**)&f);
+}
+
+TEST(nk_te_t_near_end, ByOrientation)
+{
+    NkStart();
+    NK_FACE* f = SquareFace();
+    f->bnd0->owner = f;
+    NK_TEDGE* te = f->bnd0->te0;
+    te->owner = f->bnd0;
+    // The edge runs on [0, 1]: at the midpoint flipnorm == revedge gives 0.
+    EXPECT_EQ(nk_te_t_near_end(0.5, te), 0);
+    EXPECT_EQ(nk_te_t_near_end(0.9, te), 1);
+    f->flipnorm = 1;
+    EXPECT_EQ(nk_te_t_near_end(0.5, te), 1);
+    EXPECT_EQ(nk_te_t_near_end(0.9, te), 0);
+    EXPECT_EQ(nk_te_t_near_end(0.5, nullptr), 0);
+    nk_free((void**)&f);
 }

@@ -357,3 +357,20 @@ TEST_F(NkShext, ExtrudedSquareIsAClosedPrism)
     EXPECT_EQ(twinned, pillow->face0);
     nk_free((void**)&pillow);
 }
+
+// The unit box: built facing outwards (outer 1, which is kept), recomputed
+// from 0, and turned inside out.
+TEST_F(NkShellOuter, UnitBoxByEdgeFaceCrossings)
+{
+    const double P[3] = {0, 0, 0}, S[3] = {1, 1, 1};
+    NK_SHELL* box = nk_sh_box_solid(P, S);
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->outer, 1);
+    EXPECT_EQ(nk_set_sh_outer(box), 1);
+    box->outer = 0;
+    EXPECT_EQ(nk_set_sh_outer(box), 1);
+    nk_sh_flip(box);
+    box->outer = 0;
+    EXPECT_EQ(nk_set_sh_outer(box), -1);
+    nk_free((void**)&box);
+}

@@ -1,0 +1,394 @@
+// nk_x_te_ob: every trimmed edge of one object (a face or a shell) against
+// every near face of another, gathered in a tedge-face intersection list:
+// one entry per tedge, sorted by the tedge's address, its points sorted
+// along the tedge. Also the list's lookups and the snapping of points that
+// lie at a vertex of both objects onto the ends of their tedges.
+#include "kernel/objects/nk_objects.h"
+#include "kernel/construct/nk_construct.h"
+#include "kernel/topology/nk_topology.h"
+#include "kernel/faceface/nk_faceface.h"
+#include "kernel/objects/nk_o_int.h"
+#include "src/nk/nkapi.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+constexpr double kKnot = 1e-10;
+constexpr double kMerge = 1e-7;  // 1000 times the knot tolerance
+constexpr double kDist = 1e-6;
+constexpr int kTickOwner = 6188;
+
+bool lower(const NK_TEDGE* a, const NK_TEDGE* b)
+{
+    return (uintptr_t)a < (uintptr_t)b;
+}
+
+// The faces of a face (itself) or of a shell (its ring).
+bool faces_of(void* ob, std::vector<NK_FACE*>& out)
+{
+    const int rec = nk_ob_rec(ob);
+    if (rec == NK_FACE_ID) {
+        out.push_back((NK_FACE*)ob);
+        return true;
+    }
+    if (rec != NK_SHELL_ID)
+        return false;
+    NK_FACE* f0 = ((NK_SHELL*)ob)->face0;
+    NK_FACE* f = f0;
+    for (size_t g = 0; f && g < 10000000; ++g) {
+        out.push_back(f);
+        f = f->next;
+        if (f == f0)
+            break;
+    }
+    return true;
+}
+
+bool near_boxes(void* a, void* b, double d)
+{
+    const NK_MMBOX* ba = nk_ob_box(a);
+    const NK_MMBOX* bb = nk_ob_box(b);
+    return ba && bb && nk_box_near(ba, bb, d, 3);
+}
+
+NK_FACE* face_of(const NK_TEDGE* te)
+{
+    return te && te->owner ? te->owner->owner : nullptr;
+}
+
+bool crv_dom(NK_CURVE* c, double* dom)
+{
+    return c && nk_domain(c, dom) == 0;
+}
+
+// bt of each face record on a boundary tedge snapped to the nearer end of
+// that tedge's edge (a tie goes to the end).
+void snap_bt(NK_TEFXV* h)
+{
+    double dom[2];
+    if (!h->bte || !crv_dom(nk_te_edge(h->bte), dom))
+        return;
+    h->bt = std::fabs(h->bt - dom[0]) >= std::fabs(h->bt - dom[1]) ? dom[1] : dom[0];
+}
+
+template <typename Fn>
+void each_hit(NK_TEFXD* d, Fn fn)
+{
+    NK_TEFXV* h = d->hits;
+    for (size_t g = 0; h && g < 1000000; ++g) {
+        NK_TEFXV* nx = h->next;
+        fn(h);
+        if (nx == d->hits)
+            break;
+        h = nx;
+    }
+}
+
+void append_hits(NK_TEFXD* e, NK_TEFXD* p)
+{
+    NK_TEFXV* hp = p->hits;
+    p->hits = nullptr;
+    if (!hp)
+        return;
+    if (!e->hits) {
+        e->hits = hp;
+        return;
+    }
+    NK_TEFXV* ea = e->hits->prev;
+    NK_TEFXV* pa = hp->prev;
+    ea->next = hp;
+    hp->prev = ea;
+    pa->next = e->hits;
+    e->hits->prev = pa;
+}
+
+// Unlinks p from its ring; returns the ring's new first when p was first.
+NK_TEFXD* unlink_pt(NK_TEFXD* p, NK_TEFXD* first)
+{
+    NK_TEFXD* nx = p->next != p ? p->next : nullptr;
+    p->prev->next = p->next;
+    p->next->prev = p->prev;
+    p->next = p->prev = p;
+    return p == first ? nx : first;
+}
+
+void insert_before(NK_TEFXD* p, NK_TEFXD* e)
+{
+    p->prev = e->prev;
+    p->next = e;
+    e->prev->next = p;
+    e->prev = p;
+}
+
+void snap_end(const double* P, NK_TEFXL* other, NK_TEFXV* r, NK_FACE* F)
+{
+    double s[2];
+    if (!r->bte || !crv_dom(nk_te_edge(r->bte), s))
+        return;
+    if (!(std::fabs(r->bt - s[0]) <= kDist || std::fabs(r->bt - s[1]) <= kDist))
+        return;
+    NK_TEFX* e = other->first;
+    for (size_t g = 0; e && g < 10000000; ++g) {
+        double d[2];
+        const bool has = crv_dom(nk_te_edge(e->te), d);
+        NK_TEFXD* q = e->pts;
+        for (size_t k = 0; q && k < 10000000; ++k) {
+            if (nk_q_pt_eq_eps(q->P, P, kDist, 3)) {
+                if (has)
+                    q->t = std::fabs(q->t - d[0]) >= std::fabs(q->t - d[1]) ? d[1] : d[0];
+                each_hit(q, [&](NK_TEFXV* h) {
+                    if (h->face == F)
+                        snap_bt(h);
+                });
+            }
+            q = q->next;
+            if (q == e->pts)
+                break;
+        }
+        e = e->next;
+        if (e == other->first)
+            break;
+    }
+}
+
+}  // namespace
+
+NK_CURVE* nk_te_xedge(int twin_edges, NK_TEDGE* te)
+{
+    if (!te)
+        return nullptr;
+    if (te->edge)
+        return te->edge;
+    NK_TEDGE* tw = te->twin;
+    if (twin_edges && tw && tw != te && tw->edge && face_of(tw) != face_of(te))
+        return tw->edge;
+    return nullptr;
+}
+
+NK_TEFX* nk_tefx_entry(NK_TEDGE* te, NK_TEFXL* list)
+{
+    if (!list)
+        return nullptr;
+    if (!list->first) {
+        list->first = nk_bld_tefx(nullptr, te, nullptr);
+        return list->first;
+    }
+    NK_TEFX* e = list->first;
+    for (size_t g = 0; g < 10000000; ++g) {
+        if (e->te == te)
+            return e;
+        if (lower(te, e->te)) {
+            NK_TEFX* n = nk_bld_tefx(e, te, nullptr);
+            if (e == list->first)
+                list->first = n;
+            return n;
+        }
+        e = e->next;
+        if (e == list->first)
+            break;
+    }
+    // Every entry is lower: the new one goes at the end of the ring.
+    return nk_bld_tefx(list->first, te, nullptr);
+}
+
+void nk_tefx_add(NK_TEDGE* te, NK_TEFXD** pts, NK_TEFXL* list, int* err)
+{
+    if (!pts || !*pts)
+        return;
+    NK_TEFX* entry = nk_tefx_entry(te, list);
+    if (!entry) {
+        nk_err_hook(6896, 1, 904, 2, err);
+        return;
+    }
+    if (!entry->pts) {
+        entry->pts = *pts;
+        *pts = nullptr;
+        return;
+    }
+    NK_TEFXD* N = *pts;
+    *pts = nullptr;
+    NK_TEFXD* e = entry->pts;
+    for (size_t g = 0; N && g < 10000000; ++g) {
+        NK_TEFXD* p = N;
+        if (e->t - kMerge > p->t) {
+            N = unlink_pt(p, N);
+            insert_before(p, e);
+            if (e == entry->pts)
+                entry->pts = p;
+            continue;
+        }
+        if (e->t + kMerge > p->t) {
+            // One point: p's face records join e's.
+            N = unlink_pt(p, N);
+            double dom[2];
+            if (p->hits && e->hits && p->hits->bte && e->hits->bte &&
+                crv_dom(nk_te_edge(p->hits->bte), dom) &&
+                (std::fabs(p->hits->bt - dom[0]) < kKnot || std::fabs(p->hits->bt - dom[1]) < kKnot)) {
+                for (int k = 0; k < 3; ++k)
+                    e->P[k] = p->P[k], e->V[k] = p->V[k];
+                e->t = p->t;
+                e->tp = p->tp;
+                each_hit(e, [](NK_TEFXV* h) { snap_bt(h); });
+            }
+            append_hits(e, p);
+            nk_free_tefxd1(&p);
+            continue;
+        }
+        if (e->next == entry->pts) {
+            // The rest of N after the last point.
+            NK_TEFXD* last = e;
+            NK_TEFXD* nlast = N->prev;
+            NK_TEFXD* first = entry->pts;
+            last->next = N;
+            N->prev = last;
+            nlast->next = first;
+            first->prev = nlast;
+            N = nullptr;
+            break;
+        }
+        e = e->next;
+    }
+}
+
+NK_TEFX* nk_tefx_find(NK_TEDGE* te, NK_TEFXL* list)
+{
+    if (!te || !list || !list->first)
+        return nullptr;
+    if (!te->edge && te->twin && te->twin != te)
+        te = te->twin;
+    NK_TEFX* e = list->first;
+    for (size_t g = 0; g < 10000000; ++g) {
+        if (e->te == te)
+            return e;
+        if (lower(te, e->te))
+            return nullptr;
+        e = e->next;
+        if (e == list->first)
+            break;
+    }
+    return nullptr;
+}
+
+NK_TEFXD* nk_tefx_pt_at(double t, NK_TEFX* entry)
+{
+    NK_TEFXD* d = entry ? entry->pts : nullptr;
+    for (size_t g = 0; d && g < 10000000; ++g) {
+        if (std::fabs(d->t - t) <= kKnot)
+            return d;
+        d = d->next;
+        if (d == entry->pts)
+            break;
+    }
+    return nullptr;
+}
+
+int nk_crv_end_class(double t, NK_CURVE* crv)
+{
+    double dom[2];
+    if (!crv_dom(crv, dom))
+        return 2;
+    if (t <= dom[0] + kKnot)
+        return -1;
+    if (t >= dom[1] - kKnot)
+        return 1;
+    return 0;
+}
+
+int nk_te_end_class(double t, NK_TEDGE* te)
+{
+    NK_CURVE* c = nk_te_edge(te);
+    return nk_crv_end_class(t, c ? c : (te ? te->pedge : nullptr));
+}
+
+void nk_tefx_share_ends(NK_TEFXL* listA, NK_TEFXL* listB)
+{
+    NK_TEFXL* lists[2][2] = {{listA, listB}, {listB, listA}};
+    for (auto& pass : lists) {
+        NK_TEFXL* mine = pass[0];
+        NK_TEFXL* other = pass[1];
+        if (!mine || !mine->first)
+            return;
+        if (!other)
+            continue;
+        NK_TEFX* e = mine->first;
+        for (size_t g = 0; g < 10000000; ++g) {
+            double dom[2];
+            NK_TEDGE* te = e->te;
+            if (te && te->edge && crv_dom(te->edge, dom)) {
+                NK_FACE* F = face_of(te);
+                NK_TEFXD* p = e->pts;
+                for (size_t k = 0; p && k < 10000000; ++k) {
+                    if ((std::fabs(p->t - dom[0]) < kKnot || std::fabs(p->t - dom[1]) < kKnot) &&
+                        p->hits && p->hits->bte)
+                        each_hit(p, [&](NK_TEFXV* r) { snap_end(p->P, other, r, F); });
+                    p = p->next;
+                    if (p == e->pts)
+                        break;
+                }
+            }
+            e = e->next;
+            if (e == mine->first)
+                break;
+        }
+    }
+}
+
+void nk_x_te_ob(void* A, void* B, double tol, int twin_edges, NK_TEFXL* list, int* err)
+{
+    if (!err || *err)
+        return;
+    const double d = 2 * kDist;
+    std::vector<NK_FACE*> fa, fb;
+    if (!list || !faces_of(A, fa) || !faces_of(B, fb)) {
+        *err = -1;
+        return;
+    }
+    for (NK_FACE* f : fb) {
+        if (!near_boxes(A, f, d))
+            continue;
+        for (NK_FACE* g : fa) {
+            if (!near_boxes(g, f, d))
+                continue;
+            std::vector<NK_TEDGE*> tes;
+            nk_face_tedges(g, tes);
+            const NK_MMBOX* fbox = nk_ob_box(f);
+            for (NK_TEDGE* te : tes) {
+                NK_CURVE* c = nk_te_xedge(twin_edges, te);
+                bool cand = false;
+                if (c) {
+                    double t = std::max(te->e_tol, d);
+                    if (te->twin && te->twin != te)
+                        t = std::max(t, te->twin->e_tol);
+                    const NK_MMBOX* cb = nk_ob_box(c);
+                    cand = cb && fbox && nk_box_near(cb, fbox, t, 3);
+                } else {
+                    double P[3];
+                    cand = nk_q_te_sing(te, 1, P) > 0 && fbox && nk_box_pt_near(fbox, P, d * d, 3);
+                }
+                if (!cand)
+                    continue;
+                if (!nk_tick(kTickOwner)) {
+                    *err = 1;
+                    return;
+                }
+                NK_TEFXD* pts = nullptr;
+                int status = 0;
+                nk_x_te_fac(te, f, tol, &pts, &status, err);
+                if (*err) {
+                    nk_free_tefxd(&pts);
+                    return;
+                }
+                if (pts) {
+                    nk_tefx_add(te, &pts, list, err);
+                    nk_free_tefxd(&pts);
+                    if (*err)
+                        return;
+                }
+            }
+        }
+    }
+}

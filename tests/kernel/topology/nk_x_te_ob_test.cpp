@@ -1,0 +1,190 @@
+// Tedge-object intersection: the edges of one box against the faces of
+// another, the list's order and merging, and the end tests of parameters.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "kernel/nk.h"
+#include "src/nk/nkapi.h"
+
+namespace {
+
+struct NkXTeOb : ::testing::Test {
+    static void SetUpTestSuite()
+    {
+        static const int done = nk_init();
+        (void)done;
+    }
+};
+
+using Pt = std::array<double, 3>;
+
+// Every entry of the list: its points, checking the order invariants.
+std::vector<std::vector<Pt>> Entries(NK_TEFXL* list)
+{
+    std::vector<std::vector<Pt>> out;
+    NK_TEFX* e = list->first;
+    uintptr_t last = 0;
+    for (; e; e = e->next == list->first ? nullptr : e->next) {
+        EXPECT_GT((uintptr_t)e->te, last) << "entries ascend by tedge";
+        last = (uintptr_t)e->te;
+        std::vector<Pt> pts;
+        double t = -1e300;
+        for (NK_TEFXD* d = e->pts; d; d = d->next == e->pts ? nullptr : d->next) {
+            EXPECT_GT(d->t, t + 1e-7) << "points ascend by t";
+            t = d->t;
+            pts.push_back({d->P[0], d->P[1], d->P[2]});
+        }
+        out.push_back(pts);
+    }
+    return out;
+}
+
+TEST_F(NkXTeOb, OverlappingBoxes)
+{
+    const double A0[3] = {0, 0, 0}, B0[3] = {0.5, 0.5, 0.5}, S[3] = {1, 1, 1};
+    NK_SHELL* A = nk_sh_box_solid(A0, S);
+    NK_SHELL* B = nk_sh_box_solid(B0, S);
+    ASSERT_TRUE(A && B);
+    struct Case {
+        NK_SHELL* a;
+        NK_SHELL* b;
+        std::vector<Pt> want;
+    } cases[] = {
+        {A, B, {{0.5, 1, 1}, {1, 0.5, 1}, {1, 1, 0.5}}},
+        {B, A, {{0.5, 0.5, 1}, {0.5, 1, 0.5}, {1, 0.5, 0.5}}},
+    };
+    for (const Case& c : cases) {
+        NK_TEFXL* list = nk_bld_tefxl(nullptr);
+        int err = 0;
+        nk_x_te_ob(c.a, c.b, 0.0, 0, list, &err);
+        EXPECT_EQ(err, 0);
+        std::vector<Pt> got;
+        for (const auto& pts : Entries(list)) {
+            EXPECT_EQ(pts.size(), 1u);
+            got.insert(got.end(), pts.begin(), pts.end());
+        }
+        ASSERT_EQ(got.size(), 3u);
+        std::sort(got.begin(), got.end());
+        for (size_t i = 0; i < 3; ++i)
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(got[i][k], c.want[i][k], 1e-9) << i << "," << k;
+        nk_free_tefxl(&list);
+    }
+    // A single face of A against B: only that face's edges.
+    NK_TEFXL* list = nk_bld_tefxl(nullptr);
+    int err = 0;
+    nk_x_te_ob(A->face0, B, 0.0, 0, list, &err);  // the bottom, z = 0: far from B
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(list->first, nullptr);
+    // Other classes, and an error already set.
+    nk_x_te_ob(A->face0->srf, B, 0.0, 0, list, &err);
+    EXPECT_EQ(err, -1);
+    err = 5;
+    nk_x_te_ob(A, B, 0.0, 0, list, &err);
+    EXPECT_EQ(err, 5);
+    EXPECT_EQ(list->first, nullptr);
+    nk_free_tefxl(&list);
+    nk_free((void**)&A);
+    nk_free((void**)&B);
+}
+
+// Points merged into an entry: 0.3 and 0.7 around 0.5, and one within
+// 1e-7 of 0.5 whose face record joins the existing point.
+TEST_F(NkXTeOb, AddMergesByParameter)
+{
+    NK_TEFXL* list = nk_bld_tefxl(nullptr);
+    const double A[3] = {0, 0, 0}, B[3] = {1, 0, 0};
+    NK_TEDGE* te = nk_bld_te(nullptr, nullptr, nullptr, nk_crv_line(A, B, 3), 0, 0, -1, 0, nullptr,
+                             0, nullptr);
+    const double uv[2] = {0, 0};
+    const int on[2] = {0, 0}, side[2] = {1, -1};
+    auto pt = [&](double t, NK_TEFXD* next) {
+        return nk_bld_tefxd(next, 0, nullptr, nullptr, t, t, -t, nullptr,
+                            nk_bld_tefxv(nullptr, nullptr, uv, on, side, nullptr, 1e11));
+    };
+    int err = 0;
+    NK_TEFXD* ring = pt(0.5, nullptr);
+    nk_tefx_add(te, &ring, list, &err);
+    EXPECT_EQ(ring, nullptr);
+    ring = pt(0.3, nullptr);
+    pt(0.5 + 5e-8, ring);
+    pt(0.7, ring);
+    nk_tefx_add(te, &ring, list, &err);
+    EXPECT_EQ(err, 0);
+    NK_TEFX* e = nk_tefx_find(te, list);
+    ASSERT_NE(e, nullptr);
+    std::vector<double> ts;
+    std::vector<int> hits;
+    for (NK_TEFXD* d = e->pts; d; d = d->next == e->pts ? nullptr : d->next) {
+        ts.push_back(d->t);
+        int n = 0;
+        for (NK_TEFXV* h = d->hits; h; h = h->next == d->hits ? nullptr : h->next)
+            ++n;
+        hits.push_back(n);
+    }
+    EXPECT_EQ(ts, (std::vector<double>{0.3, 0.5, 0.7}));
+    EXPECT_EQ(hits, (std::vector<int>{1, 2, 1}));
+    EXPECT_NE(nk_tefx_pt_at(0.5 + 1e-11, e), nullptr);
+    EXPECT_EQ(nk_tefx_pt_at(0.6, e), nullptr);
+    nk_free_tefxl(&list);
+    nk_free((void**)&te);
+}
+
+TEST_F(NkXTeOb, EndClasses)
+{
+    const double P[3] = {0, 0, 0}, Q[3] = {2, 0, 0};
+    NK_CURVE* c = nk_crv_line(P, Q, 3);  // on [0, 2]
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(nk_crv_end_class(1e-10, c), -1);
+    EXPECT_EQ(nk_crv_end_class(2 - 1e-10, c), 1);
+    EXPECT_EQ(nk_crv_end_class(1.0, c), 0);
+    EXPECT_EQ(nk_crv_end_class(1.0, nullptr), 2);
+    nk_free_crv(&c);
+}
+
+}  // namespace
+
+namespace {
+
+// Points at a vertex of both objects: the other list's point there snaps
+// its t, and the bt of its records on te's face, to the nearer ends.
+TEST_F(NkXTeOb, ShareEndsSnapsAtVertices)
+{
+    const double O[3] = {0, 0, 0}, S[3] = {1, 1, 1};
+    NK_SHELL* box = nk_sh_box_solid(O, S);
+    NK_FACE* F = box->face0;
+    NK_TEDGE* te = F->bnd0->te0;  // owns its edge
+    NK_TEDGE* bte = te->next;
+    ASSERT_TRUE(te->edge && bte->edge);
+    double d[2], bd[2], P[3];
+    nk_crv_domain(te->edge, d);
+    nk_crv_domain(bte->edge, bd);
+    nk_eval1_0(d[0], te->edge, P);
+    const double uv[2] = {0, 0};
+    const int on[2] = {0, 0}, side[2] = {0, 0};
+    NK_TEFXL* la = nk_bld_tefxl(nullptr);
+    NK_TEFXL* lb = nk_bld_tefxl(nullptr);
+    nk_tefx_entry(te, la)->pts = nk_bld_tefxd(
+        nullptr, 0, P, nullptr, d[0], d[0], 0, nullptr,
+        nk_bld_tefxv(nullptr, F, uv, on, side, bte, bd[1] - 5e-7));
+    NK_TEFXD* q = nk_bld_tefxd(nullptr, 0, P, nullptr, bd[1] - 3e-7, 0, 0, nullptr,
+                               nk_bld_tefxv(nullptr, F, uv, on, side, bte, bd[1] - 4e-7));
+    nk_tefx_entry(bte, lb)->pts = q;
+    nk_tefx_share_ends(la, lb);
+    EXPECT_EQ(q->t, bd[1]);
+    EXPECT_EQ(q->hits->bt, bd[1]);
+    // An empty first list does nothing.
+    q->t = bd[1] - 3e-7;
+    NK_TEFXL* empty = nk_bld_tefxl(nullptr);
+    nk_tefx_share_ends(empty, lb);
+    EXPECT_EQ(q->t, bd[1] - 3e-7);
+    for (NK_TEFXL** l : {&la, &lb, &empty})
+        nk_free_tefxl(l);
+    nk_free((void**)&box);
+}
+
+}  // namespace
