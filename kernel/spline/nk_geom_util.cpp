@@ -313,6 +313,34 @@ NK_TEDGE* nk_te_split(double t, NK_TEDGE* te, int* err)
     return nt;
 }
 
+// Whether a new loop lies inside the face as it is (points on its loops
+// count as inside): samples of every pedge tested against the face's
+// loops, so that a hole crossing the outer loop or lying outside it is
+// refused.
+static bool loop_inside_face(NK_BOUNDARY* bnd, NK_FACE* face)
+{
+    const int per_pedge = 8;
+    NK_TEDGE* te = bnd->te0;
+    for (int guard = 0; te && guard < 100000; ++guard) {
+        double dom[2];
+        if (te->pedge && nk_crv_domain(te->pedge, dom) == 0) {
+            for (int k = 0; k < per_pedge; ++k) {
+                double uv[3] = {0.0, 0.0, 0.0};
+                const double t = dom[0] + (dom[1] - dom[0]) * k / per_pedge;
+                if (nk_eval_crv_pt(t, te->pedge, uv) < 0)
+                    continue;
+                int on = 0;
+                if (nk_q_uv_in_face(face, uv[0], uv[1], &on) == 0 && !on)
+                    return false;
+            }
+        }
+        te = te->next;
+        if (te == bnd->te0)
+            break;
+    }
+    return true;
+}
+
 int nk_face_add_hole(NK_CURVE* crv, NK_FACE* face, double tol, double pe_tol, int* err)
 {
     int e = 0;
@@ -330,6 +358,10 @@ int nk_face_add_hole(NK_CURVE* crv, NK_FACE* face, double tol, double pe_tol, in
     if (nk_q_sh_outer(bnd) < 1) {
         nk_free_bnd(&bnd);
         return 2;
+    }
+    if (!loop_inside_face(bnd, face)) {
+        nk_free_bnd(&bnd);
+        return 4;
     }
     // The new loop goes at the end of the face's ring, before its first.
     bnd->btype = 1;

@@ -643,7 +643,8 @@ NK_SPLINE* nk_bs_pcrv_on_srf(NK_SPLINE* bs, NK_SURFACE* srf, NK_PCRV_CELL* grid,
                              double ftol, int* status, int* err);
 NK_TEDGE* nk_xss_split_bs(NK_TEDGE* te_first, NK_TEDGE* te_last, NK_SURFACE* srf, int* err);
 // The loop added as a hole: 0; 1 not built; 2 fails the orientation test
-// (freed); 3 the face has no boundary yet.
+// (freed); 3 the face has no boundary yet; 4 it does not lie inside the
+// face (freed).
 int nk_face_add_hole(NK_CURVE* crv, NK_FACE* face, double tol, double pe_tol, int* err);
 // Orientation test of a loop: at least 1 when it may be a hole.
 int nk_q_sh_outer(NK_BOUNDARY* bnd);

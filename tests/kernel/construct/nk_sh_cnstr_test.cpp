@@ -111,7 +111,8 @@ TEST(nk_bnd_to_crv, SquareLoop)
 }
 
 // Exchanging u and v keeps the loop counter-clockwise and every pedge on
-// its edge; twice gives the square back.
+// its edge (the reversed pedges' edges, having no twin, are turned in place
+// by the renormalising of the parameters); twice gives the square back.
 TEST(nk_face_transpose, SquareStaysOuter)
 {
     NkStart();
@@ -124,15 +125,16 @@ TEST(nk_face_transpose, SquareStaysOuter)
     EXPECT_EQ(nk_bnd_cw_test(f->bnd0, &err), 0);
     EXPECT_EQ(err, 0);
     for (NK_TEDGE* te : LoopTedges(f)) {
-        EXPECT_EQ(te->revedge, 1);
+        EXPECT_EQ(te->revedge, 0);
         EXPECT_EQ(te->gcon, -1);
-        double d[2];
-        ASSERT_EQ(nk_crv_domain(te->pedge, d), 0);
-        for (double s : d) {
+        double dp[2], de[2];
+        ASSERT_EQ(nk_crv_domain(te->pedge, dp), 0);
+        ASSERT_EQ(nk_crv_domain(te->edge, de), 0);
+        for (int k = 0; k < 2; ++k) {
             double uv[2], S[3], C[3];
-            nk_eval1_0(s, te->pedge, uv);
+            nk_eval1_0(dp[k], te->pedge, uv);
             nk_eval_srf_pt(uv[0], uv[1], f->srf, S);
-            nk_eval1_0(-s, te->edge, C);
+            nk_eval1_0(de[k], te->edge, C);
             EXPECT_NEAR(nk_v_dist(S, C, 3), 0.0, 1e-12);
         }
     }

@@ -166,9 +166,14 @@ TEST_F(FilSfsf, FinishReversesRows)
     NK_SURFACE* got = nk_fil_srf_finish(seg, 1);
     EXPECT_EQ(got, s);
     EXPECT_EQ(seg->srf, nullptr);
-    std::vector<double> P = SurfacePoint(s, 0, 0), Q = SurfacePoint(s, 1, 1);
+    // Rows reversed, and v runs over the mean length of the v iso-curves:
+    // arcs from y = 2 to y = 0 rising to z = 0.5, longer than their chord.
+    const double v1 = *s->noden->v;
+    EXPECT_GT(v1, 2.0);
+    EXPECT_LT(v1, 3.0);
+    std::vector<double> P = SurfacePoint(s, 0, 0), Q = SurfacePoint(s, 1, v1);
     EXPECT_NEAR(P[1], 2, 1e-15);
-    EXPECT_NEAR(Q[1], 0, 1e-15);
+    EXPECT_NEAR(Q[1], 0, 1e-12);
     seg->srf = s;
     nk_free_fil_segs(&seg);
 }
