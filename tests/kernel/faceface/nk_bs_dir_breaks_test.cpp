@@ -57,15 +57,19 @@ TEST(NkBsDirBreaks, ParabolaPolylineAndLine)
     Expect(Breaks(poly, py), {{3, 0, 0}, {0, 1, 2}, {1, 3, 3}});
     nk_bs_free(&poly);
 
-    // A cubic flat over its middle span: (x, 0) where the stretch begins,
-    // (0, y) where it ends.
+    // A cubic flat over its middle span: (+2, 0) where the stretch begins,
+    // (0, -2) where it ends, each side's slope vanishing there.
     NK_SPLINE* flat = nk_bld_bs_kn(3, nullptr, nullptr, 0, 3, 3, 0, 0, 1);
     SetPoints(flat, {0, 0, 0, 1, 1, 0, 2, 1, 0, 3, 1, 0, 4, 1, 0, 5, 0, 0});
-    const std::vector<Rec> r = Breaks(flat, py);
-    ASSERT_GE(r.size(), 2u);
-    EXPECT_EQ(r.front().before, 3);
-    EXPECT_EQ(r.back().after, 3);
+    Expect(Breaks(flat, py), {{3, 1, 0}, {2, 0, 1}, {0, -2, 2}, {-1, 3, 3}});
     nk_bs_free(&flat);
+
+    // No spline: no records, no error.
+    NK_DBRK* list = reinterpret_cast<NK_DBRK*>(&list);
+    int err = -1;
+    nk_bs_dir_breaks(py, nullptr, &list, &err);
+    EXPECT_EQ(list, nullptr);
+    EXPECT_EQ(err, 0);
 }
 
 }  // namespace
