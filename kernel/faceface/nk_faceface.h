@@ -674,3 +674,93 @@ NK_XSS_SEG* nk_xss_pole_segs(NK_SURFACE* srfA, int side, NK_SURFACE* srfB, doubl
 // its ftol, the new tedges into its rings; *err set on failure.
 struct NK_XFF_HEADER;
 int nk_x_face_face_eps(NK_XFF_HEADER* xff, int* err);
+
+// ---- nk_srf_from_fns.cpp: adaptive bicubic surface from evaluation callbacks ----
+struct NK_CPOINT; struct NK_SGRID_NODE; struct NK_SGRID_LINE;
+// Point or first partial at (u, v) into out[3].
+typedef void (*NK_SRF_PT_FN)(double u, double v, void* data, double* out);
+// Twist at (u, v) into out[3]; non-zero on failure.
+typedef int (*NK_SRF_TW_FN)(double u, double v, void* data, double* out);
+// Derivative grid to order (2, 2) at (u, v); non-zero on failure.
+struct NK_DRV_NODE;
+typedef int (*NK_SRF_GRID_FN)(double u, double v, void* data, NK_DRV_NODE* grid);
+// A non-rational bicubic interpolating the callbacks' points on a grid of
+// parameter lines (first the values of ulist and vlist, chains of one
+// double each, strictly increasing) with the side derivatives and corner
+// twists, refined where halfway samples miss the fit by more than tol.
+// *npass counts the fits; with tests still failing after maxpass + 1 fits
+// the last one is returned. NULL with *err: the twist callback's non-zero
+// answer, -2 bad input (NULL callback, a list of fewer than two values or
+// not increasing), -3 a callback value not finite, 4283's hook error when
+// the surface cannot be made, or the interpolation's pivot error. Not
+// re-entrant (the grid is file-level; the callbacks must not call it).
+NK_SURFACE* nk_srf_from_fns(NK_SRF_PT_FN fpt, NK_SRF_PT_FN fdu, NK_SRF_PT_FN fdv,
+                            NK_SRF_TW_FN ftw, NK_CPOINT* ulist, NK_CPOINT* vlist, void* data,
+                            double tol, int maxpass, int* npass, int* err);
+// The same with the twist taken from grid_fn's (1, 1) entry; *aux = npass.
+NK_SURFACE* nk_srf_fit_cb(NK_SRF_PT_FN pt_fn, NK_SRF_PT_FN du_fn, NK_SRF_PT_FN dv_fn,
+                          NK_SRF_GRID_FN grid_fn, NK_CPOINT* uknots, NK_CPOINT* vknots,
+                          void* data, double tol, int nfit, int* aux, int* err);
+// Grid of the running fit: insert a column (row) with a node on every row
+// (column); new node and line records evaluating the callbacks; status
+// update, active links, midpoint lines, test against srf (1 when a sample
+// failed) and release.
+void nk_sgrid_add_u(double u, int status);
+void nk_sgrid_add_v(double v, int status);
+NK_SGRID_NODE* nk_sgrid_node_new(double u, double v);
+NK_SGRID_LINE* nk_sgrid_uline_new(double u);
+NK_SGRID_LINE* nk_sgrid_vline_new(double v);
+void nk_sgrid_activate();
+void nk_sgrid_link();
+void nk_sgrid_refine();
+int nk_sgrid_test(NK_SURFACE* srf, double tol);
+void nk_sgrid_free();
+// The bicubic through the active grid from head (row0 and col0 its line
+// records), the corner twists at (umin, vmin), (umax, vmin), (umin, vmax),
+// (umax, vmax), the active u and v chains: NULL with *err on failure.
+NK_SURFACE* nk_sgrid_srf(NK_SGRID_NODE* head, NK_SGRID_LINE* row0, NK_SGRID_LINE* col0,
+                         const double* tw00, const double* tw10, const double* tw01,
+                         const double* tw11, NK_CPOINT* uchain, NK_CPOINT* vchain, int dim,
+                         int* err);
+// Cubic through count points (a chain) at params with end derivatives d0,
+// d1 (NULL: natural end) into *bs (made when NULL): 0, -1 with *err.
+int nk_bs_herm_interp(NK_SPLINE** bs, const double* params, int count, NK_CPOINT* points,
+                      const double* d0, const double* d1, int dim, int* err);
+// The active row's points into chain (made when NULL, count records).
+NK_CPOINT* nk_sgrid_row_pts(NK_SGRID_NODE* row, NK_CPOINT* chain, int count, int dim);
+// The k-th control point of each of count row curves into chain.
+NK_CPOINT* nk_sgrid_col_pts(NK_SPLINE** rows, NK_CPOINT* chain, int count, int k);
+// bs's control points into the surface column from snode, along vnext.
+void nk_srf_set_col(NK_SPLINE* bs, NK_SNODE* snode);
+
+// ---- nk_bs_dir_breaks.cpp: direction breaks of a spline ----------------------
+struct NK_NODE;
+// A break of f(t) = C(t) . p, in a ring in parameter order. Direction codes
+// of f before and after: +-1 monotone with slope, +-2 with vanishing slope,
+// 0 constant, 3 the open domain's end, -3 a closed spline's seam, -4 not
+// yet known.
+struct NK_DBRK {
+    NK_DBRK* next;
+    NK_DBRK* prev;
+    NK_SPLINE* bs;  // borrowed
+    int32_t before;
+    int32_t after;
+    NK_NODE* node;  // the span's node, borrowed
+    double t;
+};
+// The ring of breaks of bs along p (dim doubles) into *list (NULL when
+// none, also for a spline without spans); *err 1 when a span's Bezier form
+// cannot be made (no records). bs is left as it was.
+void nk_bs_dir_breaks(const double* p, NK_SPLINE* bs, NK_DBRK** list, int* err);
+NK_DBRK* nk_bs1_dir_breaks(const double* p, NK_SPLINE* bs);  // degree 1
+// Breaks of a one-span 1-D Bezier: *n entries, the first at its start and
+// the last at its end. 0, -1 for bad input.
+int nk_bez_dir_breaks(const NK_SPLINE* bez, double* t, int* before, int* after, int* n);
+// Coordinate k of the m + 1 control points from node0 into out, *n = m: 0,
+// -1 (n = -1) for a NULL spline or k out of range.
+int nk_bs_coord_col(const NK_SPLINE* bs, int k, double* out, int* n);
+// New record linked between prev and next; *head set when NULL.
+NK_DBRK* nk_dbrk_new(NK_DBRK** head, NK_DBRK* next, NK_DBRK* prev, NK_SPLINE* bs, int before,
+                     int after, NK_NODE* node, double t);
+void nk_dbrk_drop_last(NK_DBRK** head, NK_DBRK** last);  // of an open chain
+void nk_dbrk_free(NK_DBRK** head);                       // the whole ring

@@ -768,12 +768,11 @@ typedef int (*NK_CB_EVAL)(int depth, int max_depth, void* data, int count, const
 typedef int (*NK_CB_ACCEPT)(int depth, int max_depth, void* data, int count, const int* sizes,
                             const double* X, const double* Y);
 // Approximates the curve between the samples (t, X, D) at the start, middle
-// and end by halving the interval (to max_depth) until each piece, per
-// block the cubic blend of its end points and directions, passes accept at
-// its middle and quarter samples. out[k] gets a new cubic spline per block,
-// pieces joined at triple knots, parametrised by block 0's parameter. 0
-// every piece accepted, 1 some kept at the depth limit, 10 eval failed (that
-// piece kept as it is), -1 bad input or nothing built. depth < 1 is the top.
+// and end with nk_cub_approx_cb (no bounds). out[k] gets a new cubic spline
+// per block with double interior knots (in 3-2-2 mode on the 3-D polygon's
+// length, else in block 0's parameter). 0 every piece accepted, 1 some kept
+// without acceptance, 10 eval failed (that piece kept as it is), -1 bad
+// input (also an empty interval) or nothing built. depth < 1 is the top.
 int nk_newton_cb(NK_CB_ACCEPT accept, NK_CB_EVAL eval, void* data, int count, const int* sizes,
                  const double* t0, const double* X0, const double* D0, const double* tm,
                  const double* Xm, const double* Dm, const double* t1, const double* X1,
@@ -1221,3 +1220,62 @@ int nk_crvs_split_ob(NK_CRVS_LIST* crvs, void* cutter, NK_LIST** out);
 // failed the kernel check.
 int nk_join_sh_sh(void* a, void* b, NK_SHELL** out);
 int nk_join_face_sh(void* f, void* s, NK_SHELL** out);
+
+// ---- nk_cub_approx_cb.cpp: adaptive cubic approximation of callback curves ----
+// Largest block count and coordinate total a call takes.
+enum { NK_CUB_MAX_TOTAL = 1024 };
+// Approximates the caller's curve (blocks as for nk_newton_cb) between the
+// samples lo, mid and hi by halving until each piece, per block the cubic
+// Bezier from its end points, end directions and middle point, passes
+// accept at 7 samples (3 in the 3-2-2 mode: depth -3, sizes 3, 2, 2). The
+// inner points are kept within lo_bound .. hi_bound (total doubles each,
+// either NULL). depth < 1 is the top call; deeper calls are its halves.
+// At the top out[k] gets a new cubic spline per block with double interior
+// knots: in block 0's parameter range, or in 3-2-2 mode on [0, L], L the
+// length of the 3-D control polygon, each block's junctions from its own
+// legs. 0 every piece accepted; 1 a piece kept at max_depth; 2..8 the top
+// interval kept (failing sample + 1, 8 inner points failed); 9 inner points
+// failed at depth >= 3; 10 eval failed (that piece kept); -1 nothing stored
+// or bad input (count 0, a size 0, sizes above NK_CUB_MAX_TOTAL). Not
+// re-entrant: the output collection is file-level.
+int nk_cub_approx_cb(NK_CB_ACCEPT accept, NK_CB_EVAL eval, void* data, int count,
+                     const int* sizes, const double* lo_bound, const double* hi_bound,
+                     const double* tlo, const double* Xlo, const double* Dlo, const double* tmid,
+                     const double* Xmid, const double* Dmid, const double* thi,
+                     const double* Xhi, const double* Dhi, int max_depth, int depth,
+                     NK_SPLINE** out);
+// Parameter *t in [a, b] of the cubic's point nearest Q, from the start *t:
+// 1 within dist_tol (off when negative) or when the iterations (at least 5)
+// ran out, 0 converged to t_tol or at a bracket end the curve leaves, -1 a
+// bracket outside [0, 1] or reversed, n < 1 or a start outside the bracket,
+// -2 a vanishing derivative. nk_bez3_near_brent: Brent's search with
+// derivatives of the squared distance on [a, b] from *t (0 converged, 1 out
+// of iterations, -1 bad input).
+int nk_bez3_near_t(int n, const double* P0, const double* P1, const double* P2, const double* P3,
+                   double a, double b, const double* Q, double dist_tol, double t_tol,
+                   int max_iter, double* t);
+int nk_bez3_near_brent(int n, const double* P0, const double* P1, const double* P2,
+                       const double* P3, double a, double b, const double* Q, double t_tol,
+                       int max_iter, double* t);
+// Inner points C1, C2 of the cubic from P0 along T0 to P3 along T3 whose
+// point nearest M is fitted to M by scaling both tangents (kept when the
+// scale is within [0.25, 1.5]): 0; -1 no nearest point (a vanishing
+// derivative); -2 n < 1 or NULL input.
+int nk_bez3_fit_mid(int n, const double* P0, const double* T0, const double* P3,
+                    const double* T3, const double* M, double* C1, double* C2);
+// Least-squares scale *s of both tangent vectors putting the cubic's point
+// at t on M: 0, -1 when the tangent vectors vanish.
+int nk_bez3_mid_scale(int n, const double* P0, const double* C1, const double* C2,
+                      const double* P3, const double* M, double t, double* s);
+// Inner points of one interval for all blocks (per block in the 3-2-2
+// mode), kept within the bounds: 0, -1 when a fit failed (those blocks get
+// the chord's third points) or bounded points came too close.
+int nk_cub_approx_inner(int count, const int* sizes, int mode322, const double* lo_bound,
+                        const double* hi_bound, const double* tlo, const double* Xlo,
+                        const double* Dlo, const double* Xmid, const double* thi,
+                        const double* Xhi, const double* Dhi, double* C1, double* C2);
+// Knots of one block of p stored pieces (points of total doubles, the block
+// at offset off, dim coordinates; 3p + 1 points): drops every junction
+// point, sets kv[2 .. p] from the block's legs at the junctions (kv[0],
+// kv[1] given) and scales kv to end at kv[0] + L.
+void nk_cub_knots_chord(double* pts, int total, int off, int dim, int p, double* kv, double L);
