@@ -521,7 +521,7 @@ int GI_PickShapeCurves(GiShapeCurveList* list)
             continue;
         }
         if (r == GP_OPTION) {
-            char word[64];
+            char word[sizeof options];
             snprintf(word, sizeof word, "%s", options);
             GI_NthWord(word, go.option);
             if (strcasecmp(word, "Smooth") == 0) {
