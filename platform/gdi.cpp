@@ -1069,7 +1069,17 @@ void ZkFillSpan(ZkCanvas* cv, int x0, int x1, int y, uint32_t v, int rop2)
     }
     if (rop2 == R2_COPYPEN && cv->bpp == 32) {
         uint32_t* row = (uint32_t*)(cv->row0 + (ptrdiff_t)y * cv->step);
-        std::fill(row + x0, row + x1, v);
+        // A long span is filled by copying its filled start onto the rest in
+        // doubling blocks: the library's block copy is far faster than a
+        // store per pixel, and a whole console row is filled per keystroke.
+        const size_t n = (size_t)(x1 - x0);
+        const size_t head = n < 64 ? n : 16;
+        std::fill(row + x0, row + x0 + head, v);
+        for (size_t done = head; done < n;) {
+            const size_t k = std::min(done, n - done);
+            std::memcpy(row + x0 + done, row + x0, k * sizeof(uint32_t));
+            done += k;
+        }
         ZkMarkDirty(cv, RECT{x0, y, x1, y + 1});
         return;
     }

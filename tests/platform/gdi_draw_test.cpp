@@ -232,3 +232,21 @@ TEST(GdiDraw, IndexColours) {
     SelectPalette(p32.dc, (HPALETTE)GetStockObject(DEFAULT_PALETTE), FALSE);
     DeleteObject(pal);
 }
+
+// Filled spans of every kind of length (long ones are copied in doubling
+// blocks) cover exactly their columns, on a true-colour picture.
+TEST(GdiDraw, LongFilledSpansCoverExactlyTheirColumns) {
+    const int W = 1300;
+    TestPic p(W, 1, 32);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    for (int len : {1, 15, 16, 17, 31, 63, 64, 65, 100, 127, 1000, 1281}) {
+        p.Fill(0x123456);
+        const int x0 = 7;
+        RECT r = {x0, 0, x0 + len, 1};
+        FillRect(p.dc, &r, red);
+        for (int x = 0; x < W; x++)
+            ASSERT_EQ(p.At(x, 0), x >= x0 && x < x0 + len ? 0xFF0000u : 0x123456u)
+                << "length " << len << ", column " << x;
+    }
+    DeleteObject(red);
+}
