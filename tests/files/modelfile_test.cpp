@@ -94,6 +94,11 @@ Opened OpenEachCopy(const std::function<void(const OpenCopy&)>& each)
     opened.path = file.path;
     Console* console = TheConsole;
     TheConsole = nullptr;
+    // Each read places and draws the file's viewports; a small main window
+    // keeps that drawing from outweighing the reading under test.
+    RECT frame;
+    GetWindowRect(MainWindow, &frame);
+    MoveWindow(MainWindow, frame.left, frame.top, 160, 120, TRUE);
     testing::internal::CaptureStdout();
     each([&](const std::string& data) {
         EmptyDocument();
@@ -104,6 +109,8 @@ Opened OpenEachCopy(const std::function<void(const OpenCopy&)>& each)
     });
     EmptyDocument();
     opened.out = testing::internal::GetCapturedStdout();
+    MoveWindow(MainWindow, frame.left, frame.top, frame.right - frame.left,
+               frame.bottom - frame.top, TRUE);
     TheConsole = console;
     return opened;
 }
