@@ -458,7 +458,14 @@ HDC GetDC(HWND hwnd)
 
 HDC GetWindowDC(HWND hwnd)
 {
-    return GetDC(hwnd);
+    if (!hwnd)
+        return GetDC(hwnd);
+    ZkTarget t = {};
+    if (!ZkGetWindowFrameTarget(hwnd, &t))
+        return nullptr;
+    ZkDC* dc = NewDC(ZK_DC_WINDOW, hwnd);
+    dc->frame = true;
+    return (HDC)dc;
 }
 
 int ReleaseDC(HWND, HDC hdc)
@@ -815,7 +822,8 @@ bool ZkOpenCanvas(ZkDC* dc, ZkCanvas* cv, bool compose)
         ZkBitmapCanvas(dc->bitmap, cv);
     } else if (dc->kind == ZK_DC_WINDOW) {
         ZkTarget t = {};
-        if (!ZkGetWindowTarget(dc->hwnd, &t) || !t.surface || !t.surface->pixels)
+        BOOL known = dc->frame ? ZkGetWindowFrameTarget(dc->hwnd, &t) : ZkGetWindowTarget(dc->hwnd, &t);
+        if (!known || !t.surface || !t.surface->pixels)
             return false;
         cv->width = t.surface->width;
         cv->height = t.surface->height;

@@ -48,6 +48,7 @@ enum ZkDCKind { ZK_DC_WINDOW = 1, ZK_DC_MEMORY = 2, ZK_DC_SCREEN = 3 };
 struct ZkDC {
     int kind;
     HWND hwnd;
+    bool frame;         // window DCs: the whole window, frame included
     ZkGdiObj* pen;
     ZkGdiObj* brush;
     ZkGdiObj* font;

@@ -28,6 +28,9 @@ struct ZkTarget {
 // Fills *t for hwnd's client area; returns FALSE for an unknown window.
 // (Implemented by the window part.)
 BOOL ZkGetWindowTarget(HWND hwnd, ZkTarget* t);
+// The same for the whole window rectangle, frame included (GetWindowDC):
+// origin is the window's top-left corner.
+BOOL ZkGetWindowFrameTarget(HWND hwnd, ZkTarget* t);
 
 // Called by the drawing part after it changed pixels of a window's picture,
 // so a real display can present them. (Implemented by the window part.)

@@ -74,6 +74,15 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
     case WM_SETTEXT:
         w->title = lp ? (const char*)lp : "";
         DrawMenuBar(hwnd);
+        if (w->style & WS_CHILD) ZkPaintFrame(hwnd);
+        return TRUE;
+    case WM_NCACTIVATE:
+        // A child's caption shows the state it is told; a top-level
+        // window's follows the active window.
+        if (w->style & WS_CHILD) {
+            w->nc_active = wp != 0;
+            ZkPaintFrame(hwnd);
+        }
         return TRUE;
     case WM_SYSCOMMAND:
         switch (wp & 0xFFF0) {

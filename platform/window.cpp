@@ -202,10 +202,63 @@ static void fill_surface(ZkSurface* s, RECT r, uint32_t px)
                   px);
 }
 
-// Draws the frame, caption and menu bar of a top-level window: plain
-// bands, enough to tell the parts of a screenshot apart.
+// The title in a caption band (window coordinates), white on the active
+// colour, light grey on the inactive one, cut at the band's end.
+static void draw_caption_text(ZkWindow* w, RECT band, bool active)
+{
+    if (w->title.empty() || rect_empty(band)) return;
+    HDC dc = GetWindowDC((HWND)w);
+    if (!dc) return;
+    IntersectClipRect(dc, band.left, band.top, band.right, band.bottom);
+    HGDIOBJ old = SelectObject(dc, GetStockObject(DEFAULT_GUI_FONT));
+    TEXTMETRIC tm;
+    GetTextMetrics(dc, &tm);
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, active ? RGB(255, 255, 255) : RGB(0xD8, 0xD8, 0xD8));
+    TextOut(dc, band.left + 4, band.top + (rh(band) - tm.tmHeight) / 2, w->title.c_str(),
+            (int)w->title.size());
+    SelectObject(dc, old);
+    ReleaseDC((HWND)w, dc);
+}
+
+// A child's frame in its top-level window's picture: border bands and,
+// with a caption, the caption band in the colour WM_NCACTIVATE last set,
+// with the title.
+static void paint_child_frame(ZkWindow* w)
+{
+    RECT f;
+    frame_of(w, w->style, w->ex_style, false, &f);
+    if (f.left <= 0 && f.top <= 0 && f.right <= 0 && f.bottom <= 0) return;
+    HDC dc = GetWindowDC((HWND)w);
+    if (!dc) return;
+    const int W = rw(w->rect), H = rh(w->rect);
+    HBRUSH border = CreateSolidBrush(RGB(0xC0, 0xC0, 0xC0));
+    for (RECT band : {make_rect(0, 0, W, f.top), make_rect(0, f.top, f.left, H),
+                      make_rect(W - f.right, f.top, W, H), make_rect(f.left, H - f.bottom, W - f.right, H)})
+        if (!rect_empty(band)) FillRect(dc, &band, border);
+    DeleteObject(border);
+    RECT band = make_rect(0, 0, 0, 0);
+    if ((w->style & WS_CAPTION) == WS_CAPTION) {
+        int b = f.left;
+        band = make_rect(b, f.top - caption_h, W - f.right, f.top);
+        COLORREF c = w->nc_active ? RGB(0xA0, 0x60, 0x20) : RGB(0x80, 0x80, 0x80);
+        HBRUSH caption = CreateSolidBrush(c);
+        FillRect(dc, &band, caption);
+        DeleteObject(caption);
+    }
+    ReleaseDC((HWND)w, dc);
+    draw_caption_text(w, band, w->nc_active);
+    ZkDrawScrollBars((HWND)w);
+}
+
+// Draws the frame, caption and menu bar of a window: plain bands, enough
+// to tell the parts of a screenshot apart, and the title in the caption.
 static void paint_frame(ZkWindow* w)
 {
+    if (w->style & WS_CHILD) {
+        paint_child_frame(w);
+        return;
+    }
     if (!w->surface.pixels) return;
     ZkSurface* s = &w->surface;
     RECT c = ZkClientInWindow(w);
@@ -221,9 +274,11 @@ static void paint_frame(ZkWindow* w)
     fill_surface(s, make_rect(0, c.top, c.left, all.bottom), border);
     fill_surface(s, make_rect(c.right, c.top, all.right, all.bottom), border);
     fill_surface(s, make_rect(c.left, c.bottom, c.right, all.bottom), border);
+    RECT caption = make_rect(0, 0, 0, 0);
     if ((w->style & WS_CAPTION) == WS_CAPTION && !manager_framed(w->style)) {
         int b = f.left;
-        fill_surface(s, make_rect(b, b, all.right - b, b + caption_h), frame_colour(w));
+        caption = make_rect(b, b, all.right - b, b + caption_h);
+        fill_surface(s, caption, frame_colour(w));
     }
     if (w->menu) {
         int top = c.top - menu_h;
@@ -231,7 +286,13 @@ static void paint_frame(ZkWindow* w)
     }
     RECT r = make_rect(0, 0, s->width, s->height);
     ZkSurfaceChanged((HWND)w, &r);
+    draw_caption_text(w, caption, w == (ZkWindow*)active_window);
     ZkDrawScrollBars((HWND)w);
+}
+
+void ZkPaintFrame(HWND hwnd)
+{
+    if (ZkWindow* w = ZkWin(hwnd)) paint_frame(w);
 }
 
 // ---- copies waiting to be made ----
@@ -337,6 +398,50 @@ static void size_surface(ZkWindow* w)
     w->surface.pixels = w->pixels.data();
 }
 
+// clip cut to the client areas of a and its ancestors up to its top-level
+// window, whose picture origin is at screen point to.
+static RECT clip_to_clients(const ZkWindow* a, POINT to, RECT clip)
+{
+    for (; a; a = (a->style & WS_CHILD) ? (ZkWindow*)a->parent : nullptr) {
+        POINT ao = ZkClientOrigin(a);
+        RECT c = ZkClientInWindow(a);
+        RECT ac = make_rect(ao.x - to.x, ao.y - to.y, ao.x - to.x + rw(c), ao.y - to.y + rh(c));
+        clip = intersect(clip, ac);
+        if (!(a->style & WS_CHILD)) break;
+    }
+    return clip;
+}
+
+// The picture of w's top-level window and whether w shows in it.
+static ZkSurface* picture_of(ZkWindow* w, ZkWindow** top)
+{
+    *top = ZkTopLevelOf(w);
+    ZkSurface* s = (*top)->surface.pixels ? &(*top)->surface : nullptr;
+    return s && visible_chain(w) && (*top)->show_state != ZK_SHOW_MIN ? s : nullptr;
+}
+
+// Where w's client area (or, with frame, its whole window rectangle) lies
+// in its top-level picture.
+static void window_target(ZkWindow* w, bool frame, ZkTarget* t)
+{
+    ZkWindow* top;
+    ZkSurface* shown = picture_of(w, &top);
+    t->surface = top->surface.pixels ? &top->surface : nullptr;
+    POINT o = frame ? window_origin(w) : ZkClientOrigin(w), to = window_origin(top);
+    t->origin.x = o.x - to.x;
+    t->origin.y = o.y - to.y;
+    t->clip = make_rect(0, 0, 0, 0);
+    if (!shown) return;
+    RECT clip = make_rect(0, 0, shown->width, shown->height);
+    if (!frame)
+        clip = clip_to_clients(w, to, clip);
+    else if (w->style & WS_CHILD)
+        clip = clip_to_clients((ZkWindow*)w->parent, to,
+                               intersect(clip, make_rect(t->origin.x, t->origin.y, t->origin.x + rw(w->rect),
+                                                         t->origin.y + rh(w->rect))));
+    t->clip = clip;
+}
+
 BOOL ZkGetWindowTarget(HWND hwnd, ZkTarget* t)
 {
     if (t && hwnd == (HWND)&desktop_record) {
@@ -346,23 +451,15 @@ BOOL ZkGetWindowTarget(HWND hwnd, ZkTarget* t)
     }
     ZkWindow* w = ZkWin(hwnd);
     if (!w || !t) return FALSE;
-    ZkWindow* top = ZkTopLevelOf(w);
-    t->surface = top->surface.pixels ? &top->surface : nullptr;
-    POINT o = ZkClientOrigin(w), to = window_origin(top);
-    t->origin.x = o.x - to.x;
-    t->origin.y = o.y - to.y;
-    RECT clip = make_rect(0, 0, 0, 0);
-    if (t->surface && visible_chain(w) && top->show_state != ZK_SHOW_MIN) {
-        clip = make_rect(0, 0, top->surface.width, top->surface.height);
-        for (ZkWindow* a = w; a; a = (a->style & WS_CHILD) ? (ZkWindow*)a->parent : nullptr) {
-            POINT ao = ZkClientOrigin(a);
-            RECT c = ZkClientInWindow(a);
-            RECT ac = make_rect(ao.x - to.x, ao.y - to.y, ao.x - to.x + rw(c), ao.y - to.y + rh(c));
-            clip = intersect(clip, ac);
-            if (!(a->style & WS_CHILD)) break;
-        }
-    }
-    t->clip = clip;
+    window_target(w, false, t);
+    return TRUE;
+}
+
+BOOL ZkGetWindowFrameTarget(HWND hwnd, ZkTarget* t)
+{
+    ZkWindow* w = ZkWin(hwnd);
+    if (!w || !t) return FALSE;
+    window_target(w, true, t);
     return TRUE;
 }
 
@@ -1539,6 +1636,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* ps)
     bool erase = w->erase;
     w->has_update = false;
     w->erase = false;
+    // A parent painting over its children covers their frames too.
+    if (w->style & WS_CHILD) paint_child_frame(w);
     HDC dc = GetDC(hwnd);
     ps->hdc = dc;
     if (!dc) return nullptr;

@@ -52,6 +52,7 @@ struct ZkWindow {
     std::vector<uint32_t> pixels;
     std::vector<ZkPendingCopy> pending;  // copies into the picture not made yet
     RECT wm_frame;             // a window manager's frame widths (left, top, right, bottom)
+    bool nc_active;            // children: caption drawn active (WM_NCACTIVATE)
 };
 
 // Null unless hwnd is a live window (not the desktop).
@@ -148,6 +149,10 @@ bool ZkDialogWait(void);
 // picture (scrollbars.cpp); a press on one (hit HTVSCROLL or HTHSCROLL, at
 // a screen point) scrolls as the system's scroll bars do.
 void ZkDrawScrollBars(HWND hwnd);
+// Draws the frame and caption (with the title) of hwnd: a top-level window
+// in its own picture, a child in its top-level window's picture.
+void ZkPaintFrame(HWND hwnd);
+
 void ZkScrollBarClick(HWND hwnd, int hit, POINT screen);
 // Forgets every dialog and frees every control's record, without messages
 // (part of a platform reset, which drops the windows themselves).

@@ -16,6 +16,8 @@ namespace {
 struct AxisLook {
     std::string title;
     uint32_t right = 0, up = 0, left = 0, background = 0;
+    uint32_t caption = 0;      // the caption band's colour
+    std::string ink;           // where the caption's text pixels are
 };
 
 struct Look {
@@ -54,6 +56,21 @@ void LookAtViewports(void* ctx)
             if (n > best)
                 best = n, a.background = c;
         ZkAutoFreeSurface(s);
+
+        // The caption: the band between the window's top border and its
+        // client area, in one colour, with the title's pixels on it.
+        RECT wr;
+        GetWindowRect(vp->hwnd, &wr);
+        POINT c0 = {0, 0};
+        ClientToScreen(vp->hwnd, &c0);
+        const int top = c0.y - wr.top, border = c0.x - wr.left;
+        ZkSurface* f = ZkAutoCapture(vp->hwnd, TRUE);
+        a.caption = ZkAutoPixel(f, border + 1, top - 2);
+        for (int py = top - 20; py < top; py++)
+            for (int px = border; px < wr.right - wr.left - border; px++)
+                if (ZkAutoPixel(f, px, py) != a.caption)
+                    a.ink += std::to_string(px) + "," + std::to_string(py) + " ";
+        ZkAutoFreeSurface(f);
     }
     look->viewports = CountViewports();
 }
@@ -88,6 +105,12 @@ TEST(ViewportWindows, ProgramStartsWithThreeViews)
     EXPECT_EQ(look.views[0].title, "Front");
     EXPECT_EQ(look.views[1].title, "Perspective");
     EXPECT_EQ(look.views[2].title, "Top");
+    // Captions show their view names, the active one in the active colour.
+    for (const AxisLook& a : look.views) {
+        EXPECT_EQ(a.caption, a.title == look.active ? 0xA06020u : 0x808080u) << a.title;
+        EXPECT_GT(a.ink.size(), 100u) << a.title;
+    }
+    EXPECT_NE(look.views[0].ink, look.views[2].ink);
     for (int i : {0, 2}) {
         const AxisLook& a = look.views[i];
         EXPECT_EQ(a.right, 0xFF0000u) << a.title;
