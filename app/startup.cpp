@@ -102,6 +102,18 @@ int StartUp(HINSTANCE instance)
     return 1;
 }
 
+// The program's own cursors and icon, as its resources: the input cross,
+// the "cannot track here" cursor, and the pan and zoom drag cursors, each
+// 32 x 32 with its hot spot.
+static void RegisterCursorsAndIcon(void)
+{
+    ZkRegisterCursorResource("crosshair", 15, 15);
+    ZkRegisterCursorResource("invalid", 15, 15);
+    ZkRegisterCursorResource("hand", 15, 15);
+    ZkRegisterCursorResource("mag", 11, 11);
+    ZkRegisterIconResource("zelko", RGB(0xA0, 0x60, 0x20));
+}
+
 int CreateMainWindows(void)
 {
     static const char* const formats[6] = {
@@ -109,6 +121,7 @@ int CreateMainWindows(void)
         "Zelko Render Display %d Class", "Zelko Color %d Class", "Zelko Texture Edit %d Class"};
     for (int i = 0; i < 6; i++)
         snprintf(class_names[i], sizeof class_names[i], formats[i], (int)(intptr_t)AppInstance);
+    RegisterCursorsAndIcon();
     program_icon = LoadIcon(AppInstance, "zelko");
 
     struct {

@@ -422,7 +422,16 @@ unsigned cursor_shape(HCURSOR cur)
     };
     for (const auto& t : table)
         if (cur && cur == LoadCursor(nullptr, t.name)) return t.shape;
-    return cur ? XC_crosshair : XC_left_ptr;  // the program's own cursors have no picture here
+    // The program's own cursors have no picture here: each gets the
+    // cursor-font shape nearest its meaning.
+    static const struct {
+        const char* name;
+        unsigned shape;
+    } own[] = {{"crosshair", XC_crosshair}, {"invalid", XC_X_cursor}, {"hand", XC_fleur}, {"mag", XC_sizing}};
+    const char* name = ZkCursorResourceName(cur);
+    for (const auto& t : own)
+        if (name && strcmp(name, t.name) == 0) return t.shape;
+    return cur ? XC_crosshair : XC_left_ptr;
 }
 
 // Brings the X windows in line with the top-level windows: created,

@@ -342,6 +342,13 @@ BOOL ZkRegisterIconResource(const char* name, COLORREF color)
     return TRUE;
 }
 
+const char* ZkCursorResourceName(HCURSOR cursor)
+{
+    if (!cursor) return nullptr;
+    const std::string& key = ((ZkCursor*)cursor)->name;
+    return key.compare(0, 4, "cur:") == 0 ? key.c_str() + 4 : nullptr;
+}
+
 static bool standard_cursor(const char* name)
 {
     if (!IS_INTRESOURCE(name)) return false;

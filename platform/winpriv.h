@@ -152,6 +152,9 @@ void ZkDrawScrollBars(HWND hwnd);
 // Draws the frame and caption (with the title) of hwnd: a top-level window
 // in its own picture, a child in its top-level window's picture.
 void ZkPaintFrame(HWND hwnd);
+// The name (lower case) of a cursor resource of the program; null for a
+// standard cursor, an icon or null.
+const char* ZkCursorResourceName(HCURSOR cursor);
 
 void ZkScrollBarClick(HWND hwnd, int hit, POINT screen);
 // Forgets every dialog and frees every control's record, without messages

@@ -1,6 +1,7 @@
 // The running program starts with the three-view layout, each viewport
 // showing its construction grid with the two axes.
 #include <map>
+#include <set>
 #include <string>
 
 #include "display/display.h"
@@ -22,6 +23,8 @@ struct AxisLook {
 
 struct Look {
     int viewports = 0;
+    bool class_cursor = false;  // the viewports' class cursor is "crosshair"
+    std::set<HCURSOR> cursors;  // the program's four cursors
     std::string active;
     AxisLook views[3];
 };
@@ -73,6 +76,10 @@ void LookAtViewports(void* ctx)
         ZkAutoFreeSurface(f);
     }
     look->viewports = CountViewports();
+    HCURSOR cross = LoadCursor(AppInstance, "crosshair");
+    look->class_cursor = cross && (HCURSOR)GetClassLongPtr(FirstViewport->hwnd, GCLP_HCURSOR) == cross;
+    for (const char* name : {"crosshair", "invalid", "hand", "mag"})
+        if (HCURSOR c = LoadCursor(AppInstance, name)) look->cursors.insert(c);
 }
 
 bool IsGrey(uint32_t c)
@@ -101,6 +108,8 @@ TEST(ViewportWindows, ProgramStartsWithThreeViews)
         EXPECT_EQ(out.find(std::string(name) + " is not available"), std::string::npos) << name;
 
     ASSERT_EQ(look.viewports, 3);
+    EXPECT_TRUE(look.class_cursor);
+    EXPECT_EQ(look.cursors.size(), 4u);
     EXPECT_EQ(look.active, "Perspective");
     EXPECT_EQ(look.views[0].title, "Front");
     EXPECT_EQ(look.views[1].title, "Perspective");
