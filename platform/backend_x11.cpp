@@ -57,6 +57,7 @@ Atom a_net_wm_name, a_wm_pid, a_wm_type, a_net_state, a_extents, a_workarea, a_d
     a_request_extents;
 Atom t_normal, t_dialog, t_popup_menu, t_tooltip, t_combo;
 Atom st_modal, st_max_v, st_max_h;
+Atom a_motif_hints;
 bool managed;  // a window manager frames and places the top-level windows
 Window wm_check_window;  // the manager's check window: it goes when the manager does
 
@@ -258,6 +259,24 @@ void tell_maximised(XWin& x, bool max)
     x.asked_at = std::chrono::steady_clock::now();
 }
 
+// What the manager may offer for the window (the Motif hints most managers
+// read): moving and closing always; sizing, minimising and maximising only
+// when its style has the sizing frame and the boxes for them, so that fixed
+// dialogs and message boxes offer none of these.
+void offered_buttons(HWND h, XWin& x)
+{
+    enum { FUNCTIONS = 1, DECORATIONS = 2 };
+    enum { F_RESIZE = 2, F_MOVE = 4, F_MINIMIZE = 8, F_MAXIMIZE = 16, F_CLOSE = 32 };
+    enum { D_BORDER = 2, D_RESIZEH = 4, D_TITLE = 8, D_MENU = 16, D_MINIMIZE = 32, D_MAXIMIZE = 64 };
+    ZkWindow* w = ZkWin(h);
+    if (!w || x.override_redirect) return;
+    long hints[5] = {FUNCTIONS | DECORATIONS, F_MOVE | F_CLOSE, D_BORDER | D_TITLE | D_MENU, 0, 0};
+    if (w->style & WS_THICKFRAME) hints[1] |= F_RESIZE, hints[2] |= D_RESIZEH;
+    if (w->style & WS_MINIMIZEBOX) hints[1] |= F_MINIMIZE, hints[2] |= D_MINIMIZE;
+    if (w->style & WS_MAXIMIZEBOX) hints[1] |= F_MAXIMIZE, hints[2] |= D_MAXIMIZE;
+    XChangeProperty(dpy, x.xw, a_motif_hints, a_motif_hints, 32, PropModeReplace, (unsigned char*)hints, 5);
+}
+
 // Names and kinds a desktop shows and groups windows by, set before the X
 // window is first mapped.
 void describe(HWND h, XWin& x)
@@ -283,6 +302,7 @@ void describe(HWND h, XWin& x)
     x.max_told = IsZoomed(h);
     x.asking = x.max_told;
     x.asked_at = std::chrono::steady_clock::now();
+    offered_buttons(h, x);
 }
 
 // Where the window goes (see x_place); a window without a sizing frame
@@ -1306,6 +1326,7 @@ bool ZkStartX11(void)
     a_wm_pid = XInternAtom(dpy, "_NET_WM_PID", False);
     a_wm_type = XInternAtom(dpy, "_NET_WM_WINDOW_TYPE", False);
     a_net_state = XInternAtom(dpy, "_NET_WM_STATE", False);
+    a_motif_hints = XInternAtom(dpy, "_MOTIF_WM_HINTS", False);
     a_extents = XInternAtom(dpy, "_NET_FRAME_EXTENTS", False);
     a_workarea = XInternAtom(dpy, "_NET_WORKAREA", False);
     a_desktop = XInternAtom(dpy, "_NET_CURRENT_DESKTOP", False);

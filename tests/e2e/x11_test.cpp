@@ -1321,12 +1321,12 @@ TEST_F(ManagedDisplay, WindowKinds)
         const struct {
             const char* title;
             const char* type;
-            bool modal, transient, override_redirect;
+            bool modal, transient, override_redirect, min_max;
         } kinds[] = {
-            {"Owner", "_NET_WM_WINDOW_TYPE_NORMAL", false, false, false},
-            {"Modeless", "_NET_WM_WINDOW_TYPE_DIALOG", false, true, false},
-            {"Modal", "_NET_WM_WINDOW_TYPE_DIALOG", true, true, false},
-            {"Tip", "_NET_WM_WINDOW_TYPE_TOOLTIP", false, true, true},
+            {"Owner", "_NET_WM_WINDOW_TYPE_NORMAL", false, false, false, true},
+            {"Modeless", "_NET_WM_WINDOW_TYPE_DIALOG", false, true, false, false},
+            {"Modal", "_NET_WM_WINDOW_TYPE_DIALOG", true, true, false, false},
+            {"Tip", "_NET_WM_WINDOW_TYPE_TOOLTIP", false, true, true, false},
         };
         Window owner_xw = Find("^Owner$");
         for (const auto& k : kinds) {
@@ -1342,6 +1342,18 @@ TEST_F(ManagedDisplay, WindowKinds)
                       k.transient) << k.title;
             EXPECT_EQ(a.override_redirect != 0, k.override_redirect) << k.title;
             EXPECT_EQ(look.Text(xw, "WM_CLASS", XA_STRING), std::string("zelko\0Zelkora\0", 14)) << k.title;
+            // Fixed dialogs ask for neither a minimise nor a maximise button
+            // (Motif decorations 32 and 64), and the manager does not offer
+            // to maximise them.
+            if (!k.override_redirect) {
+                const std::vector<long> motif = look.Longs(xw, "_MOTIF_WM_HINTS", look.A("_MOTIF_WM_HINTS"));
+                ASSERT_EQ(motif.size(), 5u) << k.title;
+                EXPECT_EQ((motif[2] & 96) == 96, k.min_max) << k.title;
+                EXPECT_TRUE(WaitFor([&] { return look.HasAtom(xw, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_CLOSE"); },
+                                    30000)) << k.title;
+                EXPECT_EQ(look.HasAtom(xw, "_NET_WM_ALLOWED_ACTIONS", "_NET_WM_ACTION_MAXIMIZE_HORZ"), k.min_max)
+                    << k.title;
+            }
         }
         kinds_seen = true;
     });
