@@ -414,14 +414,8 @@ void present(HWND h, XWin& xw)
               (unsigned)(r.bottom - r.top));
     img->data = nullptr;  // the pixels stay the window's
     XDestroyImage(img);
-    // The caption's title (unless the manager shows it) and the menu bar's
-    // texts.
+    // The menu bar's texts (the caption's title is in the picture).
     RECT c = ZkClientInWindow(w);
-    XSetForeground(dpy, gc, 0xFFFFFF);
-    if ((w->style & WS_CAPTION) == WS_CAPTION && !framed(h) && r.top < c.left + 20) {
-        std::string t = title_of(h);
-        XDrawString(dpy, xw.xw, gc, c.left + 6, c.left + 15, t.c_str(), (int)t.size());
-    }
     if (w->menu && r.top < c.top) {
         XSetForeground(dpy, gc, 0x000000);
         for (const BarItem& b : bar_items(h))
