@@ -1154,11 +1154,15 @@ void handle(XEvent& e)
     if (!ZkWin(h)) return;
     XWin& xw = xwins[h];
     switch (e.type) {
-    case Expose:
+    case Expose: {
+        // X window coordinates; the picture also holds a manager's frame.
+        RECT f = ZkManagerFrameOf(h);
         xw.dirty = true;
-        xw.dirty_rect = unite(xw.dirty_rect, RECT{e.xexpose.x, e.xexpose.y, e.xexpose.x + e.xexpose.width,
-                                                  e.xexpose.y + e.xexpose.height});
+        xw.dirty_rect = unite(xw.dirty_rect, RECT{e.xexpose.x + f.left, e.xexpose.y + f.top,
+                                                  e.xexpose.x + e.xexpose.width + f.left,
+                                                  e.xexpose.y + e.xexpose.height + f.top});
         break;
+    }
     case PropertyNotify:
         if (framed(h) && (e.xproperty.atom == a_extents || e.xproperty.atom == a_net_state ||
                           e.xproperty.atom == wm_state))

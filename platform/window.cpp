@@ -1350,6 +1350,8 @@ BOOL ShowWindow(HWND hwnd, int cmd)
         if (!ZkWin(hwnd)) return FALSE;
         w->style |= WS_VISIBLE;
         invalidate_tree(w, true);
+        // The caption's title is drawn only where the window shows.
+        if (top) paint_frame(w);
     }
     switch (cmd) {
     case SW_SHOWMINIMIZED:

@@ -1480,3 +1480,46 @@ TEST_F(RealDisplay, NonsenseFromAWindowManagerIsNotUsed)
 #endif
 
 }  // namespace
+
+// A menu closed with Escape over a framed window leaves nothing behind:
+// all the area it covered shows the window's own picture again.
+TEST_F(ManagedDisplay, ClosedMenuLeavesNoTrace)
+{
+    static const ZkMenuItemDef bar[] = {
+        {0, MF_POPUP, 0, "&File"}, {1, 0, 11, "&New"}, {1, 0, 12, "&Open..."}, {1, 0, 13, "E&xit"},
+    };
+    ASSERT_TRUE(StartX());
+    ASSERT_TRUE(ZkRegisterMenuResource("XMENU2", bar, (int)(sizeof bar / sizeof bar[0])));
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "XGreen";
+    wc.hbrBackground = CreateSolidBrush(RGB(0, 128, 0));
+    RegisterClass(&wc);
+    HWND w = CreateWindowEx(0, "XGreen", "Green", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 100, 100, 400, 300, nullptr,
+                            nullptr, nullptr, nullptr);
+    ASSERT_TRUE(w);
+    Settle(w, 500);
+    POINT c = {0, 0};
+    ClientToScreen(w, &c);
+    const int mx = c.x + 50, my = c.y + 50;
+    std::thread escaper([&] {
+        EXPECT_TRUE(WaitFor([&] { return PopupAt(display, mx + 5, my + 5); }, 30000));
+        Run("xdotool key Escape");
+    });
+    HMENU pop = GetSubMenu(LoadMenu(nullptr, "XMENU2"), 0);
+    EXPECT_EQ(TrackPopupMenu(pop, TPM_RETURNCMD, mx, my, 0, w, nullptr), 0);
+    escaper.join();
+    Settle(w, 500);
+    Look look(display);
+    ASSERT_TRUE(look.d);
+    XImage* img = XGetImage(look.d, look.Root(), mx - 2, my - 2, 160, 100, AllPlanes, ZPixmap);
+    ASSERT_TRUE(img);
+    int other = 0;
+    for (int y = 0; y < 100; y++)
+        for (int x = 0; x < 160; x++)
+            other += (XGetPixel(img, x, y) & 0xFFFFFF) != 0x008000;
+    XDestroyImage(img);
+    EXPECT_EQ(other, 0);
+    DestroyWindow(w);
+    StopX();
+}

@@ -376,4 +376,52 @@ TEST_F(Window, PaintingErasesWithClassBrushIntoTopLevelPicture)
     EXPECT_LE(t.clip.right - t.clip.left, 0);
 }
 
+// Captions carry their titles: a top-level window's from the moment it
+// shows, in the active or inactive colour; a child's as WM_NCACTIVATE
+// last set it. Changing the title changes the caption's pixels.
+TEST_F(Window, CaptionsShowTitlesActiveAndInactive)
+{
+    // The pixels of the caption band (rows 4..23 of a sizing frame) that
+    // differ from its colour, and that colour.
+    auto caption = [](HWND h, uint32_t* colour) {
+        ZkSurface* s = ZkAutoCapture(h, TRUE);
+        RECT r;
+        GetWindowRect(h, &r);
+        *colour = ZkAutoPixel(s, 5, 6);
+        std::string ink;
+        for (int y = 4; y < 24; y++)
+            for (int x = 4; x < r.right - r.left - 4; x++)
+                if (ZkAutoPixel(s, x, y) != *colour) ink += std::to_string(x) + "," + std::to_string(y) + " ";
+        ZkAutoFreeSurface(s);
+        return ink;
+    };
+    HWND top = Top("Window one");
+    ShowWindow(top, SW_SHOW);
+    uint32_t colour = 0;
+    const std::string one = caption(top, &colour);
+    EXPECT_EQ(colour, 0x00A06020u);
+    EXPECT_GT(one.size(), 100u);
+    SetWindowText(top, "Window two");
+    const std::string two = caption(top, &colour);
+    EXPECT_GT(two.size(), 100u);
+    EXPECT_NE(one, two);
+
+    HWND kid = CreateWindowEx(0, "Test Window", "Child", WS_CHILD | WS_VISIBLE | WS_OVERLAPPEDWINDOW, 10, 10,
+                              200, 150, top, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(kid);
+    ZkAutoPump();
+    const std::string inactive = caption(kid, &colour);
+    EXPECT_EQ(colour, 0x00808080u);
+    EXPECT_GT(inactive.size(), 50u);
+    DefWindowProc(kid, WM_NCACTIVATE, TRUE, 0);
+    const std::string active = caption(kid, &colour);
+    EXPECT_EQ(colour, 0x00A06020u);
+    EXPECT_GT(active.size(), 50u);
+    // The parent painting over the child leaves its caption as it was.
+    InvalidateRect(top, nullptr, TRUE);
+    ZkAutoPump();
+    EXPECT_EQ(caption(kid, &colour), active);
+    EXPECT_EQ(colour, 0x00A06020u);
+}
+
 }  // namespace
