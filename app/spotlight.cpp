@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "app/app.h"
 #include "display/display.h"
@@ -74,6 +75,17 @@ Header* NewSpotlightObject(const ConeRecord* cone)
     }
     make_outline(&s->cone, s->outline);
     s->segment_count = OUTLINE_SEGMENTS;
+    // Points far apart can overflow the frame even when each is finite.
+    bool finite = std::isfinite(s->cone.radius) && std::isfinite(s->cone.height);
+    for (const double* v : {s->cone.center, s->cone.x, s->cone.y})
+        for (int i = 0; i < 3; i++) finite = finite && std::isfinite(v[i]);
+    for (int i = 0; i < OUTLINE_SEGMENTS * 6; i++) finite = finite && std::isfinite(s->outline[i]);
+    if (!finite) {
+        ConsolePrint("The object holds numbers too large to be stored; it was not made.\n");
+        free(s->outline);
+        free(s);
+        return nullptr;
+    }
     return &s->h;
 }
 

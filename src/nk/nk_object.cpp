@@ -115,10 +115,44 @@ static bool consumed_by_new(void* ob)
     return id == NK_SPLINE_ID || id == NK_SURFACE_ID || (id == NK_SHELL_ID && nk_count(ob) == 1);
 }
 
+// Non-finite numbers met by finite_item while an object is written out.
+static int nonfinite_items;
+
+static size_t finite_item(const void* buf, size_t size, size_t count, void*)
+{
+    if (size == sizeof(double))
+        for (size_t i = 0; i < count; i++) {
+            double d;
+            memcpy(&d, (const char*)buf + i * sizeof d, sizeof d);
+            nonfinite_items += !std::isfinite(d);
+        }
+    return count;
+}
+
+// Whether every number of a kernel object is finite: its stream is
+// written to nowhere and each double of it looked at. Huge typed input can
+// overflow a construction (a chord-length knot, a radius squared) even when
+// every number typed was finite.
+static bool finite_object(void* ob)
+{
+    static char nowhere;
+    NK_WRITE_FN saved = nk_set_write_fn(finite_item);
+    nonfinite_items = 0;
+    const int rc = nk_write(ob, &nowhere);
+    nk_set_write_fn(saved);
+    return rc == 0 && nonfinite_items == 0;
+}
+
 Header* NewNkObject(void* ob)
 {
     if (!ob)
         return nullptr;
+    if (!finite_object(ob)) {
+        ConsolePrint("The object holds numbers too large to be stored; it was not made.\n");
+        if (consumed_by_new(ob))
+            nk_free(&ob);
+        return nullptr;
+    }
     const int id = nk_ob_rec(ob);
     bool made = false;
     void* kob = normalise(ob, &made);

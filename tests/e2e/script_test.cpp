@@ -241,3 +241,26 @@ TEST(Script, CameraAndTargetFromTypedPoints) {
                        "target  x 1.000000  y 2.000000  z 3.000000\n"),
               std::string::npos) << out;
 }
+
+// Typed points that are finite but so far apart that building the object
+// overflows (a chord-length knot, a radius squared, a light's frame): each
+// object is refused with a message and nothing of it reaches the file,
+// which holds just the ordinary line typed after them.
+TEST(Script, ObjectsThatOverflowAreNotMade) {
+    TempDir dir;
+    int rc = -1;
+    const std::string huge = "Line\n0,0,0\n3e154,0,0\n"
+                             "Polyline\n0,0,0\n1,1,0\n2e154,5,0\n\n"
+                             "Rectangle\n0,0,0\n2e154,1,0\n"
+                             "Cylinder\n0,0,0\n2e154\n0,0,5\n"
+                             "Spotlight\n0,0,0\n1\n2e154,0,0\n";
+    const std::string line = "Line\n0,0,0\n3,4,0\n";
+    const std::string out = RunProgram(huge + line + "SaveAs " + dir.path + "/a.3dm\n", dir.path, "", &rc);
+    EXPECT_EQ(rc, 0);
+    const std::string refused = "The object holds numbers too large to be stored; it was not made.\n";
+    size_t count = 0;
+    for (size_t at = out.find(refused); at != std::string::npos; at = out.find(refused, at + 1)) count++;
+    EXPECT_EQ(count, 5u) << out;
+    RunProgram(line + "SaveAs " + dir.path + "/b.3dm\n", dir.path, "", &rc);
+    EXPECT_EQ(ReadFile(dir.path + "/a.3dm").size(), ReadFile(dir.path + "/b.3dm").size());
+}
