@@ -1523,3 +1523,42 @@ TEST_F(ManagedDisplay, ClosedMenuLeavesNoTrace)
     DestroyWindow(w);
     StopX();
 }
+
+// Under a manager the X window shows the client part of the window's
+// picture pixel for pixel, its lowest rows too (exposures arrive in X
+// window coordinates, the picture also holds the manager's frame).
+TEST_F(ManagedDisplay, DialogShowsItsWholeClientArea)
+{
+    ASSERT_TRUE(StartX());
+    ASSERT_TRUE(ZkRegisterDialogResource("XCTL", &x_def));
+    HWND dlg = CreateDialog(nullptr, "XCTL", nullptr, XProc);
+    ASSERT_TRUE(dlg);
+    SetWindowText(dlg, "Whole");
+    ShowWindow(dlg, SW_SHOW);
+    Settle(dlg, 1000);
+    Window xw = Find("^Whole$");
+    ASSERT_TRUE(xw);
+    Look look(display);
+    ASSERT_TRUE(look.d);
+    RECT c;
+    GetClientRect(dlg, &c);
+    XImage* img = XGetImage(look.d, xw, 0, 0, c.right, c.bottom, AllPlanes, ZPixmap);
+    ASSERT_TRUE(img);
+    ZkSurface* s = ZkAutoCapture(dlg, FALSE);
+    // The blinking caret of the focused edit box is left out.
+    HWND owner = nullptr;
+    RECT caret = {0, 0, 0, 0};
+    BOOL shown = FALSE;
+    if (ZkAutoCaret(&owner, &caret, &shown)) MapWindowPoints(owner, dlg, (POINT*)&caret, 2);
+    int differ = 0, last_row = 0;
+    for (int y = 0; y < c.bottom; y++)
+        for (int x = 0; x < c.right; x++)
+            if ((XGetPixel(img, x, y) & 0xFFFFFF) != ZkAutoPixel(s, x, y) &&
+                !(x >= caret.left && x < caret.right && y >= caret.top && y < caret.bottom))
+                differ++, last_row = y;
+    ZkAutoFreeSurface(s);
+    XDestroyImage(img);
+    EXPECT_EQ(differ, 0) << "last differing row " << last_row << " of " << c.bottom;
+    DestroyWindow(dlg);
+    StopX();
+}
