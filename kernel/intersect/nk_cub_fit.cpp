@@ -31,9 +31,8 @@ static int build_piece(NK_SRFD* recA, NK_SRFD* recB, NK_CUB_SEG* seg, double fto
     double mid[3], dir[3];
     if (!nk_chord_mid_dir(seg->P0, pc->C0, pc->C2, seg->P1, pc->a, mid, dir))
         return 0;
-    if (!nk_cub_mid_sample(mid, dir, recA, recB, seg, err) || (err && *err)) {
+    if (!nk_cub_mid_sample(mid, dir, recA, recB, seg, err) || (err && *err))
         return 0;
-    }
     if (chord)
         nk_cub_chord_par(seg);
     double first = 0.5, second = 0.5;

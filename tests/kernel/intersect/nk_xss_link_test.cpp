@@ -300,3 +300,37 @@ TEST(nk_xss_link, RingHelpers)
     EXPECT_EQ(err, 0);
     EXPECT_EQ(hdr.pseg0, nullptr);
 }
+
+// The stage on real leaf pairs whose span pairs hold no traced points yet:
+// empty pairs are cut, crossings of the cut lines become points and are
+// closed, and whatever chains result lie on both surfaces. Everything
+// ends within the depth bounds and frees cleanly.
+TEST(nk_xss_link, StageOnUntracedPairsEndsCleanly)
+{
+    NkStart();
+    NK_SURFACE* a = QuadBowl(2);
+    NK_SURFACE* b = QuadLoop(2);
+    NK_XSS_WORK work = {};
+    NK_XSS_HEADER hdr = {};
+    work.srfA = a, work.srfB = b, work.tol = 1e-3, work.ftol = 1e-3;
+    hdr.srfA = a, hdr.srfB = b, hdr.eps = 1e-3, hdr.ftol = 1e-3;
+    int err = 0, tagc = 1;
+    testing::internal::CaptureStdout();
+    nk_xss_trees(a, b, nullptr, 1e-3, &work.treeA, &work.treeB, &err);
+    ASSERT_EQ(err, 0);
+    nk_xss_subdiv(&work, 1e-3, &err);
+    ASSERT_EQ(err, 0);
+    nk_xss_link(&work, &hdr, 1e-3, &tagc, &err);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(err, 0);
+    nk_rec_ring_each(hdr.pseg0, [&](NK_XSS_PSEG* c) {
+        nk_rec_ring_each(c->pt0, [&](NK_XSS_PT* p) {
+            EXPECT_NEAR(p->P[2], p->P[0] * p->P[0] + p->P[1] * p->P[1], 1e-5);
+            EXPECT_NEAR(p->P[2], 0.5 - 0.5 * p->P[0] * p->P[0], 1e-5);
+        });
+    });
+    nk_xss_free_work(&work);
+    nk_xss_free_segs(&hdr);
+    nk_free_srf(&a);
+    nk_free_srf(&b);
+}
