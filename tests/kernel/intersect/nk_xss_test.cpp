@@ -240,6 +240,13 @@ struct E2E {
     }
 };
 
+// Frees its surface also when an assertion leaves the test early.
+struct OwnedSrf {
+    NK_SURFACE* s;
+    explicit OwnedSrf(NK_SURFACE* srf) : s(srf) {}
+    ~OwnedSrf() { nk_free_srf(&s); }
+};
+
 double BowlZ(double x, double y) { return x * x + y * y; }
 double LoopZ(double x, double) { return 0.5 - 0.5 * x * x; }
 double OpenZ(double x, double y) { return 0.6 - 0.5 * y - 0.3 * x * x; }
@@ -251,10 +258,9 @@ TEST(nk_xss, DISABLED_BowlAndRidgeCloseOneLoop)
 {
     NkStart();
     for (int n : {1, 4, 16, 64}) {
-        NK_SURFACE* a = QuadBowl(n);
-        NK_SURFACE* b = QuadLoop(n);
+        OwnedSrf a(QuadBowl(n)), b(QuadLoop(n));
         {
-            E2E r(a, b);
+            E2E r(a.s, b.s);
             EXPECT_EQ(r.err, 0) << n;
             ASSERT_EQ(r.crvs.size(), 1u) << n;
             EXPECT_EQ(r.crvs[0]->form, 1) << n;
@@ -262,8 +268,6 @@ TEST(nk_xss, DISABLED_BowlAndRidgeCloseOneLoop)
             EXPECT_LT(r.Worst(BowlZ, LoopZ), 1e-3) << n;
             EXPECT_TRUE(!r.x->x_pts || r.x->x_pts->n == 0) << n;
         }
-        nk_free_srf(&a);
-        nk_free_srf(&b);
     }
 }
 
@@ -272,10 +276,9 @@ TEST(nk_xss, DISABLED_BowlAndTiltedRidgeGiveOneOpenCurve)
     NkStart();
     const double xe = 0.2773500981126146, ze = 1.0769230769230769;
     for (int n : {4, 16, 64}) {
-        NK_SURFACE* a = QuadBowl(n);
-        NK_SURFACE* b = QuadOpen(n);
+        OwnedSrf a(QuadBowl(n)), b(QuadOpen(n));
         {
-            E2E r(a, b);
+            E2E r(a.s, b.s);
             EXPECT_EQ(r.err, 0) << n;
             ASSERT_EQ(r.crvs.size(), 1u) << n;
             EXPECT_NEAR(r.Length(r.crvs[0]), 4.5724257221, 1e-3) << n;
@@ -290,8 +293,6 @@ TEST(nk_xss, DISABLED_BowlAndTiltedRidgeGiveOneOpenCurve)
                 EXPECT_NEAR(E[2], ze, 1e-6);
             }
         }
-        nk_free_srf(&a);
-        nk_free_srf(&b);
     }
 }
 
@@ -299,10 +300,9 @@ TEST(nk_xss, DISABLED_TouchingAndCrossingAtAPoint)
 {
     NkStart();
     // The bowl on its tangent plane: no curve, the touching point alone.
-    NK_SURFACE* a = QuadBowl(4);
-    NK_SURFACE* p = QuadSheet(4, 0, 0, 0, 0);
+    OwnedSrf a(QuadBowl(4)), p(QuadSheet(4, 0, 0, 0, 0));
     {
-        E2E r(a, p);
+        E2E r(a.s, p.s);
         EXPECT_EQ(r.err, 0);
         EXPECT_TRUE(r.crvs.empty());
         ASSERT_NE(r.x->x_pts, nullptr);
@@ -311,9 +311,9 @@ TEST(nk_xss, DISABLED_TouchingAndCrossingAtAPoint)
             EXPECT_EQ(r.x->x_pts->cp1->Pw[k], 0.0);
     }
     // The saddle z = x^2 - y^2 on z = 0: both diagonals, the crossing point.
-    NK_SURFACE* s = QuadSheet(1, 0, 1, 0, -1);
+    OwnedSrf s(QuadSheet(1, 0, 1, 0, -1));
     {
-        E2E r(s, p);
+        E2E r(s.s, p.s);
         EXPECT_EQ(r.err, 0);
         double total = 0.0;
         for (NK_CURVE* c : r.crvs)
@@ -329,7 +329,4 @@ TEST(nk_xss, DISABLED_TouchingAndCrossingAtAPoint)
             centre = centre || nk_v_len(cp->Pw, 3) < 1e-6;
         EXPECT_TRUE(centre);
     }
-    nk_free_srf(&a);
-    nk_free_srf(&p);
-    nk_free_srf(&s);
 }
