@@ -334,3 +334,94 @@ TEST(nk_xss_link, StageOnUntracedPairsEndsCleanly)
     nk_free_srf(&a);
     nk_free_srf(&b);
 }
+
+// Closing on two crossing planes: A is z = 0 over [0, 1]^2 (u = x, v = y),
+// B the plane x = 0.5 (u = y, v = z + 1 over [0, 1] x [0, 2]).
+namespace {
+struct Planes {
+    NK_SURFACE* A = FlatGrid(1, 1);
+    NK_SURFACE* B;
+    NK_XSS_SUBP pA = {}, pB = {};
+    Planes()
+    {
+        const double P00[3] = {0.5, 0, -1}, P10[3] = {0.5, 1, -1}, P01[3] = {0.5, 0, 1},
+                     P11[3] = {0.5, 1, 1};
+        B = Bilinear(0, P00, P10, P01, P11, 0, 1, 0, 2);
+        nk_xss_subp_init(A, A->node0, &pA);
+        nk_xss_subp_init(B, B->node0, &pB);
+        pA.patch = A;
+        pB.patch = B;
+    }
+    ~Planes()
+    {
+        nk_free_srf(&A);
+        nk_free_srf(&B);
+    }
+    // A point at y with the given tangent and x on A (0.5 lies on B).
+    NK_XSS_PT* Add(NK_XSS_PT** ring, double x, double y, double ty, int code)
+    {
+        const double P[3] = {x, y, 0}, T[3] = {0, ty, 0};
+        NK_XSS_PT* p = AddPt(ring, x, y, P, T, code);
+        p->grpA.du = 0, p->grpA.dv = ty;
+        p->grpB.u = y, p->grpB.v = 1.0, p->grpB.du = ty, p->grpB.dv = 0;
+        return p;
+    }
+};
+}  // namespace
+
+TEST(nk_xss_link, ClosingTwoPointsOnCrossingPlanes)
+{
+    NkStart();
+    Planes pl;
+    NK_XSS_PSEG* chains = nullptr;
+    int err = 0;
+    // On one iso line of both surfaces, its middle on the other surface:
+    // linked along it, entry first.
+    NK_XSS_PT* ring = nullptr;
+    pl.Add(&ring, 0.5, 0.8, 1.0, 1);
+    pl.Add(&ring, 0.5, 0.2, 1.0, -1);
+    int qA = 0, qB = 0;
+    EXPECT_EQ(nk_xss_iso_pair(pl.A, pl.B, ring->next, ring, &qA, &qB, &err), 1);
+    EXPECT_EQ(qA, 1);  // u constant on A
+    EXPECT_EQ(qB, 2);  // v constant on B
+    EXPECT_EQ(nk_xss_link2(nullptr, 1, &pl.pA, &pl.pB, &ring, &chains, &err), 1);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(ring, nullptr);
+    ASSERT_NE(chains, nullptr);
+    EXPECT_DOUBLE_EQ(chains->pt0->grpA.v, 0.2);
+    nk_xss_free_psegs(&chains);
+    // Off any iso line and with the exit's tangent turned back: refused
+    // below the maximum depth, linked at it.
+    pl.Add(&ring, 0.5, 0.2, 1.0, -1);
+    pl.Add(&ring, 0.45, 0.8, -1.0, 1);
+    EXPECT_EQ(nk_xss_link2(nullptr, 1, &pl.pA, &pl.pB, &ring, &chains, &err), 0);
+    EXPECT_EQ(nk_rec_ring_count(ring), 2);
+    EXPECT_EQ(nk_xss_link2(nullptr, 0, &pl.pA, &pl.pB, &ring, &chains, &err), 1);
+    EXPECT_EQ(ring, nullptr);
+    EXPECT_EQ(err, 0);
+    nk_xss_free_psegs(&chains);
+}
+
+TEST(nk_xss_link, EmptyPairApartIsClosedAtOnce)
+{
+    NkStart();
+    NK_SURFACE* a = FlatGrid(1, 1, 0.0);
+    NK_SURFACE* b = FlatGrid(1, 1, 5.0);
+    NK_XSS_SUBP pA, pB;
+    nk_xss_subp_init(a, a->node0, &pA);
+    nk_xss_subp_init(b, b->node0, &pB);
+    pA.patch = a;
+    pB.patch = b;
+    NK_XSS_WORK work = {};
+    NK_XSS_SPAIR spair = {};
+    NK_XSS_PT* pts = nullptr;
+    NK_XSS_PSEG* chains = nullptr;
+    int err = 0;
+    EXPECT_EQ(nk_xss_close_pair(1, 6, &work, &pA, &pB, &pts, 1e-3, &spair, &chains, nullptr,
+                                &err),
+              1);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(chains, nullptr);
+    nk_free_srf(&a);
+    nk_free_srf(&b);
+}
