@@ -425,3 +425,35 @@ TEST(nk_xss_link, EmptyPairApartIsClosedAtOnce)
     nk_free_srf(&a);
     nk_free_srf(&b);
 }
+
+TEST(nk_xss_link, LoosePointsJoinedUnlessBothOnTheDomainBoundary)
+{
+    NkStart();
+    for (int entry_code : {-1, -2}) {
+        Planes pl;
+        NK_XSS_WORK work = {};
+        NK_XSS_HEADER hdr = {};
+        work.srfA = pl.A, work.srfB = pl.B;
+        pl.Add(&work.pts, 0.5, 0.2, 1.0, entry_code);
+        pl.Add(&work.pts, 0.5, 0.8, 1.0, 2);  // a start point that continues it
+        int err = 0;
+        nk_xss_join_loose(&work, &hdr, &err);
+        EXPECT_EQ(err, 0);
+        if (entry_code == -1) {
+            EXPECT_EQ(work.pts, nullptr);
+            ASSERT_NE(hdr.pseg0, nullptr);
+            EXPECT_EQ(nk_rec_ring_count(hdr.pseg0->pt0), 2);
+            EXPECT_NE(hdr.pseg0->pt0->spair, nullptr);
+            // A chain through the middle of both domains runs along no side.
+            int sA = 9, sB = 9;
+            nk_xss_pseg_sides(pl.A, pl.B, hdr.pseg0, &sA, &sB, &err);
+            EXPECT_EQ(sA, -1);
+            EXPECT_EQ(sB, -1);
+        } else {
+            EXPECT_EQ(nk_rec_ring_count(work.pts), 2);
+            EXPECT_EQ(hdr.pseg0, nullptr);
+        }
+        nk_xss_free_work(&work);
+        nk_xss_free_segs(&hdr);
+    }
+}
