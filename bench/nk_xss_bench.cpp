@@ -1,14 +1,24 @@
 // Patch trees of two bicubic N x N-span surfaces that cross in one closed
 // loop (a bowl and a level plane), N = 4, 16, 64: the time should grow with
 // the number of overlapping leaf pairs (reported as a counter), not with
-// N^2 x N^2. And the point-on-patch test on a free-form bicubic.
+// N^2 x N^2. The point-on-patch test on a free-form bicubic. And whole
+// intersections of free-form pairs beside OpenCASCADE's.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <random>
 #include <vector>
 
+#include <GCPnts_AbscissaPoint.hxx>
+#include <GeomAPI_IntSS.hxx>
+#include <GeomAdaptor_Curve.hxx>
+#include <Geom_BSplineSurface.hxx>
+#include <TColStd_Array1OfInteger.hxx>
+#include <TColStd_Array1OfReal.hxx>
+#include <TColgp_Array2OfPnt.hxx>
+
 #include "kernel/nk.h"
+#include "kernel/nk_xss_quad_fixture.h"
 
 namespace {
 
@@ -144,5 +154,111 @@ void BM_XssPtPatch(benchmark::State& state)
     nk_free_srf(&s);
 }
 BENCHMARK(BM_XssPtPatch)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// ---- whole intersections beside OpenCASCADE -----------------------------------
+// The bowl z = x^2 + y^2 against the ridge z = 0.5 - 0.5 x^2 (one closed
+// loop, length 4.1125634635) and the tilted ridge z = 0.6 - 0.5 y - 0.3 x^2
+// (one open curve, length 4.5724257221), both as exact bicubics of N x N
+// spans on [-1, 1]^2, tolerance 0.001. Each case checks its result first;
+// OpenCASCADE's GeomAPI_IntSS runs on the same surfaces in the same binary.
+namespace {
+
+struct QuadCase {
+    double c0, cx2, cy, cy2;
+    double length;
+};
+const QuadCase kBowl = {0.0, 1.0, 0.0, 1.0, 0.0};
+const QuadCase kLoop = {0.5, -0.5, 0.0, 0.0, 4.1125634635};
+const QuadCase kOpen = {0.6, -0.3, -0.5, 0.0, 4.5724257221};
+
+// Total length of the curves found, -1 on an error.
+double KernelRun(NK_SURFACE* a, NK_SURFACE* b)
+{
+    NK_XSS_3D_HEADER* x = nk_bld_xss3d_header(a, b, nullptr, nullptr, nullptr, 1e-3);
+    int err = 0;
+    nk_x_srf_srf_3d(x, 1e-3, nullptr, 1, &err);
+    double total = err ? -1.0 : 0.0;
+    NK_CRVS* c = x->x_crvs ? x->x_crvs->crvs0 : nullptr;
+    for (int i = 0; !err && x->x_crvs && i < x->x_crvs->n && c; ++i, c = c->next) {
+        int bad = 0;
+        total += nk_crv_length((NK_CURVE*)c->crv, 1e-9, &bad);
+    }
+    nk_free((void**)&x);
+    return total;
+}
+
+void KernelCase(benchmark::State& state, const QuadCase& other)
+{
+    nk_init();
+    const int n = (int)state.range(0);
+    NK_SURFACE* a = QuadSheet(n, kBowl.c0, kBowl.cx2, kBowl.cy, kBowl.cy2);
+    NK_SURFACE* b = QuadSheet(n, other.c0, other.cx2, other.cy, other.cy2);
+    const double len = KernelRun(a, b);
+    if (!(std::fabs(len - other.length) < 1e-3)) {
+        state.SkipWithError("the intersection curve is not the expected one");
+    } else {
+        for (auto _ : state)
+            benchmark::DoNotOptimize(KernelRun(a, b));
+    }
+    nk_free_srf(&a);
+    nk_free_srf(&b);
+}
+
+void BM_XssLoop(benchmark::State& state) { KernelCase(state, kLoop); }
+void BM_XssOpen(benchmark::State& state) { KernelCase(state, kOpen); }
+BENCHMARK(BM_XssLoop)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XssOpen)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+
+Handle(Geom_BSplineSurface) PeerSheet(int n, const QuadCase& q)
+{
+    const std::vector<double> pts = QuadPoints(n, q.c0, q.cx2, q.cy, q.cy2);
+    const int np = n + 3;
+    TColgp_Array2OfPnt poles(1, np, 1, np);
+    for (int j = 0; j < np; ++j)
+        for (int i = 0; i < np; ++i) {
+            const double* P = &pts[3 * ((size_t)j * np + i)];
+            poles.SetValue(i + 1, j + 1, gp_Pnt(P[0], P[1], P[2]));
+        }
+    TColStd_Array1OfReal knots(1, n + 1);
+    TColStd_Array1OfInteger mults(1, n + 1);
+    for (int k = 0; k <= n; ++k) {
+        knots.SetValue(k + 1, -1.0 + 2.0 * k / n);
+        mults.SetValue(k + 1, k == 0 || k == n ? 4 : 1);
+    }
+    return new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
+}
+
+double PeerRun(const Handle(Geom_BSplineSurface) & a, const Handle(Geom_BSplineSurface) & b)
+{
+    GeomAPI_IntSS x(a, b, 1e-3);
+    if (!x.IsDone())
+        return -1.0;
+    double total = 0.0;
+    for (int i = 1; i <= x.NbLines(); ++i) {
+        GeomAdaptor_Curve c(x.Line(i));
+        total += GCPnts_AbscissaPoint::Length(c);
+    }
+    return total;
+}
+
+void PeerCase(benchmark::State& state, const QuadCase& other)
+{
+    const int n = (int)state.range(0);
+    Handle(Geom_BSplineSurface) a = PeerSheet(n, kBowl);
+    Handle(Geom_BSplineSurface) b = PeerSheet(n, other);
+    if (!(std::fabs(PeerRun(a, b) - other.length) < 1e-3)) {
+        state.SkipWithError("the peer's curve is not the expected one");
+        return;
+    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(PeerRun(a, b));
+}
+
+void BM_PeerXssLoop(benchmark::State& state) { PeerCase(state, kLoop); }
+void BM_PeerXssOpen(benchmark::State& state) { PeerCase(state, kOpen); }
+BENCHMARK(BM_PeerXssLoop)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerXssOpen)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 
 }  // namespace

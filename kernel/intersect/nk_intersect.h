@@ -1279,3 +1279,274 @@ int nk_cub_approx_inner(int count, const int* sizes, int mode322, const double* 
 // point, sets kv[2 .. p] from the block's legs at the junctions (kv[0],
 // kv[1] given) and scales kv to end at kv[0] + L.
 void nk_cub_knots_chord(double* pts, int total, int off, int dim, int p, double* kv, double L);
+
+// ---- nk_bs_plane_x: plane crossings over the whole domain and one span --------
+// Newton on g(t) = (P - C(t)).N from *t within the spline's whole domain
+// (nk_bs_plane_newton, evaluation from the right) or its current span
+// (nk_bs_plane_newton_span, the current node kept), |g| < tol: the number
+// of steps with *t and the point in out (may be NULL), or 0 with *t
+// untouched. The interval ends are tried at steps 14 and 15, a bracketed
+// sign change after step 5 goes to the Brent finder, 16 steps at most.
+int nk_bs_plane_newton(NK_SPLINE* bs, double* t, const double* P, const double* N, double* out,
+                       double tol);
+int nk_bs_plane_newton_span(NK_SPLINE* bs, double* t, const double* P, const double* N,
+                            double* out, double tol);
+// Brent's root of g between ta and tb (ga, gb of opposite signs).
+double nk_bs_plane_zeroin(NK_SPLINE* bs, double ta, double tb, double ga, double gb,
+                          const double* P, const double* N, double tol);
+
+// ---- nk_cub_seg: cubic segment records and shape routines --------------------
+// A piece of an intersection curve between two points, with a middle
+// sample on the true curve; every slot after kind points into caller
+// storage. kind: 0 free, 1 straight or flat, 2 conic arc, 3 skew arc.
+struct NK_CUB_SEG {
+    int32_t kind;
+    double *P0, *PM, *P1;
+    double *T0, *TM, *T1;
+    double *t0, *tm, *t1;
+    double *uvA0, *uvB0;
+    double *uvAm, *uvBm;
+    double *uvA1, *uvB1;
+    double *duvA0, *duvB0;
+    double *duvAm, *duvBm;
+    double *duvA1, *duvB1;
+};
+// The same with the parameter-arc codes of both surfaces.
+struct NK_CUB_SEG2 {
+    int32_t kind;
+    int32_t arcA, arcB;
+    double *P0, *PM, *P1;
+    double *T0, *TM, *T1;
+    double *t0, *tm, *t1;
+    double *uvA0, *uvB0;
+    double *uvAm, *uvBm;
+    double *uvA1, *uvB1;
+    double *duvA0, *duvB0;
+    double *duvAm, *duvBm;
+    double *duvA1, *duvB1;
+};
+// Binders: each stores only the slots it names.
+void nk_cub_mid_bind(double* PM, double* TM, double* uvAm, double* duvAm, double* uvBm,
+                     double* duvBm, double* t0, double* tm, double* t1, NK_CUB_SEG* seg);
+void nk_cub_mid_bind_m(double* PM, double* TM, double* uvAm, double* duvAm, double* uvBm,
+                       double* duvBm, double* tm, NK_CUB_SEG* seg);
+void nk_cub_mid_bind2(double* PM, double* TM, double* uvAm, double* duvAm, double* uvBm,
+                      double* duvBm, double* t0, double* tm, double* t1, NK_CUB_SEG2* seg);
+void nk_cub_mid_bind2m(double* PM, double* TM, double* uvAm, double* duvAm, double* uvBm,
+                       double* duvBm, double* tm, NK_CUB_SEG2* seg);
+// Start and end from two intersection points (their P, T and groups).
+void nk_cub_ends_bind2(NK_XSS_PT* ptS, NK_XSS_PT* ptE, NK_CUB_SEG2* seg);
+// The halves at the middle sample (their own middle slots left for the caller).
+void nk_cub_seg_halve(const NK_CUB_SEG* seg, NK_CUB_SEG* h1, NK_CUB_SEG* h2);
+// t0 = 0, t1 = |P0 - PM| + |PM - P1|, tm = t1 / 2.
+void nk_cub_chord_par(NK_CUB_SEG* seg);
+void nk_cub_chord_par2(NK_CUB_SEG2* seg);
+// Weights of the inner points of the rational cubic P0 C0 C2 P1 from the
+// shape parameters a, b; C0 and C2 are moved to their final places.
+void nk_cub_shape_pts(double a, double b, const double* P0, double* C0, double* C2,
+                      const double* P1, double* w0, double* w1);
+// The plane (mid, dir) of the middle-sample search: 0 for a chord shorter
+// than 2^-52, else 1. mode 1: tangent lines meeting at Q; 2: skew, nearest
+// points Q and R; else the chord direction.
+int nk_chord_mid_dir(const double* P0, const double* Q, const double* R, const double* P1,
+                     int mode, double* mid, double* dir);
+// Start value in parameter space at fraction t of the Hermite arc.
+void nk_herm2_eval(double t, const double* uv0, const double* duv0, const double* uv1,
+                   const double* duv1, double* out);
+// Parameter-arc code of surface s (0 A, 1 B) into arcA / arcB: 1 straight,
+// 2 convex arc, 0 neither.
+void nk_cub_uv_arc(int s, NK_CUB_SEG2* seg, int* err);
+// Shape classes (a: the end-tangent case 0, 1 or 2; ok: shape parameters found).
+void nk_cub_kind_flat(int a, int ok, NK_CUB_SEG* seg, double tol);
+void nk_cub_kind_flat2(int a, int ok, NK_CUB_SEG2* seg, double tol);
+void nk_cub_kind_line(int a, int ok, NK_CUB_SEG* seg, double tol);
+int nk_cub_flat(const NK_CUB_SEG* seg, double tol);
+int nk_cub_flat2(const NK_CUB_SEG2* seg, double tol);
+int nk_cub_straight(const NK_CUB_SEG* seg, double x);
+// Middle sample of a two-surface segment on the plane (mid, dir): 1 found.
+int nk_cub_mid2(const double* mid, const double* dir, NK_SRFD* recA, NK_SRFD* recB,
+                NK_CUB_SEG2* seg, int* err);
+
+// ---- nk_cub_fit: rational cubic fitting of intersection segments --------------
+// A new one-piece rational cubic spline through the segment, or NULL.
+NK_SPLINE* nk_cub_seg_first(NK_SRFD* recA, NK_SRFD* recB, NK_CUB_SEG* seg, double ftol,
+                            int* err);
+// Appends the segment as a Bezier piece after a triple knot: 1, 0 when the
+// spline is not a rational cubic or the middle sample was not found.
+int nk_cub_seg_append(NK_SPLINE* bs, NK_SRFD* recA, NK_SRFD* recB, NK_CUB_SEG* seg, double ftol,
+                      int* err);
+// Halves the piece at the spline's current node until within ftol of the
+// halves' middle samples (depth at most 16): 1 accepted, 0 failed.
+int nk_cub_seg_refine(int depth, NK_SPLINE* bs, NK_SRFD* recA, NK_SRFD* recB, double ftol,
+                      NK_CUB_SEG* seg, int* err);
+// -1 a half's middle sample failed, 0 the piece replaced by two, 1 accepted.
+int nk_cub_seg_try2(NK_SPLINE* bs, int kind, NK_CUB_SEG* h1, NK_CUB_SEG* h2, NK_SRFD* recA,
+                    NK_SRFD* recB, double ftol, int* err);
+// Middle sample of the segment on the plane (mid, dir): 1 found and stored.
+int nk_cub_mid_sample(const double* mid, const double* dir, NK_SRFD* recA, NK_SRFD* recB,
+                      NK_CUB_SEG* seg, int* err);
+
+// ---- nk_xss_crit: critical point search between two patches -------------------
+// Point and partials of one patch (second partials where asked).
+struct NK_XSS_CGRID {
+    double P[3], Su[3], Sv[3], Suu[3], Suv[3], Svv[3];
+};
+// From (uvA, uvB), within the rectangles [lo, hi] of both patches, at most
+// maxit steps per formulation: 0 nothing found, 1 a crossing point, 2
+// parallel tangent planes, 3 the closest pair (or the best iterate when
+// no formulation converged). A result within 1e-5 of a rectangle side, or
+// every formulation singular, answers 0.
+int nk_xss_crit_point(NK_SURFACE* patchA, double* uvA, const double* loA, const double* hiA,
+                      NK_SURFACE* patchB, double* uvB, const double* loB, const double* hiB,
+                      double tol, int maxit);
+// One formulation (0 closest pair, 1 parallel tangent planes, 2 crossing):
+// steps done; status 0 converged, 1 left the rectangles, 2 out of steps,
+// -1 singular; best* the smallest-distance parameters.
+int nk_xss_crit_run(NK_SURFACE* patchA, double* uvA, const double* loA, const double* hiA,
+                    double* bestA, NK_SURFACE* patchB, double* uvB, const double* loB,
+                    const double* hiB, double* bestB, double tol, int maxit, double* dist,
+                    int form, int* status);
+// One step with the fractions fA, fB of the rectangles as limits: 0, 1
+// clamped to a rectangle, 2 singular; dist at the parameters before it.
+int nk_xss_crit_step(NK_SURFACE* patchA, double* uvA, const double* loA, const double* hiA,
+                     double fA, NK_XSS_CGRID* gridA, NK_SURFACE* patchB, double* uvB,
+                     const double* loB, const double* hiB, double fB, NK_XSS_CGRID* gridB,
+                     double* dist, int form);
+// The Newton systems of the three formulations: 1, 0 singular (zero steps).
+int nk_xss_crit_sys_dist(const NK_XSS_CGRID* a, const NK_XSS_CGRID* b, double* dA, double* dB);
+int nk_xss_crit_sys_nrm(const NK_XSS_CGRID* a, const NK_XSS_CGRID* b, double* dA, double* dB);
+int nk_xss_crit_sys_int(const NK_XSS_CGRID* a, const NK_XSS_CGRID* b, double* dA, double* dB);
+
+// ---- nk_xss_link: linking stage, closing leaf pairs by recursive splitting ----
+// The piece of one surface a recursion level works on. patch: one-span
+// Bezier piece (borrowed from the leaf's cache at the top level, owned
+// below); hpatch: its homogeneous copy, made for rational pieces only.
+struct NK_XSS_SUBP {
+    int32_t split;         // 1 for the first half of a split
+    int32_t dir;           // direction (0 u, 1 v) of that split, -1 none
+    NK_SURFACE* srf;       // the whole surface, borrowed
+    NK_SNODE* snode;       // the span the piece belongs to
+    NK_SURFACE* patch;
+    NK_SURFACE* hpatch;
+};
+// Depth limit of a leaf pair: 2 x the largest degree (5 for a procedural
+// surface) + 1 when either surface is rational.
+int nk_xss_link_limit(NK_SURFACE* srfA, NK_SURFACE* srfB);
+// Closes one (sub)pair recursively; status 0 closed, 1 a half stayed open
+// (its points went to the loose ring), 2 no split found, 6 depth limit.
+void nk_xss_link_pair(int depth, int limit, NK_XSS_WORK* work, NK_XSS_HEADER* hdr,
+                      NK_XSS_SUBP* ctxA, NK_XSS_SUBP* ctxB, NK_XSS_PT** pts, double tol,
+                      NK_XSS_CELL** cells, NK_XSS_PSEG** pseg0, NK_XSS_SPAIR* spair, int* tagc,
+                      int* status, int* err);
+void nk_xss_subp_init(NK_SURFACE* srf, NK_SNODE* snode, NK_XSS_SUBP* ctx);
+void nk_xss_subp_free(NK_XSS_SUBP* ctx);
+// Cuts ctxA (which 0) or ctxB (which 1) at t in u (dir 0) or v (dir 1);
+// routine 5880 error 1 when t is not inside the span by 1e-10.
+void nk_xss_subp_split(int which, int dir, double t, NK_XSS_SUBP* ctxA, NK_XSS_SUBP* ctxB,
+                       NK_XSS_SUBP* half1, NK_XSS_SUBP* half2, int* err);
+// Shares the ring out: below t - 1e-10 to lo, above t + 1e-10 to hi, on
+// the cut to lo with a copy to hi. Routine 5878 error 1 / 2 for a bad
+// surface / direction selector.
+void nk_xss_pts_split(int which, int dir, double t, NK_XSS_PT** pts, NK_XSS_PT** lo,
+                      NK_XSS_PT** hi, int* err);
+// New points and contacts on the cut line.
+void nk_xss_cut_points(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, int which, int dir, double t,
+                       NK_XSS_SUBP* ctxA, NK_XSS_SUBP* ctxB, NK_XSS_SUBP* half1,
+                       NK_XSS_SUBP* half2, NK_XSS_PT** lo, NK_XSS_PT** hi, NK_XSS_CELL** cells,
+                       NK_XSS_SPAIR* spair, int* tagc, double tol, int* err);
+NK_XSS_PT* nk_xss_pt_copy(const NK_XSS_PT* pt);  // a ring of one, or NULL
+void nk_xss_pt_copy_to(const NK_XSS_PT* src, NK_XSS_PT* dst);
+// Moves the points without a span pair from *ring to the end of *out.
+void nk_xss_pts_unowned(NK_XSS_PT** ring, NK_XSS_PT** out);
+
+// ---- nk_xss_split: split position choice for a leaf pair ----------------------
+// 0 no cut, 1 a cut (which 0 A / 1 B, dir 0 u / 1 v, at t), 2 a cut
+// through a loop-centre cell.
+int nk_xss_split_choice(NK_XSS_SUBP* ctxA, NK_XSS_SUBP* ctxB, NK_XSS_SPAIR* spair,
+                        NK_XSS_PT** pts, int* which, int* dir, double* t, int* err);
+void nk_xss_split_dir(int s, NK_XSS_SUBP* ctxA, NK_XSS_SUBP* ctxB, NK_XSS_PT** pts,
+                      NK_XSS_SPAIR* spair, int np, int nc, int ns, int* dir, double* score,
+                      double* t);
+void nk_xss_split_along(int s, NK_XSS_SUBP* ctxA, NK_XSS_SUBP* ctxB, NK_XSS_PT** pts,
+                        NK_XSS_SPAIR* spair, int dir, double* score, double* t);
+NK_XSS_CELL* nk_xss_best_cell(NK_XSS_SPAIR* spair, NK_XSS_PT* pts, NK_SURFACE* patchA,
+                              NK_SURFACE* patchB, int* which, int* dir, double* score,
+                              int* err);
+int nk_xss_cell_cut_score(NK_XSS_CELL* cell, NK_XSS_SPAIR* spair, NK_XSS_PT* pts,
+                          NK_SURFACE* patchA, NK_SURFACE* patchB, int* which, int* dir,
+                          double* score);
+int nk_xss_loop_centre(NK_SURFACE* patchA, NK_SURFACE* patchB, NK_XSS_CELL* cell);
+int nk_xss_cut_clear(int onB, int alongV, double t, NK_XSS_PT* pts, NK_XSS_SPAIR* spair,
+                     NK_SURFACE* patchA, NK_SURFACE* patchB);
+void nk_xss_pair_counts(NK_XSS_SUBP* ctxA, NK_XSS_SUBP* ctxB, NK_XSS_PT** pts,
+                        NK_XSS_SPAIR* spair, int* np, int* nc, int* ns);
+int nk_xss_bseg_in(const NK_XSS_BSEG* seg, NK_SURFACE* patchA, NK_SURFACE* patchB);
+double nk_xss_cell_coord(const NK_XSS_CELL* cell, int s, int dir);
+void nk_minmax(int n, const double* x, double* min, double* max);
+// Point at t of the cubic Hermite curve (P0, T0) to (P1, T1), n coordinates.
+void nk_herm2_at(int n, double t, const double* P0, const double* T0, const double* P1,
+                 const double* T1, double* out);
+// The parameter rectangle [lo, hi] of a one-span piece.
+void nk_xss_patch_rect(const NK_SURFACE* patch, double* lo, double* hi);
+
+// ---- nk_xss_close: closing the points of a span pair --------------------------
+// Non-zero when the piece pair is resolved, 0 when it must be split.
+int nk_xss_close_pair(int depth, int maxdepth, NK_XSS_WORK* work, NK_XSS_SUBP* pieceA,
+                      NK_XSS_SUBP* pieceB, NK_XSS_PT** pts, double tol, NK_XSS_SPAIR* spair,
+                      NK_XSS_PSEG** pseg0, void* aux, int* err);
+int nk_xss_link2(NK_XSS_WORK* work, int strict, NK_XSS_SUBP* pieceA, NK_XSS_SUBP* pieceB,
+                 NK_XSS_PT** pts, NK_XSS_PSEG** pseg0, int* err);
+int nk_xss_match_n(int n, int strict, NK_XSS_WORK* work, NK_XSS_SPAIR* spair,
+                   NK_XSS_SUBP* pieceA, NK_XSS_SUBP* pieceB, NK_XSS_PT** pts, double tol,
+                   NK_XSS_PSEG** pseg0, void* aux, int* err);
+// Boundary segments per side of one span, with the extreme ones.
+struct NK_XSS_SIDESEGS {
+    int32_t cnt[4];
+    NK_XSS_BSEG* lo[4];
+    NK_XSS_BSEG* hi[4];
+};
+void nk_xss_side_segs(NK_XSS_BSEG* segs, NK_XSS_SIDESEGS* onA, NK_XSS_SIDESEGS* onB);
+double nk_xss_bseg_param(const NK_XSS_BSEG* seg, int onB, int vflag);
+NK_XSS_PT* nk_xss_seg_partner(NK_XSS_WORK* work, NK_XSS_PT* pt, NK_SURFACE* patchA,
+                              NK_SURFACE* patchB, NK_XSS_SPAIR* spair);
+NK_XSS_PT* nk_xss_cell_partner(NK_XSS_WORK* work, NK_XSS_PT* pt, NK_SURFACE* patchA,
+                               NK_SURFACE* patchB, NK_XSS_SPAIR* spair);
+NK_XSS_PT* nk_xss_pt_partner(NK_XSS_PT* pt, NK_XSS_PT* ring);
+// 0 with the cosines of a.T and b.T with the unit chord and of a.T with
+// b.T; 1, 2 or 3 when a.T, b.T or the chord is degenerate.
+int nk_xss_chord_test(NK_XSS_PT* a, NK_XSS_PT* b, double* c1, double* c2, double* c3);
+int nk_xss_iso_pair(NK_SURFACE* patchA, NK_SURFACE* patchB, NK_XSS_PT* a, NK_XSS_PT* b, int* qA,
+                    int* qB, int* err);
+int nk_xss_iso_test(NK_SURFACE* patchA, NK_SURFACE* patchB, NK_XSS_PT* a, NK_XSS_PT* b, int onB,
+                    int q, int* err);
+void nk_xss_pt_set_dom(NK_XSS_PT* pt, int onB, int q);
+
+// ---- nk_xss_join: joining loose points and ordering the chains ----------------
+void nk_xss_join_loose(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, int* err);
+void nk_xss_pts_link2(NK_XSS_PT** ringP, NK_XSS_PT** ringQ, NK_XSS_PT* P, NK_XSS_PT* Q);
+void nk_xss_pts_rehome(NK_XSS_PT* P, NK_XSS_PT* Q, NK_XSS_WORK* work, int* err);
+void nk_xss_psegs_order(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, int* err);
+void nk_xss_pseg_sides(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_XSS_PSEG* pseg, int* sideA,
+                       int* sideB, int* err);
+void nk_xss_step_side(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_XSS_PT* P, NK_XSS_PT* Q,
+                      int* sideA, int* sideB, int* err);
+void nk_xss_pseg_to_seam(NK_XSS_WORK* work, NK_XSS_PSEG* pseg, int onB, int side);
+void nk_xss_pseg_merge(NK_XSS_PSEG* pseg, NK_XSS_PSEG** bucket);
+int nk_xss_pseg_meets(const NK_XSS_PSEG* c1, const NK_XSS_PSEG* c2);
+// One record out of a ring (it becomes a ring of one), one appended.
+void nk_ring_unlink1(void* item, void* ring);
+void nk_ring_add1(void* item, void* ring);
+
+// ---- routines of the tracing passes the linking stage calls -------------------
+// (placeholders in zk_pending.cpp until they land)
+int nk_xss_pt_to_spair(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_SURFACE* patchA,
+                       NK_SURFACE* patchB, NK_XSS_PT* pt, NK_XSS_SPAIR* spair, double tol,
+                       int* err);
+int nk_xss_cell_where(NK_XSS_CELL* cell, NK_SNODE* nodeA, NK_SNODE* nodeB);
+int nk_xss_cnorm_pt(NK_SURFACE* patchA, NK_SURFACE* patchB, const double* uvA,
+                    const double* uvB, NK_XSS_CELL** cells, int* tagc);
+int nk_xss_pln_seeds(NK_SURFACE* patchA, NK_SURFACE* patchB, double* uA, double* vA, double* uB,
+                     double* vB, int* err);
+int nk_xss_cnorm_possible(NK_XSS_PATCH* cacheA, NK_XSS_PATCH* cacheB, int* err);
+void nk_xss_inner_pair(NK_XSS_CELL* cells, NK_XSS_SPAIR* spair, NK_XSS_WORK* work,
+                       NK_XSS_HEADER* hdr, double eps, int* err);

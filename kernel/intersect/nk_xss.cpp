@@ -34,18 +34,6 @@ void nk_xss_trace_bnd(NK_XSS_WORK* work, double tol, int* tagc, int* err)
     pending("nk_xss_trace_bnd", err);
 }
 
-void nk_xss_link(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, double tol, int* tagc, int* err)
-{
-    (void)work, (void)hdr, (void)tol, (void)tagc;
-    pending("nk_xss_link", err);
-}
-
-void nk_xss_fit_branches(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, int* tagc, int fit, int* err)
-{
-    (void)work, (void)hdr, (void)tagc, (void)fit;
-    pending("nk_xss_fit_branches", err);
-}
-
 // ---- rejection and the coplanar case -------------------------------------------
 
 // 0 when surface a is planar and box b stays farther than d from its plane.

@@ -2,6 +2,10 @@
 // boxes and planes, the hand-over of results, and the rescue of boundary
 // points.
 #include "tests/kernel/nk_xss_fixture.h"
+#include "tests/kernel/nk_xss_quad_fixture.h"
+
+#include <cmath>
+#include <functional>
 
 #include <string>
 
@@ -181,4 +185,148 @@ TEST(nk_xss, BoundaryRescue)
     nk_free_srf(&a);
     nk_free_srf(&b);
     nk_free_srf(&t);
+}
+
+// ---- free-form pairs end to end ------------------------------------------------
+
+namespace {
+
+using Height = std::function<double(double, double)>;
+
+// The curves found for A against B with tolerance and fitting tolerance
+// 0.001: each curve's length and ends; every curve sampled 1000 times
+// within 0.001 of both height fields.
+struct E2E {
+    NK_XSS_3D_HEADER* x = nullptr;
+    int err = 0;
+    std::vector<NK_CURVE*> crvs;
+    E2E(NK_SURFACE* a, NK_SURFACE* b)
+    {
+        x = nk_bld_xss3d_header(a, b, nullptr, nullptr, nullptr, 1e-3);
+        testing::internal::CaptureStdout();
+        nk_x_srf_srf_3d(x, 1e-3, nullptr, 1, &err);
+        testing::internal::GetCapturedStdout();
+        NK_CRVS* c = x->x_crvs ? x->x_crvs->crvs0 : nullptr;
+        for (int i = 0; x->x_crvs && i < x->x_crvs->n && c; ++i, c = c->next)
+            crvs.push_back((NK_CURVE*)c->crv);
+    }
+    ~E2E()
+    {
+        nk_free((void**)&x);
+    }
+    double Length(NK_CURVE* c) const
+    {
+        int bad = 0;
+        return nk_crv_length(c, 1e-10, &bad);
+    }
+    void End(NK_CURVE* c, int which, double* P) const
+    {
+        const double t = which ? *c->bs0->prev->noden->t : *c->bs0->node0->t;
+        nk_eval_crv_pt(t, c, P);
+    }
+    double Worst(const Height& fa, const Height& fb) const
+    {
+        double worst = 0.0;
+        for (NK_CURVE* c : crvs) {
+            const double t0 = *c->bs0->node0->t, t1 = *c->bs0->prev->noden->t;
+            for (int k = 0; k < 1000; ++k) {
+                double P[3];
+                nk_eval_crv_pt(t0 + (t1 - t0) * k / 999.0, c, P);
+                worst = std::max(worst, std::fabs(P[2] - fa(P[0], P[1])));
+                worst = std::max(worst, std::fabs(P[2] - fb(P[0], P[1])));
+            }
+        }
+        return worst;
+    }
+};
+
+// Frees its surface also when an assertion leaves the test early.
+struct OwnedSrf {
+    NK_SURFACE* s;
+    explicit OwnedSrf(NK_SURFACE* srf) : s(srf) {}
+    ~OwnedSrf() { nk_free_srf(&s); }
+};
+
+double BowlZ(double x, double y) { return x * x + y * y; }
+double LoopZ(double x, double) { return 0.5 - 0.5 * x * x; }
+double OpenZ(double x, double y) { return 0.6 - 0.5 * y - 0.3 * x * x; }
+
+}  // namespace
+
+// These need the tracing passes of the intersection.
+TEST(nk_xss, DISABLED_BowlAndRidgeCloseOneLoop)
+{
+    NkStart();
+    for (int n : {1, 4, 16, 64}) {
+        OwnedSrf a(QuadBowl(n)), b(QuadLoop(n));
+        {
+            E2E r(a.s, b.s);
+            EXPECT_EQ(r.err, 0) << n;
+            ASSERT_EQ(r.crvs.size(), 1u) << n;
+            EXPECT_EQ(r.crvs[0]->form, 1) << n;
+            EXPECT_NEAR(r.Length(r.crvs[0]), 4.1125634635, 1e-3) << n;
+            EXPECT_LT(r.Worst(BowlZ, LoopZ), 1e-3) << n;
+            EXPECT_TRUE(!r.x->x_pts || r.x->x_pts->n == 0) << n;
+        }
+    }
+}
+
+TEST(nk_xss, DISABLED_BowlAndTiltedRidgeGiveOneOpenCurve)
+{
+    NkStart();
+    const double xe = 0.2773500981126146, ze = 1.0769230769230769;
+    for (int n : {4, 16, 64}) {
+        OwnedSrf a(QuadBowl(n)), b(QuadOpen(n));
+        {
+            E2E r(a.s, b.s);
+            EXPECT_EQ(r.err, 0) << n;
+            ASSERT_EQ(r.crvs.size(), 1u) << n;
+            EXPECT_NEAR(r.Length(r.crvs[0]), 4.5724257221, 1e-3) << n;
+            EXPECT_LT(r.Worst(BowlZ, OpenZ), 1e-3) << n;
+            double P[3], Q[3];
+            r.End(r.crvs[0], 0, P);
+            r.End(r.crvs[0], 1, Q);
+            EXPECT_NEAR(std::fabs(P[0]), xe, 1e-6);
+            EXPECT_NEAR(P[0], -Q[0], 1e-6);
+            for (double* E : {P, Q}) {
+                EXPECT_NEAR(E[1], -1.0, 1e-6);
+                EXPECT_NEAR(E[2], ze, 1e-6);
+            }
+        }
+    }
+}
+
+TEST(nk_xss, DISABLED_TouchingAndCrossingAtAPoint)
+{
+    NkStart();
+    // The bowl on its tangent plane: no curve, the touching point alone.
+    OwnedSrf a(QuadBowl(4)), p(QuadSheet(4, 0, 0, 0, 0));
+    {
+        E2E r(a.s, p.s);
+        EXPECT_EQ(r.err, 0);
+        EXPECT_TRUE(r.crvs.empty());
+        ASSERT_NE(r.x->x_pts, nullptr);
+        ASSERT_EQ(r.x->x_pts->n, 1);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(r.x->x_pts->cp1->Pw[k], 0.0);
+    }
+    // The saddle z = x^2 - y^2 on z = 0: both diagonals, the crossing point.
+    OwnedSrf s(QuadSheet(1, 0, 1, 0, -1));
+    {
+        E2E r(s.s, p.s);
+        EXPECT_EQ(r.err, 0);
+        double total = 0.0;
+        for (NK_CURVE* c : r.crvs)
+            total += r.Length(c);
+        EXPECT_NEAR(total, 5.656854249, 1e-3);
+        EXPECT_LT(r.Worst([](double x, double y) { return x * x - y * y; },
+                          [](double, double) { return 0.0; }),
+                  1e-3);
+        ASSERT_NE(r.x->x_pts, nullptr);
+        bool centre = false;
+        NK_CPOINT* cp = r.x->x_pts->cp1;
+        for (int i = 0; i < r.x->x_pts->n && cp; ++i, cp = cp->next)
+            centre = centre || nk_v_len(cp->Pw, 3) < 1e-6;
+        EXPECT_TRUE(centre);
+    }
 }

@@ -1,0 +1,211 @@
+// nk_cub_fit: intersection curves of two surfaces as rational cubic
+// splines of Bezier pieces joined by triple knots. Each piece between two
+// chain points is built from its ends, their tangents and one middle
+// sample on both surfaces; refinement halves a piece until the spline
+// passes within the fitting tolerance through fresh middle samples of its
+// halves.
+#include "kernel/intersect/nk_intersect.h"
+
+#include <cmath>
+
+namespace {
+// Inner control points, weights and the end-tangent case of one piece.
+struct Piece {
+    double C0[3], C2[3];
+    double w0 = 1.0, w1 = 1.0;
+    int a = 0;
+};
+// Storage of a half's middle sample.
+struct MidBuf {
+    double PM[3], TM[3], uvAm[2], duvAm[2], uvBm[2], duvBm[2], tm;
+};
+}  // namespace
+
+// The piece construction: end-tangent case, middle sample, shape
+// parameters, kind and inner points. chord: parametrise by the chord (new
+// pieces; halves keep their parameters). 0 when the middle sample failed.
+static int build_piece(NK_SRFD* recA, NK_SRFD* recB, NK_CUB_SEG* seg, double ftol, bool chord,
+                       Piece* pc, int* err)
+{
+    pc->a = nk_conic_tan_3d(seg->P0, seg->T0, seg->P1, seg->T1, pc->C0, pc->C2);
+    double mid[3], dir[3];
+    if (!nk_chord_mid_dir(seg->P0, pc->C0, pc->C2, seg->P1, pc->a, mid, dir))
+        return 0;
+    if (!nk_cub_mid_sample(mid, dir, recA, recB, seg, err) || (err && *err))
+        return 0;
+    if (chord)
+        nk_cub_chord_par(seg);
+    double first = 0.5, second = 0.5;
+    int ok = 0;
+    if (pc->a == 1)
+        ok = nk_conic_rho(seg->P0, pc->C0, seg->P1, seg->PM, &first);
+    if (pc->a != 1 || !ok) {
+        second = 0.5;
+        ok = nk_seg_cross_t(pc->C0, pc->C2, 2, mid, seg->PM, ftol, &first, &second);
+    }
+    nk_cub_kind_line(pc->a, ok, seg, ftol);
+    nk_cub_shape_pts(first, second, seg->P0, pc->C0, pc->C2, seg->P1, &pc->w0, &pc->w1);
+    return 1;
+}
+
+// Stores (P, w) as a plain rational control point.
+static void set_cp(NK_NODE* nd, const double* P, double w)
+{
+    nk_v_copy(P, nd->Pw, 3);
+    nd->Pw[3] = w;
+}
+
+// A new node after prev (before prev's successor) holding (P, w) and cell.
+static NK_NODE* new_node(NK_NODE* prev, const double* P, double w, NK_KNOT* cell)
+{
+    double* Pw = (double*)nk_mem_alloc(4 * sizeof(double));
+    if (!Pw)
+        return nullptr;
+    NK_NODE* nd = nk_bld_node(prev->next, prev, Pw, cell);
+    if (!nd) {
+        nk_mem_free((void**)&Pw, 4 * sizeof(double));
+        return nullptr;
+    }
+    set_cp(nd, P, w);
+    return nd;
+}
+
+// Three nodes after prev sharing a new cell holding t: (A, wa), (B, wb),
+// (C, 1). The first of them, or NULL when memory ran out (nothing added).
+static NK_NODE* add_three(NK_NODE* prev, double t, const double* A, double wa, const double* B,
+                          double wb, const double* C)
+{
+    NK_KNOT* cell = (NK_KNOT*)nk_mem_alloc(sizeof(NK_KNOT));
+    if (!cell)
+        return nullptr;
+    *cell = t;
+    NK_NODE* n1 = new_node(prev, A, wa, cell);
+    NK_NODE* n2 = n1 ? new_node(n1, B, wb, cell) : nullptr;
+    NK_NODE* n3 = n2 ? new_node(n2, C, 1.0, cell) : nullptr;
+    if (!n3) {
+        // Unlink what was made; the cell goes with the last node freed.
+        NK_NODE* made[2] = {n2, n1};
+        for (NK_NODE* m : made)
+            if (m) {
+                m->t = nullptr;
+                nk_free_node(&m, 4);
+            }
+        nk_mem_free((void**)&cell, sizeof(NK_KNOT));
+        return nullptr;
+    }
+    return n1;
+}
+
+NK_SPLINE* nk_cub_seg_first(NK_SRFD* recA, NK_SRFD* recB, NK_CUB_SEG* seg, double ftol,
+                            int* err)
+{
+    Piece pc;
+    if (!build_piece(recA, recB, seg, ftol, true, &pc, err))
+        return nullptr;
+    return nk_bs_rcub_bez(seg->P0, pc.C0, pc.C2, seg->P1, pc.w0, pc.w1, *seg->t0, *seg->t1, 3);
+}
+
+int nk_cub_seg_append(NK_SPLINE* bs, NK_SRFD* recA, NK_SRFD* recB, NK_CUB_SEG* seg, double ftol,
+                      int* err)
+{
+    if (!bs || bs->m != 3 || bs->rat != 1 || bs->dim != 3 || !bs->noden || !bs->noden->t)
+        return 0;
+    Piece pc;
+    if (!build_piece(recA, recB, seg, ftol, true, &pc, err))
+        return 0;
+    const double l = *bs->noden->t;
+    const double D = *seg->t1 - *seg->t0;
+    *seg->t0 = l;
+    *seg->tm = l + D / 2.0;
+    *seg->t1 = l + D;
+    NK_NODE* last = nk_bs_last_node(bs);
+    if (!last)
+        return 0;
+    NK_NODE* first = add_three(last, *seg->t1, pc.C0, pc.w0, pc.C2, pc.w1, seg->P1);
+    if (!first) {
+        nk_err_hook(0, 1, 904, 2, err);
+        return 0;
+    }
+    bs->node = last;
+    bs->noden = first;
+    bs->n += 3;
+    return 1;
+}
+
+// Binds a half's middle-sample slots to its buffer.
+static void bind_mid(NK_CUB_SEG* h, MidBuf* m)
+{
+    nk_cub_mid_bind_m(m->PM, m->TM, m->uvAm, m->duvAm, m->uvBm, m->duvBm, &m->tm, h);
+}
+
+// Whether the spline crosses the plane through the half's middle sample
+// within 0.8 ftol of it.
+static bool half_close(NK_SPLINE* bs, const NK_CUB_SEG* h, double ftol)
+{
+    NK_NODE* keep = bs->node;
+    double t = *h->tm, X[3];
+    const int n = nk_bs_plane_newton(bs, &t, h->PM, h->TM, X, 0.01 * nk_tol.dist);
+    bs->node = keep;
+    return n > 0 && nk_v_dist(X, h->PM, 3) <= 0.8 * ftol;
+}
+
+int nk_cub_seg_try2(NK_SPLINE* bs, int kind, NK_CUB_SEG* h1, NK_CUB_SEG* h2, NK_SRFD* recA,
+                    NK_SRFD* recB, double ftol, int* err)
+{
+    Piece p1, p2;
+    if (!build_piece(recA, recB, h1, ftol, false, &p1, err) ||
+        !build_piece(recA, recB, h2, ftol, false, &p2, err))
+        return -1;
+    NK_NODE* D = bs->node;
+    NK_NODE* E = D ? D->next : nullptr;
+    if (!E || !E->next || !E->next->next)
+        return -1;
+    if (kind == 1 && h1->kind == 1 && h2->kind == 1) {
+        // Straight: inner points at thirds of the chord along the tangents.
+        const double I = 0.3333333333 * nk_v_dist(h1->P0, h2->P1, 3);
+        double Q[3];
+        nk_v_add_sc(h1->P0, I, h1->T0, Q, 3);
+        set_cp(E, Q, 1.0);
+        nk_v_sub_sc(h2->P1, I, h2->T1, Q, 3);
+        set_cp(E->next, Q, 1.0);
+        return 1;
+    }
+    if (kind > 1 && half_close(bs, h1, ftol) && half_close(bs, h2, ftol))
+        return 1;
+    // Replace the piece by its two halves around the middle sample.
+    if (!add_three(D, *h1->t1, p1.C0, p1.w0, p1.C2, p1.w1, h1->P1)) {
+        nk_err_hook(0, 1, 904, 2, err);
+        return -1;
+    }
+    set_cp(E, p2.C0, p2.w0);
+    set_cp(E->next, p2.C2, p2.w1);
+    bs->n += 3;
+    return 0;
+}
+
+int nk_cub_seg_refine(int depth, NK_SPLINE* bs, NK_SRFD* recA, NK_SRFD* recB, double ftol,
+                      NK_CUB_SEG* seg, int* err)
+{
+    if (depth >= 17 || !bs || !bs->node || !bs->node->next)
+        return 0;
+    NK_NODE* S = bs->node;
+    NK_NODE* succ = S->next;
+    NK_CUB_SEG h1 = {}, h2 = {};
+    MidBuf m1, m2;
+    nk_cub_seg_halve(seg, &h1, &h2);
+    bind_mid(&h1, &m1);
+    bind_mid(&h2, &m2);
+    m1.tm = (*seg->t0 + *seg->tm) / 2.0;
+    m2.tm = (*seg->tm + *seg->t1) / 2.0;
+    const int r = nk_cub_seg_try2(bs, seg->kind, &h1, &h2, recA, recB, ftol, err);
+    if ((err && *err) || r < 0)
+        return 0;
+    if (r == 1)
+        return 1;
+    bs->node = S;
+    if (!nk_cub_seg_refine(depth + 1, bs, recA, recB, ftol, &h1, err))
+        return 0;
+    bs->node = succ->prev;
+    const int ok = nk_cub_seg_refine(depth + 1, bs, recA, recB, ftol, &h2, err);
+    return (err && *err) ? 0 : ok;
+}
