@@ -114,3 +114,31 @@ TEST(nk_x_sph_cne, WrongKindsAreRefused)
     nk_free_srf(&S);
     nk_free_srf(&C);
 }
+
+TEST(nk_x_sph_cne, ApexOnTheSphere)
+{
+    // The cone 2 r = z reaches its apex at the origin, which lies on the
+    // unit sphere about (0, 0, 1): the rest of the intersection is the
+    // circle z = 1.6, radius 0.8.
+    NK_SURFACE* K = Cone({0, 0, 0}, {0, 0, 2}, 0, 1);
+    NK_SURFACE* S = Sphere({0, 0, 1}, 1);
+    if (!K) {
+        nk_free_srf(&S);
+        GTEST_SKIP() << "no cone reaching its apex";
+    }
+    for (int cf = 0; cf < 2; ++cf) {
+        Result r;
+        RunFlagged(&r, K, S, cf, nk_x_sph_cne);
+        EXPECT_EQ(r.answer, 1);
+        EXPECT_EQ(r.err, 0);
+        ASSERT_EQ(r.crvs.size(), 1u);
+        for (const Pt& p : Samples(r.crvs[0], 32)) {
+            EXPECT_NEAR(p[2], 1.6, 1e-6);
+            EXPECT_NEAR(std::hypot(p[0], p[1]), 0.8, 1e-6);
+        }
+        for (const Pt& p : r.pts)
+            ExpectPt(p, {0, 0, 0}, 1e-6);
+    }
+    nk_free_srf(&K);
+    nk_free_srf(&S);
+}
