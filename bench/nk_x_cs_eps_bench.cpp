@@ -1,7 +1,8 @@
 // Intersections within a tolerance: two clamped uniform cubics of 23
 // control points crossing seven times (curve-curve, eps 1e-6), a cubic of
 // 23 control points against a cylinder (curve-surface, four crossings),
-// and 10,000 rays against a sphere reusing one line curve. Each fixture
+// a line against a cylinder, a cone and a sphere (two crossings each), and
+// 10,000 rays against a sphere reusing one line curve. Each fixture
 // checks its results before timing.
 #include <benchmark/benchmark.h>
 
@@ -123,6 +124,54 @@ void BM_CurveCylinder(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CurveCylinder)->Unit(benchmark::kMicrosecond);
+
+// The line (-3, 0.3, 1)-(3, 0.3, 1) against a cylinder, a cone and a
+// sphere, eps 1e-6: two records each, at the same parameters.
+struct LineQuadric {
+    NK_CURVE* line;
+    NK_SURFACE* srf[3];
+    LineQuadric()
+    {
+        nk_init();
+        const double P0[3] = {-3, 0.3, 1}, P1[3] = {3, 0.3, 1};
+        line = nk_bs_to_crv(nk_bs_line(P0, P1, 3));
+        nk_set_crv_box(line);
+        const double A[3] = {0, 0, 0}, B[3] = {0, 0, 2}, C[3] = {0, 0, 1};
+        int code = 0;
+        srf[0] = nk_srf_cyl(A, B, 1, &code);
+        srf[1] = nk_srf_cone(A, B, 0.5, 1.5, &code);
+        srf[2] = nk_srf_sphere(C, 1, &code);
+        const double want[2] = {2.0460607985830546, 3.9539392014169454};
+        for (int k = 0; k < 3; ++k) {
+            NK_XCS_HEADER* x = Run(k);
+            Require(nk_rec_ring_count(x->csxd0) == 2, "two line-quadric records");
+            const NK_CSXD* r = x->csxd0;
+            for (int i = 0; i < 2; ++i, r = r->next)
+                Require(std::fabs(r->t - want[i]) <= 1e-12, "line-quadric parameters");
+            nk_free_xcs_header(&x);
+        }
+    }
+    NK_XCS_HEADER* Run(int k) const
+    {
+        NK_XCS_HEADER* x = nk_bld_xcs_header(line, srf[k], 1e-6, nullptr);
+        int err = 0;
+        nk_x_cs_eps(x, &err);
+        return x;
+    }
+};
+
+// Argument: 0 cylinder, 1 cone, 2 sphere.
+void BM_LineQuadric(benchmark::State& state)
+{
+    static LineQuadric q;
+    const int k = (int)state.range(0);
+    for (auto _ : state) {
+        NK_XCS_HEADER* x = q.Run(k);
+        benchmark::DoNotOptimize(x->csxd0);
+        nk_free_xcs_header(&x);
+    }
+}
+BENCHMARK(BM_LineQuadric)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // 100 x 100 rays along x over the square [-6, 6]^2 in y and z against a
 // sphere of radius 5 about the origin.

@@ -853,3 +853,17 @@ int nk_te_pt_params(NK_TEDGE* te, const double* P, double* t, double* tp, double
 // pedge parameter tq; the new pieces go after te (and next to the twin).
 // 0, -1 refused within 1e-10 of an end or failed (nothing changed).
 int nk_te_split(NK_TEDGE* te, double t, double tp, double tq);
+
+// ---- nk_pcrv_fit.cpp: cubic fit of a callback curve ---------------------------
+// The curve callback: point P and tangent T at t (any length; a zero T has
+// no direction). Its answer is ignored.
+typedef int (*NK_PCRV_FN)(double t, void* data, double* P, double* T);
+// A tangent-continuous non-rational cubic spline within tol of the curve of
+// fn on [t_a, t_b] (t_a > t_b fits it backwards), knotted from 0 by chord
+// length; a closed curve (ends within 1e-6) is fitted in two halves and
+// gets form 1. *err 1 zero start tangent, 2 zero end tangent, 5 nothing
+// built (NULL), 6 a piece could not be refined (the spline is still
+// returned), 7 zero tangent in the middle of a closed curve (NULL). NULL
+// without err when the curve collapses to a point.
+NK_SPLINE* nk_pcrv_fit_cub(double t_a, double t_b, NK_PCRV_FN fn, void* data, double tol, int* err);
+

@@ -86,10 +86,12 @@ int nk_bs_conic_type(NK_SPLINE* bs)
 
 int nk_bs_circ_prop(NK_SPLINE* bs, NK_CONIC_SPAN* rec, double* C, double* r, double* N)
 {
-    NK_CONIC_SPAN local;
+    NK_CONIC_SPAN local{};
     if (!rec)
         rec = &local;
-    if (!bs || rec->bs != bs || rec->node != bs->node || rec == &local)
+    // A record of the span already analysed is reused; the local one is
+    // always filled first.
+    if (rec == &local || !bs || rec->bs != bs || rec->node != bs->node)
         if (nk_bs_conic_span(bs, rec) != 3)
             return 0;
     if (rec->type != 3)

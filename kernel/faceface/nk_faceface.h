@@ -764,3 +764,27 @@ NK_DBRK* nk_dbrk_new(NK_DBRK** head, NK_DBRK* next, NK_DBRK* prev, NK_SPLINE* bs
                      int after, NK_NODE* node, double t);
 void nk_dbrk_drop_last(NK_DBRK** head, NK_DBRK** last);  // of an open chain
 void nk_dbrk_free(NK_DBRK** head);                       // the whole ring
+
+// ---- nk_x_cne_sweep.cpp, nk_x_sph_cne.cpp, nk_x_cne_cne.cpp, nk_x_cyl_cne.cpp ----
+// A cone patch against a sphere, another cone or a cylinder patch: the
+// cone's rulings swept by their angle, each cut with the other surface in
+// two branches fitted as cubic pieces within ftol, in one curve in x_crvs;
+// touching points to x_pts. Special positions give lines (cones sharing
+// their apex or a ruling, a cone ruling on a cylinder). 1 settled, 0 for
+// the general intersection (a cone reaching its apex on the other cone's
+// patch, a cone without apex) or with err set by a fit or a point test.
+// cone_first: the cone is srfA.
+int nk_x_sph_cne(NK_XSS_3D_HEADER* xss3d, int cone_first, int* err);
+int nk_x_cne_cne(NK_XSS_3D_HEADER* xss3d, int* err);
+int nk_x_cyl_cne(NK_XSS_3D_HEADER* xss3d, int cone_first, int* err);
+// Appends to angles[*n ..] (room for two) the angles theta with
+// k (Y.c) cos(theta) + k (X.c) sin(theta) = Z.c and raises *n; nothing when
+// the left side vanishes identically or has no such value.
+void nk_apex_angles(const double* c, double k, const double* X, const double* Y, const double* Z,
+                    double* angles, int* n);
+// 1 when a ruling of the cone (apex, unit axis, sine of its half-angle
+// sin_a) lies on the cylinder (axis point c0, unit axis, radius r): the
+// axes meet, the apex lies on the cylinder and the axes make the
+// half-angle.
+int nk_cyl_cne_line_q(const double* apex, const double* cone_axis, const double* c0,
+                      const double* cyl_axis, double r, double sin_a);

@@ -171,6 +171,8 @@ static void fit(NK_SWEEP* sw, NK_CURVE* crv, int* err)
             NK_SPLINE* bs = sigma == 1 ? sw->fit(sw->th0, sw->th1, sigma, sw->frm, &ferr)
                                        : sw->fit(sw->th1, sw->th0, sigma, sw->frm, &ferr);
             if (ferr && sw->fit_fatal) {
+                if (bs)
+                    nk_bs_free(&bs);
                 *err = ferr;
                 return;
             }

@@ -83,3 +83,52 @@ int nk_cyl_pln_pt(double theta, const NK_PLN_SWEEP* f, double* p, double* T);
 int nk_cne_pln_pt(double theta, const NK_PLN_SWEEP* f, double* p, double* T);
 // The pair routine of a cone (cone 1) or cylinder against a plane patch.
 int nk_pln_sweep_pair(NK_XSS_3D_HEADER* xss3d, int plane_first, int cone, int* err);
+
+// ---- a cone's rulings against a sphere, cone or cylinder (nk_x_cne_sweep.cpp) ----
+// Frame (X, Y, Z) at O fixed to the other surface; the swept cone's ruling
+// at theta is d + u w(theta), w = zA + kA sin XA + kA cos YA (d, zA, XA, YA
+// in frame coordinates); the other surface is q0 x^2 + q1 y^2 + q2 z^2 +
+// 2 b.p + c0 = 0, so the ruling meets it where qa u^2 + 2 m u + qc = 0.
+struct NK_SRF_CNE;
+struct NK_CNE_SWEEP {
+    NK_SURFACE* cne;    // the swept cone, borrowed
+    NK_SURFACE* other;  // the sphere, cone or cylinder, borrowed
+    int kind;           // the other surface's kind: 4 sphere, 3 cone, 2 cylinder
+    double kA;          // the swept cone's slope (r0 - r1) / length, < 0
+    double O[3], X[3], Y[3], Z[3];
+    double d[3], zA[3], XA[3], YA[3];
+    double q[3], b[3], qc;  // the quadric; qc its value at d
+    double apex[3];         // the swept cone's apex, world
+    double dbl_tol;         // D below it: the double root
+    double tan_tol;         // the tangent's thresholds
+    double ftol;            // fitting tolerance
+    const NK_SWEEP* sw;     // the sweep whose current interval the tangent reads
+};
+// The frame of cone c with origin O and axis Z of the other surface (d,
+// zA, XA, YA, kA, apex filled): 1, or 0 for a cone without apex or a zero
+// axis.
+int nk_cne_sweep_frame(const NK_SRF_CNE& c, const double* O, const double* Z, NK_CNE_SWEEP* f);
+// The apex of a cone: 1, or 0 when its end radii are equal.
+int nk_cne_apex(const NK_SRF_CNE& c, double* apex);
+// Hooks the frame into the sweep: two branches, tolerances 1e-7, cubic
+// fits within f->ftol whose failures end the sweep.
+void nk_cne_sweep_init(NK_CNE_SWEEP* f, NK_SWEEP* sw);
+// The discriminant at theta; the world point P (1, or 0 with P zeroed when
+// the branch has no point) and the world unit tangent T (zero where it
+// vanishes) of branch sigma at theta.
+double nk_cne_sweep_disc(const NK_CNE_SWEEP* f, double theta);
+int nk_cne_sweep_pt(double theta, const NK_CNE_SWEEP* f, int sigma, double* P);
+int nk_cne_sweep_tan(double theta, const NK_CNE_SWEEP* f, int sigma, const NK_SWEEP* sw, double* T);
+// Angles appended: where the two branches meet (D = 0), and where the
+// ruling through an apex lying on the other surface meets it again at the
+// apex (m = 0).
+void nk_cne_sweep_branch(const NK_CNE_SWEEP* f, std::vector<double>& angles);
+void nk_cne_sweep_apex_angles(const NK_CNE_SWEEP* f, std::vector<double>& angles);
+// The angles of the rulings through the points (3 doubles each); a point
+// within axis_tol of the cone's axis is skipped, or gives 0 when
+// on_axis_zero.
+void nk_cne_sweep_angles(const NK_CNE_SWEEP* f, const double* pts, int npts, double axis_tol,
+                         int on_axis_zero, std::vector<double>& angles);
+// Steps 5 to 9 of the sweep into a new result curve: 1, or 0 with err set
+// (the partial curve freed).
+int nk_cne_sweep_run(NK_XSS_3D_HEADER* xss3d, NK_SWEEP* sw, int* err);

@@ -204,6 +204,10 @@ int nk_cyl_cyl_rel(NK_SURFACE* srfA, NK_SURFACE* srfB, const NK_SRF_CYL* anaA,
     nk_v_sub(F, E, FE, 3);
     nk_v_copy(anaA->A, R, 3);
     if (Qd < X + e) {
+        // Coaxial cylinders whose radii differ by less than the contact
+        // width but more than tol have no direction to touch along.
+        if (Qd <= nk_tol.tiny)
+            return 0;
         nk_v_scale(rA / Qd, FE, U, 3);
         const double sg = rB >= rA ? -1.0 : 1.0;
         nk_v_add_sc(E, sg, U, P, 3);

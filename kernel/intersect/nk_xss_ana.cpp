@@ -137,10 +137,10 @@ int nk_xss_ana_coinc(NK_XSS_3D_HEADER* xss3d, double tol, int* err)
 
 // Closed forms by the kinds of A (row) and B (column): 1 plane, 2 planar
 // quad, 3 cylinder, 4 cone, 5 sphere. The flag tells a routine that its
-// first-named kind is B's; pairs with a cone and another curved kind have
-// no closed form here and go to the general pipeline.
+// first-named kind is B's; a planar quad with a cylinder or cone has no
+// closed form here and goes to the general pipeline.
 namespace {
-enum Form { kNone, kPlnPln, kCylPln, kCnePln, kSphPln, kCylCyl, kSphCyl, kSphSph };
+enum Form { kNone, kPlnPln, kCylPln, kCnePln, kSphPln, kCylCyl, kSphCyl, kSphSph, kSphCne, kCneCne, kCylCne };
 struct Cell {
     Form form;
     int swap;
@@ -150,9 +150,9 @@ struct Cell {
 static const Cell dispatch[5][5] = {
     {{kPlnPln, 0}, {kPlnPln, 0}, {kCylPln, 1}, {kCnePln, 1}, {kSphPln, 1}},
     {{kPlnPln, 0}, {kPlnPln, 0}, {kNone, 0}, {kNone, 0}, {kSphPln, 1}},
-    {{kCylPln, 0}, {kNone, 0}, {kCylCyl, 0}, {kNone, 0}, {kSphCyl, 1}},
-    {{kCnePln, 0}, {kNone, 0}, {kNone, 0}, {kNone, 0}, {kNone, 0}},
-    {{kSphPln, 0}, {kSphPln, 0}, {kSphCyl, 0}, {kNone, 0}, {kSphSph, 0}},
+    {{kCylPln, 0}, {kNone, 0}, {kCylCyl, 0}, {kCylCne, 0}, {kSphCyl, 1}},
+    {{kCnePln, 0}, {kNone, 0}, {kCylCne, 1}, {kCneCne, 0}, {kSphCne, 1}},
+    {{kSphPln, 0}, {kSphPln, 0}, {kSphCyl, 0}, {kSphCne, 0}, {kSphSph, 0}},
 };
 
 static int slot(int kind)
@@ -204,6 +204,12 @@ int nk_xss_ana(NK_XSS_3D_HEADER* xss3d, double tol, int* err)
         return nk_x_sph_cyl(xss3d, c.swap, err);
     case kSphSph:
         return nk_x_sph_sph(xss3d, err);
+    case kSphCne:
+        return nk_x_sph_cne(xss3d, c.swap, err);
+    case kCneCne:
+        return nk_x_cne_cne(xss3d, err);
+    case kCylCne:
+        return nk_x_cyl_cne(xss3d, c.swap, err);
     default:
         return 0;
     }

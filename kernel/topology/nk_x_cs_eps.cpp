@@ -343,6 +343,31 @@ int nk_bez_circ_roots(NK_SPLINE* bez, const double* C, const double* N, double R
 
 namespace {
 
+// (u, v) of P on a plane, cylinder, cone or sphere patch within tol by the
+// surface's closed-form inverse: 1, or 0 for another kind, a point off the
+// patch or a failed description.
+int closed_form_uv(NK_SURFACE* srf, const double* P, double tol, double* u, double* v)
+{
+    int e = 0, on = 0;
+    switch (nk_srf_ana_kind(srf)) {
+    case 1:
+        on = nk_pt_on_pln(srf, P, u, v, tol, &e);
+        break;
+    case 2:
+        on = nk_pt_on_cyl(srf, P, u, v, tol, &e);
+        break;
+    case 3:
+        on = nk_pt_on_cne(srf, P, u, v, tol, &e);
+        break;
+    case 4:
+        on = nk_pt_on_sph(srf, P, u, v, tol, &e);
+        break;
+    default:
+        return 0;
+    }
+    return on && !e;
+}
+
 // The record of the span point at t when it lies within eps of the surface:
 // 0, or 2 when the search or the record failed.
 int add_pt(NK_SPLINE* bez, NK_XCS_HEADER* h, double t)
@@ -355,7 +380,11 @@ int add_pt(NK_SPLINE* bez, NK_XCS_HEADER* h, double t)
     // The foot point within eps: a root of a cone taken as a cylinder lies
     // up to eps off the true cone, and is kept.
     const double tol = h->eps > KDIST ? h->eps : KDIST;
-    if (!nk_pt_srf_ep(h->srf, C, &u, &v, tol, nullptr, &e))
+    // Planes, cylinders, cones and spheres place the point by their
+    // closed-form inverse; the foot point search is the fallback (off the
+    // patch by a hair, or another kind).
+    if (!closed_form_uv(h->srf, C, tol, &u, &v) &&
+        !nk_pt_srf_ep(h->srf, C, &u, &v, tol, nullptr, &e))
         return e ? 2 : 0;
     NK_CSXD* r = nk_csxd_make(t, u, v, bez, h->srf, &e);
     if (e) {
@@ -703,7 +732,13 @@ int nk_xcs_bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag)
     if (e)
         *flag = 1;
     int f = 0;
-    if (nk_xcs_knot_lines(bez, &loc, &f))
+    // Where the span crosses a knot line it meets the surface there, so the
+    // roots above already hold those crossings (a root on a knot line is
+    // marked by its parameters). The knot isolines are intersected only for
+    // a span lying in the surface and for tori.
+    const int roots_suffice = (kind == 1 || kind == 21 || (kind >= 2 && kind <= 4)) && !e &&
+                              nc >= 0 && nx >= 0;
+    if (!roots_suffice && nk_xcs_knot_lines(bez, &loc, &f))
         *flag = 2;
     if (nk_xcs_bez_ends(bez, &loc, &f))
         *flag = 3;

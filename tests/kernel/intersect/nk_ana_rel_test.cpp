@@ -254,3 +254,19 @@ TEST(nk_pln_sph_rel, CircleClassesAndTouching)
     nk_free_srf(&S);
     nk_free_srf(&T);
 }
+
+// Coaxial cylinders whose radii differ by more than the caller's tolerance
+// but less than the contact width: nothing, and no division by the zero
+// axis distance.
+TEST(nk_cyl_cyl_rel, CoaxialWithinTheContactWidth)
+{
+    NK_SURFACE* A = Cyl({0, 0, 0}, {0, 0, 2}, 1);
+    NK_SURFACE* B = Cyl({0, 0, 0.5}, {0, 0, 3}, 1 + 5e-7);
+    double P[3] = {}, P2[3] = {}, R[3] = {}, S[3] = {}, S2[3] = {}, R2[3] = {}, T[3] = {}, m = 0;
+    EXPECT_EQ(nk_cyl_cyl_rel(A, B, &Ana(A)->cyl, &Ana(B)->cyl, 1e-7, P, P2, R, S, S2, R2, T, &m),
+              0);
+    for (double x : {P[0], P[1], P[2], P2[0], P2[1], P2[2]})
+        EXPECT_TRUE(std::isfinite(x));
+    nk_free_srf(&A);
+    nk_free_srf(&B);
+}

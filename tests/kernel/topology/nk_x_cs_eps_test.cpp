@@ -323,3 +323,59 @@ TEST(nk_x_cs_eps, ConeWithinEpsOfACylinderKeepsItsCrossings)
     nk_free((void**)&l);
     nk_free((void**)&cone);
 }
+
+// Crossings placed from the roots alone: a crossing on a knot line of the
+// surface carries the knot flag of that direction, and one between knot
+// lines carries none, as the knot isolines would have marked them.
+TEST(nk_x_cs_eps, KnotLineCrossingsMarkedFromTheRoots)
+{
+    NkStart();
+    const double A[3] = {0, 0, -1}, B[3] = {0, 0, 1};
+    int code = 0;
+    NK_SURFACE* cyl = nk_srf_cyl(A, B, 2.0, &code);
+    ASSERT_NE(cyl, nullptr);
+    auto knots = [&](int dir) {
+        std::vector<double> k;
+        for (const NK_SNODE* s = cyl->node0; s; s = dir ? s->vnext : s->unext) {
+            const NK_KNOT* cell = dir ? s->v : s->u;
+            if (!cell)
+                break;
+            if (k.empty() || *cell != k.back())
+                k.push_back(*cell);
+        }
+        return k;
+    };
+    const std::vector<double> ku = knots(0), kv = knots(1);
+    auto on_knot = [](const std::vector<double>& k, double x) {
+        for (double y : k)
+            if (std::fabs(x - y) <= 1e-10)
+                return 1;
+        return 0;
+    };
+    int flagged = 0, plain = 0;
+    // Lines through the axis at eight directions and at the height of the
+    // end circle (z = 1, a knot line across the rulings) and in between.
+    for (int a = 0; a < 8; ++a)
+        for (double z : {0.3, 1.0}) {
+            const double c = std::cos(a * M_PI / 4), s = std::sin(a * M_PI / 4);
+            NK_CURVE* l = Line(-3 * c, -3 * s, z, 3 * c, 3 * s, z, 0, 6);
+            int err = -1;
+            NK_XCS_HEADER h{};
+            std::vector<Rec> r = Xcs(l, cyl, 1e-6, &err, &h);
+            EXPECT_EQ(err, 0);
+            ASSERT_EQ(r.size(), 2u) << a << " " << z;
+            EXPECT_NEAR(r[0].t, 1.0, 1e-9);
+            EXPECT_NEAR(r[1].t, 5.0, 1e-9);
+            const NK_CSXD* p = h.csxd0;
+            for (int i = 0; i < 2; ++i, p = p->next) {
+                EXPECT_EQ(p->at_u_knot, on_knot(ku, p->uv[0])) << a << " " << z;
+                EXPECT_EQ(p->at_v_knot, on_knot(kv, p->uv[1])) << a << " " << z;
+                (p->at_u_knot || p->at_v_knot ? flagged : plain) += 1;
+            }
+            nk_free_csxd(&h.csxd0);
+            nk_free((void**)&l);
+        }
+    EXPECT_GT(flagged, 0);  // at least the end circle
+    EXPECT_GT(plain, 0);
+    nk_free((void**)&cyl);
+}
