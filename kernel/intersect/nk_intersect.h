@@ -1279,3 +1279,10 @@ int nk_cub_approx_inner(int count, const int* sizes, int mode322, const double* 
 // point, sets kv[2 .. p] from the block's legs at the junctions (kv[0],
 // kv[1] given) and scales kv to end at kv[0] + L.
 void nk_cub_knots_chord(double* pts, int total, int off, int dim, int p, double* kv, double L);
+
+// ---- nk_xss.cpp: the general passes shared by the intersection drivers ------------
+// Trees, subdivision, inner and side tracing, linking, fitting and the
+// rescue of boundary points on one work record into hdr: 1 when all ran,
+// 0 when a stage failed (*err) or found no overlapping patches.
+int nk_xss_passes(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, double tol, NK_MMBOX* box, int fit,
+                  int* tagc, int* err);
