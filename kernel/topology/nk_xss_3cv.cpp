@@ -470,6 +470,7 @@ void nk_x_srf_srf_eps(NK_XSS_HEADER* xss, int mode, int n, int* err)
     (void)n;
     int e = 0;
     int* ep = err ? err : &e;
+    *ep = 0;
     if (!xss || !xss->srfA || !xss->srfB)
         return;
     const NK_MMBOX* a = nk_ob_box(xss->srfA);

@@ -87,8 +87,15 @@ int CutShell(NK_SHELL** sh, size_t k, NK_SHELL** a, NK_SHELL** b)
                 continue;
             NK_TEDGE* owner = te->edge ? te : tw;
             NK_TEDGE* other = te->edge ? tw : te;
-            other->edge = nk_crv_copy(owner->edge, nullptr);
-            other->revedge = owner->revedge ? 0 : 1;
+            // The copy runs with the other tedge's pedge, on its domain.
+            NK_CURVE* e = nk_crv_copy(owner->edge, nullptr);
+            if (!owner->revedge)
+                nk_crv_rev(e);
+            double d[2];
+            nk_crv_domain(other->pedge, d);
+            nk_crv_reparam(e, d[0], d[1]);
+            other->edge = e;
+            other->revedge = 0;
             other->e_tol = owner->e_tol;
             te->twin = tw->twin = nullptr;
             ++cut;

@@ -9,27 +9,29 @@
 
 namespace {
 
-// The bilinear patch with corners P00, P10, P01, P11 over [0, 1]^2, boxed.
+// The bilinear patch with corners P00, P10, P01, P11 over [0, 1]^2, boxed,
+// of surface type stype.
 NK_SURFACE* Patch(const std::array<double, 3>& P00, const std::array<double, 3>& P10,
-                  const std::array<double, 3>& P01, const std::array<double, 3>& P11)
+                  const std::array<double, 3>& P01, const std::array<double, 3>& P11,
+                  int stype = 0)
 {
     std::vector<double> pts;
     for (const auto* P : {&P00, &P10, &P01, &P11})
         pts.insert(pts.end(), P->begin(), P->end());
-    NK_SURFACE* s = MakeSurface(3, 0, 1, 1, 0, {0, 1}, {0, 1}, pts);
+    NK_SURFACE* s = MakeSurface(3, stype, 1, 1, 0, {0, 1}, {0, 1}, pts);
     nk_set_sbox(s);
     return s;
 }
 
-struct Run {
+struct XssRun {
     NK_XSS_HEADER* hdr = nullptr;
     int err = -1;
-    Run(NK_SURFACE* a, NK_SURFACE* b, double eps)
+    XssRun(NK_SURFACE* a, NK_SURFACE* b, double eps)
     {
         hdr = nk_bld_xss_header(a, b, eps, eps, nullptr, nullptr, nullptr);
         nk_x_srf_srf_eps(hdr, 0, 1, &err);
     }
-    ~Run() { nk_free((void**)&hdr); }
+    ~XssRun() { nk_free((void**)&hdr); }
     std::vector<NK_XSS_CSEG*> segs() const
     {
         std::vector<NK_XSS_CSEG*> v;
@@ -87,7 +89,7 @@ TEST(nk_xss_3cv, BoxesApartGiveNothing)
     NK_SURFACE* a = Patch({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0});
     NK_SURFACE* b = Patch({1.02, 0, -1}, {1.02, 1, -1}, {1.02, 0, 1}, {1.02, 1, 1});
     {
-        Run r(a, b, 0.01);
+        XssRun r(a, b, 0.01);
         EXPECT_EQ(r.err, 0);
         EXPECT_EQ(r.hdr->cseg0, nullptr);
         EXPECT_EQ(r.hdr->pseg0, nullptr);
@@ -101,10 +103,11 @@ TEST(nk_xss_3cv, CrossingPlanesGiveOneSegment)
 {
     NkStart();
     // z = 0 over [0, 2]^2 against x = 1 over y in [0, 2], z in [-1, 1].
-    NK_SURFACE* a = Patch({0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0});
-    NK_SURFACE* b = Patch({1, 0, -1}, {1, 2, -1}, {1, 0, 1}, {1, 2, 1});
+    NK_SURFACE* a = Patch({0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 2, 0}, 1);
+    NK_SURFACE* b = Patch({1, 0, -1}, {1, 2, -1}, {1, 0, 1}, {1, 2, 1}, 1);
+    ASSERT_EQ(nk_srf_ana_kind(a), 1);
     {
-        Run r(a, b, 0.01);
+        XssRun r(a, b, 0.01);
         EXPECT_EQ(r.err, 0);
         const auto segs = r.segs();
         ASSERT_EQ(segs.size(), 1u);
@@ -138,7 +141,7 @@ TEST(nk_xss_3cv, PlanesMeetingAlongASide)
     NK_SURFACE* a = Patch({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0});
     NK_SURFACE* b = Patch({1, 0, 0}, {2, 0, 0}, {1, 1, 0}, {2, 1, 0});
     {
-        Run r(a, b, 0.01);
+        XssRun r(a, b, 0.01);
         EXPECT_EQ(r.err, 0);
         const auto segs = r.segs();
         ASSERT_EQ(segs.size(), 1u);
@@ -170,7 +173,7 @@ TEST(nk_xss_3cv, CornersMeetingGiveOneReferencePoint)
     NK_SURFACE* a = Patch({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0});
     NK_SURFACE* b = Patch({1, 1, h}, {2, 1, 1 + h}, {1, 2, 1 + h}, {2, 2, 2 + h});
     {
-        Run r(a, b, 0.01);
+        XssRun r(a, b, 0.01);
         ASSERT_EQ(r.refpts(), 1);
         const NK_XSS_REFPT* p = r.hdr->refpt0;
         EXPECT_NEAR(p->dist, h, 1e-9);
