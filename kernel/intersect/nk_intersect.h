@@ -1550,3 +1550,10 @@ int nk_xss_pln_seeds(NK_SURFACE* patchA, NK_SURFACE* patchB, double* uA, double*
 int nk_xss_cnorm_possible(NK_XSS_PATCH* cacheA, NK_XSS_PATCH* cacheB, int* err);
 void nk_xss_inner_pair(NK_XSS_CELL* cells, NK_XSS_SPAIR* spair, NK_XSS_WORK* work,
                        NK_XSS_HEADER* hdr, double eps, int* err);
+
+// ---- nk_xss.cpp: the general passes shared by the intersection drivers ------------
+// Trees, subdivision, inner and side tracing, linking, fitting and the
+// rescue of boundary points on one work record into hdr: 1 when all ran,
+// 0 when a stage failed (*err) or found no overlapping patches.
+int nk_xss_passes(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, double tol, NK_MMBOX* box, int fit,
+                  int* tagc, int* err);

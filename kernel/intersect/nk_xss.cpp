@@ -286,6 +286,32 @@ void nk_xss_work_init(NK_XSS_3D_HEADER* xss3d, double tol, NK_XSS_WORK* work,
     hdr->ftol = xss3d->ftol;
 }
 
+int nk_xss_passes(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, double tol, NK_MMBOX* box, int fit,
+                  int* tagc, int* err)
+{
+    nk_xss_trees(work->srfA, work->srfB, box, tol, &work->treeA, &work->treeB, err);
+    if (*err || !work->treeA || !work->treeB)
+        return 0;
+    nk_xss_subdiv(work, tol, err);
+    if (*err)
+        return 0;
+    nk_free_xss_chain(&work->cands);
+    nk_xss_trace_inner(work, hdr, tol, tagc, err);
+    if (*err)
+        return 0;
+    nk_xss_trace_bnd(work, tol, tagc, err);
+    if (*err)
+        return 0;
+    nk_xss_link(work, hdr, tol, tagc, err);
+    if (*err)
+        return 0;
+    nk_xss_fit_branches(work, hdr, tagc, fit, err);
+    if (*err)
+        return 0;
+    nk_xss_bnd_pts(hdr, work);
+    return 1;
+}
+
 void nk_xss_general(NK_XSS_3D_HEADER* xss3d, double tol, NK_MMBOX* box, int fit, int* err)
 {
     if (!xss3d || !err)
@@ -293,33 +319,10 @@ void nk_xss_general(NK_XSS_3D_HEADER* xss3d, double tol, NK_MMBOX* box, int fit,
     NK_XSS_WORK work;
     NK_XSS_HEADER hdr;
     nk_xss_work_init(xss3d, tol, &work, &hdr);
-    // Every exit below frees the work record and the result header.
-    do {
-        if (!nk_xss_box_test(work.srfA, work.srfB, tol))
-            break;
-        nk_xss_trees(work.srfA, work.srfB, box, tol, &work.treeA, &work.treeB, err);
-        if (*err || !work.treeA || !work.treeB)
-            break;
-        nk_xss_subdiv(&work, tol, err);
-        if (*err)
-            break;
-        nk_free_xss_chain(&work.cands);
-        int tagc = 1;
-        nk_xss_trace_inner(&work, &hdr, tol, &tagc, err);
-        if (*err)
-            break;
-        nk_xss_trace_bnd(&work, tol, &tagc, err);
-        if (*err)
-            break;
-        nk_xss_link(&work, &hdr, tol, &tagc, err);
-        if (*err)
-            break;
-        nk_xss_fit_branches(&work, &hdr, &tagc, fit, err);
-        if (*err)
-            break;
-        nk_xss_bnd_pts(&hdr, &work);
+    int tagc = 1;
+    if (nk_xss_box_test(work.srfA, work.srfB, tol) &&
+        nk_xss_passes(&work, &hdr, tol, box, fit, &tagc, err))
         nk_xss_results(xss3d, &hdr, 1);
-    } while (false);
     nk_xss_free_work(&work);
     nk_xss_free_segs(&hdr);
 }

@@ -443,8 +443,6 @@ NK_TEDL* nk_ff_crv_tedls(NK_FACE* fA, NK_FACE* fB, NK_CURVE* crv3d, NK_CURVE* pc
                          double tol, NK_TEDL** ringA, NK_TEDL** ringB, int* err);
 // The ring on face A of the pieces of B's boundary edges lying on A.
 NK_TEDL* nk_ff_edge_overlaps(NK_FACE* fA, NK_FACE* fB, double tol, int* flag);
-// Surface-surface intersection into the header's segment rings.
-void nk_x_srf_srf_eps(NK_XSS_HEADER* hdr, int mode, int fit, int* err);
 // Slices one face along the tedge pieces: new faces join its ring (*nnew),
 // *nslit pieces left as slits; *err non-zero (HR_CANCEL on a stop).
 void nk_face_cut_tedls(NK_FACE* face, double tol, NK_TEDL* tedls, int* nnew, int* nslit, int* err);
@@ -558,10 +556,6 @@ void nk_tri_fill_values(double* values, int n, int k);
 NK_MESHEDGE* nk_tri_diagonal(NK_MESHVERTEX* a, NK_MESHVERTEX* b, NK_MESHVERTEX* c,
                              NK_MESHVERTEX* d);
 
-// zk_pending.cpp (not built yet): shell B sewn onto shell A along their
-// coincident open edges: the number of tedge pairs made (0 none).
-int nk_sh_sew(NK_SHELL* shA, NK_SHELL* shB, double tol, int* err);
-
 // ---- nk_x_te_fac.cpp: trimmed edge against a face -----------------------------
 struct NK_TEFXD; struct NK_XSS_SEG;
 // How faceX and faceE lie against each other at a common point (uvX, uvE;
@@ -595,3 +589,76 @@ int nk_crv_end_class(double t, NK_CURVE* crv);
 int nk_te_end_class(double t, NK_TEDGE* te);
 // Points at a vertex of both lists' objects snapped onto their tedges' ends.
 void nk_tefx_share_ends(NK_TEFXL* listA, NK_TEFXL* listB);
+
+// ---- nk_bnd_misc.cpp: loop records kept for reuse, spans, the domain loop ---------
+// A loop record for the tedge ring te0: the free list's first record taken
+// out of it (btype, owner and box as they were), else a new one with btype
+// -1; the tedges' owners are not set.
+NK_BOUNDARY* nk_bnd_reuse(NK_TEDGE* te0, NK_BOUNDARY** freelist);
+// bnd taken out of its ring and appended to *ring (an empty ring becomes
+// bnd alone); nothing for NULL.
+void nk_bnd_move(NK_BOUNDARY* bnd, NK_BOUNDARY** ring);
+// bnd taken out of the ring from head, its te0 cleared, appended to the
+// free list: the ring's head afterwards (NULL when bnd was alone); head
+// unchanged when bnd is not in that ring.
+NK_BOUNDARY* nk_bnd_remove(NK_BOUNDARY* bnd, NK_BOUNDARY* head, NK_BOUNDARY** freelist);
+// Frees every record of the ring without its tedges; clears the pointer.
+void nk_free_bnd_recs(NK_BOUNDARY** ring);
+// Spans of non-zero length over all pedge splines of the loop.
+int nk_bnd_nspans(NK_BOUNDARY* bnd);
+// Whether the loop is its face's surface domain rectangle: 1 counter-
+// clockwise, -1 clockwise, 2 or -2 with some pedge tolerance non-zero, 0 not.
+int nk_bnd_is_domain(NK_BOUNDARY* bnd);
+
+// ---- nk_face_misc.cpp: open faces first, sewing two shells -------------------------
+// The faces with an open tedge moved to the front of the ring (face0 the
+// first, *last the last of them): their number; 0 (both NULL) when none.
+int nk_sh_unpaired_first(NK_SHELL* sh, NK_FACE** first, NK_FACE** last);
+// Shell B sewn onto shell A along their coincident open edges (tol at
+// least the distance tolerance): the number of tedge pairs made; with a
+// positive count B's faces join A's ring and B is left without faces; 0
+// and nothing changed otherwise. *err 0.
+int nk_sh_sew(NK_SHELL* shA, NK_SHELL* shB, double tol, int* err);
+
+// ---- nk_xss_3cv.cpp: one surface-surface intersection into a header ---------------
+struct NK_XSS_OVL; struct NK_XSS_PT; struct NK_XSS_CSEG;
+// Runs the intersection of xss's surfaces within xss->eps into its rings:
+// nothing when the boxes are farther apart than eps; boundary pieces lying
+// on the other surface as curve segments (then nothing else); otherwise
+// analytic pairs in closed form and the rest through the general passes.
+// mode and n are not read (callers pass 0 and 1). *err set by a failing
+// stage; what was made before stays in the header.
+void nk_x_srf_srf_eps(NK_XSS_HEADER* xss, int mode, int n, int* err);
+// The boundary stage: pieces of one surface's sides that coincide with the
+// other's sides or (mode 0) lie on it tangentially become boundary segments;
+// piece ends of A meeting piece ends of B where no segment ends become
+// reference points (one per place). 0; *err from the projections.
+int nk_xss_bnd_segs(NK_XSS_HEADER* xss, int mode, int* err);
+// Both surfaces' four sides in 3-D and in parameters (pieces split where
+// the other's boundary meets them) and the ring of coinciding pieces; the
+// curves belong to the caller. *ptype 1 when the surfaces run the same way.
+NK_XSS_OVL* nk_xss_bnd_setup(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_CURVE** A3d,
+                             NK_CURVE** Apar, NK_CURVE** B3d, NK_CURVE** Bpar, double eps,
+                             int* ptype, int* err);
+// 1 when P lies within eps of a piece end of B's sides (sides whose box is
+// farther skipped): PB that end, uvB its parameters; else 0.
+int nk_xss_corner_match(const double* P, double eps, NK_CURVE** B3d, NK_CURVE** Bpar,
+                        double* PB, double* uvB);
+// 1 when the parameter curve pcrv on X lies on Y within eps with parallel
+// normals (within 1.5 angle tolerances) at n samples (n <= 0: 1).
+int nk_xss_pcrv_tangent(NK_SURFACE* X, NK_SURFACE* Y, double eps, NK_CURVE* crv,
+                        NK_CURVE* pcrv, int n);
+// Side codes of a boundary point on X (side 0..3, -1 none) against Y: +-10
+// (sign: the normals agree) on the side of Y's material, else 0.
+void nk_xss_side_codes(NK_SURFACE* X, NK_SURFACE* Y, int side, const double* uvX,
+                       const double* uvY, const double* T, int* lhs, int* rhs);
+// A point record (ring of one) at the start (end 0) or end (1) of the three
+// curves; codes (may be NULL) receives lhsA, rhsA, lhsB, rhsB there.
+NK_XSS_PT* nk_xss_bld_pt(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_CURVE* c, NK_CURVE* a,
+                         NK_CURVE* b, int sideA, int sideB, int end, int V_id, int* codes);
+// The vertex number of a parameter segment's end within eps of P, else 0.
+int nk_xss_pseg_end_id(const double* P, double eps, NK_XSS_HEADER* xss);
+// One boundary segment as a parameter segment and a curve segment taking
+// over c, a, b (freed on failure): the curve segment, or NULL.
+NK_XSS_CSEG* nk_xss_add_bnd_seg(NK_XSS_HEADER* xss, NK_CURVE* c, NK_CURVE* a, NK_CURVE* b,
+                                int sideA, int sideB, int* vcount, int ptype);

@@ -13,15 +13,6 @@
 
 // ---- routines of other issues used by iso-curves and surface structure ----
 
-int nk_sh_sew(NK_SHELL* shA, NK_SHELL* shB, double tol, int* err)
-{
-    (void)shA, (void)shB, (void)tol;
-    if (err)
-        *err = 0;
-    ZK_PENDING("nk_sh_sew");
-    return 0;
-}
-
 int nk_x_face_face_eps(NK_XFF_HEADER* xff, int* err)
 {
     (void)xff;
@@ -82,14 +73,6 @@ NK_TEDL* nk_ff_edge_overlaps(NK_FACE* fA, NK_FACE* fB, double tol, int* flag)
         *flag = 1;
     ZK_PENDING("nk_ff_edge_overlaps");
     return nullptr;
-}
-
-void nk_x_srf_srf_eps(NK_XSS_HEADER* hdr, int mode, int fit, int* err)
-{
-    (void)hdr, (void)mode, (void)fit;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_x_srf_srf_eps");
 }
 
 void nk_face_cut_tedls(NK_FACE* face, double tol, NK_TEDL* tedls, int* nnew, int* nslit, int* err)
