@@ -764,3 +764,7 @@ NK_DBRK* nk_dbrk_new(NK_DBRK** head, NK_DBRK* next, NK_DBRK* prev, NK_SPLINE* bs
                      int after, NK_NODE* node, double t);
 void nk_dbrk_drop_last(NK_DBRK** head, NK_DBRK** last);  // of an open chain
 void nk_dbrk_free(NK_DBRK** head);                       // the whole ring
+// zk_pending.cpp (not built yet): the branches leaving the point where pole
+// side sideA of srfA meets pole side sideB of srfB (kind 2 records); NULL
+// with *err set.
+NK_XSS_SEG* nk_xss_pole2_segs(NK_SURFACE* srfA, int sideA, NK_SURFACE* srfB, int sideB, int* err);

@@ -22,18 +22,6 @@ static void pending(const char* name, int* err)
         *err = 1;
 }
 
-void nk_xss_trace_inner(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, double tol, int* tagc, int* err)
-{
-    (void)work, (void)hdr, (void)tol, (void)tagc;
-    pending("nk_xss_trace_inner", err);
-}
-
-void nk_xss_trace_bnd(NK_XSS_WORK* work, double tol, int* tagc, int* err)
-{
-    (void)work, (void)tol, (void)tagc;
-    pending("nk_xss_trace_bnd", err);
-}
-
 void nk_xss_link(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, double tol, int* tagc, int* err)
 {
     (void)work, (void)hdr, (void)tol, (void)tagc;

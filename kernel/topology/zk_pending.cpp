@@ -184,3 +184,14 @@ int nk_zero_set_eps(NK_XSS_HEADER* xss, NK_ZERO_FN fn, void* data, int mode, int
     ZK_PENDING("nk_zero_set_eps");
     return 1;
 }
+
+// ---- branches at two meeting poles -------------------------------------------------
+
+NK_XSS_SEG* nk_xss_pole2_segs(NK_SURFACE* srfA, int sideA, NK_SURFACE* srfB, int sideB, int* err)
+{
+    (void)srfA, (void)sideA, (void)srfB, (void)sideB;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_xss_pole2_segs");
+    return nullptr;
+}

@@ -6,32 +6,13 @@
 #include <cmath>
 
 #include "kernel/nk.h"
-#include "tests/kernel/nk_srf_ana_fixture.h"
+#include "tests/kernel/nk_xss_fixture.h"
 
 namespace {
 
-const double w = std::sqrt(0.5);
-
-// A sphere of radius 1 about (cx, 0, cz), its control points moved after
-// the revolution.
 NK_SURFACE* Sphere(double cx, double cz)
 {
-    NK_SURFACE* s = Revolve(4, {0, -1, 1, 1, -1, w, 1, 0, 1, 1, 1, w, 0, 1, 1}, 2,
-                            {0, 0, 1, 1, 2, 2}, false);
-    for (int j = 0; j < s->mv + s->nv; ++j)
-        for (int i = 0; i < s->mu + s->nu; ++i) {
-            NK_SNODE* nd = nk_srf_snode_at(s, i, j);
-            nd->Pw[0] += cx;
-            nd->Pw[2] += cz;
-        }
-    nk_set_sbox(s);
-    return s;
-}
-
-NK_SURFACE* Floor(bool up)
-{
-    const double P00[3] = {-3, -3, 0}, P10[3] = {3, -3, 0}, P01[3] = {-3, 3, 0}, P11[3] = {3, 3, 0};
-    return up ? Bilinear(1, P00, P10, P01, P11) : Bilinear(1, P00, P01, P10, P11);
+    return SphereAt(cx, cz);
 }
 
 struct Cells {
