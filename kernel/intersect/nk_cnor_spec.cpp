@@ -6,6 +6,7 @@
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
+#include "kernel/topology/nk_topology.h"
 #include "src/zk_print.h"
 
 #include <cmath>
@@ -42,11 +43,14 @@ bool unit_of(const double* v, double* d)
     return true;
 }
 
-// The four pairs (X + sx rx d, Y + sy ry d), the first sign changing first.
-void four(CAND* L, const double* X, double rx, const double* Y, double ry, const double* d)
+// The four pairs (X + sx rx d, Y + sy ry d), the first sign changing first
+// (or last, first_last).
+void four(CAND* L, const double* X, double rx, const double* Y, double ry, const double* d,
+          bool first_last = false)
 {
-    const double sg[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
-    for (const auto& s : sg) {
+    static const double fst[4][2] = {{1, 1}, {-1, 1}, {1, -1}, {-1, -1}};
+    static const double lst[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
+    for (const auto& s : first_last ? lst : fst) {
         double P[3], Q[3];
         along(X, s[0] * rx, d, P);
         along(Y, s[1] * ry, d, Q);
@@ -122,13 +126,7 @@ static void cyl_cyl(const NK_SRF_CYL& Y1, const NK_SRF_CYL& Y2, CAND* L)
     nk_v_cross(Y1.A, Y2.A, x);
     if (!nk_v_unit_tol(x, d, 3, 0.0))
         return;
-    const double sg[4][2] = {{1, 1}, {1, -1}, {-1, 1}, {-1, -1}};
-    for (const auto& s : sg) {
-        double P[3], Q[3];
-        along(F1, s[0] * Y1.r, d, P);
-        along(F2, s[1] * Y2.r, d, Q);
-        L->add(P, Q);
-    }
+    four(L, F1, Y1.r, F2, Y2.r, d, true);
 }
 
 static void tor_pln(const NK_SRF_TOR& T, const NK_SRF_PLN& E, CAND* L)
@@ -211,6 +209,198 @@ static void sph_cne(const NK_SRF_SPH& S, const NK_SRF_CNE& K, CAND* L)
     }
 }
 
+// Polynomials in c = cos t with a part times sin t: p0(c) + p1(c) sin t,
+// coefficients by ascending power, sin^2 reduced to 1 - c^2.
+struct TRIG {
+    double p0[9] = {}, p1[9] = {};
+};
+
+static TRIG trig_lin(double k, double kc, double ks)  // k + kc c + ks sin t
+{
+    TRIG r;
+    r.p0[0] = k;
+    r.p0[1] = kc;
+    r.p1[0] = ks;
+    return r;
+}
+
+static TRIG trig_mul(const TRIG& a, const TRIG& b)
+{
+    TRIG r;
+    for (int i = 0; i < 9; ++i)
+        for (int j = 0; i + j < 9; ++j) {
+            r.p0[i + j] += a.p0[i] * b.p0[j];
+            r.p1[i + j] += a.p0[i] * b.p1[j] + a.p1[i] * b.p0[j];
+            const double q = a.p1[i] * b.p1[j];  // times 1 - c^2
+            r.p0[i + j] += q;
+            if (i + j + 2 < 9)
+                r.p0[i + j + 2] -= q;
+        }
+    return r;
+}
+
+static TRIG trig_sub(const TRIG& a, const TRIG& b)
+{
+    TRIG r;
+    for (int i = 0; i < 9; ++i) {
+        r.p0[i] = a.p0[i] - b.p0[i];
+        r.p1[i] = a.p1[i] - b.p1[i];
+    }
+    return r;
+}
+
+// The angles where t.p0 + t.p1 sin = 0, at most 32.
+static int trig_roots(const TRIG& t, double* angles)
+{
+    int n0 = 8, n1 = 8;
+    while (n0 > 0 && t.p0[n0] == 0.0)
+        --n0;
+    while (n1 > 0 && t.p1[n1] == 0.0)
+        --n1;
+    return nk_trig_poly_roots(t.p0, n0, t.p1, n1, angles);
+}
+
+int nk_cnor_circ_line(const double* p, const double* q, double R, const double* r0,
+                      const double* s, double* X, double* F)
+{
+    double z[3], e1[3], e2[3], d[3];
+    nk_v_frame(q, z, e1, e2);
+    nk_v_sub(r0, p, d, 3);
+    const double sA = nk_v_dot(e1, s, 3), sB = nk_v_dot(e2, s, 3), m = nk_v_dot(d, s, 3);
+    const double dA = nk_v_dot(e1, d, 3), dB = nk_v_dot(e2, d, 3);
+    const double a[3] = {R * sA * sB, m * sB - dB, -2 * R * sA * sB};
+    const double b[2] = {dA - m * sA, R * (sA * sA - sB * sB)};
+    double t[32];
+    const int nt = nk_trig_poly_roots(a, 2, b, 1, t);
+    int n = 0;
+    for (int i = 0; i < nt && n < 20; ++i) {
+        const double c = std::cos(t[i]), sn = std::sin(t[i]);
+        double Xi[3], Fi[3], T[3], g[3];
+        for (int k = 0; k < 3; ++k) {
+            Xi[k] = p[k] + R * (c * e1[k] + sn * e2[k]);
+            T[k] = R * (-sn * e1[k] + c * e2[k]);
+        }
+        along(r0, R * (c * sA + sn * sB) - m, s, Fi);
+        nk_v_sub(Xi, Fi, g, 3);
+        if (std::fabs(nk_v_dot(g, T, 3)) < 1e-7 && std::fabs(nk_v_dot(g, s, 3)) < 1e-7) {
+            nk_v_copy(Xi, X + 3 * n, 3);
+            nk_v_copy(Fi, F + 3 * n, 3);
+            ++n;
+        }
+    }
+    return n;
+}
+
+int nk_cnor_circ_circ(const double* p, const double* q, double a, const double* r0,
+                      const double* s, double b, double* Q1, double* Q2, int* err)
+{
+    (void)err;
+    double n[3], e1[3], e2[3], x[3];
+    nk_v_cross(q, s, x);
+    if (nk_v_len(x, 3) > 1e-7) {
+        nk_v_copy(x, n, 3);
+        nk_v_unit(n, 3);
+        nk_v_cross(q, n, e1);
+        nk_v_unit(e1, 3);
+        nk_v_cross(s, n, e2);
+        nk_v_unit(e2, 3);
+    } else {
+        double z[3], y[3];
+        nk_v_frame(q, z, n, y);
+        nk_v_copy(y, e1, 3);
+        nk_v_copy(e1, e2, 3);
+    }
+    double d[3];
+    nk_v_sub(r0, p, d, 3);
+    const double dn = nk_v_dot(n, d, 3), d1 = nk_v_dot(e1, d, 3), d2 = nk_v_dot(e2, d, 3);
+    const double k = nk_v_dot(e1, e2, 3);
+    // (d.T2)^2 (Qc^2 + Pc^2) = a^2 (Qc n.T2 + Pc e1.T2)^2 with T2 = b (-sin n + cos e2).
+    const TRIG dT = trig_lin(0, b * d2, -b * dn);
+    const TRIG Qc = trig_lin(dn, b, 0), Pc = trig_lin(d1, 0, b * k);
+    const TRIG nT = trig_lin(0, 0, -b), eT = trig_lin(0, b * k, 0);
+    TRIG rho = trig_mul(Qc, Qc);
+    const TRIG pp = trig_mul(Pc, Pc);
+    for (int i = 0; i < 9; ++i) {
+        rho.p0[i] += pp.p0[i];
+        rho.p1[i] += pp.p1[i];
+    }
+    TRIG rhs = trig_mul(Qc, nT);
+    const TRIG r2 = trig_mul(Pc, eT);
+    for (int i = 0; i < 9; ++i) {
+        rhs.p0[i] += r2.p0[i];
+        rhs.p1[i] += r2.p1[i];
+    }
+    TRIG eq = trig_sub(trig_mul(trig_mul(dT, dT), rho), trig_mul(trig_mul(rhs, rhs), trig_lin(a * a, 0, 0)));
+    double t[32];
+    const int nt = trig_roots(eq, t);
+    int cnt = 0;
+    for (int pass = 0; pass < 4; ++pass)
+        for (int i = 0; i < nt; ++i) {
+            const double c = std::cos(t[i]), sn = std::sin(t[i]);
+            const double qc = dn + b * c, pc = d1 + b * k * sn;
+            if ((pass == 1 && !(std::fabs(pc) > 1e-7)) || (pass == 2 && !(std::fabs(qc) > 1e-7)))
+                continue;
+            const double xx = pass < 2 ? qc : -qc, yy = pass % 2 ? -pc : pc;
+            const double l = std::sqrt(xx * xx + yy * yy);
+            if (!(l > 0.0))
+                continue;
+            double A1[3], T1[3], A2[3], T2[3], g[3];
+            for (int j = 0; j < 3; ++j) {
+                A1[j] = p[j] + a * (xx * n[j] + yy * e1[j]) / l;
+                T1[j] = a * (-yy * n[j] + xx * e1[j]) / l;
+                A2[j] = r0[j] + b * (c * n[j] + sn * e2[j]);
+                T2[j] = b * (-sn * n[j] + c * e2[j]);
+            }
+            nk_v_sub(A1, A2, g, 3);
+            if (!(std::fabs(nk_v_dot(g, T1, 3)) < 1e-7 && std::fabs(nk_v_dot(g, T2, 3)) < 1e-7))
+                continue;
+            // The result arrays hold 20 pairs: further candidates are dropped.
+            if (cnt >= 20)
+                return cnt;
+            nk_v_copy(A1, Q1 + 3 * cnt, 3);
+            nk_v_copy(A2, Q2 + 3 * cnt, 3);
+            ++cnt;
+        }
+    return cnt;
+}
+
+static void tor_cyl(const NK_SRF_TOR& T, const NK_SRF_CYL& Y, CAND* L)
+{
+    double X[60], F[60];
+    const int n = nk_cnor_circ_line(T.C, T.A, T.R, Y.C0, Y.A, X, F);
+    for (int i = 0; i < n; ++i) {
+        double v[3], u[3];
+        nk_v_sub(X + 3 * i, F + 3 * i, v, 3);
+        if (!unit_of(v, u)) {
+            nk_v_sub(X + 3 * i, T.C, v, 3);
+            if (!unit_of(v, u))
+                continue;
+        }
+        four(L, X + 3 * i, T.r, F + 3 * i, Y.r, u, true);
+    }
+}
+
+static void tor_tor(const NK_SRF_TOR& T1, const NK_SRF_TOR& T2, CAND* L, int* err)
+{
+    double Q1[60], Q2[60];
+    const int n = nk_cnor_circ_circ(T1.C, T1.A, T1.R, T2.C, T2.A, T2.R, Q1, Q2, err);
+    for (int i = 0; i < n && !*err; ++i) {
+        double v[3], u[3];
+        nk_v_sub(Q1 + 3 * i, Q2 + 3 * i, v, 3);
+        if (!unit_of(v, u)) {
+            double a[3], b[3], x[3], y[3];
+            nk_v_sub(T1.C, Q1 + 3 * i, a, 3);
+            nk_v_cross(a, T1.A, x);
+            nk_v_sub(T2.C, Q2 + 3 * i, b, 3);
+            nk_v_cross(b, T2.A, y);
+            nk_v_cross(x, y, v);
+            if (!unit_of(v, u))
+                continue;
+        }
+        four(L, Q1 + 3 * i, T1.r, Q2 + 3 * i, T2.r, u, true);
+    }
+}
+
 // The pairs whose closed forms are not built yet: no candidates, reported.
 static void pending_pair(const char* name, int* err)
 {
@@ -258,9 +448,9 @@ void nk_cnor_spec(NK_XSS_WORK* work, int* tagc, int* err)
         return false;
     };
     if (pick(5, 5))
-        pending_pair("nk_cnor_tor_tor", err);
+        tor_tor(a->tor, b->tor, &L, err);
     else if (pick(5, 2))
-        pending_pair("nk_cnor_tor_cyl", err);
+        tor_cyl(a->tor, b->cyl, &L);
     else if (pick(5, 3))
         pending_pair("nk_cnor_tor_cne", err);
     else if (pick(5, 4))

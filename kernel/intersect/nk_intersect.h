@@ -1537,23 +1537,148 @@ int nk_xss_pseg_meets(const NK_XSS_PSEG* c1, const NK_XSS_PSEG* c2);
 void nk_ring_unlink1(void* item, void* ring);
 void nk_ring_add1(void* item, void* ring);
 
-// ---- routines of the tracing passes the linking stage calls -------------------
-// (placeholders in zk_pending.cpp until they land)
-int nk_xss_pt_to_spair(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_SURFACE* patchA,
-                       NK_SURFACE* patchB, NK_XSS_PT* pt, NK_XSS_SPAIR* spair, double tol,
-                       int* err);
-int nk_xss_cell_where(NK_XSS_CELL* cell, NK_SNODE* nodeA, NK_SNODE* nodeB);
-int nk_xss_cnorm_pt(NK_SURFACE* patchA, NK_SURFACE* patchB, const double* uvA,
-                    const double* uvB, NK_XSS_CELL** cells, int* tagc);
-int nk_xss_pln_seeds(NK_SURFACE* patchA, NK_SURFACE* patchB, double* uA, double* vA, double* uB,
-                     double* vB, int* err);
-int nk_xss_cnorm_possible(NK_XSS_PATCH* cacheA, NK_XSS_PATCH* cacheB, int* err);
-void nk_xss_inner_pair(NK_XSS_CELL* cells, NK_XSS_SPAIR* spair, NK_XSS_WORK* work,
-                       NK_XSS_HEADER* hdr, double eps, int* err);
-
 // ---- nk_xss.cpp: the general passes shared by the intersection drivers ------------
 // Trees, subdivision, inner and side tracing, linking, fitting and the
 // rescue of boundary points on one work record into hdr: 1 when all ran,
 // 0 when a stage failed (*err) or found no overlapping patches.
 int nk_xss_passes(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, double tol, NK_MMBOX* box, int fit,
                   int* tagc, int* err);
+
+// ---- nk_xss_trace.cpp: span utilities and the boundary tracing pass ----------------
+// The first span along domain side `side` (0..3) of srf; the walk goes on
+// with nk_snode_next_knot in u for sides 0 and 2, in v for 1 and 3.
+NK_SNODE* nk_xss_dom_side_first(NK_SURFACE* srf, int side);
+// Midpoint of side `side` and corner `corner` of a span (numbering of the
+// tracing passes).
+void nk_snode_side_mid(const NK_SNODE* snode, int side, double* u, double* v);
+void nk_snode_corner_uv(const NK_SNODE* snode, int corner, double* u, double* v);
+// Corner (0..3) or side (0..3) of the span at which (u, v) lies within
+// 10 x 2^-52; -1 for the answer not given (both -1 inside).
+void nk_snode_pt_where(const NK_SNODE* snode, double u, double v, int* corner, int* side);
+// The spans meeting at the point (spans[0], us[0], vs[0]) given, across
+// closed seams, each with the point's parameters in it: 1 .. 4.
+int nk_snode_nbrs(NK_SURFACE* srf, NK_SNODE** spans, double* us, double* vs);
+// A boundary segment at the end of spair's ring (NULL for no pair or no
+// memory); dist and the pole flags are computed.
+NK_XSS_BSEG* nk_xss_bseg_add(NK_XSS_WORK* work, int tag, const double* PA, const double* PB,
+                             const double* uvA, const double* uvB, int cornerA, int sideA,
+                             int cornerB, int sideB, int kind, NK_XSS_SPAIR* spair);
+// A special point recorded in every span pair it touches: at poles of both
+// surfaces, of one, or around the point on both.
+void nk_xss_bsegs_poles(NK_XSS_WORK* work, const double* PA, const double* PB, const int* polesA,
+                        const int* polesB, int tag);
+void nk_xss_bsegs_pole_a(NK_XSS_WORK* work, const double* PA, const double* PB, NK_SNODE* snodeB,
+                         const double* uvB, const int* polesA, int kind, int tag);
+void nk_xss_bsegs_pole_b(NK_XSS_WORK* work, const double* PA, const double* PB, NK_SNODE* snodeA,
+                         const double* uvA, const int* polesB, int kind, int tag);
+void nk_xss_bsegs_spans(NK_XSS_WORK* work, const double* PA, const double* PB, NK_SNODE* snodeA,
+                        NK_SNODE* snodeB, const double* uvA, const double* uvB, int kind, int tag);
+void nk_xss_bnd_segs(NK_XSS_WORK* work, const NK_XSS_XREF* xref, int tag);
+// The side crossings of class `kind` on one side of a leaf pair not yet
+// known as segments or contacts: each under a new tag.
+void nk_xss_bnd_kind_side(NK_XSS_WORK* work, int* tagc, int onA, int side, int kind,
+                          NK_XSS_SPAIR* spair, NK_XSS_TNODE* leaf, NK_XSS_PAIR* tpair);
+void nk_xss_bnd_kinds_a(NK_XSS_WORK* work, int* tagc);
+void nk_xss_bnd_kinds_b(NK_XSS_WORK* work, int* tagc);
+// Points of one side crossing: at a recorded special point loose start
+// points (or codes promoted), else one point per span pair beside the side.
+void nk_xss_bnd_start(NK_XSS_WORK* work, NK_XSS_SPAIR* spair, const NK_XSS_XREF* xref, int* tagc,
+                      int* err);
+void nk_xss_bnd_starts_a(NK_XSS_WORK* work, int* tagc, int* err);
+void nk_xss_bnd_starts_b(NK_XSS_WORK* work, int* tagc, int* err);
+// ---- nk_xss_inner.cpp: the inner tracing pass ---------------------------------------
+// Makes work's classification when missing: kind 0 for pairs of analytic
+// kinds the closed-form contact finder handles, else -1.
+void nk_xss_pclass_set(NK_XSS_WORK* work);
+// 1 when the boxA of both cells or their boxB overlap within 1e-10.
+int nk_xss_cell_overlap(NK_XSS_CELL* a, NK_XSS_CELL* b);
+// 1 when a cell of ring (other than cell) overlaps it or has both points
+// within eps of its points.
+int nk_xss_cell_known(NK_XSS_CELL* cell, NK_XSS_CELL* ring, double eps);
+// 0 both parameter boxes off the spans' rectangles, 2 A's only, 1 B's
+// only; both on: 4 strictly inside both, else 3.
+int nk_xss_cell_where(NK_XSS_CELL* cell, NK_SNODE* nodeA, NK_SNODE* nodeB);
+// Four start points +dir1, -dir1 (code +2), +dir2, -dir2 (code -2) at a
+// branch point; NULL with *err for a direction that is not made unit.
+NK_XSS_PT* nk_xss_branch_starts(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_DRV_NODE* gridA,
+                                NK_DRV_NODE* gridB, const double* uvA, const double* uvB,
+                                const double* dir1, const double* dir2, int tag, int* err);
+// 0 not a contact to record, 1 isolated tangent point, 2 branch point
+// (*starts the four start points). out is set to NULL.
+int nk_xss_tan_point(NK_XSS_WORK* work, NK_XSS_CELL* cell, NK_XSS_PT** starts, void** out,
+                     int* err);
+// The spans of the cell's points and where the points lie in them (0
+// corner, 1 side, 2 inside); uvA1 / uvB1 set at a corner or side.
+void nk_xss_cell_locate(NK_XSS_WORK* work, NK_XSS_CELL* c, NK_SNODE** snodeA, NK_SNODE** snodeB,
+                        int* codeA, int* codeB);
+// Copies of the cell in every span pair around its points.
+void nk_xss_cell_spread(NK_XSS_WORK* work, NK_XSS_CELL* c);
+void nk_xss_spread_spans(NK_XSS_WORK* work, NK_XSS_CELL* c, NK_SNODE* snodeA, NK_SNODE* snodeB);
+void nk_xss_spread_poles(NK_XSS_WORK* work, NK_XSS_CELL* c, const int* polesA, const int* polesB);
+void nk_xss_spread_pole_a(NK_XSS_WORK* work, NK_XSS_CELL* c, NK_SNODE* snodeB, const int* polesA);
+void nk_xss_spread_pole_b(NK_XSS_WORK* work, NK_XSS_CELL* c, NK_SNODE* snodeA, const int* polesB);
+// The new cells of one span pair: reference points, branch starts,
+// spreading.
+void nk_xss_inner_pair(NK_XSS_CELL* cells, NK_XSS_SPAIR* spair, NK_XSS_WORK* work,
+                       NK_XSS_HEADER* hdr, double eps, int* err);
+// ---- nk_xss_polept.cpp: pole points and seam re-parametrisation ---------------------
+struct NK_XSS_SEG;
+// Start points (code -2 entering, +2 leaving) of the branches leaving a
+// pole side of X (A when onA) at Y's point uvY; NULL for none.
+NK_XSS_PT* nk_xss_pole_pts(int onA, NK_SURFACE* srfA, NK_SURFACE* srfB, NK_SNODE* snodeY,
+                           int sideX, const double* uvY, NK_XSS_SPAIR* spair, int tag);
+// The same where pole side sideA of A meets pole side sideB of B.
+NK_XSS_PT* nk_xss_pole2_pts(NK_SURFACE* srfA, NK_SURFACE* srfB, int sideA, int sideB,
+                            NK_XSS_SPAIR* spair, int tag);
+// 1 when pt already stands for the branch record (onA 2: two poles).
+int nk_xss_seg_known(const NK_XSS_SEG* seg, const NK_XSS_PT* pt, int onA);
+// 1 when (u, v) lies in the rectangle of the patch at node0 within d.
+int nk_q_uv_in_patch(double u, double v, const NK_SNODE* node0, double d);
+// Sets the point's span pair and re-expresses it in the two patches
+// (across seams, at poles): 1 done, 0 not placeable.
+int nk_xss_pt_to_spair(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_SURFACE* patchA,
+                       NK_SURFACE* patchB, NK_XSS_PT* pt, NK_XSS_SPAIR* spair, double tol,
+                       int* err);
+// ---- nk_xss_cnorm.cpp: contacts of a span pair of free-form surfaces ----------------
+// Critical point of two patches from (uvA, uvB), updated in place: the step
+// count, maxit when not converged, -1 stuck on the domain, -2 no start.
+int nk_xss_crit_iter(NK_SURFACE* patchA, double* uvA, NK_SURFACE* patchB, double* uvB,
+                     double ptol, double ktol, int maxit);
+// The line P + s D against the bound surface from its (u, v), at most 16
+// Newton steps: the step count, -1 D parallel to the tangent plane, -2 a
+// singular step, 0 not converged.
+int nk_ray_srf_iter(NK_SRFD* rec, const double* P, const double* D, double tol);
+// Seeds from the extremes of C's control net above the plane patch E
+// (point P, unit normal N), entry 0 the centres: the count.
+int nk_xss_pln_extrema(NK_SURFACE* C, NK_SURFACE* E, const double* P, const double* N, double* u,
+                       double* v, double* up, double* vp, int* err);
+// Seeds of a patch pair (arrays of 1024): the count, 0 on err.
+int nk_xss_pln_seeds(NK_SURFACE* patchA, NK_SURFACE* patchB, double* uA, double* vA, double* uB,
+                     double* vB, int* err);
+// 1 when the patches can have parallel normals, 0 not, -1 on err.
+int nk_xss_cnorm_possible(NK_XSS_PATCH* cacheA, NK_XSS_PATCH* cacheB, int* err);
+// Runs the critical-point iteration from a seed: 1 when a new cell was
+// appended to *cells.
+int nk_xss_cnorm_pt(NK_SURFACE* patchA, NK_SURFACE* patchB, const double* uvA, const double* uvB,
+                    NK_XSS_CELL** cells, int* tagc);
+// Seed parameters of a side crossing: on its side's span and on the other.
+void nk_xss_csxd_uv2(NK_SNODE* snodeA, NK_SNODE* snodeB, int onB, int side, const NK_CSXD* csxd,
+                     double* uvA, double* uvB);
+// The side crossings of the pair's A leaf (onB 0) or B leaf against the
+// other leaf, from the leaf across the side when it owns it; NULL none.
+NK_CSXD* nk_xss_side_csxds(NK_XSS_WORK* work, NK_XSS_SPAIR* spair, int onB, int side,
+                           NK_XSS_TNODE* leaf);
+int nk_xss_cnorm_side(NK_SURFACE* patchA, NK_SURFACE* patchB, NK_SNODE* snodeA, NK_SNODE* snodeB,
+                      NK_CSXD* csxd0, int onB, int side, NK_XSS_CELL** cells, int* tagc);
+// The contacts of one span pair as a new ring *cells: the count (0 on err).
+int nk_xss_cnorm_pair(NK_XSS_WORK* work, NK_XSS_SPAIR* spair, NK_XSS_CELL** cells, int* tagc,
+                      int* err);
+// ---- nk_cnor_spec.cpp: circle solvers of the torus pairs ----------------------------
+// Points X of the circle (centre p, unit axis q, radius R) and F of the line
+// (r0, unit s) on a common normal: the count (at most 20), pairs in X, F.
+int nk_cnor_circ_line(const double* p, const double* q, double R, const double* r0,
+                      const double* s, double* X, double* F);
+// Points of two circles (centre, unit axis, radius) on a common normal:
+// the count, at most 20 pairs written to Q1, Q2 (3 doubles each).
+int nk_cnor_circ_circ(const double* p, const double* q, double a, const double* r0,
+                      const double* s, double b, double* Q1, double* Q2, int* err);

@@ -13,27 +13,6 @@
 #include <cmath>
 #include <cstring>
 
-// ---- stages not built yet --------------------------------------------------------
-
-static void pending(const char* name, int* err)
-{
-    ZK_PENDING(name);
-    if (err && !*err)
-        *err = 1;
-}
-
-void nk_xss_trace_inner(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, double tol, int* tagc, int* err)
-{
-    (void)work, (void)hdr, (void)tol, (void)tagc;
-    pending("nk_xss_trace_inner", err);
-}
-
-void nk_xss_trace_bnd(NK_XSS_WORK* work, double tol, int* tagc, int* err)
-{
-    (void)work, (void)tol, (void)tagc;
-    pending("nk_xss_trace_bnd", err);
-}
-
 // ---- rejection and the coplanar case -------------------------------------------
 
 // 0 when surface a is planar and box b stays farther than d from its plane.

@@ -168,55 +168,13 @@ int nk_zero_set_eps(NK_XSS_HEADER* xss, NK_ZERO_FN fn, void* data, int mode, int
     return 1;
 }
 
-// ---- tracing-pass routines the linking stage of the surface intersection calls ----
+// ---- branches at two meeting poles -------------------------------------------------
 
-int nk_xss_pt_to_spair(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_SURFACE* patchA,
-                       NK_SURFACE* patchB, NK_XSS_PT* pt, NK_XSS_SPAIR* spair, double tol,
-                       int* err)
+NK_XSS_SEG* nk_xss_pole2_segs(NK_SURFACE* srfA, int sideA, NK_SURFACE* srfB, int sideB, int* err)
 {
-    (void)srfA, (void)srfB, (void)patchA, (void)patchB, (void)pt, (void)spair, (void)tol;
-    (void)err;
-    ZK_PENDING("nk_xss_pt_to_spair");
-    return 0;
-}
-
-int nk_xss_cell_where(NK_XSS_CELL* cell, NK_SNODE* nodeA, NK_SNODE* nodeB)
-{
-    (void)cell, (void)nodeA, (void)nodeB;
-    ZK_PENDING("nk_xss_cell_where");
-    return 0;
-}
-
-int nk_xss_cnorm_pt(NK_SURFACE* patchA, NK_SURFACE* patchB, const double* uvA,
-                    const double* uvB, NK_XSS_CELL** cells, int* tagc)
-{
-    (void)patchA, (void)patchB, (void)uvA, (void)uvB, (void)cells, (void)tagc;
-    ZK_PENDING("nk_xss_cnorm_pt");
-    return 0;
-}
-
-int nk_xss_pln_seeds(NK_SURFACE* patchA, NK_SURFACE* patchB, double* uA, double* vA, double* uB,
-                     double* vB, int* err)
-{
-    (void)patchA, (void)patchB, (void)uA, (void)vA, (void)uB, (void)vB, (void)err;
-    ZK_PENDING("nk_xss_pln_seeds");
-    return 0;
-}
-
-int nk_xss_cnorm_possible(NK_XSS_PATCH* cacheA, NK_XSS_PATCH* cacheB, int* err)
-{
-    (void)cacheA, (void)cacheB;
+    (void)srfA, (void)sideA, (void)srfB, (void)sideB;
     if (err)
         *err = 1;
-    ZK_PENDING("nk_xss_cnorm_possible");
-    return -1;
-}
-
-void nk_xss_inner_pair(NK_XSS_CELL* cells, NK_XSS_SPAIR* spair, NK_XSS_WORK* work,
-                       NK_XSS_HEADER* hdr, double eps, int* err)
-{
-    (void)cells, (void)spair, (void)work, (void)hdr, (void)eps;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_xss_inner_pair");
+    ZK_PENDING("nk_xss_pole2_segs");
+    return nullptr;
 }

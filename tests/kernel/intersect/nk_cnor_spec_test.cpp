@@ -6,32 +6,13 @@
 #include <cmath>
 
 #include "kernel/nk.h"
-#include "tests/kernel/nk_srf_ana_fixture.h"
+#include "tests/kernel/nk_xss_fixture.h"
 
 namespace {
 
-const double w = std::sqrt(0.5);
-
-// A sphere of radius 1 about (cx, 0, cz), its control points moved after
-// the revolution.
 NK_SURFACE* Sphere(double cx, double cz)
 {
-    NK_SURFACE* s = Revolve(4, {0, -1, 1, 1, -1, w, 1, 0, 1, 1, 1, w, 0, 1, 1}, 2,
-                            {0, 0, 1, 1, 2, 2}, false);
-    for (int j = 0; j < s->mv + s->nv; ++j)
-        for (int i = 0; i < s->mu + s->nu; ++i) {
-            NK_SNODE* nd = nk_srf_snode_at(s, i, j);
-            nd->Pw[0] += cx;
-            nd->Pw[2] += cz;
-        }
-    nk_set_sbox(s);
-    return s;
-}
-
-NK_SURFACE* Floor(bool up)
-{
-    const double P00[3] = {-3, -3, 0}, P10[3] = {3, -3, 0}, P01[3] = {-3, 3, 0}, P11[3] = {3, 3, 0};
-    return up ? Bilinear(1, P00, P10, P01, P11) : Bilinear(1, P00, P01, P10, P11);
+    return SphereAt(cx, cz);
 }
 
 struct Cells {
@@ -160,4 +141,50 @@ TEST(nk_cnor_spec, LinesCommonPerpendicular)
     ExpectPt(F1, 5, 0, 0);
     ExpectPt(F2, 5, 1, 0);
     EXPECT_EQ(nk_cnor_line_line(P1, A1, P2, A1, F1, F2), 0);
+}
+
+namespace {
+
+// Every pair (X, Y) of 3-D points lies on a line normal to both circles or
+// to the circle and the line (dirs given per point: the tangents).
+bool HasPair(const double* X, const double* Y, int n, const double* x, const double* y)
+{
+    for (int i = 0; i < n; ++i)
+        if (nk_v_dist(X + 3 * i, x, 3) < 1e-9 && nk_v_dist(Y + 3 * i, y, 3) < 1e-9)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(nk_cnor_spec, CircleSolvers)
+{
+    NkStart();
+    const double O[3] = {0, 0, 0}, Z[3] = {0, 0, 1};
+    // the unit circle about z and the line x = 3 in its plane along y
+    const double r0[3] = {3, 0, 0}, s[3] = {0, 1, 0};
+    double X[60], F[60];
+    const int n = nk_cnor_circ_line(O, Z, 1, r0, s, X, F);
+    const double x1[3] = {1, 0, 0}, x2[3] = {-1, 0, 0};
+    EXPECT_TRUE(HasPair(X, F, n, x1, r0));
+    EXPECT_TRUE(HasPair(X, F, n, x2, r0));
+    for (int i = 0; i < n; ++i) {
+        EXPECT_NEAR(nk_v_len(X + 3 * i, 3), 1.0, 1e-9);
+        EXPECT_NEAR(X[3 * i + 1] * (X[3 * i] - F[3 * i]), X[3 * i] * (X[3 * i + 1] - F[3 * i + 1]),
+                    1e-7);
+    }
+    // two circles of radius 2 about parallel axes 5 apart
+    const double C2[3] = {5, 0, 0};
+    double Q1[60], Q2[60];
+    int err = 0;
+    const int m = nk_cnor_circ_circ(O, Z, 2, C2, Z, 2, Q1, Q2, &err);
+    EXPECT_EQ(err, 0);
+    ASSERT_GE(m, 1);
+    EXPECT_LE(m, 20);
+    const double a[3] = {2, 0, 0}, b[3] = {3, 0, 0};
+    EXPECT_TRUE(HasPair(Q1, Q2, m, a, b));
+    for (int i = 0; i < m; ++i) {
+        EXPECT_NEAR(nk_v_len(Q1 + 3 * i, 3), 2.0, 1e-9);
+        EXPECT_NEAR(nk_v_dist(Q2 + 3 * i, C2, 3), 2.0, 1e-9);
+    }
 }

@@ -11,40 +11,6 @@
 
 namespace {
 
-// Node knots of a clamped uniform cubic of n spans over [a, b], and the
-// Greville abscissae of its control points.
-std::vector<double> CubicKnots(int n, double a, double b)
-{
-    std::vector<double> k = {a, a};
-    for (int i = 0; i <= n; ++i)
-        k.push_back(a + (b - a) * i / n);
-    k.push_back(b);
-    k.push_back(b);
-    return k;
-}
-
-// The bicubic that is exactly f(x, y) = c + s (x^2 + y^2) over [-1, 1]^2,
-// x = u, y = v, in n x n spans: a quadratic's cubic control values are its
-// blossom at the three knots of each control point.
-NK_SURFACE* Quadric(int n, double c, double s)
-{
-    const std::vector<double> k = CubicKnots(n, -1, 1);
-    const int np = n + 3;
-    std::vector<double> g(np), q(np);
-    for (int i = 0; i < np; ++i) {
-        const double a = k[i], b = k[i + 1], d = k[i + 2];
-        g[i] = (a + b + d) / 3;
-        q[i] = (a * b + a * d + b * d) / 3;
-    }
-    std::vector<double> pts;
-    for (int j = 0; j < np; ++j)
-        for (int i = 0; i < np; ++i)
-            pts.insert(pts.end(), {g[i], g[j], c + s * (q[i] + q[j])});
-    NK_SURFACE* srf = MakeSurface(3, 0, 3, 3, 0, k, k, pts);
-    nk_set_sbox(srf);
-    return srf;
-}
-
 struct Pass {
     NK_XSS_WORK work{};
     int err = 0;

@@ -1,0 +1,214 @@
+// The inner tracing pass: a sphere touching a plane and the bicubic bowl
+// on a plane give one reference point (the bowl's although four span pairs
+// meet at it), a saddle on a plane gives a branch point with four start
+// points whose codes follow the sense of the plane's normal; the
+// classification of surface pairs; cell duplicates and where a cell lies.
+#include "tests/kernel/nk_xss_fixture.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+std::vector<NK_XSS_REFPT*> RefPts(NK_XSS_HEADER* h)
+{
+    std::vector<NK_XSS_REFPT*> out;
+    for (NK_XSS_REFPT* r = h->refpt0; r;) {
+        out.push_back(r);
+        r = r->next == h->refpt0 ? nullptr : r->next;
+    }
+    return out;
+}
+
+std::vector<NK_XSS_PT*> Loose(NK_XSS_WORK* w)
+{
+    std::vector<NK_XSS_PT*> out;
+    for (NK_XSS_PT* p = w->pts; p;) {
+        out.push_back(p);
+        p = p->next == w->pts ? nullptr : p->next;
+    }
+    return out;
+}
+
+// The plane z = 0 as one bicubic span over [-1, 1]^2 (normal +z or, with
+// x and y exchanged, -z).
+NK_SURFACE* Plane(bool up)
+{
+    return Quadric(1, 0, 0, 0, !up);
+}
+
+} // namespace
+
+TEST(nk_xss_inner, SphereRestingOnAPlane)
+{
+    NkStart();
+    // The plane y = 1 touches the unit sphere at a corner of four spans.
+    const double P00[3] = {-3, 1, -3}, P10[3] = {3, 1, -3}, P01[3] = {-3, 1, 3}, P11[3] = {3, 1, 3};
+    for (bool out : {false, true}) {
+        NK_SURFACE* s = SphereAt(0, 0);
+        NK_SURFACE* p = out ? Bilinear(1, P00, P01, P10, P11) : Bilinear(1, P00, P10, P01, P11);
+        {
+            XssRun run(s, p, 1e-6);
+            ASSERT_EQ(run.err, 0);
+            run.Inner();
+            ASSERT_EQ(run.err, 0);
+            ASSERT_NE(run.work.pclass, nullptr);
+            EXPECT_EQ(run.work.pclass->kind, 1);  // closed forms ran
+            std::vector<NK_XSS_REFPT*> r = RefPts(&run.hdr);
+            ASSERT_EQ(r.size(), 1u);
+            EXPECT_NEAR(r[0]->Va[1], 1.0, 1e-9);
+            EXPECT_NEAR(r[0]->dist, 0.0, 1e-9);
+            EXPECT_EQ(r[0]->ptype, out ? 1 : -1);  // the sphere's normal points out
+            EXPECT_TRUE(Loose(&run.work).empty());
+        }
+        nk_free_srf(&s);
+        nk_free_srf(&p);
+    }
+}
+
+TEST(nk_xss_inner, BowlOnAPlaneAtACornerOfFourSpans)
+{
+    NkStart();
+    NK_SURFACE* a = Quadric(4, 0, 1);
+    NK_SURFACE* b = Plane(true);
+    {
+        XssRun run(a, b, 1e-6);
+        ASSERT_EQ(run.err, 0);
+        run.Inner();
+        ASSERT_EQ(run.err, 0);
+        EXPECT_EQ(run.work.pclass->kind, -1);
+        std::vector<NK_XSS_REFPT*> r = RefPts(&run.hdr);
+        ASSERT_EQ(r.size(), 1u);
+        EXPECT_NEAR(nk_v_len(r[0]->Va, 3), 0.0, 1e-9);
+        EXPECT_NEAR(nk_v_len(r[0]->Vb, 3), 0.0, 1e-9);
+        EXPECT_NEAR(r[0]->dist, 0.0, 1e-12);
+        EXPECT_EQ(r[0]->ptype, 1);
+        EXPECT_TRUE(Loose(&run.work).empty());
+        // the cell was copied to the four span pairs at the bowl's bottom
+        int copies = 0;
+        for (NK_XSS_SROW* row = run.work.spairs; row;) {
+            for (NK_XSS_SPAIR* p = row->pairs; p;) {
+                for (NK_XSS_CELL* c = p->cells; c;) {
+                    if (c->tag == r[0]->V_id) {
+                        ++copies;
+                        int corner, side;
+                        nk_snode_pt_where(row->snodeA, c->uvA0[0], c->uvA0[1], &corner, &side);
+                        EXPECT_GE(corner, 0);
+                    }
+                    c = c->next == p->cells ? nullptr : c->next;
+                }
+                p = p->next == row->pairs ? nullptr : p->next;
+            }
+            row = row->next == run.work.spairs ? nullptr : row->next;
+        }
+        EXPECT_EQ(copies, 4);
+    }
+    nk_free_srf(&a);
+    nk_free_srf(&b);
+}
+
+TEST(nk_xss_inner, SaddleOnAPlaneStartsFourBranches)
+{
+    NkStart();
+    const double h = std::sqrt(0.5);
+    for (bool up : {true, false}) {
+        NK_SURFACE* a = Quadric(1, 0, 1, -1);  // z = x^2 - y^2
+        NK_SURFACE* b = Plane(up);
+        {
+            XssRun run(a, b, 1e-6);
+            ASSERT_EQ(run.err, 0);
+            run.Inner();
+            ASSERT_EQ(run.err, 0);
+            std::vector<NK_XSS_REFPT*> r = RefPts(&run.hdr);
+            ASSERT_EQ(r.size(), 1u);
+            EXPECT_NEAR(nk_v_len(r[0]->Va, 3), 0.0, 1e-9);
+            std::vector<NK_XSS_PT*> s = Loose(&run.work);
+            ASSERT_EQ(s.size(), 4u);
+            // pairs of opposite directions, the first two of code +2
+            for (int i = 0; i < 4; ++i) {
+                EXPECT_EQ(s[i]->tag, r[0]->V_id);
+                EXPECT_EQ(s[i]->inner, 1);
+                EXPECT_EQ(s[i]->code, i < 2 ? 2 : -2);
+                EXPECT_NEAR(std::fabs(s[i]->T[0]), h, 1e-9);
+                EXPECT_NEAR(std::fabs(s[i]->T[1]), h, 1e-9);
+                EXPECT_NEAR(s[i]->T[2], 0.0, 1e-9);
+                // the parameter direction maps onto T on both surfaces
+                double P[3], Su[3], Sv[3];
+                nk_eval_srf_d1(s[i]->grpB.u, s[i]->grpB.v, b, P, Su, Sv);
+                double D[3];
+                for (int k = 0; k < 3; ++k)
+                    D[k] = s[i]->grpB.du * Su[k] + s[i]->grpB.dv * Sv[k];
+                nk_v_unit(D, 3);
+                EXPECT_NEAR(nk_v_dot(D, s[i]->T, 3), 1.0, 1e-9);
+            }
+            EXPECT_NEAR(nk_v_dot(s[0]->T, s[1]->T, 3), -1.0, 1e-12);
+            EXPECT_NEAR(nk_v_dot(s[2]->T, s[3]->T, 3), -1.0, 1e-12);
+            EXPECT_NEAR(nk_v_dot(s[0]->T, s[2]->T, 3), 0.0, 1e-9);
+            // the code +2 pair runs along x = y with the plane's normal up,
+            // along x = -y with it down
+            EXPECT_NEAR(s[0]->T[0] * s[0]->T[1], up ? 0.5 : -0.5, 1e-9);
+        }
+        nk_free_srf(&a);
+        nk_free_srf(&b);
+    }
+}
+
+TEST(nk_xss_inner, ClassificationOfPairs)
+{
+    NkStart();
+    NK_SURFACE* sph = SphereAt(0, 0);
+    NK_SURFACE* pln = Floor(true);
+    NK_SURFACE* bowl = Quadric(1, 0, 1);
+    struct Case {
+        NK_SURFACE* a;
+        NK_SURFACE* b;
+        int kind;
+    };
+    for (const Case& t : {Case{sph, pln, 0}, Case{pln, sph, 0}, Case{pln, pln, -1},
+                          Case{sph, bowl, -1}}) {
+        NK_XSS_WORK w{};
+        w.srfA = t.a;
+        w.srfB = t.b;
+        nk_xss_pclass_set(&w);
+        ASSERT_NE(w.pclass, nullptr);
+        EXPECT_EQ(w.pclass->kind, t.kind);
+        w.pclass->kind = 1;
+        nk_xss_pclass_set(&w);  // kept
+        EXPECT_EQ(w.pclass->kind, 1);
+        nk_xss_free_work(&w);
+    }
+    nk_free_srf(&sph);
+    nk_free_srf(&pln);
+    nk_free_srf(&bowl);
+}
+
+TEST(nk_xss_inner, CellsKnownAndWhere)
+{
+    NkStart();
+    NK_SURFACE* a = FlatGrid(2, 2);
+    const double P[3] = {}, N[3] = {0, 0, 1};
+    const double uv1[2] = {0.5, 0.5}, uv2[2] = {1, 1}, far[3] = {5, 5, 5};
+    NK_XSS_CELL* ring = nullptr;
+    nk_xss_bld_cell(&ring, 0, 1, P, P, N, N, uv1, uv1, uv1, uv1);
+    NK_XSS_CELL* other = nullptr;
+    nk_xss_bld_cell(&other, 0, 2, far, far, N, N, uv2, uv2, uv2, uv2);
+    EXPECT_EQ(nk_xss_cell_known(other, ring, 1e-6), 0);
+    EXPECT_EQ(nk_xss_cell_known(other, nullptr, 1e-6), 0);
+    other->uvA0[0] = 0.5 + 1e-11;  // its boxes were made at the old point
+    EXPECT_EQ(nk_xss_cell_known(other, ring, 1e-6), 0);
+    nk_free_mmbox(&other->boxA, 2);
+    other->uvA0[1] = 0.5;
+    EXPECT_EQ(nk_xss_cell_known(other, ring, 1e-6), 1);  // boxes overlap within 1e-10
+    NK_SNODE* s00 = nk_srf_snode_at(a, 0, 0);
+    NK_SNODE* s11 = nk_srf_snode_at(a, 1, 1);
+    EXPECT_EQ(nk_xss_cell_where(ring, s00, s00), 4);
+    EXPECT_EQ(nk_xss_cell_where(ring, s11, s11), 0);
+    EXPECT_EQ(nk_xss_cell_where(ring, s00, s11), 1);
+    EXPECT_EQ(nk_xss_cell_where(ring, s11, s00), 2);
+    ring->uvA0[0] = 1;
+    nk_free_mmbox(&ring->boxA, 2);
+    EXPECT_EQ(nk_xss_cell_where(ring, s00, s00), 3);
+    nk_xss_free_cells(&ring);
+    nk_xss_free_cells(&other);
+    nk_free_srf(&a);
+}
