@@ -22,15 +22,6 @@ int nk_sh_sew(NK_SHELL* shA, NK_SHELL* shB, double tol, int* err)
     return 0;
 }
 
-int nk_x_face_face_eps(NK_XFF_HEADER* xff, int* err)
-{
-    (void)xff;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_x_face_face_eps");
-    return -1;
-}
-
 // ---- splitting and cutting of faces and shells ----------------------------------
 
 int nk_face_split_crv(NK_FACE* face, NK_CURVE* crv, double tol, double tol2, int* err)
@@ -183,4 +174,68 @@ int nk_zero_set_eps(NK_XSS_HEADER* xss, NK_ZERO_FN fn, void* data, int mode, int
         *err = 1;
     ZK_PENDING("nk_zero_set_eps");
     return 1;
+}
+
+// ---- routines of other issues used by the face-face intersection ------------
+
+int nk_tefx_to_ffseg(NK_TEFXL* lstA, NK_TEFXL* lstB, int* vid, NK_FFSEGL* segs, int both_faces)
+{
+    (void)lstA, (void)lstB, (void)vid, (void)segs, (void)both_faces;
+    ZK_PENDING("nk_tefx_to_ffseg");
+    return 1;
+}
+
+void nk_tefx_overlap_segs(NK_TEFXL* lstA, NK_TEFXL* lstB, int* vid, NK_FFSEGL* segs, int side,
+                          int* err)
+{
+    (void)lstA, (void)lstB, (void)vid, (void)segs, (void)side;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_tefx_overlap_segs");
+}
+
+void nk_tedls_rev(NK_TEDL* ringA, NK_TEDL* ringB)
+{
+    (void)ringA, (void)ringB;
+    ZK_PENDING("nk_tedls_rev");
+}
+
+#define ZK_FACE_PAIR(name)                                                                   \
+    int name(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2, int* err) \
+    {                                                                                        \
+        (void)vid, (void)pair, (void)ftol, (void)err;                                        \
+        *r1 = *r2 = nullptr;                                                                 \
+        ZK_PENDING(#name);                                                                   \
+        return 0;                                                                            \
+    }
+ZK_FACE_PAIR(nk_f_cyl_pln)
+ZK_FACE_PAIR(nk_f_cne_pln)
+ZK_FACE_PAIR(nk_f_sph_pln)
+ZK_FACE_PAIR(nk_f_cyl_cyl)
+ZK_FACE_PAIR(nk_f_cyl_cne)
+ZK_FACE_PAIR(nk_f_sph_cyl)
+ZK_FACE_PAIR(nk_f_cne_cne)
+ZK_FACE_PAIR(nk_f_sph_cne)
+ZK_FACE_PAIR(nk_f_sph_sph)
+#undef ZK_FACE_PAIR
+
+int nk_xff_merge(NK_FFSEG_ENTRY* pair, NK_XSS_HEADER* R, NK_XSS_WORK* C, double ftol, int* err)
+{
+    (void)pair, (void)R, (void)C, (void)ftol, (void)err;
+    ZK_PENDING("nk_xff_merge");
+    return 3;
+}
+
+int nk_xss_tedls(NK_FACE* fA, NK_FACE* fB, NK_XSS_WORK* work, NK_XSS_HEADER* xss, NK_TEDL** ringA,
+                 NK_TEDL** ringB, int* err)
+{
+    (void)fA, (void)fB, (void)work, (void)xss;
+    if (ringA)
+        *ringA = nullptr;
+    if (ringB)
+        *ringB = nullptr;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_xss_tedls");
+    return 0;
 }
