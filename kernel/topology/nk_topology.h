@@ -595,3 +595,11 @@ int nk_crv_end_class(double t, NK_CURVE* crv);
 int nk_te_end_class(double t, NK_TEDGE* te);
 // Points at a vertex of both lists' objects snapped onto their tedges' ends.
 void nk_tefx_share_ends(NK_TEFXL* listA, NK_TEFXL* listB);
+
+// ---- zk_pending.cpp: shell booleans, not built yet ----------------------------
+// Union, intersection and difference (a minus b) of two closed shells
+// within tol: a new shell; NULL when the boxes miss or nothing intersects
+// (*err 0) or on failure (*err set).
+NK_SHELL* nk_sh_union(NK_SHELL* a, NK_SHELL* b, double tol, int* err);
+NK_SHELL* nk_sh_isect(NK_SHELL* a, NK_SHELL* b, double tol, int* err);
+NK_SHELL* nk_sh_diff(NK_SHELL* a, NK_SHELL* b, double tol, int* err);
