@@ -471,7 +471,6 @@ void nk_ffx_bnd_overlap(NK_FFSEGD* rec, NK_FFSEGD* partner, NK_FFSEG_ENTRY* pair
         return;
     NK_TEDGE* te = useA ? rec->teA : rec->teB;
     double t0 = useA ? rec->tA : rec->tB, t1 = useA ? partner->tA : partner->tB;
-    NK_FACE* own = useA ? pair->fA : pair->fB;
     NK_FACE* other = useA ? pair->fB : pair->fA;
     NK_CURVE* C = piece(te_curve(te), t0, t1);
     NK_CURVE* pcOwn = te->pedge ? single(piece(te->pedge, pe_param(te, t0), pe_param(te, t1)))
@@ -518,7 +517,6 @@ void nk_ffx_bnd_overlap(NK_FFSEGD* rec, NK_FFSEGD* partner, NK_FFSEG_ENTRY* pair
         if (nk_eval_crv_pt(d[1], pcB, uv) >= 0)
             nk_v_copy(uv, partner->uvB, 2);
     }
-    (void)own;
     NK_TEDGE* ta = nk_bld_te(nullptr, nullptr, nullptr, C, ftol, 0, 2, 0, pcA, ftol, nullptr);
     NK_TEDGE* tb = ta ? nk_bld_te(nullptr, nullptr, nullptr, nullptr, ftol, 0, 2, 0, pcB, ftol, ta)
                       : nullptr;
