@@ -224,3 +224,23 @@ int GI_TestFilter(void);          // "testfilter"
 int GI_ExplodeObject(void* object);                // 1 exploded, 0 not a container
 void GI_PrintObjectAmount(void* object, int amount);
 void GI_TestFilterObject(void* object);
+
+// ---- gi_bool.cpp: boolean operations and their driver ----------------------------
+// An operation on two scene objects: the result object into *result. Codes:
+// 0 the kernel boolean made it; 1 no intersection, the second inside the
+// first; 2 (union, intersection) the first inside the second; -1 NULL
+// result address; -2 NULL operand; -3 equal operands; -4 / -5 first /
+// second not a shell; -6 kernel error; -7 union, intersection: apart,
+// difference, trim: first inside second; -8 union, intersection: no result,
+// difference, trim: apart; -9 difference, trim: no result; -99 the result
+// failed the kernel's check (freed).
+typedef int (*GiBoolOp)(void* first, void* second, void** result);
+int GI_ShellUnion(void* first, void* second, void** result);
+int GI_ShellIntersection(void* first, void* second, void** result);
+int GI_ShellDifference(void* first, void* second, void** result);  // first minus second
+int GI_ShellTrim(void* first, void* second, void** result);        // first trimmed by second
+// Picks two different solids with the prompts, runs op, deletes the flagged
+// operands and adds the result: 0; -1 after the failure message (no result,
+// or a part with a cavity); else the object input's non-zero result.
+int GI_BooleanDriver(const char* first, const char* second, const char* failure, GiBoolOp op,
+                     int del1, int del2);

@@ -3,10 +3,6 @@
 #pragma once
 
 #define GI_PENDING_COMMANDS(X) \
-    X(GI_Cmd_bu, "bu") \
-    X(GI_Cmd_bi, "bi") \
-    X(GI_Cmd_bd, "bd") \
-    X(GI_Cmd_bt, "bt") \
     X(GI_Cmd_vrbmode, "vrbmode") \
     X(GI_VrbDebug, "vrbdebug") \
     X(GI_FilletFaces, "fltf") \
@@ -107,3 +103,9 @@
 #define GI_DECLARE_HANDLER(fn, name) int fn(void);
 GI_PENDING_COMMANDS(GI_DECLARE_HANDLER)
 #undef GI_DECLARE_HANDLER
+
+// gi_bool.cpp: the boolean commands.
+int GI_Cmd_bu(void);  // "bu"
+int GI_Cmd_bi(void);  // "bi"
+int GI_Cmd_bd(void);  // "bd"
+int GI_Cmd_bt(void);  // "bt"

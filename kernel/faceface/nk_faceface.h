@@ -670,10 +670,6 @@ int nk_xss_segs_free(NK_XSS_SEG** seg);
 NK_XSS_SEG* nk_xss_pole_segs(NK_SURFACE* srfA, int side, NK_SURFACE* srfB, double u, double v,
                              int* err);
 
-// zk_pending.cpp (not built yet): the header's two faces intersected within
-// its ftol, the new tedges into its rings; *err set on failure.
-struct NK_XFF_HEADER;
-int nk_x_face_face_eps(NK_XFF_HEADER* xff, int* err);
 
 // ---- nk_srf_from_fns.cpp: adaptive bicubic surface from evaluation callbacks ----
 struct NK_CPOINT; struct NK_SGRID_NODE; struct NK_SGRID_LINE;
@@ -793,3 +789,146 @@ int nk_cyl_cne_line_q(const double* apex, const double* cone_axis, const double*
 // side sideA of srfA meets pole side sideB of srfB (kind 2 records); NULL
 // with *err set.
 NK_XSS_SEG* nk_xss_pole2_segs(NK_SURFACE* srfA, int sideA, NK_SURFACE* srfB, int sideB, int* err);
+
+// ---- nk_gen_iter.cpp: damped Newton frame over object parameters -------------
+struct NK_GEN_ITER;
+typedef void (*NK_GEN_ITER_FN)(NK_GEN_ITER* ctx);
+// The most splines, curves or surfaces one context may name.
+enum { NK_GEN_ITER_MAX = 8 };
+// The context of one iteration. Callers scale the objective so that 1 is
+// the tolerance. A wrap flag of 1 or more lets the parameter pass an end
+// (splines and surfaces: to the other end; curves: to the neighbouring
+// spline of the ring, which becomes the curve's current one).
+struct NK_GEN_ITER {
+    double value;          // objective written by eval
+    int32_t error;         // set by a callback to abort; cleared at the start
+    int32_t nBs, nCrv, nSrf;
+    NK_SPLINE** bs;
+    NK_CURVE** crv;        // each curve's current spline holds its parameter
+    NK_SURFACE** srf;
+    int32_t *bsWrap, *crvWrap, *uWrap, *vWrap;  // per parameter, or NULL (none)
+    double *bsT, *crvT, *srfU, *srfV;           // current values
+    double *bsTarget, *crvTarget, *srfUTarget, *srfVTarget;  // written by step
+    NK_GEN_ITER_FN step;   // writes the targets
+    NK_GEN_ITER_FN eval;   // evaluates at the current values, writes value
+    void* user;
+    int32_t maxSteps;      // outer iterations allowed
+    int32_t extraRounds;   // evaluations allowed once the best value is below 1
+};
+// 0 when the last value lies within [-1, 1], 1 when not, -1 when a callback
+// set error or the context names more than NK_GEN_ITER_MAX objects of a kind
+// (or a missing one).
+int nk_gen_iter(NK_GEN_ITER* ctx);
+// Foot of P on S from (u, v): 0 converged, 1 not (both with (u, v) moved and
+// Q = S(u, v) when Q is given), -1 failed (u, v, Q untouched).
+int nk_srf_foot_gen(NK_SURFACE* S, const double* P, double* u, double* v, double* Q);
+
+// ---- nk_ssx_ovlp.cpp: tangential contact of two surfaces -----------------------
+// Newton steps on (uA, vA, uB, vB) towards points of A and B facing each
+// other along a common normal, clamped to both domains: j (1..n) when the
+// points settled (within tolP in space, tolUV in parameters) after j steps,
+// n when they did not, -1 after two clamped steps in a row, -2 when the
+// first system is singular. uvA and uvB hold the last values.
+int nk_ssx_ovlp(NK_SURFACE* srfA, double* uvA, NK_SURFACE* srfB, double* uvB, double tolP,
+                double tolUV, int n);
+
+// ---- nk_ffx.cpp: face-face intersection driver and pair intersection ----------
+struct NK_XFF_HEADER; struct NK_TEFXL; struct NK_BOUNDARY;
+// A face-face segment list: the head of a ring of face-pair entries.
+struct NK_FFSEGL {
+    NK_FFSEG_ENTRY* first;  // owned ring, or NULL
+};
+// The new edges where the header's faces meet into nteAdp / nteBdp
+// (parallel rings; left NULL when they do not meet). *err 0, or the error of
+// the failing step; untouched when the header is NULL, its faces are equal
+// or their boxes lie more than max(2e-6, ftol) apart.
+void nk_x_face_face_eps(NK_XFF_HEADER* xff, int* err);
+// Removes the records lying on a boundary edge (clsA or clsB set) unless
+// they mark an overlap stretch (dir 3 or -3); entries left empty go, an
+// empty list gets a NULL head.
+void nk_ffsegl_prune(NK_FFSEGL* list);
+// One face pair intersected: parallel rings of new edges into *teA, *teB;
+// *vid the running vertex-id counter. The number of boundary-overlap edges
+// added at the end (meaningless when *err is set).
+int nk_ffx_pair_isect(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA,
+                      NK_TEDL** teB, int* err);
+// Exchanges faces A and B of the entry and the A and B data of every record
+// (directions negated); doing it twice restores the entry.
+void nk_ffx_pair_swap(NK_FFSEG_ENTRY* pair);
+void nk_ffx_rec_swap(NK_FFSEGD* rec, int negate);
+// With coincident surfaces the overlap edges along common boundary
+// stretches (appended to the rings): 1; 0 when the surfaces do not coincide.
+int nk_ffx_coinc(NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, NK_TEDL** teB, int* err);
+// The leaving record that closes the boundary stretch starting at rec (its
+// direction set along the stretch), or NULL.
+NK_FFSEGD* nk_ffx_rec_partner(NK_FFSEGD* rec, NK_FFSEG_ENTRY* pair);
+// Among the other leaving records on te (side 0 face A's, 1 face B's), the
+// nearest beyond t in the sense's direction; NULL when none.
+NK_FFSEGD* nk_ffx_rec_next_on_te(NK_FFSEGD* rec, NK_FFSEG_ENTRY* pair, int side, int sense,
+                                 NK_TEDGE* te, double t);
+// The edge pair along the common boundary stretch from rec to partner (rings
+// of one; both NULL when it cannot be laid on both faces; *err 1 when memory
+// ran out).
+void nk_ffx_bnd_overlap(NK_FFSEGD* rec, NK_FFSEGD* partner, NK_FFSEG_ENTRY* pair, double ftol,
+                        NK_TEDL** outA, NK_TEDL** outB, int* err);
+// End data (boundary tedges, parameters, on-edge flags) of every new edge
+// pair from the records matching its ends.
+void nk_ffx_tedl_ends(NK_FFSEG_ENTRY* pair, NK_TEDL** teA, NK_TEDL** teB);
+// Turns each edge of the pairs by the reverse flags of its end record (by
+// the faces' flipnorm when no record matches).
+void nk_ffx_tedl_orient(NK_FFSEG_ENTRY* pair, NK_TEDL** teA, NK_TEDL** teB);
+// Reverses one new edge: its pedge (parameter negated), revedge toggled and
+// its end data exchanged.
+void nk_tedl_rev(NK_TEDL* entry);
+// Closed-form results on a cone: each edge pair running against
+// nA x nB is turned round.
+void nk_ffx_ana_orient(NK_FACE* fA, NK_FACE* fB, NK_TEDL* ringA, NK_TEDL* ringB);
+// 1 when the edge pair runs along nA x nB (or cannot be tested), 0 against.
+int nk_ffx_tedl_dir_ok(NK_FACE* fA, NK_FACE* fB, NK_TEDL* a, NK_TEDL* b);
+// Overlap edges for the boundary stretches no new edge covers: their count.
+int nk_ffx_bnd_complete(NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, NK_TEDL** teB,
+                        int* err);
+// 1 when a new edge passes within ftol of the stretch from rec to partner.
+int nk_ffx_bnd_covered(NK_FFSEGD* rec, NK_FFSEGD* partner, NK_TEDL* ringA, NK_TEDL* ringB,
+                       double ftol);
+// 1 when a record lies on a singular side of either face's surface.
+int nk_ffx_rec_at_pole(NK_FFSEG_ENTRY* pair);
+// 1 when uv lies within the knot tolerance of a singular side of srf.
+int nk_ffx_uv_on_pole(NK_SURFACE* srf, const double* uv);
+
+// ---- nk_xff.cpp: general face-face intersection ---------------------------------
+// The pair's faces by the surface-surface stages, trimmed to both faces by
+// the merge: parallel rings into *teA, *teB (NULL when they do not meet);
+// *err as set by the first failing stage.
+void nk_xff_general(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, NK_TEDL** teB,
+                    int* err);
+
+// ---- nk_xff_merge.cpp: traced branches against the crossing records ------------
+// The first record with V_id0 vid, kind of the sense's sign and direction
+// within ang of T (T . dir > 1 - ang); NULL when none.
+NK_FFSEGD* nk_ffx_rec_match(int vid, int sense, const double* T, NK_FFSEGD* ring, double ang);
+
+// ---- zk_pending.cpp: routines of other issues used by nk_ffx and nk_xff ---------
+// Crossing records of the tedge-face points of both lists, grouped by pair.
+int nk_tefx_to_ffseg(NK_TEFXL* lstA, NK_TEFXL* lstB, int* vid, NK_FFSEGL* segs, int both_faces);
+// Records of the stretches where tedges of lstA lie on faces of lstB.
+void nk_tefx_overlap_segs(NK_TEFXL* lstA, NK_TEFXL* lstB, int* vid, NK_FFSEGL* segs, int side,
+                          int* err);
+// Reverses the edges of two parallel rings and the rings' direction.
+void nk_tedls_rev(NK_TEDL* ringA, NK_TEDL* ringB);
+// Closed-form face pairs: 1 handled, 0 declined.
+int nk_f_cyl_pln(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2, int* err);
+int nk_f_cne_pln(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2, int* err);
+int nk_f_sph_pln(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2, int* err);
+int nk_f_cyl_cyl(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2, int* err);
+int nk_f_cyl_cne(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2, int* err);
+int nk_f_sph_cyl(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2, int* err);
+int nk_f_cne_cne(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2, int* err);
+int nk_f_sph_cne(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2, int* err);
+int nk_f_sph_sph(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2, int* err);
+// The traced branches of R cut to the pieces inside both faces: 0, or 1..3
+// when it gave up.
+int nk_xff_merge(NK_FFSEG_ENTRY* pair, NK_XSS_HEADER* R, NK_XSS_WORK* C, double ftol, int* err);
+// The parallel rings on faces A and B from the branches left in the result.
+int nk_xss_tedls(NK_FACE* fA, NK_FACE* fB, NK_XSS_WORK* work, NK_XSS_HEADER* xss, NK_TEDL** ringA,
+                 NK_TEDL** ringB, int* err);

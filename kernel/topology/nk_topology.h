@@ -662,3 +662,11 @@ int nk_xss_pseg_end_id(const double* P, double eps, NK_XSS_HEADER* xss);
 // over c, a, b (freed on failure): the curve segment, or NULL.
 NK_XSS_CSEG* nk_xss_add_bnd_seg(NK_XSS_HEADER* xss, NK_CURVE* c, NK_CURVE* a, NK_CURVE* b,
                                 int sideA, int sideB, int* vcount, int ptype);
+
+// ---- zk_pending.cpp: shell booleans, not built yet ----------------------------
+// Union, intersection and difference (a minus b) of two closed shells
+// within tol: a new shell; NULL when the boxes miss or nothing intersects
+// (*err 0) or on failure (*err set).
+NK_SHELL* nk_sh_union(NK_SHELL* a, NK_SHELL* b, double tol, int* err);
+NK_SHELL* nk_sh_isect(NK_SHELL* a, NK_SHELL* b, double tol, int* err);
+NK_SHELL* nk_sh_diff(NK_SHELL* a, NK_SHELL* b, double tol, int* err);

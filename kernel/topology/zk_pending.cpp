@@ -13,14 +13,6 @@
 
 // ---- routines of other issues used by iso-curves and surface structure ----
 
-int nk_x_face_face_eps(NK_XFF_HEADER* xff, int* err)
-{
-    (void)xff;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_x_face_face_eps");
-    return -1;
-}
 
 // ---- splitting and cutting of faces and shells ----------------------------------
 
@@ -178,3 +170,83 @@ NK_XSS_SEG* nk_xss_pole2_segs(NK_SURFACE* srfA, int sideA, NK_SURFACE* srfB, int
     ZK_PENDING("nk_xss_pole2_segs");
     return nullptr;
 }
+
+// ---- routines of other issues used by the face-face intersection ------------
+
+int nk_tefx_to_ffseg(NK_TEFXL* lstA, NK_TEFXL* lstB, int* vid, NK_FFSEGL* segs, int both_faces)
+{
+    (void)lstA, (void)lstB, (void)vid, (void)segs, (void)both_faces;
+    ZK_PENDING("nk_tefx_to_ffseg");
+    return 1;
+}
+
+void nk_tefx_overlap_segs(NK_TEFXL* lstA, NK_TEFXL* lstB, int* vid, NK_FFSEGL* segs, int side,
+                          int* err)
+{
+    (void)lstA, (void)lstB, (void)vid, (void)segs, (void)side;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_tefx_overlap_segs");
+}
+
+void nk_tedls_rev(NK_TEDL* ringA, NK_TEDL* ringB)
+{
+    (void)ringA, (void)ringB;
+    ZK_PENDING("nk_tedls_rev");
+}
+
+#define ZK_FACE_PAIR(name)                                                                   \
+    int name(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2, int* err) \
+    {                                                                                        \
+        (void)vid, (void)pair, (void)ftol, (void)err;                                        \
+        *r1 = *r2 = nullptr;                                                                 \
+        ZK_PENDING(#name);                                                                   \
+        return 0;                                                                            \
+    }
+ZK_FACE_PAIR(nk_f_cyl_pln)
+ZK_FACE_PAIR(nk_f_cne_pln)
+ZK_FACE_PAIR(nk_f_sph_pln)
+ZK_FACE_PAIR(nk_f_cyl_cyl)
+ZK_FACE_PAIR(nk_f_cyl_cne)
+ZK_FACE_PAIR(nk_f_sph_cyl)
+ZK_FACE_PAIR(nk_f_cne_cne)
+ZK_FACE_PAIR(nk_f_sph_cne)
+ZK_FACE_PAIR(nk_f_sph_sph)
+#undef ZK_FACE_PAIR
+
+int nk_xff_merge(NK_FFSEG_ENTRY* pair, NK_XSS_HEADER* R, NK_XSS_WORK* C, double ftol, int* err)
+{
+    (void)pair, (void)R, (void)C, (void)ftol, (void)err;
+    ZK_PENDING("nk_xff_merge");
+    return 3;
+}
+
+int nk_xss_tedls(NK_FACE* fA, NK_FACE* fB, NK_XSS_WORK* work, NK_XSS_HEADER* xss, NK_TEDL** ringA,
+                 NK_TEDL** ringB, int* err)
+{
+    (void)fA, (void)fB, (void)work, (void)xss;
+    if (ringA)
+        *ringA = nullptr;
+    if (ringB)
+        *ringB = nullptr;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_xss_tedls");
+    return 0;
+}
+
+// ---- shell booleans ------------------------------------------------------------
+
+#define ZK_SHELL_BOOL(name)                                              \
+    NK_SHELL* name(NK_SHELL* a, NK_SHELL* b, double tol, int* err)       \
+    {                                                                    \
+        (void)a, (void)b, (void)tol;                                     \
+        if (err)                                                         \
+            *err = 1;                                                    \
+        ZK_PENDING(#name);                                               \
+        return nullptr;                                                  \
+    }
+ZK_SHELL_BOOL(nk_sh_union)
+ZK_SHELL_BOOL(nk_sh_isect)
+ZK_SHELL_BOOL(nk_sh_diff)
+#undef ZK_SHELL_BOOL

@@ -1,0 +1,263 @@
+// gi_bool.cpp: the boolean commands "bu", "bi", "bd" and "bt": one driver
+// picks the two solids, one of four shell operations combines copies of
+// them, falling back to a containment test when the shells do not meet.
+#include "gi/gi.h"
+#include "gi/gi_handlers.h"
+
+#include "app/app.h"
+#include "kernel/nk.h"
+#include "src/zk_print.h"
+
+namespace {
+
+typedef NK_SHELL* (*KernelBool)(NK_SHELL* a, NK_SHELL* b, double tol, int* err);
+
+void FreeShell(NK_SHELL** sh)
+{
+    if (*sh) nk_free((void**)sh);
+    *sh = nullptr;
+}
+
+// Asks one object (faces and shells without owner): the input's result.
+int PickSolid(const char* prompt, int keep_highlighted, void** object)
+{
+    GETOBJ go;
+    InitGetObj(&go);
+    go.prompt = prompt;
+    go.kind = 16;
+    // The first solid stays highlighted during the second pick and must
+    // still answer a click, so that a second pick of it can be refused.
+    if (keep_highlighted) go.flags |= GOF_KEEP_HIGHLIGHTED;
+    const int r = GetObj(&go);
+    *object = r == GP_POINT ? go.object : nullptr;
+    return r == GP_POINT && !*object ? -1 : r;
+}
+
+// The common part of the four operations: both operands copied into shells
+// and the kernel boolean run. 0 with *res set, 1 with no result (the copies
+// kept for the containment test), or the operation's negative code.
+int RunKernel(void* A, void* B, KernelBool op, NK_SHELL** SA, NK_SHELL** SB, NK_SHELL** res)
+{
+    *SA = *SB = *res = nullptr;
+    if (!A || !B) return -2;
+    if (nk_compare(A, B) == 0) return -3;
+    if (nk_ob_to_sh(A, SA) != 0 || !*SA) {
+        FreeShell(SA);
+        return -4;
+    }
+    if (nk_ob_to_sh(B, SB) != 0 || !*SB) {
+        FreeShell(SA);
+        FreeShell(SB);
+        return -5;
+    }
+    double tol = 0.01;
+    nk_get_dist_tol(&tol);
+    int err = 0;
+    *res = op(*SA, *SB, tol, &err);
+    if (err) {
+        if (*res) nk_free((void**)res);
+        *res = nullptr;
+        FreeShell(SA);
+        FreeShell(SB);
+        return -6;
+    }
+    return *res ? 0 : 1;
+}
+
+// Which copy lies in the other, within twice the intersection tolerance: 1
+// SB inside SA, 2 SA inside SB, 0 neither.
+int Containment(NK_SHELL* SA, NK_SHELL* SB)
+{
+    double itol = 0.001;
+    nk_get_isect_tol(&itol);
+    const int r = nk_sh_in_sh(SA, SB, 2.0 * itol);
+    return r == 1 ? 1 : r == 2 ? 2 : 0;
+}
+
+// The result checked when the kernel checks every result: code, or -99 with
+// the result freed.
+int Checked(int code, void** result)
+{
+    if (*result && nk_q_check_on() && nk_check(*result) != 0) {
+        nk_free(result);
+        *result = nullptr;
+        return -99;
+    }
+    return code;
+}
+
+// Union (inner 0) and intersection (inner 1): on containment the outer or
+// the inner shell is the answer.
+int UnionOrIntersection(void* A, void* B, void** result, KernelBool op, int inner)
+{
+    if (!result) return -1;
+    *result = nullptr;
+    NK_SHELL *SA, *SB, *R;
+    int code = RunKernel(A, B, op, &SA, &SB, &R);
+    if (code < 0) return code;
+    if (code == 1) {
+        const int c = Containment(SA, SB);
+        if (c == 0) {
+            FreeShell(&SA);
+            FreeShell(&SB);
+            return -7;
+        }
+        // c 1: SB in SA; c 2: SA in SB.
+        const bool takeA = (c == 1) != (inner != 0);
+        R = takeA ? SA : SB;
+        if (takeA)
+            SA = nullptr;
+        else
+            SB = nullptr;
+        code = c;
+    }
+    FreeShell(&SA);
+    FreeShell(&SB);
+    *result = R;
+    if (!R) return -8;
+    return Checked(code, result);
+}
+
+// Difference and trim: A with B taken away; B inside A gives a part with
+// a cavity.
+int DifferenceOrTrim(void* A, void* B, void** result, KernelBool op)
+{
+    if (!result) return -1;
+    *result = nullptr;
+    NK_SHELL *SA, *SB, *R;
+    int code = RunKernel(A, B, op, &SA, &SB, &R);
+    if (code < 0) return code;
+    if (code == 0) {
+        FreeShell(&SA);
+        FreeShell(&SB);
+        *result = R;
+        return Checked(0, result);
+    }
+    const int c = Containment(SA, SB);
+    if (c != 1) {
+        FreeShell(&SA);
+        FreeShell(&SB);
+        return c == 2 ? -7 : -8;
+    }
+    SA->outer = 1;
+    nk_sh_flip(SB);
+    SB->outer = -1;
+    SA->next = SA->prev = SB;
+    SB->next = SB->prev = SA;
+    NK_PART* part = nk_bld_part_sh(SA);
+    if (!part) {
+        SA->next = SA->prev = SA;
+        SB->next = SB->prev = SB;
+        FreeShell(&SA);
+        FreeShell(&SB);
+        return -9;
+    }
+    *result = part;
+    return Checked(1, result);
+}
+
+NK_SHELL* KernelTrim(NK_SHELL* a, NK_SHELL* b, double tol, int* err)
+{
+    return nk_sh_csec(a, b, tol, err);
+}
+
+int BooleanCommand(const char* first, const char* second, const char* failure, GiBoolOp op,
+                   int del1, int del2)
+{
+    GI_BeginCommand();
+    if (GI_BooleanDriver(first, second, failure, op, del1, del2) != 0) {
+        GI_Printf("*Cancel*");
+        GI_EndCommand();
+        return 0;
+    }
+    GI_EndCommand();
+    return 1;
+}
+
+}  // namespace
+
+int GI_BooleanDriver(const char* first, const char* second, const char* failure, GiBoolOp op,
+                     int del1, int del2)
+{
+    void* A = nullptr;
+    void* B = nullptr;
+    int r = PickSolid(first, 0, &A);
+    if (r != 0) return r;
+    GI_HighlightObject(A);
+    for (;;) {
+        r = PickSolid(second, 1, &B);
+        if (r != 0) {
+            GI_UnhighlightObject(A);
+            return r;
+        }
+        if (B != A) break;
+        GI_Printf("You already selected this object.");
+    }
+    GI_HighlightObject(B);
+    void* result = nullptr;
+    op(A, B, &result);
+    void* both[2] = {A, B};
+    GI_UnhighlightObjects(2, both);
+    if (result && nk_ob_rec(result) == NK_PART_ID) nk_free(&result);
+    if (!result) {
+        GI_Printf("%s", failure);
+        return -1;
+    }
+    GiAttributes attributes;
+    GI_GetAttributes(A, &attributes);
+    if (del1) GI_DeleteObjectAndRedraw(&A);
+    if (del2) GI_DeleteObjectAndRedraw(&B);
+    GI_AddObjectAndUpdate(&result, &attributes);
+    return 0;
+}
+
+int GI_ShellUnion(void* A, void* B, void** result)
+{
+    return UnionOrIntersection(A, B, result, nk_sh_union, 0);
+}
+
+int GI_ShellIntersection(void* A, void* B, void** result)
+{
+    return UnionOrIntersection(A, B, result, nk_sh_isect, 1);
+}
+
+int GI_ShellDifference(void* A, void* B, void** result)
+{
+    return DifferenceOrTrim(A, B, result, nk_sh_diff);
+}
+
+int GI_ShellTrim(void* A, void* B, void** result)
+{
+    return DifferenceOrTrim(A, B, result, KernelTrim);
+}
+
+int GI_Cmd_bu(void)
+{
+    return BooleanCommand("Select first object", "Select second object",
+                          "Unable to perform boolean union.  Slightly move one object and try "
+                          "again.",
+                          GI_ShellUnion, 1, 1);
+}
+
+int GI_Cmd_bi(void)
+{
+    return BooleanCommand("Select first object", "Select second object",
+                          "Unable to perform boolean intersection.  Slightly move one object "
+                          "and try again.",
+                          GI_ShellIntersection, 1, 1);
+}
+
+int GI_Cmd_bd(void)
+{
+    return BooleanCommand("Select first object", "Select object to subtract",
+                          "Unable to perform boolean difference.  Slightly move one object and "
+                          "try again.",
+                          GI_ShellDifference, 1, 1);
+}
+
+int GI_Cmd_bt(void)
+{
+    return BooleanCommand("Select object to trim", "Select trimming object",
+                          "Unable to perform boolean trim.  Try using kmtrim.", GI_ShellTrim, 1,
+                          0);
+}

@@ -1,0 +1,869 @@
+// nk_ffx: intersection of two trimmed faces. The driver runs each face's
+// tedges against the other face, turns the points into crossing records of
+// the face pair and intersects the pair: closed forms by surface kinds, else
+// the general case; then end data, orientation and the edges along common
+// boundary stretches of faces that touch.
+//
+// Crossing records are NK_FFSEGD: V_id0 is the vertex id, V_id1 the second
+// id, T the direction, dir the kind (negative entering, positive leaving,
+// magnitude 3 for overlap stretches), tcode the tangency mark, sideA/sideB
+// the reverse flags of the edges ending there, clsA/clsB the on-edge flags.
+#include "kernel/construct/nk_construct.h"
+#include "kernel/faceface/nk_faceface.h"
+#include "kernel/intersect/nk_intersect.h"
+#include "kernel/objects/nk_objects.h"
+#include "kernel/spline/nk_spline_core.h"
+#include "kernel/spline/nk_spline_num.h"
+#include "kernel/topology/nk_topology.h"
+
+#include <cmath>
+#include <utility>
+
+namespace {
+
+typedef int (*PAIR_FN)(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2,
+                       int* err);
+
+double dist_tol()
+{
+    return nk_tol.dist > 0.0 ? nk_tol.dist : 1e-6;
+}
+double knot_tol()
+{
+    return nk_tol.knot > 0.0 ? nk_tol.knot : 1e-10;
+}
+
+// The 3-D curve of a tedge: its own, else its twin's.
+NK_CURVE* te_curve(NK_TEDGE* te)
+{
+    if (!te)
+        return nullptr;
+    if (te->edge)
+        return te->edge;
+    return te->twin ? te->twin->edge : nullptr;
+}
+
+// Unit tangent of a curve at t, from the right (side > 0) or the left: 1, 0
+// when it has none.
+int unit_tan(NK_CURVE* crv, double t, int side, double* T)
+{
+    if (!crv)
+        return 0;
+    int r = side > 0 ? nk_tan1(t, crv, T) : nk_tan1_l(t, crv, T);
+    if (r < 0)
+        return 0;
+    double l = std::sqrt(nk_v_dot(T, T, 3));
+    if (!(l > 0.0) || !std::isfinite(l))
+        return 0;
+    for (int k = 0; k < 3; ++k)
+        T[k] /= l;
+    return 1;
+}
+
+// Unit normal of a face's surface at uv, turned with flipnorm: 1, 0 when
+// the surface has none there.
+int face_normal(NK_FACE* f, const double* uv, double* N)
+{
+    double P[3], Su[3], Sv[3];
+    if (!f || !f->srf || nk_eval_srf_d1(uv[0], uv[1], f->srf, P, Su, Sv) < 0)
+        return 0;
+    nk_v_cross(Su, Sv, N);
+    double l = std::sqrt(nk_v_dot(N, N, 3));
+    if (!(l > 0.0))
+        return 0;
+    for (int k = 0; k < 3; ++k)
+        N[k] = (f->flipnorm ? -N[k] : N[k]) / l;
+    return 1;
+}
+
+// Kinds of the dispatch: 1 plane, 2 cylinder, 3 cone, 4 sphere, 0 other.
+int kind_of(NK_SURFACE* s)
+{
+    int k = s ? nk_srf_ana_kind(s) : 0;
+    if (k == 21)
+        return 1;
+    return k >= 1 && k <= 4 ? k : 0;
+}
+
+// Appends ring e at the end of *ring (e becomes the ring when it is empty).
+void tedl_append(NK_TEDL** ring, NK_TEDL* e)
+{
+    if (!e)
+        return;
+    if (!*ring) {
+        *ring = e;
+        return;
+    }
+    NK_TEDL* last = (*ring)->prev;
+    NK_TEDL* elast = e->prev;
+    last->next = e;
+    e->prev = last;
+    elast->next = *ring;
+    (*ring)->prev = elast;
+}
+
+// The parameter of a tedge's pedge for parameter t of its 3-D edge.
+double pe_param(const NK_TEDGE* te, double t)
+{
+    return te->revedge ? -t : t;
+}
+
+// Both rings of new edges freed and cleared.
+void free_rings(NK_TEDL** a, NK_TEDL** b)
+{
+    nk_free_tedls(a);
+    nk_free_tedls(b);
+    *a = *b = nullptr;
+}
+
+// Unlinks one record from its entry's ring and frees it.
+void drop_rec(NK_FFSEG_ENTRY* e, NK_FFSEGD* r)
+{
+    if (r->next == r) {
+        e->segs = nullptr;
+    } else {
+        r->prev->next = r->next;
+        r->next->prev = r->prev;
+        if (e->segs == r)
+            e->segs = r->next;
+    }
+    nk_mem_free((void**)&r, sizeof(NK_FFSEGD));
+}
+
+// Frees every entry of a list and clears its head.
+void free_entries(NK_FFSEGL* list)
+{
+    while (list->first) {
+        NK_FFSEG_ENTRY* e = list->first;
+        list->first = e->next == e ? nullptr : e->next;
+        nk_free_ffseg_entry(&e);
+    }
+}
+
+// One closed-form routine with faces A and B exchanged: its first ring goes
+// to *teB, its second to *teA; the pair is always exchanged back.
+int call_swapped(PAIR_FN fn, int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA,
+                 NK_TEDL** teB, int* err)
+{
+    nk_ffx_pair_swap(pair);
+    int h = fn(vid, pair, ftol, teB, teA, err);
+    if (!*err)
+        nk_tedls_rev(*teA, *teB);
+    nk_ffx_pair_swap(pair);
+    return h;
+}
+
+// The closed-form routine of the kinds (kA, kB): handled (1) or declined (0).
+int dispatch(int kA, int kB, int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA,
+             NK_TEDL** teB, int* err)
+{
+    switch (kA * 10 + kB) {
+    case 11:
+        nk_f_pln_pln(pair, ftol, teA, teB);
+        return 1;
+    case 12:
+        call_swapped(nk_f_cyl_pln, vid, pair, ftol, teA, teB, err);
+        return 1;
+    case 13:
+        call_swapped(nk_f_cne_pln, vid, pair, ftol, teA, teB, err);
+        return 1;
+    case 14:
+        call_swapped(nk_f_sph_pln, vid, pair, ftol, teA, teB, err);
+        return 1;
+    case 21:
+        nk_f_cyl_pln(vid, pair, ftol, teA, teB, err);
+        return 1;
+    case 22:
+        return nk_f_cyl_cyl(vid, pair, ftol, teA, teB, err);
+    case 23:
+        return nk_f_cyl_cne(vid, pair, ftol, teA, teB, err);
+    case 24:
+        return call_swapped(nk_f_sph_cyl, vid, pair, ftol, teA, teB, err);
+    case 31:
+        nk_f_cne_pln(vid, pair, ftol, teA, teB, err);
+        return 1;
+    case 32:
+        return call_swapped(nk_f_cyl_cne, vid, pair, ftol, teA, teB, err);
+    case 33:
+        return nk_f_cne_cne(vid, pair, ftol, teA, teB, err);
+    case 34:
+        return call_swapped(nk_f_sph_cne, vid, pair, ftol, teA, teB, err);
+    case 41:
+        nk_f_sph_pln(vid, pair, ftol, teA, teB, err);
+        return 1;
+    case 42:
+        return nk_f_sph_cyl(vid, pair, ftol, teA, teB, err);
+    case 43:
+        return nk_f_sph_cne(vid, pair, ftol, teA, teB, err);
+    case 44:
+        nk_f_sph_sph(vid, pair, ftol, teA, teB, err);
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+// One record's parameter on the common tedge of rec and partner: 0 (face
+// A's tedge), 1 (face B's) or -1 when they share none; *te and the two
+// parameters are set.
+int common_te(const NK_FFSEGD* rec, const NK_FFSEGD* partner, NK_TEDGE** te, double* t0,
+              double* t1)
+{
+    if (rec->clsA && partner->clsA && rec->teA && rec->teA == partner->teA) {
+        *te = rec->teA;
+        *t0 = rec->tA;
+        *t1 = partner->tA;
+        return 0;
+    }
+    if (rec->clsB && partner->clsB && rec->teB && rec->teB == partner->teB) {
+        *te = rec->teB;
+        *t0 = rec->tB;
+        *t1 = partner->tB;
+        return 1;
+    }
+    return -1;
+}
+
+// A copy of crv between the parameters a and b, running from a to b
+// (reversed when b < a, onto the domain [min, max]).
+NK_CURVE* piece(NK_CURVE* crv, double a, double b)
+{
+    NK_CURVE* c = nk_crv_sub(crv, a < b ? a : b, a < b ? b : a);
+    if (c && b < a) {
+        nk_crv_rev(c);
+        nk_crv_flip_domain(c);
+    }
+    return c;
+}
+
+// One spline in a curve of its own, or NULL.
+NK_CURVE* single(NK_CURVE* crv)
+{
+    if (!crv)
+        return nullptr;
+    if (crv->nbs == 1)
+        return crv;
+    NK_SPLINE* bs = nk_crv_to_bs(crv);
+    nk_free_crv(&crv);
+    return bs ? nk_bs_to_crv(bs) : nullptr;
+}
+
+// The pedges of a boundary's tedges appended into one new curve, or NULL.
+NK_CURVE* bnd_pedges(NK_BOUNDARY* bnd)
+{
+    if (!bnd || !bnd->te0)
+        return nullptr;
+    NK_CURVE* all = nullptr;
+    NK_TEDGE* te = bnd->te0;
+    do {
+        if (!te->pedge) {
+            nk_free_crv(&all);
+            return nullptr;
+        }
+        NK_CURVE* c = nk_crv_copy(te->pedge, nullptr);
+        if (!c) {
+            nk_free_crv(&all);
+            return nullptr;
+        }
+        all = all ? nk_crv_append(all, c) : c;
+        if (!all)
+            return nullptr;
+        te = te->next;
+    } while (te && te != bnd->te0);
+    return all;
+}
+
+// Walks the parallel rings a and b; fn(a, b) on every pair.
+template <class F>
+void each_pair(NK_TEDL* ra, NK_TEDL* rb, F fn)
+{
+    if (!ra || !rb)
+        return;
+    NK_TEDL* a = ra;
+    NK_TEDL* b = rb;
+    do {
+        NK_TEDL* an = a->next;
+        NK_TEDL* bn = b->next;
+        fn(a, b);
+        a = an;
+        b = bn;
+    } while (a && b && a != ra && b != rb);
+}
+
+// The 3-D curve of a new edge pair.
+NK_CURVE* pair_curve(NK_TEDL* a, NK_TEDL* b)
+{
+    NK_CURVE* e = a->te ? a->te->edge : nullptr;
+    if (!e && b->te)
+        e = te_curve(b->te);
+    return e;
+}
+
+// The record matching the start of edge pair (a, b), else the end; NULL.
+NK_FFSEGD* end_match(NK_FFSEG_ENTRY* pair, NK_TEDL* a, NK_TEDL* b, int at_end)
+{
+    NK_CURVE* E = pair_curve(a, b);
+    double d[2], T[3];
+    if (!E || nk_crv_domain(E, d) < 0)
+        return nullptr;
+    if (!at_end)
+        return unit_tan(E, d[0], 1, T) ? nk_ffx_rec_match(a->V_id0, -1, T, pair->segs,
+                                                          nk_tol.sin_ang)
+                                       : nullptr;
+    return unit_tan(E, d[1], -1, T)
+               ? nk_ffx_rec_match(a->V_id1, 1, T, pair->segs, nk_tol.sin_ang)
+               : nullptr;
+}
+
+// Normals of both faces at the ends of the pedges of a and b at the edge
+// parameter t: N = unit(nA x nB); 1, 0 on failure.
+int cross_normal(NK_FACE* fA, NK_FACE* fB, NK_TEDL* a, NK_TEDL* b, double t, double* N)
+{
+    if (!a->te || !b->te || !a->te->pedge || !b->te->pedge)
+        return 0;
+    double uvA[2], uvB[2], nA[3], nB[3];
+    if (nk_eval_crv_pt(pe_param(a->te, t), a->te->pedge, uvA) < 0 ||
+        nk_eval_crv_pt(pe_param(b->te, t), b->te->pedge, uvB) < 0)
+        return 0;
+    if (!face_normal(fA, uvA, nA) || !face_normal(fB, uvB, nB))
+        return 0;
+    return nk_v_unit_cross(nA, nB, N) >= 0 && nk_v_dot(N, N, 3) > 0.5;
+}
+
+}  // namespace
+
+void nk_ffsegl_prune(NK_FFSEGL* list)
+{
+    if (!list || !list->first)
+        return;
+    NK_FFSEG_ENTRY* e = list->first;
+    // Walk by count: entries leave the ring while we go.
+    int n = 0;
+    for (NK_FFSEG_ENTRY* p = e; n == 0 || p != e; p = p->next)
+        ++n;
+    for (int i = 0; i < n; ++i) {
+        NK_FFSEG_ENTRY* next = e->next;
+        int m = 0;
+        if (e->segs) {
+            NK_FFSEGD* r = e->segs;
+            do {
+                ++m;
+                r = r->next;
+            } while (r != e->segs);
+        }
+        NK_FFSEGD* r = e->segs;
+        for (int j = 0; j < m; ++j) {
+            NK_FFSEGD* rn = r->next;
+            if ((r->clsA || r->clsB) && r->dir != 3 && r->dir != -3)
+                drop_rec(e, r);
+            r = rn;
+        }
+        if (!e->segs) {
+            if (list->first == e)
+                list->first = e->next == e ? nullptr : e->next;
+            nk_free_ffseg_entry(&e);
+        }
+        e = next;
+    }
+}
+
+void nk_ffx_rec_swap(NK_FFSEGD* r, int negate)
+{
+    std::swap(r->V_id0, r->V_id1);
+    r->dir = -r->dir;
+    for (int k = 0; k < 2; ++k) {
+        std::swap(r->uvA[k], r->uvB[k]);
+        std::swap(r->duvA[k], r->duvB[k]);
+    }
+    if (negate) {
+        for (int k = 0; k < 3; ++k)
+            r->T[k] = -r->T[k];
+        for (int k = 0; k < 2; ++k) {
+            r->duvA[k] = -r->duvA[k];
+            r->duvB[k] = -r->duvB[k];
+        }
+    }
+    std::swap(r->sideA, r->sideB);
+    std::swap(r->teA, r->teB);
+    std::swap(r->tA, r->tB);
+    std::swap(r->clsA, r->clsB);
+}
+
+void nk_ffx_pair_swap(NK_FFSEG_ENTRY* pair)
+{
+    if (!pair)
+        return;
+    std::swap(pair->fA, pair->fB);
+    if (!pair->segs)
+        return;
+    NK_FFSEGD* r = pair->segs;
+    do {
+        nk_ffx_rec_swap(r, 1);
+        r = r->next;
+    } while (r != pair->segs);
+}
+
+NK_FFSEGD* nk_ffx_rec_next_on_te(NK_FFSEGD* rec, NK_FFSEG_ENTRY* pair, int side, int sense,
+                                 NK_TEDGE* te, double t)
+{
+    if (!pair || !pair->segs)
+        return nullptr;
+    double kt = knot_tol();
+    NK_FFSEGD* best = nullptr;
+    double bt = 0.0;
+    NK_FFSEGD* r = pair->segs;
+    do {
+        if (r != rec && r->dir > 0) {
+            int on = side == 0 ? (r->clsA && r->teA == te) : (r->clsB && r->teB == te);
+            double rt = side == 0 ? r->tA : r->tB;
+            if (on && sense < 0 && rt < t - kt && (!best || rt > bt))
+                best = r, bt = rt;
+            if (on && sense > 0 && rt > t + kt && (!best || rt < bt))
+                best = r, bt = rt;
+        }
+        r = r->next;
+    } while (r != pair->segs);
+    return best;
+}
+
+NK_FFSEGD* nk_ffx_rec_partner(NK_FFSEGD* rec, NK_FFSEG_ENTRY* pair)
+{
+    if (!rec || !pair)
+        return nullptr;
+    double T[3];
+    NK_CURVE* E = rec->clsA ? te_curve(rec->teA) : nullptr;
+    if (E && unit_tan(E, rec->tA, 1, T)) {
+        int sense = rec->teA->revedge == pair->fA->flipnorm ? 1 : -1;
+        for (int k = 0; k < 3; ++k)
+            rec->T[k] = sense * T[k];
+        return nk_ffx_rec_next_on_te(rec, pair, 0, sense, rec->teA, rec->tA);
+    }
+    E = rec->clsB ? te_curve(rec->teB) : nullptr;
+    if (!E || !unit_tan(E, rec->tB, 1, T))
+        return nullptr;
+    double nA[3], nB[3];
+    if (!face_normal(pair->fA, rec->uvA, nA) || !face_normal(pair->fB, rec->uvB, nB))
+        return nullptr;
+    double x = nk_v_dot(nA, nB, 3);
+    int sense;
+    if (std::fabs(x) > nk_tol.sin_ang) {
+        int flip = (rec->teB->revedge == pair->fB->flipnorm) != (x < 0.0);
+        sense = flip ? -1 : 1;
+        for (int k = 0; k < 3; ++k)
+            rec->T[k] = sense * T[k];
+    } else {
+        sense = nk_v_dot(T, rec->T, 3) > 0.0 ? 1 : -1;
+    }
+    return nk_ffx_rec_next_on_te(rec, pair, 1, sense, rec->teB, rec->tB);
+}
+
+void nk_ffx_bnd_overlap(NK_FFSEGD* rec, NK_FFSEGD* partner, NK_FFSEG_ENTRY* pair, double ftol,
+                        NK_TEDL** outA, NK_TEDL** outB, int* err)
+{
+    *outA = *outB = nullptr;
+    bool useA = rec->clsA && partner->clsA && rec->teA && rec->teA == partner->teA &&
+                te_curve(rec->teA);
+    bool useB = rec->clsB && partner->clsB && rec->teB && rec->teB == partner->teB &&
+                te_curve(rec->teB);
+    if (useA && useB)
+        useA = !(rec->teA->e_tol >= rec->teB->e_tol);
+    if (!useA && !useB)
+        return;
+    NK_TEDGE* te = useA ? rec->teA : rec->teB;
+    double t0 = useA ? rec->tA : rec->tB, t1 = useA ? partner->tA : partner->tB;
+    NK_FACE* other = useA ? pair->fB : pair->fA;
+    NK_CURVE* C = piece(te_curve(te), t0, t1);
+    NK_CURVE* pcOwn = te->pedge ? single(piece(te->pedge, pe_param(te, t0), pe_param(te, t1)))
+                                : nullptr;
+    NK_CURVE* pcOther = nullptr;
+    double cd[2], fd[2];
+    if (C && pcOwn && nk_crv_domain(C, cd) >= 0) {
+        nk_crv_reparam(pcOwn, cd[0], cd[1]);
+        int e = 0;
+        NK_BOUNDARY* bnd = nk_bld_bnd_crv(C, other, ftol, ftol, &e);
+        pcOther = single(bnd_pedges(bnd));
+        nk_free_bnd(&bnd);
+        // The first spline's end: the laid curve must cover C's start span.
+        double first_end = *C->bs0->noden->t;
+        if (pcOther && (pcOther->form == -1 || nk_crv_domain(pcOther, fd) < 0 ||
+                        fd[0] > cd[0] + knot_tol() || fd[1] < first_end - knot_tol()))
+            nk_free_crv(&pcOther);
+    }
+    if (!C || !pcOwn || !pcOther) {
+        nk_free_crv(&C);
+        nk_free_crv(&pcOwn);
+        nk_free_crv(&pcOther);
+        return;
+    }
+    NK_CURVE* pcA = useA ? pcOwn : pcOther;
+    NK_CURVE* pcB = useA ? pcOther : pcOwn;
+    double P[3];
+    if (nk_eval_crv_pt(cd[0], C, P) >= 0)
+        nk_v_copy(P, rec->P, 3);
+    if (nk_eval_crv_pt(cd[1], C, P) >= 0)
+        nk_v_copy(P, partner->P, 3);
+    nk_crv_shift_t(cd[0], pcA);
+    nk_crv_shift_t(cd[0], pcB);
+    double d[2], uv[2];
+    if (nk_crv_domain(pcA, d) >= 0) {
+        if (nk_eval_crv_pt(d[0], pcA, uv) >= 0)
+            nk_v_copy(uv, rec->uvA, 2);
+        if (nk_eval_crv_pt(d[1], pcA, uv) >= 0)
+            nk_v_copy(uv, partner->uvA, 2);
+    }
+    if (nk_crv_domain(pcB, d) >= 0) {
+        if (nk_eval_crv_pt(d[0], pcB, uv) >= 0)
+            nk_v_copy(uv, rec->uvB, 2);
+        if (nk_eval_crv_pt(d[1], pcB, uv) >= 0)
+            nk_v_copy(uv, partner->uvB, 2);
+    }
+    NK_TEDGE* ta = nk_bld_te(nullptr, nullptr, nullptr, C, ftol, 0, 2, 0, pcA, ftol, nullptr);
+    NK_TEDGE* tb = ta ? nk_bld_te(nullptr, nullptr, nullptr, nullptr, ftol, 0, 2, 0, pcB, ftol, ta)
+                      : nullptr;
+    if (!ta || !tb) {
+        if (ta)
+            nk_free_te(&ta);
+        else {
+            nk_free_crv(&C);
+            nk_free_crv(&pcA);
+        }
+        nk_free_crv(&pcB);
+        *err = 1;
+        return;
+    }
+    *outA = nk_bld_tedl(nullptr, nullptr, rec->V_id0, partner->V_id0, ta, rec->tcode,
+                        partner->tcode, 3, 0);
+    *outB = nk_bld_tedl(nullptr, nullptr, rec->V_id0, partner->V_id0, tb, rec->tcode,
+                        partner->tcode, 3, 0);
+    if (!*outA || !*outB) {
+        nk_free_tedls(outA);
+        nk_free_tedls(outB);
+        *outA = *outB = nullptr;
+        *err = 1;
+    }
+}
+
+int nk_ffx_coinc(NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, NK_TEDL** teB, int* err)
+{
+    *teA = *teB = nullptr;
+    double measure = 0.0;
+    int c = nk_srf_ana_coinc(pair->fA->srf, pair->fB->srf, dist_tol(), &measure, err);
+    if (*err || c != 1)
+        return 0;
+    if (pair->segs) {
+        // New records are never added here, so one walk of the ring is bounded.
+        NK_FFSEGD* r = pair->segs;
+        do {
+            if (r->dir < 0) {
+                NK_FFSEGD* p = nk_ffx_rec_partner(r, pair);
+                if (p) {
+                    NK_TEDL *a = nullptr, *b = nullptr;
+                    nk_ffx_bnd_overlap(r, p, pair, ftol, &a, &b, err);
+                    if (*err)
+                        return 0;
+                    if (a && b) {
+                        tedl_append(teA, a);
+                        tedl_append(teB, b);
+                    }
+                }
+            }
+            r = r->next;
+        } while (r != pair->segs);
+    }
+    return 1;
+}
+
+void nk_tedl_rev(NK_TEDL* e)
+{
+    if (!e)
+        return;
+    if (e->te) {
+        if (e->te->pedge)
+            nk_crv_rev(e->te->pedge);
+        e->te->revedge = !e->te->revedge;
+    }
+    std::swap(e->V_id0, e->V_id1);
+    std::swap(e->eonf0, e->eonf1);
+    std::swap(e->ff_tan0, e->ff_tan1);
+    std::swap(e->ote0, e->ote1);
+    std::swap(e->t0, e->t1);
+    std::swap(e->pe_t0, e->pe_t1);
+    std::swap(e->tw_t0, e->tw_t1);
+    std::swap(e->tw_uv0, e->tw_uv1);
+}
+
+void nk_ffx_tedl_ends(NK_FFSEG_ENTRY* pair, NK_TEDL** teA, NK_TEDL** teB)
+{
+    if (!pair || !teA || !teB)
+        return;
+    each_pair(*teA, *teB, [&](NK_TEDL* a, NK_TEDL* b) {
+        NK_FFSEGD* m = end_match(pair, a, b, 0);
+        if (m) {
+            a->ote0 = m->teA, a->t0 = m->tA, a->eonf0 = m->clsA;
+            b->ote0 = m->teB, b->t0 = m->tB, b->eonf0 = m->clsB;
+        }
+        m = end_match(pair, a, b, 1);
+        if (m) {
+            a->ote1 = m->teA, a->t1 = m->tA, a->eonf1 = m->clsA;
+            b->ote1 = m->teB, b->t1 = m->tB, b->eonf1 = m->clsB;
+        }
+    });
+}
+
+void nk_ffx_tedl_orient(NK_FFSEG_ENTRY* pair, NK_TEDL** teA, NK_TEDL** teB)
+{
+    if (!pair || !teA || !teB)
+        return;
+    each_pair(*teA, *teB, [&](NK_TEDL* a, NK_TEDL* b) {
+        NK_FFSEGD* m = end_match(pair, a, b, 0);
+        if (!m)
+            m = end_match(pair, a, b, 1);
+        bool ra = m ? m->sideA != 0 : pair->fA->flipnorm != 0;
+        bool rb = m ? m->sideB != 0 : pair->fB->flipnorm == 0;
+        if (ra)
+            nk_tedl_rev(a);
+        if (rb)
+            nk_tedl_rev(b);
+    });
+}
+
+int nk_ffx_tedl_dir_ok(NK_FACE* fA, NK_FACE* fB, NK_TEDL* a, NK_TEDL* b)
+{
+    NK_CURVE* E = pair_curve(a, b);
+    double d[2], N[3], T[3];
+    if (!E || nk_crv_domain(E, d) < 0)
+        return 1;
+    double t = d[0];
+    bool ok = !a->ff_tan0 && cross_normal(fA, fB, a, b, t, N);
+    if (!ok) {
+        t = d[1];
+        ok = !a->ff_tan1 && cross_normal(fA, fB, a, b, t, N);
+    }
+    if (!ok) {
+        // The middle of the edge, away from tangent ends.
+        t = (d[0] + d[1]) * 0.5;
+        if (!cross_normal(fA, fB, a, b, t, N))
+            return 1;
+    }
+    if (fA->flipnorm != fB->flipnorm)
+        for (int k = 0; k < 3; ++k)
+            N[k] = -N[k];
+    if (!unit_tan(E, t, t < d[1] ? 1 : -1, T))
+        return 1;
+    return nk_v_dot(T, N, 3) >= 0.0 ? 1 : 0;
+}
+
+void nk_ffx_ana_orient(NK_FACE* fA, NK_FACE* fB, NK_TEDL* ringA, NK_TEDL* ringB)
+{
+    if (!ringA || !ringB || !fA || !fB)
+        return;
+    int kA = kind_of(fA->srf), kB = kind_of(fB->srf);
+    bool test = (kA == 3 && kB >= 2 && kB <= 4) || (kB == 3 && kA >= 2 && kA <= 4);
+    if (!test)
+        return;
+    each_pair(ringA, ringB, [&](NK_TEDL* a, NK_TEDL* b) {
+        if (nk_ffx_tedl_dir_ok(fA, fB, a, b))
+            return;
+        NK_CURVE* E = pair_curve(a, b);
+        nk_crv_rev(E);
+        nk_crv_flip_domain(E);
+        for (NK_TEDL* x : {a, b})
+            if (x->te && x->te->pedge) {
+                nk_crv_rev(x->te->pedge);
+                nk_crv_flip_domain(x->te->pedge);
+            }
+        std::swap(a->V_id0, a->V_id1);
+        std::swap(a->ff_tan0, a->ff_tan1);
+        b->V_id0 = a->V_id0, b->V_id1 = a->V_id1;
+        b->ff_tan0 = a->ff_tan0, b->ff_tan1 = a->ff_tan1;
+    });
+}
+
+int nk_ffx_bnd_covered(NK_FFSEGD* rec, NK_FFSEGD* partner, NK_TEDL* ringA, NK_TEDL* ringB,
+                       double ftol)
+{
+    NK_TEDGE* te = nullptr;
+    double t0, t1, P[3];
+    if (common_te(rec, partner, &te, &t0, &t1) < 0 || !ringA)
+        return 0;
+    NK_CURVE* E = te_curve(te);
+    if (!E || nk_eval_crv_pt(0.63 * t1 + 0.37 * t0, E, P) < 0)
+        return 0;
+    int covered = 0;
+    each_pair(ringA, ringB, [&](NK_TEDL* a, NK_TEDL* b) {
+        NK_CURVE* C = pair_curve(a, b);
+        double t = 0.0, Q[3];
+        int e = 0;
+        if (covered || !C || !nk_crv_near_pt(C, P, &t, &e) || nk_eval_crv_pt(t, C, Q) < 0)
+            return;
+        double dx = P[0] - Q[0], dy = P[1] - Q[1], dz = P[2] - Q[2];
+        if (std::sqrt(dx * dx + dy * dy + dz * dz) < ftol)
+            covered = 1;
+    });
+    return covered;
+}
+
+int nk_ffx_bnd_complete(NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, NK_TEDL** teB,
+                        int* err)
+{
+    int count = 0;
+    if (!pair || !pair->segs)
+        return 0;
+    NK_FFSEGD* r = pair->segs;
+    do {
+        if (r->dir < 0) {
+            NK_FFSEGD* p = nk_ffx_rec_partner(r, pair);
+            if (p && !nk_ffx_bnd_covered(r, p, *teA, *teB, ftol)) {
+                NK_TEDL *a = nullptr, *b = nullptr;
+                nk_ffx_bnd_overlap(r, p, pair, ftol, &a, &b, err);
+                if (*err)
+                    break;
+                if (a && b) {
+                    nk_ffx_tedl_ends(pair, &a, &b);
+                    nk_ffx_tedl_orient(pair, &a, &b);
+                    ++count;
+                    tedl_append(teA, a);
+                    tedl_append(teB, b);
+                }
+            }
+        }
+        r = r->next;
+    } while (r != pair->segs);
+    return count;
+}
+
+int nk_ffx_rec_at_pole(NK_FFSEG_ENTRY* pair)
+{
+    if (!pair || !pair->segs)
+        return 0;
+    NK_FFSEGD* r = pair->segs;
+    do {
+        if (nk_ffx_uv_on_pole(pair->fA->srf, r->uvA) || nk_ffx_uv_on_pole(pair->fB->srf, r->uvB))
+            return 1;
+        r = r->next;
+    } while (r != pair->segs);
+    return 0;
+}
+
+int nk_ffx_uv_on_pole(NK_SURFACE* srf, const double* uv)
+{
+    if (!srf || !srf->node0)
+        return 0;
+    double u[2], v[2];
+    nk_srf_domain(srf, u, v);
+    double ku = knot_tol() * std::fmax(1.0, u[1] - u[0]);
+    double kv = knot_tol() * std::fmax(1.0, v[1] - v[0]);
+    const double d[4] = {std::fabs(uv[1] - v[0]) / kv, std::fabs(uv[0] - u[1]) / ku,
+                         std::fabs(uv[1] - v[1]) / kv, std::fabs(uv[0] - u[0]) / ku};
+    for (int side = 0; side < 4; ++side)
+        if (d[side] <= 1.0 && nk_q_srf_pole(srf, side))
+            return 1;
+    return 0;
+}
+
+int nk_ffx_pair_isect(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, NK_TEDL** teB,
+                      int* err)
+{
+    if (!vid || !pair || !pair->fA || !pair->fB || !teA || !teB || !err)
+        return 0;
+    int c = nk_ffx_coinc(pair, ftol, teA, teB, err);
+    if (*err)
+        return 0;
+    int kA = kind_of(pair->fA->srf);
+    if ((kA == 3 || kA == 4) && nk_ffx_rec_at_pole(pair))
+        kA = 0;
+    int kB = 0;
+    if (kA) {
+        kB = kind_of(pair->fB->srf);
+        if ((kB == 3 || kB == 4) && nk_ffx_rec_at_pole(pair))
+            kB = 0;
+    }
+    int handled = 0;
+    if (c == 0 && kA && kB)
+        handled = dispatch(kA, kB, vid, pair, ftol, teA, teB, err);
+    if (c == 0 && handled && pair->segs && (*err || !*teA)) {
+        // The closed form failed on a pair whose crossings are known: the
+        // general case can still trace it.
+        free_rings(teA, teB);
+        *err = 0;
+        handled = 0;
+    }
+    if (*err)
+        return 0;
+    if (c == 0 && !handled) {
+        nk_xff_general(vid, pair, ftol, teA, teB, err);
+        if (*err)
+            return 0;
+    }
+    if (handled)
+        nk_ffx_ana_orient(pair->fA, pair->fB, *teA, *teB);
+    else if (c == 0 && pair->fA->flipnorm != pair->fB->flipnorm)
+        nk_tedls_rev(*teA, *teB);
+    nk_ffx_tedl_ends(pair, teA, teB);
+    nk_ffx_tedl_orient(pair, teA, teB);
+    return nk_ffx_bnd_complete(pair, ftol, teA, teB, err);
+}
+
+void nk_x_face_face_eps(NK_XFF_HEADER* xff, int* err)
+{
+    if (!xff || !err || !xff->fA || !xff->fB || xff->fA == xff->fB)
+        return;
+    NK_FACE* fA = xff->fA;
+    NK_FACE* fB = xff->fB;
+    double tol1 = std::fmax(2.0 * dist_tol(), xff->ftol);
+    if (!fA->box || fA->box->max[0] < fA->box->min[0])
+        nk_set_face_box(fA);
+    if (!fB->box || fB->box->max[0] < fB->box->min[0])
+        nk_set_face_box(fB);
+    if (!fA->box || !fB->box || !nk_box_near(fA->box, fB->box, tol1, 3))
+        return;
+    *err = 0;
+    NK_TEFXL* LA = nk_bld_tefxl(nullptr);
+    NK_TEFXL* LB = nk_bld_tefxl(nullptr);
+    NK_FFSEGL S{nullptr};
+    int vid = 0;
+    do {
+        if (!LA || !LB) {
+            *err = 1;
+            break;
+        }
+        nk_x_te_ob(fA, fB, 0.0, 1, LA, err);
+        if (*err)
+            break;
+        nk_x_te_ob(fB, fA, 0.0, 1, LB, err);
+        if (*err)
+            break;
+        nk_tefx_share_ends(LA, LB);
+        nk_tefx_to_ffseg(LA, LB, &vid, &S, 0);
+        nk_ffsegl_prune(&S);
+        nk_tefx_overlap_segs(LA, LB, &vid, &S, 0, err);
+        if (*err)
+            break;
+        nk_tefx_overlap_segs(LB, LA, &vid, &S, 1, err);
+        if (*err)
+            break;
+        NK_FFSEG_ENTRY* entry = nullptr;
+        if (S.first) {
+            NK_FFSEG_ENTRY* e = S.first;
+            do {
+                if (e->fA == fA && e->fB == fB) {
+                    entry = e;
+                    break;
+                }
+                e = e->next;
+            } while (e != S.first);
+        }
+        if (!entry) {
+            entry = nk_bld_ffseg_entry(S.first, fA, fB, nullptr);
+            if (!entry) {
+                *err = 1;
+                break;
+            }
+            S.first = entry;
+        }
+        nk_ffx_pair_isect(&vid, entry, xff->ftol, &xff->nteAdp, &xff->nteBdp, err);
+    } while (false);
+    nk_free_tefxl(&LA);
+    nk_free_tefxl(&LB);
+    free_entries(&S);
+}

@@ -1,0 +1,202 @@
+// The boolean commands typed into the program with clicks on the solids in
+// the Top viewport: their prompts, a second pick of the same solid, Esc,
+// and the failure message that leaves the scene as it was.
+#include "app/app.h"
+#include "display/display.h"
+#include "kernel/nk.h"
+#include "platform/automation.h"
+#include "platform/system.h"
+#include "platform/win.h"
+#include "src/nk/nkapi.h"
+#include "support/support.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace {
+
+Viewport* TopViewport()
+{
+    for (Viewport* vp = FirstViewport; vp; vp = vp->next) {
+        char title[64];
+        GetWindowText(vp->hwnd, title, sizeof title);
+        if (strcmp(title, "Top") == 0) return vp;
+    }
+    return nullptr;
+}
+
+struct Click {
+    double world[3];
+};
+
+void ClickAt(void* ctx)
+{
+    Viewport* vp = TopViewport();
+    ASSERT_NE(vp, nullptr);
+    double w[2];
+    ProjectWorldPointToWindow(((Click*)ctx)->world, w, vp);
+    const int x = (int)(w[0] + 0.5), y = (int)(w[1] + 0.5);
+    ZkAutoMouseMove(vp->hwnd, x, y, 0);
+    ZkAutoPump();
+    ZkAutoClick(vp->hwnd, x, y, ZK_LEFT, 0);
+}
+
+// The boxes of the shells in the scene, newest first.
+std::vector<std::array<double, 6>> Shells;
+void LookAtScene(void*)
+{
+    Shells.clear();
+    for (Header* h = FirstHeader; h; h = h->next) {
+        void* ob = GetHeaderNkObject(h);
+        const NK_MMBOX* b = ob && nk_ob_rec(ob) == NK_SHELL_ID ? nk_ob_box(ob) : nullptr;
+        if (b) Shells.push_back({b->min[0], b->min[1], b->min[2], b->max[0], b->max[1], b->max[2]});
+    }
+    DocumentModified = 0;
+}
+
+// The box [1.5,2.5]^3 (typed corners lie on the construction plane).
+void AddSmallBox(void*)
+{
+    const double P[3] = {1.5, 1.5, 1.5}, S[3] = {1, 1, 1};
+    AddToScene(nk_sh_box_solid(P, S));
+    RegenAllViewports();
+}
+
+// The box [0,4]^3 typed first and, per the argument, [1.5,2.5]^3 inside
+// it or [5,7] x [0,2] x [0,2] beside it. Then the command with its steps
+// (NULL: a click on the next solid given; text: a typed line). Returns the
+// console from the command on.
+struct Step {
+    const Click* click;
+    const char* line;
+    std::vector<const char*> dialog = {};  // answers to the choice among picked objects
+};
+std::string Play(bool nested, const char* command, std::vector<Step> steps)
+{
+    zktest::TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    for (const char* l : {"Box", "0,0,0", "4,4,0", "4"}) ZkAutoTypeLine(l);
+    if (nested)
+        ZkAutoQueueStep(AddSmallBox, nullptr);
+    else
+        for (const char* l : {"Box", "5,0,0", "7,2,0", "2"}) ZkAutoTypeLine(l);
+    ZkAutoTypeLine(command);
+    for (const Step& s : steps) {
+        for (const char* a : s.dialog) ZkAutoAnswer("dialog", a);
+        if (s.click)
+            ZkAutoQueueStep(ClickAt, (void*)s.click);
+        else
+            ZkAutoTypeLine(s.line);
+    }
+    ZkAutoQueueStep(LookAtScene, nullptr);
+    ZkAutoTypeLine("Exit");
+    EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+    static const std::regex pending("[A-Za-z_0-9]+ is not available yet\n");
+    std::string out = std::regex_replace(ZkAutoTakeConsoleOutput(), pending, "");
+    ZkSetProgramFolder(nullptr);
+    EXPECT_EQ(ZkAutoFailureCount(), 0);
+    const size_t at = out.find(std::string("Command: ") + command);
+    return at == std::string::npos ? out : out.substr(at);
+}
+
+// Points on the top edges x = const of the boxes, apart in the Top view.
+const Click Large = {{0, 2, 4}};
+const Click Small = {{1.5, 2, 2.5}};
+const Click Beside = {{7, 1, 2}};
+
+}  // namespace
+
+TEST(BooleanScript, SamePickTwiceAsksAgain)
+{
+    const std::string out = Play(true, "bu", {{&Large, nullptr}, {&Large, nullptr}, {nullptr, "!"}});
+    const size_t first = out.find("Select first object");
+    const size_t again = out.find("You already selected this object.\n");
+    ASSERT_NE(first, std::string::npos) << out;
+    ASSERT_NE(again, std::string::npos) << out;
+    EXPECT_LT(out.find("Select second object"), again) << out;
+    EXPECT_NE(out.find("Select second object", again), std::string::npos) << out;
+    EXPECT_NE(out.find("*Cancel*", again), std::string::npos) << out;
+    EXPECT_EQ(Shells.size(), 2u);
+}
+
+TEST(BooleanScript, EscapeAtTheFirstPromptChangesNothing)
+{
+    const std::string out = Play(false, "bd", {{nullptr, "!"}});
+    EXPECT_NE(out.find("Select first object"), std::string::npos) << out;
+    EXPECT_NE(out.find("*Cancel*"), std::string::npos) << out;
+    EXPECT_EQ(Shells.size(), 2u);
+}
+
+// Boxes apart: no command makes a solid of them. Each prints its message
+// (two spaces after the first sentence) and "*Cancel*"; both boxes stay.
+TEST(BooleanScript, SeparateBoxesFailWithTheCommandsMessage)
+{
+    struct Case {
+        const char* command;
+        const char* first;
+        const char* second;
+        const char* message;
+    } cases[] = {
+        {"bu", "Select first object", "Select second object",
+         "Unable to perform boolean union.  Slightly move one object and try again.\n"},
+        {"bi", "Select first object", "Select second object",
+         "Unable to perform boolean intersection.  Slightly move one object and try again.\n"},
+        {"bd", "Select first object", "Select object to subtract",
+         "Unable to perform boolean difference.  Slightly move one object and try again.\n"},
+        {"bt", "Select object to trim", "Select trimming object",
+         "Unable to perform boolean trim.  Try using kmtrim.\n"},
+    };
+    for (const Case& c : cases) {
+        const std::string out = Play(false, c.command, {{&Large, nullptr}, {&Beside, nullptr}});
+        const size_t p1 = out.find(c.first), p2 = out.find(c.second);
+        const size_t m = out.find(c.message);
+        ASSERT_NE(p1, std::string::npos) << c.command << out;
+        ASSERT_NE(p2, std::string::npos) << c.command << out;
+        ASSERT_NE(m, std::string::npos) << c.command << out;
+        EXPECT_LT(p1, p2);
+        EXPECT_LT(p2, m);
+        EXPECT_NE(out.find("*Cancel*", m), std::string::npos) << c.command << out;
+        EXPECT_EQ(Shells.size(), 2u) << c.command;
+    }
+}
+
+// A box inside a box: the difference would be a solid with a cavity, which
+// the command refuses.
+TEST(BooleanScript, DifferenceWithTheSecondInsideIsRefused)
+{
+    const std::string out = Play(true, "bd", {{&Large, nullptr}, {&Small, nullptr, {"OK"}}});
+    const size_t m = out.find(
+        "Unable to perform boolean difference.  Slightly move one object and try again.\n");
+    ASSERT_NE(m, std::string::npos) << out;
+    EXPECT_NE(out.find("*Cancel*", m), std::string::npos) << out;
+    EXPECT_EQ(Shells.size(), 2u);
+}
+
+// These need the kernel's shell booleans (the containment fallback runs
+// after the kernel answers that the shells do not meet).
+TEST(BooleanScript, DISABLED_UnionAndIntersectionOfNestedBoxes)
+{
+    Play(true, "bu", {{&Large, nullptr}, {&Small, nullptr, {"OK"}}});
+    ASSERT_EQ(Shells.size(), 1u);
+    const std::array<double, 6> large = {0, 0, 0, 4, 4, 4}, small = {1.5, 1.5, 1.5, 2.5, 2.5, 2.5};
+    for (int k = 0; k < 6; k++) EXPECT_NEAR(Shells[0][k], large[k], 1e-12) << k;
+    Play(true, "bi", {{&Large, nullptr}, {&Small, nullptr, {"OK"}}});
+    ASSERT_EQ(Shells.size(), 1u);
+    for (int k = 0; k < 6; k++) EXPECT_NEAR(Shells[0][k], small[k], 1e-12) << k;
+}
+
+TEST(BooleanScript, DISABLED_TrimDeletesOnlyTheObjectToTrim)
+{
+    // The small box trimmed by the large one: the large box stays.
+    Play(true, "bt", {{&Small, nullptr, {"OK"}}, {&Large, nullptr}});
+    ASSERT_EQ(Shells.size(), 2u);
+    bool large_stays = false;
+    for (const auto& b : Shells) large_stays = large_stays || (b[0] == 0 && b[3] == 4);
+    EXPECT_TRUE(large_stays);
+}

@@ -1,0 +1,39 @@
+// The shell operations of the boolean commands on operands they refuse:
+// no result address, a missing operand, equal operands, an object that is
+// no solid, and a kernel boolean that fails.
+#include "gi/gi.h"
+#include "nk/nk_scene_fixture.h"
+
+namespace {
+NK_SHELL* Box(double x0)
+{
+    const double P[3] = {x0, 0, 0}, S[3] = {2, 2, 2};
+    return nk_sh_box_solid(P, S);
+}
+}  // namespace
+
+TEST_F(NkScene, ShellOperationsRefuseBadOperands)
+{
+    NK_SHELL* a = Box(0);
+    NK_SHELL* b = Box(0);
+    NK_SHELL* c = Box(1);
+    ASSERT_TRUE(a && b && c);
+    const double P[3] = {0, 0, 0}, Q[3] = {1, 0, 0};
+    NK_CURVE* line = nk_crv_line(P, Q, 3);
+    for (GiBoolOp op : {GI_ShellUnion, GI_ShellIntersection, GI_ShellDifference, GI_ShellTrim}) {
+        void* r = (void*)1;
+        EXPECT_EQ(op(a, c, nullptr), -1);
+        EXPECT_EQ(op(nullptr, c, &r), -2);
+        EXPECT_EQ(r, nullptr);
+        EXPECT_EQ(op(a, nullptr, &r), -2);
+        // Two boxes in one place are equal operands.
+        EXPECT_EQ(op(a, b, &r), -3);
+        EXPECT_EQ(op(line, c, &r), -4);
+        EXPECT_EQ(op(c, line, &r), -5);
+        EXPECT_EQ(r, nullptr);
+    }
+    nk_free((void**)&line);
+    nk_free((void**)&a);
+    nk_free((void**)&b);
+    nk_free((void**)&c);
+}
