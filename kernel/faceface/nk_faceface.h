@@ -764,3 +764,31 @@ NK_DBRK* nk_dbrk_new(NK_DBRK** head, NK_DBRK* next, NK_DBRK* prev, NK_SPLINE* bs
                      int after, NK_NODE* node, double t);
 void nk_dbrk_drop_last(NK_DBRK** head, NK_DBRK** last);  // of an open chain
 void nk_dbrk_free(NK_DBRK** head);                       // the whole ring
+
+// ---- nk_ffx_pairs.cpp: the face-pair list of a boolean -----------------------------
+struct NK_FFSEGL;
+// The entry of the pair (A, B), a new one with no segment ends linked in at
+// its sorted place when missing (list->first moves when it sorts first).
+// NULL for a NULL list or out of memory.
+NK_FFSEG_ENTRY* nk_ffx_pair_find(NK_FACE* A, NK_FACE* B, NK_FFSEGL* list);
+// Files rec (a ring of one) at the end of the ring of (A, B)'s entry: the
+// entry; NULL (rec not filed) for a NULL rec or list.
+NK_FFSEG_ENTRY* nk_ffx_pair_add(NK_FACE* A, NK_FACE* B, NK_FFSEGD* rec, NK_FFSEGL* list);
+// Links rec (a ring of one) in before head: head; NULL head: NULL, nothing
+// linked.
+NK_FFSEGD* nk_ffx_rec_link(NK_FFSEGD* rec, NK_FFSEGD* head);
+
+// ---- nk_ffx_side.cpp: face normals at boundary points --------------------------------
+// Point, partials (Su, Sv may be NULL) and unit normal of the face's
+// surface at (u, v), the normal reversed for flipnorm: the evaluator's
+// result (negative on failure), -1 for a NULL face.
+int nk_face_pt_norm(double u, double v, NK_FACE* face, double* P, double* Su, double* Sv,
+                    double* N);
+int nk_face_nrm(double u, double v, NK_FACE* face, double* P, double* N);
+// The unit normal at uv from a second-order evaluation whose point and
+// partials fill the grid's cells (S, Su, Sv, Suu, Suv, Svv where the grid
+// has them; grid may be NULL), reversed for flipnorm: 1, 0 on failure.
+int nk_face_nrm_d2(const double* uv, NK_FACE* face, NK_DRV_NODE* grid, double* N);
+// First derivative of the curve at t from the right into D (the curve's
+// dimension), negated when neg is set: the evaluator's result.
+int nk_crv_d1_signed(int neg, double t, NK_CURVE* crv, double* D);

@@ -184,3 +184,19 @@ int nk_zero_set_eps(NK_XSS_HEADER* xss, NK_ZERO_FN fn, void* data, int mode, int
     ZK_PENDING("nk_zero_set_eps");
     return 1;
 }
+
+// ---- face-face intersection of one face pair ----------------------------------------
+
+int nk_ffx_pair_isect(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, NK_TEDL** teB,
+                      int* err)
+{
+    (void)vid, (void)pair, (void)ftol;
+    if (teA)
+        *teA = nullptr;
+    if (teB)
+        *teB = nullptr;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_ffx_pair_isect");
+    return -1;
+}
