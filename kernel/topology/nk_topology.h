@@ -725,3 +725,26 @@ void nk_te_reparam_pedge(NK_TEDGE* te);
 // tolerances to the gap; nothing when at_end is set.
 void nk_te_split_pin(const double* P, const double* uv, const double* uvtw, int at_end,
                      NK_TEDGE* piece);
+
+// ---- nk_xss_bld.cpp: single-record freers, contact-class set-up -------------------
+struct NK_XSS_CSEG; struct NK_XSS_REFPT; struct NK_XSS_WORK;
+// Unlink one record (its neighbours joined), free it (a curve segment with
+// its three curves) and clear the pointer: 0, also for NULL.
+int nk_xss_free_cseg(NK_XSS_CSEG** cseg);
+int nk_xss_free_refpt(NK_XSS_REFPT** refpt);
+// Free every record of the ring and clear the pointer: 0.
+int nk_xss_free_csegs(NK_XSS_CSEG** ring);
+int nk_xss_free_refpts(NK_XSS_REFPT** ring);
+// Makes the work record's contact class when it has none: kind 0 when both
+// surfaces are recognised analytic surfaces other than the pairs plane-
+// plane, plane-cylinder and plane-cone, else -1. 0, -1 for NULL work.
+int nk_xss_cells_init(NK_XSS_WORK* work);
+// The generic free of a list-form result header; pointer cleared.
+int nk_free_xss3d_header(NK_XSS_3D_HEADER** hdr);
+
+// ---- nk_xff_tedls.cpp: reversing a pair of parallel rings -------------------------
+// Every pair's curves run the other way over the same domains (the 3-D
+// edge of the A record's tedge, else of the B record's, and both pedges);
+// the A record's end ids and tangency codes are swapped and copied to the
+// B record. Nothing for a NULL ring.
+void nk_tedls_rev(NK_TEDL* ringA, NK_TEDL* ringB);
