@@ -792,3 +792,18 @@ int nk_face_nrm_d2(const double* uv, NK_FACE* face, NK_DRV_NODE* grid, double* N
 // First derivative of the curve at t from the right into D (the curve's
 // dimension), negated when neg is set: the evaluator's result.
 int nk_crv_d1_signed(int neg, double t, NK_CURVE* crv, double* D);
+// Side tests where an intersection curve leaves a boundary point in
+// direction p: 1 when it continues on the side that q (and r) select
+// against face F's normal at uvF, else 0; 1 when F is NULL. First-order
+// products within 2^-26 are ties broken by normal curvatures of A, B and
+// F (weak: a curvature tie within 1e-6 counts for 1). Errors go to the
+// hook (routines 6878 one, 6877 two, 6879 grid: 1 normal of F, 2 a
+// curvature, 3 a pole point or no parameter direction) and answer 0.
+int nk_ffx_side_one(int weak, const double* p, const double* q, NK_FACE* A, NK_FACE* B,
+                    NK_FACE* F, const double* uvA, const double* uvB, const double* uvF, int* err);
+int nk_ffx_side_two(int weak, const double* p, const double* q, const double* r, NK_FACE* A,
+                    NK_FACE* B, NK_FACE* F, const double* uvA, const double* uvB,
+                    const double* uvF, int* err);
+int nk_ffx_side_grid(int weak, const double* p, const double* q, const double* r, NK_FACE* A,
+                     NK_FACE* B, NK_FACE* F, NK_DRV_NODE* gridA, NK_DRV_NODE* gridB,
+                     const double* uvF, int* err);
