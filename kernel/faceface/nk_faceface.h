@@ -834,10 +834,6 @@ int nk_ssx_ovlp(NK_SURFACE* srfA, double* uvA, NK_SURFACE* srfB, double* uvB, do
 
 // ---- nk_ffx.cpp: face-face intersection driver and pair intersection ----------
 struct NK_XFF_HEADER; struct NK_TEFXL; struct NK_BOUNDARY;
-// A face-face segment list: the head of a ring of face-pair entries.
-struct NK_FFSEGL {
-    NK_FFSEG_ENTRY* first;  // owned ring, or NULL
-};
 // The new edges where the header's faces meet into nteAdp / nteBdp
 // (parallel rings; left NULL when they do not meet). *err 0, or the error of
 // the failing step; untouched when the header is NULL, its faces are equal
@@ -932,3 +928,46 @@ int nk_xff_merge(NK_FFSEG_ENTRY* pair, NK_XSS_HEADER* R, NK_XSS_WORK* C, double 
 // The parallel rings on faces A and B from the branches left in the result.
 int nk_xss_tedls(NK_FACE* fA, NK_FACE* fB, NK_XSS_WORK* work, NK_XSS_HEADER* xss, NK_TEDL** ringA,
                  NK_TEDL** ringB, int* err);
+
+// ---- nk_ffx_pairs.cpp: the face-pair list of a boolean -----------------------------
+struct NK_FFSEGL;
+// The entry of the pair (A, B), a new one with no segment ends linked in at
+// its sorted place when missing (list->first moves when it sorts first).
+// NULL for a NULL list or out of memory.
+NK_FFSEG_ENTRY* nk_ffx_pair_find(NK_FACE* A, NK_FACE* B, NK_FFSEGL* list);
+// Files rec (a ring of one) at the end of the ring of (A, B)'s entry: the
+// entry; NULL (rec not filed) for a NULL rec or list.
+NK_FFSEG_ENTRY* nk_ffx_pair_add(NK_FACE* A, NK_FACE* B, NK_FFSEGD* rec, NK_FFSEGL* list);
+// Links rec (a ring of one) in before head: head; NULL head: NULL, nothing
+// linked.
+NK_FFSEGD* nk_ffx_rec_link(NK_FFSEGD* rec, NK_FFSEGD* head);
+
+// ---- nk_ffx_side.cpp: face normals at boundary points --------------------------------
+// Point, partials (Su, Sv may be NULL) and unit normal of the face's
+// surface at (u, v), the normal reversed for flipnorm: the evaluator's
+// result (negative on failure), -1 for a NULL face.
+int nk_face_pt_norm(double u, double v, NK_FACE* face, double* P, double* Su, double* Sv,
+                    double* N);
+int nk_face_nrm(double u, double v, NK_FACE* face, double* P, double* N);
+// The unit normal at uv from a second-order evaluation whose point and
+// partials fill the grid's cells (S, Su, Sv, Suu, Suv, Svv where the grid
+// has them; grid may be NULL), reversed for flipnorm: 1, 0 on failure.
+int nk_face_nrm_d2(const double* uv, NK_FACE* face, NK_DRV_NODE* grid, double* N);
+// First derivative of the curve at t from the right into D (the curve's
+// dimension), negated when neg is set: the evaluator's result.
+int nk_crv_d1_signed(int neg, double t, NK_CURVE* crv, double* D);
+// Side tests where an intersection curve leaves a boundary point in
+// direction p: 1 when it continues on the side that q (and r) select
+// against face F's normal at uvF, else 0; 1 when F is NULL. First-order
+// products within 2^-26 are ties broken by normal curvatures of A, B and
+// F (weak: a curvature tie within 1e-6 counts for 1). Errors go to the
+// hook (routines 6878 one, 6877 two, 6879 grid: 1 normal of F, 2 a
+// curvature, 3 a pole point or no parameter direction) and answer 0.
+int nk_ffx_side_one(int weak, const double* p, const double* q, NK_FACE* A, NK_FACE* B,
+                    NK_FACE* F, const double* uvA, const double* uvB, const double* uvF, int* err);
+int nk_ffx_side_two(int weak, const double* p, const double* q, const double* r, NK_FACE* A,
+                    NK_FACE* B, NK_FACE* F, const double* uvA, const double* uvB,
+                    const double* uvF, int* err);
+int nk_ffx_side_grid(int weak, const double* p, const double* q, const double* r, NK_FACE* A,
+                     NK_FACE* B, NK_FACE* F, NK_DRV_NODE* gridA, NK_DRV_NODE* gridB,
+                     const double* uvF, int* err);

@@ -83,3 +83,64 @@ int nk_free_ffseg_entry(NK_FFSEG_ENTRY** entry)
     nk_mem_free((void**)entry, sizeof(NK_FFSEG_ENTRY));
     return 0;
 }
+
+NK_FFSEGL* nk_bld_ffsegl(NK_FFSEG_ENTRY* first)
+{
+    NK_FFSEGL* l = (NK_FFSEGL*)nk_mem_alloc(sizeof(NK_FFSEGL));
+    if (!l)
+        return nullptr;
+    l->first = first;
+    l->nfail = 0;
+    return l;
+}
+
+int nk_free_ffseg_entries(NK_FFSEG_ENTRY* first)
+{
+    if (!first)
+        return 1;
+    // Open the ring, then free along the chain.
+    if (first->prev)
+        first->prev->next = nullptr;
+    NK_FFSEG_ENTRY* e = first;
+    while (e) {
+        NK_FFSEG_ENTRY* n = e->next;
+        e->next = e->prev = nullptr;
+        nk_free_ffseg_entry(&e);
+        e = n;
+    }
+    return 0;
+}
+
+int nk_free_ffsegl(NK_FFSEGL** list)
+{
+    if (!list || !*list)
+        return 1;
+    nk_free_ffseg_entries((*list)->first);
+    nk_mem_free((void**)list, sizeof(NK_FFSEGL));
+    return 0;
+}
+
+NK_XFF_HEADER* nk_bld_xff_header(NK_FACE* fA, NK_FACE* fB, NK_TEDL* nteAdp, NK_TEDL* nteBdp,
+                                 double ftol)
+{
+    NK_XFF_HEADER* h = (NK_XFF_HEADER*)nk_new(NK_XFF_HEADER_ID);
+    if (!h)
+        return nullptr;
+    h->fA = fA;
+    h->fB = fB;
+    h->ftol = ftol;
+    h->nteAdp = nteAdp;
+    h->nteBdp = nteBdp;
+    return h;
+}
+
+void nk_free_xff_header(NK_XFF_HEADER** xff)
+{
+    if (xff && *xff)
+        nk_free((void**)xff);
+}
+
+NK_TEDL* nk_new_tedl()
+{
+    return nk_bld_tedl(nullptr, nullptr, 0, 0, nullptr, 0, 0, 0, 0);
+}

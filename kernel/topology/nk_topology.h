@@ -492,6 +492,27 @@ NK_FFSEG_ENTRY* nk_bld_ffseg_entry(NK_FFSEG_ENTRY* next, NK_FACE* fA, NK_FACE* f
 // Unlinks one entry, frees it with its segment ends, clears the pointer: 0,
 // 1 for NULL.
 int nk_free_ffseg_entry(NK_FFSEG_ENTRY** entry);
+// The list of face pairs of a boolean: the head of a ring of entries sorted
+// by (fA, fB) as addresses, the lowest first.
+struct NK_FFSEGL {
+    NK_FFSEG_ENTRY* first;  // owned ring, or NULL
+    int32_t nfail;          // events whose segment ends were lost (stage 2)
+};
+NK_FFSEGL* nk_bld_ffsegl(NK_FFSEG_ENTRY* first);
+// Frees every entry with its segment ends and the head, clears the
+// pointer: 0; 1 when the pointer or the head is NULL.
+int nk_free_ffsegl(NK_FFSEGL** list);
+// Opens the ring and frees every entry: 1 for NULL, else 0.
+int nk_free_ffseg_entries(NK_FFSEG_ENTRY* first);
+struct NK_XFF_HEADER;
+// A new face-face header holding the arguments; NULL when out of memory.
+NK_XFF_HEADER* nk_bld_xff_header(NK_FACE* fA, NK_FACE* fB, NK_TEDL* nteAdp, NK_TEDL* nteBdp,
+                                 double ftol);
+// Frees the header with both rings and their tedges (not the faces) and
+// clears the pointer.
+void nk_free_xff_header(NK_XFF_HEADER** xff);
+// A new NK_TEDL, a ring of one, every other field zero or NULL.
+NK_TEDL* nk_new_tedl();
 
 // ---- nk_face_misc.cpp: adding one face to a shell --------------------------------
 // Pairs face's open edges with the shell's (tried once more turned over)
@@ -670,3 +691,135 @@ NK_XSS_CSEG* nk_xss_add_bnd_seg(NK_XSS_HEADER* xss, NK_CURVE* c, NK_CURVE* a, NK
 NK_SHELL* nk_sh_union(NK_SHELL* a, NK_SHELL* b, double tol, int* err);
 NK_SHELL* nk_sh_isect(NK_SHELL* a, NK_SHELL* b, double tol, int* err);
 NK_SHELL* nk_sh_diff(NK_SHELL* a, NK_SHELL* b, double tol, int* err);
+
+// ---- nk_face_tedls.cpp: per-face lists of new tedges and their chains -------------
+// A chain: a NULL-ended, doubly linked sequence of NK_TEDLs from head to
+// tail whose tedges are linked the same way, each record's end vertex
+// being the next one's start vertex. Chain records of a face form a
+// NULL-ended, doubly linked list.
+struct NK_TEDL_CHAIN {
+    NK_TEDL_CHAIN* next;
+    NK_TEDL_CHAIN* prev;
+    NK_TEDL* head;  // owned records, from head ...
+    NK_TEDL* tail;  // ... to tail
+};
+// One face's entry of a per-face list: a ring sorted by face address, the
+// lowest first. The list owns entries, chains and NK_TEDLs; the tedges are
+// owned by the records until the faces are rebuilt.
+struct NK_FACE_TEDLS {
+    NK_FACE_TEDLS* next;
+    NK_FACE_TEDLS* prev;
+    NK_FACE* face;          // borrowed
+    NK_TEDL_CHAIN* chains;  // first chain record, or NULL
+};
+// The face's entry, inserted in order when missing; NULL for NULL list.
+NK_FACE_TEDLS* nk_face_tedls_entry(NK_FACE* face, NK_FACE_TEDLS** list);
+// Moves every record of the ring into the entry, gathered (unordered, the
+// tedges not linked) in its first chain.
+void nk_face_tedls_push(NK_TEDL* ring, NK_FACE_TEDLS* entry);
+// Rebuilds the chains of every entry from their records. Chains are joined
+// only at a vertex with exactly two record ends (one arriving, one leaving)
+// and never across an end on an existing tedge (ote set), so each chain
+// runs from boundary vertex to boundary vertex, to a branching vertex, or
+// is closed (its links left open).
+void nk_face_tedls_chain(NK_FACE_TEDLS** list);
+// Frees every entry, chain and record, with with_tedges also the records'
+// tedges; the pointer becomes NULL.
+void nk_free_face_tedls(NK_FACE_TEDLS** list, int with_tedges);
+// Unlinks the chain record from its list (neighbours joined), frees its
+// records (with with_tedges their tedges) and the record; pointer cleared.
+// The caller moves its entry's first-chain pointer on first.
+void nk_free_tedl_chain(NK_TEDL_CHAIN** chain, int with_tedges);
+
+// ---- nk_x_sh_sh.cpp: face-face intersection of two shells ---------------------------
+struct NK_FFSEGL; struct NK_FFSEG_ENTRY;
+// The face-face intersection of one pair entry within ftol, its curves
+// starting and ending at the entry's segment ends, new vertices numbered
+// from *vid: the new tedges of both faces as two parallel rings.
+int nk_ffx_pair_isect(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, NK_TEDL** teB,
+                      int* err);
+// Intersects every near pair (face of A, face of B) within tol, starting
+// and ending the curves at the list's segment ends and numbering new
+// vertices from *counter; the new tedges gather per face in *lstA, *lstB
+// and are chained. *err as the face-face intersection set it, 1 on a stop
+// of the progress ticks; the lists then keep what was gathered, unchained.
+void nk_x_sh_sh(NK_SHELL* A, NK_SHELL* B, NK_FFSEGL* list, int* counter, double tol,
+                NK_FACE_TEDLS** lstA, NK_FACE_TEDLS** lstB, int* err);
+
+// ---- nk_tef_to_ff.cpp: face-face segment ends from tedge-face points ----------------
+struct NK_TEFX; struct NK_TEFXD; struct NK_TEFXL; struct NK_TEFXV; struct NK_FFSEGL;
+// Every tedge-face point of both lists becomes segment ends filed under
+// (face of A, face of B) with a vertex id from *counter (the last id given
+// out, stored in the point's kind): 0 when every event was handled, else
+// the last failing case (1, 3, 4, 5, 6, 7), 99 on a stop of the progress
+// ticks. Each failed event also counts in segs->nfail.
+int nk_tefx_to_ffseg(NK_TEFXL* listA, NK_TEFXL* listB, int* counter, NK_FFSEGL* segs,
+                     int both_faces);
+// T = N1 x N2 made unit: 0; N1, N2 parallel the same way 1, opposite -1,
+// one of them degenerate 2; T zero in the non-zero cases.
+int nk_ffx_dir(const double* N1, const double* N2, double* T);
+// The unit (x, y) with x A + y B along P, negated with negate.
+void nk_dir_in_basis(int negate, const double* P, const double* A, const double* B, double* out);
+// Gives every record of each vertex id the average of their points.
+void nk_ffsegl_avg_vertices(NK_FFSEGL** segs);
+// The point of the other list that is the same edge-edge crossing seen from
+// the other tedge (its matching face record made first), or NULL.
+NK_TEFXD* nk_tefx_match(NK_TEDGE* te, NK_TEFXD* p, NK_TEFXL* other);
+// The point of te's entry at its start (which 1) or end (0) in its face's
+// orientation, or NULL.
+NK_TEFXD* nk_tefx_end_pt(int which, NK_TEDGE* te, NK_TEFXL* list);
+// p's first face record for face (on a surface with a pole also at uv
+// within 1e-10), or NULL.
+NK_TEFXV* nk_tefxv_find(NK_FACE* face, const double* uv, NK_TEFXD* p);
+// A vertex id already given at the vertex of pa (on ta) and pb (on tb),
+// looked for round the vertex through the list; 0 when none.
+int nk_tefx_vertex_id(NK_TEDGE* ta, NK_TEFXD* pa, NK_TEDGE* tb, NK_TEFXD* pb, NK_TEFXL* list,
+                      int* err);
+// Gives id to every point of the list without one within 1e-6 of P.
+void nk_tefx_set_vid(NK_TEFXL** list, int id, const double* P);
+
+// ---- nk_tefx_split.cpp: splitting tedges at intersection points ---------------------
+// Splits every listed tedge and its twin at each interior point with a
+// vertex id; each point's mark names the piece of its tedge that ends
+// there (a start point: the first piece). *err 0; on a failed split the
+// error hook gets routine 6096, error 1, and the walk stops.
+void nk_tefx_split_te(NK_TEFXL* list, int* err);
+// Moves the point's parameters onto a knot of te's edge (or pedges) when
+// the split parameter lies within a tenth of its span from it and the
+// move costs nothing within te's tolerances.
+void nk_tefx_snap_knot(NK_TEFXD* p, NK_TEDGE* te);
+// Splits te and its twin at p: the new piece (the part before p along the
+// edge) is linked before te (after it for revedge 1), the twin's piece
+// twinned with it. at_end is not used here (nothing done). Routine 6098,
+// error 1, when the pedge cannot be split where the edge can.
+void nk_te_split_at_pt(NK_TEFXD* p, NK_TEDGE* te, int at_end, int* err);
+// Maps te's pedge onto its 3-D edge's domain ([-t1, -t0] for revedge 1).
+void nk_te_reparam_pedge(NK_TEDGE* te);
+// Makes piece and its ring neighbour (the two pieces of a split) meet at P
+// in space and at uv (uvtw on the twins) in parameter space, raising their
+// tolerances to the gap; nothing when at_end is set.
+void nk_te_split_pin(const double* P, const double* uv, const double* uvtw, int at_end,
+                     NK_TEDGE* piece);
+
+// ---- nk_xss_bld.cpp: single-record freers, contact-class set-up -------------------
+struct NK_XSS_CSEG; struct NK_XSS_REFPT; struct NK_XSS_WORK;
+// Unlink one record (its neighbours joined), free it (a curve segment with
+// its three curves) and clear the pointer: 0, also for NULL.
+int nk_xss_free_cseg(NK_XSS_CSEG** cseg);
+int nk_xss_free_refpt(NK_XSS_REFPT** refpt);
+// Free every record of the ring and clear the pointer: 0.
+int nk_xss_free_csegs(NK_XSS_CSEG** ring);
+int nk_xss_free_refpts(NK_XSS_REFPT** ring);
+// Makes the work record's contact class when it has none: kind 0 when both
+// surfaces are recognised analytic surfaces other than the pairs plane-
+// plane, plane-cylinder and plane-cone, else -1. 0, -1 for NULL work.
+int nk_xss_cells_init(NK_XSS_WORK* work);
+// The generic free of a list-form result header; pointer cleared.
+int nk_free_xss3d_header(NK_XSS_3D_HEADER** hdr);
+
+// ---- nk_xff_tedls.cpp: reversing a pair of parallel rings -------------------------
+// Every pair's curves run the other way over the same domains (the 3-D
+// edge of the A record's tedge, else of the B record's, and both pedges);
+// the A record's end ids and tangency codes are swapped and copied to the
+// B record. Nothing for a NULL ring.
+void nk_tedls_rev(NK_TEDL* ringA, NK_TEDL* ringB);

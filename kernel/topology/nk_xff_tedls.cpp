@@ -4,6 +4,8 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/topology/nk_topology.h"
 
+#include <utility>
+
 NK_TEDL* nk_bld_tedl(NK_TEDL* next, NK_TEDL* prev, int V_id0, int V_id1, NK_TEDGE* te,
                      int ff_tan0, int ff_tan1, int lhs, int rhs)
 {
@@ -63,4 +65,42 @@ void nk_free_tedls(NK_TEDL** ring)
         nk_free_tedl(&r);
         r = next;
     }
+}
+
+namespace {
+
+// The curve runs the other way over its own domain.
+void crv_turn(NK_CURVE* c)
+{
+    if (!c)
+        return;
+    nk_crv_rev(c);
+    nk_crv_flip_domain(c);
+}
+
+}  // namespace
+
+void nk_tedls_rev(NK_TEDL* ringA, NK_TEDL* ringB)
+{
+    if (!ringA || !ringB)
+        return;
+    NK_TEDL* a = ringA;
+    NK_TEDL* b = ringB;
+    do {
+        NK_TEDGE* ta = a->te;
+        NK_TEDGE* tb = b->te;
+        crv_turn(ta && ta->edge ? ta->edge : tb ? tb->edge : nullptr);
+        if (ta)
+            crv_turn(ta->pedge);
+        if (tb)
+            crv_turn(tb->pedge);
+        std::swap(a->V_id0, a->V_id1);
+        std::swap(a->ff_tan0, a->ff_tan1);
+        b->V_id0 = a->V_id0;
+        b->V_id1 = a->V_id1;
+        b->ff_tan0 = a->ff_tan0;
+        b->ff_tan1 = a->ff_tan1;
+        a = a->next;
+        b = b->next;
+    } while (a && b && a != ringA && b != ringB);
 }

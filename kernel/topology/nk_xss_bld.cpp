@@ -5,6 +5,9 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/objects/nk_o_recring.h"
+#include "kernel/objects/nk_objects.h"
+#include "kernel/spline/nk_spline_num.h"
+#include "kernel/topology/nk_topology.h"
 
 #include <algorithm>
 
@@ -267,4 +270,102 @@ void nk_xss_free_work(NK_XSS_WORK* work)
         nk_xss_free_cells(&work->pclass->cells);
         nk_mem_free((void**)&work->pclass, sizeof(NK_XSS_PCLASS));
     }
+}
+
+// ---- single records and the contact class -------------------------------------------
+
+namespace {
+
+template <class R>
+void unlink_rec(R* r)
+{
+    if (r->next && r->next != r) {
+        r->prev->next = r->next;
+        r->next->prev = r->prev;
+    }
+    r->next = r->prev = r;
+}
+
+// Pops records from the ring's head until it is empty.
+template <class R, class F>
+void free_ring_by_one(R** ring, F free_one)
+{
+    if (!ring)
+        return;
+    while (*ring) {
+        R* r = *ring;
+        *ring = r->next != r ? r->next : nullptr;
+        free_one(&r);
+    }
+}
+
+bool plane_kind(int k)
+{
+    return k == 1 || k == 21;
+}
+
+}  // namespace
+
+int nk_xss_free_cseg(NK_XSS_CSEG** cseg)
+{
+    if (!cseg || !*cseg)
+        return 0;
+    NK_XSS_CSEG* s = *cseg;
+    unlink_rec(s);
+    nk_free((void**)&s->crv);
+    nk_free((void**)&s->pcrvA);
+    nk_free((void**)&s->pcrvB);
+    nk_mem_free((void**)cseg, sizeof(NK_XSS_CSEG));
+    return 0;
+}
+
+int nk_xss_free_refpt(NK_XSS_REFPT** refpt)
+{
+    if (!refpt || !*refpt)
+        return 0;
+    unlink_rec(*refpt);
+    nk_mem_free((void**)refpt, sizeof(NK_XSS_REFPT));
+    return 0;
+}
+
+int nk_xss_free_csegs(NK_XSS_CSEG** ring)
+{
+    free_ring_by_one(ring, nk_xss_free_cseg);
+    return 0;
+}
+
+int nk_xss_free_refpts(NK_XSS_REFPT** ring)
+{
+    free_ring_by_one(ring, nk_xss_free_refpt);
+    return 0;
+}
+
+int nk_xss_cells_init(NK_XSS_WORK* work)
+{
+    if (!work)
+        return -1;
+    if (work->pclass)
+        return 0;
+    NK_XSS_PCLASS* pc = (NK_XSS_PCLASS*)nk_mem_alloc(sizeof(NK_XSS_PCLASS));
+    if (!pc)
+        return -1;
+    *pc = NK_XSS_PCLASS{};
+    const int a = work->srfA ? nk_srf_ana_kind(work->srfA) : 0;
+    const int b = work->srfB ? nk_srf_ana_kind(work->srfB) : 0;
+    const bool ana = (plane_kind(a) || (a >= 2 && a <= 5)) && (plane_kind(b) || (b >= 2 && b <= 5));
+    // Planes against planes, cylinders and cones have closed forms of their
+    // own; the contact cells serve the other analytic pairs.
+    const bool pl = plane_kind(a) || plane_kind(b);
+    const int other = plane_kind(a) ? b : a;
+    const bool excluded = pl && (plane_kind(other) || other == 2 || other == 3);
+    pc->kind = ana && !excluded ? 0 : -1;
+    work->pclass = pc;
+    return 0;
+}
+
+int nk_free_xss3d_header(NK_XSS_3D_HEADER** hdr)
+{
+    if (!hdr || !*hdr)
+        return 0;
+    return nk_free((void**)hdr);
 }

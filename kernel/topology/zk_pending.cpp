@@ -173,13 +173,6 @@ NK_XSS_SEG* nk_xss_pole2_segs(NK_SURFACE* srfA, int sideA, NK_SURFACE* srfB, int
 
 // ---- routines of other issues used by the face-face intersection ------------
 
-int nk_tefx_to_ffseg(NK_TEFXL* lstA, NK_TEFXL* lstB, int* vid, NK_FFSEGL* segs, int both_faces)
-{
-    (void)lstA, (void)lstB, (void)vid, (void)segs, (void)both_faces;
-    ZK_PENDING("nk_tefx_to_ffseg");
-    return 1;
-}
-
 void nk_tefx_overlap_segs(NK_TEFXL* lstA, NK_TEFXL* lstB, int* vid, NK_FFSEGL* segs, int side,
                           int* err)
 {
@@ -187,12 +180,6 @@ void nk_tefx_overlap_segs(NK_TEFXL* lstA, NK_TEFXL* lstB, int* vid, NK_FFSEGL* s
     if (err)
         *err = 1;
     ZK_PENDING("nk_tefx_overlap_segs");
-}
-
-void nk_tedls_rev(NK_TEDL* ringA, NK_TEDL* ringB)
-{
-    (void)ringA, (void)ringB;
-    ZK_PENDING("nk_tedls_rev");
 }
 
 #define ZK_FACE_PAIR(name)                                                                   \

@@ -1,0 +1,439 @@
+// nk_tef_to_ff: every point where a tedge of one shell meets a face of the
+// other is an end of an intersection curve between a face of A and a face
+// of B. Each such point becomes segment ends filed under that face pair,
+// with the direction in which the curve leaves the point, a vertex id
+// shared by all records of the vertex, and the tedges involved.
+#include "kernel/construct/nk_construct.h"
+#include "kernel/faceface/nk_faceface.h"
+#include "kernel/objects/nk_objects.h"
+#include "kernel/spline/nk_spline_core.h"
+#include "kernel/topology/nk_topology.h"
+#include "src/nk/nkapi.h"
+
+#include <cmath>
+#include <map>
+#include <vector>
+
+namespace {
+
+const double kEps10 = 10 * 0x1p-52;
+const int kBoolTicks = 6188;
+
+struct Ctx {
+    NK_TEFXL* listA;
+    NK_TEFXL* listB;
+    int* counter;
+    NK_FFSEGL* segs;
+    int both_faces;
+};
+
+NK_FACE* te_face(NK_TEDGE* te)
+{
+    return te && te->owner ? te->owner->owner : nullptr;
+}
+
+NK_TEDGE* twin_of(NK_TEDGE* te)
+{
+    return te && te->twin && te->twin != te ? te->twin : nullptr;
+}
+
+// The point's vertex id, a new one from the counter when it has none.
+int vertex_id(Ctx& c, NK_TEFXD* p)
+{
+    if (p->kind <= 0)
+        p->kind = ++*c.counter;
+    return p->kind;
+}
+
+// One side of a face pair at a point: its face, the point on it, the
+// partials there and its normal.
+struct FaceAt {
+    NK_FACE* face;
+    double uv[2];
+    double P[3], Su[3], Sv[3], N[3];
+};
+
+bool eval_face(NK_FACE* face, const double* uv, FaceAt* f)
+{
+    f->face = face;
+    f->uv[0] = uv[0];
+    f->uv[1] = uv[1];
+    return nk_face_pt_norm(uv[0], uv[1], face, f->P, f->Su, f->Sv, f->N) >= 0;
+}
+
+// The boundary data of one side of a record.
+struct EndData {
+    NK_TEDGE* te;
+    double t;
+    int cls;
+};
+
+// Files the records of one point: own is the face of the listed tedge,
+// other the face it hits; Tc the classification direction (N_other x
+// N_own). side 1: own is a face of A; -1: of B, when the record's A and B
+// fields are the other's and own's and its direction is stored the A
+// side's way round (N_B x N_A) with dir negated to match. fwd and bwd are
+// the classification's {emit, at_tedge, code}. false when a parameter
+// direction cannot be computed (nothing filed then).
+bool file_records(Ctx& c, int side, int id, const double* P, const double* Tc, int tcode,
+                  const FaceAt& own, const FaceAt& other, const int* fwd, const int* bwd,
+                  const EndData& ownEnd, const EndData& otherEnd)
+{
+    double T[3];
+    nk_v_scale(side > 0 ? 1 : -1, Tc, T, 3);
+    double duvOwn[2], duvOther[2];
+    int e = 0;
+    if (nk_srf_dir_uv(T, own.Su, own.Sv, duvOwn, &e) != 0 || e)
+        return false;
+    e = 0;
+    if (nk_srf_dir_uv(T, other.Su, other.Sv, duvOther, &e) != 0 || e)
+        return false;
+    const int* ans[2] = {fwd, bwd};
+    for (int k = 0; k < 2; ++k) {
+        const int* a = ans[k];
+        if (!a[0])
+            continue;
+        int dir = k == 0 ? 2 : -2;
+        if (side < 0)
+            dir = -dir;
+        const int sideOwn = (own.face->flipnorm != 0) != (a[2] == -1) ? 1 : 0;
+        const int sideOther = 1 - (other.face->flipnorm ? 1 : 0);
+        NK_TEDGE* teOwn = a[1] ? ownEnd.te : nullptr;
+        const int clsOwn = a[2];
+        NK_FFSEGD* r;
+        if (side > 0)
+            r = nk_bld_ffsegd(nullptr, id, id, P, T, dir, tcode, own.uv, other.uv, duvOwn, duvOther,
+                              sideOwn, sideOther, teOwn, otherEnd.te, ownEnd.t, otherEnd.t, clsOwn,
+                              otherEnd.cls);
+        else
+            r = nk_bld_ffsegd(nullptr, id, id, P, T, dir, tcode, other.uv, own.uv, duvOther, duvOwn,
+                              sideOther, sideOwn, otherEnd.te, teOwn, otherEnd.t, ownEnd.t,
+                              otherEnd.cls, clsOwn);
+        if (!r)
+            return false;
+        NK_FACE* fA = side > 0 ? own.face : other.face;
+        NK_FACE* fB = side > 0 ? other.face : own.face;
+        if (!nk_ffx_pair_add(fA, fB, r, c.segs))
+            nk_free_ffsegds(&r);
+        (void)ownEnd;
+    }
+    return true;
+}
+
+// Case 1: the interior of te crosses the interior of the face hit, for
+// te's face and then its twin's. side 1 for list A, -1 for list B.
+bool ff_cross(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p)
+{
+    NK_TEFXV* v = p->hits;
+    FaceAt other = {};
+    if (!v || !v->face || !eval_face(v->face, v->uv, &other))
+        return false;
+    NK_TEDGE* passes[2] = {te, twin_of(te)};
+    for (int k = 0; k < 2 && passes[k]; ++k) {
+        NK_TEDGE* cur = passes[k];
+        const int code = k == 0 ? v->on_own : v->on_twin;
+        if (code == 1 || code == -1)
+            return false;  // tangent contacts are not handled here
+        if (code != 0)
+            return true;  // coincident or unknown: no record for this face
+        FaceAt own = {};
+        NK_FACE* face = te_face(cur);
+        if (!face || !eval_face(face, k == 0 ? p->uv : p->uvtw, &own))
+            return false;
+        double Tc[3];
+        if (nk_ffx_dir(other.N, own.N, Tc) != 0)
+            return false;
+        int fwd[3] = {}, bwd[3] = {}, err = 0;
+        if (nk_ffx_te_class(side > 0 ? 0 : 1, cur, p, cur, p, own.N, other.N, fwd, bwd, &err) != 0 ||
+            err)
+            return false;
+        if (!fwd[0] && !bwd[0])
+            continue;
+        const int id = vertex_id(c, p);
+        const EndData ownEnd = {cur, p->t, 0}, otherEnd = {nullptr, 0.0, 0};
+        if (!file_records(c, side, id, p->P, Tc, 0, own, other, fwd, bwd, ownEnd, otherEnd))
+            return false;
+    }
+    return true;
+}
+
+// Handlers of events this build does not resolve: the event is lost and
+// counted as failed, never pretended handled.
+bool ff_unhandled()
+{
+    return false;
+}
+
+// The events of one list. side 1: list A; -1: list B. Returns 99 on a
+// stop, else the last failing case (0 none).
+int walk_list(Ctx& c, int side)
+{
+    NK_TEFXL* own = side > 0 ? c.listA : c.listB;
+    NK_TEFXL* other = side > 0 ? c.listB : c.listA;
+    int result = 0;
+    NK_TEFX* head = own ? own->first : nullptr;
+    if (!head)
+        return 0;
+    NK_TEFX* e = head;
+    do {
+        NK_TEDGE* te = e->te;
+        if (!nk_te_edge(te)) {
+            // A tedge without 3-D edge carries overlap records only.
+            if (!ff_unhandled()) {
+                ++c.segs->nfail;
+                result = 7;
+            }
+            e = e->next;
+            continue;
+        }
+        NK_TEFXD* p = e->pts;
+        if (p) {
+            do {
+                NK_TEFXV* v = p->hits;
+                NK_TEDGE* d = v ? v->bte : nullptr;
+                const int at_end = nk_te_end_class(p->t, te) != 0;
+                const int d_end = d && nk_te_end_class(v->bt, d) != 0;
+                int kase = 0;
+                bool ok = true;
+                if (!v) {
+                    kase = 1;
+                    ok = false;
+                } else if (!at_end) {
+                    if (!d) {
+                        kase = 1;
+                        ok = ff_cross(c, side, te, p);
+                    } else if (d_end) {
+                        kase = 4;
+                        ok = ff_unhandled();
+                    } else if (nk_tefx_match(te, p, other)) {
+                        if (side > 0) {
+                            kase = 3;
+                            ok = ff_unhandled();
+                        }
+                    } else if (v->dist > -kEps10) {
+                        kase = 1;
+                        ok = ff_cross(c, side, te, p);
+                    }
+                } else if (!d) {
+                    kase = 5;
+                    ok = ff_unhandled();
+                } else if (d_end && side > 0) {
+                    kase = 6;
+                    ok = ff_unhandled();
+                }
+                if (!ok) {
+                    ++c.segs->nfail;
+                    result = kase;
+                }
+                if (!nk_tick(kBoolTicks))
+                    return 99;
+                p = p->next;
+            } while (p && p != e->pts);
+        }
+        e = e->next;
+    } while (e && e != head);
+    return result;
+}
+
+double sq(double x)
+{
+    return x * x;
+}
+
+}  // namespace
+
+int nk_ffx_dir(const double* N1, const double* N2, double* T)
+{
+    T[0] = T[1] = T[2] = 0;
+    const double l1 = nk_v_len(N1, 3), l2 = nk_v_len(N2, 3);
+    if (!(l1 > kEps10) || !(l2 > kEps10))
+        return 2;
+    double C[3];
+    const int code = nk_v_cross_chk(N1, N2, C);
+    const double lc = nk_v_len(C, 3);
+    if ((code & 4) || !(lc > kEps10 * l1 * l2))
+        return nk_v_dot(N1, N2, 3) > 0 ? 1 : -1;
+    if (code & 3)
+        return 2;
+    nk_v_scale(1 / lc, C, T, 3);
+    return 0;
+}
+
+void nk_dir_in_basis(int negate, const double* P, const double* A, const double* B, double* out)
+{
+    const double a = nk_v_dot(A, A, 3), b = nk_v_dot(B, B, 3), c = nk_v_dot(A, B, 3);
+    const double e = nk_v_dot(P, A, 3), f = nk_v_dot(P, B, 3);
+    const double det = a * b - c * c;
+    if (std::fabs(det) > kEps10) {
+        double x = b * e - c * f, y = a * f - c * e;
+        const double l = std::sqrt(x * x + y * y);
+        if (l >= kEps10) {
+            const double s = det > 0 ? 1 / l : -1 / l;
+            x *= s;
+            y *= s;
+            out[0] = std::fabs(x) < kEps10 ? 0 : x;
+            out[1] = std::fabs(y) < kEps10 ? 0 : y;
+        }
+    } else if (a < kEps10 && b < kEps10) {
+        return;
+    } else if (a < kEps10) {
+        out[0] = 0;
+        out[1] = f > 0 && b > 0 ? 1 : -1;
+    } else {
+        out[0] = e > 0 && a > 0 ? 1 : -1;
+        out[1] = 0;
+    }
+    if (negate) {
+        out[0] = -out[0];
+        out[1] = -out[1];
+    }
+}
+
+void nk_ffsegl_avg_vertices(NK_FFSEGL** segs)
+{
+    if (!segs || !*segs || !(*segs)->first)
+        return;
+    // One pass gathers the records of every id; ids are averaged in order
+    // until the first id that no record carries.
+    std::map<int, std::vector<NK_FFSEGD*>> byId;
+    NK_FFSEG_ENTRY* head = (*segs)->first;
+    NK_FFSEG_ENTRY* e = head;
+    do {
+        NK_FFSEGD* r = e->segs;
+        if (r) {
+            do {
+                byId[r->V_id0].push_back(r);
+                r = r->next;
+            } while (r && r != e->segs);
+        }
+        e = e->next;
+    } while (e && e != head);
+    for (int id = 1;; ++id) {
+        auto it = byId.find(id);
+        if (it == byId.end())
+            break;
+        double S[3] = {0, 0, 0};
+        for (NK_FFSEGD* r : it->second)
+            nk_v_add(S, r->P, S, 3);
+        nk_v_scale(1.0 / (double)it->second.size(), S, S, 3);
+        for (NK_FFSEGD* r : it->second)
+            nk_v_copy(S, r->P, 3);
+    }
+}
+
+NK_TEFXD* nk_tefx_match(NK_TEDGE* te, NK_TEFXD* p, NK_TEFXL* other)
+{
+    NK_TEFXV* v = p ? p->hits : nullptr;
+    NK_TEDGE* d = v ? v->bte : nullptr;
+    if (!d || !other)
+        return nullptr;
+    NK_TEFXD* q = nk_tefx_pt_at(v->bt, nk_tefx_find(d, other));
+    if (!q || !q->hits || std::fabs(q->hits->bt - p->t) > 1000 * 1e-10)
+        return nullptr;
+    NK_TEFXV* w = q->hits;
+    do {
+        if (w->bte == te) {
+            q->hits = w;  // the matching record first
+            return q;
+        }
+        w = w->next;
+    } while (w && w != q->hits);
+    return nullptr;
+}
+
+NK_TEFXD* nk_tefx_end_pt(int which, NK_TEDGE* te, NK_TEFXL* list)
+{
+    NK_TEFX* e = nk_tefx_find(te, list);
+    NK_FACE* f = te_face(te);
+    if (!e || !e->pts || !f)
+        return nullptr;
+    const bool s = (te->revedge != 0) != (f->flipnorm != 0);
+    const bool first = (s && which == 0) || (!s && which == 1);
+    return first ? e->pts : e->pts->prev;
+}
+
+NK_TEFXV* nk_tefxv_find(NK_FACE* face, const double* uv, NK_TEFXD* p)
+{
+    if (!p || !p->hits)
+        return nullptr;
+    NK_SURFACE* s = face ? face->srf : nullptr;
+    const bool pole = s && (s->poleu || s->polev);
+    NK_TEFXV* v = p->hits;
+    do {
+        if (v->face == face &&
+            (!pole || !uv || std::fabs(v->uv[0] - uv[0]) + std::fabs(v->uv[1] - uv[1]) <= 1e-10))
+            return v;
+        v = v->next;
+    } while (v && v != p->hits);
+    return nullptr;
+}
+
+int nk_tefx_vertex_id(NK_TEDGE* ta, NK_TEFXD* pa, NK_TEDGE* tb, NK_TEFXD* pb, NK_TEFXL* list,
+                      int* err)
+{
+    (void)err;
+    int id = pa && pa->kind > 0 ? pa->kind : pb && pb->kind > 0 ? pb->kind : 0;
+    if (id || ta == tb || pa == pb)
+        return id;
+    // Round the vertex one way: from ta's twin to the previous tedge with
+    // an edge, its end point; bounded by the loops' sizes.
+    const int kMaxSteps = 1000;
+    NK_TEDGE* t = twin_of(ta);
+    for (int k = 0; t && k < kMaxSteps && t != twin_of(tb); ++k) {
+        NK_TEDGE* q = nk_te_prev_nonsing(t);
+        NK_TEFXD* x = q ? nk_tefx_end_pt(0, q, list) : nullptr;
+        if (x && x->kind > 0)
+            return x->kind;
+        t = twin_of(q);
+        if (t == ta)
+            break;
+    }
+    t = twin_of(ta);
+    for (int k = 0; t && k < kMaxSteps; ++k) {
+        NK_TEDGE* q = nk_te_next_nonsing(t);
+        NK_TEFXD* x = q ? nk_tefx_end_pt(1, q, list) : nullptr;
+        if (x && x->kind > 0)
+            return x->kind;
+        t = twin_of(q);
+        if (!t || t == ta || q == ta)
+            break;
+    }
+    return 0;
+}
+
+void nk_tefx_set_vid(NK_TEFXL** list, int id, const double* P)
+{
+    if (!list || !*list || !(*list)->first)
+        return;
+    NK_TEFX* head = (*list)->first;
+    NK_TEFX* e = head;
+    do {
+        NK_TEFXD* p = e->pts;
+        if (p) {
+            do {
+                if (p->kind <= 0 && sq(p->P[0] - P[0]) + sq(p->P[1] - P[1]) + sq(p->P[2] - P[2]) <= 1e-12)
+                    p->kind = id;
+                p = p->next;
+            } while (p && p != e->pts);
+        }
+        e = e->next;
+    } while (e && e != head);
+}
+
+int nk_tefx_to_ffseg(NK_TEFXL* listA, NK_TEFXL* listB, int* counter, NK_FFSEGL* segs,
+                     int both_faces)
+{
+    if (!counter || !segs)
+        return 1;
+    Ctx c = {listA, listB, counter, segs, both_faces};
+    int result = walk_list(c, 1);
+    if (result == 99)
+        return 99;
+    const int rb = walk_list(c, -1);
+    if (rb == 99)
+        return 99;
+    if (rb)
+        result = rb;
+    nk_ffsegl_avg_vertices(&segs);
+    return result;
+}

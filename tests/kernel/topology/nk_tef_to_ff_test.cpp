@@ -1,0 +1,208 @@
+// Segment ends of face-face intersections from tedge-face points: the
+// direction helpers, and two overlapping boxes after their tedge-face stage.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "kernel/nk.h"
+#include "src/nk/nkapi.h"
+
+namespace {
+
+struct NkTefToFf : ::testing::Test {
+    static void SetUpTestSuite()
+    {
+        static const int done = nk_init();
+        (void)done;
+    }
+};
+
+TEST_F(NkTefToFf, FfxDir)
+{
+    const struct {
+        double N1[3], N2[3];
+        int rc;
+        double T[3];
+    } cases[] = {
+        {{0, 0, 1}, {1, 0, 0}, 0, {0, 1, 0}},
+        {{0, 0, 2}, {0, 0, 1}, 1, {0, 0, 0}},
+        {{0, 0, 1}, {0, 0, -3}, -1, {0, 0, 0}},
+        {{0, 0, 0}, {1, 0, 0}, 2, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        double T[3] = {9, 9, 9};
+        EXPECT_EQ(nk_ffx_dir(c.N1, c.N2, T), c.rc);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_DOUBLE_EQ(T[k], c.T[k]) << c.rc << " " << k;
+    }
+}
+
+TEST_F(NkTefToFf, DirInBasis)
+{
+    const double r = std::sqrt(0.5);
+    const struct {
+        int neg;
+        double P[3], A[3], B[3], out[2];
+    } cases[] = {
+        {0, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {-r, r}},
+        {1, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {r, -r}},
+        {0, {2, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, 1}},
+        {0, {-2, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, -1}},
+        {1, {2, 0, 0}, {0, 0, 0}, {1, 0, 0}, {0, -1}},
+        {0, {2, 0, 0}, {1, 0, 0}, {2, 0, 0}, {1, 0}},
+    };
+    for (const auto& c : cases) {
+        double out[2] = {7, 7};
+        nk_dir_in_basis(c.neg, c.P, c.A, c.B, out);
+        EXPECT_NEAR(out[0], c.out[0], 1e-8);
+        EXPECT_NEAR(out[1], c.out[1], 1e-8);
+    }
+    // Both basis vectors zero: out is left alone.
+    const double Z[3] = {0, 0, 0}, P[3] = {1, 0, 0};
+    double out[2] = {7, 7};
+    nk_dir_in_basis(0, P, Z, Z, out);
+    EXPECT_EQ(out[0], 7);
+    EXPECT_EQ(out[1], 7);
+}
+
+// The outward normal of an axis-aligned box face: the axis and sign.
+std::array<double, 3> FaceNormal(NK_FACE* f)
+{
+    double N[3] = {};
+    double d[4];
+    nk_domain(f->srf, d);
+    nk_face_nrm(0.5 * (d[0] + d[1]), 0.5 * (d[2] + d[3]), f, nullptr, N);
+    return {N[0], N[1], N[2]};
+}
+
+double FaceOffset(NK_FACE* f)
+{
+    double d[4], P[3], N[3];
+    nk_domain(f->srf, d);
+    nk_face_nrm(0.5 * (d[0] + d[1]), 0.5 * (d[2] + d[3]), f, P, N);
+    return nk_v_dot(P, N, 3);
+}
+
+// A = [0,1]^3 and B = [0.5,1.5]^3 meet along a closed curve through six
+// vertices, where an edge of one crosses a face of the other.
+TEST_F(NkTefToFf, OverlappingBoxes)
+{
+    const double A0[3] = {0, 0, 0}, B0[3] = {0.5, 0.5, 0.5}, S[3] = {1, 1, 1};
+    NK_SHELL* A = nk_sh_box_solid(A0, S);
+    NK_SHELL* B = nk_sh_box_solid(B0, S);
+    ASSERT_TRUE(A && B);
+    NK_TEFXL* la = nk_bld_tefxl(nullptr);
+    NK_TEFXL* lb = nk_bld_tefxl(nullptr);
+    int err = 0;
+    nk_x_te_ob(A, B, 0.0, 0, la, &err);
+    nk_x_te_ob(B, A, 0.0, 0, lb, &err);
+    ASSERT_EQ(err, 0);
+    nk_tefx_share_ends(la, lb);
+    NK_FFSEGL* segs = nk_bld_ffsegl(nullptr);
+    int counter = 0;
+    EXPECT_EQ(nk_tefx_to_ffseg(la, lb, &counter, segs, 1), 0);
+    EXPECT_EQ(counter, 6);
+    EXPECT_EQ(segs->nfail, 0);
+    int entries = 0;
+    std::map<int, std::vector<std::pair<NK_FFSEG_ENTRY*, NK_FFSEGD*>>> byId;
+    bool found = false;
+    NK_FFSEG_ENTRY* e = segs->first;
+    ASSERT_NE(e, nullptr);
+    do {
+        ++entries;
+        EXPECT_EQ(e->fA->owner, A);
+        EXPECT_EQ(e->fB->owner, B);
+        int n = 0;
+        NK_FFSEGD* r = e->segs;
+        do {
+            ++n;
+            EXPECT_EQ(r->V_id0, r->V_id1);
+            byId[r->V_id0].push_back({e, r});
+            // A's face y = 1 against B's face x = 0.5: the piece of the
+            // intersection, oriented by T = N_B x N_A, runs down from
+            // (0.5, 1, 1) into the face, so it starts there (dir -2).
+            const auto na = FaceNormal(e->fA), nb = FaceNormal(e->fB);
+            if (std::fabs(na[1] - 1) < 1e-12 && std::fabs(nb[0] + 1) < 1e-12 &&
+                std::fabs(r->P[2] - 1) < 1e-9) {
+                found = true;
+                EXPECT_NEAR(r->P[0], 0.5, 1e-9);
+                EXPECT_NEAR(r->P[1], 1, 1e-9);
+                EXPECT_EQ(r->dir, -2);
+                EXPECT_NEAR(r->T[0], 0, 1e-12);
+                EXPECT_NEAR(r->T[1], 0, 1e-12);
+                EXPECT_NEAR(r->T[2], -1, 1e-12);
+                EXPECT_NE(r->teA, nullptr);
+            }
+            r = r->next;
+        } while (r != e->segs);
+        EXPECT_EQ(n, 2);
+        // One piece per pair: it starts (dir -2) at one record and ends
+        // (dir 2) at the other, further along T.
+        NK_FFSEGD* s0 = e->segs->dir < 0 ? e->segs : e->segs->next;
+        NK_FFSEGD* s1 = s0->next;
+        EXPECT_EQ(s0->dir, -2);
+        EXPECT_EQ(s1->dir, 2);
+        double D[3];
+        nk_v_sub(s1->P, s0->P, D, 3);
+        EXPECT_NEAR(nk_v_dot(D, s0->T, 3), 0.5, 1e-9);
+        e = e->next;
+    } while (e != segs->first);
+    EXPECT_EQ(entries, 6);
+    EXPECT_TRUE(found);
+    ASSERT_EQ(byId.size(), 6u);
+    for (int id = 1; id <= 6; ++id) {
+        const auto& v = byId[id];
+        ASSERT_EQ(v.size(), 2u) << id;
+        EXPECT_NE(v[0].first, v[1].first) << id;
+        for (int k = 0; k < 3; ++k)
+            EXPECT_EQ(v[0].second->P[k], v[1].second->P[k]) << id;
+    }
+    // The six face pairs are those of A's faces x, y, z = 1 with B's
+    // faces x, y, z = 0.5, the two axes different.
+    std::set<std::pair<double, double>> pairs;
+    e = segs->first;
+    do {
+        pairs.insert({FaceOffset(e->fA), FaceOffset(e->fB)});
+        e = e->next;
+    } while (e != segs->first);
+    EXPECT_EQ(pairs.size(), 1u);  // offsets 1 and -0.5 for every pair
+    EXPECT_EQ(nk_free_ffsegl(&segs), 0);
+    EXPECT_EQ(segs, nullptr);
+    EXPECT_EQ(nk_free_ffsegl(&segs), 1);
+    nk_free_tefxl(&la);
+    nk_free_tefxl(&lb);
+    nk_free((void**)&A);
+    nk_free((void**)&B);
+}
+
+// A stop of the progress ticks ends the stage at once with 99.
+TEST_F(NkTefToFf, StopByTicks)
+{
+    const double A0[3] = {0, 0, 0}, B0[3] = {0.5, 0.5, 0.5}, S[3] = {1, 1, 1};
+    NK_SHELL* A = nk_sh_box_solid(A0, S);
+    NK_SHELL* B = nk_sh_box_solid(B0, S);
+    NK_TEFXL* la = nk_bld_tefxl(nullptr);
+    NK_TEFXL* lb = nk_bld_tefxl(nullptr);
+    int err = 0;
+    nk_x_te_ob(A, B, 0.0, 0, la, &err);
+    nk_x_te_ob(B, A, 0.0, 0, lb, &err);
+    NK_FFSEGL* segs = nk_bld_ffsegl(nullptr);
+    int counter = 0;
+    NK_TICK_FN old = nk_tick_callback([](int, int) { return 1; });
+    nk_tick_begin(6188, 12);
+    EXPECT_EQ(nk_tefx_to_ffseg(la, lb, &counter, segs, 1), 99);
+    nk_tick_end(6188);
+    nk_tick_callback(old);
+    EXPECT_LE(counter, 1);
+    nk_free_ffsegl(&segs);
+    nk_free_tefxl(&la);
+    nk_free_tefxl(&lb);
+    nk_free((void**)&A);
+    nk_free((void**)&B);
+}
+
+}  // namespace
