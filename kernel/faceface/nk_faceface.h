@@ -833,7 +833,7 @@ int nk_ssx_ovlp(NK_SURFACE* srfA, double* uvA, NK_SURFACE* srfB, double* uvB, do
                 double tolUV, int n);
 
 // ---- nk_ffx.cpp: face-face intersection driver and pair intersection ----------
-struct NK_XFF_HEADER; struct NK_TEFXL; struct NK_BOUNDARY;
+struct NK_XFF_HEADER; struct NK_TEFXL; struct NK_BOUNDARY; struct NK_FFSEGL;
 // The new edges where the header's faces meet into nteAdp / nteBdp
 // (parallel rings; left NULL when they do not meet). *err 0, or the error of
 // the failing step; untouched when the header is NULL, its faces are equal
