@@ -83,3 +83,73 @@ int nk_free_ffseg_entry(NK_FFSEG_ENTRY** entry)
     nk_mem_free((void**)entry, sizeof(NK_FFSEG_ENTRY));
     return 0;
 }
+
+NK_FFSEGL* nk_bld_ffsegl(NK_FFSEG_ENTRY* first)
+{
+    NK_FFSEGL* l = (NK_FFSEGL*)nk_mem_alloc(sizeof(NK_FFSEGL));
+    if (l)
+        l->first = first;
+    return l;
+}
+
+int nk_free_ffsegl(NK_FFSEGL** list)
+{
+    if (!list || !*list)
+        return 1;
+    NK_FFSEG_ENTRY* e = (*list)->first;
+    if (e) {
+        e->prev->next = nullptr;
+        while (e) {
+            NK_FFSEG_ENTRY* n = e->next;
+            e->next = e->prev = e;
+            nk_free_ffseg_entry(&e);
+            e = n;
+        }
+    }
+    nk_mem_free((void**)list, sizeof(NK_FFSEGL));
+    return 0;
+}
+
+void nk_free_tedl_chain(NK_TEDL_CHAIN** chain, int with_tedges)
+{
+    if (!chain || !*chain)
+        return;
+    NK_TEDL_CHAIN* c = *chain;
+    if (c->prev)
+        c->prev->next = c->next;
+    if (c->next)
+        c->next->prev = c->prev;
+    NK_TEDL* r = c->head;
+    while (r) {
+        NK_TEDL* n = r->next;
+        if (n == c->head)  // a closed chain whose links were left as a ring
+            n = nullptr;
+        if (with_tedges && r->te) {
+            r->te->next = r->te->prev = nullptr;
+            nk_free_te(&r->te);
+        }
+        r->te = nullptr;
+        nk_mem_free((void**)&r, sizeof(NK_TEDL));
+        r = n;
+    }
+    nk_mem_free((void**)chain, sizeof(NK_TEDL_CHAIN));
+}
+
+void nk_free_face_tedls(NK_FACE_TEDLS** lst, int with_tedges)
+{
+    if (!lst || !*lst)
+        return;
+    NK_FACE_TEDLS* e = *lst;
+    e->prev->next = nullptr;
+    while (e) {
+        NK_FACE_TEDLS* n = e->next;
+        while (e->chains) {
+            NK_TEDL_CHAIN* c = e->chains;
+            e->chains = c->next;
+            nk_free_tedl_chain(&c, with_tedges);
+        }
+        nk_mem_free((void**)&e, sizeof(NK_FACE_TEDLS));
+        e = n;
+    }
+    *lst = nullptr;
+}

@@ -184,3 +184,34 @@ int nk_zero_set_eps(NK_XSS_HEADER* xss, NK_ZERO_FN fn, void* data, int mode, int
     ZK_PENDING("nk_zero_set_eps");
     return 1;
 }
+
+// ---- the face-face stages of a shell union ----------------------------------------
+
+int nk_tefx_to_ffseg(NK_TEFXL* listA, NK_TEFXL* listB, int* counter, NK_FFSEGL* segs,
+                     int both_faces)
+{
+    (void)listA, (void)listB, (void)counter, (void)segs, (void)both_faces;
+    ZK_PENDING("nk_tefx_to_ffseg");
+    return 1;
+}
+
+void nk_x_sh_sh(NK_SHELL* A, NK_SHELL* B, NK_FFSEGL* list, int* counter, double tol,
+                NK_FACE_TEDLS** lstA, NK_FACE_TEDLS** lstB, int* err)
+{
+    (void)A, (void)B, (void)list, (void)counter, (void)tol;
+    if (lstA)
+        *lstA = nullptr;
+    if (lstB)
+        *lstB = nullptr;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_x_sh_sh");
+}
+
+void nk_tefx_split_te(NK_TEFXL* list, int* err)
+{
+    (void)list;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_tefx_split_te");
+}
