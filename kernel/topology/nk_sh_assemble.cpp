@@ -218,14 +218,16 @@ int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, int* err)
             rc = fail(2, err);
             break;
         }
+        // A chain must be closed or attached at both ends; its tedges stay
+        // with the records (freed with them) when it is neither.
+        if ((!J && !K && ch->head->V_id0 != ch->tail->V_id1) || (!J != !K)) {
+            rc = fail(2, err);
+            break;
+        }
         // The tedges now belong to loops, no longer to the records.
         for (NK_TEDL* r = ch->head; r; r = r == ch->tail ? nullptr : r->next)
             r->te = nullptr;
         if (!J && !K) {
-            if (ch->head->V_id0 != ch->tail->V_id1) {
-                rc = fail(2, err);
-                break;
-            }
             l->next = h;
             h->prev = l;
             if (make_mono(h, F->srf, err) != 0) {
@@ -234,10 +236,6 @@ int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, int* err)
             }
             nk_ptr_list_append(h, &loops);
             continue;
-        }
-        if (!J || !K) {
-            rc = fail(2, err);
-            break;
         }
         // Cut J's loop after J and K's before K: the runs between go to the
         // dropped list, the chain closes the gaps.
