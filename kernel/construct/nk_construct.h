@@ -867,3 +867,22 @@ typedef int (*NK_PCRV_FN)(double t, void* data, double* P, double* T);
 // without err when the curve collapses to a point.
 NK_SPLINE* nk_pcrv_fit_cub(double t_a, double t_b, NK_PCRV_FN fn, void* data, double tol, int* err);
 
+
+// ---- nk_srf_snap_rect: the parameter rectangle of a sub-surface -------------------
+// Clamps [*u0, *u1] x [*v0, *v1] to srf's domain and widens each bound
+// toward the knot line outside it (a bound on a knot stays): 0; -1 when the
+// clamped rectangle is not wider than the knot tolerance in u or v.
+int nk_srf_snap_rect(NK_SURFACE* srf, double* u0, double* u1, double* v0, double* v1);
+
+// ---- nk_sh_bool: union, intersection and difference of closed shells ----------
+// A and B are closed shells with outward normals; tol is the face-face
+// tolerance. The new shell A u B (A n B, A - B): on success A and B are left
+// without faces (their faces moved into it) for the caller to free. NULL
+// with *err untouched when the shells do not meet (boxes apart, or no face
+// of one crosses the other) or for a NULL shell. NULL with *err set after a
+// failure (kernel error 6189, the stage 1 to 7 as error number; *err
+// non-zero on entry fails at stage 1, a stop of the progress tick makes
+// *err 1); A and B are then left half edited but freeable.
+NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err);
+NK_SHELL* nk_sh_isect(NK_SHELL* A, NK_SHELL* B, double tol, int* err);
+NK_SHELL* nk_sh_diff(NK_SHELL* A, NK_SHELL* B, double tol, int* err);

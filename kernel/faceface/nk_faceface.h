@@ -905,13 +905,9 @@ void nk_xff_general(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, 
 NK_FFSEGD* nk_ffx_rec_match(int vid, int sense, const double* T, NK_FFSEGD* ring, double ang);
 
 // ---- zk_pending.cpp: routines of other issues used by nk_ffx and nk_xff ---------
-// Crossing records of the tedge-face points of both lists, grouped by pair.
-int nk_tefx_to_ffseg(NK_TEFXL* lstA, NK_TEFXL* lstB, int* vid, NK_FFSEGL* segs, int both_faces);
 // Records of the stretches where tedges of lstA lie on faces of lstB.
 void nk_tefx_overlap_segs(NK_TEFXL* lstA, NK_TEFXL* lstB, int* vid, NK_FFSEGL* segs, int side,
                           int* err);
-// Reverses the edges of two parallel rings and the rings' direction.
-void nk_tedls_rev(NK_TEDL* ringA, NK_TEDL* ringB);
 // Closed-form face pairs: 1 handled, 0 declined.
 int nk_f_cyl_pln(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2, int* err);
 int nk_f_cne_pln(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2, int* err);
@@ -971,3 +967,83 @@ int nk_ffx_side_two(int weak, const double* p, const double* q, const double* r,
 int nk_ffx_side_grid(int weak, const double* p, const double* q, const double* r, NK_FACE* A,
                      NK_FACE* B, NK_FACE* F, NK_DRV_NODE* gridA, NK_DRV_NODE* gridB,
                      const double* uvF, int* err);
+
+// ---- nk_bnd_tree: pointer rings, the nesting tree of loops, faces from it -------
+struct NK_BOUNDARY; struct NK_SURFACE;
+// An entry of a ring of plain pointers (a face, a tedge, or the first tedge
+// of a tedge ring). A list is the pointer to its head entry; NULL is empty.
+struct NK_PTR_ENTRY {
+    NK_PTR_ENTRY* next;
+    NK_PTR_ENTRY* prev;
+    void* value;  // borrowed
+};
+// Appends an entry for value (the head when the list was empty): the entry.
+NK_PTR_ENTRY* nk_ptr_list_append(void* value, NK_PTR_ENTRY** list);
+// Appends value unless an entry already holds it.
+void nk_ptr_list_add_new(void* value, NK_PTR_ENTRY** list);
+// 1 when no entry holds value (also for an empty list), else 0.
+int nk_ptr_list_lacks(void* value, NK_PTR_ENTRY** list);
+// Frees the first entry holding value; the list then names the removed
+// entry's predecessor (NULL when it was the only one). Nothing when absent.
+void nk_ptr_list_remove(void* value, NK_PTR_ENTRY** list);
+// Frees the first entry holding value; a removed head moves on to the next.
+void nk_ptr_list_take(void* value, NK_PTR_ENTRY** list);
+// Frees every entry (not the values) and clears the list.
+void nk_ptr_list_free(NK_PTR_ENTRY** list);
+// A list whose values are tedge rings (or NULL-ended chains): frees every
+// tedge of every ring, then the entries; the list becomes NULL.
+void nk_te_rings_free(NK_PTR_ENTRY** list);
+// Frees every entry whose tedge lies in the ring of an earlier entry.
+void nk_te_rings_dedup(NK_PTR_ENTRY** list);
+// *res 1 when a tedge of a ring of list A is a value of list B; 2 when a
+// ring of list A is broken (a successor not pointing back); else 0.
+void nk_te_rings_share(NK_PTR_ENTRY** listA, NK_PTR_ENTRY** listB, int* res);
+// Every face other than a tedge's own that holds the twin of a tedge of the
+// listed rings is added to faces once; such twins lose their twin link.
+void nk_te_twin_faces(NK_PTR_ENTRY** teRings, NK_PTR_ENTRY** faces);
+// Closes the face list over twins (faces reached through any twin of a
+// listed face are appended; both twin links cleared), then frees every
+// listed face (unlinked from its shell) and the list.
+void nk_faces_drop_linked(NK_PTR_ENTRY** faces);
+// A node of the nesting tree of the loops of a cut face: roots are outer
+// loops, the children of an outer loop are holes, the children of a hole
+// are outer loops again.
+struct NK_BND_NODE {
+    NK_BND_NODE* next;  // ring of siblings
+    NK_BND_NODE* prev;
+    int32_t outer;      // 1 an outer loop, 0 a hole
+    NK_BOUNDARY* bnd;   // the loop, borrowed until the faces are built
+    NK_BND_NODE* children;  // owned ring, or NULL
+};
+// A new node linked between prev and next (a ring of one without them).
+NK_BND_NODE* nk_bnd_node_new(NK_BND_NODE* next, NK_BND_NODE* prev, int outer, NK_BOUNDARY* bnd,
+                             NK_BND_NODE* children);
+// Inserts node (a ring of one) into parent's subtree: under the innermost
+// child whose loop holds it, taking the siblings its own loop holds as its
+// children; a containment error (*err) ends it.
+void nk_bnd_node_insert(NK_BND_NODE* node, NK_BND_NODE* parent, int* err);
+// The innermost node of node's subtree whose loop holds bnd; NULL when
+// node's own loop does not, or *err is set.
+NK_BND_NODE* nk_bnd_node_holding(NK_BOUNDARY* bnd, NK_BND_NODE* node, int* err);
+// Places each hole (btype 1) of the ring bnds under the outer loop of the
+// tree (roots) that holds it innermost; a hole held by none, or only by a
+// hole, has its tedge ring appended to teRings and moves to the drop ring.
+void nk_bnd_place_inner(NK_BOUNDARY* bnds, NK_BND_NODE* roots, NK_BOUNDARY** drop,
+                        NK_PTR_ENTRY** teRings, int* err);
+// A root whose first child is an outer loop is taken out: its loop goes to
+// the drop ring (its tedges to teRings unless keepTedges) and its children
+// are returned as the new roots; otherwise root is returned.
+NK_BND_NODE* nk_bnd_root_strip(NK_BND_NODE* root, int keepTedges, NK_BOUNDARY** drop,
+                               NK_PTR_ENTRY** teRings);
+// The successor of the root whose loop's box covers the most control
+// points of srf (the first on ties), so that the largest piece is last.
+NK_BND_NODE* nk_bnd_node_largest(NK_BND_NODE* roots, NK_SURFACE* srf);
+// Builds a face for every root (its loop with the holes below it; outer
+// loops inside holes recursively): the last root at depth 0 stays on face,
+// whose surface is trimmed to the snapped box; the others become new faces
+// after it on trimmed copies. Frees the nodes and clears *roots. face, or
+// NULL after a malformed tree (kernel error 6024: 1 a root not an outer
+// loop, 2 a hole's sibling an outer loop, 3 a root its own child ring, 4 no
+// face could be made).
+NK_FACE* nk_bnd_tree_faces(NK_FACE* face, NK_BND_NODE** roots, int depth, int* err);
+

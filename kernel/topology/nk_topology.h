@@ -684,14 +684,6 @@ int nk_xss_pseg_end_id(const double* P, double eps, NK_XSS_HEADER* xss);
 NK_XSS_CSEG* nk_xss_add_bnd_seg(NK_XSS_HEADER* xss, NK_CURVE* c, NK_CURVE* a, NK_CURVE* b,
                                 int sideA, int sideB, int* vcount, int ptype);
 
-// ---- zk_pending.cpp: shell booleans, not built yet ----------------------------
-// Union, intersection and difference (a minus b) of two closed shells
-// within tol: a new shell; NULL when the boxes miss or nothing intersects
-// (*err 0) or on failure (*err set).
-NK_SHELL* nk_sh_union(NK_SHELL* a, NK_SHELL* b, double tol, int* err);
-NK_SHELL* nk_sh_isect(NK_SHELL* a, NK_SHELL* b, double tol, int* err);
-NK_SHELL* nk_sh_diff(NK_SHELL* a, NK_SHELL* b, double tol, int* err);
-
 // ---- nk_face_tedls.cpp: per-face lists of new tedges and their chains -------------
 // A chain: a NULL-ended, doubly linked sequence of NK_TEDLs from head to
 // tail whose tedges are linked the same way, each record's end vertex
@@ -823,3 +815,63 @@ int nk_free_xss3d_header(NK_XSS_3D_HEADER** hdr);
 // the A record's end ids and tangency codes are swapped and copied to the
 // B record. Nothing for a NULL ring.
 void nk_tedls_rev(NK_TEDL* ringA, NK_TEDL* ringB);
+// ---- nk_bnd_in_bnd: one loop of a face inside another ---------------------------
+// 1 when loop A lies inside loop B (both made monotone first; A's box inside
+// B's or equal within 1e-11, then a point just inside A tested against B as
+// an outer loop), else 0; 0 with *err set when monotone splitting or the
+// point test failed.
+int nk_bnd_in_bnd(NK_BOUNDARY* A, NK_BOUNDARY* B, int* err);
+
+// ---- nk_ffseg_res: chain ends of a shell union at the vertices -----------------
+// Points r's ote0 and ote1 at the pieces of the cut tedges they meet: the
+// point of the tedge's (or, for a tedge without edge, its twin's) entry with
+// the record's vertex id nearest its parameter gives its piece (mark). 0;
+// -1 after kernel error 6358 (1 no such point, 2 no entry).
+int nk_tedl_update_ote(NK_TEDL* r, NK_TEFXL* list, int* err);
+// The same for every record of every chain of the per-face list; stops at
+// the first error (-1).
+int nk_ffseg_faces(NK_TEFXL* list, NK_FACE_TEDLS** lst, int* err);
+// At every vertex where chain ends lie: a single end takes the boundary
+// piece ending (a start) or starting (an end) there; several are sorted by
+// the directions of their pedges around the vertex, the first start taking
+// the piece ending there, the last end the piece starting there, and the
+// others joined through the vertex in (end, start) pairs; two ends at a
+// vertex inside the face join their chains. With *count > 0 on entry ends
+// without a boundary piece are counted in *count instead of failing. 0; -1
+// after kernel error 7732 (1 a chain without end record, 2 vertex scan, 3
+// several ends on a pole, 4 an end without boundary piece, 5 several ends on
+// a seam, 6 sorting or pairing failed).
+int nk_ffseg_resolve(NK_FACE_TEDLS** lst, int* count, int* err);
+// 1 when, turning about N (NULL: the z axis) in the positive sense (the
+// negative sense for sense 0), the direction of curve1 at t1 lies between
+// those of curve0 and curve2 (each tangent negated when its rev flag is
+// set; equal directions decided by curvature); 0 when not; -1 with *err 1
+// for curves of different dimensions, 2 or 3 for a dimension other than 2
+// or 3, 11/21/31 an evaluation failed, 15/25/35 a 3-D tangent not
+// perpendicular to N. *tan1 (*tan2) 1 when curve1 is tangent to curve0
+// (curve2) there.
+int nk_crv3_between(int sense, const double* N, int rev0, double t0, NK_CURVE* curve0, int rev1,
+                    double t1, NK_CURVE* curve1, int rev2, double t2, NK_CURVE* curve2, int* tan1,
+                    int* tan2, int* err);
+
+// ---- nk_sh_assemble: rebuilt faces and the result shell of a union -------------
+struct NK_BND_NODE; struct NK_PTR_ENTRY;
+// Makes a boundary of each loop of the list (box, orientation as btype):
+// counter-clockwise ones are added to the face-part tree under parts,
+// clockwise ones (holes) appended to the ring *holes. 0; 1 a negative
+// orientation answer, 2 an orientation error, 3 adding the part failed.
+int nk_loops_to_bnds(NK_PTR_ENTRY** loops, NK_BOUNDARY** holes, NK_BND_NODE* parts, int* err);
+// Rebuilds every face of the per-face list from its loops and chains (the
+// region left of each chain kept), removes the faces left wholly in the
+// dropped region (closed over twins). 0; -1 after kernel error 6125 (1 the
+// monotone split, 2 a chain with one or no attached end that is not closed,
+// 3 a face without surface, 5 loops to boundaries, 6 placing holes, 7
+// building faces, 8 orientation, 9 dropped tedges in a new loop). After a
+// failure the loops in work go back to the face, so the shell stays freeable.
+int nk_face_split_loops(NK_FACE_TEDLS** lst, int* err);
+// Rebuilds the faces of both lists and joins the faces of A and B into a
+// new shell (box and outer flag set; A's and B's face0 become NULL). NULL
+// with *err untouched when both lists are empty; NULL after a failure
+// (kernel error 6124: 1 A has no face left, 2 B has none).
+NK_SHELL* nk_sh_assemble(NK_SHELL* A, NK_SHELL* B, NK_FACE_TEDLS** lstA, NK_FACE_TEDLS** lstB,
+                         int* err);

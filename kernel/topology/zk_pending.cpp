@@ -222,18 +222,3 @@ int nk_xss_tedls(NK_FACE* fA, NK_FACE* fB, NK_XSS_WORK* work, NK_XSS_HEADER* xss
     return 0;
 }
 
-// ---- shell booleans ------------------------------------------------------------
-
-#define ZK_SHELL_BOOL(name)                                              \
-    NK_SHELL* name(NK_SHELL* a, NK_SHELL* b, double tol, int* err)       \
-    {                                                                    \
-        (void)a, (void)b, (void)tol;                                     \
-        if (err)                                                         \
-            *err = 1;                                                    \
-        ZK_PENDING(#name);                                               \
-        return nullptr;                                                  \
-    }
-ZK_SHELL_BOOL(nk_sh_union)
-ZK_SHELL_BOOL(nk_sh_isect)
-ZK_SHELL_BOOL(nk_sh_diff)
-#undef ZK_SHELL_BOOL

@@ -1,0 +1,197 @@
+// nk_sh_bool: union, intersection and difference of two closed shells. Only
+// the union is computed: intersection and difference turn one or both
+// shells inside out (a reversed shell stands for the complement of its
+// solid), take the union and turn the result back.
+#include "kernel/construct/nk_construct.h"
+#include "kernel/faceface/nk_faceface.h"
+#include "kernel/objects/nk_objects.h"
+#include "kernel/topology/nk_topology.h"
+
+namespace {
+
+const int kBoolRoutine = 6189;
+const int kTickOwner = 6188;
+const int kTickTotal = 12;
+
+// The work records of one union, all freed by release().
+struct Work {
+    NK_TEFXL* listA = nullptr;
+    NK_TEFXL* listB = nullptr;
+    NK_FFSEGL* segs = nullptr;
+    NK_FACE_TEDLS* lstA = nullptr;
+    NK_FACE_TEDLS* lstB = nullptr;
+    int counter = 0;
+};
+
+void release(Work& w, int with_tedges)
+{
+    nk_free_tefxl(&w.listA);
+    nk_free_tefxl(&w.listB);
+    nk_free_ffsegl(&w.segs);
+    nk_free_face_tedls(&w.lstA, with_tedges);
+    nk_free_face_tedls(&w.lstB, with_tedges);
+}
+
+// 1 when the stage just run left an error or the progress tick asks to
+// stop.
+bool stopped(const int* err)
+{
+    const int go = nk_tick(kTickOwner);
+    return *err != 0 || !go;
+}
+
+NK_SHELL* fail(Work& w, int stage, NK_SHELL* result, int* err)
+{
+    release(w, 1);
+    if (result)
+        nk_free((void**)&result);
+    if (*err == 0)
+        *err = 1;
+    nk_err_hook(kBoolRoutine, stage, 904, 2, err);
+    nk_tick_end(kTickOwner);
+    return nullptr;
+}
+
+// Whether some face of A and some face of B have boxes within d: only such
+// pairs are intersected face with face.
+bool faces_near(NK_SHELL* A, NK_SHELL* B, double d)
+{
+    NK_FACE* fa = A->face0;
+    while (fa) {
+        NK_FACE* fb = B->face0;
+        while (fb) {
+            if (fa->box && fb->box && nk_box_near(fa->box, fb->box, d, 3))
+                return true;
+            fb = fb->next != B->face0 ? fb->next : nullptr;
+        }
+        fa = fa->next != A->face0 ? fa->next : nullptr;
+    }
+    return false;
+}
+
+bool has_unpaired(NK_SHELL* sh)
+{
+    for (NK_FACE* f = sh->face0; f; f = f->next != sh->face0 ? f->next : nullptr)
+        if (nk_face_unpaired_te(f, 1))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
+{
+    if (!A || !B || !err)
+        return nullptr;
+    NK_MMBOX* boxA = nk_ob_box(A);
+    NK_MMBOX* boxB = nk_ob_box(B);
+    const double d = 2 * nk_tol.dist;
+    if (!boxA || !boxB || !nk_box_near(boxA, boxB, d, 3))
+        return nullptr;
+    nk_tick_begin(kTickOwner, kTickTotal);
+    Work w;
+    w.listA = nk_bld_tefxl(nullptr);
+    w.listB = nk_bld_tefxl(nullptr);
+    w.segs = nk_bld_ffsegl(nullptr);
+    if (*err || !w.listA || !w.listB || !w.segs)
+        return fail(w, 1, nullptr, err);
+
+    // Stage 1: tedges of each shell against the faces of the other, with
+    // the tedges' own tolerances; then ends at shared vertices are snapped.
+    nk_x_te_ob(A, B, 0.0, 0, w.listA, err);
+    if (stopped(err))
+        return fail(w, 1, nullptr, err);
+    nk_x_te_ob(B, A, 0.0, 0, w.listB, err);
+    if (stopped(err))
+        return fail(w, 1, nullptr, err);
+    nk_tefx_share_ends(w.listA, w.listB);
+
+    // No tedge meets a face and no two faces are near: the shells do not
+    // meet (apart, or one inside the other).
+    if (!w.listA->first && !w.listB->first && !faces_near(A, B, d)) {
+        release(w, 1);
+        nk_tick_end(kTickOwner);
+        return nullptr;
+    }
+
+    // Stage 2: segment ends. A lost event would leave a gap in the result.
+    if (nk_tefx_to_ffseg(w.listA, w.listB, &w.counter, w.segs, 1) != 0)
+        return fail(w, 2, nullptr, err);
+    if (stopped(err))
+        return fail(w, 2, nullptr, err);
+
+    // Stage 3: face-face intersections of the near face pairs.
+    nk_x_sh_sh(A, B, w.segs, &w.counter, tol, &w.lstA, &w.lstB, err);
+    nk_free_ffsegl(&w.segs);
+    if (stopped(err))
+        return fail(w, 3, nullptr, err);
+
+    // Stage 4: the existing tedges and their twins split at the vertices.
+    nk_tefx_split_te(w.listA, err);
+    if (stopped(err))
+        return fail(w, 4, nullptr, err);
+    nk_tefx_split_te(w.listB, err);
+    if (stopped(err))
+        return fail(w, 4, nullptr, err);
+
+    // Stage 5: chain ends pointed at the split pieces.
+    nk_ffseg_faces(w.listA, &w.lstA, err);
+    if (stopped(err))
+        return fail(w, 5, nullptr, err);
+    nk_ffseg_faces(w.listB, &w.lstB, err);
+    if (stopped(err))
+        return fail(w, 5, nullptr, err);
+    nk_free_tefxl(&w.listA);
+    nk_free_tefxl(&w.listB);
+
+    // Stage 6: chain ends attached or joined at each vertex.
+    int unresolved = 0;
+    nk_ffseg_resolve(&w.lstA, &unresolved, err);
+    if (stopped(err))
+        return fail(w, 6, nullptr, err);
+    nk_ffseg_resolve(&w.lstB, &unresolved, err);
+    if (stopped(err))
+        return fail(w, 6, nullptr, err);
+
+    // Stage 7: faces rebuilt, both shells joined. A result with an open
+    // tedge is not a solid: it is freed and the union fails.
+    NK_SHELL* R = nk_sh_assemble(A, B, &w.lstA, &w.lstB, err);
+    if (stopped(err) || (R && has_unpaired(R)))
+        return fail(w, 7, R, err);
+    release(w, 0);
+    nk_tick_end(kTickOwner);
+    return R;
+}
+
+NK_SHELL* nk_sh_isect(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
+{
+    if (!A || !B || !err)
+        return nullptr;
+    nk_sh_flip(A);
+    nk_sh_flip(B);
+    NK_SHELL* R = nk_sh_union(A, B, tol, err);
+    if (*err)
+        return nullptr;
+    if (R) {
+        nk_sh_flip(R);
+        return R;
+    }
+    nk_sh_flip(A);
+    nk_sh_flip(B);
+    return nullptr;
+}
+
+NK_SHELL* nk_sh_diff(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
+{
+    if (!A || !B || !err)
+        return nullptr;
+    nk_sh_flip(A);
+    NK_SHELL* R = nk_sh_union(A, B, tol, err);
+    if (*err)
+        return nullptr;
+    if (R)
+        nk_sh_flip(R);
+    else
+        nk_sh_flip(A);
+    return R;
+}

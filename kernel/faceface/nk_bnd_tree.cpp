@@ -1,0 +1,569 @@
+// nk_bnd_tree: the small lists and the loop nesting tree with which a face
+// cut by new loops is rebuilt: rings of plain pointers (faces, tedge rings),
+// the tree of outer loops and holes, the faces made from that tree, and the
+// removal of faces that lost their connection to the kept part of a shell.
+#include "kernel/faceface/nk_faceface.h"
+
+#include "kernel/construct/nk_construct.h"
+#include "kernel/objects/nk_objects.h"
+#include "kernel/spline/nk_spline_core.h"
+#include "kernel/topology/nk_topology.h"
+#include "src/nk/nkapi.h"
+
+#include <vector>
+
+namespace {
+
+const int kTreeRoutine = 6024;
+
+// Tedges of a ring or of a NULL-ended chain, from first.
+std::vector<NK_TEDGE*> chain_tedges(NK_TEDGE* first)
+{
+    std::vector<NK_TEDGE*> v;
+    for (NK_TEDGE* te = first; te; te = te->next) {
+        v.push_back(te);
+        if (te->next == first)
+            break;
+    }
+    return v;
+}
+
+NK_FACE* te_face(const NK_TEDGE* te)
+{
+    return te && te->owner ? te->owner->owner : nullptr;
+}
+
+// Takes b out of whatever ring it is in, moving its face's first-loop
+// pointer on when it named b; b becomes a ring of one.
+void bnd_unlink(NK_BOUNDARY* b)
+{
+    NK_BOUNDARY* n = b->next && b->next != b ? b->next : nullptr;
+    if (b->owner && b->owner->bnd0 == b)
+        b->owner->bnd0 = n;
+    if (b->next && b->prev && b->next != b) {
+        b->prev->next = b->next;
+        b->next->prev = b->prev;
+    }
+    b->next = b->prev = b;
+}
+
+// Appends b (a ring of one) at the end of the ring *ring.
+void bnd_append(NK_BOUNDARY* b, NK_BOUNDARY** ring)
+{
+    if (!*ring) {
+        *ring = b;
+        b->next = b->prev = b;
+        return;
+    }
+    NK_BOUNDARY* h = *ring;
+    b->prev = h->prev;
+    b->next = h;
+    h->prev->next = b;
+    h->prev = b;
+}
+
+// Moves a loop to the drop ring; its tedge ring goes to teRings unless the
+// tedges are kept with it.
+void bnd_drop(NK_BOUNDARY* b, int keep_tedges, NK_BOUNDARY** drop, NK_PTR_ENTRY** teRings)
+{
+    if (!keep_tedges && b->te0) {
+        nk_ptr_list_append(b->te0, teRings);
+        b->te0 = nullptr;
+    }
+    bnd_unlink(b);
+    bnd_append(b, drop);
+}
+
+void node_unlink(NK_BND_NODE* n)
+{
+    n->prev->next = n->next;
+    n->next->prev = n->prev;
+    n->next = n->prev = n;
+}
+
+// Links n (a ring of one) in before at (at the end of at's ring).
+void node_link_before(NK_BND_NODE* n, NK_BND_NODE* at)
+{
+    n->prev = at->prev;
+    n->next = at;
+    at->prev->next = n;
+    at->prev = n;
+}
+
+std::vector<NK_BND_NODE*> node_ring(NK_BND_NODE* first)
+{
+    std::vector<NK_BND_NODE*> v;
+    if (!first)
+        return v;
+    NK_BND_NODE* n = first;
+    do {
+        v.push_back(n);
+        n = n->next;
+    } while (n && n != first);
+    return v;
+}
+
+}  // namespace
+
+// ---- pointer rings -------------------------------------------------------------
+
+NK_PTR_ENTRY* nk_ptr_list_append(void* value, NK_PTR_ENTRY** list)
+{
+    if (!list)
+        return nullptr;
+    NK_PTR_ENTRY* e = (NK_PTR_ENTRY*)nk_bld_dbl(*list, *list ? (*list)->prev : nullptr,
+                                                sizeof(NK_PTR_ENTRY));
+    if (!e)
+        return nullptr;
+    e->value = value;
+    if (!*list)
+        *list = e;
+    return e;
+}
+
+void nk_ptr_list_add_new(void* value, NK_PTR_ENTRY** list)
+{
+    if (list && nk_ptr_list_lacks(value, list))
+        nk_ptr_list_append(value, list);
+}
+
+static NK_PTR_ENTRY* ptr_list_find(void* value, NK_PTR_ENTRY* head)
+{
+    NK_PTR_ENTRY* e = head;
+    if (!e)
+        return nullptr;
+    do {
+        if (e->value == value)
+            return e;
+        e = e->next;
+    } while (e != head);
+    return nullptr;
+}
+
+int nk_ptr_list_lacks(void* value, NK_PTR_ENTRY** list)
+{
+    return list && ptr_list_find(value, *list) ? 0 : 1;
+}
+
+// Unlinks and frees e; the neighbour given back is e's predecessor, NULL
+// when e was alone.
+static NK_PTR_ENTRY* ptr_entry_free(NK_PTR_ENTRY* e)
+{
+    NK_PTR_ENTRY* p = e->prev != e ? e->prev : nullptr;
+    e->prev->next = e->next;
+    e->next->prev = e->prev;
+    nk_mem_free((void**)&e, sizeof(NK_PTR_ENTRY));
+    return p;
+}
+
+void nk_ptr_list_remove(void* value, NK_PTR_ENTRY** list)
+{
+    NK_PTR_ENTRY* e = list ? ptr_list_find(value, *list) : nullptr;
+    if (e)
+        *list = ptr_entry_free(e);
+}
+
+void nk_ptr_list_take(void* value, NK_PTR_ENTRY** list)
+{
+    NK_PTR_ENTRY* e = list ? ptr_list_find(value, *list) : nullptr;
+    if (!e)
+        return;
+    NK_PTR_ENTRY* n = e->next != e ? e->next : nullptr;
+    const bool head = e == *list;
+    ptr_entry_free(e);
+    if (head)
+        *list = n;
+}
+
+void nk_ptr_list_free(NK_PTR_ENTRY** list)
+{
+    if (!list || !*list)
+        return;
+    NK_PTR_ENTRY* e = *list;
+    e->prev->next = nullptr;
+    while (e) {
+        NK_PTR_ENTRY* n = e->next;
+        nk_mem_free((void**)&e, sizeof(NK_PTR_ENTRY));
+        e = n;
+    }
+    *list = nullptr;
+}
+
+// ---- lists of tedge rings ---------------------------------------------------------
+
+void nk_te_rings_free(NK_PTR_ENTRY** list)
+{
+    if (!list || !*list)
+        return;
+    NK_PTR_ENTRY* e = *list;
+    do {
+        NK_TEDGE* te = (NK_TEDGE*)e->value;
+        e->value = nullptr;
+        nk_free_te_ring(&te);
+        e = e->next;
+    } while (e != *list);
+    nk_ptr_list_free(list);
+}
+
+void nk_te_rings_dedup(NK_PTR_ENTRY** list)
+{
+    if (!list || !*list)
+        return;
+    std::vector<NK_PTR_ENTRY*> entries;
+    NK_PTR_ENTRY* e = *list;
+    do {
+        entries.push_back(e);
+        e = e->next;
+    } while (e != *list);
+    std::vector<NK_TEDGE*> seen;
+    for (NK_PTR_ENTRY* x : entries) {
+        NK_TEDGE* te = (NK_TEDGE*)x->value;
+        bool dup = false;
+        for (NK_TEDGE* s : seen)
+            dup = dup || s == te;
+        if (dup) {
+            if (x == *list)
+                *list = x->next;
+            ptr_entry_free(x);
+            continue;
+        }
+        for (NK_TEDGE* t : chain_tedges(te))
+            seen.push_back(t);
+    }
+}
+
+void nk_te_rings_share(NK_PTR_ENTRY** listA, NK_PTR_ENTRY** listB, int* res)
+{
+    if (!res)
+        return;
+    *res = 0;
+    if (!listA || !*listA || !listB || !*listB)
+        return;
+    NK_PTR_ENTRY* e = *listA;
+    do {
+        for (NK_TEDGE* te : chain_tedges((NK_TEDGE*)e->value)) {
+            if (te->next && te->next->prev != te) {
+                *res = 2;
+                return;
+            }
+            if (ptr_list_find(te, *listB)) {
+                *res = 1;
+                return;
+            }
+        }
+        e = e->next;
+    } while (e != *listA);
+}
+
+void nk_te_twin_faces(NK_PTR_ENTRY** teRings, NK_PTR_ENTRY** faces)
+{
+    if (!teRings || !*teRings || !faces)
+        return;
+    NK_PTR_ENTRY* e = *teRings;
+    do {
+        for (NK_TEDGE* te : chain_tedges((NK_TEDGE*)e->value)) {
+            NK_TEDGE* tw = te->twin;
+            if (!tw || tw == te)
+                continue;
+            NK_FACE* f = te_face(tw);
+            if (f && f != te_face(te)) {
+                nk_ptr_list_add_new(f, faces);
+                tw->twin = nullptr;
+            }
+        }
+        e = e->next;
+    } while (e != *teRings);
+}
+
+void nk_faces_drop_linked(NK_PTR_ENTRY** faces)
+{
+    if (!faces || !*faces || !(*faces)->value)
+        return;
+    // The list grows while it is walked: faces reached through twins of a
+    // listed face are appended and visited in their turn.
+    NK_PTR_ENTRY* e = *faces;
+    do {
+        NK_FACE* f = (NK_FACE*)e->value;
+        NK_BOUNDARY* b = f ? f->bnd0 : nullptr;
+        for (NK_BOUNDARY* bb = b; bb; bb = bb->next) {
+            for (NK_TEDGE* te : chain_tedges(bb->te0)) {
+                NK_TEDGE* tw = te->twin;
+                if (!tw || tw == te)
+                    continue;
+                NK_FACE* g = te_face(tw);
+                if (g && g != f)
+                    nk_ptr_list_add_new(g, faces);
+                if (tw->twin == te)
+                    tw->twin = nullptr;
+                te->twin = nullptr;
+            }
+            if (bb->next == b)
+                break;
+        }
+        e = e->next;
+    } while (e != *faces);
+    e = *faces;
+    do {
+        NK_FACE* f = (NK_FACE*)e->value;
+        e->value = nullptr;
+        if (f)
+            nk_free_face(&f);
+        e = e->next;
+    } while (e != *faces);
+    nk_ptr_list_free(faces);
+}
+
+// ---- the nesting tree of loops --------------------------------------------------
+
+NK_BND_NODE* nk_bnd_node_new(NK_BND_NODE* next, NK_BND_NODE* prev, int outer, NK_BOUNDARY* bnd,
+                             NK_BND_NODE* children)
+{
+    NK_BND_NODE* n = (NK_BND_NODE*)nk_bld_dbl(next, prev, sizeof(NK_BND_NODE));
+    if (!n)
+        return nullptr;
+    n->outer = outer;
+    n->bnd = bnd;
+    n->children = children;
+    return n;
+}
+
+static int inside(NK_BOUNDARY* x, NK_BOUNDARY* y, int* err)
+{
+    return nk_bnd_in_bnd(x, y, err) == 1 && !*err;
+}
+
+void nk_bnd_node_insert(NK_BND_NODE* node, NK_BND_NODE* parent, int* err)
+{
+    if (!node || !parent || !err)
+        return;
+    for (;;) {
+        if (!parent->children) {
+            node->next = node->prev = node;
+            parent->children = node;
+            return;
+        }
+        NK_BND_NODE* deeper = nullptr;
+        std::vector<NK_BND_NODE*> sibs = node_ring(parent->children);
+        for (size_t i = 0; i < sibs.size() && !deeper; ++i) {
+            NK_BND_NODE* s = sibs[i];
+            if (inside(s->bnd, node->bnd, err)) {
+                // s and every later sibling inside the new loop move under it.
+                for (size_t j = i; j < sibs.size(); ++j) {
+                    if (j > i && !inside(sibs[j]->bnd, node->bnd, err)) {
+                        if (*err)
+                            return;
+                        continue;
+                    }
+                    NK_BND_NODE* m = sibs[j];
+                    if (parent->children == m)
+                        parent->children = m->next != m ? m->next : nullptr;
+                    node_unlink(m);
+                    if (node->children)
+                        node_link_before(m, node->children);
+                    else
+                        node->children = m;
+                }
+                node->next = node->prev = node;
+                if (parent->children)
+                    node_link_before(node, parent->children);
+                else
+                    parent->children = node;
+                return;
+            }
+            if (*err)
+                return;
+            if (inside(node->bnd, s->bnd, err))
+                deeper = s;
+            if (*err)
+                return;
+        }
+        if (!deeper) {
+            node->next = node->prev = node;
+            node_link_before(node, parent->children);
+            parent->children = node;
+            return;
+        }
+        parent = deeper;
+    }
+}
+
+NK_BND_NODE* nk_bnd_node_holding(NK_BOUNDARY* bnd, NK_BND_NODE* node, int* err)
+{
+    if (!bnd || !node || !err || *err || !inside(bnd, node->bnd, err))
+        return nullptr;
+    for (NK_BND_NODE* c : node_ring(node->children)) {
+        NK_BND_NODE* h = nk_bnd_node_holding(bnd, c, err);
+        if (*err)
+            return nullptr;
+        if (h)
+            return h;
+    }
+    return node;
+}
+
+void nk_bnd_place_inner(NK_BOUNDARY* bnds, NK_BND_NODE* roots, NK_BOUNDARY** drop,
+                        NK_PTR_ENTRY** teRings, int* err)
+{
+    if (!bnds || !err)
+        return;
+    // Loops leave the ring while it is walked: take them all first.
+    std::vector<NK_BOUNDARY*> ring;
+    for (NK_BOUNDARY* b = bnds; b; b = b->next) {
+        ring.push_back(b);
+        if (b->next == bnds)
+            break;
+    }
+    for (NK_BOUNDARY* b : ring) {
+        if (b->btype != 1)
+            continue;
+        bool placed = false;
+        for (NK_BND_NODE* r : node_ring(roots)) {
+            NK_BND_NODE* h = nk_bnd_node_holding(b, r, err);
+            if (*err)
+                return;
+            if (!h)
+                continue;
+            if (h->outer) {
+                NK_BND_NODE* n = nk_bnd_node_new(nullptr, nullptr, 0, b, nullptr);
+                if (!n) {
+                    *err = 1;
+                    return;
+                }
+                nk_bnd_node_insert(n, h, err);
+                if (*err)
+                    return;
+                placed = true;
+            }
+            break;
+        }
+        if (!placed)
+            bnd_drop(b, 0, drop, teRings);
+    }
+}
+
+NK_BND_NODE* nk_bnd_root_strip(NK_BND_NODE* root, int keepTedges, NK_BOUNDARY** drop,
+                               NK_PTR_ENTRY** teRings)
+{
+    if (!root || !root->children || !root->children->outer)
+        return root;
+    if (root->bnd)
+        bnd_drop(root->bnd, keepTedges, drop, teRings);
+    NK_BND_NODE* kids = root->children;
+    // Siblings of the stripped root stay in the ring returned.
+    if (root->next != root) {
+        NK_BND_NODE* rest = root->next;
+        node_unlink(root);
+        for (NK_BND_NODE* s : node_ring(rest)) {
+            node_unlink(s);
+            node_link_before(s, kids);
+        }
+    }
+    nk_mem_free((void**)&root, sizeof(NK_BND_NODE));
+    return kids;
+}
+
+NK_BND_NODE* nk_bnd_node_largest(NK_BND_NODE* roots, NK_SURFACE* srf)
+{
+    if (!roots || !srf)
+        return roots;
+    NK_BND_NODE* best = roots;
+    int most = -1;
+    for (NK_BND_NODE* r : node_ring(roots)) {
+        int n = 0;
+        if (srf->nu <= 1 && srf->nv < 2) {
+            n = (srf->mu + srf->nu) * (srf->mv + srf->nv);
+        } else if (r->bnd && r->bnd->box) {
+            const double uv0[2] = {r->bnd->box->min[0], r->bnd->box->min[1]};
+            const double uv1[2] = {r->bnd->box->max[0], r->bnd->box->max[1]};
+            n = nk_srf_sub_npts(uv0, uv1, srf);
+        }
+        if (n > most) {
+            most = n;
+            best = r;
+        }
+    }
+    return best->next;
+}
+
+NK_FACE* nk_bnd_tree_faces(NK_FACE* face, NK_BND_NODE** roots, int depth, int* err)
+{
+    if (!face || !roots || !err)
+        return nullptr;
+    NK_SURFACE* S = face->srf;
+    std::vector<NK_BND_NODE*> ring = node_ring(*roots);
+    for (size_t i = 0; i < ring.size(); ++i) {
+        NK_BND_NODE* r = ring[i];
+        if (!r->outer || !r->bnd) {
+            nk_err_hook(kTreeRoutine, 1, 904, 2, err);
+            return nullptr;
+        }
+        if (r->children == r) {
+            nk_err_hook(kTreeRoutine, 3, 904, 2, err);
+            return nullptr;
+        }
+        NK_BOUNDARY* outer = r->bnd;
+        outer->next = outer->prev = outer;
+        outer->btype = 0;
+        for (NK_BND_NODE* c : node_ring(r->children)) {
+            if (c->outer) {
+                nk_err_hook(kTreeRoutine, 2, 904, 2, err);
+                return nullptr;
+            }
+            if (c->children) {
+                NK_BND_NODE* kids = c->children;
+                c->children = nullptr;
+                if (!nk_bnd_tree_faces(face, &kids, depth + 1, err) || *err)
+                    return nullptr;
+            }
+            NK_BOUNDARY* h = c->bnd;
+            h->btype = 1;
+            h->next = h->prev = h;
+            bnd_append(h, &outer);
+            node_unlink(c);
+            if (r->children == c)
+                r->children = nullptr;
+            nk_mem_free((void**)&c, sizeof(NK_BND_NODE));
+        }
+        r->children = nullptr;
+        nk_set_bnd_box(outer);
+        double uv0[2] = {0, 0}, uv1[2] = {0, 0};
+        if (outer->box) {
+            uv0[0] = outer->box->min[0];
+            uv0[1] = outer->box->min[1];
+            uv1[0] = outer->box->max[0];
+            uv1[1] = outer->box->max[1];
+        }
+        const int snapped = nk_srf_snap_rect(S, &uv0[0], &uv1[0], &uv0[1], &uv1[1]);
+        NK_FACE* made = nullptr;
+        if (depth == 0 && i + 1 == ring.size()) {
+            face->bnd0 = outer;
+            for (NK_BOUNDARY* b = outer;;) {
+                b->owner = face;
+                b = b->next;
+                if (b == outer)
+                    break;
+            }
+            if (snapped == 0)
+                nk_srf_sub(uv0, uv1, S);
+            made = face;
+        } else {
+            NK_SURFACE* piece = snapped == 0 ? nk_srf_sub_copy(uv0, uv1, S) : nullptr;
+            if (!piece)
+                piece = nk_srf_copy(S, nullptr);
+            made = piece ? nk_bld_face(face->next, face, face->owner, piece, face->flipnorm, 0,
+                                       outer)
+                         : nullptr;
+            if (!made) {
+                nk_err_hook(kTreeRoutine, 4, 904, 2, err);
+                return nullptr;
+            }
+        }
+        nk_set_face_box(made);
+        if (*roots == r)
+            *roots = r->next != r ? r->next : nullptr;
+        node_unlink(r);
+        nk_mem_free((void**)&r, sizeof(NK_BND_NODE));
+    }
+    *roots = nullptr;
+    return face;
+}

@@ -1,0 +1,444 @@
+// nk_sh_assemble: the last stage of a shell union. Each face that received
+// chains of new tedges is rebuilt: the chains are spliced into its loops,
+// the part of each cut loop right of a chain is dropped, the loops are
+// nested into faces, and faces left wholly in the dropped region are
+// removed; then the faces of both shells are joined into the result shell.
+#include "kernel/construct/nk_construct.h"
+#include "kernel/faceface/nk_faceface.h"
+#include "kernel/objects/nk_objects.h"
+#include "kernel/spline/nk_spline_num.h"
+#include "kernel/topology/nk_topology.h"
+
+#include <vector>
+
+namespace {
+
+const int kSplitRoutine = 6125;
+const int kAssembleRoutine = 6124;
+
+int fail(int num, int* err)
+{
+    nk_err_hook(kSplitRoutine, num, 904, 2, err);
+    if (err && !*err)
+        *err = kSplitRoutine;
+    return -1;
+}
+
+// Monotone pedges for the new tedges of a chain or loop from h (a NULL-ended
+// chain or a ring): only tedges not already monotone are split, so that
+// loops of straight pieces never need the splitter.
+int make_mono(NK_TEDGE* h, NK_SURFACE* srf, int* err)
+{
+    std::vector<NK_TEDGE*> tes;
+    for (NK_TEDGE* te = h; te; te = te->next) {
+        tes.push_back(te);
+        if (te->next == h)
+            break;
+    }
+    for (NK_TEDGE* te : tes) {
+        if (te->mono)
+            continue;
+        int e = 0;
+        nk_xss_split_bs(te, te, srf, &e);
+        if (e) {
+            if (err)
+                *err = e;
+            return -1;
+        }
+    }
+    return 0;
+}
+
+// Takes b out of its face's ring onto the removed list (its tedges stay
+// where they are: they now belong to the new loops).
+void bnd_remove(NK_BOUNDARY* b, std::vector<NK_BOUNDARY*>& removed)
+{
+    for (NK_BOUNDARY* r : removed)
+        if (r == b)
+            return;
+    NK_FACE* f = b->owner;
+    NK_BOUNDARY* n = b->next != b ? b->next : nullptr;
+    if (f && f->bnd0 == b)
+        f->bnd0 = n;
+    b->prev->next = b->next;
+    b->next->prev = b->prev;
+    b->next = b->prev = b;
+    b->te0 = nullptr;
+    removed.push_back(b);
+}
+
+void bnd_ring_append(NK_BOUNDARY* b, NK_BOUNDARY** ring)
+{
+    b->next = b->prev = b;
+    if (!*ring) {
+        *ring = b;
+        return;
+    }
+    b->prev = (*ring)->prev;
+    b->next = *ring;
+    (*ring)->prev->next = b;
+    (*ring)->prev = b;
+}
+
+// Adds an outer loop to the face-part tree under its root holder.
+int add_part(NK_BOUNDARY* b, NK_BND_NODE* top, int* err)
+{
+    NK_BND_NODE* n = nk_bnd_node_new(nullptr, nullptr, 1, b, nullptr);
+    if (!n)
+        return -1;
+    int e = 0;
+    nk_bnd_node_insert(n, top, &e);
+    if (e) {
+        if (err)
+            *err = e;
+        return -1;
+    }
+    return 0;
+}
+
+void free_tree(NK_BND_NODE** ring)
+{
+    if (!ring || !*ring)
+        return;
+    NK_BND_NODE* n = *ring;
+    n->prev->next = nullptr;
+    while (n) {
+        NK_BND_NODE* x = n->next;
+        free_tree(&n->children);
+        nk_mem_free((void**)&n, sizeof(NK_BND_NODE));
+        n = x;
+    }
+    *ring = nullptr;
+}
+
+// Frees loop records that no longer hold tedges.
+void free_bnd_recs(std::vector<NK_BOUNDARY*>& recs)
+{
+    for (NK_BOUNDARY* b : recs) {
+        b->te0 = nullptr;
+        b->next = b->prev = b;
+        b->owner = nullptr;
+        nk_free_bnd(&b);
+    }
+    recs.clear();
+}
+
+void free_drop_ring(NK_BOUNDARY** ring)
+{
+    std::vector<NK_BOUNDARY*> recs;
+    NK_BOUNDARY* b = *ring;
+    while (b) {
+        recs.push_back(b);
+        b = b->next != *ring ? b->next : nullptr;
+    }
+    for (NK_BOUNDARY* r : recs)
+        r->te0 = nullptr;
+    free_bnd_recs(recs);
+    *ring = nullptr;
+}
+
+void tree_bnds(NK_BND_NODE* ring, std::vector<NK_BOUNDARY*>& out)
+{
+    for (NK_BND_NODE* n = ring; n; n = n->next != ring ? n->next : nullptr) {
+        if (n->bnd)
+            out.push_back(n->bnd);
+        tree_bnds(n->children, out);
+    }
+}
+
+bool holds(NK_BOUNDARY* b, NK_TEDGE* te)
+{
+    for (NK_TEDGE* t = b->te0; t; t = t->next != b->te0 ? t->next : nullptr)
+        if (t == te)
+            return true;
+    return false;
+}
+
+// After a failure every loop still held by the work lists goes back to the
+// face, so that freeing the shell frees it; new loops not yet made into
+// boundaries get one.
+void salvage(NK_FACE* F, NK_BND_NODE* roots, NK_BND_NODE* top, NK_BOUNDARY** inner,
+             NK_PTR_ENTRY* loops)
+{
+    std::vector<NK_BOUNDARY*> keep;
+    tree_bnds(roots, keep);
+    tree_bnds(top->children, keep);
+    for (NK_BOUNDARY* b = *inner; b; b = b->next != *inner ? b->next : nullptr)
+        keep.push_back(b);
+    *inner = nullptr;
+    for (NK_BOUNDARY* b = F->bnd0; b; b = b->next != F->bnd0 ? b->next : nullptr)
+        keep.push_back(b);
+    for (NK_PTR_ENTRY* e = loops; e; e = e->next != loops ? e->next : nullptr) {
+        NK_TEDGE* te = (NK_TEDGE*)e->value;
+        bool held = false;
+        for (NK_BOUNDARY* b : keep)
+            held = held || holds(b, te);
+        if (!held && te) {
+            NK_BOUNDARY* b = nk_bld_bnd(nullptr, nullptr, nullptr, 0, te);
+            if (b)
+                keep.push_back(b);
+        }
+    }
+    F->bnd0 = nullptr;
+    for (NK_BOUNDARY* b : keep) {
+        b->owner = F;
+        bnd_ring_append(b, &F->bnd0);
+        nk_set_bnd_box(b);
+    }
+}
+
+// Rebuilds one face from its loops and chains; removal collects the faces
+// across dropped tedges.
+int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, int* err)
+{
+    NK_FACE* F = entry->face;
+    if (!F || !F->srf)
+        return fail(3, err);
+    nk_ptr_list_take(F, removal);
+
+    std::vector<NK_BOUNDARY*> removed;
+    NK_PTR_ENTRY* dropped = nullptr;   // starts of the runs cut out of loops
+    NK_PTR_ENTRY* loops = nullptr;     // one tedge of each new loop
+    NK_BOUNDARY* inner = nullptr;      // holes waiting to be placed
+    NK_BOUNDARY* drop = nullptr;       // loops dropped with the tree
+    NK_BND_NODE top = {};
+    top.next = top.prev = &top;
+    int rc = 0;
+
+    for (NK_TEDL_CHAIN* ch = entry->chains; ch && rc == 0; ch = ch->next) {
+        if (!ch->head || !ch->tail) {
+            rc = fail(2, err);
+            break;
+        }
+        NK_TEDGE* h = ch->head->te;
+        NK_TEDGE* l = ch->tail->te;
+        NK_TEDGE* J = ch->head->ote0;
+        NK_TEDGE* K = ch->tail->ote1;
+        if (!h || !l) {
+            rc = fail(2, err);
+            break;
+        }
+        // A chain must be closed or attached at both ends; its tedges stay
+        // with the records (freed with them) when it is neither.
+        if ((!J && !K && ch->head->V_id0 != ch->tail->V_id1) || (!J != !K)) {
+            rc = fail(2, err);
+            break;
+        }
+        // The tedges now belong to loops, no longer to the records.
+        for (NK_TEDL* r = ch->head; r; r = r == ch->tail ? nullptr : r->next)
+            r->te = nullptr;
+        if (!J && !K) {
+            l->next = h;
+            h->prev = l;
+            if (make_mono(h, F->srf, err) != 0) {
+                rc = fail(1, err);
+                break;
+            }
+            nk_ptr_list_append(h, &loops);
+            continue;
+        }
+        // Cut J's loop after J and K's before K: the runs between go to the
+        // dropped list, the chain closes the gaps.
+        NK_TEDGE* D = J->next;
+        if (D && D != K && D != h) {
+            D->prev = nullptr;
+            nk_ptr_list_append(D, &dropped);
+        }
+        NK_TEDGE* E = K->prev;
+        if (E && E != J && E != l)
+            E->next = nullptr;
+        J->next = h;
+        h->prev = J;
+        l->next = K;
+        K->prev = l;
+        if (make_mono(h, F->srf, err) != 0) {
+            rc = fail(1, err);
+            break;
+        }
+        if (J->owner)
+            bnd_remove(J->owner, removed);
+        if (K->owner)
+            bnd_remove(K->owner, removed);
+        nk_ptr_list_append(h, &loops);
+    }
+
+    if (rc == 0) {
+        // A dropped run holding a tedge of a new loop, or a broken link,
+        // means the chains did not close the loops they cut.
+        int share = 0;
+        nk_te_rings_dedup(&loops);
+        nk_te_rings_share(&dropped, &loops, &share);
+        if (share)
+            rc = fail(9, err);
+    }
+    if (rc == 0) {
+        // Loops the chains did not touch: the outer one is a face part, the
+        // holes are placed afterwards.
+        std::vector<NK_BOUNDARY*> rest;
+        for (NK_BOUNDARY* b = F->bnd0; b; b = b->next != F->bnd0 ? b->next : nullptr)
+            rest.push_back(b);
+        F->bnd0 = nullptr;
+        for (NK_BOUNDARY* b : rest) {
+            b->next = b->prev = b;
+            if (b->btype == 0) {
+                if (add_part(b, &top, err) != 0) {
+                    bnd_ring_append(b, &drop);
+                    rc = fail(5, err);
+                }
+            } else {
+                bnd_ring_append(b, &inner);
+            }
+        }
+    }
+    if (rc == 0 && nk_loops_to_bnds(&loops, &inner, &top, err) != 0)
+        rc = fail(5, err);
+
+    NK_PTR_ENTRY* teRings = dropped;
+    dropped = nullptr;
+    NK_BND_NODE* roots = nullptr;
+    if (rc == 0) {
+        roots = top.children;
+        top.children = nullptr;
+        // A root holding new outer loops is the old outer loop around kept
+        // pieces: it goes with its tedges.
+        std::vector<NK_BND_NODE*> rs;
+        for (NK_BND_NODE* n = roots; n; n = n->next != roots ? n->next : nullptr)
+            rs.push_back(n);
+        NK_BND_NODE* kept = nullptr;
+        for (NK_BND_NODE* n : rs) {
+            n->next = n->prev = n;
+            NK_BND_NODE* r = nk_bnd_root_strip(n, 0, &drop, &teRings);
+            if (!kept) {
+                kept = r;
+            } else if (r) {
+                NK_BND_NODE* kl = kept->prev;
+                NK_BND_NODE* rl = r->prev;
+                kl->next = r;
+                r->prev = kl;
+                rl->next = kept;
+                kept->prev = rl;
+            }
+        }
+        roots = kept;
+        int e = 0;
+        if (inner)
+            nk_bnd_place_inner(inner, roots, &drop, &teRings, &e);
+        if (e)
+            rc = fail(6, err);
+    }
+    if (rc == 0 && !roots)
+        rc = fail(7, err);
+    if (rc == 0) {
+        roots = nk_bnd_node_largest(roots, F->srf);
+        int e = 0;
+        if (!nk_bnd_tree_faces(F, &roots, 0, &e) || e)
+            rc = fail(7, err);
+    }
+    if (rc != 0) {
+        salvage(F, roots, &top, &inner, loops);
+    }
+    // Faces across dropped tedges go; the dropped tedges are freed (a shared
+    // edge passes to its surviving twin).
+    nk_te_twin_faces(&teRings, removal);
+    nk_te_rings_free(&teRings);
+    free_tree(&roots);
+    free_tree(&top.children);
+    free_drop_ring(&drop);
+    free_bnd_recs(removed);
+    nk_ptr_list_free(&loops);
+    return rc;
+}
+
+}  // namespace
+
+int nk_loops_to_bnds(NK_PTR_ENTRY** loops, NK_BOUNDARY** holes, NK_BND_NODE* parts, int* err)
+{
+    if (!loops || !*loops)
+        return 0;
+    NK_PTR_ENTRY* e = *loops;
+    do {
+        NK_TEDGE* te = (NK_TEDGE*)e->value;
+        NK_BOUNDARY* b = nk_bld_bnd(nullptr, nullptr, nullptr, 0, te);
+        if (!b)
+            return 3;
+        nk_set_bnd_box(b);
+        int ce = 0;
+        const int cw = nk_bnd_cw_test(b, &ce);
+        if (ce || cw < 0) {
+            b->te0 = nullptr;
+            nk_free_bnd(&b);
+            if (err && !*err)
+                *err = ce ? ce : 1;
+            return ce ? 2 : 1;
+        }
+        b->btype = cw;
+        if (cw == 0) {
+            if (add_part(b, parts, err) != 0)
+                return 3;
+        } else {
+            bnd_ring_append(b, holes);
+        }
+        e = e->next;
+    } while (e != *loops);
+    return 0;
+}
+
+int nk_face_split_loops(NK_FACE_TEDLS** lst, int* err)
+{
+    if (!lst || !*lst)
+        return 0;
+    NK_PTR_ENTRY* removal = nullptr;
+    int rc = 0;
+    NK_FACE_TEDLS* f = *lst;
+    do {
+        rc = split_face(f, &removal, err);
+        f = f->next;
+    } while (rc == 0 && f != *lst);
+    // The removal set is closed over twins and its faces freed.
+    nk_faces_drop_linked(&removal);
+    nk_ptr_list_free(&removal);
+    return rc;
+}
+
+NK_SHELL* nk_sh_assemble(NK_SHELL* A, NK_SHELL* B, NK_FACE_TEDLS** lstA, NK_FACE_TEDLS** lstB,
+                         int* err)
+{
+    const bool haveA = lstA && *lstA, haveB = lstB && *lstB;
+    if (!haveA && !haveB)
+        return nullptr;
+    if (haveA && nk_face_split_loops(lstA, err) != 0)
+        return nullptr;
+    if (haveB && nk_face_split_loops(lstB, err) != 0)
+        return nullptr;
+    if (!A || !B || !A->face0 || !B->face0) {
+        nk_free_face_tedls(lstA, 0);
+        nk_free_face_tedls(lstB, 0);
+        nk_err_hook(kAssembleRoutine, !A || !A->face0 ? 1 : 2, 904, 2, err);
+        if (err && !*err)
+            *err = kAssembleRoutine;
+        return nullptr;
+    }
+    NK_FACE* a0 = A->face0;
+    NK_FACE* b0 = B->face0;
+    NK_FACE* al = a0->prev;
+    NK_FACE* bl = b0->prev;
+    al->next = b0;
+    b0->prev = al;
+    bl->next = a0;
+    a0->prev = bl;
+    A->face0 = B->face0 = nullptr;
+    NK_SHELL* R = nk_bld_sh(nullptr, nullptr, nullptr, 0, a0);
+    if (!R) {
+        nk_err_hook(kAssembleRoutine, 3, 904, 2, err);
+        return nullptr;
+    }
+    for (NK_FACE* f = a0;;) {
+        f->owner = R;
+        f = f->next;
+        if (f == a0)
+            break;
+    }
+    nk_set_sh_box(R);
+    nk_set_sh_outer(R);
+    return R;
+}

@@ -1,0 +1,230 @@
+// Union, intersection and difference of closed shells: the cases decided
+// before any face is cut (apart, one inside the other), the failure
+// contract, and boxes combined.
+#include <gtest/gtest.h>
+
+#include "tests/kernel/nk_loop_fixture.h"
+#include "src/nk/nkapi.h"
+
+namespace {
+
+NK_SHELL* Box(double x0, double y0, double z0, double size)
+{
+    const double P[3] = {x0, y0, z0}, S[3] = {size, size, size};
+    return nk_sh_box_solid(P, S);
+}
+
+// Progress callback recording its calls; answers stop when told to.
+struct Ticks {
+    static int& calls()
+    {
+        static int n = 0;
+        return n;
+    }
+    static bool& stop()
+    {
+        static bool s = false;
+        return s;
+    }
+    static int fn(int, int)
+    {
+        ++calls();
+        return stop() ? 1 : 0;
+    }
+    NK_TICK_FN saved;
+    explicit Ticks(bool answer_stop) : saved(nk_tick_callback(fn))
+    {
+        calls() = 0;
+        stop() = answer_stop;
+    }
+    ~Ticks() { nk_tick_callback(saved); }
+};
+
+std::vector<int> Flips(NK_SHELL* sh)
+{
+    std::vector<int> v{sh->outer};
+    for (NK_FACE* f = sh->face0; f; f = f->next != sh->face0 ? f->next : nullptr)
+        v.push_back(f->flipnorm);
+    return v;
+}
+
+int FaceCount(NK_SHELL* sh)
+{
+    int n = 0;
+    for (NK_FACE* f = sh->face0; f; f = f->next != sh->face0 ? f->next : nullptr)
+        ++n;
+    return n;
+}
+
+int Unpaired(NK_SHELL* sh)
+{
+    int n = 0;
+    for (NK_FACE* f = sh->face0; f; f = f->next != sh->face0 ? f->next : nullptr)
+        n += nk_face_unpaired_te(f, 0);
+    return n;
+}
+
+// Grid points x0 + 0.1 i (i < n) in each coordinate inside the shell.
+int GridInside(NK_SHELL* sh, double x0, int n)
+{
+    int k = 0;
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            for (int l = 0; l < n; ++l) {
+                const double P[3] = {x0 + 0.1 * i, x0 + 0.1 * j, x0 + 0.1 * l};
+                k += nk_q_pt_in_sh(P, sh, 1e-6) == 1;
+            }
+    return k;
+}
+
+}  // namespace
+
+TEST(nk_sh_bool, NullAndFarApartShellsAreNotReported)
+{
+    NkStart();
+    HookLog log;
+    Ticks ticks(false);
+    NK_SHELL* A = Box(0, 0, 0, 1);
+    NK_SHELL* B = Box(2, 0, 0, 1);  // 1.0 apart
+    int err = 0;
+    EXPECT_EQ(nk_sh_union(nullptr, B, 0.01, &err), nullptr);
+    EXPECT_EQ(nk_sh_union(A, B, 0.01, &err), nullptr);
+    EXPECT_EQ(nk_sh_isect(A, B, 0.01, &err), nullptr);
+    EXPECT_EQ(nk_sh_diff(A, B, 0.01, &err), nullptr);
+    EXPECT_EQ(err, 0);
+    EXPECT_TRUE(HookLog::calls().empty());
+    EXPECT_EQ(Ticks::calls(), 0);
+    EXPECT_EQ(Flips(A), (std::vector<int>{1, 0, 0, 0, 0, 0, 0}) );
+    nk_free((void**)&A);
+    nk_free((void**)&B);
+}
+
+TEST(nk_sh_bool, ShellInsideAnotherDoesNotMeet)
+{
+    NkStart();
+    HookLog log;
+    NK_SHELL* A = Box(0, 0, 0, 1);
+    NK_SHELL* B = Box(0.25, 0.25, 0.25, 0.5);
+    const std::vector<int> fa = Flips(A), fb = Flips(B);
+    int err = 0;
+    EXPECT_EQ(nk_sh_union(A, B, 0.01, &err), nullptr);
+    EXPECT_EQ(nk_sh_isect(A, B, 0.01, &err), nullptr);
+    EXPECT_EQ(Flips(A), fa);
+    EXPECT_EQ(Flips(B), fb);
+    EXPECT_EQ(nk_sh_diff(A, B, 0.01, &err), nullptr);
+    EXPECT_EQ(nk_sh_diff(B, A, 0.01, &err), nullptr);
+    EXPECT_EQ(Flips(A), fa);
+    EXPECT_EQ(Flips(B), fb);
+    EXPECT_EQ(err, 0);
+    EXPECT_TRUE(HookLog::calls().empty());
+    EXPECT_EQ(FaceCount(A), 6);
+    nk_free((void**)&A);
+    nk_free((void**)&B);
+}
+
+TEST(nk_sh_bool, ErrorOnEntryFailsAtStageOne)
+{
+    NkStart();
+    HookLog log;
+    NK_SHELL* A = Box(0, 0, 0, 1);
+    NK_SHELL* B = Box(0.5, 0.5, 0.5, 1);
+    int err = 5;
+    EXPECT_EQ(nk_sh_union(A, B, 0.01, &err), nullptr);
+    ASSERT_EQ(HookLog::calls().size(), 1u);
+    const HookLog::Call c = HookLog::calls()[0];
+    EXPECT_EQ(c.routine, 6189);
+    EXPECT_EQ(c.errnum, 1);
+    EXPECT_EQ(c.eclass, 904);
+    EXPECT_EQ(c.severity, 2);
+    EXPECT_EQ(c.err_in, 5);
+    EXPECT_NE(err, 0);
+    nk_free((void**)&A);
+    nk_free((void**)&B);
+}
+
+TEST(nk_sh_bool, ProgressStopEndsAtTheFirstPoll)
+{
+    NkStart();
+    HookLog log;
+    NK_SHELL* A = Box(0, 0, 0, 1);
+    NK_SHELL* B = Box(0.5, 0.5, 0.5, 1);
+    int err = 0;
+    {
+        Ticks ticks(true);
+        EXPECT_EQ(nk_sh_union(A, B, 0.01, &err), nullptr);
+    }
+    ASSERT_EQ(HookLog::calls().size(), 1u);
+    EXPECT_EQ(HookLog::calls()[0].routine, 6189);
+    EXPECT_EQ(HookLog::calls()[0].errnum, 1);
+    EXPECT_EQ(HookLog::calls()[0].err_in, 1);  // set before the report
+    EXPECT_EQ(FaceCount(A), 6);
+    nk_free((void**)&A);
+    nk_free((void**)&B);
+}
+
+// The following need the face-face stages (segment ends, face pairs,
+// tedge splitting) of the union.
+
+TEST(nk_sh_bool, DISABLED_OverlappingBoxes)
+{
+    NkStart();
+    struct Case {
+        int op;  // 0 union, 1 intersection, 2 difference
+        int faces, grid;
+    } cases[] = {{0, 12, 1875}, {1, 6, 125}, {2, 9, 875}};
+    for (const Case& c : cases) {
+        NK_SHELL* A = Box(0, 0, 0, 1);
+        NK_SHELL* B = Box(0.5, 0.5, 0.5, 1);
+        int err = 0;
+        NK_SHELL* R = c.op == 0   ? nk_sh_union(A, B, 0.01, &err)
+                      : c.op == 1 ? nk_sh_isect(A, B, 0.01, &err)
+                                  : nk_sh_diff(A, B, 0.01, &err);
+        ASSERT_NE(R, nullptr) << c.op;
+        EXPECT_EQ(err, 0);
+        EXPECT_EQ(A->face0, nullptr);
+        EXPECT_EQ(B->face0, nullptr);
+        EXPECT_EQ(FaceCount(R), c.faces) << c.op;
+        EXPECT_EQ(R->outer, 1);
+        EXPECT_EQ(Unpaired(R), 0);
+        EXPECT_EQ(GridInside(R, -0.15, 19), c.grid) << c.op;
+        const double P[3] = {0.75, 0.75, 0.75};
+        EXPECT_EQ(nk_q_pt_in_sh(P, R, 1e-6), c.op == 2 ? 0 : 1);
+        if (c.op == 0) {
+            const double in1[3] = {0.25, 0.25, 0.25}, in2[3] = {1.25, 1.25, 1.25};
+            const double out[3] = {1.25, 0.25, 0.25};
+            EXPECT_EQ(nk_q_pt_in_sh(in1, R, 1e-6), 1);
+            EXPECT_EQ(nk_q_pt_in_sh(in2, R, 1e-6), 1);
+            EXPECT_EQ(nk_q_pt_in_sh(out, R, 1e-6), 0);
+        }
+        nk_free((void**)&R);
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
+}
+
+TEST(nk_sh_bool, DISABLED_SpherePocketThroughTheTopFace)
+{
+    NkStart();
+    const double P[3] = {0, 0, 0}, S[3] = {2, 2, 2}, C[3] = {1, 1, 1.8};
+    NK_SHELL* A = nk_sh_box_solid(P, S);
+    NK_SHELL* B = nk_sh_sphere(C, 0.5);
+    ASSERT_NE(B, nullptr);
+    int err = 0;
+    NK_SHELL* R = nk_sh_diff(A, B, 0.01, &err);
+    ASSERT_NE(R, nullptr);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(R->outer, 1);
+    EXPECT_EQ(Unpaired(R), 0);
+    int top_holes = -1;
+    for (NK_FACE* f = R->face0; f; f = f->next != R->face0 ? f->next : nullptr)
+        if (f->box && f->box->min[2] > 1.99 && f->box->max[2] < 2.01) {
+            top_holes = 0;
+            for (NK_BOUNDARY* b = f->bnd0->next; b != f->bnd0; b = b->next)
+                ++top_holes;
+        }
+    EXPECT_EQ(top_holes, 1);
+    EXPECT_EQ(GridInside(R, 0.05, 20), 7568);
+    nk_free((void**)&R);
+    nk_free((void**)&A);
+    nk_free((void**)&B);
+}

@@ -1,0 +1,272 @@
+// Pointer rings, tedge-ring lists, the nesting tree of loops and the faces
+// built from it, and the removal of faces linked through twins.
+#include <gtest/gtest.h>
+
+#include "tests/kernel/nk_loop_fixture.h"
+
+namespace {
+
+std::vector<void*> Values(NK_PTR_ENTRY* list)
+{
+    std::vector<void*> v;
+    for (NK_PTR_ENTRY* e = list; e; e = e->next != list ? e->next : nullptr)
+        v.push_back(e->value);
+    return v;
+}
+
+int NodeCount(NK_BND_NODE* ring)
+{
+    int n = 0;
+    for (NK_BND_NODE* x = ring; x; x = x->next != ring ? x->next : nullptr)
+        ++n;
+    return n;
+}
+
+}  // namespace
+
+TEST(nk_bnd_tree, PointerRings)
+{
+    NkStart();
+    int a, b, c;
+    NK_PTR_ENTRY* list = nullptr;
+    EXPECT_EQ(nk_ptr_list_lacks(&a, &list), 1);
+    nk_ptr_list_append(&a, &list);
+    nk_ptr_list_add_new(&b, &list);
+    nk_ptr_list_add_new(&a, &list);  // already there
+    nk_ptr_list_append(&c, &list);
+    EXPECT_EQ(Values(list), (std::vector<void*>{&a, &b, &c}));
+    EXPECT_EQ(nk_ptr_list_lacks(&b, &list), 0);
+
+    // take moves a removed head on; remove leaves the predecessor as handle.
+    nk_ptr_list_take(&a, &list);
+    EXPECT_EQ(Values(list), (std::vector<void*>{&b, &c}));
+    nk_ptr_list_remove(&b, &list);
+    EXPECT_EQ(Values(list), (std::vector<void*>{&c}));
+    nk_ptr_list_remove(&a, &list);  // absent: nothing
+    EXPECT_EQ(Values(list), (std::vector<void*>{&c}));
+    nk_ptr_list_remove(&c, &list);  // the only entry empties the list
+    EXPECT_EQ(list, nullptr);
+
+    nk_ptr_list_append(&a, &list);
+    nk_ptr_list_append(&b, &list);
+    nk_ptr_list_free(&list);
+    EXPECT_EQ(list, nullptr);
+}
+
+TEST(nk_bnd_tree, TedgeRingListsDedupShareAndFree)
+{
+    NkStart();
+    NK_TEDGE* r1 = PolyTedges({0, 0, 1, 0, 1, 1}, true);
+    NK_TEDGE* r2 = PolyTedges({5, 5, 6, 5, 6, 6, 5, 6}, true);
+    NK_PTR_ENTRY* list = nullptr;
+    nk_ptr_list_append(r1, &list);
+    nk_ptr_list_append(r2, &list);
+    nk_ptr_list_append(r1->next, &list);  // the same ring again
+    nk_te_rings_dedup(&list);
+    EXPECT_EQ(Values(list), (std::vector<void*>{r1, r2}));
+
+    int res = -1;
+    NK_PTR_ENTRY* other = nullptr;
+    nk_te_rings_share(&list, &other, &res);
+    EXPECT_EQ(res, 0);
+    nk_ptr_list_append(r2->next->next, &other);
+    nk_te_rings_share(&list, &other, &res);
+    EXPECT_EQ(res, 1);
+    nk_ptr_list_free(&other);
+
+    // A broken ring is reported before anything else.
+    NK_TEDGE* keep = r1->next->prev;
+    r1->next->prev = r1->prev;
+    nk_ptr_list_append(r2, &other);
+    nk_te_rings_share(&list, &other, &res);
+    EXPECT_EQ(res, 2);
+    r1->next->prev = keep;
+    nk_ptr_list_free(&other);
+
+    nk_te_rings_free(&list);  // frees all seven tedges (checked by the sanitizer)
+    EXPECT_EQ(list, nullptr);
+}
+
+// Loops on one plane: a big square, a hole in it, an island in the hole,
+// and a second separate square.
+TEST(nk_bnd_tree, NestingInsertHoldingAndPlacing)
+{
+    NkStart();
+    NK_BOUNDARY* big = RectLoop(0, 0, 10, 10, 0);
+    NK_BOUNDARY* hole = RectLoop(2, 2, 8, 8, 1);
+    NK_BOUNDARY* island = RectLoop(4, 4, 6, 6, 0);
+    NK_BOUNDARY* apart = RectLoop(20, 0, 30, 10, 0);
+    NK_BND_NODE top = {};
+    top.next = top.prev = &top;
+    int err = 0;
+    // The island first: the big square, inserted later, takes it as child.
+    NK_BND_NODE* ni = nk_bnd_node_new(nullptr, nullptr, 1, island, nullptr);
+    NK_BND_NODE* nb = nk_bnd_node_new(nullptr, nullptr, 1, big, nullptr);
+    NK_BND_NODE* na = nk_bnd_node_new(nullptr, nullptr, 1, apart, nullptr);
+    nk_bnd_node_insert(ni, &top, &err);
+    nk_bnd_node_insert(nb, &top, &err);
+    nk_bnd_node_insert(na, &top, &err);
+    ASSERT_EQ(err, 0);
+    EXPECT_EQ(NodeCount(top.children), 2);
+    EXPECT_EQ(nb->children, ni);
+    EXPECT_EQ(na->children, nullptr);
+
+    // The hole goes between the big square and the island.
+    NK_BND_NODE* nh = nk_bnd_node_new(nullptr, nullptr, 0, hole, nullptr);
+    nk_bnd_node_insert(nh, nb, &err);
+    EXPECT_EQ(nb->children, nh);
+    EXPECT_EQ(nh->children, ni);
+    NK_BOUNDARY* probe = RectLoop(2.5, 2.5, 3.5, 3.5, 0);
+    EXPECT_EQ(nk_bnd_node_holding(probe, nb, &err), nh);
+    EXPECT_EQ(nk_bnd_node_holding(island, nb, &err), ni);
+    EXPECT_EQ(nk_bnd_node_holding(apart, nb, &err), nullptr);
+    nk_free_bnd(&probe);
+
+    // Holes to place: one in the island (kept), one in the hole's empty ring
+    // (lies in a hole: dropped with its tedges), one outside everything.
+    NK_BOUNDARY* h1 = RectLoop(4.5, 4.5, 5.5, 5.5, 1);
+    NK_BOUNDARY* h2 = RectLoop(2.5, 2.5, 3, 3, 1);
+    NK_BOUNDARY* h3 = RectLoop(40, 40, 41, 41, 1);
+    NK_BOUNDARY* ring = nullptr;
+    for (NK_BOUNDARY* b : {h1, h2, h3}) {
+        if (!ring) {
+            ring = b;
+        } else {
+            b->prev = ring->prev;
+            b->next = ring;
+            ring->prev->next = b;
+            ring->prev = b;
+        }
+    }
+    NK_BOUNDARY* drop = nullptr;
+    NK_PTR_ENTRY* teRings = nullptr;
+    nk_bnd_place_inner(ring, top.children, &drop, &teRings, &err);
+    ASSERT_EQ(err, 0);
+    ASSERT_NE(ni->children, nullptr);
+    EXPECT_EQ(ni->children->bnd, h1);
+    EXPECT_EQ(Values(teRings).size(), 2u);
+    EXPECT_EQ(drop->te0, nullptr);
+    nk_te_rings_free(&teRings);
+
+    // Faces: the big square with its hole, the island with h1, the separate
+    // square: three faces on one shell.
+    NK_FACE* f = nk_bld_face(nullptr, nullptr, nullptr, PlaneOver(-1, 31, -1, 11), 0, 0, nullptr);
+    NK_SHELL* sh = nk_bld_sh(nullptr, nullptr, nullptr, 0, f);
+    NK_BND_NODE* roots = nk_bnd_node_largest(top.children, f->srf);
+    top.children = nullptr;
+    ASSERT_NE(nk_bnd_tree_faces(f, &roots, 0, &err), nullptr);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(roots, nullptr);
+    EXPECT_EQ(nk_count(sh), 3);
+    int loops = 0, holes = 0;
+    for (NK_FACE* g = sh->face0; g; g = g->next != sh->face0 ? g->next : nullptr)
+        for (NK_BOUNDARY* b = g->bnd0; b; b = b->next != g->bnd0 ? b->next : nullptr) {
+            ++loops;
+            holes += b->btype;
+            EXPECT_EQ(b->owner, g);
+            EXPECT_EQ(b == g->bnd0, b->btype == 0);
+        }
+    EXPECT_EQ(loops, 5);
+    EXPECT_EQ(holes, 2);
+    // Each face's surface covers its outer loop's box (snapped to knots).
+    for (NK_FACE* g = sh->face0; g; g = g->next != sh->face0 ? g->next : nullptr) {
+        double du[2], dv[2];
+        nk_srf_domain(g->srf, du, dv);
+        EXPECT_LE(du[0], g->bnd0->box->min[0]);
+        EXPECT_GE(du[1], g->bnd0->box->max[0]);
+        EXPECT_LE(dv[0], g->bnd0->box->min[1]);
+        EXPECT_GE(dv[1], g->bnd0->box->max[1]);
+    }
+    for (NK_BOUNDARY* b = drop; b;) {
+        NK_BOUNDARY* n = b->next != drop ? b->next : nullptr;
+        b->next = b->prev = b;
+        nk_free_bnd(&b);
+        b = n;
+    }
+    nk_free((void**)&sh);
+}
+
+TEST(nk_bnd_tree, RootStripAndMalformedTree)
+{
+    NkStart();
+    NK_BOUNDARY* old = RectLoop(0, 0, 10, 10, 0);
+    NK_BOUNDARY* piece = RectLoop(1, 1, 4, 4, 0);
+    NK_BND_NODE* root = nk_bnd_node_new(nullptr, nullptr, 1, old, nullptr);
+    NK_BND_NODE* child = nk_bnd_node_new(nullptr, nullptr, 1, piece, nullptr);
+    root->children = child;
+    NK_BOUNDARY* drop = nullptr;
+    NK_PTR_ENTRY* teRings = nullptr;
+    NK_BND_NODE* r = nk_bnd_root_strip(root, 0, &drop, &teRings);
+    EXPECT_EQ(r, child);
+    EXPECT_EQ(drop, old);
+    EXPECT_EQ(Values(teRings).size(), 1u);
+    nk_te_rings_free(&teRings);
+    nk_free_bnd(&drop);
+    // A root without an outer first child stays.
+    EXPECT_EQ(nk_bnd_root_strip(child, 0, &drop, &teRings), child);
+
+    // A hole as a root is refused with error 6024 / 1.
+    HookLog log;
+    child->outer = 0;
+    NK_FACE* f = nk_bld_face(nullptr, nullptr, nullptr, PlaneOver(0, 10, 0, 10), 0, 0, nullptr);
+    int err = 0;
+    EXPECT_EQ(nk_bnd_tree_faces(f, &child, 0, &err), nullptr);
+    ASSERT_EQ(HookLog::calls().size(), 1u);
+    EXPECT_EQ(HookLog::calls()[0].routine, 6024);
+    EXPECT_EQ(HookLog::calls()[0].errnum, 1);
+    EXPECT_NE(err, 0);
+    nk_mem_free((void**)&child, sizeof(NK_BND_NODE));
+    nk_free_bnd(&piece);
+    nk_free((void**)&f);
+}
+
+TEST(nk_bnd_tree, LargestPieceIsLast)
+{
+    NkStart();
+    NK_SURFACE* s = WavySheet(1, 1, 0, {0, 1, 2, 3, 4, 5, 6}, {0, 1, 2});
+    NK_BOUNDARY* small = RectLoop(0.2, 0.2, 0.8, 0.8, 0);
+    NK_BOUNDARY* large = RectLoop(1.5, 0.2, 5.5, 1.8, 0);
+    NK_BND_NODE* a = nk_bnd_node_new(nullptr, nullptr, 1, small, nullptr);
+    NK_BND_NODE* b = nk_bnd_node_new(a, a, 1, large, nullptr);
+    NK_BND_NODE* r = nk_bnd_node_largest(a, s);
+    EXPECT_EQ(r->prev, b);
+    EXPECT_EQ(nk_bnd_node_largest(b, s)->prev, b);
+    nk_mem_free((void**)&a, sizeof(NK_BND_NODE));
+    nk_mem_free((void**)&b, sizeof(NK_BND_NODE));
+    nk_free_bnd(&small);
+    nk_free_bnd(&large);
+    nk_free((void**)&s);
+}
+
+// Two faces back to back: dropping one drops the other through the twins,
+// and both leave the shell.
+TEST(nk_bnd_tree, DropLinkedFacesClosesOverTwins)
+{
+    NkStart();
+    NK_SHELL* sh = Pillow();
+    NK_FACE* a = sh->face0;
+    NK_PTR_ENTRY* faces = nullptr;
+    nk_faces_drop_linked(&faces);  // empty: nothing
+    nk_ptr_list_append(a, &faces);
+    nk_faces_drop_linked(&faces);
+    EXPECT_EQ(faces, nullptr);
+    EXPECT_EQ(sh->face0, nullptr);
+    nk_free((void**)&sh);
+}
+
+TEST(nk_bnd_tree, TwinFacesOfDroppedTedges)
+{
+    NkStart();
+    NK_SHELL* sh = Pillow();
+    NK_FACE* a = sh->face0;
+    NK_FACE* b = a->next;
+    NK_PTR_ENTRY* rings = nullptr;
+    NK_PTR_ENTRY* faces = nullptr;
+    nk_ptr_list_append(a->bnd0->te0, &rings);
+    nk_te_twin_faces(&rings, &faces);
+    EXPECT_EQ(Values(faces), (std::vector<void*>{b}));
+    EXPECT_EQ(b->bnd0->te0->twin, nullptr);
+    nk_ptr_list_free(&rings);
+    nk_ptr_list_free(&faces);
+    nk_free((void**)&sh);
+}

@@ -1,0 +1,130 @@
+// Faces rebuilt from their loops and closed chains of new tedges, and the
+// result shell of a union assembled from both shells' faces.
+#include <gtest/gtest.h>
+
+#include "tests/kernel/nk_loop_fixture.h"
+
+namespace {
+
+// A closed chain of straight new tedges through the points, its records'
+// vertex ids 1, 2, ... and back to 1, no boundary pieces attached.
+NK_TEDL_CHAIN* ClosedChain(const std::vector<double>& uv)
+{
+    NK_TEDGE* te = PolyTedges(uv, false);
+    const int n = (int)uv.size() / 2;
+    NK_TEDGE* last = te;
+    while (last->next)
+        last = last->next;
+    // the closing piece from the last point back to the first
+    NK_TEDGE* close = PolyTedges({uv[2 * (n - 1)], uv[2 * n - 1], uv[0], uv[1]}, false);
+    last->next = close;
+    close->prev = last;
+    NK_TEDL_CHAIN* c = (NK_TEDL_CHAIN*)nk_mem_alloc(sizeof(NK_TEDL_CHAIN));
+    *c = {};
+    int id = 1;
+    for (NK_TEDGE* t = te; t; t = t->next, ++id) {
+        NK_TEDL* r = nk_bld_tedl(nullptr, nullptr, id, t->next ? id + 1 : 1, t, 0, 0, 1, -1);
+        r->next = nullptr;
+        r->prev = c->tail;
+        if (c->tail)
+            c->tail->next = r;
+        else
+            c->head = r;
+        c->tail = r;
+    }
+    return c;
+}
+
+NK_FACE_TEDLS* Entry(NK_FACE* f, NK_TEDL_CHAIN* c)
+{
+    NK_FACE_TEDLS* e = (NK_FACE_TEDLS*)nk_mem_alloc(sizeof(NK_FACE_TEDLS));
+    *e = {};
+    e->next = e->prev = e;
+    e->face = f;
+    e->chains = c;
+    return e;
+}
+
+NK_FACE* Square()
+{
+    return nk_bld_face(nullptr, nullptr, nullptr, PlaneOver(0, 1, 0, 1), 0, 0, RectLoop(0, 0, 1, 1, 0));
+}
+
+}  // namespace
+
+TEST(nk_sh_assemble, ClockwiseClosedChainBecomesAHole)
+{
+    NkStart();
+    NK_FACE* f = Square();
+    NK_FACE_TEDLS* lst = Entry(f, ClosedChain({0.25, 0.25, 0.25, 0.75, 0.75, 0.75, 0.75, 0.25}));
+    int count = 0, err = 0;
+    ASSERT_EQ(nk_ffseg_resolve(&lst, &count, &err), 0);
+    ASSERT_EQ(nk_face_split_loops(&lst, &err), 0);
+    EXPECT_EQ(err, 0);
+    ASSERT_NE(f->bnd0, nullptr);
+    NK_BOUNDARY* hole = f->bnd0->next;
+    ASSERT_NE(hole, f->bnd0);
+    EXPECT_EQ(hole->next, f->bnd0);
+    EXPECT_EQ(f->bnd0->btype, 0);
+    EXPECT_EQ(hole->btype, 1);
+    EXPECT_EQ(hole->owner, f);
+    EXPECT_EQ(LoopCount(hole->te0), 4);
+    EXPECT_DOUBLE_EQ(hole->box->min[0], 0.25);
+    nk_free_face_tedls(&lst, 0);
+    nk_free((void**)&f);
+}
+
+// A counter-clockwise closed chain keeps only its inside: the old outer
+// loop goes with its tedges.
+TEST(nk_sh_assemble, CounterClockwiseClosedChainReplacesTheOuterLoop)
+{
+    NkStart();
+    NK_FACE* f = Square();
+    NK_FACE_TEDLS* lst = Entry(f, ClosedChain({0.25, 0.25, 0.75, 0.25, 0.75, 0.75, 0.25, 0.75}));
+    int err = 0;
+    ASSERT_EQ(nk_face_split_loops(&lst, &err), 0);
+    ASSERT_NE(f->bnd0, nullptr);
+    EXPECT_EQ(f->bnd0->next, f->bnd0);
+    EXPECT_EQ(f->bnd0->btype, 0);
+    EXPECT_EQ(LoopCount(f->bnd0->te0), 4);
+    EXPECT_DOUBLE_EQ(f->bnd0->box->min[0], 0.25);
+    EXPECT_DOUBLE_EQ(f->bnd0->box->max[1], 0.75);
+    nk_free_face_tedls(&lst, 0);
+    nk_free((void**)&f);
+}
+
+TEST(nk_sh_assemble, OpenChainWithoutBoundaryPiecesFails)
+{
+    NkStart();
+    HookLog log;
+    NK_FACE* f = Square();
+    NK_TEDL_CHAIN* c = ClosedChain({0.25, 0.25, 0.75, 0.25, 0.75, 0.75});
+    c->tail->V_id1 = 9;  // the ends no longer meet
+    NK_FACE_TEDLS* lst = Entry(f, c);
+    int err = 0;
+    EXPECT_EQ(nk_face_split_loops(&lst, &err), -1);
+    ASSERT_FALSE(HookLog::calls().empty());
+    EXPECT_EQ(HookLog::calls()[0].routine, 6125);
+    EXPECT_EQ(HookLog::calls()[0].errnum, 2);
+    EXPECT_NE(err, 0);
+    nk_free_face_tedls(&lst, 1);
+    nk_free((void**)&f);  // the face stays whole and freeable
+}
+
+TEST(nk_sh_assemble, NothingToRebuildGivesNull)
+{
+    NkStart();
+    HookLog log;
+    const double P[3] = {0, 0, 0}, S[3] = {1, 1, 1};
+    NK_SHELL* A = nk_sh_box_solid(P, S);
+    NK_SHELL* B = nk_sh_box_solid(P, S);
+    NK_FACE_TEDLS* la = nullptr;
+    NK_FACE_TEDLS* lb = nullptr;
+    int err = 0;
+    EXPECT_EQ(nk_sh_assemble(A, B, &la, &lb, &err), nullptr);
+    EXPECT_EQ(err, 0);
+    EXPECT_TRUE(HookLog::calls().empty());
+    EXPECT_NE(A->face0, nullptr);
+    nk_free((void**)&A);
+    nk_free((void**)&B);
+}
