@@ -595,3 +595,93 @@ int nk_crv_end_class(double t, NK_CURVE* crv);
 int nk_te_end_class(double t, NK_TEDGE* te);
 // Points at a vertex of both lists' objects snapped onto their tedges' ends.
 void nk_tefx_share_ends(NK_TEFXL* listA, NK_TEFXL* listB);
+
+// ---- nk_sh_slice.cpp: splicing chains of new tedges into a face ---------------
+// Chains travel in boundary records (btype -1 open, 0 / 1 closed by
+// orientation); a primitive empties them (te0 NULL) for the caller to free.
+// The surface trimming flag of the split primitives (1).
+int nk_split_trim_flag();
+// The chain backwards: twins of bnd's tedges in reverse order (no 3-D
+// edges, reversed pedges, revedge complemented); both marked gcon -2.
+NK_BOUNDARY* nk_bnd_rev_copy(NK_BOUNDARY* bnd);
+// d -> a and b -> c linked; a's pedge start snapped to d's end, b's end to
+// c's start.
+void nk_te_link(NK_TEDGE* a, NK_TEDGE* b, NK_TEDGE* c, NK_TEDGE* d);
+// Exchanges the tedge rings, boxes and btypes of two loops.
+void nk_bnd_swap(NK_BOUNDARY* A, NK_BOUNDARY* B);
+// The face of teA's loop split along chain (from where teB ends to where
+// teA ends; back the same reversed): the new face follows it in its ring.
+// 1, or 0 with *err set.
+int nk_face_slice_trim(int flag, NK_BOUNDARY* back, NK_BOUNDARY* chain, NK_TEDGE* teA,
+                       NK_TEDGE* teB, int trim, int* err);
+int nk_face_slice(int flag, NK_BOUNDARY* back, NK_BOUNDARY* chain, NK_TEDGE* teA, NK_TEDGE* teB,
+                  int* err);
+// A closed chain touching no edge: hole an inner loop of face, outer the
+// outer loop of a new face after it. 1, or 0 with *err set.
+int nk_face_hole_trim(NK_FACE* face, NK_BOUNDARY* hole, NK_BOUNDARY* outer, int trim, int* err);
+int nk_face_hole(NK_FACE* face, NK_BOUNDARY* hole, NK_BOUNDARY* outer, int* err);
+// F (from where teStart ends to where teEnd ends) joins their two loops
+// into one; the emptied loop is freed. 1.
+int nk_bnd_join_chain(NK_BOUNDARY* F, NK_BOUNDARY* R, NK_TEDGE* teStart, NK_TEDGE* teEnd);
+// A (starting where te ends) and B (A backwards) spliced after te. 1.
+int nk_bnd_add_spur(NK_BOUNDARY* A, NK_BOUNDARY* B, NK_TEDGE* te);
+// A and B joined into one ring, added to the face as an inner loop. 1.
+int nk_face_add_slit(NK_FACE* face, NK_BOUNDARY* A, NK_BOUNDARY* B);
+
+// ---- nk_te_contact.cpp: cutting tedges at contacts -------------------------------
+// The tedge of te's loop ending at the point of edge parameter t, after
+// cutting te and its twin there when t is interior (four halves paired two
+// by two, continuity code kept). NULL on failure (*err set; routine 6958).
+NK_TEDGE* nk_te_split_pt(double t, NK_TEDGE* te, const double* P, int* err);
+// The revedge te's twin must have: 1 - (flip(te) ^ revedge ^ flip(twin)).
+int nk_te_edge_rev(NK_TEDGE* te);
+// 1 when the 3-D edges of A and B run the same way on a common stretch, -1
+// the opposite way.
+int nk_te_pair_sense(NK_TEDGE* A, NK_TEDGE* B);
+
+// ---- nk_f_split.cpp: a curve's pieces on a face, face splitting ------------------
+// One piece of a curve cut at a face's edges, a record of a ring in curve
+// order; the last record only marks the curve's end (n records, n - 1
+// pieces).
+struct NK_CCXD;
+struct NK_CPIECE {
+    NK_CPIECE* next;
+    NK_CPIECE* prev;
+    double t;          // curve parameter where the piece starts
+    double te_t;       // parameter on te's 3-D curve there
+    NK_TEDGE* te;      // tedge crossed at t, or NULL; borrowed
+    double dist;       // gap measured at the crossing
+    int32_t io;        // 0 inside, 1 along the boundary, 2 outside
+    NK_BOUNDARY* bnd;  // chain of new tedges of an inside piece, owned
+};
+// A record linked between prev and next (both given), else a ring of one.
+NK_CPIECE* nk_bld_cpiece(NK_CPIECE* next, NK_CPIECE* prev, double t, double te_t, NK_TEDGE* te,
+                         double dist, int io);
+void nk_free_cpieces(NK_CPIECE** ring);  // every record with its chain; clears it
+// Crossings of a curve-curve result on te merged into the ring.
+void nk_cpieces_add_ccxd(NK_CURVE* crv, NK_CPIECE* ring, NK_CCXD* records, double tol,
+                         NK_TEDGE* te);
+// The curve cut at the face's edges, every piece classified; NULL with
+// *err set when an intersection fails.
+NK_CPIECE* nk_crv_face_pieces(NK_FACE* face, NK_CURVE* crv, double tol, int* err);
+// The curve's records moved onto the crossed edges: 0, 1 on failure.
+int nk_cpieces_snap(NK_CURVE* crv, NK_CPIECE* ring, double tol);
+// The piece ring with a chain of new tedges in every inside piece; NULL
+// for a curve in pieces (err unchanged), without pieces, or on error (*err
+// 1 pieces, 2 snapping, 3 chains; routine 6189).
+NK_CPIECE* nk_crv_face_bnds(NK_FACE* face, NK_CURVE* crv, double tol, double ftol, int flag,
+                            int* err);
+// Every chain spliced into the face: the number of new faces, -1 when
+// nothing was done, 0 on error (*err set).
+int nk_face_cut_pieces(NK_FACE* face, NK_CPIECE* ring, int* nnew, int* njoin, int* nslit, int* err);
+
+// zk_pending.cpp (not built yet): a parameter rectangle clamped to the
+// surface's domain and widened to its knots (0, -1 when empty); a curve
+// moved through P at *t with the given tangents (0 done); the angular
+// order test of three curves at a common point (1 between, 0 not, -1 error).
+int nk_srf_snap_rect(NK_SURFACE* srf, double* u0, double* u1, double* v0, double* v1);
+int nk_crv_pt_move(NK_CURVE* crv, double* t, const double* P, const double* Tin,
+                   const double* Tout);
+int nk_crv3_between(int sense, const double* N, int rev0, double t0, NK_CURVE* crv0, int rev1,
+                    double t1, NK_CURVE* crv1, int rev2, double t2, NK_CURVE* crv2, int* tan1,
+                    int* tan2, int* err);

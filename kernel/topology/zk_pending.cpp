@@ -33,15 +33,6 @@ int nk_x_face_face_eps(NK_XFF_HEADER* xff, int* err)
 
 // ---- splitting and cutting of faces and shells ----------------------------------
 
-int nk_face_split_crv(NK_FACE* face, NK_CURVE* crv, double tol, double tol2, int* err)
-{
-    (void)face, (void)crv, (void)tol, (void)tol2;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_face_split_crv");
-    return 0;
-}
-
 NK_SHELL* nk_sh_csec(NK_SHELL* shA, NK_SHELL* shB, double tol, int* err)
 {
     (void)shA, (void)shB, (void)tol;
@@ -183,4 +174,37 @@ int nk_zero_set_eps(NK_XSS_HEADER* xss, NK_ZERO_FN fn, void* data, int mode, int
         *err = 1;
     ZK_PENDING("nk_zero_set_eps");
     return 1;
+}
+
+// ---- routines of other issues used by face splitting ---------------------------
+
+int nk_srf_snap_rect(NK_SURFACE* srf, double* u0, double* u1, double* v0, double* v1)
+{
+    (void)srf, (void)u0, (void)u1, (void)v0, (void)v1;
+    ZK_PENDING("nk_srf_snap_rect");
+    return -1;
+}
+
+int nk_crv_pt_move(NK_CURVE* crv, double* t, const double* P, const double* Tin,
+                   const double* Tout)
+{
+    (void)crv, (void)t, (void)P, (void)Tin, (void)Tout;
+    ZK_PENDING("nk_crv_pt_move");
+    return 1;
+}
+
+int nk_crv3_between(int sense, const double* N, int rev0, double t0, NK_CURVE* crv0, int rev1,
+                    double t1, NK_CURVE* crv1, int rev2, double t2, NK_CURVE* crv2, int* tan1,
+                    int* tan2, int* err)
+{
+    (void)sense, (void)N, (void)rev0, (void)t0, (void)crv0, (void)rev1, (void)t1, (void)crv1;
+    (void)rev2, (void)t2, (void)crv2;
+    if (tan1)
+        *tan1 = 0;
+    if (tan2)
+        *tan2 = 0;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_crv3_between");
+    return -1;
 }
