@@ -446,8 +446,10 @@ NK_TEDL* nk_ff_edge_overlaps(NK_FACE* fA, NK_FACE* fB, double tol, int* flag);
 // Surface-surface intersection into the header's segment rings.
 void nk_x_srf_srf_eps(NK_XSS_HEADER* hdr, int mode, int fit, int* err);
 // Slices one face along the tedge pieces: new faces join its ring (*nnew),
-// *nslit pieces left as slits; *err non-zero (HR_CANCEL on a stop).
-void nk_face_cut_tedls(NK_FACE* face, double tol, NK_TEDL* tedls, int* nnew, int* nslit, int* err);
+// *nslit slits left; the count of new faces, -1 when nothing was cut or a
+// split failed, -2 when a new tedge could not be made monotone; *err set
+// on failure.
+int nk_face_cut_tedls(NK_FACE* face, double tol, NK_TEDL* tedls, int* nnew, int* nslit, int* err);
 // Extends a curve lying on a face at one end (0 start, 1 end) to the face's
 // boundary, replacing *crv: 0, non-zero on failure.
 int nk_crv_ext_to_fbnd(NK_FACE* face, NK_CURVE** crv, int end, double tol_a, double tol_b,
@@ -638,6 +640,12 @@ int nk_te_edge_rev(NK_TEDGE* te);
 // 1 when the 3-D edges of A and B run the same way on a common stretch, -1
 // the opposite way.
 int nk_te_pair_sense(NK_TEDGE* A, NK_TEDGE* B);
+// A and B (tedges with their own 3-D edges) cut at the ends of their
+// common stretches, the coinciding pieces made twins: the number paired.
+int nk_te_pair_overlap(NK_TEDGE* A, NK_TEDGE* B, double tol, int* err);
+// A and B twins; one keeps the 3-D edge, the other's tolerances grow by
+// dev and its pedge follows the keeper's edge. 1, 0 on error.
+int nk_te_make_twins(NK_TEDGE* A, NK_TEDGE* B, double tol, double dev, int* err);
 
 // ---- nk_f_split.cpp: a curve's pieces on a face, face splitting ------------------
 // One piece of a curve cut at a face's edges, a record of a ring in curve
@@ -685,3 +693,50 @@ int nk_crv_pt_move(NK_CURVE* crv, double* t, const double* P, const double* Tin,
 int nk_crv3_between(int sense, const double* N, int rev0, double t0, NK_CURVE* crv0, int rev1,
                     double t1, NK_CURVE* crv1, int rev2, double t2, NK_CURVE* crv2, int* tan1,
                     int* tan2, int* err);
+
+// ---- nk_crv_tedls.cpp: new tedges of a curve's pieces inside a face -------------
+struct NK_CFXD;
+// The curve's end moved onto P (end 0 start, 1 end) when at least tol
+// away (always for tol 0), its end spline clamped: 1 moved, 0 not.
+int nk_crv_snap_end(NK_CURVE* crv, int end, double tol, const double* P);
+// The next piece [*ta, *tb] (from *ta on) of a 3-D curve lying on the
+// surface within tol, with its parameters at both ends: 1, 0 when none.
+int nk_crv_srf_next_piece(NK_CURVE* crv, NK_SURFACE* srf, double tol, double* ta, double* tb,
+                          double* uva, double* uvb);
+// The crossing events of the curve with the face's loops, with start and
+// end events and the intervals classified (1 inside, -1 outside).
+NK_CFXD* nk_pcrv_face_events(NK_FACE* face, NK_CURVE* pcrv, NK_CURVE* crv3d, double tol);
+// A new tedge for every inside interval of the events (flag 1: the 3-D
+// pieces follow crv3d); *err 1 when a piece failed.
+NK_TEDL* nk_events_tedls(NK_CFXD* events, NK_FACE* face, NK_CURVE* pcrv, NK_CURVE* crv3d,
+                         double tol, int flag, int* err);
+NK_TEDL* nk_pcrv_tedls(NK_FACE* face, NK_CURVE* pcrv, double tol, NK_CURVE* crv3d, int flag,
+                       int* err);
+
+// ---- nk_face_cut.cpp: cutting a face along new tedges ----------------------------
+// nk_face_cut_tedls with the surface trimming flag given.
+int nk_face_cut_tedls_trim(NK_FACE* face, double tol, NK_TEDL* tedls, int trim, int* nnew,
+                           int* nslit, int* err);
+// The face cut along a curve given in 3-D, in its parameter space or both
+// (pieces of a curve in pieces one by one; kinks beyond 5 degrees cut
+// first): as nk_face_cut_tedls, -1 also for no curve or no tedge.
+int nk_face_cut_crvs_trim(NK_FACE* face, NK_CURVE* crv3d, NK_CURVE* pcrv, int trim, double tol,
+                          int flag, int* nnew, int* nslit, int* err);
+int nk_face_cut_crvs(NK_FACE* face, NK_CURVE* crv3d, NK_CURVE* pcrv, double tol, int flag,
+                     int* nnew, int* nslit, int* err);
+// The curve's pieces between kinks appended to *list as new tedges.
+void nk_crv_face_tedls_g1(NK_FACE* face, NK_CURVE* pcrv, NK_CURVE* crv3d, double tol, int flag,
+                          NK_TEDL** list, int* err);
+// 1 and *t at the first knot where the curve turns by more than cos_tol
+// allows; 0 none.
+int nk_crv_find_kink(NK_CURVE* crv3d, NK_CURVE* pcrv, NK_SURFACE* srf, double cos_tol, double* t);
+int nk_crv_smooth_at(NK_CURVE* crv3d, NK_CURVE* pcrv, NK_SURFACE* srf, double cos_tol, double t);
+// pcrv split where crv3d's point at t lies: 1 with the part before in
+// *before (pcrv keeps the rest), 0 on failure.
+int nk_pcrv_split_at_3d(NK_FACE* face, NK_CURVE* crv3d, double t, NK_CURVE** before, NK_CURVE* pcrv);
+
+// ---- nk_face_reparam.cpp: a face reparametrised by length -------------------------
+// The face's surface by nk_srf_reparam_len, every pedge mapped by the same
+// affine change of parameters: 0, -1 for NULL, no surface or loop, an
+// empty domain or a failed transform.
+int nk_face_reparam_len(NK_FACE* face);

@@ -42,16 +42,6 @@ NK_SHELL* nk_sh_csec(NK_SHELL* shA, NK_SHELL* shB, double tol, int* err)
     return nullptr;
 }
 
-NK_TEDL* nk_crv_face_tedls(NK_FACE* face, NK_CURVE* pcrv, NK_CURVE* crv3d, double tol, int flag,
-                           int* err)
-{
-    (void)face, (void)pcrv, (void)crv3d, (void)tol, (void)flag;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_crv_face_tedls");
-    return nullptr;
-}
-
 NK_TEDL* nk_ff_crv_tedls(NK_FACE* fA, NK_FACE* fB, NK_CURVE* crv3d, NK_CURVE* pcA, NK_CURVE* pcB,
                          double tol, NK_TEDL** ringA, NK_TEDL** ringB, int* err)
 {
@@ -81,18 +71,6 @@ void nk_x_srf_srf_eps(NK_XSS_HEADER* hdr, int mode, int fit, int* err)
     if (err)
         *err = 1;
     ZK_PENDING("nk_x_srf_srf_eps");
-}
-
-void nk_face_cut_tedls(NK_FACE* face, double tol, NK_TEDL* tedls, int* nnew, int* nslit, int* err)
-{
-    (void)face, (void)tol, (void)tedls;
-    if (nnew)
-        *nnew = 0;
-    if (nslit)
-        *nslit = 0;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_face_cut_tedls");
 }
 
 int nk_crv_ext_to_fbnd(NK_FACE* face, NK_CURVE** crv, int end, double tol_a, double tol_b,
@@ -131,20 +109,6 @@ void nk_crv_off_trim(NK_CURVE* off, NK_OFF_PAR* par)
 {
     (void)off, (void)par;
     ZK_PENDING("nk_crv_off_trim");
-}
-
-int nk_face_slice_tedls(NK_FACE* faces, double tol, double tol2, NK_TEDL* tedls, int* n,
-                        int* unresolved, int* err)
-{
-    (void)faces, (void)tol, (void)tol2, (void)tedls;
-    if (n)
-        *n = 0;
-    if (unresolved)
-        *unresolved = 0;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_face_slice_tedls");
-    return -1;
 }
 
 int nk_trim_ob(void* ob, void* cutter, void** out)

@@ -96,3 +96,80 @@ TEST(nk_te_contact, SplitAnInteriorPointOfATwinnedEdge)
     EXPECT_NE(err, 0);
     nk_free((void**)&sh);
 }
+
+namespace {
+
+// An open tedge along the 3-D polyline pts (z = 0) on its own face over the
+// plane patch x, y in [-1, 5] x [-1, 1] (parameters equal to x and y).
+NK_TEDGE* OpenTedge(std::vector<double> pts)
+{
+    NK_SURFACE* s = MakeSurface(3, 0, 1, 1, 0, {-1, 5}, {-1, 1},
+                                {-1, -1, 0, 5, -1, 0, -1, 1, 0, 5, 1, 0});
+    nk_set_sbox(s);
+    std::vector<NK_SPLINE*> e, p;
+    double t = 0;
+    for (size_t i = 0; i + 5 < pts.size(); i += 3) {
+        const double* a = &pts[i];
+        const double* b = &pts[i + 3];
+        const double len = nk_v_dist(a, b, 3);
+        e.push_back(MakeLine(3, a, b, t, t + len));
+        p.push_back(MakeLine(2, a, b, t, t + len));
+        t += len;
+    }
+    NK_TEDGE* te = nk_bld_te(nullptr, nullptr, nullptr, MakeCurve(e, 0), 0, 0, -1, 1,
+                             MakeCurve(p, 0), 0, nullptr);
+    NK_BOUNDARY* b = nk_bld_bnd(nullptr, nullptr, nullptr, 0, te);
+    nk_bld_face(nullptr, nullptr, nullptr, s, 0, 0, b);
+    return te;
+}
+
+void FreeFace(NK_TEDGE* te)
+{
+    NK_FACE* f = te->owner->owner;
+    nk_free((void**)&f);
+}
+
+double EndX(NK_TEDGE* te, int end)
+{
+    NK_CURVE* E = nk_te_edge(te);
+    double d[2], P[3];
+    nk_crv_domain(E, d);
+    nk_eval_crv_pt(d[end], E, P);
+    return P[0];
+}
+
+} // namespace
+
+TEST(nk_te_contact, OverlappingTedgesArePairedOnTheirCommonStretch)
+{
+    NkStart();
+    NK_TEDGE* A = OpenTedge({0, 0, 0, 3, 0, 0});
+    NK_TEDGE* B = OpenTedge({4, 0, 0, 1, 0, 0});
+    int err = 0;
+    EXPECT_EQ(nk_te_pair_overlap(A, B, 0.01, &err), 1);
+    EXPECT_EQ(err, 0);
+    // A cut at x = 1, B at x = 3; the pieces over [1, 3] are twins and A's
+    // keeps the 3-D edge.
+    NK_TEDGE* a2 = A->next;
+    NK_TEDGE* b2 = B->next;
+    ASSERT_NE(a2, A);
+    ASSERT_NE(b2, B);
+    EXPECT_NEAR(EndX(A, 1), 1.0, 1e-9);
+    EXPECT_NEAR(EndX(B, 1), 3.0, 1e-9);
+    EXPECT_EQ(a2->twin, b2);
+    EXPECT_EQ(b2->twin, a2);
+    EXPECT_NE(a2->edge, nullptr);
+    EXPECT_EQ(b2->edge, nullptr);
+    EXPECT_EQ(A->twin, nullptr);
+    EXPECT_EQ(B->twin, nullptr);
+    FreeFace(A);
+    FreeFace(B);
+
+    // A B leaving the line at both ends cuts nothing.
+    A = OpenTedge({0, 0, 0, 3, 0, 0});
+    B = OpenTedge({2, 1, 0, 2, 0, 0, 1, 0, 0, 1, -1, 0});
+    EXPECT_EQ(nk_te_pair_overlap(A, B, 0.01, &err), 0);
+    EXPECT_EQ(A->next, A);
+    FreeFace(A);
+    FreeFace(B);
+}
