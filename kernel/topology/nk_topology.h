@@ -444,8 +444,10 @@ NK_TEDL* nk_ff_crv_tedls(NK_FACE* fA, NK_FACE* fB, NK_CURVE* crv3d, NK_CURVE* pc
 // The ring on face A of the pieces of B's boundary edges lying on A.
 NK_TEDL* nk_ff_edge_overlaps(NK_FACE* fA, NK_FACE* fB, double tol, int* flag);
 // Slices one face along the tedge pieces: new faces join its ring (*nnew),
-// *nslit pieces left as slits; *err non-zero (HR_CANCEL on a stop).
-void nk_face_cut_tedls(NK_FACE* face, double tol, NK_TEDL* tedls, int* nnew, int* nslit, int* err);
+// *nslit slits left; the count of new faces, -1 when nothing was cut or a
+// split failed, -2 when a new tedge could not be made monotone; *err set
+// on failure.
+int nk_face_cut_tedls(NK_FACE* face, double tol, NK_TEDL* tedls, int* nnew, int* nslit, int* err);
 // Extends a curve lying on a face at one end (0 start, 1 end) to the face's
 // boundary, replacing *crv: 0, non-zero on failure.
 int nk_crv_ext_to_fbnd(NK_FACE* face, NK_CURVE** crv, int end, double tol_a, double tol_b,
@@ -875,3 +877,140 @@ int nk_face_split_loops(NK_FACE_TEDLS** lst, int* err);
 // (kernel error 6124: 1 A has no face left, 2 B has none).
 NK_SHELL* nk_sh_assemble(NK_SHELL* A, NK_SHELL* B, NK_FACE_TEDLS** lstA, NK_FACE_TEDLS** lstB,
                          int* err);
+
+// ---- nk_sh_slice.cpp: splicing chains of new tedges into a face ---------------
+// Chains travel in boundary records (btype -1 open, 0 / 1 closed by
+// orientation); a primitive empties them (te0 NULL) for the caller to free.
+// The surface trimming flag of the split primitives (1).
+int nk_split_trim_flag();
+// The chain backwards: twins of bnd's tedges in reverse order (no 3-D
+// edges, reversed pedges, revedge complemented); both marked gcon -2.
+NK_BOUNDARY* nk_bnd_rev_copy(NK_BOUNDARY* bnd);
+// d -> a and b -> c linked; a's pedge start snapped to d's end, b's end to
+// c's start.
+void nk_te_link(NK_TEDGE* a, NK_TEDGE* b, NK_TEDGE* c, NK_TEDGE* d);
+// Exchanges the tedge rings, boxes and btypes of two loops.
+void nk_bnd_swap(NK_BOUNDARY* A, NK_BOUNDARY* B);
+// The face of teA's loop split along chain (from where teB ends to where
+// teA ends; back the same reversed): the new face follows it in its ring.
+// 1, or 0 with *err set.
+int nk_face_slice_trim(int flag, NK_BOUNDARY* back, NK_BOUNDARY* chain, NK_TEDGE* teA,
+                       NK_TEDGE* teB, int trim, int* err);
+int nk_face_slice(int flag, NK_BOUNDARY* back, NK_BOUNDARY* chain, NK_TEDGE* teA, NK_TEDGE* teB,
+                  int* err);
+// A closed chain touching no edge: hole an inner loop of face, outer the
+// outer loop of a new face after it. 1, or 0 with *err set.
+int nk_face_hole_trim(NK_FACE* face, NK_BOUNDARY* hole, NK_BOUNDARY* outer, int trim, int* err);
+int nk_face_hole(NK_FACE* face, NK_BOUNDARY* hole, NK_BOUNDARY* outer, int* err);
+// F (from where teStart ends to where teEnd ends) joins their two loops
+// into one; the emptied loop is freed. 1.
+int nk_bnd_join_chain(NK_BOUNDARY* F, NK_BOUNDARY* R, NK_TEDGE* teStart, NK_TEDGE* teEnd);
+// A (starting where te ends) and B (A backwards) spliced after te. 1.
+int nk_bnd_add_spur(NK_BOUNDARY* A, NK_BOUNDARY* B, NK_TEDGE* te);
+// A and B joined into one ring, added to the face as an inner loop. 1.
+int nk_face_add_slit(NK_FACE* face, NK_BOUNDARY* A, NK_BOUNDARY* B);
+
+// ---- nk_te_contact.cpp: cutting tedges at contacts -------------------------------
+// The tedge of te's loop ending at the point of edge parameter t, after
+// cutting te and its twin there when t is interior (four halves paired two
+// by two, continuity code kept). NULL on failure (*err set; routine 6958).
+NK_TEDGE* nk_te_split_pt(double t, NK_TEDGE* te, const double* P, int* err);
+// The revedge te's twin must have: 1 - (flip(te) ^ revedge ^ flip(twin)).
+int nk_te_edge_rev(NK_TEDGE* te);
+// 1 when the 3-D edges of A and B run the same way on a common stretch, -1
+// the opposite way.
+int nk_te_pair_sense(NK_TEDGE* A, NK_TEDGE* B);
+// A and B (tedges with their own 3-D edges) cut at the ends of their
+// common stretches, the coinciding pieces made twins: the number paired.
+int nk_te_pair_overlap(NK_TEDGE* A, NK_TEDGE* B, double tol, int* err);
+// A and B twins; one keeps the 3-D edge, the other's tolerances grow by
+// dev and its pedge follows the keeper's edge. 1, 0 on error.
+int nk_te_make_twins(NK_TEDGE* A, NK_TEDGE* B, double tol, double dev, int* err);
+
+// ---- nk_f_split.cpp: a curve's pieces on a face, face splitting ------------------
+// One piece of a curve cut at a face's edges, a record of a ring in curve
+// order; the last record only marks the curve's end (n records, n - 1
+// pieces).
+struct NK_CCXD;
+struct NK_CPIECE {
+    NK_CPIECE* next;
+    NK_CPIECE* prev;
+    double t;          // curve parameter where the piece starts
+    double te_t;       // parameter on te's 3-D curve there
+    NK_TEDGE* te;      // tedge crossed at t, or NULL; borrowed
+    double dist;       // gap measured at the crossing
+    int32_t io;        // 0 inside, 1 along the boundary, 2 outside
+    NK_BOUNDARY* bnd;  // chain of new tedges of an inside piece, owned
+};
+// A record linked between prev and next (both given), else a ring of one.
+NK_CPIECE* nk_bld_cpiece(NK_CPIECE* next, NK_CPIECE* prev, double t, double te_t, NK_TEDGE* te,
+                         double dist, int io);
+void nk_free_cpieces(NK_CPIECE** ring);  // every record with its chain; clears it
+// Crossings of a curve-curve result on te merged into the ring.
+void nk_cpieces_add_ccxd(NK_CURVE* crv, NK_CPIECE* ring, NK_CCXD* records, double tol,
+                         NK_TEDGE* te);
+// The curve cut at the face's edges, every piece classified; NULL with
+// *err set when an intersection fails.
+NK_CPIECE* nk_crv_face_pieces(NK_FACE* face, NK_CURVE* crv, double tol, int* err);
+// The curve's records moved onto the crossed edges: 0, 1 on failure.
+int nk_cpieces_snap(NK_CURVE* crv, NK_CPIECE* ring, double tol);
+// The piece ring with a chain of new tedges in every inside piece; NULL
+// for a curve in pieces (err unchanged), without pieces, or on error (*err
+// 1 pieces, 2 snapping, 3 chains; routine 6189).
+NK_CPIECE* nk_crv_face_bnds(NK_FACE* face, NK_CURVE* crv, double tol, double ftol, int flag,
+                            int* err);
+// Every chain spliced into the face: the number of new faces, -1 when
+// nothing was done, 0 on error (*err set).
+int nk_face_cut_pieces(NK_FACE* face, NK_CPIECE* ring, int* nnew, int* njoin, int* nslit, int* err);
+
+// zk_pending.cpp (not built yet): a curve moved through P at *t with the
+// given tangents (0 done).
+int nk_crv_pt_move(NK_CURVE* crv, double* t, const double* P, const double* Tin,
+                   const double* Tout);
+
+// ---- nk_crv_tedls.cpp: new tedges of a curve's pieces inside a face -------------
+struct NK_CFXD;
+// The curve's end moved onto P (end 0 start, 1 end) when at least tol
+// away (always for tol 0), its end spline clamped: 1 moved, 0 not.
+int nk_crv_snap_end(NK_CURVE* crv, int end, double tol, const double* P);
+// The next piece [*ta, *tb] (from *ta on) of a 3-D curve lying on the
+// surface within tol, with its parameters at both ends: 1, 0 when none.
+int nk_crv_srf_next_piece(NK_CURVE* crv, NK_SURFACE* srf, double tol, double* ta, double* tb,
+                          double* uva, double* uvb);
+// The crossing events of the curve with the face's loops, with start and
+// end events and the intervals classified (1 inside, -1 outside).
+NK_CFXD* nk_pcrv_face_events(NK_FACE* face, NK_CURVE* pcrv, NK_CURVE* crv3d, double tol);
+// A new tedge for every inside interval of the events (flag 1: the 3-D
+// pieces follow crv3d); *err 1 when a piece failed.
+NK_TEDL* nk_events_tedls(NK_CFXD* events, NK_FACE* face, NK_CURVE* pcrv, NK_CURVE* crv3d,
+                         double tol, int flag, int* err);
+NK_TEDL* nk_pcrv_tedls(NK_FACE* face, NK_CURVE* pcrv, double tol, NK_CURVE* crv3d, int flag,
+                       int* err);
+
+// ---- nk_face_cut.cpp: cutting a face along new tedges ----------------------------
+// nk_face_cut_tedls with the surface trimming flag given.
+int nk_face_cut_tedls_trim(NK_FACE* face, double tol, NK_TEDL* tedls, int trim, int* nnew,
+                           int* nslit, int* err);
+// The face cut along a curve given in 3-D, in its parameter space or both
+// (pieces of a curve in pieces one by one; kinks beyond 5 degrees cut
+// first): as nk_face_cut_tedls, -1 also for no curve or no tedge.
+int nk_face_cut_crvs_trim(NK_FACE* face, NK_CURVE* crv3d, NK_CURVE* pcrv, int trim, double tol,
+                          int flag, int* nnew, int* nslit, int* err);
+int nk_face_cut_crvs(NK_FACE* face, NK_CURVE* crv3d, NK_CURVE* pcrv, double tol, int flag,
+                     int* nnew, int* nslit, int* err);
+// The curve's pieces between kinks appended to *list as new tedges.
+void nk_crv_face_tedls_g1(NK_FACE* face, NK_CURVE* pcrv, NK_CURVE* crv3d, double tol, int flag,
+                          NK_TEDL** list, int* err);
+// 1 and *t at the first knot where the curve turns by more than cos_tol
+// allows; 0 none.
+int nk_crv_find_kink(NK_CURVE* crv3d, NK_CURVE* pcrv, NK_SURFACE* srf, double cos_tol, double* t);
+int nk_crv_smooth_at(NK_CURVE* crv3d, NK_CURVE* pcrv, NK_SURFACE* srf, double cos_tol, double t);
+// pcrv split where crv3d's point at t lies: 1 with the part before in
+// *before (pcrv keeps the rest), 0 on failure.
+int nk_pcrv_split_at_3d(NK_FACE* face, NK_CURVE* crv3d, double t, NK_CURVE** before, NK_CURVE* pcrv);
+
+// ---- nk_face_reparam.cpp: a face reparametrised by length -------------------------
+// The face's surface by nk_srf_reparam_len, every pedge mapped by the same
+// affine change of parameters: 0, -1 for NULL, no surface or loop, an
+// empty domain or a failed transform.
+int nk_face_reparam_len(NK_FACE* face);

@@ -16,31 +16,12 @@
 
 // ---- splitting and cutting of faces and shells ----------------------------------
 
-int nk_face_split_crv(NK_FACE* face, NK_CURVE* crv, double tol, double tol2, int* err)
-{
-    (void)face, (void)crv, (void)tol, (void)tol2;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_face_split_crv");
-    return 0;
-}
-
 NK_SHELL* nk_sh_csec(NK_SHELL* shA, NK_SHELL* shB, double tol, int* err)
 {
     (void)shA, (void)shB, (void)tol;
     if (err)
         *err = 1;
     ZK_PENDING("nk_sh_csec");
-    return nullptr;
-}
-
-NK_TEDL* nk_crv_face_tedls(NK_FACE* face, NK_CURVE* pcrv, NK_CURVE* crv3d, double tol, int flag,
-                           int* err)
-{
-    (void)face, (void)pcrv, (void)crv3d, (void)tol, (void)flag;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_crv_face_tedls");
     return nullptr;
 }
 
@@ -65,18 +46,6 @@ NK_TEDL* nk_ff_edge_overlaps(NK_FACE* fA, NK_FACE* fB, double tol, int* flag)
         *flag = 1;
     ZK_PENDING("nk_ff_edge_overlaps");
     return nullptr;
-}
-
-void nk_face_cut_tedls(NK_FACE* face, double tol, NK_TEDL* tedls, int* nnew, int* nslit, int* err)
-{
-    (void)face, (void)tol, (void)tedls;
-    if (nnew)
-        *nnew = 0;
-    if (nslit)
-        *nslit = 0;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_face_cut_tedls");
 }
 
 int nk_crv_ext_to_fbnd(NK_FACE* face, NK_CURVE** crv, int end, double tol_a, double tol_b,
@@ -115,20 +84,6 @@ void nk_crv_off_trim(NK_CURVE* off, NK_OFF_PAR* par)
 {
     (void)off, (void)par;
     ZK_PENDING("nk_crv_off_trim");
-}
-
-int nk_face_slice_tedls(NK_FACE* faces, double tol, double tol2, NK_TEDL* tedls, int* n,
-                        int* unresolved, int* err)
-{
-    (void)faces, (void)tol, (void)tol2, (void)tedls;
-    if (n)
-        *n = 0;
-    if (unresolved)
-        *unresolved = 0;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_face_slice_tedls");
-    return -1;
 }
 
 int nk_trim_ob(void* ob, void* cutter, void** out)
@@ -222,3 +177,13 @@ int nk_xss_tedls(NK_FACE* fA, NK_FACE* fB, NK_XSS_WORK* work, NK_XSS_HEADER* xss
     return 0;
 }
 
+
+// ---- a point of a curve moved, used by face splitting ----------------------
+
+int nk_crv_pt_move(NK_CURVE* crv, double* t, const double* P, const double* Tin,
+                   const double* Tout)
+{
+    (void)crv, (void)t, (void)P, (void)Tin, (void)Tout;
+    ZK_PENDING("nk_crv_pt_move");
+    return 1;
+}

@@ -196,3 +196,38 @@ TEST_F(NkTopoPath, SplitInPlace)
 }
 
 }  // namespace
+
+TEST_F(NkTopoPath, SplitTheTopFaceOfABoxByALineAcrossIt)
+{
+    const double P[3] = {0, 0, 0}, S[3] = {4, 2, 1};
+    NK_SHELL* sh = nk_sh_box_solid(P, S);
+    ASSERT_NE(sh, nullptr);
+    NK_FACE* top = nullptr;
+    NK_FACE* f = sh->face0;
+    for (int i = 0; i < 6; ++i, f = f->next)
+        if (f->box->min[2] > 0.999)
+            top = f;
+    ASSERT_NE(top, nullptr);
+    const double A[3] = {2, -1, 1}, B[3] = {2, 3, 1};
+    NK_CURVE* line = nk_crv_line_t(0, 4, A, B, 3);
+    void* out = nullptr;
+    EXPECT_EQ(nk_split_by(top, line, &out), 0);
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(nk_ob_rec(out), NK_LIST_ID);
+    ASSERT_EQ(((NK_LIST*)out)->length, 2);
+    // The two pieces' outer loops lie on either side of the cut.
+    NK_LINK* l = ((NK_LIST*)out)->link0;
+    NK_FACE* a = (NK_FACE*)l->ob;
+    NK_FACE* b = (NK_FACE*)l->next->ob;
+    ASSERT_EQ(nk_ob_rec(a), NK_FACE_ID);
+    ASSERT_EQ(nk_ob_rec(b), NK_FACE_ID);
+    const NK_MMBOX* ba = a->bnd0->box;
+    const NK_MMBOX* bb = b->bnd0->box;
+    bool apart = false;
+    for (int c = 0; c < 2; ++c)
+        apart = apart || ba->max[c] <= bb->min[c] + 1e-9 || bb->max[c] <= ba->min[c] + 1e-9;
+    EXPECT_TRUE(apart);
+    nk_free(&out);
+    nk_free_crv(&line);
+    nk_free((void**)&sh);
+}
