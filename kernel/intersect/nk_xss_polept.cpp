@@ -246,7 +246,7 @@ int nk_xss_pt_to_spair(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_SURFACE* patchA,
                        NK_SURFACE* patchB, NK_XSS_PT* pt, NK_XSS_SPAIR* spair, double tol,
                        int* err)
 {
-    if (!pt)
+    if (!pt || !srfA || !srfB)
         return 0;
     pt->spair = spair;
     if (!srfA->formu && !srfA->formv && !srfB->formu && !srfB->formv)

@@ -180,7 +180,7 @@ TEST(BooleanScript, DifferenceWithTheSecondInsideIsRefused)
 
 // These need the kernel's shell booleans (the containment fallback runs
 // after the kernel answers that the shells do not meet).
-TEST(BooleanScript, DISABLED_UnionAndIntersectionOfNestedBoxes)
+TEST(BooleanScript, UnionAndIntersectionOfNestedBoxes)
 {
     Play(true, "bu", {{&Large, nullptr}, {&Small, nullptr, {"OK"}}});
     ASSERT_EQ(Shells.size(), 1u);
@@ -191,7 +191,7 @@ TEST(BooleanScript, DISABLED_UnionAndIntersectionOfNestedBoxes)
     for (int k = 0; k < 6; k++) EXPECT_NEAR(Shells[0][k], small[k], 1e-12) << k;
 }
 
-TEST(BooleanScript, DISABLED_TrimDeletesOnlyTheObjectToTrim)
+TEST(BooleanScript, TrimDeletesOnlyTheObjectToTrim)
 {
     // The small box trimmed by the large one: the large box stays.
     Play(true, "bt", {{&Small, nullptr, {"OK"}}, {&Large, nullptr}});

@@ -80,11 +80,10 @@ TEST(nk_xss, BoxTest)
     nk_free_srf(&s);
 }
 
-TEST(nk_xss, GeneralPipelineStopsCleanly)
+TEST(nk_xss, GeneralPipelineFindsTheCrossing)
 {
     NkStart();
-    // Two crossing sheets: the trees are built, the first stage not yet
-    // available stops the pipeline, and everything is freed.
+    // Two crossing sheets: the general passes give the one crossing curve.
     NK_SURFACE* a = Sheet(3, [](double x, double y) { return 0.3 * x * y; });
     NK_SURFACE* b = Sheet(3, [](double x, double) { return 0.5 - x; });
     NK_XSS_3D_HEADER* x = nk_bld_xss3d_header(a, b, nullptr, nullptr, nullptr, 0.01);
@@ -92,8 +91,8 @@ TEST(nk_xss, GeneralPipelineStopsCleanly)
     testing::internal::CaptureStdout();
     nk_xss_general(x, 1e-3, nullptr, 1, &err);
     testing::internal::GetCapturedStdout();
-    EXPECT_NE(err, 0);
-    EXPECT_EQ(x->x_crvs->n, 0);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(x->x_crvs->n, 1);
     nk_free((void**)&x);
     nk_free_srf(&a);
     nk_free_srf(&b);
@@ -254,7 +253,7 @@ double OpenZ(double x, double y) { return 0.6 - 0.5 * y - 0.3 * x * x; }
 }  // namespace
 
 // These need the tracing passes of the intersection.
-TEST(nk_xss, DISABLED_BowlAndRidgeCloseOneLoop)
+TEST(nk_xss, BowlAndRidgeCloseOneLoop)
 {
     NkStart();
     for (int n : {1, 4, 16, 64}) {

@@ -127,9 +127,9 @@ TEST_F(NkFaceTedls, FreeWithoutTedgesLeavesThem)
     nk_free_te(&t1);
 }
 
-// The face-face intersection of a pair is not available here: the stage
-// stops with its error, and what was gathered stays for the caller to free.
-TEST_F(NkFaceTedls, ShellStageStopsOnPairError)
+// Boxes apart give no face pair; overlapping boxes give face-pair entries,
+// all freed by their lists.
+TEST_F(NkFaceTedls, ShellStageOfBoxesApartAndOverlapping)
 {
     const double A0[3] = {0, 0, 0}, B0[3] = {0.5, 0.5, 0.5}, far[3] = {5, 5, 5}, S[3] = {1, 1, 1};
     NK_SHELL* A = nk_sh_box_solid(A0, S);
@@ -143,8 +143,8 @@ TEST_F(NkFaceTedls, ShellStageStopsOnPairError)
     EXPECT_EQ(segs->first, nullptr);
     EXPECT_EQ(la, nullptr);
     nk_x_sh_sh(A, B, segs, &counter, 0.01, &la, &lb, &err);
-    EXPECT_NE(err, 0);
-    EXPECT_NE(segs->first, nullptr);  // the first near pair got its entry
+    EXPECT_EQ(err, 0);
+    EXPECT_NE(segs->first, nullptr);
     nk_free_face_tedls(&la, 1);
     nk_free_face_tedls(&lb, 1);
     nk_free_ffsegl(&segs);
