@@ -115,6 +115,21 @@ static bool consumed_by_new(void* ob)
     return id == NK_SPLINE_ID || id == NK_SURFACE_ID || (id == NK_SHELL_ID && nk_count(ob) == 1);
 }
 
+// The classes NewNkObject takes; anything else is refused by normalise.
+static bool normalisable(void* ob)
+{
+    switch (nk_ob_rec(ob)) {
+    case NK_SPLINE_ID:
+    case NK_CURVE_ID:
+    case NK_FACE_ID:
+    case NK_SURFACE_ID:
+    case NK_SHELL_ID:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // Non-finite numbers met by finite_item while an object is written out.
 static int nonfinite_items;
 
@@ -147,7 +162,7 @@ Header* NewNkObject(void* ob)
 {
     if (!ob)
         return nullptr;
-    if (!finite_object(ob)) {
+    if (normalisable(ob) && !finite_object(ob)) {
         ConsolePrint("The object holds numbers too large to be stored; it was not made.\n");
         if (consumed_by_new(ob))
             nk_free(&ob);
