@@ -916,7 +916,8 @@ extern int NkCheckFlag;               // toggled by "setcheck", 0
 // with a console message and stay the caller's. Null on failure.
 Header* NewNkObject(void* ob);
 // NewNkObject, then into the scene and the running undo record, drawn: 1;
-// 0 for a null object or when it could not be wrapped.
+// 0 for a null object or when it could not be wrapped (a spline, curve,
+// surface, face or shell is then freed: the scene took it).
 int AddToScene(void* ob);
 int AddNurbToScene(const HR_Nurb* curve);
 int AddNurbSrfToScene(const HR_NurbSrf* srf);

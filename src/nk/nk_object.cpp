@@ -209,9 +209,15 @@ int AddToScene(void* ob)
 {
     if (!ob)
         return 0;
+    // The scene takes the objects it can hold: one NewNkObject refuses is
+    // freed here (objects of other classes stay the caller's).
+    const bool owned = normalisable(ob) && !consumed_by_new(ob);
     Header* h = NewNkObject(ob);
-    if (!h)
+    if (!h) {
+        if (owned)
+            nk_free(&ob);
         return 0;
+    }
     AddObjectToScene(h);
     return 1;
 }
