@@ -1521,6 +1521,8 @@ TEST_F(ManagedDisplay, ClosedMenuLeavesNoTrace)
     XDestroyImage(img);
     EXPECT_EQ(other, 0);
     DestroyWindow(w);
+    UnregisterClass("XGreen", nullptr);
+    DeleteObject(wc.hbrBackground);
     StopX();
 }
 
