@@ -5,6 +5,8 @@
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 
+#include <vector>
+
 // Records from first along next, until back at first or at NULL.
 template <class R>
 int nk_rec_ring_count(const R* first)
@@ -16,6 +18,21 @@ int nk_rec_ring_count(const R* first)
             break;
     }
     return n;
+}
+
+// The records of the ring in order, at most limit of them (a ring whose
+// links never come back to first stops there).
+template <class R>
+std::vector<R*> nk_rec_ring_vec(R* first, long limit)
+{
+    std::vector<R*> out;
+    for (R* r = first; r && (long)out.size() < limit;) {
+        out.push_back(r);
+        r = r->next;
+        if (r == first)
+            break;
+    }
+    return out;
 }
 
 // Calls fn on each record of the ring in order.

@@ -1,6 +1,7 @@
 // nk_crv_tedls: a curve lying on a face (given in the face's parameter
 // space, in 3-D, or both) cut at its crossings with the face's boundary;
 // every inside piece becomes a new tedge in a ring of NK_TEDL records.
+#include "kernel/objects/nk_o_recring.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/construct/nk_construct.h"
@@ -19,15 +20,7 @@ const int kSamples = 64;
 
 std::vector<NK_CFXD*> events_of(NK_CFXD* ring)
 {
-    std::vector<NK_CFXD*> out;
-    NK_CFXD* e = ring;
-    while (e && (long)out.size() < kRingLimit) {
-        out.push_back(e);
-        e = e->next;
-        if (e == ring)
-            break;
-    }
-    return out;
+    return nk_rec_ring_vec(ring, kRingLimit);
 }
 
 NK_CURVE* crv_of_bs(NK_SPLINE* bs)

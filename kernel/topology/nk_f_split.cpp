@@ -3,6 +3,7 @@
 // inside, along the boundary or outside; every inside piece becomes a
 // chain of new tedges, the crossed tedges are cut at the chain's ends and
 // the chain is spliced into the face.
+#include "kernel/objects/nk_o_recring.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
@@ -23,15 +24,7 @@ const long kRingLimit = 1000000;
 
 std::vector<NK_CPIECE*> pieces_of(NK_CPIECE* ring)
 {
-    std::vector<NK_CPIECE*> out;
-    NK_CPIECE* p = ring;
-    while (p && (long)out.size() < kRingLimit) {
-        out.push_back(p);
-        p = p->next;
-        if (p == ring)
-            break;
-    }
-    return out;
+    return nk_rec_ring_vec(ring, kRingLimit);
 }
 
 std::vector<NK_TEDGE*> face_tedges(NK_FACE* face)

@@ -3,6 +3,7 @@
 // it: the face splits where the tedge joins existing edges, a hole and a
 // new face appear where it closes on itself, two loops become one where it
 // connects them, and a slit stays where it ends in the open.
+#include "kernel/objects/nk_o_recring.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
@@ -23,15 +24,7 @@ const double kKinkCos = 0.99619469809174553;  // cos 5 degrees
 template <typename T>
 std::vector<T*> ring_of(T* first)
 {
-    std::vector<T*> out;
-    T* r = first;
-    while (r && (long)out.size() < kRingLimit) {
-        out.push_back(r);
-        r = r->next;
-        if (r == first)
-            break;
-    }
-    return out;
+    return nk_rec_ring_vec(first, kRingLimit);
 }
 
 std::vector<NK_TEDGE*> face_tedges(NK_FACE* f)
