@@ -49,15 +49,7 @@ std::vector<NK_TEDGE*> face_tedges(NK_FACE* face)
 // The faces of the block: face and the n faces after it.
 std::vector<NK_FACE*> face_block(NK_FACE* face, int n)
 {
-    std::vector<NK_FACE*> out;
-    NK_FACE* f = face;
-    for (int i = 0; f && i <= n; ++i) {
-        out.push_back(f);
-        f = f->next;
-        if (f == face)
-            break;
-    }
-    return out;
+    return nk_rec_ring_vec(face, (long)n + 1);
 }
 
 bool crv_end(NK_CURVE* crv, int end, double* t, double* P)
