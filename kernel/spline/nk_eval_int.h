@@ -18,3 +18,19 @@ __attribute__((always_inline)) inline bool nk_knots_long(const double* kn, doubl
         sorted = sorted & (kn[i] <= kn[i + 1]) & (kn[M + i] <= kn[M + i + 1]);
     return sorted && kn[M] - kn[M - 1] > tol;
 }
+
+// Under the address sanitizer the fixed evaluators are compiled once per
+// degree pair and point length, with the request left a variable, instead of
+// once per common request as well: the instrumented copies made
+// nk_eval_srf.cpp the build's longest unit by minutes. The code evaluated is
+// the same; only the constants folded into it differ.
+#if defined(__SANITIZE_ADDRESS__)
+#define NK_EVAL_SPECIALISE 0
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define NK_EVAL_SPECIALISE 0
+#endif
+#endif
+#ifndef NK_EVAL_SPECIALISE
+#define NK_EVAL_SPECIALISE 1
+#endif

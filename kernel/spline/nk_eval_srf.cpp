@@ -424,6 +424,7 @@ __attribute__((always_inline)) inline int srf_span_fixed(double u, double v, int
 
 // The fixed-size evaluation, compiled apart for the requests the kernel
 // makes most: the point, and the point with first partials.
+#if NK_EVAL_SPECIALISE
 template <int MU, int MV, int G>
 static __attribute__((flatten)) int srf_span_fixed_at(double u, double v, int du, int dv,
                                                       NK_SURFACE* srf, double** D)
@@ -434,6 +435,13 @@ static __attribute__((flatten)) int srf_span_fixed_at(double u, double v, int du
         return srf_span_fixed<MU, MV, G>(u, v, 1, 1, srf, D);
     return srf_span_fixed<MU, MV, G>(u, v, du, dv, srf, D);
 }
+#else
+template <int MU, int MV, int G>
+static int srf_span_fixed_at(double u, double v, int du, int dv, NK_SURFACE* srf, double** D)
+{
+    return srf_span_fixed<MU, MV, G>(u, v, du, dv, srf, D);
+}
+#endif
 
 using SrfFixed = int (*)(double, double, int, int, NK_SURFACE*, double**);
 
