@@ -366,6 +366,65 @@ double dist_to(NK_SPLINE* B, const double* P)
     return n.found && n.d < n.de ? n.d : n.de;
 }
 
+// Whether the span h comes within eps of X, by halving it: 1 when a point
+// of it lies within eps, 0 when every piece's box of control points lies
+// farther (*lo2 then the least squared box distance, a lower bound of the
+// squared distance), -1 when the halvings allowed do not tell. The boxes
+// bound the pieces only for positive weights; other spans are undecided.
+int near_within(const HBez& h, const double* X, double eps2, int depth, double* lo2)
+{
+    double lo[3], hi[3];
+    hbox(h, lo, hi);
+    double g2 = 0.0;
+    for (int k = 0; k < 3; ++k) {
+        const double g = std::max({lo[k] - X[k], X[k] - hi[k], 0.0});
+        g2 += g * g;
+    }
+    if (g2 > eps2) {
+        *lo2 = std::min(*lo2, g2);
+        return 0;
+    }
+    for (const int i : {0, h.m}) {
+        double P[3];
+        point(h, i, P);
+        if (nk_v_dist_sq(P, X, 3) <= eps2)
+            return 1;
+    }
+    if (depth == 0)
+        return -1;
+    HBez l, r;
+    halves(h, &l, &r);
+    const int a = near_within(l, X, eps2, depth - 1, lo2);
+    if (a == 1)
+        return 1;
+    const int b = near_within(r, X, eps2, depth - 1, lo2);
+    if (b == 1)
+        return 1;
+    return a == 0 && b == 0 ? 0 : -1;
+}
+
+// A lower bound above eps2 of the squared distance from X to the span h
+// when the halvings prove one, else 0.
+double dist2_bound(const HBez& h, const double* X, double eps2)
+{
+    for (int i = 0; i <= h.m; ++i)
+        if (!(h.P[i][3] > 0.0))
+            return 0.0;
+    double lo2 = HUGE_VAL;
+    return near_within(h, X, eps2, 8, &lo2) == 0 ? lo2 : 0.0;
+}
+
+// Squared distance from X to the span B (whole span h) as far as telling
+// it from eps2 needs: a lower bound when it is proven larger, else exact.
+double dist2_beyond(NK_SPLINE* B, const HBez& h, const double* X, double eps2)
+{
+    const double b2 = dist2_bound(h, X, eps2);
+    if (b2 > eps2)
+        return b2;
+    const double d = dist_to(B, X);
+    return d * d;
+}
+
 void leaf(Search& S, const HBez& a, double sa, double ea, const HBez& b, double sb, double eb)
 {
     // pieces that run together along their whole length: their ends bound it
@@ -562,9 +621,12 @@ int nk_x_span_span(NK_SPAN_PAIR* pair, int* err)
     for (const double t : {S.a0, S.a1}) {
         double X[3] = {};
         nk_eval_bs_pt(t, A, X);
+        // every pair near_pairs_rev adds is keyed t: a span proven farther
+        // than eps adds only its distance bound, as a far box does
         const double g2 = nk_box_pt_dist2(B->box, X, dim);
-        if (g2 > eps2)
-            cand_add(o.cand, t, g2);
+        const double b2 = g2 > eps2 ? g2 : dist2_bound(pb.h, X, eps2);
+        if (b2 > eps2)
+            cand_add(o.cand, t, b2);
         else
             near_pairs_rev(o, X, t, B, eps2);
     }
@@ -602,8 +664,7 @@ int nk_x_span_span(NK_SPAN_PAIR* pair, int* err)
         double X[3] = {};
         nk_eval_bs_pt(m, A, X);
         const double g2 = nk_box_pt_dist2(B->box, X, dim);
-        const double d = g2 > eps2 ? std::sqrt(g2) : dist_to(B, X);
-        cand_add(o.cand, m, d * d);
+        cand_add(o.cand, m, g2 > eps2 ? g2 : dist2_beyond(B, pb.h, X, eps2));
     }
     int e = 0;
     nk_xcc_classify(&h, &e);
