@@ -221,6 +221,17 @@ namespace {
 constexpr int MAXD = 32;
 
 // A Bezier piece in homogeneous coordinates (x, y, z, w).
+// Three-vector sum of products and difference, inline: the search calls
+// them in its innermost loops.
+inline double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+inline void sub3(const double* a, const double* b, double* c)
+{
+    c[0] = a[0] - b[0];
+    c[1] = a[1] - b[1];
+    c[2] = a[2] - b[2];
+}
+
 struct HBez {
     int m = 0;
     double P[MAXD + 1][4];
@@ -324,9 +335,9 @@ double refine(const Search& S, double* s, double* t)
         double PA[3] = {}, DA[3] = {}, PB[3] = {}, DB[3] = {}, F[3];
         eval_d1(*S.ha, S.a0, S.a1, *s, PA, DA);
         eval_d1(*S.hb, S.b0, S.b1, *t, PB, DB);
-        nk_v_sub(PA, PB, F, 3);
-        const double aa = nk_v_dot(DA, DA, 3), bb = nk_v_dot(DB, DB, 3), ab = nk_v_dot(DA, DB, 3);
-        const double g1 = nk_v_dot(F, DA, 3), g2 = nk_v_dot(F, DB, 3);
+        sub3(PA, PB, F);
+        const double aa = dot3(DA, DA), bb = dot3(DB, DB), ab = dot3(DA, DB);
+        const double g1 = dot3(F, DA), g2 = dot3(F, DB);
         const double det = aa * bb - ab * ab;
         double ds, dt;
         if (aa <= 0.0 || bb <= 0.0)
@@ -449,14 +460,14 @@ void leaf(Search& S, const HBez& a, double sa, double ea, const HBez& b, double 
     }
     // start from the closest points of the two chords
     double u[3], w[3], r[3];
-    nk_v_sub(A1, A0, u, 3);
-    nk_v_sub(B1, B0, w, 3);
-    nk_v_sub(A0, B0, r, 3);
-    const double uu = nk_v_dot(u, u, 3), ww = nk_v_dot(w, w, 3), uw = nk_v_dot(u, w, 3);
+    sub3(A1, A0, u);
+    sub3(B1, B0, w);
+    sub3(A0, B0, r);
+    const double uu = dot3(u, u), ww = dot3(w, w), uw = dot3(u, w);
     const double det = uu * ww - uw * uw;
     double x = 0.5, y = 0.5;
     if (det > 1e-12 * uu * ww && uu > 0 && ww > 0) {
-        const double ru = nk_v_dot(r, u, 3), rw = nk_v_dot(r, w, 3);
+        const double ru = dot3(r, u), rw = dot3(r, w);
         x = std::clamp((uw * rw - ww * ru) / det, 0.0, 1.0);
         y = std::clamp((uu * rw - uw * ru) / det, 0.0, 1.0);
     }
@@ -495,13 +506,13 @@ void make_piece(Piece* p, double eps)
         }
     }
     double D[3];
-    nk_v_sub(X[m], X[0], D, 3);
-    const double l2 = nk_v_dot(D, D, 3);
+    sub3(X[m], X[0], D);
+    const double l2 = dot3(D, D);
     double f2 = 0.0;
     for (int i = 1; i < m; ++i) {
         double V[3];
-        nk_v_sub(X[i], X[0], V, 3);
-        const double x = l2 > 0.0 ? nk_v_dot(V, D, 3) / l2 : 0.0;
+        sub3(X[i], X[0], V);
+        const double x = l2 > 0.0 ? dot3(V, D) / l2 : 0.0;
         double d2 = 0.0;
         for (int k = 0; k < 3; ++k) {
             const double c = V[k] - x * D[k];
