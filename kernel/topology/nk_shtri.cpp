@@ -528,7 +528,8 @@ void uv_scale(NK_SURFACE* srf, double* dom, double* su, double* sv);
 bool vertex_uv(NK_MESHVERTEX* v, double* uv);
 
 // The mean length of the mesh's edges (the sampled loops) in the parameter
-// plane scaled by su and sv; 0 when there is none.
+// plane scaled by su and sv, edges to a pole vertex left out; 0 when there
+// is none.
 double mean_loop_step(NK_MESH* mesh, double su, double sv)
 {
     double sum = 0.0;
@@ -538,7 +539,10 @@ double mean_loop_step(NK_MESH* mesh, double su, double sv)
         if (!e)
             break;
         double a[2], b[2];
-        if (vertex_uv(e->vertex[0], a) && vertex_uv(e->vertex[1], b)) {
+        // An edge to a pole runs along a collapsed side: long in the
+        // parameter plane, of no length on the surface.
+        const bool pole = e->vertex[0]->singular || e->vertex[1]->singular;
+        if (!pole && vertex_uv(e->vertex[0], a) && vertex_uv(e->vertex[1], b)) {
             sum += std::hypot((b[0] - a[0]) * su, (b[1] - a[1]) * sv);
             ++count;
         }

@@ -279,3 +279,32 @@ TEST(nk_shtri, CappedCylinderFollowsItsSurface)
     nk_free((void**)&sh);
     nk_free((void**)&s);
 }
+
+// The sphere of radius 2 as a shell of one face with two pole sides: its
+// mesh is closed and inscribed, a little inside the ball.
+TEST(nk_shtri, SphereShellIsInscribed)
+{
+    NkStart();
+    const double C[3] = {0, 0, 0};
+    int code = 0;
+    NK_SURFACE* s = nk_srf_sphere(C, 2.0, &code);
+    ASSERT_NE(s, nullptr);
+    NK_SHELL* sh = nk_srf_to_sh(&s);
+    ASSERT_NE(sh, nullptr);
+    NK_MESH* m = nk_tri_shell(sh);
+    ExpectWellFormed(m);
+    const MeshMeasure r = Measure(m);
+    const double volume = 32 * M_PI / 3, area = 16 * M_PI;
+    EXPECT_LT(r.volume, volume);
+    EXPECT_GT(r.volume, 0.9 * volume);
+    EXPECT_LT(r.area, area);
+    EXPECT_GT(r.area, 0.95 * area);
+    for (NK_MESHVERTEX* v = m->mv0; v;) {
+        EXPECT_NEAR(nk_v_len(v->coord, 3), 2.0, 1e-12);
+        v = v->next;
+        if (v == m->mv0)
+            break;
+    }
+    nk_free((void**)&m);
+    nk_free((void**)&sh);
+}
