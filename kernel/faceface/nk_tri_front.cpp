@@ -204,14 +204,14 @@ NK_MESHVERTEX* nk_tri_third_vertex(NK_MESHEDGE* front, NK_MESHVERTEX* a, NK_MESH
     double top = 0.0;
     bool found = false;
     for (;;) {
-        int best = -1;
-        for (int i = 0; i < (int)cands.size(); ++i)
-            if (cands[(size_t)i].state == 0 && (best < 0 || cands[(size_t)i].score > cands[(size_t)best].score))
-                best = i;
-        if (best < 0)
+        Cand* best = nullptr;
+        for (Cand& c : cands)
+            if (c.state == 0 && (!best || c.score > best->score))
+                best = &c;
+        if (!best)
             break;
-        if (is_free(cands[(size_t)best])) {
-            top = cands[(size_t)best].score;
+        if (is_free(*best)) {
+            top = best->score;
             found = true;
             break;
         }

@@ -559,7 +559,8 @@ int refine_lines(std::vector<double>& L, int last, double s, double h)
     long total = 0;
     for (int i = 0; i < last; ++i) {
         const double len = (L[(size_t)i + 1] - L[(size_t)i]) * s / h;
-        parts[(size_t)i] = len > 1.0 && std::isfinite(len) ? (int)std::min(std::ceil(len), 63.0) : 1;
+        const bool cut = len > 1.0 && std::isfinite(len);
+        parts[(size_t)i] = cut ? (int)std::min(std::ceil(len), 63.0) : 1;
         total += parts[(size_t)i];
     }
     if (total > 63)
