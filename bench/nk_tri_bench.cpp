@@ -1,6 +1,7 @@
 // Triangulation of a planar face bounded by a regular polygon of N
 // straight edges (N = 64, 256, 1024): each front edge scans the candidate
-// ring, so the time grows about quadratically.
+// ring, so the time grows about quadratically. Also two curved shells:
+// a capped cylinder (Arg 0) and a sphere (Arg 1).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -47,5 +48,34 @@ void BM_TriPolygonFace(benchmark::State& state)
     nk_free((void**)&face);
 }
 BENCHMARK(BM_TriPolygonFace)->Arg(64)->Arg(256)->Arg(1024)->Unit(benchmark::kMillisecond);
+
+// The shells of a capped cylinder (radius and height 2) and of a sphere of
+// radius 2.
+NK_SHELL* CurvedShell(int which)
+{
+    nk_init();
+    const double C[3] = {0, 0, 0}, Q[3] = {0, 0, 2};
+    int code = 0;
+    NK_SURFACE* s = which == 0 ? nk_srf_cyl(C, Q, 2.0, &code) : nk_srf_sphere(C, 2.0, &code);
+    NK_SHELL* sh = nullptr;
+    if (which == 0)
+        nk_srf_cap_sh(s, &sh);
+    else
+        sh = nk_srf_to_sh(&s);
+    nk_free((void**)&s);
+    return sh;
+}
+
+void BM_TriCurvedShell(benchmark::State& state)
+{
+    NK_SHELL* sh = CurvedShell((int)state.range(0));
+    for (auto _ : state) {
+        NK_MESH* m = nk_tri_shell(sh);
+        benchmark::DoNotOptimize(m);
+        nk_free((void**)&m);
+    }
+    nk_free((void**)&sh);
+}
+BENCHMARK(BM_TriCurvedShell)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

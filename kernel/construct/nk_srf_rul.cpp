@@ -3,6 +3,7 @@
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/topology/nk_topology.h"
+#include "kernel/intersect/nk_intersect.h"
 
 #include <algorithm>
 #include <cmath>
@@ -12,19 +13,12 @@ NK_SURFACE* nk_srf_rul(NK_SPLINE* A, NK_SPLINE* B, double t0, double t1, int dir
     if (!A || !B || A->dim != 3 || B->dim != 3 || (dir != 0 && dir != 1) || !A->node0 ||
         !B->node0 || A->m != B->m || (A->rat != 0) != (B->rat != 0))
         return nullptr;
-    if (t0 == t1) {
-        // The average length of four rulings inside the domain.
-        const double a = *A->node0->t, b = *A->noden->t;
-        const double c = *B->node0->t, d = *B->noden->t;
-        double L = 0.0;
-        for (int i = 1; i <= 4; ++i) {
-            double P[3], Q[3];
-            nk_eval1_0(a + (b - a) * i / 5.0, A, P);
-            nk_eval1_0(c + (d - c) * i / 5.0, B, Q);
-            L += nk_v_dist(P, Q, 3) / 4.0;
-        }
+    // With no ruling domain given it is measured afterwards: [0, L] with L
+    // the average length of four rulings inside the domain.
+    const bool measure = t0 == t1;
+    if (measure) {
         t0 = 0.0;
-        t1 = L > nk_tol.dist ? L : 1.0;
+        t1 = 1.0;
     }
     const double zero[1] = {0.0}, one[1] = {1.0};
     NK_SPLINE* ruling = nk_bs_line_t(t0, t1, zero, one, 1);
@@ -46,6 +40,14 @@ NK_SURFACE* nk_srf_rul(NK_SPLINE* A, NK_SPLINE* B, double t0, double t1, int dir
         nk_v_copy(q->Pw, s1->Pw, len);
     }
     srf->node = srf->node0;
+    if (measure) {
+        // Rulings run in v when dir is 1 (at constant u), else in u.
+        const double L = nk_srf_avg_iso_len(srf, dir, 4);
+        if (L > nk_tol.dist && nk_srf_reparam(srf, dir, 0.0, L) != 1) {
+            nk_free((void**)&srf);
+            return nullptr;
+        }
+    }
     nk_set_sbox(srf);
     nk_set_srf_poles(srf);
     nk_set_srf_form(srf);

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -166,8 +167,20 @@ NK_MESHVERTEX* nk_tri_third_vertex(NK_MESHEDGE* front, NK_MESHVERTEX* a, NK_MESH
         pt2(fb, F);
         nk_seg_bisector(B, F, Mb, Db);
     }
-    NK_MESHVERTEX* best = nullptr;
-    double best_score = -1.0;
+    // The candidates that pass the side tests, with their scores, in ring
+    // order. Of those whose new edges cross no front edge the widest angle
+    // wins, an earlier one keeping its place against a later one that beats
+    // it by no more than the angle test's margin. The crossing test, which
+    // scans the whole front, runs on the widest angles first and stops at
+    // the first free one, so that a front of n edges costs about n steps
+    // per triangle instead of n for each candidate that widens the angle.
+    struct Cand {
+        NK_MESHVERTEX* v;
+        double P[2];
+        double score;
+        int state;  // 0 untested, 1 free, -1 crossing
+    };
+    std::vector<Cand> cands;
     NK_MESHVERTEX* X = candidates;
     while (X && X->flag) {
         if (X != a && X != b) {
@@ -175,15 +188,39 @@ NK_MESHVERTEX* nk_tri_third_vertex(NK_MESHEDGE* front, NK_MESHVERTEX* a, NK_MESH
             pt2(X, P);
             if (left_of(P, M, D, h) && (!fa || X == fa || left_of(P, Ma, Da, h)) &&
                 (!fb || X == fb || left_of(P, Mb, Db, h)) &&
-                nk_tri_angle_ok(best, best_score, A, B, P, &score) &&
-                nk_tri_edges_free(X, P, front, a, A, b, B, tol)) {
-                best = X;
-                best_score = score;
-            }
+                nk_tri_angle_ok(nullptr, -1.0, A, B, P, &score))
+                cands.push_back({X, {P[0], P[1]}, score, 0});
         }
         X = X->next;
         if (X == candidates)
             break;
     }
-    return best;
+    auto is_free = [&](Cand& c) {
+        if (c.state == 0)
+            c.state = nk_tri_edges_free(c.v, c.P, front, a, A, b, B, tol) ? 1 : -1;
+        return c.state == 1;
+    };
+    // The widest free angle.
+    double top = 0.0;
+    bool found = false;
+    for (;;) {
+        Cand* best = nullptr;
+        for (Cand& c : cands)
+            if (c.state == 0 && (!best || c.score > best->score))
+                best = &c;
+        if (!best)
+            break;
+        if (is_free(*best)) {
+            top = best->score;
+            found = true;
+            break;
+        }
+    }
+    if (!found)
+        return nullptr;
+    // The earliest free candidate that the widest one does not clearly beat.
+    for (Cand& c : cands)
+        if (c.state >= 0 && !(top > c.score + 1e-12) && is_free(c))
+            return c.v;
+    return nullptr;
 }

@@ -522,6 +522,63 @@ int count_te(NK_BOUNDARY* bnd)
 
 }  // namespace
 
+namespace {
+
+void uv_scale(NK_SURFACE* srf, double* dom, double* su, double* sv);
+bool vertex_uv(NK_MESHVERTEX* v, double* uv);
+
+// The mean length of the mesh's edges (the sampled loops) in the parameter
+// plane scaled by su and sv, edges to a pole vertex left out; 0 when there
+// is none.
+double mean_loop_step(NK_MESH* mesh, double su, double sv)
+{
+    double sum = 0.0;
+    int count = 0;
+    NK_MESHEDGE* e = mesh->me0;
+    do {
+        if (!e)
+            break;
+        double a[2], b[2];
+        // An edge to a pole runs along a collapsed side: long in the
+        // parameter plane, of no length on the surface.
+        const bool pole = e->vertex[0]->singular || e->vertex[1]->singular;
+        if (!pole && vertex_uv(e->vertex[0], a) && vertex_uv(e->vertex[1], b)) {
+            sum += std::hypot((b[0] - a[0]) * su, (b[1] - a[1]) * sv);
+            ++count;
+        }
+        e = e->next;
+    } while (e != mesh->me0);
+    return count && std::isfinite(sum) ? sum / count : 0.0;
+}
+
+// Cuts each interval of L[0..last] into equal parts no longer than h once
+// scaled by s, keeping at most 63 intervals in all; the new last index.
+int refine_lines(std::vector<double>& L, int last, double s, double h)
+{
+    std::vector<int> parts((size_t)last);
+    long total = 0;
+    for (int i = 0; i < last; ++i) {
+        const double len = (L[(size_t)i + 1] - L[(size_t)i]) * s / h;
+        const bool cut = len > 1.0 && std::isfinite(len);
+        parts[(size_t)i] = cut ? (int)std::min(std::ceil(len), 63.0) : 1;
+        total += parts[(size_t)i];
+    }
+    if (total > 63)
+        for (int& k : parts)
+            k = std::max(1, (int)(k * 63 / total));
+    std::vector<double> out;
+    for (int i = 0; i < last; ++i) {
+        const double a = L[(size_t)i], b = L[(size_t)i + 1];
+        for (int j = 0; j < parts[(size_t)i]; ++j)
+            out.push_back(a + (b - a) * j / parts[(size_t)i]);
+    }
+    out.push_back(L[(size_t)last]);
+    L = std::move(out);
+    return (int)L.size() - 1;
+}
+
+}  // namespace
+
 int nk_tri_inner_pts(NK_MESH* mesh, NK_FACE* face, int label)
 {
     (void)label;
@@ -614,6 +671,18 @@ int nk_tri_inner_pts(NK_MESH* mesh, NK_FACE* face, int label)
     };
     lu = shape(U, lu, outer[0], outer[2]);
     lv = shape(V, lv, outer[1], outer[3]);
+    // Along a curved direction (degree above 1) the lines are spaced no
+    // wider than the loops' samples, so that the triangles joining interior
+    // points to the samples follow the surface instead of cutting across it.
+    double dom[4], su = 1.0, sv = 1.0;
+    uv_scale(srf, dom, &su, &sv);
+    const double h = mean_loop_step(mesh, su, sv);
+    if (h > 0.0) {
+        if (srf->mu > 1)
+            lu = refine_lines(U, lu, su, h);
+        if (srf->mv > 1)
+            lv = refine_lines(V, lv, sv, h);
+    }
     // 6. The grid points strictly inside the outer box, away from holes.
     for (int j = 0; j <= lv; ++j) {
         const double v = V[(size_t)j];

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "support/near3.h"
+#include "tests/kernel/nk_tri_fixture.h"
 
 using zktest::ExpectNear3;
 
@@ -60,6 +61,10 @@ struct Scene {
     std::vector<std::vector<double>> samples;  // 3 doubles each, 400 samples
     std::vector<double> lengths;               // polygon lengths of the samples
     std::vector<std::array<double, 6>> boxes;  // per shell: min x, y, z, max x, y, z
+    // Per shell: its triangulation's area and signed volume, its outer flag
+    // and its unpaired tedges.
+    std::vector<MeshMeasure> meshes;
+    std::vector<int> outers, unpaired, faces;
     int undo_records = 0;
 };
 
@@ -89,6 +94,12 @@ void LookAtScene(void* ctx)
             if (b)
                 s->boxes.push_back({b->min[0], b->min[1], b->min[2], b->max[0], b->max[1],
                                     b->max[2]});
+            NK_MESH* m = nk_tri_shell((NK_SHELL*)ob);
+            s->meshes.push_back(Measure(m));
+            nk_free((void**)&m);
+            s->outers.push_back(((NK_SHELL*)ob)->outer);
+            s->unpaired.push_back(nk_sh_unpaired_te((NK_SHELL*)ob, 0));
+            s->faces.push_back(nk_count(ob));
         } else {
             // Surfaces: a grid of points over the domain.
             s->kinds.push_back('f');
@@ -1079,26 +1090,13 @@ TEST(PrimitiveScript, CylindersAndCones)
     EXPECT_EQ(Got.two.radius2, 3);
     EXPECT_NEAR(Got.two.height, 2, 1e-12);
 
-    // The cylinder below the plane: radius 2 about z, from z = -5 to 0 (the
-    // kernel gives its side surface while capping waits).
+    // The cylinder below the plane: a solid of radius 2 about z, from z = -5
+    // to 0.
     Scene cyl;
     Type({"cylinder", "Vertical", "0,0,0", "2", "-5"}, &cyl);
-    ASSERT_EQ(cyl.kinds.size(), 1u);
-    if (cyl.kinds[0] == 'f') {
-        double zmin = 1e300, zmax = -1e300;
-        for (size_t i = 0; i < cyl.samples[0].size(); i += 3) {
-            const double* p = cyl.samples[0].data() + i;
-            EXPECT_NEAR(std::hypot(p[0], p[1]), 2, 1e-12);
-            zmin = std::min(zmin, p[2]);
-            zmax = std::max(zmax, p[2]);
-        }
-        EXPECT_NEAR(zmin, -5, 1e-12);
-        EXPECT_NEAR(zmax, 0, 1e-12);
-    } else {
-        ASSERT_EQ(cyl.boxes.size(), 1u);
-        const std::array<double, 6> want = {-2, -2, -5, 2, 2, 0};
-        for (int k = 0; k < 6; k++) EXPECT_NEAR(cyl.boxes[0][k], want[k], 1e-12) << k;
-    }
+    ASSERT_EQ(cyl.kinds, std::vector<char>{'s'});
+    const std::array<double, 6> want = {-2, -2, -5, 2, 2, 0};
+    for (int k = 0; k < 6; k++) EXPECT_NEAR(cyl.boxes[0][k], want[k], 1e-12) << k;
 
     // The cone surface comes from the kernel: a truncated cone with a top
     // radius of 0 is a cone; both radii 0 add nothing.
@@ -1108,6 +1106,45 @@ TEST(PrimitiveScript, CylindersAndCones)
     Scene none;
     Type({"tcone", "Vertical", "0,0,0", "0", "0", "3"}, &none);
     EXPECT_TRUE(none.kinds.empty());
+}
+
+// The cylinder typed as a user would: one closed solid of three faces (side
+// and two caps) whose triangulation, inscribed in the true surfaces, has a
+// little less than the volume 20 pi and area 28 pi; undo takes it away, and
+// it comes back closed from a saved file.
+TEST(PrimitiveScript, CylinderIsAClosedSolid)
+{
+    const double volume = 20 * M_PI, area = 28 * M_PI;
+    auto expect_solid = [&](const Scene& s) {
+        ASSERT_EQ(s.kinds, std::vector<char>{'s'});
+        ASSERT_EQ(s.meshes.size(), 1u);
+        EXPECT_EQ(s.faces[0], 3);
+        EXPECT_LE(s.meshes[0].volume, volume);
+        EXPECT_GT(s.meshes[0].volume, 0.95 * volume);
+        EXPECT_LE(s.meshes[0].area, area);
+        EXPECT_GT(s.meshes[0].area, 0.95 * area);
+        EXPECT_EQ(s.outers[0], 1);
+        EXPECT_EQ(s.unpaired[0], 0);
+        const std::array<double, 6> want = {-2, -2, 0, 2, 2, 5};
+        for (int k = 0; k < 6; k++) EXPECT_NEAR(s.boxes[0][k], want[k], 1e-9) << k;
+    };
+    Scene cyl;
+    EXPECT_EQ(Type({"cylinder", "0,0,0", "2", "0,0,5"}, &cyl),
+              "Command: cylinder\n"
+              "Base point (Vertical): 0,0,0\n"
+              "Radius: 2\n"
+              "Choose a point: 0,0,5\n");
+    expect_solid(cyl);
+    Scene undone;
+    Type({"cylinder", "0,0,0", "2", "0,0,5", "Undo"}, &undone);
+    EXPECT_TRUE(undone.kinds.empty());
+
+    zktest::TempDir dir;
+    const std::string path = dir.path + "/cyl.3dm";
+    Type({"cylinder", "0,0,0", "2", "0,0,5", ("SaveAs " + path).c_str()});
+    Scene reopened;
+    Type({("Open " + path).c_str()}, &reopened);
+    expect_solid(reopened);
 }
 
 TEST(PrimitiveScript, SpheresAndTori)

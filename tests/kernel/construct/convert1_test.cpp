@@ -50,6 +50,15 @@ TEST(convert1, CodesAndSimpleKinds)
     EXPECT_EQ(End(out, 1), (std::vector<double>{2, 0, 0}));
     nk_free((void**)&out);
     nk_free((void**)&bs);
+
+    // A curve whose splines leave a gap is not one connected curve.
+    const double R[3] = {3, 0, 0}, S[3] = {4, 0, 0};
+    NK_CURVE* broken = MakeCurve({MakeLine(3, P, Q, 0, 2), MakeLine(3, R, S, 2, 3)}, 0);
+    out = (NK_CURVE*)1;
+    EXPECT_EQ(nk_ob_to_crv(broken, &out), -9);
+    EXPECT_EQ(out, nullptr);
+    EXPECT_EQ(broken->nbs, 2);  // the input stays as it was
+    nk_free((void**)&broken);
 }
 
 // A trimmed edge with revedge set gives its edge reversed, running the way

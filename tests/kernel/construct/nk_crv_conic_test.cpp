@@ -147,3 +147,32 @@ TEST(nk_crv_conic, TwoPointArcAndHelpers)
     EXPECT_NEAR(apex[1], 3, 1e-12);
     nk_free((void**)&q);
 }
+
+// A conic piece takes its type from its middle weight when none is given,
+// its end knot from the two-chord length unless given.
+TEST(nk_crv_conic, PieceTypeFromWeight)
+{
+    NkStart();
+    const double P0[2] = {1, 0}, S[2] = {1, 1}, P2[2] = {0, 1};
+    const struct {
+        double w;
+        int ctype;
+    } cases[] = {{1.0, 2}, {1.0 + 1e-15, 2}, {0.7071, 4}, {2.0, 5}};
+    for (const auto& c : cases) {
+        NK_SPLINE* bs = nk_bs_conic(P0, S, P2, c.w, nullptr, nullptr, 2, -1);
+        ASSERT_NE(bs, nullptr) << c.w;
+        EXPECT_EQ(bs->ctype, c.ctype) << c.w;
+        EXPECT_EQ(*bs->node0->t, 0.0);
+        EXPECT_NEAR(*bs->noden->t, nk_conic_len2(P0, S, P2, c.w, 2), 1e-15);
+        nk_bs_free(&bs);
+    }
+    const double a = 2.0, b = 5.0;
+    NK_SPLINE* bs = nk_bs_conic(P0, S, P2, 0.5, &a, &b, 2, 3);
+    ASSERT_NE(bs, nullptr);
+    EXPECT_EQ(bs->ctype, 3);
+    EXPECT_EQ(*bs->node0->t, 2.0);
+    EXPECT_EQ(*bs->noden->t, 5.0);
+    nk_bs_free(&bs);
+    EXPECT_EQ(nk_bs_conic(P0, S, P2, 0.0, nullptr, nullptr, 2, -1), nullptr);
+    EXPECT_EQ(nk_bs_conic(P0, S, P2, 1.0, &b, &a, 2, -1), nullptr);
+}

@@ -10,6 +10,7 @@
 #include "kernel/nk.h"
 #include "tests/kernel/nk_eval_fixture.h"
 #include "tests/kernel/nk_o_fixture.h"
+#include "tests/kernel/nk_tri_fixture.h"
 
 namespace {
 
@@ -184,19 +185,7 @@ TEST_F(NkFpln, PlanarFaceFromTwoCurves)
     } while (te != f->bnd0->te0);
     EXPECT_EQ(n, 4);
     NK_MESH* m = nk_tri_face(f);
-    double area = 0;
-    for (NK_MESHFACE* mf = m->mf0; mf;) {
-        double Z[3], X[3], Y[3], u[3], v[3], c[3];
-        nk_mf_pts(mf, Z, X, Y);
-        nk_v_sub(Y, X, u, 3);
-        nk_v_sub(Z, X, v, 3);
-        nk_v_cross(u, v, c);
-        area += 0.5 * nk_v_len(c, 3);
-        mf = mf->next;
-        if (mf == m->mf0)
-            break;
-    }
-    EXPECT_NEAR(area, 2.0, 1e-12);
+    EXPECT_NEAR(Measure(m).area, 2.0, 1e-12);
     nk_free((void**)&m);
     nk_free((void**)&f);
     EXPECT_EQ(a->nbs, 1);  // the inputs are left as they were
@@ -207,11 +196,29 @@ TEST_F(NkFpln, PlanarFaceFromTwoCurves)
     NK_CURVE* outer = Polygon({{{0, 0, 0}, {4, 0, 0}, {4, 4, 0}, {0, 4, 0}}});
     NK_CURVE* cross = Polygon({{{3, 1, 0}, {5, 1, 0}, {5, 2, 0}, {3, 2, 0}}});
     f = nk_face_planar_2crv(outer, cross, 1e-6, 1e-6, &code, &err);
-    if (f) {
-        EXPECT_EQ(code, 3);
-        EXPECT_EQ(f->bnd0->next, f->bnd0);
-    }
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(code, 3);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(f->bnd0->next, f->bnd0);
     nk_free((void**)&f);
+
+    // Concentric squares, the small one given first: the larger is the
+    // outer loop, the smaller a hole (area 16 - 4).
+    NK_CURVE* inner = Polygon({{{1, 1, 0}, {3, 1, 0}, {3, 3, 0}, {1, 3, 0}}});
+    f = nk_face_planar_2crv(inner, outer, 1e-6, 1e-6, &code, &err);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(code, 0);
+    ASSERT_NE(f->bnd0->next, f->bnd0);  // two loops
+    EXPECT_EQ(f->bnd0->next->next, f->bnd0);
+    EXPECT_EQ(f->bnd0->btype, 0);
+    EXPECT_EQ(f->bnd0->next->btype, 1);
+    m = nk_tri_face(f);
+    ExpectWellFormed(m);
+    ExpectFacingZ(m, 1.0);
+    EXPECT_NEAR(Measure(m).area, 12.0, 1e-12);
+    nk_free((void**)&m);
+    nk_free((void**)&f);
+    nk_free((void**)&inner);
     nk_free((void**)&cross);
     nk_free((void**)&outer);
     nk_free((void**)&b);

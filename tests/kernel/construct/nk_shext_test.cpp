@@ -13,6 +13,7 @@
 #include "tests/kernel/nk_eval_fixture.h"
 #include "tests/kernel/nk_o_fixture.h"
 #include "tests/kernel/nk_topo_fixture.h"
+#include "tests/kernel/nk_tri_fixture.h"
 #include "src/nk/nkapi.h"
 
 namespace {
@@ -373,4 +374,47 @@ TEST_F(NkShellOuter, UnitBoxByEdgeFaceCrossings)
     box->outer = 0;
     EXPECT_EQ(nk_set_sh_outer(box), -1);
     nk_free((void**)&box);
+}
+
+// A disc bounded by one loop of one tedge (a whole circle of radius 2),
+// swept up by 3: bottom, top and one side face whose two seam tedges are
+// twins of each other; the normals point into the solid, whose mesh
+// encloses a little less than 12 pi.
+TEST_F(NkShext, ExtrudedDiscOfOneEdge)
+{
+    const double C[3] = {0, 0, 0}, N[3] = {0, 0, 1}, X[3] = {1, 0, 0}, Y[3] = {0, 1, 0};
+    NK_CURVE* circle = nk_bs_to_crv(nk_bs_arc_cen(C, N, 2.0, X, 0.0, 2 * M_PI, 3));
+    ASSERT_NE(circle, nullptr);
+    NK_BOUNDARY* loop = nk_bnd_from_plane_crv(&circle, C, N, X, Y);
+    ASSERT_NE(loop, nullptr);
+    ASSERT_EQ(loop->te0->next, loop->te0);
+    const double P0[3] = {-2, -2, 0}, P1[3] = {2, -2, 0}, P2[3] = {-2, 2, 0};
+    NK_SURFACE* pln = nk_srf_pln_3pt(P0, P1, P2);
+    ASSERT_EQ(nk_srf_reparam(pln, 0, -2, 2), 1);
+    ASSERT_EQ(nk_srf_reparam(pln, 1, -2, 2), 1);
+    nk_set_bnd_box(loop);
+    NK_FACE* disc = nk_bld_face(nullptr, nullptr, nullptr, pln, 0, 1, loop);
+    nk_set_face_box(disc);
+    const double up[3] = {0, 0, 3};
+    NK_SHELL* sh = nk_face_extrude(&disc, up);
+    ASSERT_NE(sh, nullptr);
+    EXPECT_EQ(nk_count(sh), 3);
+    EXPECT_EQ(sh->outer, -1);
+    EXPECT_EQ(nk_sh_unpaired_te(sh, 0), 0);
+    NK_FACE* side = sh->face0->next->next;
+    int self_twins = 0;
+    NK_TEDGE* te = side->bnd0->te0;
+    do {
+        self_twins += te->twin && te->twin->owner == side->bnd0;
+        te = te->next;
+    } while (te != side->bnd0->te0);
+    EXPECT_EQ(self_twins, 2);
+    NK_MESH* m = nk_tri_shell(sh);
+    ASSERT_NE(m, nullptr);
+    ExpectWellFormed(m);
+    const double vol = Measure(m).volume;
+    EXPECT_GT(vol, -12 * M_PI);
+    EXPECT_LT(vol, -0.95 * 12 * M_PI);
+    nk_free((void**)&m);
+    nk_free((void**)&sh);
 }

@@ -161,6 +161,20 @@ TEST_F(NkSrfRul, RuledBetweenParallelLines)
     EXPECT_EQ(dom[2], 5.0);
     nk_free_srf(&s);
     EXPECT_EQ(nk_srf_rul(A, B, 0, 1, 2), nullptr);
+    // Rulings of lengths 3 + 2u, measured at u = 0.2 .. 0.8: [0, 4], here
+    // across u (dir 0) with the lines along v.
+    const double C1[3] = {1, 5, 0};
+    NK_SPLINE* C = MakeLine(3, B0, C1, 0, 1);
+    s = nk_srf_rul(A, C, 1, 1, 0);
+    ASSERT_NE(s, nullptr);
+    ASSERT_EQ(nk_domain(s, dom), 0);
+    EXPECT_NEAR(dom[0], 0, 1e-15);
+    EXPECT_NEAR(dom[2], 4, 1e-12);
+    EXPECT_EQ(dom[3], 1.0);
+    ASSERT_EQ(nk_eval_srf_pt(dom[2], 0.5, s, P), 1);
+    EXPECT_NEAR(P[1], 4, 1e-12);  // u = end is C
+    nk_free_srf(&s);
+    nk_bs_free(&C);
     nk_bs_free(&B);
     nk_bs_free(&A);
 }

@@ -246,3 +246,65 @@ TEST(nk_shtri, GridLineHelpers)
     std::vector<double> got(g, g + last + 1);
     EXPECT_EQ(got, (std::vector<double>{0, 1, 2, 4, 6, 8}));
 }
+
+// The capped cylinder of radius 2 and height 5: its mesh is inscribed, so
+// its volume and area lie a little below 20 pi and 28 pi; the interior
+// points of the side are spaced like the circles' samples, so the side
+// follows the surface instead of cutting across it. The three faces' open
+// edges meet in pairs.
+TEST(nk_shtri, CappedCylinderFollowsItsSurface)
+{
+    NkStart();
+    const double P[3] = {0, 0, 0}, Q[3] = {0, 0, 5};
+    int code = 0;
+    NK_SURFACE* s = nk_srf_cyl(P, Q, 2.0, &code);
+    ASSERT_NE(s, nullptr);
+    NK_SHELL* sh = nullptr;
+    ASSERT_EQ(nk_srf_cap_sh(s, &sh), 0);
+    EXPECT_EQ(nk_count(sh), 3);
+    NK_MESH* m = nk_tri_shell(sh);
+    ExpectWellFormed(m);
+    const MeshMeasure r = Measure(m);
+    EXPECT_LT(r.volume, 20 * M_PI);
+    EXPECT_GT(r.volume, 0.95 * 20 * M_PI);
+    EXPECT_LT(r.area, 28 * M_PI);
+    EXPECT_GT(r.area, 0.95 * 28 * M_PI);
+    const auto open = OpenEdges(m);
+    EXPECT_FALSE(open.empty());
+    for (const auto& [k, n] : open) {
+        auto [a, b, c, d, e, f] = k;
+        EXPECT_EQ(open.count(std::make_tuple(d, e, f, a, b, c)), 1u);
+    }
+    nk_free((void**)&m);
+    nk_free((void**)&sh);
+    nk_free((void**)&s);
+}
+
+// The sphere of radius 2 as a shell of one face with two pole sides: its
+// mesh is closed and inscribed, a little inside the ball.
+TEST(nk_shtri, SphereShellIsInscribed)
+{
+    NkStart();
+    const double C[3] = {0, 0, 0};
+    int code = 0;
+    NK_SURFACE* s = nk_srf_sphere(C, 2.0, &code);
+    ASSERT_NE(s, nullptr);
+    NK_SHELL* sh = nk_srf_to_sh(&s);
+    ASSERT_NE(sh, nullptr);
+    NK_MESH* m = nk_tri_shell(sh);
+    ExpectWellFormed(m);
+    const MeshMeasure r = Measure(m);
+    const double volume = 32 * M_PI / 3, area = 16 * M_PI;
+    EXPECT_LT(r.volume, volume);
+    EXPECT_GT(r.volume, 0.9 * volume);
+    EXPECT_LT(r.area, area);
+    EXPECT_GT(r.area, 0.95 * area);
+    for (NK_MESHVERTEX* v = m->mv0; v;) {
+        EXPECT_NEAR(nk_v_len(v->coord, 3), 2.0, 1e-12);
+        v = v->next;
+        if (v == m->mv0)
+            break;
+    }
+    nk_free((void**)&m);
+    nk_free((void**)&sh);
+}
