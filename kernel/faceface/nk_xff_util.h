@@ -1,0 +1,27 @@
+// nk_xff_util.h: private to kernel/faceface: the crossing-point tables of
+// the closed-form face pairs (see nk_xff_util.cpp). Tables grow as needed,
+// so no count of crossings can overrun them.
+#pragma once
+#include "kernel/faceface/nk_faceface.h"
+
+#include <vector>
+
+// Distinct points (3 doubles each) with their directions and vertex ids.
+struct NK_FFX_PTAB {
+    std::vector<double> P;
+    std::vector<double> T;
+    std::vector<int> ids;
+};
+// The first i < n with |P[i] - P[n]| <= 1e-6, else n (P holds n + 1 points).
+int nk_pts_find(const std::vector<double>& P, int n);
+// 1 when no earlier point lies within 1e-6 of point n.
+int nk_pts_is_new(const std::vector<double>& P, int n);
+// Appends the pair's record points not already in P, in ring order.
+void nk_ffx_rec_pts(NK_FFSEG_ENTRY* pair, std::vector<double>* P);
+// The pair's distinct record points with their directions (negated when the
+// faces' flipnorm differ) and ids.
+void nk_ffx_rec_table(NK_FFSEG_ENTRY* pair, NK_FFX_PTAB* tab);
+// Ids of a piece's ends (evaluated at t0 and t1, tangents negated when t1 <
+// t0): a listed point's id, else a new id ++*vid, added to the table.
+void nk_ffx_cb_end_vids(double t0, double t1, NK_FFX_EVAL eval, void* data, NK_FFX_PTAB* tab,
+                        int* vid, int* id0, int* id1);
