@@ -6,6 +6,7 @@
 // image in plane parameters (a fitted curve on a planar quad).
 #include "kernel/construct/nk_construct.h"
 #include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_xff_util.h"
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
@@ -62,12 +63,8 @@ int nk_f_sph_pln(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, N
     *ringA = *ringB = nullptr;
     NK_SURFACE* sA = pair->fA->srf;
     NK_SURFACE* sB = pair->fB->srf;
-    const int kB = nk_srf_ana_kind(sB);
-    if (nk_srf_ana_kind(sA) != 4 || (kB != 1 && kB != 21))
-        return 1;
-    NK_SRF_ANA* b = nk_srf_ana_get(sB, err);
-    NK_SRF_ANA* a = b && !*err ? nk_srf_ana_get(sA, err) : nullptr;
-    if (!a || !b || *err)
+    NK_SRF_ANA *a = nullptr, *b = nullptr;
+    if (!nk_ffx_pln_pair_ana(pair, 4, &a, &b, err))
         return 1;
     SphPln c{pair, vid, ftol, {0, 0, 0}, 0, 0, nullptr, ringA, ringB};
     c.type = nk_pln_sph_rel(sB, sA, &b->pln, &a->sph, nk_tol.dist, c.C, &c.r);

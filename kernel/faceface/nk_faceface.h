@@ -1197,3 +1197,16 @@ NK_CP_LIST* nk_ffx_circ_knots(NK_SURFACE* s1, NK_SURFACE* s2, const double* C, c
 // it lies strictly inside both faces of the pair.
 int nk_ffx_circ_inside(NK_FFSEG_ENTRY* pair, const double* C, const double* Z, double r, double* S,
                        int* err);
+
+// ---- nk_f_cyl_pln.cpp: plane and cylinder face pairs ----------------------------
+// The edge along a ruling P1 .. P2 where the faces touch (nothing when
+// shorter than dist): through P1 along the pair's first record's direction,
+// gcon 1, side codes (g, g) on A and (h, h) on B, g = 2 when (sense is +1)
+// matches face A's flipnorm, else -2; h = g when (code is tan_code) differs
+// from (the faces' flipnorm agree), else -g.
+void nk_ffx_tan_ruling(NK_FFSEG_ENTRY* pair, int code, int tan_code, int sense, const double* P1,
+                       const double* P2, NK_TEDL** ringA, NK_TEDL** ringB);
+// The edges along two rulings (P1, D1) and (P2, D2), directions negated
+// when negate is set; gcon 0, sides 1, -1 on A and -1, 1 on B.
+void nk_ffx_two_rulings(NK_FFSEG_ENTRY* pair, int negate, const double* P1, const double* D1,
+                        const double* P2, const double* D2, NK_TEDL** ringA, NK_TEDL** ringB);

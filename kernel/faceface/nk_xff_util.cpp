@@ -557,6 +557,7 @@ NK_CURVE* nk_ffx_pcrv_fit(double ftol, NK_SURFACE* srf, NK_CURVE* E, int* err)
             NK_SURFACE* patch = nk_srf_span_bez(srf, nullptr, err);
             if (patch && !*err) {
                 patch->stype = srf->stype;
+                nk_set_sbox(patch);
                 NK_SPLINE* bs = nullptr;
                 nk_pedge_fit(piece, patch, ftol, &bs);
                 if (bs) {
@@ -659,7 +660,8 @@ int nk_ffx_pt_in_face(NK_FACE* face, const double* P, double* uv, int* err)
         uv[0] = u;
         uv[1] = v;
     }
-    return status > 1 && degen == 0;
+    // degen 3: the ray test met a loop, the point lies on the boundary.
+    return status > 1 && degen != 3;
 }
 
 int nk_pln_frame_axes(NK_SURFACE* srf, double* A1, double* A2)
@@ -710,4 +712,16 @@ int nk_ffx_circ_inside(NK_FFSEG_ENTRY* pair, const double* C, const double* Z, d
     nk_v_add_sc(C, r, X, S, 3);
     return nk_ffx_pt_in_face(pair->fA, S, nullptr, err) && !*err &&
            nk_ffx_pt_in_face(pair->fB, S, nullptr, err) && !*err;
+}
+
+int nk_ffx_pln_pair_ana(NK_FFSEG_ENTRY* pair, int kindA, NK_SRF_ANA** a, NK_SRF_ANA** b, int* err)
+{
+    NK_SURFACE* sA = pair->fA->srf;
+    NK_SURFACE* sB = pair->fB->srf;
+    const int kB = nk_srf_ana_kind(sB);
+    if (nk_srf_ana_kind(sA) != kindA || (kB != 1 && kB != 21))
+        return 0;
+    *b = nk_srf_ana_get(sB, err);
+    *a = *b && !*err ? nk_srf_ana_get(sA, err) : nullptr;
+    return *a && *b && !*err;
 }

@@ -25,3 +25,6 @@ void nk_ffx_rec_table(NK_FFSEG_ENTRY* pair, NK_FFX_PTAB* tab);
 // t0): a listed point's id, else a new id ++*vid, added to the table.
 void nk_ffx_cb_end_vids(double t0, double t1, NK_FFX_EVAL eval, void* data, NK_FFX_PTAB* tab,
                         int* vid, int* id0, int* id1);
+// Face A of kind kindA against a plane face B (kinds 1 or 21) with both
+// descriptions in *a and *b: 1; 0 for other kinds or when err is set.
+int nk_ffx_pln_pair_ana(NK_FFSEG_ENTRY* pair, int kindA, NK_SRF_ANA** a, NK_SRF_ANA** b, int* err);

@@ -145,9 +145,7 @@ void nk_tefx_overlap_segs(NK_TEFXL* lstA, NK_TEFXL* lstB, int* vid, NK_FFSEGL* s
         ZK_PENDING(#name);                                                                   \
         return 0;                                                                            \
     }
-ZK_FACE_PAIR(nk_f_cyl_pln)
 ZK_FACE_PAIR(nk_f_cne_pln)
-ZK_FACE_PAIR(nk_f_cyl_cyl)
 ZK_FACE_PAIR(nk_f_cyl_cne)
 ZK_FACE_PAIR(nk_f_sph_cyl)
 ZK_FACE_PAIR(nk_f_cne_cne)
