@@ -91,18 +91,7 @@ void cyl_pln_edge(NK_FFSEGD* s, NK_FFSEGD* e, const double* Z, double ang, void*
     NK_CURVE* PA = c->code == 2
                        ? nk_crv_line_t(*B->node0->t, *B->noden->t, s->uvA, e->uvA, 2)
                        : nk_ffx_pcrv_fit(c->ftol, c->pair->fA->srf, E, err);
-    double tB = c->ftol;
-    NK_CURVE* PB =
-        PA && !*err ? nk_ffx_pln_pcrv(c->ftol, c->pair->fB->srf, E, &tB, err) : nullptr;
-    if (*err) {
-        nk_free_crv(&E);
-        nk_free_crv(&PA);
-        nk_free_crv(&PB);
-        return;
-    }
-    if (nk_ffx_edge_pair(E, PA, c->ftol, PB, tB, s, e, c->vid, 1, -1, -1, 1, c->ringA, c->ringB) <
-        0)
-        *err = 1;
+    nk_ffx_pln_edge(E, PA, c->ftol, s, e, c->pair, c->vid, c->ftol, c->ringA, c->ringB, err);
 }
 
 }  // namespace

@@ -36,18 +36,8 @@ void sph_pln_edge(NK_FFSEGD* s, NK_FFSEGD* e, const double* Z, double ang, const
         return;
     const bool iso = (c->type == 2 || c->type == 3) && s && e;
     NK_CURVE* PA = nk_sph_circ_pcrv(s, e, 0, c->ftol, c->pair->fA->srf, E, iso, err);
-    double tB = c->ftol;
-    NK_CURVE* PB =
-        PA && !*err ? nk_ffx_pln_pcrv(c->ftol, c->pair->fB->srf, E, &tB, err) : nullptr;
-    if (*err) {
-        nk_free_crv(&E);
-        nk_free_crv(&PA);
-        nk_free_crv(&PB);
-        return;
-    }
-    if (nk_ffx_edge_pair(E, PA, iso ? 0 : c->ftol, PB, tB, s, e, c->vid, 1, -1, -1, 1, c->ringA,
-                         c->ringB) < 0)
-        *err = 1;
+    nk_ffx_pln_edge(E, PA, iso ? 0 : c->ftol, s, e, c->pair, c->vid, c->ftol, c->ringA, c->ringB,
+                    err);
 }
 
 void walk_edge(NK_FFSEGD* s, NK_FFSEGD* e, const double* Z, double ang, void* data, int* err)

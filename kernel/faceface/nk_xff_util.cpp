@@ -725,3 +725,19 @@ int nk_ffx_pln_pair_ana(NK_FFSEG_ENTRY* pair, int kindA, NK_SRF_ANA** a, NK_SRF_
     *a = *b && !*err ? nk_srf_ana_get(sA, err) : nullptr;
     return *a && *b && !*err;
 }
+
+void nk_ffx_pln_edge(NK_CURVE* E, NK_CURVE* PA, double tA, NK_FFSEGD* s, NK_FFSEGD* e,
+                     NK_FFSEG_ENTRY* pair, int* vid, double ftol, NK_TEDL** ringA,
+                     NK_TEDL** ringB, int* err)
+{
+    double tB = ftol;
+    NK_CURVE* PB = PA && !*err ? nk_ffx_pln_pcrv(ftol, pair->fB->srf, E, &tB, err) : nullptr;
+    if (*err) {
+        nk_free_crv(&E);
+        nk_free_crv(&PA);
+        nk_free_crv(&PB);
+        return;
+    }
+    if (nk_ffx_edge_pair(E, PA, tA, PB, tB, s, e, vid, 1, -1, -1, 1, ringA, ringB) < 0)
+        *err = 1;
+}

@@ -28,3 +28,9 @@ void nk_ffx_cb_end_vids(double t0, double t1, NK_FFX_EVAL eval, void* data, NK_F
 // Face A of kind kindA against a plane face B (kinds 1 or 21) with both
 // descriptions in *a and *b: 1; 0 for other kinds or when err is set.
 int nk_ffx_pln_pair_ana(NK_FFSEG_ENTRY* pair, int kindA, NK_SRF_ANA** a, NK_SRF_ANA** b, int* err);
+// The plane face B's parameter curve of E (see nk_ffx_pln_pcrv) and the
+// edge pair of E, PA (tolerance tA) between s and e with sides 1, -1 on A;
+// the curves are taken; memory failures set err.
+void nk_ffx_pln_edge(NK_CURVE* E, NK_CURVE* PA, double tA, NK_FFSEGD* s, NK_FFSEGD* e,
+                     NK_FFSEG_ENTRY* pair, int* vid, double ftol, NK_TEDL** ringA,
+                     NK_TEDL** ringB, int* err);
