@@ -1,6 +1,6 @@
 // Closed-form face pairs: the cylinder z in [-2, 2] of radius 1 against the
 // plane face z = x / 2 over [-3, 3]^2 (an exact ellipse through the seam
-// crossings), and the unit sphere against the plane z = 0.8 (a whole
+// crossings), and the unit sphere against the plane y = 0.8 (a whole
 // circle inside both faces). Each call's edges are checked before timing.
 // Target: under 100 us per call.
 #include <benchmark/benchmark.h>
@@ -102,8 +102,9 @@ void BM_SphPlnCircle(benchmark::State& state)
     int code = 0;
     NK_SURFACE* ss = nk_srf_sphere(O, 1, &code);
     NK_FACE* S = ss ? nk_srf_to_face(ss) : nullptr;
-    const double c0[3] = {-2, -2, 0.8}, c1[3] = {2, -2, 0.8}, c2[3] = {2, 2, 0.8},
-                 c3[3] = {-2, 2, 0.8};
+    // The plane y = 0.8 keeps clear of the sphere's seam meridian (y = 0).
+    const double c0[3] = {-2, 0.8, -2}, c1[3] = {2, 0.8, -2}, c2[3] = {2, 0.8, 2},
+                 c3[3] = {-2, 0.8, 2};
     NK_FACE* P = PlaneFace(c0, c1, c2, c3);
     if (!S || !P) {
         state.SkipWithError("faces not made");
