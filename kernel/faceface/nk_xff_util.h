@@ -34,3 +34,7 @@ int nk_ffx_pln_pair_ana(NK_FFSEG_ENTRY* pair, int kindA, NK_SRF_ANA** a, NK_SRF_
 void nk_ffx_pln_edge(NK_CURVE* E, NK_CURVE* PA, double tA, NK_FFSEGD* s, NK_FFSEGD* e,
                      NK_FFSEG_ENTRY* pair, int* vid, double ftol, NK_TEDL** ringA,
                      NK_TEDL** ringB, int* err);
+// The point where the cone's ruling through P meets the plane: 1 with Q,
+// 0 when the ruling runs parallel to the plane (within 10 x 2^-52).
+struct NK_SRF_CNE; struct NK_SRF_PLN;
+int nk_cne_pt_to_pln(const NK_SRF_CNE* cne, const NK_SRF_PLN* pln, const double* P, double* Q);

@@ -145,7 +145,6 @@ void nk_tefx_overlap_segs(NK_TEFXL* lstA, NK_TEFXL* lstB, int* vid, NK_FFSEGL* s
         ZK_PENDING(#name);                                                                   \
         return 0;                                                                            \
     }
-ZK_FACE_PAIR(nk_f_cne_pln)
 ZK_FACE_PAIR(nk_f_cyl_cne)
 ZK_FACE_PAIR(nk_f_cne_cne)
 ZK_FACE_PAIR(nk_f_sph_cne)
