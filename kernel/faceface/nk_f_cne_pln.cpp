@@ -39,21 +39,10 @@ void cp_point(const NK_SPLINE* bs, const NK_NODE* p, double* X)
 
 NK_CURVE* cne_pln_crv(NK_FFSEGD* s, NK_FFSEGD* e, CnePln* c, int* err)
 {
-    const int k = c->runs_u ? 0 : 1;
-    double ts = s->uvA[k], te = e->uvA[k];
-    const bool rev = te < ts;
-    if (rev)
-        std::swap(ts, te);
-    NK_CURVE* arc = nk_crv_sub(c->circle, ts, te);
-    if (!arc || !arc->bs0) {
-        nk_free_crv(&arc);
+    NK_CURVE* arc = nk_ffx_circ_sub(s, e, c->runs_u ? 0 : 1, c->circle);
+    if (!arc)
         return nullptr;
-    }
-    if (rev)
-        nk_crv_rev(arc);
     NK_SPLINE* bs = arc->bs0;
-    nk_bs_reparam(bs, 0,
-                  std::fmax(std::fabs(e->uvA[0] - s->uvA[0]), std::fabs(e->uvA[1] - s->uvA[1])));
     NK_SPLINE* ring = nullptr;
     bool ok = true;
     for (NK_NODE* p = bs->node0; ok && p && p != bs->noden; p = p->next) {
@@ -129,11 +118,7 @@ void cne_pln_edge(NK_FFSEGD* s, NK_FFSEGD* e, const double* Z, double ang, void*
     NK_CURVE* E = cne_pln_crv(s, e, c, err);
     if (!E)
         return;
-    NK_SPLINE* B = E->bs0;
-    NK_CURVE* PA = c->code == 2
-                       ? nk_crv_line_t(*B->node0->t, *B->noden->t, s->uvA, e->uvA, 2)
-                       : nk_ffx_pcrv_fit(c->ftol, c->pair->fA->srf, E, err);
-    nk_ffx_pln_edge(E, PA, c->ftol, s, e, c->pair, c->vid, c->ftol, c->ringA, c->ringB, err);
+    nk_ffx_conic_edge(E, c->code == 2, s, e, c->pair, c->vid, c->ftol, c->ringA, c->ringB, err);
 }
 
 // The isocurve of the cone's larger end circle.

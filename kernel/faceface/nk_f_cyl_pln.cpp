@@ -50,20 +50,10 @@ void move_cp(double* Pw, int hom, const double* X, const double* a, const double
 
 NK_CURVE* cyl_pln_crv(NK_FFSEGD* s, NK_FFSEGD* e, CylPln* c, int* err)
 {
-    const int k = c->runs_u ? 0 : 1;
-    double ts = s->uvA[k], te = e->uvA[k];
-    const bool rev = te < ts;
-    if (rev)
-        std::swap(ts, te);
-    NK_CURVE* crv = nk_crv_sub(c->circle, ts, te);
-    if (!crv || !crv->bs0)
+    NK_CURVE* crv = nk_ffx_circ_sub(s, e, c->runs_u ? 0 : 1, c->circle);
+    if (!crv)
         return nullptr;
-    if (rev)
-        nk_crv_rev(crv);
     NK_SPLINE* bs = crv->bs0;
-    const double L =
-        std::fmax(std::fabs(e->uvA[0] - s->uvA[0]), std::fabs(e->uvA[1] - s->uvA[1]));
-    nk_bs_reparam(bs, 0, L);
     const int hom = bs->rat == -1;
     for (NK_NODE* p = bs->node0; p; p = p->next) {
         if (!p->Pw)
@@ -87,11 +77,7 @@ void cyl_pln_edge(NK_FFSEGD* s, NK_FFSEGD* e, const double* Z, double ang, void*
     NK_CURVE* E = cyl_pln_crv(s, e, c, err);
     if (!E)
         return;
-    NK_SPLINE* B = E->bs0;
-    NK_CURVE* PA = c->code == 2
-                       ? nk_crv_line_t(*B->node0->t, *B->noden->t, s->uvA, e->uvA, 2)
-                       : nk_ffx_pcrv_fit(c->ftol, c->pair->fA->srf, E, err);
-    nk_ffx_pln_edge(E, PA, c->ftol, s, e, c->pair, c->vid, c->ftol, c->ringA, c->ringB, err);
+    nk_ffx_conic_edge(E, c->code == 2, s, e, c->pair, c->vid, c->ftol, c->ringA, c->ringB, err);
 }
 
 }  // namespace

@@ -741,3 +741,30 @@ void nk_ffx_pln_edge(NK_CURVE* E, NK_CURVE* PA, double tA, NK_FFSEGD* s, NK_FFSE
     if (nk_ffx_edge_pair(E, PA, tA, PB, tB, s, e, vid, 1, -1, -1, 1, ringA, ringB) < 0)
         *err = 1;
 }
+
+NK_CURVE* nk_ffx_circ_sub(const NK_FFSEGD* s, const NK_FFSEGD* e, int k, NK_CURVE* circle)
+{
+    double ts = s->uvA[k], te = e->uvA[k];
+    const bool rev = te < ts;
+    if (rev)
+        std::swap(ts, te);
+    NK_CURVE* arc = nk_crv_sub(circle, ts, te);
+    if (!arc || !arc->bs0) {
+        nk_free_crv(&arc);
+        return nullptr;
+    }
+    if (rev)
+        nk_crv_rev(arc);
+    nk_bs_reparam(arc->bs0, 0,
+                  std::fmax(std::fabs(e->uvA[0] - s->uvA[0]), std::fabs(e->uvA[1] - s->uvA[1])));
+    return arc;
+}
+
+void nk_ffx_conic_edge(NK_CURVE* E, int line, NK_FFSEGD* s, NK_FFSEGD* e, NK_FFSEG_ENTRY* pair,
+                       int* vid, double ftol, NK_TEDL** ringA, NK_TEDL** ringB, int* err)
+{
+    NK_SPLINE* B = E->bs0;
+    NK_CURVE* PA = line ? nk_crv_line_t(*B->node0->t, *B->noden->t, s->uvA, e->uvA, 2)
+                        : nk_ffx_pcrv_fit(ftol, pair->fA->srf, E, err);
+    nk_ffx_pln_edge(E, PA, ftol, s, e, pair, vid, ftol, ringA, ringB, err);
+}

@@ -38,3 +38,11 @@ void nk_ffx_pln_edge(NK_CURVE* E, NK_CURVE* PA, double tA, NK_FFSEGD* s, NK_FFSE
 // 0 when the ruling runs parallel to the plane (within 10 x 2^-52).
 struct NK_SRF_CNE; struct NK_SRF_PLN;
 int nk_cne_pt_to_pln(const NK_SRF_CNE* cne, const NK_SRF_PLN* pln, const double* P, double* Q);
+// The arc of a whole circle of face A's surface (an isocurve running in
+// coordinate k) between the records' parameters, in the walk's direction,
+// on [0, the larger parameter change]; NULL when none.
+NK_CURVE* nk_ffx_circ_sub(const NK_FFSEGD* s, const NK_FFSEGD* e, int k, NK_CURVE* circle);
+// The edge pair of a conic E on face A (a parameter line from s to e when
+// line is set, else fitted) and the plane face B; E is taken.
+void nk_ffx_conic_edge(NK_CURVE* E, int line, NK_FFSEGD* s, NK_FFSEGD* e, NK_FFSEG_ENTRY* pair,
+                       int* vid, double ftol, NK_TEDL** ringA, NK_TEDL** ringB, int* err);
