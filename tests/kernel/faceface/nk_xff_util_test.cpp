@@ -154,3 +154,50 @@ TEST_F(XffUtil, InflectionKnotsOfAHeightFunction)
     EXPECT_EQ(ln->n, 1);
     nk_free((void**)&ln);
 }
+
+namespace {
+// A straight piece from x = a to x = b on the x axis, with parameter lines
+// (x, 0) on both faces, over [a, b].
+void PushLine(double a, double b, int id0, int id1, int tan0, int tan1, NK_FFPC** list)
+{
+    const double P[3] = {a, 0, 0}, Q[3] = {b, 0, 0}, p[2] = {a, 0}, q[2] = {b, 0};
+    nk_ffpc_push(nk_bs_line_t(a, b, P, Q, 3), nk_bs_line_t(a, b, p, q, 2),
+                 nk_bs_line_t(a, b, p, q, 2), id0, id1, tan0, tan1, 1, -1, 0, 0, 0, 0, list);
+}
+
+int Count(NK_FFPC* l)
+{
+    int n = 0;
+    for (; l; l = l->next)
+        ++n;
+    return n;
+}
+}  // namespace
+
+TEST_F(XffUtil, PendingPiecesJoinAtUnmarkedVerticesAndEmitAsTwins)
+{
+    NK_FFPC* list = nullptr;
+    PushLine(1, 2, 2, 3, 0, 0, &list);
+    PushLine(0, 1, 1, 2, 0, 0, &list);
+    PushLine(2, 3, 3, 4, 1, 0, &list);  // starts at a tangency mark: kept apart
+    ASSERT_EQ(Count(list), 3);
+    list = nk_ffpc_merge_all(list);
+    ASSERT_EQ(Count(list), 2);
+    NK_FFPC* joined = list->V_id0 == 1 ? list : list->next;
+    EXPECT_EQ(joined->V_id0, 1);
+    EXPECT_EQ(joined->V_id1, 3);
+    EXPECT_EQ(*joined->bs->noden->t, 2.0);
+    NK_TEDL *ra = nullptr, *rb = nullptr;
+    ASSERT_EQ(nk_ffpc_emit(list, &ra, &rb), 0);
+    ASSERT_TRUE(ra && rb);
+    EXPECT_EQ(ra->next->next, ra);
+    for (NK_TEDL *a = ra, *b = rb; a; a = a->next == ra ? nullptr : a->next, b = b->next) {
+        EXPECT_EQ(b->te->twin, a->te);
+        EXPECT_EQ(a->V_id0, b->V_id0);
+        EXPECT_EQ(a->lhs, 1);
+        EXPECT_EQ(b->lhs, -1);
+        EXPECT_EQ(b->te->edge, nullptr);
+    }
+    nk_free_tedls(&ra);
+    nk_free_tedls(&rb);
+}
