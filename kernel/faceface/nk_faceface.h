@@ -1047,3 +1047,166 @@ NK_BND_NODE* nk_bnd_node_largest(NK_BND_NODE* roots, NK_SURFACE* srf);
 // face could be made).
 NK_FACE* nk_bnd_tree_faces(NK_FACE* face, NK_BND_NODE** roots, int depth, int* err);
 
+
+// ---- nk_xff_util.cpp: shared steps of the closed-form face pairs ----------------
+// Curve callback of a pair: point P and tangent T (either may be NULL) at t.
+typedef int (*NK_FFX_EVAL)(double t, void* data, double* P, double* T);
+// One piece found by the circular walk: entry s, exit e, axis Z, turning
+// angle ang; errors go to err.
+typedef void (*NK_FFX_ARC_FN)(NK_FFSEGD* s, NK_FFSEGD* e, const double* Z, double ang, void* data,
+                              int* err);
+// Sort key of a record's point.
+typedef double (*NK_FFX_KEY)(void* data, const double* P);
+// A pending intersection piece, a record of a stack (newest first); it owns
+// its three splines until emitted.
+struct NK_FFPC {
+    NK_FFPC* next;
+    NK_SPLINE* bs;        // space curve, dimension 3
+    NK_SPLINE* pcA;       // parameter curve on face A's surface
+    NK_SPLINE* pcB;
+    int32_t V_id0, V_id1;
+    int32_t ff_tan0, ff_tan1;
+    int32_t lhs, rhs;     // for face A; face B gets them negated
+    int32_t gcon;
+    double e_tol, pe_tolA, pe_tolB;
+};
+// Tolerance of a crossing record: dist, raised to its tedges' e_tol, pe_tol.
+double nk_ffx_rec_tol(const NK_FFSEGD* rec);
+// 1 with *ang in [0, 2 pi) when rec lies in the circle's plane (C, X, Y, Z)
+// within tol, runs in it within sin_tol and is off the axis; else 0.
+int nk_ffx_rec_circ_ang(const NK_FFSEGD* rec, const double* C, const double* X, const double* Y,
+                        const double* Z, double tol, double sin_tol, double* ang);
+// The leaving record reached first turning from entry about Z (an exit with
+// entry's vid counts as 2 pi; on equal angles the first in ring order); NULL
+// and *ang 0 when none.
+NK_FFSEGD* nk_ffx_circ_exit(const NK_FFSEGD* entry, const double* C, const double* X,
+                            const double* Y, const double* Z, double tol, double sin_tol,
+                            NK_FFSEG_ENTRY* pair, double* ang);
+// Pairs each entry record with its exit about the circle (C, N), oriented
+// by the first record, and calls fn for each; an entry within dist of C
+// ends the walk.
+void nk_ffx_circ_walk(NK_FFSEG_ENTRY* pair, const double* C, const double* N, double dist,
+                      NK_FFX_ARC_FN fn, void* data, int* err);
+// nk_srf_pt_norm's result, N negated when negate is set and it succeeded.
+int nk_srf_norm_sgn(double u, double v, NK_SURFACE* srf, int negate, double* N);
+// Tangency marks at both ends (1 normals parallel, -1 opposed within 1e-7)
+// and the sides of the piece from t0 to t1 (s = nA . (nB x T) at the middle:
+// s > 0 gives lhs 1, rhs -1): 1; 0 with *mid_tan 1 when the surfaces touch
+// at the middle (lhs, rhs untouched) or a point step set err.
+int nk_ffx_cb_class(double t0, double t1, NK_FFX_EVAL eval, void* data, NK_FACE* fA, NK_FACE* fB,
+                    int* ff_tan0, int* ff_tan1, int* lhs, int* rhs, int* mid_tan, int* err);
+// The same for a spline over its knot domain.
+int nk_ffx_bs_class(NK_SPLINE* bs, NK_FACE* fA, NK_FACE* fB, int* ff_tan0, int* ff_tan1, int* lhs,
+                    int* rhs, int* mid_tan, int* err);
+// Twin tedges (A's owning E) and one new entry at the end of each ring,
+// between records s and e (ids, tangency marks and the side codes given);
+// s or e NULL: a closed curve with the new id ++*vid at both ends and 1, -1
+// on both faces. The curves are taken: freed when not used. 1 made, 0 a
+// curve missing, -1 no memory.
+int nk_ffx_edge_pair(NK_CURVE* E, NK_CURVE* PA, double tA, NK_CURVE* PB, double tB,
+                     const NK_FFSEGD* s, const NK_FFSEGD* e, int* vid, int lhsA, int rhsA,
+                     int lhsB, int rhsB, NK_TEDL** ringA, NK_TEDL** ringB);
+// A new piece on top of *list (its splines taken); NULL when no memory.
+NK_FFPC* nk_ffpc_push(NK_SPLINE* bs, NK_SPLINE* pcA, NK_SPLINE* pcB, int V_id0, int V_id1,
+                      int ff_tan0, int ff_tan1, int lhs, int rhs, int gcon, double e_tol,
+                      double pe_tolA, double pe_tolB, NK_FFPC** list);
+// Frees one piece with its splines (not its successors); clears *p.
+void nk_ffpc_free(NK_FFPC** p);
+void nk_ffpc_free_all(NK_FFPC** list);
+// The list after joining pieces that continue each other (same end id, no
+// tangency mark there, curves of the same degree and rational form whose
+// parameter curves meet within 1e-10).
+NK_FFPC* nk_ffpc_merge_all(NK_FFPC* list);
+// Every piece becomes twin tedges and an entry on each ring, each made the
+// ring's first entry (the last emitted ends first); the records are freed.
+// 0, -1 when memory ran out (the rest freed).
+int nk_ffpc_emit(NK_FFPC* list, NK_TEDL** ringA, NK_TEDL** ringB);
+// Makes current the surface span holding piece (its point at a quarter, or
+// else three quarters, of its domain): 1, 0 when no point can be placed.
+int nk_srf_span_of_bez(NK_SURFACE* srf, NK_SPLINE* piece);
+// The parameter curve on srf of the space edge E fitted span by span on
+// the surface's Bezier patches within ftol; NULL when a span fails.
+NK_CURVE* nk_ffx_pcrv_fit(double ftol, NK_SURFACE* srf, NK_CURVE* E, int* err);
+// Moves end parameters lying exactly on a closed surface's domain end to
+// the other end when the curve's direction leaves the domain there.
+void nk_uv_seam_ends(NK_SURFACE* srf, double* uv0, const double* duv0, double* uv1,
+                     const double* duv1);
+// Which of a, b starts a line piece: x = (b - a) . a's direction (negated
+// when same_flip is 0); x > 0 gives (a, b), else (b, a).
+void nk_ffx_rec_order(int same_flip, NK_FFSEGD* a, NK_FFSEGD* b, NK_FFSEGD** first,
+                      NK_FFSEGD** second);
+// Sorts n records by key(data, point), ascending; equal keys keep order.
+void nk_ffx_rec_sort(NK_FFSEGD** recs, NK_FFX_KEY key, void* data, int n);
+// Keeps v[0] and each later value above the last kept by more than 1e-7.
+void nk_dbl_uniq(double* v, int* n);
+
+// ---- nk_srf_deriv.cpp: derivative chains (node k holds derivative k) ----------
+// Orders run to n <= 10 (the inverse and the graph: n <= 4). Outputs may
+// be the inputs. Routines answer 0, or 1 (nothing written) for a chain
+// shorter than n + 1 nodes, a bad order or dimension, or a zero divisor.
+// The n-th node of the chain (the last one when it is shorter), also in *node.
+NK_CPOINT* nk_cpt_nth(NK_CPOINT* chain, NK_CPOINT** node, int n);
+// B[k] = sum over i of C(k, i) c[i] A[k - i]: the product c(t) A(t).
+int nk_drv_scal_mul(const double* c, NK_CPOINT* A, int dim, NK_CPOINT* B, int n);
+// Q[k] = (A[k] - sum over i = 1 .. k of C(k, i) w[i] Q[k - i]) / w[0]: A / w.
+int nk_drv_div(NK_CPOINT* A, int dim, const double* w, NK_CPOINT* Q, int n);
+// B[k] = sum over i of C(k, i) P[i] x A[k - i] (3-D): P x A.
+int nk_drvl_cross(NK_CPOINT* P, NK_CPOINT* A, NK_CPOINT* B, int n);
+// out[k]: derivatives of A . A.
+int nk_drv_len_sq(NK_CPOINT* A, int dim, double* out, int n);
+// Derivatives of sqrt(f); f[0] must be positive.
+int nk_drvl_sqrt(const double* f, double* out, int n);
+// Derivatives of the inverse function of s (s[1] non-zero), n <= 4.
+int nk_drv_inverse(const double* s, double* out, int n);
+// The k-th derivative of b(t(x)) from b's and t's derivatives (Faa di Bruno).
+double nk_drv_compose(const double* b, const double* t, int k);
+// With a[k] = A[k] . r and b[k] = A[k] . s (order 0 taken from P): out[k]
+// the k-th derivative of b as a function of a; inv (may be NULL) receives
+// the derivatives of the inverse of a. n <= 4.
+int nk_drv_graph(NK_CPOINT* A, int n, const double* P, const double* r, const double* s,
+                 double* out, double* inv, int dim);
+
+// ---- nk_xf_crvfit.cpp: curve shaping of the analytic face pairs -----------------
+// Inserts, span by span, a knot at every parameter where the height
+// h(t) = C(t) . p has an inflection (for rational spans the numerator of the
+// second derivative of (X . p) / w changes sign): the number inserted; *err
+// 1 (0 inserted) for an unusable spline.
+int nk_bs_ins_infl(NK_SPLINE* bs, const double* p, int* err);
+// 1 when P lies on the face's surface within dist and strictly inside the
+// face (away from its boundary); uv (may be NULL) receives its parameters.
+int nk_ffx_pt_in_face(NK_FACE* face, const double* P, double* uv, int* err);
+// The parameter axes Su, Sv of a planar surface at its first control point:
+// 1, 0 when they cannot be evaluated.
+int nk_pln_frame_axes(NK_SURFACE* srf, double* A1, double* A2);
+// The parameter curve of E on a plane: exact on a PLANE (*tol 0), fitted
+// span by span otherwise (*tol ftol); NULL when it cannot be made.
+NK_CURVE* nk_ffx_pln_pcrv(double ftol, NK_SURFACE* srf, NK_CURVE* E, double* tol, int* err);
+
+// ---- nk_f_sph_sph.cpp: sphere circle face pairs ---------------------------------
+// The parameter curve on a sphere of the arc E between records s and e
+// (side 0 face A's parameters, 1 face B's): with iso set and both records
+// given, the parameter line between them with its running coordinate pinned
+// at E's interior knots; otherwise fitted span by span. NULL when none.
+NK_CURVE* nk_sph_circ_pcrv(const NK_FFSEGD* s, const NK_FFSEGD* e, int side, double ftol,
+                           NK_SURFACE* srf, NK_CURVE* E, int iso, int* err);
+// A new split list holding the circle's crossings with the knot lines of
+// s1 and then s2 (may be NULL); NULL with err set on failure.
+NK_CP_LIST* nk_ffx_circ_knots(NK_SURFACE* s1, NK_SURFACE* s2, const double* C, const double* N,
+                              double r, int* err);
+// The start S = C + r X of a whole circle about Z (X of nk_v_frame): 1 when
+// it lies strictly inside both faces of the pair.
+int nk_ffx_circ_inside(NK_FFSEG_ENTRY* pair, const double* C, const double* Z, double r, double* S,
+                       int* err);
+
+// ---- nk_f_cyl_pln.cpp: plane and cylinder face pairs ----------------------------
+// The edge along a ruling P1 .. P2 where the faces touch (nothing when
+// shorter than dist): through P1 along the pair's first record's direction,
+// gcon 1, side codes (g, g) on A and (h, h) on B, g = 2 when (sense is +1)
+// matches face A's flipnorm, else -2; h = g when (code is tan_code) differs
+// from (the faces' flipnorm agree), else -g.
+void nk_ffx_tan_ruling(NK_FFSEG_ENTRY* pair, int code, int tan_code, int sense, const double* P1,
+                       const double* P2, NK_TEDL** ringA, NK_TEDL** ringB);
+// The edges along two rulings (P1, D1) and (P2, D2), directions negated
+// when negate is set; gcon 0, sides 1, -1 on A and -1, 1 on B.
+void nk_ffx_two_rulings(NK_FFSEG_ENTRY* pair, int negate, const double* P1, const double* D1,
+                        const double* P2, const double* D2, NK_TEDL** ringA, NK_TEDL** ringB);

@@ -4,6 +4,7 @@
 // tables), surfaces along parameter curves, foot points of curves on
 // surfaces, intersection curves of two surfaces, and a curve re-expressed in
 // the parameter of another by the normal-plane condition.
+#include "kernel/faceface/nk_faceface.h"
 #include "kernel/intersect/nk_intersect.h"
 
 #include <cmath>
@@ -482,4 +483,176 @@ void nk_drv_foot_param(NK_CPOINT* P, NK_CPOINT* Q, NK_CPOINT* R, int n, int dim,
     for (int i = 1; i <= n; ++i)
         for (int d = 0; d < dim; ++d)
             rn[i]->Pw[d] = X[i][d] * kFact[i];
+}
+
+// ---- derivative chains: Leibniz products, quotients and inverse functions ----
+// Orders stop at 10, the last row of the binomial table these formulas use.
+
+static const int kMaxOrd = 10;
+
+// Node pointers 0 .. n of a chain into v; false when it is shorter or n is
+// out of range.
+static bool chain_vec(NK_CPOINT* cp, NK_CPOINT** v, int n)
+{
+    return n >= 0 && n <= kMaxOrd && chain_nodes(cp, v, n) == n + 1;
+}
+
+NK_CPOINT* nk_cpt_nth(NK_CPOINT* chain, NK_CPOINT** node, int n)
+{
+    NK_CPOINT* p = chain;
+    for (int k = 0; p && p->next && k < n; ++k)
+        p = p->next;
+    if (node)
+        *node = p;
+    return p;
+}
+
+int nk_drv_scal_mul(const double* c, NK_CPOINT* A, int dim, NK_CPOINT* B, int n)
+{
+    NK_CPOINT *a[kMaxOrd + 1], *b[kMaxOrd + 1];
+    if (dim < 1 || dim > 4 || !chain_vec(A, a, n) || !chain_vec(B, b, n))
+        return 1;
+    double out[kMaxOrd + 1][4] = {};
+    for (int k = 0; k <= n; ++k)
+        for (int i = 0; i <= k; ++i)
+            for (int d = 0; d < dim; ++d)
+                out[k][d] += binom(k, i) * c[i] * a[k - i]->Pw[d];
+    for (int k = 0; k <= n; ++k)
+        nk_v_copy(out[k], b[k]->Pw, dim);
+    return 0;
+}
+
+int nk_drv_div(NK_CPOINT* A, int dim, const double* w, NK_CPOINT* Q, int n)
+{
+    NK_CPOINT *a[kMaxOrd + 1], *q[kMaxOrd + 1];
+    if (dim < 1 || dim > 4 || !chain_vec(A, a, n) || !chain_vec(Q, q, n) || w[0] == 0.0)
+        return 1;
+    double out[kMaxOrd + 1][4];
+    for (int k = 0; k <= n; ++k)
+        for (int d = 0; d < dim; ++d) {
+            double x = a[k]->Pw[d];
+            for (int i = 1; i <= k; ++i)
+                x -= binom(k, i) * w[i] * out[k - i][d];
+            out[k][d] = x / w[0];
+        }
+    for (int k = 0; k <= n; ++k)
+        nk_v_copy(out[k], q[k]->Pw, dim);
+    return 0;
+}
+
+int nk_drvl_cross(NK_CPOINT* P, NK_CPOINT* A, NK_CPOINT* B, int n)
+{
+    NK_CPOINT *p[kMaxOrd + 1], *a[kMaxOrd + 1], *b[kMaxOrd + 1];
+    if (!chain_vec(P, p, n) || !chain_vec(A, a, n) || !chain_vec(B, b, n))
+        return 1;
+    double out[kMaxOrd + 1][3] = {};
+    for (int k = 0; k <= n; ++k)
+        for (int i = 0; i <= k; ++i) {
+            double X[3];
+            nk_v_cross(p[i]->Pw, a[k - i]->Pw, X);
+            nk_v_add_sc(out[k], binom(k, i), X, out[k], 3);
+        }
+    for (int k = 0; k <= n; ++k)
+        nk_v_copy(out[k], b[k]->Pw, 3);
+    return 0;
+}
+
+int nk_drv_len_sq(NK_CPOINT* A, int dim, double* out, int n)
+{
+    NK_CPOINT* a[kMaxOrd + 1];
+    if (dim < 1 || !chain_vec(A, a, n))
+        return 1;
+    for (int k = 0; k <= n; ++k) {
+        // Terms i and k - i are equal: count each pair once, doubled.
+        double x = 0;
+        for (int i = 0; 2 * i < k; ++i)
+            x += 2.0 * binom(k, i) * nk_v_dot(a[i]->Pw, a[k - i]->Pw, dim);
+        if (k % 2 == 0)
+            x += binom(k, k / 2) * nk_v_dot(a[k / 2]->Pw, a[k / 2]->Pw, dim);
+        out[k] = x;
+    }
+    return 0;
+}
+
+int nk_drvl_sqrt(const double* f, double* out, int n)
+{
+    if (n < 0 || n > kMaxOrd || !(f[0] > 0.0))
+        return 1;
+    double g[kMaxOrd + 1];
+    g[0] = std::sqrt(f[0]);
+    for (int k = 1; k <= n; ++k) {
+        double x = f[k];
+        for (int i = 1; i <= k - 1; ++i)
+            x -= binom(k, i) * g[i] * g[k - i];
+        g[k] = x / (2.0 * g[0]);
+    }
+    std::memcpy(out, g, sizeof(double) * (size_t)(n + 1));
+    return 0;
+}
+
+int nk_drv_inverse(const double* s, double* out, int n)
+{
+    if (n < 0 || n > 4 || (n >= 1 && s[1] == 0.0))
+        return 1;
+    double t[5] = {s[0], 0, 0, 0, 0};
+    if (n >= 1)
+        t[1] = 1.0 / s[1];
+    if (n >= 2)
+        t[2] = -s[2] * t[1] * t[1] * t[1];
+    if (n >= 3)
+        t[3] = -t[1] * t[1] * (3.0 * t[2] * s[2] + t[1] * t[1] * s[3]);
+    if (n >= 4)
+        t[4] = -t[1] * ((3.0 * t[2] * t[2] + 4.0 * t[1] * t[3]) * s[2] +
+                        6.0 * t[1] * t[1] * t[2] * s[3] + t[1] * t[1] * t[1] * t[1] * s[4]);
+    std::memcpy(out, t, sizeof(double) * (size_t)(n + 1));
+    return 0;
+}
+
+double nk_drv_compose(const double* b, const double* t, int k)
+{
+    if (k <= 0)
+        return b[0];
+    if (k > kMaxOrd)
+        return 0.0;
+    // Faa di Bruno through the partial Bell polynomials B(m, j) of the inner
+    // derivatives t[1] ..: B(m, j) = sum over i of C(m - 1, i - 1) t[i]
+    // B(m - i, j - 1), B(0, 0) = 1.
+    double Bl[kMaxOrd + 1][kMaxOrd + 1] = {};
+    Bl[0][0] = 1.0;
+    for (int m = 1; m <= k; ++m)
+        for (int j = 1; j <= m; ++j) {
+            double x = 0;
+            for (int i = 1; i <= m - j + 1; ++i)
+                x += binom(m - 1, i - 1) * t[i] * Bl[m - i][j - 1];
+            Bl[m][j] = x;
+        }
+    double r = 0;
+    for (int j = 1; j <= k; ++j)
+        r += b[j] * Bl[k][j];
+    return r;
+}
+
+int nk_drv_graph(NK_CPOINT* A, int n, const double* P, const double* r, const double* s,
+                 double* out, double* inv, int dim)
+{
+    NK_CPOINT* a[kMaxOrd + 1];
+    if (n < 0 || n > 4 || dim < 1 || dim > 4 || !chain_vec(A, a, n))
+        return 1;
+    double x[5], y[5], t[5];
+    for (int k = 0; k <= n; ++k) {
+        double v[4];
+        if (k == 0)
+            nk_v_sub(a[0]->Pw, P, v, dim);
+        else
+            nk_v_copy(a[k]->Pw, v, dim);
+        x[k] = nk_v_dot(v, r, dim);
+        y[k] = nk_v_dot(v, s, dim);
+    }
+    if (nk_drv_inverse(x, t, n))
+        return 1;
+    if (inv)
+        std::memcpy(inv, t, sizeof(double) * (size_t)(n + 1));
+    for (int k = 0; k <= n; ++k)
+        out[k] = nk_drv_compose(y, t, k);
+    return 0;
 }

@@ -1682,3 +1682,12 @@ int nk_cnor_circ_line(const double* p, const double* q, double R, const double* 
 // the count, at most 20 pairs written to Q1, Q2 (3 doubles each).
 int nk_cnor_circ_circ(const double* p, const double* q, double a, const double* r0,
                       const double* s, double b, double* Q1, double* Q2, int* err);
+
+// ---- nk_srfd.cpp: splines in plane parameters, the pedge fit wrapper ----------
+// A new 2-D spline with bs's degree, knots and weights whose control points
+// are the plane parameters (nk_pln_pt_uv on f's surface and axes; f's P and
+// uv unused) of bs's; NULL when err is set or bs is not a 3-D spline.
+NK_SPLINE* nk_bs_to_plane_uv(NK_SPLINE* bs, const NK_PLN_FRAME* f, int* err);
+// The parameter curve on srf of bs over its whole domain, fitted from 8
+// samples within tol into *out: 1 made, -1 not.
+int nk_pedge_fit(NK_SPLINE* bs, NK_SURFACE* srf, double tol, NK_SPLINE** out);

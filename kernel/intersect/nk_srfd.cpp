@@ -3,6 +3,7 @@
 // iterations for the foot of a point on a surface, on the curve a pedge
 // draws on its surface and on the intersection of two surfaces, and the
 // signed distance from a point to an analytic surface.
+#include "kernel/faceface/nk_bs_alg.h"
 #include "kernel/intersect/nk_intersect.h"
 
 #include "src/nk/nkapi.h"
@@ -518,4 +519,51 @@ void nk_pln_pt_uv(const NK_PLN_FRAME* f, int* err)
     }
     f->uv[0] = *o->u + x[0];
     f->uv[1] = *o->v + x[1];
+}
+
+NK_SPLINE* nk_bs_to_plane_uv(NK_SPLINE* bs, const NK_PLN_FRAME* f, int* err)
+{
+    NK_BS_ROWS r;
+    if (!bs || bs->dim != 3 || !f || !f->srf || !nk_bs_rows_get(bs, &r))
+        return nullptr;
+    // Control points map through the affine plane parameters; a rational
+    // spline keeps its weights, so the image is the same rational curve.
+    NK_BS_ROWS o;
+    o.dim = 2;
+    o.m = r.m;
+    o.n = r.n;
+    o.rat = r.rat;
+    o.K = r.K;
+    o.P.reserve(r.P.size() / 4 * 3);
+    for (size_t i = 0; i + 4 <= r.P.size(); i += 4) {
+        const double w = r.P[i + 3];
+        if (w == 0 || !std::isfinite(w))
+            return nullptr;
+        const double P[3] = {r.P[i] / w, r.P[i + 1] / w, r.P[i + 2] / w};
+        double uv[2] = {0, 0};
+        NK_PLN_FRAME g{f->srf, uv, P, f->A1, f->A2};
+        nk_pln_pt_uv(&g, err);
+        if (*err)
+            return nullptr;
+        o.P.push_back(uv[0] * w);
+        o.P.push_back(uv[1] * w);
+        o.P.push_back(w);
+    }
+    return nk_bs_rows_make(o, bs->rat ? -1 : 0);
+}
+
+int nk_pedge_fit(NK_SPLINE* bs, NK_SURFACE* srf, double tol, NK_SPLINE** out)
+{
+    *out = nullptr;
+    if (!bs || !srf)
+        return -1;
+    NK_SPLINE* fit = nullptr;
+    const int code = nk_fit_pedge(srf, bs, *bs->node0->t, nullptr, nullptr, *bs->noden->t, nullptr,
+                                  nullptr, tol, 8, &fit);
+    if (code != 0 || !fit) {
+        nk_free((void**)&fit);
+        return -1;
+    }
+    *out = fit;
+    return 1;
 }

@@ -145,15 +145,9 @@ void nk_tefx_overlap_segs(NK_TEFXL* lstA, NK_TEFXL* lstB, int* vid, NK_FFSEGL* s
         ZK_PENDING(#name);                                                                   \
         return 0;                                                                            \
     }
-ZK_FACE_PAIR(nk_f_cyl_pln)
-ZK_FACE_PAIR(nk_f_cne_pln)
-ZK_FACE_PAIR(nk_f_sph_pln)
-ZK_FACE_PAIR(nk_f_cyl_cyl)
 ZK_FACE_PAIR(nk_f_cyl_cne)
-ZK_FACE_PAIR(nk_f_sph_cyl)
 ZK_FACE_PAIR(nk_f_cne_cne)
 ZK_FACE_PAIR(nk_f_sph_cne)
-ZK_FACE_PAIR(nk_f_sph_sph)
 #undef ZK_FACE_PAIR
 
 int nk_xff_merge(NK_FFSEG_ENTRY* pair, NK_XSS_HEADER* R, NK_XSS_WORK* C, double ftol, int* err)

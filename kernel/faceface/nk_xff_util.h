@@ -1,0 +1,48 @@
+// nk_xff_util.h: private to kernel/faceface: the crossing-point tables of
+// the closed-form face pairs (see nk_xff_util.cpp). Tables grow as needed,
+// so no count of crossings can overrun them.
+#pragma once
+#include "kernel/faceface/nk_faceface.h"
+
+#include <vector>
+
+// Distinct points (3 doubles each) with their directions and vertex ids.
+struct NK_FFX_PTAB {
+    std::vector<double> P;
+    std::vector<double> T;
+    std::vector<int> ids;
+};
+// The first i < n with |P[i] - P[n]| <= 1e-6, else n (P holds n + 1 points).
+int nk_pts_find(const std::vector<double>& P, int n);
+// 1 when no earlier point lies within 1e-6 of point n.
+int nk_pts_is_new(const std::vector<double>& P, int n);
+// Appends the pair's record points not already in P, in ring order.
+void nk_ffx_rec_pts(NK_FFSEG_ENTRY* pair, std::vector<double>* P);
+// The pair's distinct record points with their directions (negated when the
+// faces' flipnorm differ) and ids.
+void nk_ffx_rec_table(NK_FFSEG_ENTRY* pair, NK_FFX_PTAB* tab);
+// Ids of a piece's ends (evaluated at t0 and t1, tangents negated when t1 <
+// t0): a listed point's id, else a new id ++*vid, added to the table.
+void nk_ffx_cb_end_vids(double t0, double t1, NK_FFX_EVAL eval, void* data, NK_FFX_PTAB* tab,
+                        int* vid, int* id0, int* id1);
+// Face A of kind kindA against a plane face B (kinds 1 or 21) with both
+// descriptions in *a and *b: 1; 0 for other kinds or when err is set.
+int nk_ffx_pln_pair_ana(NK_FFSEG_ENTRY* pair, int kindA, NK_SRF_ANA** a, NK_SRF_ANA** b, int* err);
+// The plane face B's parameter curve of E (see nk_ffx_pln_pcrv) and the
+// edge pair of E, PA (tolerance tA) between s and e with sides 1, -1 on A;
+// the curves are taken; memory failures set err.
+void nk_ffx_pln_edge(NK_CURVE* E, NK_CURVE* PA, double tA, NK_FFSEGD* s, NK_FFSEGD* e,
+                     NK_FFSEG_ENTRY* pair, int* vid, double ftol, NK_TEDL** ringA,
+                     NK_TEDL** ringB, int* err);
+// The point where the cone's ruling through P meets the plane: 1 with Q,
+// 0 when the ruling runs parallel to the plane (within 10 x 2^-52).
+struct NK_SRF_CNE; struct NK_SRF_PLN;
+int nk_cne_pt_to_pln(const NK_SRF_CNE* cne, const NK_SRF_PLN* pln, const double* P, double* Q);
+// The arc of a whole circle of face A's surface (an isocurve running in
+// coordinate k) between the records' parameters, in the walk's direction,
+// on [0, the larger parameter change]; NULL when none.
+NK_CURVE* nk_ffx_circ_sub(const NK_FFSEGD* s, const NK_FFSEGD* e, int k, NK_CURVE* circle);
+// The edge pair of a conic E on face A (a parameter line from s to e when
+// line is set, else fitted) and the plane face B; E is taken.
+void nk_ffx_conic_edge(NK_CURVE* E, int line, NK_FFSEGD* s, NK_FFSEGD* e, NK_FFSEG_ENTRY* pair,
+                       int* vid, double ftol, NK_TEDL** ringA, NK_TEDL** ringB, int* err);

@@ -1,0 +1,157 @@
+// Cylinder face against plane face: an oblique plane cuts an exact rational
+// ellipse between the crossings on the cylinder's seam; a plane tangent
+// along a ruling gives one straight edge marked as a touching edge.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "tests/kernel/nk_srf_ana_fixture.h"
+
+namespace {
+struct CylPln : ::testing::Test {
+    void SetUp() override { NkStart(); }
+};
+
+NK_FACE* CylFace()
+{
+    const double A[3] = {0, 0, -2}, B[3] = {0, 0, 2};
+    int code = 0;
+    return nk_srf_to_face(nk_srf_cyl(A, B, 1, &code));
+}
+
+int RingLen(NK_TEDL* r)
+{
+    int n = 0;
+    for (NK_TEDL* p = r; p && (n == 0 || p != r); p = p->next)
+        ++n;
+    return n;
+}
+
+// Entry and exit records at X on both sides of the cylinder's seam for a
+// curve running along T there.
+NK_FFSEGD* SeamRecords(NK_SURFACE* cyl, const double* X, const double* T, const double* uvB,
+                       int vid)
+{
+    int err = 0;
+    NK_SRF_ANA* a = nk_srf_ana_get(cyl, &err);
+    const int k = a->cyl.code == 1 ? 1 : 0;
+    double uv[2] = {0, 0}, Q[3], Su[3], Sv[3], N[3], ur[2], vr[2];
+    nk_pt_on_cyl(cyl, X, &uv[0], &uv[1], 1e-9, &err);
+    nk_srf_norm_d1(uv[0], uv[1], cyl, Q, Su, Sv, N);
+    nk_srf_domain(cyl, ur, vr);
+    const double* rng = k == 0 ? ur : vr;
+    const bool up = nk_v_dot(k == 0 ? Su : Sv, T, 3) > 0;
+    double uvIn[2] = {uv[0], uv[1]}, uvOut[2] = {uv[0], uv[1]}, duv[2] = {0, 0};
+    uvIn[k] = up ? rng[0] : rng[1];
+    uvOut[k] = up ? rng[1] : rng[0];
+    duv[k] = up ? 1 : -1;
+    NK_FFSEGD* r = nk_bld_ffsegd(nullptr, vid, vid, X, T, -1, 0, uvIn, uvB, duv, nullptr, 0, 0,
+                                 nullptr, nullptr, 0, 0, 0, 0);
+    nk_bld_ffsegd(r, vid, vid, X, T, 1, 0, uvOut, uvB, duv, nullptr, 0, 0, nullptr, nullptr, 0, 0,
+                  0, 0);
+    return r;
+}
+}  // namespace
+
+TEST_F(CylPln, ObliquePlaneCutsAnExactEllipse)
+{
+    NK_FACE* C = CylFace();
+    const double c0[3] = {-3, -3, -1.5}, c1[3] = {3, -3, 1.5}, c2[3] = {-3, 3, -1.5},
+                 c3[3] = {3, 3, 1.5};
+    NK_FACE* P = nk_srf_to_face(Bilinear(1, c0, c1, c2, c3, -3, 3, -3, 3));
+    // The seam ruling's point on the plane and the ellipse's tangent there.
+    int err = 0;
+    NK_SRF_ANA* a = nk_srf_ana_get(C->srf, &err);
+    ASSERT_TRUE(a);
+    double ur[2], vr[2], S0[3];
+    nk_srf_domain(C->srf, ur, vr);
+    nk_eval_srf_pt(ur[0], vr[0], C->srf, S0);
+    const double th = std::atan2(S0[1], S0[0]);
+    const double X[3] = {std::cos(th), std::sin(th), 0.5 * std::cos(th)};
+    double T[3] = {-std::sin(th), std::cos(th), -0.5 * std::sin(th)};
+    nk_v_scale(1.0 / nk_v_len(T, 3), T, T, 3);
+    const double uvB[2] = {X[0], X[1]};
+    NK_FFSEG_ENTRY* pair = nk_bld_ffseg_entry(nullptr, C, P, SeamRecords(C->srf, X, T, uvB, 5));
+    NK_TEDL *ra = nullptr, *rb = nullptr;
+    int vid = 5;
+    const double ftol = 1e-5;
+    nk_f_cyl_pln(&vid, pair, ftol, &ra, &rb, &err);
+    EXPECT_EQ(err, 0);
+    ASSERT_EQ(RingLen(ra), 1);
+    ASSERT_EQ(RingLen(rb), 1);
+    EXPECT_EQ(ra->V_id0, 5);
+    EXPECT_EQ(ra->V_id1, 5);
+    EXPECT_EQ(ra->lhs, 1);
+    EXPECT_EQ(ra->rhs, -1);
+    EXPECT_EQ(rb->lhs, -1);
+    NK_CURVE* E = ra->te->edge;
+    ASSERT_TRUE(E);
+    EXPECT_NE(E->bs0->rat, 0);
+    double d[2];
+    nk_crv_domain(E, d);
+    double maxE = 0, maxA = 0, maxB = 0;
+    for (int i = 0; i <= 64; ++i) {
+        const double t = d[0] + (d[1] - d[0]) * i / 64.0;
+        double Q[3], uv[2], S[3];
+        nk_eval_crv_pt(t, E, Q);
+        maxE = std::fmax(maxE, std::fabs(std::hypot(Q[0], Q[1]) - 1));
+        maxE = std::fmax(maxE, std::fabs(Q[2] - 0.5 * Q[0]));
+        nk_eval_crv_pt(t, ra->te->pedge, uv);
+        nk_eval_srf_pt(uv[0], uv[1], C->srf, S);
+        // The image lies on the cylinder; its distance from the plane is
+        // its distance from the ellipse.
+        maxA = std::fmax(maxA, std::fabs(S[2] - 0.5 * S[0]) / std::sqrt(1.25));
+        nk_eval_crv_pt(t, rb->te->pedge, uv);
+        nk_eval_srf_pt(uv[0], uv[1], P->srf, S);
+        maxB = std::fmax(maxB, nk_v_dist(S, Q, 3));
+    }
+    EXPECT_LT(maxE, 1e-10);
+    EXPECT_LT(maxA, ftol);
+    EXPECT_EQ(ra->te->pe_tol, ftol);
+    EXPECT_LT(maxB, 1e-10);
+    EXPECT_EQ(rb->te->pe_tol, 0.0);
+    nk_free_tedls(&ra);
+    nk_free_tedls(&rb);
+    nk_free_ffseg_entry(&pair);
+    nk_free((void**)&C);
+    nk_free((void**)&P);
+}
+
+TEST_F(CylPln, TangentPlaneGivesOneTouchingRuling)
+{
+    NK_FACE* C = CylFace();
+    const double c0[3] = {1, -3, -3}, c1[3] = {1, 3, -3}, c2[3] = {1, -3, 3}, c3[3] = {1, 3, 3};
+    NK_FACE* P = nk_srf_to_face(Bilinear(1, c0, c1, c2, c3, -3, 3, -3, 3));
+    const double X0[3] = {1, 0, -2}, X1[3] = {1, 0, 2}, T[3] = {0, 0, 1};
+    int err = 0;
+    double a0[2] = {0, 0}, a1[2] = {0, 0};
+    nk_pt_on_cyl(C->srf, X0, &a0[0], &a0[1], 1e-9, &err);
+    nk_pt_on_cyl(C->srf, X1, &a1[0], &a1[1], 1e-9, &err);
+    const double b0[2] = {0, -2}, b1[2] = {0, 2};
+    NK_FFSEGD* r = nk_bld_ffsegd(nullptr, 1, 1, X0, T, -1, 0, a0, b0, nullptr, nullptr, 0, 0,
+                                 nullptr, nullptr, 0, 0, 0, 0);
+    nk_bld_ffsegd(r, 2, 2, X1, T, 1, 0, a1, b1, nullptr, nullptr, 0, 0, nullptr, nullptr, 0, 0, 0,
+                  0);
+    NK_FFSEG_ENTRY* pair = nk_bld_ffseg_entry(nullptr, C, P, r);
+    NK_TEDL *ra = nullptr, *rb = nullptr;
+    int vid = 2;
+    nk_f_cyl_pln(&vid, pair, 1e-5, &ra, &rb, &err);
+    EXPECT_EQ(err, 0);
+    ASSERT_EQ(RingLen(ra), 1);
+    ASSERT_EQ(RingLen(rb), 1);
+    EXPECT_EQ(ra->te->gcon, 1);
+    EXPECT_EQ(std::abs(ra->lhs), 2);
+    EXPECT_EQ(ra->lhs, ra->rhs);
+    EXPECT_EQ(std::abs(rb->lhs), 2);
+    EXPECT_EQ(ra->V_id0, 1);
+    EXPECT_EQ(ra->V_id1, 2);
+    double Q[3], d[2];
+    nk_crv_domain(ra->te->edge, d);
+    nk_eval_crv_pt(d[1], ra->te->edge, Q);
+    EXPECT_LT(nk_v_dist(Q, X1, 3), 1e-12);
+    nk_free_tedls(&ra);
+    nk_free_tedls(&rb);
+    nk_free_ffseg_entry(&pair);
+    nk_free((void**)&C);
+    nk_free((void**)&P);
+}
