@@ -127,6 +127,47 @@ void BM_XssSubdiv(benchmark::State& state)
 }
 BENCHMARK(BM_XssSubdiv)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 
+// The inner and boundary tracing passes on the same pair (trees and
+// subdivision made untimed for each run); the time per leaf pair should stay
+// within 2x from N = 16 to N = 64.
+void BM_XssTracePasses(benchmark::State& state)
+{
+    nk_init();
+    const int n = (int)state.range(0);
+    NK_SURFACE* a = Bicubic(n, Bowl);
+    NK_SURFACE* b = Bicubic(n, Level);
+    NK_XSS_3D_HEADER* h = nk_bld_xss3d_header(a, b, nullptr, nullptr, nullptr, 1e-3);
+    int pairs = 0, err = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        NK_XSS_WORK work{};
+        NK_XSS_HEADER res{};
+        nk_xss_work_init(h, 1e-6, &work, &res);
+        nk_xss_trees(a, b, nullptr, 1e-3, &work.treeA, &work.treeB, &err);
+        nk_xss_subdiv(&work, 1e-3, &err);
+        nk_free_xss_chain(&work.cands);
+        int vid = 0;
+        state.ResumeTiming();
+        nk_xss_trace_inner(&work, &res, 1e-3, &vid, &err);
+        nk_xss_trace_bnd(&work, 1e-3, &vid, &err);
+        state.PauseTiming();
+        pairs = LeafPairs(work.treeA);
+        nk_xss_free_work(&work);
+        nk_xss_free_segs(&res);
+        state.ResumeTiming();
+    }
+    if (err)
+        state.SkipWithError("tracing failed");
+    state.counters["leaf_pairs"] = pairs;
+    state.counters["per_leaf_pair"] =
+        benchmark::Counter(pairs, benchmark::Counter::kIsIterationInvariantRate |
+                                      benchmark::Counter::kInvert);
+    nk_free((void**)&h);
+    nk_free_srf(&a);
+    nk_free_srf(&b);
+}
+BENCHMARK(BM_XssTracePasses)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+
 void BM_XssPtPatch(benchmark::State& state)
 {
     nk_init();

@@ -903,6 +903,10 @@ void nk_xff_general(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, 
 // The first record with V_id0 vid, kind of the sense's sign and direction
 // within ang of T (T . dir > 1 - ang); NULL when none.
 NK_FFSEGD* nk_ffx_rec_match(int vid, int sense, const double* T, NK_FFSEGD* ring, double ang);
+// Snaps the parameters on surface onB (0 A, 1 B) of every point of the
+// branch onto one side of that surface's domain (0 v-min, 1 u-max, 2 v-max,
+// 3 u-min).
+void nk_xss_branch_snap(NK_XSS_WORK* work, NK_XSS_PSEG* b, int onB, int side);
 
 // ---- zk_pending.cpp: routines of other issues used by nk_ffx and nk_xff ---------
 // Records of the stretches where tedges of lstA lie on faces of lstB.

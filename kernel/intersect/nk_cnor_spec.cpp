@@ -7,7 +7,6 @@
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/topology/nk_topology.h"
-#include "src/zk_print.h"
 
 #include <cmath>
 #include <vector>
@@ -172,34 +171,80 @@ static void tor_sph(const NK_SRF_TOR& T, const NK_SRF_SPH& S, CAND* L)
     }
 }
 
-static void sph_cne(const NK_SRF_SPH& S, const NK_SRF_CNE& K, CAND* L)
+// A cone's apex, half-angle terms and axis frame (x, y, z = A); false for a
+// cone without slope or length.
+struct CONE {
+    double K[3], x[3], y[3], z[3];
+    double cota, tana, sina;
+};
+
+static bool cone_of(const NK_SRF_CNE& C, CONE* k)
 {
-    const double dr = K.r2 - K.r1, h = K.L;
+    const double dr = C.r2 - C.r1, h = C.L;
     if (!(dr > 0) || !(h > 0))
-        return;
-    double apex[3];
-    if (K.r1 < std::ldexp(1.0, -52))
-        nk_v_copy(K.C1, apex, 3);
+        return false;
+    if (C.r1 < std::ldexp(1.0, -52))
+        nk_v_copy(C.C1, k->K, 3);
     else
-        along(K.C2, -K.r2 * h / dr, K.A, apex);
-    const double sina = dr / std::sqrt(dr * dr + h * h), tana = dr / h;
+        along(C.C2, -C.r2 * h / dr, C.A, k->K);
+    k->cota = h / dr;
+    k->tana = dr / h;
+    k->sina = dr / std::sqrt(dr * dr + h * h);
+    nk_v_frame(C.A, k->z, k->x, k->y);
+    return true;
+}
+
+// Cone coordinates of a point (pt set: after subtracting the apex) or of a
+// direction, divided by s.
+static void to_cone(const CONE& k, const double* v, bool pt, double s, double* out)
+{
+    double d[3];
+    if (pt)
+        nk_v_sub(v, k.K, d, 3);
+    else
+        nk_v_copy(v, d, 3);
+    out[0] = nk_v_dot(d, k.x, 3) / s;
+    out[1] = nk_v_dot(d, k.y, 3) / s;
+    out[2] = nk_v_dot(d, k.z, 3) / s;
+}
+
+// Model space of cone coordinates times s (pt set: a point, else a direction).
+static void from_cone(const CONE& k, const double* c, bool pt, double s, double* out)
+{
+    for (int i = 0; i < 3; ++i)
+        out[i] = (pt ? k.K[i] : 0.0) + s * (c[0] * k.x[i] + c[1] * k.y[i] + c[2] * k.z[i]);
+}
+
+// The axis point K + w A and its distance to the cone along the normal
+// line, |w| sin a.
+static double axis_pt(const CONE& k, double w, double* F)
+{
+    along(k.K, w, k.z, F);
+    return std::fabs(w) * k.sina;
+}
+
+static void sph_cne(const NK_SRF_SPH& S, const NK_SRF_CNE& C, CAND* L)
+{
+    CONE k;
+    if (!cone_of(C, &k))
+        return;
     double v[3], F0[3], q3[3];
-    nk_v_sub(S.C, apex, v, 3);
-    const double z = nk_v_dot(v, K.A, 3);
-    along(apex, z, K.A, F0);
+    nk_v_sub(S.C, k.K, v, 3);
+    const double z = nk_v_dot(v, k.z, 3);
+    along(k.K, z, k.z, F0);
     nk_v_sub(S.C, F0, q3, 3);
     const double q = nk_v_len(q3, 3);
     if (q < nk_tol.dist)
         return;  // centre on the axis: contact along a circle or none
-    const double t = q * tana;
+    const double t = q * k.tana;
     for (double sg : {1.0, -1.0}) {
         const double w = z + sg * t;
         double F[3], s[3], x[3];
-        along(apex, w, K.A, F);
+        along(k.K, w, k.z, F);
         nk_v_sub(S.C, F, x, 3);
         if (!unit_of(x, s))
             continue;
-        const double d = w * sina;
+        const double d = w * k.sina;
         double P[3], Q[3];
         along(F, sg * d, s, Q);
         along(S.C, S.r, s, P);
@@ -401,11 +446,271 @@ static void tor_tor(const NK_SRF_TOR& T1, const NK_SRF_TOR& T2, CAND* L, int* er
     }
 }
 
-// The pairs whose closed forms are not built yet: no candidates, reported.
-static void pending_pair(const char* name, int* err)
+// Real roots of a s^2 + b s + c: none below -tol on the discriminant, one
+// double root within tol of 0, else two; none when a vanishes.
+static int quad_roots(double a, double b, double c, double tol, double* s)
 {
-    ZK_PENDING(name);
-    *err = 1;
+    if (a == 0.0)
+        return 0;
+    const double D = b * b - 4 * a * c;
+    if (D < -tol)
+        return 0;
+    if (std::fabs(D) <= tol) {
+        s[0] = -b / (2 * a);
+        return 1;
+    }
+    const double r = std::sqrt(D);
+    s[0] = (-b - r) / (2 * a);
+    s[1] = (-b + r) / (2 * a);
+    return 2;
+}
+
+int nk_cnor_line_cne(const double* p, const double* w, double k, double* X)
+{
+    const double gh = w[0] * w[0] + w[1] * w[1];
+    const double o = w[0] * p[0] + w[1] * p[1];
+    const double u = k * k * gh - w[2] * w[2];
+    double s[2];
+    const int n = quad_roots(gh * u, 2 * o * u, k * k * o * o - w[2] * w[2] * (p[0] * p[0] + p[1] * p[1]),
+                             1e-8, s);
+    for (int i = 0; i < n; ++i)
+        along(p, s[i], w, X + 3 * i);
+    return n;
+}
+
+int nk_cnor_axis_cne(const double* w, const double* v, double k1, double k2, double* J, int sg)
+{
+    const double ratio = std::sqrt((k1 * k1 + 1) / (k2 * k2 + 1));  // sin a2 / sin a1
+    const double o = sg * ratio + v[2];
+    const double h = v[0] * w[0] + v[1] * w[1];
+    const double g = v[0] * v[0] + v[1] * v[1];
+    const double A = o * o - k1 * k1 * g;
+    double s[2];
+    const int n = quad_roots(g * A, 2 * h * A, o * o * (w[0] * w[0] + w[1] * w[1]) - k1 * k1 * h * h,
+                             1e-10, s);
+    for (int i = 0; i < n; ++i)
+        along(w, s[i], v, J + 3 * i);
+    return n;
+}
+
+int nk_pqd_dirs_perp(const double* w, double s, double* D)
+{
+    if (1 - w[2] * w[2] < 10 * std::ldexp(1.0, -52))
+        return 0;
+    double z[3], e1[3], e2[3];
+    nk_v_frame(w, z, e1, e2);
+    const double a = e1[2], b = e2[2], f = a * a + b * b;
+    const double h = std::sqrt(std::fabs(f - s * s));
+    int n = 0;
+    for (double sg : {s, -s})
+        for (double hh : {h, -h}) {
+            for (int i = 0; i < 3; ++i)
+                D[3 * n + i] = ((a * sg + hh * b) * e1[i] + (b * sg - a * hh) * e2[i]) / f;
+            ++n;
+        }
+    return n;
+}
+
+int nk_pqd_dirs2(const double* v, double s1, double t, double* D, int* err)
+{
+    const double e = 10 * std::ldexp(1.0, -52);
+    double z[3], e1[3], e2[3];
+    nk_v_frame(v, z, e1, e2);
+    const double m = e1[2], l = e2[2], o = m * m + l * l;
+    if (o < e)
+        return 0;
+    const double c = t * v[2], x = s1 * std::sqrt(1 + t * t);
+    int n = 0;
+    for (double g : {c + x, c - x}) {
+        if (!(o - g * g > -e))
+            continue;
+        const double h = std::sqrt(std::fabs(o - g * g));
+        for (double hh : {h, -h}) {
+            double d[3];
+            for (int i = 0; i < 3; ++i)
+                d[i] = ((m * g + l * hh) * e1[i] + (l * g - m * hh) * e2[i]) / o - t * v[i];
+            if (!nk_v_unit_tol(d, D + 3 * n, 3, 0.0)) {
+                *err = 1;
+                return 0;
+            }
+            ++n;
+        }
+    }
+    return n;
+}
+
+int nk_cnor_circ_cne(const double* c, const double* w, double k, double* X, double* T)
+{
+    double z[3], e1[3], e2[3];
+    nk_v_frame(w, z, e1, e2);
+    TRIG x[3], t[3];
+    for (int i = 0; i < 3; ++i) {
+        x[i] = trig_lin(c[i], e1[i], e2[i]);
+        t[i] = trig_lin(0, e2[i], -e1[i]);
+    }
+    // k^2 (x Tx + y Ty)^2 = (x^2 + y^2) Tz^2: (X - F) . T = 0 squared.
+    TRIG xt = trig_mul(x[0], t[0]);
+    const TRIG yt = trig_mul(x[1], t[1]);
+    TRIG rho = trig_mul(x[0], x[0]);
+    const TRIG yy = trig_mul(x[1], x[1]);
+    for (int i = 0; i < 9; ++i) {
+        xt.p0[i] += yt.p0[i];
+        xt.p1[i] += yt.p1[i];
+        rho.p0[i] += yy.p0[i];
+        rho.p1[i] += yy.p1[i];
+    }
+    const TRIG eq = trig_sub(trig_mul(trig_mul(xt, xt), trig_lin(k * k, 0, 0)),
+                             trig_mul(rho, trig_mul(t[2], t[2])));
+    double ang[32];
+    const int na = trig_roots(eq, ang);
+    int n = 0;
+    for (int i = 0; i < na && n < 16; ++i) {
+        const double ct = std::cos(ang[i]), st = std::sin(ang[i]);
+        double Xi[3], Ti[3];
+        for (int j = 0; j < 3; ++j) {
+            Xi[j] = c[j] + ct * e1[j] + st * e2[j];
+            Ti[j] = -st * e1[j] + ct * e2[j];
+        }
+        const double r = std::sqrt(Xi[0] * Xi[0] + Xi[1] * Xi[1]) / k;
+        const double g = Xi[0] * Ti[0] + Xi[1] * Ti[1];
+        if (std::fabs(g - r * Ti[2]) < 1e-6 || std::fabs(g + r * Ti[2]) < 1e-6) {
+            nk_v_copy(Xi, X + 3 * n, 3);
+            nk_v_copy(Ti, T + 3 * n, 3);
+            ++n;
+        }
+    }
+    return n;
+}
+
+// The pairs (Xw + sx rx u, F + sy d u) for sx = -1, +1.
+static void two(CAND* L, const double* Xw, double rx, const double* F, double d, const double* u)
+{
+    for (double sx : {-1.0, 1.0}) {
+        double P[3], Q[3];
+        along(Xw, sx * rx, u, P);
+        along(F, d, u, Q);
+        L->add(P, Q);
+    }
+}
+
+static void tor_cne(const NK_SRF_TOR& T, const NK_SRF_CNE& C, CAND* L)
+{
+    CONE k;
+    if (!cone_of(C, &k) || !(T.R > 0))
+        return;
+    double c[3], w[3], X[48], V[48];
+    to_cone(k, T.C, true, T.R, c);
+    to_cone(k, T.A, false, 1.0, w);
+    const int n = nk_cnor_circ_cne(c, w, k.cota, X, V);
+    for (int i = 0; i < n; ++i) {
+        double Xw[3], Xc[3];
+        from_cone(k, X + 3 * i, true, T.R, Xw);
+        for (int j = 0; j < 3; ++j)
+            Xc[j] = T.R * X[3 * i + j];
+        const double q = std::sqrt(Xc[0] * Xc[0] + Xc[1] * Xc[1]) * k.tana;
+        double F1[3], F2[3], v[3], u[3];
+        const double d1 = axis_pt(k, Xc[2] + q, F1);
+        nk_v_sub(Xw, F1, v, 3);
+        if (unit_of(v, u)) {
+            two(L, Xw, T.r, F1, d1, u);
+            const double d2 = axis_pt(k, Xc[2] - q, F2);
+            nk_v_sub(Xw, F2, v, 3);
+            if (unit_of(v, u))
+                two(L, Xw, T.r, F2, -d2, u);
+            continue;
+        }
+        // The spine point on the cone's axis: the cone normals through it
+        // in the plane square to the spine.
+        double a[3], b[3], g[3];
+        nk_v_sub(Xw, T.C, a, 3);
+        nk_v_cross(a, T.A, b);
+        nk_v_cross(b, k.z, a);
+        if (!unit_of(a, g))
+            continue;
+        for (double sg : {1.0, -1.0}) {
+            for (int j = 0; j < 3; ++j)
+                u[j] = sg * std::cos(std::asin(k.sina)) * g[j] - k.sina * k.z[j];
+            two(L, Xw, T.r, F1, d1, u);
+            two(L, Xw, T.r, F1, -d1, u);
+        }
+    }
+}
+
+static void cyl_cne(const NK_SRF_CYL& Y, const NK_SRF_CNE& C, CAND* L)
+{
+    CONE k;
+    if (!cone_of(C, &k) || !(Y.r > 0))
+        return;
+    double p[3], w[3], gc[12], g[12], X[6];
+    to_cone(k, Y.C0, true, Y.r, p);
+    to_cone(k, Y.A, false, 1.0, w);
+    if (nk_pqd_dirs_perp(w, k.sina, gc) != 4)
+        return;
+    for (int i = 0; i < 4; ++i)
+        from_cone(k, gc + 3 * i, false, 1.0, g + 3 * i);
+    const int n = nk_cnor_line_cne(p, w, k.cota, X);
+    for (int i = 0; i < n; ++i) {
+        double Xw[3], Xc[3];
+        from_cone(k, X + 3 * i, true, Y.r, Xw);
+        for (int j = 0; j < 3; ++j)
+            Xc[j] = Y.r * X[3 * i + j];
+        const double q = std::sqrt(Xc[0] * Xc[0] + Xc[1] * Xc[1]) * k.tana;
+        for (double sg : {1.0, -1.0}) {
+            double F[3];
+            const double d = sg * axis_pt(k, Xc[2] + sg * q, F);
+            for (double sx : {-1.0, 1.0})
+                for (int j = 0; j < 4; ++j) {
+                    double P[3], Q[3];
+                    along(Xw, sx * Y.r, g + 3 * j, P);
+                    along(F, d, g + 3 * j, Q);
+                    L->add(P, Q);
+                }
+        }
+    }
+}
+
+static void cne_cne(const NK_SRF_CNE& C1, const NK_SRF_CNE& C2, CAND* L, int* err)
+{
+    CONE k1, k2;
+    if (!cone_of(C1, &k1) || !cone_of(C2, &k2))
+        return;
+    double w[3], v[3];
+    to_cone(k1, k2.K, true, 1.0, w);
+    to_cone(k1, k2.z, false, 1.0, v);
+    for (double t : {k2.tana, -k2.tana}) {
+        double dc[12], d[12];
+        const int nd = nk_pqd_dirs2(v, k1.sina, t, dc, err);
+        if (*err)
+            return;
+        for (int i = 0; i < nd; ++i)
+            from_cone(k1, dc + 3 * i, false, 1.0, d + 3 * i);
+        for (int sg : {1, -1}) {
+            double J[6];
+            const int nj = nd ? nk_cnor_axis_cne(w, v, k1.cota, k2.cota, J, sg) : 0;
+            for (int j = 0; j < nj; ++j) {
+                const double* Jc = J + 3 * j;
+                double Jw[3], I1[3], I2[3], KJ[3];
+                from_cone(k1, Jc, true, 1.0, Jw);
+                const double q = std::sqrt(Jc[0] * Jc[0] + Jc[1] * Jc[1]) / k1.cota;
+                const double d1 = axis_pt(k1, Jc[2] + q, I1);
+                const double d2 = axis_pt(k1, Jc[2] - q, I2);
+                nk_v_sub(k2.K, Jw, KJ, 3);
+                const double e = sg * nk_v_len(KJ, 3) * k2.sina;
+                for (int i = 0; i < nd; ++i) {
+                    double P[3], Q[3];
+                    along(I1, -d1, d + 3 * i, P);
+                    along(Jw, e, d + 3 * i, Q);
+                    L->add(P, Q);
+                }
+                for (int i = 0; i < nd; ++i) {
+                    double P[3], Q[3];
+                    along(I2, d2, d + 3 * i, P);
+                    along(Jw, -e, d + 3 * i, Q);
+                    L->add(P, Q);
+                }
+            }
+        }
+    }
 }
 
 // ---- the driver ---------------------------------------------------------------------
@@ -452,7 +757,7 @@ void nk_cnor_spec(NK_XSS_WORK* work, int* tagc, int* err)
     else if (pick(5, 2))
         tor_cyl(a->tor, b->cyl, &L);
     else if (pick(5, 3))
-        pending_pair("nk_cnor_tor_cne", err);
+        tor_cne(a->tor, b->cne, &L);
     else if (pick(5, 4))
         tor_sph(a->tor, b->sph, &L);
     else if (pick(5, 1))
@@ -468,9 +773,9 @@ void nk_cnor_spec(NK_XSS_WORK* work, int* tagc, int* err)
     else if (pick(4, 3))
         sph_cne(a->sph, b->cne, &L);
     else if (pick(2, 3))
-        pending_pair("nk_cnor_cyl_cne", err);
+        cyl_cne(a->cyl, b->cne, &L);
     else if (pick(3, 3))
-        pending_pair("nk_cnor_cne_cne", err);
+        cne_cne(a->cne, b->cne, &L, err);
     if (swapped)
         L.swap_sides();
     for (size_t i = 0; i < L.a.size() && !*err; i += 3) {

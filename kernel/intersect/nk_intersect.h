@@ -1691,3 +1691,20 @@ NK_SPLINE* nk_bs_to_plane_uv(NK_SPLINE* bs, const NK_PLN_FRAME* f, int* err);
 // The parameter curve on srf of bs over its whole domain, fitted from 8
 // samples within tol into *out: 1 made, -1 not.
 int nk_pedge_fit(NK_SPLINE* bs, NK_SURFACE* srf, double tol, NK_SPLINE** out);
+
+// Solvers of the cone pairs, in the cone's axis frame (apex at the origin,
+// axis z, k = cot of the half angle):
+// spine points X of the unit circle (centre c, unit axis w) whose cone
+// normal lines meet the circle square, with the tangents T: the count (at
+// most 16, 3 doubles each);
+int nk_cnor_circ_cne(const double* c, const double* w, double k, double* X, double* T);
+// the points X = p + s w of a line (0, 1 or 2) for the cylinder pair;
+int nk_cnor_line_cne(const double* p, const double* w, double k, double* X);
+// the points J = w + s v of the second cone's axis (0, 1 or 2) for sign sg;
+int nk_cnor_axis_cne(const double* w, const double* v, double k1, double k2, double* J, int sg);
+// four unit directions square to w with z component s, s, -s, -s (0 when w
+// is nearly along z);
+int nk_pqd_dirs_perp(const double* w, double s, double* D);
+// up to four unit directions d with d . z = +-s1 and d . v = -t / sqrt(1 + t^2):
+// 0, 2 or 4 (0 and *err set on a null vector).
+int nk_pqd_dirs2(const double* v, double s1, double t, double* D, int* err);

@@ -150,13 +150,6 @@ ZK_FACE_PAIR(nk_f_cne_cne)
 ZK_FACE_PAIR(nk_f_sph_cne)
 #undef ZK_FACE_PAIR
 
-int nk_xff_merge(NK_FFSEG_ENTRY* pair, NK_XSS_HEADER* R, NK_XSS_WORK* C, double ftol, int* err)
-{
-    (void)pair, (void)R, (void)C, (void)ftol, (void)err;
-    ZK_PENDING("nk_xff_merge");
-    return 3;
-}
-
 int nk_xss_tedls(NK_FACE* fA, NK_FACE* fB, NK_XSS_WORK* work, NK_XSS_HEADER* xss, NK_TEDL** ringA,
                  NK_TEDL** ringB, int* err)
 {

@@ -188,3 +188,130 @@ TEST(nk_cnor_spec, CircleSolvers)
         EXPECT_NEAR(nk_v_dist(Q2 + 3 * i, C2, 3), 2.0, 1e-9);
     }
 }
+
+// ---- cone pairs ------------------------------------------------------------------
+
+namespace {
+
+const double kS = std::sqrt(0.5);
+
+// The cone of half angle 45 degrees with its apex at the origin about +z,
+// between the circles of radius 1 at z = 1 and radius 3 at z = 3.
+NK_SURFACE* Cone45()
+{
+    const double A[3] = {0, 0, 1}, B[3] = {0, 0, 3};
+    int code = 0;
+    return nk_srf_cone(A, B, 1, 3, &code);
+}
+
+// The cell holding the pair (x, y), or NULL.
+const NK_XSS_CELL* Holding(const Cells& c, const double* x, const double* y)
+{
+    for (const NK_XSS_CELL& k : c.v)
+        if (nk_v_dist(k.P0, x, 3) < 1e-9 && nk_v_dist(k.P1, y, 3) < 1e-9)
+            return &k;
+    return nullptr;
+}
+
+}  // namespace
+
+// A cylinder of radius 0.5 about the line through (3, 0, 1) along y: the
+// cone's normal through (2, 0, 2) passes through the axis point (3, 0, 1),
+// so the two meet the line at distance sqrt(2) -+ 0.5 from the cone; the
+// same with the cone as surface A gives the pairs turned round.
+TEST(nk_cnor_spec, CylinderAndCone)
+{
+    NkStart();
+    const double A[3] = {3, -1, 1}, B[3] = {3, 1, 1};
+    int code = 0;
+    NK_SURFACE* y = nk_srf_cyl(A, B, 0.5, &code);
+    NK_SURFACE* k = Cone45();
+    int err = 0, tagc = 0;
+    Cells c = ContactCells(y, k, &err, &tagc);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(c.v.size(), 4u);  // two cone points in the domain, two cylinder sides
+    const double onK[3] = {2, 0, 2}, nearY[3] = {3 - 0.5 * kS, 0, 1 + 0.5 * kS},
+                 farY[3] = {3 + 0.5 * kS, 0, 1 - 0.5 * kS};
+    const NK_XSS_CELL* n = Holding(c, nearY, onK);
+    ASSERT_NE(n, nullptr);
+    EXPECT_NEAR(n->length, std::sqrt(2.0) - 0.5, 1e-12);
+    const NK_XSS_CELL* f = Holding(c, farY, onK);
+    ASSERT_NE(f, nullptr);
+    EXPECT_NEAR(f->length, std::sqrt(2.0) + 0.5, 1e-12);
+    Cells d = ContactCells(k, y, &err, &tagc);
+    EXPECT_EQ(d.v.size(), 4u);
+    EXPECT_NE(Holding(d, onK, nearY), nullptr);
+    nk_free_srf(&y);
+    nk_free_srf(&k);
+}
+
+// A torus with axis y, spine radius 0.5 about (3, 0, 1) and tube radius 0.2:
+// the spine point (3 - 0.5 s, 0, 1 + 0.5 s) lies on the cone's normal
+// through (2, 0, 2). A torus about the cone's own axis touches it along
+// circles: no cell, no error.
+TEST(nk_cnor_spec, TorusAndCone)
+{
+    NkStart();
+    double C[3] = {3, 0, 1}, N[3] = {0, 1, 0};
+    int code = 0;
+    NK_SURFACE* t = nk_srf_torus(C, N, 0.5, 0.2, &code);
+    NK_SURFACE* k = Cone45();
+    int err = 0, tagc = 0;
+    Cells c = ContactCells(t, k, &err, &tagc);
+    EXPECT_EQ(err, 0);
+    const double onK[3] = {2, 0, 2};
+    const double nearT[3] = {3 - 0.7 * kS, 0, 1 + 0.7 * kS}, farT[3] = {3 - 0.3 * kS, 0, 1 + 0.3 * kS};
+    const NK_XSS_CELL* n = Holding(c, nearT, onK);
+    ASSERT_NE(n, nullptr);
+    EXPECT_NEAR(n->length, std::sqrt(2.0) - 0.7, 1e-9);
+    EXPECT_NE(Holding(c, farT, onK), nullptr);
+    for (const NK_XSS_CELL& x : c.v) {
+        // Each pair lies on a normal line of the cone: P1 - P0 along N1.
+        double d[3], w[3];
+        nk_v_sub(x.P0, x.P1, d, 3);
+        nk_v_cross(d, x.N1, w);
+        EXPECT_LT(nk_v_len(w, 3), 1e-9);
+    }
+    double O[3] = {0, 0, 2}, Z[3] = {0, 0, 1};
+    NK_SURFACE* t2 = nk_srf_torus(O, Z, 2, 0.3, &code);
+    c = ContactCells(t2, k, &err, &tagc);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(c.v.size(), 0u);
+    nk_free_srf(&t);
+    nk_free_srf(&t2);
+    nk_free_srf(&k);
+}
+
+// A second cone of half angle atan(1/2) built so that at Q = (2, 0, 2) + n
+// (n the first cone's unit normal at (2, 0, 2)) its normal is n too: the two
+// points face each other along n, 1 apart. Its axis, -sin a n + cos a y,
+// is not parallel to the first. (Cones with parallel axes give no cell.)
+TEST(nk_cnor_spec, TwoCones)
+{
+    NkStart();
+    const double n[3] = {kS, 0, -kS}, y[3] = {0, 1, 0};
+    const double ca = 2 / std::sqrt(5.0), sa = 1 / std::sqrt(5.0);
+    double e[3], u[3], Q[3], K[3], A[3], B[3];
+    for (int i = 0; i < 3; ++i) {
+        e[i] = ca * n[i] + sa * y[i];
+        u[i] = -sa * n[i] + ca * y[i];
+        Q[i] = (i == 1 ? 0.0 : 2.0) + n[i];
+        K[i] = Q[i] - 2 * (ca * u[i] + sa * e[i]);  // Q at slant length 2
+        A[i] = K[i] + ca * u[i];                    // slant lengths 1 and 3
+        B[i] = K[i] + 3 * ca * u[i];
+    }
+    int code = 0;
+    NK_SURFACE* k2 = nk_srf_cone(A, B, sa, 3 * sa, &code);
+    NK_SURFACE* k = Cone45();
+    int err = 0, tagc = 0;
+    Cells c = ContactCells(k, k2, &err, &tagc);
+    EXPECT_EQ(err, 0);
+    const double P[3] = {2, 0, 2};
+    const NK_XSS_CELL* x = Holding(c, P, Q);
+    ASSERT_NE(x, nullptr);
+    EXPECT_NEAR(x->length, 1.0, 1e-9);
+    Cells d = ContactCells(k2, k, &err, &tagc);
+    EXPECT_NE(Holding(d, Q, P), nullptr);
+    nk_free_srf(&k);
+    nk_free_srf(&k2);
+}

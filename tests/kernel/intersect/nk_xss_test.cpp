@@ -295,10 +295,12 @@ TEST(nk_xss, DISABLED_BowlAndTiltedRidgeGiveOneOpenCurve)
     }
 }
 
-TEST(nk_xss, DISABLED_TouchingAndCrossingAtAPoint)
+TEST(nk_xss, TouchingAndCrossingAtAPoint)
 {
     NkStart();
-    // The bowl on its tangent plane: no curve, the touching point alone.
+    // The bowl on its tangent plane: no curve, the touching point alone. The
+    // point is where the critical-point iteration settles (parameters to
+    // 1e-10), so it is the origin to rounding, not exactly.
     OwnedSrf a(QuadBowl(4)), p(QuadSheet(4, 0, 0, 0, 0));
     {
         E2E r(a.s, p.s);
@@ -307,7 +309,7 @@ TEST(nk_xss, DISABLED_TouchingAndCrossingAtAPoint)
         ASSERT_NE(r.x->x_pts, nullptr);
         ASSERT_EQ(r.x->x_pts->n, 1);
         for (int k = 0; k < 3; ++k)
-            EXPECT_EQ(r.x->x_pts->cp1->Pw[k], 0.0);
+            EXPECT_NEAR(r.x->x_pts->cp1->Pw[k], 0.0, 1e-12);
     }
     // The saddle z = x^2 - y^2 on z = 0: both diagonals, the crossing point.
     OwnedSrf s(QuadSheet(1, 0, 1, 0, -1));
