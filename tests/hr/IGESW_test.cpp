@@ -550,3 +550,33 @@ TEST(IGESW, ColourNumbers)
         EXPECT_EQ(n, k);
     }
 }
+
+TEST(IGESW, BadValuesNeverBreakTheColumns)
+{
+    HrCapture capture;
+    // A curve holding a NaN is closed as a null entity: the file stays readable.
+    double cv[] = {0, 0, 0, NAN, 1, 0};
+    double knot[] = {0, 1};
+    HR_Nurb bad = {3, 0, 2, 2, cv, knot};
+    double good_cv[] = {0, 0, 0, 7, 1, 0};
+    HR_Nurb good = {3, 0, 2, 2, good_cv, knot};
+    RoundTrip t([&](HR_IGESWFile* f) {
+        HR_IGESDirEntry e = GeometryDE();
+        EXPECT_EQ(HR_IGESW_WriteCurve(&bad, 0, 0, 0, 0, 0, 1e300, nullptr, &e, f), 0);
+        EXPECT_EQ(e.type, 0);
+        e = GeometryDE();
+        EXPECT_EQ(HR_IGESW_WriteCurve(&good, 0, 0, 0, 0, 0, 7.0, nullptr, &e, f), 3);
+        // Directory fields that do not fit their 8 columns are refused.
+        e = GeometryDE();
+        e.level = 123456789;
+        EXPECT_EQ(HR_IGESW_WriteDE(&e, f), HR_ILLEGAL_INPUT);
+        EXPECT_EQ(HR_IGESW_UpdateMaxCoordinate(0, good_cv, f), HR_ILLEGAL_INPUT);
+        EXPECT_EQ(HrCapture::Errors().back().message,
+                  "ILLEGAL INPUT: dim < 1 || !pPoint || !pIGESfile");
+    });
+    EXPECT_EQ(t.rf.DE_count, 2);
+    EXPECT_EQ(t.rf.max_coordinate, 7.0);  // the null entity raised nothing
+    HR_IGESEntity* e = t.Entity(3);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->curve.nurb->cv[3], 7.0);
+}
