@@ -30,8 +30,6 @@ void FreeDwgImport(void)
         return 0;                    \
     }
 
-PENDING_READER(ImportIGES)
-PENDING_WRITER(ExportIGES)
 PENDING_READER(ReadDWGFile)
 PENDING_READER(ReadDXFFile)
 PENDING_WRITER(WriteDXFFile)

@@ -1259,3 +1259,93 @@ int HR_IGESR_GetEntity(HR_IGESRFile* pIGESRfile, HR_IGESDirEntry* pDE, HR_IGESEn
     *ppEntity = pDE->entity;
     return rc;
 }
+
+// ---- report texts --------------------------------------------------------------------
+
+// "unit" or "units" after a value.
+static const char* UnitWord(bool singular)
+{
+    return singular ? "unit" : "units";
+}
+
+static void DateText(const int32_t* d, char* out)
+{
+    out[0] = 0;
+    if (d[0] >= 1)
+        HR_GetDateString(d[0], d[1], d[2], d[3], d[4], d[5], out);
+}
+
+int HR_IGESR_ReportGlobalSection(const HR_IGESRFile* f, void* user,
+                                 HR_IGESReportCallback callback)
+{
+    static const char* const kVersions[12] = {
+        "None", "1.0", "ANSI Y14.26M - 1981", "2.0", "3.0", "ASME/ANSI Y14.26M - 1987",
+        "4.0",  "ASME Y14.26M - 1989", "5.0", "5.1", "5.2", "Unknown"};
+    static const char* const kStandards[9] = {"None", "ISO", "AFNOR", "ANSI", "BSI",
+                                              "CSA",  "DIN", "JIS",   "Unknown"};
+    if (!f || !callback)
+        return HR_SUCCESS;
+    char line[1400], date[64];
+    auto say = [&](const char* format, auto... args) {
+        std::snprintf(line, sizeof line, format, args...);
+        callback(user, line);
+    };
+    callback(user, "Software that created the model and wrote this IGES file.");
+    say("  Modeler:                %s", f->system_id);
+    DateText(f->modified_date, date);
+    say("  Model Last Modified On: %s", date);
+    DateText(f->creation_date, date);
+    say("  File Created On:        %s", date);
+    say("  IGES Preprocessor:      %s", f->preprocessor_version);
+    const int version = f->iges_version < 0 ? 0 : f->iges_version > 11 ? 11 : f->iges_version;
+    say("  IGES Specification:     %s", kVersions[version]);
+    say("  Parameter delimeter = \"%c\" and record delimeter = \"%c\".", f->parameter_delimiter,
+        f->record_delimiter);
+    callback(user, "Names.");
+    say("  Current File Name:      %s", f->file_name);
+    say("  Sender's File Name:     %s", f->sender_file_name);
+    say("  Sender's Model Name:    %s", f->sender_product_id);
+    say("  Receiver's Model Name:  %s", f->receiver_product_id);
+    say("  Author:                 %s", f->author);
+    say("  Author's Organization   %s", f->organisation);
+    callback(user, "Numeric precision of computer that created this file.");
+    say("  Integers have %d bits.", (int)f->integer_bits);
+    say("  Float Precision:  %d significant figures with exponents from %d to %d.",
+        (int)f->single_digits, -(int)f->single_max_exponent, (int)f->single_max_exponent);
+    say("  Double Precision: %d significant figures with exponents from %d to %d.",
+        (int)f->double_digits, -(int)f->double_max_exponent, (int)f->double_max_exponent);
+    callback(user, "Model scale, tolerance and size.");
+    char unit[16] = "", units[16] = "";
+    HR_GetUnitName(0, 1, f->unit_flag, unit);
+    HR_GetUnitName(0, 0, f->unit_flag, units);
+    say("  1 real world %s = %g model space %s.", unit, f->model_scale,
+        UnitWord(std::fabs(f->model_scale) == 1.0));
+    say("  Minimum discernable distance = %g model space %s.", f->min_resolution,
+        UnitWord(std::fabs(f->min_resolution) == 1.0));
+    say("  Approximate maximum coordinate = %g model space %s.", f->max_coordinate,
+        UnitWord(f->max_coordinate == 1.0));
+    callback(user, "Drafting standard and line weights.");
+    const int standard =
+        f->drafting_standard < 0 ? 0 : f->drafting_standard > 8 ? 8 : f->drafting_standard;
+    say("  Drafting standard: %s", kStandards[standard]);
+    const char* width_unit = f->max_line_width == 1.0 ? unit : units;
+    if (f->line_weight_count == 1)
+        say("  There is one line weight and it is %g %s thick.", f->max_line_width, width_unit);
+    else
+        say("  There are %d line weights.  The heaviest line is %g %s thick.",
+            (int)f->line_weight_count, f->max_line_width, width_unit);
+    return HR_SUCCESS;
+}
+
+int HR_IGESR_ReportStartSection(const HR_IGESRFile* f, void* user,
+                                HR_IGESReportCallback callback)
+{
+    if (!f || !callback)
+        return HR_SUCCESS;
+    for (int i = 0; i < 32 && f->start_lines[i][0]; i++) {
+        char line[74];
+        std::snprintf(line, sizeof line, "%.72s", f->start_lines[i]);
+        callback(user, line);
+    }
+    return HR_SUCCESS;
+}

@@ -2091,3 +2091,116 @@ int HR_IGES_104ToNurb(int form, const double* ConicCoeff, double z, const double
                       const double* EndPoint, int dim, HR_Nurb* pNurb);
 // 0, 1 when the points coincide (the record is still filled), or a code.
 int HR_IGES_110ToNurb(const double* Point0, const double* Point1, int dim, HR_Nurb* pNurb);
+
+// ----- IGESW.cpp: the IGES writer ---------------------------------------------
+//
+// Writes an IGES file in one pass: Begin writes the S and G sections,
+// entity writers append parameter data with the Put routines and close each
+// entity with HR_IGESW_WriteDE (its two D records go straight to the file,
+// its P records to the temporary file), and End copies the P records after
+// the D section and adds the T record. Every record is 80 columns plus the
+// chosen line end.
+
+// Unit systems of the IGES unit flag.
+enum { HR_NO_UNITS = 0, HR_MICROINCHES = 11 };
+
+// The writer's context. The caller zero-fills it, fills the group up to
+// face_entity, opens pFile ("wb") and pTempFile ("w+b"), and after End
+// closes both and removes the temporary file.
+struct HR_IGESWFile {
+    char file_name[1024];       // G 4
+    FILE* pFile;                // borrowed
+    char temp_file_name[1024];  // kept for the caller
+    FILE* pTempFile;            // borrowed; receives the P records
+    int32_t end_of_line;        // 1 CR LF, 2 CR, any other LF
+    char sender_product_id[256];    // G 3
+    char receiver_product_id[256];  // G 12
+    char system_id[256];            // G 5
+    char author[256];               // G 21
+    char organisation[256];         // G 22
+    char preprocessor_version[128]; // G 6, set by Begin
+    int32_t year, month, date, hour, minute, second;  // G 25; year 0: now
+    int32_t unit_system;        // HR_NO_UNITS .. HR_MICROINCHES
+    double scale;               // G 13, > 0
+    double tolerance;           // G 19, > 0
+    int32_t shell_entity;       // export choices for the kernel bridge
+    int32_t face_entity;
+    int32_t fit_rationals, fit_high_degree, clamp_end_knots;  // stored only
+    // The writer's own state.
+    FILE* pStream;              // where records go: pFile or pTempFile
+    double max_coordinate;      // G 20
+    long max_coordinate_offset; // file offset of the G record holding G 20
+    int32_t max_coordinate_written;
+    int32_t S_count, G_count, D_count;
+    int32_t line_count;         // records of the current section
+    int32_t line_length;        // characters in the current record
+    int32_t data_width;         // 72, or 64 in the P section
+    int32_t P_count_at_DE;      // P records when the previous entity closed
+    char parameter_delimiter, record_delimiter;
+    char section;
+    char line[83];
+    int32_t error;              // first write failure, kept for End
+};
+
+int HR_IGESW_Begin(HR_IGESWFile* pIGESfile);
+int HR_IGESW_End(HR_IGESWFile* pIGESfile);
+int HR_IGESW_PutChar(char c, HR_IGESWFile* pIGESfile);
+int HR_IGESW_PutInt(int n, HR_IGESWFile* pIGESfile);
+// A non-finite value is refused (HR_ILLEGAL_INPUT): IGES has no text for it.
+int HR_IGESW_PutDouble(double x, HR_IGESWFile* pIGESfile);
+int HR_IGESW_PutDoubles(int n, const double* x, HR_IGESWFile* pIGESfile);
+int HR_IGESW_PutText(const char* s, HR_IGESWFile* pIGESfile);
+int HR_IGESW_PutHollerith(const char* s, HR_IGESWFile* pIGESfile);
+// Number of repaired date fields, or a negative code.
+int HR_IGESW_PutDate(int year, int month, int day, int hour, int minute, int second,
+                     HR_IGESWFile* pIGESfile);
+// "YYMMDD.HHNNSS" into s (14 chars); returns the number of repaired fields.
+int HR_IGESW_FormatDate(int year, int month, int day, int hour, int minute, int second,
+                        char* s);
+// "%.16G" with 'E' as 'D' (".0" inserted when insert_point and the text has
+// no '.'; "D0" appended when there is no exponent) into s (32 chars).
+void HR_IGESW_FormatDouble(double x, int insert_point, char* s);
+int HR_IGESW_FlushLine(HR_IGESWFile* pIGESfile);
+int HR_IGESW_SetSection(char letter, HR_IGESWFile* pIGESfile);
+int HR_IGESW_WriteStartSection(HR_IGESWFile* pIGESfile);
+int HR_IGESW_WriteGlobalSection(HR_IGESWFile* pIGESfile);
+int HR_IGESW_PutMaxCoordinate(HR_IGESWFile* pIGESfile);
+// The entity's DE pointer (odd, > 0) or a negative code.
+int HR_IGESW_WriteDE(HR_IGESDirEntry* pDE, HR_IGESWFile* pIGESfile);
+int HR_IGESW_GetTolerance(const HR_IGESWFile* pIGESfile, double* tolerance);
+int HR_IGESW_UpdateMaxCoordinate(int count, const double* values, HR_IGESWFile* pIGESfile);
+
+// B-spline entities. Every output of GetCurveProperties may be null.
+int HR_IGESW_GetCurveProperties(const HR_Nurb* pNurb, double tolerance, int* is_linear,
+                                int* is_planar, int* is_closed, int* is_periodic,
+                                double* max_coordinate, double* normal);
+// 1 when the record is non-rational or all its count weights are equal.
+int HR_IGESW_IsPolynomial(int dim, int is_rat, int count, const double* cv);
+// The entity's DE pointer (> 0), 0 when written as a null entity, or a code.
+int HR_IGESW_WriteCurve(const HR_Nurb* pNurb, int reverse, int swap_xy, int is_planar,
+                        int is_closed, int is_periodic, double max_coordinate,
+                        const double* normal, HR_IGESDirEntry* pDE, HR_IGESWFile* pIGESfile);
+int HR_IGESW_WriteSurface(const HR_NurbSrf* pNurbSrf, const int* reverse, int swap_uv,
+                          const int* is_closed, const int* is_periodic, double max_coordinate,
+                          HR_IGESDirEntry* pDE, HR_IGESWFile* pIGESfile);
+// IGES colour numbers 1 black .. 8 white. GetColorNumber returns 1 when a
+// component was clamped to 0 .. 1; GetColorRGB 0 for 1 .. 8, 1 below, 2 above
+// (both white).
+int HR_IGESW_GetColorNumber(float red, float green, float blue, int* number);
+int HR_IGESW_GetColorRGB(int number, float* red, float* green, float* blue);
+
+// ----- IGESR.cpp: IGES report texts --------------------------------------------
+// The Global section as 25 lines and the stored Start lines, each handed to
+// callback(user, line). Both return 0 and do nothing without a context.
+typedef void (*HR_IGESReportCallback)(void* user, const char* line);
+int HR_IGESR_ReportGlobalSection(const HR_IGESRFile* pIGESRfile, void* user,
+                                 HR_IGESReportCallback callback);
+int HR_IGESR_ReportStartSection(const HR_IGESRFile* pIGESRfile, void* user,
+                                HR_IGESReportCallback callback);
+
+// ----- HRI.cpp: IGES directory lines --------------------------------------------
+// s (size bytes, always terminated) = sFormat with each % code replaced by a
+// field of pDE, or by its column heading when pDE is null: n name, b blank
+// status, u entity use, s subordinate, h hierarchy, c colour, t type, f form,
+// d sequence number, v level, x transform, l label, _ subscript, %% a '%'.
+int HR_IGESR_FormatDE(const HR_IGESDirEntry* pDE, const char* sFormat, char* s, size_t size);

@@ -913,3 +913,23 @@ int nk_ob_rotate_axis(void* ob, const double* P, const double* a, const double* 
 // The Coons patch of two rails (u) and two shapes (v) on [0, 1] x [0, 1].
 NK_SURFACE* nk_sweep_coons(NK_SPLINE* railA, NK_SPLINE* shapeB, NK_SPLINE* railB,
                            NK_SPLINE* shapeA);
+
+// ----- HR_NK.cpp: kernel objects to and from IGES entities --------------------
+struct HR_IGESRFile;
+struct HR_IGESDirEntry;
+struct HR_IGESWFile;
+// Receives every kernel object the conversion builds, and owns it: the
+// reader, the caller's user pointer, the entry whose level and colour apply,
+// the entry converted, the level, the colour as red, green and blue
+// fractions, the object. A non-zero result stops the traversal.
+typedef int (*HR_IGESImportFunction)(HR_IGESRFile* pIGESRfile, void* user,
+                                     HR_IGESDirEntry* pAttributeDE, HR_IGESDirEntry* pDE,
+                                     int level, const double* rgb, void* ob);
+// Converts the entity of pDE and what it refers to: 0, HR_CANCEL, or a
+// negative code.
+int HR_ConvertIGESEntityToNK(HR_IGESRFile* pIGESRfile, HR_IGESDirEntry* pDE, void* user,
+                             HR_IGESImportFunction UserFunction);
+// Writes a kernel object as IGES entities: the top entity's DE number, 0,
+// or a negative code.
+int HR_WriteNKObjectToIGES(void* ob, const char* label, int subscript, int level, int colour,
+                           HR_IGESWFile* pIGESfile);

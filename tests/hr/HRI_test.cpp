@@ -91,3 +91,40 @@ TEST(HRI, CurrentTime) {
     char text[21];
     EXPECT_EQ(HR_GetDateString(year, month, date, hour, minute, second, text), HR_SUCCESS);
 }
+
+TEST(HRI, IGESDirectoryLines) {
+    const char kAll[] = "%n %b %u %s %v %c %t %f %h %d %x %l %_";
+    char s[200];
+    ASSERT_EQ(HR_IGESR_FormatDE(nullptr, kAll, s, sizeof s), 0);
+    EXPECT_STREQ(s, "Entity Name  Vis Ent Use  Subordinate Level Color   Typ Form Hierarchy Dir E "
+                    "Xfrm Label    Subsc");
+    HR_IGESDirEntry de = {};
+    de.type = 126;
+    de.level = 3;
+    de.colour = 2;
+    de.form = 1;
+    de.sequence_number = 7;
+    de.transform = 5;
+    std::strcpy(de.label, "CURVE");
+    de.subscript = 2;
+    ASSERT_EQ(HR_IGESR_FormatDE(&de, kAll, s, sizeof s), 0);
+    EXPECT_STREQ(s, "B-Spline Crv On  Geometry Independent     3 Red     126    1 Top Down      "
+                    "7    5 CURVE     2");
+    // Status values outside the tables, colour pointers, other types.
+    de.status = (9 << 8) | (7 << 12) | (5 << 4) | 3;
+    de.colour = -5;
+    de.type = 999;
+    ASSERT_EQ(HR_IGESR_FormatDE(&de, "[%u][%h][%s][%b][%c][%n]", s, sizeof s), 0);
+    EXPECT_STREQ(s, "[?       ][?        ][?          ][?  ][-5     ][Not Supp    ]");
+    de.type = 198;
+    ASSERT_EQ(HR_IGESR_FormatDE(&de, "%n|100%%|%q|%", s, sizeof s), 0);
+    EXPECT_STREQ(s, "Toridal Srf |100%|%q|%");
+    // A short buffer is cut and terminated.
+    ASSERT_EQ(HR_IGESR_FormatDE(nullptr, kAll, s, 8), 0);
+    EXPECT_STREQ(s, "Entity ");
+    HrCapture capture;
+    EXPECT_EQ(HR_IGESR_FormatDE(&de, kAll, nullptr, 10), HR_ILLEGAL_INPUT);
+    EXPECT_EQ(HrCapture::Errors().back().message, "ILLEGAL INPUT: !s");
+    EXPECT_EQ(HR_IGESR_FormatDE(&de, nullptr, s, sizeof s), HR_ILLEGAL_INPUT);
+    EXPECT_EQ(HrCapture::Errors().back().message, "ILLEGAL INPUT: !sFormat");
+}

@@ -330,3 +330,82 @@ TEST(IGESR, TransformChainInnerFirst)
     ASSERT_EQ(r.Get(7, &e), 0);
     EXPECT_TRUE(HR_IsIdentityXform(e->xform));
 }
+
+namespace {
+
+void CollectLine(void* user, const char* line)
+{
+    static_cast<std::vector<std::string>*>(user)->push_back(line);
+}
+
+}  // namespace
+
+TEST(IGESR, GlobalAndStartSectionReports)
+{
+    File file;
+    file.start = {"first start line", "second"};
+    Reader r(file);
+    ASSERT_EQ(r.begin_rc, 0);
+    std::snprintf(r.f.file_name, sizeof r.f.file_name, "C:/models/part.igs");
+    std::vector<std::string> lines;
+    ASSERT_EQ(HR_IGESR_ReportGlobalSection(&r.f, &lines, CollectLine), 0);
+    ASSERT_EQ(lines.size(), 25u);
+    const char* const expected[25] = {
+        "Software that created the model and wrote this IGES file.",
+        "  Modeler:                zelkora",
+        "  Model Last Modified On: 31 Jan 2024 08:00:59",
+        "  File Created On:        5 Dec 1997 14:30:22",
+        "  IGES Preprocessor:      ver",
+        "  IGES Specification:     Unknown",
+        "  Parameter delimeter = \",\" and record delimeter = \";\".",
+        "Names.",
+        "  Current File Name:      C:/models/part.igs",
+        "  Sender's File Name:     part.igs",
+        "  Sender's Model Name:    part",
+        "  Receiver's Model Name:  part",
+        "  Author:                 author",
+        "  Author's Organization   org",
+        "Numeric precision of computer that created this file.",
+        "  Integers have 32 bits.",
+        "  Float Precision:  6 significant figures with exponents from -38 to 38.",
+        "  Double Precision: 15 significant figures with exponents from -308 to 308.",
+        "Model scale, tolerance and size.",
+        "  1 real world millimeter = 1 model space unit.",
+        "  Minimum discernable distance = 0.001 model space units.",
+        "  Approximate maximum coordinate = 100 model space units.",
+        "Drafting standard and line weights.",
+        "  Drafting standard: None",
+        "  There is one line weight and it is 0 millimeters thick.",
+    };
+    for (size_t i = 0; i < 25; i++)
+        EXPECT_EQ(lines[i], expected[i]) << i;
+
+    // Clamped names, plural scale, several line weights.
+    r.f.iges_version = 15;
+    r.f.drafting_standard = -3;
+    r.f.model_scale = 2.5;
+    r.f.line_weight_count = 4;
+    r.f.max_line_width = 1.0;
+    r.f.modified_date[0] = 0;
+    lines.clear();
+    HR_IGESR_ReportGlobalSection(&r.f, &lines, CollectLine);
+    EXPECT_EQ(lines[2], "  Model Last Modified On: ");
+    EXPECT_EQ(lines[5], "  IGES Specification:     Unknown");
+    EXPECT_EQ(lines[19], "  1 real world millimeter = 2.5 model space units.");
+    EXPECT_EQ(lines[23], "  Drafting standard: None");
+    EXPECT_EQ(lines[24], "  There are 4 line weights.  The heaviest line is 1 millimeter thick.");
+    r.f.iges_version = 7;
+    r.f.drafting_standard = 6;
+    lines.clear();
+    HR_IGESR_ReportGlobalSection(&r.f, &lines, CollectLine);
+    EXPECT_EQ(lines[5], "  IGES Specification:     ASME Y14.26M - 1989");
+    EXPECT_EQ(lines[23], "  Drafting standard: DIN");
+
+    lines.clear();
+    ASSERT_EQ(HR_IGESR_ReportStartSection(&r.f, &lines, CollectLine), 0);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0].substr(0, 16), "first start line");
+    EXPECT_EQ(HR_IGESR_ReportStartSection(nullptr, &lines, CollectLine), 0);
+    EXPECT_EQ(HR_IGESR_ReportGlobalSection(nullptr, &lines, CollectLine), 0);
+    EXPECT_EQ(lines.size(), 2u);
+}

@@ -19,6 +19,8 @@
 #include <IGESControl_Controller.hxx>
 #include <IGESControl_Reader.hxx>
 #include <IGESControl_Writer.hxx>
+#include <Interface_CheckIterator.hxx>
+#include <XSControl_WorkSession.hxx>
 #include <TColStd_Array1OfInteger.hxx>
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt.hxx>
@@ -33,6 +35,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <set>
 #include <string>
 #include <unistd.h>
@@ -307,4 +310,115 @@ TEST(IGESROcct, SolidsInFaceAndBRepMode)
         }
         std::remove(path.c_str());
     }
+}
+
+namespace {
+
+// Writes a file with the toolkit's writer: `body` adds the entities.
+template <class Body>
+void WriteWithToolkit(const std::string& path, int face_entity, Body body)
+{
+    HR_IGESWFile w = {};
+    std::snprintf(w.file_name, sizeof w.file_name, "%s", path.c_str());
+    w.pFile = std::fopen(path.c_str(), "wb");
+    w.pTempFile = std::tmpfile();
+    ASSERT_TRUE(w.pFile && w.pTempFile);
+    w.end_of_line = 1;
+    w.unit_system = 10;
+    w.scale = 1.0;
+    w.tolerance = 1e-6;
+    w.face_entity = face_entity;
+    std::strcpy(w.system_id, "Zelkora test");
+    ASSERT_EQ(HR_IGESW_Begin(&w), 0);
+    body(&w);
+    EXPECT_EQ(HR_IGESW_End(&w), 0);
+    std::fclose(w.pFile);
+    std::fclose(w.pTempFile);
+}
+
+// OpenCASCADE reads the file without a fail message and transfers every root.
+void ExpectCleanRead(const std::string& path)
+{
+    IGESControl_Reader reader;
+    ASSERT_EQ(reader.ReadFile(path.c_str()), IFSelect_RetDone);
+    EXPECT_TRUE(reader.WS()->ModelCheckList().IsEmpty(Standard_True));  // no fail messages
+    const int roots = reader.NbRootsForTransfer();
+    EXPECT_GT(roots, 0);
+    EXPECT_EQ(reader.TransferRoots(), roots);
+}
+
+}  // namespace
+
+TEST(IGESWOcct, CurvesAndSurfacesRoundTrip)
+{
+    // The file is in centimetres; OpenCASCADE reads it into millimetres.
+    const double kMmPerCm = 10.0;
+    // A line, a whole circle of radius 2 (rational quadratic, 9 points) in
+    // z = 1, and a bicubic patch with a reversed copy written transposed.
+    double line_cv[] = {0, 0, 0, 3, 4, 5};
+    double line_knot[] = {0, 5};
+    HR_Nurb line = {3, 0, 2, 2, line_cv, line_knot};
+    const double h = std::sqrt(0.5);
+    const double ring[9][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0},
+                               {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
+    double circle_cv[9 * 4];
+    for (int i = 0; i < 9; i++) {
+        const double w = i % 2 ? h : 1.0;
+        const double P[4] = {2 * ring[i][0] * w, 2 * ring[i][1] * w, 1.0 * w, w};
+        std::memcpy(circle_cv + 4 * i, P, sizeof P);
+    }
+    double circle_knot[] = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4};
+    HR_Nurb circle = {3, 1, 3, 9, circle_cv, circle_knot};
+    double srf_cv[4 * 4 * 3];
+    for (int i = 0; i < 4; i++)
+        for (int j = 0; j < 4; j++) {
+            const double P[3] = {(double)i, (double)j, std::sin(i + 2.0 * j)};
+            std::memcpy(srf_cv + 3 * (4 * i + j), P, sizeof P);
+        }
+    double ku[] = {0, 0, 0, 1, 1, 1}, kv[] = {0, 0, 0, 2, 2, 2};
+    HR_NurbSrf srf = {3, 0, {4, 4}, {4, 4}, {ku, kv}, srf_cv};
+
+    const std::string path = TempPath("writer_curves");
+    WriteWithToolkit(path, 143, [&](HR_IGESWFile* w) {
+        for (const HR_Nurb* c : {&line, &circle}) {
+            int planar = 0, closed = 0, periodic = 0;
+            double maxc = 0, N[3];
+            ASSERT_EQ(HR_IGESW_GetCurveProperties(c, 1e-6, nullptr, &planar, &closed, &periodic,
+                                                  &maxc, N),
+                      0);
+            HR_IGESDirEntry de = {};
+            EXPECT_GT(HR_IGESW_WriteCurve(c, 0, 0, planar, closed, periodic, maxc, N, &de, w), 0);
+        }
+        const int no[2] = {0, 0}, rev[2] = {1, 0};
+        HR_IGESDirEntry de = {};
+        EXPECT_GT(HR_IGESW_WriteSurface(&srf, no, 0, no, no, 4.0, &de, w), 0);
+        de = {};
+        EXPECT_GT(HR_IGESW_WriteSurface(&srf, rev, 0, no, no, 4.0, &de, w), 0);
+    });
+    ExpectCleanRead(path);
+    const OcctGeometry occt(path);
+    ASSERT_GE(occt.curves.size(), 2u);  // with the edges of the two faces
+    ASSERT_EQ(occt.surfaces.size(), 2u);
+    for (const HR_Nurb* c : {&line, &circle}) {
+        const double t0 = c->knot[c->order - 2], t1 = c->knot[c->cv_count - 1];
+        for (int k = 0; k <= 100; k++) {
+            double P[3];
+            ASSERT_GE(HR_EvNurbPoint(c, 0, t0 + (t1 - t0) * k / 100.0, P), 0);
+            for (double& x : P)
+                x *= kMmPerCm;
+            EXPECT_LT(occt.CurveDistance(P), 1e-7 * kMmPerCm) << k;
+        }
+    }
+    // Both copies of the patch cover the same points.
+    for (int k = 0; k <= 100; k++) {
+        double P[3];
+        ASSERT_GE(HR_EvNurbSrfPoint(&srf, nullptr, (k % 11) / 10.0, 2.0 * (k / 11) / 9.0, P), 0);
+        const gp_Pnt p(P[0] * kMmPerCm, P[1] * kMmPerCm, P[2] * kMmPerCm);
+        for (const Handle(Geom_Surface)& s : occt.surfaces) {
+            GeomAPI_ProjectPointOnSurf proj(p, s);
+            ASSERT_GT(proj.NbPoints(), 0);
+            EXPECT_LT(proj.LowerDistance(), 1e-7 * kMmPerCm) << k;
+        }
+    }
+    std::remove(path.c_str());
 }

@@ -1,0 +1,352 @@
+// iges.cpp: IGES import and export. Import reads the file entity by entity
+// with the toolkit's reader, hands each independent entity to the kernel
+// bridge and adds what comes back to the scene, optionally writing a
+// journal next to the file; export writes the scene's kernel objects
+// through the toolkit's writer with the choices of the settings' flavour.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <strings.h>
+#include <unistd.h>
+
+#include "app/app.h"
+#include "files/files.h"
+#include "kernel/nk.h"
+#include "platform/profile.h"
+#include "src/hr/hr.h"
+#include "src/nk/nkapi.h"
+
+static const char kBuildDate[] = "Dec  4 1996";
+static const char kSection[] = "IGES";
+
+// The longest path the reader and writer contexts hold.
+static const size_t kMaxPath = 1023;
+
+static bool PathTooLong(const char* path)
+{
+    if (std::strlen(path) <= kMaxPath)
+        return false;
+    ConsolePrint("The file name is longer than %d characters; the IGES file was not used.\n",
+                 (int)kMaxPath);
+    return true;
+}
+
+// A boolean setting: y, true or 1 (any case) is on.
+static int SettingOn(const char* section, const char* key)
+{
+    char value[64];
+    GetPrivateProfileString(section, key, "n", value, sizeof value, SettingsPath);
+    return strcasecmp(value, "y") == 0 || strcasecmp(value, "yes") == 0 ||
+           strcasecmp(value, "true") == 0 || std::strcmp(value, "1") == 0;
+}
+
+// ---- import -----------------------------------------------------------------------
+
+static void WriteJournalLine(void* user, const char* line)
+{
+    std::fprintf(static_cast<FILE*>(user), "%s\n", line);
+}
+
+static void JournalRule(FILE* journal)
+{
+    std::fprintf(journal, "%s\n", std::string(78, '=').c_str());
+}
+
+// The path with its extension replaced by ".log" (added when it has none).
+static std::string JournalName(const char* path)
+{
+    std::string name = path;
+    const size_t slash = name.find_last_of("/\\");
+    const size_t dot = name.find_last_of('.');
+    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+        name.erase(dot);
+    return name + ".log";
+}
+
+// Opens the journal and writes its head; null when there is none.
+static FILE* OpenJournal(const char* path)
+{
+    const std::string name = JournalName(path);
+    if (strcasecmp(name.c_str(), path) == 0) {
+        ConsolePrint("The import journal would overwrite %s; no journal written.\n", path);
+        return nullptr;
+    }
+    FILE* journal = std::fopen(name.c_str(), "w");
+    if (!journal)
+        return nullptr;
+    std::fprintf(journal, "Zelko IGES import journal (build date: %s)\n", kBuildDate);
+    JournalRule(journal);
+    std::fprintf(journal, "IGES File: %s\n", path);
+    int t[6];
+    char when[32] = "";
+    HR_GetCurrentTime(&t[0], &t[1], &t[2], &t[3], &t[4], &t[5]);
+    HR_GetDateString(t[0], t[1], t[2], t[3], t[4], t[5], when);
+    std::fprintf(journal, "Time: %s\n", when);
+    JournalRule(journal);
+    return journal;
+}
+
+// The Start, Global and Directory sections, as the journal lists them.
+static void JournalSections(HR_IGESRFile* rf, FILE* journal)
+{
+    static const int kKeys[] = {5, 4, 6, 2, 3, 1, 8, 0};
+    std::fprintf(journal, "Start Section:\n");
+    HR_IGESR_ReportStartSection(rf, journal, WriteJournalLine);
+    JournalRule(journal);
+    std::fprintf(journal, "Global Section:\n");
+    HR_IGESR_ReportGlobalSection(rf, journal, WriteJournalLine);
+    JournalRule(journal);
+    std::fprintf(journal, "Directory Entries (sorted):\n");
+    std::fprintf(journal, "Ent. Name  Blank Ent. use Subordinate Level Color  Type Form "
+                          "Hierarchy DEptr Xfrm Label   Subscr\n");
+    std::unique_ptr<int[]> order(new (std::nothrow) int[(size_t)rf->DE_count]);
+    if (!order || HR_IGESR_SortDE(rf, kKeys, order.get()) < 0)
+        return;
+    for (int i = 0; i < rf->DE_count; i++) {
+        HR_IGESDirEntry* pDE = nullptr;
+        char line[160];
+        if (HR_IGESR_GetDE(rf, order[(size_t)i], &pDE) < 0)
+            continue;
+        HR_IGESR_FormatDE(pDE, "%n %b %u %s %v %c %t %f %h %d %x %l %_", line, sizeof line);
+        std::fprintf(journal, "%s\n", line);
+    }
+}
+
+// The face's surface cut down to its outer loop's parameter box, widened
+// to the surface's knots, then the face reparametrised by length.
+static void TrimFaceSurface(NK_FACE* face)
+{
+    double min[2], max[2];
+    if (face->bnd0 && face->srf && nk_ob_box_pts(face->bnd0, min, max) >= 0) {
+        double u0 = min[0], u1 = max[0], v0 = min[1], v1 = max[1];
+        if (nk_srf_snap_rect(face->srf, &u0, &u1, &v0, &v1) >= 0) {
+            const double P0[2] = {u0, v0}, P1[2] = {u1, v1};
+            nk_srf_sub(P0, P1, face->srf);
+        }
+    }
+    nk_face_reparam_len(face);
+}
+
+// Called by the kernel bridge for every object it makes; the object is
+// ours. user is the import's object count.
+static int AddIGESImportObject(HR_IGESRFile* rf, void* user, HR_IGESDirEntry* pAttributeDE,
+                               HR_IGESDirEntry* pDE, int level, const double* rgb, void* ob)
+{
+    (void)rf, (void)pAttributeDE, (void)pDE, (void)level, (void)rgb;
+    if (!ob)
+        return 0;
+    const int id = nk_ob_rec(ob);
+    Header* h = nullptr;
+    switch (id) {
+    case NK_POINT_ID: {
+        const NK_POINT* p = static_cast<NK_POINT*>(ob);
+        double P[3] = {0, 0, 0};
+        for (int i = 0; i < 3 && i < p->dim; i++)
+            P[i] = p->array[i];
+        h = NewPointObject(P);
+        nk_free(&ob);
+        break;
+    }
+    case NK_SPLINE_ID: nk_bs_improve(static_cast<NK_SPLINE*>(ob), 1, 1, 0, 0.01); break;
+    case NK_CURVE_ID: nk_crv_improve(static_cast<NK_CURVE*>(ob), 1, 1, 0, 0.01); break;
+    case NK_SURFACE_ID: nk_srf_reparam_len(static_cast<NK_SURFACE*>(ob)); break;
+    case NK_FACE_ID: TrimFaceSurface(static_cast<NK_FACE*>(ob)); break;
+    default: break;
+    }
+    if (id != NK_POINT_ID) {
+        // NewNkObject frees what it consumes, also on failure; the rest
+        // stays ours when it fails.
+        const bool consumed = id == NK_SPLINE_ID || id == NK_SURFACE_ID ||
+                              (id == NK_SHELL_ID && nk_count(ob) == 1);
+        h = NewNkObject(ob);
+        if (!h && !consumed)
+            nk_free(&ob);
+    }
+    if (!h)
+        return 0;
+    ++*static_cast<int*>(user);
+    if (MergeInProgress)
+        CreateHeader(h);
+    else
+        HookupHeader(h);
+    RegenObjectDisplayLists(h);
+    DrawObjectInAllViewports(h);
+    return 0;
+}
+
+// Should the import convert this entry? Only independent geometry.
+static bool ImportsEntry(const HR_IGESDirEntry* pDE)
+{
+    if (pDE->type == 0 || pDE->type == 124 || (pDE->type >= 300 && pDE->type <= 399))
+        return false;
+    const int use = HR_IGESEntityUse(pDE);
+    return (use == 0 || use == 3) && HR_IGESSubordinate(pDE) == 0;
+}
+
+int ImportIGES(const char* path)
+{
+    if (!path || PathTooLong(path))
+        return 0;
+    std::unique_ptr<HR_IGESRFile> rf(new (std::nothrow) HR_IGESRFile());
+    if (!rf)
+        return 0;
+    std::snprintf(rf->file_name, sizeof rf->file_name, "%s", path);
+    rf->pFile = std::fopen(path, "rb");
+    if (!rf->pFile)
+        return 0;
+    FILE* journal = SettingOn(kSection, "CreateImportLog") ? OpenJournal(path) : nullptr;
+    rf->pJournal = journal;
+    ConsolePrint("Reading IGES file %s\n", path);
+    if (HR_IGESR_Begin(rf.get()) < 0) {
+        HR_IGESR_End(rf.get());
+        std::fclose(rf->pFile);
+        if (journal)
+            std::fclose(journal);
+        ConsolePrint("Unable to read IGES file %s\n", path);
+        return 0;
+    }
+    if (journal)
+        JournalSections(rf.get(), journal);
+    int count = 0;
+    const int n = rf->DE_count;
+    for (int i = 0; i < n; i++) {
+        HR_IGESDirEntry* pDE = nullptr;
+        if (HR_IGESR_GetDE(rf.get(), 2 * i + 1, &pDE) < 0)
+            continue;
+        if (CheckEscapeKey()) {
+            ConsolePrint("\nImport interrupted.\n");
+            break;
+        }
+        ClearConsoleInput();
+        ConsolePrint("Reading IGES entity %d of %d ...", i + 1, n);
+        if (!ImportsEntry(pDE))
+            continue;
+        const int rc = HR_ConvertIGESEntityToNK(rf.get(), pDE, &count, AddIGESImportObject);
+        if (rc == HR_CANCEL)
+            break;
+    }
+    HR_IGESR_End(rf.get());
+    std::fclose(rf->pFile);
+    if (journal)
+        std::fclose(journal);
+    ClearConsoleInput();
+    ConsolePrint("Imported %d entities from IGES file %s.\n", count, path);
+    return 1;
+}
+
+// ---- export -----------------------------------------------------------------------
+
+// The flavour's choices; the built-in ones where it says nothing usable.
+static void ReadFlavour(HR_IGESWFile* f)
+{
+    char flavour[501], value[64];
+    GetPrivateProfileString(kSection, "Current", "None", flavour, sizeof flavour, SettingsPath);
+    if (strcasecmp(flavour, "None") == 0)
+        return;
+    GetPrivateProfileString(flavour, "EOL", "LF", value, sizeof value, SettingsPath);
+    if (strcasecmp(value, "LF") == 0)
+        f->end_of_line = 3;
+    else if (strcasecmp(value, "CR") == 0)
+        f->end_of_line = 2;
+    else
+        f->end_of_line = 1;
+    GetPrivateProfileString(flavour, "Shell", "0", value, sizeof value, SettingsPath);
+    if (std::strcmp(value, "184") == 0)
+        f->shell_entity = 184;
+    GetPrivateProfileString(flavour, "Face", "143", value, sizeof value, SettingsPath);
+    if (std::strcmp(value, "128") == 0)
+        f->face_entity = 128;
+    else if (std::strcmp(value, "144") == 0)
+        f->face_entity = 144;
+    f->fit_rationals = SettingOn(flavour, "FitRationals");
+    f->fit_high_degree = SettingOn(flavour, "FitHighDegree");
+    f->clamp_end_knots = SettingOn(flavour, "ClampEndKnots");
+}
+
+static void FillWriterContext(HR_IGESWFile* f, const char* path)
+{
+    std::snprintf(f->file_name, sizeof f->file_name, "%s", path);
+    f->end_of_line = 1;
+    f->scale = 1.0;
+    f->tolerance = 1e-6;
+    f->unit_system = 10;
+    std::strcpy(f->sender_product_id, "Not specified");
+    std::strcpy(f->receiver_product_id, "Not specified");
+    std::strcpy(f->author, "Not specified");
+    std::strcpy(f->organisation, "Not specified");
+    std::snprintf(f->system_id, sizeof f->system_id, "Zelkora ( %s )", kBuildDate);
+    f->shell_entity = 0;
+    f->face_entity = 143;
+}
+
+// Writes every kernel object to export: 0, or the first negative code.
+static int WriteSceneObjects(HR_IGESWFile* f, int selected_only)
+{
+    for (Header* h = FirstHeader; h; h = h->next) {
+        if (selected_only && (!(h->flags & HEADER_SELECTED) || ArePointsOn(h)))
+            continue;
+        void* ob = GetHeaderNkObject(h);
+        if (!ob)
+            continue;
+        char label[9] = "";
+        int colour = 0;
+        if (h->layer >= 0 && h->layer < Layers.count) {
+            const LayerRecord* layer = static_cast<LayerRecord*>(GetListItem(&Layers, h->layer));
+            std::snprintf(label, sizeof label, "%.8s", layer->name);
+            HR_IGESW_GetColorNumber(layer->red / 255.0f, layer->green / 255.0f,
+                                    layer->blue / 255.0f, &colour);
+        }
+        const int rc = HR_WriteNKObjectToIGES(ob, label, 0, h->layer, colour, f);
+        if (rc < 0)
+            return rc;
+    }
+    return HR_SUCCESS;
+}
+
+int ExportIGES(const char* path, int selected_only)
+{
+    if (!path || PathTooLong(path))
+        return 0;
+    std::unique_ptr<HR_IGESWFile> f(new (std::nothrow) HR_IGESWFile());
+    if (!f)
+        return 0;
+    FillWriterContext(f.get(), path);
+    f->pFile = std::fopen(path, "wb");
+    if (!f->pFile) {
+        ConsolePrint("Cannot create file named %s - IGES file not created.\n", path);
+        return 0;
+    }
+    // The P records wait in a file of their own beside the output.
+    std::snprintf(f->temp_file_name, sizeof f->temp_file_name, "%sXXXXXX", path);
+    const int fd = std::strlen(path) + 6 < sizeof f->temp_file_name ? mkstemp(f->temp_file_name)
+                                                                    : -1;
+    f->pTempFile = fd >= 0 ? fdopen(fd, "w+b") : nullptr;
+    if (!f->pTempFile) {
+        if (fd >= 0) {
+            close(fd);
+            std::remove(f->temp_file_name);
+        }
+        ConsolePrint("Cannot create temporary file - IGES file not created.\n");
+        std::fclose(f->pFile);
+        std::remove(path);
+        return 0;
+    }
+    ReadFlavour(f.get());
+    int rc = HR_IGESW_Begin(f.get());
+    if (rc >= 0)
+        rc = WriteSceneObjects(f.get(), selected_only);
+    if (rc >= 0)
+        rc = HR_IGESW_End(f.get());
+    if (std::fclose(f->pFile) != 0 && rc >= 0)
+        rc = HR_UNABLE_TO_WRITE;
+    std::fclose(f->pTempFile);
+    std::remove(f->temp_file_name);
+    if (rc < 0) {
+        std::remove(path);
+        ConsolePrint("Unable to write IGES file %s.\n", path);
+        return 0;
+    }
+    return 1;
+}
