@@ -320,11 +320,6 @@ int walk_chunks(const uint8_t* data, size_t size, int depth)
 
 int Write3DSFile(const char* path, int selected_only)
 {
-    FILE* f = fopen(path, "wb");
-    if (!f) {
-        ConsolePrint("Unable to create file %s\n", path);
-        return 0;
-    }
     ChunkWriter meshes, nodes;
     int number = 0;
     for (Header* h = FirstHeader; h; h = h->next) {
@@ -361,6 +356,16 @@ int Write3DSFile(const char* path, int selected_only)
     w.append(nodes);
     w.end();
     w.end();
+    // Chunk lengths are 32-bit: a larger file could not say how long it is.
+    if (w.bytes.size() > UINT32_MAX) {
+        ConsolePrint("The meshes are too large together to write out to a .3ds file.\n");
+        return 0;
+    }
+    FILE* f = fopen(path, "wb");
+    if (!f) {
+        ConsolePrint("Unable to create file %s\n", path);
+        return 0;
+    }
     fwrite(w.bytes.data(), 1, w.bytes.size(), f);
     return FinishWrittenFile(f, path);
 }

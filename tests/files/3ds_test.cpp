@@ -2,6 +2,7 @@
 // the program and by assimp, a cube assimp writes, meshes too large to
 // write, and damaged trees.
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <set>
@@ -168,6 +169,40 @@ TEST(ThreeDSFiles, TwoTetrahedraWrittenAndReadBack) {
     }
     EXPECT_EQ(v, 8);
     EXPECT_EQ(f, 8);
+}
+
+// Texture coordinates go out with the points and come back as floats.
+TEST(ThreeDSFiles, TextureCoordinatesSurvive) {
+    Session s;
+    const std::string path = s.Path("uv.3ds");
+    std::vector<double> u_back, v_back;
+    const double u[4] = {0, 1, 0.1, 1.0 / 3}, v[4] = {0, 0, 1, 2.0 / 3};
+    s.Step([&] {
+        MeshArrays a = {};
+        InitMeshArrays(&a, 4);
+        for (const auto& p : kTetra) AddMeshPoint(&a, p);
+        for (const auto& f : kTetraFaces) AddMeshFace(&a, f[0], f[1], f[2]);
+        double* tu = static_cast<double*>(malloc(sizeof u));
+        double* tv = static_cast<double*>(malloc(sizeof v));
+        memcpy(tu, u, sizeof u);
+        memcpy(tv, v, sizeof v);
+        Header* h = NewMeshObjectWithData(&a, &tu, &tv, nullptr);
+        ASSERT_TRUE(h);
+        HookupHeader(h);
+        EXPECT_EQ(Write3DSFile(path.c_str(), 0), 1);
+        FreeAllHeaders();
+        EXPECT_EQ(Read3DSFile(path.c_str()), 1);
+        const MeshObject* m = reinterpret_cast<MeshObject*>(FirstHeader);
+        ASSERT_TRUE(m && m->texture_u && m->texture_v);
+        u_back.assign(m->texture_u, m->texture_u + m->point_count);
+        v_back.assign(m->texture_v, m->texture_v + m->point_count);
+    });
+    s.Run();
+    ASSERT_EQ(u_back.size(), 4u);
+    for (int i = 0; i < 4; i++) {
+        EXPECT_EQ(u_back[i], double(float(u[i])));
+        EXPECT_EQ(v_back[i], double(float(v[i])));
+    }
 }
 
 // A mesh of 65,536 points is passed over with the message; the others are

@@ -22,7 +22,8 @@ void ReadInput(void* ctx)
 {
     const Input* in = static_cast<const Input*>(ctx);
     typedef int (*Reader)(const char*);
-    static const Reader readers[] = {ReadDXFFile, Read3DSFile, ReadRawFile};
+    static const Reader readers[] = {ReadDXFFile,   Read3DSFile,   ReadRawFile,     OpenScene,
+                                     ReadOldObject, ReadOldScene, ReadNkStreamFile};
     readers[in->format % (sizeof readers / sizeof readers[0])](in->path.c_str());
 }
 
