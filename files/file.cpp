@@ -296,7 +296,12 @@ int OpenFile(void)
     if (FirstHeader) ShowErrorBox("Error - FirstHeader != NULL");
     if (FirstViewport) ShowErrorBox("Error - FirstViewport != NULL");
 
-    if (IsSCN20File(path)) return OpenScene(path);
+    if (IsSCN20File(path)) {
+        // An older scene file is no document that Save may write back to.
+        const int result = OpenScene(path);
+        set_untitled();
+        return result;
+    }
     MergeInProgress = 0;
     const int type = FileTypeFromExtension(path);
     const int result = read_by_type(type, path, 0);

@@ -162,3 +162,37 @@ enum : uint32_t {
     TCODE_LAYER_INDEX = 0xA0000001,      // short: the object's layer
     TCODE_USER_STRING = 0x40000001,      // name length, data size, name, data
 };
+
+// ---- exchange.cpp ---------------------------------------------------------------------
+struct RenderMesh;
+// 1 when a writer takes the object (all, or with selected_only those
+// selected without shown control points) and its class gives a render mesh
+// with points and faces, which *mesh then holds (the object keeps it).
+int GetExportMesh(Header* h, int selected_only, RenderMesh* mesh);
+// Links an object a reader made (undoable while merging), builds its
+// display lists and draws it.
+void LinkReadObject(Header* h);
+// The name of the object's layer ("0" when it has none).
+const char* LayerNameOf(const Header* h);
+// Closes a written file: 1, or 0 with a console message when some of it
+// could not be written.
+int FinishWrittenFile(FILE* file, const char* path);
+
+// ---- stlcheck.cpp ---------------------------------------------------------------------
+// Whether the scene (or its selected objects without shown control points)
+// holds a closed NURBS solid that an STL export could take: 1 when one
+// does; message boxes tell about the objects that do not qualify.
+int CheckSTLExportable(void* unused, int selected_only);
+
+// ---- scn20.cpp ------------------------------------------------------------------------
+struct Viewport;
+struct SceneChunk;
+// Writes the viewports and objects as an "SCN20" file and names the
+// document after it: 1, or 0 when the file cannot be created.
+int SaveScene(const char* path);
+// A new heap record of 192 bytes describing the viewport (*size 192): 1,
+// or 0 when memory runs out.
+int MakeViewport20Record(Viewport* vp, void** record, int* size);
+// A new viewport from such a record, or null (with a message) for a record
+// of another size or a view that cannot be drawn.
+Viewport* ReadViewport20Record(SceneChunk* chunk);

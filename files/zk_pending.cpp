@@ -31,19 +31,8 @@ void FreeDwgImport(void)
     }
 
 PENDING_READER(ReadDWGFile)
-PENDING_READER(ReadDXFFile)
-PENDING_WRITER(WriteDXFFile)
-PENDING_READER(Read3DSFile)
-PENDING_WRITER(Write3DSFile)
-PENDING_READER(ReadRawFile)
-PENDING_WRITER(WriteRawFile)
-PENDING_READER(ReadOldScene)
-PENDING_READER(ReadOldObject)
-PENDING_READER(ReadNkStreamFile)
-PENDING_WRITER(WriteNkStreamFile)
 PENDING_READER(ReadAIFile)
 PENDING_WRITER(WriteOBJFile)
-PENDING_READER(OpenScene)
 
 // The OBJ export command of the solid-modelling layer's list.
 int WriteOBJFileCommand(void)

@@ -12,6 +12,8 @@ pkgs=(g++ cmake ninja-build ccache pkg-config make git
 pkgs+=(libocct-data-exchange-dev libocct-modeling-algorithms-dev)
 # A window manager and its tools, for the tests of real windows under one.
 pkgs+=(openbox wmctrl x11-utils)
+# DXF and 3D Studio files of another program for the exchange tests.
+pkgs+=(python3-ezdxf assimp-utils)
 if [ "${1:-}" = fuzz ]; then
     pkgs+=(clang libclang-rt-14-dev)
 fi
