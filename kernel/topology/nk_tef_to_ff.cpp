@@ -96,8 +96,14 @@ bool file_records(Ctx& c, int side, int id, const double* P, const double* Tc, i
         int dir = k == 0 ? 2 : -2;
         if (side < 0)
             dir = -dir;
-        const int sideOwn = (own.face->flipnorm != 0) != (a[2] == -1) ? 1 : 0;
-        const int sideOther = 1 - (other.face->flipnorm ? 1 : 0);
+        // The flags say whether the new tedge runs against T on each face:
+        // on A's face when it is flipped, on B's face when it is not (T is
+        // N_B x N_A). They belong to the faces, whichever list the event
+        // came from; a classification code -1 inverts the tedge face's flag.
+        const int flipOwn = own.face->flipnorm ? 1 : 0;
+        const int flipOther = other.face->flipnorm ? 1 : 0;
+        const int sideOwn = (side > 0 ? flipOwn : 1 - flipOwn) ^ (a[2] == -1 ? 1 : 0);
+        const int sideOther = side > 0 ? 1 - flipOther : flipOther;
         NK_TEDGE* teOwn = a[1] ? ownEnd.te : nullptr;
         const int clsOwn = a[2];
         NK_FFSEGD* r;

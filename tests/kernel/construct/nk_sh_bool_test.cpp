@@ -165,7 +165,7 @@ TEST(nk_sh_bool, ProgressStopEndsAtTheFirstPoll)
 // The following need the face-face stages (segment ends, face pairs,
 // tedge splitting) of the union.
 
-TEST(nk_sh_bool, DISABLED_OverlappingBoxes)
+TEST(nk_sh_bool, OverlappingBoxes)
 {
     NkStart();
     struct Case {

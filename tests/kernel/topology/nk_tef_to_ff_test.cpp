@@ -121,6 +121,10 @@ TEST_F(NkTefToFf, OverlappingBoxes)
         do {
             ++n;
             EXPECT_EQ(r->V_id0, r->V_id1);
+            // The new tedge follows T on A's face and runs against it on
+            // B's, whichever list the event came from.
+            EXPECT_EQ(r->sideA, 0) << r->V_id0;
+            EXPECT_EQ(r->sideB, 1) << r->V_id0;
             byId[r->V_id0].push_back({e, r});
             // A's face y = 1 against B's face x = 0.5: the piece of the
             // intersection, oriented by T = N_B x N_A, runs down from
