@@ -284,39 +284,54 @@ bool InUnitBox(const double* P)
 
 }  // namespace
 
-// A corner of a tilted cube lies on the top face of the unit cube, with
-// one of its edges going down into the cube and two going up: the grid
-// points of union, intersection and difference are those the two solids'
-// own membership gives.
-TEST(nk_sh_bool, TiltedCubeWithACornerOnAFace)
+// A tilted cube cutting into the unit cube from a special place: its
+// corner on the top face, one of its edges going down into the cube and
+// two going up. The grid points of union, intersection and difference are
+// those the two solids' own membership gives.
+TEST(nk_sh_bool, TiltedCubeMeetingAFaceEdgeOrCorner)
 {
     NkStart();
-    const double V[3] = {0.5, 0.5, 1};
-    const Tilted t = TiltedAt(30, 20, V, 0.6);
-    for (int op = 0; op < 3; ++op) {
-        NK_SHELL* A = Box(0, 0, 0, 1);
-        NK_SHELL* B = t.Make();
-        ASSERT_NE(B, nullptr);
-        int err = 0;
-        NK_SHELL* R = op == 0   ? nk_sh_union(A, B, 0.01, &err)
-                      : op == 1 ? nk_sh_isect(A, B, 0.01, &err)
-                                : nk_sh_diff(A, B, 0.01, &err);
-        ASSERT_NE(R, nullptr) << op;
-        EXPECT_EQ(err, 0);
-        EXPECT_EQ(R->outer, 1);
-        EXPECT_EQ(Unpaired(R), 0);
-        int want = 0, got = 0;
-        for (int i = 0; i < 24; ++i)
-            for (int j = 0; j < 24; ++j)
-                for (int l = 0; l < 24; ++l) {
-                    const double P[3] = {-0.13 + 0.07 * i, -0.13 + 0.07 * j, -0.13 + 0.07 * l};
-                    const bool a = InUnitBox(P), b = t.Inside(P);
-                    want += op == 0 ? a || b : op == 1 ? a && b : a && !b;
-                    got += nk_q_pt_in_sh(P, R, 1e-6) == 1;
-                }
-        EXPECT_EQ(got, want) << op;
-        nk_free((void**)&R);
-        nk_free((void**)&A);
-        nk_free((void**)&B);
+    struct Case {
+        const char* name;
+        double a, b, s;
+        double at[3];  // where the cube's point with these fractions of its
+        double f[3];   // edge along each of its axes lies
+    } cases[] = {
+        {"corner on a face", 30, 20, 0.6, {0.5, 0.5, 1}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Tilted t = TiltedAt(c.a, c.b, c.at, c.s);
+        for (int k = 0; k < 3; ++k)
+            for (int i = 0; i < 3; ++i)
+                t.V[k] -= c.f[i] * c.s * t.R[k][i];
+        for (int op = 0; op < 3; ++op) {
+            NK_SHELL* A = Box(0, 0, 0, 1);
+            NK_SHELL* B = t.Make();
+            ASSERT_NE(B, nullptr);
+            int err = 0;
+            NK_SHELL* R = op == 0   ? nk_sh_union(A, B, 0.01, &err)
+                          : op == 1 ? nk_sh_isect(A, B, 0.01, &err)
+                                    : nk_sh_diff(A, B, 0.01, &err);
+            EXPECT_NE(R, nullptr) << c.name << " " << op;
+            if (R) {
+                EXPECT_EQ(err, 0);
+                EXPECT_EQ(R->outer, 1);
+                EXPECT_EQ(Unpaired(R), 0);
+                int want = 0, got = 0;
+                for (int i = 0; i < 24; ++i)
+                    for (int j = 0; j < 24; ++j)
+                        for (int l = 0; l < 24; ++l) {
+                            const double P[3] = {-0.13 + 0.07 * i, -0.13 + 0.07 * j,
+                                                 -0.13 + 0.07 * l};
+                            const bool a = InUnitBox(P), b = t.Inside(P);
+                            want += op == 0 ? a || b : op == 1 ? a && b : a && !b;
+                            got += nk_q_pt_in_sh(P, R, 1e-6) == 1;
+                        }
+                EXPECT_EQ(got, want) << c.name << " " << op;
+            }
+            nk_free((void**)&R);
+            nk_free((void**)&A);
+            nk_free((void**)&B);
+        }
     }
 }
