@@ -756,3 +756,109 @@ int nk_tefx_to_ffseg(NK_TEFXL* listA, NK_TEFXL* listB, int* counter, NK_FFSEGL* 
     nk_ffsegl_avg_vertices(&segs);
     return result;
 }
+
+namespace {
+
+// Unit tangent of a curve at t (dim 2 or 3), negated with rev: false when
+// it cannot be evaluated or is zero.
+bool unit_tangent(NK_CURVE* crv, double t, int rev, double* T)
+{
+    double P[3] = {0, 0, 0}, D[3] = {0, 0, 0};
+    if (!crv || nk_eval_crv_d1(t, crv, P, D) < 0)
+        return false;
+    const int dim = crv->dim == 2 ? 2 : 3;
+    const double l = nk_v_len(D, dim);
+    if (!(l > kEps10))
+        return false;
+    nk_v_scale((rev ? -1 : 1) / l, D, T, dim);
+    return true;
+}
+
+// The record of one end of a piece of te lying in face o: p the point,
+// d its face record for o, start 1 at the piece's first point (in the
+// edge's parameter order). NULL when a direction cannot be computed.
+NK_FFSEGD* overlap_end(NK_TEDGE* te, NK_FACE* F, NK_TEFXD* p, NK_TEFXV* d, int start, int id,
+                       int mode)
+{
+    NK_FACE* o = d->face;
+    double T[3], duvA[2] = {0, 0}, duvB[2] = {0, 0};
+    const int rev = te->revedge ? 1 : 0;
+    if (!unit_tangent(nk_te_edge(te), p->t, rev, T) || !unit_tangent(te->pedge, p->tp, 0, duvA))
+        return nullptr;
+    double S[3], Su[3], Sv[3], N[3];
+    int e = 0;
+    if (nk_face_pt_norm(d->uv[0], d->uv[1], o, S, Su, Sv, N) < 0 ||
+        nk_srf_dir_uv(T, Su, Sv, duvB, &e) != 0 || e)
+        return nullptr;
+    if (!o->flipnorm)
+        nk_v_scale(-1, duvB, duvB, 2);
+    // Along the tedge's direction the piece starts at its first point when
+    // the tedge runs with its face's orientation.
+    int dir = (rev == (F->flipnorm ? 1 : 0)) == (start != 0) ? -2 : 2;
+    const int code = start ? d->to : d->from;
+    const int tcode = d->on_own;
+    if (mode && (tcode < 0 || (tcode == 0 && rev)))
+        dir = -dir;
+    NK_FFSEGD* r = nk_bld_ffsegd(nullptr, id, id, p->P, T, dir, tcode, p->uv, d->uv, duvA, duvB,
+                                 rev, 1 - (o->flipnorm ? 1 : 0), te, d->bte, p->t, d->bt, 1,
+                                 code == 4 ? 1 : 0);
+    if (r && mode) {
+        // Filed the other way round: the face fields exchanged, the
+        // direction kept as decided.
+        nk_ffx_rec_swap(r, 0);
+        r->dir = dir;
+    }
+    return r;
+}
+
+}  // namespace
+
+void nk_tefx_overlap_segs(NK_TEFXL* listA, NK_TEFXL* listB, int* counter, NK_FFSEGL* segs,
+                          int mode, int* err)
+{
+    if (!listA || !listA->first || !counter || !segs)
+        return;
+    NK_TEFX* head = listA->first;
+    NK_TEFX* e = head;
+    do {
+        NK_TEDGE* te = e->te;
+        NK_FACE* F = te_face(te);
+        NK_TEFXD* p0 = e->pts;
+        while (F && p0 && p0->next && p0->next != e->pts) {
+            NK_TEFXD* p1 = p0->next;
+            const bool pole = F->srf && nk_srf_uv_pole(F->srf, p0->uv[0], p0->uv[1]) != 0;
+            NK_TEFXV* d = pole ? nullptr : p0->hits;
+            do {
+                if (!d)
+                    break;
+                const bool runs_in = d->to == 3 || (d->to == 4 && mode == 0 && d->bte && d->bte->edge);
+                NK_TEFXV* d1 = runs_in ? nk_tefxv_find(d->face, nullptr, p1) : nullptr;
+                if (d1 && d1->from == d->to) {
+                    // p0 and p1 bound a piece of te lying in d's face.
+                    NK_TEFXD* ends[2] = {p0, p1};
+                    NK_TEFXV* recs[2] = {d, d1};
+                    for (int k = 0; k < 2; ++k) {
+                        NK_TEFXD* p = ends[k];
+                        const int id = p->kind > 0 ? p->kind : ++*counter;
+                        nk_tefx_set_vid(&listA, id, p->P);
+                        nk_tefx_set_vid(&listB, id, p->P);
+                        p->kind = id;
+                        NK_FFSEGD* r = overlap_end(te, F, p, recs[k], k == 0, id, mode);
+                        if (!r) {
+                            if (err)
+                                *err = 1;
+                            return;
+                        }
+                        NK_FACE* fA = mode ? recs[k]->face : F;
+                        NK_FACE* fB = mode ? F : recs[k]->face;
+                        if (!nk_ffx_pair_add(fA, fB, r, segs))
+                            nk_free_ffsegds(&r);
+                    }
+                }
+                d = d->next;
+            } while (d && d != p0->hits);
+            p0 = p1;
+        }
+        e = e->next;
+    } while (e && e != head);
+}
