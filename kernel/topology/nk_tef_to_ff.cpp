@@ -61,23 +61,29 @@ bool eval_face(NK_FACE* face, const double* uv, FaceAt* f)
     return nk_face_pt_norm(uv[0], uv[1], face, f->P, f->Su, f->Sv, f->N) >= 0;
 }
 
-// The boundary data of one side of a record.
+// The boundary data a record carries for one face in one direction.
 struct EndData {
     NK_TEDGE* te;
     double t;
     int cls;
 };
 
+// One direction in which the curve leaves the point: whether it does, and
+// the end data of the tedge face and of the face hit.
+struct Leave {
+    int emit;
+    EndData own, other;
+};
+
 // Files the records of one point: own is the face of the listed tedge,
-// other the face it hits; Tc the classification direction (N_other x
+// other the face it met; Tc the classification direction (N_other x
 // N_own). side 1: own is a face of A; -1: of B, when the record's A and B
 // fields are the other's and own's and its direction is stored the A
-// side's way round (N_B x N_A) with dir negated to match. fwd and bwd are
-// the classification's {emit, at_tedge, code}. false when a parameter
-// direction cannot be computed (nothing filed then).
+// side's way round (N_B x N_A) with dir negated to match. go[0] leaves
+// along Tc, go[1] against it. false when a parameter direction cannot be
+// computed (nothing filed then).
 bool file_records(Ctx& c, int side, int id, const double* P, const double* Tc, int tcode,
-                  const FaceAt& own, const FaceAt& other, const int* fwd, const int* bwd,
-                  const EndData& ownEnd, const EndData& otherEnd)
+                  const FaceAt& own, const FaceAt& other, const Leave* go)
 {
     double T[3];
     nk_v_scale(side > 0 ? 1 : -1, Tc, T, 3);
@@ -88,36 +94,46 @@ bool file_records(Ctx& c, int side, int id, const double* P, const double* Tc, i
     e = 0;
     if (nk_srf_dir_uv(T, other.Su, other.Sv, duvOther, &e) != 0 || e)
         return false;
-    const int* ans[2] = {fwd, bwd};
     for (int k = 0; k < 2; ++k) {
-        const int* a = ans[k];
-        if (!a[0])
+        const Leave& a = go[k];
+        if (!a.emit)
             continue;
         int dir = k == 0 ? 2 : -2;
         if (side < 0)
             dir = -dir;
-        const int sideOwn = (own.face->flipnorm != 0) != (a[2] == -1) ? 1 : 0;
-        const int sideOther = 1 - (other.face->flipnorm ? 1 : 0);
-        NK_TEDGE* teOwn = a[1] ? ownEnd.te : nullptr;
-        const int clsOwn = a[2];
+        // The flags say whether the new tedge runs against T on each face:
+        // on A's face when it is flipped, on B's face when it is not (T is
+        // N_B x N_A). They belong to the faces, whichever list the event
+        // came from; a classification code -1 inverts a face's flag.
+        const int flipOwn = own.face->flipnorm ? 1 : 0;
+        const int flipOther = other.face->flipnorm ? 1 : 0;
+        const int sideOwn = (side > 0 ? flipOwn : 1 - flipOwn) ^ (a.own.cls == -1 ? 1 : 0);
+        const int sideOther = (side > 0 ? 1 - flipOther : flipOther) ^ (a.other.cls == -1 ? 1 : 0);
         NK_FFSEGD* r;
         if (side > 0)
             r = nk_bld_ffsegd(nullptr, id, id, P, T, dir, tcode, own.uv, other.uv, duvOwn, duvOther,
-                              sideOwn, sideOther, teOwn, otherEnd.te, ownEnd.t, otherEnd.t, clsOwn,
-                              otherEnd.cls);
+                              sideOwn, sideOther, a.own.te, a.other.te, a.own.t, a.other.t,
+                              a.own.cls, a.other.cls);
         else
             r = nk_bld_ffsegd(nullptr, id, id, P, T, dir, tcode, other.uv, own.uv, duvOther, duvOwn,
-                              sideOther, sideOwn, otherEnd.te, teOwn, otherEnd.t, ownEnd.t,
-                              otherEnd.cls, clsOwn);
+                              sideOther, sideOwn, a.other.te, a.own.te, a.other.t, a.own.t,
+                              a.other.cls, a.own.cls);
         if (!r)
             return false;
         NK_FACE* fA = side > 0 ? own.face : other.face;
         NK_FACE* fB = side > 0 ? other.face : own.face;
         if (!nk_ffx_pair_add(fA, fB, r, c.segs))
             nk_free_ffsegds(&r);
-        (void)ownEnd;
     }
     return true;
+}
+
+// The piece leaving in a classified direction: from the tedge when the
+// answer says so (`in` forwards, `out` backwards), else from inside.
+EndData end_of(const int* a, NK_TEDGE* te, const NK_TEFXD* p)
+{
+    EndData d = {a[1] ? te : nullptr, p ? p->t : 0.0, a[2]};
+    return d;
 }
 
 // Case 1: the interior of te crosses the interior of the face hit, for
@@ -150,11 +166,314 @@ bool ff_cross(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p)
         if (!fwd[0] && !bwd[0])
             continue;
         const int id = vertex_id(c, p);
-        const EndData ownEnd = {cur, p->t, 0}, otherEnd = {nullptr, 0.0, 0};
-        if (!file_records(c, side, id, p->P, Tc, 0, own, other, fwd, bwd, ownEnd, otherEnd))
+        const EndData none = {nullptr, 0.0, 0};
+        const Leave go[2] = {{fwd[0], end_of(fwd, cur, p), none}, {bwd[0], end_of(bwd, cur, p), none}};
+        if (!file_records(c, side, id, p->P, Tc, 0, own, other, go))
             return false;
     }
     return true;
+}
+
+// The tedges of one face at a point: the one arriving there and the one
+// leaving it, in the face's orientation, with their points (both the same
+// tedge and point inside a tedge). in NULL: the point lies inside the face.
+struct Corner {
+    NK_FACE* face;
+    double uv[2];
+    NK_TEDGE* in;
+    NK_TEFXD* pin;
+    NK_TEDGE* out;
+    NK_TEFXD* pout;
+};
+
+// p's parameters on te's face: the first pair when te owns the 3-D edge.
+const double* uv_on(NK_TEDGE* te, NK_TEFXD* p)
+{
+    return te && te->edge ? p->uv : p->uvtw;
+}
+
+// The point of te's entry at its start (which 1) or end (0) in its face's
+// orientation, only when it lies at that end of te.
+NK_TEFXD* end_pt_at(int which, NK_TEDGE* te, NK_TEFXL* list)
+{
+    NK_TEFXD* q = nk_tefx_end_pt(which, te, list);
+    return q && nk_te_end_class(q->t, te) != 0 ? q : nullptr;
+}
+
+// The face's corner at the end of te in its orientation: te arriving and
+// the next tedge with a 3-D edge leaving, its start point from list.
+bool corner_ending(NK_TEDGE* te, NK_TEFXD* p, NK_TEFXL* list, Corner* k)
+{
+    k->face = te_face(te);
+    k->in = te;
+    k->pin = p;
+    k->out = nk_te_next_nonsing(te);
+    k->pout = k->out == te ? p : end_pt_at(1, k->out, list);
+    if (!k->face || !k->out || !k->pout)
+        return false;
+    const double* uv = uv_on(te, p);
+    k->uv[0] = uv[0];
+    k->uv[1] = uv[1];
+    return true;
+}
+
+// The corner of face record w's face where its boundary tedge ends at the
+// point (which end of bte is nearer decides), points from list.
+bool corner_at_bte(NK_TEFXV* w, NK_TEFXL* list, Corner* k)
+{
+    NK_TEDGE* d = w ? w->bte : nullptr;
+    if (!d || !w->face)
+        return false;
+    k->face = w->face;
+    k->uv[0] = w->uv[0];
+    k->uv[1] = w->uv[1];
+    if (nk_te_t_near_end(w->bt, d) == 1) {
+        k->in = d;
+        k->out = nk_te_next_nonsing(d);
+    } else {
+        k->out = d;
+        k->in = nk_te_prev_nonsing(d);
+    }
+    k->pin = k->in ? end_pt_at(0, k->in, list) : nullptr;
+    k->pout = k->out ? end_pt_at(1, k->out, list) : nullptr;
+    return k->in && k->out && k->pin && k->pout;
+}
+
+// The contact code of face f's surface with the tedge face of point q on
+// te (the code for te's own face or for its twin's).
+int contact_code(NK_TEDGE* te, const NK_TEFXV* rec)
+{
+    return te && te->edge ? rec->on_own : rec->on_twin;
+}
+
+// Makes q's face record for face first in its ring; false when q has none.
+bool hit_first(NK_TEFXD* q, NK_FACE* face, const double* uv)
+{
+    NK_TEFXV* r = q ? nk_tefxv_find(face, uv, q) : nullptr;
+    if (!r)
+        return false;
+    q->hits = r;
+    return true;
+}
+
+// Puts the average of the points of one vertex into each of them.
+void share_point(NK_TEFXD* const* pts, int n)
+{
+    double S[3] = {0, 0, 0};
+    int m = 0;
+    for (int i = 0; i < n; ++i)
+        if (pts[i]) {
+            nk_v_add(S, pts[i]->P, S, 3);
+            ++m;
+        }
+    if (!m)
+        return;
+    nk_v_scale(1.0 / m, S, S, 3);
+    for (int i = 0; i < n; ++i)
+        if (pts[i])
+            nk_v_copy(S, pts[i]->P, 3);
+}
+
+// The records of one face pair at a vertex or crossing: own is the corner
+// of the listed tedge's face, other the face met (a corner of it, or
+// in == NULL for a point inside it). Transversal surfaces only: a tangent
+// contact or coincident surfaces with agreeing orientation fail, other
+// codes give no record.
+bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
+               NK_TEFXL* otherList)
+{
+    // Every point of the vertex reads the other face first.
+    NK_TEFXD* ownPts[2] = {own.pin, own.pout};
+    for (NK_TEFXD* q : ownPts)
+        if (!hit_first(q, other.face, other.uv))
+            return false;
+    const int code = contact_code(own.in, own.pin->hits);
+    if (other.in) {
+        NK_TEFXD* otherPts[2] = {other.pin, other.pout};
+        for (NK_TEFXD* q : otherPts)
+            if (!hit_first(q, own.face, own.uv))
+                return false;
+        if (contact_code(other.in, other.pin->hits) != code)
+            return false;
+    }
+    if (code == 1 || code == -1 || code == 2)
+        return false;  // tangent contact, coincident surfaces: not resolved here
+    if (code != 0)
+        return true;
+    FaceAt fo = {}, fx = {};
+    if (!eval_face(own.face, own.uv, &fo) || !eval_face(other.face, other.uv, &fx))
+        return false;
+    double Tc[3];
+    if (nk_ffx_dir(fx.N, fo.N, Tc) != 0)
+        return false;
+    const int modeOwn = side > 0 ? 0 : 1;
+    int fwd[3] = {}, bwd[3] = {}, err = 0;
+    if (nk_ffx_te_class(modeOwn, own.in, own.pin, own.out, own.pout, fo.N, fx.N, fwd, bwd, &err) !=
+            0 ||
+        err)
+        return false;
+    // The other side classifies about N_own x N_other = -Tc: its forward
+    // answer is this side's backward one.
+    int ofwd[3] = {1, 0, 0}, obwd[3] = {1, 0, 0};
+    if (other.in && nk_ffx_te_class(1 - modeOwn, other.in, other.pin, other.out, other.pout, fx.N,
+                                    fo.N, ofwd, obwd, &err) != 0)
+        return false;
+    if (err)
+        return false;
+    const EndData none = {nullptr, 0.0, 0};
+    Leave go[2] = {{fwd[0] && obwd[0], end_of(fwd, own.in, own.pin), none},
+                   {bwd[0] && ofwd[0], end_of(bwd, own.out, own.pout), none}};
+    if (other.in) {
+        go[0].other = end_of(obwd, other.out, other.pout);
+        go[1].other = end_of(ofwd, other.in, other.pin);
+    }
+    if (!go[0].emit && !go[1].emit)
+        return true;
+    // One id for the vertex: one given already round it on either side, or
+    // a new one; stored in every point of the vertex.
+    int e = 0;
+    int id = nk_tefx_vertex_id(own.in, own.pin, own.out, own.pout, ownList, &e);
+    if (!id && other.in)
+        id = nk_tefx_vertex_id(other.in, other.pin, other.out, other.pout, otherList, &e);
+    if (!id)
+        id = ++*c.counter;
+    NK_TEFXD* all[4] = {own.pin, own.pout, other.pin, other.pout};
+    for (NK_TEFXD* q : all)
+        if (q)
+            q->kind = id;
+    return file_records(c, side, id, own.pin->P, Tc, 0, fo, fx, go);
+}
+
+// The faces of te at an interior point: te's and, by the both_faces rule,
+// its twin's.
+int te_corners(const Ctx& c, NK_TEDGE* te, NK_TEFXD* p, Corner* k)
+{
+    int n = 0;
+    NK_TEDGE* tw = twin_of(te);
+    NK_TEDGE* cand[2] = {te, tw};
+    for (NK_TEDGE* t : cand) {
+        if (!t || !te_face(t))
+            continue;
+        if (t == tw && !c.both_faces && te_face(tw) != te_face(te))
+            continue;
+        const double* uv = uv_on(t, p);
+        k[n] = {te_face(t), {uv[0], uv[1]}, t, p, t, p};
+        ++n;
+    }
+    return n;
+}
+
+// The corner of the listed tedge's face at the end of te that p lies at:
+// te's own face when te ends there in its orientation, else the twin's
+// face (by the both_faces rule). 0 when neither applies.
+int end_corner(const Ctx& c, NK_TEDGE* te, NK_TEFXD* p, NK_TEFXL* list, Corner* k, bool* ok)
+{
+    *ok = true;
+    NK_TEDGE* t = te;
+    if (nk_te_t_near_end(p->t, te) != 1) {
+        NK_TEDGE* tw = twin_of(te);
+        if (!tw || (!c.both_faces && te_face(tw) != te_face(te)))
+            return 0;
+        t = tw;
+    }
+    if (!corner_ending(t, p, list, k)) {
+        *ok = false;
+        return 0;
+    }
+    return 1;
+}
+
+// Whether p lies on a pole side of the surface of the corner's face.
+bool on_pole(const Corner& k)
+{
+    return k.face && k.face->srf && nk_srf_uv_pole(k.face->srf, k.uv[0], k.uv[1]) != 0;
+}
+
+// Case 3: the interior of te crosses the interior of d, a tedge of the
+// face met; q the same crossing in the other list.
+bool ff_edge_edge(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p, NK_TEDGE* d, NK_TEFXD* q)
+{
+    NK_TEFXL* own = side > 0 ? c.listA : c.listB;
+    NK_TEFXL* oth = side > 0 ? c.listB : c.listA;
+    if (!d->edge && twin_of(d))
+        d = d->twin;
+    NK_TEFXD* pts[2] = {p, q};
+    share_point(pts, 2);
+    Corner ko[2], kx[2];
+    const int no = te_corners(c, te, p, ko), nx = te_corners(c, d, q, kx);
+    bool ok = true;
+    for (int i = 0; i < no; ++i)
+        for (int j = 0; j < nx; ++j)
+            ok = ff_corner(c, side, ko[i], kx[j], own, oth) && ok;
+    return ok;
+}
+
+// The corners of the faces met at a vertex, one per face record of p,
+// their tedges' points from oth; then every point of the vertex (own ones
+// given) takes their average. false when a face's corner is missing (the
+// others are kept).
+bool met_corners(NK_TEFXD* p, NK_TEFXL* oth, std::vector<NK_TEFXD*> pts,
+                 std::vector<Corner>* others)
+{
+    std::vector<NK_TEFXV*> recs;
+    NK_TEFXV* w = p->hits;
+    do {
+        recs.push_back(w);
+        w = w->next;
+    } while (w && w != p->hits);
+    bool ok = true;
+    for (NK_TEFXV* r : recs) {
+        Corner k = {};
+        if (corner_at_bte(r, oth, &k)) {
+            others->push_back(k);
+            pts.push_back(k.pin);
+            pts.push_back(k.pout);
+        } else {
+            ok = false;
+        }
+    }
+    share_point(pts.data(), (int)pts.size());
+    return ok;
+}
+
+// Case 4: the interior of te passes through a vertex of the faces met;
+// every face record of p names one of them.
+bool ff_on_vertex(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p)
+{
+    NK_TEFXL* own = side > 0 ? c.listA : c.listB;
+    NK_TEFXL* oth = side > 0 ? c.listB : c.listA;
+    std::vector<Corner> others;
+    bool ok = met_corners(p, oth, {p}, &others);
+    Corner ko[2];
+    const int no = te_corners(c, te, p, ko);
+    for (int i = 0; i < no; ++i)
+        for (Corner& k : others)
+            ok = ff_corner(c, side, ko[i], k, own, oth) && ok;
+    return ok;
+}
+
+// Cases 5 and 6: an end of te (a vertex of its face) lies inside the face
+// met (at_vertex 0) or at a vertex of the faces met (1).
+bool ff_end(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p, int at_vertex)
+{
+    NK_TEFXL* own = side > 0 ? c.listA : c.listB;
+    NK_TEFXL* oth = side > 0 ? c.listB : c.listA;
+    Corner ko = {};
+    bool ok = true;
+    if (!end_corner(c, te, p, own, &ko, &ok))
+        return ok;
+    if (on_pole(ko))
+        return true;
+    if (!at_vertex) {
+        NK_TEFXV* v = p->hits;
+        Corner kx = {v->face, {v->uv[0], v->uv[1]}, nullptr, nullptr, nullptr, nullptr};
+        return ff_corner(c, side, ko, kx, own, oth);
+    }
+    std::vector<Corner> others;
+    ok = met_corners(p, oth, {ko.pin, ko.pout}, &others);
+    for (Corner& k : others)
+        ok = ff_corner(c, side, ko, k, own, oth) && ok;
+    return ok;
 }
 
 // Handlers of events this build does not resolve: the event is lost and
@@ -204,11 +523,11 @@ int walk_list(Ctx& c, int side)
                         ok = ff_cross(c, side, te, p);
                     } else if (d_end) {
                         kase = 4;
-                        ok = ff_unhandled();
-                    } else if (nk_tefx_match(te, p, other)) {
+                        ok = ff_on_vertex(c, side, te, p);
+                    } else if (NK_TEFXD* q = nk_tefx_match(te, p, other)) {
                         if (side > 0) {
                             kase = 3;
-                            ok = ff_unhandled();
+                            ok = ff_edge_edge(c, side, te, p, d, q);
                         }
                     } else if (v->dist > -kEps10) {
                         kase = 1;
@@ -216,10 +535,10 @@ int walk_list(Ctx& c, int side)
                     }
                 } else if (!d) {
                     kase = 5;
-                    ok = ff_unhandled();
+                    ok = ff_end(c, side, te, p, 0);
                 } else if (d_end && side > 0) {
                     kase = 6;
-                    ok = ff_unhandled();
+                    ok = ff_end(c, side, te, p, 1);
                 }
                 if (!ok) {
                     ++c.segs->nfail;
@@ -381,7 +700,7 @@ int nk_tefx_vertex_id(NK_TEDGE* ta, NK_TEFXD* pa, NK_TEDGE* tb, NK_TEFXD* pb, NK
     NK_TEDGE* t = twin_of(ta);
     for (int k = 0; t && k < kMaxSteps && t != twin_of(tb); ++k) {
         NK_TEDGE* q = nk_te_prev_nonsing(t);
-        NK_TEFXD* x = q ? nk_tefx_end_pt(0, q, list) : nullptr;
+        NK_TEFXD* x = q ? end_pt_at(0, q, list) : nullptr;
         if (x && x->kind > 0)
             return x->kind;
         t = twin_of(q);
@@ -391,7 +710,7 @@ int nk_tefx_vertex_id(NK_TEDGE* ta, NK_TEFXD* pa, NK_TEDGE* tb, NK_TEFXD* pb, NK
     t = twin_of(ta);
     for (int k = 0; t && k < kMaxSteps; ++k) {
         NK_TEDGE* q = nk_te_next_nonsing(t);
-        NK_TEFXD* x = q ? nk_tefx_end_pt(1, q, list) : nullptr;
+        NK_TEFXD* x = q ? end_pt_at(1, q, list) : nullptr;
         if (x && x->kind > 0)
             return x->kind;
         t = twin_of(q);
@@ -436,4 +755,110 @@ int nk_tefx_to_ffseg(NK_TEFXL* listA, NK_TEFXL* listB, int* counter, NK_FFSEGL* 
         result = rb;
     nk_ffsegl_avg_vertices(&segs);
     return result;
+}
+
+namespace {
+
+// Unit tangent of a curve at t (dim 2 or 3), negated with rev: false when
+// it cannot be evaluated or is zero.
+bool unit_tangent(NK_CURVE* crv, double t, int rev, double* T)
+{
+    double P[3] = {0, 0, 0}, D[3] = {0, 0, 0};
+    if (!crv || nk_eval_crv_d1(t, crv, P, D) < 0)
+        return false;
+    const int dim = crv->dim == 2 ? 2 : 3;
+    const double l = nk_v_len(D, dim);
+    if (!(l > kEps10))
+        return false;
+    nk_v_scale((rev ? -1 : 1) / l, D, T, dim);
+    return true;
+}
+
+// The record of one end of a piece of te lying in face o: p the point,
+// d its face record for o, start 1 at the piece's first point (in the
+// edge's parameter order). NULL when a direction cannot be computed.
+NK_FFSEGD* overlap_end(NK_TEDGE* te, NK_FACE* F, NK_TEFXD* p, NK_TEFXV* d, int start, int id,
+                       int mode)
+{
+    NK_FACE* o = d->face;
+    double T[3], duvA[2] = {0, 0}, duvB[2] = {0, 0};
+    const int rev = te->revedge ? 1 : 0;
+    if (!unit_tangent(nk_te_edge(te), p->t, rev, T) || !unit_tangent(te->pedge, p->tp, 0, duvA))
+        return nullptr;
+    double S[3], Su[3], Sv[3], N[3];
+    int e = 0;
+    if (nk_face_pt_norm(d->uv[0], d->uv[1], o, S, Su, Sv, N) < 0 ||
+        nk_srf_dir_uv(T, Su, Sv, duvB, &e) != 0 || e)
+        return nullptr;
+    if (!o->flipnorm)
+        nk_v_scale(-1, duvB, duvB, 2);
+    // Along the tedge's direction the piece starts at its first point when
+    // the tedge runs with its face's orientation.
+    int dir = (rev == (F->flipnorm ? 1 : 0)) == (start != 0) ? -2 : 2;
+    const int code = start ? d->to : d->from;
+    const int tcode = d->on_own;
+    if (mode && (tcode < 0 || (tcode == 0 && rev)))
+        dir = -dir;
+    NK_FFSEGD* r = nk_bld_ffsegd(nullptr, id, id, p->P, T, dir, tcode, p->uv, d->uv, duvA, duvB,
+                                 rev, 1 - (o->flipnorm ? 1 : 0), te, d->bte, p->t, d->bt, 1,
+                                 code == 4 ? 1 : 0);
+    if (r && mode) {
+        // Filed the other way round: the face fields exchanged, the
+        // direction kept as decided.
+        nk_ffx_rec_swap(r, 0);
+        r->dir = dir;
+    }
+    return r;
+}
+
+}  // namespace
+
+void nk_tefx_overlap_segs(NK_TEFXL* listA, NK_TEFXL* listB, int* counter, NK_FFSEGL* segs,
+                          int mode, int* err)
+{
+    if (!listA || !listA->first || !counter || !segs)
+        return;
+    NK_TEFX* head = listA->first;
+    NK_TEFX* e = head;
+    do {
+        NK_TEDGE* te = e->te;
+        NK_FACE* F = te_face(te);
+        NK_TEFXD* p0 = e->pts;
+        while (F && p0 && p0->next && p0->next != e->pts) {
+            NK_TEFXD* p1 = p0->next;
+            const bool pole = F->srf && nk_srf_uv_pole(F->srf, p0->uv[0], p0->uv[1]) != 0;
+            NK_TEFXV* d = pole ? nullptr : p0->hits;
+            do {
+                if (!d)
+                    break;
+                const bool runs_in = d->to == 3 || (d->to == 4 && mode == 0 && d->bte && d->bte->edge);
+                NK_TEFXV* d1 = runs_in ? nk_tefxv_find(d->face, nullptr, p1) : nullptr;
+                if (d1 && d1->from == d->to) {
+                    // p0 and p1 bound a piece of te lying in d's face.
+                    NK_TEFXD* ends[2] = {p0, p1};
+                    NK_TEFXV* recs[2] = {d, d1};
+                    for (int k = 0; k < 2; ++k) {
+                        NK_TEFXD* p = ends[k];
+                        const int id = p->kind > 0 ? p->kind : ++*counter;
+                        nk_tefx_set_vid(&listA, id, p->P);
+                        nk_tefx_set_vid(&listB, id, p->P);
+                        p->kind = id;
+                        NK_FFSEGD* r = overlap_end(te, F, p, recs[k], k == 0, id, mode);
+                        if (!r) {
+                            if (err)
+                                *err = 1;
+                            return;
+                        }
+                        NK_FACE* fA = mode ? recs[k]->face : F;
+                        NK_FACE* fB = mode ? F : recs[k]->face;
+                        if (!nk_ffx_pair_add(fA, fB, r, segs))
+                            nk_free_ffsegds(&r);
+                    }
+                }
+                d = d->next;
+            } while (d && d != p0->hits);
+            p0 = p1;
+        }
+        e = e->next;
+    } while (e && e != head);
 }

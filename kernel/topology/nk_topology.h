@@ -771,6 +771,12 @@ int nk_tefx_vertex_id(NK_TEDGE* ta, NK_TEFXD* pa, NK_TEDGE* tb, NK_TEFXD* pb, NK
                       int* err);
 // Gives id to every point of the list without one within 1e-6 of P.
 void nk_tefx_set_vid(NK_TEFXL** list, int id, const double* P);
+// Segment ends at both ends of every piece of a tedge of listA that lies
+// in a face of listB (mode 0: filed under (tedge face, face); mode 1: the
+// other way round, the record's sides exchanged). *err 1 when a parameter
+// direction cannot be computed; the walk stops then.
+void nk_tefx_overlap_segs(NK_TEFXL* listA, NK_TEFXL* listB, int* counter, NK_FFSEGL* segs,
+                          int mode, int* err);
 
 // ---- nk_tefx_split.cpp: splitting tedges at intersection points ---------------------
 // Splits every listed tedge and its twin at each interior point with a

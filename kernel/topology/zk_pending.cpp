@@ -128,15 +128,6 @@ NK_XSS_SEG* nk_xss_pole2_segs(NK_SURFACE* srfA, int sideA, NK_SURFACE* srfB, int
 
 // ---- routines of other issues used by the face-face intersection ------------
 
-void nk_tefx_overlap_segs(NK_TEFXL* lstA, NK_TEFXL* lstB, int* vid, NK_FFSEGL* segs, int side,
-                          int* err)
-{
-    (void)lstA, (void)lstB, (void)vid, (void)segs, (void)side;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_tefx_overlap_segs");
-}
-
 #define ZK_FACE_PAIR(name)                                                                   \
     int name(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2, int* err) \
     {                                                                                        \

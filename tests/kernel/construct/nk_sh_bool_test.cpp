@@ -165,7 +165,7 @@ TEST(nk_sh_bool, ProgressStopEndsAtTheFirstPoll)
 // The following need the face-face stages (segment ends, face pairs,
 // tedge splitting) of the union.
 
-TEST(nk_sh_bool, DISABLED_OverlappingBoxes)
+TEST(nk_sh_bool, OverlappingBoxes)
 {
     NkStart();
     struct Case {
@@ -227,4 +227,111 @@ TEST(nk_sh_bool, DISABLED_SpherePocketThroughTheTopFace)
     nk_free((void**)&R);
     nk_free((void**)&A);
     nk_free((void**)&B);
+}
+
+namespace {
+
+// A cube of edge s turned by a about x after b about y, its corner (0, 0, 0)
+// moved to V; Rt holds the turn's rows for the membership test.
+struct Tilted {
+    double R[3][3];
+    double V[3];
+    double s;
+    NK_SHELL* Make() const
+    {
+        const double O[3] = {0, 0, 0}, S[3] = {s, s, s};
+        NK_SHELL* sh = nk_sh_box_solid(O, S);
+        const double M[16] = {R[0][0], R[0][1], R[0][2], V[0], R[1][0], R[1][1], R[1][2], V[1],
+                              R[2][0], R[2][1], R[2][2], V[2], 0,       0,       0,       1};
+        if (sh)
+            nk_xform4(sh, M);
+        return sh;
+    }
+    bool Inside(const double* P) const
+    {
+        for (int i = 0; i < 3; ++i) {
+            // Coordinate along the turned axis i.
+            double x = 0;
+            for (int k = 0; k < 3; ++k)
+                x += R[k][i] * (P[k] - V[k]);
+            if (x < 0 || x > s)
+                return false;
+        }
+        return true;
+    }
+};
+
+Tilted TiltedAt(double a_deg, double b_deg, const double* V, double s)
+{
+    const double a = a_deg * M_PI / 180, b = b_deg * M_PI / 180;
+    const double Ry[3][3] = {{std::cos(b), 0, std::sin(b)}, {0, 1, 0}, {-std::sin(b), 0, std::cos(b)}};
+    const double Rx[3][3] = {{1, 0, 0}, {0, std::cos(a), -std::sin(a)}, {0, std::sin(a), std::cos(a)}};
+    Tilted t = {};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            for (int k = 0; k < 3; ++k)
+                t.R[i][j] += Rx[i][k] * Ry[k][j];
+    for (int i = 0; i < 3; ++i)
+        t.V[i] = V[i];
+    t.s = s;
+    return t;
+}
+
+bool InUnitBox(const double* P)
+{
+    return P[0] > 0 && P[0] < 1 && P[1] > 0 && P[1] < 1 && P[2] > 0 && P[2] < 1;
+}
+
+}  // namespace
+
+// A tilted cube cutting into the unit cube from a special place: its
+// corner on the top face, one of its edges going down into the cube and
+// two going up. The grid points of union, intersection and difference are
+// those the two solids' own membership gives.
+TEST(nk_sh_bool, TiltedCubeMeetingAFaceEdgeOrCorner)
+{
+    NkStart();
+    struct Case {
+        const char* name;
+        double a, b, s;
+        double at[3];  // where the cube's point with these fractions of its
+        double f[3];   // edge along each of its axes lies
+    } cases[] = {
+        {"corner on a face", 30, 20, 0.6, {0.5, 0.5, 1}, {0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        Tilted t = TiltedAt(c.a, c.b, c.at, c.s);
+        for (int k = 0; k < 3; ++k)
+            for (int i = 0; i < 3; ++i)
+                t.V[k] -= c.f[i] * c.s * t.R[k][i];
+        for (int op = 0; op < 3; ++op) {
+            NK_SHELL* A = Box(0, 0, 0, 1);
+            NK_SHELL* B = t.Make();
+            ASSERT_NE(B, nullptr);
+            int err = 0;
+            NK_SHELL* R = op == 0   ? nk_sh_union(A, B, 0.01, &err)
+                          : op == 1 ? nk_sh_isect(A, B, 0.01, &err)
+                                    : nk_sh_diff(A, B, 0.01, &err);
+            EXPECT_NE(R, nullptr) << c.name << " " << op;
+            if (R) {
+                EXPECT_EQ(err, 0);
+                EXPECT_EQ(R->outer, 1);
+                EXPECT_EQ(Unpaired(R), 0);
+                int want = 0, got = 0;
+                for (int i = 0; i < 24; ++i)
+                    for (int j = 0; j < 24; ++j)
+                        for (int l = 0; l < 24; ++l) {
+                            const double P[3] = {-0.13 + 0.07 * i, -0.13 + 0.07 * j,
+                                                 -0.13 + 0.07 * l};
+                            const bool a = InUnitBox(P), b = t.Inside(P);
+                            want += op == 0 ? a || b : op == 1 ? a && b : a && !b;
+                            got += nk_q_pt_in_sh(P, R, 1e-6) == 1;
+                        }
+                EXPECT_EQ(got, want) << c.name << " " << op;
+            }
+            nk_free((void**)&R);
+            nk_free((void**)&A);
+            nk_free((void**)&B);
+        }
+    }
 }

@@ -121,6 +121,10 @@ TEST_F(NkTefToFf, OverlappingBoxes)
         do {
             ++n;
             EXPECT_EQ(r->V_id0, r->V_id1);
+            // The new tedge follows T on A's face and runs against it on
+            // B's, whichever list the event came from.
+            EXPECT_EQ(r->sideA, 0) << r->V_id0;
+            EXPECT_EQ(r->sideB, 1) << r->V_id0;
             byId[r->V_id0].push_back({e, r});
             // A's face y = 1 against B's face x = 0.5: the piece of the
             // intersection, oriented by T = N_B x N_A, runs down from
@@ -206,3 +210,77 @@ TEST_F(NkTefToFf, StopByTicks)
 }
 
 }  // namespace
+
+// A tedge of A = [0,1]^3 on x = 1 whose edge lies, between its two
+// points, in the face x = 1 of B = [1,2] x [-0.5,1.5]^2 (the face records
+// built by hand): one segment end at each point, the piece starting at
+// one and running along T to the other; with mode 1 filed the other way
+// round with the tedge on B's side.
+TEST_F(NkTefToFf, OverlapPieceEnds)
+{
+    const double A0[3] = {0, 0, 0}, SA[3] = {1, 1, 1}, B0[3] = {1, -0.5, -0.5}, SB[3] = {1, 2, 2};
+    NK_SHELL* A = nk_sh_box_solid(A0, SA);
+    NK_SHELL* B = nk_sh_box_solid(B0, SB);
+    ASSERT_TRUE(A && B);
+    NK_FACE* o = nullptr;
+    for (NK_FACE* f = B->face0; f; f = f->next != B->face0 ? f->next : nullptr)
+        if (std::fabs(FaceOffset(f) + 1) < 1e-12)
+            o = f;
+    NK_TEDGE* te = nullptr;
+    double E0[3], E1[3];
+    for (NK_FACE* f = A->face0; f && !te; f = f->next != A->face0 ? f->next : nullptr) {
+        NK_TEDGE* t = f->bnd0->te0;
+        do {
+            if (t->edge) {
+                nk_crv_end_pt(t->edge, 0, E0);
+                nk_crv_end_pt(t->edge, 1, E1);
+                if (std::fabs(E0[0] - 1) < 1e-12 && std::fabs(E1[0] - 1) < 1e-12)
+                    te = t;
+            }
+            t = t->next;
+        } while (!te && t != f->bnd0->te0);
+    }
+    ASSERT_TRUE(o && te);
+    double ed[2], pd[2], od[4];
+    nk_domain(te->edge, ed);
+    nk_domain(te->pedge, pd);
+    nk_domain(o->srf, od);
+    const double uvo[2] = {0.5 * (od[0] + od[1]), 0.5 * (od[2] + od[3])};
+    for (int mode = 0; mode < 2; ++mode) {
+        const int on[2] = {0, 0}, s0[2] = {1, 3}, s1[2] = {3, 1};
+        NK_TEFXV* d0 = nk_bld_tefxv(nullptr, o, uvo, on, s0, nullptr, 0);
+        NK_TEFXV* d1 = nk_bld_tefxv(nullptr, o, uvo, on, s1, nullptr, 0);
+        NK_TEFXD* p0 = nk_bld_tefxd(nullptr, 0, E0, nullptr, ed[0], pd[0], 0, nullptr, d0);
+        nk_bld_tefxd(p0, 0, E1, nullptr, ed[1], pd[1], 0, nullptr, d1);
+        NK_TEFXL* la = nk_bld_tefxl(nk_bld_tefx(nullptr, te, p0));
+        NK_TEFXL* lb = nk_bld_tefxl(nullptr);
+        NK_FFSEGL* segs = nk_bld_ffsegl(nullptr);
+        int counter = 0, err = 0;
+        nk_tefx_overlap_segs(la, lb, &counter, segs, mode, &err);
+        EXPECT_EQ(err, 0);
+        EXPECT_EQ(counter, 2);
+        NK_FFSEG_ENTRY* e = segs->first;
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->next, e);
+        EXPECT_EQ(mode ? e->fA : e->fB, o);
+        EXPECT_EQ(mode ? e->fB : e->fA, te->owner->owner);
+        NK_FFSEGD* r0 = e->segs;
+        ASSERT_TRUE(r0 && r0->next != r0 && r0->next->next == r0);
+        NK_FFSEGD* st = r0->dir < 0 ? r0 : r0->next;
+        NK_FFSEGD* en = st->next;
+        EXPECT_EQ(st->dir, -2);
+        EXPECT_EQ(en->dir, 2);
+        EXPECT_NE(st->V_id0, en->V_id0);
+        double D[3];
+        nk_v_sub(en->P, st->P, D, 3);
+        EXPECT_NEAR(nk_v_dot(D, st->T, 3), 1, 1e-12) << mode;
+        EXPECT_NEAR(nk_v_dot(D, en->T, 3), 1, 1e-12) << mode;
+        EXPECT_EQ(mode ? st->teB : st->teA, te);
+        EXPECT_EQ(mode ? st->clsB : st->clsA, 1);
+        nk_free_ffsegl(&segs);
+        nk_free_tefxl(&la);
+        nk_free_tefxl(&lb);
+    }
+    nk_free((void**)&A);
+    nk_free((void**)&B);
+}
