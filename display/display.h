@@ -954,3 +954,38 @@ int ViewCplaneFrontCommand();
 int ViewCplaneBackCommand();
 int NamedViewsCommand();
 int NamedCplanesCommand();
+
+// dibpixels.cpp: block copies, widening and reductions of 24-bit pictures.
+// Row numbers are stored rows (bottom-up); reduction rectangles include
+// right and bottom and write palette indices (a = PaletteBase) into an 8-bit
+// target of the same size whose colour table the caller has filled.
+extern const uint8_t DitherMatrix[64];  // thresholds at (row % 8) * 8 + column % 8
+// Copies a width x height block between 24-bit pictures without clipping;
+// the number of rows copied, 0 (after a message) when out of bounds.
+int DIBBlt(DIB* target, int32_t tx, int32_t ty, int32_t width, int32_t height, DIB* source,
+           int32_t sx, int32_t sy);
+// New 24-bit picture `extra` columns wider, filled with the colour unless it
+// is black, the old picture at its left; null unless 24-bit.
+DIB* WidenDIB24(DIB* dib, int32_t extra, uint8_t red, uint8_t green, uint8_t blue);
+void GrayScaleDIBRect(const DIB* source, uint8_t** source_rows, DIB* target,
+                      uint8_t** target_rows, const DIBRect* rect);
+// Into the picker palette's 6 x 6 x 6 cube.
+void OrderedDitherDIBRect(const DIB* source, uint8_t** source_rows, DIB* target,
+                          uint8_t** target_rows, const DIBRect* rect);
+// Greys exactly (truncated), other colours into the display palette's cube.
+void GrayOrderedDitherDIBRect(const DIB* source, uint8_t** source_rows, DIB* target,
+                              uint8_t** target_rows, const DIBRect* rect);
+// Greys, the six dark system colours and the display cube, undithered.
+void GrayQuantizeDIBRect(const DIB* source, uint8_t** source_rows, DIB* target,
+                         uint8_t** target_rows, const DIBRect* rect);
+void OrderedDitherDIB(const DIB* source, uint8_t** source_rows, DIB* target,
+                      uint8_t** target_rows);
+void GrayOrderedDitherDIB(const DIB* source, uint8_t** source_rows, DIB* target,
+                          uint8_t** target_rows);
+void GrayQuantizeDIB(const DIB* source, uint8_t** source_rows, DIB* target, uint8_t** target_rows);
+// New 8-bit picture with the picker colours showing the colour dithered.
+DIB* CreateColorSwatchDIB(int32_t width, int32_t height, uint8_t red, uint8_t green,
+                          uint8_t blue);
+// GDI bitmap of a picture; a 24-bit one on an 8-bit screen is quantized to
+// the display palette first. Null on failure.
+HBITMAP DIBToDisplayBitmap(const DIB* dib, HPALETTE palette);

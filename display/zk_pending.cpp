@@ -69,29 +69,9 @@ void DrawTraceOutline(Viewport*)
     ZK_PENDING("DrawTraceOutline");
 }
 
-void StretchDIB(const DIB*, uint8_t**, DIB*, uint8_t**, const DIBRectD*, const DIBRect*)
-{
-    ZK_PENDING("StretchDIB");
-}
-
-void InvertStretchDIB(const DIB*, uint8_t**, DIB*, uint8_t**, const DIBRectD*, const DIBRect*)
-{
-    ZK_PENDING("InvertStretchDIB");
-}
-
 DIB* ReadBitmapFile(const char*)
 {
     ZK_PENDING("ReadBitmapFile");
     return nullptr;
-}
-
-void GrayScaleDIB(const DIB*, uint8_t**, DIB*, uint8_t**)
-{
-    ZK_PENDING("GrayScaleDIB");
-}
-
-void DIBToGrayIndices(const DIB*, uint8_t**, DIB*, uint8_t**)
-{
-    ZK_PENDING("DIBToGrayIndices");
 }
 
