@@ -7,22 +7,6 @@
 
 #include <cstdlib>
 
-void ReadNamedColors()
-{
-    ZK_PENDING("ReadNamedColors");
-}
-
-void FreeNamedColors()
-{
-    ZK_PENDING("FreeNamedColors");
-}
-
-int ChooseColorRGB(HWND, uint8_t*, uint8_t*, uint8_t*)
-{
-    ZK_PENDING("ChooseColorRGB");
-    return 0;
-}
-
 int InitRenderWorkBuffers()
 {
     ZK_PENDING("InitRenderWorkBuffers");
@@ -32,24 +16,6 @@ int InitRenderWorkBuffers()
 void FreeRenderWorkBuffers()
 {
     ZK_PENDING("FreeRenderWorkBuffers");
-}
-
-LRESULT DisplayWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    ZK_PENDING("DisplayWindowProc");
-    return DefWindowProc(hwnd, msg, wp, lp);
-}
-
-LRESULT ColorWheelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    ZK_PENDING("ColorWheelProc");
-    return DefWindowProc(hwnd, msg, wp, lp);
-}
-
-HWND ShowDIBWindow(DIB*, int)
-{
-    ZK_PENDING("ShowDIBWindow");
-    return nullptr;
 }
 
 int QuickRender(Viewport*)
@@ -67,11 +33,5 @@ int DrawTraceBitmap(Viewport*, InterruptTest)
 void DrawTraceOutline(Viewport*)
 {
     ZK_PENDING("DrawTraceOutline");
-}
-
-DIB* ReadBitmapFile(const char*)
-{
-    ZK_PENDING("ReadBitmapFile");
-    return nullptr;
 }
 
