@@ -24,14 +24,3 @@ int QuickRender(Viewport*)
     return 0;
 }
 
-int DrawTraceBitmap(Viewport*, InterruptTest)
-{
-    ZK_PENDING("DrawTraceBitmap");
-    return 0;
-}
-
-void DrawTraceOutline(Viewport*)
-{
-    ZK_PENDING("DrawTraceOutline");
-}
-
