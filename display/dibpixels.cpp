@@ -5,6 +5,7 @@
 #include "display/display.h"
 #include "platform/win.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -19,9 +20,14 @@ const uint8_t DitherMatrix[64] = {
     168, 104, 152, 88,  164, 100, 148, 84,
 };
 
+// The widest target whose source columns are worked out once per call on
+// the stack; wider targets (no screen is) step along every row.
+enum { STRETCH_COLUMNS = 8192 };
+
 // Stretch of rows ty0..ty1 (or back from ty1 when `invert`). The source
 // coordinates step by a constant added per pixel, not a product, since the
-// trace picture is stretched over whole viewports at every redraw.
+// trace picture is stretched over whole viewports at every redraw. Every
+// row visits the same source columns, so they are found once.
 static void StretchRows(const DIB* src, uint8_t** srcrows, DIB* dst, uint8_t** dstrows,
                         const DIBRectD* from, const DIBRect* to, int invert, const char* name)
 {
@@ -32,19 +38,55 @@ static void StretchRows(const DIB* src, uint8_t** srcrows, DIB* dst, uint8_t** d
     const int sw = src->biWidth, sh = src->biHeight;
     const int dw = dst->biWidth, dh = dst->biHeight;
     const int64_t tx0 = to->left, tx1 = to->right, ty0 = to->top, ty1 = to->bottom;
+    if (tx1 < tx0)
+        return;
     // A target one pixel wide or high takes its only column or row at the
     // source's first; the step would divide by zero.
     const double xstep = tx1 != tx0 ? (from->right - from->left) / double(tx1 - tx0) : 0.0;
     const double ystep = ty1 != ty0 ? (from->bottom - from->top) / double(ty1 - ty0) : 0.0;
+    const int64_t n = tx1 - tx0 + 1;
+    int columns[STRETCH_COLUMNS];
+    const bool table = n <= STRETCH_COLUMNS;
+    // With the table: the columns before the first one outside the source
+    // (n_ok of them) and that one's index.
+    int64_t n_ok = 0;
+    int cut_ix = 0;
+    if (table) {
+        double sx = from->left;
+        for (; n_ok < n; n_ok++, sx += xstep) {
+            const int ix = RoundToInt(sx);
+            if (ix < 0 || ix >= sw) {
+                cut_ix = ix;
+                break;
+            }
+            columns[n_ok] = ix;
+        }
+    }
+    // Target rows and columns outside the picture are skipped: the
+    // rectangle comes from view arithmetic, and a write outside the block
+    // would corrupt the heap.
+    const int64_t k_lo = tx0 < 0 ? -tx0 : 0;
+    const int64_t k_hi = std::min<int64_t>(n, int64_t(dw) - tx0);
     double sy = from->top;
     for (int64_t k = 0; k <= ty1 - ty0; k++, sy += ystep) {
         const int64_t ty = invert ? ty1 - k : ty0 + k;
         const int iy = RoundToInt(sy);
-        // Target rows and columns outside the picture are skipped: the
-        // rectangle comes from view arithmetic, and a write outside the
-        // block would corrupt the heap.
-        const bool row_inside = ty >= 0 && ty < dh;
-        uint8_t* out = row_inside ? dstrows[ty] : nullptr;
+        uint8_t* out = ty >= 0 && ty < dh ? dstrows[ty] : nullptr;
+        if (table) {
+            if (iy < 0 || iy >= sh || n_ok == 0) {
+                ConsolePrint("%s() source out of bounds  %d %d   w = %d h = %d\n", name,
+                             n_ok ? columns[0] : cut_ix, iy, sw, sh);
+                continue;
+            }
+            const uint8_t* in = srcrows[iy];
+            if (out)
+                for (int64_t c = k_lo; c < std::min(n_ok, k_hi); c++)
+                    out[tx0 + c] = in[columns[c]];
+            if (n_ok < n)
+                ConsolePrint("%s() source out of bounds  %d %d   w = %d h = %d\n", name, cut_ix,
+                             iy, sw, sh);
+            continue;
+        }
         const uint8_t* in = nullptr;
         double sx = from->left;
         for (int64_t tx = tx0; tx <= tx1; tx++, sx += xstep) {
@@ -140,13 +182,13 @@ void DIBToGrayIndices(const DIB* source, uint8_t** source_rows, DIB* target,
 
 // ----- The rectangle reductions ---------------------------------------------
 
-// One reduction: its messages and the index of one pixel (t is the dither
-// threshold of the pixel's place).
+// The messages of one reduction; the index of a pixel comes from a
+// function given to ReduceRect at compile time (inlined in the pixel loop),
+// whose t is the dither threshold of the pixel's place.
 struct Reduction {
     const char* depth_message;  // null: a wrong depth is refused silently
     const char* row_warning;
     const char* column_warning;
-    int (*index)(int r, int g, int b, int t, int a);
 };
 
 static int GrayScaleIndex(int r, int g, int b, int, int a)
@@ -206,19 +248,20 @@ static int GrayQuantizeIndex(int r, int g, int b, int, int a)
 static const Reduction GrayScaleReduction = {
     "Called GrayScaleDIBRect with wrong color depth in bitmaps.\n",
     "Warning! GrayScaleDIBRect Y out of bounds!\n", "Warning! GrayScaleDIBRect X out of bounds!\n",
-    GrayScaleIndex};
+};
 static const Reduction OrderedDitherReduction = {
     "Called OrderedDitherDIBRect with wrong color depth in bitmaps.\n",
     "Warning! DitherScaleDIBRect Y out of bounds!\n", "Warning! DitherDIBRect X out of bounds!\n",
-    OrderedDitherIndex};
+};
 static const Reduction GrayOrderedDitherReduction = {
     "Called GrayOrderedDitherDIBRect with wrong color depth in bitmaps.\n",
     "Warning! DitherScaleDIBRect Y out of bounds!\n", "Warning! DitherDIBRect X out of bounds!\n",
-    GrayOrderedDitherIndex};
+};
 static const Reduction GrayQuantizeReduction = {
     nullptr, "Warning! GrayQuantizeDIBRect Y out of bounds!\n",
-    "Warning! GrayQuantizeDIBRect X out of bounds!\n", GrayQuantizeIndex};
+    "Warning! GrayQuantizeDIBRect X out of bounds!\n"};
 
+template <int (*Index)(int, int, int, int, int)>
 static void ReduceRect(const Reduction& red, const DIB* source, uint8_t** source_rows, DIB* target,
                        uint8_t** target_rows, const DIBRect* rect)
 {
@@ -249,7 +292,7 @@ static void ReduceRect(const Reduction& red, const DIB* source, uint8_t** source
                 continue;
             }
             const uint8_t* p = in + 3 * x;
-            out[x] = uint8_t(red.index(p[2], p[1], p[0], thresholds[x % 8], a));
+            out[x] = uint8_t(Index(p[2], p[1], p[0], thresholds[x % 8], a));
         }
     }
 }
@@ -257,25 +300,25 @@ static void ReduceRect(const Reduction& red, const DIB* source, uint8_t** source
 void GrayScaleDIBRect(const DIB* source, uint8_t** source_rows, DIB* target,
                       uint8_t** target_rows, const DIBRect* rect)
 {
-    ReduceRect(GrayScaleReduction, source, source_rows, target, target_rows, rect);
+    ReduceRect<GrayScaleIndex>(GrayScaleReduction, source, source_rows, target, target_rows, rect);
 }
 
 void OrderedDitherDIBRect(const DIB* source, uint8_t** source_rows, DIB* target,
                           uint8_t** target_rows, const DIBRect* rect)
 {
-    ReduceRect(OrderedDitherReduction, source, source_rows, target, target_rows, rect);
+    ReduceRect<OrderedDitherIndex>(OrderedDitherReduction, source, source_rows, target, target_rows, rect);
 }
 
 void GrayOrderedDitherDIBRect(const DIB* source, uint8_t** source_rows, DIB* target,
                               uint8_t** target_rows, const DIBRect* rect)
 {
-    ReduceRect(GrayOrderedDitherReduction, source, source_rows, target, target_rows, rect);
+    ReduceRect<GrayOrderedDitherIndex>(GrayOrderedDitherReduction, source, source_rows, target, target_rows, rect);
 }
 
 void GrayQuantizeDIBRect(const DIB* source, uint8_t** source_rows, DIB* target,
                          uint8_t** target_rows, const DIBRect* rect)
 {
-    ReduceRect(GrayQuantizeReduction, source, source_rows, target, target_rows, rect);
+    ReduceRect<GrayQuantizeIndex>(GrayQuantizeReduction, source, source_rows, target, target_rows, rect);
 }
 
 static DIBRect WholeRect(const DIB* dib)

@@ -2,6 +2,7 @@
 // indices, checked against values worked out by hand from the rules.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -97,6 +98,32 @@ TEST(DIBPixels, StretchCutsOnlyTheRowOutOfBoundsAndRefusesOtherDepths)
     Output quiet;
     StretchDIB(src.dib, src.rows, deep.dib, deep.rows, &from, &to);
     EXPECT_EQ(quiet.Text(), "");
+}
+
+// Targets wider than any screen step along each row instead of using the
+// column table; both ways give the same pixels and messages.
+TEST(DIBPixels, StretchOfVeryWideTargets)
+{
+    Pic src(2, 2, 8);
+    src.rows[0][0] = 7, src.rows[0][1] = 9, src.rows[1][0] = 7, src.rows[1][1] = 9;
+    for (int width : {8000, 9000}) {
+        Pic dst(width, 1, 8);
+        const DIBRectD from = {0, 0, 1, 0};
+        const DIBRect to = {0, 0, width - 1, 0};
+        StretchDIB(src.dib, src.rows, dst.dib, dst.rows, &from, &to);
+        int changes = 0;
+        for (int x = 1; x < width; x++)
+            changes += dst.rows[0][x] != dst.rows[0][x - 1];
+        EXPECT_EQ(dst.rows[0][0], 7) << width;
+        EXPECT_EQ(dst.rows[0][width - 1], 9) << width;
+        EXPECT_EQ(changes, 1) << width;
+        EXPECT_NEAR(std::count(dst.rows[0], dst.rows[0] + width, 7), width / 2, 1) << width;
+        // Columns past the source: the row is cut at the first of them.
+        const DIBRectD past = {0, 1, 2, 1};
+        Output out;
+        StretchDIB(src.dib, src.rows, dst.dib, dst.rows, &past, &to);
+        EXPECT_EQ(out.Text(), "StretchDIB() source out of bounds  2 1   w = 2 h = 2\n") << width;
+    }
 }
 
 TEST(DIBPixels, BlitCopiesStoredRowsAndRefusesOutOfBounds)
