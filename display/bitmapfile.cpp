@@ -251,8 +251,10 @@ HWND CreateDisplayWindow(DIB* dib, DIB* dib8, int grey)
 {
     if (!dib)
         return nullptr;
+    // On failure the caller keeps its pictures; only one made here is freed.
+    DIB* made = nullptr;
     if (DisplayBitDepth == 8 && !dib8) {
-        dib8 = CreateDIB(dib->biWidth, dib->biHeight, 8);
+        dib8 = made = CreateDIB(dib->biWidth, dib->biHeight, 8);
         uint8_t** rows = dib8 ? CreateDIBRowTable(dib) : nullptr;
         uint8_t** rows8 = dib8 ? CreateDIBRowTable(dib8) : nullptr;
         if (rows && rows8) {
@@ -282,7 +284,7 @@ HWND CreateDisplayWindow(DIB* dib, DIB* dib8, int grey)
     if (!rec) {
         if (hwnd)
             DestroyWindow(hwnd);
-        std::free(dib8);
+        std::free(made);
         return nullptr;
     }
     UpdateWindow(hwnd);
