@@ -954,3 +954,125 @@ int ViewCplaneFrontCommand();
 int ViewCplaneBackCommand();
 int NamedViewsCommand();
 int NamedCplanesCommand();
+
+// dibpixels.cpp: block copies, widening and reductions of 24-bit pictures.
+// Row numbers are stored rows (bottom-up); reduction rectangles include
+// right and bottom and write palette indices (a = PaletteBase) into an 8-bit
+// target of the same size whose colour table the caller has filled.
+extern const uint8_t DitherMatrix[64];  // thresholds at (row % 8) * 8 + column % 8
+// Copies a width x height block between 24-bit pictures without clipping;
+// the number of rows copied, 0 (after a message) when out of bounds.
+int DIBBlt(DIB* target, int32_t tx, int32_t ty, int32_t width, int32_t height, DIB* source,
+           int32_t sx, int32_t sy);
+// New 24-bit picture `extra` columns wider, filled with the colour unless it
+// is black, the old picture at its left; null unless 24-bit.
+DIB* WidenDIB24(DIB* dib, int32_t extra, uint8_t red, uint8_t green, uint8_t blue);
+void GrayScaleDIBRect(const DIB* source, uint8_t** source_rows, DIB* target,
+                      uint8_t** target_rows, const DIBRect* rect);
+// Into the picker palette's 6 x 6 x 6 cube.
+void OrderedDitherDIBRect(const DIB* source, uint8_t** source_rows, DIB* target,
+                          uint8_t** target_rows, const DIBRect* rect);
+// Greys exactly (truncated), other colours into the display palette's cube.
+void GrayOrderedDitherDIBRect(const DIB* source, uint8_t** source_rows, DIB* target,
+                              uint8_t** target_rows, const DIBRect* rect);
+// Greys, the six dark system colours and the display cube, undithered.
+void GrayQuantizeDIBRect(const DIB* source, uint8_t** source_rows, DIB* target,
+                         uint8_t** target_rows, const DIBRect* rect);
+void OrderedDitherDIB(const DIB* source, uint8_t** source_rows, DIB* target,
+                      uint8_t** target_rows);
+void GrayOrderedDitherDIB(const DIB* source, uint8_t** source_rows, DIB* target,
+                          uint8_t** target_rows);
+void GrayQuantizeDIB(const DIB* source, uint8_t** source_rows, DIB* target, uint8_t** target_rows);
+// New 8-bit picture with the picker colours showing the colour dithered.
+DIB* CreateColorSwatchDIB(int32_t width, int32_t height, uint8_t red, uint8_t green,
+                          uint8_t blue);
+// GDI bitmap of a picture; a 24-bit one on an 8-bit screen is quantized to
+// the display palette first. Null on failure.
+HBITMAP DIBToDisplayBitmap(const DIB* dib, HPALETTE palette);
+
+// bitmapfile.cpp: bitmap files (.bmp .pcx .tga .tif .jpg .png), their
+// dialogs, printing to a PostScript file and the display window.
+// Format code of the path's extension without regard to case, else -1.
+int GetBitmapFileFormat(const char* path);
+// Writes the picture in the format of the path's extension; 1, or 0 after
+// a message naming the path and the reason.
+int WriteBitmapFile(DIB* dib, const char* path);
+// Writes the picture as one PostScript page to a file the user names; 1,
+// or 0 when cancelled or not written.
+int PrintDIB(DIB* dib);
+// The open and save dialogs for bitmaps (null title and owner: defaults);
+// path receives at most 500 characters; 1, or 0 when cancelled.
+int ChooseBitmapOpenFile(const char* title, HWND owner, char* path);
+int ChooseBitmapSaveFile(const char* title, HWND owner, char* path);
+// Asks for a bitmap file and reads it; the chosen path (empty when
+// cancelled) goes to path unless it is null.
+DIB* ChooseAndReadBitmap(const char* title, HWND owner, char* path);
+// New display window of a 24-bit picture and, for 8-bit screens, an 8-bit
+// copy (made here when null); the window takes both over.
+HWND CreateDisplayWindow(DIB* dib, DIB* dib8, int grey);
+// Paints a picture unscaled at the client origin; an 8-bit one through the
+// indices of the palette selected in hdc.
+void PaintDIBAtOrigin(HDC hdc, DIB* dib);
+struct DisplayWindowRecord;
+void SaveDisplayWindowBitmap(HWND hwnd, DisplayWindowRecord* rec);
+int DisplayCommand();
+
+// colorwheel.cpp: the HSV colour model (hue in radians 0..2 pi counter-
+// clockwise from +x, saturation and value 0..1) and the colour wheel.
+void RgbToHsv(double red, double green, double blue, double* hue, double* saturation,
+              double* value);
+void HsvToRgb(double hue, double saturation, double value, double* red, double* green,
+              double* blue);
+// Clamped to 0..1 on both sides, then x 255 truncated.
+void HsvToRgb255(double hue, double saturation, double value, int32_t* red, int32_t* green,
+                 int32_t* blue);
+// Wheel geometry of a picture: outer and inner radius, centre (pixels).
+void GetWheelCircles(const DIB* dib, double* outer, double* inner, double* cx, double* cy);
+// The saturation/value square; right and bottom are the first pixels
+// outside. Nothing for a picture that is not 24-bit.
+void GetWheelSquare(const DIB* dib, DIBRect* rect);
+void DrawHueRing(DIB* dib);
+void DrawSatValSquare(DIB* dib, double hue);
+// New 24-bit picture of the ring on black, from "zelko1.dat" in the program
+// folder when that holds one of this size (else drawn and written there).
+DIB* GetHueRingBitmap(int32_t width, int32_t height);
+typedef void (*WheelNotify)(double hue, double saturation, double value);
+// New wheel child window on the parent's client rectangle; null on failure.
+HWND CreateColorWheel(HWND parent, int left, int top, int right, int bottom, WheelNotify notify,
+                      double red, double green, double blue);
+// Sets the colour and redraws square and markers without notifying.
+void SetWheelColor(HWND wheel, double hue, double saturation, double value);
+int GetWheelColor(HWND wheel, double* hue, double* saturation, double* value);
+
+// colordlg.cpp: named colours and the colour dialog.
+struct NamedColor {
+    char* name;              // owned by the list
+    int32_t red, green, blue;  // as read, not range-checked
+};
+extern List NamedColors;  // of NamedColor, in file order
+// The dialog on a colour of doubles 0..1: 1 with the chosen colour, 0 with
+// it unchanged when closed with Escape.
+int RunColorDialog(HWND owner, double* red, double* green, double* blue);
+// The wheel's notify function: rewrites the number fields and the swatch.
+void UpdateColorFields(double hue, double saturation, double value);
+// Applies the number typed in a field (104..109) to the wheel.
+void ApplyColorField(int id);
+int GetColorItemHeight();
+int TestcolorCommand();
+
+// trace.cpp: the trace picture behind a viewport and its commands.
+// New 8-bit picture of display-palette grey indices made from a loaded
+// picture, with its row table in *rows; null when memory runs out.
+DIB* MakeTracePicture(const DIB* source, uint8_t*** rows);
+// 1 when the trace rectangle is seen face-on, upright and unmirrored, its
+// edges within a pixel of the window's axes.
+int IsTraceFaceOn(Viewport* vp);
+// Sizes a rectangle being placed (frame and origin set) from its second
+// corner, keeping the picture's aspect; 0 for a point at the origin or off
+// the rectangle's plane.
+int SetTraceCorner(RectangleSpec* rect, const DIB* picture, const double* point);
+int TraceBitmapCommand();
+int MoveTraceCommand();
+int ScaleTraceCommand();
+int AdjustBitmapCommand();
+int EndTraceCommand();

@@ -7,22 +7,6 @@
 
 #include <cstdlib>
 
-void ReadNamedColors()
-{
-    ZK_PENDING("ReadNamedColors");
-}
-
-void FreeNamedColors()
-{
-    ZK_PENDING("FreeNamedColors");
-}
-
-int ChooseColorRGB(HWND, uint8_t*, uint8_t*, uint8_t*)
-{
-    ZK_PENDING("ChooseColorRGB");
-    return 0;
-}
-
 int InitRenderWorkBuffers()
 {
     ZK_PENDING("InitRenderWorkBuffers");
@@ -34,64 +18,9 @@ void FreeRenderWorkBuffers()
     ZK_PENDING("FreeRenderWorkBuffers");
 }
 
-LRESULT DisplayWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    ZK_PENDING("DisplayWindowProc");
-    return DefWindowProc(hwnd, msg, wp, lp);
-}
-
-LRESULT ColorWheelProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
-{
-    ZK_PENDING("ColorWheelProc");
-    return DefWindowProc(hwnd, msg, wp, lp);
-}
-
-HWND ShowDIBWindow(DIB*, int)
-{
-    ZK_PENDING("ShowDIBWindow");
-    return nullptr;
-}
-
 int QuickRender(Viewport*)
 {
     ZK_PENDING("QuickRender");
     return 0;
-}
-
-int DrawTraceBitmap(Viewport*, InterruptTest)
-{
-    ZK_PENDING("DrawTraceBitmap");
-    return 0;
-}
-
-void DrawTraceOutline(Viewport*)
-{
-    ZK_PENDING("DrawTraceOutline");
-}
-
-void StretchDIB(const DIB*, uint8_t**, DIB*, uint8_t**, const DIBRectD*, const DIBRect*)
-{
-    ZK_PENDING("StretchDIB");
-}
-
-void InvertStretchDIB(const DIB*, uint8_t**, DIB*, uint8_t**, const DIBRectD*, const DIBRect*)
-{
-    ZK_PENDING("InvertStretchDIB");
-}
-
-DIB* ReadBitmapFile(const char*)
-{
-    ZK_PENDING("ReadBitmapFile");
-    return nullptr;
-}
-
-void GrayScaleDIB(const DIB*, uint8_t**, DIB*, uint8_t**)
-{
-    ZK_PENDING("GrayScaleDIB");
-}
-
-void DIBToGrayIndices(const DIB*, uint8_t**, DIB*, uint8_t**)
-{
-    ZK_PENDING("DIBToGrayIndices");
 }
 

@@ -702,24 +702,14 @@ static void load_trace_bitmap(Viewport* vp)
     if (!vp->tracepath[0] || !FileExists(vp->tracepath)) return;
     DIB* source = ReadBitmapFile(vp->tracepath);
     if (!source) return;
-    DIB* target = CreateDIB(GetDIBWidth(source), GetDIBHeight(source), 8);
-    uint8_t** source_rows = target ? CreateDIBRowTable(source) : nullptr;
-    uint8_t** target_rows = source_rows ? CreateDIBRowTable(target) : nullptr;
-    if (target_rows) {
-        SetDIBDisplayColors(target);
-        if (GetDIBBitCount(source) == 24)
-            GrayScaleDIB(source, source_rows, target, target_rows);
-        else
-            DIBToGrayIndices(source, source_rows, target, target_rows);
-        free(vp->trace);
-        free(vp->tracerows);
-        vp->trace = target;
-        vp->tracerows = target_rows;
-    } else {
-        free(target);
-    }
-    free(source_rows);
+    uint8_t** rows = nullptr;
+    DIB* trace = MakeTracePicture(source, &rows);
     free(source);
+    if (!trace) return;
+    free(vp->trace);
+    free(vp->tracerows);
+    vp->trace = trace;
+    vp->tracerows = rows;
 }
 
 static int read_viewport(HR_ChunkHeader* h)

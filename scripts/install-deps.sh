@@ -7,7 +7,7 @@ pkgs=(g++ cmake ninja-build ccache pkg-config make git
       libgtest-dev libgmock-dev libbenchmark-dev
       libfreetype-dev fonts-dejavu-core
       libx11-dev libpng-dev libjpeg-dev libtiff-dev
-      imagemagick xvfb xauth xdotool)
+      imagemagick ghostscript xvfb xauth xdotool)
 # OpenCASCADE writes and reads the IGES files of the IGES reader's tests.
 pkgs+=(libocct-data-exchange-dev libocct-modeling-algorithms-dev)
 # A window manager and its tools, for the tests of real windows under one.

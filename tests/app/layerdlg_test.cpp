@@ -317,7 +317,7 @@ TEST_F(LayerDialogRun, DeleteFromTheGrid)
 
 // The colour cell shows the layer colour; the current row's heading is
 // white on dark blue. A click on the colour cell opens the colour choice,
-// which keeps the colour when it is not made.
+// where OK without a change keeps the colour.
 TEST_F(LayerDialogRun, ColourCellAndCurrentRowHeading)
 {
     At(2)->red = 255;
@@ -331,14 +331,15 @@ TEST_F(LayerDialogRun, ColourCellAndCurrentRowHeading)
         ZkAutoFreeSurface(s);
         Click(3, 2);
     });
-    Step([&] { ZkAutoAnswer("dialog", "OK"); });
-    testing::internal::CaptureStdout();
+    // OK in the colour dialog, then in the layer dialog.
+    Step([&] {
+        ZkAutoAnswer("dialog", "OK");
+        ZkAutoAnswer("dialog", "OK");
+    });
     EXPECT_EQ(Run(), 1);
-    std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(colour, 0xFF0000u);
     EXPECT_EQ(heading, 0x000080u);
     EXPECT_NE(other_heading, 0x000080u);
-    EXPECT_NE(out.find("ChooseColorRGB is not available yet"), std::string::npos) << out;
     EXPECT_EQ(At(2)->red, 255);
     EXPECT_EQ(At(2)->green, 0);
 }
