@@ -913,3 +913,12 @@ int nk_ob_rotate_axis(void* ob, const double* P, const double* a, const double* 
 // The Coons patch of two rails (u) and two shapes (v) on [0, 1] x [0, 1].
 NK_SURFACE* nk_sweep_coons(NK_SPLINE* railA, NK_SPLINE* shapeB, NK_SPLINE* railB,
                            NK_SPLINE* shapeA);
+
+// ---- src/nk/zk_pending.cpp: meshing of kernel objects (built with the ------
+// kernel exchange) ------------------------------------------------------------
+struct HR_MeshParams;
+struct HR_Mesh;
+// One finished mesh per face of a surface, face or shell in a new heap
+// array (*pppMesh, *count); the caller destroys the meshes and frees the
+// array. 0 or a negative HR_ code.
+int HR_ConvertNKToMeshes(void* ob, const HR_MeshParams* pParams, int* count, HR_Mesh*** pppMesh);
