@@ -116,8 +116,8 @@ static void VertexCrossing(const HR_Mesh* m, const Axes& ax, int b, int k, doubl
     const HR_MeshBoundary& B = m->boundaries[b];
     const int v = B.vertices[k];
     // Lines of constant u take the boundary backwards.
-    const int back = list->direction == 0 ? 1 : -1;
-    int p = Neighbour(m, b, k, -back), q = Neighbour(m, b, k, back);
+    const int step = list->direction == 0 ? -1 : 1;
+    int p = Neighbour(m, b, k, -step), q = Neighbour(m, b, k, step);
     if (!p) {
         HR_ERROR("No previous boundary point");
         p = v;

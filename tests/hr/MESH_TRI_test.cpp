@@ -173,6 +173,12 @@ TEST(MeshTri, HoleIsLeftOpen)
         ASSERT_EQ(p.m->boundary_count, 2);
         ASSERT_EQ(HR_TriangulateMesh(p.m), 0);
         ExpectTiling(p.m, 100.0 + PolygonArea(hole));
+        // Cells far from the hole keep their template faces.
+        for (double q : {1.0, 9.0}) {
+            HR_MeshCell* c = nullptr;
+            ASSERT_EQ(HR_FindMeshCell(q, q, p.m, &c, nullptr), 0);
+            EXPECT_FALSE(c->flags & HR_CELL_CULLED) << q;
+        }
         // No face has its centroid inside the hole, and the hole's vertices
         // are all corners of faces.
         std::vector<char> used(size_t(p.m->vertex_count), 0);
