@@ -6,7 +6,7 @@ if(NOT OCCT_LIBS)
   find_path(OCCT_INCLUDE_DIR gp_Pnt.hxx PATH_SUFFIXES opencascade REQUIRED)
   set(OCCT_LIBS)
   foreach(lib TKernel TKMath TKG2d TKG3d TKBRep TKGeomBase TKGeomAlgo TKTopAlgo TKPrim TKXSBase
-              TKIGES)
+              TKIGES TKMesh)
     find_library(OCCT_${lib} ${lib} REQUIRED)
     list(APPEND OCCT_LIBS ${OCCT_${lib}})
   endforeach()

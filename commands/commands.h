@@ -119,3 +119,33 @@ int LinePPCommand(void);
 int BisectorCommand(void);
 int PolylineCommand(void);
 int LinesCommand(void);
+
+// ---- commands/nurbmesh.cpp: kernel objects as triangle meshes --------------
+
+struct HR_Mesh;
+// Points, normals, u and v (normalised to 0 .. 1 over each face's domain)
+// and triangles of meshed faces. The five arrays are malloc'ed and owned
+// by the record until handed to a Mesh header.
+struct FaceMeshArrays {
+    double* points;      // 3 per point
+    double* normals;     // 3 per point
+    double* u;           // 1 per point
+    double* v;           // 1 per point
+    int32_t* triangles;  // 3 point indices each
+    int32_t point_count;
+    int32_t triangle_count;
+};
+void FreeFaceMeshArrays(FaceMeshArrays* a);
+// The used vertices and the faces of a finished mesh as triangles (quads
+// split by their kind; triangles with two corners on one point record
+// left out). 1, or 0 when memory runs out.
+int ConvertFaceMesh(const HR_Mesh* mesh, FaceMeshArrays* out);
+// a's entries followed by b's, b's triangles offset by a's point count.
+// 1, or 0 when memory runs out.
+int MergeFaceMeshArrays(const FaceMeshArrays* a, const FaceMeshArrays* b, FaceMeshArrays* out);
+// Meshes every face of a kernel surface, face or shell (angle in degrees)
+// into one record: 1, or 0 when the bridge fails or makes no mesh.
+int MeshNkFaces(void* ob, FaceMeshArrays* out, double angle, double aspect, int min_triangles,
+                int max_triangles, int uniform, int regular_grid);
+int MeshOptionsCommand(void);  // "MeshOptions": the six settings; 0 on cancel
+int ClearMeshCommand(void);    // "ClearMesh": drops the selection's render meshes; 1

@@ -2204,3 +2204,73 @@ int HR_IGESR_ReportStartSection(const HR_IGESRFile* pIGESRfile, void* user,
 // status, u entity use, s subordinate, h hierarchy, c colour, t type, f form,
 // d sequence number, v level, x transform, l label, _ subscript, %% a '%'.
 int HR_IGESR_FormatDE(const HR_IGESDirEntry* pDE, const char* sFormat, char* s, size_t size);
+
+// ----- MESH_BND.cpp: trimming boundaries of a surface mesh -----
+// Side codes: 1 u max, 2 v max, 4 u min, 8 v min; corners 3, 6, 12, 9.
+
+// The leaf holding (u, v): from *cell when given (up through its parents),
+// else from the root grid; on a side shared with a finer cell the finer one
+// wins. *sides (may be null) gets the sides of the leaf the point lies on.
+// 0 or HR_ILLEGAL_INPUT.
+int HR_FindMeshCell(double u, double v, HR_Mesh* pMesh, HR_MeshCell** cell, int* sides);
+// The vertex at exactly (u, v) among the corners and extra vertices of its
+// leaf; 0 when there is none.
+int HR_FindMeshVertex(HR_Mesh* pMesh, double u, double v);
+// A new vertex with the given point and normal, put on the extra list of
+// the leaf holding (u, v) (cell is a hint, may be null). Index or a code.
+int HR_AddCellVertex(HR_Mesh* pMesh, int point, int normal, double u, double v,
+                     HR_MeshCell* cell);
+// HR_AddMeshBoundary without refinement; when 0 <= first < last < vcnt the
+// edges first .. last - 1 are marked as an added border portion.
+int HR_AddBorderBoundary(HR_Mesh* pMesh, int inner, int first, int last, int vcnt,
+                         const int* vi, const int* edges);
+// Warns and removes boundary bi with every boundary chained to it.
+void HR_SkipMeshBoundary(HR_Mesh* pMesh, int bi);
+// Skips illegal pieces and closes the open outer pieces along the domain
+// border (or adds the border when only holes remain). Runs once. 0, or -3
+// and -4 when the open ends are inconsistent (the outer pieces skipped).
+int SortBoundarySegments(HR_Mesh* pMesh);
+// Joins the end of boundary end_boundary to the start of start_boundary
+// counter-clockwise along the border. 0, -1 or -3.
+int FinishOuterBoundary(HR_Mesh* pMesh, int end_boundary, int start_boundary);
+// The whole domain border as a closed outer boundary. 0 or a code.
+int HR_AddDomainBoundary(HR_Mesh* pMesh);
+
+// ----- MESH_CUL.cpp: culling cells against the boundaries -----
+
+// One meeting of a scan line with a boundary.
+struct HR_MeshCrossing {
+    double coordinate;   // along the line
+    int32_t on_portion;  // at a vertex or on a segment of an added border portion
+    int32_t kind;        // 1 enters the kept region (moving toward larger values), 0 leaves, 2 runs along
+    int32_t bits;        // 1 arrives from the smaller side, 4 from the larger, 2 leaves toward
+                         // the larger, 8 toward the smaller; 0x10 inside a segment
+};
+struct HR_MeshCrossingList {
+    double x;             // the line's constant coordinate
+    int32_t direction;    // 0 constant u, 1 constant v
+    int32_t capacity, count;
+    HR_MeshCrossing* crossings;  // owned (malloc)
+};
+// Monotone runs and box of boundary bi, once. 0 or a code.
+int HR_BuildBoundaryRuns(HR_Mesh* pMesh, int bi);
+// The sorted crossings of the line dir (0 constant u, 1 constant v) at x
+// with the active boundaries. 0 or a code.
+int HR_ScanLineCrossings(HR_Mesh* pMesh, int dir, double x, HR_MeshCrossingList* list);
+// Marks the cells outside the trimmed region culled. Runs once; nothing
+// without boundaries. 0 or a code.
+int HR_CullMesh(HR_Mesh* pMesh);
+
+// ----- MESH_TRI.cpp: faces, finishing and flipping of a surface mesh -----
+
+// The edge from start to end, the one from end to start (*reversed 1), or
+// a new one from start to end.
+int HR_GetOrAddMeshEdge(HR_Mesh* pMesh, int start, int end, int* reversed);
+// Template faces of a kept leaf. 0 or a code.
+int HR_MakeCellFaces(HR_Mesh* pMesh, HR_MeshCell* cell);
+// Faces of the kept cells, then the gaps along the boundaries. Runs once.
+// 0, HR_CANCEL (faces flag 2) or a code.
+int HR_MakeMeshFaces(HR_Mesh* pMesh);
+// One triangle of existing vertices on the left of edge ei (flip 0) or on
+// its right (flip 1); marks holds -1 for the open front. The face or 0.
+int HR_FillMeshGap(HR_Mesh* pMesh, int* marks, int ei, int flip);

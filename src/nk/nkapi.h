@@ -933,3 +933,12 @@ int HR_ConvertIGESEntityToNK(HR_IGESRFile* pIGESRfile, HR_IGESDirEntry* pDE, voi
 // or a negative code.
 int HR_WriteNKObjectToIGES(void* ob, const char* label, int subscript, int level, int colour,
                            HR_IGESWFile* pIGESfile);
+
+// ---- src/nk/zk_pending.cpp: meshing of kernel objects (built with the ------
+// kernel exchange) ------------------------------------------------------------
+struct HR_MeshParams;
+struct HR_Mesh;
+// One finished mesh per face of a surface, face or shell in a new heap
+// array (*pppMesh, *count); the caller destroys the meshes and frees the
+// array. 0 or a negative HR_ code.
+int HR_ConvertNKToMeshes(void* ob, const HR_MeshParams* pParams, int* count, HR_Mesh*** pppMesh);

@@ -7,15 +7,15 @@
 
 // ---- services of the modelling commands ----------------------------------------
 
-int NkRenderMesher(void* ob, double** points, double** vertex_normals, double** vertex_u,
-                   double** vertex_v, int32_t** faces, int32_t* point_count, int32_t* face_count,
-                   double angle, double aspect, int limit, int flag1, int flag2)
+int HR_ConvertNKToMeshes(void* ob, const HR_MeshParams* pParams, int* count, HR_Mesh*** pppMesh)
 {
-    (void)ob, (void)points, (void)vertex_normals, (void)vertex_u, (void)vertex_v, (void)faces;
-    (void)point_count, (void)face_count, (void)angle, (void)aspect, (void)limit, (void)flag1;
-    (void)flag2;
-    ZK_PENDING("NkRenderMesher");
-    return 0;
+    (void)ob, (void)pParams;
+    if (count)
+        *count = 0;
+    if (pppMesh)
+        *pppMesh = nullptr;
+    ZK_PENDING("HR_ConvertNKToMeshes");
+    return HR_NOT_SUPPORTED;
 }
 
 // ---- kernel objects to and from IGES entities ------------------------------------
