@@ -244,3 +244,46 @@ int GI_ShellTrim(void* first, void* second, void** result);        // first trim
 // or a part with a cavity); else the object input's non-zero result.
 int GI_BooleanDriver(const char* first, const char* second, const char* failure, GiBoolOp op,
                      int del1, int del2);
+
+// ---- mass properties (gi_mass) -----------------------------------------------------
+struct NK_PART; struct NK_SHELL; struct NK_FACE; struct NK_BOUNDARY; struct NK_SURFACE;
+// Integration routines answer 0 when the accuracy test was met, 1 when not
+// (the values are still returned), 2 on failure. Absolute tolerances are
+// shared out over the children of each level; relative ones pass down.
+// The integrand gets the surface point S and its partials Su, Sv.
+typedef void (*GiIntegrand)(const double* S, const double* Su, const double* Sv, void* data,
+                            double* out);
+// 1 when every component's error is at most its absolute tolerance or at
+// most |value| times its relative tolerance, else 0.
+int GI_AccuracyMet(int n, const double* value, const double* err, const double* abs_tol,
+                   const double* rel_tol);
+// n (1 to 4) components; errors add as absolute values. flip: a face whose
+// normal is flipped negates its values.
+int GI_IntegratePartN(NK_PART* part, GiIntegrand f, void* data, int n, const double* abs_tol,
+                      const double* rel_tol, int flip, double* value, double* err);
+int GI_IntegrateShellN(NK_SHELL* sh, GiIntegrand f, void* data, int n, const double* abs_tol,
+                       const double* rel_tol, int flip, double* value, double* err);
+int GI_IntegrateFaceN(NK_FACE* face, GiIntegrand f, void* data, int n, const double* abs_tol,
+                      const double* rel_tol, int flip, double* value, double* err);
+// A domain-rectangle loop over the surface's knot rectangles (negated when
+// clockwise); any other loop as a fan from its first point over its spans.
+int GI_IntegrateLoopN(NK_BOUNDARY* bnd, GiIntegrand f, void* data, int n, const double* abs_tol,
+                      const double* rel_tol, double* value, double* err);
+int GI_IntegrateSurfaceN(NK_SURFACE* srf, GiIntegrand f, void* data, int n, const double* abs_tol,
+                         const double* rel_tol, double* value, double* err);
+int GI_IntegrateShell(NK_SHELL* sh, GiIntegrand f, void* data, double abs_tol, double rel_tol,
+                      int flip, double* value, double* err);
+int GI_IntegrateFace(NK_FACE* face, GiIntegrand f, void* data, double abs_tol, double rel_tol,
+                     int flip, double* value, double* err);
+int GI_FaceArea(NK_FACE* face, double abs_tol, double rel_tol, double* area, double* err);
+int GI_ShellArea(NK_SHELL* sh, double abs_tol, double rel_tol, double* area, double* err);
+// Moment sums m (three first moments about R and the volume sum) with their
+// errors e: centroid, volume |m3| / 3 and errors (three centroid
+// components, then the volume). 0; 1 when the volume is 0.
+int GI_MomentsToCentroid(const double* m, const double* R, const double* e, double* centroid,
+                         double* volume, double* errors);
+// Volume and centroid of the closed shell of part, in up to two passes
+// whose tolerances come from the box and then from the first estimate: 0
+// when the centroid error is at most accuracy, 1 when not, 2 on failure.
+int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* volume,
+                      double* centroid_err, double* volume_err);

@@ -62,9 +62,6 @@
     X(GI_Cmd_int, "int") \
     X(GI_Cmd_sxtrd, "sxtrd") \
     X(GI_Cmd_scale, "scale") \
-    X(GI_Cmd_volume, "volume") \
-    X(GI_Cmd_area, "area") \
-    X(GI_Cmd_length, "length") \
     X(GI_Cmd_readiges, "readiges") \
     X(GI_Cmd_ffc, "ffc") \
     X(GI_Cmd_xtrdc, "xtrdc") \
@@ -109,3 +106,8 @@ int GI_Cmd_bu(void);  // "bu"
 int GI_Cmd_bi(void);  // "bi"
 int GI_Cmd_bd(void);  // "bd"
 int GI_Cmd_bt(void);  // "bt"
+
+// gi_mass.cpp: the mass-property commands.
+int GI_Cmd_volume(void);  // "volume"
+int GI_Cmd_area(void);    // "area"
+int GI_Cmd_length(void);  // "length"

@@ -1211,3 +1211,19 @@ void nk_ffx_tan_ruling(NK_FFSEG_ENTRY* pair, int code, int tan_code, int sense, 
 // when negate is set; gcon 0, sides 1, -1 on A and -1, 1 on B.
 void nk_ffx_two_rulings(NK_FFSEG_ENTRY* pair, int negate, const double* P1, const double* D1,
                         const double* P2, const double* D2, NK_TEDL** ringA, NK_TEDL** ringB);
+
+// ---- nk_romberg_nd.cpp: Romberg integration over a box ---------------------------
+// f fills ncomp values at the point x of ndim coordinates: 0, non-zero on
+// failure.
+typedef int (*NK_ROMBERG_ND_FN)(const double* x, void* data, double* out);
+// Romberg integration of f over the box [lo, hi] (1 to 4 dimensions, 1 to 15
+// components) on nested trapezoid grids, at most max_levels (<= 20, raised
+// to 2) levels. Converged from level 2 when every component's error
+// |R(L,L) - R(L,L-1)| is at most abs_tol or rel_tol (raised to 10 x 2^-52)
+// times the value; from level 5 stagnated estimates stop it. 0 converged,
+// 1 not (result holds the last estimate; also when the next level would
+// exceed 2^22 grid points), 2 bad arguments or an evaluation failed or gave
+// a value that is not finite.
+int nk_romberg_nd(NK_ROMBERG_ND_FN f, void* data, const double* lo, const double* hi, int ndim,
+                  int ncomp, const double* abs_tol, const double* rel_tol, int max_levels,
+                  double* result, double* err_est);

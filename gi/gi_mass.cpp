@@ -1,0 +1,552 @@
+// gi_mass.cpp: mass properties. "volume" (volume and centroid of a closed
+// shell), "area" (area of a face or shell) and "length" (arc length of a
+// curve). Volume and area are surface integrals over the faces, taken in
+// each face's parameter space by Romberg integration: a loop that is the
+// whole domain rectangle over the surface's knot rectangles, any other loop
+// as a fan of triangles from its first point over its knot spans.
+#include "gi/gi.h"
+#include "gi/gi_handlers.h"
+
+#include "app/app.h"
+#include "kernel/nk.h"
+#include "src/zk_print.h"
+
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+enum { kLevels = 20, kMaxComp = 4 };
+
+// The integrand state of one rectangle or fan span.
+struct Integration {
+    GiIntegrand f;
+    void* data;
+    int ncomp;
+    NK_SURFACE* srf;
+    NK_SPLINE* bs;    // the pedge spline of a fan span, else NULL
+    double B[2];      // the fan's base point
+};
+
+// f at (u, v): 0, 1 when the surface cannot be evaluated there.
+int AtSurfacePoint(const Integration* in, double u, double v, double* out)
+{
+    double S[3], Su[3], Sv[3];
+    if (nk_eval_srf_d1(u, v, in->srf, S, Su, Sv) < 0) return 1;
+    in->f(S, Su, Sv, in->data, out);
+    return 0;
+}
+
+int RectangleFn(const double* x, void* data, double* out)
+{
+    return AtSurfacePoint((const Integration*)data, x[0], x[1], out);
+}
+
+// The fan from B: x = (t, c), Q = (1 - c) B + c P(t), Jacobian
+// c ((P - B) x P'(t)).
+int FanFn(const double* x, void* data, double* out)
+{
+    const Integration* in = (const Integration*)data;
+    double P[3] = {0, 0, 0}, D[3] = {0, 0, 0};
+    if (nk_eval_bs_d1(x[0], in->bs, P, D) < 0) return 1;
+    const double c = x[1];
+    const double J = c * ((P[0] - in->B[0]) * D[1] - (P[1] - in->B[1]) * D[0]);
+    double value[kMaxComp];
+    if (AtSurfacePoint(in, (1 - c) * in->B[0] + c * P[0], (1 - c) * in->B[1] + c * P[1], value))
+        return 1;
+    for (int k = 0; k < in->ncomp; ++k) out[k] = value[k] * J;
+    return 0;
+}
+
+void Clear(int n, double* value, double* err)
+{
+    for (int k = 0; k < n; ++k) value[k] = err[k] = 0.0;
+}
+
+// Adds one result to the running sums: values as they are, errors as
+// absolute values.
+void Accumulate(int n, const double* v, const double* e, double* value, double* err)
+{
+    for (int k = 0; k < n; ++k) {
+        value[k] += v[k];
+        err[k] += std::fabs(e[k]);
+    }
+}
+
+void ShareOut(int n, const double* abs_tol, int count, double* shared)
+{
+    for (int k = 0; k < n; ++k) shared[k] = count > 0 ? abs_tol[k] / count : abs_tol[k];
+}
+
+// The ascending distinct knots from first to last along a knot list.
+template <typename Node, typename Next, typename Knot>
+std::vector<double> DistinctKnots(Node* first, Node* last, Next next, Knot knot)
+{
+    std::vector<double> t;
+    for (Node* nd = first; nd; nd = next(nd)) {
+        const double k = knot(nd);
+        if (t.empty() || k > t.back()) t.push_back(k);
+        if (nd == last || (last && k >= knot(last))) break;
+    }
+    return t;
+}
+
+int Integrate2D(Integration* in, const double* lo, const double* hi, const double* abs_tol,
+                const double* rel_tol, double* v, double* e, NK_ROMBERG_ND_FN fn)
+{
+    return nk_romberg_nd(fn, in, lo, hi, 2, in->ncomp, abs_tol, rel_tol, kLevels, v, e);
+}
+
+int Finish(int worst, int n, const double* value, const double* err, const double* abs_tol,
+           const double* rel_tol)
+{
+    if (worst == 2) return 2;
+    return GI_AccuracyMet(n, value, err, abs_tol, rel_tol) ? 0 : 1;
+}
+
+}  // namespace
+
+int GI_AccuracyMet(int n, const double* value, const double* err, const double* abs_tol,
+                   const double* rel_tol)
+{
+    for (int k = 0; k < n; ++k)
+        if (!(err[k] <= abs_tol[k] || err[k] <= std::fabs(value[k]) * rel_tol[k])) return 0;
+    return 1;
+}
+
+int GI_IntegrateSurfaceN(NK_SURFACE* srf, GiIntegrand f, void* data, int n, const double* abs_tol,
+                         const double* rel_tol, double* value, double* err)
+{
+    Clear(n, value, err);
+    if (!srf || !f || n < 1 || n > kMaxComp || !srf->node0 || !srf->noden) return 2;
+    auto unext = [](NK_SNODE* s) { return s->unext; };
+    auto vnext = [](NK_SNODE* s) { return s->vnext; };
+    auto uknot = [](NK_SNODE* s) { return *s->u; };
+    auto vknot = [](NK_SNODE* s) { return *s->v; };
+    const std::vector<double> us = DistinctKnots(srf->node0, srf->noden, unext, uknot);
+    const std::vector<double> vs = DistinctKnots(srf->node0, srf->noden, vnext, vknot);
+    if (us.size() < 2 || vs.size() < 2) return 2;
+    double shared[kMaxComp];
+    ShareOut(n, abs_tol, (int)((us.size() - 1) * (vs.size() - 1)), shared);
+    Integration in = {f, data, n, srf, nullptr, {0, 0}};
+    int worst = 0;
+    for (size_t i = 0; i + 1 < us.size(); ++i)
+        for (size_t j = 0; j + 1 < vs.size(); ++j) {
+            const double lo[2] = {us[i], vs[j]}, hi[2] = {us[i + 1], vs[j + 1]};
+            double v[kMaxComp], e[kMaxComp];
+            const int r = Integrate2D(&in, lo, hi, shared, rel_tol, v, e, RectangleFn);
+            if (r == 2) return 2;
+            if (r == 1) worst = 1;
+            Accumulate(n, v, e, value, err);
+        }
+    return worst;
+}
+
+int GI_IntegrateLoopN(NK_BOUNDARY* bnd, GiIntegrand f, void* data, int n, const double* abs_tol,
+                      const double* rel_tol, double* value, double* err)
+{
+    Clear(n, value, err);
+    if (!bnd || !bnd->te0 || !bnd->owner || !bnd->owner->srf || !f || n < 1 || n > kMaxComp)
+        return 2;
+    NK_SURFACE* srf = bnd->owner->srf;
+    const int natural = nk_bnd_is_domain(bnd);
+    if (natural != 0) {
+        const int r = GI_IntegrateSurfaceN(srf, f, data, n, abs_tol, rel_tol, value, err);
+        if (natural < 0)
+            for (int k = 0; k < n; ++k) value[k] = -value[k];
+        return r;
+    }
+    NK_CURVE* first = bnd->te0->pedge;
+    if (!first || !first->bs0 || !first->bs0->node0 || first->bs0->dim < 2) return 2;
+    Integration in = {f, data, n, srf, nullptr, {0, 0}};
+    double B[3] = {0, 0, 0};
+    if (nk_eval_bs_pt(*first->bs0->node0->t, first->bs0, B) < 0) return 2;
+    in.B[0] = B[0];
+    in.B[1] = B[1];
+    double shared[kMaxComp];
+    ShareOut(n, abs_tol, nk_bnd_nspans(bnd), shared);
+    auto next = [](NK_NODE* nd) { return nd->next; };
+    auto knot = [](NK_NODE* nd) { return *nd->t; };
+    int worst = 0;
+    NK_TEDGE* te = bnd->te0;
+    do {
+        NK_CURVE* pe = te->pedge;
+        if (!pe || !pe->bs0) return 2;
+        NK_SPLINE* bs = pe->bs0;
+        do {
+            if (bs->dim < 2 || !bs->node0) return 2;
+            in.bs = bs;
+            const std::vector<double> ts = DistinctKnots(bs->node0, bs->noden, next, knot);
+            for (size_t i = 0; i + 1 < ts.size(); ++i) {
+                const double lo[2] = {ts[i], 0}, hi[2] = {ts[i + 1], 1};
+                double v[kMaxComp], e[kMaxComp];
+                const int r = Integrate2D(&in, lo, hi, shared, rel_tol, v, e, FanFn);
+                if (r == 2) return 2;
+                if (r == 1) worst = 1;
+                Accumulate(n, v, e, value, err);
+            }
+            bs = bs->next;
+        } while (bs && bs != pe->bs0);
+        te = te->next;
+    } while (te && te != bnd->te0);
+    return Finish(worst, n, value, err, abs_tol, rel_tol);
+}
+
+int GI_IntegrateFaceN(NK_FACE* face, GiIntegrand f, void* data, int n, const double* abs_tol,
+                      const double* rel_tol, int flip, double* value, double* err)
+{
+    Clear(n, value, err);
+    if (!face || !face->bnd0 || n < 1 || n > kMaxComp) return 2;
+    double shared[kMaxComp];
+    ShareOut(n, abs_tol, nk_count(face), shared);
+    int worst = 0;
+    NK_BOUNDARY* b = face->bnd0;
+    do {
+        double v[kMaxComp], e[kMaxComp];
+        const int r = GI_IntegrateLoopN(b, f, data, n, shared, rel_tol, v, e);
+        if (r == 2) return 2;
+        if (r == 1) worst = 1;
+        Accumulate(n, v, e, value, err);
+        b = b->next;
+    } while (b && b != face->bnd0);
+    if (flip && face->flipnorm)
+        for (int k = 0; k < n; ++k) value[k] = -value[k];
+    return Finish(worst, n, value, err, abs_tol, rel_tol);
+}
+
+int GI_IntegrateShellN(NK_SHELL* sh, GiIntegrand f, void* data, int n, const double* abs_tol,
+                       const double* rel_tol, int flip, double* value, double* err)
+{
+    Clear(n, value, err);
+    if (!sh || !sh->face0 || n < 1 || n > kMaxComp) return 2;
+    int count = 0;
+    NK_FACE* fc = sh->face0;
+    do {
+        ++count;
+        fc = fc->next;
+    } while (fc && fc != sh->face0);
+    double shared[kMaxComp];
+    ShareOut(n, abs_tol, count, shared);
+    int worst = 0;
+    fc = sh->face0;
+    do {
+        double v[kMaxComp], e[kMaxComp];
+        const int r = GI_IntegrateFaceN(fc, f, data, n, shared, rel_tol, flip, v, e);
+        if (r == 2) return 2;
+        if (r == 1) worst = 1;
+        Accumulate(n, v, e, value, err);
+        fc = fc->next;
+    } while (fc && fc != sh->face0);
+    return Finish(worst, n, value, err, abs_tol, rel_tol);
+}
+
+int GI_IntegratePartN(NK_PART* part, GiIntegrand f, void* data, int n, const double* abs_tol,
+                      const double* rel_tol, int flip, double* value, double* err)
+{
+    Clear(n, value, err);
+    if (!part || !part->oshell || n < 1 || n > kMaxComp) return 2;
+    int count = 0;
+    NK_SHELL* sh = part->oshell;
+    do {
+        ++count;
+        sh = sh->next;
+    } while (sh && sh != part->oshell);
+    double shared[kMaxComp];
+    ShareOut(n, abs_tol, count, shared);
+    int worst = 0;
+    sh = part->oshell;
+    do {
+        double v[kMaxComp], e[kMaxComp];
+        const int r = GI_IntegrateShellN(sh, f, data, n, shared, rel_tol, flip, v, e);
+        if (r == 2) return 2;
+        if (r == 1) worst = 1;
+        Accumulate(n, v, e, value, err);
+        sh = sh->next;
+    } while (sh && sh != part->oshell);
+    return Finish(worst, n, value, err, abs_tol, rel_tol);
+}
+
+// The scalar routines: the vector ones with one component; a tolerance
+// that is not positive is passed down unshared (it is 0 or ignored alike).
+int GI_IntegrateShell(NK_SHELL* sh, GiIntegrand f, void* data, double abs_tol, double rel_tol,
+                      int flip, double* value, double* err)
+{
+    return GI_IntegrateShellN(sh, f, data, 1, &abs_tol, &rel_tol, flip, value, err);
+}
+
+int GI_IntegrateFace(NK_FACE* face, GiIntegrand f, void* data, double abs_tol, double rel_tol,
+                     int flip, double* value, double* err)
+{
+    return GI_IntegrateFaceN(face, f, data, 1, &abs_tol, &rel_tol, flip, value, err);
+}
+
+namespace {
+
+void AreaIntegrand(const double*, const double* Su, const double* Sv, void*, double* out)
+{
+    const double n[3] = {Su[1] * Sv[2] - Su[2] * Sv[1], Su[2] * Sv[0] - Su[0] * Sv[2],
+                         Su[0] * Sv[1] - Su[1] * Sv[0]};
+    out[0] = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+}
+
+// w = (S - R) . (Su x Sv); the components w (S - R) and w.
+void MomentIntegrand(const double* S, const double* Su, const double* Sv, void* data, double* out)
+{
+    const double* R = (const double*)data;
+    const double n[3] = {Su[1] * Sv[2] - Su[2] * Sv[1], Su[2] * Sv[0] - Su[0] * Sv[2],
+                         Su[0] * Sv[1] - Su[1] * Sv[0]};
+    const double d[3] = {S[0] - R[0], S[1] - R[1], S[2] - R[2]};
+    const double w = d[0] * n[0] + d[1] * n[1] + d[2] * n[2];
+    out[0] = w * d[0];
+    out[1] = w * d[1];
+    out[2] = w * d[2];
+    out[3] = w;
+}
+
+}  // namespace
+
+int GI_FaceArea(NK_FACE* face, double abs_tol, double rel_tol, double* area, double* err)
+{
+    *area = *err = 0.0;
+    return GI_IntegrateFace(face, AreaIntegrand, nullptr, abs_tol, rel_tol, 0, area, err);
+}
+
+int GI_ShellArea(NK_SHELL* sh, double abs_tol, double rel_tol, double* area, double* err)
+{
+    *area = *err = 0.0;
+    return GI_IntegrateShell(sh, AreaIntegrand, nullptr, abs_tol, rel_tol, 0, area, err);
+}
+
+int GI_MomentsToCentroid(const double* m, const double* R, const double* e, double* centroid,
+                         double* volume, double* errors)
+{
+    *volume = std::fabs(m[3]) / 3.0;
+    if (*volume == 0.0) return 1;
+    const double verr = e[3] / 3.0;
+    for (int i = 0; i < 3; ++i) {
+        centroid[i] = R[i] + (0.75 / m[3]) * m[i];
+        errors[i] = (std::fabs(m[i] * verr) / *volume + std::fabs(e[i])) * 0.75 / *volume;
+    }
+    errors[3] = verr;
+    return 0;
+}
+
+int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* volume,
+                      double* centroid_err, double* volume_err)
+{
+    *volume = *centroid_err = *volume_err = 0.0;
+    centroid[0] = centroid[1] = centroid[2] = 0.0;
+    if (!part || !part->oshell) return 2;
+    const NK_MMBOX* box = part->oshell->box ? part->oshell->box : nk_ob_box(part->oshell);
+    if (!box || !box->min || !box->max) return 2;
+    double R[3], D = 0.0, corners = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        R[i] = (box->min[i] + box->max[i]) / 2.0;
+        D += std::fabs(box->max[i] - box->min[i]);
+        corners += std::fabs(box->min[i]) + std::fabs(box->max[i]);
+    }
+    double m[4] = {0, 0, 0, 0}, e[4] = {0, 0, 0, 0}, errors[4] = {0, 0, 0, 0};
+    for (int pass = 0; pass < 2; ++pass) {
+        double V0, S;
+        if (pass == 0) {
+            V0 = (box->max[0] - box->min[0]) * (box->max[1] - box->min[1]) *
+                 (box->max[2] - box->min[2]);
+            S = corners;
+        } else {
+            V0 = *volume - *volume_err;
+            S = std::fabs(m[0]) + std::fabs(m[1]) + std::fabs(m[2]) +
+                V0 * (std::fabs(R[0]) + std::fabs(R[1]) + std::fabs(R[2])) + *centroid_err;
+        }
+        if (!(V0 > 0.0)) return 2;
+        if (S < D / 2.0) S = D / 2.0;
+        if (!(S > 0.0)) return 2;
+        const double tv = accuracy * V0 / 2.0, tm = tv / S;
+        const double abs_tol[4] = {tv, tv, tv, V0 * tm}, rel_tol[4] = {tm, tm, tm, tm};
+        if (GI_IntegratePartN(part, MomentIntegrand, R, 4, abs_tol, rel_tol, 1, m, e) == 2)
+            return 2;
+        if (GI_MomentsToCentroid(m, R, e, centroid, volume, errors) != 0) return 2;
+        *volume_err = errors[3];
+        *centroid_err = std::fabs(errors[0]) + std::fabs(errors[1]) + std::fabs(errors[2]);
+        if (*centroid_err <= accuracy) return 0;
+    }
+    return 1;
+}
+
+namespace {
+
+// Whether every trimmed edge of the face has a partner: a face closed on
+// itself, such as a whole sphere or torus.
+bool FaceIsClosed(NK_FACE* face)
+{
+    NK_BOUNDARY* b = face->bnd0;
+    if (!b) return false;
+    do {
+        NK_TEDGE* te = b->te0;
+        if (!te) return false;
+        do {
+            if (!te->twin) return false;
+            te = te->next;
+        } while (te && te != b->te0);
+        b = b->next;
+    } while (b && b != face->bnd0);
+    return true;
+}
+
+double DistanceTolerance()
+{
+    double tol = 0.01;
+    nk_get_dist_tol(&tol);
+    return tol;
+}
+
+}  // namespace
+
+int GI_Cmd_volume(void)
+{
+    GI_BeginCommand();
+    double accuracy = DistanceTolerance();
+    bool point = true;
+    for (;;) {
+        GETOBJ go;
+        InitGetObj(&go);
+        go.kind = 16;
+        go.mask = 0x08000000;
+        go.options = point ? "Nocentroid Tolerance" : "Centroid Tolerance";
+        const int r = GetObj(&go);
+        if (r == GP_OPTION && go.option == 0) {
+            point = !point;
+            GI_Printf(point ? "A point will be created at the solid's centroid"
+                            : "A point will not be be created at the solid's centroid");
+            continue;
+        }
+        if (r == GP_OPTION && go.option == 1) {
+            if (GI_GetNumber("Desired centroid accuracy", 1, 1e-10, 0, 0.0, 0, 0, 1, &accuracy) !=
+                0) {
+                GI_Printf("*Cancel*");
+                GI_EndCommand();
+                return 0;
+            }
+            continue;
+        }
+        if (r != GP_POINT || !go.object) {
+            GI_Printf("*Cancel*");
+            GI_EndCommand();
+            return 0;
+        }
+        void* ob = go.object;
+        const int id = nk_ob_rec(ob);
+        // A face is measured as a shell of that one face; neither the face
+        // nor the scene shell is relinked.
+        NK_SHELL temp_shell = {};
+        NK_SHELL* sh = nullptr;
+        if (id == NK_SHELL_ID) {
+            sh = (NK_SHELL*)ob;
+            if (sh->outer == 0) sh = nullptr;
+        } else if (id == NK_FACE_ID && FaceIsClosed((NK_FACE*)ob)) {
+            temp_shell.rec = NK_SHELL_ID;
+            temp_shell.next = temp_shell.prev = &temp_shell;
+            temp_shell.outer = 1;
+            temp_shell.face0 = (NK_FACE*)ob;
+            temp_shell.box = nk_ob_box(ob);
+            sh = &temp_shell;
+        }
+        if (!sh) {
+            GI_Printf("Object is not closed, so it does not contain a \"volume\".");
+            continue;
+        }
+        GI_HighlightObject(ob);
+        NK_PART part = {};
+        part.rec = NK_PART_ID;
+        part.next = part.prev = &part;
+        part.oshell = sh;
+        double centroid[3], volume, cerr, verr;
+        const int code = GI_VolumeCentroid(&part, accuracy, centroid, &volume, &cerr, &verr);
+        if (code == 2 || volume == 0.0) {
+            GI_Printf("Unable to compute volume of this object.");
+        } else {
+            GI_Printf("Volume:   %g (+/- %g) ", volume, verr);
+            GI_Printf("Centroid: %g %g %g  (+/- %g) ", centroid[0], centroid[1], centroid[2],
+                      cerr);
+            if (point) {
+                void* pt = nk_bld_pt(3, centroid);
+                if (pt) {
+                    GI_Printf("Creating a point at centroid.");
+                    GiAttributes attributes = {};
+                    GI_AddObjectAndUpdate(&pt, &attributes);
+                }
+            }
+        }
+        break;
+    }
+    GI_EndCommand();
+    return 1;
+}
+
+int GI_Cmd_area(void)
+{
+    GI_BeginCommand();
+    double rel = 0.0001;
+    void* ob = nullptr;
+    for (;;) {
+        GETOBJ go;
+        InitGetObj(&go);
+        go.kind = 24;
+        go.options = "Accuracy ";
+        const int r = GetObj(&go);
+        if (r == GP_OPTION) {
+            if (GI_GetNumber("relative accuracy (0.0001 means 4 significant figures)", 1, 1e-10, 1,
+                             0.01, 0, 0, 1, &rel) != 0) {
+                GI_Printf("*Cancel*");
+                GI_EndCommand();
+                return 0;
+            }
+            continue;
+        }
+        if (r != GP_POINT || !go.object) {
+            GI_Printf("*Cancel*");
+            GI_EndCommand();
+            return 0;
+        }
+        ob = go.object;
+        break;
+    }
+    GI_HighlightObject(ob);
+    double area = 0.0, err = 0.0;
+    int code = 2;
+    const int id = nk_ob_rec(ob);
+    if (id == NK_FACE_ID)
+        code = GI_FaceArea((NK_FACE*)ob, 1e10, rel, &area, &err);
+    else if (id == NK_SHELL_ID)
+        code = GI_ShellArea((NK_SHELL*)ob, 1e10, rel, &area, &err);
+    if (code == 2 || !(area > 0.0))
+        GI_Printf("Unable to compute the area of this object.");
+    else
+        GI_Printf("Area:  %g (+/- %g) ", area, err);
+    GI_EndCommand();
+    return 1;
+}
+
+int GI_Cmd_length(void)
+{
+    GI_BeginCommand();
+    GETOBJ go;
+    InitGetObj(&go);
+    go.kind = 1;
+    if (GetObj(&go) != GP_POINT || !go.object) {
+        GI_Printf("*Cancel*");
+        GI_EndCommand();
+        return 0;
+    }
+    GI_HighlightObject(go.object);
+    const double tol = 0.1 * DistanceTolerance();
+    int nbad = 0;
+    const double length =
+        nk_ob_rec(go.object) == NK_CURVE_ID ? nk_crv_length((NK_CURVE*)go.object, tol, &nbad) : 0.0;
+    if (nbad == 0 && length > 0.0)
+        GI_Printf("Length:   %g (+/- %g) ", length, tol);
+    else
+        GI_Printf("Unable to compute the length of this curve.");
+    GI_EndCommand();
+    return 1;
+}
