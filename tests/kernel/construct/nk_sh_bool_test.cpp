@@ -202,7 +202,7 @@ TEST(nk_sh_bool, OverlappingBoxes)
     }
 }
 
-TEST(nk_sh_bool, DISABLED_SpherePocketThroughTheTopFace)
+TEST(nk_sh_bool, SpherePocketThroughTheTopFace)
 {
     NkStart();
     const double P[3] = {0, 0, 0}, S[3] = {2, 2, 2}, C[3] = {1, 1, 1.8};
