@@ -1200,7 +1200,10 @@ void handle(XEvent& e)
             if (data) XFree(data);
             if (iconic) {
                 xw.mapped = false;
-                ShowWindow(h, SW_MINIMIZE);
+                // The answer to the program's own iconify request may come
+                // after the program restored the window: then the next sync
+                // maps it again instead of minimising the program anew.
+                if (!(xw.iconify_sent && !IsIconic(h))) ShowWindow(h, SW_MINIMIZE);
             }
         }
         break;
