@@ -193,23 +193,48 @@ int GI_IntegrateLoopN(NK_BOUNDARY* bnd, GiIntegrand f, void* data, int n, const 
     return Finish(worst, n, value, err, abs_tol, rel_tol);
 }
 
+namespace {
+
+// Integrates every member of the ring from first (by next, back to first)
+// with each(member, shared tolerances, value, error), the absolute
+// tolerances shared out among the members, and sums the results: the worst
+// code, 2 at once.
+template <class T, class Each>
+int SumRing(T* first, int n, const double* abs_tol, double* value, double* err, Each each)
+{
+    int count = 0;
+    T* p = first;
+    do {
+        ++count;
+        p = p->next;
+    } while (p && p != first);
+    double shared[kMaxComp];
+    ShareOut(n, abs_tol, count, shared);
+    int worst = 0;
+    p = first;
+    do {
+        double v[kMaxComp], e[kMaxComp];
+        const int r = each(p, shared, v, e);
+        if (r == 2) return 2;
+        if (r == 1) worst = 1;
+        Accumulate(n, v, e, value, err);
+        p = p->next;
+    } while (p && p != first);
+    return worst;
+}
+
+} // namespace
+
 int GI_IntegrateFaceN(NK_FACE* face, GiIntegrand f, void* data, int n, const double* abs_tol,
                       const double* rel_tol, int flip, double* value, double* err)
 {
     Clear(n, value, err);
     if (!face || !face->bnd0 || n < 1 || n > kMaxComp) return 2;
-    double shared[kMaxComp];
-    ShareOut(n, abs_tol, nk_count(face), shared);
-    int worst = 0;
-    NK_BOUNDARY* b = face->bnd0;
-    do {
-        double v[kMaxComp], e[kMaxComp];
-        const int r = GI_IntegrateLoopN(b, f, data, n, shared, rel_tol, v, e);
-        if (r == 2) return 2;
-        if (r == 1) worst = 1;
-        Accumulate(n, v, e, value, err);
-        b = b->next;
-    } while (b && b != face->bnd0);
+    const int worst = SumRing(face->bnd0, n, abs_tol, value, err,
+                              [&](NK_BOUNDARY* b, const double* shared, double* v, double* e) {
+                                  return GI_IntegrateLoopN(b, f, data, n, shared, rel_tol, v, e);
+                              });
+    if (worst == 2) return 2;
     if (flip && face->flipnorm)
         for (int k = 0; k < n; ++k) value[k] = -value[k];
     return Finish(worst, n, value, err, abs_tol, rel_tol);
@@ -220,25 +245,11 @@ int GI_IntegrateShellN(NK_SHELL* sh, GiIntegrand f, void* data, int n, const dou
 {
     Clear(n, value, err);
     if (!sh || !sh->face0 || n < 1 || n > kMaxComp) return 2;
-    int count = 0;
-    NK_FACE* fc = sh->face0;
-    do {
-        ++count;
-        fc = fc->next;
-    } while (fc && fc != sh->face0);
-    double shared[kMaxComp];
-    ShareOut(n, abs_tol, count, shared);
-    int worst = 0;
-    fc = sh->face0;
-    do {
-        double v[kMaxComp], e[kMaxComp];
-        const int r = GI_IntegrateFaceN(fc, f, data, n, shared, rel_tol, flip, v, e);
-        if (r == 2) return 2;
-        if (r == 1) worst = 1;
-        Accumulate(n, v, e, value, err);
-        fc = fc->next;
-    } while (fc && fc != sh->face0);
-    return Finish(worst, n, value, err, abs_tol, rel_tol);
+    const int worst = SumRing(sh->face0, n, abs_tol, value, err,
+                              [&](NK_FACE* fc, const double* shared, double* v, double* e) {
+                                  return GI_IntegrateFaceN(fc, f, data, n, shared, rel_tol, flip, v, e);
+                              });
+    return worst == 2 ? 2 : Finish(worst, n, value, err, abs_tol, rel_tol);
 }
 
 int GI_IntegratePartN(NK_PART* part, GiIntegrand f, void* data, int n, const double* abs_tol,
@@ -246,25 +257,11 @@ int GI_IntegratePartN(NK_PART* part, GiIntegrand f, void* data, int n, const dou
 {
     Clear(n, value, err);
     if (!part || !part->oshell || n < 1 || n > kMaxComp) return 2;
-    int count = 0;
-    NK_SHELL* sh = part->oshell;
-    do {
-        ++count;
-        sh = sh->next;
-    } while (sh && sh != part->oshell);
-    double shared[kMaxComp];
-    ShareOut(n, abs_tol, count, shared);
-    int worst = 0;
-    sh = part->oshell;
-    do {
-        double v[kMaxComp], e[kMaxComp];
-        const int r = GI_IntegrateShellN(sh, f, data, n, shared, rel_tol, flip, v, e);
-        if (r == 2) return 2;
-        if (r == 1) worst = 1;
-        Accumulate(n, v, e, value, err);
-        sh = sh->next;
-    } while (sh && sh != part->oshell);
-    return Finish(worst, n, value, err, abs_tol, rel_tol);
+    const int worst = SumRing(part->oshell, n, abs_tol, value, err,
+                              [&](NK_SHELL* sh, const double* shared, double* v, double* e) {
+                                  return GI_IntegrateShellN(sh, f, data, n, shared, rel_tol, flip, v, e);
+                              });
+    return worst == 2 ? 2 : Finish(worst, n, value, err, abs_tol, rel_tol);
 }
 
 // The scalar routines: the vector ones with one component; a tolerance
