@@ -142,10 +142,10 @@ TEST_F(BitmapFiles, ImageMagickPalettedFilesKeepTheirColours)
     // ImageMagick stores a TGA's rows top first whatever origin it
     // declares; a top-left origin makes that true.
     for (const char* as : {"BMP3:p8.bmp", "PNG8:p8.png", "TGA:p8.tga"}) {
-        const std::string spec = as;
-        const std::string out = dir.path + "/" + spec.substr(spec.find(':') + 1);
+        const std::string target = as;  // format prefix, then the file name
+        const std::string out = dir.path + "/" + target.substr(target.find(':') + 1);
         const std::string cmd = "convert '" + src + "' -type Palette -orient TopLeft " +
-                                spec.substr(0, spec.find(':') + 1) + "'" + out + "'";
+                                target.substr(0, target.find(':') + 1) + "'" + out + "'";
         ASSERT_EQ(std::system(cmd.c_str()), 0) << cmd;
         DIB* read = ReadBitmapFile(out.c_str());
         ASSERT_NE(read, nullptr) << as;
