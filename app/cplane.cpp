@@ -300,7 +300,7 @@ static int AskSwitch(const char* format, int* flag)
         *flag = 0;
     else if (strcasecmp(token, "Toggle") == 0)
         *flag = !*flag;
-    InvalidateToolboxes();
+    InvalidateAllToolboxes();
     return 1;
 }
 

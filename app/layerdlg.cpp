@@ -333,7 +333,7 @@ static INT_PTR RealizeLayerDialogPalette(HWND dlg)
     if (changed && changed != (UINT)-1) {
         InvalidateRect(dlg, nullptr, TRUE);
         BlitAllViewports();
-        InvalidateToolboxes();
+        InvalidateAllToolboxes();
     }
     return TRUE;
 }

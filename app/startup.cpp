@@ -346,7 +346,7 @@ static LRESULT RealizeProgramPalette(HWND hwnd)
     ReleaseDC(hwnd, dc);
     if (changed && changed != (UINT)-1) {
         InvalidateAllViewports();
-        InvalidateToolboxes();
+        InvalidateAllToolboxes();
     }
     return changed == (UINT)-1 ? 0 : (LRESULT)changed;
 }
@@ -462,7 +462,7 @@ void ShutDown(void)
     FreeUndoStacks();
     nk_exit();
     FreeGlobalDefaults();
-    FreeToolboxes();
+    CleanupToolboxes();
     FreeClassTable();
     FreeCommandBuffers();
     free(ProjectionPoints);

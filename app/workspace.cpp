@@ -32,7 +32,7 @@ static void SetupWorkspaceDialog(OPENFILENAME* ofn, char* path, DWORD size, cons
 
 int OpenWSCommand(void)
 {
-    if (CurrentWorkspace[0] && IsWorkspaceChanged() &&
+    if (CurrentWorkspace[0] && AnyToolboxModified() &&
         MessageBox(MainWindow, "Workspace has changed. Would you like to save it?",
                    "Save Changes?", MB_YESNO) == IDYES)
         WriteWorkspaceFile(CurrentWorkspace);

@@ -3,26 +3,6 @@
 #include "app/app.h"
 #include "toolbox/toolbox.h"
 
-void InitToolboxes(void)
-{
-    ZK_PENDING("InitToolboxes");
-}
-
-void FreeToolboxes(void)
-{
-    ZK_PENDING("FreeToolboxes");
-}
-
-void EnableToolboxes(int)
-{
-    ZK_PENDING("EnableToolboxes");
-}
-
-void InvalidateToolboxes(void)
-{
-    ZK_PENDING("InvalidateToolboxes");
-}
-
 int ReadWorkspaceFile(const char*)
 {
     ZK_PENDING("ReadWorkspaceFile");
@@ -35,8 +15,8 @@ int WriteWorkspaceFile(const char*)
     return 0;
 }
 
-int IsWorkspaceChanged(void)
+intptr_t EditButtonDlgProc(HWND, UINT, WPARAM, LPARAM)
 {
-    ZK_PENDING("IsWorkspaceChanged");
+    ZK_PENDING("EditButtonDlgProc");
     return 0;
 }
