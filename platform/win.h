@@ -509,9 +509,6 @@ ULONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value);
 #define SW_SHOWNA 8
 #define SW_RESTORE 9
 #define SW_SHOWDEFAULT 10
-// WM_SHOWWINDOW lParam: why a window is hidden or shown with its owner.
-#define SW_PARENTCLOSING 1
-#define SW_PARENTOPENING 3
 
 // Returns whether the window was visible before. Sends WM_SHOWWINDOW, and
 // WM_SIZE / WM_MOVE when the state changes its rectangle; showing a
