@@ -50,3 +50,147 @@ TEST(Layout, DestroyedMainWindowLaysOutNothing) {
     ViewportContainer = saved_container;
     DestroyWindow(frame);
 }
+
+#include "toolbox_fixture.h"
+
+using zktest::ToolboxFixture;
+
+// The drop zones reach 29 pixels beyond each edge of the container; at
+// corners top and bottom win.
+TEST_F(ToolboxFixture, DockSides) {
+    RECT f = Rect(ViewportContainer);
+    int mx = (f.left + f.right) / 2, my = (f.top + f.bottom) / 2;
+    struct { int x, y, side; } cases[] = {
+        {mx, (int)f.top - 29, DOCK_TOP},     {mx, (int)f.top - 30, DOCK_NONE},
+        {mx, (int)f.top + 29, DOCK_TOP},     {mx, (int)f.bottom + 10, DOCK_BOTTOM},
+        {(int)f.left + 5, my, DOCK_LEFT},    {(int)f.right - 29, my, DOCK_RIGHT},
+        {(int)f.left + 5, (int)f.top + 5, DOCK_TOP}, {mx, my, DOCK_NONE}};
+    for (auto c : cases) EXPECT_EQ(GetDockSide(c.x, c.y), c.side) << c.x << "," << c.y;
+}
+
+// Dragging the caption onto the container's top edge docks; the second one
+// docked at the top lies below the first; Control keeps it floating, and
+// Escape changes nothing.
+TEST_F(ToolboxFixture, DragDocksAndFloats) {
+    Toolbox* a = Named("A");
+    Toolbox* b = Named("B");
+    AddButton(a, 255, 0, 0);
+    AddButton(b, 0, 0, 255);
+    Show(a);
+    Show(b);
+    int console = GetConsoleHeight();
+    ASSERT_GT(console, 0);
+    RECT f = Rect(ViewportContainer);
+    ASSERT_EQ(f.top, console);
+
+    // Escape: nothing moves.
+    RECT before = Rect(a->window);
+    static HWND aw;
+    aw = a->window;
+    ZkAutoMouseDown(a->window, 13, 5, ZK_LEFT, 0);
+    ZkAutoQueueStep(
+        [](void*) {
+            ZkAutoMouseMove(nullptr, 600, 500, 0);
+            ZkAutoKey(VK_ESCAPE, 0);
+        },
+        nullptr);
+    ZkAutoPump();
+    RECT after = Rect(a->window);
+    EXPECT_EQ(after.left, before.left);
+    EXPECT_EQ(after.top, before.top);
+    EXPECT_EQ(a->dockState, TOOLBOX_FLOATING);
+
+    // Control held: moved by the drag, never docked.
+    ZkAutoMouseDown(a->window, 13, 5, ZK_LEFT, MK_CONTROL);
+    ZkAutoQueueStep(
+        [](void*) {
+            RECT f = Rect(ViewportContainer);
+            ZkAutoMouseMove(nullptr, 400, f.top + 2, 0);
+            ZkAutoMouseUp(nullptr, 400, f.top + 2, ZK_LEFT, 0);
+        },
+        nullptr);
+    ZkAutoPump();
+    EXPECT_EQ(a->dockState, TOOLBOX_FLOATING);
+    after = Rect(a->window);
+    EXPECT_EQ(after.left - before.left, 400 - (before.left + 4 + 13));
+
+    for (Toolbox* t : {a, b}) {
+        POINT grab = {13, 5};
+        ClientToScreen(t->window, &grab);
+        ZkAutoMouseDown(nullptr, grab.x, grab.y, ZK_LEFT, 0);
+        ZkAutoQueueStep(
+            [](void*) {
+                RECT f = Rect(ViewportContainer);
+                ZkAutoMouseMove(nullptr, 400, f.top + 2, 0);
+                ZkAutoMouseUp(nullptr, 400, f.top + 2, ZK_LEFT, 0);
+            },
+            nullptr);
+        ZkAutoPump();
+    }
+    ASSERT_EQ(a->dockState, TOOLBOX_DOCK_TOP);
+    ASSERT_EQ(b->dockState, TOOLBOX_DOCK_TOP);
+    EXPECT_LT(a->dockOrder, b->dockOrder);
+    RECT ra, rb;
+    GetWindowRectInParent(a->window, &ra);
+    GetWindowRectInParent(b->window, &rb);
+    EXPECT_EQ(ra.top, console);
+    EXPECT_EQ(ra.bottom - ra.top, 30);
+    EXPECT_EQ(rb.top, console + 30);
+    EXPECT_EQ(Rect(ViewportContainer).top, console + 60);
+    EXPECT_EQ(GetParent(a->window), MainWindow);
+    EXPECT_EQ(GetWindowToolbox(a->window), a);
+
+    // A docked toolbox paints its button beside the grip.
+    ZkAutoPump();
+    EXPECT_EQ(Pixel(a->window, 8 + 2, 2), 0xFF0000u);
+
+    // Dragged from its grip onto the left edge: 58 wide, beside the console.
+    ZkAutoMouseDown(b->window, 3, 10, ZK_LEFT, 0);
+    ZkAutoQueueStep(
+        [](void*) {
+            RECT f = Rect(ViewportContainer);
+            ZkAutoMouseMove(nullptr, f.left + 3, 600, 0);
+            ZkAutoMouseUp(nullptr, f.left + 3, 600, ZK_LEFT, 0);
+        },
+        nullptr);
+    ZkAutoPump();
+    ASSERT_EQ(b->dockState, TOOLBOX_DOCK_LEFT);
+    GetWindowRectInParent(b->window, &rb);
+    EXPECT_EQ(rb.right - rb.left, 58);
+    EXPECT_EQ(rb.top, console + 30);
+    EXPECT_EQ(Rect(ViewportContainer).left, 58);
+
+    // Into open space: floating again with its old size.
+    ZkAutoMouseDown(b->window, 10, 3, ZK_LEFT, 0);
+    ZkAutoQueueStep(
+        [](void*) {
+            ZkAutoMouseMove(nullptr, 600, 500, 0);
+            ZkAutoMouseUp(nullptr, 600, 500, ZK_LEFT, 0);
+        },
+        nullptr);
+    ZkAutoPump();
+    EXPECT_EQ(b->dockState, TOOLBOX_FLOATING);
+    rb = Rect(b->window);
+    EXPECT_EQ(rb.left, 570);
+    EXPECT_EQ(rb.top, 495);
+    EXPECT_EQ(rb.right - rb.left, 28 + 8);
+    EXPECT_EQ(Rect(ViewportContainer).left, 0);
+}
+
+// Equal dock orders (a foreign file's) are both placed, in list order.
+TEST_F(ToolboxFixture, EqualDockOrdersAreBothPlaced) {
+    Toolbox* a = Named("A");
+    Toolbox* b = Named("B");
+    for (Toolbox* t : {a, b}) {
+        DockToolboxWindow(t);
+        t->dockState = TOOLBOX_DOCK_LEFT;
+        t->dockOrder = 7;
+    }
+    LayoutMainWindow();
+    RECT ra, rb;
+    GetWindowRectInParent(a->window, &ra);
+    GetWindowRectInParent(b->window, &rb);
+    EXPECT_EQ(rb.left, 0);   // B is nearer the head
+    EXPECT_EQ(ra.left, 58);
+    EXPECT_EQ(Rect(ViewportContainer).left, 116);
+}
