@@ -85,8 +85,6 @@ TEST_F(ToolboxFixture, DragDocksAndFloats) {
 
     // Escape: nothing moves.
     RECT before = Rect(a->window);
-    static HWND aw;
-    aw = a->window;
     ZkAutoMouseDown(a->window, 13, 5, ZK_LEFT, 0);
     ZkAutoQueueStep(
         [](void*) {

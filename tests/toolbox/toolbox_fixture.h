@@ -71,6 +71,7 @@ struct ToolboxFixture : testing::Test {
         UnregisterConsoleClasses(AppInstance);
         FreeCommandBuffers();
         EXPECT_EQ(ZkAutoFailureCount(), 0);
+        EXPECT_EQ(ZkAutoPendingSteps(), 0);
     }
 
     // A 24 x 24 picture of one colour.
