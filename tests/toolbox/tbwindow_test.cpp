@@ -83,24 +83,25 @@ TEST_F(ToolboxFixture, PaintsRaisedButtonsAndTheLinkMark) {
     EXPECT_EQ(Pixel(main->window, 23, 41), dark);
 }
 
-// The grid-snap look follows the setting; the commands repaint every
-// toolbox (here called as they do).
+// The grid-snap look follows the setting; the command "GridSnap" repaints
+// every toolbox after changing it.
 TEST_F(ToolboxFixture, GridSnapButtonLooksPressedWhileSnapIsOn) {
     Toolbox* main = Named("Main");
     AddButton(main, 255, 0, 0, "Snap", "GridSnap Toggle");
     Show(main);
-    GridSnapOn = 1;
-    InvalidateAllToolboxes();
+    QueueCommandText("On");
+    EXPECT_EQ(GridSnapCommand(), 1);
     ZkAutoPump();
     EXPECT_EQ(Pixel(main->window, 3, 19), red);
     EXPECT_EQ(Pixel(main->window, 26, 42), red);
     EXPECT_EQ(Pixel(main->window, 2, 18), light);
     EXPECT_EQ(Pixel(main->window, 1, 30), dark);
-    GridSnapOn = 0;
-    InvalidateAllToolboxes();
+    QueueCommandText("Off");
+    EXPECT_EQ(GridSnapCommand(), 1);
     ZkAutoPump();
     EXPECT_EQ(Pixel(main->window, 2, 18), red);
     EXPECT_EQ(Pixel(main->window, 26, 42), dark);
+    ZkAutoTakeConsoleOutput();
 }
 
 // The close box hides; the minimize box minimizes, and only a double click
