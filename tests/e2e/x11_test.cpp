@@ -33,6 +33,9 @@
 #include "platform/system.h"
 #include "platform/win.h"
 #include "support/support.h"
+#include "app/app.h"
+#include "display/display.h"
+#include "toolbox/toolbox.h"
 
 bool ZkStartX11(void);
 void ZkStopX11(void);
@@ -1562,5 +1565,104 @@ TEST_F(ManagedDisplay, DialogShowsItsWholeClientArea)
     XDestroyImage(img);
     EXPECT_EQ(differ, 0) << "last differing row " << last_row << " of " << c.bottom;
     DestroyWindow(dlg);
+    StopX();
+}
+
+namespace {
+
+LRESULT ToolboxMainProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    return DefWindowProc(h, m, wp, lp);
+}
+
+// A toolbox button with a picture of one colour and a left command.
+void ColourButton(Toolbox* t, uint8_t r, uint8_t g, uint8_t b, const char* command)
+{
+    ToolboxButton* btn = CreateButton(t);
+    DIB* p = CreateDIB(24, 24, 24);
+    FillDIB24(p, r, g, b);
+    SetButtonPicture(btn, p);
+    free(p);
+    RebuildToolboxBitmap(t);
+    free(btn->leftCommand);
+    btn->leftCommand = strdup(command);
+}
+
+}  // namespace
+
+// The toolbox "Main" as an X window at (120, 120): its X picture holds the
+// same client pixels as headless, and a click of the pointer on its first
+// button queues and echoes that button's command.
+TEST_F(RealDisplay, ToolboxShownAndPressed)
+{
+    ASSERT_TRUE(StartX());
+    static int tag;
+    AppInstance = (HINSTANCE)&tag;
+    FirstToolbox = nullptr;
+    ASSERT_TRUE(InitCommandBuffers());
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = ToolboxMainProc;
+    wc.hInstance = AppInstance;
+    wc.lpszClassName = "XToolboxMain";
+    RegisterClass(&wc);
+    MainWindow = CreateWindowEx(0, "XToolboxMain", "Zelkora Toolbox Test", WS_POPUP | WS_VISIBLE, 0, 0,
+                                1024, 700, nullptr, nullptr, AppInstance, nullptr);
+    ASSERT_TRUE(MainWindow);
+    InitToolboxes();
+    Toolbox* t = CreateToolbox();
+    ASSERT_TRUE(t);
+    strcpy(t->name, "Main");
+    SetWindowText(t->window, "Main");
+    ColourButton(t, 255, 0, 0, "Line 0,0,0 10,0,0");
+    ColourButton(t, 0, 0, 255, "Circle");
+    FitToolboxWindow(t);
+    ShowWindow(t->window, SW_SHOWNOACTIVATE);
+    Settle(nullptr, 300);
+    RECT r;
+    GetWindowRect(t->window, &r);
+    EXPECT_EQ(r.left, 120);
+    EXPECT_EQ(r.top, 120);
+
+    std::string ids = dir.path + "/ids.txt";
+    ASSERT_EQ(std::system(("DISPLAY=" + display + " xdotool search --name '^Main$' > '" + ids + "'").c_str()), 0);
+    unsigned long xw = std::strtoul(zktest::ReadFile(ids).c_str(), nullptr, 10);
+    ASSERT_NE(xw, 0u);
+    // The X window is the whole toolbox window: the client starts inside
+    // the sizing frame of 4.
+    std::string shot = dir.path + "/toolbox.png";
+    struct { int x, y; uint32_t c; } cases[] = {{2, 18, 0xFF0000}, {25, 41, 0xFF0000}, {30, 18, 0x0000FF},
+                                               {0, 30, 0xFFFFFF}, {1, 30, 0xC0C0C0}, {26, 30, 0x808080},
+                                               {5, 43, 0x808080}};
+    int right = 0;
+    auto look = [&] {
+        if (Run("import -window " + std::to_string(xw) + " '" + shot + "'") != 0) return false;
+        char err[256] = "";
+        HGLOBAL g = ZkImageLoad(shot.c_str(), err, sizeof err);
+        if (!g) return false;
+        const uint8_t* dib = (const uint8_t*)GlobalLock(g);
+        right = 0;
+        for (auto c : cases) right += Pixel(dib, 4 + c.x, 4 + c.y) == c.c;
+        GlobalUnlock(g);
+        GlobalFree(g);
+        return right == (int)(sizeof cases / sizeof cases[0]);
+    };
+    EXPECT_TRUE(WaitFor([&] { Settle(nullptr, 50); return look(); }, 20000)) << right;
+
+    EXPECT_EQ(Run("xdotool mousemove " + std::to_string(124 + 10) + " " + std::to_string(124 + 30) + " click 1"), 0);
+    bool queued = WaitFor(
+        [&] {
+            Settle(nullptr, 50);
+            return std::string(PendingCommandText()).find("Line 0,0,0 10,0,0") != std::string::npos;
+        },
+        20000);
+    EXPECT_TRUE(queued) << PendingCommandText();
+    EXPECT_EQ(std::string(PendingCommandText()), " Line 0,0,0 10,0,0");
+
+    DestroyWindow(MainWindow);
+    MainWindow = nullptr;
+    Settle(nullptr, 100);
+    EXPECT_EQ(FirstToolbox, nullptr);
+    CleanupToolboxes();
+    FreeCommandBuffers();
     StopX();
 }
