@@ -81,7 +81,9 @@ void RegisterToolboxClasses(void)
         wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
         wc.hbrBackground = c.brush;
         wc.lpszClassName = c.name;
-        RegisterClass(&wc);
+        // The quick help's own brush goes with its class, unless the class
+        // was there already.
+        if (!RegisterClass(&wc) && c.proc == QuickHelpWndProc) DeleteObject(c.brush);
     }
 }
 

@@ -190,3 +190,21 @@ TEST_F(Cascade, LinkToItsOwnToolboxOpensNothing) {
     EXPECT_EQ(Pending(), "");
     EXPECT_EQ(main->cascadeOpen, 0);
 }
+
+// A pop-up that cannot be made opens no cascade and changes nothing.
+TEST_F(Cascade, NoWindowNoCascade) {
+    ASSERT_TRUE(UnregisterClass(CascadeClassName, AppInstance));
+    ZkAutoMouseDown(main->window, 10, 30, ZK_LEFT, 0);
+    HoldPastTheDelay();
+    HWND tools_window = tools->window;
+    ZkAutoPump();
+    EXPECT_TRUE(IsWindowEnabled(main->window));
+    EXPECT_EQ(main->cascadeOpen, 0);
+    EXPECT_EQ(tools->cascadeOpen, 0);
+    EXPECT_EQ(tools->window, tools_window);
+    EXPECT_EQ(tools->dockState, TOOLBOX_FLOATING);
+    ZkAutoMouseUp(main->window, 10, 30, ZK_LEFT, 0);
+    ZkAutoPump();
+    EXPECT_EQ(Pending(), "");
+    RegisterToolboxClasses();
+}

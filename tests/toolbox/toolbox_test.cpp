@@ -143,3 +143,19 @@ TEST_F(ToolboxFixture, ModifiedAndLinks) {
     EXPECT_EQ(IsToolboxLinked(main), 1);
     EXPECT_EQ(CountVisibleToolboxes(), 2);
 }
+
+// A strip that cannot grow (here one the widening refuses) keeps its
+// pictures and cell count, and no button is made without a cell.
+TEST_F(ToolboxFixture, NoButtonWithoutACell) {
+    Toolbox* t = CreateToolbox();
+    ToolboxButton* a = AddButton(t, 255, 0, 0, "A");
+    DIB* odd = CreateDIB(24, 24, 8);
+    free(t->strip);
+    t->strip = odd;
+    EXPECT_EQ(CreateButton(t), nullptr);
+    EXPECT_EQ(t->strip, odd);
+    EXPECT_EQ(t->cellCount, 1);
+    EXPECT_EQ(CountButtons(t), 1);
+    EXPECT_EQ(InsertButtonCopy(t, nullptr, a), nullptr);
+    EXPECT_EQ(CountButtons(t), 1);
+}
