@@ -335,3 +335,97 @@ TEST(nk_sh_bool, TiltedCubeMeetingAFaceEdgeOrCorner)
         }
     }
 }
+
+namespace {
+
+// A solid with its own membership test.
+struct Solid {
+    NK_SHELL* (*make)(const double* C, double r);
+    double C[3];
+    double r;
+    bool (*inside)(const Solid&, const double* P);
+};
+
+NK_SHELL* CylinderZ(const double* C, double r)
+{
+    // Through the box's top and bottom faces, from z = -1 to z = 3.
+    const double A[3] = {C[0], C[1], -1}, B[3] = {C[0], C[1], 3};
+    void* ob = nullptr;
+    return nk_cylinder(A, B, r, 1, &ob) == 0 ? (NK_SHELL*)ob : nullptr;
+}
+
+bool InCylinderZ(const Solid& s, const double* P)
+{
+    const double dx = P[0] - s.C[0], dy = P[1] - s.C[1];
+    return dx * dx + dy * dy < s.r * s.r && P[2] > -1 && P[2] < 3;
+}
+
+// The sphere of one face: a seam from pole to pole, the poles on the line
+// through the centre along x.
+NK_SHELL* PolarSphere(const double* C, double r)
+{
+    int code = 0;
+    NK_SURFACE* s = nk_srf_sphere(C, r, &code);
+    return s ? nk_srf_to_sh(&s) : nullptr;
+}
+
+bool InSphere(const Solid& s, const double* P)
+{
+    const double d[3] = {P[0] - s.C[0], P[1] - s.C[1], P[2] - s.C[2]};
+    return d[0] * d[0] + d[1] * d[1] + d[2] * d[2] < s.r * s.r;
+}
+
+}  // namespace
+
+// The box [0,2]^3 with solids whose surfaces are closed: a cylinder through
+// the box (its seam crosses the top and bottom faces: the chains of the two
+// circles start and end on the seam, once on each side of the cylinder's
+// parameter rectangle), and spheres of one face with a pole inside the box
+// or the seam crossing the top face. Each result is closed and checks out;
+// its grid points are those of the two solids' own membership.
+TEST(nk_sh_bool, BoxWithSolidsOfClosedSurfaces)
+{
+    NkStart();
+    const struct Case {
+        const char* name;
+        Solid b;
+        int faces[3];  // union, intersection, difference
+    } cases[] = {
+        {"cylinder through the box", {CylinderZ, {1, 1, 0}, 0.5, InCylinderZ}, {10, 3, 7}},
+        {"sphere pole inside", {PolarSphere, {2.3, 1, 1}, 0.8, InSphere}, {7, 2, 7}},
+        {"sphere seam through the top", {PolarSphere, {1, 1, 2.3}, 0.8, InSphere}, {7, 2, 7}},
+    };
+    for (const Case& c : cases) {
+        for (int op = 0; op < 3; ++op) {
+            const double P[3] = {0, 0, 0}, S[3] = {2, 2, 2};
+            NK_SHELL* A = nk_sh_box_solid(P, S);
+            NK_SHELL* B = c.b.make(c.b.C, c.b.r);
+            ASSERT_NE(B, nullptr) << c.name;
+            int err = 0;
+            NK_SHELL* R = op == 0   ? nk_sh_union(A, B, 0.01, &err)
+                          : op == 1 ? nk_sh_isect(A, B, 0.01, &err)
+                                    : nk_sh_diff(A, B, 0.01, &err);
+            ASSERT_NE(R, nullptr) << c.name << " " << op;
+            EXPECT_EQ(err, 0);
+            EXPECT_EQ(FaceCount(R), c.faces[op]) << c.name << " " << op;
+            EXPECT_EQ(R->outer, 1) << c.name << " " << op;
+            EXPECT_EQ(Unpaired(R), 0) << c.name << " " << op;
+            EXPECT_EQ(nk_check(R), 0) << c.name << " " << op;
+            int want = 0, got = 0;
+            for (int i = 0; i < 28; ++i)
+                for (int j = 0; j < 28; ++j)
+                    for (int l = 0; l < 28; ++l) {
+                        const double Q[3] = {-0.23 + 0.13 * i, -0.23 + 0.13 * j, -0.23 + 0.13 * l};
+                        const bool a = Q[0] > 0 && Q[0] < 2 && Q[1] > 0 && Q[1] < 2 && Q[2] > 0 &&
+                                       Q[2] < 2;
+                        const bool b = c.b.inside(c.b, Q);
+                        want += op == 0 ? a || b : op == 1 ? a && b : a && !b;
+                        got += nk_q_pt_in_sh(Q, R, 1e-6) == 1;
+                    }
+            EXPECT_EQ(got, want) << c.name << " " << op;
+            nk_free((void**)&R);
+            nk_free((void**)&A);
+            nk_free((void**)&B);
+        }
+    }
+}
