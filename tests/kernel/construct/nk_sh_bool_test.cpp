@@ -64,6 +64,24 @@ int Unpaired(NK_SHELL* sh)
     return n;
 }
 
+// The largest gap in parameter space between a tedge's end and the next
+// one's start over the loops of the shell's faces.
+double LoopGap(NK_SHELL* sh)
+{
+    double gap = 0;
+    for (NK_FACE* f = sh->face0; f; f = f->next != sh->face0 ? f->next : nullptr)
+        for (NK_BOUNDARY* b = f->bnd0; b; b = b->next != f->bnd0 ? b->next : nullptr)
+            for (NK_TEDGE* t = b->te0; t; t = t->next != b->te0 ? t->next : nullptr) {
+                double d0[2], d1[2], P[3] = {0, 0, 0}, Q[3] = {0, 0, 0};
+                nk_domain(t->pedge, d0);
+                nk_domain(t->next->pedge, d1);
+                nk_eval_crv_pt(d0[1], t->pedge, P);
+                nk_eval_crv_pt(d1[0], t->next->pedge, Q);
+                gap = std::max(gap, std::hypot(P[0] - Q[0], P[1] - Q[1]));
+            }
+    return gap;
+}
+
 // Grid points x0 + 0.1 i (i < n) in each coordinate inside the shell.
 int GridInside(NK_SHELL* sh, double x0, int n)
 {
@@ -186,6 +204,8 @@ TEST(nk_sh_bool, OverlappingBoxes)
         EXPECT_EQ(FaceCount(R), c.faces) << c.op;
         EXPECT_EQ(R->outer, 1);
         EXPECT_EQ(Unpaired(R), 0);
+        // The chains meet the boundary pieces they were spliced to exactly.
+        EXPECT_EQ(LoopGap(R), 0.0) << c.op;
         EXPECT_EQ(GridInside(R, -0.15, 19), c.grid) << c.op;
         const double P[3] = {0.75, 0.75, 0.75};
         EXPECT_EQ(nk_q_pt_in_sh(P, R, 1e-6), c.op == 2 ? 0 : 1);
@@ -317,6 +337,7 @@ TEST(nk_sh_bool, TiltedCubeMeetingAFaceEdgeOrCorner)
                 EXPECT_EQ(err, 0);
                 EXPECT_EQ(R->outer, 1);
                 EXPECT_EQ(Unpaired(R), 0);
+                EXPECT_EQ(LoopGap(R), 0.0) << c.name << " " << op;
                 int want = 0, got = 0;
                 for (int i = 0; i < 24; ++i)
                     for (int j = 0; j < 24; ++j)
