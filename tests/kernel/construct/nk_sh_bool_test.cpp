@@ -398,13 +398,14 @@ bool InSphere(const Solid& s, const double* P)
 
 }  // namespace
 
-// The box [0,2]^3 with solids whose surfaces are closed: a cylinder through
-// the box (its seam crosses the top and bottom faces: the chains of the two
-// circles start and end on the seam, once on each side of the cylinder's
-// parameter rectangle), and spheres of one face with a pole inside the box
-// or the seam crossing the top face. Each result is closed and checks out;
-// its grid points are those of the two solids' own membership.
-TEST(nk_sh_bool, BoxWithSolidsOfClosedSurfaces)
+// The box [0,2]^3 with curved solids: a cylinder through the box (its seam
+// crosses the top and bottom faces: the chains of the two circles start and
+// end on the seam, once on each side of the cylinder's parameter
+// rectangle), spheres of one face with a pole inside the box or the seam
+// crossing the top face, and the sphere of two faces through a side. Each
+// result is closed and checks out; its grid points are those of the two
+// solids' own membership.
+TEST(nk_sh_bool, BoxWithCurvedSolids)
 {
     NkStart();
     const struct Case {
@@ -415,6 +416,9 @@ TEST(nk_sh_bool, BoxWithSolidsOfClosedSurfaces)
         {"cylinder through the box", {CylinderZ, {1, 1, 0}, 0.5, InCylinderZ}, {10, 3, 7}},
         {"sphere pole inside", {PolarSphere, {2.3, 1, 1}, 0.8, InSphere}, {7, 2, 7}},
         {"sphere seam through the top", {PolarSphere, {1, 1, 2.3}, 0.8, InSphere}, {7, 2, 7}},
+        // The sphere of two faces cut by the side x = 2: the disc of the
+        // intersection is bounded by arcs on negative parameter domains.
+        {"two-face sphere through a side", {nk_sh_sphere, {2.3, 1, 1}, 0.8, InSphere}, {9, 4, 9}},
     };
     for (const Case& c : cases) {
         for (int op = 0; op < 3; ++op) {
