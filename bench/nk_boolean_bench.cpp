@@ -1,6 +1,7 @@
 // Shell unions of the boolean command "bu": a box with a cylinder through
 // it and two crossing cylinders, each union on fresh copies made outside
-// the timing. Targets: under 4 ms and under 27 ms.
+// the timing. Targets: under 4 ms and under 27 ms. OpenCASCADE's fuse of
+// the same pairs runs beside them (`BM_PeerUnion*`).
 #include <benchmark/benchmark.h>
 
 #include "kernel/nk.h"
@@ -66,3 +67,37 @@ void BM_UnionCrossingCylinders(benchmark::State& state)
 
 BENCHMARK(BM_UnionBoxCylinder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnionCrossingCylinders)->Unit(benchmark::kMillisecond);
+
+// OpenCASCADE's fuse of the same pairs, the solids made outside the timing.
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <gp_Ax2.hxx>
+
+namespace {
+
+void PeerFuse(benchmark::State& state, const TopoDS_Shape& a, const TopoDS_Shape& b)
+{
+    for (auto _ : state) {
+        BRepAlgoAPI_Fuse fuse(a, b);
+        benchmark::DoNotOptimize(fuse.Shape());
+    }
+}
+
+void BM_PeerUnionBoxCylinder(benchmark::State& state)
+{
+    PeerFuse(state, BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 2, 2, 2).Shape(),
+             BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(1, 1, -1), gp_Dir(0, 0, 1)), 0.5, 4).Shape());
+}
+
+void BM_PeerUnionCrossingCylinders(benchmark::State& state)
+{
+    PeerFuse(state,
+             BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(-2, 0, 0), gp_Dir(1, 0, 0)), 1.0, 4).Shape(),
+             BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, -2, 0), gp_Dir(0, 1, 0)), 0.6, 4).Shape());
+}
+
+}  // namespace
+
+BENCHMARK(BM_PeerUnionBoxCylinder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerUnionCrossingCylinders)->Unit(benchmark::kMillisecond);

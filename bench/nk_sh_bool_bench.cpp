@@ -1,7 +1,8 @@
 // Shell booleans on fresh solids per iteration (building them included): the
 // union of two overlapping unit boxes, a box minus a sphere that pockets its
 // top face, and one box against N small boxes along its top face, which
-// shows the cost of the face-pair loop as N grows.
+// shows the cost of the face-pair loop as N grows. OpenCASCADE's fuse and
+// cut of the first two run beside them (`BM_Peer*`).
 #include <benchmark/benchmark.h>
 
 #include "kernel/nk.h"
@@ -77,5 +78,38 @@ void BM_ShBoolBoxRow(benchmark::State& state)
     state.SetComplexityN(n);
 }
 BENCHMARK(BM_ShBoolBoxRow)->RangeMultiplier(2)->Range(1, 50)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+// OpenCASCADE's companions on the same solids, building them included.
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <gp_Pnt.hxx>
+
+namespace {
+
+void BM_PeerBoxUnion(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TopoDS_Shape a = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 1, 1, 1).Shape();
+        TopoDS_Shape b = BRepPrimAPI_MakeBox(gp_Pnt(0.5, 0.5, 0.5), 1, 1, 1).Shape();
+        BRepAlgoAPI_Fuse fuse(a, b);
+        benchmark::DoNotOptimize(fuse.Shape());
+    }
+}
+BENCHMARK(BM_PeerBoxUnion)->Unit(benchmark::kMillisecond);
+
+void BM_PeerBoxMinusSphere(benchmark::State& state)
+{
+    for (auto _ : state) {
+        TopoDS_Shape a = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 2, 2, 2).Shape();
+        TopoDS_Shape b = BRepPrimAPI_MakeSphere(gp_Pnt(1, 1, 1.8), 0.5).Shape();
+        BRepAlgoAPI_Cut cut(a, b);
+        benchmark::DoNotOptimize(cut.Shape());
+    }
+}
+BENCHMARK(BM_PeerBoxMinusSphere)->Unit(benchmark::kMillisecond);
 
 }  // namespace

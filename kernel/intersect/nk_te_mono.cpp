@@ -413,16 +413,21 @@ double nk_bs_mono_end(NK_SPLINE* bs, int* err)
         } else if (m == 2) {
             prevU = span_dir(bs, c, 2, 0, 1, tol);
             prevV = span_dir(bs, c, 2, 1, 1, tol);
-            double best = -1.0;
+            // The first turn of u or v inside the span; parameters may be
+            // negative, so "none yet" is a flag, not a sign.
+            double best = 0.0;
+            bool turns = false;
             const int st[2] = {curU, curV}, en[2] = {prevU, prevV};
             for (int idx = 0; idx < 2; ++idx) {
                 if (en[idx] == st[idx])
                     continue;
                 const double s = span_quad_extremum(bs, c, idx, en[idx] < st[idx]);
-                if (s > base && (best < 0.0 || s < best))
+                if (s > base && (!turns || s < best)) {
                     best = s;
+                    turns = true;
+                }
             }
-            if (best >= 0.0) {
+            if (turns) {
                 r = best;
                 break;
             }

@@ -202,13 +202,28 @@ double dist2(const double* a, const double* b)
     return (a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]);
 }
 
+// Squared distance from uv to the nearer end of te's pedge.
+double near_end_d2(NK_TEDGE* te, const double* uv)
+{
+    double a[2], b[2];
+    pedge_end(te->pedge, 0, a);
+    pedge_end(te->pedge, 1, b);
+    return std::fmin(dist2(a, uv), dist2(b, uv));
+}
+
 // From a boundary piece s that meets the vertex at uv: the piece ending
-// there (in) and the one starting there (out), in ring order.
+// there (in) and the one starting there (out), in ring order. On a seam the
+// piece the records name may be the twin on the other side of the face's
+// parameter rectangle: the one of the pair reaching uv is taken.
 void in_out_of(NK_TEDGE* s, const double* uv, NK_TEDGE** in, NK_TEDGE** out)
 {
     *in = *out = nullptr;
     if (!s || !s->pedge)
         return;
+    NK_TEDGE* tw = s->twin;
+    if (tw && tw->pedge && tw->owner && s->owner && tw->owner->owner == s->owner->owner &&
+        near_end_d2(tw, uv) < near_end_d2(s, uv))
+        s = tw;
     double a[2], b[2];
     pedge_end(s->pedge, 0, a);
     pedge_end(s->pedge, 1, b);
@@ -368,15 +383,21 @@ int ends_pair(std::vector<VtxEnd>& ends, NK_TEDGE* in, NK_TEDGE* out, NK_TEDL_CH
     return 0;
 }
 
-// Several ends at one vertex (no seam, no pole).
-int vertex_ends(int c, NK_TEDL_CHAIN* p, int e, NK_TEDGE* in, NK_TEDGE* out,
-                NK_TEDL_CHAIN** chains, int* err)
+// The chain ends with vertex id c over the chains from p on.
+std::vector<VtxEnd> ends_at(int c, NK_TEDL_CHAIN* p)
 {
     std::vector<VtxEnd> ends;
     for (NK_TEDL_CHAIN* q = p; q; q = q->next)
         for (int end = 0; end < 2; ++end)
             if (chain_id(q, end) == c)
                 ends.push_back({end, q});
+    return ends;
+}
+
+// Several ends at one vertex place (no seam, no pole).
+int vertex_ends(std::vector<VtxEnd> ends, int e, NK_TEDGE* in, NK_TEDGE* out,
+                NK_TEDL_CHAIN** chains, int* err)
+{
     if (e == 2 && !in) {
         NK_TEDL_CHAIN* X = nullptr;
         NK_TEDL_CHAIN* Y = nullptr;
@@ -404,6 +425,103 @@ int vertex_ends(int c, NK_TEDL_CHAIN* p, int e, NK_TEDGE* in, NK_TEDGE* out,
     if (ends_pair(ends, in, out, chains, err) != 0) {
         report(kEndsRoutine, 3, err);
         return -1;
+    }
+    return 0;
+}
+
+// The parameter point of a chain end.
+bool end_uv(const VtxEnd& v, double* uv)
+{
+    NK_TEDGE* te = v.end == 0 ? v.chain->head->te : v.chain->tail->te;
+    if (!te || !te->pedge)
+        return false;
+    pedge_end(te->pedge, v.end, uv);
+    return true;
+}
+
+// One end alone at its place takes the boundary piece ending there (a
+// start) or starting there (an end). 1 when a piece was missing, 0 done.
+int attach_one(const VtxEnd& v, NK_TEDGE* in, NK_TEDGE* out)
+{
+    if (!in || !out)
+        return 1;
+    if (v.end == 0)
+        v.chain->head->ote0 = in;
+    else
+        v.chain->tail->ote1 = out;
+    return 0;
+}
+
+// The boundary pieces at the place uv of a group of chain ends: found from
+// the first start's piece, else from the first end's.
+void group_in_out(const std::vector<VtxEnd>& g, const double* uv, NK_TEDGE** in, NK_TEDGE** out)
+{
+    NK_TEDGE* s = nullptr;
+    for (const VtxEnd& v : g)
+        if (v.end == 0 && v.chain->head->ote0) {
+            s = v.chain->head->ote0;
+            break;
+        }
+    for (size_t k = 0; !s && k < g.size(); ++k)
+        if (g[k].end == 1)
+            s = g[k].chain->tail->ote1;
+    in_out_of(s, uv, in, out);
+}
+
+// Ends at a vertex on a seam of F's surface: the same point has two (on
+// both seams four) places in the parameter rectangle. The ends are grouped
+// by the side of the rectangle they lie on, and each group is attached to
+// the boundary pieces at its own place, alone or sorted and paired. Ends
+// left without a boundary piece count in *count when counting.
+int vertex_seam_ends(int seam, NK_SURFACE* srf, int c, NK_TEDL_CHAIN** chains, bool counting,
+                     int* count, int* err)
+{
+    double du[2] = {0, 0}, dv[2] = {0, 0};
+    nk_srf_domain(srf, du, dv);
+    // Joins within one group change the chains: each group is gathered
+    // afresh from the face's list.
+    for (int k = 0; k < 4; ++k) {
+        std::vector<VtxEnd> g;
+        double where[2] = {0, 0};
+        for (const VtxEnd& v : ends_at(c, *chains)) {
+            double uv[2];
+            if (!end_uv(v, uv)) {
+                report(7735, 1, err);
+                return -1;
+            }
+            const int su = (seam & 1) && std::fabs(uv[0] - du[1]) < std::fabs(uv[0] - du[0]);
+            const int sv = (seam & 2) && std::fabs(uv[1] - dv[1]) < std::fabs(uv[1] - dv[0]);
+            if (su + 2 * sv != k)
+                continue;
+            if (g.empty()) {
+                where[0] = uv[0];
+                where[1] = uv[1];
+            }
+            g.push_back(v);
+        }
+        if (g.empty())
+            continue;
+        NK_TEDGE* in = nullptr;
+        NK_TEDGE* out = nullptr;
+        group_in_out(g, where, &in, &out);
+        if (g.size() == 1) {
+            if (attach_one(g[0], in, out) == 0)
+                continue;
+            if (counting) {
+                ++*count;
+                continue;
+            }
+            report(7735, 1, err);
+            return -1;
+        }
+        if (ends_sort(g, in, err) != 0) {
+            report(7735, 2, err);
+            return -1;
+        }
+        if (ends_pair(g, in, out, chains, err) != 0) {
+            report(7735, 3, err);
+            return -1;
+        }
     }
     return 0;
 }
@@ -491,7 +609,8 @@ int nk_ffseg_resolve(NK_FACE_TEDLS** lst, int* count, int* err)
         bool again = true;
         for (int round = 0; again && round <= ends_total; ++round) {
             again = false;
-            for (NK_TEDL_CHAIN* p = f->chains; p && !again; p = p->next) {
+            // A join may free p: after one the walk starts again from the list.
+            for (NK_TEDL_CHAIN* p = f->chains; p && !again; p = again ? nullptr : p->next) {
                 if (!p->head || !p->tail) {
                     report(kResolveRoutine, 1, err);
                     return -1;
@@ -536,10 +655,14 @@ int nk_ffseg_resolve(NK_FACE_TEDLS** lst, int* count, int* err)
                         return -1;
                     }
                     if (seam) {
-                        report(kResolveRoutine, 5, err);
-                        return -1;
+                        if (vertex_seam_ends(seam, srf, c, &f->chains, counting, count, err) != 0) {
+                            report(kResolveRoutine, 5, err);
+                            return -1;
+                        }
+                        again = true;
+                        continue;
                     }
-                    if (vertex_ends(c, p, e, in, out, &f->chains, err) != 0) {
+                    if (vertex_ends(ends_at(c, f->chains), e, in, out, &f->chains, err) != 0) {
                         report(kResolveRoutine, 6, err);
                         return -1;
                     }

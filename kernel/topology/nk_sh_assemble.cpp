@@ -9,6 +9,7 @@
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/topology/nk_topology.h"
 
+#include <cmath>
 #include <vector>
 
 namespace {
@@ -187,6 +188,46 @@ void salvage(NK_FACE* F, NK_BND_NODE* roots, NK_BND_NODE* top, NK_BOUNDARY** inn
     }
 }
 
+// The one straight span of a pedge (degree 1, one span, not rational).
+NK_SPLINE* single_line(const NK_TEDGE* te)
+{
+    const NK_CURVE* c = te ? te->pedge : nullptr;
+    NK_SPLINE* bs = c && c->nbs == 1 ? c->bs0 : nullptr;
+    return bs && bs->m == 1 && bs->n == 1 && bs->rat == 0 && bs->node0 && bs->node0->next ? bs
+                                                                                        : nullptr;
+}
+
+void grow_tol(NK_TEDGE* te, double d)
+{
+    te->e_tol = std::fmax(te->e_tol + d, 1e-6);
+    te->pe_tol = std::fmax(te->pe_tol + d, 1e-6);
+}
+
+// Where a boundary piece B meets a chain tedge C of straight pedges (B
+// before C when b_first), B's end is moved onto C's so that the loop closes
+// exactly; a move above rounding grows the tolerances of B and its twin.
+void close_gap(NK_TEDGE* B, NK_TEDGE* C, bool b_first)
+{
+    NK_SPLINE* bb = single_line(B);
+    NK_SPLINE* cb = single_line(C);
+    if (!bb || !cb)
+        return;
+    double* from = b_first ? bb->node0->next->Pw : bb->node0->Pw;
+    const double* to = b_first ? cb->node0->Pw : cb->node0->next->Pw;
+    const double d = std::hypot(from[0] - to[0], from[1] - to[1]);
+    if (d == 0)
+        return;
+    from[0] = to[0];
+    from[1] = to[1];
+    nk_set_bs_box(bb);
+    nk_set_crv_box(B->pedge);
+    if (d > 10 * 0x1p-52) {
+        grow_tol(B, d);
+        if (B->twin)
+            grow_tol(B->twin, d);
+    }
+}
+
 // Rebuilds one face from its loops and chains; removal collects the faces
 // across dropped tedges.
 int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, int* err)
@@ -247,6 +288,8 @@ int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, int* err)
         NK_TEDGE* E = K->prev;
         if (E && E != J && E != l)
             E->next = nullptr;
+        close_gap(J, h, true);
+        close_gap(K, l, false);
         J->next = h;
         h->prev = J;
         l->next = K;

@@ -2,6 +2,7 @@
 // the Top viewport: their prompts, a second pick of the same solid, Esc,
 // and the failure message that leaves the scene as it was.
 #include "app/app.h"
+#include "gi/gi.h"
 #include "display/display.h"
 #include "kernel/nk.h"
 #include "platform/automation.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstring>
 #include <regex>
 #include <string>
@@ -20,23 +22,24 @@
 
 namespace {
 
-Viewport* TopViewport()
+Viewport* ViewportNamed(const char* name)
 {
     for (Viewport* vp = FirstViewport; vp; vp = vp->next) {
         char title[64];
         GetWindowText(vp->hwnd, title, sizeof title);
-        if (strcmp(title, "Top") == 0) return vp;
+        if (strcmp(title, name) == 0) return vp;
     }
     return nullptr;
 }
 
 struct Click {
     double world[3];
+    const char* view = "Top";
 };
 
 void ClickAt(void* ctx)
 {
-    Viewport* vp = TopViewport();
+    Viewport* vp = ViewportNamed(((Click*)ctx)->view);
     ASSERT_NE(vp, nullptr);
     double w[2];
     ProjectWorldPointToWindow(((Click*)ctx)->world, w, vp);
@@ -76,6 +79,19 @@ struct Step {
     const char* line;
     std::vector<const char*> dialog = {};  // answers to the choice among picked objects
 };
+// Queues the command with its steps (clicks or typed lines).
+void QueueCommand(const char* command, const std::vector<Step>& steps)
+{
+    ZkAutoTypeLine(command);
+    for (const Step& s : steps) {
+        for (const char* a : s.dialog) ZkAutoAnswer("dialog", a);
+        if (s.click)
+            ZkAutoQueueStep(ClickAt, (void*)s.click);
+        else
+            ZkAutoTypeLine(s.line);
+    }
+}
+
 std::string Play(bool nested, const char* command, std::vector<Step> steps)
 {
     zktest::TempDir dir;
@@ -86,14 +102,7 @@ std::string Play(bool nested, const char* command, std::vector<Step> steps)
         ZkAutoQueueStep(AddSmallBox, nullptr);
     else
         for (const char* l : {"Box", "5,0,0", "7,2,0", "2"}) ZkAutoTypeLine(l);
-    ZkAutoTypeLine(command);
-    for (const Step& s : steps) {
-        for (const char* a : s.dialog) ZkAutoAnswer("dialog", a);
-        if (s.click)
-            ZkAutoQueueStep(ClickAt, (void*)s.click);
-        else
-            ZkAutoTypeLine(s.line);
-    }
+    QueueCommand(command, steps);
     ZkAutoQueueStep(LookAtScene, nullptr);
     ZkAutoTypeLine("Exit");
     EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
@@ -199,4 +208,123 @@ TEST(BooleanScript, TrimDeletesOnlyTheObjectToTrim)
     bool large_stays = false;
     for (const auto& b : Shells) large_stays = large_stays || (b[0] == 0 && b[3] == 4);
     EXPECT_TRUE(large_stays);
+}
+
+namespace {
+
+// What the scene holds at one moment: each shell's box, outer flag, check
+// and volume (the mass integration of the "volume" command at 1e-7).
+struct Solid {
+    std::array<double, 6> box;
+    int outer, check;
+    double volume;
+};
+void LookAtSolids(void* ctx)
+{
+    std::vector<Solid>* out = (std::vector<Solid>*)ctx;
+    out->clear();
+    for (Header* h = FirstHeader; h; h = h->next) {
+        void* ob = GetHeaderNkObject(h);
+        if (!ob || nk_ob_rec(ob) != NK_SHELL_ID) continue;
+        NK_SHELL* sh = (NK_SHELL*)ob;
+        const NK_MMBOX* b = nk_ob_box(ob);
+        Solid s = {{b->min[0], b->min[1], b->min[2], b->max[0], b->max[1], b->max[2]},
+                   sh->outer, nk_check(ob), 0};
+        NK_PART part = {};
+        part.rec = NK_PART_ID;
+        part.next = part.prev = &part;
+        part.oshell = sh;
+        double c[3], cerr, verr;
+        if (GI_VolumeCentroid(&part, 1e-7, c, &s.volume, &cerr, &verr) == 2) s.volume = -1;
+        out->push_back(s);
+    }
+}
+
+struct Pair {
+    const char* name;
+    std::vector<const char*> second;  // the typed lines making the second solid
+    Click pick2;                      // a point on the second solid's edges
+    double volume[3];                 // bu, bd, bi
+    double rel;                       // relative tolerance of the volumes
+};
+
+// "Box" 0,0,0 / 2,2,0 / 2 with a second solid; the box is picked on its
+// edge x = 0 of the top face.
+const Click BoxEdge = {{0, 1, 2}};
+const Pair Pairs[] = {
+    // Sphere of two faces: its seam passes through centre + 0.8 (1, -1, 0) / sqrt 2.
+    {"box, sphere",
+     {"Sphere", "2.3,1,1", "0.8"},
+     {{2.3 + 0.4 * M_SQRT2, 1 - 0.4 * M_SQRT2, 1}},
+     {9.6472417, 7.5025812, 0.4974188},
+     2.5e-3},
+    {"box, cylinder",
+     {"Cylinder", "1,1,-1", "0.5", "1,1,3"},
+     {{1.2, 1, 3}, "Front"},  // the top circle, above the box
+     {8 + M_PI / 2, 8 - M_PI / 2, M_PI / 2},
+     1e-4},
+};
+
+}  // namespace
+
+// Each of "bu", "bd" (the box minus the second) and "bi" leaves one closed
+// solid that checks out, with the volume of the closed forms (within the
+// fitting of the intersection curves and the mass integration). After "bu":
+// "Undo" brings back both operands without the result, "Redo" the result;
+// "SaveAs", "New" and "Open" give the same solid back.
+TEST(BooleanScript, VolumesOfTheBooleans)
+{
+    const char* commands[3] = {"bu", "bd", "bi"};
+    for (const Pair& p : Pairs) {
+        for (int k = 0; k < 3; ++k) {
+            zktest::TempDir dir;
+            const std::string model = dir.path + "/bool.3dm";
+            ZkAutoReset();
+            ZkSetProgramFolder(dir.path.c_str());
+            for (const char* l : {"Box", "0,0,0", "2,2,0", "2"}) ZkAutoTypeLine(l);
+            for (const char* l : p.second) ZkAutoTypeLine(l);
+            std::vector<Solid> before, after, undone, redone, renewed, reopened;
+            ZkAutoQueueStep(LookAtSolids, &before);
+            QueueCommand(commands[k], {{&BoxEdge, nullptr}, {&p.pick2, nullptr}});
+            ZkAutoQueueStep(LookAtSolids, &after);
+            if (k == 0) {
+                ZkAutoTypeLine("Undo");
+                ZkAutoQueueStep(LookAtSolids, &undone);
+                ZkAutoTypeLine("Redo");
+                ZkAutoQueueStep(LookAtSolids, &redone);
+                ZkAutoAnswer("file", model.c_str());
+                ZkAutoTypeLine("SaveAs");
+                ZkAutoTypeLine("New");
+                ZkAutoQueueStep(LookAtSolids, &renewed);
+                ZkAutoAnswer("file", model.c_str());
+                ZkAutoTypeLine("Open");
+                ZkAutoQueueStep(LookAtSolids, &reopened);
+            } else {
+                ZkAutoAnswer("messagebox", "No");  // the changed model is not saved
+            }
+            ZkAutoTypeLine("Exit");
+            EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+            const std::string out = ZkAutoTakeConsoleOutput();
+            ZkSetProgramFolder(nullptr);
+            const std::string what = std::string(p.name) + " " + commands[k];
+            ASSERT_EQ(before.size(), 2u) << what << out;
+            ASSERT_EQ(after.size(), 1u) << what << out;
+            EXPECT_EQ(after[0].outer, 1) << what;
+            EXPECT_EQ(after[0].check, 0) << what;
+            EXPECT_NEAR(after[0].volume, p.volume[k], p.rel * p.volume[k]) << what;
+            if (k != 0) continue;
+            ASSERT_EQ(undone.size(), 2u) << what << out;
+            for (int i = 0; i < 2; ++i) {
+                EXPECT_EQ(undone[i].box, before[i].box) << what;
+                EXPECT_EQ(undone[i].volume, before[i].volume) << what;
+            }
+            ASSERT_EQ(redone.size(), 1u) << what << out;
+            EXPECT_EQ(redone[0].volume, after[0].volume) << what;
+            EXPECT_TRUE(renewed.empty()) << what << out;
+            ASSERT_EQ(reopened.size(), 1u) << what << out;
+            EXPECT_EQ(reopened[0].box, after[0].box) << what;
+            EXPECT_EQ(reopened[0].outer, 1) << what;
+            EXPECT_NEAR(reopened[0].volume, after[0].volume, 1e-9 * after[0].volume) << what;
+        }
+    }
 }

@@ -64,6 +64,24 @@ int Unpaired(NK_SHELL* sh)
     return n;
 }
 
+// The largest gap in parameter space between a tedge's end and the next
+// one's start over the loops of the shell's faces.
+double LoopGap(NK_SHELL* sh)
+{
+    double gap = 0;
+    for (NK_FACE* f = sh->face0; f; f = f->next != sh->face0 ? f->next : nullptr)
+        for (NK_BOUNDARY* b = f->bnd0; b; b = b->next != f->bnd0 ? b->next : nullptr)
+            for (NK_TEDGE* t = b->te0; t; t = t->next != b->te0 ? t->next : nullptr) {
+                double d0[2], d1[2], P[3] = {0, 0, 0}, Q[3] = {0, 0, 0};
+                nk_domain(t->pedge, d0);
+                nk_domain(t->next->pedge, d1);
+                nk_eval_crv_pt(d0[1], t->pedge, P);
+                nk_eval_crv_pt(d1[0], t->next->pedge, Q);
+                gap = std::max(gap, std::hypot(P[0] - Q[0], P[1] - Q[1]));
+            }
+    return gap;
+}
+
 // Grid points x0 + 0.1 i (i < n) in each coordinate inside the shell.
 int GridInside(NK_SHELL* sh, double x0, int n)
 {
@@ -186,6 +204,8 @@ TEST(nk_sh_bool, OverlappingBoxes)
         EXPECT_EQ(FaceCount(R), c.faces) << c.op;
         EXPECT_EQ(R->outer, 1);
         EXPECT_EQ(Unpaired(R), 0);
+        // The chains meet the boundary pieces they were spliced to exactly.
+        EXPECT_EQ(LoopGap(R), 0.0) << c.op;
         EXPECT_EQ(GridInside(R, -0.15, 19), c.grid) << c.op;
         const double P[3] = {0.75, 0.75, 0.75};
         EXPECT_EQ(nk_q_pt_in_sh(P, R, 1e-6), c.op == 2 ? 0 : 1);
@@ -317,6 +337,7 @@ TEST(nk_sh_bool, TiltedCubeMeetingAFaceEdgeOrCorner)
                 EXPECT_EQ(err, 0);
                 EXPECT_EQ(R->outer, 1);
                 EXPECT_EQ(Unpaired(R), 0);
+                EXPECT_EQ(LoopGap(R), 0.0) << c.name << " " << op;
                 int want = 0, got = 0;
                 for (int i = 0; i < 24; ++i)
                     for (int j = 0; j < 24; ++j)
@@ -329,6 +350,104 @@ TEST(nk_sh_bool, TiltedCubeMeetingAFaceEdgeOrCorner)
                         }
                 EXPECT_EQ(got, want) << c.name << " " << op;
             }
+            nk_free((void**)&R);
+            nk_free((void**)&A);
+            nk_free((void**)&B);
+        }
+    }
+}
+
+namespace {
+
+// A solid with its own membership test.
+struct Solid {
+    NK_SHELL* (*make)(const double* C, double r);
+    double C[3];
+    double r;
+    bool (*inside)(const Solid&, const double* P);
+};
+
+NK_SHELL* CylinderZ(const double* C, double r)
+{
+    // Through the box's top and bottom faces, from z = -1 to z = 3.
+    const double A[3] = {C[0], C[1], -1}, B[3] = {C[0], C[1], 3};
+    void* ob = nullptr;
+    return nk_cylinder(A, B, r, 1, &ob) == 0 ? (NK_SHELL*)ob : nullptr;
+}
+
+bool InCylinderZ(const Solid& s, const double* P)
+{
+    const double dx = P[0] - s.C[0], dy = P[1] - s.C[1];
+    return dx * dx + dy * dy < s.r * s.r && P[2] > -1 && P[2] < 3;
+}
+
+// The sphere of one face: a seam from pole to pole, the poles on the line
+// through the centre along x.
+NK_SHELL* PolarSphere(const double* C, double r)
+{
+    int code = 0;
+    NK_SURFACE* s = nk_srf_sphere(C, r, &code);
+    return s ? nk_srf_to_sh(&s) : nullptr;
+}
+
+bool InSphere(const Solid& s, const double* P)
+{
+    const double d[3] = {P[0] - s.C[0], P[1] - s.C[1], P[2] - s.C[2]};
+    return d[0] * d[0] + d[1] * d[1] + d[2] * d[2] < s.r * s.r;
+}
+
+}  // namespace
+
+// The box [0,2]^3 with curved solids: a cylinder through the box (its seam
+// crosses the top and bottom faces: the chains of the two circles start and
+// end on the seam, once on each side of the cylinder's parameter
+// rectangle), spheres of one face with a pole inside the box or the seam
+// crossing the top face, and the sphere of two faces through a side. Each
+// result is closed and checks out; its grid points are those of the two
+// solids' own membership.
+TEST(nk_sh_bool, BoxWithCurvedSolids)
+{
+    NkStart();
+    const struct Case {
+        const char* name;
+        Solid b;
+        int faces[3];  // union, intersection, difference
+    } cases[] = {
+        {"cylinder through the box", {CylinderZ, {1, 1, 0}, 0.5, InCylinderZ}, {10, 3, 7}},
+        {"sphere pole inside", {PolarSphere, {2.3, 1, 1}, 0.8, InSphere}, {7, 2, 7}},
+        {"sphere seam through the top", {PolarSphere, {1, 1, 2.3}, 0.8, InSphere}, {7, 2, 7}},
+        // The sphere of two faces cut by the side x = 2: the disc of the
+        // intersection is bounded by arcs on negative parameter domains.
+        {"two-face sphere through a side", {nk_sh_sphere, {2.3, 1, 1}, 0.8, InSphere}, {9, 4, 9}},
+    };
+    for (const Case& c : cases) {
+        for (int op = 0; op < 3; ++op) {
+            const double P[3] = {0, 0, 0}, S[3] = {2, 2, 2};
+            NK_SHELL* A = nk_sh_box_solid(P, S);
+            NK_SHELL* B = c.b.make(c.b.C, c.b.r);
+            ASSERT_NE(B, nullptr) << c.name;
+            int err = 0;
+            NK_SHELL* R = op == 0   ? nk_sh_union(A, B, 0.01, &err)
+                          : op == 1 ? nk_sh_isect(A, B, 0.01, &err)
+                                    : nk_sh_diff(A, B, 0.01, &err);
+            ASSERT_NE(R, nullptr) << c.name << " " << op;
+            EXPECT_EQ(err, 0);
+            EXPECT_EQ(FaceCount(R), c.faces[op]) << c.name << " " << op;
+            EXPECT_EQ(R->outer, 1) << c.name << " " << op;
+            EXPECT_EQ(Unpaired(R), 0) << c.name << " " << op;
+            EXPECT_EQ(nk_check(R), 0) << c.name << " " << op;
+            int want = 0, got = 0;
+            for (int i = 0; i < 28; ++i)
+                for (int j = 0; j < 28; ++j)
+                    for (int l = 0; l < 28; ++l) {
+                        const double Q[3] = {-0.23 + 0.13 * i, -0.23 + 0.13 * j, -0.23 + 0.13 * l};
+                        const bool a = Q[0] > 0 && Q[0] < 2 && Q[1] > 0 && Q[1] < 2 && Q[2] > 0 &&
+                                       Q[2] < 2;
+                        const bool b = c.b.inside(c.b, Q);
+                        want += op == 0 ? a || b : op == 1 ? a && b : a && !b;
+                        got += nk_q_pt_in_sh(Q, R, 1e-6) == 1;
+                    }
+            EXPECT_EQ(got, want) << c.name << " " << op;
             nk_free((void**)&R);
             nk_free((void**)&A);
             nk_free((void**)&B);

@@ -1,8 +1,11 @@
 // Face-face intersection: pruning of boundary records, exchanging a pair and
 // back, the overlap edges of two faces on one plane, a swapped closed-form
-// call that leaves the pair as it was, and the driver's early exits.
+// call that leaves the pair as it was, the driver's early exits, and a
+// plane and a cylinder intersected both ways.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstddef>
 #include <cstring>
@@ -232,4 +235,84 @@ TEST_F(Ffx, DriverLeavesFarOrEqualFacesAlone)
     nk_free((void**)&x);
     FreeFace(A);
     FreeFace(B);
+}
+
+namespace {
+
+// Points of the ring's parameter curves: each record's start, middle and end.
+std::vector<std::array<double, 2>> RingPoints(NK_TEDL* ring)
+{
+    std::vector<std::array<double, 2>> pts;
+    for (NK_TEDL* r = ring; r; r = r->next != ring ? r->next : nullptr) {
+        double d[2];
+        if (!r->te || nk_crv_domain(r->te->pedge, d) < 0)
+            continue;
+        for (double t : {d[0], 0.5 * (d[0] + d[1]), d[1]}) {
+            double P[3] = {0, 0, 0};
+            nk_eval_crv_pt(t, r->te->pedge, P);
+            pts.push_back({P[0], P[1]});
+        }
+    }
+    return pts;
+}
+
+}  // namespace
+
+// The top face of the box [0,2]^3 against the side of the cylinder from
+// (1,1,-1) to (1,1,3) of radius 0.5, then the same pair the other way: the
+// rings come back exchanged (the same parameter curves on each face) and
+// the faces stay as they were.
+TEST_F(Ffx, PlaneCylinderEqualsCylinderPlaneWithRingsExchanged)
+{
+    const double P[3] = {0, 0, 0}, S[3] = {2, 2, 2}, A[3] = {1, 1, -1}, B[3] = {1, 1, 3};
+    NK_SHELL* box = nk_sh_box_solid(P, S);
+    int code = 0;
+    NK_SURFACE* s = nk_srf_cyl(A, B, 0.5, &code);
+    NK_SHELL* cyl = nullptr;
+    ASSERT_EQ(nk_srf_cap_sh(s, &cyl), 0);
+    nk_free_srf(&s);
+    NK_FACE* top = nullptr;
+    for (NK_FACE* f = box->face0; f; f = f->next != box->face0 ? f->next : nullptr)
+        if (f->box->min[2] > 1.99)
+            top = f;
+    NK_FACE* side = nullptr;
+    for (NK_FACE* f = cyl->face0; f; f = f->next != cyl->face0 ? f->next : nullptr)
+        if (nk_srf_ana_kind(f->srf) == 2)
+            side = f;
+    ASSERT_TRUE(top && side);
+    const int flips[2] = {top->flipnorm, side->flipnorm};
+    std::vector<std::array<double, 2>> ring[2][2];  // [call][face: plane, cylinder]
+    for (int call = 0; call < 2; ++call) {
+        NK_XFF_HEADER* x = (NK_XFF_HEADER*)nk_new(NK_XFF_HEADER_ID);
+        ASSERT_TRUE(x);
+        x->fA = call == 0 ? top : side;
+        x->fB = call == 0 ? side : top;
+        x->ftol = 0.01;
+        int err = 0;
+        nk_x_face_face_eps(x, &err);
+        EXPECT_EQ(err, 0) << call;
+        EXPECT_EQ(x->fA, call == 0 ? top : side);
+        ring[call][call == 0 ? 0 : 1] = RingPoints(x->nteAdp);
+        ring[call][call == 0 ? 1 : 0] = RingPoints(x->nteBdp);
+        x->fA = x->fB = nullptr;
+        nk_free((void**)&x);
+    }
+    EXPECT_EQ(top->flipnorm, flips[0]);
+    EXPECT_EQ(side->flipnorm, flips[1]);
+    for (int f = 0; f < 2; ++f) {
+        ASSERT_FALSE(ring[0][f].empty()) << f;
+        ASSERT_EQ(ring[0][f].size(), ring[1][f].size()) << f;
+        // Every point of one call's curves on a face is a point of the other's.
+        for (const auto& p : ring[0][f]) {
+            double best = 1e300;
+            for (const auto& q : ring[1][f])
+                best = std::min(best, std::hypot(p[0] - q[0], p[1] - q[1]));
+            EXPECT_LT(best, 1e-9) << f << " " << p[0] << " " << p[1];
+        }
+    }
+    // On the plane the curves lie on the circle of radius 0.5 about (1, 1).
+    for (const auto& p : ring[0][0])
+        EXPECT_NEAR(std::hypot(p[0] - 1, p[1] - 1), 0.5, 1e-3);
+    nk_free((void**)&box);
+    nk_free((void**)&cyl);
 }

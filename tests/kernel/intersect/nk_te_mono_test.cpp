@@ -85,6 +85,24 @@ TEST(TeMonoSplit, QuadraticSplitAtItsVExtremum)
     ExpectMonotone(pc);
 }
 
+// Reversed parameter curves run on negative domains: the turn there is
+// found as well (the arc of a rebuilt face's loop over [-1, 0] was taken
+// for monotone, and points inside the face were classified as outside).
+TEST(TeMonoSplit, QuadraticOnANegativeDomainSplitAtItsVExtremum)
+{
+    NkStart();
+    NK_SPLINE* bs = MakeBs(2, 2, 0, {-1, -1, 0, 0}, {0, 0, 1, 2, 2, 0});
+    Loop loop({MakeCurve({bs}, 0)});
+    int err = 0;
+    EXPECT_NEAR(-0.5, nk_bs_mono_end(bs, &err), 1e-12);
+    nk_xss_split_bs(loop.te[0], loop.te[0], nullptr, &err);
+    EXPECT_EQ(0, err);
+    NK_CURVE* pc = loop.te[0]->pedge;
+    ASSERT_EQ(2, pc->nbs);
+    EXPECT_NEAR(-0.5, *pc->bs0->noden->t, 1e-12);
+    ExpectMonotone(pc);
+}
+
 TEST(TeMonoSplit, RationalQuadraticSplitAtTheRootTheDirectionsChoose)
 {
     NkStart();

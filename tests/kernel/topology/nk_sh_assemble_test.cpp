@@ -128,3 +128,41 @@ TEST(nk_sh_assemble, NothingToRebuildGivesNull)
     nk_free((void**)&A);
     nk_free((void**)&B);
 }
+
+// A chain across the square from (1, 0.5) to (0, 0.5) keeps the lower half.
+// The boundary piece it follows ends 1e-9 above the chain's start: the
+// splice moves that end onto the chain and grows the piece's tolerances to
+// cover the move; the piece it leads into already meets it exactly.
+TEST(nk_sh_assemble, SpliceClosesTheGapBetweenStraightPieces)
+{
+    NkStart();
+    const double gap = 1e-9;
+    NK_BOUNDARY* loop = PolyLoop({0, 0, 1, 0, 1, 0.5 + gap, 1, 1, 0, 1, 0, 0.5}, 0);
+    NK_FACE* f = nk_bld_face(nullptr, nullptr, nullptr, PlaneOver(0, 1, 0, 1), 0, 0, loop);
+    NK_TEDGE* J = loop->te0->next;            // (1, 0) to (1, 0.5 + gap)
+    NK_TEDGE* K = loop->te0->prev;            // (0, 0.5) to (0, 0)
+    NK_TEDGE* h = PolyTedges({1, 0.5, 0, 0.5}, false);
+    NK_TEDL_CHAIN* c = (NK_TEDL_CHAIN*)nk_mem_alloc(sizeof(NK_TEDL_CHAIN));
+    *c = {};
+    c->head = c->tail = nk_bld_tedl(nullptr, nullptr, 1, 2, h, 0, 0, 1, -1);
+    c->head->next = c->head->prev = nullptr;
+    c->head->ote0 = J;
+    c->head->ote1 = K;
+    NK_FACE_TEDLS* lst = Entry(f, c);
+    const double Jtol = J->pe_tol, Ktol = K->pe_tol;
+    int err = 0;
+    ASSERT_EQ(nk_face_split_loops(&lst, &err), 0);
+    EXPECT_EQ(err, 0);
+    ASSERT_EQ(LoopCount(f->bnd0->te0), 4);
+    double P[3] = {0, 0, 0}, d[2];
+    nk_domain(J->pedge, d);
+    nk_eval_crv_pt(d[1], J->pedge, P);
+    EXPECT_EQ(P[0], 1.0);
+    EXPECT_EQ(P[1], 0.5);
+    EXPECT_EQ(J->pe_tol, std::fmax(Jtol + gap, 1e-6));
+    EXPECT_GE(J->e_tol, 1e-6);
+    EXPECT_EQ(K->pe_tol, Ktol);
+    EXPECT_DOUBLE_EQ(f->bnd0->box->max[1], 0.5);
+    nk_free_face_tedls(&lst, 0);
+    nk_free((void**)&f);
+}
