@@ -303,8 +303,9 @@ bool InUnitBox(const double* P)
 }  // namespace
 
 // A tilted cube cutting into the unit cube from a special place: its
-// corner on the top face, one of its edges going down into the cube and
-// two going up. The grid points of union, intersection and difference are
+// corner on the top face (one of its edges going down into the cube and
+// two going up), the middle of one of its edges crossing the cube's top
+// edge, its corner on that edge, its far corner on the cube's corner. The grid points of union, intersection and difference are
 // those the two solids' own membership gives.
 TEST(nk_sh_bool, TiltedCubeMeetingAFaceEdgeOrCorner)
 {
@@ -316,6 +317,9 @@ TEST(nk_sh_bool, TiltedCubeMeetingAFaceEdgeOrCorner)
         double f[3];   // edge along each of its axes lies
     } cases[] = {
         {"corner on a face", 30, 20, 0.6, {0.5, 0.5, 1}, {0, 0, 0}},
+        {"edge crossing an edge", 30, 20, 0.6, {0.5, 0, 1}, {0.5, 0, 0}},
+        {"corner on an edge", 30, 20, 0.6, {0.5, 0, 1}, {0, 0, 0}},
+        {"corner on a corner", 30, 20, 0.6, {1, 1, 1}, {1, 1, 1}},
     };
     for (const Case& c : cases) {
         Tilted t = TiltedAt(c.a, c.b, c.at, c.s);
