@@ -473,6 +473,11 @@ bool ff_end(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p, int at_vertex)
         return true;
     if (!at_vertex) {
         NK_TEFXV* v = p->hits;
+        // Coincident surfaces at a vertex of B inside a face of A: the
+        // overlap's ends come from list A alone.
+        const int code = contact_code(ko.in, v);
+        if (side < 0 && code != 0 && code != 1 && code != -1)
+            return true;
         Corner kx = {v->face, {v->uv[0], v->uv[1]}, nullptr, nullptr, nullptr, nullptr};
         return ff_corner(c, side, ko, kx, own, oth);
     }

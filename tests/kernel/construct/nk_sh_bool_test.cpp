@@ -383,7 +383,7 @@ TEST(nk_sh_bool, BoxesTouchingOrSharingFaces)
         AxisBox b;
         std::vector<int> ops;
     } cases[] = {
-        {"standing on the top face", {{0.25, 0.25, 1}, {0.75, 0.75, 1.5}}, {0, 1}},
+        {"standing on the top face", {{0.25, 0.25, 1}, {0.75, 0.75, 1.5}}, {0, 1, 2}},
         {"on the top edge", {{0.5, 0.25, 1}, {1.5, 0.75, 1.5}}, {0, 1}},
     };
     for (const Case& c : cases) {
