@@ -197,7 +197,14 @@ const double* uv_on(NK_TEDGE* te, NK_TEFXD* p)
 NK_TEFXD* end_pt_at(int which, NK_TEDGE* te, NK_TEFXL* list)
 {
     NK_TEFXD* q = nk_tefx_end_pt(which, te, list);
-    return q && nk_te_end_class(q->t, te) != 0 ? q : nullptr;
+    NK_FACE* f = te_face(te);
+    if (!q || !f)
+        return nullptr;
+    // The domain end that this end is: the start in the face's orientation
+    // is the domain's start when the tedge runs with its face.
+    const bool with = (te->revedge != 0) == (f->flipnorm != 0);
+    const int want = (which == 1) == with ? -1 : 1;
+    return nk_te_end_class(q->t, te) == want ? q : nullptr;
 }
 
 // The face's corner at the end of te in its orientation: te arriving and
@@ -466,6 +473,11 @@ bool ff_end(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p, int at_vertex)
         return true;
     if (!at_vertex) {
         NK_TEFXV* v = p->hits;
+        // Coincident surfaces at a vertex of B inside a face of A: the
+        // overlap's ends come from list A alone.
+        const int code = contact_code(ko.in, v);
+        if (side < 0 && code != 0 && code != 1 && code != -1)
+            return true;
         Corner kx = {v->face, {v->uv[0], v->uv[1]}, nullptr, nullptr, nullptr, nullptr};
         return ff_corner(c, side, ko, kx, own, oth);
     }
@@ -694,28 +706,31 @@ int nk_tefx_vertex_id(NK_TEDGE* ta, NK_TEFXD* pa, NK_TEDGE* tb, NK_TEFXD* pb, NK
     int id = pa && pa->kind > 0 ? pa->kind : pb && pb->kind > 0 ? pb->kind : 0;
     if (id || ta == tb || pa == pb)
         return id;
-    // Round the vertex one way: from ta's twin to the previous tedge with
-    // an edge, its end point; bounded by the loops' sizes.
+    // Round the vertex one way: from ta's twin (which leaves the vertex)
+    // to the previous tedge with an edge, arriving there, and its end
+    // point, on to that tedge's twin, until tb's twin; then the other way
+    // from tb's twin with the next tedges and their start points. Bounded
+    // by the number of tedges round a vertex.
     const int kMaxSteps = 1000;
     NK_TEDGE* t = twin_of(ta);
-    for (int k = 0; t && k < kMaxSteps && t != twin_of(tb); ++k) {
+    for (int k = 0; t && k < kMaxSteps; ++k) {
         NK_TEDGE* q = nk_te_prev_nonsing(t);
         NK_TEFXD* x = q ? end_pt_at(0, q, list) : nullptr;
         if (x && x->kind > 0)
             return x->kind;
-        t = twin_of(q);
-        if (t == ta)
+        if (!q || q == twin_of(tb) || q == ta)
             break;
+        t = twin_of(q);
     }
-    t = twin_of(ta);
+    t = twin_of(tb);
     for (int k = 0; t && k < kMaxSteps; ++k) {
         NK_TEDGE* q = nk_te_next_nonsing(t);
         NK_TEFXD* x = q ? end_pt_at(1, q, list) : nullptr;
         if (x && x->kind > 0)
             return x->kind;
-        t = twin_of(q);
-        if (!t || t == ta || q == ta)
+        if (!q || q == twin_of(ta) || q == tb)
             break;
+        t = twin_of(q);
     }
     return 0;
 }

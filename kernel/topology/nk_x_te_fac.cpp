@@ -551,20 +551,193 @@ void drop_on_bnd(Pts& pts)
             ++i;
 }
 
+void snap_ends(NK_TEDGE* te, NK_CURVE* crv, Pts& pts);
+void merge_pts(Pts& pts);
+void merge_hits(Pts& pts);
+
+// The points of a ring, in ring order, each made a ring of one.
+Pts ring_pts(NK_TEFXD* ring)
+{
+    Pts out;
+    NK_TEFXD* d = ring;
+    for (size_t g = 0; d && g < 1000000; ++g) {
+        out.push_back(d);
+        d = d->next;
+        if (d == ring)
+            break;
+    }
+    for (NK_TEFXD* x : out)
+        x->next = x->prev = x;
+    return out;
+}
+
+// Whether two face parameters lie within a hundredth of the surface's
+// domain size of each other in u and in v.
+bool uv_close(NK_SURFACE* srf, const double* a, const double* b)
+{
+    double sd[4];
+    if (!srf || nk_domain(srf, sd) != 0)
+        return false;
+    return std::fabs(a[0] - b[0]) <= 0.01 * (sd[2] - sd[0]) &&
+           std::fabs(a[1] - b[1]) <= 0.01 * (sd[3] - sd[1]);
+}
+
+// The boundary crossings (second ring) merged into the points found in the
+// surface (first ring): a crossing matching a point's face record replaces
+// that record, keeping the point's side codes where its own are not 4
+// (along the boundary); others are inserted in order.
+void merge_bnd(Pts& pts, Pts& bnd)
+{
+    if (pts.empty()) {
+        pts.swap(bnd);
+        merge_pts(pts);
+        return;
+    }
+    if (bnd.size() == 1 && bnd[0]->hits && bnd[0]->hits->from == 4 && bnd[0]->hits->to == 4) {
+        free_pts(pts);
+        pts.swap(bnd);
+        return;
+    }
+    for (NK_TEFXD* b : bnd) {
+        NK_TEFXV* hb = b->hits;
+        bool placed = false;
+        for (NK_TEFXD* m : pts) {
+            if (std::fabs(m->t - b->t) > kDist)
+                continue;
+            for (NK_TEFXV* h : hits_of(m)) {
+                if (!hb || h->face != hb->face || !uv_close(h->face->srf, h->uv, hb->uv))
+                    continue;
+                if (hb->from != 4)
+                    hb->from = h->from;
+                if (hb->to != 4)
+                    hb->to = h->to;
+                // b's record takes h's place in m's ring; b goes with h.
+                b->hits = hb->next != hb ? hb->next : nullptr;
+                hb->prev->next = hb->next;
+                hb->next->prev = hb->prev;
+                hb->next = h->next == h ? hb : h->next;
+                hb->prev = h->prev == h ? hb : h->prev;
+                hb->next->prev = hb;
+                hb->prev->next = hb;
+                if (m->hits == h)
+                    m->hits = hb;
+                h->next = h->prev = h;
+                nk_free_tefxv(&h);
+                m->kind = 2;
+                placed = true;
+                break;
+            }
+            if (placed)
+                break;
+        }
+        if (placed) {
+            nk_free_tefxd1(&b);
+            continue;
+        }
+        size_t i = 0;
+        while (i < pts.size() && pts[i]->t < b->t)
+            ++i;
+        pts.insert(pts.begin() + (long)i, b);
+    }
+    bnd.clear();
+}
+
 // Boundary crossings of edge pieces that lie in the face's surface, from
-// the edge-against-boundary intersection. 0, -1 with *err or *status set.
-int overlap_bnd(NK_TEDGE* te, NK_FACE* face, double tol, Pts& pts, int* status, int* err)
+// the edge-against-boundary intersection, merged into the points. 0, or -1
+// with *err set.
+int overlap_bnd(NK_TEDGE* te, NK_CURVE* crv, NK_FACE* face, double tol, Pts& pts, int* status,
+                int* err)
 {
     NK_TEFXD* ring = nullptr;
     int st = 0;
     nk_x_te_bnd(te, face, tol, &ring, &st, err);
-    if (st)
-        *status = st;
-    nk_free_tefxd(&ring);
-    if (!*err && !st)
-        *err = 1;  // the merge of boundary crossings needs a ring it cannot have yet
-    (void)pts;
-    return -1;
+    if (st || *err) {
+        nk_free_tefxd(&ring);
+        if (st)
+            *status = st;
+        return *err ? -1 : 0;
+    }
+    Pts bnd = ring_pts(ring);
+    snap_ends(te, crv, bnd);
+    merge_bnd(pts, bnd);
+    // Points not on the boundary drop boundary tedges they lie away from.
+    for (NK_TEFXD* d : pts)
+        if (d->kind < 1)
+            for (NK_TEFXV* h : hits_of(d))
+                if (h->bte && std::fabs(h->dist) > kDist) {
+                    h->bte = nullptr;
+                    h->bt = kBig;
+                }
+    merge_pts(pts);
+    merge_hits(pts);
+    for (NK_TEFXD* d : pts)
+        for (NK_TEFXV* h : hits_of(d)) {
+            if (h->from == 100)
+                h->from = 3;
+            if (h->to == 100)
+                h->to = 3;
+        }
+    double dom[2];
+    if (!crv_dom(crv, dom)) {
+        *err = 1;
+        return -1;
+    }
+    // Near neighbours become one: the one on the boundary stays, else the
+    // higher work code, the later on a tie.
+    for (size_t i = 0; i + 1 < pts.size();) {
+        NK_TEFXD* A = pts[i];
+        NK_TEFXD* B = pts[i + 1];
+        if (nk_v_dist(A->P, B->P, 3) > kDist || std::fabs(A->t - B->t) > 0.1 * (dom[1] - dom[0])) {
+            ++i;
+            continue;
+        }
+        const bool ba = on_bnd(A), bb = on_bnd(B);
+        const bool a_goes = ba != bb ? bb : B->kind >= A->kind;
+        if (a_goes) {
+            if (A->hits && B->hits && A->hits->from)
+                B->hits->from = A->hits->from;
+            free_pt(pts, i);
+        } else {
+            if (A->hits && B->hits && B->hits->to)
+                A->hits->to = B->hits->to;
+            free_pt(pts, i + 1);
+        }
+    }
+    for (NK_TEFXD* d : pts)
+        if (d->kind == 2)
+            d->kind = 1;
+    // A piece between two points whose middle lies outside the face is not
+    // in the face.
+    for (size_t i = 0; i + 1 < pts.size(); ++i) {
+        NK_TEFXD* A = pts[i];
+        NK_TEFXD* B = pts[i + 1];
+        if (!A->hits || !B->hits || A->hits->to != 3)
+            continue;
+        double M[3], uv[2] = {(A->hits->uv[0] + B->hits->uv[0]) / 2,
+                              (A->hits->uv[1] + B->hits->uv[1]) / 2};
+        int p = -1, degen = 0;
+        if (nk_eval1_0((A->t + B->t) / 2, crv, M) >= 0 && nk_srf_pt_proj(M, uv, face->srf)) {
+            double E[3], bt = kBig, btp = 0, sd = 0;
+            NK_TEDGE* bte = nullptr;
+            nk_face_pt_on_bnd(face, uv, tol, &p, E, &bte, &bt, &btp, &sd, &degen);
+        }
+        if (p < -1) {
+            for (NK_TEFXV* h : hits_of(A))
+                h->to = 0;
+            for (NK_TEFXV* h : hits_of(B))
+                h->from = 0;
+        }
+    }
+    if (crv->form == 0)
+        for (NK_TEFXD* d : pts) {
+            if (!d->hits)
+                continue;
+            if (std::fabs(d->t - dom[0]) < kKnot)
+                d->hits->from = 0;
+            if (std::fabs(d->t - dom[1]) < kKnot)
+                d->hits->to = 0;
+        }
+    return 0;
 }
 
 // Steps 11 to 13 of the intersection: side codes at the ends of the edge,
@@ -664,6 +837,23 @@ void seg_pln_sides(NK_TEDGE* te, NK_CURVE* crv, NK_FACE* face, Pts& pts)
             h->to = 0;
 }
 
+// Whether both ends of a straight span lie within eps of a plane surface
+// (its whole plane, not only its patch).
+bool in_plane(NK_SPLINE* bs, NK_SURFACE* srf, double eps)
+{
+    const double ts[2] = {*bs->node0->t, *bs->noden->t};
+    for (double t : ts) {
+        double P[3];
+        int e = 0;
+        if (nk_eval_bs_pt(t, bs, P) < 0)
+            return false;
+        const double d = nk_srf_ana_sdist(P, srf, &e);
+        if (e || !(std::fabs(d) <= eps))
+            return false;
+    }
+    return true;
+}
+
 // The straight-segment fast path for a one-span line against a plane: 1
 // handled (the points in pts), 0 not this case, -1 with *err or *status.
 int seg_pln(NK_TEDGE* te, NK_CURVE* crv, double eps, NK_FACE* face, double tol, Pts& pts,
@@ -687,11 +877,8 @@ int seg_pln(NK_TEDGE* te, NK_CURVE* crv, double eps, NK_FACE* face, double tol, 
     hdr.srf = srf;
     int e = 0;
     nk_xcs_bez_ends(bs, &hdr, &e);
-    bool both_on = false;
-    if (!e && hdr.csxd0) {
-        both_on = hdr.csxd0->next != hdr.csxd0;
+    if (!e && hdr.csxd0)
         from_csxd(face, &hdr, pts);
-    }
     nk_free_csxd(&hdr.csxd0);
     if (e) {
         *err = e;
@@ -702,9 +889,14 @@ int seg_pln(NK_TEDGE* te, NK_CURVE* crv, double eps, NK_FACE* face, double tol, 
             return -1;
         drop_on_bnd(pts);
         drop_kind(pts, kDropBelow);
-        // Both ends in the plane: the segment runs in it, and its pieces
-        // inside the face come from the boundary crossings.
-        if (both_on && overlap_bnd(te, face, tol, pts, status, err) != 0)
+        // Where the segment meets the face's boundary (an end on it, or a
+        // piece lying in the plane): the boundary crossings.
+        if (overlap_bnd(te, crv, face, tol, pts, status, err) != 0)
+            return -1;
+    } else if (in_plane(bs, srf, eps)) {
+        // The segment lies in the plane with both ends off the surface's
+        // patch: the face's boundary crossings are still its points.
+        if (overlap_bnd(te, crv, face, tol, pts, status, err) != 0)
             return -1;
     }
     if (pts.empty()) {
@@ -898,7 +1090,7 @@ void nk_x_te_fac(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** pts, int* s
             ok = bnd_status(P, tol) == 0;
         }
         if (ok && has_in)
-            ok = overlap_bnd(te, face, tol, P, status, err) == 0;
+            ok = overlap_bnd(te, crv, face, tol, P, status, err) == 0;
         if (ok) {
             drop_kind(P, kDropBelow);
             finish_codes(P, dom);

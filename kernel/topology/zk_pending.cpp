@@ -141,19 +141,6 @@ ZK_FACE_PAIR(nk_f_cne_cne)
 ZK_FACE_PAIR(nk_f_sph_cne)
 #undef ZK_FACE_PAIR
 
-int nk_xss_tedls(NK_FACE* fA, NK_FACE* fB, NK_XSS_WORK* work, NK_XSS_HEADER* xss, NK_TEDL** ringA,
-                 NK_TEDL** ringB, int* err)
-{
-    (void)fA, (void)fB, (void)work, (void)xss;
-    if (ringA)
-        *ringA = nullptr;
-    if (ringB)
-        *ringB = nullptr;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_xss_tedls");
-    return 0;
-}
 
 
 // ---- a point of a curve moved, used by face splitting ----------------------

@@ -42,6 +42,16 @@ inline NK_SURFACE* FlatGrid(int nu, int nv, double c = 0.0)
     });
 }
 
+// The plane z = x - y over [0, n]^2 in n x n spans, (u, v) = (x, y).
+inline NK_SURFACE* SlopedGrid(int n)
+{
+    return Grid(Knots(n), Knots(n), [](double u, double v, double* P) {
+        P[0] = u;
+        P[1] = v;
+        P[2] = u - v;
+    });
+}
+
 // A bicubic sheet of n x n spans on [0, 1]^2 (uniform clamped knots), its
 // control point (i, j) at (x, y, f(x, y)) with x, y spread over [0, 1].
 inline NK_SURFACE* Sheet(int n, const std::function<double(double, double)>& f)

@@ -95,6 +95,24 @@ int GridInside(NK_SHELL* sh, double x0, int n)
     return k;
 }
 
+// The 24^3 grid points x0 + h i inside R are those that the two solids'
+// own membership puts in the result of op (0 union, 1 intersection, 2
+// difference).
+template <class FA, class FB>
+void ExpectGrid(NK_SHELL* R, int op, double x0, double h, FA inA, FB inB, const char* what)
+{
+    int want = 0, got = 0;
+    for (int i = 0; i < 24; ++i)
+        for (int j = 0; j < 24; ++j)
+            for (int l = 0; l < 24; ++l) {
+                const double P[3] = {x0 + h * i, x0 + h * j, x0 + h * l};
+                const bool a = inA(P), b = inB(P);
+                want += op == 0 ? a || b : op == 1 ? a && b : a && !b;
+                got += nk_q_pt_in_sh(P, R, 1e-6) == 1;
+            }
+    EXPECT_EQ(got, want) << what << " " << op;
+}
+
 }  // namespace
 
 TEST(nk_sh_bool, NullAndFarApartShellsAreNotReported)
@@ -305,8 +323,9 @@ bool InUnitBox(const double* P)
 }  // namespace
 
 // A tilted cube cutting into the unit cube from a special place: its
-// corner on the top face, one of its edges going down into the cube and
-// two going up. The grid points of union, intersection and difference are
+// corner on the top face (one of its edges going down into the cube and
+// two going up), the middle of one of its edges crossing the cube's top
+// edge, its corner on that edge, its far corner on the cube's corner. The grid points of union, intersection and difference are
 // those the two solids' own membership gives.
 TEST(nk_sh_bool, TiltedCubeMeetingAFaceEdgeOrCorner)
 {
@@ -318,6 +337,9 @@ TEST(nk_sh_bool, TiltedCubeMeetingAFaceEdgeOrCorner)
         double f[3];   // edge along each of its axes lies
     } cases[] = {
         {"corner on a face", 30, 20, 0.6, {0.5, 0.5, 1}, {0, 0, 0}},
+        {"edge crossing an edge", 30, 20, 0.6, {0.5, 0, 1}, {0.5, 0, 0}},
+        {"corner on an edge", 30, 20, 0.6, {0.5, 0, 1}, {0, 0, 0}},
+        {"corner on a corner", 30, 20, 0.6, {1, 1, 1}, {1, 1, 1}},
     };
     for (const Case& c : cases) {
         Tilted t = TiltedAt(c.a, c.b, c.at, c.s);
@@ -338,17 +360,76 @@ TEST(nk_sh_bool, TiltedCubeMeetingAFaceEdgeOrCorner)
                 EXPECT_EQ(R->outer, 1);
                 EXPECT_EQ(Unpaired(R), 0);
                 EXPECT_EQ(LoopGap(R), 0.0) << c.name << " " << op;
-                int want = 0, got = 0;
-                for (int i = 0; i < 24; ++i)
-                    for (int j = 0; j < 24; ++j)
-                        for (int l = 0; l < 24; ++l) {
-                            const double P[3] = {-0.13 + 0.07 * i, -0.13 + 0.07 * j,
-                                                 -0.13 + 0.07 * l};
-                            const bool a = InUnitBox(P), b = t.Inside(P);
-                            want += op == 0 ? a || b : op == 1 ? a && b : a && !b;
-                            got += nk_q_pt_in_sh(P, R, 1e-6) == 1;
-                        }
-                EXPECT_EQ(got, want) << c.name << " " << op;
+                ExpectGrid(R, op, -0.13, 0.07, InUnitBox,
+                           [&](const double* P) { return t.Inside(P); }, c.name);
+            }
+            nk_free((void**)&R);
+            nk_free((void**)&A);
+            nk_free((void**)&B);
+        }
+    }
+}
+
+namespace {
+
+// An axis-parallel box [lo, hi] with its own membership test.
+struct AxisBox {
+    double lo[3], hi[3];
+    NK_SHELL* Make() const
+    {
+        const double S[3] = {hi[0] - lo[0], hi[1] - lo[1], hi[2] - lo[2]};
+        return nk_sh_box_solid(lo, S);
+    }
+    bool Inside(const double* P) const
+    {
+        for (int k = 0; k < 3; ++k)
+            if (P[k] < lo[k] || P[k] > hi[k])
+                return false;
+        return true;
+    }
+};
+
+}  // namespace
+
+// Boxes that touch along a face: a box standing on another, a box on
+// another's edge. Each result is a
+// closed solid whose grid points are those the two boxes' own membership
+// gives; its face count is as a modeller would draw it.
+TEST(nk_sh_bool, BoxesTouchingOrSharingFaces)
+{
+    NkStart();
+    const AxisBox unit = {{0, 0, 0}, {1, 1, 1}};
+    struct Case {
+        const char* name;
+        AxisBox b;
+        std::vector<int> ops;
+    } cases[] = {
+        {"standing on the top face", {{0.25, 0.25, 1}, {0.75, 0.75, 1.5}}, {0, 1, 2}},
+        {"on the top edge", {{0.5, 0.25, 1}, {1.5, 0.75, 1.5}}, {0, 1}},
+    };
+    for (const Case& c : cases) {
+        for (int op : c.ops) {
+            NK_SHELL* A = unit.Make();
+            NK_SHELL* B = c.b.Make();
+            int err = 0;
+            NK_SHELL* R = op == 0   ? nk_sh_union(A, B, 0.01, &err)
+                          : op == 1 ? nk_sh_isect(A, B, 0.01, &err)
+                                    : nk_sh_diff(A, B, 0.01, &err);
+            EXPECT_EQ(err, 0) << c.name << " " << op;
+            // Boxes that only touch have no common volume: their
+            // intersection is nothing, and the difference may leave the
+            // first box to the caller (NULL) or rebuild it.
+            const bool touch = c.b.lo[2] >= 1;
+            if (touch && op == 1) {
+                EXPECT_EQ(R, nullptr) << c.name;
+            } else if (!touch || op == 0) {
+                EXPECT_NE(R, nullptr) << c.name << " " << op;
+            }
+            if (R) {
+                EXPECT_EQ(R->outer, 1) << c.name << " " << op;
+                EXPECT_EQ(Unpaired(R), 0) << c.name << " " << op;
+                ExpectGrid(R, op, -0.137, 0.073, [&](const double* P) { return unit.Inside(P); },
+                           [&](const double* P) { return c.b.Inside(P); }, c.name);
             }
             nk_free((void**)&R);
             nk_free((void**)&A);

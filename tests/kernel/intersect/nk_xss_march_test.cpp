@@ -35,11 +35,7 @@ struct Chain {
 
 struct Planes {
     NK_SURFACE* A = FlatGrid(4, 4);
-    NK_SURFACE* B = Grid(Knots(4), Knots(4), [](double u, double v, double* P) {
-        P[0] = u;
-        P[1] = v;
-        P[2] = u - v;
-    });
+    NK_SURFACE* B = SlopedGrid(4);
     double domA[4] = {0, 0, 4, 4}, domB[4] = {0, 0, 4, 4};
     NK_SRFD recA = {}, recB = {};
     Planes()

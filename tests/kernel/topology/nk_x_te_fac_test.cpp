@@ -98,6 +98,48 @@ TEST_F(NkXTeFac, SegmentThroughBoxBottom)
     nk_free((void**)&box);
 }
 
+// A straight edge lying in the face's plane: its points are where it
+// crosses the face's boundary, with the piece inside marked 3 on both
+// sides of it; an edge starting inside the face has its start there.
+TEST_F(NkXTeFac, SegmentLyingInTheFace)
+{
+    const double O[3] = {0, 0, 0}, S[3] = {1, 1, 1};
+    NK_SHELL* box = nk_sh_box_solid(O, S);
+    ASSERT_NE(box, nullptr);
+    NK_FACE* bottom = box->face0;  // z = 0
+    const double A[3] = {-0.5, 0.5, 0}, B[3] = {1.5, 0.5, 0}, M[3] = {0.5, 0.5, 0};
+    struct Case {
+        const double* from;
+        const double* to;
+        std::vector<double> t;
+        std::vector<int> codes;  // from, to of each point
+        std::vector<bool> on_bnd;
+    } cases[] = {
+        {A, B, {0.5, 1.5}, {0, 3, 3, 0}, {true, true}},
+        {M, B, {0.0, 0.5}, {0, 3, 3, 0}, {false, true}},
+    };
+    for (const Case& c : cases) {
+        NK_TEDGE* te = SegTedge(c.from, c.to);
+        ASSERT_NE(te, nullptr);
+        Cut x(te, bottom, 1e-6);
+        EXPECT_EQ(x.err, 0);
+        EXPECT_EQ(x.status, 0);
+        ASSERT_EQ(x.pts.size(), c.t.size());
+        for (size_t i = 0; i < x.pts.size(); ++i) {
+            NK_TEFXD* d = x.pts[i];
+            EXPECT_NEAR(d->t, c.t[i], 1e-12) << i;
+            EXPECT_NEAR(d->P[2], 0.0, 1e-12);
+            ASSERT_NE(d->hits, nullptr);
+            EXPECT_EQ(d->hits->face, bottom);
+            EXPECT_EQ(d->hits->from, c.codes[2 * i]) << i;
+            EXPECT_EQ(d->hits->to, c.codes[2 * i + 1]) << i;
+            EXPECT_EQ(d->hits->bte != nullptr, c.on_bnd[i]) << i;
+        }
+        nk_free((void**)&te);
+    }
+    nk_free((void**)&box);
+}
+
 TEST_F(NkXTeFac, MissesAndBadInput)
 {
     const double O[3] = {0, 0, 0}, S[3] = {1, 1, 1};
