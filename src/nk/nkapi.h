@@ -942,3 +942,47 @@ struct HR_Mesh;
 // array (*pppMesh, *count); the caller destroys the meshes and frees the
 // array. 0 or a negative HR_ code.
 int HR_ConvertNKToMeshes(void* ob, const HR_MeshParams* pParams, int* count, HR_Mesh*** pppMesh);
+
+// ----- HR_NK.cpp: kernel objects to IGES entities, class by class ---------------
+// Each writes its object (the entry's label, level and colour kept, its
+// type, form and status set) and returns the DE number of what it wrote, 0
+// when it wrote nothing, or a negative code. reverse writes a curve end for
+// end, swap exchanges x and y, transpose exchanges a surface's u and v.
+int HR_WriteNK_SPLINEToIGES(NK_SPLINE* bs, int reverse, int swap, HR_IGESDirEntry* pDE,
+                            HR_IGESWFile* pIGESfile);
+int HR_WriteNK_CURVEToIGES(NK_CURVE* crv, int reverse, int swap, HR_IGESDirEntry* pDE,
+                           HR_IGESWFile* pIGESfile);
+int HR_WriteNK_SURFACEToIGES(NK_SURFACE* srf, const int* reverse, int transpose,
+                             HR_IGESDirEntry* pDE, HR_IGESWFile* pIGESfile);
+// face_type 128, 143 or 144 (anything else 143).
+int HR_WriteNK_FACEToIGES(int face_type, NK_FACE* face, HR_IGESDirEntry* pDE,
+                          HR_IGESWFile* pIGESfile);
+// type 141 (a boundary of a bounded surface) or 142 (a trimming curve).
+int HR_WriteNK_BOUNDARYToIGES(int type, NK_BOUNDARY* bnd, int flipped, int srfDE,
+                              HR_IGESDirEntry* pDE, HR_IGESWFile* pIGESfile);
+int HR_WriteNKTrimCurveToIGES(NK_BOUNDARY* bnd, int flipped, int srfDE, HR_IGESDirEntry* pDE,
+                              HR_IGESWFile* pIGESfile);
+// shell_type 184 writes an assembly of the faces, else the faces alone.
+int HR_WriteNK_SHELLToIGES(int shell_type, int face_type, NK_SHELL* sh, HR_IGESDirEntry* pDE,
+                           HR_IGESWFile* pIGESfile);
+// 1 when the face is its whole surface (one loop of four straight
+// parameter edges on the domain's corners), else 0.
+int IsUntrimmedNK_FACE(NK_FACE* face);
+
+// ----- HR_NK.cpp: IGES entities to kernel objects, trimmed faces -------------------
+// Makes the end of bs0 meet the start of bs1 (the same spline: its two
+// ends): the meeting point is a closed spline's end, else the midpoint;
+// open splines are first cut where they pass nearest it. 0, -1 when an end
+// cannot be evaluated, HR_ILLEGAL_INPUT (reported) for bad input.
+int JoinIGESSegments(NK_SPLINE* bs0, NK_SPLINE* bs1);
+// The level and colour (red, green, blue fractions) of an entity: its
+// parent's when the parent's hierarchy field is 0, else its own; *attribute
+// receives the entry used (may be null). 0.
+int GetIGESAttributes(HR_IGESRFile* f, HR_IGESDirEntry* parent, HR_IGESDirEntry* pDE,
+                      int* level, double* rgb, HR_IGESDirEntry** attribute);
+// Attaches a closed 2-D curve of the face's parameter plane as a loop: one
+// trimmed edge per spline, its 3-D edge fitted within tol. A counter-
+// clockwise curve is the outer loop and replaces an untrimmed face's
+// rectangle; a clockwise one is an inner loop. The curve stays the caller's.
+// The number of edges made, -1 when nothing was attached.
+int nk_face_add_loop(NK_FACE* face, NK_CURVE* crv2d, double tol);
