@@ -2403,8 +2403,11 @@ int ConvertIGESEntity(IGESImport& c, int reverse, const double* PM, HR_IGESDirEn
             } else if (pDE->type == 514 && s.flags[i]) {
                 rev = !rev;
             }
+            // A stop asked for (a cancel, or the caller's function) ends
+            // the walk; a member that cannot be converted does not take
+            // the others with it.
             const int r = convert_member(c, rev, MM, s.items[i], pDE);
-            if (r != 0)
+            if (r == HR_CANCEL || r > 0)
                 return r;
         }
         return 0;

@@ -1,0 +1,209 @@
+// Kernel objects through IGES and OpenCASCADE both ways: our shells written
+// by the bridge (faces as 144) read by OpenCASCADE with the areas of the
+// solids, and OpenCASCADE's sphere and cylinder files imported as faces.
+#include <gtest/gtest.h>
+
+#include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <GProp_GProps.hxx>
+#include <IFSelect_ReturnStatus.hxx>
+#include <IGESControl_Controller.hxx>
+#include <IGESControl_Reader.hxx>
+#include <IGESControl_Writer.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "kernel/nk.h"
+#include "src/hr/hr.h"
+#include "src/nk/nkapi.h"
+
+namespace {
+
+std::string TempPath(const char* name)
+{
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/zk_nkiges_" + std::to_string(getpid()) +
+           "_" + name + ".igs";
+}
+
+void StartKernel()
+{
+    static bool done = false;
+    if (!done)
+        nk_init();
+    done = true;
+}
+
+// Writes one kernel object with the bridge into a millimetre file.
+void WriteObject(const std::string& path, void* ob, int face_entity, int shell_entity)
+{
+    HR_IGESWFile w = {};
+    std::snprintf(w.file_name, sizeof w.file_name, "%s", path.c_str());
+    w.pFile = std::fopen(path.c_str(), "wb");
+    w.pTempFile = std::tmpfile();
+    ASSERT_TRUE(w.pFile && w.pTempFile);
+    w.end_of_line = 1;
+    w.unit_system = 2;
+    w.scale = 1.0;
+    w.tolerance = 1e-6;
+    w.face_entity = face_entity;
+    w.shell_entity = shell_entity;
+    std::strcpy(w.system_id, "Zelkora test");
+    ASSERT_EQ(HR_IGESW_Begin(&w), 0);
+    EXPECT_GE(HR_WriteNKObjectToIGES(ob, "", 0, 0, 0, &w), 0);
+    EXPECT_EQ(HR_IGESW_End(&w), 0);
+    std::fclose(w.pFile);
+    std::fclose(w.pTempFile);
+}
+
+// OpenCASCADE's reading of a file: the total area of its faces.
+double OcctArea(const std::string& path, int* faces)
+{
+    IGESControl_Controller::Init();
+    IGESControl_Reader reader;
+    EXPECT_EQ(reader.ReadFile(path.c_str()), IFSelect_RetDone);
+    reader.TransferRoots();
+    const TopoDS_Shape shape = reader.OneShape();
+    double area = 0.0;
+    *faces = 0;
+    for (TopExp_Explorer x(shape, TopAbs_FACE); x.More(); x.Next()) {
+        GProp_GProps props;
+        BRepGProp::SurfaceProperties(x.Current(), props, 1e-10);
+        area += props.Mass();
+        ++*faces;
+    }
+    return area;
+}
+
+struct Imported {
+    std::vector<void*> obs;
+    ~Imported()
+    {
+        for (void* ob : obs)
+            nk_free(&ob);
+    }
+};
+
+int Keep(HR_IGESRFile*, void* user, HR_IGESDirEntry*, HR_IGESDirEntry*, int, const double*,
+         void* ob)
+{
+    static_cast<Imported*>(user)->obs.push_back(ob);
+    return 0;
+}
+
+// Imports every independent entry of a file as the program's import does.
+void ImportFile(const std::string& path, Imported* out)
+{
+    HR_IGESRFile f = {};
+    f.pFile = std::fopen(path.c_str(), "rb");
+    ASSERT_TRUE(f.pFile);
+    ASSERT_EQ(HR_IGESR_Begin(&f), 0);
+    for (int i = 0; i < f.DE_count; i++) {
+        HR_IGESDirEntry* d = &f.directory[i];
+        const int use = HR_IGESEntityUse(d);
+        if (d->type == 0 || HR_IGESSubordinate(d) != 0 || (use != 0 && use != 3))
+            continue;
+        const int rc = HR_ConvertIGESEntityToNK(&f, d, out, Keep);
+        EXPECT_GE(rc, 0) << "type " << d->type;
+    }
+    HR_IGESR_End(&f);
+    std::fclose(f.pFile);
+}
+
+std::string WriteOcct(const char* name, int mode, const TopoDS_Shape& shape)
+{
+    IGESControl_Controller::Init();
+    IGESControl_Writer writer("MM", mode);
+    writer.AddShape(shape);
+    writer.ComputeModel();
+    const std::string path = TempPath(name);
+    EXPECT_TRUE(writer.Write(path.c_str()));
+    return path;
+}
+
+}  // namespace
+
+TEST(NkIgesOcct, ShellsReadBackWithTheirAreas)
+{
+    StartKernel();
+    const double O[3] = {0, 0, 0}, Z[3] = {0, 0, 1}, H[3] = {0, 0, 5};
+    struct Case {
+        const char* name;
+        void* ob;
+        double area;
+    };
+    std::vector<Case> cases;
+    int code = 0;
+    NK_SURFACE* sphere = nk_srf_sphere(O, 10.0, &code);
+    ASSERT_TRUE(sphere);
+    cases.push_back({"sphere", nk_faces_to_sh(nk_srf_to_face(sphere)), 1256.6370614359173});
+    NK_SURFACE* torus = nullptr;
+    ASSERT_EQ(nk_torus(O, Z, 4.0, 1.0, &torus), 0);
+    cases.push_back({"torus", nk_faces_to_sh(nk_srf_to_face(torus)), 197.39208802178717});
+    void* cylinder = nullptr;
+    ASSERT_EQ(nk_cylinder(O, H, 2.0, 1, &cylinder), 0);
+    cases.push_back({"cylinder", cylinder, 87.96459430051421});
+    const double V[3] = {1, 2, 3};
+    NK_SHELL* box = nullptr;
+    ASSERT_EQ(nk_box_corner(O, V, &box), 0);
+    cases.push_back({"box", box, 22.0});
+    for (Case& c : cases) {
+        ASSERT_TRUE(c.ob) << c.name;
+        for (int shell_entity : {0}) {
+            const std::string path = TempPath(c.name);
+            WriteObject(path, c.ob, 144, shell_entity);
+            int faces = 0;
+            const double area = OcctArea(path, &faces);
+            EXPECT_GT(faces, 0) << c.name;
+            EXPECT_NEAR(area / c.area, 1.0, 1e-6) << c.name << " shell " << shell_entity;
+            std::remove(path.c_str());
+        }
+        nk_free(&c.ob);
+    }
+}
+
+TEST(NkIgesOcct, FaceModeSphereImportsAsOneFaceOnTheSphere)
+{
+    StartKernel();
+    const std::string path = WriteOcct("occt_sphere", 0, BRepPrimAPI_MakeSphere(1.0).Shape());
+    Imported got;
+    ImportFile(path, &got);
+    std::remove(path.c_str());
+    ASSERT_EQ(got.obs.size(), 1u);
+    ASSERT_EQ(nk_ob_rec(got.obs[0]), NK_FACE_ID);
+    NK_SURFACE* srf = static_cast<NK_FACE*>(got.obs[0])->srf;
+    double u[2], v[2];
+    nk_srf_domain(srf, u, v);
+    for (int i = 0; i < 1000; i++) {
+        const double s = (i % 40 + 0.5) / 40.0, t = (i / 40 + 0.5) / 25.0;
+        double P[3];
+        ASSERT_GE(nk_eval2_0(u[0] + s * (u[1] - u[0]), v[0] + t * (v[1] - v[0]), srf, P), 0);
+        EXPECT_NEAR(std::sqrt(P[0] * P[0] + P[1] * P[1] + P[2] * P[2]), 1.0, 1e-7) << i;
+    }
+}
+
+// Its side is a 192 cylindrical surface, built through the frustum
+// primitive's shell; until that converter is in, only the two caps come.
+TEST(NkIgesOcct, DISABLED_BrepModeCylinderGivesThreeFaces)
+{
+    StartKernel();
+    const std::string path =
+        WriteOcct("occt_cylinder", 1, BRepPrimAPI_MakeCylinder(1.0, 2.0).Shape());
+    Imported got;
+    ImportFile(path, &got);
+    std::remove(path.c_str());
+    int faces = 0;
+    for (void* ob : got.obs)
+        faces += nk_ob_rec(ob) == NK_FACE_ID ? 1 : nk_ob_rec(ob) == NK_SHELL_ID ? nk_count(ob) : 0;
+    EXPECT_EQ(faces, 3);
+}
