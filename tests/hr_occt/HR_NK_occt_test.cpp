@@ -23,6 +23,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "hr/iges_text.h"
 #include "kernel/nk.h"
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
@@ -47,23 +48,14 @@ void StartKernel()
 // Writes one kernel object with the bridge into a millimetre file.
 void WriteObject(const std::string& path, void* ob, int face_entity, int shell_entity)
 {
-    HR_IGESWFile w = {};
-    std::snprintf(w.file_name, sizeof w.file_name, "%s", path.c_str());
-    w.pFile = std::fopen(path.c_str(), "wb");
-    w.pTempFile = std::tmpfile();
-    ASSERT_TRUE(w.pFile && w.pTempFile);
-    w.end_of_line = 1;
-    w.unit_system = 2;
-    w.scale = 1.0;
-    w.tolerance = 1e-6;
-    w.face_entity = face_entity;
-    w.shell_entity = shell_entity;
-    std::strcpy(w.system_id, "Zelkora test");
-    ASSERT_EQ(HR_IGESW_Begin(&w), 0);
-    EXPECT_GE(HR_WriteNKObjectToIGES(ob, "", 0, 0, 0, &w), 0);
-    EXPECT_EQ(HR_IGESW_End(&w), 0);
-    std::fclose(w.pFile);
-    std::fclose(w.pTempFile);
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(out);
+    EXPECT_EQ(iges_test::WriteWith(out, path.c_str(), 1, 2, face_entity, shell_entity,
+                                   [&](HR_IGESWFile* w) {
+                                       EXPECT_GE(HR_WriteNKObjectToIGES(ob, "", 0, 0, 0, w), 0);
+                                   }),
+              0);
+    std::fclose(out);
 }
 
 // OpenCASCADE's reading of a file: the total area of its faces.

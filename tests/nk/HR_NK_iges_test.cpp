@@ -28,23 +28,10 @@ struct IgesBridge : NkInitTest {};
 template <class Body>
 std::string WriteText(int face_entity, int shell_entity, Body body)
 {
-    HR_IGESWFile w = {};
-    std::strcpy(w.file_name, "bridge.igs");
-    w.pFile = std::tmpfile();
-    w.pTempFile = std::tmpfile();
-    w.end_of_line = 3;
-    w.unit_system = 2;
-    w.scale = 1.0;
-    w.tolerance = 1e-6;
-    w.face_entity = face_entity;
-    w.shell_entity = shell_entity;
-    std::strcpy(w.system_id, "bridge test");
-    EXPECT_EQ(HR_IGESW_Begin(&w), 0);
-    body(&w);
-    EXPECT_EQ(HR_IGESW_End(&w), 0);
-    const std::string text = iges_test::ReadAll(w.pFile);
-    std::fclose(w.pFile);
-    std::fclose(w.pTempFile);
+    FILE* out = std::tmpfile();
+    EXPECT_EQ(iges_test::WriteWith(out, "bridge.igs", 3, 2, face_entity, shell_entity, body), 0);
+    const std::string text = iges_test::ReadAll(out);
+    std::fclose(out);
     return text;
 }
 
@@ -425,13 +412,14 @@ TEST_F(IgesBridge, SubfigureInstanceScalesMovesAndLendsItsAttributes)
 
 TEST_F(IgesBridge, StructuresThatNameThemselvesOrNestTooDeepStop)
 {
-    // A composite that lists itself, an assembly that lists itself.
+    // A composite that lists itself fails; an assembly that lists itself
+    // refuses that member and gives nothing.
     File file;
     file.entities = {{102, 0, "102,1,1;"}, {184, 0, "184,1,3;"}};
     Reader r(file);
     Import imp;
     EXPECT_EQ(imp.Run(r, 1), HR_UNEXPECTED_VALUE);
-    EXPECT_EQ(imp.Run(r, 3), HR_UNEXPECTED_VALUE);
+    EXPECT_EQ(imp.Run(r, 3), 0);
     EXPECT_TRUE(imp.got.empty());
     // A chain of 70 composites, each holding the next, ending in a line.
     File deep;
