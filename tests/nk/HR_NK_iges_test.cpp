@@ -496,3 +496,54 @@ TEST_F(IgesBridge, LoopWhollyOutsideTheDomainLeavesTheWholeSurface)
     ASSERT_EQ(nk_ob_rec(imp.got[0].ob), NK_FACE_ID);
     EXPECT_NE(nk_q_face_untrimmed(static_cast<NK_FACE*>(imp.got[0].ob)), 0);
 }
+
+TEST_F(IgesBridge, UnconnectedModelCurveGoesLooseAndTheParameterLoopTrims)
+{
+    File file = TrimmedSquare(".25,.25,0.,.75,.25,0.,.75,.75,0.,.25,.75,0.,.25,.25,0.");
+    // The 142's model-space curve: a whole circle and a line in one 102.
+    file.entities.pop_back();
+    file.entities.pop_back();
+    Entity circle = {100, 0, "100,0.,0.,0.,1.,0.,1.,0.;"};
+    Entity line = {110, 0, "110,5.,0.,0.,6.,0.,0.;"};
+    Entity composite = {102, 0, "102,2,5,7;"};
+    for (Entity* e : {&circle, &line, &composite})
+        e->status = "00010000";
+    Entity on = {142, 0, "142,0,1,3,9,1;"};
+    on.status = "00010000";
+    file.entities.insert(file.entities.end(),
+                         {circle, line, composite, on, {144, 0, "144,1,1,0,11;"}});
+    Reader r(file);
+    ASSERT_EQ(r.begin_rc, 0);
+    Import imp;
+    ASSERT_EQ(imp.Run(r, 13), 0);
+    ASSERT_EQ(imp.got.size(), 2u);
+    ASSERT_EQ(nk_ob_rec(imp.got[0].ob), NK_CURVE_ID);
+    EXPECT_EQ(static_cast<NK_CURVE*>(imp.got[0].ob)->form, -1);
+    ASSERT_EQ(nk_ob_rec(imp.got[1].ob), NK_FACE_ID);
+    EXPECT_EQ(nk_q_face_untrimmed(static_cast<NK_FACE*>(imp.got[1].ob)), 0);
+}
+
+TEST_F(IgesBridge, TrimmedSurfaceUnderAnInstanceMovesOnce)
+{
+    File file = TrimmedSquare(".25,.25,0.,.75,.25,0.,.75,.75,0.,.25,.75,0.,.25,.25,0.");
+    file.entities.back().transform = 13;
+    file.entities.back().status = "00010000";
+    file.entities.push_back({308, 0, "308,0,4Hpart,1,7;"});
+    file.entities.push_back({408, 0, "408,9,5.,0.,0.,1.;"});
+    file.entities.push_back({124, 0, "124,1.,0.,0.,0.,0.,1.,0.,0.,0.,0.,1.,1.;"});
+    Reader r(file);
+    ASSERT_EQ(r.begin_rc, 0);
+    Import imp;
+    ASSERT_EQ(imp.Run(r, 11), 0);
+    ASSERT_EQ(imp.got.size(), 1u);
+    ASSERT_EQ(nk_ob_rec(imp.got[0].ob), NK_FACE_ID);
+    NK_CURVE* loop = nk_bnd_to_crv(static_cast<NK_FACE*>(imp.got[0].ob)->bnd0);
+    ASSERT_TRUE(loop);
+    double lo[3], hi[3];
+    ASSERT_GE(nk_ob_box_pts(loop, lo, hi), 0);
+    EXPECT_NEAR(lo[0], 5.25, 1e-9);
+    EXPECT_NEAR(hi[0], 5.75, 1e-9);
+    EXPECT_NEAR(lo[2], 1.0, 1e-9);
+    EXPECT_NEAR(hi[2], 1.0, 1e-9);
+    nk_free_crv(&loop);
+}
