@@ -2237,39 +2237,33 @@ int attach_boundary(IGESImport& c, int ptr, int srf_type, const ParamMap& map, v
         const int hc = hand_over_curve(c, parent, d, c3, M);
         return rc == HR_CANCEL || hc == HR_CANCEL ? HR_CANCEL : 0;
     }
-    if (d->type == 141) {
-        for (int i = 0; i < e->e141.count; i++) {
-            const HR_IGESBoundaryElement& el = e->e141.elements[i];
-            NK_CURVE* c3 = model_space_curve(c, el.curve, el.reversed);
-            NK_CURVE* c2 = nullptr;
-            parameter_curve(c, el.k, el.pcurves, &c2);
-            if (c2)
-                map_param_curve(c2, map);
-            rc = AddIGESLoopToFace(srf_type, face, 0, role, &c3, &c2);
-            if (hand_over_curve(c, parent, d, c3, M) == HR_CANCEL || rc == HR_CANCEL)
-                return HR_CANCEL;
-        }
-        return 0;
-    }
-    if (d->type == 508) {
-        // The edges of a loop form one closed boundary.
+    if (d->type == 508 || d->type == 141) {
+        // The curves of a boundary, like the edges of a loop, follow one
+        // another round one closed loop: they are chained and attached
+        // together (one by one, none of them would close).
         NK_CURVE* c3 = nullptr;
         NK_CURVE* c2 = nullptr;
         bool pcurves = true;
-        for (int i = 0; i < e->e508.count; i++) {
-            const HR_IGESLoopElement& el = e->e508.elements[i];
-            if (el.is_vertex)
+        const bool loop = d->type == 508;
+        const int count = loop ? e->e508.count : e->e141.count;
+        for (int i = 0; i < count; i++) {
+            if (loop && e->e508.elements[i].is_vertex)
                 continue;
-            NK_CURVE* m3 = model_space_curve(c, el.curve, el.reversed);
+            const int curve = loop ? e->e508.elements[i].curve : e->e141.elements[i].curve;
+            const int reversed =
+                loop ? e->e508.elements[i].reversed : e->e141.elements[i].reversed;
+            const int k = loop ? e->e508.elements[i].k : e->e141.elements[i].k;
+            const int32_t* pcrv = loop ? e->e508.elements[i].pcurves : e->e141.elements[i].pcurves;
+            NK_CURVE* m3 = model_space_curve(c, curve, reversed);
             if (m3)
                 append_piece(&c3, m3);
             NK_CURVE* p2 = nullptr;
-            if (el.k > 0)
-                parameter_curve(c, el.k, el.pcurves, &p2);
+            if (k > 0)
+                parameter_curve(c, k, pcrv, &p2);
             if (!p2)
                 pcurves = false;
             else {
-                if (el.reversed) {
+                if (reversed) {
                     double dom[2];
                     const bool have = nk_domain(p2, dom) >= 0;
                     nk_crv_rev(p2);

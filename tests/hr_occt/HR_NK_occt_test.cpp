@@ -151,13 +151,14 @@ TEST(NkIgesOcct, ShellsReadBackWithTheirAreas)
     cases.push_back({"box", box, 22.0});
     for (Case& c : cases) {
         ASSERT_TRUE(c.ob) << c.name;
-        for (int shell_entity : {0}) {
+        // Faces as trimmed (144) and as bounded (143) surfaces.
+        for (int face_entity : {144, 143}) {
             const std::string path = TempPath(c.name);
-            WriteObject(path, c.ob, 144, shell_entity);
+            WriteObject(path, c.ob, face_entity, 0);
             int faces = 0;
             const double area = OcctArea(path, &faces);
             EXPECT_GT(faces, 0) << c.name;
-            EXPECT_NEAR(area / c.area, 1.0, 1e-6) << c.name << " shell " << shell_entity;
+            EXPECT_NEAR(area / c.area, 1.0, 1e-6) << c.name << " faces " << face_entity;
             std::remove(path.c_str());
         }
         nk_free(&c.ob);

@@ -250,8 +250,25 @@ TEST_F(IgesBridge, FlippedFaceWithHoleAs144)
     nk_free_crv(&hole);
     ASSERT_TRUE(face->bnd0->next != face->bnd0);
     EXPECT_EQ(face->bnd0->next->btype, 1);
-    face->flipnorm = 1;
+    // As a bounded surface: a 143 of two 141 loops, read back as the face.
     int top = 0;
+    text = WriteText(143, 0, [&](HR_IGESWFile* w) {
+        top = HR_WriteNKObjectToIGES(face, "", 0, 0, 0, w);
+    });
+    {
+        Reader r(text);
+        ASSERT_EQ(r.Entry(top)->type, 143);
+        const std::string p = Params(text, top);
+        EXPECT_EQ(p.substr(0, 8), "143,1,1,");
+        Import imp;
+        ASSERT_EQ(imp.Run(r, top), 0);
+        ASSERT_EQ(imp.got.size(), 1u);
+        ASSERT_EQ(nk_ob_rec(imp.got[0].ob), NK_FACE_ID);
+        const NK_FACE* back = static_cast<NK_FACE*>(imp.got[0].ob);
+        ASSERT_NE(back->bnd0->next, back->bnd0);
+        EXPECT_EQ(back->bnd0->next->btype, 1);
+    }
+    face->flipnorm = 1;
     text = WriteText(144, 0, [&](HR_IGESWFile* w) {
         top = HR_WriteNKObjectToIGES(face, "", 0, 0, 0, w);
     });
