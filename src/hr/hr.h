@@ -1637,6 +1637,8 @@ struct HR_MeshVertex {
     int32_t point;         // index into points; 0 none
     int32_t normal;        // index into normals; 0 none
     double u, v;
+    int32_t shared;        // number shared with the matching vertices of the
+                           // neighbouring faces' meshes of a shell; 0 none
 };
 
 // Edge flag bits.
@@ -1658,6 +1660,11 @@ struct HR_MeshEdge {
     int32_t left_face;    // face using the edge forwards
     int32_t right_face;   // face using it backwards
     uint32_t flags;       // HR_EDGE_ bits
+    // Set when the meshes of a shell's faces are stitched: the facing edge
+    // of the neighbouring face's mesh (mesh number from 1 in the shell's
+    // array, edge index; 0 none), and 1 when the faces meet at a crease.
+    int32_t link_mesh, link_edge;
+    int32_t crease;
 };
 
 // Face flag bits: bit i (0..3) edge i used backwards.
