@@ -185,9 +185,9 @@ TEST(NkIgesOcct, FaceModeSphereImportsAsOneFaceOnTheSphere)
     }
 }
 
-// Its side is a 192 cylindrical surface, built through the frustum
-// primitive's shell; until that converter is in, only the two caps come.
-TEST(NkIgesOcct, DISABLED_BrepModeCylinderGivesThreeFaces)
+// Its side is a 192 cylindrical surface of no height, built as tall as
+// its loops; the caps are 190 planes.
+TEST(NkIgesOcct, BrepModeCylinderGivesThreeFaces)
 {
     StartKernel();
     const std::string path =
