@@ -196,7 +196,28 @@ TEST(NkIgesOcct, BrepModeCylinderGivesThreeFaces)
     ImportFile(path, &got);
     std::remove(path.c_str());
     int faces = 0;
-    for (void* ob : got.obs)
-        faces += nk_ob_rec(ob) == NK_FACE_ID ? 1 : nk_ob_rec(ob) == NK_SHELL_ID ? nk_count(ob) : 0;
+    for (void* ob : got.obs) {
+        // The side's loop (two circles and the seam twice) does not chain
+        // into one curve: the side is its whole surface, and the edges come
+        // back as a loose curve.
+        if (nk_ob_rec(ob) == NK_CURVE_ID)
+            continue;
+        ASSERT_EQ(nk_ob_rec(ob), NK_FACE_ID);
+        ++faces;
+        // Every face's loop lies on the solid's surface within the
+        // interface's distance tolerance (0.01) its edges are fitted to.
+        NK_CURVE* loop = nk_bnd_to_crv(static_cast<NK_FACE*>(ob)->bnd0);
+        ASSERT_TRUE(loop);
+        double d[2];
+        ASSERT_GE(nk_domain(loop, d), 0);
+        for (int k = 0; k <= 50; k++) {
+            double P[3];
+            ASSERT_GE(nk_eval1_0(d[0] + k * (d[1] - d[0]) / 50, loop, P), 0);
+            EXPECT_NEAR(std::hypot(P[0], P[1]), 1.0, 0.01) << k;
+            EXPECT_GT(P[2], -0.01) << k;
+            EXPECT_LT(P[2], 2.01) << k;
+        }
+        nk_free_crv(&loop);
+    }
     EXPECT_EQ(faces, 3);
 }

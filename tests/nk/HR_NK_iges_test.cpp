@@ -564,3 +564,34 @@ TEST_F(IgesBridge, TrimmedSurfaceUnderAnInstanceMovesOnce)
     EXPECT_NEAR(hi[2], 1.0, 1e-9);
     nk_free_crv(&loop);
 }
+
+TEST_F(IgesBridge, SolidPrimitivesBecomeShellsAndSurfaces)
+{
+    File file;
+    file.entities = {{150, 0, "150,1.,2.,3.;"}, {158, 0, "158,2.,1.,0.,0.;"}};
+    Reader r(file);
+    ASSERT_EQ(r.begin_rc, 0);
+    Import imp;
+    ASSERT_EQ(imp.Run(r, 1), 0);
+    ASSERT_EQ(imp.Run(r, 3), 0);
+    ASSERT_EQ(imp.got.size(), 2u);
+    ASSERT_EQ(nk_ob_rec(imp.got[0].ob), NK_SHELL_ID);
+    NK_SHELL* box = static_cast<NK_SHELL*>(imp.got[0].ob);
+    EXPECT_EQ(nk_count(box), 6);
+    EXPECT_NE(box->outer, 0);
+    double lo[3], hi[3];
+    ASSERT_GE(nk_ob_box_pts(box, lo, hi), 0);
+    EXPECT_NEAR(hi[0] - lo[0], 1.0, 1e-9);
+    EXPECT_NEAR(hi[1] - lo[1], 2.0, 1e-9);
+    EXPECT_NEAR(hi[2] - lo[2], 3.0, 1e-9);
+    ASSERT_EQ(nk_ob_rec(imp.got[1].ob), NK_SURFACE_ID);
+    NK_SURFACE* sphere = static_cast<NK_SURFACE*>(imp.got[1].ob);
+    double u[2], v[2], P[3];
+    nk_srf_domain(sphere, u, v);
+    for (int k = 0; k < 25; k++) {
+        ASSERT_GE(nk_eval2_0(u[0] + (k % 5 + 0.5) / 5 * (u[1] - u[0]),
+                             v[0] + (k / 5 + 0.5) / 5 * (v[1] - v[0]), sphere, P),
+                  0);
+        EXPECT_NEAR(std::hypot(P[0] - 1.0, P[1], P[2]), 2.0, 1e-9) << k;
+    }
+}
