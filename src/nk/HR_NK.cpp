@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -2239,9 +2240,13 @@ int attach_boundary(IGESImport& c, int ptr, int srf_type, const ParamMap& map, v
     int rc = read_entry(c.f, ptr, &d, &e);
     if (rc < 0)
         return rc;
-    ChainGuard guard(c, d);
-    if (!guard.ok)
-        return HR_UNEXPECTED_VALUE;
+    // A boundary met on its own is already the entry being converted.
+    std::optional<ChainGuard> guard;
+    if (c.chain.empty() || c.chain.back() != d->sequence_number) {
+        guard.emplace(c, d);
+        if (!guard->ok)
+            return HR_UNEXPECTED_VALUE;
+    }
     if (d->type == 142) {
         const HR_IGES142& b = e->e142;
         if (!b.curve && !b.count)

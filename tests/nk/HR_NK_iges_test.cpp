@@ -503,6 +503,18 @@ TEST_F(IgesBridge, ClockwiseOuterLoopIsReversedAndTrims)
     nk_free_crv(&loop);
 }
 
+TEST_F(IgesBridge, CurveOnSurfaceAloneTrimsItsSurface)
+{
+    const File file = TrimmedSquare(
+        ".25,.25,0.,.75,.25,0.,.75,.75,0.,.25,.75,0.,.25,.25,0.");
+    Reader r(file);
+    Import imp;
+    ASSERT_EQ(imp.Run(r, 5), 0);
+    ASSERT_EQ(imp.got.size(), 1u);
+    ASSERT_EQ(nk_ob_rec(imp.got[0].ob), NK_FACE_ID);
+    EXPECT_EQ(nk_q_face_untrimmed(static_cast<NK_FACE*>(imp.got[0].ob)), 0);
+}
+
 TEST_F(IgesBridge, LoopWhollyOutsideTheDomainLeavesTheWholeSurface)
 {
     const File file = TrimmedSquare("2.,2.,0.,3.,2.,0.,3.,3.,0.,2.,3.,0.,2.,2.,0.");
