@@ -503,27 +503,26 @@ TEST_F(IgesBridge, ClockwiseOuterLoopIsReversedAndTrims)
     nk_free_crv(&loop);
 }
 
-TEST_F(IgesBridge, CurveOnSurfaceAloneTrimsItsSurface)
+TEST_F(IgesBridge, WhetherTheSquareTrimsItsSurface)
 {
-    const File file = TrimmedSquare(
-        ".25,.25,0.,.75,.25,0.,.75,.75,0.,.25,.75,0.,.25,.25,0.");
-    Reader r(file);
-    Import imp;
-    ASSERT_EQ(imp.Run(r, 5), 0);
-    ASSERT_EQ(imp.got.size(), 1u);
-    ASSERT_EQ(nk_ob_rec(imp.got[0].ob), NK_FACE_ID);
-    EXPECT_EQ(nk_q_face_untrimmed(static_cast<NK_FACE*>(imp.got[0].ob)), 0);
-}
-
-TEST_F(IgesBridge, LoopWhollyOutsideTheDomainLeavesTheWholeSurface)
-{
-    const File file = TrimmedSquare("2.,2.,0.,3.,2.,0.,3.,3.,0.,2.,3.,0.,2.,2.,0.");
-    Reader r(file);
-    Import imp;
-    ASSERT_EQ(imp.Run(r, 7), 0);
-    ASSERT_EQ(imp.got.size(), 1u);
-    ASSERT_EQ(nk_ob_rec(imp.got[0].ob), NK_FACE_ID);
-    EXPECT_NE(nk_q_face_untrimmed(static_cast<NK_FACE*>(imp.got[0].ob)), 0);
+    // The 144 (DE 7) or its 142 met alone (DE 5); a loop inside the domain
+    // trims, one wholly outside leaves the whole surface and nothing else.
+    const struct {
+        const char* points;
+        int de;
+        bool untrimmed;
+    } cases[] = {{".25,.25,0.,.75,.25,0.,.75,.75,0.,.25,.75,0.,.25,.25,0.", 5, false},
+                 {"2.,2.,0.,3.,2.,0.,3.,3.,0.,2.,3.,0.,2.,2.,0.", 7, true}};
+    for (const auto& c : cases) {
+        const File file = TrimmedSquare(c.points);
+        Reader r(file);
+        Import imp;
+        ASSERT_EQ(imp.Run(r, c.de), 0) << c.de;
+        ASSERT_EQ(imp.got.size(), 1u) << c.de;
+        ASSERT_EQ(nk_ob_rec(imp.got[0].ob), NK_FACE_ID) << c.de;
+        EXPECT_EQ(nk_q_face_untrimmed(static_cast<NK_FACE*>(imp.got[0].ob)) != 0, c.untrimmed)
+            << c.de;
+    }
 }
 
 TEST_F(IgesBridge, UnconnectedModelCurveGoesLooseAndTheParameterLoopTrims)
