@@ -1304,6 +1304,57 @@ struct HR_Frustrum {
     double normal1[3];    // top end plane normal (oblique when 0 < z < 1)
 };
 
+// The wedge primitive: placement, then six corners: the three of the first
+// triangle, then the three of the second in the same order.
+struct HR_Wedge {
+    HR_Xform xform;
+    double corner[6][3];
+};
+
+// The slab primitive: a planar profile in z = 0 extruded by height. The
+// profile's segments run through points[]: a line segment (flag 0) takes
+// two consecutive points, an arc (flag non-zero) four: start, centre, a
+// point on the arc, end; consecutive segments share their end point, so
+// segments + 2 x arcs + 1 points are needed. point_count is how many the
+// array holds; a profile that needs more is refused.
+struct HR_Slab {
+    HR_Xform xform;
+    double height;                   // non-zero
+    int32_t segment_count;
+    int32_t point_count;             // points held by points[]
+    const double* points;            // point_count points of 2 doubles (x, y); borrowed
+    const unsigned char* arc_flags;  // segment_count bytes, non-zero: arc; borrowed
+};
+
+// End cuts of an extruded chamfer or fillet: the planes through the start
+// and the end of the sweep with these normals ((0, 0, -1) and (0, 0, 1):
+// square ends).
+struct HR_EndCuts {
+    double start_normal[3];
+    double end_normal[3];
+};
+
+// The chamfer primitive: the section corner P0 and the chamfer line P1 P2,
+// swept by length along z or, with revolve set, by angle (radians) about z.
+struct HR_Chamfer {
+    HR_Xform xform;
+    double sweep;        // length or angle
+    HR_EndCuts cuts;
+    double point[3][3];  // P0 the corner, then P1 and P2
+    int32_t revolve;
+};
+
+// The fillet primitive: as the chamfer, the section bounded by the corner
+// P0 and the fillet arc (whose ends are the other two section points).
+struct HR_Fillet {
+    HR_Xform xform;
+    double sweep;        // length or angle
+    HR_EndCuts cuts;
+    double corner[3];    // P0
+    HR_Nurb profile;     // the fillet arc; its arrays are borrowed
+    int32_t revolve;
+};
+
 // Writes the Euclidean surface point of one pair of curve vertices (each
 // homogeneous, with its inverse weight, 0 for a zero weight).
 typedef int (*HR_TensorProductFunc)(void* context, double w0inv, const double* cv0,
@@ -1586,6 +1637,8 @@ struct HR_MeshVertex {
     int32_t point;         // index into points; 0 none
     int32_t normal;        // index into normals; 0 none
     double u, v;
+    int32_t shared;        // number shared with the matching vertices of the
+                           // neighbouring faces' meshes of a shell; 0 none
 };
 
 // Edge flag bits.
@@ -1607,6 +1660,11 @@ struct HR_MeshEdge {
     int32_t left_face;    // face using the edge forwards
     int32_t right_face;   // face using it backwards
     uint32_t flags;       // HR_EDGE_ bits
+    // Set when the meshes of a shell's faces are stitched: the facing edge
+    // of the neighbouring face's mesh (mesh number from 1 in the shell's
+    // array, edge index; 0 none), and 1 when the faces meet at a crease.
+    int32_t link_mesh, link_edge;
+    int32_t crease;
 };
 
 // Face flag bits: bit i (0..3) edge i used backwards.

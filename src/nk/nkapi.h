@@ -934,11 +934,107 @@ int HR_ConvertIGESEntityToNK(HR_IGESRFile* pIGESRfile, HR_IGESDirEntry* pDE, voi
 int HR_WriteNKObjectToIGES(void* ob, const char* label, int subscript, int level, int colour,
                            HR_IGESWFile* pIGESfile);
 
-// ---- src/nk/zk_pending.cpp: meshing of kernel objects (built with the ------
-// kernel exchange) ------------------------------------------------------------
+// ---- HR_NK.cpp: meshes and polylines of kernel objects ------------------------
 struct HR_MeshParams;
 struct HR_Mesh;
+struct HR_Polyline;
 // One finished mesh per face of a surface, face or shell in a new heap
 // array (*pppMesh, *count); the caller destroys the meshes and frees the
-// array. 0 or a negative HR_ code.
+// array. A shell's meshes share the samples of every edge and are stitched
+// (shared vertex numbers, linked facing edges, crease marks). 0,
+// HR_ILLEGAL_INPUT, HR_CANCEL, -1 or -2 (a failed copy or mesher set-up).
 int HR_ConvertNKToMeshes(void* ob, const HR_MeshParams* pParams, int* count, HR_Mesh*** pppMesh);
+// Appends samples of a spline, curve, tedge (its edge, run its way) or
+// loop to the polyline. 0, HR_CANCEL, HR_ILLEGAL_INPUT or the flattener's code.
+int HR_ConvertNKToPolyline(void* ob, const HR_MeshParams* pParams, int include_start,
+                           HR_Polyline* pPolyline);
+
+// ---- HR_NK.cpp: primitive records to kernel shells and surfaces --------------
+// Each builds the primitive in its own frame and moves it by the record's
+// placement (not when that is the identity or all zero). 0 with the result
+// handed out; HR_ILLEGAL_INPUT for missing arguments (reported), -1 for a
+// failed construction, the toolkit's code for a failed toolkit surface,
+// HR_FAILURE for a fillet or chamfer. Nothing partial is handed out, but a
+// frustum shell whose caps fail comes back open with 0.
+struct HR_Sphere; struct HR_Torus; struct HR_Block; struct HR_Wedge; struct HR_Frustrum;
+struct HR_Slab; struct HR_Chamfer; struct HR_Fillet; struct HR_EndCuts; struct HR_Nurb;
+int HR_ConvertSphereToNK_SHELL(const HR_Sphere* pSphere, NK_SHELL** sh_addr);
+int HR_ConvertSphereToNK_SURFACE(const HR_Sphere* pSphere, NK_SURFACE** srf_addr);
+int HR_ConvertTorusToNK_SURFACE(const HR_Torus* pTorus, NK_SURFACE** srf_addr);
+// Six faces; a wedge when a bottom and the matching top pair of neighbouring
+// corners both coincide; a parallelepiped swept from the base when the top
+// is the base moved by one vector, else six bilinear faces.
+int HR_ConvertBlockToNK_SHELL(const HR_Block* pBlock, NK_SHELL** sh_addr);
+int HR_ConvertWedgeToNK_SHELL(const HR_Wedge* pWedge, NK_SHELL** sh_addr);
+// The side surface: stype 2 (cylinder) for four equal radii, else 3 (cone).
+int HR_ConvertFrustrumToNK_SURFACE(const HR_Frustrum* pFrustrum, NK_SURFACE** srf_addr);
+// The side face with a planar cap on each end that is not a point.
+int HR_ConvertFrustrumToNK_SHELL(const HR_Frustrum* pFrustrum, NK_SHELL** sh_addr);
+// The profile extruded by the height; a profile that needs more points than
+// the record holds is refused.
+int HR_ConvertSlabToNK_SHELL(const HR_Slab* pSlab, NK_SHELL** sh_addr);
+int HR_ConvertChamferToNK_SHELL(const HR_Chamfer* pChamfer, NK_SHELL** sh_addr);
+int HR_ConvertChamferToNK_SURFACE(const HR_Chamfer* pChamfer, NK_SURFACE** srf_addr);
+int HR_ConvertFilletToNK_SHELL(const HR_Fillet* pFillet, NK_SHELL** sh_addr);
+int HR_ConvertFilletToNK_SURFACE(const HR_Fillet* pFillet, NK_SURFACE** srf_addr);
+// The section (profile, then with make_shell the legs to and from the
+// corner) swept by extrusion along z or revolution about z; the shell of
+// the three surfaces or the first surface in *out, placed by xform (16
+// doubles). 0 or HR_FAILURE (warning reported).
+int ConvertFilletOrChamferToNK_SHELL(int revolve, const HR_Nurb* profile, const double* corner,
+                                     double sweep, const HR_EndCuts* cuts, const double* xform,
+                                     int make_shell, void** out);
+// Closes the loop of count open tedges (each with an edge, in loop order)
+// of a shell with a planar face paired with them and put into the first
+// tedge's shell: 0; -1 a tedge with a twin or without edge, -2 a domain,
+// -3 an evaluation, -4 a zero x axis, -5 no plane, -6 no cap surface, -7
+// a cap tedge, -8 the cap face, -9 its monotone split.
+int CapTedgeLoopWithPlane(int count, NK_TEDGE** tedges);
+// The three-face solid of a fillet or chamfer from its three sweeps (taken:
+// freed on failure): closed round a full turn, else capped at both ends;
+// NULL when a surface is closed or has a pole across the sweep.
+NK_SHELL* JoinThreeSurfacesToNK_SHELL(NK_SURFACE** srf);
+
+// ----- HR_NK.cpp: kernel objects to IGES entities, class by class ---------------
+// Each writes its object (the entry's label, level and colour kept, its
+// type, form and status set) and returns the DE number of what it wrote, 0
+// when it wrote nothing, or a negative code. reverse writes a curve end for
+// end, swap exchanges x and y, transpose exchanges a surface's u and v.
+int HR_WriteNK_SPLINEToIGES(NK_SPLINE* bs, int reverse, int swap, HR_IGESDirEntry* pDE,
+                            HR_IGESWFile* pIGESfile);
+int HR_WriteNK_CURVEToIGES(NK_CURVE* crv, int reverse, int swap, HR_IGESDirEntry* pDE,
+                           HR_IGESWFile* pIGESfile);
+int HR_WriteNK_SURFACEToIGES(NK_SURFACE* srf, const int* reverse, int transpose,
+                             HR_IGESDirEntry* pDE, HR_IGESWFile* pIGESfile);
+// face_type 128, 143 or 144 (anything else 143).
+int HR_WriteNK_FACEToIGES(int face_type, NK_FACE* face, HR_IGESDirEntry* pDE,
+                          HR_IGESWFile* pIGESfile);
+// type 141 (a boundary of a bounded surface) or 142 (a trimming curve).
+int HR_WriteNK_BOUNDARYToIGES(int type, NK_BOUNDARY* bnd, int flipped, int srfDE,
+                              HR_IGESDirEntry* pDE, HR_IGESWFile* pIGESfile);
+int HR_WriteNKTrimCurveToIGES(NK_BOUNDARY* bnd, int flipped, int srfDE, HR_IGESDirEntry* pDE,
+                              HR_IGESWFile* pIGESfile);
+// shell_type 184 writes an assembly of the faces, else the faces alone.
+int HR_WriteNK_SHELLToIGES(int shell_type, int face_type, NK_SHELL* sh, HR_IGESDirEntry* pDE,
+                           HR_IGESWFile* pIGESfile);
+// 1 when the face is its whole surface (one loop of four straight
+// parameter edges on the domain's corners), else 0.
+int IsUntrimmedNK_FACE(NK_FACE* face);
+
+// ----- HR_NK.cpp: IGES entities to kernel objects, trimmed faces -------------------
+// Makes the end of bs0 meet the start of bs1 (the same spline: its two
+// ends): the meeting point is a closed spline's end, else the midpoint;
+// open splines are first cut where they pass nearest it. 0, -1 when an end
+// cannot be evaluated, HR_ILLEGAL_INPUT (reported) for bad input.
+int JoinIGESSegments(NK_SPLINE* bs0, NK_SPLINE* bs1);
+// The level and colour (red, green, blue fractions) of an entity: its
+// parent's when the parent's hierarchy field is 0, else its own; *attribute
+// receives the entry used (may be null). 0.
+int GetIGESAttributes(HR_IGESRFile* f, HR_IGESDirEntry* parent, HR_IGESDirEntry* pDE,
+                      int* level, double* rgb, HR_IGESDirEntry** attribute);
+// Attaches a closed 2-D curve of the face's parameter plane as a loop: one
+// trimmed edge per spline, its 3-D edge fitted within tol. A counter-
+// clockwise curve is the outer loop and replaces an untrimmed face's
+// rectangle; a clockwise one is an inner loop. The curve stays the caller's.
+// The number of edges made, -1 when nothing was attached.
+int nk_face_add_loop(NK_FACE* face, NK_CURVE* crv2d, double tol);

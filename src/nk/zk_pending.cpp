@@ -4,34 +4,3 @@
 #include "app/app.h"
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
-
-// ---- services of the modelling commands ----------------------------------------
-
-int HR_ConvertNKToMeshes(void* ob, const HR_MeshParams* pParams, int* count, HR_Mesh*** pppMesh)
-{
-    (void)ob, (void)pParams;
-    if (count)
-        *count = 0;
-    if (pppMesh)
-        *pppMesh = nullptr;
-    ZK_PENDING("HR_ConvertNKToMeshes");
-    return HR_NOT_SUPPORTED;
-}
-
-// ---- kernel objects to and from IGES entities ------------------------------------
-
-int HR_ConvertIGESEntityToNK(HR_IGESRFile* pIGESRfile, HR_IGESDirEntry* pDE, void* user,
-                             HR_IGESImportFunction UserFunction)
-{
-    (void)pIGESRfile, (void)pDE, (void)user, (void)UserFunction;
-    ZK_PENDING("HR_ConvertIGESEntityToNK");
-    return HR_NOT_SUPPORTED;
-}
-
-int HR_WriteNKObjectToIGES(void* ob, const char* label, int subscript, int level, int colour,
-                           HR_IGESWFile* pIGESfile)
-{
-    (void)ob, (void)label, (void)subscript, (void)level, (void)colour, (void)pIGESfile;
-    ZK_PENDING("HR_WriteNKObjectToIGES");
-    return HR_NOT_SUPPORTED;
-}

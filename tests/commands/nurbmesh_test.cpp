@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "hr/hr_mesh_fixture.h"
 #include "hr/hr_trim_fixture.h"
 #include "kernel/nk.h"
+#include "nk/nk_init_fixture.h"
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
@@ -118,41 +120,65 @@ TEST(MergeFaceMeshArrays, OffsetsTheSecondRecord)
     EXPECT_EQ(none.a.point_count, 0);
 }
 
-// Waits for the kernel bridge's meshing of faces and shells (built with the
-// kernel exchange): the box "box 0,0,0 1,2,0 3" meshed at 20 degrees is
-// closed once exactly equal points are merged, and encloses volume 6.
-TEST(MeshNkFaces, DISABLED_BoxIsWatertight)
+// Merges exactly equal points of the mesh arrays and checks that every
+// edge is used twice (a closed surface); the enclosed volume.
+double ClosedMeshVolume(const FaceMeshArrays& a)
 {
-    const double P[3] = {0, 0, 0}, V[3] = {1, 2, 3};
-    NK_SHELL* sh = nullptr;
-    ASSERT_EQ(nk_box_corner(P, V, &sh), 0);
-    Arrays r;
-    ASSERT_EQ(MeshNkFaces(sh, &r.a, 20.0, 4.0, 0, 20000, 0, 0), 1);
-    nk_free((void**)&sh);
     std::map<std::vector<double>, int> id;
-    std::vector<int> same(size_t(r.a.point_count));
-    for (int i = 0; i < r.a.point_count; i++) {
-        const std::vector<double> key(r.a.points + 3 * i, r.a.points + 3 * i + 3);
+    std::vector<int> same(size_t(a.point_count));
+    for (int i = 0; i < a.point_count; i++) {
+        const std::vector<double> key(a.points + 3 * i, a.points + 3 * i + 3);
         same[i] = id.emplace(key, int(id.size())).first->second;
     }
     std::map<std::pair<int, int>, int> uses;
     double volume = 0;
-    for (int t = 0; t < r.a.triangle_count; t++) {
-        const int* c = r.a.triangles + 3 * t;
+    for (int t = 0; t < a.triangle_count; t++) {
+        const int* c = a.triangles + 3 * t;
         for (int k = 0; k < 3; k++) {
-            const int a = same[c[k]], b = same[c[(k + 1) % 3]];
-            EXPECT_NE(a, b);
-            uses[{std::min(a, b), std::max(a, b)}]++;
+            const int p = same[c[k]], q = same[c[(k + 1) % 3]];
+            EXPECT_NE(p, q);
+            uses[{std::min(p, q), std::max(p, q)}]++;
         }
-        const double *A = r.a.points + 3 * c[0], *B = r.a.points + 3 * c[1],
-                     *C = r.a.points + 3 * c[2];
+        const double *A = a.points + 3 * c[0], *B = a.points + 3 * c[1], *C = a.points + 3 * c[2];
         volume += (A[0] * (B[1] * C[2] - B[2] * C[1]) - A[1] * (B[0] * C[2] - B[2] * C[0]) +
                    A[2] * (B[0] * C[1] - B[1] * C[0])) /
                   6;
     }
     for (const auto& u : uses)
         EXPECT_EQ(u.second, 2);
-    EXPECT_NEAR(volume, 6.0, 1e-9);
+    return volume;
+}
+
+// The box "box 0,0,0 1,2,0 3" meshed at 20 degrees is closed once exactly
+// equal points are merged, and encloses volume 6.
+// The kernel started once for the meshes of kernel objects.
+struct MeshNkFaces : NkInitTest {};
+
+TEST_F(MeshNkFaces, BoxIsWatertight)
+{
+    const double P[3] = {0, 0, 0}, V[3] = {1, 2, 3};
+    NK_SHELL* sh = nullptr;
+    ASSERT_EQ(nk_box_corner(P, V, &sh), 0);
+    Arrays r;
+    ASSERT_EQ(::MeshNkFaces(sh, &r.a, 20.0, 4.0, 0, 20000, 0, 0), 1);
+    nk_free((void**)&sh);
+    EXPECT_NEAR(ClosedMeshVolume(r.a), 6.0, 1e-9);
+}
+
+// The unit-cube block record: a closed mesh of volume 1.
+TEST_F(MeshNkFaces, UnitCubeBlockIsWatertight)
+{
+    HR_Block b = {};
+    HR_SetIdentityXform(b.xform);
+    const double C[8][3] = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                            {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+    std::memcpy(b.corner, C, sizeof(C));
+    NK_SHELL* sh = nullptr;
+    ASSERT_EQ(HR_ConvertBlockToNK_SHELL(&b, &sh), 0);
+    Arrays r;
+    ASSERT_EQ(::MeshNkFaces(sh, &r.a, 20.0, 4.0, 0, 20000, 0, 0), 1);
+    nk_free((void**)&sh);
+    EXPECT_NEAR(ClosedMeshVolume(r.a), 1.0, 1e-12);
 }
 
 }  // namespace

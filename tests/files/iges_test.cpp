@@ -96,7 +96,8 @@ TEST(IGESFiles, ImportJournal)
     const std::string out = s.Run();
     EXPECT_EQ(imported, 1);
     EXPECT_EQ(from_log, 1);
-    EXPECT_TRUE(Has(out, "Imported 0 entities from IGES file " + path + ".\n")) << out;
+    // The line comes in; the transform is no geometry of its own.
+    EXPECT_TRUE(Has(out, "Imported 1 entities from IGES file " + path + ".\n")) << out;
     EXPECT_TRUE(Has(out, "The import journal would overwrite " + logfile +
                              "; no journal written.\n"))
         << out;
@@ -115,12 +116,12 @@ TEST(IGESFiles, ImportJournal)
         EXPECT_TRUE(Has(journal, text)) << text << " in\n" << journal;
 }
 
-TEST(IGESFiles, FailedExportLeavesNoFiles)
+TEST(IGESFiles, ExportWritesTheSceneAndRefusesLongPaths)
 {
     Session s;
     const std::string path = s.Path("model.igs");
     const std::string long_path = s.Path(std::string(1100, 'x').c_str()) + ".igs";
-    int exported = -1, too_long = -1, import_long = -1;
+    int exported = -1, too_long = -1, import_long = -1, imported = -1;
     s.Step([&] {
         double cv[] = {0, 0, 0, 1, 1, 0};
         double knot[] = {0, 1};
@@ -129,15 +130,18 @@ TEST(IGESFiles, FailedExportLeavesNoFiles)
         exported = ExportIGES(path.c_str(), 0);
         too_long = ExportIGES(long_path.c_str(), 0);
         import_long = ImportIGES(long_path.c_str());
+        imported = ImportIGES(path.c_str());
     });
     const std::string out = s.Run();
-    // Kernel objects cannot be written yet: the export fails cleanly.
-    EXPECT_EQ(exported, 0);
-    EXPECT_TRUE(Has(out, "Unable to write IGES file " + path + ".\n")) << out;
+    EXPECT_EQ(exported, 1);
+    EXPECT_TRUE(Has(zktest::ReadFile(path), "126,1,1,")) << zktest::ReadFile(path);
+    EXPECT_EQ(imported, 1);
+    EXPECT_TRUE(Has(out, "Imported 1 entities from IGES file " + path + ".\n")) << out;
     EXPECT_EQ(too_long, 0);
     EXPECT_EQ(import_long, 0);
     EXPECT_TRUE(Has(out, "The file name is longer than 1023 characters; the IGES file was not "
                          "used.\n"))
         << out;
-    EXPECT_EQ(FolderNames(s.dir.path), std::vector<std::string>{});
+    // Only the file written is left: no temporary file.
+    EXPECT_EQ(FolderNames(s.dir.path), std::vector<std::string>{"model.igs"});
 }

@@ -2,6 +2,7 @@
 // 80-column records with a chosen line end, and small file helpers.
 #pragma once
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <utility>
 #include <vector>
@@ -118,6 +119,35 @@ struct File {
         return dpart + out;
     }
 };
+
+// Writes an IGES file into out with the toolkit's writer (scale 1,
+// tolerance 1e-6, the unit, line end and bridge choices given); `body`
+// adds the entities. Begin's or End's code; out stays open.
+template <class Body>
+int WriteWith(FILE* out, const char* name, int end_of_line, int unit, int face_entity,
+              int shell_entity, Body body)
+{
+    HR_IGESWFile w = {};
+    std::snprintf(w.file_name, sizeof w.file_name, "%s", name);
+    w.pFile = out;
+    w.pTempFile = std::tmpfile();
+    if (!w.pFile || !w.pTempFile)
+        return -1;
+    w.end_of_line = end_of_line;
+    w.unit_system = unit;
+    w.scale = 1.0;
+    w.tolerance = 1e-6;
+    w.face_entity = face_entity;
+    w.shell_entity = shell_entity;
+    std::strcpy(w.system_id, "Zelkora test");
+    int rc = HR_IGESW_Begin(&w);
+    if (rc == 0) {
+        body(&w);
+        rc = HR_IGESW_End(&w);
+    }
+    std::fclose(w.pTempFile);
+    return rc;
+}
 
 // A temporary file holding the text, positioned at its start.
 inline FILE* OpenText(const std::string& text)

@@ -41,6 +41,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "hr/iges_text.h"
 #include "src/hr/hr.h"
 
 namespace {
@@ -318,22 +319,10 @@ namespace {
 template <class Body>
 void WriteWithToolkit(const std::string& path, int face_entity, Body body)
 {
-    HR_IGESWFile w = {};
-    std::snprintf(w.file_name, sizeof w.file_name, "%s", path.c_str());
-    w.pFile = std::fopen(path.c_str(), "wb");
-    w.pTempFile = std::tmpfile();
-    ASSERT_TRUE(w.pFile && w.pTempFile);
-    w.end_of_line = 1;
-    w.unit_system = 10;
-    w.scale = 1.0;
-    w.tolerance = 1e-6;
-    w.face_entity = face_entity;
-    std::strcpy(w.system_id, "Zelkora test");
-    ASSERT_EQ(HR_IGESW_Begin(&w), 0);
-    body(&w);
-    EXPECT_EQ(HR_IGESW_End(&w), 0);
-    std::fclose(w.pFile);
-    std::fclose(w.pTempFile);
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(out);
+    EXPECT_EQ(iges_test::WriteWith(out, path.c_str(), 1, 10, face_entity, 0, body), 0);
+    std::fclose(out);
 }
 
 // OpenCASCADE reads the file without a fail message and transfers every root.

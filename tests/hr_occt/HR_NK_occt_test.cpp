@@ -1,0 +1,223 @@
+// Kernel objects through IGES and OpenCASCADE both ways: our shells written
+// by the bridge (faces as 144) read by OpenCASCADE with the areas of the
+// solids, and OpenCASCADE's sphere and cylinder files imported as faces.
+#include <gtest/gtest.h>
+
+#include <BRepGProp.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <GProp_GProps.hxx>
+#include <IFSelect_ReturnStatus.hxx>
+#include <IGESControl_Controller.hxx>
+#include <IGESControl_Reader.hxx>
+#include <IGESControl_Writer.hxx>
+#include <TopExp_Explorer.hxx>
+#include <TopoDS.hxx>
+#include <TopoDS_Shape.hxx>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+#include "hr/iges_text.h"
+#include "kernel/nk.h"
+#include "src/hr/hr.h"
+#include "src/nk/nkapi.h"
+
+namespace {
+
+std::string TempPath(const char* name)
+{
+    const char* dir = std::getenv("TMPDIR");
+    return std::string(dir && *dir ? dir : "/tmp") + "/zk_nkiges_" + std::to_string(getpid()) +
+           "_" + name + ".igs";
+}
+
+void StartKernel()
+{
+    static bool done = false;
+    if (!done)
+        nk_init();
+    done = true;
+}
+
+// Writes one kernel object with the bridge into a millimetre file.
+void WriteObject(const std::string& path, void* ob, int face_entity, int shell_entity)
+{
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_TRUE(out);
+    EXPECT_EQ(iges_test::WriteWith(out, path.c_str(), 1, 2, face_entity, shell_entity,
+                                   [&](HR_IGESWFile* w) {
+                                       EXPECT_GE(HR_WriteNKObjectToIGES(ob, "", 0, 0, 0, w), 0);
+                                   }),
+              0);
+    std::fclose(out);
+}
+
+// OpenCASCADE's reading of a file: the total area of its faces.
+double OcctArea(const std::string& path, int* faces)
+{
+    IGESControl_Controller::Init();
+    IGESControl_Reader reader;
+    EXPECT_EQ(reader.ReadFile(path.c_str()), IFSelect_RetDone);
+    reader.TransferRoots();
+    const TopoDS_Shape shape = reader.OneShape();
+    double area = 0.0;
+    *faces = 0;
+    for (TopExp_Explorer x(shape, TopAbs_FACE); x.More(); x.Next()) {
+        GProp_GProps props;
+        BRepGProp::SurfaceProperties(x.Current(), props, 1e-10);
+        area += props.Mass();
+        ++*faces;
+    }
+    return area;
+}
+
+struct Imported {
+    std::vector<void*> obs;
+    ~Imported()
+    {
+        for (void* ob : obs)
+            nk_free(&ob);
+    }
+};
+
+int Keep(HR_IGESRFile*, void* user, HR_IGESDirEntry*, HR_IGESDirEntry*, int, const double*,
+         void* ob)
+{
+    static_cast<Imported*>(user)->obs.push_back(ob);
+    return 0;
+}
+
+// Imports every independent entry of a file as the program's import does.
+void ImportFile(const std::string& path, Imported* out)
+{
+    HR_IGESRFile f = {};
+    f.pFile = std::fopen(path.c_str(), "rb");
+    ASSERT_TRUE(f.pFile);
+    ASSERT_EQ(HR_IGESR_Begin(&f), 0);
+    for (int i = 0; i < f.DE_count; i++) {
+        HR_IGESDirEntry* d = &f.directory[i];
+        const int use = HR_IGESEntityUse(d);
+        if (d->type == 0 || HR_IGESSubordinate(d) != 0 || (use != 0 && use != 3))
+            continue;
+        const int rc = HR_ConvertIGESEntityToNK(&f, d, out, Keep);
+        EXPECT_GE(rc, 0) << "type " << d->type;
+    }
+    HR_IGESR_End(&f);
+    std::fclose(f.pFile);
+}
+
+std::string WriteOcct(const char* name, int mode, const TopoDS_Shape& shape)
+{
+    IGESControl_Controller::Init();
+    IGESControl_Writer writer("MM", mode);
+    writer.AddShape(shape);
+    writer.ComputeModel();
+    const std::string path = TempPath(name);
+    EXPECT_TRUE(writer.Write(path.c_str()));
+    return path;
+}
+
+}  // namespace
+
+TEST(NkIgesOcct, ShellsReadBackWithTheirAreas)
+{
+    StartKernel();
+    const double O[3] = {0, 0, 0}, Z[3] = {0, 0, 1}, H[3] = {0, 0, 5};
+    struct Case {
+        const char* name;
+        void* ob;
+        double area;
+    };
+    std::vector<Case> cases;
+    int code = 0;
+    NK_SURFACE* sphere = nk_srf_sphere(O, 10.0, &code);
+    ASSERT_TRUE(sphere);
+    cases.push_back({"sphere", nk_faces_to_sh(nk_srf_to_face(sphere)), 1256.6370614359173});
+    NK_SURFACE* torus = nullptr;
+    ASSERT_EQ(nk_torus(O, Z, 4.0, 1.0, &torus), 0);
+    cases.push_back({"torus", nk_faces_to_sh(nk_srf_to_face(torus)), 197.39208802178717});
+    void* cylinder = nullptr;
+    ASSERT_EQ(nk_cylinder(O, H, 2.0, 1, &cylinder), 0);
+    cases.push_back({"cylinder", cylinder, 87.96459430051421});
+    const double V[3] = {1, 2, 3};
+    NK_SHELL* box = nullptr;
+    ASSERT_EQ(nk_box_corner(O, V, &box), 0);
+    cases.push_back({"box", box, 22.0});
+    for (Case& c : cases) {
+        ASSERT_TRUE(c.ob) << c.name;
+        // Faces as trimmed (144) and as bounded (143) surfaces.
+        for (int face_entity : {144, 143}) {
+            const std::string path = TempPath(c.name);
+            WriteObject(path, c.ob, face_entity, 0);
+            int faces = 0;
+            const double area = OcctArea(path, &faces);
+            EXPECT_GT(faces, 0) << c.name;
+            EXPECT_NEAR(area / c.area, 1.0, 1e-6) << c.name << " faces " << face_entity;
+            std::remove(path.c_str());
+        }
+        nk_free(&c.ob);
+    }
+}
+
+TEST(NkIgesOcct, FaceModeSphereImportsAsOneFaceOnTheSphere)
+{
+    StartKernel();
+    const std::string path = WriteOcct("occt_sphere", 0, BRepPrimAPI_MakeSphere(1.0).Shape());
+    Imported got;
+    ImportFile(path, &got);
+    std::remove(path.c_str());
+    ASSERT_EQ(got.obs.size(), 1u);
+    ASSERT_EQ(nk_ob_rec(got.obs[0]), NK_FACE_ID);
+    NK_SURFACE* srf = static_cast<NK_FACE*>(got.obs[0])->srf;
+    double u[2], v[2];
+    nk_srf_domain(srf, u, v);
+    for (int i = 0; i < 1000; i++) {
+        const double s = (i % 40 + 0.5) / 40.0, t = (i / 40 + 0.5) / 25.0;
+        double P[3];
+        ASSERT_GE(nk_eval2_0(u[0] + s * (u[1] - u[0]), v[0] + t * (v[1] - v[0]), srf, P), 0);
+        EXPECT_NEAR(std::sqrt(P[0] * P[0] + P[1] * P[1] + P[2] * P[2]), 1.0, 1e-7) << i;
+    }
+}
+
+// Its side is a 192 cylindrical surface of no height, built as tall as
+// its loops; the caps are 190 planes.
+TEST(NkIgesOcct, BrepModeCylinderGivesThreeFaces)
+{
+    StartKernel();
+    const std::string path =
+        WriteOcct("occt_cylinder", 1, BRepPrimAPI_MakeCylinder(1.0, 2.0).Shape());
+    Imported got;
+    ImportFile(path, &got);
+    std::remove(path.c_str());
+    int faces = 0;
+    for (void* ob : got.obs) {
+        // The side's loop (two circles and the seam twice) does not chain
+        // into one curve: the side is its whole surface, and the edges come
+        // back as a loose curve.
+        if (nk_ob_rec(ob) == NK_CURVE_ID)
+            continue;
+        ASSERT_EQ(nk_ob_rec(ob), NK_FACE_ID);
+        ++faces;
+        // Every face's loop lies on the solid's surface within the
+        // interface's distance tolerance (0.01) its edges are fitted to.
+        NK_CURVE* loop = nk_bnd_to_crv(static_cast<NK_FACE*>(ob)->bnd0);
+        ASSERT_TRUE(loop);
+        double d[2];
+        ASSERT_GE(nk_domain(loop, d), 0);
+        for (int k = 0; k <= 50; k++) {
+            double P[3];
+            ASSERT_GE(nk_eval1_0(d[0] + k * (d[1] - d[0]) / 50, loop, P), 0);
+            EXPECT_NEAR(std::hypot(P[0], P[1]), 1.0, 0.01) << k;
+            EXPECT_GT(P[2], -0.01) << k;
+            EXPECT_LT(P[2], 2.01) << k;
+        }
+        nk_free_crv(&loop);
+    }
+    EXPECT_EQ(faces, 3);
+}

@@ -1,0 +1,181 @@
+// Meshes of kernel surfaces, faces and shells through the toolkit mesher:
+// edges sampled once and shared by both faces' meshes, exact corners,
+// crease marks and links between the meshes of a shell; polylines of
+// curves; the reported argument checks.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "hr/hr_mesh_fixture.h"
+#include "kernel/nk.h"
+#include "nk/nk_init_fixture.h"
+#include "src/hr/hr.h"
+#include "src/nk/nkapi.h"
+
+namespace {
+
+struct Meshes {
+    int count = 0;
+    HR_Mesh** m = nullptr;
+    ~Meshes()
+    {
+        for (int i = 0; i < count; ++i)
+            HR_DestroyMesh(&m[i]);
+        std::free(m);
+    }
+};
+
+std::vector<int> reported_lines;
+std::vector<std::string> reported;
+void Collect(const char*, int line, const char* message)
+{
+    reported_lines.push_back(line);
+    reported.push_back(message);
+}
+
+struct MeshTest : NkInitTest {};
+
+}  // namespace
+
+TEST_F(MeshTest, ClosedBoxGivesSixStitchedMeshesWithTwelveCreases)
+{
+    const double P[3] = {0, 0, 0}, V[3] = {1, 2, 3};
+    NK_SHELL* sh = nullptr;
+    ASSERT_EQ(nk_box_corner(P, V, &sh), 0);
+    HR_MeshParams p = MeshParamsForAngle(20);
+    Meshes r;
+    ASSERT_EQ(HR_ConvertNKToMeshes(sh, &p, &r.count, &r.m), 0);
+    nk_free((void**)&sh);
+    ASSERT_EQ(r.count, 6);
+    std::set<std::pair<int, int>> creased;
+    std::map<int, std::vector<double>> shared_point;
+    for (int i = 0; i < r.count; ++i) {
+        HR_Mesh* m = r.m[i];
+        ASSERT_NE(m, nullptr);
+        EXPECT_GT(m->face_count, 1);
+        for (int e = 1; e < m->edge_count; ++e) {
+            const HR_MeshEdge& E = m->edges[e];
+            if (!E.link_mesh)
+                continue;
+            // Links are mutual and join the same two 3-D points.
+            const int j = E.link_mesh - 1;
+            ASSERT_TRUE(j >= 0 && j < r.count && j != i);
+            const HR_Mesh* n = r.m[j];
+            ASSERT_TRUE(E.link_edge > 0 && E.link_edge < n->edge_count);
+            const HR_MeshEdge& F = n->edges[E.link_edge];
+            EXPECT_EQ(F.link_mesh, i + 1);
+            EXPECT_EQ(F.link_edge, e);
+            const double* a0 = m->points[m->vertices[E.start].point];
+            const double* a1 = m->points[m->vertices[E.end].point];
+            const double* b0 = n->points[n->vertices[F.start].point];
+            const double* b1 = n->points[n->vertices[F.end].point];
+            const bool same = HR_IsSamePoint(3, a0, b0) && HR_IsSamePoint(3, a1, b1);
+            const bool flipped = HR_IsSamePoint(3, a0, b1) && HR_IsSamePoint(3, a1, b0);
+            EXPECT_TRUE(same || flipped);
+            EXPECT_EQ(E.crease, 1);
+            creased.insert({std::min(i, j), std::max(i, j)});
+        }
+        for (int v = 1; v < m->vertex_count; ++v) {
+            const HR_MeshVertex& W = m->vertices[v];
+            if (!W.shared)
+                continue;
+            const double* X = m->points[W.point];
+            auto it = shared_point.emplace(W.shared, std::vector<double>(X, X + 3)).first;
+            EXPECT_TRUE(HR_IsSamePoint(3, it->second.data(), X)) << W.shared;
+        }
+    }
+    // Every one of the twelve edges joins two faces at a right angle.
+    EXPECT_EQ(creased.size(), 12u);
+    // Eight corners, each one number, and the edges' inner samples.
+    EXPECT_GE(shared_point.size(), 8u);
+}
+
+TEST_F(MeshTest, PlanarSquareFaceHitsItsCornersExactly)
+{
+    const double C[4][3] = {{0.1, 0.2, 0.3}, {1.1, 0.2, 0.3}, {1.1, 1.2, 0.3}, {0.1, 1.2, 0.3}};
+    NK_SURFACE* srf = nk_srf_4pt(C[0], C[1], C[2], C[3]);
+    ASSERT_NE(srf, nullptr);
+    NK_FACE* face = nk_srf_to_face(srf);
+    ASSERT_NE(face, nullptr);
+    HR_MeshParams p = MeshParamsForAngle(15);
+    Meshes r;
+    ASSERT_EQ(HR_ConvertNKToMeshes(face, &p, &r.count, &r.m), 0);
+    ASSERT_EQ(r.count, 1);
+    const HR_Mesh* m = r.m[0];
+    for (const auto& corner : C) {
+        bool hit = false;
+        for (int k = 1; k < m->point_count && !hit; ++k)
+            hit = m->points[k][0] == corner[0] && m->points[k][1] == corner[1] &&
+                  m->points[k][2] == corner[2];
+        EXPECT_TRUE(hit) << corner[0] << " " << corner[1];
+    }
+    // Every point lies on the square.
+    for (int k = 1; k < m->point_count; ++k) {
+        EXPECT_NEAR(m->points[k][2], 0.3, 1e-15);
+        EXPECT_GE(m->points[k][0], 0.1 - 1e-15);
+        EXPECT_LE(m->points[k][0], 1.1 + 1e-15);
+    }
+    nk_free((void**)&face);
+}
+
+TEST_F(MeshTest, SurfaceGivesOneMesh)
+{
+    const double C[4][3] = {{0, 0, 0}, {2, 0, 0}, {2, 1, 1}, {0, 1, 0}};
+    NK_SURFACE* srf = nk_srf_4pt(C[0], C[1], C[2], C[3]);
+    ASSERT_NE(srf, nullptr);
+    HR_MeshParams p = MeshParamsForAngle(15);
+    Meshes r;
+    ASSERT_EQ(HR_ConvertNKToMeshes(srf, &p, &r.count, &r.m), 0);
+    ASSERT_EQ(r.count, 1);
+    EXPECT_GT(r.m[0]->face_count, 1);
+    nk_free_srf(&srf);
+}
+
+TEST_F(MeshTest, ArgumentChecks)
+{
+    HR_ReportHook saved = HR_ErrorHook;
+    HR_ErrorHook = Collect;
+    reported_lines.clear();
+    reported.clear();
+    HR_MeshParams p = MeshParamsForAngle(15);
+    int count = 7;
+    HR_Mesh** m = (HR_Mesh**)&count;
+    EXPECT_EQ(HR_ConvertNKToMeshes(nullptr, &p, &count, nullptr), HR_ILLEGAL_INPUT);
+    EXPECT_EQ(HR_ConvertNKToMeshes(nullptr, &p, &count, &m), HR_ILLEGAL_INPUT);
+    EXPECT_EQ(m, nullptr);
+    // Another class: refused without a report.
+    NK_CURVE* crv = nk_bld_crv(3);
+    EXPECT_EQ(HR_ConvertNKToMeshes(crv, &p, &count, &m), HR_ILLEGAL_INPUT);
+    EXPECT_EQ(count, 0);
+    nk_free_crv(&crv);
+    HR_ErrorHook = saved;
+    ASSERT_EQ(reported.size(), 2u);
+    EXPECT_EQ(reported_lines[0], 5988);
+    EXPECT_EQ(reported[0], "ILLEGAL INPUT: !pppMesh");
+    EXPECT_EQ(reported_lines[1], 5990);
+    EXPECT_EQ(reported[1], "ILLEGAL INPUT: !ob || !pParams");
+}
+
+TEST_F(MeshTest, PolylineOfACurve)
+{
+    // A line of two splines: the samples run from the first end to the
+    // last; a tedge with revedge would run them backwards.
+    const double A[3] = {0, 0, 0}, B[3] = {1, 0, 0}, C[3] = {1, 2, 0};
+    NK_CURVE* crv = nk_crv_line(A, B, 3);
+    nk_crv_add_bs(crv, nk_bs_line(B, C, 3));
+    HR_MeshParams p = MeshParamsForAngle(15);
+    HR_Polyline pl = {};
+    ASSERT_EQ(HR_ConvertNKToPolyline(crv, &p, 1, &pl), 0);
+    ASSERT_GE(pl.count, 3);
+    EXPECT_EQ(pl.P[0], 0.0);
+    EXPECT_EQ(pl.P[3 * (pl.count - 1) + 1], 2.0);
+    HR_FreePolyline(&pl);
+    EXPECT_EQ(HR_ConvertNKToPolyline(nullptr, &p, 1, &pl), HR_ILLEGAL_INPUT);
+    nk_free_crv(&crv);
+}
