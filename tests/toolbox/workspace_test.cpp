@@ -227,4 +227,29 @@ TEST_F(WorkspaceTest, CompactingGivesTheLastDisplayedButtonCellZero) {
     EXPECT_EQ(b[76 + 40 + 1], 255);  // cell 0 green
 }
 
+TEST_F(WorkspaceTest, TruncatedAndCorruptedFilesReadSafely) {
+    MakeMain();
+    std::string path = TempPath("cut.WS");
+    ASSERT_EQ(WriteWorkspace(path.c_str()), 1);
+    std::vector<uint8_t> good = ReadAll(path);
+    std::vector<size_t> cuts;
+    for (size_t n = 8; n < 160; n++) cuts.push_back(n);
+    for (size_t n = 160; n < good.size(); n += 97) cuts.push_back(n);
+    for (size_t n : cuts) {
+        WriteAll(path, std::vector<uint8_t>(good.begin(), good.begin() + (long)n));
+        EXPECT_EQ(OpenWorkspace(path.c_str()), 0) << n;
+    }
+    // Every byte of the record, the name and the strip header set to 0xFF.
+    for (size_t at = 8; at < 76 + 40; at++) {
+        std::vector<uint8_t> bad = good;
+        bad[at] = 0xFF;
+        WriteAll(path, bad);
+        OpenWorkspace(path.c_str());
+        for (Toolbox* t = FirstToolbox; t; t = t->next)
+            for (ToolboxButton* b = t->buttons; b; b = b->next)
+                EXPECT_TRUE(!t->strip || (b->cell >= 0 && b->cell < t->cellCount)) << at;
+    }
+    ZkAutoTakeConsoleOutput();
+}
+
 }  // namespace
