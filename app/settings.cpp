@@ -87,7 +87,7 @@ int ReadWorkspaceSetting(void)
     FILE* f = fopen(path, "rb");
     if (!f) return 0;
     fclose(f);
-    if (!ReadWorkspaceFile(path)) {
+    if (!OpenWorkspace(path)) {
         CurrentWorkspace[0] = 0;
         return 0;
     }
@@ -98,6 +98,6 @@ int ReadWorkspaceSetting(void)
 void WriteWorkspaceSetting(void)
 {
     if (!CurrentWorkspace[0]) return;
-    WriteWorkspaceFile(CurrentWorkspace);
+    WriteWorkspace(CurrentWorkspace);
     WritePrivateProfileString("Stuff", "Workspace", CurrentWorkspace, SettingsPath);
 }

@@ -35,12 +35,12 @@ int OpenWSCommand(void)
     if (CurrentWorkspace[0] && AnyToolboxModified() &&
         MessageBox(MainWindow, "Workspace has changed. Would you like to save it?",
                    "Save Changes?", MB_YESNO) == IDYES)
-        WriteWorkspaceFile(CurrentWorkspace);
+        WriteWorkspace(CurrentWorkspace);
     char path[2500] = "";
     OPENFILENAME ofn;
     SetupWorkspaceDialog(&ofn, path, sizeof path, "Open Workspace");
     ofn.Flags = OFN_HIDEREADONLY | OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST;
-    if (!GetOpenFileName(&ofn) || !ReadWorkspaceFile(path)) return 0;
+    if (!GetOpenFileName(&ofn) || !OpenWorkspace(path)) return 0;
     SetCurrentWorkspace(path);
     return 1;
 }
@@ -60,7 +60,7 @@ int SaveWSAsCommand(void)
     if (!GetSaveFileName(&ofn)) return 0;
     // A layout that could not be written is said on the console rather
     // than passed over in silence; the current workspace stays.
-    if (WriteWorkspaceFile(path))
+    if (WriteWorkspace(path))
         SetCurrentWorkspace(path);
     else
         ConsolePrint("The workspace could not be written to %s\n", path);
@@ -70,7 +70,7 @@ int SaveWSAsCommand(void)
 int SaveWSCommand(void)
 {
     if (!CurrentWorkspace[0]) return SaveWSAsCommand();
-    if (!WriteWorkspaceFile(CurrentWorkspace))
+    if (!WriteWorkspace(CurrentWorkspace))
         ConsolePrint("The workspace could not be written to %s\n", CurrentWorkspace);
     return 1;
 }

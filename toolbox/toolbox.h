@@ -203,9 +203,20 @@ int IsToolboxWindow(HWND hwnd);
 
 // ---- placeholders (zk_pending.cpp) ----
 
-// Workspace files ("*.WS"): 1 read or written, 0 failed.
-int ReadWorkspaceFile(const char* path);
-int WriteWorkspaceFile(const char* path);
 // Procedure of the Edit Command Button dialog ("EditButton"; lParam of its
 // WM_INITDIALOG: the button).
 intptr_t EditButtonDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+
+// ---- workspace.cpp: workspace files ----
+
+// Replaces every toolbox by those of the file; 1 when read whole, 0 when it
+// cannot be read (toolboxes unchanged) or stops early (what was read stays).
+int OpenWorkspace(const char* path);
+// Writes every toolbox through "path.tmp"; 1 written, 0 on any error (old
+// file and modified flags kept).
+int WriteWorkspace(const char* path);
+// Calls callback with each toolbox read whole, outside the list; 0 when the
+// file cannot be opened or has another magic, else 1.
+int ReadWorkspace(const char* path, int (*callback)(Toolbox*));
+void CompactToolboxStrip(Toolbox* t);  // one cell per button, the last displayed in cell 0
+void DestroyAllToolboxes(void);

@@ -3,18 +3,6 @@
 #include "app/app.h"
 #include "toolbox/toolbox.h"
 
-int ReadWorkspaceFile(const char*)
-{
-    ZK_PENDING("ReadWorkspaceFile");
-    return 0;
-}
-
-int WriteWorkspaceFile(const char*)
-{
-    ZK_PENDING("WriteWorkspaceFile");
-    return 0;
-}
-
 intptr_t EditButtonDlgProc(HWND, UINT, WPARAM, LPARAM)
 {
     ZK_PENDING("EditButtonDlgProc");
