@@ -4,15 +4,16 @@
 // in 16.16 fixed point with slopes from the reciprocal table; and the
 // "QRender1", "QRender" and "QRenderAll" commands.
 #include "display/display.h"
+#include "display/render.h"
 
 #include <cmath>
 #include <cstring>
 
+#include "display/renderclip.h"
+
 namespace {
 
 Viewport* QuickViewport = nullptr;
-
-enum { CLIP_ROOM = 50 };
 
 int32_t recip(int n)
 {
@@ -214,55 +215,10 @@ int CalcClipInt(const QuickVertex* P, const QuickVertex* Q, int side, QuickVerte
 
 int ClipQuickPolygon(const QuickVertex* in, int count, QuickVertex* out, int* out_count)
 {
-    static const int sides[4] = {1, 2, 4, 8};
-    QuickVertex stage[4][CLIP_ROOM];
-    const QuickVertex* src = in;
-    int n = count;
-    for (int s = 0; s < 4; s++) {
-        QuickVertex* dst = s == 3 ? out : stage[s];
-        const int bit = sides[s];
-        int m = 0;
-        if (n == 0) {
-            *out_count = 0;
-            return 1;
-        }
-        auto put = [&](const QuickVertex& v) {
-            if (m < CLIP_ROOM)
-                dst[m++] = v;
-        };
-        if (!(src[0].outcode & bit))
-            put(src[0]);
-        for (int i = 1; i < n; i++) {
-            const QuickVertex& u = src[i - 1];
-            const QuickVertex& v = src[i];
-            const bool uin = !(u.outcode & bit), vin = !(v.outcode & bit);
-            QuickVertex c;
-            if (uin && vin) {
-                put(v);
-            } else if (uin) {
-                CalcClipInt(&u, &v, bit, &c);
-                put(c);
-            } else if (vin) {
-                CalcClipInt(&u, &v, bit, &c);
-                put(c);
-                put(v);
-            }
-        }
-        const QuickVertex& l = src[n - 1];
-        const QuickVertex& f = src[0];
-        if (!(l.outcode & bit) != !(f.outcode & bit)) {
-            QuickVertex c;
-            CalcClipInt(&l, &f, bit, &c);
-            put(c);
-        }
-        src = dst;
-        n = m;
-    }
-    *out_count = n;
-    for (int i = 0; i < n; i++)
-        if (out[i].outcode)
-            return 0;
-    return 1;
+    return ClipPolygonSides(in, count, out, out_count,
+                            [](const QuickVertex& u, const QuickVertex& v, int side, QuickVertex* c) {
+                                return CalcClipInt(&u, &v, side, c) != 0;
+                            });
 }
 
 int ZClipQuickEdge(const QuickVertex* P, const QuickVertex* Q, QuickVertex* out, double near,
@@ -302,43 +258,15 @@ int ZClipQuickEdge(const QuickVertex* P, const QuickVertex* Q, QuickVertex* out,
 void SutherlandHodgmanClip(const QuickVertex* A, const QuickVertex* B, const QuickVertex* C,
                            double near, double scale)
 {
-    const QuickVertex* tri[3] = {A, B, C};
     QuickVertex poly[4];
-    int n = 0, behind = 0;
-    for (int k = 0; k < 3; k++)
-        behind += (tri[k]->outcode & 16) ? 1 : 0;
-    if (behind == 0) {
-        poly[0] = *A, poly[1] = *B, poly[2] = *C;
-        n = 3;
-    } else if (behind == 2) {
-        int k = 0;
-        while (tri[k]->outcode & 16)
-            k++;
-        const QuickVertex* K = tri[k];
-        const QuickVertex* N = tri[(k + 1) % 3];
-        const QuickVertex* O = tri[(k + 2) % 3];
-        poly[0] = *K;
-        if (!ZClipQuickEdge(K, N, &poly[1], near, scale) ||
-            !ZClipQuickEdge(K, O, &poly[2], near, scale))
-            return;
-        n = 3;
-    } else if (behind == 1) {
-        int k = 0;
-        while (!(tri[k]->outcode & 16))
-            k++;
-        const QuickVertex* M = tri[k];
-        const QuickVertex* N = tri[(k + 1) % 3];
-        const QuickVertex* O = tri[(k + 2) % 3];
-        if (!ZClipQuickEdge(M, N, &poly[0], near, scale))
-            return;
-        poly[1] = *N, poly[2] = *O;
-        if (!ZClipQuickEdge(O, M, &poly[3], near, scale))
-            return;
-        n = 4;
-    } else {
+    int behind = 0;
+    const int n = ClipTriangleNear(A, B, C, poly, &behind,
+                                   [&](const QuickVertex* p, const QuickVertex* q, QuickVertex* o) {
+                                       return ZClipQuickEdge(p, q, o, near, scale) != 0;
+                                   });
+    if (n == 0)
         return;
-    }
-    QuickVertex out[CLIP_ROOM];
+    QuickVertex out[RENDER_CLIP_ROOM];
     int m = 0;
     if (!ClipQuickPolygon(poly, n, out, &m)) {
         if (behind) {

@@ -2,6 +2,7 @@
 // dialog, the bump factor and the three switches for lines drawn into full
 // renderings.
 #include "display/display.h"
+#include "display/render.h"
 
 #include <cstdio>
 

@@ -5,6 +5,7 @@
 // per-pixel lighting; the texture list; and the "Render" driver that
 // antialiases, shows and times the picture.
 #include "display/display.h"
+#include "display/render.h"
 
 #include <algorithm>
 #include <cctype>
@@ -13,12 +14,13 @@
 #include <cstring>
 #include <vector>
 
+#include "display/renderclip.h"
 #include "platform/system.h"
 #include "platform/win.h"
 
 namespace {
 
-enum { CLIP_ROOM = 50, BUCKET_COLUMNS = 300, FRAGMENT_BLOCK_BYTES = 60000,
+enum { BUCKET_COLUMNS = 300, FRAGMENT_BLOCK_BYTES = 60000,
        FRAGMENTS_PER_BLOCK = 5000 };
 
 struct Band {
@@ -51,12 +53,15 @@ double clamp01(double v)
     return v < 0 ? 0 : (v > 1 ? 1 : v);
 }
 
+// The 16-bit depth of a distance. Surfaces always fall inside the scene's
+// range; a line moved towards the viewer past the nearest depth stays in
+// front (0) instead of wrapping round to a far value.
 uint16_t depth16(double depth, double near, double scale)
 {
-    double z = std::trunc((depth - near) * scale);
-    if (!(z > -1e9 && z < 1e9))
-        z = z > 0 ? 65535 : 0;
-    return uint16_t(uint32_t(int64_t(z)));
+    const double z = std::trunc((depth - near) * scale);
+    if (!(z > 0))
+        return 0;
+    return z < 65535 ? uint16_t(z) : uint16_t(65535);
 }
 
 void normalize_or_zero(double* v)
@@ -175,56 +180,11 @@ int CalcRenderClipInt(const RenderVertex* P, const RenderVertex* Q, int side, Re
 
 int ClipRenderPolygon(const RenderVertex* in, int count, RenderVertex* out, int* out_count)
 {
-    static const int sides[4] = {1, 2, 4, 8};
-    RenderVertex stage[3][CLIP_ROOM];
-    const RenderVertex* src = in;
-    int n = count;
-    for (int s = 0; s < 4; s++) {
-        RenderVertex* dst = s == 3 ? out : stage[s];
-        const int bit = sides[s];
-        int m = 0;
-        if (n == 0) {
-            *out_count = 0;
-            return 1;
-        }
-        auto put = [&](const RenderVertex& v) {
-            if (m < CLIP_ROOM)
-                dst[m++] = v;
-        };
-        auto cross = [&](const RenderVertex& u, const RenderVertex& v) {
-            RenderVertex c;
-            if (!CalcRenderClipInt(&u, &v, bit, &c))
-                return false;
-            put(c);
-            return true;
-        };
-        if (!(src[0].outcode & bit))
-            put(src[0]);
-        for (int i = 1; i < n; i++) {
-            const RenderVertex& u = src[i - 1];
-            const RenderVertex& v = src[i];
-            const bool uin = !(u.outcode & bit), vin = !(v.outcode & bit);
-            if (uin && vin) {
-                put(v);
-            } else if (uin || vin) {
-                if (!cross(u, v))
-                    return 0;
-                if (vin)
-                    put(v);
-            }
-        }
-        const RenderVertex& l = src[n - 1];
-        const RenderVertex& f = src[0];
-        if (!(l.outcode & bit) != !(f.outcode & bit) && !cross(l, f))
-            return 0;
-        src = dst;
-        n = m;
-    }
-    *out_count = n;
-    for (int i = 0; i < n; i++)
-        if (out[i].outcode)
-            return 0;
-    return 1;
+    return ClipPolygonSides(
+        in, count, out, out_count,
+        [](const RenderVertex& u, const RenderVertex& v, int side, RenderVertex* c) {
+            return CalcRenderClipInt(&u, &v, side, c) != 0;
+        });
 }
 
 namespace {
@@ -353,43 +313,17 @@ void fill_polygon(const RenderVertex* v, int n)
 
 void clip_triangle(const RenderVertex* A, const RenderVertex* Bv, const RenderVertex* C)
 {
-    const RenderVertex* tri[3] = {A, Bv, C};
     if (!((A->outcode | Bv->outcode | C->outcode))) {
         const RenderVertex p[3] = {*A, *Bv, *C};
         fill_polygon(p, 3);
         return;
     }
     RenderVertex poly[4];
-    int n = 0, behind = 0;
-    for (int k = 0; k < 3; k++)
-        behind += (tri[k]->outcode & 16) ? 1 : 0;
-    if (behind == 0) {
-        poly[0] = *A, poly[1] = *Bv, poly[2] = *C;
-        n = 3;
-    } else if (behind == 2) {
-        int k = 0;
-        while (tri[k]->outcode & 16)
-            k++;
-        poly[0] = *tri[k];
-        if (!zclip_edge(tri[k], tri[(k + 1) % 3], &poly[1]) ||
-            !zclip_edge(tri[k], tri[(k + 2) % 3], &poly[2]))
-            return;
-        n = 3;
-    } else if (behind == 1) {
-        int k = 0;
-        while (!(tri[k]->outcode & 16))
-            k++;
-        const RenderVertex* M = tri[k];
-        const RenderVertex* N = tri[(k + 1) % 3];
-        const RenderVertex* O = tri[(k + 2) % 3];
-        if (!zclip_edge(M, N, &poly[0]) || !zclip_edge(O, M, &poly[3]))
-            return;
-        poly[1] = *N, poly[2] = *O;
-        n = 4;
-    } else {
+    int behind = 0;
+    const int n = ClipTriangleNear(A, Bv, C, poly, &behind, zclip_edge);
+    if (n == 0)
         return;
-    }
-    RenderVertex out[CLIP_ROOM];
+    RenderVertex out[RENDER_CLIP_ROOM];
     int m = 0;
     if (ClipRenderPolygon(poly, n, out, &m) && m >= 3)
         fill_polygon(out, m);
@@ -1073,6 +1007,117 @@ void FreeTextures(List* list)
     FreeList(list);
 }
 
+// ---- lines drawn into the band ----
+
+namespace {
+
+// One black line, z-tested with its depth moved ShadowOffset towards the
+// viewer, into the rows of the current band.
+void RenderLine(int x0, int y0, int x1, int y1, double d0, double d1)
+{
+    if (y1 < y0) {
+        std::swap(x0, x1);
+        std::swap(y0, y1);
+        std::swap(d0, d1);
+    }
+    if (y1 < B.first || y0 > B.last || (x0 == x1 && y0 == y1))
+        return;
+    const bool persp = B.vp->projection == PERSPECTIVE;
+    auto plot = [&](int c, int r, double d) {
+        const uint16_t z = depth16(d - ShadowOffset, B.near, B.scale);
+        const size_t br = size_t(r - B.first);
+        uint16_t* zcell = B.vp->zbuffer + br * size_t(B.vp->zbwidth) + size_t(c);
+        if (z < *zcell) {
+            *zcell = z;
+            uint8_t* px = B.rows[br] + 3 * size_t(c);
+            px[0] = px[1] = px[2] = 0;
+        }
+    };
+    const double w0 = persp ? SafeReciprocal(d0) : d0, w1 = persp ? SafeReciprocal(d1) : d1;
+    auto depth_at = [&](double w) { return persp ? SafeReciprocal(w) : w; };
+    if (std::abs(x1 - x0) < y1 - y0) {
+        const double steps = y1 - y0, dx = (x1 - x0) / steps, dw = (w1 - w0) / steps;
+        double x = x0, w = w0;
+        for (int r = y0; r <= y1; r++, x += dx, w += dw) {
+            if (r < B.first || r > B.last)
+                continue;
+            const int c = RoundToInt(x);
+            if (c < 0 || c >= B.vp->width) {
+                ConsolePrint("Error - x is out of bounds in RenderLine1 x = %d\n", c);
+                continue;
+            }
+            plot(c, r, depth_at(w));
+        }
+    } else {
+        const int n = std::abs(x1 - x0), sx = x1 > x0 ? 1 : -1;
+        const double dy = double(y1 - y0) / n, dw = (w1 - w0) / n;
+        double y = y0, w = w0;
+        for (int i = 0, c = x0; i <= n; i++, c += sx, y += dy, w += dw) {
+            if (c < 0 || c >= B.vp->width) {
+                ConsolePrint("Error - x is out of bounds in RenderLine2 x = %d\n", c);
+                continue;
+            }
+            const int r = RoundToInt(y);
+            if (r >= B.first && r <= B.last)
+                plot(c, r, depth_at(w));
+        }
+    }
+}
+
+// Clips a world segment to the near plane and the picture, projects it and
+// draws it with its end depths.
+void RenderWorldSegment(const double* P, const double* Q)
+{
+    const Viewport* vp = B.vp;
+    WorldSegment seg;
+    std::memcpy(seg.p0, P, sizeof seg.p0);
+    std::memcpy(seg.p1, Q, sizeof seg.p1);
+    const bool persp = vp->projection == PERSPECTIVE;
+    if (persp && !ClipSegmentToPlane(&seg, &vp->nearplane))
+        return;
+    double a[2], b[2];
+    if (!ProjectWorldPoint(seg.p0, a, vp) || !ProjectWorldPoint(seg.p1, b, vp))
+        return;
+    const double d0 = GetPlaneDistance(seg.p0, &vp->zplane);
+    const double d1 = GetPlaneDistance(seg.p1, &vp->zplane);
+    const double s[4] = {a[0], a[1], b[0], b[1]};
+    for (double v : s)
+        if (!(std::fabs(v) < 1e9))
+            return;
+    double t0 = 0, t1 = 1;
+    if (!ClipSegmentToRect(s, 0, 0, vp->width - 1, vp->height - 1, &t0, &t1))
+        return;
+    double e0 = d0, e1 = d1;
+    if (t0 != 0 || t1 != 1) {
+        auto depth = [&](double t) {
+            return persp ? SafeReciprocal(SafeReciprocal(d0) + t * (SafeReciprocal(d1) - SafeReciprocal(d0)))
+                         : d0 + t * (d1 - d0);
+        };
+        a[0] = s[0] + t0 * (s[2] - s[0]), a[1] = s[1] + t0 * (s[3] - s[1]);
+        b[0] = s[0] + t1 * (s[2] - s[0]), b[1] = s[1] + t1 * (s[3] - s[1]);
+        e0 = depth(t0), e1 = depth(t1);
+    }
+    RenderLine(RoundToInt(a[0]), RoundToInt(a[1]), RoundToInt(b[0]), RoundToInt(b[1]), e0, e1);
+}
+
+// The three edges of every triangle of the item's mesh.
+void RenderMeshEdges(const RenderItem* item)
+{
+    const RenderMesh* m = &item->mesh;
+    for (int f = 0; f < m->face_count; f++) {
+        const int32_t* idx = m->faces + 3 * size_t(f);
+        bool sound = true;
+        for (int k = 0; k < 3; k++)
+            sound = sound && idx[k] >= 0 && idx[k] < m->point_count;
+        if (!sound)
+            continue;
+        for (int k = 0; k < 3; k++)
+            RenderWorldSegment(m->points + 3 * size_t(idx[k]), m->points + 3 * size_t(idx[(k + 1) % 3]));
+    }
+}
+
+}  // namespace
+
 // ---- the driver ----
 
 int CollectRenderItems(RenderItem** out, int* count)
@@ -1258,6 +1303,9 @@ int RenderScene(Viewport* vp)
             break;
         for (int i = 0; i < count; i++) {
             RenderItem* it = &items[i];
+            const bool nk = it->object->class_index == NkObjectClassIndex;
+            if (nk ? NkEdgeRenderingOn : EdgeRenderingOn)
+                RenderMeshEdges(it);
             const bool uv = it->mesh.texture_u && it->mesh.texture_v;
             RenderObjectState st = {};
             st.colour[0] = it->object->color[0];

@@ -3,6 +3,7 @@
 // vertices with outcodes and depths, the depth range of the visible scene,
 // and the shared growable per-vertex and per-face work arrays.
 #include "display/display.h"
+#include "display/render.h"
 
 #include <cmath>
 #include <cstdlib>

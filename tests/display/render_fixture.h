@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include "display/render.h"
 #include "vpfixture.h"
 #include "winclasses.h"
 

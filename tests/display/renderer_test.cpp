@@ -69,6 +69,19 @@ TEST_F(RendererTest, TiltedAndShinySquares)
     EXPECT_EQ(Full(0, 0, 0), (RGB{255, 255, 255}));
 }
 
+TEST_F(RendererTest, MeshEdgesDrawnBlackOverTheSurface)
+{
+    // The square's diagonal runs through its centre.
+    AddSquare(-5, -5, 5, 5, 0);
+    EdgeRenderingOn = 1;
+    ASSERT_EQ(Render(), 1);
+    EXPECT_EQ(Full(0, 0, 0), (RGB{0, 0, 0}));
+    EXPECT_EQ(Full(2, 0, 0), (RGB{255, 255, 255}));
+    EdgeRenderingOn = 0;
+    ASSERT_EQ(Render(), 1);
+    EXPECT_EQ(Full(0, 0, 0), (RGB{255, 255, 255}));
+}
+
 class ShadowTest : public RendererTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ShadowTest, OccluderShadowsTheGround)
