@@ -7,6 +7,7 @@
 #include "commands/cmd_pending.h"
 #include "commands/commands.h"
 #include "display/display.h"
+#include "display/render.h"
 #include "files/files.h"
 #include "gi/gi.h"
 

@@ -6,21 +6,3 @@
 #include "src/hr/hr.h"
 
 #include <cstdlib>
-
-int InitRenderWorkBuffers()
-{
-    ZK_PENDING("InitRenderWorkBuffers");
-    return 0;
-}
-
-void FreeRenderWorkBuffers()
-{
-    ZK_PENDING("FreeRenderWorkBuffers");
-}
-
-int QuickRender(Viewport*)
-{
-    ZK_PENDING("QuickRender");
-    return 0;
-}
-
