@@ -1227,3 +1227,76 @@ typedef int (*NK_ROMBERG_ND_FN)(const double* x, void* data, double* out);
 int nk_romberg_nd(NK_ROMBERG_ND_FN f, void* data, const double* lo, const double* hi, int ndim,
                   int ncomp, const double* abs_tol, const double* rel_tol, int max_levels,
                   double* result, double* err_est);
+
+// ---- nk_fil_fit: the rolling-ball fillet's section fitting -----------------------
+// Storage of a span's middle section and of its parameters.
+struct NK_FIL_MID {
+    double t0, t1, tm;
+    double C[3], T[3];
+    double PA[3], TA[3], PB[3], TB[3];
+    double uvA[2], duvA[2], uvB[2], duvB[2];
+};
+// One span of a segment's fit: its ends and its exact middle section. Every
+// pointer is borrowed: the ends point into two sections (or into a parent
+// span's middle), the middle and the parameters into an NK_FIL_MID.
+struct NK_FIL_SPAN {
+    int32_t code, codeA, codeB, codePA, codePB;  // 1: centre, contact, parameter piece straight
+    double *t0, *tm, *t1;
+    double *C0, *C1, *Cm;
+    double *T0, *T1, *Tm;
+    double *PA0, *PA1, *PAm, *TA0, *TA1, *TAm;
+    double *PB0, *PB1, *PBm, *TB0, *TB1, *TBm;
+    double *uvA0, *uvA1, *uvAm, *duvA0, *duvA1, *duvAm;
+    double *uvB0, *uvB1, *uvBm, *duvB0, *duvB1, *duvBm;
+};
+// Fits every segment of fil->segs that has sections: centre curve, contact
+// curves (3-D rational cubics, knots of multiplicity 3), parameter curves
+// (2-D rational quadratics, multiplicity 2) and the fillet surface (degree
+// 3 x 2, rational) all on one parameter along the spine; spans are halved
+// (refine non-zero) until they fit within ftol and the fillet's normal
+// follows the surfaces' within tolA (a sine). Stops at the first *err.
+void nk_fil_fit_segs(NK_FIL_SFSF* fil, int refine, double tolA, int* err);
+// One segment: 1 done (also when it has a single section), 0 failed (its
+// curves left as they were).
+int nk_fil_fit_seg(NK_FIL_SFSF* fil, NK_FIL_SEG* seg, int refine, double tolA, int* err);
+// Span pointers: ends bound to two sections; the middle and parameters to
+// mid (cleared, codes 0); the halves of sp at its middle section.
+void nk_fil_span_bind(NK_FIL_SPAN* sp, NK_FIL_SEC* s0, NK_FIL_SEC* s1);
+void nk_fil_span_init(NK_FIL_SPAN* sp, NK_FIL_MID* mid);
+void nk_fil_span_halve(const NK_FIL_SPAN* sp, NK_FIL_SPAN* l, NK_FIL_SPAN* r, NK_FIL_MID* ml,
+                       NK_FIL_MID* mr);
+// The exact section of the span in the plane (mid, dir): 1 done; -1 the
+// iteration did not converge (warning 3132/1, *err cleared, a section from
+// the middle parameters); 0 degenerate (3132/2, *err set).
+int nk_fil_section(const NK_FIL_SFSF* fil, NK_FIL_SPAN* sp, const double* mid,
+                   const double* dir, int* err);
+// Where offA, offB and the plane meet, from sp's uvAm, uvBm (updated) into
+// Cm: 1 converged within tol, 0 degenerate, -1 not in 17 steps.
+int nk_fil_section_iter(const NK_FIL_SFSF* fil, NK_FIL_SPAN* sp, const double* mid,
+                        const double* dir, double tol);
+// 1 when P0, Pm, P1 lie on one straight piece that follows T0 and T1
+// within ftol (or all coincide); nk_fil_span_code is its span code.
+int nk_fil_q_straight(const double* P0, const double* T0, const double* P1, const double* T1,
+                      const double* Pm, double ftol);
+int nk_fil_span_code(const double* P0, const double* T0, const double* P1, const double* T1,
+                     const double* Pm, double ftol);
+// Shape of a 2-D span from P0 (direction D0) through M to P2 (D2): 1
+// straight, 2 a convex arc inside its tangent lines, 0 neither (also for a
+// chord of no length).
+int nk_fil_pcrv_code(const double* P0, const double* M, const double* P2, const double* D0,
+                     const double* D2);
+// The 2-D rational quadratic piece over [t0, t1] as three (u, v, w): 1, or
+// 0 (a straight piece of no length, t1 <= t0, *err from the conic).
+int nk_fil_span_pcrv(const double* uv0, const double* uv1, const double* duv0,
+                     const double* duv1, const double* uvm, double t0, double t1, double* pts,
+                     int* err);
+// Middle control point X of the section arc from PA to PB about C, its
+// derivative Xd along the spine (from PAd, Cd, PBd) and its weight w (the
+// cosine of half the opening angle for a circular arc); the chord's
+// midpoint with weight 1 for a degenerate section.
+void nk_fil_arc_mid(const double* PA, const double* PAd, const double* C, const double* Cd,
+                    const double* PB, const double* PBd, double* X, double* Xd, double* w);
+// Sine of the angle between the normals Su1 x Sv1 and Su2 x Sv2 (1 when
+// either vanishes).
+double nk_fil_norm_sin(const double* Su1, const double* Sv1, const double* Su2,
+                       const double* Sv2);
