@@ -692,8 +692,6 @@ int nk_free_offsegs(NK_OFF_SEG** ring);
 // The offset curve of crv by par (form -1, box set), par's ring filled; NULL
 // with err 1 (a corner cannot be bridged) or 2 (nothing produced).
 NK_CURVE* nk_crv_off(NK_CURVE* crv, NK_OFF_PAR* par, int* err);
-// Trims the loops of a raw offset by its ring.
-void nk_crv_off_trim(NK_CURVE* off, NK_OFF_PAR* par);
 // The planar face between two curves; NULL with code set on failure.
 NK_FACE* nk_face_planar_2crv(NK_CURVE* A, NK_CURVE* B, double tol, double tol2, int* code,
                              int* err);
@@ -886,3 +884,82 @@ int nk_srf_snap_rect(NK_SURFACE* srf, double* u0, double* u1, double* v0, double
 NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err);
 NK_SHELL* nk_sh_isect(NK_SHELL* A, NK_SHELL* B, double tol, int* err);
 NK_SHELL* nk_sh_diff(NK_SHELL* A, NK_SHELL* B, double tol, int* err);
+
+// ---- nk_crv_off: planar offsets of splines and curves, corner arcs ----------
+// The offset of one spline as a new curve of form -1 (no splines when a
+// circle collapses onto its centre), its stretches recorded in par's ring;
+// NULL with *code 1 zero leg or tangent (or bad input), 2 a kink cannot be
+// bridged, 3 the refinement failed (also a span of degree above 3), 4 a
+// part at an inflection failed; par's ring is then freed.
+NK_CURVE* nk_bs_off(NK_SPLINE* bs, NK_OFF_PAR* par, int* code);
+// Adds to result the circular arc from E to A about the corner C (radius
+// par's distance); *code 0, 1 a 180-degree turn without a tangent, 2 the
+// arc failed. Nothing for a NULL result.
+void nk_off_corner_arc(const double* E, const double* A, const double* C, NK_SPLINE* prev,
+                       double t_prev, NK_SPLINE* next, double t_next, NK_CURVE* result,
+                       NK_OFF_PAR* par, int* code);
+// Records the arc last added to result as a corner of kind 2 (it continues
+// the piece before it) or -2.
+void nk_off_seg_corner(NK_CURVE* result, NK_SPLINE* next, double t, NK_OFF_PAR* par);
+// Replaces every kind-2 corner arc of an offset by a sharp corner: the
+// number removed, -1 when a corner point cannot be found.
+int nk_off_sharp_corners(NK_CURVE* off, NK_OFF_PAR* par);
+
+// ---- nk_srf_off: offsets of surfaces along their normal ---------------------
+// Exact offsets of a plane (or planar quadrilateral), a cylinder and a
+// sphere by d along the unit normal: NULL when srf is not of that kind or
+// the new radius is below 1e-8; *err the analytic description's error.
+NK_SURFACE* nk_srf_off_pln(NK_SURFACE* srf, double d, int* err);
+NK_SURFACE* nk_srf_off_cyl(NK_SURFACE* srf, double d, int* err);
+NK_SURFACE* nk_srf_off_sph(NK_SURFACE* srf, double d, int* err);
+// The offset without the treatment of degenerate sides: exact for the
+// analytic kinds, else least squares (nfit < 1) or a callback fit within
+// tol. *err 1 the analytic description failed, 2 the callback fit failed, 3
+// the least-squares fit reported a failure.
+NK_SURFACE* nk_srf_off_base(NK_SURFACE* srf, double d, double tol, int nfit, int* err);
+// The offset with degenerate sides cut back a tenth of their span and
+// extended back afterwards (nfit non-zero); the input is not changed.
+NK_SURFACE* nk_srf_off(NK_SURFACE* srf, double d, double tol, int nfit, int* err);
+// The 3-D curve at distance d along srf's normal over the parameter spline
+// pcrv (d 0: on the surface), fitted span by span within tol; without a
+// surface the spans themselves. pcrv gains knots where it turns in u or v.
+// NULL for bad input or nothing fitted; *err 1 the knot pass failed, 2 a
+// span fit failed (the result is still returned).
+NK_CURVE* nk_pcrv_srf_off(NK_SPLINE* pcrv, NK_SURFACE* srf, double tol, double d, int* err);
+
+// ---- nk_srf_lsq: least-squares surface fitting ------------------------------
+// A non-rational bicubic approximation of srf (dist 0), its offset by dist,
+// or its offset by dist times law's first coordinate; *code 1 when a
+// least-squares step failed.
+NK_SURFACE* nk_srf_lsq(NK_SURFACE* srf, NK_SURFACE* init, NK_SURFACE* law, double dist, int nu,
+                       int nv, double tol, double* maxerr, double* avgerr, int* count, int* code);
+// The target point at (u, v) of a fit record: 0, else the sample is left out.
+int nk_srf_lsq_pt(double u, double v, void* rec, double* P);
+// Largest and mean distance of the target from fit on about a thousand
+// points, the parameter of the largest, and the number measured.
+void nk_srf_lsq_err(void* rec, NK_SURFACE* fit, double* maxerr, double* avgerr, double* umax,
+                    double* vmax, int* count);
+
+// ---- nk_prc_off: offset objects and the procedural offset surface ----------
+// The offset of srf by d: with exact, the exact offsets of planes,
+// cylinders, cones, spheres and tori (NULL when their description fails);
+// otherwise a procedural surface evaluating S + d n (the limit normal along
+// pole sides) over a degree-1 grid on srf's distinct knots. srf must
+// outlive the result. err is not written.
+NK_SURFACE* nk_srf_off_obj(NK_SURFACE* srf, double d, int exact, int* err);
+// 1 when some tedge's edge (or its twin's) passes within tol of P: te, t
+// and Q set; 0 otherwise.
+int nk_face_edge_near_pt(const double* P, NK_FACE* face, double tol, NK_TEDGE** te, double* t,
+                         double* Q);
+
+// ---- nk_sh_cnstr: offset of a trimmed face ---------------------------------
+// A face of the offset of face by d (the result is the ring it belongs
+// to): the surface offset within tol1, trimmed by the offsets of the face's
+// edges (fitted within tol2, split with 2 tol2); tol3 is not used. *status
+// 0, or 3 when the offset face needed neither split nor selection (or none
+// of it lies over the face: NULL then). NULL with *err set when the surface
+// or an edge offset failed. The input face is not changed.
+NK_FACE* nk_face_offset(NK_FACE* face, double d, double tol1, double tol2, double tol3,
+                        int* status, int* err);
+NK_FACE* nk_face_offset_w(NK_FACE* face, double d, double tol1, double tol2, double tol3,
+                          NK_SHELL* shell, int* status, int* err);

@@ -174,3 +174,136 @@ int nk_sh_del_face(NK_SHELL* sh, NK_FACE* face)
     }
     return 1;
 }
+
+// ---- offset of a trimmed face -------------------------------------------------------
+
+NK_FACE* nk_face_offset_w(NK_FACE* face, double d, double tol1, double tol2, double tol3,
+                          NK_SHELL* shell, int* status, int* err)
+{
+    (void)tol3, (void)shell;
+    int dummy = 0, sdummy = 0;
+    if (!err)
+        err = &dummy;
+    if (!status)
+        status = &sdummy;
+    *err = 0;
+    *status = 0;
+    if (!face || !face->srf || !face->bnd0) {
+        *err = 1;
+        return nullptr;
+    }
+    NK_SURFACE* S = nk_srf_off(face->srf, d, tol1, 0, err);
+    if (*err || !S) {
+        nk_free_srf(&S);
+        if (!*err)
+            *err = 1;
+        return nullptr;
+    }
+    NK_FACE* F = nk_srf_to_face(S);
+    if (!F) {
+        nk_free_srf(&S);
+        *err = 1;
+        return nullptr;
+    }
+    // Trim the offset face by the offsets of each loop's edges.
+    bool split = false;
+    int n = 0;
+    NK_BOUNDARY* b = face->bnd0;
+    do {
+        NK_CURVE* T = nk_bld_crv(3);
+        if (!T) {
+            nk_free_face_ring(&F);
+            *err = 1;
+            return nullptr;
+        }
+        n = 0;
+        if (NK_TEDGE* te = b->te0)
+            do {
+                const bool has_edge = te->edge || (te->twin && te->twin->edge);
+                NK_CURVE* pe = te->pedge;
+                if (has_edge && pe && pe->bs0) {
+                    const int side = pe->nbs == 1 ? nk_srf_side_of_pbs(pe->bs0, face->srf) : -1;
+                    if (side >= 0) {
+                        ++n;
+                        if (NK_SPLINE* sb = nk_srf_side_bs(S, side))
+                            nk_crv_add_bs(T, sb);
+                    } else {
+                        NK_SPLINE* bs = pe->bs0;
+                        do {
+                            int e = 0;
+                            NK_CURVE* c = nk_pcrv_srf_off(bs, face->srf, tol2, d, &e);
+                            if (e) {
+                                nk_free((void**)&c);
+                                nk_free((void**)&T);
+                                nk_free_face_ring(&F);
+                                *err = e;
+                                return nullptr;
+                            }
+                            if (c) {
+                                nk_crv_append(T, c);
+                                nk_free((void**)&c);
+                            }
+                            bs = bs->next;
+                        } while (bs && bs != pe->bs0);
+                        nk_set_crv_box(pe);
+                    }
+                }
+                te = te->next;
+            } while (te && te != b->te0);
+        if (n < 4 && T->bs0) {
+            std::vector<NK_FACE*> ring;
+            NK_FACE* f = F;
+            do {
+                ring.push_back(f);
+                f = f->next;
+            } while (f && f != F);
+            for (NK_FACE* g : ring) {
+                int e = 0;
+                if (nk_face_split_crv(g, T, 2 * tol2, 2 * tol2, &e) > 0)
+                    split = true;
+            }
+        }
+        nk_free((void**)&T);
+        b = b->next;
+    } while (b && b != face->bnd0);
+    if (!(n == 0 || n > 3 || split)) {
+        *status = 3;
+        return F;
+    }
+    // Keep the pieces over the given face: offsetting keeps the parameters.
+    // The next face is taken before one is freed, and the answer is a face
+    // that is still in the ring.
+    std::vector<NK_FACE*> ring;
+    NK_FACE* f = F;
+    do {
+        ring.push_back(f);
+        f = f->next;
+    } while (f && f != F);
+    NK_FACE* answer = nullptr;
+    for (NK_FACE* g : ring) {
+        double u = 0, v = 0;
+        int on = 0;
+        const bool keep = nk_face_inner_uv(g, &u, &v, 1e-18, nullptr) != 1 ||
+                          nk_q_uv_in_face(face, u, v, &on) != 0;
+        if (keep) {
+            answer = g;
+            continue;
+        }
+        NK_FACE* nx = g->next != g ? g->next : nullptr;
+        if (nx) {
+            g->prev->next = nx;
+            nx->prev = g->prev;
+        }
+        g->next = g->prev = g;
+        nk_free((void**)&g);
+    }
+    if (!answer)
+        *status = 3;
+    return answer;
+}
+
+NK_FACE* nk_face_offset(NK_FACE* face, double d, double tol1, double tol2, double tol3,
+                        int* status, int* err)
+{
+    return nk_face_offset_w(face, d, tol1, tol2, tol3, nullptr, status, err);
+}

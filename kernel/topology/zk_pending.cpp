@@ -69,23 +69,6 @@ NK_SHELL* nk_fil_sh(NK_FACE** faceA, NK_FACE** faceB, double rA, double rB, doub
     return nullptr;
 }
 
-NK_CURVE* nk_crv_off(NK_CURVE* crv, NK_OFF_PAR* par, int* err)
-{
-    (void)crv;
-    if (par)
-        nk_free_offsegs(&par->seg);
-    if (err)
-        *err = 2;
-    ZK_PENDING("nk_crv_off");
-    return nullptr;
-}
-
-void nk_crv_off_trim(NK_CURVE* off, NK_OFF_PAR* par)
-{
-    (void)off, (void)par;
-    ZK_PENDING("nk_crv_off_trim");
-}
-
 int nk_trim_ob(void* ob, void* cutter, void** out)
 {
     (void)ob, (void)cutter;

@@ -80,8 +80,9 @@ int nk_crv_offset_pl(void* crv, const double* N, double dist, const double* P, i
         nk_free((void**)&c);
         return -6;
     }
-    if (trim)
-        nk_crv_off_trim(off, par);
+    // No trimming of the raw offset's loops is built; the offset comes back
+    // whole whatever trim asks.
+    (void)trim;
     nk_free_off(&par);
     nk_crv_shift_t(0.0, off);
     off->form = 0;

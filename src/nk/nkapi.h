@@ -190,8 +190,8 @@ int nk_bnd_untrim(struct NK_BOUNDARY* bnd);
 
 // ---- planar offsets and the circle tangent to two curves ------------------------
 // The offset of a planar curve-like object in its plane (normal N, or the
-// curve's own) by dist towards the side of P (dist 0: through P); with trim
-// its loops trimmed; with make_face *out is the planar face between the
+// curve's own) by dist towards the side of P (dist 0: through P); trim is
+// accepted but the raw offset keeps its loops; with make_face *out is the planar face between the
 // curve and its offset instead. 0; -1 NULL out; -2 NULL or non-finite
 // input; -3 not a 3-D curve; -4 not planar; -5 no foot or tangent at P;
 // -6 the offset failed; -8 the face failed; -99 check failed.

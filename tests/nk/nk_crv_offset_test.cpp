@@ -35,17 +35,38 @@ TEST(nk_crv_offset, RefusesWhatItCannotOffset)
     const double Z0[3] = {0, 0, 0};
     EXPECT_EQ(nk_crv_offset_pl(line, Z0, 1, P, 0, 0, &out), -4);
 
-    // A straight line has no plane of its own but is accepted; the planar
-    // offset itself is the step that answers here.
-    EXPECT_EQ(nk_crv_offset_pl(line, nullptr, 0, P, 0, 0, &out), -6);
-    EXPECT_EQ(out, nullptr);
+    // A straight line has no plane of its own but is accepted: distance 0
+    // offsets it through P.
+    ASSERT_EQ(nk_crv_offset_pl(line, nullptr, 0, P, 0, 0, &out), 0);
+    const std::vector<double> Q = At(out, Domain(out)[0]), R = At(out, Domain(out)[1]);
+    EXPECT_NEAR(Q[1], 2, 1e-12);
+    EXPECT_NEAR(R[1], 2, 1e-12);
+    EXPECT_NEAR(R[0] - Q[0], 4, 1e-12);
+    nk_free(&out);
+    // Parallel lines 10 apart have no tangent circle of radius 4.
     NK_CURVE* other = Line(0, 10, 4, 10);
     const double PA[3] = {1, 0, 0}, PB[3] = {1, 10, 0};
     double C[3] = {7, 7, 7}, tA = 5, tB = 5;
-    EXPECT_EQ(nk_cir_tan2_rad(line, other, nullptr, 4, PA, PB, C, &tA, &tB), -6);
+    EXPECT_EQ(nk_cir_tan2_rad(line, other, nullptr, 4, PA, PB, C, &tA, &tB), -2);
     EXPECT_EQ(nk_cir_tan2_rad(line, other, nullptr, 4, PA, PB, C, nullptr, &tB), -1);
     EXPECT_EQ(C[0], 7);
     EXPECT_EQ(tA, 5);
     nk_free((void**)&other);
     nk_free((void**)&line);
+}
+
+TEST(nk_crv_offset, TangentCircleOfTwoCrossingLines)
+{
+    NkStart();
+    NK_CURVE* a = Line(-5, 0, 5, 0);
+    NK_CURVE* b = Line(0, -5, 0, 5);
+    const double PA[3] = {3, 0, 0}, PB[3] = {0, 3, 0};
+    double C[3] = {0, 0, 0}, tA = 0, tB = 0;
+    ASSERT_EQ(nk_cir_tan2_rad(a, b, nullptr, 1, PA, PB, C, &tA, &tB), 0);
+    EXPECT_NEAR(C[0], 1, 1e-9);
+    EXPECT_NEAR(C[1], 1, 1e-9);
+    EXPECT_NEAR(At(a, tA)[0], 1, 1e-9);
+    EXPECT_NEAR(At(b, tB)[1], 1, 1e-9);
+    nk_free((void**)&a);
+    nk_free((void**)&b);
 }

@@ -1,6 +1,9 @@
 // Shells around rings of faces and their reversal.
 #include "tests/kernel/nk_topo_fixture.h"
 #include "src/nk/nkapi.h"
+#include "kernel/nk_eval_fixture.h"
+
+#include <cmath>
 
 TEST(nk_sh_cnstr, ShellOfFacesAndFlip)
 {
@@ -159,4 +162,98 @@ TEST(nk_te_t_near_end, ByOrientation)
     EXPECT_EQ(nk_te_t_near_end(0.9, te), 0);
     EXPECT_EQ(nk_te_t_near_end(0.5, nullptr), 0);
     nk_free((void**)&f);
+}
+
+namespace {
+
+int OffsetRingSize(NK_FACE* f)
+{
+    int n = 0;
+    NK_FACE* g = f;
+    do {
+        ++n;
+        g = g->next;
+    } while (g && g != f);
+    return n;
+}
+
+}  // namespace
+
+TEST(nk_face_offset, UntrimmedSquareMovesAlongItsNormal)
+{
+    NkStart();
+    const double O[3] = {0, 0, 0}, X[3] = {1, 0, 0}, Y[3] = {0, 1, 0};
+    NK_SURFACE* pln = nk_srf_pln_3pt(O, X, Y);
+    NK_FACE* face = nk_srf_to_face(pln);
+    ASSERT_NE(face, nullptr);
+    double P[3], N[3];
+    nk_srf_pt_norm(0.5, 0.5, face->srf, P, N);
+    int status = -1, err = -1;
+    NK_FACE* off = nk_face_offset(face, 2, 0.01, 0.01, 1e-10, &status, &err);
+    ASSERT_NE(off, nullptr);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(OffsetRingSize(off), 1);
+    // Its surface: the unit square at distance 2 along the normal.
+    double lo[3] = {1e9, 1e9, 1e9}, hi[3] = {-1e9, -1e9, -1e9};
+    for (int i = 0; i <= 4; ++i)
+        for (int j = 0; j <= 4; ++j) {
+            const double u = *off->srf->node0->u + (*off->srf->noden->u - *off->srf->node0->u) * i / 4;
+            const double v = *off->srf->node0->v + (*off->srf->noden->v - *off->srf->node0->v) * j / 4;
+            double Q[3];
+            nk_eval_srf_pt(u, v, off->srf, Q);
+            EXPECT_NEAR(nk_v_dot(Q, N, 3), 2.0, 1e-12);
+            for (int c = 0; c < 3; ++c) {
+                lo[c] = std::fmin(lo[c], Q[c]);
+                hi[c] = std::fmax(hi[c], Q[c]);
+            }
+        }
+    EXPECT_NEAR((hi[0] - lo[0]) * (hi[1] - lo[1]), 1.0, 1e-12);
+    nk_free_face_ring(&off);
+    // The input face is not changed.
+    nk_eval_srf_pt(0.5, 0.5, face->srf, P);
+    EXPECT_NEAR(P[2], 0.0, 1e-15);
+    nk_free((void**)&face);
+}
+
+TEST(nk_face_offset, DiscKeepsOnlyThePartOverTheFace)
+{
+    NkStart();
+    double C[3] = {1, 1, 0}, Z[3] = {0, 0, 1};
+    int code = 0, err = 0;
+    NK_SPLINE* cir = nk_bs_cir_cen(C, 2, Z, 3, &code);
+    NK_CURVE* crv = nk_bs_to_crv(cir);
+    NK_FACE* disc = nk_face_planar_crv(crv, 0.01, 0.01, &code, &err);
+    ASSERT_NE(disc, nullptr);
+    double P[3], N[3];
+    nk_srf_pt_norm(*disc->srf->node0->u, *disc->srf->node0->v, disc->srf, P, N);
+    int status = -1;
+    NK_FACE* off = nk_face_offset(disc, 1.5, 0.01, 0.01, 1e-10, &status, &err);
+    ASSERT_NE(off, nullptr);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(OffsetRingSize(off), 1);
+    // Its loop lies on the circle moved by 1.5 along the normal.
+    NK_TEDGE* te = off->bnd0->te0;
+    int checked = 0;
+    do {
+        NK_CURVE* e = te->edge ? te->edge : te->twin ? te->twin->edge : nullptr;
+        if (e) {
+            double dom[2];
+            nk_crv_domain(e, dom);
+            for (int i = 0; i <= 8; ++i) {
+                double Q[3], W[3];
+                nk_eval_crv_pt(dom[0] + (dom[1] - dom[0]) * i / 8, e, Q);
+                nk_v_sub(Q, C, W, 3);
+                EXPECT_NEAR(nk_v_dot(W, N, 3), 1.5, 1e-6);
+                EXPECT_NEAR(std::hypot(W[0], W[1]), 2.0, 1e-2);
+                ++checked;
+            }
+        }
+        te = te->next;
+    } while (te && te != off->bnd0->te0);
+    EXPECT_GT(checked, 0);
+    nk_free_face_ring(&off);
+    nk_free((void**)&disc);
+    nk_free((void**)&crv);
 }
