@@ -5,6 +5,8 @@
 #include <cstring>
 #include <string>
 
+namespace command_test {
+
 using zktest::AppState;
 
 namespace {
@@ -177,3 +179,5 @@ TEST_F(Commands, CommandLineFile) {
     EXPECT_NE(testing::internal::GetCapturedStdout().find("too long"), std::string::npos);
     EXPECT_STREQ(PendingCommandText(), "");
 }
+
+}  // namespace command_test

@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace console_test {
+
 namespace {
 std::vector<std::string> hooked;
 int Hook(const char* text)
@@ -315,3 +317,5 @@ TEST(ConsoleRows, SettingsCountIsBounded) {
     DestroyWindow(parent);
     snprintf(SettingsPath, 512, "%s", saved.c_str());
 }
+
+}  // namespace console_test

@@ -11,6 +11,8 @@
 
 #include "support/near3.h"
 
+namespace cplane_test {
+
 using zktest::ExpectNear3;
 
 namespace {
@@ -229,3 +231,5 @@ TEST_F(CplaneCommands, NoActiveViewport)
         EXPECT_EQ(out, "");
     }
 }
+
+}  // namespace cplane_test

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace curvesnap_test {
+
 namespace {
 
 void ExpectPoint(const double* p, double x, double y, double z, double tol = 1e-9)
@@ -157,3 +159,5 @@ TEST(NearestKnot, TheNearerOfTheKnotsAroundTheParameterInSpace)
     void* ob = curve;
     nk_free(&ob);
 }
+
+}  // namespace curvesnap_test

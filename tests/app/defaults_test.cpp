@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string>
 
+namespace defaults_test {
+
 namespace {
 
 struct Defaults : testing::Test {
@@ -90,3 +92,5 @@ TEST_F(Defaults, FixedStartValues) {
 }
 
 }  // namespace
+
+}  // namespace defaults_test

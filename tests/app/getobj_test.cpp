@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace getobj_test {
+
 namespace {
 
 struct ObjectInput : ViewportTest {
@@ -169,3 +171,5 @@ TEST(ObjectCandidates, BandAndMerge)
     EXPECT_EQ(kept->point[0], 2);
     FreeList(&list);
 }
+
+}  // namespace getobj_test

@@ -14,6 +14,8 @@
 
 #include "support/near3.h"
 
+namespace getpoint_test {
+
 using zktest::ExpectNear3;
 
 namespace {
@@ -872,3 +874,5 @@ TEST_F(PointInput, ClickThatCannotTrackShowsAMessage)
     EXPECT_EQ(HidePopupMessage(), 0);
     FreePopupMessageClass();
 }
+
+}  // namespace getpoint_test

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace header_test {
+
 using zktest::AppState;
 
 struct Headers : AppState {};
@@ -140,3 +142,5 @@ TEST_F(Headers, LinkingErrorsAndDoubleRecords) {
     EXPECT_EQ(UndoHeader, nullptr);
     EXPECT_EQ(UndoStack.count, 0);
 }
+
+}  // namespace header_test

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace hittest_test {
+
 TEST(NearestDlistLine, DistancesToleranceAndEndCodes) {
     const double p[2] = {10, 10};
     struct Case {
@@ -135,3 +137,5 @@ TEST_F(MarkerTest, ClickOnPointMarker) {
         EXPECT_EQ(IsClickOnPointMarker(m, &vp, click, 5.5, nullptr), 0);
     }
 }
+
+}  // namespace hittest_test

@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace input_test {
+
 using zktest::AppState;
 
 struct Input : AppState {
@@ -94,3 +96,5 @@ TEST_F(Input, TypedTokenWaitEndsAndCancels) {
     EXPECT_EQ(msg.wParam, (WPARAM)3);
     EXPECT_EQ(InModalInput, 0);
 }
+
+}  // namespace input_test

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace keys_test {
+
 namespace {
 
 std::string answer;
@@ -140,3 +142,5 @@ TEST_F(ViewKeys, NothingWithoutActiveViewport) {
 }
 
 }  // namespace
+
+}  // namespace keys_test

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace layerdlg_test {
+
 namespace {
 
 struct LayerDialog : zktest::AppState {
@@ -397,3 +399,5 @@ TEST_F(LayerDialogRun, NewRowIsScrolledIntoSight)
 }
 
 }  // namespace
+
+}  // namespace layerdlg_test

@@ -11,6 +11,8 @@
 #include <map>
 #include <string>
 
+namespace layers_test {
+
 namespace {
 
 int DeselectBare(Header* h)
@@ -332,3 +334,5 @@ TEST_F(Layer, ObjectTestsRepairBadLayerNumbers) {
 }
 
 }  // namespace
+
+}  // namespace layers_test

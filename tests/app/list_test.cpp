@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace list_test {
+
 static std::vector<int> Items(List* l)
 {
     std::vector<int> v;
@@ -83,3 +85,5 @@ TEST(List, InsertRemoveAndBounds) {
     EXPECT_EQ(Items(&l), (std::vector<int>{30}));
     FreeList(&l);
 }
+
+}  // namespace list_test

@@ -11,6 +11,8 @@
 #include "objclass_fixture.h"
 #include "src/hr/hr.h"
 
+namespace mesh_test {
+
 namespace {
 
 class MeshTest : public ObjectClassTest {
@@ -407,3 +409,5 @@ TEST(MeshModelFile, SavedAndOpened)
 }
 
 }  // namespace
+
+}  // namespace mesh_test

@@ -9,6 +9,8 @@
 #include "app/app_fixture.h"
 #include "files/files_fixture.h"
 
+namespace meshprims_test {
+
 namespace {
 
 struct Freed {
@@ -297,3 +299,5 @@ TEST_F(MeshPointCommands, HideAndRestore)
 }
 
 }  // namespace
+
+}  // namespace meshprims_test

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <set>
 
+namespace picksearch_test {
+
 
 TEST_F(PickSearch, NearestCurveTiesToTheSceneOrderAndSkipsTheGivenNode)
 {
@@ -321,3 +323,5 @@ TEST_F(PickSearch, GetObjectsRefusesTheSameObjectTwice)
     EXPECT_EQ(objects[1], high);
     EXPECT_NEAR(points[4], 1, 1e-9);  // the second pick lies on the upper curve
 }
+
+}  // namespace picksearch_test

@@ -6,6 +6,8 @@
 #include "files/files_fixture.h"
 #include "objclass_fixture.h"
 
+namespace pointobject_test {
+
 namespace {
 
 class PointClassTest : public ObjectClassTest {
@@ -242,3 +244,5 @@ TEST(PointCommand, TypedUndoneSavedAndOpened)
 }
 
 }  // namespace
+
+}  // namespace pointobject_test

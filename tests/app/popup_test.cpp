@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 
+namespace popup_test {
+
 namespace {
 
 struct Popup : testing::Test {
@@ -138,3 +140,5 @@ TEST_F(Popup, EmptyTextShowsNothing) {
 }
 
 }  // namespace
+
+}  // namespace popup_test

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace pump_test {
+
 namespace {
 
 std::vector<std::string> seen;
@@ -216,3 +218,5 @@ TEST_F(Pump, DispatchOneMessage) {
 }
 
 }  // namespace
+
+}  // namespace pump_test

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <vector>
 
+namespace selectcmd_test {
+
 namespace {
 
 // Control points of every object of the test class, shown while the
@@ -209,3 +211,5 @@ TEST_F(Selection, SelectConnectedGrowsTheShownPointsOfMeshesByOneRing)
     const uint8_t two_rings[7] = {1, 1, 1, 1, 0, 0, 0};
     EXPECT_EQ(memcmp(m->selected, two_rings, 7), 0);
 }
+
+}  // namespace selectcmd_test

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <string>
 
+namespace settings_test {
+
 struct Settings : testing::Test {
     zktest::TempDir dir;
     void Write(const char* text) {
@@ -53,3 +55,5 @@ TEST_F(Settings, NoWorkspaceLoadsNothing) {
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");  // no workspace reader was asked
     EXPECT_STREQ(CurrentWorkspace, "");
 }
+
+}  // namespace settings_test

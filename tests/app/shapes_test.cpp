@@ -9,6 +9,8 @@
 
 #include "support/near3.h"
 
+namespace shapes_test {
+
 using zktest::ExpectNear3;
 
 namespace {
@@ -241,3 +243,5 @@ TEST(Shapes, WedgesAndCorners)
         EXPECT_EQ(ClassifyPointInCorner(p, u, v, q), c.result) << c.x << "," << c.y;
     }
 }
+
+}  // namespace shapes_test

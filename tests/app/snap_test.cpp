@@ -13,6 +13,8 @@
 
 #include "support/near3.h"
 
+namespace snap_test {
+
 using zktest::ExpectNear3;
 
 namespace {
@@ -553,3 +555,5 @@ TEST_F(SnapScene, PointSnapOverPickedPointsPointObjectsControlPointsAndMeshes)
     for (Header* h : {&curve_header, &mesh.h, &near_object.h, &hidden_object.h}) UnlinkHeader(h);
     FreeList(&PickedPoints);
 }
+
+}  // namespace snap_test

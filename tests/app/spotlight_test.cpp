@@ -6,6 +6,8 @@
 #include "files/files_fixture.h"
 #include "objclass_fixture.h"
 
+namespace spotlight_test {
+
 namespace {
 
 class SpotlightTest : public ObjectClassTest {
@@ -224,3 +226,5 @@ TEST(SpotlightCommands, TypedCone)
 }
 
 }  // namespace
+
+}  // namespace spotlight_test

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace statusbar_test {
+
 namespace {
 
 std::vector<std::pair<UINT, LPARAM>> reports;
@@ -199,3 +201,5 @@ TEST(StatusBarInProgram, CoordinatePanesWithLabels) {
 }
 
 }  // namespace
+
+}  // namespace statusbar_test

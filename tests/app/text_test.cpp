@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace text_test {
+
 TEST(Text, MatchOption) {
     const struct {
         const char* typed;
@@ -124,3 +126,5 @@ TEST(Text, Words) {
     EXPECT_EQ(*TrimAtNewline(line), 0);
     EXPECT_STREQ(line, "abc");
 }
+
+}  // namespace text_test

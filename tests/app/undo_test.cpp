@@ -3,6 +3,8 @@
 // headers, and headers created and deleted in one command.
 #include "app_fixture.h"
 
+namespace undo_test {
+
 using zktest::AppState;
 using zktest::CountPool;
 using zktest::CountScene;
@@ -216,3 +218,5 @@ TEST_F(UndoTest, PrintUndoListsTheUndoStackNewestFirst) {
              (void*)first, (void*)second, (void*)first);
     EXPECT_EQ(Type("PrintUndo"), want);
 }
+
+}  // namespace undo_test

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <gtest/gtest.h>
 
+namespace vector_test {
+
 static const double kPi = 3.14159265358979323846;
 
 static void ExpectVec(const double* v, double x, double y, double z, double tol = 1e-14)
@@ -191,3 +193,5 @@ TEST(Vector, RoundToIntOutOfRange) {
     EXPECT_EQ(RoundToInt(-1e300), -2147483647 - 1);
     EXPECT_EQ(RoundToInt(std::nan("")), 0);
 }
+
+}  // namespace vector_test

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace winutil_test {
+
 TEST(WinUtil, ClampRectToScreen) {
     const int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
     ASSERT_GT(sw, 200);
@@ -63,3 +65,5 @@ TEST(WinUtil, DialogItemNumbers) {
     EXPECT_EQ(i, -42);
     DestroyWindow(dialog);
 }
+
+}  // namespace winutil_test

@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string>
 
+namespace workspace_test {
+
 namespace {
 
 struct Workspace : zktest::AppState {
@@ -58,3 +60,5 @@ TEST_F(Workspace, SaveAsKeepsTheNameOnlyWhenWritten) {
 }
 
 }  // namespace
+
+}  // namespace workspace_test

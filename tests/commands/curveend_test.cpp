@@ -11,6 +11,8 @@
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
+namespace curveend_test {
+
 namespace {
 
 std::vector<std::string> Reports;
@@ -179,3 +181,5 @@ TEST(SurfaceCurvature, CircleAcrossAFaceEdge)
 }
 
 }  // namespace
+
+}  // namespace curveend_test

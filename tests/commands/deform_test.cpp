@@ -7,6 +7,8 @@
 #include <cmath>
 #include <initializer_list>
 
+namespace deform_test {
+
 namespace {
 
 // Twist about z from the origin, first reference along x; the cursor set
@@ -50,3 +52,5 @@ TEST(TwistWinding, TurnsAddUpEitherWay)
 }
 
 }  // namespace
+
+}  // namespace deform_test

@@ -18,6 +18,8 @@
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
+namespace nurbmesh_test {
+
 namespace {
 
 struct Arrays {
@@ -182,3 +184,5 @@ TEST_F(MeshNkFaces, UnitCubeBlockIsWatertight)
 }
 
 }  // namespace
+
+}  // namespace nurbmesh_test

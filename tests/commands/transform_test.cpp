@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace transform_test {
+
 namespace {
 
 // A point object whose class can be told to refuse kinds, to fail a
@@ -232,3 +234,5 @@ TEST(FrameRoutines, QuadrantsAndTwoLengthFrames)
 }
 
 }  // namespace
+
+}  // namespace transform_test

@@ -2,6 +2,8 @@
 #include "platform/gdi.h"
 #include "vpfixture.h"
 
+namespace axesicon_test {
+
 namespace {
 
 class AxesIconTest : public ViewportTest {
@@ -74,3 +76,5 @@ TEST_F(AxesIconTest, NothingWhenTheTargetIsBehindTheNearLimit)
     Show();
     EXPECT_GT(Count(RGB(255, 0, 0)), 25);
 }
+
+}  // namespace axesicon_test

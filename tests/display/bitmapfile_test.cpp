@@ -17,6 +17,8 @@
 #include "support/support.h"
 #include "winclasses.h"
 
+namespace bitmapfile_test {
+
 namespace {
 
 const uint8_t kSix[6][3] = {{255, 0, 0},   {0, 255, 0},   {0, 0, 255},
@@ -270,3 +272,5 @@ TEST_F(BitmapFiles, DisplayCommandShowsThePictureAndSavesFromItsMenu)
     EXPECT_EQ(DisplayCommand(), 0);
     EXPECT_EQ(ShowDIBWindow(nullptr, 0), nullptr);
 }
+
+}  // namespace bitmapfile_test

@@ -2,6 +2,8 @@
 // world segments cut at a plane, and the planes of a view rectangle.
 #include "vpfixture.h"
 
+namespace clipseg_test {
+
 TEST(ClipSegment, Intervals)
 {
     struct Case {
@@ -86,3 +88,5 @@ TEST_F(ViewportTest, ViewRectanglePlanes)
             EXPECT_EQ(GetPlaneDistance(w, &planes[i]) < 0, i == side) << side << " " << i;
     }
 }
+
+}  // namespace clipseg_test

@@ -12,6 +12,8 @@
 #include "support/support.h"
 #include "winclasses.h"
 
+namespace colordlg_test {
+
 namespace {
 
 class ColorDialogTest : public ::testing::Test {
@@ -123,3 +125,5 @@ TEST_F(ColorDialogTest, ChoosingANamedColour)
     EXPECT_EQ(g, 0);
     EXPECT_EQ(b, 0);
 }
+
+}  // namespace colordlg_test

@@ -18,6 +18,8 @@
 #include "support/support.h"
 #include "winclasses.h"
 
+namespace colorwheel_test {
+
 namespace {
 
 const double kPi = 3.14159265358979323846;
@@ -213,3 +215,5 @@ TEST_F(ColorWheelTest, WindowShowsTheRingAndFollowsPicks)
     DestroyWindow(w);
     EXPECT_EQ(GetWheelColor(w, &h, &sat, &v), 0);
 }
+
+}  // namespace colorwheel_test

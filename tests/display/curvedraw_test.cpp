@@ -9,6 +9,8 @@
 #include "src/hr/hr.h"
 #include "vpfixture.h"
 
+namespace curvedraw_test {
+
 namespace {
 
 class CurveTest : public ViewportTest {
@@ -112,3 +114,5 @@ TEST_F(CurveTest, KernelObjectWalk)
     EXPECT_EQ(DrawNkObject(vp, nullptr, DRAW_BUFFER, AlwaysStop), 1);
     nk_free(reinterpret_cast<void**>(&bs));
 }
+
+}  // namespace curvedraw_test

@@ -12,6 +12,8 @@
 #include "display/display.h"
 #include "support/support.h"
 
+namespace dib_test {
+
 namespace {
 
 struct Owned {
@@ -379,3 +381,5 @@ TEST(DIB, SoundnessOfOutsideBlocks)
     d.dib->biHeight = 0x60000000;
     EXPECT_EQ(IsSoundDIB(d.dib, SIZE_MAX), 0);
 }
+
+}  // namespace dib_test

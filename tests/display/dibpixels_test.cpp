@@ -9,6 +9,8 @@
 
 #include "display/display.h"
 
+namespace dibpixels_test {
+
 namespace {
 
 // A picture with its row table, both freed at the end of the test.
@@ -284,3 +286,5 @@ TEST(DIBPixels, GrayIndicesOfPalettedPicturesAndSwatches)
     EXPECT_EQ(b, 0);
     std::free(swatch);
 }
+
+}  // namespace dibpixels_test

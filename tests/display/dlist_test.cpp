@@ -9,6 +9,8 @@
 
 #include "vpfixture.h"
 
+namespace dlist_test {
+
 namespace {
 
 struct Chord {
@@ -177,3 +179,5 @@ TEST_F(ViewportTest, FlattenLargeSpans)
             EXPECT_FALSE(c.empty()) << n;
     }
 }
+
+}  // namespace dlist_test

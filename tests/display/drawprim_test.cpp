@@ -9,6 +9,8 @@
 #include "platform/gdi.h"
 #include "vpfixture.h"
 
+namespace drawprim_test {
+
 namespace {
 
 class DrawTest : public ViewportTest {
@@ -335,3 +337,5 @@ TEST_F(DrawTest, WorkingCopyProjection)
     EXPECT_DOUBLE_EQ(bb[1], 99.49 + 99.49 / 16);
     EXPECT_DOUBLE_EQ(wnd[1], 99.49 - 99.49 / 16);
 }
+
+}  // namespace drawprim_test

@@ -10,6 +10,8 @@
 #include "display/display.h"
 #include "platform/win.h"
 
+namespace linetests_test {
+
 namespace {
 
 struct LineTests : ::testing::Test {
@@ -102,3 +104,5 @@ TEST_F(LineTests, ASetLargerThanTheBackBufferIsRefused)
     ActiveViewport = nullptr;
     EXPECT_EQ(Run(TimeDDALine), "");
 }
+
+}  // namespace linetests_test

@@ -4,6 +4,8 @@
 
 #include "vpfixture.h"
 
+namespace mousenav_test {
+
 namespace {
 
 const double kDeg = M_PI / 180;
@@ -170,3 +172,5 @@ TEST_F(DragTest, WaitRunsTransparentCommands)
     DestroyAllViewports();
     EXPECT_EQ(WaitWithTransparentCommands(), -1);
 }
+
+}  // namespace mousenav_test

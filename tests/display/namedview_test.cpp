@@ -8,6 +8,8 @@
 #include "platform/dialogs.h"
 #include "vpfixture.h"
 
+namespace namedview_test {
+
 namespace {
 
 class NamedTest : public ViewportTest {
@@ -194,3 +196,5 @@ TEST_F(NamedTest, DialogGetsTheSelectedView)
     EXPECT_EQ(NamedCplanesCommand(), 1);
     EXPECT_EQ(none.save, 0);
 }
+
+}  // namespace namedview_test

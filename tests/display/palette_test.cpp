@@ -7,6 +7,8 @@
 #include "display/display.h"
 #include "platform/gdi.h"
 
+namespace palette_test {
+
 TEST(Palette, ColourIndicesWithBase10)
 {
     PaletteBase = 10;
@@ -88,3 +90,5 @@ TEST(Palette, StartUpOnATrueColourScreen)
     FreePalettes();
     EXPECT_EQ(DisplayPalette, nullptr);
 }
+
+}  // namespace palette_test

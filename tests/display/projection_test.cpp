@@ -4,6 +4,8 @@
 
 #include "vpfixture.h"
 
+namespace projection_test {
+
 namespace {
 
 const double kPi = 3.14159265358979323846;
@@ -268,3 +270,5 @@ TEST_F(ViewportTest, GridSnaps)
     EXPECT_DOUBLE_EQ(ComputeAspectFitFactor(100, 200, 100, 150), 0.75);
     EXPECT_DOUBLE_EQ(ComputeAspectFitFactor(100, 200, 150, 100), 0.5);
 }
+
+}  // namespace projection_test

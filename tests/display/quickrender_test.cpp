@@ -4,6 +4,8 @@
 // picture's sides.
 #include "render_fixture.h"
 
+namespace quickrender_test {
+
 namespace {
 
 class QuickRenderTest : public RenderTest {
@@ -137,3 +139,5 @@ TEST_F(QuickRenderTest, EmptySceneHasNoDepthRange)
 }
 
 }  // namespace
+
+}  // namespace quickrender_test

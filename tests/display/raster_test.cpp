@@ -10,6 +10,8 @@
 #include "display/display.h"
 #include "display/linetable/linetable.h"
 
+namespace raster_test {
+
 namespace {
 
 // A viewport record over a plain buffer, as the rasteriser sees a back buffer.
@@ -243,3 +245,5 @@ TEST(Rasteriser, DDALine)
     EXPECT_EQ(c.Written(), (P{{0, 0}, {1, 0}, {2, 1}, {3, 1}}));
     FreeReciprocalTable();
 }
+
+}  // namespace raster_test

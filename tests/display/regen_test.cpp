@@ -9,6 +9,8 @@
 #include "platform/gdi.h"
 #include "vpfixture.h"
 
+namespace regen_test {
+
 namespace {
 
 struct LineObject {
@@ -535,3 +537,5 @@ TEST_F(RegenTest, RubberBandRectangle)
     EXPECT_EQ(msg.wParam, WPARAM('A'));
     MainWindow = nullptr;
 }
+
+}  // namespace regen_test

@@ -8,6 +8,8 @@
 #include "render_fixture.h"
 #include "support/support.h"
 
+namespace renderer_test {
+
 namespace {
 
 class RendererTest : public RenderTest {
@@ -229,3 +231,5 @@ TEST_F(RendererTest, DownsampleSharesBorders)
 }
 
 }  // namespace
+
+}  // namespace renderer_test

@@ -3,6 +3,8 @@
 
 #include "display/display.h"
 
+namespace screenrect_test {
+
 namespace {
 ScreenRect SR(int x0, int y0, int x1, int y1, int valid = 1)
 {
@@ -221,3 +223,5 @@ TEST(WorldBox, VisibleObjectsBox)
     FreeLayers();
     FreeClassTable();
 }
+
+}  // namespace screenrect_test

@@ -6,6 +6,8 @@
 
 #include "vpfixture.h"
 
+namespace segments_test {
+
 namespace {
 
 struct Case {
@@ -120,3 +122,5 @@ TEST_F(ViewportTest, ProjectSegmentsWithoutSize)
     EXPECT_EQ(text, "bmwidth or bmheight <= 0\n");
     EXPECT_EQ(ZkAutoMessageBoxCount(), 0);
 }
+
+}  // namespace segments_test

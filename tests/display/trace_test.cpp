@@ -6,6 +6,8 @@
 
 #include "vpfixture.h"
 
+namespace trace_test {
+
 namespace {
 
 class TraceTest : public ViewportTest {
@@ -122,3 +124,5 @@ TEST(TraceCorner, KeepsTheAspectAndSide)
     EXPECT_EQ(SetTraceCorner(&f, pic, origin), 0);
     std::free(pic);
 }
+
+}  // namespace trace_test

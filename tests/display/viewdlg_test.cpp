@@ -5,6 +5,8 @@
 #include "platform/dialogs.h"
 #include "vpfixture.h"
 
+namespace viewdlg_test {
+
 namespace {
 
 class SettingsDialogTest : public ViewportTest {
@@ -122,3 +124,5 @@ TEST_F(SettingsDialogTest, FieldOfView)
     EXPECT_EQ(vp->viewundo[1].viewplanesize, 0.12);
     EXPECT_EQ(vp->viewundo[2].valid, 0);
 }
+
+}  // namespace viewdlg_test

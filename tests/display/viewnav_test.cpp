@@ -5,6 +5,8 @@
 
 #include "vpfixture.h"
 
+namespace viewnav_test {
+
 namespace {
 
 const double kDeg = M_PI / 180;
@@ -225,3 +227,5 @@ TEST_F(NavTest, UnknownKeysPushNothing)
     EXPECT_EQ(RollView(vp, 40), 0);
     EXPECT_EQ(Pushed(), 0);
 }
+
+}  // namespace viewnav_test

@@ -12,6 +12,8 @@
 #include "platform/system.h"
 #include "platform/win.h"
 
+namespace viewport_test {
+
 namespace {
 
 // Stands in for the viewport window procedure: destroying the window
@@ -323,3 +325,5 @@ TEST_F(Viewports, DestroyingTheMaximisedViewportRemovesTheRestoreItem)
     EXPECT_NE(GetMenuState(bar, 101, MF_BYCOMMAND), 0xFFFFFFFFu);
     MainWindow = saved;
 }
+
+}  // namespace viewport_test

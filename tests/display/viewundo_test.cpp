@@ -5,6 +5,8 @@
 
 #include "display/display.h"
 
+namespace viewundo_test {
+
 namespace {
 
 struct Views {
@@ -95,3 +97,5 @@ TEST(ViewUndo, ShortStacks)
     ActiveViewport = nullptr;
     EXPECT_EQ(UndoActiveView(), 0);
 }
+
+}  // namespace viewundo_test

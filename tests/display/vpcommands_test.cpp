@@ -7,6 +7,8 @@
 
 #include "vpfixture.h"
 
+namespace vpcommands_test {
+
 namespace {
 
 class LayoutTest : public ViewportTest {
@@ -235,3 +237,5 @@ TEST_F(LayoutTest, WindowQueries)
     RestoreViewports();
     EXPECT_EQ(vp->disabled, 0);
 }
+
+}  // namespace vpcommands_test

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace vpwindow_test {
+
 namespace {
 
 struct AxisLook {
@@ -128,3 +130,5 @@ TEST(ViewportWindows, ProgramStartsWithThreeViews)
         EXPECT_NE(a.left, a.background) << a.title;
     }
 }
+
+}  // namespace vpwindow_test

@@ -7,6 +7,8 @@
 
 #include "vpfixture.h"
 
+namespace zoom_test {
+
 namespace {
 
 class ZoomTest : public ViewportTest {
@@ -183,3 +185,5 @@ TEST_F(ZoomTest, DepthPointsAndGrid)
     EXPECT_EQ(box.min[0], pt[0]);
     EXPECT_EQ(box.max[2], pt[2]);
 }
+
+}  // namespace zoom_test

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace arm_test {
+
 namespace {
 
 int DriverConnect(int, int) { return 0; }
@@ -192,3 +194,5 @@ TEST(Arm, SketchMakesACurveWhileThePedalIsHeld) {
         EXPECT_EQ(ZkAutoFailureCount(), 0);
     }
 }
+
+}  // namespace arm_test

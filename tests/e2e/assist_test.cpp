@@ -6,6 +6,8 @@
 #include <regex>
 #include <string>
 
+namespace assist_test {
+
 using zktest::RunProgram;
 using zktest::TempDir;
 
@@ -49,3 +51,5 @@ TEST(AssistScript, SnapOrthoAndGridWords) {
               "Grid size <2>: \n"
               "Command: ");
 }
+
+}  // namespace assist_test

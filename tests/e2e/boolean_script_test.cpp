@@ -20,6 +20,8 @@
 #include <string>
 #include <vector>
 
+namespace boolean_script_test {
+
 namespace {
 
 Viewport* ViewportNamed(const char* name)
@@ -328,3 +330,5 @@ TEST(BooleanScript, VolumesOfTheBooleans)
         }
     }
 }
+
+}  // namespace boolean_script_test

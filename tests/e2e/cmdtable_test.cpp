@@ -17,6 +17,8 @@
 #include <string>
 #include <vector>
 
+namespace cmdtable_test {
+
 namespace {
 
 // The table's own names in registration order; "*" marks a transparent one.
@@ -409,3 +411,5 @@ TEST(CommandTable, LayerDialogFromTheMenu) {
     EXPECT_EQ(layer_names, (std::vector<std::string>{"Default", "Layer 1"}));
     EXPECT_EQ(ZkAutoFailureCount(), 0);
 }
+
+}  // namespace cmdtable_test

@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+namespace curveend_script_test {
+
 namespace {
 
 Viewport* TopViewport()
@@ -633,3 +635,5 @@ TEST(CurvaSrfScript, PreviewShowsTheCurvatureCircleAtAnEdge)
 }
 
 }  // namespace
+
+}  // namespace curveend_script_test

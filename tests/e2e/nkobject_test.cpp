@@ -6,6 +6,8 @@
 #include <regex>
 #include <string>
 
+namespace nkobject_test {
+
 TEST(NkObjectScript, DensityCheckingAndDebug)
 {
     zktest::TempDir dir;
@@ -34,3 +36,5 @@ TEST(NkObjectScript, DensityCheckingAndDebug)
               "Constant parameter density <3>: \n"
               "Command: ");
 }
+
+}  // namespace nkobject_test

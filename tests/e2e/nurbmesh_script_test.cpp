@@ -7,6 +7,8 @@
 #include <regex>
 #include <string>
 
+namespace nurbmesh_script_test {
+
 using zktest::RunProgram;
 using zktest::TempDir;
 
@@ -42,3 +44,5 @@ TEST(MeshOptionsScript, SixQuestionsKeepTheirAnswers)
                             "Command: ClearMesh\n"
                             "Command: ");
 }
+
+}  // namespace nurbmesh_script_test

@@ -15,6 +15,8 @@
 #include "platform/win.h"
 #include "support/support.h"
 
+namespace render_script_test {
+
 namespace {
 
 struct Look {
@@ -122,3 +124,5 @@ TEST(RenderScript, PictureFrameStandsOnThePlane)
     EXPECT_NEAR(made.box.max[1] - made.box.min[1], 0, 1e-6);
     EXPECT_EQ(undone.count, 0);
 }
+
+}  // namespace render_script_test

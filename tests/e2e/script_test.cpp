@@ -7,6 +7,8 @@
 #include <regex>
 #include <string>
 
+namespace script_test {
+
 using zktest::ReadFile;
 using zktest::RunProgram;
 using zktest::TempDir;
@@ -264,3 +266,5 @@ TEST(Script, ObjectsThatOverflowAreNotMade) {
     RunProgram(line + "SaveAs " + dir.path + "/b.3dm\n", dir.path, "", &rc);
     EXPECT_EQ(ReadFile(dir.path + "/a.3dm").size(), ReadFile(dir.path + "/b.3dm").size());
 }
+
+}  // namespace script_test

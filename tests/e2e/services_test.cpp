@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <string>
 
+namespace services_test {
+
 namespace {
 
 void PressDeleteOnMainWindow(void*)
@@ -86,3 +88,5 @@ TEST(Services, MalformedSettingsFileGivesDefaults) {
 }
 
 }  // namespace
+
+}  // namespace services_test

@@ -24,6 +24,8 @@
 #include "support/near3.h"
 #include "tests/kernel/nk_tri_fixture.h"
 
+namespace shapes_script_test {
+
 using zktest::ExpectNear3;
 
 namespace {
@@ -1204,3 +1206,5 @@ TEST(PrimitiveScript, SpheresAndTori)
 }
 
 }  // namespace
+
+}  // namespace shapes_script_test

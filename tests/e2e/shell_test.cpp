@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace shell_test {
+
 namespace {
 
 struct Look {
@@ -247,3 +249,5 @@ TEST(Shell, QuitWithoutCloseDestroysTheWindows) {
     MSG left;
     EXPECT_FALSE(PeekMessage(&left, nullptr, 0, 0, PM_REMOVE));  // no quit for a next start
 }
+
+}  // namespace shell_test

@@ -12,6 +12,8 @@
 #include "platform/system.h"
 #include "support/support.h"
 
+namespace trace_script_test {
+
 namespace {
 
 struct Seen {
@@ -94,3 +96,5 @@ TEST(TraceScript, PlaceMoveScaleEnd)
     EXPECT_EQ(ended.has_trace, 0);
     EXPECT_EQ(ended.path, "");
 }
+
+}  // namespace trace_script_test

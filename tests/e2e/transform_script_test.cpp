@@ -19,6 +19,8 @@
 #include <string>
 #include <vector>
 
+namespace transform_script_test {
+
 namespace {
 
 typedef std::vector<double> Points;  // control points, three doubles each
@@ -972,3 +974,5 @@ TEST(TransformMouse, CurveEditMovesAPointOfACopy)
 }
 
 }  // namespace
+
+}  // namespace transform_script_test

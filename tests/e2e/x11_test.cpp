@@ -41,6 +41,8 @@ bool ZkStartX11(void);
 void ZkStopX11(void);
 bool ZkX11Sync(void);
 
+namespace x11_test {
+
 namespace {
 
 bool Have(const char* tool) { return std::system((std::string("command -v ") + tool + " > /dev/null 2>&1").c_str()) == 0; }
@@ -868,7 +870,10 @@ TEST_F(RealDisplay, KeysDoubleClicksAndTheWheel)
 
 }  // namespace
 
-// Rectangles compared and printed by the checks (found beside RECT).
+}  // namespace x11_test
+
+// Rectangles compared and printed by the checks (found beside RECT, so they
+// live where RECT does).
 static bool operator==(const RECT& a, const RECT& b)
 {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
@@ -878,6 +883,8 @@ static std::ostream& operator<<(std::ostream& o, const RECT& r)
 {
     return o << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
 }
+
+namespace x11_test {
 
 namespace {
 
@@ -1666,3 +1673,5 @@ TEST_F(RealDisplay, ToolboxShownAndPressed)
     FreeCommandBuffers();
     StopX();
 }
+
+}  // namespace x11_test

@@ -15,6 +15,8 @@
 #include "files_fixture.h"
 #include "peer_tools.h"
 
+namespace file_3ds_test {
+
 using zktest::Session;
 
 namespace {
@@ -318,3 +320,5 @@ TEST(ThreeDSFiles, DamagedTrees) {
     });
     s.Run();
 }
+
+}  // namespace file_3ds_test

@@ -14,6 +14,8 @@
 #include "kernel/nk.h"
 #include "peer_tools.h"
 
+namespace dxf_test {
+
 using zktest::Session;
 
 namespace {
@@ -301,3 +303,5 @@ TEST(DXFFiles, PolylinesFacesAndBadValues) {
     s.Run();
     EXPECT_EQ(points, 2);
 }
+
+}  // namespace dxf_test

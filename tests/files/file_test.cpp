@@ -6,6 +6,8 @@
 #include "files_fixture.h"
 #include "kernel/nk.h"
 
+namespace file_test {
+
 using zktest::Session;
 
 namespace {
@@ -306,3 +308,5 @@ TEST(DocumentCommands, SaveAsDialogAddsTheFiltersExtension) {
     EXPECT_EQ(zktest::ReadFile(part + ".obj"), "");
     EXPECT_EQ(ZkAutoPendingAnswers("file"), 0);
 }
+
+}  // namespace file_test

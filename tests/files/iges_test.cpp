@@ -12,6 +12,8 @@
 #include "kernel/nk.h"
 #include "tests/hr/iges_text.h"
 
+namespace iges_test {
+
 using zktest::Session;
 
 namespace {
@@ -145,3 +147,5 @@ TEST(IGESFiles, ExportWritesTheSceneAndRefusesLongPaths)
     // Only the file written is left: no temporary file.
     EXPECT_EQ(FolderNames(s.dir.path), std::vector<std::string>{"model.igs"});
 }
+
+}  // namespace iges_test

@@ -10,6 +10,8 @@
 #include "app/mesh.h"
 #include "files_fixture.h"
 
+namespace korvessa_test {
+
 using zktest::Session;
 
 namespace {
@@ -133,3 +135,5 @@ TEST(KorvessaFiles, ObjectsAndScenes) {
     EXPECT_NE(out.find("File Error - Invalid filename in ReadOldScene() - Aborting Load\n"),
               std::string::npos);
 }
+
+}  // namespace korvessa_test

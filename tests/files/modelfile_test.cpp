@@ -23,6 +23,8 @@
 #include "files_fixture.h"
 #include "kernel/nk.h"
 
+namespace modelfile_test {
+
 using zktest::Session;
 
 namespace {
@@ -944,3 +946,5 @@ TEST(ModelFile, TypedPathsAreSavedAsTypedOrNotAtAll) {
         refusals++;
     EXPECT_EQ(refusals, 4u) << out;
 }
+
+}  // namespace modelfile_test

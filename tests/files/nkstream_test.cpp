@@ -9,6 +9,8 @@
 #include "files_fixture.h"
 #include "kernel/nk.h"
 
+namespace nkstream_test {
+
 using zktest::Session;
 
 namespace {
@@ -57,3 +59,5 @@ TEST(NkStreamFiles, WriteAndReadBack) {
     EXPECT_EQ(from_empty, std::vector<int>{});
     EXPECT_EQ(from_cut, std::vector<int>{NK_SHELL_ID});
 }
+
+}  // namespace nkstream_test

@@ -8,6 +8,8 @@
 #include "app/mesh.h"
 #include "files_fixture.h"
 
+namespace raw_test {
+
 using zktest::Session;
 
 namespace {
@@ -67,3 +69,5 @@ TEST(RawFiles, WritesAndReads) {
     EXPECT_EQ(counts, (std::vector<int>{3, 6}));  // newest first
     EXPECT_EQ(second, (std::vector<double>{5, 5, 5, 6, 5, 5, 5, 6, 5}));
 }
+
+}  // namespace raw_test

@@ -12,6 +12,8 @@
 #include "files_fixture.h"
 #include "kernel/nk.h"
 
+namespace scn20_test {
+
 using zktest::Session;
 
 namespace {
@@ -135,3 +137,5 @@ TEST(SCN20Files, DamagedChunks) {
     }
     s.Run();
 }
+
+}  // namespace scn20_test

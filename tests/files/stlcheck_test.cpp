@@ -8,6 +8,8 @@
 #include "files_fixture.h"
 #include "kernel/nk.h"
 
+namespace stlcheck_test {
+
 using zktest::Session;
 
 TEST(STLCheck, SolidsAndTheRest) {
@@ -57,3 +59,5 @@ TEST(STLCheck, SolidsAndTheRest) {
               std::vector<std::string>{"Unable to export those objects|" + closed +
                                        "The objects you are trying to export are unfinished solids."});
 }
+
+}  // namespace stlcheck_test

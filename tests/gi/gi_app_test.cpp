@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace gi_app_test {
+
 using zktest::AppState;
 
 namespace {
@@ -146,3 +148,5 @@ TEST(GiServices, UnconnectedServicesAnswerAtOnce)
     EXPECT_EQ(GI_PickFacePoint("Face", nullptr, P, nullptr, nullptr), -2);
     EXPECT_EQ(face, nullptr);
 }
+
+}  // namespace gi_app_test

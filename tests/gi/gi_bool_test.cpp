@@ -4,6 +4,8 @@
 #include "gi/gi.h"
 #include "nk/nk_scene_fixture.h"
 
+namespace gi_bool_test {
+
 namespace {
 NK_SHELL* Box(double x0)
 {
@@ -37,3 +39,5 @@ TEST_F(NkScene, ShellOperationsRefuseBadOperands)
     nk_free((void**)&b);
     nk_free((void**)&c);
 }
+
+}  // namespace gi_bool_test

@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace gi_cmd_test {
+
 using zktest::AppState;
 
 namespace {
@@ -130,3 +132,5 @@ TEST_F(GiFrame, DeleteInputMode)
     EXPECT_EQ(GI_SetFitTolPrompt(0), 1);
     EXPECT_EQ(GI_SetFitTolPrompt(1), 0);
 }
+
+}  // namespace gi_cmd_test

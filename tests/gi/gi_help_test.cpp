@@ -9,6 +9,8 @@
 #include <regex>
 #include <string>
 
+namespace gi_help_test {
+
 namespace {
 
 // What the program prints between one command's echo and the next prompt,
@@ -135,3 +137,5 @@ TEST(GiDiagnostics, CommandsWithoutAPick)
     EXPECT_EQ(Between(out, "Command: check\n"), "Choose an object: !\n*Cancel*\n");
     EXPECT_EQ(Between(out, "Command: testfilter\n"), "Choose an object: !\n");
 }
+
+}  // namespace gi_help_test

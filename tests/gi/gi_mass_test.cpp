@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace gi_mass_test {
+
 namespace {
 
 struct Mass {
@@ -67,3 +69,5 @@ TEST_F(NkScene, MomentsWithoutVolumeAndMissingPartFail)
     double cerr, verr;
     EXPECT_EQ(GI_VolumeCentroid(nullptr, 0.01, c, &v, &cerr, &verr), 2);
 }
+
+}  // namespace gi_mass_test

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace gi_pick_test {
+
 namespace {
 
 struct GiPoints : NkScene {
@@ -300,3 +302,5 @@ TEST_F(GiPoints, ConstructionPlaneAndViewFrame)
     EXPECT_EQ(GI_GetViewFrame(T, X, Y, V), -1);
     SetActiveViewport(vp);
 }
+
+}  // namespace gi_pick_test

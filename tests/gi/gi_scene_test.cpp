@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace gi_scene_test {
+
 namespace {
 
 NK_CURVE* Polyline(const std::vector<double>& pts)
@@ -262,3 +264,5 @@ TEST_F(NkScene, PrintAndTestFilter)
     ob = face;
     nk_free(&ob);
 }
+
+}  // namespace gi_scene_test

@@ -10,6 +10,8 @@
 #include "hr/hr_capture.h"
 #include "src/hr/hr.h"
 
+namespace BEZ_CLP_test {
+
 namespace {
 
 // A clamped uniform cubic with `spans` spans over 0 .. spans.
@@ -313,3 +315,5 @@ TEST(BEZ_CLP, CubicByFourPoints) {
     t = 0.5;
     EXPECT_EQ(HR_CubicBezierClosestPoint(2, P0, P1, P2, P3, 0.5, 0.5, X, 0, 1e-12, 50, &t), -1);
 }
+
+}  // namespace BEZ_CLP_test

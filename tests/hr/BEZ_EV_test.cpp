@@ -7,6 +7,8 @@
 
 #include "hr/hr_capture.h"
 
+namespace BEZ_EV_test {
+
 namespace {
 
 double Eval1(const std::vector<double>& cv, int is_rat, double t0, double t1, double t, int k)
@@ -205,3 +207,5 @@ TEST(BEZ_EV, Boxes) {
     EXPECT_GE(max[1], 0.5);
     EXPECT_EQ(HR_GetNurbBox(2, 0, 3, 4, ncv, knot, min, max), 0);
 }
+
+}  // namespace BEZ_EV_test

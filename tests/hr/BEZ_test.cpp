@@ -7,6 +7,8 @@
 
 #include "hr/hr_capture.h"
 
+namespace BEZ_test {
+
 namespace {
 
 std::vector<double> Point(int dim, int is_rat, int order, const double* cv, double t)
@@ -235,3 +237,5 @@ TEST(BEZ, CubicFit) {
     EXPECT_EQ(B[1], B2[1]);
     EXPECT_EQ(HR_CubicBezierFit(0, P0, up, P1, down, X, 0.0, A, B), -1);
 }
+
+}  // namespace BEZ_test

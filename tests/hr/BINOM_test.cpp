@@ -6,6 +6,8 @@
 
 #include "hr/hr_capture.h"
 
+namespace BINOM_test {
+
 TEST(BINOM, Binomial) {
     const struct { int i, j; double v; } cases[] = {
         {3, 3, 20}, {2, 3, 10}, {-1, 3, 0}, {3, -1, 0}, {0, 7, 1}, {1, 9, 10}, {2, 2, 6},
@@ -69,3 +71,5 @@ TEST(BINOM, SolveTridiagonal) {
     EXPECT_EQ(HR_SolveTridiagonal(2, 3, sub, zero, s2, rhs, x), -2);
     EXPECT_EQ(HR_SolveTridiagonal(2, 1, sub, diag, s2, rhs, x), -1);
 }
+
+}  // namespace BINOM_test

@@ -8,6 +8,8 @@
 
 #include "hr/hr_capture.h"
 
+namespace CIRCLE_test {
+
 namespace {
 
 const double kPi = 3.141592653589793;
@@ -231,3 +233,5 @@ TEST(CIRCLE, CircleThroughThreePointsAndBulge)
 }
 
 }  // namespace
+
+}  // namespace CIRCLE_test

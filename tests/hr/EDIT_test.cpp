@@ -8,6 +8,8 @@
 
 #include "hr/hr_capture.h"
 
+namespace EDIT_test {
+
 namespace {
 
 // An open cubic with 6 vertices on uneven knots.
@@ -270,3 +272,5 @@ TEST(EDIT, EndDerivatives)
 }
 
 }  // namespace
+
+}  // namespace EDIT_test

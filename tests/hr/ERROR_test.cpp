@@ -9,6 +9,8 @@
 #include "hr/hr_capture.h"
 #include "src/hr/hr_local.h"
 
+namespace ERROR_test {
+
 namespace {
 
 const double kPi = 3.141592653589793;
@@ -151,3 +153,5 @@ TEST(ERROR, ReturnCodeNames) {
     for (const auto& c : cases)
         EXPECT_STREQ(HR_GetReturnCodeName(c.code), c.name) << c.code;
 }
+
+}  // namespace ERROR_test

@@ -10,6 +10,8 @@
 #include "hr/hr_capture.h"
 #include "hr/hr_owned.h"
 
+namespace FITTER_test {
+
 namespace {
 
 int Line(void*, double t, double* P, double* D)
@@ -254,3 +256,5 @@ TEST(FITTER, TwoRailsShareOneKnotVector)
 }
 
 }  // namespace
+
+}  // namespace FITTER_test

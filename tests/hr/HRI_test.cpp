@@ -7,6 +7,8 @@
 
 #include "hr/hr_capture.h"
 
+namespace HRI_test {
+
 TEST(HRI, DateString) {
     char text[21];
     EXPECT_EQ(HR_GetDateString(1996, 12, 5, 9, 3, 7, text), HR_SUCCESS);
@@ -128,3 +130,5 @@ TEST(HRI, IGESDirectoryLines) {
     EXPECT_EQ(HR_IGESR_FormatDE(&de, nullptr, s, sizeof s), HR_ILLEGAL_INPUT);
     EXPECT_EQ(HrCapture::Errors().back().message, "ILLEGAL INPUT: !sFormat");
 }
+
+}  // namespace HRI_test

@@ -6,6 +6,8 @@
 #include "hr/hr_capture.h"
 #include "src/hr/hr.h"
 
+namespace HRNRDBR_test {
+
 namespace {
 
 // f(t) = (t - centre)^2; answers `stop` at t == stop_at, counts its calls,
@@ -144,3 +146,5 @@ TEST(HRNRDBR, BracketWithoutCountStartsInTheMiddle) {
     EXPECT_EQ(HR_BracketMinimum(EvParabola, &r, 0, &t0, &t, &t1), -1);
     EXPECT_EQ(capture.LastError(), "f(t1) eval failed in HR_BracketMinimum");
 }
+
+}  // namespace HRNRDBR_test

@@ -10,6 +10,8 @@
 
 #include "hr/hr_capture.h"
 
+namespace HRNRODE_test {
+
 namespace {
 
 const double kPi = 3.141592653589793;
@@ -343,3 +345,5 @@ TEST(HRNRODE, RotationMinimisingFrame)
 }
 
 }  // namespace
+
+}  // namespace HRNRODE_test

@@ -7,6 +7,8 @@
 #include "hr/hr_capture.h"
 #include "src/hr/hr.h"
 
+namespace HR_DISP_test {
+
 namespace {
 
 struct Polyline {
@@ -205,3 +207,5 @@ TEST(HR_DISP, Refusals) {
     EXPECT_EQ(Display(&bad, 0.01, 4, &l), -1);
     EXPECT_EQ(l.ends, 0);
 }
+
+}  // namespace HR_DISP_test

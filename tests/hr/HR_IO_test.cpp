@@ -9,6 +9,8 @@
 
 #include "hr/hr_capture.h"
 
+namespace HR_IO_test {
+
 namespace {
 
 typedef std::vector<unsigned char> Bytes;
@@ -366,3 +368,5 @@ TEST(HR_IO, FileHeaderChecks) {
         }
     }
 }
+
+}  // namespace HR_IO_test

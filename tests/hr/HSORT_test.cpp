@@ -7,6 +7,8 @@
 
 #include "hr/hr_capture.h"
 
+namespace HSORT_test {
+
 namespace {
 int CompareInt(const void* a, const void* b)
 {
@@ -69,3 +71,5 @@ TEST(HSORT, SortIndices) {
     EXPECT_EQ(HR_Counters.warnings, warnings + 1);
     EXPECT_EQ(capture.LastWarning(), "quick sort not implemented - using heap sort.");
 }
+
+}  // namespace HSORT_test

@@ -9,6 +9,8 @@
 
 #include "src/hr/hr.h"
 
+namespace IGESR_conic_test {
+
 namespace {
 
 // A curve record whose arrays the conversion allocates; freed at the end.
@@ -159,3 +161,5 @@ TEST(IGESRConic, Line)
     EXPECT_EQ(point.c.cv_count, 2);
     EXPECT_EQ(point.c.cv[2], 1.0);
 }
+
+}  // namespace IGESR_conic_test

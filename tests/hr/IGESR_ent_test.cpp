@@ -8,6 +8,8 @@
 
 #include "tests/hr/iges_text.h"
 
+namespace IGESR_ent_test {
+
 namespace {
 
 using iges_test::Entity;
@@ -236,3 +238,5 @@ TEST(IGESREntity, PlanesAndAnalyticSurfaces)
     EXPECT_EQ(e->torus.maj_radius, 3.0);
     EXPECT_EQ(e->torus.min_radius, 1.0);
 }
+
+}  // namespace IGESR_ent_test

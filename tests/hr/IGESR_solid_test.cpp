@@ -8,6 +8,8 @@
 
 #include "tests/hr/iges_text.h"
 
+namespace IGESR_solid_test {
+
 namespace {
 
 using iges_test::Entity;
@@ -174,3 +176,5 @@ TEST(IGESRSolid, ParametricSplineSurface)
     ASSERT_GE(HR_EvNurbSrfPoint(s, nullptr, 2.0, 1.0, P), 0);
     ExpectPoint(P, 2.0, 1.0, 2.0);
 }
+
+}  // namespace IGESR_solid_test

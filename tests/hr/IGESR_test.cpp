@@ -9,6 +9,8 @@
 
 #include "tests/hr/iges_text.h"
 
+namespace IGESR_test {
+
 namespace {
 
 const char kLine[] = "110,0.,0.,0.,1.,2.,3.;";
@@ -409,3 +411,5 @@ TEST(IGESR, GlobalAndStartSectionReports)
     EXPECT_EQ(HR_IGESR_ReportGlobalSection(nullptr, &lines, CollectLine), 0);
     EXPECT_EQ(lines.size(), 2u);
 }
+
+}  // namespace IGESR_test

@@ -12,6 +12,8 @@
 #include "src/hr/hr.h"
 #include "tests/hr/hr_capture.h"
 
+namespace IGESW_test {
+
 namespace {
 
 // A writer context on two anonymous files, with a fixed model date.
@@ -580,3 +582,5 @@ TEST(IGESW, BadValuesNeverBreakTheColumns)
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->curve.nurb->cv[3], 7.0);
 }
+
+}  // namespace IGESW_test

@@ -9,6 +9,8 @@
 #include "hr/hr_capture.h"
 #include "hr/hr_ref.h"
 
+namespace KNOT_test {
+
 namespace {
 
 // Heap copies, as the reallocating routines need.
@@ -402,3 +404,5 @@ TEST(KNOT, AddNurbKnotPeriodic) {
         FreeCurve(&orig);
     }
 }
+
+}  // namespace KNOT_test

@@ -9,6 +9,8 @@
 
 #include "hr/hr_capture.h"
 
+namespace MATH_test {
+
 TEST(MATH, OverflowSafeLengths) {
     const double big[] = {3e200, 4e200}, tiny[] = {1e-200, 1e-200}, twos[] = {2, 2, 2},
                  zero[] = {0, 0, 0}, neg[] = {-3, 4}, three[] = {1e300, 2e300, 2e300};
@@ -271,3 +273,5 @@ TEST(MATH, Matrices) {
     HR_SetIdentityMatrix(3, I);
     EXPECT_EQ(std::vector<double>(I, I + 9), (std::vector<double>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
 }
+
+}  // namespace MATH_test

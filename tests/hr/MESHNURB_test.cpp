@@ -9,6 +9,8 @@
 #include "hr/hr_capture.h"
 #include "hr/hr_mesh_fixture.h"
 
+namespace MESHNURB_test {
+
 namespace {
 
 struct OwnedPolyline {
@@ -229,3 +231,5 @@ TEST(MESHNURB, Thin)
 }
 
 }  // namespace
+
+}  // namespace MESHNURB_test

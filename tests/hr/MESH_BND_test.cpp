@@ -11,6 +11,8 @@
 #include "hr/hr_mesh_fixture.h"
 #include "hr/hr_trim_fixture.h"
 
+namespace MESH_BND_test {
+
 namespace {
 
 struct MeshPtr {
@@ -268,3 +270,5 @@ TEST(MeshBnd, FindCellAndVertex)
 }
 
 }  // namespace
+
+}  // namespace MESH_BND_test

@@ -11,6 +11,8 @@
 #include "hr/hr_mesh_fixture.h"
 #include "hr/hr_trim_fixture.h"
 
+namespace MESH_TRI_test {
+
 namespace {
 
 double CellArea(const HR_Mesh* m, const HR_MeshCell* c)
@@ -301,3 +303,5 @@ TEST(MeshTri, GapFillArguments)
 }
 
 }  // namespace
+
+}  // namespace MESH_TRI_test

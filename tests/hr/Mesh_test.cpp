@@ -12,6 +12,8 @@
 #include "hr/hr_capture.h"
 #include "hr/hr_mesh_fixture.h"
 
+namespace Mesh_test {
+
 namespace {
 
 HR_Mesh* EmptyMesh()
@@ -683,3 +685,5 @@ TEST(Mesh, BadInput)
 }
 
 }  // namespace
+
+}  // namespace Mesh_test

@@ -12,6 +12,8 @@
 #include "hr/hr_capture.h"
 #include "support/deboor_ref.h"
 
+namespace NSRF_test {
+
 namespace {
 
 const double kPi = 3.141592653589793;
@@ -673,3 +675,5 @@ TEST(NSRF, RandomSurfacesAgreeWithPlainDeBoor)
                         }
             }
 }
+
+}  // namespace NSRF_test

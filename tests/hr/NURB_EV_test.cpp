@@ -11,6 +11,8 @@
 #include "hr/hr_ref.h"
 #include "support/deboor_ref.h"
 
+namespace NURB_EV_test {
+
 namespace {
 
 struct Fixture {
@@ -294,3 +296,5 @@ TEST(NURB_EV, PointAloneIsThePointOfTheDerivativeRequest)
                         }
                 }
 }
+
+}  // namespace NURB_EV_test

@@ -10,6 +10,8 @@
 
 #include "hr/hr_capture.h"
 
+namespace NURB_FIT_test {
+
 namespace {
 
 struct OwnedNurb {
@@ -484,3 +486,5 @@ TEST(NURB_FIT, LoftsRefuseIncompatibleCurves)
 }
 
 }  // namespace
+
+}  // namespace NURB_FIT_test

@@ -10,6 +10,8 @@
 
 #include "hr/hr_capture.h"
 
+namespace NURB_compat_test {
+
 namespace {
 
 // A curve whose arrays are on the heap, so realloc may grow them.
@@ -205,3 +207,5 @@ TEST(NURB_compat, BadSetsAreRefused)
 }
 
 }  // namespace
+
+}  // namespace NURB_compat_test

@@ -11,6 +11,8 @@
 
 #include "hr/hr_capture.h"
 
+namespace NURB_test {
+
 namespace {
 
 double* HeapCopy(const std::vector<double>& v)
@@ -321,3 +323,5 @@ TEST(NURB, StructArrays) {
     HR_FreeNurbArray(3, &curves);
     HR_FreeNurbArray(3, nullptr);
 }
+
+}  // namespace NURB_test

@@ -10,6 +10,8 @@
 #include "hr/hr_capture.h"
 #include "hr/hr_owned.h"
 
+namespace POLYCRV_test {
+
 namespace {
 
 struct Chain {
@@ -130,3 +132,5 @@ TEST(POLYCRV, SizesAndBadChains)
 }
 
 }  // namespace
+
+}  // namespace POLYCRV_test

@@ -9,6 +9,8 @@
 #include "hr/hr_capture.h"
 #include "src/hr/hr.h"
 
+namespace SOLVE_test {
+
 namespace {
 
 // A matrix from HR_AllocateMatrix filled row by row, freed on scope exit.
@@ -475,3 +477,5 @@ TEST(SOLVE, NormalCurvatureOfASphere) {
     EXPECT_EQ(HR_EvNormalCurvature(Z, Z, Suu, Suv, Svv, N, T, K), -1);
     EXPECT_EQ(K[0], 0.0);
 }
+
+}  // namespace SOLVE_test

@@ -10,6 +10,8 @@
 #include "hr/hr_capture.h"
 #include "hr/hr_owned.h"
 
+namespace SWEEP_test {
+
 namespace {
 
 double Dot(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
@@ -548,3 +550,5 @@ TEST(SWEEP, TwoRailSweepScalesTheShapes)
 }
 
 }  // namespace
+
+}  // namespace SWEEP_test

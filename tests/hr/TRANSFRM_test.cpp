@@ -9,6 +9,8 @@
 #include "hr/hr_capture.h"
 #include "src/hr/hr.h"
 
+namespace TRANSFRM_test {
+
 namespace {
 
 void ExpectPoint(const double* P, double x, double y, double z, double tol = 1e-15)
@@ -403,3 +405,5 @@ TEST(TRANSFRM, PrimitivePlacements) {
     EXPECT_EQ(HR_XformTorus(T, nullptr), HR_ILLEGAL_INPUT);
     EXPECT_EQ(capture.LastError(), "ILLEGAL INPUT: !xform || !pTorus");
 }
+
+}  // namespace TRANSFRM_test

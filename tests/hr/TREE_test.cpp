@@ -7,6 +7,8 @@
 #include "hr/hr_capture.h"
 #include "src/hr/hr.h"
 
+namespace TREE_test {
+
 namespace {
 
 // Collects the leaves under node in visiting order (child 0 first) and
@@ -183,3 +185,5 @@ TEST(TREE, CurveTreeArgumentChecks) {
     EXPECT_EQ(capture.LastError(), "bad knot vector");
     EXPECT_EQ(tree, nullptr);
 }
+
+}  // namespace TREE_test

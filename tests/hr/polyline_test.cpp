@@ -4,6 +4,8 @@
 
 #include "hr/hr_capture.h"
 
+namespace polyline_test {
+
 namespace {
 
 struct OwnedPolyline {
@@ -107,3 +109,5 @@ TEST(polyline, AppendTail)
 }
 
 }  // namespace
+
+}  // namespace polyline_test

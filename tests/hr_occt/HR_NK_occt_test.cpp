@@ -28,6 +28,8 @@
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
+namespace HR_NK_occt_test {
+
 namespace {
 
 std::string TempPath(const char* name)
@@ -221,3 +223,5 @@ TEST(NkIgesOcct, BrepModeCylinderGivesThreeFaces)
     }
     EXPECT_EQ(faces, 3);
 }
+
+}  // namespace HR_NK_occt_test

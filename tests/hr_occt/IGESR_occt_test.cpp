@@ -44,6 +44,8 @@
 #include "hr/iges_text.h"
 #include "src/hr/hr.h"
 
+namespace IGESR_occt_test {
+
 namespace {
 
 const double kTol = 1e-9;
@@ -411,3 +413,5 @@ TEST(IGESWOcct, CurvesAndSurfacesRoundTrip)
     }
     std::remove(path.c_str());
 }
+
+}  // namespace IGESR_occt_test

@@ -16,6 +16,8 @@
 #include "src/nk/nkapi.h"
 #include "tests/kernel/nk_topo_fixture.h"
 
+namespace HR_NKIO_test {
+
 namespace {
 
 using Bytes = std::vector<uint8_t>;
@@ -512,3 +514,5 @@ TEST_F(NkIo, EveryPrefixAndRandomChanges)
     nk_free((void**)&crv);
     nk_free((void**)&sh);
 }
+
+}  // namespace HR_NKIO_test

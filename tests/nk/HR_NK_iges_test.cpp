@@ -16,6 +16,8 @@
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
+namespace HR_NK_iges_test {
+
 using iges_test::Entity;
 using iges_test::File;
 using iges_test::Reader;
@@ -606,3 +608,5 @@ TEST_F(IgesBridge, SolidPrimitivesBecomeShellsAndSurfaces)
         EXPECT_NEAR(std::hypot(P[0] - 1.0, P[1], P[2]), 2.0, 1e-9) << k;
     }
 }
+
+}  // namespace HR_NK_iges_test

@@ -18,6 +18,8 @@
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
+namespace HR_NK_mesh_test {
+
 namespace {
 
 struct Meshes {
@@ -179,3 +181,5 @@ TEST_F(MeshTest, PolylineOfACurve)
     EXPECT_EQ(HR_ConvertNKToPolyline(nullptr, &p, 1, &pl), HR_ILLEGAL_INPUT);
     nk_free_crv(&crv);
 }
+
+}  // namespace HR_NK_mesh_test

@@ -15,6 +15,8 @@
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
+namespace HR_NK_prim_test {
+
 namespace {
 
 struct Report {
@@ -344,3 +346,5 @@ TEST_F(PrimTest, ExtrudedAndRevolvedFillets)
     std::free(f.profile.cv);
     std::free(f.profile.knot);
 }
+
+}  // namespace HR_NK_prim_test

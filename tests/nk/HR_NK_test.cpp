@@ -13,6 +13,8 @@
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
+namespace HR_NK_test {
+
 namespace {
 
 struct Report {
@@ -485,3 +487,5 @@ TEST(HR_NK, PointsToCurve)
         EXPECT_NEAR(nurb->knot[k], (k - 2) * std::sqrt(3.0), 1e-12) << k;
     FreeNurb(&nurb);
 }
+
+}  // namespace HR_NK_test

@@ -8,6 +8,8 @@
 #include "kernel/nk_eval_fixture.h"
 #include "src/nk/nkapi.h"
 
+namespace flip_test {
+
 TEST(flip, StartingSurfaceAndSampler)
 {
     NkStart();
@@ -96,3 +98,5 @@ TEST(flip, FitThroughPoints)
     EXPECT_GT(std::fabs(N[2]), 0.9);
     nk_free_srf(&s);
 }
+
+}  // namespace flip_test

@@ -13,6 +13,8 @@
 #include "src/hr/hr.h"
 #include "src/nk/nkbez.h"
 
+namespace nk_bezlist_test {
+
 namespace {
 
 std::vector<double> Vec(const double* p, size_t n)
@@ -221,3 +223,5 @@ TEST(nk_bezlist, NurbListNeedsNurbElements)
     ASSERT_EQ(ZkAutoMessageBoxCount(), 1);
     EXPECT_EQ(std::string(ZkAutoMessageBoxText(0)), "Call InitList before GetNurbListFromNKFace() !");
 }
+
+}  // namespace nk_bezlist_test

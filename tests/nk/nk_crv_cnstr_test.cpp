@@ -7,6 +7,8 @@
 #include "kernel/nk_eval_fixture.h"
 #include "src/nk/nkapi.h"
 
+namespace nk_crv_cnstr_test {
+
 TEST(nk_crv_cnstr, LinesArcsCircles)
 {
     NkStart();
@@ -236,3 +238,5 @@ TEST(nk_crv_cnstr, TangentPointsArgumentForm)
     nk_free((void**)&poly);
     nk_free((void**)&circle);
 }
+
+}  // namespace nk_crv_cnstr_test

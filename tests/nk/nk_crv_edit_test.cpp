@@ -9,6 +9,8 @@
 #include "app/app.h"
 #include "tests/kernel/nk_topo_fixture.h"
 
+namespace nk_crv_edit_test {
+
 namespace {
 
 class CurveEdit : public testing::Test {
@@ -159,3 +161,5 @@ TEST_F(CurveEdit, JoinStaysTangentContinuous)
     EndCurveEdit(&h);
     nk_free((void**)&crv);
 }
+
+}  // namespace nk_crv_edit_test

@@ -8,6 +8,8 @@
 #include "kernel/nk_eval_fixture.h"
 #include "src/nk/nkapi.h"
 
+namespace nk_crv_ends_test {
+
 namespace {
 
 // The unit circle about the origin in z = 0, counter-clockwise from (1, 0),
@@ -199,3 +201,5 @@ TEST(nk_crv_ends, Orientation)
     EXPECT_EQ(nk_crv_orient(c2, up), 0);
     nk_free((void**)&c2);
 }
+
+}  // namespace nk_crv_ends_test

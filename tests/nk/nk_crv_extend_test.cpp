@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace nk_crv_extend_test {
+
 TEST(nk_crv_extend, LineAtEitherEnd)
 {
     NkStart();
@@ -142,3 +144,5 @@ TEST(nk_crv_extrude_sheet, BadInput)
     nk_free_crv(&flat);
     nk_free_crv(&c);
 }
+
+}  // namespace nk_crv_extend_test

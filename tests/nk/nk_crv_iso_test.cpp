@@ -1,6 +1,8 @@
 // Iso-curves of faces: the pieces of a surface's iso-curve inside the loops.
 #include "tests/nk/nk_face_fixture.h"
 
+namespace nk_crv_iso_test {
+
 TEST(nk_crv_uface, PiecesBetweenTheLoops)
 {
     NkStart();
@@ -57,3 +59,5 @@ TEST(nk_crv_uface, UntrimmedBicubicGivesTheWholeIsoCurve)
     nk_free((void**)&bnd);
     nk_free_srf(&s);
 }
+
+}  // namespace nk_crv_iso_test

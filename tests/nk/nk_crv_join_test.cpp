@@ -1,6 +1,8 @@
 // Joining two curves and a list of curves.
 #include "tests/nk/nk_curve_fixture.h"
 
+namespace nk_crv_join_test {
+
 TEST(nk_crv_join2, TangentBeziersBecomeOneSpline)
 {
     NkStart();
@@ -105,3 +107,5 @@ TEST(nk_join_crvs, MixedOrderPolylineAndTwoChains)
     nk_free(&ob);
     EXPECT_EQ(nk_join_crvs(nullptr), -1);
 }
+
+}  // namespace nk_crv_join_test

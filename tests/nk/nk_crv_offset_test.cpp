@@ -6,6 +6,8 @@
 
 #include "tests/nk/nk_curve_fixture.h"
 
+namespace nk_crv_offset_test {
+
 TEST(nk_crv_offset, RefusesWhatItCannotOffset)
 {
     NkStart();
@@ -70,3 +72,5 @@ TEST(nk_crv_offset, TangentCircleOfTwoCrossingLines)
     nk_free((void**)&a);
     nk_free((void**)&b);
 }
+
+}  // namespace nk_crv_offset_test

@@ -7,6 +7,8 @@
 #include "kernel/nk_eval_fixture.h"
 #include "src/nk/nkapi.h"
 
+namespace nk_crv_perp_test {
+
 static NK_CURVE* Seg(double x0, double y0, double z0, double x1, double y1, double z1)
 {
     const double P[3] = {x0, y0, z0}, Q[3] = {x1, y1, z1};
@@ -167,3 +169,5 @@ TEST(nk_crv_perp, CircleTangentToThreeCurves)
         nk_free((void**)&c);
     nk_free((void**)&round);
 }
+
+}  // namespace nk_crv_perp_test

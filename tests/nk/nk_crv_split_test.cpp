@@ -1,6 +1,8 @@
 // Splitting a curve at a parameter or at the point nearest a point.
 #include "tests/nk/nk_curve_fixture.h"
 
+namespace nk_crv_split_test {
+
 TEST(nk_crv_split, PiecesShareTheSplitPoint)
 {
     NkStart();
@@ -83,3 +85,5 @@ TEST(nk_split_faces, BadCuttersAndObjects)
     nk_free_crv(&line);
     nk_free((void**)&pl);
 }
+
+}  // namespace nk_crv_split_test

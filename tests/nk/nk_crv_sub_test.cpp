@@ -1,6 +1,8 @@
 // Pieces of curves, knot insertion at a parameter and mirrored copies.
 #include "tests/nk/nk_curve_fixture.h"
 
+namespace nk_crv_sub_test {
+
 // The closed square on [0, 4]: a piece across the seam keeps running on
 // from t0; an open curve takes its parameters in either order.
 TEST(nk_crv_sub, PieceAcrossTheSeamAndReorderedOnOpenCurves)
@@ -91,3 +93,5 @@ TEST(nk_crv_sub, MirrorCopyAndInPlace)
     EXPECT_EQ(nk_ob_mirror(c, P, N, nullptr), -1);
     nk_free_crv(&c);
 }
+
+}  // namespace nk_crv_sub_test

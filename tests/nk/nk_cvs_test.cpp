@@ -9,6 +9,8 @@
 #include "files/files_fixture.h"
 #include "platform/gdi.h"
 
+namespace nk_cvs_test {
+
 namespace {
 
 void Lift(const double* in, double* out, void*)
@@ -234,3 +236,5 @@ TEST(ControlPointCommands, TypedInTheProgram)
     nk_set_ang_tol(angle);
     EXPECT_EQ(std::vector<int>(modes, modes + 6), (std::vector<int>{1, 0, 1, 2, 0, 2}));
 }
+
+}  // namespace nk_cvs_test

@@ -5,6 +5,8 @@
 
 #include <cstring>
 
+namespace nk_decor_test {
+
 namespace {
 
 class DecorTest : public ViewportTest {
@@ -126,3 +128,5 @@ TEST_F(DecorTest, FaceNormalsFollowFlipnormAndFlip)
     EXPECT_TRUE(Drawn().empty());
     nk_free((void**)&f);
 }
+
+}  // namespace nk_decor_test

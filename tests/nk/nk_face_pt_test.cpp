@@ -5,6 +5,8 @@
 #include <cmath>
 #include <random>
 
+namespace nk_face_pt_test {
+
 namespace {
 bool Near(double x, double a, double eps) { return std::fabs(x - a) <= eps; }
 }  // namespace
@@ -225,3 +227,5 @@ TEST(nk_sh_near_face, NearestFaceOfAShell)
     EXPECT_NEAR(d, 0.2, 1e-12);
     nk_free((void**)&sh);
 }
+
+}  // namespace nk_face_pt_test

@@ -10,6 +10,8 @@
 #include "tests/nk/nk_init_fixture.h"
 #include "tests/nk/nk_face_fixture.h"
 
+namespace nk_face_rebuild_test {
+
 namespace {
 
 struct NkFaceRebuild : NkInitTest {
@@ -149,3 +151,5 @@ TEST_F(NkFaceRebuild, IsoDirections)
 }
 
 }  // namespace
+
+}  // namespace nk_face_rebuild_test

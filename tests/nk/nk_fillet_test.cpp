@@ -4,6 +4,8 @@
 
 #include "tests/nk/nk_face_fixture.h"
 
+namespace nk_fillet_test {
+
 TEST(nk_fillet, EndPatchesContinueTheSurfaceAtEachCorner)
 {
     NkStart();
@@ -108,3 +110,5 @@ TEST(nk_fillet, EdgeFilletNeedsTwoFacesAndRoom)
     EXPECT_EQ(nk_check(box), 0);
     nk_free((void**)&box);
 }
+
+}  // namespace nk_fillet_test

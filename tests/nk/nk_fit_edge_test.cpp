@@ -14,6 +14,8 @@
 #include "tests/nk/nk_init_fixture.h"
 #include "tests/nk/nk_curve_fixture.h"
 
+namespace nk_fit_edge_test {
+
 namespace {
 
 struct NkFitEdge : NkInitTest {
@@ -267,3 +269,5 @@ TEST_F(NkFitEdge, VectorHelpers)
 }
 
 }  // namespace
+
+}  // namespace nk_fit_edge_test

@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace nk_flip_test {
+
 TEST(nk_flip, CurvesSurfacesListsAndRefusals)
 {
     NkStart();
@@ -89,3 +91,5 @@ TEST(nk_crvs_chain, GapsDirectionsAndClosingSingles)
     }
     EXPECT_EQ(nk_crvs_chain(0, nullptr, tol, 0), -1);
 }
+
+}  // namespace nk_flip_test

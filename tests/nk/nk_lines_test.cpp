@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace nk_lines_test {
+
 namespace {
 
 struct NkLines : testing::Test {
@@ -57,3 +59,5 @@ TEST_F(NkLines, PolylineDropsRepeatedPoints)
 }
 
 }  // namespace
+
+}  // namespace nk_lines_test

@@ -7,6 +7,8 @@
 
 #include "support/near3.h"
 
+namespace nk_ob_frame_test {
+
 using zktest::ExpectNear3;
 
 namespace {
@@ -243,3 +245,5 @@ TEST(nk_ob_frame, UntrimRefusesLoopsOutOfPlace)
     nk_free((void**)&stray);
     nk_free((void**)&face);
 }
+
+}  // namespace nk_ob_frame_test

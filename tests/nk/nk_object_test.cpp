@@ -9,6 +9,8 @@
 #include "nk_scene_fixture.h"
 #include "tests/nk/nk_face_fixture.h"
 
+namespace nk_object_test {
+
 
 // A spline becomes a one-spline curve and is itself consumed; a 2-D curve
 // comes back at z = 0; a class the scene cannot show is refused and stays
@@ -646,3 +648,5 @@ TEST_F(NkScene, FaceIsoLineStopsAtTheHole)
     EXPECT_EQ(PixelAt(vp, inside), color);
     EXPECT_EQ(PixelAt(vp, hole), BackgroundIndex);
 }
+
+}  // namespace nk_object_test

@@ -9,6 +9,8 @@
 #include "platform/gdi.h"
 #include "src/nk/nkbez.h"
 
+namespace nk_pick_test {
+
 namespace {
 
 void ShiftX(const double* in, double* out, void*)
@@ -155,3 +157,5 @@ TEST_F(NkPick, OrientBetweenFrames)
     EXPECT_NEAR(E[2], 5, 1e-12);
     nk_free((void**)&crv);
 }
+
+}  // namespace nk_pick_test

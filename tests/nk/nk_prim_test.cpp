@@ -10,6 +10,8 @@
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
 
+namespace nk_prim_test {
+
 namespace {
 
 // Distance of P from the line through A along the unit direction D.
@@ -434,3 +436,5 @@ TEST_F(NkPrim, NonFiniteInputIsRefused)
 }
 
 }  // namespace
+
+}  // namespace nk_prim_test

@@ -7,6 +7,8 @@
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
 
+namespace nk_q_tol_test {
+
 namespace {
 struct TolInit {
     TolInit() { nk_init_globals(); }
@@ -123,3 +125,5 @@ TEST(nk_api, CheckedResult)
     void* none = nullptr;
     EXPECT_EQ(nk_api_check_out(&none), 0);
 }
+
+}  // namespace nk_q_tol_test

@@ -9,6 +9,8 @@
 #include "src/nk/nkapi.h"
 #include "tests/nk/nk_curve_fixture.h"
 
+namespace nk_srf_cnstr_test {
+
 namespace {
 
 struct NkSrfCnstr : ::testing::Test {
@@ -185,3 +187,5 @@ TEST_F(NkSrfCnstr, PlanarFaceFromCurve)
 }
 
 }  // namespace
+
+}  // namespace nk_srf_cnstr_test

@@ -1,6 +1,8 @@
 // Surfaces restricted to parameter rectangles, in place and as copies.
 #include "tests/nk/nk_curve_fixture.h"
 
+namespace nk_srf_sub_test {
+
 namespace {
 NK_SURFACE* Bicubic()
 {
@@ -60,3 +62,5 @@ TEST(nk_srf_sub, InPlaceSnapsToKnotsAndIgnoresEmptyRectangles)
     nk_free_srf(&orig);
     nk_free_srf(&s);
 }
+
+}  // namespace nk_srf_sub_test

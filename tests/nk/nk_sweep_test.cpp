@@ -10,6 +10,8 @@
 #include "src/nk/nkapi.h"
 #include "tests/nk/nk_curve_fixture.h"
 
+namespace nk_sweep_test {
+
 namespace {
 
 struct NkSweep : ::testing::Test {
@@ -218,3 +220,5 @@ TEST_F(NkSweep, BadInput)
 }
 
 }  // namespace
+
+}  // namespace nk_sweep_test

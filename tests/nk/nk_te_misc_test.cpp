@@ -7,6 +7,8 @@
 #include "kernel/nk_eval_fixture.h"
 #include "src/nk/nkapi.h"
 
+namespace nk_te_misc_test {
+
 namespace {
 
 // A face on a surface with one loop of trimmed edges, all on the stack.
@@ -154,3 +156,5 @@ TEST(nk_te_misc, SingularSidesAndTheirParametrisation)
     }
     nk_free_srf(&srf);
 }
+
+}  // namespace nk_te_misc_test

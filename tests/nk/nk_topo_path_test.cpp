@@ -10,6 +10,8 @@
 #include "tests/nk/nk_init_fixture.h"
 #include "tests/nk/nk_face_fixture.h"
 
+namespace nk_topo_path_test {
+
 namespace {
 
 struct NkTopoPath : NkInitTest {
@@ -231,3 +233,5 @@ TEST_F(NkTopoPath, SplitTheTopFaceOfABoxByALineAcrossIt)
     nk_free_crv(&line);
     nk_free((void**)&sh);
 }
+
+}  // namespace nk_topo_path_test

@@ -6,6 +6,8 @@
 
 #include "nk_scene_fixture.h"
 
+namespace nk_util_test {
+
 namespace {
 
 std::vector<double> Values(const List& l)
@@ -168,3 +170,5 @@ TEST_F(NkScene, FacePCurvesIntoTheScene)
     EXPECT_EQ(CommandUndoRecord.active.count, 4);
     nk_free((void**)&face);
 }
+
+}  // namespace nk_util_test

@@ -11,6 +11,8 @@
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
 
+namespace nk_wedge_test {
+
 namespace {
 
 struct NkWedge : ::testing::Test {
@@ -230,3 +232,5 @@ TEST_F(NkWedge, CommonSide)
 }
 
 }  // namespace
+
+}  // namespace nk_wedge_test

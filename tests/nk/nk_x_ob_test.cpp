@@ -6,6 +6,8 @@
 
 #include <cstring>
 
+namespace nk_x_ob_test {
+
 TEST(nk_x_ob_ob, CrossingAndOverlappingSegments)
 {
     NkStart();
@@ -220,3 +222,5 @@ TEST(nk_xob_crv_list, EarlierFindsStandWhenTheLastMemberMisses)
     nk_free((void**)&list);
     nk_free_crv(&a);
 }
+
+}  // namespace nk_x_ob_test

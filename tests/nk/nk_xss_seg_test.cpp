@@ -10,6 +10,8 @@
 #include "src/nk/nkapi.h"
 #include "tests/nk/nk_init_fixture.h"
 
+namespace nk_xss_seg_test {
+
 namespace {
 
 struct NkXssSeg : NkInitTest {
@@ -52,7 +54,7 @@ int Fit(const End& a, const End& b, NK_SURFACE* A, NK_SURFACE* B, double tol, Se
                           &s->tolA, &s->tolB);
 }
 
-std::vector<double> At(void* crv, double f)
+std::vector<double> SegAt(void* crv, double f)
 {
     double d[2];
     nk_domain(crv, d);
@@ -87,13 +89,13 @@ TEST_F(NkXssSeg, TwoPlanesGiveStraightCurves)
         EXPECT_GE(t, 0);
         EXPECT_LE(t, 0.001);
     }
-    ExpectNear(At(s.crv, 0), {1, 1, 0}, 1e-12);
-    ExpectNear(At(s.crv, 0.5), {1, 2, 0}, 1e-9);
-    ExpectNear(At(s.crv, 1), {1, 3, 0}, 1e-12);
+    ExpectNear(SegAt(s.crv, 0), {1, 1, 0}, 1e-12);
+    ExpectNear(SegAt(s.crv, 0.5), {1, 2, 0}, 1e-9);
+    ExpectNear(SegAt(s.crv, 1), {1, 3, 0}, 1e-12);
     // A: (u, v) = (x, y); B: (u, v) = (y, z + 2).
-    ExpectNear(At(s.pA, 0.5), {1, 2}, 1e-9);
-    ExpectNear(At(s.pB, 0), {1, 2}, 1e-12);
-    ExpectNear(At(s.pB, 1), {3, 2}, 1e-12);
+    ExpectNear(SegAt(s.pA, 0.5), {1, 2}, 1e-9);
+    ExpectNear(SegAt(s.pB, 0), {1, 2}, 1e-12);
+    ExpectNear(SegAt(s.pB, 1), {3, 2}, 1e-12);
     // A non-finite end point is refused, nothing built.
     End bad = e1;
     bad.P[1] = std::nan("");
@@ -119,7 +121,7 @@ TEST_F(NkXssSeg, OnePlaneTwiceFallsBackToSegments)
     EXPECT_DOUBLE_EQ(s.tolA, 2e101);
     EXPECT_DOUBLE_EQ(s.tolB, 2e101);
     EXPECT_EQ(s.crv->bs0->m, 1);
-    ExpectNear(At(s.crv, 1), {1, 3, 0}, 0);
+    ExpectNear(SegAt(s.crv, 1), {1, 3, 0}, 0);
     double d[2];
     nk_domain(s.crv, d);
     EXPECT_EQ(d[1], 2);  // the segment's length
@@ -142,16 +144,16 @@ TEST_F(NkXssSeg, PlaneOnACylinderFollowsTheCircle)
     EXPECT_LE(s.tol3, tol);
     EXPECT_GT(s.crv->bs0->m, 1);
     for (int i = 0; i <= 40; i++) {
-        const std::vector<double> P = At(s.crv, i / 40.0);
+        const std::vector<double> P = SegAt(s.crv, i / 40.0);
         EXPECT_NEAR(std::hypot(P[0], P[1]), 2, 2 * tol) << i;
         EXPECT_NEAR(P[2], 1, 2 * tol) << i;
         // The curve on the cylinder maps onto the circle too.
-        const std::vector<double> uv = At(s.pA, i / 40.0);
+        const std::vector<double> uv = SegAt(s.pA, i / 40.0);
         double S[3];
         nk_eval2_0(uv[0], uv[1], cyl, S);
         EXPECT_NEAR(S[2], 1, 2 * tol) << i;
     }
-    ExpectNear(At(s.crv, 1), {0, 2, 1}, 1e-12);
+    ExpectNear(SegAt(s.crv, 1), {0, 2, 1}, 1e-12);
     nk_free((void**)&cyl);
     nk_free((void**)&pln);
 }
@@ -198,3 +200,5 @@ TEST_F(NkXssSeg, LineSplines)
 }
 
 }  // namespace
+
+}  // namespace nk_xss_seg_test

@@ -10,6 +10,8 @@
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
+namespace nk_zero_crvs_test {
+
 namespace {
 
 struct NkZeroCrvs : ::testing::Test {
@@ -150,3 +152,5 @@ TEST_F(NkZeroCrvs, ReflectionConstant)
 }
 
 }  // namespace
+
+}  // namespace nk_zero_crvs_test

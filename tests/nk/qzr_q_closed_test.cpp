@@ -3,6 +3,8 @@
 #include "tests/kernel/nk_topo_fixture.h"
 #include "src/nk/nkapi.h"
 
+namespace qzr_q_closed_test {
+
 // The unit square's loop made into a tube-like face: sides 1 and 3 are one
 // seam (twins on the same face, one owning the edge), sides 0 and 2 poles.
 static NK_FACE* SeamFace()
@@ -37,3 +39,5 @@ TEST(qzr_q_closed, FacesAndOtherClasses)
     nk_free((void**)&seam);
     nk_free((void**)&open);
 }
+
+}  // namespace qzr_q_closed_test

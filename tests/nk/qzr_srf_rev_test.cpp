@@ -6,6 +6,8 @@
 #include "kernel/nk_eval_fixture.h"
 #include "src/nk/nkapi.h"
 
+namespace qzr_srf_rev_test {
+
 namespace {
 NK_SPLINE* Upright()
 {
@@ -94,3 +96,5 @@ TEST(qzr_srf_rev, SweepsAndFullTurns)
     EXPECT_EQ(s, nullptr);
     nk_bs_free(&line);
 }
+
+}  // namespace qzr_srf_rev_test

@@ -13,6 +13,8 @@
 #include "platform/win.h"
 #include "support/support.h"
 
+namespace commdlg_test {
+
 namespace {
 
 const char bitmap_filters[] = "Windows Bitmap (BMP)\0*.BMP\0Targa (TGA)\0*.TGA\0JPEG (JPG)\0*.JPG\0"
@@ -264,3 +266,5 @@ TEST(CommonDialogsNoPrinter, PrintSetUpReportsNoPrinter)
 }
 
 }  // namespace
+
+}  // namespace commdlg_test

@@ -11,6 +11,8 @@
 #include "platform/gdi.h"
 #include "platform/win.h"
 
+namespace controls_test {
+
 namespace {
 
 std::vector<std::string> heard;     // "id:code" of WM_COMMAND notifications
@@ -498,3 +500,5 @@ TEST(ControlPaint, StatesShowInPixels)
 }
 
 }  // namespace
+
+}  // namespace controls_test

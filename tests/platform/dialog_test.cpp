@@ -20,6 +20,8 @@
 
 void ZkStartHeadless(void);
 
+namespace dialog_test {
+
 namespace {
 
 const ZkDialogItemDef all_items[] = {
@@ -427,3 +429,5 @@ TEST_F(Dialogs, ItemNumbersAndButtons)
 }
 
 }  // namespace
+
+}  // namespace dialog_test

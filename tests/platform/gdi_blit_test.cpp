@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <vector>
 
+namespace gdi_blit_test {
+
 static void SetTable(TestPic& pic, int start, std::vector<RGBQUAD> colors)
 {
     ASSERT_EQ(SetDIBColorTable(pic.dc, start, (UINT)colors.size(), colors.data()), colors.size());
@@ -316,3 +318,5 @@ TEST(GdiBlit, SetDIBitsToDeviceBand) {
     const uint32_t want[4] = {0x777777, 0x00FF00, 0xFF0000, 0x777777};
     for (int y = 0; y < 4; y++) EXPECT_EQ(dst.At(0, y), want[y]) << y;
 }
+
+}  // namespace gdi_blit_test

@@ -6,6 +6,8 @@
 #include <set>
 #include <utility>
 
+namespace gdi_draw_test {
+
 // A line covers its start pixel and not its end pixel, in every octant. The
 // base walk from (0,0) towards (5,2) is mirrored and transposed into the
 // other seven octants.
@@ -250,3 +252,5 @@ TEST(GdiDraw, LongFilledSpansCoverExactlyTheirColumns) {
     }
     DeleteObject(red);
 }
+
+}  // namespace gdi_draw_test

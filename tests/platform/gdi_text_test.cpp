@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace gdi_text_test {
+
 // Bounding box of the pixels that differ from bg; empty when none.
 static RECT InkBox(const TestPic& p, uint32_t bg)
 {
@@ -211,3 +213,5 @@ TEST(GdiText, FontsDrawAgainAfterTheFaceCacheIsFreed) {
     SelectObject(p.dc, GetStockObject(SYSTEM_FONT));
     DeleteObject(own);
 }
+
+}  // namespace gdi_text_test

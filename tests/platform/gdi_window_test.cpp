@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace gdi_window_test {
+
 static LRESULT PlainProc(HWND h, UINT m, WPARAM w, LPARAM l)
 {
     return DefWindowProc(h, m, w, l);
@@ -133,3 +135,5 @@ TEST(GdiWindow, CopiesFromBackBuffersShowTheBufferAsItWas) {
     DestroyWindow(top);
     UnregisterClass("GdiCopyTest", nullptr);
 }
+
+}  // namespace gdi_window_test

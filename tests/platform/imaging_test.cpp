@@ -17,6 +17,8 @@
 #include "platform/system.h"
 #include "support/support.h"
 
+namespace imaging_test {
+
 #if defined(__SANITIZE_ADDRESS__)
 #define ZK_ADDRESS_SANITIZER 1
 #elif defined(__has_feature)
@@ -565,3 +567,5 @@ TEST(Imaging, SmallFilesCannotClaimLargePictures)
     EXPECT_TRUE(RunsWithin(64u << 20, decodes));
 #endif
 }
+
+}  // namespace imaging_test

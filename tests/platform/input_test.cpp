@@ -12,6 +12,8 @@
 #include "platform/win.h"
 #include "support/support.h"
 
+namespace input_test {
+
 namespace {
 
 struct Event {
@@ -163,3 +165,5 @@ TEST_F(Input, ScreenPictureComposesWindowsAndSavesAsPng)
 }
 
 }  // namespace
+
+}  // namespace input_test

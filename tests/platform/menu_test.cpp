@@ -10,6 +10,8 @@
 #include "platform/system.h"
 #include "platform/win.h"
 
+namespace menu_test {
+
 namespace {
 
 std::vector<UINT> commands;
@@ -190,3 +192,5 @@ TEST(Clipboard, TextRoundTripAndOwnership)
 }
 
 }  // namespace
+
+}  // namespace menu_test

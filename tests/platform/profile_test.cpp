@@ -10,6 +10,8 @@
 #include "platform/profile.h"
 #include "support/support.h"
 
+namespace profile_test {
+
 namespace {
 
 struct Profile : ::testing::Test {
@@ -156,3 +158,5 @@ TEST_F(Profile, UnreadableFileKeepsItsContents)
 }
 
 }  // namespace
+
+}  // namespace profile_test

@@ -9,6 +9,8 @@
 #include "platform/system.h"
 #include "platform/win.h"
 
+namespace queue_test {
+
 namespace {
 
 std::vector<std::string> log_;
@@ -216,3 +218,5 @@ TEST_F(Queue, RegisteredMessagesAreStablePerName)
 }
 
 }  // namespace
+
+}  // namespace queue_test

@@ -19,6 +19,8 @@
 
 void ZkStartHeadless(void);
 
+namespace script_test {
+
 namespace {
 
 std::string typed;
@@ -173,3 +175,5 @@ TEST(HeadlessScript, AProgramThatWillNotCloseIsStoppedNotHung)
 }
 
 }  // namespace
+
+}  // namespace script_test

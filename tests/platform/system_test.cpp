@@ -11,6 +11,8 @@
 
 std::string ZkBuildCommandLine(int argc, char** argv);
 
+namespace system_test {
+
 namespace {
 
 TEST(System, ModuleFileNameFollowsTheProgramFolder)
@@ -112,3 +114,5 @@ TEST(System, GlobalBlocksGrowAndFree)
 }
 
 }  // namespace
+
+}  // namespace system_test

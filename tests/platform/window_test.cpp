@@ -11,6 +11,8 @@
 #include "platform/win.h"
 #include "platform/winpriv.h"
 
+namespace window_test {
+
 namespace {
 
 std::vector<std::string> seen;  // "<tag>:<message>" as the procedures see them
@@ -425,3 +427,5 @@ TEST_F(Window, CaptionsShowTitlesActiveAndInactive)
 }
 
 }  // namespace
+
+}  // namespace window_test

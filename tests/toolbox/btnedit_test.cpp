@@ -3,6 +3,8 @@
 // dropped on no toolbox is deleted after a question.
 #include "toolbox_fixture.h"
 
+namespace btnedit_test {
+
 using zktest::ToolboxFixture;
 
 namespace {
@@ -115,3 +117,5 @@ TEST_F(Edit, ControlRightDragLinks) {
 }
 
 }  // namespace
+
+}  // namespace btnedit_test

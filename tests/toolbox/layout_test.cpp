@@ -53,6 +53,8 @@ TEST(Layout, DestroyedMainWindowLaysOutNothing) {
 
 #include "toolbox_fixture.h"
 
+namespace layout_test {
+
 using zktest::ToolboxFixture;
 
 // The drop zones reach 29 pixels beyond each edge of the container; at
@@ -192,3 +194,5 @@ TEST_F(ToolboxFixture, EqualDockOrdersAreBothPlaced) {
     EXPECT_EQ(ra.left, 58);
     EXPECT_EQ(Rect(ViewportContainer).left, 116);
 }
+
+}  // namespace layout_test

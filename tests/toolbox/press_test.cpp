@@ -4,6 +4,8 @@
 
 #include "platform/system.h"
 
+namespace press_test {
+
 using zktest::ToolboxFixture;
 
 namespace {
@@ -208,3 +210,5 @@ TEST_F(Cascade, NoWindowNoCascade) {
     EXPECT_EQ(Pending(), "");
     RegisterToolboxClasses();
 }
+
+}  // namespace press_test

@@ -3,6 +3,8 @@
 // command text, or while the main window is disabled.
 #include "toolbox_fixture.h"
 
+namespace quickhelp_test {
+
 using zktest::ToolboxFixture;
 
 namespace {
@@ -95,3 +97,5 @@ TEST_F(QuickHelp, NoneWithPendingTextOrADisabledMainWindow) {
 }
 
 }  // namespace
+
+}  // namespace quickhelp_test

@@ -2,6 +2,8 @@
 // caption and of raised, linked and grid-snap buttons.
 #include "toolbox_fixture.h"
 
+namespace tbwindow_test {
+
 using zktest::ToolboxFixture;
 
 static const uint32_t red = 0xFF0000, blue = 0x0000FF, white = 0xFFFFFF, light = 0xC0C0C0,
@@ -131,3 +133,5 @@ TEST_F(ToolboxFixture, EnableFollowsTheMainWindow) {
     EnableToolboxes(1);
     EXPECT_TRUE(IsWindowEnabled(main->window));
 }
+
+}  // namespace tbwindow_test

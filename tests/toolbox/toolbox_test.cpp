@@ -2,6 +2,8 @@
 // windows, button order and copies, and pictures put into cells.
 #include "toolbox_fixture.h"
 
+namespace toolbox_test {
+
 using zktest::ToolboxFixture;
 
 TEST_F(ToolboxFixture, CaptionHeightComesFromTheBoldCaptionFont) {
@@ -159,3 +161,5 @@ TEST_F(ToolboxFixture, NoButtonWithoutACell) {
     EXPECT_EQ(InsertButtonCopy(t, nullptr, a), nullptr);
     EXPECT_EQ(CountButtons(t), 1);
 }
+
+}  // namespace toolbox_test

@@ -7,6 +7,8 @@
 #include <iterator>
 #include <vector>
 
+namespace workspace_test {
+
 using namespace zktest;
 
 namespace {
@@ -253,3 +255,5 @@ TEST_F(WorkspaceTest, TruncatedAndCorruptedFilesReadSafely) {
 }
 
 }  // namespace
+
+}  // namespace workspace_test

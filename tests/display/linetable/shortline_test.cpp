@@ -9,6 +9,8 @@
 
 #include "display/linetable/linetable.h"
 
+namespace shortline_test {
+
 namespace {
 
 constexpr int kPitch = 128;  // canvas 128 x 128, start pixel in the middle
@@ -116,3 +118,5 @@ TEST(ShortLineTable, ListedShapes)
     EXPECT_EQ(Written(44, 0, 0, 1, 9, &count, &value).size(), 45u);
     EXPECT_EQ(Written(0, 44, 1, 0, 9, &count, &value).size(), 45u);
 }
+
+}  // namespace shortline_test

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace convert1_test {
+
 namespace {
 
 std::vector<double> Point(NK_CURVE* c, double t)
@@ -137,3 +139,5 @@ TEST(convert1, ListsChainEndToEnd)
     nk_free((void**)&face);
     nk_free((void**)&list);
 }
+
+}  // namespace convert1_test

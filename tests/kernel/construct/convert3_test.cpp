@@ -2,6 +2,8 @@
 #include "tests/kernel/nk_topo_fixture.h"
 #include "src/nk/nkapi.h"
 
+namespace convert3_test {
+
 TEST(convert3, FacesFromFacesShellsAndLists)
 {
     NkStart();
@@ -67,3 +69,5 @@ TEST(convert3, ShellsFromSurfacesShellsAndLists)
     nk_free((void**)&pillow);
     nk_free((void**)&pln);
 }
+
+}  // namespace convert3_test

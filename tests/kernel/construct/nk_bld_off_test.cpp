@@ -3,6 +3,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_bld_off_test {
+
 TEST(nk_bld_off, RecordsAndTheirRing)
 {
     const double N[3] = {0, 0, 1};
@@ -34,3 +36,5 @@ TEST(nk_bld_off, RecordsAndTheirRing)
     EXPECT_EQ(par, nullptr);
     EXPECT_EQ(nk_free_off(&par), 0);
 }
+
+}  // namespace nk_bld_off_test

@@ -7,6 +7,8 @@
 #include "kernel/nk_eval_fixture.h"
 #include "kernel/nk_srf_fixture.h"
 
+namespace nk_bld_srf_test {
+
 TEST(nk_bld_srf, GridLayout)
 {
     zktest::SurfaceClassStub stub;
@@ -208,3 +210,5 @@ TEST(nk_bld_srf_arr, RationalStrides)
     EXPECT_GT(s->box->min[0], s->box->max[0]);
     nk_free_srf(&s);
 }
+
+}  // namespace nk_bld_srf_test

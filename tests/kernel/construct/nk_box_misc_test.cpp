@@ -6,6 +6,8 @@
 
 #include <cstdio>
 
+namespace nk_box_misc_test {
+
 // Corners compared by the sum of absolute coordinate differences.
 TEST(nk_box_misc, EqualWithinL1)
 {
@@ -151,3 +153,5 @@ TEST(nk_box_misc, CheckCompareAndStream)
     for (NK_MMBOX** p : {&fresh, &a, &b, &dot})
         nk_free_mmbox(p, 3);
 }
+
+}  // namespace nk_box_misc_test

@@ -8,6 +8,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_bs_conic_fit_test {
+
 namespace {
 struct TolInit {
     TolInit()
@@ -136,3 +138,5 @@ TEST(nk_bs_conic_fit, BadCallbacksEndWithCodeOne)
     EXPECT_EQ(code, 1);
     nk_free((void**)&s);
 }
+
+}  // namespace nk_bs_conic_fit_test

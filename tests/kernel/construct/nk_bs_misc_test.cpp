@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace nk_bs_misc_test {
+
 // Points of a spline at n + 1 parameters of [a, b], by our own de Boor.
 static std::vector<std::vector<double>> Samples(const NK_SPLINE* bs, double a, double b, int n)
 {
@@ -301,3 +303,5 @@ TEST(nk_bs_misc, ExtendStartToAPoint)
     ExpectSame(Samples(bs, 0, 2, 20), before, 1e-12);
     nk_bs_free(&bs);
 }
+
+}  // namespace nk_bs_misc_test

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace nk_crv_cir_test {
+
 // Every evaluated point of an arc lies on its circle.
 static void ExpectOnCircle(NK_SPLINE* bs, const double* C, double R, int dim)
 {
@@ -280,3 +282,5 @@ TEST(nk_crv_improve, SplinesFollowOneAnother)
     EXPECT_DOUBLE_EQ(End(crv->bs0->next), 5.0);
     nk_free_crv(&crv);
 }
+
+}  // namespace nk_crv_cir_test

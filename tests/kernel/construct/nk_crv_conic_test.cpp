@@ -10,6 +10,8 @@
 #include "tests/kernel/nk_eval_fixture.h"
 #include "tests/kernel/nk_o_fixture.h"
 
+namespace nk_crv_conic_test {
+
 namespace {
 
 const double C0[3] = {0, 0, 0}, Ax[3] = {2, 0, 0}, By[3] = {0, 1, 0};
@@ -176,3 +178,5 @@ TEST(nk_crv_conic, PieceTypeFromWeight)
     EXPECT_EQ(nk_bs_conic(P0, S, P2, 0.0, nullptr, nullptr, 2, -1), nullptr);
     EXPECT_EQ(nk_bs_conic(P0, S, P2, 1.0, &b, &a, 2, -1), nullptr);
 }
+
+}  // namespace nk_crv_conic_test

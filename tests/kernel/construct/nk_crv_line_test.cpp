@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+namespace nk_crv_line_test {
+
 // A line is parametrised by length; ends closer than the distance
 // tolerance build nothing (exactly 1e-6 apart still builds a line).
 TEST(nk_crv_line, LinesAndTheirTolerance)
@@ -113,3 +115,5 @@ TEST(nk_crv_line, AddRingContinuesTheParameter)
     EXPECT_DOUBLE_EQ(crv->box->max[1], 2);
     nk_free_crv(&crv);
 }
+
+}  // namespace nk_crv_line_test

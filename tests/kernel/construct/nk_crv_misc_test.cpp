@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace nk_crv_misc_test {
+
 static std::vector<double> At(void* ob, double t)
 {
     std::vector<double> P((size_t)nk_dim(ob));
@@ -485,3 +487,5 @@ TEST(nk_crv_misc, MergeQuarterArcsIntoACircle)
     }
     nk_free_crv(&crv);
 }
+
+}  // namespace nk_crv_misc_test

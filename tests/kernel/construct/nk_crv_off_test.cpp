@@ -9,6 +9,8 @@
 #include "kernel/nk.h"
 #include "kernel/nk_eval_fixture.h"
 
+namespace nk_crv_off_test {
+
 namespace {
 
 const double kZ[3] = {0, 0, 1};
@@ -272,3 +274,5 @@ TEST(nk_crv_off, FailuresFreeTheRingAndKeepTheInput)
     nk_free((void**)&quartic);
     nk_free((void**)&crv);
 }
+
+}  // namespace nk_crv_off_test

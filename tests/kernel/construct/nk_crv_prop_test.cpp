@@ -13,6 +13,8 @@
 #include <cmath>
 #include <random>
 
+namespace nk_crv_prop_test {
+
 namespace {
 
 struct Rng {
@@ -229,3 +231,5 @@ TEST(nk_crv_prop, RandomSplinesKeepTheirShape)
     }
     nk_bs_g1_check_on();
 }
+
+}  // namespace nk_crv_prop_test

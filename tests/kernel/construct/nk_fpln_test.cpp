@@ -12,6 +12,8 @@
 #include "tests/kernel/nk_o_fixture.h"
 #include "tests/kernel/nk_tri_fixture.h"
 
+namespace nk_fpln_test {
+
 namespace {
 
 struct NkFpln : ::testing::Test {
@@ -224,3 +226,5 @@ TEST_F(NkFpln, PlanarFaceFromTwoCurves)
     nk_free((void**)&b);
     nk_free((void**)&a);
 }
+
+}  // namespace nk_fpln_test

@@ -6,6 +6,8 @@
 
 #include "kernel/nk_eval_fixture.h"
 
+namespace nk_pcrv_fit_test {
+
 namespace {
 int Helix(double t, void*, double* P, double* T)
 {
@@ -115,3 +117,5 @@ TEST(nk_pcrv_fit_cub, LineAndTangentErrors)
     EXPECT_EQ(nk_pcrv_fit_cub(1, 1, Line, nullptr, 1e-6, &err), nullptr);
     EXPECT_NE(err, 0);
 }
+
+}  // namespace nk_pcrv_fit_test

@@ -9,6 +9,8 @@
 #include "kernel/nk.h"
 #include "kernel/nk_eval_fixture.h"
 
+namespace nk_prc_off_test {
+
 TEST(nk_prc_off, PlaneOffsetEvaluatesAndBoxesExactly)
 {
     NkStart();
@@ -97,3 +99,5 @@ TEST(nk_prc_off, SphereOffsetUsesTheLimitNormalAtPoles)
     nk_free_srf(&off);
     nk_free_srf(&sph);
 }
+
+}  // namespace nk_prc_off_test

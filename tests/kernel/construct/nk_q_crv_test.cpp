@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace nk_q_crv_test {
+
 TEST(nk_q_crv, PointTests)
 {
     NkStart();
@@ -215,3 +217,5 @@ TEST(nk_q_crv, ConicLineBezierIdentityAndNodeContinuity)
     nk_bs_free(&p);
     nk_bs_free(&q);
 }
+
+}  // namespace nk_q_crv_test

@@ -1,6 +1,8 @@
 // Loop orientation from the lowest crossing of a line through the loop.
 #include "tests/nk/nk_face_fixture.h"
 
+namespace nk_q_sh_test {
+
 TEST(nk_bnd_cw_test, CounterClockwiseLoopsAreOuter)
 {
     NkStart();
@@ -198,3 +200,5 @@ TEST(nk_q_pt_in_sh, ScatteredPointCounts)
         nk_free((void**)&c.sh);
     }
 }
+
+}  // namespace nk_q_sh_test

@@ -6,6 +6,8 @@
 
 #include "kernel/nk_eval_fixture.h"
 
+namespace nk_q_srf_test {
+
 namespace {
 // A degree-1 patch on [0, 1] x [0, 2] with the given four corners
 // (P00, P10, P01, P11).
@@ -126,3 +128,5 @@ TEST(nk_q_srf, ParallelogramAndPlanarity)
     nk_mem_free(&data, 8);
     nk_free_srf(&s);
 }
+
+}  // namespace nk_q_srf_test

@@ -7,6 +7,8 @@
 
 #include "kernel/nk_eval_fixture.h"
 
+namespace nk_set_srf_test {
+
 // The sphere octant's top row collapses to the pole: polev 2 whatever the
 // flags said before; nothing else is a pole.
 TEST(nk_set_srf, PolesAndBox)
@@ -125,3 +127,5 @@ TEST(nk_set_srf, SnapPolesAndSpanBox)
     nk_free_mmbox(&b, 3);
     nk_free_srf(&s);
 }
+
+}  // namespace nk_set_srf_test

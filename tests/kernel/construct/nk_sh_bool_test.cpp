@@ -6,6 +6,8 @@
 #include "tests/kernel/nk_loop_fixture.h"
 #include "src/nk/nkapi.h"
 
+namespace nk_sh_bool_test {
+
 namespace {
 
 NK_SHELL* Box(double x0, double y0, double z0, double size)
@@ -535,3 +537,5 @@ TEST(nk_sh_bool, BoxWithCurvedSolids)
         }
     }
 }
+
+}  // namespace nk_sh_bool_test

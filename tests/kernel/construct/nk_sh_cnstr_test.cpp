@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace nk_sh_cnstr_test {
+
 TEST(nk_sh_cnstr, ShellOfFacesAndFlip)
 {
     NkStart();
@@ -257,3 +259,5 @@ TEST(nk_face_offset, DiscKeepsOnlyThePartOverTheFace)
     nk_free((void**)&disc);
     nk_free((void**)&crv);
 }
+
+}  // namespace nk_sh_cnstr_test

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace nk_sh_gcon_test {
+
 namespace {
 
 std::vector<NK_TEDGE*> ShellTedges(NK_SHELL* sh)
@@ -81,3 +83,5 @@ TEST(nk_sh_gcon, ProjectionOntoASurface)
     void* ob = plane;
     nk_free(&ob);
 }
+
+}  // namespace nk_sh_gcon_test

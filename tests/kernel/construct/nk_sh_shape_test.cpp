@@ -8,6 +8,8 @@
 #include "tests/kernel/nk_o_fixture.h"
 #include "tests/kernel/nk_tri_fixture.h"
 
+namespace nk_sh_shape_test {
+
 TEST(nk_sh_shape, BoxSolid)
 {
     NkStart();
@@ -148,3 +150,5 @@ TEST(nk_sh_cap_planar, CoplanarLoopsGetOneAnnularCap)
     nk_free((void**)&inner);
     nk_free((void**)&outer);
 }
+
+}  // namespace nk_sh_shape_test

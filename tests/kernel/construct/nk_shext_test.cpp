@@ -16,6 +16,8 @@
 #include "tests/kernel/nk_tri_fixture.h"
 #include "src/nk/nkapi.h"
 
+namespace nk_shext_test {
+
 namespace {
 
 struct NkShellOuter : ::testing::Test {
@@ -418,3 +420,5 @@ TEST_F(NkShext, ExtrudedDiscOfOneEdge)
     nk_free((void**)&m);
     nk_free((void**)&sh);
 }
+
+}  // namespace nk_shext_test

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+namespace nk_spa_util_test {
+
 namespace {
 
 // The clipped range [t0, t1] of the line curve.
@@ -347,3 +349,5 @@ TEST(nk_spa_util, KeptContextGivesTheFreshContextsHits)
     EXPECT_EQ(hits, (int)rays.size());
     nk_free((void**)&s);
 }
+
+}  // namespace nk_spa_util_test

@@ -9,6 +9,8 @@
 
 #include "kernel/nk_eval_fixture.h"
 
+namespace nk_srf_con_test {
+
 namespace {
 std::vector<double> Domain(NK_SURFACE* s)
 {
@@ -195,3 +197,5 @@ TEST(nk_srf_con, Tube)
     EXPECT_EQ(nk_srf_tube(A, A, a, b, 0, 0.0, &code), nullptr);
     EXPECT_EQ(code, 2);
 }
+
+}  // namespace nk_srf_con_test

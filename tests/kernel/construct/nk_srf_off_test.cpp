@@ -9,6 +9,8 @@
 #include "kernel/nk.h"
 #include "kernel/nk_eval_fixture.h"
 
+namespace nk_srf_off_test {
+
 namespace {
 
 // Largest |f(P)| over a grid of the surface's points.
@@ -170,3 +172,5 @@ TEST(nk_srf_lsq, PlaneFitsInOnePassAndBumpOffsetToTolerance)
     nk_free_srf(&off);
     nk_free_srf(&s);
 }
+
+}  // namespace nk_srf_off_test

@@ -8,6 +8,8 @@
 
 #include "kernel/nk_eval_fixture.h"
 
+namespace nk_srf_rev_test {
+
 TEST(nk_srf_rev, ControlPointRule)
 {
     NkStart();
@@ -110,3 +112,5 @@ TEST(nk_srf_rev, BetweenTwoAngles)
     }
     nk_bs_free(&line);
 }
+
+}  // namespace nk_srf_rev_test

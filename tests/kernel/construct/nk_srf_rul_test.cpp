@@ -10,6 +10,8 @@
 #include "tests/kernel/nk_o_fixture.h"
 #include "tests/kernel/nk_topo_fixture.h"
 
+namespace nk_srf_rul_test {
+
 namespace {
 
 struct NkSrfRul : ::testing::Test {
@@ -178,3 +180,5 @@ TEST_F(NkSrfRul, RuledBetweenParallelLines)
     nk_bs_free(&B);
     nk_bs_free(&A);
 }
+
+}  // namespace nk_srf_rul_test

@@ -3,6 +3,8 @@
 
 #include "tests/kernel/nk_eval_fixture.h"
 
+namespace nk_srf_snap_rect_test {
+
 TEST(nk_srf_snap_rect, BoundsMoveTowardKnotsOutside)
 {
     NkStart();
@@ -33,3 +35,5 @@ TEST(nk_srf_snap_rect, BoundsMoveTowardKnotsOutside)
     EXPECT_EQ(nk_srf_snap_rect(s, &u0, &u1, &v0, &v1), -1);
     nk_free((void**)&s);
 }
+
+}  // namespace nk_srf_snap_rect_test

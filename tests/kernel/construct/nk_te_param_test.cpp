@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace nk_te_param_test {
+
 TEST(nk_te_pedge_t, BothSidesAndNoEdge)
 {
     NkStart();
@@ -136,3 +138,5 @@ TEST(nk_te_pt_params, NoEdge)
     EXPECT_EQ(nk_te_pt_params(nullptr, P, &t, nullptr, nullptr), -1);
     nk_free((void**)&te);
 }
+
+}  // namespace nk_te_param_test

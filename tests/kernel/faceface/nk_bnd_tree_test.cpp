@@ -4,6 +4,8 @@
 
 #include "tests/kernel/nk_loop_fixture.h"
 
+namespace nk_bnd_tree_test {
+
 namespace {
 
 std::vector<void*> Values(NK_PTR_ENTRY* list)
@@ -270,3 +272,5 @@ TEST(nk_bnd_tree, TwinFacesOfDroppedTedges)
     nk_ptr_list_free(&faces);
     nk_free((void**)&sh);
 }
+
+}  // namespace nk_bnd_tree_test

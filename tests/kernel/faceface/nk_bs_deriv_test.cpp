@@ -8,6 +8,8 @@
 #include "kernel/nk.h"
 #include "tests/kernel/nk_crv_fixture.h"
 
+namespace nk_bs_deriv_test {
+
 namespace {
 
 NK_SPLINE* QuarterCircle()
@@ -144,3 +146,5 @@ TEST(nk_bs_deriv, WeightFunctionAndReciprocal)
     nk_bs_free(&w);
     nk_bs_free(&q);
 }
+
+}  // namespace nk_bs_deriv_test

@@ -7,6 +7,8 @@
 #include "kernel/nk.h"
 #include "tests/kernel/nk_o_fixture.h"
 
+namespace nk_bs_dir_breaks_test {
+
 namespace {
 
 struct Rec {
@@ -73,3 +75,5 @@ TEST(NkBsDirBreaks, ParabolaPolylineAndLine)
 }
 
 }  // namespace
+
+}  // namespace nk_bs_dir_breaks_test

@@ -8,6 +8,8 @@
 #include "kernel/nk.h"
 #include "tests/kernel/nk_crv_fixture.h"
 
+namespace nk_bs_fun_test {
+
 namespace {
 
 struct Rec {
@@ -158,3 +160,5 @@ TEST(nk_bs_fun, BernsteinSearchAndRefinement)
     const double r[3] = {0, 1, 2};
     EXPECT_EQ(nk_bez_fun_root(0.0, 0.5, r, 2), 0.0);  // the end is a root
 }
+
+}  // namespace nk_bs_fun_test

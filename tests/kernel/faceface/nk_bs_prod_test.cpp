@@ -8,6 +8,8 @@
 #include "kernel/nk.h"
 #include "tests/kernel/nk_crv_fixture.h"
 
+namespace nk_bs_prod_test {
+
 namespace {
 
 // x^2 on [0, 1] and the cubic line (0,0,0) to (3,3,3), both one Bezier span.
@@ -216,3 +218,5 @@ TEST(nk_bs_prod, SignRunsAndRootChains)
     EXPECT_EQ(c, nullptr);
     EXPECT_EQ(nk_root_chain_free(&c), 1);
 }
+
+}  // namespace nk_bs_prod_test

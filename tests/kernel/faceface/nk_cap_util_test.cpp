@@ -2,6 +2,8 @@
 // radius and straightness of a parabolic span, a straight span.
 #include "tests/kernel/nk_crv_fixture.h"
 
+namespace nk_cap_util_test {
+
 TEST(nk_cap_util, CapsuleOfAQuadraticAndOfALine)
 {
     NkStart();
@@ -27,3 +29,5 @@ TEST(nk_cap_util, CapsuleOfAQuadraticAndOfALine)
     nk_bs_free(&line);
     nk_cap_free(&cap);
 }
+
+}  // namespace nk_cap_util_test

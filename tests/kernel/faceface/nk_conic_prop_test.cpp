@@ -5,6 +5,8 @@
 
 #include "tests/kernel/nk_crv_fixture.h"
 
+namespace nk_conic_prop_test {
+
 TEST(nk_bs_arc_frame, QuarterCircle)
 {
     NkStart();
@@ -26,3 +28,5 @@ TEST(nk_bs_arc_frame, QuarterCircle)
     EXPECT_EQ(nk_bs_arc_frame(flat, P0, U, T, &chord, &sag, N), 0);
     nk_bs_free(&flat);
 }
+
+}  // namespace nk_conic_prop_test

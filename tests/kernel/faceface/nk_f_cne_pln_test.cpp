@@ -7,6 +7,8 @@
 
 #include "tests/kernel/nk_srf_ana_fixture.h"
 
+namespace nk_f_cne_pln_test {
+
 namespace {
 struct CnePln : ::testing::Test {
     void SetUp() override { NkStart(); }
@@ -85,3 +87,5 @@ TEST_F(CnePln, ObliquePlaneCutsAnExactEllipse)
     nk_free((void**)&K);
     nk_free((void**)&P);
 }
+
+}  // namespace nk_f_cne_pln_test

@@ -7,6 +7,8 @@
 
 #include "tests/kernel/nk_srf_ana_fixture.h"
 
+namespace nk_f_cyl_cyl_test {
+
 namespace {
 struct CylCyl : ::testing::Test {
     void SetUp() override { NkStart(); }
@@ -94,3 +96,5 @@ TEST_F(CylCyl, ParallelAxesCutInTwoRulings)
     nk_free((void**)&fA);
     nk_free((void**)&fB);
 }
+
+}  // namespace nk_f_cyl_cyl_test

@@ -7,6 +7,8 @@
 
 #include "tests/kernel/nk_srf_ana_fixture.h"
 
+namespace nk_f_cyl_pln_test {
+
 namespace {
 struct CylPln : ::testing::Test {
     void SetUp() override { NkStart(); }
@@ -155,3 +157,5 @@ TEST_F(CylPln, TangentPlaneGivesOneTouchingRuling)
     nk_free((void**)&C);
     nk_free((void**)&P);
 }
+
+}  // namespace nk_f_cyl_pln_test

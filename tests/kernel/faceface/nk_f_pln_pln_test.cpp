@@ -5,6 +5,8 @@
 
 #include "tests/kernel/nk_topo_fixture.h"
 
+namespace nk_f_pln_pln_test {
+
 namespace {
 struct FPlnPln : ::testing::Test {
     void SetUp() override { NkStart(); }
@@ -164,3 +166,5 @@ TEST_F(FPlnPln, PlnQuadPcrv)
     nk_free((void**)&pg);
     nk_free((void**)&tz);
 }
+
+}  // namespace nk_f_pln_pln_test

@@ -8,6 +8,8 @@
 
 #include "tests/kernel/nk_srf_ana_fixture.h"
 
+namespace nk_f_sph_cyl_test {
+
 namespace {
 struct SphCyl : ::testing::Test {
     void SetUp() override { NkStart(); }
@@ -113,3 +115,5 @@ TEST_F(SphCyl, CoaxialSphereCutsTwoCirclesOnePieceEach)
     nk_free((void**)&S2);
     nk_free((void**)&C);
 }
+
+}  // namespace nk_f_sph_cyl_test

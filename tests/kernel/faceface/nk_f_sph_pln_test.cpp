@@ -7,6 +7,8 @@
 
 #include "tests/kernel/nk_srf_ana_fixture.h"
 
+namespace nk_f_sph_pln_test {
+
 namespace {
 struct SphPln : ::testing::Test {
     void SetUp() override { NkStart(); }
@@ -181,3 +183,5 @@ TEST_F(SphPln, LatitudeCircleThroughTheSeamGetsParameterLines)
     nk_free((void**)&S);
     nk_free((void**)&P);
 }
+
+}  // namespace nk_f_sph_pln_test

@@ -7,6 +7,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_ffx_pairs_test {
+
 namespace {
 
 NK_FFSEGD* Rec(int id)
@@ -78,3 +80,5 @@ TEST(NkFfxPairs, RecordsAndLinks)
 }
 
 }  // namespace
+
+}  // namespace nk_ffx_pairs_test

@@ -6,6 +6,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_ffx_side_test {
+
 namespace {
 
 struct NkFfxSide : ::testing::Test {
@@ -85,3 +87,5 @@ TEST_F(NkFfxSide, TieAtSpherePoleIsAnError)
 }
 
 }  // namespace
+
+}  // namespace nk_ffx_side_test

@@ -6,6 +6,8 @@
 
 #include "tests/kernel/nk_topo_fixture.h"
 
+namespace nk_ffx_te_class_test {
+
 namespace {
 struct Hook {
     int routine, errnum, eclass, severity, calls;
@@ -185,3 +187,5 @@ TEST_F(FfxClass, TangentialOneDirection)
     EXPECT_EQ(r1[1], 0);
     EXPECT_EQ(r2[0], -1);
 }
+
+}  // namespace nk_ffx_te_class_test

@@ -14,6 +14,8 @@
 #include "tests/kernel/nk_srf_ana_fixture.h"
 #include "tests/kernel/nk_topo_fixture.h"
 
+namespace nk_ffx_test {
+
 namespace {
 struct Ffx : ::testing::Test {
     void SetUp() override { NkStart(); }
@@ -316,3 +318,5 @@ TEST_F(Ffx, PlaneCylinderEqualsCylinderPlaneWithRingsExchanged)
     nk_free((void**)&box);
     nk_free((void**)&cyl);
 }
+
+}  // namespace nk_ffx_test

@@ -10,6 +10,8 @@
 #include "tests/kernel/nk_loop_fixture.h"
 #include "tests/kernel/nk_topo_fixture.h"
 
+namespace nk_fil_fit_test {
+
 namespace {
 
 struct FilFit : ::testing::Test {
@@ -259,3 +261,5 @@ TEST(FilArcMid, WeightDerivativeAndDegenerateSection)
         EXPECT_DOUBLE_EQ(X[k], M[k]);
     EXPECT_EQ(w, 1.0);
 }
+
+}  // namespace nk_fil_fit_test

@@ -7,6 +7,8 @@
 
 #include "tests/kernel/nk_topo_fixture.h"
 
+namespace nk_fil_sfsf_test {
+
 namespace {
 struct FilSfsf : ::testing::Test {
     NK_SURFACE* floor = nullptr;  // z = 0, (u, v) = (x, y) over [0, 3] x [0, 2]
@@ -177,3 +179,5 @@ TEST_F(FilSfsf, FinishReversesRows)
     seg->srf = s;
     nk_free_fil_segs(&seg);
 }
+
+}  // namespace nk_fil_sfsf_test

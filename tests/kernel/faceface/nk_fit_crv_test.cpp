@@ -6,6 +6,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_fit_crv_test {
+
 TEST(nk_fit_crv, ThreePointTangent)
 {
     const double M[3] = {1, 0, 0}, A[3] = {0, 1, 0}, B[3] = {0, -1, 0};
@@ -55,3 +57,5 @@ TEST(nk_fit_crv, FourPointEndTangent)
     nk_tan4_end(0, P0, P1, P3, P3, T, 2, &err);
     EXPECT_EQ(err, 2);
 }
+
+}  // namespace nk_fit_crv_test

@@ -9,6 +9,8 @@
 #include "tests/kernel/nk_srf_ana_fixture.h"
 #include "tests/kernel/nk_topo_fixture.h"
 
+namespace nk_gen_iter_test {
+
 namespace {
 struct GenIter : ::testing::Test {
     void SetUp() override { NkStart(); }
@@ -133,3 +135,5 @@ TEST_F(GenIter, FootOnLargeSphere)
     EXPECT_NEAR(Q[2], 1.6, 1e-9);
     nk_free_srf(&S);
 }
+
+}  // namespace nk_gen_iter_test

@@ -9,6 +9,8 @@
 #include "kernel/nk.h"
 #include "tests/kernel/nk_crv_fixture.h"
 
+namespace nk_leng_crv_test {
+
 namespace {
 
 NK_LEN_CACHE* Cache(NK_SPLINE* bs) { return (NK_LEN_CACHE*)nk_sub_find(&bs->sub, 21); }
@@ -186,3 +188,5 @@ TEST(nk_leng_crv, ZeroLengthAndBadSpans)
     EXPECT_EQ(nbad, 0);
     nk_bs_free(&dot);
 }
+
+}  // namespace nk_leng_crv_test

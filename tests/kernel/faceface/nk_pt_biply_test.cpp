@@ -2,6 +2,8 @@
 // the foot point on a patch by Newton iteration and by the slab search.
 #include "tests/kernel/nk_xss_fixture.h"
 
+namespace nk_pt_biply_test {
+
 static NK_XSS_PATCH* Cache(NK_SURFACE* s)
 {
     NK_XSS_PATCH* p = nk_xss_patch_new();
@@ -157,3 +159,5 @@ TEST(nk_pt_biply, RationalPatch)
     nk_xss_patch_free(&p);
     nk_free_srf(&cyl);
 }
+
+}  // namespace nk_pt_biply_test

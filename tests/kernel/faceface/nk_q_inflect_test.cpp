@@ -7,6 +7,8 @@
 #include "kernel/nk.h"
 #include "tests/kernel/nk_crv_fixture.h"
 
+namespace nk_q_inflect_test {
+
 namespace {
 NK_SPLINE* Cubic2(std::vector<double> pts) { return MakeBs(2, 3, 0, {0, 0, 0, 1, 1, 1}, pts); }
 }  // namespace
@@ -73,3 +75,5 @@ TEST(nk_q_inflect, RationalSpans)
     EXPECT_NEAR(P[1], Q[1], 1e-14);
     nk_bs_free(&s);
 }
+
+}  // namespace nk_q_inflect_test

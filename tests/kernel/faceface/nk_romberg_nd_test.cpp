@@ -9,6 +9,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_romberg_nd_test {
+
 namespace {
 
 struct Count {
@@ -95,3 +97,5 @@ TEST(nk_romberg_nd, RefusalsAndBoundedStops)
     EXPECT_EQ(nk_romberg_nd(never_settles, nullptr, lo2, hi, 2, 1, z, z, 20, r, e), 1);
     EXPECT_TRUE(std::isfinite(r[0]));
 }
+
+}  // namespace nk_romberg_nd_test

@@ -7,6 +7,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_romberg_test {
+
 namespace {
 int calls = 0;
 double cubic(double t, void*) { ++calls; return 4 * t * t * t - 3 * t * t + 2; }
@@ -36,3 +38,5 @@ TEST(nk_romberg, ConvergesAndStops)
         EXPECT_EQ(calls, (1 << 19) + 1);  // 2 + 1 + 2 + ... + 2^18
     }
 }
+
+}  // namespace nk_romberg_test

@@ -8,6 +8,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_smat_test {
+
 namespace {
 
 // Sorted columns of a kind-1 row.
@@ -337,3 +339,5 @@ TEST(nk_smat, StopThroughTicks)
     nk_tick_callback(old);
     nk_smat_free(mat);
 }
+
+}  // namespace nk_smat_test

@@ -9,6 +9,8 @@
 
 #include "tests/kernel/nk_srf_ana_fixture.h"
 
+namespace nk_srf_deriv_test {
+
 namespace {
 struct SrfDeriv : ::testing::Test {
     void SetUp() override { NkStart(); }
@@ -296,3 +298,5 @@ TEST_F(SrfDeriv, FootParameterOfOffsetCurve)
                       rl, 1, 3, &err);
     EXPECT_EQ(err, 1);
 }
+
+}  // namespace nk_srf_deriv_test

@@ -9,6 +9,8 @@
 #include "kernel/nk.h"
 #include "tests/kernel/nk_o_fixture.h"
 
+namespace nk_srf_from_fns_test {
+
 namespace {
 
 struct NkSrfFromFns : ::testing::Test {
@@ -182,3 +184,5 @@ TEST_F(NkSrfFromFns, GridAdapterTakesTheTwist)
 }
 
 }  // namespace
+
+}  // namespace nk_srf_from_fns_test

@@ -8,6 +8,8 @@
 #include "tests/kernel/nk_srf_ana_fixture.h"
 #include "tests/kernel/nk_topo_fixture.h"
 
+namespace nk_srfsrf_it_test {
+
 namespace {
 // A surface with its own record buffers and a first-order grid.
 struct Bound {
@@ -125,3 +127,5 @@ TEST_F(SrfSrfIter, NonFiniteInputEnds)
     nk_free((void**)&sph);
     nk_free((void**)&pln);
 }
+
+}  // namespace nk_srfsrf_it_test

@@ -8,6 +8,8 @@
 #include "tests/kernel/nk_srf_ana_fixture.h"
 #include "tests/kernel/nk_topo_fixture.h"
 
+namespace nk_ssx_ovlp_test {
+
 namespace {
 struct SsxOvlp : ::testing::Test {
     void SetUp() override { NkStart(); }
@@ -89,3 +91,5 @@ TEST_F(SsxOvlp, ContactBeyondTheDomainEndsClamped)
     nk_free_srf(&A);
     nk_free_srf(&B);
 }
+
+}  // namespace nk_ssx_ovlp_test

@@ -5,6 +5,8 @@
 
 #include "tests/kernel/nk_topo_fixture.h"
 
+namespace nk_te_join_test {
+
 namespace {
 
 // The face z = 0 over [x0, x1] x [y0, y1] (the surface's parameters are x
@@ -225,3 +227,5 @@ TEST_F(TeJoin, TeMerge)
     nk_free_face(&A);
     nk_free_face(&B);
 }
+
+}  // namespace nk_te_join_test

@@ -6,6 +6,8 @@
 
 #include "tests/kernel/nk_mesh_fixture.h"
 
+namespace nk_tri_front_test {
+
 namespace {
 
 // A mesh whose vertices and edges all carry the front marks.
@@ -129,3 +131,5 @@ TEST(nk_tri_front, CollinearAndHelpers)
     EXPECT_EQ(nk_tri_angle_ok(nullptr, -1.0, p0, p2, p0, &score), 0);
     EXPECT_EQ(score, -1.0);
 }
+
+}  // namespace nk_tri_front_test

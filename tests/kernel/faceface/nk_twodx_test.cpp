@@ -7,6 +7,8 @@
 
 #include "tests/kernel/nk_srf_ana_fixture.h"
 
+namespace nk_twodx_test {
+
 TEST(nk_cir2_x, RelativePositions)
 {
     NkStart();
@@ -158,3 +160,5 @@ TEST(nk_srf_pole_dir, MeridiansFromThePole)
     EXPECT_EQ(nk_srf_pole_dir(s, P, away, 0, uv, duv, &err), 0);
     nk_free((void**)&s);
 }
+
+}  // namespace nk_twodx_test

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace nk_x_ana_util_test {
+
 using namespace zkxana;
 
 namespace {
@@ -63,3 +65,5 @@ TEST(nk_sweep_lines, PairsByAngle)
     }
     nk_free_crv(&c);
 }
+
+}  // namespace nk_x_ana_util_test

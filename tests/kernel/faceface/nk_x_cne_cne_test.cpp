@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace nk_x_cne_cne_test {
+
 using namespace zkxana;
 
 namespace {
@@ -88,3 +90,5 @@ TEST(nk_x_cne_cne, EqualRadiiAreNoCone)
     nk_free_srf(&A);
     nk_free_srf(&B);
 }
+
+}  // namespace nk_x_cne_cne_test

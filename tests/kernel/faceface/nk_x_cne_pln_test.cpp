@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace nk_x_cne_pln_test {
+
 using namespace zkxana;
 
 namespace {
@@ -87,3 +89,5 @@ TEST(nk_x_cne_pln, PlaneThroughTheApexGivesLines)
     nk_free_srf(&K);
     nk_free_srf(&P);
 }
+
+}  // namespace nk_x_cne_pln_test

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace nk_x_cyl_cne_test {
+
 using namespace zkxana;
 
 namespace {
@@ -96,3 +98,5 @@ TEST(nk_x_cyl_cne, LineContactTest)
     const double par[3] = {0, 0, 1};
     EXPECT_EQ(nk_cyl_cne_line_q(apex, ax, c0, par, s, s), 0);  // parallel axes do not meet
 }
+
+}  // namespace nk_x_cyl_cne_test

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace nk_x_cyl_cyl_test {
+
 using namespace zkxana;
 
 namespace {
@@ -75,3 +77,5 @@ TEST(nk_x_cyl_cyl, CrossingAndCoincidentGoToTheGeneralCase)
     nk_free_srf(&C);
     nk_free_srf(&D);
 }
+
+}  // namespace nk_x_cyl_cyl_test

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace nk_x_cyl_pln_test {
+
 using namespace zkxana;
 
 namespace {
@@ -98,3 +100,5 @@ TEST(nk_x_cyl_pln, PlanesAlongTheAxisGiveLines)
     nk_free_srf(&Q);
     nk_free_srf(&C);
 }
+
+}  // namespace nk_x_cyl_pln_test

@@ -2,6 +2,8 @@
 // boundary of a coplanar overlap, parallel planes and quads that miss.
 #include "tests/kernel/nk_xana_fixture.h"
 
+namespace nk_x_pln_pln_test {
+
 using namespace zkxana;
 
 namespace {
@@ -119,3 +121,5 @@ TEST(nk_x_pln_pln, SharedEdgeParallelAndMissingQuads)
     }
     nk_free_srf(&A);
 }
+
+}  // namespace nk_x_pln_pln_test

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace nk_x_sph_cne_test {
+
 using namespace zkxana;
 
 namespace {
@@ -142,3 +144,5 @@ TEST(nk_x_sph_cne, ApexOnTheSphere)
     nk_free_srf(&K);
     nk_free_srf(&S);
 }
+
+}  // namespace nk_x_sph_cne_test

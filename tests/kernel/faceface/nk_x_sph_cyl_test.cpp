@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace nk_x_sph_cyl_test {
+
 using namespace zkxana;
 
 namespace {
@@ -74,3 +76,5 @@ TEST(nk_x_sph_cyl, OffAxisSphereGoesToTheGeneralCase)
     nk_free_srf(&S);
     nk_free_srf(&C);
 }
+
+}  // namespace nk_x_sph_cyl_test

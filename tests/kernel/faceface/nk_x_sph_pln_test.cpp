@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace nk_x_sph_pln_test {
+
 using namespace zkxana;
 
 namespace {
@@ -64,3 +66,5 @@ TEST(nk_x_sph_pln, TouchingAndMissingPlanes)
     nk_free_srf(&P);
     nk_free_srf(&S);
 }
+
+}  // namespace nk_x_sph_pln_test

@@ -3,6 +3,8 @@
 
 #include <cmath>
 
+namespace nk_x_sph_sph_test {
+
 using namespace zkxana;
 
 namespace {
@@ -56,3 +58,5 @@ TEST(nk_x_sph_sph, TouchingNestedApart)
     }
     nk_free_srf(&A);
 }
+
+}  // namespace nk_x_sph_sph_test

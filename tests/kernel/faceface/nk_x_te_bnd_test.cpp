@@ -5,6 +5,8 @@
 
 #include "tests/kernel/nk_topo_fixture.h"
 
+namespace nk_x_te_bnd_test {
+
 namespace {
 struct XTeBnd : ::testing::Test {
     NK_FACE* face = nullptr;
@@ -132,3 +134,5 @@ TEST_F(XTeBnd, SortAndMerge)
     EXPECT_EQ(head->prev->next, head);
     nk_free_tefxd(&ring);
 }
+
+}  // namespace nk_x_te_bnd_test

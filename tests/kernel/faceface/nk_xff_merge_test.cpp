@@ -12,6 +12,8 @@
 #include <cmath>
 #include <vector>
 
+namespace nk_xff_merge_test {
+
 namespace {
 
 NK_SURFACE* Quad(const double* P00, const double* P10, const double* P01, const double* P11)
@@ -236,3 +238,5 @@ TEST_F(XffMerge, NearRecordMovesTheEndFarRecordFails)
     EXPECT_EQ(nk_xff_merge(pair, &R, &C, 1e-3, &err), 2);
     EXPECT_EQ(err, 0);
 }
+
+}  // namespace nk_xff_merge_test

@@ -9,6 +9,8 @@
 #include "tests/kernel/nk_eval_fixture.h"
 #include "tests/kernel/nk_srf_ana_fixture.h"
 
+namespace nk_xff_util_test {
+
 namespace {
 struct XffUtil : ::testing::Test {
     void SetUp() override { NkStart(); }
@@ -201,3 +203,5 @@ TEST_F(XffUtil, PendingPiecesJoinAtUnmarkedVerticesAndEmitAsTwins)
     nk_free_tedls(&ra);
     nk_free_tedls(&rb);
 }
+
+}  // namespace nk_xff_util_test

@@ -9,6 +9,8 @@
 #include "tests/kernel/nk_crv_fixture.h"
 #include "tests/kernel/nk_srf_ana_fixture.h"
 
+namespace nk_xss_segs_test {
+
 namespace {
 
 // Half angle 45 degrees, apex at the origin (the row v = 0), axis +z,
@@ -106,3 +108,5 @@ TEST(nk_xss_segs, PoleDirectionSpline)
     nk_bs_free(&D);
     nk_free_srf(&cone);
 }
+
+}  // namespace nk_xss_segs_test

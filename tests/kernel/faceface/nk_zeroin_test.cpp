@@ -6,6 +6,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_zeroin_test {
+
 namespace {
 struct TolInit {
     TolInit() { nk_init_globals(); }
@@ -65,3 +67,5 @@ TEST(nk_zeroin_near, FromTheGuess)
     EXPECT_EQ(nk_zeroin_near(0, 1, &x, minus1, 1e-14, nullptr), 1);
     EXPECT_EQ(x, 1.0);
 }
+
+}  // namespace nk_zeroin_test

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace nk_ana_rel_test {
+
 using namespace zkxana;
 
 namespace {
@@ -270,3 +272,5 @@ TEST(nk_cyl_cyl_rel, CoaxialWithinTheContactWidth)
     nk_free_srf(&A);
     nk_free_srf(&B);
 }
+
+}  // namespace nk_ana_rel_test

@@ -1,6 +1,8 @@
 // Plane crossings of a spline over its whole domain and over one span.
 #include "tests/kernel/nk_eval_fixture.h"
 
+namespace nk_bs_plane_x_test {
+
 // A cubic line from (0,0,0) to (3,0,0) on [0, 3] with two spans, its
 // control points uneven so that the speed varies.
 static NK_SPLINE* CurvedLine()
@@ -60,3 +62,5 @@ TEST(nk_bs_plane_x, WholeDomainCrossesSpans)
     EXPECT_NEAR(C[0], 1.7, 1e-9);
     nk_bs_free(&bs);
 }
+
+}  // namespace nk_bs_plane_x_test

@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace nk_cfx_test {
+
 namespace {
 
 struct Crossing {
@@ -118,3 +120,5 @@ TEST(CfxTol, ParameterToleranceFollowsTheSurfaceScale)
 }
 
 }  // namespace
+
+}  // namespace nk_cfx_test

@@ -8,6 +8,8 @@
 #include "kernel/nk.h"
 #include "tests/kernel/nk_xss_fixture.h"
 
+namespace nk_cnor_spec_test {
+
 namespace {
 
 NK_SURFACE* Sphere(double cx, double cz)
@@ -315,3 +317,5 @@ TEST(nk_cnor_spec, TwoCones)
     nk_free_srf(&k);
     nk_free_srf(&k2);
 }
+
+}  // namespace nk_cnor_spec_test

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace nk_crv_ext_test {
+
 TEST(nk_crv_ext, ArcContinuesTheUnitCircleAtEitherEnd)
 {
     NkStart();
@@ -33,3 +35,5 @@ TEST(nk_crv_ext, ArcContinuesTheUnitCircleAtEitherEnd)
     }
     nk_free_crv(&arc);
 }
+
+}  // namespace nk_crv_ext_test

@@ -3,6 +3,8 @@
 #include "tests/kernel/nk_xana_fixture.h"
 #include "src/nk/nkapi.h"
 
+namespace nk_crv_split_ob_test {
+
 using namespace zkxana;
 
 namespace {
@@ -45,3 +47,5 @@ TEST(nk_crvs_split_ob, PiecesOfEveryCurveTheCutterMeets)
     nk_free((void**)&crvs);
     nk_free_srf(&cut);
 }
+
+}  // namespace nk_crv_split_ob_test

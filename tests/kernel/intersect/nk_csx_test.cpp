@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace nk_csx_test {
+
 namespace {
 
 // The unit square z = 0, S(u, v) = (u, v, 0).
@@ -276,3 +278,5 @@ TEST(nk_csx, BadNumbersEndTheSearch)
     nk_xss_patch_free(&patch);
     nk_free_srf(&bad);
 }
+
+}  // namespace nk_csx_test

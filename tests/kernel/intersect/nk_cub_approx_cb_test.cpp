@@ -8,6 +8,8 @@
 #include "kernel/nk.h"
 #include "tests/kernel/nk_o_fixture.h"
 
+namespace nk_cub_approx_cb_test {
+
 namespace {
 
 TEST(NkCubApproxCb, BlendInnerPoints)
@@ -320,3 +322,5 @@ TEST(NkCubApproxCb, NearestParameter)
 }
 
 }  // namespace
+
+}  // namespace nk_cub_approx_cb_test

@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace nk_cub_seg_test {
+
 TEST(nk_cub_seg, ShapePointsFromParameters)
 {
     NkStart();
@@ -74,3 +76,5 @@ TEST(nk_cub_seg, StraightOrNot)
     nk_cub_kind_line(1, 0, &seg, 1e-6);
     EXPECT_EQ(seg.kind, 0);
 }
+
+}  // namespace nk_cub_seg_test

@@ -8,6 +8,8 @@
 
 #include "tests/kernel/nk_crease_fixture.h"
 
+namespace nk_eval_te_test {
+
 namespace {
 struct EvalTe : ::testing::Test {
     void SetUp() override { NkStart(); }
@@ -189,3 +191,5 @@ TEST_F(EvalTe, TangentFacesFallBackToOwnSurface)
     nk_free((void**)&fa);
     nk_free((void**)&fb);
 }
+
+}  // namespace nk_eval_te_test

@@ -8,6 +8,8 @@
 #include "kernel/nk.h"
 #include "tests/kernel/nk_o_fixture.h"
 
+namespace nk_newton_cb_test {
+
 namespace {
 
 struct NkNewtonCb : ::testing::Test {
@@ -147,3 +149,5 @@ TEST_F(NkNewtonCb, BlendInnerPoints)
 }
 
 }  // namespace
+
+}  // namespace nk_newton_cb_test

@@ -9,6 +9,8 @@
 
 #include <cmath>
 
+namespace nk_pcrv_srf_test {
+
 namespace {
 
 TEST(PcrvCellGrid, CellsFollowTheNonEmptySpans)
@@ -127,3 +129,5 @@ TEST(PcrvOnSrf, CurveStartingOffTheSurfaceIsRefused)
 }
 
 }  // namespace
+
+}  // namespace nk_pcrv_srf_test

@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace nk_prj_run_test {
+
 namespace {
 
 struct PrjRun {
@@ -119,3 +121,5 @@ TEST(PrjUvDom, HalfTypesOfClosedDirections)
 }
 
 }  // namespace
+
+}  // namespace nk_prj_run_test

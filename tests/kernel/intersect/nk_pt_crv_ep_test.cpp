@@ -3,6 +3,8 @@
 #include "kernel/nk.h"
 #include "tests/kernel/nk_crv_fixture.h"
 
+namespace nk_pt_crv_ep_test {
+
 // The parabola through (0,0,0), (1,1,0), (2,0,0) as a quadratic on [0, 1]:
 // C(t) = (2t, 2t(1 - t), 0).
 static NK_CURVE* Parabola()
@@ -98,3 +100,5 @@ TEST(nk_pt_crv_ep, SecondSplineAndZeroLengthSpans)
     EXPECT_NEAR(rec.t_near, 0.25, 1e-9);
     nk_bs_free(&bs);
 }
+
+}  // namespace nk_pt_crv_ep_test

@@ -7,6 +7,8 @@
 
 #include "tests/kernel/nk_crease_fixture.h"
 
+namespace nk_pt_crv_pln_test {
+
 namespace {
 struct PlnIter : ::testing::Test {
     void SetUp() override { NkStart(); }
@@ -75,3 +77,5 @@ TEST_F(PlnIter, ClosedCurveWrapsAcrossItsSeam)
     nk_free((void**)&pln);
     nk_free((void**)&pc);
 }
+
+}  // namespace nk_pt_crv_pln_test

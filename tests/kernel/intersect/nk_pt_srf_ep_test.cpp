@@ -4,6 +4,8 @@
 #include "kernel/nk.h"
 #include "tests/kernel/nk_srf_ana_fixture.h"
 
+namespace nk_pt_srf_ep_test {
+
 static NK_XSS_PSRES Blank()
 {
     NK_XSS_PSRES r{};
@@ -147,3 +149,5 @@ TEST(nk_pt_srf_ep, FreeFormPatch)
     EXPECT_NEAR(res.ucrv.t_near, 0.5, 1e-6);
     nk_free_srf(&s);
 }
+
+}  // namespace nk_pt_srf_ep_test

@@ -2,6 +2,8 @@
 // output, the same object twice, or a missing one.
 #include "tests/kernel/nk_xana_fixture.h"
 
+namespace nk_sh_join_test {
+
 using namespace zkxana;
 
 namespace {
@@ -24,3 +26,5 @@ TEST(nk_join_sh_sh, RefusesBadOperands)
     nk_free_srf(&a);
     nk_free_srf(&b);
 }
+
+}  // namespace nk_sh_join_test

@@ -6,6 +6,8 @@
 
 #include "tests/kernel/nk_crv_fixture.h"
 
+namespace nk_span_pln_test {
+
 TEST(nk_bez_to_pow, Coefficients)
 {
     NkStart();
@@ -84,3 +86,5 @@ TEST(nk_line_pln, LinesAndPlanes)
     EXPECT_EQ(dir[2], 0);
     EXPECT_NE(dir[1], 0);
 }
+
+}  // namespace nk_span_pln_test

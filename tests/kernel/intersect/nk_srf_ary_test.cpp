@@ -7,6 +7,8 @@
 
 #include "kernel/nk_eval_fixture.h"
 
+namespace nk_srf_ary_test {
+
 namespace {
 
 // The shape of a against b, b's parameters mapped linearly onto a's domain.
@@ -198,3 +200,5 @@ TEST(nk_srf_ary, WeightsEdgesAndSpeedsSideBySide)
     nk_free((void**)&b);
     nk_srf_bez_free(&ref);
 }
+
+}  // namespace nk_srf_ary_test

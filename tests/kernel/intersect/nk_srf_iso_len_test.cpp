@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace nk_srf_iso_len_test {
+
 namespace {
 zkxana::TolInit tol_init;
 
@@ -29,3 +31,5 @@ TEST(nk_srf_avg_iso_len, TwoChordsPerSpan)
     EXPECT_EQ(nk_srf_avg_iso_len(nullptr, 1, 1), 0.0);
     nk_free_srf(&s);
 }
+
+}  // namespace nk_srf_iso_len_test

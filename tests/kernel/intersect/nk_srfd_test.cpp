@@ -9,6 +9,8 @@
 #include "tests/kernel/nk_srf_ana_fixture.h"
 #include "tests/kernel/nk_topo_fixture.h"
 
+namespace nk_srfd_test {
+
 namespace {
 struct Srfd : ::testing::Test {
     void SetUp() override { NkStart(); }
@@ -213,3 +215,5 @@ TEST_F(Srfd, FootIterationOnSphere)
     EXPECT_NEAR(Q[2], 2.0 / 3, 1e-9);
     nk_free((void**)&s);
 }
+
+}  // namespace nk_srfd_test

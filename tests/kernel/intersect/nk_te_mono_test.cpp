@@ -8,6 +8,8 @@
 
 #include <cmath>
 
+namespace nk_te_mono_test {
+
 namespace {
 
 // A loop of tedges over the given pedges, closed into a boundary.
@@ -263,3 +265,5 @@ TEST(TeMonoGap, EndsOnAPoleSideGetAStraightTedge)
 }
 
 }  // namespace
+
+}  // namespace nk_te_mono_test

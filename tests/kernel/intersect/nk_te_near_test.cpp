@@ -5,6 +5,8 @@
 
 #include "tests/kernel/nk_topo_fixture.h"
 
+namespace nk_te_near_test {
+
 namespace {
 struct TeNear : ::testing::Test {
     void SetUp() override { NkStart(); }
@@ -144,3 +146,5 @@ TEST_F(TeNear, TeSrf)
         EXPECT_NEAR(v, c.S[1], 1e-8);
     }
 }
+
+}  // namespace nk_te_near_test

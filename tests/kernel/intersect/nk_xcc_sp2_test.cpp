@@ -8,6 +8,8 @@
 
 #include "tests/kernel/nk_crv_fixture.h"
 
+namespace nk_xcc_sp2_test {
+
 namespace {
 // A pair of spans as the span-pair entry holds them.
 struct Pair {
@@ -290,3 +292,5 @@ TEST_F(Sp2, MethodAtACommonEnd)
     nk_sp2_add_pt(r, &p.work, 1e-10, 1e-10);
     EXPECT_EQ(nk_sp2_method(&p.work), -1);
 }
+
+}  // namespace nk_xcc_sp2_test

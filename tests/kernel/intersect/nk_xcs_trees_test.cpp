@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+namespace nk_xcs_trees_test {
+
 namespace {
 
 // Clamped uniform bicubic over [0, 3]^2 whose control points sit at the
@@ -145,3 +147,5 @@ TEST(nk_xcs_trees, LineAlongAnIsoLineIsAnOverlap)
     nk_free((void**)&c);
     nk_free((void**)&s);
 }
+
+}  // namespace nk_xcs_trees_test

@@ -4,6 +4,8 @@
 #include "tests/kernel/nk_xana_fixture.h"
 #include "tests/kernel/nk_eval_fixture.h"
 
+namespace nk_xss_ana_test {
+
 using namespace zkxana;
 
 namespace {
@@ -158,3 +160,5 @@ TEST(nk_srf_coinc_at, AnalyticAndPlanar)
     nk_free_srf(&B);
     nk_free_srf(&S);
 }
+
+}  // namespace nk_xss_ana_test

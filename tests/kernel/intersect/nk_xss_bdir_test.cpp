@@ -8,6 +8,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_xss_bdir_test {
+
 namespace {
 
 struct Grid {
@@ -90,3 +92,5 @@ TEST(nk_xss_bdir, ParameterDirections)
     EXPECT_EQ(err, -1);
     EXPECT_EQ(duv[1], 1.0);
 }
+
+}  // namespace nk_xss_bdir_test

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace nk_xss_cnorm_test {
+
 namespace {
 
 NK_SURFACE* FirstPatch(NK_SURFACE* s, NK_XSS_PATCH** cache)
@@ -132,3 +134,5 @@ TEST(nk_xss_cnorm, PossibleBySlabsAndPlaneSeeds)
     nk_free_srf(&dome);
     nk_free_srf(&pln);
 }
+
+}  // namespace nk_xss_cnorm_test

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace nk_xss_crit_test {
+
 // The patch of the unit sphere about C spanning 90 degrees in latitude and
 // longitude around the pole direction +z (or -z with down), one rational
 // biquadratic span on [0, 1]^2.
@@ -101,3 +103,5 @@ TEST(nk_xss_crit, CrossingSheetsAndIterationBound)
     nk_free_srf(&a);
     nk_free_srf(&b);
 }
+
+}  // namespace nk_xss_crit_test

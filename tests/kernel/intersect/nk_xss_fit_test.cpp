@@ -5,6 +5,8 @@
 
 #include <cmath>
 
+namespace nk_xss_fit_test {
+
 // A chain point at P with tangent T, its parameters found on both surfaces.
 static NK_XSS_PT* AddPt(NK_XSS_PT** ring, NK_SURFACE* A, NK_SURFACE* B, const double* P,
                         const double* T, int code)
@@ -129,3 +131,5 @@ TEST(nk_xss_fit, AppendRefusesAPolynomialSpline)
     EXPECT_EQ(bs->n, n);
     nk_bs_free(&bs);
 }
+
+}  // namespace nk_xss_fit_test

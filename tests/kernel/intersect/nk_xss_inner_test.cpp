@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+namespace nk_xss_inner_test {
+
 namespace {
 
 std::vector<NK_XSS_REFPT*> RefPts(NK_XSS_HEADER* h)
@@ -212,3 +214,5 @@ TEST(nk_xss_inner, CellsKnownAndWhere)
     nk_xss_free_cells(&other);
     nk_free_srf(&a);
 }
+
+}  // namespace nk_xss_inner_test

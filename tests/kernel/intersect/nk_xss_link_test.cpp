@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+namespace nk_xss_link_test {
+
 namespace {
 
 struct Hook {
@@ -457,3 +459,5 @@ TEST(nk_xss_link, LoosePointsJoinedUnlessBothOnTheDomainBoundary)
         nk_xss_free_segs(&hdr);
     }
 }
+
+}  // namespace nk_xss_link_test

@@ -8,6 +8,8 @@
 #include "tests/kernel/nk_o_fixture.h"
 #include "tests/kernel/nk_xss_fixture.h"
 
+namespace nk_xss_march_test {
+
 namespace {
 
 // Points at (t, t, 0), on both planes at (u, v) = (t, t).
@@ -196,3 +198,5 @@ TEST(nk_xss_march, BoxesAndTicks)
     EXPECT_TRUE(stopped.None());
     nk_tick_callback(old);
 }
+
+}  // namespace nk_xss_march_test

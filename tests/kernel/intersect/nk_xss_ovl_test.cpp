@@ -3,6 +3,8 @@
 // normal is turned.
 #include "tests/kernel/nk_xana_fixture.h"
 
+namespace nk_xss_ovl_test {
+
 using namespace zkxana;
 
 namespace {
@@ -146,3 +148,5 @@ TEST(nk_xss_ovl_region, EqualSpheresShareOnlyTheirSeam)
     nk_free_srf(&A);
     nk_free_srf(&B);
 }
+
+}  // namespace nk_xss_ovl_test

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+namespace nk_xss_polept_test {
+
 TEST(nk_xss_polept, PlaneThroughASpherePole)
 {
     NkStart();
@@ -65,3 +67,5 @@ TEST(nk_xss_polept, PatchRectangleAndOpenSurfaces)
     EXPECT_EQ(err, 0);
     nk_free_srf(&a);
 }
+
+}  // namespace nk_xss_polept_test

@@ -3,6 +3,8 @@
 #include "tests/kernel/nk_crv_fixture.h"
 #include "tests/kernel/nk_xss_fixture.h"
 
+namespace nk_xss_sbx_test {
+
 static NK_SURFACE* Plane23()
 {
     const double O[3] = {0, 0, 0}, X[3] = {2, 0, 0}, Y[3] = {0, 3, 0};
@@ -176,3 +178,5 @@ TEST(nk_xss_sbx, NewtonOnLineAndPlane)
     nk_free_srf(&pw);
     nk_free_srf(&pln);
 }
+
+}  // namespace nk_xss_sbx_test

@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace nk_xss_side_test {
+
 namespace {
 
 // The vertical plane x = 0.5: S(u, v) = (0.5, u, v - 0.5), normal +x.
@@ -219,3 +221,5 @@ TEST(nk_xss_side, CrossingOnAnInnerKnotLineHasTwoInstances)
     nk_free_srf(&a);
     nk_free_srf(&b);
 }
+
+}  // namespace nk_xss_side_test

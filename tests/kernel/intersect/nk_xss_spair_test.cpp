@@ -4,6 +4,8 @@
 
 #include <vector>
 
+namespace nk_xss_spair_test {
+
 TEST(nk_xss_spair, RegistryFindsOrMakes)
 {
     NkStart();
@@ -273,3 +275,5 @@ TEST(nk_xss_spair, SenseAndParameters)
     EXPECT_EQ(nk_xss_pt_param(1, 0, 1, &p), 7.0);
     EXPECT_EQ(nk_xss_pt_param(1, 1, 1, &p), 8.0);
 }
+
+}  // namespace nk_xss_spair_test

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+namespace nk_xss_subdiv_test {
+
 namespace {
 
 struct Pass {
@@ -300,3 +302,5 @@ TEST(nk_xss_subdiv, NaNControlPointEndsThePass)
     nk_free_srf(&a);
     nk_free_srf(&b);
 }
+
+}  // namespace nk_xss_subdiv_test

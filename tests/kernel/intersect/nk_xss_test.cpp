@@ -9,6 +9,8 @@
 
 #include <string>
 
+namespace nk_xss_test {
+
 static NK_SURFACE* Plane(const double* O, const double* X, const double* Y)
 {
     return nk_srf_pln_3pt(O, X, Y);
@@ -331,3 +333,5 @@ TEST(nk_xss, TouchingAndCrossingAtAPoint)
         EXPECT_TRUE(centre);
     }
 }
+
+}  // namespace nk_xss_test

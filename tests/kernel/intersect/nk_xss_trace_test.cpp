@@ -9,6 +9,8 @@
 #include <map>
 #include <vector>
 
+namespace nk_xss_trace_test {
+
 namespace {
 
 // Every point in the span pairs' rings.
@@ -183,3 +185,5 @@ TEST(nk_xss_trace, CornerCrossingRecordedInEveryPairAroundIt)
     nk_free_srf(&a);
     nk_free_srf(&b);
 }
+
+}  // namespace nk_xss_trace_test

@@ -5,6 +5,8 @@
 
 #include <functional>
 
+namespace nk_xss_tree_test {
+
 static std::vector<int> LeafIds(NK_XSS_TNODE* root)
 {
     std::vector<int> ids;
@@ -280,3 +282,5 @@ TEST(nk_xss_tree, RegionBoxLeavesOnlyLeaves)
     nk_free_mmbox(&box, 3);
     nk_free_srf(&s);
 }
+
+}  // namespace nk_xss_tree_test

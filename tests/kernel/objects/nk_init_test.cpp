@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace nk_init_test {
+
 TEST(nk_init, TolerancesAndBinomials)
 {
     NkStart();
@@ -94,3 +96,5 @@ TEST(nk_init, ErrorHookDefault)
     EXPECT_EQ(nk_err_hook(6189, 3, 904, 2, &err), 6189);
     EXPECT_EQ(err, 6189);
 }
+
+}  // namespace nk_init_test

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <limits>
 
+namespace nk_mrefi_test {
+
 namespace {
 int tick_calls, tick_total, stop_at;
 int Tick(int, int total)
@@ -220,3 +222,5 @@ TEST(nk_mrefi, ProgressCallbackStops)
     EXPECT_EQ(nk_check(m), 0);
     nk_free((void**)&m);
 }
+
+}  // namespace nk_mrefi_test

@@ -2,6 +2,8 @@
 // their parameters.
 #include "tests/kernel/nk_mesh_fixture.h"
 
+namespace nk_mtan_test {
+
 TEST(nk_mtan, TangentsOnALinearPlaneAreTheChords)
 {
     NkStart();
@@ -102,3 +104,5 @@ TEST(nk_mtan, EdgesAlongTrimmedEdgesTakeTheirDerivatives)
     nk_free((void**)&m);
     nk_free((void**)&sh);
 }
+
+}  // namespace nk_mtan_test

@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace nk_o_bnd_test {
+
 TEST(nk_o_bnd, UnitSquareLoop)
 {
     NkStart();
@@ -115,3 +117,5 @@ TEST(nk_o_bnd, CopyAndStream)
     zktest::ExpectFlipsSafe(b, 600);
     nk_free((void**)&f);
 }
+
+}  // namespace nk_o_bnd_test

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace nk_o_bs_test {
+
 TEST(nk_o_bs, UniformBuilder)
 {
     NkStart();
@@ -484,3 +486,5 @@ TEST(nk_o_bs, NbytesCountsEveryBlock)
     EXPECT_EQ(nk_nbytes(bs), 632);
     nk_free((void**)&bs);
 }
+
+}  // namespace nk_o_bs_test

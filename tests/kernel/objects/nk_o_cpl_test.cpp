@@ -2,6 +2,8 @@
 // operations through the borrowed point, the stream form.
 #include "tests/kernel/nk_o_fixture.h"
 
+namespace nk_o_cpl_test {
+
 // A list of 2-D or 3-D points given coordinate by coordinate.
 static NK_CP_LIST* Pts(int dim, const std::vector<double>& xs)
 {
@@ -198,3 +200,5 @@ TEST(nk_o_cpl_l, OtherObjectsCannotJoinTheChain)
     NK_MEM_BUF buf = {(int32_t)bytes.size(), bytes.data()};
     EXPECT_EQ(nk_read_mem(&buf), nullptr);
 }
+
+}  // namespace nk_o_cpl_test

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace nk_o_crv_test {
+
 // Two lines (0,0)-(1,0) on [0, 1] and (1,0)-(1,1) on [1 + gap, 2].
 static NK_CURVE* TwoLines(double gap, int form)
 {
@@ -169,3 +171,5 @@ TEST(nk_o_crv, PrintWalksTheSplines)
     EXPECT_EQ(splines, 3u);
     nk_free((void**)&c);
 }
+
+}  // namespace nk_o_crv_test

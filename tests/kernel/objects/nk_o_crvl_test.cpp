@@ -2,6 +2,8 @@
 // entries of different dimensions, copies, and the stream form.
 #include "tests/kernel/nk_o_fixture.h"
 
+namespace nk_o_crvl_test {
+
 static NK_CURVE* Line(int dim, std::initializer_list<double> pq)
 {
     std::vector<double> v(pq);
@@ -113,3 +115,5 @@ TEST(nk_o_crvl, CopiesAndStream)
     nk_free((void**)&sc);
     nk_free((void**)&s);
 }
+
+}  // namespace nk_o_crvl_test

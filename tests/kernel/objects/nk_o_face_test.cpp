@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+namespace nk_o_face_test {
+
 TEST(nk_o_face, Checks)
 {
     NkStart();
@@ -151,3 +153,5 @@ TEST(nk_o_face, NoLoopsRefused)
     nk_mem_buf_free(&buf);
     nk_free((void**)&f);
 }
+
+}  // namespace nk_o_face_test

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <random>
 
+namespace nk_o_io_test {
+
 static std::vector<unsigned char> FileBytes(const std::string& path)
 {
     std::string s = zktest::ReadFile(path);
@@ -263,3 +265,5 @@ TEST(nk_o_io, DeepNestingIsRefused)
     NK_MEM_BUF buf = {(int32_t)bytes.size(), bytes.data()};
     EXPECT_EQ(nk_read_mem(&buf), nullptr);
 }
+
+}  // namespace nk_o_io_test

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace nk_o_list_test {
+
 TEST(nk_o_list, AddNextDelete)
 {
     NkStart();
@@ -155,3 +157,5 @@ TEST(nk_o_list, NbytesCountsTheBox)
     EXPECT_EQ(nk_nbytes(l), bare + (int)sizeof(NK_MMBOX) + 2 * 3 * (int)sizeof(double));
     nk_free((void**)&l);
 }
+
+}  // namespace nk_o_list_test

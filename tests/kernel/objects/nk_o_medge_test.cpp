@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace nk_o_medge_test {
+
 static std::vector<int> drawn;  // point counts passed to the Bezier output
 
 static int CountBez(int npts, double*)
@@ -164,3 +166,5 @@ TEST(nk_o_medge, MidpointOnTheGeometry)
     nk_free((void**)&s);
     nk_free((void**)&bs);
 }
+
+}  // namespace nk_o_medge_test

@@ -2,6 +2,8 @@
 // boxes after transforms and the growth of the vertices' edge arrays.
 #include "tests/kernel/nk_mesh_fixture.h"
 
+namespace nk_o_mesh_test {
+
 static const double A[3] = {0, 0, 0}, B[3] = {1, 0, 0}, C[3] = {0, 1, 0};
 
 TEST(nk_o_mesh, EmptyMesh)
@@ -147,3 +149,5 @@ TEST(nk_o_mesh, VertexArraysGrowByEightAndLoopsAreListedTwice)
     EXPECT_NE(MeshSummary(m).find("   10 isolated   *\n"), std::string::npos);
     nk_free((void**)&m);
 }
+
+}  // namespace nk_o_mesh_test

@@ -3,6 +3,8 @@
 // orientation on the surface under it.
 #include "tests/kernel/nk_mesh_fixture.h"
 
+namespace nk_o_mface_test {
+
 TEST(nk_o_mface, TriangleParameters)
 {
     NkStart();
@@ -139,3 +141,5 @@ TEST(nk_o_mface, ParametersOnTheSurface)
     nk_free((void**)&m);
     nk_free((void**)&s);
 }
+
+}  // namespace nk_o_mface_test

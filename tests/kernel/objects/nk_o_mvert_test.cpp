@@ -3,6 +3,8 @@
 #include "tests/kernel/nk_mesh_fixture.h"
 #include "tests/kernel/nk_stream_check.h"
 
+namespace nk_o_mvert_test {
+
 TEST(nk_o_mvert, MovedVerticesAndCopies)
 {
     NkStart();
@@ -109,3 +111,5 @@ TEST(nk_o_mvert, StreamFormAndDamage)
     zktest::ExpectFlipsSafe(v, 200);
     nk_free((void**)&m);
 }
+
+}  // namespace nk_o_mvert_test

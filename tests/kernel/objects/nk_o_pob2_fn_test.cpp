@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace nk_o_pob2_fn_test {
+
 namespace {
 
 // kind 0: the plane (u, v, 0) on [0,1]^2, one span, or two in u when split.
@@ -213,3 +215,5 @@ TEST(nk_o_pob2_fn, IsocurveWalk)
     nk_set_bez_hook(nullptr);
     Unregister(plane);
 }
+
+}  // namespace nk_o_pob2_fn_test

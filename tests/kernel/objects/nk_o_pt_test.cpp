@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace nk_o_pt_test {
+
 static NK_POINT* Pt(std::initializer_list<double> xs)
 {
     NK_POINT* p = nk_bld_pt((int)xs.size(), nullptr);
@@ -168,3 +170,5 @@ TEST(nk_o_pt, StreamAndHook)
     nk_free((void**)&back);
     nk_free((void**)&p);
 }
+
+}  // namespace nk_o_pt_test

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace nk_o_shell_test {
+
 TEST(nk_o_shell, OuterFlagAgainstTwins)
 {
     NkStart();
@@ -201,3 +203,5 @@ TEST(nk_o_shell, DamagedAssemblyStreams)
     zktest::ExpectFlipsSafe(as, 400);
     nk_free((void**)&as);
 }
+
+}  // namespace nk_o_shell_test

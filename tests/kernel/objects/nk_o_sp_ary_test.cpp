@@ -1,6 +1,8 @@
 // Point grids: the builder, the link checks, the stream form and print.
 #include "tests/kernel/nk_o_fixture.h"
 
+namespace nk_o_sp_ary_test {
+
 static NK_SP_ARRAY* Grid(int nu, int nv, int dim)
 {
     NK_SP_ARRAY* a = nk_bld_sp_array(nu, nv, dim);
@@ -110,3 +112,5 @@ TEST(nk_o_sp_ary, StreamCountsBeyondTheLimitRefused)
     nk_mem_buf_free(&buf);
     nk_free((void**)&a);
 }
+
+}  // namespace nk_o_sp_ary_test

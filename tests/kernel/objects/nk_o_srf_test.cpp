@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+namespace nk_o_srf_test {
+
 using zktest::ExpectFlipsSafe;
 using zktest::ExpectPrefixesRefused;
 
@@ -371,3 +373,5 @@ TEST(nk_o_srf, PointOnTheSurface)
     EXPECT_EQ(nk_q_on_ob(s, far, 1e-3, uv), 0);
     nk_free_srf(&s);
 }
+
+}  // namespace nk_o_srf_test

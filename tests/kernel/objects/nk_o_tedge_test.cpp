@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+namespace nk_o_tedge_test {
+
 TEST(nk_o_tedge, SquareLoopTedgesCheckClean)
 {
     NkStart();
@@ -151,3 +153,5 @@ TEST(nk_o_tedge, SingularTedgeAtAPole)
         << NkPrinted();
     nk_free((void**)&f);
 }
+
+}  // namespace nk_o_tedge_test

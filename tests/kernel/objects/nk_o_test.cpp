@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+namespace nk_o_test {
+
 TEST(nk_o, ClassTableHoldsAll32Classes)
 {
     NkStart();
@@ -195,3 +197,5 @@ TEST(nk_o, FreedBlocksComeBackOnlyAtTheirSize)
     for (void*& p : got)
         nk_mem_free(&p, 32);
 }
+
+}  // namespace nk_o_test

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+namespace nk_o_tri_test {
+
 // A patch of degree d whose net (c doubles per point, row by row) is given.
 static NK_TRIBEZIER* Tri(int d, int dim, int rat, const std::vector<double>& net)
 {
@@ -182,3 +184,5 @@ TEST(nk_o_tri, BoxCompareAndStream)
     nk_free((void**)&r);
     nk_free((void**)&tb);
 }
+
+}  // namespace nk_o_tri_test

@@ -5,6 +5,8 @@
 
 #include <cstdio>
 
+namespace nk_o_xcc_test {
+
 static NK_CURVE* Line3(double x0, double x1)
 {
     const double P[3] = {x0, 0, 0}, Q[3] = {x1, 1, 0};
@@ -134,3 +136,5 @@ TEST(nk_o_xcc, HeadersAreNotStreamed)
     NK_MEM_BUF buf = {(int32_t)sizeof name, (unsigned char*)name};
     EXPECT_EQ(nk_read_mem(&buf), nullptr);
 }
+
+}  // namespace nk_o_xcc_test

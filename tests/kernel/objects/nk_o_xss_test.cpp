@@ -3,6 +3,8 @@
 // everything owned.
 #include "tests/kernel/nk_o_fixture.h"
 
+namespace nk_o_xss_test {
+
 static NK_CURVE* Line(double y)
 {
     const double P[3] = {0, y, 0}, Q[3] = {1, y, 0};
@@ -148,3 +150,5 @@ TEST(nk_o_xff, RingsChildrenAndFree)
     EXPECT_NE(NkPrinted().find("ote0: 0\n\note1: 0\n\n"), std::string::npos);
     nk_free((void**)&x);
 }
+
+}  // namespace nk_o_xss_test

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <cstring>
 
+namespace nk_plate_test {
+
 // A plate in the frame (0,0,0), (1,0,0), P01 with one outline.
 static NK_PLATE* Plate(const std::vector<unsigned char>& kinds, const std::vector<double>& pts,
                        double thickness, const double* P01 = nullptr)
@@ -163,3 +165,5 @@ TEST(nk_plate, StreamRefusesOutlinesThatDoNotAddUp)
     nk_mem_buf_free(&buf);
     nk_free((void**)&p);
 }
+
+}  // namespace nk_plate_test

@@ -3,6 +3,8 @@
 // build checks for leaks).
 #include "tests/kernel/nk_o_fixture.h"
 
+namespace nk_sp_grid_test {
+
 TEST(nk_sp_grid, ShapesAndFree)
 {
     NkStart();
@@ -53,3 +55,5 @@ TEST(nk_sp_grid, NodeLinks)
     nk_free_spt(&n01, 2);
     nk_free_spt(&n01, 2);  // NULL: nothing
 }
+
+}  // namespace nk_sp_grid_test

@@ -4,6 +4,8 @@
 
 #include <array>
 
+namespace nk_tess_test {
+
 static NK_SPLINE* Polyline(const std::vector<std::array<double, 3>>& pts, int form)
 {
     std::vector<double> knots, cp;
@@ -90,3 +92,5 @@ TEST(nk_tess, ListsAndOtherClasses)
     nk_free((void**)&p);
     nk_free((void**)&list);
 }
+
+}  // namespace nk_tess_test

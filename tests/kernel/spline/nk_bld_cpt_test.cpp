@@ -7,6 +7,8 @@
 #include "kernel/nk.h"
 #include "tests/kernel/nk_o_fixture.h"
 
+namespace nk_bld_cpt_test {
+
 namespace {
 
 NK_CP_LIST* List(const std::vector<std::vector<double>>& pts)
@@ -111,3 +113,5 @@ TEST(nk_bld_cpt, WidestPair)
     EXPECT_EQ(P, nullptr);
     nk_free_cp_list(&l);
 }
+
+}  // namespace nk_bld_cpt_test

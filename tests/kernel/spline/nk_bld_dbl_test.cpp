@@ -3,6 +3,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_bld_dbl_test {
+
 namespace {
 struct Rec {
     Rec* next;
@@ -65,3 +67,5 @@ TEST(nk_system, DefaultErrorHook)
     }
     EXPECT_EQ(nk_err_default(0, 0, 910, 1, nullptr), 1);
 }
+
+}  // namespace nk_bld_dbl_test

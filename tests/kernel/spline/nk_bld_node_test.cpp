@@ -3,6 +3,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_bld_node_test {
+
 namespace {
 NK_KNOT* Cell(double v)
 {
@@ -68,3 +70,5 @@ TEST(nk_bld_node, FreeRing)
     nk_free_node_list(&start, 3);
     EXPECT_EQ(start, nullptr);
 }
+
+}  // namespace nk_bld_node_test

@@ -8,6 +8,8 @@
 
 #include "kernel/nk_eval_fixture.h"
 
+namespace nk_bs_basis_test {
+
 namespace {
 
 struct Rows {
@@ -176,3 +178,5 @@ TEST(nk_bs_basis, TableSizes)
     nk_free_basis_tab3(&t3);
     EXPECT_EQ(t3, nullptr);
 }
+
+}  // namespace nk_bs_basis_test

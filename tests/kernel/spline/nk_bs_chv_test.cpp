@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace nk_bs_chv_test {
+
 namespace {
 
 const double kR2 = std::sqrt(0.5);
@@ -196,3 +198,5 @@ TEST(nk_bs_chv, EndWeightsKeepTheCurve)
     }
     nk_bs_free(&bs);
 }
+
+}  // namespace nk_bs_chv_test

@@ -7,6 +7,8 @@
 
 #include "kernel/nk_eval_fixture.h"
 
+namespace nk_bs_conv_test {
+
 namespace {
 
 void FreeBez(NK_SPLINE*& bs)
@@ -136,3 +138,5 @@ TEST(nk_bs_conv, RationalForms)
     EXPECT_EQ(SplinePoints(bs), (std::vector<double>{2, 4, 2, 0, 0, 0}));
     nk_bs_free(&bs);
 }
+
+}  // namespace nk_bs_conv_test

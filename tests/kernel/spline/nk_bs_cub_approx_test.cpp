@@ -7,6 +7,8 @@
 #include "kernel/nk_eval_fixture.h"
 #include "src/nk/nkapi.h"
 
+namespace nk_bs_cub_approx_test {
+
 namespace {
 NK_CP_LIST* List(int dim, const std::vector<double>& pts)
 {
@@ -161,3 +163,5 @@ TEST(nk_bs_cub_approx, RefitSampleCounts)
     nk_bs_free(&out);
     nk_bs_free(&line);
 }
+
+}  // namespace nk_bs_cub_approx_test

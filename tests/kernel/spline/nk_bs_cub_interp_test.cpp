@@ -7,6 +7,8 @@
 
 #include "kernel/nk_eval_fixture.h"
 
+namespace nk_bs_cub_interp_test {
+
 namespace {
 // Pu + Pv - B0, the translational surface.
 int Sum(void* data, const double* Pu, const double* Pv, double* out)
@@ -291,3 +293,5 @@ TEST(nk_bs_cub_interp, RationalCubicBezier)
     EXPECT_NEAR(P[1], 1.5 / 1.75, 1e-12);
     nk_bs_free(&bs);
 }
+
+}  // namespace nk_bs_cub_interp_test

@@ -6,6 +6,8 @@
 
 #include "kernel/nk_eval_fixture.h"
 
+namespace nk_bs_fit_test {
+
 namespace {
 // A derivative grid of k points with orders 0 .. n (2-D values).
 struct Grid {
@@ -109,3 +111,5 @@ TEST(nk_bs_fit, LeastSquaresControlPoints)
     EXPECT_EQ(bs->node0->next->Pw[0], 1.0);
     nk_bs_free(&bs);
 }
+
+}  // namespace nk_bs_fit_test

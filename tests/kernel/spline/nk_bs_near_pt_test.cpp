@@ -8,6 +8,8 @@
 #include "src/nk/nkapi.h"
 #include "tests/kernel/nk_crv_fixture.h"
 
+namespace nk_bs_near_pt_test {
+
 namespace {
 const double r2 = std::sqrt(0.5);
 
@@ -130,3 +132,5 @@ TEST_F(NearTest, ObjectLevelCodes)
     nk_free_crv(&empty);
     nk_free_srf(&srf);
 }
+
+}  // namespace nk_bs_near_pt_test

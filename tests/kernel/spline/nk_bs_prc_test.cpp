@@ -8,6 +8,8 @@
 #include "kernel/nk.h"
 #include "tests/kernel/nk_o_fixture.h"
 
+namespace nk_bs_prc_test {
+
 namespace {
 
 const double kPi = 3.14159265358979323846;
@@ -193,3 +195,5 @@ TEST(nk_bs_prc, CopiesShareTheMastersData)
     EXPECT_EQ(nk_bs_prc_copy(plain, plain, 0), 1);
     nk_bs_free(&plain);
 }
+
+}  // namespace nk_bs_prc_test

@@ -7,6 +7,8 @@
 
 #include "kernel/nk_eval_fixture.h"
 
+namespace nk_bs_srf_uv_test {
+
 namespace {
 
 std::vector<double> BsPt(NK_SPLINE* bs, double t)
@@ -333,3 +335,5 @@ TEST(nk_bs_srf_uv, SideLinesAndCurvesAgree)
     nk_free_crv(&c0);
     nk_free_srf(&oct);
 }
+
+}  // namespace nk_bs_srf_uv_test

@@ -6,6 +6,8 @@
 
 #include "kernel/nk_eval_fixture.h"
 
+namespace nk_conic_util_test {
+
 TEST(nk_conic_util, CircularArcWeight)
 {
     NkStart();
@@ -102,3 +104,5 @@ TEST(nk_conic_util, ConicPieces)
     EXPECT_EQ(bs->node0->next->Pw[3], 1.0);
     nk_bs_free(&bs);
 }
+
+}  // namespace nk_conic_util_test

@@ -6,6 +6,8 @@
 
 #include "tests/kernel/nk_crv_fixture.h"
 
+namespace nk_dist_misc_test {
+
 namespace {
 struct TolInit {
     TolInit() { nk_init_globals(); }
@@ -141,3 +143,5 @@ TEST_F(PtNearTest, LinesAndCircles)
     EXPECT_EQ(nk_cen_rad(p2, p2, q2, 2, C, &r, N), 3);  // P = Q is collinear too
     EXPECT_EQ(r, 0);
 }
+
+}  // namespace nk_dist_misc_test

@@ -3,6 +3,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_drv_list_test {
+
 TEST(nk_drv_list, Lists)
 {
     NK_CPOINT c[4];
@@ -92,3 +94,5 @@ TEST(nk_drv_list, Grids)
             linked += g5.nd[6 * k + j].uprev || g5.nd[6 * k + j].vprev || (k == 0 && j == 0);
     EXPECT_EQ(linked, 21);
 }
+
+}  // namespace nk_drv_list_test

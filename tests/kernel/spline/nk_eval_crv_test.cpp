@@ -11,6 +11,8 @@
 #include "kernel/nk_eval_fixture.h"
 #include "support/deboor_ref.h"
 
+namespace nk_eval_crv_test {
+
 namespace {
 
 // A non-uniform cubic in 3-D with a double interior knot at 2.5.
@@ -471,3 +473,5 @@ TEST(nk_eval_crv, BrokenNodesFailOnEveryPath)
     EXPECT_EQ(nk_eval1_0(0.5, line, P), 0);
     nk_bs_free(&line);
 }
+
+}  // namespace nk_eval_crv_test

@@ -12,6 +12,8 @@
 #include "kernel/nk_eval_fixture.h"
 #include "support/deboor_ref.h"
 
+namespace nk_eval_srf_test {
+
 namespace {
 
 // A bicubic on u knots 0 0 0 1 2 3 3 3 and v knots 0 0 0 1.5 2 2 2 (6 x 5
@@ -563,3 +565,5 @@ TEST(nk_eval_srf, FixedSpansMatchWorkTablesBitForBit)
             }
     EXPECT_GT(compared, 20000);
 }
+
+}  // namespace nk_eval_srf_test

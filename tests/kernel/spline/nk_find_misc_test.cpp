@@ -6,6 +6,8 @@
 
 #include "kernel/nk_eval_fixture.h"
 
+namespace nk_find_misc_test {
+
 // Knots 0, 1, 1, 2 of degree 1: the current span wins at its own ends; a
 // walk ends on the span that ends (forwards) or starts (backwards) at t.
 TEST(nk_find_misc, SpanSearchTieBreaks)
@@ -127,3 +129,5 @@ TEST(nk_find_misc, PeriodicDomainZeroToTwo)
     EXPECT_NEAR(P[1], Q[1], 1e-15);
     nk_free((void**)&crv);
 }
+
+}  // namespace nk_find_misc_test

@@ -11,6 +11,8 @@
 #include "kernel/objects/nk_o_int.h"
 #include "tests/kernel/nk_topo_fixture.h"
 
+namespace nk_geom_util_test {
+
 namespace {
 int Shift(double* P, void* data)
 {
@@ -336,3 +338,5 @@ TEST(nk_geom_util, CapShellOfSurfaces)
     nk_free((void**)&tube);
     nk_free((void**)&sq);
 }
+
+}  // namespace nk_geom_util_test

@@ -6,6 +6,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_get_bez_test {
+
 namespace {
 // Counts splines freed through the spline class while installed.
 class SplineFreeCounter {
@@ -186,3 +188,5 @@ TEST_F(Pools, SplineOfSeveralSpansIsNotPooled)
     EXPECT_EQ(bez->node0->next, bez->noden);
     nk_bs_bez_free(&bez);
 }
+
+}  // namespace nk_get_bez_test

@@ -7,6 +7,8 @@
 #include "kernel/nk.h"
 #include "kernel/srf_stub.h"
 
+namespace nk_get_bibez_test {
+
 namespace {
 class SurfacePool : public ::testing::Test {
 protected:
@@ -74,3 +76,5 @@ TEST_F(SurfacePool, LimitsAndExit)
     nk_exit();
     EXPECT_EQ(zktest::SurfaceClassStub::frees, 14);
 }
+
+}  // namespace nk_get_bibez_test

@@ -8,6 +8,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_heap_sort_test {
+
 TEST(nk_heap_sort, SmallCases)
 {
     double v[] = {3, 1, 2};
@@ -90,3 +92,5 @@ TEST(nk_heap_sort, Callbacks)
     nk_heap_sort(letter_swap, letter_greater, 8);
     EXPECT_STREQ(letters, "aehoprst");
 }
+
+}  // namespace nk_heap_sort_test

@@ -6,6 +6,8 @@
 
 #include <cmath>
 
+namespace nk_kn_bs_ins_test {
+
 static void ExpectSameCurve(const BsData& a, const NK_SPLINE* b, double t0, double t1)
 {
     const BsData d = Read(b);
@@ -94,3 +96,5 @@ TEST(nk_kn_bs_ins, ClampAndKnotsFromPoints)
     }
     nk_free_cp_list(&cpl);
 }
+
+}  // namespace nk_kn_bs_ins_test

@@ -6,6 +6,8 @@
 
 #include "kernel/nk_eval_fixture.h"
 
+namespace nk_kn_bs_test {
+
 namespace {
 
 // The curve at a few parameters of [a, b].
@@ -278,3 +280,5 @@ TEST(nk_kn_bs, ListAndBareNodes)
     EXPECT_EQ(nk_bs_kn_ins_blank(1.0, 2, bs), 1);
     nk_bs_free(&bs);
 }
+
+}  // namespace nk_kn_bs_test

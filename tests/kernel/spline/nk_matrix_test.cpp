@@ -6,6 +6,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_matrix_test {
+
 namespace {
 struct TolInit {
     TolInit() { nk_init_globals(); }
@@ -187,3 +189,5 @@ TEST(nk_matrix, AxisPermutation)
         }
     }
 }
+
+}  // namespace nk_matrix_test

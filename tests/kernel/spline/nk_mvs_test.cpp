@@ -6,6 +6,8 @@
 
 #include "kernel/nk_eval_fixture.h"
 
+namespace nk_mvs_test {
+
 namespace {
 NK_SPLINE* Bezier3()
 {
@@ -157,3 +159,5 @@ TEST(nk_mvs, ExactConditionsAndLeftDerivatives)
     nk_lsq_free(&sys, &err);
     nk_bs_free(&bs);
 }
+
+}  // namespace nk_mvs_test

@@ -7,6 +7,8 @@
 
 #include "tests/kernel/nk_crv_fixture.h"
 
+namespace nk_newton2_test {
+
 namespace {
 // x(t) = t on [0, 4] in four degree-1 spans; the target is data.
 struct Target {
@@ -140,3 +142,5 @@ TEST_F(Newton, CurveParametersCrossSplines)
     EXPECT_EQ(tc[0], 1.5);
     nk_free_crv(&crv);
 }
+
+}  // namespace nk_newton2_test

@@ -8,6 +8,8 @@
 #include "kernel/nk.h"
 #include "tests/kernel/nk_crv_fixture.h"
 
+namespace nk_ply_dat_test {
+
 namespace {
 
 // A cubic Bezier span on [2, 4], plain or rational.
@@ -168,3 +170,5 @@ TEST(nk_ply_dat, CapsulesAndTrees)
     nk_bs_free(&loop);
     nk_bs_free(&arc);
 }
+
+}  // namespace nk_ply_dat_test

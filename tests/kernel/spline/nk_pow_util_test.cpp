@@ -7,6 +7,8 @@
 
 #include "tests/kernel/nk_o_fixture.h"
 
+namespace nk_pow_util_test {
+
 namespace {
 struct TolInit {
     TolInit() { nk_init_globals(); }
@@ -86,3 +88,5 @@ TEST(nk_pow_util, DotAndWeightPolynomials)
     EXPECT_EQ(out[0], 1);
     nk_bs_free(&bs);
 }
+
+}  // namespace nk_pow_util_test

@@ -5,6 +5,8 @@
 
 #include "tests/kernel/nk_srf_ana_fixture.h"
 
+namespace nk_pt_on_pln_test {
+
 namespace {
 struct PtOnPln : ::testing::Test {
     void SetUp() override { NkStart(); }
@@ -83,3 +85,5 @@ TEST_F(PtOnPln, CollapsedCorner)
     EXPECT_NEAR(X[1], 0.5, 1e-12);
     nk_free_srf(&s);
 }
+
+}  // namespace nk_pt_on_pln_test

@@ -8,6 +8,8 @@
 #include "tests/kernel/nk_crv_fixture.h"
 #include "tests/kernel/nk_srf_ana_fixture.h"
 
+namespace nk_pt_on_srf_test {
+
 namespace {
 struct PtOnSrf : ::testing::Test {
     void SetUp() override { NkStart(); }
@@ -148,3 +150,5 @@ TEST_F(PtOnSrf, RevolutionAndGeneralSurfaces)
         EXPECT_NEAR(Q[k], Y[k], 1e-9);  // moved onto the surface
     nk_free_srf(&s);
 }
+
+}  // namespace nk_pt_on_srf_test

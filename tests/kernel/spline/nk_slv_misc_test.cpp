@@ -9,6 +9,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_slv_misc_test {
+
 namespace {
 struct TolInit {
     TolInit() { nk_init_globals(); }
@@ -211,3 +213,5 @@ TEST(nk_slv_misc, PolynomialRootsBadInput)
     EXPECT_LE(nk_poly_roots_seq(inf, 2, 0, 1, 1, 1, r3), 3);
     EXPECT_EQ(r3[3], 42);
 }
+
+}  // namespace nk_slv_misc_test

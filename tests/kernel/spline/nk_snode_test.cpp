@@ -4,6 +4,8 @@
 #include "kernel/nk.h"
 #include "kernel/srf_stub.h"
 
+namespace nk_snode_test {
+
 namespace {
 struct TolInit {
     TolInit() { nk_init_globals(); }
@@ -104,3 +106,5 @@ TEST(nk_snode, FreeColumn)
     nk_free_srf(&s);
     EXPECT_EQ(zktest::SurfaceClassStub::frees, 1);
 }
+
+}  // namespace nk_snode_test

@@ -9,6 +9,8 @@
 
 #include "support/near3.h"
 
+namespace nk_srf_ana_test {
+
 using zktest::ExpectNear3;
 
 namespace {
@@ -194,3 +196,5 @@ TEST_F(SrfAna, KindsWithoutDescriptionAndFailedClaims)
     EXPECT_EQ(nk_srf_ana_kind(s), 0);
     nk_free_srf(&s);
 }
+
+}  // namespace nk_srf_ana_test

@@ -7,6 +7,8 @@
 
 #include "kernel/nk_eval_fixture.h"
 
+namespace nk_srf_conv_test {
+
 namespace {
 
 // u knots 0 0 0 1 2 3 3 3, v knots 0 0 0 1.5 2 2 2.
@@ -140,3 +142,5 @@ TEST(nk_srf_conv, Solve3x3)
     EXPECT_EQ(det, 0);
     EXPECT_EQ(std::vector<double>(x, x + 3), (std::vector<double>{0, 0, 0}));
 }
+
+}  // namespace nk_srf_conv_test

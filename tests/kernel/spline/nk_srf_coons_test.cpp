@@ -8,6 +8,8 @@
 #include "kernel/nk_eval_fixture.h"
 #include "src/nk/nkapi.h"
 
+namespace nk_srf_coons_test {
+
 namespace {
 NK_SPLINE* Line(double x0, double y0, double x1, double y1)
 {
@@ -130,3 +132,5 @@ TEST(nk_srf_coons, RuledSurfaceDomains)
     nk_bs_free(&a);
     nk_bs_free(&b);
 }
+
+}  // namespace nk_srf_coons_test

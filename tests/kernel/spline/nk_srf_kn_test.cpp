@@ -7,6 +7,8 @@
 
 #include "kernel/nk_eval_fixture.h"
 
+namespace nk_srf_kn_test {
+
 namespace {
 
 // Knot values along u (the bottom row) or v (the left column).
@@ -221,3 +223,5 @@ TEST(nk_srf_kn, PeriodicInsertion)
         nk_free_srf(&s);
     }
 }
+
+}  // namespace nk_srf_kn_test

@@ -7,6 +7,8 @@
 
 #include "kernel/nk_eval_fixture.h"
 
+namespace nk_srf_misc_test {
+
 namespace {
 
 int CellsU(const NK_SURFACE* s)
@@ -447,3 +449,5 @@ TEST(nk_srf_misc, Transpose)
     nk_free_srf(&t);
     nk_srf_transpose(nullptr);
 }
+
+}  // namespace nk_srf_misc_test

@@ -6,6 +6,8 @@
 
 #include "kernel/nk_eval_fixture.h"
 
+namespace nk_srf_off_ana_test {
+
 namespace {
 // Every sample of the offset lies |d| from the original's point at the same
 // parameters, along its normal.
@@ -86,3 +88,5 @@ TEST(nk_srf_off_ana, DistinctKnots)
     nk_free_cpt_list(&kv, 1);
     nk_free_srf(&s);
 }
+
+}  // namespace nk_srf_off_ana_test

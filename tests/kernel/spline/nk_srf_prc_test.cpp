@@ -7,6 +7,8 @@
 
 #include "kernel/nk_eval_fixture.h"
 
+namespace nk_srf_prc_test {
+
 namespace {
 
 const double kPi = 3.14159265358979323846;
@@ -230,3 +232,5 @@ TEST(nk_srf_prc, PowerBasisIsoOfAProceduralPatch)
     nk_bs_free(&iso);
     nk_free((void**)&s);
 }
+
+}  // namespace nk_srf_prc_test

@@ -9,6 +9,8 @@
 
 #include "tests/kernel/nk_srf_ana_fixture.h"
 
+namespace nk_srf_pt_inv_test {
+
 namespace {
 struct SrfPtInv : ::testing::Test {
     void SetUp() override { NkStart(); }
@@ -143,3 +145,5 @@ TEST_F(SrfPtInv, PatchSearchPieces)
     EXPECT_EQ(err, 0);
     nk_free_srf(&s);
 }
+
+}  // namespace nk_srf_pt_inv_test

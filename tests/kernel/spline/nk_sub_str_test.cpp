@@ -4,6 +4,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_sub_str_test {
+
 namespace {
 int* Data(int v)
 {
@@ -70,3 +72,5 @@ TEST(nk_sub_str, LengthCacheKey)
     nk_len_cache_free(&none);
     nk_len_cache_free(nullptr);
 }
+
+}  // namespace nk_sub_str_test

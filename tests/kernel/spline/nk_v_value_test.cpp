@@ -6,6 +6,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_v_value_test {
+
 namespace {
 struct TolInit {
     TolInit() { nk_init_globals(); }
@@ -182,3 +184,5 @@ TEST(nk_v_value, SegmentAndPointToParallelogram)
         EXPECT_NEAR(xy[1], c.y, 1e-15);
     }
 }
+
+}  // namespace nk_v_value_test

@@ -6,6 +6,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_v_vect_test {
+
 namespace {
 struct TolInit {
     TolInit() { nk_init_globals(); }
@@ -183,3 +185,5 @@ TEST(nk_v_vect, LinearCombinations)
     nk_v_add(a, b, o, 0);
     EXPECT_EQ(o[0], 7);
 }
+
+}  // namespace nk_v_vect_test

@@ -6,6 +6,8 @@
 
 #include "tests/kernel/nk_topo_fixture.h"
 
+namespace nk_bld_solid_test {
+
 namespace {
 std::vector<NK_TEDGE*> Ring(NK_TEDGE* first)
 {
@@ -198,3 +200,5 @@ TEST(nk_bld_solid, LoopOfAWholeSurface)
     nk_free_bnd(&bnd);
     nk_free_srf(&tor);
 }
+
+}  // namespace nk_bld_solid_test

@@ -6,6 +6,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_bld_tefxd_test {
+
 TEST(nk_bld_tefxd, PointRecordDefaults)
 {
     NK_TEFXD* x = nk_bld_tefxd(nullptr, 7, nullptr, nullptr, 0.5, 0.25, -0.5, nullptr, nullptr);
@@ -88,3 +90,5 @@ TEST(nk_bld_tefxd, PoleSegmentChain)
     nk_xss_seg_free(&c);
     EXPECT_EQ(nk_xss_seg_free(nullptr), 1);
 }
+
+}  // namespace nk_bld_tefxd_test

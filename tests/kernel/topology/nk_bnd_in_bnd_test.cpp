@@ -3,6 +3,8 @@
 
 #include "tests/kernel/nk_loop_fixture.h"
 
+namespace nk_bnd_in_bnd_test {
+
 TEST(nk_bnd_in_bnd, ContainmentOfLoops)
 {
     NkStart();
@@ -22,3 +24,5 @@ TEST(nk_bnd_in_bnd, ContainmentOfLoops)
     for (NK_BOUNDARY* b : {outer, hole, cross, ell, notch})
         nk_free_bnd(&b);
 }
+
+}  // namespace nk_bnd_in_bnd_test

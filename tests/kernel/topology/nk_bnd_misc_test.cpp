@@ -6,6 +6,8 @@
 
 #include "tests/kernel/nk_topo_fixture.h"
 
+namespace nk_bnd_misc_test {
+
 namespace {
 
 // A loop through the given parameter corners in order (one straight tedge
@@ -152,3 +154,5 @@ TEST(nk_bnd_misc, FreeListTakesAndGivesRecords)
     nk_free((void**)&other);
     nk_free_bnd_recs(nullptr);
 }
+
+}  // namespace nk_bnd_misc_test

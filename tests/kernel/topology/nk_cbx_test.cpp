@@ -6,6 +6,8 @@
 #include <cmath>
 #include <vector>
 
+namespace nk_cbx_test {
+
 namespace {
 
 // Clamped uniform cubic on [0, n - 3] through the given control points.
@@ -408,3 +410,5 @@ TEST(nk_cbx, CurveOfSeveralSplines)
     nk_free((void**)&l);
     nk_free((void**)&c);
 }
+
+}  // namespace nk_cbx_test

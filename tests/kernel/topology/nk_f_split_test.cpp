@@ -8,6 +8,8 @@
 #include <cmath>
 #include <vector>
 
+namespace nk_f_split_test {
+
 namespace {
 
 std::vector<NK_FACE*> Faces(NK_SHELL* sh)
@@ -218,3 +220,5 @@ TEST(nk_f_split, CurvesThatCutNothing)
     nk_free_crv(&out);
     nk_free_crv(&along);
 }
+
+}  // namespace nk_f_split_test

@@ -9,6 +9,8 @@
 #include <cmath>
 #include <vector>
 
+namespace nk_face_cut_test {
+
 namespace {
 
 template <typename T>
@@ -167,3 +169,5 @@ TEST(nk_face_cut, LineAcrossTheFaceMakesTwoFacesAndPairedEdges)
     nk_free_tedls(&tedls);
     nk_free_crv(&line);
 }
+
+}  // namespace nk_face_cut_test

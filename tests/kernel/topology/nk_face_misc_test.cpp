@@ -4,6 +4,8 @@
 
 #include "tests/kernel/nk_topo_fixture.h"
 
+namespace nk_face_misc_test {
+
 TEST(nk_face_misc, AddFaceToEmptyAndToUnrelatedShell)
 {
     NkStart();
@@ -177,3 +179,5 @@ TEST(nk_face_misc, SewTwoHalvesOfABox)
     nk_free((void**)&a);
     nk_free((void**)&b);
 }
+
+}  // namespace nk_face_misc_test

@@ -7,6 +7,8 @@
 
 #include <vector>
 
+namespace nk_face_reparam_test {
+
 TEST(nk_face_reparam, PlanePatchTakesItsSizeAsDomain)
 {
     NkStart();
@@ -48,3 +50,5 @@ TEST(nk_face_reparam, PlanePatchTakesItsSizeAsDomain)
     EXPECT_EQ(nk_face_reparam_len(nullptr), -1);
     nk_free((void**)&face);
 }
+
+}  // namespace nk_face_reparam_test

@@ -7,6 +7,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_face_tedls_test {
+
 namespace {
 
 struct NkFaceTedls : ::testing::Test {
@@ -154,3 +156,5 @@ TEST_F(NkFaceTedls, ShellStageOfBoxesApartAndOverlapping)
 }
 
 }  // namespace
+
+}  // namespace nk_face_tedls_test

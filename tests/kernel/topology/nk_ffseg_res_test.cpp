@@ -7,6 +7,8 @@
 
 #include <cmath>
 
+namespace nk_ffseg_res_test {
+
 namespace {
 
 // A 2-D line from the origin towards angle a (degrees), on [0, 1].
@@ -189,3 +191,5 @@ TEST(nk_ffseg_res, FourEndsAtABoundaryVertex)
     nk_free_face_tedls(&lst, 1);
     nk_free((void**)&f);
 }
+
+}  // namespace nk_ffseg_res_test

@@ -8,6 +8,8 @@
 #include "tests/kernel/nk_topo_fixture.h"
 #include "tests/kernel/nk_tri_fixture.h"
 
+namespace nk_sftri_test {
+
 TEST(nk_sftri, FillValuesSpreadEachInterval)
 {
     double v[7] = {0, 1, 3};
@@ -97,3 +99,5 @@ TEST(nk_sftri, SpherePolesAreSingleVertices)
     nk_free((void**)&m);
     nk_free((void**)&s);
 }
+
+}  // namespace nk_sftri_test

@@ -4,6 +4,8 @@
 
 #include "tests/kernel/nk_loop_fixture.h"
 
+namespace nk_sh_assemble_test {
+
 namespace {
 
 // A closed chain of straight new tedges through the points, its records'
@@ -166,3 +168,5 @@ TEST(nk_sh_assemble, SpliceClosesTheGapBetweenStraightPieces)
     nk_free_face_tedls(&lst, 0);
     nk_free((void**)&f);
 }
+
+}  // namespace nk_sh_assemble_test

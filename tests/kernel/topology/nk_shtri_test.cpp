@@ -10,6 +10,8 @@
 #include "tests/kernel/nk_tri_fixture.h"
 #include "src/nk/nkapi.h"
 
+namespace nk_shtri_test {
+
 namespace {
 
 // A closed polyline curve through the points (the first repeated at the
@@ -308,3 +310,5 @@ TEST(nk_shtri, SphereShellIsInscribed)
     nk_free((void**)&m);
     nk_free((void**)&sh);
 }
+
+}  // namespace nk_shtri_test

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <vector>
 
+namespace nk_te_contact_test {
+
 namespace {
 
 struct HookCall {
@@ -173,3 +175,5 @@ TEST(nk_te_contact, OverlappingTedgesArePairedOnTheirCommonStretch)
     FreeFace(A);
     FreeFace(B);
 }
+
+}  // namespace nk_te_contact_test

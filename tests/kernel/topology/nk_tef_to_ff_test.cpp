@@ -11,6 +11,8 @@
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
 
+namespace nk_tef_to_ff_test {
+
 namespace {
 
 struct NkTefToFf : ::testing::Test {
@@ -284,3 +286,5 @@ TEST_F(NkTefToFf, OverlapPieceEnds)
     nk_free((void**)&A);
     nk_free((void**)&B);
 }
+
+}  // namespace nk_tef_to_ff_test

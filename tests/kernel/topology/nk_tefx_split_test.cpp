@@ -8,6 +8,8 @@
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
 
+namespace nk_tefx_split_test {
+
 namespace {
 
 struct NkTefxSplit : ::testing::Test {
@@ -158,3 +160,5 @@ TEST_F(NkTefxSplit, ThreePiecesAndMarks)
 }
 
 }  // namespace
+
+}  // namespace nk_tefx_split_test

@@ -7,6 +7,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_tick_test {
+
 namespace {
 std::vector<std::pair<int, int>> calls;
 int answer = 0;
@@ -77,3 +79,5 @@ TEST(nk_tick, NestedBeginClosesSilently)
     EXPECT_EQ(nk_tick_begin(601, 9), 0);
     EXPECT_EQ(calls, (std::vector<std::pair<int, int>>{{0, 9}}));
 }
+
+}  // namespace nk_tick_test

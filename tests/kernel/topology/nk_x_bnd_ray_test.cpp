@@ -4,6 +4,8 @@
 #include <cmath>
 #include <vector>
 
+namespace nk_x_bnd_ray_test {
+
 namespace {
 std::vector<double> Values(NK_CP_LIST* l)
 {
@@ -226,3 +228,5 @@ TEST(nk_bnd_ucut_low, LowestCutTedgeAndEndCode)
     nk_free((void**)&diamond);
     nk_free((void**)&knot);
 }
+
+}  // namespace nk_x_bnd_ray_test

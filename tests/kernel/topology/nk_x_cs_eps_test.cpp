@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace nk_x_cs_eps_test {
+
 namespace {
 
 NK_SURFACE* Plane()
@@ -379,3 +381,5 @@ TEST(nk_x_cs_eps, KnotLineCrossingsMarkedFromTheRoots)
     EXPECT_GT(plain, 0);
     nk_free((void**)&cyl);
 }
+
+}  // namespace nk_x_cs_eps_test

@@ -9,6 +9,8 @@
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
 
+namespace nk_x_te_fac_test {
+
 namespace {
 
 struct NkXTeFac : ::testing::Test {
@@ -289,3 +291,5 @@ TEST_F(NkXTeFac, FaceFaceRelation)
 }
 
 }  // namespace
+
+}  // namespace nk_x_te_fac_test

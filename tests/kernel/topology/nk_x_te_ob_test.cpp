@@ -10,6 +10,8 @@
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
 
+namespace nk_x_te_ob_test {
+
 namespace {
 
 struct NkXTeOb : ::testing::Test {
@@ -188,3 +190,5 @@ TEST_F(NkXTeOb, ShareEndsSnapsAtVertices)
 }
 
 }  // namespace
+
+}  // namespace nk_x_te_ob_test

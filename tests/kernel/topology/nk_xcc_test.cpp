@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace nk_xcc_test {
+
 namespace {
 
 NK_CURVE* Seg(double x0, double y0, double x1, double y1)
@@ -212,3 +214,5 @@ TEST(nk_xcc, ParallelogramsNear)
     const double Q[3] = {0.5, 0, 0.005};
     EXPECT_EQ(nk_pgram_near(P, X, Y, 1, 1, Z, Q, Y, Z, 1, 1, X, 0.01), 1);
 }
+
+}  // namespace nk_xcc_test

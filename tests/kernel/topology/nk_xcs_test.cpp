@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace nk_xcs_test {
+
 namespace {
 
 NK_SURFACE* Plane()
@@ -282,3 +284,5 @@ TEST(nk_xcs, RingCleanOfOneSpan)
     nk_free((void**)&span);
     nk_free((void**)&pln);
 }
+
+}  // namespace nk_xcs_test

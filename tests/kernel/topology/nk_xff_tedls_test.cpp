@@ -8,6 +8,8 @@
 #include "tests/kernel/nk_o_fixture.h"
 #include "tests/kernel/nk_xss_fixture.h"
 
+namespace nk_xff_tedls_test {
+
 namespace {
 
 // A branch of points at (t, t, 0), on both planes at (u, v) = (t, t),
@@ -164,3 +166,5 @@ TEST(nk_xss_tedls, StopKeepsTheForms)
     EXPECT_EQ(f.A->formu, 2);
     EXPECT_EQ(f.B->formv, 2);
 }
+
+}  // namespace nk_xff_tedls_test

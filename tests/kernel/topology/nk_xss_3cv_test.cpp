@@ -7,6 +7,8 @@
 
 #include "tests/kernel/nk_topo_fixture.h"
 
+namespace nk_xss_3cv_test {
+
 namespace {
 
 // The bilinear patch with corners P00, P10, P01, P11 over [0, 1]^2, boxed,
@@ -187,3 +189,5 @@ TEST(nk_xss_3cv, CornersMeetingGiveOneReferencePoint)
     nk_free((void**)&a);
     nk_free((void**)&b);
 }
+
+}  // namespace nk_xss_3cv_test

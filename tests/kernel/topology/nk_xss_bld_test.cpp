@@ -2,6 +2,8 @@
 // that every reader can walk them; lists given are kept.
 #include "tests/kernel/nk_o_fixture.h"
 
+namespace nk_xss_bld_test {
+
 TEST(nk_xss_bld, HeaderListsAreNeverMissing)
 {
     NkStart();
@@ -32,3 +34,5 @@ TEST(nk_xss_bld, HeaderListsAreNeverMissing)
     nk_free((void**)&x);
     nk_free_srf(&a);
 }
+
+}  // namespace nk_xss_bld_test

@@ -6,6 +6,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_xss_cells_test {
+
 namespace {
 
 struct NkXssCells : ::testing::Test {
@@ -107,3 +109,5 @@ TEST_F(NkXssCells, TedlsRevTwiceRestores)
 }
 
 }  // namespace
+
+}  // namespace nk_xss_cells_test

@@ -5,6 +5,8 @@
 
 #include <vector>
 
+namespace nk_xss_util_test {
+
 TEST(nk_xss_util, TrigPolyRoots)
 {
     const double pi = 3.141592653589793;
@@ -106,3 +108,5 @@ TEST(nk_xss_util, SecondOrderContact)
     nk_free_srf(&cyl);
     nk_free((void**)&pln);
 }
+
+}  // namespace nk_xss_util_test

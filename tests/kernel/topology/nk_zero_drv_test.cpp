@@ -10,6 +10,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_zero_drv_test {
+
 namespace {
 
 struct NkZeroDrv : ::testing::Test {
@@ -180,3 +182,5 @@ TEST_F(NkZeroDrv, RationalSpherePatches)
 }
 
 }  // namespace
+
+}  // namespace nk_zero_drv_test
