@@ -919,6 +919,9 @@ NK_SURFACE* nk_srf_off_sph(NK_SURFACE* srf, double d, int* err);
 NK_SURFACE* nk_srf_off_base(NK_SURFACE* srf, double d, double tol, int nfit, int* err);
 // The offset with degenerate sides cut back a tenth of their span and
 // extended back afterwards (nfit non-zero); the input is not changed.
+// The exact offset of a plane, cylinder, cone, sphere or torus; NULL for any
+// other kind (err set when the exact form fails).
+NK_SURFACE* nk_srf_off_exact(NK_SURFACE* srf, double d, int* err);
 NK_SURFACE* nk_srf_off(NK_SURFACE* srf, double d, double tol, int nfit, int* err);
 // The 3-D curve at distance d along srf's normal over the parameter spline
 // pcrv (d 0: on the surface), fitted span by span within tol; without a

@@ -266,27 +266,7 @@ NK_SURFACE* nk_srf_off_obj(NK_SURFACE* srf, double d, int exact, int* err)
         return nullptr;
     if (exact) {
         int aerr = 0;
-        NK_SURFACE* out = nullptr;
-        switch (nk_srf_ana_kind(srf)) {
-        case 1:
-        case 21:
-            out = nk_srf_off_pln(srf, d, &aerr);
-            break;
-        case 2:
-            out = nk_srf_off_cyl(srf, d, &aerr);
-            break;
-        case 3:
-            out = nk_srf_off_cne(srf, d, &aerr);
-            break;
-        case 4:
-            out = nk_srf_off_sph(srf, d, &aerr);
-            break;
-        case 5:
-            out = nk_srf_off_tor(srf, d, &aerr);
-            break;
-        default:
-            break;
-        }
+        NK_SURFACE* out = nk_srf_off_exact(srf, d, &aerr);
         if (aerr) {
             nk_free_srf(&out);
             return nullptr;

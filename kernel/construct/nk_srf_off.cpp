@@ -221,26 +221,7 @@ NK_SURFACE* nk_srf_off_base(NK_SURFACE* srf, double d, double tol, int nfit, int
         return nullptr;
     int aerr = 0;
     NK_SURFACE* out = nullptr;
-    switch (nk_srf_ana_kind(srf)) {
-    case 1:
-    case 21:
-        out = nk_srf_off_pln(srf, d, &aerr);
-        break;
-    case 2:
-        out = nk_srf_off_cyl(srf, d, &aerr);
-        break;
-    case 3:
-        out = nk_srf_off_cne(srf, d, &aerr);
-        break;
-    case 4:
-        out = nk_srf_off_sph(srf, d, &aerr);
-        break;
-    case 5:
-        out = nk_srf_off_tor(srf, d, &aerr);
-        break;
-    default:
-        break;
-    }
+    out = nk_srf_off_exact(srf, d, &aerr);
     if (aerr)
         *err = 1;
     if (out)
@@ -266,6 +247,35 @@ NK_SURFACE* nk_srf_off_base(NK_SURFACE* srf, double d, double tol, int nfit, int
         nk_srf_snap_poles(out, std::fmax(1e-6, 0.1 * tol));
     nk_free_cpt_list(&ku, 1);
     nk_free_cpt_list(&kv, 1);
+    return out;
+}
+
+// The exact offset of a plane, cylinder, cone, sphere or torus by d; NULL for
+// any other surface (and with *err set when the exact form fails).
+NK_SURFACE* nk_srf_off_exact(NK_SURFACE* srf, double d, int* err)
+{
+    int& aerr = *err;
+    NK_SURFACE* out = nullptr;
+    switch (nk_srf_ana_kind(srf)) {
+    case 1:
+    case 21:
+        out = nk_srf_off_pln(srf, d, &aerr);
+        break;
+    case 2:
+        out = nk_srf_off_cyl(srf, d, &aerr);
+        break;
+    case 3:
+        out = nk_srf_off_cne(srf, d, &aerr);
+        break;
+    case 4:
+        out = nk_srf_off_sph(srf, d, &aerr);
+        break;
+    case 5:
+        out = nk_srf_off_tor(srf, d, &aerr);
+        break;
+    default:
+        break;
+    }
     return out;
 }
 

@@ -679,45 +679,34 @@ std::vector<NK_SPLINE*> ring_splines(const NK_CURVE* crv)
     return out;
 }
 
-// The tedges of a boundary's ring (at most a million: a broken ring ends
-// the walk).
-std::vector<NK_TEDGE*> ring_tedges(const NK_BOUNDARY* bnd)
+// The records of a ring from first along next (at most a million: a broken
+// ring ends the walk).
+template <class R>
+std::vector<R*> ring_vec(R* first)
 {
-    std::vector<NK_TEDGE*> out;
-    NK_TEDGE* te = bnd ? bnd->te0 : nullptr;
-    while (te && out.size() < 1000000) {
-        out.push_back(te);
-        te = te->next;
-        if (te == bnd->te0)
+    std::vector<R*> out;
+    for (R* r = first; r && out.size() < 1000000;) {
+        out.push_back(r);
+        r = r->next;
+        if (r == first)
             break;
     }
     return out;
+}
+
+std::vector<NK_TEDGE*> ring_tedges(const NK_BOUNDARY* bnd)
+{
+    return ring_vec(bnd ? bnd->te0 : nullptr);
 }
 
 std::vector<NK_BOUNDARY*> ring_boundaries(const NK_FACE* face)
 {
-    std::vector<NK_BOUNDARY*> out;
-    NK_BOUNDARY* b = face ? face->bnd0 : nullptr;
-    while (b && out.size() < 1000000) {
-        out.push_back(b);
-        b = b->next;
-        if (b == face->bnd0)
-            break;
-    }
-    return out;
+    return ring_vec(face ? face->bnd0 : nullptr);
 }
 
 std::vector<NK_FACE*> ring_faces(const NK_SHELL* sh)
 {
-    std::vector<NK_FACE*> out;
-    NK_FACE* f = sh ? sh->face0 : nullptr;
-    while (f && out.size() < 1000000) {
-        out.push_back(f);
-        f = f->next;
-        if (f == sh->face0)
-            break;
-    }
-    return out;
+    return ring_vec(sh ? sh->face0 : nullptr);
 }
 
 void free_nurb(HR_Nurb* c)

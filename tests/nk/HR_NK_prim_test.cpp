@@ -12,6 +12,7 @@
 #include "gi/gi.h"
 #include "kernel/nk.h"
 #include "nk/nk_init_fixture.h"
+#include "hr/hr_capture.h"
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
@@ -19,26 +20,9 @@ namespace HR_NK_prim_test {
 
 namespace {
 
-struct Report {
-    std::string source, message;
-    int line;
-};
-std::vector<Report> reports;
-
-void Collect(const char* source, int line, const char* message)
-{
-    reports.push_back({source, message, line});
-}
-
-struct ReportCatcher {
-    HR_ReportHook saved = HR_ErrorHook;
-    ReportCatcher()
-    {
-        reports.clear();
-        HR_ErrorHook = Collect;
-    }
-    ~ReportCatcher() { HR_ErrorHook = saved; }
-};
+// Toolkit error reports of the running test.
+using ReportCatcher = HrCapture;
+std::vector<HrReport>& reports = HrCapture::Errors();
 
 int FaceCount(NK_SHELL* sh)
 {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kernel/nk_eval_fixture.h"
+#include "hr/hr_capture.h"
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
@@ -17,27 +18,9 @@ namespace HR_NK_test {
 
 namespace {
 
-struct Report {
-    std::string source, message;
-    int line;
-};
-std::vector<Report> reports;
-
-void Collect(const char* source, int line, const char* message)
-{
-    reports.push_back({source, message, line});
-}
-
-// Collects toolkit error reports for the length of a test.
-struct ReportCatcher {
-    HR_ReportHook saved = HR_ErrorHook;
-    ReportCatcher()
-    {
-        reports.clear();
-        HR_ErrorHook = Collect;
-    }
-    ~ReportCatcher() { HR_ErrorHook = saved; }
-};
+// Toolkit error reports of the running test.
+using ReportCatcher = HrCapture;
+std::vector<HrReport>& reports = HrCapture::Errors();
 
 HR_Nurb Curve(int dim, int is_rat, int order, std::vector<double>& knot, std::vector<double>& cv)
 {
