@@ -39,13 +39,16 @@ test: build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The benchmarks are left out of this build: they say nothing under the
-# sanitizers and would only cost build time.
+# sanitizers and would only cost build time. The programs are linked as
+# fixed-address executables: as position-independent ones the loader applies
+# some two million relocations (mostly the sanitizers' descriptors) at every
+# start, which is half the start-up time of each of the thousands of test runs.
 test-sanitize: deps
 	@test -f $(SANITIZE_BUILD)/build.ninja || cmake -S . -B $(SANITIZE_BUILD) -G Ninja \
 		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_BENCH=OFF \
 		-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
 		-DCMAKE_C_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" \
-		-DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS)"
+		-DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS) -no-pie"
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 

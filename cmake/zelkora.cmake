@@ -28,6 +28,11 @@ pkg_check_modules(PNG IMPORTED_TARGET libpng)
 pkg_check_modules(JPEG IMPORTED_TARGET libjpeg)
 pkg_check_modules(TIFF IMPORTED_TARGET libtiff-4)
 
+# Sources of one library that cannot clash compile as one translation unit
+# (scripts/unity_groups.py chooses them): the standard headers, parsed once
+# per batch instead of once per file, are most of each file's compile time.
+include(cmake/unity_groups.cmake)
+
 set(ZK_OBJECTS)
 foreach(dir ${ZK_FOLDERS})
   string(REPLACE "/" "_" name ${dir})
@@ -38,6 +43,7 @@ foreach(dir ${ZK_FOLDERS})
   endif()
   if(srcs)
     add_library(zk_${name} OBJECT ${srcs})
+    set_target_properties(zk_${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_MODE GROUP)
     target_include_directories(zk_${name} PUBLIC ${CMAKE_SOURCE_DIR})
     target_link_libraries(zk_${name} PUBLIC PkgConfig::FREETYPE)
     if(X11_FOUND)

@@ -73,7 +73,7 @@ static void ud_attach(HWND h, Ctl* c, HWND buddy)
     c->buddy = buddy;
     DWORD s = style_of(h);
     if (!buddy || !(s & (UDS_ALIGNRIGHT | UDS_ALIGNLEFT))) return;
-    RECT br, me;
+    RECT br{}, me{};
     GetWindowRect(buddy, &br);
     GetWindowRect(h, &me);
     HWND p = GetParent(buddy);

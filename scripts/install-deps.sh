@@ -14,6 +14,8 @@ pkgs+=(libocct-data-exchange-dev libocct-modeling-algorithms-dev)
 pkgs+=(openbox wmctrl x11-utils)
 # DXF and 3D Studio files of another program for the exchange tests.
 pkgs+=(python3-ezdxf assimp-utils)
+# The check that the library's batched sources cannot clash reads their tags.
+pkgs+=(universal-ctags)
 if [ "${1:-}" = fuzz ]; then
     pkgs+=(clang libclang-rt-14-dev)
 fi
