@@ -311,7 +311,6 @@ int WriteOBJFileCommand(void)
     go.min = 1;
     go.max = kOBJMaxFaces;
     go.kind = 8;
-    go.flags |= 0x600;
     if (GetObjects(&go) != GP_POINT || go.count < 1) {
         GI_Printf("*Cancel*");
         GI_EndCommand();

@@ -305,4 +305,13 @@ TEST(OBJFiles, WriteOBJFileThroughTheProgram)
     s.Run();
 }
 
+TEST(OBJFiles, CommandCancelledAtThePick)
+{
+    zktest::Session s;
+    s.Type("writeOBJFile");
+    s.Type("!");
+    const std::string out = s.Run();
+    EXPECT_NE(out.find("*Cancel*\n"), std::string::npos) << out;
+}
+
 }  // namespace obj_test
