@@ -196,3 +196,25 @@ int MakeViewport20Record(Viewport* vp, void** record, int* size);
 // A new viewport from such a record, or null (with a message) for a record
 // of another size or a view that cannot be drawn.
 Viewport* ReadViewport20Record(SceneChunk* chunk);
+
+// ---- ai.cpp: Illustrator paths ----------------------------------------------------------
+struct NK_CURVE;
+// Receives each finished path's curve (and owns it); 0 stops the import.
+typedef int (*AICurveRoutine)(NK_CURVE* crv, void* user);
+// Reads the painted paths of an open Illustrator stream, handing each as
+// one curve in z = 0 to routine. 0 when read, -1 without "%%EndSetup", on
+// a failed allocation or when routine answered 0.
+int ImportAIPaths(FILE* file, AICurveRoutine routine, void* user);
+// Adds the curve to the scene, drawn and undoable; 1.
+int AddAIPathToScene(NK_CURVE* crv, void* user);
+
+// ---- obj.cpp: OBJ export of trimmed faces ---------------------------------------------
+struct NK_FACE;
+// One face: its loops as "curv2" polylines flattened within the angle
+// (radians), the "surf", its trim and hole lines and "end". The loops are
+// numbered on from *curve_counter, which is raised by each. 0, or -1 after
+// a failed write, a failed flattening or a number that is not finite.
+int WriteOBJFace(NK_FACE* face, int* curve_counter, FILE* f, double angle);
+// A face, or every face of a shell (all attempted; the last face's
+// result). Other objects write nothing: 0.
+int WriteOBJObject(void* ob, int* curve_counter, FILE* f, double angle);

@@ -31,12 +31,4 @@ void FreeDwgImport(void)
     }
 
 PENDING_READER(ReadDWGFile)
-PENDING_READER(ReadAIFile)
-PENDING_WRITER(WriteOBJFile)
 
-// The OBJ export command of the solid-modelling layer's list.
-int WriteOBJFileCommand(void)
-{
-    ZK_PENDING("writeOBJFile");
-    return 0;
-}

@@ -79,7 +79,6 @@
     X(GI_Cmd_testaddkn, "testaddkn") \
     X(GI_Cmd_xtra, "xtra") \
     X(GI_Cmd_dup, "dup") \
-    X(GI_Cmd_writeslc, "writeslc") \
     X(GI_Cmd_contour, "contour") \
     X(GI_Cmd_sect, "sect") \
     X(GI_Cmd_refl, "refl") \
@@ -111,3 +110,6 @@ int GI_Cmd_bt(void);  // "bt"
 int GI_Cmd_volume(void);  // "volume"
 int GI_Cmd_area(void);    // "area"
 int GI_Cmd_length(void);  // "length"
+
+// gi_slc.cpp: the slice export.
+int GI_Cmd_writeslc(void);  // "writeslc"
