@@ -1,0 +1,368 @@
+// The curve and surface editing commands run as a user types and clicks
+// them in the Top viewport of the headless program: Trim, Extend, Fillet,
+// Chamfer and Split, with the geometry they leave read back in-process and
+// "Undo" giving back the scene.
+#include "app/app.h"
+#include "commands/commands.h"
+#include "display/display.h"
+#include "kernel/nk.h"
+#include "platform/automation.h"
+#include "platform/system.h"
+#include "platform/win.h"
+#include "src/nk/nkapi.h"
+#include "src/nk/nkbez.h"
+#include "support/support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace editcurve_script_test {
+
+namespace {
+
+// One input of a script: a typed line, or (text null) a click at a world
+// point of the Top viewport.
+struct Step {
+    const char* text;
+    double world[3];
+};
+Step Type(const char* text)
+{
+    return Step{text, {0, 0, 0}};
+}
+Step Click(double x, double y, double z = 0)
+{
+    return Step{nullptr, {x, y, z}};
+}
+
+void ClickAt(void* ctx)
+{
+    ASSERT_TRUE(zktest::ClickInTopViewport(((Step*)ctx)->world));
+}
+
+// The scene set up before the script: straight lines (six doubles each)
+// and whatever Extra adds after them.
+std::vector<double> Lines;
+void (*Extra)(void) = nullptr;
+void AddScene(void*)
+{
+    for (size_t i = 0; i + 6 <= Lines.size(); i += 6)
+        AddToScene(nk_crv_line(&Lines[i], &Lines[i + 3], 3));
+    if (Extra) Extra();
+    RegenAllViewports();
+}
+
+// What the scene holds after the script, oldest first.
+struct Item {
+    int kind;          // kernel class id
+    double length;     // curves: arc length
+    double start[3];   // curves: the end points
+    double end[3];
+    double domain[2];  // curves
+    int closed;
+    void* copy;        // a copy of the kernel object, freed with the scene
+};
+std::vector<Item> Scene;
+
+void FreeScene()
+{
+    for (Item& it : Scene) nk_free(&it.copy);
+    Scene.clear();
+}
+
+void ReadScene(void*)
+{
+    FreeScene();
+    for (Header* h = FirstHeader; h; h = h->next) {
+        Item it = {};
+        void* ob = GetHeaderNkObject(h);
+        it.kind = ob ? nk_ob_rec(ob) : -1;
+        if (it.kind == NK_CURVE_ID) {
+            it.length = NkCurveLength(ob);
+            nk_domain(ob, it.domain);
+            nk_eval1_0(it.domain[0], ob, it.start);
+            nk_eval1_0(it.domain[1], ob, it.end);
+            it.closed = IsNkCurveClosed(ob);
+        }
+        it.copy = ob ? nk_copy(ob) : nullptr;
+        Scene.insert(Scene.begin(), it);
+    }
+    DocumentModified = 0;
+}
+
+// Runs the script after the scene is set up; the console from the command
+// on is returned and the scene read into Scene.
+std::string RunScript(const std::vector<Step>& steps)
+{
+    zktest::TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    ZkAutoQueueStep(AddScene, nullptr);
+    std::vector<Step> kept(steps);
+    for (Step& s : kept) {
+        if (s.text)
+            ZkAutoTypeLine(s.text);
+        else
+            ZkAutoQueueStep(ClickAt, &s);
+    }
+    ZkAutoQueueStep(ReadScene, nullptr);
+    ZkAutoTypeLine("Exit");
+    const int rc = zktest::RunWinMainInProcess();
+    std::string out = ZkAutoTakeConsoleOutput();
+    ZkSetProgramFolder(nullptr);
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(ZkAutoFailureCount(), 0);
+    const char* first = steps.empty() || !steps[0].text ? "" : steps[0].text;
+    const size_t at = out.find(std::string("Command: ") + first);
+    return at == std::string::npos ? out : out.substr(at);
+}
+
+// 1 when the scene has a curve from a to b (either way) within tol.
+bool HasCurve(const double* a, const double* b, double tol = 1e-9)
+{
+    for (const Item& it : Scene) {
+        if (it.kind != NK_CURVE_ID) continue;
+        if ((PointDistance(it.start, a) < tol && PointDistance(it.end, b) < tol) ||
+            (PointDistance(it.start, b) < tol && PointDistance(it.end, a) < tol))
+            return true;
+    }
+    return false;
+}
+
+int CountKind(int kind)
+{
+    return (int)std::count_if(Scene.begin(), Scene.end(),
+                              [kind](const Item& it) { return it.kind == kind; });
+}
+
+// A circle of radius r about c in the xy plane through c + (r, 0, 0),
+// c + (0, r, 0) and c - (r, 0, 0), starting at the first.
+void* NewCircle(const double* c, double r)
+{
+    const double a[3] = {c[0] + r, c[1], c[2]}, b[3] = {c[0], c[1] + r, c[2]},
+                 d[3] = {c[0] - r, c[1], c[2]};
+    int code = 0;
+    return nk_crv_cir_3pt(a, b, d, 3, &code);
+}
+
+}  // namespace
+
+// ---- Trim -------------------------------------------------------------------------------------
+
+TEST(EditCurveScript, TrimLineBetweenAndBeforeTwoCutters)
+{
+    Lines = {0, 0, 0, 10, 0, 0, 3, -2, 0, 3, 2, 0, 7, -2, 0, 7, 2, 0};
+    const std::string out = RunScript({Type("Trim"), Click(3, 1.5), Click(7, 1.5), Type(""),
+                                 Click(5, 0), Type("")});
+    EXPECT_NE(out.find("Choose cutting edge(s): "), std::string::npos) << out;
+    EXPECT_NE(out.find("Choose object to trim: "), std::string::npos) << out;
+    const double o[3] = {0, 0, 0}, a[3] = {3, 0, 0}, b[3] = {7, 0, 0}, e[3] = {10, 0, 0};
+    EXPECT_EQ(CountKind(NK_CURVE_ID), 4);
+    EXPECT_TRUE(HasCurve(o, a)) << out;
+    EXPECT_TRUE(HasCurve(b, e)) << out;
+
+    RunScript({Type("Trim"), Click(3, 1.5), Click(7, 1.5), Type(""), Click(1, 0), Type("")});
+    EXPECT_EQ(CountKind(NK_CURVE_ID), 3);
+    EXPECT_TRUE(HasCurve(a, e));
+
+    // Undo gives back the whole line.
+    RunScript({Type("Trim"), Click(3, 1.5), Click(7, 1.5), Type(""), Click(1, 0), Type(""),
+         Type("Undo")});
+    EXPECT_EQ(CountKind(NK_CURVE_ID), 3);
+    EXPECT_TRUE(HasCurve(o, e));
+}
+
+void AddCircleRadius2()
+{
+    const double c[3] = {0, 0, 0};
+    AddToScene(NewCircle(c, 2));
+}
+
+TEST(EditCurveScript, TrimCircleKeepsOneArc)
+{
+    // Cut by a diameter: the lower half picked away, the upper half stays.
+    Lines = {-3, 0, 0, 3, 0, 0};
+    Extra = AddCircleRadius2;
+    RunScript({Type("Trim"), Click(-2.5, 0), Type(""), Click(0, -2), Type("")});
+    ASSERT_EQ(CountKind(NK_CURVE_ID), 2);
+    const Item& arc = Scene.back();
+    EXPECT_NEAR(arc.length, 2 * M_PI, 1e-6);
+    EXPECT_FALSE(arc.closed);
+    EXPECT_NEAR(arc.start[1] + arc.end[1], 0, 1e-9);
+    double mid[3];
+    nk_eval1_0((arc.domain[0] + arc.domain[1]) / 2, arc.copy, mid);
+    EXPECT_NEAR(mid[1], 2, 1e-6);
+
+    // Cut by the vertical diameter and picked on the left: the right half,
+    // holding the circle's start, is one curve starting at 0.
+    Lines = {0, -3, 0, 0, 3, 0};
+    const std::string out = RunScript({Type("Trim"), Click(0, 2.5), Type(""), Click(-2, 0), Type("")});
+    Extra = nullptr;
+    ASSERT_EQ(CountKind(NK_CURVE_ID), 2);
+    const Item& half = Scene.back();
+    EXPECT_NEAR(half.length, 2 * M_PI, 1e-6);
+    EXPECT_EQ(half.domain[0], 0) << out;
+    const double start[3] = {2, 0, 0};
+    double t = 0, right[3];
+    nk_crv_pt_param(half.copy, start, 0, &t);
+    nk_eval1_0(t, half.copy, right);
+    EXPECT_NEAR(PointDistance(right, start), 0, 1e-6);
+}
+
+// ---- Extend -----------------------------------------------------------------------------------
+
+TEST(EditCurveScript, ExtendByATypedLength)
+{
+    Lines = {0, 0, 0, 4, 0, 0};
+    const std::string out = RunScript({Type("Extend"), Type("-5"), Click(3.9, 0), Type("")});
+    EXPECT_NE(out.find("Choose boundary edges: -5\n"), std::string::npos) << out;
+    ASSERT_EQ(CountKind(NK_CURVE_ID), 1);
+    const double o[3] = {0, 0, 0}, e[3] = {9, 0, 0};
+    EXPECT_TRUE(HasCurve(o, e)) << out;
+    EXPECT_NEAR(Scene[0].length, 9, 1e-9);
+}
+
+TEST(EditCurveScript, ExtendToABoundaryAndShapeWords)
+{
+    Lines = {0, 0, 0, 4, 0, 0, 6, -2, 0, 6, 2, 0};
+    std::string out = RunScript({Type("Extend"), Click(6, 1.5), Type(""), Type("a"), Type("l"),
+                           Click(3.9, 0), Type("")});
+    EXPECT_NE(out.find("Choose object to extend (Type=Arc): l\n"), std::string::npos) << out;
+    const double o[3] = {0, 0, 0}, e[3] = {6, 0, 0};
+    EXPECT_TRUE(HasCurve(o, e)) << out;
+
+    Lines = {};
+    Extra = AddCircleRadius2;
+    out = RunScript({Type("Extend"), Type(""), Click(2, 0), Type("")});
+    Extra = nullptr;
+    EXPECT_NE(out.find("Can't extend closed curves.\n"), std::string::npos) << out;
+}
+
+
+// ---- Fillet and Chamfer --------------------------------------------------------------------
+
+TEST(EditCurveScript, FilletWithARadiusJoined)
+{
+    FilletRadius = 0;
+    FilletJoin = 0;
+    Lines = {0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 10, 0};
+    const std::string out =
+        RunScript({Type("Fillet"), Type("r"), Type("2"), Type("j"), Click(5, 0), Click(0, 5)});
+    EXPECT_NE(out.find("Choose First Curve (Radius=0 Join=no): r\nRadius<0> : 2\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Choose First Curve (Radius=2 Join=yes): "), std::string::npos) << out;
+    ASSERT_EQ(Scene.size(), 1u) << out;
+    EXPECT_NEAR(Scene[0].length, 16 + M_PI, 1e-6);
+    const double through[3][3] = {{2, 0, 0}, {0, 2, 0}, {10, 0, 0}};
+    for (const double* P : through) {
+        double t = 0, Q[3];
+        ASSERT_EQ(nk_crv_pt_param(Scene[0].copy, P, 0, &t), 0);
+        nk_eval1_0(t, Scene[0].copy, Q);
+        EXPECT_LT(PointDistance(P, Q), 1e-9);
+    }
+    // The arc's middle lies on the circle of radius 2 about (2, 2).
+    double mid[3] = {2 - std::sqrt(2.0), 2 - std::sqrt(2.0), 0}, t = 0, Q[3];
+    nk_crv_pt_param(Scene[0].copy, mid, 0, &t);
+    nk_eval1_0(t, Scene[0].copy, Q);
+    EXPECT_LT(PointDistance(mid, Q), 1e-6);
+}
+
+TEST(EditCurveScript, FilletRadiusZeroMeetsInACorner)
+{
+    FilletRadius = 2;
+    FilletJoin = 1;
+    Lines = {1, 0, 0, 10, 0, 0, 0, 1, 0, 0, 10, 0};
+    RunScript({Type("Fillet"), Type("0"), Click(5, 0), Click(0, 5)});
+    ASSERT_EQ(Scene.size(), 1u);
+    EXPECT_NEAR(Scene[0].length, 20, 1e-9);
+    const double o[3] = {0, 0, 0};
+    double t = 0, Q[3];
+    nk_crv_pt_param(Scene[0].copy, o, 0, &t);
+    nk_eval1_0(t, Scene[0].copy, Q);
+    EXPECT_LT(PointDistance(o, Q), 1e-9);
+
+    // Join off: the two cut lines stay apart.
+    FilletJoin = 0;
+    RunScript({Type("Fillet"), Click(5, 0), Click(0, 5)});
+    const double x[3] = {10, 0, 0}, y[3] = {0, 10, 0};
+    EXPECT_EQ(Scene.size(), 2u);
+    EXPECT_TRUE(HasCurve(o, x));
+    EXPECT_TRUE(HasCurve(o, y));
+}
+
+TEST(EditCurveScript, FilletRefusesCurvesOutOfOnePlane)
+{
+    FilletRadius = 1;
+    Lines = {0, 0, 0, 10, 0, 0, 0, 1, 1, 0, 10, 5};
+    const std::string out = RunScript({Type("Fillet"), Click(5, 0), Click(0, 5, 3)});
+    EXPECT_NE(out.find("Can't fillet: curves are not coplanar.\n"), std::string::npos) << out;
+    EXPECT_EQ(Scene.size(), 2u);
+}
+
+TEST(EditCurveScript, ChamferByTwoDistances)
+{
+    ChamferDistance1 = ChamferDistance2 = 1;
+    Lines = {0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 10, 0};
+    const std::string out =
+        RunScript({Type("Chamfer"), Type("d"), Type("1"), Type("2"), Click(5, 0), Click(0, 5)});
+    EXPECT_NE(out.find("First chamfer distance<1> : 1\nSecond chamfer distance<1> : 2\n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(Scene.size(), 3u) << out;
+    const double a[3] = {1, 0, 0}, b[3] = {10, 0, 0}, c[3] = {0, 2, 0}, d[3] = {0, 10, 0};
+    EXPECT_TRUE(HasCurve(a, b));
+    EXPECT_TRUE(HasCurve(c, d));
+    EXPECT_TRUE(HasCurve(a, c));
+    EXPECT_NEAR(Scene.back().length, 2.23606797749979, 1e-9);
+}
+
+void AddTwoCircles()
+{
+    const double c1[3] = {0, 0, 0}, c2[3] = {3, 0, 0};
+    AddToScene(NewCircle(c1, 2));
+    AddToScene(NewCircle(c2, 2));
+}
+
+TEST(EditCurveScript, ChamferRefusesTwoClosedCurves)
+{
+    Lines = {};
+    Extra = AddTwoCircles;
+    const std::string out = RunScript({Type("Chamfer"), Click(-2, 0), Click(5, 0)});
+    Extra = nullptr;
+    EXPECT_NE(out.find("Can't do any chamfering between 2 closed curves.\n"), std::string::npos)
+        << out;
+    EXPECT_EQ(Scene.size(), 2u);
+}
+
+// ---- Split ------------------------------------------------------------------------------------
+
+void AddCircleAbout5()
+{
+    const double c[3] = {5, 0, 0};
+    AddToScene(NewCircle(c, 3));
+}
+
+TEST(EditCurveScript, SplitLineByCircle)
+{
+    Lines = {0, 0, 0, 10, 0, 0};
+    Extra = AddCircleAbout5;
+    RunScript({Type("Split"), Click(1, 0), Click(5, 3), Type("")});
+    Extra = nullptr;
+    std::vector<double> lengths;
+    for (const Item& it : Scene)
+        if (it.kind == NK_CURVE_ID && !it.closed) lengths.push_back(it.length);
+    std::sort(lengths.begin(), lengths.end());
+    ASSERT_EQ(lengths.size(), 3u);
+    EXPECT_NEAR(lengths[0], 2, 1e-9);
+    EXPECT_NEAR(lengths[1], 2, 1e-9);
+    EXPECT_NEAR(lengths[2], 6, 1e-9);
+}
+
+}  // namespace editcurve_script_test
