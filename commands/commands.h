@@ -201,3 +201,26 @@ void* SplitCurveAtParams(void* object, void** cutters, int cutter_count, const d
 int FilletCommand(void);
 int ChamferCommand(void);
 int SplitCommand(void);
+
+// ---- commands/construct.cpp: curve and surface construction commands ------------
+
+// Remembered settings: Offset's distance and mode (0 through a point, 1 at
+// the distance), Flowline's direction (0 U, 1 V, 2 Both), the radii of
+// CircleTTR and ArcTTR.
+extern double OffsetDistance;
+extern int OffsetDistanceMode;
+extern int FlowlineDirection;
+extern double CircleTTRRadius, ArcTTRRadius;
+int OffsetCommand(void);
+int CircleTTRCommand(void);
+int ArcTTRCommand(void);
+int IntersectCrvCommand(void);
+int SrfPointsCommand(void);
+int EdgeSrfCommand(void);
+int SrfSumCommand(void);
+int ExtrudeCrvToPtCommand(void);
+int OldSweepCommand(void);
+// "Extrude": a curve swept along a line into a surface, or a face along a
+// vector into a closed solid. The menu's queued word ("Curve", "face") is
+// taken off the buffer first.
+int ExtrudeCommand(void);

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "commands/commands.h"
 #include "display/display.h"
+#include "gi/gi.h"
 #include "kernel/nk.h"
 #include "platform/automation.h"
 #include "platform/system.h"
@@ -363,6 +364,105 @@ TEST(EditCurveScript, SplitLineByCircle)
     EXPECT_NEAR(lengths[0], 2, 1e-9);
     EXPECT_NEAR(lengths[1], 2, 1e-9);
     EXPECT_NEAR(lengths[2], 6, 1e-9);
+}
+
+// ---- construction commands ----------------------------------------------------------------
+
+TEST(EditCurveScript, OffsetLineByADistanceTowardASide)
+{
+    OffsetDistanceMode = 0;
+    Lines = {0, 0, 0, 10, 0, 0};
+    const std::string out = RunScript({Type("Offset"), Type("2"), Click(5, 0), Click(4, -3), Type("")});
+    EXPECT_NE(out.find("Offset distance or Through <Through>: 2\n"), std::string::npos) << out;
+    ASSERT_EQ(Scene.size(), 2u) << out;
+    const double a[3] = {0, -2, 0}, b[3] = {10, -2, 0};
+    EXPECT_TRUE(HasCurve(a, b)) << out;
+}
+
+TEST(EditCurveScript, CircleTangentToTwoAxisLines)
+{
+    Lines = {0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 10, 0};
+    const std::string out = RunScript({Type("CircleTTR"), Click(5, 0), Click(0, 5), Type("1")});
+    ASSERT_EQ(Scene.size(), 3u) << out;
+    const Item& c = Scene.back();
+    EXPECT_TRUE(c.closed);
+    EXPECT_NEAR(c.length, 2 * M_PI, 1e-6);
+    // Every point of it lies at distance 1 from (1, 1).
+    for (int i = 0; i < 8; i++) {
+        double P[3];
+        nk_eval1_0(c.domain[0] + (c.domain[1] - c.domain[0]) * i / 8, c.copy, P);
+        EXPECT_NEAR(std::hypot(P[0] - 1, P[1] - 1), 1, 1e-9);
+        EXPECT_NEAR(P[2], 0, 1e-12);
+    }
+}
+
+// The area of the scene's newest face, or of all faces of its newest shell.
+double NewestArea()
+{
+    if (Scene.empty()) return -1;
+    void* ob = Scene.back().copy;
+    double area = 0, err = 0;
+    if (nk_ob_rec(ob) == NK_FACE_ID && GI_FaceArea((NK_FACE*)ob, 1e-9, 1e-9, &area, &err) == 0)
+        return area;
+    if (nk_ob_rec(ob) == NK_SHELL_ID && GI_ShellArea((NK_SHELL*)ob, 1e-9, 1e-9, &area, &err) == 0)
+        return area;
+    return -1;
+}
+
+TEST(EditCurveScript, SrfPointsMakesATriangle)
+{
+    Lines = {};
+    const std::string out = RunScript({Type("SrfPoints"), Type("0,0,0"), Type("1,0,0"), Type("0,1,0"), Type("")});
+    ASSERT_EQ(Scene.size(), 1u) << out;
+    EXPECT_EQ(Scene[0].kind, NK_FACE_ID);
+    EXPECT_NEAR(NewestArea(), 0.5, 1e-9);
+}
+
+void AddUnitCircle()
+{
+    const double c[3] = {0, 0, 0};
+    AddToScene(NewCircle(c, 1));
+}
+
+void AddClockwiseUnitCircle()
+{
+    const double c[3] = {0, 0, 0};
+    void* circle = NewCircle(c, 1);
+    nk_crv_flip((NK_CURVE*)circle);
+    AddToScene(circle);
+}
+
+// The radial component of the unit normal of the scene's newest face at
+// the middle of its domain: +1 outward, -1 inward on a cylinder about z.
+double NewestRadialNormal()
+{
+    void* ob = Scene.back().copy;
+    if (nk_ob_rec(ob) != NK_FACE_ID) return 0;
+    NK_FACE* f = (NK_FACE*)ob;
+    double dom[4] = {0, 0, 0, 0}, P[3], N[3];
+    nk_domain(f->srf, dom);
+    if (nk_eval2_nrm_p((dom[0] + dom[1]) / 2, (dom[2] + dom[3]) / 2, f->srf, 0, P, N) < 0) return 0;
+    if (f->flipnorm) ScaleVector(N, -1);
+    return N[0] * P[0] + N[1] * P[1];
+}
+
+TEST(EditCurveScript, ExtrudeCircleIntoACylinder)
+{
+    Lines = {};
+    Extra = AddUnitCircle;
+    const std::string out = RunScript({Type("Extrude"), Click(1, 0), Type("0,0,0"), Type("3")});
+    ASSERT_EQ(Scene.size(), 2u) << out;
+    EXPECT_NEAR(NewestArea(), 6 * M_PI, 1e-6);
+    // The profile turns counter-clockwise about the extrusion: the normals
+    // point out of the cylinder.
+    EXPECT_NEAR(NewestRadialNormal(), 1, 1e-9);
+    Extra = AddClockwiseUnitCircle;
+    RunScript({Type("Extrude"), Click(1, 0), Type("0,0,0"), Type("3")});
+    Extra = nullptr;
+    ASSERT_EQ(Scene.size(), 2u);
+    // A clockwise profile sweeps a surface whose normals point in; it is
+    // reversed, so they point out as well.
+    EXPECT_NEAR(NewestRadialNormal(), 1, 1e-9);
 }
 
 }  // namespace editcurve_script_test
