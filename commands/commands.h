@@ -224,3 +224,10 @@ int OldSweepCommand(void);
 // vector into a closed solid. The menu's queued word ("Curve", "face") is
 // taken off the buffer first.
 int ExtrudeCommand(void);
+
+// ---- commands/blend.cpp: CurveBlend and ClosePoint ----------------------------
+int CurveBlendCommand(void);
+int ClosePointCommand(void);
+
+// ---- commands/knots.cpp: InsertKnot --------------------------------------------
+int InsertKnotCommand(void);

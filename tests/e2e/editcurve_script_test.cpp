@@ -70,6 +70,9 @@ struct Item {
     void* copy;        // a copy of the kernel object, freed with the scene
 };
 std::vector<Item> Scene;
+// The newest Point object's record, copied, or null.
+PointObject PointCopy;
+const PointObject* FirstHeaderPoint = nullptr;
 
 void FreeScene()
 {
@@ -80,7 +83,12 @@ void FreeScene()
 void ReadScene(void*)
 {
     FreeScene();
+    FirstHeaderPoint = nullptr;
     for (Header* h = FirstHeader; h; h = h->next) {
+        if (!FirstHeaderPoint && h->class_index == FindClassByName("Point")) {
+            PointCopy = *(const PointObject*)h;
+            FirstHeaderPoint = &PointCopy;
+        }
         Item it = {};
         void* ob = GetHeaderNkObject(h);
         it.kind = ob ? nk_ob_rec(ob) : -1;
@@ -463,6 +471,85 @@ TEST(EditCurveScript, ExtrudeCircleIntoACylinder)
     // A clockwise profile sweeps a surface whose normals point in; it is
     // reversed, so they point out as well.
     EXPECT_NEAR(NewestRadialNormal(), 1, 1e-9);
+}
+
+// ---- blends, knots and nearest points ---------------------------------------------------------
+
+TEST(EditCurveScript, CurveBlendBetweenTwoLineEnds)
+{
+    Lines = {0, 0, 0, 1, 0, 0, 3, 1, 0, 4, 1, 0};
+    const std::string out = RunScript({Type("CurveBlend"), Click(0.9, 0), Click(3.1, 1)});
+    ASSERT_EQ(Scene.size(), 3u) << out;
+    const Item& b = Scene.back();
+    HR_Nurb n = {};
+    ASSERT_TRUE(NkCurveToNurb(&n, b.copy));
+    EXPECT_EQ(n.order, 6);
+    FreeNurb(&n);
+    const double P0[3] = {1, 0, 0}, P1[3] = {3, 1, 0};
+    EXPECT_LT(PointDistance(b.start, P0), 1e-9);
+    EXPECT_LT(PointDistance(b.end, P1), 1e-9);
+    double mid[3];
+    nk_eval1_0((b.domain[0] + b.domain[1]) / 2, b.copy, mid);
+    EXPECT_NEAR(mid[0], 2, 1e-9);
+    EXPECT_NEAR(mid[1], 0.5, 1e-9);
+    EXPECT_NEAR(mid[2], 0, 1e-12);
+
+    Lines = {3, 1, 0, 4, 1, 0};
+    Extra = AddCircleRadius2;
+    const std::string closed = RunScript({Type("CurveBlend"), Click(-2, 0)});
+    Extra = nullptr;
+    EXPECT_NE(closed.find("This command only works on open curves.\n"), std::string::npos)
+        << closed;
+}
+
+TEST(EditCurveScript, InsertKnotKeepsTheCurve)
+{
+    Lines = {};
+    Extra = AddCircleRadius2;
+    const std::string out = RunScript({Type("InsertKnot"), Click(0, 2), Click(-1.2, 1.6)});
+    Extra = nullptr;
+    ASSERT_EQ(Scene.size(), 1u) << out;
+    const double c[3] = {0, 0, 0};
+    void* before = NewCircle(c, 2);
+    HR_Nurb a = {}, b = {};
+    ASSERT_TRUE(NkCurveToNurb(&a, before));
+    ASSERT_TRUE(NkCurveToNurb(&b, Scene[0].copy));
+    EXPECT_EQ(b.cv_count, a.cv_count + 1) << out;
+    FreeNurb(&a);
+    FreeNurb(&b);
+    double dom[2];
+    nk_domain(before, dom);
+    EXPECT_EQ(dom[0], Scene[0].domain[0]);
+    EXPECT_EQ(dom[1], Scene[0].domain[1]);
+    for (int i = 0; i < 100; i++) {
+        const double t = dom[0] + (dom[1] - dom[0]) * i / 99;
+        double P[3], Q[3];
+        nk_eval1_0(t, before, P);
+        nk_eval1_0(t, Scene[0].copy, Q);
+        EXPECT_LT(PointDistance(P, Q), 1e-12) << t;
+    }
+    nk_free(&before);
+}
+
+void AddUnitSphere()
+{
+    CircleSpec sphere = {{{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 1};
+    AddToScene(NewSphereSolid(&sphere));
+}
+
+TEST(EditCurveScript, ClosePointOnASphere)
+{
+    Lines = {};
+    Extra = AddUnitSphere;
+    const std::string out = RunScript({Type("ClosePoint"), Type("0,0,5")});
+    Extra = nullptr;
+    ASSERT_EQ(Scene.size(), 2u) << out;
+    ASSERT_EQ(Scene.back().kind, -1);
+    const PointObject* p = (const PointObject*)FirstHeaderPoint;
+    ASSERT_NE(p, nullptr);
+    EXPECT_NEAR(p->point[0], 0, 1e-6);
+    EXPECT_NEAR(p->point[1], 0, 1e-6);
+    EXPECT_NEAR(p->point[2], 1, 1e-6);
 }
 
 }  // namespace editcurve_script_test
