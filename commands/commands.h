@@ -231,3 +231,14 @@ int ClosePointCommand(void);
 
 // ---- commands/knots.cpp: InsertKnot --------------------------------------------
 int InsertKnotCommand(void);
+
+// ---- commands/pipe.cpp: Pipe ----------------------------------------------------
+struct HR_Nurb;
+struct NK_FACE;
+// Pipe's remembered flags: planar end caps (initially on), inner and outer
+// walls (initially off).
+extern int PipeCap, PipeThick;
+// The face swept by the begin circle (to the end circle when given) along
+// the rail (a closed rail with one circle gives a closed tube), or null.
+NK_FACE* MakePipeSurface(const CircleSpec* begin, const CircleSpec* end, const HR_Nurb* rail);
+int PipeCommand(void);

@@ -552,4 +552,44 @@ TEST(EditCurveScript, ClosePointOnASphere)
     EXPECT_NEAR(p->point[2], 1, 1e-6);
 }
 
+// ---- Pipe ---------------------------------------------------------------------------------------
+
+void AddCircleRadius5()
+{
+    const double c[3] = {0, 0, 0};
+    AddToScene(NewCircle(c, 5));
+}
+
+TEST(EditCurveScript, PipeAlongAClosedCurve)
+{
+    Lines = {};
+    Extra = AddCircleRadius5;
+    std::string out = RunScript({Type("Pipe"), Click(0, 5), Type("0")});
+    EXPECT_NE(out.find("Choose a radius for the closed pipe: 0\nRadius is too small.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_EQ(Scene.size(), 1u);
+    out = RunScript({Type("Pipe"), Click(0, 5), Type("-1")});
+    Extra = nullptr;
+    ASSERT_EQ(Scene.size(), 2u) << out;
+    // The sweep refits the rail within half its tolerance of 0.01: the
+    // tube's area comes out within 0.1 % (0.2) of the torus's.
+    EXPECT_NEAR(NewestArea(), 4 * M_PI * M_PI * 5, 0.25);
+}
+
+TEST(EditCurveScript, CappedPipeAlongALine)
+{
+    PipeCap = 1;
+    PipeThick = 0;
+    Lines = {0, 0, 0, 10, 0, 0};
+    const std::string out = RunScript({Type("Pipe"), Click(3, 0), Type("1"), Type("1")});
+    EXPECT_NE(out.find("Choose beginning radius (Cap=Yes Thick=No): 1\nChoose end radius: 1\n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(Scene.size(), 2u) << out;
+    ASSERT_EQ(Scene.back().kind, NK_SHELL_ID);
+    EXPECT_NE(((NK_SHELL*)Scene.back().copy)->outer, 0);
+    EXPECT_NEAR(NewestArea(), 22 * M_PI, 0.05);
+}
+
 }  // namespace editcurve_script_test
