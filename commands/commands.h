@@ -242,3 +242,12 @@ extern int PipeCap, PipeThick;
 // the rail (a closed rail with one circle gives a closed tube), or null.
 NK_FACE* MakePipeSurface(const CircleSpec* begin, const CircleSpec* end, const HR_Nurb* rail);
 int PipeCommand(void);
+
+// ---- commands/dir.cpp: Dir and Partials ------------------------------------------
+// The length of Dir's arrows (initially 50), remembered.
+extern double ArrowLength;
+// a + 2 arrows along each spline of the curve (at its ends and a between),
+// along the unit tangent, reversed with flip; into the back buffer.
+void DrawCurveArrows(void* curve, int a, double length, int flip, Viewport* vp);
+int DirCommand(void);
+int PartialsCommand(void);

@@ -592,4 +592,25 @@ TEST(EditCurveScript, CappedPipeAlongALine)
     EXPECT_NEAR(NewestArea(), 22 * M_PI, 0.05);
 }
 
+// ---- Dir ----------------------------------------------------------------------------------------
+
+TEST(EditCurveScript, DirFlipsAFreeCurve)
+{
+    Lines = {0, 0, 0, 10, 0, 0};
+    std::string out = RunScript({Type("Dir"), Click(5, 0), Type("20"), Type("Flip"), Type("")});
+    EXPECT_NE(out.find("Choose object to show direction: \nChoose a point (Flip): 20\n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(Scene.size(), 1u) << out;
+    const double o[3] = {0, 0, 0}, e[3] = {10, 0, 0};
+    EXPECT_LT(PointDistance(Scene[0].start, e), 1e-12);
+    EXPECT_LT(PointDistance(Scene[0].end, o), 1e-12);
+    EXPECT_EQ(ArrowLength, 20);
+    ArrowLength = 50;
+    // Flip twice: the curve stays as it was.
+    RunScript({Type("Dir"), Click(5, 0), Type("f"), Type("f"), Type("")});
+    ASSERT_EQ(Scene.size(), 1u);
+    EXPECT_LT(PointDistance(Scene[0].start, o), 1e-12);
+}
+
 }  // namespace editcurve_script_test
