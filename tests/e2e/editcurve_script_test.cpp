@@ -613,4 +613,42 @@ TEST(EditCurveScript, DirFlipsAFreeCurve)
     EXPECT_LT(PointDistance(Scene[0].start, o), 1e-12);
 }
 
+void AddSquareFace()
+{
+    RectangleSpec r = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, 10, 10};
+    AddToScene(NewPlaneSurface(&r));
+}
+
+TEST(EditCurveScript, TrimFaceCutIntoThreeStays)
+{
+    Lines = {3, -1, 0, 3, 11, 0, 7, -1, 0, 7, 11, 0};
+    Extra = AddSquareFace;
+    const std::string out =
+        RunScript({Type("Trim"), Click(3, -0.5), Click(7, -0.5), Type(""), Click(5, 10), Type("")});
+    EXPECT_NE(out.find("Can only trim a surface that gets split into 2 parts.\n"
+                       "This surface was split into 3 parts.\n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(Scene.size(), 3u);
+    EXPECT_EQ(CountKind(NK_FACE_ID), 1);
+    EXPECT_NEAR(NewestArea(), 100, 1e-6);
+
+    // One cutter: the half under the pick goes.
+    Lines = {3, -1, 0, 3, 11, 0};
+    RunScript({Type("Trim"), Click(3, -0.5), Type(""), Click(5, 10), Type("")});
+    Extra = nullptr;
+    ASSERT_EQ(CountKind(NK_FACE_ID), 1);
+    EXPECT_NEAR(NewestArea(), 30, 1e-6);
+}
+
+TEST(EditCurveScript, PlanarFaceInsideACircle)
+{
+    Lines = {};
+    Extra = AddCircleRadius2;
+    const std::string out = RunScript({Type("srf1crv"), Click(0, 2)});
+    ASSERT_EQ(Scene.size(), 2u) << out;
+    EXPECT_NEAR(NewestArea(), 4 * M_PI, 1e-6);
+    Extra = nullptr;
+}
+
 }  // namespace editcurve_script_test
