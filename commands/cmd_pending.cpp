@@ -11,11 +11,3 @@
     }
 #include "commands/cmd_pending.def"
 #undef PENDING_COMMAND
-
-int ExtrudeCommand(void)
-{
-    char token[TOKEN_SIZE];
-    if (*PendingCommandText()) NextToken(token);
-    ZK_PENDING("Extrude");
-    return 0;
-}

@@ -5,8 +5,3 @@
 #define PENDING_COMMAND(handler, name) int handler(void);
 #include "commands/cmd_pending.def"
 #undef PENDING_COMMAND
-
-// "Extrude": its menu items queue a word for it ("Curve", "face"), which it
-// takes off the buffer before it reports, so that the word does not run as
-// a command of its own.
-int ExtrudeCommand(void);

@@ -149,3 +149,105 @@ int MeshNkFaces(void* ob, FaceMeshArrays* out, double angle, double aspect, int 
                 int max_triangles, int uniform, int regular_grid);
 int MeshOptionsCommand(void);  // "MeshOptions": the six settings; 0 on cancel
 int ClearMeshCommand(void);    // "ClearMesh": drops the selection's render meshes; 1
+
+// ---- commands/trim.cpp: Trim and Extend -------------------------------------
+
+struct NK_LIST;
+// The shape of Extend's extensions: 0 Line, 1 Arc, 2 Smooth; remembered.
+extern int ExtensionShape;
+// A typed option word for the prompt: 0 with *index set (an empty Enter
+// keeps it when enter_mode is 1), 1 with *index -1 for an empty Enter when
+// enter_mode is -1, -1 on cancel. Words that match nothing ask again.
+int AskOption(const char* prompt, const char* options, int enter_mode, int* index);
+int AskExtensionShape(void);                 // 1 answered, 0 cancelled
+int MatchExtensionShapeWord(GETOBJ* request);  // a prefix of line, arc, smooth
+// A cutter into the list: each spline of a curve as an owned curve (the
+// spans of a degree-1 spline as owned lines); anything else borrowed.
+void AddCutterToList(void* cutter, NK_LIST* list);
+// The faces of the object cut by the cutters (an NK_LIST contributes its
+// members): nk_cut_faces's code, 0 with the pieces in *list.
+int CutFacesByObjects(void* object, void* cutters, void** list);
+// The parameters on `curve` nearest every point where it meets the cutters
+// other than `self`, appended to `params` (a List of doubles).
+void AddIntersectionParams(void* curve, void* self, void** cutters, int count, List* params);
+// The three trim cases: the piece under the pick removed.
+void TrimCurveAtPick(void* curve, const double* pick, void** cutters, int count);
+void TrimFaceAtPick(void* face, const double* pick, void** cutters, int count);
+void TrimShellAtPick(void* shell, const double* pick, void** cutters, int count);
+// Extension of the curve's end (1) or start (0) by a picked point in the
+// current shape: 1 done or nothing to do, 0 cancelled.
+int ExtendInteractively(void* curve, int end);
+int TrimCommand(void);
+int ExtendCommand(void);
+
+// ---- commands/fillet.cpp: Fillet, Chamfer and Split --------------------------
+
+// Remembered settings: the fillet radius (0: a sharp corner) and Join flag,
+// the two chamfer distances.
+extern double FilletRadius;
+extern int FilletJoin;
+extern double ChamferDistance1, ChamferDistance2;
+// The piece of the curve between the points nearest P and Q (in parameter
+// order): 0 with the new piece, -1 when none results.
+struct NK_CURVE;
+int SubCurveBetweenPoints(void* curve, const double* P, const double* Q, NK_CURVE** piece);
+// nk_split_faces's code when negative, else 0 with the pieces in *list.
+int SplitFacesByObject(void* object, void* cutter, void** list);
+// The curve (or spline) cut where the cutters meet it, at the curve points
+// nearest the points and at the parameters: a new NK_LIST of the pieces
+// (not owned), or null. A closed curve's piece across its seam starts at 0.
+void* SplitCurveAtParams(void* object, void** cutters, int cutter_count, const double* points,
+                         int point_count, const double* params, int param_count);
+int FilletCommand(void);
+int ChamferCommand(void);
+int SplitCommand(void);
+
+// ---- commands/construct.cpp: curve and surface construction commands ------------
+
+// Remembered settings: Offset's distance and mode (0 through a point, 1 at
+// the distance), Flowline's direction (0 U, 1 V, 2 Both), the radii of
+// CircleTTR and ArcTTR.
+extern double OffsetDistance;
+extern int OffsetDistanceMode;
+extern int FlowlineDirection;
+extern double CircleTTRRadius, ArcTTRRadius;
+int OffsetCommand(void);
+int CircleTTRCommand(void);
+int ArcTTRCommand(void);
+int IntersectCrvCommand(void);
+int SrfPointsCommand(void);
+int EdgeSrfCommand(void);
+int SrfSumCommand(void);
+int ExtrudeCrvToPtCommand(void);
+int OldSweepCommand(void);
+// "Extrude": a curve swept along a line into a surface, or a face along a
+// vector into a closed solid. The menu's queued word ("Curve", "face") is
+// taken off the buffer first.
+int ExtrudeCommand(void);
+
+// ---- commands/blend.cpp: CurveBlend and ClosePoint ----------------------------
+int CurveBlendCommand(void);
+int ClosePointCommand(void);
+
+// ---- commands/knots.cpp: InsertKnot --------------------------------------------
+int InsertKnotCommand(void);
+
+// ---- commands/pipe.cpp: Pipe ----------------------------------------------------
+struct HR_Nurb;
+struct NK_FACE;
+// Pipe's remembered flags: planar end caps (initially on), inner and outer
+// walls (initially off).
+extern int PipeCap, PipeThick;
+// The face swept by the begin circle (to the end circle when given) along
+// the rail (a closed rail with one circle gives a closed tube), or null.
+NK_FACE* MakePipeSurface(const CircleSpec* begin, const CircleSpec* end, const HR_Nurb* rail);
+int PipeCommand(void);
+
+// ---- commands/dir.cpp: Dir and Partials ------------------------------------------
+// The length of Dir's arrows (initially 50), remembered.
+extern double ArrowLength;
+// a + 2 arrows along each spline of the curve (at its ends and a between),
+// along the unit tangent, reversed with flip; into the back buffer.
+void DrawCurveArrows(void* curve, int a, double length, int flip, Viewport* vp);
+int DirCommand(void);
+int PartialsCommand(void);

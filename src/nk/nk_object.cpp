@@ -818,7 +818,31 @@ static int pending_command(const char* name)
     return 0;
 }
 
-static int Srf1CrvCommand(void) { return pending_command("srf1crv"); }
+// "srf1crv": the planar face inside a closed planar curve, its orientation
+// reversed.
+static int Srf1CrvCommand(void)
+{
+    GETOBJ go;
+    InitGetObj(&go);
+    go.prompt = "Choose a closed, planar curve";
+    go.kind = 1;
+    go.mask = 5;
+    if (GetObj(&go) != GP_POINT) return 0;
+    ClearAllHighlights();
+    NK_FACE* face = nullptr;
+    void* ob = nullptr;
+    if (nk_face_from_pl_crv(go.object, &face) == 0 && face) {
+        ob = face;
+        if (nk_flip(&ob) != 0) nk_free(&ob);
+    }
+    if (!ob || !AddToScene(ob)) {
+        nk_free(&ob);
+        ConsolePrint("Unable to construct a surface there.\n");
+        UpdateDisplay();
+        return 0;
+    }
+    return 1;
+}
 static int OldMeshOptionsCommand(void) { return pending_command("oldmeshoptions"); }
 
 int InitNkObjectClass(void)

@@ -176,15 +176,15 @@ TEST(CommandTable, CommandsListsEveryNameNewestFirst) {
 TEST(CommandTable, DebugHelpAndPlaceholders) {
     zktest::TempDir dir;
     Start(dir);
-    for (const char* line : {"Debug", "Debug", "Pipe", "Point", "Help", "1,2,3", "Help",
-                             "Extrude Curve", "break", "SelectBadObjects", "WriteBadObjects", "DebugDatabase"})
+    for (const char* line : {"Debug", "Debug", "TestHelix", "Point", "Help", "1,2,3", "Help",
+                             "Extrude Curve", "!", "break", "SelectBadObjects", "WriteBadObjects", "DebugDatabase"})
         ZkAutoTypeLine(line);
     Session s = RunSession(true);
     ASSERT_EQ(s.rc, 0);
     const std::string help = dir.path + "/zelkohlp.hlp";
     for (const std::string& want : {
              std::string("Command: Debug\nDebug state = 1\nCommand: Debug\nDebug state = 0\n"),
-             std::string("Command: Pipe\nPipe is not available yet\n"),
+             std::string("Command: TestHelix\nTestHelix is not available yet\n"),
              // Names that share a handler share its placeholder.
              // Help during a request names the running command; the request
              // goes on and takes the point.
@@ -193,7 +193,7 @@ TEST(CommandTable, DebugHelpAndPlaceholders) {
              "Command: Help\nUnable to show the help contents (" + help + ").\n",
              // The word of "Extrude" is its own, not a command.
              // No kernel object fails its check: the checks say nothing.
-             std::string("Extrude is not available yet\nCommand: break\nCommand: SelectBadObjects\n"
+             std::string("Choose a curve or face to extrude: !\nCommand: break\nCommand: SelectBadObjects\n"
                          "Command: WriteBadObjects\nCommand: DebugDatabase\nCommand: Exit\n"),
          })
         EXPECT_NE(s.out.find(want), std::string::npos) << want << "\n---\n" << s.out;
@@ -290,6 +290,7 @@ TEST(MainMenu, BarItemsAndPopups) {
     static char end[] = "Assist/Object Snap/End";
     ZkAutoQueueStep(Choose, blend);
     ZkAutoQueueStep(Choose, extrude);
+    ZkAutoTypeLine("!");  // Extrude asks for its curve: cancelled
     ZkAutoQueueStep(Choose, settings);
     ZkAutoTypeLine("Point");
     ZkAutoTypeLine("1,2,3");
@@ -319,7 +320,7 @@ TEST(MainMenu, BarItemsAndPopups) {
 
     for (const char* want : {
              "Command: Not_Implemented\nUnknown Command: Not_Implemented\n",
-             "Command: Extrude Curve\nExtrude is not available yet\nCommand: ",
+             "Command: Extrude Curve\nChoose a curve or face to extrude: !\nCommand: ",
              // The menu's cancel ends the point request: the word starts
              // the command instead of going to the request.
              "Command: Point\nChoose a point: Line\nCommand: ",

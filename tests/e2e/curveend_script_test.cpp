@@ -28,16 +28,6 @@ namespace curveend_script_test {
 
 namespace {
 
-Viewport* TopViewport()
-{
-    for (Viewport* vp = FirstViewport; vp; vp = vp->next) {
-        char title[64];
-        GetWindowText(vp->hwnd, title, sizeof title);
-        if (strcmp(title, "Top") == 0) return vp;
-    }
-    return nullptr;
-}
-
 // World points clicked one per step in the Top viewport.
 struct Click {
     double world[3];
@@ -45,14 +35,7 @@ struct Click {
 
 void ClickAt(void* ctx)
 {
-    Viewport* vp = TopViewport();
-    ASSERT_NE(vp, nullptr);
-    double w[2];
-    ProjectWorldPointToWindow(((Click*)ctx)->world, w, vp);
-    const int x = (int)(w[0] + 0.5), y = (int)(w[1] + 0.5);
-    ZkAutoMouseMove(vp->hwnd, x, y, 0);
-    ZkAutoPump();
-    ZkAutoClick(vp->hwnd, x, y, ZK_LEFT, 0);
+    ASSERT_TRUE(zktest::ClickInTopViewport(((Click*)ctx)->world));
 }
 
 // Straight curves added to the scene, three doubles per end, and a closed
@@ -598,13 +581,13 @@ uint32_t WindowPixelsNear(Viewport* vp, const double* P)
 void LookDuring(void* ctx)
 {
     CurvatureLook* l = (CurvatureLook*)ctx;
-    l->during = WindowPixelsNear(TopViewport(), l->probe);
+    l->during = WindowPixelsNear(zktest::TopViewport(), l->probe);
 }
 
 void LookThenHoverEdge(void* ctx)
 {
     CurvatureLook* l = (CurvatureLook*)ctx;
-    Viewport* vp = TopViewport();
+    Viewport* vp = zktest::TopViewport();
     ASSERT_NE(vp, nullptr);
     l->before = WindowPixelsNear(vp, l->probe);
     double w[2];

@@ -31,4 +31,12 @@ std::string ReadFile(const std::string& path);
 // returns its exit code.
 int RunWinMainInProcess();
 
+// topclick.cpp: the headless program's Top viewport (null before it
+// exists), and a mouse move and left click there at the projection of a
+// world point (0 without the viewport).
+}  // namespace zktest
+struct Viewport;
+namespace zktest {
+Viewport* TopViewport();
+int ClickInTopViewport(const double* world);
 }  // namespace zktest
