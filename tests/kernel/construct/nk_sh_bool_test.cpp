@@ -680,8 +680,9 @@ TEST(nk_sh_bool, CurvedSolidsWithEachOther)
             NK_SHELL* R = Combine(op, A, B, &err);
             ASSERT_NE(R, nullptr) << c.name << " " << op;
             EXPECT_EQ(err, 0);
-            if (c.faces[op] >= 0)
+            if (c.faces[op] >= 0) {
                 EXPECT_EQ(FaceCount(R), c.faces[op]) << c.name << " " << op;
+            }
             EXPECT_EQ(R->outer, 1) << c.name << " " << op;
             EXPECT_EQ(Unpaired(R), 0) << c.name << " " << op;
             EXPECT_EQ(nk_check(R), 0) << c.name << " " << op;
