@@ -119,17 +119,21 @@ namespace {
 const double kBranchFitTol = 1e-5;
 
 // The vertex id an end point of a branch carries: the crossing record's id
-// where the branch was cut at a face boundary, else none.
+// where the branch was cut at a face boundary, or the contact's id where
+// branches cross inside the faces (their start points carry the id the
+// contact was numbered with), else none.
 int end_vid(const NK_XSS_PT* p)
 {
-    return p && (p->code == 3 || p->code == -3) && p->tag > 0 ? p->tag : 0;
+    if (!p || p->tag <= 0)
+        return 0;
+    return p->code == 3 || p->code == -3 || p->inner == 1 ? p->tag : 0;
 }
 
 // The tangency code of an end: 2 or -2 on a side of a surface's domain,
-// 0 for a traced point.
+// 0 for a traced point or a branch start at a crossing.
 int end_tan(const NK_XSS_PT* p)
 {
-    return p && (p->code == 2 || p->code == -2) ? p->code : 0;
+    return p && p->inner != 1 && (p->code == 2 || p->code == -2) ? p->code : 0;
 }
 
 // The surfaces' periodic directions seen as closed for the work; restore()

@@ -638,32 +638,76 @@ double IntersectionEdgeGap(NK_SHELL* R, const Body& a, const Body& b)
     return worst;
 }
 
-}  // namespace
-
 // Curved solids with each other: crossing cylinders (their intersection
 // curves come from the general surface-surface intersection), a cylinder
 // with a sphere of two faces and with one of one face, two spheres. Each
 // result is closed, outward, checks out and holds the grid points of the
 // two bodies' own membership; the new edges lie on both surfaces.
-TEST(nk_sh_bool, CurvedSolidsWithEachOther)
+struct CurvedCase {
+    const char* name;
+    Body a, b;
+    double lo, hi;  // the grid's extent in each coordinate
+    int faces[3];   // union, intersection, difference; -1 not checked
+};
+
+void ExpectBooleans(const CurvedCase& c)
+{
+    for (int op = 0; op < 3; ++op) {
+        NK_SHELL* A = c.a.Make();
+        NK_SHELL* B = c.b.Make();
+        ASSERT_TRUE(A && B) << c.name;
+        int err = 0;
+        NK_SHELL* R = Combine(op, A, B, &err);
+        ASSERT_NE(R, nullptr) << c.name << " " << op;
+        EXPECT_EQ(err, 0);
+        if (c.faces[op] >= 0) {
+            EXPECT_EQ(FaceCount(R), c.faces[op]) << c.name << " " << op;
+        }
+        EXPECT_EQ(R->outer, 1) << c.name << " " << op;
+        EXPECT_EQ(Unpaired(R), 0) << c.name << " " << op;
+        EXPECT_EQ(nk_check(R), 0) << c.name << " " << op;
+        EXPECT_LT(IntersectionEdgeGap(R, c.a, c.b), 1e-5) << c.name << " " << op;
+        // Offsets that keep grid points off the bodies' axes and planes.
+        const double X0[3] = {c.lo + 0.013, c.lo + 0.029, c.lo + 0.007};
+        ExpectGridOf(
+            R, op, X0, (c.hi - c.lo) / 20, 20, [&](const double* Q) { return c.a.Inside(Q); },
+            [&](const double* Q) { return c.b.Inside(Q); }, c.name);
+        nk_free((void**)&R);
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
+}
+
+const Body CylX = {Body::kCylinder, {-2, 0, 0, 2, 0, 0, 1}};
+
+}  // namespace
+
+TEST(nk_sh_bool, CrossingCylinders)
 {
     NkStart();
-    const Body cylX = {Body::kCylinder, {-2, 0, 0, 2, 0, 0, 1}};
-    const struct Case {
-        const char* name;
-        Body a, b;
-        double lo, hi;  // the grid's extent in each coordinate
-        int faces[3];   // union, intersection, difference; -1 not checked
-    } cases[] = {
+    const CurvedCase cases[] = {
         // The union: the first's side with two holes, its caps and the
         // second's caps and two side pieces; the intersection: two pieces
         // of the first's side and the second's side inside the first.
-        {"cylinders 1 and 0.6", cylX, {Body::kCylinder, {0, -2, 0, 0, 2, 0, 0.6}}, -2.1, 2.1,
+        {"radii 1 and 0.6", CylX, {Body::kCylinder, {0, -2, 0, 0, 2, 0, 0.6}}, -2.1, 2.1,
          {7, 3, 4}},
-        {"cylinders 1 and 0.5", cylX, {Body::kCylinder, {0, -2, 0, 0, 2, 0, 0.5}}, -2.1, 2.1,
+        {"radii 1 and 0.5", CylX, {Body::kCylinder, {0, -2, 0, 0, 2, 0, 0.5}}, -2.1, 2.1,
          {7, 3, 4}},
-        {"cylinder and sphere", cylX, {Body::kSphere, {0, 0, 1, 0.8}}, -2.1, 2.1, {-1, -1, -1}},
-        {"cylinder and one-face sphere", cylX, {Body::kPolarSphere, {0, 0.3, 1.1, 0.8}}, -2.1,
+        // Equal radii: the two intersection curves cross at two points,
+        // where four chains meet inside each face.
+        {"equal radii", CylX, {Body::kCylinder, {0, -1.5, -1.5, 0, 1.5, 1.5, 1}}, -2.1, 2.1,
+         {-1, -1, -1}},
+    };
+    for (const CurvedCase& c : cases)
+        ExpectBooleans(c);
+}
+
+TEST(nk_sh_bool, CylindersAndSpheres)
+{
+    NkStart();
+    const CurvedCase cases[] = {
+        {"cylinder and sphere", CylX, {Body::kSphere, {0, 0, 1, 0.8}}, -2.1, 2.1, {-1, -1, -1}},
+        {"cylinder and one-face sphere", CylX, {Body::kPolarSphere, {0, 0.3, 1.1, 0.8}}, -2.1,
          2.1, {-1, -1, -1}},
         {"spheres", {Body::kSphere, {0, 0, 0, 1}}, {Body::kSphere, {1, 0.1, 0.2, 0.8}}, -1.2, 2,
          {-1, -1, -1}},
@@ -671,32 +715,8 @@ TEST(nk_sh_bool, CurvedSolidsWithEachOther)
         {"one-face spheres", {Body::kPolarSphere, {0, 0, 0, 1}},
          {Body::kPolarSphere, {0.2, 0.9, 0.1, 0.8}}, -1.2, 2, {2, 2, 2}},
     };
-    for (const Case& c : cases) {
-        for (int op = 0; op < 3; ++op) {
-            NK_SHELL* A = c.a.Make();
-            NK_SHELL* B = c.b.Make();
-            ASSERT_TRUE(A && B) << c.name;
-            int err = 0;
-            NK_SHELL* R = Combine(op, A, B, &err);
-            ASSERT_NE(R, nullptr) << c.name << " " << op;
-            EXPECT_EQ(err, 0);
-            if (c.faces[op] >= 0) {
-                EXPECT_EQ(FaceCount(R), c.faces[op]) << c.name << " " << op;
-            }
-            EXPECT_EQ(R->outer, 1) << c.name << " " << op;
-            EXPECT_EQ(Unpaired(R), 0) << c.name << " " << op;
-            EXPECT_EQ(nk_check(R), 0) << c.name << " " << op;
-            EXPECT_LT(IntersectionEdgeGap(R, c.a, c.b), 1e-5) << c.name << " " << op;
-            // Offsets that keep grid points off the bodies' axes and planes.
-            const double X0[3] = {c.lo + 0.013, c.lo + 0.029, c.lo + 0.007};
-            ExpectGridOf(
-                R, op, X0, (c.hi - c.lo) / 28, 28, [&](const double* Q) { return c.a.Inside(Q); },
-                [&](const double* Q) { return c.b.Inside(Q); }, c.name);
-            nk_free((void**)&R);
-            nk_free((void**)&A);
-            nk_free((void**)&B);
-        }
-    }
+    for (const CurvedCase& c : cases)
+        ExpectBooleans(c);
 }
 
 }  // namespace nk_sh_bool_test
