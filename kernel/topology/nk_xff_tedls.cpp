@@ -114,9 +114,13 @@ void nk_tedls_rev(NK_TEDL* ringA, NK_TEDL* ringB)
 
 namespace {
 
-// The tolerance the new edges of a traced branch are fitted to (at most the
-// intersection's own).
-const double kBranchFitTol = 1e-5;
+// The tolerance each step of a traced branch is fitted to (at most the
+// intersection's own). The step error compares the 3-D piece with each
+// surface at the same parameter, so it also counts the pieces' differing
+// speeds: at 1e-4 the fitted edges lie within about 1e-6 of both surfaces
+// (crossing cylinders: 3e-7), and each further tenth costs about ten times
+// the time.
+const double kBranchFitTol = 1e-4;
 
 // The vertex id an end point of a branch carries: the crossing record's id
 // where the branch was cut at a face boundary, or the contact's id where
