@@ -616,8 +616,14 @@ int nk_ffseg_resolve(NK_FACE_TEDLS** lst, int* count, int* err)
                     return -1;
                 }
                 for (int end = 0; end < 2 && !again; ++end) {
-                    if (p->head->V_id0 == p->tail->V_id1 && !p->head->ote0 && !p->tail->ote1)
-                        break;  // closed through a join: nothing to attach
+                    // Closed: a loop of its own (no vertex), or joined at a
+                    // vertex already handled. Ends with one id at a vertex
+                    // not yet handled still wait for it (two chains
+                    // joined at one crossing of branches end at the other).
+                    const int c0 = p->head->V_id0;
+                    if (c0 == p->tail->V_id1 && !p->head->ote0 && !p->tail->ote1 &&
+                        (c0 == 0 || processed(c0)))
+                        break;
                     const int c = chain_id(p, end);
                     if (processed(c))
                         continue;

@@ -9,7 +9,9 @@
 #include "kernel/topology/nk_topology.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
+#include <vector>
 
 NK_TEDL* nk_bld_tedl(NK_TEDL* next, NK_TEDL* prev, int V_id0, int V_id1, NK_TEDGE* te,
                      int ff_tan0, int ff_tan1, int lhs, int rhs)
@@ -112,18 +114,30 @@ void nk_tedls_rev(NK_TEDL* ringA, NK_TEDL* ringB)
 
 namespace {
 
+// The tolerance each step of a traced branch is fitted to (at most the
+// intersection's own). The step error compares the 3-D piece with each
+// surface at the same parameter, so it also counts the pieces' differing
+// speeds: at 1e-4 the fitted edges lie within about 1e-6 of both surfaces
+// (crossing cylinders: 3e-7), and each further tenth costs about ten times
+// the time.
+const double kBranchFitTol = 1e-4;
+
 // The vertex id an end point of a branch carries: the crossing record's id
-// where the branch was cut at a face boundary, else none.
+// where the branch was cut at a face boundary, or the contact's id where
+// branches cross inside the faces (their start points carry the id the
+// contact was numbered with), else none.
 int end_vid(const NK_XSS_PT* p)
 {
-    return p && (p->code == 3 || p->code == -3) && p->tag > 0 ? p->tag : 0;
+    if (!p || p->tag <= 0)
+        return 0;
+    return p->code == 3 || p->code == -3 || p->inner == 1 ? p->tag : 0;
 }
 
 // The tangency code of an end: 2 or -2 on a side of a surface's domain,
-// 0 for a traced point.
+// 0 for a traced point or a branch start at a crossing.
 int end_tan(const NK_XSS_PT* p)
 {
-    return p && (p->code == 2 || p->code == -2) ? p->code : 0;
+    return p && p->inner != 1 && (p->code == 2 || p->code == -2) ? p->code : 0;
 }
 
 // The surfaces' periodic directions seen as closed for the work; restore()
@@ -168,6 +182,153 @@ void ring_append(NK_TEDL** ring, NK_TEDL* r)
     (*ring)->prev = r;
 }
 
+// A point of a branch being refined: position, unit tangent and both
+// surfaces' parameters with the parameter directions that follow it.
+struct BranchPt {
+    double P[3], T[3], uvA[2], duvA[2], uvB[2], duvB[2];
+    int code;
+};
+
+BranchPt branch_pt(const NK_XSS_PT* p)
+{
+    BranchPt b{};
+    nk_v_copy(p->P, b.P, 3);
+    nk_v_copy(p->T, b.T, 3);
+    b.uvA[0] = p->grpA.u, b.uvA[1] = p->grpA.v, b.duvA[0] = p->grpA.du, b.duvA[1] = p->grpA.dv;
+    b.uvB[0] = p->grpB.u, b.uvB[1] = p->grpB.v, b.duvB[0] = p->grpB.du, b.duvB[1] = p->grpB.dv;
+    b.code = p->code;
+    return b;
+}
+
+// The parameter direction (du, dv) whose image Su du + Sv dv is nearest T.
+bool param_dir(const double* Su, const double* Sv, const double* T, double* duv)
+{
+    const double a = nk_v_dot(Su, Su, 3), b = nk_v_dot(Su, Sv, 3), c = nk_v_dot(Sv, Sv, 3);
+    const double d = a * c - b * b;
+    if (!(std::fabs(d) > 1e-30 * (a * c)))
+        return false;
+    const double r = nk_v_dot(Su, T, 3), q = nk_v_dot(Sv, T, 3);
+    duv[0] = (c * r - b * q) / d;
+    duv[1] = (a * q - b * r) / d;
+    return true;
+}
+
+// The intersection point between p and q on the plane through the middle
+// of the step's Hermite piece normal to the chord, started from the middle
+// of the parameter pieces. False where the iteration does not settle, the
+// surfaces are tangent there or the point lies off the step.
+bool mid_point(const BranchPt& p, const BranchPt& q, NK_CURVE* crv, NK_CURVE* pa, NK_CURVE* pb,
+               NK_SURFACE* sA, NK_SURFACE* sB, BranchPt* m)
+{
+    double X[3], uvA[3] = {0, 0, 0}, uvB[3] = {0, 0, 0}, D[3];
+    if (nk_eval_crv_pt(0.5, crv, X) < 0 || nk_eval_crv_pt(0.5, pa, uvA) < 0 ||
+        nk_eval_crv_pt(0.5, pb, uvB) < 0)
+        return false;
+    nk_v_sub(q.P, p.P, D, 3);
+    const double chord = nk_v_len(D, 3);
+    const double guessA[2] = {uvA[0], uvA[1]}, guessB[2] = {uvB[0], uvB[1]};
+    if (!(chord > 0) || nk_ss_pt_on_plane(sA, sB, uvA, uvB, X, D, 1e-3 * nk_tol.dist) <= 0)
+        return false;
+    // The point must stay between the ends: a jump to another branch or
+    // across a seam is refused.
+    if (nk_v_dist(uvA, guessA, 2) > nk_v_dist(p.uvA, q.uvA, 2) ||
+        nk_v_dist(uvB, guessB, 2) > nk_v_dist(p.uvB, q.uvB, 2))
+        return false;
+    double PA[3], SuA[3], SvA[3], PB[3], SuB[3], SvB[3], NA[3], NB[3], T[3];
+    if (nk_eval_srf_d1(uvA[0], uvA[1], sA, PA, SuA, SvA) < 0 ||
+        nk_eval_srf_d1(uvB[0], uvB[1], sB, PB, SuB, SvB) < 0)
+        return false;
+    nk_v_cross(SuA, SvA, NA);
+    nk_v_cross(SuB, SvB, NB);
+    nk_v_cross(NA, NB, T);
+    const double lt = nk_v_len(T, 3), ln = nk_v_len(NA, 3) * nk_v_len(NB, 3);
+    if (!(lt > nk_tol.sin_ang * ln))
+        return false;
+    const double s = nk_v_dot(T, D, 3) < 0 ? -1.0 / lt : 1.0 / lt;
+    for (int k = 0; k < 3; ++k) {
+        m->T[k] = T[k] * s;
+        m->P[k] = 0.5 * (PA[k] + PB[k]);
+    }
+    m->uvA[0] = uvA[0], m->uvA[1] = uvA[1], m->uvB[0] = uvB[0], m->uvB[1] = uvB[1];
+    m->code = 0;
+    return param_dir(SuA, SvA, m->T, m->duvA) && param_dir(SuB, SvB, m->T, m->duvB);
+}
+
+// The points strictly between p and q that bring each Hermite step of the
+// branch within tol, appended to out in order. Depth and count are bounded.
+void refine_step(const BranchPt& p, const BranchPt& q, NK_SURFACE* sA, NK_SURFACE* sB,
+                 const double* domA, const double* domB, double tol, int depth,
+                 std::vector<BranchPt>& out)
+{
+    NK_CURVE *crv = nullptr, *pa = nullptr, *pb = nullptr;
+    double eC = 0, eA = 0, eB = 0;
+    if (nk_xss_step_crvs(p.P, p.T, q.P, q.T, p.uvA, p.duvA, q.uvA, q.duvA, p.uvB, p.duvB, q.uvB,
+                         q.duvB, sB, sA, domA, domB, tol, &crv, &pa, &pb, &eC, &eA, &eB) != 0)
+        return;
+    BranchPt m{};
+    const bool split = eC > tol && depth < 12 && out.size() < 4096 &&
+                       mid_point(p, q, crv, pa, pb, sA, sB, &m);
+    nk_free_crv(&crv);
+    nk_free_crv(&pa);
+    nk_free_crv(&pb);
+    if (!split)
+        return;
+    refine_step(p, m, sA, sB, domA, domB, tol, depth + 1, out);
+    out.push_back(m);
+    refine_step(m, q, sA, sB, domA, domB, tol, depth + 1, out);
+}
+
+// The branch first .. last as a chain of fresh points whose steps each fit
+// within tol (the marched chain's steps split where they do not), in the
+// coding the step fitter reads: each step from a point of code -1 (the
+// first keeps its own) to one of code 1 (the last keeps its own). Empty
+// when the chain is not a walk of steps.
+std::vector<NK_XSS_PT> refined_chain(NK_XSS_PT* first, NK_XSS_PT* last, NK_SURFACE* sA,
+                                     NK_SURFACE* sB, double tol)
+{
+    std::vector<NK_XSS_PT> chain;
+    double domA[4], domB[4];
+    if (nk_domain(sA, domA) != 0 || nk_domain(sB, domB) != 0)
+        return chain;
+    std::vector<BranchPt> pts;
+    size_t guard = 0;
+    for (NK_XSS_PT* cur = first; cur && cur->code < 0 && guard < 100000; ++guard) {
+        NK_XSS_PT* nx = cur->next;
+        if (!nx || nx->code < 0)
+            return chain;
+        const BranchPt p = branch_pt(cur), q = branch_pt(nx);
+        std::vector<BranchPt> mids;
+        refine_step(p, q, sA, sB, domA, domB, tol, 0, mids);
+        pts.push_back(p);
+        for (BranchPt& m : mids) {
+            m.code = 1;
+            pts.push_back(m);
+            m.code = -1;
+            pts.push_back(m);
+        }
+        pts.push_back(q);
+        if (nx == last)
+            break;
+        if (nx->code != 1 || !nx->next || nx->next->code != -1)
+            return chain;
+        cur = nx->next;
+    }
+    chain.resize(pts.size());
+    for (size_t k = 0; k < pts.size(); ++k) {
+        NK_XSS_PT& c = chain[k];
+        const BranchPt& b = pts[k];
+        c = NK_XSS_PT{};
+        c.code = b.code;
+        nk_v_copy(b.P, c.P, 3);
+        nk_v_copy(b.T, c.T, 3);
+        c.grpA.u = b.uvA[0], c.grpA.v = b.uvA[1], c.grpA.du = b.duvA[0], c.grpA.dv = b.duvA[1];
+        c.grpB.u = b.uvB[0], c.grpB.v = b.uvB[1], c.grpB.du = b.duvB[0], c.grpB.dv = b.duvB[1];
+        c.next = k + 1 < pts.size() ? &chain[k + 1] : nullptr;
+        c.prev = k > 0 ? &chain[k - 1] : nullptr;
+    }
+    return chain;
+}
+
 // One branch as a pair of twin tedges, the face-A one owning the fitted
 // 3-D edge, each in a new record (a ring of one): 1, 0 with both NULL for a
 // branch of fewer than two points or a failed fit (*err -1 on a stop).
@@ -187,8 +348,15 @@ int nk_pseg_tedls(NK_FACE* fA, NK_FACE* fB, NK_XSS_PSEG* pseg, double ftol, NK_T
     nk_srfd_bind(fB->srf, uvB, PB, SuB, SvB, NB, nullptr, nullptr, &recB);
     NK_CURVE *crv = nullptr, *pa = nullptr, *pb = nullptr;
     double eC = 0, eA = 0, eB = 0;
+    // The traced points lie far apart where the surfaces are smooth: the
+    // steps are split until each piece lies within the fitting tolerance
+    // of both surfaces, so that the new edges follow the true intersection.
+    std::vector<NK_XSS_PT> fine =
+        refined_chain(first, last, fA->srf, fB->srf, std::min(ftol, kBranchFitTol));
+    NK_XSS_PT* f0 = fine.empty() ? first : &fine.front();
+    NK_XSS_PT* f1 = fine.empty() ? last : &fine.back();
     const int ok = nk_xss_march_crvs(&recA, &recB, nullptr, nullptr, fA->srf, fB->srf, ftol, ftol,
-                                     nullptr, first, last, &crv, &pa, &pb, &eC, &eA, &eB, err);
+                                     nullptr, f0, f1, &crv, &pa, &pb, &eC, &eA, &eB, err);
     if (!ok || !crv || !pa || !pb) {
         nk_free_crv(&crv);
         nk_free_crv(&pa);

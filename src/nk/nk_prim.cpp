@@ -396,7 +396,10 @@ NK_SHELL* nk_sh_sphere(const double* C, double r)
         return nullptr;
     const int flip = r < 0 ? 1 : 0;
     r = r == 0 ? kRoot2 : std::fabs(r);
-    const double pe = r * 0.001414213562373095;
+    // The rational corner cuts of the loops leave the seam's circles by up
+    // to 0.00158 r: the loops' tolerance covers that, so that every piece
+    // of a split loop still checks out against its piece of the seam.
+    const double pe = r * 0.0017;
 
     NK_SURFACE* srf1 = sphere_band();
     NK_CURVE* seam = sphere_ring(3);

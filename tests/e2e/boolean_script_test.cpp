@@ -64,15 +64,15 @@ void LookAtScene(void*)
     DocumentModified = 0;
 }
 
-// The box [1.5,2.5]^3 (typed corners lie on the construction plane).
+// The box [0.5,1.5]^3 (typed corners lie on the construction plane).
 void AddSmallBox(void*)
 {
-    const double P[3] = {1.5, 1.5, 1.5}, S[3] = {1, 1, 1};
+    const double P[3] = {0.5, 0.5, 0.5}, S[3] = {1, 1, 1};
     AddToScene(nk_sh_box_solid(P, S));
     RegenAllViewports();
 }
 
-// The box [0,4]^3 typed first and, per the argument, [1.5,2.5]^3 inside
+// The box [0,2]^3 typed first and, per the argument, [0.5,1.5]^3 inside
 // it or [5,7] x [0,2] x [0,2] beside it. Then the command with its steps
 // (NULL: a click on the next solid given; text: a typed line). Returns the
 // console from the command on.
@@ -99,7 +99,7 @@ std::string Play(bool nested, const char* command, std::vector<Step> steps)
     zktest::TempDir dir;
     ZkAutoReset();
     ZkSetProgramFolder(dir.path.c_str());
-    for (const char* l : {"Box", "0,0,0", "4,4,0", "4"}) ZkAutoTypeLine(l);
+    for (const char* l : {"Box", "0,0,0", "2,2,0", "2"}) ZkAutoTypeLine(l);
     if (nested)
         ZkAutoQueueStep(AddSmallBox, nullptr);
     else
@@ -117,8 +117,8 @@ std::string Play(bool nested, const char* command, std::vector<Step> steps)
 }
 
 // Points on the top edges x = const of the boxes, apart in the Top view.
-const Click Large = {{0, 2, 4}};
-const Click Small = {{1.5, 2, 2.5}};
+const Click Large = {{0, 1, 2}};
+const Click Small = {{1.5, 1, 1.5}};
 const Click Beside = {{7, 1, 2}};
 
 }  // namespace
@@ -195,7 +195,7 @@ TEST(BooleanScript, UnionAndIntersectionOfNestedBoxes)
 {
     Play(true, "bu", {{&Large, nullptr}, {&Small, nullptr, {"OK"}}});
     ASSERT_EQ(Shells.size(), 1u);
-    const std::array<double, 6> large = {0, 0, 0, 4, 4, 4}, small = {1.5, 1.5, 1.5, 2.5, 2.5, 2.5};
+    const std::array<double, 6> large = {0, 0, 0, 2, 2, 2}, small = {0.5, 0.5, 0.5, 1.5, 1.5, 1.5};
     for (int k = 0; k < 6; k++) EXPECT_NEAR(Shells[0][k], large[k], 1e-12) << k;
     Play(true, "bi", {{&Large, nullptr}, {&Small, nullptr, {"OK"}}});
     ASSERT_EQ(Shells.size(), 1u);
@@ -208,7 +208,7 @@ TEST(BooleanScript, TrimDeletesOnlyTheObjectToTrim)
     Play(true, "bt", {{&Small, nullptr, {"OK"}}, {&Large, nullptr}});
     ASSERT_EQ(Shells.size(), 2u);
     bool large_stays = false;
-    for (const auto& b : Shells) large_stays = large_stays || (b[0] == 0 && b[3] == 4);
+    for (const auto& b : Shells) large_stays = large_stays || (b[0] == 0 && b[3] == 2);
     EXPECT_TRUE(large_stays);
 }
 
@@ -244,91 +244,120 @@ void LookAtSolids(void* ctx)
 
 struct Pair {
     const char* name;
+    std::vector<const char*> first;   // the typed lines making the first solid
+    Click pick1;                      // a point on the first solid's edges
     std::vector<const char*> second;  // the typed lines making the second solid
     Click pick2;                      // a point on the second solid's edges
     double volume[3];                 // bu, bd, bi
     double rel;                       // relative tolerance of the volumes
 };
 
-// "Box" 0,0,0 / 2,2,0 / 2 with a second solid; the box is picked on its
-// edge x = 0 of the top face.
+// "Box" 0,0,0 / 2,2,0 / 2 with a second solid, the box picked on its edge
+// x = 0 of the top face; and two crossing cylinders.
+const std::vector<const char*> Box2 = {"Box", "0,0,0", "2,2,0", "2"};
 const Click BoxEdge = {{0, 1, 2}};
 const Pair Pairs[] = {
     // Sphere of two faces: its seam passes through centre + 0.8 (1, -1, 0) / sqrt 2.
     {"box, sphere",
+     Box2,
+     BoxEdge,
      {"Sphere", "2.3,1,1", "0.8"},
      {{2.3 + 0.4 * M_SQRT2, 1 - 0.4 * M_SQRT2, 1}},
      {9.6472417, 7.5025812, 0.4974188},
      2.5e-3},
     {"box, cylinder",
+     Box2,
+     BoxEdge,
      {"Cylinder", "1,1,-1", "0.5", "1,1,3"},
      {{1.2, 1, 3}, "Front"},  // the top circle, above the box
      {8 + M_PI / 2, 8 - M_PI / 2, M_PI / 2},
      1e-4},
+    // Picked on the first's seam (y = 0, z = 1) and on the second's far
+    // end circle, both apart from the other in the Top view.
+    {"cylinders",
+     {"Cylinder", "-2,0,0", "1", "2,0,0"},
+     {{-1.5, 0, 1}},
+     {"Cylinder", "0,-2,0", "0.6", "0,2,0"},
+     {{0.3, 2, 0.3 * 1.7320508075688772}},
+     {14.9353014, 10.4114080, 2.1549626},
+     1e-5},
 };
+
+// Each of "bu", "bd" (the first minus the second) and "bi" leaves one
+// closed solid that checks out, with the volume of the closed forms (within
+// the fitting of the intersection curves and the mass integration). After
+// "bu": "Undo" brings back both operands without the result, "Redo" the
+// result; "SaveAs", "New" and "Open" give the same solid back.
+void ExpectVolumes(const Pair& p)
+{
+    const char* commands[3] = {"bu", "bd", "bi"};
+    for (int k = 0; k < 3; ++k) {
+        zktest::TempDir dir;
+        const std::string model = dir.path + "/bool.3dm";
+        ZkAutoReset();
+        ZkSetProgramFolder(dir.path.c_str());
+        for (const char* l : p.first) ZkAutoTypeLine(l);
+        for (const char* l : p.second) ZkAutoTypeLine(l);
+        std::vector<Solid> before, after, undone, redone, renewed, reopened;
+        ZkAutoQueueStep(LookAtSolids, &before);
+        QueueCommand(commands[k], {{&p.pick1, nullptr}, {&p.pick2, nullptr}});
+        ZkAutoQueueStep(LookAtSolids, &after);
+        if (k == 0) {
+            ZkAutoTypeLine("Undo");
+            ZkAutoQueueStep(LookAtSolids, &undone);
+            ZkAutoTypeLine("Redo");
+            ZkAutoQueueStep(LookAtSolids, &redone);
+            ZkAutoAnswer("file", model.c_str());
+            ZkAutoTypeLine("SaveAs");
+            ZkAutoTypeLine("New");
+            ZkAutoQueueStep(LookAtSolids, &renewed);
+            ZkAutoAnswer("file", model.c_str());
+            ZkAutoTypeLine("Open");
+            ZkAutoQueueStep(LookAtSolids, &reopened);
+        } else {
+            ZkAutoAnswer("messagebox", "No");  // the changed model is not saved
+        }
+        ZkAutoTypeLine("Exit");
+        EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+        const std::string out = ZkAutoTakeConsoleOutput();
+        ZkSetProgramFolder(nullptr);
+        const std::string what = std::string(p.name) + " " + commands[k];
+        ASSERT_EQ(before.size(), 2u) << what << out;
+        ASSERT_EQ(after.size(), 1u) << what << out;
+        EXPECT_EQ(after[0].outer, 1) << what;
+        EXPECT_EQ(after[0].check, 0) << what;
+        EXPECT_NEAR(after[0].volume, p.volume[k], p.rel * p.volume[k]) << what;
+        if (k != 0) continue;
+        ASSERT_EQ(undone.size(), 2u) << what << out;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(undone[i].box, before[i].box) << what;
+            EXPECT_EQ(undone[i].volume, before[i].volume) << what;
+        }
+        ASSERT_EQ(redone.size(), 1u) << what << out;
+        EXPECT_EQ(redone[0].volume, after[0].volume) << what;
+        EXPECT_TRUE(renewed.empty()) << what << out;
+        ASSERT_EQ(reopened.size(), 1u) << what << out;
+        EXPECT_EQ(reopened[0].box, after[0].box) << what;
+        EXPECT_EQ(reopened[0].outer, 1) << what;
+        EXPECT_NEAR(reopened[0].volume, after[0].volume, 1e-9 * after[0].volume) << what;
+    }
+}
 
 }  // namespace
 
-// Each of "bu", "bd" (the box minus the second) and "bi" leaves one closed
-// solid that checks out, with the volume of the closed forms (within the
-// fitting of the intersection curves and the mass integration). After "bu":
-// "Undo" brings back both operands without the result, "Redo" the result;
-// "SaveAs", "New" and "Open" give the same solid back.
-TEST(BooleanScript, VolumesOfTheBooleans)
+TEST(BooleanScript, VolumesOfBoxAndSphere)
 {
-    const char* commands[3] = {"bu", "bd", "bi"};
-    for (const Pair& p : Pairs) {
-        for (int k = 0; k < 3; ++k) {
-            zktest::TempDir dir;
-            const std::string model = dir.path + "/bool.3dm";
-            ZkAutoReset();
-            ZkSetProgramFolder(dir.path.c_str());
-            for (const char* l : {"Box", "0,0,0", "2,2,0", "2"}) ZkAutoTypeLine(l);
-            for (const char* l : p.second) ZkAutoTypeLine(l);
-            std::vector<Solid> before, after, undone, redone, renewed, reopened;
-            ZkAutoQueueStep(LookAtSolids, &before);
-            QueueCommand(commands[k], {{&BoxEdge, nullptr}, {&p.pick2, nullptr}});
-            ZkAutoQueueStep(LookAtSolids, &after);
-            if (k == 0) {
-                ZkAutoTypeLine("Undo");
-                ZkAutoQueueStep(LookAtSolids, &undone);
-                ZkAutoTypeLine("Redo");
-                ZkAutoQueueStep(LookAtSolids, &redone);
-                ZkAutoAnswer("file", model.c_str());
-                ZkAutoTypeLine("SaveAs");
-                ZkAutoTypeLine("New");
-                ZkAutoQueueStep(LookAtSolids, &renewed);
-                ZkAutoAnswer("file", model.c_str());
-                ZkAutoTypeLine("Open");
-                ZkAutoQueueStep(LookAtSolids, &reopened);
-            } else {
-                ZkAutoAnswer("messagebox", "No");  // the changed model is not saved
-            }
-            ZkAutoTypeLine("Exit");
-            EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
-            const std::string out = ZkAutoTakeConsoleOutput();
-            ZkSetProgramFolder(nullptr);
-            const std::string what = std::string(p.name) + " " + commands[k];
-            ASSERT_EQ(before.size(), 2u) << what << out;
-            ASSERT_EQ(after.size(), 1u) << what << out;
-            EXPECT_EQ(after[0].outer, 1) << what;
-            EXPECT_EQ(after[0].check, 0) << what;
-            EXPECT_NEAR(after[0].volume, p.volume[k], p.rel * p.volume[k]) << what;
-            if (k != 0) continue;
-            ASSERT_EQ(undone.size(), 2u) << what << out;
-            for (int i = 0; i < 2; ++i) {
-                EXPECT_EQ(undone[i].box, before[i].box) << what;
-                EXPECT_EQ(undone[i].volume, before[i].volume) << what;
-            }
-            ASSERT_EQ(redone.size(), 1u) << what << out;
-            EXPECT_EQ(redone[0].volume, after[0].volume) << what;
-            EXPECT_TRUE(renewed.empty()) << what << out;
-            ASSERT_EQ(reopened.size(), 1u) << what << out;
-            EXPECT_EQ(reopened[0].box, after[0].box) << what;
-            EXPECT_EQ(reopened[0].outer, 1) << what;
-            EXPECT_NEAR(reopened[0].volume, after[0].volume, 1e-9 * after[0].volume) << what;
-        }
-    }
+    ExpectVolumes(Pairs[0]);
+}
+
+TEST(BooleanScript, VolumesOfBoxAndCylinder)
+{
+    ExpectVolumes(Pairs[1]);
+}
+
+TEST(BooleanScript, VolumesOfCrossingCylinders)
+{
+    ExpectVolumes(Pairs[2]);
 }
 
 }  // namespace boolean_script_test

@@ -308,9 +308,9 @@ TEST_F(NkPrim, SphereOfRootTwo)
     ExpectOnSphere(sh, O, r2, 1e-14);
     // Both loops lie on the seam: face 1's at s, face 2's at -s, exactly at
     // the piece ends; between them the rational corner cuts of the loops
-    // follow the seam's circles to about 2.4e-3.
+    // follow the seam's circles to 0.00158 r, within the loops' tolerance.
     const double pe = t1->pe_tol;
-    EXPECT_NEAR(pe, 0.002, 1e-12);
+    EXPECT_NEAR(pe, 0.0017 * r2, 1e-12);
     std::vector<std::array<double, 3>> seam(8001);
     for (int i = 0; i <= 8000; i++) ASSERT_GE(nk_eval_crv_pt(i / 1000.0, t1->edge, seam[i].data()), 0);
     auto seam_distance = [&](const double* A) {
@@ -326,7 +326,7 @@ TEST_F(NkPrim, SphereOfRootTwo)
         ASSERT_EQ(nk_eval_srf_pt(uv[0], uv[1], f1->srf, A), 1);
         ASSERT_GE(nk_eval_crv_pt(-s, t2->pedge, uv), 0);
         ASSERT_EQ(nk_eval_srf_pt(uv[0], uv[1], f2->srf, B), 1);
-        const double tol = i % 10 == 0 ? 1e-14 : 2.5e-3;
+        const double tol = i % 10 == 0 ? 1e-14 : pe;
         EXPECT_LE(seam_distance(A), tol) << s;
         EXPECT_LE(seam_distance(B), tol) << s;
         if (i % 10 == 0) {

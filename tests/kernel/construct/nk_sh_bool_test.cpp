@@ -3,6 +3,10 @@
 // contract, and boxes combined.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
 #include "tests/kernel/nk_loop_fixture.h"
 #include "src/nk/nkapi.h"
 
@@ -97,22 +101,38 @@ int GridInside(NK_SHELL* sh, double x0, int n)
     return k;
 }
 
-// The 24^3 grid points x0 + h i inside R are those that the two solids'
-// own membership puts in the result of op (0 union, 1 intersection, 2
-// difference).
+// Union (op 0), intersection (1) or difference (2) with tolerance 0.01.
+NK_SHELL* Combine(int op, NK_SHELL* A, NK_SHELL* B, int* err)
+{
+    return op == 0 ? nk_sh_union(A, B, 0.01, err)
+                   : op == 1 ? nk_sh_isect(A, B, 0.01, err) : nk_sh_diff(A, B, 0.01, err);
+}
+
+// The n^3 grid points x0[k] + h i (each coordinate k) inside R are those
+// that the two solids' own membership puts in the result of op (0 union,
+// 1 intersection, 2 difference).
 template <class FA, class FB>
-void ExpectGrid(NK_SHELL* R, int op, double x0, double h, FA inA, FB inB, const char* what)
+void ExpectGridOf(NK_SHELL* R, int op, const double* x0, double h, int n, FA inA, FB inB,
+                  const char* what)
 {
     int want = 0, got = 0;
-    for (int i = 0; i < 24; ++i)
-        for (int j = 0; j < 24; ++j)
-            for (int l = 0; l < 24; ++l) {
-                const double P[3] = {x0 + h * i, x0 + h * j, x0 + h * l};
+    for (int i = 0; i < n; ++i)
+        for (int j = 0; j < n; ++j)
+            for (int l = 0; l < n; ++l) {
+                const double P[3] = {x0[0] + h * i, x0[1] + h * j, x0[2] + h * l};
                 const bool a = inA(P), b = inB(P);
                 want += op == 0 ? a || b : op == 1 ? a && b : a && !b;
                 got += nk_q_pt_in_sh(P, R, 1e-6) == 1;
             }
     EXPECT_EQ(got, want) << what << " " << op;
+}
+
+// The same on the 24^3 grid from x0 in each coordinate.
+template <class FA, class FB>
+void ExpectGrid(NK_SHELL* R, int op, double x0, double h, FA inA, FB inB, const char* what)
+{
+    const double X0[3] = {x0, x0, x0};
+    ExpectGridOf(R, op, X0, h, 24, inA, inB, what);
 }
 
 }  // namespace
@@ -510,32 +530,193 @@ TEST(nk_sh_bool, BoxWithCurvedSolids)
             NK_SHELL* B = c.b.make(c.b.C, c.b.r);
             ASSERT_NE(B, nullptr) << c.name;
             int err = 0;
-            NK_SHELL* R = op == 0   ? nk_sh_union(A, B, 0.01, &err)
-                          : op == 1 ? nk_sh_isect(A, B, 0.01, &err)
-                                    : nk_sh_diff(A, B, 0.01, &err);
+            NK_SHELL* R = Combine(op, A, B, &err);
             ASSERT_NE(R, nullptr) << c.name << " " << op;
             EXPECT_EQ(err, 0);
             EXPECT_EQ(FaceCount(R), c.faces[op]) << c.name << " " << op;
             EXPECT_EQ(R->outer, 1) << c.name << " " << op;
             EXPECT_EQ(Unpaired(R), 0) << c.name << " " << op;
             EXPECT_EQ(nk_check(R), 0) << c.name << " " << op;
-            int want = 0, got = 0;
-            for (int i = 0; i < 28; ++i)
-                for (int j = 0; j < 28; ++j)
-                    for (int l = 0; l < 28; ++l) {
-                        const double Q[3] = {-0.23 + 0.13 * i, -0.23 + 0.13 * j, -0.23 + 0.13 * l};
-                        const bool a = Q[0] > 0 && Q[0] < 2 && Q[1] > 0 && Q[1] < 2 && Q[2] > 0 &&
-                                       Q[2] < 2;
-                        const bool b = c.b.inside(c.b, Q);
-                        want += op == 0 ? a || b : op == 1 ? a && b : a && !b;
-                        got += nk_q_pt_in_sh(Q, R, 1e-6) == 1;
-                    }
-            EXPECT_EQ(got, want) << c.name << " " << op;
+            const double X0[3] = {-0.23, -0.23, -0.23};
+            ExpectGridOf(
+                R, op, X0, 0.13, 28,
+                [](const double* Q) {
+                    return Q[0] > 0 && Q[0] < 2 && Q[1] > 0 && Q[1] < 2 && Q[2] > 0 && Q[2] < 2;
+                },
+                [&](const double* Q) { return c.b.inside(c.b, Q); }, c.name);
             nk_free((void**)&R);
             nk_free((void**)&A);
             nk_free((void**)&B);
         }
     }
+}
+
+namespace {
+
+// A box (corner, sizes), a capped cylinder (axis ends, radius) or a sphere
+// of two faces or of one face (centre, radius), with its own membership.
+struct Body {
+    enum Kind { kBox, kCylinder, kSphere, kPolarSphere } kind;
+    double a[7];
+    NK_SHELL* Make() const
+    {
+        switch (kind) {
+        case kBox:
+            return nk_sh_box_solid(a, a + 3);
+        case kCylinder: {
+            void* ob = nullptr;
+            return nk_cylinder(a, a + 3, a[6], 1, &ob) == 0 ? (NK_SHELL*)ob : nullptr;
+        }
+        case kSphere:
+            return nk_sh_sphere(a, a[3]);
+        default: {
+            int code = 0;
+            NK_SURFACE* s = nk_srf_sphere(a, a[3], &code);
+            return s ? nk_srf_to_sh(&s) : nullptr;
+        }
+        }
+    }
+    bool Inside(const double* P) const
+    {
+        if (kind == kBox) {
+            for (int k = 0; k < 3; ++k)
+                if (P[k] < a[k] || P[k] > a[k] + a[3 + k])
+                    return false;
+            return true;
+        }
+        if (kind == kCylinder)
+            return AxisDistance(P) < a[6] && AxisParam(P) > 0 && AxisParam(P) < 1;
+        return std::hypot(P[0] - a[0], P[1] - a[1], P[2] - a[2]) < a[3];
+    }
+    // Distance of P from the surface of the cylinder or sphere (not capped).
+    double SurfaceGap(const double* P) const
+    {
+        if (kind == kCylinder)
+            return std::fabs(AxisDistance(P) - a[6]);
+        return std::fabs(std::hypot(P[0] - a[0], P[1] - a[1], P[2] - a[2]) - a[3]);
+    }
+    double AxisParam(const double* P) const
+    {
+        double d[3], w[3];
+        for (int k = 0; k < 3; ++k)
+            d[k] = a[3 + k] - a[k], w[k] = P[k] - a[k];
+        const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+        return (d[0] * w[0] + d[1] * w[1] + d[2] * w[2]) / dd;
+    }
+    double AxisDistance(const double* P) const
+    {
+        const double t = AxisParam(P);
+        double q = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double e = P[k] - a[k] - t * (a[3 + k] - a[k]);
+            q += e * e;
+        }
+        return std::sqrt(q);
+    }
+};
+
+// The largest distance from either body's surface of the 3-D edges of R
+// that lie near both (the intersection curves), sampled along each edge.
+double IntersectionEdgeGap(NK_SHELL* R, const Body& a, const Body& b)
+{
+    double worst = 0;
+    for (NK_FACE* f = R->face0; f; f = f->next != R->face0 ? f->next : nullptr)
+        for (NK_BOUNDARY* bd = f->bnd0; bd; bd = bd->next != f->bnd0 ? bd->next : nullptr)
+            for (NK_TEDGE* t = bd->te0; t; t = t->next != bd->te0 ? t->next : nullptr) {
+                double dom[2], ga = 0, gb = 0;
+                if (!t->edge || nk_domain(t->edge, dom) != 0)
+                    continue;
+                for (int i = 0; i <= 64; ++i) {
+                    double Q[3];
+                    nk_eval_crv_pt(dom[0] + (dom[1] - dom[0]) * i / 64, t->edge, Q);
+                    ga = std::max(ga, a.SurfaceGap(Q));
+                    gb = std::max(gb, b.SurfaceGap(Q));
+                }
+                if (ga < 0.05 && gb < 0.05)
+                    worst = std::max({worst, ga, gb});
+            }
+    return worst;
+}
+
+// Curved solids with each other: crossing cylinders (their intersection
+// curves come from the general surface-surface intersection), a cylinder
+// with a sphere of two faces and with one of one face, two spheres. Each
+// result is closed, outward, checks out and holds the grid points of the
+// two bodies' own membership; the new edges lie on both surfaces.
+struct CurvedCase {
+    const char* name;
+    Body a, b;
+    double lo, hi;  // the grid's extent in each coordinate
+    int faces[3];   // union, intersection, difference; -1 not checked
+};
+
+void ExpectBooleans(const CurvedCase& c)
+{
+    for (int op = 0; op < 3; ++op) {
+        NK_SHELL* A = c.a.Make();
+        NK_SHELL* B = c.b.Make();
+        ASSERT_TRUE(A && B) << c.name;
+        int err = 0;
+        NK_SHELL* R = Combine(op, A, B, &err);
+        ASSERT_NE(R, nullptr) << c.name << " " << op;
+        EXPECT_EQ(err, 0);
+        if (c.faces[op] >= 0) {
+            EXPECT_EQ(FaceCount(R), c.faces[op]) << c.name << " " << op;
+        }
+        EXPECT_EQ(R->outer, 1) << c.name << " " << op;
+        EXPECT_EQ(Unpaired(R), 0) << c.name << " " << op;
+        EXPECT_EQ(nk_check(R), 0) << c.name << " " << op;
+        EXPECT_LT(IntersectionEdgeGap(R, c.a, c.b), 1e-5) << c.name << " " << op;
+        // Offsets that keep grid points off the bodies' axes and planes.
+        const double X0[3] = {c.lo + 0.013, c.lo + 0.029, c.lo + 0.007};
+        ExpectGridOf(
+            R, op, X0, (c.hi - c.lo) / 20, 20, [&](const double* Q) { return c.a.Inside(Q); },
+            [&](const double* Q) { return c.b.Inside(Q); }, c.name);
+        nk_free((void**)&R);
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
+}
+
+const Body CylX = {Body::kCylinder, {-2, 0, 0, 2, 0, 0, 1}};
+
+}  // namespace
+
+TEST(nk_sh_bool, CrossingCylinders)
+{
+    NkStart();
+    const CurvedCase cases[] = {
+        // The union: the first's side with two holes, its caps and the
+        // second's caps and two side pieces; the intersection: two pieces
+        // of the first's side and the second's side inside the first.
+        {"radii 1 and 0.6", CylX, {Body::kCylinder, {0, -2, 0, 0, 2, 0, 0.6}}, -2.1, 2.1,
+         {7, 3, 4}},
+        {"radii 1 and 0.5", CylX, {Body::kCylinder, {0, -2, 0, 0, 2, 0, 0.5}}, -2.1, 2.1,
+         {7, 3, 4}},
+        // Equal radii: the two intersection curves cross at two points,
+        // where four chains meet inside each face.
+        {"equal radii", CylX, {Body::kCylinder, {0, -1.5, -1.5, 0, 1.5, 1.5, 1}}, -2.1, 2.1,
+         {-1, -1, -1}},
+    };
+    for (const CurvedCase& c : cases)
+        ExpectBooleans(c);
+}
+
+TEST(nk_sh_bool, CylindersAndSpheres)
+{
+    NkStart();
+    const CurvedCase cases[] = {
+        {"cylinder and sphere", CylX, {Body::kSphere, {0, 0, 1, 0.8}}, -2.1, 2.1, {-1, -1, -1}},
+        {"cylinder and one-face sphere", CylX, {Body::kPolarSphere, {0, 0.3, 1.1, 0.8}}, -2.1,
+         2.1, {-1, -1, -1}},
+        {"spheres", {Body::kSphere, {0, 0, 0, 1}}, {Body::kSphere, {1, 0.1, 0.2, 0.8}}, -1.2, 2,
+         {-1, -1, -1}},
+        // One face each, cut along one circle: one piece of each stays.
+        {"one-face spheres", {Body::kPolarSphere, {0, 0, 0, 1}},
+         {Body::kPolarSphere, {0.2, 0.9, 0.1, 0.8}}, -1.2, 2, {2, 2, 2}},
+    };
+    for (const CurvedCase& c : cases)
+        ExpectBooleans(c);
 }
 
 }  // namespace nk_sh_bool_test
