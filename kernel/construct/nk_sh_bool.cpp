@@ -121,10 +121,17 @@ NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
         return fail(w, 2, nullptr, err);
 
     // Stage 3: face-face intersections of the near face pairs.
+    const bool coinc = w.segs->ncoinc > 0;
     nk_x_sh_sh(A, B, w.segs, &w.counter, tol, &w.lstA, &w.lstB, err);
     nk_free_ffsegl(&w.segs);
     if (stopped(err))
         return fail(w, 3, nullptr, err);
+    // Faces lying on each other with agreeing orientation, yet nothing to
+    // cut: the shells do meet (they share a face region), so "nothing to
+    // combine" would be a false answer. The union fails at stage 2, whose
+    // events were left to this stage.
+    if (coinc && !w.lstA && !w.lstB)
+        return fail(w, 2, nullptr, err);
 
     // Stage 4: the existing tedges and their twins split at the vertices.
     nk_tefx_split_te(w.listA, err);

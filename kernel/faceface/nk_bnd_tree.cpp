@@ -346,6 +346,15 @@ void nk_bnd_node_insert(NK_BND_NODE* node, NK_BND_NODE* parent, int* err)
         std::vector<NK_BND_NODE*> sibs = node_ring(parent->children);
         for (size_t i = 0; i < sibs.size() && !deeper; ++i) {
             NK_BND_NODE* s = sibs[i];
+            // A loop equal to one in the tree (each inside the other) goes
+            // under it: a new loop along a face's whole boundary replaces
+            // that boundary.
+            if (inside(node->bnd, s->bnd, err)) {
+                deeper = s;
+                break;
+            }
+            if (*err)
+                return;
             if (inside(s->bnd, node->bnd, err)) {
                 // s and every later sibling inside the new loop move under it.
                 for (size_t j = i; j < sibs.size(); ++j) {
@@ -370,10 +379,6 @@ void nk_bnd_node_insert(NK_BND_NODE* node, NK_BND_NODE* parent, int* err)
                     parent->children = node;
                 return;
             }
-            if (*err)
-                return;
-            if (inside(node->bnd, s->bnd, err))
-                deeper = s;
             if (*err)
                 return;
         }

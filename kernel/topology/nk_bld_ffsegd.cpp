@@ -91,6 +91,7 @@ NK_FFSEGL* nk_bld_ffsegl(NK_FFSEG_ENTRY* first)
         return nullptr;
     l->first = first;
     l->nfail = 0;
+    l->ncoinc = 0;
     return l;
 }
 

@@ -150,6 +150,8 @@ bool ff_cross(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p)
         const int code = k == 0 ? v->on_own : v->on_twin;
         if (code == 1 || code == -1)
             return false;  // tangent contacts are not handled here
+        if (code == 2)
+            ++c.segs->ncoinc;
         if (code != 0)
             return true;  // coincident or unknown: no record for this face
         FaceAt own = {};
@@ -284,8 +286,8 @@ void share_point(NK_TEFXD* const* pts, int n)
 // The records of one face pair at a vertex or crossing: own is the corner
 // of the listed tedge's face, other the face met (a corner of it, or
 // in == NULL for a point inside it). Transversal surfaces only: a tangent
-// contact or coincident surfaces with agreeing orientation fail, other
-// codes give no record.
+// contact fails; coincident surfaces give no record (those of agreeing
+// orientation are counted in segs->ncoinc).
 bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
                NK_TEFXL* otherList)
 {
@@ -303,8 +305,13 @@ bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
         if (contact_code(other.in, other.pin->hits) != code)
             return false;
     }
-    if (code == 1 || code == -1 || code == 2)
-        return false;  // tangent contact, coincident surfaces: not resolved here
+    if (code == 1 || code == -1)
+        return false;  // tangent contact: not resolved here
+    // Coincident surfaces: the overlap's boundary runs along tedges, whose
+    // pieces the face-face stage cuts the faces with; the point itself
+    // starts no intersection curve.
+    if (code == 2)
+        ++c.segs->ncoinc;
     if (code != 0)
         return true;
     FaceAt fo = {}, fx = {};

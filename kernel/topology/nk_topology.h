@@ -499,6 +499,8 @@ int nk_free_ffseg_entry(NK_FFSEG_ENTRY** entry);
 struct NK_FFSEGL {
     NK_FFSEG_ENTRY* first;  // owned ring, or NULL
     int32_t nfail;          // events whose segment ends were lost (stage 2)
+    int32_t ncoinc;         // events where surfaces coincide with agreeing
+                            // orientation, left to the face-face stage
 };
 NK_FFSEGL* nk_bld_ffsegl(NK_FFSEG_ENTRY* first);
 // Frees every entry with its segment ends and the head, clears the

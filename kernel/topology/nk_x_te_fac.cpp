@@ -947,6 +947,61 @@ int seg_pln(NK_TEDGE* te, NK_CURVE* crv, double eps, NK_FACE* face, double tol, 
     return 1;
 }
 
+// Where the curve-surface result holds overlap pieces only (every point's
+// codes among 0, 3 and 4): each point brought back onto the edge, its
+// signed distance to the face's oriented surface kept in dist, and the
+// codes of the pieces next to a point set from it: 2s for a point off the
+// surface on side s, 3 for one on it. 1 when every point lies on the
+// surface, 2 when all lie off it on one side, else 0 (and 0 at once when
+// some point has other codes). -1 with *err set on a failed evaluation.
+int srf_side(NK_TEDGE* holder, const double* dom, NK_FACE* face, Pts& pts, int* err)
+{
+    for (NK_TEFXD* d : pts) {
+        const int f = d->hits->from, t = d->hits->to;
+        if (!((f == 0 || f == 3 || f == 4) && (t == 0 || t == 3 || t == 4)))
+            return 0;
+    }
+    bool all_on = true, none_on = true;
+    int sides = 0;  // bit 1: a point above, bit 2: below
+    for (size_t i = 0; i < pts.size(); ++i) {
+        NK_TEFXD* d = pts[i];
+        double t = d->t, C[3];
+        int e = 0;
+        if (nk_te_pt_foot(d->P, holder, 10, dom, &t, C, &e) != 0 && !e) {
+            d->t = t;
+            nk_v_copy(C, d->P, 3);
+        }
+        if (e) {
+            *err = e;
+            return -1;
+        }
+        double S[3], N[3];
+        if (nk_face_pt_norm(d->hits->uv[0], d->hits->uv[1], face, S, nullptr, nullptr, N) < 0) {
+            *err = 1;
+            return -1;
+        }
+        double D[3];
+        nk_v_sub(d->P, S, D, 3);
+        const double dist = nk_v_dot(D, N, 3);
+        d->hits->dist = dist;
+        const int sg = dist > 0 ? 1 : dist < 0 ? -1 : 0;
+        const bool on = std::fabs(dist) <= kDist;
+        all_on = all_on && on;
+        none_on = none_on && !on;
+        sides |= sg > 0 ? 1 : sg < 0 ? 2 : 0;
+        if (sg == 0)
+            continue;
+        const int code = on ? 3 : 2 * sg;
+        if (d->hits->from != 0 && i > 0)
+            pts[i - 1]->hits->to = code;
+        if (d->hits->to != 0 && i + 1 < pts.size())
+            pts[i + 1]->hits->from = code;
+    }
+    if (all_on)
+        return 1;
+    return none_on && (sides == 1 || sides == 2) ? 2 : 0;
+}
+
 // A tedge without 3-D curve along a pole side of its surface: its points
 // come from the pole's intersection segments with the face's surface.
 void x_te_fac_sing(const double* pole, NK_TEDGE* te, NK_FACE* face, double tol, int* status,
@@ -1062,25 +1117,11 @@ void nk_x_te_fac(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** pts, int* s
         const int has_in = xcs_has_in(&hdr);
         nk_xcs_clean(&hdr);
         from_csxd(face, &hdr, P);
-        // Every point in or along the surface: the edge runs in the face's
-        // surface, and its pieces are known only from the boundary
-        // crossings.
-        bool only_in = !P.empty(), any_in = false;
-        for (NK_TEFXD* d : P) {
-            const int f = d->hits->from, t = d->hits->to;
-            if (!((f == 0 || f == 3 || f == 4) && (t == 0 || t == 3 || t == 4)))
-                only_in = false;
-            any_in = any_in || f == 3 || t == 3;
-        }
-        only_in = only_in && any_in;
-        if (only_in) {
-            double C[3];
-            double t = P.front()->t;
-            nk_te_pt_foot(P.front()->P, holder, 10, dom, &t, C, err);
-            if (!*err)
-                *err = 1;
+        // Overlap pieces only: the points' distances decide the pieces'
+        // sides; an edge that only comes near the surface has no points.
+        const int side = srf_side(holder, dom, face, P, err);
+        if (side < 0 || side == 2)
             ok = false;
-        }
         if (ok)
             ok = classify(te, crv, P, false, err) == 0;
         if (ok) {

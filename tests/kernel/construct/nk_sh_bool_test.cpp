@@ -88,6 +88,14 @@ double LoopGap(NK_SHELL* sh)
     return gap;
 }
 
+// Union (op 0), intersection (1) or difference (2) of A and B with the
+// command layer's tolerance.
+NK_SHELL* RunOp(int op, NK_SHELL* A, NK_SHELL* B, int* err)
+{
+    return op == 0 ? nk_sh_union(A, B, 0.01, err) : op == 1 ? nk_sh_isect(A, B, 0.01, err)
+                                                           : nk_sh_diff(A, B, 0.01, err);
+}
+
 // Grid points x0 + 0.1 i (i < n) in each coordinate inside the shell.
 int GridInside(NK_SHELL* sh, double x0, int n)
 {
@@ -99,13 +107,6 @@ int GridInside(NK_SHELL* sh, double x0, int n)
                 k += nk_q_pt_in_sh(P, sh, 1e-6) == 1;
             }
     return k;
-}
-
-// Union (op 0), intersection (1) or difference (2) with tolerance 0.01.
-NK_SHELL* Combine(int op, NK_SHELL* A, NK_SHELL* B, int* err)
-{
-    return op == 0 ? nk_sh_union(A, B, 0.01, err)
-                   : op == 1 ? nk_sh_isect(A, B, 0.01, err) : nk_sh_diff(A, B, 0.01, err);
 }
 
 // The n^3 grid points x0[k] + h i (each coordinate k) inside R are those
@@ -234,9 +235,7 @@ TEST(nk_sh_bool, OverlappingBoxes)
         NK_SHELL* A = Box(0, 0, 0, 1);
         NK_SHELL* B = Box(0.5, 0.5, 0.5, 1);
         int err = 0;
-        NK_SHELL* R = c.op == 0   ? nk_sh_union(A, B, 0.01, &err)
-                      : c.op == 1 ? nk_sh_isect(A, B, 0.01, &err)
-                                  : nk_sh_diff(A, B, 0.01, &err);
+        NK_SHELL* R = RunOp(c.op, A, B, &err);
         ASSERT_NE(R, nullptr) << c.op;
         EXPECT_EQ(err, 0);
         EXPECT_EQ(A->face0, nullptr);
@@ -373,9 +372,7 @@ TEST(nk_sh_bool, TiltedCubeMeetingAFaceEdgeOrCorner)
             NK_SHELL* B = t.Make();
             ASSERT_NE(B, nullptr);
             int err = 0;
-            NK_SHELL* R = op == 0   ? nk_sh_union(A, B, 0.01, &err)
-                          : op == 1 ? nk_sh_isect(A, B, 0.01, &err)
-                                    : nk_sh_diff(A, B, 0.01, &err);
+            NK_SHELL* R = RunOp(op, A, B, &err);
             EXPECT_NE(R, nullptr) << c.name << " " << op;
             if (R) {
                 EXPECT_EQ(err, 0);
@@ -434,9 +431,7 @@ TEST(nk_sh_bool, BoxesTouchingOrSharingFaces)
             NK_SHELL* A = unit.Make();
             NK_SHELL* B = c.b.Make();
             int err = 0;
-            NK_SHELL* R = op == 0   ? nk_sh_union(A, B, 0.01, &err)
-                          : op == 1 ? nk_sh_isect(A, B, 0.01, &err)
-                                    : nk_sh_diff(A, B, 0.01, &err);
+            NK_SHELL* R = RunOp(op, A, B, &err);
             EXPECT_EQ(err, 0) << c.name << " " << op;
             // Boxes that only touch have no common volume: their
             // intersection is nothing, and the difference may leave the
@@ -530,7 +525,7 @@ TEST(nk_sh_bool, BoxWithCurvedSolids)
             NK_SHELL* B = c.b.make(c.b.C, c.b.r);
             ASSERT_NE(B, nullptr) << c.name;
             int err = 0;
-            NK_SHELL* R = Combine(op, A, B, &err);
+            NK_SHELL* R = RunOp(op, A, B, &err);
             ASSERT_NE(R, nullptr) << c.name << " " << op;
             EXPECT_EQ(err, 0);
             EXPECT_EQ(FaceCount(R), c.faces[op]) << c.name << " " << op;
@@ -717,6 +712,64 @@ TEST(nk_sh_bool, CylindersAndSpheres)
     };
     for (const CurvedCase& c : cases)
         ExpectBooleans(c);
+}
+
+
+// Boxes that share part of a face with the unit cube: a box through a side
+// face (sharing four faces' pieces), a slab filling half the cube, a notch
+// through the top, a quarter, a pocket from the top, a hole, a tunnel, a
+// box across the top edge. The faces on each other with agreeing
+// orientation are cut by the neighbouring faces' intersections alone.
+// Intersections and differences are closed solids with the face count a
+// modeller would draw and the grid points of the two boxes' own
+// membership. A union is never a wrong solid: it is right, or NULL with
+// err 0 for a box inside the cube, or a failure.
+TEST(nk_sh_bool, BoxesSharingPartOfAFace)
+{
+    NkStart();
+    const AxisBox unit = {{0, 0, 0}, {1, 1, 1}};
+    struct Case {
+        const char* name;
+        AxisBox b;
+        int faces[3];  // union, intersection, difference; 0: not required
+    } cases[] = {
+        {"through a side face", {{0.5, 0, 0}, {1.5, 1, 1}}, {0, 6, 6}},
+        {"the half at x = 0", {{0, 0, 0}, {0.5, 1, 1}}, {0, 6, 6}},
+        {"notch through the top", {{0.5, 0.25, 0.25}, {1.5, 0.75, 1}}, {0, 6, 10}},
+        {"a quarter", {{0.5, 0.5, 0}, {1.5, 1.5, 1}}, {0, 6, 8}},
+        {"pocket from the top", {{0.25, 0.25, 0.5}, {0.75, 0.75, 1}}, {0, 6, 11}},
+        {"hole", {{0.25, 0.25, 0}, {0.75, 0.75, 1}}, {0, 6, 10}},
+        {"slot", {{0.5, 0.25, 0}, {1.5, 0.75, 1}}, {0, 6, 10}},
+        {"tunnel", {{0.25, 0, 0.25}, {0.75, 1, 0.75}}, {0, 6, 10}},
+        {"across the top edge", {{0.5, 0.25, 0.5}, {1.5, 0.75, 1.5}}, {12, 6, 10}},
+    };
+    for (const Case& c : cases) {
+        for (int op = 0; op < 3; ++op) {
+            NK_SHELL* A = unit.Make();
+            NK_SHELL* B = c.b.Make();
+            int err = 0;
+            NK_SHELL* R = RunOp(op, A, B, &err);
+            if (c.faces[op]) {
+                EXPECT_NE(R, nullptr) << c.name << " " << op;
+                EXPECT_EQ(err, 0) << c.name << " " << op;
+            } else if (!R) {
+                const bool inside = unit.Inside(c.b.lo) && unit.Inside(c.b.hi);
+                EXPECT_TRUE(err != 0 || inside) << c.name << " " << op;
+            }
+            if (R) {
+                if (c.faces[op])
+                    EXPECT_EQ(FaceCount(R), c.faces[op]) << c.name << " " << op;
+                EXPECT_EQ(R->outer, 1) << c.name << " " << op;
+                EXPECT_EQ(Unpaired(R), 0) << c.name << " " << op;
+                EXPECT_EQ(nk_check(R), 0) << c.name << " " << op;
+                ExpectGrid(R, op, -0.137, 0.073, [&](const double* P) { return unit.Inside(P); },
+                           [&](const double* P) { return c.b.Inside(P); }, c.name);
+            }
+            nk_free((void**)&R);
+            nk_free((void**)&A);
+            nk_free((void**)&B);
+        }
+    }
 }
 
 }  // namespace nk_sh_bool_test

@@ -89,6 +89,35 @@ TEST(nk_bnd_tree, TedgeRingListsDedupShareAndFree)
     EXPECT_EQ(list, nullptr);
 }
 
+// A loop equal to one already in the tree (a new loop along a face's whole
+// boundary) goes under it, whichever was made first; a smaller one still
+// goes under both.
+TEST(nk_bnd_tree, EqualLoopGoesUnderTheOneInTheTree)
+{
+    NkStart();
+    NK_BOUNDARY* old = RectLoop(0, 0, 10, 10, 0);
+    NK_BOUNDARY* same = RectLoop(0, 0, 10, 10, 0);
+    NK_BOUNDARY* small = RectLoop(2, 2, 3, 3, 0);
+    NK_BND_NODE top = {};
+    top.next = top.prev = &top;
+    int err = 0;
+    NK_BND_NODE* no = nk_bnd_node_new(nullptr, nullptr, 1, old, nullptr);
+    NK_BND_NODE* ns = nk_bnd_node_new(nullptr, nullptr, 1, same, nullptr);
+    NK_BND_NODE* nm = nk_bnd_node_new(nullptr, nullptr, 1, small, nullptr);
+    nk_bnd_node_insert(no, &top, &err);
+    nk_bnd_node_insert(ns, &top, &err);
+    nk_bnd_node_insert(nm, &top, &err);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(top.children, no);
+    EXPECT_EQ(NodeCount(top.children), 1);
+    EXPECT_EQ(no->children, ns);
+    EXPECT_EQ(ns->children, nm);
+    for (NK_BND_NODE* n : {nm, ns, no})
+        nk_mem_free((void**)&n, sizeof(NK_BND_NODE));
+    for (NK_BOUNDARY* b : {old, same, small})
+        nk_free_bnd(&b);
+}
+
 // Loops on one plane: a big square, a hole in it, an island in the hole,
 // and a second separate square.
 TEST(nk_bnd_tree, NestingInsertHoldingAndPlacing)

@@ -142,6 +142,48 @@ TEST_F(NkXTeFac, SegmentLyingInTheFace)
     nk_free((void**)&box);
 }
 
+// A curved edge in the face's plane: its points are its ends inside the
+// face and its crossings of the face's boundary, the pieces inside marked
+// 3; the same arc 5e-5 above the plane with an edge tolerance of 1e-4 only
+// comes near the surface and has no points.
+TEST_F(NkXTeFac, ArcLyingInOrNearTheFace)
+{
+    const double O[3] = {0, 0, 0}, S[3] = {1, 1, 1};
+    NK_SHELL* box = nk_sh_box_solid(O, S);
+    ASSERT_NE(box, nullptr);
+    NK_FACE* bottom = box->face0;  // z = 0
+    struct Case {
+        double x0, z, etol;  // the arc from (x0, 0.3) over (0.5, 0.7) to (1 - x0, 0.3)
+        std::vector<double> x;
+        std::vector<int> codes;
+    } cases[] = {
+        {0.2, 0, 0, {0.2, 0.8}, {0, 3, 3, 0}},
+        {-0.2, 0, 0, {0.0, 1.0}, {0, 3, 3, 0}},
+        {0.2, 5e-5, 1e-4, {}, {}},
+    };
+    for (const Case& c : cases) {
+        const double P0[3] = {c.x0, 0.3, c.z}, P1[3] = {0.5, 0.7, c.z}, P2[3] = {1 - c.x0, 0.3, c.z};
+        int code = 0;
+        NK_CURVE* arc = nk_crv_arc_3pt(P0, P1, P2, 3, &code);
+        ASSERT_NE(arc, nullptr);
+        NK_TEDGE* te = nk_bld_te(nullptr, nullptr, nullptr, arc, c.etol, 0, -1, 0, nullptr, 0, nullptr);
+        Cut x(te, bottom, 1e-6);
+        EXPECT_EQ(x.err, 0) << c.x0;
+        EXPECT_EQ(x.status, 0);
+        ASSERT_EQ(x.pts.size(), c.x.size()) << c.x0;
+        for (size_t i = 0; i < x.pts.size(); ++i) {
+            NK_TEFXD* d = x.pts[i];
+            EXPECT_NEAR(d->P[0], c.x[i], 1e-9) << c.x0 << " " << i;
+            EXPECT_NEAR(d->P[2], 0.0, 1e-12);
+            EXPECT_EQ(d->hits->from, c.codes[2 * i]) << c.x0 << " " << i;
+            EXPECT_EQ(d->hits->to, c.codes[2 * i + 1]) << c.x0 << " " << i;
+            EXPECT_EQ(d->hits->bte != nullptr, c.x0 < 0) << i;
+        }
+        nk_free((void**)&te);
+    }
+    nk_free((void**)&box);
+}
+
 TEST_F(NkXTeFac, MissesAndBadInput)
 {
     const double O[3] = {0, 0, 0}, S[3] = {1, 1, 1};
