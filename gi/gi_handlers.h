@@ -84,9 +84,6 @@
     X(GI_Cmd_sect, "sect") \
     X(GI_Cmd_refl, "refl") \
     X(GI_Cmd_horizon, "horizon") \
-    X(GI_Cmd_cob, "cob") \
-    X(GI_Cmd_measure, "measure") \
-    X(GI_Cmd_divide, "divide") \
     X(GI_Cmd_proj, "proj") \
     X(GI_Cmd_fltc, "fltc") \
     X(GI_Cmd_rule, "rule") \
@@ -111,3 +108,8 @@ int GI_Cmd_bt(void);  // "bt"
 int GI_Cmd_volume(void);  // "volume"
 int GI_Cmd_area(void);    // "area"
 int GI_Cmd_length(void);  // "length"
+
+// gi_measure.cpp: border curves, "measure" and "divide".
+int GI_Cmd_cob(void);      // "cob"
+int GI_Cmd_measure(void);  // "measure"
+int GI_Cmd_divide(void);   // "divide"
