@@ -90,7 +90,6 @@
     X(GI_Cmd_loft, "loft") \
     X(GI_Cmd_cloft, "cloft") \
     X(GI_Cmd_cintrp, "cintrp") \
-    X(GI_Cmd_flatsrf, "flatsrf") \
     X(GI_Cmd_rb, "rb") \
     X(GI_Cmd_ffblend, "ffblend")
 
@@ -113,3 +112,6 @@ int GI_Cmd_length(void);  // "length"
 int GI_Cmd_cob(void);      // "cob"
 int GI_Cmd_measure(void);  // "measure"
 int GI_Cmd_divide(void);   // "divide"
+
+// gi_flatsrf.cpp: unrolling a ruled surface.
+int GI_Cmd_flatsrf(void);  // "flatsrf"

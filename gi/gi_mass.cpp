@@ -608,11 +608,14 @@ int GI_Cmd_volume(void)
             GI_Printf("Centroid: %g %g %g  (+/- %g) ", centroid[0], centroid[1], centroid[2],
                       cerr);
             if (point) {
-                void* pt = nk_bld_pt(3, centroid);
+                // The point takes over the array it is given: a new one.
+                NK_POINT* pt = nk_bld_pt(3, nullptr);
                 if (pt) {
+                    for (int k = 0; k < 3; ++k) pt->array[k] = centroid[k];
                     GI_Printf("Creating a point at centroid.");
                     GiAttributes attributes = {};
-                    GI_AddObjectAndUpdate(&pt, &attributes);
+                    void* ob = pt;
+                    GI_AddObjectAndUpdate(&ob, &attributes);
                 }
             }
         }

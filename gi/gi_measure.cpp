@@ -153,8 +153,8 @@ int GI_MeasureOrDivide(int mode)
                                      kArcTol, ts.data(), nullptr) >= 0) {
             int hint = 0;
             for (double t : ts) {
-                double zero[3] = {0, 0, 0};
-                NK_POINT* pt = nk_bld_pt(3, zero);
+                // A new zeroed array of the point's own.
+                NK_POINT* pt = nk_bld_pt(3, nullptr);
                 if (!pt) break;
                 const int span = HR_EvNurbPoint(&nurb, hint, t, pt->array);
                 if (span >= 0) hint = span;

@@ -248,6 +248,7 @@ struct Pair {
     Click pick2;                      // a point on the second solid's edges
     double volume[3];                 // bu, bd, bi
     double rel;                       // relative tolerance of the volumes
+    double sum_rel;                   // of bd + bi against the box's 8
 };
 
 // "Box" 0,0,0 / 2,2,0 / 2 with a second solid; the box is picked on its
@@ -259,12 +260,14 @@ const Pair Pairs[] = {
      {"Sphere", "2.3,1,1", "0.8"},
      {{2.3 + 0.4 * M_SQRT2, 1 - 0.4 * M_SQRT2, 1}},
      {9.6472417, 7.5025812, 0.4974188},
-     2.5e-3},
+     2e-3,
+     5e-5},
     {"box, cylinder",
      {"Cylinder", "1,1,-1", "0.5", "1,1,3"},
      {{1.2, 1, 3}, "Front"},  // the top circle, above the box
      {8 + M_PI / 2, 8 - M_PI / 2, M_PI / 2},
-     1e-4},
+     1e-4,
+     1e-8},
 };
 
 }  // namespace
@@ -273,11 +276,15 @@ const Pair Pairs[] = {
 // solid that checks out, with the volume of the closed forms (within the
 // fitting of the intersection curves and the mass integration). After "bu":
 // "Undo" brings back both operands without the result, "Redo" the result;
-// "SaveAs", "New" and "Open" give the same solid back.
+// "SaveAs", "New" and "Open" give the same solid back. The volumes of "bd"
+// and "bi" add up to the box's: where the two results share their faces the
+// integration errors cancel, so what remains of the tolerances above comes
+// from the fitted intersection curves.
 TEST(BooleanScript, VolumesOfTheBooleans)
 {
     const char* commands[3] = {"bu", "bd", "bi"};
     for (const Pair& p : Pairs) {
+        double volumes[3] = {0, 0, 0};
         for (int k = 0; k < 3; ++k) {
             zktest::TempDir dir;
             const std::string model = dir.path + "/bool.3dm";
@@ -314,6 +321,7 @@ TEST(BooleanScript, VolumesOfTheBooleans)
             EXPECT_EQ(after[0].outer, 1) << what;
             EXPECT_EQ(after[0].check, 0) << what;
             EXPECT_NEAR(after[0].volume, p.volume[k], p.rel * p.volume[k]) << what;
+            volumes[k] = after[0].volume;
             if (k != 0) continue;
             ASSERT_EQ(undone.size(), 2u) << what << out;
             for (int i = 0; i < 2; ++i) {
@@ -328,6 +336,7 @@ TEST(BooleanScript, VolumesOfTheBooleans)
             EXPECT_EQ(reopened[0].outer, 1) << what;
             EXPECT_NEAR(reopened[0].volume, after[0].volume, 1e-9 * after[0].volume) << what;
         }
+        EXPECT_NEAR(volumes[1] + volumes[2], 8, p.sum_rel * 8) << p.name;
     }
 }
 
