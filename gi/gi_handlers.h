@@ -80,10 +80,6 @@
     X(GI_Cmd_xtra, "xtra") \
     X(GI_Cmd_dup, "dup") \
     X(GI_Cmd_writeslc, "writeslc") \
-    X(GI_Cmd_contour, "contour") \
-    X(GI_Cmd_sect, "sect") \
-    X(GI_Cmd_refl, "refl") \
-    X(GI_Cmd_horizon, "horizon") \
     X(GI_Cmd_proj, "proj") \
     X(GI_Cmd_fltc, "fltc") \
     X(GI_Cmd_rule, "rule") \
@@ -115,3 +111,9 @@ int GI_Cmd_divide(void);   // "divide"
 
 // gi_flatsrf.cpp: unrolling a ruled surface.
 int GI_Cmd_flatsrf(void);  // "flatsrf"
+
+// gi_contour.cpp: contours, section cuts, reflection and horizon curves.
+int GI_Cmd_contour(void);  // "contour"
+int GI_Cmd_sect(void);     // "sect"
+int GI_Cmd_refl(void);     // "refl"
+int GI_Cmd_horizon(void);  // "horizon"

@@ -90,12 +90,35 @@ void LookAtCurveEnds(void* ctx)
     }
 }
 
+// The closed curves of the scene: the z of the start and the length.
+using Loops = std::vector<std::array<double, 2>>;
+void LookAtClosedCurves(void* ctx)
+{
+    Loops* out = (Loops*)ctx;
+    out->clear();
+    for (Header* h = FirstHeader; h; h = h->next) {
+        void* ob = GetHeaderNkObject(h);
+        if (!ob || nk_ob_rec(ob) != NK_CURVE_ID) continue;
+        HR_Nurb c = {};
+        if (HR_ConvertNKObjectToNurb(ob, &c) < 0) continue;
+        double t0 = 0, t1 = 0, A[4] = {0, 0, 0, 0}, B[4] = {0, 0, 0, 0}, L = 0;
+        HR_GetKnotDomain(c.order, c.cv_count, c.knot, &t0, &t1);
+        HR_EvNurbPoint(&c, 0, t0, A);
+        HR_EvNurbPoint(&c, 0, t1, B);
+        HR_LengthNurb(&c, t0, t1, 1e-8, nullptr, nullptr, nullptr, &L);
+        if (std::hypot(A[0] - B[0], A[1] - B[1], A[2] - B[2]) < 1e-6) out->push_back({A[2], L});
+        std::free(c.cv);
+        std::free(c.knot);
+    }
+}
+
 // A line typed first means a line, a click means a click.
 struct Step {
     const char* line;
     const Click* click = nullptr;
     Points* look = nullptr;  // the scene's points after the step
     Ends* ends = nullptr;    // the scene's curve ends after the step
+    Loops* loops = nullptr;  // the scene's closed curves after the step
 };
 
 // Plays the steps, then "Exit" (the changed model not saved); returns the
@@ -110,6 +133,7 @@ std::string Play(const std::vector<Step>& steps)
         if (s.click) ZkAutoQueueStep(ClickAt, (void*)s.click);
         if (s.look) ZkAutoQueueStep(LookAtPoints, s.look);
         if (s.ends) ZkAutoQueueStep(LookAtCurveEnds, s.ends);
+        if (s.loops) ZkAutoQueueStep(LookAtClosedCurves, s.loops);
     }
     ZkAutoAnswer("messagebox", "No");
     ZkAutoTypeLine("Exit");
@@ -268,6 +292,65 @@ TEST(MassScript, FlatsrfUnrollsTwoLinesIntoARectangle)
         }
         EXPECT_TRUE(found) << e[0] << " " << e[1] << " " << e[3] << " " << e[4] << out;
     }
+}
+
+// Contours of the box [0,2]^3 from the base (0,0,0.25) every 0.5 along +z:
+// an interval below 0.1 is refused; the planes at 0, 0.5, 1 and 1.5 from
+// the base meet the box and each gives one closed curve of length 8 (when
+// the kernel's plane tracing is available).
+TEST(MassScript, ContourLevelsOfABox)
+{
+    Loops loops;
+    const std::string out = Play({{"Box"},
+                                  {"0,0,0"},
+                                  {"2,2,0"},
+                                  {"2"},
+                                  {"contour", &BoxEdge},
+                                  {""},
+                                  {"0,0,0.25"},
+                                  {"0,0,1.25"},
+                                  {"0.05"},
+                                  {"0.5", nullptr, nullptr, nullptr, &loops}});
+    size_t at = 0;
+    for (const char* level : {"Computing contour at 0   ", "Computing contour at 0.5   ",
+                              "Computing contour at 1   ", "Computing contour at 1.5   "}) {
+        const size_t next = out.find(level, at);
+        ASSERT_NE(next, std::string::npos) << level << out;
+        at = next;
+    }
+    EXPECT_FALSE(Has(out, "Computing contour at -0.5")) << out;
+    EXPECT_FALSE(Has(out, "Computing contour at 2   ")) << out;
+    EXPECT_FALSE(Has(out, "*Cancel*")) << out;
+    if (Has(out, "nk_zero_set_eps is not available yet"))
+        GTEST_SKIP() << "the plane tracing is pending";
+    ASSERT_EQ(loops.size(), 4u) << out;
+    for (const auto& l : loops) EXPECT_NEAR(l[1], 8, 1e-6);
+    for (double z : {0.25, 0.75, 1.25, 1.75}) {
+        bool found = false;
+        for (const auto& l : loops) found = found || std::fabs(l[0] - z) < 1e-9;
+        EXPECT_TRUE(found) << z;
+    }
+}
+
+// A section line that misses the box and one drawn as a point are refused
+// and the start asked again; a line across the box is then traced.
+TEST(MassScript, SectionRefusals)
+{
+    const std::string out = Play({{"Box"},
+                                  {"0,0,0"},
+                                  {"2,2,0"},
+                                  {"2"},
+                                  {"sect", &BoxEdge},
+                                  {""},
+                                  {"5,-1,0"},
+                                  {"5,3,0"},
+                                  {"1,1,0"},
+                                  {"1,1,0"},
+                                  {"1,-1,0"},
+                                  {"1,3,0"}});
+    EXPECT_TRUE(Has(out, "This section cut misses the object.")) << out;
+    EXPECT_TRUE(Has(out, "The end must be farther away from the start.")) << out;
+    EXPECT_FALSE(Has(out, "*Cancel*")) << out;
 }
 
 }  // namespace mass_script_test
