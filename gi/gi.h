@@ -312,3 +312,10 @@ int GI_CollectNakedEdgeCurves(GiCurveCollector* collector, void* ob);
 // placed), -1 when the curve cannot be converted, else the code of the pick
 // or prompt.
 int GI_MeasureOrDivide(int mode);
+
+// gi_ssx.cpp: the surface-surface intersection of A and B as a new header
+// (NULL when it failed, after the debug-info line); the second ring of
+// trimmed-edge lists spliced behind the first and cleared.
+struct NK_XSS_HEADER; struct NK_TEDL;
+NK_XSS_HEADER* GI_IntersectSurfaces(NK_SURFACE* A, NK_SURFACE* B, double accuracy, double ftol);
+void GI_AppendTedlRing(NK_TEDL** first, NK_TEDL** second);

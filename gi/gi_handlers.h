@@ -59,15 +59,12 @@
     X(GI_Cmd_join, "join") \
     X(GI_Cmd_flip, "flip") \
     X(GI_Cmd_pull, "pull") \
-    X(GI_Cmd_int, "int") \
     X(GI_Cmd_sxtrd, "sxtrd") \
     X(GI_Cmd_scale, "scale") \
     X(GI_Cmd_readiges, "readiges") \
     X(GI_Cmd_ffc, "ffc") \
     X(GI_Cmd_xtrdc, "xtrdc") \
     X(GI_Cmd_rev, "rev") \
-    X(GI_Cmd_ssx, "ssx") \
-    X(GI_Cmd_ffx, "ffx") \
     X(GI_Cmd_offset, "offset") \
     X(GI_Cmd_ffp, "ffp") \
     X(GI_Cmd_fcone, "fcone") \
@@ -117,3 +114,8 @@ int GI_Cmd_contour(void);  // "contour"
 int GI_Cmd_sect(void);     // "sect"
 int GI_Cmd_refl(void);     // "refl"
 int GI_Cmd_horizon(void);  // "horizon"
+
+// gi_ssx.cpp: intersection commands.
+int GI_Cmd_ssx(void);  // "ssx"
+int GI_Cmd_ffx(void);  // "ffx"
+int GI_Cmd_int(void);  // "int"

@@ -353,4 +353,22 @@ TEST(MassScript, SectionRefusals)
     EXPECT_FALSE(Has(out, "*Cancel*")) << out;
 }
 
+// "int" of two crossing lines adds the point where they cross.
+TEST(MassScript, IntOfTwoLinesAddsTheirCrossing)
+{
+    static const Click First = {{0.5, 0.5, 0}}, Second = {{0.5, 1.5, 0}};
+    Points pts;
+    const std::string out = Play({{"Line"},
+                                  {"0,0,0"},
+                                  {"2,2,0"},
+                                  {"Line"},
+                                  {"0,2,0"},
+                                  {"2,0,0"},
+                                  {"int", &First},
+                                  {nullptr, &Second, &pts}});
+    EXPECT_FALSE(Has(out, "*Cancel*")) << out;
+    ASSERT_EQ(pts.size(), 1u) << out;
+    ExpectPoint(pts, {1, 1, 0}, 1e-9);
+}
+
 }  // namespace mass_script_test
