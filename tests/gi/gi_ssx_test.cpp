@@ -6,6 +6,7 @@
 #include "src/nk/nkapi.h"
 
 #include <cmath>
+#include <cstdlib>
 
 namespace gi_ssx_test {
 
@@ -62,6 +63,39 @@ TEST(GI_AppendTedlRing, SplicesRingsInOrder)
         EXPECT_EQ(t->next->prev, t) << i;
     }
     EXPECT_EQ(t, first);
+}
+
+// "cob" collects copies of the unmated edges: none on a closed box; the
+// four sides of a box face taken out on its own.
+TEST_F(NkScene, NakedEdgesOfAClosedShellAndOfAFace)
+{
+    const double P[3] = {0, 0, 0}, S[3] = {1, 2, 3};
+    NK_SHELL* box = nk_sh_box_solid(P, S);
+    ASSERT_NE(box, nullptr);
+    GiCurveCollector c = {0, 0, nullptr};
+    EXPECT_EQ(GI_CollectNakedEdgeCurves(&c, box), 0);
+    EXPECT_EQ(c.count, 0);
+    // A face whose edges have no partners: the face of a 2 x 2 quad.
+    const double A0[3] = {0, 0, 0}, A1[3] = {2, 0, 0}, A2[3] = {2, 2, 0}, A3[3] = {0, 2, 0};
+    NK_SURFACE* q = nullptr;
+    ASSERT_EQ(nk_srf_4corners(A0, A1, A2, A3, &q), 0);
+    NK_FACE* face = nk_srf_to_face(q);
+    ASSERT_NE(face, nullptr);
+    EXPECT_EQ(GI_CollectNakedEdgeCurves(&c, face), 0);
+    double total = 0;
+    for (int i = 0; i < c.count; ++i) {
+        double dom[2] = {0, 1}, A[3], B[3];
+        ASSERT_GE(nk_domain(c.curves[i], dom), 0);
+        nk_eval_crv_pt(dom[0], c.curves[i], A);
+        nk_eval_crv_pt(dom[1], c.curves[i], B);
+        total += std::hypot(A[0] - B[0], A[1] - B[1], A[2] - B[2]);
+        nk_free((void**)&c.curves[i]);
+    }
+    EXPECT_EQ(c.count, 4);
+    EXPECT_NEAR(total, 8, 1e-12);
+    std::free(c.curves);
+    nk_free((void**)&face);
+    nk_free((void**)&box);
 }
 
 }  // namespace gi_ssx_test
