@@ -275,6 +275,16 @@ int GI_IntegrateShell(NK_SHELL* sh, GiIntegrand f, void* data, double abs_tol, d
                       int flip, double* value, double* err);
 int GI_IntegrateFace(NK_FACE* face, GiIntegrand f, void* data, double abs_tol, double rel_tol,
                      int flip, double* value, double* err);
+int GI_IntegrateLoop(NK_BOUNDARY* bnd, GiIntegrand f, void* data, double abs_tol, double rel_tol,
+                     double* value, double* err);
+int GI_IntegrateSurface(NK_SURFACE* srf, GiIntegrand f, void* data, double abs_tol,
+                        double rel_tol, double* value, double* err);
+// Romberg integration of the scalar f(point, data) over the box [lo, hi] of
+// ndim (1 to 4) dimensions: 0 converged, 1 not (the last estimate is still
+// returned), 2 when f cannot be integrated (not finite, or the arguments).
+int GI_Romberg2D(double (*f)(const double* x, void* data), void* data, const double* lo,
+                 const double* hi, int ndim, double abs_tol, double rel_tol, int max_levels,
+                 double* result, double* err);
 int GI_FaceArea(NK_FACE* face, double abs_tol, double rel_tol, double* area, double* err);
 int GI_ShellArea(NK_SHELL* sh, double abs_tol, double rel_tol, double* area, double* err);
 // Moment sums m (three first moments about R and the volume sum) with their
@@ -287,3 +297,25 @@ int GI_MomentsToCentroid(const double* m, const double* R, const double* e, doub
 // when the centroid error is at most accuracy, 1 when not, 2 on failure.
 int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* volume,
                       double* centroid_err, double* volume_err);
+
+struct NK_CURVE;
+// gi_measure.cpp: the curves "cob" collects: count of capacity (50 at
+// first, doubled when full) in a heap array the caller frees with them.
+struct GiCurveCollector {
+    int count, capacity;
+    NK_CURVE** curves;
+};
+// Appends copies of the 3-D curves of the unmated trimmed edges under ob:
+// 0, -1 when memory ran out.
+int GI_CollectNakedEdgeCurves(GiCurveCollector* collector, void* ob);
+// "measure" (mode 1) or "divide" (0): 0 done (also when no points could be
+// placed), -1 when the curve cannot be converted, else the code of the pick
+// or prompt.
+int GI_MeasureOrDivide(int mode);
+
+// gi_ssx.cpp: the surface-surface intersection of A and B as a new header
+// (NULL when it failed, after the debug-info line); the second ring of
+// trimmed-edge lists spliced behind the first and cleared.
+struct NK_XSS_HEADER; struct NK_TEDL;
+NK_XSS_HEADER* GI_IntersectSurfaces(NK_SURFACE* A, NK_SURFACE* B, double accuracy, double ftol);
+void GI_AppendTedlRing(NK_TEDL** first, NK_TEDL** second);

@@ -59,15 +59,12 @@
     X(GI_Cmd_join, "join") \
     X(GI_Cmd_flip, "flip") \
     X(GI_Cmd_pull, "pull") \
-    X(GI_Cmd_int, "int") \
     X(GI_Cmd_sxtrd, "sxtrd") \
     X(GI_Cmd_scale, "scale") \
     X(GI_Cmd_readiges, "readiges") \
     X(GI_Cmd_ffc, "ffc") \
     X(GI_Cmd_xtrdc, "xtrdc") \
     X(GI_Cmd_rev, "rev") \
-    X(GI_Cmd_ssx, "ssx") \
-    X(GI_Cmd_ffx, "ffx") \
     X(GI_Cmd_offset, "offset") \
     X(GI_Cmd_ffp, "ffp") \
     X(GI_Cmd_fcone, "fcone") \
@@ -79,20 +76,12 @@
     X(GI_Cmd_testaddkn, "testaddkn") \
     X(GI_Cmd_xtra, "xtra") \
     X(GI_Cmd_dup, "dup") \
-    X(GI_Cmd_contour, "contour") \
-    X(GI_Cmd_sect, "sect") \
-    X(GI_Cmd_refl, "refl") \
-    X(GI_Cmd_horizon, "horizon") \
-    X(GI_Cmd_cob, "cob") \
-    X(GI_Cmd_measure, "measure") \
-    X(GI_Cmd_divide, "divide") \
     X(GI_Cmd_proj, "proj") \
     X(GI_Cmd_fltc, "fltc") \
     X(GI_Cmd_rule, "rule") \
     X(GI_Cmd_loft, "loft") \
     X(GI_Cmd_cloft, "cloft") \
     X(GI_Cmd_cintrp, "cintrp") \
-    X(GI_Cmd_flatsrf, "flatsrf") \
     X(GI_Cmd_rb, "rb") \
     X(GI_Cmd_ffblend, "ffblend")
 
@@ -113,3 +102,21 @@ int GI_Cmd_length(void);  // "length"
 
 // gi_slc.cpp: the slice export.
 int GI_Cmd_writeslc(void);  // "writeslc"
+// gi_measure.cpp: border curves, "measure" and "divide".
+int GI_Cmd_cob(void);      // "cob"
+int GI_Cmd_measure(void);  // "measure"
+int GI_Cmd_divide(void);   // "divide"
+
+// gi_flatsrf.cpp: unrolling a ruled surface.
+int GI_Cmd_flatsrf(void);  // "flatsrf"
+
+// gi_contour.cpp: contours, section cuts, reflection and horizon curves.
+int GI_Cmd_contour(void);  // "contour"
+int GI_Cmd_sect(void);     // "sect"
+int GI_Cmd_refl(void);     // "refl"
+int GI_Cmd_horizon(void);  // "horizon"
+
+// gi_ssx.cpp: intersection commands.
+int GI_Cmd_ssx(void);  // "ssx"
+int GI_Cmd_ffx(void);  // "ffx"
+int GI_Cmd_int(void);  // "int"

@@ -3,7 +3,8 @@
 // curve). Volume and area are surface integrals over the faces, taken in
 // each face's parameter space by Romberg integration: a loop that is the
 // whole domain rectangle over the surface's knot rectangles, any other loop
-// as a fan of triangles from its first point over its knot spans.
+// by strips reaching from the domain's u minimum to the loop (Green's
+// theorem), cut so that every strip lies in one knot rectangle.
 #include "gi/gi.h"
 #include "gi/gi_handlers.h"
 
@@ -11,6 +12,7 @@
 #include "kernel/nk.h"
 #include "src/zk_print.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -19,21 +21,33 @@ namespace {
 
 enum { kLevels = 20, kMaxComp = 4 };
 
-// The integrand state of one rectangle or fan span.
+// The integrand state of one knot rectangle or strip. The surface span is
+// fixed for the whole integration (the cell holding the middle of the
+// rectangle), so that points on a knot line take the derivatives of the
+// cell being integrated: across a knot with less continuity they differ.
 struct Integration {
     GiIntegrand f;
     void* data;
     int ncomp;
     NK_SURFACE* srf;
-    NK_SPLINE* bs;    // the pedge spline of a fan span, else NULL
-    double B[2];      // the fan's base point
+    NK_SPLINE* bs;     // the parameter curve of a strip, else NULL
+    double ua, ub;     // a strip's u range: [ua, ub], or [ua, u(t)] when partial
+    int partial;
 };
 
-// f at (u, v): 0, 1 when the surface cannot be evaluated there.
+// Makes the surface's current span the cell holding (u, v).
+void PinCell(NK_SURFACE* srf, double u, double v)
+{
+    nk_srf_find_span(u, v, srf);
+}
+
+// f at (u, v) in the pinned cell: 0, 1 when the surface cannot be
+// evaluated there.
 int AtSurfacePoint(const Integration* in, double u, double v, double* out)
 {
     double S[3], Su[3], Sv[3];
-    if (nk_eval_srf_d1(u, v, in->srf, S, Su, Sv) < 0) return 1;
+    double* D[3] = {S, Su, Sv};
+    if (nk_eval_srf_span(u, v, 1, 1, in->srf, D) < 0) return 1;
     in->f(S, Su, Sv, in->data, out);
     return 0;
 }
@@ -43,18 +57,19 @@ int RectangleFn(const double* x, void* data, double* out)
     return AtSurfacePoint((const Integration*)data, x[0], x[1], out);
 }
 
-// The fan from B: x = (t, c), Q = (1 - c) B + c P(t), Jacobian
-// c ((P - B) x P'(t)).
-int FanFn(const double* x, void* data, double* out)
+// A strip under the parameter curve: x = (t, c), P = P(t), the point
+// (ua + c (u1 - ua), P.v) with u1 = ub or P.u, weight (u1 - ua) P'.v; so the
+// strips of a loop sum to the integral over the region it bounds
+// (counter-clockwise positive).
+int StripFn(const double* x, void* data, double* out)
 {
     const Integration* in = (const Integration*)data;
     double P[3] = {0, 0, 0}, D[3] = {0, 0, 0};
-    if (nk_eval_bs_d1(x[0], in->bs, P, D) < 0) return 1;
-    const double c = x[1];
-    const double J = c * ((P[0] - in->B[0]) * D[1] - (P[1] - in->B[1]) * D[0]);
+    if (nk_eval_bs_span_d1(x[0], in->bs, P, D) < 0) return 1;
+    const double u1 = in->partial ? P[0] : in->ub;
+    const double J = (u1 - in->ua) * D[1];
     double value[kMaxComp];
-    if (AtSurfacePoint(in, (1 - c) * in->B[0] + c * P[0], (1 - c) * in->B[1] + c * P[1], value))
-        return 1;
+    if (AtSurfacePoint(in, in->ua + x[1] * (u1 - in->ua), P[1], value)) return 1;
     for (int k = 0; k < in->ncomp; ++k) out[k] = value[k] * J;
     return 0;
 }
@@ -115,25 +130,96 @@ int GI_AccuracyMet(int n, const double* value, const double* err, const double* 
     return 1;
 }
 
+namespace {
+
+// The surface's distinct u and v knots: false when a direction has no span.
+bool SurfaceKnots(NK_SURFACE* srf, std::vector<double>* us, std::vector<double>* vs)
+{
+    auto unext = [](NK_SNODE* s) { return s->unext; };
+    auto vnext = [](NK_SNODE* s) { return s->vnext; };
+    auto uknot = [](NK_SNODE* s) { return *s->u; };
+    auto vknot = [](NK_SNODE* s) { return *s->v; };
+    *us = DistinctKnots(srf->node0, srf->noden, unext, uknot);
+    *vs = DistinctKnots(srf->node0, srf->noden, vnext, vknot);
+    return us->size() >= 2 && vs->size() >= 2;
+}
+
+// The index of the knot interval of ks holding x (the end intervals for
+// values outside).
+size_t IntervalOf(const std::vector<double>& ks, double x)
+{
+    size_t i = 0;
+    while (i + 2 < ks.size() && x >= ks[i + 1]) ++i;
+    return i;
+}
+
+// The parameters inside (t0, t1) where the span's u or v crosses an interior
+// knot of the surface, found by sampling and bisection, with t0 and t1, in
+// ascending order.
+std::vector<double> KnotCrossings(NK_SPLINE* bs, double t0, double t1,
+                                  const std::vector<double>& us, const std::vector<double>& vs)
+{
+    const int kSamples = 16;
+    std::vector<double> cuts = {t0, t1};
+    nk_bs_find_span((t0 + t1) / 2, bs);
+    auto at = [&](double t, int c) {
+        double P[3] = {0, 0, 0};
+        nk_eval_bs_span_pt(t, bs, P);
+        return P[c];
+    };
+    for (int c = 0; c < 2; ++c) {
+        const std::vector<double>& ks = c == 0 ? us : vs;
+        for (size_t k = 1; k + 1 < ks.size(); ++k) {
+            double ta = t0, fa = at(t0, c) - ks[k];
+            for (int i = 1; i <= kSamples; ++i) {
+                const double tb = t0 + (t1 - t0) * i / kSamples, fb = at(tb, c) - ks[k];
+                if ((fa < 0 && fb > 0) || (fa > 0 && fb < 0)) {
+                    double lo = ta, hi = tb;
+                    for (int it = 0; it < 60 && hi - lo > 1e-15 * (std::fabs(lo) + 1); ++it) {
+                        const double m = (lo + hi) / 2, fm = at(m, c) - ks[k];
+                        if ((fm < 0) == (fa < 0)) lo = m; else hi = m;
+                    }
+                    cuts.push_back((lo + hi) / 2);
+                }
+                ta = tb;
+                fa = fb;
+            }
+        }
+    }
+    std::sort(cuts.begin(), cuts.end());
+    std::vector<double> out;
+    for (double t : cuts)
+        if (out.empty() || t > out.back() + 1e-12 * (t1 - t0)) out.push_back(t);
+    if (out.back() < t1) out.back() = t1;
+    return out;
+}
+
+// One strip of a loop: a piece [t0, t1] of the parameter curve bs and the u
+// knot interval column it covers (whole when below the piece's own column).
+struct Strip {
+    NK_SPLINE* bs;
+    double t0, t1;
+    size_t column, row;
+    int partial;
+};
+
+}  // namespace
+
 int GI_IntegrateSurfaceN(NK_SURFACE* srf, GiIntegrand f, void* data, int n, const double* abs_tol,
                          const double* rel_tol, double* value, double* err)
 {
     Clear(n, value, err);
     if (!srf || !f || n < 1 || n > kMaxComp || !srf->node0 || !srf->noden) return 2;
-    auto unext = [](NK_SNODE* s) { return s->unext; };
-    auto vnext = [](NK_SNODE* s) { return s->vnext; };
-    auto uknot = [](NK_SNODE* s) { return *s->u; };
-    auto vknot = [](NK_SNODE* s) { return *s->v; };
-    const std::vector<double> us = DistinctKnots(srf->node0, srf->noden, unext, uknot);
-    const std::vector<double> vs = DistinctKnots(srf->node0, srf->noden, vnext, vknot);
-    if (us.size() < 2 || vs.size() < 2) return 2;
+    std::vector<double> us, vs;
+    if (!SurfaceKnots(srf, &us, &vs)) return 2;
     double shared[kMaxComp];
     ShareOut(n, abs_tol, (int)((us.size() - 1) * (vs.size() - 1)), shared);
-    Integration in = {f, data, n, srf, nullptr, {0, 0}};
+    Integration in = {f, data, n, srf, nullptr, 0, 0, 0};
     int worst = 0;
     for (size_t i = 0; i + 1 < us.size(); ++i)
         for (size_t j = 0; j + 1 < vs.size(); ++j) {
             const double lo[2] = {us[i], vs[j]}, hi[2] = {us[i + 1], vs[j + 1]};
+            PinCell(srf, (lo[0] + hi[0]) / 2, (lo[1] + hi[1]) / 2);
             double v[kMaxComp], e[kMaxComp];
             const int r = Integrate2D(&in, lo, hi, shared, rel_tol, v, e, RectangleFn);
             if (r == 2) return 2;
@@ -157,39 +243,54 @@ int GI_IntegrateLoopN(NK_BOUNDARY* bnd, GiIntegrand f, void* data, int n, const 
             for (int k = 0; k < n; ++k) value[k] = -value[k];
         return r;
     }
-    NK_CURVE* first = bnd->te0->pedge;
-    if (!first || !first->bs0 || !first->bs0->node0 || first->bs0->dim < 2) return 2;
-    Integration in = {f, data, n, srf, nullptr, {0, 0}};
-    double B[3] = {0, 0, 0};
-    if (nk_eval_bs_pt(*first->bs0->node0->t, first->bs0, B) < 0) return 2;
-    in.B[0] = B[0];
-    in.B[1] = B[1];
-    double shared[kMaxComp];
-    ShareOut(n, abs_tol, nk_bnd_nspans(bnd), shared);
+    std::vector<double> us, vs;
+    if (!srf->node0 || !srf->noden || !SurfaceKnots(srf, &us, &vs)) return 2;
+    // The strips of every span of the loop, each span cut where it crosses
+    // a knot line so that its strips lie in single knot rectangles.
+    std::vector<Strip> strips;
     auto next = [](NK_NODE* nd) { return nd->next; };
     auto knot = [](NK_NODE* nd) { return *nd->t; };
-    int worst = 0;
     NK_TEDGE* te = bnd->te0;
     do {
         NK_CURVE* pe = te->pedge;
         if (!pe || !pe->bs0) return 2;
         NK_SPLINE* bs = pe->bs0;
         do {
-            if (bs->dim < 2 || !bs->node0) return 2;
-            in.bs = bs;
+            if (bs->dim < 2 || !bs->node0 || !bs->noden) return 2;
             const std::vector<double> ts = DistinctKnots(bs->node0, bs->noden, next, knot);
             for (size_t i = 0; i + 1 < ts.size(); ++i) {
-                const double lo[2] = {ts[i], 0}, hi[2] = {ts[i + 1], 1};
-                double v[kMaxComp], e[kMaxComp];
-                const int r = Integrate2D(&in, lo, hi, shared, rel_tol, v, e, FanFn);
-                if (r == 2) return 2;
-                if (r == 1) worst = 1;
-                Accumulate(n, v, e, value, err);
+                const std::vector<double> cuts = KnotCrossings(bs, ts[i], ts[i + 1], us, vs);
+                for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+                    double P[3] = {0, 0, 0};
+                    const double tm = (cuts[c] + cuts[c + 1]) / 2;
+                    if (nk_eval_bs_span_pt(tm, bs, P) < 0) return 2;
+                    const size_t column = IntervalOf(us, P[0]), row = IntervalOf(vs, P[1]);
+                    for (size_t k = 0; k <= column; ++k)
+                        strips.push_back({bs, cuts[c], cuts[c + 1], k, row, k == column});
+                }
             }
             bs = bs->next;
         } while (bs && bs != pe->bs0);
         te = te->next;
     } while (te && te != bnd->te0);
+    double shared[kMaxComp];
+    ShareOut(n, abs_tol, (int)strips.size(), shared);
+    Integration in = {f, data, n, srf, nullptr, 0, 0, 0};
+    int worst = 0;
+    for (const Strip& st : strips) {
+        in.bs = st.bs;
+        in.ua = us[st.column];
+        in.ub = us[st.column + 1];
+        in.partial = st.partial;
+        nk_bs_find_span((st.t0 + st.t1) / 2, st.bs);
+        PinCell(srf, (in.ua + in.ub) / 2, (vs[st.row] + vs[st.row + 1]) / 2);
+        const double lo[2] = {st.t0, 0}, hi[2] = {st.t1, 1};
+        double v[kMaxComp], e[kMaxComp];
+        const int r = Integrate2D(&in, lo, hi, shared, rel_tol, v, e, StripFn);
+        if (r == 2) return 2;
+        if (r == 1) worst = 1;
+        Accumulate(n, v, e, value, err);
+    }
     return Finish(worst, n, value, err, abs_tol, rel_tol);
 }
 
@@ -276,6 +377,47 @@ int GI_IntegrateFace(NK_FACE* face, GiIntegrand f, void* data, double abs_tol, d
                      int flip, double* value, double* err)
 {
     return GI_IntegrateFaceN(face, f, data, 1, &abs_tol, &rel_tol, flip, value, err);
+}
+
+int GI_IntegrateLoop(NK_BOUNDARY* bnd, GiIntegrand f, void* data, double abs_tol, double rel_tol,
+                     double* value, double* err)
+{
+    return GI_IntegrateLoopN(bnd, f, data, 1, &abs_tol, &rel_tol, value, err);
+}
+
+int GI_IntegrateSurface(NK_SURFACE* srf, GiIntegrand f, void* data, double abs_tol,
+                        double rel_tol, double* value, double* err)
+{
+    return GI_IntegrateSurfaceN(srf, f, data, 1, &abs_tol, &rel_tol, value, err);
+}
+
+namespace {
+
+struct ScalarFn {
+    double (*f)(const double* x, void* data);
+    void* data;
+};
+
+int ScalarAt(const double* x, void* data, double* out)
+{
+    const ScalarFn* s = (const ScalarFn*)data;
+    out[0] = s->f(x, s->data);
+    return 0;
+}
+
+}  // namespace
+
+// The vector integration with one component: the same grids, levels and
+// stopping rules.
+int GI_Romberg2D(double (*f)(const double* x, void* data), void* data, const double* lo,
+                 const double* hi, int ndim, double abs_tol, double rel_tol, int max_levels,
+                 double* result, double* err)
+{
+    *result = *err = 0.0;
+    if (!f) return 2;
+    ScalarFn s = {f, data};
+    return nk_romberg_nd(ScalarAt, &s, lo, hi, ndim, 1, &abs_tol, &rel_tol, max_levels, result,
+                         err);
 }
 
 namespace {
@@ -466,11 +608,14 @@ int GI_Cmd_volume(void)
             GI_Printf("Centroid: %g %g %g  (+/- %g) ", centroid[0], centroid[1], centroid[2],
                       cerr);
             if (point) {
-                void* pt = nk_bld_pt(3, centroid);
+                // The point takes over the array it is given: a new one.
+                NK_POINT* pt = nk_bld_pt(3, nullptr);
                 if (pt) {
+                    for (int k = 0; k < 3; ++k) pt->array[k] = centroid[k];
                     GI_Printf("Creating a point at centroid.");
                     GiAttributes attributes = {};
-                    GI_AddObjectAndUpdate(&pt, &attributes);
+                    void* ob = pt;
+                    GI_AddObjectAndUpdate(&ob, &attributes);
                 }
             }
         }
@@ -484,6 +629,9 @@ int GI_Cmd_area(void)
 {
     GI_BeginCommand();
     double rel = 0.0001;
+    // Absolute tolerance 0: the relative accuracy asked for rules (with an
+    // absolute 1e10 every span would pass at its first test).
+    const double abs_tol = 0.0;
     void* ob = nullptr;
     for (;;) {
         GETOBJ go;
@@ -513,9 +661,9 @@ int GI_Cmd_area(void)
     int code = 2;
     const int id = nk_ob_rec(ob);
     if (id == NK_FACE_ID)
-        code = GI_FaceArea((NK_FACE*)ob, 1e10, rel, &area, &err);
+        code = GI_FaceArea((NK_FACE*)ob, abs_tol, rel, &area, &err);
     else if (id == NK_SHELL_ID)
-        code = GI_ShellArea((NK_SHELL*)ob, 1e10, rel, &area, &err);
+        code = GI_ShellArea((NK_SHELL*)ob, abs_tol, rel, &area, &err);
     if (code == 2 || !(area > 0.0))
         GI_Printf("Unable to compute the area of this object.");
     else

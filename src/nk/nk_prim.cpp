@@ -290,9 +290,8 @@ const double kSeam[8][3][3] = {
     {{0, -1, 1}, {-1, -1, 1}, {-1, 0, 1}},   {{-1, 0, 1}, {-1, 1, 1}, {0, 1, 1}},
 };
 
-// The seam in the band's (u, v): corner cuts (rational, the middle point
-// weighted) and straight pieces (two points).
-const double kCutWeight = 0.777875;
+// The seam in the band's (u, v): the ends of the eight pieces (the middle
+// points of the corner cuts are not used) and the straight pieces.
 const double kLoop[8][3][2] = {
     {{0, 1}, {0, 0.5}, {1, 0.5}}, {{1, 0.5}, {2, 0.5}, {2, 1}}, {{2, 1}, {2, 2}, {0, 0}},
     {{2, 2}, {2, 3}, {0, 0}},     {{2, 3}, {2, 3.5}, {1, 3.5}}, {{1, 3.5}, {0, 3.5}, {0, 3}},
@@ -336,28 +335,217 @@ NK_SURFACE* sphere_band()
     return srf;
 }
 
-// A closed curve of the eight pieces from the table (dim 3 seam or dim 2
-// loop), piece k on [k, k + 1].
+// Where the seam crosses a corner of the band its image in (u, v) is no
+// conic: a single rational quadratic strays from it by 1.1e-3 of the radius,
+// and that made every area and volume measured over the two faces about
+// 1e-3 too large. Each corner cut is therefore kCutParts rational
+// quadratics whose ends lie on the seam's image at the seam's own
+// parameters, with the image's tangents there and its shoulder point
+// through the middle: they follow the seam to about 5e-8 of the radius.
+constexpr int kCutParts = 8;
+
+struct CutPart {
+    double P[3][2];  // start, corner, end in (u, v)
+    double w;        // the corner's weight
+};
+
+struct CutTable {
+    bool ok = false;
+    CutPart part[8][kCutParts];  // pieces 0, 1, 4 and 5 are corner cuts
+};
+
+bool is_corner_cut(int k)
+{
+    return k == 0 || k == 1 || k == 4 || k == 5;
+}
+
+// Moves uv to the band point nearest P (a point of the band) by Gauss-Newton
+// steps kept inside the band's rectangle; false when an evaluation fails.
+bool band_uv(NK_SURFACE* band, const double* P, double* uv)
+{
+    for (int i = 0; i < 16; ++i) {
+        double S[3], Su[3], Sv[3], d[3], x[2];
+        if (nk_eval_srf_d1(uv[0], uv[1], band, S, Su, Sv) < 0)
+            return false;
+        nk_v_sub(P, S, d, 3);
+        const double b = nk_v_dot(Su, Sv, 3);
+        if (!nk_slv_2x2(x, nk_v_dot(Su, Su, 3), b, nk_v_dot(Su, d, 3), b, nk_v_dot(Sv, Sv, 3),
+                        nk_v_dot(Sv, d, 3)))
+            return false;
+        uv[0] = nk_v_clamp(uv[0] + x[0], 0.0, 2.0);
+        uv[1] = nk_v_clamp(uv[1] + x[1], 0.5, 3.5);
+        if (std::fabs(x[0]) + std::fabs(x[1]) < 1e-15)
+            break;
+    }
+    return true;
+}
+
+// The (u, v) point and direction of the seam's image at parameter t of
+// seam piece bs; uv holds a start guess.
+bool seam_image(NK_SURFACE* band, NK_SPLINE* bs, double t, double* uv, double* duv)
+{
+    double P[3], D[3], S[3], Su[3], Sv[3];
+    if (nk_eval_bs_d1(t, bs, P, D) < 0 || !band_uv(band, P, uv) ||
+        nk_eval_srf_d1(uv[0], uv[1], band, S, Su, Sv) < 0)
+        return false;
+    const double b = nk_v_dot(Su, Sv, 3);
+    return nk_slv_2x2(duv, nk_v_dot(Su, Su, 3), b, nk_v_dot(Su, D, 3), b, nk_v_dot(Sv, Sv, 3),
+                      nk_v_dot(Sv, D, 3)) != 0;
+}
+
+double cross2(const double* a, const double* b)
+{
+    return a[0] * b[1] - a[1] * b[0];
+}
+
+// One part of a corner cut between seam parameters t0 and t1 of bs, whose
+// images E0, E2 and directions T0, T2 are given.
+bool cut_part(NK_SURFACE* band, NK_SPLINE* bs, double t0, double t1, const double* E0,
+              const double* T0, const double* E2, const double* T2, CutPart* cp)
+{
+    const double mid[2] = {(E0[0] + E2[0]) / 2, (E0[1] + E2[1]) / 2};
+    const double chord[2] = {E2[0] - E0[0], E2[1] - E0[1]};
+    for (int c = 0; c < 2; ++c) {
+        cp->P[0][c] = E0[c];
+        cp->P[2][c] = E2[c];
+        cp->P[1][c] = mid[c];
+    }
+    cp->w = 1.0;
+    const double det = cross2(T0, T2);
+    if (std::fabs(det) <= 1e-12 * std::hypot(T0[0], T0[1]) * std::hypot(T2[0], T2[1]))
+        return true;  // straight
+    // The corner: E0 + a T0 = E2 - b T2.
+    const double a = cross2(chord, T2) / det;
+    const double corner[2] = {E0[0] + a * T0[0], E0[1] + a * T0[1]};
+    const double axis[2] = {corner[0] - mid[0], corner[1] - mid[1]};
+    const double len2 = axis[0] * axis[0] + axis[1] * axis[1];
+    if (!(len2 > 0))
+        return true;
+    // The image's point on the line from the chord's middle to the corner,
+    // by bisection on the seam parameter.
+    auto side = [&](const double* M) {
+        const double d[2] = {M[0] - mid[0], M[1] - mid[1]};
+        return cross2(d, axis);
+    };
+    const double s0 = side(E0);
+    double lo = t0, hi = t1, M[2] = {mid[0], mid[1]}, dir[2];
+    for (int i = 0; i < 60; ++i) {
+        const double t = (lo + hi) / 2;
+        if (!seam_image(band, bs, t, M, dir))
+            return false;
+        ((side(M) > 0) == (s0 > 0) ? lo : hi) = t;
+    }
+    const double f = ((M[0] - mid[0]) * axis[0] + (M[1] - mid[1]) * axis[1]) / len2;
+    if (!(f > 0 && f < 1))
+        return false;
+    for (int c = 0; c < 2; ++c)
+        cp->P[1][c] = corner[c];
+    cp->w = f / (1 - f);
+    return true;
+}
+
+NK_CURVE* sphere_ring(int dim);
+
+// The corner cuts, worked out once from the band and the seam.
+const CutTable& cut_table()
+{
+    static const CutTable table = [] {
+        CutTable tb;
+        NK_SURFACE* band = sphere_band();
+        NK_CURVE* seam = sphere_ring(3);
+        bool ok = band && seam;
+        NK_SPLINE* bs = seam ? seam->bs0 : nullptr;
+        for (int k = 0; ok && k < 8; ++k, bs = bs->next) {
+            if (!is_corner_cut(k))
+                continue;
+            const double ta = *bs->node0->t, tb1 = *bs->noden->t;
+            double E0[2] = {kLoop[k][0][0], kLoop[k][0][1]}, T0[2];
+            ok = seam_image(band, bs, ta, E0, T0);
+            for (int j = 0; ok && j < kCutParts; ++j) {
+                const double t0 = ta + (tb1 - ta) * j / kCutParts;
+                const double t1 = ta + (tb1 - ta) * (j + 1) / kCutParts;
+                double E2[2] = {E0[0] + T0[0] * (t1 - t0), E0[1] + T0[1] * (t1 - t0)}, T2[2];
+                if (j == kCutParts - 1) {
+                    E2[0] = kLoop[k][2][0];
+                    E2[1] = kLoop[k][2][1];
+                }
+                ok = seam_image(band, bs, t1, E2, T2) &&
+                     cut_part(band, bs, t0, t1, E0, T0, E2, T2, &tb.part[k][j]);
+                E0[0] = E2[0];
+                E0[1] = E2[1];
+                T0[0] = T2[0];
+                T0[1] = T2[1];
+            }
+            // The piece ends are the exact table values.
+            tb.part[k][0].P[0][0] = kLoop[k][0][0];
+            tb.part[k][0].P[0][1] = kLoop[k][0][1];
+            tb.part[k][kCutParts - 1].P[2][0] = kLoop[k][2][0];
+            tb.part[k][kCutParts - 1].P[2][1] = kLoop[k][2][1];
+        }
+        tb.ok = ok;
+        nk_free_crv(&seam);
+        nk_free_srf(&band);
+        return tb;
+    }();
+    return table;
+}
+
+// One rational quadratic Bezier spline from the three points and middle
+// weight (or a line when pts[1] is NULL), on [0, len]; ctype as given.
+NK_SPLINE* piece_spline(int dim, int ctype, const double* const* pts, double w, double len)
+{
+    const bool line = !pts[1];
+    NK_SPLINE* bs = nk_bld_bs_kn(dim, nullptr, nullptr, ctype, line ? 1 : 2, 1, line ? 0 : 1, 0, 1);
+    if (!bs)
+        return nullptr;
+    NK_NODE* nd = bs->node0;
+    for (int i = 0; i < 3; ++i) {
+        if (line && i == 1)
+            continue;
+        nk_v_copy(pts[i], nd->Pw, dim);
+        if (!line)
+            nd->Pw[dim] = i == 1 ? w : 1.0;
+        nd = nd->next;
+    }
+    if (len != 1.0)
+        nk_bs_reparam(bs, 0.0, len);
+    nk_set_bs_box(bs);
+    return bs;
+}
+
+// The seam (dim 3: eight quarter circles, piece k on [k, k + 1]) or its
+// closed image in the band's (u, v) (dim 2: piece k on [k, k + 1] made of
+// kCutParts parts when it is a corner cut).
 NK_CURVE* sphere_ring(int dim)
 {
+    const CutTable* cuts = nullptr;
+    if (dim == 2) {
+        cuts = &cut_table();
+        if (!cuts->ok)
+            return nullptr;
+    }
     NK_CURVE* crv = nk_bld_crv(dim);
     for (int k = 0; crv && k < 8; ++k) {
-        const bool line = dim == 2 && (k == 2 || k == 3 || k == 6 || k == 7);
-        const int ctype = dim == 3 ? 3 : line ? 1 : NK_BEZIER;
-        NK_SPLINE* bs = nk_bld_bs_kn(dim, nullptr, nullptr, ctype, line ? 1 : 2, 1, line ? 0 : 1,
-                                     0, 1);
-        if (!bs) {
-            nk_free_crv(&crv);
-            return nullptr;
+        const int parts = dim == 2 && is_corner_cut(k) ? kCutParts : 1;
+        for (int j = 0; j < parts; ++j) {
+            NK_SPLINE* bs = nullptr;
+            if (dim == 3) {
+                const double* pts[3] = {kSeam[k][0], kSeam[k][1], kSeam[k][2]};
+                bs = piece_spline(3, 3, pts, kS, 1.0);
+            } else if (parts == 1) {
+                const double* pts[3] = {kLoop[k][0], nullptr, kLoop[k][1]};
+                bs = piece_spline(2, 1, pts, 1.0, 1.0);
+            } else {
+                const CutPart& cp = cuts->part[k][j];
+                const double* pts[3] = {cp.P[0], cp.P[1], cp.P[2]};
+                bs = piece_spline(2, NK_BEZIER, pts, cp.w, 1.0 / parts);
+            }
+            if (!bs) {
+                nk_free_crv(&crv);
+                return nullptr;
+            }
+            nk_crv_add_bs(crv, bs);
         }
-        NK_NODE* nd = bs->node0;
-        for (int i = 0; i < (line ? 2 : 3); ++i, nd = nd->next) {
-            nk_v_copy(dim == 3 ? kSeam[k][i] : kLoop[k][i], nd->Pw, dim);
-            if (!line)
-                nd->Pw[dim] = i != 1 ? 1.0 : dim == 3 ? kS : kCutWeight;
-        }
-        nk_set_bs_box(bs);
-        nk_crv_add_bs(crv, bs);
     }
     if (crv) {
         crv->form = 1;
@@ -396,10 +584,7 @@ NK_SHELL* nk_sh_sphere(const double* C, double r)
         return nullptr;
     const int flip = r < 0 ? 1 : 0;
     r = r == 0 ? kRoot2 : std::fabs(r);
-    // The rational corner cuts of the loops leave the seam's circles by up
-    // to 0.00158 r: the loops' tolerance covers that, so that every piece
-    // of a split loop still checks out against its piece of the seam.
-    const double pe = r * 0.0017;
+    const double pe = r * 0.001414213562373095;
 
     NK_SURFACE* srf1 = sphere_band();
     NK_CURVE* seam = sphere_ring(3);
@@ -412,8 +597,10 @@ NK_SHELL* nk_sh_sphere(const double* C, double r)
     bool ok = srf1 && seam && loop1 && srf2 && loop2 && nk_xform4(srf2, M) == 0;
     if (ok) {
         NK_SPLINE* bs = loop2->bs0;
-        for (int k = 0; k < 8; ++k, bs = bs->next)
-            nk_bs_reparam(bs, k - 8, k - 7);
+        do {
+            nk_bs_reparam(bs, *bs->node0->t - 8, *bs->noden->t - 8);
+            bs = bs->next;
+        } while (bs != loop2->bs0);
         nk_set_crv_box(loop2);
     }
     NK_TEDGE* te1 = ok ? nk_bld_te(nullptr, nullptr, nullptr, seam, 0, 0, 2, 1, loop1, pe, nullptr)

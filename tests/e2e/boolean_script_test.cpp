@@ -250,6 +250,8 @@ struct Pair {
     Click pick2;                      // a point on the second solid's edges
     double volume[3];                 // bu, bd, bi
     double rel;                       // relative tolerance of the volumes
+    double first;                     // the first solid's volume
+    double sum_rel;                   // of bd + bi against it
 };
 
 // "Box" 0,0,0 / 2,2,0 / 2 with a second solid, the box picked on its edge
@@ -264,14 +266,18 @@ const Pair Pairs[] = {
      {"Sphere", "2.3,1,1", "0.8"},
      {{2.3 + 0.4 * M_SQRT2, 1 - 0.4 * M_SQRT2, 1}},
      {9.6472417, 7.5025812, 0.4974188},
-     2.5e-3},
+     2.5e-3,
+     8,
+     5e-5},
     {"box, cylinder",
      Box2,
      BoxEdge,
      {"Cylinder", "1,1,-1", "0.5", "1,1,3"},
      {{1.2, 1, 3}, "Front"},  // the top circle, above the box
      {8 + M_PI / 2, 8 - M_PI / 2, M_PI / 2},
-     1e-4},
+     1e-4,
+     8,
+     1e-8},
     // Picked on the first's seam (y = 0, z = 1) and on the second's far
     // end circle, both apart from the other in the Top view.
     {"cylinders",
@@ -280,6 +286,8 @@ const Pair Pairs[] = {
      {"Cylinder", "0,-2,0", "0.6", "0,2,0"},
      {{0.3, 2, 0.3 * 1.7320508075688772}},
      {14.9353014, 10.4114080, 2.1549626},
+     1e-5,
+     4 * M_PI,
      1e-5},
 };
 
@@ -291,6 +299,7 @@ const Pair Pairs[] = {
 void ExpectVolumes(const Pair& p)
 {
     const char* commands[3] = {"bu", "bd", "bi"};
+    double volumes[3] = {0, 0, 0};
     for (int k = 0; k < 3; ++k) {
         zktest::TempDir dir;
         const std::string model = dir.path + "/bool.3dm";
@@ -327,6 +336,7 @@ void ExpectVolumes(const Pair& p)
         EXPECT_EQ(after[0].outer, 1) << what;
         EXPECT_EQ(after[0].check, 0) << what;
         EXPECT_NEAR(after[0].volume, p.volume[k], p.rel * p.volume[k]) << what;
+        volumes[k] = after[0].volume;
         if (k != 0) continue;
         ASSERT_EQ(undone.size(), 2u) << what << out;
         for (int i = 0; i < 2; ++i) {
@@ -341,6 +351,9 @@ void ExpectVolumes(const Pair& p)
         EXPECT_EQ(reopened[0].outer, 1) << what;
         EXPECT_NEAR(reopened[0].volume, after[0].volume, 1e-9 * after[0].volume) << what;
     }
+    // Where "bd" and "bi" share their faces the integration errors cancel:
+    // what remains of the tolerances above comes from the fitted curves.
+    EXPECT_NEAR(volumes[1] + volumes[2], p.first, p.sum_rel * p.first) << p.name;
 }
 
 }  // namespace

@@ -45,20 +45,96 @@ TEST_F(NkScene, BoxVolumeCentroidAndArea)
     EXPECT_LE(m.cerr, 0.01);
 }
 
-// Disabled: the sphere shell measures 4.19057 and area 12.5805, 4e-4 and
-// 1e-3 too large; whether the shell or the integration is at fault is open.
-TEST_F(NkScene, DISABLED_SphereVolumeAndAreaWithinTheAccuracy)
+// The two-face sphere: its faces' trimming curves follow the seam closely
+// enough that the accuracy asked for is reached (a single conic per corner
+// of the seam once made both 1e-3 too large).
+TEST_F(NkScene, SphereVolumeAndAreaWithinTheAccuracy)
 {
     const double C[3] = {1, -2, 3};
     NK_SHELL* sphere = nk_sh_sphere(C, 1);
     ASSERT_NE(sphere, nullptr);
     double area = 0, aerr = 0;
-    EXPECT_NE(GI_ShellArea(sphere, 1e10, 1e-6, &area, &aerr), 2);
-    EXPECT_NEAR(area, 4 * M_PI, 1e-4 * 4 * M_PI);
+    EXPECT_EQ(GI_ShellArea(sphere, 0, 1e-6, &area, &aerr), 0);
+    EXPECT_NEAR(area, 4 * M_PI, 1e-6 * 4 * M_PI);
+    EXPECT_LE(aerr, 1e-6 * area);
     const Mass m = Measure(sphere, 1e-6);
-    EXPECT_NE(m.code, 2);
-    EXPECT_NEAR(m.volume, 4.1887902047863905, 4.19e-4);
-    for (int i = 0; i < 3; ++i) EXPECT_NEAR(m.c[i], C[i], 1e-4) << i;
+    EXPECT_EQ(m.code, 0);
+    EXPECT_NEAR(m.volume, 4.1887902047863905, 1e-6 * 4.1887902047863905);
+    EXPECT_LE(m.cerr, 1e-6);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(m.c[i], C[i], 1e-6) << i;
+}
+
+// A torus face of major radius 2 and minor 0.5 (its natural loop): the
+// volume 2 pi^2 R r^2 = pi^2 and area 4 pi^2 R r = 4 pi^2, over knot
+// rectangles whose common sides have different derivatives on either side.
+// The measured shell goes with its part.
+NK_SHELL* Torus()
+{
+    const double C[3] = {0, 0, 0}, axis[3] = {0, 0, 1};
+    NK_SURFACE* srf = nullptr;
+    if (nk_torus(C, axis, 1.5, 0.5, &srf) != 0) return nullptr;
+    NK_FACE* face = nk_srf_to_face(srf);
+    NK_SHELL* sh = face ? nk_bld_sh(nullptr, nullptr, nullptr, 1, face) : nullptr;
+    if (sh) {
+        nk_set_face_box(face);
+        nk_set_sh_box(sh);
+    }
+    return sh;
+}
+
+TEST_F(NkScene, TorusVolumeAndArea)
+{
+    NK_SHELL* torus = Torus();
+    ASSERT_NE(torus, nullptr);
+    double area = 0, aerr = 0;
+    EXPECT_EQ(GI_ShellArea(torus, 0, 1e-8, &area, &aerr), 0);
+    EXPECT_NEAR(area, 4 * M_PI * M_PI, 1e-8 * 4 * M_PI * M_PI);
+    nk_free((void**)&torus);
+    // The estimates may be reported as short of the accuracy (1) while the
+    // values themselves are within it.
+    for (double accuracy : {1e-2, 1e-6}) {
+        const Mass m = Measure(Torus(), accuracy);
+        EXPECT_NE(m.code, 2) << accuracy;
+        EXPECT_NEAR(m.volume, M_PI * M_PI, accuracy * M_PI * M_PI) << accuracy;
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(m.c[i], 0, accuracy) << i;
+    }
+}
+
+// The scalar Romberg integration: a polynomial exact at level 2, a smooth
+// function to the tolerance, a function that never settles stops short
+// with 1, and bad boxes are refused.
+double Poly(const double* x, void*)
+{
+    return 3 * x[0] * x[0] * x[1] - x[1] + 2;
+}
+double Wave(const double* x, void*)
+{
+    return std::sin(x[0]) * std::exp(x[1]);
+}
+double Noise(const double* x, void*)
+{
+    return std::sin(1e7 * (x[0] + 3 * x[1]));
+}
+double NotFinite(const double*, void*)
+{
+    return NAN;
+}
+
+TEST(GI_Romberg2D, LevelsToleranceAndRefusals)
+{
+    const double lo[2] = {0, 0}, hi[2] = {2, 1};
+    double r = 0, e = 0;
+    // Integral of 3 x^2 y - y + 2 over [0,2] x [0,1]: 4 - 1 + 4 = 7.
+    EXPECT_EQ(GI_Romberg2D(Poly, nullptr, lo, hi, 2, 0, 1e-12, 20, &r, &e), 0);
+    EXPECT_NEAR(r, 7, 1e-12);
+    const double hi2[2] = {M_PI, 1};
+    EXPECT_EQ(GI_Romberg2D(Wave, nullptr, lo, hi2, 2, 0, 1e-10, 20, &r, &e), 0);
+    EXPECT_NEAR(r, 2 * (M_E - 1), 1e-9);
+    EXPECT_LE(e, 1e-10 * r);
+    EXPECT_EQ(GI_Romberg2D(Noise, nullptr, lo, hi, 2, 0, 1e-12, 8, &r, &e), 1);
+    EXPECT_EQ(GI_Romberg2D(NotFinite, nullptr, lo, hi, 2, 0, 1e-6, 20, &r, &e), 2);
+    EXPECT_EQ(GI_Romberg2D(Poly, nullptr, lo, hi, 0, 0, 1e-6, 20, &r, &e), 2);
+    EXPECT_EQ(GI_Romberg2D(nullptr, nullptr, lo, hi, 2, 0, 1e-6, 20, &r, &e), 2);
 }
 
 TEST_F(NkScene, MomentsWithoutVolumeAndMissingPartFail)

@@ -307,34 +307,30 @@ TEST_F(NkPrim, SphereOfRootTwo)
     }
     ExpectOnSphere(sh, O, r2, 1e-14);
     // Both loops lie on the seam: face 1's at s, face 2's at -s, exactly at
-    // the piece ends; between them the rational corner cuts of the loops
-    // follow the seam's circles to 0.00158 r, within the loops' tolerance.
+    // the piece ends; in between within 1e-7 of its circles, each of which
+    // lies in a plane y = +-1 or z = +-1 (pieces 0, 1: y = 1; 2, 3: z = -1;
+    // 4, 5: y = -1; 6, 7: z = 1).
     const double pe = t1->pe_tol;
-    EXPECT_NEAR(pe, 0.0017 * r2, 1e-12);
-    std::vector<std::array<double, 3>> seam(8001);
-    for (int i = 0; i <= 8000; i++) ASSERT_GE(nk_eval_crv_pt(i / 1000.0, t1->edge, seam[i].data()), 0);
-    auto seam_distance = [&](const double* A) {
-        double best = 1e300;
-        for (const auto& S : seam)
-            best = std::min(best, std::hypot(A[0] - S[0], A[1] - S[1], A[2] - S[2]));
-        return best;
-    };
-    for (int i = 0; i <= 80; i++) {
-        const double s = i / 10.0;
-        double uv[2], A[3], B[3];
+    EXPECT_NEAR(pe, 0.002, 1e-12);
+    const int axis[8] = {1, 1, 2, 2, 1, 1, 2, 2};
+    const double level[8] = {1, 1, -1, -1, -1, -1, 1, 1};
+    double worst = 0;
+    for (int i = 0; i <= 800; i++) {
+        const double s = i / 100.0;
+        const int k = std::min(i / 100, 7);
+        double uv[2], A[3], B[3], S[3];
         ASSERT_GE(nk_eval_crv_pt(s, t1->pedge, uv), 0);
         ASSERT_EQ(nk_eval_srf_pt(uv[0], uv[1], f1->srf, A), 1);
         ASSERT_GE(nk_eval_crv_pt(-s, t2->pedge, uv), 0);
         ASSERT_EQ(nk_eval_srf_pt(uv[0], uv[1], f2->srf, B), 1);
-        const double tol = i % 10 == 0 ? 1e-14 : pe;
-        EXPECT_LE(seam_distance(A), tol) << s;
-        EXPECT_LE(seam_distance(B), tol) << s;
-        if (i % 10 == 0) {
-            const auto& S = seam[(size_t)i * 100];
-            EXPECT_LE(std::hypot(A[0] - S[0], A[1] - S[1], A[2] - S[2]), 1e-14) << s;
-            EXPECT_LE(std::hypot(B[0] - S[0], B[1] - S[1], B[2] - S[2]), 1e-14) << s;
-        }
+        ASSERT_GE(nk_eval_crv_pt(s, t1->edge, S), 0);
+        worst = std::max({worst, std::fabs(A[axis[k]] - level[k]), std::fabs(B[axis[k]] - level[k])});
+        // Parameter for parameter: the seam's own point at a piece end, near
+        // it in between (the parts are not parametrised as the circles).
+        EXPECT_LE(std::hypot(A[0] - S[0], A[1] - S[1], A[2] - S[2]), i % 100 == 0 ? 1e-14 : 3e-3) << s;
+        EXPECT_LE(std::hypot(B[0] - S[0], B[1] - S[1], B[2] - S[2]), i % 100 == 0 ? 1e-14 : 3e-3) << s;
     }
+    EXPECT_LE(worst, 1e-7);
     EXPECT_EQ(nk_check(sh), 0);
     nk_free((void**)&sh);
 }

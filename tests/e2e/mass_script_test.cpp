@@ -1,0 +1,374 @@
+// The measuring commands typed into the program with clicks on the objects
+// in the Top viewport: "volume" with its centroid point and Undo, "area",
+// "length", "divide" and "measure" with the points they add; "flatsrf"
+// unrolling the ruled surface between two lines.
+#include "app/app.h"
+#include "display/display.h"
+#include "gi/gi.h"
+#include "kernel/nk.h"
+#include "platform/automation.h"
+#include "platform/system.h"
+#include "platform/win.h"
+#include "src/hr/hr.h"
+#include "src/nk/nkapi.h"
+#include "support/support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace mass_script_test {
+
+namespace {
+
+Viewport* ViewportNamed(const char* name)
+{
+    for (Viewport* vp = FirstViewport; vp; vp = vp->next) {
+        char title[64];
+        GetWindowText(vp->hwnd, title, sizeof title);
+        if (strcmp(title, name) == 0) return vp;
+    }
+    return nullptr;
+}
+
+// A click in the Top viewport at a world point.
+struct Click {
+    double world[3];
+};
+
+void ClickAt(void* ctx)
+{
+    Viewport* vp = ViewportNamed("Top");
+    ASSERT_NE(vp, nullptr);
+    double w[2];
+    ProjectWorldPointToWindow(((Click*)ctx)->world, w, vp);
+    const int x = (int)(w[0] + 0.5), y = (int)(w[1] + 0.5);
+    ZkAutoMouseMove(vp->hwnd, x, y, 0);
+    ZkAutoPump();
+    ZkAutoClick(vp->hwnd, x, y, ZK_LEFT, 0);
+}
+
+// The points of the scene at one moment.
+using Points = std::vector<std::array<double, 3>>;
+void LookAtPoints(void* ctx)
+{
+    Points* out = (Points*)ctx;
+    out->clear();
+    for (Header* h = FirstHeader; h; h = h->next) {
+        if (h->class_index != PointClass) continue;
+        const double* p = ((PointObject*)h)->point;
+        out->push_back({p[0], p[1], p[2]});
+    }
+}
+
+// The end points of the curves of the scene (skipping points), newest
+// first.
+using Ends = std::vector<std::array<double, 6>>;
+void LookAtCurveEnds(void* ctx)
+{
+    Ends* out = (Ends*)ctx;
+    out->clear();
+    for (Header* h = FirstHeader; h; h = h->next) {
+        void* ob = GetHeaderNkObject(h);
+        if (!ob) continue;
+        HR_Nurb c = {};
+        if (HR_ConvertNKObjectToNurb(ob, &c) < 0) continue;
+        double t0 = 0, t1 = 0, A[4] = {0, 0, 0, 0}, B[4] = {0, 0, 0, 0};
+        HR_GetKnotDomain(c.order, c.cv_count, c.knot, &t0, &t1);
+        HR_EvNurbPoint(&c, 0, t0, A);
+        HR_EvNurbPoint(&c, 0, t1, B);
+        out->push_back({A[0], A[1], A[2], B[0], B[1], B[2]});
+        std::free(c.cv);
+        std::free(c.knot);
+    }
+}
+
+// The closed curves of the scene: the z of the start and the length.
+using Loops = std::vector<std::array<double, 2>>;
+void LookAtClosedCurves(void* ctx)
+{
+    Loops* out = (Loops*)ctx;
+    out->clear();
+    for (Header* h = FirstHeader; h; h = h->next) {
+        void* ob = GetHeaderNkObject(h);
+        if (!ob || nk_ob_rec(ob) != NK_CURVE_ID) continue;
+        HR_Nurb c = {};
+        if (HR_ConvertNKObjectToNurb(ob, &c) < 0) continue;
+        double t0 = 0, t1 = 0, A[4] = {0, 0, 0, 0}, B[4] = {0, 0, 0, 0}, L = 0;
+        HR_GetKnotDomain(c.order, c.cv_count, c.knot, &t0, &t1);
+        HR_EvNurbPoint(&c, 0, t0, A);
+        HR_EvNurbPoint(&c, 0, t1, B);
+        HR_LengthNurb(&c, t0, t1, 1e-8, nullptr, nullptr, nullptr, &L);
+        if (std::hypot(A[0] - B[0], A[1] - B[1], A[2] - B[2]) < 1e-6) out->push_back({A[2], L});
+        std::free(c.cv);
+        std::free(c.knot);
+    }
+}
+
+// A line typed first means a line, a click means a click.
+struct Step {
+    const char* line;
+    const Click* click = nullptr;
+    Points* look = nullptr;  // the scene's points after the step
+    Ends* ends = nullptr;    // the scene's curve ends after the step
+    Loops* loops = nullptr;  // the scene's closed curves after the step
+};
+
+// Plays the steps, then "Exit" (the changed model not saved); returns the
+// console output.
+std::string Play(const std::vector<Step>& steps)
+{
+    zktest::TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    for (const Step& s : steps) {
+        if (s.line) ZkAutoTypeLine(s.line);
+        if (s.click) ZkAutoQueueStep(ClickAt, (void*)s.click);
+        if (s.look) ZkAutoQueueStep(LookAtPoints, s.look);
+        if (s.ends) ZkAutoQueueStep(LookAtCurveEnds, s.ends);
+        if (s.loops) ZkAutoQueueStep(LookAtClosedCurves, s.loops);
+    }
+    ZkAutoAnswer("messagebox", "No");
+    ZkAutoTypeLine("Exit");
+    EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+    std::string out = ZkAutoTakeConsoleOutput();
+    ZkSetProgramFolder(nullptr);
+    EXPECT_EQ(ZkAutoFailureCount(), 0);
+    return out;
+}
+
+bool Has(const std::string& out, const char* text)
+{
+    return out.find(text) != std::string::npos;
+}
+
+// The number after the first occurrence of label, NaN when missing.
+double NumberAfter(const std::string& out, const char* label)
+{
+    const size_t at = out.find(label);
+    if (at == std::string::npos) return NAN;
+    return std::strtod(out.c_str() + at + std::strlen(label), nullptr);
+}
+
+void ExpectPoint(const Points& pts, const std::array<double, 3>& P, double tol)
+{
+    bool found = false;
+    for (const auto& q : pts)
+        found = found || std::hypot(q[0] - P[0], q[1] - P[1], q[2] - P[2]) <= tol;
+    EXPECT_TRUE(found) << P[0] << " " << P[1] << " " << P[2];
+}
+
+// Points along the line of length 5 are placed to the arc-length
+// tolerance 1e-4 of its length.
+const double kArc = 5e-4;
+
+const Click BoxEdge = {{0, 1, 2}};
+const Click LineMiddle = {{1.5, 2, 0}};
+// The two-face sphere's seam passes through (1, -1, 0) / sqrt 2.
+const Click SphereSeam = {{M_SQRT1_2, -M_SQRT1_2, 0}};
+
+}  // namespace
+
+TEST(MassScript, VolumeCentroidPointUndoAndArea)
+{
+    Points after, undone;
+    const std::string out = Play({{"Box"},
+                                  {"0,0,0"},
+                                  {"2,2,0"},
+                                  {"2"},
+                                  {"volume", &BoxEdge, &after},
+                                  {"Undo", nullptr, &undone},
+                                  {"area", &BoxEdge}});
+    EXPECT_TRUE(Has(out, "Volume:   8 (+/- ")) << out;
+    EXPECT_TRUE(Has(out, "Centroid: 1 1 1  (+/- ")) << out;
+    EXPECT_TRUE(Has(out, "Creating a point at centroid.")) << out;
+    ASSERT_EQ(after.size(), 1u) << out;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(after[0][k], 1, 1e-9);
+    EXPECT_TRUE(undone.empty());
+    EXPECT_TRUE(Has(out, "Area:  24 (+/- ")) << out;
+}
+
+TEST(MassScript, SphereVolumeAndAreaOptionsAndRefusal)
+{
+    Points none;
+    const std::string out = Play({{"Sphere"},
+                                  {"0,0,0"},
+                                  {"1"},
+                                  {"volume"},
+                                  {"Nocentroid"},
+                                  {"Centroid"},
+                                  {"Nocentroid"},
+                                  {"Tolerance"},
+                                  {"0.00001", &SphereSeam, &none},
+                                  {"area", &SphereSeam}});
+    EXPECT_TRUE(Has(out, "A point will not be be created at the solid's centroid")) << out;
+    EXPECT_TRUE(Has(out, "A point will be created at the solid's centroid")) << out;
+    EXPECT_TRUE(none.empty());
+    // The volume at the accuracy asked for, the area at its default relative
+    // accuracy 1e-4 (both as printed, to six figures).
+    EXPECT_NEAR(NumberAfter(out, "Volume:   "), 4.1887902047863905, 1e-5 * 4.19) << out;
+    EXPECT_NEAR(NumberAfter(out, "Area:  "), 12.566370614359172, 1e-4 * 12.57) << out;
+}
+
+TEST(MassScript, LengthDivideAndMeasureOfALine)
+{
+    Points divided, measured;
+    const std::string out = Play({{"Line"},
+                                  {"0,0,0"},
+                                  {"3,4,0"},
+                                  {"length", &LineMiddle},
+                                  {"divide", &LineMiddle},
+                                  {"2", nullptr, &divided},
+                                  {"measure", &LineMiddle},
+                                  {"2", nullptr, &measured}});
+    EXPECT_TRUE(Has(out, "Length:   5 (+/- 0.001) ")) << out;
+    ASSERT_EQ(divided.size(), 1u) << out;
+    ExpectPoint(divided, {1.5, 2, 0}, kArc);
+    EXPECT_TRUE(Has(out, "The curve is 5 units long.")) << out;
+    ASSERT_EQ(measured.size(), 3u) << out;
+    ExpectPoint(measured, {1.2, 1.6, 0}, kArc);
+    ExpectPoint(measured, {2.4, 3.2, 0}, kArc);
+}
+
+TEST(MassScript, DivideAndMeasureBoundsAndSwitch)
+{
+    Points pts;
+    // "divide" refuses one segment and more than 100000; "Measure" switches
+    // to measuring, whose spacing may not exceed the length.
+    const std::string out = Play({{"Line"},
+                                  {"0,0,0"},
+                                  {"3,4,0"},
+                                  {"divide"},
+                                  {"Measure", &LineMiddle},
+                                  {"6"},
+                                  {"2.5", nullptr, &pts},
+                                  {"divide", &LineMiddle},
+                                  {"1"},
+                                  {"200000"},
+                                  {"5", nullptr, &pts}});
+    EXPECT_TRUE(Has(out, "The curve is 5 units long.")) << out;
+    // 2.5 divides 5 exactly: no point at the end; then four of divide 5.
+    ASSERT_EQ(pts.size(), 5u) << out;
+    ExpectPoint(pts, {1.5, 2, 0}, kArc);
+    ExpectPoint(pts, {0.6, 0.8, 0}, kArc);
+    ExpectPoint(pts, {2.4, 3.2, 0}, kArc);
+}
+
+// Two parallel lines 5 long, sqrt 10 apart: the outline is the rectangle
+// from the first rung (0,0,0)-(sqrt 10,0,0) along +y to y = 5, with the
+// default of 2 divisions for two lines.
+TEST(MassScript, FlatsrfUnrollsTwoLinesIntoARectangle)
+{
+    static const Click Rail1 = {{0, 0.5, 0}}, Rail2 = {{3, 0.5, 1}};
+    Ends ends;
+    const std::string out = Play({{"Line"},
+                                  {"0,0,0"},
+                                  {"0,5,0"},
+                                  {"Line"},
+                                  {"3,0,1"},
+                                  {"3,5,1"},
+                                  {"flatsrf", &Rail1},
+                                  {nullptr, &Rail2},
+                                  {"", nullptr, nullptr, &ends}});
+    EXPECT_TRUE(Has(out, "Number of divisions <2>")) << out;
+    // The two lines, then the two flat rails and the two rungs.
+    ASSERT_EQ(ends.size(), 6u) << out;
+    const double w = std::sqrt(10.0);
+    const std::array<double, 6> want[4] = {
+        {0, 0, 0, 0, 5, 0}, {w, 0, 0, w, 5, 0}, {0, 0, 0, w, 0, 0}, {0, 5, 0, w, 5, 0}};
+    for (const auto& e : want) {
+        bool found = false;
+        for (const auto& g : ends) {
+            double d = 0;
+            for (int k = 0; k < 6; ++k) d = std::max(d, std::fabs(g[k] - e[k]));
+            found = found || d < 1e-6;
+        }
+        EXPECT_TRUE(found) << e[0] << " " << e[1] << " " << e[3] << " " << e[4] << out;
+    }
+}
+
+// Contours of the box [0,2]^3 from the base (0,0,0.25) every 0.5 along +z:
+// an interval below 0.1 is refused; the planes at 0, 0.5, 1 and 1.5 from
+// the base meet the box and each gives one closed curve of length 8 (when
+// the kernel's plane tracing is available).
+TEST(MassScript, ContourLevelsOfABox)
+{
+    Loops loops;
+    const std::string out = Play({{"Box"},
+                                  {"0,0,0"},
+                                  {"2,2,0"},
+                                  {"2"},
+                                  {"contour", &BoxEdge},
+                                  {""},
+                                  {"0,0,0.25"},
+                                  {"0,0,1.25"},
+                                  {"0.05"},
+                                  {"0.5", nullptr, nullptr, nullptr, &loops}});
+    size_t at = 0;
+    for (const char* level : {"Computing contour at 0   ", "Computing contour at 0.5   ",
+                              "Computing contour at 1   ", "Computing contour at 1.5   "}) {
+        const size_t next = out.find(level, at);
+        ASSERT_NE(next, std::string::npos) << level << out;
+        at = next;
+    }
+    EXPECT_FALSE(Has(out, "Computing contour at -0.5")) << out;
+    EXPECT_FALSE(Has(out, "Computing contour at 2   ")) << out;
+    EXPECT_FALSE(Has(out, "*Cancel*")) << out;
+    if (Has(out, "nk_zero_set_eps is not available yet"))
+        GTEST_SKIP() << "the plane tracing is pending";
+    ASSERT_EQ(loops.size(), 4u) << out;
+    for (const auto& l : loops) EXPECT_NEAR(l[1], 8, 1e-6);
+    for (double z : {0.25, 0.75, 1.25, 1.75}) {
+        bool found = false;
+        for (const auto& l : loops) found = found || std::fabs(l[0] - z) < 1e-9;
+        EXPECT_TRUE(found) << z;
+    }
+}
+
+// A section line that misses the box and one drawn as a point are refused
+// and the start asked again; a line across the box is then traced.
+TEST(MassScript, SectionRefusals)
+{
+    const std::string out = Play({{"Box"},
+                                  {"0,0,0"},
+                                  {"2,2,0"},
+                                  {"2"},
+                                  {"sect", &BoxEdge},
+                                  {""},
+                                  {"5,-1,0"},
+                                  {"5,3,0"},
+                                  {"1,1,0"},
+                                  {"1,1,0"},
+                                  {"1,-1,0"},
+                                  {"1,3,0"}});
+    EXPECT_TRUE(Has(out, "This section cut misses the object.")) << out;
+    EXPECT_TRUE(Has(out, "The end must be farther away from the start.")) << out;
+    EXPECT_FALSE(Has(out, "*Cancel*")) << out;
+}
+
+// "int" of two crossing lines adds the point where they cross.
+TEST(MassScript, IntOfTwoLinesAddsTheirCrossing)
+{
+    static const Click First = {{0.5, 0.5, 0}}, Second = {{0.5, 1.5, 0}};
+    Points pts;
+    const std::string out = Play({{"Line"},
+                                  {"0,0,0"},
+                                  {"2,2,0"},
+                                  {"Line"},
+                                  {"0,2,0"},
+                                  {"2,0,0"},
+                                  {"int", &First},
+                                  {nullptr, &Second, &pts}});
+    EXPECT_FALSE(Has(out, "*Cancel*")) << out;
+    ASSERT_EQ(pts.size(), 1u) << out;
+    ExpectPoint(pts, {1, 1, 0}, 1e-9);
+}
+
+}  // namespace mass_script_test
