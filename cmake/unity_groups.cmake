@@ -66,23 +66,32 @@ set_source_files_properties(
   PROPERTIES UNITY_GROUP zk_app_5)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/commands/arc.cpp
+  ${CMAKE_SOURCE_DIR}/commands/blend.cpp
   ${CMAKE_SOURCE_DIR}/commands/circle.cpp
+  ${CMAKE_SOURCE_DIR}/commands/construct.cpp
   ${CMAKE_SOURCE_DIR}/commands/curveend.cpp
   ${CMAKE_SOURCE_DIR}/commands/deform.cpp
+  ${CMAKE_SOURCE_DIR}/commands/dir.cpp
   ${CMAKE_SOURCE_DIR}/commands/edit.cpp
   ${CMAKE_SOURCE_DIR}/commands/ellipse.cpp
-  ${CMAKE_SOURCE_DIR}/commands/line.cpp
-  ${CMAKE_SOURCE_DIR}/commands/nurbmesh.cpp
-  ${CMAKE_SOURCE_DIR}/commands/polygon.cpp
-  ${CMAKE_SOURCE_DIR}/commands/polyline.cpp
+  ${CMAKE_SOURCE_DIR}/commands/fillet.cpp
   PROPERTIES UNITY_GROUP zk_commands_0)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/commands/knots.cpp
+  ${CMAKE_SOURCE_DIR}/commands/line.cpp
+  ${CMAKE_SOURCE_DIR}/commands/nurbmesh.cpp
+  ${CMAKE_SOURCE_DIR}/commands/pipe.cpp
+  ${CMAKE_SOURCE_DIR}/commands/polygon.cpp
+  ${CMAKE_SOURCE_DIR}/commands/polyline.cpp
   ${CMAKE_SOURCE_DIR}/commands/primitive.cpp
   ${CMAKE_SOURCE_DIR}/commands/rectangle.cpp
   ${CMAKE_SOURCE_DIR}/commands/rotate.cpp
   ${CMAKE_SOURCE_DIR}/commands/transform.cpp
-  ${CMAKE_SOURCE_DIR}/commands/transform_ask.cpp
   PROPERTIES UNITY_GROUP zk_commands_1)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/commands/transform_ask.cpp
+  ${CMAKE_SOURCE_DIR}/commands/trim.cpp
+  PROPERTIES UNITY_GROUP zk_commands_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/display/axesicon.cpp
   ${CMAKE_SOURCE_DIR}/display/axespens.cpp
@@ -139,6 +148,7 @@ set_source_files_properties(
   PROPERTIES UNITY_GROUP zk_display_4)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/files/3ds.cpp
+  ${CMAKE_SOURCE_DIR}/files/ai.cpp
   ${CMAKE_SOURCE_DIR}/files/dxf.cpp
   ${CMAKE_SOURCE_DIR}/files/exchange.cpp
   ${CMAKE_SOURCE_DIR}/files/file.cpp
@@ -146,11 +156,12 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/files/korvessa.cpp
   ${CMAKE_SOURCE_DIR}/files/modelfile.cpp
   ${CMAKE_SOURCE_DIR}/files/nkstream.cpp
-  ${CMAKE_SOURCE_DIR}/files/raw.cpp
-  ${CMAKE_SOURCE_DIR}/files/stlcheck.cpp
+  ${CMAKE_SOURCE_DIR}/files/obj.cpp
   PROPERTIES UNITY_GROUP zk_files_0)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/files/raw.cpp
   ${CMAKE_SOURCE_DIR}/files/scn20.cpp
+  ${CMAKE_SOURCE_DIR}/files/stlcheck.cpp
   ${CMAKE_SOURCE_DIR}/files/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_files_1)
 set_source_files_properties(
@@ -158,12 +169,17 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/gi/gi_bool.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_check.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_cmd.cpp
-  ${CMAKE_SOURCE_DIR}/gi/gi_diag.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_contour.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_help.cpp
-  ${CMAKE_SOURCE_DIR}/gi/gi_mass.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_measure.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_pick.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_slc.cpp
   ${CMAKE_SOURCE_DIR}/gi/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_gi_0)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/gi/gi_diag.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_mass.cpp
+  PROPERTIES UNITY_GROUP zk_gi_1)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/construct/convert1.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/convert3.cpp

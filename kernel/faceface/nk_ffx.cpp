@@ -820,7 +820,7 @@ void nk_x_face_face_eps(NK_XFF_HEADER* xff, int* err)
     *err = 0;
     NK_TEFXL* LA = nk_bld_tefxl(nullptr);
     NK_TEFXL* LB = nk_bld_tefxl(nullptr);
-    NK_FFSEGL S{nullptr, 0};
+    NK_FFSEGL S{nullptr, 0, 0};
     int vid = 0;
     do {
         if (!LA || !LB) {

@@ -652,7 +652,7 @@ void ExpectBooleans(const CurvedCase& c)
         NK_SHELL* B = c.b.Make();
         ASSERT_TRUE(A && B) << c.name;
         int err = 0;
-        NK_SHELL* R = Combine(op, A, B, &err);
+        NK_SHELL* R = RunOp(op, A, B, &err);
         ASSERT_NE(R, nullptr) << c.name << " " << op;
         EXPECT_EQ(err, 0);
         if (c.faces[op] >= 0) {
@@ -757,8 +757,9 @@ TEST(nk_sh_bool, BoxesSharingPartOfAFace)
                 EXPECT_TRUE(err != 0 || inside) << c.name << " " << op;
             }
             if (R) {
-                if (c.faces[op])
+                if (c.faces[op]) {
                     EXPECT_EQ(FaceCount(R), c.faces[op]) << c.name << " " << op;
+                }
                 EXPECT_EQ(R->outer, 1) << c.name << " " << op;
                 EXPECT_EQ(Unpaired(R), 0) << c.name << " " << op;
                 EXPECT_EQ(nk_check(R), 0) << c.name << " " << op;

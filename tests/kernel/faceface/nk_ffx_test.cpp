@@ -80,7 +80,7 @@ TEST_F(Ffx, PruneKeepsOverlapRecordsAndDropsEmptyEntries)
     NK_FFSEGD* r3 = Rec(nullptr, 5, P, P, -2, nullptr, nullptr, nullptr, 0, 0);
     NK_FFSEGD* x = Rec(r3, 6, P, P, 2, nullptr, nullptr, nullptr, 0, 0);
     x->clsB = 1;
-    NK_FFSEGL L{nk_bld_ffseg_entry(nullptr, f[0], f[1], r1), 0};
+    NK_FFSEGL L{nk_bld_ffseg_entry(nullptr, f[0], f[1], r1), 0, 0};
     nk_bld_ffseg_entry(L.first, f[0], f[2], r2);
     nk_bld_ffseg_entry(L.first, f[1], f[2], r3);
     nk_ffsegl_prune(&L);
@@ -101,7 +101,7 @@ TEST_F(Ffx, PruneKeepsOverlapRecordsAndDropsEmptyEntries)
     }
     // A list whose every record goes ends with a NULL head.
     NK_FFSEGL M{nk_bld_ffseg_entry(nullptr, f[0], f[1],
-                                   Rec(nullptr, 1, P, P, 2, nullptr, nullptr, nullptr, 0, 1)), 0};
+                                   Rec(nullptr, 1, P, P, 2, nullptr, nullptr, nullptr, 0, 1)), 0, 0};
     nk_ffsegl_prune(&M);
     EXPECT_EQ(M.first, nullptr);
 }
