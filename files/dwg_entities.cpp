@@ -525,11 +525,17 @@ int ReadDwgEntity(DwgFile* file)
         return DWG_END_OF_ENTITIES;
     if (c->position < 0 || c->position >= file->file_size)
         return DwgFail(reader, DWG_ERR_SHORT);
-    long at = std::ftell(c->stream);
-    if (at < 0)
-        return DwgFail(reader, DWG_ERR_STREAM);
-    if (at != c->position && std::fseek(c->stream, c->position, SEEK_SET) != 0)
-        return DwgFail(reader, DWG_ERR_SEEK_ENTITY);
+    // The levels share one stream: it is positioned again only when a
+    // level below or above moved it.
+    int64_t* at = c->stream == file->block_stream && c->stream != file->entity_stream
+                      ? &file->block_stream_position
+                      : &file->stream_position;
+    if (*at != c->position) {
+        *at = -1;
+        if (std::fseek(c->stream, c->position, SEEK_SET) != 0)
+            return DwgFail(reader, DWG_ERR_SEEK_ENTITY);
+    }
+    *at = -1;
     e->position = c->position;
 
     unsigned char* buf = reader->buffer;
@@ -550,6 +556,7 @@ int ReadDwgEntity(DwgFile* file)
     if ((int64_t)c->position + h.length > INT32_MAX)
         return DwgFail(reader, DWG_ERR_SHORT);
     c->position += h.length;
+    *at = c->position;
 
     const int type = buf[0] & 0x7F;
     e->type = (int16_t)type;
@@ -589,6 +596,7 @@ int ReadDwgEntities(DwgReader* reader, int id)
     if (!f->entity_stream || start < 0 || start > f->file_size ||
         std::fseek(f->entity_stream, start, SEEK_SET) != 0)
         return DwgFail(reader, DWG_ERR_STREAM);
+    f->stream_position = start;
     DwgCursor* c = PushDwgCursor(f);
     if (!c)
         return DwgFail(reader, DWG_ERR_MEMORY);
@@ -632,6 +640,7 @@ int ReadDwgBlock(DwgReader* reader, int id, int block_index, int value)
     const int64_t start = (int64_t)f->sections[2] + record->offset;
     if (start < 0 || start >= f->file_size || std::fseek(f->block_stream, (long)start, SEEK_SET) != 0)
         return DwgFail(reader, DWG_ERR_STREAM);
+    f->block_stream_position = start;
     DwgCursor* c = PushDwgCursor(f);
     if (!c)
         return DwgFail(reader, DWG_ERR_MEMORY);

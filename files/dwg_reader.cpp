@@ -250,10 +250,19 @@ DwgReader* NewDwgReader(void)
     return reader;
 }
 
-static void FreeDwgFileRecord(DwgFile* file)
+static void CloseStreams(DwgFile* file)
 {
     if (file->table_stream)
         std::fclose(file->table_stream);
+    if (file->block_stream && file->block_stream != file->table_stream)
+        std::fclose(file->block_stream);
+    file->current_stream = file->table_stream = file->block_stream = file->entity_stream = nullptr;
+    file->stream_position = file->block_stream_position = -1;
+}
+
+static void FreeDwgFileRecord(DwgFile* file)
+{
+    CloseStreams(file);
     while (PopDwgCursor(file) == 0) {
     }
     FreeDwgTables(file);
@@ -298,14 +307,24 @@ int OpenDwgFile(DwgReader* reader, const char* path)
     FILE* stream = std::fopen(path, "rb");
     if (!stream)
         return DwgFail(reader, DWG_ERR_OPEN);
+    // Block definitions are read between the entities that insert them: a
+    // stream of their own keeps both streams' buffers where they read.
+    FILE* blocks = std::fopen(path, "rb");
+    if (!blocks) {
+        std::fclose(stream);
+        return DwgFail(reader, DWG_ERR_OPEN);
+    }
     DwgFile* file = static_cast<DwgFile*>(DwgCalloc(1, sizeof(DwgFile)));
     if (!file) {
         std::fclose(stream);
+        std::fclose(blocks);
         return DwgFail(reader, DWG_ERR_MEMORY);
     }
     file->reader = reader;
     file->id = reader->next_id++;
-    file->current_stream = file->table_stream = file->block_stream = file->entity_stream = stream;
+    file->stream_position = file->block_stream_position = -1;
+    file->current_stream = file->table_stream = file->entity_stream = stream;
+    file->block_stream = blocks;
     std::strncpy(file->path, path, DWG_PATH_SIZE - 1);
     file->next = reader->files;
     reader->files = file;
@@ -332,9 +351,7 @@ DwgFile* CloseDwgStream(DwgReader* reader, int id)
     DwgFile* file = FindDwgFile(reader, id);
     if (!file)
         return nullptr;
-    if (file->table_stream)
-        std::fclose(file->table_stream);
-    file->current_stream = file->table_stream = file->block_stream = file->entity_stream = nullptr;
+    CloseStreams(file);
     return file;
 }
 
@@ -442,6 +459,7 @@ int ReadDwgHeader(DwgReader* reader, int id)
     if (!file->table_stream)
         return DwgFail(reader, DWG_ERR_STREAM);
     FILE* stream = file->current_stream = file->table_stream;
+    file->stream_position = -1;
     if (std::fseek(stream, 0, SEEK_END) != 0)
         return DwgFail(reader, DWG_ERR_STREAM);
     long size = std::ftell(stream);

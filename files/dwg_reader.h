@@ -158,9 +158,9 @@ struct DwgFile {
     DwgFile* next;
     DwgReader* reader;
     int32_t id;
-    FILE* current_stream;  // the three streams are the one opened stream
-    FILE* table_stream;
-    FILE* block_stream;
+    FILE* current_stream;
+    FILE* table_stream;    // also the entity stream
+    FILE* block_stream;    // the file opened a second time
     FILE* entity_stream;
     DwgCursor* cursors;    // top of the stack; owned
     char path[DWG_PATH_SIZE];
@@ -185,6 +185,12 @@ struct DwgFile {
     // version and header level; absent fields are zero. Little-endian.
     unsigned char header_values[DWG_HEADER_SIZE];
     int32_t block_levels;  // ReadDwgBlock calls under way on this file
+    // Where the entity and the block stream stand after the entity reads,
+    // so that the next entity is positioned only when another level moved
+    // its stream; -1 when unknown (the header and table readers move the
+    // entity stream).
+    int64_t stream_position;
+    int64_t block_stream_position;
 };
 
 // ---- symbol table records ----------------------------------------------------

@@ -295,6 +295,7 @@ int LoadDwgTable(DwgReader* reader, int id, int index)
         f->loaded |= DWG_TABLE_BITS[index];
         return 0;
     }
+    f->stream_position = -1;
     if (desc.file_offset < 0 || desc.file_offset > f->file_size ||
         std::fseek(f->table_stream, desc.file_offset, SEEK_SET) != 0)
         return DwgFail(reader, DWG_ERR_STREAM);
