@@ -1,0 +1,548 @@
+// dwg_reader.h: the reader of DWG drawings of versions "AC1006" and
+// "AC1009": the reader context, open drawings, the file header, the ten
+// symbol tables and the entity loops that hand every entity to a callback.
+// It uses nothing of the program but the run-time library and the console.
+//
+// Failures follow one convention: a function failing with code c stores c
+// in the reader's `error` and returns the error callback's result for
+// (reader, c) when one is installed, else -1. OpenDwgFile, ReadDwgHeader,
+// IsDwgHeaderRead and LoadDwgTable refuse to run while `error` is set.
+// Everything read from the file is checked against the bytes held: a
+// field that runs past its record or entity fails with DWG_ERR_SHORT.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+enum {
+    DWG_BUFFER_SIZE = 16896,  // bytes of the read buffer: one record or entity
+    DWG_TABLE_COUNT = 10,
+    DWG_HEADER_SIZE = 1727,   // bytes of a header with every optional field
+    DWG_PATH_SIZE = 256,      // a path of at most 255 characters and its NUL
+    DWG_NAME_SIZE = 32,       // a table record name of at most 31 characters
+    DWG_MAX_BLOCK_LEVELS = 64,
+    DWG_MAX_DASHES = 255,
+};
+
+// Error codes kept in DwgReader::error.
+enum {
+    DWG_ERR_STREAM = -102,      // no stream, or positioning or telling failed
+    DWG_ERR_OPEN = -103,        // the file cannot be opened
+    DWG_ERR_SHORT = -104,       // a header, record or entity runs past the data
+    DWG_ERR_VERSION = -105,     // neither "AC1006" nor "AC1009"
+    DWG_ERR_NO_HEADER = -106,   // header (ReadDwgBlock: BLOCK table) not read
+    DWG_ERR_MEMORY = -107,
+    DWG_ERR_NO_FILE = -110,     // no open file has the id
+    DWG_ERR_SEEK_ENTITY = -111, // positioning for the next entity failed
+    DWG_ERR_BLOCK_INDEX = -114, // block index out of range, or nested too deep
+    DWG_ERR_INDEX = -116,       // table or record index out of range
+    DWG_ERR_NOT_LOADED = -118,  // the table is not loaded
+    DWG_ERR_CRC = -119,
+    DWG_ERR_FONT = -120,
+};
+// ReadDwgEntities' normal end, and the answers of the loaded queries.
+enum { DWG_END_OF_ENTITIES = -3, DWG_YES = 100, DWG_NO = -100 };
+
+// Table indexes; the loaded mask's bit of each is DWG_TABLE_BITS[index],
+// and DWG_HEADER_LOADED marks the header.
+enum {
+    DWG_TABLE_APPID = 0,
+    DWG_TABLE_BLOCK = 1,
+    DWG_TABLE_DIMSTYLE = 2,
+    DWG_TABLE_LAYER = 3,
+    DWG_TABLE_LTYPE = 4,
+    DWG_TABLE_STYLE = 5,
+    DWG_TABLE_UCS = 6,
+    DWG_TABLE_VIEW = 7,
+    DWG_TABLE_VIEWPORT = 8,
+    DWG_TABLE_VIEWPORTENT = 9,
+};
+enum { DWG_HEADER_LOADED = 0x1000 };
+
+// Entity types (bits 0-6 of an entity's first byte).
+enum {
+    DWG_LINE = 1,
+    DWG_POINT = 2,
+    DWG_CIRCLE = 3,
+    DWG_SHAPE = 4,
+    DWG_REPEAT = 5,
+    DWG_ENDREP = 6,
+    DWG_TEXT = 7,
+    DWG_ARC = 8,
+    DWG_TRACE = 9,
+    DWG_ENT10 = 10,
+    DWG_SOLID = 11,
+    DWG_BLOCK = 12,
+    DWG_ENDBLK = 13,
+    DWG_INSERT = 14,
+    DWG_ATTDEF = 15,
+    DWG_ATTRIB = 16,
+    DWG_SEQEND = 17,
+    DWG_ENT18 = 18,
+    DWG_POLYLINE = 19,
+    DWG_VERTEX = 20,
+    DWG_LINE3D = 21,
+    DWG_3DFACE = 22,
+    DWG_DIMENSION = 23,
+    DWG_VIEWPORT = 24,
+    DWG_TYPE_COUNT = 26,  // types 0 .. 25 have table entries (0 and 25 empty)
+};
+
+struct DwgReader;
+struct DwgFile;
+struct DwgEntity;
+
+// A counted string: length bytes of text on the heap and a NUL after them.
+// The text is owned by the record holding the string.
+struct DwgString {
+    int16_t length;
+    char* text;  // null until first set
+};
+
+// What the entity callback receives. It returns 0 to go on; any other value
+// ends the loop, which returns it.
+struct DwgEntityCall {
+    DwgFile* file;
+    DwgEntity* entity;  // owned by the loop; copy what is kept
+    int32_t status;     // the reader's error in ReadDwgEntities (normally 0), 0 in ReadDwgBlock
+    intptr_t user_data;
+};
+typedef int (*DwgEntityCallback)(DwgEntityCall* call);
+typedef int (*DwgErrorCallback)(DwgReader* reader, int code);
+// Writes a found path (at most DWG_PATH_SIZE bytes with its NUL) into out
+// and returns 0, or returns non-zero when the name is to be used unchanged.
+// purpose: 1 external drawing, 2 font.
+typedef int (*DwgFileFinder)(char* out, const char* name, const char* drawing_path, int purpose);
+
+struct DwgReader {
+    int32_t error;    // the code of the last failure, 0 when none
+    int32_t next_id;  // the id of the next opened file; only grows
+    DwgEntityCallback entity_callback;  // null: none
+    intptr_t user_data;                 // for the callback's owner
+    intptr_t aux;                       // SetDwgAuxPointer; never read by the reader
+    DwgFileFinder file_finder;
+    DwgErrorCallback error_callback;
+    DwgFile* files;          // open drawings, newest first; owned
+    unsigned char* buffer;   // DWG_BUFFER_SIZE bytes; owned
+    uint16_t crc_table[256];
+};
+
+// One level of reading: the entity section, or one block definition.
+struct DwgBlockRecord;
+struct DwgCursor {
+    DwgCursor* previous;
+    DwgFile* file;
+    FILE* stream;       // borrowed from the file
+    int32_t position;   // file offset of the next entity
+    DwgEntity* entity;  // owned; zeroed before each entity
+    int16_t depth;      // 0 entity section, 1 inside a block definition
+    int32_t block_start;
+    int16_t value;      // ReadDwgBlock's user value (the inserting entity's layer)
+    DwgBlockRecord* block;  // the BLOCK record being read; null at depth 0
+    double polyline_extrusion[3];  // of the last POLYLINE, for its vertices
+};
+
+struct DwgTableDesc {
+    int16_t record_size;   // bytes of one record in the file
+    int32_t record_count;  // the lookups check indexes against its low 16 bits
+    int32_t file_offset;   // absolute offset of the first record
+};
+
+// A block of line segments stored by the drawing renderer: one heap block
+// beginning with this link; CloseDwgFile frees the chain.
+struct DwgSegmentBlock {
+    DwgSegmentBlock* next;
+};
+
+struct DwgFile {
+    DwgFile* next;
+    DwgReader* reader;
+    int32_t id;
+    FILE* current_stream;
+    FILE* table_stream;    // also the entity stream
+    FILE* block_stream;    // the file opened a second time
+    FILE* entity_stream;
+    DwgCursor* cursors;    // top of the stack; owned
+    char path[DWG_PATH_SIZE];
+    uint32_t loaded;       // table bits and DWG_HEADER_LOADED
+    // The record or entity being parsed: the parse pointer runs through the
+    // reader's buffer and never passes parse_end.
+    const unsigned char* parse_pointer;
+    const unsigned char* parse_end;
+    char version_text[7];
+    int16_t version;       // 2 "AC1006", 3 "AC1009"
+    int16_t header_level;  // decides three optional header fields
+    int64_t file_size;     // bytes of the file, taken when the header is read
+    // entity section start and end, block section start, three kept offsets
+    int32_t sections[6];
+    DwgTableDesc tables_desc[DWG_TABLE_COUNT];
+    void* tables[DWG_TABLE_COUNT];  // record arrays; owned
+    double extents_min[3], extents_max[3];
+    DwgSegmentBlock* segment_blocks;  // owned
+    char header_text[15];
+    // The header as it would lie in a file holding every optional field:
+    // each value sits at its offset of the full layout whatever the file's
+    // version and header level; absent fields are zero. Little-endian.
+    unsigned char header_values[DWG_HEADER_SIZE];
+    int32_t block_levels;  // ReadDwgBlock calls under way on this file
+    // Where the entity and the block stream stand after the entity reads,
+    // so that the next entity is positioned only when another level moved
+    // its stream; -1 when unknown (the header and table readers move the
+    // entity stream).
+    int64_t stream_position;
+    int64_t block_stream_position;
+};
+
+// ---- symbol table records ----------------------------------------------------
+
+// The start of every table record.
+struct DwgTableEntry {
+    int16_t flags;
+    char name[DWG_NAME_SIZE];
+    int16_t use;  // version 3 only; 0 in version 2
+};
+struct DwgAppid {
+    DwgTableEntry e;
+};
+// flags 0x1 anonymous, 0x4 external reference, 0x10 dependent on one,
+// 0x80 skipped by ReadDwgBlock.
+struct DwgBlockRecord {
+    DwgTableEntry e;
+    int32_t offset;  // from the block section start, top two bits cleared
+    int16_t index;   // the record's own index
+};
+struct DwgDimstyle {
+    DwgTableEntry e;
+    double values[15];
+    int16_t bytes[14];
+    char texts16[2][17];
+    char texts33[3][34];
+    int16_t words[3];
+    double values2[2];
+};
+// flags 0x1 frozen; a negative colour means the layer is off.
+struct DwgLayer {
+    DwgTableEntry e;
+    int16_t colour;
+    int16_t line_type;
+};
+struct DwgLtype {
+    DwgTableEntry e;
+    char description[49];
+    int16_t alignment;
+    int16_t dash_count;
+    double pattern_length;
+    double dashes[DWG_MAX_DASHES];
+};
+struct DwgStyle {
+    DwgTableEntry e;
+    double height, width_factor, oblique;
+    int16_t generation_flags;
+    double last_height;
+    char font_file[65];
+    char big_font_file[65];  // empty when generation flag 0x1 is set
+};
+struct DwgUcs {
+    DwgTableEntry e;
+    double origin[3], x_direction[3], y_direction[3];
+};
+struct DwgView {
+    DwgTableEntry e;
+    double v1;
+    double v2[3];  // two from the file and 0
+    double v3;
+    double v4[3];
+    int16_t w1;
+    double v5[3];
+    double v6[4];
+    int16_t w2;
+};
+struct DwgVport {
+    DwgTableEntry e;
+    double lower_left[2], upper_right[2];
+    double a[3], b[3];
+    double c, d;
+    double m[3];  // x, y from the file and 0
+    double e_value, f, g, h;
+    int16_t words[8];
+    double i;
+    double j[3];  // the pair and a further 0
+    double k[2], l[2];
+};
+struct DwgVportEnt {
+    DwgTableEntry e;
+};
+
+// ---- entities -----------------------------------------------------------------
+
+struct DwgLineBody {
+    double start[3], end[3];
+};
+struct DwgPointBody {
+    double point[3];
+    double angle;
+};
+struct DwgCircleBody {
+    double centre[3];
+    double radius;
+};
+struct DwgArcBody {
+    double centre[3];
+    double radius, start_angle, end_angle;  // radians
+};
+struct DwgTraceBody {  // TRACE, SOLID and 3DFACE
+    double corners[4][3];
+    int16_t invisible_edges;  // 3DFACE of version 3
+};
+struct DwgTextBody {
+    double point[3];
+    double height;
+    DwgString text;
+    double rotation, width_factor, oblique;
+    int16_t style, generation_flags, horizontal_alignment, vertical_alignment;
+    double alignment_point[3];
+};
+struct DwgAttributeBody {  // ATTDEF (value is the default value) and ATTRIB (no prompt)
+    double point[3];
+    double height;
+    DwgString value, prompt, tag;
+    int16_t attribute_flags, field_length;
+    double rotation, width_factor, oblique;
+    int16_t style, generation_flags, horizontal_alignment, vertical_alignment;
+    double alignment_point[3];
+};
+struct DwgBlockBody {
+    double base[3];
+    DwgString xref_name, second_text;  // version 3 only
+    int16_t block_flags;  // of the BLOCK record being read (0 at depth 0)
+    int16_t block_index;
+};
+struct DwgEndblkBody {
+    int32_t block_start;
+};
+struct DwgInsertBody {
+    int16_t block_index;
+    double point[3];
+    int16_t attributes_follow;
+    double scale[3];
+    double rotation;
+    int16_t columns, rows;
+    double column_spacing, row_spacing;
+};
+struct DwgSeqendBody {
+    int32_t value;
+};
+struct DwgPolylineBody {
+    int16_t polyline_flags;
+    double start_width, end_width;
+    int16_t m_count, n_count;
+    int16_t words[3];
+};
+struct DwgVertexBody {
+    double point[3];
+    double start_width, end_width, bulge;
+    int16_t vertex_flags;
+    double tangent;
+    int16_t faces[4];
+};
+struct DwgDimensionBody {
+    int16_t block_index;
+    double definition_point[3];
+    double text_point[3];    // x, y and 0
+    double insert_point[3];  // x, y and 0
+    int16_t dimension_type;
+    DwgString text;
+    double points[3][3];
+    double point2[3];  // a 2D point
+    double values[5];
+    int16_t dimstyle;  // -1 when absent in version 3
+};
+struct DwgViewportBody {
+    double centre[3];
+    double width, height;
+    int16_t value;
+};
+
+struct DwgEntity {
+    int32_t position;  // file offset of the entity's first byte
+    int16_t type;
+    int16_t erased;
+    int16_t layer;
+    int16_t colour;     // 256 by layer when absent, 0 by block
+    int16_t line_type;  // -1 when absent
+    int16_t paper_space;
+    double elevation;
+    double thickness;
+    int16_t handle_length;
+    unsigned char handle[8];  // right-aligned, leading bytes zero
+    int16_t extended_data_length;
+    unsigned char* extended_data;  // owned
+    double extrusion[3];           // (0, 0, 1) when the file gives none
+    union {
+        DwgLineBody line;
+        DwgPointBody point;
+        DwgCircleBody circle;
+        DwgArcBody arc;
+        DwgTraceBody trace;
+        DwgTextBody text;
+        DwgAttributeBody attribute;
+        DwgBlockBody block;
+        DwgEndblkBody endblk;
+        DwgInsertBody insert;
+        DwgSeqendBody seqend;
+        DwgPolylineBody polyline;
+        DwgVertexBody vertex;
+        DwgDimensionBody dimension;
+        DwgViewportBody viewport;
+    };
+};
+
+// ---- dwg_reader.cpp ----------------------------------------------------------
+
+// A new reader with DrawDwgEntity as its callback, or null when memory runs out.
+DwgReader* NewDwgReader(void);
+// Closes every open file, frees the reader and sets *reader to null.
+void FreeDwgReader(DwgReader** reader);
+// The new file's id (0, 1, 2 ... never reused), or a failure: -1 for a null
+// reader or a set error, DWG_ERR_OPEN, DWG_ERR_MEMORY. Nothing is read yet.
+int OpenDwgFile(DwgReader* reader, const char* path);
+// 0, or DWG_ERR_NO_FILE.
+int CloseDwgFile(DwgReader* reader, int id);
+// Closes the file's stream and keeps its record, which it returns (null
+// when no open file has the id).
+DwgFile* CloseDwgStream(DwgReader* reader, int id);
+void SetDwgEntityCallback(DwgReader* reader, DwgEntityCallback fn);
+intptr_t SetDwgUserData(DwgReader* reader, intptr_t value);
+intptr_t GetDwgUserData(DwgReader* reader);
+void SetDwgFontFinder(DwgReader* reader, DwgFileFinder fn);
+void SetDwgErrorCallback(DwgReader* reader, DwgErrorCallback fn);
+void SetDwgAuxPointer(DwgReader* reader, intptr_t value);
+// DWG_YES or DWG_NO; -1 for a null reader; DWG_ERR_NO_FILE; a set error.
+int IsDwgHeaderRead(DwgReader* reader, int id);
+// Reads the file header: 0, or DWG_ERR_STREAM, DWG_ERR_VERSION,
+// DWG_ERR_SHORT (the file ends inside the header), DWG_ERR_NO_FILE.
+int ReadDwgHeader(DwgReader* reader, int id);
+// The header when not read, then the tables APPID .. VIEWPORT that are not
+// loaded; the first failure, else 0.
+int ReadDwgHeaderAndTables(DwgReader* reader, int id);
+DwgFile* FindDwgFile(DwgReader* reader, int id);
+// 2 "AC1006", 3 "AC1009", 1 "AC1004", 0 anything else (exact, case counts).
+int DwgVersionCode(const char* text);
+
+// Little-endian readers on a byte cursor that stops at end: each reads
+// count values and returns count, or reads nothing and returns -1 when the
+// bytes before end do not hold them.
+int ReadDwgShorts(int16_t* out, int count, const unsigned char** cursor, const unsigned char* end);
+int ReadDwgLongs(int32_t* out, int count, const unsigned char** cursor, const unsigned char* end);
+int ReadDwgDoubles(double* out, int count, const unsigned char** cursor, const unsigned char* end);
+// A 16-bit length n and n bytes into the counted string: 0, -1 out of
+// memory, DWG_ERR_SHORT when the length is negative or runs past end.
+int ReadDwgString(DwgString* string, const unsigned char** cursor, const unsigned char* end);
+// The same from a NUL-terminated text (at most 32767 bytes): 0 or -1.
+int SetDwgString(DwgString* string, const char* text);
+void FreeDwgString(DwgString* string);
+
+// Stream readers of the header: n items of 1, 2, 4, 8 bytes; 0 when all
+// came, -1 when fewer. ReadDwgFileText also stores a NUL after the bytes.
+int ReadDwgFileText(char* buf, int n, FILE* stream);
+int ReadDwgFileBytes(unsigned char* buf, int n, FILE* stream);
+int ReadDwgFileWords(int16_t* buf, int n, FILE* stream);
+int ReadDwgFileLongs(int32_t* buf, int n, FILE* stream);
+int ReadDwgFileDoubles(double* buf, int n, FILE* stream);
+// A 10-byte table descriptor; 1 when all of it was read.
+int ReadDwgTableDesc(DwgTableDesc* desc, FILE* stream);
+
+// The reflected CRC-16 of polynomial 0xA001; a seed of 0 starts at 0xC0C1.
+unsigned DwgCrc16(const void* data, size_t length, unsigned seed);
+void InitDwgCrcTable(uint16_t table[256]);
+
+// The default finder: 1 when the name opens as it is; else the first
+// folder of the environment variable "ACAD" (";"-separated) where it opens,
+// written to out, and 0; 1 when none.
+int FindDwgSupportFile(char* out, const char* name, const char* drawing_path, int purpose);
+
+// Zeroed heap memory, null for a zero count or size or when none is left.
+void* DwgCalloc(size_t count, size_t size);
+void DwgFree(void* p);
+// p grown to size bytes; one zeroed block when p is null.
+void* DwgRealloc(void* p, size_t size);
+
+// ---- dwg_tables.cpp ----------------------------------------------------------
+
+// Table names and loaded bits by index.
+extern const uint32_t DWG_TABLE_BITS[DWG_TABLE_COUNT];
+void InitDwgTableDescs(void);
+// Loads one table (the built "*ACTIVE" record for an empty VIEWPORT
+// table): 0, or DWG_ERR_INDEX, DWG_ERR_NO_FILE, DWG_ERR_NO_HEADER,
+// DWG_ERR_STREAM, DWG_ERR_SHORT, DWG_ERR_MEMORY, a set error.
+int LoadDwgTable(DwgReader* reader, int id, int index);
+int IsDwgTableLoaded(DwgReader* reader, int id, int index);
+int MarkDwgTableLoaded(DwgReader* reader, int id, int index);
+int ClearDwgTableLoaded(DwgReader* reader, int id, int index);
+int GetDwgTableCount(DwgReader* reader, int id, int index);
+// out holds DWG_NAME_SIZE bytes (12 for the table names).
+int GetDwgTableName(DwgReader* reader, int id, int index, char* out);
+int GetDwgTableEntryName(DwgReader* reader, int id, int index, int record, char* out);
+int GetDwgAppidName(DwgReader* reader, int id, int record, char* out);
+int GetDwgBlockName(DwgReader* reader, int id, int record, char* out);
+int GetDwgDimstyleName(DwgReader* reader, int id, int record, char* out);
+int GetDwgLayerName(DwgReader* reader, int id, int record, char* out);
+int GetDwgLtypeName(DwgReader* reader, int id, int record, char* out);
+int GetDwgStyleName(DwgReader* reader, int id, int record, char* out);
+// out holds 65 bytes.
+int GetDwgStyleFontFile(DwgReader* reader, int id, int style, char* out);
+int GetDwgStyleBigFontFile(DwgReader* reader, int id, int style, char* out);
+// The record of a checked index (null after a failure, which is reported).
+DwgTableEntry* GetDwgTableRecord(DwgReader* reader, int id, int index, int record);
+// 0 and the first index whose name matches without regard to case, or -1.
+int FindDwgAppid(DwgReader* reader, int id, const char* name, int16_t* index);
+int FindDwgBlock(DwgReader* reader, int id, const char* name, int16_t* index);
+int FindDwgDimstyle(DwgReader* reader, int id, const char* name, int16_t* index);
+int FindDwgLayer(DwgReader* reader, int id, const char* name, int16_t* index);
+int FindDwgLtype(DwgReader* reader, int id, const char* name, int16_t* index);
+int FindDwgStyle(DwgReader* reader, int id, const char* name, int16_t* index);
+int FindDwgTableEntry(DwgReader* reader, int id, int index, const char* name);
+// The VIEWPORT record named "*ACTIVE" into *out: 0, or -1 when there is none.
+int GetDwgActiveViewport(DwgReader* reader, int id, DwgVport** out);
+struct DwgBlockListEntry {
+    char name[DWG_NAME_SIZE];
+    int32_t index;
+};
+// The named blocks that are not anonymous, external, dependent nor
+// skipped: a new array (the caller frees it with DwgFree) and its count;
+// null and 0 when there is none. 0, DWG_ERR_MEMORY or a check's failure.
+int ListDwgBlocks(DwgReader* reader, int id, DwgBlockListEntry** out_array, int* out_count);
+void FreeDwgTables(DwgFile* file);
+int FreeDwgTable(DwgFile* file, int index);
+
+// ---- dwg_entities.cpp --------------------------------------------------------
+
+void InitDwgEntityTypes(void);
+// Reads the entity section from its start, handing each entity to the
+// callback: DWG_END_OF_ENTITIES after the last, or the first failure or
+// non-zero callback result. The reader's error is cleared after each entity.
+int ReadDwgEntities(DwgReader* reader, int id);
+// Reads the definition of block block_index up to its ENDBLK: 0, a failure
+// or a callback's result; DWG_ERR_BLOCK_INDEX also for a 65th nested level.
+int ReadDwgBlock(DwgReader* reader, int id, int block_index, int value);
+// One entity of the top cursor: 0, DWG_END_OF_ENTITIES, or a failure.
+int ReadDwgEntity(DwgFile* file);
+// A zeroed record able to hold any type, or null (a type without a record).
+DwgEntity* NewDwgEntity(int type);
+void ClearDwgEntity(DwgEntity* entity);  // frees what the record owns
+void FreeDwgEntity(DwgEntity* entity);
+// 0 / null outside 1 .. 25 and for types without a record / name.
+int GetDwgEntitySize(int type);
+const char* GetDwgEntityTypeName(int type);
+int FindDwgEntityType(const char* name);
+// A cursor with a zeroed entity record on top of the file's stack (null
+// when memory runs out); PopDwgCursor frees the top one, -1 when none.
+DwgCursor* PushDwgCursor(DwgFile* file);
+int PopDwgCursor(DwgFile* file);
+
+// The drawing walker's entity callback, installed by NewDwgReader.
+int DrawDwgEntity(DwgEntityCall* call);
+
+// Shared by the reader's sources: stores code as the reader's error and
+// returns the error callback's value, else -1.
+int DwgFail(DwgReader* reader, int code);

@@ -1,0 +1,352 @@
+// dwg_writer.h: a small writer of DWG drawings (versions "AC1006" and
+// "AC1009") for the reader's tests, the fuzz corpus and the benchmark. It
+// lays out the bytes as the format's tables give them: the header with its
+// optional fields by version and header level, table records, entities
+// with their head, common fields and body, and block definitions. Bodies
+// are written field by field by the caller with the Bytes helpers.
+#pragma once
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace dwgw {
+
+// Little-endian byte sink.
+struct Bytes {
+    std::vector<uint8_t> b;
+    Bytes& u8(int v)
+    {
+        b.push_back((uint8_t)v);
+        return *this;
+    }
+    Bytes& i16(int v)
+    {
+        u8(v & 0xFF);
+        return u8((v >> 8) & 0xFF);
+    }
+    Bytes& i32(int64_t v)
+    {
+        for (int k = 0; k < 4; k++) u8((int)((v >> (8 * k)) & 0xFF));
+        return *this;
+    }
+    Bytes& f64(double v)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        for (int k = 0; k < 8; k++) u8((int)((bits >> (8 * k)) & 0xFF));
+        return *this;
+    }
+    Bytes& pt(double x, double y) { return f64(x).f64(y); }
+    Bytes& pt(double x, double y, double z) { return f64(x).f64(y).f64(z); }
+    // A fixed field of `width` bytes: the text, then NULs.
+    Bytes& text(const std::string& s, size_t width)
+    {
+        for (size_t k = 0; k < width; k++) u8(k < s.size() ? (uint8_t)s[k] : 0);
+        return *this;
+    }
+    // A counted string: 16-bit length and the bytes.
+    Bytes& str(const std::string& s)
+    {
+        i16((int)s.size());
+        for (char ch : s) u8((uint8_t)ch);
+        return *this;
+    }
+    Bytes& raw(const std::vector<uint8_t>& v)
+    {
+        b.insert(b.end(), v.begin(), v.end());
+        return *this;
+    }
+    size_t size() const { return b.size(); }
+};
+
+// One entity: head, common fields by the flag bits, the caller's body.
+struct Ent {
+    int type = 0;
+    int flags = 0;
+    int opts = 0;
+    int layer = 0;
+    bool erased = false;
+    int extra = 0;                 // flags 0x40: the extra-flags byte
+    std::vector<uint8_t> xdata;    // extra 0x02
+    int colour = 0;                // flags 0x01
+    int line_type = 0;             // flags 0x02
+    double elevation = 0;          // flags 0x04 (not for LINE, POINT, LINE3D, 3DFACE)
+    double thickness = 0;          // flags 0x08
+    std::vector<uint8_t> handle;   // flags 0x20
+    int handle_length = -1;        // the length byte; -1: handle.size()
+    int paper_space = 0;           // version 3, flags 0x40, extra 0x04
+    Bytes body;
+    int length = -1;               // the stored length; -1: the true one
+};
+
+inline bool FullCoordinates(int type)
+{
+    return type == 1 || type == 2 || type == 21 || type == 22;
+}
+
+// depth 0 in the entity section, 1 in a block definition.
+inline std::vector<uint8_t> EncodeEntity(const Ent& e, int version, int depth)
+{
+    Bytes out;
+    out.u8((e.type & 0x7F) | (e.erased ? 0x80 : 0)).u8(e.flags).i16(0).i16(e.layer).i16(e.opts);
+    if (e.flags & 0x40) {
+        out.u8(e.extra);
+        if (e.extra & 0x02) out.i16((int)e.xdata.size()).raw(e.xdata);
+    }
+    if (e.flags & 0x01) out.u8(e.colour);
+    if (e.flags & 0x02) out.i16(e.line_type);
+    if ((e.flags & 0x04) && !FullCoordinates(e.type)) out.f64(e.elevation);
+    if (e.flags & 0x08) out.f64(e.thickness);
+    if ((e.flags & 0x20) && (version == 3 || depth == 0)) {
+        out.u8(e.handle_length >= 0 ? e.handle_length : (int)e.handle.size());
+        out.raw(e.handle);
+    }
+    if (version == 3 && (e.flags & 0x40) && (e.extra & 0x04)) out.i16(e.paper_space);
+    out.raw(e.body.b);
+    int length = e.length >= 0 ? e.length : (int)out.size();
+    out.b[2] = (uint8_t)(length & 0xFF);
+    out.b[3] = (uint8_t)((length >> 8) & 0xFF);
+    return out.b;
+}
+
+// One table record: flags, 32-byte name, the use word of version 3, then
+// the caller's fields.
+struct Rec {
+    int flags = 0;
+    std::string name;
+    int use = 0;
+    Bytes fields;
+};
+
+struct Block {
+    int flags = 0;  // the BLOCK table record's flags
+    std::string name;
+    std::vector<Ent> entities;  // BLOCK ... ENDBLK as the caller writes them
+    int offset = -1;            // the record's offset; -1: where the writer puts it
+};
+
+// Offsets in a header holding every optional field.
+enum {
+    H_BLOCK = 44, H_LAYER = 54, H_STYLE = 64, H_LTYPE = 74, H_VIEW = 84,
+    H_UCS = 1007, H_VIEWPORT = 1280, H_APPID = 1298, H_DIMSTYLE = 1314, H_VIEWPORTENT = 1695,
+    H_FULL = 1727,
+};
+// Descriptor offset by table index (APPID, BLOCK, DIMSTYLE, LAYER, LTYPE,
+// STYLE, UCS, VIEW, VIEWPORT, VIEWPORTENT).
+inline const int kDescOffset[10] = {H_APPID, H_BLOCK, H_DIMSTYLE, H_LAYER, H_LTYPE,
+                                    H_STYLE, H_UCS,   H_VIEW,     H_VIEWPORT, H_VIEWPORTENT};
+
+struct Drawing {
+    int version = 3;  // 2 "AC1006", 3 "AC1009"
+    int level = 205;  // header level
+    std::string version_text;  // overrides the text of the version when set
+    uint8_t header[H_FULL] = {};
+    std::vector<Rec> tables[10];
+    int record_size[10] = {};   // 0: the longest record
+    std::vector<Ent> entities;
+    std::vector<Block> blocks;  // also the BLOCK table, in this order
+
+    // Header values at their offsets in the full layout.
+    Drawing& SetDouble(int offset, double v)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &v, 8);
+        for (int k = 0; k < 8; k++) header[offset + k] = (uint8_t)((bits >> (8 * k)) & 0xFF);
+        return *this;
+    }
+    Drawing& SetShort(int offset, int v)
+    {
+        header[offset] = (uint8_t)(v & 0xFF);
+        header[offset + 1] = (uint8_t)((v >> 8) & 0xFF);
+        return *this;
+    }
+    Drawing& SetLong(int offset, int64_t v)
+    {
+        for (int k = 0; k < 4; k++) header[offset + k] = (uint8_t)((v >> (8 * k)) & 0xFF);
+        return *this;
+    }
+
+    // The header as the file holds it, optional fields dropped.
+    std::vector<uint8_t> SerialHeader() const
+    {
+        std::vector<uint8_t> out;
+        auto run = [&](int from, int to) { out.insert(out.end(), header + from, header + to); };
+        run(0, 1005);
+        if (level >= 81) run(1005, 1007);
+        run(1007, 1298);
+        if (level > 159) {
+            if (version == 3)
+                run(1298, 1308);
+            else
+                out.insert(out.end(), 12, 0xEE);  // 12 bytes that are skipped
+            run(1308, 1310);
+        }
+        run(1310, 1723);
+        if (level > 204) run(1723, 1725);
+        run(1725, 1727);
+        return out;
+    }
+
+    std::vector<uint8_t> Build()
+    {
+        std::string vt = !version_text.empty() ? version_text : version == 3 ? "AC1009" : "AC1006";
+        std::memcpy(header, vt.data(), 6);
+        const char* head_text = "\0\0\0\0\0\0\0\0\0\0\0\0\0\0";
+        std::memcpy(header + 6, head_text, 14);
+        SetShort(17, level);
+        // Sizes: header first, then every table, then entities and blocks.
+        size_t header_size = SerialHeader().size();
+        std::vector<uint8_t> table_bytes;
+        int table_offset[10] = {};
+        int sizes[10] = {};
+        std::vector<std::vector<uint8_t>> block_defs;
+        std::vector<size_t> block_rel;
+        size_t rel = 0;
+        for (const Block& b : blocks) {
+            std::vector<uint8_t> def;
+            for (const Ent& e : b.entities) {
+                std::vector<uint8_t> one = EncodeEntity(e, version, 1);
+                def.insert(def.end(), one.begin(), one.end());
+            }
+            block_rel.push_back(rel);
+            rel += def.size();
+            block_defs.push_back(def);
+        }
+        if (!blocks.empty()) {
+            tables[1].clear();
+            for (size_t i = 0; i < blocks.size(); i++) {
+                Rec r;
+                r.flags = blocks[i].flags;
+                r.name = blocks[i].name;
+                r.fields.i32(blocks[i].offset >= 0 ? blocks[i].offset : (int64_t)block_rel[i]);
+                tables[1].push_back(r);
+            }
+        }
+        size_t at = header_size;
+        for (int t = 0; t < 10; t++) {
+            std::vector<std::vector<uint8_t>> recs;
+            int longest = 0;
+            for (const Rec& r : tables[t]) {
+                Bytes rb;
+                rb.u8(r.flags).text(r.name, 32);
+                if (version == 3) rb.i16(r.use);
+                rb.raw(r.fields.b);
+                longest = std::max(longest, (int)rb.size());
+                recs.push_back(rb.b);
+            }
+            sizes[t] = record_size[t] ? record_size[t] : longest;
+            table_offset[t] = (int)at;
+            for (auto& r : recs) {
+                r.resize((size_t)sizes[t], 0);
+                table_bytes.insert(table_bytes.end(), r.begin(), r.end());
+                at += r.size();
+            }
+            if (t == 0 && version == 2) continue;  // no APPID descriptor in version 2
+            SetShort(kDescOffset[t], sizes[t]);
+            SetLong(kDescOffset[t] + 2, (int64_t)recs.size());
+            SetLong(kDescOffset[t] + 6, table_offset[t]);
+        }
+        std::vector<uint8_t> ents;
+        for (const Ent& e : entities) {
+            std::vector<uint8_t> one = EncodeEntity(e, version, 0);
+            ents.insert(ents.end(), one.begin(), one.end());
+        }
+        size_t entity_start = at, entity_end = at + ents.size();
+        size_t block_start = entity_end;
+        SetLong(20, (int64_t)entity_start);
+        SetLong(24, (int64_t)entity_end);
+        SetLong(28, (int64_t)block_start);
+        std::vector<uint8_t> out = SerialHeader();
+        out.insert(out.end(), table_bytes.begin(), table_bytes.end());
+        out.insert(out.end(), ents.begin(), ents.end());
+        for (auto& d : block_defs) out.insert(out.end(), d.begin(), d.end());
+        return out;
+    }
+};
+
+inline bool WriteFile(const std::string& path, const std::vector<uint8_t>& bytes)
+{
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    bool ok = bytes.empty() || std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
+    return std::fclose(f) == 0 && ok;
+}
+
+// ---- entities as the tests and the benchmark use them ------------------------------
+
+inline Ent Line(double x0, double y0, double z0, double x1, double y1, double z1, int layer = 0)
+{
+    Ent e;
+    e.type = 1;
+    e.layer = layer;
+    e.body.pt(x0, y0, z0).pt(x1, y1, z1);
+    return e;
+}
+
+inline Ent Arc(double cx, double cy, double r, double a0, double a1)
+{
+    Ent e;
+    e.type = 8;
+    e.body.pt(cx, cy).f64(r).f64(a0).f64(a1);
+    return e;
+}
+
+inline Ent Text(double x, double y, double height, const std::string& s)
+{
+    Ent e;
+    e.type = 7;
+    e.body.pt(x, y).f64(height).str(s);
+    return e;
+}
+
+inline Ent Polyline(int opts = 0)
+{
+    Ent e;
+    e.type = 19;
+    e.opts = opts;
+    return e;
+}
+
+inline Ent Vertex(double x, double y)
+{
+    Ent e;
+    e.type = 20;
+    e.body.pt(x, y);
+    return e;
+}
+
+inline Ent Seqend()
+{
+    Ent e;
+    e.type = 17;
+    e.body.i32(0);
+    return e;
+}
+
+inline Ent Insert(int block, double x, double y)
+{
+    Ent e;
+    e.type = 14;
+    e.body.i16(block).pt(x, y);
+    return e;
+}
+
+inline Ent BlockStart(double x, double y)
+{
+    Ent e;
+    e.type = 12;
+    e.body.pt(x, y);
+    return e;
+}
+
+inline Ent Endblk()
+{
+    Ent e;
+    e.type = 13;
+    return e;
+}
+
+}  // namespace dwgw
