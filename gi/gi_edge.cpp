@@ -229,7 +229,7 @@ bool MeetSmoothly(NK_TEDGE* a, NK_TEDGE* b)
     if (!a->pedge || !b->pedge || nk_crv_domain(a->pedge, da) != 0 ||
         nk_crv_domain(b->pedge, db) != 0)
         return false;
-    if (nk_tan1(da[1], a->pedge, Ta) != 0 || nk_tan1(db[0], b->pedge, Tb) != 0) return false;
+    if (nk_tan1(da[1], a->pedge, Ta) < 0 || nk_tan1(db[0], b->pedge, Tb) < 0) return false;
     const double la = std::hypot(Ta[0], Ta[1]), lb = std::hypot(Tb[0], Tb[1]);
     if (la == 0 || lb == 0) return false;
     return (Ta[0] * Tb[0] + Ta[1] * Tb[1]) / (la * lb) >= nk_tol.cos_ang;
@@ -303,7 +303,7 @@ int GI_SplitEdgeParams(NK_TEDGE* te, const double* P, double* t, double* tp, dou
     if (!te->twin) *tq = -*tp;
     double Q[3];
     NK_CURVE* edge = te->edge;
-    if (!edge || nk_eval1_0(*t, edge, Q) != 0) {
+    if (!edge || nk_eval1_0(*t, edge, Q) < 0) {
         GI_Printf("Unable to split the edge at this point.");
         return -1;
     }

@@ -349,12 +349,12 @@ bool CurveEnds(void* crv, double* S, double* E)
     } else {
         NK_CURVE* c = nullptr;
         if (nk_ob_to_crv(crv, &c) != 0 || !c) return false;
-        const bool ok = nk_crv_domain(c, dom) == 0 && nk_eval1_0(dom[0], c, S) == 0 &&
-                        nk_eval1_0(dom[1], c, E) == 0;
+        const bool ok = nk_crv_domain(c, dom) == 0 && nk_eval1_0(dom[0], c, S) >= 0 &&
+                        nk_eval1_0(dom[1], c, E) >= 0;
         nk_free_crv(&c);
         return ok;
     }
-    return nk_eval1_0(dom[0], crv, S) == 0 && nk_eval1_0(dom[1], crv, E) == 0;
+    return nk_eval1_0(dom[0], crv, S) >= 0 && nk_eval1_0(dom[1], crv, E) >= 0;
 }
 
 double Dist3(const double* a, const double* b)

@@ -280,8 +280,8 @@ int GI_EdgeSide(NK_TEDGE* te)
     NK_FACE* face = nk_te_face(te);
     if (!face || !face->srf || !te->pedge) return 0;
     double dom[2], s[3] = {0, 0, 0}, e[3] = {0, 0, 0};
-    if (nk_crv_domain(te->pedge, dom) != 0 || nk_eval1_0(dom[0], te->pedge, s) != 0 ||
-        nk_eval1_0(dom[1], te->pedge, e) != 0)
+    if (nk_crv_domain(te->pedge, dom) != 0 || nk_eval1_0(dom[0], te->pedge, s) < 0 ||
+        nk_eval1_0(dom[1], te->pedge, e) < 0)
         return 0;
     double u[2], v[2];
     nk_srf_domain(face->srf, u, v);

@@ -42,7 +42,7 @@ double PieceDistance(void* piece, const double* P)
     const int id = nk_ob_rec(piece);
     if (id == NK_CURVE_ID || id == NK_SPLINE_ID) {
         double t = 0, Q[3];
-        if (nk_ob_near_pt(piece, P, &t) == 0 && nk_eval1_0(t, piece, Q) == 0)
+        if (nk_ob_near_pt(piece, P, &t) == 0 && nk_eval1_0(t, piece, Q) >= 0)
             return std::sqrt((P[0] - Q[0]) * (P[0] - Q[0]) + (P[1] - Q[1]) * (P[1] - Q[1]) +
                              (P[2] - Q[2]) * (P[2] - Q[2]));
         return DBL_MAX;

@@ -25,23 +25,26 @@ namespace solid_script_test {
 
 namespace {
 
-Viewport* TopViewport()
+Viewport* ViewportNamed(const char* name)
 {
     for (Viewport* vp = FirstViewport; vp; vp = vp->next) {
         char title[64];
         GetWindowText(vp->hwnd, title, sizeof title);
-        if (strcmp(title, "Top") == 0) return vp;
+        if (strcmp(title, name) == 0) return vp;
     }
     return nullptr;
 }
 
+// A world point clicked in a viewport: the Top one, or the Perspective one
+// where the box's parallel edges and faces would lie on top of each other.
 struct Click {
     double world[3];
+    const char* view = "Top";
 };
 
 void ClickAt(void* ctx)
 {
-    Viewport* vp = TopViewport();
+    Viewport* vp = ViewportNamed(((Click*)ctx)->view);
     ASSERT_NE(vp, nullptr);
     double w[2];
     ProjectWorldPointToWindow(((Click*)ctx)->world, w, vp);
@@ -106,7 +109,7 @@ void LookAtScene(void*)
             s.flipnorm = f->flipnorm;
             double u[2], v[2], P[3], Su[3], Sv[3];
             nk_srf_domain(f->srf, u, v);
-            if (nk_eval2_1((u[0] + u[1]) / 2, (v[0] + v[1]) / 2, f->srf, P, Su, Sv) == 0) {
+            if (nk_eval2_1((u[0] + u[1]) / 2, (v[0] + v[1]) / 2, f->srf, P, Su, Sv) >= 0) {
                 const double nz = Su[0] * Sv[1] - Su[1] * Sv[0];
                 s.normal_z = f->flipnorm ? -nz : nz;
             }
@@ -122,6 +125,7 @@ struct Step {
     const Click* click = nullptr;
     void (*step)(void*) = nullptr;
     const char* messagebox = nullptr;  // queued answer of the next yes/no box
+    const char* dialog = nullptr;      // queued answer of the next dialog
 };
 Step T(const char* line)
 {
@@ -139,6 +143,13 @@ Step In(void (*step)(void*))
 {
     Step s;
     s.step = step;
+    return s;
+}
+// The twins of an edge are two candidates under one click: the first one.
+Step FirstCandidate()
+{
+    Step s;
+    s.dialog = "OK";
     return s;
 }
 Step Answer(const char* answer)
@@ -165,6 +176,7 @@ std::string Play(const std::vector<Step>& steps)
     Looks.clear();
     for (const Step& s : steps) {
         if (s.messagebox) ZkAutoAnswer("messagebox", s.messagebox);
+        if (s.dialog) ZkAutoAnswer("dialog", s.dialog);
         if (s.line) ZkAutoTypeLine(s.line);
         if (s.click) ZkAutoQueueStep(ClickAt, (void*)s.click);
         if (s.step) ZkAutoQueueStep(s.step, nullptr);
@@ -235,8 +247,8 @@ std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b)
 TEST(SolidScript, DupOfABoxEdgeAndTheCommandsWithoutWork)
 {
     // The top edge y = 3 of the box, from (0,3,4) to (2,3,4).
-    static const Click edge = {{1, 3, 4}};
-    const std::string out = Play(BoxSteps + std::vector<Step>{T("kmdup"), T("edge"), C(&edge),
+    static const Click edge = {{1, 3, 4}, "Perspective"};
+    const std::string out = Play(BoxSteps + std::vector<Step>{T("kmdup"), T("edge"), FirstCandidate(), C(&edge),
                                                               In(Look), T("kmwritestl"),
                                                               T("Undo"), In(Look)});
     ASSERT_EQ(Looks.size(), 2u) << out;
@@ -250,7 +262,7 @@ TEST(SolidScript, DupOfABoxEdgeAndTheCommandsWithoutWork)
 
 TEST(SolidScript, TrimOfABoxFaceAnsweredNoLeavesTheBox)
 {
-    static const Click top = {{1, 1.5, 4}};
+    static const Click top = {{1, 1.5, 4}, "Perspective"};
     const std::string out =
         Play(BoxSteps + std::vector<Step>{Answer("n"), T("kmtrim"), T("face"), C(&top), In(Look)});
     EXPECT_NE(out.find("*Cancel*"), std::string::npos) << out;
@@ -319,7 +331,7 @@ TEST(SolidScript, JoinOfATriangleAndOfEndsApart)
 TEST(SolidScript, XtraTwoFacesThenCapTheOpening)
 {
     // The top face (z = 4) and the face y = 0, picked with the level word.
-    static const Click top = {{1, 1.5, 4}}, front = {{1, 0, 2}};
+    static const Click top = {{1, 1.5, 4}, "Perspective"}, front = {{1, 0, 2}, "Perspective"};
     std::string out = Play(BoxSteps + std::vector<Step>{T("kmxtra"), T("face"), C(&top), T("face"),
                                                         C(&front), T(""), In(Look), T("Undo"),
                                                         In(Look)});
