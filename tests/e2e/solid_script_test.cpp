@@ -74,6 +74,7 @@ void AreaIntegrand(const double*, const double* Su, const double* Sv, void*, dou
 struct Seen {
     int cls = 0;
     int faces = 0;    // shells
+    int edges = 0;    // shells: trimmed edges
     int outer = 0;    // shells
     int form = -9;    // curves
     double length = 0, area = 0, volume = 0;
@@ -99,6 +100,9 @@ void LookAtScene(void*)
             NK_SHELL* sh = (NK_SHELL*)ob;
             s.faces = nk_count(sh);
             s.outer = sh->outer;
+            NK_FACE* f = sh->face0;
+            for (int i = 0; f && i < s.faces; i++, f = f->next)
+                for (int k = 0; k < nk_count(f); k++) s.edges += nk_count(nk_child(f, k));
             double err = 0;
             GI_IntegrateShell(sh, VolumeIntegrand, nullptr, 1e-10, 1e-12, 1, &s.volume, &err);
             GI_IntegrateShell(sh, AreaIntegrand, nullptr, 1e-10, 1e-12, 0, &s.area, &err);
@@ -213,14 +217,16 @@ void AddCurves(void*)
 }
 
 // Free square faces [x0, x0 + 1] x [0, 1] at z = 0, or standing up in the
-// plane x = x0 when the entry is negative (-x0 - 1 stands for x0).
+// plane x = x0 when the entry is negative (-x0 - 1 stands for x0). With
+// Warp set the corner (x0 + 1, 1) is lifted to z = 1.
 std::vector<double> Squares;
+double Warp = 0;
 void AddSquares(void*)
 {
     for (double x : Squares) {
         NK_SURFACE* srf;
         if (x >= 0) {
-            const double P0[3] = {x, 0, 0}, P1[3] = {x + 1, 0, 0}, P2[3] = {x + 1, 1, 0},
+            const double P0[3] = {x, 0, 0}, P1[3] = {x + 1, 0, 0}, P2[3] = {x + 1, 1, Warp},
                          P3[3] = {x, 1, 0};
             srf = nk_srf_4pt(P0, P1, P2, P3);
         } else {
@@ -420,6 +426,72 @@ TEST(SolidScript, ScaleMirrorsTheBoxAndKeepsItsVolumePositive)
     const double back[6] = {0, 0, 0, 2, 3, 4};
     for (int k = 0; k < 6; k++) EXPECT_NEAR(Looks[1][0].box[k], back[k], 1e-9) << k;
     EXPECT_NEAR(Looks[1][0].volume, 24.0, 1e-9);
+}
+
+TEST(SolidScript, TrimOfALineAtATypedPoint)
+{
+    Lines = {0, 0, 0, 10, 0, 0};
+    static const Click keep_side = {{8, 0, 0}}, at = {{6, 0, 0}};
+    const std::string out = Play({In(AddCurves), T("kmtrim"), C(&keep_side), T("Point"), C(&at),
+                                  In(Look), T("Undo"), In(Look)});
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    // The piece at the pick (from the point to 10) goes; the made point
+    // stays out. The click lands on the pixel nearest 6.
+    ASSERT_EQ(Looks[0].size(), 1u) << out;
+    EXPECT_EQ(Looks[0][0].cls, NK_CURVE_ID);
+    EXPECT_NEAR(Looks[0][0].length, 6.0, 0.05);
+    EXPECT_NEAR(Looks[0][0].box[3], Looks[0][0].length, 1e-9);
+    EXPECT_NEAR(Looks[0][0].box[0], 0.0, 1e-12);
+    ASSERT_EQ(Looks[1].size(), 1u);
+    EXPECT_NEAR(Looks[1][0].length, 10.0, 1e-9);
+}
+
+TEST(SolidScript, EjoinSewsTwoSquaresAndEsplitSplitsABoxEdge)
+{
+    Squares = {0, 1};
+    static const Click seam = {{1, 0.5, 0}};
+    std::string out = Play({In(AddSquares), T("kmejoin"), FirstCandidate(), C(&seam),
+                            FirstCandidate(), C(&seam), In(Look), T("Undo"), In(Look)});
+    Squares.clear();
+    EXPECT_NE(out.find("Edges successfully mated.\n"), std::string::npos) << out;
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    ASSERT_EQ(Looks[0].size(), 1u) << out;
+    EXPECT_EQ(Looks[0][0].cls, NK_SHELL_ID);
+    EXPECT_EQ(Looks[0][0].faces, 2);
+    EXPECT_EQ(Looks[1].size(), 2u);
+
+    static const Click edge = {{1, 3, 4}, "Perspective"}, at = {{1.5, 3, 4}, "Perspective"};
+    out = Play(BoxSteps + std::vector<Step>{In(Look), T("kmesplit"), FirstCandidate(), C(&edge),
+                                            C(&at), In(Look), T("Undo"), In(Look)});
+    ASSERT_EQ(Looks.size(), 3u) << out;
+    for (const auto& l : Looks) ASSERT_EQ(l.size(), 1u) << out;
+    EXPECT_EQ(Looks[1][0].edges, Looks[0][0].edges + 2) << out;
+    EXPECT_NEAR(Looks[1][0].volume, 24.0, 1e-9);
+    EXPECT_EQ(Looks[2][0].edges, Looks[0][0].edges);
+}
+
+TEST(SolidScript, OffsetOfAFaceAndCapOfAWarpedOpening)
+{
+    Squares = {0};
+    static const Click face = {{0.5, 0, 0}};
+    std::string out = Play({In(AddSquares), T("kmoffset"), C(&face), T("1"), In(Look), T("Undo"),
+                            In(Look)});
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    ASSERT_EQ(Looks[0].size(), 2u) << out;
+    EXPECT_EQ(Looks[0][0].cls, NK_FACE_ID);
+    EXPECT_NEAR(Looks[0][0].area, 1.0, 1e-6);
+    EXPECT_NEAR(Looks[0][0].box[2], 1.0, 1e-6);
+    EXPECT_NEAR(Looks[0][0].box[5], 1.0, 1e-6);
+    EXPECT_EQ(Looks[1].size(), 1u);
+
+    Warp = 1;
+    out = Play({In(AddSquares), T("kmcap"), C(&face), In(Look)});
+    Warp = 0;
+    Squares.clear();
+    EXPECT_NE(out.find("Could not find any planar holes to cap.\n*Cancel*\n"), std::string::npos)
+        << out;
+    ASSERT_EQ(Looks.size(), 1u);
+    EXPECT_EQ(Looks[0].size(), 1u);
 }
 
 }  // namespace solid_script_test
