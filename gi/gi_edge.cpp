@@ -136,7 +136,10 @@ int GI_JoinEdges(void)
     for (int i = 0; i < 2; i++) {
         if (PickEdge("Untwinned edge", 0x200, &te[i]) != 0) return GI_CancelCommand();
         GI_HighlightObject(te[i]);
-        if (!Locate(te[i], &place[i])) return GI_CancelCommand();
+        // The object standing for the edge must be a whole scene object, so
+        // that the sewn copy can replace it.
+        if (!Locate(te[i], &place[i]) || nk_ob_root(te[i]) != place[i].scene)
+            return GI_CancelCommand();
     }
     if (te[0] == te[1]) return GI_CancelCommand();
     const bool one_object = place[0].scene == place[1].scene;

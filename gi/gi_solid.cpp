@@ -320,7 +320,20 @@ int GI_Cmd_scale(void)
     for (double s : ScaleFactors) negatives += s < 0;
     const int mirror = negatives % 2;
     void* copies[MaxPicks] = {};
-    for (int i = 0; i < n; i++) GI_ScaleCopy(picks[i], M, mirror, &copies[i]);
+    bool finite = true;
+    for (int i = 0; i < n; i++) {
+        GI_ScaleCopy(picks[i], M, mirror, &copies[i]);
+        double lo[3], hi[3];
+        if (copies[i] && nk_ob_box_pts(copies[i], lo, hi) == 0)
+            for (int k = 0; k < 3; k++)
+                finite = finite && std::isfinite(lo[k]) && std::isfinite(hi[k]);
+    }
+    // Factors so large that coordinates overflow would leave no usable
+    // geometry: nothing is replaced.
+    if (!finite) {
+        for (int i = 0; i < n; i++) FreeObject(copies[i]);
+        return GI_CancelCommand();
+    }
     for (int i = n - 1; i >= 0; i--) {
         void* pick = picks[i];
         GI_DeleteObjectAndRedraw(&pick);

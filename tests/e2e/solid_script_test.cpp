@@ -426,6 +426,19 @@ TEST(SolidScript, ScaleMirrorsTheBoxAndKeepsItsVolumePositive)
     const double back[6] = {0, 0, 0, 2, 3, 4};
     for (int k = 0; k < 6; k++) EXPECT_NEAR(Looks[1][0].box[k], back[k], 1e-9) << k;
     EXPECT_NEAR(Looks[1][0].volume, 24.0, 1e-9);
+
+    // A factor whose coordinates overflow replaces nothing; a zero factor
+    // is refused by the prompt and asked again.
+    const std::string big = Play(BoxSteps + std::vector<Step>{T("kmscale"), C(&box), T(""),
+                                                              T("0,0,0"), T("0"), T("1e308"),
+                                                              T("1e308"), T("1"), In(Look)});
+    EXPECT_NE(big.find("Can't use a zero value here. Please choose another number.\n"),
+              std::string::npos)
+        << big;
+    EXPECT_NE(big.find("*Cancel*"), std::string::npos) << big;
+    ASSERT_EQ(Looks.size(), 1u);
+    ASSERT_EQ(Looks[0].size(), 1u);
+    for (int k = 0; k < 6; k++) EXPECT_NEAR(Looks[0][0].box[k], back[k], 1e-9) << k;
 }
 
 TEST(SolidScript, TrimOfALineAtATypedPoint)
