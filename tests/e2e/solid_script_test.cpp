@@ -74,7 +74,7 @@ void AreaIntegrand(const double*, const double* Su, const double* Sv, void*, dou
 struct Seen {
     int cls = 0;
     int faces = 0;    // shells
-    int edges = 0;    // shells: trimmed edges
+    int edges = 0;    // shells and faces: trimmed edges
     int outer = 0;    // shells
     int form = -9;    // curves
     double length = 0, area = 0, volume = 0;
@@ -111,6 +111,7 @@ void LookAtScene(void*)
             double err = 0;
             GI_IntegrateFace(f, AreaIntegrand, nullptr, 1e-10, 1e-12, 0, &s.area, &err);
             s.flipnorm = f->flipnorm;
+            for (int k = 0; k < nk_count(f); k++) s.edges += nk_count(nk_child(f, k));
             double u[2], v[2], P[3], Su[3], Sv[3];
             nk_srf_domain(f->srf, u, v);
             if (nk_eval2_1((u[0] + u[1]) / 2, (v[0] + v[1]) / 2, f->srf, P, Su, Sv) >= 0) {
@@ -481,6 +482,33 @@ TEST(SolidScript, EjoinSewsTwoSquaresAndEsplitSplitsABoxEdge)
     EXPECT_EQ(Looks[1][0].edges, Looks[0][0].edges + 2) << out;
     EXPECT_NEAR(Looks[1][0].volume, 24.0, 1e-9);
     EXPECT_EQ(Looks[2][0].edges, Looks[0][0].edges);
+}
+
+// A naked edge of a free square split in two and merged again; two squares
+// side by side joined into one shell.
+TEST(SolidScript, EsplitEmergeAndJoinOfFaces)
+{
+    Squares = {0};
+    static const Click lower = {{1, 0.25, 0}}, middle = {{1, 0.5, 0}};
+    std::string out = Play({In(AddSquares), T("kmesplit"), C(&lower), C(&middle), In(Look),
+                            T("kmemerge"), C(&lower), In(Look), T("Undo"), T("Undo"), In(Look)});
+    ASSERT_EQ(Looks.size(), 3u) << out;
+    for (const auto& l : Looks) ASSERT_EQ(l.size(), 1u) << out;
+    EXPECT_EQ(Looks[0][0].edges, 5) << out;
+    EXPECT_EQ(Looks[1][0].edges, 4) << out;
+    EXPECT_NEAR(Looks[1][0].area, 1.0, 1e-9);
+    EXPECT_EQ(Looks[2][0].edges, 4);
+
+    Squares = {0, 1};
+    static const Click a = {{0.5, 0, 0}}, b = {{1.5, 1, 0}};
+    out = Play({In(AddSquares), T("kmjoin"), C(&a), C(&b), T(""), In(Look), T("Undo"), In(Look)});
+    Squares.clear();
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    ASSERT_EQ(Looks[0].size(), 1u) << out;
+    EXPECT_EQ(Looks[0][0].cls, NK_SHELL_ID);
+    EXPECT_EQ(Looks[0][0].faces, 2);
+    EXPECT_NEAR(Looks[0][0].area, 2.0, 1e-9);
+    EXPECT_EQ(Looks[1].size(), 2u);
 }
 
 TEST(SolidScript, OffsetOfAFaceAndCapOfAWarpedOpening)
