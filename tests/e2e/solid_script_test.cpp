@@ -284,6 +284,34 @@ TEST(SolidScript, TrimOfABoxFaceAnsweredNoLeavesTheBox)
     EXPECT_NEAR(Looks[0][0].volume, 24.0, 1e-9);
 }
 
+// The face is taken out of the box first; a trimming line that misses it
+// leaves the extracted face, and one Undo brings the box back whole.
+TEST(SolidScript, FailedTrimKeepsTheExtractedFace)
+{
+    Lines = {10, 10, 0, 12, 10, 0};
+    static const Click top = {{1, 1.5, 4}, "Perspective"}, line = {{11, 10, 0}};
+    const std::string out =
+        Play(BoxSteps + std::vector<Step>{In(AddCurves), Answer("y"), T("kmtrim"), T("face"),
+                                          C(&top), C(&line), T(""), In(Look), T("Undo"), In(Look)});
+    EXPECT_NE(out.find("\nDebug Info: qzr_trim="), std::string::npos) << out;
+    EXPECT_NE(out.find(" (gi_trim line 213)\n*Cancel*\n"), std::string::npos) << out;
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    EXPECT_EQ(Count(Looks[0], NK_FACE_ID), 1) << out;
+    ASSERT_EQ(Count(Looks[0], NK_SHELL_ID), 1) << out;
+    for (const Seen& s : Looks[0]) {
+        if (s.cls == NK_SHELL_ID) {
+            EXPECT_EQ(s.faces, 5);
+        }
+    }
+    ASSERT_EQ(Count(Looks[1], NK_SHELL_ID), 1);
+    EXPECT_EQ(Count(Looks[1], NK_FACE_ID), 0);
+    for (const Seen& s : Looks[1]) {
+        if (s.cls == NK_SHELL_ID) {
+            EXPECT_EQ(s.faces, 6);
+        }
+    }
+}
+
 TEST(SolidScript, SplitOfALineByACircle)
 {
     Lines = {0, 0, 0, 10, 0, 0};
