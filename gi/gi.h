@@ -319,3 +319,60 @@ int GI_MeasureOrDivide(int mode);
 struct NK_XSS_HEADER; struct NK_TEDL;
 NK_XSS_HEADER* GI_IntersectSurfaces(NK_SURFACE* A, NK_SURFACE* B, double accuracy, double ftol);
 void GI_AppendTedlRing(NK_TEDL** first, NK_TEDL** second);
+
+// ---- gi_solid.cpp: commands that copy or replace whole objects --------------------
+// Prints "*Cancel*", closes the bracket: 0, the handler's result.
+int GI_CancelCommand(void);
+// One object through a fresh request (prompt null: the default; kind and
+// filter mask as for GETOBJ); the drawn point nearest the click into point
+// when given. 0, or the input's result (-1 when nothing was picked).
+int GI_PickOne(const char* prompt, int kind, uint32_t mask, void** object, double* point);
+// Deletes the scene object old_object and adds new_object (taken over) in
+// its place: 0; -1 when the old one is not a whole scene object (the scene
+// unchanged, new_object freed).
+int GI_ReplaceObject(void* old_object, void* new_object);
+// The scaled copy of one pick (a trimmed edge or loop becomes a curve),
+// re-oriented by kind when mirror is set: 0; 1 the transform failed (the
+// unchanged copy in *out); -1 no copy.
+int GI_ScaleCopy(void* object, const double* M, int mirror, void** out);
+// A face offset along its visible normal: 0 with the face in *out; -1 NULL
+// out, -2 NULL face, -3 distance 0, -4 the face has a crease, -5 no copy,
+// -6 the offset failed, -7 the offset has a crease, -99 it failed the check.
+int GI_OffsetFace(void* face, double distance, void** out);
+// Faces joined into one shell where their edges meet (tried turned over
+// too); the faces taken leave the array, which is compacted. The number of
+// faces of *shell, or 0 (no shell) when fewer than two joined.
+int GI_JoinOffsetFaces(int count, void** faces, void** shell);
+
+// ---- gi_trim.cpp: trimming by the pick -----------------------------------------------
+// Splits object by cutter and drops the piece nearest the pick point: 0 with
+// the remaining pieces in *result (a new NK_LIST); else a non-zero code and
+// no result (-3 when the cutter cuts nothing off).
+int qzr_trim(void* object, void* cutter, const double* pick, void** result);
+
+// ---- gi_edge.cpp: edge commands ----------------------------------------------------
+struct NK_TEDGE;
+// The walk of "enaked" (mode 0), "eshow" (1) and "ebroken" (2): highlights
+// the edges of object that qualify. 1.
+int GI_HighlightEdges(int mode, void* object);
+// The split parameters of the point P of edge te (the twin's parameter
+// negated when it has none), with the check that P lies within ten
+// distance tolerances of the edge (else the four-line message): 0, -1.
+int GI_SplitEdgeParams(NK_TEDGE* te, const double* P, double* t, double* tp, double* tq);
+
+// ---- gi_srfmerge.cpp: merging two surfaces, extending a face ------------------------
+// Makes both parameter directions of the surface clamped.
+void GI_ClampSurface(NK_SURFACE* srf);
+// Raises the lower degree of *A, *B in direction dir (0 u, 1 v) to the
+// higher one, one step at a time.
+void GI_MatchDegree(NK_SURFACE** A, NK_SURFACE** B, int dir);
+void GI_MatchRational(NK_SURFACE* A, NK_SURFACE* B);
+void GI_MatchDomainAlongSide(NK_SURFACE* A, NK_SURFACE* B, int side);
+void GI_MatchAlongSide(NK_SURFACE** A, NK_SURFACE** B, int side);
+// 1 when the control points along sideA of A and sideB of B coincide in
+// order within tol, else 0.
+int GI_SidesCoincide(NK_SURFACE* A, int sideA, NK_SURFACE* B, int sideB, double tol);
+// The side of the face's surface that a trimmed edge runs along (1 v min,
+// 2 u max, 3 v max, 4 u min); 0 when it cannot be found.
+int GI_EdgeSide(NK_TEDGE* te);
+

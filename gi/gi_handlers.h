@@ -11,14 +11,6 @@
     X(GI_VrbFaces, "vrbf") \
     X(GI_VrbFacesSweep, "vrbfs") \
     X(GI_Cmd_blndf, "blndf") \
-    X(GI_Cmd_cap, "cap") \
-    X(GI_Cmd_mesh, "mesh") \
-    X(GI_Cmd_unmesh, "unmesh") \
-    X(GI_Cmd_writestl, "writestl") \
-    X(GI_Cmd_dir, "dir") \
-    X(GI_Cmd_split, "split") \
-    X(GI_Cmd_trim, "trim") \
-    X(GI_Cmd_untrim, "untrim") \
     X(GI_Cmd_helix, "helix") \
     X(GI_Cmd_torhelix, "torhelix") \
     X(GI_Cmd_blndc, "blndc") \
@@ -43,12 +35,6 @@
     X(GI_Cmd_c2view, "c2view") \
     X(GI_Cmd_cxfillet, "cxfillet") \
     X(GI_Cmd_cofoff, "cofoff") \
-    X(GI_JoinEdges, "ejoin") \
-    X(GI_MergeEdge, "emerge") \
-    X(GI_SplitEdge, "esplit") \
-    X(GI_Cmd_enaked, "enaked") \
-    X(GI_Cmd_eshow, "eshow") \
-    X(GI_Cmd_ebroken, "ebroken") \
     X(GI_Cmd_showpoints, "showpoints") \
     X(GI_Cmd_autotrim, "autotrim") \
     X(GI_Cmd_expoints, "expoints") \
@@ -56,26 +42,18 @@
     X(GI_Cmd_patch, "patch") \
     X(GI_Cmd_corner, "corner") \
     X(GI_Cmd_srfcloud, "srfcloud") \
-    X(GI_Cmd_join, "join") \
-    X(GI_Cmd_flip, "flip") \
     X(GI_Cmd_pull, "pull") \
     X(GI_Cmd_sxtrd, "sxtrd") \
-    X(GI_Cmd_scale, "scale") \
     X(GI_Cmd_readiges, "readiges") \
     X(GI_Cmd_ffc, "ffc") \
     X(GI_Cmd_xtrdc, "xtrdc") \
     X(GI_Cmd_rev, "rev") \
-    X(GI_Cmd_offset, "offset") \
     X(GI_Cmd_ffp, "ffp") \
     X(GI_Cmd_fcone, "fcone") \
-    X(GI_Cmd_srfmerge, "srfmerge") \
-    X(GI_Cmd_xtndf, "xtndf") \
     X(GI_Cmd_sweep1, "sweep1") \
     X(GI_Cmd_sweep2, "sweep2") \
     X(GI_Cmd_testcp, "testcp") \
     X(GI_Cmd_testaddkn, "testaddkn") \
-    X(GI_Cmd_xtra, "xtra") \
-    X(GI_Cmd_dup, "dup") \
     X(GI_Cmd_proj, "proj") \
     X(GI_Cmd_fltc, "fltc") \
     X(GI_Cmd_rule, "rule") \
@@ -120,3 +98,33 @@ int GI_Cmd_horizon(void);  // "horizon"
 int GI_Cmd_ssx(void);  // "ssx"
 int GI_Cmd_ffx(void);  // "ffx"
 int GI_Cmd_int(void);  // "int"
+
+// gi_trim.cpp: cutting commands and the commands without work of their own.
+int GI_Cmd_split(void);     // "split"
+int GI_Cmd_trim(void);      // "trim"
+int GI_Cmd_untrim(void);    // "untrim"
+int GI_Cmd_dir(void);       // "dir"
+int GI_Cmd_mesh(void);      // "mesh"
+int GI_Cmd_unmesh(void);    // "unmesh"
+int GI_Cmd_writestl(void);  // "writestl"
+
+// gi_solid.cpp: commands that copy or replace whole objects.
+int GI_Cmd_dup(void);     // "dup"
+int GI_Cmd_xtra(void);    // "xtra"
+int GI_Cmd_cap(void);     // "cap"
+int GI_Cmd_flip(void);    // "flip"
+int GI_Cmd_scale(void);   // "scale"
+int GI_Cmd_join(void);    // "join"
+int GI_Cmd_offset(void);  // "offset"
+
+// gi_srfmerge.cpp: merging two faces and extending one.
+int GI_Cmd_srfmerge(void);  // "srfmerge"
+int GI_Cmd_xtndf(void);     // "xtndf"
+
+// gi_edge.cpp: the edge commands.
+int GI_JoinEdges(void);     // "ejoin"
+int GI_MergeEdge(void);     // "emerge"
+int GI_SplitEdge(void);     // "esplit"
+int GI_Cmd_enaked(void);    // "enaked"
+int GI_Cmd_eshow(void);     // "eshow"
+int GI_Cmd_ebroken(void);   // "ebroken"

@@ -1,0 +1,566 @@
+// The solid-layer commands that copy, cut and replace objects, typed into
+// the program with clicks on the objects in the Top viewport: split, trim,
+// join, xtra, cap, srfmerge, xtndf, flip, scale, dup and the commands
+// without work of their own; every changing script is undone at the end.
+#include "app/app.h"
+#include "display/display.h"
+#include "gi/gi.h"
+#include "kernel/nk.h"
+#include "platform/automation.h"
+#include "platform/system.h"
+#include "platform/win.h"
+#include "src/nk/nkapi.h"
+#include "support/support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <regex>
+#include <string>
+#include <vector>
+
+namespace solid_script_test {
+
+namespace {
+
+Viewport* ViewportNamed(const char* name)
+{
+    for (Viewport* vp = FirstViewport; vp; vp = vp->next) {
+        char title[64];
+        GetWindowText(vp->hwnd, title, sizeof title);
+        if (strcmp(title, name) == 0) return vp;
+    }
+    return nullptr;
+}
+
+// A world point clicked in a viewport: the Top one, or the Perspective one
+// where the box's parallel edges and faces would lie on top of each other.
+struct Click {
+    double world[3];
+    const char* view = "Top";
+};
+
+void ClickAt(void* ctx)
+{
+    Viewport* vp = ViewportNamed(((Click*)ctx)->view);
+    ASSERT_NE(vp, nullptr);
+    double w[2];
+    ProjectWorldPointToWindow(((Click*)ctx)->world, w, vp);
+    const int x = (int)(w[0] + 0.5), y = (int)(w[1] + 0.5);
+    ZkAutoMouseMove(vp->hwnd, x, y, 0);
+    ZkAutoPump();
+    ZkAutoClick(vp->hwnd, x, y, ZK_LEFT, 0);
+}
+
+// Signed volume of a closed shell: the flux of X / 3 through its faces
+// along their visible normals.
+void VolumeIntegrand(const double* S, const double* Su, const double* Sv, void*, double* out)
+{
+    const double n[3] = {Su[1] * Sv[2] - Su[2] * Sv[1], Su[2] * Sv[0] - Su[0] * Sv[2],
+                         Su[0] * Sv[1] - Su[1] * Sv[0]};
+    out[0] = (S[0] * n[0] + S[1] * n[1] + S[2] * n[2]) / 3.0;
+}
+
+void AreaIntegrand(const double*, const double* Su, const double* Sv, void*, double* out)
+{
+    const double n[3] = {Su[1] * Sv[2] - Su[2] * Sv[1], Su[2] * Sv[0] - Su[0] * Sv[2],
+                         Su[0] * Sv[1] - Su[1] * Sv[0]};
+    out[0] = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+}
+
+// What one scene object is, read in-process.
+struct Seen {
+    int cls = 0;
+    int faces = 0;    // shells
+    int edges = 0;    // shells and faces: trimmed edges
+    int outer = 0;    // shells
+    int form = -9;    // curves
+    double length = 0, area = 0, volume = 0;
+    double box[6] = {};
+    int flipnorm = 0;  // faces
+    double normal_z = 0;  // faces: z of the visible normal at the domain's middle
+};
+std::vector<Seen> Scene;  // newest first
+
+void LookAtScene(void*)
+{
+    Scene.clear();
+    for (Header* h = FirstHeader; h; h = h->next) {
+        void* ob = GetHeaderNkObject(h);
+        Seen s;
+        s.cls = ob ? nk_ob_rec(ob) : 0;
+        if (ob) nk_ob_box_pts(ob, s.box, s.box + 3);
+        if (s.cls == NK_CURVE_ID) {
+            int bad = 0;
+            s.form = ((NK_CURVE*)ob)->form;
+            s.length = nk_crv_length((NK_CURVE*)ob, 1e-9, &bad);
+        } else if (s.cls == NK_SHELL_ID) {
+            NK_SHELL* sh = (NK_SHELL*)ob;
+            s.faces = nk_count(sh);
+            s.outer = sh->outer;
+            NK_FACE* f = sh->face0;
+            for (int i = 0; f && i < s.faces; i++, f = f->next)
+                for (int k = 0; k < nk_count(f); k++) s.edges += nk_count(nk_child(f, k));
+            double err = 0;
+            GI_IntegrateShell(sh, VolumeIntegrand, nullptr, 1e-10, 1e-12, 1, &s.volume, &err);
+            GI_IntegrateShell(sh, AreaIntegrand, nullptr, 1e-10, 1e-12, 0, &s.area, &err);
+        } else if (s.cls == NK_FACE_ID) {
+            NK_FACE* f = (NK_FACE*)ob;
+            double err = 0;
+            GI_IntegrateFace(f, AreaIntegrand, nullptr, 1e-10, 1e-12, 0, &s.area, &err);
+            s.flipnorm = f->flipnorm;
+            for (int k = 0; k < nk_count(f); k++) s.edges += nk_count(nk_child(f, k));
+            double u[2], v[2], P[3], Su[3], Sv[3];
+            nk_srf_domain(f->srf, u, v);
+            if (nk_eval2_1((u[0] + u[1]) / 2, (v[0] + v[1]) / 2, f->srf, P, Su, Sv) >= 0) {
+                const double nz = Su[0] * Sv[1] - Su[1] * Sv[0];
+                s.normal_z = f->flipnorm ? -nz : nz;
+            }
+        }
+        Scene.push_back(s);
+    }
+    DocumentModified = 0;
+}
+
+// A line of the script: typed text, a click, or a step run in-process.
+struct Step {
+    const char* line = nullptr;
+    const Click* click = nullptr;
+    void (*step)(void*) = nullptr;
+    const char* messagebox = nullptr;  // queued answer of the next yes/no box
+    const char* dialog = nullptr;      // queued answer of the next dialog
+};
+Step T(const char* line)
+{
+    Step s;
+    s.line = line;
+    return s;
+}
+Step C(const Click* click)
+{
+    Step s;
+    s.click = click;
+    return s;
+}
+Step In(void (*step)(void*))
+{
+    Step s;
+    s.step = step;
+    return s;
+}
+// The twins of an edge are two candidates under one click: the first one.
+Step FirstCandidate()
+{
+    Step s;
+    s.dialog = "OK";
+    return s;
+}
+Step Answer(const char* answer)
+{
+    Step s;
+    s.messagebox = answer;
+    return s;
+}
+
+// Runs the steps (the scene read at each In(LookAtScene)) and returns the
+// console from the first command on.
+std::vector<std::vector<Seen>> Looks;
+void Look(void*)
+{
+    LookAtScene(nullptr);
+    Looks.push_back(Scene);
+}
+
+std::string Play(const std::vector<Step>& steps)
+{
+    zktest::TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    Looks.clear();
+    for (const Step& s : steps) {
+        if (s.messagebox) ZkAutoAnswer("messagebox", s.messagebox);
+        if (s.dialog) ZkAutoAnswer("dialog", s.dialog);
+        if (s.line) ZkAutoTypeLine(s.line);
+        if (s.click) ZkAutoQueueStep(ClickAt, (void*)s.click);
+        if (s.step) ZkAutoQueueStep(s.step, nullptr);
+    }
+    ZkAutoTypeLine("Exit");
+    EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+    static const std::regex pending("[A-Za-z_0-9]+ is not available yet\n");
+    std::string out = std::regex_replace(ZkAutoTakeConsoleOutput(), pending, "");
+    ZkSetProgramFolder(nullptr);
+    EXPECT_EQ(ZkAutoFailureCount(), 0);
+    return out;
+}
+
+int Count(const std::vector<Seen>& scene, int cls)
+{
+    return (int)std::count_if(scene.begin(), scene.end(), [cls](const Seen& s) { return s.cls == cls; });
+}
+
+// Curves added in-process: lines of six doubles, then a circle when set.
+std::vector<double> Lines;
+double Circle[4] = {0, 0, 0, 0};  // centre and radius (0: none)
+void AddCurves(void*)
+{
+    for (size_t i = 0; i + 6 <= Lines.size(); i += 6)
+        AddToScene(nk_crv_line(&Lines[i], &Lines[i + 3], 3));
+    if (Circle[3] > 0) {
+        const double c[3] = {Circle[0], Circle[1], Circle[2]};
+        const double P[3] = {c[0] + Circle[3], c[1], c[2]}, Q[3] = {c[0], c[1] + Circle[3], c[2]},
+                     R[3] = {c[0] - Circle[3], c[1], c[2]};
+        int code = 0;
+        AddToScene(nk_crv_cir_3pt(P, Q, R, 3, &code));
+    }
+    RegenAllViewports();
+}
+
+// Free square faces [x0, x0 + 1] x [0, 1] at z = 0, or standing up in the
+// plane x = x0 when the entry is negative (-x0 - 1 stands for x0). With
+// Warp set the corner (x0 + 1, 1) is lifted to z = 1.
+std::vector<double> Squares;
+double Warp = 0;
+void AddSquares(void*)
+{
+    for (double x : Squares) {
+        NK_SURFACE* srf;
+        if (x >= 0) {
+            const double P0[3] = {x, 0, 0}, P1[3] = {x + 1, 0, 0}, P2[3] = {x + 1, 1, Warp},
+                         P3[3] = {x, 1, 0};
+            srf = nk_srf_4pt(P0, P1, P2, P3);
+        } else {
+            const double x0 = -x - 1;
+            const double P0[3] = {x0, 0, 0}, P1[3] = {x0, 1, 0}, P2[3] = {x0, 1, 1},
+                         P3[3] = {x0, 0, 1};
+            srf = nk_srf_4pt(P0, P1, P2, P3);
+        }
+        AddToScene(nk_srf_to_face(srf));
+    }
+    RegenAllViewports();
+}
+
+const std::vector<Step> BoxSteps = {T("Box"), T("0,0,0"), T("2,3,0"), T("4")};
+
+std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b)
+{
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+}  // namespace
+
+TEST(SolidScript, DupOfABoxEdgeAndTheCommandsWithoutWork)
+{
+    // The top edge y = 3 of the box, from (0,3,4) to (2,3,4).
+    static const Click edge = {{1, 3, 4}, "Perspective"};
+    const std::string out = Play(BoxSteps + std::vector<Step>{T("kmdup"), T("edge"), FirstCandidate(), C(&edge),
+                                                              In(Look), T("kmwritestl"),
+                                                              T("Undo"), In(Look)});
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    ASSERT_EQ(Looks[0].size(), 2u) << out;
+    EXPECT_EQ(Looks[0][0].cls, NK_CURVE_ID);
+    EXPECT_NEAR(Looks[0][0].length, 2.0, 1e-9);
+    EXPECT_EQ(Looks[0][1].cls, NK_SHELL_ID);
+    EXPECT_NE(out.find("Zelko STL export not available yet.\n"), std::string::npos) << out;
+    EXPECT_EQ(Looks[1].size(), 1u);
+}
+
+TEST(SolidScript, TrimOfABoxFaceAnsweredNoLeavesTheBox)
+{
+    static const Click top = {{1, 1.5, 4}, "Perspective"};
+    const std::string out =
+        Play(BoxSteps + std::vector<Step>{Answer("n"), T("kmtrim"), T("face"), C(&top), In(Look)});
+    EXPECT_NE(out.find("*Cancel*"), std::string::npos) << out;
+    bool asked = false;
+    for (int i = 0; i < ZkAutoMessageBoxCount(); i++)
+        asked = asked || strcmp(ZkAutoMessageBoxText(i),
+                                "OK to extract this face from shell of 6 faces?") == 0;
+    EXPECT_TRUE(asked);
+    ASSERT_EQ(Looks.size(), 1u);
+    ASSERT_EQ(Looks[0].size(), 1u);
+    EXPECT_EQ(Looks[0][0].faces, 6);
+    EXPECT_NEAR(Looks[0][0].volume, 24.0, 1e-9);
+}
+
+// The face is taken out of the box first; a trimming line that misses it
+// leaves the extracted face, and one Undo brings the box back whole.
+TEST(SolidScript, FailedTrimKeepsTheExtractedFace)
+{
+    Lines = {10, 10, 0, 12, 10, 0};
+    static const Click top = {{1, 1.5, 4}, "Perspective"}, line = {{11, 10, 0}};
+    const std::string out =
+        Play(BoxSteps + std::vector<Step>{In(AddCurves), Answer("y"), T("kmtrim"), T("face"),
+                                          C(&top), C(&line), T(""), In(Look), T("Undo"), In(Look)});
+    EXPECT_NE(out.find("\nDebug Info: qzr_trim="), std::string::npos) << out;
+    EXPECT_NE(out.find(" (gi_trim line 213)\n*Cancel*\n"), std::string::npos) << out;
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    EXPECT_EQ(Count(Looks[0], NK_FACE_ID), 1) << out;
+    ASSERT_EQ(Count(Looks[0], NK_SHELL_ID), 1) << out;
+    for (const Seen& s : Looks[0]) {
+        if (s.cls == NK_SHELL_ID) {
+            EXPECT_EQ(s.faces, 5);
+        }
+    }
+    ASSERT_EQ(Count(Looks[1], NK_SHELL_ID), 1);
+    EXPECT_EQ(Count(Looks[1], NK_FACE_ID), 0);
+    for (const Seen& s : Looks[1]) {
+        if (s.cls == NK_SHELL_ID) {
+            EXPECT_EQ(s.faces, 6);
+        }
+    }
+}
+
+TEST(SolidScript, SplitOfALineByACircle)
+{
+    Lines = {0, 0, 0, 10, 0, 0};
+    Circle[0] = 5, Circle[1] = 0, Circle[2] = 0, Circle[3] = 3;
+    static const Click circle = {{5, 3, 0}}, line = {{1, 0, 0}};
+    const std::string out = Play({In(AddCurves), T("kmsplit"), C(&circle), T(""), C(&line),
+                                  In(Look), T("Undo"), In(Look)});
+    Circle[3] = 0;
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    std::vector<double> lengths;
+    int closed = 0;
+    for (const Seen& s : Looks[0]) {
+        if (s.cls != NK_CURVE_ID) continue;
+        if (s.form == 1)
+            closed++;
+        else
+            lengths.push_back(s.length);
+    }
+    std::sort(lengths.begin(), lengths.end());
+    ASSERT_EQ(lengths.size(), 3u) << out;
+    EXPECT_NEAR(lengths[0], 2, 1e-6);
+    EXPECT_NEAR(lengths[1], 2, 1e-6);
+    EXPECT_NEAR(lengths[2], 6, 1e-6);
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(Looks[1].size(), 2u);
+}
+
+TEST(SolidScript, JoinOfATriangleAndOfEndsApart)
+{
+    Lines = {0, 0, 0, 4, 0, 0, 4, 0, 0, 0, 3, 0, 0, 3, 0, 0, 0, 0};
+    static const Click a = {{2, 0, 0}}, b = {{2, 1.5, 0}}, c = {{0, 1.5, 0}};
+    std::string out = Play({In(AddCurves), T("kmjoin"), C(&a), C(&b), C(&c), In(Look), T("Undo"),
+                            In(Look)});
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    ASSERT_EQ(Looks[0].size(), 1u) << out;
+    EXPECT_EQ(Looks[0][0].form, 1);
+    EXPECT_NEAR(Looks[0][0].length, 12.0, 1e-9);
+    EXPECT_EQ(Looks[1].size(), 3u);
+
+    Lines = {0, 0, 0, 4, 0, 0, 4.5, 0, 0, 8, 0, 0};
+    static const Click d = {{6, 0, 0}};
+    out = Play({In(AddCurves), Answer("y"), T("kmjoin"), C(&a), C(&d), T(""), In(Look)});
+    EXPECT_NE(out.find("The distance between the closest ends is 0.5.\n"), std::string::npos)
+        << out;
+    ASSERT_GE(ZkAutoMessageBoxCount(), 1);
+    EXPECT_STREQ(ZkAutoMessageBoxText(0), "Do you want to join these curves?");
+    ASSERT_EQ(Looks.size(), 1u);
+    ASSERT_EQ(Looks[0].size(), 1u) << out;
+    EXPECT_EQ(Looks[0][0].form, 0);
+}
+
+TEST(SolidScript, XtraTwoFacesThenCapTheOpening)
+{
+    // The top face (z = 4) and the face y = 0, picked with the level word.
+    static const Click top = {{1, 1.5, 4}, "Perspective"}, front = {{1, 0, 2}, "Perspective"};
+    std::string out = Play(BoxSteps + std::vector<Step>{T("kmxtra"), T("face"), C(&top), T("face"),
+                                                        C(&front), T(""), In(Look), T("Undo"),
+                                                        In(Look)});
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    EXPECT_EQ(Count(Looks[0], NK_FACE_ID), 2) << out;
+    ASSERT_EQ(Count(Looks[0], NK_SHELL_ID), 1) << out;
+    for (const Seen& s : Looks[0])
+        if (s.cls == NK_SHELL_ID) {
+            EXPECT_EQ(s.faces, 4);
+            EXPECT_EQ(s.outer, 0);
+        }
+    ASSERT_EQ(Looks[1].size(), 1u);
+    EXPECT_EQ(Looks[1][0].faces, 6);
+
+    // One face taken out and thrown away, then the opening capped.
+    static const Click shell = {{0, 1.5, 2}};
+    out = Play(BoxSteps + std::vector<Step>{T("kmxtra"), T("face"), C(&top), T("Delete"), T(""),
+                                            In(Look), T("kmcap"), C(&shell), In(Look), T("Undo"),
+                                            In(Look)});
+    ASSERT_EQ(Looks.size(), 3u) << out;
+    ASSERT_EQ(Looks[0].size(), 1u) << out;
+    EXPECT_EQ(Looks[0][0].faces, 5);
+    ASSERT_EQ(Looks[1].size(), 1u) << out;
+    EXPECT_EQ(Looks[1][0].faces, 6);
+    EXPECT_NE(Looks[1][0].outer, 0);
+    EXPECT_NEAR(std::fabs(Looks[1][0].volume), 24.0, 1e-9);
+    ASSERT_EQ(Looks[2].size(), 1u);
+    EXPECT_EQ(Looks[2][0].faces, 5);
+}
+
+TEST(SolidScript, SrfmergeOfAbuttingSquares)
+{
+    Squares = {0, 1};
+    static const Click a = {{0.5, 0, 0}}, b = {{1.5, 1, 0}};
+    std::string out =
+        Play({In(AddSquares), T("kmsrfmerge"), C(&a), C(&b), In(Look), T("Undo"), In(Look)});
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    ASSERT_EQ(Looks[0].size(), 1u) << out;
+    EXPECT_EQ(Looks[0][0].cls, NK_FACE_ID);
+    EXPECT_NEAR(Looks[0][0].area, 2.0, 1e-9);
+    EXPECT_EQ(Looks[1].size(), 2u);
+
+    // The second square stands up on the line x = 1: a crease.
+    Squares = {0, -2};
+    static const Click up = {{1, 0.5, 1}};
+    out = Play({In(AddSquares), T("kmsrfmerge"), C(&a), C(&up), T(""), In(Look)});
+    EXPECT_NE(out.find("The result of the merge operation contains a crease.\n"), std::string::npos)
+        << out;
+    Squares.clear();
+}
+
+TEST(SolidScript, XtndfStraightAndFlipTwice)
+{
+    Squares = {0};
+    // The edge x = 1 of the square.
+    static const Click edge = {{1, 0.5, 0}}, face = {{0.5, 0.5, 0}};
+    std::string out = Play({In(AddSquares), In(Look), T("kmxtndf"), T("edge"), C(&edge),
+                            T("STraight"), T("0.5"), In(Look), T("kmflip"), C(&face), In(Look),
+                            T("kmflip"), C(&face), In(Look), T("Undo"), T("Undo"), T("Undo"),
+                            In(Look)});
+    ASSERT_EQ(Looks.size(), 5u) << out;
+    for (const auto& l : Looks) ASSERT_EQ(l.size(), 1u) << out;
+    EXPECT_NEAR(Looks[1][0].area, 1.5, 1e-9);
+    EXPECT_NEAR(Looks[1][0].box[3], 1.5, 1e-9);
+    EXPECT_NE(Looks[1][0].normal_z, 0.0);
+    EXPECT_NEAR(Looks[2][0].normal_z, -Looks[1][0].normal_z, 1e-12);
+    EXPECT_NEAR(Looks[3][0].normal_z, Looks[1][0].normal_z, 1e-12);
+    EXPECT_NEAR(Looks[4][0].area, 1.0, 1e-9);
+    Squares.clear();
+}
+
+TEST(SolidScript, ScaleMirrorsTheBoxAndKeepsItsVolumePositive)
+{
+    static const Click box = {{0, 1.5, 2}};
+    const std::string out =
+        Play(BoxSteps + std::vector<Step>{T("kmscale"), C(&box), T(""), T("0,0,0"), T("-1"),
+                                          T("1"), T("1"), In(Look), T("Undo"), In(Look)});
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    ASSERT_EQ(Looks[0].size(), 1u) << out;
+    const Seen& s = Looks[0][0];
+    const double want[6] = {-2, 0, 0, 0, 3, 4};
+    for (int k = 0; k < 6; k++) EXPECT_NEAR(s.box[k], want[k], 1e-9) << k;
+    EXPECT_EQ(s.outer, 1);
+    EXPECT_NEAR(s.volume, 24.0, 1e-9);
+    ASSERT_EQ(Looks[1].size(), 1u);
+    const double back[6] = {0, 0, 0, 2, 3, 4};
+    for (int k = 0; k < 6; k++) EXPECT_NEAR(Looks[1][0].box[k], back[k], 1e-9) << k;
+    EXPECT_NEAR(Looks[1][0].volume, 24.0, 1e-9);
+
+    // A factor whose coordinates overflow replaces nothing; a zero factor
+    // is refused by the prompt and asked again.
+    const std::string big = Play(BoxSteps + std::vector<Step>{T("kmscale"), C(&box), T(""),
+                                                              T("0,0,0"), T("0"), T("1e308"),
+                                                              T("1e308"), T("1"), In(Look)});
+    EXPECT_NE(big.find("Can't use a zero value here. Please choose another number.\n"),
+              std::string::npos)
+        << big;
+    EXPECT_NE(big.find("*Cancel*"), std::string::npos) << big;
+    ASSERT_EQ(Looks.size(), 1u);
+    ASSERT_EQ(Looks[0].size(), 1u);
+    for (int k = 0; k < 6; k++) EXPECT_NEAR(Looks[0][0].box[k], back[k], 1e-9) << k;
+}
+
+TEST(SolidScript, TrimOfALineAtATypedPoint)
+{
+    Lines = {0, 0, 0, 10, 0, 0};
+    static const Click keep_side = {{8, 0, 0}}, at = {{6, 0, 0}};
+    const std::string out = Play({In(AddCurves), T("kmtrim"), C(&keep_side), T("Point"), C(&at),
+                                  In(Look), T("Undo"), In(Look)});
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    // The piece at the pick (from the point to 10) goes; the made point
+    // stays out. The click lands on the pixel nearest 6.
+    ASSERT_EQ(Looks[0].size(), 1u) << out;
+    EXPECT_EQ(Looks[0][0].cls, NK_CURVE_ID);
+    EXPECT_NEAR(Looks[0][0].length, 6.0, 0.05);
+    EXPECT_NEAR(Looks[0][0].box[3], Looks[0][0].length, 1e-9);
+    EXPECT_NEAR(Looks[0][0].box[0], 0.0, 1e-12);
+    ASSERT_EQ(Looks[1].size(), 1u);
+    EXPECT_NEAR(Looks[1][0].length, 10.0, 1e-9);
+}
+
+TEST(SolidScript, EjoinSewsTwoSquaresAndEsplitSplitsABoxEdge)
+{
+    Squares = {0, 1};
+    static const Click seam = {{1, 0.5, 0}};
+    std::string out = Play({In(AddSquares), T("kmejoin"), FirstCandidate(), C(&seam),
+                            FirstCandidate(), C(&seam), In(Look), T("Undo"), In(Look)});
+    Squares.clear();
+    EXPECT_NE(out.find("Edges successfully mated.\n"), std::string::npos) << out;
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    ASSERT_EQ(Looks[0].size(), 1u) << out;
+    EXPECT_EQ(Looks[0][0].cls, NK_SHELL_ID);
+    EXPECT_EQ(Looks[0][0].faces, 2);
+    EXPECT_EQ(Looks[1].size(), 2u);
+
+    static const Click edge = {{1, 3, 4}, "Perspective"}, at = {{1.5, 3, 4}, "Perspective"};
+    out = Play(BoxSteps + std::vector<Step>{In(Look), T("kmesplit"), FirstCandidate(), C(&edge),
+                                            C(&at), In(Look), T("Undo"), In(Look)});
+    ASSERT_EQ(Looks.size(), 3u) << out;
+    for (const auto& l : Looks) ASSERT_EQ(l.size(), 1u) << out;
+    EXPECT_EQ(Looks[1][0].edges, Looks[0][0].edges + 2) << out;
+    EXPECT_NEAR(Looks[1][0].volume, 24.0, 1e-9);
+    EXPECT_EQ(Looks[2][0].edges, Looks[0][0].edges);
+}
+
+// A naked edge of a free square split in two and merged again; two squares
+// side by side joined into one shell.
+TEST(SolidScript, EsplitEmergeAndJoinOfFaces)
+{
+    Squares = {0};
+    static const Click lower = {{1, 0.25, 0}}, middle = {{1, 0.5, 0}};
+    std::string out = Play({In(AddSquares), T("kmesplit"), C(&lower), C(&middle), In(Look),
+                            T("kmemerge"), C(&lower), In(Look), T("Undo"), T("Undo"), In(Look)});
+    ASSERT_EQ(Looks.size(), 3u) << out;
+    for (const auto& l : Looks) ASSERT_EQ(l.size(), 1u) << out;
+    EXPECT_EQ(Looks[0][0].edges, 5) << out;
+    EXPECT_EQ(Looks[1][0].edges, 4) << out;
+    EXPECT_NEAR(Looks[1][0].area, 1.0, 1e-9);
+    EXPECT_EQ(Looks[2][0].edges, 4);
+
+    Squares = {0, 1};
+    static const Click a = {{0.5, 0, 0}}, b = {{1.5, 1, 0}};
+    out = Play({In(AddSquares), T("kmjoin"), C(&a), C(&b), T(""), In(Look), T("Undo"), In(Look)});
+    Squares.clear();
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    ASSERT_EQ(Looks[0].size(), 1u) << out;
+    EXPECT_EQ(Looks[0][0].cls, NK_SHELL_ID);
+    EXPECT_EQ(Looks[0][0].faces, 2);
+    EXPECT_NEAR(Looks[0][0].area, 2.0, 1e-9);
+    EXPECT_EQ(Looks[1].size(), 2u);
+}
+
+TEST(SolidScript, OffsetOfAFaceAndCapOfAWarpedOpening)
+{
+    Squares = {0};
+    static const Click face = {{0.5, 0, 0}};
+    std::string out = Play({In(AddSquares), T("kmoffset"), C(&face), T("1"), In(Look), T("Undo"),
+                            In(Look)});
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    ASSERT_EQ(Looks[0].size(), 2u) << out;
+    EXPECT_EQ(Looks[0][0].cls, NK_FACE_ID);
+    EXPECT_NEAR(Looks[0][0].area, 1.0, 1e-6);
+    EXPECT_NEAR(Looks[0][0].box[2], 1.0, 1e-6);
+    EXPECT_NEAR(Looks[0][0].box[5], 1.0, 1e-6);
+    EXPECT_EQ(Looks[1].size(), 1u);
+
+    Warp = 1;
+    out = Play({In(AddSquares), T("kmcap"), C(&face), In(Look)});
+    Warp = 0;
+    Squares.clear();
+    EXPECT_NE(out.find("Could not find any planar holes to cap.\n*Cancel*\n"), std::string::npos)
+        << out;
+    ASSERT_EQ(Looks.size(), 1u);
+    EXPECT_EQ(Looks[0].size(), 1u);
+}
+
+}  // namespace solid_script_test
