@@ -149,18 +149,20 @@ set_source_files_properties(
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/files/3ds.cpp
   ${CMAKE_SOURCE_DIR}/files/ai.cpp
+  ${CMAKE_SOURCE_DIR}/files/dwg_entities.cpp
+  ${CMAKE_SOURCE_DIR}/files/dwg_reader.cpp
+  ${CMAKE_SOURCE_DIR}/files/dwg_tables.cpp
   ${CMAKE_SOURCE_DIR}/files/dxf.cpp
   ${CMAKE_SOURCE_DIR}/files/exchange.cpp
   ${CMAKE_SOURCE_DIR}/files/file.cpp
   ${CMAKE_SOURCE_DIR}/files/iges.cpp
   ${CMAKE_SOURCE_DIR}/files/korvessa.cpp
+  PROPERTIES UNITY_GROUP zk_files_0)
+set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/files/modelfile.cpp
   ${CMAKE_SOURCE_DIR}/files/nkstream.cpp
   ${CMAKE_SOURCE_DIR}/files/obj.cpp
-  PROPERTIES UNITY_GROUP zk_files_0)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/files/raw.cpp
-  ${CMAKE_SOURCE_DIR}/files/scn20.cpp
   ${CMAKE_SOURCE_DIR}/files/stlcheck.cpp
   ${CMAKE_SOURCE_DIR}/files/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_files_1)
@@ -170,16 +172,26 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/gi/gi_check.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_cmd.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_contour.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_edge.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_help.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_measure.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_pick.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_slc.cpp
-  ${CMAKE_SOURCE_DIR}/gi/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_gi_0)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/gi/gi_diag.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_mass.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_solid.cpp
+  ${CMAKE_SOURCE_DIR}/gi/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_gi_1)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/gi/gi_flatsrf.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_srfmerge.cpp
+  PROPERTIES UNITY_GROUP zk_gi_2)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/gi/gi_ssx.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_trim.cpp
+  PROPERTIES UNITY_GROUP zk_gi_3)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/construct/convert1.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/convert3.cpp

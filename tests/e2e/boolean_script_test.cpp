@@ -250,7 +250,7 @@ struct Pair {
     Click pick2;                      // a point on the second solid's edges
     double volume[3];                 // bu, bd, bi
     double rel;                       // relative tolerance of the volumes
-    double first;                     // the first solid's volume
+    double first_volume;              // the first solid's volume
     double sum_rel;                   // of bd + bi against it
 };
 
@@ -353,7 +353,7 @@ void ExpectVolumes(const Pair& p)
     }
     // Where "bd" and "bi" share their faces the integration errors cancel:
     // what remains of the tolerances above comes from the fitted curves.
-    EXPECT_NEAR(volumes[1] + volumes[2], p.first, p.sum_rel * p.first) << p.name;
+    EXPECT_NEAR(volumes[1] + volumes[2], p.first_volume, p.sum_rel * p.first_volume) << p.name;
 }
 
 }  // namespace
