@@ -28,16 +28,6 @@ namespace mass_script_test {
 
 namespace {
 
-Viewport* ViewportNamed(const char* name)
-{
-    for (Viewport* vp = FirstViewport; vp; vp = vp->next) {
-        char title[64];
-        GetWindowText(vp->hwnd, title, sizeof title);
-        if (strcmp(title, name) == 0) return vp;
-    }
-    return nullptr;
-}
-
 // A click in the Top viewport at a world point.
 struct Click {
     double world[3];
@@ -45,14 +35,7 @@ struct Click {
 
 void ClickAt(void* ctx)
 {
-    Viewport* vp = ViewportNamed("Top");
-    ASSERT_NE(vp, nullptr);
-    double w[2];
-    ProjectWorldPointToWindow(((Click*)ctx)->world, w, vp);
-    const int x = (int)(w[0] + 0.5), y = (int)(w[1] + 0.5);
-    ZkAutoMouseMove(vp->hwnd, x, y, 0);
-    ZkAutoPump();
-    ZkAutoClick(vp->hwnd, x, y, ZK_LEFT, 0);
+    ASSERT_TRUE(zktest::ClickInTopViewport(((Click*)ctx)->world));
 }
 
 // The points of the scene at one moment.

@@ -25,16 +25,6 @@ namespace solid_script_test {
 
 namespace {
 
-Viewport* ViewportNamed(const char* name)
-{
-    for (Viewport* vp = FirstViewport; vp; vp = vp->next) {
-        char title[64];
-        GetWindowText(vp->hwnd, title, sizeof title);
-        if (strcmp(title, name) == 0) return vp;
-    }
-    return nullptr;
-}
-
 // A world point clicked in a viewport: the Top one, or the Perspective one
 // where the box's parallel edges and faces would lie on top of each other.
 struct Click {
@@ -44,14 +34,7 @@ struct Click {
 
 void ClickAt(void* ctx)
 {
-    Viewport* vp = ViewportNamed(((Click*)ctx)->view);
-    ASSERT_NE(vp, nullptr);
-    double w[2];
-    ProjectWorldPointToWindow(((Click*)ctx)->world, w, vp);
-    const int x = (int)(w[0] + 0.5), y = (int)(w[1] + 0.5);
-    ZkAutoMouseMove(vp->hwnd, x, y, 0);
-    ZkAutoPump();
-    ZkAutoClick(vp->hwnd, x, y, ZK_LEFT, 0);
+    ASSERT_TRUE(zktest::ClickInViewport(((Click*)ctx)->view, ((Click*)ctx)->world));
 }
 
 // Signed volume of a closed shell: the flux of X / 3 through its faces

@@ -31,12 +31,14 @@ std::string ReadFile(const std::string& path);
 // returns its exit code.
 int RunWinMainInProcess();
 
-// topclick.cpp: the headless program's Top viewport (null before it
-// exists), and a mouse move and left click there at the projection of a
-// world point (0 without the viewport).
+// topclick.cpp: the headless program's viewport of a title ("Top",
+// "Front" ...; null before it exists), and a mouse move and left click there
+// at the projection of a world point (0 without the viewport).
 }  // namespace zktest
 struct Viewport;
 namespace zktest {
+Viewport* ViewportNamed(const char* name);
 Viewport* TopViewport();
+int ClickInViewport(const char* name, const double* world);
 int ClickInTopViewport(const double* world);
 }  // namespace zktest

@@ -1,5 +1,5 @@
 // topclick.cpp: clicks of the scripted tests at world points projected
-// into the Top viewport of the headless program.
+// into a viewport of the headless program (the Top one unless named).
 #include "support.h"
 
 #include "app/app.h"
@@ -11,19 +11,29 @@
 
 namespace zktest {
 
-Viewport* TopViewport()
+Viewport* ViewportNamed(const char* name)
 {
     for (Viewport* vp = FirstViewport; vp; vp = vp->next) {
         char title[64];
         GetWindowText(vp->hwnd, title, sizeof title);
-        if (strcmp(title, "Top") == 0) return vp;
+        if (strcmp(title, name) == 0) return vp;
     }
     return nullptr;
 }
 
+Viewport* TopViewport()
+{
+    return ViewportNamed("Top");
+}
+
 int ClickInTopViewport(const double* world)
 {
-    Viewport* vp = TopViewport();
+    return ClickInViewport("Top", world);
+}
+
+int ClickInViewport(const char* name, const double* world)
+{
+    Viewport* vp = ViewportNamed(name);
     if (!vp) return 0;
     double w[2];
     ProjectWorldPointToWindow(world, w, vp);
