@@ -143,6 +143,8 @@ int nk_zero_mid_pt(NK_SURFACE* srf, int tag, NK_ZERO_SEG* seg, double* tried, in
     const double h = g_alt;
     const double ch[2] = {seg->uv1[0] - seg->uv0[0], seg->uv1[1] - seg->uv0[1]};
     const double chlen = std::hypot(ch[0], ch[1]);
+    if (!(chlen > 0.0))
+        return 0;
     double s = 0.5;
     for (int k = 0; k < 4; ++k, s = 0.25 * h + 0.75 * s) {
         if (tried)
@@ -265,6 +267,10 @@ NK_SPLINE* nk_zero_piece_fit(NK_SURFACE* srf, int tag, NK_XSS_PT* s, NK_XSS_PT* 
                              int refine, int* err)
 {
     if (!s || !e || s == e)
+        return nullptr;
+    // A piece of no length is left out.
+    if (nk_v_dist(s->P, e->P, 3) <= nk_tol.dist &&
+        std::hypot(s->grpA.u - e->grpA.u, s->grpA.v - e->grpA.v) <= nk_tol.knot)
         return nullptr;
     NK_ZERO_SEG seg = {};
     copy_end(s, seg.P0, seg.T0, seg.uv0, seg.duv0);

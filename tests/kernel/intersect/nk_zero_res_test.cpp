@@ -166,6 +166,8 @@ TEST(nk_zero_res, SaddleSplitsThroughItsCentre)
     nk_free((void**)&srf);
 }
 
+// The silhouette of a sphere seen along an oblique direction: the great
+// circle perpendicular to it, crossing the spans (one closed curve).
 TEST(nk_zero_res, SilhouetteOfASphere)
 {
     NkStart();
@@ -173,25 +175,25 @@ TEST(nk_zero_res, SilhouetteOfASphere)
     int code = 0;
     NK_SURFACE* srf = nk_srf_sphere(C, 2, &code);
     ASSERT_NE(srf, nullptr);
-    NK_ZERO_SILHOUETTE sil = {{0, 0, 1}, 0.0};
+    NK_ZERO_SILHOUETTE sil = {{1, 2, 3}, 0.0};
+    double V[3] = {1, 2, 3};
+    nk_v_unit(V, 3);
     const double ftol = 1e-5;
     Result r;
     NK_XSS_3D_HEADER* hdr = ZeroSet(srf, nk_zero_fn_silhouette, &sil, ftol, &r);
     EXPECT_EQ(r.err, 0);
-    ASSERT_FALSE(r.crvs.empty());
-    double total = 0.0;
-    for (NK_CURVE* c : r.crvs) {
-        total += Length(c);
-        double d[2];
-        nk_crv_domain(c, d);
-        for (int i = 0; i <= 50; ++i) {
-            double P[3];
-            nk_eval1_0(d[0] + (d[1] - d[0]) * i / 50, c, P);
-            EXPECT_NEAR(P[2], 0.0, ftol);
-            EXPECT_NEAR(nk_v_len(P, 3), 2.0, ftol);
-        }
+    ASSERT_EQ(r.crvs.size(), 1u);
+    NK_CURVE* c = r.crvs[0];
+    EXPECT_EQ(c->form, 1);
+    double d[2];
+    nk_crv_domain(c, d);
+    for (int i = 0; i <= 200; ++i) {
+        double P[3];
+        nk_eval1_0(d[0] + (d[1] - d[0]) * i / 200, c, P);
+        EXPECT_NEAR(nk_v_dot(P, V, 3), 0.0, ftol);
+        EXPECT_NEAR(nk_v_len(P, 3), 2.0, ftol);
     }
-    EXPECT_NEAR(total / (4 * M_PI), 1.0, 1e-3);
+    EXPECT_NEAR(Length(c) / (4 * M_PI), 1.0, 1e-3);
     nk_free((void**)&hdr);
     nk_free((void**)&srf);
 }
