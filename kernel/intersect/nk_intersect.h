@@ -1708,3 +1708,66 @@ int nk_pqd_dirs_perp(const double* w, double s, double* D);
 // up to four unit directions d with d . z = +-s1 and d . v = -t / sqrt(1 + t^2):
 // 0, 2 or 4 (0 and *err set on a null vector).
 int nk_pqd_dirs2(const double* v, double s1, double t, double* D, int* err);
+
+// ---- nk_zero_res.cpp: zero sets of scalar functions on a surface, resolved -------
+// The function record a zero-set run keeps in its header's srfA: a builder
+// of scalar Bezier patches of F from the surface's span patches, and its
+// data (the caller's).
+struct NK_ZERO_FUNC {
+    NK_SURFACE* (*fn)(NK_SURFACE* patch, void* data);
+    void* data;
+};
+// A new point record (a ring of one): node word, P, T, (u, v) and the
+// parameter direction in its first group, code; every other field 0.
+NK_XSS_PT* nk_bld_xss_pt(NK_SNODE* node, const double* P, const double* T, const double* uv,
+                         const double* duv, int code);
+// The run on xss (srfA the NK_ZERO_FUNC, srfB the rational homogeneous
+// surface; one run at a time): the span grid with F's patches and the
+// boundary roots (each pair a new chain at the head of pseg0); the cells
+// resolved and the roots linked into chains along the zero set (-1 when a
+// cell met a root on none of its sides: that cell makes no link); the
+// grid freed (chains stay in pseg0). nk_zero_fpatch_eval: F, Fu, Fv of the
+// top-level cell numbered tag (the tag of an entry record) at (u, v): 1, 0
+// outside it or without one.
+int nk_zero_cells_init(NK_XSS_HEADER* xss);
+int nk_zero_resolve(NK_XSS_HEADER* xss);
+void nk_zero_cells_free();
+int nk_zero_fpatch_eval(int tag, double u, double v, double* F);
+
+// ---- nk_zero_fit.cpp: zero-set chains fitted as rational cubic curves -------------
+// One piece being fitted: its ends, middle point and parameters.
+struct NK_ZERO_SEG {
+    double P0[3], T0[3], uv0[2], duv0[2];
+    double P1[3], T1[3], uv1[2], duv1[2];
+    double S[3], TS[3], uvS[2], duvS[2];
+    double t0, tm, t1;
+};
+// Every chain of pseg0 (from the head) fitted as a 3-D curve appended to
+// cseg0 (cleared first): the number of curves; stops at *err.
+int nk_zero_fit_branches(NK_XSS_HEADER* xss, int refine, int* err);
+NK_CURVE* nk_zero_chain_crv(NK_XSS_HEADER* xss, double ftol, NK_XSS_PSEG* chain, int refine,
+                            int* err);
+// One piece from entry s to exit e on the function patch tag (NULL when
+// none); refinement halves pieces down to depth 160 (nk_zero_seg_refine
+// answers 0 past it).
+NK_SPLINE* nk_zero_piece_fit(NK_SURFACE* srf, int tag, NK_XSS_PT* s, NK_XSS_PT* e, double ftol,
+                             int refine, int* err);
+int nk_zero_seg_refine(NK_SURFACE* srf, int tag, int depth, NK_SPLINE* bs, NK_ZERO_SEG* seg,
+                       double ftol, int* err);
+// The two halves of a piece at its middle point; their middle parameters
+// halfway.
+void nk_zero_seg_halve(const NK_ZERO_SEG* seg, NK_ZERO_SEG* h1, NK_ZERO_SEG* h2);
+// Keeps the piece of bs starting at bs->node (1) when the spline passes
+// within ftol of the middle points of seg and of both halves, else splits
+// it into the halves' two pieces (0); -1 when a middle point is not found.
+int nk_zero_seg_try2(NK_SURFACE* srf, int tag, NK_SPLINE* bs, NK_ZERO_SEG* seg, NK_ZERO_SEG* h1,
+                     NK_ZERO_SEG* h2, double ftol, int* err);
+// The middle point of seg on F = 0 (P, tangent, (u, v), direction, tm): 1,
+// 0 not found in four tries (their fractions s in tried when given) or a
+// null direction (7626/1 to the error hook). Successive searches lean to
+// the end and to the start in turn; nk_zero_fit_reset starts a run.
+int nk_zero_mid_pt(NK_SURFACE* srf, int tag, NK_ZERO_SEG* seg, double* tried, int* err);
+void nk_zero_fit_reset();
+// uv moved along the unit direction d onto F = 0 within tol: the round
+// that met it (1 when uv lay on it), 0 in none of 17 or off the patch.
+int nk_zero_project(int tag, double* uv, const double* d, double tol);

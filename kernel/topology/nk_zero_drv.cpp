@@ -5,6 +5,7 @@
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/topology/nk_topology.h"
+#include "kernel/intersect/nk_intersect.h"
 
 #include <cmath>
 #include <vector>
@@ -299,4 +300,182 @@ NK_SURFACE* nk_zero_plane(NK_SURFACE* srf, void* data)
         }
     nk_ob_rebox(R);
     return R;
+}
+
+// ---- the zero-set drivers ------------------------------------------------------
+
+namespace {
+
+// The header's surface replaced by a rational homogeneous copy; the
+// original back in *keep. False when the copy fails.
+bool swap_in_copy(NK_SURFACE** slot, NK_SURFACE** keep)
+{
+    *keep = *slot;
+    NK_SURFACE* cp = *keep ? nk_srf_copy(*keep, nullptr) : nullptr;
+    if (!cp)
+        return false;
+    nk_srf_to_rat(cp);
+    nk_srf_to_hom(cp);
+    *slot = cp;
+    return true;
+}
+
+// A curve whose first and last control points agree (homogeneous
+// coordinates within the distance tolerance) is closed.
+void close_if_ends_meet(NK_CURVE* crv)
+{
+    if (!crv || !crv->bs0 || crv->form == 1)
+        return;
+    NK_SPLINE* a = crv->bs0;
+    NK_SPLINE* b = crv->bs0->prev ? crv->bs0->prev : crv->bs0;
+    NK_NODE* na = a->node0;
+    NK_NODE* nb = nk_bs_last_node(b);
+    if (!na || !nb || !na->Pw || !nb->Pw)
+        return;
+    auto hom = [](const NK_SPLINE* bs, const double* Pw, double* out) {
+        const double w = bs->rat ? Pw[bs->dim] : 1.0;
+        for (int k = 0; k < 3; ++k)
+            out[k] = bs->rat > 0 ? Pw[k] * w : Pw[k];
+        out[3] = w;
+    };
+    double A[4], B[4];
+    hom(a, na->Pw, A);
+    hom(b, nb->Pw, B);
+    for (int k = 0; k < 4; ++k)
+        if (!(std::fabs(A[k] - B[k]) <= nk_tol.dist))
+            return;
+    crv->form = 1;
+}
+
+}  // namespace
+
+int nk_zero_set_3d_run(NK_XSS_HEADER* hdr, int mode, int* err)
+{
+    if (nk_zero_cells_init(hdr) != 0) {
+        nk_zero_cells_free();
+        nk_err_hook(0, 1, 904, 2, err);
+        return *err;
+    }
+    if (nk_zero_resolve(hdr) != 0)
+        nk_err_hook(0, 2, 904, 2, err);
+    if (!*err)
+        nk_zero_fit_branches(hdr, mode, err);
+    nk_zero_cells_free();
+    return *err;
+}
+
+int nk_zero_set_3d(NK_XSS_3D_HEADER* xss3d, NK_ZERO_FN fn, void* data, int mode, int* err)
+{
+    int e_local = 0;
+    err = err ? err : &e_local;
+    *err = 0;
+    if (!xss3d)
+        return 0;
+    NK_SURFACE* keep = nullptr;
+    if (!fn || !swap_in_copy(&xss3d->srfB, &keep)) {
+        nk_err_hook(0, 1, 904, 2, err);
+        return *err;
+    }
+    NK_ZERO_FUNC zf = {fn, data};
+    NK_XSS_HEADER hdr = {};
+    hdr.srfA = (NK_SURFACE*)(void*)&zf;
+    hdr.srfB = xss3d->srfB;
+    hdr.eps = hdr.ftol = xss3d->ftol;
+    nk_zero_set_3d_run(&hdr, mode, err);
+    if (!*err) {
+        // The curves move into the 3-D header; the surfaces of the local
+        // header are not read there.
+        hdr.srfA = nullptr;
+        nk_xss_results(xss3d, &hdr, 1);
+        if (xss3d->x_crvs && xss3d->x_crvs->crvs0) {
+            NK_CRVS* c = xss3d->x_crvs->crvs0;
+            do {
+                if (nk_ob_rec(c->crv) == 12)
+                    close_if_ends_meet((NK_CURVE*)c->crv);
+                c = c->next;
+            } while (c && c != xss3d->x_crvs->crvs0);
+        }
+    }
+    hdr.srfA = nullptr;
+    nk_xss_free_segs(&hdr);
+    nk_free_srf(&xss3d->srfB);
+    xss3d->srfB = keep;
+    return *err;
+}
+
+int nk_zero_psegs_to_csegs(NK_XSS_HEADER* xss, int mode, int* err)
+{
+    if (!xss)
+        return 0;
+    xss->cseg0 = nullptr;
+    const int n = nk_zero_fit_branches(xss, mode, err);
+    // Each curve's parameter curve on the surface, spline by spline.
+    int made = 0;
+    NK_XSS_CSEG* s = xss->cseg0;
+    for (int k = 0; k < n && s; ++k, s = s->next) {
+        NK_CURVE* pc = nk_bld_crv(2);
+        NK_SPLINE* bs = s->crv ? s->crv->bs0 : nullptr;
+        bool ok = pc && bs;
+        for (int guard = 0; ok && guard < 100000; ++guard) {
+            int e = 0;
+            NK_SPLINE* p = nk_bs_pcrv(bs, xss->srfB, xss->eps, xss->ftol, &e);
+            if (!p || e) {
+                nk_free((void**)&p);
+                ok = false;
+                break;
+            }
+            nk_crv_add_bs(pc, p);
+            bs = bs->next;
+            if (!bs || bs == s->crv->bs0)
+                break;
+        }
+        if (ok) {
+            nk_set_crv_box(pc);
+            pc->form = s->crv->form;
+            s->pcrvB = pc;
+            ++made;
+        } else {
+            nk_free_crv(&pc);
+        }
+    }
+    return made;
+}
+
+int nk_zero_set_eps_run(NK_XSS_HEADER* xss, int mode, int* err)
+{
+    if (nk_zero_cells_init(xss) != 0) {
+        nk_zero_cells_free();
+        nk_err_hook(0, 1, 904, 2, err);
+        return *err;
+    }
+    if (nk_zero_resolve(xss) != 0)
+        nk_err_hook(0, 2, 904, 2, err);
+    if (!*err)
+        nk_zero_psegs_to_csegs(xss, mode, err);
+    nk_zero_cells_free();
+    return *err;
+}
+
+int nk_zero_set_eps(NK_XSS_HEADER* xss, NK_ZERO_FN fn, void* data, int mode, int* err)
+{
+    int e_local = 0;
+    err = err ? err : &e_local;
+    *err = 0;
+    if (!xss)
+        return 0;
+    NK_SURFACE* keep = nullptr;
+    if (!fn || !swap_in_copy(&xss->srfB, &keep)) {
+        nk_err_hook(0, 1, 904, 2, err);
+        return *err;
+    }
+    NK_ZERO_FUNC zf = {fn, data};
+    xss->srfA = (NK_SURFACE*)(void*)&zf;
+    xss->pseg0 = nullptr;
+    xss->cseg0 = nullptr;
+    xss->refpt0 = nullptr;
+    nk_zero_set_eps_run(xss, mode, err);
+    xss->srfA = nullptr;
+    nk_free_srf(&xss->srfB);
+    xss->srfB = keep;
+    return *err;
 }

@@ -56,19 +56,6 @@ int nk_crv_ext_to_fbnd(NK_FACE* face, NK_CURVE** crv, int end, double tol_a, dou
     return -1;
 }
 
-NK_SHELL* nk_fil_sh(NK_FACE** faceA, NK_FACE** faceB, double rA, double rB, double ftol,
-                    double sin_ang, int side, int mode, int* err, int* err2)
-{
-    (void)faceA, (void)faceB, (void)rA, (void)rB, (void)ftol, (void)sin_ang, (void)side;
-    (void)mode;
-    if (err)
-        *err = 3;
-    if (err2)
-        *err2 = 0;
-    ZK_PENDING("nk_fil_sh");
-    return nullptr;
-}
-
 int nk_trim_ob(void* ob, void* cutter, void** out)
 {
     (void)ob, (void)cutter;
@@ -79,24 +66,6 @@ int nk_trim_ob(void* ob, void* cutter, void** out)
 }
 
 // ---- the zero-set tracers and the curve-on-face pieces ------------------------
-
-int nk_zero_set_3d(NK_XSS_3D_HEADER* xss3d, NK_ZERO_FN fn, void* data, int mode, int* err)
-{
-    (void)xss3d, (void)fn, (void)data, (void)mode;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_zero_set_3d");
-    return 1;
-}
-
-int nk_zero_set_eps(NK_XSS_HEADER* xss, NK_ZERO_FN fn, void* data, int mode, int* err)
-{
-    (void)xss, (void)fn, (void)data, (void)mode;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_zero_set_eps");
-    return 1;
-}
 
 // ---- branches at two meeting poles -------------------------------------------------
 

@@ -103,10 +103,12 @@ TEST(nk_fillet, EdgeFilletNeedsTwoFacesAndRoom)
     NK_FACE* face = FaceF(false);
     EXPECT_EQ(nk_fillet_edge(face->bnd0->te0, 0.5, 0, 0.1, 1, &out), -1);  // no twin
     nk_free((void**)&face);
-    // Both faces are found and the edge's sides measured; the fillet
-    // itself gives nothing here, and the shell is left as it was.
-    EXPECT_EQ(nk_fillet_edge(te, 0.5, 0, 0.1, 1, &out), -3);
-    EXPECT_EQ(out, nullptr);
+    // Both faces are found and the edge's sides measured: the fillet is
+    // one face, and the shell is left as it was.
+    EXPECT_EQ(nk_fillet_edge(te, 0.5, 0, 0.1, 1, &out), 0);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(nk_ob_rec(out), NK_FACE_ID);
+    nk_free(&out);
     EXPECT_EQ(nk_check(box), 0);
     nk_free((void**)&box);
 }

@@ -181,6 +181,46 @@ TEST_F(NkZeroDrv, RationalSpherePatches)
     nk_free((void**)&sph);
 }
 
+// The parameter-space driver on the bilinear plane patch z = 0 over
+// [0, 2] x [0, 1]: the section x = 0.5 gives one
+// curve segment with its 3-D curve and its parameter curve on the surface;
+// the header's surface and function slots are restored.
+TEST_F(NkZeroDrv, ParameterSpaceDriverGivesBothCurves)
+{
+    std::vector<double> P = {0, 0, 0, 2, 0, 0, 0, 1, 0, 2, 1, 0};
+    int err = 0;
+    NK_SURFACE* srf = nk_bld_srf_arr(1, 1, nullptr, 1, 1, nullptr, 0, 0, P.data(), 3, 0, &err);
+    ASSERT_NE(srf, nullptr);
+    NK_XSS_HEADER* xss = nk_bld_xss_header(nullptr, srf, 1e-7, 1e-6, nullptr, nullptr, nullptr);
+    NK_ZERO_PLANE pl = {{0.5, 0, 0}, {1, 0, 0}};
+    EXPECT_EQ(nk_zero_set_eps(xss, nk_zero_plane, &pl, 1, &err), 0);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(xss->srfB, srf);
+    EXPECT_EQ(xss->srfA, nullptr);
+    ASSERT_NE(xss->cseg0, nullptr);
+    EXPECT_EQ(xss->cseg0->next, xss->cseg0);
+    NK_CURVE* c = xss->cseg0->crv;
+    NK_CURVE* pc = xss->cseg0->pcrvB;
+    ASSERT_NE(c, nullptr);
+    ASSERT_NE(pc, nullptr);
+    double dom[2], pdom[2];
+    nk_crv_domain(c, dom);
+    nk_crv_domain(pc, pdom);
+    double ud[2], vd[2];
+    nk_srf_domain(srf, ud, vd);
+    for (int i = 0; i <= 10; ++i) {
+        double X[3], uv[2], S[3];
+        nk_eval1_0(dom[0] + (dom[1] - dom[0]) * i / 10, c, X);
+        EXPECT_NEAR(X[0], 0.5, 1e-9);
+        EXPECT_NEAR(X[2], 0.0, 1e-12);
+        nk_eval1_0(pdom[0] + (pdom[1] - pdom[0]) * i / 10, pc, uv);
+        nk_eval2_0(uv[0], uv[1], srf, S);
+        EXPECT_NEAR(S[0], 0.5, 1e-6);
+    }
+    nk_free((void**)&xss);
+    nk_free((void**)&srf);
+}
+
 }  // namespace
 
 }  // namespace nk_zero_drv_test

@@ -1,0 +1,369 @@
+// nk_zero_fit: the chains of a zero-set resolution fitted as 3-D curves of
+// rational cubic Bezier pieces. Each piece runs from an entry record to the
+// following exit; its middle point is searched on F = 0 across the chord in
+// parameter space, and a piece is halved until the spline passes within
+// ftol of fresh middle points of its halves.
+#include "kernel/objects/nk_objects.h"
+#include "kernel/spline/nk_spline_core.h"
+#include "kernel/spline/nk_spline_num.h"
+#include "kernel/construct/nk_construct.h"
+#include "kernel/intersect/nk_intersect.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+const int kMaxRefine = 160;
+const double kSmallStep = 1.4901161193847656e-08;  // 2^-26
+
+// The alternating lean of the middle-point searches; 0 at the start of a run.
+double g_alt = 0.0;
+
+void hook(int* err) { nk_err_hook(7626, 1, 904, 2, err); }
+
+bool unit(double* v, int n)
+{
+    const double l = nk_v_len(v, n);
+    if (!(l > 10 * 2.220446049250313e-16))
+        return false;
+    nk_v_scale(1.0 / l, v, v, n);
+    return true;
+}
+
+void set_cp(NK_NODE* nd, const double* P, double w)
+{
+    nk_v_copy(P, nd->Pw, 3);
+    nd->Pw[3] = w;
+}
+
+NK_NODE* new_node(NK_NODE* prev, const double* P, double w, NK_KNOT* cell)
+{
+    double* Pw = (double*)nk_mem_alloc(4 * sizeof(double));
+    if (!Pw)
+        return nullptr;
+    NK_NODE* nd = nk_bld_node(prev->next, prev, Pw, cell);
+    if (!nd) {
+        nk_mem_free((void**)&Pw, 4 * sizeof(double));
+        return nullptr;
+    }
+    set_cp(nd, P, w);
+    return nd;
+}
+
+// Three nodes after prev sharing a new knot cell t; false when memory ran
+// out (nothing added).
+bool add_three(NK_NODE* prev, double t, const double* A, double wa, const double* B, double wb,
+               const double* C)
+{
+    NK_KNOT* cell = (NK_KNOT*)nk_mem_alloc(sizeof(NK_KNOT));
+    if (!cell)
+        return false;
+    *cell = t;
+    NK_NODE* n1 = new_node(prev, A, wa, cell);
+    NK_NODE* n2 = n1 ? new_node(n1, B, wb, cell) : nullptr;
+    NK_NODE* n3 = n2 ? new_node(n2, C, 1.0, cell) : nullptr;
+    if (!n3) {
+        for (NK_NODE* m : {n2, n1})
+            if (m) {
+                m->t = nullptr;
+                nk_free_node(&m, 4);
+            }
+        nk_mem_free((void**)&cell, sizeof(NK_KNOT));
+        return false;
+    }
+    return true;
+}
+
+// Inner points, weights and tangent case of one piece.
+struct Shape {
+    double C0[3], C2[3];
+    double w0 = 1.0, w1 = 1.0;
+};
+
+// Tangent construction, middle point and shape of a piece; 0 when the
+// middle point is not found (or *err set).
+int build(NK_SURFACE* srf, int tag, NK_ZERO_SEG* seg, double ftol, bool chord, Shape* sh,
+          int* err)
+{
+    const int b = nk_conic_tan_3d(seg->P0, seg->T0, seg->P1, seg->T1, sh->C0, sh->C2);
+    double mid[3], dir[3];
+    if (!nk_chord_mid_dir(seg->P0, sh->C0, sh->C2, seg->P1, b, mid, dir))
+        return 0;
+    if (!nk_zero_mid_pt(srf, tag, seg, nullptr, err) || *err)
+        return 0;
+    if (chord) {
+        seg->t0 = 0.0;
+        seg->t1 = nk_v_dist(seg->P0, seg->S, 3) + nk_v_dist(seg->S, seg->P1, 3);
+        seg->tm = seg->t1 / 2.0;
+    }
+    double first = 0.5, second = 0.5;
+    int ok = 0;
+    if (b == 1)
+        ok = nk_conic_rho(seg->P0, sh->C0, seg->P1, seg->S, &first);
+    if (b != 1 || !ok)
+        nk_seg_cross_t(sh->C0, sh->C2, 2, mid, seg->S, ftol, &first, &second);
+    nk_cub_shape_pts(first, second, seg->P0, sh->C0, sh->C2, seg->P1, &sh->w0, &sh->w1);
+    return 1;
+}
+
+void copy_end(const NK_XSS_PT* r, double* P, double* T, double* uv, double* duv)
+{
+    nk_v_copy(r->P, P, 3);
+    nk_v_copy(r->T, T, 3);
+    uv[0] = r->grpA.u, uv[1] = r->grpA.v;
+    duv[0] = r->grpA.du, duv[1] = r->grpA.dv;
+}
+
+}  // namespace
+
+void nk_zero_fit_reset() { g_alt = 0.0; }
+
+int nk_zero_project(int tag, double* uv, const double* d, double tol)
+{
+    for (int round = 0; round < 17; ++round) {
+        double F[3];
+        if (!nk_zero_fpatch_eval(tag, uv[0], uv[1], F))
+            return 0;
+        if (std::fabs(F[0]) < tol)
+            return round + 1;
+        const double c = F[1] * d[0] + F[2] * d[1];
+        const double step = std::fabs(c) >= kSmallStep ? F[0] / c : 0.1 * std::hypot(d[0], d[1]);
+        uv[0] -= step * d[0];
+        uv[1] -= step * d[1];
+        if (!std::isfinite(uv[0]) || !std::isfinite(uv[1]))
+            return 0;
+    }
+    return 0;
+}
+
+int nk_zero_mid_pt(NK_SURFACE* srf, int tag, NK_ZERO_SEG* seg, double* tried, int* err)
+{
+    g_alt = 1.0 - g_alt;
+    const double h = g_alt;
+    const double ch[2] = {seg->uv1[0] - seg->uv0[0], seg->uv1[1] - seg->uv0[1]};
+    const double chlen = std::hypot(ch[0], ch[1]);
+    if (!(chlen > 0.0))
+        return 0;
+    double s = 0.5;
+    for (int k = 0; k < 4; ++k, s = 0.25 * h + 0.75 * s) {
+        if (tried)
+            tried[k] = s;
+        const double tm = seg->t0 + (seg->t1 - seg->t0) * s;
+        double start[2], d[2];
+        nk_herm2_eval(s, seg->uv0, seg->duv0, seg->uv1, seg->duv1, start);
+        d[0] = start[0] - (seg->uv0[0] + s * ch[0]);
+        d[1] = start[1] - (seg->uv0[1] + s * ch[1]);
+        // A start on the chord (a straight zero curve) searches across it.
+        if (!(std::hypot(d[0], d[1]) > 1e-12 * chlen)) {
+            d[0] = -ch[1];
+            d[1] = ch[0];
+        }
+        if (!unit(d, 2)) {
+            hook(err);
+            return 0;
+        }
+        double uv[2] = {start[0], start[1]};
+        if (!nk_zero_project(tag, uv, d, nk_tol.dist) ||
+            !(std::hypot(uv[0] - start[0], uv[1] - start[1]) / chlen < 0.2))
+            continue;
+        double F[3], S[3][3];
+        double* D[3] = {S[0], S[1], S[2]};
+        if (!nk_zero_fpatch_eval(tag, uv[0], uv[1], F) || nk_eval2(uv[0], uv[1], srf, 1, 1, D) < 0)
+            continue;
+        double duv[2] = {F[2], -F[1]};
+        if (!unit(duv, 2)) {
+            hook(err);
+            return 0;
+        }
+        double T[3];
+        for (int i = 0; i < 3; ++i)
+            T[i] = duv[0] * S[1][i] + duv[1] * S[2][i];
+        if (!unit(T, 3)) {
+            hook(err);
+            return 0;
+        }
+        seg->tm = tm;
+        seg->uvS[0] = uv[0], seg->uvS[1] = uv[1];
+        seg->duvS[0] = duv[0], seg->duvS[1] = duv[1];
+        nk_v_copy(S[0], seg->S, 3);
+        nk_v_copy(T, seg->TS, 3);
+        return 1;
+    }
+    return 0;
+}
+
+void nk_zero_seg_halve(const NK_ZERO_SEG* seg, NK_ZERO_SEG* h1, NK_ZERO_SEG* h2)
+{
+    *h1 = *seg;
+    *h2 = *seg;
+    nk_v_copy(seg->S, h1->P1, 3);
+    nk_v_copy(seg->TS, h1->T1, 3);
+    h1->uv1[0] = seg->uvS[0], h1->uv1[1] = seg->uvS[1];
+    h1->duv1[0] = seg->duvS[0], h1->duv1[1] = seg->duvS[1];
+    h1->t1 = seg->tm;
+    h1->tm = (seg->t0 + seg->tm) / 2.0;
+    nk_v_copy(seg->S, h2->P0, 3);
+    nk_v_copy(seg->TS, h2->T0, 3);
+    h2->uv0[0] = seg->uvS[0], h2->uv0[1] = seg->uvS[1];
+    h2->duv0[0] = seg->duvS[0], h2->duv0[1] = seg->duvS[1];
+    h2->t0 = seg->tm;
+    h2->tm = (seg->tm + seg->t1) / 2.0;
+}
+
+int nk_zero_seg_try2(NK_SURFACE* srf, int tag, NK_SPLINE* bs, NK_ZERO_SEG* seg, NK_ZERO_SEG* h1,
+                     NK_ZERO_SEG* h2, double ftol, int* err)
+{
+    Shape s1, s2;
+    if (!build(srf, tag, h1, ftol, false, &s1, err) || *err ||
+        !build(srf, tag, h2, ftol, false, &s2, err) || *err)
+        return -1;
+    NK_NODE* D = bs->node;
+    NK_NODE* E = D ? D->next : nullptr;
+    if (!E || !E->next || !E->next->next)
+        return -1;
+    const NK_ZERO_SEG* at[3] = {h1, seg, h2};
+    bool close = true;
+    for (const NK_ZERO_SEG* x : at) {
+        double P[3];
+        if (nk_eval1_0(x->tm, bs, P) < 0 || !(nk_v_dist(P, x->S, 3) < ftol))
+            close = false;
+    }
+    bs->node = D;
+    if (close)
+        return 1;
+    if (!add_three(D, seg->tm, s1.C0, s1.w0, s1.C2, s1.w1, seg->S)) {
+        nk_err_hook(7626, 2, 904, 2, err);
+        return -1;
+    }
+    set_cp(E, s2.C0, s2.w0);
+    set_cp(E->next, s2.C2, s2.w1);
+    bs->n += 3;
+    return 0;
+}
+
+int nk_zero_seg_refine(NK_SURFACE* srf, int tag, int depth, NK_SPLINE* bs, NK_ZERO_SEG* seg,
+                       double ftol, int* err)
+{
+    if (depth > kMaxRefine || !bs || !bs->node || !bs->node->next)
+        return 0;
+    NK_NODE* start = bs->node;
+    NK_NODE* succ = start->next;
+    NK_ZERO_SEG h1, h2;
+    nk_zero_seg_halve(seg, &h1, &h2);
+    const int r = nk_zero_seg_try2(srf, tag, bs, seg, &h1, &h2, ftol, err);
+    if (*err || r < 0)
+        return 0;
+    if (r == 1)
+        return 1;
+    bs->node = start;
+    if (!nk_zero_seg_refine(srf, tag, depth + 1, bs, &h1, ftol, err))
+        return 0;
+    bs->node = succ->prev;
+    return nk_zero_seg_refine(srf, tag, depth + 1, bs, &h2, ftol, err) && !*err;
+}
+
+NK_SPLINE* nk_zero_piece_fit(NK_SURFACE* srf, int tag, NK_XSS_PT* s, NK_XSS_PT* e, double ftol,
+                             int refine, int* err)
+{
+    if (!s || !e || s == e)
+        return nullptr;
+    // A piece of no length is left out.
+    if (nk_v_dist(s->P, e->P, 3) <= nk_tol.dist &&
+        std::hypot(s->grpA.u - e->grpA.u, s->grpA.v - e->grpA.v) <= nk_tol.knot)
+        return nullptr;
+    NK_ZERO_SEG seg = {};
+    copy_end(s, seg.P0, seg.T0, seg.uv0, seg.duv0);
+    copy_end(e, seg.P1, seg.T1, seg.uv1, seg.duv1);
+    seg.t0 = 0.0, seg.tm = 0.5, seg.t1 = 1.0;
+    Shape sh;
+    if (!build(srf, tag, &seg, ftol, true, &sh, err) || *err)
+        return nullptr;
+    NK_SPLINE* bs = nk_bs_rcub_bez(seg.P0, sh.C0, sh.C2, seg.P1, sh.w0, sh.w1, seg.t0, seg.t1, 3);
+    if (!bs)
+        return nullptr;
+    if (refine) {
+        bs->node = bs->node0;
+        if (!nk_zero_seg_refine(srf, tag, 0, bs, &seg, ftol, err) || *err) {
+            nk_bs_free(&bs);
+            return nullptr;
+        }
+    }
+    nk_set_bs_box(bs);
+    return bs;
+}
+
+NK_CURVE* nk_zero_chain_crv(NK_XSS_HEADER* xss, double ftol, NK_XSS_PSEG* chain, int refine,
+                            int* err)
+{
+    NK_XSS_PT* first = chain ? chain->pt0 : nullptr;
+    if (!first)
+        return nullptr;
+    std::vector<NK_SPLINE*> made;
+    NK_XSS_PT* r = first;
+    for (int guard = 0; guard < 1000000; ++guard) {
+        NK_XSS_PT* n = r->next;
+        if (r->code < 0 && n && n->code > 0 && n != first) {
+            NK_SPLINE* bs = nk_zero_piece_fit(xss->srfB, r->tag, r, n, ftol, refine, err);
+            if (*err) {
+                for (NK_SPLINE* b : made)
+                    nk_bs_free(&b);
+                nk_bs_free(&bs);
+                return nullptr;
+            }
+            if (bs)
+                made.push_back(bs);
+            r = n->next;
+        } else {
+            r = n;
+        }
+        if (!r || r == first)
+            break;
+    }
+    if (made.empty())
+        return nullptr;
+    NK_CURVE* crv = nk_bld_crv(3);
+    if (!crv) {
+        for (NK_SPLINE* b : made)
+            nk_bs_free(&b);
+        return nullptr;
+    }
+    for (NK_SPLINE* b : made)
+        nk_crv_add_bs(crv, b);
+    nk_set_crv_box(crv);
+    nk_crv_clean(0.0, crv);
+    if (crv->form >= 0)
+        crv->form = nk_q_crv_form(crv, nk_tol.knot, nk_tol.dist);
+    return crv;
+}
+
+int nk_zero_fit_branches(NK_XSS_HEADER* xss, int refine, int* err)
+{
+    if (!xss || !xss->pseg0)
+        return 0;
+    nk_zero_fit_reset();
+    xss->cseg0 = nullptr;
+    int count = 0;
+    NK_XSS_PSEG* head = xss->pseg0;
+    NK_XSS_PSEG* c = head;
+    for (int guard = 0; guard < 1000000; ++guard) {
+        NK_CURVE* crv = nk_zero_chain_crv(xss, xss->ftol, c, refine, err);
+        if (*err) {
+            nk_free_crv(&crv);
+            return count;
+        }
+        if (crv) {
+            const NK_XSS_PT* a = c->pt0;
+            const NK_XSS_PT* b = c->pt1 ? c->pt1 : c->pt0;
+            if (nk_xss_add_seg(&xss->cseg0, a->tag, b->tag, crv, nullptr, nullptr, a->inner,
+                               b->inner, c->lhsA, c->rhsA, c->lhsB, c->rhsB))
+                ++count;
+            else
+                nk_free_crv(&crv);
+        }
+        c = c->next;
+        if (!c || c == head)
+            break;
+    }
+    return count;
+}
