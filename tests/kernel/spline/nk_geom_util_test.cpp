@@ -320,6 +320,7 @@ TEST(nk_geom_util, CapShellOfSurfaces)
     const double D[3] = {0, 0, 1};
     NK_SURFACE* tube = nk_srf_extrude(sq, D, 10, 0, 10);
     ASSERT_NE(tube, nullptr);
+    const int was_on = nk_q_check_on();
     nk_check_on();
     NK_SHELL* sh = nullptr;
     EXPECT_EQ(nk_check(tube), 55);
@@ -337,6 +338,7 @@ TEST(nk_geom_util, CapShellOfSurfaces)
     nk_free((void**)&pillow);
     nk_free((void**)&tube);
     nk_free((void**)&sq);
+    if (was_on) nk_check_on();
 }
 
 }  // namespace nk_geom_util_test
