@@ -355,14 +355,15 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_sbx.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_spair.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_split.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_zero_fit.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/glvars00.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/glvars01.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/glvars02.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_bld_bs.cpp
   PROPERTIES UNITY_GROUP zk_kernel_13)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xcs_trees.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_tree.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_bld_bs.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_init.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_mrefi.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_mtan.cpp
@@ -370,11 +371,10 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_io.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_ob.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_ob_fn.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob1_fn.cpp
   PROPERTIES UNITY_GROUP zk_kernel_14)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_cnorm.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob_fn.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob1_fn.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_ring.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_sp_grid.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_tess.cpp
@@ -387,6 +387,7 @@ set_source_files_properties(
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_inner.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob2_fn.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob_fn.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bld_node.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bld_snode.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_basis.cpp
@@ -394,19 +395,18 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_conv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_cub_approx.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_cub_interp.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_near_pt.cpp
   PROPERTIES UNITY_GROUP zk_kernel_16)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_side.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_zero_res.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_asy.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_fit.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_cen_rad.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_conic_util.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_find_srf.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_heap_sort.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_matrix.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_pt_on_pln.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_snode.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_coons.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_dir_uv.cpp
   PROPERTIES UNITY_GROUP zk_kernel_17)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_subdiv.cpp
@@ -414,16 +414,16 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_drv_list.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_eval_crv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_get_bibez.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_matrix.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_mvs.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_ply_dat.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_pow_util.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_pt_on_srf.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_slv_misc.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_pt_on_pln.cpp
   PROPERTIES UNITY_GROUP zk_kernel_18)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_trace.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_cpl_l.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_dir_uv.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_find_srf.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_off_ana.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_sub_str.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_system.cpp
@@ -434,11 +434,9 @@ set_source_files_properties(
   PROPERTIES UNITY_GROUP zk_kernel_19)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_bnd.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_coons.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_v_value.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_v_vect.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_srf_sum.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_zero_drv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_kernel_20)
 set_source_files_properties(
@@ -449,49 +447,49 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_crv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_crv_tedls.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_sh_sh.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_zero_drv.cpp
   PROPERTIES UNITY_GROUP zk_kernel_22)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_crvl.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_near_pt.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_srf_uv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_conv.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_bld_solid.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_bnd_in_bnd.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_box_sh.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_misc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_reparam.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_ffseg_res.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sh_assemble.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sh_slice.cpp
   PROPERTIES UNITY_GROUP zk_kernel_23)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_gob.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_find_misc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_kn_bs.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_slv_misc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_bnd_misc.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_ffseg_res.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_te_contact.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_tefx_split.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xff_tedls.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xss_util.cpp
   PROPERTIES UNITY_GROUP zk_kernel_24)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_list.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_te_contact.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_25)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_get_bez.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_bld_solid.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sh_slice.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_shtri.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_bnd_ray.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xss_3cv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xss_bld.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_26)
+  PROPERTIES UNITY_GROUP zk_kernel_25)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob1.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_kn.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_27)
+  PROPERTIES UNITY_GROUP zk_kernel_26)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob2.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_misc.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_28)
+  PROPERTIES UNITY_GROUP zk_kernel_27)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_prc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_eval_srf.cpp
@@ -500,21 +498,18 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_f_split.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_tef_to_ff.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xcc.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_29)
+  PROPERTIES UNITY_GROUP zk_kernel_28)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_newton2.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_ana.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_30)
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_pt_on_srf.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_te_ob.cpp
+  PROPERTIES UNITY_GROUP zk_kernel_29)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_prc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_cut.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_te_fac.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xcs.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_31)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_cs_eps.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_te_ob.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_32)
+  PROPERTIES UNITY_GROUP zk_kernel_30)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/platform/automation.cpp
   ${CMAKE_SOURCE_DIR}/platform/cmdline.cpp
