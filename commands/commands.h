@@ -149,3 +149,14 @@ int MeshNkFaces(void* ob, FaceMeshArrays* out, double angle, double aspect, int 
                 int max_triangles, int uniform, int regular_grid);
 int MeshOptionsCommand(void);  // "MeshOptions": the six settings; 0 on cancel
 int ClearMeshCommand(void);    // "ClearMesh": drops the selection's render meshes; 1
+
+// ---- commands/annotate.cpp: annotations and small test commands ------------
+
+int AnnotateDotCommand(void);        // "AnnotateDot": a Point with a text dot
+int AnnotateArrowCommand(void);      // "AnnotateArrow": a Point with an arrow
+int AnnotateArrowheadCommand(void);  // "AnnotateArrowhead": an arrowhead at a curve end
+int NktestCommand(void);             // "nktest": an edge's parameter-space point
+int AngleCommand(void);              // "Angle": the angle between two lines
+int TestMaxSpeedCommand(void);       // "TestMaxSpeed": 100 regens of the active view
+int PcrvlenCommand(void);            // "pcrvlen": an edge's parameter-curve domain width
+int TestRefitCommand(void);          // "TestRefit": a curve refitted within 0.05
