@@ -1,6 +1,7 @@
 // annotate.cpp: annotation points (text dots, arrows and curve-end
 // arrowheads), the trimmed-edge probe "nktest" and the small measuring and
-// checking commands: Angle, TestMaxSpeed, pcrvlen and TestRefit.
+// checking commands: Angle, TestMaxSpeed, pcrvlen, TestRefit, TestZClip and
+// TestFrame.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -11,6 +12,7 @@
 #include "display/display.h"
 #include "gi/gi.h"
 #include "kernel/nk.h"
+#include "platform/gdi.h"
 #include "platform/system.h"
 #include "platform/win.h"
 #include "src/hr/hr.h"
@@ -241,4 +243,95 @@ int TestRefitCommand(void)
     RedrawAllViewports();
     UpdateDisplay();
     return 1;
+}
+
+// ---- TestZClip, TestFrame ------------------------------------------------------------------
+
+// The near clipping distance of the viewport set to the signed distance of
+// the point from its camera plane, and the viewport regenerated.
+static void SetNearClip(Viewport* vp, const double* point)
+{
+    if (!vp) return;
+    const double d[3] = {point[0] - vp->camera[0], point[1] - vp->camera[1],
+                         point[2] - vp->camera[2]};
+    vp->clipdist = d[0] * vp->zdir[0] + d[1] * vp->zdir[1] + d[2] * vp->zdir[2];
+    SetupViewportProjection(vp);
+    RegenViewport(vp);
+}
+
+static void PreviewNearClip(GETPOINT* gp)
+{
+    SetNearClip(gp->viewport, gp->point);
+}
+
+int TestZClipCommand(void)
+{
+    GETPOINT gp;
+    InitGetPoint(&gp);
+    gp.draw_callback = PreviewNearClip;
+    if (GetPoint(&gp) != GP_POINT) return 0;
+    SetNearClip(gp.viewport, gp.point);
+    return 1;
+}
+
+namespace {
+struct FrameProbe {
+    NK_SURFACE* srf;
+    double origin[3], x[3], y[3];
+};
+}  // namespace
+
+// The frame's x axis in red and its y axis in green, one unit long.
+static int DrawFrameProbe(Viewport* vp, void* data)
+{
+    if (MouseInterrupt()) return 0;
+    const FrameProbe* f = static_cast<const FrameProbe*>(data);
+    const double* axes[2] = {f->x, f->y};
+    const COLORREF colours[2] = {RGB(255, 0, 0), RGB(0, 255, 0)};
+    for (int i = 0; i < 2; i++) {
+        HPEN pen = CreatePen(PS_SOLID, 1, colours[i]);
+        HGDIOBJ old = SelectObject(vp->hdc, pen);
+        WorldSegment seg;
+        CopyPoint3(seg.p0, f->origin);
+        AddScaledVector(f->origin, axes[i], 1, seg.p1);
+        DrawWorldLine(vp, &seg, DRAW_WINDOW);
+        SelectObject(vp->hdc, old);
+        DeleteObject(pen);
+    }
+    return 1;
+}
+
+static void PreviewSurfaceFrame(GETPOINT* gp)
+{
+    FrameProbe* f = static_cast<FrameProbe*>(gp->user_data);
+    double N[3];
+    if (nk_eval2_nrm(gp->face_uv[0], gp->face_uv[1], f->srf, 0, N) < 0) {
+        EraseFeedback();
+        return;
+    }
+    GetPerpendicularAxes(N, f->x, f->y);
+    CopyPoint3(f->origin, gp->point);
+    DrawFeedback(gp->viewport, DrawFrameProbe, f);
+}
+
+int TestFrameCommand(void)
+{
+    GETOBJ go;
+    InitGetObj(&go);
+    go.kind = 8;
+    if (GetObj(&go) != GP_POINT || !go.object) return 0;
+    FrameProbe probe = {};
+    probe.srf = nk_ob_rec(go.object) == NK_FACE_ID ? static_cast<NK_FACE*>(go.object)->srf : nullptr;
+    GETPOINT gp;
+    InitGetPoint(&gp);
+    gp.mode = 7;
+    gp.object = go.object;
+    if (probe.srf) {
+        gp.draw_callback = PreviewSurfaceFrame;
+        gp.user_data = &probe;
+    }
+    const GetPointResult r = GetPoint(&gp);
+    ClearAllHighlights();
+    UpdateDisplay();
+    return r == GP_POINT ? 1 : 0;
 }

@@ -160,3 +160,5 @@ int AngleCommand(void);              // "Angle": the angle between two lines
 int TestMaxSpeedCommand(void);       // "TestMaxSpeed": 100 regens of the active view
 int PcrvlenCommand(void);            // "pcrvlen": an edge's parameter-curve domain width
 int TestRefitCommand(void);          // "TestRefit": a curve refitted within 0.05
+int TestZClipCommand(void);          // "TestZClip": the near clip at the cursor
+int TestFrameCommand(void);          // "TestFrame": the surface frame under the cursor

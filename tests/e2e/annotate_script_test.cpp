@@ -119,7 +119,10 @@ struct Step {
 // set, and returns the console output. "<file>name" answers the next file
 // dialog with that name in a temporary folder, "<dialog>text" the next
 // dialog with the text.
-std::string Play(const std::vector<Step>& steps, const std::vector<Scene*>& looks = {})
+struct ClipLook;
+void LookAtClip(void* ctx);
+std::string Play(const std::vector<Step>& steps, const std::vector<Scene*>& looks = {},
+                 ClipLook* clip = nullptr)
 {
     zktest::TempDir dir;
     ZkAutoReset();
@@ -130,6 +133,8 @@ std::string Play(const std::vector<Step>& steps, const std::vector<Scene*>& look
             ZkAutoQueueStep(ClickAt, const_cast<double*>(s.at));
         else if (strcmp(s.line, "<look>") == 0 && look < looks.size())
             ZkAutoQueueStep(LookAtScene, looks[look++]);
+        else if (strcmp(s.line, "<clip>") == 0)
+            ZkAutoQueueStep(LookAtClip, clip);
         else if (strncmp(s.line, "<dialog>", 8) == 0)
             ZkAutoAnswer("dialog", s.line + 8);
         else if (strncmp(s.line, "<file>", 6) == 0)
@@ -294,6 +299,44 @@ TEST(TestRefitScript, RefitKeepsTheCurvesEnds)
     EXPECT_EQ(scene.curve_order, 4) << out;
     ExpectNear3(scene.curve_ends, 0, 0, 0, 0.05);
     ExpectNear3(scene.curve_ends + 3, 10, 0, 0, 0.05);
+}
+
+namespace {
+// The active viewport's near clipping distance and what the point (0, 0, 5)
+// gives for it.
+struct ClipLook {
+    double clipdist = -1, expected = -2;
+};
+void LookAtClip(void* ctx)
+{
+    ClipLook* c = static_cast<ClipLook*>(ctx);
+    Viewport* vp = ActiveViewport;
+    if (!vp) return;
+    const double P[3] = {0, 0, 5};
+    c->clipdist = vp->clipdist;
+    c->expected = (P[0] - vp->camera[0]) * vp->zdir[0] + (P[1] - vp->camera[1]) * vp->zdir[1] +
+                  (P[2] - vp->camera[2]) * vp->zdir[2];
+}
+}  // namespace
+
+// Typed inside Line's second point question, TestZClip sets the near clip
+// of the active viewport through the typed point and returns to the line.
+TEST(TestZClipScript, TypedInsideAPointQuestion)
+{
+    ClipLook clip;
+    Scene scene;
+    const std::string out = Play({{"Line", nullptr},
+                                  {"0,0,0", nullptr},
+                                  {"TestZClip", nullptr},
+                                  {"0,0,5", nullptr},
+                                  {"<clip>", nullptr},
+                                  {"3,0,0", nullptr},
+                                  {"<look>", nullptr}},
+                                 {&scene}, &clip);
+    EXPECT_NEAR(clip.clipdist, clip.expected, 1e-9) << out;
+    EXPECT_GT(clip.clipdist, 1e-5) << out;
+    ASSERT_EQ(scene.curves, 1) << out;
+    ExpectNear3(scene.curve_ends + 3, 3, 0, 0, 1e-12);
 }
 
 }  // namespace annotate_script_test
