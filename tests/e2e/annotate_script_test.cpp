@@ -339,4 +339,25 @@ TEST(TestZClipScript, TypedInsideAPointQuestion)
     ExpectNear3(scene.curve_ends + 3, 3, 0, 0, 1e-12);
 }
 
+// nktest follows the cursor along a box edge and prints the parameter of
+// the edge's parameter-space curve; it adds nothing.
+TEST(NktestScript, PrintsTheParameterCurvesParameter)
+{
+    static const double edge[3] = {0, 1, 2}, along[3] = {0, 1.5, 2};
+    Scene scene;
+    const std::string out = Play({{"Box", nullptr},
+                                  {"0,0,0", nullptr},
+                                  {"2,2,0", nullptr},
+                                  {"2", nullptr},
+                                  {"nktest", nullptr},
+                                  {"<dialog>OK", nullptr},
+                                  {nullptr, edge},
+                                  {nullptr, along},
+                                  {"<look>", nullptr}},
+                                 {&scene});
+    EXPECT_TRUE(std::regex_search(out, std::regex("Pedge t = [-0-9.e+]+\n"))) << out;
+    EXPECT_EQ(scene.points.size(), 0u);
+    EXPECT_EQ(scene.curves, 0);
+}
+
 }  // namespace annotate_script_test
