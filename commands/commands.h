@@ -251,3 +251,16 @@ extern double ArrowLength;
 void DrawCurveArrows(void* curve, int a, double length, int flip, Viewport* vp);
 int DirCommand(void);
 int PartialsCommand(void);
+
+// ---- commands/annotate.cpp: annotations and small test commands ------------
+
+int AnnotateDotCommand(void);        // "AnnotateDot": a Point with a text dot
+int AnnotateArrowCommand(void);      // "AnnotateArrow": a Point with an arrow
+int AnnotateArrowheadCommand(void);  // "AnnotateArrowhead": an arrowhead at a curve end
+int NktestCommand(void);             // "nktest": an edge's parameter-space point
+int AngleCommand(void);              // "Angle": the angle between two lines
+int TestMaxSpeedCommand(void);       // "TestMaxSpeed": 100 regens of the active view
+int PcrvlenCommand(void);            // "pcrvlen": an edge's parameter-curve domain width
+int TestRefitCommand(void);          // "TestRefit": a curve refitted within 0.05
+int TestZClipCommand(void);          // "TestZClip": the near clip at the cursor
+int TestFrameCommand(void);          // "TestFrame": the surface frame under the cursor
