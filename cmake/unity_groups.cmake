@@ -65,6 +65,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/vector.cpp
   PROPERTIES UNITY_GROUP zk_app_5)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/commands/annotate.cpp
   ${CMAKE_SOURCE_DIR}/commands/arc.cpp
   ${CMAKE_SOURCE_DIR}/commands/blend.cpp
   ${CMAKE_SOURCE_DIR}/commands/circle.cpp
@@ -74,9 +75,9 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/commands/dir.cpp
   ${CMAKE_SOURCE_DIR}/commands/edit.cpp
   ${CMAKE_SOURCE_DIR}/commands/ellipse.cpp
-  ${CMAKE_SOURCE_DIR}/commands/fillet.cpp
   PROPERTIES UNITY_GROUP zk_commands_0)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/commands/fillet.cpp
   ${CMAKE_SOURCE_DIR}/commands/knots.cpp
   ${CMAKE_SOURCE_DIR}/commands/line.cpp
   ${CMAKE_SOURCE_DIR}/commands/nurbmesh.cpp
@@ -86,9 +87,9 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/commands/primitive.cpp
   ${CMAKE_SOURCE_DIR}/commands/rectangle.cpp
   ${CMAKE_SOURCE_DIR}/commands/rotate.cpp
-  ${CMAKE_SOURCE_DIR}/commands/transform.cpp
   PROPERTIES UNITY_GROUP zk_commands_1)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/commands/transform.cpp
   ${CMAKE_SOURCE_DIR}/commands/transform_ask.cpp
   ${CMAKE_SOURCE_DIR}/commands/trim.cpp
   PROPERTIES UNITY_GROUP zk_commands_2)
