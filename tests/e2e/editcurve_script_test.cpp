@@ -105,6 +105,12 @@ void ReadScene(void*)
     DocumentModified = 0;
 }
 
+// Each test reads the scene's copies after the run; they go with the test.
+class EditCurveScript : public ::testing::Test {
+protected:
+    void TearDown() override { FreeScene(); }
+};
+
 // Runs the script after the scene is set up; the console from the command
 // on is returned and the scene read into Scene.
 std::string RunScript(const std::vector<Step>& steps)
@@ -164,7 +170,7 @@ void* NewCircle(const double* c, double r)
 
 // ---- Trim -------------------------------------------------------------------------------------
 
-TEST(EditCurveScript, TrimLineBetweenAndBeforeTwoCutters)
+TEST_F(EditCurveScript, TrimLineBetweenAndBeforeTwoCutters)
 {
     Lines = {0, 0, 0, 10, 0, 0, 3, -2, 0, 3, 2, 0, 7, -2, 0, 7, 2, 0};
     const std::string out = RunScript({Type("Trim"), Click(3, 1.5), Click(7, 1.5), Type(""),
@@ -193,7 +199,7 @@ void AddCircleRadius2()
     AddToScene(NewCircle(c, 2));
 }
 
-TEST(EditCurveScript, TrimCircleKeepsOneArc)
+TEST_F(EditCurveScript, TrimCircleKeepsOneArc)
 {
     // Cut by a diameter: the lower half picked away, the upper half stays.
     Lines = {-3, 0, 0, 3, 0, 0};
@@ -226,7 +232,7 @@ TEST(EditCurveScript, TrimCircleKeepsOneArc)
 
 // ---- Extend -----------------------------------------------------------------------------------
 
-TEST(EditCurveScript, ExtendByATypedLength)
+TEST_F(EditCurveScript, ExtendByATypedLength)
 {
     Lines = {0, 0, 0, 4, 0, 0};
     const std::string out = RunScript({Type("Extend"), Type("-5"), Click(3.9, 0), Type("")});
@@ -237,7 +243,7 @@ TEST(EditCurveScript, ExtendByATypedLength)
     EXPECT_NEAR(Scene[0].length, 9, 1e-9);
 }
 
-TEST(EditCurveScript, ExtendToABoundaryAndShapeWords)
+TEST_F(EditCurveScript, ExtendToABoundaryAndShapeWords)
 {
     Lines = {0, 0, 0, 4, 0, 0, 6, -2, 0, 6, 2, 0};
     std::string out = RunScript({Type("Extend"), Click(6, 1.5), Type(""), Type("a"), Type("l"),
@@ -256,7 +262,7 @@ TEST(EditCurveScript, ExtendToABoundaryAndShapeWords)
 
 // ---- Fillet and Chamfer --------------------------------------------------------------------
 
-TEST(EditCurveScript, FilletWithARadiusJoined)
+TEST_F(EditCurveScript, FilletWithARadiusJoined)
 {
     FilletRadius = 0;
     FilletJoin = 0;
@@ -283,7 +289,7 @@ TEST(EditCurveScript, FilletWithARadiusJoined)
     EXPECT_LT(PointDistance(mid, Q), 1e-6);
 }
 
-TEST(EditCurveScript, FilletRadiusZeroMeetsInACorner)
+TEST_F(EditCurveScript, FilletRadiusZeroMeetsInACorner)
 {
     FilletRadius = 2;
     FilletJoin = 1;
@@ -306,7 +312,7 @@ TEST(EditCurveScript, FilletRadiusZeroMeetsInACorner)
     EXPECT_TRUE(HasCurve(o, y));
 }
 
-TEST(EditCurveScript, FilletRefusesCurvesOutOfOnePlane)
+TEST_F(EditCurveScript, FilletRefusesCurvesOutOfOnePlane)
 {
     FilletRadius = 1;
     Lines = {0, 0, 0, 10, 0, 0, 0, 1, 1, 0, 10, 5};
@@ -315,7 +321,7 @@ TEST(EditCurveScript, FilletRefusesCurvesOutOfOnePlane)
     EXPECT_EQ(Scene.size(), 2u);
 }
 
-TEST(EditCurveScript, ChamferByTwoDistances)
+TEST_F(EditCurveScript, ChamferByTwoDistances)
 {
     ChamferDistance1 = ChamferDistance2 = 1;
     Lines = {0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 10, 0};
@@ -339,7 +345,7 @@ void AddTwoCircles()
     AddToScene(NewCircle(c2, 2));
 }
 
-TEST(EditCurveScript, ChamferRefusesTwoClosedCurves)
+TEST_F(EditCurveScript, ChamferRefusesTwoClosedCurves)
 {
     Lines = {};
     Extra = AddTwoCircles;
@@ -358,7 +364,7 @@ void AddCircleAbout5()
     AddToScene(NewCircle(c, 3));
 }
 
-TEST(EditCurveScript, SplitLineByCircle)
+TEST_F(EditCurveScript, SplitLineByCircle)
 {
     Lines = {0, 0, 0, 10, 0, 0};
     Extra = AddCircleAbout5;
@@ -376,7 +382,7 @@ TEST(EditCurveScript, SplitLineByCircle)
 
 // ---- construction commands ----------------------------------------------------------------
 
-TEST(EditCurveScript, OffsetLineByADistanceTowardASide)
+TEST_F(EditCurveScript, OffsetLineByADistanceTowardASide)
 {
     OffsetDistanceMode = 0;
     Lines = {0, 0, 0, 10, 0, 0};
@@ -387,7 +393,7 @@ TEST(EditCurveScript, OffsetLineByADistanceTowardASide)
     EXPECT_TRUE(HasCurve(a, b)) << out;
 }
 
-TEST(EditCurveScript, CircleTangentToTwoAxisLines)
+TEST_F(EditCurveScript, CircleTangentToTwoAxisLines)
 {
     Lines = {0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 10, 0};
     const std::string out = RunScript({Type("CircleTTR"), Click(5, 0), Click(0, 5), Type("1")});
@@ -417,7 +423,7 @@ double NewestArea()
     return -1;
 }
 
-TEST(EditCurveScript, SrfPointsMakesATriangle)
+TEST_F(EditCurveScript, SrfPointsMakesATriangle)
 {
     Lines = {};
     const std::string out = RunScript({Type("SrfPoints"), Type("0,0,0"), Type("1,0,0"), Type("0,1,0"), Type("")});
@@ -454,7 +460,7 @@ double NewestRadialNormal()
     return N[0] * P[0] + N[1] * P[1];
 }
 
-TEST(EditCurveScript, ExtrudeCircleIntoACylinder)
+TEST_F(EditCurveScript, ExtrudeCircleIntoACylinder)
 {
     Lines = {};
     Extra = AddUnitCircle;
@@ -475,7 +481,7 @@ TEST(EditCurveScript, ExtrudeCircleIntoACylinder)
 
 // ---- blends, knots and nearest points ---------------------------------------------------------
 
-TEST(EditCurveScript, CurveBlendBetweenTwoLineEnds)
+TEST_F(EditCurveScript, CurveBlendBetweenTwoLineEnds)
 {
     Lines = {0, 0, 0, 1, 0, 0, 3, 1, 0, 4, 1, 0};
     const std::string out = RunScript({Type("CurveBlend"), Click(0.9, 0), Click(3.1, 1)});
@@ -502,7 +508,7 @@ TEST(EditCurveScript, CurveBlendBetweenTwoLineEnds)
         << closed;
 }
 
-TEST(EditCurveScript, InsertKnotKeepsTheCurve)
+TEST_F(EditCurveScript, InsertKnotKeepsTheCurve)
 {
     Lines = {};
     Extra = AddCircleRadius2;
@@ -537,7 +543,7 @@ void AddUnitSphere()
     AddToScene(NewSphereSolid(&sphere));
 }
 
-TEST(EditCurveScript, ClosePointOnASphere)
+TEST_F(EditCurveScript, ClosePointOnASphere)
 {
     Lines = {};
     Extra = AddUnitSphere;
@@ -560,7 +566,7 @@ void AddCircleRadius5()
     AddToScene(NewCircle(c, 5));
 }
 
-TEST(EditCurveScript, PipeAlongAClosedCurve)
+TEST_F(EditCurveScript, PipeAlongAClosedCurve)
 {
     Lines = {};
     Extra = AddCircleRadius5;
@@ -577,7 +583,7 @@ TEST(EditCurveScript, PipeAlongAClosedCurve)
     EXPECT_NEAR(NewestArea(), 4 * M_PI * M_PI * 5, 0.25);
 }
 
-TEST(EditCurveScript, CappedPipeAlongALine)
+TEST_F(EditCurveScript, CappedPipeAlongALine)
 {
     PipeCap = 1;
     PipeThick = 0;
@@ -594,7 +600,7 @@ TEST(EditCurveScript, CappedPipeAlongALine)
 
 // ---- Dir ----------------------------------------------------------------------------------------
 
-TEST(EditCurveScript, DirFlipsAFreeCurve)
+TEST_F(EditCurveScript, DirFlipsAFreeCurve)
 {
     Lines = {0, 0, 0, 10, 0, 0};
     std::string out = RunScript({Type("Dir"), Click(5, 0), Type("20"), Type("Flip"), Type("")});
@@ -619,7 +625,7 @@ void AddSquareFace()
     AddToScene(NewPlaneSurface(&r));
 }
 
-TEST(EditCurveScript, TrimFaceCutIntoThreeStays)
+TEST_F(EditCurveScript, TrimFaceCutIntoThreeStays)
 {
     Lines = {3, -1, 0, 3, 11, 0, 7, -1, 0, 7, 11, 0};
     Extra = AddSquareFace;
@@ -641,7 +647,7 @@ TEST(EditCurveScript, TrimFaceCutIntoThreeStays)
     EXPECT_NEAR(NewestArea(), 30, 1e-6);
 }
 
-TEST(EditCurveScript, PlanarFaceInsideACircle)
+TEST_F(EditCurveScript, PlanarFaceInsideACircle)
 {
     Lines = {};
     Extra = AddCircleRadius2;
