@@ -43,9 +43,11 @@ void Look(void*)
     DocumentModified = 0;
 }
 
-// The largest miss of |distance of a surface point from the line y = 2.5,
-// z = 3.5| - 0.5 over a grid on each face of the newest scene object.
+// The largest miss of |distance of a surface point from the line through
+// Axis[0..2] along coordinate Axis[3]| - 0.5 over a grid on each face of the
+// newest scene object.
 double Miss = 0;
+double Axis[4] = {0, 2.5, 3.5, 0};
 void MeasureNewest(void*)
 {
     void* fillet = FirstHeader ? GetHeaderNkObject(FirstHeader) : nullptr;
@@ -64,20 +66,28 @@ void MeasureNewest(void*)
                 if (nk_eval2_0(u[0] + (u[1] - u[0]) * i / 10, v[0] + (v[1] - v[0]) * j / 10,
                                f->srf, P) < 0)
                     return;
-                worst = std::max(worst, std::fabs(std::hypot(P[1] - 2.5, P[2] - 3.5) - 0.5));
+                const double d[3] = {P[0] - Axis[0], P[1] - Axis[1], P[2] - Axis[2]};
+                const double off = std::sqrt(d[0] * d[0] + d[1] * d[1] + d[2] * d[2] -
+                                             d[(int)Axis[3]] * d[(int)Axis[3]]);
+                worst = std::max(worst, std::fabs(off - 0.5));
             }
     }
     Miss = worst;
 }
 
-// The two unit squares [0,1] x [0,1] at z = 0 and the square standing in
-// the plane x = 2 over y in [0,1], z in [0,1].
+// The rectangle [0,2] x [0,1] at z = 0 and the square standing on its edge
+// x = 2 over y in [0,1], z in [0,1], its visible normal +x; with FlipB set
+// the square's surface runs the other way and its normal flag is set.
+int FlipB = 0;
 void AddTwoFaces(void*)
 {
-    const double A0[3] = {0, 0, 0}, A1[3] = {1, 0, 0}, A2[3] = {1, 1, 0}, A3[3] = {0, 1, 0};
+    const double A0[3] = {0, 0, 0}, A1[3] = {2, 0, 0}, A2[3] = {2, 1, 0}, A3[3] = {0, 1, 0};
     const double B0[3] = {2, 0, 0}, B1[3] = {2, 1, 0}, B2[3] = {2, 1, 1}, B3[3] = {2, 0, 1};
     AddToScene(nk_srf_to_face(nk_srf_4pt(A0, A1, A2, A3)));
-    AddToScene(nk_srf_to_face(nk_srf_4pt(B0, B1, B2, B3)));
+    NK_FACE* B = FlipB ? nk_srf_to_face(nk_srf_4pt(B0, B3, B2, B1))
+                       : nk_srf_to_face(nk_srf_4pt(B0, B1, B2, B3));
+    B->flipnorm = FlipB;
+    AddToScene(B);
     RegenAllViewports();
 }
 
@@ -177,7 +187,7 @@ TEST(FilletScript, EdgeFilletRadiusBoundsAndTheOptionListing)
     EXPECT_EQ(Looks[1][1], NK_SHELL_ID);
     EXPECT_EQ(Looks[2].size(), 1u);
     // The ball of radius 0.5 rolls along the line 0.5 inside both faces.
-    EXPECT_LT(Miss, 0.01);
+    EXPECT_LT(Miss, 0.01) << out;
 
     out = Play({In(AddTwoFaces), T("kmfltf"), C(&a), C(&b), T(""), T("?"), T("!")});
     EXPECT_NE(out.find(ListingAfterFillet), std::string::npos) << out;
@@ -213,6 +223,59 @@ TEST(FilletScript, ShellWithoutCreases)
         << out;
     ASSERT_EQ(Looks.size(), 1u) << out;
     EXPECT_EQ(Looks[0].size(), 1u);
+}
+
+// The ball lies on the sides of the faces that face the other pick, the
+// face's normal flag counted: a square turned over with its flag set gives
+// the same fillet in the corner, 0.5 from both faces.
+TEST(FilletScript, FaceFilletSidesFollowThePicksAndTheNormalFlag)
+{
+    static const Click a = {{0.5, 0.5, 0}}, b = {{2, 0.5, 0.5}, "Perspective"};
+    const double axis[4] = {1.5, 0, 0.5, 1};
+    std::copy(axis, axis + 4, Axis);
+    for (int flip : {0, 1}) {
+        FlipB = flip;
+        const std::string out = Play({In(AddTwoFaces), T("kmfltf"), C(&a), C(&b), T(""), T("0.5"),
+                                      In(Look), In(MeasureNewest), T("Undo"), In(Look)});
+        ASSERT_EQ(Looks.size(), 2u) << out;
+        EXPECT_EQ(Looks[0].size(), 3u) << out;
+        EXPECT_EQ(Looks[1].size(), 2u) << out;
+        EXPECT_LT(Miss, 0.01) << "flip " << flip << "\n" << out;
+    }
+    FlipB = 0;
+    const double top[4] = {0, 2.5, 3.5, 0};
+    std::copy(top, top + 4, Axis);
+}
+
+// The option words: Extend turns trimming off again, the tolerances keep
+// their bounds, and the listing follows (the kernel's tolerances untouched).
+TEST(FilletScript, RadiusPromptOptions)
+{
+    static const Click a = {{0.5, 0.5, 0}}, b = {{2, 0.5, 0.5}, "Perspective"};
+    const std::string out =
+        Play({In(AddTwoFaces), T("kmfltf"), C(&a), C(&b), T(""), T("Trim"), T("Extend"),
+              T("Tolerance"), T("0.000001"), T("2e-6"), T("Angletolerance"), T("0.09"), T("1"),
+              T("?"), T("!"), T("kmfltf"), C(&a), C(&b), T(""), T("?"), T("!")});
+    EXPECT_NE(out.find("(noTrim Extend Tolerance Angletolerance ?)"), std::string::npos) << out;
+    EXPECT_NE(out.find("(Trim noExtend Tolerance Angletolerance ?)"), std::string::npos) << out;
+    EXPECT_NE(out.find("?\nDo not automatically trim faces.\n"
+                       "Automatically extend fillet to faces' edges.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Number 1e-06 is not valid.\nNumber must be greater than 1e-06.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Number 0.09 is not valid.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Fitting tolerance: 2e-06\nAngle tolerance:   1 degree\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("Fitting tolerance: 0.01\nAngle tolerance:   1.5 degrees\n"),
+              std::string::npos)
+        << out;
+    double tol = 0, ang = 0;
+    nk_get_dist_tol(&tol);
+    nk_get_ang_tol(&ang);
+    EXPECT_EQ(tol, 0.01);
 }
 
 }  // namespace fillet_script_test
