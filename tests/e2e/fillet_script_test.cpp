@@ -35,11 +35,27 @@ void ClickAt(void* ctx)
 
 // What the scene holds at each look: its objects' classes, newest first.
 std::vector<std::vector<int>> Looks;
+std::vector<std::vector<double>> Areas;  // of each face, 0 for other objects
+void AreaIntegrand(const double*, const double* Su, const double* Sv, void*, double* out)
+{
+    const double n[3] = {Su[1] * Sv[2] - Su[2] * Sv[1], Su[2] * Sv[0] - Su[0] * Sv[2],
+                         Su[0] * Sv[1] - Su[1] * Sv[0]};
+    out[0] = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+}
 void Look(void*)
 {
     std::vector<int> scene;
-    for (Header* h = FirstHeader; h; h = h->next) scene.push_back(nk_ob_rec(GetHeaderNkObject(h)));
+    std::vector<double> areas;
+    for (Header* h = FirstHeader; h; h = h->next) {
+        void* ob = GetHeaderNkObject(h);
+        scene.push_back(nk_ob_rec(ob));
+        double area = 0, err = 0;
+        if (nk_ob_rec(ob) == NK_FACE_ID)
+            GI_IntegrateFace((NK_FACE*)ob, AreaIntegrand, nullptr, 1e-10, 1e-12, 0, &area, &err);
+        areas.push_back(area);
+    }
     Looks.push_back(scene);
+    Areas.push_back(areas);
     DocumentModified = 0;
 }
 
@@ -129,6 +145,7 @@ std::string Play(const std::vector<Step>& steps)
     ZkAutoReset();
     ZkSetProgramFolder(dir.path.c_str());
     Looks.clear();
+    Areas.clear();
     for (const Step& s : steps) {
         if (s.dialog) ZkAutoAnswer("dialog", s.dialog);
         if (s.line) ZkAutoTypeLine(s.line);
@@ -276,6 +293,26 @@ TEST(FilletScript, RadiusPromptOptions)
     nk_get_dist_tol(&tol);
     nk_get_ang_tol(&ang);
     EXPECT_EQ(tol, 0.01);
+}
+
+// Free faces may be trimmed: each is replaced by its part up to the
+// fillet's rail; one Undo brings the faces back whole.
+TEST(FilletScript, TrimmedFaceFillet)
+{
+    static const Click a = {{0.5, 0.5, 0}}, b = {{2, 0.5, 0.5}, "Perspective"};
+    const std::string out = Play({In(AddTwoFaces), T("kmfltf"), C(&a), C(&b), T(""), T("Trim"),
+                                  T("0.5"), In(Look), T("Undo"), In(Look)});
+    EXPECT_EQ(out.find("Unable"), std::string::npos) << out;
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    ASSERT_EQ(Looks[0].size(), 3u) << out;
+    ASSERT_EQ(Looks[1].size(), 2u) << out;
+    // Newest first: the first face up to x = 1.5, the second face from z =
+    // 0.5, the fillet; after the Undo, the square and the rectangle whole.
+    EXPECT_NEAR(Areas[0][0], 1.5, 1e-6) << out;
+    EXPECT_NEAR(Areas[0][1], 0.5, 1e-6) << out;
+    EXPECT_EQ(Looks[0][2], NK_FACE_ID);
+    EXPECT_NEAR(std::min(Areas[1][0], Areas[1][1]), 1.0, 1e-9);
+    EXPECT_NEAR(std::max(Areas[1][0], Areas[1][1]), 2.0, 1e-9);
 }
 
 }  // namespace fillet_script_test
