@@ -376,3 +376,15 @@ int GI_SidesCoincide(NK_SURFACE* A, int sideA, NK_SURFACE* B, int sideB, double 
 // 2 u max, 3 v max, 4 u min); 0 when it cannot be found.
 int GI_EdgeSide(NK_TEDGE* te);
 
+
+// ---- gi_fillet.cpp: the rolling-ball fillet prompt and crease test ------------------
+// Asks the fillet radius (kept for the session, shared by "fltf" and
+// "flte") with the options Trim, Extend (when offered), Tolerance,
+// Angletolerance and "?"; the tolerances start at the kernel's and are
+// changed only in the caller's copies. 0 with the radius; otherwise the
+// input's code (-2 cancel, 1 Enter without a default).
+int GI_GetFilletOptions(int count, int trim_offered, int extend_offered, double* radius,
+                        int* trim, int* extend, double* fit_tol, double* ang_tol);
+// 1 when the trimmed edge lies on a crease between two faces (its continuity
+// code computed anew), with *edge then the twin carrying the 3D curve; else 0.
+int GI_IsCreaseEdge(NK_TEDGE** edge);

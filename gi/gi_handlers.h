@@ -5,8 +5,6 @@
 #define GI_PENDING_COMMANDS(X) \
     X(GI_Cmd_vrbmode, "vrbmode") \
     X(GI_VrbDebug, "vrbdebug") \
-    X(GI_FilletFaces, "fltf") \
-    X(GI_FilletEdges, "flte") \
     X(GI_VrbEdge, "vrbe") \
     X(GI_VrbFaces, "vrbf") \
     X(GI_VrbFacesSweep, "vrbfs") \
@@ -128,3 +126,7 @@ int GI_SplitEdge(void);     // "esplit"
 int GI_Cmd_enaked(void);    // "enaked"
 int GI_Cmd_eshow(void);     // "eshow"
 int GI_Cmd_ebroken(void);   // "ebroken"
+
+// gi_fillet.cpp: the rolling-ball fillet commands.
+int GI_FilletFaces(void);  // "fltf"
+int GI_FilletEdges(void);  // "flte"
