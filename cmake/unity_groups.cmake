@@ -181,17 +181,17 @@ set_source_files_properties(
   PROPERTIES UNITY_GROUP zk_gi_0)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/gi/gi_diag.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_fillet.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_mass.cpp
-  ${CMAKE_SOURCE_DIR}/gi/gi_solid.cpp
   ${CMAKE_SOURCE_DIR}/gi/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_gi_1)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/gi/gi_flatsrf.cpp
-  ${CMAKE_SOURCE_DIR}/gi/gi_srfmerge.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_solid.cpp
   PROPERTIES UNITY_GROUP zk_gi_2)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/gi/gi_srfmerge.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_ssx.cpp
-  ${CMAKE_SOURCE_DIR}/gi/gi_trim.cpp
   PROPERTIES UNITY_GROUP zk_gi_3)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/construct/convert1.cpp
