@@ -48,8 +48,7 @@ static int build_piece(NK_SRFD* recA, NK_SRFD* recB, NK_CUB_SEG* seg, double fto
     return 1;
 }
 
-// Stores (P, w) as a plain rational control point.
-static void set_cp(NK_NODE* nd, const double* P, double w)
+void nk_cub_set_cp(NK_NODE* nd, const double* P, double w)
 {
     nk_v_copy(P, nd->Pw, 3);
     nd->Pw[3] = w;
@@ -66,13 +65,11 @@ static NK_NODE* new_node(NK_NODE* prev, const double* P, double w, NK_KNOT* cell
         nk_mem_free((void**)&Pw, 4 * sizeof(double));
         return nullptr;
     }
-    set_cp(nd, P, w);
+    nk_cub_set_cp(nd, P, w);
     return nd;
 }
 
-// Three nodes after prev sharing a new cell holding t: (A, wa), (B, wb),
-// (C, 1). The first of them, or NULL when memory ran out (nothing added).
-static NK_NODE* add_three(NK_NODE* prev, double t, const double* A, double wa, const double* B,
+NK_NODE* nk_cub_add_three(NK_NODE* prev, double t, const double* A, double wa, const double* B,
                           double wb, const double* C)
 {
     NK_KNOT* cell = (NK_KNOT*)nk_mem_alloc(sizeof(NK_KNOT));
@@ -121,7 +118,7 @@ int nk_cub_seg_append(NK_SPLINE* bs, NK_SRFD* recA, NK_SRFD* recB, NK_CUB_SEG* s
     NK_NODE* last = nk_bs_last_node(bs);
     if (!last)
         return 0;
-    NK_NODE* first = add_three(last, *seg->t1, pc.C0, pc.w0, pc.C2, pc.w1, seg->P1);
+    NK_NODE* first = nk_cub_add_three(last, *seg->t1, pc.C0, pc.w0, pc.C2, pc.w1, seg->P1);
     if (!first) {
         nk_err_hook(0, 1, 904, 2, err);
         return 0;
@@ -165,20 +162,20 @@ int nk_cub_seg_try2(NK_SPLINE* bs, int kind, NK_CUB_SEG* h1, NK_CUB_SEG* h2, NK_
         const double I = 0.3333333333 * nk_v_dist(h1->P0, h2->P1, 3);
         double Q[3];
         nk_v_add_sc(h1->P0, I, h1->T0, Q, 3);
-        set_cp(E, Q, 1.0);
+        nk_cub_set_cp(E, Q, 1.0);
         nk_v_sub_sc(h2->P1, I, h2->T1, Q, 3);
-        set_cp(E->next, Q, 1.0);
+        nk_cub_set_cp(E->next, Q, 1.0);
         return 1;
     }
     if (kind > 1 && half_close(bs, h1, ftol) && half_close(bs, h2, ftol))
         return 1;
     // Replace the piece by its two halves around the middle sample.
-    if (!add_three(D, *h1->t1, p1.C0, p1.w0, p1.C2, p1.w1, h1->P1)) {
+    if (!nk_cub_add_three(D, *h1->t1, p1.C0, p1.w0, p1.C2, p1.w1, h1->P1)) {
         nk_err_hook(0, 1, 904, 2, err);
         return -1;
     }
-    set_cp(E, p2.C0, p2.w0);
-    set_cp(E->next, p2.C2, p2.w1);
+    nk_cub_set_cp(E, p2.C0, p2.w0);
+    nk_cub_set_cp(E->next, p2.C2, p2.w1);
     bs->n += 3;
     return 0;
 }

@@ -1368,6 +1368,12 @@ int nk_cub_mid2(const double* mid, const double* dir, NK_SRFD* recA, NK_SRFD* re
                 NK_CUB_SEG2* seg, int* err);
 
 // ---- nk_cub_fit: rational cubic fitting of intersection segments --------------
+// Stores (P, w) as a plain rational control point of a node.
+void nk_cub_set_cp(NK_NODE* nd, const double* P, double w);
+// Three nodes after prev sharing a new knot cell holding t: (A, wa), (B, wb),
+// (C, 1). The first of them, or NULL when memory ran out (nothing added).
+NK_NODE* nk_cub_add_three(NK_NODE* prev, double t, const double* A, double wa, const double* B,
+                          double wb, const double* C);
 // A new one-piece rational cubic spline through the segment, or NULL.
 NK_SPLINE* nk_cub_seg_first(NK_SRFD* recA, NK_SRFD* recB, NK_CUB_SEG* seg, double ftol,
                             int* err);

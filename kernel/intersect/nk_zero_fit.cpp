@@ -31,50 +31,6 @@ bool unit(double* v, int n)
     return true;
 }
 
-void set_cp(NK_NODE* nd, const double* P, double w)
-{
-    nk_v_copy(P, nd->Pw, 3);
-    nd->Pw[3] = w;
-}
-
-NK_NODE* new_node(NK_NODE* prev, const double* P, double w, NK_KNOT* cell)
-{
-    double* Pw = (double*)nk_mem_alloc(4 * sizeof(double));
-    if (!Pw)
-        return nullptr;
-    NK_NODE* nd = nk_bld_node(prev->next, prev, Pw, cell);
-    if (!nd) {
-        nk_mem_free((void**)&Pw, 4 * sizeof(double));
-        return nullptr;
-    }
-    set_cp(nd, P, w);
-    return nd;
-}
-
-// Three nodes after prev sharing a new knot cell t; false when memory ran
-// out (nothing added).
-bool add_three(NK_NODE* prev, double t, const double* A, double wa, const double* B, double wb,
-               const double* C)
-{
-    NK_KNOT* cell = (NK_KNOT*)nk_mem_alloc(sizeof(NK_KNOT));
-    if (!cell)
-        return false;
-    *cell = t;
-    NK_NODE* n1 = new_node(prev, A, wa, cell);
-    NK_NODE* n2 = n1 ? new_node(n1, B, wb, cell) : nullptr;
-    NK_NODE* n3 = n2 ? new_node(n2, C, 1.0, cell) : nullptr;
-    if (!n3) {
-        for (NK_NODE* m : {n2, n1})
-            if (m) {
-                m->t = nullptr;
-                nk_free_node(&m, 4);
-            }
-        nk_mem_free((void**)&cell, sizeof(NK_KNOT));
-        return false;
-    }
-    return true;
-}
-
 // Inner points, weights and tangent case of one piece.
 struct Shape {
     double C0[3], C2[3];
@@ -232,12 +188,12 @@ int nk_zero_seg_try2(NK_SURFACE* srf, int tag, NK_SPLINE* bs, NK_ZERO_SEG* seg, 
     bs->node = D;
     if (close)
         return 1;
-    if (!add_three(D, seg->tm, s1.C0, s1.w0, s1.C2, s1.w1, seg->S)) {
+    if (!nk_cub_add_three(D, seg->tm, s1.C0, s1.w0, s1.C2, s1.w1, seg->S)) {
         nk_err_hook(7626, 2, 904, 2, err);
         return -1;
     }
-    set_cp(E, s2.C0, s2.w0);
-    set_cp(E->next, s2.C2, s2.w1);
+    nk_cub_set_cp(E, s2.C0, s2.w0);
+    nk_cub_set_cp(E->next, s2.C2, s2.w1);
     bs->n += 3;
     return 0;
 }
