@@ -344,11 +344,7 @@ int GI_SplitEdge(void)
         FreeObject(copy);
         return GI_CancelCommand();
     }
-    if (GI_DeleteObjectAndRedraw(&top) != 0) {
-        FreeObject(copy);
-        return GI_CancelCommand();
-    }
-    GI_AddObjectAndUpdate(&copy, nullptr);
+    if (GI_ReplaceObject(top, copy) != 0) return GI_CancelCommand();
     GI_EndCommand();
     return 1;
 }

@@ -132,11 +132,7 @@ int GI_Cmd_split(void)
         FreeObject(pieces);
         return GI_CancelCommand();
     }
-    if (GI_DeleteObjectAndRedraw(&ob) != 0) {
-        FreeObject(pieces);
-        return GI_CancelCommand();
-    }
-    GI_AddObjectAndUpdate(&pieces, nullptr);
+    if (GI_ReplaceObject(ob, pieces) != 0) return GI_CancelCommand();
     GI_EndCommand();
     return 1;
 }

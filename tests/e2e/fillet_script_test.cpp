@@ -9,13 +9,13 @@
 #include "platform/system.h"
 #include "platform/win.h"
 #include "src/nk/nkapi.h"
+#include "support/script.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -23,15 +23,12 @@ namespace fillet_script_test {
 
 namespace {
 
-struct Click {
-    double world[3];
-    const char* view = "Top";
-};
-
-void ClickAt(void* ctx)
-{
-    ASSERT_TRUE(zktest::ClickInViewport(((Click*)ctx)->view, ((Click*)ctx)->world));
-}
+using zktest::C;
+using zktest::Click;
+using zktest::FirstCandidate;
+using zktest::In;
+using zktest::Step;
+using zktest::T;
 
 // What the scene holds at each look: its objects' classes, newest first.
 std::vector<std::vector<int>> Looks;
@@ -107,66 +104,16 @@ void AddTwoFaces(void*)
     RegenAllViewports();
 }
 
-struct Step {
-    const char* line = nullptr;
-    const Click* click = nullptr;
-    void (*step)(void*) = nullptr;
-    const char* dialog = nullptr;
-};
-Step T(const char* line)
-{
-    Step s;
-    s.line = line;
-    return s;
-}
-Step C(const Click* click)
-{
-    Step s;
-    s.click = click;
-    return s;
-}
-Step In(void (*step)(void*))
-{
-    Step s;
-    s.step = step;
-    return s;
-}
-// The twins of an edge are two candidates under one click: the first one.
-Step FirstCandidate()
-{
-    Step s;
-    s.dialog = "OK";
-    return s;
-}
 
 std::string Play(const std::vector<Step>& steps)
 {
-    zktest::TempDir dir;
-    ZkAutoReset();
-    ZkSetProgramFolder(dir.path.c_str());
     Looks.clear();
     Areas.clear();
-    for (const Step& s : steps) {
-        if (s.dialog) ZkAutoAnswer("dialog", s.dialog);
-        if (s.line) ZkAutoTypeLine(s.line);
-        if (s.click) ZkAutoQueueStep(ClickAt, (void*)s.click);
-        if (s.step) ZkAutoQueueStep(s.step, nullptr);
-    }
-    ZkAutoTypeLine("Exit");
-    EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
-    std::string out = ZkAutoTakeConsoleOutput();
-    ZkSetProgramFolder(nullptr);
-    EXPECT_EQ(ZkAutoFailureCount(), 0);
-    return out;
+    return zktest::PlayScript(steps);
 }
 
 const std::vector<Step> BoxSteps = {T("box"), T("0,0,0"), T("2,3,0"), T("4")};
 
-std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 const char* const ListingAfterFillet =
     "Do not automatically trim faces.\n"

@@ -10,6 +10,7 @@
 #include "platform/system.h"
 #include "platform/win.h"
 #include "src/nk/nkapi.h"
+#include "support/script.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -25,17 +25,15 @@ namespace solid_script_test {
 
 namespace {
 
-// A world point clicked in a viewport: the Top one, or the Perspective one
-// where the box's parallel edges and faces would lie on top of each other.
-struct Click {
-    double world[3];
-    const char* view = "Top";
-};
-
-void ClickAt(void* ctx)
-{
-    ASSERT_TRUE(zktest::ClickInViewport(((Click*)ctx)->view, ((Click*)ctx)->world));
-}
+// Clicks land in the Top viewport, or in the Perspective one where the
+// box's parallel edges and faces would lie on top of each other.
+using zktest::Answer;
+using zktest::C;
+using zktest::Click;
+using zktest::FirstCandidate;
+using zktest::In;
+using zktest::Step;
+using zktest::T;
 
 // Signed volume of a closed shell: the flux of X / 3 through its faces
 // along their visible normals.
@@ -107,46 +105,6 @@ void LookAtScene(void*)
     DocumentModified = 0;
 }
 
-// A line of the script: typed text, a click, or a step run in-process.
-struct Step {
-    const char* line = nullptr;
-    const Click* click = nullptr;
-    void (*step)(void*) = nullptr;
-    const char* messagebox = nullptr;  // queued answer of the next yes/no box
-    const char* dialog = nullptr;      // queued answer of the next dialog
-};
-Step T(const char* line)
-{
-    Step s;
-    s.line = line;
-    return s;
-}
-Step C(const Click* click)
-{
-    Step s;
-    s.click = click;
-    return s;
-}
-Step In(void (*step)(void*))
-{
-    Step s;
-    s.step = step;
-    return s;
-}
-// The twins of an edge are two candidates under one click: the first one.
-Step FirstCandidate()
-{
-    Step s;
-    s.dialog = "OK";
-    return s;
-}
-Step Answer(const char* answer)
-{
-    Step s;
-    s.messagebox = answer;
-    return s;
-}
-
 // Runs the steps (the scene read at each In(LookAtScene)) and returns the
 // console from the first command on.
 std::vector<std::vector<Seen>> Looks;
@@ -158,24 +116,8 @@ void Look(void*)
 
 std::string Play(const std::vector<Step>& steps)
 {
-    zktest::TempDir dir;
-    ZkAutoReset();
-    ZkSetProgramFolder(dir.path.c_str());
     Looks.clear();
-    for (const Step& s : steps) {
-        if (s.messagebox) ZkAutoAnswer("messagebox", s.messagebox);
-        if (s.dialog) ZkAutoAnswer("dialog", s.dialog);
-        if (s.line) ZkAutoTypeLine(s.line);
-        if (s.click) ZkAutoQueueStep(ClickAt, (void*)s.click);
-        if (s.step) ZkAutoQueueStep(s.step, nullptr);
-    }
-    ZkAutoTypeLine("Exit");
-    EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
-    static const std::regex pending("[A-Za-z_0-9]+ is not available yet\n");
-    std::string out = std::regex_replace(ZkAutoTakeConsoleOutput(), pending, "");
-    ZkSetProgramFolder(nullptr);
-    EXPECT_EQ(ZkAutoFailureCount(), 0);
-    return out;
+    return zktest::PlayScript(steps);
 }
 
 int Count(const std::vector<Seen>& scene, int cls)
@@ -226,11 +168,6 @@ void AddSquares(void*)
 
 const std::vector<Step> BoxSteps = {T("Box"), T("0,0,0"), T("2,3,0"), T("4")};
 
-std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b)
-{
-    a.insert(a.end(), b.begin(), b.end());
-    return a;
-}
 
 }  // namespace
 
