@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <malloc.h>
+
 #include <cstring>
 #include <vector>
 
@@ -179,6 +181,10 @@ TEST(nk_o, FreedBlocksComeBackOnlyAtTheirSize)
 {
     void* a = nk_mem_alloc(24);
     ASSERT_NE(a, nullptr);
+    // The system allocator may have given a larger block than asked (a
+    // free block too small to split); one holding 32 bytes may rightly be
+    // handed out at 32.
+    const bool holds32 = malloc_usable_size(a) >= 32;
     const void* small = a;
     nk_mem_free(&a, 32);
     EXPECT_EQ(a, nullptr);
@@ -189,7 +195,7 @@ TEST(nk_o, FreedBlocksComeBackOnlyAtTheirSize)
     std::vector<void*> got;
     for (int i = 0; i < 64; ++i) {
         got.push_back(nk_mem_alloc(32));
-        if (i == 0) {
+        if (i == 0 && !holds32) {
             EXPECT_NE(got.back(), small);
         }
         std::memset(got.back(), 0x5a, 32);
