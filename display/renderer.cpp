@@ -1100,6 +1100,44 @@ void RenderWorldSegment(const double* P, const double* Q)
     RenderLine(RoundToInt(a[0]), RoundToInt(a[1]), RoundToInt(b[0]), RoundToInt(b[1]), e0, e1);
 }
 
+// A chord of a display curve's span: drawn when it reaches the band's rows,
+// its depths taken from the span's points at the chord's ends.
+int RenderCurveChord(int x0, int y0, int x1, int y1, double t0, double t1, void* data)
+{
+    const HR_Bezier* span = static_cast<const HR_Bezier*>(data);
+    if (y1 < B.first || y0 > B.last)
+        return 0;
+    double P[3], Q[3];
+    if (HR_EvBezier(span, t0, P) < 0 || HR_EvBezier(span, t1, Q) < 0)
+        return 0;
+    RenderLine(x0, y0, x1, y1, GetPlaneDistance(P, &B.vp->zplane), GetPlaneDistance(Q, &B.vp->zplane));
+    return 0;
+}
+
+// Every kernel object's display curves on a visible layer, flattened to half
+// a pixel through the render viewport's matrix. The trees are walked with an
+// explicit stack: a shell of many faces must not recurse that deep.
+void RenderDisplayCurves()
+{
+    std::vector<DisplayNode*> stack;
+    for (Header* h = FirstHeader; h; h = h->next) {
+        if (h->class_index != NkObjectClassIndex || !IsObjectVisible(h) || !h->display)
+            continue;
+        stack.assign(1, static_cast<DisplayNode*>(h->display));
+        while (!stack.empty()) {
+            DisplayNode* node = stack.back();
+            stack.pop_back();
+            if (node->next)
+                stack.push_back(node->next);
+            if (node->child)
+                stack.push_back(node->child);
+            for (int i = 0; i < node->bezlist.num; i++)
+                FlattenBezier(node->bezlist.bez[i].cv, node->bezlist.bez[i].order, B.vp, B.vp->bbmatrix, 0.5,
+                              RenderCurveChord, &node->bezlist.bez[i]);
+        }
+    }
+}
+
 // The three edges of every triangle of the item's mesh.
 void RenderMeshEdges(const RenderItem* item)
 {
@@ -1301,6 +1339,8 @@ int RenderScene(Viewport* vp)
         B.last = std::min(vp->height - 1, start + band_height - 1);
         if (B.first >= B.last)
             break;
+        if (CurveRenderingOn)
+            RenderDisplayCurves();
         for (int i = 0; i < count; i++) {
             RenderItem* it = &items[i];
             const bool nk = it->object->class_index == NkObjectClassIndex;

@@ -84,6 +84,40 @@ TEST_F(RendererTest, MeshEdgesDrawnBlackOverTheSurface)
     EXPECT_EQ(Full(0, 0, 0), (RGB{255, 255, 255}));
 }
 
+// A kernel object's display curve drawn into the rendering: the straight
+// span above the square shows black, the one beneath it is hidden by the
+// depth test, and neither shows with curve rendering off.
+TEST_F(RendererTest, DisplayCurvesDrawnWithTheirDepths)
+{
+    AddSquare(-5, -5, 5, 5, 0);
+    double above[8] = {-4, 2, 1, 1, 4, 2, 1, 1}, below[8] = {-4, -2, -1, 1, 4, -2, -1, 1};
+    HR_Bezier spans[2] = {{3, 1, 2, above}, {3, 1, 2, below}};
+    Header curve = {};
+    DisplayNode root = {}, child = {};
+    root.header = child.header = &curve;
+    root.child = &child;
+    child.parent = &root;
+    root.bezlist = Bezlist{&spans[0], 1, 1};
+    child.bezlist = Bezlist{&spans[1], 1, 1};
+    curve.display = &root;
+    const int saved = NkObjectClassIndex;
+    NkObjectClassIndex = NextClassIndex();
+    curve.class_index = int16_t(NkObjectClassIndex);
+    Link(&curve);
+    CurveRenderingOn = 1;
+    ASSERT_EQ(Render(), 1) << out;
+    EXPECT_EQ(Full(0, 2, 1), (RGB{0, 0, 0}));
+    EXPECT_EQ(Full(-3.5, 2, 1), (RGB{0, 0, 0}));
+    EXPECT_EQ(Full(0, 3, 1), (RGB{255, 255, 255}));
+    EXPECT_EQ(Full(0, -2, 0), (RGB{255, 255, 255}));
+    CurveRenderingOn = 0;
+    ASSERT_EQ(Render(), 1) << out;
+    EXPECT_EQ(Full(0, 2, 1), (RGB{255, 255, 255}));
+    FirstHeader = curve.next;
+    FirstHeader->prev = nullptr;
+    NkObjectClassIndex = saved;
+}
+
 class ShadowTest : public RendererTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ShadowTest, OccluderShadowsTheGround)
