@@ -3,6 +3,7 @@
 // quickly.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 
@@ -123,6 +124,90 @@ TEST(RenderScript, PictureFrameStandsOnThePlane)
     EXPECT_NEAR(made.box.max[2], 5, 1e-6);
     EXPECT_NEAR(made.box.max[1] - made.box.min[1], 0, 1e-6);
     EXPECT_EQ(undone.count, 0);
+}
+
+
+namespace {
+
+// Saves the rendering through its window's "Save As..." item and keeps a
+// copy of the picture shown, then closes the window.
+struct Saved {
+    std::string path;
+    DIB* shown = nullptr;
+};
+
+void SaveRendering(void* ctx)
+{
+    Saved* s = static_cast<Saved*>(ctx);
+    ASSERT_NE(LastRenderWindow, nullptr);
+    DIB* d = *reinterpret_cast<DIB**>(GetWindowLongPtr(LastRenderWindow, 0));
+    ASSERT_NE(d, nullptr);
+    s->shown = CreateDIB(GetDIBWidth(d), GetDIBHeight(d), 24);
+    ASSERT_NE(s->shown, nullptr);
+    DIBBlt(s->shown, 0, 0, GetDIBWidth(d), GetDIBHeight(d), d, 0, 0);
+    ZkAutoAnswer("file", s->path.c_str());
+    SendMessage(LastRenderWindow, WM_COMMAND, 101, 0);
+    DestroyWindow(LastRenderWindow);
+    LastRenderWindow = nullptr;
+}
+
+}  // namespace
+
+// A custom width typed as -5 is kept as typed and refused by "Render";
+// back at the viewport's size the rendering renders, and the picture saved
+// from its window as PNG reads back, through ImageMagick, pixel for pixel.
+TEST(RenderScript, RefusedCustomSizeAndSavedPicture)
+{
+    if (std::system("convert -version >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "ImageMagick's convert is not installed";
+    zktest::TempDir dir;
+    Saved saved;
+    saved.path = dir.path + "/render.png";
+    ZkAutoReset();
+    ZkAutoTypeLine("MeshSphere");
+    ZkAutoTypeLine("0,0,0");
+    ZkAutoTypeLine("10");
+    for (const char* a : {"110 = 1", "111 = -5", "OK"})
+        ZkAutoAnswer("dialog", a);
+    ZkAutoTypeLine("RenderOptions");
+    ZkAutoTypeLine("Render");
+    for (const char* a : {"109 = 1", "OK"})
+        ZkAutoAnswer("dialog", a);
+    ZkAutoTypeLine("RenderOptions");
+    ZkAutoTypeLine("Render");
+    ZkAutoQueueStep(SaveRendering, &saved);
+    ZkAutoTypeLine("Exit");
+    ZkAutoAnswer("messagebox", "No");
+    EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+    const std::string out = ZkAutoTakeConsoleOutput();
+    EXPECT_EQ(RenderWidth, -5);
+    EXPECT_NE(out.find("Invalid render size -5 x "), std::string::npos) << out;
+    EXPECT_NE(out.find("Rendering...\n"), std::string::npos) << out;
+    ASSERT_NE(saved.shown, nullptr);
+    const std::string txt = dir.path + "/render.txt";
+    ASSERT_EQ(std::system(("convert '" + saved.path + "' txt:- > '" + txt + "'").c_str()), 0);
+    FILE* f = std::fopen(txt.c_str(), "r");
+    ASSERT_NE(f, nullptr);
+    const int w = GetDIBWidth(saved.shown), h = GetDIBHeight(saved.shown);
+    char line[256];
+    int pixels = 0, differ = 0, sphere = 0;
+    uint8_t r0 = 0, g0 = 0, b0 = 0;
+    GetDIBPixel(saved.shown, 0, 0, &r0, &g0, &b0);  // a corner: background
+    while (std::fgets(line, sizeof line, f)) {
+        int x, y, r, g, b;
+        if (std::sscanf(line, "%d,%d: (%d,%d,%d", &x, &y, &r, &g, &b) != 5)
+            continue;
+        uint8_t R = 0, G = 0, B = 0;
+        ASSERT_EQ(GetDIBPixel(saved.shown, x, h - 1 - y, &R, &G, &B), 1) << line;
+        differ += r != R || g != G || b != B;
+        sphere += r != r0 || g != g0 || b != b0;
+        pixels++;
+    }
+    std::fclose(f);
+    std::free(saved.shown);
+    EXPECT_EQ(pixels, w * h);
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(sphere, w * h / 20);  // the sphere is in the picture, not just background
 }
 
 }  // namespace render_script_test
