@@ -1319,12 +1319,36 @@ int RenderScene(Viewport* vp)
     B.scale = vp->DepthScale;
     B.picture = band;
     B.rows = band_rows;
-    HWND window = ShowDIBWindow(output, 0);
+    // An 8-bit screen shows an 8-bit copy, redone from the output after
+    // every band: greys with the display palette's table, else dithered
+    // into the picker palette.
+    const bool screen8 = DisplayBitDepth == 8;
+    DIB* output8 = nullptr;
+    uint8_t **output_rows = nullptr, **output8_rows = nullptr;
+    HWND window = nullptr;
+    if (screen8) {
+        output8 = CreateDIB(w, h, 8);
+        if (output8) {
+            if (RenderGrays)
+                SetDIBDisplayColors(output8);
+            else
+                SetDIBPickerColors(output8);
+            window = CreateDisplayWindow(output, output8, RenderGrays);
+        }
+        if (!window)
+            std::free(output8);
+    } else {
+        window = ShowDIBWindow(output, 0);
+    }
     if (!window) {
         cleanup();
         return 0;
     }
     window_owns = true;
+    if (screen8) {
+        output_rows = CreateDIBRowTable(output);
+        output8_rows = CreateDIBRowTable(output8);
+    }
     LastRenderWindow = window;
     for (int start = vp->height - band_height;; start -= band_height - 1) {
         if (CheckEscapeKey())
@@ -1366,11 +1390,19 @@ int RenderScene(Viewport* vp)
             const int n = (B.last - 2 * A) / (2 * A) - r0 + 1;
             DownsampleBand(output, r0, n, band, A);
         }
+        if (output_rows && output8_rows) {
+            if (RenderGrays)
+                GrayScaleDIB(output, output_rows, output8, output8_rows);
+            else
+                OrderedDitherDIB(output, output_rows, output8, output8_rows);
+        }
         InvalidateRect(window, nullptr, FALSE);
         UpdateWindow(window);
     }
     ConsolePrint("Transparency used %.2f megabytes.\n",
                  TransparencyBlockCount() * 60000.0 / 1024 / 1024);
+    std::free(output_rows);
+    std::free(output8_rows);
     cleanup();
     InvalidateRect(window, nullptr, FALSE);
     ConsolePrint("%g seconds elapsed", (timeGetTime() - t0) / 1000.0);

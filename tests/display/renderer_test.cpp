@@ -118,6 +118,34 @@ TEST_F(RendererTest, DisplayCurvesDrawnWithTheirDepths)
     NkObjectClassIndex = saved;
 }
 
+// On an 8-bit screen the window also shows an 8-bit copy redone after
+// every band: greys from the display palette's ramp, rows of the first and
+// the last band alike.
+TEST_F(RendererTest, EightBitScreensGetTheirCopyAfterEveryBand)
+{
+    AddSquare(-30, -30, 30, 30, 0, 0, 100);  // (100,100,100) everywhere
+    const int saved_depth = DisplayBitDepth;
+    DisplayBitDepth = 8;
+    RenderGrays = 1;
+    ASSERT_EQ(Render(), 1) << out;
+    DisplayBitDepth = saved_depth;
+    RenderGrays = 0;
+    DIB* const* rec = reinterpret_cast<DIB* const*>(GetWindowLongPtr(LastRenderWindow, 0));
+    DIB* d8 = rec[1];
+    ASSERT_NE(d8, nullptr);
+    EXPECT_EQ(d8->biBitCount, 8);
+    for (int row : {1, 150, 398}) {  // the last row is the picture edge's (half-open spans)
+        uint8_t r = 0, g = 0, b = 0;
+        ASSERT_EQ(GetDIBPixel(d8, 200, row, &r, &g, &b), 1);
+        EXPECT_NEAR(r, 100, 8) << row;
+        EXPECT_EQ(r, g);
+        EXPECT_EQ(g, b);
+    }
+    ASSERT_EQ(Render(), 1) << out;
+    rec = reinterpret_cast<DIB* const*>(GetWindowLongPtr(LastRenderWindow, 0));
+    EXPECT_EQ(rec[1], nullptr);
+}
+
 class ShadowTest : public RendererTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(ShadowTest, OccluderShadowsTheGround)
