@@ -196,12 +196,15 @@ void CloseRendering()
 }
 
 // state.range(0): 0 the 100,000-triangle sphere, 1 the 2,000-triangle one,
-// 2 that one over the ground under a spotlight with Normal shadows.
+// 2 that one over the ground under a spotlight with Normal shadows, 3 the
+// ground square alone (the cost of a picture whatever it shows).
 void SetScene(benchmark::State& state)
 {
     Stage& s = TheStage();
     s.Clear();
-    if (state.range(0) == 0) {
+    if (state.range(0) == 3) {
+        s.AddGround();
+    } else if (state.range(0) == 0) {
         s.AddSphere(250, 200);
     } else {
         s.AddSphere(40, 25);
@@ -247,6 +250,6 @@ void BM_Render(benchmark::State& state)
     }
     s.Clear();
 }
-BENCHMARK(BM_Render)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Render)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
