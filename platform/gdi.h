@@ -105,6 +105,9 @@ struct LOGPALETTE {
 // colour; on an indexed target DIBINDEX writes index i directly.
 #define PALETTEINDEX(i) ((COLORREF)(0x01000000 | (DWORD)(WORD)(i)))
 #define DIBINDEX(i) ((COLORREF)(0x10FF0000 | (DWORD)(WORD)(i)))
+// A colour to be matched against the DC's selected palette; the targets
+// here are true-colour, so the colour itself is drawn.
+#define PALETTERGB(r, g, b) ((COLORREF)(0x02000000 | RGB(r, g, b)))
 #define CLR_INVALID 0xFFFFFFFF
 #define GDI_ERROR 0xFFFFFFFF
 

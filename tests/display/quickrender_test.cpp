@@ -117,6 +117,7 @@ TEST_F(QuickRenderTest, ClippedSquareFillsTheWholeView)
     // Far larger than the view: every pixel is covered after clipping, and
     // a 2560-column view's spans stay inside the buffer.
     AddSquare(-500, -500, 500, 500, 0);
+    Clear();  // the quick renderer draws over what the buffer holds
     ASSERT_EQ(QuickRender(vp), 1);
     // The clip stops at the last column and row, which the exclusive right
     // and bottom ends of spans and edges leave undrawn.
