@@ -205,6 +205,10 @@ static int DrawTracePreview(Viewport* vp, void* data)
     if (MouseInterrupt())
         return 0;
     const TracePreview* p = static_cast<const TracePreview*>(data);
+    // Trace previews draw in the black stock pen and white stock brush,
+    // whatever the current layer's pen is.
+    HGDIOBJ old_pen = SelectObject(vp->hdc, GetStockObject(BLACK_PEN));
+    HGDIOBJ old_brush = SelectObject(vp->hdc, GetStockObject(WHITE_BRUSH));
     DrawPlaneRect(vp, &p->rect, DRAW_WINDOW);
     double c[4][3];
     GetRectangleCorners(&p->rect, &c[0][0]);
@@ -218,6 +222,8 @@ static int DrawTracePreview(Viewport* vp, void* data)
     for (int i = 0; i < p->points; i++)
         DrawWorldPoint(vp, p->point[i], DRAW_WINDOW);
     DrawCursorMarker(vp, p->cursor);
+    SelectObject(vp->hdc, old_pen);
+    SelectObject(vp->hdc, old_brush);
     return 1;
 }
 
