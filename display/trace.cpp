@@ -2,6 +2,7 @@
 // greys from a loaded picture, stretched into the back buffer when the view
 // looks straight at its world rectangle, else drawn as its outline.
 #include "display/display.h"
+#include "platform/gdi.h"
 
 #include <cctype>
 #include <cmath>
