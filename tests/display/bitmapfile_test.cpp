@@ -202,6 +202,36 @@ TEST_F(BitmapFiles, PrintWritesAPostScriptPageGhostscriptShows)
     std::free(e);
 }
 
+// On an 8-bit screen the display window makes its own 8-bit copy when
+// given none: greys through the display palette's ramp, colours dithered
+// into the picker palette (pure red is one of its entries).
+TEST_F(BitmapFiles, EightBitScreensGetAnEightBitCopy)
+{
+    DisplayBitDepth = 8;
+    for (int grey : {1, 0}) {
+        DIB* d = CreateDIB(16, 8, 24);
+        FillDIB24(d, grey ? 100 : 255, grey ? 100 : 0, grey ? 100 : 0);
+        HWND w = CreateDisplayWindow(d, nullptr, grey);
+        ASSERT_NE(w, nullptr);
+        DIB* const* rec = reinterpret_cast<DIB* const*>(GetWindowLongPtr(w, 0));
+        ASSERT_NE(rec[1], nullptr);
+        EXPECT_EQ(rec[1]->biBitCount, 8);
+        uint8_t r = 0, g = 0, b = 0;
+        ASSERT_EQ(GetDIBPixel(rec[1], 5, 3, &r, &g, &b), 1);
+        if (grey) {
+            EXPECT_NEAR(r, 100, 8);
+            EXPECT_EQ(r, g);
+            EXPECT_EQ(g, b);
+        } else {
+            EXPECT_EQ(r, 255);
+            EXPECT_EQ(g, 0);
+            EXPECT_EQ(b, 0);
+        }
+        DestroyWindow(w);  // frees both pictures
+    }
+    DisplayBitDepth = 24;
+}
+
 TEST_F(BitmapFiles, DisplayCommandShowsThePictureAndSavesFromItsMenu)
 {
     // A 64 x 32 picture of distinct pixels, written as PNG.
