@@ -536,10 +536,16 @@ int nk_srf_span_of_bez(NK_SURFACE* srf, NK_SPLINE* piece)
     return placed;
 }
 
+// Parameter curves are fitted well inside the pair's tolerance: the faces
+// they trim are measured (areas, volumes) through them, and a fit at the
+// boolean's tolerance shifts a trimmed sphere's area by parts in a thousand.
+constexpr double kPcrvFitTol = 1e-7;
+
 NK_CURVE* nk_ffx_pcrv_fit(double ftol, NK_SURFACE* srf, NK_CURVE* E, int* err)
 {
     if (!srf || !E || !E->bs0)
         return nullptr;
+    ftol = std::fmin(ftol, kPcrvFitTol);
     NK_SPLINE* B = E->bs0;
     NK_SPLINE* ring = nullptr;
     bool failed = false;
@@ -672,10 +678,28 @@ int nk_pln_frame_axes(NK_SURFACE* srf, double* A1, double* A2)
     return nk_srf_norm_d1(*srf->node0->u, *srf->node0->v, srf, P, A1, A2, N) >= 0;
 }
 
+// A flat quad (PLNQUAD) of one bilinear patch without twist is a
+// parallelogram: its parameters are affine in space, as a plane's are, so
+// curves map onto it exactly. (A box's faces are such quads.)
+static bool affine_quad(const NK_SURFACE* srf)
+{
+    const NK_SNODE* n = srf->node0;
+    if (srf->stype != 21 || srf->ratu || srf->ratv || srf->dim != 3 || !n || !n->unext ||
+        !n->vnext || !n->unext->vnext || n->unext->unext || n->vnext->vnext)
+        return false;
+    const double *P00 = n->Pw, *P10 = n->unext->Pw, *P01 = n->vnext->Pw, *P11 = n->unext->vnext->Pw;
+    double twist = 0, size = 0;
+    for (int c = 0; c < 3; ++c) {
+        twist = std::fmax(twist, std::fabs(P11[c] - P10[c] - P01[c] + P00[c]));
+        size = std::fmax(size, std::fmax(std::fabs(P10[c] - P00[c]), std::fabs(P01[c] - P00[c])));
+    }
+    return twist <= 1e-12 * size;
+}
+
 NK_CURVE* nk_ffx_pln_pcrv(double ftol, NK_SURFACE* srf, NK_CURVE* E, double* tol, int* err)
 {
     *tol = ftol;
-    if (srf->stype != 1)
+    if (srf->stype != 1 && !affine_quad(srf))
         return nk_ffx_pcrv_fit(ftol, srf, E, err);
     double A1[3], A2[3];
     if (!nk_pln_frame_axes(srf, A1, A2))

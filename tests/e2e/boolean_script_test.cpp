@@ -249,18 +249,18 @@ const Pair Pairs[] = {
      {"Sphere", "2.3,1,1", "0.8"},
      {{2.3 + 0.4 * M_SQRT2, 1 - 0.4 * M_SQRT2, 1}},
      {9.6472417, 7.5025812, 0.4974188},
-     2.5e-3,
+     1e-6,
      8,
-     5e-5},
+     1e-6},
     {"box, cylinder",
      Box2,
      BoxEdge,
      {"Cylinder", "1,1,-1", "0.5", "1,1,3"},
      {{1.2, 1, 3}, "Front"},  // the top circle, above the box
      {8 + M_PI / 2, 8 - M_PI / 2, M_PI / 2},
-     1e-4,
+     1e-6,
      8,
-     1e-8},
+     1e-6},
     // Picked on the first's seam (y = 0, z = 1) and on the second's far
     // end circle, both apart from the other in the Top view.
     {"cylinders",
@@ -269,16 +269,16 @@ const Pair Pairs[] = {
      {"Cylinder", "0,-2,0", "0.6", "0,2,0"},
      {{0.3, 2, 0.3 * 1.7320508075688772}},
      {14.9353014, 10.4114080, 2.1549626},
-     1e-5,
+     1e-6,
      4 * M_PI,
-     1e-5},
+     1e-6},
 };
 
 // Each of "bu", "bd" (the first minus the second) and "bi" leaves one
-// closed solid that checks out, with the volume of the closed forms (within
-// the fitting of the intersection curves and the mass integration). After
-// "bu": "Undo" brings back both operands without the result, "Redo" the
-// result; "SaveAs", "New" and "Open" give the same solid back.
+// closed solid that checks out, with the volume of the closed forms within
+// 1e-6. After "bu": "volume" prints it within 0.1 %; "Undo" brings back
+// both operands without the result, "Redo" the result; "SaveAs", "New" and
+// "Open" give the same solid back.
 void ExpectVolumes(const Pair& p)
 {
     const char* commands[3] = {"bu", "bd", "bi"};
@@ -295,6 +295,9 @@ void ExpectVolumes(const Pair& p)
         QueueCommand(commands[k], {{&p.pick1, nullptr}, {&p.pick2, nullptr}});
         ZkAutoQueueStep(LookAtSolids, &after);
         if (k == 0) {
+            // "volume" of the union as typed, without a centroid point
+            // (which Undo would take first).
+            QueueCommand("volume", {{nullptr, "Nocentroid"}, {&p.pick1, nullptr}});
             ZkAutoTypeLine("Undo");
             ZkAutoQueueStep(LookAtSolids, &undone);
             ZkAutoTypeLine("Redo");
@@ -321,6 +324,9 @@ void ExpectVolumes(const Pair& p)
         EXPECT_NEAR(after[0].volume, p.volume[k], p.rel * p.volume[k]) << what;
         volumes[k] = after[0].volume;
         if (k != 0) continue;
+        const size_t at = out.find("Volume:   ");
+        ASSERT_NE(at, std::string::npos) << what << out;
+        EXPECT_NEAR(std::strtod(out.c_str() + at + 10, nullptr), p.volume[0], 1e-3 * p.volume[0]) << what;
         ASSERT_EQ(undone.size(), 2u) << what << out;
         for (int i = 0; i < 2; ++i) {
             EXPECT_EQ(undone[i].box, before[i].box) << what;
@@ -334,8 +340,7 @@ void ExpectVolumes(const Pair& p)
         EXPECT_EQ(reopened[0].outer, 1) << what;
         EXPECT_NEAR(reopened[0].volume, after[0].volume, 1e-9 * after[0].volume) << what;
     }
-    // Where "bd" and "bi" share their faces the integration errors cancel:
-    // what remains of the tolerances above comes from the fitted curves.
+    // "bd" and "bi" share their new faces: together they make the first.
     EXPECT_NEAR(volumes[1] + volumes[2], p.first_volume, p.sum_rel * p.first_volume) << p.name;
 }
 
