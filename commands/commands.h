@@ -264,3 +264,7 @@ int PcrvlenCommand(void);            // "pcrvlen": an edge's parameter-curve dom
 int TestRefitCommand(void);          // "TestRefit": a curve refitted within 0.05
 int TestZClipCommand(void);          // "TestZClip": the near clip at the cursor
 int TestFrameCommand(void);          // "TestFrame": the surface frame under the cursor
+
+// ---- commands/attributes.cpp: render attributes of the selection -----------
+
+int TextureCommand(void);  // "Texture": colour, shine, bitmaps and transparency

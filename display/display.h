@@ -170,6 +170,15 @@ int RgbToPickerIndex(int red, int green, int blue);
 void SetDIBSystemColors(DIB* dib);
 void SetDIBDisplayColors(DIB* dib);
 void SetDIBPickerColors(DIB* dib);
+// Dialogs with colour buttons: an owner-drawn button painted as its
+// rectangle grown by 2 pixels, filled with the colour matched in the
+// palette; and the dialog's answer to WM_QUERYNEWPALETTE (0 unless the
+// screen is 8-bit, else the entries changed, repainting when any did) and
+// to WM_PALETTECHANGED from another window (repaint).
+struct DRAWITEMSTRUCT;
+void DrawColorButton(const DRAWITEMSTRUCT* item, HPALETTE palette, const ColorRGB& colour);
+intptr_t RealizeDialogPalette(HWND dialog, HPALETTE palette);
+void DialogPaletteChanged(HWND dialog, HWND changer);
 
 // ===== Screen rectangles and world boxes ====================================
 

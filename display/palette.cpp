@@ -7,7 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/dialogs.h"
 #include "platform/gdi.h"
+#include "platform/win.h"
 
 int DisplayBitDepth = 0;
 int PaletteBase = 10;
@@ -299,4 +301,40 @@ void SetDIBPickerColors(DIB* dib)
         for (int g = 0; g < 6; g++)
             for (int b = 0; b < 6; b++)
                 SetTableEntry(dib, 10 + 36 * r + 6 * g + b, 255 * r / 5, 255 * g / 5, 255 * b / 5);
+}
+
+void DrawColorButton(const DRAWITEMSTRUCT* item, HPALETTE palette, const ColorRGB& colour)
+{
+    RECT r = item->rcItem;
+    r.left -= 2, r.top -= 2, r.right += 2, r.bottom += 2;
+    HPALETTE old = SelectPalette(item->hDC, palette, FALSE);
+    RealizePalette(item->hDC);
+    HBRUSH brush = CreateSolidBrush(PALETTERGB(colour.red, colour.green, colour.blue));
+    FillRect(item->hDC, &r, brush);
+    DeleteObject(brush);
+    SelectPalette(item->hDC, old ? old : HPALETTE(GetStockObject(DEFAULT_PALETTE)), TRUE);
+}
+
+intptr_t RealizeDialogPalette(HWND dialog, HPALETTE palette)
+{
+    if (DisplayBitDepth != 8)
+        return 0;
+    HDC dc = GetDC(dialog);
+    SelectPalette(dc, palette, FALSE);
+    const UINT changed = RealizePalette(dc);
+    SelectPalette(dc, HPALETTE(GetStockObject(DEFAULT_PALETTE)), TRUE);
+    ReleaseDC(dialog, dc);
+    if (changed) {
+        InvalidateRect(dialog, nullptr, TRUE);
+        UpdateWindow(dialog);
+    }
+    return intptr_t(changed);
+}
+
+void DialogPaletteChanged(HWND dialog, HWND changer)
+{
+    if (changer == dialog)
+        return;
+    InvalidateRect(dialog, nullptr, TRUE);
+    UpdateWindow(dialog);
 }

@@ -148,35 +148,13 @@ static INT_PTR RenderOptionsProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
         const auto* d = reinterpret_cast<const DRAWITEMSTRUCT*>(lp);
         if (d->CtlID != 103 && d->CtlID != 120)
             return FALSE;
-        const ColorRGB& c = d->CtlID == 103 ? WorkingBackground : WorkingAmbient;
-        RECT r = d->rcItem;
-        r.left -= 2, r.top -= 2, r.right += 2, r.bottom += 2;
-        SelectPalette(d->hDC, PickerPalette, FALSE);
-        RealizePalette(d->hDC);
-        HBRUSH brush = CreateSolidBrush(PALETTERGB(c.red, c.green, c.blue));
-        FillRect(d->hDC, &r, brush);
-        DeleteObject(brush);
-        SelectPalette(d->hDC, HPALETTE(GetStockObject(DEFAULT_PALETTE)), TRUE);
+        DrawColorButton(d, PickerPalette, d->CtlID == 103 ? WorkingBackground : WorkingAmbient);
         return TRUE;
     }
-    case WM_QUERYNEWPALETTE: {
-        // Only an 8-bit screen has a palette to take over.
-        if (DisplayBitDepth != 8)
-            return 0;
-        HDC dc = GetDC(dlg);
-        SelectPalette(dc, PickerPalette, FALSE);
-        const UINT changed = RealizePalette(dc);
-        SelectPalette(dc, HPALETTE(GetStockObject(DEFAULT_PALETTE)), TRUE);
-        ReleaseDC(dlg, dc);
-        if (changed)
-            InvalidateRect(dlg, nullptr, TRUE);
-        return INT_PTR(changed);
-    }
+    case WM_QUERYNEWPALETTE:
+        return RealizeDialogPalette(dlg, PickerPalette);
     case WM_PALETTECHANGED:
-        if (HWND(wp) != dlg) {
-            InvalidateRect(dlg, nullptr, TRUE);
-            UpdateWindow(dlg);
-        }
+        DialogPaletteChanged(dlg, HWND(wp));
         return TRUE;
     default:
         return FALSE;
