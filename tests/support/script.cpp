@@ -19,8 +19,14 @@ Step T(const char* line)
 
 Step C(const Click* click)
 {
+    return ClickAt(click->view, click->world[0], click->world[1], click->world[2]);
+}
+
+Step ClickAt(const char* view, double x, double y, double z)
+{
     Step s;
-    s.click = click;
+    s.view = view;
+    s.world[0] = x, s.world[1] = y, s.world[2] = z;
     return s;
 }
 
@@ -54,10 +60,10 @@ std::vector<Step> operator+(std::vector<Step> a, const std::vector<Step>& b)
 
 namespace {
 
-void ClickAt(void* context)
+void ClickStep(void* context)
 {
-    const Click* click = (const Click*)context;
-    EXPECT_TRUE(ClickInViewport(click->view, click->world)) << "no viewport " << click->view;
+    const Step* step = (const Step*)context;
+    EXPECT_TRUE(ClickInViewport(step->view, step->world)) << "no viewport " << step->view;
 }
 
 // Drops every line ending in " is not available yet": commands still to
@@ -90,7 +96,7 @@ std::string PlayScript(const std::vector<Step>& steps)
         if (s.messagebox) ZkAutoAnswer("messagebox", s.messagebox);
         if (s.dialog) ZkAutoAnswer("dialog", s.dialog);
         if (s.line) ZkAutoTypeLine(s.line);
-        if (s.click) ZkAutoQueueStep(ClickAt, (void*)s.click);
+        if (s.view) ZkAutoQueueStep(ClickStep, (void*)&s);
         if (s.step) ZkAutoQueueStep(s.step, s.context);
     }
     ZkAutoTypeLine("Exit");

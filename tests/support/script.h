@@ -16,7 +16,8 @@ struct Click {
 
 struct Step {
     const char* line = nullptr;
-    const Click* click = nullptr;
+    const char* view = nullptr;  // a click in this viewport at world
+    double world[3] = {0, 0, 0};
     void (*step)(void*) = nullptr;
     void* context = nullptr;           // handed to step
     const char* messagebox = nullptr;  // queued answer of the next yes/no box
@@ -25,6 +26,7 @@ struct Step {
 
 Step T(const char* line);
 Step C(const Click* click);
+Step ClickAt(const char* view, double x, double y, double z);
 Step In(void (*step)(void*), void* context = nullptr);
 Step Answer(const char* answer);
 // Several candidates under one click (the twins of an edge): the first one.
