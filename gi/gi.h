@@ -388,3 +388,17 @@ int GI_GetFilletOptions(int count, int trim_offered, int extend_offered, double*
 // 1 when the trimmed edge lies on a crease between two faces (its continuity
 // code computed anew), with *edge then the twin carrying the 3D curve; else 0.
 int GI_IsCreaseEdge(NK_TEDGE** edge);
+
+// ---- gi_railfit.cpp: rail fitting of blend surfaces --------------------------------
+// A blend between two rails (2D curves in the parameter spaces of srf_a and
+// srf_b), tangent to both surfaces: cubic across (one span) by cubic along,
+// made of one Bezier patch per rail piece; the rails are halved together
+// until each piece is within tol of its cubic Hermite segment (at most 512
+// pieces). flag_a / flag_b turn the cross direction at that rail. angle is
+// not used. A new surface, or null.
+NK_SURFACE* GI_FitRailBlend(void* srf_a, void* srf_b, void* rail_a, void* rail_b, int flag_a,
+                            int flag_b, double tol, double angle);
+// The same from a free 3D curve to a rail on srf, tangent to srf only:
+// quadratic across by cubic along.
+NK_SURFACE* GI_FitCurveRailBlend(void* curve, void* srf, void* rail, int flag, double tol,
+                                 double angle);
