@@ -321,9 +321,9 @@ void* GI_CornerPointFace(const double (*P)[3], int kind)
     if (!srf || kind != 1)
         return srf;
     // The triangle: the face of the parallelogram bounded by P0 P1 P2.
-    double dom[4] = {0, 1, 0, 1};
-    nk_domain(srf, dom);
-    const double uv[3][2] = {{dom[0], dom[2]}, {dom[1], dom[2]}, {dom[1], dom[3]}};
+    double u[2], v[2];
+    nk_srf_domain(srf, u, v);
+    const double uv[3][2] = {{u[0], v[0]}, {u[1], v[0]}, {u[1], v[1]}};
     NK_TEDGE* first = nullptr;
     NK_TEDGE* last = nullptr;
     for (int i = 0; i < 3; ++i) {

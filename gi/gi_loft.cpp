@@ -5,6 +5,7 @@
 #include "gi/gi.h"
 #include "gi/gi_handlers.h"
 
+#include "kernel/nk.h"
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
@@ -107,6 +108,28 @@ int Dialogue(int mode, int entries, int ends_at_point, const GiPointList* points
     return 0;
 }
 
+// True when two neighbouring compatible curves have the same control points
+// within the distance tolerance: the surface between them would have no
+// width there.
+bool SameNeighbours(int count, HR_Nurb* const* curves)
+{
+    double tol = 0.01;
+    nk_get_dist_tol(&tol);
+    for (int i = 1; i < count; ++i) {
+        const HR_Nurb* a = curves[i - 1];
+        const HR_Nurb* b = curves[i];
+        if (a->dim != b->dim || a->is_rat != b->is_rat || a->cv_count != b->cv_count)
+            continue;
+        const int stride = a->dim + a->is_rat;
+        bool same = true;
+        for (int j = 0; j < a->cv_count && same; ++j)
+            same = HR_Distance(stride, a->cv + (size_t)j * stride, b->cv + (size_t)j * stride) <= tol;
+        if (same)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int GI_LoftPointsToCurve(GiPointList* points, int closed, double tension, int start_method,
@@ -152,6 +175,10 @@ int GI_LoftCurvesToSurface(GiShapeCurveList* list, int mode, int closed, double 
     if (GI_ShapeCurvesToNurbList(list, &nl) != 0)
         return -1;
     if (GI_ProcessNurbList(&nl) != 0 || nl.count < 2) {
+        HR_FreeNurbArray(nl.count, &nl.apNurb);
+        return -1;
+    }
+    if (SameNeighbours(nl.count, nl.apNurb)) {
         HR_FreeNurbArray(nl.count, &nl.apNurb);
         return -1;
     }

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -237,6 +238,96 @@ TEST(SurfaceScript, ConeAndCornerFaceCancelAtTheirFirstPoint)
     EXPECT_NE(out.find("*Cancel*", ffp), std::string::npos) << out;
     ASSERT_EQ(Looks.size(), 1u);
     EXPECT_EQ(Looks[0].size(), 1u);
+}
+
+// The point input that "fcone" and "ffp" leave unconnected, replaced by a
+// list of answers: a point, Enter (result 1) or an option word (result 3).
+struct PointAnswer {
+    int result;
+    double P[3];
+    const char* word;
+};
+std::vector<PointAnswer> Answers;
+size_t NextAnswer = 0;
+int ScriptedPoint(const char*, char* options, const double*, int, double* point, void*, void*)
+{
+    if (NextAnswer >= Answers.size()) return -1;
+    const PointAnswer& a = Answers[NextAnswer++];
+    for (int c = 0; c < 3; ++c) point[c] = a.P[c];
+    if (a.word) std::snprintf(options, 64, "%s", a.word);
+    return a.result;
+}
+PointAnswer Pt(double x, double y, double z)
+{
+    return {0, {x, y, z}, nullptr};
+}
+
+int CornerResult = 99;
+void CornerFace(void*)
+{
+    NextAnswer = 0;
+    CornerResult = GI_FaceFromPoints(ScriptedPoint);
+}
+
+void ConeOfNewest(void*)
+{
+    NextAnswer = 0;
+    CornerResult = GI_ConeFromCurve(GetHeaderNkObject(FirstHeader), ScriptedPoint);
+}
+
+TEST(SurfaceScript, CornerFaceWithAConnectedPointInput)
+{
+    // Too close, then collinear corners are asked again; Enter at the
+    // fourth makes the triangle (0,0,0) (2,0,0) (2,1,0) of area 1.
+    Answers = {Pt(0, 0, 0), Pt(0, 0.001, 0), Pt(2, 0, 0), Pt(4, 0, 0), Pt(2, 1, 0), {1, {}, nullptr}};
+    std::string out = Play({In(CornerFace), In(Look)});
+    EXPECT_EQ(CornerResult, 0);
+    EXPECT_TRUE(Has(out, "Too close to point 1.\n")) << out;
+    EXPECT_TRUE(Has(out, "Point is collinear with two other points.\n")) << out;
+    ASSERT_EQ(Looks.size(), 1u);
+    ASSERT_EQ(Looks[0].size(), 1u);
+    EXPECT_EQ(Looks[0][0].cls, NK_FACE_ID);
+    EXPECT_NEAR(Looks[0][0].area, 1.0, 1e-9);
+    // "Parallelogram" completes (0,0,0) (2,0,0) (2,1,0) to area 2; "Undo"
+    // takes the third corner back first.
+    Answers = {Pt(0, 0, 0), Pt(2, 0, 0), Pt(3, 3, 0), {3, {}, "Undo"}, Pt(2, 1, 0),
+               {3, {}, "Parallelogram"}};
+    out = Play({In(CornerFace), In(Look)});
+    ASSERT_EQ(Looks.size(), 1u);
+    ASSERT_EQ(Looks[0].size(), 1u) << out;
+    EXPECT_NEAR(Looks[0][0].area, 2.0, 1e-9);
+}
+
+TEST(SurfaceScript, ConeWithAConnectedPointInput)
+{
+    // From the apex (0, 0, 1) to the unit circle: lateral area pi sqrt(2).
+    Circles = {0, 0, 0, 1};
+    Answers = {Pt(0, 0, 1)};
+    const std::string out = Play({In(ConeOfNewest), T("0"), T("1"), In(Look)});
+    EXPECT_EQ(CornerResult, 0);
+    EXPECT_TRUE(Has(out, "Parameter 0.0 is at the apex, 1.0 is at the curve.\n")) << out;
+    ASSERT_EQ(Looks.size(), 1u);
+    ASSERT_EQ(Looks[0].size(), 2u) << out;
+    EXPECT_NEAR(Looks[0][0].area, M_PI * std::sqrt(2.0), 1e-6);
+}
+
+TEST(SurfaceScript, DegenerateInputCancels)
+{
+    // An axis of zero length.
+    Lines = {1, 0, 0, 1, 0, 2};
+    std::string out =
+        Play({T("kmrev"), Front(1, 0, 1), T("0,0,0"), T("0,0,0"), T("0"), T("360"), In(Look)});
+    EXPECT_TRUE(Has(out, "*Cancel*")) << out;
+    ASSERT_EQ(Looks.size(), 1u);
+    EXPECT_EQ(Looks[0].size(), 1u);
+    // Shapes picked out of order along the rail.
+    Lines = {0, 0, 0, 0, 0, 5};
+    Circles = {0, 0, 0, 1, 0, 0, 2, 2, 0, 0, 4, 3};
+    out = Play({T("kmsweep1"), Top(0, -1, 0), Top(0, -3, 0), Top(0, -2, 0), T(""), T(""), T(""),
+                T(""), Front(0, 0, 1), In(Look)});
+    EXPECT_TRUE(Has(out, "Please select the shapes in order.\n*Cancel*")) << out;
+    ASSERT_EQ(Looks.size(), 1u);
+    EXPECT_EQ(Looks[0].size(), 4u);
 }
 
 }  // namespace surface_script_test
