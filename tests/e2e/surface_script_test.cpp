@@ -41,6 +41,7 @@ struct Seen {
     double area = 0, volume = 0;
     double seam_cos = -2;  // surfaces and faces, see Look
     int outer = 0;      // shells
+    double zmin = 0, zmax = 0;  // of the box
 };
 std::vector<std::vector<Seen>> Looks;  // one scene (newest first) per look
 
@@ -51,6 +52,11 @@ void Look(void*)
         void* ob = GetHeaderNkObject(h);
         Seen s;
         s.cls = ob ? nk_ob_rec(ob) : 0;
+        double lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+        if (ob && nk_ob_box_pts(ob, lo, hi) >= 0) {
+            s.zmin = lo[2];
+            s.zmax = hi[2];
+        }
         double err = 0;
         NK_SURFACE* srf = s.cls == NK_SURFACE_ID ? (NK_SURFACE*)ob
                           : s.cls == NK_FACE_ID  ? ((NK_FACE*)ob)->srf
@@ -216,6 +222,26 @@ TEST(SurfaceScript, ExtrudeCircleRefusesThinThickness)
     ASSERT_EQ(Looks.size(), 1u);
     ASSERT_EQ(Looks[0].size(), 2u) << out;
     EXPECT_NEAR(Looks[0][0].area, 18.84955592153876, 1e-6) << out;
+}
+
+TEST(SurfaceScript, ExtrudeAlongPathFromItsNearerEnd)
+{
+    // The path picked near its top end: the circle moves down from there.
+    Lines = {0, 0, 0, 0, 0, 3};
+    Circles = {0, 0, 0, 1};
+    std::string out =
+        Play({T("kmxtrdc"), Top(0, -1, 0), T("Pathcurve"), Front(0, 0, 2.9), In(Look)});
+    ASSERT_EQ(Looks.size(), 1u);
+    ASSERT_EQ(Looks[0].size(), 3u) << out;
+    EXPECT_NEAR(Looks[0][0].area, 6 * M_PI, 1e-6) << out;
+    EXPECT_NEAR(Looks[0][0].zmin, -3, 1e-6);
+    EXPECT_NEAR(Looks[0][0].zmax, 0, 1e-6);
+    // "Direction" needs a base point the layer's direction input refuses.
+    Circles = {0, 0, 0, 1};
+    out = Play({T("kmxtrdc"), Top(0, -1, 0), T("Direction"), In(Look)});
+    EXPECT_TRUE(Has(out, "*Cancel*")) << out;
+    ASSERT_EQ(Looks.size(), 1u);
+    EXPECT_EQ(Looks[0].size(), 1u);
 }
 
 TEST(SurfaceScript, SolidExtrusionOfCircle)
