@@ -58,6 +58,38 @@ bool EdgeNormal(NK_TEDGE* te, double t, double* N)
     return nk_eval2_nrm(uv[0], uv[1], face->srf, 1, N) >= 0;
 }
 
+// A rail whose points all lie within tol of one another (no length), or
+// with two rails, a second rail whose points all lie within tol of the
+// first: the sweep would have no extent. Five samples of each rail.
+bool DegenerateRails(int n, Rail* rails, double tol)
+{
+    double P[2][5][3];
+    for (int i = 0; i < n; ++i) {
+        double t0 = 0, t1 = 0;
+        if (HR_GetNurbDomain(&rails[i].nurb, &t0, &t1) != 0)
+            return true;
+        bool all_near = true;
+        for (int k = 0; k < 5; ++k) {
+            if (HR_EvNurbPoint(&rails[i].nurb, 0, t0 + (t1 - t0) * k / 4, P[i][k]) < 0)
+                return true;
+            all_near = all_near && HR_Distance(3, P[i][0], P[i][k]) <= tol;
+        }
+        if (all_near)
+            return true;
+    }
+    if (n < 2)
+        return false;
+    double t0 = 0, t1 = 0;
+    HR_GetNurbDomain(&rails[0].nurb, &t0, &t1);
+    for (int k = 0; k < 5; ++k) {
+        double t = t0, Q[3];
+        if (HR_EvNurbClosestPoint(1, &rails[0].nurb, t0, t1, P[1][k], &t) < 0 ||
+            HR_EvNurbPoint(&rails[0].nurb, 0, t, Q) < 0 || HR_Distance(3, Q, P[1][k]) > tol)
+            return false;
+    }
+    return true;
+}
+
 int SweepEdgeRow(void* user, double a, double b, HR_Nurb* section)
 {
     GI_SweepEdgeTangency((EdgeRecord*)user, a, b, section);
@@ -245,6 +277,7 @@ int GI_Sweep(int n)
         nk_bs_free(&bs);
         rails[i].closed = ok && HR_IsClosedNurb(&rails[i].nurb) > 0;
     }
+    ok = ok && !DegenerateRails(n, rails, tol);
     const int shapes = list->count;
     bool closed = ok && !list->start_is_point && !list->end_is_point;
     for (int i = 0; i < n; ++i)

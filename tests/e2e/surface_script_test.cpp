@@ -354,6 +354,13 @@ TEST(SurfaceScript, DegenerateInputCancels)
     EXPECT_TRUE(Has(out, "Please select the shapes in order.\n*Cancel*")) << out;
     ASSERT_EQ(Looks.size(), 1u);
     EXPECT_EQ(Looks[0].size(), 4u);
+    // A rail shorter than the distance tolerance.
+    Lines = {3, 0, 0, 3, 0, 0.005};
+    Circles = {0, 0, 0, 1};
+    out = Play({T("kmsweep1"), Top(0, -1, 0), T(""), Top(3, 0, 0), In(Look)});
+    EXPECT_TRUE(Has(out, "Select rail curve: *Cancel*\n")) << out;
+    ASSERT_EQ(Looks.size(), 1u);
+    EXPECT_EQ(Looks[0].size(), 2u);
 }
 
 }  // namespace surface_script_test
