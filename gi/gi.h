@@ -388,3 +388,82 @@ int GI_GetFilletOptions(int count, int trim_offered, int extend_offered, double*
 // 1 when the trimmed edge lies on a crease between two faces (its continuity
 // code computed anew), with *edge then the twin carrying the 3D curve; else 0.
 int GI_IsCreaseEdge(NK_TEDGE** edge);
+
+// ---- gi_railfit.cpp: rail fitting of blend surfaces --------------------------------
+// A blend between two rails (2D curves in the parameter spaces of srf_a and
+// srf_b), tangent to both surfaces: cubic across (one span) by cubic along,
+// made of one Bezier patch per rail piece; the rails are halved together
+// until each piece is within tol of its cubic Hermite segment (at most 512
+// pieces). flag_a / flag_b turn the cross direction at that rail. angle is
+// not used. A new surface, or null.
+NK_SURFACE* GI_FitRailBlend(void* srf_a, void* srf_b, void* rail_a, void* rail_b, int flag_a,
+                            int flag_b, double tol, double angle);
+// The same from a free 3D curve to a rail on srf, tangent to srf only:
+// quadratic across by cubic along.
+NK_SURFACE* GI_FitCurveRailBlend(void* curve, void* srf, void* rail, int flag, double tol,
+                                 double angle);
+
+// ---- gi_loft.cpp: ruled and lofted objects ------------------------------------------
+// Takes word i out of an option list of *count words: 0, -1 out of range.
+int GI_RemoveOptionWord(const char** words, int* count, int i);
+// The driver of "rule" (mode 0), "loft" (3) and "cloft" (13): 0 done; else
+// the input's, a prompt's or the build's code.
+int GI_RuleOrLoft(int mode);
+// The cubic through the points (closed 0 open, 1 kinked, 2 periodic;
+// methods 0 tight, 1 straight, 2 loose, 3 the direction): 0 with a new
+// spline in *object, -1 when none results.
+int GI_LoftPointsToCurve(GiPointList* points, int closed, double tension, int start_method,
+                         const double* start_dir, int end_method, const double* end_dir,
+                         void** object);
+// The ruled (mode 0) or lofted (3) surface through the shape curves: 0 with
+// a new surface in *object, -1 when none results.
+int GI_LoftCurvesToSurface(GiShapeCurveList* list, int mode, int closed, double tension,
+                           int start_method, int end_method, void** object);
+
+// ---- gi_sweep.cpp: one-rail and two-rail sweeps ---------------------------------------
+struct HR_NurbTree;
+// "sweep1" (n 1) and "sweep2" (n 2): 0 ok; -1 for another n and failures
+// after picking; otherwise the failing pick's code.
+int GI_Sweep(int n);
+// The sweeping options (each offered once; null outputs are not offered):
+// 0, or the option input's code.
+int GI_SweepOptions(int shape_count, double* tolerance, double* tenacity, int* style,
+                    int* blend);
+// The rail parameter nearest each shape's start (side -1) or end (+1) into
+// p; a closed rail's seam moves to the first shape (its tree rebuilt). 0
+// or a toolkit code.
+int GI_SweepShapeParameters(HR_Nurb* rail, HR_NurbTree** tree, int closed, double tol, int side,
+                            int count, HR_Nurb* const* shapes, double* p);
+// Section callback of the two-rail sweep: edges is the record of the two
+// rails' trimmed edges (either null) with a tolerance; the section's inner
+// control points move so that its end legs lie in the faces' tangent planes.
+void GI_SweepEdgeTangency(void* edges, double a, double b, HR_Nurb* section);
+
+// ---- gi_extrude.cpp: extrusions, revolutions, cones and corner-point faces ----------
+// The end of a handler whose work gave rc: 1 after closing the bracket for
+// 0, else "*Cancel*" and 0.
+int GI_FinishCommand(int rc);
+struct NK_SPLINE;
+// A point input with options, as GI_GetPointWithOptions.
+typedef int (*GiPointInput)(const char* prompt, char* options, const double* base,
+                            int enter_mode, double* point, void* unused1, void* unused2);
+// The surface itself when it is tangent-continuous, else the one-face shell
+// made of it (taken over); null for null.
+void* GI_SurfaceResult(NK_SURFACE* srf);
+// The profile (made counter-clockwise about the direction when closed)
+// swept t along the unit direction, the other way for t < 0; or null.
+NK_SURFACE* GI_ExtrudeProfile(NK_SPLINE* profile, const double* direction, double t);
+// The profile turned about the axis from A to B between the angles (in
+// degrees); reversed first when its part farthest from the axis runs
+// against the axis. tol > 0 fits the arcs. Null for a zero axis.
+NK_SURFACE* GI_RevolveProfile(NK_SPLINE* bs, const double* A, const double* B, double start,
+                              double end, double tol);
+// "fcone" after its pick: the apex through input, the two parameters, the
+// cone added. 0, -1 on any failure.
+int GI_ConeFromCurve(void* curve, GiPointInput input);
+// The face of "ffp" from P0 .. P3 (kind 0), the triangle P0 P1 P2 (kind 1,
+// a trimmed face) or the parallelogram on P0 P1 P2 (kind 2): new, or null.
+void* GI_CornerPointFace(const double (*P)[3], int kind);
+// "ffp" after its bracket: the corners through input, the face added. 0,
+// -1 on any failure.
+int GI_FaceFromPoints(GiPointInput input);

@@ -41,22 +41,12 @@
     X(GI_Cmd_corner, "corner") \
     X(GI_Cmd_srfcloud, "srfcloud") \
     X(GI_Cmd_pull, "pull") \
-    X(GI_Cmd_sxtrd, "sxtrd") \
     X(GI_Cmd_readiges, "readiges") \
     X(GI_Cmd_ffc, "ffc") \
-    X(GI_Cmd_xtrdc, "xtrdc") \
-    X(GI_Cmd_rev, "rev") \
-    X(GI_Cmd_ffp, "ffp") \
-    X(GI_Cmd_fcone, "fcone") \
-    X(GI_Cmd_sweep1, "sweep1") \
-    X(GI_Cmd_sweep2, "sweep2") \
     X(GI_Cmd_testcp, "testcp") \
     X(GI_Cmd_testaddkn, "testaddkn") \
     X(GI_Cmd_proj, "proj") \
     X(GI_Cmd_fltc, "fltc") \
-    X(GI_Cmd_rule, "rule") \
-    X(GI_Cmd_loft, "loft") \
-    X(GI_Cmd_cloft, "cloft") \
     X(GI_Cmd_cintrp, "cintrp") \
     X(GI_Cmd_rb, "rb") \
     X(GI_Cmd_ffblend, "ffblend")
@@ -130,3 +120,19 @@ int GI_Cmd_ebroken(void);   // "ebroken"
 // gi_fillet.cpp: the rolling-ball fillet commands.
 int GI_FilletFaces(void);  // "fltf"
 int GI_FilletEdges(void);  // "flte"
+
+// gi_loft.cpp: ruled and lofted objects.
+int GI_Cmd_rule(void);   // "rule"
+int GI_Cmd_loft(void);   // "loft"
+int GI_Cmd_cloft(void);  // "cloft"
+
+// gi_sweep.cpp: one-rail and two-rail sweeps.
+int GI_Cmd_sweep1(void);  // "sweep1"
+int GI_Cmd_sweep2(void);  // "sweep2"
+
+// gi_extrude.cpp: extrusions, revolutions, cones and corner-point faces.
+int GI_Cmd_xtrdc(void);  // "xtrdc"
+int GI_Cmd_rev(void);    // "rev"
+int GI_Cmd_fcone(void);  // "fcone"
+int GI_Cmd_ffp(void);    // "ffp"
+int GI_Cmd_sxtrd(void);  // "sxtrd"
