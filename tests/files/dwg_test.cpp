@@ -81,46 +81,21 @@ Drawing AmeDrawing()
     return d;
 }
 
-// An AME node's extended data: application name, opening control item,
-// the type words, then the values.
-Bytes AmeData(int kind)
-{
-    Bytes b;
-    b.u8(1).i16(0).u8(2).u8(0);
-    b.u8(0x46).i16(0).u8(0x47).i32(0).u8(0x46).i16(kind).u8(0x46).i16(0);
-    return b;
-}
-
 Bytes AmeBox(double a, double b, double c)
 {
-    Bytes x = AmeData(0);
-    x.u8(0x0A).pt(a, b, c);
-    return x;
+    Bytes x = dwgw::AmeNode(0);
+    return dwgw::AmePoint(x, a, b, c);
 }
 
 Bytes AmeBoolean(int operation, int first, int second)
 {
-    Bytes x = AmeData(7);
-    x.u8(0x46).i16(operation);
-    for (int h : {first, second}) {
-        x.u8(0x05);
-        for (int k = 0; k < 7; k++) x.u8(0);
-        x.u8(h);
-    }
-    return x;
+    Bytes x = dwgw::AmeNode(7);
+    dwgw::AmeShort(x, operation);
+    dwgw::AmeHandle(x, first);
+    return dwgw::AmeHandle(x, second);
 }
 
-// An INSERT of block 0 ("*U1") or 1 ("AME_NIL") with the data and a handle.
-Ent AmeInsert(int block, const Bytes& data, int layer, int handle, double x = 0, double y = 0)
-{
-    Ent e = dwgw::Insert(block, x, y);
-    e.layer = layer;
-    e.flags = 0x40 | 0x20;
-    e.extra = 0x02;
-    e.xdata = data.b;
-    e.handle = {(uint8_t)handle};
-    return e;
-}
+using dwgw::AmeInsert;
 
 std::string Write(Session& s, const char* name, Drawing& d)
 {
@@ -257,13 +232,7 @@ TEST(DwgImport, AmeBoxUnionAndDifference)
 TEST(DwgImport, SelfInsertingBlockAndUndoAfterMerge)
 {
     Session s;
-    Drawing d;
-    dwgw::Block self;
-    self.name = "loop";
-    self.entities = {dwgw::BlockStart(0, 0), dwgw::Line(0, 0, 0, 1, 0, 0), dwgw::Insert(0, 0, 1),
-                     dwgw::Endblk()};
-    d.blocks.push_back(self);
-    d.entities = {dwgw::Insert(0, 0, 0), dwgw::Line(0, 0, 0, 0, 1, 0)};
+    Drawing d = dwgw::SelfInsertingDrawing(0);
     const std::string path = Write(s, "loop.dwg", d);
     s.Step([&] { ZkAutoTakeConsoleOutput(); });
     s.Type("Merge " + path);

@@ -409,46 +409,30 @@ TEST(DwgConverter, SecondPolylineStopsTheWalk)
 
 // ---- AME ---------------------------------------------------------------------------
 
-// Extended data: the application name (APPID 0), the opening control
-// item, the three words with the type, one more word, then the values.
+// An AME node's data built value by value.
 struct Ame {
     Bytes b;
-    explicit Ame(int kind)
-    {
-        b.u8(1).i16(0).u8(2).u8(0);
-        Short(0);
-        b.u8(0x47).i32(0);
-        Short(kind | 0x30).Short(0);
-    }
+    explicit Ame(int kind) : b(dwgw::AmeNode(kind | 0x30)) {}
     Ame& Short(int v)
     {
-        b.u8(0x46).i16(v);
+        dwgw::AmeShort(b, v);
         return *this;
     }
     Ame& Point(double x, double y, double z)
     {
-        b.u8(0x0A).pt(x, y, z);
+        dwgw::AmePoint(b, x, y, z);
         return *this;
     }
     Ame& Handle(int low)
     {
-        b.u8(0x05);
-        for (int k = 0; k < 7; k++) b.u8(0);
-        b.u8(low);
+        dwgw::AmeHandle(b, low);
         return *this;
     }
 };
 
-// An INSERT of block 0 ("*U1" or "AME_NIL") carrying the data.
 Ent AmeInsert(const Ame& a, int layer, int handle, double x = 0)
 {
-    Ent e = dwgw::Insert(0, x, 0);
-    e.layer = layer;
-    e.flags = 0x40 | 0x20;
-    e.extra = 0x02;
-    e.xdata = a.b.b;
-    e.handle = {(uint8_t)handle};
-    return e;
+    return dwgw::AmeInsert(0, a.b, layer, handle, x, 0);
 }
 
 Drawing AmeDrawing(const char* block)
@@ -575,13 +559,7 @@ TEST(DwgConverter, FilletMessages)
 
 TEST(DwgConverter, BlocksNestSkipSelfInsertsAndStopAtTheDepthLimit)
 {
-    Drawing d;
-    dwgw::Block self;
-    self.name = "loop";
-    self.entities = {dwgw::BlockStart(0, 0), dwgw::Line(0, 0, 0, 1, 0, 0), dwgw::Insert(0, 1, 0),
-                     dwgw::Endblk()};
-    d.blocks.push_back(self);
-    d.entities = {dwgw::Insert(0, 10, 0), dwgw::Line(0, 0, 0, 0, 1, 0)};
+    Drawing d = dwgw::SelfInsertingDrawing(10);
     testing::internal::CaptureStdout();
     std::vector<Got> got = Convert(d);
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "Skipping a block that inserts itself: loop.\n");
