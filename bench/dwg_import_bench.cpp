@@ -26,10 +26,7 @@ const std::string& DrawingPath()
     if (!path.empty())
         return path;
     dwgw::Drawing d;
-    dwgw::Rec layer;
-    layer.name = "0";
-    layer.fields.i16(7).i16(0);
-    d.tables[DWG_TABLE_LAYER] = {layer};
+    d.tables[DWG_TABLE_LAYER] = {dwgw::Layer("0")};
     dwgw::Block b;
     b.name = "B";
     b.entities.push_back(dwgw::BlockStart(0, 0));

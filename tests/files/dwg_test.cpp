@@ -20,6 +20,8 @@ using dwgw::Drawing;
 using dwgw::Ent;
 using zktest::Session;
 
+const double kPi = 3.14159265358979323846;
+
 int SceneCount()
 {
     int n = 0;
@@ -62,13 +64,7 @@ const NK_SHELL* OnlyShell()
 Drawing AmeDrawing()
 {
     Drawing d;
-    for (auto [name, flags] : {std::pair<const char*, int>{"0", 0}, {"AME_FRZ", 1}}) {
-        dwgw::Rec r;
-        r.name = name;
-        r.flags = flags;
-        r.fields.i16(7).i16(0);
-        d.tables[DWG_TABLE_LAYER].push_back(r);
-    }
+    d.tables[DWG_TABLE_LAYER] = {dwgw::Layer("0"), dwgw::Layer("AME_FRZ", 1)};
     dwgw::Rec app;
     app.name = "AME_SOL";
     d.tables[DWG_TABLE_APPID].push_back(app);
@@ -226,6 +222,49 @@ TEST(DwgImport, AmeBoxUnionAndDifference)
     });
     s.Type("Open " + orphan_path);
     s.Step([&] { EXPECT_EQ(SceneCount(), 0); });
+    s.Run();
+}
+
+// Primitive nodes on layer "0" become closed shells of their volume.
+TEST(DwgImport, AmePrimitiveVolumes)
+{
+    Session s;
+    auto node = [](int kind, double a, double b, double c) {
+        Bytes x = dwgw::AmeNode(kind);
+        return dwgw::AmePoint(x, a, b, c);
+    };
+    auto profile = [](int kind, std::initializer_list<std::pair<double, double>> points) {
+        Bytes x = dwgw::AmeNode(kind);
+        dwgw::AmeShort(x, (int)points.size());
+        x.u8(0x28).f64(kind == 8 ? 2 : 360);
+        if (kind == 8)
+            x.u8(0x28).f64(0);
+        for (auto& p : points) dwgw::AmePoint(x, p.first, p.second, 0);
+        return x;
+    };
+    const struct {
+        const char* name;
+        Bytes data;
+        double volume;
+    } cases[] = {
+        {"cylinder", node(2, 1, 1, 2), 2 * kPi},
+        {"cone", node(1, 1, 1, 3), kPi},
+        {"sphere", node(3, 1, 0, 0), 4 * kPi / 3},
+        {"wedge", node(10, 1, 2, 3), 3},
+        {"slab", profile(8, {{0, 0}, {2, 0}, {2, 1}, {0, 1}}), 4},
+        {"revolution", profile(9, {{0, 0}, {1, 0}, {1, 1}, {0, 1}}), kPi},
+    };
+    for (const auto& c : cases) {
+        Drawing d = AmeDrawing();
+        d.entities = {AmeInsert(0, c.data, 0, 1)};
+        const std::string path = Write(s, (std::string(c.name) + ".dwg").c_str(), d);
+        s.Type("Open " + path);
+        s.Step([&c] {
+            const NK_SHELL* sh = OnlyShell();
+            ASSERT_TRUE(sh) << c.name;
+            EXPECT_NEAR(Volume(sh), c.volume, 1e-6) << c.name;
+        });
+    }
     s.Run();
 }
 

@@ -351,6 +351,16 @@ inline Ent Endblk()
 
 // ---- AME solids and blocks as the converter's tests use them ---------------------------
 
+// A LAYER record: flags 0x1 frozen; a negative colour is a layer that is off.
+inline Rec Layer(const std::string& name, int flags = 0, int colour = 7)
+{
+    Rec r;
+    r.name = name;
+    r.flags = flags;
+    r.fields.i16(colour).i16(0);
+    return r;
+}
+
 // Extended data of an AME node: the application name (APPID record 0),
 // the opening control item, the three words with the type word, one more
 // word; the caller adds the node's values with the Ame helpers.

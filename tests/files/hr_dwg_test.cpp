@@ -205,13 +205,7 @@ Ent Face(int a, int b, int c, int d)
 Drawing WithLayers(std::initializer_list<std::pair<std::string, int>> layers)
 {
     Drawing d;
-    for (auto& l : layers) {
-        dwgw::Rec r;
-        r.name = l.first;
-        r.flags = l.second;
-        r.fields.i16(5).i16(0);  // colour 5, line type 0
-        d.tables[DWG_TABLE_LAYER].push_back(r);
-    }
+    for (auto& l : layers) d.tables[DWG_TABLE_LAYER].push_back(dwgw::Layer(l.first, l.second, 5));
     dwgw::Rec app;
     app.name = "AME_SOL";
     d.tables[DWG_TABLE_APPID].push_back(app);
@@ -405,6 +399,19 @@ TEST(DwgConverter, SecondPolylineStopsTheWalk)
     EXPECT_TRUE(got.empty());
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0], "hr_dwg: StartPolyline: already reading a polyline");
+}
+
+TEST(DwgConverter, CancelEndsTheWalk)
+{
+    Drawing d;
+    for (int i = 0; i < 5; i++) d.entities.push_back(Circle(i, 0, 1));
+    int (*old)(void) = HR_CancelHook;
+    HR_CancelHook = [] { return 1; };
+    int rc = 0;
+    std::vector<Got> got = Convert(d, &rc);
+    HR_CancelHook = old;
+    EXPECT_EQ(rc, HR_FAILURE);
+    EXPECT_EQ(got.size(), 1u);  // the first curve reached the callback
 }
 
 // ---- AME ---------------------------------------------------------------------------
