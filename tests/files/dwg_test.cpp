@@ -202,6 +202,7 @@ TEST(DwgImport, AmeBoxUnionAndDifference)
         ASSERT_TRUE(sh);
         EXPECT_EQ(sh->outer, 1);
         EXPECT_NEAR(Volume(sh), 6, 1e-9);
+        ZkAutoTakeConsoleOutput();
     });
     s.Type("Open " + union_path);
     s.Step([&] {
@@ -209,7 +210,8 @@ TEST(DwgImport, AmeBoxUnionAndDifference)
         ASSERT_TRUE(sh);
         EXPECT_EQ(FaceCount(sh), 12);
         EXPECT_NEAR(Volume(sh), 7, 1e-9);
-        ZkAutoTakeConsoleOutput();
+        const std::string out = ZkAutoTakeConsoleOutput();
+        EXPECT_NE(out.find("Read 1 entities from DWG file.\n"), std::string::npos) << out;
     });
     s.Type("Open " + diff_path);
     s.Step([&] {
