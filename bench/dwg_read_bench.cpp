@@ -32,10 +32,7 @@ const std::string& DrawingPath()
     if (!path.empty())
         return path;
     dwgw::Drawing d;
-    dwgw::Rec layer;
-    layer.name = "0";
-    layer.fields.i16(7).i16(0);
-    d.tables[DWG_TABLE_LAYER] = {layer};
+    d.tables[DWG_TABLE_LAYER] = {dwgw::Layer("0")};
     for (int k = 0; k < 3; k++) {
         dwgw::Block b;
         b.name = "B" + std::to_string(k);

@@ -218,3 +218,9 @@ int WriteOBJFace(NK_FACE* face, int* curve_counter, FILE* f, double angle);
 // A face, or every face of a shell (all attempted; the last face's
 // result). Other objects write nothing: 0.
 int WriteOBJObject(void* ob, int* curve_counter, FILE* f, double angle);
+
+// ---- dwg.cpp ---------------------------------------------------------------------
+struct DwgExport;
+// The DWG converter's geometry callback: user_data points at the count of
+// scene objects added, raised for each. Always 0.
+int AddDwgGeometry(intptr_t user_data, DwgExport* record);

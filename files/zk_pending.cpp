@@ -7,16 +7,6 @@
 
 HGLOBAL PrinterSetupBlocks[2];
 
-void InitDwgImport(void)
-{
-    ZK_PENDING("InitDwgImport");
-}
-
-void FreeDwgImport(void)
-{
-    ZK_PENDING("FreeDwgImport");
-}
-
 // The DWG reader's default callback: the drawing walker's renderer. Until
 // it is built every entity is passed over, and reading goes on.
 int DrawDwgEntity(DwgEntityCall*)
@@ -24,20 +14,3 @@ int DrawDwgEntity(DwgEntityCall*)
     ZK_PENDING("DrawDwgEntity");
     return 0;
 }
-
-// Readers and writers of the other formats.
-#define PENDING_READER(name)         \
-    int name(const char*)            \
-    {                                \
-        ZK_PENDING(#name);           \
-        return 0;                    \
-    }
-#define PENDING_WRITER(name)         \
-    int name(const char*, int)       \
-    {                                \
-        ZK_PENDING(#name);           \
-        return 0;                    \
-    }
-
-PENDING_READER(ReadDWGFile)
-

@@ -100,6 +100,30 @@ int nk_sh_unpaired_first(NK_SHELL* sh, NK_FACE** first, NK_FACE** last)
     return n;
 }
 
+void nk_sh_take_faces(NK_SHELL* shA, NK_SHELL* shB)
+{
+    if (!shA || !shB || shA == shB || !shB->face0)
+        return;
+    // B's faces follow A's in one ring.
+    std::vector<NK_FACE*> facesB = shell_faces(shB);
+    for (NK_FACE* f : facesB)
+        f->owner = shA;
+    NK_FACE* headB = shB->face0;
+    shB->face0 = nullptr;
+    if (!shA->face0) {
+        shA->face0 = headB;
+    } else {
+        NK_FACE* headA = shA->face0;
+        NK_FACE* tailA = headA->prev;
+        NK_FACE* tailB = headB->prev;
+        tailA->next = headB;
+        headB->prev = tailA;
+        tailB->next = headA;
+        headA->prev = tailB;
+    }
+    nk_box_union(shA->box, shB->box, shA->box, 3);
+}
+
 int nk_sh_sew(NK_SHELL* shA, NK_SHELL* shB, double tol, int* err)
 {
     if (err)
@@ -134,20 +158,7 @@ int nk_sh_sew(NK_SHELL* shA, NK_SHELL* shB, double tol, int* err)
     }
     if (sum <= 0)
         return 0;
-    // B's faces follow A's in one ring.
-    std::vector<NK_FACE*> facesB = shell_faces(shB);
-    for (NK_FACE* f : facesB)
-        f->owner = shA;
-    NK_FACE* headA = shA->face0;
-    NK_FACE* tailA = headA->prev;
-    NK_FACE* headB = shB->face0;
-    NK_FACE* tailB = headB->prev;
-    tailA->next = headB;
-    headB->prev = tailA;
-    tailB->next = headA;
-    headA->prev = tailB;
-    shB->face0 = nullptr;
-    nk_box_union(shA->box, shB->box, shA->box, 3);
+    nk_sh_take_faces(shA, shB);
     nk_set_sh_outer(shA);
     return sum;
 }

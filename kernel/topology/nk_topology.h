@@ -1060,3 +1060,8 @@ int nk_zero_set_3d_run(NK_XSS_HEADER* hdr, int mode, int* err);
 // a 3-D curve with its parameter curve on srfB (pcrvB) in cseg0.
 int nk_zero_set_eps_run(NK_XSS_HEADER* xss, int mode, int* err);
 int nk_zero_psegs_to_csegs(NK_XSS_HEADER* xss, int mode, int* err);
+
+// ---- nk_face_misc.cpp: moving the faces of one shell into another ---------------
+// B's faces join A's ring (their owner A, A's box grown by B's); B is left
+// without faces. Nothing for NULL shells, the same shell or a B without faces.
+void nk_sh_take_faces(NK_SHELL* shA, NK_SHELL* shB);

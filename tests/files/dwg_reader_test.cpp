@@ -277,10 +277,7 @@ dwgw::Drawing FuzzSeed()
 {
     dwgw::Drawing d;
     d.version = 3;
-    dwgw::Rec layer;
-    layer.name = "0";
-    layer.fields.i16(7).i16(0);
-    d.tables[DWG_TABLE_LAYER] = {layer};
+    d.tables[DWG_TABLE_LAYER] = {dwgw::Layer("0")};
     dwgw::Rec lt;
     lt.name = "DASH";
     lt.fields.text("", 48).u8(65).u8(1).f64(1).f64(0.5);

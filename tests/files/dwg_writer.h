@@ -349,4 +349,67 @@ inline Ent Endblk()
     return e;
 }
 
+// ---- AME solids and blocks as the converter's tests use them ---------------------------
+
+// A LAYER record: flags 0x1 frozen; a negative colour is a layer that is off.
+inline Rec Layer(const std::string& name, int flags = 0, int colour = 7)
+{
+    Rec r;
+    r.name = name;
+    r.flags = flags;
+    r.fields.i16(colour).i16(0);
+    return r;
+}
+
+// Extended data of an AME node: the application name (APPID record 0),
+// the opening control item, the three words with the type word, one more
+// word; the caller adds the node's values with the Ame helpers.
+inline Bytes AmeNode(int type)
+{
+    Bytes b;
+    b.u8(1).i16(0).u8(2).u8(0);
+    b.u8(0x46).i16(0).u8(0x47).i32(0).u8(0x46).i16(type).u8(0x46).i16(0);
+    return b;
+}
+inline Bytes& AmeShort(Bytes& b, int v)
+{
+    return b.u8(0x46).i16(v);
+}
+inline Bytes& AmePoint(Bytes& b, double x, double y, double z)
+{
+    return b.u8(0x0A).pt(x, y, z);
+}
+// A handle of eight bytes whose last is low.
+inline Bytes& AmeHandle(Bytes& b, int low)
+{
+    b.u8(0x05);
+    for (int k = 0; k < 7; k++) b.u8(0);
+    return b.u8(low);
+}
+
+// An INSERT of the block carrying the extended data and a one-byte handle.
+inline Ent AmeInsert(int block, const Bytes& data, int layer, int handle, double x = 0, double y = 0)
+{
+    Ent e = Insert(block, x, y);
+    e.layer = layer;
+    e.flags = 0x40 | 0x20;
+    e.extra = 0x02;
+    e.xdata = data.b;
+    e.handle = {(uint8_t)handle};
+    return e;
+}
+
+// Block 0 "loop" holding a line along x and an INSERT of itself at
+// (0, 1); the drawing inserts it at (x, 0) and then draws a line along y.
+inline Drawing SelfInsertingDrawing(double x)
+{
+    Drawing d;
+    Block self;
+    self.name = "loop";
+    self.entities = {BlockStart(0, 0), Line(0, 0, 0, 1, 0, 0), Insert(0, 0, 1), Endblk()};
+    d.blocks.push_back(self);
+    d.entities = {Insert(0, x, 0), Line(0, 0, 0, 0, 1, 0)};
+    return d;
+}
+
 }  // namespace dwgw

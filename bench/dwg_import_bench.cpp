@@ -1,0 +1,107 @@
+// Speed of the DWG converter: a drawing of 100,000 entities (lines with
+// and without thickness, circles, arcs, solids, closed polylines of 10
+// vertices with a bulge, and INSERTs of a block of four lines) converted
+// to toolkit records through a counting geometry callback. The figure to
+// aim for is 500,000 entities a second, counting those read inside blocks.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "files/dwg_reader.h"
+#include "files/dwg_writer.h"
+#include "files/hr_dwg.h"
+
+namespace {
+
+int CountRecord(intptr_t user_data, DwgExport*)
+{
+    ++*reinterpret_cast<long*>(user_data);
+    return 0;
+}
+
+const std::string& DrawingPath()
+{
+    static std::string path;
+    if (!path.empty())
+        return path;
+    dwgw::Drawing d;
+    d.tables[DWG_TABLE_LAYER] = {dwgw::Layer("0")};
+    dwgw::Block b;
+    b.name = "B";
+    b.entities.push_back(dwgw::BlockStart(0, 0));
+    for (int i = 0; i < 4; i++) b.entities.push_back(dwgw::Line(i, 0, 0, i, 1, 0));
+    b.entities.push_back(dwgw::Endblk());
+    d.blocks.push_back(b);
+    // Groups of 50: 10 lines, 5 thick lines, 8 circles, 8 arcs, 4 solids,
+    // one closed polyline (12 entities) and 3 INSERTs.
+    while (d.entities.size() < 100000) {
+        for (int i = 0; i < 15; i++) {
+            dwgw::Ent e = dwgw::Line(i, 0, 0, i, 1, 1);
+            if (i >= 10) {
+                e.flags |= 0x08;
+                e.thickness = 2;
+            }
+            d.entities.push_back(e);
+        }
+        for (int i = 0; i < 8; i++) {
+            dwgw::Ent c;
+            c.type = DWG_CIRCLE;
+            c.body.pt(i, i).f64(1 + i);
+            d.entities.push_back(c);
+        }
+        for (int i = 0; i < 8; i++) d.entities.push_back(dwgw::Arc(i, i, 1, 0, 1.5));
+        for (int i = 0; i < 4; i++) {
+            dwgw::Ent s;
+            s.type = DWG_SOLID;
+            s.body.pt(i, 0).pt(i + 1, 0).pt(i, 1).pt(i + 1, 1);
+            d.entities.push_back(s);
+        }
+        dwgw::Ent p = dwgw::Polyline(0x1);
+        p.body.u8(1);
+        d.entities.push_back(p);
+        for (int i = 0; i < 10; i++) {
+            dwgw::Ent v = dwgw::Vertex(i, (i % 2) * 0.5);
+            if (i == 3) {
+                v.opts = 0x4;
+                v.body.f64(0.5);
+            }
+            d.entities.push_back(v);
+        }
+        d.entities.push_back(dwgw::Seqend());
+        for (int i = 0; i < 3; i++) d.entities.push_back(dwgw::Insert(0, i, 5));
+    }
+    path = std::string(P_tmpdir) + "/zelko_dwg_import_bench.dwg";
+    dwgw::WriteFile(path, d.Build());
+    return path;
+}
+
+void BM_DwgConvertEntities(benchmark::State& state)
+{
+    const std::string& path = DrawingPath();
+    long total = 0;
+    for (auto _ : state) {
+        DwgReader* reader = NewDwgReader();
+        int id = OpenDwgFile(reader, path.c_str());
+        long records = 0;
+        DwgConverterOptions o = {};
+        o.tolerance = 1e-6;
+        o.geometry_callback = CountRecord;
+        o.user_data = reinterpret_cast<intptr_t>(&records);
+        DwgConverter* cv = NewDwgConverter(&o);
+        if (ConvertDwgDrawing(cv, reader, id) != 0) {
+            state.SkipWithError("the drawing did not convert");
+            FreeDwgConverter(&cv);
+            FreeDwgReader(&reader);
+            break;
+        }
+        total += cv->entity_count;
+        benchmark::DoNotOptimize(records);
+        FreeDwgConverter(&cv);
+        FreeDwgReader(&reader);
+    }
+    state.SetItemsProcessed(total);
+}
+BENCHMARK(BM_DwgConvertEntities)->Unit(benchmark::kMillisecond);
+
+}  // namespace
