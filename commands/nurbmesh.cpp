@@ -434,14 +434,13 @@ static Header* MeshHeaderOf(FaceMeshArrays* a, const Header* source)
     b.point_count = a->point_count;
     b.face_count = a->triangle_count;
     Header* h = NewMeshObjectWithData(&b, &a->u, &a->v, &a->normals);
-    if (!h) {
-        FreeFaceMeshArrays(a);
-        return nullptr;
-    }
-    // The mesh owns points and triangles now; whatever it did not take goes.
-    a->points = nullptr;
-    a->triangles = nullptr;
+    // What the mesh took (or freed when it failed half way) is gone from b
+    // and from the arrays; the rest goes here.
+    a->points = b.points;
+    a->triangles = b.faces;
     FreeFaceMeshArrays(a);
+    if (!h)
+        return nullptr;
     for (int k = 1; k < 3; k++)
         h->strings[k] = CopyHeaderString(source->strings[k]);
     h->value = source->value;

@@ -22,6 +22,7 @@
 #include "nk/nk_init_fixture.h"
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
+#include "tests/commands/nurbmesh_fixture.h"
 
 namespace nurbmesh_test {
 
@@ -294,35 +295,6 @@ TEST_F(MeshNkFaces, PeersReadTheBoxAndSphereAsClosedSolids)
     nk_free((void**)&ball);
 }
 
-// A plane face over [0, 4]^2 with a clockwise polygon hole through the
-// parameter points (fractions of the domain) given.
-NK_FACE* PlaneWithHole(const std::vector<std::pair<double, double>>& hole)
-{
-    const double P0[3] = {0, 0, 0}, P1[3] = {4, 0, 0}, P2[3] = {4, 4, 0}, P3[3] = {0, 4, 0};
-    NK_FACE* face = nk_srf_to_face(nk_srf_4pt(P0, P1, P2, P3));
-    if (!face)
-        return nullptr;
-    double u[2], v[2];
-    nk_srf_domain(face->srf, u, v);
-    NK_CURVE* crv = nullptr;
-    for (size_t i = 0; i + 1 < hole.size(); i++) {
-        const double A[3] = {u[0] + hole[i].first * (u[1] - u[0]),
-                             v[0] + hole[i].second * (v[1] - v[0]), 0};
-        const double B[3] = {u[0] + hole[i + 1].first * (u[1] - u[0]),
-                             v[0] + hole[i + 1].second * (v[1] - v[0]), 0};
-        NK_SPLINE* bs = nk_bs_line(A, B, 2);
-        if (!crv)
-            crv = nk_bs_to_crv(bs);
-        else
-            nk_crv_add_bs(crv, bs);
-    }
-    nk_set_crv_form(crv);
-    EXPECT_EQ(nk_crv_orient2(crv), -1);
-    EXPECT_GT(nk_face_add_loop(face, crv, 0.01), 0);
-    nk_free_crv(&crv);
-    return face;
-}
-
 // The sum of the parameter-plane areas of the triangles (u, v normalised).
 double ParameterArea(const FaceMeshArrays& a)
 {
@@ -340,8 +312,10 @@ double ParameterArea(const FaceMeshArrays& a)
 // hole inside the domain is cut out and counts nothing.
 TEST_F(MeshNkFaces, RefusedTrimLoopIsCounted)
 {
-    NK_FACE* inside = PlaneWithHole({{.25, .25}, {.25, .75}, {.75, .75}, {.75, .25}, {.25, .25}});
-    NK_FACE* touching = PlaneWithHole({{0, .25}, {0, .75}, {.5, .75}, {.5, .25}, {0, .25}});
+    NK_FACE* inside =
+        PlaneWithPolygonHole({{.25, .25}, {.25, .75}, {.75, .75}, {.75, .25}, {.25, .25}});
+    NK_FACE* touching =
+        PlaneWithPolygonHole({{0, .25}, {0, .75}, {.5, .75}, {.5, .25}, {0, .25}});
     ASSERT_TRUE(inside && touching);
     uint32_t before = HR_NK_IgnoredTrimLoops;
     Arrays a;

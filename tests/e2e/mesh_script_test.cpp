@@ -2,15 +2,21 @@
 // by line: OK meshes the selected box once and adds one Mesh object in the
 // box's layer and colour, which one Undo removes; a preview taken over by
 // an unchanged OK is not meshed again, a changed one is; Cancel and Esc
-// leave the scene as it was; a selection of curves opens no dialog.
+// leave the scene as it was; a selection of curves opens no dialog; faces
+// whose trim the mesher refused are told once; the mesh written as 3D
+// Studio reads back in assimp with its triangles.
 #include "app/app.h"
 #include "app/mesh.h"
 #include "files/files_fixture.h"
+#include "files/peer_tools.h"
+#include "kernel/nk.h"
+#include "tests/commands/nurbmesh_fixture.h"
 #include "platform/automation.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -178,6 +184,56 @@ TEST(MeshScript, SpinsClampAndOkKeepsTheSettings)
          {"  Maximum Angle [101] = 7\n", "  Minimum number of triangles [102] = 200\n",
           "  Maximum number of triangles [103] = 20000\n", "  Maximum aspect ratio [104] = 4.5\n"})
         EXPECT_NE(third_dialog.find(shown), std::string::npos) << shown << third_dialog;
+}
+
+// Two faces whose hole touches the border: meshed whole, and the command
+// says so once however often it meshes.
+TEST(MeshScript, RefusedTrimmingLoopsAreToldOnce)
+{
+    zktest::Session s;
+    s.Step([] {
+        for (int k = 0; k < 2; k++)
+            ASSERT_EQ(AddToScene(PlaneWithPolygonHole(
+                          {{0, .25}, {0, .75}, {.5, .75}, {.5, .25}, {0, .25}})),
+                      1);
+    });
+    s.Type("All");
+    s.Type("Mesh");
+    ZkAutoQueueStep(GiveAnswer, (void*)"Preview");
+    ZkAutoQueueStep(GiveAnswer, (void*)"Maximum Angle = 10");
+    ZkAutoQueueStep(GiveAnswer, (void*)"OK");
+    ZkAutoAnswer("messagebox", "No");
+    const std::string out = s.Run();
+    EXPECT_EQ(Count(out, "Created a mesh with "), 4) << out;
+    EXPECT_EQ(Count(out, "Mesher ignored a trimming loop of a face.\n"), 1) << out;
+}
+
+// The box's mesh written as 3D Studio: assimp reads its triangles.
+TEST(MeshScript, MeshWrittenAs3dsReadsBackInAssimp)
+{
+    if (!zktest::HasAssimp()) GTEST_SKIP() << "assimp-utils is not installed";
+    zktest::Session s;
+    const std::string path = s.Path("mesh.3ds");
+    int faces = -1;
+    s.Type("box 0,0,0 1,2,0 3");
+    s.Type("All");
+    s.Type("Mesh");
+    ZkAutoQueueStep(GiveAnswer, (void*)"OK");
+    s.Step([&] {
+        for (Header* h = FirstHeader; h; h = h->next) {
+            const bool mesh = h->class_index == MeshClass;
+            h->flags = mesh ? (h->flags | HEADER_SELECTED) : (h->flags & ~HEADER_SELECTED);
+            if (mesh) faces = ((MeshObject*)h)->face_count;
+        }
+        EXPECT_EQ(Write3DSFile(path.c_str(), 1), 1);
+    });
+    ZkAutoAnswer("messagebox", "No");
+    s.Run();
+    ASSERT_GT(faces, 0);
+    const std::string info = zktest::RunShell("assimp info " + path + " 2>&1");
+    const size_t at = info.find("Faces:");
+    ASSERT_NE(at, std::string::npos) << info;
+    EXPECT_EQ(std::atoi(info.c_str() + at + 6), faces) << info;
 }
 
 TEST(MeshScript, CurvesAloneOpenNoDialog)
