@@ -106,6 +106,9 @@ MeshResult MeshHoledGraph(const WavyGraph& S, double d)
 {
     MeshResult r;
     HR_MeshParams p = MeshParamsForAngle(20);
+    // The grid is chosen from iso-curves flattened within d too, not only
+    // refined to it.
+    p.max_chord = d;
     HR_MeshInput* in = nullptr;
     HR_Mesh* m = nullptr;
     if (HR_PrepareMeshInput(&S.s, 0, 0, 0, 0, &p, &in) != 0)

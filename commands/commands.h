@@ -148,6 +148,8 @@ int MergeFaceMeshArrays(const FaceMeshArrays* a, const FaceMeshArrays* b, FaceMe
 int MeshNkFaces(void* ob, FaceMeshArrays* out, double angle, double aspect, int min_triangles,
                 int max_triangles, int uniform, int regular_grid);
 int MeshOptionsCommand(void);  // "MeshOptions": the six settings; 0 on cancel
+// "Mesh": the dialog "mesh" with previews; 0 when nothing meshable is selected.
+int MeshCommand(void);
 int ClearMeshCommand(void);    // "ClearMesh": drops the selection's render meshes; 1
 
 // ---- commands/trim.cpp: Trim and Extend -------------------------------------

@@ -2,14 +2,17 @@
 // surface mesher's finished meshes become point and triangle arrays that
 // are merged into one record; the scene's render mesh and the meshing
 // commands "MeshOptions" and "ClearMesh" sit on top.
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
 #include "commands/commands.h"
 #include "kernel/nk.h"
+#include "platform/dialogs.h"
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
@@ -292,5 +295,445 @@ int ClearMeshCommand(void)
             continue;
         FreeNkObjectRenderMesh(reinterpret_cast<NkObjectHeader*>(h));
     }
+    return 1;
+}
+
+// ---- the Mesh command --------------------------------------------------------------
+
+enum {
+    MESH_ANGLE = 101,
+    MESH_MIN_TRIANGLES = 102,
+    MESH_MAX_TRIANGLES = 103,
+    MESH_ASPECT = 104,
+    MESH_UNIFORM = 105,
+    MESH_REGULAR = 106,
+    MESH_PREVIEW = 107,
+    MESH_SPIN_ANGLE = 108,
+    MESH_SPIN_MIN = 109,
+    MESH_SPIN_MAX = 110,
+    MESH_SPIN_ASPECT = 111,
+};
+
+// The six values the Mesh dialog meshes with.
+struct MeshDialogSettings {
+    double angle;
+    int min_triangles;
+    int max_triangles;
+    double aspect;
+    int uniform;
+    int regular;
+};
+
+static bool SameMeshSettings(const MeshDialogSettings& a, const MeshDialogSettings& b)
+{
+    return a.angle == b.angle && a.min_triangles == b.min_triangles &&
+           a.max_triangles == b.max_triangles && a.aspect == b.aspect && a.uniform == b.uniform &&
+           a.regular == b.regular;
+}
+
+// Kept until the program exits; only OK changes them.
+static MeshDialogSettings MeshKept = {20.0, 0, 20000, 3.0, 0, 0};
+// The values the previews were built with.
+static MeshDialogSettings MeshPreviewSettings = {};
+// The preview meshes (Header pointers), linked into the scene without undo.
+static List MeshPreviews = {};
+static HWND MeshDialog = nullptr;
+// Whether this run of the command already said that a trim was ignored.
+static int MeshIgnoredLoopTold = 0;
+
+static const ZkDialogItemDef MeshDialogItems[] = {
+    {"static", IDC_STATIC, "Maximum Angle", SS_LEFT, 7, 9, 110, 8, 0},
+    {"edit", MESH_ANGLE, "", ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 120, 7, 50, 12, 0},
+    {UPDOWN_CLASS, MESH_SPIN_ANGLE, nullptr, UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 0, 0,
+     10, 12, 0},
+    {"static", IDC_STATIC, "Minimum number of triangles", SS_LEFT, 7, 25, 110, 8, 0},
+    {"edit", MESH_MIN_TRIANGLES, "", ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 120, 23,
+     50, 12, 0},
+    {UPDOWN_CLASS, MESH_SPIN_MIN, nullptr, UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 0, 0, 10,
+     12, 0},
+    {"static", IDC_STATIC, "Maximum number of triangles", SS_LEFT, 7, 41, 110, 8, 0},
+    {"edit", MESH_MAX_TRIANGLES, "", ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 120, 39,
+     50, 12, 0},
+    {UPDOWN_CLASS, MESH_SPIN_MAX, nullptr, UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 0, 0, 10,
+     12, 0},
+    {"static", IDC_STATIC, "Maximum aspect ratio", SS_LEFT, 7, 57, 110, 8, 0},
+    {"edit", MESH_ASPECT, "", ES_LEFT | ES_AUTOHSCROLL | WS_BORDER | WS_TABSTOP, 120, 55, 50, 12,
+     0},
+    {UPDOWN_CLASS, MESH_SPIN_ASPECT, nullptr, UDS_AUTOBUDDY | UDS_ALIGNRIGHT | UDS_ARROWKEYS, 0, 0,
+     10, 12, 0},
+    {"button", MESH_UNIFORM, "Same size for whole solid", BS_AUTOCHECKBOX | WS_TABSTOP, 7, 73, 163,
+     10, 0},
+    {"button", MESH_REGULAR, "Uniform grid subdivision", BS_AUTOCHECKBOX | WS_TABSTOP, 7, 87, 163,
+     10, 0},
+    {"button", MESH_PREVIEW, "Preview", BS_PUSHBUTTON | WS_TABSTOP, 7, 104, 50, 14, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP, 63, 104, 50, 14, 0},
+    {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 119, 104, 50, 14, 0},
+};
+static const ZkDialogDef MeshDialogDef = {
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_VISIBLE,
+    "Create mesh from NURBS object",
+    0,
+    0,
+    177,
+    125,
+    nullptr,
+    0,
+    MeshDialogItems,
+    int(sizeof MeshDialogItems / sizeof MeshDialogItems[0]),
+    0};
+
+// A selected kernel object out of control-point mode that is no curve.
+static void* MeshableObject(Header* h)
+{
+    if (!(h->flags & HEADER_SELECTED) || h->class_index != NkObjectClassIndex)
+        return nullptr;
+    void* ob = GetHeaderNkObject(h);
+    if (!ob || GetControlPointMode(ob) != 0)
+        return nullptr;
+    const int kind = nk_ob_rec(ob);
+    return kind == NK_CURVE_ID || kind == NK_SPLINE_ID ? nullptr : ob;
+}
+
+static int CountMeshableSelected(void)
+{
+    int n = 0;
+    for (Header* h = FirstHeader; h; h = h->next)
+        n += MeshableObject(h) != nullptr;
+    return n;
+}
+
+// Unlinks and frees every preview mesh; the list is left empty.
+static void FreeMeshPreviews(void)
+{
+    for (int i = 0; i < MeshPreviews.count; i++) {
+        Header** h = static_cast<Header**>(GetListItem(&MeshPreviews, i));
+        if (h && *h)
+            FreeHeader(*h);  // unlinks it from the scene first
+    }
+    MeshPreviews.count = 0;
+}
+
+// A copy of a heap string (null stays null).
+static char* CopyHeaderString(const char* s)
+{
+    if (!s)
+        return nullptr;
+    const size_t n = std::strlen(s) + 1;
+    char* c = static_cast<char*>(std::malloc(n));
+    if (c)
+        std::memcpy(c, s, n);
+    return c;
+}
+
+// A Mesh header holding the arrays (taken over) in the look of source.
+static Header* MeshHeaderOf(FaceMeshArrays* a, const Header* source)
+{
+    MeshArrays b = {};
+    b.points = a->points;
+    b.faces = a->triangles;
+    b.point_count = a->point_count;
+    b.face_count = a->triangle_count;
+    Header* h = NewMeshObjectWithData(&b, &a->u, &a->v, &a->normals);
+    // What the mesh took (or freed when it failed half way) is gone from b
+    // and from the arrays; the rest goes here.
+    a->points = b.points;
+    a->triangles = b.faces;
+    FreeFaceMeshArrays(a);
+    if (!h)
+        return nullptr;
+    for (int k = 1; k < 3; k++)
+        h->strings[k] = CopyHeaderString(source->strings[k]);
+    h->value = source->value;
+    h->layer = source->layer;
+    std::memcpy(h->color, source->color, sizeof h->color);
+    return h;
+}
+
+// Meshes every selected kernel object (newest first) with the preview
+// settings into the preview list; nothing is linked yet.
+static void BuildMeshPreviews(void)
+{
+    FreeMeshPreviews();
+    const MeshDialogSettings& s = MeshPreviewSettings;
+    const uint32_t ignored = HR_NK_IgnoredTrimLoops;
+    for (Header* h = FirstHeader; h; h = h->next) {
+        void* ob = MeshableObject(h);
+        if (!ob)
+            continue;
+        FaceMeshArrays a = {};
+        Header* mesh = nullptr;
+        if (MeshNkFaces(ob, &a, s.angle, s.aspect, s.min_triangles, s.max_triangles, s.uniform,
+                        s.regular)) {
+            const int points = a.point_count, faces = a.triangle_count;
+            mesh = MeshHeaderOf(&a, h);
+            if (mesh)
+                ConsolePrint("Created a mesh with %d points %d faces\n", points, faces);
+        }
+        if (mesh && !AddToList(&MeshPreviews, &mesh)) {
+            FreeHeader(mesh);
+            mesh = nullptr;
+        }
+        if (!mesh)
+            ConsolePrint("Couldn't create a mesh.\n");
+    }
+    if (HR_NK_IgnoredTrimLoops != ignored && !MeshIgnoredLoopTold) {
+        ConsolePrint("Mesher ignored a trimming loop of a face.\n");
+        MeshIgnoredLoopTold = 1;
+    }
+}
+
+// Builds the previews under the wait cursor after the message.
+static void BuildMeshPreviewsWaiting(void)
+{
+    ConsolePrint("Generating triangles - please wait.\n");
+    HCURSOR old = SetCursor(LoadCursor(nullptr, IDC_WAIT));
+    BuildMeshPreviews();
+    SetCursor(old);
+}
+
+static void DrawMeshObject(Header* h)
+{
+    RegenObjectDisplayLists(h);
+    DrawObjectInAllViewports(h);
+}
+
+// Links the previews into the scene without undo and draws them.
+static void ShowMeshPreviews(void)
+{
+    for (int i = 0; i < MeshPreviews.count; i++) {
+        Header* h = *static_cast<Header**>(GetListItem(&MeshPreviews, i));
+        HookupHeader(h);
+        DrawMeshObject(h);
+    }
+    PrepBlitAllViewports();
+    BlitAllViewports();
+}
+
+// Adds the previews to the scene as the command's own objects (undoable)
+// and empties the list.
+static void CommitMeshPreviews(void)
+{
+    for (int i = 0; i < MeshPreviews.count; i++) {
+        Header* h = *static_cast<Header**>(GetListItem(&MeshPreviews, i));
+        UnlinkHeader(h);
+        CreateHeader(h);
+        DrawMeshObject(h);
+    }
+    MeshPreviews.count = 0;
+    PrepBlitAllViewports();
+    BlitAllViewports();
+}
+
+// The number an edit shows, or false when it is none.
+static bool ReadDialogNumber(HWND dlg, int id, double* value)
+{
+    char text[64] = "";
+    GetDlgItemText(dlg, id, text, int(sizeof text));
+    char* end = nullptr;
+    const double v = std::strtod(text, &end);
+    if (end == text || !std::isfinite(v))
+        return false;
+    while (*end == ' ' || *end == '\t')
+        end++;
+    if (*end)
+        return false;
+    *value = v;
+    return true;
+}
+
+static void ShowDialogNumber(HWND dlg, int id, double value)
+{
+    char text[64];
+    std::snprintf(text, sizeof text, "%g", value);
+    SetDlgItemText(dlg, id, text);
+}
+
+static void FillMeshDialog(HWND dlg, const MeshDialogSettings& s)
+{
+    ShowDialogNumber(dlg, MESH_ANGLE, s.angle);
+    SetDlgItemInt(dlg, MESH_MIN_TRIANGLES, UINT(s.min_triangles), TRUE);
+    SetDlgItemInt(dlg, MESH_MAX_TRIANGLES, UINT(s.max_triangles), TRUE);
+    ShowDialogNumber(dlg, MESH_ASPECT, s.aspect);
+    CheckDlgButton(dlg, MESH_UNIFORM, s.uniform ? BST_CHECKED : BST_UNCHECKED);
+    CheckDlgButton(dlg, MESH_REGULAR, s.regular ? BST_CHECKED : BST_UNCHECKED);
+}
+
+// The dialog's values; a field that reads as no number (or out of its
+// range) keeps the value of from.
+static MeshDialogSettings ReadMeshDialog(HWND dlg, const MeshDialogSettings& from)
+{
+    MeshDialogSettings s = from;
+    double v = 0;
+    if (ReadDialogNumber(dlg, MESH_ANGLE, &v) && v >= 0.0 && v <= 180.0)
+        s.angle = v;
+    if (ReadDialogNumber(dlg, MESH_ASPECT, &v) && v >= 1.0)
+        s.aspect = v;
+    BOOL ok = FALSE;
+    int n = int(GetDlgItemInt(dlg, MESH_MIN_TRIANGLES, &ok, TRUE));
+    if (ok && n >= 0)
+        s.min_triangles = n;
+    n = int(GetDlgItemInt(dlg, MESH_MAX_TRIANGLES, &ok, TRUE));
+    if (ok && n >= 0)
+        s.max_triangles = n;
+    s.uniform = IsDlgButtonChecked(dlg, MESH_UNIFORM) == BST_CHECKED;
+    s.regular = IsDlgButtonChecked(dlg, MESH_REGULAR) == BST_CHECKED;
+    return s;
+}
+
+// A spin of one of the four fields: its edit changes by delta steps
+// (angle 1 within 0..180, triangles 100 not below 0, aspect 0.5 not below
+// 1); an edit that reads as no number is left alone.
+static void SpinMeshField(HWND dlg, int spin, int delta)
+{
+    double v = 0;
+    switch (spin) {
+    case MESH_SPIN_ANGLE:
+        if (ReadDialogNumber(dlg, MESH_ANGLE, &v))
+            ShowDialogNumber(dlg, MESH_ANGLE, std::clamp(v + delta, 0.0, 180.0));
+        break;
+    case MESH_SPIN_ASPECT:
+        if (ReadDialogNumber(dlg, MESH_ASPECT, &v))
+            ShowDialogNumber(dlg, MESH_ASPECT, std::max(v + 0.5 * delta, 1.0));
+        break;
+    case MESH_SPIN_MIN:
+    case MESH_SPIN_MAX: {
+        const int id = spin == MESH_SPIN_MIN ? MESH_MIN_TRIANGLES : MESH_MAX_TRIANGLES;
+        BOOL ok = FALSE;
+        const int n = int(GetDlgItemInt(dlg, id, &ok, TRUE));
+        if (ok) {
+            const int64_t t = std::clamp<int64_t>(int64_t(n) + 100 * int64_t(delta), 0, INT32_MAX);
+            SetDlgItemInt(dlg, id, UINT(t), TRUE);
+        }
+        break;
+    }
+    }
+}
+
+static void SetUpMeshSpins(HWND dlg)
+{
+    static const UDACCEL one[] = {{0, 1}};
+    static const UDACCEL hundreds[] = {{0, 5}, {2, 20}, {4, 50}};
+    for (int id : {MESH_SPIN_ANGLE, MESH_SPIN_MIN, MESH_SPIN_MAX, MESH_SPIN_ASPECT}) {
+        SendDlgItemMessage(dlg, id, UDM_SETRANGE32, WPARAM(-100), 100);
+        SendDlgItemMessage(dlg, id, UDM_SETPOS, 0, 0);
+        const bool big = id == MESH_SPIN_MIN || id == MESH_SPIN_MAX;
+        SendDlgItemMessage(dlg, id, UDM_SETACCEL, big ? 3 : 1,
+                           reinterpret_cast<LPARAM>(big ? hundreds : one));
+    }
+}
+
+static void MeshDialogOK(HWND dlg)
+{
+    MeshKept = ReadMeshDialog(dlg, MeshKept);
+    DestroyWindow(dlg);
+    if (MeshPreviews.count > 0 && SameMeshSettings(MeshKept, MeshPreviewSettings)) {
+        CommitMeshPreviews();
+        return;
+    }
+    MSG msg;
+    if (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.message == WM_QUIT) {
+            PostQuitMessage(int(msg.wParam));
+        } else {
+            TranslateMessage(&msg);
+            DispatchMessage(&msg);
+        }
+    }
+    FreeMeshPreviews();
+    MeshPreviewSettings = MeshKept;
+    BuildMeshPreviewsWaiting();
+    CommitMeshPreviews();
+}
+
+static void MeshDialogPreview(HWND dlg)
+{
+    FreeMeshPreviews();
+    RedrawAllViewports();
+    MeshPreviewSettings = ReadMeshDialog(dlg, MeshKept);
+    BuildMeshPreviewsWaiting();
+    ShowMeshPreviews();
+}
+
+static void MeshDialogCancel(HWND dlg)
+{
+    DestroyWindow(dlg);
+    FreeMeshPreviews();
+    RedrawAllViewports();
+}
+
+static INT_PTR MeshDialogProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
+{
+    switch (msg) {
+    case WM_INITDIALOG:
+        CenterWindow(dlg);
+        FillMeshDialog(dlg, MeshKept);
+        SetUpMeshSpins(dlg);
+        return TRUE;
+    case WM_NOTIFY: {
+        const NMUPDOWN* n = reinterpret_cast<const NMUPDOWN*>(lp);
+        if (!n || n->hdr.code != UDN_DELTAPOS)
+            return FALSE;
+        SpinMeshField(dlg, int(n->hdr.idFrom), n->iDelta);
+        // The spin stays at 0: every notch is a step from the edit's value.
+        SetWindowLongPtr(dlg, DWLP_MSGRESULT, 1);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (HIWORD(wp) != BN_CLICKED)
+            return FALSE;
+        switch (LOWORD(wp)) {
+        case IDOK:
+            MeshDialogOK(dlg);
+            return TRUE;
+        case IDCANCEL:
+            MeshDialogCancel(dlg);
+            return TRUE;
+        case MESH_PREVIEW:
+            MeshDialogPreview(dlg);
+            return TRUE;
+        }
+        return FALSE;
+    case WM_CLOSE:
+        MeshDialogCancel(dlg);
+        return TRUE;
+    case WM_DESTROY:
+        if (dlg == MeshDialog)
+            MeshDialog = nullptr;
+        // Wakes the command's loop, which may be waiting for a message.
+        PostThreadMessage(GetCurrentThreadId(), WM_NULL, 0, 0);
+        return FALSE;
+    }
+    return FALSE;
+}
+
+int MeshCommand(void)
+{
+    if (SelectObjectsPrompt(0) < 0)
+        return 0;
+    if (CountMeshableSelected() == 0)
+        return 0;
+    MeshIgnoredLoopTold = 0;
+    InitList(&MeshPreviews, int(sizeof(Header*)), 50);
+    ZkRegisterDialogResource("mesh", &MeshDialogDef);
+    MeshDialog = CreateDialog(AppInstance, "mesh", MainWindow, MeshDialogProc);
+    if (MeshDialog)
+        ShowWindow(MeshDialog, SW_SHOW);
+    while (MeshDialog) {
+        WaitMessage();
+        MSG msg;
+        while (MeshDialog && PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            if (msg.message == WM_QUIT) {
+                PostQuitMessage(int(msg.wParam));
+                MeshDialogCancel(MeshDialog);
+            } else if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+                MeshDialogCancel(MeshDialog);
+            } else if (!IsDialogMessage(MeshDialog, &msg)) {
+                TranslateMessage(&msg);
+                DispatchMessage(&msg);
+            }
+        }
+    }
+    FreeMeshPreviews();
+    FreeList(&MeshPreviews);
     return 1;
 }

@@ -12,8 +12,9 @@ pkgs=(g++ cmake ninja-build ccache pkg-config make git
 pkgs+=(libocct-data-exchange-dev libocct-modeling-algorithms-dev)
 # A window manager and its tools, for the tests of real windows under one.
 pkgs+=(openbox wmctrl x11-utils)
-# DXF and 3D Studio files of another program for the exchange tests.
-pkgs+=(python3-ezdxf assimp-utils)
+# DXF and 3D Studio files of another program for the exchange tests, and
+# admesh, which checks the STL meshes of the meshing tests.
+pkgs+=(python3-ezdxf assimp-utils admesh)
 # The check that the library's batched sources cannot clash reads their tags.
 pkgs+=(universal-ctags)
 if [ "${1:-}" = fuzz ]; then

@@ -19,6 +19,8 @@
 
 static const char* const hr_nk_source = "C:\\src\\nk\\HR_NK";
 
+uint32_t HR_NK_IgnoredTrimLoops = 0;
+
 static int illegal(int line, const char* text)
 {
     HR_ReportError(hr_nk_source, line, text);
@@ -3574,6 +3576,7 @@ int insert_piece(EdgePiece& pc, int k, MeshFaceRec& rec)
     if (pc.closed && pcurve_closed) {
         if (vi.size() < 4) {
             HR_ReportError(hr_nk_source, 5289, "Mesher will ignore degenerate closed boundary");
+            HR_NK_IgnoredTrimLoops++;
             return 0;
         }
         vi.back() = vi.front();
@@ -3588,6 +3591,8 @@ int insert_piece(EdgePiece& pc, int k, MeshFaceRec& rec)
     const int rc = HR_AddMeshBoundary(m, inner, 1, (int)vi.size(), vi.data(), nullptr);
     if (rc == 0 && m->boundary_count > before)
         pc.bnd[k] = m->boundary_count - 1;  // the boundary just added
+    else
+        HR_NK_IgnoredTrimLoops++;  // refused: the face is meshed without this piece
     return rc < 0 ? rc : 0;
 }
 

@@ -944,6 +944,10 @@ struct HR_Polyline;
 // (shared vertex numbers, linked facing edges, crease marks). 0,
 // HR_ILLEGAL_INPUT, HR_CANCEL, -1 or -2 (a failed copy or mesher set-up).
 int HR_ConvertNKToMeshes(void* ob, const HR_MeshParams* pParams, int* count, HR_Mesh*** pppMesh);
+// Trimming-loop pieces the mesher refused since start (never reset): each
+// such face was meshed without that piece of its trim. Callers compare the
+// count before and after to tell the user.
+extern uint32_t HR_NK_IgnoredTrimLoops;
 // Appends samples of a spline, curve, tedge (its edge, run its way) or
 // loop to the polyline. 0, HR_CANCEL, HR_ILLEGAL_INPUT or the flattener's code.
 int HR_ConvertNKToPolyline(void* ob, const HR_MeshParams* pParams, int include_start,

@@ -1,22 +1,28 @@
 // Finished surface meshes as point and triangle arrays: quads split by
 // their kind, parameters normalised to the face's domain, degenerate
 // triangles at a collapsed side left out, and the merge of two records.
+// Kernel solids meshed whole: the box and sphere closed with their volumes
+// and the sphere's chord heights, the same meshes read by admesh and
+// assimp as STL, and a refused trimming loop counted.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <set>
 #include <vector>
 
 #include "commands/commands.h"
+#include "files/peer_tools.h"
 #include "hr/hr_mesh_fixture.h"
 #include "hr/hr_trim_fixture.h"
 #include "kernel/nk.h"
 #include "nk/nk_init_fixture.h"
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
+#include "tests/commands/nurbmesh_fixture.h"
 
 namespace nurbmesh_test {
 
@@ -165,6 +171,163 @@ TEST_F(MeshNkFaces, BoxIsWatertight)
     ASSERT_EQ(::MeshNkFaces(sh, &r.a, 20.0, 4.0, 0, 20000, 0, 0), 1);
     nk_free((void**)&sh);
     EXPECT_NEAR(ClosedMeshVolume(r.a), 6.0, 1e-9);
+}
+
+// "Sphere 0,0,0 10" at 20 degrees: closed once exactly equal points are
+// merged, no degenerate triangle, the volume of an inscribed polyhedron
+// (below the sphere's, above 0.9 of it), every point on the sphere, and the
+// chord height of every edge within the bound of its angle: 20 degrees
+// along a grid line, 20 sqrt 2 along a cell's diagonal (sides within 20
+// degrees on a sphere).
+TEST_F(MeshNkFaces, SphereIsWatertightWithinItsChordHeight)
+{
+    const double C[3] = {0, 0, 0};
+    NK_SHELL* sh = nk_sh_sphere(C, 10.0);
+    ASSERT_NE(sh, nullptr);
+    Arrays r;
+    ASSERT_EQ(::MeshNkFaces(sh, &r.a, 20.0, 4.0, 0, 20000, 0, 0), 1);
+    nk_free((void**)&sh);
+    const double ball = 4188.790204786391;
+    const double v = ClosedMeshVolume(r.a);
+    EXPECT_LT(v, ball);
+    EXPECT_GT(v, 0.9 * ball);
+    for (int i = 0; i < r.a.point_count; i++) {
+        const double* P = r.a.points + 3 * i;
+        EXPECT_NEAR(std::sqrt(P[0] * P[0] + P[1] * P[1] + P[2] * P[2]), 10.0, 1e-9) << i;
+    }
+    const double grid = 0.04374433176296212, diagonal = 0.06202191023909094;
+    int worst_grid = 0, worst_diagonal = 0, grid_edges = 0;
+    for (int t = 0; t < r.a.triangle_count; t++) {
+        const int* c = r.a.triangles + 3 * t;
+        for (int k = 0; k < 3; k++) {
+            const int a = c[k], b = c[(k + 1) % 3];
+            double M[3], L = 0, M2 = 0;
+            for (int j = 0; j < 3; j++) {
+                const double pa = r.a.points[3 * a + j], pb = r.a.points[3 * b + j];
+                M[j] = 0.5 * (pa + pb);
+                L += (pa - pb) * (pa - pb);
+                M2 += M[j] * M[j];
+            }
+            L = std::sqrt(L);
+            const double sag = 10.0 - std::sqrt(M2);
+            // Along a grid line one parameter stays (the u or v of both ends).
+            const bool along = std::fabs(r.a.u[a] - r.a.u[b]) < 1e-12 ||
+                               std::fabs(r.a.v[a] - r.a.v[b]) < 1e-12;
+            grid_edges += along;
+            if (along && sag > grid * L * (1 + 1e-9))
+                worst_grid++;
+            if (sag > diagonal * L * (1 + 1e-9))
+                worst_diagonal++;
+        }
+    }
+    EXPECT_GT(grid_edges, r.a.triangle_count);
+    EXPECT_EQ(worst_grid, 0);
+    EXPECT_EQ(worst_diagonal, 0);
+}
+
+// The mesh as an ASCII STL file (exact digits, one facet per triangle).
+void WriteAsciiStl(const FaceMeshArrays& a, const std::string& path)
+{
+    std::ofstream f(path);
+    f << "solid zelkora\n";
+    char line[128];
+    for (int t = 0; t < a.triangle_count; t++) {
+        f << " facet normal 0 0 0\n  outer loop\n";
+        for (int k = 0; k < 3; k++) {
+            const double* P = a.points + 3 * a.triangles[3 * t + k];
+            std::snprintf(line, sizeof line, "   vertex %.17g %.17g %.17g\n", P[0], P[1], P[2]);
+            f << line;
+        }
+        f << "  endloop\n endfacet\n";
+    }
+    f << "endsolid zelkora\n";
+}
+
+// The number after label in a peer's report, -1 when missing.
+double PeerNumber(const std::string& out, const std::string& label)
+{
+    const size_t at = out.find(label);
+    if (at == std::string::npos)
+        return -1;
+    size_t i = at + label.size();
+    while (i < out.size() && (out[i] == ' ' || out[i] == ':'))
+        i++;
+    return std::strtod(out.c_str() + i, nullptr);
+}
+
+// admesh and assimp read the box and sphere meshes written as STL: one
+// part, nothing disconnected, reversed or backwards, the volumes above,
+// and assimp's face count is ours.
+TEST_F(MeshNkFaces, PeersReadTheBoxAndSphereAsClosedSolids)
+{
+    if (!zktest::HasAdmesh())
+        GTEST_SKIP() << "admesh is not installed";
+    const double P[3] = {0, 0, 0}, V[3] = {1, 2, 3};
+    NK_SHELL* box = nullptr;
+    ASSERT_EQ(nk_box_corner(P, V, &box), 0);
+    NK_SHELL* ball = nk_sh_sphere(P, 10.0);
+    ASSERT_NE(ball, nullptr);
+    zktest::TempDir dir;
+    for (NK_SHELL* sh : {box, ball}) {
+        Arrays r;
+        ASSERT_EQ(::MeshNkFaces(sh, &r.a, 20.0, 4.0, 0, 20000, 0, 0), 1);
+        const std::string path = dir.path + (sh == box ? "/box.stl" : "/ball.stl");
+        WriteAsciiStl(r.a, path);
+        const std::string out = zktest::RunShell("admesh " + path + " 2>&1");
+        EXPECT_EQ(PeerNumber(out, "Number of facets"), r.a.triangle_count) << out;
+        for (const char* zero : {"Total disconnected facets", "Facets reversed", "Backwards edges",
+                                 "Degenerate facets"})
+            EXPECT_EQ(PeerNumber(out, zero), 0) << zero << "\n" << out;
+        EXPECT_EQ(PeerNumber(out, "Number of parts"), 1) << out;
+        const double volume = PeerNumber(out, "Volume");
+        if (sh == box) {
+            EXPECT_NE(out.find("Volume   :  6.000000"), std::string::npos) << out;
+        } else {
+            EXPECT_LT(volume, 4188.790204786391);
+            EXPECT_GT(volume, 0.9 * 4188.790204786391);
+        }
+        if (zktest::HasAssimp()) {
+            const std::string info = zktest::RunShell("assimp info " + path + " 2>&1");
+            EXPECT_EQ(PeerNumber(info, "Faces"), r.a.triangle_count) << info;
+        }
+    }
+    nk_free((void**)&box);
+    nk_free((void**)&ball);
+}
+
+// The sum of the parameter-plane areas of the triangles (u, v normalised).
+double ParameterArea(const FaceMeshArrays& a)
+{
+    double area = 0;
+    for (int t = 0; t < a.triangle_count; t++) {
+        const int* c = a.triangles + 3 * t;
+        area += 0.5 * ((a.u[c[1]] - a.u[c[0]]) * (a.v[c[2]] - a.v[c[0]]) -
+                       (a.u[c[2]] - a.u[c[0]]) * (a.v[c[1]] - a.v[c[0]]));
+    }
+    return area;
+}
+
+// A hole whose loop touches the domain's border is refused by the mesher:
+// the face is meshed whole and the refusal is counted, never silent. A
+// hole inside the domain is cut out and counts nothing.
+TEST_F(MeshNkFaces, RefusedTrimLoopIsCounted)
+{
+    NK_FACE* inside =
+        PlaneWithPolygonHole({{.25, .25}, {.25, .75}, {.75, .75}, {.75, .25}, {.25, .25}});
+    NK_FACE* touching =
+        PlaneWithPolygonHole({{0, .25}, {0, .75}, {.5, .75}, {.5, .25}, {0, .25}});
+    ASSERT_TRUE(inside && touching);
+    uint32_t before = HR_NK_IgnoredTrimLoops;
+    Arrays a;
+    ASSERT_EQ(::MeshNkFaces(inside, &a.a, 20.0, 4.0, 0, 20000, 0, 0), 1);
+    EXPECT_EQ(HR_NK_IgnoredTrimLoops, before);
+    EXPECT_NEAR(ParameterArea(a.a), 0.75, 1e-9);
+    Arrays b;
+    ASSERT_EQ(::MeshNkFaces(touching, &b.a, 20.0, 4.0, 0, 20000, 0, 0), 1);
+    EXPECT_GT(HR_NK_IgnoredTrimLoops, before);
+    EXPECT_NEAR(ParameterArea(b.a), 1.0, 1e-9);
+    nk_free((void**)&inside);
+    nk_free((void**)&touching);
 }
 
 // The unit-cube block record: a closed mesh of volume 1.

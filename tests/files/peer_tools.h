@@ -35,6 +35,11 @@ inline bool HasAssimp()
     return system("assimp version >/dev/null 2>&1") == 0;
 }
 
+inline bool HasAdmesh()
+{
+    return system("admesh --version >/dev/null 2>&1") == 0;
+}
+
 // Runs a Python script with the system's Python and the arguments (words
 // without quotes); what it printed.
 inline std::string RunPython(const std::string& script, const std::string& args)
