@@ -17,14 +17,6 @@ void FreeDwgImport(void)
     ZK_PENDING("FreeDwgImport");
 }
 
-// The DWG reader's default callback: the drawing walker's renderer. Until
-// it is built every entity is passed over, and reading goes on.
-int DrawDwgEntity(DwgEntityCall*)
-{
-    ZK_PENDING("DrawDwgEntity");
-    return 0;
-}
-
 // Readers and writers of the other formats.
 #define PENDING_READER(name)         \
     int name(const char*)            \
