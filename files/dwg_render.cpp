@@ -674,6 +674,10 @@ static void AbandonPolyline(DwgReader* reader)
 
 static int StartPolyline(const DwgEntity* e)
 {
+    // A POLYLINE within an open one starts afresh: the open one's push is
+    // popped first, so that pushes and pops stay paired.
+    if (pl.pushed)
+        Pop();
     FreePolylineData();
     std::memset(&pl, 0, sizeof pl);
     pl.open = true;

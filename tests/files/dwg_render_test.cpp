@@ -277,13 +277,18 @@ TEST(DwgRender, UnfinishedPolylineInABlockIsClosedOff)
     b.entities = {dwgw::BlockStart(0, 0), dwgw::PolylineFlags(0), dwgw::Vertex(0, 0),
                   dwgw::Vertex(1, 0), dwgw::Endblk()};
     d.blocks = {b};
-    d.entities = {dwgw::Insert(0, 10, 0), dwgw::Line(0, 5, 0, 1, 5, 0)};
+    // A POLYLINE inside an open one starts afresh.
+    d.entities = {dwgw::Insert(0, 10, 0), dwgw::Line(0, 5, 0, 1, 5, 0), dwgw::PolylineFlags(0),
+                  dwgw::Vertex(0, 7), dwgw::PolylineFlags(0), dwgw::Vertex(0, 8),
+                  dwgw::Vertex(1, 8), dwgw::Seqend(), dwgw::Line(0, 9, 0, 1, 9, 0)};
     testing::internal::CaptureStderr();
     Rendered r(d);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
-    ASSERT_EQ(r.segs.size(), 2u);
+    ASSERT_EQ(r.segs.size(), 4u);
     ExpectNear(r.segs[0].b, 11, 0, 0);
     ExpectNear(r.segs[1].a, 0, 5, 0);  // drawn, and without the block's offset
+    ExpectNear(r.segs[2].a, 0, 8, 0);
+    ExpectNear(r.segs[3].a, 0, 9, 0);
 }
 
 TEST(DwgRender, ManySegmentsFillBlocksOf2048)
