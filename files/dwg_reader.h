@@ -148,10 +148,20 @@ struct DwgTableDesc {
     int32_t file_offset;   // absolute offset of the first record
 };
 
-// A block of line segments stored by the drawing renderer: one heap block
-// beginning with this link; CloseDwgFile frees the chain.
+// One line segment stored by the drawing renderer, transformed, with its
+// resolved colour.
+struct DwgSegment {
+    float start[3], end[3];
+    int16_t colour;
+};
+enum { DWG_SEGMENTS_PER_BLOCK = 2048 };
+// A block of line segments stored by the drawing renderer: one heap block;
+// CloseDwgFile frees the chain.
 struct DwgSegmentBlock {
     DwgSegmentBlock* next;
+    int32_t capacity;  // DWG_SEGMENTS_PER_BLOCK
+    int32_t used;
+    DwgSegment segments[DWG_SEGMENTS_PER_BLOCK];
 };
 
 struct DwgFile {
@@ -546,3 +556,152 @@ int DrawDwgEntity(DwgEntityCall* call);
 // Shared by the reader's sources: stores code as the reader's error and
 // returns the error callback's value, else -1.
 int DwgFail(DwgReader* reader, int code);
+
+// ---- dwg_render.cpp: the drawing walker ---------------------------------------
+//
+// DrawDwgEntity turns entities into coloured 3D line segments stored in the
+// render target's segment blocks, through a process-wide current transform
+// (4 x 4, row-major, applied to column vectors) and its coordinate stack.
+// Drawing routines answer 0, or DWG_SEGMENT_FAILED when a segment could not
+// be stored. One rendering at a time.
+enum { DWG_SEGMENT_FAILED = -4 };
+// Blocks, dimensions and external drawings nest at most this deep; deeper
+// references are passed over.
+enum { DWG_MAX_NESTING = 16 };
+
+// Called with each transformed segment before it is stored: -1 stops with a
+// failure, 0 drops the segment, anything else stores it.
+typedef int (*DwgSegmentFilter)(DwgFile* file, const double* start, const double* end, int colour);
+
+// Draws the entity section of an open drawing whose header and tables are
+// read into the file's segment blocks and extents (rebuilt from nothing):
+// 0, -1 when no open file has the id, or the entity loop's failure.
+int RenderDwgDrawing(DwgReader* reader, int id);
+// The entity callback while a polyline is open.
+int DrawDwgPolylinePart(DwgEntityCall* call);
+// Stores one segment (model coordinates) with a resolved colour in the
+// render target: 0 (also when nothing is stored: colour 0 or negative, no
+// length, or a point beyond float range), -1 when it could not be stored.
+int EmitDwgSegment(DwgFile* file, const double* start, const double* end, int colour);
+void SetDwgSegmentCallback(DwgSegmentFilter fn);
+void ResetDwgTransform(void);
+// The current transform (16 doubles), for the drawing routines.
+double* GetDwgTransform(void);
+// Pushes a copy of matrix: 0, or -1 when memory runs out (nothing pushed).
+int PushDwgTransform(const double* matrix);
+// Copies the top into matrix and frees it; on an empty stack writes
+// "\nCoordinate stack underflow.\n" to stderr and leaves matrix as it was.
+void PopDwgTransform(double* matrix);
+// Pushes the current transform and applies the object coordinate system
+// of extrusion n to it: 0, or -1 when the stack could not grow.
+int PushDwgOcs(const double* n);
+// Arcs as chords: the end takes the start's z; bulge = tan(sweep / 4),
+// positive counter-clockwise.
+int DrawDwgBulge(const double* start, const double* end, double bulge);
+int DrawDwgInsert(DwgEntityCall* call);
+int DrawDwgDimension(DwgEntityCall* call);
+int DrawDwgExternalBlock(DwgEntityCall* call);
+void ApplyDwgBlockBase(const double* base);
+
+double DwgDist2(const double* a, const double* b);
+double DwgDist(const double* a, const double* b);
+double DwgLength(const double* a);
+// a / |a|: 0, or -1 (out untouched) when |a| < 1e-10.
+int DwgNormalize(const double* a, double* out);
+void DwgCopyPairs(int count, const double* src, double* dst);
+void DwgXformPoint(const double* m, const double* p, double* out);
+void DwgXformVector(const double* m, const double* v, double* out);
+double DwgDot(const double* a, const double* b);
+void DwgCross(const double* a, const double* b, double* out);
+void DwgSub(const double* a, const double* b, double* out);
+void DwgAdd(const double* a, const double* b, double* out);
+void DwgScale(double s, const double* a, double* out);
+// The x axis of the object coordinate system of normal n.
+void DwgArbitraryAxis(const double* n, double* out);
+void DwgSetIdentity(double* m);
+// The object coordinate system of extrusion n as a matrix (identity for
+// +z, and for a normal of no length).
+void DwgOcsMatrix(const double* n, double* m);
+void DwgMatMul(const double* a, const double* b, double* out);
+void DwgTranslationMatrix(const double* t, double* m);
+void DwgScaleMatrix(double sx, double sy, double sz, double* m);
+void DwgAxisRotationMatrix(const double* axis, double angle, double* m);
+// About x (which 0), y (1) or z (2); the identity for any other value.
+void DwgRotationMatrix(double angle, int which, double* m);
+// m = m DwgOcsMatrix(n).
+void ApplyDwgOcs(const double* n, double* m);
+// out = T(insertion) Rz(rotation) S(scales).
+void DwgInsertMatrix(double* out, const double* insertion, const double* scales, double rotation);
+
+// ---- dwg_shapes.cpp: shape fonts and text drawing -------------------------------
+
+// A compiled shape font ("AutoCAD-86 shapes"), kept in a process-wide cache.
+struct DwgShapeFont {
+    DwgShapeFont* next;
+    char path[DWG_PATH_SIZE];
+    int32_t version_flag;  // 1 when the version text is " 1.0": symbols 256 .. 258
+    int16_t first, last;   // shape numbers of the file
+    int16_t above, below;  // from shape 0
+    unsigned char** shapes;  // last + 1 entries, each owned; null: no shape
+    int16_t* counts;         // bytes of each shape
+};
+
+// The state of one text being drawn. Pen positions are in drawing units
+// relative to the origin, before rotation.
+struct DwgTextState {
+    int32_t code;  // the shape being drawn
+    double origin[3];
+    double pen[3];
+    double step[2];
+    double unit;   // 1 / above
+    double scale;  // the text height; shape bytes 3 and 4 change it
+    double sin_rotation, cos_rotation;
+    double width_factor;
+    double oblique;  // tan of the oblique angle
+    int32_t generation;  // 0x2 backwards, 0x4 upside down, 0x10 vertical
+    int32_t pen_down;
+    int32_t colour;
+    DwgFile* file;
+    DwgShapeFont* font;
+    double stack[8][2];
+    int32_t stacked;
+    int32_t depth;  // nesting of shape byte 7
+};
+
+// TEXT (its text), ATTRIB (its value; nothing when invisible) and ATTDEF
+// (its tag) in the shape font of their STYLE: 0, DWG_SEGMENT_FAILED, or
+// DWG_ERR_FONT through the error convention after drawing the text's box.
+int DrawDwgText(DwgFile* file, const DwgEntity* text, int colour);
+int DrawDwgAttrib(DwgFile* file, const DwgEntity* attrib, int colour);
+int DrawDwgAttdef(DwgFile* file, const DwgEntity* attdef, int colour);
+// The font file of a STYLE: ".shx" added to a name without extension, "pfb"
+// fonts replaced by "simplex.shx", then the reader's finder (purpose 2);
+// out holds DWG_PATH_SIZE bytes. 0, or -1.
+int GetDwgFontPath(DwgReader* reader, int id, int style_index, char* out);
+// The cached font of the path (case ignored), moved to the front, or the
+// font loaded: 0, or -1.
+int FindDwgShapeFont(const char* path, DwgShapeFont** out);
+int LoadDwgShapeFont(const char* path, DwgShapeFont** out);
+// Empties the font cache (its fonts are kept otherwise for the process).
+void FreeDwgShapeFonts(void);
+// Draws a counted string with its "%%" sequences: 0, or the first non-zero
+// shape result.
+int DrawDwgTextString(DwgTextState* state, const DwgString* string);
+// Draws shape `code` ("?" for one the font lacks): 0, -1 (no "?" either),
+// DWG_SEGMENT_FAILED.
+int DrawDwgShape(DwgTextState* state);
+// A shape arc from start to end (shape units, relative to the pen).
+int DrawDwgShapeArc(DwgTextState* state, const double* start, const double* end, double bulge);
+// Moves the pen by state->step (shape units), drawing when it is down.
+int MoveDwgPen(DwgTextState* state);
+// The step of a vector byte: length in the high, direction in the low four bits.
+void DwgShapeVector(int byte, double* step);
+// Bytes of the shape command at bytes, at most available.
+int DwgShapeCommandLength(const unsigned char* bytes, int available);
+int DrawDwgTextBox(DwgFile* file, const DwgEntity* text, int colour);
+int DrawDwgAttribBox(DwgFile* file, const DwgEntity* attrib, int colour);
+int DrawDwgAttdefBox(DwgFile* file, const DwgEntity* attdef, int colour);
+// A line a sixth of the font's above value below / above the text run from
+// start to the pen; the pen is restored.
+int DrawDwgUnderline(const double* start, DwgTextState* state);
+int DrawDwgOverline(const double* start, DwgTextState* state);

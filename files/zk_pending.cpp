@@ -7,10 +7,3 @@
 
 HGLOBAL PrinterSetupBlocks[2];
 
-// The DWG reader's default callback: the drawing walker's renderer. Until
-// it is built every entity is passed over, and reading goes on.
-int DrawDwgEntity(DwgEntityCall*)
-{
-    ZK_PENDING("DrawDwgEntity");
-    return 0;
-}

@@ -1,7 +1,8 @@
 // dwg_fixture.h: a drawing of the test writer on disk, opened in a reader
-// whose error callback answers each failure's code, and a callback that
-// keeps a copy of every entity it is handed.
+// whose error callback answers each failure's code, a callback that keeps
+// a copy of every entity it is handed, and the segments of a rendering.
 #pragma once
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -108,5 +109,48 @@ inline void Listen(Doc& d, Recorder& r)
     SetDwgEntityCallback(d.reader, Record);
     SetDwgUserData(d.reader, reinterpret_cast<intptr_t>(&r));
 }
+
+// ---- the drawing walker's output ----------------------------------------------------
+
+struct Seg {
+    double a[3], b[3];
+    int colour;
+};
+
+// The segments a rendering stored in the file, in the order they were drawn.
+inline std::vector<Seg> Segments(DwgFile* f)
+{
+    std::vector<const DwgSegmentBlock*> blocks;
+    for (const DwgSegmentBlock* b = f->segment_blocks; b; b = b->next) blocks.insert(blocks.begin(), b);
+    std::vector<Seg> out;
+    for (const DwgSegmentBlock* b : blocks)
+        for (int i = 0; i < b->used; i++) {
+            const DwgSegment& s = b->segments[i];
+            out.push_back({{s.start[0], s.start[1], s.start[2]}, {s.end[0], s.end[1], s.end[2]}, s.colour});
+        }
+    return out;
+}
+
+// Sets the support folders ("ACAD") for the life of the record.
+struct AcadFolders {
+    std::string saved;
+    bool had;
+    explicit AcadFolders(const std::string& value)
+    {
+        const char* old = std::getenv("ACAD");
+        had = old != nullptr;
+        saved = had ? old : "";
+        setenv("ACAD", value.c_str(), 1);
+    }
+    ~AcadFolders()
+    {
+        if (had)
+            setenv("ACAD", saved.c_str(), 1);
+        else
+            unsetenv("ACAD");
+    }
+    AcadFolders(const AcadFolders&) = delete;
+    AcadFolders& operator=(const AcadFolders&) = delete;
+};
 
 }  // namespace dwgt

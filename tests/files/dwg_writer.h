@@ -412,4 +412,132 @@ inline Drawing SelfInsertingDrawing(double x)
     return d;
 }
 
+// ---- records and entities of the drawing walker's tests ------------------------------
+
+// A STYLE record naming a font file; gen: its generation flags.
+inline Rec StyleRecord(const std::string& name, const std::string& font, int gen = 0)
+{
+    Rec r;
+    r.name = name;
+    r.fields.f64(0).f64(1).f64(0).u8(gen).f64(1).text(font, 64).text("", 64);
+    return r;
+}
+
+inline Ent Circle(double cx, double cy, double r)
+{
+    Ent e;
+    e.type = 3;
+    e.body.pt(cx, cy).f64(r);
+    return e;
+}
+
+// TRACE (9), SOLID (11): four 2D corners; 3DFACE (22): four 3D corners.
+inline Ent Quad(int type, const double (&c)[4][3])
+{
+    Ent e;
+    e.type = type;
+    for (const auto& p : c) {
+        if (type == 22)
+            e.body.pt(p[0], p[1], p[2]);
+        else
+            e.body.pt(p[0], p[1]);
+    }
+    return e;
+}
+
+// A POLYLINE with its flags byte and, for meshes, its M and N counts.
+inline Ent PolylineFlags(int flags, int m = 0, int n = 0)
+{
+    Ent e;
+    e.type = 19;
+    e.opts = 0x1 | (m || n ? 0x30 : 0);
+    e.body.u8(flags);
+    if (m || n) e.body.i16(m).i16(n);
+    return e;
+}
+
+inline Ent BulgeVertex(double x, double y, double bulge)
+{
+    Ent e;
+    e.type = 20;
+    e.opts = 0x4;
+    e.body.pt(x, y).f64(bulge);
+    return e;
+}
+
+// A vertex with its flags byte (0xC0: a polyface mesh's vertex).
+inline Ent FlaggedVertex(double x, double y, int flags)
+{
+    Ent e;
+    e.type = 20;
+    e.opts = 0x8;
+    e.body.pt(x, y).u8(flags);
+    return e;
+}
+
+// A version 3 polyface face record naming four vertices (from 1; negative:
+// the edge from it is invisible; 0: none).
+inline Ent FaceRecord(int i1, int i2, int i3, int i4)
+{
+    Ent e;
+    e.type = 20;
+    e.opts = 0x4000 | 0x8 | 0x20 | 0x40 | 0x80 | 0x100;
+    e.body.u8(0x80).i16(i1).i16(i2).i16(i3).i16(i4);
+    return e;
+}
+
+// An INSERT with scales and rotation (opts 0x1, 0x2, 0x4, 0x8).
+inline Ent InsertScaled(int block, double x, double y, double sx, double sy, double sz, double rotation)
+{
+    Ent e;
+    e.type = 14;
+    e.opts = 0x1 | 0x2 | 0x4 | 0x8;
+    e.body.i16(block).pt(x, y).f64(sx).f64(sy).f64(rotation).f64(sz);
+    return e;
+}
+
+// A version 3 BLOCK naming an external drawing.
+inline Ent BlockXref(const std::string& drawing)
+{
+    Ent e;
+    e.type = 12;
+    e.opts = 0x2;
+    e.body.pt(0, 0).str(drawing);
+    return e;
+}
+
+// A DIMENSION drawing block `block` at the insertion point (x, y).
+inline Ent Dimension(int block, double x, double y)
+{
+    Ent e;
+    e.type = 23;
+    e.opts = 0x1;
+    e.body.i16(block).pt(0, 0, 0).pt(0, 0).pt(x, y);
+    return e;
+}
+
+// A TEXT with rotation, width factor, oblique angle, STYLE and generation
+// flags (opts 0x1 .. 0x10).
+inline Ent TextStyled(double x, double y, double height, const std::string& s, double rotation,
+                      double width, double oblique, int style, int gen)
+{
+    Ent e;
+    e.type = 7;
+    e.opts = 0x1 | 0x2 | 0x4 | 0x8 | 0x10;
+    e.body.pt(x, y).f64(height).str(s).f64(rotation).f64(width).f64(oblique).u8(style).u8(gen);
+    return e;
+}
+
+// ATTDEF (15: value, prompt, tag) or ATTRIB (16: value, tag) with its flags.
+inline Ent Attribute(int type, double x, double y, double height, const std::string& value,
+                     const std::string& tag, int flags)
+{
+    Ent e;
+    e.type = type;
+    e.body.pt(x, y).f64(height).str(value);
+    if (type == 15) e.body.str("PROMPT");
+    e.body.str(tag).u8(flags);
+    return e;
+}
+
 }  // namespace dwgw
