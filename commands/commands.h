@@ -383,3 +383,54 @@ int AlignCommand(void);
 int ArrayCommand(void);
 int ArrayPolarCommand(void);
 int ArrayCurveCommand(void);
+
+// ---- commands/text.cpp: Text from TrueType outlines ----------------------------
+
+// The Text settings, kept until the program ends: the text (at most 400
+// characters), height, extrusion depth, level (0 curves, 1 faces, 2 faces
+// extruded) and output kind (0 splines, 1 meshes, 2 both).
+extern char TextString[401];
+extern double TextHeight, TextDepth;
+extern int TextLevel, TextOutput;
+// One piece of an outline in the world XY plane: a line from p[0] to p[1],
+// or a quadratic with control point p[1] from p[0] to p[2].
+struct GlyphSegment {
+    int type;  // 1 line, 2 quadratic
+    double p[3][2];
+};
+// A closed contour and the kernel objects later steps make of it (each
+// owned by the contour until handed to the scene).
+struct GlyphContour {
+    GlyphSegment* segments;  // malloc'ed, grows by 1000
+    int count, capacity;
+    double start[2];
+    int hole;     // 1: counter-clockwise, cut out of the outer face around it
+    void* curve;  // the closed curve, or null
+    void* face;   // the planar face (outer contours), or null
+    void* shell;  // the extruded solid, or null
+};
+// A character's contours (grows by 100), its x offset in font units and code.
+struct GlyphOutline {
+    GlyphContour* contours;
+    int count, capacity;
+    double x_offset;
+    int code;
+};
+// The native outline buffer (polygon headers, line and quadratic records,
+// 16.16 points) into contours, x offset added and scaled to model units:
+// 1, or 0 for a record that does not fit the buffer or memory running out.
+int ParseGlyphOutline(const void* buffer, size_t size, double x_offset, double scale,
+                      GlyphOutline* out);
+// Hole flags by the sign of each contour's polygon area: 1.
+int ClassifyGlyphContours(GlyphOutline* g);
+void BuildGlyphCurves(GlyphOutline* g);
+void BuildGlyphFaces(GlyphOutline* g);
+void ExtrudeGlyphFaces(GlyphOutline* g, double depth);
+// The most developed object of each contour to the scene (and meshed);
+// the rest freed.
+void AddGlyphObjects(GlyphOutline* g, int splines, int meshes);
+void FreeGlyphOutline(GlyphOutline* g);
+// The font dialog's hook: fills the Text fields, keeps the sample showing the
+// text, and reads the fields back on OK.
+uintptr_t AddTextDialogHook(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
+int TextCommand(void);
