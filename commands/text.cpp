@@ -358,6 +358,35 @@ void BuildGlyphCurves(GlyphOutline* g)
     }
 }
 
+static int LoopCount(NK_FACE* f)
+{
+    int n = 0;
+    NK_BOUNDARY* b = f->bnd0;
+    while (b) {
+        n++;
+        b = b->next;
+        if (b == f->bnd0)
+            break;
+    }
+    return n;
+}
+
+// A copy of the piece of a split that keeps the outer outline with the
+// hole cut out: the face of the most loops (the hole's own disc has one),
+// the second piece when they tie.
+static void* FaceWithHole(NK_LIST* l)
+{
+    if (l->length < 2 || !l->link0 || !l->link0->next)
+        return nullptr;
+    NK_LINK* best = l->link0->next;
+    NK_LINK* k = l->link0;
+    for (int i = 0; i < l->length && k; i++, k = k->next)
+        if (nk_ob_rec(k->ob) == NK_FACE_ID && nk_ob_rec(best->ob) == NK_FACE_ID &&
+            LoopCount((NK_FACE*)k->ob) > LoopCount((NK_FACE*)best->ob))
+            best = k;
+    return nk_copy(best->ob);
+}
+
 void BuildGlyphFaces(GlyphOutline* g)
 {
     for (int i = 0; i < g->count; i++) {
@@ -378,12 +407,7 @@ void BuildGlyphFaces(GlyphOutline* g)
                 continue;
             void* list = nullptr;
             if (SplitFacesByObject(c->face, hole->curve, &list) >= 0 && list) {
-                NK_LIST* l = (NK_LIST*)list;
-                // The first piece is the hole's own disc; the second the
-                // face with the hole cut out.
-                void* cut = nullptr;
-                if (l->length >= 2 && l->link0 && l->link0->next)
-                    cut = nk_copy(l->link0->next->ob);
+                void* cut = FaceWithHole((NK_LIST*)list);
                 if (cut) {
                     nk_free(&c->face);
                     c->face = cut;

@@ -5,10 +5,12 @@
 #include "display/display.h"
 #include "kernel/nk.h"
 #include "platform/automation.h"
+#include "platform/gdi.h"
 #include "platform/system.h"
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 #include "support/support.h"
+#include "tests/kernel/nk_tri_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -35,7 +37,12 @@ struct CurveSeen {
     double length = 0;
     double t0 = 0, t1 = 0;
     double box[6] = {0, 0, 0, 0, 0, 0};  // shells: min x, y, z, max x, y, z
-    bool shell = false;
+    bool shell = false, face = false, mesh = false;
+    double area = 0;    // curves: signed area enclosed (Green), faces and shells: of the triangles
+    double volume = 0;  // shells: of the triangles
+    int unpaired = -1;  // shells: tedges without a twin
+    int loops = 0;      // faces: boundary loops
+    std::vector<double> cap_areas;  // shells: areas of their faces with holes
     // The centre of a shell's box.
     double Center(int i) const { return (box[i] + box[i + 3]) / 2; }
 };
@@ -44,6 +51,53 @@ struct Scene {
     std::vector<CurveSeen> curves;  // newest first
     int undo_records = 0;
 };
+
+// The signed area a closed plane curve encloses, 1/2 of the integral of
+// x dy - y dx, by 5-point Gauss rules on every knot span of its splines
+// (exact for the polynomial pieces of glyph outlines).
+double EnclosedArea(NK_CURVE* crv)
+{
+    static const double gx[5] = {-0.9061798459386640, -0.5384693101056831, 0.0,
+                                 0.5384693101056831, 0.9061798459386640};
+    static const double gw[5] = {0.2369268850561891, 0.4786286704993665, 0.5688888888888889,
+                                 0.4786286704993665, 0.2369268850561891};
+    double area = 0;
+    NK_SPLINE* bs = crv->bs0;
+    for (int k = 0; k < crv->nbs; k++, bs = bs->next) {
+        HR_Nurb n = {};
+        if (HR_ConvertNK_SPLINEToNurb(bs, &n) != 0) continue;
+        for (int i = n.order - 2; i < n.cv_count - 1; i++) {
+            const double a = n.knot[i], b = n.knot[i + 1];
+            if (!(b > a)) continue;
+            for (int g = 0; g < 5; g++) {
+                const double t = (a + b) / 2 + (b - a) / 2 * gx[g];
+                double P[3], D[3];
+                nk_eval1_1(t, bs, P, D);
+                area += gw[g] * (b - a) / 2 * 0.5 * (P[0] * D[1] - P[1] * D[0]);
+            }
+        }
+        free(n.cv);
+        free(n.knot);
+    }
+    return area;
+}
+
+// The area of a plane face: its loops' signed areas (the outer loop and the
+// holes run opposite ways); *loops counts them.
+double FaceArea(NK_FACE* f, int* loops)
+{
+    double area = 0;
+    NK_BOUNDARY* b = f->bnd0;
+    for (int k = 0; b && k < 100; k++) {
+        ++*loops;
+        NK_CURVE* loop = nk_bnd_to_crv(b);
+        if (loop) area += EnclosedArea(loop);
+        nk_free((void**)&loop);
+        b = b->next;
+        if (b == f->bnd0) break;
+    }
+    return std::fabs(area);
+}
 
 void LookAtScene(void* ctx)
 {
@@ -81,8 +135,29 @@ void LookAtScene(void* ctx)
                 memcpy(prev, p, sizeof prev);
             }
         }
+        if (ob && nk_is_a(nk_ob_rec(ob), NK_CURVE_ID)) c.area = EnclosedArea((NK_CURVE*)ob);
+        if (ob && nk_is_a(nk_ob_rec(ob), NK_FACE_ID)) {
+            c.face = true;
+            c.area = FaceArea((NK_FACE*)ob, &c.loops);
+        }
+        if (h->class_index == MeshClass) c.mesh = true;
         if (ob && nk_is_a(nk_ob_rec(ob), NK_SHELL_ID)) {
             c.shell = true;
+            NK_MESH* m = nk_tri_shell((NK_SHELL*)ob);
+            const MeshMeasure mm = Measure(m);
+            nk_free((void**)&m);
+            c.area = mm.area;
+            c.volume = mm.volume;
+            // The faces of more than one loop: the letter's bottom and top.
+            NK_FACE* f = ((NK_SHELL*)ob)->face0;
+            for (int k = 0; f && k < 1000; k++) {
+                int loops = 0;
+                const double a = FaceArea(f, &loops);
+                if (loops > 1) c.cap_areas.push_back(a);
+                f = f->next;
+                if (f == ((NK_SHELL*)ob)->face0) break;
+            }
+            c.unpaired = nk_sh_unpaired_te((NK_SHELL*)ob, 0);
             const NK_MMBOX* b = nk_ob_box(ob);
             if (b)
                 for (int i = 0; i < 3; i++) {
@@ -104,10 +179,14 @@ std::string Session(const std::string& out)
 
 // Types the lines into the program in this process, looks at the scene
 // after the last one and returns the console from the first command on.
+std::vector<const char*> DialogAnswers;  // queued for the next Type
+
 std::string Type(const std::vector<const char*>& lines, Scene* scene)
 {
     zktest::TempDir dir;
     ZkAutoReset();
+    for (const char* a : DialogAnswers) ZkAutoAnswer("dialog", a);
+    DialogAnswers.clear();
     ZkSetProgramFolder(dir.path.c_str());
     // "@x,y,z" is a click at that world point in the Top viewport.
     static std::vector<std::array<double, 3>> clicks;
@@ -525,6 +604,208 @@ TEST(AlignScript, TurnsScalesAndCopies)
     ASSERT_EQ(b.size(), 3u);
     ExpectBox(*b[1], {10, 0, 0, 11, 1, 1});
     ExpectBox(*b[2], {20, 0, 0, 21, 1, 1});
+}
+
+// ---- Text --------------------------------------------------------------------------------
+
+bool HaveDejaVuSans()
+{
+    FILE* f = fopen("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "rb");
+    if (f) fclose(f);
+    return f != nullptr;
+}
+
+// The dialog's answers for a text at a level and output kind.
+void AnswerTextDialog(const char* text, const char* level, const char* output,
+                      const char* height = "10", const char* depth = "2")
+{
+    static std::string t, h, d, l, o;
+    t = std::string("Text = ") + text;
+    h = std::string("Height = ") + height;
+    d = std::string("Depth = ") + depth;
+    l = std::string(level) + " = 1";
+    o = std::string(output) + " = 1";
+    DialogAnswers = {"Font = DejaVu Sans", t.c_str(), h.c_str(), d.c_str(), l.c_str(), o.c_str(),
+                     "OK"};
+}
+
+// The x and y extent of a curve's samples: min x, min y, max x, max y.
+std::array<double, 4> Extent(const CurveSeen& c)
+{
+    std::array<double, 4> e = {1e300, 1e300, -1e300, -1e300};
+    for (size_t i = 0; i < c.samples.size(); i += 3) {
+        e[0] = std::min(e[0], c.samples[i]);
+        e[1] = std::min(e[1], c.samples[i + 1]);
+        e[2] = std::max(e[2], c.samples[i]);
+        e[3] = std::max(e[3], c.samples[i + 1]);
+    }
+    return e;
+}
+
+const double kOArea = 18.732776244481403;
+
+TEST(TextScript, LetterOAsCurvesFacesAndSolids)
+{
+    if (!HaveDejaVuSans()) GTEST_SKIP() << "DejaVuSans.ttf (fonts-dejavu-core) is not installed";
+    Scene s;
+    AnswerTextDialog("O", "Create Curves", "Create Splines");
+    Type({"Text"}, &s);
+    ASSERT_EQ(s.curves.size(), 2u);
+    // Outer (clockwise) and inner contour, by their areas' signs.
+    const CurveSeen& outer = s.curves[0].area < 0 ? s.curves[0] : s.curves[1];
+    const CurveSeen& inner = s.curves[0].area < 0 ? s.curves[1] : s.curves[0];
+    for (const CurveSeen* c : {&outer, &inner}) {
+        EXPECT_TRUE(c->closed);
+        for (size_t i = 2; i < c->samples.size(); i += 3) EXPECT_EQ(c->samples[i], 0);
+    }
+    const std::array<double, 4> eo = Extent(outer), ei = Extent(inner);
+    const double want_o[4] = {0.5615234375, -0.1416015625, 7.3095703125, 7.421875};
+    const double want_i[4] = {1.6015625, 0.6591796875, 6.26953125, 6.62109375};
+    for (int i = 0; i < 4; i++) {
+        EXPECT_NEAR(eo[i], want_o[i], 1e-4) << i;
+        EXPECT_NEAR(ei[i], want_i[i], 1e-4) << i;
+    }
+    EXPECT_NEAR(-outer.area - inner.area, kOArea, 1e-6);
+
+    AnswerTextDialog("O", "Create Faces", "Create Splines");
+    Type({"Text"}, &s);
+    ASSERT_EQ(s.curves.size(), 1u);
+    EXPECT_TRUE(s.curves[0].face);
+    EXPECT_EQ(s.curves[0].loops, 2);
+    EXPECT_NEAR(s.curves[0].area, kOArea, 1e-6);
+
+    AnswerTextDialog("O", "Create Faces and Extrude", "Create Splines");
+    Type({"Text"}, &s);
+    ASSERT_EQ(s.curves.size(), 1u);
+    ASSERT_TRUE(s.curves[0].shell);
+    EXPECT_EQ(s.curves[0].unpaired, 0);
+    // A prism: its caps are the letter, so its volume is 2 x 18.7327...; the
+    // triangles' volume agrees as far as a coarse mesh of the walls can.
+    ASSERT_EQ(s.curves[0].cap_areas.size(), 2u);
+    for (double a : s.curves[0].cap_areas) EXPECT_NEAR(2 * a, 37.46555248896281, 1e-5);
+    EXPECT_NEAR(std::fabs(s.curves[0].volume), 2 * kOArea, 0.08 * 2 * kOArea);
+    EXPECT_NEAR(s.curves[0].box[2], 0, 1e-9);
+    EXPECT_NEAR(s.curves[0].box[5], 2, 1e-9);
+}
+
+TEST(TextScript, SpacesAdvanceAndMeshesOfCurvesAreNothing)
+{
+    if (!HaveDejaVuSans()) GTEST_SKIP() << "DejaVuSans.ttf (fonts-dejavu-core) is not installed";
+    Scene s;
+    AnswerTextDialog("O O", "Create Curves", "Create Splines");
+    Type({"Text"}, &s);
+    ASSERT_EQ(s.curves.size(), 4u);
+    std::vector<double> left;
+    for (const CurveSeen& c : s.curves) left.push_back(Extent(c)[0]);
+    std::sort(left.begin(), left.end());
+    // Outer and inner of the first O, then of the second, 2263 units on.
+    EXPECT_NEAR(left[2] - left[0], 11.0498046875, 1e-4);
+    EXPECT_NEAR(left[3] - left[1], 11.0498046875, 1e-4);
+
+    AnswerTextDialog("O", "Create Curves", "Create Tri Meshes");
+    Type({"Text"}, &s);
+    EXPECT_TRUE(s.curves.empty());
+
+    // Nothing but spaces, or nothing at all: nothing, and no message.
+    AnswerTextDialog("   ", "Create Faces", "Create Splines");
+    EXPECT_EQ(Type({"Text"}, &s), "Command: Text\n");
+    EXPECT_TRUE(s.curves.empty());
+}
+
+TEST(TextScript, MeshesHeightsAndLongTexts)
+{
+    if (!HaveDejaVuSans()) GTEST_SKIP() << "DejaVuSans.ttf (fonts-dejavu-core) is not installed";
+    Scene s;
+    // Both: the solid and its mesh, with the mesh's line.
+    AnswerTextDialog("O", "Create Faces and Extrude", "Create Both");
+    const std::string out = Type({"Text"}, &s);
+    EXPECT_TRUE(std::regex_search(out, std::regex("O [0-9]+ points [0-9]+ faces\n"))) << out;
+    ASSERT_EQ(s.curves.size(), 2u);
+    EXPECT_EQ(int(s.curves[0].mesh) + int(s.curves[1].mesh), 1);
+
+    // A height of 0 or below keeps the last one (10): the letter is as tall.
+    AnswerTextDialog("O", "Create Curves", "Create Splines", "-3");
+    Type({"Text"}, &s);
+    ASSERT_EQ(s.curves.size(), 2u);
+    EXPECT_NEAR(std::fabs(s.curves[0].area + s.curves[1].area), kOArea, 1e-6);
+
+    // 400 characters, the most the field takes.
+    const std::string many(400, 'l');
+    AnswerTextDialog(many.c_str(), "Create Curves", "Create Splines", "1");
+    Type({"Text"}, &s);
+    EXPECT_EQ(s.curves.size(), 400u);
+}
+
+// A native outline of one contour written by hand: a header and records.
+std::vector<uint8_t> NativeContour(const std::vector<std::pair<int, std::vector<double>>>& recs,
+                                   double sx, double sy)
+{
+    auto fx = [](double v) {
+        const int32_t raw = int32_t(std::lround(v * 65536));
+        FIXED f;
+        f.value = short(raw >> 16);
+        f.fract = WORD(raw & 0xFFFF);
+        return f;
+    };
+    std::vector<uint8_t> b(sizeof(TTPOLYGONHEADER));
+    for (const auto& r : recs) {
+        const WORD head[2] = {WORD(r.first), WORD(r.second.size() / 2)};
+        b.insert(b.end(), (const uint8_t*)head, (const uint8_t*)head + sizeof head);
+        for (size_t i = 0; i < r.second.size(); i += 2) {
+            POINTFX p = {fx(r.second[i]), fx(r.second[i + 1])};
+            b.insert(b.end(), (const uint8_t*)&p, (const uint8_t*)&p + sizeof p);
+        }
+    }
+    TTPOLYGONHEADER h = {DWORD(b.size()), TT_POLYGON_TYPE, {fx(sx), fx(sy)}};
+    memcpy(b.data(), &h, sizeof h);
+    return b;
+}
+
+TEST(TextScript, ParsingChecksEveryRecordAndDropsDegenerateQuadratics)
+{
+    // A square, clockwise, with one quadratic side whose control points
+    // share a record: implied midpoints between them.
+    std::vector<uint8_t> sq = NativeContour(
+        {{TT_PRIM_LINE, {0, 10}}, {TT_PRIM_QSPLINE, {4, 12, 6, 12, 10, 10}}, {TT_PRIM_LINE, {10, 0, 0, 0}}},
+        0, 0);
+    GlyphOutline g = {};
+    ASSERT_EQ(ParseGlyphOutline(sq.data(), sq.size(), 100, 0.5, &g), 1);
+    ASSERT_EQ(g.count, 1);
+    ASSERT_EQ(g.contours[0].count, 5);
+    EXPECT_EQ(g.contours[0].segments[1].type, 2);
+    EXPECT_EQ(g.contours[0].segments[1].p[2][0], 52.5);  // (5 + 100) / 2
+    EXPECT_EQ(g.contours[0].segments[1].p[2][1], 6);
+    EXPECT_EQ(g.contours[0].start[0], 50);
+    ClassifyGlyphContours(&g);
+    EXPECT_EQ(g.contours[0].hole, 0);
+    FreeGlyphOutline(&g);
+
+    // Lengths past the buffer, in the header or a record, are refused.
+    for (size_t cut : {sq.size() - 1, size_t(20), size_t(10)}) {
+        GlyphOutline t = {};
+        EXPECT_EQ(ParseGlyphOutline(sq.data(), cut, 0, 1, &t), 0) << cut;
+        FreeGlyphOutline(&t);
+    }
+    std::vector<uint8_t> big = sq;
+    const WORD huge[2] = {TT_PRIM_LINE, 60000};
+    memcpy(&big[sizeof(TTPOLYGONHEADER)], huge, sizeof huge);
+    GlyphOutline t = {};
+    EXPECT_EQ(ParseGlyphOutline(big.data(), big.size(), 0, 1, &t), 0);
+    FreeGlyphOutline(&t);
+
+    // A control point on an end drops that contour's curve only.
+    std::vector<uint8_t> two = NativeContour({{TT_PRIM_QSPLINE, {0, 0.00001, 0, 10}},
+                                              {TT_PRIM_LINE, {10, 10, 10, 0, 0, 0}}},
+                                             0, 0);
+    two.insert(two.end(), sq.begin(), sq.end());
+    GlyphOutline d = {};
+    ASSERT_EQ(ParseGlyphOutline(two.data(), two.size(), 0, 1, &d), 1);
+    ASSERT_EQ(d.count, 2);
+    ClassifyGlyphContours(&d);
+    BuildGlyphCurves(&d);
+    EXPECT_EQ(d.contours[0].curve, nullptr);
+    EXPECT_NE(d.contours[1].curve, nullptr);
+    FreeGlyphOutline(&d);
 }
 
 }  // namespace
