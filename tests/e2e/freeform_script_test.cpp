@@ -352,6 +352,25 @@ TEST(InterpCrvScript, ThroughPointsClosedAndSharp)
     EXPECT_NEAR(o.samples[m - 2], 0, 1e-9);
 }
 
+// ---- InterpCrvSrf ---------------------------------------------------------------------
+
+TEST(InterpCrvScript, CurveOnAPickedFace)
+{
+    // A plane face; the picks on it in the Top view, then Enter.
+    Scene s;
+    Type({"Plane", "0,0,0", "10,10,0", "InterpCrvSrf", "@5,0,0", "@1,1,0", "@5,6,0", "@9,2,0", ""},
+         &s);
+    ASSERT_EQ(s.curves.size(), 2u);
+    const CurveSeen& c = s.curves[0];
+    ASSERT_FALSE(c.samples.empty());
+    const size_t n = c.samples.size();
+    // On the face (z = 0) from the first pick to the last, through the middle one.
+    for (size_t i = 2; i < n; i += 3) EXPECT_NEAR(c.samples[i], 0, 0.01);
+    EXPECT_LT(Distance(&c.samples[0], (const double[]){1, 1, 0}), 0.05);
+    EXPECT_LT(Distance(&c.samples[n - 3], (const double[]){9, 2, 0}), 0.05);
+    EXPECT_LT(DistanceToSamples(c, (const double[]){5, 6, 0}), 0.05);
+}
+
 // ---- Conic ------------------------------------------------------------------------------
 
 TEST(ConicScript, RhoAndShapePoint)
@@ -420,6 +439,18 @@ TEST(HelixScript, TurnsAroundTheCylinder)
     const std::string out = Type({"Helix", "0"}, &s);
     EXPECT_EQ(out, "Command: Helix\nNumber of turns <-2>: 0\n");
     EXPECT_TRUE(s.curves.empty());
+}
+
+TEST(HelixScript, FlatSpiralFromTheFirstToTheSecondRadius)
+{
+    Scene s;
+    Type({"Spiral", "2", "Flat", "0,0,0", "1", "3"}, &s);
+    ASSERT_EQ(s.curves.size(), 1u);
+    const CurveSeen& c = s.curves[0];
+    const size_t n = c.samples.size();
+    EXPECT_NEAR(std::hypot(c.samples[0], c.samples[1]), 1, 1e-6);
+    EXPECT_NEAR(std::hypot(c.samples[n - 3], c.samples[n - 2]), 3, 1e-6);
+    for (size_t i = 2; i < n; i += 3) EXPECT_NEAR(c.samples[i], 0, 1e-9);
 }
 
 TEST(HelixScript, SetupHelixChecksItsInput)
