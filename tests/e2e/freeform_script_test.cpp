@@ -180,6 +180,9 @@ std::string Session(const std::string& out)
 // Types the lines into the program in this process, looks at the scene
 // after the last one and returns the console from the first command on.
 std::vector<const char*> DialogAnswers;  // queued for the next Type
+// Run inside the next Type's session after its lines (the kernel is set up
+// only while the program runs).
+void (*SessionStep)(void*) = nullptr;
 
 std::string Type(const std::vector<const char*>& lines, Scene* scene)
 {
@@ -202,6 +205,8 @@ std::string Type(const std::vector<const char*>& lines, Scene* scene)
             ZkAutoTypeLine(line);
         }
     }
+    if (SessionStep) ZkAutoQueueStep(SessionStep, nullptr);
+    SessionStep = nullptr;
     ZkAutoQueueStep(LookAtScene, scene);
     ZkAutoTypeLine("Exit");
     const int rc = zktest::RunWinMainInProcess();
@@ -829,14 +834,20 @@ TEST(TextScript, ParsingChecksEveryRecordAndDropsDegenerateQuadratics)
                                               {TT_PRIM_LINE, {10, 10, 10, 0, 0, 0}}},
                                              0, 0);
     two.insert(two.end(), sq.begin(), sq.end());
-    GlyphOutline d = {};
-    ASSERT_EQ(ParseGlyphOutline(two.data(), two.size(), 0, 1, &d), 1);
-    ASSERT_EQ(d.count, 2);
-    ClassifyGlyphContours(&d);
-    BuildGlyphCurves(&d);
-    EXPECT_EQ(d.contours[0].curve, nullptr);
-    EXPECT_NE(d.contours[1].curve, nullptr);
-    FreeGlyphOutline(&d);
+    static std::vector<uint8_t> two_contours;
+    two_contours = two;
+    SessionStep = [](void*) {
+        GlyphOutline d = {};
+        ASSERT_EQ(ParseGlyphOutline(two_contours.data(), two_contours.size(), 0, 1, &d), 1);
+        ASSERT_EQ(d.count, 2);
+        ClassifyGlyphContours(&d);
+        BuildGlyphCurves(&d);
+        EXPECT_EQ(d.contours[0].curve, nullptr);
+        EXPECT_NE(d.contours[1].curve, nullptr);
+        FreeGlyphOutline(&d);
+    };
+    Scene s;
+    Type({}, &s);
 }
 
 }  // namespace
