@@ -411,6 +411,29 @@ TEST(ConicScript, RhoAndShapePoint)
     EXPECT_TRUE(s.curves.empty());
 }
 
+TEST(ConicScript, PConicLeavesTheCurveAlongThePerpendicular)
+{
+    // The apex 3 along the perpendicular from the picked point (2, 0, 0),
+    // the third point 4 along d x T = y x x = -z from the apex.
+    Scene s;
+    Type({"Line", "0,0,0", "10,0,0", "PConic", "@2,0,0", "3", "4", "0.5"}, &s);
+    ASSERT_EQ(s.curves.size(), 2u);
+    const CurveSeen& c = s.curves[0];
+    ASSERT_EQ(c.is_rat, 1);
+    const size_t n = c.samples.size();
+    // The click lands on the line within a pixel of (2, 0, 0).
+    const double* P = &c.samples[0];
+    EXPECT_NEAR(P[0], 2, 0.05);
+    EXPECT_NEAR(P[1], 0, 1e-9);
+    EXPECT_NEAR(P[2], 0, 1e-9);
+    const double end[3] = {P[0], 3, -4};
+    EXPECT_LT(Distance(&c.samples[n - 3], end), 1e-6);
+    // It leaves along +y: the control point after the start is the apex.
+    EXPECT_NEAR(c.cvs[3], P[0], 1e-9);
+    EXPECT_NEAR(c.cvs[4], 3, 1e-9);
+    EXPECT_NEAR(c.cvs[5], 0, 1e-9);
+}
+
 // ---- Helix --------------------------------------------------------------------------------
 
 TEST(HelixScript, TurnsAroundTheCylinder)
