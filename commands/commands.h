@@ -106,6 +106,28 @@ void* NewLineCurve(const double* pair6);
 // 100): 1 with at least two points, which the caller frees with FreeList;
 // 0 on cancel or too few points (the list freed).
 int GetPolylinePoints(List* points);
+// The point loop of the polyline and the free-form curves: picks one after
+// another with "Undo", "Close" and closing on the first point, the words
+// "noclose" (and "sharp" when offered) toggling their flags.
+struct CurvePointLoop {
+    List points;        // 3-D points, 3 doubles each
+    List uv;            // with a face: the (u, v) of every pick, 2 doubles each
+    void* face;         // null: free picks; else mode-7 picks on this face
+    void* ray_context;  // the face's hit context (borrowed)
+    int sharp_word;     // 1: "sharp" is offered
+    int max_points;     // 0: no bound; else further points refused with a line
+    // Draws the curve of the points with the cursor point appended, on one
+    // viewport's window (data: the loop); null: the polyline's rubber band.
+    FeedbackFn preview;
+    void* user;         // free for the preview
+    int no_close;       // out: "noclose" typed (no snap to the first point)
+    int sharp;          // out: "sharp" typed
+    int word;           // the word the last question took: 1 noclose, 2 sharp
+};
+// 1 with at least two points (FreeCurvePointLoop frees the lists); 0 on
+// cancel or too few points (freed).
+int RunCurvePointLoop(CurvePointLoop* loop);
+void FreeCurvePointLoop(CurvePointLoop* loop);
 // A degree-1 curve through the points, null with fewer than two distinct.
 void* NewPolylineCurve(const double* points, int count);
 int LineCommand(void);
@@ -270,3 +292,151 @@ int TestFrameCommand(void);          // "TestFrame": the surface frame under the
 // ---- commands/attributes.cpp: render attributes of the selection -----------
 
 int TextureCommand(void);  // "Texture": colour, shine, bitmaps and transparency
+
+// ---- commands/freeform.cpp: InterpCrv, Curve and InterpCrvSrf -----------------
+
+// Cubic curves through points (smooth_close: a run of more than three
+// points ending on its first, within 1e-4, or 1e-10 for (u, v), becomes
+// periodic without the repeated point): 1 with new arrays in out, 0 for
+// fewer than two points or a failed interpolation.
+int InterpolatePointsNurb(const double* points, int count, int smooth_close, HR_Nurb* out);
+int InterpolatePoints2DNurb(const double* uv, int count, int smooth_close, HR_Nurb* out);
+// Fixed storage of a control-point curve: the curve's arrays point into it.
+enum { kControlPointRoom = 1000 };
+struct ControlPointStorage {
+    HR_Nurb nurb;
+    double cv[3 * kControlPointRoom];
+    double knot[kControlPointRoom + 2];  // a cubic of n points has n + 2 knots
+};
+// The points as control points: a line for two, a quadratic for three, else
+// a cubic with uniform inner knots. 1, or 0 for fewer than two points or
+// more than the storage holds.
+int ControlPointNurb(const double* points, int count, ControlPointStorage* out);
+// The same, with a closed run's nearly straight seam smoothed (one more
+// point) when smooth_close is set.
+int ClosedControlPointNurb(const double* points, int count, int smooth_close,
+                           ControlPointStorage* out);
+int InterpCrvCommand(void);
+int CurveCommand(void);
+int InterpCrvSrfCommand(void);
+
+// ---- commands/conic.cpp: Conic, PConic, Helix, Spiral and TestHelix ----------
+
+// The remembered turn counts of Helix and Spiral (1 at start-up).
+extern double HelixTurns, SpiralTurns;
+// The shape question of a conic from P0 to P2 with apex A: a typed rho or a
+// point on the conic; a new kernel spline or null.
+void* MakeConic(const double* P0, const double* A, const double* P2);
+// The conic through Q (legs reversed to bring Q into their angle, the apex
+// mirrored for a Q beyond the chord); null when Q lies outside the legs'
+// parallelogram or the triangle is degenerate.
+void* ConicThroughPoint(const double* P0, const double* A, const double* P2, const double* Q);
+// A helix about an axis: parameter t in turns.
+struct HelixRecord {
+    double axis_start[3];
+    double x[3], y[3], z[3];  // unit axes, y = z x x
+    double pitch;             // axial advance per turn
+    double r0;                // radius at t = 0
+    double radius_per_turn;
+    double angle_rate;        // radians per turn: 2 pi, or -2 pi for a negative count
+};
+// 0; -1 for a degenerate axis or start point; HR_ILLEGAL_INPUT (reported
+// through HR_ReportError with the source "helix") for bad arguments.
+int SetupHelix(const double* AxisStart, const double* AxisDirection, const double* StartPoint,
+               double pitch, double turn_count, double r0, double r1, HelixRecord* helix);
+// Point and (D not null) first derivative at t.
+void EvalHelix(const HelixRecord* helix, double t, double* P, double* D);
+// A cubic helix of turn_count turns wound around the rail (its height is
+// the rail's arc length): 0 with nurb set (empty when the fit failed), or -1.
+int FitHelixAroundCurve(const HR_Nurb* rail, double turn_count, double r0, double r1,
+                        double tolerance, HR_Nurb* nurb);
+int ConicCommand(void);
+int PConicCommand(void);
+int HelixCommand(void);
+int SpiralCommand(void);
+int TestHelixCommand(void);
+
+// ---- commands/array.cpp: Align, Array, ArrayPolar and ArrayCurve ---------------
+
+// Align's record: the source line S1-S2 lands on the target line T1-T2.
+struct AlignSpec {
+    double S1[3], S2[3], T1[3], T2[3];
+    int32_t no_scale;       // 1: the objects keep their size
+    double translation[3];  // T1 - S1
+    double factor;          // |T2 - T1| / |S2 - S1|, or 1 with no_scale
+    FrameMap rotation;      // about the axis through T1 normal to both lines
+};
+// Fills factor, translation and rotation from the four points: 1, or 0
+// when a line has no length.
+int PrepareAlign(AlignSpec* a);
+// Scaled about S1, moved to T1 and turned onto the target (data: AlignSpec).
+void AlignPoint(const double* P, double* out, void* data);
+// ArrayCurve's map from the first path frame to a target frame: the planes
+// (a, b, c, d) through the first frame's origin normal to its axes, then
+// the target's axes and origin.
+struct FrameMapSpec {
+    double plane[3][4];
+    double axis[3][3];
+    double origin[3];
+};
+void FrameMapPoint(const double* P, double* out, void* data);
+// The array counts, remembered until the program ends.
+extern int ArrayCountX, ArrayCountY, ArrayCountZ;
+extern int ArrayPolarCount;
+extern double ArrayPolarAngle;  // degrees
+extern int ArrayCurveCount;
+int AlignCommand(void);
+int ArrayCommand(void);
+int ArrayPolarCommand(void);
+int ArrayCurveCommand(void);
+
+// ---- commands/text.cpp: Text from TrueType outlines ----------------------------
+
+// The Text settings, kept until the program ends: the text (at most 400
+// characters), height, extrusion depth, level (0 curves, 1 faces, 2 faces
+// extruded) and output kind (0 splines, 1 meshes, 2 both).
+extern char TextString[401];
+extern double TextHeight, TextDepth;
+extern int TextLevel, TextOutput;
+// One piece of an outline in the world XY plane: a line from p[0] to p[1],
+// or a quadratic with control point p[1] from p[0] to p[2].
+struct GlyphSegment {
+    int type;  // 1 line, 2 quadratic
+    double p[3][2];
+};
+// A closed contour and the kernel objects later steps make of it (each
+// owned by the contour until handed to the scene).
+struct GlyphContour {
+    GlyphSegment* segments;  // malloc'ed, grows by 1000
+    int count, capacity;
+    double start[2];
+    int hole;     // 1: counter-clockwise, cut out of the outer face around it
+    void* curve;  // the closed curve, or null
+    void* face;   // the planar face (outer contours), or null
+    void* shell;  // the extruded solid, or null
+};
+// A character's contours (grows by 100), its x offset in font units and code.
+struct GlyphOutline {
+    GlyphContour* contours;
+    int count, capacity;
+    double x_offset;
+    int code;
+};
+// The native outline buffer (polygon headers, line and quadratic records,
+// 16.16 points) into contours, x offset added and scaled to model units:
+// 1, or 0 for a record that does not fit the buffer or memory running out.
+int ParseGlyphOutline(const void* buffer, size_t size, double x_offset, double scale,
+                      GlyphOutline* out);
+// Hole flags by the sign of each contour's polygon area: 1.
+int ClassifyGlyphContours(GlyphOutline* g);
+void BuildGlyphCurves(GlyphOutline* g);
+void BuildGlyphFaces(GlyphOutline* g);
+void ExtrudeGlyphFaces(GlyphOutline* g, double depth);
+// The most developed object of each contour to the scene (and meshed);
+// the rest freed.
+void AddGlyphObjects(GlyphOutline* g, int splines, int meshes);
+void FreeGlyphOutline(GlyphOutline* g);
+// The font dialog's hook: fills the Text fields, keeps the sample showing the
+// text, and reads the fields back on OK.
+uintptr_t AddTextDialogHook(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
+int TextCommand(void);

@@ -523,6 +523,81 @@ int DrawText(HDC hdc, const char* text, int count, RECT* rc, UINT format);
 BOOL GetTextMetrics(HDC hdc, TEXTMETRIC* tm);
 BOOL GetTextExtentPoint32(HDC hdc, const char* text, int count, SIZE* size);
 int GetTextFace(HDC hdc, int size, char* face);
+// ===== Glyph outlines (the font file's own outlines, unhinted) =====
+
+// 16.16 fixed point: value + fract / 65536.
+struct FIXED {
+    WORD fract;
+    short value;
+};
+struct POINTFX {
+    FIXED x;
+    FIXED y;
+};
+struct MAT2 {
+    FIXED eM11, eM12, eM21, eM22;
+};
+struct GLYPHMETRICS {
+    UINT gmBlackBoxX;  // ink box size
+    UINT gmBlackBoxY;
+    POINT gmptGlyphOrigin;  // ink box's upper left from the pen position, y up
+    short gmCellIncX;       // advance
+    short gmCellIncY;
+};
+// GGO_NATIVE buffers: per contour a TTPOLYGONHEADER (cb: bytes of the
+// header and its curves), then TTPOLYCURVE records of cpfx points each.
+struct TTPOLYGONHEADER {
+    DWORD cb;
+    DWORD dwType;  // TT_POLYGON_TYPE
+    POINTFX pfxStart;
+};
+struct TTPOLYCURVE {
+    WORD wType;  // TT_PRIM_LINE, TT_PRIM_QSPLINE or TT_PRIM_CSPLINE
+    WORD cpfx;
+    POINTFX apfx[1];
+};
+#define GGO_METRICS 0
+#define GGO_NATIVE 2
+#define TT_POLYGON_TYPE 24
+#define TT_PRIM_LINE 1
+#define TT_PRIM_QSPLINE 2
+#define TT_PRIM_CSPLINE 3
+// The outline metrics of the DC's font, in the font's pixels; the name
+// strings are not kept (their offsets are 0).
+struct OUTLINETEXTMETRIC {
+    UINT otmSize;  // bytes written
+    TEXTMETRIC otmTextMetrics;
+    UINT otmfsSelection;
+    UINT otmfsType;
+    int otmsCharSlopeRise;
+    int otmsCharSlopeRun;
+    int otmItalicAngle;
+    UINT otmEMSquare;  // design units per em
+    int otmAscent;
+    int otmDescent;
+    UINT otmLineGap;
+    UINT otmsCapEmHeight;
+    UINT otmsXHeight;
+    RECT otmrcFontBox;
+    uintptr_t otmpFamilyName;
+    uintptr_t otmpFaceName;
+    uintptr_t otmpStyleName;
+    uintptr_t otmpFullName;
+};
+typedef OUTLINETEXTMETRIC OUTLINETEXTMETRICA;
+// With a null buffer (or size 0): the bytes needed; else the bytes written
+// when size is enough. 0 on failure.
+UINT GetOutlineTextMetrics(HDC hdc, UINT size, OUTLINETEXTMETRIC* otm);
+#define GetOutlineTextMetricsA GetOutlineTextMetrics
+// GGO_NATIVE: the character's outline at the font's em size (lfHeight < 0)
+// in 16.16 points with y up, mapped by the matrix (null: identity). With a
+// null buffer or size 0: the bytes needed (0 for a blank glyph); else the
+// bytes written. GGO_METRICS fills only the metrics. GDI_ERROR on failure
+// or a buffer too small. Characters missing from the font get its missing
+// glyph.
+DWORD GetGlyphOutline(HDC hdc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD size, void* buffer,
+                      const MAT2* mat);
+#define GetGlyphOutlineA GetGlyphOutline
 // Frees the font faces and glyphs text was drawn with, at shut-down; a font
 // still alive makes its face again on its next use.
 void ZkFreeFontCache(void);

@@ -109,6 +109,9 @@ const PALETTEENTRY* ZkDefaultPalette(int* count);
 
 // Text (gdi_text.cpp).
 void ZkFreeFace(ZkGdiObj* font);
+// The FreeType face (an FT_Face) of the font's file, shared by the cache,
+// and the font's em height in pixels; null without FreeType or font files.
+void* ZkFontFileFace(ZkGdiObj* font, double* em);
 // Every live font drops its face (the face cache is being emptied); each
 // finds its face again on its next use.
 void ZkForgetFontFaces(void);

@@ -221,6 +221,25 @@ static ZkFace* FaceOf(ZkGdiObj* font)
     return font->face = zf;
 }
 
+void* ZkFontFileFace(ZkGdiObj* font, double* em)
+{
+    bool fixed = false;
+    FT_Face f = nullptr;
+    for (const std::string& path : FacePaths(font->font, &fixed))
+        if ((f = OpenFace(path)) != nullptr)
+            break;
+    if (!f)
+        return nullptr;
+    const double cell = (double)f->ascender - f->descender;
+    if (font->font.lfHeight < 0)
+        *em = -(double)font->font.lfHeight;
+    else if (font->font.lfHeight > 0 && cell > 0)
+        *em = std::round(font->font.lfHeight * (double)f->units_per_EM / cell);
+    else
+        *em = 13;
+    return f;
+}
+
 void ZkFreeFace(ZkGdiObj* font)
 {
     font->face = nullptr;  // faces stay in the cache for other fonts of the same size
