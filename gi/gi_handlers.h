@@ -33,17 +33,9 @@
     X(GI_Cmd_c2view, "c2view") \
     X(GI_Cmd_cxfillet, "cxfillet") \
     X(GI_Cmd_cofoff, "cofoff") \
-    X(GI_Cmd_showpoints, "showpoints") \
-    X(GI_Cmd_autotrim, "autotrim") \
-    X(GI_Cmd_expoints, "expoints") \
-    X(GI_Cmd_exnormals, "exnormals") \
-    X(GI_Cmd_patch, "patch") \
-    X(GI_Cmd_corner, "corner") \
-    X(GI_Cmd_srfcloud, "srfcloud") \
     X(GI_Cmd_pull, "pull") \
     X(GI_Cmd_sxtrd, "sxtrd") \
     X(GI_Cmd_readiges, "readiges") \
-    X(GI_Cmd_ffc, "ffc") \
     X(GI_Cmd_xtrdc, "xtrdc") \
     X(GI_Cmd_rev, "rev") \
     X(GI_Cmd_ffp, "ffp") \
@@ -130,3 +122,14 @@ int GI_Cmd_ebroken(void);   // "ebroken"
 // gi_fillet.cpp: the rolling-ball fillet commands.
 int GI_FilletFaces(void);  // "fltf"
 int GI_FilletEdges(void);  // "flte"
+
+// gi_patch.cpp, gi_srfcloud.cpp, gi_corner.cpp, gi_ffc.cpp: patch fitting,
+// the point-cloud surface, the corner patch and faces from boundary curves.
+int GI_Cmd_patch(void);       // "patch"
+int GI_Cmd_showpoints(void);  // "showpoints"
+int GI_Cmd_autotrim(void);    // "autotrim"
+int GI_Cmd_expoints(void);    // "expoints"
+int GI_Cmd_exnormals(void);   // "exnormals"
+int GI_Cmd_srfcloud(void);    // "srfcloud"
+int GI_Cmd_corner(void);      // "corner"
+int GI_Cmd_ffc(void);         // "ffc"
