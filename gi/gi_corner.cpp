@@ -236,6 +236,7 @@ int GI_Cmd_corner(void)
     GETOBJ go;
     InitGetObj(&go);
     go.kind = 8;
+    go.flags |= GOF_KEEP_HIGHLIGHTED;  // a face picked before can be picked again, and is told
     for (int k = 0; k < 3; k++) {
         go.prompt = prompts[k];
         go.object = nullptr;
