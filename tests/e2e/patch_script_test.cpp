@@ -183,6 +183,19 @@ TEST(PatchScript, PatchOnTwoLines)
     EXPECT_NE(Scene[0], NK_CURVE_ID);
 }
 
+// A closed loop of four sides: the fitted plane is trimmed to the square.
+TEST(PatchScript, PatchTrimmedToAClosedLoop)
+{
+    static const Click s1 = {{1, 0, 0}}, s2 = {{2, 1, 0}}, s3 = {{1, 2, 0}}, s4 = {{0, 1, 0}};
+    Lines = {0, 0, 0, 2, 0, 0, 2, 0, 0, 2, 2, 0, 2, 2, 0, 0, 2, 0, 0, 2, 0, 0, 0, 0};
+    const std::string out =
+        Play({Answer("No"), T("kmpatch"), C(&s1), C(&s2), C(&s3), C(&s4), T(""), T(""), In(Look)});
+    EXPECT_FALSE(Has(out, "*Cancel*")) << out;
+    ASSERT_EQ(Scene.size(), 5u) << out;
+    EXPECT_EQ(Scene[0], NK_FACE_ID);
+    EXPECT_NEAR(NewestArea, 4, 1e-6) << out;
+}
+
 TEST(PatchScript, ExactNormalsNeedExactPoints)
 {
     const std::string out = Play({Answer("No"), T("kmexpoints"), T("kmexnormals"), Answer("Yes"),
@@ -226,6 +239,29 @@ TEST(PatchScript, PointCloudNeedsThreePoints)
     const std::string out = Play({T("kmsrfcloud"), C(&a), C(&b), T(""), In(Look)});
     EXPECT_TRUE(Has(out, "At least 3 points required\n*Cancel*\n")) << out;
     EXPECT_EQ(Scene.size(), 2u);
+}
+
+// Three picks on three lines: a surface of the current spans through the
+// three picked points (all at z = 0).
+TEST(PatchScript, PointCloudThroughThreePicks)
+{
+    static const Click a = {{0.5, 0, 0}}, b = {{0.5, 1, 0}}, c = {{0, 0.5, 0}};
+    Lines = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 0, 0, 1, 0};
+    const std::string out = Play({T("kmsrfcloud"), C(&a), C(&b), C(&c), T(""), T(""), In(Look)});
+    EXPECT_TRUE(Has(out, "qzr_srf_fit_points_and_normals returned 0  \n")) << out;
+    EXPECT_FALSE(Has(out, "*Cancel*")) << out;
+    ASSERT_EQ(Scene.size(), 4u) << out;
+    EXPECT_NE(Scene[0], NK_CURVE_ID);
+}
+
+// Three faces apart: no corner points.
+TEST(PatchScript, CornerOfFacesThatDoNotMeet)
+{
+    static const Click a = {{0.5, 0.5, 0}}, b = {{3.5, 0.5, 0}}, c = {{6.5, 0.5, 0}};
+    Squares = {0, 0, 1, 3, 0, 1, 6, 0, 1};
+    const std::string out = Play({T("kmcorner"), C(&a), C(&b), C(&c), In(Look)});
+    EXPECT_TRUE(Has(out, "Couldn't find face intersections\n*Cancel*\n")) << out;
+    EXPECT_EQ(Scene.size(), 3u);
 }
 
 TEST(PatchScript, CornerRefusesAFacePickedTwice)
