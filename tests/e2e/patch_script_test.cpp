@@ -221,6 +221,25 @@ TEST(PatchScript, FaceFromFourSides)
     EXPECT_EQ(Scene.size(), 4u) << out;
 }
 
+// Two lines need Enter: the ruled face between them; three coplanar sides
+// of a triangle close by themselves: the planar face.
+TEST(PatchScript, FaceFromTwoAndThreeCurves)
+{
+    static const Click a = {{0.5, 0, 0}}, b = {{0.5, 1, 1}};
+    Lines = {0, 0, 0, 1, 0, 0, 0, 1, 1, 1, 1, 1};
+    std::string out = Play({Answer("No"), T("kmffc"), C(&a), C(&b), T(""), In(Look)});
+    EXPECT_FALSE(Has(out, "*Cancel*")) << out;
+    ASSERT_EQ(Scene.size(), 3u) << out;
+    EXPECT_NEAR(NewestArea, std::sqrt(2.0), 1e-9) << out;
+
+    static const Click t1 = {{1, 0, 0}}, t2 = {{1, 1, 0}}, t3 = {{0, 1, 0}};
+    Lines = {0, 0, 0, 2, 0, 0, 2, 0, 0, 0, 2, 0, 0, 2, 0, 0, 0, 0};
+    out = Play({Answer("No"), T("kmffc"), C(&t1), C(&t2), C(&t3), In(Look)});
+    EXPECT_FALSE(Has(out, "*Cancel*")) << out;
+    ASSERT_EQ(Scene.size(), 4u) << out;
+    EXPECT_NEAR(NewestArea, 2, 1e-9) << out;
+}
+
 TEST(PatchScript, FaceFromACircleWithAHole)
 {
     static const Click outer = {{2, 0, 0}}, inner = {{1, 0, 0}};
