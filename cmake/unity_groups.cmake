@@ -173,17 +173,20 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/gi/gi_check.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_cmd.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_contour.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_corner.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_edge.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_ffc.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_help.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_measure.cpp
-  ${CMAKE_SOURCE_DIR}/gi/gi_pick.cpp
-  ${CMAKE_SOURCE_DIR}/gi/gi_slc.cpp
   PROPERTIES UNITY_GROUP zk_gi_0)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/gi/gi_diag.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_fillet.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_mass.cpp
-  ${CMAKE_SOURCE_DIR}/gi/zk_pending.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_patch.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_pick.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_slc.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_srfcloud.cpp
   PROPERTIES UNITY_GROUP zk_gi_1)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/gi/gi_flatsrf.cpp

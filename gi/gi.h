@@ -467,3 +467,80 @@ void* GI_CornerPointFace(const double (*P)[3], int kind);
 // "ffp" after its bracket: the corners through input, the face added. 0,
 // -1 on any failure.
 int GI_FaceFromPoints(GiPointInput input);
+
+// ---- gi_patch.cpp: patch fitting and its settings -----------------------------------
+// The patch settings: they last for the process and are shared by "patch",
+// "srfcloud" and "corner".
+struct PatchFitSettings {
+    int total_points;        // fit points sampled over all picks (3 to 600)
+    int spans_u, spans_v;    // spans of the fitted surface (1 to 40)
+    int show_points;         // pass each sample to GI_ShowSampledPoint
+    int auto_trim;           // trim the fit to the loop of the picks
+    double point_weight, normal_weight;
+    double tension, rigidity, antitwist;
+    int exact_points;        // edge end samples interpolated
+    int exact_normals;       // and their normals
+};
+extern PatchFitSettings PatchSettings;
+// The surface fitted to samples of count curves and trimmed edges: 0, the
+// fit's negative code, -1 when allocation or the surface failed. *srf: in,
+// the starting surface whose parameters the samples take (borrowed) or
+// null; out, the new surface (also after a failed fit).
+int GI_FitPatchSurface(NK_SURFACE** srf, int count, void** objects);
+// The surface (taken over, *srf cleared) made a face and cut by the
+// boundary: the first piece with one loop, else the uncut face, into
+// *result (null when the cut failed). nk_cut_faces's code.
+int GI_TrimPatchSurface(NK_SURFACE** srf, void* boundary, void** result);
+// A new NK_LIST (members not owned) of the picks that chain into a closed
+// loop from the first one: 0; -1 and null when they do not close.
+int GI_ChainPatchBoundary(int count, void** objects, void** list);
+// (u, v) of n points P and m points Q on the best-fit plane of P, centred
+// on the mean of all, u along the main direction D projected: 0; -1 when
+// the points have no plane.
+int GI_PatchPlaneParams(int n, const double* P, int m, const double* Q, const double* D,
+                        double* uvP, double* uvQ);
+// The flat bicubic start of the fit over the box of n (u, v), widened by a
+// tenth on each side, with the settings' spans; null when the box has no
+// width in u or v (points along a line).
+NK_SURFACE* GI_PatchGrid(int n, const double* uv);
+// The prompts "Surface Spans in u" and "Surface Spans in v".
+void GI_AskPatchSpans(void);
+// The menu of the option "Parameters" of "patch".
+void GI_PatchParameterMenu(void);
+
+// ---- gi_srfcloud.cpp: surface through a point cloud -----------------------------------
+// The surface fitted to count points (parameters on start, or on their
+// best-fit plane with u along x): the fit's code (0 with *out), -1 when the
+// points give no surface.
+int GI_FitPointCloud(int count, const double* points, NK_SURFACE* start, NK_SURFACE** out);
+
+// ---- gi_ffc.cpp: faces from boundary curves ------------------------------------------
+struct NK_SPLINE;
+// The surface (u across from c1 to c2, v along) between two curves; a flag
+// of 1 runs c1 from its end to its start. 0; -1 NULL argument; -2 no
+// domain, end or surface; -99 the result failed the kernel's check.
+int GI_FaceFrom2Curves(int flag, void* c1, void* c2, void** out);
+// The four-sided surface of four curves that chain into a loop (any order
+// and directions): 0; -1 NULL out; -2 a NULL curve, an end that cannot be
+// evaluated or a gap over the intersection tolerance; -3 no surface.
+int GI_FaceFrom4Curves(int flag, void* c1, void* c2, void* c3, void* c4, void** out);
+// The spanning surface of two curves, splines or trimmed edges (an edge's
+// side leaves its face tangentially); rev1 runs c1 backwards, end2 is the
+// end of c2 that meets c1's far end. A new surface or NULL.
+NK_SURFACE* GI_SurfaceBetweenCurves(void* c1, void* c2, int rev1, int end2);
+// The ruled surface between the splines (reversed as flagged, mapped onto
+// [0, 1], made compatible; they are changed), or NULL.
+NK_SURFACE* GI_RuledBetweenSplines(NK_SPLINE* A, int revA, NK_SPLINE* B, int revB);
+NK_SURFACE* GI_RailSurfaceCurveEdge(NK_SPLINE* bs, int rev, NK_CURVE* pedge, int rev_edge,
+                                    NK_SURFACE* srf, double tol, double angle);
+NK_SURFACE* GI_RailSurfaceEdgeEdge(NK_CURVE* pA, int revA, NK_SURFACE* sA, NK_CURVE* pB, int revB,
+                                   NK_SURFACE* sB, double tol, double angle);
+// P near the start of crv (squared tolerance): P becomes the end, 0; near
+// the end: P becomes the start, 1; else -1.
+int GI_MatchCurveEnd(double* P, void* crv, double tol2);
+// 1 the curves run the same way, 0 opposite, 2 undecided, -1 failure.
+int GI_CurvesSameDirection(void* A, void* B);
+// Every control point of S1 becomes a weighted sum of the four nets'
+// points: the two outer rows and columns on each side from the net
+// spanning that side, the inner points averaged.
+void GI_BlendNets(NK_SURFACE* S1, NK_SURFACE* S2, NK_SURFACE* S3, NK_SURFACE* S4);

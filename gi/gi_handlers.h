@@ -33,16 +33,8 @@
     X(GI_Cmd_c2view, "c2view") \
     X(GI_Cmd_cxfillet, "cxfillet") \
     X(GI_Cmd_cofoff, "cofoff") \
-    X(GI_Cmd_showpoints, "showpoints") \
-    X(GI_Cmd_autotrim, "autotrim") \
-    X(GI_Cmd_expoints, "expoints") \
-    X(GI_Cmd_exnormals, "exnormals") \
-    X(GI_Cmd_patch, "patch") \
-    X(GI_Cmd_corner, "corner") \
-    X(GI_Cmd_srfcloud, "srfcloud") \
     X(GI_Cmd_pull, "pull") \
     X(GI_Cmd_readiges, "readiges") \
-    X(GI_Cmd_ffc, "ffc") \
     X(GI_Cmd_testcp, "testcp") \
     X(GI_Cmd_testaddkn, "testaddkn") \
     X(GI_Cmd_proj, "proj") \
@@ -136,3 +128,14 @@ int GI_Cmd_rev(void);    // "rev"
 int GI_Cmd_fcone(void);  // "fcone"
 int GI_Cmd_ffp(void);    // "ffp"
 int GI_Cmd_sxtrd(void);  // "sxtrd"
+
+// gi_patch.cpp, gi_srfcloud.cpp, gi_corner.cpp, gi_ffc.cpp: patch fitting,
+// the point-cloud surface, the corner patch and faces from boundary curves.
+int GI_Cmd_patch(void);       // "patch"
+int GI_Cmd_showpoints(void);  // "showpoints"
+int GI_Cmd_autotrim(void);    // "autotrim"
+int GI_Cmd_expoints(void);    // "expoints"
+int GI_Cmd_exnormals(void);   // "exnormals"
+int GI_Cmd_srfcloud(void);    // "srfcloud"
+int GI_Cmd_corner(void);      // "corner"
+int GI_Cmd_ffc(void);         // "ffc"
