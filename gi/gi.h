@@ -478,6 +478,9 @@ void GI_FreeCurveFillet(GiCurveFillet* f);
 // point input: -2 when the input ends it, -1 when a search or evaluation
 // fails.
 int GI_TestClosestPoints(GiPointWithOptionsFn ask);
+// Keeps a toolkit copy of the curve and its closest-point tree for
+// "testcp" (releasing the kept ones): 0, -1 (nothing kept).
+int GI_SetTestCurve(void* curve);
 // The curves of "testaddkn": copies of nurb with t inserted once, twice and
 // three times (full multiplicity order - 1 as the third when the order
 // exceeds 4; fewer for low orders), each added; codes other than 0 are

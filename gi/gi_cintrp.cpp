@@ -84,11 +84,21 @@ void ReleaseTestCurve(void)
 
 int PickTestCurve(void)
 {
-    ReleaseTestCurve();
     void* C = nullptr;
-    if (GI_PickOne(nullptr, 1, 0, &C, nullptr) != 0) return -2;
+    if (GI_PickOne(nullptr, 1, 0, &C, nullptr) != 0) {
+        ReleaseTestCurve();
+        return -2;
+    }
+    return GI_SetTestCurve(C);
+}
+
+}  // namespace
+
+int GI_SetTestCurve(void* curve)
+{
+    ReleaseTestCurve();
     NK_SPLINE* bs = nullptr;
-    if (nk_ob_to_bs(C, &bs) < 0 || !bs) return -1;
+    if (!curve || nk_ob_to_bs(curve, &bs) < 0 || !bs) return -1;
     const int rc = HR_ConvertNK_SPLINEToNurb(bs, &g_test_curve);
     nk_bs_free(&bs);
     if (rc < 0 || HR_CreateNurbTree(&g_test_curve, &g_test_tree) != 0) {
@@ -97,8 +107,6 @@ int PickTestCurve(void)
     }
     return 0;
 }
-
-}  // namespace
 
 int GI_TestClosestPoints(GiPointWithOptionsFn ask)
 {
