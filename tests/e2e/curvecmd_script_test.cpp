@@ -28,6 +28,8 @@ struct Click {
 
 void ClickAt(void* ctx)
 {
+    // A second apart, so that two clicks never make a double click.
+    ZkAutoAdvanceClock(1000);
     ASSERT_TRUE(zktest::ClickInTopViewport(((Click*)ctx)->world));
 }
 
@@ -451,5 +453,6 @@ TEST(CurveCmdScript, AlignStretchesACopyOfTheSegment)
     EXPECT_NEAR(Length(made[0]), 2, 1e-12);
     ExpectEnds(made[1], O, X, 0);
 }
+
 
 }  // namespace curvecmd_script_test
