@@ -369,4 +369,26 @@ TEST_F(GiCurves, CurveFilletCornerOfTwoLines)
     nk_free_crv(&f.curve[1]);
 }
 
+
+TEST_F(GiCurves, RaiseContinuityMakesDoubleKnotsSimple)
+{
+    // A cubic with a double knot at 1 (C1 there) on [0, 2].
+    NK_SPLINE* bs = MakeSpline(3, 3, 0, 0, {0, 0, 0, 1, 1, 2, 2, 2},
+                               {0, 0, 0, 1, 1, 0, 2, 1, 0, 3, 0, 0, 4, 1, 0, 5, 0, 0});
+    GI_RaiseContinuity(bs);
+    int interior = 0;
+    for (NK_NODE* p = bs->node0; p && p != bs->noden; p = p->next) {
+        if (*p->t <= 0 || *p->t >= 2) continue;
+        EXPECT_EQ(nk_bs_kn_mult(p), 1) << *p->t;
+        interior++;
+    }
+    // The double knot became simple and a knot was put halfway before it.
+    EXPECT_EQ(interior, 2);
+    double dom[2];
+    ASSERT_GE(nk_domain(bs, dom), 0);
+    EXPECT_EQ(dom[0], 0);
+    EXPECT_EQ(dom[1], 2);
+    nk_bs_free(&bs);
+}
+
 }  // namespace gi_curves_test
