@@ -314,6 +314,7 @@ TEST_F(GiCurves, DegreeRaisedKeepsTheShapeAndFairingStaysWithinTolerance)
         nk_eval1_0(t, fair, Q);
         EXPECT_LE(std::hypot(P[0] - Q[0], P[1] - Q[1], P[2] - Q[2]), 0.02) << i;
     }
+    nk_bs_free(&fair);
     EXPECT_EQ(GI_FairSpline(bs, 3, 5, 0.01, 4, &fair), -1);
     EXPECT_EQ(fair, nullptr);
     // A straight fit becomes a line over the same parameters.
