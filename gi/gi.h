@@ -323,6 +323,9 @@ void GI_AppendTedlRing(NK_TEDL** first, NK_TEDL** second);
 // ---- gi_solid.cpp: commands that copy or replace whole objects --------------------
 // Prints "*Cancel*", closes the bracket: 0, the handler's result.
 int GI_CancelCommand(void);
+// Ends a handler by its worker's code: 0 closes the bracket and returns 1,
+// any other prints "*Cancel*" and returns 0.
+int GI_FinishCommand(int rc);
 // One object through a fresh request (prompt null: the default; kind and
 // filter mask as for GETOBJ); the drawn point nearest the click into point
 // when given. 0, or the input's result (-1 when nothing was picked).
@@ -440,9 +443,6 @@ int GI_SweepShapeParameters(HR_Nurb* rail, HR_NurbTree** tree, int closed, doubl
 void GI_SweepEdgeTangency(void* edges, double a, double b, HR_Nurb* section);
 
 // ---- gi_extrude.cpp: extrusions, revolutions, cones and corner-point faces ----------
-// The end of a handler whose work gave rc: 1 after closing the bracket for
-// 0, else "*Cancel*" and 0.
-int GI_FinishCommand(int rc);
 struct NK_SPLINE;
 // A point input with options, as GI_GetPointWithOptions.
 typedef int (*GiPointInput)(const char* prompt, char* options, const double* base,
@@ -544,3 +544,140 @@ int GI_CurvesSameDirection(void* A, void* B);
 // points: the two outer rows and columns on each side from the net
 // spanning that side, the inner points averaged.
 void GI_BlendNets(NK_SURFACE* S1, NK_SURFACE* S2, NK_SURFACE* S3, NK_SURFACE* S4);
+
+// ---- gi_crvcons.cpp: curve construction commands ---------------------------------
+struct NK_SPLINE;
+// The point input with options, as GI_GetPointWithOptions takes it.
+typedef int (*GiPointWithOptionsFn)(const char* prompt, char* options, const double* base,
+                                    int enter_mode, double* point, void* unused1,
+                                    void* unused2);
+// Converts a toolkit curve to a spline and adds it; the curve's arrays are
+// freed either way. 0, -1.
+int GI_AddNurb(HR_Nurb* nurb);
+// The frame of a torus helix: A toward the start, E up (made perpendicular
+// to A), L = E x A. 0; -1 after the message of the failing step.
+int GI_TorusHelixFrame(const double* C, const double* S, const double* Up, double* A, double* L,
+                       double* E);
+// "conic" after the bracket, with ask as its shoulder-point input: 0 added,
+// -1 failed (after the four explaining lines when no conic came), -2 cancel.
+int GI_ConicWorker(GiPointWithOptionsFn ask);
+// The Bezier of "bez" on n picked points (pts is changed for 3 and 4
+// points): 0 with *bs; -1 after "You must pick 2 to 20 points." or when no
+// spline came.
+int GI_BezierFromPoints(int n, double* pts, NK_SPLINE** bs);
+// The four cubics of "cbf" from P0 to P1 leaving along the chord projected
+// into each tangent plane, in both senses: 0 with four curves, -1 none.
+int GI_FaceBlendCurves(const double* P0, const double* N0, const double* P1, const double* N1,
+                       NK_CURVE** curves);
+
+// ---- gi_crvtan.cpp: tangent, closest-point and extension commands ---------------
+// The lines from P to the points of the planar curve whose tangents pass
+// through P (at most 16, into lines): their number, 0 when none or the
+// curve is not planar.
+int GI_TangentLinesFromPoint(NK_CURVE* crv, const double* P, NK_CURVE** lines);
+// The extension piece of "cxtnd" by shape (0 "Arc", 1 "Smooth", 2 "Line")
+// at the start (side 0) or end (1): the kernel's code, *piece null when none.
+int GI_ExtendCurveBy(void* crv, int shape, double length, int side, NK_SPLINE** piece);
+
+// ---- gi_crvedit.cpp: curve blends and curve edits --------------------------------
+// One end of a "blndc" blend: its point and 0 or 2 candidate directions.
+struct GiBlendEnd {
+    double P[3];
+    int count;
+    double dir[2][3];
+};
+// The blends between the two ends (a line, two quadratics or up to four
+// cubics, as the ends have directions): their number in curves (room 4).
+int GI_BlendCurves(const GiBlendEnd* ends, NK_CURVE** curves);
+// The two arcs of the circle of radius r tangent to coplanar A and B (plane
+// normal N) near the picks: 0 with both arcs, -1 none.
+int GI_CircleFilletArcs(NK_CURVE* A, NK_CURVE* B, const double* N, double r, const double* PA,
+                        const double* PB, NK_CURVE** arcs);
+// A new copy of curve C with the stretch ta .. tb made straight; null when
+// the stretch is empty, its ends coincide or a split fails.
+NK_CURVE* GI_FlattenCurve(void* C, double ta, double tb);
+// Raises the spline's degree one step at a time up to degree: 0; -1 after
+// "Giving up" (the degree reached is kept).
+int GI_RaiseSplineDegree(NK_SPLINE** bs, int degree);
+
+// ---- gi_fltc.cpp: the curve fillet "fltc" ---------------------------------------------
+// The work of one "fltc" run; cleared at every call.
+struct GiCurveFillet {
+    NK_CURVE* curve[2];      // the picked curves (the scene's)
+    NK_CURVE* work[2];       // working copies for the search (owned)
+    NK_CURVE* result[2];     // the trimmed curves (owned until added)
+    NK_CURVE* arc;           // the fillet arc, null for radius 0 (owned until added)
+    double pick[2][3];
+    int kind[2];             // 1 a circular arc or circle, 2 closed
+    double normal[3];        // unit normal of the common plane
+    double tan_pt[2][3];     // where the fillet touches (the corner meets) each curve
+    double centre[3];
+    double arc_mid[3];
+    double pick_param[2];    // of each pick on its working copy
+    double tan_param[2];     // of each tangent point on its working copy
+    double radius;
+};
+// Working copy i: closed curves as they are, a circular arc completed to its
+// circle, other curves extended at both ends by 10 box diagonals. 0, -1.
+int GI_PrepareFilletCopy(GiCurveFillet* f, int i);
+// Radius 0: the intersection of the working copies nearest both picks (by
+// the sum of squared distances, the first of equal sums). 0, -1 none.
+int GI_FilletCorner(GiCurveFillet* f);
+// Positive radius: the tangent points, the centre and the arc. 0, -1.
+int GI_FilletArc(GiCurveFillet* f);
+// The trimmed copy of picked curve i into result[i]. 0, -1.
+int GI_TrimFilletCurve(GiCurveFillet* f, int i);
+void GI_FreeCurveFillet(GiCurveFillet* f);
+
+// ---- gi_cintrp.cpp: interpolated curve and toolkit test commands --------------------
+// The loop of "testcp" (a curve picked when none is kept), with ask as its
+// point input: -2 when the input ends it, -1 when a search or evaluation
+// fails.
+int GI_TestClosestPoints(GiPointWithOptionsFn ask);
+// Keeps a toolkit copy of the curve and its closest-point tree for
+// "testcp" (releasing the kept ones): 0, -1 (nothing kept).
+int GI_SetTestCurve(void* curve);
+// The curves of "testaddkn": copies of nurb with t inserted once, twice and
+// three times (full multiplicity order - 1 as the third when the order
+// exceeds 4; fewer for low orders), each added; codes other than 0 are
+// printed. The number added.
+int GI_TestAddKnot(const HR_Nurb* nurb, double t);
+
+// ---- gi_fair.cpp: curve fairing ---------------------------------------------------------
+// A new spline approximating S on [ta, tb] within tol, halving down to
+// depth: 0; -1 interval not inside S's domain or empty; -2 dimension not
+// 1..5 or no domain; -3 an evaluation failed; otherwise the fit's code.
+int GI_FairSpline(NK_SPLINE* S, double ta, double tb, double tol, int depth, NK_SPLINE** out);
+// n (1..128) splines fitted together onto one structure of spans: 0 with
+// out[0..n-1]; -1 bad count or arrays; -2 an input not curve-like; -3 an
+// evaluation failed; otherwise the fit's code.
+int GI_FairSplines(int n, NK_SPLINE** in, double tol, int depth, NK_SPLINE** out);
+// 1 same direction, 0 opposite, 2 undecided, -1 bad input.
+int GI_CompareDirections(NK_SPLINE* A, NK_SPLINE* B);
+// Makes every multiple interior knot of the spline simple.
+void GI_RaiseContinuity(NK_SPLINE* bs);
+// "The first curve is too ugly to fix." ... by the place (from 0) among count.
+void GI_PrintUglyCurve(int place, int count);
+// One curve faired piece by piece between its corners (depth 5): null when
+// a piece cannot be faired.
+NK_CURVE* GI_FairByCorners(NK_SPLINE* bs, double tol);
+// The tidied copy of a curve, face or shell of "improve"; null when none.
+void* GI_ImproveObject(void* ob, double tol);
+
+// ---- gi_crvface.cpp: curves on faces -----------------------------------------------------
+struct NK_SURFACE;
+// The 3-D curve on srf interpolating n (2..64) parameter points uvs (u, v
+// pairs) with the 3-D end directions D0 and Dn: a new spline, or null.
+NK_SPLINE* GI_CurveOnFace(NK_SURFACE* srf, int n, const double* uvs, const double* D0,
+                          const double* Dn);
+// 1 when C is the 3-D curve of a trimmed edge of F (or of its twin's), else 0.
+int GI_CurveIsFaceEdge(void* C, NK_FACE* F);
+// Takes crv apart into one curve per spline (at most room, into out) and
+// frees it: the number made.
+int GI_SplitIntoSplineCurves(NK_CURVE* crv, NK_CURVE** out, int room);
+// The kernel's distance tolerance.
+double GI_DistTol(void);
+// Exactly two planar curves with their pick points (room for 6 doubles)
+// and the option words (null: none): the object input's result, with the
+// option's index in *option; -1 when the picks are not two curves.
+int GI_PickCurvePair(const char* options, void** objects, double* picks, int* option);

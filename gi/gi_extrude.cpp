@@ -45,14 +45,6 @@ double DistTol()
 
 }  // namespace
 
-int GI_FinishCommand(int rc)
-{
-    if (rc != 0)
-        return GI_CancelCommand();
-    GI_EndCommand();
-    return 1;
-}
-
 void* GI_SurfaceResult(NK_SURFACE* srf)
 {
     if (!srf)

@@ -9,37 +9,9 @@
     X(GI_VrbFaces, "vrbf") \
     X(GI_VrbFacesSweep, "vrbfs") \
     X(GI_Cmd_blndf, "blndf") \
-    X(GI_Cmd_helix, "helix") \
-    X(GI_Cmd_torhelix, "torhelix") \
-    X(GI_Cmd_blndc, "blndc") \
-    X(GI_Cmd_tan, "tan") \
-    X(GI_Cmd_perp, "perp") \
-    X(GI_Cmd_ellipse, "ellipse") \
-    X(GI_Cmd_conic, "conic") \
-    X(GI_Cmd_beaut, "beaut") \
-    X(GI_Cmd_improve, "improve") \
-    X(GI_Cmd_smooth, "smooth") \
-    X(GI_Cmd_ctan, "ctan") \
-    X(GI_Cmd_clspt, "clspt") \
-    X(GI_Cmd_align, "align") \
-    X(GI_Cmd_flatten, "flatten") \
-    X(GI_Cmd_cxtnd, "cxtnd") \
-    X(GI_Cmd_xtndb, "xtndb") \
-    X(GI_Cmd_cof, "cof") \
-    X(GI_Cmd_updeg, "updeg") \
-    X(GI_Cmd_flowline, "flowline") \
-    X(GI_Cmd_bez, "bez") \
-    X(GI_Cmd_cbf, "cbf") \
-    X(GI_Cmd_c2view, "c2view") \
-    X(GI_Cmd_cxfillet, "cxfillet") \
-    X(GI_Cmd_cofoff, "cofoff") \
     X(GI_Cmd_pull, "pull") \
     X(GI_Cmd_readiges, "readiges") \
-    X(GI_Cmd_testcp, "testcp") \
-    X(GI_Cmd_testaddkn, "testaddkn") \
     X(GI_Cmd_proj, "proj") \
-    X(GI_Cmd_fltc, "fltc") \
-    X(GI_Cmd_cintrp, "cintrp") \
     X(GI_Cmd_rb, "rb") \
     X(GI_Cmd_ffblend, "ffblend")
 
@@ -139,3 +111,45 @@ int GI_Cmd_exnormals(void);   // "exnormals"
 int GI_Cmd_srfcloud(void);    // "srfcloud"
 int GI_Cmd_corner(void);      // "corner"
 int GI_Cmd_ffc(void);         // "ffc"
+
+// gi_crvcons.cpp: curve construction commands.
+int GI_Cmd_helix(void);     // "helix"
+int GI_Cmd_torhelix(void);  // "torhelix"
+int GI_Cmd_ellipse(void);   // "ellipse"
+int GI_Cmd_conic(void);     // "conic"
+int GI_Cmd_bez(void);       // "bez"
+int GI_Cmd_c2view(void);    // "c2view"
+int GI_Cmd_cbf(void);       // "cbf"
+
+// gi_crvtan.cpp: tangent, closest-point and extension commands.
+int GI_Cmd_tan(void);    // "tan"
+int GI_Cmd_perp(void);   // "perp"
+int GI_Cmd_ctan(void);   // "ctan"
+int GI_Cmd_clspt(void);  // "clspt"
+int GI_Cmd_cxtnd(void);  // "cxtnd"
+int GI_Cmd_xtndb(void);  // "xtndb"
+
+// gi_crvedit.cpp: curve blends and curve edits.
+int GI_Cmd_blndc(void);     // "blndc"
+int GI_Cmd_cxfillet(void);  // "cxfillet"
+int GI_Cmd_align(void);     // "align"
+int GI_Cmd_flatten(void);   // "flatten"
+int GI_Cmd_updeg(void);     // "updeg"
+
+// gi_fltc.cpp: the curve fillet.
+int GI_Cmd_fltc(void);  // "fltc"
+
+// gi_cintrp.cpp: interpolated curve and toolkit test commands.
+int GI_Cmd_cintrp(void);     // "cintrp"
+int GI_Cmd_testcp(void);     // "testcp"
+int GI_Cmd_testaddkn(void);  // "testaddkn"
+
+// gi_fair.cpp: curve fairing commands.
+int GI_Cmd_smooth(void);   // "smooth"
+int GI_Cmd_beaut(void);    // "beaut"
+int GI_Cmd_improve(void);  // "improve"
+
+// gi_crvface.cpp: curves on faces.
+int GI_Cmd_cof(void);       // "cof"
+int GI_Cmd_cofoff(void);    // "cofoff"
+int GI_Cmd_flowline(void);  // "flowline"

@@ -45,6 +45,14 @@ int GI_CancelCommand(void)
     return 0;
 }
 
+int GI_FinishCommand(int rc)
+{
+    if (rc != 0)
+        return GI_CancelCommand();
+    GI_EndCommand();
+    return 1;
+}
+
 int GI_PickOne(const char* prompt, int kind, uint32_t mask, void** object, double* point)
 {
     *object = nullptr;

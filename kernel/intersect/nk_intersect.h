@@ -1777,3 +1777,12 @@ void nk_zero_fit_reset();
 // uv moved along the unit direction d onto F = 0 within tol: the round
 // that met it (1 when uv lay on it), 0 in none of 17 or off the patch.
 int nk_zero_project(int tag, double* uv, const double* d, double tol);
+
+// ---- zk_pending.cpp (placeholder until built): offset of a curve on a face -----
+// The offset of crv3d (on the face; pcrv the same curve in the surface's
+// parameter space) within the face by dist: side mode 0 or 1, or from the
+// pick point for mode 2. The joined 3-D curve of the pieces inside the
+// face, or NULL with *none 1; the intersection's error word into *err.
+NK_CURVE* nk_face_crv_offset(NK_FACE* face, NK_CURVE* crv3d, NK_CURVE* pcrv, int mode,
+                             const double* pick, double dist, double tol_a, double tol_b,
+                             int* none, int* err);

@@ -56,6 +56,20 @@ int nk_crv_ext_to_fbnd(NK_FACE* face, NK_CURVE** crv, int end, double tol_a, dou
     return -1;
 }
 
+NK_CURVE* nk_face_crv_offset(NK_FACE* face, NK_CURVE* crv3d, NK_CURVE* pcrv, int mode,
+                             const double* pick, double dist, double tol_a, double tol_b,
+                             int* none, int* err)
+{
+    (void)face, (void)crv3d, (void)pcrv, (void)mode, (void)pick, (void)dist, (void)tol_a,
+        (void)tol_b;
+    if (none)
+        *none = 1;
+    if (err)
+        *err = 1;
+    ZK_PENDING("nk_face_crv_offset");
+    return nullptr;
+}
+
 int nk_trim_ob(void* ob, void* cutter, void** out)
 {
     (void)ob, (void)cutter;

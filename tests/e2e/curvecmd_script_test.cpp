@@ -1,0 +1,458 @@
+// The solid layer's curve commands typed into the program, with picks as
+// clicks at world points in the Top viewport: the curves they add are read
+// back from the scene and checked against values computed independently.
+#include "app/app.h"
+#include "gi/gi.h"
+#include "kernel/nk.h"
+#include "platform/automation.h"
+#include "platform/system.h"
+#include "src/hr/hr.h"
+#include "src/nk/nkapi.h"
+#include "support/support.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace curvecmd_script_test {
+
+namespace {
+
+struct Click {
+    double world[3];
+};
+
+void ClickAt(void* ctx)
+{
+    // A second apart, so that two clicks never make a double click.
+    ZkAutoAdvanceClock(1000);
+    ASSERT_TRUE(zktest::ClickInTopViewport(((Click*)ctx)->world));
+}
+
+// The scene's kernel curves as toolkit curves, newest first.
+struct Curves {
+    std::vector<HR_Nurb> list;
+    Curves() = default;
+    Curves(const Curves&) = delete;
+    Curves& operator=(const Curves&) = delete;
+    ~Curves() { Clear(); }
+    void Clear()
+    {
+        for (HR_Nurb& c : list) {
+            std::free(c.cv);
+            std::free(c.knot);
+        }
+        list.clear();
+    }
+    size_t size() const { return list.size(); }
+    const HR_Nurb& operator[](size_t i) const { return list[i]; }
+};
+
+void LookAtCurves(void* ctx)
+{
+    Curves* out = (Curves*)ctx;
+    out->Clear();
+    for (Header* h = FirstHeader; h; h = h->next) {
+        void* ob = GetHeaderNkObject(h);
+        if (!ob) continue;
+        HR_Nurb c = {};
+        if (HR_ConvertNKObjectToNurb(ob, &c) < 0) continue;
+        out->list.push_back(c);
+    }
+}
+
+struct Step {
+    const char* line;
+    const Click* click = nullptr;
+    Curves* look = nullptr;  // the scene's curves after the step
+    void (*act)(void*) = nullptr;  // any other queued action, with its context
+    void* ctx = nullptr;
+};
+
+// Plays the steps after queueing the message-box answers (in order), then
+// "Exit" without saving; returns the console output.
+std::string Play(const std::vector<Step>& steps, const std::vector<const char*>& answers = {})
+{
+    zktest::TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    for (const char* a : answers) ZkAutoAnswer("messagebox", a);
+    for (const Step& s : steps) {
+        if (s.line) ZkAutoTypeLine(s.line);
+        if (s.click) ZkAutoQueueStep(ClickAt, (void*)s.click);
+        if (s.look) ZkAutoQueueStep(LookAtCurves, s.look);
+        if (s.act) ZkAutoQueueStep(s.act, s.ctx);
+    }
+    ZkAutoAnswer("messagebox", "No");
+    ZkAutoTypeLine("Exit");
+    EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+    std::string out = ZkAutoTakeConsoleOutput();
+    ZkSetProgramFolder(nullptr);
+    EXPECT_EQ(ZkAutoFailureCount(), 0);
+    return out;
+}
+
+bool Has(const std::string& out, const char* text)
+{
+    return out.find(text) != std::string::npos;
+}
+
+size_t Count(const std::string& out, const char* text)
+{
+    size_t n = 0;
+    for (size_t at = out.find(text); at != std::string::npos; at = out.find(text, at + 1)) n++;
+    return n;
+}
+
+void Domain(const HR_Nurb& c, double* t0, double* t1)
+{
+    HR_GetKnotDomain(c.order, c.cv_count, c.knot, t0, t1);
+}
+
+void Point(const HR_Nurb& c, double t, double* P)
+{
+    double Q[4] = {0, 0, 0, 0};
+    HR_EvNurbPoint(&c, 0, t, Q);
+    for (int k = 0; k < 3; k++) P[k] = Q[k];
+}
+
+double Length(const HR_Nurb& c)
+{
+    double t0, t1, L = 0;
+    Domain(c, &t0, &t1);
+    HR_LengthNurb(&c, t0, t1, 1e-10, nullptr, nullptr, nullptr, &L);
+    return L;
+}
+
+void ExpectEnds(const HR_Nurb& c, const double* A, const double* B, double tol)
+{
+    double t0, t1, P[3], Q[3];
+    Domain(c, &t0, &t1);
+    Point(c, t0, P);
+    Point(c, t1, Q);
+    for (int k = 0; k < 3; k++) {
+        EXPECT_NEAR(P[k], A[k], tol) << k;
+        EXPECT_NEAR(Q[k], B[k], tol) << k;
+    }
+}
+
+// Largest |f(P)| over n samples of the curve.
+template <class F>
+double WorstOver(const HR_Nurb& c, int n, F f)
+{
+    double t0, t1, worst = 0;
+    Domain(c, &t0, &t1);
+    for (int i = 0; i <= n; i++) {
+        double P[3];
+        Point(c, t0 + (t1 - t0) * i / n, P);
+        worst = std::fmax(worst, std::fabs(f(P)));
+    }
+    return worst;
+}
+
+// A click at the point of the newest curve of the scene at the fraction
+// of its domain.
+struct CurveClick {
+    double fraction;
+};
+void ClickOnNewestCurve(void* ctx)
+{
+    Curves now;
+    LookAtCurves(&now);
+    ASSERT_GE(now.size(), 1u);
+    double t0, t1, P[3];
+    Domain(now[0], &t0, &t1);
+    Point(now[0], t0 + ((CurveClick*)ctx)->fraction * (t1 - t0), P);
+    ASSERT_TRUE(zktest::ClickInTopViewport(P));
+}
+
+// Largest distance between a and b at the same parameters, 101 samples of
+// a's domain.
+double ShapeGap(const HR_Nurb& a, const HR_Nurb& b)
+{
+    double t0, t1, worst = 0;
+    Domain(a, &t0, &t1);
+    for (int i = 0; i <= 100; i++) {
+        double P[3], Q[3];
+        const double t = t0 + (t1 - t0) * i / 100;
+        Point(a, t, P);
+        Point(b, t, Q);
+        worst = std::fmax(worst, std::hypot(P[0] - Q[0], P[1] - Q[1], P[2] - Q[2]));
+    }
+    return worst;
+}
+
+// Distance from P to the curve (global closest-point search).
+double DistanceTo(const HR_Nurb& c, const double* P)
+{
+    double t0, t1, t = 0, Q[3];
+    Domain(c, &t0, &t1);
+    if (HR_EvNurbClosestPoint(1, &c, t0, t1, P, &t) < 0) return 1e300;
+    Point(c, t, Q);
+    return std::hypot(P[0] - Q[0], P[1] - Q[1], P[2] - Q[2]);
+}
+
+// The curve among c whose ends are A and B (either way), or null.
+const HR_Nurb* WithEnds(const Curves& c, const double* A, const double* B, double tol)
+{
+    for (size_t i = 0; i < c.size(); i++) {
+        double t0, t1, P[3], Q[3];
+        Domain(c[i], &t0, &t1);
+        Point(c[i], t0, P);
+        Point(c[i], t1, Q);
+        const double d1 = std::fmax(std::hypot(P[0] - A[0], P[1] - A[1], P[2] - A[2]),
+                                    std::hypot(Q[0] - B[0], Q[1] - B[1], Q[2] - B[2]));
+        const double d2 = std::fmax(std::hypot(P[0] - B[0], P[1] - B[1], P[2] - B[2]),
+                                    std::hypot(Q[0] - A[0], Q[1] - A[1], Q[2] - A[2]));
+        if (std::fmin(d1, d2) <= tol) return &c[i];
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+TEST(CurveCmdScript, HelixRefusesBadRadiiAndTurnsThenBuildsTwoTurns)
+{
+    Curves made, undone;
+    const std::string out = Play({{"kmhelix"}, {"0,0,0"}, {"0,0,1"}, {"1,0,0"}, {"0"},
+                                  {"1"},       {"1"},     {"!"},
+                                  {"kmhelix"}, {"0,0,0"}, {"0,0,1"}, {"1,0,0"}, {"1"},
+                                  {"0"},       {"0"},     {"1"},     {"1"},     {"0"},
+                                  {"2"},       {"", nullptr, &made}, {"Undo", nullptr, &undone}});
+    EXPECT_TRUE(Has(out, "Spirals must have different starting and ending radii.")) << out;
+    EXPECT_TRUE(Has(out, "At least one radius must be nonzero.")) << out;
+    EXPECT_TRUE(Has(out, "The number of turns must be nonzero.")) << out;
+    // Both radii asked again after each refusal.
+    EXPECT_EQ(Count(out, "Start radius"), 4u) << out;
+    ASSERT_EQ(made.size(), 1u) << out;
+    const double A[3] = {1, 0, 0}, B[3] = {1, 0, 2};
+    ExpectEnds(made[0], A, B, 1e-9);
+    EXPECT_LE(WorstOver(made[0], 400, [](const double* P) { return std::hypot(P[0], P[1]) - 1; }),
+              0.01);
+    EXPECT_NEAR(Length(made[0]), 2 * std::sqrt(4 * M_PI * M_PI + 1), 0.1);
+    EXPECT_EQ(undone.size(), 0u);
+}
+
+TEST(CurveCmdScript, TorusHelixStartTooCloseThenOnTheTorus)
+{
+    Curves made;
+    const std::string out = Play({{"kmtorhelix"}, {"0,0,0"}, {"0.015,0,0"}, {"5,0,0"}, {"1"},
+                                  {"0,0,1"},      {"3", nullptr, &made}});
+    EXPECT_TRUE(Has(out, "Start is too close to center.")) << out;
+    EXPECT_EQ(Count(out, "Start of toridal helix"), 2u) << out;
+    ASSERT_EQ(made.size(), 1u) << out;
+    double t0, t1, S[3];
+    Domain(made[0], &t0, &t1);
+    Point(made[0], t0, S);
+    EXPECT_NEAR(S[0], 5, 1e-9);
+    EXPECT_NEAR(S[1], 0, 1e-9);
+    EXPECT_NEAR(S[2], 0, 1e-9);
+    // Tube radius 0.5 about the circle of radius 4.5 in the plane z = 0.
+    EXPECT_LE(WorstOver(made[0], 600,
+                        [](const double* P) {
+                            return std::hypot(std::hypot(P[0], P[1]) - 4.5, P[2]) - 0.5;
+                        }),
+              0.02);
+}
+
+TEST(CurveCmdScript, EllipseFullAndConicCancelledAfterItsPoints)
+{
+    Curves made;
+    const std::string out =
+        Play({{"kmellipse"}, {"0,0,0"}, {"2,0,0"}, {"0,1,0", nullptr, &made}, {"kmconic"},
+              {"0,0,0"}, {"1,1,0"}, {"2,0,0"}},
+             {"N"});
+    ASSERT_EQ(made.size(), 1u) << out;
+    const double A[3] = {2, 0, 0};
+    ExpectEnds(made[0], A, A, 1e-9);
+    EXPECT_NEAR(Length(made[0]), 9.6884482205, 1e-6);
+    EXPECT_TRUE(Has(out, "End of conic")) << out;
+    EXPECT_TRUE(Has(out, "*Cancel*")) << out;
+}
+
+TEST(CurveCmdScript, BezierThroughThreePointsAndPointCountRefused)
+{
+    Curves made;
+    const std::string out = Play({{"kmbez"},
+                                  {"0,0,0"},
+                                  {"1,1,0"},
+                                  {"3,0,0"},
+                                  {"", nullptr, &made},
+                                  {"kmbez"},
+                                  {"0,0,0"},
+                                  {""}});
+    EXPECT_TRUE(Has(out, "You must pick 2 to 20 points.")) << out;
+    ASSERT_EQ(made.size(), 1u) << out;
+    const HR_Nurb& c = made[0];
+    ASSERT_EQ(c.order, 3);
+    ASSERT_EQ(c.cv_count, 3);
+    ASSERT_EQ(c.is_rat, 0);
+    EXPECT_NEAR(c.cv[3], 1.1581138830084186, 1e-12);
+    EXPECT_NEAR(c.cv[4], 2.1067971810589325, 1e-12);
+    EXPECT_NEAR(c.cv[5], 0, 1e-12);
+    double P[3];
+    Point(c, 0.3874258867227932, P);
+    EXPECT_NEAR(P[0], 1, 1e-12);
+    EXPECT_NEAR(P[1], 1, 1e-12);
+}
+
+
+TEST(CurveCmdScript, TangentSegmentAndTooShortRefused)
+{
+    static const Click OnLine = {{2, 0, 0}}, FarOn = {{7, 0, 0}};
+    Curves made, after;
+    const std::string out = Play({{"Line"},
+                                  {"0,0,0"},
+                                  {"10,0,0"},
+                                  {"kmtan", &OnLine},
+                                  {nullptr, &OnLine},
+                                  {"2", nullptr, &made},
+                                  {"kmtan", &FarOn},
+                                  {nullptr, &FarOn},
+                                  {"0.2", nullptr, &after}});
+    ASSERT_EQ(made.size(), 2u) << out;
+    // The click lands on the line within a pixel of (2, 0, 0); the segment
+    // runs 2 along the line from there.
+    double t0, t1, P[3], Q[3];
+    Domain(made[0], &t0, &t1);
+    Point(made[0], t0, P);
+    Point(made[0], t1, Q);
+    EXPECT_NEAR(P[0], 2, 0.02);
+    EXPECT_NEAR(Q[0] - P[0], 2, 1e-9);
+    for (int k = 1; k < 3; k++) {
+        EXPECT_NEAR(P[k], 0, 1e-12);
+        EXPECT_NEAR(Q[k], 0, 1e-12);
+    }
+    EXPECT_EQ(after.size(), 2u) << out;
+    EXPECT_EQ(Count(out, "*Cancel*"), 1u) << out;
+}
+
+TEST(CurveCmdScript, TangentLinesFromAPointToTheUnitCircle)
+{
+    static const Click OnCircle = {{1, 0, 0}};
+    Curves made, after;
+    const std::string out = Play({{"Circle"},
+                                  {"0,0,0"},
+                                  {"1"},
+                                  {"kmctan", &OnCircle},
+                                  {"2,0,0", nullptr, &made},
+                                  {"kmctan", &OnCircle},
+                                  {"0.5,0,0", nullptr, &after}});
+    ASSERT_EQ(made.size(), 3u) << out;
+    const double P[3] = {2, 0, 0}, Q1[3] = {0.5, 0.8660254037844386, 0},
+                 Q2[3] = {0.5, -0.8660254037844386, 0};
+    EXPECT_NE(WithEnds(made, P, Q1, 1e-7), nullptr) << out;
+    EXPECT_NE(WithEnds(made, P, Q2, 1e-7), nullptr) << out;
+    EXPECT_TRUE(Has(out, "No tangents found.\n*Cancel*")) << out;
+    EXPECT_EQ(after.size(), 3u);
+}
+
+TEST(CurveCmdScript, CircleFilletOfTwoCrossingLinesIsTwoArcs)
+{
+    static const Click OnX = {{2, 0, 0}}, OnY = {{0, 2, 0}};
+    Curves made;
+    const std::string out = Play({{"Line"},
+                                  {"-5,0,0"},
+                                  {"5,0,0"},
+                                  {"Line"},
+                                  {"0,-5,0"},
+                                  {"0,5,0"},
+                                  {"kmcxfillet", &OnX},
+                                  {nullptr, &OnY},
+                                  {"1", nullptr, &made}});
+    ASSERT_EQ(made.size(), 4u) << out;
+    double L[2] = {Length(made[0]), Length(made[1])};
+    if (L[0] > L[1]) std::swap(L[0], L[1]);
+    EXPECT_NEAR(L[0], M_PI / 2, 1e-9) << out;
+    EXPECT_NEAR(L[1], 3 * M_PI / 2, 1e-9) << out;
+    for (int i = 0; i < 2; i++)
+        EXPECT_LE(WorstOver(made[(size_t)i], 50,
+                            [](const double* P) { return std::hypot(P[0] - 1, P[1] - 1) - 1; }),
+                  1e-9);
+}
+
+TEST(CurveCmdScript, CurveFilletCornerParallelAndSkewLines)
+{
+    static const Click OnX = {{5, 0, 0}}, OnY = {{0, 5, 0}}, OnLow = {{2.5, 0, 0}},
+                       OnHigh = {{2.5, 1, 0}}, OnSkew = {{0, 3, 1}};
+    Curves corner, parallel, skew;
+    const std::string out = Play({{"Line"}, {"1,0,0"}, {"10,0,0"}, {"Line"}, {"0,1,0"},
+                                  {"0,10,0"}, {"kmfltc", &OnX}, {nullptr, &OnY, &corner}});
+    ASSERT_EQ(corner.size(), 2u) << out;
+    const double O[3] = {0, 0, 0}, X[3] = {10, 0, 0}, Y[3] = {0, 10, 0};
+    EXPECT_NE(WithEnds(corner, O, X, 1e-7), nullptr) << out;
+    EXPECT_NE(WithEnds(corner, O, Y, 1e-7), nullptr) << out;
+
+    const std::string out2 = Play({{"Line"}, {"0,0,0"}, {"5,0,0"}, {"Line"}, {"0,1,0"},
+                                   {"5,1,0"}, {"kmfltc", &OnLow}, {nullptr, &OnHigh, &parallel}});
+    EXPECT_TRUE(Has(out2, "*Cancel*")) << out2;
+    EXPECT_EQ(parallel.size(), 2u);
+
+    const std::string out3 = Play({{"Line"}, {"0,0,0"}, {"5,0,0"}, {"Line"}, {"0,1,1"},
+                                   {"0,5,1"}, {"kmfltc", &OnLow}, {nullptr, &OnSkew, &skew}});
+    EXPECT_TRUE(Has(out3, "Curves are not coplanar.\n")) << out3;
+    EXPECT_TRUE(Has(out3, "*Cancel*")) << out3;
+    EXPECT_EQ(skew.size(), 2u);
+}
+
+TEST(CurveCmdScript, InterpolatedCubicThroughFourPoints)
+{
+    Curves made;
+    const std::string out = Play({{"kmcintrp"}, {"0,0,0"}, {"1,1,0"}, {"2,0,0"}, {"3,1,0"},
+                                  {""}, {""}, {""}, {""}, {"", nullptr, &made}});
+    ASSERT_EQ(made.size(), 1u) << out;
+    EXPECT_EQ(made[0].order, 4);
+    const double pts[4][3] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}};
+    for (const auto& P : pts) EXPECT_LE(DistanceTo(made[0], P), 1e-9);
+    const double A[3] = {0, 0, 0}, B[3] = {3, 1, 0};
+    ExpectEnds(made[0], A, B, 1e-12);
+}
+
+TEST(CurveCmdScript, AddKnotMakesThreeCopiesAndUpdegKeepsTheShape)
+{
+    // A cubic with four spans; the clicks fall inside its third span.
+    static CurveClick Between = {0.6};
+    Curves before, knotted, raised;
+    const std::string out =
+        Play({{"kmcintrp"}, {"0,0,0"}, {"1,1,0"}, {"2,0,0"}, {"3,1,0"}, {"4,0,0"}, {""}, {""},
+              {""}, {""}, {"", nullptr, &before}, {"kmtestaddkn", nullptr, nullptr, ClickOnNewestCurve, &Between},
+              {nullptr, nullptr, nullptr, ClickOnNewestCurve, &Between},
+              {nullptr, nullptr, &knotted}});
+    ASSERT_EQ(before.size(), 1u) << out;
+    ASSERT_EQ(before[0].cv_count, 7);
+    ASSERT_EQ(knotted.size(), 4u) << out;
+    for (int i = 0; i < 3; i++) {
+        // Newest first: multiplicity 3, 2, 1.
+        EXPECT_EQ(knotted[(size_t)i].cv_count, 7 + 3 - i) << i;
+        EXPECT_LE(ShapeGap(before[0], knotted[(size_t)i]), 1e-9) << i;
+    }
+    EXPECT_FALSE(Has(out, "HR_AddNurbKnot(")) << out;
+
+    const std::string out2 =
+        Play({{"kmcintrp"}, {"0,0,0"}, {"1,1,0"}, {"2,0,0"}, {"3,1,0"}, {"4,0,0"}, {""}, {""},
+              {""}, {""}, {"", nullptr, &before}, {"kmupdeg", nullptr, nullptr, ClickOnNewestCurve, &Between},
+              {"5", nullptr, &raised}});
+    ASSERT_EQ(raised.size(), 1u) << out2;
+    EXPECT_EQ(raised[0].order, 6);
+    EXPECT_LE(ShapeGap(before[0], raised[0]), 1e-9);
+}
+
+TEST(CurveCmdScript, AlignStretchesACopyOfTheSegment)
+{
+    static const Click NearStart = {{0.1, 0, 0}};
+    Curves made;
+    const std::string out = Play({{"Line"}, {"0,0,0"}, {"1,0,0"}, {"kmalign", &NearStart},
+                                  {"0,0,0"}, {"0,2,0", nullptr, &made}});
+    ASSERT_EQ(made.size(), 2u) << out;
+    const double O[3] = {0, 0, 0}, Y[3] = {0, 2, 0}, X[3] = {1, 0, 0};
+    ExpectEnds(made[0], O, Y, 1e-12);
+    EXPECT_NEAR(Length(made[0]), 2, 1e-12);
+    ExpectEnds(made[1], O, X, 0);
+}
+
+
+}  // namespace curvecmd_script_test
