@@ -189,11 +189,6 @@ NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
         return fail(w, 5, nullptr, err);
     nk_free_tefxl(&w.listA);
     nk_free_tefxl(&w.listB);
-    // Faces lying on each other: new tedges along existing edges settled
-    // so that one copy of the shared region stays. Nothing left to cut
-    // means the shells only touch there: no crossing.
-    if (coinc && nk_ffseg_coinc(&w.lstA, &w.lstB, err) > 0 && !w.lstA && !w.lstB)
-        return no_crossing(w, A, B, err);
 
     // Stage 6: chain ends attached or joined at each vertex.
     int unresolved = 0;

@@ -1060,12 +1060,3 @@ int nk_zero_set_3d_run(NK_XSS_HEADER* hdr, int mode, int* err);
 // a 3-D curve with its parameter curve on srfB (pcrvB) in cseg0.
 int nk_zero_set_eps_run(NK_XSS_HEADER* xss, int mode, int* err);
 int nk_zero_psegs_to_csegs(NK_XSS_HEADER* xss, int mode, int* err);
-
-// ---- nk_ffseg_coinc.cpp: new tedges along edges where faces coincide ----------------
-// Between stages 5 and 6 of a union: new tedges lying along an edge of
-// their face, where the face across that edge coincides (normals agreeing)
-// with the new tedge's partner face, are settled so that the shared region
-// is kept once (shell A's copy, as if B's face were moved a little into
-// B): those whose curve would then vanish are dropped with their twins.
-// The number of pairs dropped.
-int nk_ffseg_coinc(NK_FACE_TEDLS** lstA, NK_FACE_TEDLS** lstB, int* err);
