@@ -74,6 +74,18 @@ int Containment(NK_SHELL* SA, NK_SHELL* SB)
     return r == 1 ? 1 : r == 2 ? 2 : 0;
 }
 
+// Shells that the kernel found not crossing and neither inside the other,
+// whose boxes meet within twice the intersection tolerance: they only
+// touch (along faces, edges or corners).
+bool OnlyTouch(NK_SHELL* SA, NK_SHELL* SB)
+{
+    double itol = 0.001;
+    nk_get_isect_tol(&itol);
+    NK_MMBOX* a = nk_ob_box(SA);
+    NK_MMBOX* b = nk_ob_box(SB);
+    return a && b && nk_box_near(a, b, 2.0 * itol, 3);
+}
+
 // The result checked when the kernel checks every result: code, or -99 with
 // the result freed.
 int Checked(int code, void** result)
@@ -134,6 +146,12 @@ int DifferenceOrTrim(void* A, void* B, void** result, KernelBool op)
         return Checked(0, result);
     }
     const int c = Containment(SA, SB);
+    if (c == 0 && op == nk_sh_diff && OnlyTouch(SA, SB)) {
+        // Nothing of B lies in A: A is the difference.
+        FreeShell(&SB);
+        *result = SA;
+        return Checked(2, result);
+    }
     if (c != 1) {
         FreeShell(&SA);
         FreeShell(&SB);

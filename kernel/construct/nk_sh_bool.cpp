@@ -5,6 +5,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/faceface/nk_faceface.h"
 #include "kernel/objects/nk_objects.h"
+#include "kernel/spline/nk_spline_core.h"
 #include "kernel/topology/nk_topology.h"
 
 namespace {
@@ -69,6 +70,43 @@ bool faces_near(NK_SHELL* A, NK_SHELL* B, double d)
     return false;
 }
 
+// A point inside each face of sh (the middle of its first loop's box)
+// against shell o: bit 1 when one lies inside o, bit 2 when one lies
+// outside, bit 4 when a face gave no such point (nothing can be said).
+int face_sides(NK_SHELL* sh, NK_SHELL* o)
+{
+    int sides = 0;
+    for (NK_FACE* f = sh->face0; f; f = f->next != sh->face0 ? f->next : nullptr) {
+        const NK_MMBOX* b = f->bnd0 ? f->bnd0->box : nullptr;
+        double P[3], N[3];
+        int e = 0;
+        if (!b ||
+            nk_face_nrm(0.5 * (b->min[0] + b->max[0]), 0.5 * (b->min[1] + b->max[1]), f, P, N) < 0 ||
+            nk_ffx_pt_in_face(f, P, nullptr, &e) != 1 || e) {
+            sides |= 4;
+            continue;
+        }
+        const int r = nk_q_pt_in_sh(P, o, nk_tol.dist);
+        sides |= r == 1 ? 1 : r == 0 ? 2 : 0;
+    }
+    return sides;
+}
+
+// Nothing to cut after coinciding faces were met: when the faces of
+// neither shell lie both inside and outside the other, the shells only
+// touch (or one lies in the other): NULL with err 0, as for shells that do
+// not meet. Otherwise, or when a face cannot be sampled, a crossing may
+// have been lost: the union fails at stage 2.
+NK_SHELL* no_crossing(Work& w, NK_SHELL* A, NK_SHELL* B, int* err)
+{
+    const int a = face_sides(A, B), b = face_sides(B, A);
+    if ((a & 4) || (b & 4) || a == 3 || b == 3)
+        return fail(w, 2, nullptr, err);
+    release(w, 1);
+    nk_tick_end(kTickOwner);
+    return nullptr;
+}
+
 bool has_unpaired(NK_SHELL* sh)
 {
     for (NK_FACE* f = sh->face0; f; f = f->next != sh->face0 ? f->next : nullptr)
@@ -127,11 +165,12 @@ NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
     if (stopped(err))
         return fail(w, 3, nullptr, err);
     // Faces lying on each other with agreeing orientation, yet nothing to
-    // cut: the shells do meet (they share a face region), so "nothing to
-    // combine" would be a false answer. The union fails at stage 2, whose
-    // events were left to this stage.
+    // cut: either the shells only touch there (or one lies in the other),
+    // which is "nothing to combine", or a face of one crosses the other's
+    // inside along an edge, which stage 2 left unresolved: the union then
+    // fails at stage 2.
     if (coinc && !w.lstA && !w.lstB)
-        return fail(w, 2, nullptr, err);
+        return no_crossing(w, A, B, err);
 
     // Stage 4: the existing tedges and their twins split at the vertices.
     nk_tefx_split_te(w.listA, err);

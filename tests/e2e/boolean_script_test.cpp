@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -47,11 +48,12 @@ void LookAtScene(void*)
     DocumentModified = 0;
 }
 
-// The box [0.5,1.5]^3 (typed corners lie on the construction plane).
+// The second box, corner and sizes: [0.5,1.5]^3 unless a test sets it
+// (typed corners lie on the construction plane).
+double SecondBox[6] = {0.5, 0.5, 0.5, 1, 1, 1};
 void AddSmallBox(void*)
 {
-    const double P[3] = {0.5, 0.5, 0.5}, S[3] = {1, 1, 1};
-    AddToScene(nk_sh_box_solid(P, S));
+    AddToScene(nk_sh_box_solid(SecondBox, SecondBox + 3));
     RegenAllViewports();
 }
 
@@ -183,6 +185,30 @@ TEST(BooleanScript, UnionAndIntersectionOfNestedBoxes)
     Play(true, "bi", {{&Large, nullptr}, {&Small, nullptr, {"OK"}}});
     ASSERT_EQ(Shells.size(), 1u);
     for (int k = 0; k < 6; k++) EXPECT_NEAR(Shells[0][k], small[k], 1e-12) << k;
+}
+
+// Boxes sharing face regions. A box standing across the top edge of the
+// large one only touches it: the difference is the large box (both picks
+// go). A box sunk into the large one's top, its top face in the large
+// one's, lies inside it: the union is the large box.
+TEST(BooleanScript, BoxesSharingFaceRegions)
+{
+    const std::array<double, 6> large = {0, 0, 0, 2, 2, 2};
+    const double across[6] = {1, 0.5, 2, 2, 1, 1};
+    std::copy(across, across + 6, SecondBox);
+    const Click acrossEdge = {{3, 1, 3}};
+    std::string out = Play(true, "bd", {{&Large, nullptr}, {&acrossEdge, nullptr}});
+    EXPECT_EQ(out.find("Unable to perform"), std::string::npos) << out;
+    ASSERT_EQ(Shells.size(), 1u) << out;
+    for (int k = 0; k < 6; k++) EXPECT_NEAR(Shells[0][k], large[k], 1e-12) << k;
+    const double sunk[6] = {0.5, 0.5, 1, 1, 1, 1};
+    std::copy(sunk, sunk + 6, SecondBox);
+    out = Play(true, "bu", {{&Large, nullptr}, {&Small, nullptr, {"OK"}}});
+    EXPECT_EQ(out.find("Unable to perform"), std::string::npos) << out;
+    ASSERT_EQ(Shells.size(), 1u) << out;
+    for (int k = 0; k < 6; k++) EXPECT_NEAR(Shells[0][k], large[k], 1e-12) << k;
+    const double cube[6] = {0.5, 0.5, 0.5, 1, 1, 1};
+    std::copy(cube, cube + 6, SecondBox);
 }
 
 TEST(BooleanScript, TrimDeletesOnlyTheObjectToTrim)

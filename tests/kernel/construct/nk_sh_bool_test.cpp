@@ -424,7 +424,8 @@ TEST(nk_sh_bool, BoxesTouchingOrSharingFaces)
         std::vector<int> ops;
     } cases[] = {
         {"standing on the top face", {{0.25, 0.25, 1}, {0.75, 0.75, 1.5}}, {0, 1, 2}},
-        {"on the top edge", {{0.5, 0.25, 1}, {1.5, 0.75, 1.5}}, {0, 1}},
+        {"on the top edge", {{0.5, 0.25, 1}, {1.5, 0.75, 1.5}}, {0, 1, 2}},
+        {"on the whole top face", {{0, 0, 1}, {1, 1, 2}}, {1, 2}},
     };
     for (const Case& c : cases) {
         for (int op : c.ops) {
@@ -753,8 +754,14 @@ TEST(nk_sh_bool, BoxesSharingPartOfAFace)
                 EXPECT_NE(R, nullptr) << c.name << " " << op;
                 EXPECT_EQ(err, 0) << c.name << " " << op;
             } else if (!R) {
+                // A box inside the cube, sharing faces with it, does not
+                // cross it: no result and no error (the caller's
+                // containment test answers).
                 const bool inside = unit.Inside(c.b.lo) && unit.Inside(c.b.hi);
                 EXPECT_TRUE(err != 0 || inside) << c.name << " " << op;
+                if (inside) {
+                    EXPECT_EQ(err, 0) << c.name << " " << op;
+                }
             }
             if (R) {
                 if (c.faces[op]) {
