@@ -67,28 +67,33 @@ set_source_files_properties(
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/commands/annotate.cpp
   ${CMAKE_SOURCE_DIR}/commands/arc.cpp
+  ${CMAKE_SOURCE_DIR}/commands/array.cpp
+  ${CMAKE_SOURCE_DIR}/commands/attributes.cpp
   ${CMAKE_SOURCE_DIR}/commands/blend.cpp
   ${CMAKE_SOURCE_DIR}/commands/circle.cpp
+  ${CMAKE_SOURCE_DIR}/commands/conic.cpp
   ${CMAKE_SOURCE_DIR}/commands/construct.cpp
-  ${CMAKE_SOURCE_DIR}/commands/curveend.cpp
   ${CMAKE_SOURCE_DIR}/commands/deform.cpp
   ${CMAKE_SOURCE_DIR}/commands/dir.cpp
-  ${CMAKE_SOURCE_DIR}/commands/edit.cpp
-  ${CMAKE_SOURCE_DIR}/commands/ellipse.cpp
   PROPERTIES UNITY_GROUP zk_commands_0)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/commands/curveend.cpp
+  ${CMAKE_SOURCE_DIR}/commands/edit.cpp
+  ${CMAKE_SOURCE_DIR}/commands/ellipse.cpp
   ${CMAKE_SOURCE_DIR}/commands/fillet.cpp
+  ${CMAKE_SOURCE_DIR}/commands/freeform.cpp
   ${CMAKE_SOURCE_DIR}/commands/knots.cpp
   ${CMAKE_SOURCE_DIR}/commands/line.cpp
   ${CMAKE_SOURCE_DIR}/commands/nurbmesh.cpp
   ${CMAKE_SOURCE_DIR}/commands/pipe.cpp
   ${CMAKE_SOURCE_DIR}/commands/polygon.cpp
+  PROPERTIES UNITY_GROUP zk_commands_1)
+set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/commands/polyline.cpp
   ${CMAKE_SOURCE_DIR}/commands/primitive.cpp
   ${CMAKE_SOURCE_DIR}/commands/rectangle.cpp
   ${CMAKE_SOURCE_DIR}/commands/rotate.cpp
-  PROPERTIES UNITY_GROUP zk_commands_1)
-set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/commands/text.cpp
   ${CMAKE_SOURCE_DIR}/commands/transform.cpp
   ${CMAKE_SOURCE_DIR}/commands/transform_ask.cpp
   ${CMAKE_SOURCE_DIR}/commands/trim.cpp
@@ -150,16 +155,20 @@ set_source_files_properties(
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/files/3ds.cpp
   ${CMAKE_SOURCE_DIR}/files/ai.cpp
+  ${CMAKE_SOURCE_DIR}/files/dwg.cpp
   ${CMAKE_SOURCE_DIR}/files/dwg_entities.cpp
   ${CMAKE_SOURCE_DIR}/files/dwg_reader.cpp
+  ${CMAKE_SOURCE_DIR}/files/dwg_render.cpp
+  ${CMAKE_SOURCE_DIR}/files/dwg_shapes.cpp
   ${CMAKE_SOURCE_DIR}/files/dwg_tables.cpp
   ${CMAKE_SOURCE_DIR}/files/dxf.cpp
   ${CMAKE_SOURCE_DIR}/files/exchange.cpp
-  ${CMAKE_SOURCE_DIR}/files/file.cpp
-  ${CMAKE_SOURCE_DIR}/files/iges.cpp
-  ${CMAKE_SOURCE_DIR}/files/korvessa.cpp
   PROPERTIES UNITY_GROUP zk_files_0)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/files/file.cpp
+  ${CMAKE_SOURCE_DIR}/files/hr_dwg.cpp
+  ${CMAKE_SOURCE_DIR}/files/iges.cpp
+  ${CMAKE_SOURCE_DIR}/files/korvessa.cpp
   ${CMAKE_SOURCE_DIR}/files/modelfile.cpp
   ${CMAKE_SOURCE_DIR}/files/nkstream.cpp
   ${CMAKE_SOURCE_DIR}/files/obj.cpp
@@ -168,33 +177,48 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/files/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_files_1)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/files/hr_dwg_ame.cpp
+  ${CMAKE_SOURCE_DIR}/files/scn20.cpp
+  PROPERTIES UNITY_GROUP zk_files_2)
+set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/gi/gi_app.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_bool.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_check.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_cintrp.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_cmd.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_contour.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_corner.cpp
-  ${CMAKE_SOURCE_DIR}/gi/gi_edge.cpp
-  ${CMAKE_SOURCE_DIR}/gi/gi_ffc.cpp
-  ${CMAKE_SOURCE_DIR}/gi/gi_help.cpp
-  ${CMAKE_SOURCE_DIR}/gi/gi_measure.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_crvcons.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_crvface.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_crvtan.cpp
   PROPERTIES UNITY_GROUP zk_gi_0)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/gi/gi_crvedit.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_diag.cpp
-  ${CMAKE_SOURCE_DIR}/gi/gi_fillet.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_edge.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_extrude.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_fair.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_ffc.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_help.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_loft.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_mass.cpp
-  ${CMAKE_SOURCE_DIR}/gi/gi_patch.cpp
-  ${CMAKE_SOURCE_DIR}/gi/gi_pick.cpp
-  ${CMAKE_SOURCE_DIR}/gi/gi_slc.cpp
-  ${CMAKE_SOURCE_DIR}/gi/gi_srfcloud.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_measure.cpp
   PROPERTIES UNITY_GROUP zk_gi_1)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/gi/gi_fillet.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_flatsrf.cpp
-  ${CMAKE_SOURCE_DIR}/gi/gi_solid.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_fltc.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_patch.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_railfit.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_slc.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_srfcloud.cpp
+  ${CMAKE_SOURCE_DIR}/gi/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_gi_2)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/gi/gi_pick.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_srfmerge.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_ssx.cpp
+  ${CMAKE_SOURCE_DIR}/gi/gi_sweep.cpp
   PROPERTIES UNITY_GROUP zk_gi_3)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/construct/convert1.cpp
@@ -522,12 +546,13 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/platform/gdi.cpp
   ${CMAKE_SOURCE_DIR}/platform/gdi_blit.cpp
   ${CMAKE_SOURCE_DIR}/platform/gdi_draw.cpp
-  ${CMAKE_SOURCE_DIR}/platform/gdi_text.cpp
+  ${CMAKE_SOURCE_DIR}/platform/gdi_outline.cpp
   PROPERTIES UNITY_GROUP zk_platform_0)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/platform/backend_headless.cpp
   ${CMAKE_SOURCE_DIR}/platform/backend_x11.cpp
   ${CMAKE_SOURCE_DIR}/platform/controls_combobox.cpp
+  ${CMAKE_SOURCE_DIR}/platform/gdi_text.cpp
   ${CMAKE_SOURCE_DIR}/platform/profile.cpp
   ${CMAKE_SOURCE_DIR}/platform/system.cpp
   PROPERTIES UNITY_GROUP zk_platform_1)
