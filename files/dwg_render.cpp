@@ -30,7 +30,7 @@ static DwgFile* render_target = nullptr;
 static int block_count = 0;
 
 // The polyline being drawn, from its POLYLINE to its SEQEND.
-struct DwgPolylineState {
+struct DwgDrawnPolyline {
     bool open;
     bool pushed;  // a 2D polyline pushed the transform for its OCS
     int flags;    // low 7 bits of the POLYLINE's flags
@@ -52,7 +52,7 @@ struct DwgPolylineState {
     int polyface_count;
 };
 enum { POLYFACE_CHUNK = 128, POLYFACE_CHUNKS = 256 };
-static DwgPolylineState pl = {};
+static DwgDrawnPolyline pl = {};
 
 // ---- vectors and matrices ---------------------------------------------------------
 
