@@ -13,12 +13,12 @@ static const char* const hr_source = "HR_ACAD";
 // Indexes 10 .. 249 are 24 hues of 10 entries: five shades, each full and
 // pastel. A hue gives each channel a level 0 .. 4, a shade row turns the
 // level into a byte.
-static const unsigned char full_rows[5][5] = {{0, 63, 127, 191, 255},
+static constexpr unsigned char full_rows[5][5] = {{0, 63, 127, 191, 255},
                                               {0, 55, 110, 165, 221},
                                               {0, 46, 92, 138, 184},
                                               {0, 37, 74, 112, 149},
                                               {0, 28, 57, 86, 114}};
-static const unsigned char pastel_rows[5][5] = {{127, 159, 191, 223, 255},
+static constexpr unsigned char pastel_rows[5][5] = {{127, 159, 191, 223, 255},
                                                 {110, 138, 165, 193, 221},
                                                 {92, 115, 138, 161, 184},
                                                 {74, 93, 112, 131, 149},
