@@ -72,7 +72,7 @@ void AlignPoint(const double* P, double* out, void* data)
 }
 
 struct AlignRun {
-    AlignSpec spec;
+    AlignSpec align;
     int copy;
     GuideDrawing guides;
 };
@@ -81,14 +81,14 @@ struct AlignRun {
 static void AlignFeedback(GETPOINT* gp)
 {
     AlignRun* run = (AlignRun*)gp->user_data;
-    memcpy(run->spec.T2, gp->point, sizeof run->spec.T2);
+    memcpy(run->align.T2, gp->point, sizeof run->align.T2);
     GuideDrawing* g = &run->guides;
     *g = GuideDrawing{};
-    AddGuideLine(g, run->spec.T1, gp->point);
-    AddGuidePoint(g, run->spec.T1);
+    AddGuideLine(g, run->align.T1, gp->point);
+    AddGuidePoint(g, run->align.T1);
     memcpy(g->cursor, gp->point, sizeof g->cursor);
-    if (PrepareAlign(&run->spec))
-        ShowTransformed(gp->viewport, AlignPoint, &run->spec, Similarity, 0, g);
+    if (PrepareAlign(&run->align))
+        ShowTransformed(gp->viewport, AlignPoint, &run->align, Similarity, 0, g);
     else
         ShowGuides(gp->viewport, g);
 }
@@ -99,8 +99,8 @@ static void SourceLineFeedback(GETPOINT* gp)
     AlignRun* run = (AlignRun*)gp->user_data;
     GuideDrawing* g = &run->guides;
     *g = GuideDrawing{};
-    AddGuideLine(g, run->spec.S1, gp->point);
-    AddGuidePoint(g, run->spec.S1);
+    AddGuideLine(g, run->align.S1, gp->point);
+    AddGuidePoint(g, run->align.S1);
     memcpy(g->cursor, gp->point, sizeof g->cursor);
     ShowGuides(gp->viewport, g);
 }
@@ -112,7 +112,7 @@ static GetPointResult AskAlignPoint(AlignRun* run, const double* base, int flags
                                     GetPointDraw preview, double* out)
 {
     for (;;) {
-        const char* options = run->spec.no_scale ? (run->copy ? "Scale" : "Scale Copy")
+        const char* options = run->align.no_scale ? (run->copy ? "Scale" : "Scale Copy")
                                                  : (run->copy ? "NoScale" : "NoScale Copy");
         GETPOINT gp;
         InitGetPoint(&gp);
@@ -127,7 +127,7 @@ static GetPointResult AskAlignPoint(AlignRun* run, const double* base, int flags
         const GetPointResult r = GetPoint(&gp);
         if (r == GP_OPTION) {
             if (gp.option == 0)
-                run->spec.no_scale = !run->spec.no_scale;
+                run->align.no_scale = !run->align.no_scale;
             else
                 run->copy = 1;
             continue;
@@ -143,30 +143,30 @@ int AlignCommand(void)
     if (SelectObjectsPrompt(1) != 0)
         return 0;
     AlignRun run = {};
-    if (AskAlignPoint(&run, nullptr, 0, nullptr, run.spec.S1) != GP_POINT)
+    if (AskAlignPoint(&run, nullptr, 0, nullptr, run.align.S1) != GP_POINT)
         return 0;
-    if (AskAlignPoint(&run, run.spec.S1, 0, SourceLineFeedback, run.spec.S2) != GP_POINT)
+    if (AskAlignPoint(&run, run.align.S1, 0, SourceLineFeedback, run.align.S2) != GP_POINT)
         return 0;
-    if (PointsEqual(run.spec.S1, run.spec.S2))
+    if (PointsEqual(run.align.S1, run.align.S2))
         return 0;
     for (;;) {
-        GetPointResult r = AskAlignPoint(&run, nullptr, GPF_ENTER, nullptr, run.spec.T1);
+        GetPointResult r = AskAlignPoint(&run, nullptr, GPF_ENTER, nullptr, run.align.T1);
         if (r == GP_ENTER)
             return 1;
         if (r != GP_POINT)
             return 0;
-        r = AskAlignPoint(&run, run.spec.T1, GPF_ENTER, AlignFeedback, run.spec.T2);
+        r = AskAlignPoint(&run, run.align.T1, GPF_ENTER, AlignFeedback, run.align.T2);
         if (r == GP_ENTER)
             return 1;
         if (r != GP_POINT)
             return 0;
         if (!run.copy) {
-            if (PrepareAlign(&run.spec))
-                TransformSelectedAndRedraw(AlignPoint, &run.spec, Similarity, 0);
+            if (PrepareAlign(&run.align))
+                TransformSelectedAndRedraw(AlignPoint, &run.align, Similarity, 0);
             return 1;
         }
-        if (PrepareAlign(&run.spec))
-            AddTransformedCopies(AlignPoint, &run.spec, Similarity, 0);
+        if (PrepareAlign(&run.align))
+            AddTransformedCopies(AlignPoint, &run.align, Similarity, 0);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "platform/system.h"
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
+#include "support/script.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
@@ -77,23 +78,16 @@ struct Step {
 // "Exit" without saving; returns the console output.
 std::string Play(const std::vector<Step>& steps, const std::vector<const char*>& answers = {})
 {
-    zktest::TempDir dir;
-    ZkAutoReset();
-    ZkSetProgramFolder(dir.path.c_str());
-    for (const char* a : answers) ZkAutoAnswer("messagebox", a);
+    std::vector<zktest::Step> script;
+    for (const char* a : answers) script.push_back(zktest::Answer(a));
     for (const Step& s : steps) {
-        if (s.line) ZkAutoTypeLine(s.line);
-        if (s.click) ZkAutoQueueStep(ClickAt, (void*)s.click);
-        if (s.look) ZkAutoQueueStep(LookAtCurves, s.look);
-        if (s.act) ZkAutoQueueStep(s.act, s.ctx);
+        if (s.line) script.push_back(zktest::T(s.line));
+        if (s.click) script.push_back(zktest::In(ClickAt, (void*)s.click));
+        if (s.look) script.push_back(zktest::In(LookAtCurves, s.look));
+        if (s.act) script.push_back(zktest::In(s.act, s.ctx));
     }
-    ZkAutoAnswer("messagebox", "No");
-    ZkAutoTypeLine("Exit");
-    EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
-    std::string out = ZkAutoTakeConsoleOutput();
-    ZkSetProgramFolder(nullptr);
-    EXPECT_EQ(ZkAutoFailureCount(), 0);
-    return out;
+    script.push_back(zktest::Answer("No"));
+    return zktest::PlayScript(script);
 }
 
 bool Has(const std::string& out, const char* text)

@@ -11,6 +11,7 @@
 #include "platform/win.h"
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
+#include "support/script.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -108,23 +108,16 @@ struct Step {
 // console output.
 std::string Play(const std::vector<Step>& steps)
 {
-    zktest::TempDir dir;
-    ZkAutoReset();
-    ZkSetProgramFolder(dir.path.c_str());
+    std::vector<zktest::Step> script;
     for (const Step& s : steps) {
-        if (s.line) ZkAutoTypeLine(s.line);
-        if (s.click) ZkAutoQueueStep(ClickAt, (void*)s.click);
-        if (s.look) ZkAutoQueueStep(LookAtPoints, s.look);
-        if (s.ends) ZkAutoQueueStep(LookAtCurveEnds, s.ends);
-        if (s.loops) ZkAutoQueueStep(LookAtClosedCurves, s.loops);
+        if (s.line) script.push_back(zktest::T(s.line));
+        if (s.click) script.push_back(zktest::In(ClickAt, (void*)s.click));
+        if (s.look) script.push_back(zktest::In(LookAtPoints, s.look));
+        if (s.ends) script.push_back(zktest::In(LookAtCurveEnds, s.ends));
+        if (s.loops) script.push_back(zktest::In(LookAtClosedCurves, s.loops));
     }
-    ZkAutoAnswer("messagebox", "No");
-    ZkAutoTypeLine("Exit");
-    EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
-    std::string out = ZkAutoTakeConsoleOutput();
-    ZkSetProgramFolder(nullptr);
-    EXPECT_EQ(ZkAutoFailureCount(), 0);
-    return out;
+    script.push_back(zktest::Answer("No"));  // the changed model is not saved
+    return zktest::PlayScript(script);
 }
 
 bool Has(const std::string& out, const char* text)
