@@ -1786,3 +1786,12 @@ int nk_zero_project(int tag, double* uv, const double* d, double tol);
 NK_CURVE* nk_face_crv_offset(NK_FACE* face, NK_CURVE* crv3d, NK_CURVE* pcrv, int mode,
                              const double* pick, double dist, double tol_a, double tol_b,
                              int* none, int* err);
+
+// ---- zk_pending.cpp (placeholder until built): the half-tube surface --------
+// A procedural surface swept by a circular arc of radius r (or law(u)) around
+// a base lying on srf: the curve crv in srf's parameter space, or with crv
+// NULL the domain side `side` (0 v = vmin, 1 u = umax, 2 v = vmax, 3 u = umin);
+// the arc runs from angle a0 to a1, measured from the surface's in-plane side
+// direction toward its normal. NULL on failure.
+NK_SURFACE* nk_half_tube(NK_SURFACE* srf, NK_SPLINE* crv, int side, NK_SPLINE* law, double r,
+                         double a0, double a1);

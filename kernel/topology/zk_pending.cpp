@@ -118,3 +118,11 @@ int nk_crv_pt_move(NK_CURVE* crv, double* t, const double* P, const double* Tin,
     ZK_PENDING("nk_crv_pt_move");
     return 1;
 }
+
+NK_SURFACE* nk_half_tube(NK_SURFACE* srf, NK_SPLINE* crv, int side, NK_SPLINE* law, double r,
+                         double a0, double a1)
+{
+    (void)srf, (void)crv, (void)side, (void)law, (void)r, (void)a0, (void)a1;
+    ZK_PENDING("nk_half_tube");
+    return nullptr;
+}
