@@ -108,6 +108,26 @@ UserString* ReadUserString(HR_ChunkHeader* chunk);
 
 int ImportIGES(const char* path);
 int ExportIGES(const char* path, int selected_only);
+// Pieces the IGES import shares with the solid layer's "readiges".
+struct HR_IGESRFile;
+struct HR_IGESDirEntry;
+// The journal name of an IGES file: the path with the extension of its
+// last component (a "." that does not start it) replaced by ".log".
+void IgesLogName(const char* path, char* out, size_t size);
+// A rule of 78 "=" and a line end.
+void WriteIgesJournalRule(FILE* journal);
+// The Start and Global sections, each closed by a rule, then the directory
+// entries sorted by blank status, entity use, subordinate switch, level,
+// colour, type and form and DE number under a column heading; with
+// `counted` the directory title carries the entry count and an empty
+// directory lists no heading.
+void WriteIgesJournalSections(HR_IGESRFile* rf, FILE* journal, int counted);
+// Whether an entry is independent geometry the import converts.
+int IgesImportsEntry(const HR_IGESDirEntry* pDE);
+// An imported kernel object tidied by class: splines and curves
+// reparametrised and rescaled, surfaces reparametrised by length, faces cut
+// to their outer loop's knot box first.
+void TidyImportedNkObject(void* ob);
 int ReadDWGFile(const char* path);
 int ReadDXFFile(const char* path);
 int WriteDXFFile(const char* path, int selected_only);

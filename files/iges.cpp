@@ -49,58 +49,66 @@ static void WriteJournalLine(void* user, const char* line)
     std::fprintf(static_cast<FILE*>(user), "%s\n", line);
 }
 
-static void JournalRule(FILE* journal)
+void WriteIgesJournalRule(FILE* journal)
 {
     std::fprintf(journal, "%s\n", std::string(78, '=').c_str());
 }
 
-// The path with its extension replaced by ".log" (added when it has none).
-static std::string JournalName(const char* path)
+void IgesLogName(const char* path, char* out, size_t size)
 {
     std::string name = path;
     const size_t slash = name.find_last_of("/\\");
+    const size_t start = slash == std::string::npos ? 0 : slash + 1;
     const size_t dot = name.find_last_of('.');
-    if (dot != std::string::npos && (slash == std::string::npos || dot > slash))
+    if (dot != std::string::npos && dot > start)
         name.erase(dot);
-    return name + ".log";
+    name += ".log";
+    std::snprintf(out, size, "%s", name.c_str());
 }
 
 // Opens the journal and writes its head; null when there is none.
 static FILE* OpenJournal(const char* path)
 {
-    const std::string name = JournalName(path);
-    if (strcasecmp(name.c_str(), path) == 0) {
+    char name[kMaxPath + 8];
+    IgesLogName(path, name, sizeof name);
+    if (strcasecmp(name, path) == 0) {
         ConsolePrint("The import journal would overwrite %s; no journal written.\n", path);
         return nullptr;
     }
-    FILE* journal = std::fopen(name.c_str(), "w");
+    FILE* journal = std::fopen(name, "w");
     if (!journal)
         return nullptr;
     std::fprintf(journal, "Zelko IGES import journal (build date: %s)\n", kBuildDate);
-    JournalRule(journal);
+    WriteIgesJournalRule(journal);
     std::fprintf(journal, "IGES File: %s\n", path);
     int t[6];
     char when[32] = "";
     HR_GetCurrentTime(&t[0], &t[1], &t[2], &t[3], &t[4], &t[5]);
     HR_GetDateString(t[0], t[1], t[2], t[3], t[4], t[5], when);
     std::fprintf(journal, "Time: %s\n", when);
-    JournalRule(journal);
+    WriteIgesJournalRule(journal);
     return journal;
 }
 
-// The Start, Global and Directory sections, as the journal lists them.
-static void JournalSections(HR_IGESRFile* rf, FILE* journal)
+void WriteIgesJournalSections(HR_IGESRFile* rf, FILE* journal, int counted)
 {
     static const int kKeys[] = {5, 4, 6, 2, 3, 1, 8, 0};
     std::fprintf(journal, "Start Section:\n");
     HR_IGESR_ReportStartSection(rf, journal, WriteJournalLine);
-    JournalRule(journal);
+    WriteIgesJournalRule(journal);
     std::fprintf(journal, "Global Section:\n");
     HR_IGESR_ReportGlobalSection(rf, journal, WriteJournalLine);
-    JournalRule(journal);
-    std::fprintf(journal, "Directory Entries (sorted):\n");
+    WriteIgesJournalRule(journal);
+    if (counted)
+        std::fprintf(journal, "%d Directory Entries (sorted):\n", rf->DE_count);
+    else
+        std::fprintf(journal, "Directory Entries (sorted):\n");
+    if (counted && rf->DE_count <= 0)
+        return;
     std::fprintf(journal, "Ent. Name  Blank Ent. use Subordinate Level Color  Type Form "
                           "Hierarchy DEptr Xfrm Label   Subscr\n");
+    if (rf->DE_count <= 0)
+        return;
     std::unique_ptr<int[]> order(new (std::nothrow) int[(size_t)rf->DE_count]);
     if (!order || HR_IGESR_SortDE(rf, kKeys, order.get()) < 0)
         return;
@@ -129,6 +137,17 @@ static void TrimFaceSurface(NK_FACE* face)
     nk_face_reparam_len(face);
 }
 
+void TidyImportedNkObject(void* ob)
+{
+    switch (nk_ob_rec(ob)) {
+    case NK_SPLINE_ID: nk_bs_improve(static_cast<NK_SPLINE*>(ob), 1, 1, 0, 0.01); break;
+    case NK_CURVE_ID: nk_crv_improve(static_cast<NK_CURVE*>(ob), 1, 1, 0, 0.01); break;
+    case NK_SURFACE_ID: nk_srf_reparam_len(static_cast<NK_SURFACE*>(ob)); break;
+    case NK_FACE_ID: TrimFaceSurface(static_cast<NK_FACE*>(ob)); break;
+    default: break;
+    }
+}
+
 // Called by the kernel bridge for every object it makes; the object is
 // ours. user is the import's object count.
 static int AddIGESImportObject(HR_IGESRFile* rf, void* user, HR_IGESDirEntry* pAttributeDE,
@@ -139,21 +158,15 @@ static int AddIGESImportObject(HR_IGESRFile* rf, void* user, HR_IGESDirEntry* pA
         return 0;
     const int id = nk_ob_rec(ob);
     Header* h = nullptr;
-    switch (id) {
-    case NK_POINT_ID: {
+    if (id == NK_POINT_ID) {
         const NK_POINT* p = static_cast<NK_POINT*>(ob);
         double P[3] = {0, 0, 0};
         for (int i = 0; i < 3 && i < p->dim; i++)
             P[i] = p->array[i];
         h = NewPointObject(P);
         nk_free(&ob);
-        break;
-    }
-    case NK_SPLINE_ID: nk_bs_improve(static_cast<NK_SPLINE*>(ob), 1, 1, 0, 0.01); break;
-    case NK_CURVE_ID: nk_crv_improve(static_cast<NK_CURVE*>(ob), 1, 1, 0, 0.01); break;
-    case NK_SURFACE_ID: nk_srf_reparam_len(static_cast<NK_SURFACE*>(ob)); break;
-    case NK_FACE_ID: TrimFaceSurface(static_cast<NK_FACE*>(ob)); break;
-    default: break;
+    } else {
+        TidyImportedNkObject(ob);
     }
     if (id != NK_POINT_ID) {
         // NewNkObject frees what it consumes, also on failure; the rest
@@ -176,11 +189,10 @@ static int AddIGESImportObject(HR_IGESRFile* rf, void* user, HR_IGESDirEntry* pA
     return 0;
 }
 
-// Should the import convert this entry? Only independent geometry.
-static bool ImportsEntry(const HR_IGESDirEntry* pDE)
+int IgesImportsEntry(const HR_IGESDirEntry* pDE)
 {
     if (pDE->type == 0 || pDE->type == 124 || (pDE->type >= 300 && pDE->type <= 399))
-        return false;
+        return 0;
     const int use = HR_IGESEntityUse(pDE);
     return (use == 0 || use == 3) && HR_IGESSubordinate(pDE) == 0;
 }
@@ -208,7 +220,7 @@ int ImportIGES(const char* path)
         return 0;
     }
     if (journal)
-        JournalSections(rf.get(), journal);
+        WriteIgesJournalSections(rf.get(), journal, 0);
     int count = 0;
     const int n = rf->DE_count;
     for (int i = 0; i < n; i++) {
@@ -221,7 +233,7 @@ int ImportIGES(const char* path)
         }
         ClearConsoleInput();
         ConsolePrint("Reading IGES entity %d of %d ...", i + 1, n);
-        if (!ImportsEntry(pDE))
+        if (!IgesImportsEntry(pDE))
             continue;
         const int rc = HR_ConvertIGESEntityToNK(rf.get(), pDE, &count, AddIGESImportObject);
         if (rc == HR_CANCEL)

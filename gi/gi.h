@@ -59,6 +59,9 @@ int GI_SaveFileDialog(const char* title, const char* initial, const char* ext, i
                       char* path, FILE** file);
 int GI_OpenFileDialog(const char* title, const char* initial, const char* ext, int binary,
                       char* path, FILE** file);
+// The save dialog's file name into path (500 characters) without opening
+// it, so the caller can check it first: 0, -2 cancelled.
+int GI_SaveFileName(const char* title, const char* initial, const char* ext, char* path);
 // Yes/no box; mode -1 adds Cancel (-2, answer untouched); in mode 1 the
 // default button follows *answer. 0 with *answer 1 (Yes) or 0 (No).
 int GI_YesNo(const char* text, int mode, int* answer);

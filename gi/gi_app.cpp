@@ -87,14 +87,12 @@ void TakeOptionWord(char* options, int index)
     strcpy(options, word);
 }
 
-int FileDialog(bool save, const char* title, const char* initial, const char* ext, int binary,
-               char* path_out, FILE** file)
+// The file name from the open or save dialog into path (500 characters):
+// 0, or -2 when cancelled.
+int AskFileName(bool save, const char* title, const char* initial, const char* ext, char* path)
 {
-    if (path_out) path_out[0] = 0;
-    if (!file) return -1;
-    *file = nullptr;
-    char path[500] = "";
-    if (initial) snprintf(path, sizeof path, "%s", initial);
+    path[0] = 0;
+    if (initial) snprintf(path, 500, "%s", initial);
     // Pairs of terminated strings, the list ending with an empty entry.
     char filter[200];
     size_t at = 0;
@@ -111,11 +109,21 @@ int FileDialog(bool save, const char* title, const char* initial, const char* ex
     ofn.lpstrFilter = filter;
     ofn.nFilterIndex = 1;
     ofn.lpstrFile = path;
-    ofn.nMaxFile = sizeof path;
+    ofn.nMaxFile = 500;
     ofn.lpstrTitle = title;
     ofn.Flags = save ? OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY
                      : OFN_FILEMUSTEXIST | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
-    if (!(save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn))) return -2;
+    return (save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn)) ? 0 : -2;
+}
+
+int FileDialog(bool save, const char* title, const char* initial, const char* ext, int binary,
+               char* path_out, FILE** file)
+{
+    if (path_out) path_out[0] = 0;
+    if (!file) return -1;
+    *file = nullptr;
+    char path[500];
+    if (AskFileName(save, title, initial, ext, path) != 0) return -2;
     FILE* f = fopen(path, save ? (binary ? "wb" : "w") : (binary ? "rb" : "r"));
     if (!f) {
         ConsolePrint("Unable to open file \"%s\".\n", path);
@@ -180,6 +188,12 @@ int GI_OpenFileDialog(const char* title, const char* initial, const char* ext, i
                       char* path, FILE** file)
 {
     return FileDialog(false, title, initial, ext, binary, path, file);
+}
+
+int GI_SaveFileName(const char* title, const char* initial, const char* ext, char* path)
+{
+    if (!path) return -1;
+    return AskFileName(true, title, initial, ext, path);
 }
 
 int GI_YesNo(const char* text, int mode, int* answer)

@@ -9,9 +9,6 @@
     X(GI_VrbFaces, "vrbf") \
     X(GI_VrbFacesSweep, "vrbfs") \
     X(GI_Cmd_blndf, "blndf") \
-    X(GI_Cmd_pull, "pull") \
-    X(GI_Cmd_readiges, "readiges") \
-    X(GI_Cmd_proj, "proj") \
     X(GI_Cmd_rb, "rb") \
     X(GI_Cmd_ffblend, "ffblend")
 
@@ -29,6 +26,22 @@ int GI_Cmd_bt(void);  // "bt"
 int GI_Cmd_volume(void);  // "volume"
 int GI_Cmd_area(void);    // "area"
 int GI_Cmd_length(void);  // "length"
+
+// gi_proj.cpp: curves projected or pulled onto a face.
+int GI_Cmd_proj(void);  // "proj"
+int GI_Cmd_pull(void);  // "pull"
+struct NK_FACE; struct NK_SPLINE; struct NK_CURVE;
+// The smallest and largest D . (C - centre) over the box's eight corners.
+void GI_BoxRangeAlong(const double* min, const double* max, const double* centre,
+                      const double* D, double* lo, double* hi);
+// Projects the spline (taken over, *spline cleared) along D onto the face
+// and appends the curves to the array (grown by 100 when full): the
+// possibly moved array.
+NK_CURVE** GI_ProjectCurveToFace(NK_FACE* face, const double* D, NK_SPLINE** spline, int* count,
+                                 int* capacity, NK_CURVE** curves);
+
+// gi_iges.cpp: the IGES import.
+int GI_Cmd_readiges(void);  // "readiges"
 
 // gi_slc.cpp: the slice export.
 int GI_Cmd_writeslc(void);  // "writeslc"

@@ -1300,3 +1300,30 @@ void nk_fil_arc_mid(const double* PA, const double* PAd, const double* C, const 
 // either vanishes).
 double nk_fil_norm_sin(const double* Su1, const double* Sv1, const double* Su2,
                        const double* Sv2);
+
+// ---- nk_srf_line_iter.cpp: a line piercing a surface ------------------------------
+// The parameter box a search stays in: lo = (umin, vmin), hi = (umax, vmax).
+struct NK_UV_BOX {
+    const double* lo;
+    const double* hi;
+};
+// The surface, the (u, v) start guess that receives the result, buffers for
+// the surface point, its partial derivatives and unit normal at it, a field
+// left for the caller, and an optional parameter box.
+struct NK_SRF_LINE_REC {
+    void* srf;
+    double* uv;
+    double* S;
+    double* Su;
+    double* Sv;
+    double* N;
+    void* spare;
+    const NK_UV_BOX* box;
+};
+// Where X(t) = P + t D meets the surface: Newton steps toward the line's
+// point on the tangent plane until it lies within tol twice in a row. The
+// number of evaluations (2 to 16) when converged, 0 when not within 16, -1
+// when the line runs parallel to the tangent plane, -2 when a step cannot
+// be solved (or the surface cannot be evaluated).
+int nk_srf_line_iter(NK_SRF_LINE_REC* rec, const double* P, const double* D, double tol);
+
