@@ -297,9 +297,6 @@ NK_SHELL* nk_fil_sh(NK_FACE** faceA, NK_FACE** faceB, double rA, double rB, doub
 // not be used, *err HR_CANCEL on cancel. 0, or non-zero on failure.
 int nk_face_slice_tedls(NK_FACE* faces, double tol, double tol2, NK_TEDL* tedls, int* n,
                         int* unresolved, int* err);
-// Trims an object other than a curve or a single face by a cutter: 0 with
-// the result (one object or a list of pieces) in *out, non-zero on failure.
-int nk_trim_ob(void* ob, void* cutter, void** out);
 
 // ===== zero sets of scalar functions on surfaces =============================
 

@@ -70,15 +70,6 @@ NK_CURVE* nk_face_crv_offset(NK_FACE* face, NK_CURVE* crv3d, NK_CURVE* pcrv, int
     return nullptr;
 }
 
-int nk_trim_ob(void* ob, void* cutter, void** out)
-{
-    (void)ob, (void)cutter;
-    if (out)
-        *out = nullptr;
-    ZK_PENDING("nk_trim_ob");
-    return -1;
-}
-
 // ---- the zero-set tracers and the curve-on-face pieces ------------------------
 
 // ---- branches at two meeting poles -------------------------------------------------

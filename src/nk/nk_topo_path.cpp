@@ -289,6 +289,26 @@ int nk_crv_split_by(void* crv, void* cutter, NK_LIST** list)
 
 // ---- splitting objects ----------------------------------------------------------------
 
+int nk_trim_ob(void* ob, void* cutter, void** out)
+{
+    if (!out)
+        return -1;
+    *out = nullptr;
+    if (!ob || !cutter)
+        return -2;
+    // A cutting surface, face or shell divides the object into the parts on
+    // either side; what it does not divide (and any other cutter) cuts the
+    // object's faces one by one.
+    const int cid = nk_ob_rec(cutter);
+    if (cid == NK_SURFACE_ID || cid == NK_FACE_ID || cid == NK_SHELL_ID) {
+        if (nk_split_sh(ob, cutter, out) == 0 && *out)
+            return 0;
+        nk_free(out);
+        *out = nullptr;
+    }
+    return nk_cut_faces(ob, cutter, out);
+}
+
 int nk_split_by(void* ob, void* cutter, void** out)
 {
     if (!out)

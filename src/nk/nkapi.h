@@ -699,6 +699,11 @@ int nk_crv_x_params(NK_CURVE* crv, void* ob, double tol, int* n, double** t);
 // intersection tolerance), in a new list: 0; -1 NULL input or conversion
 // failed, -2 no meeting, -3 none strictly inside the domain.
 int nk_crv_split_by(void* crv, void* cutter, NK_LIST** list);
+// The general trim of an object other than a curve or a single face: by a
+// surface, face or shell into the parts on either side (nk_split_sh), else
+// (or when that divides nothing) its faces cut one by one (nk_cut_faces).
+// 0 with the list in *out; -1 NULL out, -2 NULL input, or nk_cut_faces' code.
+int nk_trim_ob(void* ob, void* cutter, void** out);
 // Splits ob by a cutter into *out: curve-likes by nk_crv_split_by, a face or
 // a one-face shell by nk_cut_faces, anything else by the general trim. The
 // callee's code; -1 NULL out, -2 NULL input.

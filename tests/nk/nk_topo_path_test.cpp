@@ -234,4 +234,47 @@ TEST_F(NkTopoPath, SplitTheTopFaceOfABoxByALineAcrossIt)
     nk_free((void**)&sh);
 }
 
+// A whole box is no single face: a plane across it divides it into the two
+// closed halves; a line across its top cuts just the faces it crosses.
+TEST_F(NkTopoPath, SplitAWholeBoxByAPlaneAndByALine)
+{
+    const double P[3] = {0, 0, 0}, S[3] = {4, 2, 1};
+    NK_SHELL* sh = nk_sh_box_solid(P, S);
+    ASSERT_NE(sh, nullptr);
+    const double Q0[3] = {2, -1, -1}, Q1[3] = {2, 3, -1}, Q2[3] = {2, 3, 2}, Q3[3] = {2, -1, 2};
+    NK_FACE* plane = nk_srf_to_face(nk_srf_4pt(Q0, Q1, Q2, Q3));
+    ASSERT_NE(plane, nullptr);
+    void* out = nullptr;
+    ASSERT_EQ(nk_split_by(sh, plane, &out), 0);
+    ASSERT_NE(out, nullptr);
+    ASSERT_EQ(nk_ob_rec(out), NK_LIST_ID);
+    NK_LIST* halves = (NK_LIST*)out;
+    ASSERT_EQ(halves->length, 2);
+    double xs[2][2];
+    NK_LINK* l = halves->link0;
+    for (int i = 0; i < 2; ++i, l = l->next) {
+        ASSERT_EQ(nk_ob_rec(l->ob), NK_SHELL_ID);
+        double lo[3], hi[3];
+        ASSERT_EQ(nk_ob_box_pts(l->ob, lo, hi), 0);
+        xs[i][0] = lo[0];
+        xs[i][1] = hi[0];
+    }
+    // One half on each side of x = 2.
+    const bool ordered = xs[0][1] < 2 + 1e-6 && xs[1][0] > 2 - 1e-6;
+    const bool swapped = xs[1][1] < 2 + 1e-6 && xs[0][0] > 2 - 1e-6;
+    EXPECT_TRUE(ordered || swapped) << xs[0][0] << " " << xs[0][1] << " " << xs[1][0] << " "
+                                    << xs[1][1];
+    nk_free(&out);
+
+    const double A[3] = {2, -1, 1}, B[3] = {2, 3, 1};
+    NK_CURVE* line = nk_crv_line_t(0, 4, A, B, 3);
+    ASSERT_EQ(nk_split_by(sh, line, &out), 0);
+    ASSERT_NE(out, nullptr);
+    EXPECT_EQ(nk_ob_rec(out), NK_LIST_ID);
+    nk_free(&out);
+    nk_free_crv(&line);
+    nk_free((void**)&plane);
+    nk_free((void**)&sh);
+}
+
 }  // namespace nk_topo_path_test
