@@ -3,17 +3,9 @@
 #pragma once
 
 #define GI_PENDING_COMMANDS(X) \
-    X(GI_Cmd_vrbmode, "vrbmode") \
-    X(GI_VrbDebug, "vrbdebug") \
-    X(GI_VrbEdge, "vrbe") \
-    X(GI_VrbFaces, "vrbf") \
-    X(GI_VrbFacesSweep, "vrbfs") \
-    X(GI_Cmd_blndf, "blndf") \
     X(GI_Cmd_pull, "pull") \
     X(GI_Cmd_readiges, "readiges") \
-    X(GI_Cmd_proj, "proj") \
-    X(GI_Cmd_rb, "rb") \
-    X(GI_Cmd_ffblend, "ffblend")
+    X(GI_Cmd_proj, "proj")
 
 #define GI_DECLARE_HANDLER(fn, name) int fn(void);
 GI_PENDING_COMMANDS(GI_DECLARE_HANDLER)
