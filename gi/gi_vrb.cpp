@@ -898,7 +898,10 @@ int GI_Cmd_blndf(void)
             }
             first = false;
         }
-        GI_AddObjects(4, previews);
+        // The add takes the curves over and clears the array: keep them to
+        // highlight and delete.
+        void* shown[4] = {previews[0], previews[1], previews[2], previews[3]};
+        GI_AddObjects(4, shown);
         GI_HighlightObjects(4, previews);
         int answer = 0;
         const int rc = GI_YesNo("Do you want this blend", 1, &answer);

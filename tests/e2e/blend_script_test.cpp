@@ -123,6 +123,40 @@ void AddSquares(void*)
     RegenAllViewports();
 }
 
+// Two lines on the squares: x = 1 on z = 0, and a slanted one on x = 0.
+void AddSquaresAndLines(void*)
+{
+    const double A0[3] = {1, -1, 0}, A1[3] = {1, 1, 0}, B0[3] = {0, -1, 0.5}, B1[3] = {0, 1, 1.5};
+    AddToScene(nk_crv_line(A0, A1, 3));
+    AddToScene(nk_crv_line(B0, B1, 3));
+    AddSquares(nullptr);
+}
+
+// The largest distance of the scene's curves from whichever of two lines
+// (point, direction along x) is nearer, over samples of each curve.
+double RailMiss = 1e9;
+int RailCount = 0;
+void MeasureRails(void*)
+{
+    RailMiss = 0;
+    RailCount = 0;
+    for (Header* h = FirstHeader; h; h = h->next) {
+        void* ob = GetHeaderNkObject(h);
+        const int rec = nk_ob_rec(ob);
+        if (rec != NK_CURVE_ID && rec != NK_SPLINE_ID) continue;
+        RailCount++;
+        double d[2];
+        nk_domain(ob, d);
+        for (int k = 0; k <= 20; k++) {
+            double P[3];
+            nk_eval1_0(d[0] + (d[1] - d[0]) * k / 20, ob, P);
+            const double top = std::hypot(P[1] - 0.5, P[2] - 2);
+            const double side = std::hypot(P[1], P[2] - 1.5);
+            RailMiss = std::fmax(RailMiss, std::fmin(top, side));
+        }
+    }
+}
+
 const std::vector<Step> BoxSteps = {T("Box"), T("0,0,0"), T("2,2,0"), T("2")};
 
 }  // namespace
@@ -189,6 +223,67 @@ TEST(BlendScript, VrbDebugSwitches)
     EXPECT_EQ(VrbDebugWord, 4);
     Play({Answer("No"), Answer("No"), Answer("No"), Answer("No"), T("vrbdebug")});
     EXPECT_EQ(VrbDebugWord, 0);
+}
+
+// The squares are trimmed back to the blend's contact lines x = 1 and
+// z = 1, keeping the picked halves, each of area 4.
+// DISABLED: enabled once the half tube lands (the rails are extended to the
+// faces' borders before the split).
+TEST(BlendScript, DISABLED_FaceFaceBlendTrimsTheFaces)
+{
+    const std::string out = Play({In(AddSquares), T("ffblend"), ClickAt("Top", 1.5, 0, 0),
+                                  ClickAt("Front", 0, 0, 1.5), T(""), In(Look), T("area"),
+                                  ClickAt("Top", 1.5, 0, 0), T("area"),
+                                  ClickAt("Front", 0, 0, 1.5), In(Look)});
+    ASSERT_EQ(Classes.size(), 2u) << out;
+    ASSERT_EQ(Classes[0].size(), 3u) << out;
+    EXPECT_EQ(Count(out, "Area:  4 (+/- "), 2u) << out;
+}
+
+// The settings of the swept blend: the first call starts from mode 0 with
+// surface, extend and trim rails on; "Trim rails" is asked only while
+// extend rails is off; mode 3 is refused.
+TEST(BlendScript, VrbModeSettings)
+{
+    std::string out = Play({Answer("Yes"), Answer("No"), Answer("No"), Answer("No"),
+                            Answer("Yes"), Answer("No"), T("vrbmode"), T("")});
+    EXPECT_NE(out.find("VRB Mode:  <0>"), std::string::npos) << out;
+    EXPECT_EQ(VrbModeWord, 0x110) << out;
+    out = Play({Answer("Yes"), Answer("Yes"), Answer("No"), Answer("Yes"), Answer("No"),
+                T("vrbmode"), T("3"), T("1")});
+    EXPECT_NE(out.find("less than or equal to 2"), std::string::npos) << out;
+    EXPECT_EQ(VrbModeWord, 0x1B1) << out;
+}
+
+// "vrbe" along the box edge y = 0, z = 2 with radius 0.5 at both ends: the
+// rails shown by the debug switches lie 0.5 inside the top and the front.
+// DISABLED: enabled once the half tube lands.
+TEST(BlendScript, DISABLED_VariableRadiusEdgeBlendRails)
+{
+    const std::string out =
+        Play(BoxSteps + std::vector<Step>{Answer("No"), Answer("No"), Answer("Yes"),
+                                          Answer("Yes"), T("vrbdebug"), T("vrbe"),
+                                          ClickAt("Perspective", 1, 0, 2), zktest::FirstCandidate(),
+                                          T("0.5"), T("0.5"), T(""), In(MeasureRails), In(Look)});
+    EXPECT_NE(out.find("railA domain = "), std::string::npos) << out;
+    EXPECT_NE(out.find("railB domain = "), std::string::npos) << out;
+    EXPECT_EQ(RailCount, 2) << out;
+    EXPECT_LT(RailMiss, 0.005) << out;
+    ASSERT_EQ(Classes.size(), 1u) << out;
+    EXPECT_EQ(Classes[0].size(), 4u) << out;
+}
+
+// Refusing all four previews ends the command with nothing added.
+TEST(BlendScript, BlendAlongCurvesRefusedFourTimes)
+{
+    const std::string out =
+        Play({In(AddSquaresAndLines), In(Look), Answer("No"), Answer("No"), Answer("No"),
+              Answer("No"), T("blndf"), ClickAt("Top", 1.5, 0, 0), ClickAt("Top", 1, 0.5, 0),
+              ClickAt("Front", 0, 0, 1.5), ClickAt("Perspective", 0, 0, 1), T(""), T(""), In(Look)});
+    EXPECT_NE(out.find("There are 4 possible blend surfaces.\n*Cancel*"), std::string::npos)
+        << out;
+    ASSERT_EQ(Classes.size(), 2u) << out;
+    EXPECT_EQ(Classes[0], Classes[1]) << out;
 }
 
 }  // namespace blend_script_test
