@@ -123,6 +123,16 @@ void AddSquares(void*)
     RegenAllViewports();
 }
 
+// Squares of side 4 about the z axis at z = 0 and z = 1.
+void AddParallelSquares(void*)
+{
+    for (double z : {0.0, 1.0}) {
+        const double A[4][3] = {{-2, -2, z}, {2, -2, z}, {2, 2, z}, {-2, 2, z}};
+        AddToScene(nk_srf_to_face(nk_srf_4pt(A[0], A[1], A[2], A[3])));
+    }
+    RegenAllViewports();
+}
+
 // Two lines on the squares: x = 1 on z = 0, and a slanted one on x = 0.
 void AddSquaresAndLines(void*)
 {
@@ -282,6 +292,27 @@ TEST(BlendScript, BlendAlongCurvesRefusedFourTimes)
               ClickAt("Front", 0, 0, 1.5), ClickAt("Perspective", 0, 0, 1), T(""), T(""), In(Look)});
     EXPECT_NE(out.find("There are 4 possible blend surfaces.\n*Cancel*"), std::string::npos)
         << out;
+    ASSERT_EQ(Classes.size(), 2u) << out;
+    EXPECT_EQ(Classes[0], Classes[1]) << out;
+}
+
+// Bad input: a radius far too large for any section leaves no surface (the
+// failed sections' construction pieces are too large to be stored and are
+// refused by the scene); a cancelled pick adds nothing; squares that do not
+// meet give no spine and no blend.
+TEST(BlendScript, BlendsThatCannotBeMade)
+{
+    std::string out = Play(BoxSteps + std::vector<Step>{T("rb"), ClickAt("Perspective", 1, 1, 2),
+                                                        T("1e300"), In(Look), T("rb"), T("!"),
+                                                        In(Look)});
+    EXPECT_EQ(Count(out, "blend \n"), 4u) << out;
+    ASSERT_EQ(Classes.size(), 2u) << out;
+    EXPECT_EQ(Classes[0].size(), 1u) << out;
+    EXPECT_EQ(Classes[1].size(), 1u) << out;
+    EXPECT_NE(out.find("*Cancel*"), std::string::npos) << out;
+
+    out = Play({In(AddParallelSquares), In(Look), T("ffblend"), ClickAt("Front", 1.5, 0, 0),
+                ClickAt("Front", 1.5, 0, 1), T(""), In(Look)});
     ASSERT_EQ(Classes.size(), 2u) << out;
     EXPECT_EQ(Classes[0], Classes[1]) << out;
 }
