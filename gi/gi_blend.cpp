@@ -798,16 +798,7 @@ int GI_BridgeCrossingRun(BlendRecord* rec, BlendSection* p, BlendSection* q)
                          : nullptr;
         if (l && l->next == l && l->te && nk_te_edge(l->te))
             bridge[i] = (NK_CURVE*)nk_copy(nk_te_edge(l->te));
-        while (l) {
-            NK_TEDL* nx = l->next == l ? nullptr : l->next;
-            if (nx) {
-                l->prev->next = nx;
-                nx->prev = l->prev;
-            }
-            if (l->te) nk_free((void**)&l->te);
-            std::free(l);
-            l = nx;
-        }
+        nk_free_tedls(&l);
         FreeCurve(&crv);
     }
     if (!bridge[0] && !bridge[1]) return 1;
