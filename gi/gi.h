@@ -684,3 +684,212 @@ double GI_DistTol(void);
 // and the option words (null: none): the object input's result, with the
 // option's index in *option; -1 when the picks are not two curves.
 int GI_PickCurvePair(const char* options, void** objects, double* picks, int* option);
+
+// ---- gi_blend.cpp: the rolling-ball blend engine, "rb" and "ffblend" ------------------
+struct NK_CURVE; struct NK_FACE; struct NK_SURFACE; struct HR_Nurb;
+struct BlendSection;
+struct BlendRecord;
+// Builds the cross-section curve of a section: 0, negative on failure.
+typedef int (*GiBlendSectionBuilder)(BlendRecord* rec, BlendSection* s, HR_Nurb* out);
+// One blend between two faces along a spine; made and owned by the command.
+struct BlendRecord {
+    BlendRecord* next;       // ring of the command's records
+    BlendRecord* prev;
+    GiBlendSectionBuilder section_builder;  // GI_BlendSectionCurve
+    NK_FACE* face_a;         // borrowed
+    NK_FACE* face_b;         // borrowed
+    NK_CURVE* rail_a;        // contact curve on face A, owned
+    NK_CURVE* rail_b;        // contact curve on face B, owned
+    NK_CURVE* spine;         // owned; null on entry: made by intersection
+    double pick_a[3];        // pick points (ffblend; zero for rb)
+    double pick_b[3];
+    int32_t side_a;          // 1: the ball on the positive side of the surface normal
+    int32_t side_b;
+    double radius;           // > 0
+    double tolerance;        // the kernel's distance tolerance
+    NK_SURFACE* result;      // the blend, handed to the scene by the command
+    BlendSection* sections;  // first section, ordered by spine parameter, owned
+};
+// One cross-section of the rolling ball; sections made beyond the spine
+// (end extension) leave the normals, D, C, feet, centre and curves zero.
+struct BlendSection {
+    BlendSection* next;
+    BlendSection* prev;
+    NK_CURVE* section_a;     // face surface cut by the section plane, owned
+    NK_CURVE* section_b;
+    NK_CURVE* offset_a;      // section curve offset by the radius, owned
+    NK_CURVE* offset_b;
+    NK_SURFACE* plane;       // square of side 8R centred on C, normal D, owned
+    double t;                // spine parameter
+    double sec_t_a, sec_t_b; // parameter of C, later of the contact, on the section curves
+    double cross_t_a;        // parameter of the chosen offset crossing on offset A
+    double rail_t_a, rail_t_b;  // parameter on the rails (always t)
+    double normal_a[3], normal_b[3];  // unit surface normals at the feet of C
+    double D[3];             // unit(normal B x normal A)
+    double C[3];             // spine point
+    double foot_a[2], foot_b[2];      // (u, v) of the surface points nearest C
+    double centre[3];        // ball centre
+    double contact_a[3], contact_b[3];
+    double uv_a[2], uv_b[2]; // surface parameters of the contacts
+    int32_t crossing;        // 0, or 1 / 2: crosses another in face A's / B's parameter plane
+};
+// The spine from the intersection of the faces' surfaces: 0, -1 when none
+// or several curves (the chooser answers -1 in this system).
+int GI_BlendSpineFromIntersection(BlendRecord* rec);
+// The spine when null, then a section at every distinct knot: the spine's
+// error, else 0.
+int GI_BlendInitialSections(BlendRecord* rec);
+// One section at t: 0 with *out, -1 (out null) when the ball cannot be
+// placed; a failed section's curves and plane are added to the scene.
+int GI_ComputeBlendSection(BlendRecord* rec, double t, BlendSection** out);
+// The order-6 Bezier cross-section (knots 0 x5, 1 x5): 0, or -1. The caller
+// frees its arrays.
+int GI_BlendSectionCurve(BlendRecord* rec, BlendSection* s, HR_Nurb* out);
+// Cubic rails through the contacts at the sections' t: 0, -1 for fewer than
+// two sections or a failed interpolation. Old rails must be freed first.
+int GI_BuildBlendRails(BlendRecord* rec);
+// The contact curve continuing face i's rail at end e (0 start, 1 end)
+// within the face, running toward the rail's end; new, or null.
+NK_CURVE* GI_BlendEndExtensionCurve(BlendRecord* rec, int i, int e);
+// End sections where the blend stops inside a face: 0 (*changed 1 when the
+// list grew), -1 without sections or rails.
+int GI_ExtendBlendEnds(BlendRecord* rec, int* changed);
+// One refinement pass: 0 (*changed 1 when a section was inserted), -1.
+int GI_RefineBlendSections(BlendRecord* rec, int* changed);
+// 1 when the plane segments P1P2 and Q1Q2 cross, touch or nearly so.
+int GI_SegmentsCross(const double* P1, const double* P2, const double* Q1, const double* Q2);
+// Marks sections whose contact segments cross: always 0; *found 1 for any.
+int GI_FindCrossingSections(BlendRecord* rec, int* found);
+// The run p .. q (q excluded) moved onto bridges on the faces: 0, 1 when no
+// bridge could be made, -1 on failure.
+int GI_BridgeCrossingRun(BlendRecord* rec, BlendSection* p, BlendSection* q);
+int GI_RepairCrossings(BlendRecord* rec);
+// The loft of the cross-sections into rec->result: 0, or -1 (result null).
+int GI_BuildBlendSurface(BlendRecord* rec);
+// Frees sections, rails and spine (not the faces nor the result): 0.
+int GI_FreeBlendRecord(BlendRecord* rec);
+// The five steps of a blend (extend_ends 0 leaves out the end extension,
+// as "ffblend" does); prints "refine " per refinement pass. The last step's
+// result; rec->result set when the surface was built.
+int GI_RunBlendPipeline(BlendRecord* rec, int extend_ends);
+// The records of rb for a face: one per outer-loop edge shared with
+// another face, the spine a copy of the edge's curve; 0 with the ring, 1
+// when there is no such edge, -1 out of memory.
+int GI_MakeEdgeBlends(NK_FACE* face, double radius, double tol, BlendRecord** ring);
+// Frees every record of a ring (GI_FreeBlendRecord and the record).
+void GI_FreeBlendRing(BlendRecord* first);
+// rb's input: 0 with a ring of records, 1 no shared outer edge, -1, or the
+// pick's or prompt's code (-2 cancel).
+int GI_CollectEdgeBlends(BlendRecord** ring);
+// ffblend's input: 0 with both faces and the radius, else the input's code.
+int GI_GetFaceBlendInput(BlendRecord* rec);
+// Splits both faces along their rails, keeping the pieces at the picks:
+// the last kernel step's result (negative on failure).
+int GI_TrimBlendedFaces(BlendRecord* rec);
+int GI_Cmd_rb(void);       // "rb"
+int GI_Cmd_ffblend(void);  // "ffblend"
+
+// ---- gi_vrb.cpp: radius functions and variable-radius blends -----------------------
+struct NK_SPLINE;
+// One radius given at a parameter of the curve a blend runs along.
+struct RadiusEntry {
+    double t;
+    double r;
+};
+// The radius function of entries sorted by t without equal parameters:
+// linear (degree 1) for 2 entries, else the C1 cubic with double interior
+// knots (at most 32 entries used, the last kept). New, or null below 2.
+NK_SPLINE* GI_MakeRadiusFunction(int closed, int n, const RadiusEntry* entries);
+// One radius: with pick set, a point on the object first ("Point on edge  ")
+// giving *t; then the distance prompt from the object's point at *t, the
+// radius (>= 0) into *r. The pick's or the prompt's result.
+int GI_AskRadiusAt(const char* prompt, void* object, int pick, double* t, double* r);
+// The dialog of radii at the ends and at up to 29 picked points: 0 with a
+// new function, -1 none could be built, or the input's non-zero code.
+int GI_GetRadiusFunction(void* object, NK_SPLINE** function);
+// Bits 0-3: show half tube A, half tube B, rail A, rail B ("vrbdebug").
+extern int VrbDebugWord;
+// Bits 0-3 mode 0..2; 4 make surface, 5 make rails, 6 make shapes, 7 extend
+// rails, 8 trim rails, 9 trim faces; 0x190 after the first GI_AskVrbMode.
+extern int VrbModeWord;
+// The angle divisions of a half tube's fit: ceil(pi / (2 acos c)), c = 1 -
+// fit / rmin (-1 below 2^-52), clamped to 3..10.
+int GI_VrbAngleDivisions(double rmin, double fit);
+// The grid size along the rail, from the spans and degrees of the rail
+// curve, the radius function and both surfaces, clamped to 5..25.
+int GI_VrbGridSize(NK_SPLINE* c, NK_SPLINE* radius, NK_SURFACE* A, NK_SURFACE* B);
+// Point, unit binormal T x N and unit normal of surface A at parameter t
+// of the 2-D curve: 0; -1 curve, -2 surface, -3 zero tangent, -4 binormal.
+int GI_EdgeFrameAt(NK_SPLINE* crv, NK_SURFACE* srf, double t, double* P, double* Bn, double* N);
+// Angle of surface B's normal at uv in the frame (B, N): 0, -1.
+int GI_TubeAngleAt(const double* Bn, const double* N, NK_SURFACE* srfB, const double* uv,
+                   double* angle);
+// The rail where srf meets the fitted half tube, a Bezier-form 2-D spline
+// on srf parametrised by the tube's t: 0, -1.
+int GI_TubeRail(NK_SURFACE* srf, NK_SURFACE* tube, double eps, double fit, NK_SPLINE** rail);
+// Half tubes around the rail curve c on A with the radius function (mapped
+// onto c's domain in place), cut into rails on A and B, spanned by the rail
+// fitting. 0, -1 / -2 half tube A / B, -3 / -4 rail A / B; the requested
+// outputs (null addresses skip them) are handed over.
+int GI_BuildVrbBlend(NK_SURFACE* A, NK_SURFACE* B, int flagA, int flagB, double angA, double angB,
+                     double eps, double fit, double angtol, NK_SPLINE* c, NK_SPLINE* radius,
+                     NK_SPLINE** railA, NK_SPLINE** railB, NK_SURFACE** blend);
+// The one intersection branch of A and B: 0 with its 3-D curve and its
+// parameter curves (null when the intersection made none), all the
+// caller's; -1 none or several ("Select edge to blend.").
+int GI_PickIntersectionCurve(NK_SURFACE* A, NK_SURFACE* B, double eps, double ftol,
+                             NK_CURVE** pcrvA, NK_CURVE** pcrvB, NK_CURVE** crv);
+// "vrbf"'s picks, sides, rail, radius function and start angles: 0; -2
+// cancel; -1 or another input code on failure.
+int GI_GetVrbFaceInput(NK_FACE** fa, NK_FACE** fb, int* flagA, int* flagB, double* angA,
+                       double* angB, NK_SPLINE** rail, NK_SPLINE** radius);
+// The settings of the swept blend: 0, -2 when a box was cancelled.
+int GI_AskVrbMode(void);
+int GI_VrbEdge(void);       // "vrbe"
+int GI_VrbDebug(void);      // "vrbdebug"
+int GI_VrbFaces(void);      // "vrbf"
+int GI_Cmd_vrbmode(void);   // "vrbmode"
+int GI_Cmd_blndf(void);     // "blndf"
+struct NK_TEDGE;
+// One rail of the swept blend ("vrbfs"), cleared before use.
+struct VrbRailRecord {
+    NK_SPLINE* rail;       // 2-D, in the face's parameter space, borrowed
+    NK_FACE* face;         // borrowed
+    int32_t side;
+    NK_TEDGE* edge[2];     // boundary edge found at each end, or null
+    double param[2];       // on that edge's 3-D curve, else on the fitted 3-D rail
+    double point[2][3];    // end points
+    double dir[2][3];      // unit end directions
+    double tolerance;      // the kernel's distance tolerance
+    int32_t kind[2];       // 0 free in the face, 1 on a boundary edge, 2 at a vertex
+};
+// The section rule's context: the surfaces, the rails as toolkit curves
+// (borrowed) with their domains, the mode and mode 2's end angles.
+struct VrbSweepContext {
+    NK_SURFACE* A;
+    NK_SURFACE* B;
+    HR_Nurb* rails[2];
+    double dom[2][2];
+    int mode;
+    double angles[2][2];  // rail A start, end; rail B start, end (radians)
+};
+// The rail extended in the face's parameter space from an end inside the
+// face to the domain border: 0, -1 (also for an end on a boundary).
+int GI_ExtendRail(NK_SPLINE** rail, NK_FACE* face);
+// The rail cut back to its crossings with the face's outer loop nearest
+// its middle: 0, -1.
+int GI_TrimRail(NK_SPLINE** rail, NK_FACE* face);
+// The kind, point and parameter of both rail ends: 0, -1.
+int GI_ClassifyRailEnds(VrbRailRecord* r);
+// r's end directions toward the other rail o by the end kinds: 0, -1.
+int GI_RailEndDirections(VrbRailRecord* r, VrbRailRecord* o);
+// Cubic end sections between the rails (b's directions negated in place):
+// end 0 into end0, end 1 into end1 (arrays the caller's). 0.
+int GI_MakeEndShapes(VrbRailRecord* a, VrbRailRecord* b, HR_Nurb* end1, HR_Nurb* end0);
+// The two-rail sweep through GI_VrbSection: 0, or a negative code.
+int GI_SweepVrbSurface(VrbRailRecord* a, VrbRailRecord* b, HR_Nurb* end1, HR_Nurb* end0, int mode,
+                       NK_SURFACE** surface);
+// Sets the four control points of a cubic section at rail parameters tA,
+// tB by the mode's rule; unchanged when an evaluation fails.
+void GI_VrbSection(VrbSweepContext* ctx, double tA, double tB, HR_Nurb* section);
+int GI_VrbFacesSweep(void);  // "vrbfs"

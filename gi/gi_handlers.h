@@ -2,15 +2,7 @@
 // yet; each reports that it is not available and returns 0.
 #pragma once
 
-#define GI_PENDING_COMMANDS(X) \
-    X(GI_Cmd_vrbmode, "vrbmode") \
-    X(GI_VrbDebug, "vrbdebug") \
-    X(GI_VrbEdge, "vrbe") \
-    X(GI_VrbFaces, "vrbf") \
-    X(GI_VrbFacesSweep, "vrbfs") \
-    X(GI_Cmd_blndf, "blndf") \
-    X(GI_Cmd_rb, "rb") \
-    X(GI_Cmd_ffblend, "ffblend")
+#define GI_PENDING_COMMANDS(X)
 
 #define GI_DECLARE_HANDLER(fn, name) int fn(void);
 GI_PENDING_COMMANDS(GI_DECLARE_HANDLER)

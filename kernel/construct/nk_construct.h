@@ -966,3 +966,19 @@ NK_FACE* nk_face_offset(NK_FACE* face, double d, double tol1, double tol2, doubl
                         int* status, int* err);
 NK_FACE* nk_face_offset_w(NK_FACE* face, double d, double tol1, double tol2, double tol3,
                           NK_SHELL* shell, int* status, int* err);
+
+// ---- nk_srf_bcub.cpp: bicubic Hermite resampling of surfaces ---------------
+// Samples S on the uniform nu x nv grid of its domain (nu, nv >= 2): u[nu],
+// v[nv] and the grids of S, Su, Sv, Suv (3 doubles per sample, row j of v
+// holding nu samples); 1 when an evaluation fails, else 0.
+int nk_srf_sample_d1(NK_SURFACE* S, int nu, int nv, double* u, double* v, double* grid_S,
+                     double* grid_Su, double* grid_Sv, double* grid_Suv);
+// The bicubic (double interior knots, C1) interpolating the grids'
+// points, partials and twists at the parameters; NULL with *res 1 missing
+// input, 2 a Hermite curve failed, 3 the surface failed; *res 0 done.
+NK_SURFACE* nk_srf_bcub_herm(const double* grid_S, const double* grid_Su, const double* grid_Sv,
+                             const double* grid_Suv, const double* u, const double* v, int nu,
+                             int nv, int dim, int* res);
+// S replaced by a new bicubic surface through its samples on an nu x nv
+// grid; NULL on failure.
+NK_SURFACE* nk_srf_to_bcub(NK_SURFACE* S, int nu, int nv);
