@@ -449,4 +449,98 @@ TEST(CurveCmdScript, AlignStretchesACopyOfTheSegment)
 }
 
 
+// The plane face over [0, 4] x [0, 3] at z = 0 and the segment
+// (0.2, 0.2, 0)-(3.8, 2, 0) lying on it.
+void AddSquareAndSlantedLine(void*)
+{
+    const double O[3] = {0, 0, 0}, X[3] = {4, 0, 0}, Y[3] = {0, 3, 0};
+    ASSERT_EQ(AddToScene(nk_srf_to_face(nk_srf_pln_3pt(O, X, Y))), 1);
+    const double A[3] = {0.2, 0.2, 0}, B[3] = {3.8, 2, 0};
+    ASSERT_EQ(AddToScene(nk_crv_line(A, B, 3)), 1);
+    RegenAllViewports();
+}
+
+double DistToSlantedLine(const double* P)
+{
+    // |(P - A) x (2, 1)| / sqrt(5) in the plane z = 0.
+    return std::fabs((P[0] - 0.2) * 1 - (P[1] - 0.2) * 2) / std::sqrt(5.0);
+}
+
+TEST(CurveCmdScript, ExtendToFaceBoundaryReachesBothEdges)
+{
+    static const Click OnLine = {{2.0, 1.1, 0}}, InFace = {{3, 0.5, 0}};
+    Curves made;
+    const std::string out = Play({{nullptr, nullptr, nullptr, AddSquareAndSlantedLine},
+                                  {"kmxtndb", &OnLine},
+                                  {nullptr, &InFace, &made}});
+    // The face does not convert to a curve: the extended line alone, in
+    // place of the picked one, from x = 0 to x = 4 along (2, 1).
+    ASSERT_EQ(made.size(), 1u) << out;
+    const double A[3] = {0, 0.1, 0}, B[3] = {4, 2.1, 0};
+    ExpectEnds(made[0], A, B, 1e-6);
+    EXPECT_LE(WorstOver(made[0], 50, DistToSlantedLine), 1e-9);
+    EXPECT_FALSE(Has(out, "*Cancel*")) << out;
+}
+
+TEST(CurveCmdScript, OffsetOnFaceIsParallelAndCutAtTheEdges)
+{
+    // The side point 0.8 below the line; the distance typed is 0.5.
+    const double ox = 1 / std::sqrt(5.0), oy = 2 / std::sqrt(5.0);
+    static Click OnLine = {{2.0, 1.1, 0}}, InFace = {{3, 0.5, 0}}, Side;
+    Side = {{2.0 + 0.8 * ox, 1.1 - 0.8 * oy, 0}};
+    Curves made;
+    const std::string out = Play({{nullptr, nullptr, nullptr, AddSquareAndSlantedLine},
+                                  {"kmcofoff", &OnLine},
+                                  {nullptr, &InFace},
+                                  {nullptr, &Side},
+                                  {"0.5", nullptr, &made}});
+    ASSERT_EQ(made.size(), 2u) << out;
+    // Below the line the offset meets y = 0 and x = 4.
+    const double sx = 0.5 * ox, sy = 0.5 * oy;
+    const double A[3] = {0.2 + sx + 2 * (sy - 0.2), 0, 0}, B[3] = {4, 2 - sy - (3.8 + sx - 4) / 2, 0};
+    ExpectEnds(made[0], A, B, 1e-3);
+    EXPECT_LE(WorstOver(made[0], 50, [](const double* P) {
+                  return std::fabs(DistToSlantedLine(P) - 0.5) + std::fabs(P[2]);
+              }),
+              1e-3);
+}
+
+// Two unit squares seen from above: at z = 0 over [0, 1] x [0, 1] and at
+// z = 1 over [2, 3] x [0, 1].
+void AddTwoSquares(void*)
+{
+    const double A[3] = {0, 0, 0}, AX[3] = {1, 0, 0}, AY[3] = {0, 1, 0};
+    const double B[3] = {2, 0, 1}, BX[3] = {3, 0, 1}, BY[3] = {2, 1, 1};
+    ASSERT_EQ(AddToScene(nk_srf_to_face(nk_srf_pln_3pt(A, AX, AY))), 1);
+    ASSERT_EQ(AddToScene(nk_srf_to_face(nk_srf_pln_3pt(B, BX, BY))), 1);
+    RegenAllViewports();
+}
+
+TEST(CurveCmdScript, FaceBlendCurvesBetweenTwoPickedFacePoints)
+{
+    // Each face is picked, then a point on it.
+    static const Click OnA = {{0.5, 0.5, 0}}, OnB = {{2.5, 0.5, 1}};
+    Curves made;
+    const std::string out = Play({{nullptr, nullptr, nullptr, AddTwoSquares},
+                                  {"kmcbf", &OnA},
+                                  {nullptr, &OnA},
+                                  {nullptr, &OnB},
+                                  {nullptr, &OnB, &made}});
+    ASSERT_EQ(made.size(), 4u) << out;
+    // Every curve runs from one picked point to the other.
+    const double P[3] = {0.5, 0.5, 0}, Q[3] = {2.5, 0.5, 1};
+    for (size_t i = 0; i < 4; i++) {
+        double t0, t1, S[3], E[3];
+        Domain(made[i], &t0, &t1);
+        Point(made[i], t0, S);
+        Point(made[i], t1, E);
+        const double dS = std::min(std::hypot(S[0] - P[0], S[1] - P[1], S[2] - P[2]),
+                                   std::hypot(S[0] - Q[0], S[1] - Q[1], S[2] - Q[2]));
+        const double dE = std::min(std::hypot(E[0] - P[0], E[1] - P[1], E[2] - P[2]),
+                                   std::hypot(E[0] - Q[0], E[1] - Q[1], E[2] - Q[2]));
+        EXPECT_LT(dS, 0.02) << i;
+        EXPECT_LT(dE, 0.02) << i;
+    }
+}
+
 }  // namespace curvecmd_script_test
