@@ -543,4 +543,48 @@ TEST(CurveCmdScript, FaceBlendCurvesBetweenTwoPickedFacePoints)
     }
 }
 
+// Two views of one curve: the parabola y = x^2 / 4 in the plane z = 0 and
+// z = x^2 / 8 in the plane y = -1, both for x in [0, 4].
+void AddTwoViewCurves(void*)
+{
+    const double top[9] = {0, 0, 0, 2, 0, 0, 4, 4, 0}, front[9] = {0, -1, 0, 2, -1, 0, 4, -1, 2};
+    for (const double* cv : {top, front}) {
+        NK_SPLINE* bs = nullptr;
+        ASSERT_EQ(nk_bs_bezier(3, 0, 3, cv, &bs), 0);
+        ASSERT_EQ(AddToScene(nk_bs_to_crv(bs)), 1);
+    }
+    RegenAllViewports();
+}
+
+void ClickFrontCurve(void*)
+{
+    ZkAutoAdvanceClock(1000);
+    const double P[3] = {2, -1, 0.5};
+    ASSERT_TRUE(zktest::ClickInViewport("Front", P));
+}
+
+TEST(CurveCmdScript, TwoViewCurveFollowsBothViews)
+{
+    static const Click OnTop = {{2, 1, 0}};
+    Curves made;
+    const std::string out = Play({{nullptr, nullptr, nullptr, AddTwoViewCurves},
+                                  {"kmc2view", &OnTop},
+                                  {nullptr, nullptr, nullptr, ClickFrontCurve},
+                                  {"0.002", nullptr, &made}});
+    ASSERT_EQ(made.size(), 3u) << out;
+    // The newest: (x, x^2 / 4, x^2 / 8) from x = 0 to 4 within the fit.
+    double t0, t1, P[3];
+    Domain(made[0], &t0, &t1);
+    for (int i = 0; i <= 40; i++) {
+        Point(made[0], t0 + (t1 - t0) * i / 40, P);
+        EXPECT_NEAR(P[1], P[0] * P[0] / 4, 0.01) << i;
+        EXPECT_NEAR(P[2], P[0] * P[0] / 8, 0.01) << i;
+    }
+    Point(made[0], t0, P);
+    double Q[3];
+    Point(made[0], t1, Q);
+    EXPECT_NEAR(std::fmin(P[0], Q[0]), 0, 0.01);
+    EXPECT_NEAR(std::fmax(P[0], Q[0]), 4, 0.01);
+}
+
 }  // namespace curvecmd_script_test
