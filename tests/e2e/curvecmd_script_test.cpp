@@ -460,6 +460,14 @@ void AddSquareAndSlantedLine(void*)
     RegenAllViewports();
 }
 
+// The segment alone (a pick of curves or faces then finds one object).
+void AddSlantedLine(void*)
+{
+    const double A[3] = {0.2, 0.2, 0}, B[3] = {3.8, 2, 0};
+    ASSERT_EQ(AddToScene(nk_crv_line(A, B, 3)), 1);
+    RegenAllViewports();
+}
+
 double DistToSlantedLine(const double* P)
 {
     // |(P - A) x (2, 1)| / sqrt(5) in the plane z = 0.
@@ -585,6 +593,107 @@ TEST(CurveCmdScript, TwoViewCurveFollowsBothViews)
     Point(made[0], t1, Q);
     EXPECT_NEAR(std::fmin(P[0], Q[0]), 0, 0.01);
     EXPECT_NEAR(std::fmax(P[0], Q[0]), 4, 0.01);
+}
+
+TEST(CurveCmdScript, PerpendicularOfAFaceRunsAlongItsNormal)
+{
+    static const Click InFace = {{3, 0.5, 0}};
+    Curves made;
+    const std::string out = Play({{nullptr, nullptr, nullptr, AddSquareAndSlantedLine},
+                                  {"kmperp", &InFace},
+                                  {nullptr, &InFace},
+                                  {"2", nullptr, &made}});
+    ASSERT_EQ(made.size(), 2u) << out;
+    double t0, t1, P[3], Q[3];
+    Domain(made[0], &t0, &t1);
+    Point(made[0], t0, P);
+    Point(made[0], t1, Q);
+    // From the clicked point of the face 2 along its normal +z.
+    EXPECT_NEAR(P[0], 3, 0.02);
+    EXPECT_NEAR(P[1], 0.5, 0.02);
+    EXPECT_NEAR(P[2], 0, 1e-12);
+    for (int k = 0; k < 2; k++) EXPECT_NEAR(Q[k], P[k], 1e-12);
+    EXPECT_NEAR(Q[2], 2, 1e-12);
+}
+
+TEST(CurveCmdScript, ClosestPointSegmentAndLineExtension)
+{
+    static const Click OnLine = {{2.0, 1.1, 0}}, NearEnd = {{3.6, 1.9, 0}};
+    Curves closest, extended;
+    // clspt: from (2, 2, 0) to its foot (2.36, 1.28, 0) on the line, the
+    // segment confirmed; cxtnd: the line made 1 longer past (3.8, 2, 0).
+    const std::string out = Play({{nullptr, nullptr, nullptr, AddSlantedLine},
+                                  {"kmclspt", &OnLine},
+                                  {"2,2,0", nullptr, &closest},
+                                  {"kmcxtnd", &NearEnd},
+                                  {"Line"},
+                                  {"1", nullptr, &extended}},
+                                 {"Yes", "Yes"});
+    ASSERT_EQ(closest.size(), 2u) << out;
+    const double F[3] = {2.36, 1.28, 0}, P[3] = {2, 2, 0};
+    ExpectEnds(closest[0], F, P, 1e-9);
+    // The joined line replaces the picked one: two curves still.
+    ASSERT_EQ(extended.size(), 2u) << out;
+    const double s5 = std::sqrt(5.0);
+    const double A[3] = {0.2, 0.2, 0}, B[3] = {3.8 + 2 / s5, 2 + 1 / s5, 0};
+    const HR_Nurb& joined = Length(extended[0]) > 3 ? extended[0] : extended[1];
+    ExpectEnds(joined, A, B, 1e-9);
+    EXPECT_NEAR(Length(joined), 0.9 * 2 * s5 + 1, 1e-9);
+}
+
+TEST(CurveCmdScript, SmoothKeepsTheParabola)
+{
+    static const Click OnTop = {{2, 1, 0}};
+    Curves smoothed;
+    const std::string out = Play({{nullptr, nullptr, nullptr, AddTwoViewCurves},
+                                  {"kmsmooth"},
+                                  {"Tolerance"},
+                                  {"0.01", &OnTop},
+                                  {""},
+                                  {"C2", nullptr, &smoothed}},
+                                 {"No"});  // "Delete input objects?"
+    // smooth adds a faired copy near y = x^2 / 4 (the fairing checks its
+    // tolerance 0.01 at its own samples only).
+    ASSERT_EQ(smoothed.size(), 3u) << out;
+    EXPECT_LE(WorstOver(smoothed[0], 100,
+                        [](const double* P) {
+                            return std::fabs(P[1] - P[0] * P[0] / 4) + std::fabs(P[2]);
+                        }),
+              0.02);
+}
+
+TEST(CurveCmdScript, FlattenPutsAChordIntoTheCurve)
+{
+    // The front view's curve z = x^2 / 8 (y = -1) is clicked where it shows
+    // from above.
+    static const Click OnFront = {{2, -1, 0}}, From = {{1, -1, 0}}, To = {{3, -1, 0}};
+    Curves flat;
+    const std::string out = Play({{nullptr, nullptr, nullptr, AddTwoViewCurves},
+                                  {"kmflatten", &OnFront},
+                                  {nullptr, &From},
+                                  {nullptr, &To, &flat}});
+    // flatten replaces the front curve by one with the chord from x = 1 to
+    // x = 3 in the middle.
+    ASSERT_EQ(flat.size(), 2u) << out;
+    double t0, t1, P[3], Q[3];
+    Domain(flat[0], &t0, &t1);
+    Point(flat[0], t0, P);
+    Point(flat[0], t1, Q);
+    EXPECT_NEAR(std::fmin(P[0], Q[0]), 0, 1e-9);
+    EXPECT_NEAR(std::fmax(P[0], Q[0]), 4, 1e-9);
+    int on_chord = 0;
+    for (int i = 0; i <= 100; i++) {
+        double X[3];
+        Point(flat[0], t0 + (t1 - t0) * i / 100, X);
+        EXPECT_NEAR(X[1], -1, 1e-9);
+        if (X[0] > 1.1 && X[0] < 2.9) {
+            EXPECT_NEAR(X[2], 0.125 + 0.5 * (X[0] - 1), 0.03) << X[0];
+            on_chord++;
+        } else if (X[0] < 0.9 || X[0] > 3.1) {
+            EXPECT_NEAR(X[2], X[0] * X[0] / 8, 1e-9) << X[0];
+        }
+    }
+    EXPECT_GT(on_chord, 10);
 }
 
 }  // namespace curvecmd_script_test
