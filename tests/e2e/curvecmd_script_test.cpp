@@ -696,4 +696,60 @@ TEST(CurveCmdScript, FlattenPutsAChordIntoTheCurve)
     EXPECT_GT(on_chord, 10);
 }
 
+// The plane face over [0, 4] x [0, 3] at z = 0 alone.
+void AddSquare(void*)
+{
+    const double O[3] = {0, 0, 0}, X[3] = {4, 0, 0}, Y[3] = {0, 3, 0};
+    ASSERT_EQ(AddToScene(nk_srf_to_face(nk_srf_pln_3pt(O, X, Y))), 1);
+    RegenAllViewports();
+}
+
+TEST(CurveCmdScript, FlowlinesCrossTheFaceThroughThePoint)
+{
+    static const Click At = {{1, 2, 0}};
+    Curves made;
+    const std::string out =
+        Play({{nullptr, nullptr, nullptr, AddSquare}, {"kmflowline", &At}, {nullptr, &At, &made}});
+    ASSERT_EQ(made.size(), 2u) << out;
+    // One line across x = 1 over y in [0, 3], one across y = 2 over x in
+    // [0, 4] (the click lands within a pixel of the point).
+    int across_x = 0, across_y = 0;
+    for (size_t i = 0; i < 2; i++) {
+        double t0, t1, P[3], Q[3];
+        Domain(made[i], &t0, &t1);
+        Point(made[i], t0, P);
+        Point(made[i], t1, Q);
+        if (std::fabs(P[0] - Q[0]) < 1e-9) {
+            across_x++;
+            EXPECT_NEAR(P[0], 1, 0.02);
+            EXPECT_NEAR(std::fabs(Q[1] - P[1]), 3, 1e-9);
+        } else {
+            across_y++;
+            EXPECT_NEAR(P[1], Q[1], 1e-9);
+            EXPECT_NEAR(P[1], 2, 0.02);
+            EXPECT_NEAR(std::fabs(Q[0] - P[0]), 4, 1e-9);
+        }
+    }
+    EXPECT_EQ(across_x, 1);
+    EXPECT_EQ(across_y, 1);
+}
+
+TEST(CurveCmdScript, ImproveKeepsTheCurvesShape)
+{
+    static const Click OnTop = {{2, 1, 0}};
+    Curves made;
+    const std::string out = Play({{nullptr, nullptr, nullptr, AddTwoViewCurves},
+                                  {"kmimprove", &OnTop},
+                                  {"", nullptr, &made}},
+                                 {"No"});  // "Delete input objects?"
+    ASSERT_EQ(made.size(), 3u) << out;
+    EXPECT_LE(WorstOver(made[0], 100,
+                        [](const double* P) {
+                            return std::fabs(P[1] - P[0] * P[0] / 4) + std::fabs(P[2]);
+                        }),
+              1e-3);
+    const double O[3] = {0, 0, 0}, E[3] = {4, 4, 0};
+    ExpectEnds(made[0], O, E, 1e-9);
+}
+
 }  // namespace curvecmd_script_test
