@@ -564,6 +564,12 @@ void AddTwoViewCurves(void*)
     RegenAllViewports();
 }
 
+// Off the top view's parabola: in y, plus the height off z = 0.
+double ParabolaGap(const double* P)
+{
+    return std::fabs(P[1] - P[0] * P[0] / 4) + std::fabs(P[2]);
+}
+
 void ClickFrontCurve(void*)
 {
     ZkAutoAdvanceClock(1000);
@@ -656,9 +662,7 @@ TEST(CurveCmdScript, SmoothKeepsTheParabola)
     // tolerance 0.01 at its own samples only).
     ASSERT_EQ(smoothed.size(), 3u) << out;
     EXPECT_LE(WorstOver(smoothed[0], 100,
-                        [](const double* P) {
-                            return std::fabs(P[1] - P[0] * P[0] / 4) + std::fabs(P[2]);
-                        }),
+                        ParabolaGap),
               0.02);
 }
 
@@ -744,9 +748,7 @@ TEST(CurveCmdScript, ImproveKeepsTheCurvesShape)
                                  {"No"});  // "Delete input objects?"
     ASSERT_EQ(made.size(), 3u) << out;
     EXPECT_LE(WorstOver(made[0], 100,
-                        [](const double* P) {
-                            return std::fabs(P[1] - P[0] * P[0] / 4) + std::fabs(P[2]);
-                        }),
+                        ParabolaGap),
               1e-3);
     const double O[3] = {0, 0, 0}, E[3] = {4, 4, 0};
     ExpectEnds(made[0], O, E, 1e-9);
