@@ -661,9 +661,7 @@ TEST(CurveCmdScript, SmoothKeepsTheParabola)
     // smooth adds a faired copy near y = x^2 / 4 (the fairing checks its
     // tolerance 0.01 at its own samples only).
     ASSERT_EQ(smoothed.size(), 3u) << out;
-    EXPECT_LE(WorstOver(smoothed[0], 100,
-                        ParabolaGap),
-              0.02);
+    EXPECT_LE(WorstOver(smoothed[0], 100, ParabolaGap), 0.02);
 }
 
 TEST(CurveCmdScript, FlattenPutsAChordIntoTheCurve)
@@ -747,9 +745,7 @@ TEST(CurveCmdScript, ImproveKeepsTheCurvesShape)
                                   {"", nullptr, &made}},
                                  {"No"});  // "Delete input objects?"
     ASSERT_EQ(made.size(), 3u) << out;
-    EXPECT_LE(WorstOver(made[0], 100,
-                        ParabolaGap),
-              1e-3);
+    EXPECT_LE(WorstOver(made[0], 100, ParabolaGap), 1e-3);
     const double O[3] = {0, 0, 0}, E[3] = {4, 4, 0};
     ExpectEnds(made[0], O, E, 1e-9);
 }
