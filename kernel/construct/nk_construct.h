@@ -950,6 +950,9 @@ void nk_srf_lsq_err(void* rec, NK_SURFACE* fit, double* maxerr, double* avgerr, 
 // pole sides) over a degree-1 grid on srf's distinct knots. srf must
 // outlive the result. err is not written.
 NK_SURFACE* nk_srf_off_obj(NK_SURFACE* srf, double d, int exact, int* err);
+// A degree-1 spline of dimension 3 with zero points over the knot values
+// in the chain's Pw[0] (spans + 1 of them); NULL for no chain or no span.
+NK_SPLINE* nk_bs_knot_chain(NK_CPOINT* kn, int spans);
 // 1 when some tedge's edge (or its twin's) passes within tol of P: te, t
 // and Q set; 0 otherwise.
 int nk_face_edge_near_pt(const double* P, NK_FACE* face, double tol, NK_TEDGE** te, double* t,

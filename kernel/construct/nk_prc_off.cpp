@@ -228,8 +228,18 @@ int off_box(NK_SURFACE* srf, int span_only, NK_MMBOX* box)
     return rc;
 }
 
+int count_chain(NK_CPOINT* c)
+{
+    int n = 0;
+    for (; c; c = c->next)
+        ++n;
+    return n;
+}
+
+}  // namespace
+
 // A degree-1 spline over the distinct knot values of the chain.
-NK_SPLINE* knot_spline(NK_CPOINT* kn, int spans)
+NK_SPLINE* nk_bs_knot_chain(NK_CPOINT* kn, int spans)
 {
     if (!kn || spans < 1)
         return nullptr;
@@ -249,16 +259,6 @@ NK_SPLINE* knot_spline(NK_CPOINT* kn, int spans)
     return bs;
 }
 
-int count_chain(NK_CPOINT* c)
-{
-    int n = 0;
-    for (; c; c = c->next)
-        ++n;
-    return n;
-}
-
-}  // namespace
-
 NK_SURFACE* nk_srf_off_obj(NK_SURFACE* srf, double d, int exact, int* err)
 {
     (void)err;
@@ -276,8 +276,8 @@ NK_SURFACE* nk_srf_off_obj(NK_SURFACE* srf, double d, int exact, int* err)
     }
     NK_CPOINT* ku = nk_srf_kn_list_u(srf);
     NK_CPOINT* kv = nk_srf_kn_list_v(srf);
-    NK_SPLINE* bu = knot_spline(ku, count_chain(ku) - 1);
-    NK_SPLINE* bv = knot_spline(kv, count_chain(kv) - 1);
+    NK_SPLINE* bu = nk_bs_knot_chain(ku, count_chain(ku) - 1);
+    NK_SPLINE* bv = nk_bs_knot_chain(kv, count_chain(kv) - 1);
     nk_free_cpt_list(&ku, 1);
     nk_free_cpt_list(&kv, 1);
     NK_SURFACE* out = bu && bv ? nk_bld_srf_knots(3, bu, bv) : nullptr;

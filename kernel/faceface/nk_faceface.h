@@ -1327,3 +1327,19 @@ struct NK_SRF_LINE_REC {
 // be solved (or the surface cannot be evaluated).
 int nk_srf_line_iter(NK_SRF_LINE_REC* rec, const double* P, const double* D, double tol);
 
+
+// ---- nk_crv_pt_move.cpp: a curve moved through a point with given tangents -------
+// One spline of it: where 0 inside (t snapped to a knot within 1e-10), 1 at
+// its start, 2 at its end. t becomes a knot of full multiplicity, its
+// control point P, and (degree above 1) the control points beside it move
+// onto the lines P + l Tout (after) and P - l Tin (before). 0, 1 failed.
+int nk_bs_pt_move(NK_SPLINE* bs, int where, double* t, const double* P, const double* Tin,
+                  const double* Tout);
+// The control point beside the curve point at node (side 0 after it, 1
+// before it) moved onto the line P + l T: 0, 1 when there is none.
+int nk_bs_handle_move(int side, NK_SPLINE* bs, NK_NODE* node, const double* P, const double* T);
+// The new place of handle S (R the old curve point, Q the control point
+// beyond S) on the line P + l T: where S keeps its distance ratio to Q and
+// P when that does not make the path P, S, Q longer, else at |S - R|.
+void nk_handle_on_line(const double* P, const double* T, const double* R, const double* S,
+                       const double* Q, int dim, double* out);

@@ -1778,20 +1778,38 @@ void nk_zero_fit_reset();
 // that met it (1 when uv lay on it), 0 in none of 17 or off the patch.
 int nk_zero_project(int tag, double* uv, const double* d, double tol);
 
-// ---- zk_pending.cpp (placeholder until built): offset of a curve on a face -----
+// ---- nk_half_tube.cpp: offset of a curve on a face -----------------------------
 // The offset of crv3d (on the face; pcrv the same curve in the surface's
-// parameter space) within the face by dist: side mode 0 or 1, or from the
-// pick point for mode 2. The joined 3-D curve of the pieces inside the
-// face, or NULL with *none 1; the intersection's error word into *err.
+// parameter space) within the face by dist: side mode 0 (the side of N x T,
+// N the face's normal, T the curve's tangent) or 1, or from the pick point
+// for mode 2 (the pick's distance too when dist is not positive). The
+// joined 3-D curve of the pieces inside the face, or NULL with *none 1; the
+// intersection's error word into *err.
 NK_CURVE* nk_face_crv_offset(NK_FACE* face, NK_CURVE* crv3d, NK_CURVE* pcrv, int mode,
                              const double* pick, double dist, double tol_a, double tol_b,
                              int* none, int* err);
 
-// ---- zk_pending.cpp (placeholder until built): the half-tube surface --------
+// ---- nk_half_tube.cpp: the half-tube surface -----------------------------------
 // A procedural surface swept by a circular arc of radius r (or law(u)) around
 // a base lying on srf: the curve crv in srf's parameter space, or with crv
 // NULL the domain side `side` (0 v = vmin, 1 u = umax, 2 v = vmax, 3 u = umin);
 // the arc runs from angle a0 to a1, measured from the surface's in-plane side
-// direction toward its normal. NULL on failure.
+// direction toward its normal. The arc takes two v spans from an angle of
+// 3.142592653589793 on. srf must outlive the tube; crv and law are copied.
+// NULL on failure (no curve and a side outside 0..3, a range not
+// increasing).
 NK_SURFACE* nk_half_tube(NK_SURFACE* srf, NK_SPLINE* crv, int side, NK_SPLINE* law, double r,
                          double a0, double a1);
+// The tube's evaluation, box and free operations: derivative orders up to 3
+// each way (1, 0 above or when a unit vector degenerates); the box of the
+// iso-curves at the arc's ends widened by (1 - cos(half the angle)) r (0,
+// 1 without the tube's record).
+int nk_tube_eval(double u, double v, int du, int dv, NK_SURFACE* tube, double** D);
+int nk_tube_box(NK_SURFACE* tube, int span_only, NK_MMBOX* box);
+void nk_tube_free(NK_PRC** rec);
+// The surface's intersection with a half tube around a curve on it: the
+// first curve segment's 3-D curve and surface parameter curve, one spline
+// each, running and parametrised along the tube's base. 0 made, 1 not;
+// *err from the intersection.
+int nk_x_srf_tube(NK_SURFACE* srf, NK_SURFACE* tube, double eps, double ftol, NK_CURVE** crv3d,
+                  NK_CURVE** pcrv, int* err, void* spare);

@@ -446,7 +446,9 @@ NK_TEDL* nk_ff_edge_overlaps(NK_FACE* fA, NK_FACE* fB, double tol, int* flag);
 // on failure.
 int nk_face_cut_tedls(NK_FACE* face, double tol, NK_TEDL* tedls, int* nnew, int* nslit, int* err);
 // Extends a curve lying on a face at one end (0 start, 1 end) to the face's
-// boundary, replacing *crv: 0, non-zero on failure.
+// boundary along the face's normal section through that end, replacing
+// *crv (nk_half_tube.cpp): 0 joined; 2 the end is not inside the face
+// (nothing to extend); 1 nothing joined. *crv is unchanged unless 0.
 int nk_crv_ext_to_fbnd(NK_FACE* face, NK_CURVE** crv, int end, double tol_a, double tol_b,
                        void* data);
 
@@ -968,8 +970,11 @@ NK_CPIECE* nk_crv_face_bnds(NK_FACE* face, NK_CURVE* crv, double tol, double fto
 // nothing was done, 0 on error (*err set).
 int nk_face_cut_pieces(NK_FACE* face, NK_CPIECE* ring, int* nnew, int* njoin, int* nslit, int* err);
 
-// zk_pending.cpp (not built yet): a curve moved through P at *t with the
-// given tangents (0 done).
+// A curve moved through P at *t with the given incoming and outgoing
+// tangent directions (faceface/nk_crv_pt_move.cpp): 0 done (also when a
+// direction is null: nothing changed, and for a NULL curve), 1 t not on the
+// curve or a coordinate not finite (nothing changed), 2 the curve is
+// periodic or its pieces are not connected. *t may be snapped to a knot.
 int nk_crv_pt_move(NK_CURVE* crv, double* t, const double* P, const double* Tin,
                    const double* Tout);
 

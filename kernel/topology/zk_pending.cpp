@@ -48,28 +48,6 @@ NK_TEDL* nk_ff_edge_overlaps(NK_FACE* fA, NK_FACE* fB, double tol, int* flag)
     return nullptr;
 }
 
-int nk_crv_ext_to_fbnd(NK_FACE* face, NK_CURVE** crv, int end, double tol_a, double tol_b,
-                       void* data)
-{
-    (void)face, (void)crv, (void)end, (void)tol_a, (void)tol_b, (void)data;
-    ZK_PENDING("nk_crv_ext_to_fbnd");
-    return -1;
-}
-
-NK_CURVE* nk_face_crv_offset(NK_FACE* face, NK_CURVE* crv3d, NK_CURVE* pcrv, int mode,
-                             const double* pick, double dist, double tol_a, double tol_b,
-                             int* none, int* err)
-{
-    (void)face, (void)crv3d, (void)pcrv, (void)mode, (void)pick, (void)dist, (void)tol_a,
-        (void)tol_b;
-    if (none)
-        *none = 1;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_face_crv_offset");
-    return nullptr;
-}
-
 // ---- the zero-set tracers and the curve-on-face pieces ------------------------
 
 // ---- branches at two meeting poles -------------------------------------------------
@@ -102,18 +80,3 @@ ZK_FACE_PAIR(nk_f_sph_cne)
 
 // ---- a point of a curve moved, used by face splitting ----------------------
 
-int nk_crv_pt_move(NK_CURVE* crv, double* t, const double* P, const double* Tin,
-                   const double* Tout)
-{
-    (void)crv, (void)t, (void)P, (void)Tin, (void)Tout;
-    ZK_PENDING("nk_crv_pt_move");
-    return 1;
-}
-
-NK_SURFACE* nk_half_tube(NK_SURFACE* srf, NK_SPLINE* crv, int side, NK_SPLINE* law, double r,
-                         double a0, double a1)
-{
-    (void)srf, (void)crv, (void)side, (void)law, (void)r, (void)a0, (void)a1;
-    ZK_PENDING("nk_half_tube");
-    return nullptr;
-}

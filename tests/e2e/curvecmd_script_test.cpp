@@ -449,4 +449,305 @@ TEST(CurveCmdScript, AlignStretchesACopyOfTheSegment)
 }
 
 
+// The plane face over [0, 4] x [0, 3] at z = 0 and the segment
+// (0.2, 0.2, 0)-(3.8, 2, 0) lying on it.
+void AddSquareAndSlantedLine(void*)
+{
+    const double O[3] = {0, 0, 0}, X[3] = {4, 0, 0}, Y[3] = {0, 3, 0};
+    ASSERT_EQ(AddToScene(nk_srf_to_face(nk_srf_pln_3pt(O, X, Y))), 1);
+    const double A[3] = {0.2, 0.2, 0}, B[3] = {3.8, 2, 0};
+    ASSERT_EQ(AddToScene(nk_crv_line(A, B, 3)), 1);
+    RegenAllViewports();
+}
+
+// The segment alone (a pick of curves or faces then finds one object).
+void AddSlantedLine(void*)
+{
+    const double A[3] = {0.2, 0.2, 0}, B[3] = {3.8, 2, 0};
+    ASSERT_EQ(AddToScene(nk_crv_line(A, B, 3)), 1);
+    RegenAllViewports();
+}
+
+double DistToSlantedLine(const double* P)
+{
+    // |(P - A) x (2, 1)| / sqrt(5) in the plane z = 0.
+    return std::fabs((P[0] - 0.2) * 1 - (P[1] - 0.2) * 2) / std::sqrt(5.0);
+}
+
+TEST(CurveCmdScript, ExtendToFaceBoundaryReachesBothEdges)
+{
+    static const Click OnLine = {{2.0, 1.1, 0}}, InFace = {{3, 0.5, 0}};
+    Curves made;
+    const std::string out = Play({{nullptr, nullptr, nullptr, AddSquareAndSlantedLine},
+                                  {"kmxtndb", &OnLine},
+                                  {nullptr, &InFace, &made}});
+    // The face does not convert to a curve: the extended line alone, in
+    // place of the picked one, from x = 0 to x = 4 along (2, 1).
+    ASSERT_EQ(made.size(), 1u) << out;
+    const double A[3] = {0, 0.1, 0}, B[3] = {4, 2.1, 0};
+    ExpectEnds(made[0], A, B, 1e-6);
+    EXPECT_LE(WorstOver(made[0], 50, DistToSlantedLine), 1e-9);
+    EXPECT_FALSE(Has(out, "*Cancel*")) << out;
+}
+
+TEST(CurveCmdScript, OffsetOnFaceIsParallelAndCutAtTheEdges)
+{
+    // The side point 0.8 below the line; the distance typed is 0.5.
+    const double ox = 1 / std::sqrt(5.0), oy = 2 / std::sqrt(5.0);
+    static Click OnLine = {{2.0, 1.1, 0}}, InFace = {{3, 0.5, 0}}, Side;
+    Side = {{2.0 + 0.8 * ox, 1.1 - 0.8 * oy, 0}};
+    Curves made;
+    const std::string out = Play({{nullptr, nullptr, nullptr, AddSquareAndSlantedLine},
+                                  {"kmcofoff", &OnLine},
+                                  {nullptr, &InFace},
+                                  {nullptr, &Side},
+                                  {"0.5", nullptr, &made}});
+    ASSERT_EQ(made.size(), 2u) << out;
+    // Below the line the offset meets y = 0 and x = 4.
+    const double sx = 0.5 * ox, sy = 0.5 * oy;
+    const double A[3] = {0.2 + sx + 2 * (sy - 0.2), 0, 0}, B[3] = {4, 2 - sy - (3.8 + sx - 4) / 2, 0};
+    ExpectEnds(made[0], A, B, 1e-3);
+    EXPECT_LE(WorstOver(made[0], 50, [](const double* P) {
+                  return std::fabs(DistToSlantedLine(P) - 0.5) + std::fabs(P[2]);
+              }),
+              1e-3);
+}
+
+// Two unit squares seen from above: at z = 0 over [0, 1] x [0, 1] and at
+// z = 1 over [2, 3] x [0, 1].
+void AddTwoSquares(void*)
+{
+    const double A[3] = {0, 0, 0}, AX[3] = {1, 0, 0}, AY[3] = {0, 1, 0};
+    const double B[3] = {2, 0, 1}, BX[3] = {3, 0, 1}, BY[3] = {2, 1, 1};
+    ASSERT_EQ(AddToScene(nk_srf_to_face(nk_srf_pln_3pt(A, AX, AY))), 1);
+    ASSERT_EQ(AddToScene(nk_srf_to_face(nk_srf_pln_3pt(B, BX, BY))), 1);
+    RegenAllViewports();
+}
+
+TEST(CurveCmdScript, FaceBlendCurvesBetweenTwoPickedFacePoints)
+{
+    // Each face is picked, then a point on it.
+    static const Click OnA = {{0.5, 0.5, 0}}, OnB = {{2.5, 0.5, 1}};
+    Curves made;
+    const std::string out = Play({{nullptr, nullptr, nullptr, AddTwoSquares},
+                                  {"kmcbf", &OnA},
+                                  {nullptr, &OnA},
+                                  {nullptr, &OnB},
+                                  {nullptr, &OnB, &made}});
+    ASSERT_EQ(made.size(), 4u) << out;
+    // Every curve runs from one picked point to the other.
+    const double P[3] = {0.5, 0.5, 0}, Q[3] = {2.5, 0.5, 1};
+    for (size_t i = 0; i < 4; i++) {
+        double t0, t1, S[3], E[3];
+        Domain(made[i], &t0, &t1);
+        Point(made[i], t0, S);
+        Point(made[i], t1, E);
+        const double dS = std::min(std::hypot(S[0] - P[0], S[1] - P[1], S[2] - P[2]),
+                                   std::hypot(S[0] - Q[0], S[1] - Q[1], S[2] - Q[2]));
+        const double dE = std::min(std::hypot(E[0] - P[0], E[1] - P[1], E[2] - P[2]),
+                                   std::hypot(E[0] - Q[0], E[1] - Q[1], E[2] - Q[2]));
+        EXPECT_LT(dS, 0.02) << i;
+        EXPECT_LT(dE, 0.02) << i;
+    }
+}
+
+// Two views of one curve: the parabola y = x^2 / 4 in the plane z = 0 and
+// z = x^2 / 8 in the plane y = -1, both for x in [0, 4].
+void AddTwoViewCurves(void*)
+{
+    const double top[9] = {0, 0, 0, 2, 0, 0, 4, 4, 0}, front[9] = {0, -1, 0, 2, -1, 0, 4, -1, 2};
+    for (const double* cv : {top, front}) {
+        NK_SPLINE* bs = nullptr;
+        ASSERT_EQ(nk_bs_bezier(3, 0, 3, cv, &bs), 0);
+        ASSERT_EQ(AddToScene(nk_bs_to_crv(bs)), 1);
+    }
+    RegenAllViewports();
+}
+
+// Off the top view's parabola: in y, plus the height off z = 0.
+double ParabolaGap(const double* P)
+{
+    return std::fabs(P[1] - P[0] * P[0] / 4) + std::fabs(P[2]);
+}
+
+void ClickFrontCurve(void*)
+{
+    ZkAutoAdvanceClock(1000);
+    const double P[3] = {2, -1, 0.5};
+    ASSERT_TRUE(zktest::ClickInViewport("Front", P));
+}
+
+TEST(CurveCmdScript, TwoViewCurveFollowsBothViews)
+{
+    static const Click OnTop = {{2, 1, 0}};
+    Curves made;
+    const std::string out = Play({{nullptr, nullptr, nullptr, AddTwoViewCurves},
+                                  {"kmc2view", &OnTop},
+                                  {nullptr, nullptr, nullptr, ClickFrontCurve},
+                                  {"0.002", nullptr, &made}});
+    ASSERT_EQ(made.size(), 3u) << out;
+    // The newest: (x, x^2 / 4, x^2 / 8) from x = 0 to 4 within the fit.
+    double t0, t1, P[3];
+    Domain(made[0], &t0, &t1);
+    for (int i = 0; i <= 40; i++) {
+        Point(made[0], t0 + (t1 - t0) * i / 40, P);
+        EXPECT_NEAR(P[1], P[0] * P[0] / 4, 0.01) << i;
+        EXPECT_NEAR(P[2], P[0] * P[0] / 8, 0.01) << i;
+    }
+    Point(made[0], t0, P);
+    double Q[3];
+    Point(made[0], t1, Q);
+    EXPECT_NEAR(std::fmin(P[0], Q[0]), 0, 0.01);
+    EXPECT_NEAR(std::fmax(P[0], Q[0]), 4, 0.01);
+}
+
+TEST(CurveCmdScript, PerpendicularOfAFaceRunsAlongItsNormal)
+{
+    static const Click InFace = {{3, 0.5, 0}};
+    Curves made;
+    const std::string out = Play({{nullptr, nullptr, nullptr, AddSquareAndSlantedLine},
+                                  {"kmperp", &InFace},
+                                  {nullptr, &InFace},
+                                  {"2", nullptr, &made}});
+    ASSERT_EQ(made.size(), 2u) << out;
+    double t0, t1, P[3], Q[3];
+    Domain(made[0], &t0, &t1);
+    Point(made[0], t0, P);
+    Point(made[0], t1, Q);
+    // From the clicked point of the face 2 along its normal +z.
+    EXPECT_NEAR(P[0], 3, 0.02);
+    EXPECT_NEAR(P[1], 0.5, 0.02);
+    EXPECT_NEAR(P[2], 0, 1e-12);
+    for (int k = 0; k < 2; k++) EXPECT_NEAR(Q[k], P[k], 1e-12);
+    EXPECT_NEAR(Q[2], 2, 1e-12);
+}
+
+TEST(CurveCmdScript, ClosestPointSegmentAndLineExtension)
+{
+    static const Click OnLine = {{2.0, 1.1, 0}}, NearEnd = {{3.6, 1.9, 0}};
+    Curves closest, extended;
+    // clspt: from (2, 2, 0) to its foot (2.36, 1.28, 0) on the line, the
+    // segment confirmed; cxtnd: the line made 1 longer past (3.8, 2, 0).
+    const std::string out = Play({{nullptr, nullptr, nullptr, AddSlantedLine},
+                                  {"kmclspt", &OnLine},
+                                  {"2,2,0", nullptr, &closest},
+                                  {"kmcxtnd", &NearEnd},
+                                  {"Line"},
+                                  {"1", nullptr, &extended}},
+                                 {"Yes", "Yes"});
+    ASSERT_EQ(closest.size(), 2u) << out;
+    const double F[3] = {2.36, 1.28, 0}, P[3] = {2, 2, 0};
+    ExpectEnds(closest[0], F, P, 1e-9);
+    // The joined line replaces the picked one: two curves still.
+    ASSERT_EQ(extended.size(), 2u) << out;
+    const double s5 = std::sqrt(5.0);
+    const double A[3] = {0.2, 0.2, 0}, B[3] = {3.8 + 2 / s5, 2 + 1 / s5, 0};
+    const HR_Nurb& joined = Length(extended[0]) > 3 ? extended[0] : extended[1];
+    ExpectEnds(joined, A, B, 1e-9);
+    EXPECT_NEAR(Length(joined), 0.9 * 2 * s5 + 1, 1e-9);
+}
+
+TEST(CurveCmdScript, SmoothKeepsTheParabola)
+{
+    static const Click OnTop = {{2, 1, 0}};
+    Curves smoothed;
+    const std::string out = Play({{nullptr, nullptr, nullptr, AddTwoViewCurves},
+                                  {"kmsmooth"},
+                                  {"Tolerance"},
+                                  {"0.01", &OnTop},
+                                  {""},
+                                  {"C2", nullptr, &smoothed}},
+                                 {"No"});  // "Delete input objects?"
+    // smooth adds a faired copy near y = x^2 / 4 (the fairing checks its
+    // tolerance 0.01 at its own samples only).
+    ASSERT_EQ(smoothed.size(), 3u) << out;
+    EXPECT_LE(WorstOver(smoothed[0], 100, ParabolaGap), 0.02);
+}
+
+TEST(CurveCmdScript, FlattenPutsAChordIntoTheCurve)
+{
+    // The front view's curve z = x^2 / 8 (y = -1) is clicked where it shows
+    // from above.
+    static const Click OnFront = {{2, -1, 0}}, From = {{1, -1, 0}}, To = {{3, -1, 0}};
+    Curves flat;
+    const std::string out = Play({{nullptr, nullptr, nullptr, AddTwoViewCurves},
+                                  {"kmflatten", &OnFront},
+                                  {nullptr, &From},
+                                  {nullptr, &To, &flat}});
+    // flatten replaces the front curve by one with the chord from x = 1 to
+    // x = 3 in the middle.
+    ASSERT_EQ(flat.size(), 2u) << out;
+    double t0, t1, P[3], Q[3];
+    Domain(flat[0], &t0, &t1);
+    Point(flat[0], t0, P);
+    Point(flat[0], t1, Q);
+    EXPECT_NEAR(std::fmin(P[0], Q[0]), 0, 1e-9);
+    EXPECT_NEAR(std::fmax(P[0], Q[0]), 4, 1e-9);
+    int on_chord = 0;
+    for (int i = 0; i <= 100; i++) {
+        double X[3];
+        Point(flat[0], t0 + (t1 - t0) * i / 100, X);
+        EXPECT_NEAR(X[1], -1, 1e-9);
+        if (X[0] > 1.1 && X[0] < 2.9) {
+            EXPECT_NEAR(X[2], 0.125 + 0.5 * (X[0] - 1), 0.03) << X[0];
+            on_chord++;
+        } else if (X[0] < 0.9 || X[0] > 3.1) {
+            EXPECT_NEAR(X[2], X[0] * X[0] / 8, 1e-9) << X[0];
+        }
+    }
+    EXPECT_GT(on_chord, 10);
+}
+
+// The plane face over [0, 4] x [0, 3] at z = 0 alone.
+void AddSquare(void*)
+{
+    const double O[3] = {0, 0, 0}, X[3] = {4, 0, 0}, Y[3] = {0, 3, 0};
+    ASSERT_EQ(AddToScene(nk_srf_to_face(nk_srf_pln_3pt(O, X, Y))), 1);
+    RegenAllViewports();
+}
+
+TEST(CurveCmdScript, FlowlinesCrossTheFaceThroughThePoint)
+{
+    static const Click At = {{1, 2, 0}};
+    Curves made;
+    const std::string out =
+        Play({{nullptr, nullptr, nullptr, AddSquare}, {"kmflowline", &At}, {nullptr, &At, &made}});
+    ASSERT_EQ(made.size(), 2u) << out;
+    // One line across x = 1 over y in [0, 3], one across y = 2 over x in
+    // [0, 4] (the click lands within a pixel of the point).
+    int across_x = 0, across_y = 0;
+    for (size_t i = 0; i < 2; i++) {
+        double t0, t1, P[3], Q[3];
+        Domain(made[i], &t0, &t1);
+        Point(made[i], t0, P);
+        Point(made[i], t1, Q);
+        if (std::fabs(P[0] - Q[0]) < 1e-9) {
+            across_x++;
+            EXPECT_NEAR(P[0], 1, 0.02);
+            EXPECT_NEAR(std::fabs(Q[1] - P[1]), 3, 1e-9);
+        } else {
+            across_y++;
+            EXPECT_NEAR(P[1], Q[1], 1e-9);
+            EXPECT_NEAR(P[1], 2, 0.02);
+            EXPECT_NEAR(std::fabs(Q[0] - P[0]), 4, 1e-9);
+        }
+    }
+    EXPECT_EQ(across_x, 1);
+    EXPECT_EQ(across_y, 1);
+}
+
+TEST(CurveCmdScript, ImproveKeepsTheCurvesShape)
+{
+    static const Click OnTop = {{2, 1, 0}};
+    Curves made;
+    const std::string out = Play({{nullptr, nullptr, nullptr, AddTwoViewCurves},
+                                  {"kmimprove", &OnTop},
+                                  {"", nullptr, &made}},
+                                 {"No"});  // "Delete input objects?"
+    ASSERT_EQ(made.size(), 3u) << out;
+    EXPECT_LE(WorstOver(made[0], 100, ParabolaGap), 1e-3);
+    const double O[3] = {0, 0, 0}, E[3] = {4, 4, 0};
+    ExpectEnds(made[0], O, E, 1e-9);
+}
+
 }  // namespace curvecmd_script_test

@@ -100,21 +100,40 @@ TEST(nk_crv_extend, UpToAnObject)
     nk_free_crv(&c);
 }
 
-TEST(Nk_extend_crv_face_bnd, EndsThatCannotReachStayAsTheyWere)
+TEST(Nk_extend_crv_face_bnd, EndsReachTheBoundaryOrStayAsTheyWere)
 {
     NkStart();
     const double P0[3] = {0, 0, 0}, P1[3] = {2, 0, 0}, P2[3] = {0, 3, 0};
     NK_SURFACE* pl = nk_srf_pln_3pt(P0, P1, P2);
     NK_CURVE* c = Line(0.5, 1, 1.5, 1);
     void* out = nullptr;
-    // Here no end reaches the boundary: one end asked is an unchanged copy,
-    // both (any value beyond 1) a failure.
+    // The end asked, then both (any value beyond 1), reach the edges x = 2
+    // and x = 0.
     ASSERT_EQ(Nk_extend_crv_face_bnd(c, pl, 1, &out), 0);
     ASSERT_NE(out, c);
-    ExpectAllNear(At(out, Domain(out)[1]), {1.5, 1, 0}, 0);
+    ExpectAllNear(At(out, Domain(out)[0]), {0.5, 1, 0}, 1e-12);
+    ExpectAllNear(At(out, Domain(out)[1]), {2, 1, 0}, 1e-9);
     nk_free(&out);
-    EXPECT_EQ(Nk_extend_crv_face_bnd(c, pl, 7, &out), -6);
+    ASSERT_EQ(Nk_extend_crv_face_bnd(c, pl, 7, &out), 0);
+    ExpectAllNear(At(out, Domain(out)[0]), {0, 1, 0}, 1e-9);
+    ExpectAllNear(At(out, Domain(out)[1]), {2, 1, 0}, 1e-9);
+    nk_free(&out);
+    // An end beyond the face has nothing to reach and stays; with both
+    // ends, the start still reaches x = 0.
+    NK_CURVE* over = Line(0.5, 1, 2.5, 1);
+    ASSERT_EQ(Nk_extend_crv_face_bnd(over, pl, 1, &out), 0);
+    ExpectAllNear(At(out, Domain(out)[1]), {2.5, 1, 0}, 0);
+    nk_free(&out);
+    ASSERT_EQ(Nk_extend_crv_face_bnd(over, pl, 2, &out), 0);
+    ExpectAllNear(At(out, Domain(out)[0]), {0, 1, 0}, 1e-9);
+    ExpectAllNear(At(out, Domain(out)[1]), {2.5, 1, 0}, 0);
+    nk_free(&out);
+    nk_free_crv(&over);
+    // A curve wholly outside: neither end moves, a failure for both.
+    NK_CURVE* away = Line(3, 1, 4, 1);
+    EXPECT_EQ(Nk_extend_crv_face_bnd(away, pl, 2, &out), -6);
     EXPECT_EQ(out, nullptr);
+    nk_free_crv(&away);
     NK_SPLINE* tri = Polyline({0, 0, 0, 1, 0, 0, 1, 1, 0, 0, 0, 0});  // closed
     EXPECT_EQ(Nk_extend_crv_face_bnd(tri, pl, 0, &out), -3);
     EXPECT_EQ(Nk_extend_crv_face_bnd(c, nullptr, 0, &out), -2);
