@@ -153,6 +153,34 @@ TEST_F(CneFaces, ConesSharingTheirApexTouchAlongARuling)
     nk_free((void**)&fb);
 }
 
+// The 45-degree cone about z and the cone y^2 + z^2 = 3 x^2 about x share
+// their apex and cross along the rulings y = +-x, z = sqrt(2) x: two
+// straight edges from z = 1 to z = 3 with sides 1, -1.
+TEST_F(CneFaces, ConesSharingTheirApexCrossAlongTwoRulings)
+{
+    const double A[3] = {0, 0, 1}, B[3] = {0, 0, 3}, C[3] = {0.5, 0, 0}, D[3] = {2.5, 0, 0};
+    const double k = std::sqrt(3.0);
+    NK_FACE* fa = ConeFace(A, B, 1, 3);
+    NK_FACE* fb = ConeFace(C, D, 0.5 * k, 2.5 * k);
+    ASSERT_TRUE(fa && fb);
+    Cut c(fa, fb, 1e-6);
+    EXPECT_EQ(c.err, 0);
+    auto on = [](const double* P) {
+        return std::fmax(std::fabs(std::fabs(P[1]) - P[0]),
+                         std::fmax(std::fabs(P[2] - std::sqrt(2.0) * P[0]),
+                                   std::fmax(1 - P[2], P[2] - 3)));
+    };
+    const double L = CheckCut(c, fa, fb, on, 1e-9, 1e-9);
+    EXPECT_NEAR(L, 4 * std::sqrt(2.0), 1e-6);
+    for (NK_TEDL* r : c.A()) {
+        EXPECT_EQ(r->te->gcon, 0);
+        EXPECT_EQ(std::abs(r->lhs), 1);
+        EXPECT_EQ(r->rhs, -r->lhs);
+    }
+    nk_free((void**)&fa);
+    nk_free((void**)&fb);
+}
+
 // A 45-degree cone with its apex (1, 0, 0) on the cylinder x^2 + y^2 = 1
 // and its axis along (1, 0, 1) shares the cylinder's ruling x = 1, y = 0.
 TEST_F(CneFaces, CylinderAndConeShareARuling)
