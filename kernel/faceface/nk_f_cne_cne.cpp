@@ -228,31 +228,14 @@ int nk_cne_arc_uv(NK_SURFACE* cne, const double* P0, const double* T0, const dou
             *err = 1;
             return 0;
         }
-        nk_srf_tan_duv(Su, Sv, T[i], duv[i]);
+        int derr = 0;
+        if (nk_srf_dir_uv(T[i], Su, Sv, duv[i], &derr) != 0)
+            duv[i][0] = duv[i][1] = 0;  // no direction: the seam test leaves the end
         if (neg)
             nk_v_neg(duv[i], duv[i], 2);
     }
     nk_uv_seam_ends(cne, uv0, duv[0], uv1, duv[1]);
     return 1;
-}
-
-void nk_srf_tan_duv(const double* Su, const double* Sv, const double* T, double* duv)
-{
-    // The least-squares solution of Su du + Sv dv = T, made unit.
-    const double a = nk_v_dot(Su, Su, 3), b = nk_v_dot(Su, Sv, 3), c = nk_v_dot(Sv, Sv, 3);
-    const double p = nk_v_dot(Su, T, 3), q = nk_v_dot(Sv, T, 3), det = a * c - b * b;
-    duv[0] = duv[1] = 0;
-    if (!(std::fabs(det) > 1e-300))
-        return;
-    duv[0] = (c * p - b * q) / det;
-    duv[1] = (a * q - b * p) / det;
-    const double l = std::hypot(duv[0], duv[1]);
-    if (l > 0 && std::isfinite(l)) {
-        duv[0] /= l;
-        duv[1] /= l;
-    } else {
-        duv[0] = duv[1] = 0;
-    }
 }
 
 namespace {

@@ -1318,9 +1318,6 @@ void nk_ffx_ruling_lines(NK_FFSEG_ENTRY* pair, const double* O, const double* Z,
 // domain: 1, 0 with err set.
 int nk_cne_arc_uv(NK_SURFACE* cne, const double* P0, const double* T0, const double* P1,
                   const double* T1, double* uv0, double* uv1, double tol, int neg, int* err);
-// The unit parameter direction duv with Su du + Sv dv along T (zero when
-// the partials are parallel).
-void nk_srf_tan_duv(const double* Su, const double* Sv, const double* T, double* duv);
 
 // ---- nk_xf_crvfit.cpp: the curves of an analytic piece -----------------------------
 // The space spline of evalP over [t0, t1] (backwards when t1 < t0) within
