@@ -1343,3 +1343,30 @@ int nk_bs_handle_move(int side, NK_SPLINE* bs, NK_NODE* node, const double* P, c
 // P when that does not make the path P, S, Q longer, else at |S - R|.
 void nk_handle_on_line(const double* P, const double* T, const double* R, const double* S,
                        const double* Q, int dim, double* out);
+
+// ---- nk_f_cne_cne.cpp: cone face pairs of common rulings and circles -----------
+// 1 when P lies on the face's surface within tol (by its kind's closed
+// form) inside its loops or on them; uv (may be NULL) receives the
+// parameters. A point on a loop counts as inside, never as an error.
+int nk_ffx_pt_on_face(NK_FACE* face, const double* P, double tol, double* uv, int* err);
+// Line pieces between the pair's crossing records sorted by their angle
+// about the axis (O, unit Z) and, on one ruling, along it: each pair of
+// consecutive records whose middle lies on both faces gives a line with
+// parameter lines on both (tolerances 0), joined when merge is set, then
+// emitted into the rings.
+void nk_ffx_ruling_lines(NK_FFSEG_ENTRY* pair, const double* O, const double* Z, int merge,
+                         NK_TEDL** ringA, NK_TEDL** ringB, int* err);
+// Parameters on the cone of P0 and P1 with the directions of T0 and T1
+// (negated when neg), moved across the seam where the curve leaves the
+// domain: 1, 0 with err set.
+int nk_cne_arc_uv(NK_SURFACE* cne, const double* P0, const double* T0, const double* P1,
+                  const double* T1, double* uv0, double* uv1, double tol, int neg, int* err);
+
+// ---- nk_xf_crvfit.cpp: the curves of an analytic piece -----------------------------
+// The space spline of evalP over [t0, t1] (backwards when t1 < t0) within
+// tol by the adaptive cubic fitter, and its parameter curves on the
+// surfaces of faces A and B fitted span by span within tol: 1 with the
+// three splines; 0 with none (err set when a step failed, clear when a
+// parameter curve could not be made).
+int nk_xf_crvfit(double t0, double t1, NK_FFX_EVAL evalP, void* dataP, NK_SPLINE** crv,
+                 NK_SPLINE** pcA, NK_SPLINE** pcB, NK_FACE* fA, NK_FACE* fB, double tol, int* err);

@@ -132,3 +132,36 @@ void nk_cne_sweep_angles(const NK_CNE_SWEEP* f, const double* pts, int npts, dou
 // Steps 5 to 9 of the sweep into a new result curve: 1, or 0 with err set
 // (the partial curve freed).
 int nk_cne_sweep_run(NK_XSS_3D_HEADER* xss3d, NK_SWEEP* sw, int* err);
+
+// ---- nk_x_sph_cne.cpp: the sphere-cone sweep's branch routines -------------------
+// One branch (sigma +1 or -1) of the sphere-cone sweep: the cone's frame
+// with the sphere as the quadric; f.sw is the sweep holding the current
+// interval that the tangent reads.
+struct NK_SRF_SPH;
+struct NK_SPH_CNE_SWEEP {
+    NK_CNE_SWEEP f;
+    int sigma;
+};
+// Both branch records and the sweep's callbacks (sw->frm is plus's frame):
+// 1, or 0 for a zero radius or a cone without apex.
+int nk_sph_cne_frames(NK_SURFACE* sph, NK_SURFACE* cne, const NK_SRF_SPH& sp, const NK_SRF_CNE& c,
+                      NK_SWEEP* sw, NK_SPH_CNE_SWEEP* plus, NK_SPH_CNE_SWEEP* minus);
+// The frames, then the sample angles of the knot-line crossings, the apex
+// angles (a patch reaching its apex on the sphere) and the branch points.
+int nk_sph_cne_setup(NK_SURFACE* sph, NK_SURFACE* cne, const NK_SRF_SPH& sp, const NK_SRF_CNE& c,
+                     NK_SWEEP* sw, NK_SPH_CNE_SWEEP* plus, NK_SPH_CNE_SWEEP* minus, int* err);
+// The point (1, 0 when D < -1e-8) and the unit tangent of branch sigma.
+int nk_sph_cne_pt(double theta, const NK_SPH_CNE_SWEEP* frm, double* P, int sigma);
+int nk_sph_cne_tan(double theta, const NK_SPH_CNE_SWEEP* frm, double* T, int sigma);
+// Curve callback on the record's own branch (P, T may be NULL): 0.
+int nk_sph_cne_eval(double theta, void* frm, double* P, double* T);
+double nk_sph_cne_disc(const NK_SPH_CNE_SWEEP* frm, double theta);
+// Appends the angles where the branches meet (D = 0).
+void nk_sph_cne_branch(const NK_SPH_CNE_SWEEP* frm, std::vector<double>& angles);
+// The angles of the rulings through the points (points on the axis skipped).
+void nk_sph_cne_angles(const NK_SPH_CNE_SWEEP* frm, const double* pts, int npts,
+                       std::vector<double>& angles);
+void nk_sph_cne_set_ival(NK_SWEEP* sw, double theta0, double theta1);
+// 1 when branch sigma's middle point exists, is off the apex and lies on both patches.
+int nk_sph_cne_mid_ok(const NK_SPH_CNE_SWEEP* frm, double theta0, double theta1, int sigma,
+                      int* err);

@@ -1,6 +1,7 @@
 // nk_xf_crvfit: curve shaping for the analytic face pairs: knots inserted
 // where the height of a spline along a direction has an inflection, so
 // that each span of a conic edge is monotone in its curvature of height.
+#include "kernel/construct/nk_construct.h"
 #include "kernel/faceface/nk_bs_alg.h"
 #include "kernel/faceface/nk_faceface.h"
 #include "kernel/objects/nk_objects.h"
@@ -144,4 +145,57 @@ int nk_bs_ins_infl(NK_SPLINE* bs, const double* p, int* err)
     for (double t : at)
         count += nk_bs_kn_ins(t, 1, bs);
     return count;
+}
+
+// ---- the three curves of an analytic piece ------------------------------------------
+
+// The spline held by a curve of one spline, taken out of it (the curve freed).
+static NK_SPLINE* take_bs(NK_CURVE** crv)
+{
+    NK_SPLINE* bs = nullptr;
+    if (*crv && (*crv)->nbs == 1) {
+        bs = (*crv)->bs0;
+        (*crv)->bs0 = (*crv)->bs = nullptr;
+        (*crv)->nbs = 0;
+    }
+    nk_free((void**)crv);
+    return bs;
+}
+
+int nk_xf_crvfit(double t0, double t1, NK_FFX_EVAL evalP, void* dataP, NK_SPLINE** crv,
+                 NK_SPLINE** pcA, NK_SPLINE** pcB, NK_FACE* fA, NK_FACE* fB, double tol, int* err)
+{
+    *crv = *pcA = *pcB = nullptr;
+    if (!fA || !fB || !(tol > 0.0) || !std::isfinite(t0) || !std::isfinite(t1) || t0 == t1)
+        return 0;
+    // The space curve by the adaptive cubic fitter (backwards when t1 < t0).
+    NK_SPLINE* bs = nk_pcrv_fit_cub(t0, t1, evalP, dataP, tol, err);
+    if (*err || !bs) {
+        // A spline returned with an error did not reach the tolerance.
+        nk_free((void**)&bs);
+        return 0;
+    }
+    NK_CURVE* E = nk_bs_to_crv(bs);
+    if (!E) {
+        nk_free((void**)&bs);
+        *err = 1;
+        return 0;
+    }
+    // The parameter curves, span by span on each surface's patches.
+    NK_CURVE* PA = nk_ffx_pcrv_fit(tol, fA->srf, E, err);
+    NK_CURVE* PB = PA && !*err ? nk_ffx_pcrv_fit(tol, fB->srf, E, err) : nullptr;
+    bs = take_bs(&E);
+    NK_SPLINE* a = take_bs(&PA);
+    NK_SPLINE* b = take_bs(&PB);
+    if (*err || !bs || !a || !b) {
+        nk_free((void**)&bs);
+        nk_free((void**)&a);
+        nk_free((void**)&b);
+        return 0;
+    }
+    nk_set_bs_box(bs);
+    *crv = bs;
+    *pcA = a;
+    *pcB = b;
+    return 1;
 }

@@ -5,6 +5,7 @@
 // parameter curves, seam ends, record ordering and sorted-value cleanup.
 #include "kernel/construct/nk_construct.h"
 #include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_x_sweep.h"
 #include "kernel/faceface/nk_xff_util.h"
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/objects/nk_objects.h"
@@ -791,4 +792,72 @@ void nk_ffx_conic_edge(NK_CURVE* E, int line, NK_FFSEGD* s, NK_FFSEGD* e, NK_FFS
     NK_CURVE* PA = line ? nk_crv_line_t(*B->node0->t, *B->noden->t, s->uvA, e->uvA, 2)
                         : nk_ffx_pcrv_fit(ftol, pair->fA->srf, E, err);
     nk_ffx_pln_edge(E, PA, ftol, s, e, pair, vid, ftol, ringA, ringB, err);
+}
+
+// ---- knot-line points --------------------------------------------------------------
+
+int nk_ff_iso_pt_new(const std::vector<double>& P, const std::vector<double>& uvA,
+                     const std::vector<double>& uvB, int n)
+{
+    const size_t m = (size_t)n;
+    for (size_t i = 0; i < m; ++i) {
+        double d = 0;
+        for (int k = 0; k < 3; ++k)
+            d += (P[3 * i + k] - P[3 * m + k]) * (P[3 * i + k] - P[3 * m + k]);
+        for (int k = 0; k < 2; ++k)
+            d += (uvA[2 * i + k] - uvA[2 * m + k]) * (uvA[2 * i + k] - uvA[2 * m + k]) +
+                 (uvB[2 * i + k] - uvB[2 * m + k]) * (uvB[2 * i + k] - uvB[2 * m + k]);
+        if (d < 1e-12)
+            return 0;
+    }
+    return 1;
+}
+
+// 1 when uv lies strictly inside the face's loops (on a loop: 0).
+static int uv_strictly_in(NK_FACE* face, const double* uv)
+{
+    int on_bnd = 0;
+    return nk_q_uv_in_bnds(uv[0], uv[1], face->bnd0, &on_bnd) == 1 && !on_bnd;
+}
+
+int nk_ff_iso_pts(NK_SURFACE* srfA, NK_SURFACE* srfB, std::vector<double>* P,
+                  std::vector<double>* uvA, std::vector<double>* uvB, NK_FFSEG_ENTRY* pair,
+                  int* err)
+{
+    P->clear();
+    uvA->clear();
+    uvB->clear();
+    std::vector<double> pts;
+    const int m = nk_sweep_crossings(srfA, srfB, pts, err);
+    if (*err)
+        return 0;
+    int n = 0;
+    for (int i = 0; i < m; ++i) {
+        const double* X = &pts[3 * (size_t)i];
+        double a[2] = {0, 0}, b[2] = {0, 0};
+        const int onA = nk_pt_on_srf(srfA, X, &a[0], &a[1], kNormTol, err);
+        if (*err)
+            return 0;
+        const int onB = nk_pt_on_srf(srfB, X, &b[0], &b[1], kNormTol, err);
+        if (*err)
+            return 0;
+        if (!onA || !onB)
+            continue;
+        // The crossings of both surfaces' knot lines come together, so a
+        // point inside either face is kept (extra sample points only
+        // split a piece).
+        if (!uv_strictly_in(pair->fA, a) && !uv_strictly_in(pair->fB, b))
+            continue;
+        P->insert(P->end(), X, X + 3);
+        uvA->insert(uvA->end(), a, a + 2);
+        uvB->insert(uvB->end(), b, b + 2);
+        if (nk_ff_iso_pt_new(*P, *uvA, *uvB, n)) {
+            ++n;
+        } else {
+            P->resize(3 * (size_t)n);
+            uvA->resize(2 * (size_t)n);
+            uvB->resize(2 * (size_t)n);
+        }
+    }
+    return n;
 }

@@ -46,3 +46,15 @@ NK_CURVE* nk_ffx_circ_sub(const NK_FFSEGD* s, const NK_FFSEGD* e, int k, NK_CURV
 // line is set, else fitted) and the plane face B; E is taken.
 void nk_ffx_conic_edge(NK_CURVE* E, int line, NK_FFSEGD* s, NK_FFSEGD* e, NK_FFSEG_ENTRY* pair,
                        int* vid, double ftol, NK_TEDL** ringA, NK_TEDL** ringB, int* err);
+// Knot-line points of the pair: where the knot isolines of each surface
+// meet the other, with their parameters on both (within 1e-7), kept when
+// inside face A or face B (a point on a face's boundary is dropped, its
+// crossing record carries it) and distinct by the summed squared
+// distances of point and parameters (1e-12). The count; 0 with err set
+// when a step fails.
+int nk_ff_iso_pts(NK_SURFACE* srfA, NK_SURFACE* srfB, std::vector<double>* P,
+                  std::vector<double>* uvA, std::vector<double>* uvB, NK_FFSEG_ENTRY* pair,
+                  int* err);
+// 1 when point n differs from every earlier one (see nk_ff_iso_pts).
+int nk_ff_iso_pt_new(const std::vector<double>& P, const std::vector<double>& uvA,
+                     const std::vector<double>& uvB, int n);

@@ -61,22 +61,5 @@ NK_XSS_SEG* nk_xss_pole2_segs(NK_SURFACE* srfA, int sideA, NK_SURFACE* srfB, int
     return nullptr;
 }
 
-// ---- routines of other issues used by the face-face intersection ------------
-
-#define ZK_FACE_PAIR(name)                                                                   \
-    int name(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2, int* err) \
-    {                                                                                        \
-        (void)vid, (void)pair, (void)ftol, (void)err;                                        \
-        *r1 = *r2 = nullptr;                                                                 \
-        ZK_PENDING(#name);                                                                   \
-        return 0;                                                                            \
-    }
-ZK_FACE_PAIR(nk_f_cyl_cne)
-ZK_FACE_PAIR(nk_f_cne_cne)
-ZK_FACE_PAIR(nk_f_sph_cne)
-#undef ZK_FACE_PAIR
-
-
-
 // ---- a point of a curve moved, used by face splitting ----------------------
 

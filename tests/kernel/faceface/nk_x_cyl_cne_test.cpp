@@ -99,4 +99,35 @@ TEST(nk_x_cyl_cne, LineContactTest)
     EXPECT_EQ(nk_cyl_cne_line_q(apex, ax, c0, par, s, s), 0);  // parallel axes do not meet
 }
 
+// A cone patch reaching its apex (1, 0, 0), which lies on the cylinder
+// x^2 + y^2 = 1, with its axis along -x at 45 degrees: besides the apex
+// (a touching point) the surfaces meet in the closed curve y^2 = 1 - x^2,
+// z^2 = 2 x (x - 1), x in [-1, 0], reaching z = +-2 at x = -1.
+TEST(nk_x_cyl_cne, ApexOnTheCylinder)
+{
+    NK_SURFACE* K = Cone({1, 0, 0}, {-1, 0, 0}, 0, 2);
+    NK_SURFACE* C = Cyl({0, 0, -3}, {0, 0, 3}, 1);
+    ASSERT_TRUE(K && C);
+    for (int cf = 0; cf < 2; ++cf) {
+        Result r;
+        RunFlagged(&r, K, C, cf, nk_x_cyl_cne);
+        EXPECT_EQ(r.answer, 1);
+        EXPECT_EQ(r.err, 0);
+        ASSERT_FALSE(r.crvs.empty()) << cf;
+        double zmax = 0, xmax = -2;
+        for (NK_CURVE* c : r.crvs)
+            for (const Pt& p : Samples(c, 32)) {
+                ASSERT_TRUE(std::isfinite(p[0] + p[1] + p[2]));
+                EXPECT_NEAR(p[0] * p[0] + p[1] * p[1], 1, 1e-5);
+                EXPECT_NEAR(p[1] * p[1] + p[2] * p[2], (1 - p[0]) * (1 - p[0]), 1e-5);
+                zmax = std::fmax(zmax, std::fabs(p[2]));
+                xmax = std::fmax(xmax, p[0]);
+            }
+        EXPECT_NEAR(zmax, 2, 1e-5);
+        EXPECT_LT(xmax, 1e-5);
+    }
+    nk_free_srf(&K);
+    nk_free_srf(&C);
+}
+
 }  // namespace nk_x_cyl_cne_test

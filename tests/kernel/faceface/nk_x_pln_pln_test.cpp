@@ -122,4 +122,33 @@ TEST(nk_x_pln_pln, SharedEdgeParallelAndMissingQuads)
     nk_free_srf(&A);
 }
 
+// A quad from a file whose first corner has collapsed onto its neighbour is
+// the triangle of the other three: the line x = 1 in z = 0 is clipped to it
+// (y from 1 to 2), in both orders, with no NaN.
+TEST(nk_x_pln_pln, CollapsedCornerQuadIsItsTriangle)
+{
+    NK_SURFACE* A = Pln3({0, 0, 0}, {2, 0, 0}, {0, 2, 0});
+    NK_SNODE* n0 = A->node0;
+    ASSERT_TRUE(n0 && n0->unext);
+    for (int k = 0; k < 3; ++k)
+        n0->Pw[k] = n0->unext->Pw[k];
+    nk_set_sbox(A);
+    NK_SURFACE* B = Pln3({1, -1, -1}, {1, 3, -1}, {1, -1, 1});
+    for (int swap = 0; swap < 2; ++swap) {
+        Result r;
+        RunPair(&r, swap ? B : A, swap ? A : B, PlnPln);
+        EXPECT_EQ(r.answer, 1) << swap;
+        EXPECT_EQ(r.err, 0) << swap;
+        ASSERT_EQ(r.crvs.size(), 1u) << swap;
+        std::vector<Pt> c = Corners(r.crvs[0]);
+        ASSERT_EQ(c.size(), 2u);
+        if (c[0][1] > c[1][1])
+            std::swap(c[0], c[1]);
+        ExpectPt(c[0], {1, 1, 0});
+        ExpectPt(c[1], {1, 2, 0});
+    }
+    nk_free_srf(&A);
+    nk_free_srf(&B);
+}
+
 }  // namespace nk_x_pln_pln_test
