@@ -565,6 +565,18 @@ TEST_F(EditCurveScript, CappedPipeAlongALine)
     ASSERT_EQ(Scene.back().kind, NK_SHELL_ID);
     EXPECT_NE(((NK_SHELL*)Scene.back().copy)->outer, 0);
     EXPECT_NEAR(NewestArea(), 22 * M_PI, 0.05);
+    // The volume, by the divergence theorem over the outward faces.
+    double volume = 0, err = 0;
+    const GiIntegrand third_of_flux = [](const double* S, const double* Su, const double* Sv,
+                                         void*, double* out) {
+        double N[3];
+        CrossProduct(Su, Sv, N);
+        out[0] = (S[0] * N[0] + S[1] * N[1] + S[2] * N[2]) / 3;
+    };
+    ASSERT_EQ(GI_IntegrateShell((NK_SHELL*)Scene.back().copy, third_of_flux, nullptr, 1e-9, 1e-9,
+                                1, &volume, &err),
+              0);
+    EXPECT_NEAR(volume, 10 * M_PI, 0.05);
 }
 
 // ---- Dir ----------------------------------------------------------------------------------------

@@ -468,6 +468,30 @@ TEST(EditSrfRows, BlendMatchesCurvatureOfCurvedSides)
     FreeNurbSrf(&blend);
 }
 
+TEST_F(EditSrfScript, TrimEdgesOffTheDomainSidesAreRefused)
+{
+    // A disc face inside the square: its edge is no side of its surface's
+    // domain. SrfBlend says so; ExtendSrf changes nothing.
+    auto scene = [](void*) {
+        AddToScene(NewBicubic(0, 0, 0, 0, 0, 0));
+        const double a[3] = {-8, 5, 0}, b[3] = {-5, 8, 0}, c[3] = {-2, 5, 0};
+        int code = 0;
+        void* circle = nk_crv_cir_3pt(a, b, c, 3, &code);
+        NK_FACE* disc = nullptr;
+        if (nk_face_from_pl_crv(circle, &disc) == 0) AddToScene(disc);
+        nk_free(&circle);
+        RegenAllViewports();
+    };
+    // Picked at 45 degrees, away from where the circle touches the sides.
+    const double x = -5 + 3 * std::sqrt(0.5), y = 5 - 3 * std::sqrt(0.5);
+    const std::string out = Play(scene, {T("SrfBlend"), Top(x, y), Top(10, 9), T("ExtendSrf"),
+                                         Top(x, y), T("-5,0,0"), In(TakeLook)});
+    EXPECT_TRUE(Has(out, "Can't do arbitrary trim curves yet.\n")) << out;
+    ASSERT_EQ(Looks.size(), 2u);
+    ASSERT_EQ(Looks[0].objects.size(), 2u) << out;
+    ExpectSceneAsAtFirst();
+}
+
 // ---- Flowline ------------------------------------------------------------------------------------
 
 TEST_F(EditSrfScript, FlowlinesLieOnTheSurface)
