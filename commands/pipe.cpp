@@ -358,7 +358,7 @@ static int RowExtension(NK_SPLINE* bs, const double* target, int at_end, double*
     const double speed = GetVectorLength(D);
     if (!(speed > 0)) return 0;
     *step = PointDistance(C, target) / speed;
-    return *step > 1e-10 && std::isfinite(*step);
+    return *step > 1e-10 && std::isfinite(dom[0] - *step) && std::isfinite(dom[1] + *step);
 }
 
 // The spline's end polynomial continued by step past the end (or start),

@@ -9,6 +9,7 @@
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 #include "src/nk/nkbez.h"
+#include "nk/nk_init_fixture.h"
 #include "support/script.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,9 @@ class EditSrfScript : public ::testing::Test {
 protected:
     void TearDown() override { FreeLooks(); }
 };
+
+// The routines under the commands, called directly: the kernel started.
+class EditSrfRows : public NkInitTest {};
 
 std::string Play(void (*scene)(void*), const std::vector<Step>& steps)
 {
@@ -243,7 +247,7 @@ TEST_F(EditSrfScript, SelSrfPointsShowsThePointsNoneSelected)
     PointRowDirection = 2;
 }
 
-TEST(EditSrfRows, NearestRowAndColumnByLargestBasis)
+TEST_F(EditSrfRows, NearestRowAndColumnByLargestBasis)
 {
     HR_NurbSrf s = Nurb(NewBicubic(0, 0, 0, 0, 0, 0));
     int iu = -1, iv = -1;
@@ -329,7 +333,7 @@ TEST_F(EditSrfScript, ExtendSrfPtAtVMaxKeepsTheUKnots)
     ExpectSceneAsAtFirst();
 }
 
-TEST(EditSrfRows, ExtendByVectorOnEachSide)
+TEST_F(EditSrfRows, ExtendByVectorOnEachSide)
 {
     // Each side of the flat square moved out by 2: the new edge lies on the
     // line 2 beyond the old one.
@@ -411,7 +415,7 @@ TEST_F(EditSrfScript, SrfBlendMeetsBothEdgesTangentially)
     ExpectSceneAsAtFirst();
 }
 
-TEST(EditSrfRows, BlendMatchesCurvatureOfCurvedSides)
+TEST_F(EditSrfRows, BlendMatchesCurvatureOfCurvedSides)
 {
     // Two parabolic cylinders z = c x^2 cut at x = 10 (of different
     // parameter speeds): the blend's cross curves start with the surfaces'
