@@ -249,7 +249,8 @@ TEST_F(EditSrfScript, SelSrfPointsShowsThePointsNoneSelected)
 
 TEST_F(EditSrfRows, NearestRowAndColumnByLargestBasis)
 {
-    HR_NurbSrf s = Nurb(NewBicubic(0, 0, 0, 0, 0, 0));
+    NK_SURFACE* srf = NewBicubic(0, 0, 0, 0, 0, 0);
+    HR_NurbSrf s = Nurb(srf);
     int iu = -1, iv = -1;
     NearestCVRowCol(&s, 0.5, 9.5, &iu, &iv);
     EXPECT_EQ(iu, 0);
@@ -259,7 +260,6 @@ TEST_F(EditSrfRows, NearestRowAndColumnByLargestBasis)
     EXPECT_EQ(iv, 2);
     FreeNurbSrf(&s);
     double um, vm;
-    NK_SURFACE* srf = NewBicubic(0, 0, 0, 0, 0, 0);
     MirrorSurfaceParams(srf, 2, 7.5, &um, &vm);
     EXPECT_EQ(um, 8);
     EXPECT_EQ(vm, 2.5);
