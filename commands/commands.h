@@ -440,3 +440,64 @@ void FreeGlyphOutline(GlyphOutline* g);
 // text, and reads the fields back on OK.
 uintptr_t AddTextDialogHook(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
 int TextCommand(void);
+
+// ---- commands/knots.cpp: InsertKnotSrf and SelSrfPoints ------------------------------
+struct HR_NurbSrf;
+// InsertKnotSrf's remembered direction (0 U, 1 V, 2 Both) and Symmetrical
+// flag; SelSrfPoints' own direction.
+extern int KnotDirection, KnotSymmetrical, PointRowDirection;
+// A typed direction word: "u" or "v" exactly (any case) or a prefix of
+// "Both": 1 with *direction set, else 0.
+int MatchDirectionText(const char* typed, int* direction);
+// "Direction=U", "Direction=V" or "Direction=Both".
+const char* DirectionOptionText(int direction);
+// Up to four curves (null ones skipped) drawn on the window with a cursor
+// marker: the preview of iso-curve commands (data: a CurvePreview).
+struct CurvePreview {
+    void* curves[4];
+    double cursor[3];
+};
+int DrawCurvePreview(Viewport* vp, void* data);
+// A point on the face (mode 7) with the prompt, option words, typed-word
+// callback and preview (data for both): GetPoint's result.
+int GetPointOnFace(GETPOINT* gp, const char* prompt, void* face, const char* options,
+                   GetPointHook words, GetPointDraw draw, void* data);
+// The parameters mirrored about the middle of the face's (or surface's)
+// domain.
+void MirrorSurfaceParams(void* object, double u, double v, double* um, double* vm);
+// The control-point column (u index) and row (v index) of largest basis
+// value at (u, v).
+void NearestCVRowCol(const HR_NurbSrf* surface, double u, double v, int* iu, int* iv);
+int InsertKnotSrfCommand(void);
+int SelSrfPointsCommand(void);
+
+// ---- commands/pipe.cpp: ExtendSrfPt and ExtendSrf ------------------------------------
+// The free face of a picked edge curve and the side of its surface's domain
+// the pick lies on (1 u min, 2 u max, 3 v min, 4 v max, within 1e-6): 1, or 0.
+int FindEdgeSide(void* edge, const double* pick, NK_FACE** face, int* side);
+// The surface with every control-point row across the side continued past
+// it, to P or each by B - A; one more control point across the side. 1 with
+// the new surface (the caller frees it), 0.
+int ExtendSurfaceToPoint(const HR_NurbSrf* surface, const double* P, int side, HR_NurbSrf* out);
+int ExtendSurfaceByVector(const HR_NurbSrf* surface, const double* A, const double* B, int side,
+                          HR_NurbSrf* out);
+int ExtendSrfPtCommand(void);
+int ExtendSrfCommand(void);
+
+// ---- commands/blend.cpp: SrfBlend ------------------------------------------------------
+struct NK_TEDGE;
+struct NK_CURVE;
+// The trimmed edge whose 3-D curve passes nearest P, or null.
+NK_TEDGE* NearestEdgeOfFace(NK_FACE* face, const double* P);
+// Where a parameter-space edge lies: constant u at u min 2, u max 3, else 1;
+// constant v at v min 5, v max 6, else 4; 0 neither.
+int EdgeSideOfSurface(NK_FACE* face, NK_CURVE* pedge);
+// Both surfaces on [0, Lu] x [0, Lv], the larger lengths of the two.
+void MatchSurfaceDomains(HR_NurbSrf* A, HR_NurbSrf* B);
+// The quintic blend across the gap between A's and B's v-minimum edges
+// (domains matched first): 1 with the new surface, 0.
+int BuildBlendSurface(HR_NurbSrf* A, HR_NurbSrf* B, HR_NurbSrf* blend);
+int SrfBlendCommand(void);
+
+// ---- commands/construct.cpp: Flowline --------------------------------------------------
+int FlowlineCommand(void);

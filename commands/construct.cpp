@@ -128,6 +128,90 @@ int OffsetCommand(void)
     }
 }
 
+// ---- Flowline -----------------------------------------------------------------------------------
+
+struct FlowlinePreview {
+    NK_FACE* face;  // borrowed
+    int direction;
+    CurvePreview shown;  // constant v, constant u; owned by one preview pass
+};
+
+// The face's iso-curves through (u, v) for the direction: constant v (U or
+// Both) into curves[0], constant u (V or Both) into curves[1].
+static void BuildFlowlines(NK_FACE* face, int direction, double u, double v, void** curves)
+{
+    int err = 0;
+    curves[0] = direction != 1 ? nk_crv_vface(v, face->srf, face->bnd0, &err) : nullptr;
+    curves[1] = direction != 0 ? nk_crv_uface(u, face->srf, face->bnd0, &err) : nullptr;
+}
+
+static void PreviewFlowlines(GETPOINT* gp)
+{
+    FlowlinePreview* p = (FlowlinePreview*)gp->user_data;
+    CopyPoint3(p->shown.cursor, gp->point);
+    BuildFlowlines(p->face, p->direction, gp->face_uv[0], gp->face_uv[1], p->shown.curves);
+    DrawFeedback(gp->viewport, DrawCurvePreview, &p->shown);
+    for (void*& c : p->shown.curves) nk_free(&c);
+}
+
+static int MatchDirectionWord(GETPOINT* gp)
+{
+    return MatchDirectionText(gp->string, &((FlowlinePreview*)gp->user_data)->direction);
+}
+
+// A curve into the scene; one whose pieces are not connected goes in as
+// one scene curve per piece.
+static void AddFlowline(void* curve)
+{
+    if (!curve) return;
+    if (nk_set_crv_form((NK_CURVE*)curve) != -1) {
+        AddToScene(curve);
+        return;
+    }
+    NK_LIST* pieces = nullptr;
+    nk_crv_split_gaps((NK_CURVE*)curve, &pieces);
+    nk_free(&curve);
+    if (!pieces) return;
+    NK_LINK* link = pieces->link0;
+    for (int i = 0; link && i < pieces->length; i++, link = link->next) {
+        if (link->ob) AddToScene(link->ob);
+        link->ob = nullptr;
+    }
+    clear_list_ownership(pieces);
+    nk_free((void**)&pieces);
+}
+
+int FlowlineCommand(void)
+{
+    void* picked = PickObject("Choose a face", 8, nullptr);
+    if (!picked) return 0;
+    FlowlinePreview preview = {};
+    preview.face = (NK_FACE*)picked;
+    preview.direction = FlowlineDirection;
+    GETPOINT gp;
+    for (;;) {
+        const int result =
+            GetPointOnFace(&gp, "Choose a point", picked, DirectionOptionText(preview.direction),
+                           MatchDirectionWord, PreviewFlowlines, &preview);
+        if (result == GP_STRING) continue;
+        if (result == GP_OPTION) {
+            if (AskOption("Direction to extract?", "U V Both", 1, &preview.direction) < 0)
+                return Cancelled();
+            continue;
+        }
+        if (result != GP_POINT) return Cancelled();
+        break;
+    }
+    FlowlineDirection = preview.direction;
+    ClearAllHighlights();
+    void* curves[2] = {nullptr, nullptr};
+    BuildFlowlines(preview.face, preview.direction, gp.face_uv[0], gp.face_uv[1], curves);
+    AddFlowline(curves[0]);
+    AddFlowline(curves[1]);
+    UpdateDisplay();
+    return 1;
+}
+
 // ---- CircleTTR and ArcTTR -----------------------------------------------------------------
 
 // The circle of the radius tangent to two picked coplanar curves: its

@@ -3,6 +3,7 @@
 // inner and an outer wall joined with annular caps. A closed rail gives one
 // closed tube.
 #include "commands/commands.h"
+#include "gi/gi.h"
 #include "kernel/nk.h"
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
@@ -10,6 +11,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 int PipeCap = 1;
 int PipeThick = 0;
@@ -318,4 +320,205 @@ int PipeCommand(void)
     else
         AddToScene(face);
     return EndPipe(&rail, 1);
+}
+
+// ---- ExtendSrfPt and ExtendSrf --------------------------------------------------------------
+
+int FindEdgeSide(void* edge, const double* pick, NK_FACE** face, int* side)
+{
+    if (nk_ob_rec(edge) != NK_CURVE_ID) return 0;
+    NK_TEDGE* te = (NK_TEDGE*)((NK_CURVE*)edge)->owner;
+    if (nk_ob_rec(te) != NK_TEDGE_ID || nk_ob_rec(te->owner) != NK_BOUNDARY_ID) return 0;
+    NK_FACE* f = te->owner->owner;
+    if (nk_ob_rec(f) != NK_FACE_ID || !f->srf) return 0;
+    double uv[2], ud[2], vd[2];
+    if (nk_srf_pt_param(f->srf, pick, 0, uv) < 0) return 0;
+    nk_srf_domain(f->srf, ud, vd);
+    const double gaps[4] = {std::fabs(uv[0] - ud[0]), std::fabs(uv[1] - vd[0]),
+                            std::fabs(uv[0] - ud[1]), std::fabs(uv[1] - vd[1])};
+    static const int kSides[4] = {1, 3, 2, 4};
+    for (int i = 0; i < 4; i++) {
+        if (gaps[i] < 1e-6) {
+            *face = f;
+            *side = kSides[i];
+            return 1;
+        }
+    }
+    return 0;
+}
+
+// The parameter step that continues the spline's end (at_end 1) or start
+// to the target at its speed there: 1, or 0 when it cannot be evaluated
+// or the target is the end point.
+static int RowExtension(NK_SPLINE* bs, const double* target, int at_end, double* step)
+{
+    double dom[2], C[3], D[3];
+    if (nk_domain(bs, dom) != 0 || bs->dim != 3) return 0;
+    if (nk_eval1_1(at_end ? dom[1] : dom[0], bs, C, D) < 0) return 0;
+    const double speed = GetVectorLength(D);
+    if (!(speed > 0)) return 0;
+    *step = PointDistance(C, target) / speed;
+    return *step > 1e-10 && std::isfinite(dom[0] - *step) && std::isfinite(dom[1] + *step);
+}
+
+// The spline's end polynomial continued by step past the end (or start),
+// with a knot kept at the old end: one more control point.
+static int ExtendRow(NK_SPLINE* bs, double step, int at_end)
+{
+    double dom[2];
+    if (nk_domain(bs, dom) != 0) return 0;
+    const double t = at_end ? dom[1] : dom[0];
+    if (!(at_end ? nk_bs_ext_end(bs, t + step) : nk_bs_ext_start(bs, t - step))) return 0;
+    nk_bs_kn_ins(t, 1, bs);  // the control-point count is checked afterwards
+    return 1;
+}
+
+// Every control-point row across the side continued past its end: to the
+// point P (by_vector 0), or each by B - A. The first direction of the
+// surface crosses the side once sides 3 and 4 are transposed.
+static int ExtendSurfaceRows(const HR_NurbSrf* surface, const double* P, const double* A,
+                             const double* B, int by_vector, int side, HR_NurbSrf* out)
+{
+    *out = HR_NurbSrf{};
+    if (side < 1 || side > 4 || surface->dim != 3) return 0;
+    HR_NurbSrf src = {};
+    // A working copy, transposed for the v sides.
+    src = *surface;
+    src.knot[0] = src.knot[1] = nullptr;
+    src.cv = nullptr;
+    if (!AllocNurbSrf(&src)) return 0;
+    const int width = surface->dim + surface->is_rat;
+    const size_t cvs = (size_t)surface->cv_count[0] * (size_t)surface->cv_count[1] * (size_t)width;
+    memcpy(src.cv, surface->cv, cvs * sizeof(double));
+    for (int d = 0; d < 2; d++)
+        memcpy(src.knot[d], surface->knot[d],
+               (size_t)(surface->order[d] + surface->cv_count[d] - 2) * sizeof(double));
+    const int transposed = side >= 3;
+    if (transposed && HR_TransposeNurbSrf(&src) != 0) {
+        FreeNurbSrf(&src);
+        return 0;
+    }
+    const int at_end = side == 2 || side == 4;
+    HR_NurbSrf dst = {};
+    dst.dim = src.dim;
+    dst.is_rat = src.is_rat;
+    dst.order[0] = src.order[0];
+    dst.order[1] = src.order[1];
+    dst.cv_count[0] = src.cv_count[0] + 1;
+    dst.cv_count[1] = src.cv_count[1];
+    int ok = AllocNurbSrf(&dst);
+    double step = 0;
+    const double shift[3] = {by_vector ? B[0] - A[0] : 0, by_vector ? B[1] - A[1] : 0,
+                             by_vector ? B[2] - A[2] : 0};
+    for (int i = 0; ok && i < src.cv_count[1]; i++) {
+        HR_Nurb row = {};
+        row.dim = src.dim;
+        row.is_rat = src.is_rat;
+        row.order = src.order[0];
+        row.cv_count = src.cv_count[0];
+        if (!AllocNurb(&row)) {
+            ok = 0;
+            break;
+        }
+        for (int k = 0; k < row.cv_count; k++)
+            memcpy(row.cv + (size_t)k * width,
+                   src.cv + ((size_t)k * (size_t)src.cv_count[1] + (size_t)i) * width,
+                   (size_t)width * sizeof(double));
+        memcpy(row.knot, src.knot[0], (size_t)(row.order + row.cv_count - 2) * sizeof(double));
+        NK_SPLINE* bs = NurbToNkSpline(&row);
+        FreeNurb(&row);
+        double target[3];
+        if (bs && by_vector) {
+            nk_bs_end_pt(bs, at_end, target);
+            for (int c = 0; c < 3; c++) target[c] += shift[c];
+        } else {
+            CopyPoint3(target, P);
+        }
+        HR_Nurb longer = {};
+        ok = bs && (i > 0 || RowExtension(bs, target, at_end, &step)) &&
+             ExtendRow(bs, step, at_end) && NkSplineToNurb(&longer, bs) &&
+             longer.cv_count == dst.cv_count[0] && longer.order == dst.order[0] &&
+             longer.is_rat == dst.is_rat;
+        if (ok) {
+            // The new end control point is the target (its weight kept).
+            double* cv = longer.cv + (size_t)(at_end ? longer.cv_count - 1 : 0) * width;
+            const double w = longer.is_rat ? cv[3] : 1.0;
+            for (int c = 0; c < 3; c++) cv[c] = target[c] * w;
+        }
+        nk_free((void**)&bs);
+        if (ok) {
+            for (int k = 0; k < longer.cv_count; k++)
+                memcpy(dst.cv + ((size_t)k * (size_t)dst.cv_count[1] + (size_t)i) * width,
+                       longer.cv + (size_t)k * width, (size_t)width * sizeof(double));
+            if (i == 0)
+                memcpy(dst.knot[0], longer.knot,
+                       (size_t)(dst.order[0] + dst.cv_count[0] - 2) * sizeof(double));
+        }
+        FreeNurb(&longer);
+    }
+    if (ok)
+        memcpy(dst.knot[1], src.knot[1],
+               (size_t)(src.order[1] + src.cv_count[1] - 2) * sizeof(double));
+    FreeNurbSrf(&src);
+    if (ok && transposed) ok = HR_TransposeNurbSrf(&dst) == 0;
+    if (!ok) {
+        FreeNurbSrf(&dst);
+        return 0;
+    }
+    *out = dst;
+    return 1;
+}
+
+int ExtendSurfaceToPoint(const HR_NurbSrf* surface, const double* P, int side, HR_NurbSrf* out)
+{
+    return ExtendSurfaceRows(surface, P, nullptr, nullptr, 0, side, out);
+}
+
+int ExtendSurfaceByVector(const HR_NurbSrf* surface, const double* A, const double* B, int side,
+                          HR_NurbSrf* out)
+{
+    return ExtendSurfaceRows(surface, nullptr, A, B, 1, side, out);
+}
+
+// The two commands: an edge of a free face picked on a side of its
+// surface's domain, then the point.
+static int ExtendSurfaceCommand(int by_vector)
+{
+    GETOBJ go;
+    InitGetObj(&go);
+    go.kind = 1;
+    if (GetObj(&go) != GP_POINT) return 0;
+    ClearAllHighlights();
+    UpdateDisplay();
+    NK_FACE* face = nullptr;
+    int side = 0;
+    if (!FindEdgeSide(go.object, go.point, &face, &side)) return 0;
+    GETPOINT gp;
+    InitGetPoint(&gp);
+    if (GetPoint(&gp) != GP_POINT) return 0;
+    if (face->owner || !IsNkObjectRoot(face)) return 1;  // a shell's face is not replaced
+    HR_NurbSrf nurb = {}, longer = {};
+    if (HR_ConvertNK_SURFACEToNurbSrf(face->srf, &nurb) == 0 &&
+        (by_vector ? ExtendSurfaceByVector(&nurb, go.point, gp.point, side, &longer)
+                   : ExtendSurfaceToPoint(&nurb, gp.point, side, &longer))) {
+        NK_SURFACE* srf = NurbSrfToNkSurface(&longer);
+        if (srf) {
+            void* old = face;
+            GI_DeleteObjectAndRedraw(&old);
+            AddToScene(srf);
+        }
+    }
+    FreeNurbSrf(&nurb);
+    FreeNurbSrf(&longer);
+    return 1;
+}
+
+int ExtendSrfPtCommand(void)
+{
+    return ExtendSurfaceCommand(0);
+}
+
+int ExtendSrfCommand(void)
+{
+    return ExtendSurfaceCommand(1);
 }

@@ -7,11 +7,11 @@
 #include "display/display.h"
 #include "gi/gi.h"
 #include "kernel/nk.h"
-#include "platform/automation.h"
 #include "platform/system.h"
 #include "platform/win.h"
 #include "src/nk/nkapi.h"
 #include "src/nk/nkbez.h"
+#include "support/script.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
@@ -27,25 +27,10 @@ namespace editcurve_script_test {
 
 namespace {
 
-// One input of a script: a typed line, or (text null) a click at a world
-// point of the Top viewport.
-struct Step {
-    const char* text;
-    double world[3];
-};
-Step Type(const char* text)
-{
-    return Step{text, {0, 0, 0}};
-}
-Step Click(double x, double y, double z = 0)
-{
-    return Step{nullptr, {x, y, z}};
-}
-
-void ClickAt(void* ctx)
-{
-    ASSERT_TRUE(zktest::ClickInTopViewport(((Step*)ctx)->world));
-}
+using zktest::In;
+using zktest::Step;
+using zktest::T;
+using zktest::Top;
 
 // The scene set up before the script: straight lines (six doubles each)
 // and whatever Extra adds after them.
@@ -115,25 +100,9 @@ protected:
 // on is returned and the scene read into Scene.
 std::string RunScript(const std::vector<Step>& steps)
 {
-    zktest::TempDir dir;
-    ZkAutoReset();
-    ZkSetProgramFolder(dir.path.c_str());
-    ZkAutoQueueStep(AddScene, nullptr);
-    std::vector<Step> kept(steps);
-    for (Step& s : kept) {
-        if (s.text)
-            ZkAutoTypeLine(s.text);
-        else
-            ZkAutoQueueStep(ClickAt, &s);
-    }
-    ZkAutoQueueStep(ReadScene, nullptr);
-    ZkAutoTypeLine("Exit");
-    const int rc = zktest::RunWinMainInProcess();
-    std::string out = ZkAutoTakeConsoleOutput();
-    ZkSetProgramFolder(nullptr);
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(ZkAutoFailureCount(), 0);
-    const char* first = steps.empty() || !steps[0].text ? "" : steps[0].text;
+    const std::string out =
+        zktest::PlayScript(std::vector<Step>{In(AddScene)} + steps + std::vector<Step>{In(ReadScene)});
+    const char* first = steps.empty() || !steps[0].line ? "" : steps[0].line;
     const size_t at = out.find(std::string("Command: ") + first);
     return at == std::string::npos ? out : out.substr(at);
 }
@@ -173,8 +142,8 @@ void* NewCircle(const double* c, double r)
 TEST_F(EditCurveScript, TrimLineBetweenAndBeforeTwoCutters)
 {
     Lines = {0, 0, 0, 10, 0, 0, 3, -2, 0, 3, 2, 0, 7, -2, 0, 7, 2, 0};
-    const std::string out = RunScript({Type("Trim"), Click(3, 1.5), Click(7, 1.5), Type(""),
-                                 Click(5, 0), Type("")});
+    const std::string out = RunScript({T("Trim"), Top(3, 1.5), Top(7, 1.5), T(""),
+                                 Top(5, 0), T("")});
     EXPECT_NE(out.find("Choose cutting edge(s): "), std::string::npos) << out;
     EXPECT_NE(out.find("Choose object to trim: "), std::string::npos) << out;
     const double o[3] = {0, 0, 0}, a[3] = {3, 0, 0}, b[3] = {7, 0, 0}, e[3] = {10, 0, 0};
@@ -182,13 +151,13 @@ TEST_F(EditCurveScript, TrimLineBetweenAndBeforeTwoCutters)
     EXPECT_TRUE(HasCurve(o, a)) << out;
     EXPECT_TRUE(HasCurve(b, e)) << out;
 
-    RunScript({Type("Trim"), Click(3, 1.5), Click(7, 1.5), Type(""), Click(1, 0), Type("")});
+    RunScript({T("Trim"), Top(3, 1.5), Top(7, 1.5), T(""), Top(1, 0), T("")});
     EXPECT_EQ(CountKind(NK_CURVE_ID), 3);
     EXPECT_TRUE(HasCurve(a, e));
 
     // Undo gives back the whole line.
-    RunScript({Type("Trim"), Click(3, 1.5), Click(7, 1.5), Type(""), Click(1, 0), Type(""),
-         Type("Undo")});
+    RunScript({T("Trim"), Top(3, 1.5), Top(7, 1.5), T(""), Top(1, 0), T(""),
+         T("Undo")});
     EXPECT_EQ(CountKind(NK_CURVE_ID), 3);
     EXPECT_TRUE(HasCurve(o, e));
 }
@@ -204,7 +173,7 @@ TEST_F(EditCurveScript, TrimCircleKeepsOneArc)
     // Cut by a diameter: the lower half picked away, the upper half stays.
     Lines = {-3, 0, 0, 3, 0, 0};
     Extra = AddCircleRadius2;
-    RunScript({Type("Trim"), Click(-2.5, 0), Type(""), Click(0, -2), Type("")});
+    RunScript({T("Trim"), Top(-2.5, 0), T(""), Top(0, -2), T("")});
     ASSERT_EQ(CountKind(NK_CURVE_ID), 2);
     const Item& arc = Scene.back();
     EXPECT_NEAR(arc.length, 2 * M_PI, 1e-6);
@@ -217,7 +186,7 @@ TEST_F(EditCurveScript, TrimCircleKeepsOneArc)
     // Cut by the vertical diameter and picked on the left: the right half,
     // holding the circle's start, is one curve starting at 0.
     Lines = {0, -3, 0, 0, 3, 0};
-    const std::string out = RunScript({Type("Trim"), Click(0, 2.5), Type(""), Click(-2, 0), Type("")});
+    const std::string out = RunScript({T("Trim"), Top(0, 2.5), T(""), Top(-2, 0), T("")});
     Extra = nullptr;
     ASSERT_EQ(CountKind(NK_CURVE_ID), 2);
     const Item& half = Scene.back();
@@ -235,7 +204,7 @@ TEST_F(EditCurveScript, TrimCircleKeepsOneArc)
 TEST_F(EditCurveScript, ExtendByATypedLength)
 {
     Lines = {0, 0, 0, 4, 0, 0};
-    const std::string out = RunScript({Type("Extend"), Type("-5"), Click(3.9, 0), Type("")});
+    const std::string out = RunScript({T("Extend"), T("-5"), Top(3.9, 0), T("")});
     EXPECT_NE(out.find("Choose boundary edges: -5\n"), std::string::npos) << out;
     ASSERT_EQ(CountKind(NK_CURVE_ID), 1);
     const double o[3] = {0, 0, 0}, e[3] = {9, 0, 0};
@@ -246,15 +215,15 @@ TEST_F(EditCurveScript, ExtendByATypedLength)
 TEST_F(EditCurveScript, ExtendToABoundaryAndShapeWords)
 {
     Lines = {0, 0, 0, 4, 0, 0, 6, -2, 0, 6, 2, 0};
-    std::string out = RunScript({Type("Extend"), Click(6, 1.5), Type(""), Type("a"), Type("l"),
-                           Click(3.9, 0), Type("")});
+    std::string out = RunScript({T("Extend"), Top(6, 1.5), T(""), T("a"), T("l"),
+                           Top(3.9, 0), T("")});
     EXPECT_NE(out.find("Choose object to extend (Type=Arc): l\n"), std::string::npos) << out;
     const double o[3] = {0, 0, 0}, e[3] = {6, 0, 0};
     EXPECT_TRUE(HasCurve(o, e)) << out;
 
     Lines = {};
     Extra = AddCircleRadius2;
-    out = RunScript({Type("Extend"), Type(""), Click(2, 0), Type("")});
+    out = RunScript({T("Extend"), T(""), Top(2, 0), T("")});
     Extra = nullptr;
     EXPECT_NE(out.find("Can't extend closed curves.\n"), std::string::npos) << out;
 }
@@ -268,7 +237,7 @@ TEST_F(EditCurveScript, FilletWithARadiusJoined)
     FilletJoin = 0;
     Lines = {0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 10, 0};
     const std::string out =
-        RunScript({Type("Fillet"), Type("r"), Type("2"), Type("j"), Click(5, 0), Click(0, 5)});
+        RunScript({T("Fillet"), T("r"), T("2"), T("j"), Top(5, 0), Top(0, 5)});
     EXPECT_NE(out.find("Choose First Curve (Radius=0 Join=no): r\nRadius<0> : 2\n"),
               std::string::npos)
         << out;
@@ -294,7 +263,7 @@ TEST_F(EditCurveScript, FilletRadiusZeroMeetsInACorner)
     FilletRadius = 2;
     FilletJoin = 1;
     Lines = {1, 0, 0, 10, 0, 0, 0, 1, 0, 0, 10, 0};
-    RunScript({Type("Fillet"), Type("0"), Click(5, 0), Click(0, 5)});
+    RunScript({T("Fillet"), T("0"), Top(5, 0), Top(0, 5)});
     ASSERT_EQ(Scene.size(), 1u);
     EXPECT_NEAR(Scene[0].length, 20, 1e-9);
     const double o[3] = {0, 0, 0};
@@ -305,7 +274,7 @@ TEST_F(EditCurveScript, FilletRadiusZeroMeetsInACorner)
 
     // Join off: the two cut lines stay apart.
     FilletJoin = 0;
-    RunScript({Type("Fillet"), Click(5, 0), Click(0, 5)});
+    RunScript({T("Fillet"), Top(5, 0), Top(0, 5)});
     const double x[3] = {10, 0, 0}, y[3] = {0, 10, 0};
     EXPECT_EQ(Scene.size(), 2u);
     EXPECT_TRUE(HasCurve(o, x));
@@ -316,7 +285,7 @@ TEST_F(EditCurveScript, FilletRefusesCurvesOutOfOnePlane)
 {
     FilletRadius = 1;
     Lines = {0, 0, 0, 10, 0, 0, 0, 1, 1, 0, 10, 5};
-    const std::string out = RunScript({Type("Fillet"), Click(5, 0), Click(0, 5, 3)});
+    const std::string out = RunScript({T("Fillet"), Top(5, 0), Top(0, 5, 3)});
     EXPECT_NE(out.find("Can't fillet: curves are not coplanar.\n"), std::string::npos) << out;
     EXPECT_EQ(Scene.size(), 2u);
 }
@@ -326,7 +295,7 @@ TEST_F(EditCurveScript, ChamferByTwoDistances)
     ChamferDistance1 = ChamferDistance2 = 1;
     Lines = {0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 10, 0};
     const std::string out =
-        RunScript({Type("Chamfer"), Type("d"), Type("1"), Type("2"), Click(5, 0), Click(0, 5)});
+        RunScript({T("Chamfer"), T("d"), T("1"), T("2"), Top(5, 0), Top(0, 5)});
     EXPECT_NE(out.find("First chamfer distance<1> : 1\nSecond chamfer distance<1> : 2\n"),
               std::string::npos)
         << out;
@@ -349,7 +318,7 @@ TEST_F(EditCurveScript, ChamferRefusesTwoClosedCurves)
 {
     Lines = {};
     Extra = AddTwoCircles;
-    const std::string out = RunScript({Type("Chamfer"), Click(-2, 0), Click(5, 0)});
+    const std::string out = RunScript({T("Chamfer"), Top(-2, 0), Top(5, 0)});
     Extra = nullptr;
     EXPECT_NE(out.find("Can't do any chamfering between 2 closed curves.\n"), std::string::npos)
         << out;
@@ -368,7 +337,7 @@ TEST_F(EditCurveScript, SplitLineByCircle)
 {
     Lines = {0, 0, 0, 10, 0, 0};
     Extra = AddCircleAbout5;
-    RunScript({Type("Split"), Click(1, 0), Click(5, 3), Type("")});
+    RunScript({T("Split"), Top(1, 0), Top(5, 3), T("")});
     Extra = nullptr;
     std::vector<double> lengths;
     for (const Item& it : Scene)
@@ -386,7 +355,7 @@ TEST_F(EditCurveScript, OffsetLineByADistanceTowardASide)
 {
     OffsetDistanceMode = 0;
     Lines = {0, 0, 0, 10, 0, 0};
-    const std::string out = RunScript({Type("Offset"), Type("2"), Click(5, 0), Click(4, -3), Type("")});
+    const std::string out = RunScript({T("Offset"), T("2"), Top(5, 0), Top(4, -3), T("")});
     EXPECT_NE(out.find("Offset distance or Through <Through>: 2\n"), std::string::npos) << out;
     ASSERT_EQ(Scene.size(), 2u) << out;
     const double a[3] = {0, -2, 0}, b[3] = {10, -2, 0};
@@ -396,7 +365,7 @@ TEST_F(EditCurveScript, OffsetLineByADistanceTowardASide)
 TEST_F(EditCurveScript, CircleTangentToTwoAxisLines)
 {
     Lines = {0, 0, 0, 10, 0, 0, 0, 0, 0, 0, 10, 0};
-    const std::string out = RunScript({Type("CircleTTR"), Click(5, 0), Click(0, 5), Type("1")});
+    const std::string out = RunScript({T("CircleTTR"), Top(5, 0), Top(0, 5), T("1")});
     ASSERT_EQ(Scene.size(), 3u) << out;
     const Item& c = Scene.back();
     EXPECT_TRUE(c.closed);
@@ -426,7 +395,7 @@ double NewestArea()
 TEST_F(EditCurveScript, SrfPointsMakesATriangle)
 {
     Lines = {};
-    const std::string out = RunScript({Type("SrfPoints"), Type("0,0,0"), Type("1,0,0"), Type("0,1,0"), Type("")});
+    const std::string out = RunScript({T("SrfPoints"), T("0,0,0"), T("1,0,0"), T("0,1,0"), T("")});
     ASSERT_EQ(Scene.size(), 1u) << out;
     EXPECT_EQ(Scene[0].kind, NK_FACE_ID);
     EXPECT_NEAR(NewestArea(), 0.5, 1e-9);
@@ -464,14 +433,14 @@ TEST_F(EditCurveScript, ExtrudeCircleIntoACylinder)
 {
     Lines = {};
     Extra = AddUnitCircle;
-    const std::string out = RunScript({Type("Extrude"), Click(1, 0), Type("0,0,0"), Type("3")});
+    const std::string out = RunScript({T("Extrude"), Top(1, 0), T("0,0,0"), T("3")});
     ASSERT_EQ(Scene.size(), 2u) << out;
     EXPECT_NEAR(NewestArea(), 6 * M_PI, 1e-6);
     // The profile turns counter-clockwise about the extrusion: the normals
     // point out of the cylinder.
     EXPECT_NEAR(NewestRadialNormal(), 1, 1e-9);
     Extra = AddClockwiseUnitCircle;
-    RunScript({Type("Extrude"), Click(1, 0), Type("0,0,0"), Type("3")});
+    RunScript({T("Extrude"), Top(1, 0), T("0,0,0"), T("3")});
     Extra = nullptr;
     ASSERT_EQ(Scene.size(), 2u);
     // A clockwise profile sweeps a surface whose normals point in; it is
@@ -484,7 +453,7 @@ TEST_F(EditCurveScript, ExtrudeCircleIntoACylinder)
 TEST_F(EditCurveScript, CurveBlendBetweenTwoLineEnds)
 {
     Lines = {0, 0, 0, 1, 0, 0, 3, 1, 0, 4, 1, 0};
-    const std::string out = RunScript({Type("CurveBlend"), Click(0.9, 0), Click(3.1, 1)});
+    const std::string out = RunScript({T("CurveBlend"), Top(0.9, 0), Top(3.1, 1)});
     ASSERT_EQ(Scene.size(), 3u) << out;
     const Item& b = Scene.back();
     HR_Nurb n = {};
@@ -502,7 +471,7 @@ TEST_F(EditCurveScript, CurveBlendBetweenTwoLineEnds)
 
     Lines = {3, 1, 0, 4, 1, 0};
     Extra = AddCircleRadius2;
-    const std::string closed = RunScript({Type("CurveBlend"), Click(-2, 0)});
+    const std::string closed = RunScript({T("CurveBlend"), Top(-2, 0)});
     Extra = nullptr;
     EXPECT_NE(closed.find("This command only works on open curves.\n"), std::string::npos)
         << closed;
@@ -512,7 +481,7 @@ TEST_F(EditCurveScript, InsertKnotKeepsTheCurve)
 {
     Lines = {};
     Extra = AddCircleRadius2;
-    const std::string out = RunScript({Type("InsertKnot"), Click(0, 2), Click(-1.2, 1.6)});
+    const std::string out = RunScript({T("InsertKnot"), Top(0, 2), Top(-1.2, 1.6)});
     Extra = nullptr;
     ASSERT_EQ(Scene.size(), 1u) << out;
     const double c[3] = {0, 0, 0};
@@ -547,7 +516,7 @@ TEST_F(EditCurveScript, ClosePointOnASphere)
 {
     Lines = {};
     Extra = AddUnitSphere;
-    const std::string out = RunScript({Type("ClosePoint"), Type("0,0,5")});
+    const std::string out = RunScript({T("ClosePoint"), T("0,0,5")});
     Extra = nullptr;
     ASSERT_EQ(Scene.size(), 2u) << out;
     ASSERT_EQ(Scene.back().kind, -1);
@@ -570,12 +539,12 @@ TEST_F(EditCurveScript, PipeAlongAClosedCurve)
 {
     Lines = {};
     Extra = AddCircleRadius5;
-    std::string out = RunScript({Type("Pipe"), Click(0, 5), Type("0")});
+    std::string out = RunScript({T("Pipe"), Top(0, 5), T("0")});
     EXPECT_NE(out.find("Choose a radius for the closed pipe: 0\nRadius is too small.\n"),
               std::string::npos)
         << out;
     EXPECT_EQ(Scene.size(), 1u);
-    out = RunScript({Type("Pipe"), Click(0, 5), Type("-1")});
+    out = RunScript({T("Pipe"), Top(0, 5), T("-1")});
     Extra = nullptr;
     ASSERT_EQ(Scene.size(), 2u) << out;
     // The sweep refits the rail within half its tolerance of 0.01: the
@@ -588,7 +557,7 @@ TEST_F(EditCurveScript, CappedPipeAlongALine)
     PipeCap = 1;
     PipeThick = 0;
     Lines = {0, 0, 0, 10, 0, 0};
-    const std::string out = RunScript({Type("Pipe"), Click(3, 0), Type("1"), Type("1")});
+    const std::string out = RunScript({T("Pipe"), Top(3, 0), T("1"), T("1")});
     EXPECT_NE(out.find("Choose beginning radius (Cap=Yes Thick=No): 1\nChoose end radius: 1\n"),
               std::string::npos)
         << out;
@@ -596,6 +565,18 @@ TEST_F(EditCurveScript, CappedPipeAlongALine)
     ASSERT_EQ(Scene.back().kind, NK_SHELL_ID);
     EXPECT_NE(((NK_SHELL*)Scene.back().copy)->outer, 0);
     EXPECT_NEAR(NewestArea(), 22 * M_PI, 0.05);
+    // The volume, by the divergence theorem over the outward faces.
+    double volume = 0, err = 0;
+    const GiIntegrand third_of_flux = [](const double* S, const double* Su, const double* Sv,
+                                         void*, double* out) {
+        double N[3];
+        CrossProduct(Su, Sv, N);
+        out[0] = (S[0] * N[0] + S[1] * N[1] + S[2] * N[2]) / 3;
+    };
+    ASSERT_EQ(GI_IntegrateShell((NK_SHELL*)Scene.back().copy, third_of_flux, nullptr, 1e-9, 1e-9,
+                                1, &volume, &err),
+              0);
+    EXPECT_NEAR(volume, 10 * M_PI, 0.05);
 }
 
 // ---- Dir ----------------------------------------------------------------------------------------
@@ -603,7 +584,7 @@ TEST_F(EditCurveScript, CappedPipeAlongALine)
 TEST_F(EditCurveScript, DirFlipsAFreeCurve)
 {
     Lines = {0, 0, 0, 10, 0, 0};
-    std::string out = RunScript({Type("Dir"), Click(5, 0), Type("20"), Type("Flip"), Type("")});
+    std::string out = RunScript({T("Dir"), Top(5, 0), T("20"), T("Flip"), T("")});
     EXPECT_NE(out.find("Choose object to show direction: \nChoose a point (Flip): 20\n"),
               std::string::npos)
         << out;
@@ -614,7 +595,7 @@ TEST_F(EditCurveScript, DirFlipsAFreeCurve)
     EXPECT_EQ(ArrowLength, 20);
     ArrowLength = 50;
     // Flip twice: the curve stays as it was.
-    RunScript({Type("Dir"), Click(5, 0), Type("f"), Type("f"), Type("")});
+    RunScript({T("Dir"), Top(5, 0), T("f"), T("f"), T("")});
     ASSERT_EQ(Scene.size(), 1u);
     EXPECT_LT(PointDistance(Scene[0].start, o), 1e-12);
 }
@@ -630,7 +611,7 @@ TEST_F(EditCurveScript, TrimFaceCutIntoThreeStays)
     Lines = {3, -1, 0, 3, 11, 0, 7, -1, 0, 7, 11, 0};
     Extra = AddSquareFace;
     const std::string out =
-        RunScript({Type("Trim"), Click(3, -0.5), Click(7, -0.5), Type(""), Click(5, 10), Type("")});
+        RunScript({T("Trim"), Top(3, -0.5), Top(7, -0.5), T(""), Top(5, 10), T("")});
     EXPECT_NE(out.find("Can only trim a surface that gets split into 2 parts.\n"
                        "This surface was split into 3 parts.\n"),
               std::string::npos)
@@ -641,7 +622,7 @@ TEST_F(EditCurveScript, TrimFaceCutIntoThreeStays)
 
     // One cutter: the half under the pick goes.
     Lines = {3, -1, 0, 3, 11, 0};
-    RunScript({Type("Trim"), Click(3, -0.5), Type(""), Click(5, 10), Type("")});
+    RunScript({T("Trim"), Top(3, -0.5), T(""), Top(5, 10), T("")});
     Extra = nullptr;
     ASSERT_EQ(CountKind(NK_FACE_ID), 1);
     EXPECT_NEAR(NewestArea(), 30, 1e-6);
@@ -651,7 +632,7 @@ TEST_F(EditCurveScript, PlanarFaceInsideACircle)
 {
     Lines = {};
     Extra = AddCircleRadius2;
-    const std::string out = RunScript({Type("srf1crv"), Click(0, 2)});
+    const std::string out = RunScript({T("srf1crv"), Top(0, 2)});
     ASSERT_EQ(Scene.size(), 2u) << out;
     EXPECT_NEAR(NewestArea(), 4 * M_PI, 1e-6);
     Extra = nullptr;

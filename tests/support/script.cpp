@@ -30,6 +30,11 @@ Step ClickAt(const char* view, double x, double y, double z)
     return s;
 }
 
+Step Top(double x, double y, double z)
+{
+    return ClickAt("Top", x, y, z);
+}
+
 Step In(void (*step)(void*), void* context)
 {
     Step s;

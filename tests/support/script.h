@@ -27,6 +27,7 @@ struct Step {
 Step T(const char* line);
 Step C(const Click* click);
 Step ClickAt(const char* view, double x, double y, double z);
+Step Top(double x, double y, double z = 0);  // a click in the Top viewport
 Step In(void (*step)(void*), void* context = nullptr);
 Step Answer(const char* answer);
 // Several candidates under one click (the twins of an edge): the first one.
