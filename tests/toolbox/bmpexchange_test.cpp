@@ -4,6 +4,7 @@
 #include "toolbox_fixture.h"
 
 #include <cstdio>
+#include <unistd.h>
 #include <fstream>
 #include <iterator>
 #include <vector>
@@ -124,6 +125,39 @@ TEST_F(Exchange, UnreadableFileIsRefusedAndChangesNothing) {
     ASSERT_EQ(ZkAutoMessageBoxCount(), 1);
     EXPECT_STREQ(ZkAutoMessageBoxText(0), "Error reading bitmap file");
     EXPECT_STREQ(ZkAutoMessageBoxCaption(0), "File Error");
+}
+
+// A compressed file (ImageMagick's run-length 8-bit) is refused like an
+// unreadable one; a picture that cannot be written is said.
+TEST_F(Exchange, CompressedFilesAndFailedWritesAreSaid) {
+    std::string rle = TempPath("rle8.bmp");
+    remove(rle.c_str());
+    Shell("convert -size 16x16 xc:'rgb(0,128,0)' -fill red -draw 'point 1,1' -type Palette "
+          "-compress RLE BMP3:'" + rle + "' 2>/dev/null");
+    std::vector<uint8_t> b = ReadAll(rle);
+    if (b.size() < 54) GTEST_SKIP() << "ImageMagick's convert is not available";
+    ASSERT_EQ(U32(b, 30), 1u);  // BI_RLE8
+    // A file name standing for a full disk: every write to it fails.
+    std::string full = TempPath("full.bmp");
+    remove(full.c_str());
+    ASSERT_EQ(symlink("/dev/full", full.c_str()), 0);
+    ZkAutoAnswer("messagebox", "OK");
+    ZkAutoAnswer("messagebox", "Yes");  // replace the existing "file"
+    ZkAutoAnswer("messagebox", "OK");
+    Then([this, rle, full] {
+        ZkAutoAnswer("file", rle.c_str());
+        Menu("File/Import BMP...");
+        EXPECT_EQ(At(3, 3), 0x0000FFu);
+        EXPECT_EQ(UndoPicture, nullptr);
+        ZkAutoAnswer("file", full.c_str());
+        Menu("File/Export BMP...");
+    });
+    OpenEditor();
+    ASSERT_EQ(ZkAutoMessageBoxCount(), 3);
+    EXPECT_STREQ(ZkAutoMessageBoxText(0), "Error reading bitmap file");
+    EXPECT_STREQ(ZkAutoMessageBoxText(2), "Error writing bitmap file");
+    EXPECT_STREQ(ZkAutoMessageBoxCaption(2), "File Error");
+    remove(full.c_str());
 }
 
 TEST_F(Exchange, CopyThenPasteKeepsThePictureAndEnablesUndo) {
