@@ -393,6 +393,7 @@ void DrawButtonPicture(HDC dc, const ToolboxButton* b)
 
 static void EditorCommand(HWND dialog, int id)
 {
+    if (!EditorButton && id != 1 && id != 2) return;
     switch (id) {
     case 202: {
         SaveEditorUndo();
@@ -440,6 +441,15 @@ INT_PTR EditBitmapDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp)
         EditorButton = (ToolboxButton*)lp;
         EditorToolbox = EditorButton->toolbox;
         drawing = 0;
+        // A button always owns a cell of a 24-bit strip; anything else has
+        // no picture to edit.
+        if (!EditorToolbox->strip || GetDIBBitCount(EditorToolbox->strip) != 24 ||
+            EditorButton->cell < 0 || EditorButton->cell >= EditorToolbox->cellCount) {
+            EditorButton = nullptr;
+            EditorToolbox = nullptr;
+            EndDialog(dialog, 0);
+            return FALSE;
+        }
         SetMenu(dialog, LoadMenu(AppInstance, "BITMAPMENU"));
         CreateEditorBrushes();
         EditorTool = 0;
