@@ -123,6 +123,21 @@ TEST_F(Manager, OpenCloseNewToolboxAndNewButton) {
     EXPECT_TRUE(IsWindowVisible(made->window));
 }
 
+// A double click on a name hides a shown toolbox and shows a hidden one.
+TEST_F(Manager, DoubleClickTogglesTheToolbox) {
+    Answers({"101 = Main"});
+    for (int shown = 0; shown < 2; shown++)
+        Then([this, shown] {
+            HWND list = GetDlgItem(ZkAutoFindWindow("#32770", "Toolboxes"), 101);
+            ZkAutoDoubleClick(list, 20, 5, ZK_LEFT, 0);
+            ZkAutoPump();
+            EXPECT_EQ(IsWindowVisible(main->window) != 0, shown == 1);
+        });
+    Then([] { Answers({"OK"}); });
+    Open();
+    EXPECT_TRUE(IsWindowVisible(main->window));
+}
+
 // The check mark shows for a shown toolbox only; both names move right by
 // the system font's height + 4.
 TEST_F(Manager, CheckMarkOnlyForShownToolboxes) {
