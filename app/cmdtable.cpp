@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "commands/cmd_pending.h"
 #include "commands/commands.h"
+#include "toolbox/toolbox.h"
 #include "display/display.h"
 #include "display/render.h"
 #include "files/files.h"

@@ -554,6 +554,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/platform/gdi_blit.cpp
   ${CMAKE_SOURCE_DIR}/platform/gdi_draw.cpp
   ${CMAKE_SOURCE_DIR}/platform/gdi_outline.cpp
+  ${CMAKE_SOURCE_DIR}/platform/screendc.cpp
   PROPERTIES UNITY_GROUP zk_platform_0)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/platform/backend_headless.cpp
@@ -641,14 +642,18 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/src/nk/nk_zero_crvs.cpp
   PROPERTIES UNITY_GROUP zk_src_nk_4)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/toolbox/bmpeditor.cpp
+  ${CMAKE_SOURCE_DIR}/toolbox/bmpexchange.cpp
   ${CMAKE_SOURCE_DIR}/toolbox/btnedit.cpp
+  ${CMAKE_SOURCE_DIR}/toolbox/editbutton.cpp
+  ${CMAKE_SOURCE_DIR}/toolbox/import.cpp
   ${CMAKE_SOURCE_DIR}/toolbox/layout.cpp
-  ${CMAKE_SOURCE_DIR}/toolbox/press.cpp
+  ${CMAKE_SOURCE_DIR}/toolbox/manager.cpp
+  ${CMAKE_SOURCE_DIR}/toolbox/quickhelp.cpp
+  ${CMAKE_SOURCE_DIR}/toolbox/tbdialogs.cpp
   ${CMAKE_SOURCE_DIR}/toolbox/tbwindow.cpp
-  ${CMAKE_SOURCE_DIR}/toolbox/toolbox.cpp
-  ${CMAKE_SOURCE_DIR}/toolbox/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_toolbox_0)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/toolbox/quickhelp.cpp
-  ${CMAKE_SOURCE_DIR}/toolbox/workspace.cpp
+  ${CMAKE_SOURCE_DIR}/toolbox/press.cpp
+  ${CMAKE_SOURCE_DIR}/toolbox/toolbox.cpp
   PROPERTIES UNITY_GROUP zk_toolbox_1)

@@ -836,8 +836,8 @@ bool ZkOpenCanvas(ZkDC* dc, ZkCanvas* cv, bool compose)
                         std::min(t.clip.right, (LONG)cv->width),
                         std::min(t.clip.bottom, (LONG)cv->height)};
         if (compose) ZkMakePendingCopies(dc->hwnd, &cv->clip);
-    } else {
-        return false;  // the screen DC measures; it has no picture of its own
+    } else if (!ZkOpenScreenCanvas(cv)) {
+        return false;
     }
     cv->dc = dc;
     if (dc->has_clip) {
@@ -856,6 +856,8 @@ bool ZkOpenCanvas(ZkDC* dc, ZkCanvas* cv, bool compose)
 
 void ZkCloseCanvas(ZkCanvas* cv)
 {
+    if (cv->dc && cv->dc->kind == ZK_DC_SCREEN)
+        ZkCloseScreenCanvas(cv);
     if (!cv->dc || cv->dc->kind != ZK_DC_WINDOW)
         return;
     if (cv->dirty.right > cv->dirty.left && cv->dirty.bottom > cv->dirty.top)

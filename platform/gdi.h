@@ -377,9 +377,10 @@ typedef TEXTMETRIC TEXTMETRICA;
 // ===== Device contexts =====
 
 // A DC on hwnd's client area; null for an unknown window. Pair with
-// ReleaseDC. A hidden window's DC draws nothing. Null hwnd gives a screen DC
-// for measuring text and asking device capabilities: the screen has no
-// picture of its own here, so drawing through it changes nothing.
+// ReleaseDC. A hidden window's DC draws nothing. Null hwnd gives a screen DC:
+// it reads the screen composed from the visible top-level windows, and what
+// is drawn on it goes into the picture of the window on top at each pixel
+// (then shown on a display); the bare desktop keeps nothing.
 HDC GetDC(HWND hwnd);
 // The same as GetDC: a window's frame is drawn by the window part.
 HDC GetWindowDC(HWND hwnd);

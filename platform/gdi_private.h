@@ -115,3 +115,10 @@ void* ZkFontFileFace(ZkGdiObj* font, double* em);
 // Every live font drops its face (the face cache is being emptied); each
 // finds its face again on its next use.
 void ZkForgetFontFaces(void);
+
+// The screen DC's pixels (screendc.cpp): opening composes the screen from
+// the visible top-level windows' pictures (false without a screen); closing
+// writes the changed pixels back into the window on top at each and frees
+// the composition.
+bool ZkOpenScreenCanvas(ZkCanvas* cv);
+void ZkCloseScreenCanvas(ZkCanvas* cv);

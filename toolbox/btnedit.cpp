@@ -145,15 +145,7 @@ void DragButton(Toolbox* t, int x, int y, int mode)
     int dropped = 0;
     POINT release = p;
     MSG msg;
-    while (GetFocus() == window && GetCapture() == window) {
-        if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            WaitMessage();
-            continue;
-        }
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage((int)msg.wParam);
-            break;
-        }
+    while (GetFocus() == window && NextToolboxMessage(window, &msg)) {
         if (msg.message == WM_MOUSEMOVE) {
             POINT q = {GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
             ClientToScreen(msg.hwnd ? msg.hwnd : window, &q);

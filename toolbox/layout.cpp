@@ -194,11 +194,13 @@ void DrawDragFrame(void)
     ReleaseDC(nullptr, dc);
 }
 
-// Takes the next message, waiting for one when the queue is empty; 0 at
-// WM_QUIT, which is put back for the main loop.
-static int NextDragMessage(MSG* msg)
+int NextToolboxMessage(HWND capture, MSG* msg)
 {
-    while (!PeekMessage(msg, nullptr, 0, 0, PM_REMOVE)) WaitMessage();
+    for (;;) {
+        if (capture && GetCapture() != capture) return 0;
+        if (PeekMessage(msg, nullptr, 0, 0, PM_REMOVE)) break;
+        WaitMessage();
+    }
     if (msg->message == WM_QUIT) {
         PostQuitMessage((int)msg->wParam);
         return 0;
@@ -218,7 +220,7 @@ void DragToolbox(Toolbox* t, int no_dock)
     SetCapture(window);
     MSG msg;
     int dropped = 0;
-    while (NextDragMessage(&msg)) {
+    while (NextToolboxMessage(nullptr, &msg)) {
         if (msg.message == WM_MOUSEMOVE) {
             POINT p = {GET_X_LPARAM(msg.lParam), GET_Y_LPARAM(msg.lParam)};
             ClientToScreen(msg.hwnd ? msg.hwnd : window, &p);

@@ -30,7 +30,7 @@ HCURSOR ToolboxArrowCursor = nullptr, ToolboxFourArrowCursor = nullptr, ToolboxS
         ToolboxControlCursor = nullptr, ToolboxShiftControlCursor = nullptr,
         ToolboxCopyCursor = nullptr, ToolboxLinkCursor = nullptr, ToolboxMoveCursor = nullptr;
 char ToolboxClassName[64], CascadeClassName[64], QuickHelpClassName[64];
-static char bmp_edit_class[64], bmp_palette_class[64], bmp_tool_class[64];
+char BmpEditClassName[64], BmpPaletteClassName[64], BmpToolClassName[64];
 
 static const uint8_t cell_grey = 190;
 
@@ -48,9 +48,9 @@ void RegisterToolboxClasses(void)
     snprintf(ToolboxClassName, sizeof ToolboxClassName, "Zelko Toolbox Class %llu", n);
     snprintf(CascadeClassName, sizeof CascadeClassName, "Zelko Cascade Class %llu", n);
     snprintf(QuickHelpClassName, sizeof QuickHelpClassName, "Zelko qhelp class %llu", n);
-    snprintf(bmp_edit_class, sizeof bmp_edit_class, "Zelko Bmp Edit Class %llu", n);
-    snprintf(bmp_palette_class, sizeof bmp_palette_class, "Zelko Bmp Palette Class %llu", n);
-    snprintf(bmp_tool_class, sizeof bmp_tool_class, "Zelko Bmp Tool Class %llu", n);
+    snprintf(BmpEditClassName, sizeof BmpEditClassName, "Zelko Bmp Edit Class %llu", n);
+    snprintf(BmpPaletteClassName, sizeof BmpPaletteClassName, "Zelko Bmp Palette Class %llu", n);
+    snprintf(BmpToolClassName, sizeof BmpToolClassName, "Zelko Bmp Tool Class %llu", n);
     struct {
         const char* name;
         UINT style;
@@ -65,11 +65,12 @@ void RegisterToolboxClasses(void)
          (HBRUSH)GetStockObject(LTGRAY_BRUSH), CascadeWndProc},
         {QuickHelpClassName, CS_HREDRAW | CS_VREDRAW | CS_SAVEBITS, 0, 1,
          CreateSolidBrush(RGB(255, 255, 150)), QuickHelpWndProc},
-        // The bitmap editor's windows get their procedures with the editor.
-        {bmp_edit_class, CS_HREDRAW | CS_VREDRAW, 0, 0, (HBRUSH)GetStockObject(WHITE_BRUSH),
-         DefWindowProc},
-        {bmp_palette_class, CS_HREDRAW | CS_VREDRAW, 0, 0, (HBRUSH)(COLOR_BTNFACE + 1), DefWindowProc},
-        {bmp_tool_class, CS_HREDRAW | CS_VREDRAW, 0, 0, (HBRUSH)(COLOR_BTNFACE + 1), DefWindowProc},
+        {BmpEditClassName, CS_HREDRAW | CS_VREDRAW, 0, 0, (HBRUSH)GetStockObject(WHITE_BRUSH),
+         BitmapEditWndProc},
+        {BmpPaletteClassName, CS_HREDRAW | CS_VREDRAW, 0, 0, (HBRUSH)(COLOR_BTNFACE + 1),
+         BitmapPaletteWndProc},
+        {BmpToolClassName, CS_HREDRAW | CS_VREDRAW, 0, 0, (HBRUSH)(COLOR_BTNFACE + 1),
+         BitmapToolWndProc},
     };
     for (const auto& c : classes) {
         WNDCLASS wc = {};
@@ -276,6 +277,7 @@ void InitToolboxes(void)
 {
     RegisterToolboxClasses();
     LoadToolboxResources();
+    RegisterToolboxDialogs();
 }
 
 void CleanupToolboxes(void)
@@ -306,7 +308,7 @@ void CleanupToolboxes(void)
     if (GetClassInfo(AppInstance, QuickHelpClassName, &wc) && wc.hbrBackground)
         DeleteObject(wc.hbrBackground);
     const char* names[] = {ToolboxClassName, CascadeClassName, QuickHelpClassName,
-                           bmp_edit_class,   bmp_palette_class, bmp_tool_class};
+                           BmpEditClassName,   BmpPaletteClassName, BmpToolClassName};
     for (const char* n : names)
         if (*n) UnregisterClass(n, AppInstance);
 }

@@ -80,6 +80,7 @@ extern HCURSOR ToolboxArrowCursor, ToolboxFourArrowCursor, ToolboxShiftCursor,
     ToolboxMoveCursor;
 // The six class names, formatted with the instance handle at start-up.
 extern char ToolboxClassName[64], CascadeClassName[64], QuickHelpClassName[64];
+extern char BmpEditClassName[64], BmpPaletteClassName[64], BmpToolClassName[64];
 
 // Registers the six window classes and loads the resources; once, after the
 // main window and its children exist.
@@ -180,6 +181,10 @@ void FloatToolboxWindow(Toolbox* t);
 void DragToolbox(Toolbox* t, int no_dock);
 int GetDockSide(int x, int y);
 void DrawDragFrame(void);
+// Takes the next message for a toolbox's own loop, waiting while the queue
+// is empty; 0 once `capture` (unless null) has lost the mouse capture, and
+// at WM_QUIT, which is put back for the main loop.
+int NextToolboxMessage(HWND capture, MSG* msg);
 
 // ---- press.cpp: button press, command issue and cascades ----
 
@@ -201,10 +206,11 @@ enum { BUTTON_DRAG_COPY = 0, BUTTON_DRAG_MOVE = 1, BUTTON_DRAG_LINK = 2 };
 void DragButton(Toolbox* t, int x, int y, int mode);
 int IsToolboxWindow(HWND hwnd);
 
-// ---- placeholders (zk_pending.cpp) ----
+// ---- editbutton.cpp: the Edit Command Button dialog ----
 
 // Procedure of the Edit Command Button dialog ("EditButton"; lParam of its
-// WM_INITDIALOG: the button).
+// WM_INITDIALOG: the button). OK takes the texts over and marks the
+// toolbox modified; Cancel puts back the strip as it was at the opening.
 intptr_t EditButtonDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 
 // ---- workspace.cpp: workspace files ----
@@ -220,3 +226,72 @@ int WriteWorkspace(const char* path);
 int ReadWorkspace(const char* path, int (*callback)(Toolbox*));
 void CompactToolboxStrip(Toolbox* t);  // one cell per button, the last displayed in cell 0
 void DestroyAllToolboxes(void);
+
+// ---- tbdialogs.cpp: the dialog and menu resources of the toolboxes ----
+
+// Registers TOOLBOXES, RENAMETOOLBOX, EDITTOOLBOX, IMPORTTOOLBOX,
+// EDITBUTTON, EDITBITMAP and the menu BITMAPMENU.
+void RegisterToolboxDialogs(void);
+
+// ---- manager.cpp: the "toolbox" command and its dialogs ----
+
+// Runs the toolbox manager; 1 whatever happened in it.
+int ToolboxCommand(void);
+intptr_t ToolboxesDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+intptr_t RenameToolboxDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+intptr_t EditToolboxDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+void UpdateToolboxesDlgButtons(HWND dialog);
+// Renames t and every button link to it (any case); marks the changed
+// toolboxes modified.
+void RenameToolbox(Toolbox* t, const char* name);
+// Draws the check mark of a shown toolbox and moves rect->left past it.
+void DrawToolboxCheckMark(HDC dc, Toolbox* t, RECT* rect);
+// New picture size 1..256, pictures kept centred or cropped in their cells;
+// 0 (nothing changed) for another size or without memory.
+int SetToolboxButtonSize(Toolbox* t, int width, int height);
+
+// ---- import.cpp: importing toolboxes from a workspace ----
+
+void ImportToolboxes(HWND owner);
+// Open-file dialog for a workspace file; 1 when one was chosen.
+int ChooseWorkspaceFile(HWND owner, char* path, char* title, int path_size, int title_size,
+                        const char* dialog_title);
+intptr_t ImportToolboxDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+int ListWorkspaceToolbox(Toolbox* t);
+int ImportSelectedToolbox(Toolbox* t);
+
+// ---- bmpeditor.cpp: the button bitmap editor ----
+
+extern HWND EditorDialog, EditorDrawWindow, EditorPaletteWindow, EditorToolWindow;
+extern ToolboxButton* EditorButton;  // the edited button (borrowed), null when closed
+extern Toolbox* EditorToolbox;
+extern int EditorTool;               // 0 pen, 1 bucket, 2 line
+extern uint8_t LeftColor, RightColor;  // indices 0..15 of the editor's colours
+extern int ZoomFactor;               // screen pixels per picture pixel, >= 2
+extern DIB* UndoPicture;             // owned; null when there is nothing to undo
+intptr_t EditBitmapDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT BitmapEditWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT BitmapPaletteWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+LRESULT BitmapToolWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp);
+void LayoutBitmapEditor(void);
+void CreateEditorBrushes(void);
+void FreeEditorResources(void);
+// Keeps a copy of the edited picture as the undo picture.
+void SaveEditorUndo(void);
+// Puts picture (freed here) into the edited cell and repaints.
+void ReplaceEditorPicture(DIB* picture);
+// Copies b's picture from its toolbox's device bitmap to (0, 0) of dc.
+void DrawButtonPicture(HDC dc, const ToolboxButton* b);
+// Visits the points of the line from (x0, y0) toward (x1, y1) as the
+// display draws it, the last point left out.
+void WalkEditorLine(int x0, int y0, int x1, int y1, void (*visit)(int x, int y, void* ctx),
+                    void* ctx);
+
+// ---- bmpexchange.cpp: BMP files, clipboard and screen grab of the editor ----
+
+// The menu commands 101, 102, 201, 203, 205 of the editor.
+void ExchangeEditorPicture(HWND dialog, int id);
+// The screen under a frame that follows the mouse until a left click; a new
+// 24-bit picture of the button size, null when the capture was lost.
+DIB* GrabScreenPicture(void);
+void DrawGrabFrame(int x, int y);

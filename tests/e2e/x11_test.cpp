@@ -4,6 +4,7 @@
 // events. Skipped when Xvfb, xdotool or ImageMagick's import are missing.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -18,6 +19,7 @@
 #include <sys/wait.h>
 #include <thread>
 #include <unistd.h>
+#include <vector>
 
 #if __has_include(<X11/Xlib.h>)
 #include <X11/Xatom.h>
@@ -1595,6 +1597,77 @@ void ColourButton(Toolbox* t, uint8_t r, uint8_t g, uint8_t b, const char* comma
     btn->leftCommand = strdup(command);
 }
 
+// Starts the toolbox classes under a main window of 1024 x 700 and makes
+// "Main" with a red and a blue button, shown at (120, 120).
+Toolbox* StartToolboxes(void)
+{
+    static int tag;
+    AppInstance = (HINSTANCE)&tag;
+    FirstToolbox = nullptr;
+    if (!InitCommandBuffers()) return nullptr;
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = ToolboxMainProc;
+    wc.hInstance = AppInstance;
+    wc.lpszClassName = "XToolboxMain";
+    RegisterClass(&wc);
+    MainWindow = CreateWindowEx(0, "XToolboxMain", "Zelkora Toolbox Test", WS_POPUP | WS_VISIBLE, 0, 0,
+                                1024, 700, nullptr, nullptr, AppInstance, nullptr);
+    if (!MainWindow) return nullptr;
+    InitToolboxes();
+    Toolbox* t = CreateToolbox();
+    if (!t) return nullptr;
+    strcpy(t->name, "Main");
+    SetWindowText(t->window, "Main");
+    ColourButton(t, 255, 0, 0, "Line 0,0,0 10,0,0");
+    ColourButton(t, 0, 0, 255, "Circle");
+    FitToolboxWindow(t);
+    ShowWindow(t->window, SW_SHOWNOACTIVATE);
+    return t;
+}
+
+// Destroys the main window with every toolbox and frees what StartToolboxes made.
+void StopToolboxes(void)
+{
+    DestroyWindow(MainWindow);
+    MainWindow = nullptr;
+    Settle(nullptr, 100);
+    EXPECT_EQ(FirstToolbox, nullptr);
+    CleanupToolboxes();
+    FreeCommandBuffers();
+}
+
+// The X window titled `name`, 0 when there is none.
+unsigned long XWindowNamed(RealDisplay* d, const char* name)
+{
+    std::string ids = d->dir.path + "/ids.txt";
+    std::string cmd = "DISPLAY=" + d->display + " xdotool search --name '^" + name + "$' > '" + ids + "'";
+    if (std::system(cmd.c_str()) != 0) return 0;
+    return std::strtoul(zktest::ReadFile(ids).c_str(), nullptr, 10);
+}
+
+// Grabs X window xw with ImageMagick's import until its client pixels (the
+// client starts inside the sizing frame of 4) are the cases' {x, y, colour};
+// the number that match.
+int ToolboxPixelsShown(RealDisplay* d, unsigned long xw, const std::vector<std::array<uint32_t, 3>>& cases)
+{
+    std::string shot = d->dir.path + "/toolbox.png";
+    int right = 0;
+    auto look = [&] {
+        if (d->Run("import -window " + std::to_string(xw) + " '" + shot + "'") != 0) return false;
+        char err[256] = "";
+        HGLOBAL g = ZkImageLoad(shot.c_str(), err, sizeof err);
+        if (!g) return false;
+        const uint8_t* dib = (const uint8_t*)GlobalLock(g);
+        right = 0;
+        for (auto c : cases) right += Pixel(dib, 4 + (int)c[0], 4 + (int)c[1]) == c[2];
+        GlobalUnlock(g);
+        GlobalFree(g);
+        return right == (int)cases.size();
+    };
+    WaitFor([&] { Settle(nullptr, 50); return look(); }, 20000);
+    return right;
+}
+
 }  // namespace
 
 // The toolbox "Main" as an X window at (120, 120): its X picture holds the
@@ -1603,57 +1676,20 @@ void ColourButton(Toolbox* t, uint8_t r, uint8_t g, uint8_t b, const char* comma
 TEST_F(RealDisplay, ToolboxShownAndPressed)
 {
     ASSERT_TRUE(StartX());
-    static int tag;
-    AppInstance = (HINSTANCE)&tag;
-    FirstToolbox = nullptr;
-    ASSERT_TRUE(InitCommandBuffers());
-    WNDCLASS wc = {};
-    wc.lpfnWndProc = ToolboxMainProc;
-    wc.hInstance = AppInstance;
-    wc.lpszClassName = "XToolboxMain";
-    RegisterClass(&wc);
-    MainWindow = CreateWindowEx(0, "XToolboxMain", "Zelkora Toolbox Test", WS_POPUP | WS_VISIBLE, 0, 0,
-                                1024, 700, nullptr, nullptr, AppInstance, nullptr);
-    ASSERT_TRUE(MainWindow);
-    InitToolboxes();
-    Toolbox* t = CreateToolbox();
+    Toolbox* t = StartToolboxes();
     ASSERT_TRUE(t);
-    strcpy(t->name, "Main");
-    SetWindowText(t->window, "Main");
-    ColourButton(t, 255, 0, 0, "Line 0,0,0 10,0,0");
-    ColourButton(t, 0, 0, 255, "Circle");
-    FitToolboxWindow(t);
-    ShowWindow(t->window, SW_SHOWNOACTIVATE);
     Settle(nullptr, 300);
     RECT r;
     GetWindowRect(t->window, &r);
     EXPECT_EQ(r.left, 120);
     EXPECT_EQ(r.top, 120);
 
-    std::string ids = dir.path + "/ids.txt";
-    ASSERT_EQ(std::system(("DISPLAY=" + display + " xdotool search --name '^Main$' > '" + ids + "'").c_str()), 0);
-    unsigned long xw = std::strtoul(zktest::ReadFile(ids).c_str(), nullptr, 10);
+    unsigned long xw = XWindowNamed(this, "Main");
     ASSERT_NE(xw, 0u);
-    // The X window is the whole toolbox window: the client starts inside
-    // the sizing frame of 4.
-    std::string shot = dir.path + "/toolbox.png";
-    struct { int x, y; uint32_t c; } cases[] = {{2, 18, 0xFF0000}, {25, 41, 0xFF0000}, {30, 18, 0x0000FF},
-                                               {0, 30, 0xFFFFFF}, {1, 30, 0xC0C0C0}, {26, 30, 0x808080},
-                                               {5, 43, 0x808080}};
-    int right = 0;
-    auto look = [&] {
-        if (Run("import -window " + std::to_string(xw) + " '" + shot + "'") != 0) return false;
-        char err[256] = "";
-        HGLOBAL g = ZkImageLoad(shot.c_str(), err, sizeof err);
-        if (!g) return false;
-        const uint8_t* dib = (const uint8_t*)GlobalLock(g);
-        right = 0;
-        for (auto c : cases) right += Pixel(dib, 4 + c.x, 4 + c.y) == c.c;
-        GlobalUnlock(g);
-        GlobalFree(g);
-        return right == (int)(sizeof cases / sizeof cases[0]);
-    };
-    EXPECT_TRUE(WaitFor([&] { Settle(nullptr, 50); return look(); }, 20000)) << right;
+    std::vector<std::array<uint32_t, 3>> cases = {{2, 18, 0xFF0000}, {25, 41, 0xFF0000}, {30, 18, 0x0000FF},
+                                                  {0, 30, 0xFFFFFF}, {1, 30, 0xC0C0C0}, {26, 30, 0x808080},
+                                                  {5, 43, 0x808080}};
+    EXPECT_EQ(ToolboxPixelsShown(this, xw, cases), (int)cases.size());
 
     EXPECT_EQ(Run("xdotool mousemove " + std::to_string(124 + 10) + " " + std::to_string(124 + 30) + " click 1"), 0);
     bool queued = WaitFor(
@@ -1665,12 +1701,29 @@ TEST_F(RealDisplay, ToolboxShownAndPressed)
     EXPECT_TRUE(queued) << PendingCommandText();
     EXPECT_EQ(std::string(PendingCommandText()), " Line 0,0,0 10,0,0");
 
-    DestroyWindow(MainWindow);
-    MainWindow = nullptr;
+    StopToolboxes();
+    StopX();
+}
+
+// A workspace written with "Main" and opened again brings "Main" back as
+// an X window showing both pictures.
+TEST_F(RealDisplay, OpenedWorkspaceShowsItsToolbox)
+{
+    ASSERT_TRUE(StartX());
+    ASSERT_TRUE(StartToolboxes());
+    std::string path = dir.path + "/t.WS";
+    ASSERT_EQ(WriteWorkspace(path.c_str()), 1);
+    DestroyAllToolboxes();
     Settle(nullptr, 100);
-    EXPECT_EQ(FirstToolbox, nullptr);
-    CleanupToolboxes();
-    FreeCommandBuffers();
+    ASSERT_EQ(FirstToolbox, nullptr);
+    ASSERT_EQ(OpenWorkspace(path.c_str()), 1);
+    ASSERT_TRUE(FindToolbox("Main"));
+    unsigned long xw = 0;
+    WaitFor([&] { Settle(nullptr, 50); return (xw = XWindowNamed(this, "Main")) != 0; }, 20000);
+    ASSERT_NE(xw, 0u);
+    std::vector<std::array<uint32_t, 3>> cases = {{2, 18, 0xFF0000}, {30, 18, 0x0000FF}};
+    EXPECT_EQ(ToolboxPixelsShown(this, xw, cases), 2);
+    StopToolboxes();
     StopX();
 }
 

@@ -195,4 +195,40 @@ TEST_F(ToolboxFixture, EqualDockOrdersAreBothPlaced) {
     EXPECT_EQ(Rect(ViewportContainer).left, 116);
 }
 
+// The drag frame is inverted on the screen over the windows under it, and
+// taken away again by inverting it once more: after Escape every pixel of
+// the screen is as before the drag.
+TEST_F(ToolboxFixture, DragFrameShowsOnTheScreenAndGoesAway) {
+    Toolbox* a = Named("A");
+    AddButton(a, 255, 0, 0);
+    Show(a);
+    RECT r = Rect(a->window);
+    POINT press = {13, 5};
+    ClientToScreen(a->window, &press);
+    ZkSurface* before = ZkAutoCapture(nullptr, FALSE);
+    ZkAutoMouseDown(a->window, 13, 5, ZK_LEFT, 0);
+    Then([] { ZkAutoMouseMove(nullptr, 600, 500, 0); });
+    Then([&] {
+        ZkSurface* during = ZkAutoCapture(nullptr, FALSE);
+        int dx = 600 - press.x, dy = 500 - press.y;
+        // The frame's left edge at mid height, the pen two pixels wide.
+        int y = (r.top + r.bottom) / 2 + dy, inverted = 0;
+        for (int x = r.left + dx - 1; x <= r.left + dx + 1; x++)
+            inverted += ZkAutoPixel(during, x, y) == (~ZkAutoPixel(before, x, y) & 0xFFFFFFu);
+        EXPECT_GE(inverted, 1);
+        // Inside the frame nothing changes.
+        EXPECT_EQ(ZkAutoPixel(during, r.left + dx + 10, y), ZkAutoPixel(before, r.left + dx + 10, y));
+        ZkAutoFreeSurface(during);
+        ZkAutoKey(VK_ESCAPE, 0);
+    });
+    ZkAutoPump();
+    ZkSurface* after = ZkAutoCapture(nullptr, FALSE);
+    int differ = 0;
+    for (int y = 0; y < 1024; y++)
+        for (int x = 0; x < 1280; x++) differ += ZkAutoPixel(after, x, y) != ZkAutoPixel(before, x, y);
+    EXPECT_EQ(differ, 0);
+    ZkAutoFreeSurface(before);
+    ZkAutoFreeSurface(after);
+}
+
 }  // namespace layout_test

@@ -6,6 +6,7 @@
 #include "app/app.h"
 #include "display/display.h"
 #include "platform/automation.h"
+#include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "platform/win.h"
 #include "toolbox/toolbox.h"
@@ -14,7 +15,12 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <list>
 #include <string>
+#include <vector>
 
 namespace zktest {
 
@@ -121,7 +127,57 @@ struct ToolboxFixture : testing::Test {
         GetWindowRect(w, &r);
         return r;
     }
+    // Queues an action run when the program next waits (inside a modal
+    // dialog's loop, say), in order with the other steps.
+    static void Then(std::function<void()> action) {
+        static std::list<std::function<void()>> actions;
+        actions.push_back(std::move(action));
+        ZkAutoQueueStep([](void* p) { (*(std::function<void()>*)p)(); }, &actions.back());
+    }
 };
 inline int ToolboxFixture::tag;
+
+// "Main" with a red and a blue button; the blue (second) one is edited.
+// The bitmap editor's lasting settings start as at program start.
+struct PictureFixture : ToolboxFixture {
+    Toolbox* main = nullptr;
+    ToolboxButton* button = nullptr;
+    void SetUp() override {
+        ToolboxFixture::SetUp();
+        ZoomFactor = 15;
+        LeftColor = 15;
+        RightColor = 0;
+        main = Named("Main");
+        AddButton(main, 255, 0, 0, "first");
+        button = AddButton(main, 0, 0, 255, "second");
+        Show(main);
+    }
+    // Runs the bitmap editor on the button; the queued steps act in it, and
+    // a last one leaves it.
+    void OpenEditor() {
+        Then([] { EXPECT_TRUE(ZkAutoChooseMenu(EditorDialog, "File/Exit")); });
+        DialogBoxParam(AppInstance, "EditBitmap", MainWindow, EditBitmapDlgProc, (LPARAM)button);
+        ZkAutoPump();
+        EXPECT_EQ(UndoPicture, nullptr);
+    }
+    // The edited picture's pixel (x, y from the top) as 0xRRGGBB.
+    uint32_t At(int x, int y) {
+        uint8_t r = 0, g = 0, b = 0;
+        GetDIBPixel(main->strip, button->cell * main->buttonWidth + x, main->buttonHeight - 1 - y,
+                    &r, &g, &b);
+        return (uint32_t)r << 16 | (uint32_t)g << 8 | b;
+    }
+};
+
+inline std::string TempPath(const char* name)
+{
+    return std::string(testing::TempDir()) + name;
+}
+
+inline std::vector<uint8_t> ReadAll(const std::string& path)
+{
+    std::ifstream f(path, std::ios::binary);
+    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
+}
 
 }  // namespace zktest

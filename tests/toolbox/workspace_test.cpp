@@ -13,17 +13,6 @@ using namespace zktest;
 
 namespace {
 
-std::string TempPath(const char* name)
-{
-    return std::string(testing::TempDir()) + name;
-}
-
-std::vector<uint8_t> ReadAll(const std::string& path)
-{
-    std::ifstream f(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(f), {});
-}
-
 void WriteAll(const std::string& path, const std::vector<uint8_t>& bytes)
 {
     std::ofstream f(path, std::ios::binary);
