@@ -236,10 +236,9 @@ TEST(BlendScript, VrbDebugSwitches)
 }
 
 // The squares are trimmed back to the blend's contact lines x = 1 and
-// z = 1, keeping the picked halves, each of area 4.
-// DISABLED: enabled once the half tube lands (the rails are extended to the
-// faces' borders before the split).
-TEST(BlendScript, DISABLED_FaceFaceBlendTrimsTheFaces)
+// z = 1, keeping the picked halves, each of area 4 (the rails are extended
+// to the faces' borders before the split).
+TEST(BlendScript, FaceFaceBlendTrimsTheFaces)
 {
     const std::string out = Play({In(AddSquares), T("ffblend"), ClickAt("Top", 1.5, 0, 0),
                                   ClickAt("Front", 0, 0, 1.5), T(""), In(Look), T("area"),
@@ -267,8 +266,7 @@ TEST(BlendScript, VrbModeSettings)
 
 // "vrbe" along the box edge y = 0, z = 2 with radius 0.5 at both ends: the
 // rails shown by the debug switches lie 0.5 inside the top and the front.
-// DISABLED: enabled once the half tube lands.
-TEST(BlendScript, DISABLED_VariableRadiusEdgeBlendRails)
+TEST(BlendScript, VariableRadiusEdgeBlendRails)
 {
     const std::string out =
         Play(BoxSteps + std::vector<Step>{Answer("No"), Answer("No"), Answer("Yes"),
