@@ -48,22 +48,6 @@ bool on_srf(NK_CURVE* crv, NK_SURFACE* srf, double t, double tol, double* uv)
     return g >= 0.0 && g <= tol;
 }
 
-void append(NK_TEDL** ring, NK_TEDL* more)
-{
-    if (!more)
-        return;
-    if (!*ring) {
-        *ring = more;
-        return;
-    }
-    NK_TEDL* a_last = (*ring)->prev;
-    NK_TEDL* b_last = more->prev;
-    a_last->next = more;
-    more->prev = a_last;
-    b_last->next = *ring;
-    (*ring)->prev = b_last;
-}
-
 } // namespace
 
 int nk_crv_snap_end(NK_CURVE* crv, int end, double tol, const double* P)
@@ -340,7 +324,7 @@ NK_TEDL* nk_crv_face_tedls(NK_FACE* face, NK_CURVE* pcrv, NK_CURVE* crv3d, doubl
             }
             if (pp && piece) {
                 int pe = 0;
-                append(&out, nk_pcrv_tedls(face, pp, tol, piece, flag, &pe));
+                nk_tedls_append(&out, nk_pcrv_tedls(face, pp, tol, piece, flag, &pe));
                 if (pe)
                     *ep = 1;
             } else {

@@ -432,22 +432,6 @@ NK_CURVE* spline_crv(NK_CURVE* crv, int i)
     return c ? nk_bs_to_crv(c) : nullptr;
 }
 
-void tedls_append(NK_TEDL** list, NK_TEDL* more)
-{
-    if (!more)
-        return;
-    if (!*list) {
-        *list = more;
-        return;
-    }
-    NK_TEDL* a_last = (*list)->prev;
-    NK_TEDL* b_last = more->prev;
-    a_last->next = more;
-    more->prev = a_last;
-    b_last->next = *list;
-    (*list)->prev = b_last;
-}
-
 } // namespace
 
 int nk_crv_smooth_at(NK_CURVE* crv3d, NK_CURVE* pcrv, NK_SURFACE* srf, double cos_tol, double t)
@@ -540,7 +524,7 @@ void nk_crv_face_tedls_g1(NK_FACE* face, NK_CURVE* pcrv, NK_CURVE* crv3d, double
     double t = 0.0;
     if (!nk_crv_find_kink(crv3d, pcrv, face->srf, kKinkCos, &t)) {
         int e = 0;
-        tedls_append(list, nk_crv_face_tedls(face, pcrv, crv3d, tol, flag, &e));
+        nk_tedls_append(list, nk_crv_face_tedls(face, pcrv, crv3d, tol, flag, &e));
         return;
     }
     NK_CURVE* pb = nullptr;

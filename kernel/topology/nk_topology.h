@@ -1067,3 +1067,42 @@ int nk_zero_psegs_to_csegs(NK_XSS_HEADER* xss, int mode, int* err);
 // B's faces join A's ring (their owner A, A's box grown by B's); B is left
 // without faces. Nothing for NULL shells, the same shell or a B without faces.
 void nk_sh_take_faces(NK_SHELL* shA, NK_SHELL* shB);
+
+// ---- nk_sh_csec.cpp: one shell cut by another ---------------------------------------
+// Runs the shell boolean's stages up to the per-face lists of new tedges of
+// both shells (*lstA, *lstB; the caller frees them with their tedges). *err
+// 0; 1 when tedges meet faces but no segment arises; -stage on a failure
+// (1 tedge-face points, 3 face pairs, 4 resolving; kernel error 7720), the
+// lists then NULL. Nothing for NULL shells, lists already held, or boxes
+// more than 2e-6 apart.
+void nk_sh_x_tedls(NK_SHELL* shA, NK_SHELL* shB, double tol, NK_FACE_TEDLS** lstA,
+                   NK_FACE_TEDLS** lstB, int* err);
+// Rebuilds the cut faces of shA along the list's chains and moves A's whole
+// face ring into a new shell (box and outer flag set). NULL when the list
+// is empty, A has no face left, or *err is set.
+NK_SHELL* nk_sh_csec_shell(NK_SHELL* shA, NK_FACE_TEDLS** lst, int* err);
+// A shell is not divided by a curve: *out NULL and 0; -1 for a NULL out, -2
+// for a NULL operand.
+int nk_sh_split_crv(void* ob, void* crv, void** out);
+
+// ---- nk_ff_tedls.cpp: new tedges of one curve on two faces, edge overlaps -------
+struct NK_CRVS_LIST;
+// Splices ring more onto the end of ring *ring (which it becomes when NULL).
+void nk_tedls_append(NK_TEDL** ring, NK_TEDL* more);
+// A copy of the event for face (no tedge, the same 3-D parameter and point,
+// its surface point found by inversion and its parameter on pcrv by
+// 12 inversion steps; codes copied): a ring of one, NULL when the point
+// cannot be placed.
+NK_CFXD* nk_event_to_face(NK_CFXD* ev, NK_CURVE* pcrv, NK_CURVE* crv3d, NK_FACE* face);
+// Each ring receives the events of the other that it has no event for
+// (within tol / 2 along the 3-D curve); every interval's code then says
+// whether the curve lies inside both faces there (1), along a boundary (0)
+// or outside either (-1). Nothing when a ring is empty.
+void nk_ff_events_merge(NK_CFXD** evA, NK_CFXD** evB, NK_FACE* fA, NK_FACE* fB, NK_CURVE* pcA,
+                        NK_CURVE* pcB, NK_CURVE* crv3d, double tol);
+// The pieces of crv lying on srf within tol (at least tol long), each with
+// its parameter curve, appended to the lists *l3d and *lp (made on first
+// use, owned by the caller; the i-th entries belong together): their
+// number; -1 for a missing operand, -2 when the intersection failed.
+int nk_crv_srf_overlaps(NK_CURVE* crv, NK_SURFACE* srf, double tol, NK_CRVS_LIST** l3d,
+                        NK_CRVS_LIST** lp);

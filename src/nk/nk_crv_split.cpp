@@ -222,22 +222,6 @@ int nk_split_sh(void* ob, void* cutter, void** list)
 // ---- cutting a face set by any cutter ------------------------------------------------
 
 namespace {
-// Splices ring b onto the end of ring a.
-void tedls_join(NK_TEDL** a, NK_TEDL* b)
-{
-    if (!b)
-        return;
-    if (!*a) {
-        *a = b;
-        return;
-    }
-    NK_TEDL* a_last = (*a)->prev;
-    NK_TEDL* b_last = b->prev;
-    a_last->next = b;
-    b->prev = a_last;
-    b_last->next = *a;
-    (*a)->prev = b_last;
-}
 
 // The pieces that a face-like cutter leaves on every face of the ring.
 int face_cutter_tedls(NK_FACE* faces, void* cutter, double tol, NK_TEDL** out)
@@ -263,7 +247,7 @@ int face_cutter_tedls(NK_FACE* faces, void* cutter, double tol, NK_TEDL** out)
             NK_TEDL* rb = nullptr;
             int e = 0;
             nk_ff_crv_tedls(f, fb, s->crv, s->pcrvA, s->pcrvB, tol, &ra, &rb, &e);
-            tedls_join(&mine, ra);
+            nk_tedls_append(&mine, ra);
             nk_free_tedls(&rb);
             s = s->next;
             if (s == hdr->cseg0)
@@ -277,10 +261,10 @@ int face_cutter_tedls(NK_FACE* faces, void* cutter, double tol, NK_TEDL** out)
             int flag = 0;
             NK_TEDL* on_f = nk_ff_edge_overlaps(f, fb, tol, &flag);
             NK_TEDL* on_b = nk_ff_edge_overlaps(fb, f, tol, &flag);
-            tedls_join(&mine, on_f);
+            nk_tedls_append(&mine, on_f);
             nk_free_tedls(&on_b);
         }
-        tedls_join(out, mine);
+        nk_tedls_append(out, mine);
         nk_free((void**)&hdr);
     });
     nk_free((void**)&fb);
@@ -314,7 +298,7 @@ int nk_cut_tedls(NK_FACE* faces, void* cutter, double tol, NK_TEDL** tedls)
                 break;
             }
             rc = 0;
-            tedls_join(tedls, sub);
+            nk_tedls_append(tedls, sub);
         }
         break;
     }
@@ -327,7 +311,7 @@ int nk_cut_tedls(NK_FACE* faces, void* cutter, double tol, NK_TEDL** tedls)
             break;
         rc = each_face_polled(faces, [&](NK_FACE* f) {
             int err = 0;
-            tedls_join(tedls, nk_crv_face_tedls(f, nullptr, crv, tol, 1, &err));
+            nk_tedls_append(tedls, nk_crv_face_tedls(f, nullptr, crv, tol, 1, &err));
         });
         nk_free_crv(&crv);
         break;

@@ -5,7 +5,6 @@
 #include "src/nk/nkapi.h"
 
 #include "kernel/nk.h"
-#include "src/zk_print.h"
 
 #include <cstring>
 #include <vector>
@@ -345,15 +344,64 @@ int nk_xob_srf_srf(void* obA, void* obB, int* npts, double** pts, void** crvs)
         res.hand_out(npts, pts, crvs);
     return rc;
 }
-int nk_xob_sh_ob(void* a, void* b, void** c)
+int nk_xob_sh_ob(void* obA, void* obB, void** crvs)
 {
-    if (!c)
+    if (!crvs)
         return -1;
-    *c = nullptr;
-    if (!a || !b)
+    *crvs = nullptr;
+    if (!obA || !obB)
         return -2;
-    ZK_PENDING("nk_xob_sh_ob");
-    return -5;
+    NK_SHELL* A = nullptr;
+    NK_SHELL* B = nullptr;
+    if (nk_ob_to_sh(obA, &A) != 0 || !A) {
+        nk_free((void**)&A);
+        return -3;
+    }
+    if (nk_ob_to_sh(obB, &B) != 0 || !B) {
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+        return -4;
+    }
+    double tol = 0.01;
+    nk_get_dist_tol(&tol);
+    NK_FACE_TEDLS* lstA = nullptr;
+    NK_FACE_TEDLS* lstB = nullptr;
+    int rc = 0;
+    Result res;
+    const NK_MMBOX* ba = nk_ob_box(A);
+    const NK_MMBOX* bb = nk_ob_box(B);
+    if (!ba || !bb || !nk_box_near(ba, bb, tol, 3)) {
+        rc = -5;
+    } else {
+        int err = 0;
+        nk_sh_x_tedls(A, B, tol, &lstA, &lstB, &err);
+        if (err != 0 || !lstA || !lstB) {
+            rc = -10;
+        } else {
+            // The 3-D edge of every new tedge on A's faces.
+            NK_FACE_TEDLS* e = lstA;
+            do {
+                for (NK_TEDL_CHAIN* c = e->chains; c; c = c->next)
+                    for (NK_TEDL* r = c->head; r; r = r == c->tail ? nullptr : r->next) {
+                        NK_CURVE* edge = r->te ? nk_te_edge(r->te) : nullptr;
+                        if (edge)
+                            res.add_curve(nk_copy(edge));
+                    }
+                e = e->next;
+            } while (e && e != lstA);
+            rc = res.crvs && res.crvs->length > 0 ? 0 : -11;
+        }
+    }
+    nk_free_face_tedls(&lstA, 1);
+    nk_free_face_tedls(&lstB, 1);
+    nk_free((void**)&A);
+    nk_free((void**)&B);
+    if (rc == 0) {
+        int n = 0;
+        double* none = nullptr;
+        res.hand_out(&n, &none, crvs);
+    }
+    return rc;
 }
 int nk_xob_face_face(void* obA, void* obB, void** crvs)
 {

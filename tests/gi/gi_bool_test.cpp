@@ -40,4 +40,35 @@ TEST_F(NkScene, ShellOperationsRefuseBadOperands)
     nk_free((void**)&c);
 }
 
+// A box trimmed by a box reaching over its side x = 2 from x = 1.5: the
+// part outside the trimming box, an open shell of five faces that checks
+// clean; the operands stay as they were.
+TEST_F(NkScene, TrimKeepsThePartOutsideTheCutter)
+{
+    NK_SHELL* a = Box(0);
+    const double P[3] = {1.5, -1, -1}, S[3] = {1.5, 4, 4};
+    NK_SHELL* b = nk_sh_box_solid(P, S);
+    void* r = nullptr;
+    const int was = nk_q_check_on();
+    nk_check_on();
+    EXPECT_EQ(GI_ShellTrim(a, b, &r), 0);
+    if (!was)
+        nk_check_off();
+    ASSERT_NE(r, nullptr);
+    ASSERT_EQ(nk_ob_rec(r), NK_SHELL_ID);
+    NK_SHELL* t = (NK_SHELL*)r;
+    int n = 0;
+    for (NK_FACE* f = t->face0; f; f = f->next != t->face0 ? f->next : nullptr)
+        ++n;
+    EXPECT_EQ(n, 5);
+    EXPECT_EQ(nk_check(r), 0);
+    int na = 0;
+    for (NK_FACE* f = a->face0; f; f = f->next != a->face0 ? f->next : nullptr)
+        ++na;
+    EXPECT_EQ(na, 6);
+    nk_free(&r);
+    nk_free((void**)&a);
+    nk_free((void**)&b);
+}
+
 }  // namespace gi_bool_test

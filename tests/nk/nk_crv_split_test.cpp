@@ -86,4 +86,37 @@ TEST(nk_split_faces, BadCuttersAndObjects)
     nk_free((void**)&pl);
 }
 
+// A box split by a box reaching over one of its sides: the two parts on
+// either side of the cutter, each an open shell of five faces; the
+// operand is left whole.
+TEST(nk_split_sh, BoxByABoxGivesBothParts)
+{
+    NkStart();
+    const double P[3] = {0, 0, 0}, S[3] = {2, 2, 2};
+    const double Pc[3] = {1.5, -1, -1}, Sc[3] = {1.5, 4, 4};
+    NK_SHELL* A = nk_sh_box_solid(P, S);
+    NK_SHELL* B = nk_sh_box_solid(Pc, Sc);
+    void* out = nullptr;
+    ASSERT_EQ(nk_split_sh(A, B, &out), 0);
+    ASSERT_NE(out, nullptr);
+    NK_LIST* list = (NK_LIST*)out;
+    ASSERT_EQ(list->length, 2);
+    NK_LINK* k = list->link0;
+    for (int i = 0; i < 2; ++i, k = k->next) {
+        ASSERT_EQ(nk_ob_rec(k->ob), NK_SHELL_ID);
+        NK_SHELL* part = (NK_SHELL*)k->ob;
+        int n = 0;
+        for (NK_FACE* f = part->face0; f; f = f->next != part->face0 ? f->next : nullptr)
+            ++n;
+        EXPECT_EQ(n, 5);
+    }
+    int faces = 0;
+    for (NK_FACE* f = A->face0; f; f = f->next != A->face0 ? f->next : nullptr)
+        ++faces;
+    EXPECT_EQ(faces, 6);
+    nk_free(&out);
+    nk_free((void**)&A);
+    nk_free((void**)&B);
+}
+
 }  // namespace nk_crv_split_test

@@ -223,4 +223,63 @@ TEST(nk_xob_crv_list, EarlierFindsStandWhenTheLastMemberMisses)
     nk_free_crv(&a);
 }
 
+namespace {
+NK_SHELL* Cube(double x0, double y0, double z0, double size)
+{
+    const double P[3] = {x0, y0, z0}, S[3] = {size, size, size};
+    return nk_sh_box_solid(P, S);
+}
+}  // namespace
+
+// Boxes [0,2]^3 and [1,3]^3 as shells: the six unit edges where they cross
+// come out joined into one closed loop; boxes apart and bad arguments give
+// their codes.
+TEST(nk_xob_sh_ob, CrossingBoxesGiveOneClosedLoop)
+{
+    NkStart();
+    NK_SHELL* A = Cube(0, 0, 0, 2);
+    NK_SHELL* B = Cube(1, 1, 1, 2);
+    int n = -1;
+    double* pts = nullptr;
+    void* crvs = nullptr;
+    ASSERT_EQ(nk_x_ob_ob(A, B, &n, &pts, &crvs), 0);
+    EXPECT_EQ(n, 0);
+    EXPECT_EQ(pts, nullptr);
+    ASSERT_NE(crvs, nullptr);
+    // One loop: a single curve, or a joined list holding one.
+    void* loop = crvs;
+    if (nk_ob_rec(crvs) == NK_LIST_ID) {
+        NK_LIST* l = (NK_LIST*)crvs;
+        ASSERT_EQ(l->length, 1);
+        loop = l->link0->ob;
+    }
+    ASSERT_EQ(nk_ob_rec(loop), NK_CURVE_ID);
+    int nbad = 0;
+    EXPECT_NEAR(nk_crv_length((NK_CURVE*)loop, 1e-9, &nbad), 6, 1e-6);
+    const std::vector<double> d = Domain(loop);
+    ExpectAllNear(At(loop, d[0]), At(loop, d[1]), 1e-6);
+    // It passes through the six corners of the crossing.
+    const double corners[6][3] = {{2, 1, 1}, {2, 2, 1}, {1, 2, 1},
+                                  {1, 2, 2}, {1, 1, 2}, {2, 1, 2}};
+    for (const auto& c : corners) {
+        double best = 1e9;
+        for (int i = 0; i <= 6000; ++i) {
+            const std::vector<double> P = At(loop, d[0] + (d[1] - d[0]) * i / 6000.0);
+            best = std::min(best, std::hypot(P[0] - c[0], P[1] - c[1], P[2] - c[2]));
+        }
+        EXPECT_LT(best, 2e-3) << c[0] << " " << c[1] << " " << c[2];
+    }
+    nk_free(&crvs);
+
+    // The three-argument driver directly: NULL output, NULL operand.
+    EXPECT_EQ(nk_xob_sh_ob(A, B, nullptr), -1);
+    EXPECT_EQ(nk_xob_sh_ob(A, nullptr, &crvs), -2);
+    // 0.02 apart: more than the distance tolerance.
+    NK_SHELL* far = Cube(2.02, 0, 0, 1);
+    EXPECT_EQ(nk_x_ob_ob(A, far, &n, &pts, &crvs), -5);
+    EXPECT_EQ(crvs, nullptr);
+    for (NK_SHELL* s : {A, B, far})
+        nk_free((void**)&s);
+}
+
 }  // namespace nk_x_ob_test
