@@ -1300,3 +1300,10 @@ void nk_fil_arc_mid(const double* PA, const double* PAd, const double* C, const 
 // either vanishes).
 double nk_fil_norm_sin(const double* Su1, const double* Sv1, const double* Su2,
                        const double* Sv2);
+
+// nk_bnd_tree.cpp: face removal that spares faces known to stay.
+// nk_te_twin_faces and nk_faces_drop_linked sparing the faces of keep (NULL:
+// none): such a face is never added, and its tedge across a freed face is
+// left unpaired holding the shared edge.
+void nk_te_twin_faces_kept(NK_PTR_ENTRY** teRings, NK_PTR_ENTRY** faces, NK_PTR_ENTRY** keep);
+void nk_faces_drop_linked_kept(NK_PTR_ENTRY** faces, NK_PTR_ENTRY** keep);
