@@ -547,6 +547,18 @@ void join_unpaired(NK_SHELL* R)
                 nk_face_join_edges(open[i], open[j], 10 * nk_tol.dist);
 }
 
+NK_SHELL* join_shells(NK_SHELL* A, NK_SHELL* B, int* err);
+
+// The number of records in a ring from head (0 for NULL).
+template <class Rec>
+int ring_len(Rec* head)
+{
+    int n = 0;
+    for (Rec* r = head; r; r = r->next != head ? r->next : nullptr)
+        ++n;
+    return n;
+}
+
 }  // namespace
 
 int nk_loops_to_bnds(NK_PTR_ENTRY** loops, NK_BOUNDARY** holes, NK_BND_NODE* parts, int* err)
@@ -617,6 +629,38 @@ NK_SHELL* nk_sh_assemble(NK_SHELL* A, NK_SHELL* B, NK_FACE_TEDLS** lstA, NK_FACE
             *err = kAssembleRoutine;
         return nullptr;
     }
+    return join_shells(A, B, err);
+}
+
+NK_SHELL* nk_sh_glue(NK_SHELL* A, NK_SHELL* B, int* err)
+{
+    if (!A || !B || !A->face0 || !B->face0)
+        return nullptr;
+    NK_PTR_ENTRY *keep = nullptr, *dropA = nullptr, *dropB = nullptr;
+    kept_faces(A, B, nullptr, true, &keep, &dropA);
+    kept_faces(B, A, nullptr, false, &keep, &dropB);
+    const int nA = ring_len(A->face0), nB = ring_len(B->face0);
+    const int kept = ring_len(keep), gone = ring_len(dropA) + ring_len(dropB);
+    // Every face placed, some lying on the other shell, and something of
+    // each shell left: else the shells are left as they were.
+    const bool go = kept + gone == nA + nB && gone > 0 && ring_len(dropA) < nA &&
+                    ring_len(dropB) < nB;
+    if (go) {
+        nk_faces_drop_linked_kept(&dropA, &keep);
+        nk_faces_drop_linked_kept(&dropB, &keep);
+    }
+    nk_ptr_list_free(&keep);
+    nk_ptr_list_free(&dropA);
+    nk_ptr_list_free(&dropB);
+    return go ? join_shells(A, B, err) : nullptr;
+}
+
+namespace {
+
+// The faces left in A and B joined into a new shell (A and B left without
+// faces), tedges left unpaired joined to those they lie on.
+NK_SHELL* join_shells(NK_SHELL* A, NK_SHELL* B, int* err)
+{
     NK_FACE* a0 = A->face0 ? A->face0 : B->face0;
     NK_FACE* b0 = A->face0 ? B->face0 : nullptr;
     if (b0) {
@@ -644,3 +688,5 @@ NK_SHELL* nk_sh_assemble(NK_SHELL* A, NK_SHELL* B, NK_FACE_TEDLS** lstA, NK_FACE
     nk_set_sh_outer(R);
     return R;
 }
+
+}  // namespace

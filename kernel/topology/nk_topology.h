@@ -1065,3 +1065,12 @@ int nk_zero_psegs_to_csegs(NK_XSS_HEADER* xss, int mode, int* err);
 // B's faces join A's ring (their owner A, A's box grown by B's); B is left
 // without faces. Nothing for NULL shells, the same shell or a B without faces.
 void nk_sh_take_faces(NK_SHELL* shA, NK_SHELL* shB);
+
+// ---- nk_sh_assemble.cpp: closed shells that meet only along whole faces ---------
+// Union of closed shells that touch or share whole faces and cross nowhere:
+// faces lying on the other shell (opposite normals: both go; agreeing: A's
+// stays) are dropped and the tedges left unpaired joined. The new shell
+// (A and B left without faces), or NULL with both untouched when a face
+// cannot be placed, none lies on the other shell or a shell would keep
+// nothing.
+NK_SHELL* nk_sh_glue(NK_SHELL* A, NK_SHELL* B, int* err);

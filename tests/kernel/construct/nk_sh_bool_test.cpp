@@ -425,7 +425,8 @@ TEST(nk_sh_bool, BoxesTouchingOrSharingFaces)
     } cases[] = {
         {"standing on the top face", {{0.25, 0.25, 1}, {0.75, 0.75, 1.5}}, {0, 1, 2}},
         {"on the top edge", {{0.5, 0.25, 1}, {1.5, 0.75, 1.5}}, {0, 1, 2}},
-        {"on the whole top face", {{0, 0, 1}, {1, 1, 2}}, {1, 2}},
+        {"on the whole top face", {{0, 0, 1}, {1, 1, 2}}, {0, 1, 2}},
+        {"against a whole side face", {{1, 0, 0}, {1.5, 1, 1}}, {0}},
         // Against part of a side face, in the planes of the cube's bottom
         // and top: the faces in one plane meet along the cube's edge.
         {"beside a side face", {{1, 0.25, 0}, {1.5, 0.75, 1}}, {0}},
