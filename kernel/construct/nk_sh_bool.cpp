@@ -92,21 +92,6 @@ int face_sides(NK_SHELL* sh, NK_SHELL* o)
     return sides;
 }
 
-// Nothing to cut after coinciding faces were met: when the faces of
-// neither shell lie both inside and outside the other, the shells only
-// touch (or one lies in the other): NULL with err 0, as for shells that do
-// not meet. Otherwise, or when a face cannot be sampled, a crossing may
-// have been lost: the union fails at stage 2.
-NK_SHELL* no_crossing(Work& w, NK_SHELL* A, NK_SHELL* B, int* err)
-{
-    const int a = face_sides(A, B), b = face_sides(B, A);
-    if ((a & 4) || (b & 4) || a == 3 || b == 3)
-        return fail(w, 2, nullptr, err);
-    release(w, 1);
-    nk_tick_end(kTickOwner);
-    return nullptr;
-}
-
 bool has_unpaired(NK_SHELL* sh)
 {
     for (NK_FACE* f = sh->face0; f; f = f->next != sh->face0 ? f->next : nullptr)
@@ -114,6 +99,28 @@ bool has_unpaired(NK_SHELL* sh)
             return true;
     return false;
 }
+
+// Nothing to cut after coinciding faces were met: when the faces of
+// neither shell lie both inside and outside the other, the shells only
+// touch (or one lies in the other). Shells lying against each other along
+// whole faces are joined into one; otherwise NULL with err 0, as for
+// shells that do not meet. When a face cannot be sampled or lies both
+// inside and outside, a crossing may have been lost: the union fails at
+// stage 2.
+NK_SHELL* no_crossing(Work& w, NK_SHELL* A, NK_SHELL* B, int* err)
+{
+    const int a = face_sides(A, B), b = face_sides(B, A);
+    if ((a & 4) || (b & 4) || a == 3 || b == 3)
+        return fail(w, 2, nullptr, err);
+    release(w, 1);
+    // Shells lying against each other along whole faces are one solid.
+    NK_SHELL* R = nk_sh_glue(A, B, err);
+    if (*err || (R && has_unpaired(R)))
+        return fail(w, 7, R, err);
+    nk_tick_end(kTickOwner);
+    return R;
+}
+
 
 }  // namespace
 

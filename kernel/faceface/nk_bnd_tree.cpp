@@ -257,6 +257,11 @@ void nk_te_rings_share(NK_PTR_ENTRY** listA, NK_PTR_ENTRY** listB, int* res)
 
 void nk_te_twin_faces(NK_PTR_ENTRY** teRings, NK_PTR_ENTRY** faces)
 {
+    nk_te_twin_faces_kept(teRings, faces, nullptr);
+}
+
+void nk_te_twin_faces_kept(NK_PTR_ENTRY** teRings, NK_PTR_ENTRY** faces, NK_PTR_ENTRY** keep)
+{
     if (!teRings || !*teRings || !faces)
         return;
     NK_PTR_ENTRY* e = *teRings;
@@ -266,7 +271,9 @@ void nk_te_twin_faces(NK_PTR_ENTRY** teRings, NK_PTR_ENTRY** faces)
             if (!tw || tw == te)
                 continue;
             NK_FACE* f = te_face(tw);
-            if (f && f != te_face(te)) {
+            // A face known to stay keeps the twin: freeing the dropped
+            // tedge leaves it unpaired, holding the shared edge.
+            if (f && f != te_face(te) && (!keep || nk_ptr_list_lacks(f, keep))) {
                 nk_ptr_list_add_new(f, faces);
                 tw->twin = nullptr;
             }
@@ -276,6 +283,11 @@ void nk_te_twin_faces(NK_PTR_ENTRY** teRings, NK_PTR_ENTRY** faces)
 }
 
 void nk_faces_drop_linked(NK_PTR_ENTRY** faces)
+{
+    nk_faces_drop_linked_kept(faces, nullptr);
+}
+
+void nk_faces_drop_linked_kept(NK_PTR_ENTRY** faces, NK_PTR_ENTRY** keep)
 {
     if (!faces || !*faces || !(*faces)->value)
         return;
@@ -291,6 +303,11 @@ void nk_faces_drop_linked(NK_PTR_ENTRY** faces)
                 if (!tw || tw == te)
                     continue;
                 NK_FACE* g = te_face(tw);
+                // A face known to stay is not reached: its tedge is left
+                // unpaired (with the shared edge) when f is freed.
+                if (g && g != f && keep && !nk_ptr_list_lacks(g, keep) &&
+                    nk_ptr_list_lacks(g, faces))
+                    continue;
                 if (g && g != f)
                     nk_ptr_list_add_new(g, faces);
                 if (tw->twin == te)

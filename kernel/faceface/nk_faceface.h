@@ -1370,3 +1370,10 @@ int nk_cne_arc_uv(NK_SURFACE* cne, const double* P0, const double* T0, const dou
 // parameter curve could not be made).
 int nk_xf_crvfit(double t0, double t1, NK_FFX_EVAL evalP, void* dataP, NK_SPLINE** crv,
                  NK_SPLINE** pcA, NK_SPLINE** pcB, NK_FACE* fA, NK_FACE* fB, double tol, int* err);
+
+// nk_bnd_tree.cpp: face removal that spares faces known to stay.
+// nk_te_twin_faces and nk_faces_drop_linked sparing the faces of keep (NULL:
+// none): such a face is never added, and its tedge across a freed face is
+// left unpaired holding the shared edge.
+void nk_te_twin_faces_kept(NK_PTR_ENTRY** teRings, NK_PTR_ENTRY** faces, NK_PTR_ENTRY** keep);
+void nk_faces_drop_linked_kept(NK_PTR_ENTRY** faces, NK_PTR_ENTRY** keep);

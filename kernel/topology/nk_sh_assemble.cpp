@@ -8,7 +8,9 @@
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/topology/nk_topology.h"
+#include "src/nk/nkapi.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -230,7 +232,7 @@ void close_gap(NK_TEDGE* B, NK_TEDGE* C, bool b_first)
 
 // Rebuilds one face from its loops and chains; removal collects the faces
 // across dropped tedges.
-int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, int* err)
+int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, NK_PTR_ENTRY** keep, int* err)
 {
     NK_FACE* F = entry->face;
     if (!F || !F->srf)
@@ -382,7 +384,7 @@ int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, int* err)
     }
     // Faces across dropped tedges go; the dropped tedges are freed (a shared
     // edge passes to its surviving twin).
-    nk_te_twin_faces(&teRings, removal);
+    nk_te_twin_faces_kept(&teRings, removal, keep);
     nk_te_rings_free(&teRings);
     free_tree(&roots);
     free_tree(&top.children);
@@ -390,6 +392,171 @@ int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, int* err)
     free_bnd_recs(removed);
     nk_ptr_list_free(&loops);
     return rc;
+}
+
+
+// Rebuilds the faces of the list; faces reached only through freed twins
+// are removed unless keep names them.
+int split_loops(NK_FACE_TEDLS** lst, NK_PTR_ENTRY** keep, NK_PTR_ENTRY** drop, int* err)
+{
+    NK_PTR_ENTRY* removal = drop ? *drop : nullptr;
+    if (drop)
+        *drop = nullptr;
+    if (!lst || !*lst) {
+        nk_faces_drop_linked_kept(&removal, keep);
+        nk_ptr_list_free(&removal);
+        return 0;
+    }
+    int rc = 0;
+    NK_FACE_TEDLS* f = *lst;
+    do {
+        rc = split_face(f, &removal, keep, err);
+        f = f->next;
+    } while (rc == 0 && f != *lst);
+    // The removal set is closed over twins and its faces freed.
+    nk_faces_drop_linked_kept(&removal, keep);
+    nk_ptr_list_free(&removal);
+    return rc;
+}
+
+// Whether every tedge of the chain lies on its face's boundary (its middle
+// within the distance tolerance of a boundary tedge).
+bool chain_on_boundary(NK_TEDL_CHAIN* ch, NK_FACE* F)
+{
+    for (NK_TEDL* r = ch->head; r; r = r == ch->tail ? nullptr : r->next) {
+        NK_CURVE* E = nk_te_edge(r->te);
+        double d[2], P[3];
+        NK_TE_HIT hit{};
+        int e = 0;
+        if (!E || nk_domain(E, d) != 0 || nk_eval_crv_pt(0.5 * (d[0] + d[1]), E, P) < 0 ||
+            nk_face_pt_on_edge(P, F, &hit, &e) <= 0 || e)
+            return false;
+    }
+    return true;
+}
+
+// Chains running wholly along their face's boundary cut nothing off: the
+// boundary already parts the face there (a curve of B's face met along an
+// edge of A's). They are freed with their tedges, whose twins are left
+// unpaired to be joined to the tedges they lie on.
+void drop_boundary_chains(NK_FACE_TEDLS* lst)
+{
+    NK_FACE_TEDLS* f = lst;
+    do {
+        for (NK_TEDL_CHAIN* ch = f->chains; ch;) {
+            NK_TEDL_CHAIN* next = ch->next;
+            if (ch->head && ch->tail && f->face && chain_on_boundary(ch, f->face)) {
+                if (f->chains == ch)
+                    f->chains = next;
+                nk_free_tedl_chain(&ch, 1);
+            }
+            ch = next;
+        }
+        f = f->next;
+    } while (f && f != lst);
+}
+
+// Whether Q lies in the solid sh stands for (its complement when sh is
+// turned inside out): 1 yes, 0 no, -1 undecided or on its boundary.
+int in_solid(const double* Q, NK_SHELL* sh)
+{
+    const int r = nk_q_pt_in_sh2(Q, sh, nk_tol.dist);
+    if (r != 0 && r != 1)
+        return -1;
+    return (r == 1) != (sh->outer < 0) ? 1 : 0;
+}
+
+bool has_entry(NK_FACE* f, NK_FACE_TEDLS* lst)
+{
+    NK_FACE_TEDLS* e = lst;
+    do {
+        if (e && e->face == f && e->chains)
+            return true;
+        e = e ? e->next : nullptr;
+    } while (e && e != lst);
+    return false;
+}
+
+// The faces of sh that no chain cuts and that stay in the union, put on
+// keep: a whole face lies inside the other shell's solid, outside it or on
+// its boundary. It stays when the point just outside it (along its normal)
+// lies outside the other solid; of two faces lying on each other with
+// agreeing normals only A's copy stays (just inside B's, A's solid lies).
+// A face that cannot be placed is left off both lists (it goes with a freed
+// twin); one that does not stay is put on drop.
+void kept_faces(NK_SHELL* sh, NK_SHELL* other, NK_FACE_TEDLS* lst, bool isA, NK_PTR_ENTRY** keep,
+                NK_PTR_ENTRY** drop)
+{
+    if (!sh || !sh->face0 || !other || !other->face0)
+        return;
+    if (!other->box)
+        nk_set_sh_box(other);
+    double d = 100 * nk_tol.dist;
+    if (other->box) {
+        double diag = 0;
+        for (int k = 0; k < 3; ++k)
+            diag += (other->box->max[k] - other->box->min[k]) * (other->box->max[k] - other->box->min[k]);
+        d = std::max(d, 1e-4 * std::sqrt(diag));
+    }
+    NK_FACE* f = sh->face0;
+    do {
+        double u = 0, v = 0, P[3], N[3];
+        if (!(lst && has_entry(f, lst)) && nk_face_inner_uv(f, &u, &v, 1e-18, nullptr) == 1 &&
+            nk_face_nrm(u, v, f, P, N) >= 0) {
+            double Q[3], R[3];
+            for (int k = 0; k < 3; ++k) {
+                Q[k] = P[k] + d * N[k];
+                R[k] = P[k] - d * N[k];
+            }
+            const int out = in_solid(Q, other);
+            const int in = out == 0 && !isA ? in_solid(R, other) : 0;
+            if (out == 0 && in == 0)
+                nk_ptr_list_add_new(f, keep);
+            else if (out == 1 || (out == 0 && in == 1))
+                nk_ptr_list_add_new(f, drop);
+        }
+        f = f->next;
+    } while (f && f != sh->face0);
+}
+
+// Tedges left unpaired where a face between them went (faces of A and B
+// lying on each other with opposite normals) are joined with the tedges
+// lying on them.
+void join_unpaired(NK_SHELL* R)
+{
+    std::vector<NK_FACE*> open;
+    NK_FACE* f = R->face0;
+    do {
+        if (nk_face_unpaired_te(f, 1)) {
+            open.push_back(f);
+            // The matching compares the edges as they run: an unpaired
+            // tedge's edge is turned to run with it (t becomes -t, as
+            // revedge said).
+            for (NK_BOUNDARY* b = f->bnd0; b; b = b->next != f->bnd0 ? b->next : nullptr)
+                for (NK_TEDGE* t = b->te0; t; t = t->next != b->te0 ? t->next : nullptr)
+                    if (t->edge && !t->twin && t->revedge) {
+                        nk_crv_rev(t->edge);
+                        t->revedge = 0;
+                    }
+        }
+        f = f->next;
+    } while (f && f != R->face0);
+    for (size_t i = 0; i < open.size(); ++i)
+        for (size_t j = i + 1; j < open.size(); ++j)
+            if (nk_face_unpaired_te(open[i], 1) && nk_face_unpaired_te(open[j], 1))
+                nk_face_join_edges(open[i], open[j], 10 * nk_tol.dist);
+}
+
+NK_SHELL* join_shells(NK_SHELL* A, NK_SHELL* B, int* err);
+
+// The number of records in a ring from head (0 for NULL).
+template <class Rec>
+int ring_len(Rec* head)
+{
+    int n = 0;
+    for (Rec* r = head; r; r = r->next != head ? r->next : nullptr)
+        ++n;
+    return n;
 }
 
 }  // namespace
@@ -428,19 +595,7 @@ int nk_loops_to_bnds(NK_PTR_ENTRY** loops, NK_BOUNDARY** holes, NK_BND_NODE* par
 
 int nk_face_split_loops(NK_FACE_TEDLS** lst, int* err)
 {
-    if (!lst || !*lst)
-        return 0;
-    NK_PTR_ENTRY* removal = nullptr;
-    int rc = 0;
-    NK_FACE_TEDLS* f = *lst;
-    do {
-        rc = split_face(f, &removal, err);
-        f = f->next;
-    } while (rc == 0 && f != *lst);
-    // The removal set is closed over twins and its faces freed.
-    nk_faces_drop_linked(&removal);
-    nk_ptr_list_free(&removal);
-    return rc;
+    return split_loops(lst, nullptr, nullptr, err);
 }
 
 NK_SHELL* nk_sh_assemble(NK_SHELL* A, NK_SHELL* B, NK_FACE_TEDLS** lstA, NK_FACE_TEDLS** lstB,
@@ -449,11 +604,24 @@ NK_SHELL* nk_sh_assemble(NK_SHELL* A, NK_SHELL* B, NK_FACE_TEDLS** lstA, NK_FACE
     const bool haveA = lstA && *lstA, haveB = lstB && *lstB;
     if (!haveA && !haveB)
         return nullptr;
-    if (haveA && nk_face_split_loops(lstA, err) != 0)
+    // Whole faces are placed while both shells are still closed.
+    if (haveA)
+        drop_boundary_chains(*lstA);
+    if (haveB)
+        drop_boundary_chains(*lstB);
+    NK_PTR_ENTRY *keep = nullptr, *dropA = nullptr, *dropB = nullptr;
+    kept_faces(A, B, haveA ? *lstA : nullptr, true, &keep, &dropA);
+    kept_faces(B, A, haveB ? *lstB : nullptr, false, &keep, &dropB);
+    const bool failed = split_loops(lstA, &keep, &dropA, err) != 0 ||
+                        split_loops(lstB, &keep, &dropB, err) != 0;
+    nk_ptr_list_free(&keep);
+    nk_ptr_list_free(&dropA);
+    nk_ptr_list_free(&dropB);
+    if (failed)
         return nullptr;
-    if (haveB && nk_face_split_loops(lstB, err) != 0)
-        return nullptr;
-    if (!A || !B || !A->face0 || !B->face0) {
+    // One shell may lose every face (it lay in the other, sharing faces
+    // with it); none left at all is a failure.
+    if (!A || !B || (!A->face0 && !B->face0)) {
         nk_free_face_tedls(lstA, 0);
         nk_free_face_tedls(lstB, 0);
         nk_err_hook(kAssembleRoutine, !A || !A->face0 ? 1 : 2, 904, 2, err);
@@ -461,14 +629,48 @@ NK_SHELL* nk_sh_assemble(NK_SHELL* A, NK_SHELL* B, NK_FACE_TEDLS** lstA, NK_FACE
             *err = kAssembleRoutine;
         return nullptr;
     }
-    NK_FACE* a0 = A->face0;
-    NK_FACE* b0 = B->face0;
-    NK_FACE* al = a0->prev;
-    NK_FACE* bl = b0->prev;
-    al->next = b0;
-    b0->prev = al;
-    bl->next = a0;
-    a0->prev = bl;
+    return join_shells(A, B, err);
+}
+
+NK_SHELL* nk_sh_glue(NK_SHELL* A, NK_SHELL* B, int* err)
+{
+    if (!A || !B || !A->face0 || !B->face0)
+        return nullptr;
+    NK_PTR_ENTRY *keep = nullptr, *dropA = nullptr, *dropB = nullptr;
+    kept_faces(A, B, nullptr, true, &keep, &dropA);
+    kept_faces(B, A, nullptr, false, &keep, &dropB);
+    const int nA = ring_len(A->face0), nB = ring_len(B->face0);
+    const int kept = ring_len(keep), gone = ring_len(dropA) + ring_len(dropB);
+    // Every face placed, some lying on the other shell, and something of
+    // each shell left: else the shells are left as they were.
+    const bool go = kept + gone == nA + nB && gone > 0 && ring_len(dropA) < nA &&
+                    ring_len(dropB) < nB;
+    if (go) {
+        nk_faces_drop_linked_kept(&dropA, &keep);
+        nk_faces_drop_linked_kept(&dropB, &keep);
+    }
+    nk_ptr_list_free(&keep);
+    nk_ptr_list_free(&dropA);
+    nk_ptr_list_free(&dropB);
+    return go ? join_shells(A, B, err) : nullptr;
+}
+
+namespace {
+
+// The faces left in A and B joined into a new shell (A and B left without
+// faces), tedges left unpaired joined to those they lie on.
+NK_SHELL* join_shells(NK_SHELL* A, NK_SHELL* B, int* err)
+{
+    NK_FACE* a0 = A->face0 ? A->face0 : B->face0;
+    NK_FACE* b0 = A->face0 ? B->face0 : nullptr;
+    if (b0) {
+        NK_FACE* al = a0->prev;
+        NK_FACE* bl = b0->prev;
+        al->next = b0;
+        b0->prev = al;
+        bl->next = a0;
+        a0->prev = bl;
+    }
     A->face0 = B->face0 = nullptr;
     NK_SHELL* R = nk_bld_sh(nullptr, nullptr, nullptr, 0, a0);
     if (!R) {
@@ -481,7 +683,10 @@ NK_SHELL* nk_sh_assemble(NK_SHELL* A, NK_SHELL* B, NK_FACE_TEDLS** lstA, NK_FACE
         if (f == a0)
             break;
     }
+    join_unpaired(R);
     nk_set_sh_box(R);
     nk_set_sh_outer(R);
     return R;
 }
+
+}  // namespace

@@ -283,6 +283,34 @@ void share_point(NK_TEFXD* const* pts, int n)
             nk_v_copy(S, pts[i]->P, 3);
 }
 
+// The tedge of corner a (arriving or leaving) that runs along T from the
+// point, when the face across it lies on a face with normal NB (agreeing
+// normals at the point): its end data, true.
+bool along_agreeing(const Corner& a, const double* T, const double* NB, EndData* out)
+{
+    NK_TEDGE* tes[2] = {a.in, a.out};
+    NK_TEFXD* pts[2] = {a.pin, a.pout};
+    for (int i = 0; i < 2; ++i) {
+        NK_TEDGE* t = tes[i];
+        NK_TEFXD* q = pts[i];
+        NK_CURVE* E = nk_te_edge(t);
+        NK_TEDGE* tw = twin_of(t);
+        NK_FACE* g = te_face(tw);
+        double P[3], D[3];
+        if (!E || !q || !g || nk_eval_crv_d1(q->t, E, P, D) < 0)
+            continue;
+        const double l = nk_v_len(D, 3);
+        if (!(l > kEps10) || std::fabs(nk_v_dot(D, T, 3)) < (1 - 1e-9) * l)
+            continue;
+        FaceAt ga = {};
+        if (!eval_face(g, uv_on(tw, q), &ga) || nk_v_dot(ga.N, NB, 3) < 1 - 1e-9)
+            continue;
+        *out = {t, q->t, 0};
+        return true;
+    }
+    return false;
+}
+
 // The records of one face pair at a vertex or crossing: own is the corner
 // of the listed tedge's face, other the face met (a corner of it, or
 // in == NULL for a point inside it). Transversal surfaces only: a tangent
@@ -340,6 +368,28 @@ bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
     if (other.in) {
         go[0].other = end_of(obwd, other.out, other.pout);
         go[1].other = end_of(ofwd, other.in, other.pin);
+    }
+    // Where A's face meets B's along an edge of A whose other face lies on
+    // B's face with agreeing normals, A's copy of the shared region stays:
+    // B's face is cut there, though the curve only runs along A's edge.
+    Corner& a = side > 0 ? own : other;
+    const FaceAt& fb = side > 0 ? fx : fo;
+    const int bAns[2] = {side > 0 ? obwd[0] : fwd[0], side > 0 ? ofwd[0] : bwd[0]};
+    const int aAns[2] = {side > 0 ? fwd[0] : obwd[0], side > 0 ? bwd[0] : ofwd[0]};
+    const bool unionOfSolids = a.face && a.face->owner && a.face->owner->outer > 0;
+    for (int k = 0; k < 2 && a.in && unionOfSolids; ++k) {
+        if (go[k].emit || !bAns[k] || aAns[k])
+            continue;
+        double T[3];
+        nk_v_scale(k == 0 ? 1 : -1, Tc, T, 3);
+        EndData along = none;
+        if (!along_agreeing(a, T, fb.N, &along))
+            continue;
+        go[k].emit = 1;
+        if (side > 0)
+            go[k].own = along;
+        else
+            go[k].other = along;
     }
     if (!go[0].emit && !go[1].emit)
         return true;

@@ -1106,3 +1106,12 @@ void nk_ff_events_merge(NK_CFXD** evA, NK_CFXD** evB, NK_FACE* fA, NK_FACE* fB, 
 // number; -1 for a missing operand, -2 when the intersection failed.
 int nk_crv_srf_overlaps(NK_CURVE* crv, NK_SURFACE* srf, double tol, NK_CRVS_LIST** l3d,
                         NK_CRVS_LIST** lp);
+
+// ---- nk_sh_assemble.cpp: closed shells that meet only along whole faces ---------
+// Union of closed shells that touch or share whole faces and cross nowhere:
+// faces lying on the other shell (opposite normals: both go; agreeing: A's
+// stays) are dropped and the tedges left unpaired joined. The new shell
+// (A and B left without faces), or NULL with both untouched when a face
+// cannot be placed, none lies on the other shell or a shell would keep
+// nothing.
+NK_SHELL* nk_sh_glue(NK_SHELL* A, NK_SHELL* B, int* err);

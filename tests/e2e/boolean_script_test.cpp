@@ -298,6 +298,17 @@ const Pair Pairs[] = {
      1e-6,
      4 * M_PI,
      1e-6},
+    // A box over the first's corner column, sharing its bottom and top
+    // planes with agreeing normals: picked on its far top edge x = 3.
+    {"boxes sharing planes",
+     Box2,
+     BoxEdge,
+     {"Box", "1,1,0", "3,3,0", "2"},
+     {{3, 2, 2}},
+     {14, 6, 2},
+     1e-9,
+     8,
+     1e-9},
 };
 
 // Each of "bu", "bd" (the first minus the second) and "bi" leaves one
@@ -385,6 +396,11 @@ TEST(BooleanScript, VolumesOfBoxAndCylinder)
 TEST(BooleanScript, VolumesOfCrossingCylinders)
 {
     ExpectVolumes(Pairs[2]);
+}
+
+TEST(BooleanScript, VolumesOfBoxesSharingPlanes)
+{
+    ExpectVolumes(Pairs[3]);
 }
 
 }  // namespace boolean_script_test

@@ -182,10 +182,10 @@ TEST(DwgImport, AmeBoxUnionAndDifference)
     uni.entities = {AmeInsert(1, AmeBox(2, 3, 1), 1, 0x10), AmeInsert(1, AmeBox(1, 1, 1), 1, 0x11, 5, 0),
                     AmeInsert(0, AmeBoolean(2, 0x10, 0x11), 0, 0x12)};
     const std::string union_path = Write(s, "union.dwg", uni);
-    // A 2 x 2 x 2 box less a box over its corner: the corner's unit cube
-    // goes.
+    // A 2 x 2 x 2 box less the unit box in its corner (sharing three of
+    // its faces' pieces): the corner's unit cube goes.
     Drawing diff = AmeDrawing();
-    Ent corner = AmeInsert(1, AmeBox(1.5, 1.5, 1.5), 1, 0x21, 1, 1);
+    Ent corner = AmeInsert(1, AmeBox(1, 1, 1), 1, 0x21, 1, 1);
     corner.flags |= 0x04;  // the insertion point's z from the elevation
     corner.elevation = 1;
     diff.entities = {AmeInsert(1, AmeBox(2, 2, 2), 1, 0x20), corner,

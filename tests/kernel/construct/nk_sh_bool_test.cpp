@@ -425,7 +425,13 @@ TEST(nk_sh_bool, BoxesTouchingOrSharingFaces)
     } cases[] = {
         {"standing on the top face", {{0.25, 0.25, 1}, {0.75, 0.75, 1.5}}, {0, 1, 2}},
         {"on the top edge", {{0.5, 0.25, 1}, {1.5, 0.75, 1.5}}, {0, 1, 2}},
-        {"on the whole top face", {{0, 0, 1}, {1, 1, 2}}, {1, 2}},
+        {"on the whole top face", {{0, 0, 1}, {1, 1, 2}}, {0, 1, 2}},
+        {"against a whole side face", {{1, 0, 0}, {1.5, 1, 1}}, {0}},
+        // Against part of a side face, in the planes of the cube's bottom
+        // and top: the faces in one plane meet along the cube's edge.
+        {"beside a side face", {{1, 0.25, 0}, {1.5, 0.75, 1}}, {0}},
+        {"beside a side face, notched", {{1, 0.25, 0.25}, {1.5, 0.75, 1}}, {0}},
+        {"beside a side face, a quarter", {{1, 0.5, 0}, {1.5, 1.5, 1}}, {0}},
     };
     for (const Case& c : cases) {
         for (int op : c.ops) {
@@ -736,8 +742,10 @@ TEST(nk_sh_bool, BoxesSharingPartOfAFace)
     } cases[] = {
         {"through a side face", {{0.5, 0, 0}, {1.5, 1, 1}}, {0, 6, 6}},
         {"the half at x = 0", {{0, 0, 0}, {0.5, 1, 1}}, {0, 6, 6}},
-        {"notch through the top", {{0.5, 0.25, 0.25}, {1.5, 0.75, 1}}, {0, 6, 10}},
-        {"a quarter", {{0.5, 0.5, 0}, {1.5, 1.5, 1}}, {0, 6, 8}},
+        // The union keeps the cube's copy of each shared piece: the faces
+        // beside it on the box are its neighbours in one plane.
+        {"notch through the top", {{0.5, 0.25, 0.25}, {1.5, 0.75, 1}}, {11, 6, 10}},
+        {"a quarter", {{0.5, 0.5, 0}, {1.5, 1.5, 1}}, {12, 6, 8}},
         {"pocket from the top", {{0.25, 0.25, 0.5}, {0.75, 0.75, 1}}, {0, 6, 11}},
         {"hole", {{0.25, 0.25, 0}, {0.75, 0.75, 1}}, {0, 6, 10}},
         {"slot", {{0.5, 0.25, 0}, {1.5, 0.75, 1}}, {0, 6, 10}},
@@ -778,6 +786,31 @@ TEST(nk_sh_bool, BoxesSharingPartOfAFace)
             nk_free((void**)&B);
         }
     }
+}
+
+// A 2 x 2 x 2 box less the unit box in its corner: the three faces at the
+// corner are cut to L shapes, three faces of the small box line the notch;
+// volume 7 on the grid.
+TEST(nk_sh_bool, BoxLessTheBoxInItsCorner)
+{
+    NkStart();
+    const AxisBox big = {{0, 0, 0}, {2, 2, 2}}, corner = {{1, 1, 1}, {2, 2, 2}};
+    NK_SHELL* A = big.Make();
+    NK_SHELL* B = corner.Make();
+    int err = 0;
+    NK_SHELL* R = nk_sh_diff(A, B, 0.01, &err);
+    ASSERT_NE(R, nullptr);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(FaceCount(R), 9);
+    EXPECT_EQ(R->outer, 1);
+    EXPECT_EQ(Unpaired(R), 0);
+    EXPECT_EQ(nk_check(R), 0);
+    const double X0[3] = {-0.137, -0.129, -0.121};
+    ExpectGridOf(R, 2, X0, 0.1, 24, [&](const double* P) { return big.Inside(P); },
+                 [&](const double* P) { return corner.Inside(P); }, "corner");
+    nk_free((void**)&R);
+    nk_free((void**)&A);
+    nk_free((void**)&B);
 }
 
 }  // namespace nk_sh_bool_test
