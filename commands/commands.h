@@ -456,3 +456,11 @@ int CurveSketchCommand(void);     // "CurveSketch"
 int ZBufferSketchCommand(void);   // "ZBufferSketch"
 int ZBufferPointsCommand(void);   // "ZBufferPoints"
 int ZBufferSrfCommand(void);      // "ZBufferSrf"
+struct NK_FACE;
+struct NK_CURVE;
+// The 3-D curve on the face's surface through the parameter points (count
+// pairs), closed or extended to the face's boundary at its start or end;
+// null when it cannot be made.
+NK_CURVE* SketchCurveOnSurface(const double* uv, int count, int closed, int extend_start,
+                               int extend_end, NK_FACE* face);
+int CurveSketchSrfCommand(void);  // "CurveSketchSrf"

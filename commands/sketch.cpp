@@ -2,9 +2,11 @@
 // buffer of the last shaded rendering: "CurveSketch" (a stroke on the
 // construction plane), "ZBufferSketch" (the 3-D points under a stroke),
 // "ZBufferPoints" (points on a grid sampled from the depth buffer) and
-// "ZBufferSrf" (a cubic surface through such a grid). A stroke is captured
+// "ZBufferSrf" (a cubic surface through such a grid), and "CurveSketchSrf"
+// (curves on a face's surface under a stroke). A stroke is captured
 // with a message loop of its own: a point is kept once it is at least the
 // spacing away from the last one kept.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
@@ -18,6 +20,7 @@
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 #include "src/nk/nkbez.h"
+#include "kernel/nk.h"
 #include "platform/gdi.h"
 #include "platform/win.h"
 
@@ -45,7 +48,8 @@ void TakeTypedClose(int* closed)
 
 // The stroke's capture; closed (may be null) is set by C or "close". 1 with
 // at least three points, else 0 (Esc, quit, or too few points).
-int CaptureStroke(Stroke* stroke, double spacing, Viewport** out_vp, int* closed)
+int CaptureStroke(Stroke* stroke, double spacing, Viewport** out_vp, int* closed,
+                  bool dispatch_right = false)
 {
     EraseFeedback();
     MSG msg;
@@ -63,7 +67,7 @@ int CaptureStroke(Stroke* stroke, double spacing, Viewport** out_vp, int* closed
             window = msg.hwnd;
             break;
         }
-        if (msg.message == WM_RBUTTONDOWN) continue;
+        if (msg.message == WM_RBUTTONDOWN && !dispatch_right) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
         if (closed) TakeTypedClose(closed);
@@ -103,7 +107,7 @@ int CaptureStroke(Stroke* stroke, double spacing, Viewport** out_vp, int* closed
             *closed = 1;
             break;
         }
-        if (msg.message == WM_RBUTTONDOWN) continue;
+        if (msg.message == WM_RBUTTONDOWN && !dispatch_right) continue;
         TranslateMessage(&msg);
         DispatchMessage(&msg);
     }
@@ -142,6 +146,41 @@ int FitAndAdd(const double* pts, int count, int closed)
     return added ? 1 : 0;
 }
 
+// The fit of a run of parameter points on the face: tolerance the summed
+// distances over count - 1 and over 3; points within 1e-4 of the next in
+// both coordinates merged (the last kept); the 2-D fit's 3-D curve on the
+// surface. Null with fewer than three points left or a failed fit.
+NK_CURVE* FitOnFace(const double* uv, int count, int closed, NK_FACE* face)
+{
+    if (count < 3) return nullptr;
+    double sum = 0;
+    for (int i = 1; i < count; i++)
+        sum += std::hypot(uv[2 * i] - uv[2 * i - 2], uv[2 * i + 1] - uv[2 * i - 1]);
+    const double tolerance = sum / (count - 1) / 3;
+    std::vector<double> kept;
+    for (int i = 0; i < count; i++) {
+        const double* p = uv + 2 * i;
+        if (i + 1 < count && std::fabs(p[2] - p[0]) < 1e-4 && std::fabs(p[3] - p[1]) < 1e-4) continue;
+        kept.insert(kept.end(), p, p + 2);
+    }
+    if (kept.size() < 6 || !(tolerance > 0)) return nullptr;
+    HR_Nurb* nurb = nullptr;
+    if (HR_ConvertPointsToNK_CURVE(2, int(kept.size() / 2), kept.data(), tolerance, closed, nullptr,
+                                   nullptr, 2, &nurb) != HR_SUCCESS ||
+        !nurb)
+        return nullptr;
+    NK_SPLINE* pcrv = NurbToNkSpline(nurb);
+    free(nurb->cv);
+    free(nurb->knot);
+    free(nurb);
+    double dom[2];
+    NK_SPLINE* crv = nullptr;
+    if (pcrv && nk_domain(pcrv, dom) >= 0)
+        nk_fit_edge(pcrv, face->srf, dom[0], nullptr, nullptr, dom[1], nullptr, nullptr, 0.01, 6, &crv);
+    nk_free((void**)&pcrv);
+    return crv ? nk_bs_to_crv(crv) : nullptr;
+}
+
 bool HasDepth(const double* p)
 {
     return !(p[0] == DBL_MAX && p[1] == DBL_MAX && p[2] == DBL_MAX);
@@ -160,6 +199,108 @@ int SketchScreenStroke(List* out, double spacing, Viewport** vp)
             return 0;
         }
     return 1;
+}
+
+NK_CURVE* SketchCurveOnSurface(const double* uv, int count, int closed, int extend_start,
+                               int extend_end, NK_FACE* face)
+{
+    NK_CURVE* crv = FitOnFace(uv, count, closed, face);
+    if (!crv || closed || (!extend_start && !extend_end)) return crv;
+    // Extended to the face's boundary, then fitted again through the
+    // parameter points of the new ends and the given points.
+    for (int end = 0; end < 2; end++) {
+        if (!(end ? extend_end : extend_start)) continue;
+        if (nk_crv_ext_to_fbnd(face, &crv, end, 0.01, 0.001, nullptr) != 0 || !crv) {
+            nk_free((void**)&crv);
+            return nullptr;
+        }
+    }
+    std::vector<double> list;
+    double P[3], q[2] = {0, 0};
+    if (extend_start) {
+        if (nk_ob_start_pt(crv, P) < 0 || nk_srf_pt_param(face->srf, P, 0, q) < 0) {
+            nk_free((void**)&crv);
+            return nullptr;
+        }
+        list.insert(list.end(), q, q + 2);
+    }
+    list.insert(list.end(), uv, uv + 2 * size_t(count));
+    if (extend_end) {
+        if (nk_ob_end_pt(crv, P) < 0 || nk_srf_pt_param(face->srf, P, 0, q) < 0) {
+            nk_free((void**)&crv);
+            return nullptr;
+        }
+        list.insert(list.end(), q, q + 2);
+    }
+    nk_free((void**)&crv);
+    return FitOnFace(list.data(), int(list.size() / 2), 0, face);
+}
+
+int CurveSketchSrfCommand(void)
+{
+    GETOBJ go;
+    InitGetObj(&go);
+    go.prompt = "Choose a face to sketch on";
+    go.kind = 8;
+    if (GetObj(&go) != GP_POINT || !go.object) return 0;
+    NK_FACE* face = (NK_FACE*)go.object;
+    ConsolePrint("Click and hold down the left mouse button to sketch a curve.\n");
+    ConsolePrint("Type C for a closed curve.\n");
+    int closed = 0;
+    Stroke stroke;
+    Viewport* vp = nullptr;
+    const int got = CaptureStroke(&stroke, kStrokeSpacing, &vp, &closed, true);
+    HighlightNkObject(face, 0);
+    ClearAllHighlights();
+    if (!got) return 0;
+    // Each stroke point's line of sight against the face's surface.
+    const int n = stroke.count();
+    std::vector<double> uv(2 * size_t(n));
+    std::vector<char> hit(size_t(n), 0);
+    void* ray = nullptr;
+    if (nk_srf_ray_new(face->srf, &ray) != 0) return 0;
+    for (int i = 0; i < n; i++) {
+        LineSpec line;
+        ScreenToWorldLine(&stroke.xy[2 * size_t(i)], vp, &line);
+        NormalizeVector(line.dir);
+        double t;
+        hit[size_t(i)] = nk_srf_ray_hit(line.point, line.dir, 0, ray, &t, &uv[2 * size_t(i)], nullptr) == 1;
+    }
+    nk_srf_ray_free(&ray);
+    if (std::count(hit.begin(), hit.end(), 1) == n) {
+        NK_CURVE* crv = SketchCurveOnSurface(uv.data(), n, closed, 0, 0, face);
+        if (!crv) return 0;
+        return AddToScene(crv) ? 1 : 0;
+    }
+    if (closed) {
+        ConsolePrint("Can't make a closed curve unless all points are on the surface.\n");
+        return 0;
+    }
+    // Each run of more than two hits, extended where the stroke left the face.
+    for (int i = 0; i < n;) {
+        if (!hit[size_t(i)]) {
+            i++;
+            continue;
+        }
+        int j = i;
+        while (j < n && hit[size_t(j)]) j++;
+        if (j - i > 2) {
+            NK_CURVE* crv = SketchCurveOnSurface(&uv[2 * size_t(i)], j - i, 0, i > 0, j < n, face);
+            if (!crv) {
+                ConsolePrint("Error determining start and end.\n");
+                break;
+            }
+            Header* h = NewNkObject(crv);
+            if (h) {
+                CreateHeader(h);
+                RegenObjectDisplayLists(h);
+                DrawObjectInAllViewports(h);
+            }
+        }
+        i = j;
+    }
+    UpdateDisplay();
+    return 0;
 }
 
 int PickDepthGrid(int step, Viewport** vp, double** points, int* nx, int* ny)

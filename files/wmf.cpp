@@ -119,7 +119,7 @@ static void DrawAnnotations(Viewport* copy, int dpi)
     if (!font)
         return;
     HDC hdc = copy->hdc;
-    HGDIOBJ oldfont = SelectObject(hdc, font);
+    SelectObject(hdc, font);
     for (Header* h = FirstHeader; h; h = h->next) {
         if (GetAnnotationKind(h) != 2 || !IsObjectVisible(h))
             continue;
@@ -161,7 +161,6 @@ static void DrawAnnotations(Viewport* copy, int dpi)
     ReleaseDC(nullptr, screen);
     SelectObject(hdc, GetStockObject(SYSTEM_FONT));
     SelectObject(hdc, GetStockObject(BLACK_PEN));
-    (void)oldfont;
     DeleteObject(font);
 }
 
@@ -269,6 +268,8 @@ int WritePlaceableMetafile(const char* metafile, const char* target, int width, 
     fclose(in);
     if (fclose(out) != 0)
         ok = false;
+    if (!ok)
+        remove(target);  // no half-written picture
     return ok ? 1 : 0;
 }
 

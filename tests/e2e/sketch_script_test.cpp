@@ -8,6 +8,7 @@
 #include "kernel/nk.h"
 #include "platform/automation.h"
 #include "platform/win.h"
+#include "commands/commands.h"
 #include "src/nk/nkapi.h"
 #include "support/script.h"
 #include "support/support.h"
@@ -93,10 +94,10 @@ struct StrokeSpec {
     double step_pixels;
 };
 int Cx, Cy;
+double StrokeCentre[3] = {0, 0, 0};  // world point at the centre of the stroke's circle
 void Press(void*)
 {
-    const double o[3] = {0, 0, 0};
-    Pixel(o, &Cx, &Cy);
+    Pixel(StrokeCentre, &Cx, &Cy);
     ZkAutoMouseMove(Top()->hwnd, Cx + 60, Cy, 0);
     ZkAutoMouseDown(Top()->hwnd, Cx + 60, Cy, ZK_LEFT, 0);
 }
@@ -120,6 +121,7 @@ void Drag(void* ctx)
 // the press keep fewer than 3 points and build nothing.
 TEST(SketchScript, CurveSketchOnTheConstructionPlane)
 {
+    StrokeCentre[0] = StrokeCentre[1] = 0;
     StrokeSpec arc = {30, 10.5}, tiny = {30, 0.2};
     Scene open, closed, none;
     const std::string out = zktest::PlayScript(
@@ -225,6 +227,73 @@ TEST(SketchScript, DepthBufferPointsAndSurface)
     EXPECT_EQ(surface.surfaces, 1) << out;
     EXPECT_EQ(partial.surfaces, 0) << out;
     EXPECT_EQ(background.points, 0) << out;
+}
+
+namespace {
+
+struct OnFace {
+    int open_ok = 0, closed_ok = 0, too_few = 1;
+    double max_z = 1, end_error = 1;
+};
+
+// Parameter points on a circle in the middle of the face's domain fitted
+// on its surface, open and closed; two points make nothing.
+void SketchOnTheFace(void* ctx)
+{
+    OnFace* r = static_cast<OnFace*>(ctx);
+    NK_FACE* face = nullptr;
+    for (Header* h = FirstHeader; h && !face; h = h->next) {
+        void* ob = GetHeaderNkObject(h);
+        if (ob && nk_ob_rec(ob) == NK_FACE_ID) face = static_cast<NK_FACE*>(ob);
+    }
+    ASSERT_NE(face, nullptr);
+    double dom[4];
+    ASSERT_GE(nk_domain(face->srf, dom), 0);
+    std::vector<double> uv;
+    for (int i = 0; i < 12; i++) {
+        const double a = 2 * M_PI * i / 12;
+        // dom: u0, v0, u1, v1
+        uv.push_back((dom[0] + dom[2]) / 2 + (dom[2] - dom[0]) / 4 * std::cos(a));
+        uv.push_back((dom[1] + dom[3]) / 2 + (dom[3] - dom[1]) / 4 * std::sin(a));
+    }
+    r->max_z = 0;
+    for (int closed = 0; closed < 2; closed++) {
+        NK_CURVE* crv = SketchCurveOnSurface(uv.data(), 12, closed, 0, 0, face);
+        if (!crv) continue;
+        (closed ? r->closed_ok : r->open_ok) = 1;
+        double cd[2], P[3], S[3];
+        nk_domain(crv, cd);
+        for (int i = 0; i <= 20; i++) {
+            nk_eval1_0(cd[0] + (cd[1] - cd[0]) * i / 20, crv, P);
+            r->max_z = std::fmax(r->max_z, std::fabs(P[2]));
+        }
+        if (!closed) {
+            nk_eval1_0(cd[0], crv, P);
+            nk_eval2_0(uv[0], uv[1], face->srf, S);
+            r->end_error = std::sqrt((P[0] - S[0]) * (P[0] - S[0]) + (P[1] - S[1]) * (P[1] - S[1]));
+        }
+        nk_free((void**)&crv);
+    }
+    NK_CURVE* none = SketchCurveOnSurface(uv.data(), 2, 0, 0, 0, face);
+    r->too_few = none != nullptr;
+    nk_free((void**)&none);
+}
+
+}  // namespace
+
+// The fit of a sketch on a face: a curve on the plane face (z = 0) from
+// the first parameter point, open or closed; too few points make none.
+TEST(SketchScript, CurveOnAPlaneFace)
+{
+    OnFace r;
+    Scene after;  // looked at so that the model counts as saved
+    const std::string out =
+        zktest::PlayScript({T("Plane"), T("0,0,0"), T("10,10,0"), In(SketchOnTheFace, &r), In(Look, &after)});
+    EXPECT_TRUE(r.open_ok) << out;
+    EXPECT_TRUE(r.closed_ok) << out;
+    EXPECT_FALSE(r.too_few);
+    EXPECT_LT(r.max_z, 0.01);
+    EXPECT_LT(r.end_error, 0.05);
 }
 
 }  // namespace sketch_script_test
