@@ -117,7 +117,9 @@ TEST(GdiMeta, TextPolylineAndFont)
     TextOut(dc, 10, 20, "abc", 3);
     const POINT pts[3] = {{1, 2}, {3, -4}, {70000, 6}};
     Polyline(dc, pts, 3);
-    ASSERT_NE(CloseMetaFile(dc), nullptr);
+    HMETAFILE written = CloseMetaFile(dc);
+    ASSERT_NE(written, nullptr);
+    DeleteMetaFile(written);
     DeleteObject(font);
     const WmfFile w = ReadWmf(path);
     ASSERT_EQ(w.error, "");
@@ -166,7 +168,9 @@ TEST(GdiMeta, LibwmfReadsTheLine)
     SelectObject(dc, pen);
     MoveToEx(dc, 100, 250, nullptr);
     LineTo(dc, 900, 250);
-    ASSERT_NE(CloseMetaFile(dc), nullptr);
+    HMETAFILE written = CloseMetaFile(dc);
+    ASSERT_NE(written, nullptr);
+    DeleteMetaFile(written);
     DeleteObject(pen);
     // The placeable header by hand: box (0,0)-(1000,500) at 100 units an inch.
     std::vector<uint8_t> b = zktest::ReadFileBytes(raw);
