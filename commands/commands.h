@@ -501,3 +501,27 @@ int SrfBlendCommand(void);
 
 // ---- commands/construct.cpp: Flowline --------------------------------------------------
 int FlowlineCommand(void);
+
+// ---- sketch.cpp: sketched curves and depth-buffer sampling ----------------------------
+
+struct Viewport;
+// A stroke in one viewport (window points of two doubles, at least spacing
+// pixels apart) into a new list: 1 with three points or more, else 0.
+int SketchScreenStroke(List* out, double spacing, Viewport** vp);
+// Corners picked in a viewport, then its depth buffer sampled every step
+// pixels: nx x ny points (row after row, a heap array the caller frees;
+// DBL_MAX three times where there is no depth). 0 on cancel, for a
+// rectangle under 2 pixels, or without any depth there.
+int PickDepthGrid(int step, Viewport** vp, double** points, int* nx, int* ny);
+int CurveSketchCommand(void);     // "CurveSketch"
+int ZBufferSketchCommand(void);   // "ZBufferSketch"
+int ZBufferPointsCommand(void);   // "ZBufferPoints"
+int ZBufferSrfCommand(void);      // "ZBufferSrf"
+struct NK_FACE;
+struct NK_CURVE;
+// The 3-D curve on the face's surface through the parameter points (count
+// pairs), closed or extended to the face's boundary at its start or end;
+// null when it cannot be made.
+NK_CURVE* SketchCurveOnSurface(const double* uv, int count, int closed, int extend_start,
+                               int extend_end, NK_FACE* face);
+int CurveSketchSrfCommand(void);  // "CurveSketchSrf"

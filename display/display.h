@@ -1085,3 +1085,7 @@ int MoveTraceCommand();
 int ScaleTraceCommand();
 int AdjustBitmapCommand();
 int EndTraceCommand();
+
+// grid.cpp: frees the grid arrays BuildViewportGrid made (working copies of
+// viewports that print their grid).
+void FreeViewportGrid(Viewport* vp);

@@ -135,3 +135,8 @@ void DrawViewportGridInRect(Viewport* vp, const RECT* rect)
         }
     }
 }
+
+void FreeViewportGrid(Viewport* vp)
+{
+    FreeGridArrays(vp);
+}

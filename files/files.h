@@ -244,3 +244,61 @@ struct DwgExport;
 // The DWG converter's geometry callback: user_data points at the count of
 // scene objects added, raised for each. Always 0.
 int AddDwgGeometry(intptr_t user_data, DwgExport* record);
+
+// ---- views drawn on other devices (viewout.cpp) ------------------------------------
+
+struct Viewport;
+// A cleared working copy of the view of from drawing on hdc in an area of
+// width x height device units, showing the same part of the model; its
+// projection set up. 0 for a bad size.
+int SetUpOutputView(Viewport* copy, const Viewport* from, HDC hdc, int width, int height);
+// The object drawn on the copy's device through its class's dynamic draw
+// (unmoved); the caller has selected the pen and brush.
+int DrawOutputObject(Header* h, Viewport* copy);
+// The colour of the object's layer.
+COLORREF LayerColorOf(Header* h);
+
+// ---- Windows metafile output (wmf.cpp) ----------------------------------------------
+
+struct LOGFONT;
+// Sheet (inches) and target resolution of "WMF" and "QWMF": 3.5 x 10, 600.
+extern double WMFSheetWidth, WMFSheetHeight;
+extern int WMFDotsPerInch;
+// The annotation font (no face name until one is chosen) and the text
+// height of arrows in metafile units.
+extern LOGFONT WMFFont;
+extern int WMFArrowTextHeight;
+// 1 for a Point carrying "ZkAnnotateDot", 2 for one carrying
+// "ZkAnnotateArrow", else 0.
+int GetAnnotationKind(Header* h);
+int CountAnnotations(void);
+// The viewport's wireframe as a metafile on disk at path: extents (two
+// ints) in metafile units fitted to the sheet at dpi; highlight draws grey
+// with the selection black. Null for a size that is not positive, extents
+// beyond the format's 16 bits, or a file that cannot be written.
+typedef struct ZkMetaFile* HMETAFILE;
+HMETAFILE MakeViewMetafile(Viewport* vp, int dpi, double width, double height, int* extents,
+                           int* spare, const char* path, int highlight);
+void DrawMetafileByLayer(Viewport* copy, int dpi);
+void DrawMetafileHighlighted(Viewport* copy, int dpi);
+// The 22-byte placeable header (bounding box 0, 0, width, height; units per
+// inch dpi; XOR checksum) followed by the metafile; 1 written, 0 when a
+// file cannot be opened or written.
+int WritePlaceableMetafile(const char* metafile, const char* target, int width, int height,
+                           int dpi);
+int WMFCommand(void);         // "WMF"
+int QWMFCommand(void);        // "QWMF"
+int SetWMFResCommand(void);   // "SetWMFRes"
+int SetWMFFontCommand(void);  // "SetWMFFont"
+
+// ---- printing (print.cpp) ------------------------------------------------------------
+
+// 1 when the last printout printed all viewports.
+extern int PrintAllViewports;
+int PrintCommand(void);       // "Print": 1 printed, 0 cancelled or impossible
+int PrintSetupCommand(void);  // "PrintSetup": 1
+// The copy's construction grid and axes with the thin and thick pens.
+void PrintViewportGrid(Viewport* copy, HGDIOBJ thin, HGDIOBJ thick);
+// 0 for an error code whose low 16 bits are set; else dispatches the
+// waiting messages and answers 1.
+BOOL PrintAbortProc(HDC hdc, int error);

@@ -5,5 +5,4 @@
 #include "files/files.h"
 #include "platform/win.h"
 
-HGLOBAL PrinterSetupBlocks[2];
 

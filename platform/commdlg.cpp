@@ -1,7 +1,7 @@
 // commdlg.cpp: the common dialogs. Open and save file (filters, the
 // remembered filter index, default extension, file-must-exist and
-// overwrite checks), colour, font (the installed TrueType faces) and print
-// set-up, which reports that no printer is installed. Headless each prints
+// overwrite checks), colour, font (the installed TrueType faces), and
+// the file printer's print and set-up (printdlg.cpp). Headless each prints
 // its title and reads its answer as a line; tests answer through
 // automation (kinds "file", "color", "font"). Help has no viewer here.
 #include <algorithm>
@@ -625,8 +625,7 @@ BOOL PrintDlg(PRINTDLG* pd)
         last_error = CDERR_STRUCTSIZE;
         return FALSE;
     }
-    last_error = PDERR_NODEFAULTPRN;
-    return FALSE;
+    return ZkPrintDialog(pd, &last_error);
 }
 
 BOOL WinHelp(HWND, const char*, UINT command, ULONG_PTR) { return command == HELP_QUIT ? TRUE : FALSE; }

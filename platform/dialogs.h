@@ -660,3 +660,25 @@ BOOL PrintDlg(PRINTDLG* pd);
 #define HELP_FINDER 0x000B
 // No help viewer exists here: FALSE (HELP_QUIT: TRUE).
 BOOL WinHelp(HWND hwnd, const char* help_file, UINT command, ULONG_PTR data);
+
+// ===== The file printer's dialogs (printdlg.cpp) =====
+
+// PrintDlg shows the print dialog (the program's template with
+// PD_ENABLEPRINTTEMPLATE, else the platform's), or with PD_PRINTSETUP the
+// set-up dialog. Its controls: the file to print to and the resolution
+// (the printer's settings, kept in hDevMode), the copies and the range.
+// With PD_RETURNDC, OK hands back the file printer's DC (gdi.h).
+#define PD_ALLPAGES 0x00000000
+#define PD_SELECTION 0x00000001
+#define PD_PAGENUMS 0x00000002
+#define PD_NOSELECTION 0x00000004
+#define PD_NOPAGENUMS 0x00000008
+#define PD_ENABLEPRINTTEMPLATE 0x00004000
+#define rad1 0x0420  // range: all
+#define rad2 0x0421  // range: selection
+#define rad3 0x0422  // range: pages
+#define edt3 0x0482  // copies
+#define zk_prn_file 0x0490  // the file printer's file
+#define zk_prn_dpi 0x0491   // the file printer's dots per inch
+#define ZK_PRINTER_PATH 501  // bytes of the file's path, its terminator included
+BOOL ZkPrintDialog(PRINTDLG* pd, DWORD* error);

@@ -209,6 +209,7 @@ BOOL DeleteObject(HGDIOBJ h)
         return FALSE;
     if (o->stock)
         return TRUE;
+    ZkMetaObjectDeleted(o);
     if (o->selected > 0) {
         o->doomed = 1;
         return TRUE;
@@ -437,6 +438,8 @@ static ZkDC* NewDC(int kind, HWND hwnd)
 
 static void FreeDC(ZkDC* dc)
 {
+    ZkMetaFree(dc);
+    ZkPrintFree(dc);
     LiveDCs().erase(dc);
     ZkRelease(dc->pen);
     ZkRelease(dc->brush);
@@ -444,6 +447,11 @@ static void FreeDC(ZkDC* dc)
     ZkRelease(dc->palette);
     ZkRelease(dc->bitmap);
     delete dc;
+}
+
+HDC ZkNewDC(int kind)
+{
+    return NewDC(kind, nullptr);
 }
 
 HDC GetDC(HWND hwnd)
@@ -495,8 +503,11 @@ BOOL DeleteDC(HDC hdc)
 
 int GetDeviceCaps(HDC hdc, int index)
 {
-    if (!ZkCheckDC(hdc))
+    ZkDC* dc = ZkCheckDC(hdc);
+    if (!dc)
         return 0;
+    if (dc->print)
+        return ZkPrinterCaps(dc, index);
     int screen_w = GetSystemMetrics(SM_CXSCREEN), screen_h = GetSystemMetrics(SM_CYSCREEN);
     switch (index) {
     case HORZRES: return screen_w;
@@ -561,7 +572,10 @@ HGDIOBJ SelectObject(HDC hdc, HGDIOBJ h)
     case ZK_OBJ_REGION: return (HGDIOBJ)(intptr_t)SelectClipRgn(hdc, h);
     default: return nullptr;  // palettes go through SelectPalette
     }
-    return Swap(slot, o);
+    ZkGdiObj* old = Swap(slot, o);
+    if (dc->meta)
+        ZkMetaSelect(dc, o);
+    return old;
 }
 
 HGDIOBJ GetCurrentObject(HDC hdc, UINT kind)
@@ -605,6 +619,8 @@ COLORREF SetTextColor(HDC hdc, COLORREF c)
     DC_OR(CLR_INVALID);
     COLORREF old = dc->text_color;
     dc->text_color = c;
+    if (dc->meta)
+        ZkMetaMode(dc, ZK_META_TEXTCOLOR, c);
     return old;
 }
 
@@ -619,6 +635,8 @@ COLORREF SetBkColor(HDC hdc, COLORREF c)
     DC_OR(CLR_INVALID);
     COLORREF old = dc->bk_color;
     dc->bk_color = c;
+    if (dc->meta)
+        ZkMetaMode(dc, ZK_META_BKCOLOR, c);
     return old;
 }
 
@@ -635,6 +653,8 @@ int SetBkMode(HDC hdc, int mode)
         return 0;
     int old = dc->bk_mode;
     dc->bk_mode = mode;
+    if (dc->meta)
+        ZkMetaMode(dc, ZK_META_BKMODE, (uint32_t)mode);
     return old;
 }
 
@@ -649,6 +669,8 @@ UINT SetTextAlign(HDC hdc, UINT align)
     DC_OR(GDI_ERROR);
     UINT old = dc->align;
     dc->align = align;
+    if (dc->meta)
+        ZkMetaMode(dc, ZK_META_TEXTALIGN, (uint32_t)align);
     return old;
 }
 
@@ -665,6 +687,8 @@ int SetROP2(HDC hdc, int mode)
         return 0;
     int old = dc->rop2;
     dc->rop2 = mode;
+    if (dc->meta)
+        ZkMetaMode(dc, ZK_META_ROP2, (uint32_t)mode);
     return old;
 }
 
@@ -681,6 +705,8 @@ int SetPolyFillMode(HDC hdc, int mode)
         return 0;
     int old = dc->poly_fill;
     dc->poly_fill = mode;
+    if (dc->meta)
+        ZkMetaMode(dc, ZK_META_POLYFILL, (uint32_t)mode);
     return old;
 }
 
@@ -700,6 +726,8 @@ BOOL MoveToEx(HDC hdc, int x, int y, POINT* old)
     if (old)
         *old = dc->cur;
     dc->cur = POINT{x, y};
+    if (dc->meta)
+        ZkMetaPoint(dc, ZK_META_MOVETO, x, y);
     return TRUE;
 }
 

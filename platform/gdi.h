@@ -607,3 +607,52 @@ void ZkFreeFontCache(void);
 
 DWORD GetSysColor(int index);
 HBRUSH GetSysColorBrush(int index);  // stock brush of that colour, null for a bad index
+
+// ===== Metafiles (gdi_meta.cpp) =====
+
+// Mapping modes as metafiles store them. Pixel targets draw in MM_TEXT only.
+#define MM_TEXT 1
+#define MM_ANISOTROPIC 8
+typedef struct ZkMetaFile* HMETAFILE;
+// A DC that records every drawing call as a Windows metafile record
+// (pens, brushes and fonts when first selected, their deletion, lines,
+// polylines, polygons, rectangles, ellipses, text, modes and colours);
+// null when path is null or the file cannot be created. Metafiles in
+// memory are not made.
+HDC CreateMetaFile(const char* path);
+// Writes the metafile (header, records, end record) and ends the DC;
+// null when the file could not be written.
+HMETAFILE CloseMetaFile(HDC hdc);
+BOOL DeleteMetaFile(HMETAFILE mf);  // frees the handle; the file stays
+// The previous mode, 0 on failure; only a metafile DC takes another mode.
+int SetMapMode(HDC hdc, int mode);
+// Recorded on a metafile DC; FALSE on pixel targets, which have no mapping.
+BOOL SetWindowOrgEx(HDC hdc, int x, int y, POINT* old);
+BOOL SetWindowExtEx(HDC hdc, int x, int y, SIZE* old);
+
+// ===== Printing (gdi_print.cpp) =====
+
+// The file printer: PrintDlg with PD_RETURNDC hands back a DC whose pages
+// (8.5 x 11 inches at the chosen resolution, ZK_PRINTER_MIN_DPI to
+// ZK_PRINTER_MAX_DPI dots per inch, GetDeviceCaps LOGPIXELSX/Y) are drawn
+// in pixels and written into a PostScript file, one page per StartPage /
+// EndPage. The file is made by StartDoc and removed again when the
+// document is aborted, the DC deleted before EndDoc, or a write fails.
+#define ZK_PRINTER_MIN_DPI 72
+#define ZK_PRINTER_MAX_DPI 1200
+#define SP_ERROR (-1)
+typedef BOOL (*ABORTPROC)(HDC hdc, int error);
+struct DOCINFO {
+    int cbSize;
+    const char* lpszDocName;   // the document's title in the file
+    const char* lpszOutput;    // another file to print to, or null
+    const char* lpszDatatype;
+    DWORD fwType;
+};
+typedef DOCINFO DOCINFOA;
+int StartDoc(HDC hdc, const DOCINFO* di);  // > 0, or SP_ERROR when the file cannot be made
+int EndDoc(HDC hdc);                       // > 0 when the whole file was written
+int StartPage(HDC hdc);                    // a white page; SP_ERROR outside a document
+int EndPage(HDC hdc);                      // the page written; the abort procedure asked
+int AbortDoc(HDC hdc);
+int SetAbortProc(HDC hdc, ABORTPROC proc);

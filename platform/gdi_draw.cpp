@@ -183,6 +183,11 @@ BOOL LineTo(HDC hdc, int x, int y)
     ZkDC* dc = ZkCheckDC(hdc);
     if (!dc)
         return FALSE;
+    if (dc->meta) {
+        ZkMetaPoint(dc, ZK_META_LINETO, x, y);
+        dc->cur = POINT{x, y};
+        return TRUE;
+    }
     ZkCanvas cv;
     if (ZkOpenCanvas(dc, &cv)) {
         PenWalk w;
@@ -224,6 +229,8 @@ BOOL Polyline(HDC hdc, const POINT* pts, int count)
     ZkDC* dc = ZkCheckDC(hdc);
     if (!dc || !pts || count < 2)
         return FALSE;
+    if (dc->meta)
+        return ZkMetaPoly(dc, 0, pts, count);
     ZkCanvas cv;
     if (ZkOpenCanvas(dc, &cv)) {
         DrawPolyline(&cv, pts, count, false, nullptr);
@@ -245,6 +252,8 @@ BOOL Polygon(HDC hdc, const POINT* pts, int count)
     ZkDC* dc = ZkCheckDC(hdc);
     if (!dc || !pts || count < 2)
         return FALSE;
+    if (dc->meta)
+        return ZkMetaPoly(dc, 1, pts, count);
     ZkCanvas cv;
     if (!ZkOpenCanvas(dc, &cv))
         return TRUE;
@@ -318,6 +327,10 @@ BOOL Rectangle(HDC hdc, int l, int t, int r, int b)
     ZkDC* dc = ZkCheckDC(hdc);
     if (!dc)
         return FALSE;
+    if (dc->meta) {
+        ZkMetaShape(dc, 0, l, t, r, b);
+        return TRUE;
+    }
     Normalize(&l, &r);
     Normalize(&t, &b);
     ZkCanvas cv;
@@ -379,6 +392,10 @@ BOOL Ellipse(HDC hdc, int l, int t, int r, int b)
     ZkDC* dc = ZkCheckDC(hdc);
     if (!dc)
         return FALSE;
+    if (dc->meta) {
+        ZkMetaShape(dc, 1, l, t, r, b);
+        return TRUE;
+    }
     Normalize(&l, &r);
     Normalize(&t, &b);
     ZkCanvas cv;

@@ -43,7 +43,10 @@ struct ZkGdiObj {
     RECT rgn;        // region: one rectangle (empty when right <= left)
 };
 
-enum ZkDCKind { ZK_DC_WINDOW = 1, ZK_DC_MEMORY = 2, ZK_DC_SCREEN = 3 };
+// A metafile DC records its calls; a printer DC is a memory DC over the page.
+enum ZkDCKind { ZK_DC_WINDOW = 1, ZK_DC_MEMORY = 2, ZK_DC_SCREEN = 3, ZK_DC_META = 4 };
+struct ZkMeta;
+struct ZkPrintJob;
 
 struct ZkDC {
     int kind;
@@ -60,6 +63,9 @@ struct ZkDC {
     POINT cur;
     int has_clip;
     RECT clip;          // DC coordinates, when has_clip
+    ZkMeta* meta;       // metafile DCs: the records so far
+    int map_mode;       // 0 until SetMapMode
+    ZkPrintJob* print;  // printer DCs: the document being printed
 };
 
 // A DC's pixels for the length of one call: row y (DC coordinates, origin
@@ -122,3 +128,31 @@ void ZkForgetFontFaces(void);
 // the composition.
 bool ZkOpenScreenCanvas(ZkCanvas* cv);
 void ZkCloseScreenCanvas(ZkCanvas* cv);
+
+// Metafile recording (gdi_meta.cpp): the drawing calls hand a metafile DC
+// (meta set) to these instead of drawing.
+struct ZkMeta;
+HDC ZkNewDC(int kind);  // a DC of that kind with the stock objects selected
+enum ZkMetaCall {
+    ZK_META_MOVETO = 1,
+    ZK_META_LINETO,
+    ZK_META_BKMODE,
+    ZK_META_TEXTCOLOR,
+    ZK_META_BKCOLOR,
+    ZK_META_TEXTALIGN,
+    ZK_META_ROP2,
+    ZK_META_POLYFILL,
+};
+void ZkMetaSelect(ZkDC* dc, ZkGdiObj* o);       // after o became selected in dc
+void ZkMetaObjectDeleted(ZkGdiObj* o);          // DeleteObject: every metafile drops it
+void ZkMetaFree(ZkDC* dc);                      // the DC is going away
+void ZkMetaPoint(ZkDC* dc, int which, int x, int y);
+void ZkMetaShape(ZkDC* dc, int ellipse, int l, int t, int r, int b);
+BOOL ZkMetaPoly(ZkDC* dc, int polygon, const POINT* pts, int count);
+void ZkMetaMode(ZkDC* dc, int which, uint32_t value);
+BOOL ZkMetaText(ZkDC* dc, int x, int y, const char* text, int count);
+
+// The file printer (gdi_print.cpp): a memory DC with a print job.
+HDC ZkCreatePrinterDC(const char* path, int dpi);  // null for no path or a bad resolution
+int ZkPrinterCaps(ZkDC* dc, int index);            // GetDeviceCaps of a printer DC
+void ZkPrintFree(ZkDC* dc);                        // the DC is going away: an unfinished file is removed

@@ -463,6 +463,9 @@ BOOL TextOut(HDC hdc, int x, int y, const char* text, int count)
 {
     if (count < 0)
         return FALSE;
+    ZkDC* dc = ZkCheckDC(hdc);
+    if (dc && dc->meta)
+        return ZkMetaText(dc, x, y, text, count);
     return ExtTextOut(hdc, x, y, 0, nullptr, text, (UINT)count, nullptr);
 }
 

@@ -15,6 +15,8 @@ pkgs+=(openbox wmctrl x11-utils)
 # DXF and 3D Studio files of another program for the exchange tests, and
 # admesh, which checks the STL meshes of the meshing tests.
 pkgs+=(python3-ezdxf assimp-utils admesh)
+# libwmf's converter reads the metafiles of the metafile tests back.
+pkgs+=(libwmf-bin)
 # The check that the library's batched sources cannot clash reads their tags.
 pkgs+=(universal-ctags)
 if [ "${1:-}" = fuzz ]; then

@@ -176,7 +176,7 @@ TEST(CommandTable, CommandsListsEveryNameNewestFirst) {
 TEST(CommandTable, DebugHelpAndPlaceholders) {
     zktest::TempDir dir;
     Start(dir);
-    for (const char* line : {"Debug", "Debug", "QWMF", "Point", "Help", "1,2,3", "Help",
+    for (const char* line : {"Debug", "Debug", "oldmesh", "Point", "Help", "1,2,3", "Help",
                              "Extrude Curve", "!", "break", "SelectBadObjects", "WriteBadObjects", "DebugDatabase"})
         ZkAutoTypeLine(line);
     Session s = RunSession(true);
@@ -184,7 +184,7 @@ TEST(CommandTable, DebugHelpAndPlaceholders) {
     const std::string help = dir.path + "/zelkohlp.hlp";
     for (const std::string& want : {
              std::string("Command: Debug\nDebug state = 1\nCommand: Debug\nDebug state = 0\n"),
-             std::string("Command: QWMF\nQWMF is not available yet\n"),
+             std::string("Command: oldmesh\noldmesh is not available yet\n"),
              // Names that share a handler share its placeholder.
              // Help during a request names the running command; the request
              // goes on and takes the point.

@@ -255,11 +255,11 @@ TEST_F(CommonDialogs, FontDialogFromTheProgramsTemplate)
     EXPECT_STREQ(lf.lfFaceName, "DejaVu Serif");
 }
 
-TEST(CommonDialogsNoPrinter, PrintSetUpReportsNoPrinter)
+TEST(CommonDialogsNoPrinter, FilePrinterHasNoDefault)
 {
     PRINTDLG pd = {};
     pd.lStructSize = sizeof pd;
-    pd.Flags = PD_PRINTSETUP;
+    pd.Flags = PD_RETURNDEFAULT;
     EXPECT_FALSE(PrintDlg(&pd));
     EXPECT_EQ(CommDlgExtendedError(), (DWORD)PDERR_NODEFAULTPRN);
     EXPECT_FALSE(WinHelp(nullptr, "zelkohlp.hlp", HELP_CONTEXT, 5));
