@@ -93,6 +93,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/commands/primitive.cpp
   ${CMAKE_SOURCE_DIR}/commands/rectangle.cpp
   ${CMAKE_SOURCE_DIR}/commands/rotate.cpp
+  ${CMAKE_SOURCE_DIR}/commands/sketch.cpp
   ${CMAKE_SOURCE_DIR}/commands/text.cpp
   ${CMAKE_SOURCE_DIR}/commands/transform.cpp
   ${CMAKE_SOURCE_DIR}/commands/transform_ask.cpp
@@ -172,13 +173,16 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/files/modelfile.cpp
   ${CMAKE_SOURCE_DIR}/files/nkstream.cpp
   ${CMAKE_SOURCE_DIR}/files/obj.cpp
+  ${CMAKE_SOURCE_DIR}/files/print.cpp
   ${CMAKE_SOURCE_DIR}/files/raw.cpp
   ${CMAKE_SOURCE_DIR}/files/stlcheck.cpp
-  ${CMAKE_SOURCE_DIR}/files/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_files_1)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/files/hr_dwg_ame.cpp
   ${CMAKE_SOURCE_DIR}/files/scn20.cpp
+  ${CMAKE_SOURCE_DIR}/files/viewout.cpp
+  ${CMAKE_SOURCE_DIR}/files/wmf.cpp
+  ${CMAKE_SOURCE_DIR}/files/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_files_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/gi/gi_app.cpp
@@ -477,7 +481,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_bld_tefxd.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_tedls.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sftri.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sh_assemble.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_te_contact.cpp
   PROPERTIES UNITY_GROUP zk_kernel_20)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_bnd.cpp
@@ -505,8 +509,8 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_box_sh.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_misc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_reparam.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sh_slice.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_shtri.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sh_assemble.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sh_csec.cpp
   PROPERTIES UNITY_GROUP zk_kernel_24)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_gob.cpp
@@ -514,30 +518,29 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_kn_bs.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_slv_misc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_bnd_misc.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_ff_tedls.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_ffseg_res.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_tefx_split.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xff_tedls.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xss_util.cpp
   PROPERTIES UNITY_GROUP zk_kernel_25)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_list.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_te_contact.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_26)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_get_bez.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sh_slice.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_shtri.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_bnd_ray.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xss_3cv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xss_bld.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_27)
+  PROPERTIES UNITY_GROUP zk_kernel_26)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob1.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_kn.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_28)
+  PROPERTIES UNITY_GROUP zk_kernel_27)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob2.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_misc.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_29)
+  PROPERTIES UNITY_GROUP zk_kernel_28)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_eval_srf.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_geom_util.cpp
@@ -546,21 +549,21 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_tef_to_ff.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_te_ob.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xcc.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_30)
+  PROPERTIES UNITY_GROUP zk_kernel_29)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_pt_on_srf.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_prc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_f_split.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_te_fac.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_31)
+  PROPERTIES UNITY_GROUP zk_kernel_30)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_cut.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_cs_eps.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_32)
+  PROPERTIES UNITY_GROUP zk_kernel_31)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_fil_sh.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xcs.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_33)
+  PROPERTIES UNITY_GROUP zk_kernel_32)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/platform/automation.cpp
   ${CMAKE_SOURCE_DIR}/platform/cmdline.cpp
@@ -569,15 +572,18 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/platform/gdi.cpp
   ${CMAKE_SOURCE_DIR}/platform/gdi_blit.cpp
   ${CMAKE_SOURCE_DIR}/platform/gdi_draw.cpp
+  ${CMAKE_SOURCE_DIR}/platform/gdi_meta.cpp
   ${CMAKE_SOURCE_DIR}/platform/gdi_outline.cpp
-  ${CMAKE_SOURCE_DIR}/platform/screendc.cpp
+  ${CMAKE_SOURCE_DIR}/platform/gdi_print.cpp
   PROPERTIES UNITY_GROUP zk_platform_0)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/platform/backend_headless.cpp
   ${CMAKE_SOURCE_DIR}/platform/backend_x11.cpp
   ${CMAKE_SOURCE_DIR}/platform/controls_combobox.cpp
   ${CMAKE_SOURCE_DIR}/platform/gdi_text.cpp
+  ${CMAKE_SOURCE_DIR}/platform/printdlg.cpp
   ${CMAKE_SOURCE_DIR}/platform/profile.cpp
+  ${CMAKE_SOURCE_DIR}/platform/screendc.cpp
   ${CMAKE_SOURCE_DIR}/platform/system.cpp
   PROPERTIES UNITY_GROUP zk_platform_1)
 set_source_files_properties(

@@ -64,14 +64,8 @@ NK_CURVE* CurveCopy(void* ob)
 NK_CURVE* NearestPointCurve(NK_FACE* face, void* ob, double tol)
 {
     NK_CURVE* crv = CurveCopy(ob);
-    double dom[2];
-    NK_SPLINE* bs = nullptr;
-    if (crv && nk_domain(crv, dom) >= 0)
-        nk_fit_pedge(face->srf, crv, dom[0], nullptr, nullptr, dom[1], nullptr, nullptr, tol, 10,
-                     &bs);
+    NK_CURVE* pcrv = crv ? nk_crv_fit_pcrv(face->srf, crv, tol) : nullptr;
     nk_free((void**)&crv);
-    NK_CURVE* pcrv = bs ? nk_bs_to_crv(bs) : nullptr;
-    if (bs && !pcrv) nk_free((void**)&bs);
     return pcrv;
 }
 

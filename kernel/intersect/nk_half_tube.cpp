@@ -443,22 +443,6 @@ bool knots_to_base(NK_CURVE* crv, NK_CURVE* tube_pc)
     return true;
 }
 
-// The parameter curve of a 3-D curve lying on srf, over the curve's
-// domain (NULL when the fit fails).
-NK_CURVE* fit_pcrv(NK_SURFACE* srf, NK_CURVE* crv, double tol)
-{
-    double dom[2];
-    NK_SPLINE* bs = nullptr;
-    if (nk_crv_domain(crv, dom) != 0 ||
-        nk_fit_pedge(srf, crv, dom[0], nullptr, nullptr, dom[1], nullptr, nullptr,
-                     std::max(0.5 * tol, nk_tol.dist), 6, &bs) < 0 ||
-        !bs) {
-        nk_bs_free(&bs);
-        return nullptr;
-    }
-    return nk_bs_to_crv(bs);
-}
-
 // Side of the pick point and the distance to it (nearest curve point C):
 // 0 on the side of N x T (N the face's normal, T the curve's tangent), 1
 // on the other, 2 when a step fails.
@@ -513,8 +497,8 @@ int nk_x_srf_tube(NK_SURFACE* srf, NK_SURFACE* tube, double eps, double ftol, NK
     }
     NK_CURVE *c3 = nullptr, *pa = nullptr, *pb = nullptr;
     if (s && (c3 = single_copy(s->crv)) != nullptr) {
-        pa = s->pcrvA ? single_copy(s->pcrvA) : fit_pcrv(srf, c3, ftol);
-        pb = s->pcrvB ? single_copy(s->pcrvB) : fit_pcrv(tube, c3, ftol);
+        pa = s->pcrvA ? single_copy(s->pcrvA) : nk_crv_fit_pcrv(srf, c3, ftol);
+        pb = s->pcrvB ? single_copy(s->pcrvB) : nk_crv_fit_pcrv(tube, c3, ftol);
     }
     bool ok = c3 && pa && pb;
     if (ok) {
@@ -702,4 +686,18 @@ int nk_crv_ext_to_fbnd(NK_FACE* face, NK_CURVE** crv, int end, double tol_a, dou
         *crv = piece;
     }
     return 0;
+}
+
+NK_CURVE* nk_crv_fit_pcrv(NK_SURFACE* srf, NK_CURVE* crv, double tol)
+{
+    double dom[2];
+    NK_SPLINE* bs = nullptr;
+    if (!srf || !crv || nk_crv_domain(crv, dom) != 0 ||
+        nk_fit_pedge(srf, crv, dom[0], nullptr, nullptr, dom[1], nullptr, nullptr,
+                     std::max(0.5 * tol, nk_tol.dist), 6, &bs) < 0 ||
+        !bs) {
+        nk_bs_free(&bs);
+        return nullptr;
+    }
+    return nk_bs_to_crv(bs);
 }

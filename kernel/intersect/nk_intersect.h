@@ -1813,3 +1813,10 @@ void nk_tube_free(NK_PRC** rec);
 // *err from the intersection.
 int nk_x_srf_tube(NK_SURFACE* srf, NK_SURFACE* tube, double eps, double ftol, NK_CURVE** crv3d,
                   NK_CURVE** pcrv, int* err, void* spare);
+
+// ---- nk_half_tube.cpp: parameter curves fitted to 3-D curves -----------------------
+// The parameter curve on srf of a 3-D curve lying on it (or, for a curve off
+// it, of its nearest points), over the curve's domain, fitted within half
+// tol (never below the distance tolerance); NULL when the fit fails.
+NK_CURVE* nk_crv_fit_pcrv(NK_SURFACE* srf, NK_CURVE* crv, double tol);
+

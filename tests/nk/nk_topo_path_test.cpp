@@ -2,6 +2,8 @@
 // by cutters of every kind, into lists and in place.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <array>
 #include <vector>
 
@@ -250,14 +252,32 @@ TEST_F(NkTopoPath, SplitAWholeBoxByAPlaneAndByALine)
     ASSERT_EQ(nk_ob_rec(out), NK_LIST_ID);
     NK_LIST* halves = (NK_LIST*)out;
     ASSERT_EQ(halves->length, 2);
+    // Each half's x extent from the end points of its edges (a rebuilt
+    // shell's box may be looser than the shell).
     double xs[2][2];
     NK_LINK* l = halves->link0;
     for (int i = 0; i < 2; ++i, l = l->next) {
         ASSERT_EQ(nk_ob_rec(l->ob), NK_SHELL_ID);
-        double lo[3], hi[3];
-        ASSERT_EQ(nk_ob_box_pts(l->ob, lo, hi), 0);
-        xs[i][0] = lo[0];
-        xs[i][1] = hi[0];
+        xs[i][0] = 1e300;
+        xs[i][1] = -1e300;
+        NK_SHELL* half = (NK_SHELL*)l->ob;
+        NK_FACE* f = half->face0;
+        for (int k = 0; f && k < nk_count(half); ++k, f = f->next) {
+            NK_BOUNDARY* b = f->bnd0;
+            for (int j = 0; b && j < nk_count(f); ++j, b = b->next) {
+                NK_TEDGE* te = b->te0;
+                for (int e = 0; te && e < nk_count(b); ++e, te = te->next) {
+                    NK_CURVE* edge = nk_te_edge(te);
+                    double d[2], Q[3];
+                    if (!edge || nk_domain(edge, d) < 0) continue;
+                    for (double t : {d[0], d[1]})
+                        if (nk_eval1_0(t, edge, Q) >= 0) {
+                            xs[i][0] = std::min(xs[i][0], Q[0]);
+                            xs[i][1] = std::max(xs[i][1], Q[0]);
+                        }
+                }
+            }
+        }
     }
     // One half on each side of x = 2.
     const bool ordered = xs[0][1] < 2 + 1e-6 && xs[1][0] > 2 - 1e-6;
