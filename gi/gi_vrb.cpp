@@ -1314,13 +1314,16 @@ int GI_VrbFacesSweep(void)
     NK_SPLINE *rail = nullptr, *radius = nullptr, *railA = nullptr, *railB = nullptr;
     HR_Nurb end1 = {}, end0 = {};
     NK_SURFACE* srf = nullptr;
-    auto cancel = [&]() {
+    auto release = [&]() {
         FreeSpline(&rail);
         FreeSpline(&radius);
         FreeSpline(&railA);
         FreeSpline(&railB);
         FreeNurb(&end0);
         FreeNurb(&end1);
+    };
+    auto cancel = [&]() {
+        release();
         return GI_CancelCommand();
     };
     if (GI_GetVrbFaceInput(&fa, &fb, &flagA, &flagB, &angA, &angB, &rail, &radius) != 0)
@@ -1377,12 +1380,7 @@ int GI_VrbFacesSweep(void)
             if (c3) GI_AddObjectAndUpdate(&c3, nullptr);
         }
     }
-    FreeSpline(&rail);
-    FreeSpline(&radius);
-    FreeSpline(&railA);
-    FreeSpline(&railB);
-    FreeNurb(&end0);
-    FreeNurb(&end1);
+    release();
     GI_EndCommand();
     return 1;
 }
