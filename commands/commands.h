@@ -525,3 +525,34 @@ struct NK_CURVE;
 NK_CURVE* SketchCurveOnSurface(const double* uv, int count, int closed, int extend_start,
                                int extend_end, NK_FACE* face);
 int CurveSketchSrfCommand(void);  // "CurveSketchSrf"
+
+// ---- src/nk/nk_oldmesh.cpp: the kernel's own tessellation of kernel objects ----------
+struct NK_MESH;
+// The kernel mesh of ob, refined to the chord-height ratio and the box
+// diagonal times edge_factor, faces turned counter-clockwise on their
+// surfaces, vertices numbered; null on failure.
+void TessellateNkObject(void* ob, NK_MESH** mesh, double chord_height, double second_tol,
+                        double edge_factor, int refine_count);
+// Reverses every face that does not run counter-clockwise on its surface.
+void OrientNkMeshFaces(NK_MESH* mesh);
+// Points, unit vertex normals, (u, v) scaled to [0, 1] over each face's
+// surface domain and triangles (new heap arrays); a vertex at a pole is
+// copied for each further triangle using it; a face without normals is
+// left out. 1, or 0 with every output empty.
+int NkMeshToArrays(NK_MESH* mesh, int* point_count, double** points, double** normals,
+                   double** u, double** v, int* face_count, int32_t** faces);
+// The whole pipeline: 1, or 0 with every output empty.
+int MeshNkObject(void* ob, int* point_count, double** points, double** normals, double** u,
+                 double** v, int* face_count, int32_t** faces, double chord_height,
+                 double second_tol, double edge_factor, int refine_count);
+// MeshNkObject into a MeshArrays record (which takes points and faces),
+// handing back normals, u and v, only u and v, or nothing: 1 or 0.
+int MeshNkObjectToArrays(void* ob, MeshArrays* out, double** normals, double** u, double** v,
+                         double chord_height, double second_tol, double edge_factor,
+                         int refine_count);
+int MeshNkObjectWithUV(void* ob, MeshArrays* out, double** u, double** v, double chord_height,
+                       double second_tol, double edge_factor, int refine_count);
+int MeshNkObjectPlain(void* ob, MeshArrays* out, double chord_height, double second_tol,
+                      double edge_factor, int refine_count);
+int OldMeshOptionsCommand(void);  // "oldmeshoptions": 0 on cancel
+int OldmeshCommand(void);         // "oldmesh": a Mesh object per selected surface-like object

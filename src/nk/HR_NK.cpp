@@ -3315,6 +3315,15 @@ static bool usable_profile(const HR_Nurb* n)
            n->order >= 2 && n->cv_count >= n->order;
 }
 
+// The fillet's arc swept; a profile record that cannot be a curve fails.
+static int convert_fillet(const HR_Fillet* f, int make_shell, void** out)
+{
+    if (!usable_profile(&f->profile))
+        return HR_FAILURE;
+    return ConvertFilletOrChamferToNK_SHELL(f->revolve, &f->profile, f->corner, f->sweep,
+                                            &f->cuts, f->xform, make_shell, out);
+}
+
 int HR_ConvertFilletToNK_SHELL(const HR_Fillet* pFillet, NK_SHELL** sh_addr)
 {
     if (!sh_addr)
@@ -3322,11 +3331,7 @@ int HR_ConvertFilletToNK_SHELL(const HR_Fillet* pFillet, NK_SHELL** sh_addr)
     *sh_addr = nullptr;
     if (!pFillet)
         return illegal(1781, "ILLEGAL INPUT: !pFillet");
-    if (!usable_profile(&pFillet->profile))
-        return HR_FAILURE;
-    return ConvertFilletOrChamferToNK_SHELL(pFillet->revolve, &pFillet->profile, pFillet->corner,
-                                            pFillet->sweep, &pFillet->cuts, pFillet->xform, 1,
-                                            (void**)sh_addr);
+    return convert_fillet(pFillet, 1, (void**)sh_addr);
 }
 
 int HR_ConvertFilletToNK_SURFACE(const HR_Fillet* pFillet, NK_SURFACE** srf_addr)
@@ -3336,11 +3341,7 @@ int HR_ConvertFilletToNK_SURFACE(const HR_Fillet* pFillet, NK_SURFACE** srf_addr
     *srf_addr = nullptr;
     if (!pFillet)
         return illegal(1821, "ILLEGAL INPUT: !pFillet");
-    if (!usable_profile(&pFillet->profile))
-        return HR_FAILURE;
-    return ConvertFilletOrChamferToNK_SHELL(pFillet->revolve, &pFillet->profile, pFillet->corner,
-                                            pFillet->sweep, &pFillet->cuts, pFillet->xform, 0,
-                                            (void**)srf_addr);
+    return convert_fillet(pFillet, 0, (void**)srf_addr);
 }
 
 // ---- kernel objects to meshes and polylines -----------------------------------------

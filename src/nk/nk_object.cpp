@@ -3,6 +3,7 @@
 // tree; this file brings kernel objects into that shape, wraps them,
 // registers the class with the kernel's start-up and fills its slots.
 #include "app/app.h"
+#include "commands/commands.h"
 #include "display/display.h"
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
@@ -812,12 +813,6 @@ static int SetCheckCommand(void)
     return 1;
 }
 
-static int pending_command(const char* name)
-{
-    ZK_PENDING(name);
-    return 0;
-}
-
 // "srf1crv": the planar face inside a closed planar curve, its orientation
 // reversed.
 static int Srf1CrvCommand(void)
@@ -843,7 +838,6 @@ static int Srf1CrvCommand(void)
     }
     return 1;
 }
-static int OldMeshOptionsCommand(void) { return pending_command("oldmeshoptions"); }
 
 int InitNkObjectClass(void)
 {

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "hr/hr_capture.h"
 #include "hr/hr_mesh_fixture.h"
 #include "kernel/nk.h"
 #include "nk/nk_init_fixture.h"
@@ -32,14 +33,6 @@ struct Meshes {
         std::free(m);
     }
 };
-
-std::vector<int> reported_lines;
-std::vector<std::string> reported;
-void Collect(const char*, int line, const char* message)
-{
-    reported_lines.push_back(line);
-    reported.push_back(message);
-}
 
 struct MeshTest : NkInitTest {};
 
@@ -141,10 +134,8 @@ TEST_F(MeshTest, SurfaceGivesOneMesh)
 
 TEST_F(MeshTest, ArgumentChecks)
 {
-    HR_ReportHook saved = HR_ErrorHook;
-    HR_ErrorHook = Collect;
-    reported_lines.clear();
-    reported.clear();
+    HrCapture capture;
+    const std::vector<HrReport>& reported = HrCapture::Errors();
     HR_MeshParams p = MeshParamsForAngle(15);
     int count = 7;
     HR_Mesh** m = (HR_Mesh**)&count;
@@ -156,12 +147,11 @@ TEST_F(MeshTest, ArgumentChecks)
     EXPECT_EQ(HR_ConvertNKToMeshes(crv, &p, &count, &m), HR_ILLEGAL_INPUT);
     EXPECT_EQ(count, 0);
     nk_free_crv(&crv);
-    HR_ErrorHook = saved;
     ASSERT_EQ(reported.size(), 2u);
-    EXPECT_EQ(reported_lines[0], 5988);
-    EXPECT_EQ(reported[0], "ILLEGAL INPUT: !pppMesh");
-    EXPECT_EQ(reported_lines[1], 5990);
-    EXPECT_EQ(reported[1], "ILLEGAL INPUT: !ob || !pParams");
+    EXPECT_EQ(reported[0].line, 5988);
+    EXPECT_EQ(reported[0].message, "ILLEGAL INPUT: !pppMesh");
+    EXPECT_EQ(reported[1].line, 5990);
+    EXPECT_EQ(reported[1].message, "ILLEGAL INPUT: !ob || !pParams");
 }
 
 TEST_F(MeshTest, PolylineOfACurve)
