@@ -172,4 +172,44 @@ TEST_F(MeshTest, PolylineOfACurve)
     nk_free_crv(&crv);
 }
 
+// The edges are sampled at half the mesh angle from 10 degrees up and at
+// 5 degrees between 5 and 10: the central angle of the boundary segments
+// of a disc.
+TEST_F(MeshTest, EdgeAngleIsHalvedOrCappedAtFiveDegrees)
+{
+    const double O[3] = {0, 0, 0}, N[3] = {0, 0, 1}, X[3] = {1, 0, 0}, Y[3] = {0, 1, 0};
+    auto largest_step = [&](double degrees) {
+        NK_CURVE* crv = nk_bld_crv(3);
+        nk_crv_add_bs(crv, nk_bs_arc_cen(O, N, 1.0, X, 0.0, 2 * M_PI, 3));
+        crv->form = 1;
+        NK_FACE* face = nk_bld_face_pln(&crv, O, N, X, Y);
+        EXPECT_NE(face, nullptr);
+        HR_MeshParams p = MeshParamsForAngle(degrees);
+        Meshes r;
+        EXPECT_EQ(HR_ConvertNKToMeshes(face, &p, &r.count, &r.m), 0);
+        nk_free((void**)&face);
+        double most = 0;
+        int samples = 0;
+        const HR_Mesh* m = r.count == 1 ? r.m[0] : nullptr;
+        for (int b = 1; m && b < m->boundary_count; ++b) {
+            const HR_MeshBoundary& B = m->boundaries[b];
+            for (int k = 0; k + 1 < B.vertex_count; ++k) {
+                const double* P = m->points[m->vertices[B.vertices[k]].point];
+                const double* Q = m->points[m->vertices[B.vertices[k + 1]].point];
+                EXPECT_NEAR(std::hypot(P[0], P[1]), 1.0, 1e-12);
+                const double a = std::fabs(std::remainder(
+                    std::atan2(Q[1], Q[0]) - std::atan2(P[1], P[0]), 2 * M_PI));
+                most = std::max(most, a * 180 / M_PI);
+                ++samples;
+            }
+        }
+        EXPECT_GT(samples, 0);
+        return most;
+    };
+    const double at7 = largest_step(7), at20 = largest_step(20);
+    EXPECT_LE(at7, 5 + 1e-9);
+    EXPECT_LE(at20, 10 + 1e-9);
+    EXPECT_GT(at20, 5 + 1e-9);
+}
+
 }  // namespace HR_NK_mesh_test
