@@ -640,18 +640,18 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/src/nk/nk_face_pt.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_ob_frame.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_object.cpp
+  ${CMAKE_SOURCE_DIR}/src/nk/nk_oldmesh.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_pick.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_pmap.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_prim.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_q_tol.cpp
-  ${CMAKE_SOURCE_DIR}/src/nk/nk_srf_cnstr.cpp
   PROPERTIES UNITY_GROUP zk_src_nk_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/src/nk/nk_flip.cpp
+  ${CMAKE_SOURCE_DIR}/src/nk/nk_srf_cnstr.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_srf_sub.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_te_misc.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_topo_path.cpp
-  ${CMAKE_SOURCE_DIR}/src/nk/nk_wedge.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_x_ob.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_xss_seg.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/qzr_q_closed.cpp
@@ -661,7 +661,7 @@ set_source_files_properties(
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/src/nk/nk_sweep.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_util.cpp
-  ${CMAKE_SOURCE_DIR}/src/nk/nk_zero_crvs.cpp
+  ${CMAKE_SOURCE_DIR}/src/nk/nk_wedge.cpp
   PROPERTIES UNITY_GROUP zk_src_nk_4)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/toolbox/bmpeditor.cpp

@@ -184,8 +184,8 @@ TEST(CommandTable, DebugHelpAndPlaceholders) {
     const std::string help = dir.path + "/zelkohlp.hlp";
     for (const std::string& want : {
              std::string("Command: Debug\nDebug state = 1\nCommand: Debug\nDebug state = 0\n"),
-             std::string("Command: oldmesh\noldmesh is not available yet\n"),
-             // Names that share a handler share its placeholder.
+             // With nothing selected "oldmesh" makes nothing and says nothing.
+             std::string("Command: oldmesh\nCommand: Point"),
              // Help during a request names the running command; the request
              // goes on and takes the point.
              "Help\nUnable to show help on \"Point command\" (" + help + ").\n",
