@@ -6,6 +6,8 @@
 #include "tests/fuzz/fuzz_support.h"
 #include "toolbox/toolbox.h"
 
+#include <sanitizer/lsan_interface.h>
+
 #include <cstdint>
 #include <string>
 
@@ -26,6 +28,9 @@ static void SetUpOnce(void)
     RegisterClass(&wc);
     MainWindow = CreateWindowEx(0, "WorkspaceFuzzMain", "Main", WS_POPUP, 0, 0, 1280, 1000,
                                 nullptr, nullptr, AppInstance, nullptr);
+    // The classes' brushes and bitmaps live for the whole run: the leak
+    // check is for what the inputs leave behind.
+    __lsan::ScopedDisabler setup_lives_for_the_run;
     InitToolboxes();
 }
 
