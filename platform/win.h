@@ -509,10 +509,16 @@ ULONG_PTR SetClassLongPtr(HWND hwnd, int index, LONG_PTR value);
 #define SW_SHOWNA 8
 #define SW_RESTORE 9
 #define SW_SHOWDEFAULT 10
+// The lParam of WM_SHOWWINDOW when an owner's minimising hides its owned
+// windows, and when its restoring shows them again.
+#define SW_PARENTCLOSING 1
+#define SW_PARENTOPENING 3
 
 // Returns whether the window was visible before. Sends WM_SHOWWINDOW, and
 // WM_SIZE / WM_MOVE when the state changes its rectangle; showing a
-// top-level window with activation activates it.
+// top-level window with activation activates it. Minimising a top-level
+// window hides the visible windows it owns (WM_SHOWWINDOW with
+// SW_PARENTCLOSING); restoring it shows those again (SW_PARENTOPENING).
 BOOL ShowWindow(HWND hwnd, int cmd);
 
 #define SWP_NOSIZE 0x0001

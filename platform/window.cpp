@@ -1313,6 +1313,52 @@ static RECT minimized_rect(const ZkWindow* w)
     return make_rect(x, y, x + 160, y + 28);
 }
 
+// Hides a visible window, telling it why (WM_SHOWWINDOW's lParam).
+static void hide_window(HWND hwnd, ZkWindow* w, LPARAM why)
+{
+    bool top = !(w->style & WS_CHILD);
+    SendMessage(hwnd, WM_SHOWWINDOW, FALSE, why);
+    if (!ZkWin(hwnd)) return;
+    w->style &= ~WS_VISIBLE;
+    // A top-level window's focus moves with the activation below.
+    if (!top && focus_window && in_tree(focus_window, w)) SetFocus(w->parent);
+    if (capture_window && in_tree(capture_window, w)) ReleaseCapture();
+    if (!top && ZkWin(w->parent)) InvalidateRect(w->parent, nullptr, TRUE);
+    if (top && active_window == hwnd) activate_next(hwnd);
+}
+
+// Shows a hidden window, telling it why; false when it went away meanwhile.
+static bool reveal_window(HWND hwnd, ZkWindow* w, LPARAM why)
+{
+    SendMessage(hwnd, WM_SHOWWINDOW, TRUE, why);
+    if (!ZkWin(hwnd)) return false;
+    w->style |= WS_VISIBLE;
+    invalidate_tree(w, true);
+    // The caption's title is drawn only where the window shows.
+    if (!(w->style & WS_CHILD)) paint_frame(w);
+    return true;
+}
+
+// As the system does, a minimised window takes the windows it owns out
+// of sight, and its restoring brings back those it took.
+static void owned_follow_owner(ZkWindow* w, bool minimised)
+{
+    std::vector<HWND> owned;
+    for (HWND t : top_levels)
+        if (ZkWin(t) && ((ZkWindow*)t)->owner == (HWND)w) owned.push_back(t);
+    for (HWND t : owned) {
+        ZkWindow* o = ZkWin(t);
+        if (!o) continue;
+        if (minimised && (o->style & WS_VISIBLE)) {
+            hide_window(t, o, SW_PARENTCLOSING);
+            if (ZkWin(t)) o->hidden_by_owner = true;
+        } else if (!minimised && o->hidden_by_owner) {
+            o->hidden_by_owner = false;
+            reveal_window(t, o, SW_PARENTOPENING);
+        }
+    }
+}
+
 static void set_show_state(ZkWindow* w, int state)
 {
     if (w->show_state == state) return;
@@ -1323,6 +1369,8 @@ static void set_show_state(ZkWindow* w, int state)
              : state == ZK_SHOW_MIN ? minimized_rect(w) : w->normal_rect;
     // The state changed even if the rectangle did not: make apply_rect tell.
     apply_rect(w, r, SWP_FRAMECHANGED);
+    if (!ZkWin((HWND)w) || (w->style & WS_CHILD)) return;
+    if (state == ZK_SHOW_MIN || old == ZK_SHOW_MIN) owned_follow_owner(w, state == ZK_SHOW_MIN);
 }
 
 BOOL ShowWindow(HWND hwnd, int cmd)
@@ -1331,28 +1379,15 @@ BOOL ShowWindow(HWND hwnd, int cmd)
     if (!w) return FALSE;
     BOOL was_visible = (w->style & WS_VISIBLE) ? TRUE : FALSE;
     bool top = !(w->style & WS_CHILD);
+    w->hidden_by_owner = false;
     if (cmd == SW_HIDE) {
         if (!was_visible) return FALSE;
-        SendMessage(hwnd, WM_SHOWWINDOW, FALSE, 0);
-        if (!ZkWin(hwnd)) return was_visible;
-        w->style &= ~WS_VISIBLE;
-        // A top-level window's focus moves with the activation below.
-        if (!top && focus_window && in_tree(focus_window, w)) SetFocus(w->parent);
-        if (capture_window && in_tree(capture_window, w)) ReleaseCapture();
-        if (!top && ZkWin(w->parent)) InvalidateRect(w->parent, nullptr, TRUE);
-        if (top && active_window == hwnd) activate_next(hwnd);
+        hide_window(hwnd, w, 0);
         return was_visible;
     }
     bool activate = top && cmd != SW_SHOWNOACTIVATE && cmd != SW_SHOWNA &&
                     cmd != SW_SHOWMINNOACTIVE && cmd != SW_MINIMIZE;
-    if (!was_visible) {
-        SendMessage(hwnd, WM_SHOWWINDOW, TRUE, 0);
-        if (!ZkWin(hwnd)) return FALSE;
-        w->style |= WS_VISIBLE;
-        invalidate_tree(w, true);
-        // The caption's title is drawn only where the window shows.
-        if (top) paint_frame(w);
-    }
+    if (!was_visible && !reveal_window(hwnd, w, 0)) return FALSE;
     switch (cmd) {
     case SW_SHOWMINIMIZED:
     case SW_MINIMIZE:

@@ -53,6 +53,7 @@ struct ZkWindow {
     std::vector<ZkPendingCopy> pending;  // copies into the picture not made yet
     RECT wm_frame;             // a window manager's frame widths (left, top, right, bottom)
     bool nc_active;            // children: caption drawn active (WM_NCACTIVATE)
+    bool hidden_by_owner;      // hidden because its owner was minimised
 };
 
 // Null unless hwnd is a live window (not the desktop).

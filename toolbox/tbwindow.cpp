@@ -17,9 +17,6 @@ Toolbox* GetWindowToolbox(HWND hwnd)
     return (Toolbox*)GetWindowLongPtr(hwnd, 0);
 }
 
-// WM_SHOWWINDOW lParam: the owner is being minimised.
-static const LPARAM owner_minimising = 1;
-
 static int CellWidth(const Toolbox* t)
 {
     return t->buttonWidth + 2 * ButtonBorder;
@@ -376,7 +373,7 @@ LRESULT ToolboxWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         return 0;
     case WM_SHOWWINDOW:
         // The owner is being minimised: remember whether this one showed.
-        if (lp == owner_minimising) t->shown = IsWindowVisible(hwnd);
+        if (lp == SW_PARENTCLOSING) t->shown = IsWindowVisible(hwnd);
         return DefWindowProc(hwnd, msg, wp, lp);
     case WM_SETCURSOR:
         if (LOWORD(lp) == HTCLIENT) {

@@ -1727,4 +1727,38 @@ TEST_F(RealDisplay, OpenedWorkspaceShowsItsToolbox)
     StopX();
 }
 
+// "OpenWS" under X: the path typed into the real "Open Workspace" dialog
+// brings "Main" back with both pictures and becomes the current workspace.
+TEST_F(RealDisplay, OpenWSThroughItsDialog)
+{
+    ASSERT_TRUE(StartX());
+    ASSERT_TRUE(StartToolboxes());
+    std::string path = dir.path + "/t.WS";
+    ASSERT_EQ(WriteWorkspace(path.c_str()), 1);
+    DestroyAllToolboxes();
+    Settle(nullptr, 100);
+    ASSERT_EQ(FirstToolbox, nullptr);
+    CurrentWorkspace[0] = 0;
+    std::thread typer([&] {
+        WaitFor([&] { return Run("xdotool search --onlyvisible --name '^Open Workspace$'") == 0; }, 10000);
+        Run("xdotool search --onlyvisible --name '^Open Workspace$' windowfocus");
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        Run("xdotool type --delay 5 '" + path + "'");
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        Run("xdotool key Return");
+    });
+    EXPECT_EQ(OpenWSCommand(), 1);
+    typer.join();
+    EXPECT_EQ(std::string(CurrentWorkspace), path);
+    ASSERT_TRUE(FindToolbox("Main"));
+    unsigned long xw = 0;
+    WaitFor([&] { Settle(nullptr, 50); return (xw = XWindowNamed(this, "Main")) != 0; }, 20000);
+    ASSERT_NE(xw, 0u);
+    std::vector<std::array<uint32_t, 3>> cases = {{2, 18, 0xFF0000}, {30, 18, 0x0000FF}};
+    EXPECT_EQ(ToolboxPixelsShown(this, xw, cases), 2);
+    CurrentWorkspace[0] = 0;
+    StopToolboxes();
+    StopX();
+}
+
 }  // namespace x11_test

@@ -204,6 +204,82 @@ TEST_F(WorkspaceTest, DamagedFilesKeepWhatWasReadAndSayWhy) {
     EXPECT_EQ(CountToolboxes(), 0);
 }
 
+// A position partly off the screen (1280 x 1024) comes back inside it, at
+// the place computed from the rows and columns and the size the toolbox
+// fits itself to; a minimised toolbox comes back minimised at its stored
+// icon position.
+TEST_F(WorkspaceTest, OffScreenAndMinimisedPlacesComeBack) {
+    RECT fitted = Rect(MakeMain()->window);
+    std::string path = TempPath("place.WS");
+    ASSERT_EQ(WriteWorkspace(path.c_str()), 1);
+    std::vector<uint8_t> good = ReadAll(path);
+    const int w = (24 + 4) * 2 + 2 * GetSystemMetrics(SM_CXFRAME) + 2;
+    const int h = (24 + 4) * 1 + 2 * GetSystemMetrics(SM_CYFRAME) + CaptionHeight + 2;
+    struct Case { int32_t x, y; LONG left, top; };
+    const Case cases[] = {{1250, 1010, 1280 - w, 1024 - h}, {-50, -30, 0, 0}, {300, 1000, 300, 1024 - h}};
+    for (const Case& c : cases) {
+        std::vector<uint8_t> moved = good;
+        PutI32(moved, 8 + 4 * 3, c.x);
+        PutI32(moved, 8 + 4 * 4, c.y);
+        WriteAll(path, moved);
+        ASSERT_EQ(OpenWorkspace(path.c_str()), 1);
+        RECT r = Rect(FirstToolbox->window);
+        EXPECT_EQ(r.left, c.left) << c.x << "," << c.y;
+        EXPECT_EQ(r.top, c.top) << c.x << "," << c.y;
+        EXPECT_EQ(r.right - r.left, fitted.right - fitted.left);
+        EXPECT_EQ(r.bottom - r.top, fitted.bottom - fitted.top);
+    }
+
+    std::vector<uint8_t> icon = good;
+    PutI32(icon, 8 + 4 * 5, 300);
+    PutI32(icon, 8 + 4 * 6, 400);
+    PutI32(icon, 8 + 4 * 9, 1);
+    WriteAll(path, icon);
+    ASSERT_EQ(OpenWorkspace(path.c_str()), 1);
+    Toolbox* t = FirstToolbox;
+    EXPECT_TRUE(IsIconic(t->window));
+    EXPECT_EQ(t->minimized, 1);
+    EXPECT_EQ(t->modified, 0);
+    ASSERT_EQ(WriteWorkspace(path.c_str()), 1);
+    std::vector<uint8_t> again = ReadAll(path);
+    EXPECT_EQ(I32(again, 8 + 4 * 9), 1);
+    EXPECT_EQ(I32(again, 8 + 4 * 5), 300);
+    EXPECT_EQ(I32(again, 8 + 4 * 6), 400);
+    EXPECT_EQ(I32(again, 8 + 4 * 3), 120);  // the restored place is kept
+}
+
+// While the main window is minimised the system hides the toolboxes; a
+// workspace written then stores what each showed before, and restoring the
+// main window brings back only those that showed.
+TEST_F(WorkspaceTest, SavedWhileTheMainWindowIsMinimised) {
+    MakeMain();
+    Toolbox* hidden = Named("Hidden");
+    ShowWindow(hidden->window, SW_HIDE);
+    ShowWindow(MainWindow, SW_MINIMIZE);
+    ZkAutoPump();
+    ASSERT_TRUE(IsIconic(MainWindow));
+    EXPECT_FALSE(IsWindowVisible(FindToolbox("Main")->window));
+    std::string path = TempPath("minimised.WS");
+    ASSERT_EQ(WriteWorkspace(path.c_str()), 1);
+    std::vector<uint8_t> b = ReadAll(path);
+    // Written Hidden first (list head), then Main.
+    EXPECT_EQ(I32(b, 8 + 4 * 12), 0);
+    // Hidden has no buttons: Main's record follows its name and strip size.
+    size_t second = 8 + 56 + 4 + 6 + 4 + (size_t)I32(b, 8 + 56 + 4 + 6);
+    EXPECT_EQ(I32(b, second + 4 * 12), 1);
+
+    ShowWindow(MainWindow, SW_RESTORE);
+    ZkAutoPump();
+    EXPECT_TRUE(IsWindowVisible(FindToolbox("Main")->window));
+    EXPECT_FALSE(IsWindowVisible(hidden->window));
+
+    ASSERT_EQ(OpenWorkspace(path.c_str()), 1);
+    EXPECT_TRUE(IsWindowVisible(FindToolbox("Main")->window));
+    EXPECT_FALSE(IsWindowVisible(FindToolbox("Hidden")->window));
+    EXPECT_EQ(FindToolbox("Main")->shown, 1);
+    EXPECT_EQ(FindToolbox("Hidden")->shown, 0);
+}
+
 TEST_F(WorkspaceTest, CompactingGivesTheLastDisplayedButtonCellZero) {
     Toolbox* t = MakeMain();
     AddButton(t, 0, 255, 0);
