@@ -149,7 +149,9 @@ static int Grow(HR_CubicFit* fit)
 {
     if (fit->capacity - fit->cv_count >= 3)
         return 0;
-    const int capacity = fit->capacity + 24;
+    // Doubling keeps a fit of many thousand spans from copying its points
+    // again at every few spans; the finished fit is cut to its size.
+    const int capacity = fit->capacity + std::max(24, fit->capacity);
     double* cvs = static_cast<double*>(
         std::realloc(fit->cvs, sizeof(double) * size_t(capacity) * fit->dim));
     if (!cvs)

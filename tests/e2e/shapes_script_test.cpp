@@ -959,16 +959,11 @@ TEST(ShapeScript, HugeAnswers)
 }
 
 // Every command cancelled at its first question, also after a word it
-// cannot use, adds nothing and leaves no undo record.
-TEST(ShapeScript, CancelAtTheFirstQuestion)
+// cannot use, adds nothing and leaves no undo record. (Two tests: each
+// session starts the program, and one test of all would run long.)
+void ExpectCancelledAtTheFirstQuestion(const std::vector<const char*>& commands)
 {
-    for (const char* command :
-         {"Circle", "3Circle", "2Circle", "CircleTTT", "TestCircle", "Arc", "3Arc", "DirArc",
-          "Ellipse", "CArc", "CArcPt", "Polygon", "PolygonEdge", "Plane", "VPlane", "3plane",
-          "Rectangle", "VRectangle", "3Rectangle", "cylinder", "cone", "tcone", "Tube", "box",
-          "3box", "Sphere", "2Sphere", "3Sphere", "PolarSphere", "Torus", "Ellipsoid",
-          "FixCurveEnd", "Curvature", "QCurvature", "CurveBlendPerp", "Test", "EndBulge",
-          "CurveSeam"}) {
+    for (const char* command : commands) {
         for (const char* word : {"!", "nan"}) {
             Scene s;
             Type({command, word, "!"}, &s);
@@ -976,6 +971,22 @@ TEST(ShapeScript, CancelAtTheFirstQuestion)
             EXPECT_EQ(s.undo_records, 0) << command << " " << word;
         }
     }
+}
+
+TEST(ShapeScript, CancelAtTheFirstQuestion)
+{
+    ExpectCancelledAtTheFirstQuestion({"Circle", "3Circle", "2Circle", "CircleTTT", "TestCircle", "Arc",
+                                       "3Arc", "DirArc", "Ellipse", "CArc", "CArcPt", "Polygon",
+                                       "PolygonEdge", "Plane", "VPlane", "3plane", "Rectangle",
+                                       "VRectangle", "3Rectangle"});
+}
+
+TEST(ShapeScript, CancelSolidsAndCurveToolsAtTheFirstQuestion)
+{
+    ExpectCancelledAtTheFirstQuestion({"cylinder", "cone", "tcone", "Tube", "box", "3box", "Sphere",
+                                       "2Sphere", "3Sphere", "PolarSphere", "Torus", "Ellipsoid",
+                                       "FixCurveEnd", "Curvature", "QCurvature", "CurveBlendPerp", "Test",
+                                       "EndBulge", "CurveSeam"});
 }
 
 // ---- solid primitives ------------------------------------------------------------------------------
