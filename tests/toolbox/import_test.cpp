@@ -22,7 +22,7 @@ struct Import : ToolboxFixture {
         AddButton(side, 0, 0, 255, "side");
         side->dockState = TOOLBOX_DOCK_LEFT;
         DockToolboxWindow(side);
-        path = std::string(testing::TempDir()) + "import.WS";
+        path = zktest::TempPath("import.WS");
         ASSERT_EQ(WriteWorkspace(path.c_str()), 1);
         DestroyAllToolboxes();
         ASSERT_EQ(FirstToolbox, nullptr);
@@ -90,7 +90,7 @@ TEST_F(Import, NothingSelectedOrCancelledChangesNothing) {
 
 TEST_F(Import, UnreadableFileClosesTheImportAtOnce) {
     ZkAutoAnswer("messagebox", "OK");
-    path = std::string(testing::TempDir()) + "other.WS";
+    path = zktest::TempPath("other.WS");
     FILE* f = fopen(path.c_str(), "wb");
     ASSERT_TRUE(f);
     fwrite("ws3X\1\0\0\0", 1, 8, f);

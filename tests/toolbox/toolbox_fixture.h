@@ -10,6 +10,7 @@
 #include "platform/gdi.h"
 #include "platform/win.h"
 #include "toolbox/toolbox.h"
+#include "support/support.h"
 
 #include <gtest/gtest.h>
 
@@ -169,9 +170,12 @@ struct PictureFixture : ToolboxFixture {
     }
 };
 
+// A path in a folder of this test process, removed when it ends: tests run
+// side by side must not share files, nor leave them behind.
 inline std::string TempPath(const char* name)
 {
-    return std::string(testing::TempDir()) + name;
+    static TempDir dir;
+    return dir.path + "/" + name;
 }
 
 inline std::vector<uint8_t> ReadAll(const std::string& path)
