@@ -73,6 +73,16 @@ int Ellipse(double t, void*, double* P, double* T)
     return 0;
 }
 
+// (t, |t|): a corner at t = 0 that no halving can fit.
+int Corner(double t, void*, double* P, double* T)
+{
+    P[0] = t;
+    P[1] = std::fabs(t);
+    T[0] = 1;
+    T[1] = t < 0 ? -1 : 1;
+    return 0;
+}
+
 // Points of a spline at n + 1 even parameters.
 std::vector<std::vector<double>> Samples(NK_SPLINE* bs, int n)
 {
@@ -147,6 +157,22 @@ TEST(nk_pcrv_fit_conic, StraightLineAndZeroTangent)
     nk_bs_free(&bs);
     EXPECT_EQ(nk_pcrv_fit_conic(1, 0, Line, nullptr, N, 1e-6, &err), nullptr);
     EXPECT_EQ(err, 1);
+}
+
+// Halving stops at depth 30: the spans at the corner are kept, err 4, the
+// curve still runs from end to end.
+TEST(nk_pcrv_fit_conic, CornerStopsAtTheDepthLimit)
+{
+    NkStart();
+    int err = -1;
+    NK_SPLINE* bs = nk_pcrv_fit_conic(-1, 1, Corner, nullptr, nullptr, 1e-6, &err);
+    ASSERT_NE(bs, nullptr);
+    EXPECT_EQ(err, 4);
+    const auto pts = Samples(bs, 100);
+    EXPECT_NEAR(pts.front()[0], -1, 1e-12);
+    EXPECT_NEAR(pts.back()[0], 1, 1e-12);
+    EXPECT_NEAR(pts.back()[1], 1, 1e-12);
+    nk_bs_free(&bs);
 }
 
 TEST(nk_pcrv_fit_cub, HelixForwardAndBackward)
