@@ -864,6 +864,15 @@ typedef int (*NK_PCRV_FN)(double t, void* data, double* P, double* T);
 // returned), 7 zero tangent in the middle of a closed curve (NULL). NULL
 // without err when the curve collapses to a point.
 NK_SPLINE* nk_pcrv_fit_cub(double t_a, double t_b, NK_PCRV_FN fn, void* data, double tol, int* err);
+// A tangent-continuous chain of rational quadratic (conic) spans within tol
+// of the curve of fn on [t_a, t_b] (t_a > t_b fits it backwards), knotted
+// from 0 by chord lengths, double knots at the joints: 3-D in planes normal
+// to N, 2-D (N NULL). A closed curve is fitted in two halves, form 1. err 1
+// zero end tangent (NULL), 2 a half of a closed curve failed, 3 the first
+// span failed (NULL), 4 a span left as it was (depth 30 or a half that
+// could not be analysed).
+NK_SPLINE* nk_pcrv_fit_conic(double t_a, double t_b, NK_PCRV_FN fn, void* data, const double* N,
+                             double tol, int* err);
 
 
 // ---- nk_srf_snap_rect: the parameter rectangle of a sub-surface -------------------

@@ -119,6 +119,7 @@ void bez_split(const ZBez& f, bool along_u, double s, ZBez* lo, ZBez* hi)
 
 struct ZCell {
     double u0 = 0, v0 = 0, u1 = 0, v1 = 0;
+    int tag = 0;  // the top-level cell number (1 up)
     ZBez f;
     std::vector<NK_XSS_PT*> roots;  // newest last
 };
@@ -132,6 +133,14 @@ struct ZGrid {
     NK_XSS_HEADER* xss = nullptr;
     std::unordered_map<NK_XSS_PT*, NK_XSS_PSEG*> chain;
     int dilemma = 0;
+    // The pairs made at grid corners, and those made for zero sides
+    // (zside set when a zero side uses the pair).
+    struct Pair {
+        NK_XSS_PT* p;
+        NK_XSS_PT* q;
+        bool zside;
+    };
+    std::vector<Pair> pairs;
 };
 ZGrid g_grid;
 
@@ -293,10 +302,74 @@ void cell_add_root(ZCell* c, NK_XSS_PT* p)
     cell_offer(c, p->next);
 }
 
+void link(NK_XSS_PT* a, NK_XSS_PT* b, int tag);
+
+// The pair at (u, v) that runs along duv: one made at a grid corner, or a
+// new one (where F is singular there, as at a pole, the corner made none).
+// Its index in the registry, -1 when the surface gives no tangent there.
+int side_pair(NK_SURFACE* span, double u, double v, const double* duv)
+{
+    const double e = tol();
+    for (size_t k = 0; k < g_grid.pairs.size(); ++k) {
+        const NK_XSS_PT* p = g_grid.pairs[k].p;
+        if (std::fabs(p->grpA.u - u) <= e && std::fabs(p->grpA.v - v) <= e &&
+            p->grpA.du * duv[0] + p->grpA.dv * duv[1] > 0.9)
+            return (int)k;
+    }
+    NK_XSS_PT* p = make_pair(span, u, v, duv, 1, -1);
+    if (!p)
+        return -1;
+    g_grid.pairs.push_back({p, p->next, false});
+    return (int)g_grid.pairs.size() - 1;
+}
+
+// True when the span patch's side at fixed u (or v) = x collapses to one
+// point (a pole).
+bool pole_side(NK_SURFACE* span, bool fixed_u, double x, double s0, double s1)
+{
+    double P[3][3];
+    for (int k = 0; k < 3; ++k) {
+        const double s = s0 + 0.5 * k * (s1 - s0);
+        if (nk_eval2_0(fixed_u ? x : s, fixed_u ? s : x, span, P[k]) < 0)
+            return false;
+    }
+    return nk_v_dist(P[0], P[1], 3) <= tol() && nk_v_dist(P[1], P[2], 3) <= tol();
+}
+
+// A grid side along which F vanishes while keeping one sign beside it (on
+// the high side: s_high) is itself a piece of the zero set, running from
+// corner to corner with F positive on its left. The entry at its start is
+// linked to the exit at its end; sides on the last knot of a closed
+// direction repeat the first and are left out, as are pole sides.
+void zero_side(const ZCell* src, bool fixed_u, bool far, double s_high, NK_SURFACE* span)
+{
+    NK_SURFACE* srf = g_grid.xss->srfB;
+    double ud[2], vd[2];
+    nk_srf_domain(srf, ud, vd);
+    const double x = fixed_u ? (far ? src->u1 : src->u0) : (far ? src->v1 : src->v0);
+    const double s0 = fixed_u ? src->v0 : src->u0, s1 = fixed_u ? src->v1 : src->u1;
+    if ((fixed_u && srf->formu && std::fabs(x - ud[1]) < tol()) ||
+        (!fixed_u && srf->formv && std::fabs(x - vd[1]) < tol()) || !span ||
+        pole_side(span, fixed_u, x, s0, s1))
+        return;
+    // Along +v F is positive on the low-u side; along +u on the high-v side.
+    const int dir = fixed_u ? (s_high < 0 ? 1 : -1) : (s_high > 0 ? 1 : -1);
+    const double duv[2] = {fixed_u ? 0.0 : (double)dir, fixed_u ? (double)dir : 0.0};
+    const double a = dir > 0 ? s0 : s1, b = dir > 0 ? s1 : s0;
+    const int X = side_pair(span, fixed_u ? x : a, fixed_u ? a : x, duv);
+    const int Y = X < 0 ? -1 : side_pair(span, fixed_u ? x : b, fixed_u ? b : x, duv);
+    if (X < 0 || Y < 0 || X == Y)
+        return;
+    g_grid.pairs[(size_t)X].zside = g_grid.pairs[(size_t)Y].zside = true;
+    link(g_grid.pairs[(size_t)X].q, g_grid.pairs[(size_t)Y].p, src->tag);
+}
+
 // Roots of F along a side of the grid or a split line, at fixed u (along
 // v) or fixed v, between cell A (may be NULL) and cell B (may be NULL).
-// 1 when F vanishes along the whole side and it is not a pole side.
-int edge_roots(ZCell* A, ZCell* B, bool fixed_u, NK_SURFACE* span)
+// 1 when F vanishes along the whole side and it is not a pole side. On a
+// grid side (grid_side) where F vanishes with one sign beside it, the side
+// itself becomes a piece of the zero set.
+int edge_roots(ZCell* A, ZCell* B, bool fixed_u, NK_SURFACE* span, bool grid_side = false)
 {
     const ZCell* src = A ? A : B;
     const ZBez& f = src->f;
@@ -329,6 +402,8 @@ int edge_roots(ZCell* A, ZCell* B, bool fixed_u, NK_SURFACE* span)
         }
         const bool lo = std::any_of(vals.begin(), vals.end(), [&](double y) { return y < -e; });
         const bool hi = std::any_of(vals.begin(), vals.end(), [&](double y) { return y > e; });
+        if (grid_side && lo != hi)
+            zero_side(src, fixed_u, far, hi ? 1.0 : -1.0, span);
         if (!lo || !hi)
             return 0;
     }
@@ -369,6 +444,8 @@ void corner_roots(ZCell* c, int a, int b, int i, int j, NK_SURFACE* span)
     std::vector<NK_XSS_PT*> pairs;
     root_pair(f, span, a > i ? c->u1 : c->u0, b > j ? c->v1 : c->v0, &pairs);
     for (NK_XSS_PT* p : pairs)
+        g_grid.pairs.push_back({p, p->next, false});
+    for (NK_XSS_PT* p : pairs)
         for (ZCell* o : {grid_cell(a, b), grid_cell(a - 1, b), grid_cell(a, b - 1),
                          grid_cell(a - 1, b - 1)})
             if (o)
@@ -376,6 +453,32 @@ void corner_roots(ZCell* c, int a, int b, int i, int j, NK_SURFACE* span)
 }
 
 // ---- linking -------------------------------------------------------------------
+
+// p's ring (chain chp) spliced into q's (chain chq) after q; chp is taken
+// out of pseg0.
+void merge_after(NK_XSS_PT* q, NK_XSS_PSEG* chq, NK_XSS_PT* p, NK_XSS_PSEG* chp)
+{
+    NK_XSS_PT* qn = q->next;
+    NK_XSS_PT* plast = p->prev;
+    q->next = p;
+    p->prev = q;
+    plast->next = qn;
+    qn->prev = plast;
+    if (chq->pt1 == q)
+        chq->pt1 = plast;
+    for (NK_XSS_PT* r = p;; r = r->next) {
+        g_grid.chain[r] = chq;
+        if (r == plast)
+            break;
+    }
+    NK_XSS_HEADER* xss = g_grid.xss;
+    if (xss->pseg0 == chp)
+        xss->pseg0 = chp->next == chp ? nullptr : chp->next;
+    chp->pt0 = chp->pt1 = nullptr;
+    nk_rec_ring_del(&chp);
+    if (!xss->pseg0)
+        xss->pseg0 = chq;
+}
 
 void link(NK_XSS_PT* a, NK_XSS_PT* b, int tag)
 {
@@ -405,27 +508,7 @@ void link(NK_XSS_PT* a, NK_XSS_PT* b, int tag)
         chq->pt0 = chq->pt1;
         return;
     }
-    // p's ring spliced into q's after q.
-    NK_XSS_PT* qn = q->next;
-    NK_XSS_PT* plast = p->prev;
-    q->next = p;
-    p->prev = q;
-    plast->next = qn;
-    qn->prev = plast;
-    if (chq->pt1 == q)
-        chq->pt1 = plast;
-    for (NK_XSS_PT* r = p;; r = r->next) {
-        g_grid.chain[r] = chq;
-        if (r == plast)
-            break;
-    }
-    NK_XSS_HEADER* xss = g_grid.xss;
-    if (xss->pseg0 == chp)
-        xss->pseg0 = chp->next == chp ? nullptr : chp->next;
-    chp->pt0 = chp->pt1 = nullptr;
-    nk_rec_ring_del(&chp);
-    if (!xss->pseg0)
-        xss->pseg0 = chq;
+    merge_after(q, chq, p, chp);
 }
 
 // Perimeter coordinate of (u, v), clockwise from (u0, v1); -1 off the sides.
@@ -722,6 +805,47 @@ void resolve(ZCell* c, int depth, int tag, NK_SURFACE* span)
     }
 }
 
+// Splices the chain that starts with the exit p after the chain that ends
+// with the entry q (one chain closes); both records lose their codes, so
+// the fitting makes no piece between them.
+void splice_ends(NK_XSS_PT* q, NK_XSS_PT* p)
+{
+    NK_XSS_PSEG* c1 = g_grid.chain[q];
+    NK_XSS_PSEG* c2 = g_grid.chain[p];
+    set_used(q, 1);
+    set_used(p, 1);
+    q->code = p->code = 0;
+    if (c1 == c2) {
+        c1->pt0 = c1->pt1 = p->next;
+        return;
+    }
+    // q ends c1 and p starts c2: c2's ring goes in after q.
+    merge_after(q, c1, p, c2);
+}
+
+// Chains of zero sides meeting at a pole or across a closed seam: the
+// loose entry ending one and the loose exit starting another lie at one
+// 3-D point with one tangent (at different parameters). They are joined.
+void join_zero_sides()
+{
+    for (const ZGrid::Pair& e : g_grid.pairs) {
+        NK_XSS_PT* q = e.q;
+        auto cq = g_grid.chain.find(q);
+        if (!e.zside || used(q) || !used(e.p) || cq == g_grid.chain.end() || cq->second->pt1 != q)
+            continue;
+        for (const ZGrid::Pair& s : g_grid.pairs) {
+            NK_XSS_PT* p = s.p;
+            auto cp = g_grid.chain.find(p);
+            if (!s.zside || &s == &e || used(p) || !used(s.q) || cp == g_grid.chain.end() ||
+                cp->second->pt0 != p || nk_v_dist(q->P, p->P, 3) > tol() ||
+                nk_v_dot(q->T, p->T, 3) < 0.99)
+                continue;
+            splice_ends(q, p);
+            break;
+        }
+    }
+}
+
 // Span starts along one direction from node0: the nodes where each
 // distinct knot begins.
 std::vector<NK_SNODE*> span_starts(NK_SURFACE* srf, NK_SNODE* from, int along_u)
@@ -784,6 +908,7 @@ int nk_zero_cells_init(NK_XSS_HEADER* xss)
         const std::vector<NK_SNODE*> row = span_starts(srf, rows[(size_t)j], 1);
         for (int i = 0; i < nu && i < (int)row.size(); ++i) {
             ZCell& c = g_grid.cells[(size_t)(i * nv + j)];
+            c.tag = i * nv + j + 1;
             NK_SNODE* nd = row[(size_t)i];
             nodes[(size_t)(i * nv + j)] = nd;
             c.u0 = *nd->u;
@@ -834,14 +959,14 @@ int nk_zero_cells_init(NK_XSS_HEADER* xss)
             if (i == 0)
                 corner_roots(&c, 0, j + 1, i, j, span);
             if (i == 0)
-                edge_roots(nullptr, &c, true, span);
+                edge_roots(nullptr, &c, true, span, true);
             if (j == 0)
                 corner_roots(&c, i + 1, 0, i, j, span);
             if (j == 0)
-                edge_roots(nullptr, &c, false, span);
+                edge_roots(nullptr, &c, false, span, true);
             corner_roots(&c, i + 1, j + 1, i, j, span);
-            edge_roots(&c, grid_cell(i + 1, j), true, span);
-            edge_roots(&c, grid_cell(i, j + 1), false, span);
+            edge_roots(&c, grid_cell(i + 1, j), true, span, true);
+            edge_roots(&c, grid_cell(i, j + 1), false, span, true);
         }
     srf->node = keep;
     return 0;
@@ -857,6 +982,7 @@ int nk_zero_resolve(NK_XSS_HEADER* xss)
             if (k < g_grid.have.size() && g_grid.have[k])
                 resolve(&g_grid.cells[k], 0, (int)k + 1, g_grid.spans[k]);
         }
+    join_zero_sides();
     return g_grid.dilemma ? -1 : 0;
 }
 

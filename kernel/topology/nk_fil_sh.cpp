@@ -346,10 +346,14 @@ void join_segs(NK_FIL_SFSF* ctx)
 
 // Trims one face ring along its rail (steps 6 and 7 of the driver): the
 // number of new faces, -1 on an error; *face the ring's face kept or NULL.
+// Only the face that was cut and its pieces are judged by the rail; the
+// ring's other faces stay.
 int trim_ring(NK_FACE** face, NK_CURVE* rail, NK_CURVE* prail, int k, double ftol)
 {
     if (!rail)
         return -1;
+    std::vector<NK_FACE*> others = ring_of(*face);
+    others.erase(others.begin());
     int n = 0;
     if (!nk_face_q_joined(*face) || k == 1) {
         int e2 = 0;
@@ -369,7 +373,8 @@ int trim_ring(NK_FACE** face, NK_CURVE* rail, NK_CURVE* prail, int k, double fto
         if (!sh)
             return -1;
         for (NK_FACE* f : ring_of(sh->face0)) {
-            if (nk_face_has_te_along(f, rail, ftol))
+            if (std::find(others.begin(), others.end(), f) != others.end() ||
+                nk_face_has_te_along(f, rail, ftol))
                 continue;
             if (nk_sh_del_face(sh, f) == 1)
                 nk_free((void**)&f);

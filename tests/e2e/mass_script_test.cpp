@@ -308,6 +308,62 @@ TEST(MassScript, ContourLevelsOfABox)
     }
 }
 
+// "horizon" of the two-face sphere in the Top view: seen along its axis z,
+// the silhouette is the equator, which runs along a knot line of one face
+// (where the kernel's zero set lies along span sides) and across the other:
+// the curves chain into one closed circle of radius 1 at z = 0.
+TEST(MassScript, HorizonOfASphereIsItsEquator)
+{
+    Loops loops;
+    Ends ends;
+    const std::string out = Play({{"Sphere"},
+                                  {"0,0,0"},
+                                  {"1"},
+                                  {"horizon", &SphereSeam},
+                                  {"", nullptr, nullptr, &ends, &loops}});
+    EXPECT_FALSE(Has(out, "*Cancel*")) << out;
+    ASSERT_EQ(loops.size(), 1u) << out;
+    EXPECT_NEAR(loops[0][0], 0, 1e-6);
+    EXPECT_NEAR(loops[0][1], 2 * M_PI, 1e-5);
+    for (const auto& e : ends) {
+        EXPECT_NEAR(e[2], 0, 1e-6);
+        EXPECT_NEAR(std::hypot(e[0], e[1]), 1, 1e-6);
+    }
+}
+
+// The kernel sphere of radius 2 about the x axis as a bare surface.
+void AddAxisXSphere(void*)
+{
+    const double C[3] = {0, 0, 0};
+    int code = 0;
+    ASSERT_EQ(AddToScene(nk_srf_sphere(C, 2, &code)), 1);
+    RegenAllViewports();
+}
+
+// "horizon" of that surface in the Top view: the silhouette runs along the
+// meridians at 0 and 180 degrees, knot lines of the surface, from pole to
+// pole; it comes back as one closed circle of radius 2 at z = 0.
+TEST(MassScript, HorizonAlongKnotLinesOfASphere)
+{
+    Loops loops;
+    Ends ends;
+    const Click meridian = {{0, 2, 0}};
+    const std::string out = zktest::PlayScript(
+        {zktest::In(AddAxisXSphere, nullptr), zktest::T("horizon"),
+         zktest::In(ClickAt, (void*)&meridian), zktest::T(""),
+         zktest::In(LookAtClosedCurves, &loops), zktest::In(LookAtCurveEnds, &ends),
+         zktest::Answer("No")});
+    EXPECT_FALSE(Has(out, "*Cancel*")) << out;
+    ASSERT_EQ(loops.size(), 1u) << out;
+    EXPECT_NEAR(loops[0][0], 0, 1e-6);
+    // Fitted within the command's tolerance (0.01 / 4).
+    EXPECT_NEAR(loops[0][1], 4 * M_PI, 1e-3 * 4 * M_PI);
+    for (const auto& e : ends) {
+        EXPECT_NEAR(e[2], 0, 1e-6);
+        EXPECT_NEAR(std::hypot(e[0], e[1]), 2, 1e-6);
+    }
+}
+
 // A section line that misses the box and one drawn as a point are refused
 // and the start asked again; a line across the box is then traced.
 TEST(MassScript, SectionRefusals)

@@ -198,4 +198,40 @@ TEST(nk_zero_res, SilhouetteOfASphere)
     nk_free((void**)&srf);
 }
 
+// Seen along z or along its own axis x, the silhouette of the sphere (axis
+// x) runs along knot lines: two meridians meeting at the poles, or the
+// middle latitude. F vanishes along whole span sides there; the curve is
+// still found, one closed great circle.
+TEST(nk_zero_res, SilhouetteAlongKnotLinesOfASphere)
+{
+    NkStart();
+    const double C[3] = {0, 0, 0};
+    int code = 0;
+    NK_SURFACE* srf = nk_srf_sphere(C, 2, &code);
+    ASSERT_NE(srf, nullptr);
+    const double ftol = 1e-6;
+    for (int axis : {2, 0}) {
+        SCOPED_TRACE(axis);
+        NK_ZERO_SILHOUETTE sil = {{0, 0, 0}, 0.0};
+        sil.V[axis] = 1.0;
+        Result r;
+        NK_XSS_3D_HEADER* hdr = ZeroSet(srf, nk_zero_fn_silhouette, &sil, ftol, &r);
+        EXPECT_EQ(r.err, 0);
+        ASSERT_EQ(r.crvs.size(), 1u);
+        NK_CURVE* c = r.crvs[0];
+        EXPECT_EQ(c->form, 1);
+        double d[2];
+        nk_crv_domain(c, d);
+        for (int i = 0; i <= 400; ++i) {
+            double P[3];
+            nk_eval1_0(d[0] + (d[1] - d[0]) * i / 400, c, P);
+            EXPECT_NEAR(P[axis], 0.0, 1e-6);
+            EXPECT_NEAR(nk_v_len(P, 3), 2.0, 1e-6);
+        }
+        EXPECT_NEAR(Length(c), 4 * M_PI, 1e-3);
+        nk_free((void**)&hdr);
+    }
+    nk_free((void**)&srf);
+}
+
 }  // namespace nk_zero_res_test

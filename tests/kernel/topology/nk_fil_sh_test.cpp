@@ -310,4 +310,88 @@ TEST(nk_fil_sh, CurvesAlongEachOther)
     nk_free_crv(&flat);
 }
 
+// The floor's ring holds a second face beside it: the floor is cut and
+// keeps its far part, the other face stays in the ring as it was.
+TEST_F(FloorWall, OtherFacesOfTheRingStay)
+{
+    const double O[3] = {20, 0, 0}, X[3] = {30, 0, 0}, Y[3] = {20, 10, 0};
+    NK_FACE* C = nk_srf_to_face(nk_srf_pln_3pt(O, X, Y));
+    ASSERT_NE(C, nullptr);
+    A->next = A->prev = C;
+    C->next = C->prev = A;
+    int err = -1, err2 = -1;
+    NK_SHELL* sh = nk_fil_sh(&A, &B, 1.0, 1.0, 1e-6, std::sin(1.5 * M_PI / 180), 1, 2, &err, &err2);
+    ASSERT_NE(sh, nullptr);
+    EXPECT_EQ(err, 0);
+    ASSERT_NE(A, nullptr);
+    ASSERT_EQ(FaceCount(A), 2);
+    NK_FACE* cut = A == C ? A->next : A;
+    EXPECT_EQ(cut->next, C);
+    EXPECT_NEAR(PlanarFaceArea(cut), 90, 1e-6);
+    EXPECT_NEAR(PlanarFaceArea(C), 100, 1e-9);
+    EXPECT_NEAR(PlanarFaceArea(B), 90, 1e-6);
+    nk_free((void**)&sh);
+}
+
+// A face joined to a neighbour in a shell is not cut along an open rail.
+// The floor, the wall or both get a neighbour across their far edge; the
+// code says which ring was left as it was (5 the floor's, 6 the wall's, 7
+// both), the other is trimmed.
+TEST(nk_fil_sh, JoinedFacesAreNotTrimmed)
+{
+    NkStart();
+    const double O[3] = {0, 0, 0}, X[3] = {10, 0, 0}, Y[3] = {0, 10, 0}, Z[3] = {0, 0, 10};
+    const double X2[3] = {20, 0, 0}, XY[3] = {10, 10, 0};   // floor [10,20] x [0,10]
+    const double YZ[3] = {0, 10, 10}, Z2[3] = {0, 0, 20};   // wall z in [10,20]
+    const struct {
+        bool joinA, joinB;
+        int err;
+    } cases[] = {{true, false, 5}, {false, true, 6}, {true, true, 7}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        NK_FACE* A = nk_srf_to_face(nk_srf_pln_3pt(O, X, Y));
+        NK_FACE* B = nk_srf_to_face(nk_srf_pln_3pt(O, Y, Z));
+        NK_SHELL* shA = nullptr;
+        NK_SHELL* shB = nullptr;
+        int pe = 0;
+        if (c.joinA) {
+            nk_sh_put_face(A, &shA, 1, &pe);
+            nk_sh_put_face(nk_srf_to_face(nk_srf_pln_3pt(X, X2, XY)), &shA, 1, &pe);
+            ASSERT_EQ(nk_face_q_joined(A), 1);
+        }
+        if (c.joinB) {
+            nk_sh_put_face(B, &shB, 1, &pe);
+            nk_sh_put_face(nk_srf_to_face(nk_srf_pln_3pt(Z, YZ, Z2)), &shB, 1, &pe);
+            ASSERT_EQ(nk_face_q_joined(B), 1);
+        }
+        NK_FACE *a0 = A, *b0 = B;
+        int err = -1, err2 = -1;
+        NK_SHELL* sh =
+            nk_fil_sh(&A, &B, 1.0, 1.0, 1e-6, std::sin(1.5 * M_PI / 180), 1, 2, &err, &err2);
+        ASSERT_NE(sh, nullptr);
+        EXPECT_EQ(err, c.err);
+        EXPECT_NEAR(SurfaceArea(sh->face0->srf), 5 * M_PI, 1e-6);
+        ASSERT_NE(A, nullptr);
+        ASSERT_NE(B, nullptr);
+        if (c.joinA) {
+            EXPECT_EQ(A, a0);
+            EXPECT_EQ(FaceCount(A), 2);
+        }
+        if (c.joinB) {
+            EXPECT_EQ(B, b0);
+            EXPECT_EQ(FaceCount(B), 2);
+        }
+        EXPECT_NEAR(PlanarFaceArea(A), c.joinA ? 100 : 90, 1e-6);
+        EXPECT_NEAR(PlanarFaceArea(B), c.joinB ? 100 : 90, 1e-6);
+        nk_free((void**)&sh);
+        for (NK_SHELL** s : {&shA, &shB})
+            if (*s)
+                nk_free((void**)s);
+        if (!c.joinA)
+            nk_ring_free((void**)&A);
+        if (!c.joinB)
+            nk_ring_free((void**)&B);
+    }
+}
+
 }  // namespace nk_fil_sh_test
