@@ -42,3 +42,12 @@ Viewport* TopViewport();
 int ClickInViewport(const char* name, const double* world);
 int ClickInTopViewport(const double* world);
 }  // namespace zktest
+
+// planeface.cpp: a face on the surface (u, v, 0) over [0, width] x
+// [0, height] bounded by polygons of (u, v) corners: the outer loop
+// (counter-clockwise) first, then the holes (clockwise).
+#include <vector>
+struct NK_FACE;
+namespace zktest {
+NK_FACE* PlaneFaceXY(double width, double height, const std::vector<std::vector<double>>& loops);
+}  // namespace zktest
