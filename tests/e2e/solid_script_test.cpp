@@ -325,14 +325,16 @@ TEST(SolidScript, JoinOfATriangleAndOfEndsApart)
 
     Lines = {0, 0, 0, 4, 0, 0, 4.5, 0, 0, 8, 0, 0};
     static const Click d = {{6, 0, 0}};
-    out = Play({In(AddCurves), Answer("y"), T("kmjoin"), C(&a), C(&d), T(""), In(Look)});
+    out = Play({In(AddCurves), Answer("y"), T("kmjoin"), C(&a), C(&d), T(""), In(Look), T("Undo"),
+                In(Look)});
     EXPECT_NE(out.find("The distance between the closest ends is 0.5.\n"), std::string::npos)
         << out;
     ASSERT_GE(ZkAutoMessageBoxCount(), 1);
     EXPECT_STREQ(ZkAutoMessageBoxText(0), "Do you want to join these curves?");
-    ASSERT_EQ(Looks.size(), 1u);
+    ASSERT_EQ(Looks.size(), 2u);
     ASSERT_EQ(Looks[0].size(), 1u) << out;
     EXPECT_EQ(Looks[0][0].form, 0);
+    EXPECT_EQ(Looks[1].size(), 2u);
 }
 
 TEST(SolidScript, XtraTwoFacesThenCapTheOpening)
@@ -688,6 +690,46 @@ TEST(SolidScript, OffsetsOfShells)
     EXPECT_NEAR(std::fabs(s.box[2]), 0.5, 1e-9);
     EXPECT_NEAR(s.box[5], s.box[2], 1e-9);
     EXPECT_EQ(Looks[1].size(), 2u);
+}
+
+// Edges 0.3 apart do not join at the starting tolerance: Yes offers 1.1
+// times the distance, which joins them (Undo parts them again); No, or a
+// cancelled tolerance, leaves both squares as they were.
+TEST(SolidScript, EjoinAcrossAGap)
+{
+    Squares = {0, 1.3};
+    static const Click e1 = {{1, 0.5, 0}}, e2 = {{1.3, 0.5, 0}};
+    std::string out = Play({In(AddSquares), Answer("Yes"), T("kmejoin"), C(&e1), C(&e2), T(""),
+                            In(Look), T("Undo"), In(Look)});
+    EXPECT_NE(out.find("The current join tolerance is 1e-06.\n"
+                       "The distance between these edges is at least 0.3.\n"
+                       "New join tolerance <0.33>: \n"
+                       "The current join tolerance is 0.33.\n"
+                       "Edges successfully mated.\n"),
+              std::string::npos)
+        << out;
+    ASSERT_GE(ZkAutoMessageBoxCount(), 1);
+    EXPECT_STREQ(ZkAutoMessageBoxText(0), "Do you want to increase the tolerance and try again?");
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    ASSERT_EQ(Looks[0].size(), 1u) << out;
+    EXPECT_EQ(Looks[0][0].cls, NK_SHELL_ID);
+    EXPECT_EQ(Looks[0][0].faces, 2);
+    EXPECT_EQ(Looks[1].size(), 2u);
+
+    for (const std::vector<Step>& refusal :
+         {std::vector<Step>{Answer("No"), T("kmejoin"), C(&e1), C(&e2)},
+          std::vector<Step>{Answer("Yes"), T("kmejoin"), C(&e1), C(&e2), T("!")}}) {
+        out = Play(std::vector<Step>{In(AddSquares)} + refusal + std::vector<Step>{In(Look)});
+        EXPECT_NE(out.find("The distance between these edges is at least 0.3.\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("*Cancel*"), std::string::npos) << out;
+        EXPECT_EQ(out.find("mated"), std::string::npos) << out;
+        ASSERT_EQ(Looks.size(), 1u);
+        ASSERT_EQ(Looks[0].size(), 2u) << out;
+        for (const Seen& sq : Looks[0]) EXPECT_EQ(sq.cls, NK_FACE_ID);
+    }
+    Squares.clear();
 }
 
 }  // namespace solid_script_test
