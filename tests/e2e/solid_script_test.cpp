@@ -732,4 +732,24 @@ TEST(SolidScript, EjoinAcrossAGap)
     Squares.clear();
 }
 
+// The edge x = 1 of a square split twice: its middle piece has a smooth
+// naked neighbour at each end, and the neighbour chooser of this program
+// chooses none, so "emerge" cancels and the face keeps its six edges.
+TEST(SolidScript, EmergeBetweenTwoSmoothNeighboursCancels)
+{
+    Squares = {0};
+    static const Click low = {{1, 0.2, 0}}, third = {{1, 1.0 / 3, 0}}, high = {{1, 0.8, 0}},
+                       two_thirds = {{1, 2.0 / 3, 0}}, middle = {{1, 0.5, 0}};
+    const std::string out = Play({In(AddSquares), T("kmesplit"), C(&low), C(&third), T("kmesplit"),
+                                  C(&high), C(&two_thirds), In(Look), T("kmemerge"), C(&middle),
+                                  In(Look)});
+    Squares.clear();
+    EXPECT_NE(out.find("Choose the neighboring edge to merge.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("*Cancel*"), std::string::npos) << out;
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    ASSERT_EQ(Looks[1].size(), 1u) << out;
+    EXPECT_EQ(Looks[0][0].edges, 6) << out;
+    EXPECT_EQ(Looks[1][0].edges, 6) << out;
+}
+
 }  // namespace solid_script_test
