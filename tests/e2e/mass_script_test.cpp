@@ -135,6 +135,29 @@ void AddTriangleAndWall(void*)
     RegenAllViewports();
 }
 
+// In the Front viewport, whether the newest object's colour is drawn about
+// (x, 0, z) for x = 0.5 and 1.5 (away from the box faces' middle iso-curves
+// x = 1 and z = 1) at the contour heights z = 0.25, 0.75, 1.25, 1.75.
+std::vector<int> FrontLit;
+void LookAtFrontRows(void*)
+{
+    FrontLit.clear();
+    RegenAllViewports();
+    const int color = GetObjectLayerColorIndex(FirstHeader);
+    for (double z : {0.25, 0.75, 1.25, 1.75})
+        for (double x : {0.5, 1.5}) {
+            const double P[3] = {x, 0, z};
+            FrontLit.push_back(zktest::LitNear("Front", P, color));
+        }
+}
+
+std::vector<int> FrontLitBefore;
+void LookAtFrontRowsBefore(void*)
+{
+    LookAtFrontRows(nullptr);
+    FrontLitBefore = FrontLit;
+}
+
 // A line typed first means a line, a click means a click.
 struct Step {
     const char* line;
@@ -326,13 +349,15 @@ TEST(MassScript, ContourLevelsOfABox)
     const std::string out = Play({{"Box"},
                                   {"0,0,0"},
                                   {"2,2,0"},
-                                  {"2"},
+                                  {"2", nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   LookAtFrontRowsBefore},
                                   {"contour", &BoxEdge},
                                   {""},
                                   {"0,0,0.25"},
                                   {"0,0,1.25"},
                                   {"0.05"},
-                                  {"0.5", nullptr, nullptr, nullptr, &loops}});
+                                  {"0.5", nullptr, nullptr, nullptr, &loops, nullptr,
+                                   LookAtFrontRows}});
     size_t at = 0;
     for (const char* level : {"Computing contour at 0   ", "Computing contour at 0.5   ",
                               "Computing contour at 1   ", "Computing contour at 1.5   "}) {
@@ -347,6 +372,9 @@ TEST(MassScript, ContourLevelsOfABox)
         GTEST_SKIP() << "the plane tracing is pending";
     ASSERT_EQ(loops.size(), 4u) << out;
     for (const auto& l : loops) EXPECT_NEAR(l[1], 8, 1e-6);
+    // Seen from the front the contours are lines across the box's outline.
+    EXPECT_EQ(FrontLitBefore, std::vector<int>(8, 0));
+    EXPECT_EQ(FrontLit, std::vector<int>(8, 1));
     for (double z : {0.25, 0.75, 1.25, 1.75}) {
         bool found = false;
         for (const auto& l : loops) found = found || std::fabs(l[0] - z) < 1e-9;
