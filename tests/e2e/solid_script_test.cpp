@@ -752,4 +752,53 @@ TEST(SolidScript, EmergeBetweenTwoSmoothNeighboursCancels)
     EXPECT_EQ(Looks[1][0].edges, 6) << out;
 }
 
+// Refusals that change nothing: squares apart have no common side; the
+// edge of a holed face or of a box face cannot be extended (each asks again).
+TEST(SolidScript, SrfmergeAndXtndfRefusals)
+{
+    Squares = {0, 2};
+    static const Click a = {{0.5, 0, 0}}, b = {{2.5, 1, 0}};
+    std::string out = Play({In(AddSquares), T("kmsrfmerge"), C(&a), C(&b), In(Look)});
+    Squares.clear();
+    EXPECT_NE(out.find("These surfaces do not have a common side.\n"), std::string::npos) << out;
+    ASSERT_EQ(Looks.size(), 1u);
+    EXPECT_EQ(Looks[0].size(), 2u);
+
+    static const Click hole = {{1.0, 1.2, 0}}, box_edge = {{1, 3, 4}, "Perspective"};
+    out = Play(BoxSteps + std::vector<Step>{In(AddHoledFace), T("kmxtndf"), C(&hole),
+                                            FirstCandidate(), C(&box_edge), T("!"), In(Look)});
+    EXPECT_NE(out.find("The edge's surface is trimmed.  Before this surface can be extended, you "
+                       "need to use \"untrim\" to remove the boundaries.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("The edge's surface belongs to a shell.  Before this surface can be "
+                       "extended, you need to use \"fextract\" to extract it from its shell.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("*Cancel*"), std::string::npos) << out;
+    ASSERT_EQ(Looks.size(), 1u);
+    ASSERT_EQ(Looks[0].size(), 2u);
+    EXPECT_NEAR(Looks[0][0].area, 2.0 - 0.16, 1e-9);
+    EXPECT_NEAR(Looks[0][1].volume, 24.0, 1e-9);
+}
+
+// An open face holds no volume: "volume" refuses it and asks again (an open
+// shell cannot be picked at all); a cancel then adds nothing.
+TEST(SolidScript, VolumeOfAnOpenFaceIsRefused)
+{
+    Squares = {0};
+    static const Click square = {{0.5, 0, 0}};
+    const std::string out =
+        Play({In(AddSquares), T("volume"), C(&square), T("!"), In(Look)});
+    Squares.clear();
+    EXPECT_NE(out.find("Object is not closed, so it does not contain a \"volume\".\n"
+                       "Choose an object (Nocentroid Tolerance): "),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("*Cancel*"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Volume:"), std::string::npos) << out;
+    ASSERT_EQ(Looks.size(), 1u);
+    EXPECT_EQ(Looks[0].size(), 1u);
+}
+
 }  // namespace solid_script_test
