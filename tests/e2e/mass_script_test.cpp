@@ -95,6 +95,69 @@ void LookAtClosedCurves(void* ctx)
     }
 }
 
+// The curves of the scene, each sampled at 33 points, with its length.
+struct CurveSeen {
+    std::vector<std::array<double, 3>> pts;
+    double length = 0;
+};
+using Curves = std::vector<CurveSeen>;
+void LookAtCurves(void* ctx)
+{
+    Curves* out = (Curves*)ctx;
+    out->clear();
+    for (Header* h = FirstHeader; h; h = h->next) {
+        void* ob = GetHeaderNkObject(h);
+        if (!ob || nk_ob_rec(ob) != NK_CURVE_ID) continue;
+        CurveSeen c;
+        int bad = 0;
+        c.length = nk_crv_length((NK_CURVE*)ob, 1e-9, &bad);
+        double d[2];
+        if (nk_domain(ob, d) < 0) continue;
+        for (int i = 0; i <= 32; ++i) {
+            std::array<double, 3> P;
+            if (nk_eval1_0(d[0] + (d[1] - d[0]) * i / 32, ob, P.data()) >= 0) c.pts.push_back(P);
+        }
+        out->push_back(c);
+    }
+}
+
+// Face A: the triangle (0,0,0), (4,0,0), (0,4,0) on the plane (u, v, 0)
+// over [0, 4]^2; face B: the untrimmed square x = 1, y in [-1, 5], z in
+// [-1, 1]. Their surfaces meet in x = 1, z = 0 for y in [0, 4]; face A
+// holds y in [0, 3] of it.
+void AddTriangleAndWall(void*)
+{
+    AddToScene(zktest::PlaneFaceXY(4, 4, {{0, 0, 4, 0, 0, 4}}));
+    const double W0[3] = {1, -1, -1}, W1[3] = {1, 5, -1}, W2[3] = {1, 5, 1}, W3[3] = {1, -1, 1};
+    NK_SURFACE* wall = nullptr;
+    nk_srf_4corners(W0, W1, W2, W3, &wall);
+    AddToScene(nk_srf_to_face(wall));
+    RegenAllViewports();
+}
+
+// In the Front viewport, whether the newest object's colour is drawn about
+// (x, 0, z) for x = 0.5 and 1.5 (away from the box faces' middle iso-curves
+// x = 1 and z = 1) at the contour heights z = 0.25, 0.75, 1.25, 1.75.
+std::vector<int> FrontLit;
+void LookAtFrontRows(void*)
+{
+    FrontLit.clear();
+    RegenAllViewports();
+    const int color = GetObjectLayerColorIndex(FirstHeader);
+    for (double z : {0.25, 0.75, 1.25, 1.75})
+        for (double x : {0.5, 1.5}) {
+            const double P[3] = {x, 0, z};
+            FrontLit.push_back(zktest::LitNear("Front", P, color));
+        }
+}
+
+std::vector<int> FrontLitBefore;
+void LookAtFrontRowsBefore(void*)
+{
+    LookAtFrontRows(nullptr);
+    FrontLitBefore = FrontLit;
+}
+
 // A line typed first means a line, a click means a click.
 struct Step {
     const char* line;
@@ -102,6 +165,9 @@ struct Step {
     Points* look = nullptr;  // the scene's points after the step
     Ends* ends = nullptr;    // the scene's curve ends after the step
     Loops* loops = nullptr;  // the scene's closed curves after the step
+    Curves* curves = nullptr;  // the scene's curves after the step
+    void (*run)(void*) = nullptr;  // run in-process after the step
+    const char* answer = nullptr;  // queued before the step: the next yes/no box's answer
 };
 
 // Plays the steps, then "Exit" (the changed model not saved); returns the
@@ -110,11 +176,14 @@ std::string Play(const std::vector<Step>& steps)
 {
     std::vector<zktest::Step> script;
     for (const Step& s : steps) {
+        if (s.answer) script.push_back(zktest::Answer(s.answer));
         if (s.line) script.push_back(zktest::T(s.line));
         if (s.click) script.push_back(zktest::In(ClickAt, (void*)s.click));
         if (s.look) script.push_back(zktest::In(LookAtPoints, s.look));
         if (s.ends) script.push_back(zktest::In(LookAtCurveEnds, s.ends));
         if (s.loops) script.push_back(zktest::In(LookAtClosedCurves, s.loops));
+        if (s.curves) script.push_back(zktest::In(LookAtCurves, s.curves));
+        if (s.run) script.push_back(zktest::In(s.run));
     }
     script.push_back(zktest::Answer("No"));  // the changed model is not saved
     return zktest::PlayScript(script);
@@ -280,13 +349,15 @@ TEST(MassScript, ContourLevelsOfABox)
     const std::string out = Play({{"Box"},
                                   {"0,0,0"},
                                   {"2,2,0"},
-                                  {"2"},
+                                  {"2", nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   LookAtFrontRowsBefore},
                                   {"contour", &BoxEdge},
                                   {""},
                                   {"0,0,0.25"},
                                   {"0,0,1.25"},
                                   {"0.05"},
-                                  {"0.5", nullptr, nullptr, nullptr, &loops}});
+                                  {"0.5", nullptr, nullptr, nullptr, &loops, nullptr,
+                                   LookAtFrontRows}});
     size_t at = 0;
     for (const char* level : {"Computing contour at 0   ", "Computing contour at 0.5   ",
                               "Computing contour at 1   ", "Computing contour at 1.5   "}) {
@@ -301,6 +372,9 @@ TEST(MassScript, ContourLevelsOfABox)
         GTEST_SKIP() << "the plane tracing is pending";
     ASSERT_EQ(loops.size(), 4u) << out;
     for (const auto& l : loops) EXPECT_NEAR(l[1], 8, 1e-6);
+    // Seen from the front the contours are lines across the box's outline.
+    EXPECT_EQ(FrontLitBefore, std::vector<int>(8, 0));
+    EXPECT_EQ(FrontLit, std::vector<int>(8, 1));
     for (double z : {0.25, 0.75, 1.25, 1.75}) {
         bool found = false;
         for (const auto& l : loops) found = found || std::fabs(l[0] - z) < 1e-9;
@@ -401,6 +475,151 @@ TEST(MassScript, IntOfTwoLinesAddsTheirCrossing)
     EXPECT_FALSE(Has(out, "*Cancel*")) << out;
     ASSERT_EQ(pts.size(), 1u) << out;
     ExpectPoint(pts, {1, 1, 0}, 1e-9);
+}
+
+// "Torus" of radii 2 and 0.5 makes a solid: its volume is 2 pi^2 R r^2 =
+// pi^2, with the centroid point at the centre, which Undo removes.
+TEST(MassScript, TorusVolume)
+{
+    static const Click Outer = {{2.5, 0, 0}};
+    Points after, undone;
+    const std::string out = Play({{"Torus"},
+                                  {"0,0,0"},
+                                  {"2"},
+                                  {"0.5"},
+                                  {"volume"},
+                                  {"Tolerance"},
+                                  {"1e-6", &Outer, &after},
+                                  {"Undo", nullptr, &undone}});
+    EXPECT_NEAR(NumberAfter(out, "Volume:   "), M_PI * M_PI, 1e-5 * M_PI * M_PI) << out;
+    const size_t centroid = out.find("Centroid: ");
+    ASSERT_NE(centroid, std::string::npos) << out;
+    EXPECT_LT(NumberAfter(out.substr(centroid), "(+/- "), 1e-6) << out;
+    EXPECT_TRUE(Has(out, "Creating a point at centroid.")) << out;
+    ASSERT_EQ(after.size(), 1u) << out;
+    for (int k = 0; k < 3; ++k) EXPECT_NEAR(after[0][k], 0, 1e-6);
+    EXPECT_TRUE(undone.empty());
+}
+
+// Seen from above, the horizon of a solid is where its normal is level:
+// the equator of the unit sphere; the circles of radii 2.5 and 1.5 in z = 0
+// of the torus of radii 2 and 0.5.
+void ExpectLevelCircles(const Curves& curves, const std::vector<double>& radii,
+                        const std::string& out)
+{
+    std::vector<double> lengths(radii.size(), 0.0);
+    for (const CurveSeen& c : curves) {
+        ASSERT_FALSE(c.pts.empty());
+        const double r = std::hypot(c.pts[0][0], c.pts[0][1]);
+        size_t i = 0;
+        while (i < radii.size() && std::fabs(r - radii[i]) > 0.01) ++i;
+        ASSERT_LT(i, radii.size()) << r << out;
+        for (const auto& P : c.pts) {
+            EXPECT_NEAR(P[2], 0, 0.01);
+            EXPECT_NEAR(std::hypot(P[0], P[1]), radii[i], 0.01);
+        }
+        lengths[i] += c.length;
+    }
+    for (size_t i = 0; i < radii.size(); ++i)
+        EXPECT_NEAR(lengths[i], 2 * M_PI * radii[i], 0.01 * 2 * M_PI) << radii[i] << out;
+}
+
+TEST(MassScript, HorizonOfASphere)
+{
+    Curves horizon;
+    const std::string out = Play({{"Sphere"},
+                                  {"0,0,0"},
+                                  {"1"},
+                                  {"horizon", &SphereSeam},
+                                  {"", nullptr, nullptr, nullptr, nullptr, &horizon}});
+    EXPECT_FALSE(Has(out, "*Cancel*")) << out;
+    ExpectLevelCircles(horizon, {1.0}, out);
+}
+
+// The kernel's silhouette gives the torus's inner circle twice, once as a
+// closed curve of length 11.66 (a knot line of the torus runs along it).
+TEST(MassScript, DISABLED_HorizonOfATorus)
+{
+    static const Click Outer = {{2.5, 0, 0}};
+    Curves horizon;
+    const std::string out = Play({{"Torus"},
+                                  {"0,0,0"},
+                                  {"2"},
+                                  {"0.5"},
+                                  {"horizon", &Outer},
+                                  {"", nullptr, nullptr, nullptr, nullptr, &horizon}});
+    ExpectLevelCircles(horizon, {2.5, 1.5}, out);
+}
+
+// Reflection lines on the unit sphere seen from above (light along -z):
+// the light mirrored about the normal n makes 90 degrees + a with the
+// screen axis, so x z = sin(a) / 2 (vertical) or y z = sin(a) / 2
+// (horizontal) for a = -15, -7.5, 7.5, 15; every curve lies on one family
+// and every family has curves.
+TEST(MassScript, ReflectionLinesOnASphere)
+{
+    Curves lines;
+    const std::string out = Play({{"Sphere"},
+                                  {"0,0,0"},
+                                  {"1"},
+                                  {"refl", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, "Yes"},
+                                  {nullptr, &SphereSeam},
+                                  {"", nullptr, nullptr, nullptr, nullptr, &lines}});
+    EXPECT_TRUE(Has(out, "WARNING! Reflection lines are NOT reliable. Save before continuing!"))
+        << out;
+    for (const char* a : {"-15", "-7.5", "7.5", "15"}) {
+        EXPECT_TRUE(Has(out, (std::string("Computing vertical light reflection at ") + a +
+                              " degrees.   ").c_str()))
+            << a << out;
+        EXPECT_TRUE(Has(out, (std::string("Computing horizontal light reflection at ") + a +
+                              " degrees.   ").c_str()))
+            << a << out;
+    }
+    EXPECT_FALSE(Has(out, " at 0 degrees")) << out;
+    const double angles[4] = {-15, -7.5, 7.5, 15};
+    int families[8] = {};
+    for (const CurveSeen& c : lines) {
+        int family = -1;
+        for (int f = 0; f < 8 && family < 0; ++f) {
+            const double target = std::sin(angles[f % 4] * M_PI / 180) / 2;
+            bool all = true;
+            for (const auto& P : c.pts)
+                all = all && std::fabs(P[f < 4 ? 0 : 1] * P[2] - target) < 0.01;
+            if (all) family = f;
+        }
+        EXPECT_GE(family, 0);
+        for (const auto& P : c.pts) EXPECT_NEAR(std::hypot(P[0], P[1], P[2]), 1, 0.01);
+        if (family >= 0) families[family]++;
+    }
+    for (int f = 0; f < 8; ++f) EXPECT_GT(families[f], 0) << f << out;
+}
+
+// "ssx" adds the whole line where the two surfaces meet, y in [0, 4]; "ffx"
+// the piece inside both faces' boundaries, y in [0, 3], from the edges on
+// the triangle (Yes) or on the wall (No).
+TEST(MassScript, SurfaceAndFaceIntersections)
+{
+    static const Click Triangle = {{2, 2, 0}}, Wall = {{1, 4.5, 0}};
+    for (const char* answer : {"", "Yes", "No"}) {
+        Ends ends;
+        const std::string cmd = *answer ? "ffx" : "ssx";
+        const std::string out = Play({{nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       AddTriangleAndWall},
+                                      {cmd.c_str(), &Triangle},
+                                      {nullptr, &Wall},
+                                      {""},
+                                      {"", nullptr, nullptr, &ends, nullptr, nullptr, nullptr,
+                                       *answer ? answer : nullptr}});
+        EXPECT_FALSE(Has(out, "*Cancel*")) << cmd << answer << out;
+        // The new curves come before the two faces.
+        ASSERT_EQ(ends.size(), 1u) << cmd << answer << out;
+        const double top = *answer ? 3 : 4;
+        const double lo = std::min(ends[0][1], ends[0][4]), hi = std::max(ends[0][1], ends[0][4]);
+        EXPECT_NEAR(lo, 0, 1e-6) << cmd << answer;
+        EXPECT_NEAR(hi, top, 1e-6) << cmd << answer;
+        for (int k : {0, 3}) EXPECT_NEAR(ends[0][k], 1, 1e-6);
+        for (int k : {2, 5}) EXPECT_NEAR(ends[0][k], 0, 1e-6);
+    }
 }
 
 }  // namespace mass_script_test

@@ -378,31 +378,11 @@ struct PixelProbe {
 void ProbeTopViewport(void* ctx)
 {
     PixelProbe* p = (PixelProbe*)ctx;
-    Viewport* top = nullptr;
-    for (Viewport* vp = FirstViewport; vp; vp = vp->next) {
-        char title[64];
-        GetWindowText(vp->hwnd, title, sizeof title);
-        if (std::string(title) == "Top") top = vp;
-    }
-    ASSERT_NE(top, nullptr);
+    ASSERT_NE(zktest::TopViewport(), nullptr);
     ASSERT_NE(FirstHeader, nullptr);
     RegenAllViewports();
     const int color = GetObjectLayerColorIndex(FirstHeader);
-    for (const auto& w : p->points) {
-        double s[2];
-        ProjectWorldPointToWindow(w.data(), s, top);
-        // Window rows to back-buffer rows.
-        const int x = (int)std::lround(s[0]), row = top->height - 1 - (int)std::lround(s[1]);
-        int hit = 0;
-        for (int dy = -1; dy <= 1; dy++)
-            for (int dx = -1; dx <= 1; dx++) {
-                const int r = row + dy, c = x + dx;
-                if (r >= 0 && r < top->height && c >= 0 && c < top->width &&
-                    top->rows[r][c] == color)
-                    hit = 1;
-            }
-        p->found.push_back(hit);
-    }
+    for (const auto& w : p->points) p->found.push_back(zktest::LitNear("Top", w.data(), color));
     DocumentModified = 0;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/system.h"
 #include "platform/win.h"
 #include "src/nk/nkapi.h"
+#include "src/nk/nkscene.h"
 #include "support/script.h"
 #include "support/support.h"
 
@@ -166,6 +167,57 @@ void AddSquares(void*)
     RegenAllViewports();
 }
 
+// A face on the plane z = 0 over [0, 2] x [0, 3], bounded by the square
+// [0.5, 1.5] x [0.5, 2.5] with the square hole [0.8, 1.2] x [1.2, 1.6]:
+// area 2 - 0.16.
+void AddHoledFace(void*)
+{
+    AddToScene(zktest::PlaneFaceXY(2, 3, {{0.5, 0.5, 1.5, 0.5, 1.5, 2.5, 0.5, 2.5},
+                                          {0.8, 1.2, 0.8, 1.6, 1.2, 1.6, 1.2, 1.2}}));
+    RegenAllViewports();
+}
+
+// The edge curves lit on screen: their count and their lengths; Others
+// counts the lit faces and shells.
+struct Lit {
+    std::vector<double> lengths;
+    std::vector<double> zs;  // z of each lit curve's box middle
+    int others = 0;
+};
+Lit Lighted;
+
+void CountLit(DisplayNode* node, void* ctx)
+{
+    Lit* lit = (Lit*)ctx;
+    if (!node->highlight) return;
+    const int id = nk_ob_rec(node->nkobp);
+    if (id == NK_CURVE_ID) {
+        int bad = 0;
+        lit->lengths.push_back(nk_crv_length((NK_CURVE*)node->nkobp, 1e-9, &bad));
+        double lo[3], hi[3];
+        nk_ob_box_pts(node->nkobp, lo, hi);
+        lit->zs.push_back((lo[2] + hi[2]) / 2);
+    } else if (id == NK_FACE_ID || id == NK_SHELL_ID) {
+        lit->others++;
+    }
+}
+
+void LookAtLit(void*)
+{
+    DocumentModified = 0;
+    Lighted = Lit();
+    for (Header* h = FirstHeader; h; h = h->next)
+        if (h->display) ForEachDisplayNode((DisplayNode*)h->display, CountLit, &Lighted);
+}
+
+// The first edge (y = 0, from (0,0,0) to (1,0,0)) of the newest face gets
+// a continuity code although it has no partner: the kernel's check fails it.
+void SpoilAnEdge(void*)
+{
+    void* ob = FirstHeader ? GetHeaderNkObject(FirstHeader) : nullptr;
+    if (ob && nk_ob_rec(ob) == NK_FACE_ID) ((NK_FACE*)ob)->bnd0->te0->gcon = 1;
+}
+
 const std::vector<Step> BoxSteps = {T("Box"), T("0,0,0"), T("2,3,0"), T("4")};
 
 
@@ -273,14 +325,16 @@ TEST(SolidScript, JoinOfATriangleAndOfEndsApart)
 
     Lines = {0, 0, 0, 4, 0, 0, 4.5, 0, 0, 8, 0, 0};
     static const Click d = {{6, 0, 0}};
-    out = Play({In(AddCurves), Answer("y"), T("kmjoin"), C(&a), C(&d), T(""), In(Look)});
+    out = Play({In(AddCurves), Answer("y"), T("kmjoin"), C(&a), C(&d), T(""), In(Look), T("Undo"),
+                In(Look)});
     EXPECT_NE(out.find("The distance between the closest ends is 0.5.\n"), std::string::npos)
         << out;
     ASSERT_GE(ZkAutoMessageBoxCount(), 1);
     EXPECT_STREQ(ZkAutoMessageBoxText(0), "Do you want to join these curves?");
-    ASSERT_EQ(Looks.size(), 1u);
+    ASSERT_EQ(Looks.size(), 2u);
     ASSERT_EQ(Looks[0].size(), 1u) << out;
     EXPECT_EQ(Looks[0][0].form, 0);
+    EXPECT_EQ(Looks[1].size(), 2u);
 }
 
 TEST(SolidScript, XtraTwoFacesThenCapTheOpening)
@@ -479,6 +533,270 @@ TEST(SolidScript, OffsetOfAFaceAndCapOfAWarpedOpening)
     Squares.clear();
     EXPECT_NE(out.find("Could not find any planar holes to cap.\n*Cancel*\n"), std::string::npos)
         << out;
+    ASSERT_EQ(Looks.size(), 1u);
+    EXPECT_EQ(Looks[0].size(), 1u);
+}
+
+// The hole of a face removed, then its outer loop: the face grows to the
+// square without the hole and then to its whole surface; two Undos bring
+// the holed face back. The loops of a box are joined to their neighbours
+// and cannot be picked.
+TEST(SolidScript, UntrimAHoleThenTheOuterLoop)
+{
+    static const Click hole = {{1.0, 1.2, 0}}, outer = {{1.5, 1.0, 0}};
+    std::string out = Play({In(AddHoledFace), In(Look), T("kmuntrim"), T("boundary"), C(&hole),
+                            In(Look), T("kmuntrim"), T("boundary"), C(&outer), In(Look),
+                            T("Undo"), T("Undo"), In(Look)});
+    ASSERT_EQ(Looks.size(), 4u) << out;
+    for (const auto& l : Looks) ASSERT_EQ(l.size(), 1u) << out;
+    EXPECT_EQ(Looks[0][0].edges, 8);
+    EXPECT_NEAR(Looks[0][0].area, 2.0 - 0.16, 1e-9);
+    EXPECT_EQ(Looks[1][0].cls, NK_FACE_ID);
+    EXPECT_EQ(Looks[1][0].edges, 4) << out;
+    EXPECT_NEAR(Looks[1][0].area, 2.0, 1e-9) << out;
+    EXPECT_EQ(Looks[2][0].edges, 4) << out;
+    EXPECT_NEAR(Looks[2][0].area, 6.0, 1e-9) << out;
+    EXPECT_EQ(Looks[3][0].edges, 8);
+    EXPECT_NEAR(Looks[3][0].area, 2.0 - 0.16, 1e-9);
+    EXPECT_EQ(out.find("*Cancel*"), std::string::npos) << out;
+
+    static const Click top_edge = {{1, 0, 4}};
+    out = Play(BoxSteps + std::vector<Step>{T("kmuntrim"), T("boundary"), C(&top_edge), T("!"),
+                                            In(Look)});
+    EXPECT_NE(out.find("*Cancel*"), std::string::npos) << out;
+    ASSERT_EQ(Looks.size(), 1u);
+    ASSERT_EQ(Looks[0].size(), 1u);
+    EXPECT_EQ(Looks[0][0].faces, 6);
+    EXPECT_NEAR(Looks[0][0].volume, 24.0, 1e-9);
+}
+
+// "enaked" lights the four edges round the opening of a box without its
+// top, "eshow" every edge of a closed box once, "ebroken" none of them but
+// the one edge of a square that fails the kernel's check. The lights stay
+// after each command.
+TEST(SolidScript, EdgeHighlights)
+{
+    static const Click top = {{1, 1.5, 4}, "Perspective"}, side = {{0, 1.5, 2}};
+    std::string out = Play(BoxSteps + std::vector<Step>{T("kmxtra"), T("face"), C(&top),
+                                                        T("Delete"), T(""), T("kmenaked"),
+                                                        C(&side), In(LookAtLit)});
+    EXPECT_EQ(out.find("*Cancel*"), std::string::npos) << out;
+    std::vector<double> lengths = Lighted.lengths;
+    std::sort(lengths.begin(), lengths.end());
+    ASSERT_EQ(lengths.size(), 4u) << out;
+    const double rim[4] = {2, 2, 3, 3};
+    for (int i = 0; i < 4; i++) EXPECT_NEAR(lengths[i], rim[i], 1e-9);
+    for (double z : Lighted.zs) EXPECT_NEAR(z, 4, 1e-9);
+    EXPECT_EQ(Lighted.others, 0);
+
+    out = Play(BoxSteps + std::vector<Step>{T("kmeshow"), C(&side), In(LookAtLit)});
+    lengths = Lighted.lengths;
+    std::sort(lengths.begin(), lengths.end());
+    ASSERT_EQ(lengths.size(), 12u) << out;
+    const double all[3] = {2, 3, 4};
+    for (int i = 0; i < 12; i++) EXPECT_NEAR(lengths[i], all[i / 4], 1e-9) << i;
+    EXPECT_EQ(Lighted.others, 0);
+
+    out = Play(BoxSteps + std::vector<Step>{T("kmebroken"), C(&side), In(LookAtLit)});
+    EXPECT_TRUE(Lighted.lengths.empty()) << out;
+
+    Squares = {0};
+    static const Click square = {{0.5, 1, 0}};
+    out = Play({In(AddSquares), In(SpoilAnEdge), T("kmebroken"), C(&square), In(LookAtLit)});
+    Squares.clear();
+    ASSERT_EQ(Lighted.lengths.size(), 1u) << out;
+    EXPECT_NEAR(Lighted.lengths[0], 1.0, 1e-9);
+}
+
+// Curve offsets: a line by a distance toward a side point, a circle by a
+// distance outward and inward and through a point with no distance.
+TEST(SolidScript, OffsetsOfALineAndACircle)
+{
+    Lines = {0, 0, 0, 10, 0, 0};
+    Circle[0] = 5, Circle[1] = 5, Circle[2] = 0, Circle[3] = 3;
+    static const Click line = {{1, 0, 0}}, circle = {{5, 8, 0}};
+    const std::string out =
+        Play({In(AddCurves), T("kmoffset"), C(&line), T("1"), T("4,-2,0"), In(Look),
+              T("kmoffset"), C(&circle), T("1"), T("5,10,0"), In(Look),
+              T("kmoffset"), C(&circle), T(""), T("5,6,0"), In(Look),
+              T("kmoffset"), C(&circle), T("0"), T("5,0,0"), In(Look),
+              T("Undo"), T("Undo"), T("Undo"), T("Undo"), In(Look)});
+    Circle[3] = 0;
+    ASSERT_EQ(Looks.size(), 5u) << out;
+    // The line 1 below the picked one.
+    ASSERT_EQ(Looks[0].size(), 3u) << out;
+    const Seen& low = Looks[0][0];
+    EXPECT_EQ(low.form, 0);
+    EXPECT_NEAR(low.length, 10, 1e-9);
+    const double want[6] = {0, -1, 0, 10, -1, 0};
+    for (int k = 0; k < 6; k++) EXPECT_NEAR(low.box[k], want[k], 1e-9) << k;
+    // Circles about (5, 5, 0) of radius 4, 2 (Enter keeps the distance 1)
+    // and, through (5, 0, 0) with the distance 0, 5.
+    const double radii[3] = {4, 2, 5};
+    for (int i = 0; i < 3; i++) {
+        ASSERT_EQ(Looks[i + 1].size(), 4u + i) << out;
+        const Seen& c = Looks[i + 1][0];
+        EXPECT_EQ(c.form, 1) << i;
+        EXPECT_NEAR(c.length, 2 * M_PI * radii[i], 1e-2 * radii[i]) << i;
+        const double box[6] = {5 - radii[i], 5 - radii[i], 0, 5 + radii[i], 5 + radii[i], 0};
+        for (int k = 0; k < 6; k++) EXPECT_NEAR(c.box[k], box[k], 1e-2) << i << " " << k;
+    }
+    EXPECT_EQ(Looks[4].size(), 2u);
+}
+
+// Shell offsets: the faces of a box move out by 1 and stay six faces (they
+// no longer meet); two squares sewn into one shell move up together and are
+// sewn again.
+TEST(SolidScript, OffsetsOfShells)
+{
+    static const Click side = {{0, 1.5, 2}};
+    std::string out = Play(BoxSteps + std::vector<Step>{T("kmoffset"), C(&side), T("1"),
+                                                        In(Look), T("Undo"), In(Look)});
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    ASSERT_EQ(Looks[0].size(), 7u) << out;
+    // Each face of [0,2] x [0,3] x [0,4] one further out along its normal.
+    const double boxes[6][6] = {{0, 0, -1, 2, 3, -1}, {0, 0, 5, 2, 3, 5},  {0, -1, 0, 2, -1, 4},
+                                {0, 4, 0, 2, 4, 4},   {-1, 0, 0, -1, 3, 4}, {3, 0, 0, 3, 3, 4}};
+    int found = 0;
+    for (int i = 0; i < 6; i++) {
+        const Seen& f = Looks[0][i];
+        EXPECT_EQ(f.cls, NK_FACE_ID) << i;
+        for (const auto& b : boxes) {
+            double d = 0;
+            for (int k = 0; k < 6; k++) d = std::max(d, std::fabs(f.box[k] - b[k]));
+            if (d > 1e-6) continue;
+            found++;
+            double area = 1;
+            for (int k = 0; k < 3; k++)
+                if (b[k + 3] > b[k]) area *= b[k + 3] - b[k];
+            EXPECT_NEAR(f.area, area, 1e-9) << i;
+        }
+    }
+    EXPECT_EQ(found, 6) << out;
+    ASSERT_EQ(Looks[1].size(), 1u);
+
+    Squares = {0, 1};
+    static const Click a = {{0.5, 0, 0}}, seam = {{1, 0.5, 0}};
+    out = Play({In(AddSquares), T("kmejoin"), FirstCandidate(), C(&seam), FirstCandidate(),
+                C(&seam), T("kmoffset"), C(&a), T("0.5"), In(Look), T("Undo"), T("Undo"),
+                In(Look)});
+    Squares.clear();
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    ASSERT_EQ(Looks[0].size(), 2u) << out;
+    const Seen& s = Looks[0][0];
+    EXPECT_EQ(s.cls, NK_SHELL_ID);
+    EXPECT_EQ(s.faces, 2);
+    EXPECT_NEAR(s.area, 2.0, 1e-9);
+    EXPECT_NEAR(std::fabs(s.box[2]), 0.5, 1e-9);
+    EXPECT_NEAR(s.box[5], s.box[2], 1e-9);
+    EXPECT_EQ(Looks[1].size(), 2u);
+}
+
+// Edges 0.3 apart do not join at the starting tolerance: Yes offers 1.1
+// times the distance, which joins them (Undo parts them again); No, or a
+// cancelled tolerance, leaves both squares as they were.
+TEST(SolidScript, EjoinAcrossAGap)
+{
+    Squares = {0, 1.3};
+    static const Click e1 = {{1, 0.5, 0}}, e2 = {{1.3, 0.5, 0}};
+    std::string out = Play({In(AddSquares), Answer("Yes"), T("kmejoin"), C(&e1), C(&e2), T(""),
+                            In(Look), T("Undo"), In(Look)});
+    EXPECT_NE(out.find("The current join tolerance is 1e-06.\n"
+                       "The distance between these edges is at least 0.3.\n"
+                       "New join tolerance <0.33>: \n"
+                       "The current join tolerance is 0.33.\n"
+                       "Edges successfully mated.\n"),
+              std::string::npos)
+        << out;
+    ASSERT_GE(ZkAutoMessageBoxCount(), 1);
+    EXPECT_STREQ(ZkAutoMessageBoxText(0), "Do you want to increase the tolerance and try again?");
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    ASSERT_EQ(Looks[0].size(), 1u) << out;
+    EXPECT_EQ(Looks[0][0].cls, NK_SHELL_ID);
+    EXPECT_EQ(Looks[0][0].faces, 2);
+    EXPECT_EQ(Looks[1].size(), 2u);
+
+    for (const std::vector<Step>& refusal :
+         {std::vector<Step>{Answer("No"), T("kmejoin"), C(&e1), C(&e2)},
+          std::vector<Step>{Answer("Yes"), T("kmejoin"), C(&e1), C(&e2), T("!")}}) {
+        out = Play(std::vector<Step>{In(AddSquares)} + refusal + std::vector<Step>{In(Look)});
+        EXPECT_NE(out.find("The distance between these edges is at least 0.3.\n"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(out.find("*Cancel*"), std::string::npos) << out;
+        EXPECT_EQ(out.find("mated"), std::string::npos) << out;
+        ASSERT_EQ(Looks.size(), 1u);
+        ASSERT_EQ(Looks[0].size(), 2u) << out;
+        for (const Seen& sq : Looks[0]) EXPECT_EQ(sq.cls, NK_FACE_ID);
+    }
+    Squares.clear();
+}
+
+// The edge x = 1 of a square split twice: its middle piece has a smooth
+// naked neighbour at each end, and the neighbour chooser of this program
+// chooses none, so "emerge" cancels and the face keeps its six edges.
+TEST(SolidScript, EmergeBetweenTwoSmoothNeighboursCancels)
+{
+    Squares = {0};
+    static const Click low = {{1, 0.2, 0}}, third = {{1, 1.0 / 3, 0}}, high = {{1, 0.8, 0}},
+                       two_thirds = {{1, 2.0 / 3, 0}}, middle = {{1, 0.5, 0}};
+    const std::string out = Play({In(AddSquares), T("kmesplit"), C(&low), C(&third), T("kmesplit"),
+                                  C(&high), C(&two_thirds), In(Look), T("kmemerge"), C(&middle),
+                                  In(Look)});
+    Squares.clear();
+    EXPECT_NE(out.find("Choose the neighboring edge to merge.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("*Cancel*"), std::string::npos) << out;
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    ASSERT_EQ(Looks[1].size(), 1u) << out;
+    EXPECT_EQ(Looks[0][0].edges, 6) << out;
+    EXPECT_EQ(Looks[1][0].edges, 6) << out;
+}
+
+// Refusals that change nothing: squares apart have no common side; the
+// edge of a holed face or of a box face cannot be extended (each asks again).
+TEST(SolidScript, SrfmergeAndXtndfRefusals)
+{
+    Squares = {0, 2};
+    static const Click a = {{0.5, 0, 0}}, b = {{2.5, 1, 0}};
+    std::string out = Play({In(AddSquares), T("kmsrfmerge"), C(&a), C(&b), In(Look)});
+    Squares.clear();
+    EXPECT_NE(out.find("These surfaces do not have a common side.\n"), std::string::npos) << out;
+    ASSERT_EQ(Looks.size(), 1u);
+    EXPECT_EQ(Looks[0].size(), 2u);
+
+    static const Click hole = {{1.0, 1.2, 0}}, box_edge = {{1, 3, 4}, "Perspective"};
+    out = Play(BoxSteps + std::vector<Step>{In(AddHoledFace), T("kmxtndf"), C(&hole),
+                                            FirstCandidate(), C(&box_edge), T("!"), In(Look)});
+    EXPECT_NE(out.find("The edge's surface is trimmed.  Before this surface can be extended, you "
+                       "need to use \"untrim\" to remove the boundaries.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("The edge's surface belongs to a shell.  Before this surface can be "
+                       "extended, you need to use \"fextract\" to extract it from its shell.\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("*Cancel*"), std::string::npos) << out;
+    ASSERT_EQ(Looks.size(), 1u);
+    ASSERT_EQ(Looks[0].size(), 2u);
+    EXPECT_NEAR(Looks[0][0].area, 2.0 - 0.16, 1e-9);
+    EXPECT_NEAR(Looks[0][1].volume, 24.0, 1e-9);
+}
+
+// An open face holds no volume: "volume" refuses it and asks again (an open
+// shell cannot be picked at all); a cancel then adds nothing.
+TEST(SolidScript, VolumeOfAnOpenFaceIsRefused)
+{
+    Squares = {0};
+    static const Click square = {{0.5, 0, 0}};
+    const std::string out =
+        Play({In(AddSquares), T("volume"), C(&square), T("!"), In(Look)});
+    Squares.clear();
+    EXPECT_NE(out.find("Object is not closed, so it does not contain a \"volume\".\n"
+                       "Choose an object (Nocentroid Tolerance): "),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("*Cancel*"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Volume:"), std::string::npos) << out;
     ASSERT_EQ(Looks.size(), 1u);
     EXPECT_EQ(Looks[0].size(), 1u);
 }

@@ -41,4 +41,16 @@ Viewport* ViewportNamed(const char* name);
 Viewport* TopViewport();
 int ClickInViewport(const char* name, const double* world);
 int ClickInTopViewport(const double* world);
+// 1 when the back buffer of the viewport holds the palette colour within a
+// pixel of the projection of the world point.
+int LitNear(const char* name, const double* world, int color);
+}  // namespace zktest
+
+// planeface.cpp: a face on the surface (u, v, 0) over [0, width] x
+// [0, height] bounded by polygons of (u, v) corners: the outer loop
+// (counter-clockwise) first, then the holes (clockwise).
+#include <vector>
+struct NK_FACE;
+namespace zktest {
+NK_FACE* PlaneFaceXY(double width, double height, const std::vector<std::vector<double>>& loops);
 }  // namespace zktest

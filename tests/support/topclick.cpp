@@ -7,6 +7,7 @@
 #include "platform/automation.h"
 #include "platform/win.h"
 
+#include <cmath>
 #include <cstring>
 
 namespace zktest {
@@ -42,6 +43,24 @@ int ClickInViewport(const char* name, const double* world)
     ZkAutoPump();
     ZkAutoClick(vp->hwnd, x, y, ZK_LEFT, 0);
     return 1;
+}
+
+int LitNear(const char* name, const double* world, int color)
+{
+    Viewport* vp = ViewportNamed(name);
+    if (!vp || !vp->rows) return 0;
+    double w[2];
+    ProjectWorldPointToWindow(world, w, vp);
+    // Window rows count down from the top, back-buffer rows up from the
+    // bottom.
+    const int x = (int)std::lround(w[0]), row = vp->height - 1 - (int)std::lround(w[1]);
+    for (int dy = -1; dy <= 1; dy++)
+        for (int dx = -1; dx <= 1; dx++) {
+            const int r = row + dy, c = x + dx;
+            if (r >= 0 && r < vp->height && c >= 0 && c < vp->width && vp->rows[r][c] == color)
+                return 1;
+        }
+    return 0;
 }
 
 }  // namespace zktest
