@@ -1966,6 +1966,20 @@ void close_curve(NK_CURVE* crv)
     nk_set_crv_box(crv);
 }
 
+// Whether the parameter curve starts on the domain's side (within 1e-10)
+// in a direction in which the surface is closed.
+bool starts_on_closed_side(NK_SURFACE* srf, NK_CURVE* crv2d)
+{
+    double dom[4], t[2], uv[2];
+    if (nk_domain(srf, dom) != 0 || nk_domain(crv2d, t) != 0 || nk_eval1_0(t[0], crv2d, uv) < 0)
+        return false;
+    const int form[2] = {srf->formu, srf->formv};
+    for (int d = 0; d < 2; ++d)
+        if (form[d] > 0 && (uv[d] - dom[d] <= 1e-10 || dom[d + 2] - uv[d] <= 1e-10))
+            return true;
+    return false;
+}
+
 // The model-space curve projected into the surface's parameter plane,
 // spline by spline, each piece starting where the previous one ended.
 NK_CURVE* project_curve(NK_SURFACE* srf, NK_CURVE* crv, double tol)
@@ -2144,6 +2158,15 @@ int AddIGESLoopToFace(int srf_type, void** face_ob, int close_and_orient, int ro
     double d3[2];
     if (*c3 && *c2 && nk_domain(*c3, d3) == 0 && d3[1] > d3[0])
         nk_crv_reparam(*c2, d3[0], d3[1]);
+    // When only one of the two is closed, the other is closed too; a
+    // parameter curve starting on the side of a closed direction stays
+    // open (it runs round the surface).
+    if (*c3 && *c2 && ((*c3)->form > 0) != ((*c2)->form > 0)) {
+        if ((*c3)->form <= 0)
+            close_curve(*c3);
+        else if (!starts_on_closed_side(face->srf, *c2))
+            close_curve(*c2);
+    }
     if (*c2) {
         if (role == 1 || role == 2) {
             const int sense = nk_crv_orient2(*c2);

@@ -312,4 +312,59 @@ TEST_F(MeshTest, SecondCellLimitScalesTheShellsTotalDown)
     EXPECT_GE(few.Triangles(), 6u * 160u);
 }
 
+TEST_F(MeshTest, CylinderSideKeepsItsSeamOutAndClosesItsCircles)
+{
+    // The side of a capped cylinder meshed alone: the seam (a tedge whose
+    // twin is on the same face) is not sampled; the two circles are
+    // boundaries on the cylinder whose last vertex repeats the first's point.
+    const double P[3] = {0, 0, 0}, Q[3] = {0, 0, 5};
+    void* ob = nullptr;
+    ASSERT_EQ(nk_cylinder(P, Q, 2.0, 1, &ob), 0);
+    ASSERT_EQ(nk_ob_rec(ob), NK_SHELL_ID);
+    NK_SHELL* sh = static_cast<NK_SHELL*>(ob);
+    NK_FACE* side = nullptr;
+    NK_FACE* f = sh->face0;
+    do {
+        if (f->bnd0 && f->bnd0->te0) {
+            NK_TEDGE* te = f->bnd0->te0;
+            do {
+                if (te->twin && te->twin->owner && te->twin->owner->owner == f)
+                    side = f;
+                te = te->next;
+            } while (te != f->bnd0->te0);
+        }
+        f = f->next;
+    } while (f != sh->face0);
+    ASSERT_NE(side, nullptr);
+    HR_MeshParams p = MeshParamsForAngle(20);
+    Meshes r;
+    ASSERT_EQ(HR_ConvertNKToMeshes(side, &p, &r.count, &r.m), 0);
+    nk_free(&ob);
+    ASSERT_EQ(r.count, 1);
+    const HR_Mesh* m = r.m[0];
+    int circles = 0;
+    for (int b = 1; b < m->boundary_count; ++b) {
+        const HR_MeshBoundary& B = m->boundaries[b];
+        if (B.skipped || B.vertex_count < 2)
+            continue;
+        const double* first = m->points[m->vertices[B.vertices[0]].point];
+        const double* last = m->points[m->vertices[B.vertices[B.vertex_count - 1]].point];
+        bool level = true;
+        for (int k = 0; k < B.vertex_count; ++k) {
+            const double* X = m->points[m->vertices[B.vertices[k]].point];
+            EXPECT_NEAR(std::hypot(X[0], X[1]), 2.0, 1e-9) << b;
+            level = level && std::fabs(X[2] - first[2]) < 1e-9;
+        }
+        if (!level)
+            continue;  // along the seam: the mesher's own side of the domain
+        ++circles;
+        EXPECT_GE(B.vertex_count, 5) << b;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(first[c], last[c]) << b;
+        EXPECT_TRUE(std::fabs(first[2]) < 1e-9 || std::fabs(first[2] - 5) < 1e-9) << first[2];
+    }
+    EXPECT_EQ(circles, 2);
+    EXPECT_FALSE(MeshTriangles(m).empty());
+}
+
 }  // namespace HR_NK_mesh_test
