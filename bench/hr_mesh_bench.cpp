@@ -100,6 +100,7 @@ namespace {
 struct MeshResult {
     int triangles = -1;
     double deviation = 0;
+    int root_cells = 0;  // the prepared grid
 };
 
 MeshResult MeshHoledGraph(const WavyGraph& S, double d)
@@ -114,6 +115,7 @@ MeshResult MeshHoledGraph(const WavyGraph& S, double d)
     if (HR_PrepareMeshInput(&S.s, 0, 0, 0, 0, &p, &in) != 0)
         return r;
     in->max_chord = d;
+    r.root_cells = (in->grid_count[0] - 1) * (in->grid_count[1] - 1);
     const int rc = HR_BuildMesh(in, &m);
     std::free(in);
     if (rc != 0)
@@ -169,6 +171,7 @@ void BM_MeshHoledGraph(benchmark::State& state)
         benchmark::DoNotOptimize(MeshHoledGraph(S, d).triangles);
     state.counters["triangles"] = first.triangles;
     state.counters["deviation"] = first.deviation;
+    state.counters["root_cells"] = first.root_cells;
 }
 BENCHMARK(BM_MeshHoledGraph)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 

@@ -459,7 +459,7 @@ namespace {
 struct IsoChoice {
     double length = -1.0;
     int count = 1;
-    std::vector<double> cv;  // its vertices
+    double at = 0.0;  // the other direction's parameter
 };
 }  // namespace
 
@@ -487,32 +487,45 @@ static int MeasureDirection(const HR_NurbSrf* srf, int d, const double* samples,
             return rc;
         if (L > best->length) {
             best->length = L;
-            best->cv = cv;
+            best->at = samples[k];
         }
         best->count = std::max(best->count, count);
     }
     return 0;
 }
 
-// Grid parameters of n intervals at equal arc length along the curve;
-// equal parameter steps when the curve has no length to measure.
-static void GridParameters(const HR_NurbSrf* srf, int d, IsoChoice* iso, double t0, double t1,
-                           int n, double* grid)
+int HR_MeshGridParameters(const HR_NurbSrf* pNurbSrf, int d, double iso_at, double t0, double t1,
+                          int n, double* grid)
 {
-    std::vector<double> s(size_t(n) + 1);
+    HR_ILLEGAL_IF(!pNurbSrf || !grid || n < 1 || (d != 0 && d != 1) || !pNurbSrf->cv ||
+                  pNurbSrf->cv_count[d] < 1);
+    const HR_NurbSrf* srf = pNurbSrf;
+    std::vector<double> s, cv;
+    try {
+        s.resize(size_t(n) + 1);
+        cv.resize(size_t(srf->cv_count[d]) * size_t(srf->dim + srf->is_rat));
+    } catch (const std::bad_alloc&) {
+        HR_ERROR("OUT_OF_MEMORY: HR_MeshGridParameters");
+        return HR_OUT_OF_MEMORY;
+    }
     for (int i = 0; i < n; i++)
         s[i] = double(i) / n;
     s[n] = 1.0;
-    HR_Nurb c = {srf->dim, srf->is_rat, srf->order[d], srf->cv_count[d], iso->cv.data(),
+    HR_Nurb c = {srf->dim, srf->is_rat, srf->order[d], srf->cv_count[d], cv.data(),
                  srf->knot[d]};
     const double tol = std::clamp(0.05 / (n + 1), 1e-5, 0.01);
-    bool ok = iso->length > 0.0 &&
-              HR_ArcLengthPointsOnNurb(&c, t0, t1, n + 1, s.data(), tol, grid, nullptr) >= 0;
+    double length = 0.0;
+    bool ok = HR_GetNurbSrfIsoCurveCVs(srf, d, iso_at, 0, srf->cv_count[d] - 1, cv.data()) == 0 &&
+              HR_ArcLengthPointsOnNurb(&c, t0, t1, n + 1, s.data(), tol, grid, &length) >= 0 &&
+              length > 0.0;
     for (int i = 1; ok && i <= n; i++)
         ok = grid[i] > grid[i - 1];
     if (!ok)
         for (int i = 0; i <= n; i++)
-            grid[i] = i == n ? t1 : t0 + s[i] * (t1 - t0);
+            grid[i] = t0 + s[i] * (t1 - t0);
+    grid[0] = t0;
+    grid[n] = t1;
+    return 0;
 }
 
 int HR_PrepareMeshInput(const HR_NurbSrf* pNurbSrf, double u_from, double u_to, double v_from,
@@ -644,14 +657,14 @@ int HR_PrepareMeshInput(const HR_NurbSrf* pNurbSrf, double u_from, double u_to, 
     in->grid[1] = in->grid[0] + n[0] + 1;
     for (int d = 0; d < 2; d++) {
         in->grid_count[d] = int32_t(n[d] + 1);
-        try {
-            GridParameters(srf, d, &iso[d], t0[d], t1[d], int(n[d]), in->grid[d]);
-        } catch (const std::bad_alloc&) {
+        const int rc =
+            HR_MeshGridParameters(srf, d, iso[d].at, t0[d], t1[d], int(n[d]), in->grid[d]);
+        if (rc != 0) {
             std::free(in);
-            HR_ERROR("OUT_OF_MEMORY: HR_PrepareMeshInput");
-            return HR_OUT_OF_MEMORY;
+            return rc;
         }
         in->iso_length[d] = L[d];
+        in->iso_at[d] = iso[d].at;
         in->bClosed[d] = bClosed[d];
     }
     for (int i = 0; i < 4; i++)

@@ -1627,6 +1627,8 @@ struct HR_MeshInput {
     HR_MeshCellTest test;      // may be null: HR_TestMeshCell
     int32_t keep;
     double preparation_time;   // seconds
+    double iso_at[2];          // per direction: the other direction's parameter of
+                               // the longest iso-curve (the grid curve)
 };
 
 struct HR_MeshVertex {
@@ -1768,6 +1770,12 @@ struct HR_Mesh {
 // HR_OUT_OF_MEMORY or the curve flattener's code.
 int HR_PrepareMeshInput(const HR_NurbSrf* pNurbSrf, double u_from, double u_to, double v_from,
                         double v_to, const HR_MeshParams* pParams, HR_MeshInput** ppInput);
+// n + 1 parameters of direction d over [t0, t1] at equal arc-length
+// fractions along the iso-curve at iso_at of the other direction (the ends
+// exactly t0 and t1); equal parameter steps when the curve has no length
+// to measure. 0 or HR_ILLEGAL_INPUT / HR_OUT_OF_MEMORY.
+int HR_MeshGridParameters(const HR_NurbSrf* pNurbSrf, int d, double iso_at, double t0, double t1,
+                          int n, double* grid);
 // Copies the options of pParams into the input (angle, chord ratio, keep,
 // leaf and level limits). 0 or HR_ILLEGAL_INPUT.
 int HR_SetMeshInputParams(const HR_MeshParams* pParams, HR_MeshInput* pInput);

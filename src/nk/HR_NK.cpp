@@ -1966,6 +1966,20 @@ void close_curve(NK_CURVE* crv)
     nk_set_crv_box(crv);
 }
 
+// Whether the parameter curve starts on the domain's side (within 1e-10)
+// in a direction in which the surface is closed.
+bool starts_on_closed_side(NK_SURFACE* srf, NK_CURVE* crv2d)
+{
+    double dom[4], t[2], uv[2];
+    if (nk_domain(srf, dom) != 0 || nk_domain(crv2d, t) != 0 || nk_eval1_0(t[0], crv2d, uv) < 0)
+        return false;
+    const int form[2] = {srf->formu, srf->formv};
+    for (int d = 0; d < 2; ++d)
+        if (form[d] > 0 && (uv[d] - dom[d] <= 1e-10 || dom[d + 2] - uv[d] <= 1e-10))
+            return true;
+    return false;
+}
+
 // The model-space curve projected into the surface's parameter plane,
 // spline by spline, each piece starting where the previous one ended.
 NK_CURVE* project_curve(NK_SURFACE* srf, NK_CURVE* crv, double tol)
@@ -2134,8 +2148,26 @@ int AddIGESLoopToFace(int srf_type, void** face_ob, int close_and_orient, int ro
         if (*c2 && (*c2)->form <= 0)
             close_curve(*c2);
     }
+    // Kinks split, spare knots removed within the tolerance; the parameter
+    // curve follows the model-space curve's parameters.
+    for (NK_CURVE* crv : {*c3, *c2})
+        if (crv) {
+            nk_crv_split_kinks(crv);
+            nk_crv_improve(crv, 0, 0, 1, tol);
+        }
+    double d3[2];
+    if (*c3 && *c2 && nk_domain(*c3, d3) == 0 && d3[1] > d3[0])
+        nk_crv_reparam(*c2, d3[0], d3[1]);
+    // When only one of the two is closed, the other is closed too; a
+    // parameter curve starting on the side of a closed direction stays
+    // open (it runs round the surface).
+    if (*c3 && *c2 && ((*c3)->form > 0) != ((*c2)->form > 0)) {
+        if ((*c3)->form <= 0)
+            close_curve(*c3);
+        else if (!starts_on_closed_side(face->srf, *c2))
+            close_curve(*c2);
+    }
     if (*c2) {
-        nk_crv_split_kinks(*c2);
         if (role == 1 || role == 2) {
             const int sense = nk_crv_orient2(*c2);
             if (sense == 0)
@@ -2199,12 +2231,133 @@ int trimmed_base(IGESImport& c, int ptr, void** ob, int* srf_type)
     return 0;
 }
 
+// A plane is cut down to its face's outer loop's box grown by half its
+// size on each side, unless that box covers the plane's whole domain.
+void cut_plane_to_face(NK_FACE* f)
+{
+    NK_SURFACE* srf = f->srf;
+    NK_BOUNDARY* b0 = f->bnd0;
+    if (!srf || srf->stype != 1 || !b0)
+        return;
+    if (!b0->box)
+        nk_set_bnd_box(b0);
+    double dom[4];
+    if (!b0->box || nk_domain(srf, dom) != 0)
+        return;
+    double lo[2], hi[2];
+    int clipped = 0;
+    for (int d = 0; d < 2; ++d) {
+        const double a = b0->box->min[d], b = b0->box->max[d], half = 0.5 * (b - a);
+        lo[d] = a - half;
+        hi[d] = b + half;
+        if (lo[d] <= dom[d]) {
+            lo[d] = dom[d];
+            ++clipped;
+        }
+        if (hi[d] >= dom[d + 2]) {
+            hi[d] = dom[d + 2];
+            ++clipped;
+        }
+    }
+    if (clipped == 4)
+        return;
+    nk_srf_sub(lo, hi, srf);
+    nk_ob_rebox(f);
+}
+
+// The 3-D edge of a tedge (its own, else its twin's) copied as a curve.
+NK_CURVE* loose_edge_copy(const NK_TEDGE* te)
+{
+    const NK_CURVE* e = te->edge ? te->edge : te->twin ? te->twin->edge : nullptr;
+    return e ? static_cast<NK_CURVE*>(nk_copy(const_cast<NK_CURVE*>(e))) : nullptr;
+}
+
+// Failed loops (other than the first) unlinked and slits taken out of the
+// valid ones; the 3-D edges that go with them are handed over as loose
+// curves. HR_CANCEL stops.
+int clean_face_loops(IGESImport& c, NK_FACE* f, const double* M, HR_IGESDirEntry* parent,
+                     HR_IGESDirEntry* pDE)
+{
+    NK_BOUNDARY* b0 = f->bnd0;
+    if (!b0)
+        return 0;
+    std::vector<NK_CURVE*> loose;
+    std::vector<NK_BOUNDARY*> loops;
+    for (NK_BOUNDARY* b = b0->next; b && b != b0; b = b->next)
+        loops.push_back(b);
+    for (NK_BOUNDARY* b : loops) {
+        if (b->btype >= 0)
+            continue;
+        b->prev->next = b->next;
+        b->next->prev = b->prev;
+        b->next = b->prev = b;
+        b->owner = nullptr;
+        if (NK_TEDGE* te = b->te0)
+            do {
+                loose.push_back(loose_edge_copy(te));
+                te = te->next;
+            } while (te && te != b->te0);
+        free_object(b);
+    }
+    NK_BOUNDARY* b = b0;
+    do {
+        if (b->btype >= 0) {
+            bool removed = true;
+            while (removed) {
+                removed = false;
+                NK_TEDGE* te = b->te0;
+                if (!te)
+                    break;
+                do {
+                    NK_TEDGE* tw = te->next;
+                    // A slit: two neighbours that are each other's twins,
+                    // with some other tedge left in the loop.
+                    if (tw && tw != te && te->twin == tw && tw->twin == te && tw->next != te) {
+                        loose.push_back(loose_edge_copy(te));
+                        free_object(te);
+                        free_object(tw);
+                        removed = true;
+                        break;
+                    }
+                    te = tw;
+                } while (te && te != b->te0);
+            }
+        }
+        b = b->next;
+    } while (b && b != b0);
+    nk_ob_rebox(f);
+    int rc = 0;
+    for (NK_CURVE* crv : loose)
+        if (crv && hand_over_curve(c, parent, pDE, crv, M) == HR_CANCEL)
+            rc = HR_CANCEL;
+    return rc;
+}
+
 // The face made, cleaned, oriented, moved and handed over.
 int FinishIGESFace(IGESImport& c, int reverse, void* ob, const double* M,
                    HR_IGESDirEntry* parent, HR_IGESDirEntry* pDE)
 {
     if (!ob)
         return HR_ILLEGAL_INPUT;
+    if (nk_ob_rec(ob) == NK_FACE_ID) {
+        NK_FACE* f = static_cast<NK_FACE*>(ob);
+        cut_plane_to_face(f);
+        // A face in a ring of faces is taken out of it; the rest goes.
+        if (!f->owner && f->next && f->next != f) {
+            f->prev->next = f->next;
+            f->next->prev = f->prev;
+            NK_FACE* rest = f->next;
+            f->next = f->prev = f;
+            while (rest) {
+                NK_FACE* next = rest->next != rest ? rest->next : nullptr;
+                rest->prev->next = rest->next;
+                rest->next->prev = rest->prev;
+                rest->next = rest->prev = rest;
+                free_object(rest);
+                rest = next;
+            }
+        }
+    }
     if (reverse) {
         switch (nk_ob_rec(ob)) {
         case NK_FACE_ID: {
@@ -2216,6 +2369,11 @@ int FinishIGESFace(IGESImport& c, int reverse, void* ob, const double* M,
         case NK_SURFACE_ID: nk_srf_transpose(static_cast<NK_SURFACE*>(ob)); break;
         default: break;
         }
+    }
+    if (nk_ob_rec(ob) == NK_FACE_ID &&
+        clean_face_loops(c, static_cast<NK_FACE*>(ob), M, parent, pDE) == HR_CANCEL) {
+        free_object(ob);
+        return HR_CANCEL;
     }
     move_object(ob, M);
     return hand_over(c, parent, pDE, ob);
@@ -3357,6 +3515,8 @@ struct MeshFaceRec {
     NK_FACE* face = nullptr;
     NK_SURFACE* srf = nullptr;
     HR_NurbSrf* tsrf = nullptr;  // owned by the mesh once built
+    HR_MeshInput* in = nullptr;  // prepared, until the mesh is built
+    std::vector<double> grid[2]; // replacement grid parameters per direction
     HR_Mesh* mesh = nullptr;
     double step = 0.0;           // the larger of the u and v grid steps
 };
@@ -3388,12 +3548,18 @@ double to_radians(const HR_MeshParams* p, double a)
     return a;
 }
 
-// The mean grid step of a built mesh in direction dir.
-double grid_step(const HR_Mesh* m, int dir)
+// Grid intervals of a prepared face in direction d.
+int intervals(const MeshFaceRec& r, int d)
 {
-    const int n = dir == 0 ? m->cell_count_u : m->cell_count_v;
-    const double* g = dir == 0 ? m->u_grid : m->v_grid;
-    return n > 0 ? (g[n] - g[0]) / n : 0.0;
+    return r.in->grid_count[d] - 1;
+}
+
+// The mean grid step of a prepared face in direction d: the length of the
+// direction's grid curve over its intervals.
+double grid_step(const MeshFaceRec& r, int d)
+{
+    const int n = intervals(r, d);
+    return n > 0 ? r.in->iso_length[d] / n : 0.0;
 }
 
 // Toolkit copy of srf in a new heap record.
@@ -3409,9 +3575,9 @@ HR_NurbSrf* toolkit_copy(NK_SURFACE* srf)
     return t;
 }
 
-// Builds the (untriangulated) mesh of rec's surface over [u0, u1] x [v0,
-// v1]: 0, or -2 when the mesher cannot be prepared (the copy freed).
-int build_mesh(MeshFaceRec& rec, const double* dom, const HR_MeshParams* p)
+// Prepares the mesher input of rec's surface over [u0, u1] x [v0, v1]: 0,
+// or -2 when the mesher cannot be prepared (the copy freed).
+int prepare_mesh(MeshFaceRec& rec, const double* dom, const HR_MeshParams* p)
 {
     HR_MeshInput* in = nullptr;
     if (HR_PrepareMeshInput(rec.tsrf, dom[0], dom[1], dom[2], dom[3], p, &in) != HR_SUCCESS ||
@@ -3422,6 +3588,26 @@ int build_mesh(MeshFaceRec& rec, const double* dom, const HR_MeshParams* p)
         return -2;
     }
     in->release = release_toolkit_srf;
+    // The cell test keeps the chord height the edges are sampled to.
+    in->max_chord = p->max_chord;
+    rec.in = in;
+    return 0;
+}
+
+// Builds the (untriangulated) mesh of a prepared face on its grid, or on
+// the replacement grid of a direction that has one: 0, or -2 (the copy
+// freed).
+int build_mesh(MeshFaceRec& rec)
+{
+    if (!rec.in)
+        return -2;
+    for (int d = 0; d < 2; ++d)
+        if (rec.grid[d].size() >= 2) {
+            rec.in->grid[d] = rec.grid[d].data();
+            rec.in->grid_count[d] = (int32_t)rec.grid[d].size();
+        }
+    const double step = std::max(grid_step(rec, 0), grid_step(rec, 1));
+    HR_MeshInput* in = std::exchange(rec.in, nullptr);
     const int rc = HR_BuildMesh(in, &rec.mesh);
     std::free(in);
     if (rc != HR_SUCCESS || !rec.mesh) {
@@ -3430,7 +3616,110 @@ int build_mesh(MeshFaceRec& rec, const double* dom, const HR_MeshParams* p)
         return -2;
     }
     rec.tsrf = nullptr;  // the mesh releases it
-    rec.step = std::max(grid_step(rec.mesh, 0), grid_step(rec.mesh, 1));
+    rec.step = step;
+    return 0;
+}
+
+// Resets direction d of a prepared face to k intervals at equal arc
+// length along the direction's grid curve.
+int reset_grid(MeshFaceRec& rec, int d, int k)
+{
+    const HR_MeshInput* in = rec.in;
+    const double t0 = in->grid[d][0], t1 = in->grid[d][in->grid_count[d] - 1];
+    std::vector<double>& g = rec.grid[d];
+    g.assign((size_t)k + 1, 0.0);
+    const int rc = HR_MeshGridParameters(rec.tsrf, d, in->iso_at[d], t0, t1, k, g.data());
+    if (rc != 0)
+        return rc;
+    g.erase(std::unique(g.begin(), g.end()), g.end());
+    if (g.size() < 2)
+        g = {t0, t1};
+    // The steps below read the new count.
+    rec.in->grid_count[d] = (int32_t)g.size();
+    rec.in->grid[d] = g.data();
+    return 0;
+}
+
+// A shell's faces should not ask for more grid lines than this in one
+// direction, however small their neighbours' steps.
+constexpr int kMaxShellIntervals = 4096;
+
+// Uniform size: every direction whose step exceeds twice the smallest of
+// the faces' larger steps is regridded to that step.
+int uniform_steps(std::vector<MeshFaceRec>& recs)
+{
+    double target = 0.0;
+    for (const MeshFaceRec& r : recs) {
+        const double s = std::max(grid_step(r, 0), grid_step(r, 1));
+        if (s > 0 && (target == 0.0 || s < target))
+            target = s;
+    }
+    target *= 2;
+    if (!(target > 0))
+        return 0;
+    for (MeshFaceRec& r : recs)
+        for (int d = 0; d < 2; ++d)
+            if (grid_step(r, d) > target) {
+                const double k = std::ceil(r.in->iso_length[d] / target);
+                const int rc = reset_grid(r, d, (int)std::min(k, (double)kMaxShellIntervals));
+                if (rc != 0)
+                    return rc;
+            }
+    return 0;
+}
+
+// Cell totals: with few faces for the least or the most cell count, every
+// face's cells are scaled so that the shell's total reaches the least or
+// keeps within the most, interval by interval.
+int scale_cells(std::vector<MeshFaceRec>& recs, const HR_MeshParams* p)
+{
+    const double n = (double)recs.size(), lo = p->min_quads, hi = p->max_quads;
+    if (!(10 * n < lo || 10 * n < hi))
+        return 0;
+    double total = 0;
+    for (const MeshFaceRec& r : recs)
+        total += (double)intervals(r, 0) * intervals(r, 1);
+    const bool up = total < lo, down = !up && 10 * n < hi && total > hi;
+    if (!(total > 0) || (!up && !down))
+        return 0;
+    for (MeshFaceRec& r : recs) {
+        int k[2] = {intervals(r, 0), intervals(r, 1)};
+        const int before[2] = {k[0], k[1]};
+        auto step = [&](int d) { return r.in->iso_length[d] / k[d]; };
+        const double cells = (double)k[0] * k[1];
+        if (up) {
+            const double target = std::ceil(cells * lo / total);
+            while ((double)k[0] * k[1] < target && k[0] < kMaxShellIntervals &&
+                   k[1] < kMaxShellIntervals) {
+                const double su = step(0), sv = step(1);
+                if (su > sv || (su == sv && k[1] > k[0]))
+                    ++k[0];
+                else
+                    ++k[1];
+            }
+        } else {
+            const double target = std::max(1.0, std::ceil(cells * hi / total));
+            while ((double)k[0] * k[1] > target) {
+                const double su = step(0), sv = step(1);
+                if (k[1] > 1 && su < sv)
+                    --k[1];
+                else if (k[0] > 1 && su > sv)
+                    --k[0];
+                else if (k[1] > k[0])
+                    --k[1];
+                else if (k[0] > 1)
+                    --k[0];
+                else
+                    break;
+            }
+        }
+        for (int d = 0; d < 2; ++d)
+            if (k[d] != before[d]) {
+                const int rc = reset_grid(r, d, k[d]);
+                if (rc != 0)
+                    return rc;
+            }
+    }
     return 0;
 }
 
@@ -3461,7 +3750,7 @@ int loop_complexity(NK_FACE* face)
 }
 
 // Face set-up: toolkit copy, domain narrowed to the outer loop's box, the
-// least grid from the loops' complexity, the mesh built.
+// least grid from the loops' complexity, the mesher input prepared.
 int setup_face(MeshFaceRec& rec, const HR_MeshParams* params)
 {
     rec.srf = rec.face->srf;
@@ -3494,7 +3783,7 @@ int setup_face(MeshFaceRec& rec, const HR_MeshParams* params)
                 p.min_quads = p.max_triangles / 2;
         }
     }
-    return build_mesh(rec, dom, &p);
+    return prepare_mesh(rec, dom, &p);
 }
 
 NK_FACE* tedge_face(const NK_TEDGE* te)
@@ -3687,6 +3976,7 @@ void destroy_all(std::vector<MeshFaceRec>& recs, std::vector<EdgePiece>& pieces)
 {
     for (MeshFaceRec& r : recs) {
         HR_DestroyMesh(&r.mesh);
+        std::free(std::exchange(r.in, nullptr));
         if (r.tsrf)
             release_toolkit_srf(r.tsrf);
         r.tsrf = nullptr;
@@ -3795,8 +4085,12 @@ int mesh_lone_face(NK_FACE* face, const HR_MeshParams* p, int* count, HR_Mesh***
     std::vector<EdgePiece> pieces;
     recs[0].face = face;
     int rc = setup_face(recs[0], p);
-    if (rc != 0)
+    if (rc == 0)
+        rc = build_mesh(recs[0]);
+    if (rc != 0) {
+        destroy_all(recs, pieces);
         return rc;
+    }
     for_each_te(face, [&](NK_TEDGE* te) {
         if (te->twin && tedge_face(te->twin) == face)
             return;  // a seam
@@ -3848,6 +4142,12 @@ int mesh_shell(NK_SHELL* sh, const HR_MeshParams* p, int* count, HR_Mesh*** pppM
         recs[i].face = faces[i];
         rc = setup_face(recs[i], p);
     }
+    if (rc == 0 && p->uniform)
+        rc = uniform_steps(recs);
+    if (rc == 0)
+        rc = scale_cells(recs, p);
+    for (size_t i = 0; i < recs.size() && rc == 0; ++i)
+        rc = build_mesh(recs[i]);
     auto face_index = [&](const NK_FACE* f) {
         for (size_t i = 0; i < faces.size(); ++i)
             if (faces[i] == f)
@@ -3886,7 +4186,9 @@ int mesh_surface(NK_SURFACE* srf, const HR_MeshParams* p, int* count, HR_Mesh***
     double dom[4];
     HR_GetNurbSrfDomain(recs[0].tsrf, 0, &dom[0], &dom[1]);
     HR_GetNurbSrfDomain(recs[0].tsrf, 1, &dom[2], &dom[3]);
-    int rc = build_mesh(recs[0], dom, p);
+    int rc = prepare_mesh(recs[0], dom, p);
+    if (rc == 0)
+        rc = build_mesh(recs[0]);
     std::vector<EdgePiece> none;
     if (rc == 0)
         rc = mesh_faces(recs, none, p);

@@ -686,4 +686,32 @@ TEST(Mesh, BadInput)
 
 }  // namespace
 
+TEST(Mesh, GridParametersAtEqualArcLength)
+{
+    // x = u * u, y = v: along u the arc length from 0 is u * u, so four
+    // equal lengths end at the square roots of 1/4, 2/4 and 3/4.
+    std::vector<double> ku{0, 0, 1, 1}, kv{0, 1};
+    std::vector<double> cv{0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 1, 0, 1, 0, 0, 1, 1, 0};
+    HR_NurbSrf s = {3, 0, {3, 2}, {3, 2}, {ku.data(), kv.data()}, cv.data()};
+    double g[5];
+    ASSERT_EQ(HR_MeshGridParameters(&s, 0, 0.5, 0, 1, 4, g), 0);
+    EXPECT_EQ(g[0], 0.0);
+    EXPECT_EQ(g[4], 1.0);
+    // The arc lengths are found within the tolerance 0.05 / 5 of the whole.
+    for (int i = 1; i < 4; i++)
+        EXPECT_NEAR(g[i] * g[i], i / 4.0, 0.01) << i;
+    // Along v the lines are evenly spaced; a curve without length gives
+    // equal parameter steps.
+    ASSERT_EQ(HR_MeshGridParameters(&s, 1, 0.5, 0, 1, 2, g), 0);
+    EXPECT_NEAR(g[1], 0.5, 0.01);
+    EXPECT_EQ(g[2], 1.0);
+    std::vector<double> flat(cv.size(), 0.0);
+    HR_NurbSrf point = {3, 0, {3, 2}, {3, 2}, {ku.data(), kv.data()}, flat.data()};
+    ASSERT_EQ(HR_MeshGridParameters(&point, 0, 0.5, 0, 1, 4, g), 0);
+    for (int i = 0; i <= 4; i++)
+        EXPECT_DOUBLE_EQ(g[i], i / 4.0);
+    EXPECT_EQ(HR_MeshGridParameters(&s, 2, 0.5, 0, 1, 4, g), HR_ILLEGAL_INPUT);
+    EXPECT_EQ(HR_MeshGridParameters(&s, 0, 0.5, 0, 1, 0, g), HR_ILLEGAL_INPUT);
+}
+
 }  // namespace Mesh_test

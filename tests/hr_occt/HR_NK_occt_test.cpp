@@ -11,6 +11,9 @@
 #include <IGESControl_Controller.hxx>
 #include <IGESControl_Reader.hxx>
 #include <IGESControl_Writer.hxx>
+#include <IGESData_IGESModel.hxx>
+#include <IGESSolid_SolidAssembly.hxx>
+#include <TColStd_HSequenceOfTransient.hxx>
 #include <TopExp_Explorer.hxx>
 #include <TopoDS.hxx>
 #include <TopoDS_Shape.hxx>
@@ -222,6 +225,70 @@ TEST(NkIgesOcct, BrepModeCylinderGivesThreeFaces)
         nk_free_crv(&loop);
     }
     EXPECT_EQ(faces, 3);
+}
+
+// The box written as one 184 assembly of its six faces (each its whole
+// surface, so a 128): OpenCASCADE reads the assembly with its six members,
+// which transfer with the box's area; our import of the assembly gives the
+// six surfaces back.
+TEST(NkIgesOcct, ShellAsAssemblyOfFaces)
+{
+    StartKernel();
+    const double O[3] = {0, 0, 0}, V[3] = {1, 2, 3};
+    NK_SHELL* box = nullptr;
+    ASSERT_EQ(nk_box_corner(O, V, &box), 0);
+    const std::string path = TempPath("box184");
+    WriteObject(path, box, 144, 184);
+    nk_free((void**)&box);
+
+    IGESControl_Controller::Init();
+    IGESControl_Reader reader;
+    ASSERT_EQ(reader.ReadFile(path.c_str()), IFSelect_RetDone);
+    const Handle(IGESData_IGESModel) model = reader.IGESModel();
+    int assemblies = 0, assembly_de = 0;
+    const Handle(TColStd_HSequenceOfTransient) faces = new TColStd_HSequenceOfTransient;
+    for (int i = 1; i <= model->NbEntities(); i++) {
+        const Handle(IGESSolid_SolidAssembly) a =
+            Handle(IGESSolid_SolidAssembly)::DownCast(model->Entity(i));
+        if (a.IsNull())
+            continue;
+        ++assemblies;
+        assembly_de = 2 * i - 1;
+        ASSERT_EQ(a->NbItems(), 6);
+        for (int k = 1; k <= 6; k++) {
+            // Each face is its whole surface.
+            EXPECT_EQ(a->Item(k)->TypeNumber(), 128) << k;
+            EXPECT_TRUE(a->TransfMatrix(k).IsNull()) << k;
+            faces->Append(a->Item(k));
+        }
+    }
+    EXPECT_EQ(assemblies, 1);
+    reader.TransferList(faces);
+    double area = 0;
+    int count = 0;
+    for (int i = 1; i <= reader.NbShapes(); i++)
+        for (TopExp_Explorer x(reader.Shape(i), TopAbs_FACE); x.More(); x.Next()) {
+            GProp_GProps props;
+            BRepGProp::SurfaceProperties(x.Current(), props, 1e-10);
+            area += props.Mass();
+            ++count;
+        }
+    EXPECT_EQ(count, 6);
+    EXPECT_NEAR(area / 22.0, 1.0, 1e-6);
+
+    HR_IGESRFile f = {};
+    f.pFile = std::fopen(path.c_str(), "rb");
+    ASSERT_TRUE(f.pFile);
+    ASSERT_EQ(HR_IGESR_Begin(&f), 0);
+    Imported got;
+    ASSERT_GT(assembly_de, 0);
+    EXPECT_GE(HR_ConvertIGESEntityToNK(&f, &f.directory[(assembly_de - 1) / 2], &got, Keep), 0);
+    HR_IGESR_End(&f);
+    std::fclose(f.pFile);
+    std::remove(path.c_str());
+    ASSERT_EQ(got.obs.size(), 6u);
+    for (void* ob : got.obs)
+        EXPECT_EQ(nk_ob_rec(ob), NK_SURFACE_ID);
 }
 
 }  // namespace HR_NK_occt_test

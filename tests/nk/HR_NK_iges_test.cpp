@@ -478,6 +478,18 @@ File TrimmedSquare(const std::string& loop_points)
     return file;
 }
 
+// Imports entry de of the file, which must give exactly one face.
+void ImportOneFace(const File& file, int de, Import* imp, NK_FACE** face)
+{
+    *face = nullptr;
+    Reader r(file);
+    ASSERT_EQ(r.begin_rc, 0);
+    ASSERT_EQ(imp->Run(r, de), 0);
+    ASSERT_EQ(imp->got.size(), 1u);
+    ASSERT_EQ(nk_ob_rec(imp->got[0].ob), NK_FACE_ID);
+    *face = static_cast<NK_FACE*>(imp->got[0].ob);
+}
+
 }  // namespace
 
 TEST_F(IgesBridge, ClockwiseOuterLoopIsReversedAndTrims)
@@ -527,6 +539,63 @@ TEST_F(IgesBridge, WhetherTheSquareTrimsItsSurface)
     }
 }
 
+TEST_F(IgesBridge, ParameterLoopWithAGapIsClosedAtItsMidpoint)
+{
+    // A 143 on the unit plane (128, DE 1) with one 141 (DE 7) whose model
+    // curve (DE 5) is the closed square from (0.25, 0.25) to (0.75, 0.75)
+    // and whose parameter curve (DE 3) ends 0.05 short of its start: the
+    // loop is closed where the gap was, and trims.
+    auto polyline = [](const std::string& pts, int count, const char* status) {
+        std::string knots = "0.,0.";
+        std::string weights;
+        for (int i = 1; i < count - 1; i++)
+            knots += "," + std::to_string(i) + ".";
+        knots += "," + std::to_string(count - 1) + ".," + std::to_string(count - 1) + ".";
+        for (int i = 0; i < count; i++)
+            weights += "1.,";
+        Entity e = {126, 0,
+                    "126," + std::to_string(count - 1) + ",1,1,0,1,0," + knots + "," + weights +
+                        pts + ",0.," + std::to_string(count - 1) + ".,0.,0.,1.;"};
+        e.status = status;
+        return e;
+    };
+    const std::string sides = ".25,.25,0.,.75,.25,0.,.75,.75,0.,.25,.75,0.";
+    File file = TrimmedSquare(sides + ",.25,.25,0.");
+    file.entities.erase(file.entities.begin() + 1, file.entities.end());
+    file.entities.push_back(polyline(sides + ",.25,.3,0.", 5, "00010500"));
+    file.entities.push_back(polyline(sides + ",.25,.25,0.", 5, "00010000"));
+    Entity bnd = {141, 0, "141,1,3,1,1,5,1,1,3;"};
+    bnd.status = "00010000";
+    file.entities.push_back(bnd);
+    file.entities.push_back({143, 0, "143,1,1,1,7;"});
+    Import imp;
+    NK_FACE* face = nullptr;
+    ImportOneFace(file, 9, &imp, &face);
+    ASSERT_TRUE(face);
+    EXPECT_EQ(nk_q_face_untrimmed(face), 0);
+    // Four sides meeting round the loop: the gap closed at its midpoint.
+    std::vector<NK_TEDGE*> te;
+    NK_TEDGE* t = face->bnd0->te0;
+    do {
+        te.push_back(t);
+        t = t->next;
+    } while (t && t != face->bnd0->te0);
+    ASSERT_EQ(te.size(), 4u);
+    for (size_t i = 0; i < te.size(); ++i) {
+        double d0[2], d1[2], A[2], B[2];
+        ASSERT_EQ(nk_domain(te[i]->pedge, d0), 0);
+        ASSERT_EQ(nk_domain(te[(i + 1) % te.size()]->pedge, d1), 0);
+        ASSERT_GE(nk_eval1_0(d0[1], te[i]->pedge, A), 0);
+        ASSERT_GE(nk_eval1_0(d1[0], te[(i + 1) % te.size()]->pedge, B), 0);
+        EXPECT_NEAR(A[0], B[0], 1e-9) << i;
+        EXPECT_NEAR(A[1], B[1], 1e-9) << i;
+    }
+    double lo[3], hi[3];
+    ASSERT_GE(nk_ob_box_pts(face->bnd0, lo, hi), 0);
+    EXPECT_NEAR(lo[0], 0.25, 1e-9);
+    EXPECT_NEAR(hi[1], 0.75, 1e-9);
+}
+
 TEST_F(IgesBridge, UnconnectedModelCurveGoesLooseAndTheParameterLoopTrims)
 {
     File file = TrimmedSquare(".25,.25,0.,.75,.25,0.,.75,.75,0.,.25,.75,0.,.25,.25,0.");
@@ -561,13 +630,11 @@ TEST_F(IgesBridge, TrimmedSurfaceUnderAnInstanceMovesOnce)
     file.entities.push_back({308, 0, "308,0,4Hpart,1,7;"});
     file.entities.push_back({408, 0, "408,9,5.,0.,0.,1.;"});
     file.entities.push_back({124, 0, "124,1.,0.,0.,0.,0.,1.,0.,0.,0.,0.,1.,1.;"});
-    Reader r(file);
-    ASSERT_EQ(r.begin_rc, 0);
     Import imp;
-    ASSERT_EQ(imp.Run(r, 11), 0);
-    ASSERT_EQ(imp.got.size(), 1u);
-    ASSERT_EQ(nk_ob_rec(imp.got[0].ob), NK_FACE_ID);
-    NK_CURVE* loop = nk_bnd_to_crv(static_cast<NK_FACE*>(imp.got[0].ob)->bnd0);
+    NK_FACE* face = nullptr;
+    ImportOneFace(file, 11, &imp, &face);
+    ASSERT_TRUE(face);
+    NK_CURVE* loop = nk_bnd_to_crv(face->bnd0);
     ASSERT_TRUE(loop);
     double lo[3], hi[3];
     ASSERT_GE(nk_ob_box_pts(loop, lo, hi), 0);

@@ -14,6 +14,7 @@
 
 #include "hr/hr_capture.h"
 #include "hr/hr_mesh_fixture.h"
+#include "hr/hr_trim_fixture.h"
 #include "kernel/nk.h"
 #include "nk/nk_init_fixture.h"
 #include "src/hr/hr.h"
@@ -210,6 +211,160 @@ TEST_F(MeshTest, EdgeAngleIsHalvedOrCappedAtFiveDegrees)
     EXPECT_LE(at7, 5 + 1e-9);
     EXPECT_LE(at20, 10 + 1e-9);
     EXPECT_GT(at20, 5 + 1e-9);
+}
+
+namespace {
+
+// A box's meshes with the kernel faces they came from (face order).
+struct BoxMeshes {
+    NK_SHELL* sh = nullptr;
+    std::vector<NK_FACE*> faces;
+    Meshes r;
+    int rc = -1;
+    BoxMeshes(const double* V, const HR_MeshParams& p)
+    {
+        const double P[3] = {0, 0, 0};
+        if (nk_box_corner(P, V, &sh) != 0)
+            return;
+        NK_FACE* f = sh->face0;
+        do {
+            faces.push_back(f);
+            f = f->next;
+        } while (f && f != sh->face0);
+        rc = HR_ConvertNKToMeshes(sh, &p, &r.count, &r.m);
+    }
+    ~BoxMeshes() { nk_free((void**)&sh); }
+    // The longest edge of the triangles of all meshes, and their number.
+    double LongestEdge() const
+    {
+        double most = 0;
+        for (int i = 0; i < r.count; ++i)
+            for (const auto& t : MeshTriangles(r.m[i]))
+                for (size_t k = 0; k < t.size(); ++k) {
+                    const HR_Mesh* m = r.m[i];
+                    const double* A = m->points[m->vertices[t[k]].point];
+                    const double* B = m->points[m->vertices[t[(k + 1) % t.size()]].point];
+                    most = std::max(most, std::hypot(A[0] - B[0], A[1] - B[1], A[2] - B[2]));
+                }
+        return most;
+    }
+    size_t Triangles() const
+    {
+        size_t n = 0;
+        for (int i = 0; i < r.count; ++i)
+            n += MeshTriangles(r.m[i]).size();
+        return n;
+    }
+    // Linked edges of all meshes: each shared edge sample counts twice.
+    int Links() const
+    {
+        int links = 0;
+        for (int i = 0; i < r.count; ++i)
+            for (int e = 1; e < r.m[i]->edge_count; ++e)
+                links += r.m[i]->edges[e].link_mesh ? 1 : 0;
+        return links;
+    }
+};
+
+}  // namespace
+
+TEST_F(MeshTest, UniformSizeGivesTheLongFacesTheEndFacesStep)
+{
+    // A 10 x 1 x 1 bar: the end squares' step is 1, so with the uniform
+    // flag the long faces are regridded to steps of 2 along the bar, and
+    // their edges sampled within 0.75 of that.
+    const double V[3] = {10, 1, 1};
+    HR_MeshParams p = MeshParamsForAngle(20);
+    BoxMeshes plain(V, p);
+    ASSERT_EQ(plain.rc, 0);
+    p.uniform = 1;
+    BoxMeshes uniform(V, p);
+    ASSERT_EQ(uniform.rc, 0);
+    ASSERT_EQ(uniform.r.count, 6);
+    EXPECT_GE(plain.LongestEdge(), 5 - 1e-9);
+    EXPECT_LE(uniform.LongestEdge(), std::hypot(2.0, 1.0) + 1e-9);
+    // Still one closed skin: every edge sample is linked on both sides.
+    EXPECT_GT(uniform.Links(), plain.Links());
+    EXPECT_EQ(uniform.Links() % 2, 0);
+}
+
+TEST_F(MeshTest, SecondCellLimitScalesTheShellsTotalDown)
+{
+    // Each face asks for at least 80 grid cells (160 triangles); with a
+    // second limit of 100 the shell shares 100 cells out among its faces.
+    const double V[3] = {1, 2, 3};
+    HR_MeshParams p = MeshParamsForAngle(20);
+    p.min_quads = 80;
+    BoxMeshes each(V, p);
+    ASSERT_EQ(each.rc, 0);
+    EXPECT_GE(each.Triangles(), 6u * 160u);
+    p.max_quads = 100;
+    BoxMeshes shared(V, p);
+    ASSERT_EQ(shared.rc, 0);
+    ASSERT_EQ(shared.r.count, 6);
+    EXPECT_LT(shared.Triangles(), each.Triangles() / 2);
+    EXPECT_GT(shared.Links(), 0);
+    EXPECT_EQ(shared.Links() % 2, 0);
+    // A limit that a shell of six faces cannot share out is left to the faces.
+    p.max_quads = 50;
+    BoxMeshes few(V, p);
+    ASSERT_EQ(few.rc, 0);
+    EXPECT_GE(few.Triangles(), 6u * 160u);
+}
+
+TEST_F(MeshTest, CylinderSideKeepsItsSeamOutAndClosesItsCircles)
+{
+    // The side of a capped cylinder meshed alone: the seam (a tedge whose
+    // twin is on the same face) is not sampled; the two circles are
+    // boundaries on the cylinder whose last vertex repeats the first's point.
+    const double P[3] = {0, 0, 0}, Q[3] = {0, 0, 5};
+    void* ob = nullptr;
+    ASSERT_EQ(nk_cylinder(P, Q, 2.0, 1, &ob), 0);
+    ASSERT_EQ(nk_ob_rec(ob), NK_SHELL_ID);
+    NK_SHELL* sh = static_cast<NK_SHELL*>(ob);
+    NK_FACE* side = nullptr;
+    NK_FACE* f = sh->face0;
+    do {
+        if (f->bnd0 && f->bnd0->te0) {
+            NK_TEDGE* te = f->bnd0->te0;
+            do {
+                if (te->twin && te->twin->owner && te->twin->owner->owner == f)
+                    side = f;
+                te = te->next;
+            } while (te != f->bnd0->te0);
+        }
+        f = f->next;
+    } while (f != sh->face0);
+    ASSERT_NE(side, nullptr);
+    HR_MeshParams p = MeshParamsForAngle(20);
+    Meshes r;
+    ASSERT_EQ(HR_ConvertNKToMeshes(side, &p, &r.count, &r.m), 0);
+    nk_free(&ob);
+    ASSERT_EQ(r.count, 1);
+    const HR_Mesh* m = r.m[0];
+    int circles = 0;
+    for (int b = 1; b < m->boundary_count; ++b) {
+        const HR_MeshBoundary& B = m->boundaries[b];
+        if (B.skipped || B.vertex_count < 2)
+            continue;
+        const double* first = m->points[m->vertices[B.vertices[0]].point];
+        const double* last = m->points[m->vertices[B.vertices[B.vertex_count - 1]].point];
+        bool level = true;
+        for (int k = 0; k < B.vertex_count; ++k) {
+            const double* X = m->points[m->vertices[B.vertices[k]].point];
+            EXPECT_NEAR(std::hypot(X[0], X[1]), 2.0, 1e-9) << b;
+            level = level && std::fabs(X[2] - first[2]) < 1e-9;
+        }
+        if (!level)
+            continue;  // along the seam: the mesher's own side of the domain
+        ++circles;
+        EXPECT_GE(B.vertex_count, 5) << b;
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(first[c], last[c]) << b;
+        EXPECT_TRUE(std::fabs(first[2]) < 1e-9 || std::fabs(first[2] - 5) < 1e-9) << first[2];
+    }
+    EXPECT_EQ(circles, 2);
+    EXPECT_FALSE(MeshTriangles(m).empty());
 }
 
 }  // namespace HR_NK_mesh_test

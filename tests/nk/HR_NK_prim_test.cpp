@@ -37,11 +37,11 @@ int FaceCount(NK_SHELL* sh)
 
 // Volume of a closed shell by the solid-modelling layer's integration
 // (the shell is taken).
-double Volume(NK_SHELL* sh)
+double Volume(NK_SHELL* sh, double accuracy = 1e-9)
 {
     NK_PART* part = nk_bld_part_sh(sh);
     double c[3], v = 0, cerr, verr;
-    EXPECT_EQ(GI_VolumeCentroid(part, 1e-9, c, &v, &cerr, &verr), 0);
+    EXPECT_EQ(GI_VolumeCentroid(part, accuracy, c, &v, &cerr, &verr), 0);
     nk_free((void**)&part);
     return v;
 }
@@ -329,6 +329,39 @@ TEST_F(PrimTest, ExtrudedAndRevolvedFillets)
 
     std::free(f.profile.cv);
     std::free(f.profile.knot);
+}
+
+TEST_F(PrimTest, ExtrudedAndRevolvedChamfers)
+{
+    // A right triangle of legs 1: in the xy plane with its corner at the
+    // origin, extruded by 3 along z, a prism of volume 1.5 with five faces;
+    // in the xz plane with its corner at (2, 0, 0), revolved a whole turn
+    // about z, a closed ring of three faces whose volume is the area times
+    // the path of its centroid (Pappus).
+    const struct {
+        int revolve;
+        double sweep;
+        double P[3][3];
+        int faces;
+        double volume;
+    } cases[] = {{0, 3, {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, 5, 1.5},
+                 {1, 2 * M_PI, {{2, 0, 0}, {3, 0, 0}, {2, 0, 1}}, 3,
+                  0.5 * 2 * M_PI * (2 + 1.0 / 3)}};
+    for (const auto& c : cases) {
+        HR_Chamfer ch = {};
+        HR_SetIdentityXform(ch.xform);
+        std::memcpy(ch.point, c.P, sizeof c.P);
+        ch.revolve = c.revolve;
+        ch.sweep = c.sweep;
+        ch.cuts.start_normal[2] = -1;
+        ch.cuts.end_normal[2] = 1;
+        NK_SHELL* sh = nullptr;
+        ASSERT_EQ(HR_ConvertChamferToNK_SHELL(&ch, &sh), 0) << c.revolve;
+        ASSERT_NE(sh, nullptr);
+        EXPECT_EQ(FaceCount(sh), c.faces) << c.revolve;
+        EXPECT_EQ(nk_sh_unpaired_te(sh, 0), 0) << c.revolve;
+        EXPECT_NEAR(std::fabs(Volume(sh, 1e-7)), c.volume, 1e-6 * c.volume) << c.revolve;
+    }
 }
 
 }  // namespace HR_NK_prim_test
