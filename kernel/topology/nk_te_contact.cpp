@@ -209,9 +209,16 @@ NK_TEDGE* nk_te_split_knot(NK_TEDGE* te, double tp, double t, const double* uv, 
     };
     if (!pe || !ed)
         return fail();
+    // Neither half may be shorter than the knot tolerance in parameter.
+    auto inside = [](NK_CURVE* c, double x) {
+        double d[2];
+        return crv_dom(c, d) && x > d[0] + kKnotTol && x < d[1] - kKnotTol;
+    };
     double q = tp;
     if (uv && duv)
         nk_crv_pt_move(pe, &q, uv, duv, duv);
+    if (!inside(pe, q))
+        return fail();
     pe_lo = nk_crv_split_at(pe, q);
     if (!pe_lo || pe_lo == pe) {
         pe_lo = nullptr;
@@ -231,6 +238,8 @@ NK_TEDGE* nk_te_split_knot(NK_TEDGE* te, double tp, double t, const double* uv, 
             return fail();
         at = b;
     }
+    if (!inside(ed, at))
+        return fail();
     ed_lo = nk_crv_split_at(ed, at);
     if (!ed_lo || ed_lo == ed) {
         ed_lo = nullptr;

@@ -269,6 +269,15 @@ TEST(nk_te_contact, SplitKnotMovesTheEdgeKnotOntoThePedgeParameter)
     // A parameter on no spline of the edge: nothing is done.
     EXPECT_EQ(nk_te_split_knot(te, 0.5, 7.0, uv, duv, P, T, &err), nullptr);
     EXPECT_EQ(te->next, nt);
+    // A cut within the knot tolerance of an end is refused, nothing changed.
+    err = 0;
+    const double near_end = 1.0 - 1e-11;
+    double q[2] = {near_end, 0};
+    EXPECT_EQ(nk_te_split_knot(te, near_end, near_end, q, duv, P, T, &err), nullptr);
+    EXPECT_EQ(err, 1);
+    EXPECT_EQ(te->next, nt);
+    nk_crv_domain(te->pedge, pa);
+    EXPECT_EQ(pa[1], 1.0);
     FreeFace(te);
 }
 
