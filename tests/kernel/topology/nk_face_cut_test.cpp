@@ -392,4 +392,102 @@ TEST(nk_face_cut, CollapsedSidePedgesRunOverTheirCoordinate)
     nk_free((void**)&sh);
 }
 
+
+TEST(nk_face_cut, EndsNearEachOtherOnASeamAndItsTwinMeetAcrossIt)
+{
+    NkStart();
+    const double A3[3] = {0, 0, 0}, B3[3] = {0, 0, 2};
+    int code = 0;
+    NK_SURFACE* srf = nk_srf_cyl(A3, B3, 1.0, &code);
+    ASSERT_NE(srf, nullptr);
+    NK_FACE* face = nk_srf_to_face(srf);
+    ASSERT_NE(face, nullptr);
+    NK_SHELL* sh = nk_faces_to_sh(face);
+    double dom[2][2];
+    nk_srf_domain(srf, dom[0], dom[1]);
+    // The two sides lying on the seam: constant in coordinate c at either
+    // end of its range.
+    NK_TEDGE* side[2] = {nullptr, nullptr};
+    int c = -1;
+    NK_TEDGE* te = face->bnd0->te0;
+    for (int k = 0; k < Count(face->bnd0->te0); ++k, te = te->next) {
+        double d[2], a[2], b[2];
+        nk_crv_domain(te->pedge, d);
+        nk_eval_crv_pt(d[0], te->pedge, a);
+        nk_eval_crv_pt(d[1], te->pedge, b);
+        for (int cc = 0; cc < 2; ++cc)
+            if (a[cc] == b[cc]) {
+                double S0[3], S1[3];
+                double lo[2] = {a[0], a[1]}, hi[2] = {a[0], a[1]};
+                lo[cc] = dom[cc][0];
+                hi[cc] = dom[cc][1];
+                nk_eval_srf_pt(lo[0], lo[1], srf, S0);
+                nk_eval_srf_pt(hi[0], hi[1], srf, S1);
+                if (nk_v_dist(S0, S1, 3) < 1e-9) {
+                    side[a[cc] == dom[cc][0] ? 0 : 1] = te;
+                    c = cc;
+                }
+            }
+    }
+    ASSERT_GE(c, 0);
+    ASSERT_NE(side[0], nullptr);
+    ASSERT_NE(side[1], nullptr);
+    const int o = 1 - c;
+    const double mid = 0.5 * (dom[o][0] + dom[o][1]);
+    // A parameter step along the seam that moves 0.004 in space.
+    double S0[3], S1[3], p0[2], p1[2];
+    p0[c] = p1[c] = dom[c][0];
+    p0[o] = mid;
+    p1[o] = mid + 1e-3;
+    nk_eval_srf_pt(p0[0], p0[1], srf, S0);
+    nk_eval_srf_pt(p1[0], p1[1], srf, S1);
+    const double delta = 0.004 * 1e-3 / nk_v_dist(S0, S1, 3);
+    // Record A ends on the low side at mid, record B on the high side at
+    // mid + delta: the same seam, 0.004 apart.
+    auto pline = [&](double c0, double o0, double c1, double o1) {
+        double P[2], Q[2];
+        P[c] = c0;
+        P[o] = o0;
+        Q[c] = c1;
+        Q[o] = o1;
+        return nk_crv_line(P, Q, 2);
+    };
+    const double w = dom[c][1] - dom[c][0];
+    NK_CURVE* pa = pline(dom[c][0] + 0.3 * w, mid, dom[c][0] - 0.1 * w, mid);
+    NK_CURVE* pb = pline(dom[c][1] - 0.3 * w, mid + delta, dom[c][1] + 0.1 * w, mid + delta);
+    int err = 0;
+    NK_TEDL* ring = nk_crv_face_tedls(face, pa, nullptr, 0.01, 1, &err);
+    ASSERT_NE(ring, nullptr);
+    nk_tedls_append(&ring, nk_crv_face_tedls(face, pb, nullptr, 0.01, 1, &err));
+    ASSERT_EQ(Count(ring), 2);
+    NK_TEDL* ra = ring;
+    NK_TEDL* rb = ring->next;
+    ASSERT_EQ(ra->ote1, side[0]);
+    ASSERT_EQ(rb->ote1, side[1]);
+    // The seam's two sides are one edge seen from either side.
+    side[0]->twin = side[1];
+    side[1]->twin = side[0];
+    EXPECT_EQ(nk_tedls_snap(ring, face, 0.01), 1);
+    EXPECT_EQ(EndDist(ra->te->edge, 1, rb->te->edge, 1), 0.0);
+    // B's pedge end: A's, carried across the seam to the high side.
+    double d[2], uvb[2], uva[2];
+    nk_crv_domain(rb->te->pedge, d);
+    nk_eval_crv_pt(d[1], rb->te->pedge, uvb);
+    nk_crv_domain(ra->te->pedge, d);
+    nk_eval_crv_pt(d[1], ra->te->pedge, uva);
+    EXPECT_EQ(uvb[c], side[1]->pedge->box->min[c]);
+    EXPECT_EQ(uvb[o], uva[o]);
+    EXPECT_EQ(ra->tw_uv1[0], uvb[0]);
+    EXPECT_EQ(ra->tw_uv1[1], uvb[1]);
+    EXPECT_EQ(ra->tw_t1, rb->pe_t1);
+    double q[2];
+    nk_eval_crv_pt(rb->pe_t1, side[1]->pedge, q);
+    EXPECT_NEAR(q[o], uva[o], 1e-9);
+    side[0]->twin = side[1]->twin = nullptr;
+    nk_free_tedls(&ring);
+    nk_free_crv(&pa);
+    nk_free_crv(&pb);
+    nk_free((void**)&sh);
+}
+
 }  // namespace nk_face_cut_test
