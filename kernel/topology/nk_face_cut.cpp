@@ -62,13 +62,14 @@ struct TedlEnd {
     double* pe_t;
     double* t;
     double* tw_t;
+    double* tw_uv;
 };
 
 TedlEnd end_of(NK_TEDL* r, int end)
 {
     if (end == 0)
-        return {&r->ote0, &r->pe_t0, &r->t0, &r->tw_t0};
-    return {&r->ote1, &r->pe_t1, &r->t1, &r->tw_t1};
+        return {&r->ote0, &r->pe_t0, &r->t0, &r->tw_t0, r->tw_uv0};
+    return {&r->ote1, &r->pe_t1, &r->t1, &r->tw_t1, r->tw_uv1};
 }
 
 bool in_domain(NK_TEDGE* te, double s)
@@ -91,6 +92,19 @@ void nk_tedls_ote_upd(NK_TEDL* tedls, NK_TEDGE* x, NK_TEDGE* nx)
             else if (in_domain(nx, *e.pe_t))
                 *e.ote = nx;
         }
+}
+
+// Whether uv, a crossing's point on the face of tw, is known and lies on
+// that face within tol of the 3-D point P.
+bool twin_uv_ok(NK_TEDGE* tw, const double* uv, const double* P, double tol)
+{
+    NK_FACE* f = tw->owner ? tw->owner->owner : nullptr;
+    double S[3];
+    if (!f || !f->srf || !std::isfinite(uv[0]) || !std::isfinite(uv[1]) ||
+        std::fabs(uv[0]) >= 99999.0 || std::fabs(uv[1]) >= 99999.0 ||
+        nk_eval_srf_pt(uv[0], uv[1], f->srf, S) < 0)
+        return false;
+    return nk_v_dist(S, P, 3) <= tol + nk_tol.dist;
 }
 
 // The existing tedge at one end of a record cut there (with its twin): 0
@@ -116,7 +130,7 @@ int nk_tedl_split_ote(NK_TEDL* tedls, NK_TEDL* rec, int end)
     if (nk_te_split_at(tp, t, t_tw, ote) != 0)
         return 1;
     // The halves meet exactly where the new tedge ends.
-    double s = 0.0, uv[2], P[3];
+    double s = 0.0, uv[2], P[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
     if (crv_end(nte->pedge, end, &s, uv)) {
         nk_crv_snap_end(ote->pedge, 1, 0.0, uv);
         nk_crv_snap_end(ote->next->pedge, 0, 0.0, uv);
@@ -128,6 +142,11 @@ int nk_tedl_split_ote(NK_TEDL* tedls, NK_TEDL* rec, int end)
             nk_crv_snap_end(a, ote->revedge ? 0 : 1, 0.0, P);
             nk_crv_snap_end(b, ote->revedge ? 1 : 0, 0.0, P);
         }
+    }
+    // The twin's halves meet where the crossing lies on the twin's face.
+    if (tw && tw->prev != tw && twin_uv_ok(tw, e.tw_uv, P, std::fmax(nte->e_tol, ote->e_tol))) {
+        nk_crv_snap_end(tw->prev->pedge, 1, 0.0, e.tw_uv);
+        nk_crv_snap_end(tw->pedge, 0, 0.0, e.tw_uv);
     }
     nk_tedls_ote_upd(tedls, ote, ote->next);
     if (tw)
@@ -163,14 +182,167 @@ int nk_tedls_snap_ote(NK_TEDL* tedls, double tol)
             *e.pe_t = pt;
             *e.t = at_end ? a1 : a0;
             if (NK_TEDGE* tw = ote->twin) {
-                double twt = 0.0;
-                if (crv_end(tw->pedge, tw->revedge ? 1 - at_end : at_end, &twt, nullptr))
+                double twt = 0.0, twuv[2];
+                if (crv_end(tw->pedge, tw->revedge ? 1 - at_end : at_end, &twt, twuv)) {
                     *e.tw_t = twt;
+                    e.tw_uv[0] = twuv[0];
+                    e.tw_uv[1] = twuv[1];
+                }
             }
             ++n;
         }
     }
     return n;
+}
+
+// The length of a curve estimated by five chords.
+double nk_crv_len5(NK_CURVE* crv)
+{
+    double d[2], P[3], Q[3];
+    if (!crv || crv->dim > 3 || nk_crv_domain(crv, d) != 0 || nk_eval_crv_pt(d[0], crv, P) < 0)
+        return 0.0;
+    double len = 0.0;
+    for (int k = 1; k <= 5; ++k) {
+        if (nk_eval_crv_pt(d[0] + k * (d[1] - d[0]) / 5.0, crv, Q) < 0)
+            return len;
+        len += nk_v_dist(P, Q, crv->dim);
+        for (int c = 0; c < crv->dim; ++c)
+            P[c] = Q[c];
+    }
+    return len;
+}
+
+// One end of a record: the record, which end, its 3-D and pedge points.
+struct EndRef {
+    NK_TEDL* r;
+    int end;
+};
+
+bool end_points(const EndRef& x, double* P, double* uv)
+{
+    double s = 0.0;
+    return crv_end(x.r->te->edge, x.end, &s, P) && crv_end(x.r->te->pedge, x.end, &s, uv);
+}
+
+// Every end of the ring's usable records for which keep holds, in ring
+// order (a record's start before its end).
+template <typename Keep>
+std::vector<EndRef> ends_where(NK_TEDL* tedls, Keep keep)
+{
+    std::vector<EndRef> out;
+    for (NK_TEDL* r : ring_of(tedls)) {
+        if (!r->te || !r->te->edge || !r->te->pedge || r->te->edge->dim != 3 ||
+            r->te->pedge->dim != 2)
+            continue;
+        for (int end = 0; end < 2; ++end)
+            if (keep(r, end))
+                out.push_back({r, end});
+    }
+    return out;
+}
+
+// For every pair of the ends (the earlier first) whose 3-D points lie
+// nearer than tol: the later end's 3-D edge end moves onto the earlier
+// end's point, then fn(earlier, later, the earlier end's pedge point). The
+// number of pairs.
+template <typename Fn>
+int each_near_pair(const std::vector<EndRef>& ends, double tol, Fn fn)
+{
+    int n = 0;
+    for (size_t i = 0; i < ends.size(); ++i)
+        for (size_t j = i + 1; j < ends.size(); ++j) {
+            double Pi[3], uvi[2], Pj[3], uvj[2];
+            if (!end_points(ends[i], Pi, uvi) || !end_points(ends[j], Pj, uvj) ||
+                !(nk_v_dist(Pi, Pj, 3) < tol))
+                continue;
+            nk_crv_snap_end(ends[j].r->te->edge, ends[j].end, 0.0, Pi);
+            fn(ends[i], ends[j], uvi);
+            ++n;
+        }
+    return n;
+}
+
+// New ends lying in the open near each other meet: the later end moves
+// onto the earlier, in space and in the face's parameters. The joining
+// distance is at most a third of the shortest new tedge.
+int nk_tedls_snap_free(NK_TEDL* tedls, double tol)
+{
+    double tol2 = tol;
+    for (NK_TEDL* r : ring_of(tedls))
+        if (r->te && r->te->edge)
+            tol2 = std::fmin(tol2, nk_crv_len5(r->te->edge) / 3.0);
+    const std::vector<EndRef> ends =
+        ends_where(tedls, [](NK_TEDL* r, int end) { return !*end_of(r, end).ote; });
+    return each_near_pair(ends, tol2, [](const EndRef&, const EndRef& y, const double* uv) {
+        nk_crv_snap_end(y.r->te->pedge, y.end, 0.0, uv);
+    });
+}
+
+// New ends crossing existing tedges at inner points near each other meet:
+// on one tedge they take one crossing; on a tedge and its twin (a seam of
+// the face) the later end goes to the twin's side of the seam.
+int nk_tedls_snap_shared(NK_TEDL* tedls, double tol)
+{
+    const std::vector<EndRef> ends = ends_where(tedls, [](NK_TEDL* r, int end) {
+        TedlEnd e = end_of(r, end);
+        double d[2];
+        return *e.ote && (*e.ote)->pedge && nk_crv_domain((*e.ote)->pedge, d) == 0 &&
+               *e.pe_t > d[0] + kKnotTol && *e.pe_t < d[1] - kKnotTol;
+    });
+    return each_near_pair(ends, tol, [](const EndRef& x, const EndRef& y, const double* uvi) {
+        TedlEnd a = end_of(x.r, x.end);
+        TedlEnd b = end_of(y.r, y.end);
+        NK_TEDGE* oa = *a.ote;
+        NK_TEDGE* ob = *b.ote;
+        if (ob == oa) {
+            nk_crv_snap_end(y.r->te->pedge, y.end, 0.0, uvi);
+            *b.pe_t = *a.pe_t;
+            *b.t = *a.t;
+        } else if (ob == oa->twin && ob->pedge) {
+            double uv[2] = {uvi[0], uvi[1]};
+            NK_MMBOX* ab = oa->pedge->box;
+            NK_MMBOX* tb = ob->pedge->box;
+            if (oa->gcon != -2 && ab && tb) {
+                // The crossed seam's constant coordinate is the twin's.
+                const int c = ab->max[1] - ab->min[1] > ab->max[0] - ab->min[0] ? 0 : 1;
+                uv[c] = tb->min[c];
+            }
+            nk_crv_snap_end(y.r->te->pedge, y.end, 0.0, uv);
+            a.tw_uv[0] = uv[0];
+            a.tw_uv[1] = uv[1];
+            double q = *b.pe_t;
+            int e = 0;
+            if (nk_crv_near_pt(ob->pedge, uv, &q, &e) && !e) {
+                *a.tw_t = q;
+                *b.pe_t = q;
+            }
+        }
+    });
+}
+
+// The loops of a face on a surface with a pole: every straight pedge of
+// the outer loop without twin or 3-D edge (a collapsed side) runs over the
+// values of the coordinate it varies in.
+void nk_face_pole_te_reparam(NK_FACE* face)
+{
+    NK_SURFACE* srf = face->srf;
+    if (!srf || (!srf->poleu && !srf->polev) || !face->bnd0)
+        return;
+    for (NK_TEDGE* te : ring_of(face->bnd0->te0)) {
+        NK_CURVE* pc = te->pedge;
+        if (te->twin || nk_te_edge(te) || !pc || pc->nbs != 1 || pc->dim != 2 || !pc->bs0)
+            continue;
+        const NK_SPLINE* bs = pc->bs0;
+        if (bs->m != 1 || bs->n != 1 || bs->rat || !bs->node0 || !bs->node0->Pw ||
+            !bs->node0->next || !bs->node0->next->Pw)
+            continue;
+        const double* A = bs->node0->Pw;
+        const double* B = bs->node0->next->Pw;
+        const int c = std::fabs(B[0] - A[0]) >= std::fabs(B[1] - A[1]) ? 0 : 1;
+        const double lo = std::fmin(A[c], B[c]), hi = std::fmax(A[c], B[c]);
+        if (hi > lo)
+            nk_crv_reparam(pc, lo, hi);
+    }
 }
 
 // The face of the block (n faces from face on) that holds a new tedge:
@@ -310,10 +482,11 @@ int cut_tedls(NK_FACE* face, double tol, NK_TEDL* tedls, int trim, int* nnew, in
         *nslit = 0;
     if (!face || !tedls)
         return -1;
-    nk_tedls_snap_ote(tedls, tol);
+    nk_tedls_snap(tedls, face, tol);
     for (NK_TEDL* r : ring_of(tedls))
         if (nk_tedl_split_ote(tedls, r, 0) != 0 || nk_tedl_split_ote(tedls, r, 1) != 0)
             return -1;
+    nk_face_pole_te_reparam(face);
     int n = 0;
     for (NK_TEDL* r : ring_of(tedls)) {
         if (!r->te || !r->te->pedge || !r->te->edge)
@@ -433,6 +606,15 @@ NK_CURVE* spline_crv(NK_CURVE* crv, int i)
 }
 
 } // namespace
+
+int nk_tedls_snap(NK_TEDL* tedls, NK_FACE* face, double tol)
+{
+    (void)face;
+    if (!tedls)
+        return 0;
+    return nk_tedls_snap_ote(tedls, tol) + nk_tedls_snap_free(tedls, tol) +
+           nk_tedls_snap_shared(tedls, tol);
+}
 
 int nk_crv_smooth_at(NK_CURVE* crv3d, NK_CURVE* pcrv, NK_SURFACE* srf, double cos_tol, double t)
 {

@@ -3,11 +3,13 @@
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/construct/nk_construct.h"
+#include "kernel/intersect/nk_intersect.h"
 #include "kernel/topology/nk_topology.h"
 #include "src/nk/nkapi.h"
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -47,6 +49,324 @@ int nk_te_pair_sense(NK_TEDGE* A, NK_TEDGE* B)
     return a != b ? 1 : -1;
 }
 
+namespace {
+
+NK_SURFACE* te_srf(NK_TEDGE* te)
+{
+    return te && te->owner && te->owner->owner ? te->owner->owner->srf : nullptr;
+}
+
+bool crv_dom(NK_CURVE* c, double* d)
+{
+    return c && nk_crv_domain(c, d) == 0;
+}
+
+double sq(double x)
+{
+    return x * x;
+}
+
+// The distinct knot cells of a spline's whole node list, in order.
+std::vector<NK_KNOT*> knot_cells(NK_SPLINE* bs)
+{
+    std::vector<NK_KNOT*> out;
+    NK_NODE* n = bs->node0;
+    for (long k = 0; n && n->prev && k < 10000000; ++k)
+        n = n->prev;
+    for (long k = 0; n && k < 10000000; ++k, n = n->next)
+        if (n->t && (out.empty() || out.back() != n->t))
+            out.push_back(n->t);
+    return out;
+}
+
+// The knot t of the spline moved to b (both inside the spline's domain):
+// the knots between t and the first knots beyond b on either side are
+// raised to full multiplicity, and the pieces on either side of t are
+// reparametrised linearly so that t lands on b. False when the spline
+// holds no knot at or beyond b on the far side.
+bool move_knot(NK_SPLINE* bs, double t, double b, double tol)
+{
+    const int m = bs->m;
+    double lo = 0.0, hi = 0.0;
+    // Full multiplicity at every knot passed on the way to b.
+    for (int pass = 0; pass < 2; ++pass) {
+        const std::vector<NK_KNOT*> cells = knot_cells(bs);
+        size_t k = 0;
+        while (k < cells.size() && std::fabs(*cells[k] - t) > tol)
+            ++k;
+        if (k == cells.size())
+            return false;
+        std::vector<double> passed;
+        size_t i = k;
+        while (i > 0 && *cells[i - 1] > b - tol)
+            passed.push_back(*cells[--i]);
+        if (i == 0)
+            return false;
+        lo = *cells[i - 1];
+        size_t j = k;
+        while (j + 1 < cells.size() && *cells[j + 1] < b + tol)
+            passed.push_back(*cells[++j]);
+        if (j + 1 == cells.size())
+            return false;
+        hi = *cells[j + 1];
+        if (pass == 1)
+            break;
+        for (double x : passed)
+            nk_bs_kn_ins_tol(x, m, bs, tol);
+    }
+    if (!(lo < t && t < hi && lo < b && b < hi) || lo < *bs->node0->t - tol ||
+        hi > *bs->noden->t + tol)
+        return false;
+    for (NK_KNOT* c : knot_cells(bs)) {
+        const double x = *c;
+        if (std::fabs(x - t) <= tol)
+            *c = b;
+        else if (x > lo && x < t)
+            *c = lo + (x - lo) / (t - lo) * (b - lo);
+        else if (x > t && x < hi)
+            *c = b + (x - t) / (hi - t) * (hi - b);
+    }
+    bs->node = bs->node0;
+    return true;
+}
+
+} // namespace
+
+int nk_te_pt_match(NK_TEDGE* te, double t, int dir, double tol, const double* P, const double* T,
+                   double* tp, double* Pout, double* Tout, double* uv, double* duv, int* err)
+{
+    NK_SURFACE* srf = te_srf(te);
+    if (!srf || !te->pedge || !P || !T)
+        return 0;
+    const double s = te->revedge ? -t : t;
+    double w[2];
+    if (nk_eval_crv_pt(s, te->pedge, w) < 0 || nk_srf_pt_param(srf, P, 20, w) < 0)
+        return 0;
+    double S[3];
+    if (nk_eval_srf_pt(w[0], w[1], srf, S) < 0)
+        return 0;
+    const double d1 = std::fmax(2.0 * sq(std::fmax(te->e_tol, tol)), 1e-12);
+    if (nk_v_dist_sq(S, P, 3) > d1)
+        return 0;
+    double q = s, W2[2], S2[3];
+    if (nk_crv_pt_param(te->pedge, w, 20, &q) != 0 || nk_eval_crv_pt(q, te->pedge, W2) < 0 ||
+        nk_eval_srf_pt(W2[0], W2[1], srf, S2) < 0)
+        return 0;
+    const double d2 = std::fmax(2.0 * sq(std::fmax(te->pe_tol, tol)), 1e-12);
+    if (!(nk_v_dist_sq(S2, S, 3) <= d2 || nk_v_dist_sq(S2, P, 3) <= d1 + d2))
+        return 0;
+    double To[3], D[3], du[2];
+    for (int c = 0; c < 3; ++c) {
+        To[c] = dir == 1 ? T[c] : -T[c];
+        D[c] = te->revedge ? -To[c] : To[c];
+    }
+    int e = 0;
+    if (!nk_srf_dir_to_uv(srf, D, w, du, &e) || e) {
+        if (e && err)
+            *err = e;
+        return 0;
+    }
+    if (tp)
+        *tp = q;
+    for (int c = 0; c < 3; ++c) {
+        if (Pout)
+            Pout[c] = P[c];
+        if (Tout)
+            Tout[c] = To[c];
+    }
+    for (int c = 0; c < 2; ++c) {
+        if (uv)
+            uv[c] = w[c];
+        if (duv)
+            duv[c] = du[c];
+    }
+    return 1;
+}
+
+NK_TEDGE* nk_te_split_knot(NK_TEDGE* te, double tp, double t, const double* uv, const double* duv,
+                           const double* P, const double* T, int* err)
+{
+    int e0 = 0;
+    int* ep = err ? err : &e0;
+    if (!te || !te->edge || !te->pedge) {
+        *ep = 1;
+        return nullptr;
+    }
+    if (!nk_crv_find_bs(t, te->edge))
+        return nullptr;
+    // Everything on copies first, so that a failure changes nothing.
+    NK_CURVE* pe = nk_crv_copy(te->pedge, nullptr);
+    NK_CURVE* ed = nk_crv_copy(te->edge, nullptr);
+    NK_CURVE* pe_lo = nullptr;
+    NK_CURVE* ed_lo = nullptr;
+    auto fail = [&]() -> NK_TEDGE* {
+        nk_free_crv(&pe);
+        nk_free_crv(&ed);
+        nk_free_crv(&pe_lo);
+        nk_free_crv(&ed_lo);
+        *ep = 1;
+        return nullptr;
+    };
+    if (!pe || !ed)
+        return fail();
+    // Neither half may be shorter than the knot tolerance in parameter.
+    auto inside = [](NK_CURVE* c, double x) {
+        double d[2];
+        return crv_dom(c, d) && x > d[0] + kKnotTol && x < d[1] - kKnotTol;
+    };
+    double q = tp;
+    if (uv && duv)
+        nk_crv_pt_move(pe, &q, uv, duv, duv);
+    if (!inside(pe, q))
+        return fail();
+    pe_lo = nk_crv_split_at(pe, q);
+    if (!pe_lo || pe_lo == pe) {
+        pe_lo = nullptr;
+        return fail();
+    }
+    double s = t;
+    if (P && T)
+        nk_crv_pt_move(ed, &s, P, T, T);
+    const double b = te->revedge ? -q : q;
+    if (!nk_crv_find_bs(s, ed) || !ed->bs)
+        return fail();
+    NK_SPLINE* bs = ed->bs;
+    nk_bs_kn_ins_tol(s, bs->m, bs, kKnotTol);
+    double at = s;
+    if (std::fabs(s - b) > kKnotTol) {
+        if (!move_knot(bs, s, b, kKnotTol))
+            return fail();
+        at = b;
+    }
+    if (!inside(ed, at))
+        return fail();
+    ed_lo = nk_crv_split_at(ed, at);
+    if (!ed_lo || ed_lo == ed) {
+        ed_lo = nullptr;
+        return fail();
+    }
+    NK_CURVE* e_te = te->revedge ? ed : ed_lo;
+    NK_CURVE* e_new = te->revedge ? ed_lo : ed;
+    NK_TEDGE* nt = nk_bld_te(te->next, te, te->owner, e_new, te->e_tol, te->revedge, te->gcon,
+                             te->mono, pe, te->pe_tol, nullptr);
+    if (!nt)
+        return fail();
+    nk_free_crv(&te->pedge);
+    nk_free_crv(&te->edge);
+    te->pedge = pe_lo;
+    te->edge = e_te;
+    if (te->owner)
+        nk_set_bnd_box(te->owner);
+    NK_SURFACE* srf = te_srf(te);
+    if (srf) {
+        int e = 0;
+        nk_xss_split_bs(te, te, srf, &e);
+        if (!e)
+            nk_xss_split_bs(nt, nt, srf, &e);
+        if (e)
+            *ep = e;
+    }
+    return nt;
+}
+
+void nk_te_follow_edge(NK_TEDGE* L, double tol)
+{
+    NK_TEDGE* K = L ? L->twin : nullptr;
+    double k[2];
+    if (!K || !L->pedge || !crv_dom(K->edge, k))
+        return;
+    const int rev = nk_te_edge_rev(K);
+    if (rev) {
+        const double k0 = -k[1];
+        k[1] = -k[0];
+        k[0] = k0;
+    }
+    // The knots of L's pedge mapped onto K's edge through L's old edge.
+    NK_CURVE* follow = nk_crv_copy(L->pedge, nullptr);
+    double d[2];
+    if (!follow || !crv_dom(follow, d)) {
+        nk_free_crv(&follow);
+        return;
+    }
+    bool found = L->edge != nullptr;
+    std::vector<std::pair<double, double>> map;  // old knot -> new
+    for (NK_SPLINE* bs = follow->bs0; bs && found;) {
+        nk_bs_to_bez(bs);
+        for (NK_KNOT* c : knot_cells(bs)) {
+            const double x = *c;
+            bool known = false;
+            for (auto& xm : map)
+                known |= xm.first == x;
+            if (known || x < d[0] || x > d[1])
+                continue;
+            double y;
+            if (x == d[0]) {
+                y = k[0];
+            } else if (x == d[1]) {
+                y = k[1];
+            } else {
+                double Q[3];
+                NK_PT_CRV_REC foot{};
+                int e = 0;
+                if (nk_eval_crv_pt(L->revedge ? -x : x, L->edge, Q) < 0) {
+                    found = false;
+                    break;
+                }
+                const int hit = nk_pt_crv_ep(Q, K->edge, nullptr, tol, &foot, &e);
+                if (e) {
+                    nk_free_crv(&follow);
+                    return;
+                }
+                if (!hit || (!foot.near_hit && !foot.end_hit)) {
+                    found = false;
+                    break;
+                }
+                y = foot.near_hit && (!foot.end_hit || foot.d_near <= foot.d_end) ? foot.t_near
+                                                                                : foot.t_end;
+                if (rev)
+                    y = -y;
+            }
+            map.push_back({x, y});
+        }
+        bs = bs->next;
+        if (bs == follow->bs0)
+            break;
+    }
+    // The mapped knots must still rise.
+    std::sort(map.begin(), map.end());
+    for (size_t i = 1; found && i < map.size(); ++i)
+        found = map[i].second > map[i - 1].second;
+    if (!found || map.size() < 2) {
+        nk_free_crv(&follow);
+        nk_crv_reparam(L->pedge, k[0], k[1]);
+        return;
+    }
+    NK_SPLINE* bs = follow->bs0;
+    do {
+        for (NK_KNOT* c : knot_cells(bs)) {
+            const double x = *c;
+            if (x < d[0])
+                *c = k[0] - (d[0] - x);
+            else if (x > d[1])
+                *c = k[1] + (x - d[1]);
+            else
+                for (auto& xm : map)
+                    if (xm.first == x) {
+                        *c = xm.second;
+                        break;
+                    }
+        }
+        if (bs->ctype == NK_BEZIER01)
+            bs->ctype = NK_BEZIER;
+        bs->node = bs->node0;
+        bs = bs->next;
+    } while (bs && bs != follow->bs0);
+    follow->bs = follow->bs0;
+    nk_set_crv_box(follow);
+    nk_free_crv(&L->pedge);
+    L->pedge = follow;
+}
+
 NK_TEDGE* nk_te_split_pt(double t, NK_TEDGE* te, const double* P, int* err)
 {
     NK_CURVE* E = te ? nk_te_edge(te) : nullptr;
@@ -65,32 +385,67 @@ NK_TEDGE* nk_te_split_pt(double t, NK_TEDGE* te, const double* P, int* err)
     if (t > d[1] - kKnotTol)
         return te->revedge ? te->prev : te;
 
-    // The contact must lie on the edge at t.
-    double Q[3];
-    if (P && nk_eval_crv_pt(t, E, Q) >= 0) {
-        const double tol = std::fmax(te->e_tol, nk_tol.dist);
-        if (nk_v_dist_sq(P, Q, 3) > 2.0 * tol * tol + 1e-12) {
+    int e = 0;
+    const int gcon = nk_te_gcon(te, &e);
+    double Q[3], T[3];
+    if (e || nk_eval_crv_pt_tan(t, E, Q, T) < 0) {
+        if (err)
+            *err = e ? e : 1;
+        return nullptr;
+    }
+    if (!P)
+        P = Q;
+    // The contact must lie on te (and on its twin) before anything changes.
+    NK_TEDGE* tw = te->twin;
+    double m[2][11];  // tp, P, T, uv, duv of te and of the twin
+    auto match = [&](NK_TEDGE* x, double* o) {
+        return nk_te_pt_match(x, t, 1, nk_tol.dist, P, T, &o[0], &o[1], &o[4], &o[7], &o[9],
+                              &e) == 1 &&
+               !e;
+    };
+    if (!match(te, m[0]) || (tw && !match(tw, m[1]))) {
+        if (err)
+            *err = e ? e : 1;
+        return nullptr;
+    }
+    // Each of the pair gets its own copy of the 3-D curve; the pair is cut.
+    if (tw) {
+        NK_TEDGE* bare = te->edge ? tw : te;
+        NK_TEDGE* owner = te->edge ? te : tw;
+        if (!bare->edge && !(bare->edge = nk_crv_copy(owner->edge, nullptr))) {
             if (err)
                 *err = 1;
             return nullptr;
         }
+        te->twin = tw->twin = nullptr;
     }
-    int e = 0;
-    const int gcon = nk_te_gcon(te, &e);
-    if (e) {
+    NK_TEDGE* nte = nk_te_split_knot(te, m[0][0], t, &m[0][7], &m[0][9], &m[0][1], &m[0][4], &e);
+    NK_TEDGE* ntw =
+        nte && !e && tw
+            ? nk_te_split_knot(tw, m[1][0], t, &m[1][7], &m[1][9], &m[1][1], &m[1][4], &e)
+            : nullptr;
+    if (!nte || e || (tw && !ntw)) {
         if (err)
-            *err = e;
+            *err = e ? e : 1;
         return nullptr;
     }
-    NK_TEDGE* tw = te->twin;
-    const double s = te->revedge ? -t : t;
-    const double s_tw = tw && tw->revedge ? -t : t;
-    if (nk_te_split_at(s, t, s_tw, te) != 0) {
-        if (err)
-            *err = 1;
-        return nullptr;
+    if (tw) {
+        const bool same = (te->revedge != 0) == (tw->revedge != 0);
+        NK_TEDGE* pairs[2][2] = {{te, same ? tw : ntw}, {nte, same ? ntw : tw}};
+        for (auto& pr : pairs) {
+            // The halves are pieces of one edge cut at one point: when the
+            // overlap test finds no common stretch they are paired as they
+            // are, so that no tedge is left without its twin.
+            if (nk_te_pair_overlap(pr[0], pr[1], nk_tol.dist, &e) < 1 && !e)
+                nk_te_make_twins(pr[0], pr[1], nk_tol.dist, 0.0, &e);
+            if (e) {
+                if (err)
+                    *err = e;
+                return nullptr;
+            }
+        }
     }
-    NK_TEDGE* halves[4] = {te, te->next, tw, tw ? tw->prev : nullptr};
+    NK_TEDGE* halves[4] = {te, nte, tw, ntw};
     for (NK_TEDGE* h : halves)
         if (h)
             h->gcon = gcon;
@@ -99,74 +454,85 @@ NK_TEDGE* nk_te_split_pt(double t, NK_TEDGE* te, const double* P, int* err)
 
 namespace {
 
-// One stretch of a tedge between split points.
+// One stretch of a tedge between split points, with the data of its ends.
 struct TePiece {
     double pt0, pt1;  // pedge parameters
     double et0, et1;  // 3-D edge parameters at the pedge's start and end
-    double P0[3], P1[3];
+    double uv0[2], uv1[2], duv0[2], duv1[2];
+    double P0[3], P1[3], T0[3], T1[3];
     int match;        // index (from 1) of the coinciding piece of the other tedge
     double dev;
 };
 
-bool crv_dom(NK_CURVE* c, double* d)
-{
-    return c && nk_crv_domain(c, d) == 0;
-}
+// A split point: the pedge and edge parameters, point and tangent data.
+struct TeCut {
+    double tp, t;
+    double uv[2], duv[2], P[3], T[3];
+};
 
-// Pedge parameter of the 3-D point P (tangent T) on te near edge
-// parameter t: 1 when P lies on te within tol.
-int pt_match(NK_TEDGE* te, double t, double tol, const double* P, double* tp)
-{
-    NK_SURFACE* srf = te->owner && te->owner->owner ? te->owner->owner->srf : nullptr;
-    const double s = te->revedge ? -t : t;
-    double uv[2];
-    if (!srf || nk_eval_crv_pt(s, te->pedge, uv) < 0 || nk_srf_pt_param(srf, P, 20, uv) < 0)
-        return 0;
-    double S[3];
-    if (nk_eval_srf_pt(uv[0], uv[1], srf, S) < 0)
-        return 0;
-    const double d1 = std::fmax(2.0 * std::pow(std::fmax(te->e_tol, tol), 2), 1e-12);
-    if (nk_v_dist_sq(S, P, 3) > d1)
-        return 0;
-    double q = s;
-    int e = 0;
-    if (!nk_crv_near_pt(te->pedge, uv, &q, &e) || e)
-        return 0;
-    *tp = q;
-    return 1;
-}
-
-// The pieces of te cut at the sorted pedge parameters cuts.
-std::vector<TePiece> te_pieces(NK_TEDGE* te, std::vector<double> cuts)
+// The pieces of te cut at the cuts (sorted by pedge parameter).
+std::vector<TePiece> te_pieces(NK_TEDGE* te, std::vector<TeCut> cuts)
 {
     std::vector<TePiece> out;
     double d[2];
-    if (!crv_dom(te->pedge, d))
+    NK_CURVE* E = te->edge;
+    if (!crv_dom(te->pedge, d) || !E)
         return out;
-    std::sort(cuts.begin(), cuts.end());
-    std::vector<double> at{d[0]};
-    for (double c : cuts)
-        if (c > at.back() + kKnotTol && c < d[1] - kKnotTol)
+    std::sort(cuts.begin(), cuts.end(), [](const TeCut& a, const TeCut& b) { return a.tp < b.tp; });
+    // The ends of the tedge in its own direction.
+    TeCut first{}, last{};
+    first.tp = d[0];
+    last.tp = d[1];
+    for (TeCut* c : {&first, &last}) {
+        c->t = te->revedge ? -c->tp : c->tp;
+        double D[2];
+        double* dd[2] = {c->uv, D};
+        nk_eval1(c->tp, te->pedge, c == &first ? 1 : -1, 1, dd);
+        const double l = std::hypot(D[0], D[1]);
+        c->duv[0] = l > 0 ? D[0] / l : 0.0;
+        c->duv[1] = l > 0 ? D[1] / l : 0.0;
+        nk_eval_crv_pt_tan(c->t, E, c->P, c->T);
+        if (te->revedge)
+            for (double& x : c->T)
+                x = -x;
+    }
+    std::vector<TeCut> at{first};
+    for (const TeCut& c : cuts)
+        if (c.tp > at.back().tp + kKnotTol && c.tp < d[1] - kKnotTol)
             at.push_back(c);
-    at.push_back(d[1]);
-    NK_CURVE* E = nk_te_edge(te);
+    at.push_back(last);
     for (size_t i = 0; i + 1 < at.size(); ++i) {
         TePiece p{};
-        p.pt0 = at[i];
-        p.pt1 = at[i + 1];
-        p.et0 = te->revedge ? -p.pt0 : p.pt0;
-        p.et1 = te->revedge ? -p.pt1 : p.pt1;
-        nk_eval_crv_pt(p.et0, E, p.P0);
-        nk_eval_crv_pt(p.et1, E, p.P1);
+        const TeCut& a = at[i];
+        const TeCut& b = at[i + 1];
+        p.pt0 = a.tp;
+        p.pt1 = b.tp;
+        p.et0 = a.t;
+        p.et1 = b.t;
+        for (int c = 0; c < 3; ++c) {
+            p.P0[c] = a.P[c];
+            p.P1[c] = b.P[c];
+            p.T0[c] = a.T[c];
+            p.T1[c] = b.T[c];
+        }
+        for (int c = 0; c < 2; ++c) {
+            p.uv0[c] = a.uv[c];
+            p.uv1[c] = b.uv[c];
+            p.duv0[c] = a.duv[c];
+            p.duv1[c] = b.duv[c];
+        }
         out.push_back(p);
     }
     return out;
 }
 
-// Split points on X from the ends of the other tedge's edge EY.
-void end_feet(NK_TEDGE* X, NK_CURVE* EX, NK_CURVE* EY, double tol, std::vector<double>& cuts,
-              bool* fail)
+// Split points on X from the ends of the other tedge's edge EY (not from
+// the end of a closed EY): where an end projects onto EX within tol at a
+// true foot with tangents within 60 degrees, away from EX's ends.
+void end_feet(NK_TEDGE* X, NK_CURVE* EY, int sense, double tol, std::vector<TeCut>& cuts,
+              bool* fail, int* err)
 {
+    NK_CURVE* EX = X->edge;
     double dx[2], dy[2];
     if (!crv_dom(EX, dx) || !crv_dom(EY, dy))
         return;
@@ -174,6 +540,8 @@ void end_feet(NK_TEDGE* X, NK_CURVE* EX, NK_CURVE* EY, double tol, std::vector<d
     nk_eval_crv_pt(dx[0], EX, X0);
     nk_eval_crv_pt(dx[1], EX, X1);
     for (int end = 0; end < 2; ++end) {
+        if (end == 1 && EY->form > 0)
+            continue;
         double Y[3], TY[3];
         if (nk_eval_crv_pt_tan(dy[end], EY, Y, TY) < 0)
             continue;
@@ -193,12 +561,17 @@ void end_feet(NK_TEDGE* X, NK_CURVE* EX, NK_CURVE* EY, double tol, std::vector<d
         const bool perp = dist < nk_tol.dist || std::fabs(nk_v_dot(D, TF, 3)) < dist * nk_tol.sin_ang;
         if (!perp || std::fabs(nk_v_dot(TF, TY, 3)) <= 0.5)
             continue;
-        double tp = 0.0;
-        if (!pt_match(X, t, tol, Y, &tp)) {
+        TeCut c{};
+        c.t = t;
+        if (!nk_te_pt_match(X, t, sense, tol, Y, TY, &c.tp, c.P, c.T, c.uv, c.duv, err)) {
             *fail = true;
             return;
         }
-        cuts.push_back(tp);
+        // The tangent along X's own direction.
+        if (X->revedge)
+            for (double& x : c.T)
+                x = -x;
+        cuts.push_back(c);
     }
 }
 
@@ -233,7 +606,6 @@ int spline_count(NK_CURVE* c)
 
 int nk_te_make_twins(NK_TEDGE* A, NK_TEDGE* B, double tol, double dev, int* err)
 {
-    (void)tol;
     A->twin = B;
     B->twin = A;
     const double tiny = nk_tol.eps10;
@@ -248,15 +620,9 @@ int nk_te_make_twins(NK_TEDGE* A, NK_TEDGE* B, double tol, double dev, int* err)
     for (NK_TEDGE* x : {A, B})
         for (double* v : {&x->e_tol, &x->pe_tol})
             *v = *v < tiny ? 0.0 : std::fmax(*v, nk_tol.dist);
-    // L's pedge follows K's edge parametrisation (linearly).
+    // L's pedge follows K's edge parametrisation.
+    nk_te_follow_edge(L, tol);
     L->revedge = nk_te_edge_rev(K);
-    double k[2];
-    if (crv_dom(K->edge, k)) {
-        if (L->revedge)
-            nk_crv_reparam(L->pedge, -k[1], -k[0]);
-        else
-            nk_crv_reparam(L->pedge, k[0], k[1]);
-    }
     nk_free_crv(&L->edge);
     A->gcon = B->gcon = -1;
     int e = 0;
@@ -271,10 +637,10 @@ int nk_te_pair_overlap(NK_TEDGE* A, NK_TEDGE* B, double tol, int* err)
     if (!A || !B || !A->edge || !B->edge || !A->pedge || !B->pedge)
         return 0;
     const int sense = nk_te_pair_sense(A, B);
-    std::vector<double> ca, cb;
+    std::vector<TeCut> ca, cb;
     bool fail = false;
-    end_feet(A, A->edge, B->edge, tol, ca, &fail);
-    end_feet(B, B->edge, A->edge, tol, cb, &fail);
+    end_feet(A, B->edge, sense, tol, ca, &fail, err);
+    end_feet(B, A->edge, sense, tol, cb, &fail, err);
     if (fail)
         return 0;
     std::vector<TePiece> pa = te_pieces(A, ca), pb = te_pieces(B, cb);
@@ -292,14 +658,21 @@ int nk_te_pair_overlap(NK_TEDGE* A, NK_TEDGE* B, double tol, int* err)
         }
     if (!matches)
         return 0;
-    // Cut each tedge at its inner piece ends; the pieces become A (B) and
-    // its successors in order.
+    // Cut each tedge at its inner piece ends, moving both curves through
+    // the other tedge's end; the pieces become A (B) and its successors.
     auto cut = [&](NK_TEDGE* X, const std::vector<TePiece>& p) {
         NK_TEDGE* at = X;
         for (size_t i = 0; i + 1 < p.size(); ++i) {
-            if (nk_te_split_at(p[i].pt1, p[i].et1, p[i].et1, at) != 0)
+            int e = 0;
+            // The 3-D tangent along the edge's own direction.
+            double T[3];
+            for (int c = 0; c < 3; ++c)
+                T[c] = X->revedge ? -p[i].T1[c] : p[i].T1[c];
+            NK_TEDGE* next = nk_te_split_knot(at, p[i].pt1, p[i].et1, p[i].uv1, p[i].duv1,
+                                              p[i].P1, T, &e);
+            if (!next || e)
                 return false;
-            at = at->next;
+            at = next;
         }
         return true;
     };

@@ -1115,3 +1115,42 @@ int nk_crv_srf_overlaps(NK_CURVE* crv, NK_SURFACE* srf, double tol, NK_CRVS_LIST
 // cannot be placed, none lies on the other shell or a shell would keep
 // nothing.
 NK_SHELL* nk_sh_glue(NK_SHELL* A, NK_SHELL* B, int* err);
+
+// ---- nk_face_cut.cpp: the ends of new tedges snapped before a cut -------------
+// Three passes over the ring: ends within tol of a vertex of the tedge they
+// cross move onto it; ends in the open within tol of each other (at most a
+// third of the shortest new tedge) meet; ends crossing one tedge, or a
+// tedge and its twin, within tol of each other take one crossing. The
+// number of ends moved.
+int nk_tedls_snap(NK_TEDL* tedls, NK_FACE* face, double tol);
+
+// ---- nk_te_contact.cpp: matching, cutting and re-parametrising tedges -----------
+// 1 when P (3-D tangent T, reversed for dir -1) lies on te near edge
+// parameter t within tol: *tp the pedge parameter, uv the point of P in the
+// face's parameters, duv the pedge direction there, Pout = P, Tout = the
+// tangent used; 0 otherwise (*err set only by a failed search).
+int nk_te_pt_match(NK_TEDGE* te, double t, int dir, double tol, const double* P, const double* T,
+                   double* tp, double* Pout, double* Tout, double* uv, double* duv, int* err);
+// te (with its own 3-D edge) cut at pedge parameter tp and edge parameter
+// t after both curves are moved through (uv, duv) and (P, T); the edge's
+// knot t is moved onto the pedge's parameter when they differ. The new
+// tedge after te, or NULL: nothing done when t lies on no spline of the
+// edge, *err set on failure (nothing changed) or when making the pedges
+// monotone failed.
+NK_TEDGE* nk_te_split_knot(NK_TEDGE* te, double tp, double t, const double* uv, const double* duv,
+                           const double* P, const double* T, int* err);
+// L's pedge made to follow its twin's 3-D edge: its knots are the twin
+// edge's parameters of the points of L's own (old) edge within tol, or,
+// when a knot cannot be placed, the pedge is mapped linearly onto the
+// twin edge's domain.
+void nk_te_follow_edge(NK_TEDGE* L, double tol);
+
+// ---- nk_split_ob.cpp: an object split by a cutter --------------------------------
+// The pieces of ob cut by cutter in a new list *out: a curve at a point
+// cutter or where any other cutter meets it, a curve list curve by curve,
+// a shell of several faces into the parts on either side, a surface, face
+// or one-face shell along the cutter. 0 (also with nothing made for a class
+// that cannot be split this way); -1 out NULL; -2 ob or cutter NULL; -3 a
+// point; -4 a tedge; -5 a boundary; -6 the split failed; -99 passed on from
+// a failed check.
+int nk_split_ob(void* ob, void* cutter, void** out);

@@ -103,6 +103,30 @@ int each_face_polled(NK_FACE* face0, F fn)
 }
 }  // namespace
 
+namespace {
+
+// Separates the faces of a ring along their shared edges, so that each can
+// stand alone: an edge that only its twin in another face carried gets its
+// own copy, and the pair is unlinked.
+void separate_faces(NK_FACE* faces)
+{
+    for (NK_FACE* f : ring_faces(faces)) {
+        std::vector<NK_TEDGE*> tes;
+        nk_face_tedges(f, tes);
+        for (NK_TEDGE* te : tes) {
+            NK_TEDGE* tw = te->twin;
+            if (!te->edge && tw && tw->edge && tw->owner && tw->owner->owner != f) {
+                te->edge = nk_crv_copy(tw->edge, nullptr);
+                te->gcon = tw->gcon = -1;
+                te->twin = nullptr;
+                tw->twin = nullptr;
+            }
+        }
+    }
+}
+
+} // namespace
+
 int nk_split_faces(void* ob, void* cutter, void** list)
 {
     if (!list)
@@ -144,6 +168,8 @@ int nk_split_faces(void* ob, void* cutter, void** list)
         free_ring(face);
         return -9;
     }
+    // Each copy must stand alone.
+    separate_faces(face);
     NK_LIST* out = (NK_LIST*)nk_new(NK_LIST_ID);
     int count = 0;
     for (NK_FACE* f : out ? ring_faces(face) : std::vector<NK_FACE*>{}) {
@@ -354,39 +380,22 @@ int nk_cut_faces(void* ob, void* cutter, void** list)
     if (rc == 0 && cancelled())
         rc = HR_CANCEL;
     if (rc == 0) {
-        // Slice every face of the ring; new faces join it behind.
-        int unresolved = 0;
-        for (NK_FACE* f : ring_faces(faces)) {
-            int nnew = 0, nslit = 0, err = 0;
-            nk_face_cut_tedls(f, 0.5 * dist_tol(), tedls, &nnew, &nslit, &err);
-            if (err == HR_CANCEL) {
-                rc = HR_CANCEL;
-                break;
-            }
-            if (err)
-                ++unresolved;
-        }
+        // Each face of the ring is cut along the pieces lying on it; new
+        // faces join the ring behind the face they came from.
+        int n = 0, unresolved = 0, err = 0;
+        nk_face_slice_tedls(faces, 0.5 * dist_tol(), 0.5 * dist_tol(), tedls, &n, &unresolved,
+                            &err);
+        if (err == HR_CANCEL)
+            rc = HR_CANCEL;
+        else if (err)
+            ++unresolved;
         if (rc == 0 && faces->next == faces)
             rc = -4;
         else if (rc == 0 && unresolved)
             rc = -5;
     }
     if (rc == 0) {
-        // Separate the faces along the cut: an edge that only its twin in
-        // another face carried gets its own copy.
-        for (NK_FACE* f : ring_faces(faces)) {
-            std::vector<NK_TEDGE*> tes;
-            nk_face_tedges(f, tes);
-            for (NK_TEDGE* te : tes) {
-                NK_TEDGE* tw = te->twin;
-                if (!te->edge && tw && tw->edge && tw->owner && tw->owner->owner != f) {
-                    te->edge = nk_crv_copy(tw->edge, nullptr);
-                    te->gcon = tw->gcon = -1;
-                    te->twin = nullptr;
-                    tw->twin = nullptr;
-                }
-            }
-        }
+        separate_faces(faces);
         NK_LIST* out = (NK_LIST*)nk_new(NK_LIST_ID);
         while (out && faces) {
             NK_FACE* f = faces;

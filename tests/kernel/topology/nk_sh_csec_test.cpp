@@ -261,6 +261,32 @@ TEST(nk_sh_x_tedls, CrossingBoxesGiveTheNewTedgesOfBothShells)
         nk_free((void**)&s);
 }
 
+// Shells that only touch at a corner: tedges meet faces but no segment
+// arises, reported as 1 without an error report. (Touching along an edge
+// gives the segments along it.)
+TEST(nk_sh_x_tedls, ShellsThatOnlyTouchReportOne)
+{
+    NkStart();
+    NK_SHELL* A = BoxAt(0, 0, 0, 2, 2, 2);
+    NK_SHELL* corner = BoxAt(2, 2, 2, 1, 1, 1);
+    HookLog log;
+    for (NK_SHELL* B : {corner}) {
+        NK_FACE_TEDLS* la = nullptr;
+        NK_FACE_TEDLS* lb = nullptr;
+        int err = 7;
+        nk_sh_x_tedls(A, B, 0.01, &la, &lb, &err);
+        EXPECT_EQ(err, 1);
+        EXPECT_EQ(TedlCount(la), 0);
+        EXPECT_EQ(TedlCount(lb), 0);
+        nk_free_face_tedls(&la, 1);
+        nk_free_face_tedls(&lb, 1);
+        EXPECT_EQ(FaceCount(A), 6);
+    }
+    EXPECT_TRUE(log.calls().empty());
+    for (NK_SHELL* s : {A, corner})
+        nk_free((void**)&s);
+}
+
 TEST(nk_sh_split_crv, ACurveDividesNothing)
 {
     NkStart();

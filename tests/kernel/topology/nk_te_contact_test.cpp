@@ -103,7 +103,7 @@ namespace {
 
 // An open tedge along the 3-D polyline pts (z = 0) on its own face over the
 // plane patch x, y in [-1, 5] x [-1, 1] (parameters equal to x and y).
-NK_TEDGE* OpenTedge(std::vector<double> pts)
+NK_TEDGE* OpenTedge(std::vector<double> pts, std::vector<double> params = {})
 {
     NK_SURFACE* s = MakeSurface(3, 0, 1, 1, 0, {-1, 5}, {-1, 1},
                                 {-1, -1, 0, 5, -1, 0, -1, 1, 0, 5, 1, 0});
@@ -117,6 +117,18 @@ NK_TEDGE* OpenTedge(std::vector<double> pts)
         e.push_back(MakeLine(3, a, b, t, t + len));
         p.push_back(MakeLine(2, a, b, t, t + len));
         t += len;
+    }
+    if (!params.empty()) {
+        // One degree-1 spline through the points at the given knots.
+        for (NK_SPLINE* x : e)
+            nk_free((void**)&x);
+        for (NK_SPLINE* x : p)
+            nk_free((void**)&x);
+        std::vector<double> p2;
+        for (size_t i = 0; i < pts.size(); i += 3)
+            p2.insert(p2.end(), {pts[i], pts[i + 1]});
+        e = {MakeSpline(3, 1, 0, 0, params, pts)};
+        p = {MakeSpline(2, 1, 0, 0, params, p2)};
     }
     NK_TEDGE* te = nk_bld_te(nullptr, nullptr, nullptr, MakeCurve(e, 0), 0, 0, -1, 1,
                              MakeCurve(p, 0), 0, nullptr);
@@ -172,6 +184,130 @@ TEST(nk_te_contact, OverlappingTedgesArePairedOnTheirCommonStretch)
     B = OpenTedge({2, 1, 0, 2, 0, 0, 1, 0, 0, 1, -1, 0});
     EXPECT_EQ(nk_te_pair_overlap(A, B, 0.01, &err), 0);
     EXPECT_EQ(A->next, A);
+    FreeFace(A);
+    FreeFace(B);
+}
+
+
+TEST(nk_te_contact, PointMatchGivesThePedgeDataOfAPointOnTheEdge)
+{
+    NkStart();
+    const double P0[3] = {0, 0, 0}, S[3] = {4, 2, 1};
+    NK_SHELL* sh = nk_sh_box_solid(P0, S);
+    NK_TEDGE* te = OwnedEdge(sh);
+    ASSERT_NE(te, nullptr);
+    double d[2], P[3], T[3];
+    ASSERT_EQ(nk_crv_domain(te->edge, d), 0);
+    const double t = 0.7 * d[0] + 0.3 * d[1];
+    nk_eval_crv_pt_tan(t, te->edge, P, T);
+    for (NK_TEDGE* x : {te, te->twin}) {
+        NK_SURFACE* srf = x->owner->owner->srf;
+        for (int dir : {1, -1}) {
+            double tp = 0, Po[3], To[3], uv[2], duv[2];
+            int err = 0;
+            ASSERT_EQ(nk_te_pt_match(x, t, dir, 1e-6, P, T, &tp, Po, To, uv, duv, &err), 1);
+            EXPECT_EQ(err, 0);
+            // The pedge at tp and the surface at uv give P.
+            double w[2], Q[3], R[3];
+            nk_eval_crv_pt(tp, x->pedge, w);
+            nk_eval_srf_pt(w[0], w[1], srf, Q);
+            nk_eval_srf_pt(uv[0], uv[1], srf, R);
+            EXPECT_LT(nk_v_dist(Q, P, 3), 1e-9);
+            EXPECT_LT(nk_v_dist(R, P, 3), 1e-9);
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(To[c], dir * T[c]);
+            // duv maps onto the tangent, reversed along a reversed tedge.
+            double Pd[3], Td[3];
+            double dd[2] = {duv[0], duv[1]};
+            ASSERT_EQ(nk_srf_uv_tan(srf, uv, dd, Pd, Td), 1);
+            const double sign = (x->revedge ? -1.0 : 1.0) * dir;
+            EXPECT_NEAR(nk_v_dot(Td, T, 3), sign, 1e-9);
+        }
+    }
+    // A point off the edge does not match.
+    double far[3] = {P[0], P[1], P[2]};
+    far[2] += 0.1;
+    far[1] += 0.1;
+    double tp = 0, Po[3], To[3], uv[2], duv[2];
+    int err = 0;
+    EXPECT_EQ(nk_te_pt_match(te, t, 1, 1e-6, far, T, &tp, Po, To, uv, duv, &err), 0);
+    nk_free((void**)&sh);
+}
+
+TEST(nk_te_contact, SplitKnotMovesTheEdgeKnotOntoThePedgeParameter)
+{
+    NkStart();
+    // The pedge runs over [0, 3] and the edge over [0, 6]: the point x = 1
+    // is at pedge parameter 1 and edge parameter 2.
+    NK_TEDGE* te = OpenTedge({0, 0, 0, 3, 0, 0});
+    nk_crv_reparam(te->edge, 0.0, 6.0);
+    double P[3] = {1, 0, 0}, T[3] = {1, 0, 0}, uv[2] = {1, 0}, duv[2] = {1, 0};
+    int err = 0;
+    NK_TEDGE* nt = nk_te_split_knot(te, 1.0, 2.0, uv, duv, P, T, &err);
+    ASSERT_NE(nt, nullptr);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(te->next, nt);
+    double a[2], b[2], pa[2], pb[2];
+    nk_crv_domain(te->edge, a);
+    nk_crv_domain(nt->edge, b);
+    nk_crv_domain(te->pedge, pa);
+    nk_crv_domain(nt->pedge, pb);
+    // The edge halves meet the pedge halves' parameters at the cut.
+    EXPECT_EQ(pa[1], 1.0);
+    EXPECT_EQ(pb[0], 1.0);
+    EXPECT_NEAR(a[1], 1.0, 1e-12);
+    EXPECT_NEAR(b[0], 1.0, 1e-12);
+    EXPECT_EQ(a[0], 0.0);
+    EXPECT_EQ(b[1], 6.0);
+    const double xs[][2] = {{a[1], 1.0}, {b[0], 1.0}, {b[1], 3.0}, {a[0], 0.0}};
+    for (const auto& x : xs) {
+        double Q[3];
+        nk_eval_crv_pt(x[0], x[0] <= a[1] && x[0] != b[0] ? te->edge : nt->edge, Q);
+        EXPECT_NEAR(Q[0], x[1], 1e-12);
+        EXPECT_NEAR(Q[1], 0.0, 1e-12);
+    }
+    // A parameter on no spline of the edge: nothing is done.
+    EXPECT_EQ(nk_te_split_knot(te, 0.5, 7.0, uv, duv, P, T, &err), nullptr);
+    EXPECT_EQ(te->next, nt);
+    // A cut within the knot tolerance of an end is refused, nothing changed.
+    err = 0;
+    const double near_end = 1.0 - 1e-11;
+    double q[2] = {near_end, 0};
+    EXPECT_EQ(nk_te_split_knot(te, near_end, near_end, q, duv, P, T, &err), nullptr);
+    EXPECT_EQ(err, 1);
+    EXPECT_EQ(te->next, nt);
+    nk_crv_domain(te->pedge, pa);
+    EXPECT_EQ(pa[1], 1.0);
+    FreeFace(te);
+}
+
+TEST(nk_te_contact, PairedPedgeFollowsTheKeptEdge)
+{
+    NkStart();
+    // B runs from x = 4 to x = 1 on one spline of two spans of unequal
+    // speed (knots 0, 1, 4 at x = 4, 2, 1); A's edge is parametrised by x.
+    NK_TEDGE* A = OpenTedge({0, 0, 0, 3, 0, 0});
+    NK_TEDGE* B = OpenTedge({4, 0, 0, 2, 0, 0, 1, 0, 0}, {0, 1, 4});
+    int err = 0;
+    ASSERT_EQ(nk_te_pair_overlap(A, B, 0.01, &err), 1);
+    EXPECT_EQ(err, 0);
+    NK_TEDGE* K = A->next;
+    NK_TEDGE* L = B->next;
+    ASSERT_EQ(K->twin, L);
+    ASSERT_EQ(L->edge, nullptr);
+    EXPECT_EQ(L->revedge, 1);
+    double d[2];
+    nk_crv_domain(L->pedge, d);
+    EXPECT_NEAR(d[0], -3.0, 1e-9);
+    EXPECT_NEAR(d[1], -1.0, 1e-9);
+    // Every pedge point at s lies where K's edge is at -s.
+    for (int k = 0; k <= 8; ++k) {
+        const double s = d[0] + k * (d[1] - d[0]) / 8;
+        double uv[2], Q[3];
+        nk_eval_crv_pt(s, L->pedge, uv);
+        nk_eval_crv_pt(-s, K->edge, Q);
+        EXPECT_NEAR(uv[0], Q[0], 1e-9) << s;
+    }
     FreeFace(A);
     FreeFace(B);
 }
