@@ -545,13 +545,14 @@ bool ff_end(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p, int at_vertex)
     return ok;
 }
 
-// A tedge that is the whole loop of its face along a closed edge: its
-// ends are one point, which is no vertex, and a crossing there is one of
-// its interior.
+// A tedge that is the whole loop of its face along a closed edge, and so
+// is its twin: its ends are one point, which is no vertex on either face,
+// and a crossing there is one of its interior.
 bool closed_alone(NK_TEDGE* te)
 {
     NK_CURVE* c = nk_te_edge(te);
-    return te->next == te && c && nk_q_crv_closed(c) > 0;
+    NK_TEDGE* tw = twin_of(te);
+    return te->next == te && (!tw || tw->next == tw) && c && nk_q_crv_closed(c) > 0;
 }
 
 // Handlers of events this build does not resolve: the event is lost and

@@ -742,15 +742,16 @@ int overlap_bnd(NK_TEDGE* te, NK_CURVE* crv, NK_FACE* face, double tol, Pts& pts
 
 // Steps 11 to 13 of the intersection: side codes at the ends of the edge,
 // tangency to the edge's own faces, work codes cleared.
-// A tedge that is the whole loop of its face along a closed curve has no
-// vertex: its start and end are one point. A crossing there is found at
+// A tedge that is the whole loop of its face along a closed curve, its
+// twin too, has no vertex: its start and end are one point. A crossing there is found at
 // both ends of the domain, each half known (the side before it from the
 // point at the end, after it from the point at the start); the two become
 // one point at the start with both sides, which later stages take as a
 // crossing inside the tedge.
 void join_closure(NK_TEDGE* te, NK_CURVE* crv, Pts& pts, const double* dom)
 {
-    if (pts.size() < 2 || te->next != te || nk_q_crv_closed(crv) <= 0)
+    NK_TEDGE* tw = twin_of(te);
+    if (pts.size() < 2 || te->next != te || (tw && tw->next != tw) || nk_q_crv_closed(crv) <= 0)
         return;
     NK_TEFXD* f = pts.front();
     NK_TEFXD* l = pts.back();
