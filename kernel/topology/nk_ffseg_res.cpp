@@ -469,6 +469,29 @@ void group_in_out(const std::vector<VtxEnd>& g, const double* uv, NK_TEDGE** in,
     in_out_of(s, uv, in, out);
 }
 
+// One group of chain ends at one parameter place of a vertex: an end alone
+// takes the boundary piece there (counted in *count when it has none and
+// counting), several are sorted about the place and paired. 0 done, 1 a
+// piece missing, 2 the sort or 3 the pairing failed.
+int attach_group(std::vector<VtxEnd>& g, const double* where, NK_TEDL_CHAIN** chains,
+                 bool counting, int* count, int* err)
+{
+    NK_TEDGE* in = nullptr;
+    NK_TEDGE* out = nullptr;
+    group_in_out(g, where, &in, &out);
+    if (g.size() == 1) {
+        if (attach_one(g[0], in, out) == 0)
+            return 0;
+        if (!counting)
+            return 1;
+        ++*count;
+        return 0;
+    }
+    if (ends_sort(g, in, err) != 0)
+        return 2;
+    return ends_pair(g, in, out, chains, err) != 0 ? 3 : 0;
+}
+
 // Ends at a vertex on a seam of F's surface: the same point has two (on
 // both seams four) places in the parameter rectangle. The ends are grouped
 // by the side of the rectangle they lie on, and each group is attached to
@@ -502,25 +525,9 @@ int vertex_seam_ends(int seam, NK_SURFACE* srf, int c, NK_TEDL_CHAIN** chains, b
         }
         if (g.empty())
             continue;
-        NK_TEDGE* in = nullptr;
-        NK_TEDGE* out = nullptr;
-        group_in_out(g, where, &in, &out);
-        if (g.size() == 1) {
-            if (attach_one(g[0], in, out) == 0)
-                continue;
-            if (counting) {
-                ++*count;
-                continue;
-            }
-            report(7735, 1, err);
-            return -1;
-        }
-        if (ends_sort(g, in, err) != 0) {
-            report(7735, 2, err);
-            return -1;
-        }
-        if (ends_pair(g, in, out, chains, err) != 0) {
-            report(7735, 3, err);
+        const int r = attach_group(g, where, chains, counting, count, err);
+        if (r != 0) {
+            report(7735, r, err);
             return -1;
         }
     }
@@ -580,21 +587,13 @@ int vertex_pole_ends(int c, NK_TEDL_CHAIN** chains, bool counting, int* count, i
         if (g.empty())
             return 0;
         done.push_back({where[0], where[1]});
-        NK_TEDGE* in = nullptr;
-        NK_TEDGE* out = nullptr;
-        group_in_out(g, where, &in, &out);
-        if (g.size() == 1) {
-            if (attach_one(g[0], in, out) == 0)
-                continue;
-            if (counting) {
-                ++*count;
-                continue;
-            }
+        const int r = attach_group(g, where, chains, counting, count, err);
+        if (r == 1) {
             report(7733, g[0].end == 0 ? 2 : 3, err);
             return -1;
         }
-        if (ends_sort(g, in, err) != 0 || ends_pair(g, in, out, chains, err) != 0) {
-            report(7790, 1, err);
+        if (r != 0) {
+            report(7790, r - 1, err);
             report(7733, 4, err);
             return -1;
         }
