@@ -300,28 +300,38 @@ void cne_cne_circs(NK_FFSEG_ENTRY* pair, const double* O, const double* Z, NK_TE
             ++j;
         std::vector<NK_FFSEGD*> g(recs.begin() + i, recs.begin() + j);
         i = j;
-        nk_ffx_rec_sort(g.data(), key_ang, &key, (int)g.size());
-        double C[3], w[3];
+        double C[3], w[3], t[3];
         nk_v_add_sc(key.O, h, key.Z, C, 3);
         nk_v_sub(g[0]->P, C, w, 3);
         const double rho = nk_v_len(w, 3);
         if (rho < nk_tol.dist)
             continue;  // a record on the axis: no circle
-        const double a0 = key_ang(&key, g[0]->P);
+        // The circle runs the way the records' directions go (each record
+        // carries the curve's direction at its point), so that the arcs'
+        // ends match their records.
+        AxisKey gk = key;
+        nk_v_cross(key.Z, w, t);
+        if (nk_v_dot(t, g[0]->T, 3) < 0) {
+            double mz[3];
+            nk_v_scale(-1.0, key.Z, mz, 3);
+            axis_key_init(key.O, mz, &gk);
+        }
+        nk_ffx_rec_sort(g.data(), key_ang, &gk, (int)g.size());
+        const double a0 = key_ang(&gk, g[0]->P);
         g.push_back(g[0]);
         for (size_t k = 0; k + 1 < g.size(); ++k) {
             NK_FFSEGD* s = g[k];
             NK_FFSEGD* e = g[k + 1];
-            const double as = k == 0 ? 0.0 : key_ang(&key, s->P) - a0;
-            const double ae = k + 2 == g.size() ? 2.0 * M_PI : key_ang(&key, e->P) - a0;
+            const double as = k == 0 ? 0.0 : key_ang(&gk, s->P) - a0;
+            const double ae = k + 2 == g.size() ? 2.0 * M_PI : key_ang(&gk, e->P) - a0;
             if (ae - as < kOnTol)
                 continue;
             double S[3];
             nk_v_sub(s->P, C, w, 3);
-            nk_v_add_sc(w, -nk_v_dot(w, key.Z, 3), key.Z, w, 3);
+            nk_v_add_sc(w, -nk_v_dot(w, gk.Z, 3), gk.Z, w, 3);
             nk_v_unit(w, 3);
             nk_v_add_sc(C, rho, w, S, 3);
-            NK_CURVE* arc = nk_circ_arcs(C, key.Z, rho, S, ae - as, nullptr);
+            NK_CURVE* arc = nk_circ_arcs(C, gk.Z, rho, S, ae - as, nullptr);
             if (!arc || arc->nbs != 1) {
                 nk_free((void**)&arc);
                 continue;  // no arc: no piece

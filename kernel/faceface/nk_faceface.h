@@ -877,8 +877,10 @@ void nk_ffx_tedl_orient(NK_FFSEG_ENTRY* pair, NK_TEDL** teA, NK_TEDL** teB);
 // its end data exchanged.
 void nk_tedl_rev(NK_TEDL* entry);
 // Closed-form results on a cone: each edge pair running against
-// nA x nB is turned round.
-void nk_ffx_ana_orient(NK_FACE* fA, NK_FACE* fB, NK_TEDL* ringA, NK_TEDL* ringB);
+// nA x nB is turned round, but for pairs whose ends match the crossing
+// records of pair (given): those already run the records' way.
+void nk_ffx_ana_orient(NK_FACE* fA, NK_FACE* fB, NK_TEDL* ringA, NK_TEDL* ringB,
+                       NK_FFSEG_ENTRY* pair = nullptr);
 // 1 when the edge pair runs along nA x nB (or cannot be tested), 0 against.
 int nk_ffx_tedl_dir_ok(NK_FACE* fA, NK_FACE* fB, NK_TEDL* a, NK_TEDL* b);
 // Overlap edges for the boundary stretches no new edge covers: their count.

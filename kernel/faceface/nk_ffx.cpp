@@ -653,7 +653,8 @@ int nk_ffx_tedl_dir_ok(NK_FACE* fA, NK_FACE* fB, NK_TEDL* a, NK_TEDL* b)
     return nk_v_dot(T, N, 3) >= 0.0 ? 1 : 0;
 }
 
-void nk_ffx_ana_orient(NK_FACE* fA, NK_FACE* fB, NK_TEDL* ringA, NK_TEDL* ringB)
+void nk_ffx_ana_orient(NK_FACE* fA, NK_FACE* fB, NK_TEDL* ringA, NK_TEDL* ringB,
+                       NK_FFSEG_ENTRY* pair)
 {
     if (!ringA || !ringB || !fA || !fB)
         return;
@@ -662,6 +663,10 @@ void nk_ffx_ana_orient(NK_FACE* fA, NK_FACE* fB, NK_TEDL* ringA, NK_TEDL* ringB)
     if (!test)
         return;
     each_pair(ringA, ringB, [&](NK_TEDL* a, NK_TEDL* b) {
+        // A piece built from the crossing records already runs their way:
+        // the records orient it.
+        if (pair && (end_match(pair, a, b, 0) || end_match(pair, a, b, 1)))
+            return;
         if (nk_ffx_tedl_dir_ok(fA, fB, a, b))
             return;
         NK_CURVE* E = pair_curve(a, b);
@@ -796,7 +801,7 @@ int nk_ffx_pair_isect(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA
             return 0;
     }
     if (handled)
-        nk_ffx_ana_orient(pair->fA, pair->fB, *teA, *teB);
+        nk_ffx_ana_orient(pair->fA, pair->fB, *teA, *teB, pair);
     else if (c == 0 && pair->fA->flipnorm != pair->fB->flipnorm)
         nk_tedls_rev(*teA, *teB);
     nk_ffx_tedl_ends(pair, teA, teB);

@@ -9,6 +9,7 @@
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/topology/nk_topology.h"
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -468,6 +469,29 @@ void group_in_out(const std::vector<VtxEnd>& g, const double* uv, NK_TEDGE** in,
     in_out_of(s, uv, in, out);
 }
 
+// One group of chain ends at one parameter place of a vertex: an end alone
+// takes the boundary piece there (counted in *count when it has none and
+// counting), several are sorted about the place and paired. 0 done, 1 a
+// piece missing, 2 the sort or 3 the pairing failed.
+int attach_group(std::vector<VtxEnd>& g, const double* where, NK_TEDL_CHAIN** chains,
+                 bool counting, int* count, int* err)
+{
+    NK_TEDGE* in = nullptr;
+    NK_TEDGE* out = nullptr;
+    group_in_out(g, where, &in, &out);
+    if (g.size() == 1) {
+        if (attach_one(g[0], in, out) == 0)
+            return 0;
+        if (!counting)
+            return 1;
+        ++*count;
+        return 0;
+    }
+    if (ends_sort(g, in, err) != 0)
+        return 2;
+    return ends_pair(g, in, out, chains, err) != 0 ? 3 : 0;
+}
+
 // Ends at a vertex on a seam of F's surface: the same point has two (on
 // both seams four) places in the parameter rectangle. The ends are grouped
 // by the side of the rectangle they lie on, and each group is attached to
@@ -501,29 +525,81 @@ int vertex_seam_ends(int seam, NK_SURFACE* srf, int c, NK_TEDL_CHAIN** chains, b
         }
         if (g.empty())
             continue;
-        NK_TEDGE* in = nullptr;
-        NK_TEDGE* out = nullptr;
-        group_in_out(g, where, &in, &out);
-        if (g.size() == 1) {
-            if (attach_one(g[0], in, out) == 0)
-                continue;
-            if (counting) {
-                ++*count;
-                continue;
-            }
-            report(7735, 1, err);
-            return -1;
-        }
-        if (ends_sort(g, in, err) != 0) {
-            report(7735, 2, err);
-            return -1;
-        }
-        if (ends_pair(g, in, out, chains, err) != 0) {
-            report(7735, 3, err);
+        const int r = attach_group(g, where, chains, counting, count, err);
+        if (r != 0) {
+            report(7735, r, err);
             return -1;
         }
     }
     return 0;
+}
+
+// The place in the face's parameter plane of a chain end at a pole: the
+// end of the boundary piece it meets there when it has one, else its own
+// pedge end.
+bool pole_place(const VtxEnd& v, double* uv)
+{
+    if (!end_uv(v, uv))
+        return false;
+    NK_TEDGE* o = v.end == 0 ? v.chain->head->ote0 : v.chain->tail->ote1;
+    if (o && o->pedge) {
+        double a[2], b[2];
+        pedge_end(o->pedge, 0, a);
+        pedge_end(o->pedge, 1, b);
+        const double* q = dist2(a, uv) <= dist2(b, uv) ? a : b;
+        uv[0] = q[0];
+        uv[1] = q[1];
+    }
+    return true;
+}
+
+// Ends at a vertex on a pole side of F's surface: the one 3-D point lies at
+// a place of the side for each branch through it. The ends are grouped by
+// their place (within 1e-10, as a sum of absolute differences), each place
+// once: an end alone there takes the boundary piece ending (a start) or
+// starting (an end) there; several are sorted about the place and paired.
+int vertex_pole_ends(int c, NK_TEDL_CHAIN** chains, bool counting, int* count, int* err)
+{
+    std::vector<std::array<double, 2>> done;
+    // Each place's group is gathered afresh: joins change the chains.
+    for (size_t round = 0; round < 4096; ++round) {
+        std::vector<VtxEnd> g;
+        double where[2] = {0, 0};
+        for (const VtxEnd& v : ends_at(c, *chains)) {
+            double uv[2];
+            if (!pole_place(v, uv)) {
+                report(7733, 1, err);
+                return -1;
+            }
+            bool seen = false;
+            for (const auto& d : done)
+                seen = seen || std::fabs(d[0] - uv[0]) + std::fabs(d[1] - uv[1]) <= 1e-10;
+            if (seen)
+                continue;
+            if (g.empty()) {
+                where[0] = uv[0];
+                where[1] = uv[1];
+            } else if (std::fabs(where[0] - uv[0]) + std::fabs(where[1] - uv[1]) > 1e-10) {
+                continue;
+            }
+            g.push_back(v);
+        }
+        if (g.empty())
+            return 0;
+        done.push_back({where[0], where[1]});
+        const int r = attach_group(g, where, chains, counting, count, err);
+        if (r == 1) {
+            report(7733, g[0].end == 0 ? 2 : 3, err);
+            return -1;
+        }
+        if (r != 0) {
+            report(7790, r - 1, err);
+            report(7733, 4, err);
+            return -1;
+        }
+    }
+    report(7733, 4, err);
+    return -1;
 }
 
 }  // namespace
@@ -655,10 +731,12 @@ int nk_ffseg_resolve(NK_FACE_TEDLS** lst, int* count, int* err)
                         continue;
                     }
                     if (singular) {
-                        // Several ends on a pole: their parameter places differ
-                        // and are not paired here.
-                        report(kResolveRoutine, 3, err);
-                        return -1;
+                        if (vertex_pole_ends(c, &f->chains, counting, count, err) != 0) {
+                            report(kResolveRoutine, 3, err);
+                            return -1;
+                        }
+                        again = true;
+                        continue;
                     }
                     if (seam) {
                         if (vertex_seam_ends(seam, srf, c, &f->chains, counting, count, err) != 0) {

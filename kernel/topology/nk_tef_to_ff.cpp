@@ -545,6 +545,16 @@ bool ff_end(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p, int at_vertex)
     return ok;
 }
 
+// A tedge that is the whole loop of its face along a closed edge, and so
+// is its twin: its ends are one point, which is no vertex on either face,
+// and a crossing there is one of its interior.
+bool closed_alone(NK_TEDGE* te)
+{
+    NK_CURVE* c = nk_te_edge(te);
+    NK_TEDGE* tw = twin_of(te);
+    return te->next == te && (!tw || tw->next == tw) && c && nk_q_crv_closed(c) > 0;
+}
+
 // Handlers of events this build does not resolve: the event is lost and
 // counted as failed, never pretended handled.
 bool ff_unhandled()
@@ -579,7 +589,7 @@ int walk_list(Ctx& c, int side)
             do {
                 NK_TEFXV* v = p->hits;
                 NK_TEDGE* d = v ? v->bte : nullptr;
-                const int at_end = nk_te_end_class(p->t, te) != 0;
+                const int at_end = nk_te_end_class(p->t, te) != 0 && !closed_alone(te);
                 const int d_end = d && nk_te_end_class(v->bt, d) != 0;
                 int kase = 0;
                 bool ok = true;
@@ -715,12 +725,16 @@ NK_TEFXD* nk_tefx_match(NK_TEDGE* te, NK_TEFXD* p, NK_TEFXL* other)
     NK_TEDGE* d = v ? v->bte : nullptr;
     if (!d || !other)
         return nullptr;
+    // The other list holds a twin pair's points under the tedge owning the
+    // 3-D edge; a seam's record may name either tedge of the pair.
+    if (!d->edge && twin_of(d))
+        d = d->twin;
     NK_TEFXD* q = nk_tefx_pt_at(v->bt, nk_tefx_find(d, other));
     if (!q || !q->hits || std::fabs(q->hits->bt - p->t) > 1000 * 1e-10)
         return nullptr;
     NK_TEFXV* w = q->hits;
     do {
-        if (w->bte == te) {
+        if (w->bte == te || (w->bte && w->bte == twin_of(te))) {
             q->hits = w;  // the matching record first
             return q;
         }

@@ -742,11 +742,38 @@ int overlap_bnd(NK_TEDGE* te, NK_CURVE* crv, NK_FACE* face, double tol, Pts& pts
 
 // Steps 11 to 13 of the intersection: side codes at the ends of the edge,
 // tangency to the edge's own faces, work codes cleared.
-void finish_codes(Pts& pts, const double* dom)
+// A tedge that is the whole loop of its face along a closed curve, its
+// twin too, has no vertex: its start and end are one point. A crossing there is found at
+// both ends of the domain, each half known (the side before it from the
+// point at the end, after it from the point at the start); the two become
+// one point at the start with both sides, which later stages take as a
+// crossing inside the tedge.
+void join_closure(NK_TEDGE* te, NK_CURVE* crv, Pts& pts, const double* dom)
+{
+    NK_TEDGE* tw = twin_of(te);
+    if (pts.size() < 2 || te->next != te || (tw && tw->next != tw) || nk_q_crv_closed(crv) <= 0)
+        return;
+    NK_TEFXD* f = pts.front();
+    NK_TEFXD* l = pts.back();
+    if (!(std::fabs(f->t - dom[0]) < kKnot) || !(std::fabs(l->t - dom[1]) < kKnot) ||
+        nk_v_dist_sq(f->P, l->P, 3) > kDist2)
+        return;
+    const std::vector<NK_TEFXV*> hf = hits_of(f), hl = hits_of(l);
+    if (hf.size() != hl.size())
+        return;
+    for (size_t i = 0; i < hf.size(); ++i)
+        if (hf[i]->face != hl[i]->face)
+            return;
+    for (size_t i = 0; i < hf.size(); ++i)
+        hf[i]->from = hl[i]->from;
+    free_pt(pts, pts.size() - 1);
+}
+
+void finish_codes(Pts& pts, const double* dom, bool closure = false)
 {
     if (!pts.empty()) {
         NK_TEFXD* f = pts.front();
-        const bool at = std::fabs(f->t - dom[0]) < kKnot;
+        const bool at = std::fabs(f->t - dom[0]) < kKnot && !closure;
         for (NK_TEFXV* h : hits_of(f))
             if (at || h->from == 100 || (h->bte && std::abs(h->from) > 2))
                 h->from = 0;
@@ -1003,9 +1030,13 @@ int srf_side(NK_TEDGE* holder, const double* dom, NK_FACE* face, Pts& pts, int* 
 }
 
 // A tedge without 3-D curve along a pole side of its surface: its points
-// come from the pole's intersection segments with the face's surface.
-void x_te_fac_sing(const double* pole, NK_TEDGE* te, NK_FACE* face, double tol, int* status,
-                   int* err)
+// come from the pole's intersection segments with the face's surface. Each
+// branch of the intersection through the pole leaves it along one
+// direction of the pole's fan, that is at one parameter s of the pole
+// side; the branch whose s lies inside the tedge's piece of the side
+// becomes a point of the tedge at the pedge parameter of s.
+void x_te_fac_sing(const double* pole, NK_TEDGE* te, NK_FACE* face, double tol, Pts& out,
+                   int* status, int* err)
 {
     double uv[2] = {0, 0}, dist = 0;
     int e = 0;
@@ -1018,17 +1049,101 @@ void x_te_fac_sing(const double* pole, NK_TEDGE* te, NK_FACE* face, double tol, 
             *status = 92;
         return;  // the pole lies off the surface
     }
-    NK_SURFACE* own = te_face(te) ? te_face(te)->srf : nullptr;
-    const int side = nk_q_te_sing(te, 1, nullptr);
-    NK_XSS_SEG* segs = own ? nk_xss_pole_segs(own, side - 1, face->srf, uv[0], uv[1], &e) : nullptr;
-    // Turning the segments into points needs the segment records of the
-    // pole search; until it answers, no points with the error set.
-    while (segs) {
-        NK_XSS_SEG* nx = segs->next != segs ? segs->next : nullptr;
-        nk_xss_seg_free(&segs);
-        segs = nx;
+    int p = 0, degen = 0;
+    double E[3], bt = kBig, btp = 0, bdist = 0;
+    NK_TEDGE* bte = nullptr;
+    nk_face_pt_on_bnd(face, uv, tol, &p, E, &bte, &bt, &btp, &bdist, &degen);
+    if (!(p == 1 || p == 2 || p == 3 || ((p == -1 || p == -2) && std::fabs(bdist) <= tol)))
+        return;
+    NK_FACE* own_face = te_face(te);
+    NK_SURFACE* own = own_face ? own_face->srf : nullptr;
+    const int side = nk_q_te_sing(te, 1, nullptr);  // 1..4: sides 0..3
+    // The pedge must be one straight polynomial span along the side.
+    const NK_SPLINE* bs = te->pedge ? te->pedge->bs0 : nullptr;
+    if (!own || side < 1 || !bs || bs->next != bs || bs->m != 1 || bs->n != 1 || bs->rat) {
+        nk_err_hook(7396, 1, 904, 2, err);
+        if (!*err)
+            *err = 7396;
+        return;
     }
-    *err = e ? e : 1;
+    const bool along_u = side == 1 || side == 3;
+    const int k = along_u ? 0 : 1;
+    const double s0 = bs->node0->Pw[k], s1 = bs->node0->next->Pw[k];
+    const double t0 = *bs->node0->t, t1 = *bs->noden->t;
+    double du[2], dv[2];
+    nk_srf_domain(own, du, dv);
+    const double widen = 1e-10 * (along_u ? du[1] - du[0] : dv[1] - dv[0]);
+    const double lo = std::min(s0, s1) - widen, hi = std::max(s0, s1) + widen;
+    if (!(s1 != s0) || !(t1 > t0)) {
+        nk_err_hook(7396, 1, 904, 2, err);
+        if (!*err)
+            *err = 7396;
+        return;
+    }
+    const bool backward = s1 < s0;
+    NK_XSS_SEG* segs = nk_xss_pole_segs(own, side - 1, face->srf, uv[0], uv[1], &e);
+    if (e) {
+        nk_xss_segs_free(&segs);
+        *status = 93;
+        return;
+    }
+    const int on[2] = {0, 0};
+    const double flip = face->flipnorm ? -1.0 : 1.0;
+    for (NK_XSS_SEG* g = segs; g;) {
+        NK_XSS_SEG* nx = g->next != segs ? g->next : nullptr;
+        const double s = along_u ? g->uvA[0] : g->uvA[1];
+        if (g->kind != 1 || g->degen || !(s > lo && s < hi)) {
+            g->kind = 2;  // rejected
+            g = nx;
+            continue;
+        }
+        // Unlink the node: the point owns it.
+        if (g->prev)
+            g->prev->next = g->next;
+        if (g->next)
+            g->next->prev = g->prev;
+        if (segs == g)
+            segs = nx;
+        g->next = g->prev = nullptr;
+        const double t = t0 + (t1 - t0) * (s - s0) / (s1 - s0);
+        const int mult = g->order > 1 ? 2 : 1;
+        int before = (int)(g->side_before * flip) * mult, after = (int)(g->side_after * flip) * mult;
+        if (backward)
+            std::swap(before, after);
+        const int sd[2] = {before, after};
+        const bool on_b = p < 3 && bte;
+        NK_TEFXV* h = nk_bld_tefxv(nullptr, face, uv, on, sd, on_b ? bte : nullptr,
+                                   on_b ? bt : kBig);
+        const double uv4[4] = {g->uvA[0], g->uvA[1], kBig, kBig};
+        NK_TEFXD* d = h ? nk_bld_tefxd(nullptr, 0, pole, uv4, t, t, kBig, nullptr, h) : nullptr;
+        if (!d) {
+            nk_free_tefxv(&h);
+            nk_xss_seg_free(&g);
+            nk_xss_segs_free(&segs);
+            free_pts(out);
+            *err = 1;
+            return;
+        }
+        h->dist = on_b ? bdist : 1;
+        nk_v_copy(g->vecA, h->vec, 3);
+        for (int c = 0; c < 3; ++c) {
+            d->V[c] = 0;
+            d->W[c] = g->dir[c];
+            d->W[3 + c] = g->vecA[c];
+        }
+        d->xseg = g;
+        out.push_back(d);
+        g = nx;
+    }
+    nk_xss_segs_free(&segs);
+    // In order along the edge; a root on a knot of the side comes from both
+    // spans there and is kept once.
+    std::sort(out.begin(), out.end(), [](const NK_TEFXD* a, const NK_TEFXD* b) { return a->t < b->t; });
+    for (size_t i = 1; i < out.size();)
+        if (out[i]->t - out[i - 1]->t <= kKnot * (t1 - t0))
+            free_pt(out, i);
+        else
+            ++i;
 }
 
 }  // namespace
@@ -1090,8 +1205,13 @@ void nk_x_te_fac(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** pts, int* s
     NK_CURVE* crv = holder ? holder->edge : nullptr;
     if (!crv) {
         double pole[3];
-        if (nk_q_te_sing(te, 1, pole) > 0)
-            x_te_fac_sing(pole, te, face, tol, status, err);
+        if (nk_q_te_sing(te, 1, pole) > 0) {
+            Pts P;
+            x_te_fac_sing(pole, te, face, tol, P, status, err);
+            if (*err)
+                free_pts(P);
+            *pts = link_ring(P);
+        }
         return;
     }
     double dom[2];
@@ -1134,7 +1254,9 @@ void nk_x_te_fac(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** pts, int* s
             ok = overlap_bnd(te, crv, face, tol, P, status, err) == 0;
         if (ok) {
             drop_kind(P, kDropBelow);
-            finish_codes(P, dom);
+            const size_t n = P.size();
+            join_closure(te, crv, P, dom);
+            finish_codes(P, dom, P.size() < n);
         }
     }
     nk_free_csxd(&hdr.csxd0);

@@ -309,6 +309,30 @@ const Pair Pairs[] = {
      1e-9,
      8,
      1e-9},
+    // A truncated cone r = z (1 <= z <= 3) about a cylinder of radius 2
+    // from z = 0 to 4: they meet in the circle z = 2, where both seams
+    // cross. The cone is picked on its top circle, the cylinder on its
+    // bottom circle in the Front view.
+    {"truncated cone, cylinder",
+     {"TCone", "0,0,1", "1", "3", "0,0,3"},
+     {{-3, 0, 3}},
+     {"Cylinder", "0,0,0", "2", "0,0,4"},
+     {{-1.5, 0, 0}, "Front"},
+     {55 * M_PI / 3, 7 * M_PI / 3, 19 * M_PI / 3},
+     1e-6,
+     26 * M_PI / 3,
+     1e-6},
+    // The unit sphere of two faces and the box z >= 0 over it: the plane
+    // z = 0 crosses the sphere's seam at four joints of its pieces.
+    {"sphere, box over its upper half",
+     {"Sphere", "0,0,0", "1"},
+     {{M_SQRT1_2, -M_SQRT1_2, 0}},
+     {"Box", "-2,-2,0", "2,2,0", "2"},
+     {{-2, 0, 2}},
+     {32 + 2 * M_PI / 3, 2 * M_PI / 3, 2 * M_PI / 3},
+     1e-6,
+     4 * M_PI / 3,
+     1e-6},
 };
 
 // Each of "bu", "bd" (the first minus the second) and "bi" leaves one
@@ -401,6 +425,16 @@ TEST(BooleanScript, VolumesOfCrossingCylinders)
 TEST(BooleanScript, VolumesOfBoxesSharingPlanes)
 {
     ExpectVolumes(Pairs[3]);
+}
+
+TEST(BooleanScript, VolumesOfTruncatedConeAndCylinder)
+{
+    ExpectVolumes(Pairs[4]);
+}
+
+TEST(BooleanScript, VolumesOfSphereAndBoxOverItsUpperHalf)
+{
+    ExpectVolumes(Pairs[5]);
 }
 
 }  // namespace boolean_script_test

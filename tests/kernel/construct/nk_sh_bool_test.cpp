@@ -555,11 +555,12 @@ TEST(nk_sh_bool, BoxWithCurvedSolids)
 
 namespace {
 
-// A box (corner, sizes), a capped cylinder (axis ends, radius) or a sphere
-// of two faces or of one face (centre, radius), with its own membership.
+// A box (corner, sizes), a capped cylinder (axis ends, radius), a sphere
+// of two faces or of one face (centre, radius) or a capped cone (axis ends,
+// the radii there), with its own membership.
 struct Body {
-    enum Kind { kBox, kCylinder, kSphere, kPolarSphere } kind;
-    double a[7];
+    enum Kind { kBox, kCylinder, kSphere, kPolarSphere, kCone } kind;
+    double a[8];
     NK_SHELL* Make() const
     {
         switch (kind) {
@@ -571,6 +572,10 @@ struct Body {
         }
         case kSphere:
             return nk_sh_sphere(a, a[3]);
+        case kCone: {
+            void* ob = nullptr;
+            return nk_cone(a, a + 3, a[6], a[7], 1, &ob) == 0 ? (NK_SHELL*)ob : nullptr;
+        }
         default: {
             int code = 0;
             NK_SURFACE* s = nk_srf_sphere(a, a[3], &code);
@@ -588,13 +593,29 @@ struct Body {
         }
         if (kind == kCylinder)
             return AxisDistance(P) < a[6] && AxisParam(P) > 0 && AxisParam(P) < 1;
+        if (kind == kCone)
+            return AxisDistance(P) < ConeRadius(P) && AxisParam(P) > 0 && AxisParam(P) < 1;
         return std::hypot(P[0] - a[0], P[1] - a[1], P[2] - a[2]) < a[3];
     }
-    // Distance of P from the surface of the cylinder or sphere (not capped).
+    double ConeRadius(const double* P) const { return a[6] + (a[7] - a[6]) * AxisParam(P); }
+    // Distance of P from the surface of the cylinder, cone or sphere (not
+    // capped), or from the nearest face plane of the box.
     double SurfaceGap(const double* P) const
     {
+        if (kind == kBox) {
+            double g = 1e300;
+            for (int k = 0; k < 3; ++k)
+                g = std::min({g, std::fabs(P[k] - a[k]), std::fabs(P[k] - a[k] - a[3 + k])});
+            return g;
+        }
         if (kind == kCylinder)
             return std::fabs(AxisDistance(P) - a[6]);
+        if (kind == kCone) {
+            // Across the ruling: the radial gap times the cosine of the
+            // half-angle.
+            const double h = std::hypot(a[3] - a[0], a[4] - a[1], a[5] - a[2]);
+            return std::fabs(AxisDistance(P) - ConeRadius(P)) * h / std::hypot(h, a[7] - a[6]);
+        }
         return std::fabs(std::hypot(P[0] - a[0], P[1] - a[1], P[2] - a[2]) - a[3]);
     }
     double AxisParam(const double* P) const
@@ -811,6 +832,55 @@ TEST(nk_sh_bool, BoxLessTheBoxInItsCorner)
     nk_free((void**)&R);
     nk_free((void**)&A);
     nk_free((void**)&B);
+}
+
+}  // namespace nk_sh_bool_test
+
+namespace nk_sh_bool_test {
+
+// The sphere of two faces cut by planes through points of its seam: the
+// plane x = 0 meets the seam where its one closed edge starts and ends (a
+// crossing found at both ends of the edge's domain, which is no vertex),
+// and at three joints of its pieces; z = 0 and y = 0 cross the seam at
+// joints only; x = 0.5 nowhere special. Each result is closed, checks out,
+// holds the grid points of the two bodies and has its new edges on both.
+TEST(nk_sh_bool, TwoFaceSphereCutThroughItsSeam)
+{
+    NkStart();
+    const Body S = {Body::kSphere, {0, 0, 0, 1}};
+    const CurvedCase cases[] = {
+        {"x <= 0", S, {Body::kBox, {-2, -2, -2, 2, 4, 4}}, -1.2, 1.2, {-1, -1, -1}},
+        {"z >= 0", S, {Body::kBox, {-2, -2, 0, 4, 4, 2}}, -1.2, 1.2, {-1, -1, -1}},
+        {"y >= 0", S, {Body::kBox, {-2, 0, -2, 4, 2, 4}}, -1.2, 1.2, {-1, -1, -1}},
+        {"x >= 0.5", S, {Body::kBox, {0.5, -2, -2, 2, 4, 4}}, -1.2, 1.2, {-1, -1, -1}},
+    };
+    for (const CurvedCase& c : cases)
+        ExpectBooleans(c);
+}
+
+// Capped cones with solids about the same axis and across it. Coaxial
+// cones r = 1 + z (0 <= z <= 2) and r = 3.25 - z (-0.5 <= z <= 2.5) meet
+// in the circle z = 1.125 where both seams cross each other: one vertex,
+// seen from both tedges. The union keeps the first's side above the
+// circle and its top annulus, the second's side in two pieces and both of
+// its caps; the intersection the first's side below the circle, its caps
+// (the top one cut to the disc inside the second) and the second's side
+// between; the difference the first's side above, its annulus and the
+// second's side between. The cone and the cylinder of radius 2 meet in
+// z = 2; the box cuts the cone's side and top cap.
+TEST(nk_sh_bool, ConeSolids)
+{
+    NkStart();
+    const Body A = {Body::kCone, {0, 0, 0, 0, 0, 2, 1, 3}};
+    const CurvedCase cases[] = {
+        {"coaxial cones", A, {Body::kCone, {0, 0, -0.5, 0, 0, 2.5, 3.75, 0.75}}, -3.2, 3.2,
+         {6, 4, 3}},
+        {"cone and cylinder", {Body::kCone, {0, 0, 1, 0, 0, 3, 1, 3}},
+         {Body::kCylinder, {0, 0, 0, 0, 0, 4, 2}}, -3.2, 4.2, {-1, -1, -1}},
+        {"cone and box", A, {Body::kBox, {0.5, 0.3, 0.5, 3, 3, 3}}, -3.2, 3.6, {-1, -1, -1}},
+    };
+    for (const CurvedCase& c : cases)
+        ExpectBooleans(c);
 }
 
 }  // namespace nk_sh_bool_test

@@ -192,4 +192,38 @@ TEST(nk_ffseg_res, FourEndsAtABoundaryVertex)
     nk_free((void**)&f);
 }
 
+// A face whose top side is a pole side: pieces (1,1)-(0.7,1),
+// (0.7,1)-(0.3,1), (0.3,1)-(0,1) without 3-D edge, all one 3-D point. A
+// chain arriving at the pole's place u = 0.7 and one leaving from its place
+// u = 0.3 share the vertex id, but each takes the pieces at its own place:
+// the arriving end the piece starting at 0.7, the leaving one the piece
+// ending at 0.3 (stage 5 named the neighbours).
+TEST(nk_ffseg_res, EndsAtAPoleTakeThePiecesAtTheirPlaces)
+{
+    NkStart();
+    NK_BOUNDARY* b = PolyLoop({0, 0, 1, 0, 1, 1, 0.7, 1, 0.3, 1, 0, 1}, 0);
+    NK_FACE* f = nk_bld_face(nullptr, nullptr, nullptr, PlaneOver(0, 1, 0, 1), 0, 0, b);
+    std::vector<NK_TEDGE*> te;
+    NK_TEDGE* t = b->te0;
+    for (int i = 0; i < 6; ++i, t = t->next)
+        te.push_back(t);
+    for (int i = 2; i <= 4; ++i)
+        nk_free_crv(&te[(size_t)i]->edge);
+    NK_TEDL* x = Record(3, 9, {0.5, 0.5, 0.7, 1});
+    NK_TEDL* y = Record(9, 4, {0.3, 1, 0.5, 0.5});
+    x->ote1 = te[2];
+    y->ote0 = te[4];
+    NK_FACE_TEDLS* lst = Entry(f, {Chain(x), Chain(y)});
+    int count = 1, err = 0;  // the inner ends have no boundary piece
+    HookLog log;
+    ASSERT_EQ(nk_ffseg_resolve(&lst, &count, &err), 0);
+    EXPECT_EQ(err, 0);
+    EXPECT_TRUE(HookLog::calls().empty());
+    EXPECT_EQ(x->ote1, te[3]);
+    EXPECT_EQ(y->ote0, te[3]);
+    EXPECT_EQ(count, 2);
+    nk_free_face_tedls(&lst, 1);
+    nk_free((void**)&f);
+}
+
 }  // namespace nk_ffseg_res_test

@@ -332,6 +332,79 @@ TEST_F(NkXTeFac, FaceFaceRelation)
     EXPECT_EQ(nk_face_face_rel(nullptr, uv, uv, nullptr, uv, uv), 0);
 }
 
+// The sphere of one face (poles on the x axis) against the plane z = 0
+// through its poles: the pole side's tedge has no 3-D curve; the plane's
+// circle leaves the pole (1, 0, 0) along two meridians, one point each, at
+// the side parameters of the meridians lying in the plane, the sphere
+// crossing from one side of the plane to the other there. Turning the
+// plane over turns the codes.
+TEST_F(NkXTeFac, PoleSideAgainstAPlaneThroughThePole)
+{
+    const double C[3] = {0, 0, 0};
+    int code = 0;
+    NK_SURFACE* s = nk_srf_sphere(C, 1, &code);
+    NK_SHELL* sph = s ? nk_srf_to_sh(&s) : nullptr;
+    ASSERT_NE(sph, nullptr);
+    NK_TEDGE* pole_te = nullptr;
+    int side = 0;
+    for (NK_BOUNDARY* b = sph->face0->bnd0; b && !pole_te; b = b->next != sph->face0->bnd0 ? b->next : nullptr)
+        for (NK_TEDGE* t = b->te0; t; t = t->next != b->te0 ? t->next : nullptr) {
+            double P[3];
+            const int sd = nk_q_te_sing(t, 1, P);
+            if (sd > 0 && P[0] > 0.5) {
+                pole_te = t;
+                side = sd;
+                break;
+            }
+        }
+    ASSERT_NE(pole_te, nullptr);
+    NK_SURFACE* srf = sph->face0->srf;
+    double du[2], dv[2];
+    nk_srf_domain(srf, du, dv);
+    for (int flip = 0; flip < 2; ++flip) {
+        const double O[3] = {-2, -2, 0}, U[3] = {2, -2, 0}, V[3] = {-2, 2, 0};
+        NK_FACE* pl = nk_srf_to_face(nk_srf_pln_3pt(O, U, V));
+        ASSERT_NE(pl, nullptr);
+        pl->flipnorm = flip;
+        nk_set_face_box(pl);
+        Cut x(pole_te, pl, 0.0);
+        EXPECT_EQ(x.err, 0);
+        EXPECT_EQ(x.status, 0);
+        ASSERT_EQ(x.pts.size(), 2u) << flip;
+        EXPECT_LT(x.pts[0]->t, x.pts[1]->t);
+        for (NK_TEFXD* d : x.pts) {
+            EXPECT_NEAR(d->P[0], 1, 1e-12);
+            EXPECT_EQ(HitCount(d), 1);
+            EXPECT_EQ(d->hits->face, pl);
+            EXPECT_EQ(d->hits->bte, nullptr);
+            EXPECT_EQ(std::abs(d->hits->from), 1);
+            EXPECT_EQ(d->hits->to, -d->hits->from);
+            ASSERT_NE(d->xseg, nullptr);
+            // Off the pole along the point's meridian the sphere lies in the
+            // plane.
+            double uv[2] = {d->uv[0], d->uv[1]}, Q[3];
+            if (side == 1 || side == 3)
+                uv[1] += (side == 1 ? 0.1 : -0.1) * (dv[1] - dv[0]);
+            else
+                uv[0] += (side == 4 ? 0.1 : -0.1) * (du[1] - du[0]);
+            srf->node = srf->node0;
+            nk_eval_srf_pt(uv[0], uv[1], srf, Q);
+            EXPECT_NEAR(Q[2], 0, 1e-9);
+            EXPECT_GT(std::fabs(Q[0] - 1), 1e-3);
+        }
+        // The two meridians go opposite ways: the sphere above the plane
+        // between them on one side.
+        EXPECT_EQ(x.pts[0]->hits->to, x.pts[1]->hits->from);
+        static int first_from = 0;
+        if (flip == 0)
+            first_from = x.pts[0]->hits->from;
+        else
+            EXPECT_EQ(x.pts[0]->hits->from, -first_from);
+        nk_free((void**)&pl);
+    }
+    nk_free((void**)&sph);
+}
+
 }  // namespace
 
 }  // namespace nk_x_te_fac_test
