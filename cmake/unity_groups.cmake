@@ -487,6 +487,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_bnd.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_v_value.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_v_vect.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_split_ob.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_srf_sum.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_kernel_21)
