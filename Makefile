@@ -16,6 +16,9 @@ export CCACHE_SLOPPINESS := time_macros
 # overflow: they are checked too.
 SANITIZE_FLAGS := -fsanitize=address,undefined,float-cast-overflow \
 	-fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer
+# Under the sanitizers each test process takes about a second to start and
+# end, so each gtest suite runs as one test (one process) there.
+SANITIZE_CONFIG := $(SANITIZE_FLAGS) -DZK_TESTS_BY_SUITE=ON
 SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
@@ -50,13 +53,13 @@ test: build
 # A build directory configured with other sanitizer flags is configured again.
 test-sanitize: deps
 	@test -f $(SANITIZE_BUILD)/build.ninja && \
-		test "$$(cat $(SANITIZE_BUILD)/zk-sanitize-flags 2>/dev/null)" = "$(SANITIZE_FLAGS)" || \
+		test "$$(cat $(SANITIZE_BUILD)/zk-sanitize-flags 2>/dev/null)" = "$(SANITIZE_CONFIG)" || \
 		{ cmake -S . -B $(SANITIZE_BUILD) -G Ninja \
-		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_BENCH=OFF \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_BENCH=OFF -DZK_TESTS_BY_SUITE=ON \
 		-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
 		-DCMAKE_C_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" \
 		-DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS) -no-pie" && \
-		echo "$(SANITIZE_FLAGS)" > $(SANITIZE_BUILD)/zk-sanitize-flags; }
+		echo "$(SANITIZE_CONFIG)" > $(SANITIZE_BUILD)/zk-sanitize-flags; }
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
 	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
