@@ -12,13 +12,9 @@
 #include <GCPnts_AbscissaPoint.hxx>
 #include <GeomAPI_IntSS.hxx>
 #include <GeomAdaptor_Curve.hxx>
-#include <Geom_BSplineSurface.hxx>
-#include <TColStd_Array1OfInteger.hxx>
-#include <TColStd_Array1OfReal.hxx>
-#include <TColgp_Array2OfPnt.hxx>
 
 #include "kernel/nk.h"
-#include "kernel/nk_xss_quad_fixture.h"
+#include "kernel/nk_xss_quad_occt_fixture.h"
 
 namespace {
 
@@ -254,21 +250,7 @@ BENCHMARK(BM_XssOpen)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 
 Handle(Geom_BSplineSurface) PeerSheet(int n, const QuadCase& q)
 {
-    const std::vector<double> pts = QuadPoints(n, q.c0, q.cx2, q.cy, q.cy2);
-    const int np = n + 3;
-    TColgp_Array2OfPnt poles(1, np, 1, np);
-    for (int j = 0; j < np; ++j)
-        for (int i = 0; i < np; ++i) {
-            const double* P = &pts[3 * ((size_t)j * np + i)];
-            poles.SetValue(i + 1, j + 1, gp_Pnt(P[0], P[1], P[2]));
-        }
-    TColStd_Array1OfReal knots(1, n + 1);
-    TColStd_Array1OfInteger mults(1, n + 1);
-    for (int k = 0; k <= n; ++k) {
-        knots.SetValue(k + 1, -1.0 + 2.0 * k / n);
-        mults.SetValue(k + 1, k == 0 || k == n ? 4 : 1);
-    }
-    return new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
+    return QuadSheetOcct(n, q.c0, q.cx2, q.cy, q.cy2);
 }
 
 double PeerRun(const Handle(Geom_BSplineSurface) & a, const Handle(Geom_BSplineSurface) & b)

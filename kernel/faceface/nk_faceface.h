@@ -785,9 +785,10 @@ void nk_apex_angles(const double* c, double k, const double* X, const double* Y,
 int nk_cyl_cne_line_q(const double* apex, const double* cone_axis, const double* c0,
                       const double* cyl_axis, double r, double sin_a);
 
-// zk_pending.cpp (not built yet): the branches leaving the point where pole
-// side sideA of srfA meets pole side sideB of srfB (kind 2 records); NULL
-// with *err set.
+// nk_xss_segs.cpp: the branches leaving the point where pole side sideA
+// of srfA meets pole side sideB of srfB (kind 2 records); NULL for none.
+// *err 1 (2) A's (B's) side is not a pole, 3 the directions could not be
+// intersected, 4 out of memory (the chain made so far is returned).
 NK_XSS_SEG* nk_xss_pole2_segs(NK_SURFACE* srfA, int sideA, NK_SURFACE* srfB, int sideB, int* err);
 
 // ---- nk_gen_iter.cpp: damped Newton frame over object parameters -------------

@@ -7,8 +7,11 @@
 #include "kernel/faceface/nk_faceface.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
+#include "kernel/topology/nk_topology.h"
 
+#include <array>
 #include <cmath>
+#include <vector>
 
 // ---- the pole direction spline ----------------------------------------------------
 
@@ -183,6 +186,21 @@ static int span_code(double x, double s0, double s1, double d0, double d1)
 
 static void cross3(const double* a, const double* b, double* out) { nk_v_cross(a, b, out); }
 
+// A new record at the end of the chain first .. last; NULL with *err 4
+// when out of memory.
+static NK_XSS_SEG* chain_append(NK_XSS_SEG** first, NK_XSS_SEG** last, int* err)
+{
+    NK_XSS_SEG* s = nk_xss_seg_new(*last, nullptr);
+    if (!s) {
+        *err = 4;
+        return nullptr;
+    }
+    if (!*first)
+        *first = s;
+    *last = s;
+    return s;
+}
+
 NK_XSS_SEG* nk_xss_pole_segs(NK_SURFACE* srfA, int side, NK_SURFACE* srfB, double u, double v,
                              int* err)
 {
@@ -263,14 +281,9 @@ NK_XSS_SEG* nk_xss_pole_segs(NK_SURFACE* srfA, int side, NK_SURFACE* srfB, doubl
     NK_XSS_SEG* first = nullptr;
     NK_XSS_SEG* last = nullptr;
     for (NK_BS_ROOT* r = roots; r; r = r->next) {
-        NK_XSS_SEG* s = nk_xss_seg_new(last, nullptr);
-        if (!s) {
-            *err = 4;
+        NK_XSS_SEG* s = chain_append(&first, &last, err);
+        if (!s)
             break;
-        }
-        if (!first)
-            first = s;
-        last = s;
         s->kind = 1;
         s->order = r->order;
         s->side_before = r->sign_before;
@@ -345,5 +358,360 @@ NK_XSS_SEG* nk_xss_pole_segs(NK_SURFACE* srfA, int side, NK_SURFACE* srfB, doubl
     nk_root_chain_free(&roots);
     nk_bs_free(&f);
     nk_bs_free(&D);
+    return first;
+}
+
+// ---- branches where two poles meet ------------------------------------------------------
+
+// The pole frame of a side from the derivatives S, Su, Sv, Suu, Suv, Svv
+// (grid order): T the derivative across the pole (pointing away from it),
+// Nrm the unit normal, K1 and K2 the parts of the twist and of the second
+// derivative across the pole normal to T, over |T|^4. Always 0.
+static int nk_srf_pole_frame(int side, const double (*S)[3], double* T, double* Nrm, double* K1,
+                             double* K2)
+{
+    const bool along_u = side == 0 || side == 2;
+    const double* W = along_u ? S[2] : S[1];
+    const double* Sww = along_u ? S[5] : S[3];
+    const double* Suv = S[4];
+    nk_v_copy(W, T, 3);
+    if (side == 1 || side == 2)
+        nk_v_neg(T, T, 3);
+    double a[3];
+    cross3(T, Suv, a);
+    nk_v_copy(a, Nrm, 3);
+    if (nk_v_dot(Nrm, Nrm, 3) > 0)
+        nk_v_unit(Nrm, 3);
+    if (side == 0 || side == 2)
+        nk_v_neg(Nrm, Nrm, 3);
+    const double t2 = nk_v_dot(T, T, 3), t4 = t2 * t2;
+    cross3(a, T, K1);
+    cross3(T, Sww, a);
+    cross3(a, T, K2);
+    for (int c = 0; c < 3; ++c) {
+        K1[c] = t4 > 0 ? K1[c] / t4 : 0.0;
+        K2[c] = t4 > 0 ? K2[c] / t4 : 0.0;
+    }
+    return 0;
+}
+
+static int sign_of(double x) { return x > 0 ? 1 : x < 0 ? -1 : 0; }
+
+// The domain of a spline.
+static void bs_domain(const NK_SPLINE* bs, double* t0, double* t1)
+{
+    *t0 = *bs->node0->t;
+    *t1 = *bs->noden->t;
+}
+
+// The evaluations a side parameter x of a pole direction spline asks for,
+// as (value, position code) pairs: the domain's ends -2 and +2, an
+// interior knot (within the parameter tolerance) both -1 and +1, else 0.
+static int side_param_codes(const NK_SPLINE* bs, double x, double (*out)[2])
+{
+    double t0, t1;
+    bs_domain(bs, &t0, &t1);
+    const double ptol = nk_tol.knot * std::max(1.0, t1 - t0);
+    if (x <= t0 + ptol) {
+        out[0][0] = t0, out[0][1] = -2;
+        return 1;
+    }
+    if (x >= t1 - ptol) {
+        out[0][0] = t1, out[0][1] = 2;
+        return 1;
+    }
+    for (const NK_NODE* p = bs->node0->next; p && p != bs->noden; p = p->next)
+        if (std::fabs(*p->t - x) <= ptol) {
+            out[0][0] = out[1][0] = *p->t;
+            out[0][1] = -1;
+            out[1][1] = 1;
+            return 2;
+        }
+    out[0][0] = x, out[0][1] = 0;
+    return 1;
+}
+
+// One end of a two-pole record: the start on side `side` of srf at side
+// parameter x with code `code`, its parameters, codes and pole frame.
+struct Pole2End {
+    double uv[2];
+    int posu, posv;
+    double S[6][3];
+    double T[3], Nrm[3], K1[3], K2[3];
+};
+
+static bool pole2_end(NK_SURFACE* srf, int side, double x, int code, Pole2End* e)
+{
+    double du[2], dv[2];
+    nk_srf_domain(srf, du, dv);
+    const bool along_u = side == 0 || side == 2;
+    const double fixed = side == 0 ? dv[0] : side == 1 ? du[1] : side == 2 ? dv[1] : du[0];
+    const int fixed_code = side == 0 || side == 3 ? -2 : 2;
+    e->uv[0] = along_u ? x : fixed;
+    e->uv[1] = along_u ? fixed : x;
+    e->posu = along_u ? code : fixed_code;
+    e->posv = along_u ? fixed_code : code;
+    const double step = code == -1 || code == -2 ? 1.0 : code == 1 || code == 2 ? -1.0 : 0.0;
+    NK_DRV_GRID2 g;
+    NK_DRV_NODE* grid = nk_init_drv_grid2(&g);
+    if (!nk_srf_find_span_dir(e->uv[0], e->uv[1], along_u ? step : 0.0, along_u ? 0.0 : step, srf) ||
+        nk_eval_srf_span_grid(e->uv[0], e->uv[1], 2, 2, srf, grid) < 0)
+        return false;
+    for (int i = 0; i < 6; ++i)
+        nk_v_copy(g.P[i], e->S[i], 3);
+    nk_srf_pole_frame(side, e->S, e->T, e->Nrm, e->K1, e->K2);
+    return true;
+}
+
+// Fills record s from the two ends: the rates at which the side parameters
+// change as the branch leaves the pole, the directions and the signs.
+static void pole2_fill(NK_XSS_SEG* s, int sideA, const Pole2End& a, int sideB, const Pole2End& b)
+{
+    s->kind = 2;
+    const bool zA = nk_v_dot(a.K1, a.K1, 3) == 0, zB = nk_v_dot(b.K1, b.K1, 3) == 0;
+    double r[3];
+    nk_v_sub(b.K2, a.K2, r, 3);
+    double sA = 0, sB = 0;
+    // The index of v's component of largest magnitude.
+    auto big = [](const double* v) {
+        int i = 0;
+        for (int c = 1; c < 3; ++c)
+            if (std::fabs(v[c]) > std::fabs(v[i]))
+                i = c;
+        return i;
+    };
+    if (!zA && !zB) {
+        const double a11 = nk_v_dot(a.K1, a.K1, 3), a12 = -nk_v_dot(a.K1, b.K1, 3);
+        const double a22 = nk_v_dot(b.K1, b.K1, 3), det = a11 * a22 - a12 * a12;
+        const double b1 = nk_v_dot(a.K1, r, 3), b2 = -nk_v_dot(b.K1, r, 3);
+        if (det != 0) {
+            sA = (b1 * a22 - b2 * a12) / det;
+            sB = (b2 * a11 - b1 * a12) / det;
+        } else {
+            sA = b1 / a11 / 2;
+            sB = a12 != 0 ? b2 / a12 / 2 : 0.0;
+        }
+    } else if (!zA) {
+        const int i = big(a.K1);
+        sA = r[i] / a.K1[i];
+    } else if (!zB) {
+        const int i = big(b.K1);
+        sB = -r[i] / b.K1[i];
+    }
+    const double duv[4][2] = {{sA, 1}, {-1, -sA}, {-sA, -1}, {1, sA}};
+    const double dvv[4][2] = {{sB, 1}, {-1, -sB}, {-sB, -1}, {1, sB}};
+    s->duvA[0] = duv[sideA][0], s->duvA[1] = duv[sideA][1];
+    s->duvB[0] = dvv[sideB][0], s->duvB[1] = dvv[sideB][1];
+    nk_v_unit(s->duvA, 2);
+    nk_v_unit(s->duvB, 2);
+    nk_v_copy(a.T, s->dir, 3);
+    if (nk_v_dot(s->dir, s->dir, 3) > 0)
+        nk_v_unit(s->dir, 3);
+    nk_v_copy(a.Nrm, s->vecA, 3);
+    nk_v_copy(b.Nrm, s->nrmB, 3);
+    double c[3];
+    cross3(b.Nrm, a.Nrm, c);
+    s->cross = sign_of(nk_v_dot(c, a.T, 3));
+    s->uvA[0] = a.uv[0], s->uvA[1] = a.uv[1];
+    s->uvB[0] = b.uv[0], s->uvB[1] = b.uv[1];
+    s->posuA = a.posu, s->posvA = a.posv, s->posuB = b.posu, s->posvB = b.posv;
+    s->order = s->spare1 = 99;
+    s->side_before = sign_of(nk_v_dot(a.S[4], b.Nrm, 3));
+    s->side_after = -s->side_before;
+    s->side_b2 = sign_of(nk_v_dot(b.S[4], a.Nrm, 3));
+    s->side_b1 = -s->side_b2;
+}
+
+// The curve-curve intersection of two splines (both kept by the caller)
+// within 1e-6: the (s, t) pairs in ring order; false on failure.
+static bool bs_bs_params(NK_SPLINE* a, NK_SPLINE* b, std::vector<std::array<double, 2>>* st)
+{
+    NK_SPLINE* ca = nk_bs_copy(a, nullptr, nullptr);
+    NK_SPLINE* cb = nk_bs_copy(b, nullptr, nullptr);
+    NK_CURVE* A = ca ? nk_bs_to_crv(ca) : nullptr;
+    NK_CURVE* B = cb ? nk_bs_to_crv(cb) : nullptr;
+    if (!A && ca)
+        nk_bs_free(&ca);
+    if (!B && cb)
+        nk_bs_free(&cb);
+    NK_XCC_HEADER* x = A && B ? nk_bld_xcc_header(A, B, nk_tol.dist, nullptr) : nullptr;
+    int e = x ? 0 : 1;
+    if (x)
+        nk_xcc_eps(x, &e);
+    if (x && !e)
+        for (NK_CCXD* r = x->ccxd0; r;) {
+            st->push_back({r->s, r->t});
+            r = r->next == x->ccxd0 ? nullptr : r->next;
+        }
+    if (x)
+        nk_free_xcc_header(&x);
+    nk_free_crv(&A);
+    nk_free_crv(&B);
+    return e == 0;
+}
+
+// Three unit directions of a pole direction spline (start, middle, end;
+// the quarter point for the end when they line up): false when one is too
+// short or they stay in line.
+static bool three_dirs(NK_SPLINE* D, double (*X)[3])
+{
+    double t0, t1;
+    bs_domain(D, &t0, &t1);
+    const double at[4] = {t0, 0.5 * (t0 + t1), t1, t0 + 0.25 * (t1 - t0)};
+    auto dir = [&](double t, double* P) {
+        if (nk_eval_bs_pt(t, D, P) < 0 || nk_v_dot(P, P, 3) < 1e-12)
+            return false;
+        nk_v_unit(P, 3);
+        return true;
+    };
+    auto in_line = [&]() {
+        double a[3], b[3], c[3];
+        nk_v_sub(X[0], X[1], a, 3);
+        nk_v_sub(X[2], X[1], b, 3);
+        const double la = nk_v_len(a, 3), lb = nk_v_len(b, 3);
+        if (la <= nk_tol.dist || lb <= nk_tol.dist)
+            return true;
+        cross3(a, b, c);
+        return nk_v_len(c, 3) <= nk_tol.sin_ang * la * lb;
+    };
+    if (!dir(at[0], X[0]) || !dir(at[1], X[1]) || !dir(at[2], X[2]))
+        return false;
+    if (in_line() && (!dir(at[3], X[2]) || in_line()))
+        return false;
+    return true;
+}
+
+// The circle method: the directions common to both poles from the circle
+// through three of A's directions and the plane through three of B's.
+// The (s, t) pairs; false when the directions or the circle fail.
+static bool pole2_circle(NK_SPLINE* DA, NK_SPLINE* DB, std::vector<std::array<double, 2>>* st)
+{
+    double XA[3][3], XB[3][3], C[3], N[3], M[3], r = 0;
+    if (!three_dirs(DA, XA) || !three_dirs(DB, XB) ||
+        nk_cen_rad(XA[0], XA[1], XA[2], 3, C, &r, N) != 0)
+        return false;
+    double a[3], b[3];
+    nk_v_sub(XB[0], XB[1], a, 3);
+    nk_v_sub(XB[2], XB[1], b, 3);
+    cross3(a, b, M);
+    if (nk_v_dot(M, M, 3) == 0)
+        return false;
+    nk_v_unit(M, 3);
+    double X[2][3];
+    const int nx = nk_circ_x_plane(C, N, r, XB[1], M, nk_tol.sqrt_eps, nk_tol.dist, X);
+    if (nx == 0)
+        return true;
+    // A polyline from far out along X1 through the origin out along X2,
+    // longer than either direction spline reaches: each spline meets it
+    // once per common direction. B's parameter is taken where B meets the
+    // same leg of it.
+    double L = 0;
+    for (NK_SPLINE* D : {DA, DB}) {
+        if (!D->box)
+            nk_set_bs_box(D);
+        double l2 = 0;
+        for (int c = 0; c < 3; ++c)
+            l2 += D->box->min[c] * D->box->min[c] + D->box->max[c] * D->box->max[c];
+        L = std::max(L, 2 * std::sqrt(l2));
+    }
+    NK_BS_ROWS pr;
+    pr.dim = 3, pr.m = 1, pr.n = nx;
+    for (int i = 0; i <= nx; ++i)
+        pr.K.push_back(i);
+    for (int i = 0; i <= nx; ++i) {
+        const double f = i == 1 ? 0.0 : L;
+        const double* Xi = X[i == 2 ? 1 : 0];
+        pr.P.insert(pr.P.end(), {f * Xi[0], f * Xi[1], f * Xi[2], 1.0});
+    }
+    NK_SPLINE* poly = nk_bs_rows_make(pr, 0);
+    if (!poly)
+        return false;
+    std::vector<std::array<double, 2>> sa, sb;
+    const bool ok = bs_bs_params(DA, poly, &sa) && bs_bs_params(DB, poly, &sb);
+    double p0, p1;
+    bs_domain(poly, &p0, &p1);
+    const double mid = 0.5 * (p0 + p1);
+    nk_bs_free(&poly);
+    if (!ok)
+        return false;
+    for (const auto& ra : sa)
+        for (const auto& rb : sb)
+            if (nx == 1 || (ra[1] < mid) == (rb[1] < mid))
+                st->push_back({ra[0], rb[0]});
+    return true;
+}
+
+NK_XSS_SEG* nk_xss_pole2_segs(NK_SURFACE* srfA, int sideA, NK_SURFACE* srfB, int sideB, int* err)
+{
+    *err = 0;
+    if (!srfA || sideA < 0 || sideA > 3 || !nk_q_srf_pole(srfA, sideA)) {
+        *err = 1;
+        return nullptr;
+    }
+    if (!srfB || sideB < 0 || sideB > 3 || !nk_q_srf_pole(srfB, sideB)) {
+        *err = 2;
+        return nullptr;
+    }
+    NK_SNODE* keepA = srfA->node;
+    NK_SNODE* keepB = srfB->node;
+    NK_SPLINE* DA = nk_srf_pole_dir_bs(srfA, sideA);
+    NK_SPLINE* DB = nk_srf_pole_dir_bs(srfB, sideB);
+    std::vector<std::array<double, 2>> st;
+    bool ok = DA && DB && DA->box && DB->box;
+    int k = -1;
+    bool apart = false;
+    for (int c = 0; ok && c < 3 && k < 0 && !apart; ++c) {
+        const double a0 = DA->box->min[c], a1 = DA->box->max[c];
+        const double b0 = DB->box->min[c], b1 = DB->box->max[c];
+        if ((a0 > 0 && b1 < 0) || (b0 > 0 && a1 < 0))
+            apart = true;
+        else if ((a0 >= 0 && b0 >= 0) || (a1 <= 0 && b1 <= 0))
+            k = c;
+    }
+    if (ok && !apart) {
+        if (k >= 0) {
+            // The directions as points of the plane coordinate k = 1.
+            NK_SPLINE* pa = nk_bs_drop_coord(DA, k);
+            NK_SPLINE* pb = nk_bs_drop_coord(DB, k);
+            nk_bs_to_nonhom(pa);
+            nk_bs_to_nonhom(pb);
+            ok = pa && pb && bs_bs_params(pa, pb, &st);
+            nk_bs_free(&pa);
+            nk_bs_free(&pb);
+        } else {
+            ok = pole2_circle(DA, DB, &st);
+        }
+    }
+    NK_XSS_SEG* first = nullptr;
+    NK_XSS_SEG* last = nullptr;
+    if (!ok) {
+        *err = 3;
+        st.clear();
+    }
+    for (const auto& p : st) {
+        double ca[2][2], cb[2][2];
+        const int na = side_param_codes(DA, p[0], ca), nb = side_param_codes(DB, p[1], cb);
+        for (int i = 0; i < na && !*err; ++i)
+            for (int j = 0; j < nb && !*err; ++j) {
+                Pole2End a, b;
+                const bool ea = pole2_end(srfA, sideA, ca[i][0], (int)ca[i][1], &a);
+                const bool eb = pole2_end(srfB, sideB, cb[j][0], (int)cb[j][1], &b);
+                NK_XSS_SEG* s = chain_append(&first, &last, err);
+                if (!s)
+                    break;
+                if (ea && eb) {
+                    pole2_fill(s, sideA, a, sideB, b);
+                } else {
+                    s->kind = 2;
+                    s->degen = 1;
+                }
+            }
+    }
+    nk_bs_free(&DA);
+    nk_bs_free(&DB);
+    srfA->node = keepA;
+    srfB->node = keepB;
+    if (*err == 3)
+        nk_xss_segs_free(&first);
     return first;
 }

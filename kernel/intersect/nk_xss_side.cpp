@@ -5,6 +5,7 @@
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/construct/nk_construct.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -280,6 +281,15 @@ NK_XSS_PT* nk_xss_side_pt(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_SNODE* snA, NK_
     return pt;
 }
 
+// uv moved into the surface's domain.
+static void clamp_to_domain(const NK_SURFACE* srf, double* uv)
+{
+    double du[2], dv[2];
+    nk_srf_domain(srf, du, dv);
+    uv[0] = std::clamp(uv[0], du[0], du[1]);
+    uv[1] = std::clamp(uv[1], dv[0], dv[1]);
+}
+
 int nk_xss_pt_refine2(NK_SURFACE* srfA, NK_SURFACE* srfB, const double* uvA0, const double* uvB0,
                       const double* PA0, const double* PB0, double* uvA, double* uvB, double* PA,
                       double* PB, double* d)
@@ -300,6 +310,10 @@ int nk_xss_pt_refine2(NK_SURFACE* srfA, NK_SURFACE* srfB, const double* uvA0, co
         M[k] = 0.5 * (PA0[k] + PB0[k]);
     const int n = nk_ss_pt_near(M, &ra, &rb, Q, 0.01 * KDIST);
     if (n > 0) {
+        // The iteration can settle a rounding step outside a domain side the
+        // point lies on; such parameters are not in any span.
+        clamp_to_domain(srfA, uvA);
+        clamp_to_domain(srfB, uvB);
         nk_eval_srf_pt(uvA[0], uvA[1], srfA, PA);
         nk_eval_srf_pt(uvB[0], uvB[1], srfB, PB);
         if (d)

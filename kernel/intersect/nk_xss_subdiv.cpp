@@ -834,7 +834,9 @@ void stage(NK_XSS_WORK* work, double t, int onA, int* err)
     if (root && other.srf)
         other.planar = nk_q_srf_planar(other.srf, KDIST, other.P, other.N);
     for (NK_XSS_TNODE* L = nk_xss_first_leaf(root); L; L = nk_xss_next_leaf(L)) {
-        if (!L->patch || !L->patch->bez || !leaf_near(L->patch->bez, other, t1))
+        // A leaf without pairs has nothing to intersect: its tests are
+        // skipped (most leaves of a large tree).
+        if (!L->pairs || !L->patch || !L->patch->bez || !leaf_near(L->patch->bez, other, t1))
             continue;
         if (!nk_tick(kTickOwner)) {
             *err = -1;

@@ -11,13 +11,3 @@
 
 #include <cstdio>
 
-// ---- branches at two meeting poles -------------------------------------------------
-
-NK_XSS_SEG* nk_xss_pole2_segs(NK_SURFACE* srfA, int sideA, NK_SURFACE* srfB, int sideB, int* err)
-{
-    (void)srfA, (void)sideA, (void)srfB, (void)sideB;
-    if (err)
-        *err = 1;
-    ZK_PENDING("nk_xss_pole2_segs");
-    return nullptr;
-}

@@ -54,3 +54,25 @@ inline NK_SURFACE* Bilinear(int stype, const double* P00, const double* P10, con
     nk_set_sbox(s);
     return s;
 }
+
+// A cone of half angle atan(r), height 1 along its axis, with its apex (the
+// row v = 0, a pole) at (0, 0, lift) and its axis +z turned by tilt about +y.
+inline NK_SURFACE* TiltedCone(double r, double tilt, double lift = 0)
+{
+    NK_SURFACE* s = Revolve(3, {0, 0, 1, r, 1, 1}, 1, {0, 1}, false);
+    NK_SNODE* row = s->node0;
+    while (row->uprev)
+        row = row->uprev;
+    while (row->vprev)
+        row = row->vprev;
+    const double c = std::cos(tilt), sn = std::sin(tilt);
+    for (; row; row = row->vnext)
+        for (NK_SNODE* p = row; p; p = p->unext)
+            if (p->Pw) {
+                const double x = p->Pw[0], z = p->Pw[2];
+                p->Pw[0] = c * x + sn * z;
+                p->Pw[2] = -sn * x + c * z + lift;
+            }
+    nk_set_sbox(s);
+    return s;
+}

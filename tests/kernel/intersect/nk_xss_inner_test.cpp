@@ -215,4 +215,61 @@ TEST(nk_xss_inner, CellsKnownAndWhere)
     nk_free_srf(&a);
 }
 
+// A cone whose pole is side 1 (the column u = 1 at its apex): a contact at
+// the pole is spread along that side, to the pair of every span of the
+// side with the spans around the point on the other surface; with a pole
+// on both surfaces, to every pair of the two sides' spans.
+TEST(nk_xss_inner, ContactAtAPoleOnSideOneSpreadsAlongTheSide)
+{
+    NkStart();
+    auto cone = []() { return Revolve(3, {1, 0, 1, 0, 1, 1}, 1, {0, 1}, true); };
+    NK_SURFACE* a = cone();
+    NK_SURFACE* b = FlatGrid(2, 2);
+    NK_SURFACE* c2 = cone();
+    ASSERT_EQ(nk_q_srf_pole(a, 1), 1);
+    const int poles[4] = {0, 1, 0, 0};
+    auto cells_by_pair = [](NK_XSS_WORK* w) {
+        std::vector<int> n;
+        for (NK_XSS_SROW* r = w->spairs; r; r = r->next == w->spairs ? nullptr : r->next)
+            for (NK_XSS_SPAIR* p = r->pairs; p; p = p->next == r->pairs ? nullptr : p->next) {
+                int k = 0;
+                for (NK_XSS_CELL* q = p->cells; q; q = q->next == p->cells ? nullptr : q->next) {
+                    EXPECT_EQ(q->uvA1[0], 1.0);  // on A's pole side
+                    EXPECT_EQ(q->tag, 7);
+                    ++k;
+                }
+                n.push_back(k);
+            }
+        return n;
+    };
+    NK_XSS_CELL* ring = nullptr;
+    NK_XSS_CELL* cell = nk_xss_cell_push(&ring);
+    ASSERT_NE(cell, nullptr);
+    cell->tag = 7;
+    cell->uvA1[0] = 1, cell->uvA1[1] = 0.5;
+    cell->uvB1[0] = 0.5, cell->uvB1[1] = 0.5;
+    {
+        NK_XSS_WORK w{};
+        w.srfA = a;
+        w.srfB = b;
+        ASSERT_TRUE(nk_srf_find_span(0.5, 0.5, b));
+        nk_xss_spread_pole_a(&w, cell, b->node, poles);
+        EXPECT_EQ(cells_by_pair(&w), std::vector<int>(4, 1));  // the four quarter spans
+        nk_xss_free_work(&w);
+    }
+    {
+        cell->uvB1[0] = 1;
+        NK_XSS_WORK w{};
+        w.srfA = a;
+        w.srfB = c2;
+        nk_xss_spread_poles(&w, cell, poles, poles);
+        EXPECT_EQ(cells_by_pair(&w), std::vector<int>(16, 1));
+        nk_xss_free_work(&w);
+    }
+    nk_xss_free_cells(&ring);
+    nk_free_srf(&a);
+    nk_free_srf(&b);
+    nk_free_srf(&c2);
+}
+
 }  // namespace nk_xss_inner_test

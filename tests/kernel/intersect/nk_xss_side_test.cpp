@@ -4,6 +4,7 @@
 // domain sides, pole sides of a closed direction, and the refinement of a
 // point pair onto the surfaces' common line.
 #include "tests/kernel/nk_xss_fixture.h"
+#include "tests/kernel/nk_xss_quad_fixture.h"
 
 #include <cmath>
 
@@ -218,6 +219,34 @@ TEST(nk_xss_side, CrossingOnAnInnerKnotLineHasTwoInstances)
     EXPECT_EQ(nk_xss_side_spans(&work, &x, snA, snB, uvA, uvB, PA, PB, side), 1);  // open edge
     nk_xss_tree_free(&ta);
     nk_xss_tree_free(&tb);
+    nk_free_srf(&a);
+    nk_free_srf(&b);
+}
+
+// The bowl z = x^2 + y^2 and the tilted ridge z = 0.6 - 0.5 y - 0.3 x^2 of
+// 16 x 16 spans cross on their common domain side y = -1. From a start a
+// little off the crossing the iteration settles 1e-10 below v = -1; the
+// refined parameters are kept inside the domains, so a span holds them.
+TEST(nk_xss_side, RefinedPointOnADomainSideStaysInTheDomain)
+{
+    NkStart();
+    NK_SURFACE* a = QuadBowl(16);
+    NK_SURFACE* b = QuadOpen(16);
+    const double x = 0.2773500981126146, z = 1.0769230769230769;
+    for (double sx : {-1.0, 1.0}) {
+        const double off = -sx * 1e-9;
+        const double uv0[2] = {sx * x, -1}, P0[3] = {sx * x + off, -1 - 1e-9, z + off};
+        double uvA[2], uvB[2], PA[3], PB[3], d = 1;
+        ASSERT_GE(nk_xss_pt_refine2(a, b, uv0, uv0, P0, P0, uvA, uvB, PA, PB, &d), 1);
+        EXPECT_LT(d, 1e-6);
+        for (double v : {uvA[1], uvB[1]}) {
+            EXPECT_GE(v, -1.0);
+            EXPECT_NEAR(v, -1.0, 1e-9);
+        }
+        EXPECT_NEAR(uvA[0], sx * x, 1e-8);
+        EXPECT_EQ(nk_srf_find_span(uvA[0], uvA[1], a), 1);
+        EXPECT_EQ(nk_srf_find_span(uvB[0], uvB[1], b), 1);
+    }
     nk_free_srf(&a);
     nk_free_srf(&b);
 }

@@ -272,7 +272,7 @@ TEST(nk_xss, BowlAndRidgeCloseOneLoop)
     }
 }
 
-TEST(nk_xss, DISABLED_BowlAndTiltedRidgeGiveOneOpenCurve)
+TEST(nk_xss, BowlAndTiltedRidgeGiveOneOpenCurve)
 {
     NkStart();
     const double xe = 0.2773500981126146, ze = 1.0769230769230769;
