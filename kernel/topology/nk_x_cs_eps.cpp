@@ -380,6 +380,13 @@ int add_pt(NK_SPLINE* bez, NK_XCS_HEADER* h, double t)
     // The foot point within eps: a root of a cone taken as a cylinder lies
     // up to eps off the true cone, and is kept.
     const double tol = h->eps > KDIST ? h->eps : KDIST;
+    // The distance to the whole analytic surface is at most the distance to
+    // its patch: a point farther than tol from it has no foot point within
+    // tol (the span ends and closest approaches are mostly such points).
+    const double sd = nk_srf_ana_sdist(C, h->srf, &e);
+    if (!e && std::fabs(sd) > tol * (1 + 1e-9))
+        return 0;
+    e = 0;
     // Planes, cylinders, cones and spheres place the point by their
     // closed-form inverse; the foot point search is the fallback (off the
     // patch by a hair, or another kind).
@@ -722,12 +729,13 @@ int nk_xcs_bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag)
     loc.eps = xcs->eps;
     loc.crv = xcs->crv;
     loc.srf = xcs->srf;
-    const size_t cap = (size_t)nk_bez_roots_cap(bez->m);
-    std::vector<double> roots(cap), xroots(cap);
+    NkRootBuf rb(bez->m), xb(bez->m);
+    double* roots = rb.p;
+    double* xroots = xb.p;
     int nc = 0, nx = 0, e = 0;
     const int kind = nk_srf_ana_kind(xcs->srf);
     if (kind == 1 || kind == 21 || (kind >= 2 && kind <= 5)) {
-        e = kind_roots(kind, bez, &loc, roots.data(), &nc, xroots.data(), &nx) ? 1 : 0;
+        e = kind_roots(kind, bez, &loc, roots, &nc, xroots, &nx) ? 1 : 0;
     }
     if (e)
         *flag = 1;
@@ -746,9 +754,9 @@ int nk_xcs_bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag)
         nc = 0;
     if (nx < 0)
         nx = 0;
-    std::sort(roots.begin(), roots.begin() + nc);
-    std::sort(xroots.begin(), xroots.begin() + nx);
-    if (nk_xcs_ana_sides(loc.csxd0, xcs->eps, bez, xcs->srf, roots.data(), nc, xroots.data(), nx))
+    std::sort(roots, roots + nc);
+    std::sort(xroots, xroots + nx);
+    if (nk_xcs_ana_sides(loc.csxd0, xcs->eps, bez, xcs->srf, roots, nc, xroots, nx))
         *flag = 4;
     nk_xcs_ring_add(xcs, &loc.csxd0);
     nk_xcs_ovl_inner(xcs);
