@@ -1386,6 +1386,11 @@ struct NK_XF_UVSRC {
     NK_SURFACE* srf;
 };
 int nk_xf_uv_eval(double t, void* data, double* uv, double* duv, int* err);
+// The parameter curve on srf of the space spline E lying on it, by the same
+// halving of conic spans, span by span of E over E's own parameter: NULL
+// with err set when a point could not be placed, a check failed, the curve
+// jumps or leaves the surface's domain.
+NK_SPLINE* nk_xf_pcrv_fit(NK_SPLINE* E, NK_SURFACE* srf, double tol, int* err);
 
 // nk_bnd_tree.cpp: face removal that spares faces known to stay.
 // nk_te_twin_faces and nk_faces_drop_linked sparing the faces of keep (NULL:

@@ -158,7 +158,8 @@ int nk_bs_ins_infl(NK_SPLINE* bs, const double* p, int* err)
 
 namespace {
 
-constexpr int kMaxDepth = 24;  // halvings of one piece before giving up
+constexpr int kMaxDepth = 24;     // nested halvings of one piece before giving up
+constexpr int kMaxChecks = 1 << 14;  // halvings of one call in all
 
 // One rational quadratic span of a parameter curve over [a, b] in the
 // space spline's parameter: ends E0, E2, shoulder C of weight w.
@@ -194,6 +195,8 @@ struct XfCtx {
     double maxdev[2];  // largest squared deviations found
     double uvref0[2][2], uvref1[2][2];  // ends, for continuing across seams
     double sgn;        // 1, or -1 for a piece run backwards
+    int nf;            // faces: 2, or 1 for one parameter curve
+    int checks;        // halvings so far, against kMaxChecks
     int* err;
 };
 
@@ -225,7 +228,7 @@ void near_period(NK_SURFACE* srf, double* uv, const double* ref)
 }
 
 // Everything at t; the parameter points are continued from the ends.
-bool eval_at(XfCtx& c, double t, XfPt* q)
+bool xf_eval_at(XfCtx& c, double t, XfPt* q)
 {
     q->t = t;
     q->s = s_of(c, t);
@@ -233,7 +236,7 @@ bool eval_at(XfCtx& c, double t, XfPt* q)
     nk_v_scale(c.sgn, q->T, q->T, 3);
     nk_v_unit(q->T, 3);
     const double f = (t - c.t0) / (c.t1 - c.t0);
-    for (int k = 0; k < 2; ++k) {
+    for (int k = 0; k < c.nf; ++k) {
         c.eval[k](t, c.data[k], q->uv[k], q->d[k], c.err);
         if (*c.err)
             return false;
@@ -334,11 +337,11 @@ void refine(XfCtx& c, const XfPt& a, const XfPt& m, const XfPt& b, XfSpan* cur, 
             int depth)
 {
     XfPt ql, qr;
-    if (!eval_at(c, 0.5 * (a.t + m.t), &ql) || !eval_at(c, 0.5 * (m.t + b.t), &qr))
+    if (!xf_eval_at(c, 0.5 * (a.t + m.t), &ql) || !xf_eval_at(c, 0.5 * (m.t + b.t), &qr))
         return;
-    bool ok[2] = {good[0], good[1]};
-    XfSpan halves[2][2];
-    for (int k = 0; k < 2 && !*c.err; ++k) {
+    bool ok[2] = {good[0], c.nf < 2 || good[1]};
+    XfSpan halves[2][2] = {};
+    for (int k = 0; k < c.nf && !*c.err; ++k) {
         if (ok[k])
             continue;
         ok[k] = pcrv_check(c, k, &cur[k], halves[k], a, ql, m, qr, b) != 0;
@@ -347,7 +350,7 @@ void refine(XfCtx& c, const XfPt& a, const XfPt& m, const XfPt& b, XfSpan* cur, 
     }
     if (*c.err || (ok[0] && ok[1]))
         return;
-    if (depth >= kMaxDepth) {
+    if (depth >= kMaxDepth || ++c.checks > kMaxChecks) {
         nk_err_hook(6754, 2, 909, 2, c.err);
         return;
     }
@@ -404,12 +407,17 @@ int nk_xf_uv_eval(double t, void* data, double* uv, double* duv, int* err)
 {
     const NK_XF_UVSRC* src = (const NK_XF_UVSRC*)data;
     double P[3], T[3], S[3], Su[3], Sv[3];
+    // The point must lie on the surface: a curve off it has no parameter
+    // curve there.
+    const double near = 10 * nk_tol.dist;
     auto inverse = [&](const double* X, double* w) {
         int e = 0;
-        if (nk_pt_srf_ep(src->srf, X, &w[0], &w[1], 10 * nk_tol.dist, nullptr, &e) && !e)
+        if (nk_pt_srf_ep(src->srf, X, &w[0], &w[1], near, nullptr, &e) && !e)
             return true;
         e = 0;
-        return nk_srf_pt_global(src->srf, X, w, &e) > 0 && !e;
+        double S[3];
+        return nk_srf_pt_global(src->srf, X, w, &e) > 0 && !e &&
+               nk_eval_srf_pt(w[0], w[1], src->srf, S) >= 0 && nk_v_dist(S, X, 3) <= near;
     };
     src->evalP(t, src->dataP, P, T);
     if (!inverse(P, uv) || nk_eval2_1(uv[0], uv[1], src->srf, S, Su, Sv) < 0)
@@ -457,6 +465,7 @@ int nk_xf_crvfit(double t0, double t1, NK_FFX_EVAL evalP, void* dataP, NK_XF_UVE
     c.t0 = t0;
     c.t1 = t1;
     c.sgn = t1 < t0 ? -1.0 : 1.0;
+    c.nf = 2;
     c.tol2 = tol * tol;
     c.step = 0.01 * nk_tol.dist;
     c.err = err;
@@ -491,7 +500,7 @@ int nk_xf_crvfit(double t0, double t1, NK_FFX_EVAL evalP, void* dataP, NK_XF_UVE
     evalP(t1, dataP, b.P, b.T);
     XfSpan cur[2] = {};
     bool good[2] = {false, false};
-    if (eval_at(c, 0.5 * (t0 + t1), &m)) {
+    if (xf_eval_at(c, 0.5 * (t0 + t1), &m)) {
         for (int k = 0; k < 2 && !*err; ++k)
             if (pcrv_init(c, k, a, m, b, &cur[k]))
                 good[k] = c.pc[k].line;
@@ -511,4 +520,105 @@ int nk_xf_crvfit(double t0, double t1, NK_FFX_EVAL evalP, void* dataP, NK_XF_UVE
     *pcA = pa;
     *pcB = pb;
     return 1;
+}
+
+// ---- the parameter curve of a given space curve ------------------------------------
+
+namespace {
+
+int bs_point(double t, void* data, double* P, double* T)
+{
+    return nk_eval_bs_d1(t, (NK_SPLINE*)data, P, T) < 0 ? -1 : 0;
+}
+
+// The halving of one span [ta, tb] of E into c's spans, continuing from the
+// previous span's end when there is one.
+bool pcrv_piece(XfCtx& c, double ta, double tb, std::vector<XfSpan>* out)
+{
+    c.t0 = c.s0 = ta;
+    c.t1 = c.s1 = tb;
+    c.pc[0].spans.clear();
+    XfPt a{}, m{}, b{};
+    if (c.eval[0](ta, c.data[0], a.uv[0], a.d[0], c.err) || *c.err ||
+        c.eval[0](tb, c.data[0], b.uv[0], b.d[0], c.err) || *c.err)
+        return false;
+    nk_uv_seam_ends(c.pc[0].srf, a.uv[0], a.d[0], b.uv[0], b.d[0]);
+    if (!out->empty()) {
+        const XfSpan& prev = out->back();
+        near_period(c.pc[0].srf, a.uv[0], prev.E2);
+        near_period(c.pc[0].srf, b.uv[0], a.uv[0]);
+        if (std::hypot(a.uv[0][0] - prev.E2[0], a.uv[0][1] - prev.E2[1]) > 1e-9)
+            return false;  // the curve jumps: left to the span fitting
+        a.uv[0][0] = prev.E2[0];
+        a.uv[0][1] = prev.E2[1];
+    }
+    unit2(a.d[0]);
+    unit2(b.d[0]);
+    for (int j = 0; j < 2; ++j) {
+        c.uvref0[0][j] = a.uv[0][j];
+        c.uvref1[0][j] = b.uv[0][j];
+    }
+    a.t = a.s = ta;
+    b.t = b.s = tb;
+    XfSpan cur[2] = {};
+    bool good[2] = {false, true};
+    if (!xf_eval_at(c, 0.5 * (ta + tb), &m) || !pcrv_init(c, 0, a, m, b, &cur[0]))
+        return false;
+    if (c.pc[0].line) {
+        XfSpan sp{ta, tb, {a.uv[0][0], a.uv[0][1]}, {0.5 * (a.uv[0][0] + b.uv[0][0]),
+                  0.5 * (a.uv[0][1] + b.uv[0][1])}, {b.uv[0][0], b.uv[0][1]}, 1.0};
+        out->push_back(sp);
+        return true;
+    }
+    refine(c, a, m, b, cur, good, 0);
+    if (*c.err)
+        return false;
+    out->insert(out->end(), c.pc[0].spans.begin(), c.pc[0].spans.end());
+    return true;
+}
+
+}  // namespace
+
+NK_SPLINE* nk_xf_pcrv_fit(NK_SPLINE* E, NK_SURFACE* srf, double tol, int* err)
+{
+    if (!E || !srf || E->dim != 3 || !E->node0 || !E->noden || !(tol > 0.0))
+        return nullptr;
+    NK_XF_UVSRC src{bs_point, E, srf};
+    XfCtx c{};
+    c.evalP = bs_point;
+    c.dataP = E;
+    c.eval[0] = nk_xf_uv_eval;
+    c.data[0] = &src;
+    c.pc[0].srf = srf;
+    c.sgn = 1.0;
+    c.nf = 1;
+    c.tol2 = tol * tol;
+    c.step = 0.01 * nk_tol.dist;
+    c.err = err;
+    XfPcrv all{srf, false, {}};
+    for (NK_NODE* p = E->node0; p && p != E->noden; p = p->next) {
+        if (!p->next || !p->t || !p->next->t || !(*p->next->t > *p->t))
+            continue;
+        if (!pcrv_piece(c, *p->t, *p->next->t, &all.spans)) {
+            if (!*err)
+                *err = 1;
+            return nullptr;
+        }
+    }
+    // Every span end on the surface's domain (a curve leaving it across a
+    // seam is left to the span fitting).
+    double ur[2], vr[2];
+    nk_srf_domain(srf, ur, vr);
+    const double eu = 1e-9 * std::fmax(1.0, ur[1] - ur[0]), ev = 1e-9 * std::fmax(1.0, vr[1] - vr[0]);
+    for (const XfSpan& sp : all.spans)
+        for (const double* q : {sp.E0, sp.E2})
+            if (q[0] < ur[0] - eu || q[0] > ur[1] + eu || q[1] < vr[0] - ev || q[1] > vr[1] + ev) {
+                *err = 1;
+                return nullptr;
+            }
+    XfPt a{}, b{};
+    NK_SPLINE* bs = pcrv_spline(all, a, b, 0);
+    if (!bs)
+        *err = 1;
+    return bs;
 }

@@ -783,11 +783,15 @@ int nk_xcs_bs_ana(NK_SPLINE* bs, NK_XCS_HEADER* xcs, int* flag)
     *flag = 0;
     NK_MMBOX* sbox = xcs->srf->box;
     const double tol = xcs->eps + KDIST;
+    // A straight segment of one span is its own Bezier piece: its two
+    // control points are the span's end points whatever the end knots.
+    const bool own = bs->m == 1 && bs->n == 1 && bs->rat == 0 && valid_box(bs->box) &&
+                     !nk_q_bs_prc(bs);
     for (NK_NODE* nd = bs->node0; nd && nd != bs->noden && nd->next; nd = nd->next) {
         if (!nd->t || !nd->next->t || *nd->t == *nd->next->t)
             continue;
         bs->node = nd;
-        NK_SPLINE* bez = nk_bs_get_bez(bs, nullptr);
+        NK_SPLINE* bez = own ? bs : nk_bs_get_bez(bs, nullptr);
         if (!bez) {
             *flag = 1;
             continue;
@@ -799,7 +803,8 @@ int nk_xcs_bs_ana(NK_SPLINE* bs, NK_XCS_HEADER* xcs, int* flag)
             if (nk_xcs_bez_ana(bez, xcs, &f))
                 *flag = 1;
         }
-        nk_bs_bez_free(&bez);
+        if (!own)
+            nk_bs_bez_free(&bez);
     }
     bs->node = bs->node0;
     return *flag;

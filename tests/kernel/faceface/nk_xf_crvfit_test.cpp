@@ -170,6 +170,33 @@ TEST_F(XfCrvfit, BackwardsPieceRunsFromItsFirstParameter)
     EXPECT_LT(nk_v_dist(S, X, 3), 1e-9);
 }
 
+TEST_F(XfCrvfit, ParameterCurveOfAGivenSpaceCurve)
+{
+    // The space curve: the oblique section fitted within 5e-8, then its
+    // parameter curves on the cylinder and the plane within 1e-7.
+    Faces(0.5, 0);
+    int err = 0;
+    ASSERT_EQ(Fit(0.2, 1.5, 5e-8, &err), 1);
+    for (NK_FACE* f : {C, P}) {
+        NK_SPLINE* pc = nk_xf_pcrv_fit(crv, f->srf, 1e-7, &err);
+        ASSERT_TRUE(pc);
+        EXPECT_EQ(err, 0);
+        EXPECT_EQ(*pc->node0->t, *crv->node0->t);
+        EXPECT_EQ(*pc->noden->t, *crv->noden->t);
+        double dp, dc;
+        ImageDeviation(pc, f->srf, sec, &dp, &dc);
+        EXPECT_LT(dp, 2e-7);
+        EXPECT_LT(dc, 2e-7);
+        nk_free((void**)&pc);
+    }
+    // A curve off the surface has no parameter curve.
+    NK_FACE* far = PlaneFace(0, 3);
+    NK_SPLINE* off = nk_xf_pcrv_fit(crv, far->srf, 1e-7, &err);
+    EXPECT_FALSE(off);
+    EXPECT_NE(err, 0);
+    nk_free((void**)&far);
+}
+
 int FailingUv(double, void*, double*, double*, int* err) { return *err = 7; }
 
 TEST_F(XfCrvfit, BadInputAndFailingEvaluatorsMakeNothing)
