@@ -728,6 +728,42 @@ int nk_crv_pt_param(void* obj, const double* P, int iters, double* t)
     return 0;
 }
 
+// Planes, cylinders and spheres place a point lying on them by their
+// closed-form inverse (the parameters of its foot point), far cheaper than
+// a search. Not at a pole, where any parameter along it would do and the
+// search decides.
+static bool closed_form_param(NK_SURFACE* srf, const double* P, double* uv)
+{
+    int e = 0, on = 0;
+    double w[2] = {0, 0};
+    switch (nk_srf_ana_kind(srf)) {
+    case 1:
+        on = nk_pt_on_pln(srf, P, &w[0], &w[1], nk_tol.dist, &e);
+        break;
+    case 2:
+        on = nk_pt_on_cyl(srf, P, &w[0], &w[1], nk_tol.dist, &e);
+        break;
+    case 4:
+        on = nk_pt_on_sph(srf, P, &w[0], &w[1], nk_tol.dist, &e);
+        break;
+    default:
+        return false;
+    }
+    if (!on || e || !std::isfinite(w[0]) || !std::isfinite(w[1]))
+        return false;
+    const double lo[2] = {*srf->node0->u, *srf->node0->v}, hi[2] = {*srf->noden->u, *srf->noden->v};
+    const int pole[2] = {srf->poleu, srf->polev};
+    for (int k = 0; k < 2; ++k) {
+        const double near = 1e-8 * std::max(1.0, hi[k] - lo[k]);
+        if (((pole[k] & 1) && std::fabs(w[k] - lo[k]) <= near) ||
+            ((pole[k] & 2) && std::fabs(w[k] - hi[k]) <= near))
+            return false;
+    }
+    uv[0] = w[0];
+    uv[1] = w[1];
+    return true;
+}
+
 int nk_srf_pt_param(NK_SURFACE* srf, const double* P, int iters, double* uv)
 {
     if (!srf || !P || !uv || !srf->node0 || !srf->noden || !srf->node0->u || !srf->node0->v ||
@@ -735,11 +771,12 @@ int nk_srf_pt_param(NK_SURFACE* srf, const double* P, int iters, double* uv)
         return -1;
     const double umin = *srf->node0->u, umax = *srf->noden->u;
     const double vmin = *srf->node0->v, vmax = *srf->noden->v;
-    double u0 = 0, v0 = 0;
-    bool done = false;
-    if (iters >= 1) {
-        u0 = uv[0];
-        v0 = uv[1];
+    double u0 = iters >= 1 ? uv[0] : 0, v0 = iters >= 1 ? uv[1] : 0;
+    // On a closed surface a point on the seam takes the side of the
+    // previous point (below), so there only with one.
+    bool done = (iters >= 1 || (srf->formu == 0 && srf->formv == 0)) &&
+                closed_form_param(srf, P, uv);
+    if (!done && iters >= 1) {
         const int fu = srf->formu, fv = srf->formv;
         srf->formu = srf->formv = 0;
         double S[3];

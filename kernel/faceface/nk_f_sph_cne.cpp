@@ -108,8 +108,10 @@ int nk_f_sph_cne(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, N
         nk_sph_cne_set_ival(&sw, ta, tb);
         // The piece runs against the sweep angle, from tb to ta.
         NK_SPLINE *bs = nullptr, *pa = nullptr, *pb = nullptr;
-        if (!nk_xf_crvfit(tb, ta, nk_sph_cne_eval, &plus, &bs, &pa, &pb, pair->fA, pair->fB, ftol,
-                          err)) {
+        NK_XF_UVSRC uvA{nk_sph_cne_eval, &plus, pair->fA->srf};
+        NK_XF_UVSRC uvB{nk_sph_cne_eval, &plus, pair->fB->srf};
+        if (!nk_xf_crvfit(tb, ta, nk_sph_cne_eval, &plus, nk_xf_uv_eval, &uvA, nk_xf_uv_eval, &uvB,
+                          &bs, &pa, &pb, pair->fA, pair->fB, ftol, err)) {
             if (*err)
                 break;
             continue;  // no parameter curve: no edge for this piece

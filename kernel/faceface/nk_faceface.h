@@ -1366,13 +1366,34 @@ int nk_cne_arc_uv(NK_SURFACE* cne, const double* P0, const double* T0, const dou
                   const double* T1, double* uv0, double* uv1, double tol, int neg, int* err);
 
 // ---- nk_xf_crvfit.cpp: the curves of an analytic piece -----------------------------
+// A face's parameter point uv and its derivative duv along t; 0, or the
+// error word's value when the point could not be placed.
+typedef int (*NK_XF_UVEVAL)(double t, void* data, double* uv, double* duv, int* err);
 // The space spline of evalP over [t0, t1] (backwards when t1 < t0) within
 // tol by the adaptive cubic fitter, and its parameter curves on the
-// surfaces of faces A and B fitted span by span within tol: 1 with the
-// three splines; 0 with none (err set when a step failed, clear when a
-// parameter curve could not be made).
-int nk_xf_crvfit(double t0, double t1, NK_FFX_EVAL evalP, void* dataP, NK_SPLINE** crv,
-                 NK_SPLINE** pcA, NK_SPLINE** pcB, NK_FACE* fA, NK_FACE* fB, double tol, int* err);
+// surfaces of faces A and B from evalA and evalB: a line, or conic spans
+// halved until the surface image at each half's quarter points lies within
+// tol of the space curve (in its normal plane). The parameter curves run
+// over the space spline's domain. 1 with the three splines; 0 with none
+// (err set when a step failed; 6754 when a check found no point, or after
+// 24 halvings).
+int nk_xf_crvfit(double t0, double t1, NK_FFX_EVAL evalP, void* dataP, NK_XF_UVEVAL evalA,
+                 void* dataA, NK_XF_UVEVAL evalB, void* dataB, NK_SPLINE** crv, NK_SPLINE** pcA,
+                 NK_SPLINE** pcB, NK_FACE* fA, NK_FACE* fB, double tol, int* err);
+// A parameter-point evaluator for nk_xf_crvfit on any surface: the point of
+// evalP placed on srf (closed form where the surface has one), its
+// derivative from the tangent and the surface's first derivatives.
+struct NK_XF_UVSRC {
+    NK_FFX_EVAL evalP;
+    void* dataP;
+    NK_SURFACE* srf;
+};
+int nk_xf_uv_eval(double t, void* data, double* uv, double* duv, int* err);
+// The parameter curve on srf of the space spline E lying on it, by the same
+// halving of conic spans, span by span of E over E's own parameter: NULL
+// with err set when a point could not be placed, a check failed, the curve
+// jumps or leaves the surface's domain.
+NK_SPLINE* nk_xf_pcrv_fit(NK_SPLINE* E, NK_SURFACE* srf, double tol, int* err);
 
 // nk_bnd_tree.cpp: face removal that spares faces known to stay.
 // nk_te_twin_faces and nk_faces_drop_linked sparing the faces of keep (NULL:

@@ -1,11 +1,18 @@
-// nk_xf_crvfit: curve shaping for the analytic face pairs: knots inserted
-// where the height of a spline along a direction has an inflection, so
-// that each span of a conic edge is monotone in its curvature of height.
+// nk_xf_crvfit: the curves of the analytic face pairs. An intersection
+// piece known by evaluators (the space point and tangent, the parameter
+// point on each face) becomes a space spline from the adaptive cubic fitter
+// and two parameter curves that start as a line or one conic span and are
+// halved, conic by conic, until their images on the surfaces follow the
+// space curve within the tolerance. Also the knot insertion where the
+// height of a spline along a direction has an inflection, so that each span
+// of a conic edge is monotone in its curvature of height.
 #include "kernel/construct/nk_construct.h"
 #include "kernel/faceface/nk_bs_alg.h"
 #include "kernel/faceface/nk_faceface.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
+#include "kernel/spline/nk_spline_num.h"
+#include "kernel/intersect/nk_intersect.h"
 
 #include <cmath>
 #include <vector>
@@ -149,53 +156,469 @@ int nk_bs_ins_infl(NK_SPLINE* bs, const double* p, int* err)
 
 // ---- the three curves of an analytic piece ------------------------------------------
 
-// The spline held by a curve of one spline, taken out of it (the curve freed).
-static NK_SPLINE* take_bs(NK_CURVE** crv)
+namespace {
+
+constexpr int kMaxDepth = 24;     // nested halvings of one piece before giving up
+constexpr int kMaxChecks = 1 << 14;  // halvings of one call in all
+
+// One rational quadratic span of a parameter curve over [a, b] in the
+// space spline's parameter: ends E0, E2, shoulder C of weight w.
+struct XfSpan {
+    double a, b;
+    double E0[2], C[2], E2[2];
+    double w;
+};
+
+// The data at one parameter: the space point and unit tangent, and on each
+// face the parameter point and unit parameter tangent (all along the
+// direction the piece runs).
+struct XfPt {
+    double t, s;
+    double P[3], T[3];
+    double uv[2][2], d[2][2];
+};
+
+struct XfPcrv {
+    NK_SURFACE* srf;
+    bool line;
+    std::vector<XfSpan> spans;  // finished, in order
+};
+
+struct XfCtx {
+    NK_FFX_EVAL evalP;
+    void* dataP;
+    NK_XF_UVEVAL eval[2];
+    void* data[2];
+    XfPcrv pc[2];
+    double t0, t1, s0, s1;
+    double tol2, step;
+    double maxdev[2];  // largest squared deviations found
+    double uvref0[2][2], uvref1[2][2];  // ends, for continuing across seams
+    double sgn;        // 1, or -1 for a piece run backwards
+    int nf;            // faces: 2, or 1 for one parameter curve
+    int checks;        // halvings so far, against kMaxChecks
+    int* err;
+};
+
+double s_of(const XfCtx& c, double t) { return c.s0 + (t - c.t0) / (c.t1 - c.t0) * (c.s1 - c.s0); }
+
+void unit2(double* d)
 {
-    NK_SPLINE* bs = nullptr;
-    if (*crv && (*crv)->nbs == 1) {
-        bs = (*crv)->bs0;
-        (*crv)->bs0 = (*crv)->bs = nullptr;
-        (*crv)->nbs = 0;
+    const double l = std::hypot(d[0], d[1]);
+    if (l > 0) {
+        d[0] /= l;
+        d[1] /= l;
     }
-    nk_free((void**)crv);
+}
+
+// Moves a coordinate of a closed surface by its period to lie nearest ref.
+void near_period(NK_SURFACE* srf, double* uv, const double* ref)
+{
+    double ur[2], vr[2];
+    nk_srf_domain(srf, ur, vr);
+    const double per[2] = {srf->formu ? ur[1] - ur[0] : 0.0, srf->formv ? vr[1] - vr[0] : 0.0};
+    for (int k = 0; k < 2; ++k)
+        if (per[k] > 0)
+            while (std::fabs(uv[k] - ref[k]) > 0.5 * per[k]) {
+                const double moved = uv[k] + (uv[k] < ref[k] ? per[k] : -per[k]);
+                if (std::fabs(moved - ref[k]) >= std::fabs(uv[k] - ref[k]))
+                    break;
+                uv[k] = moved;
+            }
+}
+
+// Everything at t; the parameter points are continued from the ends.
+bool xf_eval_at(XfCtx& c, double t, XfPt* q)
+{
+    q->t = t;
+    q->s = s_of(c, t);
+    c.evalP(t, c.dataP, q->P, q->T);
+    nk_v_scale(c.sgn, q->T, q->T, 3);
+    nk_v_unit(q->T, 3);
+    const double f = (t - c.t0) / (c.t1 - c.t0);
+    for (int k = 0; k < c.nf; ++k) {
+        c.eval[k](t, c.data[k], q->uv[k], q->d[k], c.err);
+        if (*c.err)
+            return false;
+        double ref[2];
+        for (int j = 0; j < 2; ++j)
+            ref[j] = (1 - f) * c.uvref0[k][j] + f * c.uvref1[k][j];
+        near_period(c.pc[k].srf, q->uv[k], ref);
+        q->d[k][0] *= c.sgn;
+        q->d[k][1] *= c.sgn;
+        unit2(q->d[k]);
+    }
+    return true;
+}
+
+// Point and derivative of a span at s.
+void span_eval(const XfSpan& sp, double s, double* uv, double* duv)
+{
+    const double h = sp.b - sp.a, r = (s - sp.a) / h;
+    const double b0 = (1 - r) * (1 - r), b1 = 2 * r * (1 - r) * sp.w, b2 = r * r;
+    const double d0 = -2 * (1 - r), d1 = 2 * (1 - 2 * r) * sp.w, d2 = 2 * r;
+    const double D = b0 + b1 + b2, dD = d0 + d1 + d2;
+    for (int k = 0; k < 2; ++k) {
+        const double N = b0 * sp.E0[k] + b1 * sp.C[k] + b2 * sp.E2[k];
+        const double dN = d0 * sp.E0[k] + d1 * sp.C[k] + d2 * sp.E2[k];
+        uv[k] = N / D;
+        if (duv)
+            duv[k] = (dN * D - N * dD) / (D * D) / h;
+    }
+}
+
+// The conic span from (uv0, d0) to (uv2, d2) through S over [a, b].
+bool make_span(const double* uv0, const double* d0, const double* S, const double* uv2,
+               const double* d2, double a, double b, XfSpan* sp, int* err)
+{
+    sp->a = a;
+    sp->b = b;
+    sp->E0[0] = uv0[0], sp->E0[1] = uv0[1];
+    sp->E2[0] = uv2[0], sp->E2[1] = uv2[1];
+    nk_conic_tan_2d(uv0, d0, S, uv2, d2, sp->C, &sp->w, err);
+    return !*err && std::isfinite(sp->w) && sp->w > 0 && std::isfinite(sp->C[0]) &&
+           std::isfinite(sp->C[1]);
+}
+
+// The squared distance from Q of the surface image of the span's point in
+// the normal plane of (Q, T): false when the search fails.
+bool normal_plane_dev(NK_SURFACE* srf, const XfSpan& sp, double s, const double* Q,
+                      const double* T, double step, double* dev2)
+{
+    double uv[2], duv[2], S[3], Su[3], Sv[3], G[3];
+    for (int it = 0; it < 30; ++it) {
+        span_eval(sp, s, uv, duv);
+        if (nk_eval2_1(uv[0], uv[1], srf, S, Su, Sv) < 0)
+            return false;
+        for (int k = 0; k < 3; ++k)
+            G[k] = Su[k] * duv[0] + Sv[k] * duv[1];
+        const double f = nk_v_difdot(S, Q, T, 3), g = nk_v_dot(G, T, 3);
+        if (!std::isfinite(f) || !(std::fabs(g) > 0))
+            return false;
+        const double ds = -f / g;
+        s = std::fmin(sp.b, std::fmax(sp.a, s + ds));
+        if (std::fabs(ds) * nk_v_len(G, 3) <= step) {
+            span_eval(sp, s, uv, nullptr);
+            if (nk_eval_srf_pt(uv[0], uv[1], srf, S) < 0)
+                return false;
+            *dev2 = nk_v_dist_sq(S, Q, 3);
+            return std::isfinite(*dev2);
+        }
+    }
+    return false;
+}
+
+// Checks one face's span at the quarter points; when it strays, replaces it
+// by two conic halves through the middle. 1 good, 0 split.
+int pcrv_check(XfCtx& c, int k, XfSpan* sp, XfSpan* halves, const XfPt& a, const XfPt& ql,
+               const XfPt& m, const XfPt& qr, const XfPt& b)
+{
+    double dl = 0, dr = 0;
+    NK_SURFACE* srf = c.pc[k].srf;
+    if (!normal_plane_dev(srf, *sp, ql.s, ql.P, ql.T, c.step, &dl) ||
+        !normal_plane_dev(srf, *sp, qr.s, qr.P, qr.T, c.step, &dr)) {
+        nk_err_hook(6754, 1, 909, 2, c.err);
+        return 0;
+    }
+    if (dl < c.tol2 && dr < c.tol2) {
+        c.maxdev[k] = std::fmax(c.maxdev[k], std::fmax(dl, dr));
+        return 1;
+    }
+    if ((!make_span(a.uv[k], a.d[k], ql.uv[k], m.uv[k], m.d[k], a.s, m.s, &halves[0], c.err) ||
+         !make_span(m.uv[k], m.d[k], qr.uv[k], b.uv[k], b.d[k], m.s, b.s, &halves[1], c.err)) &&
+        !*c.err)
+        nk_err_hook(6754, 1, 909, 2, c.err);
+    return 0;
+}
+
+// Refines both parameter curves on [a, b] with middle m; cur holds each
+// curve's current span there (unused for a good one).
+void refine(XfCtx& c, const XfPt& a, const XfPt& m, const XfPt& b, XfSpan* cur, const bool* good,
+            int depth)
+{
+    XfPt ql, qr;
+    if (!xf_eval_at(c, 0.5 * (a.t + m.t), &ql) || !xf_eval_at(c, 0.5 * (m.t + b.t), &qr))
+        return;
+    bool ok[2] = {good[0], c.nf < 2 || good[1]};
+    XfSpan halves[2][2] = {};
+    for (int k = 0; k < c.nf && !*c.err; ++k) {
+        if (ok[k])
+            continue;
+        ok[k] = pcrv_check(c, k, &cur[k], halves[k], a, ql, m, qr, b) != 0;
+        if (ok[k])
+            c.pc[k].spans.push_back(cur[k]);
+    }
+    if (*c.err || (ok[0] && ok[1]))
+        return;
+    if (depth >= kMaxDepth || ++c.checks > kMaxChecks) {
+        nk_err_hook(6754, 2, 909, 2, c.err);
+        return;
+    }
+    XfSpan left[2] = {halves[0][0], halves[1][0]}, right[2] = {halves[0][1], halves[1][1]};
+    refine(c, a, ql, m, left, ok, depth + 1);
+    if (!*c.err)
+        refine(c, m, qr, b, right, ok, depth + 1);
+}
+
+// The spline of a parameter curve: a line, or the conic spans joined at
+// double knots.
+NK_SPLINE* pcrv_spline(const XfPcrv& pc, const XfPt& a, const XfPt& b, int k)
+{
+    if (pc.line)
+        return nk_bs_line_t(a.s, b.s, a.uv[k], b.uv[k], 2);
+    const int n = (int)pc.spans.size();
+    if (n < 1)
+        return nullptr;
+    NK_SPLINE* bs = nk_bld_bs_kn(2, nullptr, nullptr, 0, 2, 2 * n - 1, 1, 0, 0);
+    if (!bs)
+        return nullptr;
+    nk_set_node_first(bs, pc.spans[0].a, pc.spans[0].E0, 1.0);
+    for (const XfSpan& sp : pc.spans) {
+        nk_set_node_next(bs, &sp.b, sp.C, sp.w);
+        nk_set_node_next(bs, nullptr, sp.E2, 1.0);
+    }
+    bs->node = bs->node0;
+    if (!bs->node0->t || !bs->noden->t) {
+        nk_bs_free(&bs);
+        return nullptr;
+    }
+    nk_set_bs_box(bs);
     return bs;
 }
 
-int nk_xf_crvfit(double t0, double t1, NK_FFX_EVAL evalP, void* dataP, NK_SPLINE** crv,
-                 NK_SPLINE** pcA, NK_SPLINE** pcB, NK_FACE* fA, NK_FACE* fB, double tol, int* err)
+// The first curve of a face: a line when the end tangents agree with each
+// other and with the chord, else one conic through the middle.
+bool pcrv_init(XfCtx& c, int k, const XfPt& a, const XfPt& m, const XfPt& b, XfSpan* sp)
+{
+    const double kt = nk_tol.knot;
+    double ch[2] = {b.uv[k][0] - a.uv[k][0], b.uv[k][1] - a.uv[k][1]};
+    unit2(ch);
+    const double dd = a.d[k][0] * b.d[k][0] + a.d[k][1] * b.d[k][1];
+    const double cross = ch[0] * a.d[k][1] - ch[1] * a.d[k][0];
+    c.pc[k].line = std::fabs(1 - dd) < kt && std::fabs(cross) < kt;
+    if (c.pc[k].line)
+        return true;
+    return make_span(a.uv[k], a.d[k], m.uv[k], b.uv[k], b.d[k], a.s, b.s, sp, c.err);
+}
+
+}  // namespace
+
+int nk_xf_uv_eval(double t, void* data, double* uv, double* duv, int* err)
+{
+    const NK_XF_UVSRC* src = (const NK_XF_UVSRC*)data;
+    double P[3], T[3], S[3], Su[3], Sv[3];
+    // The point must lie on the surface: a curve off it has no parameter
+    // curve there.
+    const double near = 10 * nk_tol.dist;
+    auto inverse = [&](const double* X, double* w) {
+        int e = 0;
+        if (nk_pt_srf_ep(src->srf, X, &w[0], &w[1], near, nullptr, &e) && !e)
+            return true;
+        e = 0;
+        double S[3];
+        return nk_srf_pt_global(src->srf, X, w, &e) > 0 && !e &&
+               nk_eval_srf_pt(w[0], w[1], src->srf, S) >= 0 && nk_v_dist(S, X, 3) <= near;
+    };
+    src->evalP(t, src->dataP, P, T);
+    if (!inverse(P, uv) || nk_eval2_1(uv[0], uv[1], src->srf, S, Su, Sv) < 0)
+        return nk_err_hook(6754, 3, 909, 2, err);
+    // duv from the tangent: the least-squares solution of Su du + Sv dv = T.
+    const double a = nk_v_dot(Su, Su, 3), b = nk_v_dot(Su, Sv, 3), d = nk_v_dot(Sv, Sv, 3);
+    const double det = a * d - b * b;
+    if (det > 1e-12 * (a * d) && a * d > 0) {
+        const double p = nk_v_dot(Su, T, 3), q = nk_v_dot(Sv, T, 3);
+        duv[0] = (d * p - b * q) / det;
+        duv[1] = (a * q - b * p) / det;
+        return 0;
+    }
+    // At a pole: the difference of the neighbouring parameter points.
+    const double h = 1e-7 * std::fmax(1.0, std::fabs(t));
+    double Pm[3], Pp[3], wm[2], wp[2];
+    src->evalP(t - h, src->dataP, Pm, T);
+    src->evalP(t + h, src->dataP, Pp, T);
+    if (!inverse(Pm, wm) || !inverse(Pp, wp))
+        return nk_err_hook(6754, 3, 909, 2, err);
+    near_period(src->srf, wm, uv);
+    near_period(src->srf, wp, uv);
+    duv[0] = (wp[0] - wm[0]) / (2 * h);
+    duv[1] = (wp[1] - wm[1]) / (2 * h);
+    return 0;
+}
+
+int nk_xf_crvfit(double t0, double t1, NK_FFX_EVAL evalP, void* dataP, NK_XF_UVEVAL evalA,
+                 void* dataA, NK_XF_UVEVAL evalB, void* dataB, NK_SPLINE** crv, NK_SPLINE** pcA,
+                 NK_SPLINE** pcB, NK_FACE* fA, NK_FACE* fB, double tol, int* err)
 {
     *crv = *pcA = *pcB = nullptr;
-    if (!fA || !fB || !(tol > 0.0) || !std::isfinite(t0) || !std::isfinite(t1) || t0 == t1)
+    if (!fA || !fB || !evalP || !evalA || !evalB || !(tol > 0.0) || !std::isfinite(t0) ||
+        !std::isfinite(t1) || t0 == t1)
         return 0;
-    // The space curve by the adaptive cubic fitter (backwards when t1 < t0).
+    XfCtx c{};
+    c.evalP = evalP;
+    c.dataP = dataP;
+    c.eval[0] = evalA;
+    c.eval[1] = evalB;
+    c.data[0] = dataA;
+    c.data[1] = dataB;
+    c.pc[0].srf = fA->srf;
+    c.pc[1].srf = fB->srf;
+    c.t0 = t0;
+    c.t1 = t1;
+    c.sgn = t1 < t0 ? -1.0 : 1.0;
+    c.nf = 2;
+    c.tol2 = tol * tol;
+    c.step = 0.01 * nk_tol.dist;
+    c.err = err;
+    // The ends: parameter points moved across seams the piece leaves by.
+    XfPt a{}, m{}, b{};
+    for (int k = 0; k < 2; ++k) {
+        if (c.eval[k](t0, c.data[k], a.uv[k], a.d[k], err) || *err ||
+            c.eval[k](t1, c.data[k], b.uv[k], b.d[k], err) || *err)
+            return 0;
+        for (int j = 0; j < 2; ++j) {
+            a.d[k][j] *= c.sgn;
+            b.d[k][j] *= c.sgn;
+        }
+        nk_uv_seam_ends(c.pc[k].srf, a.uv[k], a.d[k], b.uv[k], b.d[k]);
+        unit2(a.d[k]);
+        unit2(b.d[k]);
+        for (int j = 0; j < 2; ++j) {
+            c.uvref0[k][j] = a.uv[k][j];
+            c.uvref1[k][j] = b.uv[k][j];
+        }
+    }
+    // The space spline by the adaptive cubic fitter.
     NK_SPLINE* bs = nk_pcrv_fit_cub(t0, t1, evalP, dataP, tol, err);
     if (*err || !bs) {
-        // A spline returned with an error did not reach the tolerance.
         nk_free((void**)&bs);
         return 0;
     }
-    NK_CURVE* E = nk_bs_to_crv(bs);
-    if (!E) {
-        nk_free((void**)&bs);
-        *err = 1;
-        return 0;
+    c.s0 = *bs->node0->t;
+    c.s1 = *bs->noden->t;
+    a.t = t0, a.s = c.s0, b.t = t1, b.s = c.s1;
+    evalP(t0, dataP, a.P, a.T);
+    evalP(t1, dataP, b.P, b.T);
+    XfSpan cur[2] = {};
+    bool good[2] = {false, false};
+    if (xf_eval_at(c, 0.5 * (t0 + t1), &m)) {
+        for (int k = 0; k < 2 && !*err; ++k)
+            if (pcrv_init(c, k, a, m, b, &cur[k]))
+                good[k] = c.pc[k].line;
+        if (!*err && !(good[0] && good[1]))
+            refine(c, a, m, b, cur, good, 0);
     }
-    // The parameter curves, span by span on each surface's patches.
-    NK_CURVE* PA = nk_ffx_pcrv_fit(tol, fA->srf, E, err);
-    NK_CURVE* PB = PA && !*err ? nk_ffx_pcrv_fit(tol, fB->srf, E, err) : nullptr;
-    bs = take_bs(&E);
-    NK_SPLINE* a = take_bs(&PA);
-    NK_SPLINE* b = take_bs(&PB);
-    if (*err || !bs || !a || !b) {
+    NK_SPLINE* pa = *err ? nullptr : pcrv_spline(c.pc[0], a, b, 0);
+    NK_SPLINE* pb = *err || !pa ? nullptr : pcrv_spline(c.pc[1], a, b, 1);
+    if (*err || !pa || !pb) {
         nk_free((void**)&bs);
-        nk_free((void**)&a);
-        nk_free((void**)&b);
+        nk_free((void**)&pa);
+        nk_free((void**)&pb);
         return 0;
     }
     nk_set_bs_box(bs);
     *crv = bs;
-    *pcA = a;
-    *pcB = b;
+    *pcA = pa;
+    *pcB = pb;
     return 1;
+}
+
+// ---- the parameter curve of a given space curve ------------------------------------
+
+namespace {
+
+int bs_point(double t, void* data, double* P, double* T)
+{
+    return nk_eval_bs_d1(t, (NK_SPLINE*)data, P, T) < 0 ? -1 : 0;
+}
+
+// The halving of one span [ta, tb] of E into c's spans, continuing from the
+// previous span's end when there is one.
+bool pcrv_piece(XfCtx& c, double ta, double tb, std::vector<XfSpan>* out)
+{
+    c.t0 = c.s0 = ta;
+    c.t1 = c.s1 = tb;
+    c.pc[0].spans.clear();
+    XfPt a{}, m{}, b{};
+    if (c.eval[0](ta, c.data[0], a.uv[0], a.d[0], c.err) || *c.err ||
+        c.eval[0](tb, c.data[0], b.uv[0], b.d[0], c.err) || *c.err)
+        return false;
+    nk_uv_seam_ends(c.pc[0].srf, a.uv[0], a.d[0], b.uv[0], b.d[0]);
+    if (!out->empty()) {
+        const XfSpan& prev = out->back();
+        near_period(c.pc[0].srf, a.uv[0], prev.E2);
+        near_period(c.pc[0].srf, b.uv[0], a.uv[0]);
+        if (std::hypot(a.uv[0][0] - prev.E2[0], a.uv[0][1] - prev.E2[1]) > 1e-9)
+            return false;  // the curve jumps: left to the span fitting
+        a.uv[0][0] = prev.E2[0];
+        a.uv[0][1] = prev.E2[1];
+    }
+    unit2(a.d[0]);
+    unit2(b.d[0]);
+    for (int j = 0; j < 2; ++j) {
+        c.uvref0[0][j] = a.uv[0][j];
+        c.uvref1[0][j] = b.uv[0][j];
+    }
+    a.t = a.s = ta;
+    b.t = b.s = tb;
+    XfSpan cur[2] = {};
+    bool good[2] = {false, true};
+    if (!xf_eval_at(c, 0.5 * (ta + tb), &m) || !pcrv_init(c, 0, a, m, b, &cur[0]))
+        return false;
+    if (c.pc[0].line) {
+        XfSpan sp{ta, tb, {a.uv[0][0], a.uv[0][1]}, {0.5 * (a.uv[0][0] + b.uv[0][0]),
+                  0.5 * (a.uv[0][1] + b.uv[0][1])}, {b.uv[0][0], b.uv[0][1]}, 1.0};
+        out->push_back(sp);
+        return true;
+    }
+    refine(c, a, m, b, cur, good, 0);
+    if (*c.err)
+        return false;
+    out->insert(out->end(), c.pc[0].spans.begin(), c.pc[0].spans.end());
+    return true;
+}
+
+}  // namespace
+
+NK_SPLINE* nk_xf_pcrv_fit(NK_SPLINE* E, NK_SURFACE* srf, double tol, int* err)
+{
+    if (!E || !srf || E->dim != 3 || !E->node0 || !E->noden || !(tol > 0.0))
+        return nullptr;
+    NK_XF_UVSRC src{bs_point, E, srf};
+    XfCtx c{};
+    c.evalP = bs_point;
+    c.dataP = E;
+    c.eval[0] = nk_xf_uv_eval;
+    c.data[0] = &src;
+    c.pc[0].srf = srf;
+    c.sgn = 1.0;
+    c.nf = 1;
+    c.tol2 = tol * tol;
+    c.step = 0.01 * nk_tol.dist;
+    c.err = err;
+    XfPcrv all{srf, false, {}};
+    for (NK_NODE* p = E->node0; p && p != E->noden; p = p->next) {
+        if (!p->next || !p->t || !p->next->t || !(*p->next->t > *p->t))
+            continue;
+        if (!pcrv_piece(c, *p->t, *p->next->t, &all.spans)) {
+            if (!*err)
+                *err = 1;
+            return nullptr;
+        }
+    }
+    // Every span end on the surface's domain (a curve leaving it across a
+    // seam is left to the span fitting).
+    double ur[2], vr[2];
+    nk_srf_domain(srf, ur, vr);
+    const double eu = 1e-9 * std::fmax(1.0, ur[1] - ur[0]), ev = 1e-9 * std::fmax(1.0, vr[1] - vr[0]);
+    for (const XfSpan& sp : all.spans)
+        for (const double* q : {sp.E0, sp.E2})
+            if (q[0] < ur[0] - eu || q[0] > ur[1] + eu || q[1] < vr[0] - ev || q[1] > vr[1] + ev) {
+                *err = 1;
+                return nullptr;
+            }
+    XfPt a{}, b{};
+    NK_SPLINE* bs = pcrv_spline(all, a, b, 0);
+    if (!bs)
+        *err = 1;
+    return bs;
 }

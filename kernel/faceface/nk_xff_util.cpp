@@ -548,6 +548,17 @@ NK_CURVE* nk_ffx_pcrv_fit(double ftol, NK_SURFACE* srf, NK_CURVE* E, int* err)
         return nullptr;
     ftol = std::fmin(ftol, kPcrvFitTol);
     NK_SPLINE* B = E->bs0;
+    // Surfaces with a closed-form inverse: conic spans halved until their
+    // images follow the curve, far cheaper than fitting cubics to inverted
+    // samples; the span fitting below is the fallback.
+    const int kind = nk_srf_ana_kind(srf);
+    if (E->nbs == 1 && (kind == 1 || kind == 21 || (kind >= 2 && kind <= 5))) {
+        int e = 0;
+        NK_SPLINE* bs = nk_xf_pcrv_fit(B, srf, ftol, &e);
+        if (bs && !e)
+            return nk_bs_to_crv(bs);
+        nk_free((void**)&bs);
+    }
     NK_SPLINE* ring = nullptr;
     bool failed = false;
     for (NK_NODE* p = B->node0; p && p != B->noden && !failed; p = p->next) {

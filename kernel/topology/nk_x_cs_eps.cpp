@@ -380,6 +380,13 @@ int add_pt(NK_SPLINE* bez, NK_XCS_HEADER* h, double t)
     // The foot point within eps: a root of a cone taken as a cylinder lies
     // up to eps off the true cone, and is kept.
     const double tol = h->eps > KDIST ? h->eps : KDIST;
+    // The distance to the whole analytic surface is at most the distance to
+    // its patch: a point farther than tol from it has no foot point within
+    // tol (the span ends and closest approaches are mostly such points).
+    const double sd = nk_srf_ana_sdist(C, h->srf, &e);
+    if (!e && std::fabs(sd) > tol * (1 + 1e-9))
+        return 0;
+    e = 0;
     // Planes, cylinders, cones and spheres place the point by their
     // closed-form inverse; the foot point search is the fallback (off the
     // patch by a hair, or another kind).
@@ -722,12 +729,13 @@ int nk_xcs_bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag)
     loc.eps = xcs->eps;
     loc.crv = xcs->crv;
     loc.srf = xcs->srf;
-    const size_t cap = (size_t)nk_bez_roots_cap(bez->m);
-    std::vector<double> roots(cap), xroots(cap);
+    NkRootBuf rb(bez->m), xb(bez->m);
+    double* roots = rb.p;
+    double* xroots = xb.p;
     int nc = 0, nx = 0, e = 0;
     const int kind = nk_srf_ana_kind(xcs->srf);
     if (kind == 1 || kind == 21 || (kind >= 2 && kind <= 5)) {
-        e = kind_roots(kind, bez, &loc, roots.data(), &nc, xroots.data(), &nx) ? 1 : 0;
+        e = kind_roots(kind, bez, &loc, roots, &nc, xroots, &nx) ? 1 : 0;
     }
     if (e)
         *flag = 1;
@@ -746,9 +754,9 @@ int nk_xcs_bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag)
         nc = 0;
     if (nx < 0)
         nx = 0;
-    std::sort(roots.begin(), roots.begin() + nc);
-    std::sort(xroots.begin(), xroots.begin() + nx);
-    if (nk_xcs_ana_sides(loc.csxd0, xcs->eps, bez, xcs->srf, roots.data(), nc, xroots.data(), nx))
+    std::sort(roots, roots + nc);
+    std::sort(xroots, xroots + nx);
+    if (nk_xcs_ana_sides(loc.csxd0, xcs->eps, bez, xcs->srf, roots, nc, xroots, nx))
         *flag = 4;
     nk_xcs_ring_add(xcs, &loc.csxd0);
     nk_xcs_ovl_inner(xcs);
@@ -775,11 +783,15 @@ int nk_xcs_bs_ana(NK_SPLINE* bs, NK_XCS_HEADER* xcs, int* flag)
     *flag = 0;
     NK_MMBOX* sbox = xcs->srf->box;
     const double tol = xcs->eps + KDIST;
+    // A straight segment of one span is its own Bezier piece: its two
+    // control points are the span's end points whatever the end knots.
+    const bool own = bs->m == 1 && bs->n == 1 && bs->rat == 0 && valid_box(bs->box) &&
+                     !nk_q_bs_prc(bs);
     for (NK_NODE* nd = bs->node0; nd && nd != bs->noden && nd->next; nd = nd->next) {
         if (!nd->t || !nd->next->t || *nd->t == *nd->next->t)
             continue;
         bs->node = nd;
-        NK_SPLINE* bez = nk_bs_get_bez(bs, nullptr);
+        NK_SPLINE* bez = own ? bs : nk_bs_get_bez(bs, nullptr);
         if (!bez) {
             *flag = 1;
             continue;
@@ -791,7 +803,8 @@ int nk_xcs_bs_ana(NK_SPLINE* bs, NK_XCS_HEADER* xcs, int* flag)
             if (nk_xcs_bez_ana(bez, xcs, &f))
                 *flag = 1;
         }
-        nk_bs_bez_free(&bez);
+        if (!own)
+            nk_bs_bez_free(&bez);
     }
     bs->node = bs->node0;
     return *flag;

@@ -1,0 +1,223 @@
+// The curves of an analytic piece: a space spline by the cubic fitter and
+// parameter curves that start as a line or a conic and are halved until
+// their surface images follow the space curve. Curves on a cylinder of
+// radius 1 about the z axis (z in [-2, 2]) and on plane faces.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "kernel/nk.h"
+#include "tests/kernel/nk_o_fixture.h"
+
+namespace nk_xf_crvfit_test {
+
+namespace {
+
+NK_FACE* CylFace();
+NK_FACE* PlaneFace(double s, double h);
+int SectionEval(double t, void* data, double* P, double* T);
+
+// The cylinder's section by z = s x + h at angle t.
+struct Section {
+    double s, h;
+};
+
+struct XfCrvfit : ::testing::Test {
+    void SetUp() override { NkStart(); }
+    void TearDown() override
+    {
+        FreeCurves();
+        nk_free((void**)&C);
+        nk_free((void**)&P);
+    }
+    void FreeCurves()
+    {
+        nk_free((void**)&crv);
+        nk_free((void**)&pa);
+        nk_free((void**)&pb);
+    }
+    // The cylinder face and the plane face z = s x + h.
+    void Faces(double s, double h)
+    {
+        C = CylFace();
+        P = PlaneFace(s, h);
+        sec = {s, h};
+        ua = {SectionEval, &sec, C->srf};
+        ub = {SectionEval, &sec, P->srf};
+    }
+    int Fit(double t0, double t1, double tol, int* err)
+    {
+        return nk_xf_crvfit(t0, t1, SectionEval, &sec, nk_xf_uv_eval, &ua, nk_xf_uv_eval, &ub,
+                            &crv, &pa, &pb, C, P, tol, err);
+    }
+    NK_SPLINE *crv = nullptr, *pa = nullptr, *pb = nullptr;
+    NK_FACE *C = nullptr, *P = nullptr;
+    Section sec{0, 0};
+    NK_XF_UVSRC ua{}, ub{};
+};
+
+NK_FACE* CylFace()
+{
+    const double A[3] = {0, 0, -2}, B[3] = {0, 0, 2};
+    int code = 0;
+    return nk_srf_to_face(nk_srf_cyl(A, B, 1, &code));
+}
+
+// The plane through the corners (+-3, +-3) at heights z = s x + h.
+NK_FACE* PlaneFace(double s, double h)
+{
+    const double c0[3] = {-3, -3, -3 * s + h}, c1[3] = {3, -3, 3 * s + h},
+                 c2[3] = {3, 3, 3 * s + h}, c3[3] = {-3, 3, -3 * s + h};
+    return nk_srf_to_face(nk_srf_4pt(c0, c1, c2, c3));
+}
+
+int SectionEval(double t, void* data, double* P, double* T)
+{
+    const Section* c = (const Section*)data;
+    P[0] = std::cos(t);
+    P[1] = std::sin(t);
+    P[2] = c->s * P[0] + c->h;
+    T[0] = -std::sin(t);
+    T[1] = std::cos(t);
+    T[2] = c->s * T[0];
+    return 0;
+}
+
+// Largest distance from the plane z = s x + h of the image of pc on srf,
+// and the largest distance of that image from the cylinder.
+void ImageDeviation(NK_SPLINE* pc, NK_SURFACE* srf, const Section& c, double* plane, double* cyl)
+{
+    *plane = *cyl = 0;
+    const double a = *pc->node0->t, b = *pc->noden->t;
+    for (int i = 0; i <= 400; ++i) {
+        double uv[2], S[3];
+        ASSERT_GE(nk_eval_bs_pt(a + (b - a) * i / 400.0, pc, uv), 0);
+        ASSERT_GE(nk_eval_srf_pt(uv[0], uv[1], srf, S), 0);
+        *plane = std::fmax(*plane, std::fabs(S[2] - c.s * S[0] - c.h) / std::hypot(1.0, c.s));
+        *cyl = std::fmax(*cyl, std::fabs(std::hypot(S[0], S[1]) - 1));
+    }
+}
+
+int Spans(const NK_SPLINE* bs)
+{
+    int n = 0;
+    for (const NK_NODE* p = bs->node0; p && p != bs->noden; p = p->next)
+        n += p->next && *p->next->t > *p->t;
+    return n;
+}
+
+TEST_F(XfCrvfit, CircleArcHasALineOnTheCylinderAndOneConicOnThePlane)
+{
+    Faces(0, 0.5);
+    int err = 0;
+    ASSERT_EQ(Fit(0.3, 1.4, 1e-6, &err), 1);
+    EXPECT_EQ(err, 0);
+    // A latitude of the cylinder is a parameter line; a circle in the plane's
+    // parameters is exact as one conic, so the first check passes.
+    EXPECT_EQ(pa->m, 1);
+    EXPECT_EQ(Spans(pa), 1);
+    EXPECT_EQ(pb->m, 2);
+    EXPECT_EQ(Spans(pb), 1);
+    EXPECT_EQ(*pa->node0->t, *crv->node0->t);
+    EXPECT_EQ(*pb->noden->t, *crv->noden->t);
+    double dp, dc;
+    ImageDeviation(pb, P->srf, sec, &dp, &dc);
+    EXPECT_LT(dc, 1e-9);
+    ImageDeviation(pa, C->srf, sec, &dp, &dc);
+    EXPECT_LT(dp, 1e-9);
+}
+
+TEST_F(XfCrvfit, ObliqueSectionIsHalvedUntilItsImagesLieOnTheOtherSurface)
+{
+    Faces(0.5, 0);
+    for (double tol : {1e-5, 1e-7}) {
+        int err = 0;
+        ASSERT_EQ(Fit(0.2, 1.5, tol, &err), 1);
+        EXPECT_EQ(err, 0);
+        EXPECT_GT(Spans(pa), 1) << tol;
+        double dp, dc;
+        ImageDeviation(pa, C->srf, sec, &dp, &dc);
+        EXPECT_LT(dp, tol);
+        ImageDeviation(pb, P->srf, sec, &dp, &dc);
+        EXPECT_LT(dc, tol);
+        // Space curve on both surfaces.
+        double S[3];
+        for (int i = 0; i <= 50; ++i) {
+            nk_eval_bs_pt(*crv->node0->t + (*crv->noden->t - *crv->node0->t) * i / 50.0, crv, S);
+            EXPECT_NEAR(std::hypot(S[0], S[1]), 1, tol);
+        }
+        FreeCurves();
+    }
+}
+
+TEST_F(XfCrvfit, BackwardsPieceRunsFromItsFirstParameter)
+{
+    Faces(0.5, 0);
+    int err = 0;
+    ASSERT_EQ(Fit(1.5, 0.2, 1e-6, &err), 1);
+    double X[3], Y[3], uv[2], S[3];
+    SectionEval(1.5, &sec, X, Y);
+    nk_eval_bs_pt(*crv->node0->t, crv, S);
+    EXPECT_LT(nk_v_dist(S, X, 3), 1e-9);
+    for (NK_SPLINE* pc : {pa, pb}) {
+        nk_eval_bs_pt(*pc->node0->t, pc, uv);
+        nk_eval_srf_pt(uv[0], uv[1], pc == pa ? C->srf : P->srf, S);
+        EXPECT_LT(nk_v_dist(S, X, 3), 1e-9);
+    }
+    SectionEval(0.2, &sec, X, Y);
+    nk_eval_bs_pt(*pa->noden->t, pa, uv);
+    nk_eval_srf_pt(uv[0], uv[1], C->srf, S);
+    EXPECT_LT(nk_v_dist(S, X, 3), 1e-9);
+}
+
+TEST_F(XfCrvfit, ParameterCurveOfAGivenSpaceCurve)
+{
+    // The space curve: the oblique section fitted within 5e-8, then its
+    // parameter curves on the cylinder and the plane within 1e-7.
+    Faces(0.5, 0);
+    int err = 0;
+    ASSERT_EQ(Fit(0.2, 1.5, 5e-8, &err), 1);
+    for (NK_FACE* f : {C, P}) {
+        NK_SPLINE* pc = nk_xf_pcrv_fit(crv, f->srf, 1e-7, &err);
+        ASSERT_TRUE(pc);
+        EXPECT_EQ(err, 0);
+        EXPECT_EQ(*pc->node0->t, *crv->node0->t);
+        EXPECT_EQ(*pc->noden->t, *crv->noden->t);
+        double dp, dc;
+        ImageDeviation(pc, f->srf, sec, &dp, &dc);
+        EXPECT_LT(dp, 2e-7);
+        EXPECT_LT(dc, 2e-7);
+        nk_free((void**)&pc);
+    }
+    // A curve off the surface has no parameter curve.
+    NK_FACE* far = PlaneFace(0, 3);
+    NK_SPLINE* off = nk_xf_pcrv_fit(crv, far->srf, 1e-7, &err);
+    EXPECT_FALSE(off);
+    EXPECT_NE(err, 0);
+    nk_free((void**)&far);
+}
+
+int FailingUv(double, void*, double*, double*, int* err) { return *err = 7; }
+
+TEST_F(XfCrvfit, BadInputAndFailingEvaluatorsMakeNothing)
+{
+    Faces(0.5, 0);
+    int err = 0;
+    EXPECT_EQ(nk_xf_crvfit(0.2, 1.5, SectionEval, &sec, nk_xf_uv_eval, &ua, FailingUv, nullptr,
+                           &crv, &pa, &pb, C, P, 1e-6, &err),
+              0);
+    EXPECT_EQ(err, 7);
+    EXPECT_FALSE(crv || pa || pb);
+    err = 0;
+    EXPECT_EQ(nk_xf_crvfit(0.2, 0.2, SectionEval, &sec, nk_xf_uv_eval, &ua, nk_xf_uv_eval, &ua,
+                           &crv, &pa, &pb, C, P, 1e-6, &err),
+              0);
+    EXPECT_EQ(nk_xf_crvfit(0.2, NAN, SectionEval, &sec, nk_xf_uv_eval, &ua, nk_xf_uv_eval, &ua,
+                           &crv, &pa, &pb, C, P, 1e-6, &err),
+              0);
+    EXPECT_EQ(err, 0);
+}
+
+}  // namespace
+
+}  // namespace nk_xf_crvfit_test
