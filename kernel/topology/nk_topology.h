@@ -1115,3 +1115,7 @@ int nk_crv_srf_overlaps(NK_CURVE* crv, NK_SURFACE* srf, double tol, NK_CRVS_LIST
 // cannot be placed, none lies on the other shell or a shell would keep
 // nothing.
 NK_SHELL* nk_sh_glue(NK_SHELL* A, NK_SHELL* B, int* err);
+// Frees (with their tedges) the chains of both per-face lists that cut
+// nothing: every tedge runs along an edge of its face, against the loop
+// there or with its twin also along an edge of its own face.
+void nk_face_tedls_drop_on_bnd(NK_FACE_TEDLS* lstA, NK_FACE_TEDLS* lstB);
