@@ -656,10 +656,10 @@ void nk_face_tedls_drop_on_bnd(NK_FACE_TEDLS* lstA, NK_FACE_TEDLS* lstB)
     // crossing the face already say) or when its twin also runs along an
     // edge of its own face (the shells' edges overlap there).
     auto cuts_nothing = [&](NK_TEDGE* te, NK_FACE* F) {
-        const int own = te_on_boundary(te, F);
-        if (own == 0)
+        const int way = te_on_boundary(te, F);
+        if (way == 0)
             return false;
-        if (own < 0)
+        if (way < 0)
             return true;
         NK_TEDGE* tw = te->twin;
         auto it = tw ? faceOf.find(tw) : faceOf.end();
