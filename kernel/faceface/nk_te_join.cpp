@@ -505,18 +505,26 @@ int nk_te_join(NK_TEDGE* teA, NK_TEDGE* teB, double tol, double* dist)
     double dd = 0;
     if (!dist)
         dist = &dd;
-    Match mt;
-    if (join_match(teA, teB, tol, dist, &mt) <= 0 || mt.pc[0].n < 1 || mt.pc[1].n < 1)
-        return 0;
-    // Both edges run with their tedges from here on.
+    // The edges are matched as their tedges run: an edge running against
+    // its tedge is turned first (t becomes -t, the pedge's domain already
+    // is that), and turned back when the join is refused.
     NK_TEDGE* te[2] = {teA, teB};
+    bool turned[2] = {false, false};
     for (int x = 0; x < 2; ++x)
-        if (te[x]->revedge) {
+        if (te[x] && te[x]->revedge && te[x]->edge && !twin_of(te[x])) {
             nk_crv_rev(te[x]->edge);
             te[x]->revedge = 0;
-            for (int i = 0; i <= mt.pc[x].n; ++i)
-                mt.pc[x].e[i] = -mt.pc[x].e[i];
+            turned[x] = true;
         }
+    Match mt;
+    if (join_match(teA, teB, tol, dist, &mt) <= 0 || mt.pc[0].n < 1 || mt.pc[1].n < 1) {
+        for (int x = 0; x < 2; ++x)
+            if (turned[x]) {
+                nk_crv_rev(te[x]->edge);
+                te[x]->revedge = 1;
+            }
+        return 0;
+    }
     NK_FACE* fA = te_face(teA);
     NK_FACE* fB = te_face(teB);
     const int same = (fA ? fA->flipnorm : 0) == (fB ? fB->flipnorm : 0);

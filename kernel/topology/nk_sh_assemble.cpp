@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
 #include <vector>
 
 namespace {
@@ -410,7 +411,10 @@ int split_loops(NK_FACE_TEDLS** lst, NK_PTR_ENTRY** keep, NK_PTR_ENTRY** drop, i
     int rc = 0;
     NK_FACE_TEDLS* f = *lst;
     do {
-        rc = split_face(f, &removal, keep, err);
+        // A face whose chains all went (they ran along its boundary) was
+        // placed whole with the faces no chain cuts.
+        if (f->chains)
+            rc = split_face(f, &removal, keep, err);
         f = f->next;
     } while (rc == 0 && f != *lst);
     // The removal set is closed over twins and its faces freed.
@@ -419,19 +423,34 @@ int split_loops(NK_FACE_TEDLS** lst, NK_PTR_ENTRY** keep, NK_PTR_ENTRY** drop, i
     return rc;
 }
 
-// Whether every tedge of the chain lies on its face's boundary (its middle
-// within the distance tolerance of a boundary tedge).
+// Where the new tedge lies on F's boundary (its middle within the distance
+// tolerance of a boundary tedge): 1 running the boundary's way, -1 against
+// it, 0 not on the boundary (or undecided).
+int te_on_boundary(NK_TEDGE* te, NK_FACE* F)
+{
+    NK_CURVE* E = nk_te_edge(te);
+    double d[2], P[3], D[3];
+    NK_TE_HIT hit{};
+    int e = 0;
+    if (!E || !F || nk_domain(E, d) != 0 || nk_eval_crv_d1(0.5 * (d[0] + d[1]), E, P, D) < 0 ||
+        nk_face_pt_on_edge(P, F, &hit, &e) <= 0 || e || !hit.te)
+        return 0;
+    double Q[3], G[3];
+    NK_CURVE* H = nk_te_edge(hit.te);
+    if (!H || nk_eval_crv_d1(hit.t, H, Q, G) < 0)
+        return 0;
+    // Both tangents as the tedges run in their face.
+    const double s = (te->revedge ? -1 : 1) * (hit.te->revedge ? -1 : 1);
+    const double c = s * (D[0] * G[0] + D[1] * G[1] + D[2] * G[2]);
+    return c > 0 ? 1 : c < 0 ? -1 : 0;
+}
+
+// Whether every tedge of the chain lies on its face's boundary.
 bool chain_on_boundary(NK_TEDL_CHAIN* ch, NK_FACE* F)
 {
-    for (NK_TEDL* r = ch->head; r; r = r == ch->tail ? nullptr : r->next) {
-        NK_CURVE* E = nk_te_edge(r->te);
-        double d[2], P[3];
-        NK_TE_HIT hit{};
-        int e = 0;
-        if (!E || nk_domain(E, d) != 0 || nk_eval_crv_pt(0.5 * (d[0] + d[1]), E, P) < 0 ||
-            nk_face_pt_on_edge(P, F, &hit, &e) <= 0 || e)
+    for (NK_TEDL* r = ch->head; r; r = r == ch->tail ? nullptr : r->next)
+        if (!te_on_boundary(r->te, F))
             return false;
-    }
     return true;
 }
 
@@ -527,18 +546,8 @@ void join_unpaired(NK_SHELL* R)
     std::vector<NK_FACE*> open;
     NK_FACE* f = R->face0;
     do {
-        if (nk_face_unpaired_te(f, 1)) {
+        if (nk_face_unpaired_te(f, 1))
             open.push_back(f);
-            // The matching compares the edges as they run: an unpaired
-            // tedge's edge is turned to run with it (t becomes -t, as
-            // revedge said).
-            for (NK_BOUNDARY* b = f->bnd0; b; b = b->next != f->bnd0 ? b->next : nullptr)
-                for (NK_TEDGE* t = b->te0; t; t = t->next != b->te0 ? t->next : nullptr)
-                    if (t->edge && !t->twin && t->revedge) {
-                        nk_crv_rev(t->edge);
-                        t->revedge = 0;
-                    }
-        }
         f = f->next;
     } while (f && f != R->face0);
     for (size_t i = 0; i < open.size(); ++i)
@@ -630,6 +639,48 @@ NK_SHELL* nk_sh_assemble(NK_SHELL* A, NK_SHELL* B, NK_FACE_TEDLS** lstA, NK_FACE
         return nullptr;
     }
     return join_shells(A, B, err);
+}
+
+void nk_face_tedls_drop_on_bnd(NK_FACE_TEDLS* lstA, NK_FACE_TEDLS* lstB)
+{
+    // The face of every new tedge of both lists.
+    std::map<NK_TEDGE*, NK_FACE*> faceOf;
+    for (NK_FACE_TEDLS* lst : {lstA, lstB})
+        for (NK_FACE_TEDLS* f = lst; f; f = f->next != lst ? f->next : nullptr)
+            for (NK_TEDL_CHAIN* ch = f->chains; ch; ch = ch->next)
+                for (NK_TEDL* r = ch->head; r; r = r == ch->tail ? nullptr : r->next)
+                    if (r->te)
+                        faceOf[r->te] = f->face;
+    // A new tedge cuts nothing when it runs along an edge of its face
+    // against the loop (the face beside it is not kept, which the chains
+    // crossing the face already say) or when its twin also runs along an
+    // edge of its own face (the shells' edges overlap there).
+    auto cuts_nothing = [&](NK_TEDGE* te, NK_FACE* F) {
+        const int way = te_on_boundary(te, F);
+        if (way == 0)
+            return false;
+        if (way < 0)
+            return true;
+        NK_TEDGE* tw = te->twin;
+        auto it = tw ? faceOf.find(tw) : faceOf.end();
+        return it != faceOf.end() && te_on_boundary(tw, it->second) != 0;
+    };
+    // Decided for all chains before any is freed (freeing clears twins).
+    std::vector<std::pair<NK_FACE_TEDLS*, NK_TEDL_CHAIN*>> gone;
+    for (NK_FACE_TEDLS* lst : {lstA, lstB})
+        for (NK_FACE_TEDLS* f = lst; f; f = f->next != lst ? f->next : nullptr)
+            for (NK_TEDL_CHAIN* ch = f->chains; ch; ch = ch->next) {
+                bool all = ch->head && ch->tail;
+                for (NK_TEDL* r = ch->head; all && r; r = r == ch->tail ? nullptr : r->next)
+                    all = cuts_nothing(r->te, f->face);
+                if (all)
+                    gone.push_back({f, ch});
+            }
+    for (auto& g : gone) {
+        if (g.first->chains == g.second)
+            g.first->chains = g.second->next;
+        nk_free_tedl_chain(&g.second, 1);
+    }
 }
 
 NK_SHELL* nk_sh_glue(NK_SHELL* A, NK_SHELL* B, int* err)

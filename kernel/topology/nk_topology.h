@@ -1154,3 +1154,8 @@ void nk_te_follow_edge(NK_TEDGE* L, double tol);
 // point; -4 a tedge; -5 a boundary; -6 the split failed; -99 passed on from
 // a failed check.
 int nk_split_ob(void* ob, void* cutter, void** out);
+
+// Frees (with their tedges) the chains of both per-face lists that cut
+// nothing: every tedge runs along an edge of its face, against the loop
+// there or with its twin also along an edge of its own face.
+void nk_face_tedls_drop_on_bnd(NK_FACE_TEDLS* lstA, NK_FACE_TEDLS* lstB);

@@ -333,6 +333,28 @@ const Pair Pairs[] = {
      1e-6,
      4 * M_PI / 3,
      1e-6},
+
+    // A slab through the first's side x = 2, sharing four of its planes
+    // (their edges lying on each other), and a slot through the same side
+    // sharing the bottom and top planes: both picked on the far top edge.
+    {"slab through a side",
+     Box2,
+     BoxEdge,
+     {"Box", "1,0,0", "3,2,0", "2"},
+     {{3, 1, 2}},
+     {12, 4, 4},
+     1e-9,
+     8,
+     1e-9},
+    {"slot through a side",
+     Box2,
+     BoxEdge,
+     {"Box", "1,0.5,0", "3,1.5,0", "2"},
+     {{3, 1, 2}},
+     {10, 6, 2},
+     1e-9,
+     8,
+     1e-9},
 };
 
 // Each of "bu", "bd" (the first minus the second) and "bi" leaves one
@@ -435,6 +457,12 @@ TEST(BooleanScript, VolumesOfTruncatedConeAndCylinder)
 TEST(BooleanScript, VolumesOfSphereAndBoxOverItsUpperHalf)
 {
     ExpectVolumes(Pairs[5]);
+}
+
+TEST(BooleanScript, VolumesOfASlabAndASlotThroughASide)
+{
+    ExpectVolumes(Pairs[6]);
+    ExpectVolumes(Pairs[7]);
 }
 
 }  // namespace boolean_script_test

@@ -761,15 +761,15 @@ TEST(nk_sh_bool, BoxesSharingPartOfAFace)
         AxisBox b;
         int faces[3];  // union, intersection, difference; 0: not required
     } cases[] = {
-        {"through a side face", {{0.5, 0, 0}, {1.5, 1, 1}}, {0, 6, 6}},
-        {"the half at x = 0", {{0, 0, 0}, {0.5, 1, 1}}, {0, 6, 6}},
         // The union keeps the cube's copy of each shared piece: the faces
         // beside it on the box are its neighbours in one plane.
+        {"through a side face", {{0.5, 0, 0}, {1.5, 1, 1}}, {10, 6, 6}},
+        {"the half at x = 0", {{0, 0, 0}, {0.5, 1, 1}}, {0, 6, 6}},
         {"notch through the top", {{0.5, 0.25, 0.25}, {1.5, 0.75, 1}}, {11, 6, 10}},
         {"a quarter", {{0.5, 0.5, 0}, {1.5, 1.5, 1}}, {12, 6, 8}},
         {"pocket from the top", {{0.25, 0.25, 0.5}, {0.75, 0.75, 1}}, {0, 6, 11}},
         {"hole", {{0.25, 0.25, 0}, {0.75, 0.75, 1}}, {0, 6, 10}},
-        {"slot", {{0.5, 0.25, 0}, {1.5, 0.75, 1}}, {0, 6, 10}},
+        {"slot", {{0.5, 0.25, 0}, {1.5, 0.75, 1}}, {12, 6, 10}},
         {"tunnel", {{0.25, 0, 0.25}, {0.75, 1, 0.75}}, {0, 6, 10}},
         {"across the top edge", {{0.5, 0.25, 0.5}, {1.5, 0.75, 1.5}}, {12, 6, 10}},
     };

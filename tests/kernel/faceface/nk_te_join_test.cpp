@@ -130,6 +130,34 @@ TEST_F(TeJoin, HalfEdgeSplits)
     nk_free_face(&B);
 }
 
+// B's left side holds its edge the other way round (revedge 1, the same
+// geometry): the edges are matched as the tedges run, so the join is made;
+// a refused join leaves the edge and the flag as they were.
+TEST_F(TeJoin, EdgeRunningAgainstItsTedge)
+{
+    NK_FACE* A = Rect(0, 0, 1, 1, 1e-5);
+    NK_FACE* B = Rect(1, 0, 2, 1, 1e-4);
+    NK_FACE* C = Rect(3, 0, 4, 1, 1e-4);
+    NK_TEDGE* b = Side(B, 3);
+    NK_TEDGE* c = Side(C, 3);
+    for (NK_TEDGE* t : {b, c}) {
+        nk_crv_rev(t->edge);
+        t->revedge = 1;
+    }
+    const std::vector<double> C0 = Pt(c->edge, -1);
+    EXPECT_EQ(nk_te_join(Side(A, 1), c, 1e-6, nullptr), 0);
+    EXPECT_EQ(c->revedge, 1);
+    EXPECT_EQ(Pt(c->edge, -1), C0);
+    EXPECT_EQ(nk_te_join(Side(A, 1), b, 1e-6, nullptr), 1);
+    EXPECT_EQ(Side(A, 1)->twin, b);
+    EXPECT_EQ(b->revedge, 1);
+    EXPECT_EQ(LoopSize(A), 4);
+    EXPECT_EQ(LoopSize(B), 4);
+    nk_free_face(&A);
+    nk_free_face(&B);
+    nk_free_face(&C);
+}
+
 // B's loop turned clockwise: its left side runs the same way as A's right
 // side, which twins of equally oriented faces never do.
 TEST_F(TeJoin, WrongOrientationRefused)
