@@ -1705,24 +1705,38 @@ TEST_F(RealDisplay, ToolboxShownAndPressed)
     StopX();
 }
 
+// Writes the workspace of StartToolboxes ("Main") to t.WS and destroys
+// every toolbox; the file's path.
+std::string WriteMainAndDropIt(RealDisplay* d)
+{
+    std::string path = d->dir.path + "/t.WS";
+    EXPECT_EQ(WriteWorkspace(path.c_str()), 1);
+    DestroyAllToolboxes();
+    Settle(nullptr, 100);
+    EXPECT_EQ(FirstToolbox, nullptr);
+    return path;
+}
+
+// "Main" as an X window showing its red and blue pictures.
+void ExpectMainShown(RealDisplay* d)
+{
+    ASSERT_TRUE(FindToolbox("Main"));
+    unsigned long xw = 0;
+    WaitFor([&] { Settle(nullptr, 50); return (xw = XWindowNamed(d, "Main")) != 0; }, 20000);
+    ASSERT_NE(xw, 0u);
+    std::vector<std::array<uint32_t, 3>> cases = {{2, 18, 0xFF0000}, {30, 18, 0x0000FF}};
+    EXPECT_EQ(ToolboxPixelsShown(d, xw, cases), 2);
+}
+
 // A workspace written with "Main" and opened again brings "Main" back as
 // an X window showing both pictures.
 TEST_F(RealDisplay, OpenedWorkspaceShowsItsToolbox)
 {
     ASSERT_TRUE(StartX());
     ASSERT_TRUE(StartToolboxes());
-    std::string path = dir.path + "/t.WS";
-    ASSERT_EQ(WriteWorkspace(path.c_str()), 1);
-    DestroyAllToolboxes();
-    Settle(nullptr, 100);
-    ASSERT_EQ(FirstToolbox, nullptr);
+    std::string path = WriteMainAndDropIt(this);
     ASSERT_EQ(OpenWorkspace(path.c_str()), 1);
-    ASSERT_TRUE(FindToolbox("Main"));
-    unsigned long xw = 0;
-    WaitFor([&] { Settle(nullptr, 50); return (xw = XWindowNamed(this, "Main")) != 0; }, 20000);
-    ASSERT_NE(xw, 0u);
-    std::vector<std::array<uint32_t, 3>> cases = {{2, 18, 0xFF0000}, {30, 18, 0x0000FF}};
-    EXPECT_EQ(ToolboxPixelsShown(this, xw, cases), 2);
+    ExpectMainShown(this);
     StopToolboxes();
     StopX();
 }
@@ -1733,11 +1747,7 @@ TEST_F(RealDisplay, OpenWSThroughItsDialog)
 {
     ASSERT_TRUE(StartX());
     ASSERT_TRUE(StartToolboxes());
-    std::string path = dir.path + "/t.WS";
-    ASSERT_EQ(WriteWorkspace(path.c_str()), 1);
-    DestroyAllToolboxes();
-    Settle(nullptr, 100);
-    ASSERT_EQ(FirstToolbox, nullptr);
+    std::string path = WriteMainAndDropIt(this);
     CurrentWorkspace[0] = 0;
     std::thread typer([&] {
         WaitFor([&] { return Run("xdotool search --onlyvisible --name '^Open Workspace$'") == 0; }, 10000);
@@ -1750,12 +1760,7 @@ TEST_F(RealDisplay, OpenWSThroughItsDialog)
     EXPECT_EQ(OpenWSCommand(), 1);
     typer.join();
     EXPECT_EQ(std::string(CurrentWorkspace), path);
-    ASSERT_TRUE(FindToolbox("Main"));
-    unsigned long xw = 0;
-    WaitFor([&] { Settle(nullptr, 50); return (xw = XWindowNamed(this, "Main")) != 0; }, 20000);
-    ASSERT_NE(xw, 0u);
-    std::vector<std::array<uint32_t, 3>> cases = {{2, 18, 0xFF0000}, {30, 18, 0x0000FF}};
-    EXPECT_EQ(ToolboxPixelsShown(this, xw, cases), 2);
+    ExpectMainShown(this);
     CurrentWorkspace[0] = 0;
     StopToolboxes();
     StopX();

@@ -166,58 +166,19 @@ TEST(nk_zero_res, SaddleSplitsThroughItsCentre)
     nk_free((void**)&srf);
 }
 
-// The silhouette of a sphere seen along an oblique direction: the great
-// circle perpendicular to it, crossing the spans (one closed curve).
-TEST(nk_zero_res, SilhouetteOfASphere)
+// The silhouette of a sphere of radius 2 about the origin seen along V: one
+// closed curve on the sphere in the plane through the centre normal to V,
+// of length 4π.
+void ExpectSilhouetteGreatCircle(NK_SURFACE* srf, const double* V, double ftol)
 {
-    NkStart();
-    const double C[3] = {0, 0, 0};
-    int code = 0;
-    NK_SURFACE* srf = nk_srf_sphere(C, 2, &code);
-    ASSERT_NE(srf, nullptr);
-    NK_ZERO_SILHOUETTE sil = {{1, 2, 3}, 0.0};
-    double V[3] = {1, 2, 3};
-    nk_v_unit(V, 3);
-    const double ftol = 1e-5;
+    NK_ZERO_SILHOUETTE sil = {{V[0], V[1], V[2]}, 0.0};
+    double U[3] = {V[0], V[1], V[2]};
+    nk_v_unit(U, 3);
     Result r;
     NK_XSS_3D_HEADER* hdr = ZeroSet(srf, nk_zero_fn_silhouette, &sil, ftol, &r);
     EXPECT_EQ(r.err, 0);
-    ASSERT_EQ(r.crvs.size(), 1u);
-    NK_CURVE* c = r.crvs[0];
-    EXPECT_EQ(c->form, 1);
-    double d[2];
-    nk_crv_domain(c, d);
-    for (int i = 0; i <= 200; ++i) {
-        double P[3];
-        nk_eval1_0(d[0] + (d[1] - d[0]) * i / 200, c, P);
-        EXPECT_NEAR(nk_v_dot(P, V, 3), 0.0, ftol);
-        EXPECT_NEAR(nk_v_len(P, 3), 2.0, ftol);
-    }
-    EXPECT_NEAR(Length(c) / (4 * M_PI), 1.0, 1e-3);
-    nk_free((void**)&hdr);
-    nk_free((void**)&srf);
-}
-
-// Seen along z or along its own axis x, the silhouette of the sphere (axis
-// x) runs along knot lines: two meridians meeting at the poles, or the
-// middle latitude. F vanishes along whole span sides there; the curve is
-// still found, one closed great circle.
-TEST(nk_zero_res, SilhouetteAlongKnotLinesOfASphere)
-{
-    NkStart();
-    const double C[3] = {0, 0, 0};
-    int code = 0;
-    NK_SURFACE* srf = nk_srf_sphere(C, 2, &code);
-    ASSERT_NE(srf, nullptr);
-    const double ftol = 1e-6;
-    for (int axis : {2, 0}) {
-        SCOPED_TRACE(axis);
-        NK_ZERO_SILHOUETTE sil = {{0, 0, 0}, 0.0};
-        sil.V[axis] = 1.0;
-        Result r;
-        NK_XSS_3D_HEADER* hdr = ZeroSet(srf, nk_zero_fn_silhouette, &sil, ftol, &r);
-        EXPECT_EQ(r.err, 0);
-        ASSERT_EQ(r.crvs.size(), 1u);
+    EXPECT_EQ(r.crvs.size(), 1u);
+    if (r.crvs.size() == 1) {
         NK_CURVE* c = r.crvs[0];
         EXPECT_EQ(c->form, 1);
         double d[2];
@@ -225,11 +186,38 @@ TEST(nk_zero_res, SilhouetteAlongKnotLinesOfASphere)
         for (int i = 0; i <= 400; ++i) {
             double P[3];
             nk_eval1_0(d[0] + (d[1] - d[0]) * i / 400, c, P);
-            EXPECT_NEAR(P[axis], 0.0, 1e-6);
-            EXPECT_NEAR(nk_v_len(P, 3), 2.0, 1e-6);
+            EXPECT_NEAR(nk_v_dot(P, U, 3), 0.0, ftol);
+            EXPECT_NEAR(nk_v_len(P, 3), 2.0, ftol);
         }
-        EXPECT_NEAR(Length(c), 4 * M_PI, 1e-3);
-        nk_free((void**)&hdr);
+        EXPECT_NEAR(Length(c) / (4 * M_PI), 1.0, 1e-3);
+    }
+    nk_free((void**)&hdr);
+}
+
+// Seen along an oblique direction the silhouette crosses the spans. Seen
+// along z or along the sphere's own axis x it runs along knot lines (two
+// meridians meeting at the poles, or the middle latitude), where F
+// vanishes along whole span sides; the curve is still found. Each time one
+// closed great circle.
+TEST(nk_zero_res, SilhouettesOfASphere)
+{
+    NkStart();
+    const double C[3] = {0, 0, 0};
+    int code = 0;
+    NK_SURFACE* srf = nk_srf_sphere(C, 2, &code);
+    ASSERT_NE(srf, nullptr);
+    const double oblique[3] = {1, 2, 3}, along_z[3] = {0, 0, 1}, along_x[3] = {1, 0, 0};
+    {
+        SCOPED_TRACE("oblique");
+        ExpectSilhouetteGreatCircle(srf, oblique, 1e-5);
+    }
+    {
+        SCOPED_TRACE("along z");
+        ExpectSilhouetteGreatCircle(srf, along_z, 1e-6);
+    }
+    {
+        SCOPED_TRACE("along x");
+        ExpectSilhouetteGreatCircle(srf, along_x, 1e-6);
     }
     nk_free((void**)&srf);
 }
