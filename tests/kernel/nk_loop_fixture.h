@@ -99,3 +99,21 @@ struct HookLog {
     }
     ~HookLog() { nk_err_hook = saved; }
 };
+
+// The number of faces of a shell's ring.
+inline int FaceCount(NK_SHELL* sh)
+{
+    int n = 0;
+    for (NK_FACE* f = sh->face0; f; f = f->next != sh->face0 ? f->next : nullptr)
+        ++n;
+    return n;
+}
+
+// The number of tedges without a twin over a shell's faces.
+inline int Unpaired(NK_SHELL* sh)
+{
+    int n = 0;
+    for (NK_FACE* f = sh->face0; f; f = f->next != sh->face0 ? f->next : nullptr)
+        n += nk_face_unpaired_te(f, 0);
+    return n;
+}

@@ -34,18 +34,6 @@ const WmfRecord* Find(const WmfFile& w, uint16_t function, int nth = 0)
     return nullptr;
 }
 
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
 // A line and a circle with a 5-wide red pen, and the pen deleted: every
 // record at its documented size, in the order drawn, coordinates as given.
 TEST(GdiMeta, LineAndCircleRecords)
@@ -156,7 +144,7 @@ TEST(GdiMeta, RefusedWithoutAFile)
 // header in front, which is how programs exchange metafiles).
 TEST(GdiMeta, LibwmfReadsTheLine)
 {
-    if (Shell("command -v wmf2svg").empty()) GTEST_SKIP() << "wmf2svg is not installed";
+    if (zktest::ShellOutput("command -v wmf2svg").empty()) GTEST_SKIP() << "wmf2svg is not installed";
     zktest::TempDir dir;
     const std::string raw = dir.path + "/raw.wmf", path = dir.path + "/p.wmf";
     HDC dc = CreateMetaFile(raw.c_str());
@@ -180,7 +168,7 @@ TEST(GdiMeta, LibwmfReadsTheLine)
     for (uint16_t v : h) out.put(char(v & 0xFF)), out.put(char(v >> 8));
     out.write((const char*)b.data(), std::streamsize(b.size()));
     out.close();
-    const std::string svg = Shell("wmf2svg -o " + dir.path + "/p.svg " + path + " 2>&1; cat " + dir.path + "/p.svg");
+    const std::string svg = zktest::ShellOutput("wmf2svg -o " + dir.path + "/p.svg " + path + " 2>&1; cat " + dir.path + "/p.svg");
     // One horizontal stroke in blue across the middle of the picture (libwmf
     // frames the picture by what is drawn, so the ends meet its sides).
     std::smatch m;

@@ -27,6 +27,18 @@ std::string ProgramPath() { return std::string(ZK_BINARY_DIR) + "/zelko"; }
 
 std::string SourcePath(const std::string& rel) { return std::string(ZK_SOURCE_DIR) + "/" + rel; }
 
+std::string ShellOutput(const std::string& command)
+{
+    std::string out;
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return out;
+    char buf[4096];
+    size_t n;
+    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
+    pclose(p);
+    return out;
+}
+
 std::string ReadFile(const std::string& path) {
     std::ifstream f(path, std::ios::binary);
     std::stringstream ss;

@@ -25,6 +25,8 @@ std::string RunProgram(const std::string& input, const std::string& cwd,
                        const std::string& args, int* exit_code);
 
 std::string ReadFile(const std::string& path);
+// What a shell command writes on standard output ("" when it cannot run).
+std::string ShellOutput(const std::string& command);
 
 // Runs the program's WinMain in this process with an empty command line,
 // as the automation interface has set it up (queued steps and typed lines);

@@ -21,18 +21,6 @@ uint32_t U32(const std::vector<uint8_t>& b, size_t at)
            (uint32_t)b[at + 3] << 24;
 }
 
-std::string Shell(const std::string& command)
-{
-    std::string out;
-    FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    pclose(p);
-    return out;
-}
-
 struct Exchange : PictureFixture {
     static void Click(int x, int y) {
         ZkAutoClick(EditorDrawWindow, x, y, ZK_LEFT, 0);
@@ -67,7 +55,7 @@ TEST_F(Exchange, ExportWritesA24BitBmpThatComesBack) {
     EXPECT_EQ(U32(b, 10), 54u);
     EXPECT_EQ(U32(b, 14), 40u);
     EXPECT_EQ(b[28], 24);
-    std::string txt = Shell("convert '" + path + "' txt:- 2>/dev/null");
+    std::string txt = zktest::ShellOutput("convert '" + path + "' txt:- 2>/dev/null");
     if (txt.empty()) GTEST_SKIP() << "ImageMagick's convert is not available";
     EXPECT_NE(txt.find("0,0: (0,0,255)"), std::string::npos) << txt.substr(0, 200);
     EXPECT_NE(txt.find("1,1: (255,255,255)"), std::string::npos);
@@ -84,7 +72,7 @@ TEST_F(Exchange, ImageMagickEightBitPictureIsCentredWithItsColours) {
     for (int i = 1; i < 5; i++)
         draw += " -fill 'rgb(0," + std::to_string(i * 40) + ",255)' -draw 'point " +
                 std::to_string(i) + ",0'";
-    Shell("convert -size 16x16 xc:'rgb(0,128,0)'" + draw + " -type Palette -compress None BMP3:'" + path +
+    zktest::ShellOutput("convert -size 16x16 xc:'rgb(0,128,0)'" + draw + " -type Palette -compress None BMP3:'" + path +
           "' 2>/dev/null");
     std::vector<uint8_t> b = ReadAll(path);
     if (b.size() < 54) GTEST_SKIP() << "ImageMagick's convert is not available";
@@ -132,7 +120,7 @@ TEST_F(Exchange, UnreadableFileIsRefusedAndChangesNothing) {
 TEST_F(Exchange, CompressedFilesAndFailedWritesAreSaid) {
     std::string rle = TempPath("rle8.bmp");
     remove(rle.c_str());
-    Shell("convert -size 16x16 xc:'rgb(0,128,0)' -fill red -draw 'point 1,1' -type Palette "
+    zktest::ShellOutput("convert -size 16x16 xc:'rgb(0,128,0)' -fill red -draw 'point 1,1' -type Palette "
           "-compress RLE BMP3:'" + rle + "' 2>/dev/null");
     std::vector<uint8_t> b = ReadAll(rle);
     if (b.size() < 54) GTEST_SKIP() << "ImageMagick's convert is not available";

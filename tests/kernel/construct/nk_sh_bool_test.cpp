@@ -54,22 +54,6 @@ std::vector<int> Flips(NK_SHELL* sh)
     return v;
 }
 
-int FaceCount(NK_SHELL* sh)
-{
-    int n = 0;
-    for (NK_FACE* f = sh->face0; f; f = f->next != sh->face0 ? f->next : nullptr)
-        ++n;
-    return n;
-}
-
-int Unpaired(NK_SHELL* sh)
-{
-    int n = 0;
-    for (NK_FACE* f = sh->face0; f; f = f->next != sh->face0 ? f->next : nullptr)
-        n += nk_face_unpaired_te(f, 0);
-    return n;
-}
-
 // The largest gap in parameter space between a tedge's end and the next
 // one's start over the loops of the shell's faces.
 double LoopGap(NK_SHELL* sh)

@@ -21,22 +21,6 @@ NK_SHELL* BoxAt(double x0, double y0, double z0, double sx, double sy, double sz
 
 NK_SHELL* Copy(NK_SHELL* sh) { return (NK_SHELL*)nk_copy(sh); }
 
-int FaceCount(NK_SHELL* sh)
-{
-    int n = 0;
-    for (NK_FACE* f = sh->face0; f; f = f->next != sh->face0 ? f->next : nullptr)
-        ++n;
-    return n;
-}
-
-int Unpaired(NK_SHELL* sh)
-{
-    int n = 0;
-    for (NK_FACE* f = sh->face0; f; f = f->next != sh->face0 ? f->next : nullptr)
-        n += nk_face_unpaired_te(f, 0);
-    return n;
-}
-
 // Area of a planar face: half the length of the summed cross products of
 // its loops' points (taken along each tedge's pedge and mapped onto the
 // surface), outer loops and holes signed by their direction.
