@@ -1610,11 +1610,14 @@ NK_XSS_PT* nk_xss_branch_starts(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_DRV_NODE*
                                 NK_DRV_NODE* gridB, const double* uvA, const double* uvB,
                                 const double* dir1, const double* dir2, int tag, int* err);
 // 0 not a contact to record, 1 isolated tangent point, 2 branch point
-// (*starts the four start points). out is set to NULL.
+// (*starts the four start points). out is set to NULL. At a pole the
+// surface is judged by its limit normal and its curvatures there; a contact
+// with branches at a pole gives 0 (its branches leave from the pole sides).
 int nk_xss_tan_point(NK_XSS_WORK* work, NK_XSS_CELL* cell, NK_XSS_PT** starts, void** out,
                      int* err);
 // The spans of the cell's points and where the points lie in them (0
-// corner, 1 side, 2 inside); uvA1 / uvB1 set at a corner or side.
+// corner, 1 side, 2 inside or in a leaf that meets nothing); uvA1 / uvB1
+// set at a corner or side.
 void nk_xss_cell_locate(NK_XSS_WORK* work, NK_XSS_CELL* c, NK_SNODE** snodeA, NK_SNODE** snodeB,
                         int* codeA, int* codeB);
 // Copies of the cell in every span pair around its points.

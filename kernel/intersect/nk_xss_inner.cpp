@@ -7,6 +7,7 @@
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/objects/nk_o_recring.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -168,6 +169,87 @@ NK_XSS_PT* nk_xss_branch_starts(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_DRV_NODE*
     return ring;
 }
 
+// ---- a contact at a pole ----------------------------------------------------------
+
+// True when the grid's first partials span no tangent plane: one of them
+// vanishes (a pole) or both are parallel.
+static bool grid_degenerate(NK_DRV_NODE* g)
+{
+    const double* Su = g->unext->Pw;
+    const double* Sv = g->vnext->Pw;
+    double N[3];
+    nk_v_cross(Su, Sv, N);
+    const double s = std::max(nk_v_len_sq(Su, 3), nk_v_len_sq(Sv, 3));
+    return nk_v_len(N, 3) <= std::ldexp(1.0, -26) * s;
+}
+
+// At a pole of srf (the point uv, whose grid g is degenerate) the surface
+// still has a tangent plane and curvatures, but its partials do not show
+// them. g is replaced by an equivalent regular grid at the same point: unit
+// partials along the tangent plane of the limit normal and second partials
+// along the normal that carry the height Hessian. The Hessian comes from the
+// normal curvatures of three curves through the pole (the iso-curves of the
+// non-vanishing direction at three parameters spread over the other one):
+// n . S'' = H(S', S') for each. False, g untouched, when the point is not a
+// pole or the curves do not leave it in three independent directions.
+static bool pole_grid(NK_SURFACE* srf, const double* uv, NK_DRV_NODE* g, NK_DRV_GRID2* rec)
+{
+    const double* Su = g->unext->Pw;
+    const double* Sv = g->vnext->Pw;
+    // across_v: the u partial vanishes, the curves run along v at fixed u.
+    const bool across_v = nk_v_len_sq(Su, 3) < nk_v_len_sq(Sv, 3);
+    double du[2], dv[2];
+    nk_srf_domain(srf, du, dv);
+    const double* d = across_v ? du : dv;
+    const double* e = across_v ? dv : du;
+    const double t = across_v ? uv[1] : uv[0];
+    // The limit normal: the vanishing partial grows into the surface along
+    // the mixed partial, so from the maximum end the product turns round.
+    double n[3];
+    nk_v_cross(g->unext->vnext->Pw, across_v ? Sv : Su, n);
+    if (!across_v != (std::fabs(t - e[0]) > std::fabs(t - e[1])))
+        nk_v_neg(n, n, 3);
+    double z[3], x[3], y[3];
+    nk_v_frame(n, z, x, y);
+    if (nk_v_len_sq(x, 3) == 0)
+        return false;
+    const double* P = g->Pw;
+    double A[3], B[3], C[3], f[3], scale = 0;
+    for (int k = 0; k < 3; ++k) {
+        NK_DRV_GRID2 m;
+        NK_DRV_NODE* gm = nk_init_drv_grid2(&m);
+        const double s = d[0] + (d[1] - d[0]) * (k + 0.5) / 3;
+        if (nk_eval_srf_grid(across_v ? s : uv[0], across_v ? uv[1] : s, 2, 2, srf, gm) < 0)
+            return false;
+        const double* T = across_v ? gm->vnext->Pw : gm->unext->Pw;
+        const double* T2 = across_v ? gm->vnext->vnext->Pw : gm->unext->unext->Pw;
+        const double tt = nk_v_len_sq(T, 3);
+        // Every curve must leave from the same point: else no pole.
+        if (tt == 0 || nk_v_dist(gm->Pw, P, 3) > KDIST * 1e-3 * (1 + nk_v_len(P, 3)))
+            return false;
+        const double a1 = nk_v_dot(T, x, 3), a2 = nk_v_dot(T, y, 3);
+        A[k] = a1 * a1;
+        B[k] = 2 * a1 * a2;
+        C[k] = a2 * a2;
+        f[k] = nk_v_dot(T2, z, 3);
+        scale = std::max(scale, tt);
+    }
+    double h[3], det = 0;
+    if (nk_slv_3x3(A, B, C, f, h, &det) ||
+        std::fabs(det) <= std::ldexp(1.0, -26) * scale * scale * scale)
+        return false;
+    NK_DRV_NODE* r = nk_init_drv_grid2(rec);
+    nk_v_copy(P, r->Pw, 3);
+    nk_v_copy(x, r->unext->Pw, 3);
+    nk_v_copy(y, r->vnext->Pw, 3);
+    for (int c = 0; c < 3; ++c) {
+        r->unext->unext->Pw[c] = h[0] * z[c];
+        r->unext->vnext->Pw[c] = h[1] * z[c];
+        r->vnext->vnext->Pw[c] = h[2] * z[c];
+    }
+    return true;
+}
+
 int nk_xss_tan_point(NK_XSS_WORK* work, NK_XSS_CELL* cell, NK_XSS_PT** starts, void** out,
                      int* err)
 {
@@ -180,16 +262,31 @@ int nk_xss_tan_point(NK_XSS_WORK* work, NK_XSS_CELL* cell, NK_XSS_PT** starts, v
     if (nk_eval_srf_grid(cell->uvA0[0], cell->uvA0[1], 2, 2, work->srfA, g.ga) < 0 ||
         nk_eval_srf_grid(cell->uvB0[0], cell->uvB0[1], 2, 2, work->srfB, g.gb) < 0)
         return 0;
+    // A contact at a pole is judged on the regular grids of the poles.
+    NK_DRV_GRID2 pa, pb;
+    NK_DRV_NODE* ga = g.ga;
+    NK_DRV_NODE* gb = g.gb;
+    bool at_pole = false;
+    if (grid_degenerate(ga) && pole_grid(work->srfA, cell->uvA0, ga, &pa)) {
+        ga = &pa.nd[0];
+        at_pole = true;
+    }
+    if (grid_degenerate(gb) && pole_grid(work->srfB, cell->uvB0, gb, &pb)) {
+        gb = &pb.nd[0];
+        at_pole = true;
+    }
     double dir1[3], dir2[3];
     int e = 0;
-    const int n = nk_xss_branch_dirs(g.ga, g.gb, dir1, dir2, &e);
+    const int n = nk_xss_branch_dirs(ga, gb, dir1, dir2, &e);
     if (e) {
         *err = e;
         return 0;
     }
     if (n == 0)
         return 1;
-    if (n < 0)
+    // Branches leaving a pole have no parameter direction there; they are
+    // found from the pole's sides (the pole branches of the boundary pass).
+    if (n < 0 || at_pole)
         return 0;
     // A crossing only within the full tolerance starts no branches: its
     // directions would not leave from a common point.
@@ -240,8 +337,11 @@ void nk_xss_cell_locate(NK_XSS_WORK* work, NK_XSS_CELL* c, NK_SNODE** snodeA, NK
         *sn = nk_srf_find_span(uv0[0], uv0[1], S) ? S->node : nullptr;
         if (!*sn)
             continue;
+        // Only a leaf that meets the other surface has its patch, corners
+        // and sides made (the overlap marks are cleared once the trees are
+        // built, so they cannot tell).
         NK_XSS_TNODE* leaf = nk_xss_tree_leaf(onB ? work->treeB : work->treeA, *sn, nullptr);
-        if (!leaf || !leaf->mark)
+        if (!leaf || !leaf->patch)
             continue;
         for (int i = 0; i < 4 && *code == 2; ++i)
             if (leaf->corner[i] && nk_v_dist(P, leaf->corner[i], 3) <= e) {

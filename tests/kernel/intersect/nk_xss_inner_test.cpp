@@ -39,6 +39,24 @@ NK_SURFACE* Plane(bool up)
     return Quadric(1, 0, 0, 0, !up);
 }
 
+// The copies of the cell tagged tag in the span pairs, one count per pair
+// that holds any.
+int CopiesOf(NK_XSS_WORK* w, int tag)
+{
+    int copies = 0;
+    for (NK_XSS_SROW* row = w->spairs; row;) {
+        for (NK_XSS_SPAIR* p = row->pairs; p;) {
+            for (NK_XSS_CELL* c = p->cells; c;) {
+                copies += c->tag == tag;
+                c = c->next == p->cells ? nullptr : c->next;
+            }
+            p = p->next == row->pairs ? nullptr : p->next;
+        }
+        row = row->next == w->spairs ? nullptr : row->next;
+    }
+    return copies;
+}
+
 } // namespace
 
 TEST(nk_xss_inner, SphereRestingOnAPlane)
@@ -270,6 +288,87 @@ TEST(nk_xss_inner, ContactAtAPoleOnSideOneSpreadsAlongTheSide)
     nk_free_srf(&a);
     nk_free_srf(&b);
     nk_free_srf(&c2);
+}
+
+// The unit sphere standing on the plane z = 0 touches it at its pole (the
+// sphere's partial along the pole side vanishes there): one isolated
+// reference point, its sense from the normals, and the cell copied to the
+// pairs of all four spans around the pole.
+TEST(nk_xss_inner, SphereRestingOnAPlaneAtItsPole)
+{
+    NkStart();
+    for (bool up : {true, false}) {
+        NK_SURFACE* s = SphereAt(0, 1);
+        NK_SURFACE* p = Floor(up);
+        {
+            XssRun run(s, p, 1e-6);
+            ASSERT_EQ(run.err, 0);
+            run.Inner();
+            ASSERT_EQ(run.err, 0);
+            std::vector<NK_XSS_REFPT*> r = RefPts(&run.hdr);
+            ASSERT_EQ(r.size(), 1u);
+            EXPECT_NEAR(nk_v_len(r[0]->Va, 3), 0.0, 1e-9);
+            EXPECT_NEAR(nk_v_len(r[0]->Vb, 3), 0.0, 1e-9);
+            EXPECT_NEAR(r[0]->pVa[1], 0.0, 1e-9);  // on the pole side v = 0
+            EXPECT_NEAR(r[0]->dist, 0.0, 1e-9);
+            EXPECT_EQ(r[0]->ptype, up ? -1 : 1);  // the sphere's normal points down there
+            EXPECT_TRUE(Loose(&run.work).empty());
+            EXPECT_EQ(CopiesOf(&run.work, r[0]->V_id), 4);
+        }
+        nk_free_srf(&s);
+        nk_free_srf(&p);
+    }
+}
+
+// Where a contact lies in the leaves that meet the other surface: at a
+// corner or on a side (its corner or side parameters taken), or inside.
+TEST(nk_xss_inner, CellLocatedAtCornersAndSides)
+{
+    NkStart();
+    NK_SURFACE* a = Quadric(4, 0, 1);  // spans of 0.5 over [-1, 1]^2
+    NK_SURFACE* b = Plane(true);
+    struct Case {
+        double uA[2], uB[2];
+        int codeA, codeB;
+        double uvA1[2], uvB1[2];
+    };
+    const Case cases[] = {
+        {{0, 0}, {0, 0}, 0, 2, {0, 0}, {}},
+        {{0, 0.25}, {0, 0.25}, 1, 2, {0, 0.25}, {}},
+        {{-0.25, 0}, {-0.25, 0}, 1, 2, {-0.25, 0}, {}},
+        {{0.25, 0.25}, {0.25, 0.25}, 2, 2, {}, {}},
+        {{-1, -1}, {-1, -1}, 0, 0, {-1, -1}, {-1, -1}},
+        {{0.2, 0.1}, {1, 0.4}, 2, 1, {}, {1, 0.4}},
+    };
+    {
+        XssRun run(a, b, 1e-6);
+        ASSERT_EQ(run.err, 0);
+        for (const Case& t : cases) {
+            NK_XSS_CELL* ring = nullptr;
+            NK_XSS_CELL* c = nk_xss_cell_push(&ring);
+            ASSERT_NE(c, nullptr);
+            nk_v_copy(t.uA, c->uvA0, 2);
+            nk_v_copy(t.uB, c->uvB0, 2);
+            nk_eval_srf_pt(t.uA[0], t.uA[1], a, c->P0);
+            nk_eval_srf_pt(t.uB[0], t.uB[1], b, c->P1);
+            c->uvA1[0] = c->uvA1[1] = c->uvB1[0] = c->uvB1[1] = 9;
+            NK_SNODE* sa = nullptr;
+            NK_SNODE* sb = nullptr;
+            int ca = -1, cb = -1;
+            nk_xss_cell_locate(&run.work, c, &sa, &sb, &ca, &cb);
+            EXPECT_NE(sa, nullptr);
+            EXPECT_NE(sb, nullptr);
+            EXPECT_EQ(ca, t.codeA) << t.uA[0] << ", " << t.uA[1];
+            EXPECT_EQ(cb, t.codeB) << t.uB[0] << ", " << t.uB[1];
+            for (int k = 0; k < 2; ++k) {
+                EXPECT_NEAR(c->uvA1[k], t.codeA < 2 ? t.uvA1[k] : 9.0, 1e-9);
+                EXPECT_NEAR(c->uvB1[k], t.codeB < 2 ? t.uvB1[k] : 9.0, 1e-9);
+            }
+            nk_xss_free_cells(&ring);
+        }
+    }
+    nk_free_srf(&a);
+    nk_free_srf(&b);
 }
 
 }  // namespace nk_xss_inner_test
