@@ -9,7 +9,7 @@
 #include "kernel/objects/nk_o_recring.h"
 
 #include <cmath>
-#include <vector>
+#include <memory>
 
 namespace {
 
@@ -434,8 +434,9 @@ int nk_xss_cnorm_pair(NK_XSS_WORK* work, NK_XSS_SPAIR* spair, NK_XSS_CELL** cell
             if (ring)
                 n += nk_xss_cnorm_side(pA, pB, snA, snB, ring, onB, i, cells, tagc);
         }
-    std::vector<double> s(4 * NSEED);
-    double* uA = s.data();
+    // Only the seeds written are read: the 32 KB are not cleared for every pair.
+    std::unique_ptr<double[]> s(new double[4 * NSEED]);
+    double* uA = s.get();
     double* vA = uA + NSEED;
     double* uB = vA + NSEED;
     double* vB = uB + NSEED;
