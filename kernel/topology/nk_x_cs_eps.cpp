@@ -346,10 +346,10 @@ namespace {
 // (u, v) of P on a plane, cylinder, cone or sphere patch within tol by the
 // surface's closed-form inverse: 1, or 0 for another kind, a point off the
 // patch or a failed description.
-int closed_form_uv(NK_SURFACE* srf, const double* P, double tol, double* u, double* v)
+int closed_form_uv(NK_SURFACE* srf, int kind, const double* P, double tol, double* u, double* v)
 {
     int e = 0, on = 0;
-    switch (nk_srf_ana_kind(srf)) {
+    switch (kind) {
     case 1:
         on = nk_pt_on_pln(srf, P, u, v, tol, &e);
         break;
@@ -368,9 +368,22 @@ int closed_form_uv(NK_SURFACE* srf, const double* P, double tol, double* u, doub
     return on && !e;
 }
 
+// The surface's analytic kind and description, fetched once for a run of
+// points.
+struct Ana {
+    int kind;
+    const NK_SRF_ANA* a;
+    explicit Ana(NK_SURFACE* srf) : kind(nk_srf_ana_kind(srf)), a(nullptr)
+    {
+        int e = 0;
+        if (kind)
+            a = nk_srf_ana_get(srf, &e);
+    }
+};
+
 // The record of the span point at t when it lies within eps of the surface:
 // 0, or 2 when the search or the record failed.
-int add_pt(NK_SPLINE* bez, NK_XCS_HEADER* h, double t)
+int add_pt(NK_SPLINE* bez, NK_XCS_HEADER* h, const Ana& ana, double t)
 {
     double C[3] = {};
     if (nk_eval_bs_pt(t, bez, C) < 0)
@@ -383,14 +396,14 @@ int add_pt(NK_SPLINE* bez, NK_XCS_HEADER* h, double t)
     // The distance to the whole analytic surface is at most the distance to
     // its patch: a point farther than tol from it has no foot point within
     // tol (the span ends and closest approaches are mostly such points).
-    const double sd = nk_srf_ana_sdist(C, h->srf, &e);
+    const double sd = nk_srf_ana_sdist_a(C, h->srf, ana.a, &e);
     if (!e && std::fabs(sd) > tol * (1 + 1e-9))
         return 0;
     e = 0;
     // Planes, cylinders, cones and spheres place the point by their
     // closed-form inverse; the foot point search is the fallback (off the
     // patch by a hair, or another kind).
-    if (!closed_form_uv(h->srf, C, tol, &u, &v) &&
+    if (!closed_form_uv(h->srf, ana.kind, C, tol, &u, &v) &&
         !nk_pt_srf_ep(h->srf, C, &u, &v, tol, nullptr, &e))
         return e ? 2 : 0;
     NK_CSXD* r = nk_csxd_make(t, u, v, bez, h->srf, &e);
@@ -436,11 +449,12 @@ int nk_xcs_add_roots(NK_SPLINE* bez, NK_XCS_HEADER* hdr, int nc, const double* r
                      const double* xroots)
 {
     int flag = 0;
+    const Ana ana(hdr->srf);
     for (int i = 0; i < nc; ++i)
-        if (add_pt(bez, hdr, roots[i]))
+        if (add_pt(bez, hdr, ana, roots[i]))
             flag = 2;
     for (int i = 0; i < nx; ++i)
-        if (add_pt(bez, hdr, xroots[i]))
+        if (add_pt(bez, hdr, ana, xroots[i]))
             flag = 2;
     return flag;
 }
@@ -448,7 +462,8 @@ int nk_xcs_add_roots(NK_SPLINE* bez, NK_XCS_HEADER* hdr, int nc, const double* r
 int nk_xcs_bez_ends(NK_SPLINE* bez, NK_XCS_HEADER* hdr, int* err)
 {
     *err = 0;
-    if (add_pt(bez, hdr, span_t0(bez)) || add_pt(bez, hdr, span_t1(bez)))
+    const Ana ana(hdr->srf);
+    if (add_pt(bez, hdr, ana, span_t0(bez)) || add_pt(bez, hdr, ana, span_t1(bez)))
         *err = 2;
     return *err;
 }
@@ -504,15 +519,15 @@ int nk_xcs_knot_lines(NK_SPLINE* bez, NK_XCS_HEADER* hdr, int* flag)
 
 namespace {
 
-// Signed distance of the span point at t.
-double sdist_at(NK_SPLINE* bez, NK_SURFACE* srf, double t, int* err)
+// Signed distance of the span point at t (a: the surface's description).
+double sdist_at(NK_SPLINE* bez, NK_SURFACE* srf, const NK_SRF_ANA* a, double t, int* err)
 {
     double P[3] = {};
     if (nk_eval_bs_pt(t, bez, P) < 0) {
         *err = 1;
         return 0.0;
     }
-    return nk_srf_ana_sdist(P, srf, err);
+    return nk_srf_ana_sdist_a(P, srf, a, err);
 }
 
 int side_of(double s, double eps) { return s < -eps ? -1 : s > eps ? 1 : 0; }
@@ -529,6 +544,7 @@ int nk_xcs_ana_sides(NK_CSXD* ring, double eps, NK_SPLINE* bez, NK_SURFACE* srf,
     if (nk_domain(srf, dom) != 0)
         return 1;
     const double t0 = span_t0(bez), t1 = span_t1(bez);
+    const Ana ana(srf);
     NK_CSXD* first = ring;
     NK_CSXD* last = ring->prev;
     nk_rec_ring_each(ring, [&](NK_CSXD* R) {
@@ -569,10 +585,19 @@ int nk_xcs_ana_sides(NK_CSXD* ring, double eps, NK_SPLINE* bez, NK_SURFACE* srf,
         nk_eval_bs_d1(t, bez, P, D1);
         const double sp = nk_v_len(D1, 3);
         const double delta = sp > 0 ? KDIST / sp : KDIST;
-        double N[3] = {}, S[3];
-        const int have_n = nk_srf_pt_norm(R->uv[0], R->uv[1], srf, S, N) == 0;
+        // The normal at R serves only the chord tests at the span's ends
+        // and is taken on first use.
+        double N[3] = {};
+        int have_n = -1;
+        auto normal = [&] {
+            if (have_n < 0) {
+                double S[3];
+                have_n = nk_srf_pt_norm(R->uv[0], R->uv[1], srf, S, N) == 0;
+            }
+            return have_n;
+        };
         auto chord_side = [&](const double* from_pt, const double* to_pt) {
-            if (!have_n)
+            if (!normal())
                 return 0;
             double m[3];
             nk_v_sub(to_pt, from_pt, m, 3);
@@ -580,7 +605,7 @@ int nk_xcs_ana_sides(NK_CSXD* ring, double eps, NK_SPLINE* bez, NK_SURFACE* srf,
             return d < -ANG ? -1 : d > ANG ? 1 : 0;
         };
         auto chord_sign = [&](const double* from_pt, const double* to_pt) {
-            if (!have_n)
+            if (!normal())
                 return 0;
             double m[3];
             nk_v_sub(to_pt, from_pt, m, 3);
@@ -610,7 +635,7 @@ int nk_xcs_ana_sides(NK_CSXD* ring, double eps, NK_SPLINE* bez, NK_SURFACE* srf,
                 }
             });
             int e = 0;
-            double s = sdist_at(bez, srf, tx, &e);
+            double s = sdist_at(bez, srf, ana.a, tx, &e);
             if (e) {
                 flag = 1;
                 return 0;

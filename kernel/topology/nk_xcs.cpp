@@ -43,7 +43,13 @@ int end_code(int c) { return c == 2 || c == -2; }
 double nk_srf_ana_sdist(const double* P, NK_SURFACE* srf, int* err)
 {
     int e = 0;
-    NK_SRF_ANA* a = nk_srf_ana_kind(srf) ? nk_srf_ana_get(srf, &e) : nullptr;
+    // (the kind is fetched with the description: nothing for a procedural
+    // surface)
+    return nk_srf_ana_sdist_a(P, srf, nk_srf_ana_kind(srf) ? nk_srf_ana_get(srf, &e) : nullptr, err);
+}
+
+double nk_srf_ana_sdist_a(const double* P, const NK_SURFACE* srf, const NK_SRF_ANA* a, int* err)
+{
     *err = 1;
     if (!a)
         return 0.0;
@@ -352,7 +358,9 @@ int nk_xcs_pole_uv(NK_SURFACE* srf, double* uv)
 {
     double dom[4];
     int f[4];
-    if (!srf || nk_domain(srf, dom) != 0 || !nk_xss_pole_sides(srf, uv, f))
+    // (a surface without poles answers before its domain is asked for)
+    if (!srf || (srf->poleu <= 0 && srf->polev <= 0) || !nk_xss_pole_sides(srf, uv, f) ||
+        nk_domain(srf, dom) != 0)
         return 0;
     if (f[0] || f[2])
         uv[0] = 0.5 * (dom[0] + dom[2]);
