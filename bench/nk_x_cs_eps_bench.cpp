@@ -226,29 +226,32 @@ struct PeerLineQuadric {
     }
 };
 
-// OpenCASCADE's IntAna_IntConicQuad (points and line parameters only);
-// argument as for BM_LineQuadric.
-void BM_PeerLineQuadricIntAna(benchmark::State& state)
+// One OpenCASCADE intersection per iteration; argument as for
+// BM_LineQuadric.
+template <class Run>
+void PeerCase(benchmark::State& state, Run run)
 {
     static PeerLineQuadric q;
     const int k = (int)state.range(0);
-    for (auto _ : state) {
-        IntAna_IntConicQuad ana(q.lin, q.quad[k]);
-        benchmark::DoNotOptimize(ana.NbPoints());
-    }
+    for (auto _ : state)
+        benchmark::DoNotOptimize(run(q, k));
+}
+
+// IntAna_IntConicQuad: points and line parameters only.
+void BM_PeerLineQuadricIntAna(benchmark::State& state)
+{
+    PeerCase(state, [](const PeerLineQuadric& q, int k) {
+        return IntAna_IntConicQuad(q.lin, q.quad[k]).NbPoints();
+    });
 }
 BENCHMARK(BM_PeerLineQuadricIntAna)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
-// OpenCASCADE's GeomAPI_IntCS (points with the surface's and the line's
-// parameters).
+// GeomAPI_IntCS: points with the surface's and the line's parameters.
 void BM_PeerLineQuadricIntCS(benchmark::State& state)
 {
-    static PeerLineQuadric q;
-    const int k = (int)state.range(0);
-    for (auto _ : state) {
-        GeomAPI_IntCS cs(q.line, q.srf[k]);
-        benchmark::DoNotOptimize(cs.NbPoints());
-    }
+    PeerCase(state, [](const PeerLineQuadric& q, int k) {
+        return GeomAPI_IntCS(q.line, q.srf[k]).NbPoints();
+    });
 }
 BENCHMARK(BM_PeerLineQuadricIntCS)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 

@@ -432,18 +432,26 @@ int nk_xcs_add(NK_CSXD* rec, NK_XCS_HEADER* xcs)
         reconcile(&p->from, &rec->from);
         reconcile(&p->to, &rec->to);
     });
-    double P[3], D[3] = {};
-    double dt = KT;
-    if (crv && nk_eval1_1(rec->t, crv, P, D) == 0) {
-        const double l = nk_v_len(D, 3);
-        if (l > 0.0)
-            dt = 1e-6 / l;
-    }
+    // The parameter step of one distance tolerance at rec, evaluated when
+    // a record near in (u, v) with a far gap asks for it.
+    double dt = -1.0;
+    auto step = [&] {
+        if (dt < 0.0) {
+            double P[3], D[3] = {};
+            dt = KT;
+            if (crv && nk_eval1_1(rec->t, crv, P, D) == 0) {
+                const double l = nk_v_len(D, 3);
+                if (l > 0.0)
+                    dt = 1e-6 / l;
+            }
+        }
+        return dt;
+    };
     NK_CSXD* p = R;
     do {
         const double g = std::fabs(p->t - rec->t);
         const int far_gaps = 0.01 * p->dist > rec->dist || 0.01 * rec->dist > p->dist;
-        if (((g < dt && far_gaps) || g < KT) && uv_near(p)) {
+        if ((g < KT || (far_gaps && uv_near(p) && g < step())) && uv_near(p)) {
             if (p->dist > rec->dist) {
                 p->t = rec->t;
                 p->uv[0] = rec->uv[0];
