@@ -3,12 +3,25 @@
 // 23 control points against a cylinder (curve-surface, four crossings),
 // a line against a cylinder, a cone and a sphere (two crossings each), and
 // 10,000 rays against a sphere reusing one line curve. Each fixture
-// checks its results before timing.
+// checks its results before timing. OpenCASCADE's analytic line-quadric
+// intersection and its curve-surface intersection run the line cases as
+// companions.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+
+#include <GeomAPI_IntCS.hxx>
+#include <Geom_ConicalSurface.hxx>
+#include <Geom_CylindricalSurface.hxx>
+#include <Geom_Line.hxx>
+#include <Geom_SphericalSurface.hxx>
+#include <IntAna_IntConicQuad.hxx>
+#include <IntAna_Quadric.hxx>
+#include <gp_Cone.hxx>
+#include <gp_Cylinder.hxx>
+#include <gp_Sphere.hxx>
 
 #include "kernel/nk.h"
 #include "kernel/objects/nk_o_recring.h"
@@ -172,6 +185,75 @@ void BM_LineQuadric(benchmark::State& state)
     }
 }
 BENCHMARK(BM_LineQuadric)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The same line and surfaces for OpenCASCADE: the line from (-3, 0.3, 1)
+// along x (its parameter is the span's t), the cylinder and cone on the z
+// axis (the cone of radius 0.5 at z = 0 opening by atan(1/2)) and the
+// sphere about (0, 0, 1).
+struct PeerLineQuadric {
+    gp_Lin lin{gp_Pnt(-3, 0.3, 1), gp_Dir(1, 0, 0)};
+    IntAna_Quadric quad[3];
+    Handle(Geom_Line) line = new Geom_Line(lin);
+    Handle(Geom_Surface) srf[3];
+    PeerLineQuadric()
+    {
+        const gp_Ax3 axis(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1));
+        const gp_Cylinder cyl(axis, 1);
+        const gp_Cone cone(axis, std::atan(0.5), 0.5);
+        const gp_Sphere sph(gp_Ax3(gp_Pnt(0, 0, 1), gp_Dir(0, 0, 1)), 1);
+        quad[0] = IntAna_Quadric(cyl);
+        quad[1] = IntAna_Quadric(cone);
+        quad[2] = IntAna_Quadric(sph);
+        srf[0] = new Geom_CylindricalSurface(cyl);
+        srf[1] = new Geom_ConicalSurface(cone);
+        srf[2] = new Geom_SphericalSurface(sph);
+        const double want[2] = {2.0460607985830546, 3.9539392014169454};
+        for (int k = 0; k < 3; ++k) {
+            IntAna_IntConicQuad ana(lin, quad[k]);
+            Require(ana.IsDone() && ana.NbPoints() == 2, "two analytic line-quadric points");
+            GeomAPI_IntCS cs(line, srf[k]);
+            Require(cs.IsDone() && cs.NbPoints() == 2, "two curve-surface points");
+            for (int i = 0; i < 2; ++i) {
+                const double a = ana.ParamOnConic(i + 1);
+                Standard_Real u = 0, v = 0, w = 0;
+                cs.Parameters(i + 1, u, v, w);
+                Require(std::fabs(a - want[0]) <= 1e-9 || std::fabs(a - want[1]) <= 1e-9,
+                        "analytic line-quadric parameters");
+                Require(std::fabs(w - want[0]) <= 1e-9 || std::fabs(w - want[1]) <= 1e-9,
+                        "curve-surface parameters");
+            }
+        }
+    }
+};
+
+// One OpenCASCADE intersection per iteration; argument as for
+// BM_LineQuadric.
+template <class Run>
+void PeerCase(benchmark::State& state, Run run)
+{
+    static PeerLineQuadric q;
+    const int k = (int)state.range(0);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(run(q, k));
+}
+
+// IntAna_IntConicQuad: points and line parameters only.
+void BM_PeerLineQuadricIntAna(benchmark::State& state)
+{
+    PeerCase(state, [](const PeerLineQuadric& q, int k) {
+        return IntAna_IntConicQuad(q.lin, q.quad[k]).NbPoints();
+    });
+}
+BENCHMARK(BM_PeerLineQuadricIntAna)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// GeomAPI_IntCS: points with the surface's and the line's parameters.
+void BM_PeerLineQuadricIntCS(benchmark::State& state)
+{
+    PeerCase(state, [](const PeerLineQuadric& q, int k) {
+        return GeomAPI_IntCS(q.line, q.srf[k]).NbPoints();
+    });
+}
+BENCHMARK(BM_PeerLineQuadricIntCS)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // 100 x 100 rays along x over the square [-6, 6]^2 in y and z against a
 // sphere of radius 5 about the origin.

@@ -12,7 +12,7 @@ struct NK_CURVE; struct NK_FACE; struct NK_MMBOX; struct NK_NODE;
 struct NK_PLY_DAT; struct NK_SHELL; struct NK_SNODE; struct NK_SPANBOX;
 struct NK_SPLINE; struct NK_SURFACE; struct NK_TEDGE; struct NK_TEDL;
 struct NK_XCC_HEADER; struct NK_XCS_HEADER; struct NK_XSS_3D_HEADER;
-struct NK_XSS_HEADER;
+struct NK_XSS_HEADER; struct NK_SRF_ANA;
 
 // ===== shells and faces from other topology ==================================
 
@@ -73,6 +73,9 @@ void nk_xcs_ovl_inner(NK_XCS_HEADER* x);
 // Signed distance of P from a plane, cylinder, cone, sphere or torus (by
 // its analytic description); *err 1 for other surfaces.
 double nk_srf_ana_sdist(const double* P, NK_SURFACE* srf, int* err);
+// The same with the surface's analytic description a already fetched
+// (nk_srf_ana_get, of a surface of analytic kind): *err 1 when a is NULL.
+double nk_srf_ana_sdist_a(const double* P, const NK_SURFACE* srf, const NK_SRF_ANA* a, int* err);
 
 // ---- intersection utilities -------------------------------------------------
 // Angles t in [0, 2 pi], ascending, where a(cos t)^2 = sin^2 t b(cos t)^2

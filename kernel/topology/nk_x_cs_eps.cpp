@@ -32,21 +32,22 @@ struct Poly {
     int d = -1;
 };
 
-// Binomial coefficients up to degree 32, filled on first use.
-double bin(int n, int k)
-{
-    static const auto table = [] {
-        std::vector<double> t((MAXDEG + 1) * (MAXDEG + 1), 0.0);
+// Binomial coefficients up to degree 32 (exact in doubles), computed at
+// compile time.
+struct BinTable {
+    double t[MAXDEG + 1][MAXDEG + 1] = {};
+    constexpr BinTable()
+    {
         for (int i = 0; i <= MAXDEG; ++i) {
-            t[(size_t)i * (MAXDEG + 1)] = 1.0;
+            t[i][0] = 1.0;
             for (int j = 1; j <= i; ++j)
-                t[(size_t)i * (MAXDEG + 1) + j] =
-                    t[(size_t)(i - 1) * (MAXDEG + 1) + j - 1] + (j < i ? t[(size_t)(i - 1) * (MAXDEG + 1) + j] : 0.0);
+                t[i][j] = t[i - 1][j - 1] + (j < i ? t[i - 1][j] : 0.0);
         }
-        return t;
-    }();
-    return table[(size_t)n * (MAXDEG + 1) + k];
-}
+    }
+};
+constexpr BinTable kBin;
+
+double bin(int n, int k) { return kBin.t[n][k]; }
 
 // Power coefficients of the Bernstein coefficients b of degree m.
 void bez_to_pow(const double* b, int m, double* a)
@@ -346,10 +347,10 @@ namespace {
 // (u, v) of P on a plane, cylinder, cone or sphere patch within tol by the
 // surface's closed-form inverse: 1, or 0 for another kind, a point off the
 // patch or a failed description.
-int closed_form_uv(NK_SURFACE* srf, const double* P, double tol, double* u, double* v)
+int closed_form_uv(NK_SURFACE* srf, int kind, const double* P, double tol, double* u, double* v)
 {
     int e = 0, on = 0;
-    switch (nk_srf_ana_kind(srf)) {
+    switch (kind) {
     case 1:
         on = nk_pt_on_pln(srf, P, u, v, tol, &e);
         break;
@@ -368,29 +369,102 @@ int closed_form_uv(NK_SURFACE* srf, const double* P, double tol, double* u, doub
     return on && !e;
 }
 
+// The work on one span against one surface: the surface's analytic kind
+// and description, fetched once, and the span points evaluated so far with
+// their signed distances (the points of the roots and span ends serve
+// again as the events of the side codes).
+struct SpanWork {
+    NK_SPLINE* bez;
+    NK_SURFACE* srf;
+    int kind;
+    const NK_SRF_ANA* a = nullptr;
+    static constexpr int NPT = 16;
+    double pt_t[NPT];
+    double pt_P[NPT][3];
+    double pt_sd[NPT];
+    int pt_se[NPT];  // -1: distance not yet taken, else its error flag
+    int npt = 0;
+    SpanWork(NK_SPLINE* b, NK_SURFACE* s) : bez(b), srf(s), kind(nk_srf_ana_kind(s))
+    {
+        int e = 0;
+        if (kind)
+            a = nk_srf_ana_get(srf, &e);
+    }
+    // The span point at t (3 coordinates, those beyond the span's
+    // dimension 0): nk_eval_bs_pt's result, negative on failure.
+    int point(double t, double* P) { return point_at(t, P, nullptr); }
+    // The same with the signed distance of the point from the surface
+    // (nk_srf_ana_sdist_a) in *sd and its error flag in *err.
+    int point_sdist(double t, double* P, double* sd, int* err)
+    {
+        int i = -1;
+        const int r = point_at(t, P, &i);
+        if (r < 0)
+            return r;
+        if (i >= 0 && pt_se[i] >= 0) {
+            *sd = pt_sd[i];
+            *err = pt_se[i];
+            return r;
+        }
+        *sd = nk_srf_ana_sdist_a(P, srf, a, err);
+        if (i >= 0) {
+            pt_sd[i] = *sd;
+            pt_se[i] = *err;
+        }
+        return r;
+    }
+
+private:
+    // The point and its slot in *slot (-1 when the table is full).
+    int point_at(double t, double* P, int* slot)
+    {
+        for (int i = 0; i < npt; ++i)
+            if (pt_t[i] == t) {
+                nk_v_copy(pt_P[i], P, 3);
+                if (slot)
+                    *slot = i;
+                return 0;
+            }
+        double Q[3] = {};
+        const int r = nk_eval_bs_pt(t, bez, Q);
+        if (r < 0)
+            return r;
+        if (npt < NPT) {
+            pt_t[npt] = t;
+            pt_se[npt] = -1;
+            nk_v_copy(Q, pt_P[npt], 3);
+            if (slot)
+                *slot = npt;
+            ++npt;
+        }
+        nk_v_copy(Q, P, 3);
+        return r;
+    }
+};
+
 // The record of the span point at t when it lies within eps of the surface:
 // 0, or 2 when the search or the record failed.
-int add_pt(NK_SPLINE* bez, NK_XCS_HEADER* h, double t)
+int add_pt(SpanWork& w, NK_XCS_HEADER* h, double t)
 {
-    double C[3] = {};
-    if (nk_eval_bs_pt(t, bez, C) < 0)
+    NK_SPLINE* bez = w.bez;
+    double C[3] = {}, sd = 0.0;
+    int e = 0;
+    if (w.point_sdist(t, C, &sd, &e) < 0)
         return 2;
     double u = 0.0, v = 0.0;
-    int e = 0;
     // The foot point within eps: a root of a cone taken as a cylinder lies
     // up to eps off the true cone, and is kept.
     const double tol = h->eps > KDIST ? h->eps : KDIST;
     // The distance to the whole analytic surface is at most the distance to
     // its patch: a point farther than tol from it has no foot point within
     // tol (the span ends and closest approaches are mostly such points).
-    const double sd = nk_srf_ana_sdist(C, h->srf, &e);
     if (!e && std::fabs(sd) > tol * (1 + 1e-9))
         return 0;
     e = 0;
     // Planes, cylinders, cones and spheres place the point by their
     // closed-form inverse; the foot point search is the fallback (off the
     // patch by a hair, or another kind).
-    if (!closed_form_uv(h->srf, C, tol, &u, &v) &&
+    if (!closed_form_uv(h->srf, w.kind, C, tol, &u, &v) &&
         !nk_pt_srf_ep(h->srf, C, &u, &v, tol, nullptr, &e))
         return e ? 2 : 0;
     NK_CSXD* r = nk_csxd_make(t, u, v, bez, h->srf, &e);
@@ -430,27 +504,40 @@ NK_CURVE holder(NK_SPLINE* bs)
     return c;
 }
 
+int add_roots(SpanWork& w, NK_XCS_HEADER* hdr, int nc, const double* roots, int nx,
+              const double* xroots)
+{
+    int flag = 0;
+    for (int i = 0; i < nc; ++i)
+        if (add_pt(w, hdr, roots[i]))
+            flag = 2;
+    for (int i = 0; i < nx; ++i)
+        if (add_pt(w, hdr, xroots[i]))
+            flag = 2;
+    return flag;
+}
+
+int bez_ends(SpanWork& w, NK_XCS_HEADER* hdr, int* err)
+{
+    *err = 0;
+    if (add_pt(w, hdr, span_t0(w.bez)) || add_pt(w, hdr, span_t1(w.bez)))
+        *err = 2;
+    return *err;
+}
+
 } // namespace
 
 int nk_xcs_add_roots(NK_SPLINE* bez, NK_XCS_HEADER* hdr, int nc, const double* roots, int nx,
                      const double* xroots)
 {
-    int flag = 0;
-    for (int i = 0; i < nc; ++i)
-        if (add_pt(bez, hdr, roots[i]))
-            flag = 2;
-    for (int i = 0; i < nx; ++i)
-        if (add_pt(bez, hdr, xroots[i]))
-            flag = 2;
-    return flag;
+    SpanWork w(bez, hdr->srf);
+    return add_roots(w, hdr, nc, roots, nx, xroots);
 }
 
 int nk_xcs_bez_ends(NK_SPLINE* bez, NK_XCS_HEADER* hdr, int* err)
 {
-    *err = 0;
-    if (add_pt(bez, hdr, span_t0(bez)) || add_pt(bez, hdr, span_t1(bez)))
-        *err = 2;
-    return *err;
+    SpanWork w(bez, hdr->srf);
+    return bez_ends(w, hdr, err);
 }
 
 int nk_xcs_knot_lines(NK_SPLINE* bez, NK_XCS_HEADER* hdr, int* flag)
@@ -505,23 +592,26 @@ int nk_xcs_knot_lines(NK_SPLINE* bez, NK_XCS_HEADER* hdr, int* flag)
 namespace {
 
 // Signed distance of the span point at t.
-double sdist_at(NK_SPLINE* bez, NK_SURFACE* srf, double t, int* err)
+double sdist_at(SpanWork& w, double t, int* err)
 {
-    double P[3] = {};
-    if (nk_eval_bs_pt(t, bez, P) < 0) {
+    double P[3] = {}, sd = 0.0;
+    if (w.point_sdist(t, P, &sd, err) < 0) {
         *err = 1;
         return 0.0;
     }
-    return nk_srf_ana_sdist(P, srf, err);
+    return sd;
 }
 
 int side_of(double s, double eps) { return s < -eps ? -1 : s > eps ? 1 : 0; }
 
 } // namespace
 
-int nk_xcs_ana_sides(NK_CSXD* ring, double eps, NK_SPLINE* bez, NK_SURFACE* srf,
-                     const double* roots, int nc, const double* xroots, int nx)
+namespace {
+
+int ana_sides(SpanWork& w, NK_CSXD* ring, double eps, NK_SURFACE* srf, const double* roots,
+              int nc, const double* xroots, int nx)
 {
+    NK_SPLINE* bez = w.bez;
     if (!ring)
         return 0;
     int flag = 0;
@@ -569,10 +659,19 @@ int nk_xcs_ana_sides(NK_CSXD* ring, double eps, NK_SPLINE* bez, NK_SURFACE* srf,
         nk_eval_bs_d1(t, bez, P, D1);
         const double sp = nk_v_len(D1, 3);
         const double delta = sp > 0 ? KDIST / sp : KDIST;
-        double N[3] = {}, S[3];
-        const int have_n = nk_srf_pt_norm(R->uv[0], R->uv[1], srf, S, N) == 0;
+        // The normal at R serves only the chord tests at the span's ends
+        // and is taken on first use.
+        double N[3] = {};
+        int have_n = -1;
+        auto normal = [&] {
+            if (have_n < 0) {
+                double S[3];
+                have_n = nk_srf_pt_norm(R->uv[0], R->uv[1], srf, S, N) == 0;
+            }
+            return have_n;
+        };
         auto chord_side = [&](const double* from_pt, const double* to_pt) {
-            if (!have_n)
+            if (!normal())
                 return 0;
             double m[3];
             nk_v_sub(to_pt, from_pt, m, 3);
@@ -580,7 +679,7 @@ int nk_xcs_ana_sides(NK_CSXD* ring, double eps, NK_SPLINE* bez, NK_SURFACE* srf,
             return d < -ANG ? -1 : d > ANG ? 1 : 0;
         };
         auto chord_sign = [&](const double* from_pt, const double* to_pt) {
-            if (!have_n)
+            if (!normal())
                 return 0;
             double m[3];
             nk_v_sub(to_pt, from_pt, m, 3);
@@ -610,7 +709,7 @@ int nk_xcs_ana_sides(NK_CSXD* ring, double eps, NK_SPLINE* bez, NK_SURFACE* srf,
                 }
             });
             int e = 0;
-            double s = sdist_at(bez, srf, tx, &e);
+            double s = sdist_at(w, tx, &e);
             if (e) {
                 flag = 1;
                 return 0;
@@ -622,7 +721,7 @@ int nk_xcs_ana_sides(NK_CSXD* ring, double eps, NK_SPLINE* bez, NK_SURFACE* srf,
                 const NK_CSXD* end_rec = dir < 0 ? first : last;
                 if (std::fabs(end_rec->t - tend) > KT) {
                     double Pt[3] = {};
-                    nk_eval_bs_pt(tx, bez, Pt);
+                    w.point(tx, Pt);
                     side = dir * (dir < 0 ? chord_side(Pt, R->C) : chord_side(R->C, Pt));
                 } else if (end_rec->dist > eps) {
                     side = dir * (dir < 0 ? chord_sign(first->C, R->C) : chord_sign(R->C, last->C));
@@ -638,13 +737,23 @@ int nk_xcs_ana_sides(NK_CSXD* ring, double eps, NK_SPLINE* bez, NK_SURFACE* srf,
     return flag;
 }
 
+} // namespace
+
+int nk_xcs_ana_sides(NK_CSXD* ring, double eps, NK_SPLINE* bez, NK_SURFACE* srf,
+                     const double* roots, int nc, const double* xroots, int nx)
+{
+    SpanWork w(bez, srf);
+    return ana_sides(w, ring, eps, srf, roots, nc, xroots, nx);
+}
+
 namespace {
 
 // Records of one kind into hdr; 0, 1 no analytic description, 2 a record
 // failed, 3 the span's degree is beyond reach.
-int kind_roots(int kind, NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc,
+int kind_roots(SpanWork& w, int kind, NK_XCS_HEADER* hdr, double* roots, int* nc,
                double* xroots, int* nx)
 {
+    NK_SPLINE* bez = w.bez;
     int e = 0;
     NK_SRF_ANA* a = nk_srf_ana_get(hdr->srf, &e);
     if (!a)
@@ -686,7 +795,7 @@ int kind_roots(int kind, NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int*
     }
     if (bad)
         return 3;
-    return nk_xcs_add_roots(bez, hdr, *nc > 0 ? *nc : 0, roots, *nx > 0 ? *nx : 0, xroots);
+    return add_roots(w, hdr, *nc > 0 ? *nc : 0, roots, *nx > 0 ? *nx : 0, xroots);
 }
 
 } // namespace
@@ -694,27 +803,32 @@ int kind_roots(int kind, NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int*
 int nk_xcs_bez_pln(NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc, double* xroots,
                    int* nx, int* err)
 {
-    return *err = kind_roots(1, bez, hdr, roots, nc, xroots, nx);
+    SpanWork w(bez, hdr->srf);
+    return *err = kind_roots(w, 1, hdr, roots, nc, xroots, nx);
 }
 int nk_xcs_bez_cyl(NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc, double* xroots,
                    int* nx, int* err)
 {
-    return *err = kind_roots(2, bez, hdr, roots, nc, xroots, nx);
+    SpanWork w(bez, hdr->srf);
+    return *err = kind_roots(w, 2, hdr, roots, nc, xroots, nx);
 }
 int nk_xcs_bez_cone(NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc, double* xroots,
                     int* nx, int* err)
 {
-    return *err = kind_roots(3, bez, hdr, roots, nc, xroots, nx);
+    SpanWork w(bez, hdr->srf);
+    return *err = kind_roots(w, 3, hdr, roots, nc, xroots, nx);
 }
 int nk_xcs_bez_sph(NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc, double* xroots,
                    int* nx, int* err)
 {
-    return *err = kind_roots(4, bez, hdr, roots, nc, xroots, nx);
+    SpanWork w(bez, hdr->srf);
+    return *err = kind_roots(w, 4, hdr, roots, nc, xroots, nx);
 }
 int nk_xcs_bez_tor(NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc, double* xroots,
                    int* nx, int* err)
 {
-    return *err = kind_roots(5, bez, hdr, roots, nc, xroots, nx);
+    SpanWork w(bez, hdr->srf);
+    return *err = kind_roots(w, 5, hdr, roots, nc, xroots, nx);
 }
 
 int nk_xcs_bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag)
@@ -733,9 +847,10 @@ int nk_xcs_bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag)
     double* roots = rb.p;
     double* xroots = xb.p;
     int nc = 0, nx = 0, e = 0;
-    const int kind = nk_srf_ana_kind(xcs->srf);
+    SpanWork w(bez, xcs->srf);
+    const int kind = w.kind;
     if (kind == 1 || kind == 21 || (kind >= 2 && kind <= 5)) {
-        e = kind_roots(kind, bez, &loc, roots, &nc, xroots, &nx) ? 1 : 0;
+        e = kind_roots(w, kind, &loc, roots, &nc, xroots, &nx) ? 1 : 0;
     }
     if (e)
         *flag = 1;
@@ -748,7 +863,7 @@ int nk_xcs_bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag)
                               nc >= 0 && nx >= 0;
     if (!roots_suffice && nk_xcs_knot_lines(bez, &loc, &f))
         *flag = 2;
-    if (nk_xcs_bez_ends(bez, &loc, &f))
+    if (bez_ends(w, &loc, &f))
         *flag = 3;
     if (nc < 0)
         nc = 0;
@@ -756,7 +871,7 @@ int nk_xcs_bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag)
         nx = 0;
     std::sort(roots, roots + nc);
     std::sort(xroots, xroots + nx);
-    if (nk_xcs_ana_sides(loc.csxd0, xcs->eps, bez, xcs->srf, roots, nc, xroots, nx))
+    if (ana_sides(w, loc.csxd0, xcs->eps, xcs->srf, roots, nc, xroots, nx))
         *flag = 4;
     nk_xcs_ring_add(xcs, &loc.csxd0);
     nk_xcs_ovl_inner(xcs);

@@ -43,7 +43,13 @@ int end_code(int c) { return c == 2 || c == -2; }
 double nk_srf_ana_sdist(const double* P, NK_SURFACE* srf, int* err)
 {
     int e = 0;
-    NK_SRF_ANA* a = nk_srf_ana_kind(srf) ? nk_srf_ana_get(srf, &e) : nullptr;
+    // (the kind is fetched with the description: nothing for a procedural
+    // surface)
+    return nk_srf_ana_sdist_a(P, srf, nk_srf_ana_kind(srf) ? nk_srf_ana_get(srf, &e) : nullptr, err);
+}
+
+double nk_srf_ana_sdist_a(const double* P, const NK_SURFACE* srf, const NK_SRF_ANA* a, int* err)
+{
     *err = 1;
     if (!a)
         return 0.0;
@@ -352,7 +358,9 @@ int nk_xcs_pole_uv(NK_SURFACE* srf, double* uv)
 {
     double dom[4];
     int f[4];
-    if (!srf || nk_domain(srf, dom) != 0 || !nk_xss_pole_sides(srf, uv, f))
+    // (a surface without poles answers before its domain is asked for)
+    if (!srf || (srf->poleu <= 0 && srf->polev <= 0) || !nk_xss_pole_sides(srf, uv, f) ||
+        nk_domain(srf, dom) != 0)
         return 0;
     if (f[0] || f[2])
         uv[0] = 0.5 * (dom[0] + dom[2]);
@@ -424,18 +432,26 @@ int nk_xcs_add(NK_CSXD* rec, NK_XCS_HEADER* xcs)
         reconcile(&p->from, &rec->from);
         reconcile(&p->to, &rec->to);
     });
-    double P[3], D[3] = {};
-    double dt = KT;
-    if (crv && nk_eval1_1(rec->t, crv, P, D) == 0) {
-        const double l = nk_v_len(D, 3);
-        if (l > 0.0)
-            dt = 1e-6 / l;
-    }
+    // The parameter step of one distance tolerance at rec, evaluated when
+    // a record near in (u, v) with a far gap asks for it.
+    double dt = -1.0;
+    auto step = [&] {
+        if (dt < 0.0) {
+            double P[3], D[3] = {};
+            dt = KT;
+            if (crv && nk_eval1_1(rec->t, crv, P, D) == 0) {
+                const double l = nk_v_len(D, 3);
+                if (l > 0.0)
+                    dt = 1e-6 / l;
+            }
+        }
+        return dt;
+    };
     NK_CSXD* p = R;
     do {
         const double g = std::fabs(p->t - rec->t);
         const int far_gaps = 0.01 * p->dist > rec->dist || 0.01 * rec->dist > p->dist;
-        if (((g < dt && far_gaps) || g < KT) && uv_near(p)) {
+        if ((g < KT || (far_gaps && uv_near(p) && g < step())) && uv_near(p)) {
             if (p->dist > rec->dist) {
                 p->t = rec->t;
                 p->uv[0] = rec->uv[0];
