@@ -868,3 +868,22 @@ TEST(nk_sh_bool, ConeSolids)
 }
 
 }  // namespace nk_sh_bool_test
+
+namespace nk_sh_bool_test {
+
+// Cylinders standing on one plane z = 0 off each other's axis: their bottom
+// caps lie in one plane with agreeing normals and overlap in a lens. The
+// union joins the two caps' pieces at the lens's corners, where an edge of
+// several rational spans ends (its first control point is node0's).
+TEST(nk_sh_bool, SolidsWithCapsInOnePlane)
+{
+    NkStart();
+    const CurvedCase cases[] = {
+        {"off-axis cylinders", {Body::kCylinder, {0, 0, 0, 0, 0, 2, 1}},
+         {Body::kCylinder, {1, 0.3, 0, 1, 0.3, 3, 1}}, -2.2, 3.2, {-1, -1, -1}},
+    };
+    for (const CurvedCase& c : cases)
+        ExpectBooleans(c);
+}
+
+}  // namespace nk_sh_bool_test
