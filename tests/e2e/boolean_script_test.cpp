@@ -385,6 +385,19 @@ const Pair Pairs[] = {
      1e-6,
      4 * M_PI * 0.8125 * 0.9013878188659973 / 3,
      1e-6},
+    // The truncated cone r = 1 + z (0 <= z <= 2) and the cylinder of
+    // radius 2 from z = 0 to 3 standing on one plane: the cone's bottom cap
+    // lies in the cylinder's. The cone is picked on its top circle, the
+    // cylinder on its top circle in the Front view.
+    {"truncated cone, cylinder on one plane",
+     {"TCone", "0,0,0", "1", "3", "0,0,2"},
+     {{-3, 0, 2}},
+     {"Cylinder", "0,0,0", "2", "0,0,3"},
+     {{-1.5, 0, 3}, "Front"},
+     {43 * M_PI / 3, 7 * M_PI / 3, 19 * M_PI / 3},
+     1e-6,
+     26 * M_PI / 3,
+     1e-6},
 };
 
 // Each of "bu", "bd" (the first minus the second) and "bi" leaves one
@@ -503,6 +516,11 @@ TEST(BooleanScript, VolumesOfTwoSpheres)
 TEST(BooleanScript, VolumesOfSphereAndCylinderAboutOneAxis)
 {
     ExpectVolumes(Pairs[9]);
+}
+
+TEST(BooleanScript, VolumesOfTruncatedConeAndCylinderOnOnePlane)
+{
+    ExpectVolumes(Pairs[10]);
 }
 
 }  // namespace boolean_script_test
