@@ -408,7 +408,9 @@ NK_TEDGE* prev_live(NK_TEDGE* te)
     return nullptr;
 }
 
-// Sets the end control point of the edge's first (end 0) or last spline.
+// Sets the end control point of the edge's first (end 0) or last spline:
+// the first is node0's (the nodes before it carry knots only), the last is
+// the last node's.
 void set_end_cp(NK_CURVE* E, int end, const double* V)
 {
     NK_SPLINE* bs = end ? E->bs0->prev : E->bs0;
@@ -416,9 +418,8 @@ void set_end_cp(NK_CURVE* E, int end, const double* V)
     if (end)
         while (p->next)
             p = p->next;
-    else
-        while (p->prev)
-            p = p->prev;
+    if (!p->Pw)
+        return;
     const double w = bs->rat == -1 ? p->Pw[bs->dim] : 1.0;
     for (int k = 0; k < 3 && k < bs->dim; ++k)
         p->Pw[k] = V[k] * w;

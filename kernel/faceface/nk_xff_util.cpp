@@ -133,6 +133,36 @@ struct SortCtx {
     void* data;
 };
 
+// Whether a crossing record on a closed seam of face A's surface is at the
+// wrong one of the point's two places to bound a piece: an entry whose
+// curve leaves the parameter rectangle across the seam there, or an exit
+// whose curve comes in across it. The piece starts or ends at the other
+// place. Records without a parameter direction are kept.
+bool rec_across_seam(const NK_FFSEGD* r, const NK_FFSEG_ENTRY* pair, bool entry)
+{
+    NK_SURFACE* srf = pair && pair->fA ? pair->fA->srf : nullptr;
+    if (!srf)
+        return false;
+    double d[2][2];
+    nk_srf_domain(srf, d[0], d[1]);
+    const int form[2] = {srf->formu, srf->formv};
+    for (int k = 0; k < 2; ++k) {
+        if (form[k] <= 0)
+            continue;
+        const double eps = 1e-9 * std::fmax(1.0, d[k][1] - d[k][0]);
+        double out;
+        if (std::fabs(r->uvA[k] - d[k][0]) < eps)
+            out = -r->duvA[k];
+        else if (std::fabs(r->uvA[k] - d[k][1]) < eps)
+            out = r->duvA[k];
+        else
+            continue;
+        if (entry ? out > 1e-9 : out < -1e-9)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 double nk_ffx_rec_tol(const NK_FFSEGD* rec)
@@ -174,7 +204,8 @@ NK_FFSEGD* nk_ffx_circ_exit(const NK_FFSEGD* entry, const double* C, const doubl
         return nullptr;
     do {
         double a;
-        if (r != entry && r->dir > 0 && nk_ffx_rec_circ_ang(r, C, X, Y, Z, tol, sin_tol, &a)) {
+        if (r != entry && r->dir > 0 && !rec_across_seam(r, pair, false) &&
+            nk_ffx_rec_circ_ang(r, C, X, Y, Z, tol, sin_tol, &a)) {
             if (r->V_id0 == entry->V_id0)
                 a = kTwoPi;
             if (a > 0 && (!best || a < best_a)) {
@@ -200,7 +231,7 @@ void nk_ffx_circ_walk(NK_FFSEG_ENTRY* pair, const double* C, const double* N, do
     nk_v_scale(nk_v_dot(w, N, 3) > 0 ? 1.0 : -1.0, N, Z, 3);
     NK_FFSEGD* r = r0;
     do {
-        if (r->dir < 0) {
+        if (r->dir < 0 && !rec_across_seam(r, pair, true)) {
             double X[3], Y[3], ang;
             nk_v_sub(r->P, C, d, 3);
             if (!nk_v_unit_tol(d, X, 3, dist))

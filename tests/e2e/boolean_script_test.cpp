@@ -355,6 +355,49 @@ const Pair Pairs[] = {
      1e-9,
      8,
      1e-9},
+
+    // Two unit spheres of two faces, centres 1 apart: the lens between
+    // them has the volume 5 pi / 12. Each is picked on its seam where the
+    // other's seam is far in the Top view: the first on its arc over
+    // x < 0, the second at the seam's corner (1/2, -1/2) sqrt 2 off its
+    // centre.
+    {"two spheres",
+     {"Sphere", "0,0,0", "1"},
+     {{-M_SQRT1_2, 0, M_SQRT1_2}},
+     {"Sphere", "1,0,0", "1"},
+     {{1 + M_SQRT1_2, -M_SQRT1_2, 0}},
+     {9 * M_PI / 4, 11 * M_PI / 12, 5 * M_PI / 12},
+     1e-6,
+     4 * M_PI / 3,
+     1e-6},
+    // A sphere of radius sqrt(13) / 4 about (0, 0, 1) and the cylinder of
+    // radius 3 / 4 from z = 0 to 2 about the same axis: they meet in the
+    // circles z = 1/2 and 3/2, where the sphere's two caps stick out of
+    // the cylinder's side (together pi / 6). The sphere is picked at the
+    // end of its seam, the cylinder on its bottom circle in the Front view.
+    {"sphere, cylinder about its axis",
+     {"Sphere", "0,0,1", "0.9013878188659973"},
+     {{0.9013878188659973 * M_SQRT1_2, -0.9013878188659973 * M_SQRT1_2, 1}},
+     {"Cylinder", "0,0,0", "0.75", "0,0,2"},
+     {{-0.6, 0, 0}, "Front"},
+     {4 * M_PI * 0.8125 * 0.9013878188659973 / 3 + 9 * M_PI / 8 - 2.544177353335174, M_PI / 6,
+      2.544177353335174},
+     1e-6,
+     4 * M_PI * 0.8125 * 0.9013878188659973 / 3,
+     1e-6},
+    // The truncated cone r = 1 + z (0 <= z <= 2) and the cylinder of
+    // radius 2 from z = 0 to 3 standing on one plane: the cone's bottom cap
+    // lies in the cylinder's. The cone is picked on its top circle, the
+    // cylinder on its top circle in the Front view.
+    {"truncated cone, cylinder on one plane",
+     {"TCone", "0,0,0", "1", "3", "0,0,2"},
+     {{-3, 0, 2}},
+     {"Cylinder", "0,0,0", "2", "0,0,3"},
+     {{-1.5, 0, 3}, "Front"},
+     {43 * M_PI / 3, 7 * M_PI / 3, 19 * M_PI / 3},
+     1e-6,
+     26 * M_PI / 3,
+     1e-6},
 };
 
 // Each of "bu", "bd" (the first minus the second) and "bi" leaves one
@@ -463,6 +506,21 @@ TEST(BooleanScript, VolumesOfASlabAndASlotThroughASide)
 {
     ExpectVolumes(Pairs[6]);
     ExpectVolumes(Pairs[7]);
+}
+
+TEST(BooleanScript, VolumesOfTwoSpheres)
+{
+    ExpectVolumes(Pairs[8]);
+}
+
+TEST(BooleanScript, VolumesOfSphereAndCylinderAboutOneAxis)
+{
+    ExpectVolumes(Pairs[9]);
+}
+
+TEST(BooleanScript, VolumesOfTruncatedConeAndCylinderOnOnePlane)
+{
+    ExpectVolumes(Pairs[10]);
 }
 
 }  // namespace boolean_script_test

@@ -657,7 +657,9 @@ struct CurvedCase {
     int faces[3];   // union, intersection, difference; -1 not checked
 };
 
-void ExpectBooleans(const CurvedCase& c)
+// With may_refuse an operation may also fail outright (NULL with err set)
+// instead of giving the solid.
+void ExpectBooleans(const CurvedCase& c, bool may_refuse = false)
 {
     for (int op = 0; op < 3; ++op) {
         NK_SHELL* A = c.a.Make();
@@ -665,6 +667,12 @@ void ExpectBooleans(const CurvedCase& c)
         ASSERT_TRUE(A && B) << c.name;
         int err = 0;
         NK_SHELL* R = RunOp(op, A, B, &err);
+        if (!R && may_refuse) {
+            EXPECT_NE(err, 0) << c.name << " " << op;
+            nk_free((void**)&A);
+            nk_free((void**)&B);
+            continue;
+        }
         ASSERT_NE(R, nullptr) << c.name << " " << op;
         EXPECT_EQ(err, 0);
         if (c.faces[op] >= 0) {
@@ -865,6 +873,48 @@ TEST(nk_sh_bool, ConeSolids)
     };
     for (const CurvedCase& c : cases)
         ExpectBooleans(c);
+}
+
+}  // namespace nk_sh_bool_test
+
+namespace nk_sh_bool_test {
+
+// Cones and cylinders standing on one plane z = 0: their bottom caps lie in
+// one plane with agreeing normals and overlap. The cone's bottom circle
+// lies in the cylinder's cap, its seam ending on it: the circle the face
+// pair finds there starts at the seam's place where it runs into the
+// cone's parameter rectangle. Off each other's axis the union joins the two
+// caps' pieces at the lens's corners, where an edge of several rational
+// spans ends (its first control point is node0's).
+TEST(nk_sh_bool, SolidsWithCapsInOnePlane)
+{
+    NkStart();
+    const Body cone = {Body::kCone, {0, 0, 0, 0, 0, 2, 1, 3}};
+    const CurvedCase cases[] = {
+        {"coaxial cone and cylinder", cone, {Body::kCylinder, {0, 0, 0, 0, 0, 3, 2}}, -3.2, 3.2,
+         {7, 4, 3}},
+        {"off-axis cone and cylinder", cone, {Body::kCylinder, {0.3, 0.2, 0, 0.3, 0.2, 3, 1.5}},
+         -3.2, 3.2, {7, 4, 3}},
+        {"off-axis cylinders", {Body::kCylinder, {0, 0, 0, 0, 0, 2, 1}},
+         {Body::kCylinder, {1, 0.3, 0, 1, 0.3, 3, 1}}, -2.2, 3.2, {7, 4, 5}},
+    };
+    for (const CurvedCase& c : cases)
+        ExpectBooleans(c);
+    // Not all of these are built yet (a thinner solid standing inside the
+    // other's cap, cap circles crossing at unequal radii): each operation
+    // gives the right solid or fails with err set, never a wrong solid.
+    const CurvedCase refused[] = {
+        {"cone and cylinder, cap circles crossing", cone,
+         {Body::kCylinder, {1, 0.3, 0, 1, 0.3, 3, 1.5}}, -3.2, 3.2, {-1, -1, -1}},
+        {"cylinders, cap circles crossing", {Body::kCylinder, {0, 0, 0, 0, 0, 2, 1}},
+         {Body::kCylinder, {1, 0.3, 0, 1, 0.3, 3, 1.5}}, -2.2, 3.2, {-1, -1, -1}},
+        {"thinner cylinder inside the cap", {Body::kCylinder, {0, 0, 0, 0, 0, 2, 1}},
+         {Body::kCylinder, {0.2, 0.1, 0, 0.2, 0.1, 3, 0.5}}, -2.2, 3.2, {-1, -1, -1}},
+        {"cylinder inside a cone's cap", {Body::kCone, {0, 0, 0, 0, 0, 2, 2, 1}},
+         {Body::kCylinder, {0, 0, 0, 0, 0, 3, 1.5}}, -3.2, 3.2, {-1, -1, -1}},
+    };
+    for (const CurvedCase& c : refused)
+        ExpectBooleans(c, true);
 }
 
 }  // namespace nk_sh_bool_test
