@@ -200,6 +200,9 @@ struct XfCtx {
     int* err;
 };
 
+int uv_of_point(const NK_XF_UVSRC* src, double t, const double* P, const double* T, double* uv,
+                double* duv, int* err);
+
 double s_of(const XfCtx& c, double t) { return c.s0 + (t - c.t0) / (c.t1 - c.t0) * (c.s1 - c.s0); }
 
 void unit2(double* d)
@@ -227,17 +230,56 @@ void near_period(NK_SURFACE* srf, double* uv, const double* ref)
             }
 }
 
+// The period of each closed direction of srf (0 for an open one) and the
+// domain's ends.
+void periods(NK_SURFACE* srf, double* per, double (*rng)[2])
+{
+    nk_srf_domain(srf, rng[0], rng[1]);
+    per[0] = srf->formu ? rng[0][1] - rng[0][0] : 0.0;
+    per[1] = srf->formv ? rng[1][1] - rng[1][0] : 0.0;
+}
+
+// True when face k's parameter point, followed from the start uv0 to the end
+// uv1 through samples of the piece, goes round a closed direction across its
+// seam: one parameter curve on the domain cannot carry such a piece.
+bool crosses_seam(XfCtx& c, int k, const double* uv0, const double* uv1)
+{
+    double per[2], rng[2][2];
+    periods(c.pc[k].srf, per, rng);
+    if (!(per[0] > 0) && !(per[1] > 0))
+        return false;
+    constexpr int kSamples = 8;
+    double cur[2] = {uv0[0], uv0[1]};
+    for (int i = 1; i < kSamples && !*c.err; ++i) {
+        const double t = c.t0 + (c.t1 - c.t0) * i / kSamples;
+        double uv[2], d[2];
+        c.eval[k](t, c.data[k], uv, d, c.err);
+        near_period(c.pc[k].srf, uv, cur);
+        cur[0] = uv[0], cur[1] = uv[1];
+    }
+    double end[2] = {uv1[0], uv1[1]};
+    near_period(c.pc[k].srf, end, cur);
+    for (int j = 0; j < 2; ++j)
+        if (per[j] > 0 && std::fabs(end[j] - uv1[j]) > 0.5 * per[j])
+            return true;
+    return false;
+}
+
 // Everything at t; the parameter points are continued from the ends.
 bool xf_eval_at(XfCtx& c, double t, XfPt* q)
 {
     q->t = t;
     q->s = s_of(c, t);
     c.evalP(t, c.dataP, q->P, q->T);
-    nk_v_scale(c.sgn, q->T, q->T, 3);
-    nk_v_unit(q->T, 3);
     const double f = (t - c.t0) / (c.t1 - c.t0);
     for (int k = 0; k < c.nf; ++k) {
-        c.eval[k](t, c.data[k], q->uv[k], q->d[k], c.err);
+        // A face placed by the point evaluator of this same curve takes the
+        // point just found instead of evaluating the curve again.
+        const NK_XF_UVSRC* src = (const NK_XF_UVSRC*)c.data[k];
+        if (c.eval[k] == nk_xf_uv_eval && src->evalP == c.evalP && src->dataP == c.dataP)
+            uv_of_point(src, t, q->P, q->T, q->uv[k], q->d[k], c.err);
+        else
+            c.eval[k](t, c.data[k], q->uv[k], q->d[k], c.err);
         if (*c.err)
             return false;
         double ref[2];
@@ -248,6 +290,8 @@ bool xf_eval_at(XfCtx& c, double t, XfPt* q)
         q->d[k][1] *= c.sgn;
         unit2(q->d[k]);
     }
+    nk_v_scale(c.sgn, q->T, q->T, 3);
+    nk_v_unit(q->T, 3);
     return true;
 }
 
@@ -296,14 +340,15 @@ bool normal_plane_dev(NK_SURFACE* srf, const XfSpan& sp, double s, const double*
         if (!std::isfinite(f) || !(std::fabs(g) > 0))
             return false;
         const double ds = -f / g;
-        s = std::fmin(sp.b, std::fmax(sp.a, s + ds));
+        const double sn = std::fmin(sp.b, std::fmax(sp.a, s + ds));
         if (std::fabs(ds) * nk_v_len(G, 3) <= step) {
-            span_eval(sp, s, uv, nullptr);
-            if (nk_eval_srf_pt(uv[0], uv[1], srf, S) < 0)
-                return false;
+            // The last step is below the step tolerance: the image there is
+            // S + (sn - s) G to second order, no new evaluation needed.
+            nk_v_add_sc(S, sn - s, G, S, 3);
             *dev2 = nk_v_dist_sq(S, Q, 3);
             return std::isfinite(*dev2);
         }
+        s = sn;
     }
     return false;
 }
@@ -315,8 +360,13 @@ int pcrv_check(XfCtx& c, int k, XfSpan* sp, XfSpan* halves, const XfPt& a, const
 {
     double dl = 0, dr = 0;
     NK_SURFACE* srf = c.pc[k].srf;
-    if (!normal_plane_dev(srf, *sp, ql.s, ql.P, ql.T, c.step, &dl) ||
-        !normal_plane_dev(srf, *sp, qr.s, qr.P, qr.T, c.step, &dr)) {
+    if (!normal_plane_dev(srf, *sp, ql.s, ql.P, ql.T, c.step, &dl)) {
+        nk_err_hook(6754, 1, 909, 2, c.err);
+        return 0;
+    }
+    // A left quarter out of tolerance splits the span whatever the right
+    // one gives.
+    if (dl < c.tol2 && !normal_plane_dev(srf, *sp, qr.s, qr.P, qr.T, c.step, &dr)) {
         nk_err_hook(6754, 1, 909, 2, c.err);
         return 0;
     }
@@ -403,10 +453,14 @@ bool pcrv_init(XfCtx& c, int k, const XfPt& a, const XfPt& m, const XfPt& b, XfS
 
 }  // namespace
 
-int nk_xf_uv_eval(double t, void* data, double* uv, double* duv, int* err)
+namespace {
+
+// The parameter point of P (the curve's point at t, tangent T) on the
+// source's surface and its derivative along t.
+int uv_of_point(const NK_XF_UVSRC* src, double t, const double* P, const double* T, double* uv,
+                double* duv, int* err)
 {
-    const NK_XF_UVSRC* src = (const NK_XF_UVSRC*)data;
-    double P[3], T[3], S[3], Su[3], Sv[3];
+    double S[3], Su[3], Sv[3];
     // The point must lie on the surface: a curve off it has no parameter
     // curve there.
     const double near = 10 * nk_tol.dist;
@@ -419,7 +473,6 @@ int nk_xf_uv_eval(double t, void* data, double* uv, double* duv, int* err)
         return nk_srf_pt_global(src->srf, X, w, &e) > 0 && !e &&
                nk_eval_srf_pt(w[0], w[1], src->srf, S) >= 0 && nk_v_dist(S, X, 3) <= near;
     };
-    src->evalP(t, src->dataP, P, T);
     if (!inverse(P, uv) || nk_eval2_1(uv[0], uv[1], src->srf, S, Su, Sv) < 0)
         return nk_err_hook(6754, 3, 909, 2, err);
     // duv from the tangent: the least-squares solution of Su du + Sv dv = T.
@@ -433,9 +486,9 @@ int nk_xf_uv_eval(double t, void* data, double* uv, double* duv, int* err)
     }
     // At a pole: the difference of the neighbouring parameter points.
     const double h = 1e-7 * std::fmax(1.0, std::fabs(t));
-    double Pm[3], Pp[3], wm[2], wp[2];
-    src->evalP(t - h, src->dataP, Pm, T);
-    src->evalP(t + h, src->dataP, Pp, T);
+    double Pm[3], Pp[3], Tn[3], wm[2], wp[2];
+    src->evalP(t - h, src->dataP, Pm, Tn);
+    src->evalP(t + h, src->dataP, Pp, Tn);
     if (!inverse(Pm, wm) || !inverse(Pp, wp))
         return nk_err_hook(6754, 3, 909, 2, err);
     near_period(src->srf, wm, uv);
@@ -443,6 +496,16 @@ int nk_xf_uv_eval(double t, void* data, double* uv, double* duv, int* err)
     duv[0] = (wp[0] - wm[0]) / (2 * h);
     duv[1] = (wp[1] - wm[1]) / (2 * h);
     return 0;
+}
+
+}  // namespace
+
+int nk_xf_uv_eval(double t, void* data, double* uv, double* duv, int* err)
+{
+    const NK_XF_UVSRC* src = (const NK_XF_UVSRC*)data;
+    double P[3], T[3];
+    src->evalP(t, src->dataP, P, T);
+    return uv_of_point(src, t, P, T, uv, duv, err);
 }
 
 int nk_xf_crvfit(double t0, double t1, NK_FFX_EVAL evalP, void* dataP, NK_XF_UVEVAL evalA,
@@ -485,6 +548,12 @@ int nk_xf_crvfit(double t0, double t1, NK_FFX_EVAL evalP, void* dataP, NK_XF_UVE
         for (int j = 0; j < 2; ++j) {
             c.uvref0[k][j] = a.uv[k][j];
             c.uvref1[k][j] = b.uv[k][j];
+        }
+        // A piece running across a seam must be split there by the caller.
+        if (crosses_seam(c, k, a.uv[k], b.uv[k])) {
+            if (!*err)
+                nk_err_hook(6754, 4, 909, 2, err);
+            return 0;
         }
     }
     // The space spline by the adaptive cubic fitter.
