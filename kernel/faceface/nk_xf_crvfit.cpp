@@ -167,6 +167,7 @@ struct XfSpan {
     double a, b;
     double E0[2], C[2], E2[2];
     double w;
+    double rm = 0.5;  // the span's own parameter (0 to 1) at the point it was made through
 };
 
 // The data at one parameter: the space point and unit tangent, and on each
@@ -320,8 +321,27 @@ bool make_span(const double* uv0, const double* d0, const double* S, const doubl
     sp->E0[0] = uv0[0], sp->E0[1] = uv0[1];
     sp->E2[0] = uv2[0], sp->E2[1] = uv2[1];
     nk_conic_tan_2d(uv0, d0, S, uv2, d2, sp->C, &sp->w, err);
-    return !*err && std::isfinite(sp->w) && sp->w > 0 && std::isfinite(sp->C[0]) &&
-           std::isfinite(sp->C[1]);
+    if (*err || !std::isfinite(sp->w) || !(sp->w > 0) || !std::isfinite(sp->C[0]) ||
+        !std::isfinite(sp->C[1]))
+        return false;
+    // Where the span passes through S: with S = al E0 + be C + ga E2
+    // (al + be + ga = 1), (1 - r)^2 / r^2 = al / ga. It starts the searches
+    // at the quarter points near their feet.
+    const double p[2] = {sp->C[0] - uv0[0], sp->C[1] - uv0[1]};
+    const double q[2] = {uv2[0] - uv0[0], uv2[1] - uv0[1]};
+    const double x[2] = {S[0] - uv0[0], S[1] - uv0[1]};
+    const double det = p[0] * q[1] - p[1] * q[0];
+    sp->rm = 0.5;
+    if (std::fabs(det) > 1e-14 * (std::hypot(p[0], p[1]) * std::hypot(q[0], q[1]))) {
+        const double be = (x[0] * q[1] - x[1] * q[0]) / det, ga = (p[0] * x[1] - p[1] * x[0]) / det;
+        const double al = 1 - be - ga;
+        if (al > 0 && ga > 0 && be >= 0) {
+            const double r = 1 / (1 + std::sqrt(al / ga));
+            if (r > 0 && r < 1)
+                sp->rm = r;
+        }
+    }
+    return true;
 }
 
 // The squared distance from Q of the surface image of the span's point in
@@ -360,13 +380,15 @@ int pcrv_check(XfCtx& c, int k, XfSpan* sp, XfSpan* halves, const XfPt& a, const
 {
     double dl = 0, dr = 0;
     NK_SURFACE* srf = c.pc[k].srf;
-    if (!normal_plane_dev(srf, *sp, ql.s, ql.P, ql.T, c.step, &dl)) {
+    const double sl = sp->a + 0.5 * sp->rm * (sp->b - sp->a);
+    const double sr = sp->a + 0.5 * (1 + sp->rm) * (sp->b - sp->a);
+    if (!normal_plane_dev(srf, *sp, sl, ql.P, ql.T, c.step, &dl)) {
         nk_err_hook(6754, 1, 909, 2, c.err);
         return 0;
     }
     // A left quarter out of tolerance splits the span whatever the right
     // one gives.
-    if (dl < c.tol2 && !normal_plane_dev(srf, *sp, qr.s, qr.P, qr.T, c.step, &dr)) {
+    if (dl < c.tol2 && !normal_plane_dev(srf, *sp, sr, qr.P, qr.T, c.step, &dr)) {
         nk_err_hook(6754, 1, 909, 2, c.err);
         return 0;
     }
