@@ -177,6 +177,8 @@ struct XfPt {
     double t, s;
     double P[3], T[3];
     double uv[2][2], d[2][2];
+    double Traw[3];      // the tangent as the curve's evaluator gave it
+    bool dset[2] = {true, true};  // false: d of that face not yet found
 };
 
 struct XfPcrv {
@@ -203,6 +205,9 @@ struct XfCtx {
 
 int uv_of_point(const NK_XF_UVSRC* src, double t, const double* P, const double* T, double* uv,
                 double* duv, int* err);
+int uv_place(const NK_XF_UVSRC* src, const double* P, double* uv, int* err);
+int uv_deriv(const NK_XF_UVSRC* src, double t, const double* T, const double* uv, double* duv,
+             int* err);
 
 double s_of(const XfCtx& c, double t) { return c.s0 + (t - c.t0) / (c.t1 - c.t0) * (c.s1 - c.s0); }
 
@@ -266,18 +271,55 @@ bool crosses_seam(XfCtx& c, int k, const double* uv0, const double* uv1)
     return false;
 }
 
-// Everything at t; the parameter points are continued from the ends.
-bool xf_eval_at(XfCtx& c, double t, XfPt* q)
+// Whether face k is placed by the point evaluator of the curve itself.
+const NK_XF_UVSRC* own_src(const XfCtx& c, int k)
+{
+    const NK_XF_UVSRC* src = (const NK_XF_UVSRC*)c.data[k];
+    return c.eval[k] == nk_xf_uv_eval && src->evalP == c.evalP && src->dataP == c.dataP ? src
+                                                                                       : nullptr;
+}
+
+// The unit parameter tangent of face k at q, along the piece.
+void finish_d(const XfCtx& c, XfPt* q, int k)
+{
+    q->d[k][0] *= c.sgn;
+    q->d[k][1] *= c.sgn;
+    unit2(q->d[k]);
+    q->dset[k] = true;
+}
+
+// Face k's parameter tangent at q when it was left out: false on error.
+bool need_d(XfCtx& c, XfPt* q, int k)
+{
+    if (q->dset[k])
+        return true;
+    if (uv_deriv(own_src(c, k), q->t, q->Traw, q->uv[k], q->d[k], c.err) || *c.err)
+        return false;
+    finish_d(c, q, k);
+    return true;
+}
+
+// Everything at t; the parameter points are continued from the ends. Faces
+// marked in skip are left out; with lazy, the parameter tangents of faces
+// placed by the curve's own evaluator are left for need_d (a quarter point
+// needs them only when its span is halved).
+bool xf_eval_at(XfCtx& c, double t, XfPt* q, const bool* skip = nullptr, bool lazy = false)
 {
     q->t = t;
     q->s = s_of(c, t);
     c.evalP(t, c.dataP, q->P, q->T);
+    nk_v_copy(q->T, q->Traw, 3);
     const double f = (t - c.t0) / (c.t1 - c.t0);
     for (int k = 0; k < c.nf; ++k) {
+        if (skip && skip[k])
+            continue;
         // A face placed by the point evaluator of this same curve takes the
         // point just found instead of evaluating the curve again.
-        const NK_XF_UVSRC* src = (const NK_XF_UVSRC*)c.data[k];
-        if (c.eval[k] == nk_xf_uv_eval && src->evalP == c.evalP && src->dataP == c.dataP)
+        const NK_XF_UVSRC* src = own_src(c, k);
+        q->dset[k] = !(src && lazy);
+        if (src && lazy)
+            uv_place(src, q->P, q->uv[k], c.err);
+        else if (src)
             uv_of_point(src, t, q->P, q->T, q->uv[k], q->d[k], c.err);
         else
             c.eval[k](t, c.data[k], q->uv[k], q->d[k], c.err);
@@ -287,9 +329,8 @@ bool xf_eval_at(XfCtx& c, double t, XfPt* q)
         for (int j = 0; j < 2; ++j)
             ref[j] = (1 - f) * c.uvref0[k][j] + f * c.uvref1[k][j];
         near_period(c.pc[k].srf, q->uv[k], ref);
-        q->d[k][0] *= c.sgn;
-        q->d[k][1] *= c.sgn;
-        unit2(q->d[k]);
+        if (q->dset[k])
+            finish_d(c, q, k);
     }
     nk_v_scale(c.sgn, q->T, q->T, 3);
     nk_v_unit(q->T, 3);
@@ -409,9 +450,10 @@ void refine(XfCtx& c, const XfPt& a, const XfPt& m, const XfPt& b, XfSpan* cur, 
             int depth)
 {
     XfPt ql, qr;
-    if (!xf_eval_at(c, 0.5 * (a.t + m.t), &ql) || !xf_eval_at(c, 0.5 * (m.t + b.t), &qr))
-        return;
     bool ok[2] = {good[0], c.nf < 2 || good[1]};
+    if (!xf_eval_at(c, 0.5 * (a.t + m.t), &ql, ok, true) ||
+        !xf_eval_at(c, 0.5 * (m.t + b.t), &qr, ok, true))
+        return;
     XfSpan halves[2][2] = {};
     for (int k = 0; k < c.nf && !*c.err; ++k) {
         if (ok[k])
@@ -419,6 +461,9 @@ void refine(XfCtx& c, const XfPt& a, const XfPt& m, const XfPt& b, XfSpan* cur, 
         ok[k] = pcrv_check(c, k, &cur[k], halves[k], a, ql, m, qr, b) != 0;
         if (ok[k])
             c.pc[k].spans.push_back(cur[k]);
+        // The quarter points become the halves' middles.
+        else if (!*c.err && (!need_d(c, &ql, k) || !need_d(c, &qr, k)))
+            return;
     }
     if (*c.err || (ok[0] && ok[1]))
         return;
@@ -479,23 +524,34 @@ namespace {
 
 // The parameter point of P (the curve's point at t, tangent T) on the
 // source's surface and its derivative along t.
-int uv_of_point(const NK_XF_UVSRC* src, double t, const double* P, const double* T, double* uv,
-                double* duv, int* err)
+// The parameter point of P on the source's surface: 0, or the error word's
+// value when P lies off the surface.
+bool uv_inverse(const NK_XF_UVSRC* src, const double* X, double* w)
 {
-    double S[3], Su[3], Sv[3];
     // The point must lie on the surface: a curve off it has no parameter
     // curve there.
     const double near = 10 * nk_tol.dist;
-    auto inverse = [&](const double* X, double* w) {
-        int e = 0;
-        if (nk_pt_srf_ep(src->srf, X, &w[0], &w[1], near, nullptr, &e) && !e)
-            return true;
-        e = 0;
-        double S[3];
-        return nk_srf_pt_global(src->srf, X, w, &e) > 0 && !e &&
-               nk_eval_srf_pt(w[0], w[1], src->srf, S) >= 0 && nk_v_dist(S, X, 3) <= near;
-    };
-    if (!inverse(P, uv) || nk_eval2_1(uv[0], uv[1], src->srf, S, Su, Sv) < 0)
+    int e = 0;
+    if (nk_pt_srf_ep(src->srf, X, &w[0], &w[1], near, nullptr, &e) && !e)
+        return true;
+    e = 0;
+    double S[3];
+    return nk_srf_pt_global(src->srf, X, w, &e) > 0 && !e &&
+           nk_eval_srf_pt(w[0], w[1], src->srf, S) >= 0 && nk_v_dist(S, X, 3) <= near;
+}
+
+int uv_place(const NK_XF_UVSRC* src, const double* P, double* uv, int* err)
+{
+    return uv_inverse(src, P, uv) ? 0 : nk_err_hook(6754, 3, 909, 2, err);
+}
+
+// The derivative along t of the parameter point uv of the curve's point at
+// t with tangent T.
+int uv_deriv(const NK_XF_UVSRC* src, double t, const double* T, const double* uv, double* duv,
+             int* err)
+{
+    double S[3], Su[3], Sv[3];
+    if (nk_eval2_1(uv[0], uv[1], src->srf, S, Su, Sv) < 0)
         return nk_err_hook(6754, 3, 909, 2, err);
     // duv from the tangent: the least-squares solution of Su du + Sv dv = T.
     const double a = nk_v_dot(Su, Su, 3), b = nk_v_dot(Su, Sv, 3), d = nk_v_dot(Sv, Sv, 3);
@@ -511,13 +567,21 @@ int uv_of_point(const NK_XF_UVSRC* src, double t, const double* P, const double*
     double Pm[3], Pp[3], Tn[3], wm[2], wp[2];
     src->evalP(t - h, src->dataP, Pm, Tn);
     src->evalP(t + h, src->dataP, Pp, Tn);
-    if (!inverse(Pm, wm) || !inverse(Pp, wp))
+    if (!uv_inverse(src, Pm, wm) || !uv_inverse(src, Pp, wp))
         return nk_err_hook(6754, 3, 909, 2, err);
     near_period(src->srf, wm, uv);
     near_period(src->srf, wp, uv);
     duv[0] = (wp[0] - wm[0]) / (2 * h);
     duv[1] = (wp[1] - wm[1]) / (2 * h);
     return 0;
+}
+
+int uv_of_point(const NK_XF_UVSRC* src, double t, const double* P, const double* T, double* uv,
+                double* duv, int* err)
+{
+    if (uv_place(src, P, uv, err))
+        return *err;
+    return uv_deriv(src, t, T, uv, duv, err);
 }
 
 }  // namespace
