@@ -167,6 +167,7 @@ struct XfSpan {
     double a, b;
     double E0[2], C[2], E2[2];
     double w;
+    double rm = 0.5;  // the span's own parameter (0 to 1) at the point it was made through
 };
 
 // The data at one parameter: the space point and unit tangent, and on each
@@ -176,6 +177,8 @@ struct XfPt {
     double t, s;
     double P[3], T[3];
     double uv[2][2], d[2][2];
+    double Traw[3];      // the tangent as the curve's evaluator gave it
+    bool dset[2] = {true, true};  // false: d of that face not yet found
 };
 
 struct XfPcrv {
@@ -199,6 +202,12 @@ struct XfCtx {
     int checks;        // halvings so far, against kMaxChecks
     int* err;
 };
+
+int uv_of_point(const NK_XF_UVSRC* src, double t, const double* P, const double* T, double* uv,
+                double* duv, int* err);
+int uv_place(const NK_XF_UVSRC* src, const double* P, double* uv, int* err);
+int uv_deriv(const NK_XF_UVSRC* src, double t, const double* T, const double* uv, double* duv,
+             int* err);
 
 double s_of(const XfCtx& c, double t) { return c.s0 + (t - c.t0) / (c.t1 - c.t0) * (c.s1 - c.s0); }
 
@@ -227,27 +236,104 @@ void near_period(NK_SURFACE* srf, double* uv, const double* ref)
             }
 }
 
-// Everything at t; the parameter points are continued from the ends.
-bool xf_eval_at(XfCtx& c, double t, XfPt* q)
+// The period of each closed direction of srf (0 for an open one) and the
+// domain's ends.
+void periods(NK_SURFACE* srf, double* per, double (*rng)[2])
+{
+    nk_srf_domain(srf, rng[0], rng[1]);
+    per[0] = srf->formu ? rng[0][1] - rng[0][0] : 0.0;
+    per[1] = srf->formv ? rng[1][1] - rng[1][0] : 0.0;
+}
+
+// True when face k's parameter point, followed from the start uv0 to the end
+// uv1 through samples of the piece, goes round a closed direction across its
+// seam: one parameter curve on the domain cannot carry such a piece.
+bool crosses_seam(XfCtx& c, int k, const double* uv0, const double* uv1)
+{
+    double per[2], rng[2][2];
+    periods(c.pc[k].srf, per, rng);
+    if (!(per[0] > 0) && !(per[1] > 0))
+        return false;
+    constexpr int kSamples = 8;
+    double cur[2] = {uv0[0], uv0[1]};
+    for (int i = 1; i < kSamples && !*c.err; ++i) {
+        const double t = c.t0 + (c.t1 - c.t0) * i / kSamples;
+        double uv[2], d[2];
+        c.eval[k](t, c.data[k], uv, d, c.err);
+        near_period(c.pc[k].srf, uv, cur);
+        cur[0] = uv[0], cur[1] = uv[1];
+    }
+    double end[2] = {uv1[0], uv1[1]};
+    near_period(c.pc[k].srf, end, cur);
+    for (int j = 0; j < 2; ++j)
+        if (per[j] > 0 && std::fabs(end[j] - uv1[j]) > 0.5 * per[j])
+            return true;
+    return false;
+}
+
+// Whether face k is placed by the point evaluator of the curve itself.
+const NK_XF_UVSRC* own_src(const XfCtx& c, int k)
+{
+    const NK_XF_UVSRC* src = (const NK_XF_UVSRC*)c.data[k];
+    return c.eval[k] == nk_xf_uv_eval && src->evalP == c.evalP && src->dataP == c.dataP ? src
+                                                                                       : nullptr;
+}
+
+// The unit parameter tangent of face k at q, along the piece.
+void finish_d(const XfCtx& c, XfPt* q, int k)
+{
+    q->d[k][0] *= c.sgn;
+    q->d[k][1] *= c.sgn;
+    unit2(q->d[k]);
+    q->dset[k] = true;
+}
+
+// Face k's parameter tangent at q when it was left out: false on error.
+bool need_d(XfCtx& c, XfPt* q, int k)
+{
+    if (q->dset[k])
+        return true;
+    if (uv_deriv(own_src(c, k), q->t, q->Traw, q->uv[k], q->d[k], c.err) || *c.err)
+        return false;
+    finish_d(c, q, k);
+    return true;
+}
+
+// Everything at t; the parameter points are continued from the ends. Faces
+// marked in skip are left out; with lazy, the parameter tangents of faces
+// placed by the curve's own evaluator are left for need_d (a quarter point
+// needs them only when its span is halved).
+bool xf_eval_at(XfCtx& c, double t, XfPt* q, const bool* skip = nullptr, bool lazy = false)
 {
     q->t = t;
     q->s = s_of(c, t);
     c.evalP(t, c.dataP, q->P, q->T);
-    nk_v_scale(c.sgn, q->T, q->T, 3);
-    nk_v_unit(q->T, 3);
+    nk_v_copy(q->T, q->Traw, 3);
     const double f = (t - c.t0) / (c.t1 - c.t0);
     for (int k = 0; k < c.nf; ++k) {
-        c.eval[k](t, c.data[k], q->uv[k], q->d[k], c.err);
+        if (skip && skip[k])
+            continue;
+        // A face placed by the point evaluator of this same curve takes the
+        // point just found instead of evaluating the curve again.
+        const NK_XF_UVSRC* src = own_src(c, k);
+        q->dset[k] = !(src && lazy);
+        if (src && lazy)
+            uv_place(src, q->P, q->uv[k], c.err);
+        else if (src)
+            uv_of_point(src, t, q->P, q->T, q->uv[k], q->d[k], c.err);
+        else
+            c.eval[k](t, c.data[k], q->uv[k], q->d[k], c.err);
         if (*c.err)
             return false;
         double ref[2];
         for (int j = 0; j < 2; ++j)
             ref[j] = (1 - f) * c.uvref0[k][j] + f * c.uvref1[k][j];
         near_period(c.pc[k].srf, q->uv[k], ref);
-        q->d[k][0] *= c.sgn;
-        q->d[k][1] *= c.sgn;
-        unit2(q->d[k]);
+        if (q->dset[k])
+            finish_d(c, q, k);
     }
+    nk_v_scale(c.sgn, q->T, q->T, 3);
+    nk_v_unit(q->T, 3);
     return true;
 }
 
@@ -276,8 +362,27 @@ bool make_span(const double* uv0, const double* d0, const double* S, const doubl
     sp->E0[0] = uv0[0], sp->E0[1] = uv0[1];
     sp->E2[0] = uv2[0], sp->E2[1] = uv2[1];
     nk_conic_tan_2d(uv0, d0, S, uv2, d2, sp->C, &sp->w, err);
-    return !*err && std::isfinite(sp->w) && sp->w > 0 && std::isfinite(sp->C[0]) &&
-           std::isfinite(sp->C[1]);
+    if (*err || !std::isfinite(sp->w) || !(sp->w > 0) || !std::isfinite(sp->C[0]) ||
+        !std::isfinite(sp->C[1]))
+        return false;
+    // Where the span passes through S: with S = al E0 + be C + ga E2
+    // (al + be + ga = 1), (1 - r)^2 / r^2 = al / ga. It starts the searches
+    // at the quarter points near their feet.
+    const double p[2] = {sp->C[0] - uv0[0], sp->C[1] - uv0[1]};
+    const double q[2] = {uv2[0] - uv0[0], uv2[1] - uv0[1]};
+    const double x[2] = {S[0] - uv0[0], S[1] - uv0[1]};
+    const double det = p[0] * q[1] - p[1] * q[0];
+    sp->rm = 0.5;
+    if (std::fabs(det) > 1e-14 * (std::hypot(p[0], p[1]) * std::hypot(q[0], q[1]))) {
+        const double be = (x[0] * q[1] - x[1] * q[0]) / det, ga = (p[0] * x[1] - p[1] * x[0]) / det;
+        const double al = 1 - be - ga;
+        if (al > 0 && ga > 0 && be >= 0) {
+            const double r = 1 / (1 + std::sqrt(al / ga));
+            if (r > 0 && r < 1)
+                sp->rm = r;
+        }
+    }
+    return true;
 }
 
 // The squared distance from Q of the surface image of the span's point in
@@ -296,14 +401,15 @@ bool normal_plane_dev(NK_SURFACE* srf, const XfSpan& sp, double s, const double*
         if (!std::isfinite(f) || !(std::fabs(g) > 0))
             return false;
         const double ds = -f / g;
-        s = std::fmin(sp.b, std::fmax(sp.a, s + ds));
+        const double sn = std::fmin(sp.b, std::fmax(sp.a, s + ds));
         if (std::fabs(ds) * nk_v_len(G, 3) <= step) {
-            span_eval(sp, s, uv, nullptr);
-            if (nk_eval_srf_pt(uv[0], uv[1], srf, S) < 0)
-                return false;
+            // The last step is below the step tolerance: the image there is
+            // S + (sn - s) G to second order, no new evaluation needed.
+            nk_v_add_sc(S, sn - s, G, S, 3);
             *dev2 = nk_v_dist_sq(S, Q, 3);
             return std::isfinite(*dev2);
         }
+        s = sn;
     }
     return false;
 }
@@ -315,8 +421,15 @@ int pcrv_check(XfCtx& c, int k, XfSpan* sp, XfSpan* halves, const XfPt& a, const
 {
     double dl = 0, dr = 0;
     NK_SURFACE* srf = c.pc[k].srf;
-    if (!normal_plane_dev(srf, *sp, ql.s, ql.P, ql.T, c.step, &dl) ||
-        !normal_plane_dev(srf, *sp, qr.s, qr.P, qr.T, c.step, &dr)) {
+    const double sl = sp->a + 0.5 * sp->rm * (sp->b - sp->a);
+    const double sr = sp->a + 0.5 * (1 + sp->rm) * (sp->b - sp->a);
+    if (!normal_plane_dev(srf, *sp, sl, ql.P, ql.T, c.step, &dl)) {
+        nk_err_hook(6754, 1, 909, 2, c.err);
+        return 0;
+    }
+    // A left quarter out of tolerance splits the span whatever the right
+    // one gives.
+    if (dl < c.tol2 && !normal_plane_dev(srf, *sp, sr, qr.P, qr.T, c.step, &dr)) {
         nk_err_hook(6754, 1, 909, 2, c.err);
         return 0;
     }
@@ -337,9 +450,10 @@ void refine(XfCtx& c, const XfPt& a, const XfPt& m, const XfPt& b, XfSpan* cur, 
             int depth)
 {
     XfPt ql, qr;
-    if (!xf_eval_at(c, 0.5 * (a.t + m.t), &ql) || !xf_eval_at(c, 0.5 * (m.t + b.t), &qr))
-        return;
     bool ok[2] = {good[0], c.nf < 2 || good[1]};
+    if (!xf_eval_at(c, 0.5 * (a.t + m.t), &ql, ok, true) ||
+        !xf_eval_at(c, 0.5 * (m.t + b.t), &qr, ok, true))
+        return;
     XfSpan halves[2][2] = {};
     for (int k = 0; k < c.nf && !*c.err; ++k) {
         if (ok[k])
@@ -347,6 +461,9 @@ void refine(XfCtx& c, const XfPt& a, const XfPt& m, const XfPt& b, XfSpan* cur, 
         ok[k] = pcrv_check(c, k, &cur[k], halves[k], a, ql, m, qr, b) != 0;
         if (ok[k])
             c.pc[k].spans.push_back(cur[k]);
+        // The quarter points become the halves' middles.
+        else if (!*c.err && (!need_d(c, &ql, k) || !need_d(c, &qr, k)))
+            return;
     }
     if (*c.err || (ok[0] && ok[1]))
         return;
@@ -403,24 +520,38 @@ bool pcrv_init(XfCtx& c, int k, const XfPt& a, const XfPt& m, const XfPt& b, XfS
 
 }  // namespace
 
-int nk_xf_uv_eval(double t, void* data, double* uv, double* duv, int* err)
+namespace {
+
+// The parameter point of P (the curve's point at t, tangent T) on the
+// source's surface and its derivative along t.
+// The parameter point of P on the source's surface: 0, or the error word's
+// value when P lies off the surface.
+bool uv_inverse(const NK_XF_UVSRC* src, const double* X, double* w)
 {
-    const NK_XF_UVSRC* src = (const NK_XF_UVSRC*)data;
-    double P[3], T[3], S[3], Su[3], Sv[3];
     // The point must lie on the surface: a curve off it has no parameter
     // curve there.
     const double near = 10 * nk_tol.dist;
-    auto inverse = [&](const double* X, double* w) {
-        int e = 0;
-        if (nk_pt_srf_ep(src->srf, X, &w[0], &w[1], near, nullptr, &e) && !e)
-            return true;
-        e = 0;
-        double S[3];
-        return nk_srf_pt_global(src->srf, X, w, &e) > 0 && !e &&
-               nk_eval_srf_pt(w[0], w[1], src->srf, S) >= 0 && nk_v_dist(S, X, 3) <= near;
-    };
-    src->evalP(t, src->dataP, P, T);
-    if (!inverse(P, uv) || nk_eval2_1(uv[0], uv[1], src->srf, S, Su, Sv) < 0)
+    int e = 0;
+    if (nk_pt_srf_ep(src->srf, X, &w[0], &w[1], near, nullptr, &e) && !e)
+        return true;
+    e = 0;
+    double S[3];
+    return nk_srf_pt_global(src->srf, X, w, &e) > 0 && !e &&
+           nk_eval_srf_pt(w[0], w[1], src->srf, S) >= 0 && nk_v_dist(S, X, 3) <= near;
+}
+
+int uv_place(const NK_XF_UVSRC* src, const double* P, double* uv, int* err)
+{
+    return uv_inverse(src, P, uv) ? 0 : nk_err_hook(6754, 3, 909, 2, err);
+}
+
+// The derivative along t of the parameter point uv of the curve's point at
+// t with tangent T.
+int uv_deriv(const NK_XF_UVSRC* src, double t, const double* T, const double* uv, double* duv,
+             int* err)
+{
+    double S[3], Su[3], Sv[3];
+    if (nk_eval2_1(uv[0], uv[1], src->srf, S, Su, Sv) < 0)
         return nk_err_hook(6754, 3, 909, 2, err);
     // duv from the tangent: the least-squares solution of Su du + Sv dv = T.
     const double a = nk_v_dot(Su, Su, 3), b = nk_v_dot(Su, Sv, 3), d = nk_v_dot(Sv, Sv, 3);
@@ -433,16 +564,34 @@ int nk_xf_uv_eval(double t, void* data, double* uv, double* duv, int* err)
     }
     // At a pole: the difference of the neighbouring parameter points.
     const double h = 1e-7 * std::fmax(1.0, std::fabs(t));
-    double Pm[3], Pp[3], wm[2], wp[2];
-    src->evalP(t - h, src->dataP, Pm, T);
-    src->evalP(t + h, src->dataP, Pp, T);
-    if (!inverse(Pm, wm) || !inverse(Pp, wp))
+    double Pm[3], Pp[3], Tn[3], wm[2], wp[2];
+    src->evalP(t - h, src->dataP, Pm, Tn);
+    src->evalP(t + h, src->dataP, Pp, Tn);
+    if (!uv_inverse(src, Pm, wm) || !uv_inverse(src, Pp, wp))
         return nk_err_hook(6754, 3, 909, 2, err);
     near_period(src->srf, wm, uv);
     near_period(src->srf, wp, uv);
     duv[0] = (wp[0] - wm[0]) / (2 * h);
     duv[1] = (wp[1] - wm[1]) / (2 * h);
     return 0;
+}
+
+int uv_of_point(const NK_XF_UVSRC* src, double t, const double* P, const double* T, double* uv,
+                double* duv, int* err)
+{
+    if (uv_place(src, P, uv, err))
+        return *err;
+    return uv_deriv(src, t, T, uv, duv, err);
+}
+
+}  // namespace
+
+int nk_xf_uv_eval(double t, void* data, double* uv, double* duv, int* err)
+{
+    const NK_XF_UVSRC* src = (const NK_XF_UVSRC*)data;
+    double P[3], T[3];
+    src->evalP(t, src->dataP, P, T);
+    return uv_of_point(src, t, P, T, uv, duv, err);
 }
 
 int nk_xf_crvfit(double t0, double t1, NK_FFX_EVAL evalP, void* dataP, NK_XF_UVEVAL evalA,
@@ -485,6 +634,12 @@ int nk_xf_crvfit(double t0, double t1, NK_FFX_EVAL evalP, void* dataP, NK_XF_UVE
         for (int j = 0; j < 2; ++j) {
             c.uvref0[k][j] = a.uv[k][j];
             c.uvref1[k][j] = b.uv[k][j];
+        }
+        // A piece running across a seam must be split there by the caller.
+        if (crosses_seam(c, k, a.uv[k], b.uv[k])) {
+            if (!*err)
+                nk_err_hook(6754, 4, 909, 2, err);
+            return 0;
         }
     }
     // The space spline by the adaptive cubic fitter.

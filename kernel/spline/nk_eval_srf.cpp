@@ -100,6 +100,23 @@ int nk_rat_drv_srf(int du, int dv, double** T, int dim)
     const double w = T[0][dim];
     if (w == 0.0)
         return -1;
+    // The point with at most its first partials (the usual requests): the
+    // loop below with its single terms written out, the same arithmetic.
+    if (du <= 1 && dv <= 1) {
+        for (int c = 0; c < dim; ++c)
+            T[0][c] /= w;
+        const int n = du + dv == 2 ? 2 : du + dv;  // (1, 1) lists S, Su, Sv
+        for (int i = 1; i <= n; ++i) {
+            double* S = T[i];
+            const double f = S[dim];
+            if (f != 0.0)
+                for (int c = 0; c < dim; ++c)
+                    S[c] -= f * T[0][c];
+            for (int c = 0; c < dim; ++c)
+                S[c] /= w;
+        }
+        return 0;
+    }
     int small[66];
     std::vector<int> big;
     int* off = small;

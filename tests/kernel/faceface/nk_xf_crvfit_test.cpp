@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
 #include "kernel/nk.h"
 #include "tests/kernel/nk_o_fixture.h"
@@ -195,6 +196,68 @@ TEST_F(XfCrvfit, ParameterCurveOfAGivenSpaceCurve)
     EXPECT_FALSE(off);
     EXPECT_NE(err, 0);
     nk_free((void**)&far);
+}
+
+std::vector<int> g_reports;  // error numbers of routine 6754
+
+int Record(int routine, int errnum, int eclass, int severity, int* err)
+{
+    if (routine == 6754)
+        g_reports.push_back(errnum);
+    return nk_err_default(routine, errnum, eclass, severity, err);
+}
+
+TEST_F(XfCrvfit, PiecesEndOnTheSeamAndDoNotCrossIt)
+{
+    // The cylinder's seam is the ruling at angle pi / 2 (u = 0 and u = umax).
+    Faces(0.5, 0);
+    double ur[2], vr[2], S[3];
+    nk_srf_domain(C->srf, ur, vr);
+    ASSERT_EQ(nk_eval_srf_pt(ur[0], 0, C->srf, S), 1);
+    ASSERT_NEAR(std::atan2(S[1], S[0]), M_PI / 2, 1e-12);
+    const double seam = M_PI / 2;
+    // Across the seam one parameter curve on the domain cannot follow the
+    // piece: refused before any halving with one report, nothing made.
+    int err = 0;
+    const NK_ERR_FN old = nk_err_hook;
+    nk_err_hook = Record;
+    g_reports.clear();
+    EXPECT_EQ(Fit(0.2, 2.9, 1e-7, &err), 0);
+    nk_err_hook = old;
+    EXPECT_EQ(err, 6754);
+    ASSERT_EQ(g_reports.size(), 1u);
+    EXPECT_EQ(g_reports[0], 4);
+    EXPECT_FALSE(crv || pa || pb);
+    // Split there, each part runs to or from the side of the seam it meets:
+    // (t0, t1, u at the start, u at the end; -1 for not on the seam).
+    const struct {
+        double t0, t1, u0, u1;
+    } cases[] = {
+        {0.2, seam, -1, ur[1]},
+        {seam, 2.9, ur[0], -1},
+        {seam, 0.2, ur[1], -1},
+        {2.9, seam, -1, ur[0]},
+    };
+    for (const auto& k : cases) {
+        err = 0;
+        ASSERT_EQ(Fit(k.t0, k.t1, 1e-7, &err), 1) << k.t0 << " " << k.t1;
+        EXPECT_EQ(err, 0);
+        double uv0[2], uv1[2];
+        nk_eval_bs_pt(*pa->node0->t, pa, uv0);
+        nk_eval_bs_pt(*pa->noden->t, pa, uv1);
+        if (k.u0 >= 0) {
+            EXPECT_NEAR(uv0[0], k.u0, 1e-9) << k.t0 << " " << k.t1;
+        }
+        if (k.u1 >= 0) {
+            EXPECT_NEAR(uv1[0], k.u1, 1e-9) << k.t0 << " " << k.t1;
+        }
+        for (const double* uv : {uv0, uv1})
+            EXPECT_TRUE(uv[0] >= ur[0] - 1e-9 && uv[0] <= ur[1] + 1e-9);
+        double dp, dc;
+        ImageDeviation(pa, C->srf, sec, &dp, &dc);
+        EXPECT_LT(dp, 1e-7);
+        FreeCurves();
+    }
 }
 
 int FailingUv(double, void*, double*, double*, int* err) { return *err = 7; }
