@@ -793,6 +793,7 @@ int GetClipBox(HDC hdc, RECT* rc)
     }
     *rc = RECT{cv.clip.left - cv.ox, cv.clip.top - cv.oy, cv.clip.right - cv.ox,
                cv.clip.bottom - cv.oy};
+    ZkCloseCanvas(&cv);
     if (rc->right <= rc->left || rc->bottom <= rc->top) {
         *rc = RECT{0, 0, 0, 0};
         return NULLREGION;

@@ -605,6 +605,7 @@ BOOL StretchBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, 
     }
     if (may_wait && have_src && src.bpp == 8 && dst.bpp == 32 && src.row0 != dst.row0) {
         DeferCopy(&dst, x + dst.ox, y + dst.oy, w, h, &src, xs + src.ox, ys + src.oy);
+        ZkCloseCanvas(&src);
         return TRUE;
     }
     if (may_wait)
@@ -612,6 +613,10 @@ BOOL StretchBlt(HDC hdst, int x, int y, int w, int h, HDC hsrc, int xs, int ys, 
     Blit(&dst, x + dst.ox, y + dst.oy, w, h, have_src ? &src : nullptr, xs + src.ox * have_src,
          ys + src.oy * have_src, ws, hs, rop);
     ZkCloseCanvas(&dst);
+    // A source canvas is only read; closing it releases the composed
+    // picture of a screen source.
+    if (have_src)
+        ZkCloseCanvas(&src);
     return TRUE;
 }
 
@@ -672,5 +677,7 @@ COLORREF GetNearestColor(HDC hdc, COLORREF color)
     ZkCanvas cv;
     if (!ZkOpenCanvas(dc, &cv))
         return ZkResolveColor(dc, color);
-    return ZkPixToColor(&cv, ZkColorToPix(&cv, color));
+    COLORREF c = ZkPixToColor(&cv, ZkColorToPix(&cv, color));
+    ZkCloseCanvas(&cv);
+    return c;
 }

@@ -541,7 +541,7 @@ COLORREF GetPixel(HDC hdc, int x, int y)
     if (!dc || !ZkOpenCanvas(dc, &cv))
         return CLR_INVALID;
     int cx = x + cv.ox, cy = y + cv.oy;
-    if (!InClip(&cv, cx, cy))
-        return CLR_INVALID;
-    return ZkPixToColor(&cv, ZkGetPix(&cv, cx, cy));
+    COLORREF c = InClip(&cv, cx, cy) ? ZkPixToColor(&cv, ZkGetPix(&cv, cx, cy)) : CLR_INVALID;
+    ZkCloseCanvas(&cv);
+    return c;
 }

@@ -7,6 +7,7 @@
 #include "gdi_fixture.h"
 
 #include <gtest/gtest.h>
+#include <malloc.h>
 
 namespace gdi_window_test {
 
@@ -134,6 +135,49 @@ TEST(GdiWindow, CopiesFromBackBuffersShowTheBufferAsItWas) {
     ReleaseDC(b, db);
     DestroyWindow(top);
     UnregisterClass("GdiCopyTest", nullptr);
+}
+
+// Reading the screen composes a picture of it for the call; calls that
+// only read (a pixel, the nearest colour, the clip box, a copy out of the
+// screen) give it back, so a long session reading the screen does not grow.
+TEST(GdiWindow, ReadingTheScreenKeepsNoPicture) {
+    ZkAutoReset();
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = PlainProc;
+    wc.lpszClassName = "GdiScreenReadTest";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    HWND top = CreateWindowEx(0, "GdiScreenReadTest", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 80,
+                              nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(top, nullptr);
+    HDC tdc = GetDC(top);
+    RECT all = {0, 0, 100, 80};
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(tdc, &all, red);
+    ReleaseDC(top, tdc);
+    TestPic pic(8, 8, 32);
+    HDC screen = GetDC(nullptr);
+    ASSERT_NE(screen, nullptr);
+    auto in_use = [] {
+        struct mallinfo2 m = mallinfo2();
+        return m.uordblks + m.hblkhd;
+    };
+    // Warm up once, then many reads: each would keep a whole-screen
+    // picture (several megabytes) if it were not given back.
+    EXPECT_EQ(GetPixel(screen, 5, 5), RGB(255, 0, 0));
+    const size_t before = in_use();
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(GetPixel(screen, 5, 5), RGB(255, 0, 0));
+        EXPECT_EQ(GetNearestColor(screen, RGB(1, 2, 3)), RGB(1, 2, 3));
+        RECT box;
+        EXPECT_EQ(GetClipBox(screen, &box), SIMPLEREGION);
+        EXPECT_TRUE(BitBlt(pic.dc, 0, 0, 8, 8, screen, 0, 0, SRCCOPY));
+    }
+    EXPECT_LT(in_use(), before + (size_t)(1 << 20));
+    EXPECT_EQ(pic.At(3, 3), 0x00FF0000u);
+    ReleaseDC(nullptr, screen);
+    DeleteObject(red);
+    DestroyWindow(top);
+    UnregisterClass("GdiScreenReadTest", nullptr);
 }
 
 }  // namespace gdi_window_test
