@@ -365,6 +365,61 @@ bool point_uv(NK_SURFACE* srf, const double* P, const double* D, double* uv, int
     return nk_srf_pt_global(srf, P, uv, err) == 1;
 }
 
+// A start point on the seam of a closed surface has two parameter points;
+// the walk needs the one from which the curve runs into the domain: the low
+// end when the curve's direction increases that parameter, the high end
+// when it decreases it.
+// The ends of a surface's domain in u and v, and which directions close.
+struct Domain {
+    double lo[2], hi[2];
+    int closed[2];
+};
+
+Domain domain_of(const NK_SURFACE* srf)
+{
+    return {{*srf->node0->u, *srf->node0->v},
+            {*srf->noden->u, *srf->noden->v},
+            {srf->formu, srf->formv}};
+}
+
+void seam_side(NK_SURFACE* srf, const double* D, double* uv)
+{
+    if (!srf->formu && !srf->formv)
+        return;
+    // Without a direction the point stays as the search found it.
+    double duv[2];
+    int e = 0;
+    if (nk_srf_dir_to_uv(srf, D, uv, duv, &e) != 1 || e)
+        return;
+    const Domain d = domain_of(srf);
+    for (int k = 0; k < 2; ++k) {
+        if (!d.closed[k] ||
+            (std::fabs(uv[k] - d.lo[k]) > PTOL && std::fabs(uv[k] - d.hi[k]) > PTOL))
+            continue;
+        if (duv[k] > PTOL)
+            uv[k] = d.lo[k];
+        else if (duv[k] < -PTOL)
+            uv[k] = d.hi[k];
+    }
+}
+
+// A closed curve's parameter curve ends where it starts, or one period
+// away in a closed direction when the curve goes once round it.
+void close_ends(NK_SPLINE* out, NK_SURFACE* srf)
+{
+    const double w0 = out->rat == -1 ? out->node0->Pw[2] : 1.0;
+    const double w1 = out->rat == -1 ? out->noden->Pw[2] : 1.0;
+    const Domain d = domain_of(srf);
+    for (int k = 0; k < 2; ++k) {
+        const double a = out->node0->Pw[k] / w0, b = out->noden->Pw[k] / w1;
+        const double period = d.hi[k] - d.lo[k];
+        double e = a;
+        if (d.closed[k] && std::fabs(b - a) > 0.5 * period)
+            e = b > a ? a + period : a - period;
+        out->noden->Pw[k] = e * w1;
+    }
+}
+
 double dist3(const double* a, const double* b)
 {
     return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
@@ -643,6 +698,7 @@ NK_SPLINE* nk_bs_pcrv_on_srf(NK_SPLINE* bs, NK_SURFACE* srf, NK_PCRV_CELL* grid,
     if (nk_eval1_1(t0, bs, P0, D0) < 0 || !point_uv(srf, P0, D0, uv, err) || *err ||
         nk_eval2_0(uv[0], uv[1], srf, S) < 0 || dist3(S, P0) > tol + KDIST)
         return nullptr;
+    seam_side(srf, D0, uv);
     NK_SPLINE* copy = nk_bs_copy(bs, nullptr, nullptr);
     NK_CURVE* wrap = copy ? nk_bs_to_crv(copy) : nullptr;
     if (!wrap) {
@@ -730,11 +786,8 @@ NK_SPLINE* nk_bs_pcrv_on_srf(NK_SPLINE* bs, NK_SURFACE* srf, NK_PCRV_CELL* grid,
         *err = 1;
         return nullptr;
     }
-    if (closed && on_xing && out->node0->Pw && out->noden->Pw) {
-        const int len = 2 + (out->rat ? 1 : 0);
-        for (int c = 0; c < len; ++c)
-            out->noden->Pw[c] = out->node0->Pw[c];
-    }
+    if (closed && on_xing && out->node0->Pw && out->noden->Pw)
+        close_ends(out, srf);
     nk_bs_improve(out, 0, 1, 1, KDIST);
     nk_set_bs_box(out);
     *status = 1;
