@@ -107,6 +107,14 @@ TEST(PcrvOnSrf, IsoCurveAcrossThreeSpansIsFollowed)
         EXPECT_LE(std::hypot(P[0] - S[0], P[1] - S[1], P[2] - S[2]), ftol) << t;
     }
     nk_bs_free(&pc);
+    // Walked through the grid cell by cell: status 1.
+    NK_PCRV_CELL* g = nk_srf_cell_grid(s);
+    int status = 0;
+    pc = nk_bs_pcrv_on_srf(iso, s, g, 1e-6, ftol, &status, &err);
+    EXPECT_NE(nullptr, pc);
+    EXPECT_EQ(1, status);
+    nk_bs_free(&pc);
+    nk_srf_cell_grid_free(0, &g);
     nk_bs_free(&iso);
     nk_free_srf(&s);
 }
