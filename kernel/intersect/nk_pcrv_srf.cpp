@@ -365,10 +365,6 @@ bool point_uv(NK_SURFACE* srf, const double* P, const double* D, double* uv, int
     return nk_srf_pt_global(srf, P, uv, err) == 1;
 }
 
-// A start point on the seam of a closed surface has two parameter points;
-// the walk needs the one from which the curve runs into the domain: the low
-// end when the curve's direction increases that parameter, the high end
-// when it decreases it.
 // The ends of a surface's domain in u and v, and which directions close.
 struct Domain {
     double lo[2], hi[2];
@@ -382,25 +378,28 @@ Domain domain_of(const NK_SURFACE* srf)
             {srf->formu, srf->formv}};
 }
 
-void seam_side(NK_SURFACE* srf, const double* D, double* uv)
+// The cell from which the curve runs on at its start point uv. On a knot
+// line the point lies on two cells: the one its direction points into. On
+// the seam of a closed surface it has two parameter points: the low end
+// when the direction increases that parameter, the high end when it
+// decreases it (uv is moved there).
+NK_PCRV_CELL* start_cell(NK_PCRV_CELL* grid, NK_SURFACE* srf, const double* D, double* uv)
 {
-    if (!srf->formu && !srf->formv)
-        return;
-    // Without a direction the point stays as the search found it.
     double duv[2];
     int e = 0;
+    // Without a direction the point stays as the search found it.
     if (nk_srf_dir_to_uv(srf, D, uv, duv, &e) != 1 || e)
-        return;
+        duv[0] = duv[1] = 0.0;
     const Domain d = domain_of(srf);
+    double probe[2];
     for (int k = 0; k < 2; ++k) {
-        if (!d.closed[k] ||
-            (std::fabs(uv[k] - d.lo[k]) > PTOL && std::fabs(uv[k] - d.hi[k]) > PTOL))
-            continue;
-        if (duv[k] > PTOL)
-            uv[k] = d.lo[k];
-        else if (duv[k] < -PTOL)
-            uv[k] = d.hi[k];
+        const int dir = sgn(duv[k]);
+        if (d.closed[k] && dir != 0 &&
+            (std::fabs(uv[k] - d.lo[k]) <= PTOL || std::fabs(uv[k] - d.hi[k]) <= PTOL))
+            uv[k] = dir > 0 ? d.lo[k] : d.hi[k];
+        probe[k] = uv[k] + dir * 1e-7 * (d.hi[k] - d.lo[k]);
     }
+    return cell_at(grid, probe[0], probe[1]);
 }
 
 // A closed curve's parameter curve ends where it starts, or one period
@@ -698,7 +697,6 @@ NK_SPLINE* nk_bs_pcrv_on_srf(NK_SPLINE* bs, NK_SURFACE* srf, NK_PCRV_CELL* grid,
     if (nk_eval1_1(t0, bs, P0, D0) < 0 || !point_uv(srf, P0, D0, uv, err) || *err ||
         nk_eval2_0(uv[0], uv[1], srf, S) < 0 || dist3(S, P0) > tol + KDIST)
         return nullptr;
-    seam_side(srf, D0, uv);
     NK_SPLINE* copy = nk_bs_copy(bs, nullptr, nullptr);
     NK_CURVE* wrap = copy ? nk_bs_to_crv(copy) : nullptr;
     if (!wrap) {
@@ -706,7 +704,7 @@ NK_SPLINE* nk_bs_pcrv_on_srf(NK_SPLINE* bs, NK_SURFACE* srf, NK_PCRV_CELL* grid,
         *err = 1;
         return nullptr;
     }
-    NK_PCRV_CELL* cell = cell_at(grid, uv[0], uv[1]);
+    NK_PCRV_CELL* cell = start_cell(grid, srf, D0, uv);
     cell_sides(wrap, tol, cell, srf, err);
     double te = 0, se = 0;
     int side = 0;
