@@ -365,6 +365,60 @@ bool point_uv(NK_SURFACE* srf, const double* P, const double* D, double* uv, int
     return nk_srf_pt_global(srf, P, uv, err) == 1;
 }
 
+// The ends of a surface's domain in u and v, and which directions close.
+struct Domain {
+    double lo[2], hi[2];
+    int closed[2];
+};
+
+Domain domain_of(const NK_SURFACE* srf)
+{
+    return {{*srf->node0->u, *srf->node0->v},
+            {*srf->noden->u, *srf->noden->v},
+            {srf->formu, srf->formv}};
+}
+
+// The cell from which the curve runs on at its start point uv. On a knot
+// line the point lies on two cells: the one its direction points into. On
+// the seam of a closed surface it has two parameter points: the low end
+// when the direction increases that parameter, the high end when it
+// decreases it (uv is moved there).
+NK_PCRV_CELL* start_cell(NK_PCRV_CELL* grid, NK_SURFACE* srf, const double* D, double* uv)
+{
+    double duv[2];
+    int e = 0;
+    // Without a direction the point stays as the search found it.
+    if (nk_srf_dir_to_uv(srf, D, uv, duv, &e) != 1 || e)
+        duv[0] = duv[1] = 0.0;
+    const Domain d = domain_of(srf);
+    double probe[2];
+    for (int k = 0; k < 2; ++k) {
+        const int dir = sgn(duv[k]);
+        if (d.closed[k] && dir != 0 &&
+            (std::fabs(uv[k] - d.lo[k]) <= PTOL || std::fabs(uv[k] - d.hi[k]) <= PTOL))
+            uv[k] = dir > 0 ? d.lo[k] : d.hi[k];
+        probe[k] = uv[k] + dir * 1e-7 * (d.hi[k] - d.lo[k]);
+    }
+    return cell_at(grid, probe[0], probe[1]);
+}
+
+// A closed curve's parameter curve ends where it starts, or one period
+// away in a closed direction when the curve goes once round it.
+void close_ends(NK_SPLINE* out, NK_SURFACE* srf)
+{
+    const double w0 = out->rat == -1 ? out->node0->Pw[2] : 1.0;
+    const double w1 = out->rat == -1 ? out->noden->Pw[2] : 1.0;
+    const Domain d = domain_of(srf);
+    for (int k = 0; k < 2; ++k) {
+        const double a = out->node0->Pw[k] / w0, b = out->noden->Pw[k] / w1;
+        const double period = d.hi[k] - d.lo[k];
+        double e = a;
+        if (d.closed[k] && std::fabs(b - a) > 0.5 * period)
+            e = b > a ? a + period : a - period;
+        out->noden->Pw[k] = e * w1;
+    }
+}
+
 double dist3(const double* a, const double* b)
 {
     return std::sqrt((a[0] - b[0]) * (a[0] - b[0]) + (a[1] - b[1]) * (a[1] - b[1]) +
@@ -650,7 +704,7 @@ NK_SPLINE* nk_bs_pcrv_on_srf(NK_SPLINE* bs, NK_SURFACE* srf, NK_PCRV_CELL* grid,
         *err = 1;
         return nullptr;
     }
-    NK_PCRV_CELL* cell = cell_at(grid, uv[0], uv[1]);
+    NK_PCRV_CELL* cell = start_cell(grid, srf, D0, uv);
     cell_sides(wrap, tol, cell, srf, err);
     double te = 0, se = 0;
     int side = 0;
@@ -730,11 +784,8 @@ NK_SPLINE* nk_bs_pcrv_on_srf(NK_SPLINE* bs, NK_SURFACE* srf, NK_PCRV_CELL* grid,
         *err = 1;
         return nullptr;
     }
-    if (closed && on_xing && out->node0->Pw && out->noden->Pw) {
-        const int len = 2 + (out->rat ? 1 : 0);
-        for (int c = 0; c < len; ++c)
-            out->noden->Pw[c] = out->node0->Pw[c];
-    }
+    if (closed && on_xing && out->node0->Pw && out->noden->Pw)
+        close_ends(out, srf);
     nk_bs_improve(out, 0, 1, 1, KDIST);
     nk_set_bs_box(out);
     *status = 1;

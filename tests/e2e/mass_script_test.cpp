@@ -536,9 +536,9 @@ TEST(MassScript, HorizonOfASphere)
     ExpectLevelCircles(horizon, {1.0}, out);
 }
 
-// The kernel's silhouette gives the torus's inner circle twice, once as a
-// closed curve of length 11.66 (a knot line of the torus runs along it).
-TEST(MassScript, DISABLED_HorizonOfATorus)
+// Seen from the top a torus shows its outer and inner equators, both
+// closed and both starting on the seam of its face.
+TEST(MassScript, HorizonOfATorus)
 {
     static const Click Outer = {{2.5, 0, 0}};
     Curves horizon;
@@ -548,6 +548,7 @@ TEST(MassScript, DISABLED_HorizonOfATorus)
                                   {"0.5"},
                                   {"horizon", &Outer},
                                   {"", nullptr, nullptr, nullptr, nullptr, &horizon}});
+    EXPECT_EQ(horizon.size(), 2u) << out;
     ExpectLevelCircles(horizon, {2.5, 1.5}, out);
 }
 

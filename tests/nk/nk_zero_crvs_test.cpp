@@ -3,7 +3,9 @@
 // bad input, and the constant of the reflection lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 #include <string>
 
 #include "kernel/nk.h"
@@ -142,6 +144,102 @@ TEST_F(NkZeroCrvs, BadInput)
     EXPECT_EQ(list->length, 0);
     nk_free((void**)&list);
     nk_free((void**)&mixed);
+}
+
+// A torus seen along its axis: the silhouette of its face is the outer and
+// the inner equator, each once and closed, whatever the face's seams and
+// knot lines do.
+TEST_F(NkZeroCrvs, SilhouetteOfATorusFace)
+{
+    const double C[3] = {0, 0, 0}, Z[3] = {0, 0, 1}, down[3] = {0, 0, -1};
+    for (const double tol : {0.01, 0.001}) {
+        NK_SURFACE* srf = nullptr;
+        ASSERT_EQ(nk_torus(C, Z, 1.5, 0.5, &srf), 0);
+        NK_FACE* face = nullptr;
+        ASSERT_GE(nk_ob_to_face(srf, &face), 0);
+        nk_free((void**)&srf);
+        NK_LIST* list = nullptr;
+        EXPECT_GT(nk_ob_silhouette(face, down, 0, tol, &list), 0);
+        ASSERT_NE(list, nullptr);
+        std::vector<double> radii;
+        for (NK_LINK* k = list->link0; k;) {
+            NK_CURVE* c = (NK_CURVE*)k->ob;
+            double dom[2];
+            EXPECT_EQ(nk_domain(c, dom), 0);
+            double r0 = 0, len = 0, prev[3] = {};
+            for (int i = 0; i <= 200; ++i) {
+                double P[3];
+                EXPECT_GE(nk_eval_crv_pt(dom[0] + (dom[1] - dom[0]) * i / 200, c, P), 0);
+                const double r = std::hypot(P[0], P[1]);
+                if (i == 0) r0 = r;
+                else len += std::hypot(P[0] - prev[0], P[1] - prev[1], P[2] - prev[2]);
+                EXPECT_NEAR(r, r0, tol) << tol;
+                EXPECT_NEAR(P[2], 0, tol) << tol;
+                std::copy(P, P + 3, prev);
+            }
+            EXPECT_EQ(c->form, 1);
+            EXPECT_NEAR(len, 2 * M_PI * r0, 2 * M_PI * tol) << tol;
+            radii.push_back(r0);
+            k = k->next;
+            if (k == list->link0) break;
+        }
+        std::sort(radii.begin(), radii.end());
+        ASSERT_EQ(radii.size(), 2u) << tol;
+        EXPECT_NEAR(radii[0], 1.5, tol);
+        EXPECT_NEAR(radii[1], 2.5, tol);
+        nk_free((void**)&list);
+        nk_free((void**)&face);
+    }
+}
+
+// The lengths of the curves of a list, in order, each checked closed.
+std::vector<double> ClosedLengths(NK_LIST* list)
+{
+    std::vector<double> out;
+    for (NK_LINK* k = list ? list->link0 : nullptr; k;) {
+        NK_CURVE* c = (NK_CURVE*)k->ob;
+        EXPECT_EQ(c->form, 1);
+        double dom[2], prev[3] = {}, len = 0;
+        EXPECT_EQ(nk_domain(c, dom), 0);
+        for (int i = 0; i <= 400; ++i) {
+            double P[3];
+            EXPECT_GE(nk_eval_crv_pt(dom[0] + (dom[1] - dom[0]) * i / 400, c, P), 0);
+            if (i) len += std::hypot(P[0] - prev[0], P[1] - prev[1], P[2] - prev[2]);
+            std::copy(P, P + 3, prev);
+        }
+        out.push_back(len);
+        k = k->next;
+        if (k == list->link0) break;
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Seen obliquely from above the torus shows two closed curves that start on
+// a knot line of its face and run off it: the face gives the same curves
+// as its surface.
+TEST_F(NkZeroCrvs, ObliqueSilhouetteOfATorusFaceIsItsSurfaces)
+{
+    const double C[3] = {0, 0, 0}, Z[3] = {0, 0, 1};
+    const double views[][3] = {{0.3, 0, -1}, {0, 0.3, -1}, {0.2, 0.1, -1}};
+    for (const auto& V : views) {
+        NK_SURFACE* srf = nullptr;
+        ASSERT_EQ(nk_torus(C, Z, 1.5, 0.5, &srf), 0);
+        NK_FACE* face = nullptr;
+        ASSERT_GE(nk_ob_to_face(srf, &face), 0);
+        NK_LIST *of_srf = nullptr, *of_face = nullptr;
+        EXPECT_EQ(nk_ob_silhouette(srf, V, 0, 1e-3, &of_srf), 2);
+        EXPECT_EQ(nk_ob_silhouette(face, V, 0, 1e-3, &of_face), 2);
+        const std::vector<double> a = ClosedLengths(of_srf), b = ClosedLengths(of_face);
+        EXPECT_EQ(a.size(), 2u) << V[0] << " " << V[1];
+        EXPECT_EQ(b.size(), a.size()) << V[0] << " " << V[1];
+        for (size_t i = 0; i < a.size() && i < b.size(); ++i)
+            EXPECT_NEAR(b[i], a[i], 2 * M_PI * 1e-3) << V[0] << " " << V[1];
+        nk_free((void**)&of_srf);
+        nk_free((void**)&of_face);
+        nk_free((void**)&face);
+        nk_free((void**)&srf);
+    }
 }
 
 TEST_F(NkZeroCrvs, ReflectionConstant)

@@ -107,7 +107,67 @@ TEST(PcrvOnSrf, IsoCurveAcrossThreeSpansIsFollowed)
         EXPECT_LE(std::hypot(P[0] - S[0], P[1] - S[1], P[2] - S[2]), ftol) << t;
     }
     nk_bs_free(&pc);
+    // Walked through the grid cell by cell: status 1.
+    NK_PCRV_CELL* g = nk_srf_cell_grid(s);
+    int status = 0;
+    pc = nk_bs_pcrv_on_srf(iso, s, g, 1e-6, ftol, &status, &err);
+    EXPECT_NE(nullptr, pc);
+    EXPECT_EQ(1, status);
+    nk_bs_free(&pc);
+    nk_srf_cell_grid_free(0, &g);
     nk_bs_free(&iso);
+    nk_free_srf(&s);
+}
+
+// A closed curve starting on the seam of a closed surface: the walk starts
+// at the seam's end from which the curve runs into the domain, and the
+// parameter curve goes once round (one period apart at its ends) instead
+// of folding back onto its start.
+TEST(PcrvOnSrf, ClosedCurveFromTheSeamGoesOnceRound)
+{
+    NkStart();
+    const double C[3] = {0, 0, 0};
+    double Z[3] = {0, 0, 1};
+    int code = 0;
+    NK_SURFACE* s = nk_srf_torus(C, Z, 2, 0.5, &code);
+    ASSERT_NE(nullptr, s);
+    ASSERT_NE(0, s->formu);
+    const double ua = *s->node0->u, ub = *s->noden->u;
+    const double va = *s->node0->v, vb = *s->noden->v;
+    // The inner equator is the knot line three quarters along v.
+    const double v = va + 0.6 * (vb - va);
+    for (const bool reversed : {false, true}) {
+        SCOPED_TRACE(reversed ? "decreasing u" : "increasing u");
+        NK_SPLINE* iso = nk_srf_iso_v(v, s, nullptr);
+        ASSERT_NE(nullptr, iso);
+        if (reversed)
+            nk_bs_rev(iso);
+        iso->form = 1;
+        int err = 0;
+        NK_SPLINE* pc = nk_bs_pcrv(iso, s, 1e-6, 1e-6, &err);
+        ASSERT_NE(nullptr, pc);
+        EXPECT_EQ(0, err);
+        const double t0 = *iso->node0->t, t1 = *iso->noden->t;
+        double prev = reversed ? ub + 1 : ua - 1;
+        for (int k = 0; k <= 40; ++k) {
+            const double t = t0 + (t1 - t0) * k / 40.0;
+            double P[3], Q[2], S[3];
+            nk_eval1_0(t, iso, P);
+            ASSERT_GE(nk_eval1_0(t, pc, Q), 0);
+            EXPECT_NEAR(v, Q[1], 1e-6) << t;
+            EXPECT_TRUE(reversed ? Q[0] < prev : Q[0] > prev) << t << " " << Q[0];
+            prev = Q[0];
+            nk_eval2_0(Q[0], Q[1], s, S);
+            EXPECT_LE(std::hypot(P[0] - S[0], P[1] - S[1], P[2] - S[2]), 1e-6) << t;
+        }
+        double A[2], B[2];
+        nk_eval1_0(t0, pc, A);
+        nk_eval1_0(t1, pc, B);
+        EXPECT_NEAR(reversed ? ub : ua, A[0], 1e-9);
+        EXPECT_NEAR(reversed ? ua : ub, B[0], 1e-9);
+        nk_bs_free(&pc);
+        nk_bs_free(&iso);
+    }
     nk_free_srf(&s);
 }
 
