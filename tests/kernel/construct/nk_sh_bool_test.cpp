@@ -505,9 +505,11 @@ TEST(nk_sh_bool, BoxWithCurvedSolids)
         {"cylinder through the box", {CylinderZ, {1, 1, 0}, 0.5, InCylinderZ}, {10, 3, 7}},
         {"sphere pole inside", {PolarSphere, {2.3, 1, 1}, 0.8, InSphere}, {7, 2, 7}},
         {"sphere seam through the top", {PolarSphere, {1, 1, 2.3}, 0.8, InSphere}, {7, 2, 7}},
-        // The top face through one pole (the other outside the box): the
-        // intersection leaves the pole in the tedge-face points of its
-        // degenerate tedge.
+        // The top face through both poles, then through one pole (the
+        // other outside the box): the intersection leaves each pole in the
+        // tedge-face points of its degenerate tedge. The union's sphere
+        // piece crosses the seam: two faces.
+        {"sphere poles on the top", {PolarSphere, {1, 1, 2}, 0.8, InSphere}, {8, 2, 7}},
         {"sphere pole on the top", {PolarSphere, {1.5, 1, 2}, 0.8, InSphere}, {7, 3, 7}},
         // The sphere of two faces cut by the side x = 2: the disc of the
         // intersection is bounded by arcs on negative parameter domains.
