@@ -216,6 +216,11 @@ NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
     NK_SHELL* R = nk_sh_assemble(A, B, &w.lstA, &w.lstB, err);
     if (stopped(err) || (R && has_unpaired(R)))
         return fail(w, 7, R, err);
+    // Pieces of a collapsed side cut at the branches leaving its pole keep
+    // the parameters of the side they came from: each runs again over the
+    // coordinate it varies in.
+    for (NK_FACE* f = R ? R->face0 : nullptr; f; f = f->next != R->face0 ? f->next : nullptr)
+        nk_face_pole_te_reparam(f);
     release(w, 0);
     nk_tick_end(kTickOwner);
     return R;

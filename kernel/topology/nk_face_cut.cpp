@@ -320,6 +320,8 @@ int nk_tedls_snap_shared(NK_TEDL* tedls, double tol)
     });
 }
 
+}  // namespace
+
 // The loops of a face on a surface with a pole: every straight pedge of
 // the outer loop without twin or 3-D edge (a collapsed side) runs over the
 // values of the coordinate it varies in.
@@ -344,6 +346,8 @@ void nk_face_pole_te_reparam(NK_FACE* face)
             nk_crv_reparam(pc, lo, hi);
     }
 }
+
+namespace {
 
 // The face of the block (n faces from face on) that holds a new tedge:
 // *found 1 by the inside test, 0 by the nearest tedge end, -1 none.

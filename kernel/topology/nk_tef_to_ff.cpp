@@ -5,6 +5,7 @@
 // shared by all records of the vertex, and the tedges involved.
 #include "kernel/construct/nk_construct.h"
 #include "kernel/faceface/nk_faceface.h"
+#include "kernel/intersect/nk_intersect.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/topology/nk_topology.h"
@@ -136,6 +137,95 @@ EndData end_of(const int* a, NK_TEDGE* te, const NK_TEFXD* p)
     return d;
 }
 
+// A tangent contact of two faces at a point: the tedges of the listed
+// side arriving at it and leaving it (the same tedge and point inside a
+// tedge), and the face met with the point's parameters there.
+struct Touch {
+    NK_TEDGE* in;
+    NK_TEFXD* pin;
+    NK_TEDGE* out;
+    NK_TEFXD* pout;
+    NK_FACE* face;
+    const double* uvOwn;
+    NK_FACE* other;
+    const double* uvOther;
+};
+
+// The faces touch (parallel normals, contact code 1 or -1) at the point.
+// Their intersection's branch directions come from the second-order
+// derivatives of both surfaces there; an isolated touching point starts no
+// curve. Two branches crossing there give the segment ends that the
+// classification of tangential boundary points allows. One branch (the
+// faces touching along a curve) and surfaces agreeing to second order
+// cannot be told apart from a lost crossing here: false, the event lost.
+// at_edge: the point lies on a tedge of the face met too (an edge crossing
+// or a vertex), whose side of the branches is not classified here: only an
+// isolated touching point is resolved there.
+bool ff_tangent(Ctx& c, int side, const Touch& k, int code, bool at_edge)
+{
+    NK_DRV_GRID2 go, gx;
+    NK_DRV_NODE* gridOwn = nk_init_drv_grid2(&go);
+    NK_DRV_NODE* gridOther = nk_init_drv_grid2(&gx);
+    double NO[3], NX[3];
+    if (!nk_face_nrm_d2(k.uvOwn, k.face, gridOwn, NO) ||
+        !nk_face_nrm_d2(k.uvOther, k.other, gridOther, NX))
+        return false;
+    double d1[3], d2[3];
+    int err = 0;
+    int n = nk_xss_branch_dirs(gridOwn, gridOther, d1, d2, &err);
+    if (err || n < 0)
+        return false;
+    if (n == 0)
+        return true;
+    if (n == 2) {
+        double x[3];
+        if (std::fabs(nk_v_dot(nk_v_cross(d1, d2, x), NO, 3)) < nk_tol.sin_ang)
+            n = 1;
+    }
+    if (n != 2 || at_edge)
+        return false;
+    int res1[6] = {}, res2[6] = {};
+    nk_ffx_vtx_dir2(side > 0 ? 0 : 1, k.in, k.pin, k.out, k.pout, d1, d2, NO, NX, gridOwn,
+                    gridOther, res1, res2, &err);
+    if (err)
+        return false;
+    // res1 holds the pieces of branch d1 that start at the point (on the
+    // arriving tedge when at_tedge is set), res2 those of d2 that end there
+    // (on the leaving tedge); each up to two, a negative emit taking the
+    // branch the other way.
+    int id = 0;
+    FaceAt own = {}, other = {};
+    if (!eval_face(k.face, k.uvOwn, &own) || !eval_face(k.other, k.uvOther, &other))
+        return false;
+    const double* dirs[2] = {d1, d2};
+    const int* res[2] = {res1, res2};
+    for (int b = 0; b < 2; ++b)
+        for (int j = 0; j < 2; ++j) {
+            const int* r = res[b] + 3 * j;
+            if (!r[0])
+                continue;
+            if (!id) {
+                int e = 0;
+                id = nk_tefx_vertex_id(k.in, k.pin, k.out, k.pout, side > 0 ? c.listA : c.listB, &e);
+                if (!id)
+                    id = ++*c.counter;
+                k.pin->kind = k.pout->kind = id;
+            }
+            // The direction the piece runs as it leaves (res1) or reaches
+            // (res2) the point, in the A side's terms.
+            double Tc[3];
+            nk_v_scale(r[0] > 0 ? 1.0 : -1.0, dirs[b], Tc, 3);
+            NK_TEDGE* te = b == 0 ? k.in : k.out;
+            NK_TEFXD* q = b == 0 ? k.pin : k.pout;
+            const EndData none = {nullptr, 0.0, 0};
+            const EndData on = {r[1] ? te : nullptr, q->t, r[2]};
+            Leave go2[2] = {{b == 0, on, none}, {b == 1, on, none}};
+            if (!file_records(c, side, id, k.pin->P, Tc, code, own, other, go2))
+                return false;
+        }
+    return true;
+}
+
 // Case 1: the interior of te crosses the interior of the face hit, for
 // te's face and then its twin's. side 1 for list A, -1 for list B.
 bool ff_cross(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p)
@@ -148,14 +238,18 @@ bool ff_cross(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p)
     for (int k = 0; k < 2 && passes[k]; ++k) {
         NK_TEDGE* cur = passes[k];
         const int code = k == 0 ? v->on_own : v->on_twin;
-        if (code == 1 || code == -1)
-            return false;  // tangent contacts are not handled here
+        NK_FACE* face = te_face(cur);
+        if (code == 1 || code == -1) {
+            const Touch t = {cur, p, cur, p, face, k == 0 ? p->uv : p->uvtw, v->face, v->uv};
+            if (!face || !ff_tangent(c, side, t, code, false))
+                return false;
+            continue;
+        }
         if (code == 2)
             ++c.segs->ncoinc;
         if (code != 0)
             return true;  // coincident or unknown: no record for this face
         FaceAt own = {};
-        NK_FACE* face = te_face(cur);
         if (!face || !eval_face(face, k == 0 ? p->uv : p->uvtw, &own))
             return false;
         double Tc[3];
@@ -333,8 +427,10 @@ bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
         if (contact_code(other.in, other.pin->hits) != code)
             return false;
     }
-    if (code == 1 || code == -1)
-        return false;  // tangent contact: not resolved here
+    if (code == 1 || code == -1) {
+        const Touch t = {own.in, own.pin, own.out, own.pout, own.face, own.uv, other.face, other.uv};
+        return ff_tangent(c, side, t, code, other.in != nullptr);
+    }
     // Coincident surfaces: the overlap's boundary runs along tedges, whose
     // pieces the face-face stage cuts the faces with; the point itself
     // starts no intersection curve.
@@ -555,11 +651,149 @@ bool closed_alone(NK_TEDGE* te)
     return te->next == te && (!tw || tw->next == tw) && c && nk_q_crv_closed(c) > 0;
 }
 
-// Handlers of events this build does not resolve: the event is lost and
-// counted as failed, never pretended handled.
-bool ff_unhandled()
+// The unit end point and direction of a 2-D curve at one end of its
+// domain (at_end 0 its start, 1 its end), the direction along the curve.
+bool pcrv_end(NK_CURVE* crv, int at_end, double* Q, double* D)
 {
-    return false;
+    double dom[2];
+    if (!crv || nk_crv_domain(crv, dom) != 0)
+        return false;
+    double P[3] = {0, 0, 0}, d[3] = {0, 0, 0};
+    if (nk_eval_crv_d1(dom[at_end], crv, P, d) < 0)
+        return false;
+    const double l = std::hypot(d[0], d[1]);
+    if (!(l > kEps10))
+        return false;
+    Q[0] = P[0];
+    Q[1] = P[1];
+    D[0] = d[0] / l;
+    D[1] = d[1] / l;
+    return true;
+}
+
+// Case 7: te has no 3-D edge (it runs along a pole side of its surface);
+// each point is a branch of the intersection leaving the pole, carried by
+// the pole segment the tedge-face intersection left in the point. side 1
+// for list A, -1 for list B. 0 when done, else the failure code: 1 a bad
+// side, 2 a point without pole segment, 3 a segment of another kind, 4 the
+// pole on a boundary tedge of the face met, 5 the faces not transversal, 6
+// the neighbour's point missing, 7 it lies elsewhere, 8 a direction or a
+// record that cannot be made, 9 a branch without crossing sense.
+int ff_no_edge(Ctx& c, int side, NK_TEFX* e)
+{
+    if (side != 1 && side != -1)
+        return 1;
+    NK_TEDGE* te = e->te;
+    NK_FACE* F = te_face(te);
+    NK_TEFXD* head = e->pts;
+    if (!F || !head)
+        return head ? 8 : 0;
+    NK_TEFXL* own = side > 0 ? c.listA : c.listB;
+    // The tedges with 3-D edges before and after te in the loop and their
+    // points at te's ends; te's pedge ends and directions there.
+    NK_TEDGE* prev = nk_te_prev_nonsing(te);
+    NK_TEDGE* next = nk_te_next_nonsing(te);
+    NK_TEFXD* pprev = prev && prev != te ? end_pt_at(0, prev, own) : nullptr;
+    NK_TEFXD* pnext = next && next != te ? end_pt_at(1, next, own) : nullptr;
+    double Q[2][2], D[2][2];
+    if (!pcrv_end(te->pedge, 0, Q[0], D[0]) || !pcrv_end(te->pedge, 1, Q[1], D[1]))
+        return 8;
+    int id = 0;
+    NK_TEFXD* last = nullptr;
+    NK_TEFXD* p = head;
+    do {
+        NK_XSS_SEG* g = p->xseg;
+        NK_TEFXV* v = p->hits;
+        if (!g)
+            return 2;
+        if (g->kind != 1)
+            return 3;
+        if (!v || !v->face || v->bte)
+            return 4;
+        if (v->on_own != 0)
+            return 5;
+        // The same branch found twice (on both spans at a knot).
+        if (last && last->xseg && nk_q_pt_eq(p->uv, last->uv, 2) &&
+            nk_q_pt_eq(v->uv, last->hits->uv, 2) && nk_q_v_par_ang(g->dir, last->xseg->dir, 3) &&
+            nk_v_dot(g->dir, last->xseg->dir, 3) > 0) {
+            p = p->next;
+            continue;
+        }
+        // The branch starts the common piece of the two faces when it
+        // crosses the face met from below to above in the faces'
+        // orientations, else it ends it there.
+        int sense = g->cross;
+        if (!sense)
+            return 9;
+        if (F->flipnorm)
+            sense = -sense;
+        if (v->face->flipnorm)
+            sense = -sense;
+        const double s = sense < 0 ? -1.0 : 1.0;
+        double T[3], duvOwn[2] = {s * g->duvA[0], s * g->duvA[1]},
+                     duvOther[2] = {s * g->duvB[0], s * g->duvB[1]};
+        nk_v_scale(s, g->dir, T, 3);
+        // A branch leaving at an end of te's pedge starts beside the
+        // neighbouring tedge there: along it (2 the same way, -2 the other)
+        // or on one side of it (1, -1), when the neighbour's point at the
+        // pole must be the same point.
+        int I = 0;
+        NK_TEFXD* nb = nullptr;
+        for (int k = 0; k < 2 && !I; ++k) {
+            if (std::fabs(g->uvA[0] - Q[k][0]) + std::fabs(g->uvA[1] - Q[k][1]) > 1e-10)
+                continue;
+            NK_TEDGE* adj = k == 0 ? prev : next;
+            double Qa[2], Da[2];
+            if (!adj || !pcrv_end(adj->pedge, k == 0 ? 1 : 0, Qa, Da))
+                return 6;
+            const double dot = Da[0] * g->duvA[0] + Da[1] * g->duvA[1];
+            const double crs = Da[0] * g->duvA[1] - Da[1] * g->duvA[0];
+            if (std::fabs(crs) <= nk_tol.sin_ang)
+                I = dot > 0 ? 2 : -2;
+            else
+                I = crs > 0 ? 1 : -1;
+            nb = k == 0 ? pprev : pnext;
+        }
+        if (I == 1 || I == -1) {
+            if (!nb)
+                return 6;
+            if (nk_v_dist_sq(nb->P, p->P, 3) > 1e-12)
+                return 7;
+        }
+        if (!id) {
+            int err = 0;
+            id = p->kind > 0 ? p->kind : nk_tefx_vertex_id(prev, pprev, next, pnext, own, &err);
+            if (!id)
+                id = ++*c.counter;
+        }
+        NK_TEFXD* mates[3] = {p, pprev, pnext};
+        for (NK_TEFXD* q : mates)
+            if (q && q->kind <= 0)
+                q->kind = id;
+        // The record: on te's face the branch's start, on the face met the
+        // pole's place there.
+        int dir = sense < 0 ? 3 : -3;
+        const int flipOwn = F->flipnorm ? 1 : 0;
+        const int flipOther = v->face->flipnorm ? 1 : 0;
+        NK_FFSEGD* r;
+        if (side > 0) {
+            r = nk_bld_ffsegd(nullptr, id, id, p->P, T, dir, 0, p->uv, v->uv, duvOwn, duvOther,
+                              flipOwn, 1 - flipOther, te, nullptr, p->t, 0.0, 0, 0);
+        } else {
+            nk_v_scale(-1, T, T, 3);
+            r = nk_bld_ffsegd(nullptr, id, id, p->P, T, -dir, 0, v->uv, p->uv, duvOther, duvOwn,
+                              flipOther, 1 - flipOwn, nullptr, te, 0.0, p->t, 0, 0);
+        }
+        if (!r)
+            return 8;
+        NK_FACE* fA = side > 0 ? F : v->face;
+        NK_FACE* fB = side > 0 ? v->face : F;
+        if (!nk_ffx_pair_add(fA, fB, r, c.segs))
+            nk_free_ffsegds(&r);
+        last = p;
+        p = p->next;
+    } while (p && p != head);
+    return 0;
 }
 
 // The events of one list. side 1: list A; -1: list B. Returns 99 on a
@@ -576,8 +810,8 @@ int walk_list(Ctx& c, int side)
     do {
         NK_TEDGE* te = e->te;
         if (!nk_te_edge(te)) {
-            // A tedge without 3-D edge carries overlap records only.
-            if (!ff_unhandled()) {
+            // A tedge without 3-D edge: the branches leaving its pole.
+            if (ff_no_edge(c, side, e) != 0) {
                 ++c.segs->nfail;
                 result = 7;
             }

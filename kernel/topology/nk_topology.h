@@ -1126,6 +1126,10 @@ NK_SHELL* nk_sh_glue(NK_SHELL* A, NK_SHELL* B, int* err);
 // tedge and its twin, within tol of each other take one crossing. The
 // number of ends moved.
 int nk_tedls_snap(NK_TEDL* tedls, NK_FACE* face, double tol);
+// Every straight pedge of the face's outer loop without twin or 3-D edge
+// (a collapsed side of a surface with a pole) reparametrised over the
+// values of the coordinate it varies in, as such tedges are kept.
+void nk_face_pole_te_reparam(NK_FACE* face);
 
 // ---- nk_te_contact.cpp: matching, cutting and re-parametrising tedges -----------
 // 1 when P (3-D tangent T, reversed for dir -1) lies on te near edge

@@ -524,3 +524,49 @@ TEST(BooleanScript, VolumesOfTruncatedConeAndCylinderOnOnePlane)
 }
 
 }  // namespace boolean_script_test
+
+namespace boolean_script_test {
+
+// A cylinder lying on the box's top face along y: the faces touch along a
+// line, which the booleans cannot cut along. Each command prints its
+// message and "*Cancel*"; both solids stay as they were.
+TEST(BooleanScript, CylinderLyingOnABoxIsRefused)
+{
+    struct Case {
+        const char* command;
+        const char* message;
+    } cases[] = {
+        {"bu", "Unable to perform boolean union.  Slightly move one object and try again.\n"},
+        {"bi", "Unable to perform boolean intersection.  Slightly move one object and try again.\n"},
+        {"bd", "Unable to perform boolean difference.  Slightly move one object and try again.\n"},
+    };
+    // The box on its edge x = 0, the cylinder on its far end circle.
+    const Click cylEnd = {{1.5, 3, 2.5}};
+    for (const Case& c : cases) {
+        zktest::TempDir dir;
+        ZkAutoReset();
+        ZkSetProgramFolder(dir.path.c_str());
+        for (const char* l : Box2) ZkAutoTypeLine(l);
+        for (const char* l : {"Cylinder", "1,-1,2.5", "0.5", "1,3,2.5"}) ZkAutoTypeLine(l);
+        std::vector<Solid> before, after;
+        ZkAutoQueueStep(LookAtSolids, &before);
+        QueueCommand(c.command, {{&BoxEdge, nullptr}, {&cylEnd, nullptr}});
+        ZkAutoQueueStep(LookAtSolids, &after);
+        ZkAutoAnswer("messagebox", "No");
+        ZkAutoTypeLine("Exit");
+        EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+        const std::string out = ZkAutoTakeConsoleOutput();
+        ZkSetProgramFolder(nullptr);
+        const size_t m = out.find(c.message);
+        ASSERT_NE(m, std::string::npos) << c.command << out;
+        EXPECT_NE(out.find("*Cancel*", m), std::string::npos) << c.command << out;
+        ASSERT_EQ(before.size(), 2u) << c.command << out;
+        ASSERT_EQ(after.size(), 2u) << c.command << out;
+        for (int i = 0; i < 2; ++i) {
+            EXPECT_EQ(after[i].box, before[i].box) << c.command;
+            EXPECT_EQ(after[i].volume, before[i].volume) << c.command;
+        }
+    }
+}
+
+}  // namespace boolean_script_test

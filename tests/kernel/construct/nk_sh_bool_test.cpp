@@ -505,6 +505,12 @@ TEST(nk_sh_bool, BoxWithCurvedSolids)
         {"cylinder through the box", {CylinderZ, {1, 1, 0}, 0.5, InCylinderZ}, {10, 3, 7}},
         {"sphere pole inside", {PolarSphere, {2.3, 1, 1}, 0.8, InSphere}, {7, 2, 7}},
         {"sphere seam through the top", {PolarSphere, {1, 1, 2.3}, 0.8, InSphere}, {7, 2, 7}},
+        // The top face through both poles, then through one pole (the
+        // other outside the box): the intersection leaves each pole in the
+        // tedge-face points of its degenerate tedge. The union's sphere
+        // piece crosses the seam: two faces.
+        {"sphere poles on the top", {PolarSphere, {1, 1, 2}, 0.8, InSphere}, {8, 2, 7}},
+        {"sphere pole on the top", {PolarSphere, {1.5, 1, 2}, 0.8, InSphere}, {7, 3, 7}},
         // The sphere of two faces cut by the side x = 2: the disc of the
         // intersection is bounded by arcs on negative parameter domains.
         {"two-face sphere through a side", {nk_sh_sphere, {2.3, 1, 1}, 0.8, InSphere}, {9, 4, 9}},
@@ -734,6 +740,71 @@ TEST(nk_sh_bool, CylindersAndSpheres)
         ExpectBooleans(c);
 }
 
+
+namespace {
+
+// Each boolean of the case is either the solid of the two bodies' own
+// membership or NULL: never a wrong solid. The err of each boolean, -1
+// for a solid.
+std::vector<int> SolidOrRefusal(const CurvedCase& c)
+{
+    std::vector<int> errs;
+    for (int op = 0; op < 3; ++op) {
+        NK_SHELL* A = c.a.Make();
+        NK_SHELL* B = c.b.Make();
+        EXPECT_TRUE(A && B) << c.name;
+        if (!A || !B)
+            return errs;
+        int err = 0;
+        NK_SHELL* R = RunOp(op, A, B, &err);
+        errs.push_back(R ? -1 : err);
+        if (R) {
+            EXPECT_EQ(err, 0);
+            EXPECT_EQ(R->outer, 1) << c.name << " " << op;
+            EXPECT_EQ(Unpaired(R), 0) << c.name << " " << op;
+            EXPECT_EQ(nk_check(R), 0) << c.name << " " << op;
+            const double X0[3] = {c.lo + 0.013, c.lo + 0.029, c.lo + 0.007};
+            ExpectGridOf(
+                R, op, X0, (c.hi - c.lo) / 20, 20, [&](const double* Q) { return c.a.Inside(Q); },
+                [&](const double* Q) { return c.b.Inside(Q); }, c.name);
+            nk_free((void**)&R);
+        }
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
+    return errs;
+}
+
+}  // namespace
+
+// Bodies touching the box [0,2]^3 where a tedge meets the other's face
+// with parallel normals. A cylinder lying on the top face across two of
+// its edges: the faces touch along a line, which the segment ends cannot
+// describe, so every boolean is refused at stage 2 (6189). Spheres
+// touching the top face at a point of its edge y = 0: an isolated touching
+// point starts no curve, and the bodies only touch: nothing to combine
+// (NULL, err 0), as for bodies apart.
+TEST(nk_sh_bool, TangentContacts)
+{
+    NkStart();
+    const Body box = {Body::kBox, {0, 0, 0, 2, 2, 2}};
+    const struct {
+        CurvedCase c;
+        int err;
+    } cases[] = {
+        {{"cylinder on the top", box, {Body::kCylinder, {1, -1, 2.5, 1, 3, 2.5, 0.5}}, -1.1, 3.1,
+          {-1, -1, -1}},
+         6189},
+        {{"sphere on the top edge", box, {Body::kSphere, {1, 0, 2.8, 0.8}}, -0.9, 3.7,
+          {-1, -1, -1}},
+         0},
+        {{"one-face sphere on the top edge", box, {Body::kPolarSphere, {1, 0, 2.8, 0.8}}, -0.9,
+          3.7, {-1, -1, -1}},
+         0},
+    };
+    for (const auto& k : cases)
+        EXPECT_EQ(SolidOrRefusal(k.c), std::vector<int>(3, k.err)) << k.c.name;
+}
 
 // Boxes that share part of a face with the unit cube: a box through a side
 // face (sharing four faces' pieces), a slab filling half the cube, a notch

@@ -288,3 +288,134 @@ TEST_F(NkTefToFf, OverlapPieceEnds)
 }
 
 }  // namespace nk_tef_to_ff_test
+
+namespace nk_tef_to_ff_test {
+
+namespace {
+
+// A sphere of one face (poles at (+-1, 0, 0)) and the plane face z = 0 of
+// [-2,2]^2 through both poles, their tedge-face points in the lists as
+// the boolean makes them: the sphere's in list A (sphere_first) or B.
+struct PoleCut {
+    NK_SHELL* sph = nullptr;
+    NK_FACE* pl = nullptr;
+    NK_TEFXL* la = nullptr;
+    NK_TEFXL* lb = nullptr;
+    NK_FFSEGL* segs = nullptr;
+    int counter = 0;
+
+    explicit PoleCut(bool sphere_first)
+    {
+        const double C[3] = {0, 0, 0};
+        int code = 0;
+        NK_SURFACE* s = nk_srf_sphere(C, 1, &code);
+        sph = s ? nk_srf_to_sh(&s) : nullptr;
+        const double O[3] = {-2, -2, 0}, U[3] = {2, -2, 0}, V[3] = {-2, 2, 0};
+        pl = nk_srf_to_face(nk_srf_pln_3pt(O, U, V));
+        if (!sph || !pl)
+            return;
+        nk_set_face_box(pl);
+        la = nk_bld_tefxl(nullptr);
+        lb = nk_bld_tefxl(nullptr);
+        int err = 0;
+        void* a = sphere_first ? (void*)sph : (void*)pl;
+        void* b = sphere_first ? (void*)pl : (void*)sph;
+        nk_x_te_ob(a, b, 0.0, 0, la, &err);
+        nk_x_te_ob(b, a, 0.0, 0, lb, &err);
+        nk_tefx_share_ends(la, lb);
+        segs = nk_bld_ffsegl(nullptr);
+    }
+    ~PoleCut()
+    {
+        nk_free_ffsegl(&segs);
+        nk_free_tefxl(&la);
+        nk_free_tefxl(&lb);
+        nk_free((void**)&sph);
+        nk_free((void**)&pl);
+    }
+    // The records of every entry.
+    std::vector<NK_FFSEGD*> Records() const
+    {
+        std::vector<NK_FFSEGD*> out;
+        NK_FFSEG_ENTRY* e = segs ? segs->first : nullptr;
+        for (; e; e = e->next != segs->first ? e->next : nullptr) {
+            NK_FFSEGD* r = e->segs;
+            for (; r; r = r->next != e->segs ? r->next : nullptr)
+                out.push_back(r);
+        }
+        return out;
+    }
+};
+
+}  // namespace
+
+// The plane through both poles: each pole's degenerate tedge gives the two
+// branches of the circle z = 0 through it as one end and one start of the
+// piece on the sphere, with one vertex id per pole, T the circle's tangent
+// there (the same for both, so the curve runs on through the pole), and
+// the branch's place on the pole side as the sphere's parameters. From
+// list B the same records are filed under (plane, sphere), turned.
+TEST_F(NkTefToFf, BranchesLeavingAPole)
+{
+    for (int sphere_first = 1; sphere_first >= 0; --sphere_first) {
+        PoleCut x(sphere_first != 0);
+        ASSERT_TRUE(x.sph && x.pl && x.segs);
+        EXPECT_EQ(nk_tefx_to_ffseg(x.la, x.lb, &x.counter, x.segs, 1), 0);
+        EXPECT_EQ(x.segs->nfail, 0);
+        EXPECT_EQ(x.counter, 2);
+        const std::vector<NK_FFSEGD*> recs = x.Records();
+        ASSERT_EQ(recs.size(), 4u) << sphere_first;
+        ASSERT_EQ(x.segs->first->next, x.segs->first);  // one face pair
+        EXPECT_EQ(x.segs->first->fA, sphere_first ? x.sph->face0 : x.pl);
+        std::map<int, std::vector<NK_FFSEGD*>> byId;
+        for (NK_FFSEGD* r : recs)
+            byId[r->V_id0].push_back(r);
+        ASSERT_EQ(byId.size(), 2u);
+        for (auto& [id, rs] : byId) {
+            ASSERT_EQ(rs.size(), 2u) << id;
+            NK_FFSEGD *a = rs[0], *b = rs[1];
+            EXPECT_EQ(std::abs(a->dir), 3);
+            EXPECT_EQ(a->dir, -b->dir);
+            EXPECT_NEAR(std::fabs(a->P[0]), 1, 1e-12);
+            EXPECT_NEAR(a->P[0], b->P[0], 1e-12);
+            // The circle's tangent at a pole is +-y.
+            EXPECT_NEAR(std::fabs(a->T[1]), 1, 1e-9);
+            for (int k = 0; k < 3; ++k)
+                EXPECT_NEAR(a->T[k], b->T[k], 1e-9) << id;
+            const double* uvS0 = sphere_first ? a->uvA : a->uvB;
+            const double* uvS1 = sphere_first ? b->uvA : b->uvB;
+            EXPECT_GT(std::fabs(uvS0[0] - uvS1[0]) + std::fabs(uvS0[1] - uvS1[1]), 0.1);
+            EXPECT_EQ(sphere_first ? a->teA : a->teB, sphere_first ? b->teA : b->teB);
+            EXPECT_NE(sphere_first ? a->teA : a->teB, nullptr);
+        }
+        // The two poles' pieces: the piece starting at one pole runs away
+        // from the other (the circle goes round the same way through both).
+        NK_FFSEGD* s0 = byId.begin()->second[0]->dir < 0 ? byId.begin()->second[0]
+                                                          : byId.begin()->second[1];
+        NK_FFSEGD* s1 = byId.rbegin()->second[0]->dir < 0 ? byId.rbegin()->second[0]
+                                                           : byId.rbegin()->second[1];
+        EXPECT_LT(s0->T[1] * s1->T[1], 0);
+    }
+}
+
+// A branch whose pole segment is missing loses that pole's records only;
+// the event is counted and case 7 answered.
+TEST_F(NkTefToFf, PoleBranchWithoutSegmentIsLost)
+{
+    PoleCut x(true);
+    ASSERT_TRUE(x.sph && x.segs);
+    NK_TEFX* e = x.la->first;
+    NK_TEFX* pole = nullptr;
+    do {
+        if (!nk_te_edge(e->te) && e->pts)
+            pole = e;
+        e = e->next;
+    } while (e != x.la->first && !pole);
+    ASSERT_NE(pole, nullptr);
+    nk_xss_segs_free(&pole->pts->xseg);
+    EXPECT_EQ(nk_tefx_to_ffseg(x.la, x.lb, &x.counter, x.segs, 1), 7);
+    EXPECT_EQ(x.segs->nfail, 1);
+    EXPECT_EQ(x.Records().size(), 2u);
+}
+
+}  // namespace nk_tef_to_ff_test
