@@ -403,44 +403,6 @@ int nk_zero_set_3d(NK_XSS_3D_HEADER* xss3d, NK_ZERO_FN fn, void* data, int mode,
     return *err;
 }
 
-int nk_zero_psegs_to_csegs(NK_XSS_HEADER* xss, int mode, int* err)
-{
-    if (!xss)
-        return 0;
-    xss->cseg0 = nullptr;
-    const int n = nk_zero_fit_branches(xss, mode, err);
-    // Each curve's parameter curve on the surface, spline by spline.
-    int made = 0;
-    NK_XSS_CSEG* s = xss->cseg0;
-    for (int k = 0; k < n && s; ++k, s = s->next) {
-        NK_CURVE* pc = nk_bld_crv(2);
-        NK_SPLINE* bs = s->crv ? s->crv->bs0 : nullptr;
-        bool ok = pc && bs;
-        for (int guard = 0; ok && guard < 100000; ++guard) {
-            int e = 0;
-            NK_SPLINE* p = nk_bs_pcrv(bs, xss->srfB, xss->eps, xss->ftol, &e);
-            if (!p || e) {
-                nk_free((void**)&p);
-                ok = false;
-                break;
-            }
-            nk_crv_add_bs(pc, p);
-            bs = bs->next;
-            if (!bs || bs == s->crv->bs0)
-                break;
-        }
-        if (ok) {
-            nk_set_crv_box(pc);
-            pc->form = s->crv->form;
-            s->pcrvB = pc;
-            ++made;
-        } else {
-            nk_free_crv(&pc);
-        }
-    }
-    return made;
-}
-
 int nk_zero_set_eps_run(NK_XSS_HEADER* xss, int mode, int* err)
 {
     if (nk_zero_cells_init(xss) != 0) {
