@@ -49,17 +49,37 @@ double Length(NK_CURVE* c)
     return L;
 }
 
+// The zero set of fn on srf resolved and its segments converted: a new
+// header with the curve segments.
+NK_XSS_HEADER* ZeroRun(NK_SURFACE* srf, NK_ZERO_FN fn, void* data, double ftol)
+{
+    NK_XSS_HEADER* xss = nk_bld_xss_header(nullptr, srf, ftol, ftol, nullptr, nullptr, nullptr);
+    NK_SURFACE* cp = nk_srf_copy(srf, nullptr);
+    nk_srf_to_rat(cp);
+    nk_srf_to_hom(cp);
+    NK_ZERO_FUNC zf = {fn, data};
+    xss->srfA = (NK_SURFACE*)(void*)&zf;
+    xss->srfB = cp;
+    int err = -1;
+    EXPECT_EQ(nk_zero_cells_init(xss), 0);
+    nk_zero_resolve(xss);
+    err = 0;
+    nk_zero_psegs_to_csegs(xss, 1, &err);
+    EXPECT_EQ(err, 0);
+    nk_zero_cells_free();
+    xss->srfA = nullptr;
+    xss->srfB = srf;
+    nk_free((void**)&cp);
+    return xss;
+}
+
 // The curve segments of the zero set of fn on srf; every 3-D point checked
 // by on(P) and the parameter curve's image against the 3-D curve at the
 // same parameter. Answers the total length.
 template <class On>
 double Segments(NK_SURFACE* srf, NK_ZERO_FN fn, void* data, double ftol, On on)
 {
-    NK_XSS_HEADER* xss = nk_bld_xss_header(nullptr, srf, ftol, ftol, nullptr, nullptr, nullptr);
-    int err = -1;
-    nk_zero_set_eps(xss, fn, data, 1, &err);
-    EXPECT_EQ(err, 0);
-    EXPECT_EQ(xss->srfB, srf);
+    NK_XSS_HEADER* xss = ZeroRun(srf, fn, data, ftol);
     double total = 0;
     int n = 0;
     for (NK_XSS_CSEG* s = xss->cseg0; s; s = s->next) {
@@ -142,8 +162,7 @@ TEST_F(NkZero2Crv, StraightSectionGivesStraightSpans)
         EXPECT_NEAR(X[2], 0.0, 1e-12);
     });
     EXPECT_NEAR(L, 1.0, 1e-9);
-    NK_XSS_HEADER* xss = nk_bld_xss_header(nullptr, srf, 1e-6, 1e-6, nullptr, nullptr, nullptr);
-    nk_zero_set_eps(xss, nk_zero_plane, &pl, 1, &err);
+    NK_XSS_HEADER* xss = ZeroRun(srf, nk_zero_plane, &pl, 1e-6);
     ASSERT_NE(xss->cseg0, nullptr);
     NK_SPLINE* bs = xss->cseg0->crv->bs0;
     do {
