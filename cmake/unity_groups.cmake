@@ -248,41 +248,41 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_crv_misc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_fpln.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_pcrv_fit.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_prc_off.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_q_sh.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_q_srf.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_set_sbox.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_sh_cnstr.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_sh_gcon.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_sh_misc.cpp
   PROPERTIES UNITY_GROUP zk_kernel_1)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_prc_off.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_q_crv.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_set_srf.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_sh_bool.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_sh_shape.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_sh_misc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_shext.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_spa_util.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_con.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_lsq.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_off.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_reparam_len.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_rev.cpp
   PROPERTIES UNITY_GROUP zk_kernel_2)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_set_srf.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_sh_shape.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_bcub.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_off.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_rul.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_rev.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_snap_rect.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_te_param.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_bnd_tree.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_bs_deriv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_bs_dir_breaks.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_cap_util.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_conic_prop.cpp
   PROPERTIES UNITY_GROUP zk_kernel_3)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_rul.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_bs_fun.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_bs_prod.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_conic_prop.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_crv_pt_move.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_f_cne_cne.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_f_cne_pln.cpp
@@ -556,6 +556,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_prc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_f_split.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_te_fac.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_zero_2crv.cpp
   PROPERTIES UNITY_GROUP zk_kernel_30)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_cut.cpp

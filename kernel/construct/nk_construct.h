@@ -852,18 +852,52 @@ int nk_te_pt_params(NK_TEDGE* te, const double* P, double* t, double* tp, double
 // 0, -1 refused within 1e-10 of an end or failed (nothing changed).
 int nk_te_split(NK_TEDGE* te, double t, double tp, double tq);
 
-// ---- nk_pcrv_fit.cpp: cubic fit of a callback curve ---------------------------
+// ---- nk_pcrv_fit.cpp: cubic and conic fits of a callback curve ------------------
 // The curve callback: point P and tangent T at t (any length; a zero T has
-// no direction). Its answer is ignored.
+// no direction). Its answer is ignored; values that are not finite fail.
 typedef int (*NK_PCRV_FN)(double t, void* data, double* P, double* T);
-// A tangent-continuous non-rational cubic spline within tol of the curve of
-// fn on [t_a, t_b] (t_a > t_b fits it backwards), knotted from 0 by chord
-// length; a closed curve (ends within 1e-6) is fitted in two halves and
-// gets form 1. *err 1 zero start tangent, 2 zero end tangent, 5 nothing
-// built (NULL), 6 a piece could not be refined (the spline is still
-// returned), 7 zero tangent in the middle of a closed curve (NULL). NULL
-// without err when the curve collapses to a point.
+// A tangent-continuous chain of rational cubic Bezier spans (triple knots)
+// within tol of the curve of fn on [t_a, t_b] (t_a > t_b fits it
+// backwards), knotted from 0 by the polygon P0-Pm-P1 of the first span; a
+// closed curve (ends within 1e-6) is fitted in two halves and gets form 1.
+// *err 1 zero start tangent, 2 zero end tangent (both: the fit goes on),
+// 3 / 4 the first / second half of a closed curve failed, 5 the first span
+// failed (NULL), 6 a span left as it was (a half that could not be
+// analysed, a failed search, or 30 halvings), 7 zero tangent in the middle
+// of a closed curve. NULL without err when a closed curve collapses to a
+// point. The spline built so far is returned with the other codes.
 NK_SPLINE* nk_pcrv_fit_cub(double t_a, double t_b, NK_PCRV_FN fn, void* data, double tol, int* err);
+// One span under work: type (0 split, 1 straight, 2 tangent lines meet,
+// 3 skew), then the end points, the shoulder point Pm on the function and
+// the unit tangents there, and the span's own parameters; every pointer
+// into the caller's storage.
+struct NK_PCRV_PIECE {
+    int32_t type;
+    double *P0, *Pm, *P1, *D0, *Dm, *D1;
+    double *t0, *tm, *t1;
+};
+// One rational cubic span for a piece whose P0, P1, D0, D1 are filled: Pm,
+// Dm, t0 = 0, tm, t1 = |P0 - Pm| + |Pm - P1| and the type are set, *t_m is
+// the shoulder's function parameter. NULL with *err 1 (zero chord on the
+// retry) or 2 (no shoulder), or NULL alone when the chord's middle and
+// direction cannot be formed.
+NK_SPLINE* nk_pcrv_fit_span(double t_a, double t_b, NK_PCRV_FN fn, void* data, double tol,
+                            double* t_m, NK_PCRV_PIECE* piece, int* err);
+// One refinement step of the span of bs at its current node (piece of the
+// given type; half1 over [t_a, t_m] and half2 over [t_m, t_b] share its end
+// data, their tm the middle of their ranges): 1 accepted (made straight or
+// both halves on it), 0 split into two spans at the shoulder (bs->n + 3)
+// or a half that cannot be analysed (*err 1 first, 2 second). *err 3 when
+// a plane search failed (that half passes). *t_m1, *t_m2: the halves'
+// shoulder parameters.
+int nk_pcrv_fit_step(double t_a, double t_b, NK_PCRV_FN fn, void* data, double tol, double t_m,
+                     double* t_m1, double* t_m2, int type, NK_PCRV_PIECE* half1,
+                     NK_PCRV_PIECE* half2, NK_SPLINE* bs, int* err);
+// The direction flag for callers of the two above: non-zero negates the
+// shoulder tangent the callback gives (the end tangents are the caller's).
+// Each top-level fitter sets it at its start; the fitters are not
+// re-entrant.
+void nk_pcrv_fit_set_dir(int backward);
 // A tangent-continuous chain of rational quadratic (conic) spans within tol
 // of the curve of fn on [t_a, t_b] (t_a > t_b fits it backwards), knotted
 // from 0 by chord lengths, double knots at the joints: 3-D in planes normal

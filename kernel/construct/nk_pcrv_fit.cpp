@@ -1,11 +1,12 @@
-// nk_pcrv_fit: a curve known only by a callback (point and tangent at a
-// parameter) fitted by a tangent-continuous non-rational cubic spline. The
-// function range is halved until the cubic of each piece, built from the
-// piece's end points and end tangents, passes within the tolerance of the
-// function's points at a quarter, the middle and three quarters of the
-// piece; the accepted sample points with their unit tangents are then
-// joined by one C1 cubic Hermite spline knotted by chord length.
+// nk_pcrv_fit: curves known only through a callback (point and first
+// derivative at a parameter) fitted within a tolerance. nk_pcrv_fit_cub
+// builds a tangent-continuous chain of rational cubic Bezier spans,
+// nk_pcrv_fit_conic one of rational quadratic spans. Both start from one
+// span through the end points with the end tangents and shaped by a
+// shoulder point of the function, then halve spans until the shoulder
+// points of the halves lie on the fitted curve.
 #include "kernel/construct/nk_construct.h"
+#include "kernel/intersect/nk_intersect.h"
 #include "kernel/spline/nk_spline_num.h"
 
 #include <cmath>
@@ -13,126 +14,356 @@
 
 namespace {
 
-struct Sample {
-    double t;
-    double P[3];
-    double D[3];
-};
+// Non-zero while the fit runs towards smaller parameters: the shoulder
+// search then negates the tangents the callback gives. Set by each
+// top-level fitter and by nk_pcrv_fit_set_dir.
+int g_back = 0;
 
-struct Fit {
-    NK_PCRV_FN fn;
-    void* data;
-    int back;    // 1: the fit runs towards smaller t, tangents negated
-    double tol;
-    int failed;  // a piece could not be analysed or was cut off by depth
-    std::vector<Sample> out;
-};
+const double kZeroTan2 = 4.930380657631324e-32;  // 2^-104: a zero tangent's square
+const double kFlat = 1.4901161193847656e-08;     // 2^-26
+const double kEps52 = 2.220446049250313e-16;
 
 // Deeper halving than this cannot be needed by a curve with finite
-// curvature; it bounds the work on a function that never converges.
+// curvature; it bounds the work on a function that never converges. A
+// function that fails everywhere (tangents that do not belong to its
+// points) would still double its spans at every level: the spans of one
+// fit are bounded too.
 constexpr int kMaxDepth = 30;
+constexpr int kMaxSpans = 1 << 16;
 
-// The function at t with a unit tangent along the fit: 1, or 0 when the
-// tangent vanishes or a value is not finite.
-int sample(Fit& f, double t, Sample& s)
+// The callback at t: 1 with finite values, else 0.
+int eval_fn(NK_PCRV_FN fn, void* data, double t, double* P, double* D, int dim)
 {
-    s.t = t;
-    nk_v_zero(s.P, 3);
-    nk_v_zero(s.D, 3);
-    f.fn(t, f.data, s.P, s.D);
     for (int i = 0; i < 3; ++i)
-        if (!std::isfinite(s.P[i]) || !std::isfinite(s.D[i]))
+        P[i] = D[i] = 0.0;
+    fn(t, data, P, D);
+    for (int i = dim; i < 3; ++i)
+        P[i] = D[i] = 0.0;
+    for (int i = 0; i < 3; ++i)
+        if (!std::isfinite(P[i]) || !std::isfinite(D[i]))
             return 0;
-    if (f.back)
-        nk_v_neg(s.D, s.D, 3);
-    return nk_v_unit(s.D, 3);
+    return 1;
 }
 
-// Point and first derivative of the cubic Bezier B at s in [0, 1].
-void bez(const double (*B)[3], double s, double* P, double* dP)
+struct Plane {
+    NK_PCRV_FN fn;
+    void* data;
+    const double* M;
+    const double* u;
+    int dim;
+};
+
+// Signed distance of the function's point at t from the plane through M
+// normal to u; NaN when the callback has no finite point there.
+double plane_g(double t, void* data)
 {
-    const double r = 1.0 - s;
-    for (int i = 0; i < 3; ++i) {
-        P[i] = r * r * r * B[0][i] + 3.0 * r * r * s * B[1][i] + 3.0 * r * s * s * B[2][i] +
-               s * s * s * B[3][i];
-        dP[i] = 3.0 * (r * r * (B[1][i] - B[0][i]) + 2.0 * r * s * (B[2][i] - B[1][i]) +
-                       s * s * (B[3][i] - B[2][i]));
+    const Plane* a = (const Plane*)data;
+    double P[3], D[3];
+    if (!eval_fn(a->fn, a->data, t, P, D, a->dim))
+        return NAN;
+    double g = 0.0;
+    for (int i = 0; i < a->dim; ++i)
+        g += (P[i] - a->M[i]) * a->u[i];
+    return g;
+}
+
+// The shoulder search shared by both fitters: the root in [ta, tb] (either
+// order) where the function crosses the plane (M, u), with its point Pm and
+// unit tangent Dm (negated while the fit runs backwards). 1 found; 0 no
+// root, a value that is not finite, or (interior set) a root closer than
+// 2^-52 to an end or a zero tangent there.
+int shoulder(NK_PCRV_FN fn, void* data, double ta, double tb, const double* M, const double* u,
+             int dim, bool interior, double* t, double* Pm, double* Dm)
+{
+    Plane a = {fn, data, M, u, dim};
+    const double ga = plane_g(ta, &a), gb = plane_g(tb, &a);
+    if (!std::isfinite(ga) || !std::isfinite(gb))
+        return 0;
+    double r;
+    if (std::fabs(ga) < kEps52)
+        r = ta;
+    else if (std::fabs(gb) < kEps52)
+        r = tb;
+    else if ((ga > 0) == (gb > 0))
+        return 0;
+    else if (ta < tb)
+        r = nk_zeroin2(ta, tb, ga, gb, 0.0, plane_g, &a);
+    else
+        r = nk_zeroin2(tb, ta, gb, ga, 0.0, plane_g, &a);
+    if (!std::isfinite(r) || !std::isfinite(plane_g(r, &a)))
+        return 0;
+    if (interior && !(std::fabs(r - ta) >= kEps52 && std::fabs(tb - r) >= kEps52))
+        return 0;
+    if (!eval_fn(fn, data, r, Pm, Dm, dim))
+        return 0;
+    if (g_back)
+        nk_v_neg(Dm, Dm, dim);
+    const double l2 = nk_v_dot(Dm, Dm, dim);
+    if (!(l2 >= kZeroTan2))
+        return 0;
+    nk_v_scale(1.0 / std::sqrt(l2), Dm, Dm, dim);
+    *t = r;
+    return 1;
+}
+
+// ---- the cubic fitter ----------------------------------------------------------
+
+// Inner control points and weights of one cubic span.
+struct CubShape {
+    double C0[3], C1[3];
+    double w0 = 1.0, w1 = 1.0;
+};
+
+// Steps 1 to 4 of one cubic span on the piece p (P0, D0, P1, D1 filled)
+// over the function range [ta, tb]: shoulder (*tf its function parameter),
+// type and shape. 0; 1 zero chord on the retry; 2 no shoulder; -1 when the
+// chord's middle and direction cannot be formed.
+int cub_analyse(NK_PCRV_FN fn, void* data, double ta, double tb, double tol, NK_PCRV_PIECE* p,
+                double* tf, CubShape* sh)
+{
+    int mode = nk_conic_tan_3d(p->P0, p->D0, p->P1, p->D1, sh->C0, sh->C1);
+    double M[3], u[3];
+    if (!nk_chord_mid_dir(p->P0, sh->C0, sh->C1, p->P1, mode, M, u))
+        return -1;
+    if (!shoulder(fn, data, ta, tb, M, u, 3, true, tf, p->Pm, p->Dm)) {
+        // Again across the chord's middle plane.
+        nk_v_sub(p->P1, p->P0, u, 3);
+        if (!nk_v_unit(u, 3))
+            return 1;
+        mode = 0;
+        if (!shoulder(fn, data, ta, tb, M, u, 3, true, tf, p->Pm, p->Dm))
+            return 2;
     }
+    double a = 0.5, b = 0.5;
+    const int cross = nk_seg_cross_t(sh->C0, sh->C1, 2, M, p->Pm, tol, &a, &b);
+    NK_CUB_SEG s = {};
+    s.P0 = p->P0, s.PM = p->Pm, s.P1 = p->P1;
+    s.T0 = p->D0, s.TM = p->Dm, s.T1 = p->D1;
+    if (mode > 0 && cross)
+        p->type = mode + 1;
+    else
+        p->type = nk_cub_flat(&s, tol) ? 1 : 0;
+    nk_cub_shape_pts(a, b, p->P0, sh->C0, sh->C1, p->P1, &sh->w0, &sh->w1);
+    return 0;
 }
 
-// Distance of Q from the cubic B, by Newton's method on the foot
-// parameter from the start s.
-double bez_dist(const double (*B)[3], const double* Q, double s)
+// Storage behind a piece record.
+struct PieceBuf {
+    double P0[3], Pm[3], P1[3], D0[3], Dm[3], D1[3];
+    double t0 = 0, tm = 0, t1 = 0;
+    NK_PCRV_PIECE rec() { return {0, P0, Pm, P1, D0, Dm, D1, &t0, &tm, &t1}; }
+};
+
+// A half of parent sharing its end data (second: [Pm, P1]); its own
+// shoulder in m, its shoulder parameter the middle of its range.
+NK_PCRV_PIECE half_of(const NK_PCRV_PIECE& parent, bool second, PieceBuf& m)
 {
-    double P[3], dP[3], w[3];
-    for (int it = 0; it < 12; ++it) {
-        bez(B, s, P, dP);
-        nk_v_sub(Q, P, w, 3);
-        const double d2 = nk_v_dot(dP, dP, 3);
-        if (d2 < 1e-300)
-            break;
-        double ds = nk_v_dot(w, dP, 3) / d2;
-        if (std::fabs(ds) > 0.25)
-            ds = ds > 0 ? 0.25 : -0.25;
-        s = std::fmin(1.0, std::fmax(0.0, s + ds));
-        if (std::fabs(ds) < 1e-14)
-            break;
-    }
-    bez(B, s, P, dP);
-    return nk_v_dist(P, Q, 3);
+    NK_PCRV_PIECE h = m.rec();
+    h.P0 = second ? parent.Pm : parent.P0;
+    h.D0 = second ? parent.Dm : parent.D0;
+    h.P1 = second ? parent.P1 : parent.Pm;
+    h.D1 = second ? parent.D1 : parent.Dm;
+    h.t0 = second ? parent.tm : parent.t0;
+    h.t1 = second ? parent.t1 : parent.tm;
+    *h.tm = 0.5 * (*h.t0 + *h.t1);
+    return h;
 }
 
-// The Hermite cubic of the piece a-b in Bezier form (inner points a third
-// of the chord along the end tangents).
-void piece_bez(const Sample& a, const Sample& b, double (*B)[3])
-{
-    const double h = nk_v_dist(a.P, b.P, 3) / 3.0;
-    nk_v_copy(a.P, B[0], 3);
-    nk_v_add_sc(a.P, h, a.D, B[1], 3);
-    nk_v_add_sc(b.P, -h, b.D, B[2], 3);
-    nk_v_copy(b.P, B[3], 3);
-}
+struct CubFit {
+    NK_PCRV_FN fn;
+    void* data;
+    double tol;  // three quarters of the caller's
+    int failed;  // a half could not be analysed, a search failed or depth ran out
+    int spans;   // spans made so far
+};
 
-// Appends the accepted samples after a (exclusive) up to b (inclusive).
-void refine(Fit& f, const Sample& a, const Sample& b, int depth)
+// Refines the span of bs at its current node for piece p over [ta, tb]
+// (tf the shoulder's function parameter), halving down to kMaxDepth.
+void cub_refine(CubFit& f, NK_SPLINE* bs, NK_PCRV_PIECE& p, double ta, double tb, double tf,
+                int depth)
 {
-    Sample m;
-    const double tm = 0.5 * (a.t + b.t);
-    if (!sample(f, tm, m)) {
+    if (depth >= kMaxDepth || f.spans >= kMaxSpans) {
         f.failed = 1;
-        f.out.push_back(b);
         return;
     }
-    bool ok = nk_v_dist(a.P, b.P, 3) > nk_tol.dist;
-    if (ok) {
-        double B[4][3];
-        piece_bez(a, b, B);
-        static const double frac[3] = {0.25, 0.5, 0.75};
-        for (int i = 0; i < 3 && ok; ++i) {
-            Sample q;
-            if (i == 1)
-                q = m;
-            else if (!sample(f, a.t + frac[i] * (b.t - a.t), q)) {
-                ok = false;
-                break;
-            }
-            ok = bez_dist(B, q.P, frac[i]) <= f.tol;
+    PieceBuf b1, b2;
+    NK_PCRV_PIECE h1 = half_of(p, false, b1), h2 = half_of(p, true, b2);
+    double t1 = 0, t2 = 0;
+    int e = 0;
+    NK_NODE* first = bs->node;
+    const int n = bs->n;
+    const int r = nk_pcrv_fit_step(ta, tb, f.fn, f.data, f.tol, tf, &t1, &t2, p.type, &h1, &h2,
+                                   bs, &e);
+    if (e || (r == 0 && bs->n != n + 3))
+        f.failed = 1;
+    if (r == 1 || bs->n != n + 3)
+        return;
+    ++f.spans;
+    NK_NODE* mid = first->next->next->next;  // the shoulder's node
+    bs->node = first;
+    cub_refine(f, bs, h1, ta, tf, t1, depth + 1);
+    bs->node = mid;
+    cub_refine(f, bs, h2, tf, tb, t2, depth + 1);
+}
+
+// The fit of [ta, tb] (ends already evaluated into p), a closed function
+// curve in two halves; *err as nk_pcrv_fit_cub.
+NK_SPLINE* cub_range(CubFit& f, double ta, double tb, PieceBuf& e, int depth, int* err);
+
+// End data of [ta, tb] into e: *err 1 / 2 for a zero tangent (the fit goes
+// on); 0 when an end has no finite value.
+int cub_ends(CubFit& f, double ta, double tb, PieceBuf& e, int* err)
+{
+    if (!eval_fn(f.fn, f.data, ta, e.P0, e.D0, 3) || !eval_fn(f.fn, f.data, tb, e.P1, e.D1, 3))
+        return 0;
+    if (g_back) {
+        nk_v_neg(e.D0, e.D0, 3);
+        nk_v_neg(e.D1, e.D1, 3);
+    }
+    if (!nk_v_unit(e.D0, 3))
+        *err = 1;
+    if (!nk_v_unit(e.D1, 3) && !*err)
+        *err = 2;
+    return 1;
+}
+
+NK_SPLINE* cub_range(CubFit& f, double ta, double tb, PieceBuf& e, int depth, int* err)
+{
+    if (nk_v_dist(e.P0, e.P1, 3) < 1e-6) {
+        // A closed function curve: two halves joined.
+        const double h = 0.5 * (ta + tb);
+        PieceBuf m;
+        if (!eval_fn(f.fn, f.data, h, m.P0, m.D0, 3)) {
+            *err = 7;
+            return nullptr;
         }
+        if (g_back)
+            nk_v_neg(m.D0, m.D0, 3);
+        if (!nk_v_unit(m.D0, 3))
+            *err = 7;
+        if ((nk_v_dist(m.P0, e.P0, 3) < 1e-6 && nk_v_dist(m.P0, e.P1, 3) < 1e-6) ||
+            depth >= kMaxDepth)
+            return nullptr;
+        PieceBuf a = e, b = e;
+        nk_v_copy(m.P0, a.P1, 3), nk_v_copy(m.D0, a.D1, 3);
+        nk_v_copy(m.P0, b.P0, 3), nk_v_copy(m.D0, b.D0, 3);
+        int ea = 0, eb = 0;
+        NK_SPLINE* bs = cub_range(f, ta, h, a, depth + 1, &ea);
+        NK_SPLINE* b2 = cub_range(f, h, tb, b, depth + 1, &eb);
+        if ((ea || !bs) && !*err)
+            *err = 3;
+        if ((eb || !b2) && !*err)
+            *err = 4;
+        if (!bs)
+            return b2;
+        if (b2)
+            nk_bs_join(bs, &b2);
+        nk_bs_free(&b2);
+        bs->form = 1;
+        return bs;
     }
-    if (ok) {
-        f.out.push_back(b);
-        return;
+    NK_PCRV_PIECE p = e.rec();
+    double tm = 0;
+    int se = 0;
+    NK_SPLINE* bs = nk_pcrv_fit_span(ta, tb, f.fn, f.data, f.tol, &tm, &p, &se);
+    if (!bs) {
+        if (!*err)
+            *err = 5;
+        return nullptr;
     }
-    if (depth >= kMaxDepth) {
-        f.failed = 1;
-        f.out.push_back(b);
-        return;
-    }
-    refine(f, a, m, depth + 1);
-    refine(f, m, b, depth + 1);
+    bs->node = bs->node0;
+    f.failed = 0;
+    cub_refine(f, bs, p, ta, tb, tm, 0);
+    if (f.failed && !*err)
+        *err = 6;
+    bs->node = bs->node0;
+    nk_set_bs_box(bs);
+    return bs;
 }
 
 }  // namespace
+
+void nk_pcrv_fit_set_dir(int backward) { g_back = backward; }
+
+NK_SPLINE* nk_pcrv_fit_span(double t_a, double t_b, NK_PCRV_FN fn, void* data, double tol,
+                            double* t_m, NK_PCRV_PIECE* piece, int* err)
+{
+    int dummy = 0;
+    if (!err)
+        err = &dummy;
+    if (!fn || !piece || !t_m)
+        return nullptr;
+    CubShape sh;
+    double tf = 0;
+    const int r = cub_analyse(fn, data, t_a, t_b, tol, piece, &tf, &sh);
+    if (r != 0) {
+        if (r > 0)
+            *err = r;
+        return nullptr;
+    }
+    *t_m = tf;
+    *piece->t0 = 0.0;
+    *piece->t1 = nk_v_dist(piece->P0, piece->Pm, 3) + nk_v_dist(piece->Pm, piece->P1, 3);
+    *piece->tm = 0.5 * *piece->t1;
+    return nk_bs_rcub_bez(piece->P0, sh.C0, sh.C1, piece->P1, sh.w0, sh.w1, *piece->t0,
+                          *piece->t1, 3);
+}
+
+int nk_pcrv_fit_step(double t_a, double t_b, NK_PCRV_FN fn, void* data, double tol, double t_m,
+                     double* t_m1, double* t_m2, int type, NK_PCRV_PIECE* half1,
+                     NK_PCRV_PIECE* half2, NK_SPLINE* bs, int* err)
+{
+    int dummy = 0;
+    if (!err)
+        err = &dummy;
+    NK_NODE* D = bs ? bs->node : nullptr;
+    NK_NODE* E = D ? D->next : nullptr;
+    if (!fn || !half1 || !half2 || !t_m1 || !t_m2 || !E || !E->next || !E->next->next)
+        return 0;
+    CubShape s1, s2;
+    if (cub_analyse(fn, data, t_a, t_m, tol, half1, t_m1, &s1) != 0) {
+        *err = 1;
+        return 0;
+    }
+    if (cub_analyse(fn, data, t_m, t_b, tol, half2, t_m2, &s2) != 0) {
+        *err = 2;
+        return 0;
+    }
+    const double* P0 = half1->P0;
+    const double* P1 = half2->P1;
+    if (type == 1 && half1->type == 1 && half2->type == 1) {
+        // Straight: inner points at thirds of the chord along the tangents.
+        const double L = nk_v_dist(P0, P1, 3) / 3.0;
+        double Q[3];
+        nk_v_add_sc(P0, L, half1->D0, Q, 3);
+        nk_cub_set_cp(E, Q, 1.0);
+        nk_v_add_sc(P1, -L, half2->D1, Q, 3);
+        nk_cub_set_cp(E->next, Q, 1.0);
+        return 1;
+    }
+    if (type >= 2) {
+        int pass = 0;
+        for (NK_PCRV_PIECE* h : {half1, half2}) {
+            double t = *h->tm, X[3];
+            if (nk_bs_plane_newton_span(bs, &t, h->Pm, h->Dm, X, 0.01 * nk_tol.dist) <= 0) {
+                *err = 3;  // a failed search passes
+                ++pass;
+            } else if (nk_v_dist(X, h->Pm, 3) <= 0.8 * tol) {
+                ++pass;
+            }
+            bs->node = D;
+        }
+        if (pass == 2)
+            return 1;
+    }
+    // Split at the shoulder: the halves' spans, joined by a triple knot.
+    if (!nk_cub_add_three(D, *half1->t1, s1.C0, s1.w0, s1.C1, s1.w1, half1->P1))
+        return 0;
+    nk_cub_set_cp(E, s2.C0, s2.w0);
+    nk_cub_set_cp(E->next, s2.C1, s2.w1);
+    bs->n += 3;
+    return 0;
+}
 
 NK_SPLINE* nk_pcrv_fit_cub(double t_a, double t_b, NK_PCRV_FN fn, void* data, double tol, int* err)
 {
@@ -140,78 +371,19 @@ NK_SPLINE* nk_pcrv_fit_cub(double t_a, double t_b, NK_PCRV_FN fn, void* data, do
     if (!err)
         err = &dummy;
     *err = 0;
-    if (!fn || !std::isfinite(t_a) || !std::isfinite(t_b) || t_a == t_b) {
+    g_back = t_a > t_b ? 1 : 0;
+    if (!fn || !std::isfinite(t_a) || !std::isfinite(t_b) || t_a == t_b ||
+        !(tol > 0.0 && std::isfinite(tol))) {
         *err = 5;
         return nullptr;
     }
-    Fit f{fn, data, t_a > t_b ? 1 : 0, tol > 0.0 ? 0.75 * tol : 0.75 * nk_tol.dist, 0, {}};
-    Sample a, b;
-    if (!sample(f, t_a, a))
-        *err = 1;
-    if (!sample(f, t_b, b) && !*err)
-        *err = 2;
-    if (*err)
-        return nullptr;
-    f.out.push_back(a);
-    const int closed = nk_v_dist(a.P, b.P, 3) < nk_tol.dist;
-    if (closed) {
-        // A closed function curve is fitted in two halves.
-        Sample m;
-        if (!sample(f, 0.5 * (t_a + t_b), m)) {
-            *err = 7;
-            return nullptr;
-        }
-        if (nk_v_dist(m.P, a.P, 3) < nk_tol.dist)
-            return nullptr;
-        refine(f, a, m, 1);
-        refine(f, m, b, 1);
-    } else {
-        refine(f, a, b, 0);
-    }
-    if (f.failed)
-        *err = 6;
-    // Knots by chord length; a sample that repeats its predecessor (a
-    // function that stalls) is dropped, the curve's end kept.
-    std::vector<Sample>& s = f.out;
-    std::vector<Sample> keep;
-    keep.push_back(s[0]);
-    for (size_t i = 1; i < s.size(); ++i) {
-        if (nk_v_dist(s[i].P, keep.back().P, 3) > 1e-12)
-            keep.push_back(s[i]);
-        else if (i + 1 == s.size() && keep.size() > 1)
-            keep.back() = s[i];
-    }
-    if (keep.size() < 2) {
+    CubFit f{fn, data, 0.75 * tol, 0, 1};
+    PieceBuf e;
+    if (!cub_ends(f, t_a, t_b, e, err)) {
         *err = 5;
         return nullptr;
     }
-    const size_t k = keep.size();
-    std::vector<double> t(k), vals(6 * k);
-    std::vector<NK_DRV_NODE> nd(2 * k);
-    t[0] = 0.0;
-    for (size_t i = 0; i < k; ++i) {
-        if (i > 0)
-            t[i] = t[i - 1] + nk_v_dist(keep[i - 1].P, keep[i].P, 3);
-        nk_v_copy(keep[i].P, &vals[6 * i], 3);
-        nk_v_copy(keep[i].D, &vals[6 * i + 3], 3);
-    }
-    for (size_t i = 0; i < k; ++i)
-        for (size_t j = 0; j < 2; ++j) {
-            NK_DRV_NODE& q = nd[2 * i + j];
-            q.Pw = &vals[6 * i + 3 * j];
-            q.unext = j == 0 ? &nd[2 * i + 1] : nullptr;
-            q.vnext = i + 1 < k ? &nd[2 * (i + 1) + j] : nullptr;
-            q.uprev = j == 1 ? &nd[2 * i] : nullptr;
-            q.vprev = i > 0 ? &nd[2 * (i - 1) + j] : nullptr;
-        }
-    NK_SPLINE* bs = nk_bs_hermite((int)k, 1, 3, t.data(), nd.data());
-    if (!bs) {
-        *err = 5;
-        return nullptr;
-    }
-    if (closed)
-        bs->form = 1;
-    return bs;
+    return cub_range(f, t_a, t_b, e, 0, err);
 }
 
 // ---- the conic fitter ------------------------------------------------------------
@@ -222,10 +394,6 @@ NK_SPLINE* nk_pcrv_fit_cub(double t_a, double t_b, NK_PCRV_FN fn, void* data, do
 // halved until the shoulder points of both halves lie on the span.
 
 namespace {
-
-const double kZeroTan2 = 4.930380657631324e-32;  // 2^-104: a zero tangent's square
-const double kFlat = 1.4901161193847656e-08;     // 2^-26
-const double kEps52 = 2.220446049250313e-16;
 
 struct Conic {
     NK_PCRV_FN fn;
@@ -259,38 +427,15 @@ struct CSpan {
 // zero tangent or values that are not finite.
 int conic_eval(const Conic& c, double t, double* P, double* D)
 {
-    double p[3] = {0, 0, 0}, d[3] = {0, 0, 0};
-    c.fn(t, c.data, p, d);
-    for (int i = 0; i < 3; ++i) {
-        P[i] = i < c.dim ? p[i] : 0.0;
-        D[i] = i < c.dim ? (c.back ? -d[i] : d[i]) : 0.0;
-        if (!std::isfinite(P[i]) || !std::isfinite(D[i]))
-            return 0;
-    }
+    if (!eval_fn(c.fn, c.data, t, P, D, c.dim))
+        return 0;
+    if (c.back)
+        nk_v_neg(D, D, c.dim);
     const double l2 = nk_v_dot(D, D, c.dim);
     if (!(l2 >= kZeroTan2))
         return 0;
     nk_v_scale(1.0 / std::sqrt(l2), D, D, c.dim);
     return 1;
-}
-
-struct ChordPlane {
-    const Conic* c;
-    const double* M;
-    const double* u;
-};
-
-// Signed distance of the function's point at t from the chord's middle
-// plane.
-double chord_plane(double t, void* data)
-{
-    const ChordPlane* a = (const ChordPlane*)data;
-    double P[3] = {0, 0, 0}, D[3] = {0, 0, 0};
-    a->c->fn(t, a->c->data, P, D);
-    double g = 0.0;
-    for (int i = 0; i < a->c->dim; ++i)
-        g += (P[i] - a->M[i]) * a->u[i];
-    return std::isfinite(g) ? g : 0.0;
 }
 
 // Shoulder, type and shape of one span: 0, or 1 for a chord shorter than
@@ -308,20 +453,8 @@ int conic_piece(const Conic& c, CPiece& p)
         return 1;
     nk_v_scale(1.0 / len, u, u, n);
     // The shoulder: where the function crosses the chord's middle plane.
-    ChordPlane a = {&c, M, u};
-    const double ga = chord_plane(p.ta, &a), gb = chord_plane(p.tb, &a);
-    double t;
-    if (std::fabs(ga) < kEps52)
-        t = p.ta;
-    else if (std::fabs(gb) < kEps52)
-        t = p.tb;
-    else if ((ga > 0) == (gb > 0))
-        return 2;
-    else if (p.ta < p.tb)
-        t = nk_zeroin2(p.ta, p.tb, ga, gb, 0.0, chord_plane, &a);
-    else
-        t = nk_zeroin2(p.tb, p.ta, gb, ga, 0.0, chord_plane, &a);
-    if (!std::isfinite(t) || !conic_eval(c, t, p.Pm, p.Dm))
+    double t = 0.0;
+    if (!shoulder(c.fn, c.data, p.ta, p.tb, M, u, n, false, &t, p.Pm, p.Dm))
         return 2;
     p.tf = t;
     // Heights along q (the chord's normal in the plane) at which the end
@@ -432,7 +565,8 @@ void conic_refine(Conic& c, const CPiece& p, int depth, std::vector<CSpan>& out)
 {
     CPiece h1, h2;
     conic_halves(p, h1, h2);
-    if (depth >= kMaxDepth || conic_piece(c, h1) != 0 || conic_piece(c, h2) != 0) {
+    if (depth >= kMaxDepth || out.size() >= (size_t)kMaxSpans || conic_piece(c, h1) != 0 ||
+        conic_piece(c, h2) != 0) {
         c.failed = 1;
         out.push_back(span_of(p));
         return;
@@ -535,7 +669,8 @@ NK_SPLINE* nk_pcrv_fit_conic(double t_a, double t_b, NK_PCRV_FN fn, void* data, 
             return nullptr;
         }
     }
-    Conic c{fn, data, N ? n : nullptr, N ? 3 : 2, !(t_b >= t_a) ? 1 : 0, 0.75 * tol, 0};
+    g_back = !(t_b >= t_a) ? 1 : 0;
+    Conic c{fn, data, N ? n : nullptr, N ? 3 : 2, g_back, 0.75 * tol, 0};
     std::vector<CSpan> spans;
     const int rc = conic_range(c, t_a, t_b, true, spans);
     if (rc < 0)

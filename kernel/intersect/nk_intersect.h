@@ -1751,6 +1751,22 @@ struct NK_ZERO_SEG {
     double S[3], TS[3], uvS[2], duvS[2];
     double t0, tm, t1;
 };
+// A piece fitted with its parameter curve: the piece, its kinds in model
+// space (1 straight, 2 conic, 3 skew end tangent lines, 0 undecided) and
+// in parameter space (1 straight, 2 convex arc, 0 neither), and the inner
+// control points and weights of its rational cubic.
+struct NK_ZERO_FSEG {
+    NK_ZERO_SEG g;
+    int32_t kind, pkind;
+    double C0[3], C1[3];
+    double w0, w1;
+};
+// Where a piece is evaluated: the function patch of its cell (tag) and the
+// surface.
+struct NK_ZERO_DRECS {
+    NK_SURFACE* srf;
+    int32_t tag;
+};
 // Every chain of pseg0 (from the head) fitted as a 3-D curve appended to
 // cseg0 (cleared first): the number of curves; stops at *err.
 int nk_zero_fit_branches(NK_XSS_HEADER* xss, int refine, int* err);

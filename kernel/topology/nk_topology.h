@@ -1062,9 +1062,45 @@ int nk_fil_loop_ok(NK_FACE* face, NK_CURVE* rail, NK_CURVE* prail, int* err2);
 // NK_ZERO_FUNC, srfB the surface): curve segments in cseg0; *err.
 int nk_zero_set_3d_run(NK_XSS_HEADER* hdr, int mode, int* err);
 // nk_zero_set_eps's pipeline: cells, resolution, then each chain fitted as
-// a 3-D curve with its parameter curve on srfB (pcrvB) in cseg0.
+// a 3-D curve with its parameter curve on srfB (pcrvA) in cseg0.
 int nk_zero_set_eps_run(NK_XSS_HEADER* xss, int mode, int* err);
+
+// ---- nk_zero_2crv.cpp: zero-set segments to curves and parameter curves ---------
+struct NK_ZERO_FSEG; struct NK_ZERO_DRECS; struct NK_XSS_PSEG;
+// Each parameter segment of xss (cseg0 cleared first) becomes a curve
+// segment with its 3-D curve (crv) and its parameter curve on srfB (pcrvA,
+// pcrvB NULL): the number made; stops at *err. mode 0 keeps each piece's
+// first spans unrefined.
 int nk_zero_psegs_to_csegs(NK_XSS_HEADER* xss, int mode, int* err);
+// Both curves of one segment, piece by piece (a piece that cannot be fitted
+// is left out): 1 when both were made, else 0 (the caller frees what came).
+int nk_zero_pseg_curves(NK_XSS_HEADER* xss, double ftol, NK_XSS_PSEG* pseg, NK_CURVE** crv,
+                        NK_CURVE** pcrv, int mode, int* err);
+// The piece from s to the next point e: 1 with a 3-D rational cubic *bs and
+// a 2-D rational quadratic *pbs on the same range, else 0 with neither. A
+// piece of no length is left out.
+int nk_zero_fit_piece(NK_SURFACE* srf, NK_XSS_PT* s, NK_XSS_PT* e, double ftol, int mode,
+                      NK_SPLINE** bs, NK_SPLINE** pbs, int* err);
+void nk_zero_seg_bind(NK_XSS_PT* s, NK_XSS_PT* e, NK_ZERO_FSEG* seg);
+// The first spans of a piece (NULL when its shoulder is not found).
+NK_SPLINE* nk_zero_fit_3d(NK_ZERO_DRECS* rec, NK_ZERO_FSEG* seg, double ftol, int* err);
+NK_SPLINE* nk_zero_fit_2d(NK_ZERO_DRECS* rec, NK_ZERO_FSEG* seg, int* err);
+// The shoulder point on the zero set across the piece at 1/2, 1/4, 1/8,
+// 1/16 of its range (from pbs's current span when given, else from the
+// Hermite arc of its ends): 1 found and stored, 0 not (4812/1 to the error
+// hook for a null search direction).
+int nk_zero_shoulder(NK_ZERO_DRECS* rec, NK_ZERO_FSEG* seg, NK_SPLINE* pbs, int* err);
+// Halves the spans at bs's and pbs's current nodes until both pass the
+// shoulders of their halves: 1 accepted, 0 not (or 17 levels deep), -1 a
+// half's shoulder along pbs was not found.
+int nk_zero_refine(int depth, NK_SPLINE* bs, int done3d, NK_SPLINE* pbs, int done2d,
+                   NK_ZERO_DRECS* rec, double ftol, NK_ZERO_FSEG* seg, int* err);
+void nk_zero_seg_halves(const NK_ZERO_FSEG* seg, NK_ZERO_FSEG* h1, NK_ZERO_FSEG* h2);
+// One step on each curve: 1 accepted, 0 split at the shoulder, -1 failed.
+int nk_zero_refine_3d(NK_SPLINE* bs, int kind, NK_ZERO_FSEG* h1, NK_ZERO_FSEG* h2,
+                      NK_ZERO_DRECS* rec, double ftol, int* err);
+int nk_zero_refine_2d(NK_SPLINE* pbs, int accepted3d, NK_ZERO_FSEG* h1, NK_ZERO_FSEG* h2,
+                      NK_ZERO_DRECS* rec, double ftol, int* err);
 
 // ---- nk_face_misc.cpp: moving the faces of one shell into another ---------------
 // B's faces join A's ring (their owner A, A's box grown by B's); B is left

@@ -403,13 +403,14 @@ int nk_zero_set_3d(NK_XSS_3D_HEADER* xss3d, NK_ZERO_FN fn, void* data, int mode,
     return *err;
 }
 
-int nk_zero_psegs_to_csegs(NK_XSS_HEADER* xss, int mode, int* err)
+namespace {
+
+// The chains fitted as 3-D curves, each with its parameter curve on srfB
+// projected spline by spline (pcrvA): the number of curve segments made.
+int fit_chains_with_pcurves(NK_XSS_HEADER* xss, int mode, int* err)
 {
-    if (!xss)
-        return 0;
     xss->cseg0 = nullptr;
     const int n = nk_zero_fit_branches(xss, mode, err);
-    // Each curve's parameter curve on the surface, spline by spline.
     int made = 0;
     NK_XSS_CSEG* s = xss->cseg0;
     for (int k = 0; k < n && s; ++k, s = s->next) {
@@ -432,7 +433,7 @@ int nk_zero_psegs_to_csegs(NK_XSS_HEADER* xss, int mode, int* err)
         if (ok) {
             nk_set_crv_box(pc);
             pc->form = s->crv->form;
-            s->pcrvB = pc;
+            s->pcrvA = pc;
             ++made;
         } else {
             nk_free_crv(&pc);
@@ -440,6 +441,8 @@ int nk_zero_psegs_to_csegs(NK_XSS_HEADER* xss, int mode, int* err)
     }
     return made;
 }
+
+}  // namespace
 
 int nk_zero_set_eps_run(NK_XSS_HEADER* xss, int mode, int* err)
 {
@@ -451,7 +454,7 @@ int nk_zero_set_eps_run(NK_XSS_HEADER* xss, int mode, int* err)
     if (nk_zero_resolve(xss) != 0)
         nk_err_hook(0, 2, 904, 2, err);
     if (!*err)
-        nk_zero_psegs_to_csegs(xss, mode, err);
+        fit_chains_with_pcurves(xss, mode, err);
     nk_zero_cells_free();
     return *err;
 }

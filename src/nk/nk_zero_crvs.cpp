@@ -154,10 +154,10 @@ int nk_face_zero_curves(NK_FACE* face, NK_ZERO_FN fn, void* data, double tol, NK
         // the other way.
         if (face->flipnorm) {
             nk_crv_rev(seg->crv);  // each accepts NULL
-            nk_crv_rev(seg->pcrvB);
+            nk_crv_rev(seg->pcrvA);
         }
         int e = 0;
-        NK_TEDL* tedls = nk_crv_face_tedls(face, seg->pcrvB, seg->crv, tol, 1, &e);
+        NK_TEDL* tedls = nk_crv_face_tedls(face, seg->pcrvA, seg->crv, tol, 1, &e);
         for (NK_TEDL* r = tedls; r;) {
             if (r->te && r->te->edge) {
                 nk_list_add(*list, r->te->edge, 1);

@@ -200,7 +200,8 @@ TEST_F(NkZeroDrv, ParameterSpaceDriverGivesBothCurves)
     ASSERT_NE(xss->cseg0, nullptr);
     EXPECT_EQ(xss->cseg0->next, xss->cseg0);
     NK_CURVE* c = xss->cseg0->crv;
-    NK_CURVE* pc = xss->cseg0->pcrvB;
+    NK_CURVE* pc = xss->cseg0->pcrvA;
+    EXPECT_EQ(xss->cseg0->pcrvB, nullptr);
     ASSERT_NE(c, nullptr);
     ASSERT_NE(pc, nullptr);
     double dom[2], pdom[2];
