@@ -9,10 +9,33 @@
 
 #include <vector>
 
+namespace {
+
+// Scratch doubles on the stack for the usual small spans, on the heap past
+// that: span extraction and blossoms run once per span of every curve
+// intersected or converted.
+class Scratch {
+  public:
+    explicit Scratch(size_t n) : p_(n <= kLocal ? local_ : (heap_.resize(n), heap_.data())) {}
+    double* data() { return p_; }
+    double& operator[](size_t i) { return p_[i]; }
+
+  private:
+    static constexpr size_t kLocal = 160;
+    double local_[kLocal];
+    std::vector<double> heap_;
+    double* p_;
+};
+
+} // namespace
+
 int nk_bs_blossom(int m, const double* K, const double* Q, int len, const double* x,
                   double* out)
 {
-    std::vector<double> d(Q, Q + (size_t)(m + 1) * len);
+    const size_t n = (size_t)(m + 1) * len;
+    Scratch d(n);
+    for (size_t i = 0; i < n; ++i)
+        d[i] = Q[i];
     for (int r = 1; r <= m; ++r)
         for (int i = m; i >= r; --i) {
             const double lo = K[i - 1], hi = K[i + m - r];
@@ -33,7 +56,7 @@ int nk_bez_blossom(int m, const double* K, const double* Q, int len, double e, d
                    double* out)
 {
     // Bezier point j of [e, f] is the blossom at (e x (m - j), f x j).
-    std::vector<double> x((size_t)m);
+    Scratch x((size_t)m);
     for (int j = 0; j <= m; ++j) {
         for (int r = 0; r < m; ++r)
             x[(size_t)r] = r < m - j ? e : f;
@@ -45,12 +68,9 @@ int nk_bez_blossom(int m, const double* K, const double* Q, int len, double e, d
 
 // The local knots (2m, from m - 1 nodes before s) and the homogeneous
 // control points (m + 1, from s on) of the span starting at node s.
-static bool span_data(const NK_SPLINE* bs, NK_NODE* s, std::vector<double>& K,
-                      std::vector<double>& Q)
+static bool span_data(const NK_SPLINE* bs, NK_NODE* s, double* K, double* Q)
 {
     const int m = bs->m, dim = bs->dim, len = dim + (bs->rat ? 1 : 0);
-    K.resize((size_t)(2 * m));
-    Q.resize((size_t)(m + 1) * len);
     NK_NODE* p = nk_node_step(s, -(m - 1));
     for (int i = 0; i < 2 * m; ++i, p = p ? p->next : nullptr) {
         if (!p || !p->t)
@@ -75,13 +95,13 @@ static bool span_data(const NK_SPLINE* bs, NK_NODE* s, std::vector<double>& K,
 static NK_SPLINE* bez_of(NK_SPLINE* bs, double e, double f, int ctype, NK_SPLINE* out, int* err)
 {
     *err = 0;
-    std::vector<double> K, Q;
-    if (!span_data(bs, bs->node, K, Q)) {
+    const int m = bs->m, len = bs->dim + (bs->rat ? 1 : 0);
+    const size_t nq = (size_t)(m + 1) * len;
+    Scratch K((size_t)(2 * m)), Q(nq), B(nq);
+    if (!span_data(bs, bs->node, K.data(), Q.data())) {
         *err = 1;
         return nullptr;
     }
-    const int m = bs->m, len = bs->dim + (bs->rat ? 1 : 0);
-    std::vector<double> B(Q.size());
     if (nk_bez_blossom(m, K.data(), Q.data(), len, e, f, B.data()) != 0) {
         *err = 3;
         return nullptr;

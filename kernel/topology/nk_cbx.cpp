@@ -91,20 +91,33 @@ void cbx_halve(const NK_CBX_SPAN& r, NK_CBX_SPAN* a, NK_CBX_SPAN* b)
 void cbx_box(const NK_CBX_SPAN& r, NK_MMBOX* box, int dim)
 {
     int first = 1;
+    const int nd_dim = dim < 4 ? dim : 4;
+    double* lo = box->min;
+    double* hi = box->max;
+    // min and max kept inline (fmin and fmax as the box routines use): the
+    // curve-curve descent boxes every node it splits
     auto add = [&](const NK_SPLINE* bs, const NK_NODE* nd, int npts) {
+        const int hom = bs->rat == -1;
         for (int i = 0; i < npts && nd; ++i, nd = nd->next) {
             if (!nd->Pw)
                 continue;
             double P[4] = {};
-            const double w = bs->rat == -1 ? nd->Pw[bs->dim] : 1.0;
-            for (int k = 0; k < dim && k < 4; ++k)
-                P[k] = w != 0.0 ? nd->Pw[k] / w : nd->Pw[k];
+            const double w = hom ? nd->Pw[bs->dim] : 1.0;
+            if (hom && w != 0.0)
+                for (int k = 0; k < nd_dim; ++k)
+                    P[k] = nd->Pw[k] / w;
+            else
+                for (int k = 0; k < nd_dim; ++k)
+                    P[k] = nd->Pw[k];
             if (first) {
-                nk_v_copy(P, box->min, dim);
-                nk_v_copy(P, box->max, dim);
+                for (int k = 0; k < nd_dim; ++k)
+                    lo[k] = hi[k] = P[k];
                 first = 0;
             } else {
-                nk_box_add_pt(box, P, box, dim);
+                for (int k = 0; k < nd_dim; ++k) {
+                    lo[k] = std::fmin(lo[k], P[k]);
+                    hi[k] = std::fmax(hi[k], P[k]);
+                }
             }
         }
     };
@@ -256,20 +269,23 @@ int load(const NK_SPLINE* bez, HBez* h)
 
 void halves(const HBez& a, HBez* l, HBez* r)
 {
-    HBez t = a;
     const int m = a.m;
+    double t[MAXD + 1][4]; // the rows in use only
+    for (int i = 0; i <= m; ++i)
+        for (int k = 0; k < 4; ++k)
+            t[i][k] = a.P[i][k];
     l->m = r->m = m;
     for (int k = 0; k < 4; ++k)
-        l->P[0][k] = t.P[0][k];
+        l->P[0][k] = t[0][k];
     for (int k = 0; k < 4; ++k)
-        r->P[m][k] = t.P[m][k];
+        r->P[m][k] = t[m][k];
     for (int j = 1; j <= m; ++j) {
         for (int i = 0; i <= m - j; ++i)
             for (int k = 0; k < 4; ++k)
-                t.P[i][k] = 0.5 * (t.P[i][k] + t.P[i + 1][k]);
+                t[i][k] = 0.5 * (t[i][k] + t[i + 1][k]);
         for (int k = 0; k < 4; ++k) {
-            l->P[j][k] = t.P[0][k];
-            r->P[m - j][k] = t.P[m - j][k];
+            l->P[j][k] = t[0][k];
+            r->P[m - j][k] = t[m - j][k];
         }
     }
 }
