@@ -29,6 +29,24 @@ class Scratch {
 
 } // namespace
 
+// Level r of de Boor's triangle at x over d (m + 1 points of len doubles,
+// in place): 0, or 3 for a knot difference below 2^-52.
+static int blossom_level(int m, const double* K, double* d, int len, int r, double x)
+{
+    for (int i = m; i >= r; --i) {
+        const double lo = K[i - 1], hi = K[i + m - r];
+        const double den = hi - lo;
+        if (!(den >= nk_tol.eps) && !(-den >= nk_tol.eps))
+            return 3;
+        const double a = (x - lo) / den;
+        double* di = &d[(size_t)i * len];
+        const double* dl = &d[(size_t)(i - 1) * len];
+        for (int c = 0; c < len; ++c)
+            di[c] = (1.0 - a) * dl[c] + a * di[c];
+    }
+    return 0;
+}
+
 int nk_bs_blossom(int m, const double* K, const double* Q, int len, const double* x,
                   double* out)
 {
@@ -37,17 +55,8 @@ int nk_bs_blossom(int m, const double* K, const double* Q, int len, const double
     for (size_t i = 0; i < n; ++i)
         d[i] = Q[i];
     for (int r = 1; r <= m; ++r)
-        for (int i = m; i >= r; --i) {
-            const double lo = K[i - 1], hi = K[i + m - r];
-            const double den = hi - lo;
-            if (!(den >= nk_tol.eps) && !(-den >= nk_tol.eps))
-                return 3;
-            const double a = (x[r - 1] - lo) / den;
-            double* di = &d[(size_t)i * len];
-            const double* dl = &d[(size_t)(i - 1) * len];
-            for (int c = 0; c < len; ++c)
-                di[c] = (1.0 - a) * dl[c] + a * di[c];
-        }
+        if (blossom_level(m, K, d.data(), len, r, x[r - 1]) != 0)
+            return 3;
     nk_v_copy(&d[(size_t)m * len], out, len);
     return 0;
 }
@@ -55,13 +64,33 @@ int nk_bs_blossom(int m, const double* K, const double* Q, int len, const double
 int nk_bez_blossom(int m, const double* K, const double* Q, int len, double e, double f,
                    double* out)
 {
-    // Bezier point j of [e, f] is the blossom at (e x (m - j), f x j).
-    Scratch x((size_t)m);
-    for (int j = 0; j <= m; ++j) {
-        for (int r = 0; r < m; ++r)
-            x[(size_t)r] = r < m - j ? e : f;
-        if (nk_bs_blossom(m, K, Q, len, x.data(), out + (size_t)j * len) != 0)
+    // Bezier point j of [e, f] is the blossom at (e x (m - j), f x j). The
+    // points share their first m - j levels (all at e): the triangle at e is
+    // run once, keeping each level, and point j goes on from level m - j at f.
+    if (m < 0)
+        return 3;
+    const size_t n = (size_t)(m + 1) * len;
+    Scratch lv((size_t)(m + 1) * n);  // level r at lv[r n]
+    for (size_t i = 0; i < n; ++i)
+        lv[i] = Q[i];
+    for (int r = 1; r <= m; ++r) {
+        const double* prev = &lv[(size_t)(r - 1) * n];
+        double* d = &lv[(size_t)r * n];
+        for (size_t i = 0; i < n; ++i)
+            d[i] = prev[i];
+        if (blossom_level(m, K, d, len, r, e) != 0)
             return 3;
+    }
+    nk_v_copy(&lv[(size_t)m * n + (size_t)m * len], out, len);
+    Scratch d(n);
+    for (int j = 1; j <= m; ++j) {
+        const double* from = &lv[(size_t)(m - j) * n];
+        for (size_t i = 0; i < n; ++i)
+            d[i] = from[i];
+        for (int r = m - j + 1; r <= m; ++r)
+            if (blossom_level(m, K, d.data(), len, r, f) != 0)
+                return 3;
+        nk_v_copy(&d[(size_t)m * len], out + (size_t)j * len, len);
     }
     return 0;
 }

@@ -276,6 +276,7 @@ int load(const NK_SPLINE* bez, HBez* h)
         if (!p || !p->Pw)
             return 0;
         const double w = bez->rat ? p->Pw[bez->dim] : 1.0;
+#pragma GCC unroll 4
         for (int k = 0; k < 3; ++k)
             h->P[i][k] = k < bez->dim ? (bez->rat == 1 ? p->Pw[k] * w : p->Pw[k]) : 0.0;
         h->P[i][3] = w;
@@ -290,18 +291,23 @@ void halves(const HBez& a, HBez* l, HBez* r)
     const int m = a.m;
     double t[MAXD + 1][4]; // the rows in use only
     for (int i = 0; i <= m; ++i)
+#pragma GCC unroll 4
         for (int k = 0; k < 4; ++k)
             t[i][k] = a.P[i][k];
     l->m = r->m = m;
     l->unit = r->unit = a.unit;
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k)
         l->P[0][k] = t[0][k];
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k)
         r->P[m][k] = t[m][k];
     for (int j = 1; j <= m; ++j) {
         for (int i = 0; i <= m - j; ++i)
+#pragma GCC unroll 4
             for (int k = 0; k < 4; ++k)
                 t[i][k] = 0.5 * (t[i][k] + t[i + 1][k]);
+#pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
             l->P[j][k] = t[0][k];
             r->P[m - j][k] = t[m - j][k];
@@ -319,6 +325,7 @@ inline void point(const HBez& a, int i, double* X)
         return;
     }
     const double w = a.P[i][3] != 0.0 ? a.P[i][3] : 1.0;
+#pragma GCC unroll 4
     for (int k = 0; k < 3; ++k)
         X[k] = a.P[i][k] / w;
 }
@@ -330,6 +337,7 @@ void hbox(const HBez& a, double* lo, double* hi)
     for (int i = 1; i <= a.m; ++i) {
         double X[3];
         point(a, i, X);
+#pragma GCC unroll 4
         for (int k = 0; k < 3; ++k) {
             lo[k] = std::min(lo[k], X[k]);
             hi[k] = std::max(hi[k], X[k]);
@@ -350,28 +358,37 @@ struct Search {
 // Point and first derivative at t of the span h over [t0, t1]; NK the
 // coordinates run through the triangle: 4, or 3 when every weight is 1
 // (such weights stay 1 and have derivative 0).
-template <int NK>
+// M the degree when fixed at compile time (0: h.m), for the common cubic.
+template <int M, int NK>
 inline void eval_d1_rows(const HBez& h, double t0, double t1, double t, double* P, double* D)
 {
+    const int m = M ? M : h.m;
     const double u = (t - t0) / (t1 - t0);
     double Q[MAXD + 1][4];
-    for (int i = 0; i <= h.m; ++i)
+#pragma GCC unroll 4
+    for (int i = 0; i <= m; ++i)
+#pragma GCC unroll 4
         for (int k = 0; k < NK; ++k)
             Q[i][k] = h.P[i][k];
-    for (int j = 1; j < h.m; ++j)
-        for (int i = 0; i <= h.m - j; ++i)
+#pragma GCC unroll 4
+    for (int j = 1; j < m; ++j)
+#pragma GCC unroll 4
+        for (int i = 0; i <= m - j; ++i)
+#pragma GCC unroll 4
             for (int k = 0; k < NK; ++k)
                 Q[i][k] += u * (Q[i + 1][k] - Q[i][k]);
     double X[4], dX[4];
+#pragma GCC unroll 4
     for (int k = 0; k < NK; ++k) {
         X[k] = Q[0][k] + u * (Q[1][k] - Q[0][k]);
-        dX[k] = h.m * (Q[1][k] - Q[0][k]) / (t1 - t0);
+        dX[k] = m * (Q[1][k] - Q[0][k]) / (t1 - t0);
     }
     if (NK == 3) {
         X[3] = 1.0;
-        dX[3] = h.m * 0.0 / (t1 - t0);
+        dX[3] = m * 0.0 / (t1 - t0);
     }
     const double w = X[3] != 0.0 ? X[3] : 1.0;
+#pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) {
         P[k] = X[k] / w;
         D[k] = (dX[k] - P[k] * dX[3]) / w;
@@ -380,10 +397,10 @@ inline void eval_d1_rows(const HBez& h, double t0, double t1, double t, double* 
 
 void eval_d1(const HBez& h, double t0, double t1, double t, double* P, double* D)
 {
-    if (h.unit)
-        eval_d1_rows<3>(h, t0, t1, t, P, D);
+    if (h.m == 3)
+        h.unit ? eval_d1_rows<3, 3>(h, t0, t1, t, P, D) : eval_d1_rows<3, 4>(h, t0, t1, t, P, D);
     else
-        eval_d1_rows<4>(h, t0, t1, t, P, D);
+        h.unit ? eval_d1_rows<0, 3>(h, t0, t1, t, P, D) : eval_d1_rows<0, 4>(h, t0, t1, t, P, D);
 }
 
 // Gauss-Newton toward the closest pair of points of the two spans from
@@ -446,6 +463,7 @@ int near_within(const HBez& h, const double* X, double eps2, int depth, double* 
     double lo[3], hi[3];
     hbox(h, lo, hi);
     double g2 = 0.0;
+#pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) {
         const double g = std::max({lo[k] - X[k], X[k] - hi[k], 0.0});
         g2 += g * g;
@@ -519,6 +537,7 @@ void leaf(Search& S, const Piece& pa, const Piece& pb)
     point(b, b.m, B1);
     const double *la = pa.lo, *ha = pa.hi, *lb = pb.lo, *hb = pb.hi;
     auto in_box = [&](const double* X, const double* lo, const double* hi) {
+#pragma GCC unroll 4
         for (int k = 0; k < 3; ++k)
             if (X[k] < lo[k] - S.eps || X[k] > hi[k] + S.eps)
                 return false;
@@ -581,6 +600,7 @@ void shape(const Piece& p, double eps)
         sub3(X[i], X[0], V);
         const double x = l2 > 0.0 ? dot3(V, D) / l2 : 0.0;
         double d2 = 0.0;
+#pragma GCC unroll 4
         for (int k = 0; k < 3; ++k) {
             const double c = V[k] - x * D[k];
             d2 += c * c;
@@ -607,6 +627,7 @@ void split_piece(const Piece& p, Piece* l, Piece* r)
 void search(Search& S, const Piece& a, const Piece& b, int depth)
 {
     double g2 = 0.0;
+#pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) {
         const double g = std::max(b.lo[k] - a.hi[k], a.lo[k] - b.hi[k]);
         if (g > 0.0)
