@@ -41,6 +41,7 @@ static int blossom_level(int m, const double* K, double* d, int len, int r, doub
         const double a = (x - lo) / den;
         double* di = &d[(size_t)i * len];
         const double* dl = &d[(size_t)(i - 1) * len];
+#pragma GCC unroll 4
         for (int c = 0; c < len; ++c)
             di[c] = (1.0 - a) * dl[c] + a * di[c];
     }

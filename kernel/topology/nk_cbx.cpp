@@ -714,14 +714,23 @@ int nk_x_span_span(NK_SPAN_PAIR* pair, int* err)
     }
     const double eps2 = eps * eps;
     LocalOut o{&h, {}, 0, A->dim < 3 ? A->dim : 3};
+    o.cand.reserve(16);  // ends, closest approaches and a sample between each
     Search S{A, B, eps, *A->node0->t, *A->noden->t, *B->node0->t, *B->noden->t, {}, {}, &pa.h, &pb.h};
     // the four end points against the other span
     // (a point farther than eps from the other span's box is only a sample
     // of the spans being apart)
     const int dim = std::min(A->dim, 3);
+    // A polynomial span's end is its end control point, exactly as the
+    // evaluator gives it.
+    auto end_pt = [](NK_SPLINE* bs, const HBez& h, int last, double t, double* X) {
+        if (bs->rat == 0)
+            point(h, last ? h.m : 0, X);
+        else
+            nk_eval_bs_pt(t, bs, X);
+    };
     for (const double t : {S.a0, S.a1}) {
         double X[3] = {};
-        nk_eval_bs_pt(t, A, X);
+        end_pt(A, pa.h, t == S.a1, t, X);
         // every pair near_pairs_rev adds is keyed t: a span proven farther
         // than eps adds only its distance bound, as a far box does
         const double g2 = nk_box_pt_dist2(B->box, X, dim);
@@ -733,7 +742,7 @@ int nk_x_span_span(NK_SPAN_PAIR* pair, int* err)
     }
     for (const double t : {S.b0, S.b1}) {
         double X[3] = {};
-        nk_eval_bs_pt(t, B, X);
+        end_pt(B, pb.h, t == S.b1, t, X);
         if (nk_box_pt_dist2(A->box, X, dim) <= eps2)
             near_pairs(o, A, X, t, eps2);
     }
@@ -758,6 +767,7 @@ int nk_x_span_span(NK_SPAN_PAIR* pair, int* err)
     }
     // a sample between consecutive records tells whether the spans part
     std::vector<double> keys;
+    keys.reserve(o.cand.size());
     for (const Cand& c : o.cand)
         keys.push_back(c.key);
     for (size_t i = 0; i + 1 < keys.size(); ++i) {

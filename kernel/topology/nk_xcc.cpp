@@ -147,6 +147,7 @@ int boxes_apart(NK_CURVE* a, NK_CURVE* b, double eps, double* d2)
 // and circles keep their type for the closed forms.
 struct SpanCache {
     std::unordered_map<const NK_NODE*, NK_PLY_DAT*> map;
+    SpanCache() { map.reserve(64); }
     ~SpanCache()
     {
         for (auto& kv : map)
