@@ -271,6 +271,7 @@ int load(const NK_SPLINE* bez, HBez* h)
     if (bez->m < 1 || bez->m > MAXD || bez->dim > 3)
         return 0;
     h->m = bez->m;
+    h->unit = 1;
     const NK_NODE* p = bez->node0;
     for (int i = 0; i <= bez->m; ++i, p = p->next) {
         if (!p || !p->Pw)
