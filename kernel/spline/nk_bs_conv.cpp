@@ -9,22 +9,55 @@
 
 #include <vector>
 
+namespace {
+
+// Scratch doubles on the stack for the usual small spans, on the heap past
+// that: span extraction and blossoms run once per span of every curve
+// intersected or converted.
+class Scratch {
+  public:
+    explicit Scratch(size_t n) : p_(n <= kLocal ? local_ : (heap_.resize(n), heap_.data())) {}
+    double* data() { return p_; }
+    double& operator[](size_t i) { return p_[i]; }
+
+  private:
+    static constexpr size_t kLocal = 160;
+    double local_[kLocal];
+    std::vector<double> heap_;
+    double* p_;
+};
+
+} // namespace
+
+// Level r of de Boor's triangle at x over d (m + 1 points of len doubles,
+// in place): 0, or 3 for a knot difference below 2^-52.
+static int blossom_level(int m, const double* K, double* d, int len, int r, double x)
+{
+    for (int i = m; i >= r; --i) {
+        const double lo = K[i - 1], hi = K[i + m - r];
+        const double den = hi - lo;
+        if (!(den >= nk_tol.eps) && !(-den >= nk_tol.eps))
+            return 3;
+        const double a = (x - lo) / den;
+        double* di = &d[(size_t)i * len];
+        const double* dl = &d[(size_t)(i - 1) * len];
+#pragma GCC unroll 4
+        for (int c = 0; c < len; ++c)
+            di[c] = (1.0 - a) * dl[c] + a * di[c];
+    }
+    return 0;
+}
+
 int nk_bs_blossom(int m, const double* K, const double* Q, int len, const double* x,
                   double* out)
 {
-    std::vector<double> d(Q, Q + (size_t)(m + 1) * len);
+    const size_t n = (size_t)(m + 1) * len;
+    Scratch d(n);
+    for (size_t i = 0; i < n; ++i)
+        d[i] = Q[i];
     for (int r = 1; r <= m; ++r)
-        for (int i = m; i >= r; --i) {
-            const double lo = K[i - 1], hi = K[i + m - r];
-            const double den = hi - lo;
-            if (!(den >= nk_tol.eps) && !(-den >= nk_tol.eps))
-                return 3;
-            const double a = (x[r - 1] - lo) / den;
-            double* di = &d[(size_t)i * len];
-            const double* dl = &d[(size_t)(i - 1) * len];
-            for (int c = 0; c < len; ++c)
-                di[c] = (1.0 - a) * dl[c] + a * di[c];
-        }
+        if (blossom_level(m, K, d.data(), len, r, x[r - 1]) != 0)
+            return 3;
     nk_v_copy(&d[(size_t)m * len], out, len);
     return 0;
 }
@@ -32,25 +65,42 @@ int nk_bs_blossom(int m, const double* K, const double* Q, int len, const double
 int nk_bez_blossom(int m, const double* K, const double* Q, int len, double e, double f,
                    double* out)
 {
-    // Bezier point j of [e, f] is the blossom at (e x (m - j), f x j).
-    std::vector<double> x((size_t)m);
-    for (int j = 0; j <= m; ++j) {
-        for (int r = 0; r < m; ++r)
-            x[(size_t)r] = r < m - j ? e : f;
-        if (nk_bs_blossom(m, K, Q, len, x.data(), out + (size_t)j * len) != 0)
+    // Bezier point j of [e, f] is the blossom at (e x (m - j), f x j). The
+    // points share their first m - j levels (all at e): the triangle at e is
+    // run once, keeping each level, and point j goes on from level m - j at f.
+    if (m < 0)
+        return 3;
+    const size_t n = (size_t)(m + 1) * len;
+    Scratch lv((size_t)(m + 1) * n);  // level r at lv[r n]
+    for (size_t i = 0; i < n; ++i)
+        lv[i] = Q[i];
+    for (int r = 1; r <= m; ++r) {
+        const double* prev = &lv[(size_t)(r - 1) * n];
+        double* d = &lv[(size_t)r * n];
+        for (size_t i = 0; i < n; ++i)
+            d[i] = prev[i];
+        if (blossom_level(m, K, d, len, r, e) != 0)
             return 3;
+    }
+    nk_v_copy(&lv[(size_t)m * n + (size_t)m * len], out, len);
+    Scratch d(n);
+    for (int j = 1; j <= m; ++j) {
+        const double* from = &lv[(size_t)(m - j) * n];
+        for (size_t i = 0; i < n; ++i)
+            d[i] = from[i];
+        for (int r = m - j + 1; r <= m; ++r)
+            if (blossom_level(m, K, d.data(), len, r, f) != 0)
+                return 3;
+        nk_v_copy(&d[(size_t)m * len], out + (size_t)j * len, len);
     }
     return 0;
 }
 
 // The local knots (2m, from m - 1 nodes before s) and the homogeneous
 // control points (m + 1, from s on) of the span starting at node s.
-static bool span_data(const NK_SPLINE* bs, NK_NODE* s, std::vector<double>& K,
-                      std::vector<double>& Q)
+static bool span_data(const NK_SPLINE* bs, NK_NODE* s, double* K, double* Q)
 {
     const int m = bs->m, dim = bs->dim, len = dim + (bs->rat ? 1 : 0);
-    K.resize((size_t)(2 * m));
-    Q.resize((size_t)(m + 1) * len);
     NK_NODE* p = nk_node_step(s, -(m - 1));
     for (int i = 0; i < 2 * m; ++i, p = p ? p->next : nullptr) {
         if (!p || !p->t)
@@ -75,13 +125,13 @@ static bool span_data(const NK_SPLINE* bs, NK_NODE* s, std::vector<double>& K,
 static NK_SPLINE* bez_of(NK_SPLINE* bs, double e, double f, int ctype, NK_SPLINE* out, int* err)
 {
     *err = 0;
-    std::vector<double> K, Q;
-    if (!span_data(bs, bs->node, K, Q)) {
+    const int m = bs->m, len = bs->dim + (bs->rat ? 1 : 0);
+    const size_t nq = (size_t)(m + 1) * len;
+    Scratch K((size_t)(2 * m)), Q(nq), B(nq);
+    if (!span_data(bs, bs->node, K.data(), Q.data())) {
         *err = 1;
         return nullptr;
     }
-    const int m = bs->m, len = bs->dim + (bs->rat ? 1 : 0);
-    std::vector<double> B(Q.size());
     if (nk_bez_blossom(m, K.data(), Q.data(), len, e, f, B.data()) != 0) {
         *err = 3;
         return nullptr;

@@ -11,6 +11,7 @@
 #include <cmath>
 #include <initializer_list>
 #include <new>
+#include <type_traits>
 #include <vector>
 
 using namespace nk_xcc_detail;
@@ -52,21 +53,35 @@ void span_range(NK_CBX_SPAN* r, NK_SPLINE* bs, int index)
     r->index = index;
 }
 
+// A tree node with its span range and box in one block: the descent makes
+// and frees a node for every split. The node is the block's first member,
+// so the node's address is the block's.
+struct NodeBlock {
+    NK_SPANBOX node;
+    NK_CBX_SPAN range;
+    NK_MMBOX box;
+    double mm[2][4];
+};
+
+static_assert(std::is_standard_layout_v<NodeBlock>, "a node's address is its block's");
+
 NK_SPANBOX* new_node(int dim, NK_SPANBOX* parent)
 {
-    NK_SPANBOX* b = new (std::nothrow) NK_SPANBOX{};
-    NK_CBX_SPAN* r = new (std::nothrow) NK_CBX_SPAN{};
-    NK_MMBOX* box = nk_bld_mmbox(dim);
-    if (!b || !r || !box) {
-        delete b;
-        delete r;
-        nk_free_mmbox(&box, dim);
+    if (dim < 1 || dim > 4)
         return nullptr;
+    NodeBlock* k = new (std::nothrow) NodeBlock{};
+    if (!k)
+        return nullptr;
+    k->box.min = k->mm[0];
+    k->box.max = k->mm[1];
+    for (int i = 0; i < dim; ++i) {
+        k->mm[0][i] = 1.0;  // empty, as a new box is
+        k->mm[1][i] = -1.0;
     }
-    b->span = r;
-    b->box = box;
-    b->parent = parent;
-    return b;
+    k->node.span = &k->range;
+    k->node.box = &k->box;
+    k->node.parent = parent;
+    return &k->node;
 }
 
 void cbx_halve(const NK_CBX_SPAN& r, NK_CBX_SPAN* a, NK_CBX_SPAN* b)
@@ -91,20 +106,35 @@ void cbx_halve(const NK_CBX_SPAN& r, NK_CBX_SPAN* a, NK_CBX_SPAN* b)
 void cbx_box(const NK_CBX_SPAN& r, NK_MMBOX* box, int dim)
 {
     int first = 1;
+    const int nd_dim = dim < 4 ? dim : 4;
+    double* lo = box->min;
+    double* hi = box->max;
+    // min and max kept inline: the curve-curve descent boxes every node it
+    // splits
     auto add = [&](const NK_SPLINE* bs, const NK_NODE* nd, int npts) {
+        const int hom = bs->rat == -1;
         for (int i = 0; i < npts && nd; ++i, nd = nd->next) {
             if (!nd->Pw)
                 continue;
             double P[4] = {};
-            const double w = bs->rat == -1 ? nd->Pw[bs->dim] : 1.0;
-            for (int k = 0; k < dim && k < 4; ++k)
-                P[k] = w != 0.0 ? nd->Pw[k] / w : nd->Pw[k];
+            const double w = hom ? nd->Pw[bs->dim] : 1.0;
+            if (hom && w != 0.0)
+                for (int k = 0; k < nd_dim; ++k)
+                    P[k] = nd->Pw[k] / w;
+            else
+                for (int k = 0; k < nd_dim; ++k)
+                    P[k] = nd->Pw[k];
             if (first) {
-                nk_v_copy(P, box->min, dim);
-                nk_v_copy(P, box->max, dim);
+                for (int k = 0; k < nd_dim; ++k)
+                    lo[k] = hi[k] = P[k];
                 first = 0;
             } else {
-                nk_box_add_pt(box, P, box, dim);
+                for (int k = 0; k < nd_dim; ++k) {
+                    if (P[k] < lo[k])
+                        lo[k] = P[k];
+                    if (P[k] > hi[k])
+                        hi[k] = P[k];
+                }
             }
         }
     };
@@ -183,9 +213,7 @@ NK_SPANBOX* nk_free_cbx(NK_SPANBOX* node, int dim)
             c->parent = nullptr;
             nk_free_cbx(c, dim);
         }
-    delete (NK_CBX_SPAN*)node->span;
-    nk_free_mmbox(&node->box, dim);
-    delete node;
+    delete reinterpret_cast<NodeBlock*>(node);
     return nullptr;
 }
 
@@ -234,6 +262,7 @@ inline void sub3(const double* a, const double* b, double* c)
 
 struct HBez {
     int m = 0;
+    int unit = 1;  // every weight exactly 1 (halves keep it so)
     double P[MAXD + 1][4];
 };
 
@@ -242,53 +271,77 @@ int load(const NK_SPLINE* bez, HBez* h)
     if (bez->m < 1 || bez->m > MAXD || bez->dim > 3)
         return 0;
     h->m = bez->m;
+    h->unit = 1;
     const NK_NODE* p = bez->node0;
     for (int i = 0; i <= bez->m; ++i, p = p->next) {
         if (!p || !p->Pw)
             return 0;
         const double w = bez->rat ? p->Pw[bez->dim] : 1.0;
+#pragma GCC unroll 4
         for (int k = 0; k < 3; ++k)
             h->P[i][k] = k < bez->dim ? (bez->rat == 1 ? p->Pw[k] * w : p->Pw[k]) : 0.0;
         h->P[i][3] = w;
+        if (w != 1.0)
+            h->unit = 0;
     }
     return 1;
 }
 
 void halves(const HBez& a, HBez* l, HBez* r)
 {
-    HBez t = a;
     const int m = a.m;
+    double t[MAXD + 1][4]; // the rows in use only
+    for (int i = 0; i <= m; ++i)
+#pragma GCC unroll 4
+        for (int k = 0; k < 4; ++k)
+            t[i][k] = a.P[i][k];
     l->m = r->m = m;
+    l->unit = r->unit = a.unit;
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k)
-        l->P[0][k] = t.P[0][k];
+        l->P[0][k] = t[0][k];
+#pragma GCC unroll 4
     for (int k = 0; k < 4; ++k)
-        r->P[m][k] = t.P[m][k];
+        r->P[m][k] = t[m][k];
     for (int j = 1; j <= m; ++j) {
         for (int i = 0; i <= m - j; ++i)
+#pragma GCC unroll 4
             for (int k = 0; k < 4; ++k)
-                t.P[i][k] = 0.5 * (t.P[i][k] + t.P[i + 1][k]);
+                t[i][k] = 0.5 * (t[i][k] + t[i + 1][k]);
+#pragma GCC unroll 4
         for (int k = 0; k < 4; ++k) {
-            l->P[j][k] = t.P[0][k];
-            r->P[m - j][k] = t.P[m - j][k];
+            l->P[j][k] = t[0][k];
+            r->P[m - j][k] = t[m - j][k];
         }
     }
 }
 
-void point(const HBez& a, int i, double* X)
+// Control point i in plain coordinates (a unit weight divides nothing).
+inline void point(const HBez& a, int i, double* X)
 {
+    if (a.unit) {
+        X[0] = a.P[i][0];
+        X[1] = a.P[i][1];
+        X[2] = a.P[i][2];
+        return;
+    }
     const double w = a.P[i][3] != 0.0 ? a.P[i][3] : 1.0;
+#pragma GCC unroll 4
     for (int k = 0; k < 3; ++k)
         X[k] = a.P[i][k] / w;
 }
 
 void hbox(const HBez& a, double* lo, double* hi)
 {
-    for (int i = 0; i <= a.m; ++i) {
+    point(a, 0, lo);
+    point(a, 0, hi);
+    for (int i = 1; i <= a.m; ++i) {
         double X[3];
         point(a, i, X);
+#pragma GCC unroll 4
         for (int k = 0; k < 3; ++k) {
-            lo[k] = i ? std::min(lo[k], X[k]) : X[k];
-            hi[k] = i ? std::max(hi[k], X[k]) : X[k];
+            lo[k] = std::min(lo[k], X[k]);
+            hi[k] = std::max(hi[k], X[k]);
         }
     }
 }
@@ -303,28 +356,52 @@ struct Search {
     const HBez* hb = nullptr;
 };
 
-// Point and first derivative at t of the span h over [t0, t1].
-void eval_d1(const HBez& h, double t0, double t1, double t, double* P, double* D)
+// Point and first derivative at t of the span h over [t0, t1]; NK the
+// coordinates run through the triangle: 4, or 3 when every weight is 1
+// (such weights stay 1 and have derivative 0).
+// M the degree when fixed at compile time (0: h.m), for the common cubic.
+template <int M, int NK>
+inline void eval_d1_rows(const HBez& h, double t0, double t1, double t, double* P, double* D)
 {
+    const int m = M ? M : h.m;
     const double u = (t - t0) / (t1 - t0);
     double Q[MAXD + 1][4];
-    for (int i = 0; i <= h.m; ++i)
-        for (int k = 0; k < 4; ++k)
+#pragma GCC unroll 4
+    for (int i = 0; i <= m; ++i)
+#pragma GCC unroll 4
+        for (int k = 0; k < NK; ++k)
             Q[i][k] = h.P[i][k];
-    for (int j = 1; j < h.m; ++j)
-        for (int i = 0; i <= h.m - j; ++i)
-            for (int k = 0; k < 4; ++k)
+#pragma GCC unroll 4
+    for (int j = 1; j < m; ++j)
+#pragma GCC unroll 4
+        for (int i = 0; i <= m - j; ++i)
+#pragma GCC unroll 4
+            for (int k = 0; k < NK; ++k)
                 Q[i][k] += u * (Q[i + 1][k] - Q[i][k]);
     double X[4], dX[4];
-    for (int k = 0; k < 4; ++k) {
+#pragma GCC unroll 4
+    for (int k = 0; k < NK; ++k) {
         X[k] = Q[0][k] + u * (Q[1][k] - Q[0][k]);
-        dX[k] = h.m * (Q[1][k] - Q[0][k]) / (t1 - t0);
+        dX[k] = m * (Q[1][k] - Q[0][k]) / (t1 - t0);
+    }
+    if (NK == 3) {
+        X[3] = 1.0;
+        dX[3] = m * 0.0 / (t1 - t0);
     }
     const double w = X[3] != 0.0 ? X[3] : 1.0;
+#pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) {
         P[k] = X[k] / w;
         D[k] = (dX[k] - P[k] * dX[3]) / w;
     }
+}
+
+void eval_d1(const HBez& h, double t0, double t1, double t, double* P, double* D)
+{
+    if (h.m == 3)
+        h.unit ? eval_d1_rows<3, 3>(h, t0, t1, t, P, D) : eval_d1_rows<3, 4>(h, t0, t1, t, P, D);
+    else
+        h.unit ? eval_d1_rows<0, 3>(h, t0, t1, t, P, D) : eval_d1_rows<0, 4>(h, t0, t1, t, P, D);
 }
 
 // Gauss-Newton toward the closest pair of points of the two spans from
@@ -387,6 +464,7 @@ int near_within(const HBez& h, const double* X, double eps2, int depth, double* 
     double lo[3], hi[3];
     hbox(h, lo, hi);
     double g2 = 0.0;
+#pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) {
         const double g = std::max({lo[k] - X[k], X[k] - hi[k], 0.0});
         g2 += g * g;
@@ -436,18 +514,31 @@ double dist2_beyond(NK_SPLINE* B, const HBez& h, const double* X, double eps2)
     return d * d;
 }
 
-void leaf(Search& S, const HBez& a, double sa, double ea, const HBez& b, double sb, double eb)
+// A piece of a span in the search: its Bezier form, parameter interval and
+// box made with it; its chord and flatness when first asked (many pieces
+// are dropped by their box alone).
+struct Piece {
+    HBez h;
+    double s0, s1;
+    double lo[3], hi[3];
+    mutable double chord_;
+    mutable int flat_ = -1;
+};
+
+void leaf(Search& S, const Piece& pa, const Piece& pb)
 {
+    const HBez& a = pa.h;
+    const HBez& b = pb.h;
+    const double sa = pa.s0, ea = pa.s1, sb = pb.s0, eb = pb.s1;
     // pieces that run together along their whole length: their ends bound it
     double A0[3], A1[3], B0[3], B1[3];
     point(a, 0, A0);
     point(a, a.m, A1);
     point(b, 0, B0);
     point(b, b.m, B1);
-    double la[3], ha[3], lb[3], hb[3];
-    hbox(a, la, ha);
-    hbox(b, lb, hb);
+    const double *la = pa.lo, *ha = pa.hi, *lb = pb.lo, *hb = pb.hi;
     auto in_box = [&](const double* X, const double* lo, const double* hi) {
+#pragma GCC unroll 4
         for (int k = 0; k < 3; ++k)
             if (X[k] < lo[k] - S.eps || X[k] > hi[k] + S.eps)
                 return false;
@@ -484,27 +575,23 @@ void leaf(Search& S, const HBez& a, double sa, double ea, const HBez& b, double 
     S.t.push_back(t);
 }
 
-// A piece of a span in the search: its Bezier form, parameter interval,
-// box and flatness, computed once.
-struct Piece {
-    HBez h;
-    double s0, s1;
-    double lo[3], hi[3];
-    double chord;
-    int flat;
-};
-
-void make_piece(Piece* p, double eps)
+// The piece's box from its control points.
+void make_piece(Piece* p)
 {
+    hbox(p->h, p->lo, p->hi);
+    p->flat_ = -1;
+}
+
+// Chord length and flatness (inner control points within 1/100 of the
+// chord of it, or the whole piece below eps), made once per piece.
+void shape(const Piece& p, double eps)
+{
+    if (p.flat_ >= 0)
+        return;
     double X[MAXD + 1][3];
-    const int m = p->h.m;
-    for (int i = 0; i <= m; ++i) {
-        point(p->h, i, X[i]);
-        for (int k = 0; k < 3; ++k) {
-            p->lo[k] = i ? std::min(p->lo[k], X[i][k]) : X[i][k];
-            p->hi[k] = i ? std::max(p->hi[k], X[i][k]) : X[i][k];
-        }
-    }
+    const int m = p.h.m;
+    for (int i = 0; i <= m; ++i)
+        point(p.h, i, X[i]);
     double D[3];
     sub3(X[m], X[0], D);
     const double l2 = dot3(D, D);
@@ -514,18 +601,19 @@ void make_piece(Piece* p, double eps)
         sub3(X[i], X[0], V);
         const double x = l2 > 0.0 ? dot3(V, D) / l2 : 0.0;
         double d2 = 0.0;
+#pragma GCC unroll 4
         for (int k = 0; k < 3; ++k) {
             const double c = V[k] - x * D[k];
             d2 += c * c;
         }
         f2 = std::max(f2, d2);
     }
-    p->chord = std::sqrt(l2);
+    p.chord_ = std::sqrt(l2);
     const double f = std::sqrt(f2);
-    p->flat = f <= 1e-2 * p->chord || p->chord + f < eps;
+    p.flat_ = f <= 1e-2 * p.chord_ || p.chord_ + f < eps;
 }
 
-void split_piece(const Piece& p, Piece* l, Piece* r, double eps)
+void split_piece(const Piece& p, Piece* l, Piece* r)
 {
     halves(p.h, &l->h, &r->h);
     const double m = 0.5 * (p.s0 + p.s1);
@@ -533,13 +621,14 @@ void split_piece(const Piece& p, Piece* l, Piece* r, double eps)
     l->s1 = m;
     r->s0 = m;
     r->s1 = p.s1;
-    make_piece(l, eps);
-    make_piece(r, eps);
+    make_piece(l);
+    make_piece(r);
 }
 
 void search(Search& S, const Piece& a, const Piece& b, int depth)
 {
     double g2 = 0.0;
+#pragma GCC unroll 4
     for (int k = 0; k < 3; ++k) {
         const double g = std::max(b.lo[k] - a.hi[k], a.lo[k] - b.hi[k]);
         if (g > 0.0)
@@ -547,17 +636,19 @@ void search(Search& S, const Piece& a, const Piece& b, int depth)
     }
     if (g2 > S.eps * S.eps)
         return;
-    if ((a.flat && b.flat) || depth >= 40) {
-        leaf(S, a.h, a.s0, a.s1, b.h, b.s0, b.s1);
+    shape(a, S.eps);
+    shape(b, S.eps);
+    if ((a.flat_ && b.flat_) || depth >= 40) {
+        leaf(S, a, b);
         return;
     }
     Piece l, r;
-    if (!a.flat && (b.flat || a.chord >= b.chord)) {
-        split_piece(a, &l, &r, S.eps);
+    if (!a.flat_ && (b.flat_ || a.chord_ >= b.chord_)) {
+        split_piece(a, &l, &r);
         search(S, l, b, depth + 1);
         search(S, r, b, depth + 1);
     } else {
-        split_piece(b, &l, &r, S.eps);
+        split_piece(b, &l, &r);
         search(S, a, l, depth + 1);
         search(S, a, r, depth + 1);
     }
@@ -624,14 +715,23 @@ int nk_x_span_span(NK_SPAN_PAIR* pair, int* err)
     }
     const double eps2 = eps * eps;
     LocalOut o{&h, {}, 0, A->dim < 3 ? A->dim : 3};
+    o.cand.reserve(16);  // ends, closest approaches and a sample between each
     Search S{A, B, eps, *A->node0->t, *A->noden->t, *B->node0->t, *B->noden->t, {}, {}, &pa.h, &pb.h};
     // the four end points against the other span
     // (a point farther than eps from the other span's box is only a sample
     // of the spans being apart)
     const int dim = std::min(A->dim, 3);
+    // A polynomial span's end is its end control point, exactly as the
+    // evaluator gives it.
+    auto end_pt = [](NK_SPLINE* bs, const HBez& h, int last, double t, double* X) {
+        if (bs->rat == 0)
+            point(h, last ? h.m : 0, X);
+        else
+            nk_eval_bs_pt(t, bs, X);
+    };
     for (const double t : {S.a0, S.a1}) {
         double X[3] = {};
-        nk_eval_bs_pt(t, A, X);
+        end_pt(A, pa.h, t == S.a1, t, X);
         // every pair near_pairs_rev adds is keyed t: a span proven farther
         // than eps adds only its distance bound, as a far box does
         const double g2 = nk_box_pt_dist2(B->box, X, dim);
@@ -643,7 +743,7 @@ int nk_x_span_span(NK_SPAN_PAIR* pair, int* err)
     }
     for (const double t : {S.b0, S.b1}) {
         double X[3] = {};
-        nk_eval_bs_pt(t, B, X);
+        end_pt(B, pb.h, t == S.b1, t, X);
         if (nk_box_pt_dist2(A->box, X, dim) <= eps2)
             near_pairs(o, A, X, t, eps2);
     }
@@ -651,8 +751,8 @@ int nk_x_span_span(NK_SPAN_PAIR* pair, int* err)
     pa.s1 = S.a1;
     pb.s0 = S.b0;
     pb.s1 = S.b1;
-    make_piece(&pa, eps);
-    make_piece(&pb, eps);
+    make_piece(&pa);
+    make_piece(&pb);
     search(S, pa, pb, 0);
     for (size_t i = 0; i < S.s.size(); ++i) {
         double PA[3] = {}, PB[3] = {};
@@ -668,6 +768,7 @@ int nk_x_span_span(NK_SPAN_PAIR* pair, int* err)
     }
     // a sample between consecutive records tells whether the spans part
     std::vector<double> keys;
+    keys.reserve(o.cand.size());
     for (const Cand& c : o.cand)
         keys.push_back(c.key);
     for (size_t i = 0; i + 1 < keys.size(); ++i) {

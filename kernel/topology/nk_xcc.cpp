@@ -10,6 +10,8 @@
 
 #include <cmath>
 #include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -145,6 +147,7 @@ int boxes_apart(NK_CURVE* a, NK_CURVE* b, double eps, double* d2)
 // and circles keep their type for the closed forms.
 struct SpanCache {
     std::unordered_map<const NK_NODE*, NK_PLY_DAT*> map;
+    SpanCache() { map.reserve(64); }
     ~SpanCache()
     {
         for (auto& kv : map)
@@ -188,6 +191,34 @@ int span_pair(NK_XCC_HEADER* xcc, NK_SPANBOX* a, NK_SPANBOX* b, NK_CCXD** cursor
     return e ? 3 : 0;
 }
 
+// The stack of node pairs of the descent: a pushed pair holds both nodes,
+// a popped one releases them. One growing array instead of a record per
+// pair.
+class PairStack {
+  public:
+    PairStack() { v_.reserve(64); }
+    void push(NK_SPANBOX* a, NK_SPANBOX* b)
+    {
+        v_.push_back({a, b});
+        ++a->keep;
+        ++b->keep;
+    }
+    int pop(NK_SPANBOX** a, NK_SPANBOX** b)
+    {
+        if (v_.empty())
+            return 0;
+        *a = v_.back().first;
+        *b = v_.back().second;
+        v_.pop_back();
+        --(*a)->keep;
+        --(*b)->keep;
+        return 1;
+    }
+
+  private:
+    std::vector<std::pair<NK_SPANBOX*, NK_SPANBOX*>> v_;
+};
+
 // Subdivision of both curves' span-box trees down to pairs of spans.
 int tree_search(NK_XCC_HEADER* xcc, int* err)
 {
@@ -203,12 +234,12 @@ int tree_search(NK_XCC_HEADER* xcc, int* err)
         *err = 3;
         return -1;
     }
-    NK_CBX_PAIR* top = nullptr;
-    nk_cbx_pair_push(ra, rb, &top);
+    PairStack top;
+    top.push(ra, rb);
     NK_CCXD* cursor = nullptr;
     SpanCache cache;
     NK_SPANBOX *a, *b;
-    while (nk_cbx_pair_pop(&a, &b, &top)) {
+    while (top.pop(&a, &b)) {
         if (!*err && nk_box_box_dist2(a->box, b->box, dim) < d2) {
             NK_SPANBOX* ca[2];
             NK_SPANBOX* cb[2];
@@ -231,7 +262,7 @@ int tree_search(NK_XCC_HEADER* xcc, int* err)
                 }
                 for (int i = na - 1; i >= 0; --i)
                     for (int j = nb - 1; j >= 0; --j)
-                        nk_cbx_pair_push(ca[i], cb[j], &top);
+                        top.push(ca[i], cb[j]);
             }
         }
         nk_free_cbx(a, dim);

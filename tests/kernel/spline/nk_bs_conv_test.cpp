@@ -90,6 +90,34 @@ TEST(nk_bs_conv, UniformAndRationalSpans)
     nk_bs_free(&bs);
 }
 
+// Bezier point j of [e, f] is the blossom at (e x (m - j), f x j), to the
+// last bit, whether the points share their levels or not; degree 40 takes
+// the scratch from the heap. Knots that coincide inside the triangle fail.
+TEST(nk_bs_conv, BezierPointsAreBlossoms)
+{
+    for (const int m : {1, 2, 3, 5, 40}) {
+        const int len = 4;
+        std::vector<double> K((size_t)(2 * m)), Q((size_t)(m + 1) * len);
+        for (int i = 0; i < 2 * m; ++i)
+            K[(size_t)i] = i + 0.25 * std::sin(1.7 * i);
+        for (size_t i = 0; i < Q.size(); ++i)
+            Q[i] = std::cos(0.37 * (double)i) * 3 + 0.1 * (double)i;
+        const double e = K[(size_t)m - 1] + 0.125, f = K[(size_t)m] - 0.0625;
+        std::vector<double> out(Q.size()), one((size_t)len), x((size_t)m);
+        ASSERT_EQ(nk_bez_blossom(m, K.data(), Q.data(), len, e, f, out.data()), 0) << m;
+        for (int j = 0; j <= m; ++j) {
+            for (int r = 0; r < m; ++r)
+                x[(size_t)r] = r < m - j ? e : f;
+            ASSERT_EQ(nk_bs_blossom(m, K.data(), Q.data(), len, x.data(), one.data()), 0);
+            for (int c = 0; c < len; ++c)
+                EXPECT_EQ(out[(size_t)(j * len + c)], one[(size_t)c]) << m << " " << j;
+        }
+    }
+    const double K[4] = {0, 1, 1, 2}, Q[3] = {0, 1, 2};
+    double out[3] = {};
+    EXPECT_EQ(nk_bez_blossom(2, K, Q, 1, 1.0, 1.0, out), 3);
+}
+
 // Power form of the Bezier (0, 1, 3, 4) is (0, 3, 3, -2) and back; of the
 // quadratic (0, 1, 0) it is (0, 2, -2).
 TEST(nk_bs_conv, PowerForm)

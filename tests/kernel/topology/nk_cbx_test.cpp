@@ -159,6 +159,49 @@ TEST(nk_cbx, WavesCrossSevenTimes)
     nk_free((void**)&B);
 }
 
+// The same waves with every weight 2 (a rational form of the same curves)
+// cross at the same parameters: the span search's rational arithmetic
+// agrees with its polynomial one.
+TEST(nk_cbx, RationalWavesCrossWhereThePolynomialOnesDo)
+{
+    NkStart();
+    auto weighted = [](const std::vector<double>& p) {
+        std::vector<double> w;
+        for (size_t i = 0; i < p.size(); i += 3)
+            w.insert(w.end(), {p[i], p[i + 1], p[i + 2], 2.0});
+        return w;
+    };
+    auto rational = [&](const std::vector<double>& p) {
+        std::vector<double> kn = {0, 0};
+        for (int i = 0; i <= 20; ++i)
+            kn.push_back(i);
+        kn.push_back(20);
+        kn.push_back(20);
+        return Wrap(MakeBs(3, 3, 1, kn, weighted(p)));
+    };
+    const std::vector<double> pa = Wave(23, 0.5, 0, 2, 0.9, 0), pb = Wave(23, 0.5, 0.25, 1, 0.7, 1);
+    NK_CURVE* A = Wrap(Cubic(pa));
+    NK_CURVE* B = Wrap(Cubic(pb));
+    NK_CURVE* RA = rational(pa);
+    NK_CURVE* RB = rational(pb);
+    NK_XCC_HEADER* x = nk_bld_xcc_header(A, B, 1e-6, nullptr);
+    NK_XCC_HEADER* rx = nk_bld_xcc_header(RA, RB, 1e-6, nullptr);
+    int err = -1, rerr = -1;
+    nk_xcc_eps(x, &err);
+    nk_xcc_eps(rx, &rerr);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(rerr, 0);
+    const std::vector<double> s = S(x), rs = S(rx);
+    ASSERT_EQ(s.size(), 7u);
+    ASSERT_EQ(rs.size(), s.size());
+    for (size_t i = 0; i < s.size(); ++i)
+        EXPECT_NEAR(rs[i], s[i], 1e-12) << i;
+    nk_free_xcc_header(&x);
+    nk_free_xcc_header(&rx);
+    for (NK_CURVE* c : {A, B, RA, RB})
+        nk_free((void**)&c);
+}
+
 TEST(nk_cbx, SplineAgainstLineAndCircle)
 {
     NkStart();
