@@ -549,13 +549,13 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_pt_inv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_tef_to_ff.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_te_ob.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xcc.cpp
   PROPERTIES UNITY_GROUP zk_kernel_29)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_pt_on_srf.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_prc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_f_split.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_te_fac.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xcc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_zero_2crv.cpp
   PROPERTIES UNITY_GROUP zk_kernel_30)
 set_source_files_properties(
