@@ -403,47 +403,6 @@ int nk_zero_set_3d(NK_XSS_3D_HEADER* xss3d, NK_ZERO_FN fn, void* data, int mode,
     return *err;
 }
 
-namespace {
-
-// The chains fitted as 3-D curves, each with its parameter curve on srfB
-// projected spline by spline (pcrvA): the number of curve segments made.
-int fit_chains_with_pcurves(NK_XSS_HEADER* xss, int mode, int* err)
-{
-    xss->cseg0 = nullptr;
-    const int n = nk_zero_fit_branches(xss, mode, err);
-    int made = 0;
-    NK_XSS_CSEG* s = xss->cseg0;
-    for (int k = 0; k < n && s; ++k, s = s->next) {
-        NK_CURVE* pc = nk_bld_crv(2);
-        NK_SPLINE* bs = s->crv ? s->crv->bs0 : nullptr;
-        bool ok = pc && bs;
-        for (int guard = 0; ok && guard < 100000; ++guard) {
-            int e = 0;
-            NK_SPLINE* p = nk_bs_pcrv(bs, xss->srfB, xss->eps, xss->ftol, &e);
-            if (!p || e) {
-                nk_free((void**)&p);
-                ok = false;
-                break;
-            }
-            nk_crv_add_bs(pc, p);
-            bs = bs->next;
-            if (!bs || bs == s->crv->bs0)
-                break;
-        }
-        if (ok) {
-            nk_set_crv_box(pc);
-            pc->form = s->crv->form;
-            s->pcrvA = pc;
-            ++made;
-        } else {
-            nk_free_crv(&pc);
-        }
-    }
-    return made;
-}
-
-}  // namespace
-
 int nk_zero_set_eps_run(NK_XSS_HEADER* xss, int mode, int* err)
 {
     if (nk_zero_cells_init(xss) != 0) {
@@ -453,8 +412,16 @@ int nk_zero_set_eps_run(NK_XSS_HEADER* xss, int mode, int* err)
     }
     if (nk_zero_resolve(xss) != 0)
         nk_err_hook(0, 2, 904, 2, err);
-    if (!*err)
-        fit_chains_with_pcurves(xss, mode, err);
+    if (!*err) {
+        // The face's trimming reads a curve's closure from its form: the
+        // parameter curve, whose ends meet only within the fit's
+        // tolerance, takes its space curve's.
+        nk_zero_psegs_to_csegs(xss, mode, err);
+        for (NK_XSS_CSEG* c = xss->cseg0; c; c = c->next) {
+            if (c->crv && c->pcrvA) c->pcrvA->form = c->crv->form;
+            if (c->next == xss->cseg0) break;
+        }
+    }
     nk_zero_cells_free();
     return *err;
 }
