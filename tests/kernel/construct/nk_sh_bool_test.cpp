@@ -663,6 +663,21 @@ struct CurvedCase {
     int faces[3];   // union, intersection, difference; -1 not checked
 };
 
+// R, the result of boolean op on the case's bodies, is one closed outward
+// shell that checks out and holds the grid points of the two bodies' own
+// membership.
+void ExpectSolidOfBodies(NK_SHELL* R, const CurvedCase& c, int op)
+{
+    EXPECT_EQ(R->outer, 1) << c.name << " " << op;
+    EXPECT_EQ(Unpaired(R), 0) << c.name << " " << op;
+    EXPECT_EQ(nk_check(R), 0) << c.name << " " << op;
+    // Offsets that keep grid points off the bodies' axes and planes.
+    const double X0[3] = {c.lo + 0.013, c.lo + 0.029, c.lo + 0.007};
+    ExpectGridOf(
+        R, op, X0, (c.hi - c.lo) / 20, 20, [&](const double* Q) { return c.a.Inside(Q); },
+        [&](const double* Q) { return c.b.Inside(Q); }, c.name);
+}
+
 // With may_refuse an operation may also fail outright (NULL with err set)
 // instead of giving the solid.
 void ExpectBooleans(const CurvedCase& c, bool may_refuse = false)
@@ -684,15 +699,8 @@ void ExpectBooleans(const CurvedCase& c, bool may_refuse = false)
         if (c.faces[op] >= 0) {
             EXPECT_EQ(FaceCount(R), c.faces[op]) << c.name << " " << op;
         }
-        EXPECT_EQ(R->outer, 1) << c.name << " " << op;
-        EXPECT_EQ(Unpaired(R), 0) << c.name << " " << op;
-        EXPECT_EQ(nk_check(R), 0) << c.name << " " << op;
         EXPECT_LT(IntersectionEdgeGap(R, c.a, c.b), 1e-5) << c.name << " " << op;
-        // Offsets that keep grid points off the bodies' axes and planes.
-        const double X0[3] = {c.lo + 0.013, c.lo + 0.029, c.lo + 0.007};
-        ExpectGridOf(
-            R, op, X0, (c.hi - c.lo) / 20, 20, [&](const double* Q) { return c.a.Inside(Q); },
-            [&](const double* Q) { return c.b.Inside(Q); }, c.name);
+        ExpectSolidOfBodies(R, c, op);
         nk_free((void**)&R);
         nk_free((void**)&A);
         nk_free((void**)&B);
@@ -760,13 +768,7 @@ std::vector<int> SolidOrRefusal(const CurvedCase& c)
         errs.push_back(R ? -1 : err);
         if (R) {
             EXPECT_EQ(err, 0);
-            EXPECT_EQ(R->outer, 1) << c.name << " " << op;
-            EXPECT_EQ(Unpaired(R), 0) << c.name << " " << op;
-            EXPECT_EQ(nk_check(R), 0) << c.name << " " << op;
-            const double X0[3] = {c.lo + 0.013, c.lo + 0.029, c.lo + 0.007};
-            ExpectGridOf(
-                R, op, X0, (c.hi - c.lo) / 20, 20, [&](const double* Q) { return c.a.Inside(Q); },
-                [&](const double* Q) { return c.b.Inside(Q); }, c.name);
+            ExpectSolidOfBodies(R, c, op);
             nk_free((void**)&R);
         }
         nk_free((void**)&A);
