@@ -1021,11 +1021,19 @@ struct ManagedDisplay : RealDisplay {
             waitpid(prog, nullptr, 0);
             prog = 0;
         }
-        if (wm) {
-            kill(wm, SIGTERM);
+        if (wm) EndWm();
+        RealDisplay::TearDown();
+    }
+    // A manager told to end while it is still starting may not: it is
+    // killed after a while rather than waited for forever.
+    void EndWm()
+    {
+        kill(wm, SIGTERM);
+        if (!WaitFor([&] { return waitpid(wm, nullptr, WNOHANG) == wm; }, 5000)) {
+            kill(wm, SIGKILL);
             waitpid(wm, nullptr, 0);
         }
-        RealDisplay::TearDown();
+        wm = 0;
     }
     std::string Capture(const std::string& cmd)
     {
@@ -1392,9 +1400,7 @@ TEST_F(ManagedDisplay, ManagerGoesAndComes)
         GetClientRect(w, &c);
         return c;
     };
-    kill(wm, SIGTERM);
-    waitpid(wm, nullptr, 0);
-    wm = 0;
+    EndWm();
     // Its own frame and caption again, inside the same window rectangle.
     int fx = GetSystemMetrics(SM_CXFRAME), fy = GetSystemMetrics(SM_CYFRAME);
     const RECT own_client = {0, 0, 400 - 2 * fx, 300 - 2 * fy - GetSystemMetrics(SM_CYCAPTION)};
