@@ -111,11 +111,20 @@ int nk_conic_span_pt(const NK_CONIC_SPAN* rec, const double* X, double* t, doubl
     if (det == 0.0)
         return 0;
     const int dim = rec->dim;
-    double D[4];
-    nk_v_sub(X, rec->P1, D, dim);
-    const double F = nk_v_dot(D, rec->A, dim), G = nk_v_dot(D, rec->B, dim);
+    // (the sums in nk_v_dot's order, inline: most spans are rejected here)
+    double F = 0.0, G = 0.0;
+    for (int i = 0; i < dim && i < 3; ++i) {
+        const double d = X[i] - rec->P1[i];
+        F += d * rec->A[i];
+        G += d * rec->B[i];
+    }
+    // A weight below -bary stays negative after the clamp below: outside.
     double al = (G * rec->ab - F * rec->bb) / det;  // weight of P0
+    if (al <= -bary)
+        return 0;
     double be = (F * rec->ab - G * rec->aa) / det;  // weight of P2
+    if (be <= -bary)
+        return 0;
     double ga = 1 - al - be;                        // weight of P1
     for (double* x : {&al, &be, &ga})
         if (*x > -bary && *x < 0)

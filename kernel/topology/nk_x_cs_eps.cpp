@@ -9,6 +9,8 @@
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_v3.h"
+#include "kernel/topology/nk_xcs_given.h"
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/objects/nk_o_recring.h"
 #include "kernel/topology/nk_root_buf.h"
@@ -141,12 +143,124 @@ double abs_sum(const Poly& p)
 double span_t0(const NK_SPLINE* bez) { return *bez->node0->t; }
 double span_t1(const NK_SPLINE* bez) { return *bez->noden->t; }
 
+double horner2(const double* p, int n, double x)
+{
+    double s = p[n];
+    for (int i = n - 1; i >= 0; --i)
+        s = s * x + p[i];
+    return s;
+}
+
+// The root of the quadratic p (power form, p[2] != 0) in [lo, hi], where p
+// changes sign: the root of the form without cancellation that lies there,
+// then one Newton step when it lowers |p|.
+double quad_root_in(const double* p, double lo, double hi)
+{
+    const double a = p[2], b = p[1], c = p[0];
+    const double disc = std::fmax(0.0, b * b - 4.0 * a * c);
+    const double q = -0.5 * (b + std::copysign(std::sqrt(disc), b));
+    const double r1 = q / a, r2 = q != 0.0 ? c / q : r1;
+    auto gap = [&](double r) { return r < lo ? lo - r : r > hi ? r - hi : 0.0; };
+    double r = gap(r1) <= gap(r2) ? r1 : r2;
+    r = std::fmin(hi, std::fmax(lo, r));
+    const double f = horner2(p, 2, r), df = b + 2.0 * a * r;
+    if (f != 0.0 && df != 0.0) {
+        const double s = r - f / df;
+        if (lo <= s && s <= hi && std::fabs(horner2(p, 2, s)) < std::fabs(f))
+            r = s;
+    }
+    return r;
+}
+
+// nk_poly_roots (c, d, 0, 1, 1, 1) for d <= 2: the same normalising,
+// tolerances, critical point and end rules, with the root of each monotone
+// piece in closed form in place of the general search.
+int low_roots01(const double* c, int d, double* roots)
+{
+    const double eps = nk_tol.eps;
+    double S = 0.0;
+    for (int i = 0; i <= d; ++i)
+        S += std::fabs(c[i]);
+    const double v = (d + 1) * eps;
+    if (d < 0 || v >= S)
+        return -1;
+    double p[3];
+    for (int i = 0; i <= d; ++i)
+        p[i] = c[i] / S;
+    int n = d;
+    while (n > 0 && std::fabs(p[n]) < v)
+        --n;
+    if (n == 0)
+        return 0;
+    if (n == 1) {
+        double r = -p[0] / p[1];
+        if (!(0.0 < r + v && r - v < 1.0))
+            return 0;
+        roots[0] = std::fmin(1.0, std::fmax(0.0, r));
+        return 1;
+    }
+    // The critical point, found as nk_poly_roots finds it (open interval).
+    int k = 0;
+    double crit = 0.0;
+    {
+        const double S2 = std::fabs(p[1]) + std::fabs(2.0 * p[2]), v2 = 2.0 * eps;
+        if (v2 >= S2)
+            return 0;
+        const double q0 = p[1] / S2, q1 = 2.0 * p[2] / S2;
+        if (std::fabs(q1) >= v2) {
+            const double r = -q0 / q1;
+            if (0.0 < r - v2 && r + v2 < 1.0) {
+                crit = r;
+                k = 1;
+            }
+        }
+    }
+    int count = 0;
+    auto record = [&](double r) {
+        if (count <= d)
+            roots[count++] = r;
+    };
+    double left = 0.0, fl = horner2(p, 2, 0.0);
+    if (std::fabs(fl) <= v)
+        record(0.0);
+    bool end_root = false;
+    for (int i = 0; i <= k && count <= 2; ++i) {
+        const bool last = i == k;
+        const double right = last ? 1.0 : crit;
+        const double fr = horner2(p, 2, right);
+        if (end_root && !last) {
+            end_root = false;
+        } else {
+            end_root = false;
+            if (std::fabs(fr) <= v) {
+                record(right);
+                end_root = !last;
+            } else if ((fl < 0.0 && fr > 0.0) || (fl > 0.0 && fr < 0.0)) {
+                double r;
+                if (std::fabs(fl) < eps)
+                    r = left;
+                else if (std::fabs(fr) < eps)
+                    r = right;
+                else
+                    r = quad_root_in(p, left, right);
+                if (count > 0 && r <= roots[count - 1] + v)
+                    roots[count - 1] = 0.5 * (roots[count - 1] + r);
+                else
+                    record(r);
+            }
+        }
+        fl = fr;
+        left = right;
+    }
+    return count;
+}
+
 // Roots of p on [0, 1] mapped to the span: the count, -1 when p vanishes.
 int poly_roots(NK_SPLINE* bez, const Poly& p, double* roots)
 {
     if (p.d < 0 || abs_sum(p) <= KDIST)
         return -1;
-    int n = nk_poly_roots(p.c, p.d, 0.0, 1, 1.0, 1, roots);
+    int n = p.d <= 2 ? low_roots01(p.c, p.d, roots) : nk_poly_roots(p.c, p.d, 0.0, 1, 1.0, 1, roots);
     if (n < 0)
         return -1;
     nk_bez_roots_map(bez, p.c, p.d, 0.0, 1.0, roots, &n);
@@ -378,21 +492,37 @@ struct SpanWork {
     NK_SURFACE* srf;
     int kind;
     const NK_SRF_ANA* a = nullptr;
+    double dom[4] = {};
+    int dom_err;
     static constexpr int NPT = 16;
     double pt_t[NPT];
     double pt_P[NPT][3];
+    double pt_D[NPT][3];
+    int pt_r[NPT];
     double pt_sd[NPT];
     int pt_se[NPT];  // -1: distance not yet taken, else its error flag
     int npt = 0;
-    SpanWork(NK_SPLINE* b, NK_SURFACE* s) : bez(b), srf(s), kind(nk_srf_ana_kind(s))
+    SpanWork(NK_SPLINE* b, NK_SURFACE* s)
+        : bez(b), srf(s), kind(nk_srf_ana_kind(s)), dom_err(nk_domain(s, dom))
     {
         int e = 0;
         if (kind)
             a = nk_srf_ana_get(srf, &e);
     }
     // The span point at t (3 coordinates, those beyond the span's
-    // dimension 0): nk_eval_bs_pt's result, negative on failure.
+    // dimension 0): nk_eval_bs_d1's result, negative on failure.
     int point(double t, double* P) { return point_at(t, P, nullptr); }
+    // The point with its first derivative D1.
+    int point_d1(double t, double* P, double* D1) { return point_at(t, P, nullptr, D1); }
+    // What nk_csxd_make_g is given for a record at t, with the point and
+    // derivative of the slot of t when it has one.
+    NK_CSXD_GIVEN given(double t)
+    {
+        for (int i = 0; i < npt; ++i)
+            if (pt_t[i] == t && pt_r[i] >= 0)
+                return NK_CSXD_GIVEN{dom, dom_err, a, pt_P[i], pt_D[i]};
+        return NK_CSXD_GIVEN{dom, dom_err, a, nullptr, nullptr};
+    }
     // The same with the signed distance of the point from the surface
     // (nk_srf_ana_sdist_a) in *sd and its error flag in *err.
     int point_sdist(double t, double* P, double* sd, int* err)
@@ -415,29 +545,50 @@ struct SpanWork {
     }
 
 private:
-    // The point and its slot in *slot (-1 when the table is full).
-    int point_at(double t, double* P, int* slot)
+    const NK_NODE* span = nullptr;  // the span located by a first evaluation
+    // nk_eval_bs_d1 at t. A one-span open spline, once its span is located,
+    // evaluates on it directly: what the class dispatch reaches for a t
+    // inside the span.
+    int eval_d1(double t, double* P, double* D1)
+    {
+        if (span && bez->node == span && *span->t <= t && t <= *span->next->t)
+            return nk_eval_bs_span_d1(t, bez, P, D1);
+        const int r = nk_eval_bs_d1(t, bez, P, D1);
+        if (r >= 0 && bez->n == 1 && bez->form <= 0 && !bez->sub && bez->node && bez->node->t &&
+            bez->node->next && bez->node->next->t && *bez->node->t < *bez->node->next->t)
+            span = bez->node;
+        return r;
+    }
+    // The point (and its derivative into D1 when given) and its slot in
+    // *slot (-1 when the table is full).
+    int point_at(double t, double* P, int* slot, double* D1 = nullptr)
     {
         for (int i = 0; i < npt; ++i)
             if (pt_t[i] == t) {
-                nk_v_copy(pt_P[i], P, 3);
+                nk_v3_copy(pt_P[i], P);
+                if (D1)
+                    nk_v3_copy(pt_D[i], D1);
                 if (slot)
                     *slot = i;
-                return 0;
+                return pt_r[i];
             }
-        double Q[3] = {};
-        const int r = nk_eval_bs_pt(t, bez, Q);
+        double Q[3] = {}, D[3] = {};
+        const int r = eval_d1(t, Q, D);
         if (r < 0)
             return r;
         if (npt < NPT) {
             pt_t[npt] = t;
             pt_se[npt] = -1;
-            nk_v_copy(Q, pt_P[npt], 3);
+            pt_r[npt] = r;
+            nk_v3_copy(Q, pt_P[npt]);
+            nk_v3_copy(D, pt_D[npt]);
             if (slot)
                 *slot = npt;
             ++npt;
         }
-        nk_v_copy(Q, P, 3);
+        nk_v3_copy(Q, P);
+        if (D1)
+            nk_v3_copy(D, D1);
         return r;
     }
 };
@@ -467,7 +618,8 @@ int add_pt(SpanWork& w, NK_XCS_HEADER* h, double t)
     if (!closed_form_uv(h->srf, w.kind, C, tol, &u, &v) &&
         !nk_pt_srf_ep(h->srf, C, &u, &v, tol, nullptr, &e))
         return e ? 2 : 0;
-    NK_CSXD* r = nk_csxd_make(t, u, v, bez, h->srf, &e);
+    const NK_CSXD_GIVEN g = w.given(t);
+    NK_CSXD* r = nk_csxd_make_g(t, u, v, bez, h->srf, &g, &e);
     if (e) {
         nk_del_csxd(&r);
         return 2;
@@ -615,9 +767,9 @@ int ana_sides(SpanWork& w, NK_CSXD* ring, double eps, NK_SURFACE* srf, const dou
     if (!ring)
         return 0;
     int flag = 0;
-    double dom[4];
-    if (nk_domain(srf, dom) != 0)
+    if (w.dom_err != 0)
         return 1;
+    const double* dom = w.dom;
     const double t0 = span_t0(bez), t1 = span_t1(bez);
     NK_CSXD* first = ring;
     NK_CSXD* last = ring->prev;
@@ -631,8 +783,8 @@ int ana_sides(SpanWork& w, NK_CSXD* ring, double eps, NK_SURFACE* srf, const dou
             double P[3], D1[3] = {}, Su[3] = {}, Sv[3] = {}, S[3];
             nk_eval_bs_d1(t, bez, P, D1);
             nk_eval2_1(R->uv[0], R->uv[1], srf, S, Su, Sv);
-            const double l = nk_v_len(D1, 3);
-            const double a = l > 0 ? nk_v_dot(D1, Su, 3) / l : 0.0, b = l > 0 ? nk_v_dot(D1, Sv, 3) / l : 0.0;
+            const double l = nk_v3_len(D1);
+            const double a = l > 0 ? nk_v3_dot(D1, Su) / l : 0.0, b = l > 0 ? nk_v3_dot(D1, Sv) / l : 0.0;
             auto put = [&](int to, int v) {
                 if (to && !set_to) {
                     R->to = v;
@@ -656,8 +808,8 @@ int ana_sides(SpanWork& w, NK_CSXD* ring, double eps, NK_SURFACE* srf, const dou
             }
         }
         double P[3], D1[3] = {};
-        nk_eval_bs_d1(t, bez, P, D1);
-        const double sp = nk_v_len(D1, 3);
+        w.point_d1(t, P, D1);
+        const double sp = nk_v3_len(D1);
         const double delta = sp > 0 ? KDIST / sp : KDIST;
         // The normal at R serves only the chord tests at the span's ends
         // and is taken on first use.
@@ -674,16 +826,16 @@ int ana_sides(SpanWork& w, NK_CSXD* ring, double eps, NK_SURFACE* srf, const dou
             if (!normal())
                 return 0;
             double m[3];
-            nk_v_sub(to_pt, from_pt, m, 3);
-            const double d = nk_v_dot(N, m, 3);
+            nk_v3_sub(to_pt, from_pt, m);
+            const double d = nk_v3_dot(N, m);
             return d < -ANG ? -1 : d > ANG ? 1 : 0;
         };
         auto chord_sign = [&](const double* from_pt, const double* to_pt) {
             if (!normal())
                 return 0;
             double m[3];
-            nk_v_sub(to_pt, from_pt, m, 3);
-            const double d = nk_v_dot(N, m, 3);
+            nk_v3_sub(to_pt, from_pt, m);
+            const double d = nk_v3_dot(N, m);
             return d < 0 ? -1 : d > 0 ? 1 : 0;
         };
         // The side toward the nearest event before R (dir -1) or after it
@@ -755,7 +907,7 @@ int kind_roots(SpanWork& w, int kind, NK_XCS_HEADER* hdr, double* roots, int* nc
 {
     NK_SPLINE* bez = w.bez;
     int e = 0;
-    NK_SRF_ANA* a = nk_srf_ana_get(hdr->srf, &e);
+    const NK_SRF_ANA* a = w.a ? w.a : nk_srf_ana_get(hdr->srf, &e);
     if (!a)
         return 1;
     int bad = 0;
@@ -946,9 +1098,12 @@ int nk_x_cs_eps_bx(NK_XCS_HEADER* xcs, int* err, NK_SPANBOX** ctree, NK_SPANBOX*
         return 0;
     NK_SPLINE* b0 = crv->bs0;
     if (crv->nbs == 1 && b0->m == 1 && b0->n == 1 && b0->rat == 0 && !nk_q_bs_prc(b0)) {
-        double P0[3], P1[3];
-        if (nk_eval_bs_pt(*b0->node0->t, b0, P0) >= 0 && nk_eval_bs_pt(*b0->noden->t, b0, P1) >= 0 &&
-            !nk_box_seg_isect(srf->box, P0, P1, 3, tol))
+        // (the segment's ends are its two control points, held by the
+        // span's node and the next)
+        const NK_NODE* n0 = b0->node0;
+        const double* P0 = n0 ? n0->Pw : nullptr;
+        const double* P1 = n0 && n0->next ? n0->next->Pw : nullptr;
+        if (P0 && P1 && !nk_box_seg_isect(srf->box, P0, P1, 3, tol))
             return 0;
     }
     const int kind = nk_srf_ana_kind(srf);

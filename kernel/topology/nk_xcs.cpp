@@ -5,6 +5,8 @@
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_v3.h"
+#include "kernel/topology/nk_xcs_given.h"
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/objects/nk_o_recring.h"
 #include "src/zk_print.h"
@@ -55,16 +57,16 @@ double nk_srf_ana_sdist_a(const double* P, const NK_SURFACE* srf, const NK_SRF_A
         return 0.0;
     double V[3];
     auto radial = [&](const double* C, const double* A, double* h) {
-        nk_v_sub(P, C, V, 3);
-        *h = nk_v_dot(V, A, 3);
-        return std::sqrt(std::fmax(0.0, nk_v_len_sq(V, 3) - *h * *h));
+        nk_v3_sub(P, C, V);
+        *h = nk_v3_dot(V, A);
+        return std::sqrt(std::fmax(0.0, nk_v3_dot(V, V) - *h * *h));
     };
     double h = 0.0, d = 0.0;
     switch (srf->stype) {
     case 1:
     case 21:
-        nk_v_sub(P, a->pln.O, V, 3);
-        d = nk_v_dot(V, a->pln.N, 3);
+        nk_v3_sub(P, a->pln.O, V);
+        d = nk_v3_dot(V, a->pln.N);
         break;
     case 2:
         d = a->cyl.sense * (radial(a->cyl.C0, a->cyl.A, &h) - a->cyl.r);
@@ -76,8 +78,8 @@ double nk_srf_ana_sdist_a(const double* P, const NK_SURFACE* srf, const NK_SRF_A
         break;
     }
     case 4:
-        nk_v_sub(P, a->sph.C, V, 3);
-        d = a->sph.sense * (nk_v_len(V, 3) - a->sph.r);
+        nk_v3_sub(P, a->sph.C, V);
+        d = a->sph.sense * (nk_v3_len(V) - a->sph.r);
         break;
     case 5: {
         const double rho = radial(a->tor.C, a->tor.A, &h);
@@ -114,8 +116,20 @@ NK_CSXD* nk_csxd_make(double t, double u, double v, NK_SPLINE* bez, NK_SURFACE* 
     if (!bez || !srf)
         return nullptr;
     double dom[4];
-    if (nk_domain(srf, dom) != 0)
+    int e = 0;
+    NK_CSXD_GIVEN g{dom, nk_domain(srf, dom), nk_srf_ana_kind(srf) ? nk_srf_ana_get(srf, &e) : nullptr,
+                    nullptr, nullptr};
+    return nk_csxd_make_g(t, u, v, bez, srf, &g, err);
+}
+
+NK_CSXD* nk_csxd_make_g(double t, double u, double v, NK_SPLINE* bez, NK_SURFACE* srf,
+                        const NK_CSXD_GIVEN* g, int* err)
+{
+    *err = 0;
+    if (!bez || !srf || g->dom_err != 0)
         return nullptr;
+    const double* dom = g->dom;
+    const double t_in = t;
     snap(&u, dom[0], dom[2]);
     snap(&v, dom[1], dom[3]);
     if (nk_srf_find_span(u, v, srf) != 1 || !srf->node || !srf->node->unext || !srf->node->vnext)
@@ -146,31 +160,36 @@ NK_CSXD* nk_csxd_make(double t, double u, double v, NK_SPLINE* bez, NK_SURFACE* 
     double Su[3] = {}, Sv[3] = {}, D1[3] = {}, N[3];
     double* D[3] = {r->S, Su, Sv};
     nk_eval_srf_span(u, v, 1, 1, srf, D);
-    nk_eval_bs_d1(t, bez, r->C, D1);
+    if (g->C && t == t_in) {
+        nk_v3_copy(g->C, r->C);
+        nk_v3_copy(g->D1, D1);
+    } else {
+        nk_eval_bs_d1(t, bez, r->C, D1);
+    }
     nk_v_cross(Su, Sv, N);
     double G[3];
-    nk_v_sub(r->C, r->S, G, 3);
-    r->dist = nk_v_len(G, 3);
-    const double lc = nk_v_len(D1, 3), lu = nk_v_len(Su, 3), lv = nk_v_len(Sv, 3);
-    double ln = nk_v_len(N, 3);
+    nk_v3_sub(r->C, r->S, G);
+    r->dist = nk_v3_len(G);
+    const double lc = nk_v3_len(D1), lu = nk_v3_len(Su), lv = nk_v3_len(Sv);
+    double ln = nk_v3_len(N);
     if (ln < TINY) {
         double P[3], Nf[3];
         if (nk_srf_pt_norm(u, v, srf, P, Nf) == 0) {
-            nk_v_copy(Nf, N, 3);
+            nk_v3_copy(Nf, N);
             ln = 1.0;
         }
     }
     if (ln > TINY)
-        r->parallel = small_dot(std::fabs(nk_v_dot(D1, N, 3)), ln * lc);
+        r->parallel = small_dot(std::fabs(nk_v3_dot(D1, N)), ln * lc);
     if (lc > TINY)
-        r->md_S_to_C = small_dot(std::fabs(nk_v_dot(G, D1, 3)), lc);
+        r->md_S_to_C = small_dot(std::fabs(nk_v3_dot(G, D1)), lc);
     int e = 0;
-    const double X = std::fabs(nk_srf_ana_sdist(r->C, srf, &e));
+    const double X = std::fabs(nk_srf_ana_sdist_a(r->C, srf, g->a, &e));
     if (e) {
         *err = 1;
     } else if (r->dist >= TINY + X) {
-        r->md_C_to_su = lu > TINY && small_dot(std::fabs(nk_v_dot(G, Su, 3)), lu);
-        r->md_C_to_sv = lv > TINY && small_dot(std::fabs(nk_v_dot(G, Sv, 3)), lv);
+        r->md_C_to_su = lu > TINY && small_dot(std::fabs(nk_v3_dot(G, Su)), lu);
+        r->md_C_to_sv = lv > TINY && small_dot(std::fabs(nk_v3_dot(G, Sv)), lv);
     } else {
         r->md_C_to_su = r->md_C_to_sv = 1;
     }
@@ -205,7 +224,7 @@ void nk_xcs_gen_sides(NK_XCS_HEADER* x)
         double T[3] = {}, P[3], Su[3] = {}, Sv[3] = {};
         if (nk_tan1(r->t, x->crv, T) != 0 || nk_eval2_1(r->uv[0], r->uv[1], x->srf, P, Su, Sv) != 0)
             return;
-        const double a = nk_v_dot(T, Su, 3), b = nk_v_dot(T, Sv, 3);
+        const double a = nk_v3_dot(T, Su), b = nk_v3_dot(T, Sv);
         int f = 0, g = 0;
         if (umin) {
             if (a < -ANG) {
@@ -440,7 +459,7 @@ int nk_xcs_add(NK_CSXD* rec, NK_XCS_HEADER* xcs)
             double P[3], D[3] = {};
             dt = KT;
             if (crv && nk_eval1_1(rec->t, crv, P, D) == 0) {
-                const double l = nk_v_len(D, 3);
+                const double l = nk_v3_len(D);
                 if (l > 0.0)
                     dt = 1e-6 / l;
             }
@@ -456,8 +475,8 @@ int nk_xcs_add(NK_CSXD* rec, NK_XCS_HEADER* xcs)
                 p->t = rec->t;
                 p->uv[0] = rec->uv[0];
                 p->uv[1] = rec->uv[1];
-                nk_v_copy(rec->C, p->C, 3);
-                nk_v_copy(rec->S, p->S, 3);
+                nk_v3_copy(rec->C, p->C);
+                nk_v3_copy(rec->S, p->S);
                 p->dist = rec->dist;
                 p->at_t_knot = rec->at_t_knot;
             }
@@ -624,8 +643,8 @@ void nk_csx_ring_clean(NK_SPLINE* span, NK_SURFACE* patch, NK_CSXD** ring, doubl
             if (nk_srf_pt_norm(um, vm, patch, S, N) == 0 &&
                 nk_eval_bs_pt(0.5 * (d->t + f->t), span, P) >= 0) {
                 double V[3];
-                nk_v_sub(P, S, V, 3);
-                const double h = std::fabs(nk_v_dot(V, N, 3));
+                nk_v3_sub(P, S, V);
+                const double h = std::fabs(nk_v3_dot(V, N));
                 if (!(h > eps + 1e-6) && !(h > d->dist && h > f->dist)) {
                     if (f->dist > d->dist && flags_ge(d, f)) {
                         d->to = f->to;

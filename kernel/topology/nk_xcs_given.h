@@ -1,0 +1,20 @@
+// The record maker of a curve-surface intersection with what its caller
+// already holds, for the closed-form path that has these in hand.
+#pragma once
+
+#include "kernel/topology/nk_topology.h"
+
+// What a caller of nk_csxd_make may already hold: the surface's domain
+// (nk_domain) with its result dom_err, the analytic description a (NULL for
+// a surface without one), and the span point C and first derivative D1 at
+// t (nk_eval_bs_d1), or C NULL to evaluate them here.
+struct NK_CSXD_GIVEN {
+    const double* dom;
+    int dom_err;
+    const NK_SRF_ANA* a;
+    const double* C;
+    const double* D1;
+};
+// nk_csxd_make with those values given.
+NK_CSXD* nk_csxd_make_g(double t, double u, double v, NK_SPLINE* bez, NK_SURFACE* srf,
+                        const NK_CSXD_GIVEN* g, int* err);
