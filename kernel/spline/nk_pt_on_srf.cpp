@@ -4,6 +4,7 @@
 // closed form; other surfaces go through the patch search.
 #include "kernel/spline/nk_spline_num.h"
 #include "src/nk/nkapi.h"
+#include "kernel/spline/nk_pt_on_ana.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -166,9 +167,9 @@ int nk_conic_spans_pt(const NK_CONIC_SPAN* recs, int n, const double* X, double*
     return 0;
 }
 
-int nk_pt_on_cyl(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err)
+static int pt_on_cyl(NK_SURFACE* srf, const NK_SRF_ANA* a, const double* P, double* u, double* v,
+                     double tol)
 {
-    const NK_SRF_ANA* a = description(srf, 2, err);
     if (!a || !P)
         return 0;
     const NK_SRF_CYL& c = a->cyl;
@@ -188,9 +189,14 @@ int nk_pt_on_cyl(NK_SURFACE* srf, const double* P, double* u, double* v, double 
     return put_uv(axial_u, p, q, u, v);
 }
 
-int nk_pt_on_cne(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err)
+int nk_pt_on_cyl(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err)
 {
-    const NK_SRF_ANA* a = description(srf, 3, err);
+    return pt_on_cyl(srf, description(srf, 2, err), P, u, v, tol);
+}
+
+static int pt_on_cne(NK_SURFACE* srf, const NK_SRF_ANA* a, const double* P, double* u, double* v,
+                     double tol)
+{
     if (!a || !P)
         return 0;
     const NK_SRF_CNE& c = a->cne;
@@ -250,9 +256,14 @@ static int two_sections(const NK_CONIC_SPAN* mer, int nm, const NK_CONIC_SPAN* p
     return put_uv(around_u, q, m, u, v);
 }
 
-int nk_pt_on_sph(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err)
+int nk_pt_on_cne(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err)
 {
-    const NK_SRF_ANA* a = description(srf, 4, err);
+    return pt_on_cne(srf, description(srf, 3, err), P, u, v, tol);
+}
+
+static int pt_on_sph(NK_SURFACE* srf, const NK_SRF_ANA* a, const double* P, double* u, double* v,
+                     double tol)
+{
     if (!a || !P)
         return 0;
     const NK_SRF_SPH& s = a->sph;
@@ -263,6 +274,26 @@ int nk_pt_on_sph(NK_SURFACE* srf, const double* P, double* u, double* v, double 
     return two_sections(au ? s.vspans : s.uspans, au ? s.nv : s.nu, au ? s.uspans : s.vspans,
                         au ? s.nu : s.nv, au ? s.Cu : s.Cv, au ? s.ru : s.rv, X, T, f, axis_eps,
                         au ? umin(srf) : vmin(srf), au, tol, u, v);
+}
+
+int nk_pt_on_sph(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err)
+{
+    return pt_on_sph(srf, description(srf, 4, err), P, u, v, tol);
+}
+
+int nk_pt_on_ana(NK_SURFACE* srf, int kind, const NK_SRF_ANA* a, const double* P, double* u,
+                 double* v, double tol)
+{
+    switch (kind) {
+    case 2:
+        return pt_on_cyl(srf, a, P, u, v, tol);
+    case 3:
+        return pt_on_cne(srf, a, P, u, v, tol);
+    case 4:
+        return pt_on_sph(srf, a, P, u, v, tol);
+    default:
+        return 0;
+    }
 }
 
 int nk_pt_on_tor(NK_SURFACE* srf, const double* P, double* u, double* v, double tol, int* err)

@@ -7,6 +7,7 @@
 // the span ends, given their side codes and merged into the header's ring.
 // Other surfaces go to the subdivision of span-box trees.
 #include "kernel/spline/nk_spline_num.h"
+#include "kernel/spline/nk_pt_on_ana.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/topology/nk_topology.h"
 #include "kernel/topology/nk_v3.h"
@@ -76,7 +77,7 @@ int span_pow(const NK_SPLINE* bez, SpanPow* sp)
         return 0;
     sp->m = m;
     sp->dim = bez->dim < 3 ? bez->dim : 3;
-    double b[4][MAXDEG + 1] = {};
+    double b[4][MAXDEG + 1];  // (every entry read is written below)
     const NK_NODE* p = bez->node0;
     for (int i = 0; i <= m; ++i, p = p->next) {
         if (!p || !p->Pw)
@@ -382,11 +383,11 @@ static void dist_sq(const SpanPow& sp, const double* Q, Poly* S)
 {
     S->d = -1;
     for (int k = 0; k < sp.dim; ++k) {
-        Poly dk, sq, t;
+        Poly dk, sq;
         lin(sp, Q, nullptr, k, &dk);
         mul(dk, dk, &sq);
-        add(*S, sq, &t);
-        *S = t;
+        // (the sum runs coefficient by coefficient: in place)
+        add(*S, sq, S);
     }
 }
 
@@ -461,7 +462,8 @@ namespace {
 // (u, v) of P on a plane, cylinder, cone or sphere patch within tol by the
 // surface's closed-form inverse: 1, or 0 for another kind, a point off the
 // patch or a failed description.
-int closed_form_uv(NK_SURFACE* srf, int kind, const double* P, double tol, double* u, double* v)
+int closed_form_uv(NK_SURFACE* srf, int kind, const NK_SRF_ANA* a, const double* P, double tol,
+                   double* u, double* v)
 {
     int e = 0, on = 0;
     switch (kind) {
@@ -469,13 +471,13 @@ int closed_form_uv(NK_SURFACE* srf, int kind, const double* P, double tol, doubl
         on = nk_pt_on_pln(srf, P, u, v, tol, &e);
         break;
     case 2:
-        on = nk_pt_on_cyl(srf, P, u, v, tol, &e);
-        break;
     case 3:
-        on = nk_pt_on_cne(srf, P, u, v, tol, &e);
-        break;
     case 4:
-        on = nk_pt_on_sph(srf, P, u, v, tol, &e);
+        // (the description in hand when the caller has it)
+        on = a ? nk_pt_on_ana(srf, kind, a, P, u, v, tol)
+           : kind == 2 ? nk_pt_on_cyl(srf, P, u, v, tol, &e)
+           : kind == 3 ? nk_pt_on_cne(srf, P, u, v, tol, &e)
+                       : nk_pt_on_sph(srf, P, u, v, tol, &e);
         break;
     default:
         return 0;
@@ -520,8 +522,9 @@ struct SpanWork {
     {
         for (int i = 0; i < npt; ++i)
             if (pt_t[i] == t && pt_r[i] >= 0)
-                return NK_CSXD_GIVEN{dom, dom_err, a, pt_P[i], pt_D[i]};
-        return NK_CSXD_GIVEN{dom, dom_err, a, nullptr, nullptr};
+                return NK_CSXD_GIVEN{dom, dom_err, a, pt_P[i], pt_D[i],
+                                     pt_se[i] >= 0 ? &pt_sd[i] : nullptr, pt_se[i] >= 0 ? pt_se[i] : 0};
+        return NK_CSXD_GIVEN{dom, dom_err, a, nullptr, nullptr, nullptr, 0};
     }
     // The same with the signed distance of the point from the surface
     // (nk_srf_ana_sdist_a) in *sd and its error flag in *err.
@@ -615,7 +618,7 @@ int add_pt(SpanWork& w, NK_XCS_HEADER* h, double t)
     // Planes, cylinders, cones and spheres place the point by their
     // closed-form inverse; the foot point search is the fallback (off the
     // patch by a hair, or another kind).
-    if (!closed_form_uv(h->srf, w.kind, C, tol, &u, &v) &&
+    if (!closed_form_uv(h->srf, w.kind, w.a, C, tol, &u, &v) &&
         !nk_pt_srf_ep(h->srf, C, &u, &v, tol, nullptr, &e))
         return e ? 2 : 0;
     const NK_CSXD_GIVEN g = w.given(t);

@@ -118,7 +118,7 @@ NK_CSXD* nk_csxd_make(double t, double u, double v, NK_SPLINE* bez, NK_SURFACE* 
     double dom[4];
     int e = 0;
     NK_CSXD_GIVEN g{dom, nk_domain(srf, dom), nk_srf_ana_kind(srf) ? nk_srf_ana_get(srf, &e) : nullptr,
-                    nullptr, nullptr};
+                    nullptr, nullptr, nullptr, 0};
     return nk_csxd_make_g(t, u, v, bez, srf, &g, err);
 }
 
@@ -160,7 +160,8 @@ NK_CSXD* nk_csxd_make_g(double t, double u, double v, NK_SPLINE* bez, NK_SURFACE
     double Su[3] = {}, Sv[3] = {}, D1[3] = {}, N[3];
     double* D[3] = {r->S, Su, Sv};
     nk_eval_srf_span(u, v, 1, 1, srf, D);
-    if (g->C && t == t_in) {
+    const bool given = g->C && t == t_in;
+    if (given) {
         nk_v3_copy(g->C, r->C);
         nk_v3_copy(g->D1, D1);
     } else {
@@ -183,8 +184,8 @@ NK_CSXD* nk_csxd_make_g(double t, double u, double v, NK_SPLINE* bez, NK_SURFACE
         r->parallel = small_dot(std::fabs(nk_v3_dot(D1, N)), ln * lc);
     if (lc > TINY)
         r->md_S_to_C = small_dot(std::fabs(nk_v3_dot(G, D1)), lc);
-    int e = 0;
-    const double X = std::fabs(nk_srf_ana_sdist_a(r->C, srf, g->a, &e));
+    int e = given && g->sd ? g->sd_err : 0;
+    const double X = std::fabs(given && g->sd ? *g->sd : nk_srf_ana_sdist_a(r->C, srf, g->a, &e));
     if (e) {
         *err = 1;
     } else if (r->dist >= TINY + X) {

@@ -7,13 +7,16 @@
 // What a caller of nk_csxd_make may already hold: the surface's domain
 // (nk_domain) with its result dom_err, the analytic description a (NULL for
 // a surface without one), and the span point C and first derivative D1 at
-// t (nk_eval_bs_d1), or C NULL to evaluate them here.
+// t (nk_eval_bs_d1), or C NULL to evaluate them here; with C, sd may give
+// C's signed distance (nk_srf_ana_sdist_a with a) and sd_err its error.
 struct NK_CSXD_GIVEN {
     const double* dom;
     int dom_err;
     const NK_SRF_ANA* a;
     const double* C;
     const double* D1;
+    const double* sd = nullptr;
+    int sd_err = 0;
 };
 // nk_csxd_make with those values given.
 NK_CSXD* nk_csxd_make_g(double t, double u, double v, NK_SPLINE* bez, NK_SURFACE* srf,

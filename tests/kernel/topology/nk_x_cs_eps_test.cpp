@@ -382,4 +382,49 @@ TEST(nk_x_cs_eps, KnotLineCrossingsMarkedFromTheRoots)
     nk_free((void**)&cyl);
 }
 
+// The line (-3, 0.3, 1)-(3, 0.3, 1) against a cylinder, a cone and a sphere
+// meets each at t = 3 -+ sqrt(0.91) (the crossings of x^2 + 0.09 = 1); the
+// records' (u, v) give back their curve points, and a segment ending on the
+// surface keeps its end root once, as the curve's end.
+TEST(nk_x_cs_eps, LineAgainstQuadricsInClosedForm)
+{
+    NkStart();
+    int code = 0;
+    const double A[3] = {0, 0, 0}, B[3] = {0, 0, 2}, C[3] = {0, 0, 1};
+    NK_SURFACE* srf[3] = {nk_srf_cyl(A, B, 1, &code), nk_srf_cone(A, B, 0.5, 1.5, &code),
+                          nk_srf_sphere(C, 1, &code)};
+    const double t0 = 3 - std::sqrt(0.91), t1 = 3 + std::sqrt(0.91);
+    for (int k = 0; k < 3; ++k) {
+        ASSERT_NE(srf[k], nullptr);
+        NK_CURVE* l = Line(-3, 0.3, 1, 3, 0.3, 1, 0, 6);
+        NK_XCS_HEADER h{};
+        int err = -1;
+        std::vector<Rec> r = Xcs(l, srf[k], 1e-6, &err, &h);
+        EXPECT_EQ(err, 0);
+        ASSERT_EQ(r.size(), 2u) << k;
+        EXPECT_NEAR(r[0].t, t0, 1e-12) << k;
+        EXPECT_NEAR(r[1].t, t1, 1e-12) << k;
+        EXPECT_EQ(r[0].from, -r[0].to) << k;
+        EXPECT_EQ(r[1].from, r[0].to) << k;
+        const NK_CSXD* c = h.csxd0;
+        for (int i = 0; i < 2; ++i, c = c->next) {
+            double S[3];
+            ASSERT_EQ(nk_eval2_0(c->uv[0], c->uv[1], srf[k], S), 0);
+            EXPECT_LT(nk_v_dist(S, c->C, 3), 1e-12) << k;
+            EXPECT_LT(c->dist, 1e-12) << k;
+        }
+        nk_free_csxd(&h.csxd0);
+        nk_free((void**)&l);
+        // ending on the surface at x = -sqrt(0.91): the end root is the end
+        l = Line(-3, 0.3, 1, -std::sqrt(0.91), 0.3, 1, 0, 1);
+        r = Xcs(l, srf[k], 1e-6, &err);
+        ASSERT_EQ(r.size(), 1u) << k;
+        EXPECT_EQ(r[0].t, 1.0) << k;
+        EXPECT_EQ(r[0].to, -2) << k;
+        EXPECT_NE(r[0].from, 0) << k;
+        nk_free((void**)&l);
+        nk_free((void**)&srf[k]);
+    }
+}
+
 }  // namespace nk_x_cs_eps_test
