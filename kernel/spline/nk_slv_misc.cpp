@@ -8,6 +8,7 @@
 // never reports.
 #include "kernel/spline/nk_brent.h"
 #include "kernel/spline/nk_spline_num.h"
+#include "kernel/spline/nk_poly_roots_cf.h"
 
 #include <cmath>
 #include <vector>
@@ -262,8 +263,33 @@ static bool opposite(double x, double y)
     return (x < 0.0 && y > 0.0) || (x > 0.0 && y < 0.0);
 }
 
-int nk_poly_roots(const double* c, int d, double a, int incl_a, double b, int incl_b,
-                  double* roots)
+// The root of the quadratic p (power form, p[2] != 0) in [lo, hi], where p
+// changes sign: the root of the form without cancellation that lies there,
+// then one Newton step when it lowers |p|.
+static double quad_root_in(const double* p, double lo, double hi)
+{
+    const double a = p[2], b = p[1], c = p[0];
+    const double disc = std::fmax(0.0, b * b - 4.0 * a * c);
+    const double q = -0.5 * (b + std::copysign(std::sqrt(disc), b));
+    const double r1 = q / a, r2 = q != 0.0 ? c / q : r1;
+    auto gap = [&](double r) { return r < lo ? lo - r : r > hi ? r - hi : 0.0; };
+    double r = gap(r1) <= gap(r2) ? r1 : r2;
+    r = std::fmin(hi, std::fmax(lo, r));
+    const double f = horner(p, 2, r), df = b + 2.0 * a * r;
+    if (f != 0.0 && df != 0.0) {
+        const double s = r - f / df;
+        if (lo <= s && s <= hi && std::fabs(horner(p, 2, s)) < std::fabs(f))
+            r = s;
+    }
+    return r;
+}
+
+// nk_poly_roots with the root of p (degree n) on a monotone piece
+// [left, right] of opposite end values fl, fr found by piece(p, n, left,
+// right, fl, fr).
+template <class Piece>
+static int poly_roots_by(const double* c, int d, double a, int incl_a, double b, int incl_b,
+                         double* roots, Piece piece)
 {
     double S = 0.0;
     for (int i = 0; i <= d; ++i)
@@ -340,7 +366,7 @@ int nk_poly_roots(const double* c, int d, double a, int incl_a, double b, int in
                 else if (std::fabs(fr) < nk_tol.eps)
                     r = right;
                 else
-                    r = nk_brent(left, right, fl, fr, 0.0, [&](double x) { return horner(p, n, x); });
+                    r = piece(p, n, left, right, fl, fr);
                 if (count > 0 && r <= roots[count - 1] + v)
                     roots[count - 1] = 0.5 * (roots[count - 1] + r);
                 else
@@ -351,6 +377,28 @@ int nk_poly_roots(const double* c, int d, double a, int incl_a, double b, int in
         left = right;
     }
     return count;
+}
+
+// The general search on a monotone piece: Brent's.
+static double brent_piece(const double* p, int n, double left, double right, double fl, double fr)
+{
+    return nk_brent(left, right, fl, fr, 0.0, [&](double x) { return horner(p, n, x); });
+}
+
+int nk_poly_roots(const double* c, int d, double a, int incl_a, double b, int incl_b,
+                  double* roots)
+{
+    return poly_roots_by(c, d, a, incl_a, b, incl_b, roots, brent_piece);
+}
+
+int nk_poly_roots_cf(const double* c, int d, double a, int incl_a, double b, int incl_b,
+                     double* roots)
+{
+    return poly_roots_by(c, d, a, incl_a, b, incl_b, roots,
+                         [](const double* p, int n, double left, double right, double fl, double fr) {
+                             return n == 2 ? quad_root_in(p, left, right)
+                                           : brent_piece(p, n, left, right, fl, fr);
+                         });
 }
 
 int nk_poly_roots_seq(const double* c, int d, double a, int incl_a, double b, int incl_b,

@@ -8,6 +8,7 @@
 // Other surfaces go to the subdivision of span-box trees.
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/spline/nk_pt_on_ana.h"
+#include "kernel/spline/nk_poly_roots_cf.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/topology/nk_topology.h"
 #include "kernel/topology/nk_v3.h"
@@ -144,124 +145,12 @@ double abs_sum(const Poly& p)
 double span_t0(const NK_SPLINE* bez) { return *bez->node0->t; }
 double span_t1(const NK_SPLINE* bez) { return *bez->noden->t; }
 
-double horner2(const double* p, int n, double x)
-{
-    double s = p[n];
-    for (int i = n - 1; i >= 0; --i)
-        s = s * x + p[i];
-    return s;
-}
-
-// The root of the quadratic p (power form, p[2] != 0) in [lo, hi], where p
-// changes sign: the root of the form without cancellation that lies there,
-// then one Newton step when it lowers |p|.
-double quad_root_in(const double* p, double lo, double hi)
-{
-    const double a = p[2], b = p[1], c = p[0];
-    const double disc = std::fmax(0.0, b * b - 4.0 * a * c);
-    const double q = -0.5 * (b + std::copysign(std::sqrt(disc), b));
-    const double r1 = q / a, r2 = q != 0.0 ? c / q : r1;
-    auto gap = [&](double r) { return r < lo ? lo - r : r > hi ? r - hi : 0.0; };
-    double r = gap(r1) <= gap(r2) ? r1 : r2;
-    r = std::fmin(hi, std::fmax(lo, r));
-    const double f = horner2(p, 2, r), df = b + 2.0 * a * r;
-    if (f != 0.0 && df != 0.0) {
-        const double s = r - f / df;
-        if (lo <= s && s <= hi && std::fabs(horner2(p, 2, s)) < std::fabs(f))
-            r = s;
-    }
-    return r;
-}
-
-// nk_poly_roots (c, d, 0, 1, 1, 1) for d <= 2: the same normalising,
-// tolerances, critical point and end rules, with the root of each monotone
-// piece in closed form in place of the general search.
-int low_roots01(const double* c, int d, double* roots)
-{
-    const double eps = nk_tol.eps;
-    double S = 0.0;
-    for (int i = 0; i <= d; ++i)
-        S += std::fabs(c[i]);
-    const double v = (d + 1) * eps;
-    if (d < 0 || v >= S)
-        return -1;
-    double p[3];
-    for (int i = 0; i <= d; ++i)
-        p[i] = c[i] / S;
-    int n = d;
-    while (n > 0 && std::fabs(p[n]) < v)
-        --n;
-    if (n == 0)
-        return 0;
-    if (n == 1) {
-        double r = -p[0] / p[1];
-        if (!(0.0 < r + v && r - v < 1.0))
-            return 0;
-        roots[0] = std::fmin(1.0, std::fmax(0.0, r));
-        return 1;
-    }
-    // The critical point, found as nk_poly_roots finds it (open interval).
-    int k = 0;
-    double crit = 0.0;
-    {
-        const double S2 = std::fabs(p[1]) + std::fabs(2.0 * p[2]), v2 = 2.0 * eps;
-        if (v2 >= S2)
-            return 0;
-        const double q0 = p[1] / S2, q1 = 2.0 * p[2] / S2;
-        if (std::fabs(q1) >= v2) {
-            const double r = -q0 / q1;
-            if (0.0 < r - v2 && r + v2 < 1.0) {
-                crit = r;
-                k = 1;
-            }
-        }
-    }
-    int count = 0;
-    auto record = [&](double r) {
-        if (count <= d)
-            roots[count++] = r;
-    };
-    double left = 0.0, fl = horner2(p, 2, 0.0);
-    if (std::fabs(fl) <= v)
-        record(0.0);
-    bool end_root = false;
-    for (int i = 0; i <= k && count <= 2; ++i) {
-        const bool last = i == k;
-        const double right = last ? 1.0 : crit;
-        const double fr = horner2(p, 2, right);
-        if (end_root && !last) {
-            end_root = false;
-        } else {
-            end_root = false;
-            if (std::fabs(fr) <= v) {
-                record(right);
-                end_root = !last;
-            } else if ((fl < 0.0 && fr > 0.0) || (fl > 0.0 && fr < 0.0)) {
-                double r;
-                if (std::fabs(fl) < eps)
-                    r = left;
-                else if (std::fabs(fr) < eps)
-                    r = right;
-                else
-                    r = quad_root_in(p, left, right);
-                if (count > 0 && r <= roots[count - 1] + v)
-                    roots[count - 1] = 0.5 * (roots[count - 1] + r);
-                else
-                    record(r);
-            }
-        }
-        fl = fr;
-        left = right;
-    }
-    return count;
-}
-
 // Roots of p on [0, 1] mapped to the span: the count, -1 when p vanishes.
 int poly_roots(NK_SPLINE* bez, const Poly& p, double* roots)
 {
     if (p.d < 0 || abs_sum(p) <= KDIST)
         return -1;
-    int n = p.d <= 2 ? low_roots01(p.c, p.d, roots) : nk_poly_roots(p.c, p.d, 0.0, 1, 1.0, 1, roots);
+    int n = nk_poly_roots_cf(p.c, p.d, 0.0, 1, 1.0, 1, roots);
     if (n < 0)
         return -1;
     nk_bez_roots_map(bez, p.c, p.d, 0.0, 1.0, roots, &n);
