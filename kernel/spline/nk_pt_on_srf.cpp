@@ -7,7 +7,6 @@
 #include "kernel/spline/nk_pt_on_ana.h"
 
 #include <cmath>
-#include <initializer_list>
 
 namespace {
 const double snap_t = 1e-10;   // parameters on conic spans
@@ -52,12 +51,21 @@ int put_uv(bool first_u, double a, double b, double* u, double* v)
 double turn_into(const double* P, const double* C, const double* A, const double* ref,
                  double* X, double* T, double* along)
 {
-    double D[3];
-    nk_v_sub(P, C, D, 3);
-    *along = nk_v_dot(D, A, 3);
-    nk_v_add_sc(D, -*along, A, T, 3);
-    const double f = nk_v_len(T, 3);
-    nk_v_lin3(1.0, C, f, ref, *along, A, X, 3);
+    // (nk_v_sub, nk_v_dot, nk_v_add_sc, nk_v_len and nk_v_lin3 written out:
+    // the same operations in the same order)
+    double D[3], a = 0.0, tt = 0.0;
+    for (int i = 0; i < 3; ++i) {
+        D[i] = P[i] - C[i];
+        a += D[i] * A[i];
+    }
+    *along = a;
+    for (int i = 0; i < 3; ++i) {
+        T[i] = D[i] + -a * A[i];
+        tt += T[i] * T[i];
+    }
+    const double f = std::sqrt(tt);
+    for (int i = 0; i < 3; ++i)
+        X[i] = 1.0 * C[i] + f * ref[i] + a * A[i];
     return f;
 }
 }  // namespace
@@ -119,19 +127,17 @@ int nk_conic_span_pt(const NK_CONIC_SPAN* rec, const double* X, double* t, doubl
         F += d * rec->A[i];
         G += d * rec->B[i];
     }
-    // A weight below -bary stays negative after the clamp below: outside.
     double al = (G * rec->ab - F * rec->bb) / det;  // weight of P0
-    if (al <= -bary)
-        return 0;
     double be = (F * rec->ab - G * rec->aa) / det;  // weight of P2
-    if (be <= -bary)
-        return 0;
     double ga = 1 - al - be;                        // weight of P1
-    for (double* x : {&al, &be, &ga})
-        if (*x > -bary && *x < 0)
-            *x = 0;
-    if (al < 0 || be < 0 || ga < 0)
+    // A weight in (-bary, 0) counts as 0; one at or below -bary: outside
+    // (the point of another span of a circle mostly lies beyond the chord,
+    // ga < 0).
+    if (ga <= -bary || al <= -bary || be <= -bary)
         return 0;
+    al = al < 0 ? 0.0 : al;
+    be = be < 0 ? 0.0 : be;
+    ga = ga < 0 ? 0.0 : ga;
     if (std::fabs(al * be - rec->m * ga * ga) > tol)
         return 0;
     if (al + be < nk_tol.eps10)
