@@ -107,11 +107,20 @@ int span_pow(const NK_SPLINE* bez, SpanPow* sp)
 void lin(const SpanPow& sp, const double* O, const double* X, int k, Poly* out)
 {
     out->d = sp.m;
+    double o = 0.0;
+    if (!X) {
+        // (the other coordinates enter with factor 0: left out)
+        for (int i = 0; i <= sp.m; ++i)
+            out->c[i] = 0.0 + sp.x[k].c[i];
+        o = 0.0 + O[k];
+        for (int i = 0; i <= sp.w.d; ++i)
+            out->c[i] -= o * sp.w.c[i];
+        return;
+    }
     for (int i = 0; i <= sp.m; ++i)
         out->c[i] = 0.0;
-    double o = 0.0;
     for (int j = 0; j < sp.dim; ++j) {
-        const double f = X ? X[j] : (j == k ? 1.0 : 0.0);
+        const double f = X[j];
         for (int i = 0; i <= sp.m; ++i)
             out->c[i] += f * sp.x[j].c[i];
         o += f * O[j];
