@@ -525,7 +525,7 @@ int add_pt(SpanWork& w, NK_XCS_HEADER* h, double t)
         nk_del_csxd(&r);
         return 2;
     }
-    if (r && !nk_xcs_add(r, h))
+    if (r && !nk_xcs_add_g(r, h, w.dom_err ? nullptr : w.dom))
         nk_del_csxd(&r);
     return 0;
 }
@@ -926,7 +926,8 @@ int nk_xcs_bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag)
     std::sort(xroots, xroots + nx);
     if (ana_sides(w, loc.csxd0, xcs->eps, xcs->srf, roots, nc, xroots, nx))
         *flag = 4;
-    nk_xcs_ring_add(xcs, &loc.csxd0);
+    // (the records went through nk_xcs_add on the way into loc)
+    nk_xcs_ring_move(xcs, &loc.csxd0, w.dom_err ? nullptr : w.dom);
     nk_xcs_ovl_inner(xcs);
     nk_csx_ring_clean(bez, xcs->srf, &xcs->csxd0, xcs->eps);
     return *flag;

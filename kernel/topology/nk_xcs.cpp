@@ -374,20 +374,24 @@ void nk_xcs_clean(NK_XCS_HEADER* x)
 
 // ---- the header's ring: insertion with folding, curve ends, poles ----------
 
-int nk_xcs_pole_uv(NK_SURFACE* srf, double* uv)
+// nk_xcs_pole_uv with the surface's domain given (NULL: asked for here).
+static int pole_uv(NK_SURFACE* srf, double* uv, const double* given_dom)
 {
-    double dom[4];
+    double own[4];
     int f[4];
     // (a surface without poles answers before its domain is asked for)
     if (!srf || (srf->poleu <= 0 && srf->polev <= 0) || !nk_xss_pole_sides(srf, uv, f) ||
-        nk_domain(srf, dom) != 0)
+        (!given_dom && nk_domain(srf, own) != 0))
         return 0;
+    const double* dom = given_dom ? given_dom : own;
     if (f[0] || f[2])
         uv[0] = 0.5 * (dom[0] + dom[2]);
     else
         uv[1] = 0.5 * (dom[1] + dom[3]);
     return 1;
 }
+
+int nk_xcs_pole_uv(NK_SURFACE* srf, double* uv) { return pole_uv(srf, uv, nullptr); }
 
 namespace {
 
@@ -419,11 +423,13 @@ void link_before(NK_CSXD* x, NK_CSXD* r)
     x->prev = r;
 }
 
-} // namespace
-
-int nk_xcs_add(NK_CSXD* rec, NK_XCS_HEADER* xcs)
+// nk_xcs_add with the surface's domain given (NULL: asked for here); the
+// pole placement is left out for a record whose (u, v) had it on an earlier
+// insertion (placing it again gives the same parameters).
+int xcs_add(NK_CSXD* rec, NK_XCS_HEADER* xcs, const double* given_dom, bool place_pole)
 {
-    nk_xcs_pole_uv(xcs->srf, rec->uv);
+    if (place_pole)
+        pole_uv(xcs->srf, rec->uv, given_dom);
     if (!xcs->csxd0) {
         rec->next = rec->prev = rec;
         xcs->csxd0 = rec;
@@ -435,8 +441,10 @@ int nk_xcs_add(NK_CSXD* rec, NK_XCS_HEADER* xcs)
         ts = *crv->bs0->node0->t;
         te = *crv->bs0->prev->noden->t;
     }
-    double dom[4] = {0, 0, 0, 0};
-    nk_domain(xcs->srf, dom);
+    double own[4] = {0, 0, 0, 0};
+    if (!given_dom)
+        nk_domain(xcs->srf, own);
+    const double* dom = given_dom ? given_dom : own;
     const double du = 0.01 * (dom[2] - dom[0]), dv = 0.01 * (dom[3] - dom[1]);
     auto uv_near = [&](const NK_CSXD* p) {
         return std::fabs(p->uv[0] - rec->uv[0]) <= du && std::fabs(p->uv[1] - rec->uv[1]) <= dv;
@@ -535,7 +543,9 @@ int nk_xcs_add(NK_CSXD* rec, NK_XCS_HEADER* xcs)
     return 1;
 }
 
-void nk_xcs_ring_add(NK_XCS_HEADER* xcs, NK_CSXD** ring)
+// The records of ring inserted one by one into xcs's ring (deleted when
+// folded into a record there), the ring left empty.
+void ring_add(NK_XCS_HEADER* xcs, NK_CSXD** ring, const double* dom, bool place_pole)
 {
     if (!ring)
         return;
@@ -544,9 +554,25 @@ void nk_xcs_ring_add(NK_XCS_HEADER* xcs, NK_CSXD** ring)
         *ring = r->next == r ? nullptr : r->next;
         nk_rec_ring_unlink(r);
         r->next = r->prev = r;
-        if (!xcs || !nk_xcs_add(r, xcs))
+        if (!xcs || !xcs_add(r, xcs, dom, place_pole))
             nk_del_csxd(&r);
     }
+}
+
+} // namespace
+
+int nk_xcs_add(NK_CSXD* rec, NK_XCS_HEADER* xcs) { return xcs_add(rec, xcs, nullptr, true); }
+
+int nk_xcs_add_g(NK_CSXD* rec, NK_XCS_HEADER* xcs, const double* dom)
+{
+    return xcs_add(rec, xcs, dom, true);
+}
+
+void nk_xcs_ring_add(NK_XCS_HEADER* xcs, NK_CSXD** ring) { ring_add(xcs, ring, nullptr, true); }
+
+void nk_xcs_ring_move(NK_XCS_HEADER* xcs, NK_CSXD** ring, const double* dom)
+{
+    ring_add(xcs, ring, dom, false);
 }
 
 void nk_xcs_mark_ends(NK_XCS_HEADER* xcs)

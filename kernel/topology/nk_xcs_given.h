@@ -21,3 +21,9 @@ struct NK_CSXD_GIVEN {
 // nk_csxd_make with those values given.
 NK_CSXD* nk_csxd_make_g(double t, double u, double v, NK_SPLINE* bez, NK_SURFACE* srf,
                         const NK_CSXD_GIVEN* g, int* err);
+// nk_xcs_add with the surface's domain dom (nk_domain's, NULL: asked for).
+int nk_xcs_add_g(NK_CSXD* rec, NK_XCS_HEADER* xcs, const double* dom);
+// nk_xcs_ring_add for records that went through nk_xcs_add (or
+// nk_xcs_add_g) on the same surface before: their pole parameters are
+// placed already; dom as for nk_xcs_add_g.
+void nk_xcs_ring_move(NK_XCS_HEADER* xcs, NK_CSXD** ring, const double* dom);
