@@ -122,10 +122,21 @@ int nk_conic_span_pt(const NK_CONIC_SPAN* rec, const double* X, double* t, doubl
     const int dim = rec->dim;
     // (the sums in nk_v_dot's order, inline: most spans are rejected here)
     double F = 0.0, G = 0.0;
-    for (int i = 0; i < dim && i < 3; ++i) {
-        const double d = X[i] - rec->P1[i];
-        F += d * rec->A[i];
-        G += d * rec->B[i];
+    if (dim >= 3) {
+        // (the three terms written out: the common case, same order)
+        const double d0 = X[0] - rec->P1[0], d1 = X[1] - rec->P1[1], d2 = X[2] - rec->P1[2];
+        F = F + d0 * rec->A[0];
+        G = G + d0 * rec->B[0];
+        F = F + d1 * rec->A[1];
+        G = G + d1 * rec->B[1];
+        F = F + d2 * rec->A[2];
+        G = G + d2 * rec->B[2];
+    } else {
+        for (int i = 0; i < dim; ++i) {
+            const double d = X[i] - rec->P1[i];
+            F += d * rec->A[i];
+            G += d * rec->B[i];
+        }
     }
     double al = (G * rec->ab - F * rec->bb) / det;  // weight of P0
     double be = (F * rec->ab - G * rec->aa) / det;  // weight of P2

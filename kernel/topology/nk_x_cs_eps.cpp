@@ -170,12 +170,20 @@ int poly_roots(NK_SPLINE* bez, const Poly& p, double* roots)
 void solve(NK_SPLINE* bez, const Poly& F, const Poly& Wk, double* roots, int* nc, double* xroots,
            int* nx)
 {
-    Poly dF, dW, a, b, G;
+    Poly dF, G;
     nk_pow_der(F.c, F.d, dF.c, &dF.d);
-    nk_pow_der(Wk.c, Wk.d, dW.c, &dW.d);
-    mul(dF, Wk, &a);
-    mul(F, dW, &b);
-    sub(a, b, &G);
+    if (Wk.d == 0 && Wk.c[0] == 1.0) {
+        // A polynomial span: Wk' vanishes and G is F' (times 1, added to 0).
+        G.d = dF.d;
+        for (int i = 0; i <= dF.d; ++i)
+            G.c[i] = 0.0 + dF.c[i] * 1.0;
+    } else {
+        Poly dW, a, b;
+        nk_pow_der(Wk.c, Wk.d, dW.c, &dW.d);
+        mul(dF, Wk, &a);
+        mul(F, dW, &b);
+        sub(a, b, &G);
+    }
     *nc = poly_roots(bez, F, roots);
     *nx = poly_roots(bez, G, xroots);
 }
@@ -185,10 +193,19 @@ void solve(NK_SPLINE* bez, const Poly& F, const Poly& Wk, double* roots, int* nc
 void solve_sq(NK_SPLINE* bez, const SpanPow& sp, const Poly& S, double r, double* roots, int* nc,
               double* xroots, int* nx)
 {
-    Poly W2, rw, F;
+    Poly W2, F;
     mul(sp.w, sp.w, &W2);
-    scale(r * r, W2, &rw);
-    sub(S, rw, &F);
+    if (W2.d == 0 && W2.c[0] == 1.0 && S.d >= 0) {
+        // A polynomial span: F = S - r^2, the constant term alone changed.
+        F.d = S.d;
+        for (int i = 0; i <= S.d; ++i)
+            F.c[i] = S.c[i];
+        F.c[0] = S.c[0] + -1.0 * (r * r * 1.0);
+    } else {
+        Poly rw;
+        scale(r * r, W2, &rw);
+        sub(S, rw, &F);
+    }
     solve(bez, F, W2, roots, nc, xroots, nx);
 }
 
