@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 namespace {
@@ -53,8 +54,26 @@ constexpr BinTable kBin;
 
 double bin(int n, int k) { return kBin.t[n][k]; }
 
+// f(m) with the low degrees 1 to 3 as compile-time constants, so that the
+// loops over them are laid out when compiled (the same operations).
+template <class F>
+inline void with_degree(int m, F f)
+{
+    switch (m) {
+    case 1:
+        return f(std::integral_constant<int, 1>{});
+    case 2:
+        return f(std::integral_constant<int, 2>{});
+    case 3:
+        return f(std::integral_constant<int, 3>{});
+    default:
+        return f(m);
+    }
+}
+
 // Power coefficients of the Bernstein coefficients b of degree m.
-void bez_to_pow(const double* b, int m, double* a)
+template <class Deg>
+inline void bez_to_pow_by(const double* b, Deg m, double* a)
 {
     for (int k = 0; k <= m; ++k) {
         double s = 0.0;
@@ -62,6 +81,10 @@ void bez_to_pow(const double* b, int m, double* a)
             s += ((k - i) % 2 ? -1.0 : 1.0) * bin(k, i) * b[i];
         a[k] = bin(m, k) * s;
     }
+}
+void bez_to_pow(const double* b, int m, double* a)
+{
+    with_degree(m, [&](auto M) { bez_to_pow_by(b, M, a); });
 }
 
 // The span's homogeneous coordinate functions and weight in power form.
@@ -104,29 +127,35 @@ int span_pow(const NK_SPLINE* bez, SpanPow* sp)
 
 // out = sum_k X_k x_k - (O . X) W: the coordinate along X relative to O
 // (X NULL: the k-th coordinate relative to O_k).
-void lin(const SpanPow& sp, const double* O, const double* X, int k, Poly* out)
+template <class Deg>
+inline void lin_by(const SpanPow& sp, Deg m, const double* O, const double* X, int k, Poly* out)
 {
-    out->d = sp.m;
+    out->d = m;
     double o = 0.0;
     if (!X) {
         // (the other coordinates enter with factor 0: left out)
-        for (int i = 0; i <= sp.m; ++i)
+        for (int i = 0; i <= m; ++i)
             out->c[i] = 0.0 + sp.x[k].c[i];
         o = 0.0 + O[k];
         for (int i = 0; i <= sp.w.d; ++i)
             out->c[i] -= o * sp.w.c[i];
         return;
     }
-    for (int i = 0; i <= sp.m; ++i)
+    for (int i = 0; i <= m; ++i)
         out->c[i] = 0.0;
     for (int j = 0; j < sp.dim; ++j) {
         const double f = X[j];
-        for (int i = 0; i <= sp.m; ++i)
+        for (int i = 0; i <= m; ++i)
             out->c[i] += f * sp.x[j].c[i];
         o += f * O[j];
     }
     for (int i = 0; i <= sp.w.d; ++i)
         out->c[i] -= o * sp.w.c[i];
+}
+
+void lin(const SpanPow& sp, const double* O, const double* X, int k, Poly* out)
+{
+    with_degree(sp.m, [&](auto M) { lin_by(sp, M, O, X, k, out); });
 }
 
 void mul(const Poly& a, const Poly& b, Poly* out) { nk_pow_mul(a.c, a.d, b.c, b.d, out->c, &out->d); }

@@ -138,11 +138,10 @@ NK_CSXD* nk_csxd_make_g(double t, double u, double v, NK_SPLINE* bez, NK_SURFACE
     snap(&t, t0, t1);
     if (t < t0 || t > t1)
         return nullptr;
+    // (a cleared record, a ring of itself)
     NK_CSXD* r = (NK_CSXD*)nk_bld_dbl(nullptr, nullptr, sizeof(NK_CSXD));
     if (!r)
         return nullptr;
-    *r = NK_CSXD{};
-    r->next = r->prev = r;
     r->at_t_knot = t == t0 || t == t1;
     const NK_SNODE* s = srf->node;
     const double ua = *s->u, ub = *s->unext->u, va = *s->v, vb = *s->vnext->v;
@@ -171,7 +170,7 @@ NK_CSXD* nk_csxd_make_g(double t, double u, double v, NK_SPLINE* bez, NK_SURFACE
     double G[3];
     nk_v3_sub(r->C, r->S, G);
     r->dist = nk_v3_len(G);
-    const double lc = nk_v3_len(D1), lu = nk_v3_len(Su), lv = nk_v3_len(Sv);
+    const double lc = nk_v3_len(D1);
     double ln = nk_v3_len(N);
     if (ln < TINY) {
         double P[3], Nf[3];
@@ -189,6 +188,7 @@ NK_CSXD* nk_csxd_make_g(double t, double u, double v, NK_SPLINE* bez, NK_SURFACE
     if (e) {
         *err = 1;
     } else if (r->dist >= TINY + X) {
+        const double lu = nk_v3_len(Su), lv = nk_v3_len(Sv);
         r->md_C_to_su = lu > TINY && small_dot(std::fabs(nk_v3_dot(G, Su)), lu);
         r->md_C_to_sv = lv > TINY && small_dot(std::fabs(nk_v3_dot(G, Sv)), lv);
     } else {
