@@ -158,7 +158,25 @@ void lin(const SpanPow& sp, const double* O, const double* X, int k, Poly* out)
     with_degree(sp.m, [&](auto M) { lin_by(sp, M, O, X, k, out); });
 }
 
-void mul(const Poly& a, const Poly& b, Poly* out) { nk_pow_mul(a.c, a.d, b.c, b.d, out->c, &out->d); }
+// a b: nk_pow_mul, with the loops of two factors of one degree 1 to 3 laid
+// out when compiled (the same operations in the same order).
+template <class Deg>
+inline void mul_by(const Poly& a, const Poly& b, Deg m, Poly* out)
+{
+    for (int k = 0; k <= 2 * m; ++k)
+        out->c[k] = 0.0;
+    for (int i = 0; i <= m; ++i)
+        for (int j = 0; j <= m; ++j)
+            out->c[i + j] += a.c[i] * b.c[j];
+    out->d = 2 * m;
+}
+void mul(const Poly& a, const Poly& b, Poly* out)
+{
+    if (a.d == b.d && a.d >= 1 && a.d <= 3)
+        with_degree(a.d, [&](auto M) { mul_by(a, b, M, out); });
+    else
+        nk_pow_mul(a.c, a.d, b.c, b.d, out->c, &out->d);
+}
 void add(const Poly& a, const Poly& b, Poly* out) { nk_pow_add(a.c, a.d, b.c, b.d, out->c, &out->d); }
 void sub(const Poly& a, const Poly& b, Poly* out) { nk_pow_sub(a.c, a.d, b.c, b.d, out->c, &out->d); }
 void scale(double s, const Poly& a, Poly* out) { nk_pow_scale(s, a.c, a.d, out->c, &out->d); }
