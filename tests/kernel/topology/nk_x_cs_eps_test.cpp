@@ -427,4 +427,43 @@ TEST(nk_x_cs_eps, LineAgainstQuadricsInClosedForm)
     }
 }
 
+// The sphere's axis (along x, its parameter lines collapsing at v's two
+// ends) as a line meets it at its two poles: one record each, with u in the
+// middle of the collapsed side.
+TEST(nk_x_cs_eps, LineThroughSpherePoles)
+{
+    NkStart();
+    int code = 0;
+    const double C[3] = {0, 0, 1};
+    NK_SURFACE* sph = nk_srf_sphere(C, 1, &code);
+    ASSERT_NE(sph, nullptr);
+    ASSERT_EQ(sph->polev, 3);
+    double dom[4];
+    ASSERT_EQ(nk_domain(sph, dom), 0);
+    for (const double eps : {1e-6, 1e-3}) {
+        NK_CURVE* l = Line(-3, 0, 1, 3, 0, 1, 0, 6);
+        NK_XCS_HEADER h{};
+        int err = -1;
+        const std::vector<Rec> r = Xcs(l, sph, eps, &err, &h);
+        EXPECT_EQ(err, 0);
+        ASSERT_EQ(r.size(), 2u) << eps;
+        EXPECT_NEAR(r[0].t, 2.0, 1e-12) << eps;
+        EXPECT_NEAR(r[1].t, 4.0, 1e-12) << eps;
+        EXPECT_EQ(r[0].from, -r[0].to) << eps;
+        EXPECT_EQ(r[1].from, r[0].to) << eps;
+        const NK_CSXD* c = h.csxd0;
+        for (int i = 0; i < 2; ++i, c = c->next) {
+            EXPECT_EQ(c->uv[0], 0.5 * (dom[0] + dom[2])) << eps;
+            EXPECT_EQ(c->uv[1], i ? dom[3] : dom[1]) << eps;
+            double S[3];
+            ASSERT_EQ(nk_eval2_0(c->uv[0], c->uv[1], sph, S), 0);
+            EXPECT_LT(std::fabs(S[0] - (i ? 1.0 : -1.0)), 1e-12) << eps;
+            EXPECT_LT(nk_v_dist(S, c->C, 3), 1e-12) << eps;
+        }
+        nk_free_csxd(&h.csxd0);
+        nk_free((void**)&l);
+    }
+    nk_free((void**)&sph);
+}
+
 }  // namespace nk_x_cs_eps_test
