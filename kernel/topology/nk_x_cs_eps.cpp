@@ -516,13 +516,21 @@ private:
     // inside the span.
     int eval_d1(double t, double* P, double* D1)
     {
+        // (a one-span spline's current node is its span from the start)
+        if (!span && one_span())
+            span = bez->node;
         if (span && bez->node == span && *span->t <= t && t <= *span->next->t)
             return nk_eval_bs_span_d1(t, bez, P, D1);
         const int r = nk_eval_bs_d1(t, bez, P, D1);
-        if (r >= 0 && bez->n == 1 && bez->form <= 0 && !bez->sub && bez->node && bez->node->t &&
-            bez->node->next && bez->node->next->t && *bez->node->t < *bez->node->next->t)
+        if (r >= 0 && one_span())
             span = bez->node;
         return r;
+    }
+    // An open spline of one span, not procedural, its node on that span.
+    bool one_span() const
+    {
+        return bez->n == 1 && bez->form <= 0 && !bez->sub && bez->node && bez->node->t &&
+               bez->node->next && bez->node->next->t && *bez->node->t < *bez->node->next->t;
     }
     // The point (and its derivative into D1 when given) and its slot in
     // *slot (-1 when the table is full).
