@@ -242,6 +242,79 @@ TEST_F(NkZeroCrvs, ObliqueSilhouetteOfATorusFaceIsItsSurfaces)
     }
 }
 
+// Seen from the side (V square to the axis z) the torus of tube radius
+// 0.5 about the circle of radius 2 shows where its normal
+// (cos v cos u, cos v sin u, sin v) is square to V: the top and the bottom
+// circles of radius 2 and the two tube circles in the plane of the axis
+// square to V, 10 pi in all. Some of them run along the face's seams and
+// knot lines. Every curve point is checked on the torus with its normal
+// square to V (the distance and normal of the torus computed directly),
+// and the face gives what its surface gives.
+struct SideView {
+    double len = 0;  // the total length of the curves
+    double gap = 0;  // the largest distance of a curve point from the torus
+    double ndv = 0;  // the largest |N . V| at a curve point
+    int count = 0;
+};
+
+SideView Measure(NK_LIST* list, const double* V)
+{
+    SideView out;
+    for (NK_LINK* k = list ? list->link0 : nullptr; k;) {
+        NK_CURVE* c = (NK_CURVE*)k->ob;
+        ++out.count;
+        // Spline by spline: a curve in pieces is measured whole.
+        NK_SPLINE* bs = c->bs0;
+        do {
+            const double a = *bs->node0->t, b = *bs->noden->t;
+            double prev[3] = {};
+            for (int i = 0; i <= 400; ++i) {
+                double P[3];
+                EXPECT_GE(nk_eval_bs_pt(a + (b - a) * i / 400, bs, P), 0);
+                const double rho = std::hypot(P[0], P[1]), q = std::hypot(rho - 2, P[2]);
+                const double N[3] = {(rho - 2) / q * P[0] / rho, (rho - 2) / q * P[1] / rho,
+                                     P[2] / q};
+                out.gap = std::max(out.gap, std::fabs(q - 0.5));
+                out.ndv = std::max(out.ndv, std::fabs(N[0] * V[0] + N[1] * V[1] + N[2] * V[2]));
+                if (i) out.len += std::hypot(P[0] - prev[0], P[1] - prev[1], P[2] - prev[2]);
+                std::copy(P, P + 3, prev);
+            }
+            bs = bs->next;
+        } while (bs && bs != c->bs0);
+        k = k->next;
+        if (k == list->link0) break;
+    }
+    return out;
+}
+
+TEST_F(NkZeroCrvs, SideSilhouetteOfATorusFaceIsExact)
+{
+    const double C[3] = {0, 0, 0}, Z[3] = {0, 0, 1};
+    const double views[][3] = {{1, 0, 0}};
+    for (const auto& V : views) {
+        SCOPED_TRACE(V[1]);
+        NK_SURFACE* srf = nullptr;
+        ASSERT_EQ(nk_torus(C, Z, 1.5, 0.5, &srf), 0);
+        NK_FACE* face = nullptr;
+        ASSERT_GE(nk_ob_to_face(srf, &face), 0);
+        NK_LIST *of_srf = nullptr, *of_face = nullptr;
+        EXPECT_GT(nk_ob_silhouette(srf, V, 0, 1e-3, &of_srf), 0);
+        EXPECT_GT(nk_ob_silhouette(face, V, 0, 1e-3, &of_face), 0);
+        const SideView a = Measure(of_srf, V), b = Measure(of_face, V);
+        EXPECT_LE(b.gap, 1e-3);
+        EXPECT_LE(b.ndv, 1e-3);
+        // Chords of 400 samples a curve fall short of its length by far
+        // less than this.
+        EXPECT_NEAR(b.len, 10 * M_PI, 2e-3);
+        EXPECT_EQ(b.count, a.count);
+        EXPECT_NEAR(b.len, a.len, 2e-3);
+        nk_free((void**)&of_srf);
+        nk_free((void**)&of_face);
+        nk_free((void**)&face);
+        nk_free((void**)&srf);
+    }
+}
+
 TEST_F(NkZeroCrvs, ReflectionConstant)
 {
     const struct { double angle, c; } cases[] = {
