@@ -215,30 +215,45 @@ std::vector<double> ClosedLengths(NK_LIST* list)
     return out;
 }
 
+// The silhouettes along V of the torus of tube radius 0.5 about the circle
+// of radius 2 in z = 0, as a surface and as a face.
+struct TorusSilhouettes {
+    NK_SURFACE* srf = nullptr;
+    NK_FACE* face = nullptr;
+    NK_LIST *of_srf = nullptr, *of_face = nullptr;
+    int n_srf = 0, n_face = 0;
+    explicit TorusSilhouettes(const double* V)
+    {
+        const double C[3] = {0, 0, 0}, Z[3] = {0, 0, 1};
+        EXPECT_EQ(nk_torus(C, Z, 1.5, 0.5, &srf), 0);
+        EXPECT_GE(nk_ob_to_face(srf, &face), 0);
+        n_srf = nk_ob_silhouette(srf, V, 0, 1e-3, &of_srf);
+        n_face = nk_ob_silhouette(face, V, 0, 1e-3, &of_face);
+    }
+    ~TorusSilhouettes()
+    {
+        nk_free((void**)&of_srf);
+        nk_free((void**)&of_face);
+        nk_free((void**)&face);
+        nk_free((void**)&srf);
+    }
+};
+
 // Seen obliquely from above the torus shows two closed curves that start on
 // a knot line of its face and run off it: the face gives the same curves
 // as its surface.
 TEST_F(NkZeroCrvs, ObliqueSilhouetteOfATorusFaceIsItsSurfaces)
 {
-    const double C[3] = {0, 0, 0}, Z[3] = {0, 0, 1};
     const double views[][3] = {{0.3, 0, -1}, {0, 0.3, -1}, {0.2, 0.1, -1}};
     for (const auto& V : views) {
-        NK_SURFACE* srf = nullptr;
-        ASSERT_EQ(nk_torus(C, Z, 1.5, 0.5, &srf), 0);
-        NK_FACE* face = nullptr;
-        ASSERT_GE(nk_ob_to_face(srf, &face), 0);
-        NK_LIST *of_srf = nullptr, *of_face = nullptr;
-        EXPECT_EQ(nk_ob_silhouette(srf, V, 0, 1e-3, &of_srf), 2);
-        EXPECT_EQ(nk_ob_silhouette(face, V, 0, 1e-3, &of_face), 2);
-        const std::vector<double> a = ClosedLengths(of_srf), b = ClosedLengths(of_face);
+        TorusSilhouettes t(V);
+        EXPECT_EQ(t.n_srf, 2);
+        EXPECT_EQ(t.n_face, 2);
+        const std::vector<double> a = ClosedLengths(t.of_srf), b = ClosedLengths(t.of_face);
         EXPECT_EQ(a.size(), 2u) << V[0] << " " << V[1];
         EXPECT_EQ(b.size(), a.size()) << V[0] << " " << V[1];
         for (size_t i = 0; i < a.size() && i < b.size(); ++i)
             EXPECT_NEAR(b[i], a[i], 2 * M_PI * 1e-3) << V[0] << " " << V[1];
-        nk_free((void**)&of_srf);
-        nk_free((void**)&of_face);
-        nk_free((void**)&face);
-        nk_free((void**)&srf);
     }
 }
 
@@ -246,10 +261,11 @@ TEST_F(NkZeroCrvs, ObliqueSilhouetteOfATorusFaceIsItsSurfaces)
 // 0.5 about the circle of radius 2 shows where its normal
 // (cos v cos u, cos v sin u, sin v) is square to V: the top and the bottom
 // circles of radius 2 and the two tube circles in the plane of the axis
-// square to V, 10 pi in all. Some of them run along the face's seams and
-// knot lines. Every curve point is checked on the torus with its normal
-// square to V (the distance and normal of the torus computed directly),
-// and the face gives what its surface gives.
+// square to V, 10 pi in all. They run along the face's seams and knot
+// lines and cross at corners of its spans. Every curve point is checked
+// on the torus with its normal square to V (the distance and normal of the
+// torus computed directly), and along x the face gives what its surface
+// gives.
 struct SideView {
     double len = 0;  // the total length of the curves
     double gap = 0;  // the largest distance of a curve point from the torus
@@ -268,9 +284,9 @@ SideView Measure(NK_LIST* list, const double* V)
         do {
             const double a = *bs->node0->t, b = *bs->noden->t;
             double prev[3] = {};
-            for (int i = 0; i <= 400; ++i) {
+            for (int i = 0; i <= 4000; ++i) {
                 double P[3];
-                EXPECT_GE(nk_eval_bs_pt(a + (b - a) * i / 400, bs, P), 0);
+                EXPECT_GE(nk_eval_bs_pt(a + (b - a) * i / 4000, bs, P), 0);
                 const double rho = std::hypot(P[0], P[1]), q = std::hypot(rho - 2, P[2]);
                 const double N[3] = {(rho - 2) / q * P[0] / rho, (rho - 2) / q * P[1] / rho,
                                      P[2] / q};
@@ -289,29 +305,23 @@ SideView Measure(NK_LIST* list, const double* V)
 
 TEST_F(NkZeroCrvs, SideSilhouetteOfATorusFaceIsExact)
 {
-    const double C[3] = {0, 0, 0}, Z[3] = {0, 0, 1};
-    const double views[][3] = {{1, 0, 0}};
+    const double s = std::sqrt(0.5);
+    const double views[][3] = {{1, 0, 0}, {s, s, 0}};
     for (const auto& V : views) {
         SCOPED_TRACE(V[1]);
-        NK_SURFACE* srf = nullptr;
-        ASSERT_EQ(nk_torus(C, Z, 1.5, 0.5, &srf), 0);
-        NK_FACE* face = nullptr;
-        ASSERT_GE(nk_ob_to_face(srf, &face), 0);
-        NK_LIST *of_srf = nullptr, *of_face = nullptr;
-        EXPECT_GT(nk_ob_silhouette(srf, V, 0, 1e-3, &of_srf), 0);
-        EXPECT_GT(nk_ob_silhouette(face, V, 0, 1e-3, &of_face), 0);
-        const SideView a = Measure(of_srf, V), b = Measure(of_face, V);
+        TorusSilhouettes t(V);
+        EXPECT_GT(t.n_srf, 0);
+        EXPECT_GT(t.n_face, 0);
+        const SideView a = Measure(t.of_srf, V), b = Measure(t.of_face, V);
         EXPECT_LE(b.gap, 1e-3);
         EXPECT_LE(b.ndv, 1e-3);
-        // Chords of 400 samples a curve fall short of its length by far
-        // less than this.
+        // Chords of 4000 samples a curve (some turn a right angle where
+        // two circles cross) fall short of its length by less than this.
         EXPECT_NEAR(b.len, 10 * M_PI, 2e-3);
-        EXPECT_EQ(b.count, a.count);
-        EXPECT_NEAR(b.len, a.len, 2e-3);
-        nk_free((void**)&of_srf);
-        nk_free((void**)&of_face);
-        nk_free((void**)&face);
-        nk_free((void**)&srf);
+        if (V[1] == 0) {
+            EXPECT_EQ(b.count, a.count);
+            EXPECT_NEAR(b.len, a.len, 2e-3);
+        }
     }
 }
 
