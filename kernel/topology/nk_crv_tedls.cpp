@@ -78,6 +78,25 @@ bool seam_inside(NK_FACE* face, NK_CURVE* pcrv, double tp)
     return false;
 }
 
+// Moves an end of a pcurve piece onto the crossing's point on the tedge's
+// pedge; not when that point is the same surface point on the other side
+// of a seam (as where a run along a seam meets the seam's tedge), which
+// would bend the piece across the whole domain.
+bool snap_pc_end(NK_CURVE* pc, int end, double snap, const double* uve, NK_SURFACE* srf)
+{
+    double d[2], uv[2];
+    if (nk_crv_domain(pc, d) != 0 || nk_eval_crv_pt(d[end], pc, uv) < 0 || !srf->node0 ||
+        !srf->noden)
+        return false;
+    const double lo[2] = {*srf->node0->u, *srf->node0->v};
+    const double hi[2] = {*srf->noden->u, *srf->noden->v};
+    const int closed[2] = {srf->formu, srf->formv};
+    for (int k = 0; k < 2; ++k)
+        if (closed[k] && std::fabs(uve[k] - uv[k]) > 0.5 * (hi[k] - lo[k]))
+            return false;
+    return nk_crv_snap_end(pc, end, snap, uve) != 0;
+}
+
 } // namespace
 
 int nk_crv_snap_end(NK_CURVE* crv, int end, double tol, const double* P)
@@ -213,9 +232,14 @@ NK_CFXD* nk_pcrv_face_events(NK_FACE* face, NK_CURVE* pcrv, NK_CURVE* crv3d, dou
     nk_cfx_classify(all, pcrv, face);
     // A run along the boundary that follows a seam with the face on both
     // sides lies inside the face, not on its edge.
-    for (NK_CFXD* p = all; p->next != all; p = p->next)
-        if (p->to == 0 && seam_inside(face, pcrv, 0.5 * (p->tp + p->next->tp)))
-            p->to = p->next->from = 1;
+    // (Sampled at three places: one may fall on a corner of the domain,
+    // where both seams meet.)
+    for (NK_CFXD* p = all; p->next != all; p = p->next) {
+        const double a = p->tp, b = p->next->tp;
+        for (const double f : {0.5, 0.3, 0.7})
+            if (p->to == 0 && seam_inside(face, pcrv, a + f * (b - a)))
+                p->to = p->next->from = 1;
+    }
     return all;
 }
 
@@ -237,9 +261,9 @@ NK_TEDL* nk_events_tedls(NK_CFXD* events, NK_FACE* face, NK_CURVE* pcrv, NK_CURV
         }
         bool snapped = false;
         if (p->te)
-            snapped |= nk_crv_snap_end(pc, 0, snap, p->uve) != 0;
+            snapped |= snap_pc_end(pc, 0, snap, p->uve, face->srf);
         if (q->te)
-            snapped |= nk_crv_snap_end(pc, 1, snap, q->uve) != 0;
+            snapped |= snap_pc_end(pc, 1, snap, q->uve, face->srf);
         NK_CURVE* ec = nullptr;
         if (crv3d && !snapped)
             ec = nk_crv_sub(crv3d, p->t, q->t);

@@ -306,9 +306,9 @@ SideView Measure(NK_LIST* list, const double* V)
 TEST_F(NkZeroCrvs, SideSilhouetteOfATorusFaceIsExact)
 {
     const double s = std::sqrt(0.5);
-    const double views[][3] = {{1, 0, 0}, {s, s, 0}};
+    const double views[][3] = {{1, 0, 0}, {s, s, 0}, {0, 1, 0}, {0, -1, 0}};
     for (const auto& V : views) {
-        SCOPED_TRACE(V[1]);
+        SCOPED_TRACE(testing::Message() << V[0] << " " << V[1]);
         TorusSilhouettes t(V);
         EXPECT_GT(t.n_srf, 0);
         EXPECT_GT(t.n_face, 0);
@@ -318,6 +318,7 @@ TEST_F(NkZeroCrvs, SideSilhouetteOfATorusFaceIsExact)
         // Chords of 4000 samples a curve (some turn a right angle where
         // two circles cross) fall short of its length by less than this.
         EXPECT_NEAR(b.len, 10 * M_PI, 2e-3);
+        // Along y the face's curves are cut where they cross its u seam.
         if (V[1] == 0) {
             EXPECT_EQ(b.count, a.count);
             EXPECT_NEAR(b.len, a.len, 2e-3);
