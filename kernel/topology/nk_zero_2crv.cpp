@@ -15,8 +15,6 @@
 namespace {
 
 constexpr int kMaxDepth = 17;
-// |F| below which a point counts as on the zero set.
-constexpr double kOnZero = 1e-9;
 
 // The segment's 3-D data as a cubic segment record (for the straightness
 // test).
@@ -139,97 +137,33 @@ void free_spans(std::vector<NK_SPLINE*>& spans)
     spans.clear();
 }
 
-// 1 when F vanishes at (u, v) of the patch numbered tag.
-bool zero_at(int tag, double u, double v)
-{
-    double F[3];
-    return nk_zero_fpatch_eval(tag, u, v, F) && std::fabs(F[0]) <= kOnZero;
-}
-
-// The point of the zero set at the corner uv of a cell, leaving it along
-// the cell's side toward `to`: a copy of `like` with its place and
-// direction replaced. false when the surface gives no tangent there.
-bool corner_pt(NK_SURFACE* srf, const NK_XSS_PT* like, const double* uv, const double* to,
-               NK_XSS_PT* out)
-{
-    double S[3][3];
-    double* SD[3] = {S[0], S[1], S[2]};
-    double duv[2] = {to[0] - uv[0], to[1] - uv[1]}, T[3];
-    if (nk_eval2(uv[0], uv[1], srf, 1, 1, SD) < 0 || !nk_v_unit(duv, 2))
-        return false;
-    for (int i = 0; i < 3; ++i)
-        T[i] = duv[0] * S[1][i] + duv[1] * S[2][i];
-    if (!nk_v_unit(T, 3))
-        return false;
-    *out = *like;
-    out->next = out->prev = nullptr;
-    nk_v_copy(S[0], out->P, 3);
-    nk_v_copy(T, out->T, 3);
-    out->grpA.u = uv[0], out->grpA.v = uv[1];
-    out->grpA.du = duv[0], out->grpA.dv = duv[1];
-    return true;
-}
-
-// true when the straight parameter run from a to b lies along the high
-// end of a closed direction: the seam, whose zero set the cells along the
-// low end already give.
-bool on_high_seam(const NK_SURFACE* srf, const double* a, const double* b)
-{
-    const double hi[2] = {*srf->noden->u, *srf->noden->v};
-    const int closed[2] = {srf->formu, srf->formv};
-    for (int k = 0; k < 2; ++k)
-        if (closed[k] && std::fabs(a[k] - hi[k]) <= nk_tol.knot &&
-            std::fabs(b[k] - hi[k]) <= nk_tol.knot)
-            return true;
-    return false;
-}
-
-// A piece from s to e that no arc fits because the zero set runs along two
-// sides of its cell and turns at their corner, where two zero lines cross
-// (the function's gradient vanishes there): as on the knot lines of a
-// torus seen from the side. It is fitted as two pieces, one along each
-// side, meeting at the corner; a side along the high end of a seam is left
-// out (the cells along the low end give it). false (nothing added) when
-// the piece is not of that shape or a part does not fit.
+// A piece that turns at a corner of its cell (nk_zero_corner_split),
+// which no arc fits and an arc rounding the corner would cut short,
+// fitted as one piece along each side; false (nothing added) when it is
+// not of that shape or a part does not fit.
 bool fit_round_corner(NK_SURFACE* srf, NK_XSS_PT* s, NK_XSS_PT* e, double ftol, int mode,
                       std::vector<NK_SPLINE*>& s3, std::vector<NK_SPLINE*>& s2, int* err)
 {
-    const double a[2] = {s->grpA.u, s->grpA.v}, b[2] = {e->grpA.u, e->grpA.v};
-    if (std::fabs(a[0] - b[0]) <= nk_tol.knot || std::fabs(a[1] - b[1]) <= nk_tol.knot)
+    NK_XSS_PT m0, m1;
+    int keep[2] = {};
+    if (!nk_zero_corner_split(srf, s, e, &m0, &m1, keep))
         return false;
-    const double corners[2][2] = {{b[0], a[1]}, {a[0], b[1]}};
-    for (const auto& c : corners) {
-        if (!zero_at(s->tag, c[0], c[1]) ||
-            !zero_at(s->tag, 0.5 * (a[0] + c[0]), 0.5 * (a[1] + c[1])) ||
-            !zero_at(s->tag, 0.5 * (c[0] + b[0]), 0.5 * (c[1] + b[1])))
-            continue;
-        // The first part arrives at the corner along its side, the second
-        // leaves it along the other.
-        NK_XSS_PT m0, m1;
-        const double past[2] = {2.0 * c[0] - a[0], 2.0 * c[1] - a[1]};
-        if (!corner_pt(srf, s, c, past, &m0) || !corner_pt(srf, s, c, b, &m1))
-            return false;
-        m0.code = e->code;
-        m1.code = s->code;
-        NK_SPLINE *b0 = nullptr, *p0 = nullptr, *b1 = nullptr, *p1 = nullptr;
-        const bool keep0 = !on_high_seam(srf, a, c), keep1 = !on_high_seam(srf, c, b);
-        const bool ok =
-            (!keep0 || (nk_zero_fit_piece(srf, s, &m0, ftol, mode, &b0, &p0, err) && !*err)) &&
-            (!keep1 || (nk_zero_fit_piece(srf, &m1, e, ftol, mode, &b1, &p1, err) && !*err));
-        if (!ok) {
-            for (NK_SPLINE** x : {&b0, &p0, &b1, &p1})
-                nk_bs_free(x);
-            return false;
-        }
-        for (NK_SPLINE* x : {b0, b1})
-            if (x)
-                s3.push_back(x);
-        for (NK_SPLINE* x : {p0, p1})
-            if (x)
-                s2.push_back(x);
-        return true;
+    NK_SPLINE *b0 = nullptr, *p0 = nullptr, *b1 = nullptr, *p1 = nullptr;
+    const bool ok =
+        (!keep[0] || (nk_zero_fit_piece(srf, s, &m0, ftol, mode, &b0, &p0, err) && !*err)) &&
+        (!keep[1] || (nk_zero_fit_piece(srf, &m1, e, ftol, mode, &b1, &p1, err) && !*err));
+    if (!ok) {
+        for (NK_SPLINE** x : {&b0, &p0, &b1, &p1})
+            nk_bs_free(x);
+        return false;
     }
-    return false;
+    for (NK_SPLINE* x : {b0, b1})
+        if (x)
+            s3.push_back(x);
+    for (NK_SPLINE* x : {p0, p1})
+        if (x)
+            s2.push_back(x);
+    return true;
 }
 
 // A piece shorter than the fitting tolerance whose shoulder could not be
@@ -569,13 +503,13 @@ int nk_zero_pseg_curves(NK_XSS_HEADER* xss, double ftol, NK_XSS_PSEG* pseg, NK_C
         NK_XSS_PT* n = s->next;
         if (s->code < 0 && n && n->code > 0) {
             NK_SPLINE *b = nullptr, *p = nullptr;
-            if (nk_zero_fit_piece(xss->srfB, s, n, ftol, mode, &b, &p, err)) {
+            // (Back from the chain's last point to its first is no piece
+            // of a cell.)
+            const bool corner =
+                n != first && fit_round_corner(xss->srfB, s, n, ftol, mode, s3, s2, err);
+            if (!corner && !*err && nk_zero_fit_piece(xss->srfB, s, n, ftol, mode, &b, &p, err)) {
                 s3.push_back(b);
                 s2.push_back(p);
-            } else if (!*err && n != first) {
-                // (Back from the chain's last point to its first is no
-                // piece of a cell.)
-                fit_round_corner(xss->srfB, s, n, ftol, mode, s3, s2, err);
             }
             if (*err)
                 break;

@@ -279,21 +279,31 @@ SideView Measure(NK_LIST* list, const double* V)
     for (NK_LINK* k = list ? list->link0 : nullptr; k;) {
         NK_CURVE* c = (NK_CURVE*)k->ob;
         ++out.count;
-        // Spline by spline: a curve in pieces is measured whole.
+        // Spline by spline (a curve in pieces is measured whole), and span
+        // by span: a curve turning a right angle at a knot (where two
+        // circles cross) is not cut short there.
         NK_SPLINE* bs = c->bs0;
         do {
-            const double a = *bs->node0->t, b = *bs->noden->t;
-            double prev[3] = {};
-            for (int i = 0; i <= 4000; ++i) {
-                double P[3];
-                EXPECT_GE(nk_eval_bs_pt(a + (b - a) * i / 4000, bs, P), 0);
-                const double rho = std::hypot(P[0], P[1]), q = std::hypot(rho - 2, P[2]);
-                const double N[3] = {(rho - 2) / q * P[0] / rho, (rho - 2) / q * P[1] / rho,
-                                     P[2] / q};
-                out.gap = std::max(out.gap, std::fabs(q - 0.5));
-                out.ndv = std::max(out.ndv, std::fabs(N[0] * V[0] + N[1] * V[1] + N[2] * V[2]));
-                if (i) out.len += std::hypot(P[0] - prev[0], P[1] - prev[1], P[2] - prev[2]);
-                std::copy(P, P + 3, prev);
+            std::vector<double> knots;
+            for (NK_NODE* nd = bs->node0; nd; nd = nd->next) {
+                if (knots.empty() || *nd->t > knots.back()) knots.push_back(*nd->t);
+                if (nd == bs->noden) break;
+            }
+            for (size_t j = 0; j + 1 < knots.size(); ++j) {
+                const double a = knots[j], b = knots[j + 1];
+                double prev[3] = {};
+                for (int i = 0; i <= 200; ++i) {
+                    double P[3];
+                    EXPECT_GE(nk_eval_bs_pt(a + (b - a) * i / 200, bs, P), 0);
+                    const double rho = std::hypot(P[0], P[1]), q = std::hypot(rho - 2, P[2]);
+                    const double N[3] = {(rho - 2) / q * P[0] / rho, (rho - 2) / q * P[1] / rho,
+                                         P[2] / q};
+                    out.gap = std::max(out.gap, std::fabs(q - 0.5));
+                    out.ndv =
+                        std::max(out.ndv, std::fabs(N[0] * V[0] + N[1] * V[1] + N[2] * V[2]));
+                    if (i) out.len += std::hypot(P[0] - prev[0], P[1] - prev[1], P[2] - prev[2]);
+                    std::copy(P, P + 3, prev);
+                }
             }
             bs = bs->next;
         } while (bs && bs != c->bs0);
@@ -313,15 +323,15 @@ TEST_F(NkZeroCrvs, SideSilhouetteOfATorusFaceIsExact)
         EXPECT_GT(t.n_srf, 0);
         EXPECT_GT(t.n_face, 0);
         const SideView a = Measure(t.of_srf, V), b = Measure(t.of_face, V);
-        EXPECT_LE(b.gap, 1e-3);
-        EXPECT_LE(b.ndv, 1e-3);
-        // Chords of 4000 samples a curve (some turn a right angle where
-        // two circles cross) fall short of its length by less than this.
-        EXPECT_NEAR(b.len, 10 * M_PI, 2e-3);
+        for (const SideView& m : {a, b}) {
+            EXPECT_LE(m.gap, 1e-3);
+            EXPECT_LE(m.ndv, 1e-3);
+            EXPECT_NEAR(m.len, 10 * M_PI, 1e-3);
+        }
         // Along y the face's curves are cut where they cross its u seam.
         if (V[1] == 0) {
             EXPECT_EQ(b.count, a.count);
-            EXPECT_NEAR(b.len, a.len, 2e-3);
+            EXPECT_NEAR(b.len, a.len, 1e-3);
         }
     }
 }
