@@ -1777,6 +1777,14 @@ NK_CURVE* nk_zero_chain_crv(NK_XSS_HEADER* xss, double ftol, NK_XSS_PSEG* chain,
 // answers 0 past it).
 NK_SPLINE* nk_zero_piece_fit(NK_SURFACE* srf, int tag, NK_XSS_PT* s, NK_XSS_PT* e, double ftol,
                              int refine, int* err);
+// A piece from s to e along which the zero set runs on two sides of its
+// cell and turns at their corner, where two zero lines cross (no single
+// arc fits it): m0 ends the part along s's side at the corner and m1
+// starts the part along e's side there; keep[k] is 0 for a part that lies
+// along the high end of a seam (the cells along the low end give it).
+// 1, or 0 when the piece is not of that shape.
+int nk_zero_corner_split(NK_SURFACE* srf, const NK_XSS_PT* s, const NK_XSS_PT* e, NK_XSS_PT* m0,
+                         NK_XSS_PT* m1, int* keep);
 int nk_zero_seg_refine(NK_SURFACE* srf, int tag, int depth, NK_SPLINE* bs, NK_ZERO_SEG* seg,
                        double ftol, int* err);
 // The two halves of a piece at its middle point; their middle parameters

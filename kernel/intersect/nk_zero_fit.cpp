@@ -15,6 +15,8 @@
 namespace {
 
 const int kMaxRefine = 160;
+// |F| below which a point counts as on the zero set.
+const double kOnZero = 1e-9;
 const double kSmallStep = 1.4901161193847656e-08;  // 2^-26
 
 // The alternating lean of the middle-point searches; 0 at the start of a run.
@@ -71,7 +73,53 @@ void copy_end(const NK_XSS_PT* r, double* P, double* T, double* uv, double* duv)
     duv[0] = r->grpA.du, duv[1] = r->grpA.dv;
 }
 
+// 1 when F vanishes at (u, v) of the patch numbered tag.
+bool zero_at(int tag, double u, double v)
+{
+    double F[3];
+    return nk_zero_fpatch_eval(tag, u, v, F) && std::fabs(F[0]) <= kOnZero;
+}
+
+// The point of the zero set at the corner uv of a cell, leaving it along
+// the cell's side toward `to`: a copy of `like` with its place and
+// direction replaced. false when the surface gives no tangent there.
+bool corner_pt(NK_SURFACE* srf, const NK_XSS_PT* like, const double* uv, const double* to,
+               NK_XSS_PT* out)
+{
+    double S[3][3];
+    double* SD[3] = {S[0], S[1], S[2]};
+    double duv[2] = {to[0] - uv[0], to[1] - uv[1]}, T[3];
+    if (nk_eval2(uv[0], uv[1], srf, 1, 1, SD) < 0 || !nk_v_unit(duv, 2))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        T[i] = duv[0] * S[1][i] + duv[1] * S[2][i];
+    if (!nk_v_unit(T, 3))
+        return false;
+    *out = *like;
+    out->next = out->prev = nullptr;
+    nk_v_copy(S[0], out->P, 3);
+    nk_v_copy(T, out->T, 3);
+    out->grpA.u = uv[0], out->grpA.v = uv[1];
+    out->grpA.du = duv[0], out->grpA.dv = duv[1];
+    return true;
+}
+
+// true when the straight parameter run from a to b lies along the high
+// end of a closed direction: the seam, whose zero set the cells along the
+// low end already give.
+bool on_high_seam(const NK_SURFACE* srf, const double* a, const double* b)
+{
+    const double hi[2] = {*srf->noden->u, *srf->noden->v};
+    const int closed[2] = {srf->formu, srf->formv};
+    for (int k = 0; k < 2; ++k)
+        if (closed[k] && std::fabs(a[k] - hi[k]) <= nk_tol.knot &&
+            std::fabs(b[k] - hi[k]) <= nk_tol.knot)
+            return true;
+    return false;
+}
+
 }  // namespace
+
 
 void nk_zero_fit_reset() { g_alt = 0.0; }
 
@@ -219,6 +267,34 @@ int nk_zero_seg_refine(NK_SURFACE* srf, int tag, int depth, NK_SPLINE* bs, NK_ZE
     return nk_zero_seg_refine(srf, tag, depth + 1, bs, &h2, ftol, err) && !*err;
 }
 
+int nk_zero_corner_split(NK_SURFACE* srf, const NK_XSS_PT* s, const NK_XSS_PT* e, NK_XSS_PT* m0,
+                         NK_XSS_PT* m1, int* keep)
+{
+    if (!srf || !s || !e || !srf->noden)
+        return 0;
+    const double a[2] = {s->grpA.u, s->grpA.v}, b[2] = {e->grpA.u, e->grpA.v};
+    if (std::fabs(a[0] - b[0]) <= nk_tol.knot || std::fabs(a[1] - b[1]) <= nk_tol.knot)
+        return 0;
+    const double corners[2][2] = {{b[0], a[1]}, {a[0], b[1]}};
+    for (const auto& c : corners) {
+        if (!zero_at(s->tag, c[0], c[1]) ||
+            !zero_at(s->tag, 0.5 * (a[0] + c[0]), 0.5 * (a[1] + c[1])) ||
+            !zero_at(s->tag, 0.5 * (c[0] + b[0]), 0.5 * (c[1] + b[1])))
+            continue;
+        // The first part arrives at the corner along its side, the second
+        // leaves it along the other.
+        const double past[2] = {2.0 * c[0] - a[0], 2.0 * c[1] - a[1]};
+        if (!corner_pt(srf, s, c, past, m0) || !corner_pt(srf, s, c, b, m1))
+            return 0;
+        m0->code = e->code;
+        m1->code = s->code;
+        keep[0] = !on_high_seam(srf, a, c);
+        keep[1] = !on_high_seam(srf, c, b);
+        return 1;
+    }
+    return 0;
+}
+
 NK_SPLINE* nk_zero_piece_fit(NK_SURFACE* srf, int tag, NK_XSS_PT* s, NK_XSS_PT* e, double ftol,
                              int refine, int* err)
 {
@@ -260,15 +336,36 @@ NK_CURVE* nk_zero_chain_crv(NK_XSS_HEADER* xss, double ftol, NK_XSS_PSEG* chain,
     for (int guard = 0; guard < 1000000; ++guard) {
         NK_XSS_PT* n = r->next;
         if (r->code < 0 && n && n->code > 0 && n != first) {
-            NK_SPLINE* bs = nk_zero_piece_fit(xss->srfB, r->tag, r, n, ftol, refine, err);
+            // A piece turning at a corner of its cell is fitted as its two
+            // sides: an arc rounding the corner would cut it short.
+            NK_XSS_PT m0, m1;
+            int keep[2] = {};
+            NK_SPLINE* bs = nullptr;
+            NK_SPLINE* parts[2] = {};
+            bool split = nk_zero_corner_split(xss->srfB, r, n, &m0, &m1, keep) != 0;
+            if (split && keep[0])
+                parts[0] = nk_zero_piece_fit(xss->srfB, r->tag, r, &m0, ftol, refine, err);
+            if (split && keep[1] && !*err)
+                parts[1] = nk_zero_piece_fit(xss->srfB, r->tag, &m1, n, ftol, refine, err);
+            if (split && !*err && ((keep[0] && !parts[0]) || (keep[1] && !parts[1]))) {
+                // A side that does not fit: the piece whole, as any other.
+                nk_bs_free(&parts[0]);
+                nk_bs_free(&parts[1]);
+                split = false;
+            }
+            if (!split && !*err)
+                bs = nk_zero_piece_fit(xss->srfB, r->tag, r, n, ftol, refine, err);
             if (*err) {
                 for (NK_SPLINE* b : made)
                     nk_bs_free(&b);
                 nk_bs_free(&bs);
+                nk_bs_free(&parts[0]);
+                nk_bs_free(&parts[1]);
                 return nullptr;
             }
-            if (bs)
-                made.push_back(bs);
+            for (NK_SPLINE* b : {bs, parts[0], parts[1]})
+                if (b)
+                    made.push_back(b);
             r = n->next;
         } else {
             r = n;

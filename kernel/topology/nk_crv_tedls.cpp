@@ -48,6 +48,55 @@ bool on_srf(NK_CURVE* crv, NK_SURFACE* srf, double t, double tol, double* uv)
     return g >= 0.0 && g <= tol;
 }
 
+// 1 when the pcurve point at tp lies on a seam of the face's closed
+// surface with the face on both sides of it: points just off the seam on
+// either side are inside the face.
+bool seam_inside(NK_FACE* face, NK_CURVE* pcrv, double tp)
+{
+    NK_SURFACE* srf = face->srf;
+    double uv[2];
+    if (!srf->node0 || !srf->noden || nk_eval_crv_pt(tp, pcrv, uv) < 0)
+        return false;
+    const double lo[2] = {*srf->node0->u, *srf->node0->v};
+    const double hi[2] = {*srf->noden->u, *srf->noden->v};
+    const int closed[2] = {srf->formu, srf->formv};
+    for (int k = 0; k < 2; ++k) {
+        const double period = hi[k] - lo[k];
+        if (!closed[k] || !(period > 0.0) ||
+            std::fmin(std::fabs(uv[k] - lo[k]), std::fabs(uv[k] - hi[k])) > kKnotTol * period)
+            continue;
+        bool both = true;
+        for (const double off : {lo[k] + 1e-6 * period, hi[k] - 1e-6 * period}) {
+            double q[2] = {uv[0], uv[1]};
+            q[k] = off;
+            int on = 0;
+            both = both && nk_q_uv_in_bnds(q[0], q[1], face->bnd0, &on) == 1 && !on;
+        }
+        if (both)
+            return true;
+    }
+    return false;
+}
+
+// Moves an end of a pcurve piece onto the crossing's point on the tedge's
+// pedge; not when that point is the same surface point on the other side
+// of a seam (as where a run along a seam meets the seam's tedge), which
+// would bend the piece across the whole domain.
+bool snap_pc_end(NK_CURVE* pc, int end, double snap, const double* uve, NK_SURFACE* srf)
+{
+    double d[2], uv[2];
+    if (nk_crv_domain(pc, d) != 0 || nk_eval_crv_pt(d[end], pc, uv) < 0 || !srf->node0 ||
+        !srf->noden)
+        return false;
+    const double lo[2] = {*srf->node0->u, *srf->node0->v};
+    const double hi[2] = {*srf->noden->u, *srf->noden->v};
+    const int closed[2] = {srf->formu, srf->formv};
+    for (int k = 0; k < 2; ++k)
+        if (closed[k] && std::fabs(uve[k] - uv[k]) > 0.5 * (hi[k] - lo[k]))
+            return false;
+    return nk_crv_snap_end(pc, end, snap, uve) != 0;
+}
+
 } // namespace
 
 int nk_crv_snap_end(NK_CURVE* crv, int end, double tol, const double* P)
@@ -181,6 +230,16 @@ NK_CFXD* nk_pcrv_face_events(NK_FACE* face, NK_CURVE* pcrv, NK_CURVE* crv3d, dou
                     99999.0, nullptr, 0.0, 0.0, 1, 3, 0);
     }
     nk_cfx_classify(all, pcrv, face);
+    // A run along the boundary that follows a seam with the face on both
+    // sides lies inside the face, not on its edge.
+    // (Sampled at three places: one may fall on a corner of the domain,
+    // where both seams meet.)
+    for (NK_CFXD* p = all; p->next != all; p = p->next) {
+        const double a = p->tp, b = p->next->tp;
+        for (const double f : {0.5, 0.3, 0.7})
+            if (p->to == 0 && seam_inside(face, pcrv, a + f * (b - a)))
+                p->to = p->next->from = 1;
+    }
     return all;
 }
 
@@ -202,9 +261,9 @@ NK_TEDL* nk_events_tedls(NK_CFXD* events, NK_FACE* face, NK_CURVE* pcrv, NK_CURV
         }
         bool snapped = false;
         if (p->te)
-            snapped |= nk_crv_snap_end(pc, 0, snap, p->uve) != 0;
+            snapped |= snap_pc_end(pc, 0, snap, p->uve, face->srf);
         if (q->te)
-            snapped |= nk_crv_snap_end(pc, 1, snap, q->uve) != 0;
+            snapped |= snap_pc_end(pc, 1, snap, q->uve, face->srf);
         NK_CURVE* ec = nullptr;
         if (crv3d && !snapped)
             ec = nk_crv_sub(crv3d, p->t, q->t);

@@ -137,6 +137,69 @@ void free_spans(std::vector<NK_SPLINE*>& spans)
     spans.clear();
 }
 
+// A piece that turns at a corner of its cell (nk_zero_corner_split),
+// which no arc fits and an arc rounding the corner would cut short,
+// fitted as one piece along each side; false (nothing added) when it is
+// not of that shape or a part does not fit.
+bool fit_round_corner(NK_SURFACE* srf, NK_XSS_PT* s, NK_XSS_PT* e, double ftol, int mode,
+                      std::vector<NK_SPLINE*>& s3, std::vector<NK_SPLINE*>& s2, int* err)
+{
+    NK_XSS_PT m0, m1;
+    int keep[2] = {};
+    if (!nk_zero_corner_split(srf, s, e, &m0, &m1, keep))
+        return false;
+    NK_SPLINE *b0 = nullptr, *p0 = nullptr, *b1 = nullptr, *p1 = nullptr;
+    const bool ok =
+        (!keep[0] || (nk_zero_fit_piece(srf, s, &m0, ftol, mode, &b0, &p0, err) && !*err)) &&
+        (!keep[1] || (nk_zero_fit_piece(srf, &m1, e, ftol, mode, &b1, &p1, err) && !*err));
+    if (!ok) {
+        for (NK_SPLINE** x : {&b0, &p0, &b1, &p1})
+            nk_bs_free(x);
+        return false;
+    }
+    for (NK_SPLINE* x : {b0, b1})
+        if (x)
+            s3.push_back(x);
+    for (NK_SPLINE* x : {p0, p1})
+        if (x)
+            s2.push_back(x);
+    return true;
+}
+
+// A piece shorter than the fitting tolerance whose shoulder could not be
+// told from its ends (the search wants it off both by the distance
+// tolerance): the straight cubic and parameter line between its ends,
+// within tolerance of it. Left out, it would leave a gap in the curve,
+// which then falls apart into splines that do not meet.
+bool straight_piece(NK_ZERO_FSEG* seg, NK_SPLINE** bs, NK_SPLINE** pbs)
+{
+    NK_ZERO_SEG& g = seg->g;
+    g.t0 = 0.0;
+    g.t1 = nk_v_dist(g.P0, g.P1, 3);
+    g.tm = 0.5 * g.t1;
+    double C0[3], C1[3];
+    for (int i = 0; i < 3; ++i) {
+        C0[i] = g.P0[i] + (g.P1[i] - g.P0[i]) / 3.0;
+        C1[i] = g.P1[i] - (g.P1[i] - g.P0[i]) / 3.0;
+    }
+    for (int i = 0; i < 2; ++i)
+        g.uvS[i] = 0.5 * (g.uv0[i] + g.uv1[i]);
+    NK_SPLINE* b = nk_bs_rcub_bez(g.P0, C0, C1, g.P1, 1.0, 1.0, g.t0, g.t1, 3);
+    NK_SPLINE* p = nk_bs_conic(g.uv0, g.uvS, g.uv1, 1.0, &g.t0, &g.t1, 2, 0);
+    if (p && p->rat == 0)
+        nk_bs_make_rat(p);
+    if (!b || !p) {
+        nk_bs_free(&b);
+        nk_bs_free(&p);
+        return false;
+    }
+    nk_set_bs_box(b);
+    nk_set_bs_box(p);
+    *bs = b;
+    *pbs = p;
+    return true;
+}
+
 }  // namespace
 
 void nk_zero_seg_bind(NK_XSS_PT* s, NK_XSS_PT* e, NK_ZERO_FSEG* seg)
@@ -403,27 +466,22 @@ int nk_zero_fit_piece(NK_SURFACE* srf, NK_XSS_PT* s, NK_XSS_PT* e, double ftol, 
     NK_ZERO_FSEG seg;
     nk_zero_seg_bind(s, e, &seg);
     NK_SPLINE* b = nk_zero_fit_3d(&rec, &seg, ftol, err);
-    if (!b || *err) {
-        nk_bs_free(&b);
-        return 0;
+    NK_SPLINE* p = b && !*err ? nk_zero_fit_2d(&rec, &seg, err) : nullptr;
+    bool fitted = b && p && !*err;
+    if (fitted && mode) {
+        b->node = b->node0;
+        p->node = p->node0;
+        fitted = nk_zero_refine(0, b, 0, p, 0, &rec, ftol, &seg, err) != 0 && !*err;
+        b->node = b->node0;
+        p->node = p->node0;
     }
-    NK_SPLINE* p = nk_zero_fit_2d(&rec, &seg, err);
-    if (!p || *err) {
+    if (!fitted) {
         nk_bs_free(&b);
         nk_bs_free(&p);
-        return 0;
-    }
-    if (mode) {
-        b->node = b->node0;
-        p->node = p->node0;
-        const int r = nk_zero_refine(0, b, 0, p, 0, &rec, ftol, &seg, err);
-        if (*err || r == 0) {
-            nk_bs_free(&b);
-            nk_bs_free(&p);
+        if (*err || nk_v_dist(s->P, e->P, 3) > ftol)
             return 0;
-        }
-        b->node = b->node0;
-        p->node = p->node0;
+        nk_zero_seg_bind(s, e, &seg);
+        return straight_piece(&seg, bs, pbs) ? 1 : 0;
     }
     nk_set_bs_box(b);
     nk_set_bs_box(p);
@@ -445,7 +503,11 @@ int nk_zero_pseg_curves(NK_XSS_HEADER* xss, double ftol, NK_XSS_PSEG* pseg, NK_C
         NK_XSS_PT* n = s->next;
         if (s->code < 0 && n && n->code > 0) {
             NK_SPLINE *b = nullptr, *p = nullptr;
-            if (nk_zero_fit_piece(xss->srfB, s, n, ftol, mode, &b, &p, err)) {
+            // (Back from the chain's last point to its first is no piece
+            // of a cell.)
+            const bool corner =
+                n != first && fit_round_corner(xss->srfB, s, n, ftol, mode, s3, s2, err);
+            if (!corner && !*err && nk_zero_fit_piece(xss->srfB, s, n, ftol, mode, &b, &p, err)) {
                 s3.push_back(b);
                 s2.push_back(p);
             }

@@ -265,13 +265,20 @@ static int on_interior_knot(NK_SURFACE* srf, const double* uv)
     return (u_in && nk_srf_q_uknot(uv[0], srf)) || (v_in && nk_srf_q_vknot(uv[1], srf));
 }
 
+// Whether duv points into quadrant q. A component that is round-off
+// against the other counts as zero: a direction along a knot line comes
+// out a hair to either side of it in every quadrant, and would otherwise
+// point into none.
 static bool points_into(int q, const double* duv)
 {
+    const double tiny = 1e-12 * (std::fabs(duv[0]) + std::fabs(duv[1]));
+    const double d[2] = {std::fabs(duv[0]) <= tiny ? 0.0 : duv[0],
+                         std::fabs(duv[1]) <= tiny ? 0.0 : duv[1]};
     switch (q) {
-    case 1: return duv[0] >= 0 && duv[1] >= 0;
-    case 2: return duv[0] <= 0 && duv[1] >= 0;
-    case 3: return duv[0] <= 0 && duv[1] <= 0;
-    default: return duv[0] >= 0 && duv[1] <= 0;
+    case 1: return d[0] >= 0 && d[1] >= 0;
+    case 2: return d[0] <= 0 && d[1] >= 0;
+    case 3: return d[0] <= 0 && d[1] <= 0;
+    default: return d[0] >= 0 && d[1] <= 0;
     }
 }
 

@@ -552,6 +552,39 @@ TEST(MassScript, HorizonOfATorus)
     ExpectLevelCircles(horizon, {2.5, 1.5}, out);
 }
 
+void ClickTorusFromTheFront(void*)
+{
+    const double P[3] = {2.5, 0, 0};
+    ASSERT_TRUE(zktest::ClickInViewport("Front", P));
+}
+
+// Seen from the front (along y) the torus shows where its normal is square
+// to y: its top and bottom circles (radius 2 at z = +-0.5) and its tube's
+// circles in the plane y = 0 (radius 0.5), 10 pi in all; they run along
+// the seams and knot lines of its face.
+TEST(MassScript, HorizonOfATorusFromTheFront)
+{
+    Curves horizon;
+    const std::string out = Play({{"Torus"},
+                                  {"0,0,0"},
+                                  {"2"},
+                                  {"0.5"},
+                                  {"horizon", nullptr, nullptr, nullptr, nullptr, nullptr,
+                                   ClickTorusFromTheFront},
+                                  {"", nullptr, nullptr, nullptr, nullptr, &horizon}});
+    EXPECT_FALSE(horizon.empty()) << out;
+    double total = 0;
+    for (const CurveSeen& c : horizon) {
+        for (const auto& P : c.pts) {
+            const double rho = std::hypot(P[0], P[1]), q = std::hypot(rho - 2, P[2]);
+            EXPECT_NEAR(q, 0.5, 0.01) << out;
+            EXPECT_NEAR((rho - 2) / q * P[1] / rho, 0, 0.01) << out;
+        }
+        total += c.length;
+    }
+    EXPECT_NEAR(total, 10 * M_PI, 0.01) << out;
+}
+
 // Reflection lines on the unit sphere seen from above (light along -z):
 // the light mirrored about the normal n makes 90 degrees + a with the
 // screen axis, so x z = sin(a) / 2 (vertical) or y z = sin(a) / 2

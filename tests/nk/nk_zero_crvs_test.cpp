@@ -215,30 +215,124 @@ std::vector<double> ClosedLengths(NK_LIST* list)
     return out;
 }
 
+// The silhouettes along V of the torus of tube radius 0.5 about the circle
+// of radius 2 in z = 0, as a surface and as a face.
+struct TorusSilhouettes {
+    NK_SURFACE* srf = nullptr;
+    NK_FACE* face = nullptr;
+    NK_LIST *of_srf = nullptr, *of_face = nullptr;
+    int n_srf = 0, n_face = 0;
+    explicit TorusSilhouettes(const double* V)
+    {
+        const double C[3] = {0, 0, 0}, Z[3] = {0, 0, 1};
+        EXPECT_EQ(nk_torus(C, Z, 1.5, 0.5, &srf), 0);
+        EXPECT_GE(nk_ob_to_face(srf, &face), 0);
+        n_srf = nk_ob_silhouette(srf, V, 0, 1e-3, &of_srf);
+        n_face = nk_ob_silhouette(face, V, 0, 1e-3, &of_face);
+    }
+    ~TorusSilhouettes()
+    {
+        nk_free((void**)&of_srf);
+        nk_free((void**)&of_face);
+        nk_free((void**)&face);
+        nk_free((void**)&srf);
+    }
+};
+
 // Seen obliquely from above the torus shows two closed curves that start on
 // a knot line of its face and run off it: the face gives the same curves
 // as its surface.
 TEST_F(NkZeroCrvs, ObliqueSilhouetteOfATorusFaceIsItsSurfaces)
 {
-    const double C[3] = {0, 0, 0}, Z[3] = {0, 0, 1};
     const double views[][3] = {{0.3, 0, -1}, {0, 0.3, -1}, {0.2, 0.1, -1}};
     for (const auto& V : views) {
-        NK_SURFACE* srf = nullptr;
-        ASSERT_EQ(nk_torus(C, Z, 1.5, 0.5, &srf), 0);
-        NK_FACE* face = nullptr;
-        ASSERT_GE(nk_ob_to_face(srf, &face), 0);
-        NK_LIST *of_srf = nullptr, *of_face = nullptr;
-        EXPECT_EQ(nk_ob_silhouette(srf, V, 0, 1e-3, &of_srf), 2);
-        EXPECT_EQ(nk_ob_silhouette(face, V, 0, 1e-3, &of_face), 2);
-        const std::vector<double> a = ClosedLengths(of_srf), b = ClosedLengths(of_face);
+        TorusSilhouettes t(V);
+        EXPECT_EQ(t.n_srf, 2);
+        EXPECT_EQ(t.n_face, 2);
+        const std::vector<double> a = ClosedLengths(t.of_srf), b = ClosedLengths(t.of_face);
         EXPECT_EQ(a.size(), 2u) << V[0] << " " << V[1];
         EXPECT_EQ(b.size(), a.size()) << V[0] << " " << V[1];
         for (size_t i = 0; i < a.size() && i < b.size(); ++i)
             EXPECT_NEAR(b[i], a[i], 2 * M_PI * 1e-3) << V[0] << " " << V[1];
-        nk_free((void**)&of_srf);
-        nk_free((void**)&of_face);
-        nk_free((void**)&face);
-        nk_free((void**)&srf);
+    }
+}
+
+// Seen from the side (V square to the axis z) the torus of tube radius
+// 0.5 about the circle of radius 2 shows where its normal
+// (cos v cos u, cos v sin u, sin v) is square to V: the top and the bottom
+// circles of radius 2 and the two tube circles in the plane of the axis
+// square to V, 10 pi in all. They run along the face's seams and knot
+// lines and cross at corners of its spans. Every curve point is checked
+// on the torus with its normal square to V (the distance and normal of the
+// torus computed directly), and along x the face gives what its surface
+// gives.
+struct SideView {
+    double len = 0;  // the total length of the curves
+    double gap = 0;  // the largest distance of a curve point from the torus
+    double ndv = 0;  // the largest |N . V| at a curve point
+    int count = 0;
+};
+
+SideView Measure(NK_LIST* list, const double* V)
+{
+    SideView out;
+    for (NK_LINK* k = list ? list->link0 : nullptr; k;) {
+        NK_CURVE* c = (NK_CURVE*)k->ob;
+        ++out.count;
+        // Spline by spline (a curve in pieces is measured whole), and span
+        // by span: a curve turning a right angle at a knot (where two
+        // circles cross) is not cut short there.
+        NK_SPLINE* bs = c->bs0;
+        do {
+            std::vector<double> knots;
+            for (NK_NODE* nd = bs->node0; nd; nd = nd->next) {
+                if (knots.empty() || *nd->t > knots.back()) knots.push_back(*nd->t);
+                if (nd == bs->noden) break;
+            }
+            for (size_t j = 0; j + 1 < knots.size(); ++j) {
+                const double a = knots[j], b = knots[j + 1];
+                double prev[3] = {};
+                for (int i = 0; i <= 200; ++i) {
+                    double P[3];
+                    EXPECT_GE(nk_eval_bs_pt(a + (b - a) * i / 200, bs, P), 0);
+                    const double rho = std::hypot(P[0], P[1]), q = std::hypot(rho - 2, P[2]);
+                    const double N[3] = {(rho - 2) / q * P[0] / rho, (rho - 2) / q * P[1] / rho,
+                                         P[2] / q};
+                    out.gap = std::max(out.gap, std::fabs(q - 0.5));
+                    out.ndv =
+                        std::max(out.ndv, std::fabs(N[0] * V[0] + N[1] * V[1] + N[2] * V[2]));
+                    if (i) out.len += std::hypot(P[0] - prev[0], P[1] - prev[1], P[2] - prev[2]);
+                    std::copy(P, P + 3, prev);
+                }
+            }
+            bs = bs->next;
+        } while (bs && bs != c->bs0);
+        k = k->next;
+        if (k == list->link0) break;
+    }
+    return out;
+}
+
+TEST_F(NkZeroCrvs, SideSilhouetteOfATorusFaceIsExact)
+{
+    const double s = std::sqrt(0.5);
+    const double views[][3] = {{1, 0, 0}, {s, s, 0}, {0, 1, 0}, {0, -1, 0}};
+    for (const auto& V : views) {
+        SCOPED_TRACE(testing::Message() << V[0] << " " << V[1]);
+        TorusSilhouettes t(V);
+        EXPECT_GT(t.n_srf, 0);
+        EXPECT_GT(t.n_face, 0);
+        const SideView a = Measure(t.of_srf, V), b = Measure(t.of_face, V);
+        for (const SideView& m : {a, b}) {
+            EXPECT_LE(m.gap, 1e-3);
+            EXPECT_LE(m.ndv, 1e-3);
+            EXPECT_NEAR(m.len, 10 * M_PI, 1e-3);
+        }
+        // Along y the face's curves are cut where they cross its u seam.
+        if (V[1] == 0) {
+            EXPECT_EQ(b.count, a.count);
+            EXPECT_NEAR(b.len, a.len, 1e-3);
+        }
     }
 }
 

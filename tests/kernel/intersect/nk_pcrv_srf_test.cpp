@@ -122,7 +122,9 @@ TEST(PcrvOnSrf, IsoCurveAcrossThreeSpansIsFollowed)
 // A closed curve starting on the seam of a closed surface: the walk starts
 // at the seam's end from which the curve runs into the domain, and the
 // parameter curve goes once round (one period apart at its ends) instead
-// of folding back onto its start.
+// of folding back onto its start. Between knot lines and on each of them
+// (v at 1/4, 1/2 and 3/4 of its domain): along a knot line the parameter
+// direction of the curve must be found though it lies on the line.
 TEST(PcrvOnSrf, ClosedCurveFromTheSeamGoesOnceRound)
 {
     NkStart();
@@ -134,10 +136,11 @@ TEST(PcrvOnSrf, ClosedCurveFromTheSeamGoesOnceRound)
     ASSERT_NE(0, s->formu);
     const double ua = *s->node0->u, ub = *s->noden->u;
     const double va = *s->node0->v, vb = *s->noden->v;
-    // The inner equator is the knot line three quarters along v.
-    const double v = va + 0.6 * (vb - va);
+    for (const double f : {0.25, 0.5, 0.6, 0.75})
     for (const bool reversed : {false, true}) {
         SCOPED_TRACE(reversed ? "decreasing u" : "increasing u");
+        SCOPED_TRACE(f);
+        const double v = va + f * (vb - va);
         NK_SPLINE* iso = nk_srf_iso_v(v, s, nullptr);
         ASSERT_NE(nullptr, iso);
         if (reversed)

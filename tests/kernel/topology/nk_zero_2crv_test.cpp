@@ -1,7 +1,7 @@
 // Zero-set segments turned into curves with their parameter curves: the
 // sphere's silhouettes (oblique, and along knot lines) as closed great
-// circles whose parameter curves map onto the 3-D curves at the same
-// parameters; a straight section as a straight cubic over a line raised to
+// circles, each one spline, whose parameter curves map onto the 3-D curves
+// at the same parameters; a straight section as a straight cubic over a line raised to
 // degree 2; a piece of no length left out without an error.
 #include <gtest/gtest.h>
 
@@ -143,6 +143,24 @@ TEST_F(NkZero2Crv, SphereSilhouettesAreGreatCircles)
             EXPECT_NEAR(nk_v_len(P, 3), 2.0, 2 * ftol);
         });
         EXPECT_NEAR(L / (4 * M_PI), 1.0, 1e-3);
+        // Each circle is one closed spline, evaluated whole: the short
+        // pieces where it crosses a knot line leave no gap in it.
+        NK_XSS_HEADER* xss = ZeroRun(srf, nk_zero_fn_silhouette, &sil, ftol);
+        for (NK_XSS_CSEG* c = xss->cseg0; c; c = c->next) {
+            EXPECT_EQ(c->crv->nbs, 1);
+            EXPECT_EQ(c->crv->form, 1);
+            double d[2];
+            nk_crv_domain(c->crv, d);
+            for (int i = 0; i <= 100; ++i) {
+                double P[3];
+                ASSERT_GE(nk_eval1_0(d[0] + (d[1] - d[0]) * i / 100, c->crv, P), 0) << i;
+                EXPECT_NEAR(nk_v_dot(P, U, 3), 0.0, 2 * ftol);
+                EXPECT_NEAR(nk_v_len(P, 3), 2.0, 2 * ftol);
+            }
+            if (c->next == xss->cseg0)
+                break;
+        }
+        nk_free((void**)&xss);
     }
     nk_free((void**)&srf);
 }
