@@ -91,7 +91,12 @@ TEST_F(CylPln, ObliquePlaneCutsAnExactEllipse)
     EXPECT_NE(E->bs0->rat, 0);
     double d[2];
     nk_crv_domain(E, d);
-    double maxE = 0, maxA = 0, maxB = 0;
+    // The curve on the cylinder is exact: a rational cubic whose image is
+    // the space curve's point at the same parameter.
+    NK_SPLINE* pa = ra->te->pedge->bs0;
+    EXPECT_EQ(pa->m, 3);
+    EXPECT_NE(pa->rat, 0);
+    double maxE = 0, maxA = 0, maxB = 0, maxAt = 0;
     for (int i = 0; i <= 64; ++i) {
         const double t = d[0] + (d[1] - d[0]) * i / 64.0;
         double Q[3], uv[2], S[3];
@@ -103,12 +108,14 @@ TEST_F(CylPln, ObliquePlaneCutsAnExactEllipse)
         // The image lies on the cylinder; its distance from the plane is
         // its distance from the ellipse.
         maxA = std::fmax(maxA, std::fabs(S[2] - 0.5 * S[0]) / std::sqrt(1.25));
+        maxAt = std::fmax(maxAt, nk_v_dist(S, Q, 3));
         nk_eval_crv_pt(t, rb->te->pedge, uv);
         nk_eval_srf_pt(uv[0], uv[1], P->srf, S);
         maxB = std::fmax(maxB, nk_v_dist(S, Q, 3));
     }
     EXPECT_LT(maxE, 1e-10);
-    EXPECT_LT(maxA, ftol);
+    EXPECT_LT(maxA, 1e-12);
+    EXPECT_LT(maxAt, 1e-12);
     EXPECT_EQ(ra->te->pe_tol, ftol);
     EXPECT_LT(maxB, 1e-10);
     EXPECT_EQ(rb->te->pe_tol, 0.0);
