@@ -181,6 +181,136 @@ struct XfPt {
     bool dset[2] = {true, true};  // false: d of that face not yet found
 };
 
+// One span of a surface as a bi-Bezier patch in homogeneous form, so that
+// the many evaluations of a fit inside one span skip the general
+// evaluator's span search and basis recursion.
+struct SpanPatch {
+    bool ok = false;
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    int mu = 0, mv = 0;
+    double H[4][4][4] = {};  // [i along u][j along v] x, y, z, w
+};
+
+// A surface with its last span as a patch.
+struct SrfEval {
+    NK_SURFACE* srf = nullptr;
+    SpanPatch sp;
+};
+
+// The patch of the span holding (u, v): false when the surface is not a
+// 3-D spline of degrees up to 3 or the span cannot be made.
+bool patch_load(NK_SURFACE* srf, double u, double v, SpanPatch* p)
+{
+    p->ok = false;
+    if (!srf || srf->dim != 3 || srf->mu < 1 || srf->mu > 3 || srf->mv < 1 || srf->mv > 3 ||
+        !nk_srf_find_span(u, v, srf))
+        return false;
+    const NK_SNODE* s = srf->node;
+    if (!s || !s->unext || !s->vnext || !s->u || !s->unext->u || !s->v || !s->vnext->v)
+        return false;
+    int e = 0;
+    NK_SURFACE* b = nk_srf_span_bez(srf, nullptr, &e);
+    bool ok = b && !e && b->node0;
+    const int kind = !ok ? 0 : b->ratu == 1 || b->ratv == 1 ? 1 : b->ratu || b->ratv ? -1 : 0;
+    const NK_SNODE* row = ok ? b->node0 : nullptr;
+    for (int j = 0; ok && j <= srf->mv; ++j) {
+        const NK_SNODE* q = row;
+        for (int i = 0; ok && i <= srf->mu; ++i) {
+            ok = q && q->Pw;
+            if (!ok)
+                break;
+            const double w = kind ? q->Pw[3] : 1.0;
+            for (int c = 0; c < 3; ++c)
+                p->H[i][j][c] = kind == 1 ? q->Pw[c] * w : q->Pw[c];
+            p->H[i][j][3] = w;
+            q = q->unext;
+        }
+        row = row ? row->vnext : nullptr;
+    }
+    nk_free((void**)&b);
+    if (!ok)
+        return false;
+    p->u0 = *s->u, p->u1 = *s->unext->u, p->v0 = *s->v, p->v1 = *s->vnext->v;
+    p->mu = srf->mu, p->mv = srf->mv;
+    p->ok = p->u1 > p->u0 && p->v1 > p->v0;
+    return p->ok;
+}
+
+// Bernstein values and derivatives (in r) of degree m at r.
+void bern(int m, double r, double* B, double* dB)
+{
+    const double q = 1 - r;
+    switch (m) {
+    case 1:
+        B[0] = q, B[1] = r;
+        dB[0] = -1, dB[1] = 1;
+        break;
+    case 2:
+        B[0] = q * q, B[1] = 2 * r * q, B[2] = r * r;
+        dB[0] = -2 * q, dB[1] = 2 * (q - r), dB[2] = 2 * r;
+        break;
+    default:
+        B[0] = q * q * q, B[1] = 3 * r * q * q, B[2] = 3 * r * r * q, B[3] = r * r * r;
+        dB[0] = -3 * q * q, dB[1] = 3 * q * (q - 2 * r), dB[2] = 3 * r * (2 * q - r),
+        dB[3] = 3 * r * r;
+        break;
+    }
+}
+
+// Homogeneous point and partials (in the span's own parameters r, q) of
+// the patch; degrees MU, MV fixed at compile time, or taken from the patch
+// for 0.
+template <int MU, int MV>
+void patch_sums(const SpanPatch& p, double r, double q, double* A, double* Au, double* Av)
+{
+    const int mu = MU ? MU : p.mu, mv = MV ? MV : p.mv;
+    double Bu[4], dBu[4], Bv[4], dBv[4];
+    bern(mu, r, Bu, dBu);
+    bern(mv, q, Bv, dBv);
+    for (int c = 0; c < 4; ++c)
+        A[c] = Au[c] = Av[c] = 0;
+    for (int i = 0; i <= mu; ++i) {
+        double R[4] = {0, 0, 0, 0}, Rv[4] = {0, 0, 0, 0};
+        for (int j = 0; j <= mv; ++j)
+            for (int c = 0; c < 4; ++c) {
+                R[c] += Bv[j] * p.H[i][j][c];
+                Rv[c] += dBv[j] * p.H[i][j][c];
+            }
+        for (int c = 0; c < 4; ++c) {
+            A[c] += Bu[i] * R[c];
+            Au[c] += dBu[i] * R[c];
+            Av[c] += Bu[i] * Rv[c];
+        }
+    }
+}
+
+// Point and first partials of the surface at (u, v), from the patch when
+// it holds (u, v), else from the general evaluator.
+int srf_eval1(SrfEval* e, double u, double v, double* S, double* Su, double* Sv)
+{
+    SpanPatch& p = e->sp;
+    const auto inside = [&] { return p.ok && u >= p.u0 && u <= p.u1 && v >= p.v0 && v <= p.v1; };
+    if (!inside() && !patch_load(e->srf, u, v, &p))
+        return nk_eval2_1(u, v, e->srf, S, Su, Sv);
+    if (!inside())
+        return nk_eval2_1(u, v, e->srf, S, Su, Sv);
+    const double hu = p.u1 - p.u0, hv = p.v1 - p.v0;
+    double A[4], Au[4], Av[4];
+    if (p.mu == 2 && p.mv == 2)
+        patch_sums<2, 2>(p, (u - p.u0) / hu, (v - p.v0) / hv, A, Au, Av);
+    else
+        patch_sums<0, 0>(p, (u - p.u0) / hu, (v - p.v0) / hv, A, Au, Av);
+    const double w = A[3];
+    if (!(std::fabs(w) > 0))
+        return nk_eval2_1(u, v, e->srf, S, Su, Sv);
+    for (int c = 0; c < 3; ++c) {
+        S[c] = A[c] / w;
+        Su[c] = (Au[c] - S[c] * Au[3]) / (w * hu);
+        Sv[c] = (Av[c] - S[c] * Av[3]) / (w * hv);
+    }
+    return 0;
+}
+
 struct XfPcrv {
     NK_SURFACE* srf;
     bool line;
@@ -197,6 +327,7 @@ struct XfCtx {
     double tol2, step;
     double maxdev[2];  // largest squared deviations found
     double uvref0[2][2], uvref1[2][2];  // ends, for continuing across seams
+    SrfEval ev[2];     // each face's surface with its last span
     double sgn;        // 1, or -1 for a piece run backwards
     int nf;            // faces: 2, or 1 for one parameter curve
     int checks;        // halvings so far, against kMaxChecks
@@ -204,10 +335,10 @@ struct XfCtx {
 };
 
 int uv_of_point(const NK_XF_UVSRC* src, double t, const double* P, const double* T, double* uv,
-                double* duv, int* err);
+                double* duv, int* err, SrfEval* ev = nullptr);
 int uv_place(const NK_XF_UVSRC* src, const double* P, double* uv, int* err);
 int uv_deriv(const NK_XF_UVSRC* src, double t, const double* T, const double* uv, double* duv,
-             int* err);
+             int* err, SrfEval* ev = nullptr);
 
 double s_of(const XfCtx& c, double t) { return c.s0 + (t - c.t0) / (c.t1 - c.t0) * (c.s1 - c.s0); }
 
@@ -293,7 +424,7 @@ bool need_d(XfCtx& c, XfPt* q, int k)
 {
     if (q->dset[k])
         return true;
-    if (uv_deriv(own_src(c, k), q->t, q->Traw, q->uv[k], q->d[k], c.err) || *c.err)
+    if (uv_deriv(own_src(c, k), q->t, q->Traw, q->uv[k], q->d[k], c.err, &c.ev[k]) || *c.err)
         return false;
     finish_d(c, q, k);
     return true;
@@ -320,7 +451,7 @@ bool xf_eval_at(XfCtx& c, double t, XfPt* q, const bool* skip = nullptr, bool la
         if (src && lazy)
             uv_place(src, q->P, q->uv[k], c.err);
         else if (src)
-            uv_of_point(src, t, q->P, q->T, q->uv[k], q->d[k], c.err);
+            uv_of_point(src, t, q->P, q->T, q->uv[k], q->d[k], c.err, &c.ev[k]);
         else
             c.eval[k](t, c.data[k], q->uv[k], q->d[k], c.err);
         if (*c.err)
@@ -387,13 +518,13 @@ bool make_span(const double* uv0, const double* d0, const double* S, const doubl
 
 // The squared distance from Q of the surface image of the span's point in
 // the normal plane of (Q, T): false when the search fails.
-bool normal_plane_dev(NK_SURFACE* srf, const XfSpan& sp, double s, const double* Q,
+bool normal_plane_dev(SrfEval* srf, const XfSpan& sp, double s, const double* Q,
                       const double* T, double step, double* dev2)
 {
     double uv[2], duv[2], S[3], Su[3], Sv[3], G[3];
     for (int it = 0; it < 30; ++it) {
         span_eval(sp, s, uv, duv);
-        if (nk_eval2_1(uv[0], uv[1], srf, S, Su, Sv) < 0)
+        if (srf_eval1(srf, uv[0], uv[1], S, Su, Sv) < 0)
             return false;
         for (int k = 0; k < 3; ++k)
             G[k] = Su[k] * duv[0] + Sv[k] * duv[1];
@@ -420,7 +551,7 @@ int pcrv_check(XfCtx& c, int k, XfSpan* sp, XfSpan* halves, const XfPt& a, const
                const XfPt& m, const XfPt& qr, const XfPt& b)
 {
     double dl = 0, dr = 0;
-    NK_SURFACE* srf = c.pc[k].srf;
+    SrfEval* srf = &c.ev[k];
     const double sl = sp->a + 0.5 * sp->rm * (sp->b - sp->a);
     const double sr = sp->a + 0.5 * (1 + sp->rm) * (sp->b - sp->a);
     if (!normal_plane_dev(srf, *sp, sl, ql.P, ql.T, c.step, &dl)) {
@@ -548,10 +679,11 @@ int uv_place(const NK_XF_UVSRC* src, const double* P, double* uv, int* err)
 // The derivative along t of the parameter point uv of the curve's point at
 // t with tangent T.
 int uv_deriv(const NK_XF_UVSRC* src, double t, const double* T, const double* uv, double* duv,
-             int* err)
+             int* err, SrfEval* ev)
 {
     double S[3], Su[3], Sv[3];
-    if (nk_eval2_1(uv[0], uv[1], src->srf, S, Su, Sv) < 0)
+    if ((ev ? srf_eval1(ev, uv[0], uv[1], S, Su, Sv) : nk_eval2_1(uv[0], uv[1], src->srf, S, Su, Sv)) <
+        0)
         return nk_err_hook(6754, 3, 909, 2, err);
     // duv from the tangent: the least-squares solution of Su du + Sv dv = T.
     const double a = nk_v_dot(Su, Su, 3), b = nk_v_dot(Su, Sv, 3), d = nk_v_dot(Sv, Sv, 3);
@@ -577,11 +709,11 @@ int uv_deriv(const NK_XF_UVSRC* src, double t, const double* T, const double* uv
 }
 
 int uv_of_point(const NK_XF_UVSRC* src, double t, const double* P, const double* T, double* uv,
-                double* duv, int* err)
+                double* duv, int* err, SrfEval* ev)
 {
     if (uv_place(src, P, uv, err))
         return *err;
-    return uv_deriv(src, t, T, uv, duv, err);
+    return uv_deriv(src, t, T, uv, duv, err, ev);
 }
 
 }  // namespace
@@ -609,8 +741,8 @@ int nk_xf_crvfit(double t0, double t1, NK_FFX_EVAL evalP, void* dataP, NK_XF_UVE
     c.eval[1] = evalB;
     c.data[0] = dataA;
     c.data[1] = dataB;
-    c.pc[0].srf = fA->srf;
-    c.pc[1].srf = fB->srf;
+    c.pc[0].srf = c.ev[0].srf = fA->srf;
+    c.pc[1].srf = c.ev[1].srf = fB->srf;
     c.t0 = t0;
     c.t1 = t1;
     c.sgn = t1 < t0 ? -1.0 : 1.0;
@@ -744,7 +876,7 @@ NK_SPLINE* nk_xf_pcrv_fit(NK_SPLINE* E, NK_SURFACE* srf, double tol, int* err)
     c.dataP = E;
     c.eval[0] = nk_xf_uv_eval;
     c.data[0] = &src;
-    c.pc[0].srf = srf;
+    c.pc[0].srf = c.ev[0].srf = srf;
     c.sgn = 1.0;
     c.nf = 1;
     c.tol2 = tol * tol;
