@@ -179,6 +179,7 @@ struct XfPt {
     double uv[2][2], d[2][2];
     double Traw[3];      // the tangent as the curve's evaluator gave it
     bool dset[2] = {true, true};  // false: d of that face not yet found
+    bool uvset[2] = {true, true};  // false: uv of that face not yet found
 };
 
 // One span of a surface as a bi-Bezier patch in homogeneous form, so that
@@ -419,11 +420,30 @@ void finish_d(const XfCtx& c, XfPt* q, int k)
     q->dset[k] = true;
 }
 
+// Face k's parameter point at q when it was left out, continued from the
+// ends: false on error.
+bool need_uv(XfCtx& c, XfPt* q, int k)
+{
+    if (q->uvset[k])
+        return true;
+    if (uv_place(own_src(c, k), q->P, q->uv[k], c.err) || *c.err)
+        return false;
+    const double f = (q->t - c.t0) / (c.t1 - c.t0);
+    double ref[2];
+    for (int j = 0; j < 2; ++j)
+        ref[j] = (1 - f) * c.uvref0[k][j] + f * c.uvref1[k][j];
+    near_period(c.pc[k].srf, q->uv[k], ref);
+    q->uvset[k] = true;
+    return true;
+}
+
 // Face k's parameter tangent at q when it was left out: false on error.
 bool need_d(XfCtx& c, XfPt* q, int k)
 {
     if (q->dset[k])
         return true;
+    if (!need_uv(c, q, k))
+        return false;
     if (uv_deriv(own_src(c, k), q->t, q->Traw, q->uv[k], q->d[k], c.err, &c.ev[k]) || *c.err)
         return false;
     finish_d(c, q, k);
@@ -431,9 +451,10 @@ bool need_d(XfCtx& c, XfPt* q, int k)
 }
 
 // Everything at t; the parameter points are continued from the ends. Faces
-// marked in skip are left out; with lazy, the parameter tangents of faces
-// placed by the curve's own evaluator are left for need_d (a quarter point
-// needs them only when its span is halved).
+// marked in skip are left out; with lazy, the parameter points and tangents
+// of faces placed by the curve's own evaluator are left for need_uv and
+// need_d (the check of a quarter point needs only the space point; its
+// parameters are needed only when its span is halved).
 bool xf_eval_at(XfCtx& c, double t, XfPt* q, const bool* skip = nullptr, bool lazy = false)
 {
     q->t = t;
@@ -447,10 +468,10 @@ bool xf_eval_at(XfCtx& c, double t, XfPt* q, const bool* skip = nullptr, bool la
         // A face placed by the point evaluator of this same curve takes the
         // point just found instead of evaluating the curve again.
         const NK_XF_UVSRC* src = own_src(c, k);
-        q->dset[k] = !(src && lazy);
+        q->dset[k] = q->uvset[k] = !(src && lazy);
         if (src && lazy)
-            uv_place(src, q->P, q->uv[k], c.err);
-        else if (src)
+            continue;
+        if (src)
             uv_of_point(src, t, q->P, q->T, q->uv[k], q->d[k], c.err, &c.ev[k]);
         else
             c.eval[k](t, c.data[k], q->uv[k], q->d[k], c.err);
@@ -547,8 +568,8 @@ bool normal_plane_dev(SrfEval* srf, const XfSpan& sp, double s, const double* Q,
 
 // Checks one face's span at the quarter points; when it strays, replaces it
 // by two conic halves through the middle. 1 good, 0 split.
-int pcrv_check(XfCtx& c, int k, XfSpan* sp, XfSpan* halves, const XfPt& a, const XfPt& ql,
-               const XfPt& m, const XfPt& qr, const XfPt& b)
+int pcrv_check(XfCtx& c, int k, XfSpan* sp, XfSpan* halves, const XfPt& a, XfPt& ql,
+               const XfPt& m, XfPt& qr, const XfPt& b)
 {
     double dl = 0, dr = 0;
     SrfEval* srf = &c.ev[k];
@@ -568,6 +589,8 @@ int pcrv_check(XfCtx& c, int k, XfSpan* sp, XfSpan* halves, const XfPt& a, const
         c.maxdev[k] = std::fmax(c.maxdev[k], std::fmax(dl, dr));
         return 1;
     }
+    if (!need_uv(c, &ql, k) || !need_uv(c, &qr, k))
+        return 0;
     if ((!make_span(a.uv[k], a.d[k], ql.uv[k], m.uv[k], m.d[k], a.s, m.s, &halves[0], c.err) ||
          !make_span(m.uv[k], m.d[k], qr.uv[k], b.uv[k], b.d[k], m.s, b.s, &halves[1], c.err)) &&
         !*c.err)
