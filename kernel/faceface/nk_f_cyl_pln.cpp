@@ -174,10 +174,11 @@ void cyl_pln_edge(NK_FFSEGD* s, NK_FFSEGD* e, const double* Z, double ang, void*
     NK_CURVE* E = cyl_pln_crv(s, e, c, err);
     if (!E)
         return;
-    // An ellipse's curve on the cylinder is exact, checked far inside the
-    // tolerance the fitting would meet.
+    // An ellipse's curve on the cylinder is exact; it is checked against
+    // the tolerance a fitted curve would meet (the crossings' points, E's
+    // ends, may lie a little off the cylinder).
     NK_CURVE* PA = c->code == 1 ? cyl_sec_pcrv(E, c->pair->fA->srf, c->runs_u ? 0 : 1, c->a,
-                                               s->uvA, e->uvA, 0.01 * std::fmin(c->ftol, 1e-7))
+                                               s->uvA, e->uvA, std::fmin(c->ftol, kPcrvFitTol))
                                 : nullptr;
     if (PA)
         nk_ffx_pln_edge(E, PA, c->ftol, s, e, c->pair, c->vid, c->ftol, c->ringA, c->ringB, err);

@@ -705,8 +705,9 @@ int uv_deriv(const NK_XF_UVSRC* src, double t, const double* T, const double* uv
              int* err, SrfEval* ev)
 {
     double S[3], Su[3], Sv[3];
-    if ((ev ? srf_eval1(ev, uv[0], uv[1], S, Su, Sv) : nk_eval2_1(uv[0], uv[1], src->srf, S, Su, Sv)) <
-        0)
+    const int got = ev ? srf_eval1(ev, uv[0], uv[1], S, Su, Sv)
+                       : nk_eval2_1(uv[0], uv[1], src->srf, S, Su, Sv);
+    if (got < 0)
         return nk_err_hook(6754, 3, 909, 2, err);
     // duv from the tangent: the least-squares solution of Su du + Sv dv = T.
     const double a = nk_v_dot(Su, Su, 3), b = nk_v_dot(Su, Sv, 3), d = nk_v_dot(Sv, Sv, 3);
