@@ -134,6 +134,72 @@ TEST_F(CylPln, ObliquePlaneCutsAnExactEllipse)
     }
 }
 
+// A piece of the ellipse between crossings away from the seam, walked
+// either way round: the curve on the cylinder is the exact cubic whichever
+// way the circular parameter runs along it.
+TEST_F(CylPln, ArcBetweenCrossingsHasTheExactCurveEitherWay)
+{
+    struct Case {
+        double from, to;  // angles of the entry and the exit
+    } cases[] = {{1.0, 3.5}, {3.5, 1.0}, {5.0, 0.5}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.from);
+        NK_FACE* C = CylFace();
+        const double c0[3] = {-3, -3, -1.5}, c1[3] = {3, -3, 1.5}, c2[3] = {-3, 3, -1.5},
+                     c3[3] = {3, 3, 1.5};
+        NK_FACE* P = nk_srf_to_face(Bilinear(1, c0, c1, c2, c3, -3, 3, -3, 3));
+        // The walk turns counterclockwise about the plane's normal from
+        // the entry's direction; a negative turn runs clockwise.
+        const double sense = k.to > k.from ? 1.0 : -1.0;
+        NK_FFSEGD* ring = nullptr;
+        double X[2][3];
+        for (int i = 0; i < 2; ++i) {
+            const double th = i ? k.to : k.from;
+            double* Q = X[i];
+            Q[0] = std::cos(th), Q[1] = std::sin(th), Q[2] = 0.5 * std::cos(th);
+            double T[3] = {-std::sin(th), std::cos(th), -0.5 * std::sin(th)};
+            nk_v_scale(sense, T, T, 3);
+            nk_v_scale(1.0 / nk_v_len(T, 3), T, T, 3);
+            int err = 0;
+            double uvA[2] = {0, 0};
+            nk_pt_on_cyl(C->srf, Q, &uvA[0], &uvA[1], 1e-9, &err);
+            const double uvB[2] = {Q[0], Q[1]};
+            NK_FFSEGD* r = nk_bld_ffsegd(ring, 3 + i, 3 + i, Q, T, i ? 1 : -1, 0, uvA, uvB,
+                                         nullptr, nullptr, 0, 0, nullptr, nullptr, 0, 0, 0, 0);
+            ring = ring ? ring : r;
+        }
+        NK_FFSEG_ENTRY* pair = nk_bld_ffseg_entry(nullptr, C, P, ring);
+        NK_TEDL *ra = nullptr, *rb = nullptr;
+        int vid = 5, err = 0;
+        nk_f_cyl_pln(&vid, pair, 1e-5, &ra, &rb, &err);
+        EXPECT_EQ(err, 0);
+        ASSERT_EQ(RingLen(ra), 1);
+        EXPECT_EQ(ra->V_id0, 3);
+        EXPECT_EQ(ra->V_id1, 4);
+        NK_CURVE* E = ra->te->edge;
+        EXPECT_EQ(ra->te->pedge->bs0->m, 3);
+        double d[2], Q[3], uv[2], S[3], maxAt = 0;
+        nk_crv_domain(E, d);
+        nk_eval_crv_pt(d[0], E, Q);
+        EXPECT_LT(nk_v_dist(Q, X[0], 3), 1e-12);
+        nk_eval_crv_pt(d[1], E, Q);
+        EXPECT_LT(nk_v_dist(Q, X[1], 3), 1e-12);
+        for (int i = 0; i <= 32; ++i) {
+            const double t = d[0] + (d[1] - d[0]) * i / 32.0;
+            nk_eval_crv_pt(t, E, Q);
+            nk_eval_crv_pt(t, ra->te->pedge, uv);
+            nk_eval_srf_pt(uv[0], uv[1], C->srf, S);
+            maxAt = std::fmax(maxAt, nk_v_dist(S, Q, 3));
+        }
+        EXPECT_LT(maxAt, 1e-12);
+        nk_free_tedls(&ra);
+        nk_free_tedls(&rb);
+        nk_free_ffseg_entry(&pair);
+        nk_free((void**)&C);
+        nk_free((void**)&P);
+    }
+}
+
 TEST_F(CylPln, TangentPlaneGivesOneTouchingRuling)
 {
     NK_FACE* C = CylFace();
