@@ -25,6 +25,24 @@ NK_FACE* CylFace(bool transposed = false)
     return nk_srf_to_face(s);
 }
 
+// The plane face z = x / 2 over [-3, 3]^2.
+NK_FACE* ObliquePlane()
+{
+    const double c0[3] = {-3, -3, -1.5}, c1[3] = {3, -3, 1.5}, c2[3] = {-3, 3, -1.5},
+                 c3[3] = {3, 3, 1.5};
+    return nk_srf_to_face(Bilinear(1, c0, c1, c2, c3, -3, 3, -3, 3));
+}
+
+// Frees a pair's result rings, the pair and its two faces.
+void FreePair(NK_TEDL* ra, NK_TEDL* rb, NK_FFSEG_ENTRY* pair, NK_FACE* C, NK_FACE* P)
+{
+    nk_free_tedls(&ra);
+    nk_free_tedls(&rb);
+    nk_free_ffseg_entry(&pair);
+    nk_free((void**)&C);
+    nk_free((void**)&P);
+}
+
 int RingLen(NK_TEDL* r)
 {
     int n = 0;
@@ -64,9 +82,7 @@ TEST_F(CylPln, ObliquePlaneCutsAnExactEllipse)
     for (bool transposed : {false, true}) {
         SCOPED_TRACE(transposed ? "circles along v" : "circles along u");
         NK_FACE* C = CylFace(transposed);
-        const double c0[3] = {-3, -3, -1.5}, c1[3] = {3, -3, 1.5}, c2[3] = {-3, 3, -1.5},
-                     c3[3] = {3, 3, 1.5};
-        NK_FACE* P = nk_srf_to_face(Bilinear(1, c0, c1, c2, c3, -3, 3, -3, 3));
+        NK_FACE* P = ObliquePlane();
         // The seam ruling's point on the plane and the ellipse's tangent there.
         int err = 0;
         NK_SRF_ANA* a = nk_srf_ana_get(C->srf, &err);
@@ -126,11 +142,7 @@ TEST_F(CylPln, ObliquePlaneCutsAnExactEllipse)
         EXPECT_EQ(ra->te->pe_tol, ftol);
         EXPECT_LT(maxB, 1e-10);
         EXPECT_EQ(rb->te->pe_tol, 0.0);
-        nk_free_tedls(&ra);
-        nk_free_tedls(&rb);
-        nk_free_ffseg_entry(&pair);
-        nk_free((void**)&C);
-        nk_free((void**)&P);
+        FreePair(ra, rb, pair, C, P);
     }
 }
 
@@ -145,9 +157,7 @@ TEST_F(CylPln, ArcBetweenCrossingsHasTheExactCurveEitherWay)
     for (const Case& k : cases) {
         SCOPED_TRACE(k.from);
         NK_FACE* C = CylFace();
-        const double c0[3] = {-3, -3, -1.5}, c1[3] = {3, -3, 1.5}, c2[3] = {-3, 3, -1.5},
-                     c3[3] = {3, 3, 1.5};
-        NK_FACE* P = nk_srf_to_face(Bilinear(1, c0, c1, c2, c3, -3, 3, -3, 3));
+        NK_FACE* P = ObliquePlane();
         // The walk turns counterclockwise about the plane's normal from
         // the entry's direction; a negative turn runs clockwise.
         const double sense = k.to > k.from ? 1.0 : -1.0;
@@ -192,11 +202,7 @@ TEST_F(CylPln, ArcBetweenCrossingsHasTheExactCurveEitherWay)
             maxAt = std::fmax(maxAt, nk_v_dist(S, Q, 3));
         }
         EXPECT_LT(maxAt, 1e-12);
-        nk_free_tedls(&ra);
-        nk_free_tedls(&rb);
-        nk_free_ffseg_entry(&pair);
-        nk_free((void**)&C);
-        nk_free((void**)&P);
+        FreePair(ra, rb, pair, C, P);
     }
 }
 
@@ -232,11 +238,7 @@ TEST_F(CylPln, TangentPlaneGivesOneTouchingRuling)
     nk_crv_domain(ra->te->edge, d);
     nk_eval_crv_pt(d[1], ra->te->edge, Q);
     EXPECT_LT(nk_v_dist(Q, X1, 3), 1e-12);
-    nk_free_tedls(&ra);
-    nk_free_tedls(&rb);
-    nk_free_ffseg_entry(&pair);
-    nk_free((void**)&C);
-    nk_free((void**)&P);
+    FreePair(ra, rb, pair, C, P);
 }
 
 }  // namespace nk_f_cyl_pln_test
