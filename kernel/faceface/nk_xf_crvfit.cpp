@@ -192,16 +192,25 @@ struct SpanPatch {
     double H[4][4][4] = {};  // [i along u][j along v] x, y, z, w
 };
 
-// A surface with its last span as a patch.
+// A surface with its last span as a patch, and the Bezier surface the
+// spans are made in, kept for the fit so that each new span allocates
+// nothing.
 struct SrfEval {
     NK_SURFACE* srf = nullptr;
     SpanPatch sp;
+    NK_SURFACE* work = nullptr;
+    SrfEval() = default;
+    SrfEval(const SrfEval&) = delete;
+    SrfEval& operator=(const SrfEval&) = delete;
+    ~SrfEval() { nk_free((void**)&work); }
 };
 
 // The patch of the span holding (u, v): false when the surface is not a
 // 3-D spline of degrees up to 3 or the span cannot be made.
-bool patch_load(NK_SURFACE* srf, double u, double v, SpanPatch* p)
+bool patch_load(SrfEval* ev, double u, double v)
 {
+    NK_SURFACE* srf = ev->srf;
+    SpanPatch* p = &ev->sp;
     p->ok = false;
     if (!srf || srf->dim != 3 || srf->mu < 1 || srf->mu > 3 || srf->mv < 1 || srf->mv > 3 ||
         !nk_srf_find_span(u, v, srf))
@@ -210,7 +219,9 @@ bool patch_load(NK_SURFACE* srf, double u, double v, SpanPatch* p)
     if (!s || !s->unext || !s->vnext || !s->u || !s->unext->u || !s->v || !s->vnext->v)
         return false;
     int e = 0;
-    NK_SURFACE* b = nk_srf_span_bez(srf, nullptr, &e);
+    NK_SURFACE* b = nk_srf_span_bez(srf, ev->work, &e);
+    if (b && !ev->work)
+        ev->work = b;
     bool ok = b && !e && b->node0;
     const int kind = !ok ? 0 : b->ratu == 1 || b->ratv == 1 ? 1 : b->ratu || b->ratv ? -1 : 0;
     const NK_SNODE* row = ok ? b->node0 : nullptr;
@@ -228,7 +239,6 @@ bool patch_load(NK_SURFACE* srf, double u, double v, SpanPatch* p)
         }
         row = row ? row->vnext : nullptr;
     }
-    nk_free((void**)&b);
     if (!ok)
         return false;
     p->u0 = *s->u, p->u1 = *s->unext->u, p->v0 = *s->v, p->v1 = *s->vnext->v;
@@ -291,7 +301,7 @@ int srf_eval1(SrfEval* e, double u, double v, double* S, double* Su, double* Sv)
 {
     SpanPatch& p = e->sp;
     const auto inside = [&] { return p.ok && u >= p.u0 && u <= p.u1 && v >= p.v0 && v <= p.v1; };
-    if (!inside() && !patch_load(e->srf, u, v, &p))
+    if (!inside() && !patch_load(e, u, v))
         return nk_eval2_1(u, v, e->srf, S, Su, Sv);
     if (!inside())
         return nk_eval2_1(u, v, e->srf, S, Su, Sv);
