@@ -278,20 +278,29 @@ void patch_sums(const SpanPatch& p, double r, double q, double* A, double* Au, d
     double Bu[4], dBu[4], Bv[4], dBv[4];
     bern(mu, r, Bu, dBu);
     bern(mv, q, Bv, dBv);
-    for (int c = 0; c < 4; ++c)
-        A[c] = Au[c] = Av[c] = 0;
+    // Sums in locals, stored once: the outputs might alias the patch. The
+    // loops unrolled where the degrees are known.
+    double a[4] = {0, 0, 0, 0}, au[4] = {0, 0, 0, 0}, av[4] = {0, 0, 0, 0};
+#pragma GCC unroll 4
     for (int i = 0; i <= mu; ++i) {
         double R[4] = {0, 0, 0, 0}, Rv[4] = {0, 0, 0, 0};
+#pragma GCC unroll 4
         for (int j = 0; j <= mv; ++j)
+#pragma GCC unroll 4
             for (int c = 0; c < 4; ++c) {
                 R[c] += Bv[j] * p.H[i][j][c];
                 Rv[c] += dBv[j] * p.H[i][j][c];
             }
         for (int c = 0; c < 4; ++c) {
-            A[c] += Bu[i] * R[c];
-            Au[c] += dBu[i] * R[c];
-            Av[c] += Bu[i] * Rv[c];
+            a[c] += Bu[i] * R[c];
+            au[c] += dBu[i] * R[c];
+            av[c] += Bu[i] * Rv[c];
         }
+    }
+    for (int c = 0; c < 4; ++c) {
+        A[c] = a[c];
+        Au[c] = au[c];
+        Av[c] = av[c];
     }
 }
 
