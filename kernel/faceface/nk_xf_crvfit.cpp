@@ -344,7 +344,7 @@ struct XfCtx {
     void* data[2];
     XfPcrv pc[2];
     double t0, t1, s0, s1;
-    double tol2, step;
+    double tol, tol2, step;
     double maxdev[2];  // largest squared deviations found
     double uvref0[2][2], uvref1[2][2];  // ends, for continuing across seams
     SrfEval ev[2];     // each face's surface with its last span
@@ -359,6 +359,8 @@ int uv_of_point(const NK_XF_UVSRC* src, double t, const double* P, const double*
 int uv_place(const NK_XF_UVSRC* src, const double* P, double* uv, int* err);
 int uv_deriv(const NK_XF_UVSRC* src, double t, const double* T, const double* uv, double* duv,
              int* err, SrfEval* ev = nullptr);
+
+bool duv_lsq(const double* Su, const double* Sv, const double* T, double* duv);
 
 double s_of(const XfCtx& c, double t) { return c.s0 + (t - c.t0) / (c.t1 - c.t0) * (c.s1 - c.s0); }
 
@@ -439,13 +441,64 @@ void finish_d(const XfCtx& c, XfPt* q, int k)
     q->dset[k] = true;
 }
 
-// Face k's parameter point at q when it was left out, continued from the
-// ends: false on error.
-bool need_uv(XfCtx& c, XfPt* q, int k)
+double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// The parameter point of P on face k followed by Newton steps on the
+// surface from start (a nearby point of the parameter curve), with the
+// parameter tangent along T: false when the steps do not settle on a point
+// of the surface inside the domain, for the global inversion to take over.
+bool uv_follow(XfCtx& c, int k, const double* P, const double* T, const double* start,
+               double* uv, double* duv)
+{
+    double per[2], rng[2][2];
+    periods(c.pc[k].srf, per, rng);
+    const double near = 10 * nk_tol.dist;
+    double w[2] = {start[0], start[1]};
+    for (int it = 0; it < 6; ++it) {
+        double S[3], Su[3], Sv[3], r[3];
+        if (srf_eval1(&c.ev[k], w[0], w[1], S, Su, Sv) < 0)
+            return false;
+        for (int j = 0; j < 3; ++j)
+            r[j] = P[j] - S[j];
+        const double a = dot3(Su, Su), b = dot3(Su, Sv), d = dot3(Sv, Sv);
+        const double det = a * d - b * b;
+        if (!(det > 1e-12 * (a * d)) || !(a * d > 0))
+            return false;  // near a pole
+        const double p = dot3(Su, r), q = dot3(Sv, r);
+        const double du = (d * p - b * q) / det, dv = (a * q - b * p) / det;
+        double lin[3], off[3];
+        for (int j = 0; j < 3; ++j) {
+            lin[j] = du * Su[j] + dv * Sv[j];
+            off[j] = r[j] - lin[j];
+        }
+        w[0] += du;
+        w[1] += dv;
+        if (!std::isfinite(w[0]) || !std::isfinite(w[1]))
+            return false;
+        // A last step below the step tolerance leaves an error of about its
+        // square times the curvature: the point is found.
+        if (dot3(lin, lin) > c.step * c.step)
+            continue;
+        if (dot3(off, off) > near * near)
+            return false;  // P is off the surface
+        for (int j = 0; j < 2; ++j)
+            if (!(per[j] > 0) && (w[j] < rng[j][0] || w[j] > rng[j][1]))
+                return false;
+        uv[0] = w[0], uv[1] = w[1];
+        return duv_lsq(Su, Sv, T, duv);
+    }
+    return false;
+}
+
+// Face k's parameter point at q when it was left out, followed from start
+// when given (with its parameter tangent), else by the global inversion;
+// continued from the ends: false on error.
+bool need_uv(XfCtx& c, XfPt* q, int k, const double* start = nullptr)
 {
     if (q->uvset[k])
         return true;
-    if (uv_place(own_src(c, k), q->P, q->uv[k], c.err) || *c.err)
+    const bool followed = start && uv_follow(c, k, q->P, q->Traw, start, q->uv[k], q->d[k]);
+    if (!followed && (uv_place(own_src(c, k), q->P, q->uv[k], c.err) || *c.err))
         return false;
     const double f = (q->t - c.t0) / (c.t1 - c.t0);
     double ref[2];
@@ -453,6 +506,8 @@ bool need_uv(XfCtx& c, XfPt* q, int k)
         ref[j] = (1 - f) * c.uvref0[k][j] + f * c.uvref1[k][j];
     near_period(c.pc[k].srf, q->uv[k], ref);
     q->uvset[k] = true;
+    if (followed)
+        finish_d(c, q, k);
     return true;
 }
 
@@ -558,28 +613,48 @@ bool make_span(const double* uv0, const double* d0, const double* S, const doubl
 
 // The squared distance from Q of the surface image of the span's point in
 // the normal plane of (Q, T): false when the search fails.
+// The image S + ds G of the last step lies in the plane; it is taken when
+// the step is below the step tolerance, or when the step shrinks and its
+// second-order error (with the second derivative from the change of G
+// since the previous step) is below a thousandth of the tolerance tol.
 bool normal_plane_dev(SrfEval* srf, const XfSpan& sp, double s, const double* Q,
-                      const double* T, double step, double* dev2)
+                      const double* T, double step, double tol, double* dev2)
 {
-    double uv[2], duv[2], S[3], Su[3], Sv[3], G[3];
+    double uv[2], duv[2], S[3], Su[3], Sv[3], G[3], Gp[3] = {0, 0, 0}, sp_ = s;
     for (int it = 0; it < 30; ++it) {
         span_eval(sp, s, uv, duv);
         if (srf_eval1(srf, uv[0], uv[1], S, Su, Sv) < 0)
             return false;
-        for (int k = 0; k < 3; ++k)
+        double D[3];
+        for (int k = 0; k < 3; ++k) {
             G[k] = Su[k] * duv[0] + Sv[k] * duv[1];
-        const double f = nk_v_difdot(S, Q, T, 3), g = nk_v_dot(G, T, 3);
+            D[k] = S[k] - Q[k];
+        }
+        const double f = dot3(D, T), g = dot3(G, T);
         if (!std::isfinite(f) || !(std::fabs(g) > 0))
             return false;
         const double ds = -f / g;
         const double sn = std::fmin(sp.b, std::fmax(sp.a, s + ds));
-        if (std::fabs(ds) * nk_v_len(G, 3) <= step) {
-            // The last step is below the step tolerance: the image there is
-            // S + (sn - s) G to second order, no new evaluation needed.
-            nk_v_add_sc(S, sn - s, G, S, 3);
-            *dev2 = nk_v_dist_sq(S, Q, 3);
+        const double h = sn - s;
+        bool done = std::fabs(ds) * std::sqrt(dot3(G, G)) <= step;
+        if (!done && it > 0 && std::fabs(h) < 0.5 * std::fabs(s - sp_)) {
+            double dG[3];
+            for (int k = 0; k < 3; ++k)
+                dG[k] = G[k] - Gp[k];
+            const double curv = std::sqrt(dot3(dG, dG)) / std::fabs(s - sp_);
+            done = 0.5 * h * h * curv <= 1e-3 * tol;
+        }
+        if (done) {
+            // The image there is S + h G to second order, no new
+            // evaluation needed.
+            for (int k = 0; k < 3; ++k)
+                D[k] += h * G[k];
+            *dev2 = dot3(D, D);
             return std::isfinite(*dev2);
         }
+        for (int k = 0; k < 3; ++k)
+            Gp[k] = G[k];
+        sp_ = s;
         s = sn;
     }
     return false;
@@ -594,13 +669,13 @@ int pcrv_check(XfCtx& c, int k, XfSpan* sp, XfSpan* halves, const XfPt& a, XfPt&
     SrfEval* srf = &c.ev[k];
     const double sl = sp->a + 0.5 * sp->rm * (sp->b - sp->a);
     const double sr = sp->a + 0.5 * (1 + sp->rm) * (sp->b - sp->a);
-    if (!normal_plane_dev(srf, *sp, sl, ql.P, ql.T, c.step, &dl)) {
+    if (!normal_plane_dev(srf, *sp, sl, ql.P, ql.T, c.step, c.tol, &dl)) {
         nk_err_hook(6754, 1, 909, 2, c.err);
         return 0;
     }
     // A left quarter out of tolerance splits the span whatever the right
     // one gives.
-    if (dl < c.tol2 && !normal_plane_dev(srf, *sp, sr, qr.P, qr.T, c.step, &dr)) {
+    if (dl < c.tol2 && !normal_plane_dev(srf, *sp, sr, qr.P, qr.T, c.step, c.tol, &dr)) {
         nk_err_hook(6754, 1, 909, 2, c.err);
         return 0;
     }
@@ -608,7 +683,11 @@ int pcrv_check(XfCtx& c, int k, XfSpan* sp, XfSpan* halves, const XfPt& a, XfPt&
         c.maxdev[k] = std::fmax(c.maxdev[k], std::fmax(dl, dr));
         return 1;
     }
-    if (!need_uv(c, &ql, k) || !need_uv(c, &qr, k))
+    // The span's points at the quarters start the search of their feet.
+    double wl[2], wr[2];
+    span_eval(*sp, sl, wl, nullptr);
+    span_eval(*sp, sr, wr, nullptr);
+    if (!need_uv(c, &ql, k, wl) || !need_uv(c, &qr, k, wr))
         return 0;
     if ((!make_span(a.uv[k], a.d[k], ql.uv[k], m.uv[k], m.d[k], a.s, m.s, &halves[0], c.err) ||
          !make_span(m.uv[k], m.d[k], qr.uv[k], b.uv[k], b.d[k], m.s, b.s, &halves[1], c.err)) &&
@@ -718,6 +797,20 @@ int uv_place(const NK_XF_UVSRC* src, const double* P, double* uv, int* err)
     return uv_inverse(src, P, uv) ? 0 : nk_err_hook(6754, 3, 909, 2, err);
 }
 
+// duv from the tangent T: the least-squares solution of Su du + Sv dv = T;
+// false where the partials are (nearly) dependent.
+bool duv_lsq(const double* Su, const double* Sv, const double* T, double* duv)
+{
+    const double a = dot3(Su, Su), b = dot3(Su, Sv), d = dot3(Sv, Sv);
+    const double det = a * d - b * b;
+    if (!(det > 1e-12 * (a * d) && a * d > 0))
+        return false;
+    const double p = dot3(Su, T), q = dot3(Sv, T);
+    duv[0] = (d * p - b * q) / det;
+    duv[1] = (a * q - b * p) / det;
+    return true;
+}
+
 // The derivative along t of the parameter point uv of the curve's point at
 // t with tangent T.
 int uv_deriv(const NK_XF_UVSRC* src, double t, const double* T, const double* uv, double* duv,
@@ -728,15 +821,8 @@ int uv_deriv(const NK_XF_UVSRC* src, double t, const double* T, const double* uv
                        : nk_eval2_1(uv[0], uv[1], src->srf, S, Su, Sv);
     if (got < 0)
         return nk_err_hook(6754, 3, 909, 2, err);
-    // duv from the tangent: the least-squares solution of Su du + Sv dv = T.
-    const double a = nk_v_dot(Su, Su, 3), b = nk_v_dot(Su, Sv, 3), d = nk_v_dot(Sv, Sv, 3);
-    const double det = a * d - b * b;
-    if (det > 1e-12 * (a * d) && a * d > 0) {
-        const double p = nk_v_dot(Su, T, 3), q = nk_v_dot(Sv, T, 3);
-        duv[0] = (d * p - b * q) / det;
-        duv[1] = (a * q - b * p) / det;
+    if (duv_lsq(Su, Sv, T, duv))
         return 0;
-    }
     // At a pole: the difference of the neighbouring parameter points.
     const double h = 1e-7 * std::fmax(1.0, std::fabs(t));
     double Pm[3], Pp[3], Tn[3], wm[2], wp[2];
@@ -790,6 +876,7 @@ int nk_xf_crvfit(double t0, double t1, NK_FFX_EVAL evalP, void* dataP, NK_XF_UVE
     c.t1 = t1;
     c.sgn = t1 < t0 ? -1.0 : 1.0;
     c.nf = 2;
+    c.tol = tol;
     c.tol2 = tol * tol;
     c.step = 0.01 * nk_tol.dist;
     c.err = err;
@@ -922,6 +1009,7 @@ NK_SPLINE* nk_xf_pcrv_fit(NK_SPLINE* E, NK_SURFACE* srf, double tol, int* err)
     c.pc[0].srf = c.ev[0].srf = srf;
     c.sgn = 1.0;
     c.nf = 1;
+    c.tol = tol;
     c.tol2 = tol * tol;
     c.step = 0.01 * nk_tol.dist;
     c.err = err;
