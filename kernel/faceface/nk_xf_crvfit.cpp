@@ -943,9 +943,71 @@ int nk_xf_crvfit(double t0, double t1, NK_FFX_EVAL evalP, void* dataP, NK_XF_UVE
 
 namespace {
 
-int bs_point(double t, void* data, double* P, double* T)
+// A space spline with its current span as a Bezier curve in homogeneous
+// form: the many evaluations of one piece's fit lie in that span.
+struct SpanCurve {
+    NK_SPLINE* E = nullptr;
+    NK_SPLINE* work = nullptr;  // the span's Bezier spline, kept for the fit
+    bool ok = false;
+    double a = 0, b = 0;
+    int m = 0;
+    double H[4][4] = {};  // [i] x, y, z, w
+    SpanCurve() = default;
+    SpanCurve(const SpanCurve&) = delete;
+    SpanCurve& operator=(const SpanCurve&) = delete;
+    ~SpanCurve() { nk_free((void**)&work); }
+};
+
+// Makes the span of E at node p current: false (the general evaluator
+// serves) when E is not of degree up to 3 or the span cannot be made.
+bool span_curve_load(SpanCurve* sc, NK_NODE* p)
 {
-    return nk_eval_bs_d1(t, (NK_SPLINE*)data, P, T) < 0 ? -1 : 0;
+    sc->ok = false;
+    NK_SPLINE* E = sc->E;
+    if (E->m < 1 || E->m > 3 || !p->t || !p->next || !p->next->t)
+        return false;
+    E->node = p;
+    NK_SPLINE* r = nk_bs_get_bez(E, sc->work);
+    if (r && !sc->work)
+        sc->work = r;
+    if (!r || r->m != E->m)
+        return false;
+    const NK_NODE* q = r->node0;
+    for (int i = 0; i <= E->m; ++i, q = q->next) {
+        if (!q || !q->Pw)
+            return false;
+        const double w = r->rat ? q->Pw[3] : 1.0;
+        for (int c = 0; c < 3; ++c)
+            sc->H[i][c] = r->rat == 1 ? q->Pw[c] * w : q->Pw[c];
+        sc->H[i][3] = w;
+    }
+    sc->a = *p->t, sc->b = *p->next->t, sc->m = E->m;
+    sc->ok = sc->b > sc->a;
+    return sc->ok;
+}
+
+// Point and derivative of the space spline at t: from the current span's
+// Bezier form when it holds t, else from the general evaluator.
+int span_point(double t, void* data, double* P, double* T)
+{
+    SpanCurve* sc = (SpanCurve*)data;
+    if (!sc->ok || !(t >= sc->a && t <= sc->b))
+        return nk_eval_bs_d1(t, sc->E, P, T) < 0 ? -1 : 0;
+    const double h = sc->b - sc->a;
+    double B[4], dB[4], A[4] = {0, 0, 0, 0}, dA[4] = {0, 0, 0, 0};
+    bern(sc->m, (t - sc->a) / h, B, dB);
+    for (int i = 0; i <= sc->m; ++i)
+        for (int c = 0; c < 4; ++c) {
+            A[c] += B[i] * sc->H[i][c];
+            dA[c] += dB[i] * sc->H[i][c];
+        }
+    if (!(std::fabs(A[3]) > 0))
+        return nk_eval_bs_d1(t, sc->E, P, T) < 0 ? -1 : 0;
+    for (int c = 0; c < 3; ++c) {
+        P[c] = A[c] / A[3];
+        T[c] = (dA[c] - P[c] * dA[3]) / (A[3] * h);
+    }
+    return 0;
 }
 
 // The halving of one span [ta, tb] of E into c's spans, continuing from the
@@ -1000,10 +1062,12 @@ NK_SPLINE* nk_xf_pcrv_fit(NK_SPLINE* E, NK_SURFACE* srf, double tol, int* err)
 {
     if (!E || !srf || E->dim != 3 || !E->node0 || !E->noden || !(tol > 0.0))
         return nullptr;
-    NK_XF_UVSRC src{bs_point, E, srf};
+    SpanCurve sc;
+    sc.E = E;
+    NK_XF_UVSRC src{span_point, &sc, srf};
     XfCtx c{};
-    c.evalP = bs_point;
-    c.dataP = E;
+    c.evalP = span_point;
+    c.dataP = &sc;
     c.eval[0] = nk_xf_uv_eval;
     c.data[0] = &src;
     c.pc[0].srf = c.ev[0].srf = srf;
@@ -1017,6 +1081,7 @@ NK_SPLINE* nk_xf_pcrv_fit(NK_SPLINE* E, NK_SURFACE* srf, double tol, int* err)
     for (NK_NODE* p = E->node0; p && p != E->noden; p = p->next) {
         if (!p->next || !p->t || !p->next->t || !(*p->next->t > *p->t))
             continue;
+        span_curve_load(&sc, p);
         if (!pcrv_piece(c, *p->t, *p->next->t, &all.spans)) {
             if (!*err)
                 *err = 1;
