@@ -5,6 +5,7 @@
 // spline's shape), split where its height along the axis inflects. A plane
 // along the axis touches or cuts the cylinder in straight rulings.
 #include "kernel/construct/nk_construct.h"
+#include "kernel/faceface/nk_bs_alg.h"
 #include "kernel/faceface/nk_faceface.h"
 #include "kernel/faceface/nk_xff_util.h"
 #include "kernel/intersect/nk_intersect.h"
@@ -14,6 +15,7 @@
 #include "kernel/topology/nk_topology.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -70,6 +72,101 @@ NK_CURVE* cyl_pln_crv(NK_FFSEGD* s, NK_FFSEGD* e, CylPln* c, int* err)
     return crv;
 }
 
+// The straight parameter of the cylinder as an affine function of the
+// height along a: v = lo + (h - h0) * f. False when the straight direction
+// is not one span of degree 1 (its parameter need not be affine then).
+bool cyl_height_map(NK_SURFACE* srf, int k, const double* a, double* lo, double* h0, double* f)
+{
+    const int j = 1 - k;
+    if ((j ? srf->mv : srf->mu) != 1 || (j ? srf->nv : srf->nu) != 1)
+        return false;
+    double ur[2], vr[2], S0[3], S1[3];
+    nk_srf_domain(srf, ur, vr);
+    const double* rk = k ? vr : ur;
+    const double* rj = j ? vr : ur;
+    double uv0[2], uv1[2];
+    uv0[k] = uv1[k] = rk[0];
+    uv0[j] = rj[0];
+    uv1[j] = rj[1];
+    if (nk_eval_srf_pt(uv0[0], uv0[1], srf, S0) < 0 || nk_eval_srf_pt(uv1[0], uv1[1], srf, S1) < 0)
+        return false;
+    *h0 = nk_v_dot(S0, a, 3);
+    const double dh = nk_v_dot(S1, a, 3) - *h0;
+    if (!(std::fabs(dh) > nk_tol.dist) || !(rj[1] > rj[0]))
+        return false;
+    *lo = rj[0];
+    *f = (rj[1] - rj[0]) / dh;
+    return true;
+}
+
+// The parameter curve on the cylinder of a section piece E, made exactly.
+// E is an arc of the cross-section circle, reparametrised affinely and
+// moved along the axis, so along E the circular parameter k runs linearly
+// from uv0 to uv1, and the straight parameter, affine in the height, is a
+// rational function with E's own weights. With w E's weight, (u w, v w)
+// over w is rational of one degree more than E. Every span's ends and
+// middle are checked on the surface against E within tol; NULL when the
+// cylinder's straight direction is not affine or a check fails (the caller
+// then fits the curve).
+NK_CURVE* cyl_sec_pcrv(NK_CURVE* E, NK_SURFACE* srf, int k, const double* a, const double* uv0,
+                       const double* uv1, double tol)
+{
+    double lo = 0, h0 = 0, f = 0;
+    NK_BS_ROWS r;
+    if (!E || E->nbs != 1 || !cyl_height_map(srf, k, a, &lo, &h0, &f) ||
+        !nk_bs_rows_get(E->bs0, &r) || r.dim != 3)
+        return nullptr;
+    const std::vector<double> brk = nk_bs_rows_breaks(r);
+    if (brk.size() < 2)
+        return nullptr;
+    const int m = r.m, g = 4;
+    const double t0 = brk.front(), t1 = brk.back();
+    const double du = (uv1[k] - uv0[k]) / (t1 - t0);
+    std::vector<double> bez((size_t)(m + 1) * g), rows;
+    rows.reserve((brk.size() - 1) * (size_t)(m + 2) * 3);
+    for (size_t i = 0; i + 1 < brk.size(); ++i) {
+        if (!nk_bs_rows_bez(r, brk[i], brk[i + 1], bez.data()))
+            return nullptr;
+        // (v w, w) rows raised one degree; u w as the product of the
+        // linear u and w.
+        std::vector<double> vw((size_t)(m + 1) * 2), w((size_t)m + 1);
+        for (int q = 0; q <= m; ++q) {
+            const double* B = &bez[(size_t)q * g];
+            if (!(B[3] > 0))
+                return nullptr;
+            vw[(size_t)q * 2] = (lo + (nk_v_dot(B, a, 3) / B[3] - h0) * f) * B[3];
+            vw[(size_t)q * 2 + 1] = w[(size_t)q] = B[3];
+        }
+        nk_bez_rows_raise(vw, m, m + 1, 2);
+        const double ul[2] = {uv0[k] + (brk[i] - t0) * du, uv0[k] + (brk[i + 1] - t0) * du};
+        std::vector<double> uw((size_t)m + 2);
+        nk_bez_rows_scale(ul, 1, w.data(), m, 1, uw.data());
+        for (int q = 0; q <= m + 1; ++q) {
+            double row[3];
+            row[k] = uw[(size_t)q];
+            row[1 - k] = vw[(size_t)q * 2];
+            row[2] = vw[(size_t)q * 2 + 1];
+            rows.insert(rows.end(), row, row + 3);
+        }
+    }
+    NK_BS_ROWS out;
+    nk_bs_rows_from_bez(2, m + 1, brk, rows, &out);
+    NK_SPLINE* bs = nk_bs_rows_make(out, -1);
+    if (!bs)
+        return nullptr;
+    for (size_t i = 0; i + 1 < brk.size(); ++i)
+        for (double t : {brk[i], 0.5 * (brk[i] + brk[i + 1]), brk[i + 1]}) {
+            double uv[2], S[3], P[3];
+            if (nk_eval_bs_pt(t, bs, uv) < 0 || nk_eval_srf_pt(uv[0], uv[1], srf, S) < 0 ||
+                nk_eval_bs_pt(t, E->bs0, P) < 0 || !(nk_v_dist(S, P, 3) <= tol)) {
+                nk_bs_free(&bs);
+                return nullptr;
+            }
+        }
+    nk_set_bs_box(bs);
+    return nk_bs_to_crv(bs);
+}
+
 void cyl_pln_edge(NK_FFSEGD* s, NK_FFSEGD* e, const double* Z, double ang, void* data, int* err)
 {
     (void)Z, (void)ang;
@@ -77,7 +174,17 @@ void cyl_pln_edge(NK_FFSEGD* s, NK_FFSEGD* e, const double* Z, double ang, void*
     NK_CURVE* E = cyl_pln_crv(s, e, c, err);
     if (!E)
         return;
-    nk_ffx_conic_edge(E, c->code == 2, s, e, c->pair, c->vid, c->ftol, c->ringA, c->ringB, err);
+    // An ellipse's curve on the cylinder is exact; it is checked against
+    // the tolerance a fitted curve would meet (the crossings' points, E's
+    // ends, may lie a little off the cylinder).
+    NK_CURVE* PA = c->code == 1 ? cyl_sec_pcrv(E, c->pair->fA->srf, c->runs_u ? 0 : 1, c->a,
+                                               s->uvA, e->uvA, std::fmin(c->ftol, kPcrvFitTol))
+                                : nullptr;
+    if (PA)
+        nk_ffx_pln_edge(E, PA, c->ftol, s, e, c->pair, c->vid, c->ftol, c->ringA, c->ringB, err);
+    else
+        nk_ffx_conic_edge(E, c->code == 2, s, e, c->pair, c->vid, c->ftol, c->ringA, c->ringB,
+                          err);
 }
 
 }  // namespace

@@ -179,7 +179,157 @@ struct XfPt {
     double uv[2][2], d[2][2];
     double Traw[3];      // the tangent as the curve's evaluator gave it
     bool dset[2] = {true, true};  // false: d of that face not yet found
+    bool uvset[2] = {true, true};  // false: uv of that face not yet found
 };
+
+// One span of a surface as a bi-Bezier patch in homogeneous form, so that
+// the many evaluations of a fit inside one span skip the general
+// evaluator's span search and basis recursion.
+struct SpanPatch {
+    bool ok = false;
+    double u0 = 0, u1 = 0, v0 = 0, v1 = 0;
+    int mu = 0, mv = 0;
+    double H[4][4][4] = {};  // [i along u][j along v] x, y, z, w
+};
+
+// A surface with its last span as a patch, and the Bezier surface the
+// spans are made in, kept for the fit so that each new span allocates
+// nothing.
+struct SrfEval {
+    NK_SURFACE* srf = nullptr;
+    SpanPatch sp;
+    NK_SURFACE* work = nullptr;
+    SrfEval() = default;
+    SrfEval(const SrfEval&) = delete;
+    SrfEval& operator=(const SrfEval&) = delete;
+    ~SrfEval() { nk_free((void**)&work); }
+};
+
+// The patch of the span holding (u, v): false when the surface is not a
+// 3-D spline of degrees up to 3 or the span cannot be made.
+bool patch_load(SrfEval* ev, double u, double v)
+{
+    NK_SURFACE* srf = ev->srf;
+    SpanPatch* p = &ev->sp;
+    p->ok = false;
+    if (!srf || srf->dim != 3 || srf->mu < 1 || srf->mu > 3 || srf->mv < 1 || srf->mv > 3 ||
+        !nk_srf_find_span(u, v, srf))
+        return false;
+    const NK_SNODE* s = srf->node;
+    if (!s || !s->unext || !s->vnext || !s->u || !s->unext->u || !s->v || !s->vnext->v)
+        return false;
+    int e = 0;
+    NK_SURFACE* b = nk_srf_span_bez(srf, ev->work, &e);
+    if (b && !ev->work)
+        ev->work = b;
+    bool ok = b && !e && b->node0;
+    const int kind = !ok ? 0 : b->ratu == 1 || b->ratv == 1 ? 1 : b->ratu || b->ratv ? -1 : 0;
+    const NK_SNODE* row = ok ? b->node0 : nullptr;
+    for (int j = 0; ok && j <= srf->mv; ++j) {
+        const NK_SNODE* q = row;
+        for (int i = 0; ok && i <= srf->mu; ++i) {
+            ok = q && q->Pw;
+            if (!ok)
+                break;
+            const double w = kind ? q->Pw[3] : 1.0;
+            for (int c = 0; c < 3; ++c)
+                p->H[i][j][c] = kind == 1 ? q->Pw[c] * w : q->Pw[c];
+            p->H[i][j][3] = w;
+            q = q->unext;
+        }
+        row = row ? row->vnext : nullptr;
+    }
+    if (!ok)
+        return false;
+    p->u0 = *s->u, p->u1 = *s->unext->u, p->v0 = *s->v, p->v1 = *s->vnext->v;
+    p->mu = srf->mu, p->mv = srf->mv;
+    p->ok = p->u1 > p->u0 && p->v1 > p->v0;
+    return p->ok;
+}
+
+// Bernstein values and derivatives (in r) of degree m at r.
+void bern(int m, double r, double* B, double* dB)
+{
+    const double q = 1 - r;
+    switch (m) {
+    case 1:
+        B[0] = q, B[1] = r;
+        dB[0] = -1, dB[1] = 1;
+        break;
+    case 2:
+        B[0] = q * q, B[1] = 2 * r * q, B[2] = r * r;
+        dB[0] = -2 * q, dB[1] = 2 * (q - r), dB[2] = 2 * r;
+        break;
+    default:
+        B[0] = q * q * q, B[1] = 3 * r * q * q, B[2] = 3 * r * r * q, B[3] = r * r * r;
+        dB[0] = -3 * q * q, dB[1] = 3 * q * (q - 2 * r), dB[2] = 3 * r * (2 * q - r),
+        dB[3] = 3 * r * r;
+        break;
+    }
+}
+
+// Homogeneous point and partials (in the span's own parameters r, q) of
+// the patch; degrees MU, MV fixed at compile time, or taken from the patch
+// for 0.
+template <int MU, int MV>
+void patch_sums(const SpanPatch& p, double r, double q, double* A, double* Au, double* Av)
+{
+    const int mu = MU ? MU : p.mu, mv = MV ? MV : p.mv;
+    double Bu[4], dBu[4], Bv[4], dBv[4];
+    bern(mu, r, Bu, dBu);
+    bern(mv, q, Bv, dBv);
+    // Sums in locals, stored once: the outputs might alias the patch. The
+    // loops unrolled where the degrees are known.
+    double a[4] = {0, 0, 0, 0}, au[4] = {0, 0, 0, 0}, av[4] = {0, 0, 0, 0};
+#pragma GCC unroll 4
+    for (int i = 0; i <= mu; ++i) {
+        double R[4] = {0, 0, 0, 0}, Rv[4] = {0, 0, 0, 0};
+#pragma GCC unroll 4
+        for (int j = 0; j <= mv; ++j)
+#pragma GCC unroll 4
+            for (int c = 0; c < 4; ++c) {
+                R[c] += Bv[j] * p.H[i][j][c];
+                Rv[c] += dBv[j] * p.H[i][j][c];
+            }
+        for (int c = 0; c < 4; ++c) {
+            a[c] += Bu[i] * R[c];
+            au[c] += dBu[i] * R[c];
+            av[c] += Bu[i] * Rv[c];
+        }
+    }
+    for (int c = 0; c < 4; ++c) {
+        A[c] = a[c];
+        Au[c] = au[c];
+        Av[c] = av[c];
+    }
+}
+
+// Point and first partials of the surface at (u, v), from the patch when
+// it holds (u, v), else from the general evaluator.
+int srf_eval1(SrfEval* e, double u, double v, double* S, double* Su, double* Sv)
+{
+    SpanPatch& p = e->sp;
+    const auto inside = [&] { return p.ok && u >= p.u0 && u <= p.u1 && v >= p.v0 && v <= p.v1; };
+    if (!inside() && !patch_load(e, u, v))
+        return nk_eval2_1(u, v, e->srf, S, Su, Sv);
+    if (!inside())
+        return nk_eval2_1(u, v, e->srf, S, Su, Sv);
+    const double hu = p.u1 - p.u0, hv = p.v1 - p.v0;
+    double A[4], Au[4], Av[4];
+    if (p.mu == 2 && p.mv == 2)
+        patch_sums<2, 2>(p, (u - p.u0) / hu, (v - p.v0) / hv, A, Au, Av);
+    else
+        patch_sums<0, 0>(p, (u - p.u0) / hu, (v - p.v0) / hv, A, Au, Av);
+    const double w = A[3];
+    if (!(std::fabs(w) > 0))
+        return nk_eval2_1(u, v, e->srf, S, Su, Sv);
+    for (int c = 0; c < 3; ++c) {
+        S[c] = A[c] / w;
+        Su[c] = (Au[c] - S[c] * Au[3]) / (w * hu);
+        Sv[c] = (Av[c] - S[c] * Av[3]) / (w * hv);
+    }
+    return 0;
+}
 
 struct XfPcrv {
     NK_SURFACE* srf;
@@ -194,9 +344,10 @@ struct XfCtx {
     void* data[2];
     XfPcrv pc[2];
     double t0, t1, s0, s1;
-    double tol2, step;
+    double tol, tol2, step;
     double maxdev[2];  // largest squared deviations found
     double uvref0[2][2], uvref1[2][2];  // ends, for continuing across seams
+    SrfEval ev[2];     // each face's surface with its last span
     double sgn;        // 1, or -1 for a piece run backwards
     int nf;            // faces: 2, or 1 for one parameter curve
     int checks;        // halvings so far, against kMaxChecks
@@ -204,10 +355,12 @@ struct XfCtx {
 };
 
 int uv_of_point(const NK_XF_UVSRC* src, double t, const double* P, const double* T, double* uv,
-                double* duv, int* err);
+                double* duv, int* err, SrfEval* ev = nullptr);
 int uv_place(const NK_XF_UVSRC* src, const double* P, double* uv, int* err);
 int uv_deriv(const NK_XF_UVSRC* src, double t, const double* T, const double* uv, double* duv,
-             int* err);
+             int* err, SrfEval* ev = nullptr);
+
+bool duv_lsq(const double* Su, const double* Sv, const double* T, double* duv);
 
 double s_of(const XfCtx& c, double t) { return c.s0 + (t - c.t0) / (c.t1 - c.t0) * (c.s1 - c.s0); }
 
@@ -288,21 +441,94 @@ void finish_d(const XfCtx& c, XfPt* q, int k)
     q->dset[k] = true;
 }
 
+double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// The parameter point of P on face k followed by Newton steps on the
+// surface from start (a nearby point of the parameter curve), with the
+// parameter tangent along T: false when the steps do not settle on a point
+// of the surface inside the domain, for the global inversion to take over.
+bool uv_follow(XfCtx& c, int k, const double* P, const double* T, const double* start,
+               double* uv, double* duv)
+{
+    double per[2], rng[2][2];
+    periods(c.pc[k].srf, per, rng);
+    const double near = 10 * nk_tol.dist;
+    double w[2] = {start[0], start[1]};
+    for (int it = 0; it < 6; ++it) {
+        double S[3], Su[3], Sv[3], r[3];
+        if (srf_eval1(&c.ev[k], w[0], w[1], S, Su, Sv) < 0)
+            return false;
+        for (int j = 0; j < 3; ++j)
+            r[j] = P[j] - S[j];
+        const double a = dot3(Su, Su), b = dot3(Su, Sv), d = dot3(Sv, Sv);
+        const double det = a * d - b * b;
+        if (!(det > 1e-12 * (a * d)) || !(a * d > 0))
+            return false;  // near a pole
+        const double p = dot3(Su, r), q = dot3(Sv, r);
+        const double du = (d * p - b * q) / det, dv = (a * q - b * p) / det;
+        double lin[3], off[3];
+        for (int j = 0; j < 3; ++j) {
+            lin[j] = du * Su[j] + dv * Sv[j];
+            off[j] = r[j] - lin[j];
+        }
+        w[0] += du;
+        w[1] += dv;
+        if (!std::isfinite(w[0]) || !std::isfinite(w[1]))
+            return false;
+        // A last step below the step tolerance leaves an error of about its
+        // square times the curvature: the point is found.
+        if (dot3(lin, lin) > c.step * c.step)
+            continue;
+        if (dot3(off, off) > near * near)
+            return false;  // P is off the surface
+        for (int j = 0; j < 2; ++j)
+            if (!(per[j] > 0) && (w[j] < rng[j][0] || w[j] > rng[j][1]))
+                return false;
+        uv[0] = w[0], uv[1] = w[1];
+        return duv_lsq(Su, Sv, T, duv);
+    }
+    return false;
+}
+
+// Face k's parameter point at q when it was left out, followed from start
+// when given (with its parameter tangent), else by the global inversion;
+// continued from the ends: false on error.
+bool need_uv(XfCtx& c, XfPt* q, int k, const double* start = nullptr)
+{
+    if (q->uvset[k])
+        return true;
+    const bool followed = start && uv_follow(c, k, q->P, q->Traw, start, q->uv[k], q->d[k]);
+    if (!followed && (uv_place(own_src(c, k), q->P, q->uv[k], c.err) || *c.err))
+        return false;
+    const double f = (q->t - c.t0) / (c.t1 - c.t0);
+    double ref[2];
+    for (int j = 0; j < 2; ++j)
+        ref[j] = (1 - f) * c.uvref0[k][j] + f * c.uvref1[k][j];
+    near_period(c.pc[k].srf, q->uv[k], ref);
+    q->uvset[k] = true;
+    if (followed)
+        finish_d(c, q, k);
+    return true;
+}
+
 // Face k's parameter tangent at q when it was left out: false on error.
 bool need_d(XfCtx& c, XfPt* q, int k)
 {
     if (q->dset[k])
         return true;
-    if (uv_deriv(own_src(c, k), q->t, q->Traw, q->uv[k], q->d[k], c.err) || *c.err)
+    if (!need_uv(c, q, k))
+        return false;
+    if (uv_deriv(own_src(c, k), q->t, q->Traw, q->uv[k], q->d[k], c.err, &c.ev[k]) || *c.err)
         return false;
     finish_d(c, q, k);
     return true;
 }
 
 // Everything at t; the parameter points are continued from the ends. Faces
-// marked in skip are left out; with lazy, the parameter tangents of faces
-// placed by the curve's own evaluator are left for need_d (a quarter point
-// needs them only when its span is halved).
+// marked in skip are left out; with lazy, the parameter points and tangents
+// of faces placed by the curve's own evaluator are left for need_uv and
+// need_d (the check of a quarter point needs only the space point; its
+// parameters are needed only when its span is halved).
 bool xf_eval_at(XfCtx& c, double t, XfPt* q, const bool* skip = nullptr, bool lazy = false)
 {
     q->t = t;
@@ -316,11 +542,11 @@ bool xf_eval_at(XfCtx& c, double t, XfPt* q, const bool* skip = nullptr, bool la
         // A face placed by the point evaluator of this same curve takes the
         // point just found instead of evaluating the curve again.
         const NK_XF_UVSRC* src = own_src(c, k);
-        q->dset[k] = !(src && lazy);
+        q->dset[k] = q->uvset[k] = !(src && lazy);
         if (src && lazy)
-            uv_place(src, q->P, q->uv[k], c.err);
-        else if (src)
-            uv_of_point(src, t, q->P, q->T, q->uv[k], q->d[k], c.err);
+            continue;
+        if (src)
+            uv_of_point(src, t, q->P, q->T, q->uv[k], q->d[k], c.err, &c.ev[k]);
         else
             c.eval[k](t, c.data[k], q->uv[k], q->d[k], c.err);
         if (*c.err)
@@ -387,28 +613,48 @@ bool make_span(const double* uv0, const double* d0, const double* S, const doubl
 
 // The squared distance from Q of the surface image of the span's point in
 // the normal plane of (Q, T): false when the search fails.
-bool normal_plane_dev(NK_SURFACE* srf, const XfSpan& sp, double s, const double* Q,
-                      const double* T, double step, double* dev2)
+// The image S + ds G of the last step lies in the plane; it is taken when
+// the step is below the step tolerance, or when the step shrinks and its
+// second-order error (with the second derivative from the change of G
+// since the previous step) is below a thousandth of the tolerance tol.
+bool normal_plane_dev(SrfEval* srf, const XfSpan& sp, double s, const double* Q,
+                      const double* T, double step, double tol, double* dev2)
 {
-    double uv[2], duv[2], S[3], Su[3], Sv[3], G[3];
+    double uv[2], duv[2], S[3], Su[3], Sv[3], G[3], Gp[3] = {0, 0, 0}, sp_ = s;
     for (int it = 0; it < 30; ++it) {
         span_eval(sp, s, uv, duv);
-        if (nk_eval2_1(uv[0], uv[1], srf, S, Su, Sv) < 0)
+        if (srf_eval1(srf, uv[0], uv[1], S, Su, Sv) < 0)
             return false;
-        for (int k = 0; k < 3; ++k)
+        double D[3];
+        for (int k = 0; k < 3; ++k) {
             G[k] = Su[k] * duv[0] + Sv[k] * duv[1];
-        const double f = nk_v_difdot(S, Q, T, 3), g = nk_v_dot(G, T, 3);
+            D[k] = S[k] - Q[k];
+        }
+        const double f = dot3(D, T), g = dot3(G, T);
         if (!std::isfinite(f) || !(std::fabs(g) > 0))
             return false;
         const double ds = -f / g;
         const double sn = std::fmin(sp.b, std::fmax(sp.a, s + ds));
-        if (std::fabs(ds) * nk_v_len(G, 3) <= step) {
-            // The last step is below the step tolerance: the image there is
-            // S + (sn - s) G to second order, no new evaluation needed.
-            nk_v_add_sc(S, sn - s, G, S, 3);
-            *dev2 = nk_v_dist_sq(S, Q, 3);
+        const double h = sn - s;
+        bool done = std::fabs(ds) * std::sqrt(dot3(G, G)) <= step;
+        if (!done && it > 0 && std::fabs(h) < 0.5 * std::fabs(s - sp_)) {
+            double dG[3];
+            for (int k = 0; k < 3; ++k)
+                dG[k] = G[k] - Gp[k];
+            const double curv = std::sqrt(dot3(dG, dG)) / std::fabs(s - sp_);
+            done = 0.5 * h * h * curv <= 1e-3 * tol;
+        }
+        if (done) {
+            // The image there is S + h G to second order, no new
+            // evaluation needed.
+            for (int k = 0; k < 3; ++k)
+                D[k] += h * G[k];
+            *dev2 = dot3(D, D);
             return std::isfinite(*dev2);
         }
+        for (int k = 0; k < 3; ++k)
+            Gp[k] = G[k];
+        sp_ = s;
         s = sn;
     }
     return false;
@@ -416,20 +662,20 @@ bool normal_plane_dev(NK_SURFACE* srf, const XfSpan& sp, double s, const double*
 
 // Checks one face's span at the quarter points; when it strays, replaces it
 // by two conic halves through the middle. 1 good, 0 split.
-int pcrv_check(XfCtx& c, int k, XfSpan* sp, XfSpan* halves, const XfPt& a, const XfPt& ql,
-               const XfPt& m, const XfPt& qr, const XfPt& b)
+int pcrv_check(XfCtx& c, int k, XfSpan* sp, XfSpan* halves, const XfPt& a, XfPt& ql,
+               const XfPt& m, XfPt& qr, const XfPt& b)
 {
     double dl = 0, dr = 0;
-    NK_SURFACE* srf = c.pc[k].srf;
+    SrfEval* srf = &c.ev[k];
     const double sl = sp->a + 0.5 * sp->rm * (sp->b - sp->a);
     const double sr = sp->a + 0.5 * (1 + sp->rm) * (sp->b - sp->a);
-    if (!normal_plane_dev(srf, *sp, sl, ql.P, ql.T, c.step, &dl)) {
+    if (!normal_plane_dev(srf, *sp, sl, ql.P, ql.T, c.step, c.tol, &dl)) {
         nk_err_hook(6754, 1, 909, 2, c.err);
         return 0;
     }
     // A left quarter out of tolerance splits the span whatever the right
     // one gives.
-    if (dl < c.tol2 && !normal_plane_dev(srf, *sp, sr, qr.P, qr.T, c.step, &dr)) {
+    if (dl < c.tol2 && !normal_plane_dev(srf, *sp, sr, qr.P, qr.T, c.step, c.tol, &dr)) {
         nk_err_hook(6754, 1, 909, 2, c.err);
         return 0;
     }
@@ -437,6 +683,12 @@ int pcrv_check(XfCtx& c, int k, XfSpan* sp, XfSpan* halves, const XfPt& a, const
         c.maxdev[k] = std::fmax(c.maxdev[k], std::fmax(dl, dr));
         return 1;
     }
+    // The span's points at the quarters start the search of their feet.
+    double wl[2], wr[2];
+    span_eval(*sp, sl, wl, nullptr);
+    span_eval(*sp, sr, wr, nullptr);
+    if (!need_uv(c, &ql, k, wl) || !need_uv(c, &qr, k, wr))
+        return 0;
     if ((!make_span(a.uv[k], a.d[k], ql.uv[k], m.uv[k], m.d[k], a.s, m.s, &halves[0], c.err) ||
          !make_span(m.uv[k], m.d[k], qr.uv[k], b.uv[k], b.d[k], m.s, b.s, &halves[1], c.err)) &&
         !*c.err)
@@ -545,23 +797,32 @@ int uv_place(const NK_XF_UVSRC* src, const double* P, double* uv, int* err)
     return uv_inverse(src, P, uv) ? 0 : nk_err_hook(6754, 3, 909, 2, err);
 }
 
+// duv from the tangent T: the least-squares solution of Su du + Sv dv = T;
+// false where the partials are (nearly) dependent.
+bool duv_lsq(const double* Su, const double* Sv, const double* T, double* duv)
+{
+    const double a = dot3(Su, Su), b = dot3(Su, Sv), d = dot3(Sv, Sv);
+    const double det = a * d - b * b;
+    if (!(det > 1e-12 * (a * d) && a * d > 0))
+        return false;
+    const double p = dot3(Su, T), q = dot3(Sv, T);
+    duv[0] = (d * p - b * q) / det;
+    duv[1] = (a * q - b * p) / det;
+    return true;
+}
+
 // The derivative along t of the parameter point uv of the curve's point at
 // t with tangent T.
 int uv_deriv(const NK_XF_UVSRC* src, double t, const double* T, const double* uv, double* duv,
-             int* err)
+             int* err, SrfEval* ev)
 {
     double S[3], Su[3], Sv[3];
-    if (nk_eval2_1(uv[0], uv[1], src->srf, S, Su, Sv) < 0)
+    const int got = ev ? srf_eval1(ev, uv[0], uv[1], S, Su, Sv)
+                       : nk_eval2_1(uv[0], uv[1], src->srf, S, Su, Sv);
+    if (got < 0)
         return nk_err_hook(6754, 3, 909, 2, err);
-    // duv from the tangent: the least-squares solution of Su du + Sv dv = T.
-    const double a = nk_v_dot(Su, Su, 3), b = nk_v_dot(Su, Sv, 3), d = nk_v_dot(Sv, Sv, 3);
-    const double det = a * d - b * b;
-    if (det > 1e-12 * (a * d) && a * d > 0) {
-        const double p = nk_v_dot(Su, T, 3), q = nk_v_dot(Sv, T, 3);
-        duv[0] = (d * p - b * q) / det;
-        duv[1] = (a * q - b * p) / det;
+    if (duv_lsq(Su, Sv, T, duv))
         return 0;
-    }
     // At a pole: the difference of the neighbouring parameter points.
     const double h = 1e-7 * std::fmax(1.0, std::fabs(t));
     double Pm[3], Pp[3], Tn[3], wm[2], wp[2];
@@ -577,11 +838,11 @@ int uv_deriv(const NK_XF_UVSRC* src, double t, const double* T, const double* uv
 }
 
 int uv_of_point(const NK_XF_UVSRC* src, double t, const double* P, const double* T, double* uv,
-                double* duv, int* err)
+                double* duv, int* err, SrfEval* ev)
 {
     if (uv_place(src, P, uv, err))
         return *err;
-    return uv_deriv(src, t, T, uv, duv, err);
+    return uv_deriv(src, t, T, uv, duv, err, ev);
 }
 
 }  // namespace
@@ -609,12 +870,13 @@ int nk_xf_crvfit(double t0, double t1, NK_FFX_EVAL evalP, void* dataP, NK_XF_UVE
     c.eval[1] = evalB;
     c.data[0] = dataA;
     c.data[1] = dataB;
-    c.pc[0].srf = fA->srf;
-    c.pc[1].srf = fB->srf;
+    c.pc[0].srf = c.ev[0].srf = fA->srf;
+    c.pc[1].srf = c.ev[1].srf = fB->srf;
     c.t0 = t0;
     c.t1 = t1;
     c.sgn = t1 < t0 ? -1.0 : 1.0;
     c.nf = 2;
+    c.tol = tol;
     c.tol2 = tol * tol;
     c.step = 0.01 * nk_tol.dist;
     c.err = err;
@@ -681,9 +943,71 @@ int nk_xf_crvfit(double t0, double t1, NK_FFX_EVAL evalP, void* dataP, NK_XF_UVE
 
 namespace {
 
-int bs_point(double t, void* data, double* P, double* T)
+// A space spline with its current span as a Bezier curve in homogeneous
+// form: the many evaluations of one piece's fit lie in that span.
+struct SpanCurve {
+    NK_SPLINE* E = nullptr;
+    NK_SPLINE* work = nullptr;  // the span's Bezier spline, kept for the fit
+    bool ok = false;
+    double a = 0, b = 0;
+    int m = 0;
+    double H[4][4] = {};  // [i] x, y, z, w
+    SpanCurve() = default;
+    SpanCurve(const SpanCurve&) = delete;
+    SpanCurve& operator=(const SpanCurve&) = delete;
+    ~SpanCurve() { nk_free((void**)&work); }
+};
+
+// Makes the span of E at node p current: false (the general evaluator
+// serves) when E is not of degree up to 3 or the span cannot be made.
+bool span_curve_load(SpanCurve* sc, NK_NODE* p)
 {
-    return nk_eval_bs_d1(t, (NK_SPLINE*)data, P, T) < 0 ? -1 : 0;
+    sc->ok = false;
+    NK_SPLINE* E = sc->E;
+    if (E->m < 1 || E->m > 3 || !p->t || !p->next || !p->next->t)
+        return false;
+    E->node = p;
+    NK_SPLINE* r = nk_bs_get_bez(E, sc->work);
+    if (r && !sc->work)
+        sc->work = r;
+    if (!r || r->m != E->m)
+        return false;
+    const NK_NODE* q = r->node0;
+    for (int i = 0; i <= E->m; ++i, q = q->next) {
+        if (!q || !q->Pw)
+            return false;
+        const double w = r->rat ? q->Pw[3] : 1.0;
+        for (int c = 0; c < 3; ++c)
+            sc->H[i][c] = r->rat == 1 ? q->Pw[c] * w : q->Pw[c];
+        sc->H[i][3] = w;
+    }
+    sc->a = *p->t, sc->b = *p->next->t, sc->m = E->m;
+    sc->ok = sc->b > sc->a;
+    return sc->ok;
+}
+
+// Point and derivative of the space spline at t: from the current span's
+// Bezier form when it holds t, else from the general evaluator.
+int span_point(double t, void* data, double* P, double* T)
+{
+    SpanCurve* sc = (SpanCurve*)data;
+    if (!sc->ok || !(t >= sc->a && t <= sc->b))
+        return nk_eval_bs_d1(t, sc->E, P, T) < 0 ? -1 : 0;
+    const double h = sc->b - sc->a;
+    double B[4], dB[4], A[4] = {0, 0, 0, 0}, dA[4] = {0, 0, 0, 0};
+    bern(sc->m, (t - sc->a) / h, B, dB);
+    for (int i = 0; i <= sc->m; ++i)
+        for (int c = 0; c < 4; ++c) {
+            A[c] += B[i] * sc->H[i][c];
+            dA[c] += dB[i] * sc->H[i][c];
+        }
+    if (!(std::fabs(A[3]) > 0))
+        return nk_eval_bs_d1(t, sc->E, P, T) < 0 ? -1 : 0;
+    for (int c = 0; c < 3; ++c) {
+        P[c] = A[c] / A[3];
+        T[c] = (dA[c] - P[c] * dA[3]) / (A[3] * h);
+    }
+    return 0;
 }
 
 // The halving of one span [ta, tb] of E into c's spans, continuing from the
@@ -738,15 +1062,18 @@ NK_SPLINE* nk_xf_pcrv_fit(NK_SPLINE* E, NK_SURFACE* srf, double tol, int* err)
 {
     if (!E || !srf || E->dim != 3 || !E->node0 || !E->noden || !(tol > 0.0))
         return nullptr;
-    NK_XF_UVSRC src{bs_point, E, srf};
+    SpanCurve sc;
+    sc.E = E;
+    NK_XF_UVSRC src{span_point, &sc, srf};
     XfCtx c{};
-    c.evalP = bs_point;
-    c.dataP = E;
+    c.evalP = span_point;
+    c.dataP = &sc;
     c.eval[0] = nk_xf_uv_eval;
     c.data[0] = &src;
-    c.pc[0].srf = srf;
+    c.pc[0].srf = c.ev[0].srf = srf;
     c.sgn = 1.0;
     c.nf = 1;
+    c.tol = tol;
     c.tol2 = tol * tol;
     c.step = 0.01 * nk_tol.dist;
     c.err = err;
@@ -754,6 +1081,7 @@ NK_SPLINE* nk_xf_pcrv_fit(NK_SPLINE* E, NK_SURFACE* srf, double tol, int* err)
     for (NK_NODE* p = E->node0; p && p != E->noden; p = p->next) {
         if (!p->next || !p->t || !p->next->t || !(*p->next->t > *p->t))
             continue;
+        span_curve_load(&sc, p);
         if (!pcrv_piece(c, *p->t, *p->next->t, &all.spans)) {
             if (!*err)
                 *err = 1;

@@ -568,11 +568,6 @@ int nk_srf_span_of_bez(NK_SURFACE* srf, NK_SPLINE* piece)
     return placed;
 }
 
-// Parameter curves are fitted well inside the pair's tolerance: the faces
-// they trim are measured (areas, volumes) through them, and a fit at the
-// boolean's tolerance shifts a trimmed sphere's area by parts in a thousand.
-constexpr double kPcrvFitTol = 1e-7;
-
 NK_CURVE* nk_ffx_pcrv_fit(double ftol, NK_SURFACE* srf, NK_CURVE* E, int* err)
 {
     if (!srf || !E || !E->bs0)

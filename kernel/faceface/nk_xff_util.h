@@ -6,6 +6,11 @@
 
 #include <vector>
 
+// Parameter curves are fitted well inside the pair's tolerance: the faces
+// they trim are measured (areas, volumes) through them, and a fit at the
+// boolean's tolerance shifts a trimmed sphere's area by parts in a thousand.
+constexpr double kPcrvFitTol = 1e-7;
+
 // Distinct points (3 doubles each) with their directions and vertex ids.
 struct NK_FFX_PTAB {
     std::vector<double> P;

@@ -7,6 +7,7 @@
 #include "kernel/objects/nk_o_int.h"
 #include "src/nk/nkapi.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -71,6 +72,15 @@ int nk_bez_blossom(int m, const double* K, const double* Q, int len, double e, d
     if (m < 0)
         return 3;
     const size_t n = (size_t)(m + 1) * len;
+    // Knots of full multiplicity at e and f: the control points are the
+    // Bezier points already.
+    bool full = e != f;
+    for (int i = 0; i < m && full; ++i)
+        full = K[i] == e && K[m + i] == f;
+    if (full) {
+        std::copy(Q, Q + n, out);
+        return 0;
+    }
     Scratch lv((size_t)(m + 1) * n);  // level r at lv[r n]
     for (size_t i = 0; i < n; ++i)
         lv[i] = Q[i];

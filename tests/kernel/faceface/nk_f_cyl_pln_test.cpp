@@ -14,11 +14,33 @@ struct CylPln : ::testing::Test {
     void SetUp() override { NkStart(); }
 };
 
-NK_FACE* CylFace()
+// With transposed, the circles run along v.
+NK_FACE* CylFace(bool transposed = false)
 {
     const double A[3] = {0, 0, -2}, B[3] = {0, 0, 2};
     int code = 0;
-    return nk_srf_to_face(nk_srf_cyl(A, B, 1, &code));
+    NK_SURFACE* s = nk_srf_cyl(A, B, 1, &code);
+    if (transposed)
+        nk_srf_transpose(s);
+    return nk_srf_to_face(s);
+}
+
+// The plane face z = x / 2 over [-3, 3]^2.
+NK_FACE* ObliquePlane()
+{
+    const double c0[3] = {-3, -3, -1.5}, c1[3] = {3, -3, 1.5}, c2[3] = {-3, 3, -1.5},
+                 c3[3] = {3, 3, 1.5};
+    return nk_srf_to_face(Bilinear(1, c0, c1, c2, c3, -3, 3, -3, 3));
+}
+
+// Frees a pair's result rings, the pair and its two faces.
+void FreePair(NK_TEDL* ra, NK_TEDL* rb, NK_FFSEG_ENTRY* pair, NK_FACE* C, NK_FACE* P)
+{
+    nk_free_tedls(&ra);
+    nk_free_tedls(&rb);
+    nk_free_ffseg_entry(&pair);
+    nk_free((void**)&C);
+    nk_free((void**)&P);
 }
 
 int RingLen(NK_TEDL* r)
@@ -57,66 +79,131 @@ NK_FFSEGD* SeamRecords(NK_SURFACE* cyl, const double* X, const double* T, const 
 
 TEST_F(CylPln, ObliquePlaneCutsAnExactEllipse)
 {
-    NK_FACE* C = CylFace();
-    const double c0[3] = {-3, -3, -1.5}, c1[3] = {3, -3, 1.5}, c2[3] = {-3, 3, -1.5},
-                 c3[3] = {3, 3, 1.5};
-    NK_FACE* P = nk_srf_to_face(Bilinear(1, c0, c1, c2, c3, -3, 3, -3, 3));
-    // The seam ruling's point on the plane and the ellipse's tangent there.
-    int err = 0;
-    NK_SRF_ANA* a = nk_srf_ana_get(C->srf, &err);
-    ASSERT_TRUE(a);
-    double ur[2], vr[2], S0[3];
-    nk_srf_domain(C->srf, ur, vr);
-    nk_eval_srf_pt(ur[0], vr[0], C->srf, S0);
-    const double th = std::atan2(S0[1], S0[0]);
-    const double X[3] = {std::cos(th), std::sin(th), 0.5 * std::cos(th)};
-    double T[3] = {-std::sin(th), std::cos(th), -0.5 * std::sin(th)};
-    nk_v_scale(1.0 / nk_v_len(T, 3), T, T, 3);
-    const double uvB[2] = {X[0], X[1]};
-    NK_FFSEG_ENTRY* pair = nk_bld_ffseg_entry(nullptr, C, P, SeamRecords(C->srf, X, T, uvB, 5));
-    NK_TEDL *ra = nullptr, *rb = nullptr;
-    int vid = 5;
-    const double ftol = 1e-5;
-    nk_f_cyl_pln(&vid, pair, ftol, &ra, &rb, &err);
-    EXPECT_EQ(err, 0);
-    ASSERT_EQ(RingLen(ra), 1);
-    ASSERT_EQ(RingLen(rb), 1);
-    EXPECT_EQ(ra->V_id0, 5);
-    EXPECT_EQ(ra->V_id1, 5);
-    EXPECT_EQ(ra->lhs, 1);
-    EXPECT_EQ(ra->rhs, -1);
-    EXPECT_EQ(rb->lhs, -1);
-    NK_CURVE* E = ra->te->edge;
-    ASSERT_TRUE(E);
-    EXPECT_NE(E->bs0->rat, 0);
-    double d[2];
-    nk_crv_domain(E, d);
-    double maxE = 0, maxA = 0, maxB = 0;
-    for (int i = 0; i <= 64; ++i) {
-        const double t = d[0] + (d[1] - d[0]) * i / 64.0;
-        double Q[3], uv[2], S[3];
-        nk_eval_crv_pt(t, E, Q);
-        maxE = std::fmax(maxE, std::fabs(std::hypot(Q[0], Q[1]) - 1));
-        maxE = std::fmax(maxE, std::fabs(Q[2] - 0.5 * Q[0]));
-        nk_eval_crv_pt(t, ra->te->pedge, uv);
-        nk_eval_srf_pt(uv[0], uv[1], C->srf, S);
-        // The image lies on the cylinder; its distance from the plane is
-        // its distance from the ellipse.
-        maxA = std::fmax(maxA, std::fabs(S[2] - 0.5 * S[0]) / std::sqrt(1.25));
-        nk_eval_crv_pt(t, rb->te->pedge, uv);
-        nk_eval_srf_pt(uv[0], uv[1], P->srf, S);
-        maxB = std::fmax(maxB, nk_v_dist(S, Q, 3));
+    for (bool transposed : {false, true}) {
+        SCOPED_TRACE(transposed ? "circles along v" : "circles along u");
+        NK_FACE* C = CylFace(transposed);
+        NK_FACE* P = ObliquePlane();
+        // The seam ruling's point on the plane and the ellipse's tangent there.
+        int err = 0;
+        NK_SRF_ANA* a = nk_srf_ana_get(C->srf, &err);
+        ASSERT_TRUE(a);
+        EXPECT_EQ(a->cyl.code, transposed ? 1 : 2);
+        double ur[2], vr[2], S0[3];
+        nk_srf_domain(C->srf, ur, vr);
+        nk_eval_srf_pt(ur[0], vr[0], C->srf, S0);
+        const double th = std::atan2(S0[1], S0[0]);
+        const double X[3] = {std::cos(th), std::sin(th), 0.5 * std::cos(th)};
+        double T[3] = {-std::sin(th), std::cos(th), -0.5 * std::sin(th)};
+        nk_v_scale(1.0 / nk_v_len(T, 3), T, T, 3);
+        const double uvB[2] = {X[0], X[1]};
+        NK_FFSEG_ENTRY* pair = nk_bld_ffseg_entry(nullptr, C, P, SeamRecords(C->srf, X, T, uvB, 5));
+        NK_TEDL *ra = nullptr, *rb = nullptr;
+        int vid = 5;
+        const double ftol = 1e-5;
+        nk_f_cyl_pln(&vid, pair, ftol, &ra, &rb, &err);
+        EXPECT_EQ(err, 0);
+        ASSERT_EQ(RingLen(ra), 1);
+        ASSERT_EQ(RingLen(rb), 1);
+        EXPECT_EQ(ra->V_id0, 5);
+        EXPECT_EQ(ra->V_id1, 5);
+        EXPECT_EQ(ra->lhs, 1);
+        EXPECT_EQ(ra->rhs, -1);
+        EXPECT_EQ(rb->lhs, -1);
+        NK_CURVE* E = ra->te->edge;
+        ASSERT_TRUE(E);
+        EXPECT_NE(E->bs0->rat, 0);
+        double d[2];
+        nk_crv_domain(E, d);
+        // The curve on the cylinder is exact: a rational cubic whose image is
+        // the space curve's point at the same parameter.
+        NK_SPLINE* pa = ra->te->pedge->bs0;
+        EXPECT_EQ(pa->m, 3);
+        EXPECT_NE(pa->rat, 0);
+        double maxE = 0, maxA = 0, maxB = 0, maxAt = 0;
+        for (int i = 0; i <= 64; ++i) {
+            const double t = d[0] + (d[1] - d[0]) * i / 64.0;
+            double Q[3], uv[2], S[3];
+            nk_eval_crv_pt(t, E, Q);
+            maxE = std::fmax(maxE, std::fabs(std::hypot(Q[0], Q[1]) - 1));
+            maxE = std::fmax(maxE, std::fabs(Q[2] - 0.5 * Q[0]));
+            nk_eval_crv_pt(t, ra->te->pedge, uv);
+            nk_eval_srf_pt(uv[0], uv[1], C->srf, S);
+            // The image lies on the cylinder; its distance from the plane is
+            // its distance from the ellipse.
+            maxA = std::fmax(maxA, std::fabs(S[2] - 0.5 * S[0]) / std::sqrt(1.25));
+            maxAt = std::fmax(maxAt, nk_v_dist(S, Q, 3));
+            nk_eval_crv_pt(t, rb->te->pedge, uv);
+            nk_eval_srf_pt(uv[0], uv[1], P->srf, S);
+            maxB = std::fmax(maxB, nk_v_dist(S, Q, 3));
+        }
+        EXPECT_LT(maxE, 1e-10);
+        EXPECT_LT(maxA, 1e-12);
+        EXPECT_LT(maxAt, 1e-12);
+        EXPECT_EQ(ra->te->pe_tol, ftol);
+        EXPECT_LT(maxB, 1e-10);
+        EXPECT_EQ(rb->te->pe_tol, 0.0);
+        FreePair(ra, rb, pair, C, P);
     }
-    EXPECT_LT(maxE, 1e-10);
-    EXPECT_LT(maxA, ftol);
-    EXPECT_EQ(ra->te->pe_tol, ftol);
-    EXPECT_LT(maxB, 1e-10);
-    EXPECT_EQ(rb->te->pe_tol, 0.0);
-    nk_free_tedls(&ra);
-    nk_free_tedls(&rb);
-    nk_free_ffseg_entry(&pair);
-    nk_free((void**)&C);
-    nk_free((void**)&P);
+}
+
+// A piece of the ellipse between crossings away from the seam, walked
+// either way round: the curve on the cylinder is the exact cubic whichever
+// way the circular parameter runs along it.
+TEST_F(CylPln, ArcBetweenCrossingsHasTheExactCurveEitherWay)
+{
+    struct Case {
+        double from, to;  // angles of the entry and the exit
+    } cases[] = {{1.0, 3.5}, {3.5, 1.0}, {5.0, 0.5}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.from);
+        NK_FACE* C = CylFace();
+        NK_FACE* P = ObliquePlane();
+        // The walk turns counterclockwise about the plane's normal from
+        // the entry's direction; a negative turn runs clockwise.
+        const double sense = k.to > k.from ? 1.0 : -1.0;
+        NK_FFSEGD* ring = nullptr;
+        double X[2][3];
+        for (int i = 0; i < 2; ++i) {
+            const double th = i ? k.to : k.from;
+            double* Q = X[i];
+            Q[0] = std::cos(th), Q[1] = std::sin(th), Q[2] = 0.5 * std::cos(th);
+            double T[3] = {-std::sin(th), std::cos(th), -0.5 * std::sin(th)};
+            nk_v_scale(sense, T, T, 3);
+            nk_v_scale(1.0 / nk_v_len(T, 3), T, T, 3);
+            int err = 0;
+            double uvA[2] = {0, 0};
+            nk_pt_on_cyl(C->srf, Q, &uvA[0], &uvA[1], 1e-9, &err);
+            const double uvB[2] = {Q[0], Q[1]};
+            NK_FFSEGD* r = nk_bld_ffsegd(ring, 3 + i, 3 + i, Q, T, i ? 1 : -1, 0, uvA, uvB,
+                                         nullptr, nullptr, 0, 0, nullptr, nullptr, 0, 0, 0, 0);
+            ring = ring ? ring : r;
+        }
+        NK_FFSEG_ENTRY* pair = nk_bld_ffseg_entry(nullptr, C, P, ring);
+        NK_TEDL *ra = nullptr, *rb = nullptr;
+        int vid = 5, err = 0;
+        nk_f_cyl_pln(&vid, pair, 1e-5, &ra, &rb, &err);
+        EXPECT_EQ(err, 0);
+        ASSERT_EQ(RingLen(ra), 1);
+        EXPECT_EQ(ra->V_id0, 3);
+        EXPECT_EQ(ra->V_id1, 4);
+        NK_CURVE* E = ra->te->edge;
+        EXPECT_EQ(ra->te->pedge->bs0->m, 3);
+        double d[2], Q[3], uv[2], S[3], maxAt = 0;
+        nk_crv_domain(E, d);
+        nk_eval_crv_pt(d[0], E, Q);
+        EXPECT_LT(nk_v_dist(Q, X[0], 3), 1e-12);
+        nk_eval_crv_pt(d[1], E, Q);
+        EXPECT_LT(nk_v_dist(Q, X[1], 3), 1e-12);
+        for (int i = 0; i <= 32; ++i) {
+            const double t = d[0] + (d[1] - d[0]) * i / 32.0;
+            nk_eval_crv_pt(t, E, Q);
+            nk_eval_crv_pt(t, ra->te->pedge, uv);
+            nk_eval_srf_pt(uv[0], uv[1], C->srf, S);
+            maxAt = std::fmax(maxAt, nk_v_dist(S, Q, 3));
+        }
+        EXPECT_LT(maxAt, 1e-12);
+        FreePair(ra, rb, pair, C, P);
+    }
 }
 
 TEST_F(CylPln, TangentPlaneGivesOneTouchingRuling)
@@ -151,11 +238,7 @@ TEST_F(CylPln, TangentPlaneGivesOneTouchingRuling)
     nk_crv_domain(ra->te->edge, d);
     nk_eval_crv_pt(d[1], ra->te->edge, Q);
     EXPECT_LT(nk_v_dist(Q, X1, 3), 1e-12);
-    nk_free_tedls(&ra);
-    nk_free_tedls(&rb);
-    nk_free_ffseg_entry(&pair);
-    nk_free((void**)&C);
-    nk_free((void**)&P);
+    FreePair(ra, rb, pair, C, P);
 }
 
 }  // namespace nk_f_cyl_pln_test

@@ -198,6 +198,46 @@ TEST_F(XfCrvfit, ParameterCurveOfAGivenSpaceCurve)
     nk_free((void**)&far);
 }
 
+// A circle of a unit sphere that is no parameter line of it (square to an
+// axis other than the poles'), arcs on either side of the seam meridian:
+// the parameter curve's image follows the circle within the tolerance, from
+// coarse tolerances to fine ones, the finer with more spans.
+TEST_F(XfCrvfit, ParameterCurveOfACircleOnASphere)
+{
+    const double O[3] = {0, 0, 0}, h = 0.3, r = std::sqrt(1 - h * h);
+    int code = 0;
+    NK_SURFACE* sph = nk_srf_sphere(O, 1.0, &code);
+    ASSERT_TRUE(sph);
+    for (const double side : {1.0, -1.0}) {
+        const double C[3] = {0, 0, h}, N[3] = {0, 0, 1}, X[3] = {1, 0, 0};
+        const double a0 = side > 0 ? 20.0 : -160.0, deg = M_PI / 180;
+        NK_SPLINE* arc = nk_bs_arc_cen3(C, N, r, X, a0 * deg, (a0 + 140) * deg);
+        ASSERT_TRUE(arc);
+        int spans = 0;
+        for (const double tol : {1e-4, 1e-7}) {
+            int err = 0;
+            NK_SPLINE* pc = nk_xf_pcrv_fit(arc, sph, tol, &err);
+            ASSERT_TRUE(pc) << side << " " << tol;
+            EXPECT_EQ(err, 0);
+            EXPECT_GT(Spans(pc), spans);
+            spans = Spans(pc);
+            const double a = *pc->node0->t, b = *pc->noden->t;
+            double dev = 0;
+            for (int i = 0; i <= 2000; ++i) {
+                double uv[2], S[3];
+                ASSERT_GE(nk_eval_bs_pt(a + (b - a) * i / 2000.0, pc, uv), 0);
+                ASSERT_GE(nk_eval_srf_pt(uv[0], uv[1], sph, S), 0);
+                dev = std::fmax(dev, std::hypot(S[2] - h, std::hypot(S[0], S[1]) - r));
+            }
+            EXPECT_LT(dev, 2 * tol) << side << " " << tol;
+            EXPECT_GT(dev, 1e-3 * tol) << side << " " << tol;
+            nk_free((void**)&pc);
+        }
+        nk_free((void**)&arc);
+    }
+    nk_free((void**)&sph);
+}
+
 std::vector<int> g_reports;  // error numbers of routine 6754
 
 int Record(int routine, int errnum, int eclass, int severity, int* err)

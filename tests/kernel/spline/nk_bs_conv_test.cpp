@@ -2,6 +2,7 @@
 // coefficients and back, rational forms.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -116,6 +117,25 @@ TEST(nk_bs_conv, BezierPointsAreBlossoms)
     const double K[4] = {0, 1, 1, 2}, Q[3] = {0, 1, 2};
     double out[3] = {};
     EXPECT_EQ(nk_bez_blossom(2, K, Q, 1, 1.0, 1.0, out), 3);
+    // Knots of full multiplicity at the span's ends: the control points
+    // are its Bezier points, as the blossoms say; a part of such a span is
+    // not.
+    const double Kf[6] = {1, 1, 1, 3, 3, 3}, Qf[8] = {1, 2, 4, 3, -1, 5, 2, 0.5};
+    double bez[8], one[2];
+    ASSERT_EQ(nk_bez_blossom(3, Kf, Qf, 2, 1.0, 3.0, bez), 0);
+    for (int j = 0; j <= 3; ++j) {
+        const double x[3] = {j > 2 ? 3.0 : 1.0, j > 1 ? 3.0 : 1.0, j > 0 ? 3.0 : 1.0};
+        ASSERT_EQ(nk_bs_blossom(3, Kf, Qf, 2, x, one), 0);
+        for (int c = 0; c < 2; ++c) {
+            EXPECT_EQ(bez[2 * j + c], Qf[2 * j + c]) << j;
+            EXPECT_EQ(bez[2 * j + c], one[c]) << j;
+        }
+    }
+    ASSERT_EQ(nk_bez_blossom(3, Kf, Qf, 2, 1.0, 2.0, bez), 0);
+    ASSERT_EQ(nk_bs_blossom(3, Kf, Qf, 2, std::array<double, 3>{1, 1, 2}.data(), one), 0);
+    EXPECT_EQ(bez[2], one[0]);
+    EXPECT_NE(bez[2], Qf[2]);
+    EXPECT_EQ(bez[6], 0.125 * (1 + 3 * 4 + 3 * -1 + 2));
 }
 
 // Power form of the Bezier (0, 1, 3, 4) is (0, 3, 3, -2) and back; of the
