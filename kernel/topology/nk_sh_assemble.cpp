@@ -377,8 +377,13 @@ int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, NK_PTR_ENTRY** keep
     if (rc == 0) {
         roots = nk_bnd_node_largest(roots, F->srf);
         int e = 0;
+        NK_FACE* after = F->next;
         if (!nk_bnd_tree_faces(F, &roots, 0, &e) || e)
             rc = fail(7, err);
+        // The pieces the chains kept stay: a face dropped beside them (one
+        // lying on a face of the other shell) does not take them with it.
+        for (NK_FACE* g = F; rc == 0 && keep && g; g = g->next != after ? g->next : nullptr)
+            nk_ptr_list_add_new(g, keep);
     }
     if (rc != 0) {
         salvage(F, roots, &top, &inner, loops);

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "gi/gi.h"
 #include "tests/kernel/nk_loop_fixture.h"
 #include "src/nk/nkapi.h"
 
@@ -651,6 +652,50 @@ double IntersectionEdgeGap(NK_SHELL* R, const Body& a, const Body& b)
     return worst;
 }
 
+// The area common to two disks of radii r and R whose centres lie d apart.
+double LensArea(double r, double R, double d)
+{
+    if (d >= r + R)
+        return 0;
+    if (d <= std::fabs(R - r))
+        return std::acos(-1.0) * std::min(r, R) * std::min(r, R);
+    const double a = r * r * std::acos((d * d + r * r - R * R) / (2 * d * r));
+    const double b = R * R * std::acos((d * d + R * R - r * r) / (2 * d * R));
+    return a + b - 0.5 * std::sqrt((-d + r + R) * (d + r - R) * (d - r + R) * (d + r + R));
+}
+
+// The integral of f over [a, b] by adaptive Simpson steps to tolerance tol.
+template <class F>
+double Simpson(F f, double a, double b, double tol, int depth = 40)
+{
+    const double m = 0.5 * (a + b), fa = f(a), fm = f(m), fb = f(b);
+    auto step = [&](auto& self, double x0, double x1, double f0, double fx, double f1, double whole,
+                    double eps, int left) -> double {
+        const double xm = 0.5 * (x0 + x1), l = 0.5 * (x0 + xm), r = 0.5 * (xm + x1);
+        const double fl = f(l), fr = f(r);
+        const double a1 = (xm - x0) / 6 * (f0 + 4 * fl + fx);
+        const double a2 = (x1 - xm) / 6 * (fx + 4 * fr + f1);
+        if (left <= 0 || std::fabs(a1 + a2 - whole) <= 15 * eps)
+            return a1 + a2 + (a1 + a2 - whole) / 15;
+        return self(self, x0, xm, f0, fl, fx, a1, eps / 2, left - 1) +
+               self(self, xm, x1, fx, fr, f1, a2, eps / 2, left - 1);
+    };
+    return step(step, a, b, fa, fm, fb, (b - a) / 6 * (fa + 4 * fm + fb), tol, depth);
+}
+
+// The volume of a closed shell by the mass integration of the command
+// layer (the shell stays the caller's).
+double VolumeOf(NK_SHELL* sh)
+{
+    NK_PART part = {};
+    part.rec = NK_PART_ID;
+    part.next = part.prev = &part;
+    part.oshell = sh;
+    double c[3], v = 0, cerr = 0, verr = 0;
+    EXPECT_NE(GI_VolumeCentroid(&part, 1e-9, c, &v, &cerr, &verr), 2);
+    return v;
+}
+
 // Curved solids with each other: crossing cylinders (their intersection
 // curves come from the general surface-surface intersection), a cylinder
 // with a sphere of two faces and with one of one face, two spheres. Each
@@ -837,6 +882,8 @@ TEST(nk_sh_bool, BoxesSharingPartOfAFace)
         {"slot", {{0.5, 0.25, 0}, {1.5, 0.75, 1}}, {12, 6, 10}},
         {"tunnel", {{0.25, 0, 0.25}, {0.75, 1, 0.75}}, {0, 6, 10}},
         {"across the top edge", {{0.5, 0.25, 0.5}, {1.5, 0.75, 1.5}}, {12, 6, 10}},
+        // Standing inside the bottom face, out through the top one.
+        {"post through the top", {{0.25, 0.25, 0}, {0.75, 0.75, 1.5}}, {11, 6, 10}},
     };
     for (const Case& c : cases) {
         for (int op = 0; op < 3; ++op) {
@@ -973,21 +1020,49 @@ TEST(nk_sh_bool, SolidsWithCapsInOnePlane)
     };
     for (const CurvedCase& c : cases)
         ExpectBooleans(c);
-    // Not all of these are built yet (a thinner solid standing inside the
-    // other's cap, cap circles crossing at unequal radii): each operation
-    // gives the right solid or fails with err set, never a wrong solid.
-    const CurvedCase refused[] = {
-        {"cone and cylinder, cap circles crossing", cone,
-         {Body::kCylinder, {1, 0.3, 0, 1, 0.3, 3, 1.5}}, -3.2, 3.2, {-1, -1, -1}},
-        {"cylinders, cap circles crossing", {Body::kCylinder, {0, 0, 0, 0, 0, 2, 1}},
-         {Body::kCylinder, {1, 0.3, 0, 1, 0.3, 3, 1.5}}, -2.2, 3.2, {-1, -1, -1}},
-        {"thinner cylinder inside the cap", {Body::kCylinder, {0, 0, 0, 0, 0, 2, 1}},
-         {Body::kCylinder, {0.2, 0.1, 0, 0.2, 0.1, 3, 0.5}}, -2.2, 3.2, {-1, -1, -1}},
-        {"cylinder inside a cone's cap", {Body::kCone, {0, 0, 0, 0, 0, 2, 2, 1}},
-         {Body::kCylinder, {0, 0, 0, 0, 0, 3, 1.5}}, -3.2, 3.2, {-1, -1, -1}},
+    // Cap circles crossing at unequal radii (each passing through the
+    // other's seam point inside its cap, where the circle runs along the
+    // cap's edge) and a thinner solid standing inside the other's cap (its
+    // cap lies wholly on the other's): the solids and their exact volumes.
+    const double pi = std::acos(-1.0);
+    const double d = std::hypot(1.0, 0.3);
+    const double lens = LensArea(1, 1.5, d);
+    // The cone of radius 1 + z against the cylinder: lens areas up the
+    // cone, the cylinder's disk wholly inside from z = d + 0.5.
+    const double coneCyl =
+        Simpson([&](double z) { return LensArea(1 + z, 1.5, d); }, 0, d + 0.5, 1e-13) +
+        pi * 2.25 * (1.5 - d);
+    const struct {
+        CurvedCase c;
+        double volume[3];  // union, intersection, difference
+    } crossing[] = {
+        {{"cone and cylinder, cap circles crossing", cone,
+          {Body::kCylinder, {1, 0.3, 0, 1, 0.3, 3, 1.5}}, -3.2, 3.2, {8, 5, 4}},
+         {26 * pi / 3 + 6.75 * pi - coneCyl, coneCyl, 26 * pi / 3 - coneCyl}},
+        {{"cylinders, cap circles crossing", {Body::kCylinder, {0, 0, 0, 0, 0, 2, 1}},
+          {Body::kCylinder, {1, 0.3, 0, 1, 0.3, 3, 1.5}}, -2.2, 3.2, {6, 5, 4}},
+         {8.75 * pi - 2 * lens, 2 * lens, 2 * pi - 2 * lens}},
+        {{"thinner cylinder inside the cap", {Body::kCylinder, {0, 0, 0, 0, 0, 2, 1}},
+          {Body::kCylinder, {0.2, 0.1, 0, 0.2, 0.1, 3, 0.5}}, -2.2, 3.2, {5, 3, 4}},
+         {2.25 * pi, 0.5 * pi, 1.5 * pi}},
+        {{"cylinder inside a cone's cap", {Body::kCone, {0, 0, 0, 0, 0, 2, 2, 1}},
+          {Body::kCylinder, {0, 0, 0, 0, 0, 3, 1.5}}, -3.2, 3.2, {4, 4, 3}},
+         {2.5 * pi / 3 + 6.75 * pi, 11.5 * pi / 3, 2.5 * pi / 3}},
     };
-    for (const CurvedCase& c : refused)
-        ExpectBooleans(c, true);
+    for (const auto& x : crossing) {
+        ExpectBooleans(x.c);
+        for (int op = 0; op < 3; ++op) {
+            NK_SHELL* A = x.c.a.Make();
+            NK_SHELL* B = x.c.b.Make();
+            int err = 0;
+            NK_SHELL* R = RunOp(op, A, B, &err);
+            ASSERT_NE(R, nullptr) << x.c.name << " " << op;
+            EXPECT_NEAR(VolumeOf(R), x.volume[op], 1e-6 * x.volume[op]) << x.c.name << " " << op;
+            nk_free((void**)&R);
+            nk_free((void**)&A);
+            nk_free((void**)&B);
+        }
+    }
 }
 
 }  // namespace nk_sh_bool_test
