@@ -1063,6 +1063,18 @@ TEST(nk_sh_bool, SolidsWithCapsInOnePlane)
             nk_free((void**)&B);
         }
     }
+    // Not built yet: the second's seam point inside the first's cap. The
+    // union is right; in the intersection the chain on the second's side
+    // runs along its bottom edge into the crossing lines, and both it and
+    // the difference fail. Each operation gives the right solid or fails
+    // with err set, never a wrong solid.
+    const CurvedCase refused[] = {
+        {"cylinders, cap circles crossing, the second's seam in the first's cap",
+         {Body::kCylinder, {0, 0, 0, 0, 0, 2, 1}}, {Body::kCylinder, {0.3, -1, 0, 0.3, -1, 3, 1.5}},
+         -3.2, 3.2, {7, -1, -1}},
+    };
+    for (const CurvedCase& c : refused)
+        ExpectBooleans(c, true);
 }
 
 }  // namespace nk_sh_bool_test
