@@ -591,24 +591,31 @@ int te_corners(const Ctx& c, NK_TEDGE* te, NK_TEFXD* p, Corner* k)
     return n;
 }
 
-// The corner of the listed tedge's face at the end of te that p lies at:
+// The corners of the listed tedge's face at the end of te that p lies at:
 // te's own face when te ends there in its orientation, else the twin's
-// face (by the both_faces rule). 0 when neither applies.
-int end_corner(const Ctx& c, NK_TEDGE* te, NK_TEFXD* p, NK_TEFXL* list, Corner* k, bool* ok)
+// face (by the both_faces rule). A closed edge, smooth where it closes,
+// has one point for both its ends: there te ends in one face and its twin
+// in the other, two corners. The number of corners in k; ok false when
+// one that applies is missing.
+int end_corners(const Ctx& c, NK_TEDGE* te, NK_TEFXD* p, NK_TEFXL* list, Corner* k, bool* ok)
 {
     *ok = true;
-    NK_TEDGE* t = te;
-    if (nk_te_t_near_end(p->t, te) != 1) {
-        NK_TEDGE* tw = twin_of(te);
-        if (!tw || (!c.both_faces && te_face(tw) != te_face(te)))
-            return 0;
-        t = tw;
+    NK_TEDGE* tw = twin_of(te);
+    const bool twinFace = tw && (c.both_faces || te_face(tw) == te_face(te));
+    const bool ends = nk_te_t_near_end(p->t, te) == 1;
+    const bool both = smooth_closed(nk_te_edge(te));
+    NK_TEDGE* cand[2] = {ends || both ? te : nullptr, (!ends || both) && twinFace ? tw : nullptr};
+    int n = 0;
+    for (NK_TEDGE* t : cand) {
+        if (!t)
+            continue;
+        if (!corner_ending(t, p, list, &k[n])) {
+            *ok = false;
+            continue;
+        }
+        ++n;
     }
-    if (!corner_ending(t, p, list, k)) {
-        *ok = false;
-        return 0;
-    }
-    return 1;
+    return n;
 }
 
 // Whether p lies on a pole side of the surface of the corner's face.
@@ -680,16 +687,27 @@ bool ff_on_vertex(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p)
     return ok;
 }
 
+bool ff_end_corner(Ctx& c, int side, NK_TEFXD* p, int at_vertex, Corner& ko);
+
 // Cases 5 and 6: an end of te (a vertex of its face) lies inside the face
 // met (at_vertex 0) or at a vertex of the faces met (1).
 bool ff_end(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p, int at_vertex)
 {
+    Corner kos[2] = {};
+    bool ok = true;
+    const int n = end_corners(c, te, p, side > 0 ? c.listA : c.listB, kos, &ok);
+    for (int i = 0; i < n; ++i)
+        ok = ff_end_corner(c, side, p, at_vertex, kos[i]) && ok;
+    return ok;
+}
+
+// The records of one corner of the listed tedge's face at p: inside the
+// face met (at_vertex 0) or at a vertex of the faces met (1).
+bool ff_end_corner(Ctx& c, int side, NK_TEFXD* p, int at_vertex, Corner& ko)
+{
     NK_TEFXL* own = side > 0 ? c.listA : c.listB;
     NK_TEFXL* oth = side > 0 ? c.listB : c.listA;
-    Corner ko = {};
     bool ok = true;
-    if (!end_corner(c, te, p, own, &ko, &ok))
-        return ok;
     if (on_pole(ko))
         return true;
     if (!at_vertex) {

@@ -1027,6 +1027,8 @@ TEST(nk_sh_bool, SolidsWithCapsInOnePlane)
     const double pi = std::acos(-1.0);
     const double d = std::hypot(1.0, 0.3);
     const double lens = LensArea(1, 1.5, d);
+    const Body seamA = {Body::kCylinder, {0, 0, 0, 0, 0, 2, 1}};
+    const Body seamB = {Body::kCylinder, {0.3, -1, 0, 0.3, -1, 3, 1.5}};
     // The cone of radius 1 + z against the cylinder: lens areas up the
     // cone, the cylinder's disk wholly inside from z = d + 0.5.
     const double coneCyl =
@@ -1048,6 +1050,14 @@ TEST(nk_sh_bool, SolidsWithCapsInOnePlane)
         {{"cylinder inside a cone's cap", {Body::kCone, {0, 0, 0, 0, 0, 2, 2, 1}},
           {Body::kCylinder, {0, 0, 0, 0, 0, 3, 1.5}}, -3.2, 3.2, {4, 4, 3}},
          {2.5 * pi / 3 + 6.75 * pi, 11.5 * pi / 3, 2.5 * pi / 3}},
+        // The second's seam point inside the first's cap: the arc of its
+        // bottom circle there is cut from the first's cap in two pieces,
+        // and the pieces along the second's own bottom edge cut nothing.
+        {{"cylinders, cap circles crossing, the second's seam in the first's cap", seamA, seamB,
+          -3.2, 3.2, {7, 5, 6}},
+         {8.75 * pi - 2 * lens, 2 * lens, 2 * pi - 2 * lens}},
+        {{"the same, the first's seam in the second's cap", seamB, seamA, -3.2, 3.2, {7, 5, 5}},
+         {8.75 * pi - 2 * lens, 2 * lens, 6.75 * pi - 2 * lens}},
     };
     for (const auto& x : crossing) {
         ExpectBooleans(x.c);
@@ -1063,18 +1073,6 @@ TEST(nk_sh_bool, SolidsWithCapsInOnePlane)
             nk_free((void**)&B);
         }
     }
-    // Not built yet: the second's seam point inside the first's cap. The
-    // union is right; in the intersection the chain on the second's side
-    // runs along its bottom edge into the crossing lines, and both it and
-    // the difference fail. Each operation gives the right solid or fails
-    // with err set, never a wrong solid.
-    const CurvedCase refused[] = {
-        {"cylinders, cap circles crossing, the second's seam in the first's cap",
-         {Body::kCylinder, {0, 0, 0, 0, 0, 2, 1}}, {Body::kCylinder, {0.3, -1, 0, 0.3, -1, 3, 1.5}},
-         -3.2, 3.2, {7, -1, -1}},
-    };
-    for (const CurvedCase& c : refused)
-        ExpectBooleans(c, true);
 }
 
 }  // namespace nk_sh_bool_test
