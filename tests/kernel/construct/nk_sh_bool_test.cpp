@@ -1029,6 +1029,11 @@ TEST(nk_sh_bool, SolidsWithCapsInOnePlane)
     const double lens = LensArea(1, 1.5, d);
     const Body seamA = {Body::kCylinder, {0, 0, 0, 0, 0, 2, 1}};
     const Body seamB = {Body::kCylinder, {0.3, -1, 0, 0.3, -1, 3, 1.5}};
+    // Radius 1.5 - z / 3 from z = 0 to 3 (volume 3.25 pi): its circle
+    // crosses the cylinder's up to the cylinder's top.
+    const Body seamCone = {Body::kCone, {0.3, -1, 0, 0.3, -1, 3, 1.5, 0.5}};
+    const double cylCone =
+        Simpson([&](double z) { return LensArea(1, 1.5 - z / 3, d); }, 0, 2, 1e-13);
     // The cone of radius 1 + z against the cylinder: lens areas up the
     // cone, the cylinder's disk wholly inside from z = d + 0.5.
     const double coneCyl =
@@ -1058,6 +1063,14 @@ TEST(nk_sh_bool, SolidsWithCapsInOnePlane)
          {8.75 * pi - 2 * lens, 2 * lens, 2 * pi - 2 * lens}},
         {{"the same, the first's seam in the second's cap", seamB, seamA, -3.2, 3.2, {7, 5, 5}},
          {8.75 * pi - 2 * lens, 2 * lens, 6.75 * pi - 2 * lens}},
+        // A cone in place of the larger cylinder: its side meets the cap
+        // plane at an angle along its bottom edge.
+        {{"cylinder and a cone, the cone's seam in the cylinder's cap", seamA, seamCone, -3.2, 3.2,
+          {7, 5, 6}},
+         {5.25 * pi - cylCone, cylCone, 2 * pi - cylCone}},
+        {{"the same, the cylinder's seam in the cone's cap", seamCone, seamA, -3.2, 3.2,
+          {7, 5, 5}},
+         {5.25 * pi - cylCone, cylCone, 3.25 * pi - cylCone}},
     };
     for (const auto& x : crossing) {
         ExpectBooleans(x.c);
