@@ -724,8 +724,9 @@ void ExpectSolidOfBodies(NK_SHELL* R, const CurvedCase& c, int op)
 }
 
 // With may_refuse an operation may also fail outright (NULL with err set)
-// instead of giving the solid.
-void ExpectBooleans(const CurvedCase& c, bool may_refuse = false)
+// instead of giving the solid. volume, when given: the exact volumes of
+// union, intersection and difference, met within 1e-6 relative.
+void ExpectBooleans(const CurvedCase& c, bool may_refuse = false, const double* volume = nullptr)
 {
     for (int op = 0; op < 3; ++op) {
         NK_SHELL* A = c.a.Make();
@@ -746,6 +747,9 @@ void ExpectBooleans(const CurvedCase& c, bool may_refuse = false)
         }
         EXPECT_LT(IntersectionEdgeGap(R, c.a, c.b), 1e-5) << c.name << " " << op;
         ExpectSolidOfBodies(R, c, op);
+        if (volume) {
+            EXPECT_NEAR(VolumeOf(R), volume[op], 1e-6 * volume[op]) << c.name << " " << op;
+        }
         nk_free((void**)&R);
         nk_free((void**)&A);
         nk_free((void**)&B);
@@ -1072,20 +1076,8 @@ TEST(nk_sh_bool, SolidsWithCapsInOnePlane)
           {7, 5, 5}},
          {5.25 * pi - cylCone, cylCone, 3.25 * pi - cylCone}},
     };
-    for (const auto& x : crossing) {
-        ExpectBooleans(x.c);
-        for (int op = 0; op < 3; ++op) {
-            NK_SHELL* A = x.c.a.Make();
-            NK_SHELL* B = x.c.b.Make();
-            int err = 0;
-            NK_SHELL* R = RunOp(op, A, B, &err);
-            ASSERT_NE(R, nullptr) << x.c.name << " " << op;
-            EXPECT_NEAR(VolumeOf(R), x.volume[op], 1e-6 * x.volume[op]) << x.c.name << " " << op;
-            nk_free((void**)&R);
-            nk_free((void**)&A);
-            nk_free((void**)&B);
-        }
-    }
+    for (const auto& x : crossing)
+        ExpectBooleans(x.c, false, x.volume);
 }
 
 }  // namespace nk_sh_bool_test
