@@ -1038,6 +1038,10 @@ TEST(nk_sh_bool, SolidsWithCapsInOnePlane)
     const Body seamCone = {Body::kCone, {0.3, -1, 0, 0.3, -1, 3, 1.5, 0.5}};
     const double cylCone =
         Simpson([&](double z) { return LensArea(1, 1.5 - z / 3, d); }, 0, 2, 1e-13);
+    // Radius 1.5 + z / 6 (volume 9.25 pi): the side slopes the other way.
+    const Body wideCone = {Body::kCone, {0.3, -1, 0, 0.3, -1, 3, 1.5, 2}};
+    const double cylWide =
+        Simpson([&](double z) { return LensArea(1, 1.5 + z / 6, d); }, 0, 2, 1e-13);
     // The cone of radius 1 + z against the cylinder: lens areas up the
     // cone, the cylinder's disk wholly inside from z = d + 0.5.
     const double coneCyl =
@@ -1075,6 +1079,9 @@ TEST(nk_sh_bool, SolidsWithCapsInOnePlane)
         {{"the same, the cylinder's seam in the cone's cap", seamCone, seamA, -3.2, 3.2,
           {7, 5, 5}},
          {5.25 * pi - cylCone, cylCone, 3.25 * pi - cylCone}},
+        {{"cylinder and a widening cone, the cone's seam in the cylinder's cap", seamA, wideCone,
+          -3.2, 3.2, {7, 5, 6}},
+         {11.25 * pi - cylWide, cylWide, 2 * pi - cylWide}},
     };
     for (const auto& x : crossing)
         ExpectBooleans(x.c, false, x.volume);
