@@ -1031,17 +1031,6 @@ TEST(nk_sh_bool, SolidsWithCapsInOnePlane)
     const double pi = std::acos(-1.0);
     const double d = std::hypot(1.0, 0.3);
     const double lens = LensArea(1, 1.5, d);
-    const Body seamA = {Body::kCylinder, {0, 0, 0, 0, 0, 2, 1}};
-    const Body seamB = {Body::kCylinder, {0.3, -1, 0, 0.3, -1, 3, 1.5}};
-    // Radius 1.5 - z / 3 from z = 0 to 3 (volume 3.25 pi): its circle
-    // crosses the cylinder's up to the cylinder's top.
-    const Body seamCone = {Body::kCone, {0.3, -1, 0, 0.3, -1, 3, 1.5, 0.5}};
-    const double cylCone =
-        Simpson([&](double z) { return LensArea(1, 1.5 - z / 3, d); }, 0, 2, 1e-13);
-    // Radius 1.5 + z / 6 (volume 9.25 pi): the side slopes the other way.
-    const Body wideCone = {Body::kCone, {0.3, -1, 0, 0.3, -1, 3, 1.5, 2}};
-    const double cylWide =
-        Simpson([&](double z) { return LensArea(1, 1.5 + z / 6, d); }, 0, 2, 1e-13);
     // The cone of radius 1 + z against the cylinder: lens areas up the
     // cone, the cylinder's disk wholly inside from z = d + 0.5.
     const double coneCyl =
@@ -1063,9 +1052,38 @@ TEST(nk_sh_bool, SolidsWithCapsInOnePlane)
         {{"cylinder inside a cone's cap", {Body::kCone, {0, 0, 0, 0, 0, 2, 2, 1}},
           {Body::kCylinder, {0, 0, 0, 0, 0, 3, 1.5}}, -3.2, 3.2, {4, 4, 3}},
          {2.5 * pi / 3 + 6.75 * pi, 11.5 * pi / 3, 2.5 * pi / 3}},
-        // The second's seam point inside the first's cap: the arc of its
-        // bottom circle there is cut from the first's cap in two pieces,
-        // and the pieces along the second's own bottom edge cut nothing.
+    };
+    for (const auto& x : crossing)
+        ExpectBooleans(x.c, false, x.volume);
+}
+
+// Cap circles crossing as above, the second's seam point inside the first's
+// cap: the arc of its bottom circle there is cut from the first's cap in two
+// pieces, and the pieces along the second's own bottom edge cut nothing.
+// With the roles swapped, and with cones in place of the larger cylinder
+// (their sides meet the cap plane at an angle along the bottom edge, one
+// narrowing and one widening): the solids and their exact volumes.
+TEST(nk_sh_bool, CapCirclesCrossingWithASeamPointInTheOtherCap)
+{
+    NkStart();
+    const double pi = std::acos(-1.0);
+    const double d = std::hypot(1.0, 0.3);
+    const double lens = LensArea(1, 1.5, d);
+    const Body seamA = {Body::kCylinder, {0, 0, 0, 0, 0, 2, 1}};
+    const Body seamB = {Body::kCylinder, {0.3, -1, 0, 0.3, -1, 3, 1.5}};
+    // Radius 1.5 - z / 3 from z = 0 to 3 (volume 3.25 pi): its circle
+    // crosses the cylinder's up to the cylinder's top.
+    const Body seamCone = {Body::kCone, {0.3, -1, 0, 0.3, -1, 3, 1.5, 0.5}};
+    const double cylCone =
+        Simpson([&](double z) { return LensArea(1, 1.5 - z / 3, d); }, 0, 2, 1e-13);
+    // Radius 1.5 + z / 6 (volume 9.25 pi): the side slopes the other way.
+    const Body wideCone = {Body::kCone, {0.3, -1, 0, 0.3, -1, 3, 1.5, 2}};
+    const double cylWide =
+        Simpson([&](double z) { return LensArea(1, 1.5 + z / 6, d); }, 0, 2, 1e-13);
+    const struct {
+        CurvedCase c;
+        double volume[3];  // union, intersection, difference
+    } crossing[] = {
         {{"cylinders, cap circles crossing, the second's seam in the first's cap", seamA, seamB,
           -3.2, 3.2, {7, 5, 6}},
          {8.75 * pi - 2 * lens, 2 * lens, 2 * pi - 2 * lens}},
