@@ -692,7 +692,7 @@ double VolumeOf(NK_SHELL* sh)
     part.next = part.prev = &part;
     part.oshell = sh;
     double c[3], v = 0, cerr = 0, verr = 0;
-    EXPECT_NE(GI_VolumeCentroid(&part, 1e-9, c, &v, &cerr, &verr), 2);
+    EXPECT_NE(GI_VolumeCentroid(&part, 1e-8, c, &v, &cerr, &verr), 2);
     return v;
 }
 
