@@ -197,9 +197,9 @@ NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
     nk_free_tefxl(&w.listA);
     nk_free_tefxl(&w.listB);
 
-    // Chains running along existing edges that cut nothing (against the
-    // loop, or where edges of both shells overlap) would meet the chains
-    // that do cut at their vertices without a partner: they go first.
+    // Chains running along existing edges cut nothing: at their vertices
+    // they would meet the chains that do cut without a partner, or be
+    // joined to them. They go first.
     nk_face_tedls_drop_on_bnd(w.lstA, w.lstB);
 
     // Stage 6: chain ends attached or joined at each vertex.

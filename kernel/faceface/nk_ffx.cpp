@@ -446,7 +446,13 @@ NK_FFSEGD* nk_ffx_rec_partner(NK_FFSEGD* rec, NK_FFSEG_ENTRY* pair)
         return nullptr;
     double x = nk_v_dot(nA, nB, 3);
     int sense;
-    if (std::fabs(x) > nk_tol.sin_ang) {
+    // Faces lying on each other there (normals parallel): the overlap runs
+    // along B's loop when the normals agree, against it when they are
+    // opposite. Faces meeting at an angle: the record's direction, which
+    // the normals' cross product gave, stands (the sign of nA . nB says
+    // nothing of which way the piece runs there: it changes with the
+    // slope of a cone met along its edge).
+    if (std::sqrt(std::fmax(0.0, 1.0 - x * x)) <= nk_tol.sin_ang) {
         int flip = (rec->teB->revedge == pair->fB->flipnorm) != (x < 0.0);
         sense = flip ? -1 : 1;
         for (int k = 0; k < 3; ++k)

@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <map>
 #include <vector>
 
 namespace {
@@ -377,8 +376,13 @@ int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, NK_PTR_ENTRY** keep
     if (rc == 0) {
         roots = nk_bnd_node_largest(roots, F->srf);
         int e = 0;
+        NK_FACE* after = F->next;
         if (!nk_bnd_tree_faces(F, &roots, 0, &e) || e)
             rc = fail(7, err);
+        // The pieces the chains kept stay: a face dropped beside them (one
+        // lying on a face of the other shell) does not take them with it.
+        for (NK_FACE* g = F; rc == 0 && keep && g; g = g->next != after ? g->next : nullptr)
+            nk_ptr_list_add_new(g, keep);
     }
     if (rc != 0) {
         salvage(F, roots, &top, &inner, loops);
@@ -643,28 +647,14 @@ NK_SHELL* nk_sh_assemble(NK_SHELL* A, NK_SHELL* B, NK_FACE_TEDLS** lstA, NK_FACE
 
 void nk_face_tedls_drop_on_bnd(NK_FACE_TEDLS* lstA, NK_FACE_TEDLS* lstB)
 {
-    // The face of every new tedge of both lists.
-    std::map<NK_TEDGE*, NK_FACE*> faceOf;
-    for (NK_FACE_TEDLS* lst : {lstA, lstB})
-        for (NK_FACE_TEDLS* f = lst; f; f = f->next != lst ? f->next : nullptr)
-            for (NK_TEDL_CHAIN* ch = f->chains; ch; ch = ch->next)
-                for (NK_TEDL* r = ch->head; r; r = r == ch->tail ? nullptr : r->next)
-                    if (r->te)
-                        faceOf[r->te] = f->face;
-    // A new tedge cuts nothing when it runs along an edge of its face
-    // against the loop (the face beside it is not kept, which the chains
-    // crossing the face already say) or when its twin also runs along an
-    // edge of its own face (the shells' edges overlap there).
-    auto cuts_nothing = [&](NK_TEDGE* te, NK_FACE* F) {
-        const int way = te_on_boundary(te, F);
-        if (way == 0)
-            return false;
-        if (way < 0)
-            return true;
-        NK_TEDGE* tw = te->twin;
-        auto it = tw ? faceOf.find(tw) : faceOf.end();
-        return it != faceOf.end() && te_on_boundary(tw, it->second) != 0;
-    };
+    // A new tedge running along an edge of its face cuts nothing. Against
+    // the loop, the face beside it is not kept, which the chains crossing
+    // the face already say; with the loop, the edge already bounds the kept
+    // part (a face's edge lying on a face of the other shell, its twin the
+    // real cut there; the shells' edges overlapping). Left in, such a piece
+    // would be joined at its ends to the chains that do cut, and the loop
+    // would run along the edge and back.
+    auto cuts_nothing = [](NK_TEDGE* te, NK_FACE* F) { return te_on_boundary(te, F) != 0; };
     // Decided for all chains before any is freed (freeing clears twins).
     std::vector<std::pair<NK_FACE_TEDLS*, NK_TEDL_CHAIN*>> gone;
     for (NK_FACE_TEDLS* lst : {lstA, lstB})

@@ -76,6 +76,47 @@ struct Leave {
     EndData own, other;
 };
 
+// A point on the seam of a closed direction of srf moved to the seam's
+// other side when the parameter direction s duv leaves the rectangle
+// there: its place is where the curve runs in. Whether it lies on a seam.
+bool seam_place(NK_SURFACE* srf, double* uv, const double* duv, double s)
+{
+    if (!srf)
+        return false;
+    double d[2][2];
+    nk_srf_domain(srf, d[0], d[1]);
+    const int form[2] = {srf->formu, srf->formv};
+    bool on = false;
+    for (int k = 0; k < 2; ++k) {
+        if (form[k] <= 0)
+            continue;
+        const double eps = 1e-9 * std::fmax(1.0, d[k][1] - d[k][0]);
+        const bool lo = std::fabs(uv[k] - d[k][0]) < eps, hi = std::fabs(uv[k] - d[k][1]) < eps;
+        on = on || lo || hi;
+        if (lo && s * duv[k] < -1e-9)
+            uv[k] = d[k][1];
+        else if (hi && s * duv[k] > 1e-9)
+            uv[k] = d[k][0];
+    }
+    return on;
+}
+
+// Whether the pair (fA, fB) holds a record of vertex id and kind dir at
+// the places uvA, uvB already: both corners of a vertex on a seam may give
+// the piece leaving it.
+bool filed_already(NK_FFSEGL* segs, NK_FACE* fA, NK_FACE* fB, int id, int dir, const double* uvA,
+                   const double* uvB)
+{
+    NK_FFSEG_ENTRY* e = nk_ffx_pair_find(fA, fB, segs);
+    NK_FFSEGD* r = e ? e->segs : nullptr;
+    for (; r; r = r->next != e->segs ? r->next : nullptr)
+        if (r->V_id0 == id && r->dir == dir &&
+            std::hypot(r->uvA[0] - uvA[0], r->uvA[1] - uvA[1]) < 1e-9 &&
+            std::hypot(r->uvB[0] - uvB[0], r->uvB[1] - uvB[1]) < 1e-9)
+            return true;
+    return false;
+}
+
 // Files the records of one point: own is the face of the listed tedge,
 // other the face it met; Tc the classification direction (N_other x
 // N_own). side 1: own is a face of A; -1: of B, when the record's A and B
@@ -102,6 +143,19 @@ bool file_records(Ctx& c, int side, int id, const double* P, const double* Tc, i
         int dir = k == 0 ? 2 : -2;
         if (side < 0)
             dir = -dir;
+        // The piece runs along T from an entering record and against it
+        // into a leaving one; on a closed surface's seam it lies at the
+        // place of the point from which it runs into the parameter
+        // rectangle.
+        const double into = dir < 0 ? 1 : -1;
+        double uvOwn[2] = {own.uv[0], own.uv[1]}, uvOther[2] = {other.uv[0], other.uv[1]};
+        const bool seam = seam_place(own.face->srf, uvOwn, duvOwn, into) |
+                          seam_place(other.face->srf, uvOther, duvOther, into);
+        NK_FACE* fA = side > 0 ? own.face : other.face;
+        NK_FACE* fB = side > 0 ? other.face : own.face;
+        if (seam && filed_already(c.segs, fA, fB, id, dir, side > 0 ? uvOwn : uvOther,
+                                  side > 0 ? uvOther : uvOwn))
+            continue;
         // The flags say whether the new tedge runs against T on each face:
         // on A's face when it is flipped, on B's face when it is not (T is
         // N_B x N_A). They belong to the faces, whichever list the event
@@ -112,17 +166,15 @@ bool file_records(Ctx& c, int side, int id, const double* P, const double* Tc, i
         const int sideOther = (side > 0 ? 1 - flipOther : flipOther) ^ (a.other.cls == -1 ? 1 : 0);
         NK_FFSEGD* r;
         if (side > 0)
-            r = nk_bld_ffsegd(nullptr, id, id, P, T, dir, tcode, own.uv, other.uv, duvOwn, duvOther,
+            r = nk_bld_ffsegd(nullptr, id, id, P, T, dir, tcode, uvOwn, uvOther, duvOwn, duvOther,
                               sideOwn, sideOther, a.own.te, a.other.te, a.own.t, a.other.t,
                               a.own.cls, a.other.cls);
         else
-            r = nk_bld_ffsegd(nullptr, id, id, P, T, dir, tcode, other.uv, own.uv, duvOther, duvOwn,
+            r = nk_bld_ffsegd(nullptr, id, id, P, T, dir, tcode, uvOther, uvOwn, duvOther, duvOwn,
                               sideOther, sideOwn, a.other.te, a.own.te, a.other.t, a.own.t,
                               a.other.cls, a.own.cls);
         if (!r)
             return false;
-        NK_FACE* fA = side > 0 ? own.face : other.face;
-        NK_FACE* fB = side > 0 ? other.face : own.face;
         if (!nk_ffx_pair_add(fA, fB, r, c.segs))
             nk_free_ffsegds(&r);
     }
@@ -288,6 +340,17 @@ const double* uv_on(NK_TEDGE* te, NK_TEFXD* p)
     return te && te->edge ? p->uv : p->uvtw;
 }
 
+// Whether the curve is closed with one tangent direction where it closes.
+bool smooth_closed(NK_CURVE* c)
+{
+    double d[2], P[3], Q[3], D[3], E[3];
+    if (!c || nk_q_crv_closed(c) <= 0 || nk_crv_domain(c, d) != 0 ||
+        nk_eval_crv_d1(d[0], c, P, D) < 0 || nk_eval_crv_d1(d[1], c, Q, E) < 0)
+        return false;
+    const double l = nk_v_len(D, 3) * nk_v_len(E, 3);
+    return l > 0 && nk_v_dot(D, E, 3) >= (1 - 1e-12) * l;
+}
+
 // The point of te's entry at its start (which 1) or end (0) in its face's
 // orientation, only when it lies at that end of te.
 NK_TEFXD* end_pt_at(int which, NK_TEDGE* te, NK_TEFXL* list)
@@ -300,7 +363,12 @@ NK_TEFXD* end_pt_at(int which, NK_TEDGE* te, NK_TEFXL* list)
     // is the domain's start when the tedge runs with its face.
     const bool with = (te->revedge != 0) == (f->flipnorm != 0);
     const int want = (which == 1) == with ? -1 : 1;
-    return nk_te_end_class(q->t, te) == want ? q : nullptr;
+    if (nk_te_end_class(q->t, te) == want)
+        return q;
+    // A closed edge, smooth where it closes, has one point for its two
+    // ends: the one at the other end of the domain stands for this end.
+    NK_TEFXD* o = nk_tefx_end_pt(1 - which, te, list);
+    return o && nk_te_end_class(o->t, te) == -want && smooth_closed(nk_te_edge(te)) ? o : nullptr;
 }
 
 // The face's corner at the end of te in its orientation: te arriving and
@@ -523,24 +591,31 @@ int te_corners(const Ctx& c, NK_TEDGE* te, NK_TEFXD* p, Corner* k)
     return n;
 }
 
-// The corner of the listed tedge's face at the end of te that p lies at:
+// The corners of the listed tedge's face at the end of te that p lies at:
 // te's own face when te ends there in its orientation, else the twin's
-// face (by the both_faces rule). 0 when neither applies.
-int end_corner(const Ctx& c, NK_TEDGE* te, NK_TEFXD* p, NK_TEFXL* list, Corner* k, bool* ok)
+// face (by the both_faces rule). A closed edge, smooth where it closes,
+// has one point for both its ends: there te ends in one face and its twin
+// in the other, two corners. The number of corners in k; ok false when
+// one that applies is missing.
+int end_corners(const Ctx& c, NK_TEDGE* te, NK_TEFXD* p, NK_TEFXL* list, Corner* k, bool* ok)
 {
     *ok = true;
-    NK_TEDGE* t = te;
-    if (nk_te_t_near_end(p->t, te) != 1) {
-        NK_TEDGE* tw = twin_of(te);
-        if (!tw || (!c.both_faces && te_face(tw) != te_face(te)))
-            return 0;
-        t = tw;
+    NK_TEDGE* tw = twin_of(te);
+    const bool twinFace = tw && (c.both_faces || te_face(tw) == te_face(te));
+    const bool ends = nk_te_t_near_end(p->t, te) == 1;
+    const bool both = smooth_closed(nk_te_edge(te));
+    NK_TEDGE* cand[2] = {ends || both ? te : nullptr, (!ends || both) && twinFace ? tw : nullptr};
+    int n = 0;
+    for (NK_TEDGE* t : cand) {
+        if (!t)
+            continue;
+        if (!corner_ending(t, p, list, &k[n])) {
+            *ok = false;
+            continue;
+        }
+        ++n;
     }
-    if (!corner_ending(t, p, list, k)) {
-        *ok = false;
-        return 0;
-    }
-    return 1;
+    return n;
 }
 
 // Whether p lies on a pole side of the surface of the corner's face.
@@ -612,16 +687,27 @@ bool ff_on_vertex(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p)
     return ok;
 }
 
+bool ff_end_corner(Ctx& c, int side, NK_TEFXD* p, int at_vertex, Corner& ko);
+
 // Cases 5 and 6: an end of te (a vertex of its face) lies inside the face
 // met (at_vertex 0) or at a vertex of the faces met (1).
 bool ff_end(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p, int at_vertex)
 {
+    Corner kos[2] = {};
+    bool ok = true;
+    const int n = end_corners(c, te, p, side > 0 ? c.listA : c.listB, kos, &ok);
+    for (int i = 0; i < n; ++i)
+        ok = ff_end_corner(c, side, p, at_vertex, kos[i]) && ok;
+    return ok;
+}
+
+// The records of one corner of the listed tedge's face at p: inside the
+// face met (at_vertex 0) or at a vertex of the faces met (1).
+bool ff_end_corner(Ctx& c, int side, NK_TEFXD* p, int at_vertex, Corner& ko)
+{
     NK_TEFXL* own = side > 0 ? c.listA : c.listB;
     NK_TEFXL* oth = side > 0 ? c.listB : c.listA;
-    Corner ko = {};
     bool ok = true;
-    if (!end_corner(c, te, p, own, &ko, &ok))
-        return ok;
     if (on_pole(ko))
         return true;
     if (!at_vertex) {

@@ -1199,6 +1199,5 @@ void nk_te_follow_edge(NK_TEDGE* L, double tol);
 int nk_split_ob(void* ob, void* cutter, void** out);
 
 // Frees (with their tedges) the chains of both per-face lists that cut
-// nothing: every tedge runs along an edge of its face, against the loop
-// there or with its twin also along an edge of its own face.
+// nothing: every tedge runs along an edge of its face, either way.
 void nk_face_tedls_drop_on_bnd(NK_FACE_TEDLS* lstA, NK_FACE_TEDLS* lstB);

@@ -398,6 +398,20 @@ const Pair Pairs[] = {
      1e-6,
      26 * M_PI / 3,
      1e-6},
+    // The cylinder of radius 1 from z = 0 to 2 and the one of radius 1.5
+    // about (1, 0.3) from z = 0 to 3: their bottom circles cross, each
+    // through the other's seam point. The common part is the lens of the
+    // two disks, of area 2.2425138407338645, over the height 2. Each is
+    // picked on its top circle where the other is far.
+    {"cylinders, cap circles crossing",
+     {"Cylinder", "0,0,0", "1", "0,0,2"},
+     {{-1, 0, 2}},
+     {"Cylinder", "1,0.3,0", "1.5", "1,0.3,3"},
+     {{2.5, 0.3, 3}},
+     {8.75 * M_PI - 4.485027681467729, 2 * M_PI - 4.485027681467729, 4.485027681467729},
+     1e-6,
+     2 * M_PI,
+     1e-6},
 };
 
 // Each of "bu", "bd" (the first minus the second) and "bi" leaves one
@@ -521,6 +535,11 @@ TEST(BooleanScript, VolumesOfSphereAndCylinderAboutOneAxis)
 TEST(BooleanScript, VolumesOfTruncatedConeAndCylinderOnOnePlane)
 {
     ExpectVolumes(Pairs[10]);
+}
+
+TEST(BooleanScript, VolumesOfCylindersWithCrossingCaps)
+{
+    ExpectVolumes(Pairs[11]);
 }
 
 }  // namespace boolean_script_test

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "gi/gi.h"
 #include "tests/kernel/nk_loop_fixture.h"
 #include "src/nk/nkapi.h"
 
@@ -651,6 +652,50 @@ double IntersectionEdgeGap(NK_SHELL* R, const Body& a, const Body& b)
     return worst;
 }
 
+// The area common to two disks of radii r and R whose centres lie d apart.
+double LensArea(double r, double R, double d)
+{
+    if (d >= r + R)
+        return 0;
+    if (d <= std::fabs(R - r))
+        return std::acos(-1.0) * std::min(r, R) * std::min(r, R);
+    const double a = r * r * std::acos((d * d + r * r - R * R) / (2 * d * r));
+    const double b = R * R * std::acos((d * d + R * R - r * r) / (2 * d * R));
+    return a + b - 0.5 * std::sqrt((-d + r + R) * (d + r - R) * (d - r + R) * (d + r + R));
+}
+
+// The integral of f over [a, b] by adaptive Simpson steps to tolerance tol.
+template <class F>
+double Simpson(F f, double a, double b, double tol, int depth = 40)
+{
+    const double m = 0.5 * (a + b), fa = f(a), fm = f(m), fb = f(b);
+    auto step = [&](auto& self, double x0, double x1, double f0, double fx, double f1, double whole,
+                    double eps, int left) -> double {
+        const double xm = 0.5 * (x0 + x1), l = 0.5 * (x0 + xm), r = 0.5 * (xm + x1);
+        const double fl = f(l), fr = f(r);
+        const double a1 = (xm - x0) / 6 * (f0 + 4 * fl + fx);
+        const double a2 = (x1 - xm) / 6 * (fx + 4 * fr + f1);
+        if (left <= 0 || std::fabs(a1 + a2 - whole) <= 15 * eps)
+            return a1 + a2 + (a1 + a2 - whole) / 15;
+        return self(self, x0, xm, f0, fl, fx, a1, eps / 2, left - 1) +
+               self(self, xm, x1, fx, fr, f1, a2, eps / 2, left - 1);
+    };
+    return step(step, a, b, fa, fm, fb, (b - a) / 6 * (fa + 4 * fm + fb), tol, depth);
+}
+
+// The volume of a closed shell by the mass integration of the command
+// layer (the shell stays the caller's).
+double VolumeOf(NK_SHELL* sh)
+{
+    NK_PART part = {};
+    part.rec = NK_PART_ID;
+    part.next = part.prev = &part;
+    part.oshell = sh;
+    double c[3], v = 0, cerr = 0, verr = 0;
+    EXPECT_NE(GI_VolumeCentroid(&part, 1e-8, c, &v, &cerr, &verr), 2);
+    return v;
+}
+
 // Curved solids with each other: crossing cylinders (their intersection
 // curves come from the general surface-surface intersection), a cylinder
 // with a sphere of two faces and with one of one face, two spheres. Each
@@ -679,8 +724,9 @@ void ExpectSolidOfBodies(NK_SHELL* R, const CurvedCase& c, int op)
 }
 
 // With may_refuse an operation may also fail outright (NULL with err set)
-// instead of giving the solid.
-void ExpectBooleans(const CurvedCase& c, bool may_refuse = false)
+// instead of giving the solid. volume, when given: the exact volumes of
+// union, intersection and difference, met within 1e-6 relative.
+void ExpectBooleans(const CurvedCase& c, bool may_refuse = false, const double* volume = nullptr)
 {
     for (int op = 0; op < 3; ++op) {
         NK_SHELL* A = c.a.Make();
@@ -701,6 +747,9 @@ void ExpectBooleans(const CurvedCase& c, bool may_refuse = false)
         }
         EXPECT_LT(IntersectionEdgeGap(R, c.a, c.b), 1e-5) << c.name << " " << op;
         ExpectSolidOfBodies(R, c, op);
+        if (volume) {
+            EXPECT_NEAR(VolumeOf(R), volume[op], 1e-6 * volume[op]) << c.name << " " << op;
+        }
         nk_free((void**)&R);
         nk_free((void**)&A);
         nk_free((void**)&B);
@@ -837,6 +886,8 @@ TEST(nk_sh_bool, BoxesSharingPartOfAFace)
         {"slot", {{0.5, 0.25, 0}, {1.5, 0.75, 1}}, {12, 6, 10}},
         {"tunnel", {{0.25, 0, 0.25}, {0.75, 1, 0.75}}, {0, 6, 10}},
         {"across the top edge", {{0.5, 0.25, 0.5}, {1.5, 0.75, 1.5}}, {12, 6, 10}},
+        // Standing inside the bottom face, out through the top one.
+        {"post through the top", {{0.25, 0.25, 0}, {0.75, 0.75, 1.5}}, {11, 6, 10}},
     };
     for (const Case& c : cases) {
         for (int op = 0; op < 3; ++op) {
@@ -973,21 +1024,85 @@ TEST(nk_sh_bool, SolidsWithCapsInOnePlane)
     };
     for (const CurvedCase& c : cases)
         ExpectBooleans(c);
-    // Not all of these are built yet (a thinner solid standing inside the
-    // other's cap, cap circles crossing at unequal radii): each operation
-    // gives the right solid or fails with err set, never a wrong solid.
-    const CurvedCase refused[] = {
-        {"cone and cylinder, cap circles crossing", cone,
-         {Body::kCylinder, {1, 0.3, 0, 1, 0.3, 3, 1.5}}, -3.2, 3.2, {-1, -1, -1}},
-        {"cylinders, cap circles crossing", {Body::kCylinder, {0, 0, 0, 0, 0, 2, 1}},
-         {Body::kCylinder, {1, 0.3, 0, 1, 0.3, 3, 1.5}}, -2.2, 3.2, {-1, -1, -1}},
-        {"thinner cylinder inside the cap", {Body::kCylinder, {0, 0, 0, 0, 0, 2, 1}},
-         {Body::kCylinder, {0.2, 0.1, 0, 0.2, 0.1, 3, 0.5}}, -2.2, 3.2, {-1, -1, -1}},
-        {"cylinder inside a cone's cap", {Body::kCone, {0, 0, 0, 0, 0, 2, 2, 1}},
-         {Body::kCylinder, {0, 0, 0, 0, 0, 3, 1.5}}, -3.2, 3.2, {-1, -1, -1}},
+    // Cap circles crossing at unequal radii (each passing through the
+    // other's seam point inside its cap, where the circle runs along the
+    // cap's edge) and a thinner solid standing inside the other's cap (its
+    // cap lies wholly on the other's): the solids and their exact volumes.
+    const double pi = std::acos(-1.0);
+    const double d = std::hypot(1.0, 0.3);
+    const double lens = LensArea(1, 1.5, d);
+    // The cone of radius 1 + z against the cylinder: lens areas up the
+    // cone, the cylinder's disk wholly inside from z = d + 0.5.
+    const double coneCyl =
+        Simpson([&](double z) { return LensArea(1 + z, 1.5, d); }, 0, d + 0.5, 1e-13) +
+        pi * 2.25 * (1.5 - d);
+    const struct {
+        CurvedCase c;
+        double volume[3];  // union, intersection, difference
+    } crossing[] = {
+        {{"cone and cylinder, cap circles crossing", cone,
+          {Body::kCylinder, {1, 0.3, 0, 1, 0.3, 3, 1.5}}, -3.2, 3.2, {8, 5, 4}},
+         {26 * pi / 3 + 6.75 * pi - coneCyl, coneCyl, 26 * pi / 3 - coneCyl}},
+        {{"cylinders, cap circles crossing", {Body::kCylinder, {0, 0, 0, 0, 0, 2, 1}},
+          {Body::kCylinder, {1, 0.3, 0, 1, 0.3, 3, 1.5}}, -2.2, 3.2, {6, 5, 4}},
+         {8.75 * pi - 2 * lens, 2 * lens, 2 * pi - 2 * lens}},
+        {{"thinner cylinder inside the cap", {Body::kCylinder, {0, 0, 0, 0, 0, 2, 1}},
+          {Body::kCylinder, {0.2, 0.1, 0, 0.2, 0.1, 3, 0.5}}, -2.2, 3.2, {5, 3, 4}},
+         {2.25 * pi, 0.5 * pi, 1.5 * pi}},
+        {{"cylinder inside a cone's cap", {Body::kCone, {0, 0, 0, 0, 0, 2, 2, 1}},
+          {Body::kCylinder, {0, 0, 0, 0, 0, 3, 1.5}}, -3.2, 3.2, {4, 4, 3}},
+         {2.5 * pi / 3 + 6.75 * pi, 11.5 * pi / 3, 2.5 * pi / 3}},
     };
-    for (const CurvedCase& c : refused)
-        ExpectBooleans(c, true);
+    for (const auto& x : crossing)
+        ExpectBooleans(x.c, false, x.volume);
+}
+
+// Cap circles crossing as above, the second's seam point inside the first's
+// cap: the arc of its bottom circle there is cut from the first's cap in two
+// pieces, and the pieces along the second's own bottom edge cut nothing.
+// With the roles swapped, and with cones in place of the larger cylinder
+// (their sides meet the cap plane at an angle along the bottom edge, one
+// narrowing and one widening): the solids and their exact volumes.
+TEST(nk_sh_bool, CapCirclesCrossingWithASeamPointInTheOtherCap)
+{
+    NkStart();
+    const double pi = std::acos(-1.0);
+    const double d = std::hypot(1.0, 0.3);
+    const double lens = LensArea(1, 1.5, d);
+    const Body seamA = {Body::kCylinder, {0, 0, 0, 0, 0, 2, 1}};
+    const Body seamB = {Body::kCylinder, {0.3, -1, 0, 0.3, -1, 3, 1.5}};
+    // Radius 1.5 - z / 3 from z = 0 to 3 (volume 3.25 pi): its circle
+    // crosses the cylinder's up to the cylinder's top.
+    const Body seamCone = {Body::kCone, {0.3, -1, 0, 0.3, -1, 3, 1.5, 0.5}};
+    const double cylCone =
+        Simpson([&](double z) { return LensArea(1, 1.5 - z / 3, d); }, 0, 2, 1e-13);
+    // Radius 1.5 + z / 6 (volume 9.25 pi): the side slopes the other way.
+    const Body wideCone = {Body::kCone, {0.3, -1, 0, 0.3, -1, 3, 1.5, 2}};
+    const double cylWide =
+        Simpson([&](double z) { return LensArea(1, 1.5 + z / 6, d); }, 0, 2, 1e-13);
+    const struct {
+        CurvedCase c;
+        double volume[3];  // union, intersection, difference
+    } crossing[] = {
+        {{"cylinders, cap circles crossing, the second's seam in the first's cap", seamA, seamB,
+          -3.2, 3.2, {7, 5, 6}},
+         {8.75 * pi - 2 * lens, 2 * lens, 2 * pi - 2 * lens}},
+        {{"the same, the first's seam in the second's cap", seamB, seamA, -3.2, 3.2, {7, 5, 5}},
+         {8.75 * pi - 2 * lens, 2 * lens, 6.75 * pi - 2 * lens}},
+        // A cone in place of the larger cylinder: its side meets the cap
+        // plane at an angle along its bottom edge.
+        {{"cylinder and a cone, the cone's seam in the cylinder's cap", seamA, seamCone, -3.2, 3.2,
+          {7, 5, 6}},
+         {5.25 * pi - cylCone, cylCone, 2 * pi - cylCone}},
+        {{"the same, the cylinder's seam in the cone's cap", seamCone, seamA, -3.2, 3.2,
+          {7, 5, 5}},
+         {5.25 * pi - cylCone, cylCone, 3.25 * pi - cylCone}},
+        {{"cylinder and a widening cone, the cone's seam in the cylinder's cap", seamA, wideCone,
+          -3.2, 3.2, {7, 5, 6}},
+         {11.25 * pi - cylWide, cylWide, 2 * pi - cylWide}},
+    };
+    for (const auto& x : crossing)
+        ExpectBooleans(x.c, false, x.volume);
 }
 
 }  // namespace nk_sh_bool_test
