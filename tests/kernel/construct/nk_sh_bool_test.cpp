@@ -723,10 +723,9 @@ void ExpectSolidOfBodies(NK_SHELL* R, const CurvedCase& c, int op)
         [&](const double* Q) { return c.b.Inside(Q); }, c.name);
 }
 
-// With may_refuse an operation may also fail outright (NULL with err set)
-// instead of giving the solid. volume, when given: the exact volumes of
-// union, intersection and difference, met within 1e-6 relative.
-void ExpectBooleans(const CurvedCase& c, bool may_refuse = false, const double* volume = nullptr)
+// volume, when given: the exact volumes of union, intersection and
+// difference, met within 1e-6 relative.
+void ExpectBooleans(const CurvedCase& c, const double* volume = nullptr)
 {
     for (int op = 0; op < 3; ++op) {
         NK_SHELL* A = c.a.Make();
@@ -734,12 +733,6 @@ void ExpectBooleans(const CurvedCase& c, bool may_refuse = false, const double* 
         ASSERT_TRUE(A && B) << c.name;
         int err = 0;
         NK_SHELL* R = RunOp(op, A, B, &err);
-        if (!R && may_refuse) {
-            EXPECT_NE(err, 0) << c.name << " " << op;
-            nk_free((void**)&A);
-            nk_free((void**)&B);
-            continue;
-        }
         ASSERT_NE(R, nullptr) << c.name << " " << op;
         EXPECT_EQ(err, 0);
         if (c.faces[op] >= 0) {
@@ -1054,7 +1047,7 @@ TEST(nk_sh_bool, SolidsWithCapsInOnePlane)
          {2.5 * pi / 3 + 6.75 * pi, 11.5 * pi / 3, 2.5 * pi / 3}},
     };
     for (const auto& x : crossing)
-        ExpectBooleans(x.c, false, x.volume);
+        ExpectBooleans(x.c, x.volume);
 }
 
 // Cap circles crossing as above, the second's seam point inside the first's
@@ -1102,7 +1095,7 @@ TEST(nk_sh_bool, CapCirclesCrossingWithASeamPointInTheOtherCap)
          {11.25 * pi - cylWide, cylWide, 2 * pi - cylWide}},
     };
     for (const auto& x : crossing)
-        ExpectBooleans(x.c, false, x.volume);
+        ExpectBooleans(x.c, x.volume);
 }
 
 }  // namespace nk_sh_bool_test
