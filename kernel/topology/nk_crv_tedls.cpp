@@ -48,21 +48,37 @@ bool on_srf(NK_CURVE* crv, NK_SURFACE* srf, double t, double tol, double* uv)
     return g >= 0.0 && g <= tol;
 }
 
+// The surface's parameter box, its low and high corners, and which
+// directions are closed; false for a surface without nodes.
+struct SrfBox {
+    double lo[2], hi[2];
+    int closed[2];
+};
+
+bool srf_box(const NK_SURFACE* srf, SrfBox* b)
+{
+    if (!srf->node0 || !srf->noden)
+        return false;
+    *b = {{*srf->node0->u, *srf->node0->v},
+          {*srf->noden->u, *srf->noden->v},
+          {srf->formu, srf->formv}};
+    return true;
+}
+
 // 1 when the pcurve point at tp lies on a seam of the face's closed
 // surface with the face on both sides of it: points just off the seam on
 // either side are inside the face.
 bool seam_inside(NK_FACE* face, NK_CURVE* pcrv, double tp)
 {
-    NK_SURFACE* srf = face->srf;
     double uv[2];
-    if (!srf->node0 || !srf->noden || nk_eval_crv_pt(tp, pcrv, uv) < 0)
+    SrfBox sb;
+    if (!srf_box(face->srf, &sb) || nk_eval_crv_pt(tp, pcrv, uv) < 0)
         return false;
-    const double lo[2] = {*srf->node0->u, *srf->node0->v};
-    const double hi[2] = {*srf->noden->u, *srf->noden->v};
-    const int closed[2] = {srf->formu, srf->formv};
+    const double* lo = sb.lo;
+    const double* hi = sb.hi;
     for (int k = 0; k < 2; ++k) {
         const double period = hi[k] - lo[k];
-        if (!closed[k] || !(period > 0.0) ||
+        if (!sb.closed[k] || !(period > 0.0) ||
             std::fmin(std::fabs(uv[k] - lo[k]), std::fabs(uv[k] - hi[k])) > kKnotTol * period)
             continue;
         bool both = true;
@@ -85,14 +101,11 @@ bool seam_inside(NK_FACE* face, NK_CURVE* pcrv, double tp)
 bool snap_pc_end(NK_CURVE* pc, int end, double snap, const double* uve, NK_SURFACE* srf)
 {
     double d[2], uv[2];
-    if (nk_crv_domain(pc, d) != 0 || nk_eval_crv_pt(d[end], pc, uv) < 0 || !srf->node0 ||
-        !srf->noden)
+    SrfBox sb;
+    if (nk_crv_domain(pc, d) != 0 || nk_eval_crv_pt(d[end], pc, uv) < 0 || !srf_box(srf, &sb))
         return false;
-    const double lo[2] = {*srf->node0->u, *srf->node0->v};
-    const double hi[2] = {*srf->noden->u, *srf->noden->v};
-    const int closed[2] = {srf->formu, srf->formv};
     for (int k = 0; k < 2; ++k)
-        if (closed[k] && std::fabs(uve[k] - uv[k]) > 0.5 * (hi[k] - lo[k]))
+        if (sb.closed[k] && std::fabs(uve[k] - uv[k]) > 0.5 * (sb.hi[k] - sb.lo[k]))
             return false;
     return nk_crv_snap_end(pc, end, snap, uve) != 0;
 }
