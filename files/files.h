@@ -122,7 +122,8 @@ void WriteIgesJournalRule(FILE* journal);
 // `counted` the directory title carries the entry count and an empty
 // directory lists no heading.
 void WriteIgesJournalSections(HR_IGESRFile* rf, FILE* journal, int counted);
-// Whether an entry is independent geometry the import converts.
+// Whether an entry is independent geometry the import converts (the solid
+// assemblies our shells are written as included).
 int IgesImportsEntry(const HR_IGESDirEntry* pDE);
 // An imported kernel object tidied by class: splines and curves
 // reparametrised and rescaled, surfaces reparametrised by length, faces cut

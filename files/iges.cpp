@@ -193,8 +193,13 @@ int IgesImportsEntry(const HR_IGESDirEntry* pDE)
 {
     if (pDE->type == 0 || pDE->type == 124 || (pDE->type >= 300 && pDE->type <= 399))
         return 0;
+    if (HR_IGESSubordinate(pDE) != 0)
+        return 0;
     const int use = HR_IGESEntityUse(pDE);
-    return (use == 0 || use == 3) && HR_IGESSubordinate(pDE) == 0;
+    // A shell is written as an independent solid assembly marked as a
+    // definition, its faces as physically dependent members: without the
+    // assembly nothing of such a file would come back in.
+    return use == 0 || use == 3 || (use == 2 && pDE->type == 184);
 }
 
 int ImportIGES(const char* path)

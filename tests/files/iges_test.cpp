@@ -148,4 +148,29 @@ TEST(IGESFiles, ExportWritesTheSceneAndRefusesLongPaths)
     EXPECT_EQ(FolderNames(s.dir.path), std::vector<std::string>{"model.igs"});
 }
 
+// A shell written as a solid assembly (the flavour's Shell=184) comes back
+// in: the assembly is marked as a definition and its faces as dependent,
+// so the import takes the assembly itself, and through it the six faces.
+TEST(IGESFiles, ShellWrittenAsAnAssemblyComesBack)
+{
+    Session s;
+    WriteText(s.Path("Zelko.ini"), "[IGES]\nCurrent=Mine\n[Mine]\nShell=184\n");
+    const std::string path = s.Path("box.igs");
+    int exported = -1, imported = -1;
+    s.Step([&] {
+        const double O[3] = {0, 0, 0}, V[3] = {1, 2, 3};
+        NK_SHELL* box = nullptr;
+        ASSERT_EQ(nk_box_corner(O, V, &box), 0);
+        ASSERT_EQ(AddToScene(box), 1);
+        exported = ExportIGES(path.c_str(), 0);
+        imported = ImportIGES(path.c_str());
+    });
+    const std::string out = s.Run();
+    EXPECT_EQ(exported, 1);
+    const std::string text = zktest::ReadFile(path);
+    EXPECT_TRUE(Has(text, "184,6,")) << text;
+    EXPECT_EQ(imported, 1);
+    EXPECT_TRUE(Has(out, "Imported 6 entities from IGES file " + path + ".\n")) << out;
+}
+
 }  // namespace iges_test
