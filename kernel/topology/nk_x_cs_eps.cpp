@@ -190,28 +190,30 @@ void sum_sq(const Poly& a, const Poly& b, Poly* out)
     add(p, q, out);
 }
 
-double abs_sum(const Poly& p)
+double abs_sum(const double* c, int d)
 {
     double s = 0.0;
-    for (int i = 0; i <= p.d; ++i)
-        s += std::fabs(p.c[i]);
+    for (int i = 0; i <= d; ++i)
+        s += std::fabs(c[i]);
     return s;
 }
 
 double span_t0(const NK_SPLINE* bez) { return *bez->node0->t; }
 double span_t1(const NK_SPLINE* bez) { return *bez->noden->t; }
 
-// Roots of p on [0, 1] mapped to the span: the count, -1 when p vanishes.
-int poly_roots(NK_SPLINE* bez, const Poly& p, double* roots)
+// Roots of the polynomial c of degree d on [0, 1] mapped to the span: the
+// count, -1 when it vanishes.
+int poly_roots(NK_SPLINE* bez, const double* c, int d, double* roots)
 {
-    if (p.d < 0 || abs_sum(p) <= KDIST)
+    if (d < 0 || abs_sum(c, d) <= KDIST)
         return -1;
-    int n = nk_poly_roots_cf(p.c, p.d, 0.0, 1, 1.0, 1, roots);
+    int n = nk_poly_roots_cf(c, d, 0.0, 1, 1.0, 1, roots);
     if (n < 0)
         return -1;
-    nk_bez_roots_map(bez, p.c, p.d, 0.0, 1.0, roots, &n);
+    nk_bez_roots_map(bez, c, d, 0.0, 1.0, roots, &n);
     return n;
 }
+int poly_roots(NK_SPLINE* bez, const Poly& p, double* roots) { return poly_roots(bez, p.c, p.d, roots); }
 
 // F and its extremal polynomial G = F' Wk - F Wk' into the root arrays.
 void solve(NK_SPLINE* bez, const Poly& F, const Poly& Wk, double* roots, int* nc, double* xroots,
@@ -260,6 +262,142 @@ void frame(const double* D, double* X, double* Y)
 {
     double Z[3];
     nk_v_frame(D, Z, X, Y);
+}
+
+// ---- a straight segment ------------------------------------------------------
+// A non-rational span of degree 1 in three coordinates (the commonest curve
+// against a quadric) builds the same polynomials as the general builders
+// above on a few fixed coefficients: the same operations in the same order
+// (so the same roots), without the general polynomials' work.
+
+// The segment's coordinates in power form: x_k(s) = a_k + b_k s on [0, 1].
+struct Seg {
+    double a[3], b[3];
+};
+
+// The segment of a span, or false for another span.
+bool seg_of(const NK_SPLINE* bez, Seg* g)
+{
+    if (bez->m != 1 || bez->rat || bez->dim != 3 || !bez->node0 || !bez->node0->next)
+        return false;
+    const double* P0 = bez->node0->Pw;
+    const double* P1 = bez->node0->next->Pw;
+    if (!P0 || !P1)
+        return false;
+    for (int k = 0; k < 3; ++k) {
+        g->a[k] = 0.0 + P0[k];
+        g->b[k] = (0.0 - P0[k]) + P1[k];
+    }
+    return true;
+}
+
+// lin's line along X relative to O (X NULL: the k-th coordinate relative
+// to O_k) into c[0..1].
+void seg_lin(const Seg& g, const double* O, const double* X, int k, double* c)
+{
+    if (!X) {
+        c[0] = (0.0 + g.a[k]) - (0.0 + O[k]);
+        c[1] = 0.0 + g.b[k];
+        return;
+    }
+    double c0 = 0.0, c1 = 0.0, o = 0.0;
+    for (int j = 0; j < 3; ++j) {
+        c0 += X[j] * g.a[j];
+        c1 += X[j] * g.b[j];
+        o += X[j] * O[j];
+    }
+    c[0] = c0 - o;
+    c[1] = c1;
+}
+
+// out = p^2 for a line p (mul's order).
+void seg_sq(const double* p, double* out)
+{
+    out[0] = 0.0 + p[0] * p[0];
+    out[1] = (0.0 + p[0] * p[1]) + p[1] * p[0];
+    out[2] = 0.0 + p[1] * p[1];
+}
+
+// The roots of the quadratic F and of its derivative (solve for a unit
+// weight).
+void seg_solve(NK_SPLINE* bez, const double* F, double* roots, int* nc, double* xroots, int* nx)
+{
+    const double G[2] = {0.0 + 1.0 * F[1], 0.0 + 2.0 * F[2]};
+    *nc = poly_roots(bez, F, 2, roots);
+    *nx = poly_roots(bez, G, 1, xroots);
+}
+
+// solve_sq: the roots of S - r^2 and of its derivative.
+void seg_solve_sq(NK_SPLINE* bez, const double* S, double r, double* roots, int* nc,
+                  double* xroots, int* nx)
+{
+    const double F[3] = {S[0] + -1.0 * (r * r), S[1], S[2]};
+    seg_solve(bez, F, roots, nc, xroots, nx);
+}
+
+void seg_pln(NK_SPLINE* bez, const Seg& g, const double* O, const double* N, double* roots,
+             int* nc, double* xroots, int* nx)
+{
+    double h[2];
+    seg_lin(g, O, N, 0, h);
+    const double G[1] = {0.0 + 1.0 * h[1]};
+    *nc = poly_roots(bez, h, 1, roots);
+    *nx = poly_roots(bez, G, 0, xroots);
+}
+
+// x^2 + y^2 in the frame of the axis D through A.
+void seg_radial_sq(const Seg& g, const double* A, const double* D, double* s, double* z = nullptr)
+{
+    double X[3], Y[3], x[2], y[2], xx[3], yy[3];
+    frame(D, X, Y);
+    seg_lin(g, A, X, 0, x);
+    seg_lin(g, A, Y, 0, y);
+    seg_sq(x, xx);
+    seg_sq(y, yy);
+    for (int i = 0; i < 3; ++i)
+        s[i] = xx[i] + 1.0 * yy[i];
+    if (z)
+        seg_lin(g, A, D, 0, z);
+}
+
+void seg_cyl(NK_SPLINE* bez, const Seg& g, const double* A, const double* D, double r,
+             double* roots, int* nc, double* xroots, int* nx)
+{
+    double s[3];
+    seg_radial_sq(g, A, D, s);
+    seg_solve_sq(bez, s, r, roots, nc, xroots, nx);
+}
+
+// nk_bez_cone_roots' polynomial, for L and r whose squares are not 0 (the
+// general builder drops the terms of a zero factor).
+bool seg_cone(NK_SPLINE* bez, const Seg& g, const double* B, const double* D, double r, double L,
+              double* roots, int* nc, double* xroots, int* nx)
+{
+    if (L * L == 0.0 || r * r == 0.0)
+        return false;
+    double s[3], z[2], q[2], q2[3], F[3];
+    seg_radial_sq(g, B, D, s, z);
+    q[0] = L * 1.0 + -1.0 * z[0];
+    q[1] = -1.0 * z[1];
+    seg_sq(q, q2);
+    for (int i = 0; i < 3; ++i)
+        F[i] = (L * L) * s[i] + -1.0 * ((r * r) * q2[i]);
+    seg_solve(bez, F, roots, nc, xroots, nx);
+    return true;
+}
+
+void seg_sph(NK_SPLINE* bez, const Seg& g, const double* Q, double r, double* roots, int* nc,
+             double* xroots, int* nx)
+{
+    double S[3];
+    for (int k = 0; k < 3; ++k) {
+        double d[2], sq[3];
+        seg_lin(g, Q, nullptr, k, d);
+        seg_sq(d, sq);
+        for (int i = 0; i < 3; ++i)
+            S[i] = k ? S[i] + 1.0 * sq[i] : sq[i];
+    }
+    seg_solve_sq(bez, S, r, roots, nc, xroots, nx);
 }
 
 } // namespace
@@ -884,28 +1022,42 @@ int kind_roots(SpanWork& w, int kind, NK_XCS_HEADER* hdr, double* roots, int* nc
     if (!a)
         return 1;
     int bad = 0;
+    Seg g;
+    const bool seg = seg_of(bez, &g);
     switch (kind) {
     case 1:
     case 21:
-        bad = nk_bez_pln_roots(bez, a->pln.O, a->pln.N, roots, nc, xroots, nx);
+        if (seg)
+            seg_pln(bez, g, a->pln.O, a->pln.N, roots, nc, xroots, nx);
+        else
+            bad = nk_bez_pln_roots(bez, a->pln.O, a->pln.N, roots, nc, xroots, nx);
         break;
     case 2:
-        bad = nk_bez_cyl_roots(bez, a->cyl.C0, a->cyl.A, a->cyl.r, roots, nc, xroots, nx);
+        if (seg)
+            seg_cyl(bez, g, a->cyl.C0, a->cyl.A, a->cyl.r, roots, nc, xroots, nx);
+        else
+            bad = nk_bez_cyl_roots(bez, a->cyl.C0, a->cyl.A, a->cyl.r, roots, nc, xroots, nx);
         break;
     case 3: {
         const NK_SRF_CNE& c = a->cne;  // C1, r1 the smaller end; C2, r2 the larger
         if (c.r2 > c.r1 + hdr->eps) {
             double D[3];
             nk_v_neg(c.A, D, 3);
-            bad = nk_bez_cone_roots(bez, c.C2, D, c.r2, c.L * c.r2 / (c.r2 - c.r1), roots, nc,
-                                    xroots, nx);
+            const double L = c.L * c.r2 / (c.r2 - c.r1);
+            if (!seg || !seg_cone(bez, g, c.C2, D, c.r2, L, roots, nc, xroots, nx))
+                bad = nk_bez_cone_roots(bez, c.C2, D, c.r2, L, roots, nc, xroots, nx);
+        } else if (seg) {
+            seg_cyl(bez, g, c.C1, c.A, c.r1, roots, nc, xroots, nx);
         } else {
             bad = nk_bez_cyl_roots(bez, c.C1, c.A, c.r1, roots, nc, xroots, nx);
         }
         break;
     }
     case 4:
-        bad = nk_bez_sph_roots(bez, a->sph.C, a->sph.r, roots, nc, xroots, nx);
+        if (seg)
+            seg_sph(bez, g, a->sph.C, a->sph.r, roots, nc, xroots, nx);
+        else
+            bad = nk_bez_sph_roots(bez, a->sph.C, a->sph.r, roots, nc, xroots, nx);
         break;
     case 5: {
         const NK_SRF_TOR& t = a->tor;
