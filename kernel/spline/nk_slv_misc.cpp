@@ -284,6 +284,26 @@ static double quad_root_in(const double* p, double lo, double hi)
     return r;
 }
 
+// nk_poly_roots(c, 1, a, 0, b, 0, roots) written out: the root of a line
+// strictly inside (a, b) with the same normalising and tolerance.
+static int line_root_open(const double* c, double a, double b, double* roots)
+{
+    double S = 0.0;
+    S += std::fabs(c[0]);
+    S += std::fabs(c[1]);
+    const double v = (std::fabs(a) + std::fabs(b)) * 2 * nk_tol.eps;
+    if (v >= S)
+        return -1;
+    const double p0 = c[0] / S, p1 = c[1] / S;
+    if (std::fabs(p1) < v)
+        return 0;
+    const double r = -p0 / p1;
+    if (!(a < r - v && r + v < b))
+        return 0;
+    roots[0] = r;
+    return 1;
+}
+
 // nk_poly_roots with the root of p (degree n) on a monotone piece
 // [left, right] of opposite end values fl, fr found by piece(p, n, left,
 // right, fl, fr).
@@ -334,7 +354,8 @@ static int poly_roots_by(const double* c, int d, double a, int incl_a, double b,
     }
     for (int i = 1; i <= n; ++i)
         dp[i - 1] = i * p[i];
-    const int k = nk_poly_roots(dp, n - 1, a, 0, b, 0, crit);
+    // (a quadratic's critical point without the general search's set-up)
+    const int k = n == 2 ? line_root_open(dp, a, b, crit) : nk_poly_roots(dp, n - 1, a, 0, b, 0, crit);
     if (k < 0)
         return 0;
     // The critical points split [a, b] into intervals on which p is

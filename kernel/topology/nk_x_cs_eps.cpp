@@ -604,12 +604,11 @@ struct SpanWork {
     double pt_sd[NPT];
     int pt_se[NPT];  // -1: distance not yet taken, else its error flag
     int npt = 0;
-    SpanWork(NK_SPLINE* b, NK_SURFACE* s)
-        : bez(b), srf(s), kind(nk_srf_ana_kind(s)), dom_err(nk_domain(s, dom))
+    SpanWork(NK_SPLINE* b, NK_SURFACE* s) : bez(b), srf(s), dom_err(nk_domain(s, dom))
     {
-        int e = 0;
-        if (kind)
-            a = nk_srf_ana_get(srf, &e);
+        NK_SRF_ANA* d = nullptr;
+        kind = nk_srf_ana_kind_get(s, &d);
+        a = d;
     }
     // The span point at t (3 coordinates, those beyond the span's
     // dimension 0): nk_eval_bs_d1's result, negative on failure.
@@ -658,11 +657,38 @@ private:
         if (!span && one_span())
             span = bez->node;
         if (span && bez->node == span && *span->t <= t && t <= *span->next->t)
-            return nk_eval_bs_span_d1(t, bez, P, D1);
+            return seg_span() ? seg_eval_d1(span, t, P, D1) : nk_eval_bs_span_d1(t, bez, P, D1);
         const int r = nk_eval_bs_d1(t, bez, P, D1);
         if (r >= 0 && one_span())
             span = bez->node;
         return r;
+    }
+    // The span (the node located) is a straight non-rational segment in
+    // three coordinates, longer than the tolerance.
+    bool seg_span() const
+    {
+        return bez->m == 1 && bez->rat == 0 && bez->dim == 3 && !bez->sub && span->Pw &&
+               span->next->Pw && *span->next->t - *span->t > nk_tol.eps;
+    }
+    // nk_eval_bs_span_d1 on such a span written out: the de Boor step from
+    // the nearer end, then the derivative row from the point (the same
+    // operations in the same order).
+    static int seg_eval_d1(const NK_NODE* s, double t, double* P, double* D1)
+    {
+        const double t0 = *s->t, t1 = *s->next->t;
+        const bool rev = t - t0 > t1 - t;
+        const double k0 = rev ? t1 : t0, k1 = rev ? t0 : t1;
+        const double* A = rev ? s->next->Pw : s->Pw;
+        const double* B = rev ? s->Pw : s->next->Pw;
+        const double f = (t - k0) / (k1 - k0);
+        const double den = k1 - t;
+        const double g = std::fabs(den) <= nk_tol.eps ? 0.0 : 1.0 / den;
+        for (int c = 0; c < 3; ++c) {
+            const double p = A[c] + f * (B[c] - A[c]);
+            P[c] = p;
+            D1[c] = (B[c] - p) * g;
+        }
+        return 0;
     }
     // An open spline of one span, not procedural, its node on that span.
     bool one_span() const

@@ -44,10 +44,11 @@ int end_code(int c) { return c == 2 || c == -2; }
 
 double nk_srf_ana_sdist(const double* P, NK_SURFACE* srf, int* err)
 {
-    int e = 0;
     // (the kind is fetched with the description: nothing for a procedural
     // surface)
-    return nk_srf_ana_sdist_a(P, srf, nk_srf_ana_kind(srf) ? nk_srf_ana_get(srf, &e) : nullptr, err);
+    NK_SRF_ANA* a = nullptr;
+    nk_srf_ana_kind_get(srf, &a);
+    return nk_srf_ana_sdist_a(P, srf, a, err);
 }
 
 double nk_srf_ana_sdist_a(const double* P, const NK_SURFACE* srf, const NK_SRF_ANA* a, int* err)
@@ -116,9 +117,9 @@ NK_CSXD* nk_csxd_make(double t, double u, double v, NK_SPLINE* bez, NK_SURFACE* 
     if (!bez || !srf)
         return nullptr;
     double dom[4];
-    int e = 0;
-    NK_CSXD_GIVEN g{dom, nk_domain(srf, dom), nk_srf_ana_kind(srf) ? nk_srf_ana_get(srf, &e) : nullptr,
-                    nullptr, nullptr, nullptr, 0};
+    NK_SRF_ANA* a = nullptr;
+    nk_srf_ana_kind_get(srf, &a);
+    NK_CSXD_GIVEN g{dom, nk_domain(srf, dom), a, nullptr, nullptr, nullptr, 0};
     return nk_csxd_make_g(t, u, v, bez, srf, &g, err);
 }
 
