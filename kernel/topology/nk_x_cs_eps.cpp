@@ -1179,7 +1179,7 @@ int nk_xcs_bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag)
     // (the records went through nk_xcs_add on the way into loc)
     nk_xcs_ring_move(xcs, &loc.csxd0, w.dom_err ? nullptr : w.dom);
     nk_xcs_ovl_inner(xcs);
-    nk_csx_ring_clean(bez, xcs->srf, &xcs->csxd0, xcs->eps);
+    nk_csx_ring_clean_g(bez, xcs->srf, &xcs->csxd0, xcs->eps, w.dom_err ? nullptr : w.dom);
     return *flag;
 }
 
@@ -1195,9 +1195,9 @@ int boxes_apart(const NK_MMBOX* a, const NK_MMBOX* b, double tol)
 
 NK_MMBOX* valid_box(NK_MMBOX* b) { return b && b->max[0] >= b->min[0] ? b : nullptr; }
 
-} // namespace
-
-int nk_xcs_bs_ana(NK_SPLINE* bs, NK_XCS_HEADER* xcs, int* flag)
+// nk_xcs_bs_ana; bs_box_met: bs's box is known to meet the surface's
+// within the tolerance.
+int bs_ana(NK_SPLINE* bs, NK_XCS_HEADER* xcs, int* flag, bool bs_box_met)
 {
     *flag = 0;
     NK_MMBOX* sbox = xcs->srf->box;
@@ -1217,7 +1217,8 @@ int nk_xcs_bs_ana(NK_SPLINE* bs, NK_XCS_HEADER* xcs, int* flag)
         }
         if (!valid_box(bez->box))
             nk_set_bs_box(bez);
-        if (!bez->box || !boxes_apart(bez->box, sbox, tol)) {
+        // (the spline's own box passed this test before the call)
+        if (!bez->box || (own && bs_box_met) || !boxes_apart(bez->box, sbox, tol)) {
             int f = 0;
             if (nk_xcs_bez_ana(bez, xcs, &f))
                 *flag = 1;
@@ -1227,6 +1228,13 @@ int nk_xcs_bs_ana(NK_SPLINE* bs, NK_XCS_HEADER* xcs, int* flag)
     }
     bs->node = bs->node0;
     return *flag;
+}
+
+} // namespace
+
+int nk_xcs_bs_ana(NK_SPLINE* bs, NK_XCS_HEADER* xcs, int* flag)
+{
+    return bs_ana(bs, xcs, flag, false);
 }
 
 int nk_x_cs_eps_bx(NK_XCS_HEADER* xcs, int* err, NK_SPANBOX** ctree, NK_SPANBOX** stree)
@@ -1268,7 +1276,7 @@ int nk_x_cs_eps_bx(NK_XCS_HEADER* xcs, int* err, NK_SPANBOX** ctree, NK_SPANBOX*
                 nk_set_bs_box(bs);
             if (!bs->box || !boxes_apart(bs->box, srf->box, tol)) {
                 int f = 0;
-                if (nk_xcs_bs_ana(bs, xcs, &f))
+                if (bs_ana(bs, xcs, &f, bs->box != nullptr))
                     *err = 1;
                 ran = 1;
             }

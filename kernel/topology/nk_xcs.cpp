@@ -167,7 +167,7 @@ NK_CSXD* nk_csxd_make_g(double t, double u, double v, NK_SPLINE* bez, NK_SURFACE
     } else {
         nk_eval_bs_d1(t, bez, r->C, D1);
     }
-    nk_v_cross(Su, Sv, N);
+    nk_v3_cross(Su, Sv, N);
     double G[3];
     nk_v3_sub(r->C, r->S, G);
     r->dist = nk_v3_len(G);
@@ -620,11 +620,21 @@ double extent_sum(const NK_MMBOX* b)
 
 void nk_csx_ring_clean(NK_SPLINE* span, NK_SURFACE* patch, NK_CSXD** ring, double eps)
 {
+    nk_csx_ring_clean_g(span, patch, ring, eps, nullptr);
+}
+
+void nk_csx_ring_clean_g(NK_SPLINE* span, NK_SURFACE* patch, NK_CSXD** ring, double eps,
+                         const double* given_dom)
+{
     if (!ring || !*ring || (*ring)->next == *ring || !span || !patch)
         return;
     double dom[4];
-    if (nk_domain(patch, dom) != 0)
+    if (given_dom) {
+        for (int i = 0; i < 4; ++i)
+            dom[i] = given_dom[i];
+    } else if (nk_domain(patch, dom) != 0) {
         return;
+    }
     double rt = 0.9 * (*span->noden->t - *span->node0->t);
     double ru = 0.9 * (dom[2] - dom[0]), rv = 0.9 * (dom[3] - dom[1]);
     auto drop_rec = [&](NK_CSXD* h) {
