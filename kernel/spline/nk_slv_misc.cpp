@@ -269,12 +269,17 @@ static bool opposite(double x, double y)
 static double quad_root_in(const double* p, double lo, double hi)
 {
     const double a = p[2], b = p[1], c = p[0];
-    const double disc = std::fmax(0.0, b * b - 4.0 * a * c);
+    // (max and min as comparisons, not a number taken as the library's do:
+    // its calls cost more than the root; a zero's sign does not reach the
+    // root's value)
+    const double b2 = b * b - 4.0 * a * c;
+    const double disc = b2 > 0.0 ? b2 : 0.0;
     const double q = -0.5 * (b + std::copysign(std::sqrt(disc), b));
     const double r1 = q / a, r2 = q != 0.0 ? c / q : r1;
     auto gap = [&](double r) { return r < lo ? lo - r : r > hi ? r - hi : 0.0; };
     double r = gap(r1) <= gap(r2) ? r1 : r2;
-    r = std::fmin(hi, std::fmax(lo, r));
+    r = r >= lo ? r : lo;  // (not a number: lo, as the library's max)
+    r = r <= hi ? r : hi;
     const double f = horner(p, 2, r), df = b + 2.0 * a * r;
     if (f != 0.0 && df != 0.0) {
         const double s = r - f / df;

@@ -981,22 +981,43 @@ int ana_sides(SpanWork& w, NK_CSXD* ring, double eps, NK_SURFACE* srf, const dou
             const double tend = dir < 0 ? t0 : t1;
             if (dir < 0 ? t <= t0 + KT : t >= t1 - KT)
                 return -2;
+            // (beyond t by more than delta in the direction, nearer than tx;
+            // the loops written apart per direction on local values)
             double tx = tend;
             const NK_CSXD* rx = nullptr;
-            auto beyond = [&](double x) { return dir < 0 ? x < t - delta : x > t + delta; };
-            auto nearer = [&](double x) { return dir < 0 ? x > tx : x < tx; };
-            for (int i = 0; i < nc; ++i)
-                if (beyond(roots[i]) && nearer(roots[i]))
-                    tx = roots[i];
-            for (int i = 0; i < nx; ++i)
-                if (beyond(xroots[i]) && nearer(xroots[i]))
-                    tx = xroots[i];
-            nk_rec_ring_each(ring, [&](NK_CSXD* q) {
-                if (beyond(q->t) && (nearer(q->t) || q->t == tx)) {
-                    tx = q->t;
-                    rx = q;
+            if (dir < 0) {
+                const double lim = t - delta;
+                for (int i = 0; i < nc; ++i)
+                    if (roots[i] < lim && roots[i] > tx)
+                        tx = roots[i];
+                for (int i = 0; i < nx; ++i)
+                    if (xroots[i] < lim && xroots[i] > tx)
+                        tx = xroots[i];
+                for (const NK_CSXD* q = ring; q; q = q->next) {
+                    if (q->t < lim && (q->t > tx || q->t == tx)) {
+                        tx = q->t;
+                        rx = q;
+                    }
+                    if (q->next == ring)
+                        break;
                 }
-            });
+            } else {
+                const double lim = t + delta;
+                for (int i = 0; i < nc; ++i)
+                    if (roots[i] > lim && roots[i] < tx)
+                        tx = roots[i];
+                for (int i = 0; i < nx; ++i)
+                    if (xroots[i] > lim && xroots[i] < tx)
+                        tx = xroots[i];
+                for (const NK_CSXD* q = ring; q; q = q->next) {
+                    if (q->t > lim && (q->t < tx || q->t == tx)) {
+                        tx = q->t;
+                        rx = q;
+                    }
+                    if (q->next == ring)
+                        break;
+                }
+            }
             int e = 0;
             double s = sdist_at(w, tx, &e);
             if (e) {

@@ -60,7 +60,10 @@ double nk_srf_ana_sdist_a(const double* P, const NK_SURFACE* srf, const NK_SRF_A
     auto radial = [&](const double* C, const double* A, double* h) {
         nk_v3_sub(P, C, V);
         *h = nk_v3_dot(V, A);
-        return std::sqrt(std::fmax(0.0, nk_v3_dot(V, V) - *h * *h));
+        // (a comparison for the library's max: a zero's sign does not reach
+        // the distance's use)
+        const double q = nk_v3_dot(V, V) - *h * *h;
+        return std::sqrt(q > 0.0 ? q : 0.0);
     };
     double h = 0.0, d = 0.0;
     switch (srf->stype) {
