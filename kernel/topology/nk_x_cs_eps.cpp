@@ -585,6 +585,12 @@ int closed_form_uv(NK_SURFACE* srf, int kind, const NK_SRF_ANA* a, const double*
     return on && !e;
 }
 
+// A surface's analytic kind (nk_srf_ana_kind) with its description.
+struct SrfKind {
+    int kind;
+    const NK_SRF_ANA* a;
+};
+
 // The work on one span against one surface: the surface's analytic kind
 // and description, fetched once, and the span points evaluated so far with
 // their signed distances (the points of the roots and span ends serve
@@ -604,11 +610,13 @@ struct SpanWork {
     double pt_sd[NPT];
     int pt_se[NPT];  // -1: distance not yet taken, else its error flag
     int npt = 0;
-    SpanWork(NK_SPLINE* b, NK_SURFACE* s) : bez(b), srf(s), dom_err(nk_domain(s, dom))
+    // (known: the surface's kind and description when the caller has them)
+    SpanWork(NK_SPLINE* b, NK_SURFACE* s, const SrfKind* known = nullptr)
+        : bez(b), srf(s), dom_err(nk_domain(s, dom))
     {
         NK_SRF_ANA* d = nullptr;
-        kind = nk_srf_ana_kind_get(s, &d);
-        a = d;
+        kind = known ? known->kind : nk_srf_ana_kind_get(s, &d);
+        a = known ? known->a : d;
     }
     // The span point at t (3 coordinates, those beyond the span's
     // dimension 0): nk_eval_bs_d1's result, negative on failure.
@@ -1155,7 +1163,10 @@ int nk_xcs_bez_tor(NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc, d
     return *err = kind_roots(w, 5, hdr, roots, nc, xroots, nx);
 }
 
-int nk_xcs_bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag)
+namespace {
+
+// nk_xcs_bez_ana; known as for SpanWork.
+int bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag, const SrfKind* known)
 {
     *flag = 0;
     if (bez->m < 1 || bez->m > MAXDEG) {
@@ -1171,7 +1182,7 @@ int nk_xcs_bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag)
     double* roots = rb.p;
     double* xroots = xb.p;
     int nc = 0, nx = 0, e = 0;
-    SpanWork w(bez, xcs->srf);
+    SpanWork w(bez, xcs->srf, known);
     const int kind = w.kind;
     if (kind == 1 || kind == 21 || (kind >= 2 && kind <= 5)) {
         e = kind_roots(w, kind, &loc, roots, &nc, xroots, &nx) ? 1 : 0;
@@ -1204,6 +1215,13 @@ int nk_xcs_bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag)
     return *flag;
 }
 
+} // namespace
+
+int nk_xcs_bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag)
+{
+    return bez_ana(bez, xcs, flag, nullptr);
+}
+
 namespace {
 
 int boxes_apart(const NK_MMBOX* a, const NK_MMBOX* b, double tol)
@@ -1218,7 +1236,8 @@ NK_MMBOX* valid_box(NK_MMBOX* b) { return b && b->max[0] >= b->min[0] ? b : null
 
 // nk_xcs_bs_ana; bs_box_met: bs's box is known to meet the surface's
 // within the tolerance.
-int bs_ana(NK_SPLINE* bs, NK_XCS_HEADER* xcs, int* flag, bool bs_box_met)
+int bs_ana(NK_SPLINE* bs, NK_XCS_HEADER* xcs, int* flag, bool bs_box_met,
+           const SrfKind* known = nullptr)
 {
     *flag = 0;
     NK_MMBOX* sbox = xcs->srf->box;
@@ -1241,7 +1260,7 @@ int bs_ana(NK_SPLINE* bs, NK_XCS_HEADER* xcs, int* flag, bool bs_box_met)
         // (the spline's own box passed this test before the call)
         if (!bez->box || (own && bs_box_met) || !boxes_apart(bez->box, sbox, tol)) {
             int f = 0;
-            if (nk_xcs_bez_ana(bez, xcs, &f))
+            if (bez_ana(bez, xcs, &f, known))
                 *flag = 1;
         }
         if (!own)
@@ -1287,7 +1306,9 @@ int nk_x_cs_eps_bx(NK_XCS_HEADER* xcs, int* err, NK_SPANBOX** ctree, NK_SPANBOX*
         if (P0 && P1 && !nk_box_seg_isect(srf->box, P0, P1, 3, tol))
             return 0;
     }
-    const int kind = nk_srf_ana_kind(srf);
+    NK_SRF_ANA* a = nullptr;
+    const int kind = nk_srf_ana_kind_get(srf, &a);
+    const SrfKind known{kind, a};
     const int analytic = kind == 1 || kind == 21 || (kind >= 2 && kind <= 5);
     int ran = 0;
     if (analytic) {
@@ -1297,7 +1318,7 @@ int nk_x_cs_eps_bx(NK_XCS_HEADER* xcs, int* err, NK_SPANBOX** ctree, NK_SPANBOX*
                 nk_set_bs_box(bs);
             if (!bs->box || !boxes_apart(bs->box, srf->box, tol)) {
                 int f = 0;
-                if (bs_ana(bs, xcs, &f, bs->box != nullptr))
+                if (bs_ana(bs, xcs, &f, bs->box != nullptr, &known))
                     *err = 1;
                 ran = 1;
             }
