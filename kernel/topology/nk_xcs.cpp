@@ -383,6 +383,13 @@ static int pole_uv(NK_SURFACE* srf, double* uv, const double* given_dom)
 {
     double own[4];
     int f[4];
+    // (a point off every side of the parameter box, by the sides' test's
+    // own 1e-10, is on no pole side: that test needs no call)
+    if (srf && (srf->poleu > 0 || srf->polev > 0) && srf->node0 && srf->noden &&
+        std::fabs(uv[1] - *srf->node0->v) >= 1e-10 &&
+        std::fabs(uv[0] - *srf->noden->u) >= 1e-10 && std::fabs(uv[1] - *srf->noden->v) >= 1e-10 &&
+        std::fabs(uv[0] - *srf->node0->u) >= 1e-10)
+        return 0;
     // (a surface without poles answers before its domain is asked for)
     if (!srf || (srf->poleu <= 0 && srf->polev <= 0) || !nk_xss_pole_sides(srf, uv, f) ||
         (!given_dom && nk_domain(srf, own) != 0))
