@@ -5,6 +5,7 @@
 #include "kernel/spline/nk_spline_num.h"
 #include "src/nk/nkapi.h"
 #include "kernel/spline/nk_pt_on_ana.h"
+#include "kernel/topology/nk_v3.h"
 
 #include <cmath>
 
@@ -191,15 +192,15 @@ static int pt_on_cyl(NK_SURFACE* srf, const NK_SRF_ANA* a, const double* P, doub
         return 0;
     const NK_SRF_CYL& c = a->cyl;
     double D[3], X[3];
-    nk_v_sub(P, c.C0, D, 3);
-    const double d = nk_v_dot(D, c.A, 3), f = d / c.L;
+    nk_v3_sub(P, c.C0, D);
+    const double d = nk_v3_dot(D, c.A), f = d / c.L;
     const bool axial_u = c.code == 1;
     const double p0 = axial_u ? umin(srf) : vmin(srf), p1 = axial_u ? umax(srf) : vmax(srf);
     double p = p0 + f * (p1 - p0);
     if (!snap_in(&p, p0, p1, (p1 - p0) * snap_t))
         return 0;
-    nk_v_add(c.C0, D, X, 3);
-    nk_v_axmy(d, c.A, X, 3);
+    nk_v3_add(c.C0, D, X);
+    nk_v3_axmy(d, c.A, X);
     double q = 0;
     if (!nk_conic_spans_pt(c.spans, c.nspan, X, &q, tol))
         return 0;
@@ -220,9 +221,9 @@ static int pt_on_cne(NK_SURFACE* srf, const NK_SRF_ANA* a, const double* P, doub
     const NK_SNODE* last = nk_srf_last_snode(srf);
     if (c.L == 0.0 || !last)
         return 0;
-    const double e0 = nk_v_difdot(srf->node0->Pw, c.C1, c.A, 3);
-    const double e1 = nk_v_difdot(last->Pw, c.C1, c.A, 3);
-    const double d = nk_v_difdot(P, c.C1, c.A, 3);
+    const double e0 = nk_v3_difdot(srf->node0->Pw, c.C1, c.A);
+    const double e1 = nk_v3_difdot(last->Pw, c.C1, c.A);
+    const double d = nk_v3_difdot(P, c.C1, c.A);
     const bool axial_u = c.code == 1 || c.code == 3;
     const double p0 = axial_u ? umin(srf) : vmin(srf), p1 = axial_u ? umax(srf) : vmax(srf);
     const double rel = (p1 - p0) * snap_t;
@@ -230,9 +231,9 @@ static int pt_on_cne(NK_SURFACE* srf, const NK_SRF_ANA* a, const double* P, doub
     if (!snap_in(&p, p0, p1, rel))
         return 0;
     double T[3];
-    nk_v_sub(P, c.C1, T, 3);
-    nk_v_axmy(d, c.A, T, 3);
-    const double J = nk_v_len(T, 3);
+    nk_v3_sub(P, c.C1, T);
+    nk_v3_axmy(d, c.A, T);
+    const double J = nk_v3_len(T);
     if (std::fabs(J - ((c.L - d) * c.r1 + d * c.r2) / c.L) > 1e-7)
         return 0;
     double q = 0;
@@ -243,7 +244,7 @@ static int pt_on_cne(NK_SURFACE* srf, const NK_SRF_ANA* a, const double* P, doub
         q = axial_u ? vmin(srf) : umin(srf);
     } else {
         double X[3];
-        nk_v_add_sc(c.C2, c.r2 / J, T, X, 3);
+        nk_v3_add_sc(c.C2, c.r2 / J, T, X);
         if (!nk_conic_spans_pt(c.spans, c.nspan, X, &q, tol))
             return 0;
     }
@@ -266,7 +267,7 @@ static int two_sections(const NK_CONIC_SPAN* mer, int nm, const NK_CONIC_SPAN* p
         q = pole_q;
     } else {
         double Y[3];
-        nk_v_add_sc(Cp, rp / f, T, Y, 3);
+        nk_v3_add_sc(Cp, rp / f, T, Y);
         if (!nk_conic_spans_pt(par, np, Y, &q, tol))
             return 0;
     }

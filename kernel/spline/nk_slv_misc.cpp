@@ -269,12 +269,17 @@ static bool opposite(double x, double y)
 static double quad_root_in(const double* p, double lo, double hi)
 {
     const double a = p[2], b = p[1], c = p[0];
-    const double disc = std::fmax(0.0, b * b - 4.0 * a * c);
+    // (max and min as comparisons, not a number taken as the library's do:
+    // its calls cost more than the root; a zero's sign does not reach the
+    // root's value)
+    const double b2 = b * b - 4.0 * a * c;
+    const double disc = b2 > 0.0 ? b2 : 0.0;
     const double q = -0.5 * (b + std::copysign(std::sqrt(disc), b));
     const double r1 = q / a, r2 = q != 0.0 ? c / q : r1;
     auto gap = [&](double r) { return r < lo ? lo - r : r > hi ? r - hi : 0.0; };
     double r = gap(r1) <= gap(r2) ? r1 : r2;
-    r = std::fmin(hi, std::fmax(lo, r));
+    r = r >= lo ? r : lo;  // (not a number: lo, as the library's max)
+    r = r <= hi ? r : hi;
     const double f = horner(p, 2, r), df = b + 2.0 * a * r;
     if (f != 0.0 && df != 0.0) {
         const double s = r - f / df;
@@ -282,6 +287,26 @@ static double quad_root_in(const double* p, double lo, double hi)
             r = s;
     }
     return r;
+}
+
+// nk_poly_roots(c, 1, a, 0, b, 0, roots) written out: the root of a line
+// strictly inside (a, b) with the same normalising and tolerance.
+static int line_root_open(const double* c, double a, double b, double* roots)
+{
+    double S = 0.0;
+    S += std::fabs(c[0]);
+    S += std::fabs(c[1]);
+    const double v = (std::fabs(a) + std::fabs(b)) * 2 * nk_tol.eps;
+    if (v >= S)
+        return -1;
+    const double p0 = c[0] / S, p1 = c[1] / S;
+    if (std::fabs(p1) < v)
+        return 0;
+    const double r = -p0 / p1;
+    if (!(a < r - v && r + v < b))
+        return 0;
+    roots[0] = r;
+    return 1;
 }
 
 // nk_poly_roots with the root of p (degree n) on a monotone piece
@@ -334,7 +359,8 @@ static int poly_roots_by(const double* c, int d, double a, int incl_a, double b,
     }
     for (int i = 1; i <= n; ++i)
         dp[i - 1] = i * p[i];
-    const int k = nk_poly_roots(dp, n - 1, a, 0, b, 0, crit);
+    // (a quadratic's critical point without the general search's set-up)
+    const int k = n == 2 ? line_root_open(dp, a, b, crit) : nk_poly_roots(dp, n - 1, a, 0, b, 0, crit);
     if (k < 0)
         return 0;
     // The critical points split [a, b] into intervals on which p is

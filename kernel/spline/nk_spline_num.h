@@ -462,6 +462,9 @@ int nk_srf_ana_kind(NK_SURFACE* srf);
 // The cached description (built and cached on first use), NULL when the
 // kind has none or it fails; *err is set to 0.
 NK_SRF_ANA* nk_srf_ana_get(NK_SURFACE* srf, int* err);
+// nk_srf_ana_kind with the description of a described kind in *a (NULL for
+// the other kinds and for 0), looked up once.
+int nk_srf_ana_kind_get(NK_SURFACE* srf, NK_SRF_ANA** a);
 // Builds into the caller's record without caching: 1, else 0. A revolution
 // record built so is freed with nk_srf_ana_rev_free.
 int nk_srf_ana_bld(NK_SURFACE* srf, NK_SRF_ANA_REC* rec);

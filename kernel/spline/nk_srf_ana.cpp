@@ -611,8 +611,9 @@ NK_SRF_ANA* nk_srf_ana_get(NK_SURFACE* srf, int* err)
     return rec;
 }
 
-int nk_srf_ana_kind(NK_SURFACE* srf)
+int nk_srf_ana_kind_get(NK_SURFACE* srf, NK_SRF_ANA** a)
 {
+    *a = nullptr;
     if (!srf)
         return 0;
     if (procedural(srf))
@@ -620,5 +621,12 @@ int nk_srf_ana_kind(NK_SURFACE* srf)
     if (!key_of(srf->stype))
         return srf->stype;
     int err = 0;
-    return nk_srf_ana_get(srf, &err) ? srf->stype : 0;
+    *a = nk_srf_ana_get(srf, &err);
+    return *a ? srf->stype : 0;
+}
+
+int nk_srf_ana_kind(NK_SURFACE* srf)
+{
+    NK_SRF_ANA* a = nullptr;
+    return nk_srf_ana_kind_get(srf, &a);
 }

@@ -190,28 +190,30 @@ void sum_sq(const Poly& a, const Poly& b, Poly* out)
     add(p, q, out);
 }
 
-double abs_sum(const Poly& p)
+double abs_sum(const double* c, int d)
 {
     double s = 0.0;
-    for (int i = 0; i <= p.d; ++i)
-        s += std::fabs(p.c[i]);
+    for (int i = 0; i <= d; ++i)
+        s += std::fabs(c[i]);
     return s;
 }
 
 double span_t0(const NK_SPLINE* bez) { return *bez->node0->t; }
 double span_t1(const NK_SPLINE* bez) { return *bez->noden->t; }
 
-// Roots of p on [0, 1] mapped to the span: the count, -1 when p vanishes.
-int poly_roots(NK_SPLINE* bez, const Poly& p, double* roots)
+// Roots of the polynomial c of degree d on [0, 1] mapped to the span: the
+// count, -1 when it vanishes.
+int poly_roots(NK_SPLINE* bez, const double* c, int d, double* roots)
 {
-    if (p.d < 0 || abs_sum(p) <= KDIST)
+    if (d < 0 || abs_sum(c, d) <= KDIST)
         return -1;
-    int n = nk_poly_roots_cf(p.c, p.d, 0.0, 1, 1.0, 1, roots);
+    int n = nk_poly_roots_cf(c, d, 0.0, 1, 1.0, 1, roots);
     if (n < 0)
         return -1;
-    nk_bez_roots_map(bez, p.c, p.d, 0.0, 1.0, roots, &n);
+    nk_bez_roots_map(bez, c, d, 0.0, 1.0, roots, &n);
     return n;
 }
+int poly_roots(NK_SPLINE* bez, const Poly& p, double* roots) { return poly_roots(bez, p.c, p.d, roots); }
 
 // F and its extremal polynomial G = F' Wk - F Wk' into the root arrays.
 void solve(NK_SPLINE* bez, const Poly& F, const Poly& Wk, double* roots, int* nc, double* xroots,
@@ -260,6 +262,142 @@ void frame(const double* D, double* X, double* Y)
 {
     double Z[3];
     nk_v_frame(D, Z, X, Y);
+}
+
+// ---- a straight segment ------------------------------------------------------
+// A non-rational span of degree 1 in three coordinates (the commonest curve
+// against a quadric) builds the same polynomials as the general builders
+// above on a few fixed coefficients: the same operations in the same order
+// (so the same roots), without the general polynomials' work.
+
+// The segment's coordinates in power form: x_k(s) = a_k + b_k s on [0, 1].
+struct Seg {
+    double a[3], b[3];
+};
+
+// The segment of a span, or false for another span.
+bool seg_of(const NK_SPLINE* bez, Seg* g)
+{
+    if (bez->m != 1 || bez->rat || bez->dim != 3 || !bez->node0 || !bez->node0->next)
+        return false;
+    const double* P0 = bez->node0->Pw;
+    const double* P1 = bez->node0->next->Pw;
+    if (!P0 || !P1)
+        return false;
+    for (int k = 0; k < 3; ++k) {
+        g->a[k] = 0.0 + P0[k];
+        g->b[k] = (0.0 - P0[k]) + P1[k];
+    }
+    return true;
+}
+
+// lin's line along X relative to O (X NULL: the k-th coordinate relative
+// to O_k) into c[0..1].
+void seg_lin(const Seg& g, const double* O, const double* X, int k, double* c)
+{
+    if (!X) {
+        c[0] = (0.0 + g.a[k]) - (0.0 + O[k]);
+        c[1] = 0.0 + g.b[k];
+        return;
+    }
+    double c0 = 0.0, c1 = 0.0, o = 0.0;
+    for (int j = 0; j < 3; ++j) {
+        c0 += X[j] * g.a[j];
+        c1 += X[j] * g.b[j];
+        o += X[j] * O[j];
+    }
+    c[0] = c0 - o;
+    c[1] = c1;
+}
+
+// out = p^2 for a line p (mul's order).
+void seg_sq(const double* p, double* out)
+{
+    out[0] = 0.0 + p[0] * p[0];
+    out[1] = (0.0 + p[0] * p[1]) + p[1] * p[0];
+    out[2] = 0.0 + p[1] * p[1];
+}
+
+// The roots of the quadratic F and of its derivative (solve for a unit
+// weight).
+void seg_solve(NK_SPLINE* bez, const double* F, double* roots, int* nc, double* xroots, int* nx)
+{
+    const double G[2] = {0.0 + 1.0 * F[1], 0.0 + 2.0 * F[2]};
+    *nc = poly_roots(bez, F, 2, roots);
+    *nx = poly_roots(bez, G, 1, xroots);
+}
+
+// solve_sq: the roots of S - r^2 and of its derivative.
+void seg_solve_sq(NK_SPLINE* bez, const double* S, double r, double* roots, int* nc,
+                  double* xroots, int* nx)
+{
+    const double F[3] = {S[0] + -1.0 * (r * r), S[1], S[2]};
+    seg_solve(bez, F, roots, nc, xroots, nx);
+}
+
+void seg_pln(NK_SPLINE* bez, const Seg& g, const double* O, const double* N, double* roots,
+             int* nc, double* xroots, int* nx)
+{
+    double h[2];
+    seg_lin(g, O, N, 0, h);
+    const double G[1] = {0.0 + 1.0 * h[1]};
+    *nc = poly_roots(bez, h, 1, roots);
+    *nx = poly_roots(bez, G, 0, xroots);
+}
+
+// x^2 + y^2 in the frame of the axis D through A.
+void seg_radial_sq(const Seg& g, const double* A, const double* D, double* s, double* z = nullptr)
+{
+    double X[3], Y[3], x[2], y[2], xx[3], yy[3];
+    frame(D, X, Y);
+    seg_lin(g, A, X, 0, x);
+    seg_lin(g, A, Y, 0, y);
+    seg_sq(x, xx);
+    seg_sq(y, yy);
+    for (int i = 0; i < 3; ++i)
+        s[i] = xx[i] + 1.0 * yy[i];
+    if (z)
+        seg_lin(g, A, D, 0, z);
+}
+
+void seg_cyl(NK_SPLINE* bez, const Seg& g, const double* A, const double* D, double r,
+             double* roots, int* nc, double* xroots, int* nx)
+{
+    double s[3];
+    seg_radial_sq(g, A, D, s);
+    seg_solve_sq(bez, s, r, roots, nc, xroots, nx);
+}
+
+// nk_bez_cone_roots' polynomial, for L and r whose squares are not 0 (the
+// general builder drops the terms of a zero factor).
+bool seg_cone(NK_SPLINE* bez, const Seg& g, const double* B, const double* D, double r, double L,
+              double* roots, int* nc, double* xroots, int* nx)
+{
+    if (L * L == 0.0 || r * r == 0.0)
+        return false;
+    double s[3], z[2], q[2], q2[3], F[3];
+    seg_radial_sq(g, B, D, s, z);
+    q[0] = L * 1.0 + -1.0 * z[0];
+    q[1] = -1.0 * z[1];
+    seg_sq(q, q2);
+    for (int i = 0; i < 3; ++i)
+        F[i] = (L * L) * s[i] + -1.0 * ((r * r) * q2[i]);
+    seg_solve(bez, F, roots, nc, xroots, nx);
+    return true;
+}
+
+void seg_sph(NK_SPLINE* bez, const Seg& g, const double* Q, double r, double* roots, int* nc,
+             double* xroots, int* nx)
+{
+    double S[3];
+    for (int k = 0; k < 3; ++k) {
+        double d[2], sq[3];
+        seg_lin(g, Q, nullptr, k, d);
+        seg_sq(d, sq);
+        for (int i = 0; i < 3; ++i)
+            S[i] = k ? S[i] + 1.0 * sq[i] : sq[i];
+    }
+    seg_solve_sq(bez, S, r, roots, nc, xroots, nx);
 }
 
 } // namespace
@@ -447,6 +585,12 @@ int closed_form_uv(NK_SURFACE* srf, int kind, const NK_SRF_ANA* a, const double*
     return on && !e;
 }
 
+// A surface's analytic kind (nk_srf_ana_kind) with its description.
+struct SrfKind {
+    int kind;
+    const NK_SRF_ANA* a;
+};
+
 // The work on one span against one surface: the surface's analytic kind
 // and description, fetched once, and the span points evaluated so far with
 // their signed distances (the points of the roots and span ends serve
@@ -466,12 +610,13 @@ struct SpanWork {
     double pt_sd[NPT];
     int pt_se[NPT];  // -1: distance not yet taken, else its error flag
     int npt = 0;
-    SpanWork(NK_SPLINE* b, NK_SURFACE* s)
-        : bez(b), srf(s), kind(nk_srf_ana_kind(s)), dom_err(nk_domain(s, dom))
+    // (known: the surface's kind and description when the caller has them)
+    SpanWork(NK_SPLINE* b, NK_SURFACE* s, const SrfKind* known = nullptr)
+        : bez(b), srf(s), dom_err(nk_domain(s, dom))
     {
-        int e = 0;
-        if (kind)
-            a = nk_srf_ana_get(srf, &e);
+        NK_SRF_ANA* d = nullptr;
+        kind = known ? known->kind : nk_srf_ana_kind_get(s, &d);
+        a = known ? known->a : d;
     }
     // The span point at t (3 coordinates, those beyond the span's
     // dimension 0): nk_eval_bs_d1's result, negative on failure.
@@ -520,11 +665,38 @@ private:
         if (!span && one_span())
             span = bez->node;
         if (span && bez->node == span && *span->t <= t && t <= *span->next->t)
-            return nk_eval_bs_span_d1(t, bez, P, D1);
+            return seg_span() ? seg_eval_d1(span, t, P, D1) : nk_eval_bs_span_d1(t, bez, P, D1);
         const int r = nk_eval_bs_d1(t, bez, P, D1);
         if (r >= 0 && one_span())
             span = bez->node;
         return r;
+    }
+    // The span (the node located) is a straight non-rational segment in
+    // three coordinates, longer than the tolerance.
+    bool seg_span() const
+    {
+        return bez->m == 1 && bez->rat == 0 && bez->dim == 3 && !bez->sub && span->Pw &&
+               span->next->Pw && *span->next->t - *span->t > nk_tol.eps;
+    }
+    // nk_eval_bs_span_d1 on such a span written out: the de Boor step from
+    // the nearer end, then the derivative row from the point (the same
+    // operations in the same order).
+    static int seg_eval_d1(const NK_NODE* s, double t, double* P, double* D1)
+    {
+        const double t0 = *s->t, t1 = *s->next->t;
+        const bool rev = t - t0 > t1 - t;
+        const double k0 = rev ? t1 : t0, k1 = rev ? t0 : t1;
+        const double* A = rev ? s->next->Pw : s->Pw;
+        const double* B = rev ? s->Pw : s->next->Pw;
+        const double f = (t - k0) / (k1 - k0);
+        const double den = k1 - t;
+        const double g = std::fabs(den) <= nk_tol.eps ? 0.0 : 1.0 / den;
+        for (int c = 0; c < 3; ++c) {
+            const double p = A[c] + f * (B[c] - A[c]);
+            P[c] = p;
+            D1[c] = (B[c] - p) * g;
+        }
+        return 0;
     }
     // An open spline of one span, not procedural, its node on that span.
     bool one_span() const
@@ -817,22 +989,43 @@ int ana_sides(SpanWork& w, NK_CSXD* ring, double eps, NK_SURFACE* srf, const dou
             const double tend = dir < 0 ? t0 : t1;
             if (dir < 0 ? t <= t0 + KT : t >= t1 - KT)
                 return -2;
+            // (beyond t by more than delta in the direction, nearer than tx;
+            // the loops written apart per direction on local values)
             double tx = tend;
             const NK_CSXD* rx = nullptr;
-            auto beyond = [&](double x) { return dir < 0 ? x < t - delta : x > t + delta; };
-            auto nearer = [&](double x) { return dir < 0 ? x > tx : x < tx; };
-            for (int i = 0; i < nc; ++i)
-                if (beyond(roots[i]) && nearer(roots[i]))
-                    tx = roots[i];
-            for (int i = 0; i < nx; ++i)
-                if (beyond(xroots[i]) && nearer(xroots[i]))
-                    tx = xroots[i];
-            nk_rec_ring_each(ring, [&](NK_CSXD* q) {
-                if (beyond(q->t) && (nearer(q->t) || q->t == tx)) {
-                    tx = q->t;
-                    rx = q;
+            if (dir < 0) {
+                const double lim = t - delta;
+                for (int i = 0; i < nc; ++i)
+                    if (roots[i] < lim && roots[i] > tx)
+                        tx = roots[i];
+                for (int i = 0; i < nx; ++i)
+                    if (xroots[i] < lim && xroots[i] > tx)
+                        tx = xroots[i];
+                for (const NK_CSXD* q = ring; q; q = q->next) {
+                    if (q->t < lim && (q->t > tx || q->t == tx)) {
+                        tx = q->t;
+                        rx = q;
+                    }
+                    if (q->next == ring)
+                        break;
                 }
-            });
+            } else {
+                const double lim = t + delta;
+                for (int i = 0; i < nc; ++i)
+                    if (roots[i] > lim && roots[i] < tx)
+                        tx = roots[i];
+                for (int i = 0; i < nx; ++i)
+                    if (xroots[i] > lim && xroots[i] < tx)
+                        tx = xroots[i];
+                for (const NK_CSXD* q = ring; q; q = q->next) {
+                    if (q->t > lim && (q->t < tx || q->t == tx)) {
+                        tx = q->t;
+                        rx = q;
+                    }
+                    if (q->next == ring)
+                        break;
+                }
+            }
             int e = 0;
             double s = sdist_at(w, tx, &e);
             if (e) {
@@ -884,28 +1077,42 @@ int kind_roots(SpanWork& w, int kind, NK_XCS_HEADER* hdr, double* roots, int* nc
     if (!a)
         return 1;
     int bad = 0;
+    Seg g;
+    const bool seg = seg_of(bez, &g);
     switch (kind) {
     case 1:
     case 21:
-        bad = nk_bez_pln_roots(bez, a->pln.O, a->pln.N, roots, nc, xroots, nx);
+        if (seg)
+            seg_pln(bez, g, a->pln.O, a->pln.N, roots, nc, xroots, nx);
+        else
+            bad = nk_bez_pln_roots(bez, a->pln.O, a->pln.N, roots, nc, xroots, nx);
         break;
     case 2:
-        bad = nk_bez_cyl_roots(bez, a->cyl.C0, a->cyl.A, a->cyl.r, roots, nc, xroots, nx);
+        if (seg)
+            seg_cyl(bez, g, a->cyl.C0, a->cyl.A, a->cyl.r, roots, nc, xroots, nx);
+        else
+            bad = nk_bez_cyl_roots(bez, a->cyl.C0, a->cyl.A, a->cyl.r, roots, nc, xroots, nx);
         break;
     case 3: {
         const NK_SRF_CNE& c = a->cne;  // C1, r1 the smaller end; C2, r2 the larger
         if (c.r2 > c.r1 + hdr->eps) {
             double D[3];
             nk_v_neg(c.A, D, 3);
-            bad = nk_bez_cone_roots(bez, c.C2, D, c.r2, c.L * c.r2 / (c.r2 - c.r1), roots, nc,
-                                    xroots, nx);
+            const double L = c.L * c.r2 / (c.r2 - c.r1);
+            if (!seg || !seg_cone(bez, g, c.C2, D, c.r2, L, roots, nc, xroots, nx))
+                bad = nk_bez_cone_roots(bez, c.C2, D, c.r2, L, roots, nc, xroots, nx);
+        } else if (seg) {
+            seg_cyl(bez, g, c.C1, c.A, c.r1, roots, nc, xroots, nx);
         } else {
             bad = nk_bez_cyl_roots(bez, c.C1, c.A, c.r1, roots, nc, xroots, nx);
         }
         break;
     }
     case 4:
-        bad = nk_bez_sph_roots(bez, a->sph.C, a->sph.r, roots, nc, xroots, nx);
+        if (seg)
+            seg_sph(bez, g, a->sph.C, a->sph.r, roots, nc, xroots, nx);
+        else
+            bad = nk_bez_sph_roots(bez, a->sph.C, a->sph.r, roots, nc, xroots, nx);
         break;
     case 5: {
         const NK_SRF_TOR& t = a->tor;
@@ -956,7 +1163,10 @@ int nk_xcs_bez_tor(NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc, d
     return *err = kind_roots(w, 5, hdr, roots, nc, xroots, nx);
 }
 
-int nk_xcs_bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag)
+namespace {
+
+// nk_xcs_bez_ana; known as for SpanWork.
+int bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag, const SrfKind* known)
 {
     *flag = 0;
     if (bez->m < 1 || bez->m > MAXDEG) {
@@ -972,7 +1182,7 @@ int nk_xcs_bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag)
     double* roots = rb.p;
     double* xroots = xb.p;
     int nc = 0, nx = 0, e = 0;
-    SpanWork w(bez, xcs->srf);
+    SpanWork w(bez, xcs->srf, known);
     const int kind = w.kind;
     if (kind == 1 || kind == 21 || (kind >= 2 && kind <= 5)) {
         e = kind_roots(w, kind, &loc, roots, &nc, xroots, &nx) ? 1 : 0;
@@ -1001,8 +1211,15 @@ int nk_xcs_bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag)
     // (the records went through nk_xcs_add on the way into loc)
     nk_xcs_ring_move(xcs, &loc.csxd0, w.dom_err ? nullptr : w.dom);
     nk_xcs_ovl_inner(xcs);
-    nk_csx_ring_clean(bez, xcs->srf, &xcs->csxd0, xcs->eps);
+    nk_csx_ring_clean_g(bez, xcs->srf, &xcs->csxd0, xcs->eps, w.dom_err ? nullptr : w.dom);
     return *flag;
+}
+
+} // namespace
+
+int nk_xcs_bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag)
+{
+    return bez_ana(bez, xcs, flag, nullptr);
 }
 
 namespace {
@@ -1017,9 +1234,10 @@ int boxes_apart(const NK_MMBOX* a, const NK_MMBOX* b, double tol)
 
 NK_MMBOX* valid_box(NK_MMBOX* b) { return b && b->max[0] >= b->min[0] ? b : nullptr; }
 
-} // namespace
-
-int nk_xcs_bs_ana(NK_SPLINE* bs, NK_XCS_HEADER* xcs, int* flag)
+// nk_xcs_bs_ana; bs_box_met: bs's box is known to meet the surface's
+// within the tolerance.
+int bs_ana(NK_SPLINE* bs, NK_XCS_HEADER* xcs, int* flag, bool bs_box_met,
+           const SrfKind* known = nullptr)
 {
     *flag = 0;
     NK_MMBOX* sbox = xcs->srf->box;
@@ -1039,9 +1257,10 @@ int nk_xcs_bs_ana(NK_SPLINE* bs, NK_XCS_HEADER* xcs, int* flag)
         }
         if (!valid_box(bez->box))
             nk_set_bs_box(bez);
-        if (!bez->box || !boxes_apart(bez->box, sbox, tol)) {
+        // (the spline's own box passed this test before the call)
+        if (!bez->box || (own && bs_box_met) || !boxes_apart(bez->box, sbox, tol)) {
             int f = 0;
-            if (nk_xcs_bez_ana(bez, xcs, &f))
+            if (bez_ana(bez, xcs, &f, known))
                 *flag = 1;
         }
         if (!own)
@@ -1049,6 +1268,13 @@ int nk_xcs_bs_ana(NK_SPLINE* bs, NK_XCS_HEADER* xcs, int* flag)
     }
     bs->node = bs->node0;
     return *flag;
+}
+
+} // namespace
+
+int nk_xcs_bs_ana(NK_SPLINE* bs, NK_XCS_HEADER* xcs, int* flag)
+{
+    return bs_ana(bs, xcs, flag, false);
 }
 
 int nk_x_cs_eps_bx(NK_XCS_HEADER* xcs, int* err, NK_SPANBOX** ctree, NK_SPANBOX** stree)
@@ -1080,7 +1306,9 @@ int nk_x_cs_eps_bx(NK_XCS_HEADER* xcs, int* err, NK_SPANBOX** ctree, NK_SPANBOX*
         if (P0 && P1 && !nk_box_seg_isect(srf->box, P0, P1, 3, tol))
             return 0;
     }
-    const int kind = nk_srf_ana_kind(srf);
+    NK_SRF_ANA* a = nullptr;
+    const int kind = nk_srf_ana_kind_get(srf, &a);
+    const SrfKind known{kind, a};
     const int analytic = kind == 1 || kind == 21 || (kind >= 2 && kind <= 5);
     int ran = 0;
     if (analytic) {
@@ -1090,7 +1318,7 @@ int nk_x_cs_eps_bx(NK_XCS_HEADER* xcs, int* err, NK_SPANBOX** ctree, NK_SPANBOX*
                 nk_set_bs_box(bs);
             if (!bs->box || !boxes_apart(bs->box, srf->box, tol)) {
                 int f = 0;
-                if (nk_xcs_bs_ana(bs, xcs, &f))
+                if (bs_ana(bs, xcs, &f, bs->box != nullptr, &known))
                     *err = 1;
                 ran = 1;
             }

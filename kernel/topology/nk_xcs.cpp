@@ -44,10 +44,11 @@ int end_code(int c) { return c == 2 || c == -2; }
 
 double nk_srf_ana_sdist(const double* P, NK_SURFACE* srf, int* err)
 {
-    int e = 0;
     // (the kind is fetched with the description: nothing for a procedural
     // surface)
-    return nk_srf_ana_sdist_a(P, srf, nk_srf_ana_kind(srf) ? nk_srf_ana_get(srf, &e) : nullptr, err);
+    NK_SRF_ANA* a = nullptr;
+    nk_srf_ana_kind_get(srf, &a);
+    return nk_srf_ana_sdist_a(P, srf, a, err);
 }
 
 double nk_srf_ana_sdist_a(const double* P, const NK_SURFACE* srf, const NK_SRF_ANA* a, int* err)
@@ -59,7 +60,10 @@ double nk_srf_ana_sdist_a(const double* P, const NK_SURFACE* srf, const NK_SRF_A
     auto radial = [&](const double* C, const double* A, double* h) {
         nk_v3_sub(P, C, V);
         *h = nk_v3_dot(V, A);
-        return std::sqrt(std::fmax(0.0, nk_v3_dot(V, V) - *h * *h));
+        // (a comparison for the library's max: a zero's sign does not reach
+        // the distance's use)
+        const double q = nk_v3_dot(V, V) - *h * *h;
+        return std::sqrt(q > 0.0 ? q : 0.0);
     };
     double h = 0.0, d = 0.0;
     switch (srf->stype) {
@@ -116,9 +120,9 @@ NK_CSXD* nk_csxd_make(double t, double u, double v, NK_SPLINE* bez, NK_SURFACE* 
     if (!bez || !srf)
         return nullptr;
     double dom[4];
-    int e = 0;
-    NK_CSXD_GIVEN g{dom, nk_domain(srf, dom), nk_srf_ana_kind(srf) ? nk_srf_ana_get(srf, &e) : nullptr,
-                    nullptr, nullptr, nullptr, 0};
+    NK_SRF_ANA* a = nullptr;
+    nk_srf_ana_kind_get(srf, &a);
+    NK_CSXD_GIVEN g{dom, nk_domain(srf, dom), a, nullptr, nullptr, nullptr, 0};
     return nk_csxd_make_g(t, u, v, bez, srf, &g, err);
 }
 
@@ -166,7 +170,7 @@ NK_CSXD* nk_csxd_make_g(double t, double u, double v, NK_SPLINE* bez, NK_SURFACE
     } else {
         nk_eval_bs_d1(t, bez, r->C, D1);
     }
-    nk_v_cross(Su, Sv, N);
+    nk_v3_cross(Su, Sv, N);
     double G[3];
     nk_v3_sub(r->C, r->S, G);
     r->dist = nk_v3_len(G);
@@ -379,6 +383,13 @@ static int pole_uv(NK_SURFACE* srf, double* uv, const double* given_dom)
 {
     double own[4];
     int f[4];
+    // (a point off every side of the parameter box, by the sides' test's
+    // own 1e-10, is on no pole side: that test needs no call)
+    if (srf && (srf->poleu > 0 || srf->polev > 0) && srf->node0 && srf->noden &&
+        std::fabs(uv[1] - *srf->node0->v) >= 1e-10 &&
+        std::fabs(uv[0] - *srf->noden->u) >= 1e-10 && std::fabs(uv[1] - *srf->noden->v) >= 1e-10 &&
+        std::fabs(uv[0] - *srf->node0->u) >= 1e-10)
+        return 0;
     // (a surface without poles answers before its domain is asked for)
     if (!srf || (srf->poleu <= 0 && srf->polev <= 0) || !nk_xss_pole_sides(srf, uv, f) ||
         (!given_dom && nk_domain(srf, own) != 0))
@@ -619,11 +630,21 @@ double extent_sum(const NK_MMBOX* b)
 
 void nk_csx_ring_clean(NK_SPLINE* span, NK_SURFACE* patch, NK_CSXD** ring, double eps)
 {
+    nk_csx_ring_clean_g(span, patch, ring, eps, nullptr);
+}
+
+void nk_csx_ring_clean_g(NK_SPLINE* span, NK_SURFACE* patch, NK_CSXD** ring, double eps,
+                         const double* given_dom)
+{
     if (!ring || !*ring || (*ring)->next == *ring || !span || !patch)
         return;
     double dom[4];
-    if (nk_domain(patch, dom) != 0)
+    if (given_dom) {
+        for (int i = 0; i < 4; ++i)
+            dom[i] = given_dom[i];
+    } else if (nk_domain(patch, dom) != 0) {
         return;
+    }
     double rt = 0.9 * (*span->noden->t - *span->node0->t);
     double ru = 0.9 * (dom[2] - dom[0]), rv = 0.9 * (dom[3] - dom[1]);
     auto drop_rec = [&](NK_CSXD* h) {

@@ -27,3 +27,7 @@ int nk_xcs_add_g(NK_CSXD* rec, NK_XCS_HEADER* xcs, const double* dom);
 // nk_xcs_add_g) on the same surface before: their pole parameters are
 // placed already; dom as for nk_xcs_add_g.
 void nk_xcs_ring_move(NK_XCS_HEADER* xcs, NK_CSXD** ring, const double* dom);
+// nk_csx_ring_clean with the patch's domain dom (nk_domain's, NULL: asked
+// for).
+void nk_csx_ring_clean_g(NK_SPLINE* span, NK_SURFACE* patch, NK_CSXD** ring, double eps,
+                         const double* dom);

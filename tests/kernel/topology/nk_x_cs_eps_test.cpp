@@ -466,4 +466,57 @@ TEST(nk_x_cs_eps, LineThroughSpherePoles)
     nk_free((void**)&sph);
 }
 
+// A straight segment builds its polynomials and points in a form of its
+// own; the same line raised to degree 2, or made rational, goes through the
+// general builders. All three give the same records on every quadric kind.
+TEST(nk_x_cs_eps, SegmentAgreesWithTheGeneralSpans)
+{
+    NkStart();
+    int code = 0;
+    const double A[3] = {0, 0, 0}, B[3] = {0, 0, 2}, C[3] = {0.2, -0.1, 1};
+    const double Q0[3] = {-2, -2, 0.5}, Q1[3] = {2, -2, 0.7}, Q2[3] = {-2, 2, 0.3};
+    NK_SURFACE* srf[] = {nk_srf_pln_3pt(Q0, Q1, Q2),      nk_srf_cyl(A, B, 1, &code),
+                         nk_srf_cone(A, B, 0.5, 1.5, &code), nk_srf_cone(A, B, 0, 1, &code),
+                         nk_srf_cone(A, B, 1.5, 0.5, &code), nk_srf_cone(A, B, 1, 1, &code),
+                         nk_srf_sphere(C, 1, &code)};
+    const double lines[][6] = {
+        {-3, 0.3, 1, 3, 0.3, 1},           // across
+        {-1, -2, 0.2, 1.5, 2, 1.8},        // oblique
+        {0.05, 0, -1, 0, 0.1, 3},          // near the axis, past both ends
+        {-3, 0.4, 1.3, -0.5, 0.4, 1.3},    // ending inside
+        {3, -0.2, 0.6, -3, 0.25, 1.4},     // across the other way
+    };
+    int compared = 0;
+    for (NK_SURFACE* s : srf) {
+        ASSERT_NE(s, nullptr);
+        for (const auto& L : lines) {
+            NK_CURVE* seg = Line(L[0], L[1], L[2], L[3], L[4], L[5], -1, 2);
+            NK_CURVE* raised = nk_bs_to_crv(nk_bs_deg_raise(seg->bs0));
+            NK_CURVE* rat = Line(L[0], L[1], L[2], L[3], L[4], L[5], -1, 2);
+            nk_bs_make_rat(rat->bs0);
+            ASSERT_EQ(raised->bs0->m, 2);
+            int err = -1;
+            const std::vector<Rec> want = Xcs(seg, s, 1e-6, &err);
+            EXPECT_EQ(err, 0);
+            for (NK_CURVE* other : {raised, rat}) {
+                const std::vector<Rec> got = Xcs(other, s, 1e-6, &err);
+                EXPECT_EQ(err, 0);
+                ASSERT_EQ(got.size(), want.size()) << s->stype << " " << L[0];
+                for (size_t i = 0; i < got.size(); ++i) {
+                    EXPECT_NEAR(got[i].t, want[i].t, 1e-11) << s->stype << " " << L[0];
+                    EXPECT_EQ(got[i].from, want[i].from) << s->stype << " " << L[0];
+                    EXPECT_EQ(got[i].to, want[i].to) << s->stype << " " << L[0];
+                    EXPECT_EQ(got[i].parallel, want[i].parallel) << s->stype << " " << L[0];
+                }
+                compared += (int)got.size();
+            }
+            nk_free((void**)&seg);
+            nk_free((void**)&raised);
+            nk_free((void**)&rat);
+        }
+        nk_free((void**)&s);
+    }
+    EXPECT_GT(compared, 40);
+}
+
 }  // namespace nk_x_cs_eps_test
