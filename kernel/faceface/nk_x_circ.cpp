@@ -106,6 +106,7 @@ void nk_iso_planes(NK_SURFACE* srf, NK_ISO_PLANES* out)
     if (!srf || !srf->node0 || !srf->noden)
         return;
     const std::vector<double> kn[2] = {knots_of(srf, 0), knots_of(srf, 1)};
+    out->pl.reserve(kn[0].size() + kn[1].size());
     for (int dir = 0; dir < 2; ++dir) {
         const std::vector<double>& k = kn[dir];
         const std::vector<double>& run = kn[1 - dir];
@@ -177,7 +178,11 @@ NK_CURVE* nk_circ_arcs(const double* C, const double* N, double r, const double*
     double x[3], y[3];
     nk_v_sub(S, C, x, 3);
     nk_v_cross(N, x, y);
-    std::vector<double> ang, pts;
+    std::vector<double> ang, pts, cut;
+    const size_t n = list && list->n > 0 ? (size_t)list->n : 0;
+    ang.reserve(n);
+    pts.reserve(4 * n);
+    cut.reserve(n + 2);
     if (list) {
         NK_CPOINT* cp = list->cp1;
         for (; cp; cp = cp->next) {
@@ -200,7 +205,7 @@ NK_CURVE* nk_circ_arcs(const double* C, const double* N, double r, const double*
             nk_v_copy(&pts[4 * (size_t)ix[i]], cp->Pw, 4);
         std::sort(ang.begin(), ang.end());
     }
-    std::vector<double> cut = {0.0};
+    cut.push_back(0.0);
     for (double a : ang)
         if (r * a > 1e-6 && r * (sweep - a) > 1e-6 && a > cut.back())
             cut.push_back(a);
