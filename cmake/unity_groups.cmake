@@ -485,6 +485,7 @@ set_source_files_properties(
   PROPERTIES UNITY_GROUP zk_kernel_20)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_bnd.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_conv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_v_value.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_v_vect.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_split_ob.cpp
@@ -504,7 +505,6 @@ set_source_files_properties(
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_crvl.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_srf_uv.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_conv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_bld_solid.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_bnd_in_bnd.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_box_sh.cpp
@@ -512,6 +512,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_reparam.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sh_assemble.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sh_csec.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sh_slice.cpp
   PROPERTIES UNITY_GROUP zk_kernel_24)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_gob.cpp
@@ -528,7 +529,6 @@ set_source_files_properties(
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_get_bez.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sh_slice.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_shtri.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_bnd_ray.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xss_3cv.cpp

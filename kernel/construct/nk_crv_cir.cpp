@@ -271,8 +271,13 @@ NK_SPLINE* nk_bs_arc_cen(const double* C, const double* N, double R, const doubl
         A = &Ends[(size_t)3 * i];
     }
     NK_SPLINE* bs = build_arc(S, M, w, Ends, k, dim, full ? 1 : 0);
+    // The arc's ends are its first and last control points: ends lying
+    // clearly apart make an open arc, and only ends within reach of the
+    // closing distance need the evaluated test.
     if (bs)
-        bs->form = nk_q_crv_form(bs, 1e-10, 1e-6);
+        bs->form = !full && nk_v_dist(S, &Ends[(size_t)3 * (k - 1)], 3) > 1e-5
+                       ? 0
+                       : nk_q_crv_form(bs, 1e-10, 1e-6);
     return bs;
 }
 

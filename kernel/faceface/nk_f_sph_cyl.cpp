@@ -7,6 +7,7 @@
 // no boundary is not built here; crossing positions are declined.
 #include "kernel/construct/nk_construct.h"
 #include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_xff_util.h"
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
@@ -69,10 +70,14 @@ int nk_f_sph_cyl(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, N
     const double* ax = b->cyl.A;
     const double R = b->cyl.r;
     const bool has[2] = {code != 6, code == 6 || code == 7};
+    // Both circles cross the same knot planes.
+    NK_ISO_PLANES pA, pB;
+    nk_iso_planes(sA, &pA);
+    nk_iso_planes(sB, &pB);
     NK_CP_LIST* list[2] = {nullptr, nullptr};
     for (int i = 0; i < 2 && !*err; ++i)
         if (has[i])
-            list[i] = nk_ffx_circ_knots(sA, sB, Cc[i], ax, R, err);
+            list[i] = nk_ffx_circ_knots_at(&pA, &pB, Cc[i], ax, R, err);
     if (*err) {
         nk_free_cp_list(&list[0]);
         nk_free_cp_list(&list[1]);

@@ -3,6 +3,7 @@
 // arcs split there, and the spans of it lying on both patches; projections
 // onto spheres and cylinders for touching points.
 #include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_xff_util.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/intersect/nk_intersect.h"
 
@@ -28,14 +29,11 @@ static std::vector<double> knots_of(const NK_SURFACE* srf, int dir)
     return out;
 }
 
-int nk_iso_plane(NK_SURFACE* srf, int dir, double t, double* P, double* Pn)
+// The plane of the knot isoline u = t (dir 0) or v = t (dir 1), the first
+// two distinct knots of its running direction being r0 and r1.
+static int iso_plane_run(NK_SURFACE* srf, int dir, double t, double r0, double r1, double* P,
+                         double* Pn)
 {
-    if (!srf || !srf->node0 || !srf->noden)
-        return 0;
-    // The isoline u = t (dir 0) runs along v.
-    const std::vector<double> run = knots_of(srf, dir == 0 ? 1 : 0);
-    if (run.size() < 2)
-        return 0;
     auto eval = [&](double s, double* X, double* L, double* M) {
         double Su[3], Sv[3];
         const double u = dir == 0 ? t : s, v = dir == 0 ? s : t;
@@ -49,13 +47,13 @@ int nk_iso_plane(NK_SURFACE* srf, int dir, double t, double* P, double* Pn)
     const int deg = dir == 0 ? srf->mv : srf->mu;
     if (deg == 1) {
         double L[3], M[3];
-        if (!eval(0.5 * (run[0] + run[1]), P, L, M) || nk_v_len(L, 3) < 1e-6)
+        if (!eval(0.5 * (r0 + r1), P, L, M) || nk_v_len(L, 3) < 1e-6)
             return 0;
         nk_v_unit(L, 3);
         nk_v_add_sc(M, -nk_v_dot(M, L, 3), L, Pn, 3);
     } else {
         double T1[3], T2[3], Q[3];
-        if (!eval(run[0], P, T1, nullptr) || !eval(run[1], Q, T2, nullptr))
+        if (!eval(r0, P, T1, nullptr) || !eval(r1, Q, T2, nullptr))
             return 0;
         nk_v_cross(T1, T2, Pn);
     }
@@ -63,6 +61,15 @@ int nk_iso_plane(NK_SURFACE* srf, int dir, double t, double* P, double* Pn)
         return 0;
     nk_v_unit(Pn, 3);
     return 1;
+}
+
+int nk_iso_plane(NK_SURFACE* srf, int dir, double t, double* P, double* Pn)
+{
+    if (!srf || !srf->node0 || !srf->noden)
+        return 0;
+    // The isoline u = t (dir 0) runs along v.
+    const std::vector<double> run = knots_of(srf, dir == 0 ? 1 : 0);
+    return run.size() >= 2 && iso_plane_run(srf, dir, t, run[0], run[1], P, Pn);
 }
 
 int nk_circ_x_plane(const double* C, const double* N, double r, const double* P,
@@ -91,18 +98,68 @@ int nk_circ_x_plane(const double* C, const double* N, double r, const double* P,
     return 1;
 }
 
-// The points of a split list, 4 doubles each.
-static std::vector<double> list_pts(const NK_CP_LIST* list)
+void nk_iso_planes(NK_SURFACE* srf, NK_ISO_PLANES* out)
 {
-    std::vector<double> out;
-    if (!list)
-        return out;
+    out->srf = srf;
+    out->pl.clear();
+    out->range[0] = out->range[1] = 0.0;
+    if (!srf || !srf->node0 || !srf->noden)
+        return;
+    const std::vector<double> kn[2] = {knots_of(srf, 0), knots_of(srf, 1)};
+    out->pl.reserve(kn[0].size() + kn[1].size());
+    for (int dir = 0; dir < 2; ++dir) {
+        const std::vector<double>& k = kn[dir];
+        const std::vector<double>& run = kn[1 - dir];
+        if (k.size() < 2 || run.size() < 2)
+            continue;
+        out->range[dir] = k.back() - k.front();
+        const int pole = dir == 0 ? srf->poleu : srf->polev;
+        for (size_t i = 0; i < k.size(); ++i) {
+            // Isolines that collapse to a pole cross nothing.
+            if ((i == 0 && (pole == 1 || pole == 3)) ||
+                (i + 1 == k.size() && (pole == 2 || pole == 3)))
+                continue;
+            NK_ISO_PLANE p{dir, k[i], {0, 0, 0}, {0, 0, 0}};
+            if (iso_plane_run(srf, dir, k[i], run[0], run[1], p.P, p.Pn))
+                out->pl.push_back(p);
+        }
+    }
+}
+
+// 1 when a point of the split list lies within the distance tolerance of X.
+static bool in_split_list(const NK_CP_LIST* list, const double* X)
+{
     for (const NK_CPOINT* cp = list->cp1; cp; cp = cp->next) {
-        out.insert(out.end(), cp->Pw, cp->Pw + 4);
+        if (nk_v_dist(cp->Pw, X, 3) <= nk_tol.dist)
+            return true;
         if (cp == list->cpn)
             break;
     }
-    return out;
+    return false;
+}
+
+void nk_circ_knot_pts_at(const NK_ISO_PLANES* planes, const double* C, const double* N, double r,
+                         double tol, NK_CP_LIST* list, int* err)
+{
+    NK_SURFACE* srf = planes->srf;
+    if (!srf || !list || list->dim != 4)
+        return;
+    for (const NK_ISO_PLANE& p : planes->pl) {
+        double X[2][3];
+        const int k = nk_circ_x_plane(C, N, r, p.P, p.Pn, tol, nk_tol.dist, X);
+        for (int j = 0; j < k; ++j) {
+            if (in_split_list(list, X[j]))
+                continue;
+            double u = 0.0, v = 0.0, d = 0.0;
+            const int found = nk_pt_srf_ep(srf, X[j], &u, &v, 1e-6, &d, err);
+            if (*err)
+                return;
+            if (found && std::fabs((p.dir == 0 ? u : v) - p.t) < 0.1 * planes->range[p.dir]) {
+                const double Q[4] = {X[j][0], X[j][1], X[j][2], 0.0};
+                nk_cp_list_add(list, Q, 4);
+            }
+        }
+    }
 }
 
 void nk_circ_knot_pts(NK_SURFACE* srf, const double* C, const double* N, double r, double tol,
@@ -110,39 +167,9 @@ void nk_circ_knot_pts(NK_SURFACE* srf, const double* C, const double* N, double 
 {
     if (!srf || !list || list->dim != 4 || !srf->node0 || !srf->noden)
         return;
-    for (int dir = 0; dir < 2; ++dir) {
-        const std::vector<double> kn = knots_of(srf, dir);
-        if (kn.size() < 2)
-            continue;
-        const int pole = dir == 0 ? srf->poleu : srf->polev;
-        const double range = kn.back() - kn.front();
-        for (size_t i = 0; i < kn.size(); ++i) {
-            // Isolines that collapse to a pole cross nothing.
-            if ((i == 0 && (pole == 1 || pole == 3)) ||
-                (i + 1 == kn.size() && (pole == 2 || pole == 3)))
-                continue;
-            double P[3], Pn[3], X[2][3];
-            if (!nk_iso_plane(srf, dir, kn[i], P, Pn))
-                continue;
-            const int k = nk_circ_x_plane(C, N, r, P, Pn, tol, nk_tol.dist, X);
-            for (int j = 0; j < k; ++j) {
-                const std::vector<double> have = list_pts(list);
-                bool known = false;
-                for (size_t q = 0; q + 4 <= have.size() && !known; q += 4)
-                    known = nk_v_dist(&have[q], X[j], 3) <= nk_tol.dist;
-                if (known)
-                    continue;
-                double u = 0.0, v = 0.0, d = 0.0;
-                const int found = nk_pt_srf_ep(srf, X[j], &u, &v, 1e-6, &d, err);
-                if (*err)
-                    return;
-                if (found && std::fabs((dir == 0 ? u : v) - kn[i]) < 0.1 * range) {
-                    const double Q[4] = {X[j][0], X[j][1], X[j][2], 0.0};
-                    nk_cp_list_add(list, Q, 4);
-                }
-            }
-        }
-    }
+    NK_ISO_PLANES planes;
+    nk_iso_planes(srf, &planes);
+    nk_circ_knot_pts_at(&planes, C, N, r, tol, list, err);
 }
 
 NK_CURVE* nk_circ_arcs(const double* C, const double* N, double r, const double* S, double sweep,
@@ -151,7 +178,11 @@ NK_CURVE* nk_circ_arcs(const double* C, const double* N, double r, const double*
     double x[3], y[3];
     nk_v_sub(S, C, x, 3);
     nk_v_cross(N, x, y);
-    std::vector<double> ang;
+    std::vector<double> ang, pts, cut;
+    const size_t n = list && list->n > 0 ? (size_t)list->n : 0;
+    ang.reserve(n);
+    pts.reserve(4 * n);
+    cut.reserve(n + 2);
     if (list) {
         NK_CPOINT* cp = list->cp1;
         for (; cp; cp = cp->next) {
@@ -162,11 +193,11 @@ NK_CURVE* nk_circ_arcs(const double* C, const double* N, double r, const double*
                 a += 2.0 * M_PI;
             cp->Pw[3] = a;
             ang.push_back(a);
+            pts.insert(pts.end(), cp->Pw, cp->Pw + 4);
             if (cp == list->cpn)
                 break;
         }
         // The list in angle order.
-        std::vector<double> pts = list_pts(list);
         std::vector<int> ix(ang.size());
         nk_sort_idx_dbl(ang.data(), ix.data(), (int)ang.size());
         cp = list->cp1;
@@ -174,7 +205,7 @@ NK_CURVE* nk_circ_arcs(const double* C, const double* N, double r, const double*
             nk_v_copy(&pts[4 * (size_t)ix[i]], cp->Pw, 4);
         std::sort(ang.begin(), ang.end());
     }
-    std::vector<double> cut = {0.0};
+    cut.push_back(0.0);
     for (double a : ang)
         if (r * a > 1e-6 && r * (sweep - a) > 1e-6 && a > cut.back())
             cut.push_back(a);

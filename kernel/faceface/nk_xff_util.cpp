@@ -750,20 +750,30 @@ NK_CURVE* nk_ffx_pln_pcrv(double ftol, NK_SURFACE* srf, NK_CURVE* E, double* tol
     return nk_bs_to_crv(bs);
 }
 
-NK_CP_LIST* nk_ffx_circ_knots(NK_SURFACE* s1, NK_SURFACE* s2, const double* C, const double* N,
-                              double r, int* err)
+NK_CP_LIST* nk_ffx_circ_knots_at(const NK_ISO_PLANES* p1, const NK_ISO_PLANES* p2,
+                                 const double* C, const double* N, double r, int* err)
 {
     NK_CP_LIST* list = nk_bld_cp_list(nullptr, nullptr, 0, 4);
     if (!list) {
         *err = 1;
         return nullptr;
     }
-    nk_circ_knot_pts(s1, C, N, r, nk_tol.sqrt_eps, list, err);
-    if (!*err && s2)
-        nk_circ_knot_pts(s2, C, N, r, nk_tol.sqrt_eps, list, err);
+    nk_circ_knot_pts_at(p1, C, N, r, nk_tol.sqrt_eps, list, err);
+    if (!*err && p2)
+        nk_circ_knot_pts_at(p2, C, N, r, nk_tol.sqrt_eps, list, err);
     if (*err)
         nk_free_cp_list(&list);
     return list;
+}
+
+NK_CP_LIST* nk_ffx_circ_knots(NK_SURFACE* s1, NK_SURFACE* s2, const double* C, const double* N,
+                              double r, int* err)
+{
+    NK_ISO_PLANES p1, p2;
+    nk_iso_planes(s1, &p1);
+    if (s2)
+        nk_iso_planes(s2, &p2);
+    return nk_ffx_circ_knots_at(&p1, s2 ? &p2 : nullptr, C, N, r, err);
 }
 
 int nk_ffx_circ_inside(NK_FFSEG_ENTRY* pair, const double* C, const double* Z, double r, double* S,

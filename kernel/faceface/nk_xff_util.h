@@ -30,6 +30,27 @@ void nk_ffx_rec_table(NK_FFSEG_ENTRY* pair, NK_FFX_PTAB* tab);
 // t0): a listed point's id, else a new id ++*vid, added to the table.
 void nk_ffx_cb_end_vids(double t0, double t1, NK_FFX_EVAL eval, void* data, NK_FFX_PTAB* tab,
                         int* vid, int* id0, int* id1);
+// The planes holding a surface's knot isolines (isolines collapsed to a
+// pole and those whose plane cannot be formed left out), in the order in
+// which nk_circ_knot_pts crosses them: computed once, crossed by several
+// circles.
+struct NK_ISO_PLANE {
+    int dir;  // 0: the isoline u = t, 1: v = t
+    double t;
+    double P[3], Pn[3];
+};
+struct NK_ISO_PLANES {
+    NK_SURFACE* srf = nullptr;
+    std::vector<NK_ISO_PLANE> pl;
+    double range[2] = {0, 0};  // last minus first knot along u and v
+};
+void nk_iso_planes(NK_SURFACE* srf, NK_ISO_PLANES* out);
+// nk_circ_knot_pts on a surface's precomputed knot planes.
+void nk_circ_knot_pts_at(const NK_ISO_PLANES* planes, const double* C, const double* N, double r,
+                         double tol, NK_CP_LIST* list, int* err);
+// nk_ffx_circ_knots on precomputed knot planes (p2 may be NULL).
+NK_CP_LIST* nk_ffx_circ_knots_at(const NK_ISO_PLANES* p1, const NK_ISO_PLANES* p2,
+                                 const double* C, const double* N, double r, int* err);
 // Face A of kind kindA against a plane face B (kinds 1 or 21) with both
 // descriptions in *a and *b: 1; 0 for other kinds or when err is set.
 int nk_ffx_pln_pair_ana(NK_FFSEG_ENTRY* pair, int kindA, NK_SRF_ANA** a, NK_SRF_ANA** b, int* err);

@@ -10,23 +10,11 @@
 #include <algorithm>
 #include <vector>
 
+#include "kernel/spline/nk_scratch.h"
+
 namespace {
 
-// Scratch doubles on the stack for the usual small spans, on the heap past
-// that: span extraction and blossoms run once per span of every curve
-// intersected or converted.
-class Scratch {
-  public:
-    explicit Scratch(size_t n) : p_(n <= kLocal ? local_ : (heap_.resize(n), heap_.data())) {}
-    double* data() { return p_; }
-    double& operator[](size_t i) { return p_[i]; }
-
-  private:
-    static constexpr size_t kLocal = 160;
-    double local_[kLocal];
-    std::vector<double> heap_;
-    double* p_;
-};
+using Scratch = NkScratch;
 
 } // namespace
 

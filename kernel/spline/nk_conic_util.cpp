@@ -18,16 +18,34 @@ int nk_line_line_pt(const double* P, const double* U, const double* Q, const dou
     return !parallel && dist < nk_tol.dist ? 1 : 0;
 }
 
+// The sums and steps of the small solves below, formed as the nk_v_ vector
+// routines form them (same operations in the same order, so the same
+// values) but visible here, where they are inlined: the conic fits call
+// these solves some hundred times per curve.
+static inline double cu_dot(const double* a, const double* b, int n)
+{
+    double s = 0.0;
+    for (int i = 0; i < n; ++i)
+        s += a[i] * b[i];
+    return s;
+}
+
+static inline double cu_cross2(const double* a, const double* b)
+{
+    return a[0] * b[1] - a[1] * b[0];
+}
+
 // Lines P0 + a T0 and P2 - b T2 in the least-squares sense: the normal
 // equations of |P0 + a T0 - P2 + b T2|^2.
 static int tan_lines_ab(const double* P0, const double* T0, const double* P2, const double* T2,
                         int dim, double* a, double* b)
 {
     double D[NK_MAX_DIM];
-    nk_v_sub(P2, P0, D, dim);
-    const double g00 = nk_v_dot(T0, T0, dim), g01 = nk_v_dot(T0, T2, dim);
-    const double g11 = nk_v_dot(T2, T2, dim);
-    const double r0 = nk_v_dot(T0, D, dim), r1 = nk_v_dot(T2, D, dim);
+    for (int i = 0; i < dim; ++i)
+        D[i] = P2[i] - P0[i];
+    const double g00 = cu_dot(T0, T0, dim), g01 = cu_dot(T0, T2, dim);
+    const double g11 = cu_dot(T2, T2, dim);
+    const double r0 = cu_dot(T0, D, dim), r1 = cu_dot(T2, D, dim);
     const double det = g00 * g11 - g01 * g01;
     if (!(det > nk_tol.sqrt_eps))
         return 0;
@@ -36,18 +54,26 @@ static int tan_lines_ab(const double* P0, const double* T0, const double* P2, co
     return 1;
 }
 
+static inline int tan_meet(const double* P0, const double* T0, const double* P2, const double* T2,
+                           double* P1, int dim)
+{
+    double a = 0.0, b = 0.0;
+    if (tan_lines_ab(P0, T0, P2, T2, dim, &a, &b) && a > 1e-5 && b > 1e-5) {
+        for (int i = 0; i < dim; ++i)
+            P1[i] = P0[i] + a * T0[i];
+        return 1;
+    }
+    for (int i = 0; i < dim; ++i)
+        P1[i] = (P0[i] + P2[i]) * 0.5;
+    return 0;
+}
+
 int nk_tan_lines_meet(const double* P0, const double* T0, const double* P2, const double* T2,
                       double* P1, int dim)
 {
     if (dim < 1 || dim > NK_MAX_DIM)
         return 0;
-    double a = 0.0, b = 0.0;
-    if (tan_lines_ab(P0, T0, P2, T2, dim, &a, &b) && a > 1e-5 && b > 1e-5) {
-        nk_v_add_sc(P0, a, T0, P1, dim);
-        return 1;
-    }
-    nk_v_mid(P0, P2, P1, dim);
-    return 0;
+    return tan_meet(P0, T0, P2, T2, P1, dim);
 }
 
 int nk_conic_tan_3d(const double* P0, const double* T0, const double* P2, const double* T2,
@@ -87,11 +113,9 @@ int nk_q_same_sign3(double a, double b, double c)
 static int shoulder_wt2(const double* P0, const double* P1, const double* P2, const double* S,
                         double* w)
 {
-    double A[2], B[2], C[2];
-    nk_v_sub(P0, S, A, 2);
-    nk_v_sub(P2, S, B, 2);
-    nk_v_sub(P1, S, C, 2);
-    const double a1 = nk_v_cross2(B, C), a0 = nk_v_cross2(A, B), a2 = nk_v_cross2(C, A);
+    const double A[2] = {P0[0] - S[0], P0[1] - S[1]}, B[2] = {P2[0] - S[0], P2[1] - S[1]},
+                 C[2] = {P1[0] - S[0], P1[1] - S[1]};
+    const double a1 = cu_cross2(B, C), a0 = cu_cross2(A, B), a2 = cu_cross2(C, A);
     const double tiny = nk_tol.eps10;
     if (!nk_q_same_sign3(a1, a0, a2) || !(std::fabs(a0) > tiny) || !(std::fabs(a1) > tiny) ||
         !(std::fabs(a2) > tiny))
@@ -111,7 +135,7 @@ int nk_conic_tan_2d(const double* P0, const double* T0, const double* S, const d
 {
     int e = 0;
     int* ep = err ? err : &e;
-    if (nk_tan_lines_meet(P0, T0, P2, T2, P1, 2)) {
+    if (tan_meet(P0, T0, P2, T2, P1, 2)) {
         const int r = shoulder_wt2(P0, P1, P2, S, w);
         if (r == 1)
             return 1;

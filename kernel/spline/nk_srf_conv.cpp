@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <vector>
 
+#include "kernel/spline/nk_scratch.h"
+
 // The snode di columns and dj rows from nd.
 static NK_SNODE* walk(NK_SNODE* nd, int di, int dj)
 {
@@ -41,7 +43,7 @@ NK_SURFACE* nk_srf_span_bez(NK_SURFACE* srf, NK_SURFACE* out, int* err)
                      : srf->ratu == -1 || srf->ratv == -1 ? -1
                                                           : 0;
     // Local knots in each direction and the (mu + 1) x (mv + 1) points.
-    std::vector<double> Ku((size_t)(2 * mu)), Kv((size_t)(2 * mv));
+    NkScratch Ku((size_t)(2 * mu)), Kv((size_t)(2 * mv));
     NK_SNODE* p = walk(s, -(mu - 1), 0);
     for (int i = 0; i < 2 * mu; ++i, p = p ? p->unext : nullptr) {
         if (!p || !p->u)
@@ -55,14 +57,14 @@ NK_SURFACE* nk_srf_span_bez(NK_SURFACE* srf, NK_SURFACE* out, int* err)
         Kv[(size_t)j] = *p->v;
     }
     const int nu1 = mu + 1, nv1 = mv + 1;
-    std::vector<double> G((size_t)nu1 * nv1 * len);  // (i, j) at (j * nu1 + i)
+    NkScratch G((size_t)nu1 * nv1 * len);  // (i, j) at (j * nu1 + i)
     for (int j = 0; j < nv1; ++j)
         for (int i = 0; i < nu1; ++i) {
             NK_SNODE* q = walk(s, i, j);
             if (!q || !q->Pw)
                 return nullptr;
             double* g = &G[((size_t)j * nu1 + i) * len];
-            nk_v_copy(q->Pw, g, len);
+            std::copy_n(q->Pw, len, g);
             if (kind == 1)
                 for (int c = 0; c < dim; ++c)
                     g[c] *= g[dim];
@@ -70,23 +72,21 @@ NK_SURFACE* nk_srf_span_bez(NK_SURFACE* srf, NK_SURFACE* out, int* err)
     const double ua = Ku[(size_t)(mu - 1)], ub = Ku[(size_t)mu];
     const double va = Kv[(size_t)(mv - 1)], vb = Kv[(size_t)mv];
     // Rows along u, then columns along v.
-    std::vector<double> line, res;
+    const size_t row = (size_t)nu1 * len, col = (size_t)nv1 * len;
+    NkScratch line(std::max(row, col)), res(std::max(row, col));
     for (int j = 0; j < nv1; ++j) {
-        line.assign(G.begin() + (ptrdiff_t)j * nu1 * len, G.begin() + (ptrdiff_t)(j + 1) * nu1 * len);
-        res.resize(line.size());
-        if (nk_bez_blossom(mu, Ku.data(), line.data(), len, ua, ub, res.data()) != 0)
+        double* g = &G[(size_t)j * row];
+        if (nk_bez_blossom(mu, Ku.data(), g, len, ua, ub, res.data()) != 0)
             return nullptr;
-        std::copy(res.begin(), res.end(), G.begin() + (ptrdiff_t)j * nu1 * len);
+        std::copy_n(res.data(), row, g);
     }
-    line.resize((size_t)nv1 * len);
-    res.resize(line.size());
     for (int i = 0; i < nu1; ++i) {
         for (int j = 0; j < nv1; ++j)
-            nk_v_copy(&G[((size_t)j * nu1 + i) * len], &line[(size_t)j * len], len);
+            std::copy_n(&G[((size_t)j * nu1 + i) * len], len, &line[(size_t)j * len]);
         if (nk_bez_blossom(mv, Kv.data(), line.data(), len, va, vb, res.data()) != 0)
             return nullptr;
         for (int j = 0; j < nv1; ++j)
-            nk_v_copy(&res[(size_t)j * len], &G[((size_t)j * nu1 + i) * len], len);
+            std::copy_n(&res[(size_t)j * len], len, &G[((size_t)j * nu1 + i) * len]);
     }
 
     const int ratu = srf->ratu == 1 ? -1 : srf->ratu, ratv = srf->ratv == 1 ? -1 : srf->ratv;
@@ -123,7 +123,7 @@ NK_SURFACE* nk_srf_span_bez(NK_SURFACE* srf, NK_SURFACE* out, int* err)
         for (int i = 0; i < nu1; ++i) {
             NK_SNODE* q = walk(r->node0, i, j);
             if (q && q->Pw)
-                nk_v_copy(&G[((size_t)j * nu1 + i) * len], q->Pw, len);
+                std::copy_n(&G[((size_t)j * nu1 + i) * len], len, q->Pw);
         }
     if (nk_sub_find(&srf->sub, 38) && nk_srf_prc_copy(srf, r, 0) != 0) {
         *err = 2;
