@@ -391,6 +391,36 @@ TEST_F(NkZeroCrvs, SilhouetteFromAnEyeByTheTubeIsWhole)
     nk_free((void**)&xss);
 }
 
+// Seen from above the torus, a silhouette whose chain has a piece that
+// cannot be fitted falls apart. Its ends still meet, but only a curve that
+// is whole is reported closed: evaluated round its whole domain, a closed
+// curve makes no jump.
+TEST_F(NkZeroCrvs, OnlyAWholeSilhouetteIsClosed)
+{
+    const double E[3] = {1.4882, -0.6744, 1.8729};
+    TorusSilhouettes t(E, 1);
+    int closed = 0;
+    for (NK_LINK* k = t.of_srf ? t.of_srf->link0 : nullptr; k;) {
+        NK_CURVE* c = (NK_CURVE*)k->ob;
+        k = k->next;
+        if (k == t.of_srf->link0)
+            k = nullptr;
+        if (c->form != 1)
+            continue;
+        ++closed;
+        double dom[2], prev[3] = {}, step = 0;
+        ASSERT_EQ(nk_domain(c, dom), 0);
+        for (int i = 0; i <= 4000; ++i) {
+            double P[3];
+            ASSERT_GE(nk_eval_crv_pt(dom[0] + (dom[1] - dom[0]) * i / 4000, c, P), 0) << i;
+            if (i) step = std::max(step, nk_v_dist(P, prev, 3));
+            std::copy(P, P + 3, prev);
+        }
+        EXPECT_LT(step, 0.02);
+    }
+    EXPECT_GE(closed, 1);
+}
+
 TEST_F(NkZeroCrvs, ReflectionConstant)
 {
     const struct { double angle, c; } cases[] = {
