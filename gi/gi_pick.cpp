@@ -618,10 +618,9 @@ NK_SPLINE* MoveSeam(NK_SPLINE* bs, double t)
     // The part after the seam comes first.
     nk_bs_reparam(bs, 0, L2);
     nk_bs_reparam(before, L2, L2 + L1);
-    if (nk_bs_join(bs, &before) < 0) {
-        nk_bs_free(&before);
-        return bs;
-    }
+    // The join answers the form; a refused piece is left in before.
+    nk_bs_join(bs, &before);
+    nk_bs_free(&before);
     return bs;
 }
 

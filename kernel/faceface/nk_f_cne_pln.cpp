@@ -94,9 +94,13 @@ NK_CURVE* cne_pln_crv(NK_FFSEGD* s, NK_FFSEGD* e, CnePln* c, int* err)
             ok = false;
         } else if (!ring) {
             ring = K;
-        } else if (nk_bs_join(ring, &K) < 0) {
-            nk_free((void**)&K);
-            ok = false;
+        } else {
+            // The join answers the form; a refused piece is left in K.
+            nk_bs_join(ring, &K);
+            if (K) {
+                nk_free((void**)&K);
+                ok = false;
+            }
         }
     }
     nk_free_crv(&arc);

@@ -1737,11 +1737,13 @@ NK_XSS_PT* nk_bld_xss_pt(NK_SNODE* node, const double* P, const double* T, const
 // cell met a root on none of its sides: that cell makes no link); the
 // grid freed (chains stay in pseg0). nk_zero_fpatch_eval: F, Fu, Fv of the
 // top-level cell numbered tag (the tag of an entry record) at (u, v): 1, 0
-// outside it or without one.
+// outside it or without one. nk_zero_fpatch_clamp: (u, v) moved into that
+// cell's parameter rectangle; 0 (nothing moved) without one.
 int nk_zero_cells_init(NK_XSS_HEADER* xss);
 int nk_zero_resolve(NK_XSS_HEADER* xss);
 void nk_zero_cells_free();
 int nk_zero_fpatch_eval(int tag, double u, double v, double* F);
+int nk_zero_fpatch_clamp(int tag, double* uv);
 
 // ---- nk_zero_fit.cpp: zero-set chains fitted as rational cubic curves -------------
 // One piece being fitted: its ends, middle point and parameters.

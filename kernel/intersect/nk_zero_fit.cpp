@@ -167,6 +167,9 @@ int nk_zero_mid_pt(NK_SURFACE* srf, int tag, NK_ZERO_SEG* seg, double* tried, in
             hook(err);
             return 0;
         }
+        // A piece running close to a side of its cell can bulge past it:
+        // the search then starts on that side, where F is still defined.
+        nk_zero_fpatch_clamp(tag, start);
         double uv[2] = {start[0], start[1]};
         if (!nk_zero_project(tag, uv, d, nk_tol.dist) ||
             !(std::hypot(uv[0] - start[0], uv[1] - start[1]) / chlen < 0.2))

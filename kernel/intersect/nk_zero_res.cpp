@@ -1001,4 +1001,15 @@ int nk_zero_fpatch_eval(int tag, double u, double v, double* F)
     return 1;
 }
 
+int nk_zero_fpatch_clamp(int tag, double* uv)
+{
+    const size_t k = (size_t)(tag - 1);
+    if (tag < 1 || k >= g_grid.have.size() || !g_grid.have[k])
+        return 0;
+    const ZBez& f = g_grid.cells[k].f;
+    uv[0] = std::clamp(uv[0], f.u0, f.u1);
+    uv[1] = std::clamp(uv[1], f.v0, f.v1);
+    return 1;
+}
+
 void nk_zero_cells_free() { free_grid(); }

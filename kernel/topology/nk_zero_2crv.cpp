@@ -241,6 +241,9 @@ int nk_zero_shoulder(NK_ZERO_DRECS* rec, NK_ZERO_FSEG* seg, NK_SPLINE* pbs, int*
             // From the Hermite arc of the end data, across the zero set
             // (along the function's gradient).
             nk_herm2_eval(f, g.uv0, g.duv0, g.uv1, g.duv1, start);
+            // (Pulled back into the cell where a piece along its side
+            // bulges past it.)
+            nk_zero_fpatch_clamp(rec->tag, start);
             if (!nk_zero_fpatch_eval(rec->tag, start[0], start[1], F))
                 continue;
             d[0] = F[1], d[1] = F[2];

@@ -320,11 +320,13 @@ bool swap_in_copy(NK_SURFACE** slot, NK_SURFACE** keep)
     return true;
 }
 
-// A curve whose first and last control points agree (homogeneous
-// coordinates within the distance tolerance) is closed.
+// An open curve whose first and last control points agree (homogeneous
+// coordinates within the distance tolerance) is closed. One whose splines
+// do not meet (form -1: a piece of its chain could not be fitted) stays
+// so: its ends meeting would not close its gap.
 void close_if_ends_meet(NK_CURVE* crv)
 {
-    if (!crv || !crv->bs0 || crv->form == 1)
+    if (!crv || !crv->bs0 || crv->form != 0)
         return;
     NK_SPLINE* a = crv->bs0;
     NK_SPLINE* b = crv->bs0->prev ? crv->bs0->prev : crv->bs0;

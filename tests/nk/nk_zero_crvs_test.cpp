@@ -215,20 +215,21 @@ std::vector<double> ClosedLengths(NK_LIST* list)
     return out;
 }
 
-// The silhouettes along V of the torus of tube radius 0.5 about the circle
-// of radius 2 in z = 0, as a surface and as a face.
+// The silhouettes along V (or from the eye point V) of the torus of tube
+// radius 0.5 about the circle of radius 2 in z = 0, as a surface and as a
+// face.
 struct TorusSilhouettes {
     NK_SURFACE* srf = nullptr;
     NK_FACE* face = nullptr;
     NK_LIST *of_srf = nullptr, *of_face = nullptr;
     int n_srf = 0, n_face = 0;
-    explicit TorusSilhouettes(const double* V)
+    explicit TorusSilhouettes(const double* V, int eye = 0)
     {
         const double C[3] = {0, 0, 0}, Z[3] = {0, 0, 1};
         EXPECT_EQ(nk_torus(C, Z, 1.5, 0.5, &srf), 0);
         EXPECT_GE(nk_ob_to_face(srf, &face), 0);
-        n_srf = nk_ob_silhouette(srf, V, 0, 1e-3, &of_srf);
-        n_face = nk_ob_silhouette(face, V, 0, 1e-3, &of_face);
+        n_srf = nk_ob_silhouette(srf, V, eye, 1e-3, &of_srf);
+        n_face = nk_ob_silhouette(face, V, eye, 1e-3, &of_face);
     }
     ~TorusSilhouettes()
     {
@@ -334,6 +335,90 @@ TEST_F(NkZeroCrvs, SideSilhouetteOfATorusFaceIsExact)
             EXPECT_NEAR(b.len, a.len, 1e-3);
         }
     }
+}
+
+// Seen from an eye just outside the tube, below the torus, a piece of each
+// silhouette runs along a side of its span and bulges past it. Each curve
+// is one closed spline that follows the contour, N . (E - P) = 0 on the
+// torus, all the way round without a gap: the curves of the surface, and
+// the 3-D curves of the curve segments that the faces' fitter makes of the
+// same chains.
+TEST_F(NkZeroCrvs, SilhouetteFromAnEyeByTheTubeIsWhole)
+{
+    const double E[3] = {-2.0079, 1.0357, -0.5037};
+    auto expect_whole = [&](NK_CURVE* c) {
+        EXPECT_EQ(c->nbs, 1);
+        EXPECT_EQ(c->form, 1);
+        double dom[2], prev[3] = {};
+        ASSERT_EQ(nk_domain(c, dom), 0);
+        const int n = 4000;
+        for (int i = 0; i <= n; ++i) {
+            double P[3];
+            ASSERT_GE(nk_eval_crv_pt(dom[0] + (dom[1] - dom[0]) * i / n, c, P), 0) << i;
+            // The tube's centre Q under P, the normal along P - Q.
+            const double r = std::hypot(P[0], P[1]);
+            const double Q[3] = {2 * P[0] / r, 2 * P[1] / r, 0};
+            double N[3], W[3];
+            for (int j = 0; j < 3; ++j) N[j] = P[j] - Q[j], W[j] = E[j] - P[j];
+            EXPECT_NEAR(nk_v_len(N, 3), 0.5, 1e-3) << i;
+            EXPECT_NEAR(nk_v_dot(N, W, 3) / (nk_v_len(N, 3) * nk_v_len(W, 3)), 0, 2e-3) << i;
+            if (i) {
+                EXPECT_LT(nk_v_dist(P, prev, 3), 0.02) << i;
+            }
+            std::copy(P, P + 3, prev);
+        }
+    };
+    TorusSilhouettes t(E, 1);
+    EXPECT_EQ(t.n_srf, 2);
+    for (NK_LINK* k = t.of_srf ? t.of_srf->link0 : nullptr; k;) {
+        expect_whole((NK_CURVE*)k->ob);
+        k = k->next;
+        if (k == t.of_srf->link0) break;
+    }
+    NK_XSS_HEADER* xss = nk_bld_xss_header(nullptr, t.srf, 1e-3, 1e-3, nullptr, nullptr, nullptr);
+    ASSERT_NE(xss, nullptr);
+    NK_ZERO_SILHOUETTE eye = {{E[0], E[1], E[2]}, 1};
+    int err = 0, n = 0;
+    EXPECT_EQ(nk_zero_set_eps(xss, nk_zero_fn_silhouette, &eye, 1, &err), 0);
+    for (NK_XSS_CSEG* c = xss->cseg0; c; c = c->next) {
+        ++n;
+        expect_whole(c->crv);
+        if (c->next == xss->cseg0)
+            break;
+    }
+    EXPECT_EQ(n, 2);
+    xss->srfB = nullptr;
+    nk_free((void**)&xss);
+}
+
+// Seen from above the torus, a silhouette whose chain has a piece that
+// cannot be fitted falls apart. Its ends still meet, but only a curve that
+// is whole is reported closed: evaluated round its whole domain, a closed
+// curve makes no jump.
+TEST_F(NkZeroCrvs, OnlyAWholeSilhouetteIsClosed)
+{
+    const double E[3] = {1.4882, -0.6744, 1.8729};
+    TorusSilhouettes t(E, 1);
+    int closed = 0;
+    for (NK_LINK* k = t.of_srf ? t.of_srf->link0 : nullptr; k;) {
+        NK_CURVE* c = (NK_CURVE*)k->ob;
+        k = k->next;
+        if (k == t.of_srf->link0)
+            k = nullptr;
+        if (c->form != 1)
+            continue;
+        ++closed;
+        double dom[2], prev[3] = {}, step = 0;
+        ASSERT_EQ(nk_domain(c, dom), 0);
+        for (int i = 0; i <= 4000; ++i) {
+            double P[3];
+            ASSERT_GE(nk_eval_crv_pt(dom[0] + (dom[1] - dom[0]) * i / 4000, c, P), 0) << i;
+            if (i) step = std::max(step, nk_v_dist(P, prev, 3));
+            std::copy(P, P + 3, prev);
+        }
+        EXPECT_LT(step, 0.02);
+    }
+    EXPECT_GE(closed, 1);
 }
 
 TEST_F(NkZeroCrvs, ReflectionConstant)

@@ -790,6 +790,29 @@ TEST(nk_sh_bool, CylindersAndSpheres)
         ExpectBooleans(c);
 }
 
+// The sphere of two faces cut through its centre by box faces that hold
+// its axes: the half-space x < 0 (its seam closes on that plane) and the
+// quarter-spaces x, y > 0 and x, z > 0. Every boolean is the solid of the
+// two bodies with the exact volumes: half the ball is 2 pi / 3, a quarter
+// pi / 3.
+TEST(nk_sh_bool, SphereCutThroughItsCentre)
+{
+    NkStart();
+    const Body ball = {Body::kSphere, {0, 0, 0, 1}};
+    const struct {
+        CurvedCase c;
+        double volume[3];
+    } cases[] = {
+        {{"half-space x < 0", ball, {Body::kBox, {-2, -2, -2, 2, 4, 4}}, -2.1, 2.1, {-1, -1, -1}},
+         {32 + 2 * M_PI / 3, 2 * M_PI / 3, 2 * M_PI / 3}},
+        {{"quarter x, y > 0", ball, {Body::kBox, {0, 0, -2, 2, 2, 4}}, -2.1, 2.1, {-1, -1, -1}},
+         {16 + M_PI, M_PI / 3, M_PI}},
+        {{"quarter x, z > 0", ball, {Body::kBox, {0, -2, 0, 2, 4, 2}}, -2.1, 2.1, {-1, -1, -1}},
+         {16 + M_PI, M_PI / 3, M_PI}},
+    };
+    for (const auto& k : cases)
+        ExpectBooleans(k.c, k.volume);
+}
 
 namespace {
 

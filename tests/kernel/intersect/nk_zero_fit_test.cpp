@@ -1,5 +1,6 @@
 // Zero-set fitting on a flat bicubic: the middle-point search's fractions
-// in two successive searches of a run, and the refinement depth cap.
+// in two successive searches of a run, the refinement depth cap, and the
+// searches of a piece along a side of its cell.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -124,6 +125,35 @@ TEST_F(Grid, StraightPieceAndTheDepthCap)
     nk_free((void**)&bs);
     nk_mem_free((void**)&a, sizeof(NK_XSS_PT));
     nk_mem_free((void**)&b, sizeof(NK_XSS_PT));
+}
+
+// The line u = 0.02, one piece from v = 1 to v = 0 whose end directions
+// lean out of the cell: the arc of the end data that starts each search
+// passes u = -0.13, outside the cell, where F is not defined. Both searches
+// (the curve fitter's middle point, the face fitter's shoulder) still find
+// the line's point at v = 0.5.
+TEST_F(Grid, SearchesStartInsideTheCellForAPieceAlongItsSide)
+{
+    Build(0.02);
+    NK_ZERO_SEG s = {};
+    s.P0[0] = s.P1[0] = 0.02, s.P0[1] = 1;
+    s.uv0[0] = s.uv1[0] = 0.02, s.uv0[1] = 1;
+    s.duv0[0] = -0.6, s.duv0[1] = -0.8, s.duv1[0] = 0.6, s.duv1[1] = -0.8;
+    s.t0 = 0, s.tm = 0.5, s.t1 = 1;
+    int err = 0;
+    NK_ZERO_SEG m = s;
+    ASSERT_EQ(nk_zero_mid_pt(srf, 1, &m, nullptr, &err), 1);
+    NK_ZERO_FSEG f = {};
+    f.g = s;
+    NK_ZERO_DRECS rec = {srf, 1};
+    ASSERT_EQ(nk_zero_shoulder(&rec, &f, nullptr, &err), 1);
+    EXPECT_EQ(err, 0);
+    for (const NK_ZERO_SEG* g : {&m, &f.g}) {
+        EXPECT_NEAR(g->S[0], 0.02, 1e-9);
+        EXPECT_NEAR(g->S[1], 0.5, 1e-9);
+        EXPECT_NEAR(g->uvS[0], 0.02, 1e-9);
+        EXPECT_NEAR(std::fabs(g->TS[1]), 1.0, 1e-12);
+    }
 }
 
 }  // namespace nk_zero_fit_test
