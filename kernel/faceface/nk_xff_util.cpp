@@ -117,10 +117,14 @@ int ffpc_join(NK_FFPC* a, NK_FFPC* b)
     NK_SPLINE* x = b->bs;
     NK_SPLINE* y = b->pcA;
     NK_SPLINE* z = b->pcB;
-    if (nk_bs_join(a->bs, &x) < 0)
+    // The join answers the form and leaves a refused piece where it was.
+    nk_bs_join(a->bs, &x);
+    if (x)
         return 0;
     nk_bs_join(a->pcA, &y);
     nk_bs_join(a->pcB, &z);
+    nk_free((void**)&y);
+    nk_free((void**)&z);
     a->V_id1 = b->V_id1;
     b->bs = b->pcA = b->pcB = nullptr;
     nk_ffpc_free(&b);
@@ -608,9 +612,13 @@ NK_CURVE* nk_ffx_pcrv_fit(double ftol, NK_SURFACE* srf, NK_CURVE* E, int* err)
                     failed = false;
                     if (!ring)
                         ring = bs;
-                    else if (nk_bs_join(ring, &bs) < 0) {
-                        nk_free((void**)&bs);
-                        failed = true;
+                    else {
+                        // A refused piece is left in bs.
+                        nk_bs_join(ring, &bs);
+                        if (bs) {
+                            nk_free((void**)&bs);
+                            failed = true;
+                        }
                     }
                 }
             }
