@@ -331,6 +331,12 @@ int srf_eval1(SrfEval* e, double u, double v, double* S, double* Su, double* Sv)
     return 0;
 }
 
+// A surface point with its first partials at the parameters uv: what a
+// search leaves for the following one to start from.
+struct SrfPt {
+    double uv[2], S[3], Su[3], Sv[3];
+};
+
 struct XfPcrv {
     NK_SURFACE* srf;
     bool line;
@@ -444,19 +450,23 @@ void finish_d(const XfCtx& c, XfPt* q, int k)
 double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // The parameter point of P on face k followed by Newton steps on the
-// surface from start (a nearby point of the parameter curve), with the
+// surface from start (a nearby point of the parameter curve, evaluated), with the
 // parameter tangent along T: false when the steps do not settle on a point
 // of the surface inside the domain, for the global inversion to take over.
-bool uv_follow(XfCtx& c, int k, const double* P, const double* T, const double* start,
+bool uv_follow(XfCtx& c, int k, const double* P, const double* T, const SrfPt& start,
                double* uv, double* duv)
 {
     double per[2], rng[2][2];
     periods(c.pc[k].srf, per, rng);
     const double near = 10 * nk_tol.dist;
-    double w[2] = {start[0], start[1]};
+    double w[2] = {start.uv[0], start.uv[1]};
     for (int it = 0; it < 6; ++it) {
         double S[3], Su[3], Sv[3], r[3];
-        if (srf_eval1(&c.ev[k], w[0], w[1], S, Su, Sv) < 0)
+        if (it == 0) {
+            nk_v_copy(start.S, S, 3);
+            nk_v_copy(start.Su, Su, 3);
+            nk_v_copy(start.Sv, Sv, 3);
+        } else if (srf_eval1(&c.ev[k], w[0], w[1], S, Su, Sv) < 0)
             return false;
         for (int j = 0; j < 3; ++j)
             r[j] = P[j] - S[j];
@@ -493,11 +503,11 @@ bool uv_follow(XfCtx& c, int k, const double* P, const double* T, const double* 
 // Face k's parameter point at q when it was left out, followed from start
 // when given (with its parameter tangent), else by the global inversion;
 // continued from the ends: false on error.
-bool need_uv(XfCtx& c, XfPt* q, int k, const double* start = nullptr)
+bool need_uv(XfCtx& c, XfPt* q, int k, const SrfPt* start = nullptr)
 {
     if (q->uvset[k])
         return true;
-    const bool followed = start && uv_follow(c, k, q->P, q->Traw, start, q->uv[k], q->d[k]);
+    const bool followed = start && uv_follow(c, k, q->P, q->Traw, *start, q->uv[k], q->d[k]);
     if (!followed && (uv_place(own_src(c, k), q->P, q->uv[k], c.err) || *c.err))
         return false;
     const double f = (q->t - c.t0) / (c.t1 - c.t0);
@@ -612,15 +622,21 @@ bool make_span(const double* uv0, const double* d0, const double* S, const doubl
 }
 
 // The squared distance from Q of the surface image of the span's point in
-// the normal plane of (Q, T): false when the search fails.
-// The image S + ds G of the last step lies in the plane; it is taken when
-// the step is below the step tolerance, or when the step shrinks and its
-// second-order error (with the second derivative from the change of G
-// since the previous step) is below a thousandth of the tolerance tol.
+// the normal plane of (Q, T): false when the search fails. last keeps the
+// search's last evaluation.
+// The image S + h G of the last step lies in the plane to second order. It
+// is taken when the step is below the step tolerance, or when a bound of
+// its second-order error is below a thousandth of the tolerance tol or too
+// small to carry the deviation across tol. The bound: after the first step
+// from the curve's curvature kap (at least a quarter turn of the tangent
+// along the chord, times a margin of 4), later from the change of G since
+// the previous step.
 bool normal_plane_dev(SrfEval* srf, const XfSpan& sp, double s, const double* Q,
-                      const double* T, double step, double tol, double* dev2)
+                      const double* T, double step, double tol, double kap, double* dev2,
+                      SrfPt* last)
 {
-    double uv[2], duv[2], S[3], Su[3], Sv[3], G[3], Gp[3] = {0, 0, 0}, sp_ = s;
+    double duv[2], G[3], Gp[3] = {0, 0, 0}, sp_ = s;
+    double *uv = last->uv, *S = last->S, *Su = last->Su, *Sv = last->Sv;
     for (int it = 0; it < 30; ++it) {
         span_eval(sp, s, uv, duv);
         if (srf_eval1(srf, uv[0], uv[1], S, Su, Sv) < 0)
@@ -634,23 +650,27 @@ bool normal_plane_dev(SrfEval* srf, const XfSpan& sp, double s, const double* Q,
         if (!std::isfinite(f) || !(std::fabs(g) > 0))
             return false;
         const double ds = -f / g;
-        const double sn = std::fmin(sp.b, std::fmax(sp.a, s + ds));
-        const double h = sn - s;
-        bool done = std::fabs(ds) * std::sqrt(dot3(G, G)) <= step;
-        if (!done && it > 0 && std::fabs(h) < 0.5 * std::fabs(s - sp_)) {
+        const double sn = s + ds < sp.a ? sp.a : s + ds > sp.b ? sp.b : s + ds;
+        const double h = sn - s, g2 = dot3(G, G);
+        double e = -1;  // the error bound; negative when unknown
+        if (ds * ds * g2 <= step * step)
+            e = 0;
+        else if (it == 0 && sn == s + ds)
+            e = 2 * kap * h * h * g2;
+        else if (it > 0 && std::fabs(h) < 0.5 * std::fabs(s - sp_)) {
             double dG[3];
             for (int k = 0; k < 3; ++k)
                 dG[k] = G[k] - Gp[k];
-            const double curv = std::sqrt(dot3(dG, dG)) / std::fabs(s - sp_);
-            done = 0.5 * h * h * curv <= 1e-3 * tol;
+            e = 0.5 * h * h * std::sqrt(dot3(dG, dG)) / std::fabs(s - sp_);
         }
-        if (done) {
-            // The image there is S + h G to second order, no new
-            // evaluation needed.
+        if (e >= 0) {
             for (int k = 0; k < 3; ++k)
                 D[k] += h * G[k];
-            *dev2 = dot3(D, D);
-            return std::isfinite(*dev2);
+            const double d2 = dot3(D, D), d = std::sqrt(d2);
+            if (e <= 1e-3 * tol || d + e < tol || d - e > tol) {
+                *dev2 = d2;
+                return std::isfinite(d2);
+            }
         }
         for (int k = 0; k < 3; ++k)
             Gp[k] = G[k];
@@ -667,15 +687,21 @@ int pcrv_check(XfCtx& c, int k, XfSpan* sp, XfSpan* halves, const XfPt& a, XfPt&
 {
     double dl = 0, dr = 0;
     SrfEval* srf = &c.ev[k];
-    const double sl = sp->a + 0.5 * sp->rm * (sp->b - sp->a);
-    const double sr = sp->a + 0.5 * (1 + sp->rm) * (sp->b - sp->a);
-    if (!normal_plane_dev(srf, *sp, sl, ql.P, ql.T, c.step, c.tol, &dl)) {
-        nk_err_hook(6754, 1, 909, 2, c.err);
-        return 0;
-    }
-    // A left quarter out of tolerance splits the span whatever the right
-    // one gives.
-    if (dl < c.tol2 && !normal_plane_dev(srf, *sp, sr, qr.P, qr.T, c.step, c.tol, &dr)) {
+    // The searches start where the span's own parameter meets the quarters
+    // of the curve's, taking the two as related by the rational map
+    // r = k t / (k t + 1 - t) that puts the middle at the span's rm.
+    const double km = sp->rm / (1 - sp->rm);
+    const double sl = sp->a + km / (km + 3) * (sp->b - sp->a);
+    const double sr = sp->a + 3 * km / (3 * km + 1) * (sp->b - sp->a);
+    // The curvature of the space curve over the span: the turn of its
+    // tangent along its chord, at least a quarter turn.
+    double dT[3];
+    nk_v_sub(b.T, a.T, dT, 3);
+    const double chord = nk_v_dist(a.P, b.P, 3);
+    const double kap = chord > 0 ? std::fmax(std::sqrt(dot3(dT, dT)), 0.25) / chord : HUGE_VAL;
+    SrfPt fl, fr;
+    if (!normal_plane_dev(srf, *sp, sl, ql.P, ql.T, c.step, c.tol, kap, &dl, &fl) ||
+        !normal_plane_dev(srf, *sp, sr, qr.P, qr.T, c.step, c.tol, kap, &dr, &fr)) {
         nk_err_hook(6754, 1, 909, 2, c.err);
         return 0;
     }
@@ -683,11 +709,8 @@ int pcrv_check(XfCtx& c, int k, XfSpan* sp, XfSpan* halves, const XfPt& a, XfPt&
         c.maxdev[k] = std::fmax(c.maxdev[k], std::fmax(dl, dr));
         return 1;
     }
-    // The span's points at the quarters start the search of their feet.
-    double wl[2], wr[2];
-    span_eval(*sp, sl, wl, nullptr);
-    span_eval(*sp, sr, wr, nullptr);
-    if (!need_uv(c, &ql, k, wl) || !need_uv(c, &qr, k, wr))
+    // The searches' last points start the following of the quarters' feet.
+    if (!need_uv(c, &ql, k, &fl) || !need_uv(c, &qr, k, &fr))
         return 0;
     if ((!make_span(a.uv[k], a.d[k], ql.uv[k], m.uv[k], m.d[k], a.s, m.s, &halves[0], c.err) ||
          !make_span(m.uv[k], m.d[k], qr.uv[k], b.uv[k], b.d[k], m.s, b.s, &halves[1], c.err)) &&
