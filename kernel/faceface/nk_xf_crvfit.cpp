@@ -269,24 +269,18 @@ void bern(int m, double r, double* B, double* dB)
 }
 
 // Homogeneous point and partials (in the span's own parameters r, q) of
-// the patch; degrees MU, MV fixed at compile time, or taken from the patch
-// for 0.
-template <int MU, int MV>
+// the patch.
 void patch_sums(const SpanPatch& p, double r, double q, double* A, double* Au, double* Av)
 {
-    const int mu = MU ? MU : p.mu, mv = MV ? MV : p.mv;
+    const int mu = p.mu, mv = p.mv;
     double Bu[4], dBu[4], Bv[4], dBv[4];
     bern(mu, r, Bu, dBu);
     bern(mv, q, Bv, dBv);
-    // Sums in locals, stored once: the outputs might alias the patch. The
-    // loops unrolled where the degrees are known.
+    // Sums in locals, stored once: the outputs might alias the patch.
     double a[4] = {0, 0, 0, 0}, au[4] = {0, 0, 0, 0}, av[4] = {0, 0, 0, 0};
-#pragma GCC unroll 4
     for (int i = 0; i <= mu; ++i) {
         double R[4] = {0, 0, 0, 0}, Rv[4] = {0, 0, 0, 0};
-#pragma GCC unroll 4
         for (int j = 0; j <= mv; ++j)
-#pragma GCC unroll 4
             for (int c = 0; c < 4; ++c) {
                 R[c] += Bv[j] * p.H[i][j][c];
                 Rv[c] += dBv[j] * p.H[i][j][c];
@@ -304,29 +298,55 @@ void patch_sums(const SpanPatch& p, double r, double q, double* A, double* Au, d
     }
 }
 
+// The sums of patch_sums for a biquadratic patch, the commonest (spheres,
+// tori and the rational circles of revolved surfaces), written out: the
+// rows along v first (point and derivative), then along u.
+void patch_sums22(const SpanPatch& p, double r, double q, double* A, double* Au, double* Av)
+{
+    const double r1 = 1 - r, q1 = 1 - q;
+    const double Bu[3] = {r1 * r1, 2 * r * r1, r * r}, dBu[3] = {-2 * r1, 2 * (r1 - r), 2 * r};
+    const double b0 = q1 * q1, b1 = 2 * q * q1, b2 = q * q;
+    const double d0 = -2 * q1, d1 = 2 * (q1 - q), d2 = 2 * q;
+    double a[4] = {0, 0, 0, 0}, au[4] = {0, 0, 0, 0}, av[4] = {0, 0, 0, 0};
+    for (int i = 0; i < 3; ++i) {
+        const double *h0 = p.H[i][0], *h1 = p.H[i][1], *h2 = p.H[i][2];
+        for (int c = 0; c < 4; ++c) {
+            const double R = b0 * h0[c] + b1 * h1[c] + b2 * h2[c];
+            const double Rv = d0 * h0[c] + d1 * h1[c] + d2 * h2[c];
+            a[c] += Bu[i] * R;
+            au[c] += dBu[i] * R;
+            av[c] += Bu[i] * Rv;
+        }
+    }
+    for (int c = 0; c < 4; ++c) {
+        A[c] = a[c];
+        Au[c] = au[c];
+        Av[c] = av[c];
+    }
+}
+
 // Point and first partials of the surface at (u, v), from the patch when
 // it holds (u, v), else from the general evaluator.
 int srf_eval1(SrfEval* e, double u, double v, double* S, double* Su, double* Sv)
 {
     SpanPatch& p = e->sp;
     const auto inside = [&] { return p.ok && u >= p.u0 && u <= p.u1 && v >= p.v0 && v <= p.v1; };
-    if (!inside() && !patch_load(e, u, v))
-        return nk_eval2_1(u, v, e->srf, S, Su, Sv);
-    if (!inside())
+    if (!inside() && (!patch_load(e, u, v) || !inside()))
         return nk_eval2_1(u, v, e->srf, S, Su, Sv);
     const double hu = p.u1 - p.u0, hv = p.v1 - p.v0;
     double A[4], Au[4], Av[4];
     if (p.mu == 2 && p.mv == 2)
-        patch_sums<2, 2>(p, (u - p.u0) / hu, (v - p.v0) / hv, A, Au, Av);
+        patch_sums22(p, (u - p.u0) / hu, (v - p.v0) / hv, A, Au, Av);
     else
-        patch_sums<0, 0>(p, (u - p.u0) / hu, (v - p.v0) / hv, A, Au, Av);
+        patch_sums(p, (u - p.u0) / hu, (v - p.v0) / hv, A, Au, Av);
     const double w = A[3];
     if (!(std::fabs(w) > 0))
         return nk_eval2_1(u, v, e->srf, S, Su, Sv);
+    const double wu = w * hu, wv = w * hv;
     for (int c = 0; c < 3; ++c) {
         S[c] = A[c] / w;
-        Su[c] = (Au[c] - S[c] * Au[3]) / (w * hu);
-        Sv[c] = (Av[c] - S[c] * Av[3]) / (w * hv);
+        Su[c] = (Au[c] - S[c] * Au[3]) / wu;
+        Sv[c] = (Av[c] - S[c] * Av[3]) / wv;
     }
     return 0;
 }
@@ -372,7 +392,7 @@ double s_of(const XfCtx& c, double t) { return c.s0 + (t - c.t0) / (c.t1 - c.t0)
 
 void unit2(double* d)
 {
-    const double l = std::hypot(d[0], d[1]);
+    const double l = std::sqrt(d[0] * d[0] + d[1] * d[1]);
     if (l > 0) {
         d[0] /= l;
         d[1] /= l;
@@ -462,11 +482,13 @@ bool uv_follow(XfCtx& c, int k, const double* P, const double* T, const SrfPt& s
     double w[2] = {start.uv[0], start.uv[1]};
     for (int it = 0; it < 6; ++it) {
         double S[3], Su[3], Sv[3], r[3];
-        if (it == 0) {
-            nk_v_copy(start.S, S, 3);
-            nk_v_copy(start.Su, Su, 3);
-            nk_v_copy(start.Sv, Sv, 3);
-        } else if (srf_eval1(&c.ev[k], w[0], w[1], S, Su, Sv) < 0)
+        if (it == 0)
+            for (int j = 0; j < 3; ++j) {
+                S[j] = start.S[j];
+                Su[j] = start.Su[j];
+                Sv[j] = start.Sv[j];
+            }
+        else if (srf_eval1(&c.ev[k], w[0], w[1], S, Su, Sv) < 0)
             return false;
         for (int j = 0; j < 3; ++j)
             r[j] = P[j] - S[j];
@@ -544,7 +566,8 @@ bool xf_eval_at(XfCtx& c, double t, XfPt* q, const bool* skip = nullptr, bool la
     q->t = t;
     q->s = s_of(c, t);
     c.evalP(t, c.dataP, q->P, q->T);
-    nk_v_copy(q->T, q->Traw, 3);
+    for (int j = 0; j < 3; ++j)
+        q->Traw[j] = q->T[j];
     const double f = (t - c.t0) / (c.t1 - c.t0);
     for (int k = 0; k < c.nf; ++k) {
         if (skip && skip[k])
@@ -568,8 +591,10 @@ bool xf_eval_at(XfCtx& c, double t, XfPt* q, const bool* skip = nullptr, bool la
         if (q->dset[k])
             finish_d(c, q, k);
     }
-    nk_v_scale(c.sgn, q->T, q->T, 3);
-    nk_v_unit(q->T, 3);
+    const double q2 = dot3(q->T, q->T);
+    const double l = q2 >= nk_tol.eps_sq ? c.sgn / std::sqrt(q2) : 0.0;
+    for (int j = 0; j < 3; ++j)
+        q->T[j] *= l;
     return true;
 }
 
@@ -609,7 +634,7 @@ bool make_span(const double* uv0, const double* d0, const double* S, const doubl
     const double x[2] = {S[0] - uv0[0], S[1] - uv0[1]};
     const double det = p[0] * q[1] - p[1] * q[0];
     sp->rm = 0.5;
-    if (std::fabs(det) > 1e-14 * (std::hypot(p[0], p[1]) * std::hypot(q[0], q[1]))) {
+    if (std::fabs(det) > 1e-14 * std::sqrt((p[0] * p[0] + p[1] * p[1]) * (q[0] * q[0] + q[1] * q[1]))) {
         const double be = (x[0] * q[1] - x[1] * q[0]) / det, ga = (p[0] * x[1] - p[1] * x[0]) / det;
         const double al = 1 - be - ga;
         if (al > 0 && ga > 0 && be >= 0) {
@@ -695,9 +720,12 @@ int pcrv_check(XfCtx& c, int k, XfSpan* sp, XfSpan* halves, const XfPt& a, XfPt&
     const double sr = sp->a + 3 * km / (3 * km + 1) * (sp->b - sp->a);
     // The curvature of the space curve over the span: the turn of its
     // tangent along its chord, at least a quarter turn.
-    double dT[3];
-    nk_v_sub(b.T, a.T, dT, 3);
-    const double chord = nk_v_dist(a.P, b.P, 3);
+    double dT[3], dP[3];
+    for (int j = 0; j < 3; ++j) {
+        dT[j] = b.T[j] - a.T[j];
+        dP[j] = b.P[j] - a.P[j];
+    }
+    const double chord = std::sqrt(dot3(dP, dP));
     const double kap = chord > 0 ? std::fmax(std::sqrt(dot3(dT, dT)), 0.25) / chord : HUGE_VAL;
     SrfPt fl, fr;
     if (!normal_plane_dev(srf, *sp, sl, ql.P, ql.T, c.step, c.tol, kap, &dl, &fl) ||
