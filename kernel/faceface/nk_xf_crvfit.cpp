@@ -192,17 +192,10 @@ struct SpanPatch {
     double H[4][4][4] = {};  // [i along u][j along v] x, y, z, w
 };
 
-// A surface with its last span as a patch, and the Bezier surface the
-// spans are made in, kept for the fit so that each new span allocates
-// nothing.
+// A surface with its last span as a patch.
 struct SrfEval {
     NK_SURFACE* srf = nullptr;
     SpanPatch sp;
-    NK_SURFACE* work = nullptr;
-    SrfEval() = default;
-    SrfEval(const SrfEval&) = delete;
-    SrfEval& operator=(const SrfEval&) = delete;
-    ~SrfEval() { nk_free((void**)&work); }
 };
 
 // The patch of the span holding (u, v): false when the surface is not a
@@ -215,33 +208,18 @@ bool patch_load(SrfEval* ev, double u, double v)
     if (!srf || srf->dim != 3 || srf->mu < 1 || srf->mu > 3 || srf->mv < 1 || srf->mv > 3 ||
         !nk_srf_find_span(u, v, srf))
         return false;
-    const NK_SNODE* s = srf->node;
-    if (!s || !s->unext || !s->vnext || !s->u || !s->unext->u || !s->v || !s->vnext->v)
+    const int len = srf->ratu || srf->ratv ? 4 : 3;
+    double G[4 * 4 * 4], ends[4];
+    if (nk_srf_span_hom(srf, G, sizeof G / sizeof G[0], ends) != 0)
         return false;
-    int e = 0;
-    NK_SURFACE* b = nk_srf_span_bez(srf, ev->work, &e);
-    if (b && !ev->work)
-        ev->work = b;
-    bool ok = b && !e && b->node0;
-    const int kind = !ok ? 0 : b->ratu == 1 || b->ratv == 1 ? 1 : b->ratu || b->ratv ? -1 : 0;
-    const NK_SNODE* row = ok ? b->node0 : nullptr;
-    for (int j = 0; ok && j <= srf->mv; ++j) {
-        const NK_SNODE* q = row;
-        for (int i = 0; ok && i <= srf->mu; ++i) {
-            ok = q && q->Pw;
-            if (!ok)
-                break;
-            const double w = kind ? q->Pw[3] : 1.0;
+    for (int j = 0; j <= srf->mv; ++j)
+        for (int i = 0; i <= srf->mu; ++i) {
+            const double* g = G + (j * (srf->mu + 1) + i) * len;
             for (int c = 0; c < 3; ++c)
-                p->H[i][j][c] = kind == 1 ? q->Pw[c] * w : q->Pw[c];
-            p->H[i][j][3] = w;
-            q = q->unext;
+                p->H[i][j][c] = g[c];
+            p->H[i][j][3] = len == 4 ? g[3] : 1.0;
         }
-        row = row ? row->vnext : nullptr;
-    }
-    if (!ok)
-        return false;
-    p->u0 = *s->u, p->u1 = *s->unext->u, p->v0 = *s->v, p->v1 = *s->vnext->v;
+    p->u0 = ends[0], p->u1 = ends[1], p->v0 = ends[2], p->v1 = ends[3];
     p->mu = srf->mu, p->mv = srf->mv;
     p->ok = p->u1 > p->u0 && p->v1 > p->v0;
     return p->ok;
