@@ -1039,6 +1039,34 @@ int span_point(double t, void* data, double* P, double* T)
     return 0;
 }
 
+// The tolerance of srf's domain in direction k: a billionth of its size.
+double dom_tol(const double* rng) { return 1e-9 * std::fmax(1.0, rng[1] - rng[0]); }
+
+// Whether uv lies on srf's domain, within its tolerance.
+bool in_domain(NK_SURFACE* srf, const double* uv)
+{
+    double rng[2][2];
+    nk_srf_domain(srf, rng[0], rng[1]);
+    for (int k = 0; k < 2; ++k) {
+        const double e = dom_tol(rng[k]);
+        if (!(uv[k] >= rng[k][0] - e && uv[k] <= rng[k][1] + e))
+            return false;
+    }
+    return true;
+}
+
+// Puts each coordinate of uv within the domain's tolerance of a seam of
+// srf (an end of a closed direction) on the seam.
+void on_seam(NK_SURFACE* srf, double* uv)
+{
+    double per[2], rng[2][2];
+    periods(srf, per, rng);
+    for (int k = 0; k < 2; ++k)
+        for (int j = 0; j < 2 && per[k] > 0; ++j)
+            if (std::fabs(uv[k] - rng[k][j]) <= dom_tol(rng[k]))
+                uv[k] = rng[k][j];
+}
+
 // The halving of one span [ta, tb] of E into c's spans, continuing from the
 // previous span's end when there is one.
 bool pcrv_piece(XfCtx& c, double ta, double tb, std::vector<XfSpan>* out)
@@ -1050,6 +1078,10 @@ bool pcrv_piece(XfCtx& c, double ta, double tb, std::vector<XfSpan>* out)
     if (c.eval[0](ta, c.data[0], a.uv[0], a.d[0], c.err) || *c.err ||
         c.eval[0](tb, c.data[0], b.uv[0], b.d[0], c.err) || *c.err)
         return false;
+    // An end placed within the domain's tolerance of a seam lies on it: put
+    // it there, so that it is moved to the seam's side the piece runs on.
+    on_seam(c.pc[0].srf, a.uv[0]);
+    on_seam(c.pc[0].srf, b.uv[0]);
     nk_uv_seam_ends(c.pc[0].srf, a.uv[0], a.d[0], b.uv[0], b.d[0]);
     if (!out->empty()) {
         const XfSpan& prev = out->back();
@@ -1070,7 +1102,16 @@ bool pcrv_piece(XfCtx& c, double ta, double tb, std::vector<XfSpan>* out)
     b.t = b.s = tb;
     XfSpan cur[2] = {};
     bool good[2] = {false, true};
-    if (!xf_eval_at(c, 0.5 * (ta + tb), &m) || !pcrv_init(c, 0, a, m, b, &cur[0]))
+    if (!xf_eval_at(c, 0.5 * (ta + tb), &m))
+        return false;
+    // A curve running on across a seam leaves the domain: no parameter curve
+    // on it can carry it, refused before any halving.
+    if (!in_domain(c.pc[0].srf, a.uv[0]) || !in_domain(c.pc[0].srf, m.uv[0]) ||
+        !in_domain(c.pc[0].srf, b.uv[0])) {
+        nk_err_hook(6754, 4, 909, 2, c.err);
+        return false;
+    }
+    if (!pcrv_init(c, 0, a, m, b, &cur[0]))
         return false;
     if (c.pc[0].line) {
         XfSpan sp{ta, tb, {a.uv[0][0], a.uv[0][1]}, {0.5 * (a.uv[0][0] + b.uv[0][0]),
@@ -1119,15 +1160,11 @@ NK_SPLINE* nk_xf_pcrv_fit(NK_SPLINE* E, NK_SURFACE* srf, double tol, int* err)
     }
     // Every span end on the surface's domain (a curve leaving it across a
     // seam is left to the span fitting).
-    double ur[2], vr[2];
-    nk_srf_domain(srf, ur, vr);
-    const double eu = 1e-9 * std::fmax(1.0, ur[1] - ur[0]), ev = 1e-9 * std::fmax(1.0, vr[1] - vr[0]);
     for (const XfSpan& sp : all.spans)
-        for (const double* q : {sp.E0, sp.E2})
-            if (q[0] < ur[0] - eu || q[0] > ur[1] + eu || q[1] < vr[0] - ev || q[1] > vr[1] + ev) {
-                *err = 1;
-                return nullptr;
-            }
+        if (!in_domain(srf, sp.E0) || !in_domain(srf, sp.E2)) {
+            *err = 1;
+            return nullptr;
+        }
     XfPt a{}, b{};
     NK_SPLINE* bs = pcrv_spline(all, a, b, 0);
     if (!bs)
