@@ -1075,9 +1075,15 @@ bool pcrv_piece(XfCtx& c, double ta, double tb, std::vector<XfSpan>* out)
     c.t1 = c.s1 = tb;
     c.pc[0].spans.clear();
     XfPt a{}, m{}, b{};
-    if (c.eval[0](ta, c.data[0], a.uv[0], a.d[0], c.err) || *c.err ||
-        c.eval[0](tb, c.data[0], b.uv[0], b.d[0], c.err) || *c.err)
-        return false;
+    // The ends' parameter tangents from the surface's patch there.
+    const NK_XF_UVSRC* src = own_src(c, 0);
+    for (XfPt* q : {&a, &b}) {
+        const double t = q == &a ? ta : tb;
+        c.evalP(t, c.dataP, q->P, q->T);
+        if (uv_of_point(src, t, q->P, q->T, q->uv[0], q->d[0], c.err, &c.ev[0]) || *c.err)
+            return false;
+        nk_v_unit(q->T, 3);
+    }
     // An end placed within the domain's tolerance of a seam lies on it: put
     // it there, so that it is moved to the seam's side the piece runs on.
     on_seam(c.pc[0].srf, a.uv[0]);
