@@ -942,8 +942,12 @@ int nk_xf_crvfit(double t0, double t1, NK_FFX_EVAL evalP, void* dataP, NK_XF_UVE
     c.s0 = *bs->node0->t;
     c.s1 = *bs->noden->t;
     a.t = t0, a.s = c.s0, b.t = t1, b.s = c.s1;
-    evalP(t0, dataP, a.P, a.T);
-    evalP(t1, dataP, b.P, b.T);
+    // The ends' unit tangents along the piece, as at every other point.
+    for (XfPt* q : {&a, &b}) {
+        evalP(q->t, dataP, q->P, q->T);
+        nk_v_scale(c.sgn, q->T, q->T, 3);
+        nk_v_unit(q->T, 3);
+    }
     XfSpan cur[2] = {};
     bool good[2] = {false, false};
     if (xf_eval_at(c, 0.5 * (t0 + t1), &m)) {
