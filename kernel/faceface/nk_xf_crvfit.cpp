@@ -15,6 +15,7 @@
 #include "kernel/intersect/nk_intersect.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -276,6 +277,18 @@ void patch_sums(const SpanPatch& p, double r, double q, double* A, double* Au, d
     }
 }
 
+// Two doubles in one register (x86-64's baseline SSE2; other targets split
+// them): the sums of a patch run on (x, y) and (z, w) side by side, each
+// lane in the order of the scalar sums, so the results are the same.
+typedef double V2 __attribute__((vector_size(16)));
+
+V2 load2(const double* p)
+{
+    V2 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
 // The sums of patch_sums for a biquadratic patch, the commonest (spheres,
 // tori and the rational circles of revolved surfaces), written out: the
 // rows along v first (point and derivative), then along u.
@@ -285,22 +298,27 @@ void patch_sums22(const SpanPatch& p, double r, double q, double* A, double* Au,
     const double Bu[3] = {r1 * r1, 2 * r * r1, r * r}, dBu[3] = {-2 * r1, 2 * (r1 - r), 2 * r};
     const double b0 = q1 * q1, b1 = 2 * q * q1, b2 = q * q;
     const double d0 = -2 * q1, d1 = 2 * (q1 - q), d2 = 2 * q;
-    double a[4] = {0, 0, 0, 0}, au[4] = {0, 0, 0, 0}, av[4] = {0, 0, 0, 0};
+    V2 a0 = {0, 0}, a1 = {0, 0}, au0 = {0, 0}, au1 = {0, 0}, av0 = {0, 0}, av1 = {0, 0};
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
         const double *h0 = p.H[i][0], *h1 = p.H[i][1], *h2 = p.H[i][2];
-        for (int c = 0; c < 4; ++c) {
-            const double R = b0 * h0[c] + b1 * h1[c] + b2 * h2[c];
-            const double Rv = d0 * h0[c] + d1 * h1[c] + d2 * h2[c];
-            a[c] += Bu[i] * R;
-            au[c] += dBu[i] * R;
-            av[c] += Bu[i] * Rv;
-        }
+        const V2 x0 = load2(h0), x1 = load2(h1), x2 = load2(h2);
+        const V2 z0 = load2(h0 + 2), z1 = load2(h1 + 2), z2 = load2(h2 + 2);
+        const V2 R0 = b0 * x0 + b1 * x1 + b2 * x2, R1 = b0 * z0 + b1 * z1 + b2 * z2;
+        const V2 Rv0 = d0 * x0 + d1 * x1 + d2 * x2, Rv1 = d0 * z0 + d1 * z1 + d2 * z2;
+        a0 += Bu[i] * R0;
+        a1 += Bu[i] * R1;
+        au0 += dBu[i] * R0;
+        au1 += dBu[i] * R1;
+        av0 += Bu[i] * Rv0;
+        av1 += Bu[i] * Rv1;
     }
-    for (int c = 0; c < 4; ++c) {
-        A[c] = a[c];
-        Au[c] = au[c];
-        Av[c] = av[c];
-    }
+    std::memcpy(A, &a0, sizeof a0);
+    std::memcpy(A + 2, &a1, sizeof a1);
+    std::memcpy(Au, &au0, sizeof au0);
+    std::memcpy(Au + 2, &au1, sizeof au1);
+    std::memcpy(Av, &av0, sizeof av0);
+    std::memcpy(Av + 2, &av1, sizeof av1);
 }
 
 // Point and first partials of the surface at (u, v), from the patch when
