@@ -649,9 +649,9 @@ bool make_span(const double* uv0, const double* d0, const double* S, const doubl
 // is taken when the step is below the step tolerance, or when a bound of
 // its second-order error is below a thousandth of the tolerance tol or too
 // small to carry the deviation across tol. The bound: after the first step
-// from the curve's curvature kap (at least a quarter turn of the tangent
-// along the chord, times a margin of 4), later from the change of G since
-// the previous step.
+// from the curve's curvature kap (the turn of the tangent along the chord,
+// at least a quarter of a radian, times a margin of 4), later from the
+// change of G since the previous step.
 bool normal_plane_dev(SrfEval* srf, const XfSpan& sp, double s, const double* Q,
                       const double* T, double step, double tol, double kap, double* dev2,
                       SrfPt* last)
@@ -715,7 +715,7 @@ int pcrv_check(XfCtx& c, int k, XfSpan* sp, XfSpan* halves, const XfPt& a, XfPt&
     const double sl = sp->a + km / (km + 3) * (sp->b - sp->a);
     const double sr = sp->a + 3 * km / (3 * km + 1) * (sp->b - sp->a);
     // The curvature of the space curve over the span: the turn of its
-    // tangent along its chord, at least a quarter turn.
+    // tangent along its chord, at least a quarter of a radian.
     double dT[3], dP[3];
     for (int j = 0; j < 3; ++j) {
         dT[j] = b.T[j] - a.T[j];
@@ -724,10 +724,25 @@ int pcrv_check(XfCtx& c, int k, XfSpan* sp, XfSpan* halves, const XfPt& a, XfPt&
     const double chord = std::sqrt(dot3(dP, dP));
     const double kap = chord > 0 ? std::fmax(std::sqrt(dot3(dT, dT)), 0.25) / chord : HUGE_VAL;
     SrfPt fl, fr;
-    if (!normal_plane_dev(srf, *sp, sl, ql.P, ql.T, c.step, c.tol, kap, &dl, &fl) ||
-        !normal_plane_dev(srf, *sp, sr, qr.P, qr.T, c.step, c.tol, kap, &dr, &fr)) {
+    if (!normal_plane_dev(srf, *sp, sl, ql.P, ql.T, c.step, c.tol, kap, &dl, &fl)) {
         nk_err_hook(6754, 1, 909, 2, c.err);
         return 0;
+    }
+    // With the left quarter out of tolerance the span is split whatever the
+    // right search gives; when it finds no point, the right foot is followed
+    // from the span's point there.
+    if (!normal_plane_dev(srf, *sp, sr, qr.P, qr.T, c.step, c.tol, kap, &dr, &fr)) {
+        if (dl < c.tol2) {
+            nk_err_hook(6754, 1, 909, 2, c.err);
+            return 0;
+        }
+        double duv[2];
+        span_eval(*sp, sr, fr.uv, duv);
+        if (srf_eval1(srf, fr.uv[0], fr.uv[1], fr.S, fr.Su, fr.Sv) < 0) {
+            nk_err_hook(6754, 1, 909, 2, c.err);
+            return 0;
+        }
+        dr = c.tol2;
     }
     if (dl < c.tol2 && dr < c.tol2) {
         c.maxdev[k] = std::fmax(c.maxdev[k], std::fmax(dl, dr));
