@@ -1392,7 +1392,8 @@ int nk_xf_uv_eval(double t, void* data, double* uv, double* duv, int* err);
 // The parameter curve on srf of the space spline E lying on it, by the same
 // halving of conic spans, span by span of E over E's own parameter: NULL
 // with err set when a point could not be placed, a check failed, the curve
-// jumps or leaves the surface's domain.
+// jumps or leaves the surface's domain (6754, error 4, before any halving
+// when a span of E runs on across a seam).
 NK_SPLINE* nk_xf_pcrv_fit(NK_SPLINE* E, NK_SURFACE* srf, double tol, int* err);
 
 // nk_bnd_tree.cpp: face removal that spares faces known to stay.

@@ -15,6 +15,7 @@
 #include "kernel/intersect/nk_intersect.h"
 
 #include <cmath>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -192,17 +193,10 @@ struct SpanPatch {
     double H[4][4][4] = {};  // [i along u][j along v] x, y, z, w
 };
 
-// A surface with its last span as a patch, and the Bezier surface the
-// spans are made in, kept for the fit so that each new span allocates
-// nothing.
+// A surface with its last span as a patch.
 struct SrfEval {
     NK_SURFACE* srf = nullptr;
     SpanPatch sp;
-    NK_SURFACE* work = nullptr;
-    SrfEval() = default;
-    SrfEval(const SrfEval&) = delete;
-    SrfEval& operator=(const SrfEval&) = delete;
-    ~SrfEval() { nk_free((void**)&work); }
 };
 
 // The patch of the span holding (u, v): false when the surface is not a
@@ -215,33 +209,18 @@ bool patch_load(SrfEval* ev, double u, double v)
     if (!srf || srf->dim != 3 || srf->mu < 1 || srf->mu > 3 || srf->mv < 1 || srf->mv > 3 ||
         !nk_srf_find_span(u, v, srf))
         return false;
-    const NK_SNODE* s = srf->node;
-    if (!s || !s->unext || !s->vnext || !s->u || !s->unext->u || !s->v || !s->vnext->v)
+    const int len = srf->ratu || srf->ratv ? 4 : 3;
+    double G[4 * 4 * 4], ends[4];
+    if (nk_srf_span_hom(srf, G, sizeof G / sizeof G[0], ends) != 0)
         return false;
-    int e = 0;
-    NK_SURFACE* b = nk_srf_span_bez(srf, ev->work, &e);
-    if (b && !ev->work)
-        ev->work = b;
-    bool ok = b && !e && b->node0;
-    const int kind = !ok ? 0 : b->ratu == 1 || b->ratv == 1 ? 1 : b->ratu || b->ratv ? -1 : 0;
-    const NK_SNODE* row = ok ? b->node0 : nullptr;
-    for (int j = 0; ok && j <= srf->mv; ++j) {
-        const NK_SNODE* q = row;
-        for (int i = 0; ok && i <= srf->mu; ++i) {
-            ok = q && q->Pw;
-            if (!ok)
-                break;
-            const double w = kind ? q->Pw[3] : 1.0;
+    for (int j = 0; j <= srf->mv; ++j)
+        for (int i = 0; i <= srf->mu; ++i) {
+            const double* g = G + (j * (srf->mu + 1) + i) * len;
             for (int c = 0; c < 3; ++c)
-                p->H[i][j][c] = kind == 1 ? q->Pw[c] * w : q->Pw[c];
-            p->H[i][j][3] = w;
-            q = q->unext;
+                p->H[i][j][c] = g[c];
+            p->H[i][j][3] = len == 4 ? g[3] : 1.0;
         }
-        row = row ? row->vnext : nullptr;
-    }
-    if (!ok)
-        return false;
-    p->u0 = *s->u, p->u1 = *s->unext->u, p->v0 = *s->v, p->v1 = *s->vnext->v;
+    p->u0 = ends[0], p->u1 = ends[1], p->v0 = ends[2], p->v1 = ends[3];
     p->mu = srf->mu, p->mv = srf->mv;
     p->ok = p->u1 > p->u0 && p->v1 > p->v0;
     return p->ok;
@@ -269,24 +248,18 @@ void bern(int m, double r, double* B, double* dB)
 }
 
 // Homogeneous point and partials (in the span's own parameters r, q) of
-// the patch; degrees MU, MV fixed at compile time, or taken from the patch
-// for 0.
-template <int MU, int MV>
+// the patch.
 void patch_sums(const SpanPatch& p, double r, double q, double* A, double* Au, double* Av)
 {
-    const int mu = MU ? MU : p.mu, mv = MV ? MV : p.mv;
+    const int mu = p.mu, mv = p.mv;
     double Bu[4], dBu[4], Bv[4], dBv[4];
     bern(mu, r, Bu, dBu);
     bern(mv, q, Bv, dBv);
-    // Sums in locals, stored once: the outputs might alias the patch. The
-    // loops unrolled where the degrees are known.
+    // Sums in locals, stored once: the outputs might alias the patch.
     double a[4] = {0, 0, 0, 0}, au[4] = {0, 0, 0, 0}, av[4] = {0, 0, 0, 0};
-#pragma GCC unroll 4
     for (int i = 0; i <= mu; ++i) {
         double R[4] = {0, 0, 0, 0}, Rv[4] = {0, 0, 0, 0};
-#pragma GCC unroll 4
         for (int j = 0; j <= mv; ++j)
-#pragma GCC unroll 4
             for (int c = 0; c < 4; ++c) {
                 R[c] += Bv[j] * p.H[i][j][c];
                 Rv[c] += dBv[j] * p.H[i][j][c];
@@ -304,32 +277,81 @@ void patch_sums(const SpanPatch& p, double r, double q, double* A, double* Au, d
     }
 }
 
+// Two doubles in one register (x86-64's baseline SSE2; other targets split
+// them): the sums of a patch run on (x, y) and (z, w) side by side, each
+// lane in the order of the scalar sums, so the results are the same.
+typedef double V2 __attribute__((vector_size(16)));
+
+V2 load2(const double* p)
+{
+    V2 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// The sums of patch_sums for a biquadratic patch, the commonest (spheres,
+// tori and the rational circles of revolved surfaces), written out: the
+// rows along v first (point and derivative), then along u.
+void patch_sums22(const SpanPatch& p, double r, double q, double* A, double* Au, double* Av)
+{
+    const double r1 = 1 - r, q1 = 1 - q;
+    const double Bu[3] = {r1 * r1, 2 * r * r1, r * r}, dBu[3] = {-2 * r1, 2 * (r1 - r), 2 * r};
+    const double b0 = q1 * q1, b1 = 2 * q * q1, b2 = q * q;
+    const double d0 = -2 * q1, d1 = 2 * (q1 - q), d2 = 2 * q;
+    V2 a0 = {0, 0}, a1 = {0, 0}, au0 = {0, 0}, au1 = {0, 0}, av0 = {0, 0}, av1 = {0, 0};
+#pragma GCC unroll 3
+    for (int i = 0; i < 3; ++i) {
+        const double *h0 = p.H[i][0], *h1 = p.H[i][1], *h2 = p.H[i][2];
+        const V2 x0 = load2(h0), x1 = load2(h1), x2 = load2(h2);
+        const V2 z0 = load2(h0 + 2), z1 = load2(h1 + 2), z2 = load2(h2 + 2);
+        const V2 R0 = b0 * x0 + b1 * x1 + b2 * x2, R1 = b0 * z0 + b1 * z1 + b2 * z2;
+        const V2 Rv0 = d0 * x0 + d1 * x1 + d2 * x2, Rv1 = d0 * z0 + d1 * z1 + d2 * z2;
+        a0 += Bu[i] * R0;
+        a1 += Bu[i] * R1;
+        au0 += dBu[i] * R0;
+        au1 += dBu[i] * R1;
+        av0 += Bu[i] * Rv0;
+        av1 += Bu[i] * Rv1;
+    }
+    std::memcpy(A, &a0, sizeof a0);
+    std::memcpy(A + 2, &a1, sizeof a1);
+    std::memcpy(Au, &au0, sizeof au0);
+    std::memcpy(Au + 2, &au1, sizeof au1);
+    std::memcpy(Av, &av0, sizeof av0);
+    std::memcpy(Av + 2, &av1, sizeof av1);
+}
+
 // Point and first partials of the surface at (u, v), from the patch when
 // it holds (u, v), else from the general evaluator.
 int srf_eval1(SrfEval* e, double u, double v, double* S, double* Su, double* Sv)
 {
     SpanPatch& p = e->sp;
     const auto inside = [&] { return p.ok && u >= p.u0 && u <= p.u1 && v >= p.v0 && v <= p.v1; };
-    if (!inside() && !patch_load(e, u, v))
-        return nk_eval2_1(u, v, e->srf, S, Su, Sv);
-    if (!inside())
+    if (!inside() && (!patch_load(e, u, v) || !inside()))
         return nk_eval2_1(u, v, e->srf, S, Su, Sv);
     const double hu = p.u1 - p.u0, hv = p.v1 - p.v0;
     double A[4], Au[4], Av[4];
     if (p.mu == 2 && p.mv == 2)
-        patch_sums<2, 2>(p, (u - p.u0) / hu, (v - p.v0) / hv, A, Au, Av);
+        patch_sums22(p, (u - p.u0) / hu, (v - p.v0) / hv, A, Au, Av);
     else
-        patch_sums<0, 0>(p, (u - p.u0) / hu, (v - p.v0) / hv, A, Au, Av);
+        patch_sums(p, (u - p.u0) / hu, (v - p.v0) / hv, A, Au, Av);
     const double w = A[3];
     if (!(std::fabs(w) > 0))
         return nk_eval2_1(u, v, e->srf, S, Su, Sv);
+    const double wu = w * hu, wv = w * hv;
     for (int c = 0; c < 3; ++c) {
         S[c] = A[c] / w;
-        Su[c] = (Au[c] - S[c] * Au[3]) / (w * hu);
-        Sv[c] = (Av[c] - S[c] * Av[3]) / (w * hv);
+        Su[c] = (Au[c] - S[c] * Au[3]) / wu;
+        Sv[c] = (Av[c] - S[c] * Av[3]) / wv;
     }
     return 0;
 }
+
+// A surface point with its first partials at the parameters uv: what a
+// search leaves for the following one to start from.
+struct SrfPt {
+    double uv[2], S[3], Su[3], Sv[3];
+};
 
 struct XfPcrv {
     NK_SURFACE* srf;
@@ -366,7 +388,7 @@ double s_of(const XfCtx& c, double t) { return c.s0 + (t - c.t0) / (c.t1 - c.t0)
 
 void unit2(double* d)
 {
-    const double l = std::hypot(d[0], d[1]);
+    const double l = std::sqrt(d[0] * d[0] + d[1] * d[1]);
     if (l > 0) {
         d[0] /= l;
         d[1] /= l;
@@ -444,19 +466,25 @@ void finish_d(const XfCtx& c, XfPt* q, int k)
 double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
 // The parameter point of P on face k followed by Newton steps on the
-// surface from start (a nearby point of the parameter curve), with the
+// surface from start (a nearby point of the parameter curve, evaluated), with the
 // parameter tangent along T: false when the steps do not settle on a point
 // of the surface inside the domain, for the global inversion to take over.
-bool uv_follow(XfCtx& c, int k, const double* P, const double* T, const double* start,
+bool uv_follow(XfCtx& c, int k, const double* P, const double* T, const SrfPt& start,
                double* uv, double* duv)
 {
     double per[2], rng[2][2];
     periods(c.pc[k].srf, per, rng);
     const double near = 10 * nk_tol.dist;
-    double w[2] = {start[0], start[1]};
+    double w[2] = {start.uv[0], start.uv[1]};
     for (int it = 0; it < 6; ++it) {
         double S[3], Su[3], Sv[3], r[3];
-        if (srf_eval1(&c.ev[k], w[0], w[1], S, Su, Sv) < 0)
+        if (it == 0)
+            for (int j = 0; j < 3; ++j) {
+                S[j] = start.S[j];
+                Su[j] = start.Su[j];
+                Sv[j] = start.Sv[j];
+            }
+        else if (srf_eval1(&c.ev[k], w[0], w[1], S, Su, Sv) < 0)
             return false;
         for (int j = 0; j < 3; ++j)
             r[j] = P[j] - S[j];
@@ -493,11 +521,11 @@ bool uv_follow(XfCtx& c, int k, const double* P, const double* T, const double* 
 // Face k's parameter point at q when it was left out, followed from start
 // when given (with its parameter tangent), else by the global inversion;
 // continued from the ends: false on error.
-bool need_uv(XfCtx& c, XfPt* q, int k, const double* start = nullptr)
+bool need_uv(XfCtx& c, XfPt* q, int k, const SrfPt* start = nullptr)
 {
     if (q->uvset[k])
         return true;
-    const bool followed = start && uv_follow(c, k, q->P, q->Traw, start, q->uv[k], q->d[k]);
+    const bool followed = start && uv_follow(c, k, q->P, q->Traw, *start, q->uv[k], q->d[k]);
     if (!followed && (uv_place(own_src(c, k), q->P, q->uv[k], c.err) || *c.err))
         return false;
     const double f = (q->t - c.t0) / (c.t1 - c.t0);
@@ -534,7 +562,8 @@ bool xf_eval_at(XfCtx& c, double t, XfPt* q, const bool* skip = nullptr, bool la
     q->t = t;
     q->s = s_of(c, t);
     c.evalP(t, c.dataP, q->P, q->T);
-    nk_v_copy(q->T, q->Traw, 3);
+    for (int j = 0; j < 3; ++j)
+        q->Traw[j] = q->T[j];
     const double f = (t - c.t0) / (c.t1 - c.t0);
     for (int k = 0; k < c.nf; ++k) {
         if (skip && skip[k])
@@ -558,8 +587,10 @@ bool xf_eval_at(XfCtx& c, double t, XfPt* q, const bool* skip = nullptr, bool la
         if (q->dset[k])
             finish_d(c, q, k);
     }
-    nk_v_scale(c.sgn, q->T, q->T, 3);
-    nk_v_unit(q->T, 3);
+    const double q2 = dot3(q->T, q->T);
+    const double l = q2 >= nk_tol.eps_sq ? c.sgn / std::sqrt(q2) : 0.0;
+    for (int j = 0; j < 3; ++j)
+        q->T[j] *= l;
     return true;
 }
 
@@ -599,7 +630,7 @@ bool make_span(const double* uv0, const double* d0, const double* S, const doubl
     const double x[2] = {S[0] - uv0[0], S[1] - uv0[1]};
     const double det = p[0] * q[1] - p[1] * q[0];
     sp->rm = 0.5;
-    if (std::fabs(det) > 1e-14 * (std::hypot(p[0], p[1]) * std::hypot(q[0], q[1]))) {
+    if (std::fabs(det) > 1e-14 * std::sqrt((p[0] * p[0] + p[1] * p[1]) * (q[0] * q[0] + q[1] * q[1]))) {
         const double be = (x[0] * q[1] - x[1] * q[0]) / det, ga = (p[0] * x[1] - p[1] * x[0]) / det;
         const double al = 1 - be - ga;
         if (al > 0 && ga > 0 && be >= 0) {
@@ -612,15 +643,21 @@ bool make_span(const double* uv0, const double* d0, const double* S, const doubl
 }
 
 // The squared distance from Q of the surface image of the span's point in
-// the normal plane of (Q, T): false when the search fails.
-// The image S + ds G of the last step lies in the plane; it is taken when
-// the step is below the step tolerance, or when the step shrinks and its
-// second-order error (with the second derivative from the change of G
-// since the previous step) is below a thousandth of the tolerance tol.
+// the normal plane of (Q, T): false when the search fails. last keeps the
+// search's last evaluation.
+// The image S + h G of the last step lies in the plane to second order. It
+// is taken when the step is below the step tolerance, or when a bound of
+// its second-order error is below a thousandth of the tolerance tol or too
+// small to carry the deviation across tol. The bound: after the first step
+// from the curve's curvature kap (the turn of the tangent along the chord,
+// at least a quarter of a radian, times a margin of 4), later from the
+// change of G since the previous step.
 bool normal_plane_dev(SrfEval* srf, const XfSpan& sp, double s, const double* Q,
-                      const double* T, double step, double tol, double* dev2)
+                      const double* T, double step, double tol, double kap, double* dev2,
+                      SrfPt* last)
 {
-    double uv[2], duv[2], S[3], Su[3], Sv[3], G[3], Gp[3] = {0, 0, 0}, sp_ = s;
+    double duv[2], G[3], Gp[3] = {0, 0, 0}, sp_ = s;
+    double *uv = last->uv, *S = last->S, *Su = last->Su, *Sv = last->Sv;
     for (int it = 0; it < 30; ++it) {
         span_eval(sp, s, uv, duv);
         if (srf_eval1(srf, uv[0], uv[1], S, Su, Sv) < 0)
@@ -634,23 +671,27 @@ bool normal_plane_dev(SrfEval* srf, const XfSpan& sp, double s, const double* Q,
         if (!std::isfinite(f) || !(std::fabs(g) > 0))
             return false;
         const double ds = -f / g;
-        const double sn = std::fmin(sp.b, std::fmax(sp.a, s + ds));
-        const double h = sn - s;
-        bool done = std::fabs(ds) * std::sqrt(dot3(G, G)) <= step;
-        if (!done && it > 0 && std::fabs(h) < 0.5 * std::fabs(s - sp_)) {
+        const double sn = s + ds < sp.a ? sp.a : s + ds > sp.b ? sp.b : s + ds;
+        const double h = sn - s, g2 = dot3(G, G);
+        double e = -1;  // the error bound; negative when unknown
+        if (ds * ds * g2 <= step * step)
+            e = 0;
+        else if (it == 0 && sn == s + ds)
+            e = 2 * kap * h * h * g2;
+        else if (it > 0 && std::fabs(h) < 0.5 * std::fabs(s - sp_)) {
             double dG[3];
             for (int k = 0; k < 3; ++k)
                 dG[k] = G[k] - Gp[k];
-            const double curv = std::sqrt(dot3(dG, dG)) / std::fabs(s - sp_);
-            done = 0.5 * h * h * curv <= 1e-3 * tol;
+            e = 0.5 * h * h * std::sqrt(dot3(dG, dG)) / std::fabs(s - sp_);
         }
-        if (done) {
-            // The image there is S + h G to second order, no new
-            // evaluation needed.
+        if (e >= 0) {
             for (int k = 0; k < 3; ++k)
                 D[k] += h * G[k];
-            *dev2 = dot3(D, D);
-            return std::isfinite(*dev2);
+            const double d2 = dot3(D, D), d = std::sqrt(d2);
+            if (e <= 1e-3 * tol || d + e < tol || d - e > tol) {
+                *dev2 = d2;
+                return std::isfinite(d2);
+            }
         }
         for (int k = 0; k < 3; ++k)
             Gp[k] = G[k];
@@ -667,27 +708,48 @@ int pcrv_check(XfCtx& c, int k, XfSpan* sp, XfSpan* halves, const XfPt& a, XfPt&
 {
     double dl = 0, dr = 0;
     SrfEval* srf = &c.ev[k];
-    const double sl = sp->a + 0.5 * sp->rm * (sp->b - sp->a);
-    const double sr = sp->a + 0.5 * (1 + sp->rm) * (sp->b - sp->a);
-    if (!normal_plane_dev(srf, *sp, sl, ql.P, ql.T, c.step, c.tol, &dl)) {
+    // The searches start where the span's own parameter meets the quarters
+    // of the curve's, taking the two as related by the rational map
+    // r = k t / (k t + 1 - t) that puts the middle at the span's rm.
+    const double km = sp->rm / (1 - sp->rm);
+    const double sl = sp->a + km / (km + 3) * (sp->b - sp->a);
+    const double sr = sp->a + 3 * km / (3 * km + 1) * (sp->b - sp->a);
+    // The curvature of the space curve over the span: the turn of its
+    // tangent along its chord, at least a quarter of a radian.
+    double dT[3], dP[3];
+    for (int j = 0; j < 3; ++j) {
+        dT[j] = b.T[j] - a.T[j];
+        dP[j] = b.P[j] - a.P[j];
+    }
+    const double chord = std::sqrt(dot3(dP, dP));
+    const double kap = chord > 0 ? std::fmax(std::sqrt(dot3(dT, dT)), 0.25) / chord : HUGE_VAL;
+    SrfPt fl, fr;
+    if (!normal_plane_dev(srf, *sp, sl, ql.P, ql.T, c.step, c.tol, kap, &dl, &fl)) {
         nk_err_hook(6754, 1, 909, 2, c.err);
         return 0;
     }
-    // A left quarter out of tolerance splits the span whatever the right
-    // one gives.
-    if (dl < c.tol2 && !normal_plane_dev(srf, *sp, sr, qr.P, qr.T, c.step, c.tol, &dr)) {
-        nk_err_hook(6754, 1, 909, 2, c.err);
-        return 0;
+    // With the left quarter out of tolerance the span is split whatever the
+    // right search gives; when it finds no point, the right foot is followed
+    // from the span's point there.
+    if (!normal_plane_dev(srf, *sp, sr, qr.P, qr.T, c.step, c.tol, kap, &dr, &fr)) {
+        if (dl < c.tol2) {
+            nk_err_hook(6754, 1, 909, 2, c.err);
+            return 0;
+        }
+        double duv[2];
+        span_eval(*sp, sr, fr.uv, duv);
+        if (srf_eval1(srf, fr.uv[0], fr.uv[1], fr.S, fr.Su, fr.Sv) < 0) {
+            nk_err_hook(6754, 1, 909, 2, c.err);
+            return 0;
+        }
+        dr = c.tol2;
     }
     if (dl < c.tol2 && dr < c.tol2) {
         c.maxdev[k] = std::fmax(c.maxdev[k], std::fmax(dl, dr));
         return 1;
     }
-    // The span's points at the quarters start the search of their feet.
-    double wl[2], wr[2];
-    span_eval(*sp, sl, wl, nullptr);
-    span_eval(*sp, sr, wr, nullptr);
-    if (!need_uv(c, &ql, k, wl) || !need_uv(c, &qr, k, wr))
+    // The searches' last points start the following of the quarters' feet.
+    if (!need_uv(c, &ql, k, &fl) || !need_uv(c, &qr, k, &fr))
         return 0;
     if ((!make_span(a.uv[k], a.d[k], ql.uv[k], m.uv[k], m.d[k], a.s, m.s, &halves[0], c.err) ||
          !make_span(m.uv[k], m.d[k], qr.uv[k], b.uv[k], b.d[k], m.s, b.s, &halves[1], c.err)) &&
@@ -913,8 +975,12 @@ int nk_xf_crvfit(double t0, double t1, NK_FFX_EVAL evalP, void* dataP, NK_XF_UVE
     c.s0 = *bs->node0->t;
     c.s1 = *bs->noden->t;
     a.t = t0, a.s = c.s0, b.t = t1, b.s = c.s1;
-    evalP(t0, dataP, a.P, a.T);
-    evalP(t1, dataP, b.P, b.T);
+    // The ends' unit tangents along the piece, as at every other point.
+    for (XfPt* q : {&a, &b}) {
+        evalP(q->t, dataP, q->P, q->T);
+        nk_v_scale(c.sgn, q->T, q->T, 3);
+        nk_v_unit(q->T, 3);
+    }
     XfSpan cur[2] = {};
     bool good[2] = {false, false};
     if (xf_eval_at(c, 0.5 * (t0 + t1), &m)) {
@@ -1010,6 +1076,34 @@ int span_point(double t, void* data, double* P, double* T)
     return 0;
 }
 
+// The tolerance of srf's domain in direction k: a billionth of its size.
+double dom_tol(const double* rng) { return 1e-9 * std::fmax(1.0, rng[1] - rng[0]); }
+
+// Whether uv lies on srf's domain, within its tolerance.
+bool in_domain(NK_SURFACE* srf, const double* uv)
+{
+    double rng[2][2];
+    nk_srf_domain(srf, rng[0], rng[1]);
+    for (int k = 0; k < 2; ++k) {
+        const double e = dom_tol(rng[k]);
+        if (!(uv[k] >= rng[k][0] - e && uv[k] <= rng[k][1] + e))
+            return false;
+    }
+    return true;
+}
+
+// Puts each coordinate of uv within the domain's tolerance of a seam of
+// srf (an end of a closed direction) on the seam.
+void on_seam(NK_SURFACE* srf, double* uv)
+{
+    double per[2], rng[2][2];
+    periods(srf, per, rng);
+    for (int k = 0; k < 2; ++k)
+        for (int j = 0; j < 2 && per[k] > 0; ++j)
+            if (std::fabs(uv[k] - rng[k][j]) <= dom_tol(rng[k]))
+                uv[k] = rng[k][j];
+}
+
 // The halving of one span [ta, tb] of E into c's spans, continuing from the
 // previous span's end when there is one.
 bool pcrv_piece(XfCtx& c, double ta, double tb, std::vector<XfSpan>* out)
@@ -1018,9 +1112,19 @@ bool pcrv_piece(XfCtx& c, double ta, double tb, std::vector<XfSpan>* out)
     c.t1 = c.s1 = tb;
     c.pc[0].spans.clear();
     XfPt a{}, m{}, b{};
-    if (c.eval[0](ta, c.data[0], a.uv[0], a.d[0], c.err) || *c.err ||
-        c.eval[0](tb, c.data[0], b.uv[0], b.d[0], c.err) || *c.err)
-        return false;
+    // The ends' parameter tangents from the surface's patch there.
+    const NK_XF_UVSRC* src = own_src(c, 0);
+    for (XfPt* q : {&a, &b}) {
+        const double t = q == &a ? ta : tb;
+        c.evalP(t, c.dataP, q->P, q->T);
+        if (uv_of_point(src, t, q->P, q->T, q->uv[0], q->d[0], c.err, &c.ev[0]) || *c.err)
+            return false;
+        nk_v_unit(q->T, 3);
+    }
+    // An end placed within the domain's tolerance of a seam lies on it: put
+    // it there, so that it is moved to the seam's side the piece runs on.
+    on_seam(c.pc[0].srf, a.uv[0]);
+    on_seam(c.pc[0].srf, b.uv[0]);
     nk_uv_seam_ends(c.pc[0].srf, a.uv[0], a.d[0], b.uv[0], b.d[0]);
     if (!out->empty()) {
         const XfSpan& prev = out->back();
@@ -1041,7 +1145,16 @@ bool pcrv_piece(XfCtx& c, double ta, double tb, std::vector<XfSpan>* out)
     b.t = b.s = tb;
     XfSpan cur[2] = {};
     bool good[2] = {false, true};
-    if (!xf_eval_at(c, 0.5 * (ta + tb), &m) || !pcrv_init(c, 0, a, m, b, &cur[0]))
+    if (!xf_eval_at(c, 0.5 * (ta + tb), &m))
+        return false;
+    // A curve running on across a seam leaves the domain: no parameter curve
+    // on it can carry it, refused before any halving.
+    if (!in_domain(c.pc[0].srf, a.uv[0]) || !in_domain(c.pc[0].srf, m.uv[0]) ||
+        !in_domain(c.pc[0].srf, b.uv[0])) {
+        nk_err_hook(6754, 4, 909, 2, c.err);
+        return false;
+    }
+    if (!pcrv_init(c, 0, a, m, b, &cur[0]))
         return false;
     if (c.pc[0].line) {
         XfSpan sp{ta, tb, {a.uv[0][0], a.uv[0][1]}, {0.5 * (a.uv[0][0] + b.uv[0][0]),
@@ -1090,15 +1203,11 @@ NK_SPLINE* nk_xf_pcrv_fit(NK_SPLINE* E, NK_SURFACE* srf, double tol, int* err)
     }
     // Every span end on the surface's domain (a curve leaving it across a
     // seam is left to the span fitting).
-    double ur[2], vr[2];
-    nk_srf_domain(srf, ur, vr);
-    const double eu = 1e-9 * std::fmax(1.0, ur[1] - ur[0]), ev = 1e-9 * std::fmax(1.0, vr[1] - vr[0]);
     for (const XfSpan& sp : all.spans)
-        for (const double* q : {sp.E0, sp.E2})
-            if (q[0] < ur[0] - eu || q[0] > ur[1] + eu || q[1] < vr[0] - ev || q[1] > vr[1] + ev) {
-                *err = 1;
-                return nullptr;
-            }
+        if (!in_domain(srf, sp.E0) || !in_domain(srf, sp.E2)) {
+            *err = 1;
+            return nullptr;
+        }
     XfPt a{}, b{};
     NK_SPLINE* bs = pcrv_spline(all, a, b, 0);
     if (!bs)

@@ -766,6 +766,12 @@ NK_SPLINE* nk_bs_span_pow(NK_SPLINE* bs, NK_SPLINE* out, int* err);
 // The bi-Bezier patch of the span at node (NULL for a zero-length span,
 // *err 1 for dim < 1, 2 when a procedural record cannot be copied).
 NK_SURFACE* nk_srf_span_bez(NK_SURFACE* srf, NK_SURFACE* out, int* err);
+// The Bezier points of the same span in homogeneous form (len = dim + 1
+// for a rational surface, else dim doubles each), point (i, j) at
+// (j * (mu + 1) + i) * len of G (cap doubles), and the span's ends u0, u1,
+// v0, v1 in ends (may be NULL): 0, or 1 for a zero-length or broken span or
+// when G is too small.
+int nk_srf_span_hom(NK_SURFACE* srf, double* G, size_t cap, double* ends);
 void nk_srf_bez_to_pow(NK_SURFACE* srf);
 void nk_srf_pow_to_bez(NK_SURFACE* srf);
 void nk_srf_to_hom(NK_SURFACE* srf);     // ratu or ratv 1 -> both negated

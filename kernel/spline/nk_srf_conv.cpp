@@ -22,6 +22,69 @@ static int point_len(const NK_SURFACE* srf)
     return srf->dim + (srf->ratu || srf->ratv ? 1 : 0);
 }
 
+int nk_srf_span_hom(NK_SURFACE* srf, double* G, size_t cap, double* ends)
+{
+    if (!srf || srf->dim < 1)
+        return 1;
+    NK_SNODE* s = srf->node;
+    if (!s || !s->unext || !s->vnext || !s->u || !s->v || s->u == s->unext->u ||
+        s->v == s->vnext->v)
+        return 1;
+    const int mu = srf->mu, mv = srf->mv, dim = srf->dim, len = point_len(srf);
+    const int kind = srf->ratu == 1 || srf->ratv == 1 ? 1 : 0;
+    // Local knots in each direction and the (mu + 1) x (mv + 1) points.
+    NkScratch Ku((size_t)(2 * mu)), Kv((size_t)(2 * mv));
+    NK_SNODE* p = walk(s, -(mu - 1), 0);
+    for (int i = 0; i < 2 * mu; ++i, p = p ? p->unext : nullptr) {
+        if (!p || !p->u)
+            return 1;
+        Ku[(size_t)i] = *p->u;
+    }
+    p = walk(s, 0, -(mv - 1));
+    for (int j = 0; j < 2 * mv; ++j, p = p ? p->vnext : nullptr) {
+        if (!p || !p->v)
+            return 1;
+        Kv[(size_t)j] = *p->v;
+    }
+    const int nu1 = mu + 1, nv1 = mv + 1;
+    if ((size_t)nu1 * nv1 * len > cap)
+        return 1;
+    for (int j = 0; j < nv1; ++j)
+        for (int i = 0; i < nu1; ++i) {
+            NK_SNODE* q = walk(s, i, j);
+            if (!q || !q->Pw)
+                return 1;
+            double* g = G + ((size_t)j * nu1 + i) * len;
+            std::copy_n(q->Pw, len, g);
+            if (kind == 1)
+                for (int c = 0; c < dim; ++c)
+                    g[c] *= g[dim];
+        }
+    const double ua = Ku[(size_t)(mu - 1)], ub = Ku[(size_t)mu];
+    const double va = Kv[(size_t)(mv - 1)], vb = Kv[(size_t)mv];
+    // Rows along u, then columns along v.
+    const size_t row = (size_t)nu1 * len, col = (size_t)nv1 * len;
+    NkScratch line(std::max(row, col)), res(std::max(row, col));
+    for (int j = 0; j < nv1; ++j) {
+        double* g = G + (size_t)j * row;
+        if (nk_bez_blossom(mu, Ku.data(), g, len, ua, ub, res.data()) != 0)
+            return 1;
+        std::copy_n(res.data(), row, g);
+    }
+    for (int i = 0; i < nu1; ++i) {
+        for (int j = 0; j < nv1; ++j)
+            std::copy_n(G + ((size_t)j * nu1 + i) * len, len, &line[(size_t)j * len]);
+        if (nk_bez_blossom(mv, Kv.data(), line.data(), len, va, vb, res.data()) != 0)
+            return 1;
+        for (int j = 0; j < nv1; ++j)
+            std::copy_n(&res[(size_t)j * len], len, G + ((size_t)j * nu1 + i) * len);
+    }
+    if (ends) {
+        ends[0] = ua, ends[1] = ub, ends[2] = va, ends[3] = vb;
+    }
+    return 0;
+}
+
 NK_SURFACE* nk_srf_span_bez(NK_SURFACE* srf, NK_SURFACE* out, int* err)
 {
     int dummy = 0;
@@ -35,59 +98,17 @@ NK_SURFACE* nk_srf_span_bez(NK_SURFACE* srf, NK_SURFACE* out, int* err)
         return nullptr;
     }
     NK_SNODE* s = srf->node;
-    if (!s || !s->unext || !s->vnext || !s->u || !s->v || s->u == s->unext->u ||
-        s->v == s->vnext->v)
-        return nullptr;
     const int mu = srf->mu, mv = srf->mv, dim = srf->dim, len = point_len(srf);
     const int kind = srf->ratu == 1 || srf->ratv == 1     ? 1
                      : srf->ratu == -1 || srf->ratv == -1 ? -1
                                                           : 0;
-    // Local knots in each direction and the (mu + 1) x (mv + 1) points.
-    NkScratch Ku((size_t)(2 * mu)), Kv((size_t)(2 * mv));
-    NK_SNODE* p = walk(s, -(mu - 1), 0);
-    for (int i = 0; i < 2 * mu; ++i, p = p ? p->unext : nullptr) {
-        if (!p || !p->u)
-            return nullptr;
-        Ku[(size_t)i] = *p->u;
-    }
-    p = walk(s, 0, -(mv - 1));
-    for (int j = 0; j < 2 * mv; ++j, p = p ? p->vnext : nullptr) {
-        if (!p || !p->v)
-            return nullptr;
-        Kv[(size_t)j] = *p->v;
-    }
     const int nu1 = mu + 1, nv1 = mv + 1;
-    NkScratch G((size_t)nu1 * nv1 * len);  // (i, j) at (j * nu1 + i)
-    for (int j = 0; j < nv1; ++j)
-        for (int i = 0; i < nu1; ++i) {
-            NK_SNODE* q = walk(s, i, j);
-            if (!q || !q->Pw)
-                return nullptr;
-            double* g = &G[((size_t)j * nu1 + i) * len];
-            std::copy_n(q->Pw, len, g);
-            if (kind == 1)
-                for (int c = 0; c < dim; ++c)
-                    g[c] *= g[dim];
-        }
-    const double ua = Ku[(size_t)(mu - 1)], ub = Ku[(size_t)mu];
-    const double va = Kv[(size_t)(mv - 1)], vb = Kv[(size_t)mv];
-    // Rows along u, then columns along v.
-    const size_t row = (size_t)nu1 * len, col = (size_t)nv1 * len;
-    NkScratch line(std::max(row, col)), res(std::max(row, col));
-    for (int j = 0; j < nv1; ++j) {
-        double* g = &G[(size_t)j * row];
-        if (nk_bez_blossom(mu, Ku.data(), g, len, ua, ub, res.data()) != 0)
-            return nullptr;
-        std::copy_n(res.data(), row, g);
-    }
-    for (int i = 0; i < nu1; ++i) {
-        for (int j = 0; j < nv1; ++j)
-            std::copy_n(&G[((size_t)j * nu1 + i) * len], len, &line[(size_t)j * len]);
-        if (nk_bez_blossom(mv, Kv.data(), line.data(), len, va, vb, res.data()) != 0)
-            return nullptr;
-        for (int j = 0; j < nv1; ++j)
-            std::copy_n(&res[(size_t)j * len], len, &G[((size_t)j * nu1 + i) * len]);
-    }
+    const size_t n = (size_t)nu1 * nv1 * len;
+    NkScratch G(n);
+    double ends[4];
+    if (nk_srf_span_hom(srf, G.data(), n, ends) != 0)
+        return nullptr;
+    const double ua = ends[0], ub = ends[1], va = ends[2], vb = ends[3];
 
     const int ratu = srf->ratu == 1 ? -1 : srf->ratu, ratv = srf->ratv == 1 ? -1 : srf->ratv;
     const int formu = srf->nu == 1 ? srf->formu : 0, formv = srf->nv == 1 ? srf->formv : 0;

@@ -300,6 +300,76 @@ TEST_F(XfCrvfit, PiecesEndOnTheSeamAndDoNotCrossIt)
     }
 }
 
+// A circle of the unit sphere round its pole axis, tilted (no parameter
+// line), through the middle of its seam. Cut at the sphere's knot lines from the seam round to it again, its
+// parameter curve runs from one side of the seam to the other; from
+// anywhere else it would run on across the seam, which is refused before
+// any halving with one report.
+TEST(XfPcrvFit, CircleOnASphereEndsOnTheSeamAndDoesNotCrossIt)
+{
+    NkStart();
+    const double O[3] = {0, 0, 0};
+    int code = 0, err = 0;
+    NK_SURFACE* sph = nk_srf_sphere(O, 1.0, &code);
+    ASSERT_TRUE(sph);
+    double ur[2], vr[2], onseam[3], pole[3];
+    nk_srf_domain(sph, ur, vr);
+    ASSERT_TRUE(sph->formu && !sph->formv);
+    ASSERT_GE(nk_eval_srf_pt(ur[0], 0.5 * (vr[0] + vr[1]), sph, onseam), 0);
+    ASSERT_GE(nk_eval_srf_pt(ur[0], vr[0], sph, pole), 0);
+    // The plane X.N = h through the seam point, N leaning off the pole
+    // axis towards it: the circle goes round the axis, meeting the seam
+    // there only.
+    double N[3] = {pole[0] + 0.35 * onseam[0], pole[1] + 0.35 * onseam[1],
+                   pole[2] + 0.35 * onseam[2]};
+    nk_v_unit(N, 3);
+    const double h = nk_v_dot(onseam, N, 3), r = std::sqrt(1 - h * h);
+    const double C[3] = {h * N[0], h * N[1], h * N[2]};
+    double X[3], off[3];
+    nk_v_sub(onseam, C, X, 3);
+    nk_v_cross(N, X, off);
+    nk_v_add(C, off, off, 3);
+    for (const double* S : {onseam, off}) {
+        NK_CP_LIST* list = nk_ffx_circ_knots(sph, nullptr, C, N, r, &err);
+        ASSERT_TRUE(list);
+        NK_CURVE* E = nk_circ_arcs(C, N, r, S, 2 * M_PI, list);
+        nk_free((void**)&list);
+        ASSERT_TRUE(E && E->bs0);
+        const NK_ERR_FN old = nk_err_hook;
+        nk_err_hook = Record;
+        g_reports.clear();
+        err = 0;
+        NK_SPLINE* pc = nk_xf_pcrv_fit(E->bs0, sph, 1e-7, &err);
+        nk_err_hook = old;
+        if (S == off) {
+            EXPECT_FALSE(pc);
+            EXPECT_EQ(err, 6754);
+            EXPECT_EQ(g_reports, std::vector<int>{4});
+        } else {
+            ASSERT_TRUE(pc);
+            EXPECT_EQ(err, 0);
+            EXPECT_TRUE(g_reports.empty());
+            double uv0[2], uv1[2];
+            nk_eval_bs_pt(*pc->node0->t, pc, uv0);
+            nk_eval_bs_pt(*pc->noden->t, pc, uv1);
+            EXPECT_NEAR(std::fabs(uv1[0] - uv0[0]), ur[1] - ur[0], 1e-9);
+            double dev = 0;
+            const double a = *pc->node0->t, b = *pc->noden->t;
+            for (int i = 0; i <= 4000; ++i) {
+                double uv[2], P[3];
+                ASSERT_GE(nk_eval_bs_pt(a + (b - a) * i / 4000.0, pc, uv), 0);
+                ASSERT_TRUE(uv[0] >= ur[0] - 1e-9 && uv[0] <= ur[1] + 1e-9);
+                ASSERT_GE(nk_eval_srf_pt(uv[0], uv[1], sph, P), 0);
+                dev = std::fmax(dev, std::fabs(nk_v_dot(P, N, 3) - h));
+            }
+            EXPECT_LT(dev, 2e-7);
+        }
+        nk_free((void**)&pc);
+        nk_free((void**)&E);
+    }
+    nk_free((void**)&sph);
+}
+
 int FailingUv(double, void*, double*, double*, int* err) { return *err = 7; }
 
 TEST_F(XfCrvfit, BadInputAndFailingEvaluatorsMakeNothing)
