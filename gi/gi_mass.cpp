@@ -170,19 +170,34 @@ std::vector<double> KnotCrossings(NK_SPLINE* bs, double t0, double t1,
     for (int c = 0; c < 2; ++c) {
         const std::vector<double>& ks = c == 0 ? us : vs;
         for (size_t k = 1; k + 1 < ks.size(); ++k) {
-            double ta = t0, fa = at(t0, c) - ks[k];
+            // ta, fa: the last sample off the knot line; tz: the first of
+            // the samples on it since then. A crossing through samples on
+            // the line is cut at the first of them (no sign change is seen
+            // across a sample where the value is exactly 0).
+            double ta = t0, fa = at(t0, c) - ks[k], tz = -1;
+            bool on_line = false;
             for (int i = 1; i <= kSamples; ++i) {
                 const double tb = t0 + (t1 - t0) * i / kSamples, fb = at(tb, c) - ks[k];
+                if (fb == 0) {
+                    if (!on_line) tz = tb;
+                    on_line = true;
+                    continue;
+                }
                 if ((fa < 0 && fb > 0) || (fa > 0 && fb < 0)) {
-                    double lo = ta, hi = tb;
-                    for (int it = 0; it < 60 && hi - lo > 1e-15 * (std::fabs(lo) + 1); ++it) {
-                        const double m = (lo + hi) / 2, fm = at(m, c) - ks[k];
-                        if ((fm < 0) == (fa < 0)) lo = m; else hi = m;
+                    if (on_line) {
+                        cuts.push_back(tz);
+                    } else {
+                        double lo = ta, hi = tb;
+                        for (int it = 0; it < 60 && hi - lo > 1e-15 * (std::fabs(lo) + 1); ++it) {
+                            const double m = (lo + hi) / 2, fm = at(m, c) - ks[k];
+                            if ((fm < 0) == (fa < 0)) lo = m; else hi = m;
+                        }
+                        cuts.push_back((lo + hi) / 2);
                     }
-                    cuts.push_back((lo + hi) / 2);
                 }
                 ta = tb;
                 fa = fb;
+                on_line = false;
             }
         }
     }

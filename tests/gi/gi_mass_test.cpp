@@ -4,6 +4,7 @@
 #include "gi/gi.h"
 #include "nk/nk_scene_fixture.h"
 #include "src/nk/nkapi.h"
+#include "tests/kernel/nk_loop_fixture.h"
 
 #include <cmath>
 
@@ -97,6 +98,37 @@ TEST_F(NkScene, TorusVolumeAndArea)
         EXPECT_NE(m.code, 2) << accuracy;
         EXPECT_NEAR(m.volume, M_PI * M_PI, accuracy * M_PI * M_PI) << accuracy;
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(m.c[i], 0, accuracy) << i;
+    }
+}
+
+// Lunes of the sphere of one face (rotation u over [0, U], meridian v over
+// [0, V], knot lines at the quarter turns and at V / 2), trimmed by
+// rectangles of straight parameter lines whose sides start and end on knot
+// lines: the sampling of each side for knot crossings lands exactly on the
+// knot line V / 2, which must still cut the side there. The lune of
+// rotation angle a has the area 2a and, about the centre, the moment
+// integral 2a / 3 (the volume of the wedge).
+TEST_F(NkScene, TrimmedSphereFacesCrossingKnotLinesAtSamples)
+{
+    const double C[3] = {0, 0, 0};
+    int code = 0;
+    NK_SURFACE* probe = nk_srf_sphere(C, 1, &code);
+    ASSERT_NE(probe, nullptr);
+    const double U = *probe->noden->u, V = *probe->noden->v;
+    nk_free((void**)&probe);
+    const struct {
+        double u0, u1, angle;
+    } lunes[] = {{0, U / 4, M_PI / 2}, {3 * U / 4, U, M_PI / 2}, {U / 4, U, 1.5 * M_PI}};
+    for (const auto& l : lunes) {
+        NK_SURFACE* srf = nk_srf_sphere(C, 1, &code);
+        ASSERT_NE(srf, nullptr);
+        NK_BOUNDARY* loop = RectLoop(l.u0, 0, l.u1, V, 0);
+        NK_FACE* face = nk_bld_face(nullptr, nullptr, nullptr, srf, 0, 0, loop);
+        loop->owner = face;
+        double area = 0, err = 0;
+        EXPECT_NE(GI_FaceArea(face, 1e-10, 1e-10, &area, &err), 2) << l.u0;
+        EXPECT_NEAR(area, 2 * l.angle, 1e-8) << l.u0;
+        nk_free((void**)&face);
     }
 }
 

@@ -684,15 +684,15 @@ double Simpson(F f, double a, double b, double tol, int depth = 40)
 }
 
 // The volume of a closed shell by the mass integration of the command
-// layer (the shell stays the caller's).
-double VolumeOf(NK_SHELL* sh)
+// layer, and its centroid when asked for (the shell stays the caller's).
+double VolumeOf(NK_SHELL* sh, double* centroid = nullptr)
 {
     NK_PART part = {};
     part.rec = NK_PART_ID;
     part.next = part.prev = &part;
     part.oshell = sh;
     double c[3], v = 0, cerr = 0, verr = 0;
-    EXPECT_NE(GI_VolumeCentroid(&part, 1e-8, c, &v, &cerr, &verr), 2);
+    EXPECT_NE(GI_VolumeCentroid(&part, 1e-8, centroid ? centroid : c, &v, &cerr, &verr), 2);
     return v;
 }
 
@@ -1119,6 +1119,32 @@ TEST(nk_sh_bool, CapCirclesCrossingWithASeamPointInTheOtherCap)
     };
     for (const auto& x : crossing)
         ExpectBooleans(x.c, x.volume);
+}
+
+// The sphere of one face (its seam in the plane y = 0, its poles on the x
+// axis) cut by the plane z = 0 through both poles with the box below: each
+// sphere piece is a half of two faces, the half ball's volume is 2pi/3 and
+// the difference's centroid lies at z = 3/8.
+TEST(nk_sh_bool, OneFaceSphereCutThroughItsPoles)
+{
+    NkStart();
+    const double half = 2 * std::acos(-1.0) / 3, volume[3] = {32 + half, half, half};
+    const CurvedCase c = {"one-face sphere, z <= 0", {Body::kPolarSphere, {0, 0, 0, 1}},
+                          {Body::kBox, {-2, -2, -2, 4, 4, 2}}, -1.2, 1.2, {-1, -1, -1}};
+    ExpectBooleans(c, volume);
+    NK_SHELL* A = c.a.Make();
+    NK_SHELL* B = c.b.Make();
+    int err = 0;
+    NK_SHELL* R = RunOp(2, A, B, &err);
+    ASSERT_NE(R, nullptr);
+    double C[3];
+    EXPECT_NEAR(VolumeOf(R, C), volume[2], 1e-6 * volume[2]);
+    EXPECT_NEAR(C[0], 0, 1e-6);
+    EXPECT_NEAR(C[1], 0, 1e-6);
+    EXPECT_NEAR(C[2], 0.375, 1e-6 * 0.375);
+    nk_free((void**)&R);
+    nk_free((void**)&A);
+    nk_free((void**)&B);
 }
 
 }  // namespace nk_sh_bool_test
