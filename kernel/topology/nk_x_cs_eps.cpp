@@ -1165,6 +1165,24 @@ int nk_xcs_bez_tor(NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc, d
 
 namespace {
 
+// Ascending order: a few roots by insertion (as the library's sort orders
+// up to 16 values: the same order, equal values kept as they came), more
+// by the library's sort.
+void sort_roots(double* r, int n)
+{
+    if (n > 16) {
+        std::sort(r, r + n);
+        return;
+    }
+    for (int i = 1; i < n; ++i) {
+        const double x = r[i];
+        int j = i;
+        for (; j > 0 && x < r[j - 1]; --j)
+            r[j] = r[j - 1];
+        r[j] = x;
+    }
+}
+
 // nk_xcs_bez_ana; known as for SpanWork.
 int bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag, const SrfKind* known)
 {
@@ -1204,8 +1222,8 @@ int bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag, const SrfKind* known)
         nc = 0;
     if (nx < 0)
         nx = 0;
-    std::sort(roots, roots + nc);
-    std::sort(xroots, xroots + nx);
+    sort_roots(roots, nc);
+    sort_roots(xroots, nx);
     if (ana_sides(w, loc.csxd0, xcs->eps, xcs->srf, roots, nc, xroots, nx))
         *flag = 4;
     // (the records went through nk_xcs_add on the way into loc)
