@@ -656,6 +656,7 @@ struct SpanWork {
 
 private:
     const NK_NODE* span = nullptr;  // the span located by a first evaluation
+    int seg = -1;                   // seg_span() of that span, -1 not yet asked
     // nk_eval_bs_d1 at t. A one-span open spline, once its span is located,
     // evaluates on it directly: what the class dispatch reaches for a t
     // inside the span.
@@ -663,13 +664,21 @@ private:
     {
         // (a one-span spline's current node is its span from the start)
         if (!span && one_span())
-            span = bez->node;
-        if (span && bez->node == span && *span->t <= t && t <= *span->next->t)
-            return seg_span() ? seg_eval_d1(span, t, P, D1) : nk_eval_bs_span_d1(t, bez, P, D1);
+            set_span(bez->node);
+        if (span && bez->node == span && *span->t <= t && t <= *span->next->t) {
+            if (seg < 0)
+                seg = seg_span();
+            return seg ? seg_eval_d1(span, t, P, D1) : nk_eval_bs_span_d1(t, bez, P, D1);
+        }
         const int r = nk_eval_bs_d1(t, bez, P, D1);
         if (r >= 0 && one_span())
-            span = bez->node;
+            set_span(bez->node);
         return r;
+    }
+    void set_span(const NK_NODE* s)
+    {
+        span = s;
+        seg = -1;
     }
     // The span (the node located) is a straight non-rational segment in
     // three coordinates, longer than the tolerance.
