@@ -265,10 +265,10 @@ static int pt_on_cne(NK_SURFACE* srf, const NK_SRF_ANA* a, const double* P, doub
 // meridian spans, then P's own section circle (centre Cp, radius rp, at
 // distance f of P from the axis) on the parallel spans. Below pole, f
 // gives the parallel parameter pole_q. around_u: the parallels run in u.
-static int two_sections(const NK_CONIC_SPAN* mer, int nm, const NK_CONIC_SPAN* par, int np,
-                        const double* Cp, double rp, const double* X, const double* T, double f,
-                        double pole, double pole_q, bool around_u, double tol, double* u,
-                        double* v)
+static __attribute__((always_inline)) inline int
+two_sections(const NK_CONIC_SPAN* mer, int nm, const NK_CONIC_SPAN* par, int np, const double* Cp,
+             double rp, const double* X, const double* T, double f, double pole, double pole_q,
+             bool around_u, double tol, double* u, double* v)
 {
     double m = 0, q = 0;
     if (!nk_conic_spans_pt(mer, nm, X, &m, tol))
