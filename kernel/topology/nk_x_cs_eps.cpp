@@ -1174,9 +1174,10 @@ int nk_xcs_bez_tor(NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc, d
 
 namespace {
 
-// Ascending order: a few roots by insertion (as the library's sort orders
-// up to 16 values: the same order, equal values kept as they came), more
-// by the library's sort.
+// Ascending order: a few roots by insertion, as the library's sort orders
+// up to 16 values (a value below the first goes to the front, another
+// moves down while below its neighbour: the same order whatever the
+// values), more by the library's sort.
 void sort_roots(double* r, int n)
 {
     if (n > 16) {
@@ -1186,8 +1187,13 @@ void sort_roots(double* r, int n)
     for (int i = 1; i < n; ++i) {
         const double x = r[i];
         int j = i;
-        for (; j > 0 && x < r[j - 1]; --j)
-            r[j] = r[j - 1];
+        if (x < r[0]) {
+            for (; j > 0; --j)
+                r[j] = r[j - 1];
+        } else {
+            for (; x < r[j - 1]; --j)
+                r[j] = r[j - 1];
+        }
         r[j] = x;
     }
 }
