@@ -49,8 +49,9 @@ int put_uv(bool first_u, double a, double b, double* u, double* v)
 // P turned about the axis (point C, unit A) into the half-plane of the
 // reference direction: X. T receives P's offset from the axis and the
 // return value its length.
-double turn_into(const double* P, const double* C, const double* A, const double* ref,
-                 double* X, double* T, double* along)
+__attribute__((always_inline)) inline double turn_into(const double* P, const double* C,
+                                                       const double* A, const double* ref,
+                                                       double* X, double* T, double* along)
 {
     // (nk_v_sub, nk_v_dot, nk_v_add_sc, nk_v_len and nk_v_lin3 written out:
     // the same operations in the same order)
@@ -88,10 +89,13 @@ int nk_conic_end_solve(const NK_CONIC_SPAN* rec, int end, const double* X, doubl
     const double* P2 = end ? rec->P0 : rec->P2;
     const double* E = end ? rec->B : rec->A;
     const double w0 = end ? rec->w2 : rec->w0, w1 = rec->w1, w2 = end ? rec->w0 : rec->w2;
-    const double ee = nk_v_dot(E, E, dim);
+    // (three coordinates, the common case, through the inline forms: the
+    // same sums in the same order)
+    const double ee = dim == 3 ? nk_v3_dot(E, E) : nk_v_dot(E, E, dim);
     if (ee < 1e-12)
         return 3;
-    const double s = nk_v_difdot(X, rec->P1, E, dim) / ee, h = 1 - s;
+    const double s = (dim == 3 ? nk_v3_difdot(X, rec->P1, E) : nk_v_difdot(X, rec->P1, E, dim)) / ee,
+                 h = 1 - s;
     if (h < 1e-10) {
         *t = end ? 1.0 : 0.0;
         return 1;
@@ -99,7 +103,7 @@ int nk_conic_end_solve(const NK_CONIC_SPAN* rec, int end, const double* X, doubl
     if (h > 1 - 1e-10)
         return 2;
     const double tau = h * w0 / (h * w0 + (1 - h) * w1);
-    const double A = nk_v_difdot(P0, P2, E, dim) / ee;
+    const double A = (dim == 3 ? nk_v3_difdot(P0, P2, E) : nk_v_difdot(P0, P2, E, dim)) / ee;
     const double den = 2 * w1 * w1 * (1 - h) + h * w0 * w2 * A;
     if (std::fabs(den) < nk_tol.eps10)
         return 3;
@@ -115,7 +119,8 @@ int nk_conic_end_solve(const NK_CONIC_SPAN* rec, int end, const double* X, doubl
     return 0;
 }
 
-int nk_conic_span_pt(const NK_CONIC_SPAN* rec, const double* X, double* t, double tol)
+// nk_conic_span_pt, inlined into the loop over a section's spans.
+static inline int span_pt(const NK_CONIC_SPAN* rec, const double* X, double* t, double tol)
 {
     const double det = rec->det;
     if (det == 0.0)
@@ -177,10 +182,15 @@ int nk_conic_span_pt(const NK_CONIC_SPAN* rec, const double* X, double* t, doubl
     return 1;
 }
 
+int nk_conic_span_pt(const NK_CONIC_SPAN* rec, const double* X, double* t, double tol)
+{
+    return span_pt(rec, X, t, tol);
+}
+
 int nk_conic_spans_pt(const NK_CONIC_SPAN* recs, int n, const double* X, double* t, double tol)
 {
     for (int i = 0; i < n; ++i)
-        if (nk_conic_span_pt(&recs[i], X, t, tol))
+        if (span_pt(&recs[i], X, t, tol))
             return 1;
     return 0;
 }
@@ -255,10 +265,10 @@ static int pt_on_cne(NK_SURFACE* srf, const NK_SRF_ANA* a, const double* P, doub
 // meridian spans, then P's own section circle (centre Cp, radius rp, at
 // distance f of P from the axis) on the parallel spans. Below pole, f
 // gives the parallel parameter pole_q. around_u: the parallels run in u.
-static int two_sections(const NK_CONIC_SPAN* mer, int nm, const NK_CONIC_SPAN* par, int np,
-                        const double* Cp, double rp, const double* X, const double* T, double f,
-                        double pole, double pole_q, bool around_u, double tol, double* u,
-                        double* v)
+static __attribute__((always_inline)) inline int
+two_sections(const NK_CONIC_SPAN* mer, int nm, const NK_CONIC_SPAN* par, int np, const double* Cp,
+             double rp, const double* X, const double* T, double f, double pole, double pole_q,
+             bool around_u, double tol, double* u, double* v)
 {
     double m = 0, q = 0;
     if (!nk_conic_spans_pt(mer, nm, X, &m, tol))

@@ -11,6 +11,7 @@
 #include "kernel/spline/nk_poly_roots_cf.h"
 
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 int nk_slv_2x2(double* x, double a, double b, double c, double d, double e, double f)
@@ -312,9 +313,11 @@ static int line_root_open(const double* c, double a, double b, double* roots)
 // nk_poly_roots with the root of p (degree n) on a monotone piece
 // [left, right] of opposite end values fl, fr found by piece(p, n, left,
 // right, fl, fr).
-template <class Piece>
-static int poly_roots_by(const double* c, int d, double a, int incl_a, double b, int incl_b,
-                         double* roots, Piece piece)
+// (Deg: int, or the degree as a compile-time constant, the same operations
+// with the loops over the coefficients laid out when compiled)
+template <class Piece, class Deg>
+static int poly_roots_deg(const double* c, Deg d, double a, int incl_a, double b, int incl_b,
+                          double* roots, Piece piece)
 {
     double S = 0.0;
     for (int i = 0; i <= d; ++i)
@@ -403,6 +406,20 @@ static int poly_roots_by(const double* c, int d, double a, int incl_a, double b,
         left = right;
     }
     return count;
+}
+
+template <class Piece>
+static int poly_roots_by(const double* c, int d, double a, int incl_a, double b, int incl_b,
+                         double* roots, Piece piece)
+{
+    // (a line and a quadratic, the closed-form intersections' commonest)
+    if (d == 1)
+        return poly_roots_deg(c, std::integral_constant<int, 1>{}, a, incl_a, b, incl_b, roots,
+                              piece);
+    if (d == 2)
+        return poly_roots_deg(c, std::integral_constant<int, 2>{}, a, incl_a, b, incl_b, roots,
+                              piece);
+    return poly_roots_deg(c, d, a, incl_a, b, incl_b, roots, piece);
 }
 
 // The general search on a monotone piece: Brent's.

@@ -616,10 +616,29 @@ int nk_srf_ana_kind_get(NK_SURFACE* srf, NK_SRF_ANA** a)
     *a = nullptr;
     if (!srf)
         return 0;
-    if (procedural(srf))
+    // The procedural record and the description looked up in one walk of
+    // the list (each key's first element, as nk_sub_find answers).
+    const int key = key_of(srf->stype);
+    bool seen_prc = false, seen_key = false;
+    void* prc = nullptr;
+    void* rec = nullptr;
+    for (NK_SUB_STR* e = srf->sub; e && !(seen_prc && (seen_key || !key)); e = e->next) {
+        if (e->key == 38 && !seen_prc) {
+            seen_prc = true;
+            prc = e->data;
+        } else if (key && e->key == key && !seen_key) {
+            seen_key = true;
+            rec = e->data;
+        }
+    }
+    if (prc)
         return 0;
-    if (!key_of(srf->stype))
+    if (!key)
         return srf->stype;
+    if (rec) {
+        *a = (NK_SRF_ANA*)rec;
+        return srf->stype;
+    }
     int err = 0;
     *a = nk_srf_ana_get(srf, &err);
     return *a ? srf->stype : 0;

@@ -656,6 +656,7 @@ struct SpanWork {
 
 private:
     const NK_NODE* span = nullptr;  // the span located by a first evaluation
+    int seg = -1;                   // seg_span() of that span, -1 not yet asked
     // nk_eval_bs_d1 at t. A one-span open spline, once its span is located,
     // evaluates on it directly: what the class dispatch reaches for a t
     // inside the span.
@@ -663,13 +664,21 @@ private:
     {
         // (a one-span spline's current node is its span from the start)
         if (!span && one_span())
-            span = bez->node;
-        if (span && bez->node == span && *span->t <= t && t <= *span->next->t)
-            return seg_span() ? seg_eval_d1(span, t, P, D1) : nk_eval_bs_span_d1(t, bez, P, D1);
+            set_span(bez->node);
+        if (span && bez->node == span && *span->t <= t && t <= *span->next->t) {
+            if (seg < 0)
+                seg = seg_span();
+            return seg ? seg_eval_d1(span, t, P, D1) : nk_eval_bs_span_d1(t, bez, P, D1);
+        }
         const int r = nk_eval_bs_d1(t, bez, P, D1);
         if (r >= 0 && one_span())
-            span = bez->node;
+            set_span(bez->node);
         return r;
+    }
+    void set_span(const NK_NODE* s)
+    {
+        span = s;
+        seg = -1;
     }
     // The span (the node located) is a straight non-rational segment in
     // three coordinates, longer than the tolerance.
@@ -1165,6 +1174,30 @@ int nk_xcs_bez_tor(NK_SPLINE* bez, NK_XCS_HEADER* hdr, double* roots, int* nc, d
 
 namespace {
 
+// Ascending order: a few roots by insertion, as the library's sort orders
+// up to 16 values (a value below the first goes to the front, another
+// moves down while below its neighbour: the same order whatever the
+// values), more by the library's sort.
+void sort_roots(double* r, int n)
+{
+    if (n > 16) {
+        std::sort(r, r + n);
+        return;
+    }
+    for (int i = 1; i < n; ++i) {
+        const double x = r[i];
+        int j = i;
+        if (x < r[0]) {
+            for (; j > 0; --j)
+                r[j] = r[j - 1];
+        } else {
+            for (; x < r[j - 1]; --j)
+                r[j] = r[j - 1];
+        }
+        r[j] = x;
+    }
+}
+
 // nk_xcs_bez_ana; known as for SpanWork.
 int bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag, const SrfKind* known)
 {
@@ -1204,8 +1237,8 @@ int bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag, const SrfKind* known)
         nc = 0;
     if (nx < 0)
         nx = 0;
-    std::sort(roots, roots + nc);
-    std::sort(xroots, xroots + nx);
+    sort_roots(roots, nc);
+    sort_roots(xroots, nx);
     if (ana_sides(w, loc.csxd0, xcs->eps, xcs->srf, roots, nc, xroots, nx))
         *flag = 4;
     // (the records went through nk_xcs_add on the way into loc)

@@ -675,7 +675,13 @@ void nk_csx_ring_clean_g(NK_SPLINE* span, NK_SURFACE* patch, NK_CSXD** ring, dou
         nk_set_bs_box(span);
     if (!patch->box || patch->box->max[0] < patch->box->min[0])
         nk_set_sbox(patch);
-    const double e = eps + 0.05 * std::fmin(extent_sum(span->box), extent_sum(patch->box));
+    // (the distance bound is asked for only by a pair near in t, u and v)
+    double e = -1.0;
+    auto bound = [&] {
+        if (!(e >= 0.0))
+            e = eps + 0.05 * std::fmin(extent_sum(span->box), extent_sum(patch->box));
+        return e;
+    };
     rt *= 0.1;
     ru *= 0.1;
     rv *= 0.1;
@@ -683,7 +689,7 @@ void nk_csx_ring_clean_g(NK_SPLINE* span, NK_SURFACE* patch, NK_CSXD** ring, dou
     while (d && d->next != *ring) {
         NK_CSXD* f = d->next;
         const int cand = f->t - d->t < rt && std::fabs(d->uv[0] - f->uv[0]) < ru &&
-                         std::fabs(d->uv[1] - f->uv[1]) < rv && nk_v_dist(d->C, f->C, 3) <= e;
+                         std::fabs(d->uv[1] - f->uv[1]) < rv && nk_v_dist(d->C, f->C, 3) <= bound();
         int merged = 0;
         if (cand) {
             double S[3], N[3], P[3];
