@@ -374,6 +374,7 @@ struct XfCtx {
     int nf;            // faces: 2, or 1 for one parameter curve
     int checks;        // halvings so far, against kMaxChecks
     int* err;
+    double dom[2][2];  // the domain of pc[0]'s surface, read once per fit
 };
 
 int uv_of_point(const NK_XF_UVSRC* src, double t, const double* P, const double* T, double* uv,
@@ -1079,11 +1080,10 @@ int span_point(double t, void* data, double* P, double* T)
 // The tolerance of srf's domain in direction k: a billionth of its size.
 double dom_tol(const double* rng) { return 1e-9 * std::fmax(1.0, rng[1] - rng[0]); }
 
-// Whether uv lies on srf's domain, within its tolerance.
-bool in_domain(NK_SURFACE* srf, const double* uv)
+// Whether uv lies on the domain rng (u range, v range), within its
+// tolerance.
+bool in_domain(const double (*rng)[2], const double* uv)
 {
-    double rng[2][2];
-    nk_srf_domain(srf, rng[0], rng[1]);
     for (int k = 0; k < 2; ++k) {
         const double e = dom_tol(rng[k]);
         if (!(uv[k] >= rng[k][0] - e && uv[k] <= rng[k][1] + e))
@@ -1149,8 +1149,7 @@ bool pcrv_piece(XfCtx& c, double ta, double tb, std::vector<XfSpan>* out)
         return false;
     // A curve running on across a seam leaves the domain: no parameter curve
     // on it can carry it, refused before any halving.
-    if (!in_domain(c.pc[0].srf, a.uv[0]) || !in_domain(c.pc[0].srf, m.uv[0]) ||
-        !in_domain(c.pc[0].srf, b.uv[0])) {
+    if (!in_domain(c.dom, a.uv[0]) || !in_domain(c.dom, m.uv[0]) || !in_domain(c.dom, b.uv[0])) {
         nk_err_hook(6754, 4, 909, 2, c.err);
         return false;
     }
@@ -1190,6 +1189,7 @@ NK_SPLINE* nk_xf_pcrv_fit(NK_SPLINE* E, NK_SURFACE* srf, double tol, int* err)
     c.tol2 = tol * tol;
     c.step = 0.01 * nk_tol.dist;
     c.err = err;
+    nk_srf_domain(srf, c.dom[0], c.dom[1]);
     XfPcrv all{srf, false, {}};
     for (NK_NODE* p = E->node0; p && p != E->noden; p = p->next) {
         if (!p->next || !p->t || !p->next->t || !(*p->next->t > *p->t))
@@ -1204,7 +1204,7 @@ NK_SPLINE* nk_xf_pcrv_fit(NK_SPLINE* E, NK_SURFACE* srf, double tol, int* err)
     // Every span end on the surface's domain (a curve leaving it across a
     // seam is left to the span fitting).
     for (const XfSpan& sp : all.spans)
-        if (!in_domain(srf, sp.E0) || !in_domain(srf, sp.E2)) {
+        if (!in_domain(c.dom, sp.E0) || !in_domain(c.dom, sp.E2)) {
             *err = 1;
             return nullptr;
         }
