@@ -1062,12 +1062,21 @@ int span_point(double t, void* data, double* P, double* T)
         return nk_eval_bs_d1(t, sc->E, P, T) < 0 ? -1 : 0;
     const double h = sc->b - sc->a;
     double B[4], dB[4], A[4] = {0, 0, 0, 0}, dA[4] = {0, 0, 0, 0};
-    bern(sc->m, (t - sc->a) / h, B, dB);
-    for (int i = 0; i <= sc->m; ++i)
+    if (sc->m == 2) {
+        // The conics' degree, written out in the general sums' order.
+        bern(2, (t - sc->a) / h, B, dB);
         for (int c = 0; c < 4; ++c) {
-            A[c] += B[i] * sc->H[i][c];
-            dA[c] += dB[i] * sc->H[i][c];
+            A[c] = ((0.0 + B[0] * sc->H[0][c]) + B[1] * sc->H[1][c]) + B[2] * sc->H[2][c];
+            dA[c] = ((0.0 + dB[0] * sc->H[0][c]) + dB[1] * sc->H[1][c]) + dB[2] * sc->H[2][c];
         }
+    } else {
+        bern(sc->m, (t - sc->a) / h, B, dB);
+        for (int i = 0; i <= sc->m; ++i)
+            for (int c = 0; c < 4; ++c) {
+                A[c] += B[i] * sc->H[i][c];
+                dA[c] += dB[i] * sc->H[i][c];
+            }
+    }
     if (!(std::fabs(A[3]) > 0))
         return nk_eval_bs_d1(t, sc->E, P, T) < 0 ? -1 : 0;
     for (int c = 0; c < 3; ++c) {
