@@ -375,6 +375,7 @@ struct XfCtx {
     int checks;        // halvings so far, against kMaxChecks
     int* err;
     double dom[2][2];  // the domain of pc[0]'s surface, read once per fit
+    double domtol[2];  // and its tolerance in each direction
 };
 
 int uv_of_point(const NK_XF_UVSRC* src, double t, const double* P, const double* T, double* uv,
@@ -465,6 +466,10 @@ void finish_d(const XfCtx& c, XfPt* q, int k)
 }
 
 double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
+
+// The larger of a and b, the other when one is NaN (fmax's result, without
+// the library call on the refining loop's path).
+inline double max2(double a, double b) { return b > a || a != a ? b : a; }
 
 // The parameter point of P on face k followed by Newton steps on the
 // surface from start (a nearby point of the parameter curve, evaluated), with the
@@ -723,7 +728,7 @@ int pcrv_check(XfCtx& c, int k, XfSpan* sp, XfSpan* halves, const XfPt& a, XfPt&
         dP[j] = b.P[j] - a.P[j];
     }
     const double chord = std::sqrt(dot3(dP, dP));
-    const double kap = chord > 0 ? std::fmax(std::sqrt(dot3(dT, dT)), 0.25) / chord : HUGE_VAL;
+    const double kap = chord > 0 ? max2(std::sqrt(dot3(dT, dT)), 0.25) / chord : HUGE_VAL;
     SrfPt fl, fr;
     if (!normal_plane_dev(srf, *sp, sl, ql.P, ql.T, c.step, c.tol, kap, &dl, &fl)) {
         nk_err_hook(6754, 1, 909, 2, c.err);
@@ -746,7 +751,7 @@ int pcrv_check(XfCtx& c, int k, XfSpan* sp, XfSpan* halves, const XfPt& a, XfPt&
         dr = c.tol2;
     }
     if (dl < c.tol2 && dr < c.tol2) {
-        c.maxdev[k] = std::fmax(c.maxdev[k], std::fmax(dl, dr));
+        c.maxdev[k] = max2(c.maxdev[k], max2(dl, dr));
         return 1;
     }
     // The searches' last points start the following of the quarters' feet.
@@ -1089,12 +1094,12 @@ int span_point(double t, void* data, double* P, double* T)
 // The tolerance of srf's domain in direction k: a billionth of its size.
 double dom_tol(const double* rng) { return 1e-9 * std::fmax(1.0, rng[1] - rng[0]); }
 
-// Whether uv lies on the domain rng (u range, v range), within its
-// tolerance.
-bool in_domain(const double (*rng)[2], const double* uv)
+// Whether uv lies on c's surface domain, within its tolerance.
+bool in_domain(const XfCtx& c, const double* uv)
 {
+    const double(*rng)[2] = c.dom;
     for (int k = 0; k < 2; ++k) {
-        const double e = dom_tol(rng[k]);
+        const double e = c.domtol[k];
         if (!(uv[k] >= rng[k][0] - e && uv[k] <= rng[k][1] + e))
             return false;
     }
@@ -1158,7 +1163,7 @@ bool pcrv_piece(XfCtx& c, double ta, double tb, std::vector<XfSpan>* out)
         return false;
     // A curve running on across a seam leaves the domain: no parameter curve
     // on it can carry it, refused before any halving.
-    if (!in_domain(c.dom, a.uv[0]) || !in_domain(c.dom, m.uv[0]) || !in_domain(c.dom, b.uv[0])) {
+    if (!in_domain(c, a.uv[0]) || !in_domain(c, m.uv[0]) || !in_domain(c, b.uv[0])) {
         nk_err_hook(6754, 4, 909, 2, c.err);
         return false;
     }
@@ -1199,6 +1204,8 @@ NK_SPLINE* nk_xf_pcrv_fit(NK_SPLINE* E, NK_SURFACE* srf, double tol, int* err)
     c.step = 0.01 * nk_tol.dist;
     c.err = err;
     nk_srf_domain(srf, c.dom[0], c.dom[1]);
+    c.domtol[0] = dom_tol(c.dom[0]);
+    c.domtol[1] = dom_tol(c.dom[1]);
     XfPcrv all{srf, false, {}};
     for (NK_NODE* p = E->node0; p && p != E->noden; p = p->next) {
         if (!p->next || !p->t || !p->next->t || !(*p->next->t > *p->t))
@@ -1213,7 +1220,7 @@ NK_SPLINE* nk_xf_pcrv_fit(NK_SPLINE* E, NK_SURFACE* srf, double tol, int* err)
     // Every span end on the surface's domain (a curve leaving it across a
     // seam is left to the span fitting).
     for (const XfSpan& sp : all.spans)
-        if (!in_domain(c.dom, sp.E0) || !in_domain(c.dom, sp.E2)) {
+        if (!in_domain(c, sp.E0) || !in_domain(c, sp.E2)) {
             *err = 1;
             return nullptr;
         }
