@@ -797,6 +797,14 @@ void refine(XfCtx& c, const XfPt& a, const XfPt& m, const XfPt& b, XfSpan* cur, 
         refine(c, m, qr, b, right, ok, depth + 1);
 }
 
+// A rational plane control point: (x, y, w).
+void set_pw(double* Pw, const double* P, double w)
+{
+    Pw[0] = P[0];
+    Pw[1] = P[1];
+    Pw[2] = w;
+}
+
 // The spline of a parameter curve: a line, or the conic spans joined at
 // double knots.
 NK_SPLINE* pcrv_spline(const XfPcrv& pc, const XfPt& a, const XfPt& b, int k)
@@ -809,13 +817,37 @@ NK_SPLINE* pcrv_spline(const XfPcrv& pc, const XfPt& a, const XfPt& b, int k)
     NK_SPLINE* bs = nk_bld_bs_kn(2, nullptr, nullptr, 0, 2, 2 * n - 1, 1, 0, 0);
     if (!bs)
         return nullptr;
-    nk_set_node_first(bs, pc.spans[0].a, pc.spans[0].E0, 1.0);
-    for (const XfSpan& sp : pc.spans) {
-        nk_set_node_next(bs, &sp.b, sp.C, sp.w);
-        nk_set_node_next(bs, nullptr, sp.E2, 1.0);
+    // The nodes in one walk: the first knot cell serves the node before
+    // node0 too; each span adds its end knot's cell, shared by its middle
+    // point's node and its end point's (a double knot).
+    bool ok = false;
+    NK_NODE* nd = bs->node0;
+    NK_KNOT* cell = (NK_KNOT*)nk_mem_alloc(sizeof(NK_KNOT));
+    if (cell && nd && nd->prev && nd->Pw) {
+        *cell = pc.spans[0].a;
+        nd->t = nd->prev->t = cell;
+        set_pw(nd->Pw, pc.spans[0].E0, 1.0);
+        ok = true;
+    } else {
+        void* p = cell;
+        nk_mem_free(&p, sizeof(NK_KNOT));
+    }
+    for (int i = 0; ok && i < n; ++i) {
+        const XfSpan& sp = pc.spans[i];
+        NK_NODE* mid = nd->next;
+        NK_NODE* end = mid ? mid->next : nullptr;
+        if (!end || !mid->Pw || !end->Pw || !(cell = (NK_KNOT*)nk_mem_alloc(sizeof(NK_KNOT)))) {
+            ok = false;
+            break;
+        }
+        *cell = sp.b;
+        mid->t = end->t = cell;
+        set_pw(mid->Pw, sp.C, sp.w);
+        set_pw(end->Pw, sp.E2, 1.0);
+        nd = end;
     }
     bs->node = bs->node0;
-    if (!bs->node0->t || !bs->noden->t) {
+    if (!ok || !bs->node0->t || !bs->noden->t) {
         nk_bs_free(&bs);
         return nullptr;
     }
