@@ -357,6 +357,8 @@ struct XfPcrv {
     NK_SURFACE* srf;
     bool line;
     std::vector<XfSpan> spans;  // finished, in order
+    double per[2] = {0, 0};     // srf's periods (0: open) and domain, read
+    double rng[2][2] = {};      // once per fit by set_face
 };
 
 struct XfCtx {
@@ -374,8 +376,7 @@ struct XfCtx {
     int nf;            // faces: 2, or 1 for one parameter curve
     int checks;        // halvings so far, against kMaxChecks
     int* err;
-    double dom[2][2];  // the domain of pc[0]'s surface, read once per fit
-    double domtol[2];  // and its tolerance in each direction
+    double domtol[2];  // the tolerance of pc[0]'s domain in each direction
 };
 
 int uv_of_point(const NK_XF_UVSRC* src, double t, const double* P, const double* T, double* uv,
@@ -397,12 +398,9 @@ void unit2(double* d)
     }
 }
 
-// Moves a coordinate of a closed surface by its period to lie nearest ref.
-void near_period(NK_SURFACE* srf, double* uv, const double* ref)
+// Moves each coordinate with a period per (> 0) by it to lie nearest ref.
+void shift_near(const double* per, double* uv, const double* ref)
 {
-    double ur[2], vr[2];
-    nk_srf_domain(srf, ur, vr);
-    const double per[2] = {srf->formu ? ur[1] - ur[0] : 0.0, srf->formv ? vr[1] - vr[0] : 0.0};
     for (int k = 0; k < 2; ++k)
         if (per[k] > 0)
             while (std::fabs(uv[k] - ref[k]) > 0.5 * per[k]) {
@@ -422,13 +420,30 @@ void periods(NK_SURFACE* srf, double* per, double (*rng)[2])
     per[1] = srf->formv ? rng[1][1] - rng[1][0] : 0.0;
 }
 
+// Moves a coordinate of a closed surface by its period to lie nearest ref.
+void near_period(NK_SURFACE* srf, double* uv, const double* ref)
+{
+    double per[2], rng[2][2];
+    periods(srf, per, rng);
+    shift_near(per, uv, ref);
+}
+
+// The same on a face's surface, with the periods read for the fit.
+void near_period(const XfPcrv& pc, double* uv, const double* ref) { shift_near(pc.per, uv, ref); }
+
+// Makes srf face k's surface, its periods and domain read once.
+void set_face(XfCtx& c, int k, NK_SURFACE* srf)
+{
+    c.pc[k].srf = c.ev[k].srf = srf;
+    periods(srf, c.pc[k].per, c.pc[k].rng);
+}
+
 // True when face k's parameter point, followed from the start uv0 to the end
 // uv1 through samples of the piece, goes round a closed direction across its
 // seam: one parameter curve on the domain cannot carry such a piece.
 bool crosses_seam(XfCtx& c, int k, const double* uv0, const double* uv1)
 {
-    double per[2], rng[2][2];
-    periods(c.pc[k].srf, per, rng);
+    const double* per = c.pc[k].per;
     if (!(per[0] > 0) && !(per[1] > 0))
         return false;
     constexpr int kSamples = 8;
@@ -437,11 +452,11 @@ bool crosses_seam(XfCtx& c, int k, const double* uv0, const double* uv1)
         const double t = c.t0 + (c.t1 - c.t0) * i / kSamples;
         double uv[2], d[2];
         c.eval[k](t, c.data[k], uv, d, c.err);
-        near_period(c.pc[k].srf, uv, cur);
+        near_period(c.pc[k], uv, cur);
         cur[0] = uv[0], cur[1] = uv[1];
     }
     double end[2] = {uv1[0], uv1[1]};
-    near_period(c.pc[k].srf, end, cur);
+    near_period(c.pc[k], end, cur);
     for (int j = 0; j < 2; ++j)
         if (per[j] > 0 && std::fabs(end[j] - uv1[j]) > 0.5 * per[j])
             return true;
@@ -478,8 +493,8 @@ inline double max2(double a, double b) { return b > a || a != a ? b : a; }
 bool uv_follow(XfCtx& c, int k, const double* P, const double* T, const SrfPt& start,
                double* uv, double* duv)
 {
-    double per[2], rng[2][2];
-    periods(c.pc[k].srf, per, rng);
+    const double* per = c.pc[k].per;
+    const double(*rng)[2] = c.pc[k].rng;
     const double near = 10 * nk_tol.dist;
     double w[2] = {start.uv[0], start.uv[1]};
     for (int it = 0; it < 6; ++it) {
@@ -538,7 +553,7 @@ bool need_uv(XfCtx& c, XfPt* q, int k, const SrfPt* start = nullptr)
     double ref[2];
     for (int j = 0; j < 2; ++j)
         ref[j] = (1 - f) * c.uvref0[k][j] + f * c.uvref1[k][j];
-    near_period(c.pc[k].srf, q->uv[k], ref);
+    near_period(c.pc[k], q->uv[k], ref);
     q->uvset[k] = true;
     if (followed)
         finish_d(c, q, k);
@@ -589,7 +604,7 @@ bool xf_eval_at(XfCtx& c, double t, XfPt* q, const bool* skip = nullptr, bool la
         double ref[2];
         for (int j = 0; j < 2; ++j)
             ref[j] = (1 - f) * c.uvref0[k][j] + f * c.uvref1[k][j];
-        near_period(c.pc[k].srf, q->uv[k], ref);
+        near_period(c.pc[k], q->uv[k], ref);
         if (q->dset[k])
             finish_d(c, q, k);
     }
@@ -970,8 +985,8 @@ int nk_xf_crvfit(double t0, double t1, NK_FFX_EVAL evalP, void* dataP, NK_XF_UVE
     c.eval[1] = evalB;
     c.data[0] = dataA;
     c.data[1] = dataB;
-    c.pc[0].srf = c.ev[0].srf = fA->srf;
-    c.pc[1].srf = c.ev[1].srf = fB->srf;
+    set_face(c, 0, fA->srf);
+    set_face(c, 1, fB->srf);
     c.t0 = t0;
     c.t1 = t1;
     c.sgn = t1 < t0 ? -1.0 : 1.0;
@@ -1129,7 +1144,7 @@ double dom_tol(const double* rng) { return 1e-9 * std::fmax(1.0, rng[1] - rng[0]
 // Whether uv lies on c's surface domain, within its tolerance.
 bool in_domain(const XfCtx& c, const double* uv)
 {
-    const double(*rng)[2] = c.dom;
+    const double(*rng)[2] = c.pc[0].rng;
     for (int k = 0; k < 2; ++k) {
         const double e = c.domtol[k];
         if (!(uv[k] >= rng[k][0] - e && uv[k] <= rng[k][1] + e))
@@ -1174,8 +1189,8 @@ bool pcrv_piece(XfCtx& c, double ta, double tb, std::vector<XfSpan>* out)
     nk_uv_seam_ends(c.pc[0].srf, a.uv[0], a.d[0], b.uv[0], b.d[0]);
     if (!out->empty()) {
         const XfSpan& prev = out->back();
-        near_period(c.pc[0].srf, a.uv[0], prev.E2);
-        near_period(c.pc[0].srf, b.uv[0], a.uv[0]);
+        near_period(c.pc[0], a.uv[0], prev.E2);
+        near_period(c.pc[0], b.uv[0], a.uv[0]);
         if (std::hypot(a.uv[0][0] - prev.E2[0], a.uv[0][1] - prev.E2[1]) > 1e-9)
             return false;  // the curve jumps: left to the span fitting
         a.uv[0][0] = prev.E2[0];
@@ -1228,16 +1243,15 @@ NK_SPLINE* nk_xf_pcrv_fit(NK_SPLINE* E, NK_SURFACE* srf, double tol, int* err)
     c.dataP = &sc;
     c.eval[0] = nk_xf_uv_eval;
     c.data[0] = &src;
-    c.pc[0].srf = c.ev[0].srf = srf;
+    set_face(c, 0, srf);
     c.sgn = 1.0;
     c.nf = 1;
     c.tol = tol;
     c.tol2 = tol * tol;
     c.step = 0.01 * nk_tol.dist;
     c.err = err;
-    nk_srf_domain(srf, c.dom[0], c.dom[1]);
-    c.domtol[0] = dom_tol(c.dom[0]);
-    c.domtol[1] = dom_tol(c.dom[1]);
+    c.domtol[0] = dom_tol(c.pc[0].rng[0]);
+    c.domtol[1] = dom_tol(c.pc[0].rng[1]);
     XfPcrv all{srf, false, {}};
     for (NK_NODE* p = E->node0; p && p != E->noden; p = p->next) {
         if (!p->next || !p->t || !p->next->t || !(*p->next->t > *p->t))
