@@ -339,11 +339,16 @@ int srf_eval1(SrfEval* e, double u, double v, double* S, double* Su, double* Sv)
     if (!(std::fabs(w) > 0))
         return nk_eval2_1(u, v, e->srf, S, Su, Sv);
     const double wu = w * hu, wv = w * hv;
-    for (int c = 0; c < 3; ++c) {
-        S[c] = A[c] / w;
-        Su[c] = (Au[c] - S[c] * Au[3]) / wu;
-        Sv[c] = (Av[c] - S[c] * Av[3]) / wv;
-    }
+    // x and y side by side, z alone: each value as the scalar formula gives it.
+    const V2 S01 = load2(A) / w;
+    const V2 Su01 = (load2(Au) - S01 * Au[3]) / wu, Sv01 = (load2(Av) - S01 * Av[3]) / wv;
+    const double S2 = A[2] / w;
+    Su[2] = (Au[2] - S2 * Au[3]) / wu;
+    Sv[2] = (Av[2] - S2 * Av[3]) / wv;
+    S[2] = S2;
+    std::memcpy(S, &S01, sizeof S01);
+    std::memcpy(Su, &Su01, sizeof Su01);
+    std::memcpy(Sv, &Sv01, sizeof Sv01);
     return 0;
 }
 
