@@ -1120,11 +1120,16 @@ int span_point(double t, void* data, double* P, double* T)
     const double h = sc->b - sc->a;
     double B[4], dB[4], A[4] = {0, 0, 0, 0}, dA[4] = {0, 0, 0, 0};
     if (sc->m == 2) {
-        // The conics' degree, written out in the general sums' order.
+        // The conics' degree, written out in the general sums' order, (x, y)
+        // and (z, w) side by side.
         bern(2, (t - sc->a) / h, B, dB);
-        for (int c = 0; c < 4; ++c) {
-            A[c] = ((0.0 + B[0] * sc->H[0][c]) + B[1] * sc->H[1][c]) + B[2] * sc->H[2][c];
-            dA[c] = ((0.0 + dB[0] * sc->H[0][c]) + dB[1] * sc->H[1][c]) + dB[2] * sc->H[2][c];
+        for (int c = 0; c < 4; c += 2) {
+            const V2 h0 = load2(sc->H[0] + c), h1 = load2(sc->H[1] + c), h2 = load2(sc->H[2] + c);
+            const V2 zero = {0, 0};
+            const V2 a = ((zero + B[0] * h0) + B[1] * h1) + B[2] * h2;
+            const V2 da = ((zero + dB[0] * h0) + dB[1] * h1) + dB[2] * h2;
+            std::memcpy(A + c, &a, sizeof a);
+            std::memcpy(dA + c, &da, sizeof da);
         }
     } else {
         bern(sc->m, (t - sc->a) / h, B, dB);
@@ -1136,10 +1141,12 @@ int span_point(double t, void* data, double* P, double* T)
     }
     if (!(std::fabs(A[3]) > 0))
         return nk_eval_bs_d1(t, sc->E, P, T) < 0 ? -1 : 0;
-    for (int c = 0; c < 3; ++c) {
-        P[c] = A[c] / A[3];
-        T[c] = (dA[c] - P[c] * dA[3]) / (A[3] * h);
-    }
+    const double wh = A[3] * h;
+    const V2 P01 = load2(A) / A[3], T01 = (load2(dA) - P01 * dA[3]) / wh;
+    P[2] = A[2] / A[3];
+    T[2] = (dA[2] - P[2] * dA[3]) / wh;
+    std::memcpy(P, &P01, sizeof P01);
+    std::memcpy(T, &T01, sizeof T01);
     return 0;
 }
 
