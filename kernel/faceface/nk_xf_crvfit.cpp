@@ -627,12 +627,15 @@ void span_eval(const XfSpan& sp, double s, double* uv, double* duv)
     const double b0 = (1 - r) * (1 - r), b1 = 2 * r * (1 - r) * sp.w, b2 = r * r;
     const double d0 = -2 * (1 - r), d1 = 2 * (1 - 2 * r) * sp.w, d2 = 2 * r;
     const double D = b0 + b1 + b2, dD = d0 + d1 + d2;
-    for (int k = 0; k < 2; ++k) {
-        const double N = b0 * sp.E0[k] + b1 * sp.C[k] + b2 * sp.E2[k];
-        const double dN = d0 * sp.E0[k] + d1 * sp.C[k] + d2 * sp.E2[k];
-        uv[k] = N / D;
-        if (duv)
-            duv[k] = (dN * D - N * dD) / (D * D) / h;
+    // u and v side by side, each as the scalar formula gives it.
+    const V2 E0 = load2(sp.E0), C = load2(sp.C), E2 = load2(sp.E2);
+    const V2 N = b0 * E0 + b1 * C + b2 * E2;
+    const V2 q = N / D;
+    std::memcpy(uv, &q, sizeof q);
+    if (duv) {
+        const V2 dN = d0 * E0 + d1 * C + d2 * E2;
+        const V2 dq = (dN * D - N * dD) / (D * D) / h;
+        std::memcpy(duv, &dq, sizeof dq);
     }
 }
 
