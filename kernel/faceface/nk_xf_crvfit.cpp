@@ -392,6 +392,18 @@ int uv_deriv(const NK_XF_UVSRC* src, double t, const double* T, const double* uv
 
 bool duv_lsq(const double* Su, const double* Sv, const double* T, double* duv);
 
+// The least-squares parameter step along T for the partials Su, Sv with
+// their Gram entries a = Su.Su, b = Su.Sv, d = Sv.Sv and det = a d - b^2,
+// already checked to be well away from 0.
+void duv_solve(double a, double b, double d, double det, const double* Su, const double* Sv,
+               const double* T, double* duv)
+{
+    const double p = Su[0] * T[0] + Su[1] * T[1] + Su[2] * T[2];
+    const double q = Sv[0] * T[0] + Sv[1] * T[1] + Sv[2] * T[2];
+    duv[0] = (d * p - b * q) / det;
+    duv[1] = (a * q - b * p) / det;
+}
+
 double s_of(const XfCtx& c, double t) { return c.s0 + (t - c.t0) / (c.t1 - c.t0) * (c.s1 - c.s0); }
 
 void unit2(double* d)
@@ -539,7 +551,9 @@ bool uv_follow(XfCtx& c, int k, const double* P, const double* T, const SrfPt& s
             if (!(per[j] > 0) && (w[j] < rng[j][0] || w[j] > rng[j][1]))
                 return false;
         uv[0] = w[0], uv[1] = w[1];
-        return duv_lsq(Su, Sv, T, duv);
+        // The partials' Gram entries are those of this step, checked above.
+        duv_solve(a, b, d, det, Su, Sv, T, duv);
+        return true;
     }
     return false;
 }
@@ -928,9 +942,7 @@ bool duv_lsq(const double* Su, const double* Sv, const double* T, double* duv)
     const double det = a * d - b * b;
     if (!(det > 1e-12 * (a * d) && a * d > 0))
         return false;
-    const double p = dot3(Su, T), q = dot3(Sv, T);
-    duv[0] = (d * p - b * q) / det;
-    duv[1] = (a * q - b * p) / det;
+    duv_solve(a, b, d, det, Su, Sv, T, duv);
     return true;
 }
 
