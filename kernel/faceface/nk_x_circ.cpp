@@ -6,6 +6,7 @@
 #include "kernel/faceface/nk_xff_util.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/intersect/nk_intersect.h"
+#include "kernel/spline/nk_scratch.h"
 
 #include <algorithm>
 #include <cmath>
@@ -178,40 +179,46 @@ NK_CURVE* nk_circ_arcs(const double* C, const double* N, double r, const double*
     double x[3], y[3];
     nk_v_sub(S, C, x, 3);
     nk_v_cross(N, x, y);
-    std::vector<double> ang, pts, cut;
     const size_t n = list && list->n > 0 ? (size_t)list->n : 0;
-    ang.reserve(n);
-    pts.reserve(4 * n);
-    cut.reserve(n + 2);
+    // Angles, the points in list order, and the cut angles: on the stack
+    // for the usual few points.
+    NkScratch buf(6 * n + 2);
+    double* ang = buf.data();
+    double* pts = ang + n;
+    double* cut = pts + 4 * n;
+    size_t na = 0, nc = 0;
     if (list) {
         NK_CPOINT* cp = list->cp1;
-        for (; cp; cp = cp->next) {
+        for (; cp && na < n; cp = cp->next) {
             double d[3];
             nk_v_sub(cp->Pw, C, d, 3);
             double a = std::atan2(nk_v_dot(d, y, 3), nk_v_dot(d, x, 3));
             if (a < 0.0)
                 a += 2.0 * M_PI;
             cp->Pw[3] = a;
-            ang.push_back(a);
-            pts.insert(pts.end(), cp->Pw, cp->Pw + 4);
+            ang[na] = a;
+            nk_v_copy(cp->Pw, &pts[4 * na], 4);
+            ++na;
             if (cp == list->cpn)
                 break;
         }
         // The list in angle order.
-        std::vector<int> ix(ang.size());
-        nk_sort_idx_dbl(ang.data(), ix.data(), (int)ang.size());
+        NkScratchOf<int> ix(na);
+        nk_sort_idx_dbl(ang, ix.data(), (int)na);
         cp = list->cp1;
-        for (size_t i = 0; cp && i < ix.size(); ++i, cp = cp->next)
+        for (size_t i = 0; cp && i < na; ++i, cp = cp->next)
             nk_v_copy(&pts[4 * (size_t)ix[i]], cp->Pw, 4);
-        std::sort(ang.begin(), ang.end());
+        std::sort(ang, ang + na);
     }
-    cut.push_back(0.0);
-    for (double a : ang)
-        if (r * a > 1e-6 && r * (sweep - a) > 1e-6 && a > cut.back())
-            cut.push_back(a);
-    cut.push_back(sweep);
+    cut[nc++] = 0.0;
+    for (size_t i = 0; i < na; ++i) {
+        const double a = ang[i];
+        if (r * a > 1e-6 && r * (sweep - a) > 1e-6 && a > cut[nc - 1])
+            cut[nc++] = a;
+    }
+    cut[nc++] = sweep;
     NK_SPLINE* joined = nullptr;
-    for (size_t i = 0; i + 1 < cut.size(); ++i) {
+    for (size_t i = 0; i + 1 < nc; ++i) {
         NK_SPLINE* arc = nk_bs_arc_cen(C, N, r, S, cut[i], cut[i + 1], 3);
         bool ok = arc != nullptr;
         if (ok && !joined)

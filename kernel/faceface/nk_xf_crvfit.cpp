@@ -339,11 +339,16 @@ int srf_eval1(SrfEval* e, double u, double v, double* S, double* Su, double* Sv)
     if (!(std::fabs(w) > 0))
         return nk_eval2_1(u, v, e->srf, S, Su, Sv);
     const double wu = w * hu, wv = w * hv;
-    for (int c = 0; c < 3; ++c) {
-        S[c] = A[c] / w;
-        Su[c] = (Au[c] - S[c] * Au[3]) / wu;
-        Sv[c] = (Av[c] - S[c] * Av[3]) / wv;
-    }
+    // x and y side by side, z alone: each value as the scalar formula gives it.
+    const V2 S01 = load2(A) / w;
+    const V2 Su01 = (load2(Au) - S01 * Au[3]) / wu, Sv01 = (load2(Av) - S01 * Av[3]) / wv;
+    const double S2 = A[2] / w;
+    Su[2] = (Au[2] - S2 * Au[3]) / wu;
+    Sv[2] = (Av[2] - S2 * Av[3]) / wv;
+    S[2] = S2;
+    std::memcpy(S, &S01, sizeof S01);
+    std::memcpy(Su, &Su01, sizeof Su01);
+    std::memcpy(Sv, &Sv01, sizeof Sv01);
     return 0;
 }
 
@@ -357,6 +362,8 @@ struct XfPcrv {
     NK_SURFACE* srf;
     bool line;
     std::vector<XfSpan> spans;  // finished, in order
+    double per[2] = {0, 0};     // srf's periods (0: open) and domain, read
+    double rng[2][2] = {};      // once per fit by set_face
 };
 
 struct XfCtx {
@@ -374,6 +381,7 @@ struct XfCtx {
     int nf;            // faces: 2, or 1 for one parameter curve
     int checks;        // halvings so far, against kMaxChecks
     int* err;
+    double domtol[2];  // the tolerance of pc[0]'s domain in each direction
 };
 
 int uv_of_point(const NK_XF_UVSRC* src, double t, const double* P, const double* T, double* uv,
@@ -383,6 +391,18 @@ int uv_deriv(const NK_XF_UVSRC* src, double t, const double* T, const double* uv
              int* err, SrfEval* ev = nullptr);
 
 bool duv_lsq(const double* Su, const double* Sv, const double* T, double* duv);
+
+// The least-squares parameter step along T for the partials Su, Sv with
+// their Gram entries a = Su.Su, b = Su.Sv, d = Sv.Sv and det = a d - b^2,
+// already checked to be well away from 0.
+void duv_solve(double a, double b, double d, double det, const double* Su, const double* Sv,
+               const double* T, double* duv)
+{
+    const double p = Su[0] * T[0] + Su[1] * T[1] + Su[2] * T[2];
+    const double q = Sv[0] * T[0] + Sv[1] * T[1] + Sv[2] * T[2];
+    duv[0] = (d * p - b * q) / det;
+    duv[1] = (a * q - b * p) / det;
+}
 
 double s_of(const XfCtx& c, double t) { return c.s0 + (t - c.t0) / (c.t1 - c.t0) * (c.s1 - c.s0); }
 
@@ -395,12 +415,9 @@ void unit2(double* d)
     }
 }
 
-// Moves a coordinate of a closed surface by its period to lie nearest ref.
-void near_period(NK_SURFACE* srf, double* uv, const double* ref)
+// Moves each coordinate with a period per (> 0) by it to lie nearest ref.
+void shift_near(const double* per, double* uv, const double* ref)
 {
-    double ur[2], vr[2];
-    nk_srf_domain(srf, ur, vr);
-    const double per[2] = {srf->formu ? ur[1] - ur[0] : 0.0, srf->formv ? vr[1] - vr[0] : 0.0};
     for (int k = 0; k < 2; ++k)
         if (per[k] > 0)
             while (std::fabs(uv[k] - ref[k]) > 0.5 * per[k]) {
@@ -420,13 +437,30 @@ void periods(NK_SURFACE* srf, double* per, double (*rng)[2])
     per[1] = srf->formv ? rng[1][1] - rng[1][0] : 0.0;
 }
 
+// Moves a coordinate of a closed surface by its period to lie nearest ref.
+void near_period(NK_SURFACE* srf, double* uv, const double* ref)
+{
+    double per[2], rng[2][2];
+    periods(srf, per, rng);
+    shift_near(per, uv, ref);
+}
+
+// The same on a face's surface, with the periods read for the fit.
+void near_period(const XfPcrv& pc, double* uv, const double* ref) { shift_near(pc.per, uv, ref); }
+
+// Makes srf face k's surface, its periods and domain read once.
+void set_face(XfCtx& c, int k, NK_SURFACE* srf)
+{
+    c.pc[k].srf = c.ev[k].srf = srf;
+    periods(srf, c.pc[k].per, c.pc[k].rng);
+}
+
 // True when face k's parameter point, followed from the start uv0 to the end
 // uv1 through samples of the piece, goes round a closed direction across its
 // seam: one parameter curve on the domain cannot carry such a piece.
 bool crosses_seam(XfCtx& c, int k, const double* uv0, const double* uv1)
 {
-    double per[2], rng[2][2];
-    periods(c.pc[k].srf, per, rng);
+    const double* per = c.pc[k].per;
     if (!(per[0] > 0) && !(per[1] > 0))
         return false;
     constexpr int kSamples = 8;
@@ -435,11 +469,11 @@ bool crosses_seam(XfCtx& c, int k, const double* uv0, const double* uv1)
         const double t = c.t0 + (c.t1 - c.t0) * i / kSamples;
         double uv[2], d[2];
         c.eval[k](t, c.data[k], uv, d, c.err);
-        near_period(c.pc[k].srf, uv, cur);
+        near_period(c.pc[k], uv, cur);
         cur[0] = uv[0], cur[1] = uv[1];
     }
     double end[2] = {uv1[0], uv1[1]};
-    near_period(c.pc[k].srf, end, cur);
+    near_period(c.pc[k], end, cur);
     for (int j = 0; j < 2; ++j)
         if (per[j] > 0 && std::fabs(end[j] - uv1[j]) > 0.5 * per[j])
             return true;
@@ -465,6 +499,10 @@ void finish_d(const XfCtx& c, XfPt* q, int k)
 
 double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1] + a[2] * b[2]; }
 
+// The larger of a and b, the other when one is NaN (fmax's result, without
+// the library call on the refining loop's path).
+inline double max2(double a, double b) { return b > a || a != a ? b : a; }
+
 // The parameter point of P on face k followed by Newton steps on the
 // surface from start (a nearby point of the parameter curve, evaluated), with the
 // parameter tangent along T: false when the steps do not settle on a point
@@ -472,8 +510,8 @@ double dot3(const double* a, const double* b) { return a[0] * b[0] + a[1] * b[1]
 bool uv_follow(XfCtx& c, int k, const double* P, const double* T, const SrfPt& start,
                double* uv, double* duv)
 {
-    double per[2], rng[2][2];
-    periods(c.pc[k].srf, per, rng);
+    const double* per = c.pc[k].per;
+    const double(*rng)[2] = c.pc[k].rng;
     const double near = 10 * nk_tol.dist;
     double w[2] = {start.uv[0], start.uv[1]};
     for (int it = 0; it < 6; ++it) {
@@ -513,7 +551,9 @@ bool uv_follow(XfCtx& c, int k, const double* P, const double* T, const SrfPt& s
             if (!(per[j] > 0) && (w[j] < rng[j][0] || w[j] > rng[j][1]))
                 return false;
         uv[0] = w[0], uv[1] = w[1];
-        return duv_lsq(Su, Sv, T, duv);
+        // The partials' Gram entries are those of this step, checked above.
+        duv_solve(a, b, d, det, Su, Sv, T, duv);
+        return true;
     }
     return false;
 }
@@ -532,7 +572,7 @@ bool need_uv(XfCtx& c, XfPt* q, int k, const SrfPt* start = nullptr)
     double ref[2];
     for (int j = 0; j < 2; ++j)
         ref[j] = (1 - f) * c.uvref0[k][j] + f * c.uvref1[k][j];
-    near_period(c.pc[k].srf, q->uv[k], ref);
+    near_period(c.pc[k], q->uv[k], ref);
     q->uvset[k] = true;
     if (followed)
         finish_d(c, q, k);
@@ -583,7 +623,7 @@ bool xf_eval_at(XfCtx& c, double t, XfPt* q, const bool* skip = nullptr, bool la
         double ref[2];
         for (int j = 0; j < 2; ++j)
             ref[j] = (1 - f) * c.uvref0[k][j] + f * c.uvref1[k][j];
-        near_period(c.pc[k].srf, q->uv[k], ref);
+        near_period(c.pc[k], q->uv[k], ref);
         if (q->dset[k])
             finish_d(c, q, k);
     }
@@ -601,12 +641,15 @@ void span_eval(const XfSpan& sp, double s, double* uv, double* duv)
     const double b0 = (1 - r) * (1 - r), b1 = 2 * r * (1 - r) * sp.w, b2 = r * r;
     const double d0 = -2 * (1 - r), d1 = 2 * (1 - 2 * r) * sp.w, d2 = 2 * r;
     const double D = b0 + b1 + b2, dD = d0 + d1 + d2;
-    for (int k = 0; k < 2; ++k) {
-        const double N = b0 * sp.E0[k] + b1 * sp.C[k] + b2 * sp.E2[k];
-        const double dN = d0 * sp.E0[k] + d1 * sp.C[k] + d2 * sp.E2[k];
-        uv[k] = N / D;
-        if (duv)
-            duv[k] = (dN * D - N * dD) / (D * D) / h;
+    // u and v side by side, each as the scalar formula gives it.
+    const V2 E0 = load2(sp.E0), C = load2(sp.C), E2 = load2(sp.E2);
+    const V2 N = b0 * E0 + b1 * C + b2 * E2;
+    const V2 q = N / D;
+    std::memcpy(uv, &q, sizeof q);
+    if (duv) {
+        const V2 dN = d0 * E0 + d1 * C + d2 * E2;
+        const V2 dq = (dN * D - N * dD) / (D * D) / h;
+        std::memcpy(duv, &dq, sizeof dq);
     }
 }
 
@@ -722,7 +765,7 @@ int pcrv_check(XfCtx& c, int k, XfSpan* sp, XfSpan* halves, const XfPt& a, XfPt&
         dP[j] = b.P[j] - a.P[j];
     }
     const double chord = std::sqrt(dot3(dP, dP));
-    const double kap = chord > 0 ? std::fmax(std::sqrt(dot3(dT, dT)), 0.25) / chord : HUGE_VAL;
+    const double kap = chord > 0 ? max2(std::sqrt(dot3(dT, dT)), 0.25) / chord : HUGE_VAL;
     SrfPt fl, fr;
     if (!normal_plane_dev(srf, *sp, sl, ql.P, ql.T, c.step, c.tol, kap, &dl, &fl)) {
         nk_err_hook(6754, 1, 909, 2, c.err);
@@ -745,7 +788,7 @@ int pcrv_check(XfCtx& c, int k, XfSpan* sp, XfSpan* halves, const XfPt& a, XfPt&
         dr = c.tol2;
     }
     if (dl < c.tol2 && dr < c.tol2) {
-        c.maxdev[k] = std::fmax(c.maxdev[k], std::fmax(dl, dr));
+        c.maxdev[k] = max2(c.maxdev[k], max2(dl, dr));
         return 1;
     }
     // The searches' last points start the following of the quarters' feet.
@@ -791,6 +834,14 @@ void refine(XfCtx& c, const XfPt& a, const XfPt& m, const XfPt& b, XfSpan* cur, 
         refine(c, m, qr, b, right, ok, depth + 1);
 }
 
+// A rational plane control point: (x, y, w).
+void set_pw(double* Pw, const double* P, double w)
+{
+    Pw[0] = P[0];
+    Pw[1] = P[1];
+    Pw[2] = w;
+}
+
 // The spline of a parameter curve: a line, or the conic spans joined at
 // double knots.
 NK_SPLINE* pcrv_spline(const XfPcrv& pc, const XfPt& a, const XfPt& b, int k)
@@ -803,13 +854,37 @@ NK_SPLINE* pcrv_spline(const XfPcrv& pc, const XfPt& a, const XfPt& b, int k)
     NK_SPLINE* bs = nk_bld_bs_kn(2, nullptr, nullptr, 0, 2, 2 * n - 1, 1, 0, 0);
     if (!bs)
         return nullptr;
-    nk_set_node_first(bs, pc.spans[0].a, pc.spans[0].E0, 1.0);
-    for (const XfSpan& sp : pc.spans) {
-        nk_set_node_next(bs, &sp.b, sp.C, sp.w);
-        nk_set_node_next(bs, nullptr, sp.E2, 1.0);
+    // The nodes in one walk: the first knot cell serves the node before
+    // node0 too; each span adds its end knot's cell, shared by its middle
+    // point's node and its end point's (a double knot).
+    bool ok = false;
+    NK_NODE* nd = bs->node0;
+    NK_KNOT* cell = (NK_KNOT*)nk_mem_alloc(sizeof(NK_KNOT));
+    if (cell && nd && nd->prev && nd->Pw) {
+        *cell = pc.spans[0].a;
+        nd->t = nd->prev->t = cell;
+        set_pw(nd->Pw, pc.spans[0].E0, 1.0);
+        ok = true;
+    } else {
+        void* p = cell;
+        nk_mem_free(&p, sizeof(NK_KNOT));
+    }
+    for (int i = 0; ok && i < n; ++i) {
+        const XfSpan& sp = pc.spans[i];
+        NK_NODE* mid = nd->next;
+        NK_NODE* end = mid ? mid->next : nullptr;
+        if (!end || !mid->Pw || !end->Pw || !(cell = (NK_KNOT*)nk_mem_alloc(sizeof(NK_KNOT)))) {
+            ok = false;
+            break;
+        }
+        *cell = sp.b;
+        mid->t = end->t = cell;
+        set_pw(mid->Pw, sp.C, sp.w);
+        set_pw(end->Pw, sp.E2, 1.0);
+        nd = end;
     }
     bs->node = bs->node0;
-    if (!bs->node0->t || !bs->noden->t) {
+    if (!ok || !bs->node0->t || !bs->noden->t) {
         nk_bs_free(&bs);
         return nullptr;
     }
@@ -867,9 +942,7 @@ bool duv_lsq(const double* Su, const double* Sv, const double* T, double* duv)
     const double det = a * d - b * b;
     if (!(det > 1e-12 * (a * d) && a * d > 0))
         return false;
-    const double p = dot3(Su, T), q = dot3(Sv, T);
-    duv[0] = (d * p - b * q) / det;
-    duv[1] = (a * q - b * p) / det;
+    duv_solve(a, b, d, det, Su, Sv, T, duv);
     return true;
 }
 
@@ -932,8 +1005,8 @@ int nk_xf_crvfit(double t0, double t1, NK_FFX_EVAL evalP, void* dataP, NK_XF_UVE
     c.eval[1] = evalB;
     c.data[0] = dataA;
     c.data[1] = dataB;
-    c.pc[0].srf = c.ev[0].srf = fA->srf;
-    c.pc[1].srf = c.ev[1].srf = fB->srf;
+    set_face(c, 0, fA->srf);
+    set_face(c, 1, fB->srf);
     c.t0 = t0;
     c.t1 = t1;
     c.sgn = t1 < t0 ? -1.0 : 1.0;
@@ -1061,31 +1134,46 @@ int span_point(double t, void* data, double* P, double* T)
         return nk_eval_bs_d1(t, sc->E, P, T) < 0 ? -1 : 0;
     const double h = sc->b - sc->a;
     double B[4], dB[4], A[4] = {0, 0, 0, 0}, dA[4] = {0, 0, 0, 0};
-    bern(sc->m, (t - sc->a) / h, B, dB);
-    for (int i = 0; i <= sc->m; ++i)
-        for (int c = 0; c < 4; ++c) {
-            A[c] += B[i] * sc->H[i][c];
-            dA[c] += dB[i] * sc->H[i][c];
+    if (sc->m == 2) {
+        // The conics' degree, written out in the general sums' order, (x, y)
+        // and (z, w) side by side.
+        bern(2, (t - sc->a) / h, B, dB);
+        for (int c = 0; c < 4; c += 2) {
+            const V2 h0 = load2(sc->H[0] + c), h1 = load2(sc->H[1] + c), h2 = load2(sc->H[2] + c);
+            const V2 zero = {0, 0};
+            const V2 a = ((zero + B[0] * h0) + B[1] * h1) + B[2] * h2;
+            const V2 da = ((zero + dB[0] * h0) + dB[1] * h1) + dB[2] * h2;
+            std::memcpy(A + c, &a, sizeof a);
+            std::memcpy(dA + c, &da, sizeof da);
         }
+    } else {
+        bern(sc->m, (t - sc->a) / h, B, dB);
+        for (int i = 0; i <= sc->m; ++i)
+            for (int c = 0; c < 4; ++c) {
+                A[c] += B[i] * sc->H[i][c];
+                dA[c] += dB[i] * sc->H[i][c];
+            }
+    }
     if (!(std::fabs(A[3]) > 0))
         return nk_eval_bs_d1(t, sc->E, P, T) < 0 ? -1 : 0;
-    for (int c = 0; c < 3; ++c) {
-        P[c] = A[c] / A[3];
-        T[c] = (dA[c] - P[c] * dA[3]) / (A[3] * h);
-    }
+    const double wh = A[3] * h;
+    const V2 P01 = load2(A) / A[3], T01 = (load2(dA) - P01 * dA[3]) / wh;
+    P[2] = A[2] / A[3];
+    T[2] = (dA[2] - P[2] * dA[3]) / wh;
+    std::memcpy(P, &P01, sizeof P01);
+    std::memcpy(T, &T01, sizeof T01);
     return 0;
 }
 
 // The tolerance of srf's domain in direction k: a billionth of its size.
 double dom_tol(const double* rng) { return 1e-9 * std::fmax(1.0, rng[1] - rng[0]); }
 
-// Whether uv lies on srf's domain, within its tolerance.
-bool in_domain(NK_SURFACE* srf, const double* uv)
+// Whether uv lies on c's surface domain, within its tolerance.
+bool in_domain(const XfCtx& c, const double* uv)
 {
-    double rng[2][2];
-    nk_srf_domain(srf, rng[0], rng[1]);
+    const double(*rng)[2] = c.pc[0].rng;
     for (int k = 0; k < 2; ++k) {
-        const double e = dom_tol(rng[k]);
+        const double e = c.domtol[k];
         if (!(uv[k] >= rng[k][0] - e && uv[k] <= rng[k][1] + e))
             return false;
     }
@@ -1128,8 +1216,8 @@ bool pcrv_piece(XfCtx& c, double ta, double tb, std::vector<XfSpan>* out)
     nk_uv_seam_ends(c.pc[0].srf, a.uv[0], a.d[0], b.uv[0], b.d[0]);
     if (!out->empty()) {
         const XfSpan& prev = out->back();
-        near_period(c.pc[0].srf, a.uv[0], prev.E2);
-        near_period(c.pc[0].srf, b.uv[0], a.uv[0]);
+        near_period(c.pc[0], a.uv[0], prev.E2);
+        near_period(c.pc[0], b.uv[0], a.uv[0]);
         if (std::hypot(a.uv[0][0] - prev.E2[0], a.uv[0][1] - prev.E2[1]) > 1e-9)
             return false;  // the curve jumps: left to the span fitting
         a.uv[0][0] = prev.E2[0];
@@ -1149,8 +1237,7 @@ bool pcrv_piece(XfCtx& c, double ta, double tb, std::vector<XfSpan>* out)
         return false;
     // A curve running on across a seam leaves the domain: no parameter curve
     // on it can carry it, refused before any halving.
-    if (!in_domain(c.pc[0].srf, a.uv[0]) || !in_domain(c.pc[0].srf, m.uv[0]) ||
-        !in_domain(c.pc[0].srf, b.uv[0])) {
+    if (!in_domain(c, a.uv[0]) || !in_domain(c, m.uv[0]) || !in_domain(c, b.uv[0])) {
         nk_err_hook(6754, 4, 909, 2, c.err);
         return false;
     }
@@ -1183,13 +1270,15 @@ NK_SPLINE* nk_xf_pcrv_fit(NK_SPLINE* E, NK_SURFACE* srf, double tol, int* err)
     c.dataP = &sc;
     c.eval[0] = nk_xf_uv_eval;
     c.data[0] = &src;
-    c.pc[0].srf = c.ev[0].srf = srf;
+    set_face(c, 0, srf);
     c.sgn = 1.0;
     c.nf = 1;
     c.tol = tol;
     c.tol2 = tol * tol;
     c.step = 0.01 * nk_tol.dist;
     c.err = err;
+    c.domtol[0] = dom_tol(c.pc[0].rng[0]);
+    c.domtol[1] = dom_tol(c.pc[0].rng[1]);
     XfPcrv all{srf, false, {}};
     for (NK_NODE* p = E->node0; p && p != E->noden; p = p->next) {
         if (!p->next || !p->t || !p->next->t || !(*p->next->t > *p->t))
@@ -1204,7 +1293,7 @@ NK_SPLINE* nk_xf_pcrv_fit(NK_SPLINE* E, NK_SURFACE* srf, double tol, int* err)
     // Every span end on the surface's domain (a curve leaving it across a
     // seam is left to the span fitting).
     for (const XfSpan& sp : all.spans)
-        if (!in_domain(srf, sp.E0) || !in_domain(srf, sp.E2)) {
+        if (!in_domain(c, sp.E0) || !in_domain(c, sp.E2)) {
             *err = 1;
             return nullptr;
         }

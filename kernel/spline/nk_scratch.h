@@ -5,17 +5,20 @@
 #include <cstddef>
 #include <vector>
 
-class NkScratch {
+template <class T>
+class NkScratchOf {
   public:
-    explicit NkScratch(size_t n) : p_(n <= kLocal ? local_ : (heap_.resize(n), heap_.data())) {}
-    NkScratch(const NkScratch&) = delete;
-    NkScratch& operator=(const NkScratch&) = delete;
-    double* data() { return p_; }
-    double& operator[](size_t i) { return p_[i]; }
+    explicit NkScratchOf(size_t n) : p_(n <= kLocal ? local_ : (heap_.resize(n), heap_.data())) {}
+    NkScratchOf(const NkScratchOf&) = delete;
+    NkScratchOf& operator=(const NkScratchOf&) = delete;
+    T* data() { return p_; }
+    T& operator[](size_t i) { return p_[i]; }
 
   private:
     static constexpr size_t kLocal = 160;
-    double local_[kLocal];
-    std::vector<double> heap_;
-    double* p_;
+    T local_[kLocal];
+    std::vector<T> heap_;
+    T* p_;
 };
+
+using NkScratch = NkScratchOf<double>;
