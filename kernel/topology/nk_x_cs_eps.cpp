@@ -700,6 +700,7 @@ private:
         const double f = (t - k0) / (k1 - k0);
         const double den = k1 - t;
         const double g = std::fabs(den) <= nk_tol.eps ? 0.0 : 1.0 / den;
+#pragma GCC unroll 3
         for (int c = 0; c < 3; ++c) {
             const double p = A[c] + f * (B[c] - A[c]);
             P[c] = p;
