@@ -3,6 +3,8 @@
 #include "kernel/objects/nk_objects.h"
 #include "kernel/objects/nk_o_int.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -83,12 +85,13 @@ int nk_check_class_rec(int id, int parent, const char* name, int size)
     return 0;
 }
 
-// Small blocks (8 to 64 bytes in steps of 8: knot cells, nodes, control
-// points) that the kernel frees are kept on one free list per size and
-// handed out again, which spares the allocator the many tiny blocks a
-// spline is made of. A block joins a list only when the allocator confirms
-// it is that large, so a wrong size given to nk_mem_free (a damaged record,
-// say) cannot lead to an overrun. The lists are bounded and emptied by the
+// Small blocks (8 to 144 bytes in steps of 8: knot cells, nodes, control
+// points, intersection records) that the kernel frees are kept on one free
+// list per size and handed out again, which spares the allocator the many
+// tiny blocks a spline or an intersection is made of. A block joins a list
+// only when the allocator confirms it is that large, so a wrong size given
+// to nk_mem_free (a damaged record, say) cannot lead to an overrun. The
+// lists are bounded (in blocks and in bytes per size) and emptied by the
 // kernel's exit. Builds with the address sanitiser do without them, so
 // that every use of a freed block is still caught.
 #if defined(__SANITIZE_ADDRESS__)
@@ -108,8 +111,17 @@ int nk_check_class_rec(int id, int parent, const char* name, int size)
 
 #if NK_MEM_LISTS
 namespace {
-constexpr size_t kListSizes = 8;  // 8, 16, ..., 64 bytes
+constexpr size_t kListSizes = 18; // 8, 16, ..., 144 bytes
 constexpr int kListCap = 1 << 15; // blocks kept per size
+// and at most this many bytes kept per size (the larger sizes keep fewer)
+constexpr size_t kListBytes = (size_t)kListCap * 64;
+constexpr int list_cap(size_t k) { return (int)std::min((size_t)kListCap, kListBytes / (8 * (k + 1))); }
+constexpr auto kCaps = [] {
+    std::array<int, kListSizes> c{};
+    for (size_t k = 0; k < kListSizes; ++k)
+        c[k] = list_cap(k);
+    return c;
+}();
 struct FreeBlock {
     FreeBlock* next;
 };
@@ -160,7 +172,7 @@ static void mem_free(void** p, size_t nbytes, bool checked)
         return;
 #if NK_MEM_LISTS
     const int k = list_of(nbytes);
-    if (k >= 0 && free_count[k] < kListCap && (!checked || malloc_usable_size(*p) >= nbytes)) {
+    if (k >= 0 && free_count[k] < kCaps[(size_t)k] && (!checked || malloc_usable_size(*p) >= nbytes)) {
         if (!trim_registered) {
             trim_registered = true;
             nk_at_exit(trim_lists);
@@ -187,7 +199,7 @@ void nk_mem_free(void** p, size_t nbytes)
 
 void nk_mem_free_exact(void** p, size_t nbytes)
 {
-    mem_free(p, nbytes, false);
+    mem_free(p, nbytes, true);
 }
 
 static char msg_buf[1024];

@@ -93,6 +93,29 @@ static int list_count(int du, int dv)
     return n;
 }
 
+// The point and the n first partials listed after it (T[0], T[1..n]) made
+// plain by the weight w at T[0][dim]; D the dimension when fixed (3, the
+// usual one, unrolled), 0 for dim.
+template <int D>
+static inline void rat_first(double** T, int n, int dim, double w)
+{
+    const int d = D > 0 ? D : dim;
+#pragma GCC unroll 4
+    for (int c = 0; c < d; ++c)
+        T[0][c] /= w;
+    for (int i = 1; i <= n; ++i) {
+        double* S = T[i];
+        const double f = S[d];
+        if (f != 0.0)
+#pragma GCC unroll 4
+            for (int c = 0; c < d; ++c)
+                S[c] -= f * T[0][c];
+#pragma GCC unroll 4
+        for (int c = 0; c < d; ++c)
+            S[c] /= w;
+    }
+}
+
 int nk_rat_drv_srf(int du, int dv, double** T, int dim)
 {
     if (!T || !T[0])
@@ -103,18 +126,11 @@ int nk_rat_drv_srf(int du, int dv, double** T, int dim)
     // The point with at most its first partials (the usual requests): the
     // loop below with its single terms written out, the same arithmetic.
     if (du <= 1 && dv <= 1) {
-        for (int c = 0; c < dim; ++c)
-            T[0][c] /= w;
         const int n = du + dv == 2 ? 2 : du + dv;  // (1, 1) lists S, Su, Sv
-        for (int i = 1; i <= n; ++i) {
-            double* S = T[i];
-            const double f = S[dim];
-            if (f != 0.0)
-                for (int c = 0; c < dim; ++c)
-                    S[c] -= f * T[0][c];
-            for (int c = 0; c < dim; ++c)
-                S[c] /= w;
-        }
+        if (dim == 3)
+            rat_first<3>(T, n, dim, w);
+        else
+            rat_first<0>(T, n, dim, w);
         return 0;
     }
     int small[66];

@@ -16,7 +16,8 @@ static inline bool good_start(const NK_SURFACE* srf, const NK_SNODE* p)
 // an interior knot reached from below falls in the span ending there, from
 // above in the span starting there; a span touching x stays. *found 0 when
 // x lies outside the domain (p then at the border span).
-static NK_SNODE* search(const NK_SURFACE* srf, NK_SNODE* p, double x, bool along_u, bool* found)
+static inline __attribute__((always_inline)) NK_SNODE* search(const NK_SURFACE* srf, NK_SNODE* p,
+                                                                double x, bool along_u, bool* found)
 {
     auto cell = [&](const NK_SNODE* n) { return along_u ? n->u : n->v; };
     auto fwd = [&](const NK_SNODE* n) { return along_u ? n->unext : n->vnext; };
@@ -50,8 +51,10 @@ int nk_srf_find_span(double u, double v, NK_SURFACE* srf)
     const bool good = good_start(srf, c);
     if (good && u >= *c->u && u <= *c->unext->u && v >= *c->v && v <= *c->vnext->v)
         return 1;
+    // (the current snode was found good just now; only node0 is still to
+    // be checked)
     NK_SNODE* p = good ? srf->node : srf->node0;
-    if (!good_start(srf, p))
+    if (!good && !good_start(srf, p))
         return 0;
     bool in_u = false, in_v = false;
     p = search(srf, p, u, true, &in_u);

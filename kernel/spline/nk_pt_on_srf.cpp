@@ -56,16 +56,19 @@ __attribute__((always_inline)) inline double turn_into(const double* P, const do
     // (nk_v_sub, nk_v_dot, nk_v_add_sc, nk_v_len and nk_v_lin3 written out:
     // the same operations in the same order)
     double D[3], a = 0.0, tt = 0.0;
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
         D[i] = P[i] - C[i];
         a += D[i] * A[i];
     }
     *along = a;
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i) {
         T[i] = D[i] + -a * A[i];
         tt += T[i] * T[i];
     }
     const double f = std::sqrt(tt);
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i)
         X[i] = 1.0 * C[i] + f * ref[i] + a * A[i];
     return f;

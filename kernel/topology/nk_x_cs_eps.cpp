@@ -284,6 +284,7 @@ bool seg_of(const NK_SPLINE* bez, Seg* g)
     const double* P1 = bez->node0->next->Pw;
     if (!P0 || !P1)
         return false;
+#pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
         g->a[k] = 0.0 + P0[k];
         g->b[k] = (0.0 - P0[k]) + P1[k];
@@ -301,6 +302,7 @@ void seg_lin(const Seg& g, const double* O, const double* X, int k, double* c)
         return;
     }
     double c0 = 0.0, c1 = 0.0, o = 0.0;
+#pragma GCC unroll 3
     for (int j = 0; j < 3; ++j) {
         c0 += X[j] * g.a[j];
         c1 += X[j] * g.b[j];
@@ -354,6 +356,7 @@ void seg_radial_sq(const Seg& g, const double* A, const double* D, double* s, do
     seg_lin(g, A, Y, 0, y);
     seg_sq(x, xx);
     seg_sq(y, yy);
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i)
         s[i] = xx[i] + 1.0 * yy[i];
     if (z)
@@ -380,6 +383,7 @@ bool seg_cone(NK_SPLINE* bez, const Seg& g, const double* B, const double* D, do
     q[0] = L * 1.0 + -1.0 * z[0];
     q[1] = -1.0 * z[1];
     seg_sq(q, q2);
+#pragma GCC unroll 3
     for (int i = 0; i < 3; ++i)
         F[i] = (L * L) * s[i] + -1.0 * ((r * r) * q2[i]);
     seg_solve(bez, F, roots, nc, xroots, nx);
@@ -390,10 +394,12 @@ void seg_sph(NK_SPLINE* bez, const Seg& g, const double* Q, double r, double* ro
              double* xroots, int* nx)
 {
     double S[3];
+#pragma GCC unroll 3
     for (int k = 0; k < 3; ++k) {
         double d[2], sq[3];
         seg_lin(g, Q, nullptr, k, d);
         seg_sq(d, sq);
+#pragma GCC unroll 3
         for (int i = 0; i < 3; ++i)
             S[i] = k ? S[i] + 1.0 * sq[i] : sq[i];
     }
@@ -700,6 +706,7 @@ private:
         const double f = (t - k0) / (k1 - k0);
         const double den = k1 - t;
         const double g = std::fabs(den) <= nk_tol.eps ? 0.0 : 1.0 / den;
+#pragma GCC unroll 3
         for (int c = 0; c < 3; ++c) {
             const double p = A[c] + f * (B[c] - A[c]);
             P[c] = p;

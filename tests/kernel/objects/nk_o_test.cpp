@@ -204,4 +204,25 @@ TEST(nk_o, FreedBlocksComeBackOnlyAtTheirSize)
         nk_mem_free(&p, 32);
 }
 
+// Up to the size of an intersection record, a block freed with a size larger
+// than it holds is never handed out at that size.
+TEST(nk_o, UndersizedBlocksStayOutOfTheLargerPools)
+{
+    const size_t cases[][2] = {{72, 144}, {96, 136}, {128, 136}};
+    for (const auto& c : cases) {
+        void* a = nk_mem_alloc(c[0]);
+        ASSERT_NE(a, nullptr);
+        const bool holds = malloc_usable_size(a) >= c[1];
+        const void* small = a;
+        nk_mem_free(&a, c[1]);
+        void* b = nk_mem_alloc(c[1]);
+        ASSERT_NE(b, nullptr);
+        if (!holds) {
+            EXPECT_NE(b, small) << c[0] << " freed as " << c[1];
+        }
+        std::memset(b, 0x5a, c[1]);
+        nk_mem_free(&b, c[1]);
+    }
+}
+
 }  // namespace nk_o_test
