@@ -1,6 +1,6 @@
-// nk_scratch.h: scratch doubles on the stack for the usual small sizes, on
-// the heap past that, for the span extractions and blossoms that run once
-// per span of every curve or surface converted. Not zeroed.
+// nk_scratch.h: scratch arrays (doubles, or indices) on the stack for the
+// usual small sizes, on the heap past that, for the span extractions,
+// blossoms and circle splits that run once per span or arc. Not zeroed.
 #pragma once
 #include <cstddef>
 #include <vector>
