@@ -6,7 +6,9 @@
 #include <cmath>
 #include <vector>
 
+#include "src/hr/hr_eval.h"
 #include "src/hr/hr_local.h"
+#include "src/hr/hr_solve.h"
 
 static const char* const hr_source = "BEZ_CLP";
 

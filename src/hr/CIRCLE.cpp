@@ -7,6 +7,8 @@
 #include <cstring>
 
 #include "src/hr/hr_local.h"
+#include "src/hr/hr_prim.h"
+#include "src/hr/hr_solve.h"
 
 static const char* const hr_source = "CIRCLE";
 

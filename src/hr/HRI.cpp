@@ -5,6 +5,7 @@
 #include <cstring>
 #include <ctime>
 
+#include "src/hr/hr_iges.h"
 #include "src/hr/hr_local.h"
 
 static const char* const hr_source = "HRI";

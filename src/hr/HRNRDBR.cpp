@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "src/hr/hr_eval.h"
 #include "src/hr/hr_local.h"
 
 static const char* const hr_source = "HRNRDBR";

@@ -8,6 +8,8 @@
 #include <new>
 #include <vector>
 
+#include "src/hr/hr_eval.h"
+#include "src/hr/hr_interp.h"
 #include "src/hr/hr_local.h"
 
 static const char* const hr_source = "HRNRODE";

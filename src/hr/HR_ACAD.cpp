@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "src/hr/hr_acad.h"
 #include "src/hr/hr_local.h"
 
 static const char* const hr_source = "HR_ACAD";

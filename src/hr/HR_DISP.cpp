@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "src/hr/hr_eval.h"
 #include "src/hr/hr_local.h"
 
 static const char* const hr_source = "HR_DISP";

@@ -9,6 +9,7 @@
 #include <cstring>
 #include <sys/stat.h>
 
+#include "src/hr/hr_chunk.h"
 #include "src/hr/hr_local.h"
 
 static const char* const hr_source = "HR_IO";

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "src/hr/hr_eval.h"
+#include "src/hr/hr_iges.h"
 #include "src/hr/hr_local.h"
 
 static const char* const hr_source = "IGESR";

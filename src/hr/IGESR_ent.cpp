@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "src/hr/hr_solve.h"
 #include "src/hr/igesr_local.h"
 
 static const char* const hr_source = "IGESR";

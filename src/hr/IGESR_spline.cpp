@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "src/hr/hr_eval.h"
 #include "src/hr/igesr_local.h"
 
 static const char* const hr_source = "IGESR";

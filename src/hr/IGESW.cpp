@@ -8,7 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "src/hr/hr_eval.h"
+#include "src/hr/hr_iges.h"
 #include "src/hr/hr_local.h"
+#include "src/hr/hr_solve.h"
 
 static const char* const hr_source = "IGESW";
 

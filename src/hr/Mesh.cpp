@@ -11,7 +11,10 @@
 #include <new>
 #include <vector>
 
+#include "src/hr/hr_eval.h"
+#include "src/hr/hr_interp.h"
 #include "src/hr/hr_local.h"
+#include "src/hr/hr_mesh.h"
 
 static const char* const hr_source = "C:\\src\\hr\\Mesh.c";
 

@@ -10,7 +10,10 @@
 #include <vector>
 
 #include "src/hr/hr_basis.h"
+#include "src/hr/hr_eval.h"
 #include "src/hr/hr_local.h"
+#include "src/hr/hr_prim.h"
+#include "src/hr/hr_solve.h"
 
 static const char* const hr_source = "NSRF";
 

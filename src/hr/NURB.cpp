@@ -10,6 +10,9 @@
 #include <new>
 #include <vector>
 
+#include "src/hr/hr_eval.h"
+#include "src/hr/hr_fit.h"
+#include "src/hr/hr_interp.h"
 #include "src/hr/hr_local.h"
 
 static const char* const hr_source = "NURB";

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "src/hr/hr_basis.h"
+#include "src/hr/hr_eval.h"
 #include "src/hr/hr_local.h"
 
 static const char* const hr_source = "NURB_EV";

@@ -8,7 +8,10 @@
 #include <new>
 #include <vector>
 
+#include "src/hr/hr_eval.h"
+#include "src/hr/hr_interp.h"
 #include "src/hr/hr_local.h"
+#include "src/hr/hr_solve.h"
 
 static const char* const hr_source = "NURB_FIT";
 

@@ -6,7 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "src/hr/hr_eval.h"
+#include "src/hr/hr_fit.h"
 #include "src/hr/hr_local.h"
+#include "src/hr/hr_prim.h"
 
 static const char* const hr_source = "POLYCRV";
 

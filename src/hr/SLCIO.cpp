@@ -6,7 +6,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "src/hr/hr_eval.h"
 #include "src/hr/hr_local.h"
+#include "src/hr/hr_slc.h"
 
 static const char* const hr_source = "SLCIO";
 

@@ -9,8 +9,9 @@
 #include <cstring>
 #include <vector>
 
-#include "src/zk_print.h"
 #include "src/hr/hr_local.h"
+#include "src/hr/hr_solve.h"
+#include "src/zk_print.h"
 
 static const char* const hr_source = "SOLVE";
 

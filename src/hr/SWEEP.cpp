@@ -10,7 +10,12 @@
 #include <new>
 #include <vector>
 
+#include "src/hr/hr_eval.h"
+#include "src/hr/hr_fit.h"
+#include "src/hr/hr_interp.h"
 #include "src/hr/hr_local.h"
+#include "src/hr/hr_solve.h"
+#include "src/hr/hr_xform.h"
 
 static const char* const hr_source = "SWEEP";
 

@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "src/hr/hr_local.h"
+#include "src/hr/hr_prim.h"
 
 static const char* const hr_source = "Torus";
 

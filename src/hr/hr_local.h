@@ -8,7 +8,7 @@
 #pragma once
 #include <cmath>
 
-#include "src/hr/hr.h"
+#include "src/hr/hr_nurb.h"
 
 // 2^-52: relative zero, and the scale of knot comparisons.
 #define HR_EPSILON 2.220446049250313e-16

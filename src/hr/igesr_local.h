@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 
+#include "src/hr/hr_iges.h"
 #include "src/hr/hr_local.h"
 
 // The type readers parse "value, value, ..., value;" after the entity type.

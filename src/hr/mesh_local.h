@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "src/hr/hr.h"
+#include "src/hr/hr_mesh.h"
 
 // Stage clock, in seconds.
 inline double MeshSeconds()

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "src/hr/hr_local.h"
+#include "src/hr/hr_polyline.h"
 
 static const char* const hr_source = "C:\\src\\hr\\polyline.c";
 
