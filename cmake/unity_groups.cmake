@@ -614,57 +614,66 @@ set_source_files_properties(
   PROPERTIES UNITY_GROUP zk_src_hr_0)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/src/nk/HR_NK.cpp
+  ${CMAKE_SOURCE_DIR}/src/nk/HR_NK_igesr.cpp
+  ${CMAKE_SOURCE_DIR}/src/nk/HR_NK_igesr_face.cpp
+  ${CMAKE_SOURCE_DIR}/src/nk/HR_NK_igesw.cpp
+  ${CMAKE_SOURCE_DIR}/src/nk/HR_NK_interp.cpp
+  ${CMAKE_SOURCE_DIR}/src/nk/HR_NK_mesh.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/flip.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_api.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_bezlist.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_crv_cnstr.cpp
+  PROPERTIES UNITY_GROUP zk_src_nk_0)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/src/nk/HR_NKIO.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_crv_edit.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_crv_ends.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_crv_extend.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_crv_iso.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_crv_join.cpp
-  PROPERTIES UNITY_GROUP zk_src_nk_0)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/src/nk/HR_NKIO.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_crv_offset.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_crv_perp.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_crv_split.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_crv_sub.cpp
+  PROPERTIES UNITY_GROUP zk_src_nk_1)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/src/nk/HR_NK_prim.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_cvs.cpp
+  ${CMAKE_SOURCE_DIR}/src/nk/nk_decor.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_draw.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_face_rebuild.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_fillet.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_fit_edge.cpp
-  PROPERTIES UNITY_GROUP zk_src_nk_1)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/src/nk/nk_decor.cpp
-  ${CMAKE_SOURCE_DIR}/src/nk/nk_dtree.cpp
-  ${CMAKE_SOURCE_DIR}/src/nk/nk_face_pt.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_ob_frame.cpp
-  ${CMAKE_SOURCE_DIR}/src/nk/nk_object.cpp
-  ${CMAKE_SOURCE_DIR}/src/nk/nk_oldmesh.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_pick.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_pmap.cpp
-  ${CMAKE_SOURCE_DIR}/src/nk/nk_prim.cpp
-  ${CMAKE_SOURCE_DIR}/src/nk/nk_q_tol.cpp
   PROPERTIES UNITY_GROUP zk_src_nk_2)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/src/nk/nk_flip.cpp
+  ${CMAKE_SOURCE_DIR}/src/nk/nk_dtree.cpp
+  ${CMAKE_SOURCE_DIR}/src/nk/nk_face_pt.cpp
+  ${CMAKE_SOURCE_DIR}/src/nk/nk_object.cpp
+  ${CMAKE_SOURCE_DIR}/src/nk/nk_oldmesh.cpp
+  ${CMAKE_SOURCE_DIR}/src/nk/nk_prim.cpp
+  ${CMAKE_SOURCE_DIR}/src/nk/nk_q_tol.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_srf_cnstr.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_srf_sub.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_te_misc.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_topo_path.cpp
+  PROPERTIES UNITY_GROUP zk_src_nk_3)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/src/nk/nk_flip.cpp
+  ${CMAKE_SOURCE_DIR}/src/nk/nk_wedge.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_x_ob.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_xss_seg.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/qzr_q_closed.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/qzr_srf_rev.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/zk_pending.cpp
-  PROPERTIES UNITY_GROUP zk_src_nk_3)
+  PROPERTIES UNITY_GROUP zk_src_nk_4)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/src/nk/nk_sweep.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_util.cpp
-  ${CMAKE_SOURCE_DIR}/src/nk/nk_wedge.cpp
-  PROPERTIES UNITY_GROUP zk_src_nk_4)
+  ${CMAKE_SOURCE_DIR}/src/nk/nk_zero_crvs.cpp
+  PROPERTIES UNITY_GROUP zk_src_nk_5)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/toolbox/bmpeditor.cpp
   ${CMAKE_SOURCE_DIR}/toolbox/bmpexchange.cpp
