@@ -6,6 +6,7 @@
 #include "display/display.h"
 #include "platform/system.h"
 #include "platform/win.h"
+#include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
 #include <cmath>

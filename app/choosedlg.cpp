@@ -3,6 +3,7 @@
 // input, highlighted in turn, and the scene objects or control points of
 // the click selection, selected in turn.
 #include "app/app.h"
+#include "app/displaynode.h"
 #include "display/display.h"
 #include "kernel/nk.h"
 #include "platform/dialogs.h"

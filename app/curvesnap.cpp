@@ -4,6 +4,7 @@
 // snaps held to a constraint curve, and the dispatch of the drag-move.
 // Screen points are in back-buffer rows unless a routine says otherwise.
 #include "app/app.h"
+#include "app/displaynode.h"
 #include "display/display.h"
 #include "kernel/nk.h"
 

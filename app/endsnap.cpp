@@ -1,6 +1,7 @@
 // endsnap.cpp: snaps to the ends of the curves drawn in the scene and to
 // the ends and middle of a constraint curve.
 #include "app/app.h"
+#include "app/displaynode.h"
 #include "display/display.h"
 #include "kernel/nk.h"
 

@@ -2,6 +2,7 @@
 // kernel objects drawn near it, filtered by kind, level and mask, nearest
 // first; GetObjects and PickObjectsUntilEnter collect several.
 #include "app/app.h"
+#include "app/displaynode.h"
 #include "display/display.h"
 #include "kernel/nk.h"
 #include "platform/win.h"

@@ -4,6 +4,7 @@
 // and tracking words or run transparent commands. Also the bare viewport
 // click and the click-near-a-curve or face helpers built on it.
 #include "app/app.h"
+#include "app/displaynode.h"
 #include "display/display.h"
 #include "kernel/nk.h"
 #include "platform/win.h"

@@ -1,6 +1,7 @@
 // osnap.cpp: the object-snap modes and their words, the persistent snap
 // mode, and the points picked during the current command.
 #include "app/app.h"
+#include "app/displaynode.h"
 #include "app/mesh.h"
 #include "display/display.h"
 #include "kernel/nk.h"

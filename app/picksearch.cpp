@@ -4,6 +4,7 @@
 // with the 3-D point of each drawn span under the cursor. Screen points are
 // in back-buffer rows.
 #include "app/app.h"
+#include "app/displaynode.h"
 #include "display/display.h"
 #include "kernel/nk.h"
 #include "src/nk/nkbez.h"

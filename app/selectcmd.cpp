@@ -2,6 +2,7 @@
 // command its objects, and the rectangle selection. Every change goes
 // through the class operations and redraws the object.
 #include "app/app.h"
+#include "app/displaynode.h"
 #include "app/mesh.h"
 #include "display/display.h"
 #include "kernel/nk.h"

@@ -10,6 +10,7 @@
 #include "app/app.h"
 #include "display/display.h"
 #include "kernel/nk.h"
+#include "src/hr/hr.h"
 #include "src/nk/nkbez.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/displaynode.h"
 #include "display/display.h"
 #include "src/nk/nkscene.h"
 #include "tests/kernel/nk_topo_fixture.h"

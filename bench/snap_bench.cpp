@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/displaynode.h"
 #include "app/mesh.h"
 #include "display/display.h"
 #include "kernel/nk.h"

@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "display/display.h"
 #include "commands/shapecmds.h"
+#include "src/hr/hr.h"
 
 // Circles: a centre (prompt, default "Center of circle"), then the radius
 // (prompt, default "Radius") as a point or a number; zero_allowed lifts the

@@ -4,8 +4,10 @@
 // sorted and blended per band; the lights with their shadow maps; the
 // per-pixel lighting; the texture list; and the "Render" driver that
 // antialiases, shows and times the picture.
+#include "app/displaynode.h"
 #include "display/display.h"
 #include "display/render.h"
+#include "src/hr/hr.h"
 
 #include <algorithm>
 #include <cctype>

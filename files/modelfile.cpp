@@ -3,6 +3,7 @@
 // the chunked geometry file. Writing goes to a temporary file that replaces
 // the target only when complete; reading takes every count and length as
 // a claim to check against the bytes its chunk holds.
+#include "app/displaynode.h"
 #include "files/files.h"
 
 #include <dirent.h>

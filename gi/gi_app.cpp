@@ -3,6 +3,7 @@
 // on the screen and on objects, the construction plane and view frame,
 // adding, deleting and highlighting scene objects, and the services this
 // system leaves unconnected.
+#include "app/displaynode.h"
 #include "gi/gi.h"
 
 #include "app/app.h"

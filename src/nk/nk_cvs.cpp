@@ -5,6 +5,7 @@
 // moved points become a new curve. Faces edit their surface's control
 // points directly.
 #include "app/app.h"
+#include "app/displaynode.h"
 #include "display/display.h"
 #include "kernel/nk.h"
 #include "platform/gdi.h"

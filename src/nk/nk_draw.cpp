@@ -3,6 +3,7 @@
 // passes, normal and highlighted; picked objects and sub-objects are
 // highlighted by the highlight word of their nodes.
 #include "app/app.h"
+#include "app/displaynode.h"
 #include "display/display.h"
 #include "kernel/nk.h"
 #include "src/nk/nkscene.h"

@@ -4,6 +4,7 @@
 // that show it. Also freeing, twin links, Bezier-list rebuilds, the trees
 // of objects read from the model file and the "nkdebug" dump.
 #include "app/app.h"
+#include "app/displaynode.h"
 #include "display/display.h"
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"

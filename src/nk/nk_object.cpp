@@ -3,6 +3,7 @@
 // tree; this file brings kernel objects into that shape, wraps them,
 // registers the class with the kernel's start-up and fills its slots.
 #include "app/app.h"
+#include "app/displaynode.h"
 #include "commands/commands.h"
 #include "display/display.h"
 #include "kernel/nk.h"

@@ -6,6 +6,7 @@
 // crosses a selection rectangle, and which curve parameter lies under the
 // cursor.
 #include "app/app.h"
+#include "app/displaynode.h"
 #include "display/display.h"
 #include "kernel/nk.h"
 #include "src/hr/hr.h"

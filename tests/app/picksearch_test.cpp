@@ -1,6 +1,7 @@
 // The searches of the drawn kernel objects: the curve or face nearest the
 // cursor, the hit list of the object input and its expansion into the
 // kernel objects a click may mean, and picking through GetObj.
+#include "app/displaynode.h"
 #include "nkpick_fixture.h"
 #include "platform/dialogs.h"
 

@@ -1,6 +1,7 @@
 // Snaps to projected points and curve ends, and the click selection, on a
 // top view where world (x, y) shows at back-buffer pixel (200 + 4x, 150 + 4y).
 #include "app/app.h"
+#include "app/displaynode.h"
 #include "display/display.h"
 #include "display/vpfixture.h"
 #include "kernel/nk.h"

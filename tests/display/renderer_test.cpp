@@ -5,7 +5,9 @@
 // antialiasing, and the sizes it refuses.
 #include <string>
 
+#include "app/displaynode.h"
 #include "render_fixture.h"
+#include "src/hr/hr.h"
 #include "support/support.h"
 
 namespace renderer_test {

@@ -9,6 +9,7 @@
 #include "platform/automation.h"
 #include "platform/system.h"
 #include "platform/win.h"
+#include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 #include "src/nk/nkbez.h"
 #include "support/support.h"

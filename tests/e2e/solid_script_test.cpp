@@ -3,6 +3,7 @@
 // join, xtra, cap, srfmerge, xtndf, flip, scale, dup and the commands
 // without work of their own; every changing script is undone at the end.
 #include "app/app.h"
+#include "app/displaynode.h"
 #include "display/display.h"
 #include "gi/gi.h"
 #include "kernel/nk.h"

@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/app_fixture.h"
+#include "app/displaynode.h"
 #include "files_fixture.h"
 #include "kernel/nk.h"
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/displaynode.h"
 #include "display/vpfixture.h"
 #include "files/files.h"
 #include "src/nk/nkapi.h"

@@ -1,0 +1,77 @@
+// command.h: the command registry, the dispatcher, the command buffer with
+// its tokens, and the typed input of commands (tokens, numbers and words
+// with a prompt).
+#pragma once
+#include "app/list.h"
+#include "app/undo.h"
+
+// ---- command registry, dispatcher and command buffer -----------------------
+
+struct CommandRecord {
+    CommandRecord* newer;  // registered after this one
+    CommandRecord* older;  // registered before; searches follow this link
+    char* name;            // heap copy, owned
+    int (*handler)(void);
+    int transparent;       // 1: may run inside another command's input
+};
+
+enum {
+    COMMAND_BUFFER_SIZE = 50000,
+    TOKEN_SIZE = 500,            // bytes of a token buffer, terminator included
+    ENTER_MARKER = 0xFF,         // the token of Enter with nothing typed
+};
+
+extern CommandRecord* CommandList;  // newest registration
+extern CommandRecord* CurrentCommand;
+extern CommandRecord* LastCommand;
+extern int CommandDepth;
+extern UndoRecord CommandUndoRecord;
+extern int InModalInput;
+extern int DocumentModified;
+extern int DeselectAfterCommand;
+extern List PickedPoints;  // points accepted during the command (3 doubles each)
+
+// Allocates the live and the spare buffer; 0 when memory runs out.
+int InitCommandBuffers(void);
+void FreeCommandBuffers(void);
+// The pending command text (read only), "" before the buffers exist.
+const char* PendingCommandText(void);
+
+CommandRecord* RegisterCommand(const char* name, int (*handler)(void));
+CommandRecord* RegisterTransparentCommand(const char* name, int (*handler)(void));
+void FreeCommandList(void);
+CommandRecord* FindCommand(const char* name);
+
+void DispatchTypedCommand(void);
+CommandRecord* RunCommand(CommandRecord* r);
+void RepeatLastCommand(void);
+int RunTransparentCommand(const char* token);
+void BeginCommandRecord(void);
+void EndCommandRecord(void);
+
+// Appends a blank and the text (the Enter marker for empty text). Text that
+// would not fit the buffer is refused whole with a console message; 1 queued.
+int QueueCommandText(const char* text);
+void QueueAndEchoCommand(const char* name);
+void QueueCancelAndCommand(const char* name);
+// Pop the next token into a TOKEN_SIZE buffer. A word too long for it is
+// dropped with a console message and the following word is taken.
+void NextToken(char* token);
+void NextQuotedToken(char* token);
+int WaitForTypedToken(char* token);
+int ReadTypedDouble(double* value);
+int ReadTypedInt(int* value);
+int ReadTypedDoubleOrEnter(double* value);
+int ReadTypedIntOrEnter(int* value);
+int ShowPrompt(const char* text);
+void ShowCommandPrompt(void);
+void ShowCoordinates(const double* point);
+void ShowStatusValue(double value);
+void ClearStatusValue(void);
+int SetInModalInput(int flag);
+void InitPickedPoints(void);
+
+// Typed values with a prompt: 0 with the value, -1 on cancel or a bad token.
+int GetNumber(const char* prompt, int has_default, double* value);
+int GetInteger(const char* prompt, int has_default, int* value);
+int GetString(const char* prompt, int has_default, char* text, int size);
