@@ -14,6 +14,8 @@
 #include <random>
 #include <vector>
 
+#include "app/scene.h"
+#include "app/startup.h"
 #include "display/display.h"
 #include "platform/automation.h"
 #include "platform/win.h"

@@ -2,6 +2,7 @@
 // save dialogs, printing a picture to a PostScript file, the "Display"
 // command and the display window that shows one 24-bit picture at its
 // natural size with a menu to save, copy, print and close it.
+#include "app/startup.h"
 #include "display/display.h"
 #include "files/files.h"
 #include "platform/dialogs.h"

@@ -2,6 +2,8 @@
 // "colors.txt", and the modal dialog combining their list, the colour
 // wheel, six number fields (hue, saturation, value, red, green, blue) and a
 // swatch of the current colour; "testcolor" opens it for trying.
+#include "app/startup.h"
+#include "app/text.h"
 #include "display/display.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"

@@ -2,6 +2,7 @@
 // saturated hues around a saturation/value square of the current hue,
 // drawn into a 24-bit picture (the ring cached in "zelko1.dat"), and the
 // child window that shows it with its markers and follows the mouse.
+#include "app/startup.h"
 #include "display/display.h"
 #include "platform/gdi.h"
 #include "platform/win.h"

@@ -2,6 +2,7 @@
 // from pictures and back, global memory blocks and the clipboard's CF_DIB.
 // A block pasted from the clipboard comes from another program and is
 // checked whole before it is handed on.
+#include "app/startup.h"
 #include "display/display.h"
 
 #include <cstdlib>

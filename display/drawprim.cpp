@@ -3,6 +3,9 @@
 // marker. Draw flag 1 paints the back buffer with the rasteriser, flag 2
 // the window with GDI (projected in window rows), recording what it touched
 // in the viewport's damaged rectangle for the feedback eraser.
+#include "app/objects.h"
+#include "app/scene.h"
+#include "app/settings.h"
 #include "display/display.h"
 
 #include <cmath>

@@ -3,6 +3,12 @@
 // keep the true picture; erasing them copies the damaged rectangle back
 // from the back buffer. Also the repaint under selected objects before
 // they are dragged and the modal rubber-band rectangle.
+#include "app/command.h"
+#include "app/getobj.h"
+#include "app/getpoint.h"
+#include "app/layers.h"
+#include "app/scene.h"
+#include "app/startup.h"
 #include "display/display.h"
 
 #include <cstring>

@@ -2,6 +2,8 @@
 // the construction plane (thin lines, every gridmajor-th one thick, and the
 // two positive axis lines), their projection at every regeneration, and
 // their drawing into the back buffer, whole or inside a rectangle.
+#include "app/layers.h"
+#include "app/settings.h"
 #include "display/display.h"
 
 #include <cstdint>

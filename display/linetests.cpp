@@ -1,7 +1,6 @@
 // linetests.cpp: the line-drawing timings of keys F3 to F7: a set of 40000
 // short random lines for the active viewport, drawn into its back buffer
 // by the three rasterisers or through GDI, each run timed and reported.
-#include "app/app.h"
 #include "display/display.h"
 #include "platform/gdi.h"
 #include "platform/system.h"

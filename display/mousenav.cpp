@@ -2,6 +2,9 @@
 // Each drag is a small modal loop holding the mouse; it changes the camera
 // after every move and regenerates, so the picture follows the hand. Also
 // the wait that holds a quick render on screen while view commands run.
+#include "app/command.h"
+#include "app/pump.h"
+#include "app/startup.h"
 #include "display/display.h"
 
 #include <cmath>

@@ -2,6 +2,8 @@
 // document, and their two dialogs (a sorted list of names with Save, Get,
 // Rename and Delete) with the small dialog that asks for a name. The lists
 // own their names; names are compared without regard to case.
+#include "app/layers.h"
+#include "app/startup.h"
 #include "display/display.h"
 
 #include <cstdlib>

@@ -3,6 +3,10 @@
 // with the viewport's 16-bit depth buffer, all per-row and per-pixel work
 // in 16.16 fixed point with slopes from the reciprocal table; and the
 // "QRender1", "QRender" and "QRenderAll" commands.
+#include "app/layers.h"
+#include "app/meshclass.h"
+#include "app/pump.h"
+#include "app/scene.h"
 #include "display/display.h"
 #include "display/render.h"
 

@@ -2,6 +2,8 @@
 // display list rebuilt and drawn, the back buffer blitted, with a blit of
 // what is done every second and a stop when the user starts something
 // else) and the redraw of back buffers from the existing display lists.
+#include "app/pump.h"
+#include "app/scene.h"
 #include "display/display.h"
 
 #include <cstring>

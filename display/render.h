@@ -2,7 +2,11 @@
 // renderer, the full renderer with its lights, shadow maps, textures and
 // transparency, the picture frame and the render commands.
 #pragma once
+#include "app/meshclass.h"
+#include "app/objects.h"
 #include "display/display.h"
+
+struct GETPOINT;
 
 // rendermesh.cpp: render-mesh preparation shared by both shaded renderers.
 // The work arrays: per vertex the rounded screen point, the sub-pixel point

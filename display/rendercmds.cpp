@@ -1,6 +1,8 @@
 // rendercmds.cpp: the render settings' commands: the "render" options
 // dialog, the bump factor and the three switches for lines drawn into full
 // renderings.
+#include "app/command.h"
+#include "app/startup.h"
 #include "display/display.h"
 #include "display/render.h"
 

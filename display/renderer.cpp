@@ -5,6 +5,11 @@
 // per-pixel lighting; the texture list; and the "Render" driver that
 // antialiases, shows and times the picture.
 #include "app/displaynode.h"
+#include "app/layers.h"
+#include "app/meshclass.h"
+#include "app/objects.h"
+#include "app/pump.h"
+#include "app/scene.h"
 #include "display/display.h"
 #include "display/render.h"
 #include "src/hr/hr.h"

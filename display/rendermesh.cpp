@@ -2,6 +2,7 @@
 // any pixel is drawn: face normals, facing classes, projection of the
 // vertices with outcodes and depths, the depth range of the visible scene,
 // and the shared growable per-vertex and per-face work arrays.
+#include "app/meshclass.h"
 #include "display/display.h"
 #include "display/render.h"
 

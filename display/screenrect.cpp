@@ -1,6 +1,8 @@
 // screenrect.cpp: pixel rectangles of what objects drew into a viewport,
 // and axis-parallel world boxes, with the scene-wide boxes of the visible
 // and of the selected objects.
+#include "app/layers.h"
+#include "app/scene.h"
 #include "display/display.h"
 
 int IsScreenRectEmpty(const ScreenRect* r)

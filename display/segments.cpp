@@ -1,6 +1,7 @@
 // segments.cpp: world segments to the screen segments a viewport can draw:
 // cut at the near plane in perspective, projected, clipped by parameter to
 // the viewport's pixel rectangle and rounded. Every wireframe passes here.
+#include "app/startup.h"
 #include "display/display.h"
 
 #include <cmath>

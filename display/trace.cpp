@@ -1,6 +1,9 @@
 // trace.cpp: the trace picture behind a viewport: made as display-palette
 // greys from a loaded picture, stretched into the back buffer when the view
 // looks straight at its world rectangle, else drawn as its outline.
+#include "app/command.h"
+#include "app/getpoint.h"
+#include "app/pump.h"
 #include "display/display.h"
 #include "platform/gdi.h"
 

@@ -1,6 +1,7 @@
 // viewdlg.cpp: the dialogs that tune view navigation (zoom factors, pan and
 // rotate steps) and set the field of view of a perspective viewport. Each
 // is opened from its menu item, centres itself and shows numbers "%.3lf".
+#include "app/startup.h"
 #include "display/display.h"
 
 #include <cmath>

@@ -1,6 +1,6 @@
 // viewpick.cpp: the picks the view commands ask for, through the
 // application's point input: a world point, or a press in a viewport.
-#include "app/app.h"
+#include "app/getpoint.h"
 #include "display/display.h"
 
 int PickViewPoint(const char* prompt, double* point)

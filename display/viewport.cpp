@@ -1,6 +1,9 @@
 // viewport.cpp: the viewport record and the list of all viewports: creation
 // with its window and device contexts, destruction from the window's
 // WM_DESTROY, the active viewport and small queries over the list.
+#include "app/layers.h"
+#include "app/scene.h"
+#include "app/startup.h"
 #include "display/display.h"
 
 #include <cstdio>

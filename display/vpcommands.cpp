@@ -1,6 +1,7 @@
 // vpcommands.cpp: the viewport commands: a new viewport, the two standard
 // layouts, stepping the active viewport along the list, printing a
 // viewport's record and exchanging the views of two viewports.
+#include "app/layers.h"
 #include "display/display.h"
 
 #include <cmath>

@@ -1,6 +1,11 @@
 // vpwindow.cpp: the viewport windows: their message handling, placement by
 // fractions of the container with snapping of dragged borders, maximising
 // and restoring one viewport, and the two standard layouts.
+#include "app/command.h"
+#include "app/layers.h"
+#include "app/select.h"
+#include "app/settings.h"
+#include "app/startup.h"
 #include "display/display.h"
 
 #include <cmath>

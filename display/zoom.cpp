@@ -1,6 +1,10 @@
 // zoom.cpp: zooming a viewport: to a world box (the extents commands end
 // there), by a window dragged over it, by a typed factor, and the reading of
 // world points back from a quick render's depth buffer.
+#include "app/command.h"
+#include "app/layers.h"
+#include "app/objects.h"
+#include "app/scene.h"
 #include "display/display.h"
 
 #include <cfloat>

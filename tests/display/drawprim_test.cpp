@@ -6,6 +6,8 @@
 #include <functional>
 #include <vector>
 
+#include "app/scene.h"
+#include "app/settings.h"
 #include "platform/gdi.h"
 #include "vpfixture.h"
 

@@ -2,6 +2,8 @@
 // wait that holds a rendered picture while view commands run.
 #include <cmath>
 
+#include "app/command.h"
+#include "app/pump.h"
 #include "vpfixture.h"
 
 namespace mousenav_test {

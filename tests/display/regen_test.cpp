@@ -6,6 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "app/layers.h"
+#include "app/scene.h"
+#include "app/settings.h"
+#include "app/startup.h"
 #include "platform/gdi.h"
 #include "vpfixture.h"
 

@@ -1,6 +1,8 @@
 // Screen rectangles and world boxes.
 #include <gtest/gtest.h>
 
+#include "app/layers.h"
+#include "app/scene.h"
 #include "display/display.h"
 
 namespace screenrect_test {

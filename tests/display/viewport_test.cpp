@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "app/startup.h"
 #include "display/display.h"
 #include "platform/automation.h"
 #include "platform/gdi.h"

@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "app/command.h"
+#include "app/settings.h"
+#include "app/startup.h"
 #include "vpfixture.h"
 
 namespace vpcommands_test {

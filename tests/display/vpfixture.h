@@ -4,6 +4,7 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "app/startup.h"
 #include "display/display.h"
 #include "platform/automation.h"
 #include "platform/win.h"

@@ -4,6 +4,7 @@
 #include <set>
 #include <string>
 
+#include "app/startup.h"
 #include "display/display.h"
 #include "platform/automation.h"
 #include "platform/system.h"

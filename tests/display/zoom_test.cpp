@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/command.h"
 #include "vpfixture.h"
 
 namespace zoom_test {

@@ -1,5 +1,6 @@
 // The direction decorations of displayed faces and trimmed edges, read
 // back from the pixels of a Top view.
+#include "app/nkobject.h"
 #include "tests/display/vpfixture.h"
 #include "tests/nk/nk_face_fixture.h"
 
