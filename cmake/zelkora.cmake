@@ -75,8 +75,10 @@ foreach(lib PNG JPEG TIFF)
   endif()
 endforeach()
 
-# The program: the platform's entry point around the library.
-add_executable(zelko ${CMAKE_SOURCE_DIR}/platform/entry/main.cpp)
+# The program: its entry point (main/main.cpp, which starts a window backend
+# and runs the application's WinMain) around the library. The entry is the
+# program's own, not the platform's: the window layer calls nothing above it.
+add_executable(zelko ${CMAKE_SOURCE_DIR}/main/main.cpp)
 target_link_libraries(zelko PRIVATE zelkora)
 set_target_properties(zelko PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 
