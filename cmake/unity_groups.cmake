@@ -85,10 +85,11 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/commands/knots.cpp
   ${CMAKE_SOURCE_DIR}/commands/line.cpp
   ${CMAKE_SOURCE_DIR}/commands/nurbmesh.cpp
+  ${CMAKE_SOURCE_DIR}/commands/pictureframe.cpp
   ${CMAKE_SOURCE_DIR}/commands/pipe.cpp
-  ${CMAKE_SOURCE_DIR}/commands/polygon.cpp
   PROPERTIES UNITY_GROUP zk_commands_1)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/commands/polygon.cpp
   ${CMAKE_SOURCE_DIR}/commands/polyline.cpp
   ${CMAKE_SOURCE_DIR}/commands/primitive.cpp
   ${CMAKE_SOURCE_DIR}/commands/rectangle.cpp
@@ -125,7 +126,6 @@ set_source_files_properties(
   PROPERTIES UNITY_GROUP zk_display_1)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/display/mousenav.cpp
-  ${CMAKE_SOURCE_DIR}/display/pictureframe.cpp
   ${CMAKE_SOURCE_DIR}/display/projection.cpp
   ${CMAKE_SOURCE_DIR}/display/quickrender.cpp
   ${CMAKE_SOURCE_DIR}/display/reciprocal.cpp
@@ -134,11 +134,11 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/display/rendermesh.cpp
   ${CMAKE_SOURCE_DIR}/display/rendersettings.cpp
   ${CMAKE_SOURCE_DIR}/display/screenrect.cpp
+  ${CMAKE_SOURCE_DIR}/display/screensign.cpp
   PROPERTIES UNITY_GROUP zk_display_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/display/raster.cpp
   ${CMAKE_SOURCE_DIR}/display/renderer.cpp
-  ${CMAKE_SOURCE_DIR}/display/screensign.cpp
   ${CMAKE_SOURCE_DIR}/display/segments.cpp
   ${CMAKE_SOURCE_DIR}/display/trace.cpp
   ${CMAKE_SOURCE_DIR}/display/viewdlg.cpp
@@ -146,10 +146,10 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/display/viewpick.cpp
   ${CMAKE_SOURCE_DIR}/display/viewport.cpp
   ${CMAKE_SOURCE_DIR}/display/viewundo.cpp
+  ${CMAKE_SOURCE_DIR}/display/vpcommands.cpp
   PROPERTIES UNITY_GROUP zk_display_3)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/display/viewnav.cpp
-  ${CMAKE_SOURCE_DIR}/display/vpcommands.cpp
   ${CMAKE_SOURCE_DIR}/display/zk_pending.cpp
   ${CMAKE_SOURCE_DIR}/display/zoom.cpp
   PROPERTIES UNITY_GROUP zk_display_4)

@@ -211,3 +211,25 @@ int SurfaceCurvatureAcrossEdge(void* curve, const double* point, SurfaceCurvatur
 // curvature circle, on the window; 0 at pending input.
 int DrawSurfaceCurvaturePreview(Viewport* vp, void* data);
 int CurvaSrfCommand(void);
+
+// ---- commands/pictureframe.cpp: PictureFrame -----------------------------------
+
+// "PictureFrame". The working record: the two points, the
+// construction plane of the first, the picture's size, and the rectangle
+// (origin, unit x and y directions, width and height).
+struct PictureFrameRecord {
+    double first[3];
+    double second[3];
+    AxisFrame cplane;
+    int32_t picture_width, picture_height;
+    double origin[3];
+    double xdir[3];
+    double ydir[3];
+    double width, height;
+};
+// Fills the rectangle from the two points: its base from the first to the
+// second, upright along the plane's normal; 0 when the points coincide.
+int BuildPictureRect(PictureFrameRecord* r);
+int DrawPictureFeedback(Viewport* vp, void* data);
+void PictureFrameDrag(GETPOINT* gp);
+int PictureFrameCommand();

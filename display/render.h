@@ -1,12 +1,10 @@
 // render.h: the shaded renderers: render-mesh preparation, the quick
 // renderer, the full renderer with its lights, shadow maps, textures and
-// transparency, the picture frame and the render commands.
+// transparency and the render commands.
 #pragma once
 #include "app/meshclass.h"
 #include "app/objects.h"
 #include "display/display.h"
-
-struct GETPOINT;
 
 // rendermesh.cpp: render-mesh preparation shared by both shaded renderers.
 // The work arrays: per vertex the rounded screen point, the sub-pixel point
@@ -184,23 +182,3 @@ int SetBumpFactorCommand();
 int RenderCurvesCommand();
 int RenderEdgesCommand();
 int RenderNKEdgesCommand();
-
-// pictureframe.cpp: "PictureFrame". The working record: the two points, the
-// construction plane of the first, the picture's size, and the rectangle
-// (origin, unit x and y directions, width and height).
-struct PictureFrameRecord {
-    double first[3];
-    double second[3];
-    AxisFrame cplane;
-    int32_t picture_width, picture_height;
-    double origin[3];
-    double xdir[3];
-    double ydir[3];
-    double width, height;
-};
-// Fills the rectangle from the two points: its base from the first to the
-// second, upright along the plane's normal; 0 when the points coincide.
-int BuildPictureRect(PictureFrameRecord* r);
-int DrawPictureFeedback(Viewport* vp, void* data);
-void PictureFrameDrag(GETPOINT* gp);
-int PictureFrameCommand();

@@ -6,7 +6,6 @@
 
 #include "commands/shapecmds.h"
 #include "display/display.h"
-#include "display/render.h"
 
 int BuildPictureRect(PictureFrameRecord* r)
 {
