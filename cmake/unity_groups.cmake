@@ -349,7 +349,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_xss_pole.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_zeroin.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_crv_ext.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_crv_split_ob.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_cub_fit.cpp
   PROPERTIES UNITY_GROUP zk_kernel_9)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_x_cne_sweep.cpp
@@ -358,10 +358,10 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_xss_segs.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_ana_rel.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_cfx.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_cub_fit.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_cub_seg.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_eval_te.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_half_tube.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_pt_crv_ep.cpp
   PROPERTIES UNITY_GROUP zk_kernel_10)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_xff_util.cpp
@@ -370,15 +370,14 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_csx.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_cub_approx_cb.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_newton_cb.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_pt_crv_ep.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_pt_crv_pln.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_sh_join.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_span_pln.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_srf_ext.cpp
   PROPERTIES UNITY_GROUP zk_kernel_11)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_pcrv_srf.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_pt_srf_ep.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_srf_ext.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_srf_iso_len.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_srf_unif_kn.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_srfd.cpp
@@ -386,22 +385,22 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_ana.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_bdir.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_close.cpp
   PROPERTIES UNITY_GROUP zk_kernel_12)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_prj_run.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_srf_ary.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xcc_sp2.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_close.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_crit.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_fit.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_join.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_link.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_march.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_ovl.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_polept.cpp
   PROPERTIES UNITY_GROUP zk_kernel_13)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_te_mono.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_polept.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_sbx.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_spair.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_split.cpp
@@ -410,11 +409,11 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/glvars01.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/glvars02.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_api.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_bld_bs.cpp
   PROPERTIES UNITY_GROUP zk_kernel_14)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xcs_trees.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_tree.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_bld_bs.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_crv_ends.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_init.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_mrefi.cpp
@@ -422,10 +421,10 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_gob_fn.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_io.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_ob.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_ob_fn.cpp
   PROPERTIES UNITY_GROUP zk_kernel_15)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_cnorm.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_ob_fn.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob1_fn.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_ring.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_q_tol.cpp
@@ -434,18 +433,19 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_tess.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/join00.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bld_cpt.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bld_crvl.cpp
   PROPERTIES UNITY_GROUP zk_kernel_16)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_inner.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob2_fn.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob_fn.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bld_crvl.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bld_dbl.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bld_mmbox.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bld_node.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bld_snode.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_basis.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_chv.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_conv.cpp
   PROPERTIES UNITY_GROUP zk_kernel_17)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_side.cpp
@@ -461,7 +461,6 @@ set_source_files_properties(
   PROPERTIES UNITY_GROUP zk_kernel_18)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_subdiv.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_conv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_cub_approx.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_cub_interp.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_dist_misc.cpp
@@ -470,6 +469,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_get_bibez.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_matrix.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_newton2.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_ply_dat.cpp
   PROPERTIES UNITY_GROUP zk_kernel_19)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_trace.cpp
@@ -489,7 +489,6 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_conv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_v_value.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_v_vect.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_split_ob.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_srf_sum.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_kernel_21)
@@ -507,13 +506,13 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_crvl.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_near_pt.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_srf_uv.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_ply_dat.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_pow_util.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_bnd_in_bnd.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_box_sh.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_crv_tedls.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_misc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_reparam.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_ffseg_res.cpp
   PROPERTIES UNITY_GROUP zk_kernel_24)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_gob.cpp
@@ -522,10 +521,10 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_slv_misc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_bnd_misc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_ff_tedls.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_ffseg_res.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sh_csec.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_tefx_split.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xff_tedls.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xss_util.cpp
   PROPERTIES UNITY_GROUP zk_kernel_25)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_list.cpp
@@ -541,7 +540,6 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_bnd_ray.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xss_3cv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xss_bld.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xss_util.cpp
   PROPERTIES UNITY_GROUP zk_kernel_27)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob1.cpp
@@ -641,36 +639,42 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/src/nk/nk_crv_offset.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_crv_perp.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_crv_split.cpp
+  ${CMAKE_SOURCE_DIR}/src/nk/nk_crv_split_ob.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_crv_sub.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_cvs.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_draw.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_face_rebuild.cpp
-  ${CMAKE_SOURCE_DIR}/src/nk/nk_fillet.cpp
   PROPERTIES UNITY_GROUP zk_src_nk_1)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/src/nk/HR_NK_prim.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_decor.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_dtree.cpp
+  ${CMAKE_SOURCE_DIR}/src/nk/nk_fillet.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_fit_edge.cpp
-  ${CMAKE_SOURCE_DIR}/src/nk/nk_flip.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_ob_frame.cpp
-  ${CMAKE_SOURCE_DIR}/src/nk/nk_object.cpp
-  ${CMAKE_SOURCE_DIR}/src/nk/nk_oldmesh.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_pick.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_pmap.cpp
+  ${CMAKE_SOURCE_DIR}/src/nk/nk_split_ob.cpp
+  ${CMAKE_SOURCE_DIR}/src/nk/nk_srf_cnstr.cpp
   PROPERTIES UNITY_GROUP zk_src_nk_2)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/src/nk/nk_flip.cpp
+  ${CMAKE_SOURCE_DIR}/src/nk/nk_object.cpp
+  ${CMAKE_SOURCE_DIR}/src/nk/nk_oldmesh.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_prim.cpp
-  ${CMAKE_SOURCE_DIR}/src/nk/nk_srf_cnstr.cpp
-  ${CMAKE_SOURCE_DIR}/src/nk/nk_sweep.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_topo_path.cpp
-  ${CMAKE_SOURCE_DIR}/src/nk/nk_util.cpp
+  ${CMAKE_SOURCE_DIR}/src/nk/nk_wedge.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_x_ob.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_xss_seg.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/qzr_q_closed.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/qzr_srf_rev.cpp
-  ${CMAKE_SOURCE_DIR}/src/nk/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_src_nk_3)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/src/nk/nk_sweep.cpp
+  ${CMAKE_SOURCE_DIR}/src/nk/nk_util.cpp
+  ${CMAKE_SOURCE_DIR}/src/nk/nk_zero_crvs.cpp
+  ${CMAKE_SOURCE_DIR}/src/nk/zk_pending.cpp
+  PROPERTIES UNITY_GROUP zk_src_nk_4)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/toolbox/bmpeditor.cpp
   ${CMAKE_SOURCE_DIR}/toolbox/bmpexchange.cpp

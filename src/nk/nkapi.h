@@ -445,6 +445,26 @@ int nk_crv_extend_to_ob(void* crv, void* ob, int kind, int end, const double* di
 // reach it stays: 0; -1 NULL out; -2 NULL input; -3 a closed curve; -4 the
 // curve does not convert; -5 the face does not; -6 both ends failed; -99.
 int Nk_extend_crv_face_bnd(void* crv, void* face, int ends, void** crv2);
+// The pieces of a curve or spline between its meetings with a cutter, in
+// parameter order, owned by a new list: 0; -1 NULL list; -2 NULL input; -3
+// crv not a curve; -4 a cutter of another kind; -5 no meeting point.
+int nk_crv_split_ob(void* crv, void* cutter, NK_LIST** list);
+// Every curve of crvs split by the cutter, the pieces (copies) owned by a
+// new list *out; a curve the cutter does not split adds nothing. 0 (also
+// for an empty list); -1 out NULL, -2 a NULL input, -3 crvs not a curve
+// list.
+struct NK_CRVS_LIST;
+int nk_crvs_split_ob(NK_CRVS_LIST* crvs, void* cutter, NK_LIST** out);
+// The sheet swept by a curve along D by d (a surface or a one-face shell).
+int nk_crv_extrude_sheet(void* ob, const double* D, double d, void** out);
+// The pieces of ob cut by cutter in a new list *out: a curve at a point
+// cutter or where any other cutter meets it, a curve list curve by curve,
+// a shell of several faces into the parts on either side, a surface, face
+// or one-face shell along the cutter. 0 (also with nothing made for a class
+// that cannot be split this way); -1 out NULL; -2 ob or cutter NULL; -3 a
+// point; -4 a tedge; -5 a boundary; -6 the split failed; -99 passed on from
+// a failed check.
+int nk_split_ob(void* ob, void* cutter, void** out);
 
 // ===== intersections of two objects ==========================================
 
