@@ -3,7 +3,10 @@
 // lists of curves joined end to end.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
-#include "src/nk/nkapi.h"
+#include "kernel/construct/nk_ob_convert.h"
+#include "kernel/objects/nk_api.h"
+#include "kernel/objects/nk_crv_ends.h"
+#include "kernel/objects/nk_te_misc.h"
 
 #include <vector>
 

@@ -4,7 +4,8 @@
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/topology/nk_topology.h"
 #include "kernel/faceface/nk_faceface.h"
-#include "src/nk/nkapi.h"
+#include "kernel/construct/nk_ob_convert.h"
+#include "kernel/objects/nk_api.h"
 
 int nk_ob_to_face(void* ob, NK_FACE** face)
 {

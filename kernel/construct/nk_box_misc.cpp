@@ -3,7 +3,7 @@
 // translate, scale). Only nk_box_read allocates.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_q_tol.h"
 
 #include <cmath>
 

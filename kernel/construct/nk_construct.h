@@ -343,7 +343,6 @@ int nk_srf_add_kn(double t, int mult, NK_SURFACE* srf, int dir, double tol);
 NK_SPLINE* nk_srf_iso_u(double u, NK_SURFACE* srf, NK_SPLINE* out);
 NK_SPLINE* nk_srf_iso_v(double v, NK_SURFACE* srf, NK_SPLINE* out);
 int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err);
-void nk_srf_sub(const double* P0, const double* P1, NK_SURFACE* srf);
 
 // The interior test of a tedge: its 3-D edge against the surface along the
 // pedge at a quarter, half and three quarters, and the edge's parameters
@@ -423,10 +422,6 @@ int nk_set_sh_outer(NK_SHELL* sh);
 // loops (a shell's faces), or 1 at the first with first_only; 0 for NULL.
 int nk_face_unpaired_te(NK_FACE* face, int first_only);
 int nk_sh_unpaired_te(NK_SHELL* sh, int first_only);
-// Isocurves of a surface clipped to a face's loops (u or v fixed); *err set
-// on failure.
-void* nk_crv_uface(double u, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err);
-void* nk_crv_vface(double v, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err);
 
 // ===== surface builders and queries, elementary surfaces, topology ==========
 // ===== builders, progress ticks, tedge-face records, the box solid =========

@@ -5,7 +5,7 @@
 // bracketing fall-back and a global search.
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_te_misc.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 // kernel uses wherever a straight piece is needed.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_crv_ends.h"
 
 #include <vector>
 

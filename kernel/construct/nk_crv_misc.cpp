@@ -7,7 +7,7 @@
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/spline/nk_crv_int.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_crv_ends.h"
 
 #include <algorithm>
 #include <cmath>

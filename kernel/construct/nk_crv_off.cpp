@@ -14,7 +14,6 @@
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/spline/nk_crv_int.h"
 #include "kernel/faceface/nk_faceface.h"
-#include "src/nk/nkapi.h"
 
 #include <cmath>
 #include <vector>

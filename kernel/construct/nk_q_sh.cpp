@@ -7,7 +7,9 @@
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/objects/nk_o_int.h"
 #include "kernel/faceface/nk_faceface.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_crv_ends.h"
+#include "kernel/objects/nk_te_misc.h"
+#include "kernel/topology/nk_face_pt.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // parameter, and planarity.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_q_tol.h"
 
 #include <cmath>
 #include <vector>

@@ -4,7 +4,7 @@
 // of nearly collapsed sides onto one point.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_q_tol.h"
 
 #include <cmath>
 #include <vector>

@@ -6,7 +6,8 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/topology/nk_topology.h"
 #include "kernel/objects/nk_o_int.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_te_misc.h"
+#include "kernel/topology/nk_face_pt.h"
 
 #include <utility>
 #include <vector>

@@ -10,7 +10,7 @@
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/faceface/nk_faceface.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_crv_ends.h"
 
 #include <cmath>
 #include <vector>

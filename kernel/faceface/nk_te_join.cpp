@@ -9,7 +9,8 @@
 #include "kernel/faceface/nk_faceface.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_crv_ends.h"
+#include "kernel/objects/nk_te_misc.h"
 
 #include <algorithm>
 #include <cmath>

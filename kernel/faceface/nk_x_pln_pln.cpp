@@ -5,7 +5,8 @@
 #include "kernel/faceface/nk_faceface.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/intersect/nk_intersect.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_crv_ends.h"
+#include "kernel/objects/nk_q_tol.h"
 
 #include <algorithm>
 #include <cmath>

@@ -10,7 +10,7 @@
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/topology/nk_topology.h"
-#include "src/nk/nkapi.h"
+#include "kernel/topology/nk_face_pt.h"
 
 #include <cmath>
 #include <vector>

@@ -12,7 +12,8 @@
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/topology/nk_topology.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_q_tol.h"
+#include "kernel/topology/nk_face_pt.h"
 
 #include <algorithm>
 #include <cmath>

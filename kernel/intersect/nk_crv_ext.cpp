@@ -3,7 +3,7 @@
 // piece is returned, its parameter continuing the curve's.
 #include "kernel/construct/nk_construct.h"
 #include "kernel/intersect/nk_intersect.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_api.h"
 
 #include <cmath>
 

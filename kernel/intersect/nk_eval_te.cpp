@@ -4,7 +4,7 @@
 // matching pedge and surface parameters on both sides.
 #include "kernel/construct/nk_construct.h"
 #include "kernel/intersect/nk_intersect.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_te_misc.h"
 
 #include <cmath>
 

@@ -10,7 +10,8 @@
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/topology/nk_topology.h"
 #include "kernel/faceface/nk_faceface.h"
-#include "src/nk/nkapi.h"
+#include "kernel/topology/nk_face_pt.h"
+#include "src/nk/nk_fit_edge.h"
 
 #include <algorithm>
 #include <array>

@@ -748,12 +748,6 @@ void nk_ply2_x_ends(NK_SP2_WORK* work, const NK_PT_CRV_REC* A0onB, const NK_PT_C
 // evaluation; -6 arc / -7 line failed; -8 an angle of 2 pi or more; -99).
 int nk_crv_ext_poly(NK_CURVE* crv, double length, int end, NK_SPLINE** piece);
 int nk_crv_ext_arc(void* crv, double length, int end, NK_SPLINE** piece);
-// The pieces of a curve or spline between its meetings with a cutter, in
-// parameter order, owned by a new list: 0; -1 NULL list; -2 NULL input; -3
-// crv not a curve; -4 a cutter of another kind; -5 no meeting point.
-int nk_crv_split_ob(void* crv, void* cutter, NK_LIST** list);
-// The sheet swept by a curve along D by d (a surface or a one-face shell).
-int nk_crv_extrude_sheet(void* ob, const double* D, double d, void** out);
 
 // ---- cubic approximation of callback curves ---------------------------------------
 // The caller's curve in count blocks of sizes[k] coordinates (total their
@@ -1205,12 +1199,6 @@ NK_XSS_OVL* nk_xss_bnd_overlaps(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_CURVE** c
 // < 1 counts as 1) spaced evenly inside the domain: at constant u (dir
 // non-zero, curves running in v) or at constant v (dir 0).
 double nk_srf_avg_iso_len(NK_SURFACE* srf, int dir, int count);
-
-// nk_crv_split_ob.cpp: every curve of crvs split by the cutter, the pieces
-// (copies) owned by a new list *out; a curve the cutter does not split
-// adds nothing. 0 (also for an empty list); -1 out NULL, -2 a NULL input,
-// -3 crvs not a curve list.
-int nk_crvs_split_ob(NK_CRVS_LIST* crvs, void* cutter, NK_LIST** out);
 
 // nk_sh_join.cpp: a second shell-like object sewn onto a copy of the first
 // (nk_join_sh_sh), or a face added to a copy of a shell (nk_join_face_sh),

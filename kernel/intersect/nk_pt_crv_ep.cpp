@@ -5,7 +5,7 @@
 // control polygon and each span's Bezier form.
 #include "kernel/construct/nk_construct.h"
 #include "kernel/intersect/nk_intersect.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_crv_ends.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/topology/nk_topology.h"
-#include "src/nk/nkapi.h"
+#include "kernel/construct/nk_ob_convert.h"
 
 // 1 when a and b are distinct and neither lies in the other's owner chain.
 static bool separate(void* a, void* b)

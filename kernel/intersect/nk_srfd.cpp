@@ -6,7 +6,7 @@
 #include "kernel/faceface/nk_bs_alg.h"
 #include "kernel/intersect/nk_intersect.h"
 
-#include "src/nk/nkapi.h"
+#include "src/nk/nk_fit_edge.h"
 
 #include <cmath>
 #include <utility>

@@ -5,7 +5,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/faceface/nk_faceface.h"
 #include "kernel/intersect/nk_intersect.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_crv_ends.h"
 
 #include <algorithm>
 #include <cmath>

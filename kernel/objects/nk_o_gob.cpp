@@ -3,7 +3,7 @@
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_o_int.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_q_tol.h"
 
 static const char* const check_msgs[] = {
     "0: 1 (number of valid NK_GOB nk_check() messages)",

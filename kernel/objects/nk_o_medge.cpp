@@ -5,7 +5,8 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_mesh_int.h"
 #include "kernel/objects/nk_o_int.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_q_tol.h"
+#include "kernel/objects/nk_te_misc.h"
 
 static const char* const check_msgs[] = {
     "0: 19 (number of valid NK_MESHEDGE nk_check() messages)",

@@ -5,7 +5,7 @@
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/objects/nk_mesh_int.h"
 #include "kernel/objects/nk_o_int.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_te_misc.h"
 
 #include <cmath>
 

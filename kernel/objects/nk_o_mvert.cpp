@@ -4,7 +4,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_mesh_int.h"
 #include "kernel/objects/nk_o_int.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_q_tol.h"
 
 static const char* const check_msgs[] = {
     "0: 23 (number of valid NK_MESHVERTEX nk_check() messages)",

@@ -3,7 +3,8 @@
 // vanishes), spans, classification, splitting and sub-curves.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_q_tol.h"
+#include "kernel/objects/nk_te_misc.h"
 
 #include <cmath>
 #include <vector>

@@ -7,7 +7,8 @@
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/faceface/nk_faceface.h"
 #include "kernel/objects/nk_o_int.h"
-#include "src/nk/nkapi.h"
+#include "kernel/construct/nk_srf_sub.h"
+#include "kernel/objects/nk_q_tol.h"
 
 #include <climits>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/objects/nk_o_int.h"
 #include "kernel/objects/nk_o_recring.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_q_tol.h"
 
 #include <utility>
 

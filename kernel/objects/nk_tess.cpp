@@ -6,7 +6,7 @@
 #include "kernel/objects/nk_mesh_int.h"
 #include "kernel/objects/nk_o_int.h"
 #include "kernel/topology/nk_topology.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_q_tol.h"
 
 #include <vector>
 

@@ -5,7 +5,7 @@
 // until all spans pass or the fit would be no smaller than the interpolant.
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_crv_ends.h"
 
 #include <cmath>
 #include <vector>

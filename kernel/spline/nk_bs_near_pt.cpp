@@ -8,7 +8,8 @@
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/spline/nk_crv_int.h"
-#include "src/nk/nkapi.h"
+#include "kernel/construct/nk_ob_convert.h"
+#include "kernel/topology/nk_face_pt.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // of each side and the sides of the parameter rectangle as 2-D lines.
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_crv_ends.h"
 
 #include <cmath>
 #include <cstring>

@@ -2,7 +2,7 @@
 // two chord bisectors in the points' plane.
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_q_tol.h"
 
 int nk_cen_rad(const double* P, const double* Q, const double* R, int dim, double* C,
                double* r, double* N)

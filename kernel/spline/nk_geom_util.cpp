@@ -8,7 +8,8 @@
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/spline/nk_crv_int.h"
 #include "kernel/objects/nk_o_int.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_api.h"
+#include "kernel/topology/nk_face_pt.h"
 
 #include <cmath>
 #include <utility>

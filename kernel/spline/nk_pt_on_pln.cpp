@@ -3,7 +3,7 @@
 // quadrilateral by inverting its bilinear map exactly, with collapsed
 // corners answered by their own codes.
 #include "kernel/spline/nk_spline_num.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_q_tol.h"
 
 #include <cmath>
 

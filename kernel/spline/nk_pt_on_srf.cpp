@@ -3,7 +3,7 @@
 // carrying it along it) and locate it on the section's conic spans in
 // closed form; other surfaces go through the patch search.
 #include "kernel/spline/nk_spline_num.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_q_tol.h"
 #include "kernel/spline/nk_pt_on_ana.h"
 #include "kernel/topology/nk_v3.h"
 

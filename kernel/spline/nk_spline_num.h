@@ -256,7 +256,6 @@ int nk_ob_near_pt(void* ob, const double* P, double* t);
 // (u, v) of the point of a surface or face nearest P: 0; -1 NULL uv; -2
 // NULL ob or P; -3 another class; -4 nothing found. uv is cleared first.
 int nk_ob_near_uv(void* ob, const double* P, double* uv);
-int nk_face_near_uv(NK_FACE* face, const double* P, double* uv);  // 1 found
 // Roots in range (the spline's parameter) of (C - P) . C' of a one-span
 // power-basis spline (POWER or POWER01), ascending: count, -1 when the
 // polynomial vanishes. nk_pow_tan_roots: of the 2-D cross product of C - P

@@ -4,7 +4,8 @@
 // closed loop by matching their end points.
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_crv_ends.h"
+#include "kernel/objects/nk_q_tol.h"
 
 #include <utility>
 

@@ -6,7 +6,6 @@
 // best point found.
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
-#include "src/nk/nkapi.h"
 
 #include <cmath>
 #include <cstring>

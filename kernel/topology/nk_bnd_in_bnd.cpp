@@ -4,7 +4,7 @@
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/topology/nk_topology.h"
-#include "src/nk/nkapi.h"
+#include "kernel/topology/nk_face_pt.h"
 
 #include <cmath>
 

@@ -5,7 +5,7 @@
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/topology/nk_topology.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_te_misc.h"
 
 #include <cmath>
 #include <vector>

@@ -9,7 +9,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/topology/nk_topology.h"
-#include "src/nk/nkapi.h"
+#include "src/nk/nk_fit_edge.h"
 
 #include <cmath>
 #include <vector>

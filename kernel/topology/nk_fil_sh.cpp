@@ -12,7 +12,8 @@
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/faceface/nk_faceface.h"
 #include "kernel/topology/nk_topology.h"
-#include "src/nk/nkapi.h"
+#include "kernel/construct/nk_srf_sub.h"
+#include "kernel/topology/nk_face_pt.h"
 
 #include <algorithm>
 #include <cmath>

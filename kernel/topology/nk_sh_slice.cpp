@@ -7,7 +7,8 @@
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/topology/nk_topology.h"
-#include "src/nk/nkapi.h"
+#include "kernel/construct/nk_srf_sub.h"
+#include "kernel/topology/nk_face_pt.h"
 
 #include <vector>
 

@@ -9,7 +9,8 @@
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/topology/nk_topology.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_q_tol.h"
+#include "kernel/objects/nk_te_misc.h"
 
 #include <cmath>
 #include <map>

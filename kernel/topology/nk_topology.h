@@ -1188,16 +1188,6 @@ NK_TEDGE* nk_te_split_knot(NK_TEDGE* te, double tp, double t, const double* uv, 
 // twin edge's domain.
 void nk_te_follow_edge(NK_TEDGE* L, double tol);
 
-// ---- nk_split_ob.cpp: an object split by a cutter --------------------------------
-// The pieces of ob cut by cutter in a new list *out: a curve at a point
-// cutter or where any other cutter meets it, a curve list curve by curve,
-// a shell of several faces into the parts on either side, a surface, face
-// or one-face shell along the cutter. 0 (also with nothing made for a class
-// that cannot be split this way); -1 out NULL; -2 ob or cutter NULL; -3 a
-// point; -4 a tedge; -5 a boundary; -6 the split failed; -99 passed on from
-// a failed check.
-int nk_split_ob(void* ob, void* cutter, void** out);
-
 // Frees (with their tedges) the chains of both per-face lists that cut
 // nothing: every tedge runs along an edge of its face, either way.
 void nk_face_tedls_drop_on_bnd(NK_FACE_TEDLS* lstA, NK_FACE_TEDLS* lstB);

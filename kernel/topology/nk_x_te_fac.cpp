@@ -7,7 +7,8 @@
 #include "kernel/topology/nk_topology.h"
 #include "kernel/faceface/nk_faceface.h"
 #include "kernel/objects/nk_o_int.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_te_misc.h"
+#include "kernel/topology/nk_face_pt.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,7 +8,8 @@
 #include "kernel/topology/nk_topology.h"
 #include "kernel/faceface/nk_faceface.h"
 #include "kernel/objects/nk_o_int.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_q_tol.h"
+#include "kernel/objects/nk_te_misc.h"
 
 #include <algorithm>
 #include <cmath>

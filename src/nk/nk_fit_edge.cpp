@@ -4,6 +4,7 @@
 // with a straight segment as fallback; and the turning of a 3-D direction
 // at a surface point into a unit direction in the parameter plane, on the
 // right side of knot lines, domain sides and poles.
+#include "src/nk/nk_fit_edge.h"
 #include "src/nk/nkapi.h"
 
 #include "kernel/nk.h"

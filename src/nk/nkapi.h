@@ -4,40 +4,24 @@
 // cleared before any other test; -2 for a null required input; -3, -4 ...
 // for the routine's own failures in the order it tests them; 0 on success
 // (1 for a result with a warning). With the kernel's check flag on, a result
-// that fails nk_check is freed and -99 returned. The caller owns *out.
+// that fails nk_check is freed and -99 returned (nk_api_check_out). The
+// caller owns *out.
+//
+// The kernel services the commands call beside the constructors are
+// declared in the kernel's own headers, included here; no kernel source
+// includes this header.
 #pragma once
 
-// The last step of every constructor, given its finished result: with the
-// kernel's check flag on, a result that fails nk_check is freed (*out
-// cleared) and -99 returned; otherwise 0.
-int nk_api_check_out(void** out);
-
-// ===== tolerance queries =====================================================
-
-// Point and vector comparisons: the one way the kernel compares points and
-// directions. Each returns 1 or 0; equality at the tolerance counts as
-// equal; dim 0 compares equal.
-int nk_q_pt_eq_eps(const double* P, const double* Q, double eps, int dim);    // |P - Q| <= eps
-int nk_q_pt_eq_eps2(const double* P, const double* Q, double eps2, int dim);  // |P - Q|^2 <= eps2
-int nk_q_pt_eq_l1(const double* P, const double* Q, double eps, int dim);     // sum |P_i - Q_i| <= eps
-// Relative coincidence: |P - Q|^2 <= 2^-52 max(|P|^2 + |Q|^2, dim^2).
-int nk_q_pt_eq(const double* P, const double* Q, int dim);
-int nk_q_v_zero_eps(const double* v, double eps, int dim);
-int nk_q_v_zero_eps2(const double* v, double eps2, int dim);
-int nk_q_v_zero_l1(const double* v, double eps, int dim);
-// Direction of two vectors: 3 a is zero relative to b (also both zero), 2 b
-// is zero relative to a, 1 same direction (cosine >= 1 - cos_tol), -1
-// opposite (cosine <= cos_tol - 1), 0 neither.
-int nk_q_v_par(const double* a, const double* b, double cos_tol, int dim);
-// nk_q_v_par with cos_tol = half the squared sine of the angle tolerance.
-int nk_q_v_par_ang(const double* a, const double* b, int dim);
-// Unit normal N (3 doubles) of the plane through P, Q, R with Q the corner:
-// 0, or 1 for collinear points (N then a unit vector perpendicular to the
-// line, or (0, 0, 1)). In dim 2, N = (0, 0, +-1) by the turn's sign.
-int nk_v_nrm_3pt(const double* P, const double* Q, const double* R, int dim, double* N);
-int nk_v_nrm_3pt3(const double* P, const double* Q, const double* R, double* N);
-
-// ===== trimmed-edge accessors, curve ends, forms and orientation =============
+#include "kernel/construct/nk_crv_join.h"
+#include "kernel/construct/nk_ob_convert.h"
+#include "kernel/construct/nk_srf_sub.h"
+#include "kernel/objects/nk_api.h"
+#include "kernel/objects/nk_crv_ends.h"
+#include "kernel/objects/nk_q_tol.h"
+#include "kernel/objects/nk_te_misc.h"
+#include "kernel/topology/nk_face_line.h"
+#include "kernel/topology/nk_face_pt.h"
+#include "src/nk/nk_fit_edge.h"
 
 struct NK_SPLINE;
 struct NK_CURVE;
@@ -45,48 +29,6 @@ struct NK_SURFACE;
 struct NK_TEDGE;
 struct NK_FACE;
 struct NK_NEWTON2;
-
-// Trimmed edges: only one of two twins owns the 3-D edge, and a trimmed
-// edge along a pole of its surface has none. NULL for NULL input.
-NK_CURVE* nk_te_pedge(NK_TEDGE* te);
-NK_FACE* nk_te_face(NK_TEDGE* te);       // the owner of te's loop
-NK_SURFACE* nk_face_srf(NK_FACE* face);
-NK_CURVE* nk_te_edge(NK_TEDGE* te);      // its own 3-D edge, else its twin's
-// The next (previous) trimmed edge of te's loop in the face's orientation
-// that has a 3-D edge; te itself when no other has one.
-NK_TEDGE* nk_te_next_nonsing(NK_TEDGE* te);
-NK_TEDGE* nk_te_prev_nonsing(NK_TEDGE* te);
-// Side code 1 (v min), 2 (u max), 3 (v max), 4 (u min) when te runs
-// straight along a collapsed side of its surface without 3-D edge or twin,
-// else 0. With match set the segment must also be parametrised by the
-// surface parameter, counter-clockwise. P (may be NULL) gets the pole.
-int nk_q_te_sing(NK_TEDGE* te, int match, double* P);
-
-// End points: start (end 0) or end (end 1) into P (the object's dim
-// doubles); a clamped end is its control point, otherwise evaluated.
-void nk_bs_end_pt(NK_SPLINE* bs, int end, double* P);
-void nk_crv_end_pt(NK_CURVE* crv, int end, double* P);
-// Start and end of a spline, curve, trimmed edge or loop (3 doubles): 0;
-// -1 for a NULL P (start) or NULL ob (end); -2 for another class.
-int nk_ob_start_pt(void* ob, double* P);
-int nk_ob_end_pt(void* ob, double* P);
-int nk_set_crv_nbs(NK_CURVE* crv);  // counts the ring into nbs
-// Closure forms recomputed and stored: 0 open, 1 closed, 2 periodic; a
-// curve also -1 (pieces not connected); a curve's stored 2 stays.
-int nk_set_bs_form(NK_SPLINE* bs);
-int nk_set_crv_form(NK_CURVE* crv);
-// Conic type of a one-span spline stored and returned: LINE, PARABOLA,
-// ELLIPSE, HYPERBOLA or 0; a procedural spline keeps its own.
-int nk_set_bs_ctype(NK_SPLINE* bs);
-// 1 when the ends of a spline, curve or trimmed edge are farther apart than
-// 1e-6, else 0; 0 for a loop, -1 for NULL, -2 for another class.
-int nk_q_crv_open(void* ob);
-// Turning sense of a closed curve by the signed area of its control
-// polygons: 1 counter-clockwise about N, -1 clockwise, 0 undecided or
-// failed (also for a curve that is not 3-D).
-int nk_crv_orient(NK_CURVE* crv, const double* N);
-int nk_bs_orient(NK_SPLINE* bs, const double* N);
-int nk_crv_orient2(NK_CURVE* crv);  // a 2-D curve in its own plane
 
 // ===== kernel objects in the chunked geometry file ===========================
 
@@ -161,15 +103,9 @@ int HR_ConvertNKObjectToNurb(void* ob, HR_Nurb* pNurb);
 int nk_bs_bezier(int dim, int is_rat, int cv_count, const double* cv, NK_SPLINE** bs);
 // Any curve-like object as one new spline: 0, negative on failure.
 int nk_ob_to_bs(void* ob, NK_SPLINE** bs);
-// Any curve-like object as a new curve: 0, negative on failure.
-int nk_ob_to_crv(void* ob, NK_CURVE** crv);
 
 // ===== kernel objects for the scene ==========================================
 
-// Any face-like object as a new face: a surface bounded by its parameter
-// rectangle, a copy of a face, or the one member of a list, surface list,
-// shell, part or assembly. 0; -1 NULL out; -2 NULL ob; -3 refused or failed.
-int nk_ob_to_face(void* ob, NK_FACE** face);
 // 1 when a face is closed in itself (every tedge a seam of this face or a
 // pole without edge) or a shell's recomputed outer flag is non-zero; else 0.
 int qzr_q_closed(void* ob);
@@ -300,9 +236,6 @@ int nk_srf_extrude_pt(void* crv, const double* apex, double s0, double s1, void*
 // Planar face bounded by a closed plane curve: -3 not a curve, -4 open, -5
 // not planar, -6 no face.
 int nk_face_from_pl_crv(void* crv, NK_FACE** face);
-// An object made a shell and closed with planar caps: 0; -1 NULL out, -2
-// NULL object, -3 no shell, -4 capping failed, -99 check failed.
-int nk_srf_cap_sh(void* ob, NK_SHELL** sh);
 
 // ===== curve constructions of the drawing commands ===============================
 
@@ -458,17 +391,6 @@ int nk_crv_add_kn(void** crv, double t);
 // *out is ob, else a new copy into *out. 0; -1 NULL out; -2 NULL ob, P or N;
 // -3 the mirror failed; -99 the check failed.
 int nk_ob_mirror(void* ob, const double* P, const double* N, void** out);
-// A new curve running along A and then along B (B turned and re-scaled to
-// A's speed at the joint); the inputs are not changed. 0; -1 NULL out; -2
-// NULL or identical inputs; -4 not curves; -5 dimensions differ or above 16;
-// -6 evaluation failed; -7 a closed input; -8 no ends meet (intersection
-// tolerance); -9 a zero derivative at the joint; -99 the check failed.
-int nk_crv_join2(void* a, void* b, void** out);
-// Joins the members of an NK_LIST (in place) or the curves of an
-// NK_CRVS_LIST (moved into a new NK_LIST) into as few objects as possible;
-// *list becomes the one result when only one remains. 0; -1 NULL; -2 another
-// class; -3 fewer than two members; -4 no member left; -99 the check failed.
-int nk_join_crvs(void** list);
 // Chains count curves (NULL entries allowed) end to end within tol, closing
 // chains whose ends meet; with ends_only no curve is reversed. Returns the
 // number left, packed at the front (NULL after them); -1 for count < 1 or a
@@ -523,65 +445,26 @@ int nk_crv_extend_to_ob(void* crv, void* ob, int kind, int end, const double* di
 // reach it stays: 0; -1 NULL out; -2 NULL input; -3 a closed curve; -4 the
 // curve does not convert; -5 the face does not; -6 both ends failed; -99.
 int Nk_extend_crv_face_bnd(void* crv, void* face, int ends, void** crv2);
-
-// ===== points in faces =======================================================
-
-// Ray parity of (u, v) against one loop from te0 (outer 1, hole 0): 1 the
-// loop admits the point (inside an outer loop, outside a hole), 0 not; -1
-// on the loop (*on_bnd set); -2 a spline test failed.
-int nk_q_uv_in_bnd(double u, double v, NK_TEDGE* te0, int outer, int* on_bnd);
-// The same against a ring of loops, the outer one first (NULL ring: 1).
-struct NK_BOUNDARY;
-int nk_q_uv_in_bnds(double u, double v, NK_BOUNDARY* bnd0, int* on_bnd);
-// The same against a face's loops; -1 for a NULL face.
-int nk_q_uv_in_face(NK_FACE* face, double u, double v, int* on_bnd);
-// Work record of the signed distance of a face point from one trimmed
-// edge: te, uv and tol are the caller's; the rest is filled by
-// nk_te_near_sdist.
-struct NK_TE_SDIST {
-    NK_TEDGE* te;
-    double uv[2];     // the face point (replaced by the pedge point at tp)
-    double tol;
-    NK_FACE* face;    // the owner of te's loop, and its surface
-    NK_SURFACE* srf;
-    double P[3];      // S(uv) of the face point
-    double t, tp;     // nearest edge point's parameter, and on the pedge
-    double E[3];      // nearest edge point
-    double T[3];      // unit tangent there in loop direction
-    int found;        // 1 when E, T and sdist are valid
-    double sdist;     // positive on the face side
-    int end;          // 0, or -1 / +1 at the loop-wise start / end of te
-};
-// Fills the record; *code 0, 1 tolerance class outside 1 .. 6, 2 the
-// point-on-curve search stopped, 3 a null tangent, 4 an evaluation failed.
-void nk_te_near_sdist(NK_TE_SDIST* rec, int* code);
-// Signed-distance classification of the face point uv within tol: *status 2
-// inside beyond tol (sdist 1.0), 1 / -1 on the boundary on the face / outer
-// side (sdist the distance), -2 outside beyond tol (-1.0), 3 / -3 no edge
-// near and inside / outside by ray parity (1.0 / -1.0), 4 no edge near and
-// the ray test failed (0.0), -4 uv does not evaluate (nothing else set).
-// E, te, t, tp: the nearest edge point; *degen 0, 1 ray test failed, 2 an
-// edge examination failed, 3 the ray test found the point on a loop.
-void nk_face_pt_on_bnd(NK_FACE* face, const double* uv, double tol, int* status, double* E,
-                       NK_TEDGE** te, double* t, double* tp, double* sdist, int* degen);
-// The i-th value of the dyadic sequence 1/2, 1/4, 3/4, 1/8, ... (i >= 2).
-double nk_dyadic_frac(int i);
-// A parameter point safely inside a face (on the longest inside interval of
-// a trial iso-line, of squared length at least min_len2): 1 found, else 0;
-// *degen 1 when a crossing search failed.
-int nk_face_inner_uv(NK_FACE* face, double* u, double* v, double min_len2, int* degen);
-// The face of a shell nearest P (starting from *face when it is one of the
-// shell's): *face, its parameter point uv, the surface point Q and the
-// distance; 1 found, 0 none.
-struct NK_SHELL;
-int nk_sh_near_face(NK_SHELL* sh, const double* P, NK_FACE** face, double* uv, double* Q,
-                    double* dist);
-
-// ===== sub-surfaces ==========================================================
-
-// A new surface equal to srf over [P0[0], P1[0]] x [P0[1], P1[1]] (corners
-// inside the domain, P0 below P1 in both); NULL otherwise.
-NK_SURFACE* nk_srf_sub_copy(const double* P0, const double* P1, NK_SURFACE* srf);
+// The pieces of a curve or spline between its meetings with a cutter, in
+// parameter order, owned by a new list: 0; -1 NULL list; -2 NULL input; -3
+// crv not a curve; -4 a cutter of another kind; -5 no meeting point.
+int nk_crv_split_ob(void* crv, void* cutter, NK_LIST** list);
+// Every curve of crvs split by the cutter, the pieces (copies) owned by a
+// new list *out; a curve the cutter does not split adds nothing. 0 (also
+// for an empty list); -1 out NULL, -2 a NULL input, -3 crvs not a curve
+// list.
+struct NK_CRVS_LIST;
+int nk_crvs_split_ob(NK_CRVS_LIST* crvs, void* cutter, NK_LIST** out);
+// The sheet swept by a curve along D by d (a surface or a one-face shell).
+int nk_crv_extrude_sheet(void* ob, const double* D, double d, void** out);
+// The pieces of ob cut by cutter in a new list *out: a curve at a point
+// cutter or where any other cutter meets it, a curve list curve by curve,
+// a shell of several faces into the parts on either side, a surface, face
+// or one-face shell along the cutter. 0 (also with nothing made for a class
+// that cannot be split this way); -1 out NULL; -2 ob or cutter NULL; -3 a
+// point; -4 a tedge; -5 a boundary; -6 the split failed; -99 passed on from
+// a failed check.
+int nk_split_ob(void* ob, void* cutter, void** out);
 
 // ===== intersections of two objects ==========================================
 
@@ -608,21 +491,6 @@ int nk_xob_face_face(void* obA, void* obB, void** crvs);
 
 // ===== fitting parameter curves and edges =====================================
 
-// The 2-D parameter curve on srf (a surface, or a face's surface) of the
-// piece t0 .. t1 (clamped to the domain) of a 3-D curve lying on it; uv0 /
-// duv0 and uv1 / duv1 (NULL: found) fix the parameter point and unit
-// parameter direction at the ends. nsamples is the fitter's depth limit.
-// The fitter's code (0 fitted within tol; *bs may be set with another code,
-// or be the straight segment when the fitter produced nothing), -1 on bad
-// input. *bs runs over [t0, t1].
-int nk_fit_pedge(void* srf, void* crv, double t0, const double* uv0, const double* duv0,
-                 double t1, const double* uv1, const double* duv1, double tol, int nsamples,
-                 NK_SPLINE** bs);
-// The 3-D curve of the piece t0 .. t1 of a parameter curve on srf (t0, t1
-// inside its domain, else -1), with optional end points and unit tangents.
-int nk_fit_edge(void* pcrv, NK_SURFACE* srf, double t0, const double* P0, const double* T0,
-                double t1, const double* P1, const double* T1, double tol, int nsamples,
-                NK_SPLINE** crv);
 // The parameter point uv of the surface point nearest P (searched when iters
 // >= 0: Newton from uv for iters > 0, global for 0; given when iters < 0)
 // and the unit parameter direction duv of the 3-D direction D there: 0, 1 ..

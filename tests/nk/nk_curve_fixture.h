@@ -7,6 +7,12 @@
 
 #include <vector>
 
+// The helpers live in a namespace of their own, brought in by a using-
+// directive: a test file batched with this fixture may keep a helper of the
+// same name and signature in its own namespace (At, Domain), and argument-
+// dependent lookup, which ignores using-directives, then cannot find both.
+namespace nk_curve_fixture {
+
 // A degree-1 spline through the 3-D points with knots 0, 1, 2, ...
 inline NK_SPLINE* Polyline(const std::vector<double>& pts)
 {
@@ -44,3 +50,6 @@ inline std::vector<double> Domain(void* crv)
     nk_domain(crv, d.data());
     return d;
 }
+
+}  // namespace nk_curve_fixture
+using namespace nk_curve_fixture;

@@ -2,7 +2,7 @@
 // as a new surface: the grid keeps the spans that meet the rectangle and
 // its ends are clamped at the rectangle's sides; a side within the knot
 // tolerance of a knot is cut at that knot.
-#include "src/nk/nkapi.h"
+#include "kernel/construct/nk_srf_sub.h"
 
 #include "kernel/nk.h"
 

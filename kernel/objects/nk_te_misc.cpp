@@ -2,7 +2,8 @@
 // edge, the walk to the neighbours that have one, and the recognition of
 // trimmed edges that run along a pole of their surface.
 #include "kernel/nk.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_te_misc.h"
+#include "kernel/objects/nk_q_tol.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,9 @@
 // the conic type of a one-span spline; the open-curve test; and the
 // turning sense of a closed curve.
 #include "kernel/nk.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_crv_ends.h"
+#include "kernel/objects/nk_q_tol.h"
+#include "kernel/objects/nk_te_misc.h"
 
 #include <algorithm>
 #include <cmath>

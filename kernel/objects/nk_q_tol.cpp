@@ -1,9 +1,9 @@
-// nk_q_tol: the tolerance queries of the construction interface: point
+// nk_q_tol: the tolerance queries of the kernel: point
 // coincidence (absolute, squared, L1 and relative to the points' size),
 // zero vectors, parallel vectors and the unit normal of three points. They
 // are among the most called routines of the kernel, so the distance tests
 // stop at the first coordinate that decides.
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_q_tol.h"
 
 #include <cmath>
 

@@ -1,9 +1,10 @@
 // nk_crv_iso: the parts of a surface's iso-curve that lie inside a face's
 // loops, as exact pieces of the iso-curve in one curve.
-#include "src/nk/nkapi.h"
+#include "kernel/topology/nk_face_line.h"
 
 #include "kernel/nk.h"
-#include "src/nk/nk_face_line.h"
+#include "kernel/objects/nk_crv_ends.h"
+#include "kernel/topology/nk_face_pt.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,11 +1,12 @@
 // nk_face_pt: where a parameter point lies against a face's loops (ray
 // parity in parameter space), and the parameter point of a face nearest a
 // 3-D point.
-#include "src/nk/nkapi.h"
+#include "kernel/topology/nk_face_pt.h"
 
 #include "kernel/nk.h"
 #include "kernel/objects/nk_o_int.h"
-#include "src/nk/nk_face_line.h"
+#include "kernel/objects/nk_te_misc.h"
+#include "kernel/topology/nk_face_line.h"
 
 #include <cmath>
 #include <vector>

@@ -1,8 +1,12 @@
 // nk_crv_join: two curves joined end to end into one, and a list of
 // objects joined into as few as possible.
-#include "src/nk/nkapi.h"
+#include "kernel/construct/nk_crv_join.h"
 
 #include "kernel/nk.h"
+#include "kernel/construct/nk_ob_convert.h"
+#include "kernel/objects/nk_api.h"
+#include "kernel/objects/nk_crv_ends.h"
+#include "kernel/objects/nk_q_tol.h"
 
 #include <cmath>
 #include <utility>

@@ -5,7 +5,8 @@
 #include <cmath>
 
 #include "kernel/nk.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_api.h"
+#include "kernel/objects/nk_q_tol.h"
 
 namespace nk_q_tol_test {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "kernel/nk_eval_fixture.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_crv_ends.h"
 
 namespace nk_crv_ends_test {
 

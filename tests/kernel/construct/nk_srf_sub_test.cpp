@@ -1,5 +1,6 @@
 // Surfaces restricted to parameter rectangles, in place and as copies.
-#include "tests/nk/nk_curve_fixture.h"
+#include "kernel/construct/nk_srf_sub.h"
+#include "tests/kernel/nk_eval_fixture.h"
 
 namespace nk_srf_sub_test {
 

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "kernel/nk_eval_fixture.h"
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_te_misc.h"
 
 namespace nk_te_misc_test {
 

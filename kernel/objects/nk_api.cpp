@@ -1,7 +1,7 @@
 // nk_api: the shared last step of the construction interface's
 // constructors: with the kernel's check flag on, a result that does not
 // pass the kernel's check is freed and reported as -99.
-#include "src/nk/nkapi.h"
+#include "kernel/objects/nk_api.h"
 
 #include "kernel/nk.h"
 
