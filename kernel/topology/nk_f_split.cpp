@@ -218,12 +218,6 @@ NK_TEDGE* nk_face_te_ending_at(int check, NK_FACE* face, NK_TEDGE* te, int end, 
     return nk_face_te_meeting(check, face, te, end, nk_te_corner_ok, err);
 }
 
-bool uv_in_face(NK_FACE* f, const double* uv)
-{
-    int on = 0;
-    return nk_q_uv_in_bnds(uv[0], uv[1], f->bnd0, &on) == 1;
-}
-
 // The face of the block holding chain C: *h 1 by the inside test, -1 by
 // a contact of C's start with its edges; NULL when none.
 NK_FACE* chain_face(NK_FACE* face, int nnew, NK_BOUNDARY* C, int* h)
@@ -237,17 +231,8 @@ NK_FACE* chain_face(NK_FACE* face, int nnew, NK_BOUNDARY* C, int* h)
         return nullptr;
     // The block: face and the nnew faces after it.
     const std::vector<NK_FACE*> block = nk_rec_ring_vec(face, (long)nnew + 1);
-    for (NK_FACE* f : block)
-        if (uv_in_face(f, uv))
-            return f;
-    for (NK_FACE* f : block) {
-        double u[2], v[2];
-        nk_srf_domain(f->srf, u, v);
-        const double dd = 0.001 * (u[1] - u[0]);
-        const double a[2] = {uv[0] - dd, uv[1]}, b[2] = {uv[0] + dd, uv[1]};
-        if (uv_in_face(f, a) && uv_in_face(f, b))
-            return f;
-    }
+    if (NK_FACE* f = nk_faces_at_uv(block, uv))
+        return f;
     double t = 0.0, P[3];
     NK_CURVE* E = nk_te_edge(C->te0);
     if (!E || !nk_crv_end_at(E, C->te0->revedge ? 1 : 0, &t, P))
@@ -421,7 +406,7 @@ NK_CPIECE* nk_crv_face_pieces(NK_FACE* face, NK_CURVE* crv, double tol, int* err
             break;
         // Outside unless M lies on the surface inside the face's loops.
         if (!found || nk_eval_srf_pt(uv[0], uv[1], face->srf, S) < 0 ||
-            nk_v_dist(S, M, 3) > tol2 || !uv_in_face(face, uv))
+            nk_v_dist(S, M, 3) > tol2 || nk_q_uv_in_face(face, uv[0], uv[1], nullptr) != 1)
             p->io = 2;
     }
     return ring;

@@ -36,12 +36,6 @@ std::vector<NK_TEDGE*> face_tedges(NK_FACE* f)
     return out;
 }
 
-bool uv_in(NK_FACE* f, const double* uv)
-{
-    int on = 0;
-    return nk_q_uv_in_bnds(uv[0], uv[1], f->bnd0, &on) == 1;
-}
-
 // The end data of one end of a record.
 struct TedlEnd {
     NK_TEDGE** ote;
@@ -350,17 +344,8 @@ NK_FACE* nk_faces_find_te(NK_FACE* face, int n, NK_CURVE* pedge, NK_CURVE* edge,
         return nullptr;
     }
     const std::vector<NK_FACE*> block = nk_rec_ring_vec(face, (long)n);
-    for (NK_FACE* f : block)
-        if (uv_in(f, uv))
-            return f;
-    for (NK_FACE* f : block) {
-        double u[2], v[2];
-        nk_srf_domain(f->srf, u, v);
-        const double dd = 0.001 * (u[1] - u[0]);
-        const double a[2] = {uv[0] - dd, uv[1]}, b[2] = {uv[0] + dd, uv[1]};
-        if (uv_in(f, a) && uv_in(f, b))
-            return f;
-    }
+    if (NK_FACE* f = nk_faces_at_uv(block, uv))
+        return f;
     *found = 0;
     double s = 0.0, P[3];
     if (!nk_crv_end_at(edge, 0, &s, P)) {

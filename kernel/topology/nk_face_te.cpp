@@ -8,6 +8,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_o_int.h"
 #include "kernel/spline/nk_spline_core.h"
+#include "src/nk/nkapi.h"
 
 #include <cmath>
 #include <vector>
@@ -49,5 +50,21 @@ NK_TEDGE* nk_face_te_meeting(int check, NK_FACE* face, NK_TEDGE* te, int end,
     for (NK_TEDGE* r : cands)
         if (corner_ok(r, te, end))
             return r;
+    return nullptr;
+}
+
+NK_FACE* nk_faces_at_uv(const std::vector<NK_FACE*>& block, const double* uv)
+{
+    for (NK_FACE* f : block)
+        if (nk_q_uv_in_face(f, uv[0], uv[1], nullptr) == 1)
+            return f;
+    for (NK_FACE* f : block) {
+        double u[2], v[2];
+        nk_srf_domain(f->srf, u, v);
+        const double dd = 0.001 * (u[1] - u[0]);
+        if (nk_q_uv_in_face(f, uv[0] - dd, uv[1], nullptr) == 1 &&
+            nk_q_uv_in_face(f, uv[0] + dd, uv[1], nullptr) == 1)
+            return f;
+    }
     return nullptr;
 }

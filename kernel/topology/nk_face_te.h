@@ -4,6 +4,8 @@
 #pragma once
 #include "kernel/objects/nk_objects.h"
 
+#include <vector>
+
 // A curve's parameter at its start (end 0) or end (end 1) in *t (t NULL:
 // not wanted) and its point there in P (P NULL: not evaluated); false when
 // the curve has no domain or its point cannot be evaluated.
@@ -20,3 +22,9 @@ typedef int (*NK_TE_CORNER_FN)(NK_TEDGE* cand, NK_TEDGE* te, int end);
 // one, *err (when given) set to -1. NULL when none ends there.
 NK_TEDGE* nk_face_te_meeting(int check, NK_FACE* face, NK_TEDGE* te, int end,
                              NK_TE_CORNER_FN corner_ok, int* err);
+
+// The face of block that holds the parameter point uv: the first whose
+// loops hold it, else the first whose loops hold both points a thousandth
+// of its u-range to either side (uv on an edge of the face); NULL when
+// none does.
+NK_FACE* nk_faces_at_uv(const std::vector<NK_FACE*>& block, const double* uv);
