@@ -58,7 +58,6 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/viewkeys.cpp
   ${CMAKE_SOURCE_DIR}/app/winutil.cpp
   ${CMAKE_SOURCE_DIR}/app/workspace.cpp
-  ${CMAKE_SOURCE_DIR}/app/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_app_4)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/selectcmd.cpp
@@ -150,7 +149,6 @@ set_source_files_properties(
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/display/viewnav.cpp
   ${CMAKE_SOURCE_DIR}/display/vpcommands.cpp
-  ${CMAKE_SOURCE_DIR}/display/zk_pending.cpp
   ${CMAKE_SOURCE_DIR}/display/zoom.cpp
   PROPERTIES UNITY_GROUP zk_display_4)
 set_source_files_properties(
@@ -182,7 +180,6 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/files/scn20.cpp
   ${CMAKE_SOURCE_DIR}/files/viewout.cpp
   ${CMAKE_SOURCE_DIR}/files/wmf.cpp
-  ${CMAKE_SOURCE_DIR}/files/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_files_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/gi/gi_app.cpp
@@ -218,7 +215,6 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/gi/gi_railfit.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_slc.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_srfcloud.cpp
-  ${CMAKE_SOURCE_DIR}/gi/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_gi_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/gi/gi_fltc.cpp
@@ -490,7 +486,6 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_v_vect.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_split_ob.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_srf_sum.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_kernel_21)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_bs.cpp
@@ -510,9 +505,9 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_box_sh.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_misc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_reparam.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_te.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sh_assemble.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sh_csec.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sh_slice.cpp
   PROPERTIES UNITY_GROUP zk_kernel_24)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_gob.cpp
@@ -529,6 +524,7 @@ set_source_files_properties(
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_get_bez.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sh_slice.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_shtri.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_bnd_ray.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xss_3cv.cpp
@@ -547,25 +543,22 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_geom_util.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_newton2.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_pt_inv.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_f_split.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_tef_to_ff.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_te_ob.cpp
   PROPERTIES UNITY_GROUP zk_kernel_29)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_pt_on_srf.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_prc.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_f_split.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_cut.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_te_fac.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xcc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_zero_2crv.cpp
   PROPERTIES UNITY_GROUP zk_kernel_30)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_cut.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_cs_eps.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_31)
-set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_fil_sh.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xcs.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_32)
+  PROPERTIES UNITY_GROUP zk_kernel_31)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/platform/automation.cpp
   ${CMAKE_SOURCE_DIR}/platform/cmdline.cpp
@@ -610,7 +603,6 @@ set_source_files_properties(
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/src/hr/BEZ.cpp
   ${CMAKE_SOURCE_DIR}/src/hr/ERROR.cpp
-  ${CMAKE_SOURCE_DIR}/src/hr/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_src_hr_0)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/src/nk/HR_NK.cpp
@@ -658,7 +650,6 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/src/nk/nk_xss_seg.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/qzr_q_closed.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/qzr_srf_rev.cpp
-  ${CMAKE_SOURCE_DIR}/src/nk/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_src_nk_3)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/src/nk/nk_sweep.cpp
