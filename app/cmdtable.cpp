@@ -4,7 +4,6 @@
 // names that differ only in case ("Help", "Trim", "Scale" ...), whose own
 // versions stay reachable under their "km" names.
 #include "app/app.h"
-#include "commands/cmd_pending.h"
 #include "commands/commands.h"
 #include "toolbox/toolbox.h"
 #include "display/display.h"

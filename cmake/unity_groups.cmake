@@ -58,7 +58,6 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/viewkeys.cpp
   ${CMAKE_SOURCE_DIR}/app/winutil.cpp
   ${CMAKE_SOURCE_DIR}/app/workspace.cpp
-  ${CMAKE_SOURCE_DIR}/app/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_app_4)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/app/selectcmd.cpp
@@ -150,7 +149,6 @@ set_source_files_properties(
   PROPERTIES UNITY_GROUP zk_display_3)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/display/viewnav.cpp
-  ${CMAKE_SOURCE_DIR}/display/zk_pending.cpp
   ${CMAKE_SOURCE_DIR}/display/zoom.cpp
   PROPERTIES UNITY_GROUP zk_display_4)
 set_source_files_properties(
@@ -182,7 +180,6 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/files/scn20.cpp
   ${CMAKE_SOURCE_DIR}/files/viewout.cpp
   ${CMAKE_SOURCE_DIR}/files/wmf.cpp
-  ${CMAKE_SOURCE_DIR}/files/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_files_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/gi/gi_app.cpp
@@ -218,7 +215,6 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/gi/gi_railfit.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_slc.cpp
   ${CMAKE_SOURCE_DIR}/gi/gi_srfcloud.cpp
-  ${CMAKE_SOURCE_DIR}/gi/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_gi_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/gi/gi_fltc.cpp
@@ -490,7 +486,6 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_v_value.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_v_vect.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_srf_sum.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_kernel_21)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_bs.cpp
@@ -512,7 +507,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_crv_tedls.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_misc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_reparam.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_ffseg_res.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_te.cpp
   PROPERTIES UNITY_GROUP zk_kernel_24)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_gob.cpp
@@ -521,10 +516,10 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_slv_misc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_bnd_misc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_ff_tedls.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_ffseg_res.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sh_csec.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_tefx_split.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xff_tedls.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xss_util.cpp
   PROPERTIES UNITY_GROUP zk_kernel_25)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_list.cpp
@@ -540,6 +535,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_bnd_ray.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xss_3cv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xss_bld.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xss_util.cpp
   PROPERTIES UNITY_GROUP zk_kernel_27)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob1.cpp
@@ -619,7 +615,6 @@ set_source_files_properties(
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/src/hr/BEZ.cpp
   ${CMAKE_SOURCE_DIR}/src/hr/ERROR.cpp
-  ${CMAKE_SOURCE_DIR}/src/hr/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_src_hr_0)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/src/nk/HR_NK.cpp
@@ -673,7 +668,6 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/src/nk/nk_sweep.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_util.cpp
   ${CMAKE_SOURCE_DIR}/src/nk/nk_zero_crvs.cpp
-  ${CMAKE_SOURCE_DIR}/src/nk/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_src_nk_4)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/toolbox/bmpeditor.cpp

@@ -72,6 +72,7 @@ endif()
 foreach(lib PNG JPEG TIFF)
   if(${lib}_FOUND)
     target_link_libraries(zelkora PUBLIC PkgConfig::${lib})
+    target_compile_definitions(zelkora PUBLIC ZK_HAVE_${lib}=1)
   endif()
 endforeach()
 

@@ -1,12 +1,6 @@
-// gi_handlers.h: the handlers of the layer's commands that are not built
-// yet; each reports that it is not available and returns 0.
+// gi_handlers.h: the handlers of the layer's commands and the helpers they
+// share, by the file that defines them.
 #pragma once
-
-#define GI_PENDING_COMMANDS(X)
-
-#define GI_DECLARE_HANDLER(fn, name) int fn(void);
-GI_PENDING_COMMANDS(GI_DECLARE_HANDLER)
-#undef GI_DECLARE_HANDLER
 
 // gi_bool.cpp: the boolean commands.
 int GI_Cmd_bu(void);  // "bu"

@@ -6,6 +6,7 @@
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_te_misc.h"
+#include "kernel/spline/nk_brent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -424,69 +425,14 @@ int nk_crv_pt_brent(void* obj, const double* P, double a, double x, double b, do
         return -1;
     }
     double C[32];
-    const double cgold = 0.381966, sq = nk_tol.sqrt_eps;
+    const double sq = nk_tol.sqrt_eps;
     if (a > b)
         std::swap(a, b);
-    const double z = (std::fabs(b - a) + std::fabs(x)) * sq;
-    double w = x, v = x, fw = fx, fv = fx, d = 0.0, e = 0.0;
-    const int limit = std::max(iters, 5);
-    for (int it = 0; it < limit; ++it) {
-        const double xm = 0.5 * (a + b);
-        const double tol1 = std::fabs(x) * sq + z, tol2 = 2 * tol1;
-        if (std::fabs(x - xm) <= tol2 - 0.5 * (b - a)) {
-            *t = x;
-            return 0;
-        }
-        bool golden = true;
-        if (std::fabs(e) > tol1) {
-            double r = (x - w) * (fx - fv);
-            double q = (x - v) * (fx - fw);
-            double p = (x - v) * q - (x - w) * r;
-            q = 2 * (q - r);
-            if (q > 0)
-                p = -p;
-            q = std::fabs(q);
-            const double etemp = e;
-            e = d;
-            if (!(std::fabs(p) >= std::fabs(0.5 * q * etemp) || p <= q * (a - x) || p >= q * (b - x))) {
-                d = p / q;
-                const double u = x + d;
-                if (u - a < tol2 || b - u < tol2)
-                    d = xm - x >= 0 ? tol1 : -tol1;
-                golden = false;
-            }
-        }
-        if (golden) {
-            e = x >= xm ? a - x : b - x;
-            d = cgold * e;
-        }
-        const double u = std::fabs(d) >= tol1 ? x + d : x + (d >= 0 ? tol1 : -tol1);
-        double fu = 0;
-        if (!dist_at(obj, P, u, 1, dim, C, nullptr, &fu))
-            break;
-        if (fu <= fx) {
-            if (u >= x)
-                a = x;
-            else
-                b = x;
-            v = w, fv = fw;
-            w = x, fw = fx;
-            x = u, fx = fu;
-        } else {
-            if (u < x)
-                a = u;
-            else
-                b = u;
-            if (fu <= fw || w == x) {
-                v = w, fv = fw;
-                w = u, fw = fu;
-            } else if (fu <= fv || v == x || v == w) {
-                v = u, fv = fu;
-            }
-        }
-    }
-    *t = x;
-    return 1;
+    const NK_BRENT_MIN s = {sq, (std::fabs(b - a) + std::fabs(x)) * sq, std::max(iters, 5), false};
+    return nk_brent_min(
+        a, b, x, fx, 0.0, s,
+        [&](double u, double* fu, double*) { return dist_at(obj, P, u, 1, dim, C, nullptr, fu); },
+        t);
 }
 
 // The spans the local stage walks: [lo, hi] of the current span, its

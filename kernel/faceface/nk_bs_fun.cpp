@@ -6,6 +6,7 @@
 #include "kernel/faceface/nk_bs_alg.h"
 #include "kernel/faceface/nk_faceface.h"
 #include "kernel/objects/nk_objects.h"
+#include "kernel/spline/nk_brent.h"
 #include "kernel/spline/nk_spline_core.h"
 
 #include <algorithm>
@@ -158,56 +159,9 @@ double nk_bez_fun_root(double a, double b, const double* c, int m)
     }
     if (std::fabs(fa) <= eps52 * fmin || !opposite(fa, fb))
         return a;
-    // Brent on the bracket: b the end of smaller residual, c the other.
-    double B = a, fB = fa, C = b, fC = fb, P = C, fP = fC;
-    double d = dx, e = dxold;
-    for (int it = 0; it < N; ++it) {
-        if (sgn(fB) == sgn(fC)) {
-            C = P;
-            fC = fP;
-            d = e = B - P;
-        }
-        if (std::fabs(fB) > std::fabs(fC)) {
-            P = B;
-            fP = fB;
-            B = C;
-            fB = fC;
-            C = P;
-            fC = fP;
-        }
-        const double tol1 = std::fabs(B) * eps53, xm = (C - B) / 2;
-        if (std::fabs(xm) <= tol1 || fB == 0)
-            return B;
-        if (std::fabs(e) >= tol1 && std::fabs(fP) > std::fabs(fB)) {
-            const double s = fB / fP;
-            double Pn, Q;
-            if (P == C) {
-                Pn = 2 * xm * s;
-                Q = 1 - s;
-            } else {
-                const double u = fP / fC, r = fB / fC;
-                Pn = s * (2 * xm * u * (u - r) - (B - P) * (r - 1));
-                Q = (u - 1) * (r - 1) * (s - 1);
-            }
-            if (Pn > 0)
-                Q = -Q;
-            else
-                Pn = -Pn;
-            if (std::fabs(Q * tol1) <= Pn && Pn < Q * (C - B)) {
-                e = d;
-                d = Pn / Q;
-            } else {
-                d = e = xm;
-            }
-        } else {
-            d = e = xm;
-        }
-        P = B;
-        fP = fB;
-        B = B + d;
-        fB = value_at(B, c, m);
-    }
-    return P;
+    // Brent on the bracket that is left, from a, the end of smaller
+    // residual, to the bit.
+    return nk_brent(b, a, fb, fa, 0.0, [&](double x) { return value_at(x, c, m); }, eps53, N);
 }
 
 // Roots of the degree-m Bernstein polynomial into out, through the roots

@@ -911,7 +911,7 @@ NK_FFSEGD* nk_ffx_rec_match(int vid, int sense, const double* T, NK_FFSEGD* ring
 // 3 u-min).
 void nk_xss_branch_snap(NK_XSS_WORK* work, NK_XSS_PSEG* b, int onB, int side);
 
-// ---- zk_pending.cpp: routines of other issues used by nk_ffx and nk_xff ---------
+// ---- nk_f_*.cpp, nk_xff_merge.cpp, nk_xff_tedls.cpp: face pairs for nk_ffx and nk_xff
 // Closed-form face pairs: 1 handled, 0 declined.
 int nk_f_cyl_pln(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2, int* err);
 int nk_f_cne_pln(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_TEDL** r2, int* err);

@@ -7,6 +7,7 @@
 #include "kernel/intersect/nk_intersect.h"
 
 #include "kernel/construct/nk_construct.h"
+#include "kernel/spline/nk_brent.h"
 
 #include <algorithm>
 #include <cmath>
@@ -129,81 +130,14 @@ int near_brent(const Bez3Dist& g, double a, double b, double x, double t_tol, in
 {
     double fx, dx;
     g.at(x, &fx, &dx);
-    double w = x, v = x, fw = fx, fv = fx, dw = dx, dv = dx;
-    double d = 0, e = 0;
-    for (int it = 0; it < iters; ++it) {
-        const double xm = 0.5 * (a + b);
-        const double tol1 = std::fabs(x) * t_tol + 1e-10, tol2 = 2 * tol1;
-        if (std::fabs(x - xm) <= tol2 - 0.5 * (b - a)) {
-            *t = x;
-            return 0;
-        }
-        bool take_secant = false;
-        if (std::fabs(e) > tol1) {
-            // Secant steps on the derivative from w and from v; the smaller
-            // acceptable one wins.
-            double d1 = 2 * (b - a), d2 = d1;
-            if (dw != dx)
-                d1 = (w - x) * dx / (dx - dw);
-            if (dv != dx)
-                d2 = (v - x) * dx / (dx - dv);
-            const double u1 = x + d1, u2 = x + d2;
-            const bool ok1 = (a - u1) * (u1 - b) > 0 && dx * d1 <= 0;
-            const bool ok2 = (a - u2) * (u2 - b) > 0 && dx * d2 <= 0;
-            const double olde = e;
-            e = d;
-            if (ok1 || ok2) {
-                if (ok1 && ok2)
-                    d = std::fabs(d1) < std::fabs(d2) ? d1 : d2;
-                else
-                    d = ok1 ? d1 : d2;
-                if (std::fabs(d) <= std::fabs(0.5 * olde)) {
-                    const double u = x + d;
-                    if (u - a < tol2 || b - u < tol2)
-                        d = xm >= x ? tol1 : -tol1;
-                    take_secant = true;
-                }
-            }
-        }
-        if (!take_secant) {
-            e = dx >= 0 ? a - x : b - x;
-            d = 0.5 * e;
-        }
-        double u, fu, du;
-        if (std::fabs(d) >= tol1) {
-            u = x + d;
-            g.at(u, &fu, &du);
-        } else {
-            u = x + (d >= 0 ? tol1 : -tol1);
-            g.at(u, &fu, &du);
-            if (fu > fx) {
-                *t = x;
-                return 0;
-            }
-        }
-        if (fu <= fx) {
-            if (u >= x)
-                a = x;
-            else
-                b = x;
-            v = w, fv = fw, dv = dw;
-            w = x, fw = fx, dw = dx;
-            x = u, fx = fu, dx = du;
-        } else {
-            if (u < x)
-                a = u;
-            else
-                b = u;
-            if (fu <= fw || w == x) {
-                v = w, fv = fw, dv = dw;
-                w = u, fw = fu, dw = du;
-            } else if (fu < fv || v == x || v == w) {
-                v = u, fv = fu, dv = du;
-            }
-        }
-    }
-    *t = x;
-    return 1;
+    const NK_BRENT_MIN s = {t_tol, 1e-10, iters, true};
+    return nk_brent_min(
+        a, b, x, fx, dx, s,
+        [&](double u, double* fu, double* du) {
+            g.at(u, fu, du);
+            return true;
+        },
+        t);
 }
 
 }  // namespace

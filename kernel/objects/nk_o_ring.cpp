@@ -102,10 +102,15 @@ int nk_ring_free(void** first)
     return rc;
 }
 
+// No walk over a ring of tedges or loops goes beyond this many records (a
+// ring whose links never come back to its first stops there).
+static const long kTedgeRingLimit = 1000000;
+
 // The tedges of one loop, at most as many as the ring holds.
 static bool loop_tedges(NK_BOUNDARY* b, std::vector<NK_TEDGE*>& out)
 {
-    for (NK_TEDGE* te = b->te0; te;) {
+    long n = 0;
+    for (NK_TEDGE* te = b->te0; te && n < kTedgeRingLimit; ++n) {
         out.push_back(te);
         te = te->next;
         if (!te)
@@ -113,12 +118,13 @@ static bool loop_tedges(NK_BOUNDARY* b, std::vector<NK_TEDGE*>& out)
         if (te == b->te0)
             return true;
     }
-    return true;
+    return n < kTedgeRingLimit;
 }
 
 bool nk_face_tedges(NK_FACE* face, std::vector<NK_TEDGE*>& out)
 {
-    for (NK_BOUNDARY* b = face->bnd0; b;) {
+    long n = 0;
+    for (NK_BOUNDARY* b = face->bnd0; b && n < kTedgeRingLimit; ++n) {
         if (!loop_tedges(b, out))
             return false;
         b = b->next;
@@ -127,7 +133,7 @@ bool nk_face_tedges(NK_FACE* face, std::vector<NK_TEDGE*>& out)
         if (b == face->bnd0)
             return true;
     }
-    return true;
+    return n < kTedgeRingLimit;
 }
 
 bool nk_sh_tedges(NK_SHELL* sh, std::vector<NK_TEDGE*>& out)

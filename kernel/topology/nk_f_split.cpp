@@ -3,11 +3,13 @@
 // inside, along the boundary or outside; every inside piece becomes a
 // chain of new tedges, the crossed tedges are cut at the chain's ends and
 // the chain is spliced into the face.
+#include "kernel/objects/nk_o_int.h"
 #include "kernel/objects/nk_o_recring.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
+#include "kernel/topology/nk_face_te.h"
 #include "kernel/topology/nk_topology.h"
 #include "kernel/objects/nk_q_tol.h"
 #include "kernel/objects/nk_te_misc.h"
@@ -27,40 +29,6 @@ const long kRingLimit = 1000000;
 std::vector<NK_CPIECE*> pieces_of(NK_CPIECE* ring)
 {
     return nk_rec_ring_vec(ring, kRingLimit);
-}
-
-std::vector<NK_TEDGE*> face_tedges(NK_FACE* face)
-{
-    std::vector<NK_TEDGE*> out;
-    NK_BOUNDARY* b = face ? face->bnd0 : nullptr;
-    for (long i = 0; b && i < kRingLimit; ++i) {
-        NK_TEDGE* te = b->te0;
-        for (long j = 0; te && j < kRingLimit; ++j) {
-            out.push_back(te);
-            te = te->next;
-            if (te == b->te0)
-                break;
-        }
-        b = b->next;
-        if (b == face->bnd0)
-            break;
-    }
-    return out;
-}
-
-// The faces of the block: face and the n faces after it.
-std::vector<NK_FACE*> face_block(NK_FACE* face, int n)
-{
-    return nk_rec_ring_vec(face, (long)n + 1);
-}
-
-bool crv_end(NK_CURVE* crv, int end, double* t, double* P)
-{
-    double d[2];
-    if (!crv || nk_crv_domain(crv, d) != 0)
-        return false;
-    *t = d[end];
-    return !P || nk_eval_crv_pt(d[end], crv, P) >= 0;
 }
 
 // Distance from P to the curve (its nearest point); -1 when none is found.
@@ -155,12 +123,12 @@ NK_SURFACE* face_srf(NK_TEDGE* te)
 void nk_te_end_to_pedge(NK_TEDGE* te, int end, NK_SURFACE* srf)
 {
     double t = 0.0, uv[2], P[3], T[3];
-    if (!te || !te->edge || !te->pedge || !crv_end(te->pedge, end, &t, nullptr))
+    if (!te || !te->edge || !te->pedge || !nk_crv_end_at(te->pedge, end, &t, nullptr))
         return;
     if (!pedge_dir3(te->pedge, t, srf, uv, P, T))
         return;
     double te3 = 0.0;
-    if (!crv_end(te->edge, te->revedge ? 1 - end : end, &te3, nullptr))
+    if (!nk_crv_end_at(te->edge, te->revedge ? 1 - end : end, &te3, nullptr))
         return;
     crv_through(te->edge, &te3, P, T);
 }
@@ -170,10 +138,10 @@ bool nk_te_end_uv(NK_BOUNDARY* chain, int end, double* uv, double* P)
 {
     NK_TEDGE* te = end == 0 ? chain->te0 : chain->te0->prev;
     double t = 0.0;
-    if (!crv_end(te->pedge, end, &t, uv))
+    if (!nk_crv_end_at(te->pedge, end, &t, uv))
         return false;
     NK_CURVE* E = nk_te_edge(te);
-    return E && crv_end(E, te->revedge ? 1 - end : end, &t, P);
+    return E && nk_crv_end_at(E, te->revedge ? 1 - end : end, &t, P);
 }
 
 // The twin on the same face (a seam) when its pedge point at t lies
@@ -225,7 +193,8 @@ int nk_te_corner_ok(NK_TEDGE* cand, NK_TEDGE* te, int end)
         return 1;
     NK_SURFACE* srf = face_srf(cand);
     double t = 0.0, uv[2], P[3], N[3];
-    if (!srf || !crv_end(cand->pedge, 1, &t, uv) || nk_srf_pt_norm(uv[0], uv[1], srf, P, N) < 0)
+    if (!srf || !nk_crv_end_at(cand->pedge, 1, &t, uv) ||
+        nk_srf_pt_norm(uv[0], uv[1], srf, P, N) < 0)
         return 0;
     NK_CURVE* c0 = nk_te_edge(te);
     NK_CURVE* c1 = nk_te_edge(cand);
@@ -235,9 +204,9 @@ int nk_te_corner_ok(NK_TEDGE* cand, NK_TEDGE* te, int end)
         return 0;
     const int same = end == te->revedge;
     double t0 = 0.0, t1 = 0.0, t2 = 0.0;
-    crv_end(c0, same ? 0 : 1, &t0, nullptr);
-    crv_end(c1, cand->revedge ? 0 : 1, &t1, nullptr);
-    crv_end(c2, succ->revedge ? 1 : 0, &t2, nullptr);
+    nk_crv_end_at(c0, same ? 0 : 1, &t0, nullptr);
+    nk_crv_end_at(c1, cand->revedge ? 0 : 1, &t1, nullptr);
+    nk_crv_end_at(c2, succ->revedge ? 1 : 0, &t2, nullptr);
     int tan1 = 0, tan2 = 0, err = 0;
     return nk_crv3_between(0, N, 1 - same, t0, c0, cand->revedge, t1, c1, succ->revedge, t2, c2,
                            &tan1, &tan2, &err) == 1;
@@ -248,35 +217,7 @@ int nk_te_corner_ok(NK_TEDGE* cand, NK_TEDGE* te, int end)
 // test decides (check 1) or the first one is taken with *err -1.
 NK_TEDGE* nk_face_te_ending_at(int check, NK_FACE* face, NK_TEDGE* te, int end, int* err)
 {
-    double t = 0.0, Q[2];
-    if (!crv_end(te->pedge, end, &t, Q))
-        return nullptr;
-    std::vector<NK_TEDGE*> cands;
-    for (NK_TEDGE* r : face_tedges(face)) {
-        double s = 0.0, R[2];
-        if (crv_end(r->pedge, 1, &s, R) && std::fabs(R[0] - Q[0]) <= nk_tol.dist &&
-            std::fabs(R[1] - Q[1]) <= nk_tol.dist)
-            cands.push_back(r);
-    }
-    if (cands.empty())
-        return nullptr;
-    if (cands.size() == 1)
-        return cands[0];
-    if (!check) {
-        if (err)
-            *err = -1;
-        return cands[0];
-    }
-    for (NK_TEDGE* r : cands)
-        if (nk_te_corner_ok(r, te, end))
-            return r;
-    return nullptr;
-}
-
-bool uv_in_face(NK_FACE* f, const double* uv)
-{
-    int on = 0;
-    return nk_q_uv_in_bnds(uv[0], uv[1], f->bnd0, &on) == 1;
+    return nk_face_te_meeting(check, face, te, end, nk_te_corner_ok, err);
 }
 
 // The face of the block holding chain C: *h 1 by the inside test, -1 by
@@ -290,21 +231,13 @@ NK_FACE* chain_face(NK_FACE* face, int nnew, NK_BOUNDARY* C, int* h)
     NK_CURVE* pe = C->te0->pedge;
     if (nk_crv_domain(pe, d) != 0 || nk_eval_crv_pt(0.5 * (d[0] + d[1]), pe, uv) < 0)
         return nullptr;
-    const std::vector<NK_FACE*> block = face_block(face, nnew);
-    for (NK_FACE* f : block)
-        if (uv_in_face(f, uv))
-            return f;
-    for (NK_FACE* f : block) {
-        double u[2], v[2];
-        nk_srf_domain(f->srf, u, v);
-        const double dd = 0.001 * (u[1] - u[0]);
-        const double a[2] = {uv[0] - dd, uv[1]}, b[2] = {uv[0] + dd, uv[1]};
-        if (uv_in_face(f, a) && uv_in_face(f, b))
-            return f;
-    }
+    // The block: face and the nnew faces after it.
+    const std::vector<NK_FACE*> block = nk_rec_ring_vec(face, (long)nnew + 1);
+    if (NK_FACE* f = nk_faces_at_uv(block, uv))
+        return f;
     double t = 0.0, P[3];
     NK_CURVE* E = nk_te_edge(C->te0);
-    if (!E || !crv_end(E, C->te0->revedge ? 1 : 0, &t, P))
+    if (!E || !nk_crv_end_at(E, C->te0->revedge ? 1 : 0, &t, P))
         return nullptr;
     for (NK_FACE* f : block) {
         NK_TE_HIT hit{};
@@ -324,7 +257,7 @@ bool chain_pt(NK_BOUNDARY* C, int end, double* P)
     NK_TEDGE* te = end == 0 ? C->te0 : C->te0->prev;
     NK_CURVE* E = nk_te_edge(te);
     double t = 0.0;
-    return E && crv_end(E, te->revedge ? 1 - end : end, &t, P);
+    return E && nk_crv_end_at(E, te->revedge ? 1 - end : end, &t, P);
 }
 
 } // namespace
@@ -419,7 +352,8 @@ NK_CPIECE* nk_crv_face_pieces(NK_FACE* face, NK_CURVE* crv, double tol, int* err
             *err = 1;
         return nullptr;
     }
-    const std::vector<NK_TEDGE*> tes = face_tedges(face);
+    std::vector<NK_TEDGE*> tes;
+    nk_face_tedges(face, tes);
     for (NK_TEDGE* te : tes) {
         NK_CURVE* E = nk_te_edge(te);
         if (!E)
@@ -474,7 +408,7 @@ NK_CPIECE* nk_crv_face_pieces(NK_FACE* face, NK_CURVE* crv, double tol, int* err
             break;
         // Outside unless M lies on the surface inside the face's loops.
         if (!found || nk_eval_srf_pt(uv[0], uv[1], face->srf, S) < 0 ||
-            nk_v_dist(S, M, 3) > tol2 || !uv_in_face(face, uv))
+            nk_v_dist(S, M, 3) > tol2 || nk_q_uv_in_face(face, uv[0], uv[1], nullptr) != 1)
             p->io = 2;
     }
     return ring;

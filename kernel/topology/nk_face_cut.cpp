@@ -3,11 +3,13 @@
 // it: the face splits where the tedge joins existing edges, a hole and a
 // new face appear where it closes on itself, two loops become one where it
 // connects them, and a slit stays where it ends in the open.
+#include "kernel/objects/nk_o_int.h"
 #include "kernel/objects/nk_o_recring.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
+#include "kernel/topology/nk_face_te.h"
 #include "kernel/topology/nk_topology.h"
 #include "kernel/objects/nk_te_misc.h"
 #include "kernel/topology/nk_face_pt.h"
@@ -31,30 +33,8 @@ std::vector<T*> ring_of(T* first)
 std::vector<NK_TEDGE*> face_tedges(NK_FACE* f)
 {
     std::vector<NK_TEDGE*> out;
-    for (NK_BOUNDARY* b : ring_of(f->bnd0))
-        for (NK_TEDGE* te : ring_of(b->te0))
-            out.push_back(te);
+    nk_face_tedges(f, out);
     return out;
-}
-
-std::vector<NK_FACE*> face_block(NK_FACE* face, int n)
-{
-    return nk_rec_ring_vec(face, (long)n);
-}
-
-bool crv_end(NK_CURVE* crv, int end, double* t, double* P)
-{
-    double d[2];
-    if (!crv || nk_crv_domain(crv, d) != 0)
-        return false;
-    *t = d[end];
-    return !P || nk_eval_crv_pt(d[end], crv, P) >= 0;
-}
-
-bool uv_in(NK_FACE* f, const double* uv)
-{
-    int on = 0;
-    return nk_q_uv_in_bnds(uv[0], uv[1], f->bnd0, &on) == 1;
 }
 
 // The end data of one end of a record.
@@ -132,11 +112,11 @@ int nk_tedl_split_ote(NK_TEDL* tedls, NK_TEDL* rec, int end)
         return 1;
     // The halves meet exactly where the new tedge ends.
     double s = 0.0, uv[2], P[3] = {HUGE_VAL, HUGE_VAL, HUGE_VAL};
-    if (crv_end(nte->pedge, end, &s, uv)) {
+    if (nk_crv_end_at(nte->pedge, end, &s, uv)) {
         nk_crv_snap_end(ote->pedge, 1, 0.0, uv);
         nk_crv_snap_end(ote->next->pedge, 0, 0.0, uv);
     }
-    if (crv_end(nte->edge, end, &s, P)) {
+    if (nk_crv_end_at(nte->edge, end, &s, P)) {
         NK_CURVE* a = nk_te_edge(ote);
         NK_CURVE* b = nk_te_edge(ote->next);
         if (a && b) {
@@ -167,8 +147,8 @@ int nk_tedls_snap_ote(NK_TEDL* tedls, double tol)
             NK_TEDGE* ote = *e.ote;
             NK_CURVE* E = ote ? nk_te_edge(ote) : nullptr;
             double s = 0.0, P[3], A[3], B[3], a0 = 0.0, a1 = 0.0;
-            if (!E || !ote->pedge || !crv_end(r->te->edge, end, &s, P) || !crv_end(E, 0, &a0, A) ||
-                !crv_end(E, 1, &a1, B))
+            if (!E || !ote->pedge || !nk_crv_end_at(r->te->edge, end, &s, P) ||
+                !nk_crv_end_at(E, 0, &a0, A) || !nk_crv_end_at(E, 1, &a1, B))
                 continue;
             const double d0 = nk_v_dist(P, A, 3), d1 = nk_v_dist(P, B, 3);
             if (tol <= std::fmin(d0, d1))
@@ -178,13 +158,13 @@ int nk_tedls_snap_ote(NK_TEDL* tedls, double tol)
             // The pedge end that matches that end of E.
             const int pend = ote->revedge ? 1 - at_end : at_end;
             double pt = 0.0, uv[2];
-            if (crv_end(ote->pedge, pend, &pt, uv))
+            if (nk_crv_end_at(ote->pedge, pend, &pt, uv))
                 nk_crv_snap_end(r->te->pedge, end, 0.0, uv);
             *e.pe_t = pt;
             *e.t = at_end ? a1 : a0;
             if (NK_TEDGE* tw = ote->twin) {
                 double twt = 0.0, twuv[2];
-                if (crv_end(tw->pedge, tw->revedge ? 1 - at_end : at_end, &twt, twuv)) {
+                if (nk_crv_end_at(tw->pedge, tw->revedge ? 1 - at_end : at_end, &twt, twuv)) {
                     *e.tw_t = twt;
                     e.tw_uv[0] = twuv[0];
                     e.tw_uv[1] = twuv[1];
@@ -222,7 +202,8 @@ struct EndRef {
 bool end_points(const EndRef& x, double* P, double* uv)
 {
     double s = 0.0;
-    return crv_end(x.r->te->edge, x.end, &s, P) && crv_end(x.r->te->pedge, x.end, &s, uv);
+    return nk_crv_end_at(x.r->te->edge, x.end, &s, P) &&
+           nk_crv_end_at(x.r->te->pedge, x.end, &s, uv);
 }
 
 // Every end of the ring's usable records for which keep holds, in ring
@@ -363,21 +344,12 @@ NK_FACE* nk_faces_find_te(NK_FACE* face, int n, NK_CURVE* pedge, NK_CURVE* edge,
         *found = -1;
         return nullptr;
     }
-    const std::vector<NK_FACE*> block = face_block(face, n);
-    for (NK_FACE* f : block)
-        if (uv_in(f, uv))
-            return f;
-    for (NK_FACE* f : block) {
-        double u[2], v[2];
-        nk_srf_domain(f->srf, u, v);
-        const double dd = 0.001 * (u[1] - u[0]);
-        const double a[2] = {uv[0] - dd, uv[1]}, b[2] = {uv[0] + dd, uv[1]};
-        if (uv_in(f, a) && uv_in(f, b))
-            return f;
-    }
+    const std::vector<NK_FACE*> block = nk_rec_ring_vec(face, (long)n);
+    if (NK_FACE* f = nk_faces_at_uv(block, uv))
+        return f;
     *found = 0;
     double s = 0.0, P[3];
-    if (!crv_end(edge, 0, &s, P)) {
+    if (!nk_crv_end_at(edge, 0, &s, P)) {
         *found = -1;
         return nullptr;
     }
@@ -387,7 +359,7 @@ NK_FACE* nk_faces_find_te(NK_FACE* face, int n, NK_CURVE* pedge, NK_CURVE* edge,
         for (NK_TEDGE* te : face_tedges(f)) {
             double Q[3];
             if (!te->edge || te->gcon == -2 || !te->owner || te->owner->btype < 0 ||
-                !crv_end(te->edge, te->revedge ? 0 : 1, &s, Q))
+                !nk_crv_end_at(te->edge, te->revedge ? 0 : 1, &s, Q))
                 continue;
             const double dd = nk_v_dist(P, Q, 3);
             if (!best || dd < best_d) {
@@ -415,9 +387,9 @@ int nk_te_wedge_ok(NK_TEDGE* cand, NK_TEDGE* te, int end)
         nk_crv_add_dim(c1, 0.0);
         nk_crv_add_dim(c2, 0.0);
         double t0 = 0.0, t1 = 0.0, t2 = 0.0;
-        crv_end(c0, end, &t0, nullptr);
-        crv_end(c1, 1, &t1, nullptr);
-        crv_end(c2, 0, &t2, nullptr);
+        nk_crv_end_at(c0, end, &t0, nullptr);
+        nk_crv_end_at(c1, 1, &t1, nullptr);
+        nk_crv_end_at(c2, 0, &t2, nullptr);
         const double N[3] = {0, 0, 1};
         int tan1 = 0, tan2 = 0, err = 0;
         ok = nk_crv3_between(0, N, end == 1 ? 1 : 0, t0, c0, 0, t1, c1, 0, t2, c2, &tan1, &tan2,
@@ -433,24 +405,7 @@ int nk_te_wedge_ok(NK_TEDGE* cand, NK_TEDGE* te, int end)
 // or ends (end 1); among several the wedge test decides when check is on.
 NK_TEDGE* nk_face_te_at_pt(int check, NK_FACE* face, NK_TEDGE* te, int end)
 {
-    double s = 0.0, Q[2];
-    if (!crv_end(te->pedge, end, &s, Q))
-        return nullptr;
-    std::vector<NK_TEDGE*> cands;
-    for (NK_TEDGE* r : face_tedges(face)) {
-        double R[2];
-        if (r != te && crv_end(r->pedge, 1, &s, R) && std::fabs(R[0] - Q[0]) <= nk_tol.dist &&
-            std::fabs(R[1] - Q[1]) <= nk_tol.dist)
-            cands.push_back(r);
-    }
-    if (cands.empty())
-        return nullptr;
-    if (cands.size() == 1)
-        return cands[0];
-    for (NK_TEDGE* r : cands)
-        if (!check || nk_te_wedge_ok(r, te, end))
-            return r;
-    return nullptr;
+    return nk_face_te_meeting(check, face, te, end, nk_te_wedge_ok, nullptr);
 }
 
 // Exchanges the geometry of two faces: surfaces, loop rings, boxes.
@@ -469,7 +424,7 @@ void nk_face_swap_geom(NK_FACE* a, NK_FACE* b)
 int nk_faces_slit_count(NK_FACE* face, int n)
 {
     int c = 0;
-    for (NK_FACE* f : face_block(face, n))
+    for (NK_FACE* f : nk_rec_ring_vec(face, (long)n))
         for (NK_TEDGE* te : face_tedges(f))
             if (te->gcon == -2)
                 ++c;
@@ -530,7 +485,7 @@ int cut_tedls(NK_FACE* face, double tol, NK_TEDL* tedls, int trim, int* nnew, in
         nk_set_bnd_box(F);
         double s = 0.0, Ps[3], Pe[3];
         NK_TEDGE* last = copy->prev;
-        if (crv_end(copy->edge, 0, &s, Ps) && crv_end(last->edge, 1, &s, Pe) &&
+        if (nk_crv_end_at(copy->edge, 0, &s, Ps) && nk_crv_end_at(last->edge, 1, &s, Pe) &&
             nk_v_dist(Ps, Pe, 3) <= nk_tol.dist) {
             const int o = nk_bnd_orient(F);
             F->btype = o == 1 ? 0 : o == -1 ? 1 : (nk_q_sh_outer(F) == 1 ? 1 : 0);

@@ -6,6 +6,7 @@
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
+#include "kernel/topology/nk_face_te.h"
 #include "kernel/topology/nk_topology.h"
 #include "kernel/construct/nk_srf_sub.h"
 #include "kernel/topology/nk_face_pt.h"
@@ -67,19 +68,10 @@ void set_end_cp(NK_CURVE* crv, int end, const double* P)
     nk_set_crv_box(crv);
 }
 
-// The start (end 0) or end point of a curve.
-bool crv_end_pt(NK_CURVE* crv, int end, double* P)
-{
-    double d[2];
-    if (!crv || nk_crv_domain(crv, d) != 0)
-        return false;
-    return nk_eval_crv_pt(d[end], crv, P) >= 0;
-}
-
 // The start point of a loop: its first pedge at its first knot.
 bool bnd_start_uv(NK_BOUNDARY* b, double* uv)
 {
-    return b && b->te0 && crv_end_pt(b->te0->pedge, 0, uv);
+    return b && b->te0 && nk_crv_end_at(b->te0->pedge, 0, nullptr, uv);
 }
 
 // Orientation of a loop as a btype: 0 counter-clockwise, 1 clockwise.
@@ -207,9 +199,9 @@ void nk_te_link(NK_TEDGE* a, NK_TEDGE* b, NK_TEDGE* c, NK_TEDGE* d)
     b->next = c;
     c->prev = b;
     double P[2];
-    if (crv_end_pt(d->pedge, 1, P))
+    if (nk_crv_end_at(d->pedge, 1, nullptr, P))
         set_end_cp(a->pedge, 0, P);
-    if (crv_end_pt(c->pedge, 0, P))
+    if (nk_crv_end_at(c->pedge, 0, nullptr, P))
         set_end_cp(b->pedge, 1, P);
 }
 

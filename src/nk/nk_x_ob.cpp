@@ -102,21 +102,45 @@ int start5(void* a, void* b, int* npts, double** pts, void** crvs)
     return !a || !b ? -2 : 0;
 }
 
+void drop(NK_CURVE** c) { nk_free_crv(c); }
+template <class T>
+void drop(T** ob)
+{
+    nk_free((void**)ob);
+}
+
+// The opening of a pair driver: its outputs cleared (start5), then obA and
+// obB converted into owned copies *A and *B of the kinds it works on. 0, or
+// the driver's answer: -1/-2 from start5, -3 when obA does not convert, -4
+// when obB does not (nothing is left to free then).
+template <class TA, class TB>
+int open_pair(void* obA, void* obB, int* npts, double** pts, void** crvs,
+              int (*toA)(void*, TA**), TA** A, int (*toB)(void*, TB**), TB** B)
+{
+    const int rc = start5(obA, obB, npts, pts, crvs);
+    if (rc != 0)
+        return rc;
+    if (toA(obA, A) != 0 || !*A) {
+        drop(A);
+        return -3;
+    }
+    if (toB(obB, B) != 0 || !*B) {
+        drop(A);
+        drop(B);
+        return -4;
+    }
+    return 0;
+}
+
 }  // namespace
 
 int nk_xob_crv_crv(void* obA, void* obB, int* npts, double** pts, void** crvs)
 {
-    int rc = start5(obA, obB, npts, pts, crvs);
-    if (rc != 0)
-        return rc;
     NK_CURVE* A = nullptr;
     NK_CURVE* B = nullptr;
-    if (nk_ob_to_crv(obA, &A) != 0 || !A)
-        return -3;
-    if (nk_ob_to_crv(obB, &B) != 0 || !B) {
-        nk_free_crv(&A);
-        return -4;
-    }
+    int rc = open_pair(obA, obB, npts, pts, crvs, nk_ob_to_crv, &A, nk_ob_to_crv, &B);
+    if (rc != 0)
+        return rc;
     double itol = 0.001;
     nk_get_isect_tol(&itol);
     NK_XCC_HEADER* x = nk_bld_xcc_header(A, B, 2 * itol, nullptr);
@@ -161,18 +185,11 @@ int nk_xob_crv_crv(void* obA, void* obB, int* npts, double** pts, void** crvs)
 
 int nk_xob_crv_srf(void* obA, void* obB, int* npts, double** pts, void** crvs)
 {
-    int rc = start5(obA, obB, npts, pts, crvs);
-    if (rc != 0)
-        return rc;
     NK_CURVE* crv = nullptr;
     NK_SURFACE* srf = nullptr;
-    if (nk_ob_to_crv(obA, &crv) != 0 || !crv)
-        return -3;
-    if (nk_ob_to_srf(obB, &srf) != 0 || !srf) {
-        nk_free_crv(&crv);
-        nk_free((void**)&srf);
-        return -4;
-    }
+    int rc = open_pair(obA, obB, npts, pts, crvs, nk_ob_to_crv, &crv, nk_ob_to_srf, &srf);
+    if (rc != 0)
+        return rc;
     double itol = 0.001;
     nk_get_isect_tol(&itol);
     NK_XCS_HEADER* x = nk_bld_xcs_header(crv, srf, 2 * itol, nullptr);
@@ -209,24 +226,19 @@ int nk_xob_crv_srf(void* obA, void* obB, int* npts, double** pts, void** crvs)
 
 int nk_xob_crv_face(void* obA, void* obB, int* npts, double** pts, void** crvs)
 {
-    int rc = start5(obA, obB, npts, pts, crvs);
+    NK_CURVE* crv = nullptr;
+    NK_FACE* face = nullptr;
+    int rc = open_pair(obA, obB, npts, pts, crvs, nk_ob_to_crv, &crv, nk_ob_to_face, &face);
     if (rc != 0)
         return rc;
     double tol = 0.01;
     nk_get_dist_tol(&tol);
-    NK_CURVE* crv = nullptr;
-    if (nk_ob_to_crv(obA, &crv) != 0 || !crv)
-        return -3;
     // A free-standing trimmed edge on the curve (it owns the curve now).
     NK_TEDGE* te = nk_bld_te(nullptr, nullptr, nullptr, crv, tol, 0, 0, 0, nullptr, tol, nullptr);
     if (!te) {
         nk_free_crv(&crv);
+        nk_free((void**)&face);
         return -3;
-    }
-    NK_FACE* face = nullptr;
-    if (nk_ob_to_face(obB, &face) != 0 || !face) {
-        nk_free((void**)&te);
-        return -4;
     }
     NK_TEFXD* ring = nullptr;
     int flag = 0, err = 0;
@@ -298,22 +310,13 @@ int nk_xob_crv_sh(void* obA, void* obB, int* npts, double** pts, void** crvs)
 }
 int nk_xob_srf_srf(void* obA, void* obB, int* npts, double** pts, void** crvs)
 {
-    int rc = start5(obA, obB, npts, pts, crvs);
-    if (rc != 0)
-        return rc;
     // Converted copies: a surface given twice meets itself as two
     // coincident surfaces.
     NK_SURFACE* A = nullptr;
     NK_SURFACE* B = nullptr;
-    if (nk_ob_to_srf(obA, &A) != 0 || !A) {
-        nk_free((void**)&A);
-        return -3;
-    }
-    if (nk_ob_to_srf(obB, &B) != 0 || !B) {
-        nk_free((void**)&A);
-        nk_free((void**)&B);
-        return -4;
-    }
+    int rc = open_pair(obA, obB, npts, pts, crvs, nk_ob_to_srf, &A, nk_ob_to_srf, &B);
+    if (rc != 0)
+        return rc;
     double dtol = 0.01, itol = 0.001;
     nk_get_dist_tol(&dtol);
     nk_get_isect_tol(&itol);
@@ -346,27 +349,17 @@ int nk_xob_srf_srf(void* obA, void* obB, int* npts, double** pts, void** crvs)
 }
 int nk_xob_sh_ob(void* obA, void* obB, void** crvs)
 {
-    if (!crvs)
-        return -1;
-    *crvs = nullptr;
-    if (!obA || !obB)
-        return -2;
     NK_SHELL* A = nullptr;
     NK_SHELL* B = nullptr;
-    if (nk_ob_to_sh(obA, &A) != 0 || !A) {
-        nk_free((void**)&A);
-        return -3;
-    }
-    if (nk_ob_to_sh(obB, &B) != 0 || !B) {
-        nk_free((void**)&A);
-        nk_free((void**)&B);
-        return -4;
-    }
+    int n = 0;
+    double* none = nullptr;
+    int rc = open_pair(obA, obB, &n, &none, crvs, nk_ob_to_sh, &A, nk_ob_to_sh, &B);
+    if (rc != 0)
+        return rc;
     double tol = 0.01;
     nk_get_dist_tol(&tol);
     NK_FACE_TEDLS* lstA = nullptr;
     NK_FACE_TEDLS* lstB = nullptr;
-    int rc = 0;
     Result res;
     const NK_MMBOX* ba = nk_ob_box(A);
     const NK_MMBOX* bb = nk_ob_box(B);
@@ -396,35 +389,23 @@ int nk_xob_sh_ob(void* obA, void* obB, void** crvs)
     nk_free_face_tedls(&lstB, 1);
     nk_free((void**)&A);
     nk_free((void**)&B);
-    if (rc == 0) {
-        int n = 0;
-        double* none = nullptr;
+    if (rc == 0)
         res.hand_out(&n, &none, crvs);
-    }
     return rc;
 }
 int nk_xob_face_face(void* obA, void* obB, void** crvs)
 {
-    if (!crvs)
-        return -1;
-    *crvs = nullptr;
-    if (!obA || !obB)
-        return -2;
     NK_FACE* fA = nullptr;
     NK_FACE* fB = nullptr;
-    if (nk_ob_to_face(obA, &fA) != 0 || !fA) {
-        nk_free((void**)&fA);
-        return -3;
-    }
-    if (nk_ob_to_face(obB, &fB) != 0 || !fB) {
-        nk_free((void**)&fA);
-        nk_free((void**)&fB);
-        return -4;
-    }
+    int n = 0;
+    double* none = nullptr;
+    int rc = open_pair(obA, obB, &n, &none, crvs, nk_ob_to_face, &fA, nk_ob_to_face, &fB);
+    if (rc != 0)
+        return rc;
     double dtol = 0.01;
     nk_get_dist_tol(&dtol);
     NK_XFF_HEADER* x = (NK_XFF_HEADER*)nk_new(NK_XFF_HEADER_ID);
-    int err = 0, rc = 0;
+    int err = 0;
     Result res;
     if (x) {
         x->fA = fA;
@@ -456,11 +437,8 @@ int nk_xob_face_face(void* obA, void* obB, void** crvs)
     nk_free((void**)&x);
     nk_free((void**)&fA);
     nk_free((void**)&fB);
-    if (rc == 0) {
-        int n = 0;
-        double* none = nullptr;
+    if (rc == 0)
         res.hand_out(&n, &none, crvs);
-    }
     return rc;
 }
 
@@ -520,13 +498,9 @@ int nk_xob_sh_list(void* a, void* l, int* n, double** p, void** c)
 
 int nk_x_ob_ob(void* obA, void* obB, int* npts, double** pts, void** crvs)
 {
-    if (!npts || !pts || !crvs)
-        return -1;
-    *npts = 0;
-    *pts = nullptr;
-    *crvs = nullptr;
-    if (!obA || !obB)
-        return -2;
+    const int open = start5(obA, obB, npts, pts, crvs);
+    if (open != 0)
+        return open;
     const Kind a = kind_of(obA), b = kind_of(obB);
     int rc = 0;
     if (a == kOther || b == kOther)

@@ -5,7 +5,13 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <vector>
+
+#if ZK_HAVE_PNG
+#include <png.h>
+#endif
 
 #include "app/app.h"
 #include "display/display.h"
@@ -155,11 +161,13 @@ void SaveRendering(void* ctx)
 
 // A custom width typed as -5 is kept as typed and refused by "Render";
 // back at the viewport's size the rendering renders, and the picture saved
-// from its window as PNG reads back, through ImageMagick, pixel for pixel.
+// from its window as PNG reads back, through libpng itself (not the
+// program's reader), pixel for pixel.
 TEST(RenderScript, RefusedCustomSizeAndSavedPicture)
 {
-    if (std::system("convert -version >/dev/null 2>&1") != 0)
-        GTEST_SKIP() << "ImageMagick's convert is not installed";
+#if !ZK_HAVE_PNG
+    GTEST_SKIP() << "built without libpng";
+#else
     zktest::TempDir dir;
     Saved saved;
     saved.path = dir.path + "/render.png";
@@ -184,30 +192,33 @@ TEST(RenderScript, RefusedCustomSizeAndSavedPicture)
     EXPECT_NE(out.find("Invalid render size -5 x "), std::string::npos) << out;
     EXPECT_NE(out.find("Rendering...\n"), std::string::npos) << out;
     ASSERT_NE(saved.shown, nullptr);
-    const std::string txt = dir.path + "/render.txt";
-    ASSERT_EQ(std::system(("convert '" + saved.path + "' txt:- > '" + txt + "'").c_str()), 0);
-    FILE* f = std::fopen(txt.c_str(), "r");
-    ASSERT_NE(f, nullptr);
+    png_image img;
+    std::memset(&img, 0, sizeof img);
+    img.version = PNG_IMAGE_VERSION;
+    ASSERT_NE(png_image_begin_read_from_file(&img, saved.path.c_str()), 0) << img.message;
+    img.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> px(PNG_IMAGE_SIZE(img));
+    ASSERT_NE(png_image_finish_read(&img, nullptr, px.data(), 0, nullptr), 0) << img.message;
     const int w = GetDIBWidth(saved.shown), h = GetDIBHeight(saved.shown);
-    char line[256];
+    EXPECT_EQ((int)img.width, w);
+    EXPECT_EQ((int)img.height, h);
     int pixels = 0, differ = 0, sphere = 0;
     uint8_t r0 = 0, g0 = 0, b0 = 0;
     GetDIBPixel(saved.shown, 0, 0, &r0, &g0, &b0);  // a corner: background
-    while (std::fgets(line, sizeof line, f)) {
-        int x, y, r, g, b;
-        if (std::sscanf(line, "%d,%d: (%d,%d,%d", &x, &y, &r, &g, &b) != 5)
-            continue;
-        uint8_t R = 0, G = 0, B = 0;
-        ASSERT_EQ(GetDIBPixel(saved.shown, x, h - 1 - y, &R, &G, &B), 1) << line;
-        differ += r != R || g != G || b != B;
-        sphere += r != r0 || g != g0 || b != b0;
-        pixels++;
-    }
-    std::fclose(f);
+    for (int y = 0; y < (int)img.height; ++y)
+        for (int x = 0; x < (int)img.width; ++x) {
+            const uint8_t* p = &px[3 * ((size_t)y * img.width + (size_t)x)];
+            uint8_t R = 0, G = 0, B = 0;
+            ASSERT_EQ(GetDIBPixel(saved.shown, x, h - 1 - y, &R, &G, &B), 1) << x << "," << y;
+            differ += p[0] != R || p[1] != G || p[2] != B;
+            sphere += p[0] != r0 || p[1] != g0 || p[2] != b0;
+            pixels++;
+        }
     std::free(saved.shown);
     EXPECT_EQ(pixels, w * h);
     EXPECT_EQ(differ, 0);
     EXPECT_GT(sphere, w * h / 20);  // the sphere is in the picture, not just background
+#endif
 }
 
 }  // namespace render_script_test

@@ -1194,11 +1194,13 @@ TEST_F(ManagedDisplay, ModalDialogAndTheCloseButton)
     EXPECT_NE(zktest::ReadFile(dir.path + "/Zelko.ini").find("WindowSize="), std::string::npos);
 }
 
-// Lets the program run until done() holds (30 s at most).
+// Lets the program run until done() holds: it takes what the X server has
+// for it between checks. The bound (60 s) is reached only when done() never
+// comes true; a slow or busy machine just takes longer to get there.
 template <typename F>
 bool SettleUntil(F done)
 {
-    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60);
     while (std::chrono::steady_clock::now() < until) {
         Settle(nullptr, 0);
         if (done()) return true;
@@ -1238,20 +1240,28 @@ TEST_F(ManagedDisplay, StatesAndTitlesThroughTheManager)
         GetWindowRect(w, &r);
         return r;
     };
-    ASSERT_TRUE(SettleUntil([&] { return (xw = Find("^Managed$")) != 0 && look.Outer(xw) == normal; }))
-        << look.Outer(xw);
-    EXPECT_EQ(rect(), normal);
+    // Every check waits for its state: the manager and the program each
+    // take their time to hear of a change, the more so on a busy machine.
+    // The window's X id is looked up once it exists.
+    ASSERT_TRUE(SettleUntil([&] {
+        return (xw != 0 || (xw = Find("^Managed$")) != 0) && look.Outer(xw) == normal && rect() == normal;
+    })) << look.Outer(xw) << rect();
     // The client area is the X window: same size, same place.
-    RECT in = look.Inner(xw), c;
-    GetClientRect(w, &c);
-    POINT o = {0, 0};
-    ClientToScreen(w, &o);
-    EXPECT_EQ(RECT({o.x, o.y, o.x + c.right, o.y + c.bottom}), in);
+    auto client = [&] {
+        RECT c;
+        GetClientRect(w, &c);
+        POINT o = {0, 0};
+        ClientToScreen(w, &o);
+        return RECT{o.x, o.y, o.x + c.right, o.y + c.bottom};
+    };
+    EXPECT_TRUE(SettleUntil([&] { return client() == look.Inner(xw); })) << client() << look.Inner(xw);
 
     // The title in the program's 8-bit text, on the desktop in UTF-8.
     SetWindowText(w, "Caf\xE9 \xBD");
-    EXPECT_TRUE(SettleUntil([&] { return look.Text(xw, "_NET_WM_NAME", look.A("UTF8_STRING")) == "Caf\xC3\xA9 \xC2\xBD"; }));
-    EXPECT_EQ(look.Text(xw, "WM_NAME", XA_STRING), "Caf\xE9 \xBD");
+    EXPECT_TRUE(SettleUntil([&] {
+        return look.Text(xw, "_NET_WM_NAME", look.A("UTF8_STRING")) == "Caf\xC3\xA9 \xC2\xBD" &&
+               look.Text(xw, "WM_NAME", XA_STRING) == "Caf\xE9 \xBD";
+    })) << look.Text(xw, "WM_NAME", XA_STRING);
 
     auto maximised = [&] {
         return look.HasAtom(xw, "_NET_WM_STATE", "_NET_WM_STATE_MAXIMIZED_VERT") &&
@@ -1271,16 +1281,21 @@ TEST_F(ManagedDisplay, StatesAndTitlesThroughTheManager)
     std::string id = std::to_string(xw);
     managed_sizes.clear();
     ASSERT_EQ(Run("wmctrl -i -r " + id + " -b add,maximized_vert,maximized_horz"), 0);
-    EXPECT_TRUE(SettleUntil([&] { return IsZoomed(w) && rect() == RECT{0, 0, 1280, 860}; })) << rect();
-    ASSERT_FALSE(managed_sizes.empty());
-    EXPECT_EQ(managed_sizes.back().substr(0, 2), std::to_string(SIZE_MAXIMIZED) + " ");
+    auto last_size_maximised = [&] {
+        return !managed_sizes.empty() && managed_sizes.back().substr(0, 2) == std::to_string(SIZE_MAXIMIZED) + " ";
+    };
+    // Both sides have taken the maximised state before the next request.
+    EXPECT_TRUE(SettleUntil([&] {
+        return IsZoomed(w) && rect() == RECT{0, 0, 1280, 860} && last_size_maximised() && maximised() &&
+               look.Outer(xw) == RECT{0, 0, 1280, 860};
+    })) << rect() << look.Outer(xw) << (managed_sizes.empty() ? std::string("no WM_SIZE") : managed_sizes.back());
     ASSERT_EQ(Run("wmctrl -i -r " + id + " -b remove,maximized_vert,maximized_horz"), 0);
     EXPECT_TRUE(SettleUntil([&] { return !IsZoomed(w) && rect() == normal && look.Outer(xw) == normal; }))
         << rect() << look.Outer(xw);
     WINDOWPLACEMENT wp = {};
     wp.length = sizeof wp;
-    ASSERT_TRUE(GetWindowPlacement(w, &wp));
-    EXPECT_EQ(wp.rcNormalPosition, normal);
+    EXPECT_TRUE(SettleUntil([&] { return GetWindowPlacement(w, &wp) && wp.rcNormalPosition == normal; }))
+        << wp.rcNormalPosition;
 
     // Minimised by the program: iconified by the manager; restored, back.
     auto wm_state = [&] {
@@ -1288,7 +1303,7 @@ TEST_F(ManagedDisplay, StatesAndTitlesThroughTheManager)
         return s.empty() ? -1L : s[0];
     };
     ShowWindow(w, SW_MINIMIZE);
-    EXPECT_TRUE(SettleUntil([&] { return wm_state() == IconicState; }));
+    EXPECT_TRUE(SettleUntil([&] { return wm_state() == IconicState && IsIconic(w); }));
     ShowWindow(w, SW_RESTORE);
     EXPECT_TRUE(SettleUntil([&] { return wm_state() == NormalState && look.Outer(xw) == normal && rect() == normal; }))
         << look.Outer(xw) << rect();

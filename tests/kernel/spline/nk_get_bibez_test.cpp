@@ -2,6 +2,7 @@
 // bucket limits, shapes outside the buckets, and the exit handler.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "kernel/nk.h"
@@ -10,12 +11,23 @@
 namespace nk_get_bibez_test {
 
 namespace {
+// The pools are emptied before the stub goes in: what earlier tests left
+// there was made by the real surface class and is freed by it, not counted
+// as the stub's frees.
 class SurfacePool : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { nk_init_globals(); }
-    void SetUp() override { nk_exit(); }
-    void TearDown() override { nk_exit(); }
-    zktest::SurfaceClassStub stub;
+    void SetUp() override
+    {
+        nk_exit();
+        stub.emplace();
+    }
+    void TearDown() override
+    {
+        nk_exit();
+        stub.reset();
+    }
+    std::optional<zktest::SurfaceClassStub> stub;
 };
 }  // namespace
 

@@ -19,19 +19,25 @@ int Record(int current, int total)
     return answer;
 }
 
-// Installs the recording callback for one test and removes it after.
+// Closes a report left open (by an earlier test or this one): without a
+// callback a begin closes it silently.
+void close_open_report()
+{
+    nk_tick_callback(nullptr);
+    nk_tick_begin(1, 1);
+}
+
+// Installs the recording callback for one test, with no report open, and
+// removes it after.
 struct WithCallback {
     WithCallback()
     {
+        close_open_report();
         calls.clear();
         answer = 0;
         nk_tick_callback(Record);
     }
-    ~WithCallback()
-    {
-        nk_tick_end(0);
-        nk_tick_callback(nullptr);
-    }
+    ~WithCallback() { close_open_report(); }
 };
 }  // namespace
 
