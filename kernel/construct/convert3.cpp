@@ -5,6 +5,7 @@
 #include "kernel/topology/nk_topology.h"
 #include "kernel/faceface/nk_faceface.h"
 #include "src/nk/nkapi.h"
+#include "kernel/construct/nk_construct.h"
 
 int nk_ob_to_face(void* ob, NK_FACE** face)
 {

@@ -8,6 +8,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/spline/nk_spline_num.h"
+#include "kernel/faceface/nk_faceface.h"
 
 #include <cmath>
 #include <vector>

@@ -9,6 +9,7 @@
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/topology/nk_topology.h"
+#include "kernel/faceface/nk_faceface.h"
 
 #include <algorithm>
 #include <cmath>

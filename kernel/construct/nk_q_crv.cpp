@@ -5,6 +5,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_o_int.h"
 #include "src/nk/nkapi.h"
+#include "kernel/spline/nk_spline_num.h"
 
 #include <algorithm>
 #include <cmath>

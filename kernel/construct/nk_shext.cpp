@@ -12,6 +12,7 @@
 #include "kernel/faceface/nk_faceface.h"
 #include "kernel/objects/nk_o_int.h"
 #include "src/nk/nkapi.h"
+#include "kernel/spline/nk_spline_num.h"
 
 #include <algorithm>
 #include <cmath>

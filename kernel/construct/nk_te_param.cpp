@@ -4,6 +4,8 @@
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
 #include "src/nk/nkapi.h"
+#include "kernel/spline/nk_spline_num.h"
+#include "kernel/topology/nk_topology.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,6 +7,7 @@
 #include "kernel/faceface/nk_faceface.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
+#include "kernel/construct/nk_construct.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,7 +11,7 @@ struct NK_CP_LIST; struct NK_CURVE; struct NK_FACE; struct NK_MESHEDGE;
 struct NK_MESHVERTEX; struct NK_PT_CRV_REC; struct NK_SNODE; struct NK_SPLINE;
 struct NK_SRF_ANA; struct NK_SRF_CYL; struct NK_SRF_SPH; struct NK_SURFACE;
 struct NK_TEDGE; struct NK_TEFXD; struct NK_XSS_3D_HEADER; struct NK_XSS_PATCH;
-struct NK_XSS_PSRES;
+struct NK_XSS_PSRES; struct NK_CAP; struct NK_CONIC_SPAN; struct NK_SRFD;
 
 // ===== foot point on a bi-polynomial patch ===================================
 
@@ -22,6 +22,23 @@ int nk_pt_biply_sides(const double* P, NK_XSS_PATCH* patch, double tol,
                       const NK_PT_CRV_REC* side0, const NK_PT_CRV_REC* side1,
                       const NK_PT_CRV_REC* side2, const NK_PT_CRV_REC* side3,
                       NK_XSS_PSRES* res, int* err);
+// Oriented slab of a patch (16 doubles): corner O (0-2), unit axes U (3-5)
+// and V (6-8), unit normal N (9-11), extents a along U (12) and b along V
+// (13), half thickness h (14), flatness ratio k (15; 0 flat, 1 unusable).
+// Every control point lies at O + x U + y V + z N, 0 <= x <= a,
+// 0 <= y <= b, |z| <= h.
+enum { NK_OBOX_LEN = 16 };
+double* nk_bip_obox_new();
+void nk_bip_obox_free(double** box);
+// Fills the slab of a one-patch surface: 0.
+int nk_bip_obox(NK_SURFACE* patch, double* box, int* err);
+// 1 when P lies within tol of the slab, st the base coordinates of the
+// nearest point.
+int nk_bip_obox_near(const double* box, const double* P, double tol, double* st);
+// 1 when the slabs may come within tol (also when either is NULL).
+int nk_bip_obox_overlap(const double* boxA, const double* boxB, double tol);
+// Distance between a capsule and a slab (0 when they meet).
+double nk_cap_obox_gap(const NK_CAP* cap, const double* box);
 // Stores the point-on-curve result of side which (0..3) of the span at
 // snode and the side's knot value in res.
 void nk_psres_side(const NK_PT_CRV_REC* side, const NK_SNODE* snode, int which,
@@ -39,14 +56,6 @@ int nk_pts_append(int na, double** a, int nb, double** b);
 // Keeps a point only when no later one lies within the API intersection
 // tolerance (the last always stays): 0; -1 NULL argument; -2 fewer than 2.
 int nk_pts_dedup(int* n, double** pts);
-// A new surface from an object: a copy of a surface, of a face's surface
-// (transposed when the face's normal is flipped), of a container's first
-// member's: 0; -1 NULL out; -2 NULL object; -3 no surface; 1 kept though
-// not tangent-continuous; -99 rejected by the check.
-int nk_ob_to_srf(void* ob, NK_SURFACE** srf);
-// One trimmed edge against one face: the ring of meeting points along the
-// edge (NULL when none); *status 0 normal end, *err a failed step.
-void nk_x_te_fac(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** pts, int* status, int* err);
 
 // ---- square matrices for fitting systems ---------------------------------------
 // A square matrix in one of seven storage kinds, elements made on demand:
@@ -201,6 +210,12 @@ int nk_x_cne_pln(NK_XSS_3D_HEADER* xss3d, int plane_first, int* err);
 // when neither side of the start brackets a sign change.
 typedef double (*NK_ZEROIN_FN)(double x, void* data);
 int nk_zeroin_near(double a, double b, double* x, NK_ZEROIN_FN f, double tol, void* data);
+// Brent's zero finder on [a, b]: an end where |f| < 2^-52, else the root of
+// the bracket (f(a), f(b) of opposite signs) to 2 2^-52 |x| + tol / 2, at
+// most 255 steps. f is called as f(x, data).
+double nk_zeroin(double a, double b, double tol, NK_ZEROIN_FN f, void* data);
+double nk_zeroin2(double a, double b, double fa, double fb, double tol, NK_ZEROIN_FN f,
+                  void* data);
 
 // Romberg integration of f over [a, b]: trapezoid sums on halved steps up
 // to 20 levels with Richardson extrapolation, converged from the third
@@ -312,11 +327,6 @@ void nk_ccxd_prune(NK_XCC_HEADER* xcc);
 // Sorts a ring of point records by t and merges those at one boundary
 // place (any number of records): the new head, also left in *list.
 NK_TEFXD* nk_tefx_sort(NK_TEFXD** list);
-// How face X lies against face E at a common point (NX, NE their surfaces'
-// unit normals there): 0 transversal, +-1 tangent, +-2 coincident. Lives
-// with the tedge-face intersection (nk_x_te_fac).
-int nk_face_face_rel(NK_FACE* faceX, const double* uvX, const double* NX, NK_FACE* faceE,
-                     const double* uvE, const double* NE);
 
 // ---- nk_f_pln_pln: plane-plane face pairs and straight segments -----------------
 struct NK_FFSEGD; struct NK_FFSEG_ENTRY; struct NK_TEDL;
@@ -670,7 +680,6 @@ int nk_xss_segs_free(NK_XSS_SEG** seg);
 NK_XSS_SEG* nk_xss_pole_segs(NK_SURFACE* srfA, int side, NK_SURFACE* srfB, double u, double v,
                              int* err);
 
-
 // ---- nk_srf_from_fns.cpp: adaptive bicubic surface from evaluation callbacks ----
 struct NK_CPOINT; struct NK_SGRID_NODE; struct NK_SGRID_LINE;
 // Point or first partial at (u, v) into out[3].
@@ -840,6 +849,11 @@ struct NK_XFF_HEADER; struct NK_TEFXL; struct NK_BOUNDARY; struct NK_FFSEGL;
 // the failing step; untouched when the header is NULL, its faces are equal
 // or their boxes lie more than max(2e-6, ftol) apart.
 void nk_x_face_face_eps(NK_XFF_HEADER* xff, int* err);
+// The face-face intersection of one pair entry within ftol, its curves
+// starting and ending at the entry's segment ends, new vertices numbered
+// from *vid: the new tedges of both faces as two parallel rings.
+int nk_ffx_pair_isect(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, NK_TEDL** teB,
+                      int* err);
 // Removes the records lying on a boundary edge (clsA or clsB set) unless
 // they mark an overlap stretch (dir 3 or -3); entries left empty go, an
 // empty list gets a NULL head.
@@ -925,9 +939,6 @@ int nk_f_sph_sph(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** r1, NK_T
 // The traced branches of R cut to the pieces inside both faces: 0, or 1..3
 // when it gave up.
 int nk_xff_merge(NK_FFSEG_ENTRY* pair, NK_XSS_HEADER* R, NK_XSS_WORK* C, double ftol, int* err);
-// The parallel rings on faces A and B from the branches left in the result.
-int nk_xss_tedls(NK_FACE* fA, NK_FACE* fB, NK_XSS_WORK* work, NK_XSS_HEADER* xss, NK_TEDL** ringA,
-                 NK_TEDL** ringB, int* err);
 
 // ---- nk_ffx_pairs.cpp: the face-pair list of a boolean -----------------------------
 struct NK_FFSEGL;
@@ -1051,7 +1062,6 @@ NK_BND_NODE* nk_bnd_node_largest(NK_BND_NODE* roots, NK_SURFACE* srf);
 // face could be made).
 NK_FACE* nk_bnd_tree_faces(NK_FACE* face, NK_BND_NODE** roots, int depth, int* err);
 
-
 // ---- nk_xff_util.cpp: shared steps of the closed-form face pairs ----------------
 // Curve callback of a pair: point P and tangent T (either may be NULL) at t.
 typedef int (*NK_FFX_EVAL)(double t, void* data, double* P, double* T);
@@ -1160,6 +1170,50 @@ int nk_drvl_cross(NK_CPOINT* P, NK_CPOINT* A, NK_CPOINT* B, int n);
 int nk_drv_len_sq(NK_CPOINT* A, int dim, double* out, int n);
 // Derivatives of sqrt(f); f[0] must be positive.
 int nk_drvl_sqrt(const double* f, double* out, int n);
+// Derivative tables, indexed [u order][v order], orders up to 4: a vector
+// table points at dim doubles per entry (caller storage), a scalar table
+// holds the values. Every routine fills the entries (k, l) with k <= nu,
+// l <= nv and k + l <= max(nu, nv), lower orders first.
+typedef double* NK_DRV_TAB[5][5];
+typedef double NK_DRV_STAB[5][5];
+// Points tab at the grid's cells (entries not filled are NULL): 1 when the
+// grid holds every wanted order, else 0.
+int nk_drv_table(NK_DRV_NODE* grid, NK_DRV_TAB tab, int nu, int nv);
+// S = A / w (S may be A). *err by the hook (4191) when w(0,0) is about 0.
+void nk_drv_quot(NK_DRV_TAB A, NK_DRV_STAB w, NK_DRV_TAB S, int nu, int nv, int dim, int* err);
+void nk_drv_cross(NK_DRV_TAB A, NK_DRV_TAB B, NK_DRV_TAB N, int nu, int nv);  // 3-D, N apart
+void nk_drv_dot_self(NK_DRV_TAB A, NK_DRV_STAB f, int nu, int nv, int dim);    // f = A.A
+// g = sqrt(f), g may be f; *err by the hook (4195) when f(0,0) < 2^-52.
+void nk_drv_sqrt(NK_DRV_STAB f, NK_DRV_STAB g, int nu, int nv, int* err);
+void nk_drv_unit(NK_DRV_TAB A, NK_DRV_TAB U, int nu, int nv, int dim, int* err);  // A / |A|
+void nk_drv_add_sc(NK_DRV_TAB P, double d, NK_DRV_TAB Q, NK_DRV_TAB R, int nu, int nv, int dim);
+// O = S + d U (-d with flip), U the unit normal; the grid must hold the
+// orders one above (nu, nv); *err 1 when it does not.
+void nk_drv_offset(NK_DRV_NODE* grid, double d, int flip, NK_DRV_TAB O, int nu, int nv, int* err);
+// Derivatives 0 .. n of S(u(t), v(t)) into out (n + 1 nodes) from the grid
+// at (u, v) and the chain of (u, v) and its derivatives; orders above 4 0.
+void nk_drv_on_crv(NK_CPOINT* uvdrv, NK_DRV_NODE* grid, NK_CPOINT* out, int n, int dim);
+// Derivatives (n <= 3) of the foot point of the curve C (cdrv, n + 1 nodes)
+// on the surface whose grid (orders up to n + 1) is taken at the foot: the
+// (u, v) derivatives into uvdrv's nodes 1 .. n (node 0 is left alone), those
+// of S(u(t), v(t)) into sdrv and of S - C into ddrv (each may be NULL).
+// 0, or 1 when the foot's system is singular or the input short.
+int nk_drv_foot(NK_CPOINT* cdrv, NK_DRV_NODE* grid, NK_CPOINT* uvdrv, NK_CPOINT* sdrv,
+                NK_CPOINT* ddrv, int n);
+// Derivatives (n <= 2) of the intersection curve of two surfaces at a
+// common point (grids of order n), along the parameter with q . C' = 1:
+// the midpoint of the two points, C' and C'' on surface A. *err 1 singular
+// system, 2 n out of range or missing input.
+void nk_drv_ssx(NK_DRV_NODE* gridA, NK_DRV_NODE* gridB, NK_CPOINT* out, const double* q, int n,
+                int* err);
+// The same in the parameter of a reference curve (refdrv: n + 2 nodes),
+// by the normal-plane condition.
+void nk_drv_ssx_crv(NK_DRV_NODE* gridA, NK_DRV_NODE* gridB, NK_CPOINT* refdrv, NK_CPOINT* out,
+                    int n, int* err);
+// R = the derivatives (n <= 4) by t of P(s(t)), s tied to t by
+// (P(s) - Q(t)) . Q'(t) = 0; Q needs n + 2 nodes. *err 1 when P' . Q' = 0
+// (R[0] written), 2 for short chains or n out of range.
+void nk_drv_foot_param(NK_CPOINT* P, NK_CPOINT* Q, NK_CPOINT* R, int n, int dim, int* err);
 // Derivatives of the inverse function of s (s[1] non-zero), n <= 4.
 int nk_drv_inverse(const double* s, double* out, int n);
 // The k-th derivative of b(t(x)) from b's and t's derivatives (Faa di Bruno).
@@ -1330,7 +1384,6 @@ struct NK_SRF_LINE_REC {
 // be solved (or the surface cannot be evaluated).
 int nk_srf_line_iter(NK_SRF_LINE_REC* rec, const double* P, const double* D, double tol);
 
-
 // ---- nk_crv_pt_move.cpp: a curve moved through a point with given tangents -------
 // One spline of it: where 0 inside (t snapped to a knot within 1e-10), 1 at
 // its start, 2 at its end. t becomes a knot of full multiplicity, its
@@ -1346,6 +1399,13 @@ int nk_bs_handle_move(int side, NK_SPLINE* bs, NK_NODE* node, const double* P, c
 // P when that does not make the path P, S, Q longer, else at |S - R|.
 void nk_handle_on_line(const double* P, const double* T, const double* R, const double* S,
                        const double* Q, int dim, double* out);
+// A curve moved through P at *t with the given incoming and outgoing
+// tangent directions (faceface/nk_crv_pt_move.cpp): 0 done (also when a
+// direction is null: nothing changed, and for a NULL curve), 1 t not on the
+// curve or a coordinate not finite (nothing changed), 2 the curve is
+// periodic or its pieces are not connected. *t may be snapped to a knot.
+int nk_crv_pt_move(NK_CURVE* crv, double* t, const double* P, const double* Tin,
+                   const double* Tout);
 
 // ---- nk_f_cne_cne.cpp: cone face pairs of common rulings and circles -----------
 // 1 when P lies on the face's surface within tol (by its kind's closed
@@ -1402,3 +1462,131 @@ NK_SPLINE* nk_xf_pcrv_fit(NK_SPLINE* E, NK_SURFACE* srf, double tol, int* err);
 // left unpaired holding the shared edge.
 void nk_te_twin_faces_kept(NK_PTR_ENTRY** teRings, NK_PTR_ENTRY** faces, NK_PTR_ENTRY** keep);
 void nk_faces_drop_linked_kept(NK_PTR_ENTRY** faces, NK_PTR_ENTRY** keep);
+
+// ---- nk_xss_pole.cpp: branch records of curves leaving a pole ---------------
+// A zeroed record after prev and before next (NULL when they are not
+// neighbours); unlinks and frees one record (1 for NULL, else 0).
+NK_XSS_SEG* nk_xss_seg_new(NK_XSS_SEG* prev, NK_XSS_SEG* next);
+int nk_xss_seg_free(NK_XSS_SEG** seg);
+
+// ---- nk_twodx.cpp: local geometry in the plane ------------------------------
+// 2 x 2 matrices as (a11, a12, a21, a22). nk_inv2: 1 (nothing written) when
+// the determinant is exactly 0, else 0. nk_inv2_d2: J holds x_u, x_v, y_u,
+// y_v, x_uu, x_uv, x_vv, y_uu, y_uv, y_vv of a map (u, v) -> (x, y); out
+// receives u_x, u_y, v_x, v_y, u_xx, u_xy, u_yy, v_xx, v_xy, v_yy of the
+// inverse map; 1 when singular.
+int nk_inv2(const double* J, double* Jinv);
+int nk_inv2_d2(const double* J, double* out);
+// z_xx, z_xy, z_yy at the grid's point (orders up to 2) of the surface as a
+// height field z = Z.(S - S0) over x = X.(S - S0), y = Y.(S - S0), Z normal
+// there: 0, or 1 when X, Y do not span the tangent plane.
+int nk_srf_height_hess(NK_DRV_NODE* grid, const double* X, const double* Y, const double* Z,
+                       double* out);
+// The unit parameter direction at uv whose image follows D: 1, or 0 when D
+// is normal to the surface there or no direction is found.
+int nk_srf_dir_to_uv(NK_SURFACE* srf, const double* D, const double* uv, double* duv, int* err);
+// P and the unit tangent of du Su + dv Sv at uv: 1, 0 when it is too short.
+int nk_srf_uv_tan(NK_SURFACE* srf, const double* uv, const double* duv, double* P, double* T);
+// Circles (P, r) and (Q, R) in the plane within tol: 0 none, 1 touching at
+// X1, 2 crossing at X1 and X2, 3 the same circle.
+int nk_cir2_x(const double* P, double r, const double* Q, double R, double tol, double* X1,
+              double* X2);
+// At a pole P of a surface with pole flags: the parameter point on the
+// collapsed side and the unit step across it (into the domain, or out of
+// it with rev) whose tangent follows D: 1, else 0.
+int nk_srf_pole_dir(NK_SURFACE* srf, const double* P, const double* D, int rev, double* uv,
+                    double* duv, int* err);
+// Candidates on the collapsed side (0 .. 3) of a Bezier patch whose next
+// control row bends toward D (mode 2; mode 1: normal to D): their count,
+// with (u, v) and the step (du, dv) across the side into the patch.
+int nk_bez_pole_dirs(NK_SURFACE* patch, const double* D, int mode, int side, double* u,
+                     double* v, double* du, double* dv);
+// For 2-D points: M (the centre of a circle through A and B) becomes the
+// midpoint of the minor arc from A to B; -1 (M kept) when A + B - 2M is 0.
+int nk_arc2_mid(const double* A, const double* B, double* M);
+
+// ---- nk_srfsrf_it.cpp: where two surfaces and a plane meet ------------------
+// The point X of two bound surfaces on the plane through P0 normal to N0:
+// iterations used (1 .. 17); 0 not converged or no normal; -1 tangent
+// planes parallel; -2 their line parallel to the plane; -3 no step.
+int nk_srfsrf_iter(NK_SRFD* recA, NK_SRFD* recB, const double* P0, const double* N0, double* X,
+                   double tol);
+
+// ---- nk_conic_prop.cpp: the conic kind of a degree-2 span -------------------
+// A one-span quadratic's start P0, unit chord U, unit bulge T, chord and
+// sagitta, normal N: 1, 0 when degenerate.
+int nk_bs_arc_frame(NK_SPLINE* bs, double* P0, double* U, double* T, double* chord,
+                    double* sagitta, double* N);
+// The type of the span at the current node into rec (a degree-1 spline
+// answers 1 and leaves rec alone; 0 for NULL, other degrees, failures).
+int nk_bs_conic_span(NK_SPLINE* bs, NK_CONIC_SPAN* rec);
+int nk_bs_conic_type(NK_SPLINE* bs);
+// Centre C, radius r and unit normal N (3 doubles) of a circular span: 1,
+// else 0. rec (may be NULL) is reused when it holds this spline and node.
+int nk_bs_circ_prop(NK_SPLINE* bs, NK_CONIC_SPAN* rec, double* C, double* r, double* N);
+
+// ---- nk_len_cache.cpp: the records behind a spline's cached length ----------
+// The spline length cache (sub-structure key 21): a ring of span records.
+struct NK_LEN_SPAN {
+    NK_LEN_SPAN* next;  // ring links
+    NK_LEN_SPAN* prev;
+    NK_NODE* node;      // first node of the span measured (borrowed)
+    int32_t word;
+    double length;      // set by the caller
+};
+struct NK_LEN_CACHE {
+    double tol;           // tolerance the length was measured with
+    double length;        // 0 when new
+    NK_LEN_SPAN* spans;   // ring of span records, owned; null when new
+};
+NK_LEN_CACHE* nk_len_cache_new(double tol);
+void nk_len_cache_free(NK_LEN_CACHE** rec);  // the ring, then the record
+// New span record after at in at's ring (a ring of one for null at).
+NK_LEN_SPAN* nk_len_span_new(NK_LEN_SPAN* at, NK_NODE* node);
+
+// ---- nk_cap_util.cpp: capsules and capsule trees of a span ------------------
+// Node of a capsule tree over a span's parameter interval.
+struct NK_CAP_NODE {
+    double t0, t1;
+    int32_t refs;          // in-use count; a held node is not freed
+    NK_CAP_NODE* parent;   // NULL for a root
+    NK_CAP_NODE* lo;       // children, NULL until split
+    NK_CAP_NODE* hi;
+    NK_CAP* cap;           // owned
+};
+NK_CAP* nk_cap_new();
+void nk_cap_free(NK_CAP** cap);
+NK_CAP* nk_cap_copy(const NK_CAP* src, NK_CAP* dst, int dim);  // dst NULL: a new one
+NK_CAP_NODE* nk_cap_node_new(double t0, double t1, int refs, NK_CAP_NODE* parent,
+                             const NK_CAP* cap, int dim);
+// Frees an unheld root with its unheld descendants (a held child lives on
+// as a tree of its own): 1, or 0 (nothing done) for a held node or a child.
+int nk_cap_tree_free(NK_CAP_NODE** node);
+// Splits a leaf at its middle parameter: 1, 0 with *err 1 when fitting failed.
+int nk_cap_split(NK_CAP_NODE* node, NK_SPLINE* span, int* err);
+int nk_cap_pt_in(const NK_CAP* cap, const double* P, double tol, int dim);
+double nk_cap_gap(const NK_CAP* a, const NK_CAP* b, int dim);
+// One capsule per interval [t[i], t[i+1]] of a Bezier span (dim <= 3); *err
+// 1 failed, 2 a weight below 10 x 2^-52.
+void nk_cap_fit(NK_SPLINE* span, int count, const double* t, NK_CAP** caps, int* err);
+
+// ---- nk_fit_crv.cpp: tangent estimates of curve fitting ---------------------
+// Tangent estimates (nk_fit_crv). nk_tan3: unit tangent at the middle point
+// of the circle through three points, pointing from the second neighbour's
+// side to the first's; mode 0 takes (P, A, B) as (middle, first, second),
+// mode 1 (A, B, P), mode 2 (B, P, A). *err 1 (T the longer chord, not
+// unit) when points coincide within 1e-6.
+void nk_tan3(int mode, const double* P, const double* A, const double* B, double* T, int dim,
+             int* err);
+// Unit end tangent at P0 (atend 0) or P3 (1) of the cubic through the four
+// points at chord-length parameters, pointing along the list; *err 1 zero
+// length (T 0), 2 the three-point estimate was used.
+void nk_tan4_end(int atend, const double* P0, const double* P1, const double* P2,
+                 const double* P3, double* T, int dim, int* err);
+// End tangents of a point list from its three (four) end points in list
+// order: side 0 at the first point, 1 at the last; both point along the
+// list.
+void nk_end_tan3(int side, const double* P0, const double* P1, const double* P2, double* T,
+                 int dim, int* err);
+void nk_end_tan4(int side, const double* P0, const double* P1, const double* P2,
+                 const double* P3, double* T, int dim, int* err);

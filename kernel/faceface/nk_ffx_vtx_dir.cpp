@@ -9,6 +9,7 @@
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "src/nk/nkapi.h"
+#include "kernel/topology/nk_topology.h"
 
 #include <cmath>
 

@@ -11,6 +11,7 @@
 
 #include "kernel/construct/nk_construct.h"
 #include "kernel/faceface/nk_faceface.h"
+#include "kernel/topology/nk_topology.h"
 
 static const double smat_eps = 0x1p-52;     // smallest pivot and row factor
 static const double smat_drop = 0x1p-104;   // packed values dropped when sparsified

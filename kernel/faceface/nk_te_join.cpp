@@ -10,6 +10,8 @@
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "src/nk/nkapi.h"
+#include "kernel/topology/nk_topology.h"
+#include "kernel/spline/nk_spline_num.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,7 @@
 // the plane, 2 x 2 inverse Jacobians with second derivatives, the Hessian
 // of a surface as a height field, and parameter directions and tangents.
 #include "kernel/intersect/nk_intersect.h"
+#include "kernel/faceface/nk_faceface.h"
 
 #include <cmath>
 

@@ -7,6 +7,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/spline/nk_scratch.h"
+#include "kernel/topology/nk_topology.h"
 
 #include <algorithm>
 #include <cmath>

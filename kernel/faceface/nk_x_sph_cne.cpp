@@ -7,6 +7,7 @@
 #include "kernel/faceface/nk_x_sweep.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/spline/nk_spline_num.h"
+#include "kernel/topology/nk_topology.h"
 
 #include <cmath>
 

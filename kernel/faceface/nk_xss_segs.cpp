@@ -8,6 +8,7 @@
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/topology/nk_topology.h"
+#include "kernel/spline/nk_spline_num.h"
 
 #include <array>
 #include <cmath>

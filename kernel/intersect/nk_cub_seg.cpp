@@ -6,6 +6,7 @@
 // classification of a segment.
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/topology/nk_topology.h"
+#include "kernel/faceface/nk_faceface.h"
 
 #include <cmath>
 

@@ -5,6 +5,8 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/intersect/nk_intersect.h"
 #include "src/nk/nkapi.h"
+#include "kernel/faceface/nk_faceface.h"
+#include "kernel/topology/nk_topology.h"
 
 #include <cmath>
 

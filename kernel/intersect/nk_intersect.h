@@ -10,7 +10,8 @@
 
 struct NK_SHELL; struct NK_SPANBOX; struct NK_XSS_PAIR; struct NK_XSS_PATCH;
 struct NK_XSS_PSRES; struct NK_XSS_SPAIR; struct NK_XSS_SROW;
-struct NK_XSS_TNODE;
+struct NK_XSS_TNODE; struct NK_CAP_NODE; struct NK_XSS_3D_HEADER; struct NK_XSS_HEADER;
+typedef double (*NK_ZEROIN_FN)(double x, void* data);  // also in nk_faceface.h
 
 // ---- curve span against surface patch ----------------------------------------
 // Work record of one span-patch pair: the caller sets tol, ply (the span's
@@ -51,86 +52,13 @@ void nk_xcs_tree_pair(NK_SPANBOX* cnode, NK_SPANBOX* snode, int keep_c, int keep
                       NK_XCS_HEADER* xcs, int* err);
 void nk_xcs_leaf_pair(NK_SPANBOX* cnode, NK_SPANBOX* snode, NK_SURFACE* srf, NK_CSX_WORK* rec,
                       int* err);
+// The subdivision path for other surfaces (err 2 on failure).
+void nk_xcs_trees(NK_XCS_HEADER* xcs, NK_SPANBOX** ctree, NK_SPANBOX** stree, int keep_c,
+                  int keep_s, int* err);
 
 // ===== derivative composition, trimmed-edge evaluation, surface-point ======
 // ===== iterations, span utilities and span-pair intersection ===============
 
-// Derivative tables, indexed [u order][v order], orders up to 4: a vector
-// table points at dim doubles per entry (caller storage), a scalar table
-// holds the values. Every routine fills the entries (k, l) with k <= nu,
-// l <= nv and k + l <= max(nu, nv), lower orders first.
-typedef double* NK_DRV_TAB[5][5];
-typedef double NK_DRV_STAB[5][5];
-// Points tab at the grid's cells (entries not filled are NULL): 1 when the
-// grid holds every wanted order, else 0.
-int nk_drv_table(NK_DRV_NODE* grid, NK_DRV_TAB tab, int nu, int nv);
-// S = A / w (S may be A). *err by the hook (4191) when w(0,0) is about 0.
-void nk_drv_quot(NK_DRV_TAB A, NK_DRV_STAB w, NK_DRV_TAB S, int nu, int nv, int dim, int* err);
-void nk_drv_cross(NK_DRV_TAB A, NK_DRV_TAB B, NK_DRV_TAB N, int nu, int nv);  // 3-D, N apart
-void nk_drv_dot_self(NK_DRV_TAB A, NK_DRV_STAB f, int nu, int nv, int dim);    // f = A.A
-// g = sqrt(f), g may be f; *err by the hook (4195) when f(0,0) < 2^-52.
-void nk_drv_sqrt(NK_DRV_STAB f, NK_DRV_STAB g, int nu, int nv, int* err);
-void nk_drv_unit(NK_DRV_TAB A, NK_DRV_TAB U, int nu, int nv, int dim, int* err);  // A / |A|
-void nk_drv_add_sc(NK_DRV_TAB P, double d, NK_DRV_TAB Q, NK_DRV_TAB R, int nu, int nv, int dim);
-// O = S + d U (-d with flip), U the unit normal; the grid must hold the
-// orders one above (nu, nv); *err 1 when it does not.
-void nk_drv_offset(NK_DRV_NODE* grid, double d, int flip, NK_DRV_TAB O, int nu, int nv, int* err);
-// Derivatives 0 .. n of S(u(t), v(t)) into out (n + 1 nodes) from the grid
-// at (u, v) and the chain of (u, v) and its derivatives; orders above 4 0.
-void nk_drv_on_crv(NK_CPOINT* uvdrv, NK_DRV_NODE* grid, NK_CPOINT* out, int n, int dim);
-// Derivatives (n <= 3) of the foot point of the curve C (cdrv, n + 1 nodes)
-// on the surface whose grid (orders up to n + 1) is taken at the foot: the
-// (u, v) derivatives into uvdrv's nodes 1 .. n (node 0 is left alone), those
-// of S(u(t), v(t)) into sdrv and of S - C into ddrv (each may be NULL).
-// 0, or 1 when the foot's system is singular or the input short.
-int nk_drv_foot(NK_CPOINT* cdrv, NK_DRV_NODE* grid, NK_CPOINT* uvdrv, NK_CPOINT* sdrv,
-                NK_CPOINT* ddrv, int n);
-// Derivatives (n <= 2) of the intersection curve of two surfaces at a
-// common point (grids of order n), along the parameter with q . C' = 1:
-// the midpoint of the two points, C' and C'' on surface A. *err 1 singular
-// system, 2 n out of range or missing input.
-void nk_drv_ssx(NK_DRV_NODE* gridA, NK_DRV_NODE* gridB, NK_CPOINT* out, const double* q, int n,
-                int* err);
-// The same in the parameter of a reference curve (refdrv: n + 2 nodes),
-// by the normal-plane condition.
-void nk_drv_ssx_crv(NK_DRV_NODE* gridA, NK_DRV_NODE* gridB, NK_CPOINT* refdrv, NK_CPOINT* out,
-                    int n, int* err);
-// R = the derivatives (n <= 4) by t of P(s(t)), s tied to t by
-// (P(s) - Q(t)) . Q'(t) = 0; Q needs n + 2 nodes. *err 1 when P' . Q' = 0
-// (R[0] written), 2 for short chains or n out of range.
-void nk_drv_foot_param(NK_CPOINT* P, NK_CPOINT* Q, NK_CPOINT* R, int n, int dim, int* err);
-
-// 2 x 2 matrices as (a11, a12, a21, a22). nk_inv2: 1 (nothing written) when
-// the determinant is exactly 0, else 0. nk_inv2_d2: J holds x_u, x_v, y_u,
-// y_v, x_uu, x_uv, x_vv, y_uu, y_uv, y_vv of a map (u, v) -> (x, y); out
-// receives u_x, u_y, v_x, v_y, u_xx, u_xy, u_yy, v_xx, v_xy, v_yy of the
-// inverse map; 1 when singular.
-int nk_inv2(const double* J, double* Jinv);
-int nk_inv2_d2(const double* J, double* out);
-// z_xx, z_xy, z_yy at the grid's point (orders up to 2) of the surface as a
-// height field z = Z.(S - S0) over x = X.(S - S0), y = Y.(S - S0), Z normal
-// there: 0, or 1 when X, Y do not span the tangent plane.
-int nk_srf_height_hess(NK_DRV_NODE* grid, const double* X, const double* Y, const double* Z,
-                       double* out);
-// The unit parameter direction at uv whose image follows D: 1, or 0 when D
-// is normal to the surface there or no direction is found.
-int nk_srf_dir_to_uv(NK_SURFACE* srf, const double* D, const double* uv, double* duv, int* err);
-// P and the unit tangent of du Su + dv Sv at uv: 1, 0 when it is too short.
-int nk_srf_uv_tan(NK_SURFACE* srf, const double* uv, const double* duv, double* P, double* T);
-// Circles (P, r) and (Q, R) in the plane within tol: 0 none, 1 touching at
-// X1, 2 crossing at X1 and X2, 3 the same circle.
-int nk_cir2_x(const double* P, double r, const double* Q, double R, double tol, double* X1,
-              double* X2);
-// At a pole P of a surface with pole flags: the parameter point on the
-// collapsed side and the unit step across it (into the domain, or out of
-// it with rev) whose tangent follows D: 1, else 0.
-int nk_srf_pole_dir(NK_SURFACE* srf, const double* P, const double* D, int rev, double* uv,
-                    double* duv, int* err);
-// Candidates on the collapsed side (0 .. 3) of a Bezier patch whose next
-// control row bends toward D (mode 2; mode 1: normal to D): their count,
-// with (u, v) and the step (du, dv) across the side into the patch.
-int nk_bez_pole_dirs(NK_SURFACE* patch, const double* D, int mode, int side, double* u,
-                     double* v, double* du, double* dv);
 
 // The point of a bound surface at its first control point by divided
 // differences of the net: 1, or 0 with only P and uv set (a knot step below
@@ -153,6 +81,18 @@ int nk_crv_root_bracket(double* t, NK_ZEROIN_FN f, double tol, void* data, NK_CU
 // The pedge parameter *t of te whose surface point is nearest P (start *t,
 // negated for a reversed tedge unless keep), uv = pc(*t): 1, else 0.
 int nk_te_pc_foot(const double* P, NK_TEDGE* te, double* t, double* uv, int keep);
+// Fills rec; a grid (links already set) gets P, Su and Sv as its cells.
+void nk_srfd_bind(NK_SURFACE* srf, double* uv, double* P, double* Su, double* Sv, double* N,
+                  NK_DRV_NODE* grid, NK_MMBOX* box, NK_SRFD* rec);
+// uv += duv, periodic directions brought back by whole periods, then
+// clamped to the box (or the domain widened by 1e-10).
+void nk_uv_step_wrap(double* uv, const double* duv, const NK_MMBOX* box, NK_SURFACE* srf);
+// Newton iteration for the foot of P on the bound surface (at most 17
+// steps): the number of steps on convergence, else 0. tol > 0 stops within
+// max(tol, 1e-6); tol <= 0 works to min(|tol|, 1e-6) and goes on while the
+// steps still shrink fast. On success rec's P, Su, Sv hold the foot and Q
+// the projection of P onto its tangent plane.
+int nk_srfd_foot(const double* P, NK_SRFD* rec, double* Q, double tol);
 // Newton (second order, at most 10 steps) for the foot of P on srf from
 // (u, v), the surface point into Q (may be NULL): 0 done, 1 degenerate or
 // the offset not along the normal.
@@ -170,27 +110,10 @@ struct NK_PLN_FRAME {
 // Least-squares (u, v) of the frame's point into its uv; a singular axis
 // system reports routine 6095, error 1 to the error hook (uv untouched).
 void nk_pln_pt_uv(const NK_PLN_FRAME* f, int* err);
-// The point X of two bound surfaces on the plane through P0 normal to N0:
-// iterations used (1 .. 17); 0 not converged or no normal; -1 tangent
-// planes parallel; -2 their line parallel to the plane; -3 no step.
-int nk_srfsrf_iter(NK_SRFD* recA, NK_SRFD* recB, const double* P0, const double* N0, double* X,
-                   double tol);
 // nk_srfsrf_iter on local records over the whole domains; uvA, uvB in/out.
 int nk_ss_pt_on_plane(NK_SURFACE* srfA, NK_SURFACE* srfB, double* uvA, double* uvB,
                       const double* P, const double* T, double tol);
 
-// Tolerance class of a trimmed edge, 1 .. 6: which of its curves to trust.
-int nk_te_tol_class(NK_TEDGE* te);
-// Continuity with the twin: the cached gcon, else computed (-1 unknown,
-// 0 crease, 1 tangent) and stored in both tedges.
-int nk_te_gcon(NK_TEDGE* te, int* err);
-int nk_te_gcon_calc(NK_TEDGE* te, int* err);
-// Every tedge of the face (of each face of the shell) unknown again, its
-// twin too; with keep_paired only tedges without a twin. Returns keep_paired.
-int nk_face_gcon_reset(NK_FACE* face, int keep_paired);
-void nk_sh_gcon_reset(NK_SHELL* sh, int keep_paired);
-// Newton projection of P onto srf from uv (at most 17 steps): 1 or 0.
-int nk_srf_pt_proj(const double* P, double* uv, NK_SURFACE* srf);
 // The trimmed edge at t with nd derivatives through its most trusted curve
 // (cls 0 computed, else forced; cls 2 or 3 given: t on that pedge) into
 // cpl (NULL: position only). Optional outputs: (u, v) on the own and the
@@ -258,11 +181,6 @@ int nk_cyl_sph_rel(NK_SURFACE* srfA, NK_SURFACE* srfB, const NK_SRF_CYL* anaA,
 int nk_cyl_cyl_rel(NK_SURFACE* srfA, NK_SURFACE* srfB, const NK_SRF_CYL* anaA,
                    const NK_SRF_CYL* anaB, double tol, double* P, double* P2, double* R,
                    double* S, double* S2, double* R2, double* T, double* measure);
-
-// A one-span quadratic's start P0, unit chord U, unit bulge T, chord and
-// sagitta, normal N: 1, 0 when degenerate.
-int nk_bs_arc_frame(NK_SPLINE* bs, double* P0, double* U, double* T, double* chord,
-                    double* sagitta, double* N);
 
 // One point tested on a curve span: the nearer end and the nearest interior
 // point, with their parameters, points and distances.
@@ -372,21 +290,6 @@ struct NK_XSS_PCLASS {
     int32_t kind;          // -1 not analytic, 0 not run yet, 1 cells made
     NK_XSS_CELL* cells;    // owned; made only when kind is 1
 };
-// A blank cell between prev and next (one given neighbour stands for both;
-// none: a ring of one).
-NK_XSS_CELL* nk_xss_bld_cell0(NK_XSS_CELL* next, NK_XSS_CELL* prev);
-// A blank cell at the end of pclass's ring (made when empty), of *ring.
-NK_XSS_CELL* nk_xss_cell_append(NK_XSS_PCLASS* pclass);
-NK_XSS_CELL* nk_xss_cell_push(NK_XSS_CELL** ring);
-// A cell with these values at the end of *ring; length and same computed.
-NK_XSS_CELL* nk_xss_bld_cell(NK_XSS_CELL** ring, int mark, int tag, const double* P0,
-                             const double* P1, const double* N0, const double* N1,
-                             const double* uvA0, const double* uvB0, const double* uvA1,
-                             const double* uvB1);
-// Copies everything but the links and the mark, boxes made where missing.
-void nk_xss_cell_copy(NK_XSS_CELL* src, NK_XSS_CELL* dst);
-void nk_xss_cell_boxes(NK_XSS_CELL* cell);
-void nk_xss_free_cells(NK_XSS_CELL** cells);
 
 // A boundary segment: a special point of a span pair's side intersections.
 struct NK_XSS_BSEG {
@@ -416,11 +319,6 @@ struct NK_XSS_WORK {
     NK_XSS_PCLASS* pclass; // owned
     NK_XSS_PT* pts;        // ring of loose points, owned
 };
-// Frees spairs, both trees, cands, pts and pclass, in that order; clears
-// them. Any time after set-up.
-void nk_xss_free_work(NK_XSS_WORK* work);
-// Frees a ring of points (nothing for an empty one); clears the pointer.
-void nk_free_xss_pts(NK_XSS_PT** pt0);
 
 // One row of the registry: the span pairs of one A span.
 struct NK_XSS_SROW {
@@ -479,10 +377,6 @@ int nk_xss_chain_fit(int side, NK_XSS_PT* run, NK_XSS_PSEG* chain, double* dist)
 int nk_xss_chain_ids(NK_XSS_PT* first, int* a0, int* b0, int* a1, int* b1);
 void nk_xss_chain_find(NK_XSS_PSEG* pseg0, int tagIn, int tagOut, NK_XSS_PSEG** chain,
                        NK_XSS_PT** pin, NK_XSS_PT** pout);
-// Unlinks one chain, frees it with its points; clears the pointer; 0.
-int nk_xss_free_pseg(NK_XSS_PSEG** pseg);
-// Frees every chain of a ring with its points; clears the pointer.
-void nk_xss_free_psegs(NK_XSS_PSEG** pseg0);
 
 // A crossing of a side curve with the other leaf's patch, as the side
 // crossing stage refers to it.
@@ -503,24 +397,6 @@ NK_XSS_CELL* nk_xss_near_cell(NK_XSS_CELL* cells, const NK_CSXD* csxd, double* d
 NK_XSS_PT* nk_xss_near_pt(NK_XSS_PT* pts, const NK_CSXD* csxd, double* d);
 
 // ===== sub-patch box trees and oriented slabs ================================
-
-// Oriented slab of a patch (16 doubles): corner O (0-2), unit axes U (3-5)
-// and V (6-8), unit normal N (9-11), extents a along U (12) and b along V
-// (13), half thickness h (14), flatness ratio k (15; 0 flat, 1 unusable).
-// Every control point lies at O + x U + y V + z N, 0 <= x <= a,
-// 0 <= y <= b, |z| <= h.
-enum { NK_OBOX_LEN = 16 };
-double* nk_bip_obox_new();
-void nk_bip_obox_free(double** box);
-// Fills the slab of a one-patch surface: 0.
-int nk_bip_obox(NK_SURFACE* patch, double* box, int* err);
-// 1 when P lies within tol of the slab, st the base coordinates of the
-// nearest point.
-int nk_bip_obox_near(const double* box, const double* P, double tol, double* st);
-// 1 when the slabs may come within tol (also when either is NULL).
-int nk_bip_obox_overlap(const double* boxA, const double* boxB, double tol);
-// Distance between a capsule and a slab (0 when they meet).
-double nk_cap_obox_gap(const NK_CAP* cap, const double* box);
 
 // Node of a sub-patch box tree: a parameter rectangle of a patch with its
 // slab, split into quarters on demand (0 low u low v, 1 high u low v, 2 high
@@ -1003,7 +879,7 @@ int nk_cnor_line_line(const double* P1, const double* A1, const double* P2, cons
 // splits every pedge spline where u or v turns, setting mono on each tedge
 // whose splines could all be handled. Returns te_last; a failure reports
 // 6156 through the error hook (the result is then not meaningful).
-// nk_xss_split_bs is declared with the boundary builders.
+NK_TEDGE* nk_xss_split_bs(NK_TEDGE* te_first, NK_TEDGE* te_last, NK_SURFACE* srf, int* err);
 // The first parameter after bs's start where it stops being monotone in u
 // or v (its end when monotone); may insert knots, never changing the shape.
 double nk_bs_mono_end(NK_SPLINE* bs, int* err);
@@ -1031,6 +907,15 @@ struct NK_PCRV_CELL {
     int32_t flag[4];      // per side: 0 not computed, 1 owned here, 2 the neighbour's
     NK_CCXD* xing[4];     // per side: crossings of the curve (A) with the side (B)
 };
+// The parameter-curve walk that the loop builder fits each spline with: a
+// grid of the surface's span cells (nk_srf_cell_grid; freed by
+// nk_srf_cell_grid_free with mode 0, its crossings only with mode 1) and
+// the 2-D curve of a spline lying on the surface (*status -1 failed, 0
+// exact, 1 fitted within ftol).
+NK_PCRV_CELL* nk_srf_cell_grid(NK_SURFACE* srf);
+void nk_srf_cell_grid_free(int mode, NK_PCRV_CELL** grid);
+NK_SPLINE* nk_bs_pcrv_on_srf(NK_SPLINE* bs, NK_SURFACE* srf, NK_PCRV_CELL* grid, double tol,
+                             double ftol, int* status, int* err);
 // The cell holding snode's span, stepping from cell.
 NK_PCRV_CELL* nk_srf_cell_find(NK_PCRV_CELL* cell, NK_SNODE* snode);
 // The curve's crossing out of cell: mode 0 entry at t, mode 1 the first
@@ -1294,6 +1179,15 @@ int nk_bs_plane_newton_span(NK_SPLINE* bs, double* t, const double* P, const dou
 // Brent's root of g between ta and tb (ga, gb of opposite signs).
 double nk_bs_plane_zeroin(NK_SPLINE* bs, double ta, double tb, double ga, double gb,
                           const double* P, const double* N, double tol);
+// Plane crossing of the current span (nk_bs_plane_x): Newton on
+// g = (P - C(t)).N from *t within the span (power-basis spans by their own
+// evaluation), |g| < tol; the number of steps (at least 1 when found) with
+// the point and derivative in cpl, or 0. The current node is kept.
+int nk_bs_plane_newton_cpl(NK_SPLINE* bs, double* t, double tol, const double* P, const double* N,
+                           NK_CPOINT* cpl);
+int nk_bs_plane_cross(NK_SPLINE* span, double* s, double tol, const double* R, const double* T,
+                      NK_CPOINT* dl);
+double nk_bs_plane_fn(double t, void* data);
 
 // ---- nk_cub_seg: cubic segment records and shape routines --------------------
 // A piece of an intersection curve between two points, with a middle
@@ -1842,6 +1736,12 @@ void nk_tube_free(NK_PRC** rec);
 // *err from the intersection.
 int nk_x_srf_tube(NK_SURFACE* srf, NK_SURFACE* tube, double eps, double ftol, NK_CURVE** crv3d,
                   NK_CURVE** pcrv, int* err, void* spare);
+// Extends a curve lying on a face at one end (0 start, 1 end) to the face's
+// boundary along the face's normal section through that end, replacing
+// *crv (nk_half_tube.cpp): 0 joined; 2 the end is not inside the face
+// (nothing to extend); 1 nothing joined. *crv is unchanged unless 0.
+int nk_crv_ext_to_fbnd(NK_FACE* face, NK_CURVE** crv, int end, double tol_a, double tol_b,
+                       void* data);
 
 // ---- nk_half_tube.cpp: parameter curves fitted to 3-D curves -----------------------
 // The parameter curve on srf of a 3-D curve lying on it (or, for a curve off
@@ -1849,3 +1749,36 @@ int nk_x_srf_tube(NK_SURFACE* srf, NK_SURFACE* tube, double eps, double ftol, NK
 // tol (never below the distance tolerance); NULL when the fit fails.
 NK_CURVE* nk_crv_fit_pcrv(NK_SURFACE* srf, NK_CURVE* crv, double tol);
 
+// ---- nk_srf_unif_kn.cpp: uniform knot cells of a surface --------------------
+// New uniform knot cells 0 (x mu), 1, ..., nu (x mu) along u (v); every
+// node of a column (row) gets its column's (row's) cell. The old cells are
+// the caller's. Returns the last cell.
+NK_KNOT* nk_srf_unif_kn_u(NK_SURFACE* srf);
+NK_KNOT* nk_srf_unif_kn_v(NK_SURFACE* srf);
+
+// ---- nk_srf_ext.cpp: moving one end of a surface ----------------------------
+// Moves one end of a surface to t, keeping the end span's polynomial
+// (outward extends, inward shortens): 1, or 0 when t does not lie beyond
+// the end span's other knot by 1e-10 (nothing changed).
+int nk_srf_ext_u_start(NK_SURFACE* srf, double t);
+int nk_srf_ext_u_end(NK_SURFACE* srf, double t);
+int nk_srf_ext_v_start(NK_SURFACE* srf, double t);
+int nk_srf_ext_v_end(NK_SURFACE* srf, double t);
+
+// ---- nk_srf_ary.cpp: arrays of surfaces made compatible step by step --------
+// Arrays of n rows of count surfaces (row j, column i; columns along u):
+// step 1 .. 11 alone, or steps 1 .. min(-step, 11) in order stopping at the
+// first error. 1 clamp, 2 common degrees (*err 201 above 31, 202 / 203 a
+// raise failed), 3 common rationality, 4 / 5 consecutive u / v ranges,
+// 6 / 7 merged u / v knots, 8 weights scaled to meet (*err 801 for a plain
+// surface among rational ones), 9 shared edges averaged, 10 / 11 parameter
+// lengths that carry the speed across each join (*err 1001 / 1101 for
+// vanishing speeds). *err 1 for a bad array.
+void nk_srf_ary_compat(NK_SURFACE*** rows, int count, int n, int step, int* err);
+// Inserts srfA's interior u (v) knots with their multiplicities into srfB:
+// the number inserted.
+int nk_srf_add_kns_of_u(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol);
+int nk_srf_add_kns_of(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol);
+// Bilinear 3-D patch on [0, 1]^2: P00 at (0, 0), P01 at (0, 1), P10 at (1, 0).
+NK_SURFACE* nk_srf_blin(const double* P00, const double* P01, const double* P10,
+                        const double* P11);

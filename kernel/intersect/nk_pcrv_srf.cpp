@@ -7,6 +7,7 @@
 #include "kernel/topology/nk_topology.h"
 #include "kernel/intersect/nk_intersect.h"
 #include "src/nk/nkapi.h"
+#include "kernel/faceface/nk_faceface.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,7 @@
 // parameter-space curve crosses a plane, by Newton steps with a bracketing
 // fallback.
 #include "kernel/intersect/nk_intersect.h"
+#include "kernel/faceface/nk_faceface.h"
 
 #include <cmath>
 

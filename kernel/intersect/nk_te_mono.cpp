@@ -6,6 +6,7 @@
 #include "kernel/faceface/nk_faceface.h"
 #include "kernel/intersect/nk_intersect.h"
 #include "src/nk/nkapi.h"
+#include "kernel/topology/nk_topology.h"
 
 #include <algorithm>
 #include <cmath>

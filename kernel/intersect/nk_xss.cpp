@@ -9,6 +9,7 @@
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/objects/nk_o_recring.h"
 #include "src/zk_print.h"
+#include "kernel/topology/nk_topology.h"
 
 #include <cmath>
 #include <cstring>

@@ -4,6 +4,7 @@
 // coincidence tests by kind that the face-face code shares.
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/faceface/nk_faceface.h"
+#include "kernel/topology/nk_topology.h"
 
 #include <algorithm>
 #include <cmath>

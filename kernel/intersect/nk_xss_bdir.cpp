@@ -5,6 +5,7 @@
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
+#include "kernel/faceface/nk_faceface.h"
 
 #include <cmath>
 

@@ -8,6 +8,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/objects/nk_o_recring.h"
+#include "kernel/topology/nk_topology.h"
 
 #include <cmath>
 #include <vector>

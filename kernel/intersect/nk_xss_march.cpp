@@ -5,6 +5,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/objects/nk_objects.h"
+#include "kernel/topology/nk_topology.h"
 
 #include <algorithm>
 #include <cmath>

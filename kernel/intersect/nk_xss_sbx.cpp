@@ -6,6 +6,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/topology/nk_topology.h"
 #include "kernel/intersect/nk_intersect.h"
+#include "kernel/faceface/nk_faceface.h"
 
 #include <cmath>
 #include <cstring>

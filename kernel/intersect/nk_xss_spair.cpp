@@ -5,6 +5,7 @@
 // into the chains of the result header; nearest-record queries.
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/objects/nk_o_recring.h"
+#include "kernel/topology/nk_topology.h"
 
 #include <cmath>
 #include <cstring>

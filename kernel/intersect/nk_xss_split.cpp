@@ -5,6 +5,7 @@
 // keep clear of every existing event.
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/objects/nk_o_recring.h"
+#include "kernel/faceface/nk_faceface.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,6 +8,7 @@
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/intersect/nk_intersect.h"
+#include "kernel/topology/nk_topology.h"
 
 #include <cmath>
 #include <vector>

@@ -7,6 +7,7 @@
 #include "src/zk_print.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
+#include "kernel/spline/nk_spline_num.h"
 #include "kernel/objects/nk_o_int.h"
 #include "src/nk/nkapi.h"
 

@@ -9,6 +9,7 @@
 #include "kernel/spline/nk_crv_int.h"
 #include "kernel/objects/nk_o_int.h"
 #include "src/nk/nkapi.h"
+#include "kernel/topology/nk_topology.h"
 
 #include <cmath>
 #include <utility>

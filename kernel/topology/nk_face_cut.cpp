@@ -10,6 +10,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/topology/nk_topology.h"
 #include "src/nk/nkapi.h"
+#include "kernel/intersect/nk_intersect.h"
 
 #include <cmath>
 #include <vector>

@@ -4,6 +4,7 @@
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/topology/nk_topology.h"
+#include "kernel/construct/nk_construct.h"
 
 #include <vector>
 

@@ -9,6 +9,7 @@
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/topology/nk_topology.h"
 #include "src/nk/nkapi.h"
+#include "kernel/intersect/nk_intersect.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,6 +7,7 @@
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/topology/nk_topology.h"
 #include "src/nk/nkapi.h"
+#include "kernel/spline/nk_spline_num.h"
 
 #include <cmath>
 #include <initializer_list>

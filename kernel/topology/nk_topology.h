@@ -1,7 +1,7 @@
 // nk_topology.h: the kernel's topology and face intersection: curve-curve
-// and curve-surface intersection, span-box trees, shells and faces from
-// other topology, ray crossings and cuts of loops, shell fillets, face
-// slicing, zero sets, splitting and cutting faces and shells.
+// and curve-surface intersection, span-box trees, ray crossings and cuts of
+// loops, shell fillets, face slicing, zero sets, splitting and cutting
+// faces and shells, the builders and boxes of the topology records.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -12,23 +12,8 @@ struct NK_CURVE; struct NK_FACE; struct NK_MMBOX; struct NK_NODE;
 struct NK_PLY_DAT; struct NK_SHELL; struct NK_SNODE; struct NK_SPANBOX;
 struct NK_SPLINE; struct NK_SURFACE; struct NK_TEDGE; struct NK_TEDL;
 struct NK_XCC_HEADER; struct NK_XCS_HEADER; struct NK_XSS_3D_HEADER;
-struct NK_XSS_HEADER; struct NK_SRF_ANA;
-
-// ===== shells and faces from other topology ==================================
-
-// A new shell (no ring neighbours, no owner) holding the ring of faces from
-// face0, its box from the faces and its outer flag computed. NULL for NULL.
-NK_SHELL* nk_faces_to_sh(NK_FACE* face0);
-// Reverses a shell: every face's flipnorm toggled, outer negated. Nothing
-// for NULL or a shell without faces.
-void nk_sh_flip(NK_SHELL* sh);
-// A new face on srf itself (flipnorm 0, ftype 0) bounded by its parameter
-// rectangle with 3-D side edges; an unclamped direction is clamped to its
-// domain first (form 2 becomes 1). NULL for NULL or when the loop fails.
-NK_FACE* nk_srf_to_face(NK_SURFACE* srf);
-// A new shell of *srf split along its creases; *srf is taken (cleared). NULL
-// with *srf untouched when it is not a surface.
-NK_SHELL* nk_srf_to_sh(NK_SURFACE** srf);
+struct NK_XSS_HEADER; struct NK_SRF_ANA; struct NK_ASSEMBLY; struct NK_CRVS_LIST;
+struct NK_PART; struct NK_XSS_CELL; struct NK_XSS_PCLASS; struct NK_XSS_PSEG; struct NK_XSS_SEG;
 
 // ---- curve-curve intersection within a tolerance ----------------------------
 void nk_free_xcc_header(NK_XCC_HEADER** xcc);  // the header and its ring; clears it
@@ -101,29 +86,12 @@ int nk_srf_contact2(const double* uvA, NK_SURFACE* srfA, const double* uvB, NK_S
 
 // ---- curve-surface intersection and ray hits on surfaces --------------------
 struct NK_SPANBOX;  // node of a span-box tree (below)
-// Frees a tree root (nothing for NULL, a node with a parent or one kept);
-// returns the node when it was not freed.
-NK_SPANBOX* nk_free_sbx(NK_SPANBOX* node);
 // Fills the header's ring with the places where the curve comes within eps
 // of the surface. err 0; 1 the closed-form path failed, 2 the general path.
 // Given tree addresses receive the trees the general path used. 1 when the
 // worker ran, 0 when the boxes are apart.
 int nk_x_cs_eps(NK_XCS_HEADER* xcs, int* err);
 int nk_x_cs_eps_bx(NK_XCS_HEADER* xcs, int* err, NK_SPANBOX** ctree, NK_SPANBOX** stree);
-// The ray P + t D (t >= 0; every t for full_line) against the surface within
-// tol; *hits the caller's ring of records (NULL for none). *line is reused
-// when given, else made (the caller frees it after its last ray).
-int nk_srf_ray_x(const double* P, const double* D, NK_SURFACE* srf, int full_line, double tol,
-                 NK_SPANBOX** stree, NK_CURVE** line, NK_CSXD** hits);
-// A hit context for one surface: 0, -1 on failure (*ctx NULL).
-// It keeps the span patches its rays reach: the surface stays unchanged
-// while it lives.
-int nk_srf_ray_new(NK_SURFACE* srf, void** ctx);
-int nk_srf_ray_free(void** ctx);  // frees it with its cached data; clears it
-// 1 when the line P + t D meets the surface (t >= 0 unless back): the
-// nearest such hit's t, (u, v) and point Q (any output may be NULL); else 0.
-int nk_srf_ray_hit(const double* P, const double* D, int back, void* ctx, double* t, double* uv,
-                   double* Q);
 // Closed forms of one Bezier span against an analytic surface. Roots are
 // span parameters (ascending); a count of -1 means the polynomial vanishes.
 // Each root array needs room for nk_bez_roots_cap(degree) entries. The
@@ -166,9 +134,6 @@ int nk_xcs_ana_sides(NK_CSXD* ring, double eps, NK_SPLINE* bez, NK_SURFACE* srf,
                      const double* roots, int nc, const double* xroots, int nx);
 int nk_xcs_bez_ana(NK_SPLINE* bez, NK_XCS_HEADER* xcs, int* flag);
 int nk_xcs_bs_ana(NK_SPLINE* bs, NK_XCS_HEADER* xcs, int* flag);
-// The subdivision path for other surfaces (err 2 on failure).
-void nk_xcs_trees(NK_XCS_HEADER* xcs, NK_SPANBOX** ctree, NK_SPANBOX** stree, int keep_c,
-                  int keep_s, int* err);
 // Inserts rec into the header's ring in ascending t: 1, or 0 when it was
 // folded into a record at its parameter (the caller frees rec).
 int nk_xcs_add(NK_CSXD* rec, NK_XCS_HEADER* xcs);
@@ -241,8 +206,6 @@ int nk_cbx_split(NK_SPANBOX* node, int* n, NK_SPANBOX** out, int dim);
 NK_SPANBOX* nk_free_cbx(NK_SPANBOX* node, int dim);
 void nk_cbx_pair_push(NK_SPANBOX* a, NK_SPANBOX* b, NK_CBX_PAIR** top);
 int nk_cbx_pair_pop(NK_SPANBOX** a, NK_SPANBOX** b, NK_CBX_PAIR** top);
-NK_SPANBOX* nk_bld_sbx(NK_SURFACE* srf);
-int nk_sbx_split(NK_SURFACE* srf, NK_SPANBOX* node, int* n, NK_SPANBOX** out);
 // A pair of curve spans for nk_x_span_span.
 struct NK_SPAN_PAIR {
     double eps;
@@ -360,22 +323,6 @@ NK_SURFACE* nk_zero_plane(NK_SURFACE* srf, void* data);
 int nk_zero_set_3d(NK_XSS_3D_HEADER* xss3d, NK_ZERO_FN fn, void* data, int mode, int* err);
 int nk_zero_set_eps(NK_XSS_HEADER* xss, NK_ZERO_FN fn, void* data, int mode, int* err);
 
-// Splits an untrimmed face, recursively, at the span breaks of its surface
-// where the normal jumps (beyond the angle tolerance); the new faces follow
-// it in its ring, the new seams are twin pairs. 0, -1 when the spans of the
-// surface cannot be had.
-int nk_srf_creases(NK_FACE* face);
-// Splits te at pedge parameter t, its 3-D edge (own or twin's) at t_edge
-// and its twin's pedge at t_twin; te keeps the start. 0 split; 1 t at the
-// pedge's start, 2 at its end (nothing changed); -1 the pedge cannot be
-// split; -2 the edge parameter outside or the edge not split; -3 the same
-// for the twin's pedge.
-int nk_te_split_at(double t, double t_edge, double t_twin, NK_TEDGE* te);
-// The side of the parameter rectangle a straight one-span pedge lies on:
-// 1 v = vmin, 2 u = umax, 3 v = vmax, 4 u = umin, 0 none or another pedge.
-int nk_pedge_side(NK_CURVE* pcrv, double umin, double umax, double vmin, double vmax,
-                  double tol_u, double tol_v);
-
 // ---- cuts of loops by lines of constant u or v ----------------------------------
 // Every value where the loops of the ring from bnd0 meet the line u = const
 // (v = const), sorted into two 1-D lists made when NULL: cross (crossings
@@ -414,14 +361,6 @@ int nk_bnd_ucut_low(double u, NK_BOUNDARY* bnd, double tol, double* best_v, NK_T
                     int* end, int* err);
 int nk_bnd_vcut_low(double v, NK_BOUNDARY* bnd, double tol, double* best_u, NK_TEDGE** te, double* t,
                     int* end, int* err);
-// 1 when te is a slit: continuity code -2 with its twin in the same loop.
-int nk_q_te_slit(NK_TEDGE* te);
-// Orientation of a loop in its surface's (u, v): 1 clockwise (a hole), 0
-// counter-clockwise, -1 when the test line meets it nowhere, -2 for NULL.
-// Failures (*err set through the error hook, routine 7760: 1 a line cut
-// failed, 2 the loop is smaller than 1e-9 both ways, 3 no decision after 20
-// lines) answer 1. nk_q_sh_outer: the same without a flag.
-int nk_bnd_cw_test(NK_BOUNDARY* bnd, int* err);
 
 // ---- splitting and cutting faces and shells -------------------------------------
 // Frees every record of a ring (or NULL-ended chain) of NK_TEDLs with its
@@ -448,12 +387,6 @@ NK_TEDL* nk_ff_edge_overlaps(NK_FACE* fA, NK_FACE* fB, double tol, int* flag);
 // split failed, -2 when a new tedge could not be made monotone; *err set
 // on failure.
 int nk_face_cut_tedls(NK_FACE* face, double tol, NK_TEDL* tedls, int* nnew, int* nslit, int* err);
-// Extends a curve lying on a face at one end (0 start, 1 end) to the face's
-// boundary along the face's normal section through that end, replacing
-// *crv (nk_half_tube.cpp): 0 joined; 2 the end is not inside the face
-// (nothing to extend); 1 nothing joined. *crv is unchanged unless 0.
-int nk_crv_ext_to_fbnd(NK_FACE* face, NK_CURVE** crv, int end, double tol_a, double tol_b,
-                       void* data);
 
 // ---- nk_bld_ffsegd: segment ends of face-face intersections ------------------
 // One end of a piece of intersection curve between the two faces of a pair
@@ -591,6 +524,16 @@ struct NK_TEFXD; struct NK_XSS_SEG;
 // 0); + when the oriented normals agree. 0 for missing input.
 int nk_face_face_rel(NK_FACE* faceX, const double* uvX, const double* NX, NK_FACE* faceE,
                      const double* uvE, const double* NE);
+// One trimmed edge against one face: the ring of meeting points along the
+// edge (NULL when none); *status 0 normal end, *err a failed step.
+void nk_x_te_fac(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** pts, int* status, int* err);
+// How face X lies against face E at a common point (NX, NE their surfaces'
+// unit normals there): 0 transversal, +-1 tangent, +-2 coincident. Lives
+// with the tedge-face intersection (nk_x_te_fac).
+int nk_face_face_rel(NK_FACE* faceX, const double* uvX, const double* NX, NK_FACE* faceE,
+                     const double* uvE, const double* NE);
+// Tolerance class of a trimmed edge, 1 .. 6: which of its curves to trust.
+int nk_te_tol_class(NK_TEDGE* te);
 
 // ---- nk_x_te_ob.cpp: trimmed edges of one object against the faces of another
 struct NK_TEFX; struct NK_TEFXL;
@@ -631,6 +574,14 @@ void nk_bnd_move(NK_BOUNDARY* bnd, NK_BOUNDARY** ring);
 NK_BOUNDARY* nk_bnd_remove(NK_BOUNDARY* bnd, NK_BOUNDARY* head, NK_BOUNDARY** freelist);
 // Frees every record of the ring without its tedges; clears the pointer.
 void nk_free_bnd_recs(NK_BOUNDARY** ring);
+// Gives the i-th tedge of the loop (from te0) the side curve i of srf as
+// its own edge (e_tol 0, revedge 0).
+void nk_bnd_side_edge(int i, NK_BOUNDARY* bnd, NK_SURFACE* srf);
+// Every tedge of the loop with mono 0 made monotone: their number; 0 with
+// *err set at the first failure. The loop's box is recomputed after a split.
+int nk_bnd_make_mono(NK_BOUNDARY* bnd, int* err);
+// The same over every loop of the face.
+int nk_face_te_count(NK_FACE* face, int* err);
 // Spans of non-zero length over all pedge splines of the loop.
 int nk_bnd_nspans(NK_BOUNDARY* bnd);
 // Whether the loop is its face's surface domain rectangle: 1 counter-
@@ -731,11 +682,6 @@ void nk_free_tedl_chain(NK_TEDL_CHAIN** chain, int with_tedges);
 
 // ---- nk_x_sh_sh.cpp: face-face intersection of two shells ---------------------------
 struct NK_FFSEGL; struct NK_FFSEG_ENTRY;
-// The face-face intersection of one pair entry within ftol, its curves
-// starting and ending at the entry's segment ends, new vertices numbered
-// from *vid: the new tedges of both faces as two parallel rings.
-int nk_ffx_pair_isect(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** teA, NK_TEDL** teB,
-                      int* err);
 // Intersects every near pair (face of A, face of B) within tol, starting
 // and ending the curves at the list's segment ends and numbering new
 // vertices from *counter; the new tedges gather per face in *lstA, *lstB
@@ -814,6 +760,58 @@ int nk_xss_free_refpt(NK_XSS_REFPT** refpt);
 // Free every record of the ring and clear the pointer: 0.
 int nk_xss_free_csegs(NK_XSS_CSEG** ring);
 int nk_xss_free_refpts(NK_XSS_REFPT** ring);
+// A blank cell between prev and next (one given neighbour stands for both;
+// none: a ring of one).
+NK_XSS_CELL* nk_xss_bld_cell0(NK_XSS_CELL* next, NK_XSS_CELL* prev);
+// A blank cell at the end of pclass's ring (made when empty), of *ring.
+NK_XSS_CELL* nk_xss_cell_append(NK_XSS_PCLASS* pclass);
+NK_XSS_CELL* nk_xss_cell_push(NK_XSS_CELL** ring);
+// A cell with these values at the end of *ring; length and same computed.
+NK_XSS_CELL* nk_xss_bld_cell(NK_XSS_CELL** ring, int mark, int tag, const double* P0,
+                             const double* P1, const double* N0, const double* N1,
+                             const double* uvA0, const double* uvB0, const double* uvA1,
+                             const double* uvB1);
+// Copies everything but the links and the mark, boxes made where missing.
+void nk_xss_cell_copy(NK_XSS_CELL* src, NK_XSS_CELL* dst);
+void nk_xss_cell_boxes(NK_XSS_CELL* cell);
+void nk_xss_free_cells(NK_XSS_CELL** cells);
+// Frees spairs, both trees, cands, pts and pclass, in that order; clears
+// them. Any time after set-up.
+void nk_xss_free_work(NK_XSS_WORK* work);
+// Frees a ring of points (nothing for an empty one); clears the pointer.
+void nk_free_xss_pts(NK_XSS_PT** pt0);
+// Unlinks one chain, frees it with its points; clears the pointer; 0.
+int nk_xss_free_pseg(NK_XSS_PSEG** pseg);
+// Frees every chain of a ring with its points; clears the pointer.
+void nk_xss_free_psegs(NK_XSS_PSEG** pseg0);
+// NK_XSS_3D_HEADER (class 23): the result in model space.
+struct NK_XSS_3D_HEADER {
+    int32_t rec;
+    void* id;
+    NK_SURFACE* srfA;  // borrowed
+    NK_SURFACE* srfB;  // borrowed
+    double ftol;
+    NK_CRVS_LIST* x_crvs;     // owned, or NULL
+    NK_CP_LIST* x_pts;        // owned, or NULL
+    NK_CRVS_LIST* x_crvs_ov;  // owned, or NULL
+};
+NK_XSS_HEADER* nk_bld_xss_header(NK_SURFACE* srfA, NK_SURFACE* srfB, double eps, double ftol,
+                                 NK_XSS_PSEG* pseg0, NK_XSS_CSEG* cseg0,
+                                 NK_XSS_REFPT* refpt0);
+NK_XSS_3D_HEADER* nk_bld_xss3d_header(NK_SURFACE* srfA, NK_SURFACE* srfB,
+                                      NK_CRVS_LIST* x_crvs, NK_CP_LIST* x_pts,
+                                      NK_CRVS_LIST* x_crvs_ov, double ftol);
+// Frees the three rings with all they own and clears them; 0.
+int nk_xss_free_segs(NK_XSS_HEADER* xss);
+// New records appended to *ring (a ring of one when it is NULL); return it.
+NK_XSS_PSEG* nk_xss_add_pseg(NK_XSS_PSEG** ring, NK_XSS_PT* pt0, NK_XSS_PT* pt1, int lhsA,
+                             int rhsA, int lhsB, int rhsB);
+NK_XSS_CSEG* nk_xss_add_seg(NK_XSS_CSEG** ring, int V_id0, int V_id1, NK_CURVE* crv,
+                            NK_CURVE* pcrvA, NK_CURVE* pcrvB, int tan0, int tan1, int lhsA,
+                            int rhsA, int lhsB, int rhsB);
+NK_XSS_REFPT* nk_xss_add_refpt(NK_XSS_REFPT** ring, int V_id, const double* Va,
+                               const double* Vb, const double* pVa, const double* pVb,
+                               double dist, int ptype);
 // Makes the work record's contact class when it has none: kind 0 when both
 // surfaces are recognised analytic surfaces other than the pairs plane-
 // plane, plane-cylinder and plane-cone, else -1. 0, -1 for NULL work.
@@ -827,6 +825,18 @@ int nk_free_xss3d_header(NK_XSS_3D_HEADER** hdr);
 // the A record's end ids and tangency codes are swapped and copied to the
 // B record. Nothing for a NULL ring.
 void nk_tedls_rev(NK_TEDL* ringA, NK_TEDL* ringB);
+// The parallel rings on faces A and B from the branches left in the result.
+int nk_xss_tedls(NK_FACE* fA, NK_FACE* fB, NK_XSS_WORK* work, NK_XSS_HEADER* xss, NK_TEDL** ringA,
+                 NK_TEDL** ringB, int* err);
+// A new record linked between prev and next (one given neighbour stands
+// for both; none: a ring of one); end data zero.
+NK_TEDL* nk_bld_tedl(NK_TEDL* next, NK_TEDL* prev, int V_id0, int V_id1, NK_TEDGE* te,
+                     int ff_tan0, int ff_tan1, int lhs, int rhs);
+// Unlinks one record (its neighbours joined), frees its tedge and the record
+// and clears the pointer; 0. nk_free_tedls: every record of the ring (or
+// NULL-ended chain) holding *ring; the caller's pointer is left as it was.
+int nk_free_tedl(NK_TEDL** tedl);
+void nk_free_tedls(NK_TEDL** ring);
 // ---- nk_bnd_in_bnd: one loop of a face inside another ---------------------------
 // 1 when loop A lies inside loop B (both made monotone first; A's box inside
 // B's or equal within 1e-11, then a point just inside A tested against B as
@@ -973,14 +983,6 @@ NK_CPIECE* nk_crv_face_bnds(NK_FACE* face, NK_CURVE* crv, double tol, double fto
 // nothing was done, 0 on error (*err set).
 int nk_face_cut_pieces(NK_FACE* face, NK_CPIECE* ring, int* nnew, int* njoin, int* nslit, int* err);
 
-// A curve moved through P at *t with the given incoming and outgoing
-// tangent directions (faceface/nk_crv_pt_move.cpp): 0 done (also when a
-// direction is null: nothing changed, and for a NULL curve), 1 t not on the
-// curve or a coordinate not finite (nothing changed), 2 the curve is
-// periodic or its pieces are not connected. *t may be snapped to a knot.
-int nk_crv_pt_move(NK_CURVE* crv, double* t, const double* P, const double* Tin,
-                   const double* Tout);
-
 // ---- nk_crv_tedls.cpp: new tedges of a curve's pieces inside a face -------------
 struct NK_CFXD;
 // The curve's end moved onto P (end 0 start, 1 end) when at least tol
@@ -999,6 +1001,13 @@ NK_TEDL* nk_events_tedls(NK_CFXD* events, NK_FACE* face, NK_CURVE* pcrv, NK_CURV
                          double tol, int flag, int* err);
 NK_TEDL* nk_pcrv_tedls(NK_FACE* face, NK_CURVE* pcrv, double tol, NK_CURVE* crv3d, int flag,
                        int* err);
+// The pieces inside the face of a curve given in the surface's parameters
+// (pcrv) and in space (crv3d), either may be NULL: a ring of new tedges, the
+// 3-D pieces from crv3d with flag 1, refitted from pcrv with 0; the inputs
+// are copied. NULL with *err 1 when both curves or the face are missing or a
+// piece failed.
+NK_TEDL* nk_crv_face_tedls(NK_FACE* face, NK_CURVE* pcrv, NK_CURVE* crv3d, double tol, int flag,
+                           int* err);
 
 // ---- nk_face_cut.cpp: cutting a face along new tedges ----------------------------
 // nk_face_cut_tedls with the surface trimming flag given.
@@ -1201,3 +1210,111 @@ int nk_split_ob(void* ob, void* cutter, void** out);
 // Frees (with their tedges) the chains of both per-face lists that cut
 // nothing: every tedge runs along an edge of its face, either way.
 void nk_face_tedls_drop_on_bnd(NK_FACE_TEDLS* lstA, NK_FACE_TEDLS* lstB);
+
+// ---- nk_bld_solid.cpp: builders of the topology records ---------------------
+// Topology builders: the new record goes into a ring between its neighbours
+// (after prev, before next, a ring of one without either) and becomes the
+// owner of its children's ring. A new tedge's twin is linked both ways.
+NK_PART* nk_bld_part(NK_PART* next, NK_PART* prev, NK_ASSEMBLY* owner, NK_SHELL* oshell);
+NK_SHELL* nk_bld_sh(NK_SHELL* next, NK_SHELL* prev, NK_PART* owner, int outer, NK_FACE* face0);
+// The face's 3-D box is a copy of the surface's.
+NK_FACE* nk_bld_face(NK_FACE* next, NK_FACE* prev, NK_SHELL* owner, NK_SURFACE* srf,
+                     int flipnorm, int ftype, NK_BOUNDARY* bnd0);
+NK_BOUNDARY* nk_bld_bnd(NK_BOUNDARY* next, NK_BOUNDARY* prev, NK_FACE* owner, int btype,
+                        NK_TEDGE* te0);
+NK_TEDGE* nk_bld_te(NK_TEDGE* next, NK_TEDGE* prev, NK_BOUNDARY* owner, NK_CURVE* edge,
+                    double e_tol, int revedge, int gcon, int mono, NK_CURVE* pedge,
+                    double pe_tol, NK_TEDGE* twin);
+// The default outer loop of a whole surface: four tedges on the sides of
+// its domain, counter-clockwise, with 3-D edges when with_edges (revedge 0)
+// or without (revedge -1); across a closed seam the second tedge has no
+// edge and twins the first. NULL for a NULL surface.
+NK_BOUNDARY* nk_bld_bnd_srf(NK_SURFACE* srf, int with_edges);
+// Frees through the generic free (the pointer cleared).
+int nk_free_face(NK_FACE** face);
+int nk_free_bnd(NK_BOUNDARY** bnd);
+int nk_free_te(NK_TEDGE** te);
+// Frees every member of the ring holding *p, each detached first; *p is
+// cleared, and so is an owner's first-member pointer into the ring.
+void nk_free_face_ring(NK_FACE** face);
+void nk_free_te_ring(NK_TEDGE** te);
+
+// ---- nk_box_sh.cpp: boxes of the topology records ---------------------------
+// A shell's box from its faces' boxes as they stand; an assembly's from the
+// box of each part's first shell. Nothing for NULL or no members.
+void nk_set_sh_box(NK_SHELL* sh);
+void nk_set_asm_box(NK_ASSEMBLY* assy);
+// A face's box from its surface's; a loop's 2-D box from its pedges' boxes
+// (the loop made the owner of its tedges).
+void nk_set_face_box(NK_FACE* face);
+void nk_set_bnd_box(NK_BOUNDARY* bnd);
+
+// ---- nk_tick.cpp: progress reports of long kernel computations --------------
+// Progress ticks: one report open at a time under an owner id. Without a
+// callback (as in this program) begin answers 0 and every poll 1 (go on).
+typedef int (*NK_TICK_FN)(int current, int total);  // non-zero: stop
+NK_TICK_FN nk_tick_callback(NK_TICK_FN fn);  // installs fn; the old one
+int nk_tick_begin(int owner, int total);     // 0, -1 bad total or owner
+int nk_tick(int owner);                      // 1 go on, 0 stop
+void nk_tick_end(int owner);
+
+// ---- nk_bld_tefxd.cpp: the records of tedge-face intersections --------------
+// Tedge-face intersection records (not kernel classes). Rings are circular;
+// a ring of one points to itself.
+struct NK_TEFXD;
+struct NK_TEFXV {
+    NK_TEFXV* next;
+    NK_TEFXV* prev;
+    NK_FACE* face;      // the face met, borrowed
+    double uv[2];       // the point on face's surface
+    double vec[3];      // second pole-segment vector, else not set
+    int32_t on_own;     // relation to the tedge's own face (11111 unknown)
+    int32_t on_twin;    // to the twin's face
+    int32_t from;       // side of face before the point
+    int32_t to;         // after it
+    NK_TEDGE* bte;      // boundary tedge the point lies on, or NULL
+    double dist;        // distance to the face
+    double bt;          // parameter on bte's edge (1e11 unknown)
+};
+struct NK_TEFXD {
+    NK_TEFXD* next;
+    NK_TEFXD* prev;
+    NK_XSS_SEG* xseg;   // owned, or NULL
+    int32_t kind;
+    double P[3];
+    double V[3];
+    double uv[2];       // on the tedge's own face
+    double uvtw[2];     // on the twin's face
+    double W[6];
+    double t;           // on the tedge's edge
+    double tp;          // on its pedge
+    double tptw;        // on the twin's pedge
+    void* mark;
+    NK_TEFXV* hits;     // owned ring
+};
+struct NK_TEFX {
+    NK_TEFX* next;
+    NK_TEFX* prev;
+    NK_TEDGE* te;       // borrowed
+    NK_TEFXD* pts;      // owned ring, by increasing t
+};
+struct NK_TEFXL {
+    NK_TEFX* first;     // owned ring, or NULL
+};
+NK_TEFXL* nk_bld_tefxl(NK_TEFX* first);
+int nk_free_tefxl(NK_TEFXL** list);
+NK_TEFX* nk_bld_tefx(NK_TEFX* next, NK_TEDGE* te, NK_TEFXD* pts);
+int nk_free_tefx(NK_TEFX** tefx);
+// P and uv4 (uv then uvtw) may be NULL: 1e20 in every coordinate.
+NK_TEFXD* nk_bld_tefxd(NK_TEFXD* next, int kind, const double* P, const double* uv4, double t,
+                       double tp, double tptw, void* mark, NK_TEFXV* hits);
+int nk_free_tefxd1(NK_TEFXD** x);
+int nk_free_tefxd(NK_TEFXD** first);  // the whole ring; 1 when a free failed
+NK_TEFXV* nk_bld_tefxv(NK_TEFXV* next, NK_FACE* face, const double* uv, const int* on,
+                       const int* side, NK_TEDGE* bte, double bt);
+int nk_free_tefxv(NK_TEFXV** v);
+
+// ---- nk_srf_sum.cpp: the translational surface of two splines ---------------
+// S(u, v) = A(u) + B(v) - B(start) for 3-D splines: u structure from A, v
+// from B; a form the grid leaves open takes the spline's. NULL for bad input.
+NK_SURFACE* nk_srf_sum(NK_SPLINE* A, NK_SPLINE* B);

@@ -8,6 +8,7 @@
 #include "kernel/topology/nk_xcc_int.h"
 #include "kernel/topology/nk_root_buf.h"
 #include "src/zk_print.h"
+#include "kernel/faceface/nk_faceface.h"
 
 #include <cmath>
 #include <initializer_list>
