@@ -232,6 +232,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/gi/gi_vrb.cpp
   PROPERTIES UNITY_GROUP zk_gi_4)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/kernel/boolean/nk_sh_bool.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/convert1.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/convert3.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_bld_off.cpp
@@ -241,38 +242,37 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_crv_cir.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_crv_conic.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_crv_line.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_crv_off.cpp
   PROPERTIES UNITY_GROUP zk_kernel_0)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_box_misc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_crv_misc.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_crv_off.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_fpln.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_pcrv_fit.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_prc_off.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_q_sh.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_q_srf.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_set_sbox.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_sh_cnstr.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_sh_gcon.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_1)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_q_crv.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_set_srf.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_sh_bool.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_sh_misc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_shext.cpp
+  PROPERTIES UNITY_GROUP zk_kernel_1)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_pcrv_fit.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_prc_off.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_q_crv.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_sh_shape.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_spa_util.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_con.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_lsq.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_off.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_reparam_len.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_rev.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_te_param.cpp
   PROPERTIES UNITY_GROUP zk_kernel_2)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_sh_shape.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_set_srf.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_bcub.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_rev.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_off.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_rul.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_snap_rect.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_te_param.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_bnd_tree.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_bs_deriv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_bs_dir_breaks.cpp
@@ -280,7 +280,6 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_conic_prop.cpp
   PROPERTIES UNITY_GROUP zk_kernel_3)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_rul.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_bs_fun.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_bs_prod.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_crv_pt_move.cpp
@@ -290,10 +289,10 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_f_cyl_cyl.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_f_cyl_pln.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_f_sph_cne.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_f_sph_cyl.cpp
   PROPERTIES UNITY_GROUP zk_kernel_4)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_f_pln_pln.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_f_sph_cyl.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_f_sph_pln.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_ffx.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_ffx_pairs.cpp
@@ -302,23 +301,23 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_fit_crv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_len_cache.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_pt_biply.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_pts_arr.cpp
   PROPERTIES UNITY_GROUP zk_kernel_5)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_f_sph_sph.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_ffx_nbr.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_fil_sfsf.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_leng_crv.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_pts_arr.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_q_inflect.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_romberg.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_romberg_nd.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_srf_deriv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_srf_line_iter.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_srfsrf_it.cpp
   PROPERTIES UNITY_GROUP zk_kernel_6)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_ffx_vtx_dir.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_smat.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_srfsrf_it.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_ssx_ovlp.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_tri_front.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_x_circ.cpp
@@ -326,6 +325,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_x_pln_pln.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_xff.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_xff_merge.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_xss_pole.cpp
   PROPERTIES UNITY_GROUP zk_kernel_7)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_fil_fit.cpp
@@ -345,11 +345,11 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_x_sph_pln.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_x_sph_sph.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_x_te_bnd.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_xss_pole.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_zeroin.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_crv_ext.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_crv_split_ob.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_cub_fit.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_newton_cb.cpp
   PROPERTIES UNITY_GROUP zk_kernel_9)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_x_cne_sweep.cpp
@@ -369,16 +369,15 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_cnor_spec.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_csx.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_cub_approx_cb.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_newton_cb.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_sh_join.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_span_pln.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_srf_ext.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_srf_iso_len.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_srf_unif_kn.cpp
   PROPERTIES UNITY_GROUP zk_kernel_11)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_pcrv_srf.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_pt_srf_ep.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_srf_unif_kn.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_srfd.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_te_near.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss.cpp
@@ -386,23 +385,24 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_bdir.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_close.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_crit.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_fit.cpp
   PROPERTIES UNITY_GROUP zk_kernel_12)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_prj_run.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_srf_ary.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xcc_sp2.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_fit.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_join.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_link.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_march.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_ovl.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_polept.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_sbx.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_split.cpp
   PROPERTIES UNITY_GROUP zk_kernel_13)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_te_mono.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_spair.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_split.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_tree.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_zero_fit.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/glvars00.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/glvars01.cpp
@@ -413,7 +413,6 @@ set_source_files_properties(
   PROPERTIES UNITY_GROUP zk_kernel_14)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xcs_trees.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_tree.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_mrefi.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_gob_fn.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_io.cpp
@@ -422,11 +421,11 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob1_fn.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob2_fn.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_ring.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_sp_grid.cpp
   PROPERTIES UNITY_GROUP zk_kernel_15)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_cnorm.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob_fn.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_sp_grid.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_tess.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/join00.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bld_cpt.cpp
@@ -434,10 +433,10 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bld_dbl.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bld_mmbox.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bld_node.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bld_snode.cpp
   PROPERTIES UNITY_GROUP zk_kernel_16)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_inner.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bld_snode.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_basis.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_chv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_conv.cpp
@@ -446,18 +445,19 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_near_pt.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_prc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_cen_rad.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_conic_util.cpp
   PROPERTIES UNITY_GROUP zk_kernel_17)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_side.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_zero_res.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_asy.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_fit.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_conic_util.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_heap_sort.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_snode.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_coons.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_dir_uv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_system.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_v_value.cpp
   PROPERTIES UNITY_GROUP zk_kernel_18)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_subdiv.cpp
@@ -486,7 +486,6 @@ set_source_files_properties(
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_bnd.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_conv.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_v_value.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_v_vect.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_split_ob.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_srf_sum.cpp
@@ -560,6 +559,7 @@ set_source_files_properties(
   PROPERTIES UNITY_GROUP zk_kernel_30)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_cut.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_q_sh.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_cs_eps.cpp
   PROPERTIES UNITY_GROUP zk_kernel_31)
 set_source_files_properties(

@@ -358,10 +358,6 @@ int nk_te_split_at(double t, double t_edge, double t_twin, NK_TEDGE* te);
 // 1 v = vmin, 2 u = umax, 3 v = vmax, 4 u = umin, 0 none or another pedge.
 int nk_pedge_side(NK_CURVE* pcrv, double umin, double umax, double vmin, double vmax,
                   double tol_u, double tol_v);
-// Tedges with an edge of their own and no twin: the count over a face's
-// loops (a shell's faces), or 1 at the first with first_only; 0 for NULL.
-int nk_face_unpaired_te(NK_FACE* face, int first_only);
-int nk_sh_unpaired_te(NK_SHELL* sh, int first_only);
 // Isocurves of a surface clipped to a face's loops (u or v fixed); *err set
 // on failure.
 void* nk_crv_uface(double u, NK_SURFACE* srf, NK_BOUNDARY* bnd0, int* err);
@@ -705,42 +701,6 @@ NK_FACE* nk_srf_to_face(NK_SURFACE* srf);
 struct NK_CRVS_LIST;
 NK_CRVS_LIST* nk_sh_free_edges(NK_SHELL* sh);
 
-// ---- nk_q_sh.cpp: points on edges, rectangular faces, points in shells --------
-// A point found on a tedge's 3-D edge: the tedge and the edge parameter.
-struct NK_TE_HIT {
-    NK_TEDGE* te;  // borrowed; NULL when none
-    double t;
-};
-// P on a loop's 3-D edges (own or twin's, within 1e-6): 1 on an edge, 2 on
-// it with t moved to an end, 0 on none or with *err set.
-int nk_bnd_pt_on_edge(const double* P, NK_BOUNDARY* bnd, NK_TE_HIT* hit, int* err);
-// The same over every loop of the face, stopping at the first hit.
-int nk_face_pt_on_edge(const double* P, NK_FACE* face, NK_TE_HIT* hit, int* err);
-// Which end of te's curve t is near, by the face's orientation: 0 or 1.
-int nk_te_t_near_end(double t, NK_TEDGE* te);
-// Orientation test of a loop: at least 1 when it may be a hole.
-int nk_q_sh_outer(NK_BOUNDARY* bnd);
-// 1 when te is a slit: continuity code -2 with its twin in the same loop.
-int nk_q_te_slit(NK_TEDGE* te);
-// Orientation of a loop in its surface's (u, v): 1 clockwise (a hole), 0
-// counter-clockwise, -1 when the test line meets it nowhere, -2 for NULL.
-// Failures (*err set through the error hook, routine 7760: 1 a line cut
-// failed, 2 the loop is smaller than 1e-9 both ways, 3 no decision after 20
-// lines) answer 1. nk_q_sh_outer: the same without a flag.
-int nk_bnd_cw_test(NK_BOUNDARY* bnd, int* err);
-// 1 when the face's only loop is its surface's parameter rectangle.
-int nk_q_face_rect(NK_FACE* face);
-int nk_q_bnd_rect(NK_BOUNDARY* bnd, NK_SURFACE* srf);
-// P against a closed shell, crossings found within tol: 1 inside, 0
-// outside, -1 on it (within 1e-6); 0 also outside the box, for an open
-// shell and when undecided. nk_q_pt_in_sh2 answers -2 when undecided.
-int nk_q_pt_in_sh(const double* P, NK_SHELL* sh, double tol);
-int nk_q_pt_in_sh2(const double* P, NK_SHELL* sh, double tol);
-// 2 a lies in b, 1 b lies in a (by one point of each), 0 neither.
-int nk_sh_in_sh(NK_SHELL* a, NK_SHELL* b, double tol);
-// A point of the shell (the start of face0's first tedge): 1, 0 none.
-int nk_sh_any_pt(NK_SHELL* sh, double* P);
-
 // ---- nk_te_param.cpp: points of a tedge and splits with its twin ---------------
 // Edge, pedge and twin-pedge parameters of the point of te's 3-D edge
 // nearest P (any output may be NULL): 0, -1 without edge or on failure.
@@ -814,19 +774,6 @@ NK_SPLINE* nk_pcrv_fit_conic(double t_a, double t_b, NK_PCRV_FN fn, void* data, 
 // toward the knot line outside it (a bound on a knot stays): 0; -1 when the
 // clamped rectangle is not wider than the knot tolerance in u or v.
 int nk_srf_snap_rect(NK_SURFACE* srf, double* u0, double* u1, double* v0, double* v1);
-
-// ---- nk_sh_bool: union, intersection and difference of closed shells ----------
-// A and B are closed shells with outward normals; tol is the face-face
-// tolerance. The new shell A u B (A n B, A - B): on success A and B are left
-// without faces (their faces moved into it) for the caller to free. NULL
-// with *err untouched when the shells do not meet (boxes apart, or no face
-// of one crosses the other) or for a NULL shell. NULL with *err set after a
-// failure (kernel error 6189, the stage 1 to 7 as error number; *err
-// non-zero on entry fails at stage 1, a stop of the progress tick makes
-// *err 1); A and B are then left half edited but freeable.
-NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err);
-NK_SHELL* nk_sh_isect(NK_SHELL* A, NK_SHELL* B, double tol, int* err);
-NK_SHELL* nk_sh_diff(NK_SHELL* A, NK_SHELL* B, double tol, int* err);
 
 // ---- nk_crv_off: planar offsets of splines and curves, corner arcs ----------
 // The offset of one spline as a new curve of form -1 (no splines when a

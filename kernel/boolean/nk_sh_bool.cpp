@@ -2,6 +2,7 @@
 // the union is computed: intersection and difference turn one or both
 // shells inside out (a reversed shell stands for the complement of its
 // solid), take the union and turn the result back.
+#include "kernel/boolean/nk_boolean.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/faceface/nk_faceface.h"
 #include "kernel/objects/nk_objects.h"
