@@ -2,8 +2,6 @@
 // parameter rectangle, a copy of a face, or the one member of a container.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
-#include "kernel/topology/nk_topology.h"
-#include "kernel/faceface/nk_faceface.h"
 #include "src/nk/nkapi.h"
 #include "kernel/construct/nk_construct.h"
 

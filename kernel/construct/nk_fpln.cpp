@@ -6,7 +6,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/spline/nk_spline_num.h"
 #include "src/nk/nkapi.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_topo_rec.h"
 
 #include <cmath>
 

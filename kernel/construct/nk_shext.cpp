@@ -8,8 +8,8 @@
 // surface's creases.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_face_split.h"
 #include "kernel/objects/nk_o_int.h"
 #include "src/nk/nkapi.h"
 #include "kernel/spline/nk_spline_num.h"

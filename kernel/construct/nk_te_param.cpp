@@ -5,7 +5,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "src/nk/nkapi.h"
 #include "kernel/spline/nk_spline_num.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_topo_rec.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,13 +5,14 @@
 // on both cones inside both faces. Other positions go to the general case.
 // The ruling-line builder is shared with the cylinder-cone pair.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_analytic.h"
+#include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/faceface/nk_x_sweep.h"
 #include "kernel/faceface/nk_xff_util.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_sh_isect.h"
 #include "src/nk/nkapi.h"
 
 #include <algorithm>

@@ -6,11 +6,11 @@
 // other. Also the turn classification of two tangents about a normal and
 // the direction of a curve against a boundary tedge of face B.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "src/nk/nkapi.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_topo_rec.h"
 
 #include <cmath>
 

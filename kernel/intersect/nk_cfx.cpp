@@ -5,8 +5,8 @@
 // merged into one ring sorted by the pcurve parameter, and the pieces
 // between them are classified as inside or outside the face.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/topology/nk_xcc_xcs.h"
+#include "kernel/intersect/nk_pcrv.h"
 #include "src/nk/nkapi.h"
 
 #include <algorithm>

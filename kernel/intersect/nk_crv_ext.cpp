@@ -2,7 +2,7 @@
 // the end span's polynomial or as the circle of the end curvature. Only the
 // piece is returned, its parameter continuing the curve's.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_isect_crv.h"
 #include "src/nk/nkapi.h"
 
 #include <cmath>

@@ -3,10 +3,10 @@
 // projected onto a surface, or the point common to both surfaces), with the
 // matching pedge and surface parameters on both sides.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_span_patch.h"
 #include "src/nk/nkapi.h"
-#include "kernel/faceface/nk_faceface.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/faceface/nk_ff_math.h"
+#include "kernel/topology/nk_face_split.h"
 
 #include <cmath>
 

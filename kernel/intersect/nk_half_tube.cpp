@@ -7,9 +7,11 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
-#include "kernel/intersect/nk_intersect.h"
-#include "kernel/topology/nk_topology.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/intersect/nk_pcrv.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_face_split.h"
+#include "kernel/topology/nk_sh_isect.h"
+#include "kernel/faceface/nk_ff_isect.h"
 #include "src/nk/nkapi.h"
 
 #include <algorithm>

@@ -4,10 +4,10 @@
 // curves, one 2-D piece is fitted per cell, and the pieces are joined. A
 // plane with a curve of degree at most 2 is mapped exactly instead.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/topology/nk_xcc_xcs.h"
+#include "kernel/intersect/nk_pcrv.h"
 #include "src/nk/nkapi.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // decreasing size prune the search: the curve's, each spline's, each span's
 // control polygon and each span's Bezier form.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_span_patch.h"
 #include "src/nk/nkapi.h"
 
 #include <algorithm>

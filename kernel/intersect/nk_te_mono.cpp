@@ -3,10 +3,11 @@
 // straight tedge along a pole side where two ends lie on it) and split
 // wherever u or v turns back, so that every spline is monotone in both.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/faceface/nk_faceface.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/faceface/nk_ff_math.h"
+#include "kernel/intersect/nk_xss_stages.h"
+#include "kernel/intersect/nk_pcrv.h"
 #include "src/nk/nkapi.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_topo_rec.h"
 
 #include <algorithm>
 #include <cmath>

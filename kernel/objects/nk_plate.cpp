@@ -6,7 +6,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_o_int.h"
 #include "src/nk/nkapi.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_math.h"
 #include "kernel/spline/nk_spline_num.h"
 
 #include <cmath>

@@ -6,7 +6,7 @@
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
 #include "src/nk/nkapi.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_isect_crv.h"
 
 #include <cmath>
 #include <vector>

@@ -3,7 +3,8 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_face_split.h"
 #include "src/nk/nkapi.h"
 
 #include <cmath>

@@ -8,9 +8,11 @@
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_face_split.h"
+#include "kernel/topology/nk_sh_isect.h"
 #include "src/nk/nkapi.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_pcrv.h"
 
 #include <cmath>
 #include <vector>

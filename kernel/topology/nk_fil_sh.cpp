@@ -9,9 +9,14 @@
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
-#include "kernel/faceface/nk_faceface.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/intersect/nk_xss_work.h"
+#include "kernel/intersect/nk_pcrv.h"
+#include "kernel/faceface/nk_ff_isect.h"
+#include "kernel/faceface/nk_fil_ss.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_face_split.h"
+#include "kernel/topology/nk_sh_isect.h"
+#include "kernel/topology/nk_fil_sh.h"
 #include "src/nk/nkapi.h"
 
 #include <algorithm>

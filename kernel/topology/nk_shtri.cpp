@@ -9,8 +9,9 @@
 #include "kernel/objects/nk_mesh_int.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_tri.h"
+#include "kernel/faceface/nk_tri_front.h"
 #include "src/nk/nkapi.h"
 
 #include <algorithm>
