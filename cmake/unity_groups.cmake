@@ -244,40 +244,37 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_crv_misc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_crv_off.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_fpln.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_q_sh.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_q_srf.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_set_sbox.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_sh_cnstr.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_sh_gcon.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_sh_misc.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_shext.cpp
   PROPERTIES UNITY_GROUP zk_kernel_1)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_pcrv_fit.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_prc_off.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_q_crv.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_sh_bool.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_sh_shape.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_shext.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_spa_util.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_con.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_lsq.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_reparam_len.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_rev.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_sub.cpp
   PROPERTIES UNITY_GROUP zk_kernel_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_set_srf.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_bcub.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_off.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_rev.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_rul.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_snap_rect.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_sub.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_te_param.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_bnd_tree.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_bs_deriv.cpp
   PROPERTIES UNITY_GROUP zk_kernel_3)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_bnd_tree.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_bs_deriv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_bs_dir_breaks.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_bs_prod.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_cap_util.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_conic_prop.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_crv_pt_move.cpp
@@ -285,34 +282,35 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_f_cne_pln.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_f_cyl_cne.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_f_cyl_cyl.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_f_cyl_pln.cpp
   PROPERTIES UNITY_GROUP zk_kernel_4)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_bs_fun.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_f_pln_pln.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_bs_prod.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_f_cyl_pln.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_f_sph_cne.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_f_sph_cyl.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_f_sph_pln.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_ffx.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_ffx_nbr.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_ffx_pairs.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_ffx_side.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_ffx_te_class.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_fit_crv.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_fil_sfsf.cpp
   PROPERTIES UNITY_GROUP zk_kernel_5)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_f_pln_pln.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_f_sph_sph.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_ffx_nbr.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_fil_sfsf.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_ffx.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_ffx_side.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_fit_crv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_len_cache.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_leng_crv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_pt_biply.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_pts_arr.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_q_inflect.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_romberg.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_romberg_nd.cpp
   PROPERTIES UNITY_GROUP zk_kernel_6)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_ffx_vtx_dir.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_leng_crv.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_romberg_nd.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_smat.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_srf_line_iter.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_srfsrf_it.cpp
@@ -320,8 +318,6 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_x_circ.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_x_cne_pln.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_x_pln_pln.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_xff.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_xff_merge.cpp
   PROPERTIES UNITY_GROUP zk_kernel_7)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_fil_fit.cpp
@@ -342,39 +338,43 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_x_sph_pln.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_x_sph_sph.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_x_te_bnd.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_xff.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_xss_pole.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_zeroin.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_crv_ext.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_cub_fit.cpp
   PROPERTIES UNITY_GROUP zk_kernel_9)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_x_cne_sweep.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_x_sph_cne.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_xf_crvfit.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_xff_merge.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_xss_segs.cpp
+  PROPERTIES UNITY_GROUP zk_kernel_10)
+set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_ana_rel.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_bs_plane_x.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_cfx.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_cnor_spec.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_crv_ext.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_cub_approx_cb.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_cub_fit.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_cub_seg.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_eval_te.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_half_tube.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_pt_crv_ep.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_10)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_xff_util.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_bs_plane_x.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_cnor_spec.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_csx.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_cub_approx_cb.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_newton_cb.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_pt_crv_pln.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_sh_join.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_span_pln.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_srf_ext.cpp
   PROPERTIES UNITY_GROUP zk_kernel_11)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_pcrv_srf.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_csx.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_newton_cb.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_pt_crv_ep.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_pt_crv_pln.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_pt_srf_ep.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_sh_join.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_span_pln.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_srf_ary.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_srf_ext.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_srf_iso_len.cpp
+  PROPERTIES UNITY_GROUP zk_kernel_12)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_pcrv_srf.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_srf_unif_kn.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_srfd.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_te_near.cpp
@@ -382,59 +382,64 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_ana.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_bdir.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_close.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_12)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_prj_run.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_srf_ary.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xcc_sp2.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_crit.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_fit.cpp
+  PROPERTIES UNITY_GROUP zk_kernel_13)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_prj_run.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xcc_sp2.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_join.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_link.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_march.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_ovl.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_polept.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_13)
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_sbx.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_split.cpp
+  PROPERTIES UNITY_GROUP zk_kernel_14)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_te_mono.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_sbx.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_spair.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_split.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_tree.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_zero_fit.cpp
+  PROPERTIES UNITY_GROUP zk_kernel_15)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_side.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_zero_res.cpp
+  PROPERTIES UNITY_GROUP zk_kernel_16)
+set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/glvars00.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/glvars01.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/glvars02.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_api.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_bld_bs.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_14)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xcs_trees.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_tree.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_crv_ends.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_init.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_mrefi.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_mtan.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_gob_fn.cpp
+  PROPERTIES UNITY_GROUP zk_kernel_17)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_asy.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_ring.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_q_tol.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_te_misc.cpp
+  PROPERTIES UNITY_GROUP zk_kernel_18)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_crvl.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_sp_grid.cpp
+  PROPERTIES UNITY_GROUP zk_kernel_19)
+set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_io.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_ob.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_ob_fn.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_15)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_cnorm.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob1_fn.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_ring.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_q_tol.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_sp_grid.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_te_misc.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob2_fn.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_tess.cpp
+  PROPERTIES UNITY_GROUP zk_kernel_20)
+set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/join00.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bld_cpt.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bld_crvl.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_16)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_inner.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob2_fn.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob_fn.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bld_dbl.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bld_mmbox.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bld_node.cpp
@@ -442,135 +447,110 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_basis.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_chv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_conv.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_17)
+  PROPERTIES UNITY_GROUP zk_kernel_21)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_side.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_zero_res.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_asy.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_fit.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_cen_rad.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_conic_util.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_heap_sort.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_snode.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_coons.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_dir_uv.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_18)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_subdiv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_cub_approx.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_cub_interp.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_dist_misc.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_near_pt.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_prc.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_srf_uv.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_cen_rad.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_drv_list.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_eval_crv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_get_bibez.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_matrix.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_newton2.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_ply_dat.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_19)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_trace.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_cpl_l.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_find_srf.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_off_ana.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_sub_str.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_system.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_bld_ffsegd.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_bld_tefxd.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_tedls.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sftri.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_20)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_bnd.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_pt_on_pln.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_conv.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_v_value.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_v_vect.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_srf_sum.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_21)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_bs.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_tick.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_heap_sort.cpp
   PROPERTIES UNITY_GROUP zk_kernel_22)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_crv.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_crv_iso.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_sh_sh.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_zero_drv.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_fit.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_conic_util.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_dist_misc.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_find_misc.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_find_srf.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_geom_util.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_get_bez.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_matrix.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_mvs.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_ply_dat.cpp
   PROPERTIES UNITY_GROUP zk_kernel_23)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_crvl.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_near_pt.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_srf_uv.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_eval_srf.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_newton2.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_pow_util.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_pt_on_srf.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_slv_misc.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_snode.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_coons.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_dir_uv.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_off_ana.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_pt_inv.cpp
+  PROPERTIES UNITY_GROUP zk_kernel_24)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_kn_bs.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_pt_on_pln.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_prc.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_sub_str.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_system.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_v_value.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_v_vect.cpp
+  PROPERTIES UNITY_GROUP zk_kernel_25)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_ana.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_conv.cpp
+  PROPERTIES UNITY_GROUP zk_kernel_26)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_bld_ffsegd.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_bld_solid.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_bld_tefxd.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_bnd_in_bnd.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_bnd_misc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_box_sh.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_crv_tedls.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_misc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_reparam.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_te.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_24)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_gob.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_find_misc.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_kn_bs.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_slv_misc.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_bnd_misc.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_ff_tedls.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_ffseg_res.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sh_csec.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_tefx_split.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xff_tedls.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_25)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_list.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_te_contact.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_26)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_get_bez.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_bld_solid.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_pt.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sh_assemble.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sh_slice.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_bnd_ray.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xss_3cv.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xss_bld.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xss_util.cpp
   PROPERTIES UNITY_GROUP zk_kernel_27)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob1.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_kn.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_crv_iso.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_pt.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_tedls.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_ffseg_res.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_q_sh.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sftri.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sh_csec.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sh_slice.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_srf_sum.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_tick.cpp
   PROPERTIES UNITY_GROUP zk_kernel_28)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob2.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_misc.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_29)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_srfl.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_shtri.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_30)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_prc.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_eval_srf.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_geom_util.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_pt_inv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_f_split.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sh_assemble.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_shtri.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_tef_to_ff.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xcc.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xff_tedls.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xss_bld.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xss_util.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_zero_2crv.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_zero_drv.cpp
+  PROPERTIES UNITY_GROUP zk_kernel_29)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_cut.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_tefx_split.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_cs_eps.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_sh_sh.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_te_ob.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xss_3cv.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/zk_pending.cpp
+  PROPERTIES UNITY_GROUP zk_kernel_30)
+set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_ff_tedls.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_te_contact.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xcs.cpp
   PROPERTIES UNITY_GROUP zk_kernel_31)
 set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_mvs.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_pt_on_srf.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_cut.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_te_fac.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_zero_2crv.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_32)
-set_source_files_properties(
-  ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_prc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_fil_sh.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_te_ob.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xcs.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_33)
+  ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_bnd_ray.cpp
+  PROPERTIES UNITY_GROUP zk_kernel_32)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/platform/automation.cpp
   ${CMAKE_SOURCE_DIR}/platform/cmdline.cpp

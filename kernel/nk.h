@@ -11,3 +11,4 @@
 #include "kernel/topology/nk_topology.h"
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/faceface/nk_faceface.h"
+#include "kernel/boolean/nk_boolean.h"

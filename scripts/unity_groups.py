@@ -11,7 +11,8 @@ share a batch only when neither mentions a name the other keeps to itself.
 
     scripts/unity_groups.py           writes cmake/unity_groups.cmake
     scripts/unity_groups.py --check   fails if a batch of that file now holds
-                                      two sources that must stay apart
+                                      two sources that must stay apart, or
+                                      sources of two folders
 
 Sources missing from the file are compiled on their own, so a new source is
 safe before the file is written again. Needs Universal Ctags.
@@ -132,12 +133,15 @@ def clash(a, b, tokens, private):
 
 
 def group(paths, tokens, private, alone):
+    # A batch never mixes folders: touching a header then rebuilds only the
+    # batches of the folders whose sources include it.
     batches = []
     for p in paths:
         if p in alone:
             continue
         for b in batches:
-            if len(b) < BATCH and not any(clash(p, q, tokens, private) for q in b):
+            if (len(b) < BATCH and os.path.dirname(b[0]) == os.path.dirname(p)
+                    and not any(clash(p, q, tokens, private) for q in b)):
                 b.append(p)
                 break
         else:
@@ -165,6 +169,10 @@ def main():
         tokens, private, alone = analyse(sorted(set(allpaths)), htoks)
         for g, ps in sorted(groups.items()):
             ps = [p for p in ps if p in tokens]
+            dirs = sorted({os.path.dirname(p) for p in ps})
+            if len(dirs) > 1:
+                print(f"{g}: mixes the folders {', '.join(dirs)}")
+                bad += 1
             for i, a in enumerate(ps):
                 if a in alone:
                     print(f"{g}: {a} must be compiled alone now")

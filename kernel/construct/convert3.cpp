@@ -6,6 +6,7 @@
 #include "kernel/faceface/nk_faceface.h"
 #include "kernel/construct/nk_ob_convert.h"
 #include "kernel/objects/nk_api.h"
+#include "kernel/construct/nk_construct.h"
 
 int nk_ob_to_face(void* ob, NK_FACE** face)
 {

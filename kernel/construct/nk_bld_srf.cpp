@@ -4,6 +4,7 @@
 // the validated surface from plain arrays, and the freer.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
+#include "kernel/intersect/nk_srf_grid.h"
 
 #include <cmath>
 #include <vector>

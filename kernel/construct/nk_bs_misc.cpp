@@ -7,6 +7,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/spline/nk_crv_int.h"
 #include "kernel/objects/nk_crv_ends.h"
+#include "kernel/spline/nk_spline_num.h"
 
 #include <algorithm>
 #include <cmath>

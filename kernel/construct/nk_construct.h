@@ -10,6 +10,7 @@
 
 struct NK_ASSEMBLY; struct NK_BOUNDARY; struct NK_CURVE; struct NK_FACE;
 struct NK_PART; struct NK_SPLINE; struct NK_TEDGE; struct NK_TEFXD;
+struct NK_CSXD; struct NK_MMBOX; struct NK_SPANBOX;
 
 // ===== min-max box helpers ===================================================
 
@@ -70,36 +71,6 @@ struct NK_CP_LIST {
     NK_CPOINT* cpn;
     NK_MMBOX* box;     // owned, or NULL
 };
-// A new list linked between next and prev with n points (values unset).
-NK_CP_LIST* nk_bld_cp_list(NK_CP_LIST* next, NK_CP_LIST* prev, int n, int dim);
-void nk_free_cp_list(NK_CP_LIST** cpl);  // unlinks and frees; clears *cpl
-
-// Copies k points (dim doubles each) of a chain from bs->node on.
-void nk_bs_set_cpts(NK_SPLINE* bs, int k, NK_CPOINT* cp);
-
-// Linear changes of parameter; the domain ends are written exactly.
-void nk_bs_norm01(NK_SPLINE* bs);
-void nk_bs_reparam(NK_SPLINE* bs, double a, double b);
-void nk_bs_from01(NK_SPLINE* bs, double a, double b);
-void nk_crv_reparam(NK_CURVE* crv, double a, double b);
-// Rational change of parameter x -> x / (s + (1 - s) x) on the domain,
-// the curve unchanged (the spline becomes rational): 1, 0 on failure.
-int nk_bs_chv_lf(NK_SPLINE* bs, double s);
-int nk_bs_chv_lf01(NK_SPLINE* bs, double s);
-// Moves the point at parameter a to parameter b, the domain kept: 1, 0 for
-// a or b not strictly inside the domain (nothing changed).
-int nk_bs_chv_map(NK_SPLINE* bs, double a, double b);
-// Gives a rational spline the end weights w0 and w1, the curve unchanged.
-int nk_bs_set_end_wts(NK_SPLINE* bs, double w0, double w1);
-
-// Circle through P, Q, R: centre C, radius *r, unit normal N (3 doubles,
-// of (P - Q) x (R - Q)); 0, 1 P = Q, 2 Q = R, 3 collinear, 4 no meeting.
-int nk_cen_rad(const double* P, const double* Q, const double* R, int dim, double* C,
-               double* r, double* N);
-// Nearest point of a curve (splines visited by box distance): 1 found (t
-// its parameter; the curve's current spline and its span hold it), else 0;
-// *err cleared.
-int nk_crv_near_pt(NK_CURVE* crv, const double* P, double* t, int* err);
 
 // Curve record and lines. A curve owns its splines: nk_crv_add_bs and
 // nk_bs_to_crv take the spline (or its whole ring) itself.
@@ -131,6 +102,13 @@ int nk_q_2seg_plane(const double* A0, const double* A1, const double* B0, const 
                     double* N);
 int nk_q_conic_line(const double* P0, const double* T0, const double* P1, const double* P2,
                     const double* T2, double tol, int dim);
+// Spline queries and conversions used by the class operations.
+int nk_q_bs_bez(NK_SPLINE* bs);   // 1 for one span in Bezier form
+// Closure form of a spline or curve by its geometry: 2 periodic (wrapped
+// knots within ktol, wrapped points within dtol), 1 closed, 0 open.
+int nk_q_crv_form(void* crv, double ktol, double dtol);
+// 1 when the start (end 0) or end (1) knot has full multiplicity.
+int nk_bs_q_clamped(const NK_SPLINE* bs, int end);
 // A curve by its point P and tangent T at t (3 doubles each); *err set
 // (and the callback's result ignored) when it has no point there.
 typedef int (*NK_CONIC_EVAL)(double t, void* user, double* P, double* T, int* err);
@@ -188,6 +166,12 @@ void nk_bs_del_dim(NK_SPLINE* bs, int index);
 void nk_crv_del_dim(NK_CURVE* crv, int index);
 NK_NODE* nk_bs_refresh(NK_SPLINE* bs);
 int nk_bs_ext_dom(double t0, double t1, NK_SPLINE* bs);
+// First node of the node list; NULL for NULL.
+NK_NODE* nk_bs_head_node(const NK_SPLINE* bs);
+// Re-clamps the start (end) at t keeping the end span's polynomial: 1 done,
+// 0 when t is not before (after) the span's other knot by 1e-10.
+int nk_bs_ext_start(NK_SPLINE* bs, double t);
+int nk_bs_ext_end(NK_SPLINE* bs, double t);
 // Boehm insertion of t, m times, into a window: P[-1 .. m-1] pointers to
 // points of width doubles, K[-m .. m-1] knots, both centred on the place.
 void nk_kn_ins_window(double** P, double* K, double t, int m, int width);
@@ -201,6 +185,7 @@ int nk_bs_compat2_eps(NK_SPLINE* a, double eps_a, NK_SPLINE* b, double eps_b);
 int nk_bs_compat2(NK_SPLINE* a, NK_SPLINE* b);
 int nk_bs_merge_knots(NK_SPLINE* a, NK_SPLINE* b, double tol);
 int nk_bs_match_mults(NK_SPLINE* a, NK_SPLINE* b, double tol);
+NK_SPLINE* nk_bs_make_rat(NK_SPLINE* bs);  // weights 1, rat 1; returns bs
 void nk_bs_snap_knots(NK_SPLINE* a, double tol_a, NK_SPLINE* b, double tol_b);
 void nk_bs_norm_weights(NK_SPLINE* bs);
 
@@ -232,6 +217,12 @@ void nk_crv_merge_bs(NK_CURVE* crv);
 int nk_crv_first_bs(NK_CURVE* crv);
 int nk_crv_split_kinks(NK_CURVE* crv);
 NK_CURVE* nk_crvs_to_crv(NK_CRVS_LIST* crvs);
+// Splits at t: the spline keeps the part after t, the part before is
+// returned (linked before it in the ring); NULL at the start, the spline
+// itself at the end.
+NK_SPLINE* nk_bs_split_at(NK_SPLINE* bs, double t);
+NK_CURVE* nk_crv_split_at(NK_CURVE* crv, double t);
+NK_SPLINE* nk_crv_to_bs(NK_CURVE* crv);    // one spline equal to the curve
 
 // Arcs and circles (nk_crv_cir): degree-2 rational splines, plain points
 // with the weight last, ctype 3. Codes: 0 ok, 1 bad dim (or radius), 2
@@ -266,8 +257,6 @@ int nk_crv_pt_newton(void* obj, const double* P, double* t, int iters);
 int nk_span_index(double t, const double* s, int count);
 int nk_crv_pt_brent(void* obj, const double* P, double a, double x, double b, double fx,
                     int iters, double* t);
-// The global surface search: 1 found (uv), else 0.
-int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err);
 
 // ===== surfaces and topology as objects ======================================
 
@@ -301,18 +290,6 @@ struct NK_ASSEMBLY {
     NK_MMBOX* box;      // 3-D, owned; NULL until first needed
 };
 
-// The surface class's drawing hook: isocurves, then the four sides.
-int nk_srf_app_hook(void* srf);
-// Splits *srf at t in direction dir (1 u, 2 v): *srf keeps [start, t] and
-// *hi gets [t, end]; t at the start moves the whole surface to *hi (*srf
-// NULL), t at the end leaves *hi NULL. 0; -1 bad dir or domain, or a failed
-// split; -2 NULL srf; -3 not a surface.
-int nk_srf_split_at(double t, int dir, NK_SURFACE** srf, NK_SURFACE** hi);
-// A spline with the surface's u (v) knots, shared where the surface shares
-// them, control points unset (dim 0: the surface's; NULL for dim < 0).
-NK_SPLINE* nk_bld_bs_srf_uknots(NK_SURFACE* srf, int dim);
-NK_SPLINE* nk_bld_bs_srf_vknots(NK_SURFACE* srf, int dim);
-
 // Surface set-up: the box from the control points (made when missing; the
 // attachments are dropped), and the pole flags from the geometry (0, -1
 // for NULL).
@@ -327,71 +304,10 @@ int nk_q_srf_bezier(const NK_SURFACE* srf);
 // control points within the pole tolerance (or a weight near 0).
 int nk_q_srf_side_coinc(const NK_SURFACE* srf, int side);
 int nk_q_srf_side_coinc_tol(const NK_SURFACE* srf, int side, double tol);
-// Deep copy into dst (same degrees and spans) or a new surface.
-NK_SURFACE* nk_srf_copy(NK_SURFACE* srf, NK_SURFACE* dst);
-// New knot cells for dst's grid holding srf's u (v) values, shared exactly
-// where srf's are; the last cell made (NULL when memory ran out).
-NK_KNOT* nk_srf_copy_kn_u(const NK_SURFACE* srf, NK_SURFACE* dst);
-NK_KNOT* nk_srf_copy_kn_v(const NK_SURFACE* srf, NK_SURFACE* dst);
 
-// Surface routines the classes call (rational forms, knots, isocurves,
-// inversion, trimming).
-void nk_srf_to_rat(NK_SURFACE* srf);
-void nk_srf_to_hom(NK_SURFACE* srf);
-void nk_srf_to_nonhom(NK_SURFACE* srf);
-int nk_srf_add_kn(double t, int mult, NK_SURFACE* srf, int dir, double tol);
-NK_SPLINE* nk_srf_iso_u(double u, NK_SURFACE* srf, NK_SPLINE* out);
-NK_SPLINE* nk_srf_iso_v(double v, NK_SURFACE* srf, NK_SPLINE* out);
-int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err);
-
-// The interior test of a tedge: its 3-D edge against the surface along the
-// pedge at a quarter, half and three quarters, and the edge's parameters
-// in the pedge's direction. 0 passed, 1 beyond e_tol + pe_tol, 2 wrong
-// direction, 3 beyond 1e-6 (both tolerances 0), negative on failure.
-int nk_te_interior(NK_TEDGE* te);
 // Parameter of the point of a curve, spline or tedge nearest P: Newton from
 // *t when iters > 0, a global search when iters is 0; negative on failure.
 int nk_crv_pt_param(void* crv, const double* P, int iters, double* t);
-// Splits a tedge without twin at its (pedge) parameter t, strictly inside
-// its domain: the 3-D edge is cut at the matching point (-t when revedge),
-// and a new tedge with the pieces before t, te's tolerances, revedge, gcon
-// and mono goes before te in its ring; te keeps the rest. Returns the new
-// tedge, or NULL with *err set (1 bad input or t not inside, 2 te has a
-// twin, 3 a piece could not be made, 4 the split point's parameters were
-// not found) and te unchanged.
-NK_TEDGE* nk_te_split(double t, NK_TEDGE* te, int* err);
-// The split point's surface parameters written into both pieces of a split
-// pedge: the foot on srf of the first control point of edge (the 3-D piece
-// that starts at the split), in closed form on a plane, else by Newton from
-// the start of pedge_b. The knot there becomes edge's start knot (negated
-// when rev). Nothing changes on failure (*err set).
-void nk_te_split_uv(int rev, NK_CURVE* edge, NK_CURVE* pedge_a, NK_CURVE* pedge_b,
-                    NK_SURFACE* srf, int* err);
-// Signed area (positive counter-clockwise) of a 2-D curve's control
-// polygons, each starting and ending at its spline's end points: 0, or -1
-// for a NULL curve, a failed evaluation or a weight <= 0.
-int nk_pcrv_area(NK_CURVE* crv, double* area);
-// A loop's turning sense from the sum of its pedges' areas: 1
-// counter-clockwise, -1 clockwise, 0 zero, failed or NULL.
-int nk_bnd_orient(NK_BOUNDARY* bnd);
-
-// Topology builders: the new record goes into a ring between its neighbours
-// (after prev, before next, a ring of one without either) and becomes the
-// owner of its children's ring. A new tedge's twin is linked both ways.
-NK_PART* nk_bld_part(NK_PART* next, NK_PART* prev, NK_ASSEMBLY* owner, NK_SHELL* oshell);
-NK_SHELL* nk_bld_sh(NK_SHELL* next, NK_SHELL* prev, NK_PART* owner, int outer, NK_FACE* face0);
-// The face's 3-D box is a copy of the surface's.
-NK_FACE* nk_bld_face(NK_FACE* next, NK_FACE* prev, NK_SHELL* owner, NK_SURFACE* srf,
-                     int flipnorm, int ftype, NK_BOUNDARY* bnd0);
-NK_BOUNDARY* nk_bld_bnd(NK_BOUNDARY* next, NK_BOUNDARY* prev, NK_FACE* owner, int btype,
-                        NK_TEDGE* te0);
-NK_TEDGE* nk_bld_te(NK_TEDGE* next, NK_TEDGE* prev, NK_BOUNDARY* owner, NK_CURVE* edge,
-                    double e_tol, int revedge, int gcon, int mono, NK_CURVE* pedge,
-                    double pe_tol, NK_TEDGE* twin);
-// A shell's box from its faces' boxes as they stand; an assembly's from the
-// box of each part's first shell. Nothing for NULL or no members.
-void nk_set_sh_box(NK_SHELL* sh);
-void nk_set_asm_box(NK_ASSEMBLY* assy);
 
 // Copies of faces and shells with their loops and twin pairs. A face copy
 // is a ring of one without owner; twins inside the face are paired again,
@@ -407,6 +323,9 @@ NK_FACE* nk_face_copy_into(NK_FACE* face, NK_FACE** ring);
 NK_FACE* nk_face_ring_copy(NK_FACE* face0);
 NK_BOUNDARY* nk_bnd_ring_copy(NK_BOUNDARY* bnd0, NK_FACE* face, int own_edges);
 NK_TEDGE* nk_te_ring_copy(NK_TEDGE* te0, int own_edges);
+// A new curve joining copies of a loop's 3-D edges; reversed edges are
+// turned in place first (revedge cleared, the twin's flag toggled).
+NK_CURVE* nk_bnd_to_crv(NK_BOUNDARY* bnd);
 // Pairs the copies' tedges as the originals' are paired: across the whole
 // shell, or inside one face.
 void nk_sh_copy_twins(NK_SHELL* sh, NK_SHELL* copy);
@@ -418,11 +337,24 @@ void nk_face_copy_twins(NK_FACE* face, NK_FACE* copy);
 // along its normal), 2 when no cast decided or an intersection failed, and
 // unchanged (0) when no face has an inner point. 0 for NULL.
 int nk_set_sh_outer(NK_SHELL* sh);
-// Tedges with an edge of their own and no twin: the count over a face's
-// loops (a shell's faces), or 1 at the first with first_only; 0 for NULL.
-int nk_face_unpaired_te(NK_FACE* face, int first_only);
-int nk_sh_unpaired_te(NK_SHELL* sh, int first_only);
-
+// A new shell of *srf split along its creases; *srf is taken (cleared). NULL
+// with *srf untouched when it is not a surface.
+NK_SHELL* nk_srf_to_sh(NK_SURFACE** srf);
+// Splits an untrimmed face, recursively, at the span breaks of its surface
+// where the normal jumps (beyond the angle tolerance); the new faces follow
+// it in its ring, the new seams are twin pairs. 0, -1 when the spans of the
+// surface cannot be had.
+int nk_srf_creases(NK_FACE* face);
+// Splits te at pedge parameter t, its 3-D edge (own or twin's) at t_edge
+// and its twin's pedge at t_twin; te keeps the start. 0 split; 1 t at the
+// pedge's start, 2 at its end (nothing changed); -1 the pedge cannot be
+// split; -2 the edge parameter outside or the edge not split; -3 the same
+// for the twin's pedge.
+int nk_te_split_at(double t, double t_edge, double t_twin, NK_TEDGE* te);
+// The side of the parameter rectangle a straight one-span pedge lies on:
+// 1 v = vmin, 2 u = umax, 3 v = vmax, 4 u = umin, 0 none or another pedge.
+int nk_pedge_side(NK_CURVE* pcrv, double umin, double umax, double vmin, double vmax,
+                  double tol_u, double tol_v);
 // ===== surface builders and queries, elementary surfaces, topology ==========
 // ===== builders, progress ticks, tedge-face records, the box solid =========
 
@@ -430,6 +362,16 @@ int nk_sh_unpaired_te(NK_SHELL* sh, int first_only);
 // rat, form) of bsu and the v structure of bsv; control points not set.
 // NULL when either spline is NULL.
 NK_SURFACE* nk_bld_srf_knots(int dim, NK_SPLINE* bsu, NK_SPLINE* bsv);
+// Surface builders (nk_bld_srf). nk_bld_srf makes the full grid with
+// control points allocated (not set) and every knot cell null; node0 and
+// node at column 0, row 0, noden at (nu, nv). nk_bld_srf_bez: one span
+// each way on [0, 1] x [0, 1] with clamped shared end cells. No argument
+// is validated; null when memory runs out.
+NK_SURFACE* nk_bld_srf(int dim, int stype, int mu, int mv, int nu, int nv, int ratu,
+                       int ratv, int formu, int formv);
+NK_SURFACE* nk_bld_srf_bez(int dim, int stype, int mu, int mv, int ratu, int ratv,
+                           int formu, int formv);
+int nk_free_srf(NK_SURFACE** srf);  // through nk_free; clears *srf; 0
 // A complete surface from arrays, checked first: *err -1 u degree, -2 u
 // spans, -3 u knots, -4 v degree, -5 v spans, -6 v knots (domain not longer
 // than 1e-10, decreasing, or a run longer than the degree), -7 dim below 1
@@ -451,6 +393,13 @@ int nk_q_srf_side_end_coinc(const NK_SURFACE* srf, int side);
 // (+1 u-min, +2 u-max, -1 v-min, -2 v-max, 0 none).
 int nk_srf_uv_pole_side(NK_SURFACE* srf, double u, double v);
 int nk_srf_uv_pole(NK_SURFACE* srf, double u, double v);
+// Surface sides 0 v-min row, 1 u-max column, 2 v-max row, 3 u-min column.
+// 1 when the side collapses to one point (the pole flags decide when set).
+int nk_q_srf_pole(const NK_SURFACE* srf, int side);
+int nk_srf_side_mult(const NK_SURFACE* srf, int side);  // end knot multiplicity
+// 1 when the form is 2 and no outer column (row) shares an end cell.
+int nk_srf_q_uperiodic(const NK_SURFACE* srf);
+int nk_srf_q_vperiodic(const NK_SURFACE* srf);
 // 1 when the parameter lies on a knot of the domain within 1e-10.
 int nk_srf_q_uknot(double u, NK_SURFACE* srf);
 int nk_srf_q_vknot(double v, NK_SURFACE* srf);
@@ -465,6 +414,11 @@ int nk_q_srf_parallelogram(const NK_SURFACE* srf);
 // Box of the (mu + 1) x (mv + 1) control points from the current node (into
 // box, or a new one).
 NK_MMBOX* nk_srf_span_box(NK_SURFACE* srf, NK_MMBOX* box);
+// Derived fields of a surface: the box from the control points (cached
+// sub-structures dropped), the pole flags, the closure forms.
+NK_MMBOX* nk_set_sbox(NK_SURFACE* srf);
+int nk_set_srf_poles(NK_SURFACE* srf);
+void nk_set_srf_form(NK_SURFACE* srf);
 // A degree-1 one-span flat patch becomes PLANE (1, result 1) or PLNQUAD
 // (21); anything else is left alone (0).
 int nk_set_srf_plane(NK_SURFACE* srf);
@@ -472,19 +426,6 @@ int nk_set_srf_plane(NK_SURFACE* srf);
 // average: the code of the last side collapsed (1 side 0, 4 side 3, 2 side
 // 1, 3 side 2), 0 for none.
 int nk_srf_snap_poles(NK_SURFACE* srf, double eps);
-// Box of a procedural surface (of its current span with span_only): 0.
-int nk_box_srf_prc(NK_SURFACE* srf, int span_only, NK_MMBOX* box);
-
-// Tensor product of two splines: control point (i, j) = fn(data, bsu's
-// point i, bsv's point j, out); weights multiplied where rational. NULL
-// when either spline is NULL.
-typedef int (*NK_SRF_PAIR_FN)(void* data, const double* Pu, const double* Pv, double* out);
-NK_SURFACE* nk_srf_from_bs_pair(NK_SPLINE* bsu, NK_SPLINE* bsv, NK_SRF_PAIR_FN fn, void* data);
-// Spans of non-zero length in u (v); 0 for NULL.
-int nk_srf_nspan_u(const NK_SURFACE* srf);
-int nk_srf_nspan_v(const NK_SURFACE* srf);
-// Cubic refit of a spline within tol (NULL for tol <= 0).
-NK_SPLINE* nk_bs_cub_refit(NK_SPLINE* bs, double tol, int* err);
 
 // Elementary surfaces. Planes and bilinear patches: corners P0 at (0, 0),
 // P1 at (|P1 - P0|, 0), P2 at (0, |P2 - P0|); the patch P0 P1 P2 P3
@@ -517,36 +458,11 @@ NK_SURFACE* nk_srf_torus(const double* C, double* N, double R, double r, int* co
 NK_SURFACE* nk_srf_tube(const double* A, const double* B, double a, double b, int type,
                         double tol, int* code);
 
-// The default outer loop of a whole surface: four tedges on the sides of
-// its domain, counter-clockwise, with 3-D edges when with_edges (revedge 0)
-// or without (revedge -1); across a closed seam the second tedge has no
-// edge and twins the first. NULL for a NULL surface.
-NK_BOUNDARY* nk_bld_bnd_srf(NK_SURFACE* srf, int with_edges);
-// Frees through the generic free (the pointer cleared).
-int nk_free_face(NK_FACE** face);
-int nk_free_bnd(NK_BOUNDARY** bnd);
-int nk_free_te(NK_TEDGE** te);
-// Frees every member of the ring holding *p, each detached first; *p is
-// cleared, and so is an owner's first-member pointer into the ring.
-void nk_free_face_ring(NK_FACE** face);
-void nk_free_te_ring(NK_TEDGE** te);
-// A face's box from its surface's; a loop's 2-D box from its pedges' boxes
-// (the loop made the owner of its tedges).
-void nk_set_face_box(NK_FACE* face);
-void nk_set_bnd_box(NK_BOUNDARY* bnd);
-// Gives the i-th tedge of the loop (from te0) the side curve i of srf as
-// its own edge (e_tol 0, revedge 0).
-void nk_bnd_side_edge(int i, NK_BOUNDARY* bnd, NK_SURFACE* srf);
 // The closed box shell with corner P and signed sizes S (outer 1).
 NK_SHELL* nk_sh_box_solid(const double* P, const double* S);
-
-// Progress ticks: one report open at a time under an owner id. Without a
-// callback (as in this program) begin answers 0 and every poll 1 (go on).
-typedef int (*NK_TICK_FN)(int current, int total);  // non-zero: stop
-NK_TICK_FN nk_tick_callback(NK_TICK_FN fn);  // installs fn; the old one
-int nk_tick_begin(int owner, int total);     // 0, -1 bad total or owner
-int nk_tick(int owner);                      // 1 go on, 0 stop
-void nk_tick_end(int owner);
+// Planar caps over the shell's open planar loops: the number of faces
+// added (0 none), -1 when an error came back through *err.
+int nk_sh_cap_planar(NK_SHELL* sh, double tol, double tol2, int* err);
 
 // Branch records leaving a surface pole: a NULL-ended chain.
 struct NK_XSS_SEG {
@@ -561,65 +477,6 @@ struct NK_XSS_SEG {
     int32_t side_after, side_before, side_b1, side_b2;
     int32_t posuA, posvA, posuB, posvB;
 };
-// A zeroed record after prev and before next (NULL when they are not
-// neighbours); unlinks and frees one record (1 for NULL, else 0).
-NK_XSS_SEG* nk_xss_seg_new(NK_XSS_SEG* prev, NK_XSS_SEG* next);
-int nk_xss_seg_free(NK_XSS_SEG** seg);
-
-// Tedge-face intersection records (not kernel classes). Rings are circular;
-// a ring of one points to itself.
-struct NK_TEFXD;
-struct NK_TEFXV {
-    NK_TEFXV* next;
-    NK_TEFXV* prev;
-    NK_FACE* face;      // the face met, borrowed
-    double uv[2];       // the point on face's surface
-    double vec[3];      // second pole-segment vector, else not set
-    int32_t on_own;     // relation to the tedge's own face (11111 unknown)
-    int32_t on_twin;    // to the twin's face
-    int32_t from;       // side of face before the point
-    int32_t to;         // after it
-    NK_TEDGE* bte;      // boundary tedge the point lies on, or NULL
-    double dist;        // distance to the face
-    double bt;          // parameter on bte's edge (1e11 unknown)
-};
-struct NK_TEFXD {
-    NK_TEFXD* next;
-    NK_TEFXD* prev;
-    NK_XSS_SEG* xseg;   // owned, or NULL
-    int32_t kind;
-    double P[3];
-    double V[3];
-    double uv[2];       // on the tedge's own face
-    double uvtw[2];     // on the twin's face
-    double W[6];
-    double t;           // on the tedge's edge
-    double tp;          // on its pedge
-    double tptw;        // on the twin's pedge
-    void* mark;
-    NK_TEFXV* hits;     // owned ring
-};
-struct NK_TEFX {
-    NK_TEFX* next;
-    NK_TEFX* prev;
-    NK_TEDGE* te;       // borrowed
-    NK_TEFXD* pts;      // owned ring, by increasing t
-};
-struct NK_TEFXL {
-    NK_TEFX* first;     // owned ring, or NULL
-};
-NK_TEFXL* nk_bld_tefxl(NK_TEFX* first);
-int nk_free_tefxl(NK_TEFXL** list);
-NK_TEFX* nk_bld_tefx(NK_TEFX* next, NK_TEDGE* te, NK_TEFXD* pts);
-int nk_free_tefx(NK_TEFX** tefx);
-// P and uv4 (uv then uvtw) may be NULL: 1e20 in every coordinate.
-NK_TEFXD* nk_bld_tefxd(NK_TEFXD* next, int kind, const double* P, const double* uv4, double t,
-                       double tp, double tptw, void* mark, NK_TEFXV* hits);
-int nk_free_tefxd1(NK_TEFXD** x);
-int nk_free_tefxd(NK_TEFXD** first);  // the whole ring; 1 when a free failed
-NK_TEFXV* nk_bld_tefxv(NK_TEFXV* next, NK_FACE* face, const double* uv, const int* on,
-                       const int* side, NK_TEDGE* bte, double bt);
-int nk_free_tefxv(NK_TEFXV** v);
 
 // ===== continuity of twin edges and spline arc length =======================
 
@@ -630,6 +487,16 @@ int nk_free_tefxv(NK_TEFXV** v);
 // cleared first.
 int nk_te_gcon(NK_TEDGE* te, int* err);
 int nk_te_gcon_calc(NK_TEDGE* te, int* err);
+// Continuity with the twin: the cached gcon, else computed (-1 unknown,
+// 0 crease, 1 tangent) and stored in both tedges.
+int nk_te_gcon(NK_TEDGE* te, int* err);
+int nk_te_gcon_calc(NK_TEDGE* te, int* err);
+// Every tedge of the face (of each face of the shell) unknown again, its
+// twin too; with keep_paired only tedges without a twin. Returns keep_paired.
+int nk_face_gcon_reset(NK_FACE* face, int keep_paired);
+void nk_sh_gcon_reset(NK_SHELL* sh, int keep_paired);
+// Newton projection of P onto srf from uv (at most 17 steps): 1 or 0.
+int nk_srf_pt_proj(const double* P, double* uv, NK_SURFACE* srf);
 // Newton projection of P onto the surface from the start uv (kept within
 // the domain): 1 converged, 0 not.
 int nk_srf_pt_proj(const double* P, double* uv, NK_SURFACE* srf);
@@ -692,9 +559,6 @@ NK_FACE* nk_face_planar_2crv(NK_CURVE* A, NK_CURVE* B, double tol, double tol2, 
                              int* err);
 
 // ---- translational and cone surfaces ----------------------------------------
-// S(u, v) = A(u) + B(v) - B(start) for 3-D splines: u structure from A, v
-// from B; a form the grid leaves open takes the spline's. NULL for bad input.
-NK_SURFACE* nk_srf_sum(NK_SPLINE* A, NK_SPLINE* B);
 // A swept along d D: S(u, v) = A(u) + the point at v of the line from the
 // origin to d D on [min(t0, t1), max(t0, t1)] ([0, 1] for t0 = t1).
 NK_SURFACE* nk_srf_extrude(NK_SPLINE* A, const double* D, double d, double t0, double t1);
@@ -705,14 +569,6 @@ NK_SURFACE* nk_srf_cone_pt(NK_SPLINE* A, const double* P, double t0, double t1, 
                            double s1);
 
 // ---- monotone pedges and planar faces -----------------------------------------
-// Splits the pedges of the tedges te_first .. te_last into splines monotone
-// in u and v (mono set); *err set on failure.
-NK_TEDGE* nk_xss_split_bs(NK_TEDGE* te_first, NK_TEDGE* te_last, NK_SURFACE* srf, int* err);
-// Every tedge of the loop with mono 0 made monotone: their number; 0 with
-// *err set at the first failure. The loop's box is recomputed after a split.
-int nk_bnd_make_mono(NK_BOUNDARY* bnd, int* err);
-// The same over every loop of the face.
-int nk_face_te_count(NK_FACE* face, int* err);
 // The 2-D image of a 3-D curve in the plane coordinates of (O; X, Y, N):
 // (u, v) = ((P - O) . c0, (P - O) . c1) with c0, c1 the first columns of the
 // inverse of the matrix with rows X, Y, N. Same degrees, knots, weights and
@@ -748,6 +604,10 @@ void nk_crv_improve(NK_CURVE* crv, int reparam, int rescale, int remove, double 
 // The surface A(u) + s d D over s in [min(t0, t1), max(t0, t1)] ([0, 1]
 // when equal); NULL when A is NULL or not 3-D.
 NK_SURFACE* nk_srf_extrude(NK_SPLINE* A, const double* D, double d, double t0, double t1);
+// The ruled surface between the 3-D splines A and B (B of A's degree, knots
+// and rational flag): dir 1 u along A and v the ruling, dir 0 the reverse;
+// ruling domain [t0, t1], or [0, L] (average ruling length) for t0 = t1.
+NK_SURFACE* nk_srf_rul(NK_SPLINE* A, NK_SPLINE* B, double t0, double t1, int dir);
 
 // ---- nk_fpln.cpp: plane axes, planar faces from closed curves ------------------
 // Unit in-plane axes X, Y for the normal N (X in the plane of N's two
@@ -795,6 +655,17 @@ void nk_bs_conic_wnorm(NK_SPLINE* bs);
 // of a one-span spline: 1); the result of the line meeting, 0 for a leg of
 // zero length.
 int nk_bs_tan_apex(NK_SPLINE* bs, double* P);
+// Conic pieces (nk_crv_conic): degree 2, one span, rational with plain
+// points, form 0, box set. Knots *t0 (0 for NULL) to *t1 (NULL: plus the
+// two-chord length). ctype < 0 picks 5 (w > 1 + e), 2 (w >= 1 - e) or 4.
+NK_SPLINE* nk_bs_conic(const double* P0, const double* S, const double* P2, double w,
+                       const double* t0, const double* t1, int dim, int ctype);
+// Ends P0, P2, tangent lines meeting at S, through M; NULL when collinear.
+NK_SPLINE* nk_bs_conic_4pt(const double* P0, const double* S, const double* P2, const double* M,
+                           int dim);
+// Shoulder value rho in (0, 1): middle weight rho / (1 - rho).
+NK_SPLINE* nk_bs_conic_rho(const double* P0, const double* S, const double* P2, double rho,
+                           int dim);
 
 // ---- nk_sh_cnstr.cpp: parts from shells, transposed faces, faces taken out --
 // A new part holding the shell ring of sh (no neighbours, no owner).
@@ -807,36 +678,20 @@ void nk_face_transpose(NK_FACE* face);
 // tedges left without a partner get their own copy of the edge; the box
 // is recomputed, and the outer flag when it was not 0.
 int nk_sh_del_face(NK_SHELL* sh, NK_FACE* face);
+// A new shell (no ring neighbours, no owner) holding the ring of faces from
+// face0, its box from the faces and its outer flag computed. NULL for NULL.
+NK_SHELL* nk_faces_to_sh(NK_FACE* face0);
+// Reverses a shell: every face's flipnorm toggled, outer negated. Nothing
+// for NULL or a shell without faces.
+void nk_sh_flip(NK_SHELL* sh);
+// A new face on srf itself (flipnorm 0, ftype 0) bounded by its parameter
+// rectangle with 3-D side edges; an unclamped direction is clamped to its
+// domain first (form 2 becomes 1). NULL for NULL or when the loop fails.
+NK_FACE* nk_srf_to_face(NK_SURFACE* srf);
 // The shell's free edges (own edge, no twin) as connected curves; NULL when
 // there is none. Reversed edges are turned in place first.
 struct NK_CRVS_LIST;
 NK_CRVS_LIST* nk_sh_free_edges(NK_SHELL* sh);
-
-// ---- nk_q_sh.cpp: points on edges, rectangular faces, points in shells --------
-// A point found on a tedge's 3-D edge: the tedge and the edge parameter.
-struct NK_TE_HIT {
-    NK_TEDGE* te;  // borrowed; NULL when none
-    double t;
-};
-// P on a loop's 3-D edges (own or twin's, within 1e-6): 1 on an edge, 2 on
-// it with t moved to an end, 0 on none or with *err set.
-int nk_bnd_pt_on_edge(const double* P, NK_BOUNDARY* bnd, NK_TE_HIT* hit, int* err);
-// The same over every loop of the face, stopping at the first hit.
-int nk_face_pt_on_edge(const double* P, NK_FACE* face, NK_TE_HIT* hit, int* err);
-// Which end of te's curve t is near, by the face's orientation: 0 or 1.
-int nk_te_t_near_end(double t, NK_TEDGE* te);
-// 1 when the face's only loop is its surface's parameter rectangle.
-int nk_q_face_rect(NK_FACE* face);
-int nk_q_bnd_rect(NK_BOUNDARY* bnd, NK_SURFACE* srf);
-// P against a closed shell, crossings found within tol: 1 inside, 0
-// outside, -1 on it (within 1e-6); 0 also outside the box, for an open
-// shell and when undecided. nk_q_pt_in_sh2 answers -2 when undecided.
-int nk_q_pt_in_sh(const double* P, NK_SHELL* sh, double tol);
-int nk_q_pt_in_sh2(const double* P, NK_SHELL* sh, double tol);
-// 2 a lies in b, 1 b lies in a (by one point of each), 0 neither.
-int nk_sh_in_sh(NK_SHELL* a, NK_SHELL* b, double tol);
-// A point of the shell (the start of face0's first tedge): 1, 0 none.
-int nk_sh_any_pt(NK_SHELL* sh, double* P);
 
 // ---- nk_te_param.cpp: points of a tedge and splits with its twin ---------------
 // Edge, pedge and twin-pedge parameters of the point of te's 3-D edge
@@ -846,6 +701,9 @@ int nk_te_pt_params(NK_TEDGE* te, const double* P, double* t, double* tp, double
 // pedge parameter tq; the new pieces go after te (and next to the twin).
 // 0, -1 refused within 1e-10 of an end or failed (nothing changed).
 int nk_te_split(NK_TEDGE* te, double t, double tp, double tq);
+// The parameter on te's pedge matching t of its 3-D edge (and on the
+// twin's pedge); 0 or -1.
+int nk_te_pedge_t(NK_TEDGE* te, double t, double* tp, double* tq);
 
 // ---- nk_pcrv_fit.cpp: cubic and conic fits of a callback curve ------------------
 // The curve callback: point P and tangent T at t (any length; a zero T has
@@ -903,25 +761,11 @@ void nk_pcrv_fit_set_dir(int backward);
 NK_SPLINE* nk_pcrv_fit_conic(double t_a, double t_b, NK_PCRV_FN fn, void* data, const double* N,
                              double tol, int* err);
 
-
 // ---- nk_srf_snap_rect: the parameter rectangle of a sub-surface -------------------
 // Clamps [*u0, *u1] x [*v0, *v1] to srf's domain and widens each bound
 // toward the knot line outside it (a bound on a knot stays): 0; -1 when the
 // clamped rectangle is not wider than the knot tolerance in u or v.
 int nk_srf_snap_rect(NK_SURFACE* srf, double* u0, double* u1, double* v0, double* v1);
-
-// ---- nk_sh_bool: union, intersection and difference of closed shells ----------
-// A and B are closed shells with outward normals; tol is the face-face
-// tolerance. The new shell A u B (A n B, A - B): on success A and B are left
-// without faces (their faces moved into it) for the caller to free. NULL
-// with *err untouched when the shells do not meet (boxes apart, or no face
-// of one crosses the other) or for a NULL shell. NULL with *err set after a
-// failure (kernel error 6189, the stage 1 to 7 as error number; *err
-// non-zero on entry fails at stage 1, a stop of the progress tick makes
-// *err 1); A and B are then left half edited but freeable.
-NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err);
-NK_SHELL* nk_sh_isect(NK_SHELL* A, NK_SHELL* B, double tol, int* err);
-NK_SHELL* nk_sh_diff(NK_SHELL* A, NK_SHELL* B, double tol, int* err);
 
 // ---- nk_crv_off: planar offsets of splines and curves, corner arcs ----------
 // The offset of one spline as a new curve of form -1 (no splines when a
@@ -976,6 +820,8 @@ NK_SURFACE* nk_srf_lsq(NK_SURFACE* srf, NK_SURFACE* init, NK_SURFACE* law, doubl
                        int nv, double tol, double* maxerr, double* avgerr, int* count, int* code);
 // The target point at (u, v) of a fit record: 0, else the sample is left out.
 int nk_srf_lsq_pt(double u, double v, void* rec, double* P);
+// Multiplicity of the snode's u (dir 0) or v knot; 0 for NULL.
+int nk_snode_kn_mult(const NK_SNODE* nd, int dir);
 // Largest and mean distance of the target from fit on about a thousand
 // points, the parameter of the largest, and the number measured.
 void nk_srf_lsq_err(void* rec, NK_SURFACE* fit, double* maxerr, double* avgerr, double* umax,
@@ -1023,3 +869,41 @@ NK_SURFACE* nk_srf_bcub_herm(const double* grid_S, const double* grid_Su, const 
 // S replaced by a new bicubic surface through its samples on an nu x nv
 // grid; NULL on failure.
 NK_SURFACE* nk_srf_to_bcub(NK_SURFACE* S, int nu, int nv);
+
+// ---- convert3.cpp: any face-like object as one new face ---------------------
+// A new surface from an object: a copy of a surface, of a face's surface
+// (transposed when the face's normal is flipped), of a container's first
+// member's: 0; -1 NULL out; -2 NULL object; -3 no surface; 1 kept though
+// not tangent-continuous; -99 rejected by the check.
+int nk_ob_to_srf(void* ob, NK_SURFACE** srf);
+// Any shell-like object as a new shell (the object untouched): 0; -1 NULL
+// out; -2 NULL object; -3 a kind not accepted, a container not holding
+// exactly one member, or a failed conversion; -99 the check failed.
+int nk_ob_to_sh(void* ob, NK_SHELL** sh);
+
+// ---- nk_srf_reparam_len.cpp: parametrisation by polygon lengths -------------
+// Domains [0, longest control-polygon length] in u and v: 0, -1 for NULL.
+int nk_srf_reparam_len(NK_SURFACE* srf);
+
+// ---- nk_spa_util.cpp: rays and whole lines against a surface ----------------
+// Frees a tree root (nothing for NULL, a node with a parent or one kept);
+// returns the node when it was not freed.
+NK_SPANBOX* nk_free_sbx(NK_SPANBOX* node);
+// The span-box tree root of a surface, and the split of a node into its
+// children (*n of them in out).
+NK_SPANBOX* nk_bld_sbx(NK_SURFACE* srf);
+int nk_sbx_split(NK_SURFACE* srf, NK_SPANBOX* node, int* n, NK_SPANBOX** out);
+// The ray P + t D (t >= 0; every t for full_line) against the surface within
+// tol; *hits the caller's ring of records (NULL for none). *line is reused
+// when given, else made (the caller frees it after its last ray).
+int nk_srf_ray_x(const double* P, const double* D, NK_SURFACE* srf, int full_line, double tol,
+                 NK_SPANBOX** stree, NK_CURVE** line, NK_CSXD** hits);
+// A hit context for one surface: 0, -1 on failure (*ctx NULL).
+// It keeps the span patches its rays reach: the surface stays unchanged
+// while it lives.
+int nk_srf_ray_new(NK_SURFACE* srf, void** ctx);
+int nk_srf_ray_free(void** ctx);  // frees it with its cached data; clears it
+// 1 when the line P + t D meets the surface (t >= 0 unless back): the
+// nearest such hit's t, (u, v) and point Q (any output may be NULL); else 0.
+int nk_srf_ray_hit(const double* P, const double* D, int back, void* ctx, double* t, double* uv,
+                   double* Q);

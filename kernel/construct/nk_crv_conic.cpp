@@ -3,7 +3,7 @@
 // the shoulder value rho.
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_span_patch.h"
 
 #include <algorithm>
 #include <cmath>

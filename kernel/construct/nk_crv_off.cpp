@@ -14,6 +14,7 @@
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/spline/nk_crv_int.h"
 #include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <cmath>
 #include <vector>

@@ -8,6 +8,7 @@
 #include "kernel/objects/nk_crv_ends.h"
 #include "kernel/objects/nk_q_tol.h"
 #include "kernel/objects/nk_te_misc.h"
+#include "kernel/topology/nk_topo_rec.h"
 
 #include <cmath>
 

@@ -6,8 +6,9 @@
 // shoulder point of the function, then halve spans until the shoulder
 // points of the halves lie on the fitted curve.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_isect_crv.h"
 #include "kernel/spline/nk_spline_num.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <cmath>
 #include <vector>

@@ -7,8 +7,8 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
-#include "kernel/intersect/nk_intersect.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <algorithm>
 #include <cmath>

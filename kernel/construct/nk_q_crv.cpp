@@ -6,6 +6,7 @@
 #include "kernel/objects/nk_o_int.h"
 #include "kernel/objects/nk_crv_ends.h"
 #include "kernel/objects/nk_q_tol.h"
+#include "kernel/spline/nk_spline_num.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,7 @@
 // current patch. Derived data cached on the surface is dropped with a new
 // box: it described the geometry before.
 #include "kernel/construct/nk_construct.h"
+#include "kernel/spline/nk_spline_num.h"
 
 NK_MMBOX* nk_set_sbox(NK_SURFACE* srf)
 {

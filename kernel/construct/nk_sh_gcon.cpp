@@ -3,7 +3,8 @@
 // computed on demand from the faces' normals at the edge's ends and middle,
 // and its reset after faces or pairings change.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/objects/nk_objects.h"
+#include "kernel/spline/nk_spline_num.h"
 
 #include <cmath>
 

@@ -7,6 +7,7 @@
 #include "kernel/objects/nk_o_int.h"
 #include "kernel/objects/nk_crv_ends.h"
 #include "kernel/objects/nk_te_misc.h"
+#include "kernel/topology/nk_topo_rec.h"
 
 #include <algorithm>
 #include <utility>

@@ -2,7 +2,8 @@
 // four sides of its domain, twinned along the twelve edges of the box.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <cmath>
 

@@ -8,11 +8,12 @@
 // surface's creases.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_face_split.h"
 #include "kernel/objects/nk_o_int.h"
 #include "kernel/objects/nk_te_misc.h"
 #include "kernel/topology/nk_face_pt.h"
+#include "kernel/spline/nk_spline_num.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,8 +5,8 @@
 // rays on one surface; the tree's leaves keep the Bezier and power forms
 // of the spans rays have reached, so a later ray only solves against them.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/topology/nk_xcc_xcs.h"
+#include "kernel/intersect/nk_xss_work.h"
 
 #include <cmath>
 #include <initializer_list>

@@ -4,6 +4,8 @@
 // Each records its analytic kind in stype when it is exact.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
+#include "kernel/intersect/nk_srf_grid.h"
+#include "kernel/spline/nk_spline_num.h"
 
 #include <algorithm>
 #include <cmath>

@@ -24,7 +24,7 @@ int nk_snode_kn_mult(const NK_SNODE* nd, int dir)
 
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_span_patch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -11,6 +11,8 @@
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/faceface/nk_faceface.h"
 #include "kernel/objects/nk_crv_ends.h"
+#include "kernel/intersect/nk_srf_grid.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <cmath>
 #include <vector>

@@ -5,6 +5,7 @@
 // close to arc length; flag 1 exchanges u and v at the end.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
+#include "kernel/spline/nk_spline_num.h"
 
 #include <cmath>
 #include <numbers>

@@ -2,8 +2,9 @@
 // across, with the ruling's domain given or measured.
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_sh_isect.h"
+#include "kernel/intersect/nk_pcrv.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,6 +4,8 @@
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_te_misc.h"
+#include "kernel/spline/nk_spline_num.h"
+#include "kernel/topology/nk_topo_rec.h"
 
 #include <algorithm>
 #include <cmath>

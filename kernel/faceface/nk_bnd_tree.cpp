@@ -2,13 +2,16 @@
 // cut by new loops is rebuilt: rings of plain pointers (faces, tedge rings),
 // the tree of outer loops and holes, the faces made from that tree, and the
 // removal of faces that lost their connection to the kept part of a shell.
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_analytic.h"
+#include "kernel/faceface/nk_ff_isect.h"
 
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/topology/nk_topology.h"
 #include "kernel/construct/nk_srf_sub.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_face_split.h"
 
 #include <vector>
 

@@ -4,7 +4,7 @@
 // spline, and the product and difference wrappers.
 #include "kernel/construct/nk_construct.h"
 #include "kernel/faceface/nk_bs_alg.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_math.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 

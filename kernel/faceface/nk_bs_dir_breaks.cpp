@@ -2,7 +2,7 @@
 // direction stops being strictly monotone: knots where it reverses,
 // turning points inside spans and the ends of flat stretches, as a ring of
 // break records with the direction of f on either side.
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"

@@ -4,10 +4,11 @@
 // form, whose roots are isolated through the derivative's roots and refined
 // by a safeguarded Newton iteration backed by Brent's method.
 #include "kernel/faceface/nk_bs_alg.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_math.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_brent.h"
 #include "kernel/spline/nk_spline_core.h"
+#include "kernel/construct/nk_construct.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // function code. Products and sums are formed span by span in Bezier form.
 #include "kernel/construct/nk_construct.h"
 #include "kernel/faceface/nk_bs_alg.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_math.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 

@@ -1,6 +1,7 @@
 // nk_cap_util: capsules (a segment with a radius) bounding pieces of a
 // Bezier span, and capsule trees that split the span's interval on demand.
 #include "kernel/spline/nk_spline_num.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <algorithm>
 #include <cmath>

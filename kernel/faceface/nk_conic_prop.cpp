@@ -2,10 +2,11 @@
 // circle, ellipse, hyperbola) from its control triangle and weights, and
 // the centre and radius of a circular span, and the chord frame and
 // sagitta of an arc.
-#include "kernel/intersect/nk_intersect.h"
 
 #include <cmath>
 #include <cstring>
+#include "kernel/objects/nk_objects.h"
+#include "kernel/spline/nk_spline_num.h"
 
 int nk_bs_conic_span(NK_SPLINE* bs, NK_CONIC_SPAN* rec)
 {

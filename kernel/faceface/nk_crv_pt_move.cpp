@@ -6,8 +6,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_crv_int.h"
-#include "kernel/topology/nk_topology.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <cmath>
 #include <vector>

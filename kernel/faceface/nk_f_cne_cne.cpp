@@ -5,7 +5,8 @@
 // on both cones inside both faces. Other positions go to the general case.
 // The ruling-line builder is shared with the cylinder-cone pair.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_analytic.h"
+#include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/faceface/nk_x_sweep.h"
 #include "kernel/faceface/nk_xff_util.h"
 #include "kernel/objects/nk_objects.h"
@@ -13,6 +14,7 @@
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/topology/nk_topology.h"
 #include "kernel/topology/nk_face_pt.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <algorithm>
 #include <cmath>

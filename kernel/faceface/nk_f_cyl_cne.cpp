@@ -3,12 +3,13 @@
 // the cylinder's): line pieces between the pair's crossing records, one
 // edge pair each. Every other position goes to the general case.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_analytic.h"
+#include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/faceface/nk_x_sweep.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <cmath>
 

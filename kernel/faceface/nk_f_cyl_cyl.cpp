@@ -1,12 +1,13 @@
 // nk_f_cyl_cyl: two cylinder faces with parallel axes, which meet only in
 // straight rulings: one where they touch, two where they cut. Crossing
 // axes are left to the general intersection.
-#include "kernel/faceface/nk_faceface.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/faceface/nk_ff_analytic.h"
+#include "kernel/faceface/nk_ff_isect.h"
+#include "kernel/intersect/nk_span_patch.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <utility>
 

@@ -6,13 +6,14 @@
 // along the axis touches or cuts the cylinder in straight rulings.
 #include "kernel/construct/nk_construct.h"
 #include "kernel/faceface/nk_bs_alg.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_analytic.h"
+#include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/faceface/nk_xff_util.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_pcrv.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <cmath>
 #include <vector>

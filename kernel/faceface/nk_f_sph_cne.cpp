@@ -6,13 +6,14 @@
 // interval lying inside both faces becomes a fitted piece with `gcon` 1 and
 // no side (the surfaces touch). A sphere crossing the cone is declined.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_analytic.h"
+#include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/faceface/nk_x_sweep.h"
 #include "kernel/faceface/nk_xff_util.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <algorithm>
 #include <cmath>

@@ -9,12 +9,14 @@
 // magnitude 3 for overlap stretches), tcode the tangency mark, sideA/sideB
 // the reverse flags of the edges ending there, clsA/clsB the on-edge flags.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/faceface/nk_faceface.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/faceface/nk_ff_isect.h"
+#include "kernel/intersect/nk_pcrv.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_face_split.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <cmath>
 #include <utility>

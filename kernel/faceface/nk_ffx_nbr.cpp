@@ -4,7 +4,7 @@
 // are tangential, normal curvatures break the tie. The tangential variant
 // takes the curvatures of A and B from derivative grids the caller made.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 

@@ -2,9 +2,9 @@
 // the addresses of their two faces, one entry per pair, each holding the
 // ring of segment ends known for that pair.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/objects/nk_objects.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <cstdint>
 

@@ -4,8 +4,8 @@
 // face or edge such a curve continues: first-order products first, normal
 // curvatures where those are tangential.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/faceface/nk_faceface.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/faceface/nk_ff_isect.h"
+#include "kernel/intersect/nk_xss_stages.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 

@@ -6,11 +6,12 @@
 // other. Also the turn classification of two tangents about a normal and
 // the direction of a curve against a boundary tedge of face B.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/objects/nk_q_tol.h"
 #include "kernel/objects/nk_te_misc.h"
+#include "kernel/topology/nk_topo_rec.h"
 
 #include <cmath>
 

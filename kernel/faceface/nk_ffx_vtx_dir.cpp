@@ -5,10 +5,11 @@
 // tedge, and how they are marked. Also the side of a direction against a
 // boundary tedge and the test of a direction against an angular sector.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/objects/nk_te_misc.h"
+#include "kernel/topology/nk_topo_rec.h"
 
 #include <cmath>
 

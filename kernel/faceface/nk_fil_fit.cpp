@@ -5,8 +5,9 @@
 // along the spine, a conic arc across it). A span is halved at exact middle
 // sections until its halves fit, at most ten levels deep.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/faceface/nk_faceface.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/faceface/nk_fil_ss.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/intersect/nk_isect_crv.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"

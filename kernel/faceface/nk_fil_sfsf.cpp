@@ -5,8 +5,9 @@
 // crossing. Also the last touch on the fitted surfaces: row order and a v
 // parameter measured across the fillet.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/faceface/nk_faceface.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/faceface/nk_fil_ss.h"
+#include "kernel/intersect/nk_xss_work.h"
+#include "kernel/intersect/nk_pcrv.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 

@@ -3,7 +3,7 @@
 // frame walks every parameter towards its target span by span, keeping the
 // objects' current span cursors in step, and halves the step while the
 // objective does not improve. nk_srf_foot_gen is its foot-point client.
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_math.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 

@@ -2,6 +2,7 @@
 // key 21): the cache record and its ring of per-span records.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 NK_LEN_CACHE* nk_len_cache_new(double tol)
 {

@@ -3,7 +3,7 @@
 // the speed on their power form; a spline keeps its length per tolerance
 // as sub-structure key 21.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_math.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 

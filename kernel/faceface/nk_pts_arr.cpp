@@ -1,7 +1,7 @@
 // nk_pts_arr: the point arrays of the intersection drivers: n points of
 // three doubles in one block from the kernel allocator.
 #include "kernel/objects/nk_objects.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 // nk_q_inflect: the inflection of a cubic span, in the plane of a normal or
 // in 2D: in closed form from the control legs for a polynomial span, by a
 // root search on the curvature sign for a rational one or a higher degree.
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_math.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 

@@ -1,6 +1,6 @@
 // nk_romberg: integral of a scalar function of one variable by Romberg's
 // method: trapezoid sums on halved steps with Richardson extrapolation.
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // method on nested trapezoid grids. Each level halves every step and
 // evaluates only the grid points that are new (at least one odd index);
 // Richardson extrapolation runs per component.
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <cmath>
 

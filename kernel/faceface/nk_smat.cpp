@@ -10,7 +10,8 @@
 #include <vector>
 
 #include "kernel/construct/nk_construct.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_math.h"
+#include "kernel/topology/nk_topo_rec.h"
 
 static const double smat_eps = 0x1p-52;     // smallest pivot and row factor
 static const double smat_drop = 0x1p-104;   // packed values dropped when sparsified

@@ -4,8 +4,8 @@
 // tables), surfaces along parameter curves, foot points of curves on
 // surfaces, intersection curves of two surfaces, and a curve re-expressed in
 // the parameter of another by the normal-plane condition.
-#include "kernel/faceface/nk_faceface.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/faceface/nk_ff_math.h"
+#include "kernel/spline/nk_spline_core.h"
 
 #include <cmath>
 #include <cstring>

@@ -5,7 +5,7 @@
 // halfway between knot lines are sampled, and lines through failing
 // samples become knot lines of the next fit. The grid is file-level: one
 // surface at a time.
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_objects.h"

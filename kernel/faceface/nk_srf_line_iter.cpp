@@ -1,6 +1,6 @@
 // nk_srf_line_iter: where the line X(t) = P + t D pierces a surface, by
 // Newton steps on the tangent plane from a start guess in (u, v).
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_math.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 

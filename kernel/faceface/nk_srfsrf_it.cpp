@@ -1,6 +1,6 @@
 // nk_srfsrf_it: the point where two surfaces and a plane meet, by steps
 // along the line where the surfaces' tangent planes cross.
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_span_patch.h"
 
 #include <cmath>
 

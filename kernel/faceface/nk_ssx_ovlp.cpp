@@ -1,7 +1,7 @@
 // nk_ssx_ovlp: where two surfaces touch tangentially, the point pair at which
 // they face each other along a common normal, by Newton steps on the four
 // parameters clamped to both domains.
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/spline/nk_spline_core.h"
 
 #include <cmath>

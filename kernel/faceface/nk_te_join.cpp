@@ -6,11 +6,13 @@
 // tedge's pedge from its 3-D edge with the tolerances it implies. Failures
 // are return codes only; a refused join changes nothing.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/objects/nk_crv_ends.h"
 #include "kernel/objects/nk_te_misc.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/spline/nk_spline_num.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // nk_tri_front: the front step of the face triangulator: which vertex
 // closes a new triangle on an edge of the advancing front, in the face's
 // parameter plane, with the side, angle and crossing tests it needs.
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_tri_front.h"
 #include "kernel/objects/nk_objects.h"
 
 #include <algorithm>

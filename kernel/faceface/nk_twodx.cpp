@@ -1,7 +1,9 @@
 // nk_twodx: local geometry: the middle of a circular arc, two circles in
 // the plane, 2 x 2 inverse Jacobians with second derivatives, the Hessian
 // of a surface as a height field, and parameter directions and tangents.
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/faceface/nk_ff_math.h"
+#include "kernel/spline/nk_spline_core.h"
+#include "kernel/spline/nk_spline_num.h"
 
 #include <cmath>
 

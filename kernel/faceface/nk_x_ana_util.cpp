@@ -3,10 +3,11 @@
 // angular sweep of a cone or cylinder against another surface (sample
 // angles, classification, fitting of the pieces, isolated points and the
 // line cases).
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_analytic.h"
 #include "kernel/faceface/nk_x_sweep.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_xcc_xcs.h"
+#include "kernel/topology/nk_sh_isect.h"
 #include "kernel/spline/nk_spline_num.h"
 
 #include <algorithm>

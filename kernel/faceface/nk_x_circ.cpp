@@ -2,11 +2,12 @@
 // points where a circle crosses a surface's knot lines, the circle as exact
 // arcs split there, and the spans of it lying on both patches; projections
 // onto spheres and cylinders for touching points.
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_analytic.h"
 #include "kernel/faceface/nk_xff_util.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_span_patch.h"
 #include "kernel/spline/nk_scratch.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <algorithm>
 #include <cmath>

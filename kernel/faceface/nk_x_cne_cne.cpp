@@ -1,10 +1,11 @@
 // nk_x_cne_cne: two cone patches: the rulings of cone A swept by their
 // angle and cut with cone B (two branches), or the common rulings of cones
 // that share their apex or a ruling.
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_analytic.h"
 #include "kernel/faceface/nk_x_sweep.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/spline/nk_spline_num.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <cmath>
 

@@ -1,9 +1,10 @@
 // nk_x_cne_pln: a cone patch against a plane patch: the conic section
 // swept by the angle about the axis and built from exact conic arcs, or
 // the lines of a plane through the apex.
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_analytic.h"
 #include "kernel/faceface/nk_x_sweep.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/spline/nk_spline_core.h"
+#include "kernel/spline/nk_spline_num.h"
 
 #include <cmath>
 

@@ -5,10 +5,11 @@
 // quadric q0 x^2 + q1 y^2 + q2 z^2 + 2 b.p + c0 = 0; on the ruling that is
 // qa u^2 + 2 m u + qc = 0 with qa = Q(w), m = Q(d, w) + b.w, qc = F(d),
 // whose roots give the two branches sigma = +1 and -1.
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_analytic.h"
 #include "kernel/faceface/nk_x_sweep.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_xcc_xcs.h"
+#include "kernel/topology/nk_sh_isect.h"
 #include "kernel/spline/nk_spline_num.h"
 
 #include <cmath>

@@ -1,10 +1,11 @@
 // nk_x_cyl_cne: a cylinder patch against a cone patch: the cone's rulings
 // swept by their angle and cut with the cylinder (two branches), or the
 // line of a cone ruling lying on the cylinder.
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_analytic.h"
 #include "kernel/faceface/nk_x_sweep.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/spline/nk_spline_num.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <cmath>
 #include <utility>

@@ -2,9 +2,9 @@
 // (lines of tangency or of intersection) and for a touching point of
 // crossing axes; cylinders that really cut each other, and coincident
 // ones, are left to the general intersection.
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_analytic.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_span_patch.h"
 
 // 1 when P projected onto the cylinder lies on its patch (1e-6).
 static int on_cyl(NK_SURFACE* srf, const NK_SRF_CYL* ana, const double* P, int* err)

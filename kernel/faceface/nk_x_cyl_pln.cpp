@@ -1,9 +1,10 @@
 // nk_x_cyl_pln: a cylinder patch against a plane patch: the ellipse (or
 // circle) swept by the angle about the axis and built from exact conic
 // arcs, or the lines of a plane parallel to the axis.
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_analytic.h"
 #include "kernel/faceface/nk_x_sweep.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/spline/nk_spline_core.h"
+#include "kernel/spline/nk_spline_num.h"
 
 #include <cmath>
 

@@ -2,11 +2,13 @@
 // clipping: the line common to the planes clipped against both quads, or,
 // for coplanar quads, the edges of each clipped against the other, giving
 // the boundary of their common region.
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_analytic.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/objects/nk_crv_ends.h"
 #include "kernel/objects/nk_q_tol.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,10 +3,11 @@
 // pieces on both patches fitted as cubic splines. The named branch
 // routines (point, tangent, angles, branch points, interval) serve the
 // sphere-cone face pair as well.
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_analytic.h"
 #include "kernel/faceface/nk_x_sweep.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/spline/nk_spline_num.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <cmath>
 

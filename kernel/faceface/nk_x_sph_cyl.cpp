@@ -2,8 +2,8 @@
 // for a sphere centred on the axis (one or two circles, or a circle of
 // tangency) and for a touching point; anything else is left to the
 // general intersection.
-#include "kernel/faceface/nk_faceface.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/faceface/nk_ff_analytic.h"
+#include "kernel/intersect/nk_span_patch.h"
 
 int nk_x_sph_cyl(NK_XSS_3D_HEADER* xss3d, int cyl_first, int* err)
 {

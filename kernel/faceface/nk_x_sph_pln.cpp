@@ -1,7 +1,7 @@
 // nk_x_sph_pln: a sphere patch against a plane patch: the touching point or
 // the circle in the plane, cut to both patches.
-#include "kernel/faceface/nk_faceface.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/faceface/nk_ff_analytic.h"
+#include "kernel/intersect/nk_span_patch.h"
 
 int nk_x_sph_pln(NK_XSS_3D_HEADER* xss3d, int plane_first, int* err)
 {

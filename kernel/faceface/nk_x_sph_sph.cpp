@@ -1,7 +1,7 @@
 // nk_x_sph_sph: two sphere patches: a touching point or their common
 // circle, cut to both patches.
-#include "kernel/faceface/nk_faceface.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/faceface/nk_ff_analytic.h"
+#include "kernel/intersect/nk_span_patch.h"
 
 int nk_x_sph_sph(NK_XSS_3D_HEADER* xss3d, int* err)
 {

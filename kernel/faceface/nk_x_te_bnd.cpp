@@ -5,12 +5,16 @@
 // records it reads, and the sorting and merging of the point records along
 // the edge.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/faceface/nk_faceface.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/faceface/nk_ff_isect.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/intersect/nk_isect_crv.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/topology/nk_topology.h"
 #include "kernel/objects/nk_te_misc.h"
+#include "kernel/topology/nk_xcc_xcs.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_face_split.h"
 
 #include <algorithm>
 #include <cmath>

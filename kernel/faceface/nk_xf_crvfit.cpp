@@ -8,11 +8,11 @@
 // of a conic edge is monotone in its curvature of height.
 #include "kernel/construct/nk_construct.h"
 #include "kernel/faceface/nk_bs_alg.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_analytic.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_span_patch.h"
 
 #include <cmath>
 #include <cstring>

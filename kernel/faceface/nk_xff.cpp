@@ -1,10 +1,10 @@
 // nk_xff: the general intersection of one face pair, for surfaces no closed
 // form covers. The surface-surface stages trace the whole surfaces; the
 // merge keeps the pieces inside both faces, which become the new edges.
-#include "kernel/faceface/nk_faceface.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/faceface/nk_ff_isect.h"
+#include "kernel/intersect/nk_xss_work.h"
 #include "kernel/objects/nk_objects.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_sh_isect.h"
 #include "src/zk_print.h"
 
 #include <cmath>

@@ -3,14 +3,19 @@
 // pair (a face boundary meeting the other face) becomes a marked point of a
 // branch; the branches are cut between entering and leaving marks, and a
 // branch that runs along a side of a surface's domain is snapped onto it.
-#include "kernel/faceface/nk_faceface.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/faceface/nk_ff_isect.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/intersect/nk_xss_work.h"
+#include "kernel/intersect/nk_xss_stages.h"
+#include "kernel/intersect/nk_isect_crv.h"
 #include "kernel/objects/nk_o_recring.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/topology/nk_topology.h"
 #include "kernel/topology/nk_face_pt.h"
+#include "kernel/topology/nk_xcc_xcs.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <cmath>
 #include <vector>

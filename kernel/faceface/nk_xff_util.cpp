@@ -4,16 +4,19 @@
 // piece, pending pieces and their joining, crossing-point tables, span-wise
 // parameter curves, seam ends, record ordering and sorted-value cleanup.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_analytic.h"
 #include "kernel/faceface/nk_x_sweep.h"
 #include "kernel/faceface/nk_xff_util.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/intersect/nk_pcrv.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/topology/nk_topology.h"
 #include "kernel/objects/nk_q_tol.h"
 #include "kernel/topology/nk_face_pt.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 // the closed-form face pairs (see nk_xff_util.cpp). Tables grow as needed,
 // so no count of crossings can overrun them.
 #pragma once
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_analytic.h"
 
 #include <vector>
 

@@ -4,10 +4,13 @@
 // surface's tangent plane a branch leaves the pole.
 #include "kernel/construct/nk_construct.h"
 #include "kernel/faceface/nk_bs_alg.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_math.h"
+#include "kernel/faceface/nk_ff_analytic.h"
+#include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_xcc_xcs.h"
+#include "kernel/spline/nk_spline_num.h"
 
 #include <array>
 #include <cmath>

@@ -2,7 +2,7 @@
 // Brent's method: secant and inverse quadratic steps where they shrink the
 // bracket fast enough, bisection where they do not; and the search that
 // starts from a guess and finds its own bracket.
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_math.h"
 #include "kernel/spline/nk_brent.h"
 #include "kernel/spline/nk_spline_num.h"
 

@@ -3,8 +3,9 @@
 // spheres, cylinder and sphere, two cylinders. Each answers a code and the
 // defining points of the simple cases (tangent points, circle centres, line
 // ends); cylinders and cones are bounded by their axis segments.
-#include "kernel/intersect/nk_intersect.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/intersect/nk_pcrv.h"
+#include "kernel/faceface/nk_ff_analytic.h"
 
 #include <algorithm>
 #include <cmath>

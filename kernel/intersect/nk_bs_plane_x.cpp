@@ -3,6 +3,7 @@
 // jumping to the span's ends when it wanders and handing over to Brent's
 // root finder once a sign change is bracketed.
 #include "kernel/spline/nk_spline_num.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <algorithm>
 #include <cmath>

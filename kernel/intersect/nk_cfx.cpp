@@ -9,6 +9,8 @@
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/objects/nk_te_misc.h"
 #include "kernel/topology/nk_face_pt.h"
+#include "kernel/topology/nk_xcc_xcs.h"
+#include "kernel/intersect/nk_pcrv.h"
 
 #include <algorithm>
 #include <cmath>

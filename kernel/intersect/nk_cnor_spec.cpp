@@ -2,11 +2,14 @@
 // form: every pair of points, one on each surface, on a common normal line.
 // They are computed once per intersection and kept as cells of the work
 // record's classification; each span pair takes copies of those inside it.
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_xss_work.h"
+#include "kernel/intersect/nk_xss_stages.h"
+#include "kernel/intersect/nk_pcrv.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_xcc_xcs.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <cmath>
 #include <vector>

@@ -4,6 +4,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/objects/nk_api.h"
+#include "kernel/intersect/nk_isect_crv.h"
 
 #include <cmath>
 

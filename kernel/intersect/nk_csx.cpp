@@ -5,9 +5,10 @@
 // sub-patch slabs with Newton solves; every record is then classified by the
 // side of the surface the curve runs on before and after it.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
-#include "kernel/intersect/nk_intersect.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/topology/nk_xcc_xcs.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/intersect/nk_xss_work.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <algorithm>
 #include <cmath>

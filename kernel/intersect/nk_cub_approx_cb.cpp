@@ -4,7 +4,7 @@
 // samples; the pieces become one cubic spline per block of coordinates.
 // Also the cubic Bezier routines of blends: inner control points from two
 // ends with directions, evaluation and the nearest parameter of a point.
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_isect_crv.h"
 
 #include "kernel/construct/nk_construct.h"
 #include "kernel/spline/nk_brent.h"

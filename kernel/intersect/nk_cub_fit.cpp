@@ -4,7 +4,7 @@
 // sample on both surfaces; refinement halves a piece until the spline
 // passes within the fitting tolerance through fresh middle samples of its
 // halves.
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_isect_crv.h"
 
 #include <cmath>
 

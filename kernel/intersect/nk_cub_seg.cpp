@@ -4,8 +4,9 @@
 // inner points and weights from two shape parameters, the plane and start
 // values of the middle-sample search, the search itself and the shape
 // classification of a segment.
-#include "kernel/intersect/nk_intersect.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/intersect/nk_isect_crv.h"
+#include "kernel/topology/nk_xcc_xcs.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <cmath>
 

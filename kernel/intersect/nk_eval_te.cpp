@@ -5,6 +5,9 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/objects/nk_te_misc.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/faceface/nk_ff_math.h"
+#include "kernel/topology/nk_face_split.h"
 
 #include <cmath>
 

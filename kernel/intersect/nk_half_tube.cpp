@@ -12,6 +12,11 @@
 #include "kernel/faceface/nk_faceface.h"
 #include "kernel/topology/nk_face_pt.h"
 #include "src/nk/nk_fit_edge.h"
+#include "kernel/intersect/nk_pcrv.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_face_split.h"
+#include "kernel/topology/nk_sh_isect.h"
+#include "kernel/faceface/nk_ff_isect.h"
 
 #include <algorithm>
 #include <array>

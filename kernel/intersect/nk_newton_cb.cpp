@@ -1,7 +1,7 @@
 // nk_newton_cb: cubic approximation of a curve the caller can only
 // evaluate, in blocks of coordinates that share one parameter: the older
 // entry of the adaptive cubic approximator, which it calls without bounds.
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_isect_crv.h"
 
 int nk_newton_cb(NK_CB_ACCEPT accept, NK_CB_EVAL eval, void* data, int count, const int* sizes,
                  const double* t0, const double* X0, const double* D0, const double* tm,

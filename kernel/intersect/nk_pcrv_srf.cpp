@@ -7,6 +7,9 @@
 #include "kernel/topology/nk_topology.h"
 #include "kernel/intersect/nk_intersect.h"
 #include "src/nk/nk_fit_edge.h"
+#include "kernel/topology/nk_xcc_xcs.h"
+#include "kernel/intersect/nk_pcrv.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,7 +4,7 @@
 // with steps estimated from the nearest domain side. On a closed surface a
 // run keeps to the half of the domain where it starts.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_pcrv.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,6 +6,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/objects/nk_crv_ends.h"
+#include "kernel/intersect/nk_span_patch.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,8 @@
 // nk_pt_crv_pln: the parameter where a curve drawn on a surface through a
 // parameter-space curve crosses a plane, by Newton steps with a bracketing
 // fallback.
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <cmath>
 

@@ -4,7 +4,7 @@
 // global point search. The patch variant also reports where the point lies
 // on the surface's knot-line iso-curves.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_span_patch.h"
 
 #include <algorithm>
 #include <cmath>

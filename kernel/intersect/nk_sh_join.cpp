@@ -3,10 +3,11 @@
 // to a shell. Both work on converted copies, so the caller's objects are
 // never changed, and retry once with one operand turned over, because
 // shared edges only pair when the two sides run opposite ways.
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_pcrv.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/topology/nk_topology.h"
 #include "kernel/construct/nk_ob_convert.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 // 1 when a and b are distinct and neither lies in the other's owner chain.
 static bool separate(void* a, void* b)

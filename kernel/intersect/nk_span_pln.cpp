@@ -1,7 +1,7 @@
 // nk_span_pln: power-form work on one-span splines (control points at a
 // fixed stride, Bernstein to power coefficients, crossings with a plane)
 // and the closed forms of a line against a plane and of two planes.
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_span_patch.h"
 
 #include <cmath>
 

@@ -2,7 +2,7 @@
 // each measured by two chords per span (start to middle, middle to end).
 // The estimate is cheap and stable, which is what the reparametrisation
 // of fillet surfaces needs; it is not an arc length.
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_pcrv.h"
 #include "kernel/construct/nk_construct.h"
 
 double nk_srf_avg_iso_len(NK_SURFACE* srf, int dir, int count)

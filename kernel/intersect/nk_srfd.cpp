@@ -4,9 +4,11 @@
 // draws on its surface and on the intersection of two surfaces, and the
 // signed distance from a point to an analytic surface.
 #include "kernel/faceface/nk_bs_alg.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/intersect/nk_pcrv.h"
 
 #include "src/nk/nk_fit_edge.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <cmath>
 #include <utility>

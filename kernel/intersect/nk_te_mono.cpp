@@ -6,6 +6,10 @@
 #include "kernel/faceface/nk_faceface.h"
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/objects/nk_crv_ends.h"
+#include "kernel/faceface/nk_ff_math.h"
+#include "kernel/intersect/nk_xss_stages.h"
+#include "kernel/intersect/nk_pcrv.h"
+#include "kernel/topology/nk_topo_rec.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,8 @@
 // stopped shrinking fast; a parameter held on a bound with a tiny step
 // ends the iteration there.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/intersect/nk_isect_crv.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/objects/nk_te_misc.h"
 

@@ -4,8 +4,10 @@
 // damped Newton solve or a capsule-tree search, and the side codes and
 // tidying of the pair's sorted ring of NK_CCXD records.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/topology/nk_xcc_xcs.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/intersect/nk_xss_work.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <algorithm>
 #include <cmath>

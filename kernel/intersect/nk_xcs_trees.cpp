@@ -4,8 +4,9 @@
 // pair of spans is solved by the span-patch solver and its records merged
 // into the header's ring.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/topology/nk_xcc_xcs.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/intersect/nk_xss_work.h"
 
 #include <cmath>
 

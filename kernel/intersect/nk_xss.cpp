@@ -6,9 +6,11 @@
 // caller's result header. The result lists end up as maximal connected
 // chains.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_xss_work.h"
+#include "kernel/intersect/nk_xss_stages.h"
 #include "kernel/objects/nk_o_recring.h"
 #include "src/zk_print.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <cmath>
 #include <cstring>

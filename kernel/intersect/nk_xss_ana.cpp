@@ -2,8 +2,11 @@
 // intersection. Coincident pairs get their common region; the other pairs
 // go to the closed form of their two kinds where one exists. Also the
 // coincidence tests by kind that the face-face code shares.
-#include "kernel/intersect/nk_intersect.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/intersect/nk_xss_work.h"
+#include "kernel/intersect/nk_pcrv.h"
+#include "kernel/faceface/nk_ff_analytic.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,10 @@
 // point where two surfaces touch, from the difference of their second
 // derivatives as height fields over the common tangent plane; and the
 // parameter direction of a 3-D direction on a surface.
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_xss_stages.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <cmath>
 

@@ -6,8 +6,10 @@
 // answer of 0 means the pieces must be split further; every case then
 // leaves the points where they were.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_xss_work.h"
+#include "kernel/intersect/nk_xss_stages.h"
 #include "kernel/objects/nk_o_recring.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <cmath>
 #include <vector>

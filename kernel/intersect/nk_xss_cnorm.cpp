@@ -5,8 +5,11 @@
 // net); each new contact becomes a cell. Also the line-surface iteration
 // the plane seeds use.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/intersect/nk_xss_work.h"
+#include "kernel/intersect/nk_xss_stages.h"
 #include "kernel/objects/nk_o_recring.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <cmath>
 #include <memory>

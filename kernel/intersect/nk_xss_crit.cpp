@@ -3,7 +3,7 @@
 // planes, or a point where the surfaces cross. A damped Newton iteration
 // in the four parameters, confined to both parameter rectangles, in three
 // formulations tried in turn.
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_xss_stages.h"
 
 #include <cmath>
 #include <limits>

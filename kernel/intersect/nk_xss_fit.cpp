@@ -4,8 +4,11 @@
 // is fitted run by run (the stretches of points in one span pair), on the
 // surfaces themselves or, failing that, on the span pair's power forms.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/intersect/nk_xss_work.h"
+#include "kernel/intersect/nk_isect_crv.h"
 #include "kernel/objects/nk_o_recring.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <utility>
 #include <vector>

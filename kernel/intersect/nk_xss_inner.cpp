@@ -4,8 +4,11 @@
 // every new contact cell is copied to all span pairs around it so that
 // neighbouring pairs neither report it again nor miss it when linking.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/intersect/nk_xss_work.h"
+#include "kernel/intersect/nk_xss_stages.h"
 #include "kernel/objects/nk_o_recring.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <algorithm>
 #include <cmath>

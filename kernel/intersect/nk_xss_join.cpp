@@ -5,8 +5,10 @@
 // to the first parameter of a seam it runs on, merged with chains ending
 // at twin points, and the chain ring is ordered.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_xss_work.h"
+#include "kernel/intersect/nk_xss_stages.h"
 #include "kernel/objects/nk_o_recring.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <cmath>
 #include <vector>

@@ -6,9 +6,13 @@
 // to the loose ring, which is joined in pairs before the chains are
 // ordered.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/intersect/nk_xss_work.h"
+#include "kernel/intersect/nk_xss_stages.h"
 #include "kernel/objects/nk_o_recring.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_xcc_xcs.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <algorithm>
 #include <cmath>

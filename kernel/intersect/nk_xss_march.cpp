@@ -3,8 +3,9 @@
 // curve per marching step, appended along the chain of points, with the
 // largest fitting error of each curve.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_isect_crv.h"
 #include "kernel/objects/nk_objects.h"
+#include "kernel/topology/nk_topo_rec.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,9 +4,12 @@
 // only touch become points. Both boundary loops are split at each other's
 // corners and at their crossings first, so that shared pieces can be
 // matched spline by spline.
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/intersect/nk_xss_work.h"
+#include "kernel/intersect/nk_pcrv.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_xcc_xcs.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <algorithm>
 #include <array>

@@ -4,8 +4,8 @@
 // slab, the boundary curves of a Bezier patch, and the Newton solvers that
 // refine a curve-patch intersection or touching point on power-basis forms.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_xss_work.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <cmath>
 #include <cstring>

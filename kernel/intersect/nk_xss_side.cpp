@@ -2,7 +2,9 @@
 // surface's patch as intersection points: how special a crossing is, the
 // spans on both sides of the crossed side, the crossing's point, tangent
 // and sense, domain sides and pole sides, and refinement of a point pair.
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/intersect/nk_xss_work.h"
+#include "kernel/intersect/nk_xss_stages.h"
 #include "kernel/construct/nk_construct.h"
 
 #include <algorithm>

@@ -3,8 +3,9 @@
 // one pair per span of B in it) with the points, cells and boundary
 // segments found for each pair; points taken by tag; runs of points joined
 // into the chains of the result header; nearest-record queries.
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_xss_work.h"
 #include "kernel/objects/nk_o_recring.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <cmath>
 #include <cstring>

@@ -3,8 +3,10 @@
 // separate the pair's points, contacts and boundary segments into simpler
 // groups, to pass through the centre of a possible closed loop, and to
 // keep clear of every existing event.
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_xss_work.h"
+#include "kernel/intersect/nk_xss_stages.h"
 #include "kernel/objects/nk_o_recring.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,10 +2,13 @@
 // (side curves of each leaf against the patches of the leaves it may meet)
 // with its candidate store, and the walk over the leaves of a patch tree
 // that every stage uses.
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/intersect/nk_xss_work.h"
+#include "kernel/intersect/nk_xss_stages.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/topology/nk_xcc_xcs.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <cmath>
 #include <functional>

@@ -6,9 +6,10 @@
 // the intersection points of the side crossings. Also the span utilities
 // both passes share (side midpoints, corners, neighbours of a point).
 #include "kernel/construct/nk_construct.h"
-#include "kernel/faceface/nk_faceface.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_xss_work.h"
+#include "kernel/intersect/nk_xss_stages.h"
 #include "kernel/objects/nk_o_recring.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <cmath>
 

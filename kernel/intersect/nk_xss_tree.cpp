@@ -7,8 +7,9 @@
 // across it) and the sorted list of spans of the other surface they may
 // meet.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/topology/nk_xcc_xcs.h"
+#include "kernel/intersect/nk_xss_work.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <cstring>
 #include <initializer_list>

@@ -7,7 +7,9 @@
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_isect_crv.h"
+#include "kernel/intersect/nk_zero_curves.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <cmath>
 #include <vector>

@@ -4,6 +4,7 @@
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/objects/nk_o_int.h"
+#include "kernel/spline/nk_spline_num.h"
 
 #include <cmath>
 

@@ -2,6 +2,7 @@
 // error hook, the list of exit handlers, and nk_init, which fills the class
 // table and installs the default stream and print callbacks.
 #include "kernel/objects/nk_objects.h"
+#include "kernel/spline/nk_spline_num.h"
 
 #include <cmath>
 #include <cstdlib>

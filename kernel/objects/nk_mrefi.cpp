@@ -6,6 +6,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_mesh_int.h"
 #include "kernel/objects/nk_o_int.h"
+#include "kernel/topology/nk_topo_rec.h"
 
 #include <cmath>
 #include <vector>

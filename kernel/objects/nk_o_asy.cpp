@@ -3,6 +3,7 @@
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_o_int.h"
+#include "kernel/topology/nk_topo_rec.h"
 
 static const char* const check_msgs[] = {
     "0: 3 (number of valid NK_ASSEMBLY nk_check() messages)",

@@ -5,6 +5,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_o_int.h"
 #include "kernel/objects/nk_q_tol.h"
+#include "kernel/spline/nk_spline_num.h"
 
 static const char* const check_msgs[] = {
     "0: 11 (number of valid NK_CP_LIST nk_check() messages)",

@@ -65,10 +65,6 @@ int nk_node_run_length(const NK_NODE* nd);
 int nk_classify_range(double a, double b, double t);
 // True while a Bezier output callback is installed.
 bool nk_bez_hook_set();
-// The node j steps from nd along next (j > 0) or prev (j < 0); null past
-// either end of the list.
-NK_NODE* nk_node_step(NK_NODE* nd, int j);
-
 
 // Rings of the topology records (tedges, boundaries, faces, shells,
 // parts): every such record starts rec, id, next, prev, owner.

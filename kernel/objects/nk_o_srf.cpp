@@ -4,8 +4,9 @@
 // one-sided evaluation with span search, spans and isocurves, the drawing
 // hook, splitting at a parameter and knot-only splines from its knots.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/intersect/nk_xss_work.h"
+#include "kernel/faceface/nk_ff_math.h"
 #include "kernel/objects/nk_o_int.h"
 #include "kernel/construct/nk_srf_sub.h"
 #include "kernel/objects/nk_q_tol.h"

@@ -7,6 +7,7 @@
 #include "src/zk_print.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
+#include "kernel/spline/nk_spline_num.h"
 #include "kernel/objects/nk_o_int.h"
 #include "kernel/objects/nk_q_tol.h"
 #include "kernel/objects/nk_te_misc.h"

@@ -7,6 +7,7 @@
 #include "kernel/objects/nk_o_int.h"
 #include "kernel/objects/nk_o_recring.h"
 #include "kernel/objects/nk_q_tol.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 static const char* const check_msgs[] = {
     "0: 11 (number of valid NK_XSS_HEADER nk_check() messages)",

@@ -5,6 +5,7 @@
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_o_int.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <initializer_list>
 

@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <cstdio>
 
-struct NK_ASSEMBLY; struct NK_CP_LIST; struct NK_CRVS_LIST; struct NK_FACE;
-struct NK_MESHEDGE; struct NK_MESHFACE; struct NK_MESHVERTEX; struct NK_PART;
-struct NK_SNODE; struct NK_SURFACE; struct NK_TEDGE;
+struct NK_ASSEMBLY; struct NK_BOUNDARY; struct NK_CP_LIST; struct NK_CRVS_LIST;
+struct NK_CURVE; struct NK_FACE; struct NK_MESHEDGE; struct NK_MESHFACE;
+struct NK_MESHVERTEX; struct NK_PART; struct NK_SNODE; struct NK_SPLINE;
+struct NK_SURFACE; struct NK_TEDGE;
 
 // ===== objects, class records and the class table ===========================
 
@@ -132,6 +133,29 @@ void nk_reg_part(NK_CLASS_REC** table);
 void nk_reg_assembly(NK_CLASS_REC** table);
 void nk_reg_xff_header(NK_CLASS_REC** table);
 void nk_reg_plate(NK_CLASS_REC** table);
+// The surface class's drawing hook: isocurves, then the four sides.
+int nk_srf_app_hook(void* srf);
+// Splits *srf at t in direction dir (1 u, 2 v): *srf keeps [start, t] and
+// *hi gets [t, end]; t at the start moves the whole surface to *hi (*srf
+// NULL), t at the end leaves *hi NULL. 0; -1 bad dir or domain, or a failed
+// split; -2 NULL srf; -3 not a surface.
+int nk_srf_split_at(double t, int dir, NK_SURFACE** srf, NK_SURFACE** hi);
+// A spline with the surface's u (v) knots, shared where the surface shares
+// them, control points unset (dim 0: the surface's; NULL for dim < 0).
+NK_SPLINE* nk_bld_bs_srf_uknots(NK_SURFACE* srf, int dim);
+NK_SPLINE* nk_bld_bs_srf_vknots(NK_SURFACE* srf, int dim);
+// The interior test of a tedge: its 3-D edge against the surface along the
+// pedge at a quarter, half and three quarters, and the edge's parameters
+// in the pedge's direction. 0 passed, 1 beyond e_tol + pe_tol, 2 wrong
+// direction, 3 beyond 1e-6 (both tolerances 0), negative on failure.
+int nk_te_interior(NK_TEDGE* te);
+// Signed area (positive counter-clockwise) of a 2-D curve's control
+// polygons, each starting and ending at its spline's end points: 0, or -1
+// for a NULL curve, a failed evaluation or a weight <= 0.
+int nk_pcrv_area(NK_CURVE* crv, double* area);
+// A loop's turning sense from the sum of its pedges' areas: 1
+// counter-clockwise, -1 clockwise, 0 zero, failed or NULL.
+int nk_bnd_orient(NK_BOUNDARY* bnd);
 // All of the above in id order.
 void nk_register_classes(NK_CLASS_REC** table);
 
@@ -306,8 +330,6 @@ extern int32_t* nk_binom[66];
 typedef int (*NK_ERR_FN)(int routine, int errnum, int eclass, int severity,
                          int* err);
 extern NK_ERR_FN nk_err_hook;
-// Default hook: stores the routine number (1 for 0) into *err and returns it.
-int nk_err_default(int routine, int errnum, int eclass, int severity, int* err);
 
 // Kernel start-up: tolerances and binomials, the class table with all 32
 // classes, the default stream and print callbacks. Returns 0.
@@ -423,45 +445,6 @@ int nk_bez_out(int npts, double* pts);
 void nk_bs_g1_check_off();
 void nk_bs_g1_check_on();
 
-// Evaluates the span at bs->node (not located; t may lie outside it): D[0]
-// the point, D[k] the k-th derivative, NULL entries skipped. 0; -1 on a
-// zero-length span or a zero weight; -3 procedural failure; -4 NULL spline.
-int nk_eval_bs_span(double t, int nd, NK_SPLINE* bs, double** D);
-// nk_eval_bs_span of a spline whose current span the caller has checked:
-// bs->node, its successor and both knot cells present, the span of
-// positive length. 0, -1 failed.
-int nk_eval_bs_span_checked(double t, int nd, NK_SPLINE* bs, double** D);
-struct NK_CPOINT;
-// The same into the first nd + 1 points of a derivative chain.
-int nk_eval_bs_span_cpl(double t, int nd, NK_SPLINE* bs, NK_CPOINT* cpl);
-// The stored homogeneous rows of a rational spline (weight last), without
-// the quotient rule.
-int nk_eval_bs_hom(double t, int nd, NK_SPLINE* bs, NK_CPOINT* cpl);
-
-// Spline queries and conversions used by the class operations.
-int nk_q_bs_bez(NK_SPLINE* bs);   // 1 for one span in Bezier form
-// Closure form of a spline or curve by its geometry: 2 periodic (wrapped
-// knots within ktol, wrapped points within dtol), 1 closed, 0 open.
-int nk_q_crv_form(void* crv, double ktol, double dtol);
-// Copies the knots into a spline of the same structure: new cells, runs of
-// shared cells kept shared.
-void nk_bs_kn_copy(const NK_SPLINE* src, NK_SPLINE* dst);
-NK_SPLINE* nk_bs_make_rat(NK_SPLINE* bs);  // weights 1, rat 1; returns bs
-void nk_bs_to_hom(NK_SPLINE* bs);          // rat 1 -> -1
-void nk_bs_to_nonhom(NK_SPLINE* bs);       // rat -1 -> 1, box recomputed
-// Splits at t: the spline keeps the part after t, the part before is
-// returned (linked before it in the ring); NULL at the start, the spline
-// itself at the end.
-NK_SPLINE* nk_bs_split_at(NK_SPLINE* bs, double t);
-NK_CURVE* nk_crv_split_at(NK_CURVE* crv, double t);
-NK_SPLINE* nk_crv_to_bs(NK_CURVE* crv);    // one spline equal to the curve
-// Parameter of the spline's point nearest P: 1 found, else 0 (*err
-// cleared). The spline's current span is left on the span of the point.
-int nk_bs_near_pt(NK_SPLINE* bs, const double* P, double* t, int* err);
-// Box of a procedural spline into box (whole spline when span_only is 0);
-// 0, 1 when the spline has no procedure or an unusable start span.
-int nk_box_bs_prc(NK_SPLINE* bs, int span_only, NK_MMBOX* box);
-
 // List operations.
 void nk_list_add(NK_LIST* list, void* ob, int owned);
 int nk_list_del(NK_LIST* list);
@@ -514,9 +497,6 @@ struct NK_FACE {
     NK_BOUNDARY* bnd0;  // first loop (the outer one), owned
     NK_MMBOX* box;      // 3-D, owned
 };
-// A new curve joining copies of a loop's 3-D edges; reversed edges are
-// turned in place first (revedge cleared, the twin's flag toggled).
-NK_CURVE* nk_bnd_to_crv(NK_BOUNDARY* bnd);
 
 // ===== points, point lists, curve and surface lists, intersection results, ==
 // ===== triangular Bezier patches and plates ==================================
@@ -545,11 +525,6 @@ NK_POINT* nk_bld_pt(int dim, double* coords);
 // operations. It has no box and is never freed.
 NK_POINT* nk_borrowed_pt(int dim, double* coords);
 
-// Point chains (NK_CPOINT): a new point of dim doubles (values unset)
-// linked between prev and next; the freer frees the whole chain (a ring is
-// cut first) with each point's dim doubles and clears *cp.
-NK_CPOINT* nk_bld_cpt(NK_CPOINT* next, NK_CPOINT* prev, int dim);
-void nk_free_cpt_list(NK_CPOINT** cp, int dim);
 // Marks an NK_CP_LIST's box invalid and recomputes it (creating it when
 // missing); nothing for NULL.
 void nk_set_cp_list_box(NK_CP_LIST* cpl);
@@ -744,34 +719,6 @@ struct NK_XSS_HEADER {
     NK_XSS_CSEG* cseg0;
     NK_XSS_REFPT* refpt0;
 };
-// NK_XSS_3D_HEADER (class 23): the result in model space.
-struct NK_XSS_3D_HEADER {
-    int32_t rec;
-    void* id;
-    NK_SURFACE* srfA;  // borrowed
-    NK_SURFACE* srfB;  // borrowed
-    double ftol;
-    NK_CRVS_LIST* x_crvs;     // owned, or NULL
-    NK_CP_LIST* x_pts;        // owned, or NULL
-    NK_CRVS_LIST* x_crvs_ov;  // owned, or NULL
-};
-NK_XSS_HEADER* nk_bld_xss_header(NK_SURFACE* srfA, NK_SURFACE* srfB, double eps, double ftol,
-                                 NK_XSS_PSEG* pseg0, NK_XSS_CSEG* cseg0,
-                                 NK_XSS_REFPT* refpt0);
-NK_XSS_3D_HEADER* nk_bld_xss3d_header(NK_SURFACE* srfA, NK_SURFACE* srfB,
-                                      NK_CRVS_LIST* x_crvs, NK_CP_LIST* x_pts,
-                                      NK_CRVS_LIST* x_crvs_ov, double ftol);
-// Frees the three rings with all they own and clears them; 0.
-int nk_xss_free_segs(NK_XSS_HEADER* xss);
-// New records appended to *ring (a ring of one when it is NULL); return it.
-NK_XSS_PSEG* nk_xss_add_pseg(NK_XSS_PSEG** ring, NK_XSS_PT* pt0, NK_XSS_PT* pt1, int lhsA,
-                             int rhsA, int lhsB, int rhsB);
-NK_XSS_CSEG* nk_xss_add_seg(NK_XSS_CSEG** ring, int V_id0, int V_id1, NK_CURVE* crv,
-                            NK_CURVE* pcrvA, NK_CURVE* pcrvB, int tan0, int tan1, int lhsA,
-                            int rhsA, int lhsB, int rhsB);
-NK_XSS_REFPT* nk_xss_add_refpt(NK_XSS_REFPT** ring, int V_id, const double* Va,
-                               const double* Vb, const double* pVa, const double* pVb,
-                               double dist, int ptype);
 
 // One new trimmed edge of a face-face intersection, a record of a ring.
 struct NK_TEDL {
@@ -797,22 +744,6 @@ struct NK_XFF_HEADER {
     NK_TEDL* nteAdp;   // owned ring of new tedges on face A
     NK_TEDL* nteBdp;   // owned ring on face B, parallel to it
 };
-// A new record linked between prev and next (one given neighbour stands
-// for both; none: a ring of one); end data zero.
-NK_TEDL* nk_bld_tedl(NK_TEDL* next, NK_TEDL* prev, int V_id0, int V_id1, NK_TEDGE* te,
-                     int ff_tan0, int ff_tan1, int lhs, int rhs);
-// Unlinks one record (its neighbours joined), frees its tedge and the record
-// and clears the pointer; 0. nk_free_tedls: every record of the ring (or
-// NULL-ended chain) holding *ring; the caller's pointer is left as it was.
-int nk_free_tedl(NK_TEDL** tedl);
-void nk_free_tedls(NK_TEDL** ring);
-// The pieces inside the face of a curve given in the surface's parameters
-// (pcrv) and in space (crv3d), either may be NULL: a ring of new tedges, the
-// 3-D pieces from crv3d with flag 1, refitted from pcrv with 0; the inputs
-// are copied. NULL with *err 1 when both curves or the face are missing or a
-// piece failed.
-NK_TEDL* nk_crv_face_tedls(NK_FACE* face, NK_CURVE* pcrv, NK_CURVE* crv3d, double tol, int flag,
-                           int* err);
 
 // NK_TRIBEZIER (class 19): a triangular Bezier patch of degree d over
 // (w, u, v), w = 1 - u - v. The net holds (d + 1)(d + 2) / 2 points of
@@ -869,10 +800,6 @@ void nk_pl_bnd_free(NK_PLATE_BND** bnd);
 // Outline i as a closed (form 1) or open (form 0) 3-D curve of one line
 // or arc per unit of parameter; NULL when it cannot be made.
 NK_CURVE* nk_pl_bnd_crv(NK_PLATE* p, int i);
-// For 2-D points: M (the centre of a circle through A and B) becomes the
-// midpoint of the minor arc from A to B; -1 (M kept) when A + B - 2M is 0.
-int nk_arc2_mid(const double* A, const double* B, double* M);
-
 
 // ===== polygon meshes: the mesh and its elements, refinement, tessellation ==
 
@@ -1031,6 +958,3 @@ int nk_mf_rotate_split(NK_MESHFACE* f);
 int nk_mesh_of(void* ob, NK_MESH** mesh);
 int nk_mesh_of_crv(void* crv, NK_MESH** mesh);  // 0, minus the failed steps, or -1
 NK_MESH* nk_mesh_of_list(NK_LIST* list);
-// The parameter on te's pedge matching t of its 3-D edge (and on the
-// twin's pedge); 0 or -1.
-int nk_te_pedge_t(NK_TEDGE* te, double t, double* tp, double* tq);

@@ -6,6 +6,8 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_o_int.h"
 #include "kernel/objects/nk_q_tol.h"
+#include "kernel/faceface/nk_ff_math.h"
+#include "kernel/spline/nk_spline_num.h"
 
 #include <cmath>
 #include <initializer_list>

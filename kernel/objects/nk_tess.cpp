@@ -7,6 +7,7 @@
 #include "kernel/objects/nk_o_int.h"
 #include "kernel/topology/nk_topology.h"
 #include "kernel/objects/nk_q_tol.h"
+#include "kernel/topology/nk_tri.h"
 
 #include <vector>
 

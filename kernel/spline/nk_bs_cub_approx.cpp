@@ -6,6 +6,7 @@
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_crv_ends.h"
+#include "kernel/intersect/nk_isect_crv.h"
 
 #include <cmath>
 #include <vector>

@@ -7,6 +7,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_o_int.h"
 #include "kernel/objects/nk_crv_ends.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,6 +3,7 @@
 // (Hermite data), and the least-squares fit of a spline's free control
 // points to data points at given parameters.
 #include "kernel/spline/nk_spline_num.h"
+#include "kernel/construct/nk_construct.h"
 
 #include <algorithm>
 #include <cmath>

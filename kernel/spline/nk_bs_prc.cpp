@@ -5,6 +5,7 @@
 // the sampling and zero-finding they share with procedural surfaces.
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <algorithm>
 #include <cmath>

@@ -7,6 +7,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_crv_ends.h"
 #include "kernel/objects/nk_q_tol.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <cmath>
 #include <vector>

@@ -6,6 +6,7 @@
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_eval_int.h"
+#include "kernel/construct/nk_construct.h"
 
 #include <algorithm>
 #include <cmath>

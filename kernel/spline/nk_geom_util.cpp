@@ -5,11 +5,13 @@
 // lists, the least-squares plane of a point set, the guarded unit cross
 // product, and the principal axes of a point set's moments.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/intersect/nk_pcrv.h"
 #include "kernel/spline/nk_crv_int.h"
 #include "kernel/objects/nk_o_int.h"
 #include "kernel/objects/nk_api.h"
 #include "kernel/topology/nk_face_pt.h"
+#include "kernel/topology/nk_topo_rec.h"
 
 #include <cmath>
 #include <utility>

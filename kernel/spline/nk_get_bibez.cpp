@@ -4,6 +4,7 @@
 // the box itself goes to the box pool.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
+#include "kernel/construct/nk_construct.h"
 
 static const int kMaxDeg = 32;
 static const int kMaxLen = 4;

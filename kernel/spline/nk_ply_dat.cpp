@@ -3,6 +3,7 @@
 // exists, and the test whether a point lies on the span.
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <algorithm>
 #include <cmath>

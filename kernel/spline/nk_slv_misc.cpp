@@ -9,6 +9,7 @@
 #include "kernel/spline/nk_brent.h"
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/spline/nk_poly_roots_cf.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <cmath>
 #include <type_traits>

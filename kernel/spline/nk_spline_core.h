@@ -345,42 +345,9 @@ void nk_srf_bez_pool_reset();
 void nk_bez_pool_exit();
 void nk_srf_bez_exit();
 
-// Surface builders (nk_bld_srf). nk_bld_srf makes the full grid with
-// control points allocated (not set) and every knot cell null; node0 and
-// node at column 0, row 0, noden at (nu, nv). nk_bld_srf_bez: one span
-// each way on [0, 1] x [0, 1] with clamped shared end cells. No argument
-// is validated; null when memory runs out.
-NK_SURFACE* nk_bld_srf(int dim, int stype, int mu, int mv, int nu, int nv, int ratu,
-                       int ratv, int formu, int formv);
-NK_SURFACE* nk_bld_srf_bez(int dim, int stype, int mu, int mv, int ratu, int ratv,
-                           int formu, int formv);
-int nk_free_srf(NK_SURFACE** srf);  // through nk_free; clears *srf; 0
-// New uniform knot cells 0 (x mu), 1, ..., nu (x mu) along u (v); every
-// node of a column (row) gets its column's (row's) cell. The old cells are
-// the caller's. Returns the last cell.
-NK_KNOT* nk_srf_unif_kn_u(NK_SURFACE* srf);
-NK_KNOT* nk_srf_unif_kn_v(NK_SURFACE* srf);
 // Span search: 1 when (u, v) lies in the domain; srf->node := the snode
 // starting the span holding it.
 int nk_srf_find_span(double u, double v, NK_SURFACE* srf);
-
-// The spline length cache (sub-structure key 21): a ring of span records.
-struct NK_LEN_SPAN {
-    NK_LEN_SPAN* next;  // ring links
-    NK_LEN_SPAN* prev;
-    NK_NODE* node;      // first node of the span measured (borrowed)
-    int32_t word;
-    double length;      // set by the caller
-};
-struct NK_LEN_CACHE {
-    double tol;           // tolerance the length was measured with
-    double length;        // 0 when new
-    NK_LEN_SPAN* spans;   // ring of span records, owned; null when new
-};
-NK_LEN_CACHE* nk_len_cache_new(double tol);
-void nk_len_cache_free(NK_LEN_CACHE** rec);  // the ring, then the record
-// New span record after at in at's ring (a ring of one for null at).
-NK_LEN_SPAN* nk_len_span_new(NK_LEN_SPAN* at, NK_NODE* node);
 
 // Freers of procedural and analytic attachments (keys 23, 38, 37).
 struct NK_PRC;
@@ -492,6 +459,20 @@ int nk_eval_pow_bs_d1(double t, NK_SPLINE* bs, double* D1);
 // spline of one degree less (into out, or a new pool piece when NULL).
 NK_SPLINE* nk_bs_pow_deriv(NK_SPLINE* bs, NK_SPLINE* out);
 double nk_taylor_eval(double x, const double* c, int n);  // sum c[k] x^k / k!
+// Evaluates the span at bs->node (not located; t may lie outside it): D[0]
+// the point, D[k] the k-th derivative, NULL entries skipped. 0; -1 on a
+// zero-length span or a zero weight; -3 procedural failure; -4 NULL spline.
+int nk_eval_bs_span(double t, int nd, NK_SPLINE* bs, double** D);
+// nk_eval_bs_span of a spline whose current span the caller has checked:
+// bs->node, its successor and both knot cells present, the span of
+// positive length. 0, -1 failed.
+int nk_eval_bs_span_checked(double t, int nd, NK_SPLINE* bs, double** D);
+struct NK_CPOINT;
+// The same into the first nd + 1 points of a derivative chain.
+int nk_eval_bs_span_cpl(double t, int nd, NK_SPLINE* bs, NK_CPOINT* cpl);
+// The stored homogeneous rows of a rational spline (weight last), without
+// the quotient rule.
+int nk_eval_bs_hom(double t, int nd, NK_SPLINE* bs, NK_CPOINT* cpl);
 // Evaluation of a procedural spline: 0, 2 when it has no procedure.
 int nk_eval_bs_prc(double t, int nd, NK_SPLINE* bs, double** D);
 // Entry points through the class dispatchers, from the right.
@@ -600,7 +581,6 @@ int nk_basis_tab3_size(NK_BASIS_TAB3* tab, int mu, int du, int mv, int dv);
 void nk_free_basis_tab(NK_BASIS_TAB** tab);
 void nk_free_basis_tab3(NK_BASIS_TAB3** tab);
 
-
 // ===== normals and curvature, span search ====================================
 
 // Unit normals of 3-D surfaces: 0 found, 1 found from nearly degenerate
@@ -637,13 +617,6 @@ int nk_srf_plane_crvtr(const double* uv, const double* D, int neg, int swap,
 // the error word 1 (no direction), 2 (no partials), 3 (parallel partials).
 int nk_srf_dir_uv(const double* D, const double* Su, const double* Sv, double* duv, int* err);
 
-// Surface sides 0 v-min row, 1 u-max column, 2 v-max row, 3 u-min column.
-// 1 when the side collapses to one point (the pole flags decide when set).
-int nk_q_srf_pole(const NK_SURFACE* srf, int side);
-int nk_srf_side_mult(const NK_SURFACE* srf, int side);  // end knot multiplicity
-// 1 when the start (end 0) or end (1) knot has full multiplicity.
-int nk_bs_q_clamped(const NK_SPLINE* bs, int end);
-
 // Span search in splines and curves. The span found is never empty; a
 // current span touching t stays current. 1 when t lies in the domain (a
 // periodic spline's t is brought into it), 0 otherwise with the end span.
@@ -655,7 +628,6 @@ int nk_bs_nspan(const NK_SPLINE* bs);  // spans of non-zero length
 // base plus the next steps that pass count runs of shared knot cells.
 int nk_bs_kn_skip(const NK_NODE* node, int count, int base);
 double nk_bs_approx_len(NK_SPLINE* bs);  // two chords per span
-
 
 // ===== knots of splines and surfaces, span forms =============================
 
@@ -680,6 +652,11 @@ int nk_bs_kn_ins_blank(double t, int mult, NK_SPLINE* bs);
 // domain ends, for a weight that would vanish, or when not removed. The
 // box is not recomputed; node is left at the removed knot's run.
 int nk_bs_kn_rem(NK_SPLINE* bs, double tol, int mode);
+// Copies k points (dim doubles each) of a chain from bs->node on.
+void nk_bs_set_cpts(NK_SPLINE* bs, int k, NK_CPOINT* cp);
+// The node j steps from nd along next (j > 0) or prev (j < 0); null past
+// either end of the list.
+NK_NODE* nk_node_step(NK_NODE* nd, int j);
 // Raises the end knots to full multiplicity (end -1 start, 1 end, 0 both):
 // 0 done (form 2 becomes 1), 1 bad input, 2 the start or 3 the end cannot
 // be clamped (checked before anything changes).
@@ -694,12 +671,9 @@ NK_KNOT* nk_bs_kn_param_arr(NK_SPLINE* bs, NK_CPOINT* pts, int type, double* kno
 int nk_bs_kn_mult(const NK_NODE* node);  // run length of node's cell, 0 for NULL
 // Writes all 2m + n - 1 knots, node0's at knots[0] (m - 1 places before it).
 void nk_bs_kn_get(const NK_SPLINE* bs, double* knots);
-// First node of the node list; NULL for NULL.
-NK_NODE* nk_bs_head_node(const NK_SPLINE* bs);
-// Re-clamps the start (end) at t keeping the end span's polynomial: 1 done,
-// 0 when t is not before (after) the span's other knot by 1e-10.
-int nk_bs_ext_start(NK_SPLINE* bs, double t);
-int nk_bs_ext_end(NK_SPLINE* bs, double t);
+// Copies the knots into a spline of the same structure: new cells, runs of
+// shared cells kept shared.
+void nk_bs_kn_copy(const NK_SPLINE* src, NK_SPLINE* dst);
 
 // Surface knot insertion in u (dir 0) or v: a column (row) per knot; mult
 // is capped at the degree; the periodic road inserts one knot and keeps
@@ -720,23 +694,6 @@ int nk_srf_clamp(NK_SURFACE* srf, int uend, int vend);
 // mode non-zero answers the largest L1 change and changes nothing; mode 0
 // removes. which must be -1 (else *err 1). The caller sets node again.
 double nk_srf_kn_rem(NK_SURFACE* srf, int dir, int which, int mode, int* err);
-// Multiplicity of the snode's u (dir 0) or v knot; 0 for NULL.
-int nk_snode_kn_mult(const NK_SNODE* nd, int dir);
-// 1 when the form is 2 and no outer column (row) shares an end cell.
-int nk_srf_q_uperiodic(const NK_SURFACE* srf);
-int nk_srf_q_vperiodic(const NK_SURFACE* srf);
-// Moves one end of a surface to t, keeping the end span's polynomial
-// (outward extends, inward shortens): 1, or 0 when t does not lie beyond
-// the end span's other knot by 1e-10 (nothing changed).
-int nk_srf_ext_u_start(NK_SURFACE* srf, double t);
-int nk_srf_ext_u_end(NK_SURFACE* srf, double t);
-int nk_srf_ext_v_start(NK_SURFACE* srf, double t);
-int nk_srf_ext_v_end(NK_SURFACE* srf, double t);
-// Derived fields of a surface: the box from the control points (cached
-// sub-structures dropped), the pole flags, the closure forms.
-NK_MMBOX* nk_set_sbox(NK_SURFACE* srf);
-int nk_set_srf_poles(NK_SURFACE* srf);
-void nk_set_srf_form(NK_SURFACE* srf);
 
 // The blossom at the m arguments x of the polynomial of a span with the
 // m + 1 control points Q (len doubles each, homogeneous) and the 2m local
@@ -763,6 +720,8 @@ void nk_pow_pts_to_bez(double* const* P, int m, int len);
 void nk_bs_bez_to_pow(NK_SPLINE* bs);
 void nk_bs_pow_to_bez(NK_SPLINE* bs);
 NK_SPLINE* nk_bs_span_pow(NK_SPLINE* bs, NK_SPLINE* out, int* err);
+void nk_bs_to_hom(NK_SPLINE* bs);          // rat 1 -> -1
+void nk_bs_to_nonhom(NK_SPLINE* bs);       // rat -1 -> 1, box recomputed
 // The bi-Bezier patch of the span at node (NULL for a zero-length span,
 // *err 1 for dim < 1, 2 when a procedural record cannot be copied).
 NK_SURFACE* nk_srf_span_bez(NK_SURFACE* srf, NK_SURFACE* out, int* err);
@@ -784,7 +743,6 @@ int nk_srf_prc_copy(NK_SURFACE* srf, NK_SURFACE* dst, int flag);
 int nk_slv_3x3(const double* A, const double* B, const double* C, const double* r,
                double* x, double* det);
 
-
 // ===== surface structure: parametrisation, copies, splits, joins ============
 
 // Changes of a surface's parametrisation that keep its shape; each frees the
@@ -800,6 +758,12 @@ int nk_srf_shift_v(double t0, NK_SURFACE* srf);
 void nk_srf_rev_u(NK_SURFACE* srf);
 void nk_srf_rev_v(NK_SURFACE* srf);
 void nk_srf_transpose(NK_SURFACE* srf);
+// Deep copy into dst (same degrees and spans) or a new surface.
+NK_SURFACE* nk_srf_copy(NK_SURFACE* srf, NK_SURFACE* dst);
+// New knot cells for dst's grid holding srf's u (v) values, shared exactly
+// where srf's are; the last cell made (NULL when memory ran out).
+NK_KNOT* nk_srf_copy_kn_u(const NK_SURFACE* srf, NK_SURFACE* dst);
+NK_KNOT* nk_srf_copy_kn_v(const NK_SURFACE* srf, NK_SURFACE* dst);
 // u = (u0, un), v = (v0, vn); either may be NULL.
 void nk_srf_domain(const NK_SURFACE* srf, double* u, double* v);
 // Copies count points of len doubles node by node along unext (along_u)
@@ -850,6 +814,9 @@ void nk_deboor_pt(double t, int s, const double* knots, double* pts, int degree,
 // one-span power-basis spline.
 NK_SPLINE* nk_pow_srf_iso_u(double u, NK_SURFACE* srf, NK_SPLINE* out);
 NK_SPLINE* nk_pow_srf_iso_v(double v, NK_SURFACE* srf, NK_SPLINE* out);
+// Iso-curves of any surface at u (v) as a spline, written into out when given.
+NK_SPLINE* nk_srf_iso_u(double u, NK_SURFACE* srf, NK_SPLINE* out);
+NK_SPLINE* nk_srf_iso_v(double v, NK_SURFACE* srf, NK_SPLINE* out);
 // Sides 0 v = v0 (u0 -> un), 1 u = un (v0 -> vn), 2 v = vn (un -> u0),
 // 3 u = u0 (vn -> v0). The 2-D line of a side on its parameter interval
 // (sides 2 and 3 run backwards over [u0, un] and [v0, vn]), as a spline or
@@ -897,22 +864,3 @@ int nk_srf_join_v(NK_SURFACE* srf, NK_SURFACE** srf2);
 int nk_join(void* obA, void* obB, void** out);
 // Splits a procedural surface's patch along u (along 0) or v at t.
 int nk_srf_prc_split(NK_SURFACE* srf, int along, double t, NK_SURFACE* dst);
-// Join of two curves (the shell joins: nk_join_sh_sh, nk_join_face_sh).
-int nk_crv_join2(void* a, void* b, void** out);
-
-// Arrays of n rows of count surfaces (row j, column i; columns along u):
-// step 1 .. 11 alone, or steps 1 .. min(-step, 11) in order stopping at the
-// first error. 1 clamp, 2 common degrees (*err 201 above 31, 202 / 203 a
-// raise failed), 3 common rationality, 4 / 5 consecutive u / v ranges,
-// 6 / 7 merged u / v knots, 8 weights scaled to meet (*err 801 for a plain
-// surface among rational ones), 9 shared edges averaged, 10 / 11 parameter
-// lengths that carry the speed across each join (*err 1001 / 1101 for
-// vanishing speeds). *err 1 for a bad array.
-void nk_srf_ary_compat(NK_SURFACE*** rows, int count, int n, int step, int* err);
-// Inserts srfA's interior u (v) knots with their multiplicities into srfB:
-// the number inserted.
-int nk_srf_add_kns_of_u(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol);
-int nk_srf_add_kns_of(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol);
-// Bilinear 3-D patch on [0, 1]^2: P00 at (0, 0), P01 at (0, 1), P10 at (1, 0).
-NK_SURFACE* nk_srf_blin(const double* P00, const double* P01, const double* P10,
-                        const double* P11);

@@ -9,7 +9,7 @@
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 
-struct NK_CP_LIST; struct NK_SHELL;
+struct NK_CAP_NODE; struct NK_CP_LIST; struct NK_SHELL;
 
 // ===== point chains and lists, span caches, capsules =========================
 
@@ -23,30 +23,6 @@ struct NK_CAP {
     double r;
     double k;
 };
-// Node of a capsule tree over a span's parameter interval.
-struct NK_CAP_NODE {
-    double t0, t1;
-    int32_t refs;          // in-use count; a held node is not freed
-    NK_CAP_NODE* parent;   // NULL for a root
-    NK_CAP_NODE* lo;       // children, NULL until split
-    NK_CAP_NODE* hi;
-    NK_CAP* cap;           // owned
-};
-NK_CAP* nk_cap_new();
-void nk_cap_free(NK_CAP** cap);
-NK_CAP* nk_cap_copy(const NK_CAP* src, NK_CAP* dst, int dim);  // dst NULL: a new one
-NK_CAP_NODE* nk_cap_node_new(double t0, double t1, int refs, NK_CAP_NODE* parent,
-                             const NK_CAP* cap, int dim);
-// Frees an unheld root with its unheld descendants (a held child lives on
-// as a tree of its own): 1, or 0 (nothing done) for a held node or a child.
-int nk_cap_tree_free(NK_CAP_NODE** node);
-// Splits a leaf at its middle parameter: 1, 0 with *err 1 when fitting failed.
-int nk_cap_split(NK_CAP_NODE* node, NK_SPLINE* span, int* err);
-int nk_cap_pt_in(const NK_CAP* cap, const double* P, double tol, int dim);
-double nk_cap_gap(const NK_CAP* a, const NK_CAP* b, int dim);
-// One capsule per interval [t[i], t[i+1]] of a Bezier span (dim <= 3); *err
-// 1 failed, 2 a weight below 10 x 2^-52.
-void nk_cap_fit(NK_SPLINE* span, int count, const double* t, NK_CAP** caps, int* err);
 
 // Point chains: a new point (Pw of dim doubles, unset) between prev and
 // next; n of them after prev (the point after prev returned, NULL for n <= 0
@@ -54,6 +30,14 @@ void nk_cap_fit(NK_SPLINE* span, int count, const double* t, NK_CAP** caps, int*
 // ring freed. Pointers cleared.
 NK_CPOINT* nk_bld_cpts(NK_CPOINT* next, NK_CPOINT* prev, int n, int dim);
 void nk_free_cpt(NK_CPOINT** cp, int dim);
+// A new list linked between next and prev with n points (values unset).
+NK_CP_LIST* nk_bld_cp_list(NK_CP_LIST* next, NK_CP_LIST* prev, int n, int dim);
+void nk_free_cp_list(NK_CP_LIST** cpl);  // unlinks and frees; clears *cpl
+// Point chains (NK_CPOINT): a new point of dim doubles (values unset)
+// linked between prev and next; the freer frees the whole chain (a ring is
+// cut first) with each point's dim doubles and clears *cp.
+NK_CPOINT* nk_bld_cpt(NK_CPOINT* next, NK_CPOINT* prev, int dim);
+void nk_free_cpt_list(NK_CPOINT** cp, int dim);
 // Appends a copy of P's dim doubles to the list.
 void nk_cp_list_add(NK_CP_LIST* cpl, const double* P, int dim);
 // Collapses runs of points within 1e-6 of their predecessor: the number
@@ -132,6 +116,9 @@ int nk_x_pln_bs_prc(const double* P, const double* N, NK_SPLINE* bs, double* out
 int nk_pln_side_bs_prc(const double* P, const double* N, NK_SPLINE* bs, int end);
 int nk_bs_prc_copy(NK_SPLINE* bs, NK_SPLINE* dst, int flag);
 void nk_bs_prc_upd(NK_SPLINE* bs);
+// Box of a procedural spline into box (whole spline when span_only is 0);
+// 0, 1 when the spline has no procedure or an unusable start span.
+int nk_box_bs_prc(NK_SPLINE* bs, int span_only, NK_MMBOX* box);
 // Sampled boxes: fn writes dim values at t (NULL: the spline's points).
 // With test, a pass fails (1) as soon as a coordinate with lo_on (hi_on)
 // falls below lo (rises above hi); 0 otherwise.
@@ -167,6 +154,8 @@ NK_PRC* nk_bld_prc_srf(NK_SURFACE* srf, int a, int b, int c, NK_PRC* orig, void*
 // and pole flags; stype 0. The pole flags alone from sampled sides.
 int nk_srf_prc_upd(NK_SURFACE* srf);
 int nk_srf_prc_poles(NK_SURFACE* srf);
+// Box of a procedural surface (of its current span with span_only): 0.
+int nk_box_srf_prc(NK_SURFACE* srf, int span_only, NK_MMBOX* box);
 // The evaluator and freer of the procedural iso-curves.
 int nk_srf_prc_iso_eval(double t, int nd, NK_SPLINE* bs, double** D);
 void nk_srf_prc_iso_free(NK_PRC* rec);
@@ -228,24 +217,11 @@ double* nk_bez_diff(const double* c, int n, double* out);  // out_i = c_{i+1} - 
 int nk_bez_roots(const double* b_coef, int d, double a, int incl_a, double b, int incl_b,
                  double* roots);
 
-// Brent's zero finder on [a, b]: an end where |f| < 2^-52, else the root of
-// the bracket (f(a), f(b) of opposite signs) to 2 2^-52 |x| + tol / 2, at
-// most 255 steps. f is called as f(x, data).
-typedef double (*NK_ZEROIN_FN)(double x, void* data);  // also in nk_faceface.h
-double nk_zeroin(double a, double b, double tol, NK_ZEROIN_FN f, void* data);
-double nk_zeroin2(double a, double b, double fa, double fb, double tol, NK_ZEROIN_FN f,
-                  void* data);
-
 // ===== nearest points on curves ==============================================
 
 // Among the feet of perpendiculars from Q on the curve, the one nearest P:
 // 1 found, else 0.
 int nk_crv_perp_near(NK_CURVE* crv, const double* Q, const double* P, double* t, int* err);
-// The parameters (ascending) of at most max points of a planar curve on
-// [t0, t1] whose tangent lines pass through P, their points when points is
-// not null, and their count; err is set when the curve is not planar.
-void nk_crv_tan_from_pt(NK_CURVE* crv, const double* P, const double* normal, double t0,
-                        double t1, int max, double* ts, double* points, int* count, int* err);
 // Nearest point on a one-span power-basis spline (t in its own domain);
 // the spline is unchanged. 1 found, else 0.
 int nk_bs_near_pt01(NK_SPLINE* bs, const double* P, double* t);
@@ -262,6 +238,13 @@ int nk_ob_near_uv(void* ob, const double* P, double* uv);
 // and C' (points whose tangent passes through P).
 int nk_pow_foot_roots(const double* P, NK_SPLINE* bs, const double* range, double* roots);
 int nk_pow_tan_roots(const double* P, NK_SPLINE* bs, const double* range, double* roots);
+// Nearest point of a curve (splines visited by box distance): 1 found (t
+// its parameter; the curve's current spline and its span hold it), else 0;
+// *err cleared.
+int nk_crv_near_pt(NK_CURVE* crv, const double* P, double* t, int* err);
+// Parameter of the spline's point nearest P: 1 found, else 0 (*err
+// cleared). The spline's current span is left on the span of the point.
+int nk_bs_near_pt(NK_SPLINE* bs, const double* P, double* t, int* err);
 
 // ===== conic spans, point near a spline, lines and circles ===================
 
@@ -288,13 +271,6 @@ struct NK_CONIC_SPAN {
     double t0, t1;     // the span's knots
     double det;        // ab^2 - aa bb
 };
-// The type of the span at the current node into rec (a degree-1 spline
-// answers 1 and leaves rec alone; 0 for NULL, other degrees, failures).
-int nk_bs_conic_span(NK_SPLINE* bs, NK_CONIC_SPAN* rec);
-int nk_bs_conic_type(NK_SPLINE* bs);
-// Centre C, radius r and unit normal N (3 doubles) of a circular span: 1,
-// else 0. rec (may be NULL) is reused when it holds this spline and node.
-int nk_bs_circ_prop(NK_SPLINE* bs, NK_CONIC_SPAN* rec, double* C, double* r, double* N);
 
 // 1 when P lies within d of the spline, t its parameter there; else 0. The
 // current node is kept; *flag is cleared.
@@ -484,7 +460,6 @@ int nk_bs_conic_spans(NK_SPLINE* bs, NK_CONIC_SPAN* recs);
 int nk_srf_net_count(NK_SURFACE* srf, int dir);
 double nk_v_max_dif(const double* lo, const double* hi, int n);
 
-
 // ===== point on a surface ===================================================
 
 // PLANE: 1 when P lies on the patch within tol, (u, v) written once
@@ -533,18 +508,6 @@ struct NK_SRFD {
     NK_DRV_NODE* grid;  // first-order grid over P, Su, Sv, or NULL
     NK_MMBOX* box;      // 2-D parameter box steps are clamped to; NULL: domain
 };
-// Fills rec; a grid (links already set) gets P, Su and Sv as its cells.
-void nk_srfd_bind(NK_SURFACE* srf, double* uv, double* P, double* Su, double* Sv, double* N,
-                  NK_DRV_NODE* grid, NK_MMBOX* box, NK_SRFD* rec);
-// uv += duv, periodic directions brought back by whole periods, then
-// clamped to the box (or the domain widened by 1e-10).
-void nk_uv_step_wrap(double* uv, const double* duv, const NK_MMBOX* box, NK_SURFACE* srf);
-// Newton iteration for the foot of P on the bound surface (at most 17
-// steps): the number of steps on convergence, else 0. tol > 0 stops within
-// max(tol, 1e-6); tol <= 0 works to min(|tol|, 1e-6) and goes on while the
-// steps still shrink fast. On success rec's P, Su, Sv hold the foot and Q
-// the projection of P onto its tangent plane.
-int nk_srfd_foot(const double* P, NK_SRFD* rec, double* Q, double tol);
 
 // Foot of P on the surface by Newton from (u, v) inside the domain: 1 when
 // it converged, with (u, v) and the surface point S; else 0.
@@ -573,6 +536,8 @@ int nk_bez_pt_alt(NK_SURFACE* patch, const double* P, double tol, int iters, dou
 // fallback.
 double nk_srf_pt_ndist(NK_SURFACE* srf, const double* P, double* S, double* u, double* v,
                        double tol, int* err);
+// The global surface search: 1 found (uv), else 0.
+int nk_srf_pt_global(NK_SURFACE* srf, const double* P, double* uv, int* err);
 
 // ===== conic helpers, cubic interpolation and approximation, fitting ========
 
@@ -615,41 +580,16 @@ void nk_circ_arc_wt(const double* P0, const double* P2, const double* P1, double
 // predecessor's. P (dim doubles) and, for a rational spline, w are copied.
 void nk_set_node_first(NK_SPLINE* bs, double t, const double* P, double w);
 void nk_set_node_next(NK_SPLINE* bs, const double* t, const double* P, double w);
-// Conic pieces (nk_crv_conic): degree 2, one span, rational with plain
-// points, form 0, box set. Knots *t0 (0 for NULL) to *t1 (NULL: plus the
-// two-chord length). ctype < 0 picks 5 (w > 1 + e), 2 (w >= 1 - e) or 4.
-NK_SPLINE* nk_bs_conic(const double* P0, const double* S, const double* P2, double w,
-                       const double* t0, const double* t1, int dim, int ctype);
-// Ends P0, P2, tangent lines meeting at S, through M; NULL when collinear.
-NK_SPLINE* nk_bs_conic_4pt(const double* P0, const double* S, const double* P2, const double* M,
-                           int dim);
-// Shoulder value rho in (0, 1): middle weight rho / (1 - rho).
-NK_SPLINE* nk_bs_conic_rho(const double* P0, const double* S, const double* P2, double rho,
-                           int dim);
 // Small builders (nk_geom_util). A new loop on the face from a 3-D curve on
 // its surface, one tedge per spline with a copy of it and its fitted pedge:
 // type -2 for a closed curve whose pedge ends were made to meet, else -1; a
 // curve in pieces (form -1) gives a ring of one-tedge loops. NULL (*err set)
 // on failure, with everything built freed.
 NK_BOUNDARY* nk_bld_bnd_crv(NK_CURVE* crv, NK_FACE* face, double tol, double pe_tol, int* err);
-// The parameter-curve walk that the loop builder fits each spline with: a
-// grid of the surface's span cells (nk_srf_cell_grid; freed by
-// nk_srf_cell_grid_free with mode 0, its crossings only with mode 1), the
-// 2-D curve of a spline lying on the surface (*status -1 failed, 0 exact,
-// 1 fitted within ftol), and the monotone splitting of the pedges of the
-// tedges from te_first to te_last (*err set on failure).
-struct NK_PCRV_CELL;
-NK_PCRV_CELL* nk_srf_cell_grid(NK_SURFACE* srf);
-void nk_srf_cell_grid_free(int mode, NK_PCRV_CELL** grid);
-NK_SPLINE* nk_bs_pcrv_on_srf(NK_SPLINE* bs, NK_SURFACE* srf, NK_PCRV_CELL* grid, double tol,
-                             double ftol, int* status, int* err);
-NK_TEDGE* nk_xss_split_bs(NK_TEDGE* te_first, NK_TEDGE* te_last, NK_SURFACE* srf, int* err);
 // The loop added as a hole: 0; 1 not built; 2 fails the orientation test
 // (freed); 3 the face has no boundary yet; 4 it does not lie inside the
 // face (freed).
 int nk_face_add_hole(NK_CURVE* crv, NK_FACE* face, double tol, double pe_tol, int* err);
-// Orientation test of a loop: at least 1 when it may be a hole.
-int nk_q_sh_outer(NK_BOUNDARY* bnd);
 // Point map: changes the 3 doubles of P in place.
 typedef int (*NK_MAP_FN)(double* P, void* data);
 typedef int (*NK_BOX_FN)(NK_MMBOX* box, void* data);
@@ -667,13 +607,6 @@ void nk_srf_xform_mat(NK_SURFACE* srf, double** M);
 // Object to a shell and planar caps: 0; -1 NULL out; -2 NULL object; -3 no
 // shell; -4 capping failed; -99 check failed.
 int nk_srf_cap_sh(void* ob, NK_SHELL** sh);
-// Any shell-like object as a new shell (the object untouched): 0; -1 NULL
-// out; -2 NULL object; -3 a kind not accepted, a container not holding
-// exactly one member, or a failed conversion; -99 the check failed.
-int nk_ob_to_sh(void* ob, NK_SHELL** sh);
-// Planar caps over the shell's open planar loops: the number of faces
-// added (0 none), -1 when an error came back through *err.
-int nk_sh_cap_planar(NK_SHELL* sh, double tol, double tol2, int* err);
 // Point lists from n packed points of dim (3) doubles, box set: 0; -1 (and
 // for nk_cpl_from_pts -1 NULL out, -2 no points).
 int nk_pts_to_cpl(int dim, int n, const double* P, NK_CP_LIST** cpl);
@@ -694,25 +627,21 @@ void nk_inertia_axes(const double* mom, const double* P, const double* Q, double
 double nk_pts_plane_fit(int n, const double* const* pts, double* C, double* N, int* flag);
 // N = unit(A x B) and 0; for |A x B| <= 2^-26 N = 0 and +1 (A.B > 0) or -1.
 int nk_v_unit_cross(const double* A, const double* B, double* N);
-// Tangent estimates (nk_fit_crv). nk_tan3: unit tangent at the middle point
-// of the circle through three points, pointing from the second neighbour's
-// side to the first's; mode 0 takes (P, A, B) as (middle, first, second),
-// mode 1 (A, B, P), mode 2 (B, P, A). *err 1 (T the longer chord, not
-// unit) when points coincide within 1e-6.
-void nk_tan3(int mode, const double* P, const double* A, const double* B, double* T, int dim,
-             int* err);
-// Unit end tangent at P0 (atend 0) or P3 (1) of the cubic through the four
-// points at chord-length parameters, pointing along the list; *err 1 zero
-// length (T 0), 2 the three-point estimate was used.
-void nk_tan4_end(int atend, const double* P0, const double* P1, const double* P2,
-                 const double* P3, double* T, int dim, int* err);
-// End tangents of a point list from its three (four) end points in list
-// order: side 0 at the first point, 1 at the last; both point along the
-// list.
-void nk_end_tan3(int side, const double* P0, const double* P1, const double* P2, double* T,
-                 int dim, int* err);
-void nk_end_tan4(int side, const double* P0, const double* P1, const double* P2,
-                 const double* P3, double* T, int dim, int* err);
+// The split point's surface parameters written into both pieces of a split
+// pedge: the foot on srf of the first control point of edge (the 3-D piece
+// that starts at the split), in closed form on a plane, else by Newton from
+// the start of pedge_b. The knot there becomes edge's start knot (negated
+// when rev). Nothing changes on failure (*err set).
+void nk_te_split_uv(int rev, NK_CURVE* edge, NK_CURVE* pedge_a, NK_CURVE* pedge_b,
+                    NK_SURFACE* srf, int* err);
+// Splits a tedge without twin at its (pedge) parameter t, strictly inside
+// its domain: the 3-D edge is cut at the matching point (-t when revedge),
+// and a new tedge with the pieces before t, te's tolerances, revedge, gcon
+// and mono goes before te in its ring; te keeps the rest. Returns the new
+// tedge, or NULL with *err set (1 bad input or t not inside, 2 te has a
+// twin, 3 a piece could not be made, 4 the split point's parameters were
+// not found) and te unchanged.
+NK_TEDGE* nk_te_split(double t, NK_TEDGE* te, int* err);
 // Cubic interpolation (nk_bs_cub_interp). End codes: 0 tangent from three
 // end points, 1 from four (three when n = 3), 2 given (a tangent that
 // normalises makes the code 2; it is normalised and scaled in the caller's
@@ -752,21 +681,20 @@ void nk_slv_tri(int k, const double* alpha, double* beta, const double* gamma, d
                 int dim, int* err);
 void nk_slv_tri_cyc(int k, const double* alpha, double* beta, const double* gamma, double** cp,
                     int dim, int* err);
+// Tensor product of two splines: control point (i, j) = fn(data, bsu's
+// point i, bsv's point j, out); weights multiplied where rational. NULL
+// when either spline is NULL.
+typedef int (*NK_SRF_PAIR_FN)(void* data, const double* Pu, const double* Pv, double* out);
+NK_SURFACE* nk_srf_from_bs_pair(NK_SPLINE* bsu, NK_SPLINE* bsv, NK_SRF_PAIR_FN fn, void* data);
+// Spans of non-zero length in u (v); 0 for NULL.
+int nk_srf_nspan_u(const NK_SURFACE* srf);
+int nk_srf_nspan_v(const NK_SURFACE* srf);
 // Outer knots of a periodic spline continuing the inner ones by the period.
 void nk_bs_per_knots(NK_SPLINE* bs);
 // One-span rational cubic on [t0, t1] with weights 1, w1, w2, 1 (plain
 // points), form and box set.
 NK_SPLINE* nk_bs_rcub_bez(const double* P0, const double* P1, const double* P2, const double* P3,
                           double w1, double w2, double t0, double t1, int dim);
-// Plane crossing of the current span (nk_bs_plane_x): Newton on
-// g = (P - C(t)).N from *t within the span (power-basis spans by their own
-// evaluation), |g| < tol; the number of steps (at least 1 when found) with
-// the point and derivative in cpl, or 0. The current node is kept.
-int nk_bs_plane_newton_cpl(NK_SPLINE* bs, double* t, double tol, const double* P, const double* N,
-                           NK_CPOINT* cpl);
-int nk_bs_plane_cross(NK_SPLINE* span, double* s, double tol, const double* R, const double* T,
-                      NK_CPOINT* dl);
-double nk_bs_plane_fn(double t, void* data);
 // Cubic approximation (nk_bs_cub_approx): the interpolant of the list
 // (end codes and knot mode as for the interpolation), then a cubic of few
 // uniform spans refined by splitting the spans that stray more than tol;
@@ -780,6 +708,8 @@ NK_SPLINE* nk_bs_cub_approx_per(NK_CP_LIST* cpl, double tol, int mode, int* err)
 // 1 when the one-span power-basis span stays within tol of ref at every
 // reference knot inside it.
 int nk_bs_span_dev_ok(NK_SPLINE* span, NK_SPLINE* ref, double tol);
+// Cubic refit of a spline within tol (NULL for tol <= 0).
+NK_SPLINE* nk_bs_cub_refit(NK_SPLINE* bs, double tol, int* err);
 // Hermite splines and least-squares control points (nk_bs_fit).
 // The spline of degree 2n + 1 through k >= 2 points at increasing t with
 // their derivatives of orders 0 .. n (data: v steps from point to point, u
@@ -826,12 +756,6 @@ int nk_lsq_constrain(NK_LSQ* sys, int* err);
 int nk_lsq_solve(NK_LSQ* sys, int* err);
 // Frees the system and the shared index buffer; clears the pointer.
 int nk_lsq_free(NK_LSQ** sys, int* err);
-// The ruled surface between the 3-D splines A and B (B of A's degree, knots
-// and rational flag): dir 1 u along A and v the ruling, dir 0 the reverse;
-// ruling domain [t0, t1], or [0, L] (average ruling length) for t0 = t1.
-NK_SURFACE* nk_srf_rul(NK_SPLINE* A, NK_SPLINE* B, double t0, double t1, int dir);
-// Domains [0, longest control-polygon length] in u and v: 0, -1 for NULL.
-int nk_srf_reparam_len(NK_SURFACE* srf);
 // Coons surfaces (nk_srf_coons) from three or four boundary curves in any
 // order and orientation (a missing fourth side collapses to a point): u
 // follows a, v follows b. NULL for fewer than three or corners that miss
@@ -852,3 +776,29 @@ NK_SURFACE* nk_srf_off_cne(NK_SURFACE* srf, double d, int* err);
 // Chains of the distinct u (v) knot values of the domain, increasing.
 NK_CPOINT* nk_srf_kn_list_u(NK_SURFACE* srf);
 NK_CPOINT* nk_srf_kn_list_v(NK_SURFACE* srf);
+
+// ---- nk_bs_chv.cpp: changes of parameter that keep the shape ----------------
+// Linear changes of parameter; the domain ends are written exactly.
+void nk_bs_norm01(NK_SPLINE* bs);
+void nk_bs_reparam(NK_SPLINE* bs, double a, double b);
+void nk_bs_from01(NK_SPLINE* bs, double a, double b);
+void nk_crv_reparam(NK_CURVE* crv, double a, double b);
+// Rational change of parameter x -> x / (s + (1 - s) x) on the domain,
+// the curve unchanged (the spline becomes rational): 1, 0 on failure.
+int nk_bs_chv_lf(NK_SPLINE* bs, double s);
+int nk_bs_chv_lf01(NK_SPLINE* bs, double s);
+// Moves the point at parameter a to parameter b, the domain kept: 1, 0 for
+// a or b not strictly inside the domain (nothing changed).
+int nk_bs_chv_map(NK_SPLINE* bs, double a, double b);
+// Gives a rational spline the end weights w0 and w1, the curve unchanged.
+int nk_bs_set_end_wts(NK_SPLINE* bs, double w0, double w1);
+
+// ---- nk_cen_rad.cpp: the circle through three points ------------------------
+// Circle through P, Q, R: centre C, radius *r, unit normal N (3 doubles,
+// of (P - Q) x (R - Q)); 0, 1 P = Q, 2 Q = R, 3 collinear, 4 no meeting.
+int nk_cen_rad(const double* P, const double* Q, const double* R, int dim, double* C,
+               double* r, double* N);
+
+// ---- nk_system.cpp: the default of the kernel's error hook ------------------
+// Default hook: stores the routine number (1 for 0) into *err and returns it.
+int nk_err_default(int routine, int errnum, int eclass, int severity, int* err);

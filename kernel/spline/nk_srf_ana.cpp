@@ -6,6 +6,7 @@
 // the caller down its general path.
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <cmath>
 #include <cstring>

@@ -6,6 +6,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_crv_ends.h"
 #include "kernel/objects/nk_q_tol.h"
+#include "kernel/intersect/nk_srf_grid.h"
 
 #include <utility>
 

@@ -6,6 +6,7 @@
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/spline/nk_srf_dir.h"
+#include "kernel/intersect/nk_srf_grid.h"
 
 #include <algorithm>
 #include <cmath>

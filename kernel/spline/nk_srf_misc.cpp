@@ -5,6 +5,7 @@
 // maps, shifts, reversal, transposition) and the matching of two surfaces.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
+#include "kernel/intersect/nk_srf_grid.h"
 
 #include <cmath>
 #include <cstring>

@@ -6,6 +6,7 @@
 // best point found.
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
+#include "kernel/intersect/nk_span_patch.h"
 
 #include <cmath>
 #include <cstring>

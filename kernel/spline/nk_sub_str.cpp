@@ -3,6 +3,7 @@
 // New elements go to the head, so a search finds a key's newest data first;
 // each key's data is freed the way its owner made it.
 #include "kernel/spline/nk_spline_num.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 void* nk_sub_find(NK_SUB_STR** list, int key)
 {

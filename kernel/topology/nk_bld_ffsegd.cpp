@@ -4,7 +4,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 namespace {
 void copy_or_zero(const double* src, double* dst, int n)

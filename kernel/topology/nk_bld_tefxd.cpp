@@ -3,6 +3,8 @@
 // there. Rings are circular; frees accept NULL at every level.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/faceface/nk_ff_isect.h"
 
 namespace {
 // A zeroed record of a ring in front of next (a ring of one without).

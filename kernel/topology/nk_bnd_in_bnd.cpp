@@ -5,6 +5,8 @@
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/topology/nk_topology.h"
 #include "kernel/topology/nk_face_pt.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_face_split.h"
 
 #include <cmath>
 

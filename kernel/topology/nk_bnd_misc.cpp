@@ -1,6 +1,8 @@
 // nk_bnd_misc: small operations on the loops of faces.
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
+#include "kernel/intersect/nk_pcrv.h"
+#include "kernel/topology/nk_topo_rec.h"
 
 #include <cmath>
 

@@ -3,7 +3,7 @@
 // descent, and the intersection of one pair of curve spans within eps.
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_xcc_xcs.h"
 #include "kernel/objects/nk_o_recring.h"
 #include "kernel/topology/nk_xcc_int.h"
 

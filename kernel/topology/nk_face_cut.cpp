@@ -13,6 +13,10 @@
 #include "kernel/topology/nk_topology.h"
 #include "kernel/objects/nk_te_misc.h"
 #include "kernel/topology/nk_face_pt.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_face_split.h"
+#include "kernel/topology/nk_sh_isect.h"
+#include "kernel/intersect/nk_pcrv.h"
 
 #include <cmath>
 #include <vector>

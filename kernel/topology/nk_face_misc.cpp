@@ -2,8 +2,9 @@
 // shell's open edges.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_sh_isect.h"
+#include "kernel/faceface/nk_ff_isect.h"
 
 #include <vector>
 

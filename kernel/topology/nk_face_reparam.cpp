@@ -6,6 +6,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/topology/nk_topology.h"
 #include "kernel/objects/nk_te_misc.h"
+#include "kernel/topology/nk_topo_rec.h"
 
 #include <cmath>
 #include <vector>

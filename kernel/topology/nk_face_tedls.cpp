@@ -4,7 +4,8 @@
 // from vertex to vertex along the intersection curves.
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_objects.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <cstdint>
 #include <unordered_map>

@@ -10,6 +10,10 @@
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/topology/nk_topology.h"
 #include "src/nk/nk_fit_edge.h"
+#include "kernel/intersect/nk_pcrv.h"
+#include "kernel/topology/nk_xcc_xcs.h"
+#include "kernel/topology/nk_face_split.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <cmath>
 #include <vector>

@@ -14,6 +14,14 @@
 #include "kernel/topology/nk_topology.h"
 #include "kernel/construct/nk_srf_sub.h"
 #include "kernel/topology/nk_face_pt.h"
+#include "kernel/intersect/nk_xss_work.h"
+#include "kernel/intersect/nk_pcrv.h"
+#include "kernel/faceface/nk_ff_isect.h"
+#include "kernel/faceface/nk_fil_ss.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_face_split.h"
+#include "kernel/topology/nk_sh_isect.h"
+#include "kernel/topology/nk_fil_sh.h"
 
 #include <algorithm>
 #include <cmath>

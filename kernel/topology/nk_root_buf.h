@@ -1,7 +1,7 @@
 // nk_root_buf.h: a root array sized from a span's degree, on the stack for
 // the usual degrees and on the heap beyond (private to kernel/).
 #pragma once
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_xcc_xcs.h"
 
 #include <vector>
 

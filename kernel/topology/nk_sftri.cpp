@@ -3,7 +3,8 @@
 // cells along a collapsed side one triangle each.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_tri.h"
+#include "kernel/construct/nk_construct.h"
 
 #include <vector>
 

@@ -4,12 +4,17 @@
 // nested into faces, and faces left wholly in the dropped region are
 // removed; then the faces of both shells are joined into the result shell.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_analytic.h"
+#include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/topology/nk_topology.h"
 #include "kernel/objects/nk_te_misc.h"
 #include "kernel/topology/nk_face_pt.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_face_split.h"
+#include "kernel/topology/nk_sh_isect.h"
+#include "kernel/intersect/nk_pcrv.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,9 @@
 // reversed cutter selects the inside).
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_objects.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_face_split.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 namespace {
 

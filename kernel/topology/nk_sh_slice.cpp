@@ -10,6 +10,8 @@
 #include "kernel/topology/nk_topology.h"
 #include "kernel/construct/nk_srf_sub.h"
 #include "kernel/topology/nk_face_pt.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_face_split.h"
 
 #include <vector>
 

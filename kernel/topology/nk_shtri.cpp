@@ -12,6 +12,9 @@
 #include "kernel/topology/nk_topology.h"
 #include "kernel/faceface/nk_faceface.h"
 #include "kernel/objects/nk_te_misc.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_tri.h"
+#include "kernel/faceface/nk_tri_front.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,6 +2,7 @@
 // the first spline moved along the second.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
+#include "kernel/spline/nk_spline_num.h"
 
 // Pu + (Pv - B0) over the three coordinates; B0 is the second spline's
 // first control point.

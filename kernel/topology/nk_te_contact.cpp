@@ -6,6 +6,12 @@
 #include "kernel/intersect/nk_intersect.h"
 #include "kernel/topology/nk_topology.h"
 #include "kernel/objects/nk_te_misc.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/intersect/nk_pcrv.h"
+#include "kernel/topology/nk_xcc_xcs.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_face_split.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <algorithm>
 #include <cmath>

@@ -4,13 +4,16 @@
 // with the direction in which the curve leaves the point, a vertex id
 // shared by all records of the vertex, and the tedges involved.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/faceface/nk_faceface.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/faceface/nk_ff_isect.h"
+#include "kernel/intersect/nk_xss_stages.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/topology/nk_topology.h"
 #include "kernel/objects/nk_q_tol.h"
 #include "kernel/objects/nk_te_misc.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_face_split.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <cmath>
 #include <map>

@@ -7,6 +7,10 @@
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/topology/nk_topology.h"
 #include "kernel/objects/nk_te_misc.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_face_split.h"
+#include "kernel/topology/nk_sh_isect.h"
+#include "kernel/spline/nk_spline_num.h"
 
 #include <cmath>
 #include <initializer_list>

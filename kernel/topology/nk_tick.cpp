@@ -3,6 +3,7 @@
 // the installed callback whether to go on. This program installs none, so
 // every poll answers that the computation goes on.
 #include "kernel/construct/nk_construct.h"
+#include "kernel/topology/nk_topo_rec.h"
 
 namespace {
 struct TickState {

@@ -3,7 +3,9 @@
 // vertices on the ray's line decided by the spline that ends there.
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_xcc_xcs.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_face_split.h"
 
 #include <cmath>
 

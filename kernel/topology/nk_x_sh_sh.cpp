@@ -2,9 +2,10 @@
 // shell is intersected with every near face of the other; the new tedges
 // gather per face and are joined into chains.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/objects/nk_objects.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 namespace {
 const int kBoolTicks = 6188;

@@ -3,9 +3,12 @@
 // each other at a point; and the points where a trimmed edge meets a face,
 // each placed against the face's boundary with the sides the edge runs on.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
-#include "kernel/topology/nk_topology.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/intersect/nk_isect_crv.h"
+#include "kernel/topology/nk_xcc_xcs.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_face_split.h"
+#include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/objects/nk_o_int.h"
 #include "kernel/objects/nk_te_misc.h"
 #include "kernel/topology/nk_face_pt.h"

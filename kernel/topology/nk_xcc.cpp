@@ -4,7 +4,7 @@
 // record and the header's release.
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_xcc_xcs.h"
 #include "kernel/objects/nk_o_recring.h"
 #include "src/zk_print.h"
 

@@ -4,7 +4,7 @@
 #pragma once
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_xcc_xcs.h"
 
 #include <cmath>
 #include <vector>

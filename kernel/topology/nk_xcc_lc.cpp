@@ -4,10 +4,11 @@
 // parameter examined, and merged into the caller's header.
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_xcc_xcs.h"
 #include "kernel/topology/nk_xcc_int.h"
 #include "kernel/topology/nk_root_buf.h"
 #include "src/zk_print.h"
+#include "kernel/faceface/nk_ff_math.h"
 
 #include <cmath>
 #include <initializer_list>

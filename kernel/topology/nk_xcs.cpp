@@ -4,10 +4,10 @@
 // the clean-up of duplicates, overlap interiors and seam sides.
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_xcc_xcs.h"
 #include "kernel/topology/nk_v3.h"
 #include "kernel/topology/nk_xcs_given.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_xss_stages.h"
 #include "kernel/objects/nk_o_recring.h"
 #include "src/zk_print.h"
 

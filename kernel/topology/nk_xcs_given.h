@@ -1,8 +1,7 @@
 // The record maker of a curve-surface intersection with what its caller
 // already holds, for the closed-form path that has these in hand.
 #pragma once
-
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_xcc_xcs.h"
 
 // What a caller of nk_csxd_make may already hold: the surface's domain
 // (nk_domain) with its result dom_err, the analytic description a (NULL for

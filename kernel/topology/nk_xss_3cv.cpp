@@ -9,8 +9,11 @@
 #include "kernel/objects/nk_o_recring.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/intersect/nk_xss_work.h"
+#include "kernel/intersect/nk_xss_stages.h"
+#include "kernel/intersect/nk_pcrv.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <algorithm>
 #include <cmath>

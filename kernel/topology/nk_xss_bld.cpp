@@ -3,11 +3,11 @@
 // points), curve segments (with their curves) and reference points, their
 // builders and their freers.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_xss_work.h"
 #include "kernel/objects/nk_o_recring.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_num.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 #include <algorithm>
 

@@ -2,10 +2,10 @@
 // where a trigonometric polynomial vanishes, seed points from curve-surface
 // intersections of iso-curves, uniqueness of collected points, and the
 // distance from a point to a line.
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_xss_stages.h"
+#include "kernel/intersect/nk_pcrv.h"
 #include "kernel/spline/nk_spline_num.h"
-#include "kernel/topology/nk_topology.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/topology/nk_xcc_xcs.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_o_recring.h"
 #include "src/zk_print.h"

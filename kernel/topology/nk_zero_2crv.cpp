@@ -6,8 +6,11 @@
 // both spans pass through the shoulder points of its halves.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/topology/nk_sh_isect.h"
+#include "kernel/topology/nk_zero_trace.h"
+#include "kernel/intersect/nk_span_patch.h"
+#include "kernel/intersect/nk_isect_crv.h"
+#include "kernel/intersect/nk_zero_curves.h"
 
 #include <cmath>
 #include <vector>

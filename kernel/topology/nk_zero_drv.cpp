@@ -4,8 +4,11 @@
 // and the isocline (reflection line) functions.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/topology/nk_sh_isect.h"
+#include "kernel/topology/nk_zero_trace.h"
+#include "kernel/intersect/nk_xss_work.h"
+#include "kernel/intersect/nk_zero_curves.h"
+#include "kernel/intersect/nk_srf_grid.h"
 
 #include <cmath>
 #include <vector>

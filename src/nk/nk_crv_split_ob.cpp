@@ -2,8 +2,8 @@
 // another object. Overlaps count through their end points only.
 // nk_crv_extrude_sheet: a curve swept along a direction into a cutting sheet.
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/intersect/nk_isect_crv.h"
+#include "kernel/intersect/nk_pcrv.h"
 #include "src/nk/nkapi.h"
 
 #include <algorithm>

@@ -1,8 +1,9 @@
 // nk_split_ob: an object split by a cutter into pieces in a new list, the
 // split chosen by the object's class.
 #include "kernel/objects/nk_objects.h"
-#include "kernel/intersect/nk_intersect.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/intersect/nk_isect_crv.h"
+#include "kernel/intersect/nk_pcrv.h"
+#include "kernel/topology/nk_face_split.h"
 #include "src/nk/nkapi.h"
 
 int nk_split_ob(void* ob, void* cutter, void** out)

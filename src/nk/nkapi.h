@@ -295,6 +295,11 @@ struct NK_TAN_FROM_PT {
                           // of a 2-D / 3-D span failed
 };
 void nk_crv_tan_from_pt(NK_TAN_FROM_PT rec);
+// The parameters (ascending) of at most max points of a planar curve on
+// [t0, t1] whose tangent lines pass through P, their points when points is
+// not null, and their count; err is set when the curve is not planar.
+void nk_crv_tan_from_pt(NK_CURVE* crv, const double* P, const double* normal, double t0,
+                        double t1, int max, double* ts, double* points, int* count, int* err);
 
 // ===== points to an interpolating curve ======================================
 

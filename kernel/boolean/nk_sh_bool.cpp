@@ -2,11 +2,15 @@
 // the union is computed: intersection and difference turn one or both
 // shells inside out (a reversed shell stands for the complement of its
 // solid), take the union and turn the result back.
+#include "kernel/boolean/nk_boolean.h"
 #include "kernel/construct/nk_construct.h"
-#include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_analytic.h"
+#include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
-#include "kernel/topology/nk_topology.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_face_split.h"
+#include "kernel/topology/nk_sh_isect.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // surface's rectangle, and whether a point lies inside a closed shell (by
 // the parity of a ray's crossings with its faces).
 #include "kernel/construct/nk_construct.h"
-#include "kernel/topology/nk_topology.h"
-#include "kernel/intersect/nk_intersect.h"
+#include "kernel/topology/nk_topo_rec.h"
+#include "kernel/topology/nk_face_split.h"
 #include "kernel/objects/nk_o_int.h"
 #include "kernel/faceface/nk_faceface.h"
 #include "kernel/objects/nk_crv_ends.h"
