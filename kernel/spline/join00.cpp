@@ -2,6 +2,7 @@
 // kinds: curves with curves, faces with shells, shells with shells.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
+#include "kernel/construct/nk_crv_join.h"
 #include "kernel/intersect/nk_pcrv.h"
 
 // Curve-like, face-like (a surface or face) and shell-like kinds.

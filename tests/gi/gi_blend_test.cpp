@@ -3,6 +3,7 @@
 // right angle checked against the ball's exact contacts.
 #include "gi/gi.h"
 #include "kernel/nk.h"
+#include "kernel/construct/nk_crv_join.h"
 
 #include <gtest/gtest.h>
 
