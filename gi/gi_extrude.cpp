@@ -417,8 +417,9 @@ int GI_Cmd_sxtrd(void)
         return GI_CancelCommand();
     SxtrdThickness = t;
     NK_FACE* face = nullptr;
-    if (nk_face_from_pl_crv(curve, &face) != 0 || !face) {
-        GI_Printf("Error making surface");
+    const int frc = nk_face_from_pl_crv(curve, &face);
+    if (frc != 0 || !face) {
+        GI_Printf(frc == -7 ? "The curve crosses itself." : "Error making surface");
         return GI_CancelCommand();
     }
     double N[3] = {0, 0, 1};

@@ -395,9 +395,12 @@ void FlattenLoop(NK_CURVE* crv, const double* O, const double* N)
 }
 
 // Holes added to the planar face: picks of closed planar curves, each
-// made a clockwise inner loop; ends with any result but a pick.
+// made a clockwise inner loop; ends with any result but a pick. `loops`
+// holds the flattened outer loop and receives each accepted hole (the
+// caller frees them): a hole that crosses itself, the outer loop or an
+// earlier hole would make the face overlap itself and is refused.
 void AddHoles(NK_FACE* face, void** list, int* count, const double* O, const double* N,
-              const double* X, const double* Y)
+              const double* X, const double* Y, NK_CURVE** loops)
 {
     GETOBJ go;
     InitGetObj(&go);
@@ -418,13 +421,24 @@ void AddHoles(NK_FACE* face, void** list, int* count, const double* O, const dou
         }
         if (sense == 1) nk_crv_rev(crv);
         FlattenLoop(crv, O, N);
+        bool crosses = nk_pl_crv_self_cross(crv, N) != 0;
+        for (int i = 0; i < *count && !crosses; i++)
+            crosses = !loops[i] || nk_pl_crvs_meet(crv, loops[i], N) != 0;
+        if (crosses) {
+            GI_Printf("The hole crosses the outer loop or another hole.");
+            FreeOb(crv);
+            continue;
+        }
+        NK_CURVE* kept = (NK_CURVE*)nk_copy(crv);
         NK_BOUNDARY* bnd = nk_bnd_from_plane_crv(&crv, O, N, X, Y);
         if (!bnd) {
             GI_Printf("Unable to make a boundary from this loop.");
             FreeOb(crv);
+            FreeOb(kept);
             continue;
         }
         GI_HighlightObject(go.object);
+        loops[*count] = kept;
         list[(*count)++] = go.object;
         bnd->btype = 1;
         int err = 0;
@@ -445,6 +459,7 @@ void* FaceFromOneCurve(void* pick)
     if (nk_ob_to_crv(pick, &crv) != 0 || !crv) return nullptr;
     double O[3], X[3], Y[3], N[3];
     NK_FACE* face = nullptr;
+    NK_CURVE* loops[16] = {};
     if (nk_ob_plane_frame(crv, O, X, Y, N) == 0) {
         FlattenLoop(crv, O, N);
         double cp[3] = {0, 0, 1};
@@ -454,14 +469,21 @@ void* FaceFromOneCurve(void* pick)
                 N[i] = -N[i];
                 Y[i] = -Y[i];
             }
-        face = nk_bld_face_pln(&crv, O, N, X, Y);
+        if (nk_pl_crv_self_cross(crv, N) != 0) {
+            GI_Printf("The curve crosses itself.");
+        } else {
+            loops[0] = (NK_CURVE*)nk_copy(crv);
+            face = nk_bld_face_pln(&crv, O, N, X, Y);
+        }
     }
     FreeOb(crv);
-    if (!face || !face->bnd0) return face;
-    void* list[16] = {pick};
-    int count = 1;
-    AddHoles(face, list, &count, O, N, X, Y);
-    GI_DeleteInputObjects(count, list);
+    if (face && face->bnd0) {
+        void* list[16] = {pick};
+        int count = 1;
+        AddHoles(face, list, &count, O, N, X, Y, loops);
+        GI_DeleteInputObjects(count, list);
+    }
+    for (NK_CURVE* loop : loops) FreeOb(loop);
     return face;
 }
 

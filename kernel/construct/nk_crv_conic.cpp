@@ -14,9 +14,17 @@ NK_SPLINE* nk_bs_conic(const double* P0, const double* S, const double* P2, doub
 {
     if (!P0 || !S || !P2 || (dim != 2 && dim != 3) || !(w > 0.0) || !std::isfinite(w))
         return nullptr;
-    const double e = nk_tol.eps10;
-    if (ctype < 0)
-        ctype = w > 1.0 + e ? 5 : (w >= 1.0 - e ? 2 : 4);
+    // The kind follows the conic analysis of a span: with end weights 1 its
+    // o = 1 / w^2 - 1, a parabola within 1e-12. A fitted parabola's weight
+    // carries the rounding of its construction (some 1e-14), which a test
+    // at the machine epsilon would call an ellipse or a hyperbola; its
+    // weight is made exactly 1.
+    if (ctype < 0) {
+        const double o = 1.0 / (w * w) - 1.0;
+        ctype = o < -1e-12 ? 5 : (o <= 1e-12 ? 2 : 4);
+        if (ctype == 2)
+            w = 1.0;
+    }
     const double a = t0 ? *t0 : 0.0;
     const double b = t1 ? *t1 : a + nk_conic_len2(P0, S, P2, w, dim);
     if (!(b > a))

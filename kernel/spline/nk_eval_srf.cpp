@@ -524,8 +524,10 @@ static inline int srf_span_eval(double u, double v, int du, int dv, NK_SURFACE* 
         du = 0;
     if (dv < 0)
         dv = 0;
+    // A procedural evaluator answers 1 done, 0 failed: the failure is -1
+    // here, as for every other surface.
     if (srf->sub && nk_sub_find(&srf->sub, 38))
-        return nk_eval_srf_prc(u, v, du, dv, srf, D);
+        return nk_eval_srf_prc(u, v, du, dv, srf, D) > 0 ? 1 : -1;
     const int mu = srf->mu, mv = srf->mv;
     if (du <= mu && dv <= mv)
         if (SrfFixed fixed = srf_fixed_for(mu, mv, srf->dim + (srf->ratu || srf->ratv ? 1 : 0)))

@@ -247,7 +247,8 @@ static int pt_on_cne(NK_SURFACE* srf, const NK_SRF_ANA* a, const double* P, doub
     nk_v3_sub(P, c.C1, T);
     nk_v3_axmy(d, c.A, T);
     const double J = nk_v3_len(T);
-    if (std::fabs(J - ((c.L - d) * c.r1 + d * c.r2) / c.L) > 1e-7)
+    // Off the cone by more than the tolerance, as for the cylinder.
+    if (std::fabs(J - ((c.L - d) * c.r1 + d * c.r2) / c.L) > tol)
         return 0;
     double q = 0;
     if (J < rel) {

@@ -827,7 +827,9 @@ static int Srf1CrvCommand(void)
     ClearAllHighlights();
     NK_FACE* face = nullptr;
     void* ob = nullptr;
-    if (nk_face_from_pl_crv(go.object, &face) == 0 && face) {
+    const int rc = nk_face_from_pl_crv(go.object, &face);
+    if (rc == -7) ConsolePrint("The curve crosses itself.\n");
+    if (rc == 0 && face) {
         ob = face;
         if (nk_flip(&ob) != 0) nk_free(&ob);
     }

@@ -2,13 +2,15 @@
 // face through three points, edge surfaces from three or four boundary
 // curves, the translational sweep of a shape along a path, the ruled
 // surface from a curve towards a point, and the planar face bounded by a
-// closed plane curve. A surface that is not tangent-continuous is handed
+// closed plane curve, with the crossing tests of closed plane curves. A
+// surface that is not tangent-continuous is handed
 // out as a one-face shell split along its creases.
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -215,6 +217,12 @@ int nk_face_from_pl_crv(void* crv, NK_FACE** face)
         return rc;
     }
     nk_v_scale(1.0 / nk_v_len(N, 3), N, N, 3);
+    // A loop that crosses itself bounds no face: the face would overlap
+    // itself and the solids made from it would not close.
+    if (nk_pl_crv_self_cross(c, N) != 0) {
+        nk_free_crv(&c);
+        return -7;
+    }
     nk_crv_split_kinks(c);
     // The pieces of a polyline are straight: marked as lines, their pedges
     // need no monotone split.
@@ -239,4 +247,131 @@ int nk_face_from_pl_crv(void* crv, NK_FACE** face)
         return -6;
     *face = f;
     return nk_api_check_out((void**)face);
+}
+
+// ---- crossings of closed plane curves -------------------------------------------------
+
+namespace {
+
+// A closed curve as a polygon in the plane with normal N: the points of
+// every span (its ends for a straight span, 16 samples of a curved one) in
+// the in-plane frame, the closing point not repeated; points closer than
+// `tol` to their predecessor are left out. False when a span cannot be
+// evaluated.
+bool plane_polygon(NK_CURVE* c, const double* N, double tol, std::vector<double>& xy)
+{
+    double X[3], Y[3];
+    const double ax[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    int k = 0;
+    for (int i = 1; i < 3; ++i)
+        if (std::fabs(N[i]) < std::fabs(N[k])) k = i;
+    nk_v_cross(N, ax[k], X);
+    if (nk_v_len(X, 3) == 0) return false;
+    nk_v_scale(1.0 / nk_v_len(X, 3), X, X, 3);
+    nk_v_cross(N, X, Y);
+    xy.clear();
+    auto add = [&](const double* P) {
+        const double x = nk_v_dot(P, X, 3), y = nk_v_dot(P, Y, 3);
+        const size_t n = xy.size();
+        if (n >= 2 && std::hypot(x - xy[n - 2], y - xy[n - 1]) <= tol) return;
+        xy.push_back(x);
+        xy.push_back(y);
+    };
+    NK_SPLINE* bs = c->bs0;
+    int guard = 0;
+    do {
+        if (!bs->node0 || !bs->noden || !bs->node0->t) return false;
+        const int steps = bs->m == 1 ? 1 : 16;
+        for (NK_NODE* nd = bs->node0; nd && nd != bs->noden; nd = nd->next) {
+            NK_NODE* nx = nd->next;
+            if (!nx || !nx->t || nx->t == nd->t || *nx->t <= *nd->t) continue;
+            for (int s = 0; s < steps; ++s) {
+                const double t = *nd->t + (*nx->t - *nd->t) * s / steps;
+                double P[3], D[3];
+                if (nk_eval1_1(t, bs, P, D) < 0) return false;
+                add(P);
+            }
+        }
+        bs = bs->next;
+    } while (bs && bs != c->bs0 && ++guard < 100000);
+    // The closing point coincides with the first.
+    const size_t n = xy.size();
+    if (n >= 4 && std::hypot(xy[n - 2] - xy[0], xy[n - 1] - xy[1]) <= tol) xy.resize(n - 2);
+    return xy.size() >= 6;
+}
+
+double orient2(const double* a, const double* b, const double* c)
+{
+    return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+}
+
+// Whether segments ab and cd cross, or touch within tol when `touch`.
+bool segs_meet(const double* a, const double* b, const double* c, const double* d, double tol,
+               bool touch)
+{
+    if (std::max(a[0], b[0]) + tol < std::min(c[0], d[0]) ||
+        std::max(c[0], d[0]) + tol < std::min(a[0], b[0]) ||
+        std::max(a[1], b[1]) + tol < std::min(c[1], d[1]) ||
+        std::max(c[1], d[1]) + tol < std::min(a[1], b[1]))
+        return false;
+    const double lab = std::hypot(b[0] - a[0], b[1] - a[1]);
+    const double lcd = std::hypot(d[0] - c[0], d[1] - c[1]);
+    // Signed distances of each segment's ends from the other's line.
+    const double dc = lab > 0 ? orient2(a, b, c) / lab : 0, dd = lab > 0 ? orient2(a, b, d) / lab : 0;
+    const double da = lcd > 0 ? orient2(c, d, a) / lcd : 0, db = lcd > 0 ? orient2(c, d, b) / lcd : 0;
+    if (((dc > tol && dd < -tol) || (dc < -tol && dd > tol)) &&
+        ((da > tol && db < -tol) || (da < -tol && db > tol)))
+        return true;
+    if (!touch) return false;
+    // Contact: an end within tol of the other segment.
+    auto near_seg = [tol](const double* p, const double* s, const double* e) {
+        const double vx = e[0] - s[0], vy = e[1] - s[1], l2 = vx * vx + vy * vy;
+        double t = l2 > 0 ? ((p[0] - s[0]) * vx + (p[1] - s[1]) * vy) / l2 : 0;
+        t = std::clamp(t, 0.0, 1.0);
+        return std::hypot(p[0] - s[0] - t * vx, p[1] - s[1] - t * vy) <= tol;
+    };
+    return near_seg(a, c, d) || near_seg(b, c, d) || near_seg(c, a, b) || near_seg(d, a, b);
+}
+
+// Whether polygons p and q (closed) cross; p == q looks for a crossing of
+// two segments of one polygon that are not neighbours.
+bool polys_cross(const std::vector<double>& p, const std::vector<double>& q, double tol)
+{
+    const size_t np = p.size() / 2, nq = q.size() / 2;
+    const bool self = &p == &q;
+    for (size_t i = 0; i < np; ++i) {
+        const double *a = &p[2 * i], *b = &p[2 * ((i + 1) % np)];
+        for (size_t j = self ? i + 2 : 0; j < nq; ++j) {
+            if (self && i == 0 && j == np - 1) continue;  // the closing neighbours
+            const double *c = &q[2 * j], *d = &q[2 * ((j + 1) % nq)];
+            if (segs_meet(a, b, c, d, tol, !self)) return true;
+        }
+    }
+    return false;
+}
+
+double crossing_tol(void)
+{
+    double tol = 1e-6;
+    nk_get_dist_tol(&tol);
+    return tol > 0 ? tol : 1e-6;
+}
+
+}  // namespace
+
+int nk_pl_crv_self_cross(NK_CURVE* c, const double* N)
+{
+    if (!c || !c->bs0 || !N || nk_v_len(N, 3) == 0) return -1;
+    std::vector<double> xy;
+    if (!plane_polygon(c, N, crossing_tol(), xy)) return -1;
+    return polys_cross(xy, xy, crossing_tol()) ? 1 : 0;
+}
+
+int nk_pl_crvs_meet(NK_CURVE* a, NK_CURVE* b, const double* N)
+{
+    if (!a || !a->bs0 || !b || !b->bs0 || !N || nk_v_len(N, 3) == 0) return -1;
+    std::vector<double> pa, pb;
+    const double tol = crossing_tol();
+    if (!plane_polygon(a, N, tol, pa) || !plane_polygon(b, N, tol, pb)) return -1;
+    return polys_cross(pa, pb, tol) ? 1 : 0;
 }

@@ -234,8 +234,15 @@ int nk_srf_extrude_path(void* shape, void* path, void** out);
 // shell.
 int nk_srf_extrude_pt(void* crv, const double* apex, double s0, double s1, void** out);
 // Planar face bounded by a closed plane curve: -3 not a curve, -4 open, -5
-// not planar, -6 no face.
+// not planar, -6 no face, -7 the curve crosses itself.
 int nk_face_from_pl_crv(void* crv, NK_FACE** face);
+// Whether a closed curve in the plane with normal N crosses itself (two of
+// its pieces that are not neighbours cross): 1 it does, 0 it does not, -1
+// bad input or a piece that cannot be evaluated.
+int nk_pl_crv_self_cross(NK_CURVE* c, const double* N);
+// Whether two closed curves in the plane with normal N cross or touch
+// (within the distance tolerance): 1, 0, or -1 as above.
+int nk_pl_crvs_meet(NK_CURVE* a, NK_CURVE* b, const double* N);
 
 // ===== curve constructions of the drawing commands ===============================
 

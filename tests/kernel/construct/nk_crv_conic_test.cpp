@@ -159,13 +159,14 @@ TEST(nk_crv_conic, PieceTypeFromWeight)
     const struct {
         double w;
         int ctype;
-    } cases[] = {{1.0, 2}, {1.0 + 1e-15, 2}, {0.7071, 4}, {2.0, 5}};
+    } cases[] = {{1.0, 2},        {1.0 + 1e-15, 2}, {1.0 + 4e-14, 2}, {1.0 - 4e-14, 2},
+                 {1.0 + 1e-9, 5}, {1.0 - 1e-9, 4},  {0.7071, 4},      {2.0, 5}};
     for (const auto& c : cases) {
         NK_SPLINE* bs = nk_bs_conic(P0, S, P2, c.w, nullptr, nullptr, 2, -1);
         ASSERT_NE(bs, nullptr) << c.w;
         EXPECT_EQ(bs->ctype, c.ctype) << c.w;
         EXPECT_EQ(*bs->node0->t, 0.0);
-        EXPECT_NEAR(*bs->noden->t, nk_conic_len2(P0, S, P2, c.w, 2), 1e-15);
+        EXPECT_NEAR(*bs->noden->t, nk_conic_len2(P0, S, P2, c.w, 2), 1e-13);
         nk_bs_free(&bs);
     }
     const double a = 2.0, b = 5.0;

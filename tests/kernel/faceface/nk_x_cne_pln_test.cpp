@@ -62,6 +62,29 @@ TEST(nk_x_cne_pln, PlaneAlongTheAxisGivesHyperbolas)
     nk_free_srf(&P);
 }
 
+// A plane parallel to a ruling cuts a parabola: every arc is labelled one,
+// whatever rounding its fitted weight carries.
+TEST(nk_x_cne_pln, PlaneAlongARulingGivesParabolas)
+{
+    NK_SURFACE* K = Cone({0, 0, 1}, {0, 0, 3}, 1, 3);  // apex at the origin, z = r
+    const double h = std::sqrt(0.5);
+    NK_SURFACE* P = Square({0, 0, 2}, {h, 0, h}, {0, 1, 0});  // z = x + 2
+    for (int pf = 0; pf < 2; ++pf) {
+        Result r;
+        RunFlagged(&r, P, K, pf, nk_x_cne_pln);
+        EXPECT_EQ(r.answer, 1);
+        ASSERT_EQ(r.crvs.size(), 1u) << pf;
+        for (NK_SPLINE* b : Splines(r.crvs[0]))
+            EXPECT_EQ(b->ctype, 2) << pf;  // PARABOLA
+        for (const Pt& p : Samples(r.crvs[0])) {
+            EXPECT_NEAR(p[2], p[0] + 2, 1e-12);
+            EXPECT_NEAR(p[1] * p[1], 4 * p[0] + 4, 1e-10);
+        }
+    }
+    nk_free_srf(&K);
+    nk_free_srf(&P);
+}
+
 TEST(nk_x_cne_pln, PlaneThroughTheApexGivesLines)
 {
     NK_SURFACE* K = Cone({0, 0, 1}, {0, 0, 3}, 1, 3);

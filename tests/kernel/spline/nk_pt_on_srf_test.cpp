@@ -78,6 +78,30 @@ TEST_F(PtOnSrf, Cylinder)
     nk_free_srf(&s);
 }
 
+// A point 5e-7 off the surface is on it at the tolerance 1e-6 and off it
+// at 1e-7, the cone judged like the cylinder.
+TEST_F(PtOnSrf, ConeAndCylinderTakeTheGivenTolerance)
+{
+    NK_SURFACE* cyl = Revolve(2, {2, 0, 1, 2, 5, 1}, 1, {0, 1}, true);
+    NK_SURFACE* cne = Revolve(3, {0, 0, 1, 2, 2, 1}, 1, {0, 1}, true);  // apex at the origin
+    const double offCyl[] = {2 + 5e-7, 0, 1.25}, offCne[] = {-1 - 5e-7, 0, 1};
+    const struct {
+        NK_SURFACE* s;
+        const double* P;
+        double tol;
+        int on;
+    } cases[] = {{cyl, offCyl, 1e-6, 1}, {cyl, offCyl, 1e-7, 0}, {cne, offCne, 1e-6, 1},
+                 {cne, offCne, 1e-7, 0}, {cne, offCne, 1e-5, 1}};
+    for (const auto& c : cases) {
+        double u = -1, v = -1;
+        int err = 0;
+        EXPECT_EQ(nk_pt_on_srf(c.s, c.P, &u, &v, c.tol, &err), c.on) << (c.s == cne) << " " << c.tol;
+        EXPECT_EQ(err, 0);
+    }
+    nk_free_srf(&cyl);
+    nk_free_srf(&cne);
+}
+
 TEST_F(PtOnSrf, SpherePoleConeApexAndTorus)
 {
     NK_SURFACE* s = Revolve(4, {0, -1, 1, 1, -1, w, 1, 0, 1, 1, 1, w, 0, 1, 1}, 2,

@@ -53,6 +53,12 @@ int Bowl(double u, double v, int, int, NK_SURFACE*, double** D)
     return 1;
 }
 
+// The bowl, except that it answers failure (0) for u > 1.
+int HalfBowl(double u, double v, int du, int dv, NK_SURFACE* s, double** D)
+{
+    return u > 1 ? 0 : Bowl(u, v, du, dv, s, D);
+}
+
 int frees = 0;
 void CountFree(NK_PRC**) { ++frees; }
 
@@ -101,6 +107,25 @@ TEST(nk_srf_prc, RefreshAndPoles)
     EXPECT_EQ(nk_eval_srf_prc(0, 0, 0, 0, plain, D), -1);
     EXPECT_EQ(nk_srf_prc_copy(plain, plain, 0), 1);
     nk_free((void**)&plain);
+}
+
+// An evaluator's failure reaches the callers of the generic evaluation as
+// a failure, never as a point.
+TEST(nk_srf_prc, EvaluatorFailureIsAFailure)
+{
+    NkStart();
+    NK_SURFACE* s = Procedural(HalfBowl, 2, 2);
+    double P[3] = {}, Su[3], Sv[3];
+    ASSERT_GE(nk_eval_srf_pt(0.5, 1.5, s, P), 0);
+    ExpectAllNear({P[0], P[1], P[2]}, {0.5, 1.5, 2.5}, 1e-15);
+    EXPECT_EQ(nk_eval_srf_pt(1.5, 1.5, s, P), -1);
+    EXPECT_EQ(nk_eval_srf_d1(1.5, 0.5, s, P, Su, Sv), -1);
+    double* D[1] = {P};
+    nk_srf_find_span(1.5, 0.5, s);
+    EXPECT_EQ(nk_eval_srf_span(1.5, 0.5, 0, 0, s, D), -1);
+    nk_srf_find_span(0.5, 0.5, s);
+    EXPECT_EQ(nk_eval_srf_span(0.5, 0.5, 0, 0, s, D), 1);
+    nk_free((void**)&s);
 }
 
 TEST(nk_srf_prc, IsoCurvesEvaluateOnTheSurface)
