@@ -84,7 +84,9 @@ TEST_F(PtOnSrf, ConeAndCylinderTakeTheGivenTolerance)
 {
     NK_SURFACE* cyl = Revolve(2, {2, 0, 1, 2, 5, 1}, 1, {0, 1}, true);
     NK_SURFACE* cne = Revolve(3, {0, 0, 1, 2, 2, 1}, 1, {0, 1}, true);  // apex at the origin
-    const double offCyl[] = {2 + 5e-7, 0, 1.25}, offCne[] = {-1 - 5e-7, 0, 1};
+    const double rc = 2 + 5e-7, rk = 1 + 5e-7;
+    const double offCyl[] = {rc * std::cos(30 * deg), rc * std::sin(30 * deg), 1.25},
+                 offCne[] = {rk * std::cos(150 * deg), rk * std::sin(150 * deg), 1};
     const struct {
         NK_SURFACE* s;
         const double* P;
@@ -95,7 +97,9 @@ TEST_F(PtOnSrf, ConeAndCylinderTakeTheGivenTolerance)
     for (const auto& c : cases) {
         double u = -1, v = -1;
         int err = 0;
-        EXPECT_EQ(nk_pt_on_srf(c.s, c.P, &u, &v, c.tol, &err), c.on) << (c.s == cne) << " " << c.tol;
+        const int on = c.s == cne ? nk_pt_on_cne(c.s, c.P, &u, &v, c.tol, &err)
+                                  : nk_pt_on_cyl(c.s, c.P, &u, &v, c.tol, &err);
+        EXPECT_EQ(on, c.on) << (c.s == cne) << " " << c.tol;
         EXPECT_EQ(err, 0);
     }
     nk_free_srf(&cyl);

@@ -53,10 +53,11 @@ int Bowl(double u, double v, int, int, NK_SURFACE*, double** D)
     return 1;
 }
 
-// The bowl, except that it answers failure (0) for u > 1.
+// The bowl, except that it answers failure (0) at u = 1.4, where neither
+// the control points nor the sampled box are evaluated.
 int HalfBowl(double u, double v, int du, int dv, NK_SURFACE* s, double** D)
 {
-    return u > 1 ? 0 : Bowl(u, v, du, dv, s, D);
+    return std::fabs(u - 1.4) < 1e-12 ? 0 : Bowl(u, v, du, dv, s, D);
 }
 
 int frees = 0;
@@ -116,13 +117,16 @@ TEST(nk_srf_prc, EvaluatorFailureIsAFailure)
     NkStart();
     NK_SURFACE* s = Procedural(HalfBowl, 2, 2);
     double P[3] = {}, Su[3], Sv[3];
+    double* D0[1] = {P};
+    EXPECT_EQ(nk_q_srf_prc(s), 1);
+    EXPECT_EQ(nk_eval_srf_prc(1.4, 0.5, 0, 0, s, D0), 0);
     ASSERT_GE(nk_eval_srf_pt(0.5, 1.5, s, P), 0);
     ExpectAllNear({P[0], P[1], P[2]}, {0.5, 1.5, 2.5}, 1e-15);
-    EXPECT_EQ(nk_eval_srf_pt(1.5, 1.5, s, P), -1);
-    EXPECT_EQ(nk_eval_srf_d1(1.5, 0.5, s, P, Su, Sv), -1);
+    EXPECT_EQ(nk_eval_srf_pt(1.4, 1.5, s, P), -1);
+    EXPECT_EQ(nk_eval_srf_d1(1.4, 0.5, s, P, Su, Sv), -1);
     double* D[1] = {P};
-    nk_srf_find_span(1.5, 0.5, s);
-    EXPECT_EQ(nk_eval_srf_span(1.5, 0.5, 0, 0, s, D), -1);
+    nk_srf_find_span(1.4, 0.5, s);
+    EXPECT_EQ(nk_eval_srf_span(1.4, 0.5, 0, 0, s, D), -1);
     nk_srf_find_span(0.5, 0.5, s);
     EXPECT_EQ(nk_eval_srf_span(0.5, 0.5, 0, 0, s, D), 1);
     nk_free((void**)&s);
