@@ -29,7 +29,11 @@ NK_SHELL* Cylinder(const double* A, const double* B, double r)
     return sh;
 }
 
-void Union(benchmark::State& state, NK_SHELL* a, NK_SHELL* b)
+typedef NK_SHELL* (*KernelBool)(NK_SHELL* a, NK_SHELL* b, double tol, int* err);
+
+// The kernel boolean op of a and b on fresh copies made outside the timing;
+// a and b are freed at the end.
+void Boolean(benchmark::State& state, NK_SHELL* a, NK_SHELL* b, KernelBool op)
 {
     if (!a || !b) {
         state.SkipWithError("operands not made");
@@ -43,7 +47,7 @@ void Union(benchmark::State& state, NK_SHELL* a, NK_SHELL* b)
         NK_SHELL* cb = (NK_SHELL*)nk_copy(b);
         int err = 0;
         state.ResumeTiming();
-        NK_SHELL* u = nk_sh_union(ca, cb, tol, &err);
+        NK_SHELL* u = op(ca, cb, tol, &err);
         state.PauseTiming();
         const bool made = u && !err;
         if (u) nk_free((void**)&u);
@@ -51,12 +55,17 @@ void Union(benchmark::State& state, NK_SHELL* a, NK_SHELL* b)
         nk_free((void**)&cb);
         state.ResumeTiming();
         if (!made) {
-            state.SkipWithError("union gave no shell");
+            state.SkipWithError("the boolean gave no shell");
             break;
         }
     }
     nk_free((void**)&a);
     nk_free((void**)&b);
+}
+
+void Union(benchmark::State& state, NK_SHELL* a, NK_SHELL* b)
+{
+    Boolean(state, a, b, nk_sh_union);
 }
 
 void BM_UnionBoxCylinder(benchmark::State& state)
@@ -115,34 +124,7 @@ void BM_DiffBoxCylinder(benchmark::State& state)
 {
     nk_init();
     const double P[3] = {0, 0, 0}, S[3] = {2, 2, 2}, A[3] = {1, 1, -1}, B[3] = {1, 1, 3};
-    NK_SHELL* a = nk_sh_box_solid(P, S);
-    NK_SHELL* b = Cylinder(A, B, 0.5);
-    if (!a || !b) {
-        state.SkipWithError("operands not made");
-        return;
-    }
-    double tol = 0.01;
-    nk_get_dist_tol(&tol);
-    for (auto _ : state) {
-        state.PauseTiming();
-        NK_SHELL* ca = (NK_SHELL*)nk_copy(a);
-        NK_SHELL* cb = (NK_SHELL*)nk_copy(b);
-        int err = 0;
-        state.ResumeTiming();
-        NK_SHELL* d = nk_sh_diff(ca, cb, tol, &err);
-        state.PauseTiming();
-        const bool made = d && !err;
-        if (d) nk_free((void**)&d);
-        nk_free((void**)&ca);
-        nk_free((void**)&cb);
-        state.ResumeTiming();
-        if (!made) {
-            state.SkipWithError("difference gave no shell");
-            break;
-        }
-    }
-    nk_free((void**)&a);
-    nk_free((void**)&b);
+    Boolean(state, nk_sh_box_solid(P, S), Cylinder(A, B, 0.5), nk_sh_diff);
 }
 
 }  // namespace
