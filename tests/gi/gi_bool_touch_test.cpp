@@ -62,8 +62,9 @@ NK_SHELL* PolarSphere(double r)
     return s ? nk_srf_to_sh(&s) : nullptr;
 }
 
-// The volume of one closed shell by the mass integration of the commands.
-double ShellVolume(NK_SHELL* sh)
+// The volume of one closed shell by the mass integration of the commands,
+// to the given accuracy.
+double ShellVolume(NK_SHELL* sh, double accuracy)
 {
     NK_PART part = {};
     part.rec = NK_PART_ID;
@@ -73,22 +74,22 @@ double ShellVolume(NK_SHELL* sh)
     sh->next = sh->prev = sh;
     part.oshell = sh;
     double c[3], v = 0, cerr = 0, verr = 0;
-    const int r = GI_VolumeCentroid(&part, 1e-8, c, &v, &cerr, &verr);
+    const int r = GI_VolumeCentroid(&part, accuracy, c, &v, &cerr, &verr);
     sh->next = next;
     sh->prev = prev;
     return r == 2 ? kNone : v;
 }
 
 // A shell's volume, or a part's: its outer shell less its cavities.
-double Volume(void* ob)
+double Volume(void* ob, double accuracy)
 {
     if (nk_ob_rec(ob) == NK_SHELL_ID)
-        return ShellVolume((NK_SHELL*)ob);
+        return ShellVolume((NK_SHELL*)ob, accuracy);
     NK_PART* part = (NK_PART*)ob;
     double v = 0;
     NK_SHELL* s = part->oshell;
     do {
-        const double w = ShellVolume(s);
+        const double w = ShellVolume(s, accuracy);
         v += s->outer < 0 ? -w : w;
         s = s->next;
     } while (s != part->oshell);
@@ -190,8 +191,12 @@ void RunFamily(const Family& f)
             const int code = ops[op](A, B, &r);
             double v = kNone;
             int check = -1;
+            // Where the volume need only be within the tolerance times a
+            // large contact area, a coarser integration does (slivers along
+            // a curved seam take the fine one seconds).
+            const bool coarse = d != 0 && std::fabs(d) < 1e-3 && f.contact >= 1;
             if (r) {
-                v = Volume(r);
+                v = Volume(r, coarse ? 1e-5 : 1e-8);
                 check = nk_check(r);
             }
             const double want = w.v[op];
@@ -298,26 +303,6 @@ const Family kFamilies[] = {
          return Want{{2.25 * kPi - l, l, 2 * kPi - l}, false};
      },
      0.01, "rrr --- --- --- --- rr- rrr rr- rrr"},
-    // Radius 1 along x and radius 1 + d along y, both of length 4: at d = 0
-    // the two ellipses of the intersection cross at two points.
-    {"equal crossing cylinders",
-     [](double d, NK_SHELL** a, NK_SHELL** b) {
-         const double P[3] = {-2, 0, 0}, Q[3] = {2, 0, 0}, R[3] = {0, -2, 0}, S[3] = {0, 2, 0};
-         *a = Cylinder(P, Q, 1);
-         *b = Cylinder(R, S, 1 + d);
-     },
-     [](double d) {
-         const double r = std::min(1.0, 1 + d), R = std::max(1.0, 1 + d);
-         const double i = d == 0 ? 16.0 / 3
-                                 : 8 * Simpson(
-                                           [&](double t) {
-                                               return std::sqrt(std::max(0.0, (r * r - t * t) * (R * R - t * t)));
-                                           },
-                                           0, r, 20000);
-         const double va = 4 * kPi, vb = 4 * kPi * (1 + d) * (1 + d);
-         return Want{{va + vb - i, i, va - i}, false};
-     },
-     0.01, "r-r --- --- --- --- rrr rrr rrr r-r"},
     // The one-face sphere of radius 1 at the origin with [-2,2] x [-2,d] x
     // [-2,2]: the seam lies in the box's face y = 0 at d = 0.
     {"one-face sphere with its seam in a box face",
@@ -446,6 +431,26 @@ const Family kFamilies[] = {
      },
      [](double d) { return Want{{1.5 + d, 0.5 - d, 0.5 + d}, false}; }, 1,
      "--- --- --- --- --- --- --- --- ---"},
+    // Radius 1 along x and radius 1 + d along y, both of length 4: at d = 0
+    // the two ellipses of the intersection cross at two points.
+    {"equal crossing cylinders",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         const double P[3] = {-2, 0, 0}, Q[3] = {2, 0, 0}, R[3] = {0, -2, 0}, S[3] = {0, 2, 0};
+         *a = Cylinder(P, Q, 1);
+         *b = Cylinder(R, S, 1 + d);
+     },
+     [](double d) {
+         const double r = std::min(1.0, 1 + d), R = std::max(1.0, 1 + d);
+         const double i = d == 0 ? 16.0 / 3
+                                 : 8 * Simpson(
+                                           [&](double t) {
+                                               return std::sqrt(std::max(0.0, (r * r - t * t) * (R * R - t * t)));
+                                           },
+                                           0, r, 20000);
+         const double va = 4 * kPi, vb = 4 * kPi * (1 + d) * (1 + d);
+         return Want{{va + vb - i, i, va - i}, false};
+     },
+     0.01, "r-r --- --- --- --- rrr rrr rrr r-r"},
 };
 
 class Touching : public testing::TestWithParam<int> {};
@@ -464,9 +469,13 @@ std::string FamilyName(const testing::TestParamInfo<int>& info)
     return s;
 }
 
-INSTANTIATE_TEST_SUITE_P(Families, Touching,
-                         testing::Range(0, (int)(sizeof kFamilies / sizeof kFamilies[0])),
-                         FamilyName);
+// Three suites, so that each stays short under the sanitizers (where a
+// suite runs as one test): solids against walls, curved contacts, boxes
+// with the crossing cylinders.
+static_assert(sizeof kFamilies / sizeof kFamilies[0] == 17);
+INSTANTIATE_TEST_SUITE_P(Walls, Touching, testing::Range(0, 6), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Curved, Touching, testing::Range(6, 10), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Boxes, Touching, testing::Range(10, 17), FamilyName);
 
 }  // namespace
 
