@@ -2,8 +2,18 @@
 // it and two crossing cylinders, each union on fresh copies made outside
 // the timing. Targets: under 4 ms and under 27 ms. OpenCASCADE's fuse of
 // the same pairs runs beside them (`BM_PeerUnion*`).
+//
+// Solids that touch: the union of two unit boxes overlapping by half, four
+// of their sides in common planes (`BM_UnionHalfOverlappingBoxes`), and the
+// commands' union of [0,2]^3 with a cylinder standing inside it 1e-5 short
+// of its top and bottom (`BM_CommandUnionCylinderNearFaces`: the kernel
+// finds nothing to cut and the points of both solids placed against each
+// other decide the answer). A generic pair beside them: [0,2]^3 minus the
+// cylinder through it (`BM_DiffBoxCylinder`). OpenCASCADE's fuse and cut of
+// the same solids run beside them (`BM_Peer*`).
 #include <benchmark/benchmark.h>
 
+#include "gi/gi.h"
 #include "kernel/nk.h"
 
 namespace {
@@ -19,7 +29,11 @@ NK_SHELL* Cylinder(const double* A, const double* B, double r)
     return sh;
 }
 
-void Union(benchmark::State& state, NK_SHELL* a, NK_SHELL* b)
+typedef NK_SHELL* (*KernelBool)(NK_SHELL* a, NK_SHELL* b, double tol, int* err);
+
+// The kernel boolean op of a and b on fresh copies made outside the timing;
+// a and b are freed at the end.
+void Boolean(benchmark::State& state, NK_SHELL* a, NK_SHELL* b, KernelBool op)
 {
     if (!a || !b) {
         state.SkipWithError("operands not made");
@@ -33,7 +47,7 @@ void Union(benchmark::State& state, NK_SHELL* a, NK_SHELL* b)
         NK_SHELL* cb = (NK_SHELL*)nk_copy(b);
         int err = 0;
         state.ResumeTiming();
-        NK_SHELL* u = nk_sh_union(ca, cb, tol, &err);
+        NK_SHELL* u = op(ca, cb, tol, &err);
         state.PauseTiming();
         const bool made = u && !err;
         if (u) nk_free((void**)&u);
@@ -41,12 +55,17 @@ void Union(benchmark::State& state, NK_SHELL* a, NK_SHELL* b)
         nk_free((void**)&cb);
         state.ResumeTiming();
         if (!made) {
-            state.SkipWithError("union gave no shell");
+            state.SkipWithError("the boolean gave no shell");
             break;
         }
     }
     nk_free((void**)&a);
     nk_free((void**)&b);
+}
+
+void Union(benchmark::State& state, NK_SHELL* a, NK_SHELL* b)
+{
+    Boolean(state, a, b, nk_sh_union);
 }
 
 void BM_UnionBoxCylinder(benchmark::State& state)
@@ -63,12 +82,61 @@ void BM_UnionCrossingCylinders(benchmark::State& state)
     Union(state, Cylinder(A1, B1, 1.0), Cylinder(A2, B2, 0.6));
 }
 
+NK_SHELL* Box(double x, double sx)
+{
+    const double P[3] = {x, 0, 0}, S[3] = {sx, 1, 1};
+    return nk_sh_box_solid(P, S);
+}
+
+void BM_UnionHalfOverlappingBoxes(benchmark::State& state)
+{
+    nk_init();
+    Union(state, Box(0, 1), Box(0.5, 1));
+}
+
+void BM_CommandUnionCylinderNearFaces(benchmark::State& state)
+{
+    nk_init();
+    const double P[3] = {0, 0, 0}, S[3] = {2, 2, 2}, A[3] = {1, 1, 1e-5}, B[3] = {1, 1, 2 - 1e-5};
+    NK_SHELL* a = nk_sh_box_solid(P, S);
+    NK_SHELL* b = Cylinder(A, B, 0.5);
+    if (!a || !b) {
+        state.SkipWithError("operands not made");
+        return;
+    }
+    for (auto _ : state) {
+        void* r = nullptr;
+        const int code = GI_ShellUnion(a, b, &r);
+        const bool made = r && code == 1;
+        state.PauseTiming();
+        if (r) nk_free(&r);
+        state.ResumeTiming();
+        if (!made) {
+            state.SkipWithError("union did not answer the box");
+            break;
+        }
+    }
+    nk_free((void**)&a);
+    nk_free((void**)&b);
+}
+
+void BM_DiffBoxCylinder(benchmark::State& state)
+{
+    nk_init();
+    const double P[3] = {0, 0, 0}, S[3] = {2, 2, 2}, A[3] = {1, 1, -1}, B[3] = {1, 1, 3};
+    Boolean(state, nk_sh_box_solid(P, S), Cylinder(A, B, 0.5), nk_sh_diff);
+}
+
 }  // namespace
 
 BENCHMARK(BM_UnionBoxCylinder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnionCrossingCylinders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_UnionHalfOverlappingBoxes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CommandUnionCylinderNearFaces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiffBoxCylinder)->Unit(benchmark::kMillisecond);
 
 // OpenCASCADE's fuse of the same pairs, the solids made outside the timing.
+#include <BRepAlgoAPI_Cut.hxx>
 #include <BRepAlgoAPI_Fuse.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
@@ -97,7 +165,34 @@ void BM_PeerUnionCrossingCylinders(benchmark::State& state)
              BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(0, -2, 0), gp_Dir(0, 1, 0)), 0.6, 4).Shape());
 }
 
+void BM_PeerUnionHalfOverlappingBoxes(benchmark::State& state)
+{
+    PeerFuse(state, BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 1, 1, 1).Shape(),
+             BRepPrimAPI_MakeBox(gp_Pnt(0.5, 0, 0), 1, 1, 1).Shape());
+}
+
+void BM_PeerUnionCylinderNearFaces(benchmark::State& state)
+{
+    PeerFuse(state, BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 2, 2, 2).Shape(),
+             BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(1, 1, 1e-5), gp_Dir(0, 0, 1)), 0.5, 2 - 2e-5)
+                 .Shape());
+}
+
+void BM_PeerDiffBoxCylinder(benchmark::State& state)
+{
+    const TopoDS_Shape a = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 2, 2, 2).Shape();
+    const TopoDS_Shape b =
+        BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(1, 1, -1), gp_Dir(0, 0, 1)), 0.5, 4).Shape();
+    for (auto _ : state) {
+        BRepAlgoAPI_Cut cut(a, b);
+        benchmark::DoNotOptimize(cut.Shape());
+    }
+}
+
 }  // namespace
 
 BENCHMARK(BM_PeerUnionBoxCylinder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerUnionCrossingCylinders)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerUnionHalfOverlappingBoxes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerUnionCylinderNearFaces)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerDiffBoxCylinder)->Unit(benchmark::kMillisecond);

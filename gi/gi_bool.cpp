@@ -64,20 +64,40 @@ int RunKernel(void* A, void* B, KernelBool op, NK_SHELL** SA, NK_SHELL** SB, NK_
     return *res ? 0 : 1;
 }
 
-// Which copy lies in the other, within twice the intersection tolerance: 1
-// SB inside SA, 2 SA inside SB, 0 neither.
-int Containment(NK_SHELL* SA, NK_SHELL* SB)
+// Where the copies lie when the kernel found nothing to cut, by points of
+// each (inside every face, and the vertices) placed against the other: the
+// solid answered below must be the one those points show, never one guessed
+// from a single vertex that may lie on the other's boundary.
+enum Placement {
+    kUndecided,  // points of a shell on both sides of the other, or unplaced
+    kBInA,       // SB inside SA (touching its boundary or not)
+    kAInB,       // SA inside SB
+    kApart       // no point of either inside the other: apart or touching
+};
+
+Placement Place(NK_SHELL* SA, NK_SHELL* SB)
 {
-    double itol = 0.001;
-    nk_get_isect_tol(&itol);
-    const int r = nk_sh_in_sh(SA, SB, 2.0 * itol);
-    return r == 1 ? 1 : r == 2 ? 2 : 0;
+    // Points within the kernel's distance tolerance of the other shell lie
+    // on it and count for neither side.
+    const int b = nk_sh_sides(SB, SA, nk_tol.dist);
+    const int a = nk_sh_sides(SA, SB, nk_tol.dist);
+    if ((a & 4) || (b & 4))
+        return kUndecided;
+    // Each test needs a point of a shell off the other's boundary: solids
+    // lying wholly on each other (equal within the tolerance) stay
+    // undecided.
+    if (b == 1 && !(a & 1))
+        return kBInA;
+    if (a == 1 && !(b & 1))
+        return kAInB;
+    if (a == 2 && b == 2)
+        return kApart;
+    return kUndecided;
 }
 
-// Shells that the kernel found not crossing and neither inside the other,
-// whose boxes meet within twice the intersection tolerance: they only
-// touch (along faces, edges or corners).
-bool OnlyTouch(NK_SHELL* SA, NK_SHELL* SB)
+// Solids with no point inside each other whose boxes meet within twice the
+// intersection tolerance: they touch (along faces, edges or corners).
+bool Touch(NK_SHELL* SA, NK_SHELL* SB)
 {
     double itol = 0.001;
     nk_get_isect_tol(&itol);
@@ -108,20 +128,22 @@ int UnionOrIntersection(void* A, void* B, void** result, KernelBool op, int inne
     int code = RunKernel(A, B, op, &SA, &SB, &R);
     if (code < 0) return code;
     if (code == 1) {
-        const int c = Containment(SA, SB);
-        if (c == 0) {
+        const Placement p = Place(SA, SB);
+        if (p != kBInA && p != kAInB) {
+            // Solids apart or touching have no single solid as union and
+            // none as intersection; undecided points mean a crossing the
+            // kernel did not find.
             FreeShell(&SA);
             FreeShell(&SB);
-            return -7;
+            return p == kApart ? -7 : -8;
         }
-        // c 1: SB in SA; c 2: SA in SB.
-        const bool takeA = (c == 1) != (inner != 0);
+        const bool takeA = (p == kBInA) != (inner != 0);
         R = takeA ? SA : SB;
         if (takeA)
             SA = nullptr;
         else
             SB = nullptr;
-        code = c;
+        code = p == kBInA ? 1 : 2;
     }
     FreeShell(&SA);
     FreeShell(&SB);
@@ -145,17 +167,17 @@ int DifferenceOrTrim(void* A, void* B, void** result, KernelBool op)
         *result = R;
         return Checked(0, result);
     }
-    const int c = Containment(SA, SB);
-    if (c == 0 && op == nk_sh_diff && OnlyTouch(SA, SB)) {
+    const Placement p = Place(SA, SB);
+    if (p == kApart && op == nk_sh_diff && Touch(SA, SB)) {
         // Nothing of B lies in A: A is the difference.
         FreeShell(&SB);
         *result = SA;
         return Checked(2, result);
     }
-    if (c != 1) {
+    if (p != kBInA) {
         FreeShell(&SA);
         FreeShell(&SB);
-        return c == 2 ? -7 : -8;
+        return p == kAInB ? -7 : p == kApart ? -8 : -9;
     }
     SA->outer = 1;
     nk_sh_flip(SB);

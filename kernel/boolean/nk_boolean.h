@@ -8,7 +8,9 @@ struct NK_SHELL;
 // tolerance. The new shell A u B (A n B, A - B): on success A and B are left
 // without faces (their faces moved into it) for the caller to free. NULL
 // with *err untouched when the shells do not meet (boxes apart, or no face
-// of one crosses the other) or for a NULL shell. NULL with *err set after a
+// of one crosses the other; shells that meet yet give nothing to cut only
+// when points of neither lie on both sides of the other) or for a NULL
+// shell. NULL with *err set after a
 // failure (kernel error 6189, the stage 1 to 7 as error number; *err
 // non-zero on entry fails at stage 1, a stop of the progress tick makes
 // *err 1); A and B are then left half edited but freeable.

@@ -74,28 +74,6 @@ bool faces_near(NK_SHELL* A, NK_SHELL* B, double d)
     return false;
 }
 
-// A point inside each face of sh (the middle of its first loop's box)
-// against shell o: bit 1 when one lies inside o, bit 2 when one lies
-// outside, bit 4 when a face gave no such point (nothing can be said).
-int face_sides(NK_SHELL* sh, NK_SHELL* o)
-{
-    int sides = 0;
-    for (NK_FACE* f = sh->face0; f; f = f->next != sh->face0 ? f->next : nullptr) {
-        const NK_MMBOX* b = f->bnd0 ? f->bnd0->box : nullptr;
-        double P[3], N[3];
-        int e = 0;
-        if (!b ||
-            nk_face_nrm(0.5 * (b->min[0] + b->max[0]), 0.5 * (b->min[1] + b->max[1]), f, P, N) < 0 ||
-            nk_ffx_pt_in_face(f, P, nullptr, &e) != 1 || e) {
-            sides |= 4;
-            continue;
-        }
-        const int r = nk_q_pt_in_sh(P, o, nk_tol.dist);
-        sides |= r == 1 ? 1 : r == 0 ? 2 : 0;
-    }
-    return sides;
-}
-
 bool has_unpaired(NK_SHELL* sh)
 {
     for (NK_FACE* f = sh->face0; f; f = f->next != sh->face0 ? f->next : nullptr)
@@ -104,18 +82,20 @@ bool has_unpaired(NK_SHELL* sh)
     return false;
 }
 
-// Nothing to cut after coinciding faces were met: when the faces of
-// neither shell lie both inside and outside the other, the shells only
-// touch (or one lies in the other). Shells lying against each other along
-// whole faces are joined into one; otherwise NULL with err 0, as for
-// shells that do not meet. When a face cannot be sampled or lies both
-// inside and outside, a crossing may have been lost: the union fails at
-// stage 2.
-NK_SHELL* no_crossing(Work& w, NK_SHELL* A, NK_SHELL* B, int* err)
+// Nothing to cut although the shells meet (coinciding faces, or every
+// intersection chain running along existing edges): when neither shell has
+// points both inside and outside the other, the shells only touch (or one
+// lies in the other). Shells lying against each other along whole faces
+// are joined into one; otherwise NULL with err 0, as for shells that do not
+// meet, which the caller answers by containment. When a sample cannot be
+// placed or a shell lies both inside and outside the other, a crossing was
+// lost: the union fails at the given stage rather than answer as if the
+// shells only touched.
+NK_SHELL* no_crossing(Work& w, NK_SHELL* A, NK_SHELL* B, int stage, int* err)
 {
-    const int a = face_sides(A, B), b = face_sides(B, A);
-    if ((a & 4) || (b & 4) || a == 3 || b == 3)
-        return fail(w, 2, nullptr, err);
+    const int a = nk_sh_sides(A, B, nk_tol.dist), b = nk_sh_sides(B, A, nk_tol.dist);
+    if ((a & 4) || (b & 4) || (a & 3) == 3 || (b & 3) == 3)
+        return fail(w, stage, nullptr, err);
     release(w, 1);
     // Shells lying against each other along whole faces are one solid.
     NK_SHELL* R = nk_sh_glue(A, B, err);
@@ -124,7 +104,6 @@ NK_SHELL* no_crossing(Work& w, NK_SHELL* A, NK_SHELL* B, int* err)
     nk_tick_end(kTickOwner);
     return R;
 }
-
 
 }  // namespace
 
@@ -181,7 +160,7 @@ NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
     // inside along an edge, which stage 2 left unresolved: the union then
     // fails at stage 2.
     if (coinc && !w.lstA && !w.lstB)
-        return no_crossing(w, A, B, err);
+        return no_crossing(w, A, B, 2, err);
 
     // Stage 4: the existing tedges and their twins split at the vertices.
     nk_tefx_split_te(w.listA, err);
@@ -220,6 +199,10 @@ NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
     NK_SHELL* R = nk_sh_assemble(A, B, &w.lstA, &w.lstB, err);
     if (stopped(err) || (R && has_unpaired(R)))
         return fail(w, 7, R, err);
+    // Every chain ran along existing edges: nothing was cut, which is only
+    // an answer when the shells do no more than touch.
+    if (!R)
+        return no_crossing(w, A, B, 7, err);
     // Pieces of a collapsed side cut at the branches leaving its pole keep
     // the parameters of the side they came from: each runs again over the
     // coordinate it varies in.

@@ -12,6 +12,7 @@
 #include "kernel/topology/nk_face_pt.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -394,6 +395,46 @@ int nk_sh_any_pt(NK_SHELL* sh, double* P)
     double uv[3] = {};
     nk_bs_end_pt(te->pedge->bs0, 0, uv);
     return nk_eval_srf_pt(uv[0], uv[1], f->srf, P) >= 0 ? 1 : 0;
+}
+
+int nk_sh_sides(NK_SHELL* sh, NK_SHELL* o, double tol)
+{
+    if (!sh || !o || !sh->face0 || !o->face0 || nk_sh_unpaired_te(o, 1))
+        return 4;
+    int sides = 0;
+    auto place = [&](const double* P) {
+        const int r = nk_q_pt_in_sh2(P, o, tol);
+        sides |= r == 1 ? 1 : r == 0 ? 2 : r == -1 ? 0 : 4;
+    };
+    std::vector<std::array<double, 3>> seen;
+    for (NK_FACE* f = sh->face0; f; f = f->next != sh->face0 ? f->next : nullptr) {
+        double u = 0, v = 0, P[3];
+        if (!f->srf || nk_face_inner_uv(f, &u, &v, 1e-18, nullptr) != 1 ||
+            nk_eval_srf_pt(u, v, f->srf, P) < 0)
+            sides |= 4;
+        else
+            place(P);
+        // The vertices, each once: a solid that crosses the other without
+        // the crossing being found shows it most often at a corner.
+        for (NK_BOUNDARY* b = f->bnd0; b; b = b->next != f->bnd0 ? b->next : nullptr)
+            for (NK_TEDGE* te = b->te0; te; te = te->next != b->te0 ? te->next : nullptr) {
+                NK_CURVE* edge = nk_te_edge(te);
+                if (!edge)
+                    continue;
+                for (int end = 0; end < 2; ++end) {
+                    std::array<double, 3> Q{};
+                    nk_crv_end_pt(edge, end, Q.data());
+                    const bool again = std::any_of(seen.begin(), seen.end(), [&](const auto& X) {
+                        return nk_v_dist_sq(X.data(), Q.data(), 3) < 1e-24;
+                    });
+                    if (!again) {
+                        seen.push_back(Q);
+                        place(Q.data());
+                    }
+                }
+            }
+    }
+    return sides;
 }
 
 int nk_sh_in_sh(NK_SHELL* a, NK_SHELL* b, double tol)

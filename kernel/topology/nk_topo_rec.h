@@ -184,6 +184,12 @@ int nk_q_pt_in_sh(const double* P, NK_SHELL* sh, double tol);
 int nk_q_pt_in_sh2(const double* P, NK_SHELL* sh, double tol);
 // 2 a lies in b, 1 b lies in a (by one point of each), 0 neither.
 int nk_sh_in_sh(NK_SHELL* a, NK_SHELL* b, double tol);
+// Where sh lies against the closed shell o, sampled at a point inside each
+// face of sh and at each of its vertices (nk_q_pt_in_sh2 with tol): bit 1
+// some sample lies inside o, bit 2 some lies outside, bit 4 some sample
+// could not be made or placed (always for an open o). Samples on o count
+// for neither side, so 0 means that sh lies on o.
+int nk_sh_sides(NK_SHELL* sh, NK_SHELL* o, double tol);
 // A point of the shell (the start of face0's first tedge): 1, 0 none.
 int nk_sh_any_pt(NK_SHELL* sh, double* P);
 // Tedges with an edge of their own and no twin: the count over a face's

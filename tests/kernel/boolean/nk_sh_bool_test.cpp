@@ -1147,4 +1147,32 @@ TEST(nk_sh_bool, OneFaceSphereCutThroughItsPoles)
     nk_free((void**)&B);
 }
 
+// Coaxial cylinders, the second 1e-7 thinner and over the first's upper
+// half: every intersection chain runs along an existing edge, so nothing is
+// cut. The second reaches out of the first, which its points show: the
+// operations fail (stage 7) rather than answer "nothing to combine", which
+// made the difference answer a copy of the first.
+TEST(nk_sh_bool, NothingCutYetCrossingIsAFailure)
+{
+    NkStart();
+    const Body a = {Body::kCylinder, {0, 0, 0, 0, 0, 2, 1}};
+    const Body b = {Body::kCylinder, {0, 0, 1, 0, 0, 3, 1 - 1e-7}};
+    for (int op : {1, 2}) {
+        HookLog log;
+        NK_SHELL* A = a.Make();
+        NK_SHELL* B = b.Make();
+        ASSERT_TRUE(A && B);
+        int err = 0;
+        NK_SHELL* R = RunOp(op, A, B, &err);
+        EXPECT_TRUE(R != nullptr || err != 0) << op;
+        if (!R) {
+            ASSERT_FALSE(HookLog::calls().empty());
+            EXPECT_EQ(HookLog::calls().back().routine, 6189);
+        }
+        nk_free((void**)&R);
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
+}
+
 }  // namespace nk_sh_bool_test

@@ -146,6 +146,35 @@ TEST(nk_sh_in_sh, NestedAndApart)
         nk_free((void**)&s);
 }
 
+// Points of one shell (inside each face, the vertices) against another:
+// nested, standing inside on the other's bottom (those points lie on it and
+// count for neither side), crossing, against a face from outside.
+TEST(nk_sh_sides, NestedTouchingAndCrossing)
+{
+    NkStart();
+    const double P[3] = {0.25, 0.25, 0}, S[3] = {0.5, 0.5, 0.5};
+    const double Q[3] = {1, 0, 0}, T[3] = {1, 1, 1};
+    NK_SHELL* unit = Box(0, 1);
+    NK_SHELL* small = Box(0.25, 0.5);
+    NK_SHELL* standing = nk_sh_box_solid(P, S);
+    NK_SHELL* crossing = Box(0.5, 1);
+    NK_SHELL* beside = nk_sh_box_solid(Q, T);
+    const double tol = 1e-6;
+    EXPECT_EQ(nk_sh_sides(small, unit, tol), 1);
+    EXPECT_EQ(nk_sh_sides(unit, small, tol), 2);
+    EXPECT_EQ(nk_sh_sides(standing, unit, tol), 1);
+    EXPECT_EQ(nk_sh_sides(unit, standing, tol), 2);
+    EXPECT_EQ(nk_sh_sides(crossing, unit, tol), 3);
+    EXPECT_EQ(nk_sh_sides(unit, crossing, tol), 3);
+    EXPECT_EQ(nk_sh_sides(beside, unit, tol), 2);
+    EXPECT_EQ(nk_sh_sides(unit, beside, tol), 2);
+    // A shell on itself: every point on it.
+    EXPECT_EQ(nk_sh_sides(unit, unit, tol), 0);
+    EXPECT_EQ(nk_sh_sides(nullptr, unit, tol), 4);
+    for (NK_SHELL* s : {unit, small, standing, crossing, beside})
+        nk_free((void**)&s);
+}
+
 // ---- points on edges and rectangular faces ---------------------------------------
 
 TEST(nk_face_pt_on_edge, BoxEdgesAndRectangles)

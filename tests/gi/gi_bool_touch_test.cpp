@@ -1,0 +1,482 @@
+// The boolean commands' shell operations on solids that touch or nearly
+// touch: a box or cylinder inside another solid near its wall, coaxial
+// cylinders, a cylinder lying on a box face or against another cylinder,
+// equal crossing cylinders, a sphere on a box, in a cone, or with its seam
+// in a box face, boxes sharing a face, an edge or a corner. Each family runs
+// at the exact position and moved by +-1e-3 .. +-1e-9, through union,
+// intersection and difference with the kernel checking every result: the
+// volume must match the closed form, or, below the model tolerance 1e-3,
+// the exact position's answer within 1e-3 times the contact area; where no
+// single closed shell is the answer (solids apart, an empty intersection, a
+// cavity) the operation must refuse. No operation may answer a wrong solid.
+#include "gi/gi.h"
+#include "src/nk/nkapi.h"
+#include "tests/kernel/nk_o_fixture.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <limits>
+#include <string>
+
+namespace gi_bool_touch_test {
+
+namespace {
+
+const double kPi = std::acos(-1.0);
+const double kNone = std::numeric_limits<double>::quiet_NaN();  // no single shell
+const double kOffsets[9] = {0, 1e-3, -1e-3, 1e-5, -1e-5, 1e-7, -1e-7, 1e-9, -1e-9};
+
+NK_SHELL* Box(double x, double y, double z, double sx, double sy, double sz)
+{
+    const double P[3] = {x, y, z}, S[3] = {sx, sy, sz};
+    return nk_sh_box_solid(P, S);
+}
+
+NK_SHELL* Cylinder(const double* A, const double* B, double r)
+{
+    void* ob = nullptr;
+    return nk_cylinder(A, B, r, 1, &ob) == 0 ? (NK_SHELL*)ob : nullptr;
+}
+
+NK_SHELL* CylinderZ(double x, double y, double z0, double z1, double r)
+{
+    const double A[3] = {x, y, z0}, B[3] = {x, y, z1};
+    return Cylinder(A, B, r);
+}
+
+// The capped cone from radius r1 at P to r2 at Q (r2 may be 0: an apex).
+NK_SHELL* Cone(const double* P, const double* Q, double r1, double r2)
+{
+    void* ob = nullptr;
+    return nk_cone(P, Q, r1, r2, 1, &ob) == 0 ? (NK_SHELL*)ob : nullptr;
+}
+
+// The sphere of one face: its seam in the plane y = 0, its poles on the
+// line through the centre along x.
+NK_SHELL* PolarSphere(double r)
+{
+    const double C[3] = {0, 0, 0};
+    int code = 0;
+    NK_SURFACE* s = nk_srf_sphere(C, r, &code);
+    return s ? nk_srf_to_sh(&s) : nullptr;
+}
+
+// The volume of one closed shell by the mass integration of the commands,
+// to the given accuracy.
+double ShellVolume(NK_SHELL* sh, double accuracy)
+{
+    NK_PART part = {};
+    part.rec = NK_PART_ID;
+    part.next = part.prev = &part;
+    NK_SHELL* next = sh->next;
+    NK_SHELL* prev = sh->prev;
+    sh->next = sh->prev = sh;
+    part.oshell = sh;
+    double c[3], v = 0, cerr = 0, verr = 0;
+    const int r = GI_VolumeCentroid(&part, accuracy, c, &v, &cerr, &verr);
+    sh->next = next;
+    sh->prev = prev;
+    return r == 2 ? kNone : v;
+}
+
+// A shell's volume, or a part's: its outer shell less its cavities.
+double Volume(void* ob, double accuracy)
+{
+    if (nk_ob_rec(ob) == NK_SHELL_ID)
+        return ShellVolume((NK_SHELL*)ob, accuracy);
+    NK_PART* part = (NK_PART*)ob;
+    double v = 0;
+    NK_SHELL* s = part->oshell;
+    do {
+        const double w = ShellVolume(s, accuracy);
+        v += s->outer < 0 ? -w : w;
+        s = s->next;
+    } while (s != part->oshell);
+    return v;
+}
+
+// The integral of f over [a, b] by Simpson's rule on n (even) steps.
+template <class F>
+double Simpson(F f, double a, double b, int n)
+{
+    const double h = (b - a) / n;
+    double s = f(a) + f(b);
+    for (int i = 1; i < n; ++i)
+        s += f(a + i * h) * (i % 2 ? 4 : 2);
+    return s * h / 3;
+}
+
+// The area of the segment of a disc of radius r cut off at depth h.
+double Segment(double r, double h)
+{
+    if (h <= 0)
+        return 0;
+    return r * r * std::acos((r - h) / r) - (r - h) * std::sqrt(2 * r * h - h * h);
+}
+
+// The area common to two discs of radii r and R whose centres are d apart.
+double Lens(double r, double R, double d)
+{
+    if (d >= r + R)
+        return 0;
+    if (d <= std::fabs(R - r))
+        return kPi * std::min(r, R) * std::min(r, R);
+    const double a = r * r * std::acos((d * d + r * r - R * R) / (2 * d * r));
+    const double b = R * R * std::acos((d * d + R * R - r * r) / (2 * d * R));
+    return a + b - 0.5 * std::sqrt((-d + r + R) * (d + r - R) * (d - r + R) * (d + r + R));
+}
+
+// The cap of height h of a ball of radius r.
+double Cap(double r, double h)
+{
+    return h <= 0 ? 0 : kPi * h * h * (3 * r - h) / 3;
+}
+
+// The volumes of union, intersection and difference (kNone: no single
+// closed shell); cavity: the difference is a solid with a cavity, which the
+// commands refuse or answer as a part.
+struct Want {
+    double v[3];
+    bool cavity;
+};
+
+struct Family {
+    const char* name;
+    std::function<void(double, NK_SHELL**, NK_SHELL**)> make;
+    std::function<Want(double)> want;
+    double contact;  // the area the solids touch over at the exact position
+    // Per offset (in kOffsets' order) three marks for union, intersection
+    // and difference: 'r' a refusal is still taken for the right answer
+    // (the tangent and coincidence cases that the face intersection does
+    // not yet build), '-' the answer must be right. Never a wrong solid.
+    const char* known;
+};
+
+std::string OpName(int op)
+{
+    return op == 0 ? "union" : op == 1 ? "intersection" : "difference";
+}
+
+// Whether the answer of one operation (code, result and its volume and
+// check) is w's answer for op, its volume within tol.
+bool Matches(const Want& w, int op, void* r, double v, int check, double tol)
+{
+    const double want = w.v[op];
+    if (std::isnan(want))
+        return !r;
+    if (!r)
+        return op == 2 && w.cavity;
+    if (nk_ob_rec(r) == NK_PART_ID && !(op == 2 && w.cavity))
+        return false;
+    return check == 0 && std::fabs(v - want) <= tol;
+}
+
+void RunFamily(const Family& f)
+{
+    NkStart();
+    const GiBoolOp ops[3] = {GI_ShellUnion, GI_ShellIntersection, GI_ShellDifference};
+    const Want exact = f.want(0);
+    const int was = nk_q_check_on();
+    nk_check_on();
+    for (int k = 0; k < 9; ++k) {
+        const double d = kOffsets[k];
+        const Want w = f.want(d);
+        for (int op = 0; op < 3; ++op) {
+            NK_SHELL* A = nullptr;
+            NK_SHELL* B = nullptr;
+            f.make(d, &A, &B);
+            ASSERT_TRUE(A && B) << f.name;
+            void* r = nullptr;
+            const int code = ops[op](A, B, &r);
+            double v = kNone;
+            int check = -1;
+            // Where the volume need only be within the tolerance times a
+            // large contact area, a coarser integration does (slivers along
+            // a curved seam take the fine one seconds).
+            const bool coarse = d != 0 && std::fabs(d) < 1e-3 && f.contact >= 1;
+            if (r) {
+                v = Volume(r, coarse ? 1e-5 : 1e-8);
+                check = nk_check(r);
+            }
+            const double want = w.v[op];
+            bool ok = Matches(w, op, r, v, check, 1e-6 * std::fabs(want) + 1e-9);
+            // Closer than the model tolerance the answer may be that of the
+            // exact position, and a volume may be off by the tolerance times
+            // the contact area.
+            if (!ok && std::fabs(d) < 1e-3)
+                ok = Matches(w, op, r, v, check, 1e-3 * f.contact + 1e-9) ||
+                     Matches(exact, op, r, v, check, 1e-3 * f.contact + 1e-9);
+            const bool refused = !r;
+            if (!ok && refused && f.known[4 * k + op] == 'r')
+                ok = true;
+            EXPECT_TRUE(ok) << f.name << ", offset " << d << ", " << OpName(op) << ": code "
+                            << code << (r ? nk_ob_rec(r) == NK_PART_ID ? ", a part" : ", a shell" : "")
+                            << ", volume " << v << " for " << want << ", check " << check;
+            if (r)
+                nk_free(&r);
+            nk_free((void**)&A);
+            nk_free((void**)&B);
+        }
+    }
+    if (!was)
+        nk_check_off();
+}
+
+const Family kFamilies[] = {
+    // B = [0.5,1.5]^2 x [d, 1 + d] in A = [0,2]^3: d > 0 inside (the
+    // difference is a cavity), 0 standing on A's bottom (a pocket), d < 0
+    // through it.
+    {"box inside a box near its bottom",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         *a = Box(0, 0, 0, 2, 2, 2);
+         *b = Box(0.5, 0.5, d, 1, 1, 1);
+     },
+     [](double d) {
+         if (d > 0)
+             return Want{{8, 1, 7}, true};
+         return Want{{8 - d, 1 + d, 7 - d}, false};
+     },
+     1, "--- --- --- --- r-- --- r-- --- r--"},
+    // A cylinder of radius 0.5 in [0,2]^3 from z = d to 2 - d.
+    {"cylinder in a box short of both faces",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         *a = Box(0, 0, 0, 2, 2, 2);
+         *b = CylinderZ(1, 1, d, 2 - d, 0.5);
+     },
+     [](double d) {
+         const double c = kPi * 0.25 * (2 - 2 * d);
+         if (d > 0)
+             return Want{{8, c, 8 - c}, true};
+         return Want{{8 - kPi * 0.5 * d, kPi * 0.5, 8 - kPi * 0.5}, false};
+     },
+     2 * kPi * 0.25, "--- --- --- --- r-- --- r-- --- r--"},
+    // Radius 1 from z = 0 to 2; radius 1 - d from z = 1 to 3.
+    {"coaxial cylinders",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         *a = CylinderZ(0, 0, 0, 2, 1);
+         *b = CylinderZ(0, 0, 1, 3, 1 - d);
+     },
+     [](double d) {
+         const double rb = 1 - d, m = std::min(1.0, rb);
+         return Want{{2 * kPi + 2 * kPi * rb * rb - kPi * m * m, kPi * m * m, 2 * kPi - kPi * m * m},
+                     false};
+     },
+     2 * kPi, "--- --- --- -rr --- -rr r-- -rr r--"},
+    // The cylinder from x = 0.5 to 1.5 of radius 0.5 along y = 1 on the
+    // top of [0,2]^3, its axis at height 2.5 + d.
+    {"cylinder lying on a box face",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         const double P[3] = {0.5, 1, 2.5 + d}, Q[3] = {1.5, 1, 2.5 + d};
+         *a = Box(0, 0, 0, 2, 2, 2);
+         *b = Cylinder(P, Q, 0.5);
+     },
+     [](double d) {
+         const double s = Segment(0.5, -d), c = kPi * 0.25;
+         return Want{{d > 0 ? kNone : 8 + c - s, d >= 0 ? kNone : s, 8 - s}, false};
+     },
+     0.01, "r-r --- --- --- --- --r r-r --r r--"},
+    // Radius 0.5 from z = 0.5 to 1.5 beside radius 1 from z = 0 to 2, the
+    // axes 1.5 + d apart: tangent along a line at d = 0.
+    {"cylinders touching outside",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         *a = CylinderZ(0, 0, 0, 2, 1);
+         *b = CylinderZ(1.5 + d, 0, 0.5, 1.5, 0.5);
+     },
+     [](double d) {
+         const double l = Lens(1, 0.5, 1.5 + d);
+         return Want{{d > 0 ? kNone : 2 * kPi + 0.25 * kPi - l, d >= 0 ? kNone : l, 2 * kPi - l},
+                     false};
+     },
+     0.01, "r-r --- --- --- --- --r r-r --r r--"},
+    // Radius 0.5 inside radius 1, the axes 0.5 - d apart: touching the wall
+    // from inside at d = 0, inside for d > 0.
+    {"cylinder touching another from inside",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         *a = CylinderZ(0, 0, 0, 2, 1);
+         *b = CylinderZ(0.5 - d, 0, 0.5, 1.5, 0.5);
+     },
+     [](double d) {
+         const double l = Lens(1, 0.5, 0.5 - d);
+         if (d > 0)
+             return Want{{2 * kPi, 0.25 * kPi, 1.75 * kPi}, true};
+         return Want{{2.25 * kPi - l, l, 2 * kPi - l}, false};
+     },
+     0.01, "rrr --- --- --- --- rr- rrr rr- rrr"},
+    // The one-face sphere of radius 1 at the origin with [-2,2] x [-2,d] x
+    // [-2,2]: the seam lies in the box's face y = 0 at d = 0.
+    {"one-face sphere with its seam in a box face",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         *a = PolarSphere(1);
+         *b = Box(-2, -2, -2, 4, 2 + d, 4);
+     },
+     [](double d) {
+         const double i = Cap(1, 1 + d), ball = 4 * kPi / 3;
+         return Want{{16 * (2 + d) + ball - i, i, ball - i}, false};
+     },
+     kPi, "rrr --- --- --- --- rrr --- rrr rrr"},
+    // A ball of radius 0.5 on the top of [0,2]^3, its centre at 2.5 + d.
+    {"sphere on a box face",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         const double C[3] = {1, 1, 2.5 + d};
+         *a = Box(0, 0, 0, 2, 2, 2);
+         *b = nk_sh_sphere(C, 0.5);
+     },
+     [](double d) {
+         const double c = Cap(0.5, -d), ball = kPi / 6;
+         return Want{{d >= 0 ? kNone : 8 + ball - c, d >= 0 ? kNone : c, 8 - c}, false};
+     },
+     0, "--- --- --- --- --- --- --- --- ---"},
+    // A cone of radius 0.5 at z = 3 + d with its apex at 2 + d over the
+    // top of [0,2]^3.
+    {"cone apex on a box face",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         const double P[3] = {1, 1, 3 + d}, Q[3] = {1, 1, 2 + d};
+         *a = Box(0, 0, 0, 2, 2, 2);
+         *b = Cone(P, Q, 0.5, 0);
+     },
+     [](double d) {
+         const double h = d < 0 ? -d : 0, c = kPi * 0.25 * h * h * h / 3, cone = kPi * 0.25 / 3;
+         return Want{{d >= 0 ? kNone : 8 + cone - c, d >= 0 ? kNone : c, 8 - c}, false};
+     },
+     0, "--- --- --- --- --- --- --- --- ---"},
+    // The cone of radius z / 2 from its apex at the origin to z = 4 and the
+    // ball at (0, 0, 2) of radius 2 / sqrt 5 + d: inscribed at d = 0,
+    // touching along a circle.
+    {"sphere inscribed in a cone",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         const double P[3] = {0, 0, 4}, Q[3] = {0, 0, 0}, C[3] = {0, 0, 2};
+         *a = Cone(P, Q, 2, 0);
+         *b = nk_sh_sphere(C, 2 / std::sqrt(5.0) + d);
+     },
+     [](double d) {
+         const double R = 2 / std::sqrt(5.0) + d, cone = kPi * 16 / 3, ball = 4 * kPi * R * R * R / 3;
+         if (d <= 0)
+             return Want{{cone, ball, cone - ball}, true};
+         // The ball's slices clipped to the cone's radius.
+         const double i = Simpson(
+             [&](double z) {
+                 const double q = R * R - (z - 2) * (z - 2);
+                 const double m = q > 0 ? std::min(std::sqrt(q), z / 2) : 0;
+                 return kPi * m * m;
+             },
+             2 - R, 2 + R, 20000);
+         return Want{{cone + ball - i, i, cone - i}, false};
+     },
+     0.01, "rr- --- --- rr- --- rr- --- rr- rr-"},
+    // [0,1]^3 and the unit box at x = 1 + d.
+    {"boxes sharing a whole face",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         *a = Box(0, 0, 0, 1, 1, 1);
+         *b = Box(1 + d, 0, 0, 1, 1, 1);
+     },
+     [](double d) {
+         const double o = d < 0 ? -d : 0;
+         return Want{{d > 0 ? kNone : 2 - o, d >= 0 ? kNone : o, 1 - o}, false};
+     },
+     1, "--- --- --- --- --- --r r-r --r ---"},
+    // [0,1]^3 and [1 + d, 2] x [0.25, 0.75]^2.
+    {"box against part of a face",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         *a = Box(0, 0, 0, 1, 1, 1);
+         *b = Box(1 + d, 0.25, 0.25, 1, 0.5, 0.5);
+     },
+     [](double d) {
+         const double o = d < 0 ? -0.25 * d : 0;
+         return Want{{d > 0 ? kNone : 1.25 - o, d >= 0 ? kNone : o, 1 - o}, false};
+     },
+     0.25, "--- --- --- --- --r --- --- --- ---"},
+    // [0,1]^3 and the unit box at (1 + d, 1 + d, 0): sharing an edge at
+    // d = 0 (the union, joined along the edge, may be refused).
+    {"boxes sharing an edge",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         *a = Box(0, 0, 0, 1, 1, 1);
+         *b = Box(1 + d, 1 + d, 0, 1, 1, 1);
+     },
+     [](double d) {
+         const double o = d < 0 ? d * d : 0;
+         return Want{{d > 0 ? kNone : 2 - o, d >= 0 ? kNone : o, 1 - o}, false};
+     },
+     0.01, "--- --- --- --- --- --r r-r --r ---"},
+    // [0,1]^3 and the unit box at (1 + d, 1 + d, 1 + d).
+    {"boxes sharing a corner",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         *a = Box(0, 0, 0, 1, 1, 1);
+         *b = Box(1 + d, 1 + d, 1 + d, 1, 1, 1);
+     },
+     [](double d) {
+         const double o = d < 0 ? -d * d * d : 0;
+         return Want{{d >= 0 ? kNone : 2 - o, d >= 0 ? kNone : o, 1 - o}, false};
+     },
+     0, "--- --- --- --- --- --r --- --r ---"},
+    // [0,1]^3 and the unit box at x = d: equal operands at d = 0 are
+    // refused; the difference is a slab of width |d|.
+    {"equal boxes",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         *a = Box(0, 0, 0, 1, 1, 1);
+         *b = Box(d, 0, 0, 1, 1, 1);
+     },
+     [](double d) {
+         const double o = std::fabs(d);
+         if (d == 0)
+             return Want{{kNone, kNone, kNone}, false};
+         return Want{{1 + o, 1 - o, o}, false};
+     },
+     1, "--- --- --- --- --- --- --- --- ---"},
+    // [0,1]^3 and the unit box at x = 0.5 + d: four sides in common planes.
+    {"half-overlapping boxes",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         *a = Box(0, 0, 0, 1, 1, 1);
+         *b = Box(0.5 + d, 0, 0, 1, 1, 1);
+     },
+     [](double d) { return Want{{1.5 + d, 0.5 - d, 0.5 + d}, false}; }, 1,
+     "--- --- --- --- --- --- --- --- ---"},
+    // Radius 1 along x and radius 1 + d along y, both of length 4: at d = 0
+    // the two ellipses of the intersection cross at two points.
+    {"equal crossing cylinders",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         const double P[3] = {-2, 0, 0}, Q[3] = {2, 0, 0}, R[3] = {0, -2, 0}, S[3] = {0, 2, 0};
+         *a = Cylinder(P, Q, 1);
+         *b = Cylinder(R, S, 1 + d);
+     },
+     [](double d) {
+         const double r = std::min(1.0, 1 + d), R = std::max(1.0, 1 + d);
+         const double i = d == 0 ? 16.0 / 3
+                                 : 8 * Simpson(
+                                           [&](double t) {
+                                               return std::sqrt(std::max(0.0, (r * r - t * t) * (R * R - t * t)));
+                                           },
+                                           0, r, 20000);
+         const double va = 4 * kPi, vb = 4 * kPi * (1 + d) * (1 + d);
+         return Want{{va + vb - i, i, va - i}, false};
+     },
+     0.01, "r-r --- --- --- --- rrr rrr rrr r-r"},
+};
+
+class Touching : public testing::TestWithParam<int> {};
+
+TEST_P(Touching, RightSolidOrRefusal)
+{
+    RunFamily(kFamilies[GetParam()]);
+}
+
+std::string FamilyName(const testing::TestParamInfo<int>& info)
+{
+    std::string s = kFamilies[info.param].name;
+    for (char& c : s)
+        if (!std::isalnum((unsigned char)c))
+            c = '_';
+    return s;
+}
+
+// Three suites, so that each stays short under the sanitizers (where a
+// suite runs as one test): solids against walls, curved contacts, boxes
+// with the crossing cylinders.
+static_assert(sizeof kFamilies / sizeof kFamilies[0] == 17);
+INSTANTIATE_TEST_SUITE_P(Walls, Touching, testing::Range(0, 6), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Curved, Touching, testing::Range(6, 10), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Boxes, Touching, testing::Range(10, 17), FamilyName);
+
+}  // namespace
+
+}  // namespace gi_bool_touch_test
