@@ -20,6 +20,7 @@
 #include "hr/hr_trim_fixture.h"
 #include "kernel/nk.h"
 #include "nk/nk_init_fixture.h"
+#include "nk/nk_mesh_shapes.h"
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 #include "tests/commands/nurbmesh_fixture.h"
@@ -293,6 +294,73 @@ TEST_F(MeshNkFaces, PeersReadTheBoxAndSphereAsClosedSolids)
     }
     nk_free((void**)&box);
     nk_free((void**)&ball);
+}
+
+// A kernel object meshed to the chord limit d at 20 degrees, its meshes
+// merged as the Mesh command merges them: 1, or 0 when meshing failed.
+int MeshToChord(void* ob, double d, FaceMeshArrays* out)
+{
+    HR_MeshParams p = MeshParamsForAngle(20);
+    p.max_chord = d;
+    int count = 0;
+    HR_Mesh** meshes = nullptr;
+    if (HR_ConvertNKToMeshes(ob, &p, &count, &meshes) != 0)
+        return 0;
+    int ok = count > 0;
+    for (int i = 0; i < count; i++) {
+        FaceMeshArrays one = {};
+        if (ok && !ConvertFaceMesh(meshes[i], &one))
+            ok = 0;
+        if (ok && out->point_count > 0) {
+            FaceMeshArrays merged = {};
+            ok = MergeFaceMeshArrays(out, &one, &merged);
+            FreeFaceMeshArrays(out);
+            FreeFaceMeshArrays(&one);
+            *out = merged;
+        } else if (ok) {
+            *out = one;
+        } else {
+            FreeFaceMeshArrays(&one);
+        }
+        HR_DestroyMesh(&meshes[i]);
+    }
+    std::free(meshes);
+    return ok;
+}
+
+// The box less a cylinder and the capped bicubic tube, meshed as the Mesh
+// command meshes them and to the chord limits 0.01 and 0.001, are closed
+// solids for admesh: every facet connected, one part, nothing reversed,
+// backwards or degenerate.
+TEST_F(MeshNkFaces, PeersReadTrimmedSolidsAsClosed)
+{
+    if (!zktest::HasAdmesh())
+        GTEST_SKIP() << "admesh is not installed";
+    zktest::TempDir dir;
+    const struct {
+        const char* name;
+        NK_SHELL* (*make)();
+    } shapes[] = {{"cut", MeshShapeBoxMinusCylinder}, {"tube", MeshShapeTube}};
+    for (const auto& shape : shapes) {
+        NK_SHELL* sh = shape.make();
+        ASSERT_NE(sh, nullptr) << shape.name;
+        for (double d : {0.0, 0.01, 0.001}) {
+            Arrays r;
+            if (d == 0.0)
+                ASSERT_EQ(::MeshNkFaces(sh, &r.a, 20.0, 4.0, 0, 20000, 0, 0), 1) << shape.name;
+            else
+                ASSERT_EQ(MeshToChord(sh, d, &r.a), 1) << shape.name << " " << d;
+            const std::string path = dir.path + "/" + shape.name + ".stl";
+            WriteAsciiStl(r.a, path);
+            const std::string out = zktest::RunShell("admesh " + path + " 2>&1");
+            EXPECT_EQ(PeerNumber(out, "Number of facets"), r.a.triangle_count) << out;
+            for (const char* zero : {"Total disconnected facets", "Facets reversed",
+                                     "Backwards edges", "Degenerate facets"})
+                EXPECT_EQ(PeerNumber(out, zero), 0) << shape.name << " " << d << " " << zero;
+            EXPECT_EQ(PeerNumber(out, "Number of parts"), 1) << shape.name << " " << d;
+        }
+        nk_free((void**)&sh);
+    }
 }
 
 // The sum of the parameter-plane areas of the triangles (u, v normalised).

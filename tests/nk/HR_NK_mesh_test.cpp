@@ -4,6 +4,7 @@
 // curves; the reported argument checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -17,6 +18,7 @@
 #include "hr/hr_trim_fixture.h"
 #include "kernel/nk.h"
 #include "nk/nk_init_fixture.h"
+#include "nk/nk_mesh_shapes.h"
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
@@ -365,6 +367,70 @@ TEST_F(MeshTest, CylinderSideKeepsItsSeamOutAndClosesItsCircles)
     }
     EXPECT_EQ(circles, 2);
     EXPECT_FALSE(MeshTriangles(m).empty());
+}
+
+// With a chord limit every vertex and every triangle centre of a closed
+// shell's meshes lies within the limit of its face's surface (the distance
+// found by Newton steps from the point's parameters, never below the true
+// one), and the meshes stay lean: at most 1.5 times the triangles that
+// OpenCASCADE's BRepMesh makes of the same solids at the same deflection
+// and angle (sphere 972 and 10108, box less cylinder 160 and 300, tube
+// 1330 and 10524 at 0.01 and 0.001).
+TEST_F(MeshTest, ChordLimitHoldsAtEveryVertexAndTriangleCentre)
+{
+    struct Case {
+        const char* name;
+        NK_SHELL* (*make)();
+        int peer[2];
+    };
+    const Case cases[] = {{"sphere", MeshShapeSphere, {972, 10108}},
+                          {"box less cylinder", MeshShapeBoxMinusCylinder, {160, 300}},
+                          {"tube", MeshShapeTube, {1330, 10524}}};
+    for (const Case& c : cases) {
+        NK_SHELL* sh = c.make();
+        ASSERT_NE(sh, nullptr) << c.name;
+        std::vector<NK_FACE*> faces;
+        NK_FACE* f = sh->face0;
+        do {
+            faces.push_back(f);
+            f = f->next;
+        } while (f && f != sh->face0);
+        for (int k = 0; k < 2; ++k) {
+            const double d = k == 0 ? 0.01 : 0.001;
+            HR_MeshParams p = MeshParamsForAngle(20);
+            p.max_chord = d;
+            Meshes r;
+            ASSERT_EQ(HR_ConvertNKToMeshes(sh, &p, &r.count, &r.m), 0) << c.name;
+            ASSERT_EQ(size_t(r.count), faces.size()) << c.name;
+            double worst = 0;
+            size_t triangles = 0;
+            for (int i = 0; i < r.count; ++i) {
+                NK_SURFACE* srf = faces[size_t(i)]->srf;
+                auto eval = [srf](double u, double v, double* P, double* Su, double* Sv) {
+                    nk_eval2_1(u, v, srf, P, Su, Sv);
+                };
+                const HR_Mesh* m = r.m[i];
+                for (const auto& t : MeshTriangles(m)) {
+                    double C[3] = {0, 0, 0}, u = 0, v = 0;
+                    for (int x : t) {
+                        const HR_MeshVertex& V = m->vertices[x];
+                        const double* P = m->points[V.point];
+                        worst = std::max(worst, DistanceToSurface(eval, P, V.u, V.v));
+                        u += V.u / 3;
+                        v += V.v / 3;
+                        for (int j = 0; j < 3; ++j)
+                            C[j] += P[j] / 3;
+                    }
+                    worst = std::max(worst, DistanceToSurface(eval, C, u, v));
+                    ++triangles;
+                }
+            }
+            EXPECT_LE(worst, d) << c.name << " at " << d;
+            EXPECT_LE(double(triangles), 1.5 * c.peer[k]) << c.name << " at " << d;
+            EXPECT_GT(triangles, 8u) << c.name << " at " << d;
+        }
+        nk_free((void**)&sh);
+    }
 }
 
 }  // namespace HR_NK_mesh_test
