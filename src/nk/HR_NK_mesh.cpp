@@ -518,10 +518,20 @@ double edge_angle(const HR_MeshParams* p)
     return a;
 }
 
+// Whether a cell touches the seam of a closed direction: splitting it
+// alone would leave the seam's two sides with different vertices.
+bool on_seam(const HR_Mesh* m, const HR_MeshCell* cell)
+{
+    const HR_MeshVertex &lo = m->vertices[cell->corner[2]], &hi = m->vertices[cell->corner[0]];
+    const int nu = m->cell_count_u, nv = m->cell_count_v;
+    return (m->closed_u && (lo.u <= m->u_grid[0] || hi.u >= m->u_grid[nu])) ||
+           (m->closed_v && (lo.v <= m->v_grid[0] || hi.v >= m->v_grid[nv]));
+}
+
 // Splits the leaf cells at a mesh's boundary vertices, up to four times
 // each, while their faces could lie farther than a third of the chord limit
 // from the surface: the gap filler's triangles between the boundary and the
-// kept cells reach over a few such cells.
+// kept cells reach over a few such cells. Cells on a seam stay whole.
 int refine_at_boundaries(HR_Mesh* m)
 {
     const double limit = std::sqrt(m->max_chord_squared) / 3;
@@ -536,7 +546,8 @@ int refine_at_boundaries(HR_Mesh* m)
             const double u = m->vertices[vi].u, v = m->vertices[vi].v;
             HR_MeshCell* cell = nullptr;
             for (int level = 0; level < 4; ++level) {
-                if (HR_FindMeshCell(u, v, m, &cell, nullptr) != 0 || !cell || flat.count(cell))
+                if (HR_FindMeshCell(u, v, m, &cell, nullptr) != 0 || !cell || flat.count(cell) ||
+                    on_seam(m, cell))
                     break;
                 if (!(HR_MeshCellDeviation(m, cell) > limit)) {
                     flat.insert(cell);
