@@ -979,12 +979,13 @@ static double QuadraticPeak(const double* h)
 static double TriangleDeviation(const double* A, const double* B, const double* C,
                                 const double* Ma, const double* Mb, const double* Mc)
 {
-    double e1[3], e2[3], n[3];
+    double e1[3], e2[3];
     for (int c = 0; c < 3; c++) {
         e1[c] = B[c] - A[c];
         e2[c] = C[c] - A[c];
     }
-    HR_CrossProduct(e1, e2, n, nullptr);
+    const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                         e1[0] * e2[1] - e1[1] * e2[0]};
     const double len = std::sqrt(Dot3(n, n));
     if (!(len > 0.0))
         return 0.0;
