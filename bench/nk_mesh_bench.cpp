@@ -79,36 +79,9 @@ struct KernelMeshes {
 
 Measure MeasureKernel(NK_SHELL* sh, double d)
 {
-    Measure r;
-    std::vector<NK_FACE*> faces;
-    NK_FACE* f = sh->face0;
-    do {
-        faces.push_back(f);
-        f = f->next;
-    } while (f && f != sh->face0);
     const KernelMeshes k(sh, d);
-    for (int i = 0; i < k.count && size_t(i) < faces.size(); i++) {
-        NK_SURFACE* srf = faces[size_t(i)]->srf;
-        auto eval = [srf](double u, double v, double* P, double* Su, double* Sv) {
-            nk_eval2_1(u, v, srf, P, Su, Sv);
-        };
-        const HR_Mesh* m = k.m[i];
-        for (const auto& t : MeshTriangles(m)) {
-            double C[3] = {0, 0, 0}, u = 0, v = 0;
-            for (int x : t) {
-                const HR_MeshVertex& V = m->vertices[x];
-                const double* P = m->points[V.point];
-                r.deviation = std::max(r.deviation, DistanceToSurface(eval, P, V.u, V.v));
-                u += V.u / 3;
-                v += V.v / 3;
-                for (int c = 0; c < 3; c++)
-                    C[c] += P[c] / 3;
-            }
-            r.deviation = std::max(r.deviation, DistanceToSurface(eval, C, u, v));
-            r.triangles++;
-        }
-    }
-    return r;
+    const ShellMeshMeasure got = MeasureShellMeshes(sh, k.m, k.count);
+    return {int(got.triangles), got.deviation};
 }
 
 void BM_KernelMesh(benchmark::State& state)

@@ -518,14 +518,14 @@ double edge_angle(const HR_MeshParams* p)
     return a;
 }
 
-// Whether a cell touches the seam of a closed direction: splitting it
-// alone would leave the seam's two sides with different vertices.
-bool on_seam(const HR_Mesh* m, const HR_MeshCell* cell)
+// Whether (u, v) lies in the first or last root cells of a closed
+// direction: splitting the cells at the seam alone would leave its two
+// sides with different vertices.
+bool at_seam(const HR_Mesh* m, double u, double v)
 {
-    const HR_MeshVertex &lo = m->vertices[cell->corner[2]], &hi = m->vertices[cell->corner[0]];
     const int nu = m->cell_count_u, nv = m->cell_count_v;
-    return (m->closed_u && (lo.u <= m->u_grid[0] || hi.u >= m->u_grid[nu])) ||
-           (m->closed_v && (lo.v <= m->v_grid[0] || hi.v >= m->v_grid[nv]));
+    return (m->closed_u && (u <= m->u_grid[1] || u >= m->u_grid[nu - 1])) ||
+           (m->closed_v && (v <= m->v_grid[1] || v >= m->v_grid[nv - 1]));
 }
 
 // Splits the leaf cells at a mesh's boundary vertices, up to four times
@@ -544,10 +544,11 @@ int refine_at_boundaries(HR_Mesh* m)
             if (vi <= 0 || vi >= m->vertex_count)
                 continue;
             const double u = m->vertices[vi].u, v = m->vertices[vi].v;
+            if (at_seam(m, u, v))
+                continue;
             HR_MeshCell* cell = nullptr;
             for (int level = 0; level < 4; ++level) {
-                if (HR_FindMeshCell(u, v, m, &cell, nullptr) != 0 || !cell || flat.count(cell) ||
-                    on_seam(m, cell))
+                if (HR_FindMeshCell(u, v, m, &cell, nullptr) != 0 || !cell || flat.count(cell))
                     break;
                 if (!(HR_MeshCellDeviation(m, cell) > limit)) {
                     flat.insert(cell);

@@ -6,6 +6,7 @@
 // assimp as STL, and a refused trimming loop counted.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -227,21 +228,32 @@ TEST_F(MeshNkFaces, SphereIsWatertightWithinItsChordHeight)
 }
 
 // The mesh as an ASCII STL file (exact digits, one facet per triangle).
-void WriteAsciiStl(const FaceMeshArrays& a, const std::string& path)
+// Triangles as an ASCII STL file (exact digits, one facet per triangle).
+void WriteAsciiStl(const std::vector<std::array<const double*, 3>>& triangles,
+                   const std::string& path)
 {
     std::ofstream f(path);
     f << "solid zelkora\n";
     char line[128];
-    for (int t = 0; t < a.triangle_count; t++) {
+    for (const auto& t : triangles) {
         f << " facet normal 0 0 0\n  outer loop\n";
-        for (int k = 0; k < 3; k++) {
-            const double* P = a.points + 3 * a.triangles[3 * t + k];
+        for (const double* P : t) {
             std::snprintf(line, sizeof line, "   vertex %.17g %.17g %.17g\n", P[0], P[1], P[2]);
             f << line;
         }
         f << "  endloop\n endfacet\n";
     }
     f << "endsolid zelkora\n";
+}
+
+void WriteAsciiStl(const FaceMeshArrays& a, const std::string& path)
+{
+    std::vector<std::array<const double*, 3>> triangles;
+    for (int t = 0; t < a.triangle_count; t++) {
+        const int* c = a.triangles + 3 * t;
+        triangles.push_back({a.points + 3 * c[0], a.points + 3 * c[1], a.points + 3 * c[2]});
+    }
+    WriteAsciiStl(triangles, path);
 }
 
 // The number after label in a peer's report, -1 when missing.
@@ -296,36 +308,30 @@ TEST_F(MeshNkFaces, PeersReadTheBoxAndSphereAsClosedSolids)
     nk_free((void**)&ball);
 }
 
-// A kernel object meshed to the chord limit d at 20 degrees, its meshes
-// merged as the Mesh command merges them: 1, or 0 when meshing failed.
-int MeshToChord(void* ob, double d, FaceMeshArrays* out)
+// The triangles of a kernel object meshed to the chord limit d at 20
+// degrees; empty when meshing failed.
+std::vector<std::array<const double*, 3>> TrianglesToChord(void* ob, double d,
+                                                           std::vector<double>& points)
 {
     HR_MeshParams p = MeshParamsForAngle(20);
     p.max_chord = d;
     int count = 0;
     HR_Mesh** meshes = nullptr;
+    std::vector<std::array<const double*, 3>> triangles;
     if (HR_ConvertNKToMeshes(ob, &p, &count, &meshes) != 0)
-        return 0;
-    int ok = count > 0;
+        return triangles;
     for (int i = 0; i < count; i++) {
-        FaceMeshArrays one = {};
-        if (ok && !ConvertFaceMesh(meshes[i], &one))
-            ok = 0;
-        if (ok && out->point_count > 0) {
-            FaceMeshArrays merged = {};
-            ok = MergeFaceMeshArrays(out, &one, &merged);
-            FreeFaceMeshArrays(out);
-            FreeFaceMeshArrays(&one);
-            *out = merged;
-        } else if (ok) {
-            *out = one;
-        } else {
-            FreeFaceMeshArrays(&one);
-        }
+        for (const auto& t : MeshTriangles(meshes[i]))
+            for (int x : t) {
+                const double* P = meshes[i]->points[meshes[i]->vertices[x].point];
+                points.insert(points.end(), P, P + 3);
+            }
         HR_DestroyMesh(&meshes[i]);
     }
     std::free(meshes);
-    return ok;
+    for (size_t k = 0; k + 9 <= points.size(); k += 9)
+        triangles.push_back({&points[k], &points[k + 3], &points[k + 6]});
+    return triangles;
 }
 
 // The box less a cylinder and the capped bicubic tube, meshed as the Mesh
@@ -346,14 +352,20 @@ TEST_F(MeshNkFaces, PeersReadTrimmedSolidsAsClosed)
         ASSERT_NE(sh, nullptr) << shape.name;
         for (double d : {0.0, 0.01, 0.001}) {
             Arrays r;
-            if (d == 0.0)
-                ASSERT_EQ(::MeshNkFaces(sh, &r.a, 20.0, 4.0, 0, 20000, 0, 0), 1) << shape.name;
-            else
-                ASSERT_EQ(MeshToChord(sh, d, &r.a), 1) << shape.name << " " << d;
+            std::vector<double> points;
+            std::vector<std::array<const double*, 3>> triangles;
             const std::string path = dir.path + "/" + shape.name + ".stl";
-            WriteAsciiStl(r.a, path);
+            if (d == 0.0) {
+                ASSERT_EQ(::MeshNkFaces(sh, &r.a, 20.0, 4.0, 0, 20000, 0, 0), 1) << shape.name;
+                WriteAsciiStl(r.a, path);
+            } else {
+                triangles = TrianglesToChord(sh, d, points);
+                ASSERT_FALSE(triangles.empty()) << shape.name << " " << d;
+                WriteAsciiStl(triangles, path);
+            }
+            const double facets = d == 0.0 ? r.a.triangle_count : double(triangles.size());
             const std::string out = zktest::RunShell("admesh " + path + " 2>&1");
-            EXPECT_EQ(PeerNumber(out, "Number of facets"), r.a.triangle_count) << out;
+            EXPECT_EQ(PeerNumber(out, "Number of facets"), facets) << out;
             for (const char* zero : {"Total disconnected facets", "Facets reversed",
                                      "Backwards edges", "Degenerate facets"})
                 EXPECT_EQ(PeerNumber(out, zero), 0) << shape.name << " " << d << " " << zero;

@@ -389,10 +389,10 @@ TEST_F(MeshTest, ChordLimitHoldsAtEveryVertexAndTriangleCentre)
     for (const Case& c : cases) {
         NK_SHELL* sh = c.make();
         ASSERT_NE(sh, nullptr) << c.name;
-        std::vector<NK_FACE*> faces;
-        NK_FACE* f = sh->face0;
+        int faces = 0;
+        const NK_FACE* f = sh->face0;
         do {
-            faces.push_back(f);
+            ++faces;
             f = f->next;
         } while (f && f != sh->face0);
         for (int k = 0; k < 2; ++k) {
@@ -401,33 +401,11 @@ TEST_F(MeshTest, ChordLimitHoldsAtEveryVertexAndTriangleCentre)
             p.max_chord = d;
             Meshes r;
             ASSERT_EQ(HR_ConvertNKToMeshes(sh, &p, &r.count, &r.m), 0) << c.name;
-            ASSERT_EQ(size_t(r.count), faces.size()) << c.name;
-            double worst = 0;
-            size_t triangles = 0;
-            for (int i = 0; i < r.count; ++i) {
-                NK_SURFACE* srf = faces[size_t(i)]->srf;
-                auto eval = [srf](double u, double v, double* P, double* Su, double* Sv) {
-                    nk_eval2_1(u, v, srf, P, Su, Sv);
-                };
-                const HR_Mesh* m = r.m[i];
-                for (const auto& t : MeshTriangles(m)) {
-                    double C[3] = {0, 0, 0}, u = 0, v = 0;
-                    for (int x : t) {
-                        const HR_MeshVertex& V = m->vertices[x];
-                        const double* P = m->points[V.point];
-                        worst = std::max(worst, DistanceToSurface(eval, P, V.u, V.v));
-                        u += V.u / 3;
-                        v += V.v / 3;
-                        for (int j = 0; j < 3; ++j)
-                            C[j] += P[j] / 3;
-                    }
-                    worst = std::max(worst, DistanceToSurface(eval, C, u, v));
-                    ++triangles;
-                }
-            }
-            EXPECT_LE(worst, d) << c.name << " at " << d;
-            EXPECT_LE(double(triangles), 1.5 * c.peer[k]) << c.name << " at " << d;
-            EXPECT_GT(triangles, 8u) << c.name << " at " << d;
+            ASSERT_EQ(r.count, faces) << c.name;
+            const ShellMeshMeasure got = MeasureShellMeshes(sh, r.m, r.count);
+            EXPECT_LE(got.deviation, d) << c.name << " at " << d;
+            EXPECT_LE(double(got.triangles), 1.5 * c.peer[k]) << c.name << " at " << d;
+            EXPECT_GT(got.triangles, 8u) << c.name << " at " << d;
         }
         nk_free((void**)&sh);
     }

@@ -4,11 +4,14 @@
 // (14 x 5 poles on [0,11] x [0,2], closed in u with a smooth seam) and two
 // planar caps. The tube's poles are public for the programs that build
 // the same solid elsewhere. Also the distance of a point to a face's
-// surface, found from parameters near its foot.
+// surface, found from parameters near its foot, and the largest such
+// distance over a shell's meshes.
 #pragma once
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "hr/hr_trim_fixture.h"
 #include "kernel/nk.h"
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
@@ -119,4 +122,40 @@ template <class Eval> double DistanceToSurface(const Eval& eval, const double* X
         best = std::min(best, std::hypot(X[0] - P[0], X[1] - P[1], X[2] - P[2]));
     }
     return best;
+}
+
+// The triangles of a shell's meshes (one per face, in face order) and the
+// largest distance from its face's surface of any vertex or triangle
+// centre.
+struct ShellMeshMeasure {
+    size_t triangles = 0;
+    double deviation = 0;
+};
+
+inline ShellMeshMeasure MeasureShellMeshes(const NK_SHELL* sh, HR_Mesh* const* meshes, int count)
+{
+    ShellMeshMeasure r;
+    const NK_FACE* f = sh->face0;
+    for (int i = 0; i < count && f; ++i, f = f->next) {
+        NK_SURFACE* srf = f->srf;
+        auto eval = [srf](double u, double v, double* P, double* Su, double* Sv) {
+            nk_eval2_1(u, v, srf, P, Su, Sv);
+        };
+        const HR_Mesh* m = meshes[i];
+        for (const auto& t : MeshTriangles(m)) {
+            double C[3] = {0, 0, 0}, u = 0, v = 0;
+            for (int x : t) {
+                const HR_MeshVertex& V = m->vertices[x];
+                const double* P = m->points[V.point];
+                r.deviation = std::max(r.deviation, DistanceToSurface(eval, P, V.u, V.v));
+                u += V.u / 3;
+                v += V.v / 3;
+                for (int c = 0; c < 3; ++c)
+                    C[c] += P[c] / 3;
+            }
+            r.deviation = std::max(r.deviation, DistanceToSurface(eval, C, u, v));
+            ++r.triangles;
+        }
+    }
+    return r;
 }
