@@ -372,6 +372,12 @@ int insert_piece(EdgePiece& pc, int k, MeshFaceRec& rec)
             v = HR_AddCellVertex(m, pt, nr, uv[0], uv[1], nullptr);
             if (v < 0)
                 return v;
+        } else if (m->vertices[v].point > 0 && m->vertices[v].point < m->point_count) {
+            // A grid vertex met by the edge takes the edge's own point, the
+            // one the other face's mesh gets too: the surface's point there
+            // may differ in the last digits and leave a crack.
+            const double* P = pc.poly.P + 3 * (size_t)idx;
+            std::copy(P, P + 3, m->points[m->vertices[v].point]);
         }
         if (vi.empty() || vi.back() != v)
             vi.push_back(v);

@@ -369,13 +369,41 @@ TEST_F(MeshTest, CylinderSideKeepsItsSeamOutAndClosesItsCircles)
     EXPECT_FALSE(MeshTriangles(m).empty());
 }
 
+namespace {
+
+// Edges of a shell's meshes not used by exactly two triangles once exactly
+// equal points are one point.
+int UnpairedEdges(const Meshes& r)
+{
+    std::map<std::vector<double>, int> number;
+    std::map<std::pair<int, int>, int> uses;
+    for (int i = 0; i < r.count; ++i)
+        for (const auto& t : MeshTriangles(r.m[i])) {
+            int n[3];
+            for (int k = 0; k < 3; ++k) {
+                const double* P = r.m[i]->points[r.m[i]->vertices[t[size_t(k)]].point];
+                n[k] = number.emplace(std::vector<double>(P, P + 3), int(number.size()))
+                           .first->second;
+            }
+            for (int k = 0; k < 3; ++k)
+                ++uses[{std::min(n[k], n[(k + 1) % 3]), std::max(n[k], n[(k + 1) % 3])}];
+        }
+    int unpaired = 0;
+    for (const auto& u : uses)
+        unpaired += u.second != 2;
+    return unpaired;
+}
+
+}  // namespace
+
 // With a chord limit every vertex and every triangle centre of a closed
 // shell's meshes lies within the limit of its face's surface (the distance
 // found by Newton steps from the point's parameters, never below the true
 // one), and the meshes stay lean: at most 1.5 times the triangles that
 // OpenCASCADE's BRepMesh makes of the same solids at the same deflection
 // and angle (sphere 972 and 10108, box less cylinder 160 and 300, tube
-// 1330 and 10524 at 0.01 and 0.001).
+// 1330 and 10524 at 0.01 and 0.001). The meshes meet along the edges to
+// the last digit: every edge is used by two triangles.
 TEST_F(MeshTest, ChordLimitHoldsAtEveryVertexAndTriangleCentre)
 {
     struct Case {
@@ -406,6 +434,7 @@ TEST_F(MeshTest, ChordLimitHoldsAtEveryVertexAndTriangleCentre)
             EXPECT_LE(got.deviation, d) << c.name << " at " << d;
             EXPECT_LE(double(got.triangles), 1.5 * c.peer[k]) << c.name << " at " << d;
             EXPECT_GT(got.triangles, 8u) << c.name << " at " << d;
+            EXPECT_EQ(UnpairedEdges(r), 0) << c.name << " at " << d;
         }
         nk_free((void**)&sh);
     }
