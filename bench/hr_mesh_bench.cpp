@@ -114,7 +114,9 @@ MeshResult MeshHoledGraph(const WavyGraph& S, double d)
     HR_Mesh* m = nullptr;
     if (HR_PrepareMeshInput(&S.s, 0, 0, 0, 0, &p, &in) != 0)
         return r;
+    // The cells are held to d inside as well as along their sides.
     in->max_chord = d;
+    in->test = HR_TestMeshCellChord;
     r.root_cells = (in->grid_count[0] - 1) * (in->grid_count[1] - 1);
     const int rc = HR_BuildMesh(in, &m);
     std::free(in);

@@ -251,9 +251,95 @@ struct TolLine {
     }
 };
 
+// The edges of a mesh in a grid of buckets over the parameter domain, so
+// that the gap filler tests a new triangle only against the edges near it.
+// Edges are indexed as they appear (Sync before each query); an edge lies
+// in every bucket its segment passes through.
+struct EdgeIndex {
+    double u0 = 0, v0 = 0, du = 1, dv = 1;  // origin and bucket sizes
+    int nu = 1, nv = 1;
+    std::vector<std::vector<int>> bucket;
+    int indexed = 1;  // edges 1 .. indexed - 1 are in
+    std::vector<int> stamp;
+    int query = 0;
+
+    void Init(const HR_Mesh* m)
+    {
+        double ua, ub, va, vb;
+        HR_GetMeshDomain(m, 0, &ua, &ub);
+        HR_GetMeshDomain(m, 1, &va, &vb);
+        const double wu = ub - ua, wv = vb - va;
+        // About one edge per bucket, the buckets as square as the domain allows.
+        const double want = std::max(1.0, double(m->edge_count));
+        const double r = wu > 0 && wv > 0 ? wu / wv : 1.0;
+        nu = std::clamp(int(std::sqrt(want * r)), 1, 1024);
+        nv = std::clamp(int(std::sqrt(want / r)), 1, 1024);
+        u0 = ua;
+        v0 = va;
+        du = wu > 0 ? wu / nu : 1.0;
+        dv = wv > 0 ? wv / nv : 1.0;
+        bucket.assign(size_t(nu) * size_t(nv), {});
+        indexed = 1;
+    }
+    // Bucket of a coordinate, clamped to the grid (a value that is not a
+    // number goes to the first).
+    static int Slot(double t, double t0, double dt, int n)
+    {
+        const double x = std::floor((t - t0) / dt);
+        return x >= 0.0 ? int(std::min(x, double(n - 1))) : 0;
+    }
+    int Col(double u) const { return Slot(u, u0, du, nu); }
+    int Row(double v) const { return Slot(v, v0, dv, nv); }
+    void Insert(const HR_Mesh* m, int e)
+    {
+        const HR_MeshVertex &S = m->vertices[m->edges[e].start], &T = m->vertices[m->edges[e].end];
+        const int i0 = Col(std::min(S.u, T.u)), i1 = Col(std::max(S.u, T.u));
+        for (int i = i0; i <= i1; i++) {
+            // The part of the segment over column i, widened by a bucket's
+            // rounding so that no bucket it touches is missed.
+            double va = S.v, vb = T.v;
+            if (i0 < i1) {
+                const double ua = std::max(std::min(S.u, T.u), u0 + i * du);
+                const double ub = std::min(std::max(S.u, T.u), u0 + (i + 1) * du);
+                const double k = (T.v - S.v) / (T.u - S.u);
+                va = S.v + k * (ua - S.u);
+                vb = S.v + k * (ub - S.u);
+            }
+            const int j0 = Row(std::min(va, vb)), j1 = Row(std::max(va, vb));
+            for (int j = std::max(0, j0 - 1); j <= std::min(nv - 1, j1 + 1); j++)
+                bucket[size_t(i) * size_t(nv) + size_t(j)].push_back(e);
+        }
+    }
+    void Sync(const HR_Mesh* m)
+    {
+        for (; indexed < m->edge_count; indexed++)
+            Insert(m, indexed);
+        if (stamp.size() < size_t(m->edge_count))
+            stamp.resize(size_t(m->edge_count) + 1024, 0);
+    }
+    // Calls f(edge) once for each edge in the buckets over the box until f
+    // returns true; whether it did.
+    template <class F> bool Any(double ulo, double vlo, double uhi, double vhi, F f)
+    {
+        query++;
+        const int i0 = Col(ulo), i1 = Col(uhi), j0 = Row(vlo), j1 = Row(vhi);
+        for (int i = i0; i <= i1; i++)
+            for (int j = j0; j <= j1; j++)
+                for (int e : bucket[size_t(i) * size_t(nv) + size_t(j)]) {
+                    if (stamp[size_t(e)] == query)
+                        continue;
+                    stamp[size_t(e)] = query;
+                    if (f(e))
+                        return true;
+                }
+        return false;
+    }
+};
+
 struct GapFill {
     HR_Mesh* m = nullptr;
     int* marks = nullptr;
+    EdgeIndex* index = nullptr;  // null: every edge is tested
     int e = 0, a = 0, b = 0;
     double A[2] = {0, 0}, B[2] = {0, 0};
     int ca = 0, cb = 0;
@@ -261,6 +347,11 @@ struct GapFill {
     bool has_a = false, has_b = false;
     int best = 0;
     double best_score = 2.0;
+    // With a chord limit, a candidate whose triangle strays farther from
+    // the surface is kept apart and taken only when no other is found.
+    bool limit = false;
+    int over = 0;
+    double over_score = 2.0;
     bool found_any = false;
 
     void UV(int v, double* x) const
@@ -308,53 +399,67 @@ struct GapFill {
         UV(c, C);
         // Every open edge is tested, also those older than e: an older
         // boundary edge that found no face yet must not be crossed either.
-        for (int x = 1; x < m->edge_count; x++) {
+        // An edge that interferes meets the triangle, so the index need only
+        // give those over the triangle's box.
+        const double ulo = std::min({A[0], B[0], C[0]}), uhi = std::max({A[0], B[0], C[0]});
+        const double vlo = std::min({A[1], B[1], C[1]}), vhi = std::max({A[1], B[1], C[1]});
+        const double mu = 1e-9 * (uhi - ulo) + 1e-300, mv = 1e-9 * (vhi - vlo) + 1e-300;
+        auto test = [&](int x) {
             const HR_MeshEdge& E = m->edges[x];
             if (x == e || (E.flags & HR_EDGE_REMOVED))
-                continue;
+                return false;
             const int s = E.start, t = E.end;
             double S[2], T[2];
             UV(s, S);
             UV(t, T);
+            if (index && (std::max(S[0], T[0]) < ulo - mu || std::min(S[0], T[0]) > uhi + mu ||
+                          std::max(S[1], T[1]) < vlo - mv || std::min(S[1], T[1]) > vhi + mv))
+                return false;
             // No edge, open or closed, may cross the two new sides: the
             // front alone does not keep a triangle from spanning a hole
             // whose rim is already faced on its other side.
             if (Crosses(s, t, S, T, c, a, C, A) || Crosses(s, t, S, T, b, c, B, C))
                 return true;
             if (MeshEdgeSides(E) > 1 || s == a || s == b || t == a || t == b)
-                continue;
+                return false;
             if (s == c || t == c) {
                 const double* o = s == c ? T : S;
                 if (lca.Side(o) > 0 && lbc.Side(o) > 0)
                     return true;
-                continue;
+                return false;
             }
             const double fs = base.F(S[0], S[1]), ft = base.F(T[0], T[1]);
             const bool s_left = fs > base.tol, t_left = ft > base.tol;
             if (!s_left && !t_left)
-                continue;
+                return false;
             const bool s_between = s_left && fs < fc - base.tol;
             const bool t_between = t_left && ft < fc - base.tol;
             if (!s_between && !t_between)
-                continue;
+                return false;
             const TolLine st(S, T);
             const int sc = st.Side(C), sa = st.Side(A), sb = st.Side(B);
             if (sc == 0) {
                 if (sa * sb < 0 && lca.Side(S) >= 0 && lbc.Side(S) >= 0 && lca.Side(T) >= 0 &&
                     lbc.Side(T) >= 0)
                     return true;
-                continue;
+                return false;
             }
             if (sa != -sc && sb != -sc)
-                continue;
+                return false;
             const int as = lca.Side(S), at = lca.Side(T);
             if (as < 0 && at < 0)
-                continue;
+                return false;
             if (as != 0 && as == at && lbc.Side(S) < 0 && lbc.Side(T) < 0)
-                continue;
+                return false;
             return true;
+        };
+        if (!index) {
+            for (int x = 1; x < m->edge_count; x++)
+                if (test(x))
+                    return true;
+            return false;
         }
-        return false;
+        return index->Any(ulo - mu, vlo - mv, uhi + mu, vhi + mv, test);
     }
 
     // Whether an edge from s to t can take a face on its left.
@@ -387,7 +492,7 @@ struct GapFill {
             const double la = std::hypot(ax, ay), lb = std::hypot(bx, by);
             score = la > 0.0 && lb > 0.0 ? (ax * bx + ay * by) / (la * lb) : 3.0;
         }
-        if (score > best_score)
+        if (score > best_score && (!limit || score > over_score))
             return;
         // The closing edges must have their side toward the new face free;
         // the right side of a boundary edge is never filled.
@@ -396,8 +501,45 @@ struct GapFill {
         const TolLine lca(C, A), lbc(B, C);
         if (Interferes(c, lca, lbc, base.F(C[0], C[1])))
             return;
-        best_score = score;
-        best = c;
+        if (limit && Strays(c)) {
+            if (score <= over_score) {
+                over_score = score;
+                over = c;
+            }
+            return;
+        }
+        if (score <= best_score) {
+            best_score = score;
+            best = c;
+        }
+    }
+
+    // Whether the surface at the parameter centre of the triangle (a, b, c)
+    // lies farther from the triangle's plane than the chord limit.
+    bool Strays(int c) const
+    {
+        const int pa = m->vertices[a].point, pb = m->vertices[b].point, pc = m->vertices[c].point;
+        if (!pa || !pb || !pc)
+            return false;
+        const double *Pa = m->points[pa], *Pb = m->points[pb], *Pc = m->points[pc];
+        const double u = (m->vertices[a].u + m->vertices[b].u + m->vertices[c].u) / 3;
+        const double v = (m->vertices[a].v + m->vertices[b].v + m->vertices[c].v) / 3;
+        double S[3], N[3];
+        if (m->evaluate(m->user_data, u, v, 1, S, N) != 0)
+            return false;
+        double e1[3], e2[3], n[3];
+        for (int k = 0; k < 3; k++) {
+            e1[k] = Pb[k] - Pa[k];
+            e2[k] = Pc[k] - Pa[k];
+        }
+        n[0] = e1[1] * e2[2] - e1[2] * e2[1];
+        n[1] = e1[2] * e2[0] - e1[0] * e2[2];
+        n[2] = e1[0] * e2[1] - e1[1] * e2[0];
+        const double nn = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
+        if (!(nn > 0))
+            return false;
+        const double h = (S[0] - Pa[0]) * n[0] + (S[1] - Pa[1]) * n[1] + (S[2] - Pa[2]) * n[2];
+        return h * h > m->max_chord_squared * nn;
     }
 
     void SearchCell(const HR_MeshCell* cell)
@@ -488,7 +630,14 @@ static int Wall(const GapFill& g, int v, int skip, const double* toward, int* fa
     return best;
 }
 
+static int FillGap(HR_Mesh* pMesh, int* marks, EdgeIndex* index, int ei, int flip);
+
 int HR_FillMeshGap(HR_Mesh* pMesh, int* marks, int ei, int flip)
+{
+    return FillGap(pMesh, marks, nullptr, ei, flip);
+}
+
+static int FillGap(HR_Mesh* pMesh, int* marks, EdgeIndex* index, int ei, int flip)
 {
     HR_ILLEGAL_IF(!ei || flip < 0 || flip > 1);
     if (!pMesh || !marks || !MeshEdgeOk(pMesh, ei))
@@ -500,6 +649,10 @@ int HR_FillMeshGap(HR_Mesh* pMesh, int* marks, int ei, int flip)
     GapFill g{};
     g.m = m;
     g.marks = marks;
+    g.index = index;
+    g.limit = m->max_chord_squared < 1e299 && m->evaluate && m->user_data;
+    if (index)
+        index->Sync(m);
     g.e = ei;
     g.a = flip ? E.end : E.start;
     g.b = flip ? E.start : E.end;
@@ -564,18 +717,18 @@ int HR_FillMeshGap(HR_Mesh* pMesh, int* marks, int ei, int flip)
         while (j1 < nv - 1 && !(m->v_grid[j1 + 1] > vhi))
             j1++;
         g.SearchRoots(i0, i1, j0, j1, nullptr);
-        if (!g.best) {
+        if (!g.best && !g.over) {
             const int gu = (j1 - j0 + 1) / 2 + 1, gv = (i1 - i0 + 1) / 2 + 1;
             const int done[4] = {i0, i1, j0, j1};
             const int k0 = std::max(0, i0 - gu), k1 = std::min(nu - 1, i1 + gu);
             const int l0 = std::max(0, j0 - gv), l1 = std::min(nv - 1, j1 + gv);
             g.SearchRoots(k0, k1, l0, l1, done);
-            if (!g.best) {
+            if (!g.best && !g.over) {
                 const int done2[4] = {k0, k1, l0, l1};
                 g.SearchRoots(0, nu - 1, 0, nv - 1, done2);
             }
         }
-        c = g.best;
+        c = g.best ? g.best : g.over;
     }
     if (!c)
         return 0;
@@ -639,8 +792,10 @@ int HR_MakeMeshFaces(HR_Mesh* pMesh)
     if (m->boundary_count <= 1)
         return 0;
     std::vector<int> marks;
+    EdgeIndex index;
     try {
         marks.assign(size_t(m->vertex_count), 0);
+        index.Init(m);
     } catch (const std::bad_alloc&) {
         HR_ERROR("OUT_OF_MEMORY: HR_MakeMeshFaces");
         return HR_OUT_OF_MEMORY;
@@ -654,23 +809,28 @@ int HR_MakeMeshFaces(HR_Mesh* pMesh)
     }
     // Edges made while filling are visited too: the loop reads the count
     // afresh each time.
-    for (int x = 1; x < m->edge_count; x++) {
-        if (x % 256 == 0 && HR_CheckCancel() > 0) {
-            m->faces_made = 2;
-            return HR_CANCEL;
+    try {
+        for (int x = 1; x < m->edge_count; x++) {
+            if (x % 256 == 0 && HR_CheckCancel() > 0) {
+                m->faces_made = 2;
+                return HR_CANCEL;
+            }
+            if (m->edges[x].flags & HR_EDGE_REMOVED)
+                continue;
+            if (m->edges[x].left_face == 0) {
+                const int rc = FillGap(m, marks.data(), &index, x, 0);
+                if (rc < 0 && rc != HR_ILLEGAL_INPUT)
+                    return rc;
+            }
+            if (m->edges[x].right_face == 0 && MeshEdgeBoundary(m->edges[x]) == 0) {
+                const int rc = FillGap(m, marks.data(), &index, x, 1);
+                if (rc < 0 && rc != HR_ILLEGAL_INPUT)
+                    return rc;
+            }
         }
-        if (m->edges[x].flags & HR_EDGE_REMOVED)
-            continue;
-        if (m->edges[x].left_face == 0) {
-            const int rc = HR_FillMeshGap(m, marks.data(), x, 0);
-            if (rc < 0 && rc != HR_ILLEGAL_INPUT)
-                return rc;
-        }
-        if (m->edges[x].right_face == 0 && MeshEdgeBoundary(m->edges[x]) == 0) {
-            const int rc = HR_FillMeshGap(m, marks.data(), x, 1);
-            if (rc < 0 && rc != HR_ILLEGAL_INPUT)
-                return rc;
-        }
+    } catch (const std::bad_alloc&) {
+        HR_ERROR("OUT_OF_MEMORY: HR_MakeMeshFaces");
+        return HR_OUT_OF_MEMORY;
     }
     m->stage_time[7] = MeshSeconds() - t;
     return 0;

@@ -863,10 +863,31 @@ int HR_SplitMeshCell(HR_Mesh* pMesh, HR_MeshCell* cell)
     return 0;
 }
 
-int HR_TestMeshCell(void*, HR_Mesh* pMesh, HR_MeshCell* cell)
+// The sample in the middle of side k of a cell (from corner k-1 to corner
+// k): the vertex a split neighbour put there, else the surface evaluated at
+// the side's middle. False when there is none or it is not finite.
+static bool SideMidpoint(const HR_Mesh* m, const HR_MeshCell* cell, int k, double* M)
 {
-    HR_ILLEGAL_IF(!pMesh || !cell);
-    const HR_Mesh* m = pMesh;
+    const HR_MeshCell* nb = cell->neighbour[k];
+    if (nb && nb->child[0]) {
+        const int w = nb->child[(k + 1) % 4]->corner[(k + 2) % 4];
+        if (Vx(m, w).point == 0)
+            return false;
+        std::memcpy(M, m->points[Vx(m, w).point], 3 * sizeof(double));
+    } else {
+        const HR_MeshVertex &A = Vx(m, cell->corner[(k + 3) % 4]), &B = Vx(m, cell->corner[k]);
+        double N[3];
+        if (!m->evaluate || m->evaluate(m->user_data, 0.5 * (A.u + B.u), 0.5 * (A.v + B.v),
+                                        Quadrant(cell), M, N) != 0)
+            return false;
+    }
+    return Finite3(M);
+}
+
+// The default test. The midpoint samples of the sides it measured go to
+// M[k] with have[k] set, when M is given.
+static int DefaultCellTest(const HR_Mesh* m, const HR_MeshCell* cell, double (*M)[3], bool* have)
+{
     const double* P[4];
     const double* N[4];
     int point[4];
@@ -904,24 +925,16 @@ int HR_TestMeshCell(void*, HR_Mesh* pMesh, HR_MeshCell* cell)
         const HR_MeshCell* nb = cell->neighbour[k];
         if (nb && (nb->flags & HR_CELL_DONE))
             continue;
-        double M[3], Nm[3];
-        if (nb && nb->child[0]) {
-            const int w = nb->child[(k + 1) % 4]->corner[(k + 2) % 4];
-            if (Vx(m, w).point == 0)
-                return 0;
-            std::memcpy(M, m->points[Vx(m, w).point], sizeof M);
-        } else {
-            const HR_MeshVertex &A = Vx(m, cell->corner[a]), &B = Vx(m, cell->corner[k]);
-            if (!m->evaluate ||
-                m->evaluate(m->user_data, 0.5 * (A.u + B.u), 0.5 * (A.v + B.v), Quadrant(cell),
-                            M, Nm) != 0)
-                return 0;
-        }
-        if (!Finite3(M))
+        double Mk[3];
+        if (!SideMidpoint(m, cell, k, Mk))
             return 0;
+        if (M) {
+            std::memcpy(M[k], Mk, sizeof Mk);
+            have[k] = true;
+        }
         double W[3];
         for (int c = 0; c < 3; c++)
-            W[c] = M[c] - P[k][c];
+            W[c] = Mk[c] - P[k][c];
         const double L2 = Dot3(D[k], D[k]);
         if (L2 == 0.0)
             return cell->parent ? 0 : 4;
@@ -934,6 +947,127 @@ int HR_TestMeshCell(void*, HR_Mesh* pMesh, HR_MeshCell* cell)
             return 6;
     }
     return 0;
+}
+
+int HR_TestMeshCell(void*, HR_Mesh* pMesh, HR_MeshCell* cell)
+{
+    HR_ILLEGAL_IF(!pMesh || !cell);
+    return DefaultCellTest(pMesh, cell, nullptr, nullptr);
+}
+
+// Largest |q| over a triangle of the quadratic q that is 0 at the corners
+// and h[i] in the middle of the side opposite corner i. Along a side the
+// largest is that side's middle value; inside, q can only peak where its
+// gradient vanishes. With barycentric x, y, z = 1 - x - y for corners 0, 1,
+// 2: q = 4 (h0 y z + h1 x z + h2 x y).
+static double QuadraticPeak(const double* h)
+{
+    double peak = std::max({std::fabs(h[0]), std::fabs(h[1]), std::fabs(h[2])});
+    const double k = h[2] - h[0] - h[1], D = 4 * h[0] * h[1] - k * k;
+    if (D != 0.0) {
+        const double x = (2 * h[0] * h[1] + k * h[0]) / D, y = (2 * h[0] * h[1] + k * h[1]) / D;
+        const double z = 1 - x - y;
+        if (x > 0 && y > 0 && z > 0)
+            peak = std::max(peak, std::fabs(4 * (h[0] * y * z + h[1] * x * z + h[2] * x * y)));
+    }
+    return peak;
+}
+
+// The largest distance from the triangle A, B, C of the quadratic surface
+// through its corners and the samples Ma, Mb, Mc in the middles of the
+// sides opposite A, B and C, measured along the triangle's normal.
+static double TriangleDeviation(const double* A, const double* B, const double* C,
+                                const double* Ma, const double* Mb, const double* Mc)
+{
+    double e1[3], e2[3];
+    for (int c = 0; c < 3; c++) {
+        e1[c] = B[c] - A[c];
+        e2[c] = C[c] - A[c];
+    }
+    const double n[3] = {e1[1] * e2[2] - e1[2] * e2[1], e1[2] * e2[0] - e1[0] * e2[2],
+                         e1[0] * e2[1] - e1[1] * e2[0]};
+    const double len = std::sqrt(Dot3(n, n));
+    if (!(len > 0.0))
+        return 0.0;
+    double h[3];
+    const double* mid[3] = {Ma, Mb, Mc};
+    for (int i = 0; i < 3; i++) {
+        double w[3];
+        for (int c = 0; c < 3; c++)
+            w[c] = mid[i][c] - A[c];
+        h[i] = Dot3(w, n) / len;
+    }
+    return QuadraticPeak(h);
+}
+
+// The cell's surface modelled by the biquadratic through its corners P,
+// side midpoints M[0..3] and centre M[4]: its largest distance from the
+// triangles the cell's faces can take, the halves along either diagonal
+// and the four fans from a side's middle to the two far corners (the
+// templates' other triangles are smaller).
+static double ModelDeviation(const double* const* P, const double (*M)[3])
+{
+    // Q[k]: the model halfway between the centre and the middle of side k
+    // (the quadratic through the far side's middle, the centre and side k's
+    // middle, at three quarters).
+    double Q[4][3];
+    for (int k = 0; k < 4; k++)
+        for (int c = 0; c < 3; c++)
+            Q[k][c] = -0.125 * M[(k + 2) % 4][c] + 0.75 * M[4][c] + 0.375 * M[k][c];
+    double dev = std::max({TriangleDeviation(P[0], P[1], P[2], M[2], M[4], M[1]),
+                           TriangleDeviation(P[0], P[2], P[3], M[3], M[0], M[4]),
+                           TriangleDeviation(P[1], P[2], P[3], M[3], M[4], M[2]),
+                           TriangleDeviation(P[1], P[3], P[0], M[0], M[1], M[4])});
+    for (int k = 0; k < 4; k++)
+        dev = std::max(dev, TriangleDeviation(M[k], P[(k + 1) % 4], P[(k + 2) % 4],
+                                              M[(k + 2) % 4], Q[(k + 3) % 4], Q[(k + 1) % 4]));
+    return dev;
+}
+
+// The model's deviation from the corner, side and centre samples, the sides
+// of `have` already in M: -1 when a sample is missing.
+static double CellDeviation(const HR_Mesh* m, const HR_MeshCell* cell, double (*M)[3],
+                            const bool* have)
+{
+    const double* P[4];
+    for (int k = 0; k < 4; k++) {
+        const int p = Vx(m, cell->corner[k]).point;
+        if (p <= 0 || p >= m->point_count || !Finite3(m->points[p]))
+            return -1.0;
+        P[k] = m->points[p];
+    }
+    for (int k = 0; k < 4; k++)
+        if (!have[k] && !SideMidpoint(m, cell, k, M[k]))
+            return -1.0;
+    const HR_MeshVertex &lo = Vx(m, cell->corner[2]), &hi = Vx(m, cell->corner[0]);
+    double N[3];
+    if (!m->evaluate || m->evaluate(m->user_data, 0.5 * (lo.u + hi.u), 0.5 * (lo.v + hi.v),
+                                    Quadrant(cell), M[4], N) != 0 ||
+        !Finite3(M[4]))
+        return -1.0;
+    return ModelDeviation(P, M);
+}
+
+double HR_MeshCellDeviation(HR_Mesh* pMesh, HR_MeshCell* cell)
+{
+    if (!pMesh || !cell)
+        return -1.0;
+    double M[5][3];
+    const bool have[4] = {false, false, false, false};
+    return CellDeviation(pMesh, cell, M, have);
+}
+
+int HR_TestMeshCellChord(void*, HR_Mesh* pMesh, HR_MeshCell* cell)
+{
+    HR_ILLEGAL_IF(!pMesh || !cell);
+    const HR_Mesh* m = pMesh;
+    double M[5][3];
+    bool have[4] = {false, false, false, false};
+    const int r = DefaultCellTest(m, cell, M, have);
+    if (r != 0 || !(m->max_chord_squared < 1e299))
+        return r;
+    const double dev = CellDeviation(m, cell, M, have);
+    return dev * dev > m->max_chord_squared ? 7 : 0;
 }
 
 int HR_RefineMeshCell(HR_Mesh* pMesh, HR_MeshCell* cell)

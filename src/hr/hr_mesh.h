@@ -236,6 +236,15 @@ int HR_BuildMesh(const HR_MeshInput* pInput, HR_Mesh** ppMesh);
 // 3 (folded corner), 4 (zero side of a root cell), 5 (side midpoint off its
 // middle half) or 6 (chord height or length). Non-finite samples pass.
 int HR_TestMeshCell(void* user_data, HR_Mesh* pMesh, HR_MeshCell* cell);
+// A replacement test for a chord limit (HR_MeshInput::test): the default
+// test, then reason 7 when the surface, modelled by the biquadratic through
+// the cell's corners, side middles and centre, lies farther than max_chord
+// from any triangle the cell's faces can take (the halves on either
+// diagonal, the fans from a side's middle to the far corners).
+int HR_TestMeshCellChord(void* user_data, HR_Mesh* pMesh, HR_MeshCell* cell);
+// That largest distance of the modelled surface for a cell; -1 when a
+// sample cannot be had.
+double HR_MeshCellDeviation(HR_Mesh* pMesh, HR_MeshCell* cell);
 // Tests an unsplit, undone cell: 1 split, 0 not, HR_CANCEL (stop),
 // HR_OUT_OF_MEMORY.
 int HR_RefineMeshCell(HR_Mesh* pMesh, HR_MeshCell* cell);

@@ -2,12 +2,17 @@
 // shells go through the toolkit's surface mesher on a toolkit copy of their
 // surface. Trimming edges are sampled once per edge and the same samples go
 // into both neighbouring faces' meshes, so that a shell's meshes meet
-// without cracks; the meshes are then stitched.
+// without cracks; the meshes are then stitched. With a chord limit in the
+// parameters the limit governs: cells are tested against it inside as well
+// as along their sides, edges are sampled to it at the mesh angle, and the
+// grid is refined at the trimming edges only as far as it needs.
 #include "src/nk/HR_NK_int.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -93,8 +98,11 @@ int prepare_mesh(MeshFaceRec& rec, const double* dom, const HR_MeshParams* p)
         return -2;
     }
     in->release = release_toolkit_srf;
-    // The cell test keeps the chord height the edges are sampled to.
+    // The cell test keeps the chord height the edges are sampled to, inside
+    // the cells too when it is asked for.
     in->max_chord = p->max_chord;
+    if (p->max_chord > 0)
+        in->test = HR_TestMeshCellChord;
     rec.in = in;
     return 0;
 }
@@ -280,7 +288,8 @@ int setup_face(MeshFaceRec& rec, const HR_MeshParams* params)
                 dom[2 * d + 1] = hi;
         }
     HR_MeshParams p = *params;
-    if (p.min_quads < 100 && rec.face->bnd0) {
+    // A chord limit sizes the grid itself; the loops' complexity only adds cells.
+    if (p.min_quads < 100 && rec.face->bnd0 && !(p.max_chord > 0)) {
         const int c = loop_complexity(rec.face);
         if (p.min_quads < c * c) {
             p.min_quads = c * c;
@@ -363,6 +372,12 @@ int insert_piece(EdgePiece& pc, int k, MeshFaceRec& rec)
             v = HR_AddCellVertex(m, pt, nr, uv[0], uv[1], nullptr);
             if (v < 0)
                 return v;
+        } else if (m->vertices[v].point > 0 && m->vertices[v].point < m->point_count) {
+            // A grid vertex met by the edge takes the edge's own point, the
+            // one the other face's mesh gets too: the surface's point there
+            // may differ in the last digits and leave a crack.
+            const double* P = pc.poly.P + 3 * (size_t)idx;
+            std::copy(P, P + 3, m->points[m->vertices[v].point]);
         }
         if (vi.empty() || vi.back() != v)
             vi.push_back(v);
@@ -383,7 +398,10 @@ int insert_piece(EdgePiece& pc, int k, MeshFaceRec& rec)
         return 0;
     const int inner = te->owner && te->owner->btype != 0 ? 1 : 0;
     const int before = m->boundary_count;
-    const int rc = HR_AddMeshBoundary(m, inner, 1, (int)vi.size(), vi.data(), nullptr);
+    // Under a chord limit the cells at the boundary are refined to the
+    // limit afterwards (refine_at_boundaries), not to the sample spacing.
+    const int refine = m->max_chord_squared < 1e299 ? 0 : 1;
+    const int rc = HR_AddMeshBoundary(m, inner, refine, (int)vi.size(), vi.data(), nullptr);
     if (rc == 0 && m->boundary_count > before)
         pc.bnd[k] = m->boundary_count - 1;  // the boundary just added
     else
@@ -491,16 +509,64 @@ void destroy_all(std::vector<MeshFaceRec>& recs, std::vector<EdgePiece>& pieces)
 }
 
 // The sampling angle of the edges: 10 degrees or more halved, between 5
-// and 10 degrees 5 degrees.
+// and 10 degrees 5 degrees; with a chord limit the mesh angle itself, the
+// limit keeping the samples on the curve.
 double edge_angle(const HR_MeshParams* p)
 {
     double a = to_radians(p, p->angle);
+    if (p->max_chord > 0)
+        return a;
     const double five = 0.0872664626, ten = 2 * 0.087266462599716474;
     if (a >= ten)
         a *= 0.5;
     else if (a > five)
         a = five;
     return a;
+}
+
+// Whether (u, v) lies in the first or last root cells of a closed
+// direction: splitting the cells at the seam alone would leave its two
+// sides with different vertices.
+bool at_seam(const HR_Mesh* m, double u, double v)
+{
+    const int nu = m->cell_count_u, nv = m->cell_count_v;
+    return (m->closed_u && (u <= m->u_grid[1] || u >= m->u_grid[nu - 1])) ||
+           (m->closed_v && (v <= m->v_grid[1] || v >= m->v_grid[nv - 1]));
+}
+
+// Splits the leaf cells at a mesh's boundary vertices, up to four times
+// each, while their faces could lie farther than a third of the chord limit
+// from the surface: the gap filler's triangles between the boundary and the
+// kept cells reach over a few such cells. Cells on a seam stay whole.
+int refine_at_boundaries(HR_Mesh* m)
+{
+    const double limit = std::sqrt(m->max_chord_squared) / 3;
+    std::unordered_set<const HR_MeshCell*> flat;
+    for (int b = 1; b < m->boundary_count; ++b) {
+        if (m->boundaries[b].skipped)
+            continue;
+        for (int k = 0; k < m->boundaries[b].vertex_count; ++k) {
+            const int vi = m->boundaries[b].vertices[k];
+            if (vi <= 0 || vi >= m->vertex_count)
+                continue;
+            const double u = m->vertices[vi].u, v = m->vertices[vi].v;
+            if (at_seam(m, u, v))
+                continue;
+            HR_MeshCell* cell = nullptr;
+            for (int level = 0; level < 4; ++level) {
+                if (HR_FindMeshCell(u, v, m, &cell, nullptr) != 0 || !cell || flat.count(cell))
+                    break;
+                if (!(HR_MeshCellDeviation(m, cell) > limit)) {
+                    flat.insert(cell);
+                    break;
+                }
+                const int rc = HR_SplitMeshCell(m, cell);
+                if (rc < 0)
+                    return rc;
+            }
+        }
+    }
+    return 0;
 }
 
 // Meshes the faces with their edge pieces: samples every piece once,
@@ -518,7 +584,8 @@ int mesh_faces(std::vector<MeshFaceRec>& recs, std::vector<EdgePiece>& pieces,
             if (s > 0 && (lim == 0.0 || s < lim))
                 lim = s;
         }
-        if (sample_piece(pc, angle, p, 0.75 * lim) != HR_SUCCESS)
+        // Without a chord limit the samples also keep within the grid's step.
+        if (sample_piece(pc, angle, p, p->max_chord > 0 ? 0.0 : 0.75 * lim) != HR_SUCCESS)
             return -1;
         for (int k = 0; k < 2; ++k)
             if (pc.side_face[k] >= 0) {
@@ -530,6 +597,15 @@ int mesh_faces(std::vector<MeshFaceRec>& recs, std::vector<EdgePiece>& pieces,
     for (MeshFaceRec& r : recs) {
         if (HR_CheckCancel())
             return HR_CANCEL;
+        if (p->max_chord > 0) {
+            int rc = HR_OUT_OF_MEMORY;
+            try {
+                rc = refine_at_boundaries(r.mesh);
+            } catch (const std::bad_alloc&) {
+            }
+            if (rc < 0)
+                return rc;
+        }
         const int rc = HR_TriangulateMesh(r.mesh);
         if (rc == HR_CANCEL)
             return HR_CANCEL;

@@ -6,6 +6,7 @@
 // assimp as STL, and a refused trimming loop counted.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -20,6 +21,7 @@
 #include "hr/hr_trim_fixture.h"
 #include "kernel/nk.h"
 #include "nk/nk_init_fixture.h"
+#include "nk/nk_mesh_shapes.h"
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 #include "tests/commands/nurbmesh_fixture.h"
@@ -226,21 +228,32 @@ TEST_F(MeshNkFaces, SphereIsWatertightWithinItsChordHeight)
 }
 
 // The mesh as an ASCII STL file (exact digits, one facet per triangle).
-void WriteAsciiStl(const FaceMeshArrays& a, const std::string& path)
+// Triangles as an ASCII STL file (exact digits, one facet per triangle).
+void WriteAsciiStl(const std::vector<std::array<const double*, 3>>& triangles,
+                   const std::string& path)
 {
     std::ofstream f(path);
     f << "solid zelkora\n";
     char line[128];
-    for (int t = 0; t < a.triangle_count; t++) {
+    for (const auto& t : triangles) {
         f << " facet normal 0 0 0\n  outer loop\n";
-        for (int k = 0; k < 3; k++) {
-            const double* P = a.points + 3 * a.triangles[3 * t + k];
+        for (const double* P : t) {
             std::snprintf(line, sizeof line, "   vertex %.17g %.17g %.17g\n", P[0], P[1], P[2]);
             f << line;
         }
         f << "  endloop\n endfacet\n";
     }
     f << "endsolid zelkora\n";
+}
+
+void WriteAsciiStl(const FaceMeshArrays& a, const std::string& path)
+{
+    std::vector<std::array<const double*, 3>> triangles;
+    for (int t = 0; t < a.triangle_count; t++) {
+        const int* c = a.triangles + 3 * t;
+        triangles.push_back({a.points + 3 * c[0], a.points + 3 * c[1], a.points + 3 * c[2]});
+    }
+    WriteAsciiStl(triangles, path);
 }
 
 // The number after label in a peer's report, -1 when missing.
@@ -293,6 +306,73 @@ TEST_F(MeshNkFaces, PeersReadTheBoxAndSphereAsClosedSolids)
     }
     nk_free((void**)&box);
     nk_free((void**)&ball);
+}
+
+// The triangles of a kernel object meshed to the chord limit d at 20
+// degrees; empty when meshing failed.
+std::vector<std::array<const double*, 3>> TrianglesToChord(void* ob, double d,
+                                                           std::vector<double>& points)
+{
+    HR_MeshParams p = MeshParamsForAngle(20);
+    p.max_chord = d;
+    int count = 0;
+    HR_Mesh** meshes = nullptr;
+    std::vector<std::array<const double*, 3>> triangles;
+    if (HR_ConvertNKToMeshes(ob, &p, &count, &meshes) != 0)
+        return triangles;
+    for (int i = 0; i < count; i++) {
+        for (const auto& t : MeshTriangles(meshes[i]))
+            for (int x : t) {
+                const double* P = meshes[i]->points[meshes[i]->vertices[x].point];
+                points.insert(points.end(), P, P + 3);
+            }
+        HR_DestroyMesh(&meshes[i]);
+    }
+    std::free(meshes);
+    for (size_t k = 0; k + 9 <= points.size(); k += 9)
+        triangles.push_back({&points[k], &points[k + 3], &points[k + 6]});
+    return triangles;
+}
+
+// The box less a cylinder and the capped bicubic tube, meshed as the Mesh
+// command meshes them and to the chord limits 0.01 and 0.001, are closed
+// solids for admesh: every facet connected, one part, nothing reversed,
+// backwards or degenerate.
+TEST_F(MeshNkFaces, PeersReadTrimmedSolidsAsClosed)
+{
+    if (!zktest::HasAdmesh())
+        GTEST_SKIP() << "admesh is not installed";
+    zktest::TempDir dir;
+    const struct {
+        const char* name;
+        NK_SHELL* (*make)();
+    } shapes[] = {{"cut", MeshShapeBoxMinusCylinder}, {"tube", MeshShapeTube}};
+    for (const auto& shape : shapes) {
+        NK_SHELL* sh = shape.make();
+        ASSERT_NE(sh, nullptr) << shape.name;
+        for (double d : {0.0, 0.01, 0.001}) {
+            Arrays r;
+            std::vector<double> points;
+            std::vector<std::array<const double*, 3>> triangles;
+            const std::string path = dir.path + "/" + shape.name + ".stl";
+            if (d == 0.0) {
+                ASSERT_EQ(::MeshNkFaces(sh, &r.a, 20.0, 4.0, 0, 20000, 0, 0), 1) << shape.name;
+                WriteAsciiStl(r.a, path);
+            } else {
+                triangles = TrianglesToChord(sh, d, points);
+                ASSERT_FALSE(triangles.empty()) << shape.name << " " << d;
+                WriteAsciiStl(triangles, path);
+            }
+            const double facets = d == 0.0 ? r.a.triangle_count : double(triangles.size());
+            const std::string out = zktest::RunShell("admesh " + path + " 2>&1");
+            EXPECT_EQ(PeerNumber(out, "Number of facets"), facets) << out;
+            for (const char* zero : {"Total disconnected facets", "Facets reversed",
+                                     "Backwards edges", "Degenerate facets"})
+                EXPECT_EQ(PeerNumber(out, zero), 0) << shape.name << " " << d << " " << zero;
+            EXPECT_EQ(PeerNumber(out, "Number of parts"), 1) << shape.name << " " << d;
+        }
+        nk_free((void**)&sh);
+    }
 }
 
 // The sum of the parameter-plane areas of the triangles (u, v normalised).

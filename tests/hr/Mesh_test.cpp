@@ -556,6 +556,47 @@ TEST(Mesh, CellTestReasons)
     }
 }
 
+// The paraboloid z = (u^2 + v^2) / 2 over the unit square.
+int Paraboloid(void*, double u, double v, int, double* P, double* N)
+{
+    P[0] = u;
+    P[1] = v;
+    P[2] = 0.5 * (u * u + v * v);
+    const double n = std::sqrt(1 + u * u + v * v);
+    N[0] = -u / n;
+    N[1] = -v / n;
+    N[2] = 1 / n;
+    return 0;
+}
+
+// On the paraboloid's unit cell each side sags 1/8 vertically (0.1118 from
+// its chord) but the centre lies 1/4 below the diagonal triangles' planes
+// z = (u + v) / 2 and z = (u + v) / 2 (0.2041 along their normal): the
+// default test passes the cell at a chord limit of 0.15, the chord test
+// refuses it with reason 7 and passes it at 0.21.
+TEST(Mesh, ChordTestMeasuresInsideTheCell)
+{
+    static double grid[2] = {0, 1};
+    const double inside = 0.25 / std::sqrt(1.5);
+    EXPECT_NEAR(inside, 0.20412414523193151, 1e-16);
+    for (double limit : {0.15, 0.21}) {
+        HR_MeshInput in = {};
+        in.grid_count[0] = in.grid_count[1] = 2;
+        in.grid[0] = in.grid[1] = grid;
+        in.evaluate = Paraboloid;
+        in.level_limit = 1;
+        in.max_chord = limit;
+        HR_Mesh* m = nullptr;
+        ASSERT_EQ(HR_BuildMesh(&in, &m), HR_SUCCESS);
+        HR_MeshCell* cell = &m->rows[0][0];
+        EXPECT_NEAR(HR_MeshCellDeviation(m, cell), inside, 1e-12);
+        EXPECT_EQ(HR_TestMeshCell(nullptr, m, cell), 0) << limit;
+        EXPECT_EQ(HR_TestMeshCellChord(nullptr, m, cell), limit < inside ? 7 : 0) << limit;
+        HR_DestroyMesh(&m);
+    }
+    EXPECT_EQ(HR_MeshCellDeviation(nullptr, nullptr), -1.0);
+}
+
 // A surface that evaluates to NaN on half its domain: those cells count as
 // accepted, the rest refines to the level limit, and the build returns.
 int HalfNaN(void*, double u, double v, int, double* P, double* N)

@@ -4,6 +4,7 @@
 // curves; the reported argument checks.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <map>
@@ -17,6 +18,7 @@
 #include "hr/hr_trim_fixture.h"
 #include "kernel/nk.h"
 #include "nk/nk_init_fixture.h"
+#include "nk/nk_mesh_shapes.h"
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
@@ -365,6 +367,77 @@ TEST_F(MeshTest, CylinderSideKeepsItsSeamOutAndClosesItsCircles)
     }
     EXPECT_EQ(circles, 2);
     EXPECT_FALSE(MeshTriangles(m).empty());
+}
+
+namespace {
+
+// Edges of a shell's meshes not used by exactly two triangles once exactly
+// equal points are one point.
+int UnpairedEdges(const Meshes& r)
+{
+    std::map<std::vector<double>, int> number;
+    std::map<std::pair<int, int>, int> uses;
+    for (int i = 0; i < r.count; ++i)
+        for (const auto& t : MeshTriangles(r.m[i])) {
+            int n[3];
+            for (int k = 0; k < 3; ++k) {
+                const double* P = r.m[i]->points[r.m[i]->vertices[t[size_t(k)]].point];
+                n[k] = number.emplace(std::vector<double>(P, P + 3), int(number.size()))
+                           .first->second;
+            }
+            for (int k = 0; k < 3; ++k)
+                ++uses[{std::min(n[k], n[(k + 1) % 3]), std::max(n[k], n[(k + 1) % 3])}];
+        }
+    int unpaired = 0;
+    for (const auto& u : uses)
+        unpaired += u.second != 2;
+    return unpaired;
+}
+
+}  // namespace
+
+// With a chord limit every vertex and every triangle centre of a closed
+// shell's meshes lies within the limit of its face's surface (the distance
+// found by Newton steps from the point's parameters, never below the true
+// one), and the meshes stay lean: at most 1.5 times the triangles that
+// OpenCASCADE's BRepMesh makes of the same solids at the same deflection
+// and angle (sphere 972 and 10108, box less cylinder 160 and 300, tube
+// 1330 and 10524 at 0.01 and 0.001). The meshes meet along the edges to
+// the last digit: every edge is used by two triangles.
+TEST_F(MeshTest, ChordLimitHoldsAtEveryVertexAndTriangleCentre)
+{
+    struct Case {
+        const char* name;
+        NK_SHELL* (*make)();
+        int peer[2];
+    };
+    const Case cases[] = {{"sphere", MeshShapeSphere, {972, 10108}},
+                          {"box less cylinder", MeshShapeBoxMinusCylinder, {160, 300}},
+                          {"tube", MeshShapeTube, {1330, 10524}}};
+    for (const Case& c : cases) {
+        NK_SHELL* sh = c.make();
+        ASSERT_NE(sh, nullptr) << c.name;
+        int faces = 0;
+        const NK_FACE* f = sh->face0;
+        do {
+            ++faces;
+            f = f->next;
+        } while (f && f != sh->face0);
+        for (int k = 0; k < 2; ++k) {
+            const double d = k == 0 ? 0.01 : 0.001;
+            HR_MeshParams p = MeshParamsForAngle(20);
+            p.max_chord = d;
+            Meshes r;
+            ASSERT_EQ(HR_ConvertNKToMeshes(sh, &p, &r.count, &r.m), 0) << c.name;
+            ASSERT_EQ(r.count, faces) << c.name;
+            const ShellMeshMeasure got = MeasureShellMeshes(sh, r.m, r.count);
+            EXPECT_LE(got.deviation, d) << c.name << " at " << d;
+            EXPECT_LE(double(got.triangles), 1.5 * c.peer[k]) << c.name << " at " << d;
+            EXPECT_GT(got.triangles, 8u) << c.name << " at " << d;
+            EXPECT_EQ(UnpairedEdges(r), 0) << c.name << " at " << d;
+        }
+        nk_free((void**)&sh);
+    }
 }
 
 }  // namespace HR_NK_mesh_test

@@ -1,0 +1,161 @@
+// nk_mesh_shapes.h: the closed shells the meshing tests and benchmarks
+// measure: the unit sphere, the box [0,2]^3 less the cylinder of radius 0.5
+// about the line x = y = 1, and a wavy tube bounded by one bicubic surface
+// (14 x 5 poles on [0,11] x [0,2], closed in u with a smooth seam) and two
+// planar caps. The tube's poles are public for the programs that build
+// the same solid elsewhere. Also the distance of a point to a face's
+// surface, found from parameters near its foot, and the largest such
+// distance over a shell's meshes.
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "hr/hr_trim_fixture.h"
+#include "kernel/nk.h"
+#include "src/hr/hr.h"
+#include "src/nk/nkapi.h"
+
+struct MeshTube {
+    static constexpr int kU = 14, kV = 5;
+    std::vector<double> cv;  // kU x kV poles, v fastest
+    std::vector<double> knot_u{0, 0, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 11, 11};
+    std::vector<double> knot_v{0, 0, 0, 1, 2, 2, 2};
+    HR_NurbSrf s = {};
+    MeshTube()
+    {
+        // Twelve points around each of five levels, three lobes at the ends
+        // and a bulge in the middle; the seam pole halves the last and the
+        // first point, so the seam is tangent continuous.
+        const int n = 12;
+        std::vector<double> q(size_t(n) * kV * 3);
+        for (int i = 0; i < n; i++)
+            for (int j = 0; j < kV; j++) {
+                const double t = 2 * M_PI * i / n;
+                const double lobe = 0.25 * std::sin(3 * t) * (j == 0 || j == kV - 1 ? 1.0 : 0.4);
+                const double r = 1 + lobe + 0.15 * j * (kV - 1 - j) / 4.0;
+                double* Q = &q[3 * size_t(i * kV + j)];
+                Q[0] = r * std::cos(t);
+                Q[1] = r * std::sin(t);
+                Q[2] = 0.5 * j;
+            }
+        for (int i = 0; i < kU; i++)
+            for (int j = 0; j < kV; j++)
+                for (int c = 0; c < 3; c++) {
+                    const double* first = &q[3 * size_t(j)];
+                    const double* last = &q[3 * size_t((n - 1) * kV + j)];
+                    cv.push_back(i == 0 || i == kU - 1 ? 0.5 * (first[c] + last[c])
+                                                       : q[3 * size_t((i - 1) * kV + j) + c]);
+                }
+        s.dim = 3;
+        s.order[0] = s.order[1] = 4;
+        s.cv_count[0] = kU;
+        s.cv_count[1] = kV;
+        s.knot[0] = knot_u.data();
+        s.knot[1] = knot_v.data();
+        s.cv = cv.data();
+    }
+};
+
+inline NK_SHELL* MeshShapeSphere()
+{
+    const double O[3] = {0, 0, 0};
+    return nk_sh_sphere(O, 1.0);
+}
+
+inline NK_SHELL* MeshShapeBoxMinusCylinder()
+{
+    const double P[3] = {0, 0, 0}, S[3] = {2, 2, 2}, A[3] = {1, 1, -1}, B[3] = {1, 1, 3};
+    NK_SHELL* box = nk_sh_box_solid(P, S);
+    int code = 0;
+    NK_SURFACE* side = nk_srf_cyl(A, B, 0.5, &code);
+    NK_SHELL* cyl = nullptr;
+    if (side && nk_srf_cap_sh(side, &cyl) != 0)
+        cyl = nullptr;
+    nk_free_srf(&side);
+    double tol = 0.01;
+    nk_get_dist_tol(&tol);
+    int err = 0;
+    NK_SHELL* diff = box && cyl ? nk_sh_diff(box, cyl, tol, &err) : nullptr;
+    if (diff && err)
+        nk_free((void**)&diff);
+    nk_free((void**)&box);
+    nk_free((void**)&cyl);
+    return diff;
+}
+
+inline NK_SHELL* MeshShapeTube()
+{
+    const MeshTube T;
+    NK_SURFACE* srf = nullptr;
+    NK_SHELL* sh = nullptr;
+    if (HR_ConvertNurbSrfToNK_SURFACE(&T.s, &srf) == 0 && nk_srf_cap_sh(srf, &sh) != 0)
+        sh = nullptr;
+    nk_free_srf(&srf);
+    return sh;
+}
+
+// Distance from X to a surface given by its point and first partials
+// (eval(u, v, P, Su, Sv)), by Newton steps toward the foot from (u, v):
+// the least distance met.
+template <class Eval> double DistanceToSurface(const Eval& eval, const double* X, double u, double v)
+{
+    double P[3], Su[3], Sv[3];
+    eval(u, v, P, Su, Sv);
+    double best = std::hypot(X[0] - P[0], X[1] - P[1], X[2] - P[2]);
+    for (int it = 0; it < 12; it++) {
+        double a = 0, b = 0, c = 0, p = 0, q = 0;
+        for (int k = 0; k < 3; k++) {
+            const double r = X[k] - P[k];
+            a += Su[k] * Su[k];
+            b += Su[k] * Sv[k];
+            c += Sv[k] * Sv[k];
+            p += Su[k] * r;
+            q += Sv[k] * r;
+        }
+        const double D = a * c - b * b;
+        if (!(std::fabs(D) > 1e-300))
+            break;
+        u += (p * c - q * b) / D;
+        v += (a * q - b * p) / D;
+        eval(u, v, P, Su, Sv);
+        best = std::min(best, std::hypot(X[0] - P[0], X[1] - P[1], X[2] - P[2]));
+    }
+    return best;
+}
+
+// The triangles of a shell's meshes (one per face, in face order) and the
+// largest distance from its face's surface of any vertex or triangle
+// centre.
+struct ShellMeshMeasure {
+    size_t triangles = 0;
+    double deviation = 0;
+};
+
+inline ShellMeshMeasure MeasureShellMeshes(const NK_SHELL* sh, HR_Mesh* const* meshes, int count)
+{
+    ShellMeshMeasure r;
+    const NK_FACE* f = sh->face0;
+    for (int i = 0; i < count && f; ++i, f = f->next) {
+        NK_SURFACE* srf = f->srf;
+        auto eval = [srf](double u, double v, double* P, double* Su, double* Sv) {
+            nk_eval2_1(u, v, srf, P, Su, Sv);
+        };
+        const HR_Mesh* m = meshes[i];
+        for (const auto& t : MeshTriangles(m)) {
+            double C[3] = {0, 0, 0}, u = 0, v = 0;
+            for (int x : t) {
+                const HR_MeshVertex& V = m->vertices[x];
+                const double* P = m->points[V.point];
+                r.deviation = std::max(r.deviation, DistanceToSurface(eval, P, V.u, V.v));
+                u += V.u / 3;
+                v += V.v / 3;
+                for (int c = 0; c < 3; ++c)
+                    C[c] += P[c] / 3;
+            }
+            r.deviation = std::max(r.deviation, DistanceToSurface(eval, C, u, v));
+            ++r.triangles;
+        }
+    }
+    return r;
+}
