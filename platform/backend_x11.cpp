@@ -89,6 +89,9 @@ struct XWin {
 std::map<HWND, XWin> xwins;
 std::map<unsigned, Cursor> cursors;  // by cursor-font shape
 std::vector<Window> stacking;         // the X windows' order last given, top first
+// Windows placed by the program that were put below a framed window (each
+// with that window), as last done.
+std::vector<std::pair<HWND, HWND>> stacked_under;
 HWND focused_top;                     // the top-level window last given the X focus
 Window grabbed;                       // the X window holding the pointer for a capture, or 0
 
@@ -97,6 +100,23 @@ const int menu_h = 20;
 std::string latin1_to_utf8(const std::string& s);
 
 // A window manager frames this window (it is placed by one).
+// The child of the root that holds an X window (the manager's frame of a
+// framed one), or 0.
+Window frame_of(Window xw)
+{
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    for (int depth = 0; depth < 16; ++depth) {
+        if (!XQueryTree(dpy, xw, &root, &parent, &kids, &n)) return 0;
+        if (kids) XFree(kids);
+        kids = nullptr;
+        if (!parent) return 0;
+        if (parent == root) return xw;
+        xw = parent;
+    }
+    return 0;
+}
+
 bool framed(HWND h)
 {
     ZkWindow* w = ZkWin(h);
@@ -577,6 +597,28 @@ void sync_windows(void)
         XRestackWindows(dpy, order.data(), (int)order.size());
         stacking = order;
     }
+    // A window the program places itself stays above the manager's frames
+    // unless told otherwise: one that lies below a framed window (a tool
+    // window under a dialog) goes just below that window's frame.
+    std::vector<std::pair<HWND, HWND>> under;
+    HWND above = nullptr;
+    for (HWND t : tops) {
+        auto it = xwins.find(t);
+        if (it == xwins.end() || !it->second.mapped) continue;
+        if (framed(t)) above = t;
+        else if (above) under.push_back({t, above});
+    }
+    if (under != stacked_under) {
+        stacked_under = under;
+        for (const auto& [u, f] : under) {
+            Window frame = frame_of(xwins[f].xw);
+            if (!frame) continue;
+            XWindowChanges c = {};
+            c.sibling = frame;
+            c.stack_mode = Below;
+            XConfigureWindow(dpy, xwins[u].xw, CWSibling | CWStackMode, &c);
+        }
+    }
     HWND active_top = GetActiveWindow();
     auto a = xwins.find(active_top);
     if (active_top != focused_top && a != xwins.end() && a->second.mapped) {
@@ -701,9 +743,13 @@ UINT run_popup(HMENU menu, int x, int y, HWND owner)
     int width = 80, top = 2;
     for (int i = 0; i < GetMenuItemCount(menu); ++i) {
         MenuLine l = {};
-        l.flags = GetMenuState(menu, (UINT)i, MF_BYPOSITION);
         l.id = GetMenuItemID(menu, i);
         l.sub = GetSubMenu(menu, i);
+        // For a submenu the state's high byte is its item count, which may
+        // set any flag of that byte (the separator's among them): only the
+        // low byte holds flags then.
+        const UINT state = GetMenuState(menu, (UINT)i, MF_BYPOSITION);
+        l.flags = l.sub ? (state & 0xFF) : state;
         char buf[256] = "";
         GetMenuString(menu, (UINT)i, buf, sizeof buf, MF_BYPOSITION);
         std::string t = strip_amp(buf);

@@ -491,6 +491,96 @@ TEST_F(RealDisplay, MenusWithThePointer)
     StopX();
 }
 
+// The pop-ups (X windows placed by the program) viewable now, asked on a
+// connection of its own.
+int PopupCount(const std::string& display)
+{
+#if HAVE_XLIB
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return 0;
+    Window root = DefaultRootWindow(d), parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    int count = 0;
+    if (XQueryTree(d, root, &root, &parent, &kids, &n)) {
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable && a.override_redirect) count++;
+        }
+        if (kids) XFree(kids);
+    }
+    XCloseDisplay(d);
+    return count;
+#else
+    (void)display;
+    return 0;
+#endif
+}
+
+// Every submenu of the program's menu bar opens: each menu holding one is
+// shown at a point, the submenu's line clicked (its place counted from the
+// top: separators 8 pixels, items 18), and a second pop-up must appear;
+// Escape closes both and chooses nothing.
+TEST_F(RealDisplay, EverySubmenuOfTheMenuBarOpens)
+{
+    ASSERT_TRUE(StartX());
+    ASSERT_EQ(RegisterMainMenu(), 1);
+    HMENU bar = LoadMenu(nullptr, "MENU_1");
+    ASSERT_TRUE(bar);
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "XSubmenuOwner";
+    RegisterClass(&wc);
+    HWND w = CreateWindowEx(0, "XSubmenuOwner", "Submenus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200,
+                            nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(w);
+    Settle(w, 200);
+    struct Holder {
+        HMENU menu;
+        std::string path;
+    };
+    std::vector<Holder> menus;
+    for (int i = 0; i < GetMenuItemCount(bar); i++) {
+        char name[128] = "";
+        GetMenuString(bar, (UINT)i, name, sizeof name, MF_BYPOSITION);
+        if (HMENU sub = GetSubMenu(bar, i)) menus.push_back({sub, name});
+    }
+    int submenus = 0;
+    const int px = 100, py = 60;
+    for (size_t m = 0; m < menus.size(); m++) {
+        int top = 2;
+        for (int i = 0; i < GetMenuItemCount(menus[m].menu); i++) {
+            HMENU sub = GetSubMenu(menus[m].menu, i);
+            char name[128] = "";
+            GetMenuString(menus[m].menu, (UINT)i, name, sizeof name, MF_BYPOSITION);
+            const bool separator = !sub && (GetMenuState(menus[m].menu, (UINT)i, MF_BYPOSITION) & MF_SEPARATOR);
+            const int y = top;
+            top += separator ? 8 : 18;
+            if (!sub) continue;
+            submenus++;
+            const std::string path = menus[m].path + " > " + name;
+            menus.push_back({sub, path});
+            std::atomic<bool> opened{false};
+            std::thread clicker([&] {
+                const int x = px + 1 + 20, cy = py + 1 + y + 9;
+                if (WaitFor([&] { return PopupAt(display, x, cy); }, 30000)) {
+                    Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(cy) + " click 1");
+                    opened = WaitFor([&] { return PopupCount(display) >= 2; }, 5000);
+                }
+                Run("xdotool key Escape");
+            });
+            const UINT id = (UINT)TrackPopupMenu(menus[m].menu, TPM_RETURNCMD, px, py, 0, w, nullptr);
+            clicker.join();
+            EXPECT_TRUE(opened) << path;
+            EXPECT_EQ(id, 0u) << path;
+            Settle(w, 50);
+        }
+    }
+    EXPECT_GE(submenus, 10);
+    DestroyWindow(w);
+    DestroyMenu(bar);
+    StopX();
+}
+
 #if HAVE_XLIB
 // Another program on the same display, on its own connection and thread.
 struct OtherProgram {
