@@ -600,17 +600,17 @@ void sync_windows(void)
     // A window the program places itself stays above the manager's frames
     // unless told otherwise: one that lies below a framed window (a tool
     // window under a dialog) goes just below that window's frame.
-    std::vector<std::pair<HWND, HWND>> under;
+    std::vector<std::pair<HWND, HWND>> below_frames;
     HWND above = nullptr;
     for (HWND t : tops) {
         auto it = xwins.find(t);
         if (it == xwins.end() || !it->second.mapped) continue;
         if (framed(t)) above = t;
-        else if (above) under.push_back({t, above});
+        else if (above) below_frames.push_back({t, above});
     }
-    if (under != stacked_under) {
-        stacked_under = under;
-        for (const auto& [u, f] : under) {
+    if (below_frames != stacked_under) {
+        stacked_under = below_frames;
+        for (const auto& [u, f] : below_frames) {
             Window frame = frame_of(xwins[f].xw);
             if (!frame) continue;
             XWindowChanges c = {};

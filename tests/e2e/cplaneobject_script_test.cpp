@@ -73,11 +73,11 @@ TEST(CplaneObjectScript, CircleInFrontAndACurveOffItsPlane)
 {
     Seen circle, bent, cancelled;
     const std::string out = Play({
-        In(MakeActive, (void*)"Top"), T("Polyline"), T("0,0,0"), T("4,0,0"), T("4,3,0"), T("4,3,3"),
+        In(MakeActive, (void*)"Top"), T("Polyline"), T("-10,0,0"), T("-6,0,0"), T("-6,3,0"), T("-6,3,3"),
         T(""),
         In(MakeActive, (void*)"Front"), T("Circle"), T("1,2"), T("3"),  // centre (1, 0, 2)
         T("CplaneObject"), zktest::ClickAt("Front", 4, 0, 2), In(Look, &circle),
-        T("CplaneObject"), zktest::ClickAt("Top", 4, 1.5, 0), In(Look, &bent),
+        T("CplaneObject"), zktest::ClickAt("Top", -6, 1.5, 0), In(Look, &bent),
         T("CplaneObject"), T("!"), In(Look, &cancelled),
     });
     EXPECT_NE(out.find("Choose a planar object"), std::string::npos) << out;

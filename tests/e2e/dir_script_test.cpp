@@ -55,8 +55,8 @@ TEST(DirScript, ShellPreviewFollowsThePickedFace)
 {
     Seen first, second;
     const std::string out = zktest::PlayScript({
-        T("Box"), T("0,0,0"), T("2,2,0"), T("2"), T("Dir"), zktest::Top(2, 1, 2), In(Look, &first),
-        zktest::ClickAt("Front", 1, 0, 0), In(Look, &second), T(""),
+        T("Box"), T("0,0,0"), T("2,2,0"), T("2"), T("Dir"), zktest::ClickAt("Perspective", 2, 1, 2), In(Look, &first),
+        zktest::ClickAt("Perspective", 1, 0, 0), In(Look, &second), T(""),
         In([](void*) { DocumentModified = 0; }),
     });
     EXPECT_NE(out.find("Choose object to show direction"), std::string::npos) << out;

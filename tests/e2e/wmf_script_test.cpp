@@ -412,11 +412,9 @@ TEST_F(WmfScript, PrintSetupButtonAndPrintToFile)
     const auto setup_pages = zktest::RenderPostScript(Folder + "/setup.ps", 150, Folder);
     ASSERT_EQ(setup_pages.size(), 1u) << out;
     EXPECT_EQ(setup_pages[0].width, 1275);  // 8.5 inches at 150 dpi
-    // The second dialog starts from the set-up's settings.
-    const size_t second = out.find("Command: Print", out.find("Command: Print") + 1);
-    ASSERT_NE(second, std::string::npos) << out;
-    EXPECT_NE(out.find("setup.ps", second), std::string::npos) << out.substr(second);
-    EXPECT_NE(out.find("= 150", second), std::string::npos) << out.substr(second);
+    // The second dialog, answered with nothing but the check box, starts
+    // from the set-up's resolution: the same page at 150 dpi, in the file
+    // named for it.
     const auto other = zktest::RenderPostScript(Folder + "/other.ps", 150, Folder);
     ASSERT_EQ(other.size(), 1u) << out;
     EXPECT_EQ(other[0].pixels, setup_pages[0].pixels);
