@@ -89,8 +89,8 @@ struct XWin {
 std::map<HWND, XWin> xwins;
 std::map<unsigned, Cursor> cursors;  // by cursor-font shape
 std::vector<Window> stacking;         // the X windows' order last given, top first
-// Windows placed by the program that were put below a framed window (each
-// with that window), as last done.
+// Under a manager: each window placed by the program with the framed
+// window it was put below (null: on top), as last done.
 std::vector<std::pair<HWND, HWND>> stacked_under;
 HWND focused_top;                     // the top-level window last given the X focus
 Window grabbed;                       // the X window holding the pointer for a capture, or 0
@@ -587,36 +587,49 @@ void sync_windows(void)
         }
     }
     // The X windows stack as the windows do (a window manager stacks those
-    // it frames); the active one has the keyboard (once it can be seen).
-    std::vector<Window> order;
-    for (HWND t : tops) {
-        auto it = xwins.find(t);
-        if (it != xwins.end() && it->second.mapped && !framed(t)) order.push_back(it->second.xw);
-    }
-    if (order != stacking && !order.empty()) {
-        XRestackWindows(dpy, order.data(), (int)order.size());
-        stacking = order;
-    }
-    // A window the program places itself stays above the manager's frames
-    // unless told otherwise: one that lies below a framed window (a tool
-    // window under a dialog) goes just below that window's frame.
-    std::vector<std::pair<HWND, HWND>> below_frames;
-    HWND above = nullptr;
-    for (HWND t : tops) {
-        auto it = xwins.find(t);
-        if (it == xwins.end() || !it->second.mapped) continue;
-        if (framed(t)) above = t;
-        else if (above) below_frames.push_back({t, above});
-    }
-    if (below_frames != stacked_under) {
-        stacked_under = below_frames;
-        for (const auto& [u, f] : below_frames) {
-            Window frame = frame_of(xwins[f].xw);
-            if (!frame) continue;
-            XWindowChanges c = {};
-            c.sibling = frame;
-            c.stack_mode = Below;
-            XConfigureWindow(dpy, xwins[u].xw, CWSibling | CWStackMode, &c);
+    // it frames).
+    if (!managed) {
+        stacked_under.clear();
+        std::vector<Window> order;
+        for (HWND t : tops) {
+            auto it = xwins.find(t);
+            if (it != xwins.end() && it->second.mapped) order.push_back(it->second.xw);
+        }
+        if (order != stacking && !order.empty()) {
+            XRestackWindows(dpy, order.data(), (int)order.size());
+            stacking = order;
+        }
+    } else {
+        // A window the program places itself would stay above every frame:
+        // each one goes below the frame of the nearest framed window above
+        // it (a tool window under a dialog), those with none above on top,
+        // in the windows' order.
+        stacking.clear();
+        std::vector<std::pair<HWND, HWND>> anchors;
+        HWND above = nullptr;
+        for (HWND t : tops) {
+            auto it = xwins.find(t);
+            if (it == xwins.end() || !it->second.mapped) continue;
+            if (framed(t)) above = t;
+            else anchors.push_back({t, above});
+        }
+        if (anchors != stacked_under) {
+            stacked_under = anchors;
+            for (auto a = anchors.rbegin(); a != anchors.rend(); ++a)
+                if (!a->second) XRaiseWindow(dpy, xwins[a->first].xw);
+            Window previous = 0;
+            HWND previous_anchor = nullptr;
+            for (const auto& [u, f] : anchors) {
+                if (!f) continue;
+                const Window sibling = f == previous_anchor && previous ? previous : frame_of(xwins[f].xw);
+                if (!sibling) continue;
+                XWindowChanges c = {};
+                c.sibling = sibling;
+                c.stack_mode = Below;
+                XConfigureWindow(dpy, xwins[u].xw, CWSibling | CWStackMode, &c);
+                previous = xwins[u].xw;
+                previous_anchor = f;
+            }
         }
     }
     HWND active_top = GetActiveWindow();

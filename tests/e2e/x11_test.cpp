@@ -1488,6 +1488,79 @@ TEST_F(ManagedDisplay, WindowKinds)
     StopX();
 }
 
+// The root's child that holds an X window (its frame under a manager).
+Window TopAncestor(Look& look, Window w)
+{
+    for (int depth = 0; depth < 16; ++depth) {
+        Window root = 0, parent = 0, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(look.d, w, &root, &parent, &kids, &n)) return 0;
+        if (kids) XFree(kids);
+        if (parent == root) return w;
+        w = parent;
+    }
+    return 0;
+}
+
+// The place of an X window among the root's children, bottom first; -1.
+int StackPlace(Look& look, Window w)
+{
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    int place = -1;
+    if (XQueryTree(look.d, look.Root(), &root, &parent, &kids, &n))
+        for (unsigned i = 0; i < n; ++i)
+            if (kids[i] == w) place = (int)i;
+    if (kids) XFree(kids);
+    return place;
+}
+
+// A tool window the program places itself (no caption), shown without
+// activation after a framed dialog and then put below it, as "New Toolbox"
+// does with its toolbox and the Toolboxes dialog, lies under the dialog's
+// frame on the screen; raised again, it lies above.
+TEST_F(ManagedDisplay, PlacedWindowBelowAFramedDialog)
+{
+    ASSERT_TRUE(StartX());
+    ASSERT_TRUE(ZkRegisterDialogResource("XCTL", &x_def));
+    HWND owner = OverlappedWindow("XStackOwner", DefWindowProc, "StackOwner", 50, 50, 600, 500);
+    ASSERT_TRUE(owner);
+    HWND dialog = CreateDialog(nullptr, "XCTL", owner, XProc);
+    ASSERT_TRUE(dialog);
+    SetWindowText(dialog, "StackDialog");
+    SetWindowPos(dialog, nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(dialog, SW_SHOW);
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "XStackTool";
+    RegisterClass(&wc);
+    HWND tool = CreateWindowEx(0, "XStackTool", "StackTool", WS_POPUP | WS_BORDER, 120, 120, 80, 40, owner,
+                               nullptr, nullptr, nullptr);
+    ASSERT_TRUE(tool);
+    Settle(dialog, 300);
+    Look look(display);
+    ASSERT_TRUE(look.d);
+    Window dialog_xw = 0;
+    ASSERT_TRUE(WaitFor([&] { Settle(dialog, 50); return (dialog_xw = Find("^StackDialog$")) != 0; }, 30000));
+    ShowWindow(tool, SW_SHOWNOACTIVATE);
+    Settle(dialog, 200);
+    Window tool_xw = 0;
+    ASSERT_TRUE(WaitFor([&] { Settle(dialog, 50); return (tool_xw = Find("^StackTool$")) != 0; }, 30000));
+    auto dialog_above = [&] {
+        Settle(dialog, 50);
+        const Window frame = TopAncestor(look, dialog_xw);
+        return frame && StackPlace(look, frame) > StackPlace(look, tool_xw);
+    };
+    BringWindowToTop(dialog);
+    EXPECT_TRUE(WaitFor(dialog_above, 10000));
+    BringWindowToTop(tool);
+    EXPECT_TRUE(WaitFor([&] { return !dialog_above(); }, 10000));
+    DestroyWindow(tool);
+    DestroyWindow(dialog);
+    DestroyWindow(owner);
+    StopX();
+}
+
 // A window manager that goes away: the window frames itself again, its X
 // window the whole window rectangle; one that comes frames it anew.
 TEST_F(ManagedDisplay, ManagerGoesAndComes)
