@@ -9,6 +9,8 @@
 #include "gi/gi.h"
 #include "kernel/nk.h"
 #include "platform/automation.h"
+#include "platform/gdi.h"
+#include "platform/system.h"
 #include "platform/win.h"
 #include "support/ps_pages.h"
 #include "support/script.h"
@@ -390,7 +392,9 @@ TEST_F(WmfScript, PrintSurfacesAndSolids)
 }
 
 // "Setup..." in the print dialog hands its settings to the printout and to
-// the next dialog; "Print to File" writes another file, named when asked.
+// the next dialog, and gives the default printer; "Print to File" writes
+// another file, named when asked; the quality list sets the resolution;
+// "Help" asks for the help on "Print".
 TEST_F(WmfScript, PrintSetupButtonAndPrintToFile)
 {
     auto setup = [](void*) {
@@ -407,8 +411,32 @@ TEST_F(WmfScript, PrintSetupButtonAndPrintToFile)
         ZkAutoAnswer("dialog", "OK");
         ZkAutoAnswer("file", (Folder + "/other.ps").c_str());
     };
-    const std::string out = Play({In(TopActive), T("Line"), T("0,0,0"), T("10,0,0"), In(setup), T("Print"),
-                                  In(to_file), T("Print")});
+    // The quality list sets the resolution; help is asked for "Print".
+    auto quality_and_help = [](void*) {
+        ZkAutoAnswer("dialog", ("file = " + Folder + "/draft.ps").c_str());
+        ZkAutoAnswer("dialog", "Print Quality = 72 dpi");
+        ZkAutoAnswer("dialog", "Help");
+        ZkAutoAnswer("dialog", "OK");
+    };
+    static bool had_default_before = true, has_default_after = false;
+    auto default_dc = [](void* after) {
+        HDC dc = GetDefaultPrinterDC();
+        (after ? has_default_after : had_default_before) = dc != nullptr;
+        if (dc) DeleteDC(dc);
+    };
+    for (HGLOBAL& kept : PrinterSetupBlocks) {  // no printer chosen yet
+        if (kept) GlobalFree(kept);
+        kept = nullptr;
+    }
+    const std::string out = Play({In(default_dc), In(TopActive), T("Line"), T("0,0,0"), T("10,0,0"), In(setup),
+                                  T("Print"), In(default_dc, (void*)1), In(to_file), T("Print"),
+                                  In(quality_and_help), T("Print")});
+    EXPECT_FALSE(had_default_before);
+    EXPECT_TRUE(has_default_after);
+    EXPECT_NE(out.find("Unable to show help on \"Print command\""), std::string::npos) << out;
+    const auto draft = zktest::RenderPostScript(Folder + "/draft.ps", 72, Folder);
+    ASSERT_EQ(draft.size(), 1u) << out;
+    EXPECT_EQ(draft[0].width, 612);  // 8.5 inches at 72 dpi
     const auto setup_pages = zktest::RenderPostScript(Folder + "/setup.ps", 150, Folder);
     ASSERT_EQ(setup_pages.size(), 1u) << out;
     EXPECT_EQ(setup_pages[0].width, 1275);  // 8.5 inches at 150 dpi
