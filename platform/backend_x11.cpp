@@ -99,7 +99,6 @@ const int menu_h = 20;
 
 std::string latin1_to_utf8(const std::string& s);
 
-// A window manager frames this window (it is placed by one).
 // The child of the root that holds an X window (the manager's frame of a
 // framed one), or 0.
 Window frame_of(Window xw)
@@ -117,6 +116,7 @@ Window frame_of(Window xw)
     return 0;
 }
 
+// A window manager frames this window (it is placed by one).
 bool framed(HWND h)
 {
     ZkWindow* w = ZkWin(h);
@@ -632,6 +632,7 @@ void sync_windows(void)
             }
         }
     }
+    // The active window has the keyboard (once it can be seen).
     HWND active_top = GetActiveWindow();
     auto a = xwins.find(active_top);
     if (active_top != focused_top && a != xwins.end() && a->second.mapped) {
