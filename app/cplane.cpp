@@ -3,6 +3,8 @@
 // switches.
 #include "app/app.h"
 #include "display/display.h"
+#include "kernel/nk.h"
+#include "src/nk/nkapi.h"
 #include "toolbox/toolbox.h"
 
 #include <cmath>
@@ -155,12 +157,42 @@ int CplaneXCommand(void)
     return ApplyCplane(vp);
 }
 
+// The plane of a picked planar curve (at its start, x along the start
+// tangent) or face (the tangent plane at the middle of its domain). A curve
+// that does not lie in one plane, or a straight one, gives no plane.
 int CplaneObjectCommand(void)
 {
+    if (!ActiveViewport) return 0;
+    GETOBJ go;
+    InitGetObj(&go);
+    go.prompt = "Choose a planar object";
+    go.kind = 9;  // curves and faces
+    const int picked = GetObj(&go);
+    ClearAllHighlights();
+    UpdateDisplay();
+    if (picked != GP_POINT || !go.object) return 0;
     Viewport* vp = ActiveViewport;
     if (!vp) return 0;
-    // Finding a planar object's frame is not available yet.
-    return 0;
+    double n[3];
+    const int planar =
+        nk_ob_rec(go.object) == NK_CURVE_ID ? nk_crv_plane_nrm((NK_CURVE*)go.object, n) : 1;
+    if (planar != 1) {
+        ConsolePrint(planar < 0 ? "A straight curve gives no plane.\n"
+                                : "That curve does not lie in one plane.\n");
+        return 0;
+    }
+    double O[3], X[3], Y[3], N[3];
+    if (nk_ob_plane_frame(go.object, O, X, Y, N) != 0 || IsZeroVector(X) || IsZeroVector(N)) {
+        ConsolePrint("That object has no plane.\n");
+        return 0;
+    }
+    double y[3];
+    CrossProduct(N, X, y);
+    if (!NormalizeVector(X) || IsZeroVector(y) || !NormalizeVector(y)) return 0;
+    memcpy(vp->cplane.origin, O, sizeof O);
+    memcpy(vp->cplane.x, X, sizeof X);
+    memcpy(vp->cplane.y, y, sizeof y);
+    return ApplyCplane(vp);
 }
 
 // X along the rectangle's first side, Y along its second, each turned

@@ -271,6 +271,9 @@ int PipeCommand(void);
 // ---- commands/dir.cpp: Dir and Partials ------------------------------------------
 // The length of Dir's arrows (initially 50), remembered.
 extern double ArrowLength;
+// The face of a shell whose normal Dir's preview shows while it asks for
+// points; null otherwise.
+extern void* DirShellFace;
 // a + 2 arrows along each spline of the curve (at its ends and a between),
 // along the unit tangent, reversed with flip; into the back buffer.
 void DrawCurveArrows(void* curve, int a, double length, int flip, Viewport* vp);

@@ -2,6 +2,7 @@
 // or shell as arrows, changes the arrow length and may reverse the object;
 // "Partials" shows a face's two first partial derivatives at a point.
 #include "commands/commands.h"
+#include "app/displaynode.h"
 #include "gi/gi.h"
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
@@ -10,6 +11,7 @@
 
 double ArrowLength = 50.0;
 static int ArrowFlip = 0;
+void* DirShellFace = nullptr;
 
 void DrawCurveArrows(void* curve, int a, double length, int flip, Viewport* vp)
 {
@@ -44,6 +46,7 @@ static void DrawDirectionHook(Viewport* vp, void* data)
 {
     const DirState* s = (const DirState*)data;
     if (s->kind == NK_CURVE_ID) {
+        SetDrawColor(255);
         DrawCurveArrows(s->object, 1, ArrowLength, ArrowFlip, vp);
     } else if (s->kind == NK_FACE_ID) {
         DrawFaceNormals(s->object, 5, ArrowLength, ArrowFlip, vp);
@@ -95,6 +98,19 @@ static void PreviewDirection(GETPOINT* gp)
     DrawFeedback(gp->viewport, DrawArrowPreview, &p);
 }
 
+// The face of the shell drawn under a click (client pixels of the
+// viewport), or null when the face there belongs to something else.
+static void* ShellFaceAt(void* shell, Viewport* vp, const double* screen)
+{
+    if (!vp) return nullptr;
+    double s[2] = {screen[0], screen[1]};
+    FlipScreenPoint(vp, s);
+    DisplayNode* node = FindFaceNearPoint(s, 100.0, vp, nullptr);
+    void* face = node ? node->nkobp : nullptr;
+    if (!face || nk_ob_rec(face) != NK_FACE_ID || ((NK_FACE*)face)->owner != shell) return nullptr;
+    return face;
+}
+
 int DirCommand(void)
 {
     GETOBJ go;
@@ -112,11 +128,13 @@ int DirCommand(void)
         offered = ((NK_FACE*)s.object)->owner == nullptr;
     } else if (s.kind == NK_SHELL_ID) {
         offered = ((NK_SHELL*)s.object)->outer == 0;
+        s.face = ShellFaceAt(s.object, go.viewport, go.screen);
         NK_FACE* hint = nullptr;
         double uv[2], Q[3], d = 0;
-        s.face = nk_sh_near_face((NK_SHELL*)s.object, go.point, &hint, uv, Q, &d) && hint
-                     ? (void*)hint
-                     : (void*)((NK_SHELL*)s.object)->face0;
+        if (!s.face)
+            s.face = nk_sh_near_face((NK_SHELL*)s.object, go.point, &hint, uv, Q, &d) && hint
+                         ? (void*)hint
+                         : (void*)((NK_SHELL*)s.object)->face0;
     } else {
         return 0;
     }
@@ -129,7 +147,10 @@ int DirCommand(void)
         InitGetPoint(&gp);
         gp.mode = 7;
         gp.object = s.kind == NK_SHELL_ID ? s.face : s.object;
+        DirShellFace = s.kind == NK_SHELL_ID ? s.face : nullptr;
         gp.flags = (int)GPF_NUMBER | (int)GPF_ENTER;
+        // On a shell a click off the current face may pick another one.
+        if (s.kind == NK_SHELL_ID) gp.flags |= (int)GPF_MISS;
         if (offered) gp.options = "Flip";
         gp.draw_callback = PreviewDirection;
         const int result = GetPoint(&gp);
@@ -137,14 +158,17 @@ int DirCommand(void)
             if (gp.number > 1e-6 && std::isfinite(gp.number)) ArrowLength = gp.number;
         } else if (result == GP_OPTION && offered) {
             flip = !flip;
-        } else if (result == GP_POINT && s.kind == NK_SHELL_ID) {
-            // The point lies on the current face: it stays current.
+        } else if ((result == GP_POINT || result == GP_MISSED) && s.kind == NK_SHELL_ID) {
+            // The face drawn under the click becomes current when it is
+            // one of this shell's.
+            if (void* face = ShellFaceAt(s.object, gp.viewport, gp.screen)) s.face = face;
         } else {
             break;
         }
     }
     ClearExtraDraw();
     ArrowFlip = 0;
+    DirShellFace = nullptr;
     RegenAllViewports();
     if (offered && flip) {
         void* copy = nk_copy(s.object);

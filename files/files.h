@@ -303,3 +303,6 @@ void PrintViewportGrid(Viewport* copy, HGDIOBJ thin, HGDIOBJ thick);
 // 0 for an error code whose low 16 bits are set; else dispatches the
 // waiting messages and answers 1.
 BOOL PrintAbortProc(HDC hdc, int error);
+// A device context for the printer the kept settings name, or null when
+// no printer has been chosen yet.
+HDC GetDefaultPrinterDC(void);

@@ -201,9 +201,9 @@ int ConvertText(const DwgEntity* e, DwgExport* r)
     DwgExportText& x = r->text;
     std::memcpy(x.point, t.point, sizeof x.point);
     std::memcpy(x.alignment_point, t.alignment_point, sizeof x.alignment_point);
-    const double deg = kPi / 180;
-    const double rot = t.rotation * deg;
-    const double up = (t.rotation + 90 - t.oblique) * deg;
+    // The drawing stores both angles in radians, as it does an arc's.
+    const double rot = t.rotation;
+    const double up = t.rotation + kPi / 2 - t.oblique;
     x.direction[0] = std::cos(rot);
     x.direction[1] = std::sin(rot);
     x.height[0] = t.height * std::cos(up);

@@ -15,25 +15,46 @@
 int PrintAllViewports;
 HGLOBAL PrinterSetupBlocks[2];
 
-// The program's print dialog: the file printer's settings, the copies and
-// the range buttons relabelled for viewports.
+// The program's print dialog: the file printer's settings with the print
+// quality and printing to another file, the copies and collation, the
+// range buttons relabelled for viewports with the (unused) page range,
+// and the set-up and help buttons.
 static const ZkDialogItemDef print_items[] = {
     {"static", IDC_STATIC, "File:", 0, 8, 10, 40, 10, 0},
-    {"edit", zk_prn_file, nullptr, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 50, 8, 160, 12, 0},
+    {"edit", zk_prn_file, nullptr, WS_BORDER | WS_TABSTOP | ES_AUTOHSCROLL, 50, 8, 180, 12, 0},
     {"static", IDC_STATIC, "Dpi:", 0, 8, 26, 40, 10, 0},
     {"edit", zk_prn_dpi, nullptr, WS_BORDER | WS_TABSTOP, 50, 24, 40, 12, 0},
-    {"static", IDC_STATIC, "&Copies:", 0, 8, 42, 40, 10, 0},
-    {"edit", edt3, nullptr, WS_BORDER | WS_TABSTOP, 50, 40, 40, 12, 0},
-    {"button", rad1, "Print Active Viewport", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 8, 60,
+    {"static", IDC_STATIC, "Print &Quality:", 0, 100, 26, 56, 10, 0},
+    {"combobox", cmb1, nullptr, CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 158, 24, 72, 60, 0},
+    {"button", chx1, "Print to Fi&le", BS_AUTOCHECKBOX | WS_TABSTOP, 8, 42, 100, 10, 0},
+    {"static", IDC_STATIC, "&Copies:", 0, 8, 58, 40, 10, 0},
+    {"edit", edt3, nullptr, WS_BORDER | WS_TABSTOP, 50, 56, 40, 12, 0},
+    {"button", chx2, "C&ollate Copies", BS_AUTOCHECKBOX | WS_TABSTOP, 100, 58, 100, 10, 0},
+    {"button", rad1, "Print Active Viewport", BS_AUTORADIOBUTTON | WS_GROUP | WS_TABSTOP, 8, 76,
      120, 10, 0},
-    {"button", rad2, "Print All Viewports", BS_AUTORADIOBUTTON, 8, 72, 120, 10, 0},
-    {"button", rad3, "&Pages", BS_AUTORADIOBUTTON, 8, 84, 120, 10, 0},
-    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 8, 102, 50, 14, 0},
-    {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 66, 102, 50, 14, 0},
+    {"button", rad2, "Print All Viewports", BS_AUTORADIOBUTTON, 8, 88, 120, 10, 0},
+    {"button", rad3, "&Pages", BS_AUTORADIOBUTTON, 8, 100, 50, 10, 0},
+    {"static", IDC_STATIC, "&From:", 0, 60, 100, 24, 10, 0},
+    {"edit", edt1, nullptr, WS_BORDER | WS_TABSTOP | WS_GROUP, 86, 98, 30, 12, 0},
+    {"static", IDC_STATIC, "&To:", 0, 124, 100, 16, 10, 0},
+    {"edit", edt2, nullptr, WS_BORDER | WS_TABSTOP, 142, 98, 30, 12, 0},
+    {"button", IDOK, "OK", BS_DEFPUSHBUTTON | WS_TABSTOP | WS_GROUP, 8, 120, 50, 14, 0},
+    {"button", IDCANCEL, "Cancel", BS_PUSHBUTTON | WS_TABSTOP, 66, 120, 50, 14, 0},
+    {"button", psh1, "&Setup...", BS_PUSHBUTTON | WS_TABSTOP, 124, 120, 50, 14, 0},
+    {"button", pshHelp, "&Help", BS_PUSHBUTTON | WS_TABSTOP, 182, 120, 50, 14, 0},
 };
 static const ZkDialogDef print_dialog = {
-    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, "Print", 0, 0, 220, 124, nullptr, 0,
+    WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, "Print", 0, 0, 240, 142, nullptr, 0,
     print_items, int(sizeof print_items / sizeof print_items[0]), 0};
+
+// The print dialog's help button: the help on "Print".
+static UINT_PTR PrintHook(HWND, UINT msg, WPARAM wp, LPARAM)
+{
+    if (msg != WM_COMMAND || LOWORD(wp) != pshHelp)
+        return 0;
+    HelpCommand();
+    return 1;
+}
 
 // Hands the dialog's settings blocks to the kept ones.
 static void KeepPrinterSettings(const PRINTDLG& pd)
@@ -162,7 +183,8 @@ int PrintCommand(void)
     pd.nCopies = 1;
     pd.hInstance = AppInstance;
     pd.lpPrintTemplateName = "Print";
-    pd.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_ENABLEPRINTTEMPLATE;
+    pd.Flags = PD_RETURNDC | PD_NOPAGENUMS | PD_ENABLEPRINTTEMPLATE | PD_ENABLEPRINTHOOK | PD_SHOWHELP;
+    pd.lpfnPrintHook = PrintHook;
     if (PrintAllViewports || !ActiveViewport)
         pd.Flags |= PD_SELECTION;
     const BOOL ok = PrintDlg(&pd);
@@ -182,11 +204,30 @@ int PrintCommand(void)
     HDC hdc = pd.hDC;
     if (!hdc)
         return 0;
+    // Printing to a file other than the printer's own: its name is asked.
+    char output[PATH_SIZE] = "";
+    if (pd.Flags & PD_PRINTTOFILE) {
+        OPENFILENAME ofn = {};
+        ofn.lStructSize = sizeof ofn;
+        ofn.hwndOwner = MainWindow;
+        ofn.lpstrFilter = "PostScript\0*.ps\0All Files\0*.*\0\0";
+        ofn.nFilterIndex = 1;
+        ofn.lpstrFile = output;
+        ofn.nMaxFile = sizeof output;
+        ofn.lpstrTitle = "Print to File";
+        ofn.lpstrDefExt = "ps";
+        ofn.Flags = OFN_OVERWRITEPROMPT | OFN_HIDEREADONLY;
+        if (!GetSaveFileName(&ofn)) {
+            DeleteDC(hdc);
+            return 0;
+        }
+    }
     EnableWindow(MainWindow, FALSE);
     SetAbortProc(hdc, PrintAbortProc);
     DOCINFO di = {};
     di.cbSize = sizeof di;
     di.lpszDocName = "Zelkora printout";
+    di.lpszOutput = output[0] ? output : nullptr;
     int result = 0;
     if (StartDoc(hdc, &di) > 0) {
         const int dpi = GetDeviceCaps(hdc, LOGPIXELSX);
@@ -222,4 +263,14 @@ int PrintSetupCommand(void)
     PrintDlg(&pd);
     KeepPrinterSettings(pd);
     return 1;
+}
+
+HDC GetDefaultPrinterDC(void)
+{
+    PRINTDLG pd = {};
+    pd.lStructSize = sizeof pd;
+    pd.hDevMode = PrinterSetupBlocks[0];
+    pd.hDevNames = PrinterSetupBlocks[1];
+    pd.Flags = PD_RETURNDEFAULT | PD_RETURNDC;
+    return PrintDlg(&pd) ? pd.hDC : nullptr;
 }

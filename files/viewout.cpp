@@ -40,7 +40,9 @@ int DrawOutputObject(Header* h, Viewport* copy)
     const ClassRecord& c = ClassTable[h->class_index];
     if (!c.dynamic_draw)
         return 0;
-    return c.dynamic_draw(h, copy, nullptr, SamePoint, nullptr, 0, 0);
+    // The map is the identity, so affine: faces and solids draw their own
+    // spans as they are shown on the screen.
+    return c.dynamic_draw(h, copy, nullptr, SamePoint, nullptr, 1, 0);
 }
 
 COLORREF LayerColorOf(Header* h)

@@ -89,12 +89,32 @@ struct XWin {
 std::map<HWND, XWin> xwins;
 std::map<unsigned, Cursor> cursors;  // by cursor-font shape
 std::vector<Window> stacking;         // the X windows' order last given, top first
+// Under a manager: each window placed by the program with the framed
+// window it was put below (null: on top), as last done.
+std::vector<std::pair<HWND, HWND>> stacked_under;
 HWND focused_top;                     // the top-level window last given the X focus
 Window grabbed;                       // the X window holding the pointer for a capture, or 0
 
 const int menu_h = 20;
 
 std::string latin1_to_utf8(const std::string& s);
+
+// The child of the root that holds an X window (the manager's frame of a
+// framed one), or 0.
+Window frame_of(Window xw)
+{
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    for (int depth = 0; depth < 16; ++depth) {
+        if (!XQueryTree(dpy, xw, &root, &parent, &kids, &n)) return 0;
+        if (kids) XFree(kids);
+        kids = nullptr;
+        if (!parent) return 0;
+        if (parent == root) return xw;
+        xw = parent;
+    }
+    return 0;
+}
 
 // A window manager frames this window (it is placed by one).
 bool framed(HWND h)
@@ -567,16 +587,52 @@ void sync_windows(void)
         }
     }
     // The X windows stack as the windows do (a window manager stacks those
-    // it frames); the active one has the keyboard (once it can be seen).
-    std::vector<Window> order;
-    for (HWND t : tops) {
-        auto it = xwins.find(t);
-        if (it != xwins.end() && it->second.mapped && !framed(t)) order.push_back(it->second.xw);
+    // it frames).
+    if (!managed) {
+        stacked_under.clear();
+        std::vector<Window> order;
+        for (HWND t : tops) {
+            auto it = xwins.find(t);
+            if (it != xwins.end() && it->second.mapped) order.push_back(it->second.xw);
+        }
+        if (order != stacking && !order.empty()) {
+            XRestackWindows(dpy, order.data(), (int)order.size());
+            stacking = order;
+        }
+    } else {
+        // A window the program places itself would stay above every frame:
+        // each one goes below the frame of the nearest framed window above
+        // it (a tool window under a dialog), those with none above on top,
+        // in the windows' order.
+        stacking.clear();
+        std::vector<std::pair<HWND, HWND>> anchors;
+        HWND above = nullptr;
+        for (HWND t : tops) {
+            auto it = xwins.find(t);
+            if (it == xwins.end() || !it->second.mapped) continue;
+            if (framed(t)) above = t;
+            else anchors.push_back({t, above});
+        }
+        if (anchors != stacked_under) {
+            stacked_under = anchors;
+            for (auto a = anchors.rbegin(); a != anchors.rend(); ++a)
+                if (!a->second) XRaiseWindow(dpy, xwins[a->first].xw);
+            Window previous = 0;
+            HWND previous_anchor = nullptr;
+            for (const auto& [u, f] : anchors) {
+                if (!f) continue;
+                const Window sibling = f == previous_anchor && previous ? previous : frame_of(xwins[f].xw);
+                if (!sibling) continue;
+                XWindowChanges c = {};
+                c.sibling = sibling;
+                c.stack_mode = Below;
+                XConfigureWindow(dpy, xwins[u].xw, CWSibling | CWStackMode, &c);
+                previous = xwins[u].xw;
+                previous_anchor = f;
+            }
+        }
     }
-    if (order != stacking && !order.empty()) {
-        XRestackWindows(dpy, order.data(), (int)order.size());
-        stacking = order;
-    }
+    // The active window has the keyboard (once it can be seen).
     HWND active_top = GetActiveWindow();
     auto a = xwins.find(active_top);
     if (active_top != focused_top && a != xwins.end() && a->second.mapped) {
@@ -701,9 +757,13 @@ UINT run_popup(HMENU menu, int x, int y, HWND owner)
     int width = 80, top = 2;
     for (int i = 0; i < GetMenuItemCount(menu); ++i) {
         MenuLine l = {};
-        l.flags = GetMenuState(menu, (UINT)i, MF_BYPOSITION);
         l.id = GetMenuItemID(menu, i);
         l.sub = GetSubMenu(menu, i);
+        // For a submenu the state's high byte is its item count, which may
+        // set any flag of that byte (the separator's among them): only the
+        // low byte holds flags then.
+        const UINT state = GetMenuState(menu, (UINT)i, MF_BYPOSITION);
+        l.flags = l.sub ? (state & 0xFF) : state;
         char buf[256] = "";
         GetMenuString(menu, (UINT)i, buf, sizeof buf, MF_BYPOSITION);
         std::string t = strip_amp(buf);

@@ -645,7 +645,9 @@ struct PRINTDLG {
     HGLOBAL hSetupTemplate;
 };
 typedef PRINTDLG PRINTDLGA;
-// No printer is installed: FALSE with CommDlgExtendedError PDERR_NODEFAULTPRN.
+// PD_RETURNDEFAULT shows nothing: with kept settings in hDevMode it
+// answers TRUE (and their DC with PD_RETURNDC); without any,
+// FALSE with CommDlgExtendedError PDERR_NODEFAULTPRN.
 BOOL PrintDlg(PRINTDLG* pd);
 #define PrintDlgA PrintDlg
 
@@ -674,6 +676,23 @@ BOOL WinHelp(HWND hwnd, const char* help_file, UINT command, ULONG_PTR data);
 #define PD_NOSELECTION 0x00000004
 #define PD_NOPAGENUMS 0x00000008
 #define PD_ENABLEPRINTTEMPLATE 0x00004000
+#define PD_COLLATE 0x00000010
+#define PD_PRINTTOFILE 0x00000020
+#define PD_SHOWHELP 0x00000800
+#define PD_ENABLEPRINTHOOK 0x00001000
+// More controls a print template may hold: "&Setup..." runs the set-up
+// dialog on the settings shown and shows what it returns; the help button
+// goes to the print hook (PD_ENABLEPRINTHOOK), which is called with every
+// message first and keeps what it handles by returning nonzero; print to
+// file (PD_PRINTTOFILE) and collate (PD_COLLATE) check boxes; the page
+// range (nFromPage, nToPage; off with PD_NOPAGENUMS); and the print
+// quality, a list of resolutions that sets the resolution field.
+#define psh1 0x0400     // "&Setup..."
+#define pshHelp 0x040E  // "&Help"
+#define chx1 0x0410     // print to file
+#define chx2 0x0411     // collate copies
+#define edt1 0x0480     // from page
+#define edt2 0x0481     // to page
 #define rad1 0x0420  // range: all
 #define rad2 0x0421  // range: selection
 #define rad3 0x0422  // range: pages

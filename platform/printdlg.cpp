@@ -12,6 +12,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 // The block behind hDevMode.
@@ -101,16 +102,85 @@ static bool ReadNumber(HWND dlg, int id, int lo, int hi, int* out)
     return true;
 }
 
-static INT_PTR PrintProc(HWND dlg, UINT msg, WPARAM wp, LPARAM)
+// The resolutions the print quality list offers.
+static const int kQualities[] = {1200, 600, 300, 150, 72};
+
+static void ShowSettings(HWND dlg, const ZkPrinterSettings& s)
+{
+    SetDlgItemText(dlg, zk_prn_file, s.file);
+    SetDlgItemInt(dlg, zk_prn_dpi, (UINT)s.dpi, FALSE);
+    HWND quality = GetDlgItem(dlg, cmb1);
+    if (!quality)
+        return;
+    int chosen = -1;
+    for (int i = 0; i < (int)(sizeof kQualities / sizeof kQualities[0]); i++)
+        if (kQualities[i] == s.dpi)
+            chosen = i;
+    SendMessage(quality, CB_SETCURSEL, (WPARAM)chosen, 0);
+}
+
+static void CheckBox(HWND dlg, int id, bool on)
+{
+    if (GetDlgItem(dlg, id))
+        CheckDlgButton(dlg, id, on ? BST_CHECKED : BST_UNCHECKED);
+}
+
+static INT_PTR PrintProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp);
+
+// "&Setup...": the set-up dialog on the settings the print dialog shows;
+// what it returns is kept and shown.
+static void RunSetupFromPrint(HWND dlg, PRINTDLG* pd)
+{
+    ZkPrinterSettings s = CurrentSettings(pd);
+    GetDlgItemText(dlg, zk_prn_file, s.file, sizeof s.file);
+    ReadNumber(dlg, zk_prn_dpi, ZK_PRINTER_MIN_DPI, ZK_PRINTER_MAX_DPI, &s.dpi);
+    KeepSettings(pd, s);
+    PRINTDLG setup = {};
+    setup.lStructSize = sizeof setup;
+    setup.hwndOwner = dlg;
+    setup.hDevMode = pd->hDevMode;
+    setup.hDevNames = pd->hDevNames;
+    setup.Flags = PD_PRINTSETUP;
+    request = &setup;
+    const INT_PTR r = DialogBoxParam(nullptr, "ZkPrintSetupDialog", dlg, PrintProc, 0);
+    request = pd;
+    pd->hDevMode = setup.hDevMode;
+    pd->hDevNames = setup.hDevNames;
+    if (r == IDOK)
+        ShowSettings(dlg, CurrentSettings(pd));
+}
+
+static INT_PTR PrintProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
 {
     PRINTDLG* pd = request;
     if (!pd)
         return FALSE;
     const bool setup = (pd->Flags & PD_PRINTSETUP) != 0;
+    const LPOFNHOOKPROC hook =
+        !setup && (pd->Flags & PD_ENABLEPRINTHOOK) ? pd->lpfnPrintHook : nullptr;
+    if (hook && msg != WM_INITDIALOG && hook(dlg, msg, wp, lp))
+        return TRUE;
     if (msg == WM_INITDIALOG) {
-        const ZkPrinterSettings s = CurrentSettings(pd);
-        SetDlgItemText(dlg, zk_prn_file, s.file);
-        SetDlgItemInt(dlg, zk_prn_dpi, (UINT)s.dpi, FALSE);
+        if (!setup) {
+            if (HWND quality = GetDlgItem(dlg, cmb1))
+                for (int q : kQualities)
+                    SendMessage(quality, CB_ADDSTRING, 0, (LPARAM)(std::to_string(q) + " dpi").c_str());
+        }
+        ShowSettings(dlg, CurrentSettings(pd));
+        if (!setup) {
+            CheckBox(dlg, chx1, (pd->Flags & PD_PRINTTOFILE) != 0);
+            CheckBox(dlg, chx2, (pd->Flags & PD_COLLATE) != 0);
+            for (int id : {edt1, edt2})
+                if (GetDlgItem(dlg, id)) {
+                    SetDlgItemInt(dlg, id, id == edt1 ? pd->nFromPage : pd->nToPage, FALSE);
+                    if (pd->Flags & PD_NOPAGENUMS)
+                        EnableWindow(GetDlgItem(dlg, id), FALSE);
+                }
+            if (GetDlgItem(dlg, pshHelp) && !hook)
+                EnableWindow(GetDlgItem(dlg, pshHelp), FALSE);
+        }
+        if (hook)
+            hook(dlg, msg, wp, (LPARAM)pd);
         if (!setup) {
             SetDlgItemInt(dlg, edt3, pd->nCopies ? pd->nCopies : 1, FALSE);
             const int range = (pd->Flags & PD_SELECTION) ? rad2 : (pd->Flags & PD_PAGENUMS) ? rad3 : rad1;
@@ -124,6 +194,16 @@ static INT_PTR PrintProc(HWND dlg, UINT msg, WPARAM wp, LPARAM)
     }
     if (msg != WM_COMMAND)
         return FALSE;
+    if (!setup && LOWORD(wp) == psh1) {
+        RunSetupFromPrint(dlg, pd);
+        return TRUE;
+    }
+    if (!setup && LOWORD(wp) == cmb1 && HIWORD(wp) == CBN_SELCHANGE) {
+        const int i = (int)SendDlgItemMessage(dlg, cmb1, CB_GETCURSEL, 0, 0);
+        if (i >= 0 && i < (int)(sizeof kQualities / sizeof kQualities[0]))
+            SetDlgItemInt(dlg, zk_prn_dpi, (UINT)kQualities[i], FALSE);
+        return TRUE;
+    }
     if (LOWORD(wp) == IDCANCEL) {
         EndDialog(dlg, IDCANCEL);
         return TRUE;
@@ -155,7 +235,11 @@ static INT_PTR PrintProc(HWND dlg, UINT msg, WPARAM wp, LPARAM)
     }
     if (!setup) {
         pd->nCopies = (WORD)copies;
-        pd->Flags &= ~(DWORD)(PD_SELECTION | PD_PAGENUMS);
+        pd->Flags &= ~(DWORD)(PD_SELECTION | PD_PAGENUMS | PD_PRINTTOFILE | PD_COLLATE);
+        if (GetDlgItem(dlg, chx1) && IsDlgButtonChecked(dlg, chx1) == BST_CHECKED)
+            pd->Flags |= PD_PRINTTOFILE;
+        if (GetDlgItem(dlg, chx2) && IsDlgButtonChecked(dlg, chx2) == BST_CHECKED)
+            pd->Flags |= PD_COLLATE;
         if (IsDlgButtonChecked(dlg, rad2) == BST_CHECKED)
             pd->Flags |= PD_SELECTION;
         else if (IsDlgButtonChecked(dlg, rad3) == BST_CHECKED)
@@ -176,9 +260,15 @@ BOOL ZkPrintDialog(PRINTDLG* pd, DWORD* error)
     }
     pd->hDC = nullptr;
     if (pd->Flags & PD_RETURNDEFAULT) {
-        // The file printer has no default file to print to.
-        *error = PDERR_NODEFAULTPRN;
-        return FALSE;
+        // The file printer's default is the one its settings name, if any.
+        const ZkPrinterSettings s = CurrentSettings(pd);
+        if (!s.file[0]) {
+            *error = PDERR_NODEFAULTPRN;
+            return FALSE;
+        }
+        if (pd->Flags & PD_RETURNDC)
+            pd->hDC = ZkCreatePrinterDC(s.file, s.dpi);
+        return TRUE;
     }
     static bool registered = false;
     if (!registered) {

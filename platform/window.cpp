@@ -919,7 +919,8 @@ BOOL BringWindowToTop(HWND hwnd)
         }
         return TRUE;
     }
-    if (IsWindowVisible(hwnd)) return SetActiveWindow(hwnd), TRUE;
+    // Activation raises only a window that was not active already.
+    if (IsWindowVisible(hwnd)) SetActiveWindow(hwnd);
     raise_top(hwnd);
     return TRUE;
 }

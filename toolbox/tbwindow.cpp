@@ -10,6 +10,7 @@
 #include "platform/gdi.h"
 #include "platform/win.h"
 
+#include <cstring>
 #include <strings.h>
 
 Toolbox* GetWindowToolbox(HWND hwnd)
@@ -62,8 +63,21 @@ void ComputeToolboxLayout(Toolbox* t, int width, int, int* out_width, int* out_h
     int rows = n / columns + (n % columns ? 1 : 0);
     if (rows < 1) rows = 1;
     if (n == 0) {
+        // Wide enough for three cells and for the whole title between the
+        // caption's two boxes.
         columns = 3;
         rows = 1;
+        int title = 0;
+        if (t->name && ToolboxCaptionFont) {
+            HDC dc = GetDC(nullptr);
+            HGDIOBJ old = SelectObject(dc, ToolboxCaptionFont);
+            SIZE size = {0, 0};
+            if (GetTextExtentPoint32(dc, t->name, (int)strlen(t->name), &size)) title = size.cx;
+            SelectObject(dc, old);
+            ReleaseDC(nullptr, dc);
+        }
+        const int needed = title + 2 * CaptionHeight + 4;
+        while (columns < 64 && columns * CellWidth(t) < needed) columns++;
     }
     t->columns = columns;
     t->rows = rows;

@@ -4,7 +4,6 @@
 // reversed when revedge is set, and a tedge without edge (along a pole)
 // evaluates to the pole point. Freeing a tedge hands a shared edge to its
 // twin.
-#include "src/zk_print.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/spline/nk_spline_num.h"
@@ -541,9 +540,29 @@ static int app_hook(void* ob)
     NK_CURVE* edge = nk_te_edge(te);
     if (edge)
         return nk_app_hook(edge);
-    // The pole point of a singular tedge is drawn as a point object.
-    ZK_PENDING("drawing the pole of a singular trimmed edge");
-    return -1;
+    // A singular tedge shows its pole: the point at the middle of its
+    // domain, passed on as a point object that borrows the coordinates.
+    const int d = dim_of(ob);
+    double dom[2];
+    if (nk_domain(te, dom) != 0)
+        return -1;
+    double local[10];
+    std::vector<double> heap;
+    double* P = local;
+    if (d > 10) {
+        heap.assign((size_t)d, 0.0);
+        P = heap.data();
+    }
+    if (nk_eval1_0((dom[0] + dom[1]) / 2, te, P) < 0)
+        return -1;
+    NK_POINT* pt = nk_bld_pt(d, P);
+    if (!pt)
+        return -1;
+    const int rc = nk_app_hook(pt);
+    pt->dim = 0;
+    pt->array = nullptr;
+    nk_free((void**)&pt);
+    return rc;
 }
 
 // ---- geometric level -------------------------------------------------------

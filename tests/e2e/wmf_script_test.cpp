@@ -6,7 +6,11 @@
 #include "app/app.h"
 #include "display/display.h"
 #include "files/files.h"
+#include "gi/gi.h"
+#include "kernel/nk.h"
 #include "platform/automation.h"
+#include "platform/gdi.h"
+#include "platform/system.h"
 #include "platform/win.h"
 #include "support/ps_pages.h"
 #include "support/script.h"
@@ -321,6 +325,129 @@ TEST_F(WmfScript, PrintAt600Dpi)
     const int height = prows.back() - prows.front() + 1;
     EXPECT_GE(height, 19) << out;  // 2 x 9 + 1 pixels across, the pen's width around it
     EXPECT_LE(height, 19 + 4);
+}
+
+namespace {
+
+// The solid [10, 12] x [0, 2] x [0, 2] less the box [11, 13] x [1, 3] x [1, 3].
+void AddBooleanResult(void*)
+{
+    const double a[6] = {10, 0, 0, 2, 2, 2}, b[6] = {11, 1, 1, 2, 2, 2};
+    void* first = nk_sh_box_solid(a, a + 3);
+    void* second = nk_sh_box_solid(b, b + 3);
+    void* result = nullptr;
+    ASSERT_EQ(GI_ShellDifference(first, second, &result), 0);
+    nk_free(&first);
+    nk_free(&second);
+    ASSERT_EQ(AddToScene(result), 1);
+    RegenAllViewports();
+}
+
+// The runs of page columns that hold ink, as first and last column.
+std::vector<std::pair<int, int>> InkedColumns(const zktest::GreyPage& p)
+{
+    std::vector<std::pair<int, int>> runs;
+    for (int x = 0; x < p.width; x++) {
+        bool ink = false;
+        for (int y = 0; y < p.height && !ink; y++) ink = p.At(x, y) < 128;
+        if (!ink) continue;
+        if (!runs.empty() && runs.back().second >= x - 2)
+            runs.back().second = x;
+        else
+            runs.push_back({x, x});
+    }
+    return runs;
+}
+
+void AnswerActivePrint(void* file)
+{
+    ZkAutoAnswer("dialog", ("file = " + Folder + "/" + static_cast<const char*>(file)).c_str());
+    ZkAutoAnswer("dialog", "dpi = 100");
+    ZkAutoAnswer("dialog", "1056 = 1");
+    ZkAutoAnswer("dialog", "OK");
+}
+
+}  // namespace
+
+// A box, a sphere and a boolean result lying apart along x in the Top
+// view, its grid off, printed as the active viewport: three separate runs
+// of inked columns whose widths keep the solids' proportions (2, 2 and 2
+// units across, the gaps between them 3 units).
+TEST_F(WmfScript, PrintSurfacesAndSolids)
+{
+    const std::string out = Play({In(TopActive), T("ShowGrid"), T("Box"), T("0,0,0"), T("2,2,0"), T("2"),
+                                  T("Sphere"), T("6,1,0"), T("1"), In(AddBooleanResult), T("ze"),
+                                  In(AnswerActivePrint, (void*)"solids.ps"), T("Print")});
+    const std::vector<zktest::GreyPage> pages = zktest::RenderPostScript(Folder + "/solids.ps", 100, Folder);
+    ASSERT_EQ(pages.size(), 1u) << out;
+    const std::vector<std::pair<int, int>> runs = InkedColumns(pages[0]);
+    ASSERT_EQ(runs.size(), 3u) << out;
+    const double unit = (runs[2].second - runs[0].first) / 12.0;  // x from 0 to 12
+    ASSERT_GT(unit, 10);
+    const double starts[3] = {0, 5, 10};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_NEAR(runs[i].first, runs[0].first + starts[i] * unit, 0.05 * unit + 3) << i;
+        EXPECT_NEAR(runs[i].second - runs[i].first, 2 * unit, 0.05 * unit + 6) << i;
+    }
+}
+
+// "Setup..." in the print dialog hands its settings to the printout and to
+// the next dialog, and gives the default printer; "Print to File" writes
+// another file, named when asked; the quality list sets the resolution;
+// "Help" asks for the help on "Print".
+TEST_F(WmfScript, PrintSetupButtonAndPrintToFile)
+{
+    auto setup = [](void*) {
+        ZkAutoAnswer("dialog", ("file = " + Folder + "/first.ps").c_str());
+        ZkAutoAnswer("dialog", "Setup...");
+        ZkAutoAnswer("dialog", ("file = " + Folder + "/setup.ps").c_str());
+        ZkAutoAnswer("dialog", "dpi = 150");
+        ZkAutoAnswer("dialog", "OK");
+        ZkAutoAnswer("dialog", "1056 = 1");
+        ZkAutoAnswer("dialog", "OK");
+    };
+    auto to_file = [](void*) {
+        ZkAutoAnswer("dialog", "Print to File = 1");
+        ZkAutoAnswer("dialog", "OK");
+        ZkAutoAnswer("file", (Folder + "/other.ps").c_str());
+    };
+    // The quality list sets the resolution; help is asked for "Print".
+    auto quality_and_help = [](void*) {
+        ZkAutoAnswer("dialog", ("file = " + Folder + "/draft.ps").c_str());
+        ZkAutoAnswer("dialog", "Print Quality = 72 dpi");
+        ZkAutoAnswer("dialog", "Help");
+        ZkAutoAnswer("dialog", "OK");
+    };
+    static bool had_default_before = true, has_default_after = false;
+    auto default_dc = [](void* after) {
+        HDC dc = GetDefaultPrinterDC();
+        (after ? has_default_after : had_default_before) = dc != nullptr;
+        if (dc) DeleteDC(dc);
+    };
+    for (HGLOBAL& kept : PrinterSetupBlocks) {  // no printer chosen yet
+        if (kept) GlobalFree(kept);
+        kept = nullptr;
+    }
+    const std::string out = Play({In(default_dc), In(TopActive), T("Line"), T("0,0,0"), T("10,0,0"), In(setup),
+                                  T("Print"), In(default_dc, (void*)1), In(to_file), T("Print"),
+                                  In(quality_and_help), T("Print")});
+    EXPECT_FALSE(had_default_before);
+    EXPECT_TRUE(has_default_after);
+    EXPECT_NE(out.find("Unable to show help on \"Print command\""), std::string::npos) << out;
+    const auto draft = zktest::RenderPostScript(Folder + "/draft.ps", 72, Folder);
+    ASSERT_EQ(draft.size(), 1u) << out;
+    EXPECT_EQ(draft[0].width, 612);  // 8.5 inches at 72 dpi
+    const auto setup_pages = zktest::RenderPostScript(Folder + "/setup.ps", 150, Folder);
+    ASSERT_EQ(setup_pages.size(), 1u) << out;
+    EXPECT_EQ(setup_pages[0].width, 1275);  // 8.5 inches at 150 dpi
+    // The second dialog, answered with nothing but the check box, starts
+    // from the set-up's resolution: the same page at 150 dpi, in the file
+    // named for it.
+    const auto other = zktest::RenderPostScript(Folder + "/other.ps", 150, Folder);
+    ASSERT_EQ(other.size(), 1u) << out;
+    EXPECT_EQ(other[0].pixels, setup_pages[0].pixels);
+    const std::vector<std::string> files = FilesIn(Folder);
+    EXPECT_EQ(std::count(files.begin(), files.end(), "first.ps"), 0);
 }
 
 }  // namespace wmf_script_test

@@ -491,6 +491,96 @@ TEST_F(RealDisplay, MenusWithThePointer)
     StopX();
 }
 
+// The pop-ups (X windows placed by the program) viewable now, asked on a
+// connection of its own.
+int PopupCount(const std::string& display)
+{
+#if HAVE_XLIB
+    Display* d = XOpenDisplay(display.c_str());
+    if (!d) return 0;
+    Window root = DefaultRootWindow(d), parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    int count = 0;
+    if (XQueryTree(d, root, &root, &parent, &kids, &n)) {
+        for (unsigned i = 0; i < n; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(d, kids[i], &a) && a.map_state == IsViewable && a.override_redirect) count++;
+        }
+        if (kids) XFree(kids);
+    }
+    XCloseDisplay(d);
+    return count;
+#else
+    (void)display;
+    return 0;
+#endif
+}
+
+// Every submenu of the program's menu bar opens: each menu holding one is
+// shown at a point, the submenu's line clicked (its place counted from the
+// top: separators 8 pixels, items 18), and a second pop-up must appear;
+// Escape closes both and chooses nothing.
+TEST_F(RealDisplay, EverySubmenuOfTheMenuBarOpens)
+{
+    ASSERT_TRUE(StartX());
+    ASSERT_EQ(RegisterMainMenu(), 1);
+    HMENU bar = LoadMenu(nullptr, "MENU_1");
+    ASSERT_TRUE(bar);
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "XSubmenuOwner";
+    RegisterClass(&wc);
+    HWND w = CreateWindowEx(0, "XSubmenuOwner", "Submenus", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 300, 200,
+                            nullptr, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(w);
+    Settle(w, 200);
+    struct Holder {
+        HMENU menu;
+        std::string path;
+    };
+    std::vector<Holder> menus;
+    for (int i = 0; i < GetMenuItemCount(bar); i++) {
+        char name[128] = "";
+        GetMenuString(bar, (UINT)i, name, sizeof name, MF_BYPOSITION);
+        if (HMENU sub = GetSubMenu(bar, i)) menus.push_back({sub, name});
+    }
+    int submenus = 0;
+    const int px = 100, py = 60;
+    for (size_t m = 0; m < menus.size(); m++) {
+        int top = 2;
+        for (int i = 0; i < GetMenuItemCount(menus[m].menu); i++) {
+            HMENU sub = GetSubMenu(menus[m].menu, i);
+            char name[128] = "";
+            GetMenuString(menus[m].menu, (UINT)i, name, sizeof name, MF_BYPOSITION);
+            const bool separator = !sub && (GetMenuState(menus[m].menu, (UINT)i, MF_BYPOSITION) & MF_SEPARATOR);
+            const int y = top;
+            top += separator ? 8 : 18;
+            if (!sub) continue;
+            submenus++;
+            const std::string path = menus[m].path + " > " + name;
+            menus.push_back({sub, path});
+            std::atomic<bool> opened{false};
+            std::thread clicker([&] {
+                const int x = px + 1 + 20, cy = py + 1 + y + 9;
+                if (WaitFor([&] { return PopupAt(display, x, cy); }, 30000)) {
+                    Run("xdotool mousemove " + std::to_string(x) + " " + std::to_string(cy) + " click 1");
+                    opened = WaitFor([&] { return PopupCount(display) >= 2; }, 5000);
+                }
+                Run("xdotool key Escape");
+            });
+            const UINT id = (UINT)TrackPopupMenu(menus[m].menu, TPM_RETURNCMD, px, py, 0, w, nullptr);
+            clicker.join();
+            EXPECT_TRUE(opened) << path;
+            EXPECT_EQ(id, 0u) << path;
+            Settle(w, 50);
+        }
+    }
+    EXPECT_GE(submenus, 10);
+    DestroyWindow(w);
+    DestroyMenu(bar);
+    StopX();
+}
+
 #if HAVE_XLIB
 // Another program on the same display, on its own connection and thread.
 struct OtherProgram {
@@ -1394,6 +1484,79 @@ TEST_F(ManagedDisplay, WindowKinds)
     });
     EXPECT_EQ(DialogBoxParam(nullptr, "XMODAL", owner, ModalProc, 0), IDOK);
     looker.join();
+    DestroyWindow(owner);
+    StopX();
+}
+
+// The root's child that holds an X window (its frame under a manager).
+Window TopAncestor(Look& look, Window w)
+{
+    for (int depth = 0; depth < 16; ++depth) {
+        Window root = 0, parent = 0, *kids = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(look.d, w, &root, &parent, &kids, &n)) return 0;
+        if (kids) XFree(kids);
+        if (parent == root) return w;
+        w = parent;
+    }
+    return 0;
+}
+
+// The place of an X window among the root's children, bottom first; -1.
+int StackPlace(Look& look, Window w)
+{
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned n = 0;
+    int place = -1;
+    if (XQueryTree(look.d, look.Root(), &root, &parent, &kids, &n))
+        for (unsigned i = 0; i < n; ++i)
+            if (kids[i] == w) place = (int)i;
+    if (kids) XFree(kids);
+    return place;
+}
+
+// A tool window the program places itself (no caption), shown without
+// activation after a framed dialog and then put below it, as "New Toolbox"
+// does with its toolbox and the Toolboxes dialog, lies under the dialog's
+// frame on the screen; raised again, it lies above.
+TEST_F(ManagedDisplay, PlacedWindowBelowAFramedDialog)
+{
+    ASSERT_TRUE(StartX());
+    ASSERT_TRUE(ZkRegisterDialogResource("XCTL", &x_def));
+    HWND owner = OverlappedWindow("XStackOwner", DefWindowProc, "StackOwner", 50, 50, 600, 500);
+    ASSERT_TRUE(owner);
+    HWND dialog = CreateDialog(nullptr, "XCTL", owner, XProc);
+    ASSERT_TRUE(dialog);
+    SetWindowText(dialog, "StackDialog");
+    SetWindowPos(dialog, nullptr, 100, 100, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+    ShowWindow(dialog, SW_SHOW);
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "XStackTool";
+    RegisterClass(&wc);
+    HWND tool = CreateWindowEx(0, "XStackTool", "StackTool", WS_POPUP | WS_BORDER, 120, 120, 80, 40, owner,
+                               nullptr, nullptr, nullptr);
+    ASSERT_TRUE(tool);
+    Settle(dialog, 300);
+    Look look(display);
+    ASSERT_TRUE(look.d);
+    Window dialog_xw = 0;
+    ASSERT_TRUE(WaitFor([&] { Settle(dialog, 50); return (dialog_xw = Find("^StackDialog$")) != 0; }, 30000));
+    ShowWindow(tool, SW_SHOWNOACTIVATE);
+    Settle(dialog, 200);
+    Window tool_xw = 0;
+    ASSERT_TRUE(WaitFor([&] { Settle(dialog, 50); return (tool_xw = Find("^StackTool$")) != 0; }, 30000));
+    auto dialog_above = [&] {
+        Settle(dialog, 50);
+        const Window frame = TopAncestor(look, dialog_xw);
+        return frame && StackPlace(look, frame) > StackPlace(look, tool_xw);
+    };
+    BringWindowToTop(dialog);
+    EXPECT_TRUE(WaitFor(dialog_above, 10000));
+    BringWindowToTop(tool);
+    EXPECT_TRUE(WaitFor([&] { return !dialog_above(); }, 10000));
+    DestroyWindow(tool);
+    DestroyWindow(dialog);
     DestroyWindow(owner);
     StopX();
 }

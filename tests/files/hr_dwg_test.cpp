@@ -34,6 +34,7 @@ struct Got {
     HR_Frustrum frustrum = {};
     int operation = 0;
     std::string operands[2];
+    std::string text;
 };
 
 int Keep(intptr_t user, DwgExport* r)
@@ -73,6 +74,12 @@ int Keep(intptr_t user, DwgExport* r)
         vertices(r->mesh.vertices[0], r->mesh.vertex_count, 3);
         for (int i = 0; i < r->mesh.face_count; i++)
             g.faces.emplace_back(r->mesh.faces[i], r->mesh.faces[i] + 4);
+        break;
+    case DWGX_TEXT:
+        g.pts = {std::vector<double>(r->text.point, r->text.point + 3),
+                 std::vector<double>(r->text.direction, r->text.direction + 3),
+                 std::vector<double>(r->text.height, r->text.height + 3)};
+        g.text = r->text.text;
         break;
     case DWGX_BLOCK: g.block = r->block; break;
     case DWGX_FRUSTRUM: g.frustrum = r->frustrum; break;
@@ -592,6 +599,26 @@ TEST(DwgConverter, BlocksNestSkipSelfInsertsAndStopAtTheDepthLimit)
     EXPECT_EQ(rc, HR_FAILURE);
     ASSERT_EQ(got.size(), (size_t)DWG_MAX_BLOCK_LEVELS);
     EXPECT_EQ(got.back().pts[0][1], DWG_MAX_BLOCK_LEVELS - 1);
+}
+
+// TEXT angles are stored in radians: a text turned 30 degrees and slanted
+// 10 degrees reads along 30 degrees with its height vector at 110 degrees
+// (rotation + 90 - oblique), scaled by the height.
+TEST(DwgConverter, TextAnglesInRadians)
+{
+    Drawing d = WithLayers({{"0", 0}});
+    d.entities = {dwgw::TextStyled(3, 4, 2, "Angled", kPi / 6, 1, kPi / 18, 0, 0)};
+    std::vector<Got> got = Convert(d);
+    ASSERT_EQ(got.size(), 1u);
+    ASSERT_EQ(got[0].kind, DWGX_TEXT);
+    EXPECT_EQ(got[0].text, "Angled");
+    EXPECT_DOUBLE_EQ(got[0].pts[0][0], 3);
+    EXPECT_DOUBLE_EQ(got[0].pts[0][1], 4);
+    EXPECT_NEAR(got[0].pts[1][0], std::sqrt(3.0) / 2, 1e-12);
+    EXPECT_NEAR(got[0].pts[1][1], 0.5, 1e-12);
+    const double up = 110 * kPi / 180;
+    EXPECT_NEAR(got[0].pts[2][0], 2 * std::cos(up), 1e-12);
+    EXPECT_NEAR(got[0].pts[2][1], 2 * std::sin(up), 1e-12);
 }
 
 }  // namespace hr_dwg_test

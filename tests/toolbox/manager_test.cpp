@@ -123,6 +123,37 @@ TEST_F(Manager, OpenCloseNewToolboxAndNewButton) {
     EXPECT_TRUE(IsWindowVisible(made->window));
 }
 
+// After "New Toolbox" the dialog is on top again, above the new toolbox,
+// and the new toolbox is wide enough for its whole title between the
+// caption's boxes.
+TEST_F(Manager, NewToolboxLeavesTheDialogOnTopAndShowsItsTitle) {
+    Answers({"New Toolbox"});
+    Then([] {
+        HWND dialog = ZkAutoFindWindow("#32770", "Toolboxes");
+        Toolbox* made = FindToolbox("noname00");
+        ASSERT_TRUE(made && made->window);
+        EXPECT_EQ(GetTopWindow(nullptr), dialog);
+        bool dialog_first = false;
+        for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
+            if (h == dialog) dialog_first = true;
+            if (h == made->window) break;
+        }
+        EXPECT_TRUE(dialog_first);
+        HDC dc = GetDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, ToolboxCaptionFont);
+        SIZE title = {0, 0};
+        GetTextExtentPoint32(dc, "noname00", 8, &title);
+        SelectObject(dc, old);
+        ReleaseDC(nullptr, dc);
+        RECT client;
+        GetClientRect(made->window, &client);
+        EXPECT_GT(title.cx, 20);
+        EXPECT_GE(client.right - 2 * (CaptionHeight - 1), title.cx);
+        Answers({"OK"});
+    });
+    Open();
+}
+
 // A double click on a name hides a shown toolbox and shows a hidden one.
 TEST_F(Manager, DoubleClickTogglesTheToolbox) {
     Answers({"101 = Main"});

@@ -14,7 +14,9 @@ static const uint32_t red = 0xFF0000, blue = 0x0000FF, white = 0xFFFFFF, light =
 TEST_F(ToolboxFixture, LayoutSnapsToWholeCells) {
     Toolbox* t = CreateToolbox();
     RECT r = Rect(t->window);
-    EXPECT_EQ(r.right - r.left, 92);
+    // Empty: at least three cells, and whole cells wide enough for the title.
+    EXPECT_GE(r.right - r.left, 92);
+    EXPECT_EQ((r.right - r.left - 8) % 28, 0);
     EXPECT_EQ(r.bottom - r.top, 52);
     for (int i = 0; i < 7; i++) CreateButton(t);
     MoveWindow(t->window, r.left, r.top, 108, 300, TRUE);

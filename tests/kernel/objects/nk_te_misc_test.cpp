@@ -127,6 +127,38 @@ TEST(nk_te_misc, SingularTrimmedEdges)
     EXPECT_EQ(nk_q_te_sing(nullptr, 0, nullptr), 0);
 }
 
+// A singular tedge passes its pole on to the application's point hook as a
+// point object; an edge of the hook's own is not needed for that.
+std::vector<std::vector<double>> hooked_points;
+int KeepPoint(void* ob)
+{
+    const NK_POINT* p = (const NK_POINT*)ob;
+    hooked_points.emplace_back(p->array, p->array + p->dim);
+    return 7;
+}
+
+TEST(nk_te_misc, SingularTrimmedEdgeShowsItsPole)
+{
+    NkStart();
+    NK_SURFACE* cone = MakeSurface(3, 0, 1, 1, 0, {0, 2}, {0, 1},
+                                   {1, 2, 3, 1, 2, 3, 1, 0, 1, 0, 1, 1});
+    Loop loop(1, cone);
+    NK_TEDGE& te = loop.te[0];
+    te.pedge = Segment(0, 0, 2, 0, 0, 2);
+    hooked_points.clear();
+    NK_HOOK_FN old = nk_set_app_hook(NK_POINT_ID, KeepPoint);
+    EXPECT_EQ(nk_app_hook(&te), 7);  // the point hook's answer
+    // Without a pole (the top side) there is nothing to show.
+    nk_free((void**)&te.pedge);
+    te.pedge = Segment(2, 1, 0, 1, 0, 2);
+    EXPECT_EQ(nk_app_hook(&te), -1);
+    nk_set_app_hook(NK_POINT_ID, old);
+    ASSERT_EQ(hooked_points.size(), 1u);
+    EXPECT_EQ(hooked_points[0], (std::vector<double>{1, 2, 3}));
+    nk_free((void**)&te.pedge);
+    nk_free_srf(&cone);
+}
+
 // Every side of a surface marked singular on all four sides: the side code
 // follows the side the segment runs along, and with match set only the
 // parametrisation of a counter-clockwise outer loop is accepted (bottom
