@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "gi/gi.h"
 #include "tests/kernel/nk_loop_fixture.h"
@@ -108,6 +109,57 @@ TEST(nk_sh_coinc, BoxesOnEachOtherExactlyOrMovedALittle)
                     const double slack = near ? std::fabs(d) : 1e-6 * v[op];
                     EXPECT_NEAR(VolumeOf(R), v[op], slack + 1e-12) << f.name << " d " << d << " op " << op;
                 }
+                nk_free((void**)&R);
+                nk_free((void**)&A);
+                nk_free((void**)&B);
+            }
+}
+
+namespace {
+
+NK_SHELL* Cylinder(double ax, double ay, double az, double bx, double by, double bz, double r)
+{
+    const double A[3] = {ax, ay, az}, B[3] = {bx, by, bz};
+    void* ob = nullptr;
+    return nk_cylinder(A, B, r, 1, &ob) == 0 ? (NK_SHELL*)ob : nullptr;
+}
+
+}  // namespace
+
+// Solids touching along a line, where an edge circle meets the other face
+// with parallel normals: a cylinder lying on a box's top face, cylinders
+// touching from outside and from inside. Where they touch, exactly or
+// within the tolerance, each surface keeps to its side of the other and no
+// curve starts: the booleans complete with nothing to combine (NULL, err
+// 0), the caller answers. Pressed in beyond the tolerance, they cut.
+TEST(nk_sh_coinc, SolidsTouchingAlongALine)
+{
+    NkStart();
+    double tol = 0.01;
+    nk_get_dist_tol(&tol);
+    const struct {
+        const char* name;
+        NK_SHELL* (*a)();
+        NK_SHELL* (*b)(double d);
+    } cases[] = {
+        {"cylinder on a box", [] { return Box(0, 0, 0, 2, 2, 2); },
+         [](double d) { return Cylinder(0.5, 1, 2.5 + d, 1.5, 1, 2.5 + d, 0.5); }},
+        {"cylinders outside", [] { return Cylinder(0, 0, 0, 0, 0, 2, 1); },
+         [](double d) { return Cylinder(1.5 + d, 0, 0.5, 1.5 + d, 0, 1.5, 0.5); }},
+        {"cylinder inside", [] { return Cylinder(0, 0, 0, 0, 0, 2, 1); },
+         [](double d) { return Cylinder(0.5 + d, 0, 0.5, 0.5 + d, 0, 1.5, 0.5); }},
+    };
+    for (const auto& c : cases)
+        for (double d : {0.0, 1e-7, 1e-9})
+            for (int op = 0; op < 3; ++op) {
+                NK_SHELL* A = c.a();
+                NK_SHELL* B = c.b(std::string(c.name) == "cylinder inside" ? -d : d);
+                int err = 0;
+                NK_SHELL* R = op == 0   ? nk_sh_union(A, B, tol, &err)
+                              : op == 1 ? nk_sh_isect(A, B, tol, &err)
+                                        : nk_sh_diff(A, B, tol, &err);
+                EXPECT_EQ(err, 0) << c.name << " d " << d << " op " << op;
+                EXPECT_EQ(R, nullptr) << c.name << " d " << d << " op " << op;
                 nk_free((void**)&R);
                 nk_free((void**)&A);
                 nk_free((void**)&B);
