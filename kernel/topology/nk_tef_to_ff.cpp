@@ -209,7 +209,8 @@ struct Touch {
 
 // The faces touch along one branch (direction D) through the point:
 // whether the own surface keeps to one side of the other on both sides of
-// the branch, a step across it (a hundredth of the own face's size) away.
+// the branch, a step across it (a hundredth of the own face's size) away,
+// on the own face or, across the tedge there, on the face beyond it.
 // Then the branch only marks where the solids touch and cuts neither face.
 // Surfaces that cross there, or stay closer than can be told, are not.
 bool one_sided(const Touch& k, const double* D)
@@ -224,14 +225,36 @@ bool one_sided(const Touch& k, const double* D)
     if (!(lw > kEps10))
         return false;
     const double step = 0.01 * nk_v_dist(box->min, box->max, 3) / lw;
+    // The point M placed on face f's surface from uv (moved across a seam
+    // to the side the step runs into): false when it does not settle there.
+    auto place = [&](NK_FACE* f, const double* uv, const FaceAt& at, const double* M, double s,
+                     FaceAt* out) {
+        if (!f || !f->srf)
+            return false;
+        double u[2] = {uv[0], uv[1]}, duv[2];
+        int e = 0;
+        if (nk_srf_dir_uv(W, at.Su, at.Sv, duv, &e) == 0 && !e)
+            seam_place(f->srf, u, duv, s);
+        return nk_srf_pt_proj(M, u, f->srf) && eval_face(f, u, out) && nk_v_dist(M, out->P, 3) <= step;
+    };
+    // Across an edge of the own face the step runs onto the face beyond it.
+    NK_TEDGE* tw = twin_of(k.in);
+    NK_FACE* beyond = tw ? te_face(tw) : nullptr;
+    FaceAt next = {};
+    const double* uvNext = tw ? (tw->edge ? k.pin->uv : k.pin->uvtw) : nullptr;
+    if (beyond && !eval_face(beyond, uvNext, &next))
+        beyond = nullptr;
     double side[2] = {0, 0};
     for (int j = 0; j < 2; ++j) {
-        double M[3], uvO[2] = {own.uv[0], own.uv[1]}, uvX[2] = {other.uv[0], other.uv[1]};
+        const double s = j ? -1 : 1;
+        double M[3];
         for (int i = 0; i < 3; ++i)
-            M[i] = own.P[i] + (j ? -step : step) * W[i];
+            M[i] = own.P[i] + s * step * W[i];
         FaceAt q = {}, x = {};
-        if (!nk_srf_pt_proj(M, uvO, k.face->srf) || !eval_face(k.face, uvO, &q) ||
-            !nk_srf_pt_proj(q.P, uvX, k.other->srf) || !eval_face(k.other, uvX, &x))
+        if (!place(k.face, k.uvOwn, own, M, s, &q) &&
+            !(beyond && place(beyond, uvNext, next, M, s, &q)))
+            return false;
+        if (!place(k.other, k.uvOther, other, q.P, s, &x))
             return false;
         double G[3];
         nk_v_sub(q.P, x.P, G, 3);
