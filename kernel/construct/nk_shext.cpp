@@ -646,7 +646,7 @@ bool well_inside(NK_FACE* f, const double* uv)
 // surface or lies at or near a face's border (*bad the face met), -2 when
 // an intersection failed.
 int count_crossings(const std::vector<NK_FACE*>& faces, size_t start, const double* P,
-                    const double* D, size_t* bad)
+                    const double* D, double tol, size_t* bad)
 {
     double Q[3];
     nk_v_add(P, D, Q, 3);
@@ -661,13 +661,13 @@ int count_crossings(const std::vector<NK_FACE*>& faces, size_t start, const doub
     for (size_t k = 0; k < faces.size() && count > 0; ++k) {
         NK_TEFXD* pts = nullptr;
         int status = 0, err = 0;
-        nk_x_te_fac(te, faces[k], kCrossTol, &pts, &status, &err);
+        nk_x_te_fac(te, faces[k], tol, &pts, &status, &err);
         if (err)
             count = -2;
         NK_TEFXD* d = count > 0 && !status ? pts : nullptr;
         for (size_t g = 0; d && g < 1000000; ++g) {
             const NK_TEFXV* h = d->hits;
-            if (!(k == start && d->t <= kCrossTol)) {
+            if (!(k == start && d->t <= tol)) {
                 if (!h || h->from > 2 || h->to > 2 || h->bte || std::abs(h->from) == 2 ||
                     std::abs(h->to) == 2 || !well_inside(faces[k], h->uv))
                     count = -1;
@@ -726,31 +726,38 @@ int nk_set_sh_outer(NK_SHELL* sh)
             at = k, best = d2;
     }
     const double L = 1.2 * nk_v_dist(box->min, box->max, 3);
-    for (int attempt = 0; attempt < kOuterAttempts; ++attempt) {
-        // The first face from `at` on with a point well inside it.
-        size_t k = 0;
-        double u = 0.0, v = 0.0, P[3], N[3];
-        bool found = false;
-        for (size_t i = 0; i < faces.size() && !found; ++i) {
-            k = (at + i) % faces.size();
-            found = nk_face_inner_uv(faces[k], &u, &v, 1e-18, nullptr) == 1;
+    // A shell thinner than the crossing tolerance somewhere (a slab left
+    // where two solids overlap a little) is tried again with the distance
+    // tolerance.
+    const size_t first = at;
+    for (double tol : {kCrossTol, nk_tol.dist}) {
+        at = first;
+        for (int attempt = 0; attempt < kOuterAttempts; ++attempt) {
+            // The first face from `at` on with a point well inside it.
+            size_t k = 0;
+            double u = 0.0, v = 0.0, P[3], N[3];
+            bool found = false;
+            for (size_t i = 0; i < faces.size() && !found; ++i) {
+                k = (at + i) % faces.size();
+                found = nk_face_inner_uv(faces[k], &u, &v, 1e-18, nullptr) == 1;
+            }
+            if (!found)
+                return sh->outer;
+            size_t bad = k;
+            int count = -1;
+            if (nk_srf_pt_norm(u, v, faces[k]->srf, P, N) >= 0) {
+                double D[3];
+                nk_v_scale(faces[k]->flipnorm ? -L : L, N, D, 3);
+                count = count_crossings(faces, k, P, D, tol, &bad);
+            }
+            if (count == -2)
+                break;
+            if (count > 0) {
+                sh->outer = count % 2 == 0 ? -1 : 1;
+                return sh->outer;
+            }
+            at = bad == k ? k + 1 : bad;
         }
-        if (!found)
-            return sh->outer;
-        size_t bad = k;
-        int count = -1;
-        if (nk_srf_pt_norm(u, v, faces[k]->srf, P, N) >= 0) {
-            double D[3];
-            nk_v_scale(faces[k]->flipnorm ? -L : L, N, D, 3);
-            count = count_crossings(faces, k, P, D, &bad);
-        }
-        if (count == -2)
-            break;
-        if (count > 0) {
-            sh->outer = count % 2 == 0 ? -1 : 1;
-            return sh->outer;
-        }
-        at = bad == k ? k + 1 : bad;
     }
     sh->outer = 2;
     return 2;

@@ -11,6 +11,7 @@
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/objects/nk_q_tol.h"
 #include "kernel/objects/nk_te_misc.h"
+#include "kernel/topology/nk_face_split.h"
 #include "kernel/topology/nk_topo_rec.h"
 
 #include <cmath>
@@ -180,7 +181,29 @@ int nk_bnd_te_dir_sign(const double* T, NK_FACE* face, NK_TEFXV* vtx)
     double U[3];
     if (tan_k(E, vtx->bt, 1, U, nullptr) != 0)
         return 4;
-    const double d = nk_v_dot(T, U, 3);
+    double d = nk_v_dot(T, U, 3);
+    // At a corner of the face the record names one of the two tedges that
+    // meet there (the nearer within the tolerance): the one that T runs
+    // along decides.
+    NK_TEDGE* n = std::fabs(d) < 0.5 ? (nk_te_t_near_end(vtx->bt, b) == 1 ? nk_te_next_nonsing(b)
+                                                                        : nk_te_prev_nonsing(b))
+                                      : nullptr;
+    NK_CURVE* F = nk_te_edge(n);
+    double P[3], dom[2];
+    if (F && n != b && te_face(n) == face && nk_eval_crv_pt(vtx->bt, E, P) >= 0 &&
+        nk_domain(F, dom) == 0) {
+        double Q0[3], Q1[3], V[3];
+        if (nk_eval_crv_pt(dom[0], F, Q0) >= 0 && nk_eval_crv_pt(dom[1], F, Q1) >= 0) {
+            const double d0 = nk_v_dist(P, Q0, 3), d1 = nk_v_dist(P, Q1, 3);
+            const double t = d0 <= d1 ? dom[0] : dom[1];
+            if (std::fmin(d0, d1) <= 2 * nk_tol.dist) {
+                if (tan_k(F, t, 1, V, nullptr) == 0 && std::fabs(nk_v_dot(T, V, 3)) > std::fabs(d)) {
+                    d = nk_v_dot(T, V, 3);
+                    b = n;
+                }
+            }
+        }
+    }
     if (d == 0)
         return 5;
     const int r = d > 0 ? 1 : -1;

@@ -537,8 +537,20 @@ void kept_faces(NK_SHELL* sh, NK_SHELL* other, NK_FACE_TEDLS* lst, bool isA, NK_
                 Q[k] = P[k] + d * N[k];
                 R[k] = P[k] - d * N[k];
             }
-            const int out = in_solid(Q, other);
-            const int in = out == 0 && !isA ? in_solid(R, other) : 0;
+            // A face clear of the other's boundary (its point and the points
+            // twice the distance tolerance off it on both sides placed
+            // alike) goes by its own point: the probes along the normal may
+            // reach past a thin slab of the other solid that the face lies in.
+            int at = in_solid(P, other);
+            for (double s : {1.0, -1.0}) {
+                double S[3];
+                for (int k = 0; k < 3; ++k)
+                    S[k] = P[k] + s * 2 * nk_tol.dist * N[k];
+                if (at >= 0 && in_solid(S, other) != at)
+                    at = -1;
+            }
+            const int out = at >= 0 ? at : in_solid(Q, other);
+            const int in = at < 0 && out == 0 && !isA ? in_solid(R, other) : 0;
             if (out == 0 && in == 0)
                 nk_ptr_list_add_new(f, keep);
             else if (out == 1 || (out == 0 && in == 1))

@@ -581,6 +581,87 @@ void end_feet(NK_TEDGE* X, NK_CURVE* EY, int sense, double tol, std::vector<TeCu
     }
 }
 
+// The parameter on crv nearest P; false when none is found.
+bool near_param(NK_CURVE* crv, const double* P, double* t)
+{
+    int e = 0;
+    return nk_crv_near_pt(crv, P, t, &e) && !e;
+}
+
+// Whether the curves a and b run along each other within tol, the way
+// sense says, spline by spline: both are cut at their own spline breaks
+// and at the points facing the other's breaks, and the pieces, single
+// splines, are compared in pairs. *dev the largest deviation.
+bool curves_coinc(NK_CURVE* a, NK_CURVE* b, int sense, double tol, double* dev)
+{
+    double da[2], db[2];
+    if (nk_crv_domain(a, da) != 0 || nk_crv_domain(b, db) != 0)
+        return false;
+    // Cut points as (parameter on a, parameter on b, 3-D point).
+    struct Cut {
+        double ta, tb;
+        double P[3];
+        int from;  // 1 a break of a, 2 of b
+    };
+    std::vector<Cut> cuts;
+    auto add_breaks = [&](NK_CURVE* own, NK_CURVE* oth, int from) {
+        for (NK_SPLINE* s = own->bs0; s && s->next != own->bs0; s = s->next) {
+            Cut c{};
+            c.from = from;
+            const double t = *s->noden->t;
+            double u = 0.0;
+            if (nk_eval_crv_pt(t, own, c.P) < 0 || !near_param(oth, c.P, &u))
+                return false;
+            c.ta = from == 1 ? t : u;
+            c.tb = from == 1 ? u : t;
+            cuts.push_back(c);
+        }
+        return true;
+    };
+    if (!add_breaks(a, b, 1) || !add_breaks(b, a, 2))
+        return false;
+    std::sort(cuts.begin(), cuts.end(), [](const Cut& x, const Cut& y) { return x.ta < y.ta; });
+    // Breaks of both curves at one place are one cut, each parameter taken
+    // from the curve whose break it is.
+    std::vector<Cut> merged;
+    for (const Cut& c : cuts) {
+        if (!merged.empty() && nk_v_dist(merged.back().P, c.P, 3) <= nk_tol.dist) {
+            Cut& m = merged.back();
+            if (c.from == 1)
+                m.ta = c.ta;
+            else
+                m.tb = c.tb;
+            m.from |= c.from;
+            continue;
+        }
+        merged.push_back(c);
+    }
+    std::vector<double> xa{da[0]}, xb{sense > 0 ? db[0] : db[1]};
+    for (const Cut& c : merged)
+        if (c.ta > da[0] + kKnotTol && c.ta < da[1] - kKnotTol) {
+            xa.push_back(c.ta);
+            xb.push_back(c.tb);
+        }
+    xa.push_back(da[1]);
+    xb.push_back(sense > 0 ? db[1] : db[0]);
+    double worst = 0.0;
+    for (size_t j = 0; j + 1 < xa.size(); ++j) {
+        NK_CURVE* pa = nk_crv_sub(a, xa[j], xa[j + 1]);
+        NK_CURVE* pb = nk_crv_sub(b, std::fmin(xb[j], xb[j + 1]), std::fmax(xb[j], xb[j + 1]));
+        double d = 0.0;
+        int e = 0;
+        const int s = pa && pb && pa->nbs == 1 && pb->nbs == 1 ? nk_bs_coinc_dev(pa->bs0, pb->bs0, tol, &d, &e) : 0;
+        nk_free_crv(&pa);
+        nk_free_crv(&pb);
+        if (e || s != sense)
+            return false;
+        worst = std::fmax(worst, d);
+    }
+    if (dev)
+        *dev = worst;
+    return true;
+}
+
 // Whether two pieces coincide (ends along each tedge's 3-D direction
 // within tol, curves within tol in the expected sense).
 bool piece_match(NK_TEDGE* A, NK_TEDGE* B, const TePiece& pa, const TePiece& pb, int sense, double tol,
@@ -596,11 +677,10 @@ bool piece_match(NK_TEDGE* A, NK_TEDGE* B, const TePiece& pa, const TePiece& pb,
         return false;
     NK_CURVE* ca = nk_crv_sub(A->edge, std::fmin(pa.et0, pa.et1), std::fmax(pa.et0, pa.et1));
     NK_CURVE* cb = nk_crv_sub(B->edge, std::fmin(pb.et0, pb.et1), std::fmax(pb.et0, pb.et1));
-    int e = 0;
-    const int s = ca && cb ? nk_bs_coinc_dev(ca->bs0, cb->bs0, tol, dev, &e) : 0;
+    const bool same = ca && cb && curves_coinc(ca, cb, sense, tol, dev);
     nk_free_crv(&ca);
     nk_free_crv(&cb);
-    return !e && s == sense;
+    return same;
 }
 
 int spline_count(NK_CURVE* c)

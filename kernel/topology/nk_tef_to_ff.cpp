@@ -207,13 +207,72 @@ struct Touch {
     const double* uvOther;
 };
 
+// The faces touch along one branch (direction D) through the point:
+// whether the own surface keeps to one side of the other on both sides of
+// the branch, a step across it (a hundredth of the own face's size) away,
+// on the own face or, across the tedge there, on the face beyond it.
+// Then the branch only marks where the solids touch and cuts neither face.
+// Surfaces that cross there, or stay closer than can be told, are not.
+bool one_sided(const Touch& k, const double* D)
+{
+    FaceAt own = {}, other = {};
+    const NK_MMBOX* box = nk_ob_box(k.face);
+    if (!box || !eval_face(k.face, k.uvOwn, &own) || !eval_face(k.other, k.uvOther, &other))
+        return false;
+    double W[3];
+    nk_v_cross(own.N, D, W);
+    const double lw = nk_v_len(W, 3);
+    if (!(lw > kEps10))
+        return false;
+    const double step = 0.01 * nk_v_dist(box->min, box->max, 3) / lw;
+    // The point M placed on face f's surface from uv (moved across a seam
+    // to the side the step runs into): false when it does not settle there.
+    auto place = [&](NK_FACE* f, const double* uv, const FaceAt& at, const double* M, double s,
+                     FaceAt* out) {
+        if (!f || !f->srf)
+            return false;
+        double u[2] = {uv[0], uv[1]}, duv[2];
+        int e = 0;
+        if (nk_srf_dir_uv(W, at.Su, at.Sv, duv, &e) == 0 && !e)
+            seam_place(f->srf, u, duv, s);
+        return nk_srf_pt_proj(M, u, f->srf) && eval_face(f, u, out) && nk_v_dist(M, out->P, 3) <= step;
+    };
+    // Across an edge of the own face the step runs onto the face beyond it.
+    NK_TEDGE* tw = twin_of(k.in);
+    NK_FACE* beyond = tw ? te_face(tw) : nullptr;
+    FaceAt next = {};
+    const double* uvNext = tw ? (tw->edge ? k.pin->uv : k.pin->uvtw) : nullptr;
+    if (beyond && !eval_face(beyond, uvNext, &next))
+        beyond = nullptr;
+    double side[2] = {0, 0};
+    for (int j = 0; j < 2; ++j) {
+        const double s = j ? -1 : 1;
+        double M[3];
+        for (int i = 0; i < 3; ++i)
+            M[i] = own.P[i] + s * step * W[i];
+        FaceAt q = {}, x = {};
+        if (!place(k.face, k.uvOwn, own, M, s, &q) &&
+            !(beyond && place(beyond, uvNext, next, M, s, &q)))
+            return false;
+        if (!place(k.other, k.uvOther, other, q.P, s, &x))
+            return false;
+        double G[3];
+        nk_v_sub(q.P, x.P, G, 3);
+        side[j] = nk_v_dot(G, x.N, 3);
+    }
+    const double least = 1e-3 * nk_tol.dist;
+    return (side[0] > least && side[1] > least) || (side[0] < -least && side[1] < -least);
+}
+
 // The faces touch (parallel normals, contact code 1 or -1) at the point.
 // Their intersection's branch directions come from the second-order
 // derivatives of both surfaces there; an isolated touching point starts no
 // curve. Two branches crossing there give the segment ends that the
 // classification of tangential boundary points allows. One branch (the
-// faces touching along a curve) and surfaces agreeing to second order
-// cannot be told apart from a lost crossing here: false, the event lost.
+// faces touching along a curve) where each surface keeps to one side of the
+// other starts no curve either: the solids only touch there. A branch where
+// the surfaces cross, or surfaces agreeing to second order, cannot be told
+// apart from a lost crossing here: false, the event lost.
 // at_edge: the point lies on a tedge of the face met too (an edge crossing
 // or a vertex), whose side of the branches is not classified here: only an
 // isolated touching point is resolved there.
@@ -238,6 +297,10 @@ bool ff_tangent(Ctx& c, int side, const Touch& k, int code, bool at_edge)
         if (std::fabs(nk_v_dot(nk_v_cross(d1, d2, x), NO, 3)) < nk_tol.sin_ang)
             n = 1;
     }
+    // One branch along which the surfaces only touch: the solids meet
+    // there without crossing, no curve starts.
+    if (n == 1 && !at_edge && one_sided(k, d1))
+        return true;
     if (n != 2 || at_edge)
         return false;
     int res1[6] = {}, res2[6] = {};

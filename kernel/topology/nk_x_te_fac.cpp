@@ -868,21 +868,22 @@ void seg_pln_sides(NK_TEDGE* te, NK_CURVE* crv, NK_FACE* face, Pts& pts)
             h->to = 0;
 }
 
-// Whether both ends of a straight span lie within eps of a plane surface
-// (its whole plane, not only its patch).
-bool in_plane(NK_SPLINE* bs, NK_SURFACE* srf, double eps)
+// How many ends of a straight span lie within eps of a plane surface (its
+// whole plane, not only its patch).
+int ends_in_plane(NK_SPLINE* bs, NK_SURFACE* srf, double eps)
 {
     const double ts[2] = {*bs->node0->t, *bs->noden->t};
+    int n = 0;
     for (double t : ts) {
         double P[3];
         int e = 0;
         if (nk_eval_bs_pt(t, bs, P) < 0)
-            return false;
+            return 0;
         const double d = nk_srf_ana_sdist(P, srf, &e);
-        if (e || !(std::fabs(d) <= eps))
-            return false;
+        if (!e && std::fabs(d) <= eps)
+            ++n;
     }
-    return true;
+    return n;
 }
 
 // The straight-segment fast path for a one-span line against a plane: 1
@@ -924,9 +925,10 @@ int seg_pln(NK_TEDGE* te, NK_CURVE* crv, double eps, NK_FACE* face, double tol, 
         // piece lying in the plane): the boundary crossings.
         if (overlap_bnd(te, crv, face, tol, pts, status, err) != 0)
             return -1;
-    } else if (in_plane(bs, srf, eps)) {
-        // The segment lies in the plane with both ends off the surface's
-        // patch: the face's boundary crossings are still its points.
+    } else if (ends_in_plane(bs, srf, eps) > 0) {
+        // The segment lies in the plane, or ends in it, off the surface's
+        // patch (just outside the face, within the tolerance of its
+        // boundary): the face's boundary crossings are still its points.
         if (overlap_bnd(te, crv, face, tol, pts, status, err) != 0)
             return -1;
     }

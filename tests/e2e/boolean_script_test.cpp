@@ -546,10 +546,11 @@ TEST(BooleanScript, VolumesOfCylindersWithCrossingCaps)
 
 namespace boolean_script_test {
 
-// A cylinder lying on the box's top face along y: the faces touch along a
-// line, which the booleans cannot cut along. Each command prints its
-// message and "*Cancel*"; both solids stay as they were.
-TEST(BooleanScript, CylinderLyingOnABoxIsRefused)
+// A cylinder lying on the box's top face along y: the solids only touch
+// along a line. The union and intersection have no single solid to give:
+// each prints its message and "*Cancel*", both solids stay as they were.
+// The difference is the box (both picks go, as for boxes that touch).
+TEST(BooleanScript, CylinderLyingOnABoxOnlyTouchesIt)
 {
     struct Case {
         const char* command;
@@ -557,7 +558,7 @@ TEST(BooleanScript, CylinderLyingOnABoxIsRefused)
     } cases[] = {
         {"bu", "Unable to perform boolean union.  Slightly move one object and try again.\n"},
         {"bi", "Unable to perform boolean intersection.  Slightly move one object and try again.\n"},
-        {"bd", "Unable to perform boolean difference.  Slightly move one object and try again.\n"},
+        {"bd", nullptr},
     };
     // The box on its edge x = 0, the cylinder on its far end circle.
     const Click cylEnd = {{1.5, 3, 2.5}};
@@ -576,6 +577,15 @@ TEST(BooleanScript, CylinderLyingOnABoxIsRefused)
         EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
         const std::string out = ZkAutoTakeConsoleOutput();
         ZkSetProgramFolder(nullptr);
+        ASSERT_EQ(before.size(), 2u) << c.command << out;
+        if (!c.message) {
+            EXPECT_EQ(out.find("Unable to perform"), std::string::npos) << c.command << out;
+            ASSERT_EQ(after.size(), 1u) << c.command << out;
+            const Solid& box = before[0].volume > before[1].volume ? before[0] : before[1];
+            EXPECT_EQ(after[0].box, box.box) << c.command;
+            EXPECT_NEAR(after[0].volume, 8.0, 1e-9) << c.command;
+            continue;
+        }
         const size_t m = out.find(c.message);
         ASSERT_NE(m, std::string::npos) << c.command << out;
         EXPECT_NE(out.find("*Cancel*", m), std::string::npos) << c.command << out;

@@ -846,11 +846,11 @@ std::vector<int> SolidOrRefusal(const CurvedCase& c)
 
 // Bodies touching the box [0,2]^3 where a tedge meets the other's face
 // with parallel normals. A cylinder lying on the top face across two of
-// its edges: the faces touch along a line, which the segment ends cannot
-// describe, so every boolean is refused at stage 2 (6189). Spheres
-// touching the top face at a point of its edge y = 0: an isolated touching
-// point starts no curve, and the bodies only touch: nothing to combine
-// (NULL, err 0), as for bodies apart.
+// its edges: the faces touch along a line, each surface on its own side
+// of the other, which starts no curve. Spheres touching the top face at a
+// point of its edge y = 0: an isolated touching point starts no curve
+// either. The bodies only touch: nothing to combine (NULL, err 0), as for
+// bodies apart.
 TEST(nk_sh_bool, TangentContacts)
 {
     NkStart();
@@ -861,7 +861,7 @@ TEST(nk_sh_bool, TangentContacts)
     } cases[] = {
         {{"cylinder on the top", box, {Body::kCylinder, {1, -1, 2.5, 1, 3, 2.5, 0.5}}, -1.1, 3.1,
           {-1, -1, -1}},
-         6189},
+         0},
         {{"sphere on the top edge", box, {Body::kSphere, {1, 0, 2.8, 0.8}}, -0.9, 3.7,
           {-1, -1, -1}},
          0},

@@ -179,6 +179,19 @@ TEST(nk_te_contact, OverlappingTedgesArePairedOnTheirCommonStretch)
     FreeFace(A);
     FreeFace(B);
 
+    // Edges of several splines, broken at different places along the
+    // common stretch, pair there too.
+    A = OpenTedge({0, 0, 0, 1.5, 0, 0, 3, 0, 0});
+    B = OpenTedge({4, 0, 0, 2, 0, 0, 1, 0, 0});
+    EXPECT_EQ(nk_te_pair_overlap(A, B, 0.01, &err), 1);
+    EXPECT_EQ(err, 0);
+    EXPECT_NEAR(EndX(A, 1), 1.0, 1e-9);
+    EXPECT_NEAR(EndX(B, 1), 3.0, 1e-9);
+    EXPECT_EQ(A->next->twin, B->next);
+    EXPECT_EQ(B->next->twin, A->next);
+    FreeFace(A);
+    FreeFace(B);
+
     // A B leaving the line at both ends cuts nothing.
     A = OpenTedge({0, 0, 0, 3, 0, 0});
     B = OpenTedge({2, 1, 0, 2, 0, 0, 1, 0, 0, 1, -1, 0});

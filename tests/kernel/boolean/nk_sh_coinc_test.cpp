@@ -1,0 +1,169 @@
+// Boxes whose faces lie on each other, exactly or moved a little either way:
+// the union, intersection and difference complete without error, and every
+// shell they answer is closed, checks out and has the volume of the exact
+// solid (below the distance tolerance, that of the position where the faces
+// meet, within the move times the contact area).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "gi/gi.h"
+#include "tests/kernel/nk_loop_fixture.h"
+#include "src/nk/nkapi.h"
+
+namespace nk_sh_coinc_test {
+
+namespace {
+
+NK_SHELL* Box(double x0, double y0, double z0, double sx, double sy, double sz)
+{
+    const double P[3] = {x0, y0, z0}, S[3] = {sx, sy, sz};
+    return nk_sh_box_solid(P, S);
+}
+
+double VolumeOf(NK_SHELL* sh)
+{
+    NK_PART part = {};
+    part.rec = NK_PART_ID;
+    part.next = part.prev = &part;
+    part.oshell = sh;
+    double c[3], v = 0, cerr = 0, verr = 0;
+    EXPECT_NE(GI_VolumeCentroid(&part, 1e-8, c, &v, &cerr, &verr), 2);
+    return v;
+}
+
+// B against the unit box A moved by d; the volumes of the union,
+// intersection and difference at d.
+struct Family {
+    const char* name;
+    bool overlapping;  // at every d
+    NK_SHELL* (*make)(double d);
+    void (*volumes)(double d, double* v);
+};
+
+const Family kFamilies[] = {
+    {"sharing a whole face", false, [](double d) { return Box(1 + d, 0, 0, 1, 1, 1); },
+     [](double d, double* v) {
+         const double o = d < 0 ? -d : 0;
+         v[0] = 2 - o, v[1] = o, v[2] = 1 - o;
+     }},
+    {"on part of a face", false, [](double d) { return Box(1 + d, 0.25, 0.25, 1, 0.5, 0.5); },
+     [](double d, double* v) {
+         const double o = d < 0 ? -0.25 * d : 0;
+         v[0] = 1.25 - o, v[1] = o, v[2] = 1 - o;
+     }},
+    {"sharing an edge", false, [](double d) { return Box(1 + d, 1 + d, 0, 1, 1, 1); },
+     [](double d, double* v) {
+         const double o = d < 0 ? d * d : 0;
+         v[0] = 2 - o, v[1] = o, v[2] = 1 - o;
+     }},
+    {"sharing a corner", false, [](double d) { return Box(1 + d, 1 + d, 1 + d, 1, 1, 1); },
+     [](double d, double* v) {
+         const double o = d < 0 ? -d * d * d : 0;
+         v[0] = 2 - o, v[1] = o, v[2] = 1 - o;
+     }},
+    {"equal", true, [](double d) { return Box(d, 0, 0, 1, 1, 1); },
+     [](double d, double* v) {
+         const double o = std::fabs(d);
+         v[0] = 1 + o, v[1] = 1 - o, v[2] = o;
+     }},
+    {"half overlapping, four sides in common planes", true,
+     [](double d) { return Box(0.5 + d, 0, 0, 1, 1, 1); },
+     [](double d, double* v) { v[0] = 1.5 + d, v[1] = 0.5 - d, v[2] = 0.5 + d; }},
+};
+
+}  // namespace
+
+TEST(nk_sh_coinc, BoxesOnEachOtherExactlyOrMovedALittle)
+{
+    NkStart();
+    double tol = 0.01;
+    nk_get_dist_tol(&tol);
+    const double offsets[] = {0, -1e-5, -1e-7, -1e-9, 1e-9, 1e-7, 1e-5};
+    for (const Family& f : kFamilies)
+        for (double d : offsets)
+            for (int op = 0; op < 3; ++op) {
+                NK_SHELL* A = Box(0, 0, 0, 1, 1, 1);
+                NK_SHELL* B = f.make(d);
+                int err = 0;
+                NK_SHELL* R = op == 0   ? nk_sh_union(A, B, tol, &err)
+                              : op == 1 ? nk_sh_isect(A, B, tol, &err)
+                                        : nk_sh_diff(A, B, tol, &err);
+                EXPECT_EQ(err, 0) << f.name << " d " << d << " op " << op;
+                double v[3];
+                f.volumes(d, v);
+                // Overlapping beyond the tolerance, every operation has a
+                // shell to answer. Nearer, the answer may be that of the
+                // exact position where it is nothing or an operand unchanged
+                // (left to the caller: equal boxes' intersection and
+                // difference, the others' touching).
+                const bool near = std::fabs(d) < 1e-6;
+                const bool shell = f.overlapping ? !(near && v[1] > 0.99 && op > 0) : d <= -1e-5;
+                if (shell) {
+                    EXPECT_NE(R, nullptr) << f.name << " d " << d << " op " << op;
+                }
+                if (R) {
+                    EXPECT_EQ(nk_check(R), 0) << f.name << " d " << d << " op " << op;
+                    EXPECT_EQ(R->outer, 1) << f.name << " d " << d << " op " << op;
+                    const double slack = near ? std::fabs(d) : 1e-6 * v[op];
+                    EXPECT_NEAR(VolumeOf(R), v[op], slack + 1e-12) << f.name << " d " << d << " op " << op;
+                }
+                nk_free((void**)&R);
+                nk_free((void**)&A);
+                nk_free((void**)&B);
+            }
+}
+
+namespace {
+
+NK_SHELL* Cylinder(double ax, double ay, double az, double bx, double by, double bz, double r)
+{
+    const double A[3] = {ax, ay, az}, B[3] = {bx, by, bz};
+    void* ob = nullptr;
+    return nk_cylinder(A, B, r, 1, &ob) == 0 ? (NK_SHELL*)ob : nullptr;
+}
+
+}  // namespace
+
+// Solids touching along a line, where an edge circle meets the other face
+// with parallel normals: a cylinder lying on a box's top face, cylinders
+// touching from outside and from inside. Where they touch, exactly or
+// within the tolerance, each surface keeps to its side of the other and no
+// curve starts: the booleans complete with nothing to combine (NULL, err
+// 0), the caller answers. Pressed in beyond the tolerance, they cut.
+TEST(nk_sh_coinc, SolidsTouchingAlongALine)
+{
+    NkStart();
+    double tol = 0.01;
+    nk_get_dist_tol(&tol);
+    const struct {
+        const char* name;
+        NK_SHELL* (*a)();
+        NK_SHELL* (*b)(double d);
+    } cases[] = {
+        {"cylinder on a box", [] { return Box(0, 0, 0, 2, 2, 2); },
+         [](double d) { return Cylinder(0.5, 1, 2.5 + d, 1.5, 1, 2.5 + d, 0.5); }},
+        {"cylinders outside", [] { return Cylinder(0, 0, 0, 0, 0, 2, 1); },
+         [](double d) { return Cylinder(1.5 + d, 0, 0.5, 1.5 + d, 0, 1.5, 0.5); }},
+        {"cylinder inside", [] { return Cylinder(0, 0, 0, 0, 0, 2, 1); },
+         [](double d) { return Cylinder(0.5 + d, 0, 0.5, 0.5 + d, 0, 1.5, 0.5); }},
+    };
+    for (const auto& c : cases)
+        for (double d : {0.0, 1e-7, 1e-9})
+            for (int op = 0; op < 3; ++op) {
+                NK_SHELL* A = c.a();
+                NK_SHELL* B = c.b(std::string(c.name) == "cylinder inside" ? -d : d);
+                int err = 0;
+                NK_SHELL* R = op == 0   ? nk_sh_union(A, B, tol, &err)
+                              : op == 1 ? nk_sh_isect(A, B, tol, &err)
+                                        : nk_sh_diff(A, B, tol, &err);
+                EXPECT_EQ(err, 0) << c.name << " d " << d << " op " << op;
+                EXPECT_EQ(R, nullptr) << c.name << " d " << d << " op " << op;
+                nk_free((void**)&R);
+                nk_free((void**)&A);
+                nk_free((void**)&B);
+            }
+}
+
+}  // namespace nk_sh_coinc_test
