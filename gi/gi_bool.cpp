@@ -106,6 +106,41 @@ bool Touch(NK_SHELL* SA, NK_SHELL* SB)
     return a && b && nk_box_near(a, b, 2.0 * itol, 3);
 }
 
+// Solids that only touch share no volume: a point a step of ten times the
+// intersection tolerance inside each face of SB lies outside SA. Solids
+// lying on each other (equal boxes a hair apart, say) put such points
+// inside SA, or on it, though no point of their boundaries is.
+bool InteriorsApart(NK_SHELL* SA, NK_SHELL* SB)
+{
+    double itol = 0.001;
+    nk_get_isect_tol(&itol);
+    const double h = 10.0 * itol;
+    for (NK_FACE* f = SB->face0; f; f = f->next != SB->face0 ? f->next : nullptr) {
+        double u = 0, v = 0, P[3], N[3];
+        if (nk_face_inner_uv(f, &u, &v, 1e-18, nullptr) != 1 || nk_face_nrm(u, v, f, P, N) < 0)
+            return false;
+        const double Q[3] = {P[0] - h * N[0], P[1] - h * N[1], P[2] - h * N[2]};
+        if (nk_q_pt_in_sh2(Q, SA, nk_tol.dist) != 0)
+            return false;
+    }
+    return true;
+}
+
+// SB's box clear of SA's boundary box on every side: a cavity that reached
+// SA's box could touch SA's boundary, and a part whose inner shell touches
+// its outer one is no solid; such a difference is refused instead.
+bool ClearInside(NK_SHELL* SA, NK_SHELL* SB)
+{
+    NK_MMBOX* a = nk_ob_box(SA);
+    NK_MMBOX* b = nk_ob_box(SB);
+    if (!a || !b)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (b->min[i] - a->min[i] <= nk_tol.dist || a->max[i] - b->max[i] <= nk_tol.dist)
+            return false;
+    return true;
+}
+
 // The result checked when the kernel checks every result: code, or -99 with
 // the result freed.
 int Checked(int code, void** result)
@@ -168,13 +203,14 @@ int DifferenceOrTrim(void* A, void* B, void** result, KernelBool op)
         return Checked(0, result);
     }
     const Placement p = Place(SA, SB);
-    if (p == kApart && op == nk_sh_diff && Touch(SA, SB)) {
+    if (p == kApart && op == nk_sh_diff && Touch(SA, SB) && InteriorsApart(SA, SB) &&
+        InteriorsApart(SB, SA)) {
         // Nothing of B lies in A: A is the difference.
         FreeShell(&SB);
         *result = SA;
         return Checked(2, result);
     }
-    if (p != kBInA) {
+    if (p != kBInA || !ClearInside(SA, SB)) {
         FreeShell(&SA);
         FreeShell(&SB);
         return p == kAInB ? -7 : p == kApart ? -8 : -9;
