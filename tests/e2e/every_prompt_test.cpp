@@ -23,17 +23,7 @@ namespace every_prompt_test {
 
 namespace {
 
-// A point, a plane with a line lying on it, a box, a mesh, a spotlight and a
-// circle, apart from each other in the Top viewport.
-const char* const kScene[] = {"Point -4,4,0",
-                              "Plane 0,0,0 4,4,0",
-                              "Line 1,0.5,0 3,0.5,0",
-                              "box 6,0,0 9,3,0 2",
-                              "MeshPlane -6,-6,0 -2,-2,0",
-                              "Spotlight 0,-6,0 1 0,-6,5",
-                              "Circle 6,-5,0 1.5"};
-
-// Where the objects show in Top: the line, the plane's edge, the box's edge,
+// Where the objects of zktest::kEveryKindScene show in Top: the line, the plane's edge, the box's edge,
 // the circle, the point, the mesh's edge and the spotlight.
 const double kTargets[][3] = {{2, 0.5, 0}, {2, 0, 0},   {7.5, 0, 0}, {6, -3.5, 0},
                               {-4, 4, 0},  {-4, -6, 0}, {0, -6, 0}};
@@ -203,22 +193,16 @@ std::string Tail(const std::string& text)
 
 void RunShard(Ending ending, bool picks, int index)
 {
-    Shard s{ending, picks, index, 3, {}, 0};
-    zktest::TempDir dir;
-    ZkAutoReset();
-    ZkSetProgramFolder(dir.path.c_str());
-    for (const char* line : kScene) ZkAutoTypeLine(line);
-    ZkAutoQueueStep(ForkStep, &s);
-    const int rc = zktest::RunWinMainInProcess();
+    Shard s{ending, picks, index, 4, {}, 0};
+    const int rc = zktest::PlayThenFork(zktest::kEveryKindScene, ForkStep, &s);
     if (zktest::InForkedCase()) {
         std::string v = g_agent.failure;
         if (v.empty() && !g_agent.returned && ending == kEscape) v = "did not return to the command prompt";
         if (!v.empty()) v += "; it printed: " + Tail(g_agent.log + ZkAutoTakeConsoleOutput());
         zktest::EndForkedCase(v);
     }
-    ZkSetProgramFolder(nullptr);
     EXPECT_EQ(rc, 0);
-    EXPECT_GT(s.tried, 100);
+    EXPECT_GT(s.tried, 80);
     for (const std::string& f : s.failures) ADD_FAILURE() << f;
 }
 
@@ -228,14 +212,18 @@ void RunShard(Ending ending, bool picks, int index)
 TEST(EscapeAtFirstPrompt0, EveryCommandLeaves) { RunShard(kEscape, false, 0); }
 TEST(EscapeAtFirstPrompt1, EveryCommandLeaves) { RunShard(kEscape, false, 1); }
 TEST(EscapeAtFirstPrompt2, EveryCommandLeaves) { RunShard(kEscape, false, 2); }
+TEST(EscapeAtFirstPrompt3, EveryCommandLeaves) { RunShard(kEscape, false, 3); }
 TEST(EscapeAfterPicks0, EveryCommandLeaves) { RunShard(kEscape, true, 0); }
 TEST(EscapeAfterPicks1, EveryCommandLeaves) { RunShard(kEscape, true, 1); }
 TEST(EscapeAfterPicks2, EveryCommandLeaves) { RunShard(kEscape, true, 2); }
+TEST(EscapeAfterPicks3, EveryCommandLeaves) { RunShard(kEscape, true, 3); }
 TEST(EndOfInputAtFirstPrompt0, EveryCommandEnds) { RunShard(kEndOfInput, false, 0); }
 TEST(EndOfInputAtFirstPrompt1, EveryCommandEnds) { RunShard(kEndOfInput, false, 1); }
 TEST(EndOfInputAtFirstPrompt2, EveryCommandEnds) { RunShard(kEndOfInput, false, 2); }
+TEST(EndOfInputAtFirstPrompt3, EveryCommandEnds) { RunShard(kEndOfInput, false, 3); }
 TEST(EndOfInputAfterPicks0, EveryCommandEnds) { RunShard(kEndOfInput, true, 0); }
 TEST(EndOfInputAfterPicks1, EveryCommandEnds) { RunShard(kEndOfInput, true, 1); }
 TEST(EndOfInputAfterPicks2, EveryCommandEnds) { RunShard(kEndOfInput, true, 2); }
+TEST(EndOfInputAfterPicks3, EveryCommandEnds) { RunShard(kEndOfInput, true, 3); }
 
 }  // namespace every_prompt_test

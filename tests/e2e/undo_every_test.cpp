@@ -24,17 +24,15 @@ namespace undo_every_test {
 
 namespace {
 
-// A point, a plane with a line on it, a box, a mesh, a spotlight, a circle
-// and two crossing lines beside them, apart in the Top viewport.
-const char* const kScene[] = {"Point -4,4,0",
-                              "Plane 0,0,0 4,4,0",
-                              "Line 1,0.5,0 3,0.5,0",
-                              "box 6,0,0 9,3,0 2",
-                              "MeshPlane -6,-6,0 -2,-2,0",
-                              "Spotlight 0,-6,0 1 0,-6,5",
-                              "Circle 6,-5,0 1.5",
-                              "Line -6,1,0 -2,1,0",
-                              "Line -3,0,0 -3,3,0"};
+// One object of each kind (zktest::kEveryKindScene) and two crossing lines
+// beside them.
+std::vector<const char*> Scene()
+{
+    std::vector<const char*> lines = zktest::kEveryKindScene;
+    lines.push_back("Line -6,1,0 -2,1,0");
+    lines.push_back("Line -3,0,0 -3,3,0");
+    return lines;
+}
 
 // One case: the command's input, items separated by ';': "@x,y,z" a click
 // at a world point in Top, "=text" the answer of the next dialog, "?text"
@@ -316,12 +314,7 @@ void ForkStep(void* context)
 void RunGroup(const Case* cases, int count)
 {
     Group g{cases, count, {}};
-    zktest::TempDir dir;
-    ZkAutoReset();
-    ZkSetProgramFolder(dir.path.c_str());
-    for (const char* line : kScene) ZkAutoTypeLine(line);
-    ZkAutoQueueStep(ForkStep, &g);
-    const int rc = zktest::RunWinMainInProcess();
+    const int rc = zktest::PlayThenFork(Scene(), ForkStep, &g);
     if (zktest::InForkedCase()) {
         std::string v = g_failure;
         if (v.empty() && g_taken != 4) v = "the program ended early";
@@ -330,7 +323,6 @@ void RunGroup(const Case* cases, int count)
         if (v.empty() && g_snaps[3] != g_snaps[1]) v = "Redo did not repeat the command:" + Difference(g_snaps[1], g_snaps[3]);
         zktest::EndForkedCase(v);
     }
-    ZkSetProgramFolder(nullptr);
     EXPECT_EQ(rc, 0);
     for (const std::string& f : g.failures) ADD_FAILURE() << f;
 }

@@ -1,6 +1,11 @@
 // forkeach.cpp: one forked child per case of a scripted session.
 #include "forkeach.h"
 
+#include "support.h"
+
+#include "platform/automation.h"
+#include "platform/system.h"
+
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -92,6 +97,22 @@ int ForkEachCase(const std::vector<std::string>& names, int timeout_ms,
             failures->push_back(names[i] + ": " + (verdict.empty() ? "failed" : verdict));
     }
     return -1;
+}
+
+const std::vector<const char*> kEveryKindScene = {
+    "Point -4,4,0",      "Plane 0,0,0 4,4,0",         "Line 1,0.5,0 3,0.5,0",      "box 6,0,0 9,3,0 2",
+    "MeshPlane -6,-6,0 -2,-2,0", "Spotlight 0,-6,0 1 0,-6,5", "Circle 6,-5,0 1.5"};
+
+int PlayThenFork(const std::vector<const char*>& lines, void (*step)(void*), void* context)
+{
+    TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    for (const char* line : lines) ZkAutoTypeLine(line);
+    ZkAutoQueueStep(step, context);
+    const int rc = RunWinMainInProcess();
+    ZkSetProgramFolder(nullptr);
+    return rc;
 }
 
 bool InForkedCase() { return verdict_fd >= 0; }

@@ -17,6 +17,18 @@ namespace zktest {
 int ForkEachCase(const std::vector<std::string>& names, int timeout_ms,
                  std::vector<std::string>* failures);
 
+// The typed lines of a scene with one object of each kind, apart from each
+// other in the Top viewport: a point at (-4, 4), a 4 x 4 plane at the origin
+// with a line lying on it from (1, 0.5) to (3, 0.5), a box over [6, 9] x
+// [0, 3], a mesh plane over [-6, -2] x [-6, -2], a spotlight at (0, -6) and
+// a circle of radius 1.5 about (6, -5).
+extern const std::vector<const char*> kEveryKindScene;
+
+// Runs the program in a fresh program folder on the typed lines, then the
+// step (which forks the cases with ForkEachCase); returns its exit code, in
+// the parent and, when their copy of the program ends, in the children.
+int PlayThenFork(const std::vector<const char*>& lines, void (*step)(void*), void* context);
+
 // True in a child made by ForkEachCase.
 bool InForkedCase();
 
