@@ -153,8 +153,8 @@ static int WaitArmPoint(double* point)
                 done = true;
                 break;
             }
-            if (msg.message == WM_KEYDOWN) {
-                if (msg.wParam == VK_ESCAPE) result = -1;
+            if (msg.message == WM_KEYDOWN || TakeCloseAsCancel(&msg)) {
+                if (msg.message != WM_KEYDOWN || msg.wParam == VK_ESCAPE) result = -1;
                 done = true;
                 break;
             }
@@ -264,7 +264,7 @@ int ArmSketch(void)
             abandoned = true;
             break;
         }
-        if (msg.message == WM_KEYDOWN) {
+        if (msg.message == WM_KEYDOWN || TakeCloseAsCancel(&msg)) {
             abandoned = true;
             break;
         }

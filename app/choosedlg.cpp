@@ -139,7 +139,8 @@ static int RunChoice(ChoiceRun* run, const char* name, const char* wide_name,
             if (msg.message == WM_QUIT) {
                 PostQuitMessage((int)msg.wParam);
                 CancelChoice(run, run->dialog);
-            } else if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+            } else if ((msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) ||
+                       TakeCloseAsCancel(&msg)) {
                 CancelChoice(run, run->dialog);
             } else if (vp && msg.message == WM_LBUTTONDOWN) {
                 SetActiveViewport(vp);

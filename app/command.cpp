@@ -3,6 +3,7 @@
 // undo record.
 #include "app/app.h"
 #include "display/display.h"
+#include "platform/win.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -276,4 +277,11 @@ int SetInModalInput(int flag)
     int old = InModalInput;
     InModalInput = flag;
     return old;
+}
+
+int TakeCloseAsCancel(const MSG* msg)
+{
+    if (!msg || msg->message != WM_CLOSE || !msg->hwnd || msg->hwnd != MainWindow) return 0;
+    PostMessage(MainWindow, WM_CLOSE, 0, 0);
+    return 1;
 }

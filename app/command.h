@@ -5,6 +5,8 @@
 #include "app/list.h"
 #include "app/undo.h"
 
+struct MSG;
+
 // ---- command registry, dispatcher and command buffer -----------------------
 
 struct CommandRecord {
@@ -69,6 +71,12 @@ void ShowCoordinates(const double* point);
 void ShowStatusValue(double value);
 void ClearStatusValue(void);
 int SetInModalInput(int flag);
+// Every modal input loop shows each message it takes to this first. The
+// main window's WM_CLOSE (the user closing the program, or the end of a
+// script's input) is posted again and 1 answered, which the input takes as
+// a cancel: the command ends, and the window closes once the main loop
+// sees the message again. Any other message: 0.
+int TakeCloseAsCancel(const MSG* msg);
 void InitPickedPoints(void);
 
 // Typed values with a prompt: 0 with the value, -1 on cancel or a bad token.

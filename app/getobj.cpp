@@ -295,7 +295,10 @@ GetPointResult GetObj(GETOBJ* request)
             } else if (msg.message == WM_RBUTTONDOWN && vp && (request->flags & GPF_ENTER)) {
                 result = GP_ENTER;
                 done = true;
-            } else if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+            } else if ((msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) ||
+                       TakeCloseAsCancel(&msg)) {
+                // Esc, or the program closing: the close waits for the
+                // command to return.
                 done = true;
             } else if (msg.message == WM_KEYDOWN && request->key_callback) {
                 request->key = (int)msg.wParam;

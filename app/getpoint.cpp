@@ -225,11 +225,8 @@ static void OnMessage(Run& run, MSG& msg)
         if (msg.wParam == VK_CONTROL) PostMouseMoveAtCursor();
         break;
     case WM_CLOSE:
-        if (msg.hwnd && msg.hwnd == MainWindow) {
-            // The window closes once the command has returned to the main loop.
-            PostMessage(MainWindow, WM_CLOSE, 0, 0);
-            return run.End(GP_CANCEL);
-        }
+        // The window closes once the command has returned to the main loop.
+        if (TakeCloseAsCancel(&msg)) return run.End(GP_CANCEL);
         break;
     case WM_QUIT:
         PostQuitMessage((int)msg.wParam);
@@ -517,7 +514,8 @@ GetPointResult GetViewportPick(GETPOINT* gp)
                 gp->screen[1] = GET_Y_LPARAM(msg.lParam);
                 result = GP_POINT;
                 done = true;
-            } else if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+            } else if ((msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) ||
+                       TakeCloseAsCancel(&msg)) {
                 done = true;
             } else if (msg.message == WM_QUIT) {
                 PostQuitMessage((int)msg.wParam);

@@ -181,6 +181,52 @@ Header* DuplicateObject(Header* h)
     return c && c->duplicate ? c->duplicate(h) : nullptr;
 }
 
+// The common attributes of `from` on `to` (whose own names and user strings
+// are dropped first); false when memory ran out.
+static bool CopyCommonAttributes(Header* to, const Header* from)
+{
+    for (int i = 0; i < 3; i++) {
+        free(to->strings[i]);
+        to->strings[i] = from->strings[i] ? strdup(from->strings[i]) : nullptr;
+        if (from->strings[i] && !to->strings[i]) return false;
+    }
+    FreeUserStrings(to);
+    UserString** tail = &to->user_strings;  // kept in the original's order
+    for (const UserString* s = from->user_strings; s; s = s->next) {
+        UserString* c = (UserString*)calloc(1, sizeof *c);
+        if (!c) return false;
+        *tail = c;
+        tail = &c->next;
+        c->name = strdup(s->name ? s->name : "");
+        if (s->data && s->size > 0) {
+            c->data = malloc((size_t)s->size);
+            if (c->data) memcpy(c->data, s->data, (size_t)s->size);
+        }
+        if (!c->name || (s->data && s->size > 0 && !c->data)) return false;
+        c->size = c->data ? s->size : 0;
+    }
+    to->value = from->value;
+    to->layer = from->layer;
+    memcpy(to->color, from->color, sizeof to->color);
+    to->flags = (to->flags & ~(uint32_t)HEADER_SELECTED) | (from->flags & HEADER_SELECTED);
+    return true;
+}
+
+Header* ReplaceByCopy(Header* h)
+{
+    if (!h || (h->flags & HEADER_IN_UNDO)) return nullptr;
+    Header* copy = DuplicateObject(h);
+    if (!copy) return nullptr;
+    if (!CopyCommonAttributes(copy, h)) {
+        FreeHeader(copy);
+        return nullptr;
+    }
+    DeleteHeader(h);
+    CreateHeader(copy);
+    RegenObjectDisplayLists(copy);
+    return copy;
+}
+
 // ---- per-viewport dispatch ---------------------------------------------------------
 
 void DrawObjectInAllViewports(Header* h)

@@ -23,7 +23,8 @@ int WaitForTypedToken(char* token)
                 // The main loop must still see it to end the program.
                 PostQuitMessage((int)msg.wParam);
                 result = 0;
-            } else if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+            } else if ((msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) ||
+                       TakeCloseAsCancel(&msg)) {
                 result = 0;
             } else {
                 TranslateMessage(&msg);

@@ -100,6 +100,13 @@ void AddObjectToScene(Header* h);
 void FreeHeader(Header* h);
 void FreeAllHeaders(void);
 Header* DuplicateObject(Header* h);
+// An in-place edit made undoable: a copy of the object takes its place in
+// the scene inside the running undo record (the original waits in the undo
+// pool), with the original's names, user strings, value, layer, colour and
+// selection. The caller edits the copy, so Undo brings the original back and
+// Redo the edited copy. Null, with the original left as it was, when no copy
+// can be made.
+Header* ReplaceByCopy(Header* h);
 
 void DrawObjectInAllViewports(Header* h);
 void RegenObjectDisplayLists(Header* h);

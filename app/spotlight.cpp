@@ -309,9 +309,18 @@ int SetHotspotCommand(void)
 {
     double value = 0;
     if (GetNumber("Set spotlight hotspot to what?", 0, &value) != 0) return 0;
-    for (Header* h = FirstHeader; h; h = h->next)
-        if (h->class_index == SpotlightClass && (h->flags & HEADER_SELECTED))
-            as_spot(h)->hotspot = value;
+    // Each changed spotlight is replaced by a copy inside the undo record,
+    // so that Undo brings the old hotspot back. The copies go in at the
+    // newest end and are not visited again.
+    Header* older;
+    for (Header* h = FirstHeader; h; h = older) {
+        older = h->next;
+        if (h->class_index != SpotlightClass || !(h->flags & HEADER_SELECTED) ||
+            as_spot(h)->hotspot == value)
+            continue;
+        Header* copy = ReplaceByCopy(h);
+        if (copy) as_spot(copy)->hotspot = value;
+    }
     return 1;
 }
 

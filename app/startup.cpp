@@ -246,9 +246,18 @@ int ExitCommand(void)
     return 1;
 }
 
+// Set when the main window was asked to close while a command ran: the
+// close waits until the command has returned.
+static int ClosePending;
+
 int RunMainLoop(void)
 {
+    ClosePending = 0;
     for (;;) {
+        if (ClosePending && CommandDepth == 0) {
+            ClosePending = 0;
+            PostMessage(MainWindow, WM_CLOSE, 0, 0);
+        }
         WaitMessage();
         MSG msg;
         while (PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -393,6 +402,12 @@ LRESULT MainWndProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         }
         break;
     case WM_CLOSE:
+        // A modal loop of a running command that does not end on the close
+        // passed it on: the model must not go away under the command.
+        if (CommandDepth > 0) {
+            ClosePending = 1;
+            return 0;
+        }
         if (!PrepareClose()) return 0;
         DestroyWindow(hwnd);
         return 0;

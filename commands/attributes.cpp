@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <vector>
 
 namespace {
 
@@ -82,7 +83,43 @@ char* NameCopy(const char* name)
     return name[0] && !IsNone(name) ? strdup(name) : nullptr;
 }
 
-void Apply(HWND dlg)
+bool SameName(const char* a, const char* b)
+{
+    return (!a && !b) || (a && b && std::strcmp(a, b) == 0);
+}
+
+// The attributes one object gets from the dialog.
+struct Attributes {
+    uint8_t color[4];
+    int32_t value;
+    char* names[2];  // texture and bump, heap copies or null
+};
+
+Attributes AttributesFor(const Header* h, int has_shine, int shine, int has_transparency,
+                         int transparency, const char* texture, const char* bump)
+{
+    Attributes a;
+    a.color[0] = KeptColor.red;
+    a.color[1] = KeptColor.green;
+    a.color[2] = KeptColor.blue;
+    a.color[3] = has_shine ? uint8_t(shine) : h->color[3];
+    a.value = has_transparency ? transparency : h->value;
+    a.names[0] = NameCopy(texture);
+    a.names[1] = NameCopy(bump);
+    return a;
+}
+
+bool HasAttributes(const Header* h, const Attributes& a)
+{
+    return std::memcmp(h->color, a.color, sizeof a.color) == 0 && h->value == a.value &&
+           SameName(h->strings[1], a.names[0]) && SameName(h->strings[2], a.names[1]);
+}
+
+// OK: every selected object whose attributes change is replaced by a copy
+// with the new ones, inside the command's undo record, so that Undo brings
+// the old attributes back and Redo the new ones. The oldest goes first, so
+// the copies keep the objects' order.
+int Apply(HWND dlg)
 {
     int shine = 0, transparency = 0;
     const int has_shine = ReadInt(dlg, ID_SHINE, &shine);
@@ -90,21 +127,29 @@ void Apply(HWND dlg)
     char texture[NAME_SIZE], bump[NAME_SIZE];
     GetDlgItemText(dlg, ID_TEXTURE, texture, sizeof texture);
     GetDlgItemText(dlg, ID_BUMP, bump, sizeof bump);
-    for (Header* h = FirstHeader; h; h = h->next) {
-        if (!(h->flags & HEADER_SELECTED))
-            continue;
-        h->color[0] = KeptColor.red;
-        h->color[1] = KeptColor.green;
-        h->color[2] = KeptColor.blue;
-        if (has_shine)
-            h->color[3] = uint8_t(shine);
-        if (has_transparency)
-            h->value = transparency;
-        for (int k : {1, 2}) {
-            std::free(h->strings[k]);
-            h->strings[k] = NameCopy(k == 1 ? texture : bump);
+    std::vector<Header*> selected;
+    for (Header* h = FirstHeader; h; h = h->next)
+        if (h->flags & HEADER_SELECTED)
+            selected.push_back(h);
+    int changed = 0;
+    for (auto it = selected.rbegin(); it != selected.rend(); ++it) {
+        Attributes a = AttributesFor(*it, has_shine, shine, has_transparency, transparency,
+                                     texture, bump);
+        Header* copy = HasAttributes(*it, a) ? nullptr : ReplaceByCopy(*it);
+        if (copy) {
+            std::memcpy(copy->color, a.color, sizeof a.color);
+            copy->value = a.value;
+            for (int k : {0, 1}) {
+                std::free(copy->strings[k + 1]);
+                copy->strings[k + 1] = a.names[k];
+                a.names[k] = nullptr;
+            }
+            changed = 1;
         }
+        std::free(a.names[0]);
+        std::free(a.names[1]);
     }
+    return changed;
 }
 
 void Init(HWND dlg)
@@ -138,7 +183,8 @@ INT_PTR AttributesProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
     case WM_COMMAND:
         switch (LOWORD(wp)) {
         case IDOK:
-            Apply(dlg);
+            if (Apply(dlg))
+                RegenAllViewports();
             EndDialog(dlg, 1);
             return TRUE;
         case IDCANCEL:

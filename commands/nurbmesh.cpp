@@ -725,7 +725,8 @@ int MeshCommand(void)
             if (msg.message == WM_QUIT) {
                 PostQuitMessage(int(msg.wParam));
                 MeshDialogCancel(MeshDialog);
-            } else if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+            } else if ((msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) ||
+                       TakeCloseAsCancel(&msg)) {
                 MeshDialogCancel(MeshDialog);
             } else if (!IsDialogMessage(MeshDialog, &msg)) {
                 TranslateMessage(&msg);

@@ -59,7 +59,7 @@ int CaptureStroke(Stroke* stroke, double spacing, Viewport** out_vp, int* closed
             PostQuitMessage(int(msg.wParam));
             return 0;
         }
-        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+        if ((msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) || TakeCloseAsCancel(&msg)) {
             UpdateDisplay();
             return 0;
         }
@@ -99,7 +99,7 @@ int CaptureStroke(Stroke* stroke, double spacing, Viewport** out_vp, int* closed
             continue;
         }
         if (msg.message == WM_LBUTTONUP && msg.hwnd == window) break;
-        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+        if ((msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) || TakeCloseAsCancel(&msg)) {
             result = 0;
             break;
         }

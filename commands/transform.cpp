@@ -271,7 +271,7 @@ int WaitForDragStart(Viewport* vp, const double* click)
         // Only the mouse and Esc decide; every other message is dropped.
         if (msg.message == WM_LBUTTONUP)
             return 0;
-        if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE)
+        if ((msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) || TakeCloseAsCancel(&msg))
             return 0;
         if (msg.message != WM_MOUSEMOVE || msg.hwnd != vp->hwnd || !(msg.wParam & MK_LBUTTON))
             continue;

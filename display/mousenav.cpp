@@ -276,7 +276,8 @@ int WaitWithTransparentCommands()
             if (msg.message == WM_QUIT) {
                 PostQuitMessage(int(msg.wParam));
                 result = -1;
-            } else if (msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) {
+            } else if ((msg.message == WM_KEYDOWN && msg.wParam == VK_ESCAPE) ||
+                       TakeCloseAsCancel(&msg)) {
                 result = -1;
             } else {
                 TranslateMessage(&msg);

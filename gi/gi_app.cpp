@@ -432,12 +432,19 @@ int GI_GetPointOnObject(const char* prompt, void* object, double* param, char* o
         return r;
     }
     case NK_FACE_ID: {
+        // A cancel stays a cancel (callers that ask again on a miss must
+        // still end on Esc or the end of input), and Enter ends the lists
+        // of points picked on a face.
         GETPOINT gp;
         InitGetPoint(&gp);
         gp.mode = 7;
         gp.object = object;
         gp.prompt = prompt;
-        if (GetPoint(&gp) != GP_POINT) return -1;
+        gp.flags |= GPF_ENTER;
+        const int r = GetPoint(&gp);
+        if (r == GP_CANCEL) return -2;
+        if (r == GP_ENTER) return 1;
+        if (r != GP_POINT) return -1;
         param[0] = gp.face_uv[0];
         param[1] = gp.face_uv[1];
         Copy3(point, gp.point);

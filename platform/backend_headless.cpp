@@ -29,6 +29,7 @@ static uint64_t last_line_time;
 static int eof_stage;
 static int hopeless_waits;  // automation: waits with nothing left to give
 static uint64_t eof_time;
+static uint64_t taken_since_wait;  // messages taken since the last wait
 
 // A person types the next line about a second after the last one; timers
 // due before that still fire, so a command queued behind another runs on
@@ -37,6 +38,11 @@ static const uint64_t typing_delay_ms = 1000;
 // After the end of input: how long the program may keep running before it
 // is asked to quit, and then stopped.
 static const uint64_t close_grace_ms = 10000;
+// After the end of input: how many messages the program may take without
+// ever waiting before it is asked to quit, and then stopped. A loop that
+// takes the close, cancels and asks again never waits, so virtual time
+// would never run out for it.
+static const uint64_t busy_limit = 1000000;
 static const size_t max_line = 1000;
 static const size_t max_pending = 65536;
 
@@ -252,6 +258,22 @@ static void take_line(const std::string& line)
 
 // ---- waiting ----
 
+// After the end of input, a program that did not close when asked: ask it
+// to quit; one that did not quit either is stopped.
+static void give_up_stage(void)
+{
+    taken_since_wait = 0;
+    if (eof_stage == 1) {
+        eof_stage = 2;
+        std::fprintf(stderr, "zelko: the program did not close at the end of input; quitting\n");
+        PostQuitMessage(1);
+        return;
+    }
+    std::fprintf(stderr, "zelko: the program did not quit at the end of input; stopping\n");
+    std::fflush(stdout);
+    std::_Exit(1);
+}
+
 // End of input: close the main window; if the program keeps running, ask
 // it to quit, and finally stop it, so a script never hangs.
 static void end_of_input(void)
@@ -275,15 +297,7 @@ static void end_of_input(void)
         return;
     }
     ZkJumpClock(limit);
-    if (eof_stage == 1) {
-        eof_stage = 2;
-        std::fprintf(stderr, "zelko: the program did not close at the end of input; quitting\n");
-        PostQuitMessage(1);
-        return;
-    }
-    std::fprintf(stderr, "zelko: the program did not quit at the end of input; stopping\n");
-    std::fflush(stdout);
-    std::_Exit(1);
+    give_up_stage();
 }
 
 static void wait_script(void)
@@ -370,8 +384,17 @@ static void wait_terminal(void)
         end_of_input();
 }
 
+void ZkBackendNoteTaken(void)
+{
+    // A program that keeps taking messages after the end of input without
+    // waiting goes through the last stages as one that waits too long.
+    if (eof_stage > 0 && ZkMode() != ZK_MODE_AUTOMATION && ++taken_since_wait > busy_limit)
+        give_up_stage();
+}
+
 void ZkBackendWait(void)
 {
+    taken_since_wait = 0;
     // Real windows wait for their own input; a dialog waiting for its user
     // takes the next answer first.
     if (ZkX11Wait() || ZkDialogWait()) return;
@@ -389,5 +412,6 @@ void ZkResetBackend(void)
     last_line_time = 0;
     eof_stage = 0;
     eof_time = 0;
+    taken_since_wait = 0;
     hopeless_waits = 0;
 }

@@ -285,7 +285,16 @@ static const Timer* due_timer(HWND filter)
     return best;
 }
 
+static bool peek_one_unnoted(MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove);
+
 static bool peek_one(MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove)
+{
+    if (!peek_one_unnoted(out, hwnd, lo, hi, remove)) return false;
+    if (remove) ZkBackendNoteTaken();
+    return true;
+}
+
+static bool peek_one_unnoted(MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove)
 {
     for (auto it = queue.begin(); it != queue.end(); ++it) {
         if (!window_matches(it->m.hwnd, hwnd) || !in_range(it->m.message, lo, hi)) continue;

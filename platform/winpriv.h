@@ -121,6 +121,8 @@ bool ZkNextTimerDue(uint64_t* due);
 void ZkBackendWait(void);
 // A message other than WM_QUIT was taken after waiting.
 void ZkBackendNoteProgress(void);
+// A message was taken off the queue (WM_QUIT included).
+void ZkBackendNoteTaken(void);
 void ZkResetBackend(void);
 // Reads the next line of input for a prompt (message box, popup menu):
 // standard input, or an automation answer of that kind. Returns false at

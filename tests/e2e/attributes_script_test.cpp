@@ -108,6 +108,51 @@ TEST(AttributesScript, NoneAndFieldsThatAreNoNumber)
     EXPECT_FALSE(Scene[1].texture_set);
 }
 
+// The scene's objects into the vector given, newest first.
+void LookInto(void* context)
+{
+    Look(nullptr);
+    *(std::vector<Seen>*)context = Scene;
+}
+
+// OK is one step of the undo list: Undo gives each object its old texture,
+// colour, shine and transparency back, Redo the new ones again.
+TEST(AttributesScript, UndoRestoresTheOldAttributesAndRedoTheNew)
+{
+    std::vector<Seen> after, undone, redone;
+    std::vector<Step> steps = TwoLines;
+    steps.push_back(In(SelectBoth));
+    for (const char* a : {"104 = NONE", "102 = 40", "107 = 9", "OK"})
+        steps.push_back(Dialog(a));
+    steps.push_back(T("Texture"));
+    steps.push_back(In(LookInto, &after));
+    steps.push_back(T("Undo"));
+    steps.push_back(In(LookInto, &undone));
+    steps.push_back(T("Redo"));
+    steps.push_back(In(LookInto, &redone));
+    const std::string out = zktest::PlayScript(steps);
+    EXPECT_EQ(out.find("Nothing to undo"), std::string::npos) << out;
+    ASSERT_EQ(after.size(), 2u) << out;
+    ASSERT_EQ(undone.size(), 2u) << out;
+    ASSERT_EQ(redone.size(), 2u) << out;
+    // The objects keep their order: the newer one first.
+    EXPECT_TRUE(undone[0].texture_set);
+    EXPECT_EQ(undone[0].texture, "old.png");
+    EXPECT_EQ(undone[0].color[0], 200);
+    EXPECT_EQ(undone[0].color[3], 7);
+    EXPECT_EQ(undone[0].value, 3);
+    EXPECT_FALSE(undone[1].texture_set);
+    EXPECT_EQ(undone[1].color[3], 9);
+    EXPECT_EQ(undone[1].value, 5);
+    for (const std::vector<Seen>* v : {&after, &redone})
+        for (const Seen& s : *v) {
+            EXPECT_FALSE(s.texture_set);
+            EXPECT_EQ(s.color[0], 200);
+            EXPECT_EQ(s.color[3], 40);
+            EXPECT_EQ(s.value, 9);
+        }
+}
+
 TEST(AttributesScript, NothingSelectedChangesNothing)
 {
     std::vector<Step> steps = TwoLines;

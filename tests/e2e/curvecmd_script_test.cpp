@@ -513,6 +513,65 @@ TEST(CurveCmdScript, OffsetOnFaceIsParallelAndCutAtTheEdges)
               1e-3);
 }
 
+void PressEscape(void*)
+{
+    ZkAutoKey(VK_ESCAPE, 0);
+}
+
+// The side is asked on the face until a point comes: Esc there ends the
+// command at once, and the next command runs.
+TEST(CurveCmdScript, OffsetOnFaceSidePromptLeavesOnEscape)
+{
+    static const Click OnLine = {{2.0, 1.1, 0}}, InFace = {{3, 0.5, 0}};
+    Curves made;
+    const std::string out = Play({{nullptr, nullptr, nullptr, AddSquareAndSlantedLine},
+                                  {"kmcofoff", &OnLine},
+                                  {nullptr, &InFace},
+                                  {nullptr, nullptr, nullptr, PressEscape},
+                                  {"Line 5,5,0 6,6,0", nullptr, &made}});
+    EXPECT_EQ(Count(out, "Side to offset"), 1u) << out;
+    EXPECT_TRUE(Has(out, "Side to offset: *Cancel*")) << out;
+    EXPECT_TRUE(Has(out, "Command: Line")) << out;
+    EXPECT_EQ(made.size(), 2u) << out;  // the slanted line and the new one
+}
+
+// The script of a user whose input ends at the side question: the program
+// ends the command, then closes without saving.
+TEST(CurveCmdScript, OffsetOnFaceEndsAtTheEndOfInput)
+{
+    zktest::TempDir dir;
+    int rc = -1;
+    const std::string out = zktest::RunProgram(
+        "Plane 0,0,0 4,4,0\nLine 1,1,0 3,1,0\ncofoff\n@click Top 2,1,0\n@click Top 2,1,0\n", dir.path,
+        "", &rc);
+    EXPECT_EQ(rc, 0) << out.substr(0, 2000);
+    EXPECT_EQ(Count(out, "Side to offset"), 1u) << out.substr(0, 2000);
+    const size_t cancel = out.find("*Cancel*"), save = out.find("Save current changes?");
+    ASSERT_NE(cancel, std::string::npos) << out;
+    ASSERT_NE(save, std::string::npos) << out;
+    EXPECT_LT(cancel, save) << out;  // the command ended before the model closed
+}
+
+// "cof" takes points on the face until Enter, then the end direction.
+TEST(CurveCmdScript, CurveOnFaceEndsItsPointsWithEnter)
+{
+    static const Click InFace = {{3, 0.5, 0}}, From = {{0.5, 0.5, 0}}, P1 = {{2, 1, 0}},
+                       P2 = {{3, 1.5, 0}};
+    Curves made;
+    const std::string out = Play({{nullptr, nullptr, nullptr, AddSquareAndSlantedLine},
+                                  {"kmcof", &InFace},
+                                  {nullptr, &From},
+                                  {"1.5,0.5,0", &P1},
+                                  {nullptr, &P2},
+                                  {""},
+                                  {"2,1.5,0", nullptr, &made}});
+    EXPECT_FALSE(Has(out, "*Cancel*")) << out;
+    ASSERT_EQ(made.size(), 2u) << out;  // the new curve and the slanted line
+    // The ends are the clicked points, to the pixel.
+    const double A[3] = {0.5, 0.5, 0}, B[3] = {3, 1.5, 0};
+    ExpectEnds(made[0], A, B, 0.05);
+}
+
 // Two unit squares seen from above: at z = 0 over [0, 1] x [0, 1] and at
 // z = 1 over [2, 3] x [0, 1].
 void AddTwoSquares(void*)

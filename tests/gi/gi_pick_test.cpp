@@ -87,8 +87,9 @@ TEST_F(GiPoints, PointOnObjectReducesContainers)
     EXPECT_STREQ(ZkAutoMessageBoxCaption(boxes), "GI_GetPointOnObject()");
 
     NK_SHELL* one = nk_faces_to_sh(SquareFace());
-    EXPECT_EQ(Run({"!"}, [&] { return GI_PickPointOnObject("Point on face", one, uv, P); }), -1);
-    EXPECT_EQ(out, "Point on face: ");  // asked on the face, then cancelled
+    EXPECT_EQ(Run({"!"}, [&] { return GI_PickPointOnObject("Point on face", one, uv, P); }), -2);
+    EXPECT_EQ(out, "Point on face: ");  // asked on the face, then cancelled: a cancel
+    EXPECT_EQ(Run({""}, [&] { return GI_PickPointOnObject("Point on face", one, uv, P); }), 1);
     EXPECT_EQ(ZkAutoMessageBoxCount(), boxes + 1);
     EXPECT_EQ(GI_PickPointOnObject("Point", nullptr, uv, P), -1);
     EXPECT_EQ(GI_GetPointOnObject("Point", one, nullptr, nullptr, nullptr), -1);

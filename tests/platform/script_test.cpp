@@ -25,6 +25,7 @@ namespace {
 
 std::string typed;
 bool refuse_close;
+bool busy_close;  // the close meets a loop that cancels and asks again
 
 void Echo(const std::string& s) { ZkConsoleEcho(s.data(), s.size()); }
 
@@ -50,6 +51,14 @@ LRESULT ScriptProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     case WM_CLOSE:
         Echo("close\n");
         if (refuse_close) return 0;
+        // A command's loop that takes the close as a cancel, posts it again
+        // for later and asks again at once, never waiting.
+        while (busy_close) {
+            MSG m;
+            if (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE) && m.message == WM_QUIT)
+                PostQuitMessage((int)m.wParam);
+            PostMessage(h, WM_CLOSE, 0, 0);
+        }
         DestroyWindow(h);
         return 0;
     case WM_DESTROY:
@@ -86,7 +95,7 @@ int RunMain()
 }
 
 // Runs RunMain in a child with input on standard input; returns its output.
-std::string RunScript(const std::string& input, bool refuse, int* code)
+std::string RunScript(const std::string& input, bool refuse, int* code, bool busy = false)
 {
     zktest::TempDir dir;
     std::string in = dir.path + "/in.txt", out = dir.path + "/out.txt";
@@ -102,6 +111,7 @@ std::string RunScript(const std::string& input, bool refuse, int* code)
         ZkAutoReset();
         ZkStartHeadless();
         refuse_close = refuse;
+        busy_close = busy;
         int rc = RunMain();
         std::fflush(stdout);
         _exit(rc);
@@ -171,6 +181,14 @@ TEST(HeadlessScript, AProgramThatWillNotCloseIsStoppedNotHung)
     // Asked to close, then to quit once virtual time has run on.
     EXPECT_NE(out.find("close\n"), std::string::npos);
     EXPECT_NE(out.find("quit 1"), std::string::npos) << out;
+    EXPECT_EQ(code, 1);
+}
+
+TEST(HeadlessScript, AProgramBusyAfterTheEndOfInputIsStoppedNotHung)
+{
+    int code = -1;
+    std::string out = RunScript("x\n", false, &code, true);
+    EXPECT_NE(out.find("close\n"), std::string::npos) << out;
     EXPECT_EQ(code, 1);
 }
 

@@ -54,8 +54,9 @@ std::string RunProgram(const std::string& input, const std::string& cwd,
         std::ofstream f(in_path, std::ios::binary);
         f << input;
     }
-    std::string cmd = "cd '" + cwd + "' && ZELKO_HEADLESS=1 ZELKO_PROGRAM_DIR='" + cwd + "' '" +
-                      ProgramPath() + "' " + args + " < '" + in_path + "' > '" + out_path + "' 2>&1";
+    // A program that never ends fails its test within two minutes.
+    std::string cmd = "cd '" + cwd + "' && ZELKO_HEADLESS=1 ZELKO_PROGRAM_DIR='" + cwd +
+                      "' timeout -k 5 120 '" + ProgramPath() + "' " + args + " < '" + in_path + "' > '" + out_path + "' 2>&1";
     int rc = std::system(cmd.c_str());
     if (exit_code) *exit_code = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
     return ReadFile(out_path);

@@ -1,0 +1,229 @@
+// Every registered command, started on a scene with one object of each
+// kind, must leave its prompts: each prompt that asks for a pick is answered
+// with a click on the scene's objects, then Escape is pressed or the input
+// ends (as a script's end closes the main window). The command must be back
+// at "Command: " within a few more waits after Escape, and after the end of
+// input it must not wait for anything: the program closes and exits. Each
+// command runs in a forked copy of the program, so one that loops fails by
+// its time limit without stopping the others.
+#include "app/app.h"
+#include "platform/automation.h"
+#include "platform/system.h"
+#include "platform/win.h"
+#include "support/forkeach.h"
+#include "support/support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace every_prompt_test {
+
+namespace {
+
+// Where the objects of zktest::kEveryKindScene show in Top: the line, the plane's edge, the box's edge,
+// the circle, the point, the mesh's edge and the spotlight.
+const double kTargets[][3] = {{2, 0.5, 0}, {2, 0, 0},   {7.5, 0, 0}, {6, -3.5, 0},
+                              {-4, 4, 0},  {-4, -6, 0}, {0, -6, 0}};
+const int kTargetCount = int(sizeof kTargets / sizeof kTargets[0]);
+
+const int kMostClicks = 12;          // clicks in all, over every pick prompt
+const int kMostWaitsAfterEnd = 3;    // Escapes a command may take to leave
+const int kTimeLimitMs = 20000;      // per command; far above the usual tens of ms
+
+enum Ending { kEscape, kEndOfInput };
+
+// The child's person at the keyboard: runs at every wait of the program.
+struct Agent {
+    Ending ending = kEscape;
+    bool picks = false;  // answer the pick prompts first
+    int target = 0;      // the next object to click at this prompt
+    int clicks = 0;
+    int chosen = 0;      // choice dialogs answered
+    int ends = 0;        // Escapes sent, or waits after the end of input
+    bool returned = false;
+    std::string log;
+    std::string failure;
+};
+
+Agent g_agent;
+
+void Fail(const std::string& what)
+{
+    if (g_agent.failure.empty()) g_agent.failure = what;
+}
+
+void AgentStep(void*);
+
+void Again()
+{
+    ZkAutoQueueStep(AgentStep, nullptr);
+}
+
+// Back at "Command: ": the program is closed without a question.
+void Close()
+{
+    DocumentModified = 0;
+    PostMessage(MainWindow, WM_CLOSE, 0, 0);
+}
+
+void AgentStep(void*)
+{
+    Agent* a = &g_agent;
+    const std::string out = ZkAutoTakeConsoleOutput();
+    a->log += out;
+    if (CommandDepth == 0) {
+        if (a->returned) {
+            // The close was refused: stop the program.
+            PostQuitMessage(0);
+            return;
+        }
+        a->returned = true;
+        Close();
+        Again();
+        return;
+    }
+    if (a->ends > kMostWaitsAfterEnd) {
+        Fail(a->ending == kEscape ? "still asking after Escape"
+                                  : "still waiting for input after the end of input");
+        PostQuitMessage(1);
+        if (a->ends > kMostWaitsAfterEnd + 3) zktest::EndForkedCase(a->failure + "; the program does not quit");
+        a->ends++;
+        Again();
+        return;
+    }
+    HWND active = GetActiveWindow();
+    const bool dialog = active && active != MainWindow;
+    if (dialog && a->picks && a->ends == 0 && a->chosen < 4) {
+        char title[100] = "";
+        GetWindowText(active, title, sizeof title);
+        if (std::strcmp(title, "Choose between multiple objects") == 0) {
+            // Several objects under the click: the first one is the pick.
+            a->chosen++;
+            ZkAutoAnswer("dialog", "OK");
+            Again();
+            return;
+        }
+    }
+    if (dialog) {
+        if (a->ending == kEscape) {
+            HWND f = GetFocus();
+            if (!f || (f != active && !IsChild(active, f))) SetFocus(active);
+            ZkAutoKey(VK_ESCAPE, 0);
+        } else {
+            // A dialog without an answer at the end of a script is cancelled.
+            PostMessage(active, WM_COMMAND, MAKEWPARAM(IDCANCEL, 0), (LPARAM)GetDlgItem(active, IDCANCEL));
+        }
+        a->ends++;
+        Again();
+        return;
+    }
+    if (!out.empty()) a->target = 0;  // a new prompt: its picks start again
+    // No point input is running: an object pick or a typed value waits.
+    if (a->picks && a->ends == 0 && InputDepth == 0 && a->target < kTargetCount &&
+        a->clicks < kMostClicks) {
+        zktest::ClickInViewport("Top", kTargets[a->target++]);
+        a->clicks++;
+        Again();
+        return;
+    }
+    if (a->ending == kEscape)
+        ZkAutoKey(VK_ESCAPE, 0);
+    else if (a->ends == 0)
+        PostMessage(MainWindow, WM_CLOSE, 0, 0);  // what the end of a script does
+    a->ends++;
+    Again();
+}
+
+// The main window's own procedure, and a watch in front of it: a close that
+// reaches the window while a command runs would close the model under it.
+WNDPROC g_main_proc = nullptr;
+
+LRESULT WatchMainWindow(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
+{
+    if (msg == WM_CLOSE && CommandDepth > 0) Fail("the main window was closed while the command ran");
+    return CallWindowProc(g_main_proc, hwnd, msg, wp, lp);
+}
+
+// Message boxes and dialogs without an answer take their default; only a
+// wait the agent cannot answer is a fault.
+void OnAutomationFault(const char* what)
+{
+    if (std::strstr(what, "waits for input")) Fail(what);
+}
+
+struct Shard {
+    Ending ending;
+    bool picks;
+    int index, count;
+    std::vector<std::string> failures;
+    int tried = 0;
+};
+
+void ForkStep(void* context)
+{
+    Shard* s = (Shard*)context;
+    std::vector<std::string> names;
+    int i = 0;
+    for (CommandRecord* c = CommandList; c; c = c->older, i++)
+        if (i % s->count == s->index && std::strcmp(c->name, "Exit") != 0) names.push_back(c->name);
+    s->tried = (int)names.size();
+    ZkAutoTakeConsoleOutput();
+    const int mine = zktest::ForkEachCase(names, kTimeLimitMs, &s->failures);
+    if (mine >= 0) {
+        g_agent = Agent{};
+        g_agent.ending = s->ending;
+        g_agent.picks = s->picks;
+        ZkAutoSetFailureHook(OnAutomationFault);
+        g_main_proc = (WNDPROC)SetWindowLongPtr(MainWindow, GWLP_WNDPROC, (LONG_PTR)WatchMainWindow);
+        DocumentModified = 0;
+        ZkAutoTypeLine(names[(size_t)mine].c_str());
+        Again();
+        return;
+    }
+    Close();
+}
+
+std::string Tail(const std::string& text)
+{
+    return text.size() > 400 ? "..." + text.substr(text.size() - 400) : text;
+}
+
+void RunShard(Ending ending, bool picks, int index)
+{
+    Shard s{ending, picks, index, 4, {}, 0};
+    const int rc = zktest::PlayThenFork(zktest::kEveryKindScene, ForkStep, &s);
+    if (zktest::InForkedCase()) {
+        std::string v = g_agent.failure;
+        if (v.empty() && !g_agent.returned && ending == kEscape) v = "did not return to the command prompt";
+        if (!v.empty()) v += "; it printed: " + Tail(g_agent.log + ZkAutoTakeConsoleOutput());
+        zktest::EndForkedCase(v);
+    }
+    EXPECT_EQ(rc, 0);
+    EXPECT_GT(s.tried, 80);
+    for (const std::string& f : s.failures) ADD_FAILURE() << f;
+}
+
+}  // namespace
+
+// One suite per part, so that each stays short also under the sanitizers.
+TEST(EscapeAtFirstPrompt0, EveryCommandLeaves) { RunShard(kEscape, false, 0); }
+TEST(EscapeAtFirstPrompt1, EveryCommandLeaves) { RunShard(kEscape, false, 1); }
+TEST(EscapeAtFirstPrompt2, EveryCommandLeaves) { RunShard(kEscape, false, 2); }
+TEST(EscapeAtFirstPrompt3, EveryCommandLeaves) { RunShard(kEscape, false, 3); }
+TEST(EscapeAfterPicks0, EveryCommandLeaves) { RunShard(kEscape, true, 0); }
+TEST(EscapeAfterPicks1, EveryCommandLeaves) { RunShard(kEscape, true, 1); }
+TEST(EscapeAfterPicks2, EveryCommandLeaves) { RunShard(kEscape, true, 2); }
+TEST(EscapeAfterPicks3, EveryCommandLeaves) { RunShard(kEscape, true, 3); }
+TEST(EndOfInputAtFirstPrompt0, EveryCommandEnds) { RunShard(kEndOfInput, false, 0); }
+TEST(EndOfInputAtFirstPrompt1, EveryCommandEnds) { RunShard(kEndOfInput, false, 1); }
+TEST(EndOfInputAtFirstPrompt2, EveryCommandEnds) { RunShard(kEndOfInput, false, 2); }
+TEST(EndOfInputAtFirstPrompt3, EveryCommandEnds) { RunShard(kEndOfInput, false, 3); }
+TEST(EndOfInputAfterPicks0, EveryCommandEnds) { RunShard(kEndOfInput, true, 0); }
+TEST(EndOfInputAfterPicks1, EveryCommandEnds) { RunShard(kEndOfInput, true, 1); }
+TEST(EndOfInputAfterPicks2, EveryCommandEnds) { RunShard(kEndOfInput, true, 2); }
+TEST(EndOfInputAfterPicks3, EveryCommandEnds) { RunShard(kEndOfInput, true, 3); }
+
+}  // namespace every_prompt_test

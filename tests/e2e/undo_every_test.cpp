@@ -1,0 +1,367 @@
+// Undo and Redo after every kind of command that changes the model: on a
+// small scene each command runs with typical input, then "Undo" must give
+// back exactly the scene before it and "Redo" exactly the scene after it,
+// object by object (class, layer, colour, value, names, user strings and
+// the class's own chunk bytes; the order of the objects is free). Each
+// command runs in a forked copy of the program that built the scene.
+#include "app/app.h"
+#include "platform/automation.h"
+#include "platform/system.h"
+#include "platform/win.h"
+#include "support/forkeach.h"
+#include "support/support.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace undo_every_test {
+
+namespace {
+
+// One object of each kind (zktest::kEveryKindScene) and two crossing lines
+// beside them.
+std::vector<const char*> Scene()
+{
+    std::vector<const char*> lines = zktest::kEveryKindScene;
+    lines.push_back("Line -6,1,0 -2,1,0");
+    lines.push_back("Line -3,0,0 -3,3,0");
+    return lines;
+}
+
+// One case: the command's input, items separated by ';': "@x,y,z" a click
+// at a world point in Top, "=text" the answer of the next dialog, "?text"
+// the answer of the next message box, anything else a typed line. Items
+// before a '|' prepare the scene and are not undone.
+struct Case {
+    const char* name;
+    const char* input;
+};
+
+// Transforms of the selection: each replaces or copies objects.
+const Case kTransforms[] = {
+    {"Move", "Move;@-5,1,0;;0,0,0;1,1,0"},
+    {"Move several kinds", "Move;@-4,4,0;@0,-6,0;@-4,-6,0;@7.5,0,0;;0,0,0;0,10,0"},
+    {"Copy", "Copy;@-4,4,0;@0,-6,0;@-4,-6,0;;0,0,0;0,10,0;"},
+    {"Rotate", "Rotate;@-5,1,0;;0,0,0;30"},
+    {"Scale", "Scale;@-5,1,0;;0,0,0;2"},
+    {"Mirror", "Mirror;@-5,1,0;;0,0,0;0,1,0"},
+    {"Rotate3D", "Rotate3D;@-5,1,0;;0,0,0;0,0,1;30"},
+    {"Align", "Align;@-5,1,0;;0,0,0;1,0,0;5,5,0;6,6,0"},
+    {"Array", "Array;@-5,1,0;;2;2;1;0,0,0;1,1,0"},
+    {"ArrayPolar", "ArrayPolar;@-5,1,0;;0,0,0;3;360"},
+    {"ArrayCurve", "ArrayCurve;@-4,4,0;;@-5,1,0;3"},
+    {"Bend", "Bend;@-5,1,0;;-6,1,0;-2,1,0;-2,2,0"},
+    {"Taper", "Taper;@-5,1,0;;-6,0,0;-2,0,0;1;2"},
+    {"Twist", "Twist;@6,-3.5,0;;0,-5,0;10,-5,0;45"},
+    {"Shear", "Shear;@-5,1,0;;-6,1,0;-2,1,0;-2,2,0"},
+    {"Stretch", "Stretch;@-5,1,0;;-6,1,0;-2,1,0;-2,2,0"},
+    {"Delete", "Delete;@-5,1,0;"},
+    {"Delete several kinds", "Delete;@-4,4,0;@0,-6,0;@-4,-6,0;@7.5,0,0;"},
+    {"DeleteAll", "DeleteAll"},
+};
+
+// Commands that add curves, points, lights and annotations.
+const Case kCurves[] = {
+    {"Point", "Point 5,5,0"},
+    {"Spotlight", "Spotlight 0,8,0 1 0,8,5"},
+    {"AnnotateDot", "AnnotateDot;hello;5,5,0"},
+    {"AnnotateArrow", "AnnotateArrow;5,5,0;6,6,0"},
+    {"AnnotateArrowhead", "AnnotateArrowhead;@-5,1,0"},
+    {"Line", "Line 0,6,0 3,6,0"},
+    {"Lines", "Lines;0,6,0;1,7,0;2,6,0;"},
+    {"Polyline", "Polyline;0,6,0;1,7,0;2,6,0;"},
+    {"Pline", "Pline;0,6,0;1,7,0;2,6,0;"},
+    {"Curve", "Curve;0,6,0;1,7,0;2,6,0;3,7,0;"},
+    {"InterpCrv", "InterpCrv;0,6,0;1,7,0;2,6,0;3,7,0;"},
+    {"Circle", "Circle 0,8,0 1"},
+    {"2Circle", "2Circle 0,6,0 2,6,0"},
+    {"3Circle", "3Circle 0,6,0 1,7,0 2,6,0"},
+    {"Arc", "Arc 0,8,0 1,8,0 0,9,0"},
+    {"3Arc", "3Arc 0,6,0 1,7,0 2,6,0"},
+    {"DirArc", "DirArc 0,6,0 0,7,0 2,6,0"},
+    {"Ellipse", "Ellipse 0,8,0 2,8,0 1"},
+    {"Rectangle", "Rectangle 0,6,0 2,7,0"},
+    {"3Rectangle", "3Rectangle 0,6,0 2,6,0 2,8,0"},
+    {"Polygon", "Polygon;5;0,8,0;1,8,0"},
+    {"PolygonEdge", "PolygonEdge;5;0,6,0;1,6,0"},
+    {"Conic", "Conic 0,6,0 1,7,0 2,6,0 0.5"},
+    {"Helix", "Helix;2;0,8,0;1;0,8,3"},
+    {"Spiral", "Spiral;2;0,8,0;1;0.5;0,8,3"},
+    {"Bisector", "Bisector 0,6,0 1,6,0 0,7,0 1"},
+    {"CLine", "CLine;@-5,1,0;-1,3,0"},
+    {"CArc", "CArc;@-5,1,0;-1,3,0;90"},
+    {"Offset", "Offset;1;@-5,1,0;-4,3,0;"},
+    {"IntersectCrv", "IntersectCrv;@-5,1,0;@-3,2.5,0"},
+    {"Normal", "Normal;@2,0,0;@2,0,0;1"},
+};
+
+// Commands that add surfaces, solids and meshes.
+const Case kSurfaces[] = {
+    {"Plane", "Plane 0,6,0 2,8,0"},
+    {"3plane", "3plane 0,6,0 2,6,0 2,8,0"},
+    {"box", "box 0,6,0 2,8,0 1"},
+    {"3box", "3box 0,6,0 2,6,0 2,8,0 1"},
+    {"Sphere", "Sphere 0,8,0 1"},
+    {"2Sphere", "2Sphere 0,8,0 2,8,0"},
+    {"3Sphere", "3Sphere 0,6,0 1,7,0 2,6,0"},
+    {"PolarSphere", "PolarSphere 0,8,0 1"},
+    {"cylinder", "cylinder 0,8,0 1 0,8,2"},
+    {"cone", "cone 0,8,0 1 0,8,2"},
+    {"tcone", "tcone 0,8,0 1 0.5 0,8,2"},
+    {"Tube", "Tube 0,8,0 1 0.5 0,8,2"},
+    {"Torus", "Torus 0,8,0 2 0.5"},
+    {"Extrude", "Extrude;@-5,1,0;0,0,0;2"},
+    {"ExtrudeCrvToPt", "ExtrudeCrvToPt;@-5,1,0;-4,1,3"},
+    {"Pipe", "Pipe;@-5,1,0;0.2;0.2"},
+    {"SrfSum", "SrfSum;@-5,1,0;@-3,2.5,0"},
+    {"MeshPlane", "MeshPlane 0,6,0 2,8,0"},
+    {"MeshBox", "MeshBox 0,6,0 2,8,0 1"},
+    {"MeshSphere", "MeshSphere 0,8,0 1"},
+    {"MeshCylinder", "MeshCylinder 0,8,0 1 0,8,2"},
+    {"MeshCone", "MeshCone 0,8,0 1 0,8,2"},
+    {"rev (solid layer)", "kmrev;@-5,1,0;0,0,0;0,1,0;0;360"},
+    {"xtrdc (solid layer)", "kmxtrdc;@6,-3.5,0;1"},
+};
+
+// Edits of existing objects: each replaces what it changes.
+const Case kEdits[] = {
+    {"Trim", "Trim;@-3,2.5,0;;@-5,1,0;"},
+    {"Split", "Split;@-5,1,0;@-3,2.5,0;"},
+    {"Fillet", "Fillet;@-5,1,0;@-3,2.5,0"},
+    {"Chamfer", "Chamfer;@-5,1,0;@-3,2.5,0"},
+    {"CurveBlend", "CurveBlend;@-2.1,1,0;@-3,2.9,0"},
+    {"InsertKnot", "InsertKnot;@-5,1,0;@-4,1,0"},
+    {"InsertKnotSrf", "InsertKnotSrf;@2,0,0;@2,0,0"},
+    {"CurveSeam", "CurveSeam;@6,-3.5,0;@6,-6.5,0"},
+    {"Dir", "Dir;@-5,1,0;Flip;"},
+    {"EndBulge", "EndBulge;@-5,1,0;"},
+    {"flip (solid layer)", "kmflip;@2,0,0"},
+    {"explode (solid layer)", "kmexplode;@7.5,0,0"},
+};
+
+// Attributes of objects.
+const Case kAttributes[] = {
+    {"Texture of a point", "SelPoint|=104 = old.png;=OK;Texture"},
+    {"Texture cleared", "SelPoint;=104 = old.png;=OK;Texture|=104 = NONE;=OK;Texture"},
+    {"Texture of curves and a light", "SelCurve;SelLight|=102 = 20;=107 = 5;=OK;Texture"},
+    {"SetHotspot", "SelLight|SetHotspot;0.25"},
+};
+
+// Commands that change the model outside the undo list, as their design
+// says, and why.
+struct Outside {
+    const char* name;
+    const char* reason;
+};
+const Outside kOutsideUndo[] = {
+    {"ChangeLayer", "moves objects to another layer in place; layers are not undone"},
+    {"Hide", "moves objects to the layer Hidden in place, remembering the old one"},
+    {"Show", "moves hidden objects back in place"},
+    {"Freeze", "moves objects to the layer Frozen in place"},
+    {"Thaw", "moves frozen objects back in place"},
+    {"HideAll", "changes the layers' visibility, not objects"},
+    {"ShowAll", "changes the layers' visibility, not objects"},
+    {"FreezeAll", "changes the layers' state, not objects"},
+    {"ThawAll", "changes the layers' state, not objects"},
+    {"Layer", "the layer dialog; deleting a layer with its objects cannot be undone"},
+    {"New", "starts a new document: the undo lists are cleared"},
+    {"Open", "replaces the document: the undo lists are cleared"},
+    {"HidePoints", "hides mesh points from view, the mesh is unchanged"},
+    {"RestorePoints", "shows hidden mesh points again"},
+};
+
+// ---- snapshots ----------------------------------------------------------------------
+
+typedef std::vector<std::string> Snapshot;  // one line per object, sorted
+
+std::string Hex(const void* data, int size)
+{
+    std::string s;
+    char two[3];
+    for (int i = 0; i < size; i++) {
+        std::snprintf(two, sizeof two, "%02x", ((const unsigned char*)data)[i]);
+        s += two;
+    }
+    return s;
+}
+
+std::string Describe(Header* h)
+{
+    ClassRecord* c = h->class_index >= 0 && h->class_index < ClassCount ? &ClassTable[h->class_index]
+                                                                        : nullptr;
+    std::string s = std::string(c && c->name ? c->name : "?") + " layer " + std::to_string(h->layer) +
+                    " colour " + Hex(h->color, 4) + " value " + std::to_string(h->value);
+    for (int i = 0; i < 3; i++) s += std::string(" name") + std::to_string(i) + " " + (h->strings[i] ? h->strings[i] : "-");
+    for (UserString* u = h->user_strings; u; u = u->next)
+        s += std::string(" user ") + (u->name ? u->name : "") + " " + Hex(u->data, u->data ? u->size : 0);
+    void* chunk = nullptr;
+    int size = 0;
+    if (c && c->write_chunk && c->write_chunk(h, &chunk, &size) && chunk && size > 0)
+        s += " chunk " + Hex(chunk, size);
+    std::free(chunk);
+    return s;
+}
+
+Snapshot Take()
+{
+    Snapshot s;
+    for (Header* h = FirstHeader; h; h = h->next) s.push_back(Describe(h));
+    std::sort(s.begin(), s.end());
+    return s;
+}
+
+std::string Difference(const Snapshot& want, const Snapshot& got)
+{
+    std::string s;
+    for (const std::string& x : want)
+        if (!std::binary_search(got.begin(), got.end(), x)) s += "\n  missing: " + x.substr(0, 120);
+    for (const std::string& x : got)
+        if (!std::binary_search(want.begin(), want.end(), x)) s += "\n  extra:   " + x.substr(0, 120);
+    return s;
+}
+
+// ---- the child's run ----------------------------------------------------------------
+
+Snapshot g_snaps[4];  // before, after, undone, redone
+int g_taken = 0;
+std::string g_failure;
+std::vector<std::vector<double>> g_clicks;
+
+void SnapStep(void*)
+{
+    if (CommandDepth != 0 && g_failure.empty())
+        g_failure = "the command still waits for input (snapshot " + std::to_string(g_taken) + ")";
+    if (g_taken < 4) g_snaps[g_taken++] = Take();
+}
+
+void ClickStep(void* point)
+{
+    zktest::ClickInViewport("Top", (const double*)point);
+}
+
+void CloseStep(void*)
+{
+    DocumentModified = 0;
+    PostMessage(MainWindow, WM_CLOSE, 0, 0);
+}
+
+void QueueItems(const std::string& items)
+{
+    size_t at = 0;
+    while (at < items.size()) {
+        size_t end = items.find(';', at);
+        if (end == std::string::npos) end = items.size();
+        const std::string item = items.substr(at, end - at);
+        at = end + 1;
+        if (!item.empty() && item[0] == '@') {
+            std::vector<double> p(3, 0.0);
+            std::sscanf(item.c_str() + 1, "%lf,%lf,%lf", &p[0], &p[1], &p[2]);
+            g_clicks.push_back(p);
+            ZkAutoQueueStep(ClickStep, g_clicks.back().data());
+        } else if (!item.empty() && item[0] == '=') {
+            ZkAutoAnswer("dialog", item.c_str() + 1);
+        } else if (!item.empty() && item[0] == '?') {
+            ZkAutoAnswer("messagebox", item.c_str() + 1);
+        } else {
+            ZkAutoTypeLine(item.c_str());
+        }
+    }
+    if (!items.empty() && items.back() == ';') ZkAutoTypeLine("");
+}
+
+void IgnoreFault(const char*) {}
+
+struct Group {
+    const Case* cases;
+    int count;
+    std::vector<std::string> failures;
+};
+
+void ForkStep(void* context)
+{
+    Group* g = (Group*)context;
+    std::vector<std::string> names;
+    for (int i = 0; i < g->count; i++) names.push_back(g->cases[i].name);
+    const int mine = zktest::ForkEachCase(names, 20000, &g->failures);
+    if (mine < 0) {
+        CloseStep(nullptr);
+        return;
+    }
+    ZkAutoSetFailureHook(IgnoreFault);
+    g_clicks.reserve(64);  // the queued clicks point into it
+    std::string input = g->cases[mine].input;
+    const size_t bar = input.find('|');
+    if (bar != std::string::npos) {
+        QueueItems(input.substr(0, bar));
+        input = input.substr(bar + 1);
+    }
+    ZkAutoQueueStep(SnapStep, nullptr);
+    QueueItems(input);
+    ZkAutoQueueStep(SnapStep, nullptr);
+    ZkAutoTypeLine("Undo");
+    ZkAutoQueueStep(SnapStep, nullptr);
+    ZkAutoTypeLine("Redo");
+    ZkAutoQueueStep(SnapStep, nullptr);
+    ZkAutoQueueStep(CloseStep, nullptr);
+}
+
+void RunGroup(const Case* cases, int count)
+{
+    Group g{cases, count, {}};
+    const int rc = zktest::PlayThenFork(Scene(), ForkStep, &g);
+    if (zktest::InForkedCase()) {
+        std::string v = g_failure;
+        if (v.empty() && g_taken != 4) v = "the program ended early";
+        if (v.empty() && g_snaps[1] == g_snaps[0]) v = "the command changed nothing (its input is not typical?)";
+        if (v.empty() && g_snaps[2] != g_snaps[0]) v = "Undo did not restore the scene:" + Difference(g_snaps[0], g_snaps[2]);
+        if (v.empty() && g_snaps[3] != g_snaps[1]) v = "Redo did not repeat the command:" + Difference(g_snaps[1], g_snaps[3]);
+        zktest::EndForkedCase(v);
+    }
+    EXPECT_EQ(rc, 0);
+    for (const std::string& f : g.failures) ADD_FAILURE() << f;
+}
+
+template <size_t N>
+void RunGroup(const Case (&cases)[N])
+{
+    RunGroup(cases, (int)N);
+}
+
+void ReadRegistry(void* names)
+{
+    for (CommandRecord* c = CommandList; c; c = c->older) ((std::vector<std::string>*)names)->push_back(c->name);
+    DocumentModified = 0;
+}
+
+}  // namespace
+
+TEST(UndoEveryTransform, UndoRestoresAndRedoRepeats) { RunGroup(kTransforms); }
+TEST(UndoEveryCurve, UndoRestoresAndRedoRepeats) { RunGroup(kCurves); }
+TEST(UndoEverySurface, UndoRestoresAndRedoRepeats) { RunGroup(kSurfaces); }
+TEST(UndoEveryEdit, UndoRestoresAndRedoRepeats) { RunGroup(kEdits); }
+TEST(UndoEveryAttribute, UndoRestoresAndRedoRepeats) { RunGroup(kAttributes); }
+
+// The commands left outside undo are real commands (the list stays honest).
+TEST(UndoEveryAttribute, CommandsOutsideUndoAreRegistered)
+{
+    zktest::TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    std::vector<std::string> names;
+    ZkAutoQueueStep(ReadRegistry, &names);
+    ZkAutoTypeLine("Exit");
+    EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+    ZkSetProgramFolder(nullptr);
+    for (const Outside& o : kOutsideUndo) {
+        EXPECT_NE(std::find(names.begin(), names.end(), o.name), names.end()) << o.name;
+        EXPECT_GT(std::strlen(o.reason), 0u);
+    }
+}
+
+}  // namespace undo_every_test
