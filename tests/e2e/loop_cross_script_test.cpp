@@ -3,6 +3,7 @@
 // hole that crosses the outer circle or an earlier hole, typed into the
 // program with clicks in the Top viewport.
 #include "app/app.h"
+#include "display/regen.h"
 #include "gi/gi.h"
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
