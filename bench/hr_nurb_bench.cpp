@@ -1,6 +1,7 @@
 // Speed of curve evaluation: a 20-span clamped cubic, point only and with
 // two derivatives, with and without the span hint; the rational quadratic
-// circle of 4 spans; the arc length of the cubic.
+// circle of 4 spans; the arc length of the cubic; the parameters at
+// 100,001 evenly spaced fractions of the length of the cubic and the circle.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -102,6 +103,31 @@ void BM_LengthNurb(benchmark::State& state)
     ZkIrCount(state, 1);
 }
 
+// The parameters at the arc-length fractions i / 100000 of the cubic
+// (state.range(0) = 0) or the rational circle (1), to the relative
+// tolerance 10^-state.range(1).
+void BM_ArcLengthPoints(benchmark::State& state)
+{
+    Curve cubic;
+    Circle circle;
+    const HR_Nurb* nurb = state.range(0) == 0 ? &cubic.nurb : &circle.nurb;
+    const double t1 = state.range(0) == 0 ? 20.0 : 4.0;
+    const int count = 100001;
+    const double tolerance = std::pow(10.0, -double(state.range(1)));
+    std::vector<double> s(count), t(count);
+    for (int i = 0; i < count; i++)
+        s[i] = double(i) / (count - 1);
+    double length = 0.0;
+    int rc = 0;
+    for (auto _ : state) {
+        rc = HR_ArcLengthPointsOnNurb(nurb, 0.0, t1, count, s.data(), tolerance, t.data(),
+                                      &length);
+        benchmark::DoNotOptimize(t.data());
+    }
+    state.counters["approximated"] = rc;
+    state.SetItemsProcessed(state.iterations() * count);
+}
+
 void BM_EvNurbPoint(benchmark::State& s) { Run(s, 0, false); }
 void BM_EvNurbPointHint(benchmark::State& s) { Run(s, 0, true); }
 void BM_EvNurb2Der(benchmark::State& s) { Run(s, 2, false); }
@@ -115,3 +141,8 @@ BENCHMARK(BM_EvNurb2Der);
 BENCHMARK(BM_EvNurb2DerHint);
 BENCHMARK(BM_EvNurbCirclePointHint);
 BENCHMARK(BM_LengthNurb);
+BENCHMARK(BM_ArcLengthPoints)
+    ->Args({0, 9})
+    ->Args({0, 6})
+    ->Args({1, 9})
+    ->Unit(benchmark::kMillisecond);
