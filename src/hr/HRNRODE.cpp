@@ -48,7 +48,9 @@ struct OdeStepHook {
     void* user;
 };
 
-// HR_NRodeint, telling HOOK (may be null) of each accepted step.
+// HR_NRodeint, telling HOOK of each accepted step when WITH_HOOK (compiled
+// apart so that the plain integration pays nothing for it).
+template <bool WITH_HOOK>
 static int OdeIntegrate(int n, double* Y, double t0, double t1, double fractional_tol,
                         double absolute_tol, double first_step_size, double min_step_size,
                         int max_step, int* nok, int* nbad, HR_OdeEval eval, void* user,
@@ -136,7 +138,7 @@ static int OdeIntegrate(int n, double* Y, double t0, double t1, double fractiona
             HR_ERROR("HR_NRodeint: ode_func() failed.");
             return -2;
         }
-        if (hook) {
+        if constexpr (WITH_HOOK) {
             const int rc = hook->step(hook->user, x_before, hdid, dydx, y);
             if (rc != 0)
                 return rc;
@@ -168,9 +170,9 @@ int HR_NRodeint(int n, double* Y, double t0, double t1, double fractional_tol, d
                 HR_OdeEval eval, void* user, HR_OdeStep ode_func, int kmax, double* xp,
                 double* yp, int* kount)
 {
-    return OdeIntegrate(n, Y, t0, t1, fractional_tol, absolute_tol, first_step_size,
-                        min_step_size, max_step, nok, nbad, eval, user, ode_func, kmax, xp, yp,
-                        kount, nullptr);
+    return OdeIntegrate<false>(n, Y, t0, t1, fractional_tol, absolute_tol, first_step_size,
+                               min_step_size, max_step, nok, nbad, eval, user, ode_func, kmax, xp,
+                               yp, kount, nullptr);
 }
 
 // The Cash-Karp step for N unknowns, 0 for a count given at run time, with
@@ -581,9 +583,14 @@ static int LengthBezierSteps(const HR_Bezier* pBezier, double t0, double t1, dou
         return -1;
     double s = 0.0;
     int nok = 0, nbad = 0, kount = 0;
-    const int rc = OdeIntegrate(1, &s, t0, t1, tolerance, absolute_tol, first_step, min_step, 10000,
-                                &nok, &nbad, eval, &integrand, rkqs, kmax, tab_t, tab_s,
-                                kmax > 0 ? &kount : nullptr, rec ? &hook : nullptr);
+    int* kount_out = kmax > 0 ? &kount : nullptr;
+    const int rc =
+        rec ? OdeIntegrate<true>(1, &s, t0, t1, tolerance, absolute_tol, first_step, min_step,
+                                 10000, &nok, &nbad, eval, &integrand, rkqs, kmax, tab_t, tab_s,
+                                 kount_out, &hook)
+            : OdeIntegrate<false>(1, &s, t0, t1, tolerance, absolute_tol, first_step, min_step,
+                                  10000, &nok, &nbad, eval, &integrand, rkqs, kmax, tab_t, tab_s,
+                                  kount_out, nullptr);
     if (rc != 0) {
         HR_ERROR("HR_LengthBezier: HR_NRodeint() failed.");
         return -1;
