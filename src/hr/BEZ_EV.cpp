@@ -107,11 +107,77 @@ __attribute__((always_inline)) inline int EvBezierBody(const HR_Nurb* nurb, int 
     return span;
 }
 
+// The general body compiled apart, the count of derivatives given at run
+// time or (DER0) fixed at none.
+template <int ORDER, int CVDIM, bool DER0>
+__attribute__((noinline)) int EvBezierApart(const HR_Nurb* nurb, int span, double t,
+                                            int der_count, double* const* ap_out)
+{
+    return EvBezierBody<ORDER, CVDIM>(nurb, span, t, DER0 ? 0 : der_count, ap_out);
+}
+
+// The point alone with the order, the vertex size and whether rational all
+// fixed: the de Casteljau steps of EvBezierBody, operation for operation,
+// on vertices the compiler keeps in registers, the point written straight
+// out. A zero weight at the point is left to EvBezierBody, which reduces it.
+template <int ORDER, int CVDIM, int IS_RAT>
+int EvBezierPoint(const HR_Nurb* nurb, int span, double t, double* const* ap_out)
+{
+    constexpr int deg = ORDER - 1, dim = CVDIM - IS_RAT;
+    const double* knot = nurb->knot + span;
+    const double* cv = nurb->cv + span * CVDIM;
+    const double t0 = knot[ORDER - 2], t1 = knot[ORDER - 1];
+    double V[ORDER * CVDIM];
+    double s;
+    if (t > 0.5 * (t0 + t1)) {
+#pragma GCC unroll 8
+        for (int i = 0; i < ORDER; i++)
+#pragma GCC unroll 8
+            for (int c = 0; c < CVDIM; c++)
+                V[i * CVDIM + c] = cv[(deg - i) * CVDIM + c];
+        s = (t1 - t) / (t1 - t0);
+    } else {
+#pragma GCC unroll 16
+        for (int i = 0; i < ORDER * CVDIM; i++)
+            V[i] = cv[i];
+        s = (t - t0) / (t1 - t0);
+    }
+    if (s != 0.0) {
+        const double r = 1.0 - s;
+#pragma GCC unroll 8
+        for (int k = deg; k >= 1; k--)
+#pragma GCC unroll 8
+            for (int j = 0; j < k; j++)
+#pragma GCC unroll 8
+                for (int c = 0; c < CVDIM; c++)
+                    V[j * CVDIM + c] = r * V[j * CVDIM + c] + s * V[(j + 1) * CVDIM + c];
+    }
+    if constexpr (IS_RAT != 0) {
+        const double w = V[dim];
+        if (w == 0.0)
+            return EvBezierApart<ORDER, CVDIM, true>(nurb, span, t, 0, ap_out);
+#pragma GCC unroll 8
+        for (int c = 0; c < dim; c++)
+            V[c] /= w;
+    }
+    if (ap_out && ap_out[0])
+#pragma GCC unroll 8
+        for (int c = 0; c < dim; c++)
+            ap_out[0][c] = V[c];
+    return span;
+}
+
 // The point alone is the common request: compiled apart with its count of
-// derivatives fixed.
+// derivatives fixed, and for the fixed sizes with rationality fixed too.
 template <int ORDER, int CVDIM>
 int EvBezier(const HR_Nurb* nurb, int span, double t, int der_count, double* const* ap_out)
 {
+    if constexpr (ORDER > 1 && CVDIM > 1) {
+        if (der_count == 0)
+            return nurb->is_rat ? EvBezierPoint<ORDER, CVDIM, 1>(nurb, span, t, ap_out)
+                                : EvBezierPoint<ORDER, CVDIM, 0>(nurb, span, t, ap_out);
+        return EvBezierApart<ORDER, CVDIM, false>(nurb, span, t, der_count, ap_out);
+    }
     if (der_count == 0)
         return EvBezierBody<ORDER, CVDIM>(nurb, span, t, 0, ap_out);
     return EvBezierBody<ORDER, CVDIM>(nurb, span, t, der_count, ap_out);
