@@ -811,7 +811,8 @@ int HR_ArcLengthPointsOnNurb(const HR_Nurb* pNurb, double t0, double t1, int cou
         *length = total;
     if (remaining <= 0)
         return 0;
-    if (rec.pieces.empty() || rec.steps.empty()) {
+    // A curve of no length has no point at a fraction of it.
+    if (rec.pieces.empty() || rec.steps.empty() || !(total > 0.0)) {
         HR_ERROR("HR_ArcLengthPointsOnNurb: length table corrupted.");
         return -2;
     }

@@ -60,7 +60,7 @@ int HR_LengthNurb(const HR_Nurb* pNurb, double t0, double t1, double tolerance, 
 // inside its step by that step's own formula, the fractions walked in
 // order. Returns the number of points only approximated (not within
 // tolerance x length; >= 0), HR_ILLEGAL_INPUT, HR_OUT_OF_MEMORY, -1 the
-// length failed or -2 no steps were kept.
+// length failed or -2 the curve has no length (or no steps were kept).
 int HR_ArcLengthPointsOnNurb(const HR_Nurb* pNurb, double t0, double t1, int count,
                              const double* s, double tolerance, double* t, double* length);
 int HR_ArcLengthPointOnNurb(const HR_Nurb* pNurb, double t0, double t1, double s,

@@ -241,6 +241,16 @@ TEST(HRNRODE, ArcLengthPoints)
     EXPECT_EQ(HR_ArcLengthPointsOnNurb(&line, 1, 3, 2, ends, 1e-8, ends, nullptr), 0);
     EXPECT_EQ(ends[0], 1.0);
     EXPECT_EQ(ends[1], 3.0);
+    {
+        // A line of no length has no point at half its length.
+        double same[6] = {1, 2, 3, 1, 2, 3};
+        HR_Nurb dot = {3, 0, 2, 2, same, knot};
+        HrCapture cap;
+        double half = 0.5;
+        EXPECT_EQ(HR_ArcLengthPointsOnNurb(&dot, 1, 3, 1, &half, 1e-8, &t, &L), -2);
+        EXPECT_EQ(L, 0.0);
+        EXPECT_EQ(cap.LastError(), "HR_ArcLengthPointsOnNurb: length table corrupted.");
+    }
 
     // On a quarter circle the rational parameter is not arc length; the
     // points must sit at the matching angles (computed in place).
