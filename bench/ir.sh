@@ -54,6 +54,7 @@ printf '%-44s %10s %8s   %s\n' "case (span hint handed back)" "HR_" "nk_" "targe
 row "curve point" BM_EvNurbPointHint BM_NkCrvEval1Point 250 350
 row "point + first and second derivatives" BM_EvNurb2DerHint BM_NkCrvEval1_2Der 550 650
 row "rational quadratic circle (4 spans) point" BM_EvNurbCirclePointHint BM_NkCircleEval1Point 300 400
+row "rational cubic circle (13 poles) point" BM_EvNurbCubicCirclePointHint - 250 -
 row "bicubic surface point" BM_HrSrfPoint BM_NkSrfPoint 900 1000
 row "surface point + Su + Sv" BM_HrSrfD1 BM_NkSrfD1 1400 1500
 row "HR_LengthNurb of the cubic, tolerance 1e-9" BM_LengthNurb - 450000 -

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "src/hr/hr_basis.h"
@@ -107,11 +108,84 @@ __attribute__((always_inline)) inline int EvBezierBody(const HR_Nurb* nurb, int 
     return span;
 }
 
+// The general body compiled apart, the count of derivatives given at run
+// time or (DER0) fixed at none.
+template <int ORDER, int CVDIM, bool DER0>
+__attribute__((noinline)) int EvBezierApart(const HR_Nurb* nurb, int span, double t,
+                                            int der_count, double* const* ap_out)
+{
+    return EvBezierBody<ORDER, CVDIM>(nurb, span, t, DER0 ? 0 : der_count, ap_out);
+}
+
+// Two doubles operated on together: each operation is the same IEEE
+// operation on either lane, so results match the scalar loops bit for bit.
+typedef double Pair __attribute__((vector_size(16)));
+
+// The point alone with the order, the vertex size and whether rational all
+// fixed: the de Casteljau steps of EvBezierBody, operation for operation,
+// on vertices the compiler keeps in registers (as pairs of coordinates
+// when the vertex size is even), the point written straight out. A zero
+// weight at the point is left to EvBezierBody, which reduces it.
+template <int ORDER, int CVDIM, int IS_RAT>
+int EvBezierPoint(const HR_Nurb* nurb, int span, double t, double* const* ap_out)
+{
+    constexpr int deg = ORDER - 1, dim = CVDIM - IS_RAT;
+    using Lane = std::conditional_t<CVDIM % 2 == 0, Pair, double>;
+    constexpr int width = sizeof(Lane) / sizeof(double), lanes = CVDIM / width;
+    const double* knot = nurb->knot + span;
+    const double* cv = nurb->cv + span * CVDIM;
+    const double t0 = knot[ORDER - 2], t1 = knot[ORDER - 1];
+    Lane V[ORDER][lanes];
+    double s;
+    // Work from the nearer end, as EvBezierBody.
+    const bool reversed = t > 0.5 * (t0 + t1);
+#pragma GCC unroll 8
+    for (int i = 0; i < ORDER; i++)
+#pragma GCC unroll 8
+        for (int l = 0; l < lanes; l++)
+            std::memcpy(&V[i][l], cv + (reversed ? deg - i : i) * CVDIM + l * width, sizeof(Lane));
+    s = reversed ? (t1 - t) / (t1 - t0) : (t - t0) / (t1 - t0);
+    if (s != 0.0) {
+        const double r = 1.0 - s;
+        Lane rr, ss;
+        if constexpr (width == 2)
+            rr = Pair{r, r}, ss = Pair{s, s};
+        else
+            rr = r, ss = s;
+#pragma GCC unroll 8
+        for (int k = deg; k >= 1; k--)
+#pragma GCC unroll 8
+            for (int j = 0; j < k; j++)
+#pragma GCC unroll 8
+                for (int l = 0; l < lanes; l++)
+                    V[j][l] = rr * V[j][l] + ss * V[j + 1][l];
+    }
+    double P[CVDIM];
+    std::memcpy(P, V[0], sizeof(P));
+    if constexpr (IS_RAT != 0) {
+        const double w = P[dim];
+        if (w == 0.0)
+            return EvBezierApart<ORDER, CVDIM, true>(nurb, span, t, 0, ap_out);
+#pragma GCC unroll 8
+        for (int c = 0; c < dim; c++)
+            P[c] /= w;
+    }
+    if (ap_out && ap_out[0])
+        std::memcpy(ap_out[0], P, sizeof(double) * dim);
+    return span;
+}
+
 // The point alone is the common request: compiled apart with its count of
-// derivatives fixed.
+// derivatives fixed, and for the fixed sizes with rationality fixed too.
 template <int ORDER, int CVDIM>
 int EvBezier(const HR_Nurb* nurb, int span, double t, int der_count, double* const* ap_out)
 {
+    if constexpr (ORDER > 1 && CVDIM > 1) {
+        if (der_count == 0)
+            return nurb->is_rat ? EvBezierPoint<ORDER, CVDIM, 1>(nurb, span, t, ap_out)
+                                : EvBezierPoint<ORDER, CVDIM, 0>(nurb, span, t, ap_out);
+        return EvBezierApart<ORDER, CVDIM, false>(nurb, span, t, der_count, ap_out);
+    }
     if (der_count == 0)
         return EvBezierBody<ORDER, CVDIM>(nurb, span, t, 0, ap_out);
     return EvBezierBody<ORDER, CVDIM>(nurb, span, t, der_count, ap_out);

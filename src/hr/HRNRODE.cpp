@@ -40,10 +40,22 @@ private:
     double* data_ = nullptr;
 };
 
-int HR_NRodeint(int n, double* Y, double t0, double t1, double fractional_tol, double absolute_tol,
-                double first_step_size, double min_step_size, int max_step, int* nok, int* nbad,
-                HR_OdeEval eval, void* user, HR_OdeStep ode_func, int kmax, double* xp,
-                double* yp, int* kount)
+// Told of every accepted step of an integration: its start x, its size h,
+// the derivative at x and the values at x + h. A non-zero return stops the
+// integration with that code.
+struct OdeStepHook {
+    int (*step)(void* user, double x, double h, const double* dydx, const double* y);
+    void* user;
+};
+
+// HR_NRodeint, telling HOOK of each accepted step when WITH_HOOK (compiled
+// apart so that the plain integration pays nothing for it).
+template <bool WITH_HOOK>
+static int OdeIntegrate(int n, double* Y, double t0, double t1, double fractional_tol,
+                        double absolute_tol, double first_step_size, double min_step_size,
+                        int max_step, int* nok, int* nbad, HR_OdeEval eval, void* user,
+                        HR_OdeStep ode_func, int kmax, double* xp, double* yp, int* kount,
+                        const OdeStepHook* hook)
 {
     HR_ILLEGAL_IF(min_step_size < 0.0);
     HR_ILLEGAL_IF(min_step_size >= 0.01*fabs(t1-t0));
@@ -121,9 +133,15 @@ int HR_NRodeint(int n, double* Y, double t0, double t1, double fractional_tol, d
         if ((x + h - t1) * (x + h - t0) > 0.0)
             h = t1 - x;
         double hdid = 0.0, hnext = 0.0;
+        const double x_before = x;
         if (ode_func(y, dydx, n, &x, h, fractional_tol, yscal, &hdid, &hnext, eval, user) < 0) {
             HR_ERROR("HR_NRodeint: ode_func() failed.");
             return -2;
+        }
+        if constexpr (WITH_HOOK) {
+            const int rc = hook->step(hook->user, x_before, hdid, dydx, y);
+            if (rc != 0)
+                return rc;
         }
         if (hdid == h)
             ++counts.ok;
@@ -145,6 +163,16 @@ int HR_NRodeint(int n, double* Y, double t0, double t1, double fractional_tol, d
     }
     HR_ERROR("HR_NRodeint: too many steps.");
     return -4;
+}
+
+int HR_NRodeint(int n, double* Y, double t0, double t1, double fractional_tol, double absolute_tol,
+                double first_step_size, double min_step_size, int max_step, int* nok, int* nbad,
+                HR_OdeEval eval, void* user, HR_OdeStep ode_func, int kmax, double* xp,
+                double* yp, int* kount)
+{
+    return OdeIntegrate<false>(n, Y, t0, t1, fractional_tol, absolute_tol, first_step_size,
+                               min_step_size, max_step, nok, nbad, eval, user, ode_func, kmax, xp,
+                               yp, kount, nullptr);
 }
 
 // The Cash-Karp step for N unknowns, 0 for a count given at run time, with
@@ -455,8 +483,75 @@ static HR_OdeEval LengthIntegrandFor(const LengthIntegrand& c)
     return LengthBezier_eval;
 }
 
-int HR_LengthBezier(const HR_Bezier* pBezier, double t0, double t1, double tolerance,
-                    int* tab_count, double* tab_t, double* tab_s, double* length)
+// The integration of a curve's length kept step by step, to place points
+// along it afterwards without integrating again. Per piece: its interval
+// a .. b of the curve's parameter, the length before it and its integrand
+// (the coefficients copied). Per accepted step: its start u and size h in
+// the piece's 0 .. 1, the length from the piece's start and the speed
+// ds/du at both ends.
+struct LengthStep {
+    double u, h, s0, ds0, s1, ds1;
+};
+struct LengthPiece {
+    double a, b, base;
+    HR_OdeEval eval;
+    int dim, is_rat, order;
+    size_t coef;        // offset of its coefficients in LengthRecord::coef
+    size_t step_begin;  // its steps: step_begin .. step_end - 1
+    size_t step_end;
+};
+struct LengthRecord {
+    std::vector<LengthPiece> pieces;
+    std::vector<LengthStep> steps;
+    std::vector<double> coef;
+    double a = 0.0, b = 0.0, base = 0.0;  // of the piece about to be integrated
+    bool out_of_memory = false;
+};
+
+static int RecordLengthStep(void* user, double x, double h, const double* dsdx, const double* s)
+{
+    LengthRecord* rec = static_cast<LengthRecord*>(user);
+    LengthPiece& piece = rec->pieces.back();
+    const bool first = rec->steps.size() == piece.step_begin;
+    try {
+        rec->steps.push_back({x, h, first ? 0.0 : rec->steps.back().s1, dsdx[0], s[0], 0.0});
+    } catch (const std::bad_alloc&) {
+        rec->out_of_memory = true;
+        return HR_OUT_OF_MEMORY;
+    }
+    if (!first)
+        rec->steps[rec->steps.size() - 2].ds1 = dsdx[0];
+    piece.step_end = rec->steps.size();
+    return 0;
+}
+
+// Starts the record of a piece with INTEGRAND evaluated by EVAL. 0 or
+// HR_OUT_OF_MEMORY.
+static int RecordLengthPiece(LengthRecord* rec, const LengthIntegrand& integrand, HR_OdeEval eval)
+{
+    const size_t n = size_t(integrand.order) * (integrand.dim + integrand.is_rat);
+    try {
+        const size_t at = rec->coef.size();
+        rec->coef.insert(rec->coef.end(), integrand.coef, integrand.coef + n);
+        rec->pieces.push_back({rec->a, rec->b, rec->base, eval, integrand.dim, integrand.is_rat,
+                               integrand.order, at, rec->steps.size(), rec->steps.size()});
+    } catch (const std::bad_alloc&) {
+        rec->out_of_memory = true;
+        return HR_OUT_OF_MEMORY;
+    }
+    return 0;
+}
+
+// The integrand of a recorded piece.
+static LengthIntegrand RecordedIntegrand(const LengthRecord& rec, const LengthPiece& piece)
+{
+    return {piece.dim, piece.is_rat, piece.order, rec.coef.data() + piece.coef};
+}
+
+// HR_LengthBezier, keeping the steps in REC (may be null).
+static int LengthBezierSteps(const HR_Bezier* pBezier, double t0, double t1, double tolerance,
+                             int* tab_count, double* tab_t, double* tab_s, double* length,
+                             LengthRecord* rec)
 {
     *length = 0.0;
     int kmax = tab_count ? *tab_count : 0;
@@ -482,14 +577,29 @@ int HR_LengthBezier(const HR_Bezier* pBezier, double t0, double t1, double toler
     std::memcpy(coef, pBezier->cv, sizeof(double) * pBezier->order * cvdim);
     HR_BezierToPolynomial(cvdim, pBezier->order, coef);
     LengthIntegrand integrand = {pBezier->dim, pBezier->is_rat, pBezier->order, coef};
+    const HR_OdeEval eval = LengthIntegrandFor(integrand);
+    const OdeStepHook hook = {RecordLengthStep, rec};
+    if (rec && RecordLengthPiece(rec, integrand, eval) != 0)
+        return -1;
     double s = 0.0;
     int nok = 0, nbad = 0, kount = 0;
-    const int rc = HR_NRodeint(1, &s, t0, t1, tolerance, absolute_tol, first_step, min_step, 10000,
-                               &nok, &nbad, LengthIntegrandFor(integrand), &integrand, rkqs, kmax, tab_t,
-                               tab_s, kmax > 0 ? &kount : nullptr);
+    int* kount_out = kmax > 0 ? &kount : nullptr;
+    const int rc =
+        rec ? OdeIntegrate<true>(1, &s, t0, t1, tolerance, absolute_tol, first_step, min_step,
+                                 10000, &nok, &nbad, eval, &integrand, rkqs, kmax, tab_t, tab_s,
+                                 kount_out, &hook)
+            : OdeIntegrate<false>(1, &s, t0, t1, tolerance, absolute_tol, first_step, min_step,
+                                  10000, &nok, &nbad, eval, &integrand, rkqs, kmax, tab_t, tab_s,
+                                  kount_out, nullptr);
     if (rc != 0) {
         HR_ERROR("HR_LengthBezier: HR_NRodeint() failed.");
         return -1;
+    }
+    if (rec) {
+        // The speed at the end of the last step.
+        LengthStep& last = rec->steps.back();
+        if (eval(&integrand, last.u + last.h, &last.s1, &last.ds1) < 0)
+            return -1;
     }
     *length = s;
     if (tab_count)
@@ -497,8 +607,17 @@ int HR_LengthBezier(const HR_Bezier* pBezier, double t0, double t1, double toler
     return 0;
 }
 
-int HR_LengthNurb(const HR_Nurb* pNurb, double t0, double t1, double tolerance, int* tab_count,
-                  double* tab_t, double* tab_s, double* length)
+int HR_LengthBezier(const HR_Bezier* pBezier, double t0, double t1, double tolerance,
+                    int* tab_count, double* tab_t, double* tab_s, double* length)
+{
+    return LengthBezierSteps(pBezier, t0, t1, tolerance, tab_count, tab_t, tab_s, length,
+                             nullptr);
+}
+
+// HR_LengthNurb, keeping the steps in REC (may be null).
+static int LengthNurbSteps(const HR_Nurb* pNurb, double t0, double t1, double tolerance,
+                           int* tab_count, double* tab_t, double* tab_s, double* length,
+                           LengthRecord* rec)
 {
     *length = 0.0;
     int kmax = tab_count ? *tab_count : 0;
@@ -560,9 +679,11 @@ int HR_LengthNurb(const HR_Nurb* pNurb, double t0, double t1, double tolerance, 
                 m = 3;
         }
         double len = 0.0;
-        if (HR_LengthBezier(&piece, 0.0, 1.0, tolerance, kmax > 0 ? &m : nullptr,
-                            kmax > 0 ? tab_t + used : nullptr, kmax > 0 ? tab_s + used : nullptr,
-                            &len) != 0) {
+        if (rec)
+            rec->a = a, rec->b = b, rec->base = total;
+        if (LengthBezierSteps(&piece, 0.0, 1.0, tolerance, kmax > 0 ? &m : nullptr,
+                              kmax > 0 ? tab_t + used : nullptr, kmax > 0 ? tab_s + used : nullptr,
+                              &len, rec) != 0) {
             HR_ERROR("HR_LengthNurb: HR_LengthBezier() failed.");
             return -3;
         }
@@ -587,11 +708,62 @@ int HR_LengthNurb(const HR_Nurb* pNurb, double t0, double t1, double tolerance, 
     return result;
 }
 
-// Index k with tab[k] <= target < tab[k+1] among entries first .. count-1.
-static int SearchTable(const double* tab, int first, int count, double target)
+int HR_LengthNurb(const HR_Nurb* pNurb, double t0, double t1, double tolerance, int* tab_count,
+                  double* tab_t, double* tab_s, double* length)
 {
-    const int k = HR_SearchKnots(tab + first, count - first, target);
-    return k < 0 ? k : first + k;
+    return LengthNurbSteps(pNurb, t0, t1, tolerance, tab_count, tab_t, tab_s, length, nullptr);
+}
+
+// The place in STEP where the length from its piece's start is WANT: the
+// step's own Cash-Karp formula taken over part of the step, so the length
+// is as the integration measured it, solved for the part by Newton's
+// method (the speed at its end is the formula's last evaluation) kept
+// inside a bracket. Starts from the cubic through the step's ends and
+// speeds; stops when within STOP. *miss = the distance left in length.
+static double LengthStepPlace(const LengthStep& step, LengthIntegrand* f, HR_OdeEval eval,
+                              double want, double stop, double* miss)
+{
+    *miss = 0.0;
+    const double ds = step.s1 - step.s0;
+    if (!(want > step.s0) || !(ds > 0.0))
+        return step.u;
+    if (want >= step.s1)
+        return step.u + step.h;
+    // The guess: the cubic Hermite length over the step, inverted.
+    const double hd0 = step.h * step.ds0, hd1 = step.h * step.ds1;
+    double g = (want - step.s0) / ds;
+    for (int i = 0; i < 3; i++) {
+        const double g2 = g * g, g3 = g2 * g;
+        const double p = ds * (3.0 * g2 - 2.0 * g3) + hd0 * (g - 2.0 * g2 + g3) + hd1 * (g3 - g2);
+        const double dp = ds * (6.0 * g - 6.0 * g2) + hd0 * (1.0 - 4.0 * g + 3.0 * g2) +
+                          hd1 * (3.0 * g2 - 2.0 * g);
+        if (!(dp > 0.0))
+            break;
+        g = std::fmin(1.0, std::fmax(0.0, g - (p - (want - step.s0)) / dp));
+    }
+    double lo = 0.0, hi = step.h, tau = g * step.h;
+    double miss_at = want - step.s0;  // at tau = lo
+    for (int round = 0; round < 60; round++) {
+        double s = 0.0, err = 0.0, work[6];
+        if (CashKarpStep<1>(&step.s0, &step.ds0, 1, step.u, tau, &s, &err, eval, f, work) != 0)
+            break;
+        const double F = s - want, speed = work[3];  // work[3]: the speed at u + tau
+        miss_at = F;
+        if (std::fabs(F) <= stop)
+            break;
+        if (F < 0.0)
+            lo = tau;
+        else
+            hi = tau;
+        double next = speed > 0.0 ? tau - F / speed : lo;
+        if (!(next > lo && next < hi))
+            next = 0.5 * (lo + hi);
+        if (next == tau || next == lo || next == hi)
+            break;
+        tau = next;
+    }
+    *miss = std::fabs(miss_at);
+    return step.u + tau;
 }
 
 int HR_ArcLengthPointsOnNurb(const HR_Nurb* pNurb, double t0, double t1, int count,
@@ -602,7 +774,13 @@ int HR_ArcLengthPointsOnNurb(const HR_Nurb* pNurb, double t0, double t1, int cou
         HR_ILLEGAL_IF(s[i] <= s[i-1] || s[i] > 1.0);
     HR_ILLEGAL_IF(!pNurb || !t);
     // t may be s: the fractions are read before any parameter is written.
-    std::vector<double> frac(s, s + count);
+    std::vector<double> frac;
+    try {
+        frac.assign(s, s + count);
+    } catch (const std::bad_alloc&) {
+        HR_ERROR("HR_ArcLengthPointsOnNurb");
+        return HR_OUT_OF_MEMORY;
+    }
     int first = 0, last = count - 1;
     if (frac[0] == 0.0) {
         t[0] = t0;
@@ -615,92 +793,57 @@ int HR_ArcLengthPointsOnNurb(const HR_Nurb* pNurb, double t0, double t1, int cou
     const int remaining = last - first + 1;
     if (remaining <= 0 && !length)
         return 0;
-    const int order = pNurb->order, cvdim = pNurb->dim + pNurb->is_rat;
-    int capacity = 2 * (pNurb->cv_count + remaining) + 3;
-    if (capacity < 100)
-        capacity = 100;
-    std::vector<double> tab_t, tab_s, bez;
-    try {
-        tab_t.resize(capacity);
-        tab_s.resize(capacity);
-        bez.resize(size_t(order) * cvdim);
-    } catch (const std::bad_alloc&) {
-        HR_ERROR("HR_ArcLengthPointsOnNurb");
-        return HR_OUT_OF_MEMORY;
-    }
-    int entries = capacity;
+    // One integration of the length along the curve, every step kept; the
+    // fractions, in increasing order, are then placed walking along the
+    // steps.
+    LengthRecord rec;
     double total = 0.0;
-    if (HR_LengthNurb(pNurb, t0, t1, tolerance, remaining > 0 ? &entries : nullptr, tab_t.data(),
-                      tab_s.data(), &total) != 0) {
+    if (LengthNurbSteps(pNurb, t0, t1, tolerance, nullptr, nullptr, nullptr, &total,
+                        remaining > 0 ? &rec : nullptr) != 0) {
+        if (rec.out_of_memory) {
+            HR_ERROR("HR_ArcLengthPointsOnNurb");
+            return HR_OUT_OF_MEMORY;
+        }
         HR_ERROR("HR_ArcLengthPointsOnNurb: HR_LengthNurb() failed.");
         return -1;
     }
     if (length)
         *length = total;
+    if (remaining <= 0)
+        return 0;
+    // A curve of no length has no point at a fraction of it.
+    if (rec.pieces.empty() || rec.steps.empty() || !(total > 0.0)) {
+        HR_ERROR("HR_ArcLengthPointsOnNurb: length table corrupted.");
+        return -2;
+    }
     const double eps = total * tolerance;
-    HR_Bezier piece = {pNurb->dim, pNurb->is_rat, order, bez.data()};
-    int approximated = 0, passed = 0;
+    // Placed well inside the tolerance, so that the points follow the
+    // integrated length and not the rounds of a search.
+    const double stop = 1e-3 * eps;
+    int approximated = 0;
+    size_t p = 0, k = 0;
+    LengthIntegrand f = RecordedIntegrand(rec, rec.pieces[0]);
     for (int i = first; i <= last; i++) {
         const double target = frac[i] * total;
-        const int k = SearchTable(tab_s.data(), passed, entries, target);
-        if (k < 0 || k >= entries - 1) {
-            HR_ERROR("HR_ArcLengthPointsOnNurb: length table corrupted.");
-            return -2;
+        // The piece: the last whose length before it is below the target.
+        size_t q = p;
+        while (q + 1 < rec.pieces.size() && rec.pieces[q + 1].base < target)
+            q++;
+        if (q != p) {
+            p = q;
+            f = RecordedIntegrand(rec, rec.pieces[p]);
         }
-        passed = k;
-        bool found = false;
-        double f = 0.0;
-        if (std::fabs(tab_s[k] - target) <= eps) {
-            f = 0.0;
-            found = true;
-        } else if (std::fabs(tab_s[k + 1] - target) <= eps) {
-            f = 1.0;
-            found = true;
-        } else {
-            f = (target - tab_s[k]) / (tab_s[k + 1] - tab_s[k]);
-            int span = 0;
-            HR_GetKnotSpan(order, pNurb->cv_count, pNurb->knot, tab_t[k], 1, 0, &span);
-            const double* kn = pNurb->knot + span;
-            if (!(kn[order - 2] <= tab_t[k] && tab_t[k + 1] <= kn[order - 1])) {
-                HR_ERROR("HR_ArcLengthPointsOnNurb: tab_t interval not in nurb span");
-                return -3;
-            }
-            std::memcpy(bez.data(), pNurb->cv + size_t(span) * cvdim,
-                        sizeof(double) * order * cvdim);
-            HR_ConvertSpanToBezier(cvdim, order, bez.data(), kn, tab_t[k], tab_t[k + 1]);
-            double u0 = 0.0, u1 = 1.0, base = tab_s[k];
-            for (int round = 0; round < 100 && !found; round++) {
-                if (base >= target) {
-                    HR_ERROR("HR_ArcLengthPointsOnNurb: should never happen, but it did");
-                    return -4;
-                }
-                double bt[25], bs[25], blen = 0.0;
-                int bn = 25;
-                if (HR_LengthBezier(&piece, u0, u1, tolerance, &bn, bt, bs, &blen) != 0) {
-                    HR_ERROR("HR_ArcLengthPointsOnNurb: HR_LengthBezier() failed");
-                    return -5;
-                }
-                const double want = target - base;
-                const int j = SearchTable(bs, 0, bn, want);
-                if (j < 0 || j >= bn - 1)
-                    break;
-                if (std::fabs(bs[j] - want) <= eps) {
-                    f = bt[j];
-                    found = true;
-                } else if (std::fabs(bs[j + 1] - want) <= eps) {
-                    f = bt[j + 1];
-                    found = true;
-                } else {
-                    u0 = bt[j];
-                    u1 = bt[j + 1];
-                    base += bs[j];
-                    f = u0 + (u1 - u0) * (target - base) / (bs[j + 1] - bs[j]);
-                }
-            }
-        }
-        if (!found)
+        const LengthPiece& piece = rec.pieces[p];
+        const double want = target - piece.base;
+        if (k < piece.step_begin)
+            k = piece.step_begin;
+        while (k + 1 < piece.step_end && rec.steps[k].s1 < want)
+            k++;
+        double miss = 0.0;
+        const double u = LengthStepPlace(rec.steps[k], &f, piece.eval, want, stop, &miss);
+        if (miss > eps)
             approximated++;
-        t[i] = (1.0 - f) * tab_t[k] + f * tab_t[k + 1];
+        t[i] = std::fmin(t1, std::fmax(t0, piece.a + u * (piece.b - piece.a)));
     }
     return approximated;
 }

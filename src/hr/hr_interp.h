@@ -56,8 +56,11 @@ int HR_LengthNurb(const HR_Nurb* pNurb, double t0, double t1, double tolerance, 
                   double* tab_t, double* tab_s, double* length);
 // t[i] = parameter where the length from t0 is s[i] (strictly increasing
 // in 0 .. 1) times that of t0 .. t1; t may be s; length may be null.
-// Returns the number of points only approximated (>= 0), HR_ILLEGAL_INPUT,
-// HR_OUT_OF_MEMORY, or -1 .. -5.
+// The length is integrated once, its steps kept, and each point placed
+// inside its step by that step's own formula, the fractions walked in
+// order. Returns the number of points only approximated (not within
+// tolerance x length; >= 0), HR_ILLEGAL_INPUT, HR_OUT_OF_MEMORY, -1 the
+// length failed or -2 the curve has no length (or no steps were kept).
 int HR_ArcLengthPointsOnNurb(const HR_Nurb* pNurb, double t0, double t1, int count,
                              const double* s, double tolerance, double* t, double* length);
 int HR_ArcLengthPointOnNurb(const HR_Nurb* pNurb, double t0, double t1, double s,

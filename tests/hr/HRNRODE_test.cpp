@@ -1,8 +1,9 @@
 // The integrator (checks, step counting, tabulation, backwards runs,
-// cancel), arc lengths against exact circle lengths, arc-length points,
-// and the rotation-minimising frame against a double-reflection reference.
+// cancel), arc lengths against exact circle lengths, arc-length points
+// (also against the earlier search per point), and the rotation-minimising frame against a double-reflection reference.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <string>
@@ -240,6 +241,16 @@ TEST(HRNRODE, ArcLengthPoints)
     EXPECT_EQ(HR_ArcLengthPointsOnNurb(&line, 1, 3, 2, ends, 1e-8, ends, nullptr), 0);
     EXPECT_EQ(ends[0], 1.0);
     EXPECT_EQ(ends[1], 3.0);
+    {
+        // A line of no length has no point at half its length.
+        double same[6] = {1, 2, 3, 1, 2, 3};
+        HR_Nurb dot = {3, 0, 2, 2, same, knot};
+        HrCapture cap;
+        double half = 0.5;
+        EXPECT_EQ(HR_ArcLengthPointsOnNurb(&dot, 1, 3, 1, &half, 1e-8, &t, &L), -2);
+        EXPECT_EQ(L, 0.0);
+        EXPECT_EQ(cap.LastError(), "HR_ArcLengthPointsOnNurb: length table corrupted.");
+    }
 
     // On a quarter circle the rational parameter is not arc length; the
     // points must sit at the matching angles (computed in place).
@@ -264,6 +275,165 @@ TEST(HRNRODE, ArcLengthPoints)
     EXPECT_EQ(HR_ArcLengthPointsOnNurb(&q.c, 0, kPi / 2, 0, bad, 1e-8, bad, nullptr),
               HR_ILLEGAL_INPUT);
     EXPECT_EQ(cap.LastError(), "ILLEGAL INPUT: count < 1 || !s || s[0] < 0.0 || s[0] > 1.0");
+}
+
+// The placement of arc-length points by a search per point, as the
+// toolkit did before it placed them in one walk along the integration:
+// the reference of the test below.
+int PerPointArcLengthPoints(const HR_Nurb* nurb, double t0, double t1, int count,
+                            const double* frac, double tolerance, double* t)
+{
+    const int order = nurb->order, cvdim = nurb->dim + nurb->is_rat;
+    int entries = std::max(100, 2 * (nurb->cv_count + count) + 3);
+    std::vector<double> tab_t(entries), tab_s(entries), bez(size_t(order) * cvdim);
+    double total = 0.0;
+    if (HR_LengthNurb(nurb, t0, t1, tolerance, &entries, tab_t.data(), tab_s.data(), &total) != 0)
+        return -1;
+    const double eps = total * tolerance;
+    HR_Bezier piece = {nurb->dim, nurb->is_rat, order, bez.data()};
+    int approximated = 0, passed = 0;
+    for (int i = 0; i < count; i++) {
+        const double target = frac[i] * total;
+        const int k = passed + HR_SearchKnots(tab_s.data() + passed, entries - passed, target);
+        if (k < passed || k >= entries - 1)
+            return -2;
+        passed = k;
+        bool found = false;
+        double f = 0.0;
+        if (std::fabs(tab_s[k] - target) <= eps) {
+            found = true;
+        } else if (std::fabs(tab_s[k + 1] - target) <= eps) {
+            f = 1.0;
+            found = true;
+        } else {
+            f = (target - tab_s[k]) / (tab_s[k + 1] - tab_s[k]);
+            int span = 0;
+            HR_GetKnotSpan(order, nurb->cv_count, nurb->knot, tab_t[k], 1, 0, &span);
+            std::copy(nurb->cv + size_t(span) * cvdim, nurb->cv + size_t(span + order) * cvdim,
+                      bez.begin());
+            HR_ConvertSpanToBezier(cvdim, order, bez.data(), nurb->knot + span, tab_t[k],
+                                   tab_t[k + 1]);
+            double u0 = 0.0, u1 = 1.0, base = tab_s[k];
+            for (int round = 0; round < 100 && !found; round++) {
+                double bt[25], bs[25], blen = 0.0;
+                int bn = 25;
+                if (HR_LengthBezier(&piece, u0, u1, tolerance, &bn, bt, bs, &blen) != 0)
+                    return -5;
+                const double want = target - base;
+                const int j = HR_SearchKnots(bs, bn, want);
+                if (j < 0 || j >= bn - 1)
+                    break;
+                if (std::fabs(bs[j] - want) <= eps) {
+                    f = bt[j];
+                    found = true;
+                } else if (std::fabs(bs[j + 1] - want) <= eps) {
+                    f = bt[j + 1];
+                    found = true;
+                } else {
+                    u0 = bt[j];
+                    u1 = bt[j + 1];
+                    base += bs[j];
+                    f = u0 + (u1 - u0) * (target - base) / (bs[j + 1] - bs[j]);
+                }
+            }
+        }
+        approximated += found ? 0 : 1;
+        t[i] = (1.0 - f) * tab_t[k] + f * tab_t[k + 1];
+    }
+    return approximated;
+}
+
+// Length of the curve from t0 to t by 8-point Gauss-Legendre rules on 64
+// parts of every knot span: exact to rounding for these smooth speeds.
+double GaussLength(const HR_Nurb* nurb, double t0, double t)
+{
+    static const double x[4] = {0.1834346424956498, 0.5255324099163290, 0.7966664774136267,
+                                0.9602898564975363};
+    static const double w[4] = {0.3626837833783620, 0.3137066458778873, 0.2223810344533745,
+                                0.1012285362903763};
+    double sum = 0.0;
+    const int order = nurb->order;
+    for (int k = order - 2; k < nurb->cv_count - 1; k++) {
+        const double ka = std::max(t0, nurb->knot[k]), kb = std::min(t, nurb->knot[k + 1]);
+        for (int part = 0; part < 64 && ka < kb; part++) {
+            const double a = ka + (kb - ka) * part / 64, b = ka + (kb - ka) * (part + 1) / 64;
+            const double mid = 0.5 * (a + b), half = 0.5 * (b - a);
+            for (int i = 0; i < 8; i++) {
+                double P[4], D[4];
+                double* out[2] = {P, D};
+                HR_EvNurb(nurb, 0, mid + (i & 1 ? -1 : 1) * half * x[i / 2], 1, 1, out);
+                sum += half * w[i / 2] * HR_LengthVector(nurb->dim, D);
+            }
+        }
+    }
+    return sum;
+}
+
+// The walk along the integration against the search per point: on a full
+// circle, a cubic whose speed varies fifty-fold and a polyline, each over
+// part of its domain, the points lie within a quarter of the tolerance
+// (eps = tolerance x length) of the exact arc lengths, and within the
+// tolerance of the search's points (which themselves lie up to about
+// 1.04 eps from the exact lengths); the length is HR_LengthNurb's to the
+// bit.
+TEST(HRNRODE, ArcLengthPointsMatchPerPointSearch)
+{
+    const double w = std::sqrt(0.5);
+    std::vector<double> circle_cv;
+    const double xy[9][2] = {{1, 0}, {1, 1}, {0, 1}, {-1, 1}, {-1, 0},
+                             {-1, -1}, {0, -1}, {1, -1}, {1, 0}};
+    for (int i = 0; i < 9; i++) {
+        const double wi = (i & 1) ? w : 1.0;
+        circle_cv.insert(circle_cv.end(), {2 * xy[i][0] * wi, 2 * xy[i][1] * wi, 0.0, wi});
+    }
+    double circle_knot[10] = {0, 0, 1, 1, 2, 2, 3, 3, 4, 4};
+    double cubic_cv[21] = {0, 0, 0,    0.05, 0, 0,   0.1, 0.02, 0, 2,  1, 0.5,
+                           5, -1, 0.2, 5.1, -1.05, 0.25, 8, 3, 1};
+    double cubic_knot[9] = {0, 0, 0, 1, 1.2, 3, 6, 6, 6};
+    double poly_cv[15] = {0, 0, 0, 1, 0, 0, 1, 2, 0, 4, 2, 1, 4, 2, 1.5};
+    double poly_knot[5] = {0, 1, 1.5, 4, 5};
+    struct Case {
+        const char* name;
+        HR_Nurb nurb;
+        double t0, t1;
+    } cases[] = {
+        {"circle", {3, 1, 3, 9, circle_cv.data(), circle_knot}, 0.3, 3.9},
+        {"cubic", {3, 0, 4, 7, cubic_cv, cubic_knot}, 0.1, 5.5},
+        {"polyline", {3, 0, 2, 5, poly_cv, poly_knot}, 0.25, 4.5},
+    };
+    std::vector<double> frac;
+    for (int i = 0; i < 137; i++)
+        frac.push_back(i / 137.0);
+    frac.insert(frac.begin() + 71, 70 / 137.0 + 1e-12);
+    frac.push_back(1.0);
+    const int count = int(frac.size());
+    for (const double tol : {1e-6, 1e-9}) {
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (tol > 1e-7 ? " tolerance 1e-6" : " tolerance 1e-9"));
+            std::vector<double> walk(count), search(count);
+            double length = 0.0, whole = 0.0;
+            ASSERT_EQ(HR_ArcLengthPointsOnNurb(&c.nurb, c.t0, c.t1, count, frac.data(), tol,
+                                               walk.data(), &length),
+                      0);
+            // The search took the fractions 0 and 1 apart, as the routine does.
+            ASSERT_EQ(PerPointArcLengthPoints(&c.nurb, c.t0, c.t1, count - 2, frac.data() + 1,
+                                              tol, search.data() + 1),
+                      0);
+            ASSERT_EQ(HR_LengthNurb(&c.nurb, c.t0, c.t1, tol, nullptr, nullptr, nullptr, &whole),
+                      0);
+            EXPECT_EQ(length, whole);
+            const double exact = GaussLength(&c.nurb, c.t0, c.t1), eps = tol * exact;
+            EXPECT_NEAR(length, exact, eps);
+            EXPECT_EQ(walk[0], c.t0);
+            EXPECT_EQ(walk[count - 1], c.t1);
+            for (int i = 1; i < count - 1; i++) {
+                ASSERT_GT(walk[i], walk[i - 1]) << i;
+                const double s = GaussLength(&c.nurb, c.t0, walk[i]);
+                EXPECT_NEAR(s, frac[i] * exact, 0.25 * eps) << i;
+                EXPECT_NEAR(s, GaussLength(&c.nurb, c.t0, search[i]), 1.25 * eps) << i;
+            }
+        }
+    }
 }
 
 // Point and tangent of a non-rational cubic Bezier by Bernstein sums.

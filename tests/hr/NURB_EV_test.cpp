@@ -269,10 +269,12 @@ TEST(NURB_EV, RandomCurvesAgreeWithPlainDeBoor)
     EXPECT_GE(evaluations, 10000);
 }
 
-// The point alone, the common request with its own evaluator, is bit for
+// The point alone, the common request with its own evaluators, is bit for
 // bit the point of a request with derivatives, and returns the same span:
 // random curves of the sizes above, every knot from both sides, clamped
-// ends whose spans are Bezier pieces among them.
+// ends, and curves of Bezier pieces only (every interior knot of
+// multiplicity order - 1, as the rational circles), whose spans take the
+// evaluators of Bezier pieces.
 TEST(NURB_EV, PointAloneIsThePointOfTheDerivativeRequest)
 {
     using namespace deboorref;
@@ -280,8 +282,19 @@ TEST(NURB_EV, PointAloneIsThePointOfTheDerivativeRequest)
     for (int order = 2; order <= 6; order++)
         for (int dim = 1; dim <= 4; dim++)
             for (int is_rat = 0; is_rat <= 1; is_rat++)
-                for (int clamped = 0; clamped <= 1; clamped++) {
-                    RandomCurve r(rng, order, dim, is_rat, clamped);
+                for (int clamped = 0; clamped <= 2; clamped++) {
+                    RandomCurve r(rng, order, dim, is_rat, clamped == 1);
+                    if (clamped == 2) {
+                        // Three Bezier pieces on 0 .. 0.7 .. 2 .. 2.5.
+                        r.cv_count = 3 * (order - 1) + 1;
+                        r.cv = RandomPoints(rng, r.cv_count, dim, is_rat);
+                        r.knot.clear();
+                        for (double k : {0.0, 0.7, 2.0, 2.5})
+                            r.knot.insert(r.knot.end(), order - 1, k);
+                        r.ts = r.knot;
+                        for (int i = 0; i <= 40; i++)
+                            r.ts.push_back(2.5 * i / 40);
+                    }
                     const HR_Nurb c = {dim, is_rat, order, r.cv_count, r.cv.data(), r.knot.data()};
                     for (double t : r.ts)
                         for (int side = -1; side <= 1; side += 2) {
