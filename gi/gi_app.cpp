@@ -249,6 +249,10 @@ int GI_ChooseOption(const char* prompt, int count, const char* const* words, int
             result = 0;
             break;
         }
+        // A command name ends the choice, to run once this command has
+        // ended; another word is said before the question comes again.
+        if (ReturnCommandToken(token)) break;
+        ConsolePrint("Can't use \"%s\" here.\n", token);
     }
     free(list);
     return result;
@@ -274,6 +278,7 @@ int GI_GetNumber(const char* prompt, int lower_kind, double lower, int upper_kin
         if (IsEnter(token)) {
             if (default_mode != 1) return -2;
         } else if (!ParseDouble(token, &v)) {
+            ReturnCommandToken(token);  // a command name runs once this one has ended
             return -2;
         }
         if (!CheckBounds(v, lower_kind, lower, upper_kind, upper, nonzero, "Number", "number"))
@@ -364,6 +369,35 @@ int GI_GetPoint(const char* prompt, const double* base, int enter_mode, double* 
             if (id == NK_FACE_ID) param[1] = t[1];
         }
     }
+    return 0;
+}
+
+int GI_GetPointWithOptionsConnected(const char* prompt, char* options, const double* base,
+                                    int enter_mode, double* point, void*, void*)
+{
+    if (!point || enter_mode < -1 || enter_mode > 1) return -1;
+    GETPOINT gp;
+    InitGetPoint(&gp);
+    gp.prompt = prompt;
+    if (options && *options) gp.options = options;
+    double pair[6];
+    if (base) {
+        gp.has_base = 1;
+        memcpy(gp.base, base, sizeof gp.base);
+        memcpy(pair, base, 3 * sizeof(double));
+        memcpy(pair + 3, base, 3 * sizeof(double));
+        gp.draw_callback = LineFeedback;
+        gp.user_data = pair;
+    }
+    if (enter_mode == -1) gp.flags |= GPF_ENTER;
+    const int r = GetPoint(&gp);
+    if (r == GP_ENTER && enter_mode == -1) return 1;
+    if (r == GP_OPTION && gp.options) {
+        TakeOptionWord(options, gp.option);
+        return 3;
+    }
+    if (r != GP_POINT) return -2;
+    Copy3(point, gp.point);
     return 0;
 }
 
