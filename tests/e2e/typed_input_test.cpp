@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <regex>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -249,6 +251,70 @@ TEST(TypedInput, ClickActivatesItsViewport)
     EXPECT_NE(out.find("Projection method = PARALLEL\ncamera  x 0.000000  y 0.000000  z 100.000000\n"),
               std::string::npos)
         << out;
+}
+
+// A script read from standard input keeps every line for what it was
+// meant: a click arriving at the Yes/No box of "clspt" and at the choice
+// of several edges takes their defaults and goes on to the next prompt, a
+// number at a point prompt is said to be no point and the command name
+// after it runs, a point off the curve at "Split" is asked again.
+TEST(TypedInput, ScriptUsesEveryLine)
+{
+    zktest::TempDir dir;
+    int rc = -1;
+    const std::string script =
+        "Line\n0,-5,0\n4,-5,0\n"
+        "clspt\n@click Top 2,-5,0\n2,-3,0\n@click Top 3,-5,0\n"
+        "Point\n5\nLine\n1,1,0\n1,3,0\n"
+        "box\n-2,-2,0\n2,2,0\n2\n"
+        "esplit\n@click Top 2,0,0\n@click Top 2,0,0\n"
+        "Split\n@click Top 1,-5,0\nPoint\n5,5,0\n3,-5,0\n\n"
+        "Undo\n";
+    std::string out = zktest::RunProgram(script, dir.path, "", &rc);
+    out = std::regex_replace(out, std::regex("[A-Za-z_0-9]+ is not available yet\n"), "");
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(out,
+              "Command: Line\n"
+              "Beginning point of line (FromMidpoint): 0,-5,0\n"
+              "End point of line (FromMidpoint): 4,-5,0\n"
+              "Command: clspt\n"
+              "Choose an object: \n"
+              "Choose a point: 2,-3,0\n"
+              "[ ] Create line segment from pick point to point on object?\n"
+              "(Y)es (N)o, Enter = Yes: Yes\n"
+              "a click is no answer here: the box takes its default \"Yes\"\n"
+              "Command: Point\n"
+              "Choose a point: 5\n"
+              "A number is no point here: type x,y or x,y,z.\n"
+              "Choose a point: Line\n"
+              "\"Line\" ends the command and runs next.\n"
+              "Command: Line\n"
+              "Beginning point of line (FromMidpoint): 1,1,0\n"
+              "End point of line (FromMidpoint): 1,3,0\n"
+              "Command: box\n"
+              "First corner: -2,-2,0\n"
+              "Other corner: 2,2,0\n"
+              "Choose a point: 2\n"
+              "Command: esplit\n"
+              "Choose an object: [Choose between multiple objects]\n"
+              "  buttons: Prev [101], Next [102], OK [1] (default)\n"
+              "name = value, or a button: @click Top 2,0,0\n"
+              "a click is no answer here: the dialog takes its default button \"OK\"\n"
+              "\n"
+              "Splitting point  : \n"
+              "Command: Split\n"
+              "Choose object to split: \n"
+              "Choose cutting objects (Point): Point\n"
+              "Choose a point to split the curve: 5,5,0\n"
+              "The point is not on the curve.\n"
+              "Choose a point to split the curve: 3,-5,0\n"
+              "Choose cutting objects (Point): \n"
+              "Command: Undo\n"
+              "Command: [Zelkora] Untitled.3dm\n"
+              "This model has changed.\n"
+              "Save current changes?\n"
+              "(Y)es (N)o (C)ancel, Enter = Yes: No\n"
+              "The input ended without an answer: \"No\" is chosen, which writes nothing.\n");
 }
 
 }  // namespace typed_input_test
