@@ -386,8 +386,10 @@ static void OnWord(Run& run, char* token)
     // else is said, and the prompt shown again.
     double n;
     if (ParseDouble(token, &n)) {
-        if (gp->has_base && n >= 0)
+        if (gp->has_base && n > 0)
             ConsolePrint("Distance from the base point set to %g.\n", n);
+        else if (gp->has_base && n == 0)
+            ConsolePrint("No distance from the base point is kept.\n");
         else
             ConsolePrint("A number is no point here: type x,y or x,y,z.\n");
     } else {

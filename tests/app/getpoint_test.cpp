@@ -253,6 +253,8 @@ TEST_F(PointInput, TypedDistanceHoldsLaterMouseCandidates)
     EXPECT_EQ(gp.distance, 7);
     EXPECT_EQ(gp.typed, 0);
     EXPECT_EQ(gp.screen[0], Px(3));
+    // The prompt says what the number did and shows itself again.
+    EXPECT_EQ(out, "Choose a point: Distance from the base point set to 7.\nChoose a point: ");
 
     // A negative number sets no constraint.
     InitGetPoint(&gp);

@@ -36,6 +36,7 @@ using zktest::Top;
 struct Seen {
     int id;
     double min[3], max[3];
+    int check;  // GI_CheckObject of a kernel object
 };
 std::vector<std::vector<Seen>> Looks;
 
@@ -44,8 +45,9 @@ void Look(void*)
     std::vector<Seen> scene;
     for (Header* h = FirstHeader; h; h = h->next) {
         void* ob = GetHeaderNkObject(h);
-        Seen s = {nk_ob_rec(ob), {0, 0, 0}, {0, 0, 0}};
+        Seen s = {nk_ob_rec(ob), {0, 0, 0}, {0, 0, 0}, 0};
         if (ob) nk_ob_box_pts(ob, s.min, s.max);
+        if (ob) s.check = GI_CheckObject(ob);
         // A kernel point reaches the scene as a Point object.
         if (h->class_index == PointClass) {
             s.id = NK_POINT_ID;
@@ -218,6 +220,20 @@ TEST(TypedInput, ChamferOfDistancesZero)
     const double o[3] = {0, 0, 0};
     ExpectBox(Looks[0][0], o, o, 1e-6);
     EXPECT_TRUE(Looks[0][0].id == NK_SPLINE_ID || Looks[0][0].id == NK_CURVE_ID);
+    for (const Seen& s : Looks[0]) EXPECT_EQ(s.check, 0);
+}
+
+// A word the object prompt cannot use is said and the prompt shown again;
+// a command name ends the pick and runs.
+TEST(TypedInput, ObjectPromptSaysUnusedWords)
+{
+    const std::string out = Play({T("Split"), T("4,5"), T("Line"), T("0,0,0"), T("1,0,0"), In(Look)});
+    EXPECT_NE(out.find("Choose object to split: 4,5\nCan't use \"4,5\" here.\n"
+                       "Choose object to split: Line\n\"Line\" ends the command and runs next.\n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(Looks.size(), 1u) << out;
+    EXPECT_EQ(Looks[0].size(), 1u) << out;
 }
 
 // A box whose corners are typed off the construction plane stands on the
@@ -251,6 +267,21 @@ TEST(TypedInput, ClickActivatesItsViewport)
     EXPECT_NE(out.find("Projection method = PARALLEL\ncamera  x 0.000000  y 0.000000  z 100.000000\n"),
               std::string::npos)
         << out;
+}
+
+// The picture of "Render" in front, and the held picture of "QRender", take
+// no typed lines away from the command line: the next command runs.
+TEST(TypedInput, RenderedPicturesKeepNoLines)
+{
+    const std::vector<Step> box = {T("box"), T("0,0,0"), T("2,2,0"), T("1")};
+    for (const char* render : {"Render", "QRender"}) {
+        const std::string out = Play(box + std::vector<Step>{T(render)} + Line("5,0,0", "6,1,0") +
+                                     std::vector<Step>{In(Look)});
+        ASSERT_EQ(Looks.size(), 1u) << out;
+        ASSERT_EQ(Looks[0].size(), 2u) << render << "\n" << out;
+        const double a[3] = {5, 0, 0}, b[3] = {6, 1, 0};
+        ExpectBox(Looks[0][0], a, b);
+    }
 }
 
 // A script read from standard input keeps every line for what it was
