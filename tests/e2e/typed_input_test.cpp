@@ -348,4 +348,21 @@ TEST(TypedInput, ScriptUsesEveryLine)
               "The input ended without an answer: \"No\" is chosen, which writes nothing.\n");
 }
 
+// A click line at a file question cancels it and goes on to the command
+// prompt, where the next command runs.
+TEST(TypedInput, ClickAtAFileQuestion)
+{
+    zktest::TempDir dir;
+    int rc = -1;
+    const std::string out = zktest::RunProgram(
+        "Line\n0,0,0\n4,0,0\nDisplay\n@click Top 2,0,0\nLine\n0,1,0\n1,1,0\n", dir.path, "", &rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_NE(out.find("empty to cancel: @click Top 2,0,0\n"
+                       "a click is no answer here: the question is cancelled\n"
+                       "Command: Line\n"
+                       "Beginning point of line (FromMidpoint): 0,1,0\n"),
+              std::string::npos)
+        << out;
+}
+
 }  // namespace typed_input_test
