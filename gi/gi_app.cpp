@@ -337,23 +337,32 @@ int GI_GetDistanceWithOptions(const char* prompt, const double* base, int lower_
 
 // ---- points and directions --------------------------------------------------------
 
+// A point request with the prompt, the rubber band from the base point
+// (pair: the room of its two ends, living as long as the request) and Enter
+// when the enter mode is -1.
+static void PreparePointRequest(GETPOINT* gp, const char* prompt, const double* base,
+                                int enter_mode, double* pair)
+{
+    InitGetPoint(gp);
+    gp->prompt = prompt;
+    if (base) {
+        gp->has_base = 1;
+        memcpy(gp->base, base, sizeof gp->base);
+        memcpy(pair, base, 3 * sizeof(double));
+        memcpy(pair + 3, base, 3 * sizeof(double));
+        gp->draw_callback = LineFeedback;
+        gp->user_data = pair;
+    }
+    if (enter_mode == -1) gp->flags |= GPF_ENTER;
+}
+
 int GI_GetPoint(const char* prompt, const double* base, int enter_mode, double* point,
                 void** object, double* param)
 {
     if (!point || enter_mode < -1 || enter_mode > 1) return -1;
     GETPOINT gp;
-    InitGetPoint(&gp);
-    gp.prompt = prompt;
     double pair[6];
-    if (base) {
-        gp.has_base = 1;
-        memcpy(gp.base, base, sizeof gp.base);
-        memcpy(pair, base, 3 * sizeof(double));
-        memcpy(pair + 3, base, 3 * sizeof(double));
-        gp.draw_callback = LineFeedback;
-        gp.user_data = pair;
-    }
-    if (enter_mode == -1) gp.flags |= GPF_ENTER;
+    PreparePointRequest(&gp, prompt, base, enter_mode, pair);
     const int r = GetPoint(&gp);
     if (r == GP_ENTER && enter_mode == -1) return 1;
     if (r != GP_POINT) return -2;
@@ -377,19 +386,9 @@ int GI_GetPointWithOptionsConnected(const char* prompt, char* options, const dou
 {
     if (!point || enter_mode < -1 || enter_mode > 1) return -1;
     GETPOINT gp;
-    InitGetPoint(&gp);
-    gp.prompt = prompt;
-    if (options && *options) gp.options = options;
     double pair[6];
-    if (base) {
-        gp.has_base = 1;
-        memcpy(gp.base, base, sizeof gp.base);
-        memcpy(pair, base, 3 * sizeof(double));
-        memcpy(pair + 3, base, 3 * sizeof(double));
-        gp.draw_callback = LineFeedback;
-        gp.user_data = pair;
-    }
-    if (enter_mode == -1) gp.flags |= GPF_ENTER;
+    PreparePointRequest(&gp, prompt, base, enter_mode, pair);
+    if (options && *options) gp.options = options;
     const int r = GetPoint(&gp);
     if (r == GP_ENTER && enter_mode == -1) return 1;
     if (r == GP_OPTION && gp.options) {
