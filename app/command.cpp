@@ -296,7 +296,10 @@ int OfferTypedToken(const char* token, int transparent)
 int ReturnCommandToken(const char* token)
 {
     CommandRecord* r = FindCommand(token);
-    if (!r || CommandDepth == 0 || redirected_command || !UnreadToken(token)) return 0;
+    if (!r || CommandDepth == 0 || redirected_command || !UnreadToken(token)) {
+        if ((unsigned char)token[0] != ENTER_MARKER) ConsolePrint("Can't use \"%s\" here.\n", token);
+        return 0;
+    }
     redirected_command = 1;
     ConsolePrint("\"%s\" ends the command and runs next.\n", token);
     return 1;

@@ -53,7 +53,8 @@ int RunTransparentCommand(const char* token);
 // Anything else is reported on the console (Enter silently): 0.
 int OfferTypedToken(const char* token, int transparent);
 // A token that a typed-value prompt could not read: when it names a
-// command, it goes back to run after the running command (1), else 0.
+// command, it goes back to run after the running command (1); anything
+// else is said on the console (0).
 int ReturnCommandToken(const char* token);
 void BeginCommandRecord(void);
 void EndCommandRecord(void);

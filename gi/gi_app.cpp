@@ -252,7 +252,6 @@ int GI_ChooseOption(const char* prompt, int count, const char* const* words, int
         // A command name ends the choice, to run once this command has
         // ended; another word is said before the question comes again.
         if (ReturnCommandToken(token)) break;
-        ConsolePrint("Can't use \"%s\" here.\n", token);
     }
     free(list);
     return result;
