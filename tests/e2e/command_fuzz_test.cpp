@@ -24,7 +24,7 @@ TEST(CommandFuzz, SequencesFromFixedSeeds)
     const char* first = getenv("ZK_DRIVE_FIRST");
     const char* count = getenv("ZK_DRIVE_SEQUENCES");
     const unsigned base = seed ? (unsigned)atol(seed) : 108u;
-    const int from = first ? atoi(first) : 0, sequences = count ? atoi(count) : 40;
+    const int from = first ? atoi(first) : 0, sequences = count ? atoi(count) : 80;
     for (int sequence = from; sequence < from + sequences; sequence++) {
         std::mt19937 random(base * 100003u + (unsigned)sequence);
         std::vector<uint8_t> bytes(60 + random() % 60);
