@@ -280,6 +280,9 @@ void ForgetRedirectedCommand(void)
 int OfferTypedToken(const char* token, int transparent)
 {
     CommandRecord* r = FindCommand(token);
+    // "undo" and "u" mean a step back where a prompt takes them; where it
+    // does not, they do not end the command to undo the one before.
+    if (strcasecmp(token, "undo") == 0 || strcasecmp(token, "u") == 0) r = nullptr;
     if (r && r->transparent && transparent) {
         if (r->handler) r->handler();
         return 1;
