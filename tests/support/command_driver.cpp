@@ -316,8 +316,12 @@ bool Start(const char* folder)
     ShowCommandPrompt();
     SetTimer(nullptr, 0, 100, nullptr);
     Names.clear();
+    // ZK_DRIVE_SKIP: more names to leave out, separated by commas (a fault
+    // known and being mended elsewhere, while a long run looks for others).
+    const char* more = getenv("ZK_DRIVE_SKIP");
+    const std::string skipped = std::string(",") + (more ? more : "") + ",";
     for (CommandRecord* r = CommandList; r; r = r->older) {
-        bool skip = false;
+        bool skip = skipped.find("," + std::string(r->name) + ",") != std::string::npos;
         for (const char* x : Excluded) skip = skip || strcmp(r->name, x) == 0;
         if (!skip) Names.push_back(r->name);
     }
