@@ -56,6 +56,8 @@ void PlaySeries(const std::string& folder)
 TEST(CommandFuzz, SequencesFromFixedSeeds)
 {
     zktest::TempDir dir;
+    // A series asked for by hand plays here, its faults shown as they come.
+    if (getenv("ZK_DRIVE_SEQUENCES")) PlaySeries(dir.path);
     EXPECT_EXIT(PlaySeries(dir.path), testing::ExitedWithCode(0), "");
 }
 
