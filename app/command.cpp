@@ -25,8 +25,11 @@ static char* live_buffer;
 static char* spare_buffer;
 static int buffer_size;
 
+void ForgetRedirectedCommand(void);
+
 int InitCommandBuffers(void)
 {
+    ForgetRedirectedCommand();
     buffer_size = COMMAND_BUFFER_SIZE;
     live_buffer = (char*)calloc((size_t)buffer_size, 1);
     spare_buffer = (char*)calloc((size_t)buffer_size, 1);
@@ -251,11 +254,72 @@ int RunTransparentCommand(const char* token)
     return 1;
 }
 
+// Puts a token back at the front of the live buffer; 0 when it does not fit.
+static int UnreadToken(const char* token)
+{
+    if (!live_buffer) return 0;
+    size_t len = strlen(token), rest = strlen(live_buffer);
+    if (len + 1 + rest + 1 > (size_t)buffer_size) return 0;
+    memcpy(spare_buffer, token, len);
+    spare_buffer[len] = ' ';
+    memcpy(spare_buffer + len + 1, live_buffer, rest + 1);
+    char* t = live_buffer;
+    live_buffer = spare_buffer;
+    spare_buffer = t;
+    return 1;
+}
+
+// Set while a command name typed at a prompt waits to run after the
+// command it ended; that command's later prompts do not end for it again.
+static int redirected_command;
+
+void ForgetRedirectedCommand(void)
+{
+    redirected_command = 0;
+}
+
+int OfferTypedToken(const char* token, int transparent)
+{
+    CommandRecord* r = FindCommand(token);
+    // "undo" and "u" mean a step back where a prompt takes them; where it
+    // does not, they do not end the command to undo the one before.
+    if (strcasecmp(token, "undo") == 0 || strcasecmp(token, "u") == 0) r = nullptr;
+    if (r && r->transparent && transparent) {
+        if (r->handler) r->handler();
+        return 1;
+    }
+    if (r && !r->transparent && CommandDepth > 0 && !redirected_command && UnreadToken(token)) {
+        redirected_command = 1;
+        ConsolePrint("\"%s\" ends the command and runs next.\n", token);
+        return 2;
+    }
+    if ((unsigned char)token[0] != ENTER_MARKER) ConsolePrint("Can't use \"%s\" here.\n", token);
+    return 0;
+}
+
+int ReturnCommandToken(const char* token)
+{
+    CommandRecord* r = FindCommand(token);
+    if (!r || CommandDepth == 0 || redirected_command || !UnreadToken(token)) {
+        if ((unsigned char)token[0] != ENTER_MARKER) ConsolePrint("Can't use \"%s\" here.\n", token);
+        return 0;
+    }
+    redirected_command = 1;
+    ConsolePrint("\"%s\" ends the command and runs next.\n", token);
+    return 1;
+}
+
 void DispatchTypedCommand(void)
 {
     char token[TOKEN_SIZE];
     NextToken(token);
     if (!token[0]) return;
+    // A command name that ended the previous command's prompt shows on the
+    // command line as if typed there.
+    if (redirected_command) {
+        redirected_command = 0;
+        if (FindCommand(token)) ConsolePrint("%s\n", token);
+    }
     if ((unsigned char)token[0] == ENTER_MARKER && !token[1]) {
         RepeatLastCommand();
         return;

@@ -48,6 +48,16 @@ void DispatchTypedCommand(void);
 CommandRecord* RunCommand(CommandRecord* r);
 void RepeatLastCommand(void);
 int RunTransparentCommand(const char* token);
+// A typed token that no step of a prompt took. A transparent command runs
+// (when transparent is set): 1. The name of any other command, while a
+// command runs, goes back to the front of the command buffer to run once
+// the running command has ended, which the prompt ends as cancelled: 2.
+// Anything else is reported on the console (Enter silently): 0.
+int OfferTypedToken(const char* token, int transparent);
+// A token that a typed-value prompt could not read: when it names a
+// command, it goes back to run after the running command (1); anything
+// else is said on the console (0).
+int ReturnCommandToken(const char* token);
 void BeginCommandRecord(void);
 void EndCommandRecord(void);
 

@@ -216,7 +216,8 @@ static const LevelWord LevelWords[] = {{"curve", 1}, {"crv", 1}, {"c", 1},   {"e
                                        {"boundary", 3}, {"bnd", 3}, {"face", 4}, {"f", 4},
                                        {"shell", 5}, {"s", 5}};
 
-// A typed token: 1 with *result when it ends the request.
+// A typed token: 1 with *result when it ends the request, -1 when it could
+// not be used, else 0.
 static int TypedObjectToken(GETOBJ* request, char* token, int* result)
 {
     double n;
@@ -240,9 +241,17 @@ static int TypedObjectToken(GETOBJ* request, char* token, int* result)
         (request->option = MatchOption(token, request->options)) >= 0)
         return *result = GP_OPTION, 1;
     for (const LevelWord& w : LevelWords)
-        if (strcasecmp(w.word, token) == 0) request->level = w.level;
-    RunTransparentCommand(token);
-    return 0;
+        if (strcasecmp(w.word, token) == 0) {
+            request->level = w.level;
+            RunTransparentCommand(token);
+            return 0;
+        }
+    // Nothing took the token: a transparent command runs; the name of another
+    // command ends the request, to run once the command has ended; anything
+    // else is said.
+    const int offered = OfferTypedToken(token, 1);
+    if (offered == 2) return *result = GP_CANCEL, 1;
+    return offered == 1 ? 0 : -1;
 }
 
 GetPointResult GetObj(GETOBJ* request)
@@ -265,10 +274,7 @@ GetPointResult GetObj(GETOBJ* request)
     if (!(request->flags & GOF_KEEP_SELECTION)) DeselectAll(1);
     char* prompt = BuildPrompt(request->prompt ? request->prompt : "Choose an object",
                                request->options);
-    if (prompt) {
-        ShowPrompt(prompt);
-        free(prompt);
-    }
+    if (prompt) ShowPrompt(prompt);
     int result = GP_CANCEL;
     bool done = false;
     char token[TOKEN_SIZE];
@@ -319,8 +325,13 @@ GetPointResult GetObj(GETOBJ* request)
         }
         if (done || !PendingCommandText()[0]) continue;
         NextToken(token);
-        if (token[0]) done = TypedObjectToken(request, token, &result) != 0;
+        if (!token[0]) continue;
+        const int taken = TypedObjectToken(request, token, &result);
+        done = taken > 0;
+        // A token the request could not use was said: the prompt again.
+        if (taken < 0 && prompt) ShowPrompt(prompt);
     }
+    free(prompt);
     request->level = 0;
     SetInModalInput(old);
     EraseFeedback();

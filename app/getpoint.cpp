@@ -87,6 +87,7 @@ struct Run {
     int result;
     bool done;
     bool by_pedal;
+    const char* prompt;  // shown again after a token the request could not use
     void End(int code)
     {
         result = code;
@@ -377,7 +378,64 @@ static void OnWord(Run& run, char* token)
     }
     int m;
     if (!gp->no_osnap_words && LookupOsnapWord(token, &m)) return OnSnapWord(run, token, m);
-    RunTransparentCommand(token);
+    // Nothing took the token: a transparent command runs; the name of another
+    // command ends the request, to run once the command has ended; anything
+    // else is said, and the prompt shown again.
+    double n;
+    if (ParseDouble(token, &n)) {
+        if (gp->has_base && n > 0)
+            ConsolePrint("Distance from the base point set to %g.\n", n);
+        else if (gp->has_base && n == 0)
+            ConsolePrint("No distance from the base point is kept.\n");
+        else
+            ConsolePrint("A number is no point here: type x,y or x,y,z.\n");
+    } else {
+        const int offered = OfferTypedToken(token, 1);
+        if (offered == 2) return run.End(GP_CANCEL);
+        if (offered == 1) return;
+    }
+    if (run.prompt) ShowPrompt(run.prompt);
+}
+
+// Mode 7: a typed point, in the active construction plane, is taken when it
+// lies on the curve or face within the distance tolerance (as the nearest
+// point of the object, with its parameters); one off the object is said and
+// asked again. False when the token is no point.
+static bool TypedPointOnObject(Run& run, const char* token)
+{
+    GETPOINT* gp = run.gp;
+    GETPOINT plain;
+    InitGetPoint(&plain);
+    plain.has_base = gp->has_base;
+    memcpy(plain.base, gp->base, sizeof plain.base);
+    if (!ParseTypedPoint(&plain, token)) return false;
+    double tol = 0.01, Q[3];
+    nk_get_dist_tol(&tol);
+    const bool curve = nk_ob_rec(gp->object) == NK_CURVE_ID;
+    bool found = false;
+    if (curve) {
+        double t = 0;
+        found = nk_crv_pt_param(gp->object, plain.point, 0, &t) >= 0 &&
+                nk_eval1_0(t, gp->object, Q) >= 0;
+        if (found) gp->curve_t = t;
+    } else if (nk_is_a(nk_ob_rec(gp->object), NK_FACE_ID)) {
+        NK_SURFACE* srf = ((NK_FACE*)gp->object)->srf;
+        double uv[2];
+        found = srf && nk_srf_pt_param(srf, plain.point, 0, uv) >= 0 &&
+                nk_eval2_0(uv[0], uv[1], srf, Q) >= 0;
+        if (found) gp->face_uv[0] = uv[0], gp->face_uv[1] = uv[1];
+    }
+    if (found && PointDistance(Q, plain.point) <= tol) {
+        memcpy(gp->point, Q, sizeof Q);
+        gp->screen[0] = gp->screen[1] = 0;
+        gp->typed = 1;
+        gp->viewport = ActiveViewport;
+        run.End(GP_POINT);
+        return true;
+    }
+    ConsolePrint(curve ? "The point is not on the curve.\n" : "The point is not on the face.\n");
+    if (run.prompt) ShowPrompt(run.prompt);
+    return true;
 }
 
 static void OnToken(Run& run, char* token)
@@ -387,6 +445,7 @@ static void OnToken(Run& run, char* token)
     if (IsEnter(token) && (gp->flags & GPF_ENTER)) return run.End(GP_ENTER);
     if ((gp->flags & GPF_UNDO) && (strcasecmp(token, "undo") == 0 || strcasecmp(token, "u") == 0))
         return run.End(GP_UNDO);
+    if (gp->mode == 7 && TypedPointOnObject(run, token)) return;
     if (ParseTypedPoint(gp, token)) return run.End(GP_POINT);
     double n;
     if (ParseDouble(token, &n)) {
@@ -444,7 +503,7 @@ GetPointResult GetPoint(GETPOINT* gp)
         return GP_CANCEL;
     }
     if (gp->mode == 7 && !gp->object) return GP_CANCEL;
-    Run run = {gp, 0, GP_CANCEL, false, false};
+    Run run = {gp, 0, GP_CANCEL, false, false, nullptr};
     ResetArmState();
     run.old_modal = SetInModalInput(1);
     if (gp->mode == 7 && !gp->ray_context && gp->object &&
@@ -455,10 +514,8 @@ GetPointResult GetPoint(GETPOINT* gp)
         gp->ray_context_owned = 0;
     }
     char* prompt = BuildPrompt(gp->prompt ? gp->prompt : "Choose a point", gp->options);
-    if (prompt) {
-        ShowPrompt(prompt);
-        free(prompt);
-    }
+    if (prompt) ShowPrompt(prompt);
+    run.prompt = prompt;
     InputDepth++;
     if (CursorOverViewport()) SetInputCursor(true);
 
@@ -479,6 +536,7 @@ GetPointResult GetPoint(GETPOINT* gp)
         gp->string = nullptr;
     }
     Finish(run);
+    free(prompt);
     return run.result;
 }
 
@@ -545,8 +603,10 @@ GetPointResult GetViewportPick(GETPOINT* gp)
             result = GP_STRING;
         } else if (gp->options && *gp->options && (gp->option = MatchOption(token, gp->options)) >= 0) {
             result = GP_OPTION;
+        } else if (OfferTypedToken(token, 0) == 2) {
+            result = GP_CANCEL;  // a command name ends the pick to run next
         } else {
-            done = false;  // any other word is dropped
+            done = false;  // any other word is said and dropped
         }
         if (gp->string == token) gp->string = nullptr;
     }

@@ -46,18 +46,26 @@ static bool IsEnterToken(const char* token)
     return (unsigned char)token[0] == ENTER_MARKER && !token[1];
 }
 
+// A word that is no number ends the read; a command name among them runs
+// once the command has ended.
+static int ParsedOrReturned(int parsed, const char* token)
+{
+    if (!parsed) ReturnCommandToken(token);
+    return parsed;
+}
+
 int ReadTypedDouble(double* value)
 {
     char token[TOKEN_SIZE];
     if (!WaitForTypedToken(token)) return 0;
-    return ParseDouble(token, value);
+    return ParsedOrReturned(ParseDouble(token, value), token);
 }
 
 int ReadTypedInt(int* value)
 {
     char token[TOKEN_SIZE];
     if (!WaitForTypedToken(token)) return 0;
-    return ParseInt(token, value);
+    return ParsedOrReturned(ParseInt(token, value), token);
 }
 
 int ReadTypedDoubleOrEnter(double* value)
@@ -65,7 +73,7 @@ int ReadTypedDoubleOrEnter(double* value)
     char token[TOKEN_SIZE];
     if (!WaitForTypedToken(token)) return 0;
     if (IsEnterToken(token)) return 1;
-    return ParseDouble(token, value);
+    return ParsedOrReturned(ParseDouble(token, value), token);
 }
 
 int ReadTypedIntOrEnter(int* value)
@@ -73,7 +81,7 @@ int ReadTypedIntOrEnter(int* value)
     char token[TOKEN_SIZE];
     if (!WaitForTypedToken(token)) return 0;
     if (IsEnterToken(token)) return 1;
-    return ParseInt(token, value);
+    return ParsedOrReturned(ParseInt(token, value), token);
 }
 
 void ShowCommandPrompt(void)

@@ -399,11 +399,17 @@ int ParseTypedPoint(GETPOINT* gp, const char* token)
             Copy3(origin, gp->base);
         else
             GetLastPickedPoint(origin);
+    } else if (mode == 2) {
+        // Coordinates in the construction plane itself, moved into the
+        // working plane through the plane point: "2,2,0.6" is the point of
+        // the construction plane's (2, 2, 0.6), not 0.6 above the plane point.
+        Copy3(origin, ActiveViewport->cplane.origin);
     } else {
         Copy3(origin, f->origin);
     }
     double p[3];
     AddScaledVectors3(origin, f->x, c[0], f->y, c[1], n, c[2], p);
+    if (mode == 2) ProjectPointToFramePlane(p, f);
     // Three numbers in modes 1 and 6 must give a point of the working plane.
     if (three && !relative && (mode == 1 || mode == 6) && !ArePointsOnFramePlane(p, 1, f))
         return 0;

@@ -631,6 +631,9 @@ int ChamferCommand(void)
         CurveEnd(kept[0], 1, pair);
         CurveEnd(kept[1], 1, pair + 3);
         line = (NK_CURVE*)NewLineCurve(pair);
+        // Distances of 0 leave the two ends at the corner: the line between
+        // them has no length, and runs over the unit parameter interval.
+        if (!line) line = (NK_CURVE*)nk_bs_line_t(0.0, 1.0, pair, pair + 3, 3);
     }
     if (ok) ReplacePair(objects, kept, line);
     for (int i = 0; i < 2; i++) {
@@ -650,6 +653,27 @@ int SplitFacesByObject(void* object, void* cutter, void** list)
 {
     const int rc = nk_split_faces(object, cutter, list);
     return rc < 0 ? rc : 0;
+}
+
+// A cut of an open curve whose point lies within the distance tolerance of
+// an end is at that end: it cuts nothing off but a sliver, so it is dropped.
+static void DropParamsAtEnds(List* t, void* object)
+{
+    double dom[2], ends[6], tol = 0.01;
+    nk_get_dist_tol(&tol);
+    if (nk_domain(object, dom) < 0 || nk_eval1_0(dom[0], object, ends) < 0 ||
+        nk_eval1_0(dom[1], object, ends + 3) < 0)
+        return;
+    double* v = (double*)t->data;
+    int kept = 0;
+    for (int i = 0; i < t->count; i++) {
+        double P[3];
+        const bool at_end = v[i] <= dom[0] || v[i] >= dom[1] ||
+                            (nk_eval1_0(v[i], object, P) >= 0 &&
+                             (PointDistance(P, ends) <= tol || PointDistance(P, ends + 3) <= tol));
+        if (!at_end) v[kept++] = v[i];
+    }
+    t->count = kept;
 }
 
 void* SplitCurveAtParams(void* object, void** cutters, int cutter_count, const double* points,
@@ -672,6 +696,7 @@ void* SplitCurveAtParams(void* object, void** cutters, int cutter_count, const d
         qsort(t.data, (size_t)t.count, sizeof(double), CompareDoubles);
         CleanCurveParams(&t, object);
     }
+    if (!closed) DropParamsAtEnds(&t, object);
     if (t.count > 0 && !(closed && t.count == 1) && nk_ob_to_crv(object, &crv) == 0 && crv) {
         out = (NK_LIST*)nk_new(NK_LIST_ID);
         const double* p = (const double*)t.data;
@@ -769,6 +794,7 @@ int SplitCommand(void)
             GI_AddObject(list);
         } else {
             nk_free(&list);
+            ConsolePrint("The curve was not split: nothing cuts it between its ends.\n");
         }
     } else if (kind == NK_FACE_ID) {
         NK_LIST* others = (NK_LIST*)nk_new(NK_LIST_ID);

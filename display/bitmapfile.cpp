@@ -373,6 +373,12 @@ LRESULT DisplayWindowProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp)
         default: break;
         }
         return 0;
+    case WM_KEYDOWN:
+    case WM_CHAR:
+        // The picture in front keeps no keys: typing goes on in the command
+        // line, as it does while the main window is in front.
+        SendMessage(MainWindow, msg, wp, lp);
+        return 0;
     case WM_CLOSE:
         BringWindowToTop(MainWindow);
         DestroyWindow(hwnd);

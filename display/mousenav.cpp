@@ -291,8 +291,8 @@ int WaitWithTransparentCommands()
                 result = -1;
             else if (uint8_t(token[0]) == ENTER_MARKER && !token[1])
                 result = 0;
-            else if (token[0])
-                RunTransparentCommand(token);
+            else if (token[0] && OfferTypedToken(token, 1) == 2)
+                result = -1;  // another command's name ends the wait and runs next
         }
     }
     SetInModalInput(old);

@@ -249,6 +249,9 @@ int GI_ChooseOption(const char* prompt, int count, const char* const* words, int
             result = 0;
             break;
         }
+        // A command name ends the choice, to run once this command has
+        // ended; another word is said before the question comes again.
+        if (ReturnCommandToken(token)) break;
     }
     free(list);
     return result;
@@ -274,6 +277,7 @@ int GI_GetNumber(const char* prompt, int lower_kind, double lower, int upper_kin
         if (IsEnter(token)) {
             if (default_mode != 1) return -2;
         } else if (!ParseDouble(token, &v)) {
+            ReturnCommandToken(token);  // a command name runs once this one has ended
             return -2;
         }
         if (!CheckBounds(v, lower_kind, lower, upper_kind, upper, nonzero, "Number", "number"))
@@ -332,23 +336,32 @@ int GI_GetDistanceWithOptions(const char* prompt, const double* base, int lower_
 
 // ---- points and directions --------------------------------------------------------
 
+// A point request with the prompt, the rubber band from the base point
+// (pair: the room of its two ends, living as long as the request) and Enter
+// when the enter mode is -1.
+static void PreparePointRequest(GETPOINT* gp, const char* prompt, const double* base,
+                                int enter_mode, double* pair)
+{
+    InitGetPoint(gp);
+    gp->prompt = prompt;
+    if (base) {
+        gp->has_base = 1;
+        memcpy(gp->base, base, sizeof gp->base);
+        memcpy(pair, base, 3 * sizeof(double));
+        memcpy(pair + 3, base, 3 * sizeof(double));
+        gp->draw_callback = LineFeedback;
+        gp->user_data = pair;
+    }
+    if (enter_mode == -1) gp->flags |= GPF_ENTER;
+}
+
 int GI_GetPoint(const char* prompt, const double* base, int enter_mode, double* point,
                 void** object, double* param)
 {
     if (!point || enter_mode < -1 || enter_mode > 1) return -1;
     GETPOINT gp;
-    InitGetPoint(&gp);
-    gp.prompt = prompt;
     double pair[6];
-    if (base) {
-        gp.has_base = 1;
-        memcpy(gp.base, base, sizeof gp.base);
-        memcpy(pair, base, 3 * sizeof(double));
-        memcpy(pair + 3, base, 3 * sizeof(double));
-        gp.draw_callback = LineFeedback;
-        gp.user_data = pair;
-    }
-    if (enter_mode == -1) gp.flags |= GPF_ENTER;
+    PreparePointRequest(&gp, prompt, base, enter_mode, pair);
     const int r = GetPoint(&gp);
     if (r == GP_ENTER && enter_mode == -1) return 1;
     if (r != GP_POINT) return -2;
@@ -364,6 +377,25 @@ int GI_GetPoint(const char* prompt, const double* base, int enter_mode, double* 
             if (id == NK_FACE_ID) param[1] = t[1];
         }
     }
+    return 0;
+}
+
+int GI_GetPointWithOptionsConnected(const char* prompt, char* options, const double* base,
+                                    int enter_mode, double* point, void*, void*)
+{
+    if (!point || enter_mode < -1 || enter_mode > 1) return -1;
+    GETPOINT gp;
+    double pair[6];
+    PreparePointRequest(&gp, prompt, base, enter_mode, pair);
+    if (options && *options) gp.options = options;
+    const int r = GetPoint(&gp);
+    if (r == GP_ENTER && enter_mode == -1) return 1;
+    if (r == GP_OPTION && gp.options) {
+        TakeOptionWord(options, gp.option);
+        return 3;
+    }
+    if (r != GP_POINT) return -2;
+    Copy3(point, gp.point);
     return 0;
 }
 

@@ -153,8 +153,12 @@ int ClosestPointWorker(void)
             return -2;
         if (yes) return GI_AddLine(Q, P) == 0 ? 0 : -1;
     }
-    void* pt = nk_bld_pt(3, Q);
-    return GI_AddObjectAndUpdate(&pt, nullptr) == 0 ? 0 : -1;
+    // The point owns its coordinate array: a new one, never Q on the stack.
+    NK_POINT* pt = nk_bld_pt(3, nullptr);
+    if (!pt) return -1;
+    for (int k = 0; k < 3; ++k) pt->array[k] = Q[k];
+    void* ob = pt;
+    return GI_AddObjectAndUpdate(&ob, nullptr) == 0 ? 0 : -1;
 }
 
 }  // namespace

@@ -80,6 +80,8 @@ void GI_PrintObjectAmount(void* object, int amount)
         GI_Printf("NKLib object name: \"%s\"\n", name ? name : "");
         return;
     }
+    // A negative amount prints everything: every level below the object.
+    if (amount < 0) amount = 1 << 20;
     const NK_PRINT_FN old = nk_set_print_fn(PrintToConsole);
     nk_print(object, amount);
     nk_set_print_fn(old);

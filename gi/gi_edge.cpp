@@ -325,6 +325,19 @@ int GI_SplitEdgeParams(NK_TEDGE* te, const double* P, double* t, double* tp, dou
     return 0;
 }
 
+// A split point within the distance tolerance of an end of the edge is
+// that end: splitting there would leave an edge shorter than the tolerance.
+static bool SplitsAtEdgeEnd(NK_TEDGE* te, double t)
+{
+    double dom[2], A[3], B[3], Q[3], tol = 0.01;
+    nk_get_dist_tol(&tol);
+    NK_CURVE* edge = te->edge;
+    if (!edge || nk_domain(edge, dom) < 0 || nk_eval1_0(dom[0], edge, A) < 0 ||
+        nk_eval1_0(dom[1], edge, B) < 0 || nk_eval1_0(t, edge, Q) < 0)
+        return false;
+    return nk_v_dist(A, Q, 3) <= tol || nk_v_dist(B, Q, 3) <= tol;
+}
+
 int GI_SplitEdge(void)
 {
     GI_BeginCommand();
@@ -335,6 +348,11 @@ int GI_SplitEdge(void)
     if (GI_PickPointOnObject("Splitting point  ", te, &param, P) != 0) return GI_CancelCommand();
     double t, tp, tq;
     if (GI_SplitEdgeParams(te, P, &t, &tp, &tq) != 0) return GI_CancelCommand();
+    if (SplitsAtEdgeEnd(te, t)) {
+        GI_Printf("The edge was not split because the point you");
+        GI_Printf("selected is too close to an end of the edge.");
+        return GI_CancelCommand();
+    }
     void *top, *copy;
     NK_TEDGE* found;
     if (CopyAround(te, &top, &copy, &found) != 0) return GI_CancelCommand();

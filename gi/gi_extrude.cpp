@@ -2,8 +2,8 @@
 // "rev" revolves a curve about an axis, "fcone" rules a curve to an apex,
 // "ffp" makes a face from three or four corner points and "sxtrd" extrudes
 // a closed planar curve into a closed solid. The point input of "fcone"
-// and "ffp" comes through a function so that the steps after it can run
-// with an input other than the layer's unconnected one.
+// and "ffp" comes through a function: the commands pass the connected point
+// input with options, so that their steps after the first point are reached.
 #include "gi/gi.h"
 #include "gi/gi_handlers.h"
 
@@ -148,7 +148,8 @@ int GI_Cmd_xtrdc(void)
 {
     GI_BeginCommand();
     void* curve = nullptr;
-    if (GI_PickOne(nullptr, 1, 0, &curve, nullptr) != 0 || !curve)
+    double pick[3] = {0, 0, 0};
+    if (GI_PickOne(nullptr, 1, 0, &curve, pick) != 0 || !curve)
         return GI_CancelCommand();
     NK_SPLINE* profile = TidySpline(curve);
     if (!profile)
@@ -164,7 +165,8 @@ int GI_Cmd_xtrdc(void)
         XtrdcThickness = t;
         srf = GI_ExtrudeProfile(profile, D, t);
     } else if (rc == 3 && strcasecmp(options, "Direction") == 0) {
-        rc = GI_GetDirection("Extrusion direction", nullptr, nullptr, 0, D);
+        // The direction is picked from where the curve was picked.
+        rc = GI_GetDirection("Extrusion direction", pick, nullptr, 0, D);
         if (rc == 0)
             rc = AskThickness(&t, false, nullptr);
         if (rc == 0) {
@@ -299,7 +301,7 @@ int GI_Cmd_fcone(void)
     void* curve = nullptr;
     if (GI_PickOne(nullptr, 1, 0, &curve, nullptr) != 0 || !curve)
         return GI_CancelCommand();
-    return GI_FinishCommand(GI_ConeFromCurve(curve, GI_GetPointWithOptions));
+    return GI_FinishCommand(GI_ConeFromCurve(curve, GI_GetPointWithOptionsConnected));
 }
 
 void* GI_CornerPointFace(const double (*P)[3], int kind)
@@ -400,7 +402,7 @@ int GI_FaceFromPoints(GiPointInput input)
 int GI_Cmd_ffp(void)
 {
     GI_BeginCommand();
-    return GI_FinishCommand(GI_FaceFromPoints(GI_GetPointWithOptions));
+    return GI_FinishCommand(GI_FaceFromPoints(GI_GetPointWithOptionsConnected));
 }
 
 int GI_Cmd_sxtrd(void)

@@ -30,6 +30,9 @@ static int eof_stage;
 static int hopeless_waits;  // automation: waits with nothing left to give
 static uint64_t eof_time;
 static uint64_t taken_since_wait;  // messages taken since the last wait
+// A line a prompt read and gave back (a click line at a dialog).
+static std::string unread_line;
+static bool has_unread;
 
 // A person types the next line about a second after the last one; timers
 // due before that still fire, so a command queued behind another runs on
@@ -92,6 +95,11 @@ static bool fill_line(bool block)
 static bool read_stdin_line(std::string* line)
 {
     std::fflush(stdout);
+    if (has_unread) {
+        has_unread = false;
+        *line = unread_line;
+        return true;
+    }
     if (!fill_line(true)) return false;
     size_t nl = in_buf.find('\n');
     if (nl == std::string::npos) {
@@ -118,6 +126,12 @@ bool ZkReadAnswerLine(const char* kind, std::string* line)
 {
     if (ZkMode() == ZK_MODE_AUTOMATION) return ZkAutoTakeAnswer(kind, line);
     return read_stdin_line(line);
+}
+
+void ZkUnreadLine(const std::string& line)
+{
+    unread_line = line;
+    has_unread = true;
 }
 
 // ---- typing ----
@@ -213,18 +227,23 @@ static bool parse_world_point(const std::string& text, double w[3])
     return false;
 }
 
+static const char click_prefix[] = "@click";
+
+bool ZkIsClickLine(const std::string& line)
+{
+    const size_t n = sizeof click_prefix - 1;
+    if (line.compare(0, n, click_prefix) != 0) return false;
+    return line.size() == n || line[n] == ' ' || line[n] == '\t';
+}
+
 // A click line is handled here (posted, or refused with the reason on
 // standard error) and never typed; false for every other line.
 static bool click_line(const std::string& line)
 {
-    static const char prefix[] = "@click";
-    if (line.compare(0, sizeof prefix - 1, prefix) != 0) return false;
-    if (line.size() > sizeof prefix - 1 && line[sizeof prefix - 1] != ' ' &&
-        line[sizeof prefix - 1] != '\t')
-        return false;
+    if (!ZkIsClickLine(line)) return false;
     // The viewport name is everything between the word and the last field,
     // so a name may hold blanks.
-    std::string rest = line.substr(sizeof prefix - 1);
+    std::string rest = line.substr(sizeof click_prefix - 1);
     const auto blank = [](char c) { return c == ' ' || c == '\t'; };
     while (!rest.empty() && blank(rest.back())) rest.pop_back();
     size_t cut = rest.size();
@@ -364,7 +383,7 @@ static void wait_terminal(void)
     if (timer && due <= now) return;
     std::fflush(stdout);
     if (eof_stage == 0) {
-        if (fill_line(false)) {
+        if (has_unread || fill_line(false)) {
             std::string line;
             if (read_stdin_line(&line)) take_line(line);
             return;
@@ -414,4 +433,6 @@ void ZkResetBackend(void)
     eof_time = 0;
     taken_since_wait = 0;
     hopeless_waits = 0;
+    has_unread = false;
+    unread_line.clear();
 }

@@ -46,7 +46,15 @@ static std::string lower(std::string s)
 static bool ask(const char* kind, const std::string& what, const char* how, std::string* line)
 {
     if (!ZkX11Active() && ZkMode() != ZK_MODE_AUTOMATION) ZkWriteOut(what + how + ": ");
-    return ZkPromptLine(kind, what + how, line);
+    if (!ZkPromptLine(kind, what + how, line)) return false;
+    // A click line is no answer: the question is cancelled and the click
+    // goes on to whatever waits after it.
+    if (!ZkX11Active() && ZkMode() != ZK_MODE_AUTOMATION && ZkIsClickLine(*line)) {
+        ZkWriteOut("a click is no answer here: the question is cancelled\n");
+        ZkUnreadLine(*line);
+        return false;
+    }
+    return true;
 }
 
 // ---- open and save ----

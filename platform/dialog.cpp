@@ -1039,6 +1039,17 @@ bool ZkDialogWait(void)
         }
         return true;
     }
+    // A click line is no answer: the dialog takes its default button, and
+    // the click goes on to whatever waits after it.
+    if (ZkMode() != ZK_MODE_AUTOMATION && ZkIsClickLine(line)) {
+        HWND def = GetDlgItem(dlg, default_id(dlg));
+        std::string name = def ? label_of(dlg, def) : "";
+        ZkWriteOut("a click is no answer here: the dialog takes its default button" +
+                   (name.empty() ? std::string() : " \"" + name + "\"") + "\n");
+        ZkUnreadLine(line);
+        apply_answer(dlg, "");
+        return true;
+    }
     // Show what the answer changed: the control itself, and whatever the
     // dialog procedure set in answer to it.
     std::map<HWND, std::string> before;

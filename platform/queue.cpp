@@ -264,10 +264,15 @@ static void note_taken(const MSG& m)
                     m.message == WM_MBUTTONDOWN || m.message == WM_NCLBUTTONDOWN ||
                     m.message == WM_NCRBUTTONDOWN;
         if (down) {
+            // A press activates the window's top-level window when that is not
+            // active; a press into a child window is announced to it even when
+            // it is (as the desktop does), so a child such as a viewport
+            // becomes the active one of its kind on every click into it.
             ZkWindow* top = ZkTopLevelOf(ZkWin(m.hwnd));
-            if (top && GetActiveWindow() != (HWND)top) {
+            const bool inactive = top && GetActiveWindow() != (HWND)top;
+            if (inactive || (top && (HWND)top != m.hwnd)) {
                 LRESULT r = SendMessage(m.hwnd, WM_MOUSEACTIVATE, (WPARAM)top, MAKELPARAM(hit, m.message));
-                if (r != MA_NOACTIVATE && r != MA_NOACTIVATEANDEAT && ZkWin((HWND)top))
+                if (inactive && r != MA_NOACTIVATE && r != MA_NOACTIVATEANDEAT && ZkWin((HWND)top))
                     SetActiveWindow((HWND)top);
             }
         }

@@ -207,6 +207,14 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
                        chosen.name + "\" is chosen, which writes nothing.\n");
             return chosen.id;
         }
+        // A click line is no answer: the box takes its default button and
+        // the click goes on to whatever waits after it.
+        if (ZkIsClickLine(answer)) {
+            ZkWriteOut(std::string(b[def].name) + "\na click is no answer here: the box takes its default \"" +
+                       b[def].name + "\"\n");
+            ZkUnreadLine(answer);
+            return b[def].id;
+        }
         int id = match_answer(answer, b, n, def);
         if (id >= 0) {
             if (ZkMode() == ZK_MODE_SCRIPT) {

@@ -128,6 +128,10 @@ void ZkResetBackend(void);
 // standard input, or an automation answer of that kind. Returns false at
 // the end of input (or with no answer queued).
 bool ZkReadAnswerLine(const char* kind, std::string* line);
+// A script's click line ("@click <viewport> x,y,z") is never an answer: a
+// prompt that reads one gives it back, to be read again first.
+bool ZkIsClickLine(const std::string& line);
+void ZkUnreadLine(const std::string& line);
 // Writes text to standard output (or the automation capture) and flushes.
 void ZkWriteOut(const std::string& text);
 // Types text into the focus window as keys; a line is followed by Enter.

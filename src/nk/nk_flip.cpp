@@ -28,7 +28,8 @@ static void swap_uv(NK_CURVE* pc)
 // A face turned over: its surface's u and v exchanged, every parameter curve
 // mirrored to match, and every loop run backwards so that it keeps its sense
 // in the new parameter plane. A parameter curve is reversed onto the negated
-// domain, which keeps its 3-D edge by toggling revedge.
+// domain (nk_crv_rev negates its parameters), which keeps its 3-D edge by
+// toggling revedge.
 static void face_flip(NK_FACE* face)
 {
     if (face->srf)
@@ -46,10 +47,8 @@ static void face_flip(NK_FACE* face)
         const bool closed = te == bnd->te0;
         for (NK_TEDGE* e : ring) {
             swap_uv(e->pedge);
-            if (e->pedge) {
+            if (e->pedge)
                 nk_crv_rev(e->pedge);
-                nk_crv_flip_domain(e->pedge);
-            }
             e->revedge = e->revedge ? 0 : 1;
             if (closed)
                 std::swap(e->next, e->prev);

@@ -141,11 +141,17 @@ TEST_F(PointInput, TokensThatAreNoPointGoOnAndPutNoNaNIntoThePoint)
     GETPOINT gp;
     InitGetPoint(&gp);
     // Not numbers, an overflowing number, extra commas and a number without
-    // base: all dropped; the last token is the point.
+    // base: each said and dropped, the prompt shown again; the last token is
+    // the point.
     ASSERT_EQ(Run(gp, "nan 1e400 1e400,2 1,,2 inf<3 1,2,3,4 Line 7 3,4"), GP_POINT);
     ExpectNear3(gp.point, 3, 4, 0, 0);
     EXPECT_EQ(gp.distance, 0);
-    EXPECT_EQ(out, "Choose a point: ");
+    const char* no_number = "Choose a point: A number is no point here: type x,y or x,y,z.\n";
+    EXPECT_EQ(out, std::string("Choose a point: Can't use \"nan\" here.\n"
+                               "Choose a point: Can't use \"1e400\" here.\n"
+                               "Choose a point: Can't use \"1e400,2\" here.\n") +
+                       no_number + "Choose a point: Can't use \"inf<3\" here.\n" + no_number +
+                       "Choose a point: Can't use \"Line\" here.\n" + no_number + "Choose a point: ");
 }
 
 TEST_F(PointInput, TrackingLineTakesANumberNotAPoint)
@@ -212,7 +218,7 @@ TEST_F(PointInput, TypedFormsPerMode)
         double x, y, z;
     } cases[] = {
         {2, "1,2", 1, 1, 2, 3},      // the plane through plane_point
-        {2, "1,2,1", 1, 1, 2, 4},
+        {2, "1,2,1", 1, 1, 2, 3},    // construction-plane coordinates, moved into that plane
         {2, "@1,2,1", 0, 0, 0, 0},   // relative three numbers: mode 0 only
         {6, "1,2", 1, 0, 1, 2},      // plane: origin (0,0,0), x = y axis, y = z axis
         {6, "1,2,0", 1, 0, 1, 2},
@@ -247,6 +253,8 @@ TEST_F(PointInput, TypedDistanceHoldsLaterMouseCandidates)
     EXPECT_EQ(gp.distance, 7);
     EXPECT_EQ(gp.typed, 0);
     EXPECT_EQ(gp.screen[0], Px(3));
+    // The prompt says what the number did and shows itself again.
+    EXPECT_EQ(out, "Choose a point: Distance from the base point set to 7.\nChoose a point: ");
 
     // A negative number sets no constraint.
     InitGetPoint(&gp);
@@ -382,7 +390,25 @@ TEST_F(PointInput, TransparentCommandsRunAndOthersAreDropped)
     EXPECT_EQ(Run(gp, "Peek Plain Nothing peek 1,1"), GP_POINT);
     EXPECT_EQ(transparent_runs, 2);
     EXPECT_EQ(plain_runs, 0);
-    EXPECT_EQ(out, "Choose a point: ");
+    // Outside a command the words are said, and the prompt shown again.
+    EXPECT_EQ(out, "Choose a point: Can't use \"Plain\" here.\n"
+                   "Choose a point: Can't use \"Nothing\" here.\n"
+                   "Choose a point: ");
+    // Inside one, another command's name ends the request and stays at the
+    // front of the buffer to run after it; once only, so that a command
+    // asking again goes on with the following input.
+    CommandDepth = 1;
+    InitGetPoint(&gp);
+    EXPECT_EQ(Run(gp, "plain 1,1"), GP_CANCEL);
+    EXPECT_EQ(out, "Choose a point: \"plain\" ends the command and runs next.\n");
+    EXPECT_STREQ(PendingCommandText(), "plain  1,1");
+    InitGetPoint(&gp);
+    EXPECT_EQ(Run(gp, nullptr), GP_POINT);
+    EXPECT_EQ(out, "Choose a point: Can't use \"plain\" here.\nChoose a point: ");
+    CommandDepth = 0;
+    EXPECT_EQ(plain_runs, 0);
+    FreeCommandBuffers();
+    ASSERT_TRUE(InitCommandBuffers());
     FreeCommandList();
 }
 
@@ -621,10 +647,10 @@ TEST_F(PointInput, ViewportPick)
     EXPECT_EQ(pick.check, VIEWPORT_PICK_CHECK);
     pick.check = 0;  // never tested
     ClickLater(1, 1);
-    QueueCommandText("Peek 5");  // words are dropped, numbers too without the flag
+    QueueCommandText("Peek 5");  // words are said and dropped, numbers too without the flag
     testing::internal::CaptureStdout();
     EXPECT_EQ(GetViewportPick(&pick), GP_POINT);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "Can't use \"Peek\" here.\nCan't use \"5\" here.\n");
     EXPECT_EQ(pick.viewport, vp);
     EXPECT_EQ(pick.screen[0], Px(1));
     EXPECT_EQ(pick.screen[1], Py(1));

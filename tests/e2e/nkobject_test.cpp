@@ -32,6 +32,7 @@ TEST(NkObjectScript, DensityCheckingAndDebug)
               "Command: nkdebug\n"
               "Command: cp\n"
               "Constant parameter density <3>: three\n"
+              "Can't use \"three\" here.\n"
               "Command: cp\n"
               "Constant parameter density <3>: \n"
               "Command: ");

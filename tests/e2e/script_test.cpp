@@ -159,6 +159,7 @@ TEST(Script, EnterRepeatsAndCommandsReadTheirInput) {
               "Command: \n"
               "NumUndo\n"
               "Number of undos (0 to disable undo) <2>: x\n"
+              "Can't use \"x\" here.\n"
               "Command: ");
 }
 

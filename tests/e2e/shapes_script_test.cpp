@@ -783,10 +783,16 @@ TEST(RectangleScript, CornersVerticalAndThreePoints)
     ExpectNear3(Got.rect.origin, 0, 0, 0);
     EXPECT_EQ(Got.rect.len1, 4);
     EXPECT_EQ(Got.rect.len2, 2);
-    for (const char* other : {"4,0,0", "0,2,0", "0,0,0", "4,2,7", "word"}) {
+    for (const char* other : {"4,0,0", "0,2,0", "0,0,0", "word"}) {
         Type({"Capture", "0,0,0", other, "!"});
         EXPECT_EQ(Got.rc, 0) << other;
     }
+    // A typed corner off the plane of the first one is moved into it.
+    Type({"Capture", "0,0,0", "4,2,7"});
+    ASSERT_EQ(Got.rc, 1);
+    ExpectNear3(Got.rect.origin, 0, 0, 0);
+    EXPECT_EQ(Got.rect.len1, 4);
+    EXPECT_EQ(Got.rect.len2, 2);
 
     CaptureInput = [] {
         return GetVerticalRectangle(&Got.rect);

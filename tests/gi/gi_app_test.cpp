@@ -99,7 +99,7 @@ TEST_F(GiInput, OptionWords)
     EXPECT_EQ(out, "");  // no words: not even a prompt
     EXPECT_EQ(Run({"zap", "mo"}, [&] { return GI_ChooseOption("Action", 3, words, 0, &index); }), 0);
     EXPECT_EQ(index, 1);
-    EXPECT_EQ(out, "Action (Copy Move Delete): Action (Copy Move Delete): ");
+    EXPECT_EQ(out, "Action (Copy Move Delete): Can't use \"zap\" here.\nAction (Copy Move Delete): ");
     EXPECT_EQ(Run({""}, [&] { return GI_ChooseOption("Action", 3, words, 1, &index); }), 0);
     EXPECT_EQ(index, 1);
     EXPECT_EQ(Run({""}, [&] { return GI_ChooseOption("Action", 3, words, -1, &index); }), 1);

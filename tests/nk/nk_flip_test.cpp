@@ -1,5 +1,6 @@
 // Reversing objects in place and chaining loose curves.
 #include "tests/nk/nk_curve_fixture.h"
+#include "support/support.h"
 
 #include <algorithm>
 #include <cmath>
@@ -90,6 +91,22 @@ TEST(nk_crvs_chain, GapsDirectionsAndClosingSingles)
         ExpectAllNear(At(ch.c[0], 1), {0.002, 0, 0}, 1e-15);
     }
     EXPECT_EQ(nk_crvs_chain(0, nullptr, tol, 0), -1);
+}
+
+// A face turned over keeps trimmed edges that pass the kernel's check: each
+// parameter curve runs over the negated domain of its edge, once and twice.
+TEST(nk_flip, FaceKeepsItsEdgesConsistent)
+{
+    NkStart();
+    NK_FACE* face = zktest::PlaneFaceXY(4, 3, {{0, 0, 4, 0, 4, 3, 0, 3}, {1, 1, 1, 2, 2, 2, 2, 1}});
+    ASSERT_TRUE(face);
+    ASSERT_EQ(nk_check(face), 0);
+    void* ob = face;
+    for (int turn = 0; turn < 2; turn++) {
+        ASSERT_EQ(nk_flip(&ob), 0);
+        EXPECT_EQ(nk_check(face), 0) << "turn " << turn;
+    }
+    nk_free(&ob);
 }
 
 }  // namespace nk_flip_test

@@ -1,0 +1,368 @@
+// Commands driven to their end by typed lines and clicks: a point typed on
+// a curve, words a prompt cannot use, a command name typed at a prompt,
+// the closest point of "clspt", splits at an end, the connected point
+// input of "fcone" and "ffp", "xtrdc" along a picked direction, a chamfer
+// of distances 0 and a box off the construction plane.
+#include "app/app.h"
+#include "display/display.h"
+#include "gi/gi.h"
+#include "kernel/nk.h"
+#include "platform/win.h"
+#include "support/script.h"
+#include "support/support.h"
+
+#include <gtest/gtest.h>
+
+#include <regex>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace typed_input_test {
+
+namespace {
+
+using zktest::Answer;
+using zktest::ClickAt;
+using zktest::FirstCandidate;
+using zktest::In;
+using zktest::PlayScript;
+using zktest::Step;
+using zktest::T;
+using zktest::Top;
+
+// One scene object: its kernel class and the box of its points.
+struct Seen {
+    int id;
+    double min[3], max[3];
+    int check;  // GI_CheckObject of a kernel object
+};
+std::vector<std::vector<Seen>> Looks;
+
+void Look(void*)
+{
+    std::vector<Seen> scene;
+    for (Header* h = FirstHeader; h; h = h->next) {
+        void* ob = GetHeaderNkObject(h);
+        Seen s = {nk_ob_rec(ob), {0, 0, 0}, {0, 0, 0}, 0};
+        if (ob) nk_ob_box_pts(ob, s.min, s.max);
+        if (ob) s.check = GI_CheckObject(ob);
+        // A kernel point reaches the scene as a Point object.
+        if (h->class_index == PointClass) {
+            s.id = NK_POINT_ID;
+            for (int k = 0; k < 3; k++) s.min[k] = s.max[k] = ((PointObject*)h)->point[k];
+        }
+        scene.push_back(s);
+    }
+    Looks.push_back(scene);
+    DocumentModified = 0;
+}
+
+// The box of a look's object against expected corners.
+void ExpectBox(const Seen& s, const double* lo, const double* hi, double tol = 1e-9)
+{
+    for (int k = 0; k < 3; k++) {
+        EXPECT_NEAR(s.min[k], lo[k], tol) << "min " << k;
+        EXPECT_NEAR(s.max[k], hi[k], tol) << "max " << k;
+    }
+}
+
+std::vector<Step> Line(const char* a, const char* b)
+{
+    return {T("Line"), T(a), T(b)};
+}
+
+std::string Play(const std::vector<Step>& steps)
+{
+    Looks.clear();
+    return PlayScript(steps);
+}
+
+}  // namespace
+
+// "clspt" on a line with the foot of the point within the tolerance of it
+// adds a kernel point there (its coordinates once lived on the stack and
+// crashed the program when the scene freed them); with "No" to the segment
+// question too; "Yes" adds the segment from the foot.
+TEST(TypedInput, ClosestPointAddsItsPoint)
+{
+    const std::string out =
+        Play(Line("0,0,0", "4,0,0") + std::vector<Step>{T("clspt"), Top(2, 0), T("2,0,0"), In(Look),
+                                                        T("clspt"), Top(2, 0), T("1,3,0"), Answer("n"),
+                                                        In(Look), T("clspt"), Top(2, 0), T("3,2,0"),
+                                                        Answer("y"), In(Look)});
+    EXPECT_EQ(out.find("*Cancel*"), std::string::npos) << out;
+    ASSERT_EQ(Looks.size(), 3u) << out;
+    const double foot2[3] = {2, 0, 0}, foot1[3] = {1, 0, 0}, foot3[3] = {3, 0, 0}, tip[3] = {3, 2, 0};
+    ASSERT_EQ(Looks[0].size(), 2u);
+    EXPECT_EQ(Looks[0][0].id, NK_POINT_ID);
+    ExpectBox(Looks[0][0], foot2, foot2);
+    ASSERT_EQ(Looks[1].size(), 3u);
+    EXPECT_EQ(Looks[1][0].id, NK_POINT_ID);
+    ExpectBox(Looks[1][0], foot1, foot1);
+    ASSERT_EQ(Looks[2].size(), 4u);
+    EXPECT_NE(Looks[2][0].id, NK_POINT_ID);
+    ExpectBox(Looks[2][0], foot3, tip);
+}
+
+// A point typed at the split point prompt is taken when it lies on the
+// curve; one off it is said and asked again. A split point within the
+// distance tolerance of an end cuts nothing and says so.
+TEST(TypedInput, SplitAtTypedPoints)
+{
+    const std::string out = Play(
+        Line("0,0,0", "4,0,0") +
+        std::vector<Step>{T("Split"), Top(2, 0), T("Point"), T("5,5,0"), T("3,0,0"), T(""),
+                          In(Look), T("Split"), Top(1, 0), T("Point"), T("0.004,0,0"), T(""),
+                          In(Look)});
+    EXPECT_NE(out.find("Choose a point to split the curve: 5,5,0\nThe point is not on the curve.\n"
+                       "Choose a point to split the curve: 3,0,0\n"),
+              std::string::npos)
+        << out;
+    EXPECT_NE(out.find("The curve was not split: nothing cuts it between its ends.\n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    ASSERT_EQ(Looks[0].size(), 2u) << out;
+    const double a[3] = {0, 0, 0}, b[3] = {3, 0, 0}, c[3] = {4, 0, 0};
+    // The pieces, newest first: [3, 4] was added after [0, 3].
+    ExpectBox(Looks[0][0], b, c);
+    ExpectBox(Looks[0][1], a, b);
+    ASSERT_EQ(Looks[1].size(), 2u);
+    ExpectBox(Looks[1][1], a, b);
+}
+
+// "esplit" at a point within the tolerance of the edge's end refuses with
+// its message; at the middle it splits.
+TEST(TypedInput, EdgeSplitNearAnEnd)
+{
+    const std::vector<Step> box = {T("box"), T("-2,-2,0"), T("2,2,0"), T("2")};
+    // In the perspective view the edge on the ground shows apart from the
+    // one above it; its two trimmed edges tie.
+    const std::string out = Play(
+        box + std::vector<Step>{T("esplit"), ClickAt("Perspective", 2, 0, 0), FirstCandidate(),
+                                T("2,1.996,0"), In(Look), T("esplit"), ClickAt("Perspective", 2, 0, 0),
+                                FirstCandidate(), T("2,0.5,0"), In(Look)});
+    EXPECT_NE(out.find("selected is too close to an end of the edge."), std::string::npos) << out;
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    ASSERT_EQ(Looks[0].size(), 1u);
+    ASSERT_EQ(Looks[1].size(), 1u);
+    EXPECT_EQ(out.find("*Cancel*", out.find("2,0.5,0")), std::string::npos) << out;
+}
+
+// "kmprint" with -1 prints every line that 3 prints.
+TEST(TypedInput, PrintEverything)
+{
+    const std::string out = Play(Line("0,0,0", "4,0,0") + std::vector<Step>{T("kmprint"), Top(2, 0),
+                                                                            T("-1"), T("kmprint"),
+                                                                            Top(2, 0), T("3"),
+                                                                            In(Look)});
+    const size_t all = out.find("<1>: -1\n"), three = out.find("<1>: 3\n");
+    ASSERT_NE(all, std::string::npos) << out;
+    ASSERT_NE(three, std::string::npos) << out;
+    const std::string everything = out.substr(all, three - all);
+    std::string part = out.substr(three + 7);
+    part = part.substr(0, part.find("Command:"));
+    ASSERT_NE(part.find("Control points"), std::string::npos) << out;
+    EXPECT_NE(everything.find("  1: { 4, 0, 0 }"), std::string::npos) << everything;
+    size_t at = 0;
+    while (at < part.size()) {
+        const size_t nl = part.find('\n', at);
+        const std::string line = part.substr(at, nl - at);
+        // The control points come in the full listing rather than the
+        // short one of the ends.
+        if (!line.empty() && line.rfind("Control points", 0) != 0) {
+            EXPECT_NE(everything.find(line), std::string::npos) << line;
+        }
+        at = nl == std::string::npos ? part.size() : nl + 1;
+    }
+}
+
+// "fcone" and "ffp" reach their steps after the first point: a cone from a
+// line to a typed apex, and a face on four typed corners.
+TEST(TypedInput, ConeAndCornerFace)
+{
+    const std::string out = Play(
+        Line("-1,0,0", "1,0,0") +
+        std::vector<Step>{T("fcone"), Top(0, 0), T("0,0,3"), T(""), T(""), Answer("n"), In(Look),
+                          T("ffp"), T("5,0,0"), T("9,0,0"), T("9,4,0"), T("5,4,0"), In(Look)});
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    ASSERT_EQ(Looks[0].size(), 2u) << out;
+    const double lo[3] = {-1, 0, 0}, hi[3] = {1, 0, 3};
+    ExpectBox(Looks[0][0], lo, hi, 1e-6);
+    ASSERT_EQ(Looks[1].size(), 3u) << out;
+    const double flo[3] = {5, 0, 0}, fhi[3] = {9, 4, 0};
+    ExpectBox(Looks[1][0], flo, fhi, 1e-6);
+}
+
+// "xtrdc" with "Direction" picks the direction from the curve's pick point.
+TEST(TypedInput, ExtrudeAlongAPickedDirection)
+{
+    const std::string out = Play(Line("0,0,0", "4,0,0") +
+                                 std::vector<Step>{T("xtrdc"), Top(2, 0), T("Direction"), T("2,-3,0"),
+                                                   T("3"), Answer("n"), In(Look)});
+    ASSERT_EQ(Looks.size(), 1u) << out;
+    ASSERT_EQ(Looks[0].size(), 2u) << out;
+    const double lo[3] = {0, -3, 0}, hi[3] = {4, 0, 0};
+    ExpectBox(Looks[0][0], lo, hi, 1e-6);
+}
+
+// Chamfer with both distances 0 trims both lines to their corner and adds
+// the line between their coincident ends.
+TEST(TypedInput, ChamferOfDistancesZero)
+{
+    const std::string out = Play(Line("-1,0,0", "4,0,0") + Line("0,-1,0", "0,3,0") +
+                                 std::vector<Step>{T("Chamfer"), T("0"), T("0"), Top(2, 0), Top(0, 2),
+                                                   In(Look)});
+    ASSERT_EQ(Looks.size(), 1u) << out;
+    ASSERT_EQ(Looks[0].size(), 3u) << out;
+    const double o[3] = {0, 0, 0};
+    ExpectBox(Looks[0][0], o, o, 1e-6);
+    EXPECT_TRUE(Looks[0][0].id == NK_SPLINE_ID || Looks[0][0].id == NK_CURVE_ID);
+    for (const Seen& s : Looks[0]) EXPECT_EQ(s.check, 0);
+}
+
+// A word the object prompt cannot use is said and the prompt shown again;
+// a command name ends the pick and runs.
+TEST(TypedInput, ObjectPromptSaysUnusedWords)
+{
+    const std::string out = Play({T("Split"), T("4,5"), T("Line"), T("0,0,0"), T("1,0,0"), In(Look)});
+    EXPECT_NE(out.find("Choose object to split: 4,5\nCan't use \"4,5\" here.\n"
+                       "Choose object to split: Line\n\"Line\" ends the command and runs next.\n"),
+              std::string::npos)
+        << out;
+    ASSERT_EQ(Looks.size(), 1u) << out;
+    EXPECT_EQ(Looks[0].size(), 1u) << out;
+}
+
+// A box whose corners are typed off the construction plane stands on the
+// plane through its first corner and asks for its height.
+TEST(TypedInput, BoxOffTheConstructionPlane)
+{
+    const std::string out =
+        Play({T("box"), T("-2,-2,0.6"), T("2,2,0.6"), T("1"), In(Look), T("Line"), T("0,0,0"), T("1,0,0"),
+              In(Look)});
+    ASSERT_EQ(Looks.size(), 2u) << out;
+    ASSERT_EQ(Looks[0].size(), 1u) << out;
+    const double lo[3] = {-2, -2, 0.6}, hi[3] = {2, 2, 1.6};
+    ExpectBox(Looks[0][0], lo, hi, 1e-9);
+    EXPECT_EQ(out.find("Unknown Command"), std::string::npos) << out;
+}
+
+// A click at the command prompt makes its viewport the active one.
+TEST(TypedInput, ClickActivatesItsViewport)
+{
+    static std::string active;
+    struct L {
+        static void Title(void*)
+        {
+            char title[64] = "";
+            if (ActiveViewport) GetWindowText(ActiveViewport->hwnd, title, sizeof title);
+            active = title;
+        }
+    };
+    const std::string out = Play({Top(1, 1), In(L::Title), T("ViewInfo")});
+    EXPECT_EQ(active, "Top");
+    EXPECT_NE(out.find("Projection method = PARALLEL\ncamera  x 0.000000  y 0.000000  z 100.000000\n"),
+              std::string::npos)
+        << out;
+}
+
+// The picture of "Render" in front, and the held picture of "QRender", take
+// no typed lines away from the command line: the next command runs.
+TEST(TypedInput, RenderedPicturesKeepNoLines)
+{
+    const std::vector<Step> box = {T("box"), T("0,0,0"), T("2,2,0"), T("1")};
+    for (const char* render : {"Render", "QRender"}) {
+        const std::string out = Play(box + std::vector<Step>{T(render)} + Line("5,0,0", "6,1,0") +
+                                     std::vector<Step>{In(Look)});
+        ASSERT_EQ(Looks.size(), 1u) << out;
+        ASSERT_EQ(Looks[0].size(), 2u) << render << "\n" << out;
+        const double a[3] = {5, 0, 0}, b[3] = {6, 1, 0};
+        ExpectBox(Looks[0][0], a, b);
+    }
+}
+
+// A script read from standard input keeps every line for what it was
+// meant: a click arriving at the Yes/No box of "clspt" and at the choice
+// of several edges takes their defaults and goes on to the next prompt, a
+// number at a point prompt is said to be no point and the command name
+// after it runs, a point off the curve at "Split" is asked again.
+TEST(TypedInput, ScriptUsesEveryLine)
+{
+    zktest::TempDir dir;
+    int rc = -1;
+    const std::string script =
+        "Line\n0,-5,0\n4,-5,0\n"
+        "clspt\n@click Top 2,-5,0\n2,-3,0\n@click Top 3,-5,0\n"
+        "Point\n5\nLine\n1,1,0\n1,3,0\n"
+        "box\n-2,-2,0\n2,2,0\n2\n"
+        "esplit\n@click Top 2,0,0\n@click Top 2,0,0\n"
+        "Split\n@click Top 1,-5,0\nPoint\n5,5,0\n3,-5,0\n\n"
+        "Undo\n";
+    std::string out = zktest::RunProgram(script, dir.path, "", &rc);
+    out = std::regex_replace(out, std::regex("[A-Za-z_0-9]+ is not available yet\n"), "");
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(out,
+              "Command: Line\n"
+              "Beginning point of line (FromMidpoint): 0,-5,0\n"
+              "End point of line (FromMidpoint): 4,-5,0\n"
+              "Command: clspt\n"
+              "Choose an object: \n"
+              "Choose a point: 2,-3,0\n"
+              "[ ] Create line segment from pick point to point on object?\n"
+              "(Y)es (N)o, Enter = Yes: Yes\n"
+              "a click is no answer here: the box takes its default \"Yes\"\n"
+              "Command: Point\n"
+              "Choose a point: 5\n"
+              "A number is no point here: type x,y or x,y,z.\n"
+              "Choose a point: Line\n"
+              "\"Line\" ends the command and runs next.\n"
+              "Command: Line\n"
+              "Beginning point of line (FromMidpoint): 1,1,0\n"
+              "End point of line (FromMidpoint): 1,3,0\n"
+              "Command: box\n"
+              "First corner: -2,-2,0\n"
+              "Other corner: 2,2,0\n"
+              "Choose a point: 2\n"
+              "Command: esplit\n"
+              "Choose an object: [Choose between multiple objects]\n"
+              "  buttons: Prev [101], Next [102], OK [1] (default)\n"
+              "name = value, or a button: @click Top 2,0,0\n"
+              "a click is no answer here: the dialog takes its default button \"OK\"\n"
+              "\n"
+              "Splitting point  : \n"
+              "Command: Split\n"
+              "Choose object to split: \n"
+              "Choose cutting objects (Point): Point\n"
+              "Choose a point to split the curve: 5,5,0\n"
+              "The point is not on the curve.\n"
+              "Choose a point to split the curve: 3,-5,0\n"
+              "Choose cutting objects (Point): \n"
+              "Command: Undo\n"
+              "Command: [Zelkora] Untitled.3dm\n"
+              "This model has changed.\n"
+              "Save current changes?\n"
+              "(Y)es (N)o (C)ancel, Enter = Yes: No\n"
+              "The input ended without an answer: \"No\" is chosen, which writes nothing.\n");
+}
+
+// A click line at a file question cancels it and goes on to the command
+// prompt, where the next command runs.
+TEST(TypedInput, ClickAtAFileQuestion)
+{
+    zktest::TempDir dir;
+    int rc = -1;
+    const std::string out = zktest::RunProgram(
+        "Line\n0,0,0\n4,0,0\nDisplay\n@click Top 2,0,0\nLine\n0,1,0\n1,1,0\n", dir.path, "", &rc);
+    EXPECT_EQ(rc, 0);
+    EXPECT_NE(out.find("empty to cancel: @click Top 2,0,0\n"
+                       "a click is no answer here: the question is cancelled\n"
+                       "Command: Line\n"
+                       "Beginning point of line (FromMidpoint): 0,1,0\n"),
+              std::string::npos)
+        << out;
+}
+
+}  // namespace typed_input_test
