@@ -93,8 +93,7 @@ std::vector<NK_SPLINE*> ring_splines(const NK_CURVE* crv)
 
 void free_nurb(HR_Nurb* c)
 {
-    std::free(c->cv);
-    std::free(c->knot);
+    free_nurb_arrays(c);
     *c = HR_Nurb{};
 }
 
@@ -132,9 +131,7 @@ std::vector<NK_FACE*> ring_faces(const NK_SHELL* sh)
 
 void free_nurb_srf(HR_NurbSrf* s)
 {
-    std::free(s->cv);
-    std::free(s->knot[0]);
-    std::free(s->knot[1]);
+    free_nurbsrf_arrays(s);
     *s = HR_NurbSrf{};
 }
 
