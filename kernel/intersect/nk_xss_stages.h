@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
 
 struct NK_CCXD; struct NK_CSXD; struct NK_DRV_NODE; struct NK_MMBOX; struct NK_PLY_DAT;
@@ -324,6 +325,33 @@ int nk_xss_passes(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, double tol, NK_MMBOX* b
 // The first span along domain side `side` (0..3) of srf; the walk goes on
 // with nk_snode_next_knot in u for sides 0 and 2, in v for 1 and 3.
 NK_SNODE* nk_xss_dom_side_first(NK_SURFACE* srf, int side);
+// Calls fn on every span along domain side `side` of srf in that walk.
+template <class F>
+void nk_xss_each_side_span(NK_SURFACE* srf, int side, F fn)
+{
+    for (NK_SNODE* n = nk_xss_dom_side_first(srf, side); n;
+         n = nk_snode_next_knot(srf, n, side == 0 || side == 2))
+        fn(n);
+}
+// Calls fn(sa, i, sb, j) for every span sa along a side i of srfA flagged in
+// polesA and every span sb along a side j of srfB flagged in polesB (a pole
+// may lie on any side; sides without a flag are passed over).
+template <class F>
+void nk_xss_each_pole_span_pair(NK_SURFACE* srfA, NK_SURFACE* srfB, const int* polesA,
+                                const int* polesB, F fn)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (!polesA[i])
+            continue;
+        for (int j = 0; j < 4; ++j) {
+            if (!polesB[j])
+                continue;
+            nk_xss_each_side_span(srfA, i, [&](NK_SNODE* sa) {
+                nk_xss_each_side_span(srfB, j, [&](NK_SNODE* sb) { fn(sa, i, sb, j); });
+            });
+        }
+    }
+}
 // Midpoint of side `side` and corner `corner` of a span (numbering of the
 // tracing passes).
 void nk_snode_side_mid(const NK_SNODE* snode, int side, double* u, double* v);
