@@ -402,25 +402,19 @@ static void spread_pole(NK_XSS_WORK* work, NK_XSS_CELL* c, int onA, NK_SNODE* sn
     NK_SURFACE* X = onA ? work->srfA : work->srfB;
     NK_SURFACE* Y = onA ? work->srfB : work->srfA;
     const double* uvY = onA ? c->uvB1 : c->uvA1;
-    NK_SNODE* spans[4] = {snodeY};
-    double us[4] = {uvY[0]}, vs[4] = {uvY[1]};
-    const int n = nk_snode_nbrs(Y, spans, us, vs);
-    for (int i = 0; i < 4; ++i) {
-        if (!poles[i])
-            continue;
-        for (int k = 0; k < n; ++k)
-            nk_xss_each_side_span(X, i, [&](NK_SNODE* sx) {
-                NK_XSS_CELL* d =
-                    onA ? copy_into(work, c, sx, spans[k]) : copy_into(work, c, spans[k], sx);
-                if (!d)
-                    return;
-                double* uvX1 = onA ? d->uvA1 : d->uvB1;
-                double* uvY1 = onA ? d->uvB1 : d->uvA1;
-                nk_snode_side_mid(sx, i, &uvX1[0], &uvX1[1]);
-                uvY1[0] = us[k];
-                uvY1[1] = vs[k];
-            });
-    }
+    auto each_pair = [&](int i, NK_SNODE* sy, double u, double v) {
+        nk_xss_each_side_span(X, i, [&](NK_SNODE* sx) {
+            NK_XSS_CELL* d = onA ? copy_into(work, c, sx, sy) : copy_into(work, c, sy, sx);
+            if (!d)
+                return;
+            double* uvX1 = onA ? d->uvA1 : d->uvB1;
+            double* uvY1 = onA ? d->uvB1 : d->uvA1;
+            nk_snode_side_mid(sx, i, &uvX1[0], &uvX1[1]);
+            uvY1[0] = u;
+            uvY1[1] = v;
+        });
+    };
+    nk_xss_each_pole_side_nbr(Y, snodeY, uvY, poles, each_pair);
 }
 
 void nk_xss_spread_pole_a(NK_XSS_WORK* work, NK_XSS_CELL* c, NK_SNODE* snodeB, const int* polesA)

@@ -362,6 +362,23 @@ void nk_snode_pt_where(const NK_SNODE* snode, double u, double v, int* corner, i
 // The spans meeting at the point (spans[0], us[0], vs[0]) given, across
 // closed seams, each with the point's parameters in it: 1 .. 4.
 int nk_snode_nbrs(NK_SURFACE* srf, NK_SNODE** spans, double* us, double* vs);
+// For every side i (0..3) flagged in poles and every span around the point
+// uvY in span snodeY of Y (as nk_snode_nbrs gives them), calls
+// fn(i, span, u, v) with the point's parameters in that span.
+template <class F>
+void nk_xss_each_pole_side_nbr(NK_SURFACE* Y, NK_SNODE* snodeY, const double* uvY,
+                               const int* poles, F fn)
+{
+    NK_SNODE* spans[4] = {snodeY};
+    double us[4] = {uvY[0]}, vs[4] = {uvY[1]};
+    const int n = nk_snode_nbrs(Y, spans, us, vs);
+    for (int i = 0; i < 4; ++i) {
+        if (!poles[i])
+            continue;
+        for (int k = 0; k < n; ++k)
+            fn(i, spans[k], us[k], vs[k]);
+    }
+}
 // A boundary segment at the end of spair's ring (NULL for no pair or no
 // memory); dist and the pole flags are computed.
 NK_XSS_BSEG* nk_xss_bseg_add(NK_XSS_WORK* work, int tag, const double* PA, const double* PB,

@@ -197,26 +197,20 @@ static void bsegs_pole(NK_XSS_WORK* work, int onA, const double* PA, const doubl
 {
     NK_SURFACE* X = onA ? work->srfA : work->srfB;
     NK_SURFACE* Y = onA ? work->srfB : work->srfA;
-    NK_SNODE* spans[4] = {snodeY};
-    double us[4] = {uvY[0]}, vs[4] = {uvY[1]};
-    const int n = nk_snode_nbrs(Y, spans, us, vs);
-    for (int i = 0; i < 4; ++i) {
-        if (!poles[i])
-            continue;
-        for (int k = 0; k < n; ++k) {
-            int cY, sY;
-            nk_snode_pt_where(spans[k], us[k], vs[k], &cY, &sY);
-            const double uvYk[2] = {us[k], vs[k]};
-            nk_xss_each_side_span(X, i, [&](NK_SNODE* sx) {
-                double uvX[2];
-                nk_snode_side_mid(sx, i, &uvX[0], &uvX[1]);
-                if (onA)
-                    seg_in(work, sx, spans[k], tag, PA, PB, uvX, uvYk, -1, i, cY, sY, kind);
-                else
-                    seg_in(work, spans[k], sx, tag, PA, PB, uvYk, uvX, cY, sY, -1, i, kind);
-            });
-        }
-    }
+    auto each_pair = [&](int i, NK_SNODE* sy, double u, double v) {
+        int cY, sY;
+        nk_snode_pt_where(sy, u, v, &cY, &sY);
+        const double uvYk[2] = {u, v};
+        nk_xss_each_side_span(X, i, [&](NK_SNODE* sx) {
+            double uvX[2];
+            nk_snode_side_mid(sx, i, &uvX[0], &uvX[1]);
+            if (onA)
+                seg_in(work, sx, sy, tag, PA, PB, uvX, uvYk, -1, i, cY, sY, kind);
+            else
+                seg_in(work, sy, sx, tag, PA, PB, uvYk, uvX, cY, sY, -1, i, kind);
+        });
+    };
+    nk_xss_each_pole_side_nbr(Y, snodeY, uvY, poles, each_pair);
 }
 
 void nk_xss_bsegs_pole_a(NK_XSS_WORK* work, const double* PA, const double* PB, NK_SNODE* snodeB,
