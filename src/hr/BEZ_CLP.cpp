@@ -208,15 +208,7 @@ struct ClosestPointSearch {
 static ClosestPointSearch NewClosestPointSearch(double t0, double t1, int dim, int is_rat,
                                                 int order, const double* target)
 {
-    ClosestPointSearch st = {};
-    st.t0 = t0;
-    st.t1 = t1;
-    st.best_t = t0;
-    st.dim = dim;
-    st.is_rat = is_rat;
-    st.order = order;
-    st.target = target;
-    return st;
+    return ClosestPointSearch{t0, t1, t0, 0.0, dim, is_rat, order, nullptr, nullptr, target, 0};
 }
 
 // The part of t0 .. t1 inside the leaf's interval a .. b, as local
