@@ -298,3 +298,17 @@ int SetupDepthRange(Viewport* vp, double span)
     vp->DepthScale = span / (far - near);
     return 1;
 }
+
+int PrepareClassifiedFaces(const Viewport* vp, const RenderMesh* mesh, RenderWorkBuffers* w)
+{
+    if (!PrepareRenderWorkBuffers(mesh, w))
+        return 0;
+    ClassifyFaces(vp, mesh, w->face_classes, w->needed);
+    return 1;
+}
+
+bool SkipRenderFace(const RenderWorkBuffers* w, int f)
+{
+    const int cls = w->face_classes[f];
+    return cls == 2 || (cls == 1 && CullBackFaces);
+}
