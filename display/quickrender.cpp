@@ -309,11 +309,9 @@ int GetObjectRenderMesh(Header* h, RenderMesh* mesh)
 static void quick_render_mesh(Viewport* vp, const RenderMesh* mesh)
 {
     RenderWorkBuffers w;
-    if (!PrepareClassifiedFaces(vp, mesh, &w))
+    if (!PrepareRenderFaces(vp, mesh, &w, 1, 0))
         return;
     ShadeVertices(vp, mesh->point_count, mesh->vertex_normals, w.shades, 63.0);
-    ProjectVertices(vp, mesh, &w, 1, 0, vp->DepthNear, vp->DepthScale,
-                    CullBackFaces ? w.needed : nullptr);
     for (int f = 0; f < mesh->face_count; f++) {
         if (SkipRenderFace(&w, f))
             continue;

@@ -36,9 +36,12 @@ void* DuplicateMemory(const void* source, size_t size);
 // Face classes and needed flags of a mesh seen from the viewport; faces that
 // name missing points or hold points that are not finite get class 2.
 void ClassifyFaces(const Viewport* vp, const RenderMesh* mesh, uint8_t* classes, uint8_t* needed);
-// PrepareRenderWorkBuffers, then ClassifyFaces into the buffers' classes
-// and needed flags; 0 when the buffers cannot be had.
-int PrepareClassifiedFaces(const Viewport* vp, const RenderMesh* mesh, RenderWorkBuffers* w);
+// PrepareRenderWorkBuffers, ClassifyFaces into the buffers' classes and
+// needed flags, then ProjectVertices at the viewport's depth range (only
+// the needed points while back faces are culled); 0 when the buffers
+// cannot be had.
+int PrepareRenderFaces(const Viewport* vp, const RenderMesh* mesh, RenderWorkBuffers* w, int fixed,
+                       int eye);
 // True for face f that a renderer passes over: class 2, or class 1 (facing
 // away) while back faces are culled.
 bool SkipRenderFace(const RenderWorkBuffers* w, int f);

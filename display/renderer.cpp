@@ -343,10 +343,8 @@ void draw_mesh_faces(const RenderMesh* mesh)
 {
     Viewport* view = const_cast<Viewport*>(clip_view());
     RenderWorkBuffers w;
-    if (!PrepareClassifiedFaces(view, mesh, &w))
+    if (!PrepareRenderFaces(view, mesh, &w, 0, 1))
         return;
-    ProjectVertices(view, mesh, &w, 0, 1, view->DepthNear, view->DepthScale,
-                    CullBackFaces ? w.needed : nullptr);
     for (int f = 0; f < mesh->face_count; f++) {
         if (SkipRenderFace(&w, f))
             continue;

@@ -299,11 +299,14 @@ int SetupDepthRange(Viewport* vp, double span)
     return 1;
 }
 
-int PrepareClassifiedFaces(const Viewport* vp, const RenderMesh* mesh, RenderWorkBuffers* w)
+int PrepareRenderFaces(const Viewport* vp, const RenderMesh* mesh, RenderWorkBuffers* w, int fixed,
+                       int eye)
 {
     if (!PrepareRenderWorkBuffers(mesh, w))
         return 0;
     ClassifyFaces(vp, mesh, w->face_classes, w->needed);
+    ProjectVertices(vp, mesh, w, fixed, eye, vp->DepthNear, vp->DepthScale,
+                    CullBackFaces ? w->needed : nullptr);
     return 1;
 }
 
