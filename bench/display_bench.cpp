@@ -20,6 +20,7 @@
 #include "platform/automation.h"
 #include "platform/win.h"
 #include "display/linetable/linetable.h"
+#include "bench/bench_view.h"
 
 namespace {
 
@@ -166,31 +167,8 @@ int DrawCubic(Header* h, Viewport* v, InterruptTest)
 struct Scene {
     Scene()
     {
-        ZkAutoReset();
-        ZkAutoSetScreenSize(2560, 1600);
-        DisplayBitDepth = 24;
-        PaletteBase = 10;
-        char name[64];
-        GetViewportClassName(name, sizeof name);
-        WNDCLASS wc = {};
-        wc.lpfnWndProc = ViewportWndProc;
-        wc.cbWndExtra = sizeof(void*);
-        wc.lpszClassName = name;
-        RegisterClass(&wc);
-        WNDCLASS cc = {};
-        cc.lpfnWndProc = DefWindowProc;
-        cc.lpszClassName = "Bench Container";
-        RegisterClass(&cc);
-        ViewportContainer = CreateWindowEx(0, "Bench Container", "", WS_OVERLAPPEDWINDOW, 0, 0,
-                                           2400, 1500, nullptr, nullptr, nullptr, nullptr);
-        ShowWindow(ViewportContainer, SW_SHOWNORMAL);
-        vp = CreateViewport();
-        vp->showworldaxes = 0;
-        MoveWindow(vp->hwnd, 0, 0, 2000, 1200, FALSE);
-        RECT c;
-        GetClientRect(vp->hwnd, &c);
-        MoveWindow(vp->hwnd, 0, 0, 2000 + kWidth - c.right, 1200 + kHeight - c.bottom, FALSE);
-        ShowWindow(vp->hwnd, SW_SHOWNORMAL);
+        bench_view::OpenContainer("Bench Container");
+        vp = bench_view::OpenViewport(kWidth, kHeight);
         CreateClassTable();
         const int cls = NextClassIndex();
         ClassTable[cls].reset_dlist = ResetCubic;

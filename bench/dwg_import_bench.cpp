@@ -11,6 +11,7 @@
 #include "files/dwg_reader.h"
 #include "files/dwg_writer.h"
 #include "files/hr_dwg.h"
+#include "bench/dwg_bench_file.h"
 
 namespace {
 
@@ -20,13 +21,9 @@ int CountRecord(intptr_t user_data, DwgExport*)
     return 0;
 }
 
-const std::string& DrawingPath()
+dwgw::Drawing Drawing()
 {
-    static std::string path;
-    if (!path.empty())
-        return path;
-    dwgw::Drawing d;
-    d.tables[DWG_TABLE_LAYER] = {dwgw::Layer("0")};
+    dwgw::Drawing d = dwg_bench_file::NewDrawing();
     dwgw::Block b;
     b.name = "B";
     b.entities.push_back(dwgw::BlockStart(0, 0));
@@ -71,17 +68,13 @@ const std::string& DrawingPath()
         d.entities.push_back(dwgw::Seqend());
         for (int i = 0; i < 3; i++) d.entities.push_back(dwgw::Insert(0, i, 5));
     }
-    path = std::string(P_tmpdir) + "/zelko_dwg_import_bench.dwg";
-    dwgw::WriteFile(path, d.Build());
-    return path;
+    return d;
 }
 
 void BM_DwgConvertEntities(benchmark::State& state)
 {
-    const std::string& path = DrawingPath();
-    long total = 0;
-    for (auto _ : state) {
-        DwgReader* reader = NewDwgReader();
+    static const std::string path = dwg_bench_file::Write(Drawing(), "zelko_dwg_import_bench.dwg");
+    dwg_bench_file::TimeReads(state, "the drawing did not convert", [&](DwgReader* reader) {
         int id = OpenDwgFile(reader, path.c_str());
         long records = 0;
         DwgConverterOptions o = {};
@@ -89,18 +82,11 @@ void BM_DwgConvertEntities(benchmark::State& state)
         o.geometry_callback = CountRecord;
         o.user_data = reinterpret_cast<intptr_t>(&records);
         DwgConverter* cv = NewDwgConverter(&o);
-        if (ConvertDwgDrawing(cv, reader, id) != 0) {
-            state.SkipWithError("the drawing did not convert");
-            FreeDwgConverter(&cv);
-            FreeDwgReader(&reader);
-            break;
-        }
-        total += cv->entity_count;
+        const long n = ConvertDwgDrawing(cv, reader, id) != 0 ? -1L : long(cv->entity_count);
         benchmark::DoNotOptimize(records);
         FreeDwgConverter(&cv);
-        FreeDwgReader(&reader);
-    }
-    state.SetItemsProcessed(total);
+        return n;
+    });
 }
 BENCHMARK(BM_DwgConvertEntities)->Unit(benchmark::kMillisecond);
 

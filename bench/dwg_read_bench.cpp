@@ -10,6 +10,7 @@
 
 #include "files/dwg_reader.h"
 #include "files/dwg_writer.h"
+#include "bench/dwg_bench_file.h"
 
 namespace {
 
@@ -26,13 +27,9 @@ int CountEntity(DwgEntityCall* call)
 }
 
 // Blocks 0 .. 2: block 0 holds four lines, block k + 1 inserts block k.
-const std::string& DrawingPath()
+dwgw::Drawing Drawing()
 {
-    static std::string path;
-    if (!path.empty())
-        return path;
-    dwgw::Drawing d;
-    d.tables[DWG_TABLE_LAYER] = {dwgw::Layer("0")};
+    dwgw::Drawing d = dwg_bench_file::NewDrawing();
     for (int k = 0; k < 3; k++) {
         dwgw::Block b;
         b.name = "B" + std::to_string(k);
@@ -56,31 +53,22 @@ const std::string& DrawingPath()
         d.entities.push_back(dwgw::Insert(2, 0, 0));
         d.entities.push_back(dwgw::Insert(2, 5, 5));
     }
-    path = std::string(P_tmpdir) + "/zelko_dwg_bench.dwg";
-    dwgw::WriteFile(path, d.Build());
-    return path;
+    return d;
 }
 
 void BM_DwgReadEntities(benchmark::State& state)
 {
-    const std::string& path = DrawingPath();
-    long total = 0;
-    for (auto _ : state) {
-        DwgReader* reader = NewDwgReader();
+    static const std::string path = dwg_bench_file::Write(Drawing(), "zelko_dwg_bench.dwg");
+    dwg_bench_file::TimeReads(state, "the drawing did not read", [&](DwgReader* reader) {
         Count count;
         SetDwgEntityCallback(reader, CountEntity);
         SetDwgUserData(reader, reinterpret_cast<intptr_t>(&count));
         int id = OpenDwgFile(reader, path.c_str());
         if (ReadDwgHeaderAndTables(reader, id) != 0 ||
-            ReadDwgEntities(reader, id) != DWG_END_OF_ENTITIES) {
-            state.SkipWithError("the drawing did not read");
-            FreeDwgReader(&reader);
-            break;
-        }
-        total += count.entities;
-        FreeDwgReader(&reader);
-    }
-    state.SetItemsProcessed(total);
+            ReadDwgEntities(reader, id) != DWG_END_OF_ENTITIES)
+            return -1L;
+        return count.entities;
+    });
 }
 BENCHMARK(BM_DwgReadEntities)->Unit(benchmark::kMillisecond);
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 
 #include "app/mesh.h"
+#include "bench/bench_view.h"
 #include "platform/automation.h"
 #include "platform/win.h"
 
@@ -40,33 +41,9 @@ BENCHMARK(BM_BreakAngle)->Arg(30)->Arg(100)->Arg(300)->Unit(benchmark::kMillisec
 struct MeshView {
     MeshView()
     {
-        if (!ViewportContainer) {
-            ZkAutoReset();
-            ZkAutoSetScreenSize(2560, 1600);
-            DisplayBitDepth = 24;
-            PaletteBase = 10;
-            char name[64];
-            GetViewportClassName(name, sizeof name);
-            WNDCLASS wc = {};
-            wc.lpfnWndProc = ViewportWndProc;
-            wc.cbWndExtra = sizeof(void*);
-            wc.lpszClassName = name;
-            RegisterClass(&wc);
-            WNDCLASS cc = {};
-            cc.lpfnWndProc = DefWindowProc;
-            cc.lpszClassName = "Mesh Bench Container";
-            RegisterClass(&cc);
-            ViewportContainer = CreateWindowEx(0, "Mesh Bench Container", "", WS_OVERLAPPEDWINDOW,
-                                               0, 0, 2400, 1500, nullptr, nullptr, nullptr, nullptr);
-            ShowWindow(ViewportContainer, SW_SHOWNORMAL);
-        }
-        vp = CreateViewport();
-        vp->showworldaxes = 0;
-        MoveWindow(vp->hwnd, 0, 0, 2000, 1200, FALSE);
-        RECT c;
-        GetClientRect(vp->hwnd, &c);
-        MoveWindow(vp->hwnd, 0, 0, 2000 + 1920 - c.right, 1200 + 1080 - c.bottom, FALSE);
-        ShowWindow(vp->hwnd, SW_SHOWNORMAL);
+        if (!ViewportContainer)
+            bench_view::OpenContainer("Mesh Bench Container");
+        vp = bench_view::OpenViewport(1920, 1080);
         SetupViewportProjection(vp);
         if (!ClassTable) CreateClassTable();
         if (!Layers.element_size) InitLayers();

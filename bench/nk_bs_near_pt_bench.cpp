@@ -10,35 +10,18 @@
 #include <random>
 #include <vector>
 
+#include "bench/wavy_curve.h"
 #include "kernel/nk.h"
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
 namespace {
 
-struct Fixture {
-    std::vector<double> cv, knot, targets;
-    HR_Nurb curve = {};
+struct Fixture : wavy_curve::WavyCurve {
     NK_SPLINE* bs = nullptr;
-    int spans = 0;
-    explicit Fixture(int n) : spans(n)
+    explicit Fixture(int n) : WavyCurve(n)
     {
         nk_init();
-        const int count = spans + 3;
-        for (int i = 0; i < count; i++)
-            cv.insert(cv.end(), {double(i), 3.0 * std::sin(0.9 * i), 2.0 * std::cos(0.6 * i)});
-        knot = {0, 0};
-        for (int i = 0; i <= spans; i++)
-            knot.push_back(i);
-        knot.insert(knot.end(), {double(spans), double(spans)});
-        curve = {3, 0, 4, count, cv.data(), knot.data()};
-        std::mt19937 rng(1);
-        std::uniform_real_distribution<double> t(0, spans), off(-1.5, 1.5);
-        for (int q = 0; q < 256; q++) {
-            double u = t(rng), P[3];
-            HR_EvNurbPoint(&curve, 0, u, P);
-            targets.insert(targets.end(), {P[0] + off(rng), P[1] + off(rng), P[2] + off(rng)});
-        }
         HR_ConvertNurbToNK_SPLINE(&curve, &bs);
         Check();
     }
@@ -83,14 +66,7 @@ void Kernel(benchmark::State& state, int spans)
 
 void Toolkit(benchmark::State& state, int spans)
 {
-    const Fixture& f = Data(spans);
-    size_t q = 0;
-    for (auto _ : state) {
-        double t = 0;
-        HR_EvNurbClosestPoint(1, &f.curve, 0, 100, &f.targets[3 * (q % 256)], &t);
-        benchmark::DoNotOptimize(t);
-        q++;
-    }
+    wavy_curve::TimeOwnTree(state, Data(spans));
 }
 
 void BM_KernelNearPt100(benchmark::State& state) { Kernel(state, 100); }

@@ -309,16 +309,13 @@ int GetObjectRenderMesh(Header* h, RenderMesh* mesh)
 static void quick_render_mesh(Viewport* vp, const RenderMesh* mesh)
 {
     RenderWorkBuffers w;
-    if (!PrepareRenderWorkBuffers(mesh, &w))
+    if (!PrepareRenderFaces(vp, mesh, &w, 1, 0))
         return;
-    ClassifyFaces(vp, mesh, w.face_classes, w.needed);
     ShadeVertices(vp, mesh->point_count, mesh->vertex_normals, w.shades, 63.0);
-    ProjectVertices(vp, mesh, &w, 1, 0, vp->DepthNear, vp->DepthScale,
-                    CullBackFaces ? w.needed : nullptr);
     for (int f = 0; f < mesh->face_count; f++) {
-        const int cls = w.face_classes[f];
-        if (cls == 2 || (cls == 1 && CullBackFaces))
+        if (SkipRenderFace(&w, f))
             continue;
+        const int cls = w.face_classes[f];
         const int32_t* idx = mesh->faces + 3 * size_t(f);
         const int and_codes = w.outcodes[idx[0]] & w.outcodes[idx[1]] & w.outcodes[idx[2]];
         const int or_codes = w.outcodes[idx[0]] | w.outcodes[idx[1]] | w.outcodes[idx[2]];

@@ -36,6 +36,15 @@ void* DuplicateMemory(const void* source, size_t size);
 // Face classes and needed flags of a mesh seen from the viewport; faces that
 // name missing points or hold points that are not finite get class 2.
 void ClassifyFaces(const Viewport* vp, const RenderMesh* mesh, uint8_t* classes, uint8_t* needed);
+// PrepareRenderWorkBuffers, ClassifyFaces into the buffers' classes and
+// needed flags, then ProjectVertices at the viewport's depth range (only
+// the needed points while back faces are culled); 0 when the buffers
+// cannot be had.
+int PrepareRenderFaces(const Viewport* vp, const RenderMesh* mesh, RenderWorkBuffers* w, int fixed,
+                       int eye);
+// True for face f that a renderer passes over: class 2, or class 1 (facing
+// away) while back faces are culled.
+bool SkipRenderFace(const RenderWorkBuffers* w, int f);
 // trunc(dot(unit(camera - target), normal) x levels) per vertex.
 void ShadeVertices(const Viewport* vp, int point_count, const double* vertex_normals,
                    int32_t* shades, double levels);

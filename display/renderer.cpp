@@ -343,15 +343,12 @@ void draw_mesh_faces(const RenderMesh* mesh)
 {
     Viewport* view = const_cast<Viewport*>(clip_view());
     RenderWorkBuffers w;
-    if (!PrepareRenderWorkBuffers(mesh, &w))
+    if (!PrepareRenderFaces(view, mesh, &w, 0, 1))
         return;
-    ClassifyFaces(view, mesh, w.face_classes, w.needed);
-    ProjectVertices(view, mesh, &w, 0, 1, view->DepthNear, view->DepthScale,
-                    CullBackFaces ? w.needed : nullptr);
     for (int f = 0; f < mesh->face_count; f++) {
-        const int cls = w.face_classes[f];
-        if (cls == 2 || (cls == 1 && CullBackFaces))
+        if (SkipRenderFace(&w, f))
             continue;
+        const int cls = w.face_classes[f];
         const int32_t* idx = mesh->faces + 3 * size_t(f);
         if (w.outcodes[idx[0]] & w.outcodes[idx[1]] & w.outcodes[idx[2]])
             continue;

@@ -298,3 +298,20 @@ int SetupDepthRange(Viewport* vp, double span)
     vp->DepthScale = span / (far - near);
     return 1;
 }
+
+int PrepareRenderFaces(const Viewport* vp, const RenderMesh* mesh, RenderWorkBuffers* w, int fixed,
+                       int eye)
+{
+    if (!PrepareRenderWorkBuffers(mesh, w))
+        return 0;
+    ClassifyFaces(vp, mesh, w->face_classes, w->needed);
+    ProjectVertices(vp, mesh, w, fixed, eye, vp->DepthNear, vp->DepthScale,
+                    CullBackFaces ? w->needed : nullptr);
+    return 1;
+}
+
+bool SkipRenderFace(const RenderWorkBuffers* w, int f)
+{
+    const int cls = w->face_classes[f];
+    return cls == 2 || (cls == 1 && CullBackFaces);
+}

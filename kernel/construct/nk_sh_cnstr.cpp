@@ -75,6 +75,19 @@ static std::vector<NK_TEDGE*> face_tes(NK_FACE* face)
     return out;
 }
 
+// The faces of F's ring, F first, taken before any of them is split or
+// freed.
+static std::vector<NK_FACE*> face_ring(NK_FACE* F)
+{
+    std::vector<NK_FACE*> ring;
+    NK_FACE* f = F;
+    do {
+        ring.push_back(f);
+        f = f->next;
+    } while (f && f != F);
+    return ring;
+}
+
 void nk_face_transpose(NK_FACE* face)
 {
     if (!face || !face->srf)
@@ -253,13 +266,7 @@ NK_FACE* nk_face_offset_w(NK_FACE* face, double d, double tol1, double tol2, dou
                 te = te->next;
             } while (te && te != b->te0);
         if (n < 4 && T->bs0) {
-            std::vector<NK_FACE*> ring;
-            NK_FACE* f = F;
-            do {
-                ring.push_back(f);
-                f = f->next;
-            } while (f && f != F);
-            for (NK_FACE* g : ring) {
+            for (NK_FACE* g : face_ring(F)) {
                 int e = 0;
                 if (nk_face_split_crv(g, T, 2 * tol2, 2 * tol2, &e) > 0)
                     split = true;
@@ -275,14 +282,8 @@ NK_FACE* nk_face_offset_w(NK_FACE* face, double d, double tol1, double tol2, dou
     // Keep the pieces over the given face: offsetting keeps the parameters.
     // The next face is taken before one is freed, and the answer is a face
     // that is still in the ring.
-    std::vector<NK_FACE*> ring;
-    NK_FACE* f = F;
-    do {
-        ring.push_back(f);
-        f = f->next;
-    } while (f && f != F);
     NK_FACE* answer = nullptr;
-    for (NK_FACE* g : ring) {
+    for (NK_FACE* g : face_ring(F)) {
         double u = 0, v = 0;
         int on = 0;
         const bool keep = nk_face_inner_uv(g, &u, &v, 1e-18, nullptr) != 1 ||

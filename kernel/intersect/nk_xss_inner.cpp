@@ -302,15 +302,6 @@ int nk_xss_tan_point(NK_XSS_WORK* work, NK_XSS_CELL* cell, NK_XSS_PT** starts, v
 
 // ---- spreading a cell to the span pairs around it ----------------------------------
 
-// The spans along domain side `side` (as the tracing passes walk them).
-template <class F>
-static void each_side_span(NK_SURFACE* srf, int side, F fn)
-{
-    for (NK_SNODE* n = nk_xss_dom_side_first(srf, side); n;
-         n = nk_snode_next_knot(srf, n, side == 0 || side == 2))
-        fn(n);
-}
-
 // A copy of c in the pair (sa, sb); the caller then moves its parameters.
 static NK_XSS_CELL* copy_into(NK_XSS_WORK* work, NK_XSS_CELL* c, NK_SNODE* sa, NK_SNODE* sb)
 {
@@ -393,24 +384,14 @@ void nk_xss_spread_spans(NK_XSS_WORK* work, NK_XSS_CELL* c, NK_SNODE* snodeA, NK
 
 void nk_xss_spread_poles(NK_XSS_WORK* work, NK_XSS_CELL* c, const int* polesA, const int* polesB)
 {
-    // Sides without a flag are passed over: a pole may lie on any side.
-    for (int i = 0; i < 4; ++i) {
-        if (!polesA[i])
-            continue;
-        for (int j = 0; j < 4; ++j) {
-            if (!polesB[j])
-                continue;
-            each_side_span(work->srfA, i, [&](NK_SNODE* sa) {
-                each_side_span(work->srfB, j, [&](NK_SNODE* sb) {
-                    NK_XSS_CELL* d = copy_into(work, c, sa, sb);
-                    if (!d)
-                        return;
-                    nk_snode_side_mid(sa, i, &d->uvA1[0], &d->uvA1[1]);
-                    nk_snode_side_mid(sb, j, &d->uvB1[0], &d->uvB1[1]);
-                });
-            });
-        }
-    }
+    nk_xss_each_pole_span_pair(work->srfA, work->srfB, polesA, polesB,
+                               [&](NK_SNODE* sa, int i, NK_SNODE* sb, int j) {
+                                   NK_XSS_CELL* d = copy_into(work, c, sa, sb);
+                                   if (!d)
+                                       return;
+                                   nk_snode_side_mid(sa, i, &d->uvA1[0], &d->uvA1[1]);
+                                   nk_snode_side_mid(sb, j, &d->uvB1[0], &d->uvB1[1]);
+                               });
 }
 
 // The pole sides of one surface against the spans around the cell's point
@@ -421,25 +402,19 @@ static void spread_pole(NK_XSS_WORK* work, NK_XSS_CELL* c, int onA, NK_SNODE* sn
     NK_SURFACE* X = onA ? work->srfA : work->srfB;
     NK_SURFACE* Y = onA ? work->srfB : work->srfA;
     const double* uvY = onA ? c->uvB1 : c->uvA1;
-    NK_SNODE* spans[4] = {snodeY};
-    double us[4] = {uvY[0]}, vs[4] = {uvY[1]};
-    const int n = nk_snode_nbrs(Y, spans, us, vs);
-    for (int i = 0; i < 4; ++i) {
-        if (!poles[i])
-            continue;
-        for (int k = 0; k < n; ++k)
-            each_side_span(X, i, [&](NK_SNODE* sx) {
-                NK_XSS_CELL* d =
-                    onA ? copy_into(work, c, sx, spans[k]) : copy_into(work, c, spans[k], sx);
-                if (!d)
-                    return;
-                double* uvX1 = onA ? d->uvA1 : d->uvB1;
-                double* uvY1 = onA ? d->uvB1 : d->uvA1;
-                nk_snode_side_mid(sx, i, &uvX1[0], &uvX1[1]);
-                uvY1[0] = us[k];
-                uvY1[1] = vs[k];
-            });
-    }
+    auto each_pair = [&](int i, NK_SNODE* sy, double u, double v) {
+        nk_xss_each_side_span(X, i, [&](NK_SNODE* sx) {
+            NK_XSS_CELL* d = onA ? copy_into(work, c, sx, sy) : copy_into(work, c, sy, sx);
+            if (!d)
+                return;
+            double* uvX1 = onA ? d->uvA1 : d->uvB1;
+            double* uvY1 = onA ? d->uvB1 : d->uvA1;
+            nk_snode_side_mid(sx, i, &uvX1[0], &uvX1[1]);
+            uvY1[0] = u;
+            uvY1[1] = v;
+        });
+    };
+    nk_xss_each_pole_side_nbr(Y, snodeY, uvY, poles, each_pair);
 }
 
 void nk_xss_spread_pole_a(NK_XSS_WORK* work, NK_XSS_CELL* c, NK_SNODE* snodeB, const int* polesA)

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
 
 struct NK_CCXD; struct NK_CSXD; struct NK_DRV_NODE; struct NK_MMBOX; struct NK_PLY_DAT;
@@ -324,6 +325,33 @@ int nk_xss_passes(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, double tol, NK_MMBOX* b
 // The first span along domain side `side` (0..3) of srf; the walk goes on
 // with nk_snode_next_knot in u for sides 0 and 2, in v for 1 and 3.
 NK_SNODE* nk_xss_dom_side_first(NK_SURFACE* srf, int side);
+// Calls fn on every span along domain side `side` of srf in that walk.
+template <class F>
+void nk_xss_each_side_span(NK_SURFACE* srf, int side, F fn)
+{
+    for (NK_SNODE* n = nk_xss_dom_side_first(srf, side); n;
+         n = nk_snode_next_knot(srf, n, side == 0 || side == 2))
+        fn(n);
+}
+// Calls fn(sa, i, sb, j) for every span sa along a side i of srfA flagged in
+// polesA and every span sb along a side j of srfB flagged in polesB (a pole
+// may lie on any side; sides without a flag are passed over).
+template <class F>
+void nk_xss_each_pole_span_pair(NK_SURFACE* srfA, NK_SURFACE* srfB, const int* polesA,
+                                const int* polesB, F fn)
+{
+    for (int i = 0; i < 4; ++i) {
+        if (!polesA[i])
+            continue;
+        for (int j = 0; j < 4; ++j) {
+            if (!polesB[j])
+                continue;
+            nk_xss_each_side_span(srfA, i, [&](NK_SNODE* sa) {
+                nk_xss_each_side_span(srfB, j, [&](NK_SNODE* sb) { fn(sa, i, sb, j); });
+            });
+        }
+    }
+}
 // Midpoint of side `side` and corner `corner` of a span (numbering of the
 // tracing passes).
 void nk_snode_side_mid(const NK_SNODE* snode, int side, double* u, double* v);
@@ -334,6 +362,23 @@ void nk_snode_pt_where(const NK_SNODE* snode, double u, double v, int* corner, i
 // The spans meeting at the point (spans[0], us[0], vs[0]) given, across
 // closed seams, each with the point's parameters in it: 1 .. 4.
 int nk_snode_nbrs(NK_SURFACE* srf, NK_SNODE** spans, double* us, double* vs);
+// For every side i (0..3) flagged in poles and every span around the point
+// uvY in span snodeY of Y (as nk_snode_nbrs gives them), calls
+// fn(i, span, u, v) with the point's parameters in that span.
+template <class F>
+void nk_xss_each_pole_side_nbr(NK_SURFACE* Y, NK_SNODE* snodeY, const double* uvY,
+                               const int* poles, F fn)
+{
+    NK_SNODE* spans[4] = {snodeY};
+    double us[4] = {uvY[0]}, vs[4] = {uvY[1]};
+    const int n = nk_snode_nbrs(Y, spans, us, vs);
+    for (int i = 0; i < 4; ++i) {
+        if (!poles[i])
+            continue;
+        for (int k = 0; k < n; ++k)
+            fn(i, spans[k], us[k], vs[k]);
+    }
+}
 // A boundary segment at the end of spair's ring (NULL for no pair or no
 // memory); dist and the pole flags are computed.
 NK_XSS_BSEG* nk_xss_bseg_add(NK_XSS_WORK* work, int tag, const double* PA, const double* PB,

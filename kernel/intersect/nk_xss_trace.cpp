@@ -29,15 +29,6 @@ Rect rect_of(const NK_SNODE* sn)
                 sn->vnext ? *sn->vnext->v : *sn->v};
 }
 
-// Calls fn on every span along domain side `side` of srf.
-template <class F>
-void each_side_span(NK_SURFACE* srf, int side, F fn)
-{
-    for (NK_SNODE* n = nk_xss_dom_side_first(srf, side); n;
-         n = nk_snode_next_knot(srf, n, side == 0 || side == 2))
-        fn(n);
-}
-
 // A copy of a point as a ring of one; NULL when memory runs out.
 NK_XSS_PT* pt_dup(const NK_XSS_PT* p)
 {
@@ -190,24 +181,13 @@ static void seg_in(NK_XSS_WORK* work, NK_SNODE* sa, NK_SNODE* sb, int tag, const
 void nk_xss_bsegs_poles(NK_XSS_WORK* work, const double* PA, const double* PB, const int* polesA,
                         const int* polesB, int tag)
 {
-    // Every flagged side on either surface, a side without a flag passed
-    // over: a pole may sit on any side.
-    for (int i = 0; i < 4; ++i) {
-        if (!polesA[i])
-            continue;
-        for (int j = 0; j < 4; ++j) {
-            if (!polesB[j])
-                continue;
-            each_side_span(work->srfA, i, [&](NK_SNODE* sa) {
-                each_side_span(work->srfB, j, [&](NK_SNODE* sb) {
-                    double uvA[2], uvB[2];
-                    nk_snode_side_mid(sa, i, &uvA[0], &uvA[1]);
-                    nk_snode_side_mid(sb, j, &uvB[0], &uvB[1]);
-                    seg_in(work, sa, sb, tag, PA, PB, uvA, uvB, -1, i, -1, j, 1);
-                });
-            });
-        }
-    }
+    nk_xss_each_pole_span_pair(work->srfA, work->srfB, polesA, polesB,
+                               [&](NK_SNODE* sa, int i, NK_SNODE* sb, int j) {
+                                   double uvA[2], uvB[2];
+                                   nk_snode_side_mid(sa, i, &uvA[0], &uvA[1]);
+                                   nk_snode_side_mid(sb, j, &uvB[0], &uvB[1]);
+                                   seg_in(work, sa, sb, tag, PA, PB, uvA, uvB, -1, i, -1, j, 1);
+                               });
 }
 
 // The pole sides of one surface against the spans around a point of the
@@ -217,26 +197,20 @@ static void bsegs_pole(NK_XSS_WORK* work, int onA, const double* PA, const doubl
 {
     NK_SURFACE* X = onA ? work->srfA : work->srfB;
     NK_SURFACE* Y = onA ? work->srfB : work->srfA;
-    NK_SNODE* spans[4] = {snodeY};
-    double us[4] = {uvY[0]}, vs[4] = {uvY[1]};
-    const int n = nk_snode_nbrs(Y, spans, us, vs);
-    for (int i = 0; i < 4; ++i) {
-        if (!poles[i])
-            continue;
-        for (int k = 0; k < n; ++k) {
-            int cY, sY;
-            nk_snode_pt_where(spans[k], us[k], vs[k], &cY, &sY);
-            const double uvYk[2] = {us[k], vs[k]};
-            each_side_span(X, i, [&](NK_SNODE* sx) {
-                double uvX[2];
-                nk_snode_side_mid(sx, i, &uvX[0], &uvX[1]);
-                if (onA)
-                    seg_in(work, sx, spans[k], tag, PA, PB, uvX, uvYk, -1, i, cY, sY, kind);
-                else
-                    seg_in(work, spans[k], sx, tag, PA, PB, uvYk, uvX, cY, sY, -1, i, kind);
-            });
-        }
-    }
+    auto each_pair = [&](int i, NK_SNODE* sy, double u, double v) {
+        int cY, sY;
+        nk_snode_pt_where(sy, u, v, &cY, &sY);
+        const double uvYk[2] = {u, v};
+        nk_xss_each_side_span(X, i, [&](NK_SNODE* sx) {
+            double uvX[2];
+            nk_snode_side_mid(sx, i, &uvX[0], &uvX[1]);
+            if (onA)
+                seg_in(work, sx, sy, tag, PA, PB, uvX, uvYk, -1, i, cY, sY, kind);
+            else
+                seg_in(work, sy, sx, tag, PA, PB, uvYk, uvX, cY, sY, -1, i, kind);
+        });
+    };
+    nk_xss_each_pole_side_nbr(Y, snodeY, uvY, poles, each_pair);
 }
 
 void nk_xss_bsegs_pole_a(NK_XSS_WORK* work, const double* PA, const double* PB, NK_SNODE* snodeB,

@@ -148,17 +148,12 @@ static NK_MMBOX* box(void* ob)
 
 static int rebox(void* ob)
 {
-    NK_ASSEMBLY* a = (NK_ASSEMBLY*)ob;
-    if (a->box) {
-        nk_box_invalidate(a->box);
-        box(ob);
-    }
-    return 0;
+    return nk_rebox_fresh(ob, ((NK_ASSEMBLY*)ob)->box);
 }
 
 static int box_pts(void* ob, double* min, double* max)
 {
-    return box(ob) ? nk_box_pts_of(((NK_ASSEMBLY*)ob)->box, 3, min, max) : -1;
+    return nk_box_pts_dim(ob, 3, min, max);
 }
 
 static int set_box(void* ob, const double* min, const double* max)

@@ -347,17 +347,12 @@ static NK_MMBOX* box(void* ob)
 
 static int rebox(void* ob)
 {
-    NK_BOUNDARY* b = (NK_BOUNDARY*)ob;
-    if (b->box) {
-        nk_box_invalidate(b->box);
-        box(ob);
-    }
-    return 0;
+    return nk_rebox_fresh(ob, ((NK_BOUNDARY*)ob)->box);
 }
 
 static int box_pts(void* ob, double* min, double* max)
 {
-    return box(ob) ? nk_box_pts_of(((NK_BOUNDARY*)ob)->box, 2, min, max) : -1;
+    return nk_box_pts_dim(ob, 2, min, max);
 }
 
 static int set_box(void* ob, const double* min, const double* max)

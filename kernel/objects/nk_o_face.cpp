@@ -281,17 +281,12 @@ static NK_MMBOX* box(void* ob)
 
 static int rebox(void* ob)
 {
-    NK_FACE* f = (NK_FACE*)ob;
-    if (f->box) {
-        nk_box_invalidate(f->box);
-        box(ob);
-    }
-    return 0;
+    return nk_rebox_fresh(ob, ((NK_FACE*)ob)->box);
 }
 
 static int box_pts(void* ob, double* min, double* max)
 {
-    return box(ob) ? nk_box_pts_of(((NK_FACE*)ob)->box, box_dim(ob), min, max) : -1;
+    return nk_box_pts_dim(ob, box_dim(ob), min, max);
 }
 
 static int set_box(void* ob, const double* min, const double* max)

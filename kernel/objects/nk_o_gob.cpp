@@ -90,11 +90,15 @@ int nk_box_pts_of(const NK_MMBOX* box, int dim, double* min, double* max)
     return 0;
 }
 
+int nk_box_pts_dim(void* ob, int dim, double* min, double* max)
+{
+    NK_MMBOX* b = nk_ob_box(ob);
+    return b ? nk_box_pts_of(b, dim, min, max) : -1;
+}
+
 int nk_box_pts_fresh(void* ob, double* min, double* max)
 {
-    const int d = nk_dim(ob);
-    NK_MMBOX* b = nk_ob_box(ob);
-    return b ? nk_box_pts_of(b, d, min, max) : -1;
+    return nk_box_pts_dim(ob, nk_dim(ob), min, max);
 }
 
 int nk_rebox_fresh(void* ob, NK_MMBOX* box)

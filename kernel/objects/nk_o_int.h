@@ -45,6 +45,9 @@ bool nk_box_valid(const NK_MMBOX* box);
 // box_pts of a class that recomputes its box on request: the corners of
 // nk_ob_box(ob) over nk_dim(ob) coordinates; -1 when there is no box.
 int nk_box_pts_fresh(void* ob, double* min, double* max);
+// The same over the first dim coordinates, for a class whose box keeps a
+// fixed or own dimension apart from nk_dim(ob).
+int nk_box_pts_dim(void* ob, int dim, double* min, double* max);
 // rebox of such a class: an existing box is marked invalid and recomputed
 // at once; 0.
 int nk_rebox_fresh(void* ob, NK_MMBOX* box);

@@ -812,18 +812,12 @@ static NK_MMBOX* box(void* ob)
 
 static int rebox(void* ob)
 {
-    NK_SURFACE* s = (NK_SURFACE*)ob;
-    if (s->box) {
-        nk_box_invalidate(s->box);
-        box(ob);
-    }
-    return 0;
+    return nk_rebox_fresh(ob, ((NK_SURFACE*)ob)->box);
 }
 
 static int box_pts(void* ob, double* min, double* max)
 {
-    NK_SURFACE* s = (NK_SURFACE*)ob;
-    return box(ob) ? nk_box_pts_of(s->box, s->dim, min, max) : -1;
+    return nk_box_pts_dim(ob, ((NK_SURFACE*)ob)->dim, min, max);
 }
 
 static int set_box(void* ob, const double* min, const double* max)

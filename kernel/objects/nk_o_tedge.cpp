@@ -377,19 +377,7 @@ static int free_ob(void** pob)
         rc = -1;
     // Leave the loop closed: the neighbours are joined and the loop's first
     // tedge moves on.
-    NK_TEDGE* n = te->next != te ? te->next : nullptr;
-    NK_TEDGE* p = te->prev != te ? te->prev : nullptr;
-    if (n && p) {
-        p->next = n;
-        n->prev = p;
-    } else {
-        if (n)
-            n->prev = nullptr;
-        if (p)
-            p->next = nullptr;
-    }
-    if (te->owner && te->owner->te0 == te)
-        te->owner->te0 = n;
+    nk_ring_unlink(te, te->owner ? (void**)&te->owner->te0 : nullptr);
     te->rec = 0;
     nk_mem_free(pob, sizeof(NK_TEDGE));
     return rc;

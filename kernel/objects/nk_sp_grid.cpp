@@ -2,6 +2,7 @@
 // their neighbours, a grid of zeroed points linked in rows and columns,
 // freeing one, and a new array of a given shape and its freer.
 #include "kernel/objects/nk_objects.h"
+#include "kernel/spline/nk_grid_link.h"
 #include "kernel/spline/nk_spline_core.h"
 
 #include <cstring>
@@ -19,14 +20,7 @@ static void link_node(NK_SPNODE* nd, NK_SPNODE* unext, NK_SPNODE* uprev, NK_SPNO
                       NK_SPNODE* vprev, double* P)
 {
     *nd = NK_SPNODE{unext, uprev, vnext, vprev, P};
-    if (unext)
-        unext->uprev = nd;
-    if (uprev)
-        uprev->unext = nd;
-    if (vnext)
-        vnext->vprev = nd;
-    if (vprev)
-        vprev->vnext = nd;
+    nk_grid_link_in(nd);
 }
 
 NK_SPNODE* nk_bld_spt_node(NK_SPNODE* unext, NK_SPNODE* uprev, NK_SPNODE* vnext,
@@ -42,15 +36,7 @@ void nk_free_spt(NK_SPNODE** node, int dim)
 {
     if (!node || !*node)
         return;
-    NK_SPNODE* nd = *node;
-    if (nd->unext)
-        nd->unext->uprev = nullptr;
-    if (nd->uprev)
-        nd->uprev->unext = nullptr;
-    if (nd->vnext)
-        nd->vnext->vprev = nullptr;
-    if (nd->vprev)
-        nd->vprev->vnext = nullptr;
+    nk_grid_link_out(*node, false);
     free_node(node, dim);
 }
 

@@ -3,6 +3,7 @@
 // and the freer of a whole column or row that leaves the cells alone (they
 // are shared along the line and belong to the caller).
 #include "kernel/objects/nk_objects.h"
+#include "kernel/spline/nk_grid_link.h"
 #include "kernel/spline/nk_spline_core.h"
 
 NK_SNODE* nk_bld_snode(NK_SNODE* unext, NK_SNODE* uprev, NK_SNODE* vnext, NK_SNODE* vprev,
@@ -18,14 +19,7 @@ NK_SNODE* nk_bld_snode(NK_SNODE* unext, NK_SNODE* uprev, NK_SNODE* vnext, NK_SNO
     nd->Pw = Pw;
     nd->u = u;
     nd->v = v;
-    if (unext)
-        unext->uprev = nd;
-    if (uprev)
-        uprev->unext = nd;
-    if (vnext)
-        vnext->vprev = nd;
-    if (vprev)
-        vprev->vnext = nd;
+    nk_grid_link_in(nd);
     return nd;
 }
 
@@ -34,14 +28,7 @@ void nk_free_snode(NK_SNODE** nd, int len)
     if (!nd || !*nd)
         return;
     NK_SNODE* s = *nd;
-    if (s->unext)
-        s->unext->uprev = s->uprev;
-    if (s->uprev)
-        s->uprev->unext = s->unext;
-    if (s->vnext)
-        s->vnext->vprev = s->vprev;
-    if (s->vprev)
-        s->vprev->vnext = s->vnext;
+    nk_grid_link_out(s, true);
     nk_mem_free((void**)&s->Pw, (size_t)len * sizeof(double));
     nk_mem_free((void**)&s->u, sizeof(NK_KNOT));
     nk_mem_free((void**)&s->v, sizeof(NK_KNOT));

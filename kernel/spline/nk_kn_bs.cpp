@@ -98,16 +98,27 @@ static bool locate_snap(NK_SPLINE* bs, double* t, double tol, int* k, NK_KNOT** 
     return true;
 }
 
+// locate_snap, then how many knots an insertion up to multiplicity mult
+// adds, with the cell they share (a new one when t was not a knot): 0 when
+// t is refused, the knot is already that full or memory runs out.
+static int insert_count(NK_SPLINE* bs, double* t, int mult, double tol, int* k, NK_KNOT** cell)
+{
+    if (!locate_snap(bs, t, tol, k, cell))
+        return 0;
+    const int count = mult - *k;
+    if (count <= 0)
+        return 0;
+    if (!*cell && !(*cell = new_cell(*t)))
+        return 0;
+    return count;
+}
+
 int nk_bs_kn_ins_open(double t, int mult, NK_SPLINE* bs, double tol)
 {
     int k = 0;
     NK_KNOT* cell = nullptr;
-    if (!locate_snap(bs, &t, tol, &k, &cell))
-        return 0;
-    const int count = mult - k;
-    if (count <= 0)
-        return 0;
-    if (!cell && !(cell = new_cell(t)))
+    const int count = insert_count(bs, &t, mult, tol, &k, &cell);
+    if (count == 0)
         return 0;
     const int m = bs->m, dim = bs->dim, len = point_len(bs);
     NK_NODE* R = nk_node_step(bs->node, k + 1);
@@ -300,12 +311,8 @@ int nk_bs_kn_ins_blank(double t, int mult, NK_SPLINE* bs)
 {
     int k = 0;
     NK_KNOT* cell = nullptr;
-    if (!locate_snap(bs, &t, 1e-10, &k, &cell))
-        return 0;
-    const int count = mult - k;
-    if (count <= 0)
-        return 0;
-    if (!cell && !(cell = new_cell(t)))
+    const int count = insert_count(bs, &t, mult, 1e-10, &k, &cell);
+    if (count == 0)
         return 0;
     const int len = point_len(bs);
     NK_NODE* at = bs->node;

@@ -203,6 +203,14 @@ struct ClosestPointSearch {
     int have_best;
 };
 
+// A search of t0 .. t1 for the point nearest target, its best so far the
+// start t0; the caller names the Bezier or the curve.
+static ClosestPointSearch NewClosestPointSearch(double t0, double t1, int dim, int is_rat,
+                                                int order, const double* target)
+{
+    return ClosestPointSearch{t0, t1, t0, 0.0, dim, is_rat, order, nullptr, nullptr, target, 0};
+}
+
 // The part of t0 .. t1 inside the leaf's interval a .. b, as local
 // parameters s0 .. s1 with the start guess s. -1 disjoint; 1 degenerate
 // (s is the answer); 0 a proper interval.
@@ -406,15 +414,8 @@ int HR_EvBezierClosestPoint(int method, int dim, int is_rat, int order, const vo
             return rc;
         tree = own;
     }
-    ClosestPointSearch st = {};
-    st.t0 = t0;
-    st.t1 = t1;
-    st.best_t = t0;
-    st.dim = dim;
-    st.is_rat = is_rat;
-    st.order = order;
+    ClosestPointSearch st = NewClosestPointSearch(t0, t1, dim, is_rat, order, pPoint);
     st.bez_cv = method == 2 ? nullptr : static_cast<const double*>(pBez);
-    st.target = pPoint;
     // The first best distance: to the start of the leftmost piece.
     HR_TreeNode* node = &tree->root;
     while (node->kind & 2)
@@ -536,15 +537,8 @@ int HR_EvNurbClosestPoint(int method, const void* pNurb, double t0, double t1,
                 return rc;
             tree = own;
         }
-        ClosestPointSearch st = {};
-        st.t0 = t0;
-        st.t1 = t1;
-        st.best_t = t0;
-        st.dim = dim;
-        st.is_rat = is_rat;
-        st.order = order;
+        ClosestPointSearch st = NewClosestPointSearch(t0, t1, dim, is_rat, order, pPoint);
         st.curve = nurb;
-        st.target = pPoint;
         double P[3] = {1.0e150, 1.0e150, 1.0e150};
         HR_EvNurbPoint(nurb, 0, t0, P);
         st.best_distance = HR_Distance(dim, P, pPoint);

@@ -452,17 +452,26 @@ void HR_EvCubicBezier(int dim, const double* P0, const double* P1, const double*
     }
 }
 
-int HR_RationalCurveDerivatives(int dim, int der_count, double* D)
+// Divides the n homogeneous derivatives at D (dim + 1 doubles each) by the
+// weight of the first: false for bad input or a zero weight.
+static bool DivideByWeight(int dim, int der_count, int n, double* D)
 {
     if (dim < 1 || der_count < 0 || !D)
-        return -1;
-    const int cvdim = dim + 1;
+        return false;
     const double w = D[dim];
     if (w == 0.0)
-        return -1;
-    const int count = (der_count + 1) * cvdim;
+        return false;
+    const int count = n * (dim + 1);
     for (int i = 0; i < count; i++)
         D[i] /= w;
+    return true;
+}
+
+int HR_RationalCurveDerivatives(int dim, int der_count, double* D)
+{
+    if (!DivideByWeight(dim, der_count, der_count + 1, D))
+        return -1;
+    const int cvdim = dim + 1;
     // Leibniz on A = w C: C(k) = A(k) - sum over j of (k choose j) w(j) C(k-j).
     for (int k = 1; k <= der_count; k++) {
         double* Ck = D + k * cvdim;
@@ -478,15 +487,9 @@ int HR_RationalCurveDerivatives(int dim, int der_count, double* D)
 
 int HR_RationalSurfaceDerivatives(int dim, int der_count, double* D)
 {
-    if (dim < 1 || der_count < 0 || !D)
+    if (!DivideByWeight(dim, der_count, (der_count + 1) * (der_count + 2) / 2, D))
         return -1;
     const int cvdim = dim + 1;
-    const double w = D[dim];
-    if (w == 0.0)
-        return -1;
-    const int count = (der_count + 1) * (der_count + 2) / 2 * cvdim;
-    for (int i = 0; i < count; i++)
-        D[i] /= w;
     if (der_count < 1)
         return 0;
     double* S = D;

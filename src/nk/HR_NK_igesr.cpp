@@ -202,10 +202,9 @@ int GetIGESAttributes(HR_IGESRFile* f, HR_IGESDirEntry* parent, HR_IGESDirEntry*
     return 0;
 }
 
-// The curve-like object of a referenced entry, converted without a matrix:
-// a spline, or a curve. Unhandled types give HR_NOT_SUPPORTED, other
-// objects HR_UNEXPECTED_VALUE.
-int referenced_curve(IGESImport& c, int ptr, void** ob)
+// The object of a referenced entry, converted without a matrix; see the
+// declaration.
+int referenced_object(IGESImport& c, int ptr, void** ob, int* type)
 {
     *ob = nullptr;
     HR_IGESDirEntry* d = nullptr;
@@ -213,11 +212,24 @@ int referenced_curve(IGESImport& c, int ptr, void** ob)
     int rc = read_entry(c.f, ptr, &d, &e);
     if (rc < 0)
         return rc;
+    if (type)
+        *type = d->type;
     rc = ConvertIGESGeometry(c, nullptr, d, e, ob);
     if (rc < 0)
         return rc;
     if (rc > 0 || !*ob)
         return HR_NOT_SUPPORTED;
+    return 0;
+}
+
+// The curve-like object of a referenced entry, converted without a matrix:
+// a spline, or a curve. Unhandled types give HR_NOT_SUPPORTED, other
+// objects HR_UNEXPECTED_VALUE.
+int referenced_curve(IGESImport& c, int ptr, void** ob)
+{
+    const int rc = referenced_object(c, ptr, ob, nullptr);
+    if (rc != 0)
+        return rc;
     const int id = nk_ob_rec(*ob);
     if (id != NK_SPLINE_ID && id != NK_CURVE_ID) {
         free_object(*ob);

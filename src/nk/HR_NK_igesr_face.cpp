@@ -445,18 +445,9 @@ int AddIGESLoopToFace(int srf_type, void** face_ob, int close_and_orient, int ro
 // matrix: 0 with the object and the surface entry's type, or a code.
 int trimmed_base(IGESImport& c, int ptr, void** ob, int* srf_type)
 {
-    *ob = nullptr;
-    HR_IGESDirEntry* d = nullptr;
-    HR_IGESEntity* e = nullptr;
-    int rc = read_entry(c.f, ptr, &d, &e);
-    if (rc < 0)
+    const int rc = referenced_object(c, ptr, ob, srf_type);
+    if (rc != 0)
         return rc;
-    *srf_type = d->type;
-    rc = ConvertIGESGeometry(c, nullptr, d, e, ob);
-    if (rc < 0)
-        return rc;
-    if (rc > 0 || !*ob)
-        return HR_NOT_SUPPORTED;
     if (!surface_of(*ob)) {
         free_object(std::exchange(*ob, nullptr));
         return HR_UNEXPECTED_VALUE;

@@ -70,6 +70,18 @@ int close_entity(const std::vector<int>& values, HR_IGESDirEntry* de, HR_IGESWFi
     return HR_IGESW_WriteDE(de, f);
 }
 
+// The directory entry of a trimming boundary (141) or curve on a
+// parametric surface (142): physically dependent, no hierarchy.
+void trim_entry(HR_IGESDirEntry* pDE, int type)
+{
+    pDE->type = type;
+    pDE->structure = 0;
+    pDE->form = 0;
+    clear_hierarchy(pDE);
+    set_subordinate(pDE, 1);
+    default_label(pDE, "TrimBnd");
+}
+
 }  // namespace
 
 // The splines of a curve's ring in order, empty when the ring does not
@@ -93,8 +105,7 @@ std::vector<NK_SPLINE*> ring_splines(const NK_CURVE* crv)
 
 void free_nurb(HR_Nurb* c)
 {
-    std::free(c->cv);
-    std::free(c->knot);
+    free_nurb_arrays(c);
     *c = HR_Nurb{};
 }
 
@@ -132,9 +143,7 @@ std::vector<NK_FACE*> ring_faces(const NK_SHELL* sh)
 
 void free_nurb_srf(HR_NurbSrf* s)
 {
-    std::free(s->cv);
-    std::free(s->knot[0]);
-    std::free(s->knot[1]);
+    free_nurbsrf_arrays(s);
     *s = HR_NurbSrf{};
 }
 
@@ -289,12 +298,7 @@ int HR_WriteNK_BOUNDARYToIGES(int type, NK_BOUNDARY* bnd, int flipped, int srfDE
         return HR_ILLEGAL_INPUT;
     if (!is_de(srfDE))
         return 0;
-    pDE->type = 141;
-    pDE->structure = 0;
-    pDE->form = 0;
-    clear_hierarchy(pDE);
-    set_subordinate(pDE, 1);
-    default_label(pDE, "TrimBnd");
+    trim_entry(pDE, 141);
     std::vector<NK_TEDGE*> te = ring_tedges(bnd);
     int with_edge = 0;
     for (NK_TEDGE* t : te) {
@@ -372,12 +376,7 @@ int HR_WriteNKTrimCurveToIGES(NK_BOUNDARY* bnd, int flipped, int srfDE, HR_IGESD
         return HR_ILLEGAL_INPUT;
     if (!is_de(srfDE))
         return 0;
-    pDE->type = 142;
-    pDE->structure = 0;
-    pDE->form = 0;
-    clear_hierarchy(pDE);
-    set_subordinate(pDE, 1);
-    default_label(pDE, "TrimBnd");
+    trim_entry(pDE, 142);
     std::vector<NK_TEDGE*> te = ring_tedges(bnd);
     if (flipped)
         std::reverse(te.begin(), te.end());

@@ -83,6 +83,10 @@ int read_entry(HR_IGESRFile* f, int ptr, HR_IGESDirEntry** pDE, HR_IGESEntity** 
 void free_object(void* ob);
 // The first and last knot of the spline.
 void spline_domain(NK_SPLINE* bs, double* a, double* b);
+// The object of a referenced entry converted without a matrix, the entry's
+// type in *type when type is not null: 0 with *ob set, a negative code, or
+// HR_NOT_SUPPORTED when the entry gives no object (*ob NULL).
+int referenced_object(IGESImport& c, int ptr, void** ob, int* type);
 // The curve-like object of a referenced entry, converted without a matrix:
 // a spline, or a curve. Unhandled types give HR_NOT_SUPPORTED, other
 // objects HR_UNEXPECTED_VALUE.
