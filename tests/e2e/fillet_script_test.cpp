@@ -11,6 +11,7 @@
 #include "src/nk/nkapi.h"
 #include "support/script.h"
 #include "support/support.h"
+#include "support/area.h"
 
 #include <gtest/gtest.h>
 
@@ -33,12 +34,7 @@ using zktest::T;
 // What the scene holds at each look: its objects' classes, newest first.
 std::vector<std::vector<int>> Looks;
 std::vector<std::vector<double>> Areas;  // of each face, 0 for other objects
-void AreaIntegrand(const double*, const double* Su, const double* Sv, void*, double* out)
-{
-    const double n[3] = {Su[1] * Sv[2] - Su[2] * Sv[1], Su[2] * Sv[0] - Su[0] * Sv[2],
-                         Su[0] * Sv[1] - Su[1] * Sv[0]};
-    out[0] = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-}
+using zktest::AreaIntegrand;
 void Look(void*)
 {
     std::vector<int> scene;

@@ -8,6 +8,7 @@
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
 #include "support/script.h"
+#include "support/area.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +26,7 @@ using zktest::Step;
 using zktest::T;
 using zktest::Top;
 
-void AreaIntegrand(const double*, const double* Su, const double* Sv, void*, double* out)
-{
-    const double n[3] = {Su[1] * Sv[2] - Su[2] * Sv[1], Su[2] * Sv[0] - Su[0] * Sv[2],
-                         Su[0] * Sv[1] - Su[1] * Sv[0]};
-    out[0] = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-}
+using zktest::AreaIntegrand;
 
 // The scene's object classes, newest first, and the newest face's area.
 std::vector<int> Scene;

@@ -14,6 +14,7 @@
 #include "src/nk/nkscene.h"
 #include "support/script.h"
 #include "support/support.h"
+#include "support/area.h"
 
 #include <gtest/gtest.h>
 
@@ -46,12 +47,7 @@ void VolumeIntegrand(const double* S, const double* Su, const double* Sv, void*,
     out[0] = (S[0] * n[0] + S[1] * n[1] + S[2] * n[2]) / 3.0;
 }
 
-void AreaIntegrand(const double*, const double* Su, const double* Sv, void*, double* out)
-{
-    const double n[3] = {Su[1] * Sv[2] - Su[2] * Sv[1], Su[2] * Sv[0] - Su[0] * Sv[2],
-                         Su[0] * Sv[1] - Su[1] * Sv[0]};
-    out[0] = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-}
+using zktest::AreaIntegrand;
 
 // What one scene object is, read in-process.
 struct Seen {

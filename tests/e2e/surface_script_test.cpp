@@ -8,6 +8,7 @@
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 #include "support/script.h"
+#include "support/area.h"
 
 #include <gtest/gtest.h>
 
@@ -21,12 +22,7 @@ namespace surface_script_test {
 
 namespace {
 
-void AreaIntegrand(const double*, const double* Su, const double* Sv, void*, double* out)
-{
-    const double n[3] = {Su[1] * Sv[2] - Su[2] * Sv[1], Su[2] * Sv[0] - Su[0] * Sv[2],
-                         Su[0] * Sv[1] - Su[1] * Sv[0]};
-    out[0] = std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
-}
+using zktest::AreaIntegrand;
 
 void VolumeIntegrand(const double* S, const double* Su, const double* Sv, void*, double* out)
 {
