@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "display/display.h"
 #include "files/files.h"
+#include "platform/safefile.h"
 #include "kernel/nk.h"
 
 // Whether NewNkObject takes the object whatever its result: it replaces a
@@ -34,11 +35,13 @@ int ReadNkStreamFile(const char* path)
 
 int WriteNkStreamFile(const char* path, int selected_only)
 {
-    FILE* f = fopen(path, "wb");
-    if (!f) return 0;
+    static const char kFailed[] = "Unable to write NK file %s";
+    SafeFile sf;
+    if (!BeginFileWrite(&sf, path, "wb", kFailed)) return 0;
+    FILE* f = sf.file;
     for (Header* h = FirstHeader; h; h = h->next) {
         if (selected_only && (!(h->flags & HEADER_SELECTED) || ArePointsOn(h))) continue;
         if (void* ob = GetHeaderNkObject(h)) nk_write(ob, f);
     }
-    return FinishWrittenFile(f, path);
+    return FinishFileWrite(&sf, path, kFailed);
 }
