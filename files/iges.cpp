@@ -377,10 +377,15 @@ int ExportIGES(const char* path, int selected_only)
         rc = WriteSceneObjects(f.get(), selected_only);
     if (rc >= 0)
         rc = HR_IGESW_End(f.get());
+    // The writer stops at once on a failed write: the reason is still in
+    // errno when it failed on the P records' file.
+    const int p_error = rc < 0 && ferror(f->pTempFile) ? errno : 0;
     std::fclose(f->pTempFile);
     static const char kFailed[] = "Unable to write IGES file %s.";
     if (rc < 0) {
         SafeFileDiscard(&sf);
+        if (!sf.reason)
+            sf.reason = p_error;
         ReportFailedWrite(kFailed, path, &sf);
         return 0;
     }

@@ -1209,9 +1209,12 @@ BOOL ZkImageSave(const void* dib, size_t dib_size, const char* path, int format,
         }
         // Through a temporary: a failed write leaves the old picture whole.
         SafeFile sf;
-        if (!SafeFileOpen(&sf, path, "wb")) fail("%s", SafeFileReasonText(sf.reason));
-        std::fwrite(out.data(), 1, out.size(), sf.file);
-        if (!SafeFileCommit(&sf))
+        bool written = SafeFileOpen(&sf, path, "wb") != 0;
+        if (written) {
+            std::fwrite(out.data(), 1, out.size(), sf.file);
+            written = SafeFileCommit(&sf) != 0;
+        }
+        if (!written)
             fail("%s%s", SafeFileReasonText(sf.reason), sf.had_target ? "; the old file is kept" : "");
         return TRUE;
     } catch (const Fail& f) {

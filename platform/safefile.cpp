@@ -189,7 +189,7 @@ int SafeFileOpen(SafeFile* sf, const char* path, const char* mode)
         sf->had_target = !direct;
         // The superuser may write anything: the permissions decide.
         if (!direct && ((st.st_mode & 0222) == 0 || access(target.c_str(), W_OK) != 0))
-            return refuse(sf, SAFEFILE_READ_ONLY);
+            return refuse(sf, errno == EROFS ? EROFS : SAFEFILE_READ_ONLY);
     }
     std::string temp;
     int fd = -1;
