@@ -20,8 +20,18 @@ int ReadNkStreamFile(const char* path)
 {
     FILE* f = fopen(path, "rb");
     if (!f) return 0;
-    // The end of the file and a damaged object end the read alike.
-    while (void* ob = nk_read(f)) {
+    // The end of the file and a damaged object end the read alike; only a
+    // damaged (or cut) one has taken bytes before it gave up.
+    for (;;) {
+        const long start = ftell(f);
+        void* ob = nk_read(f);
+        if (!ob) {
+            if (ftell(f) != start)
+                ConsolePrint("The file %s is damaged or cut short; the objects before the damage "
+                             "were read.\n",
+                             path);
+            break;
+        }
         const bool taken = taken_by_new(ob);
         if (Header* h = NewNkObject(ob))
             LinkReadObject(h);
