@@ -212,7 +212,7 @@ TEST(Exports, FullDiskAndReadOnlyPlaceKeepTheOldFile)
         rlimit old_limit;
         getrlimit(RLIMIT_FSIZE, &old_limit);
         rlimit l = old_limit;
-        l.rlim_cur = 16;
+        l.rlim_cur = 4;  // below the smallest file written (an empty workspace)
         setrlimit(RLIMIT_FSIZE, &l);
         ExpectEveryWriterRefused(s, folder, "File too large");
         setrlimit(RLIMIT_FSIZE, &old_limit);
