@@ -471,20 +471,23 @@ void remove_knots(NK_SPLINE* bs, double tol)
     for (bool again = true; again;) {
         again = false;
         for (NK_NODE* p = bs->node0->next; p && p != bs->noden && p->t != bs->noden->t;) {
-            if (p->t == p->prev->t) {
+            if (!p->prev || p->t == p->prev->t) {
                 p = p->next;
                 continue;
             }
+            // p is the first node of its knot, the one a removal frees; the
+            // node before it stays.
+            NK_NODE* before = p->prev;
             bs->node = p;
             if (nk_bs_kn_rem(bs, tol, 1) != 1) {
                 p = p->next;
                 continue;
             }
             removed = again = true;
-            p = bs->node;
-            for (int k = 0; k < bs->m && p && p->prev && p->prev != bs->node0; ++k)
+            p = before;
+            for (int k = 1; k < bs->m && p != bs->node0 && p->prev && p->prev != bs->node0; ++k)
                 p = p->prev;
-            if (!p || p == bs->node0)
+            if (p == bs->node0)
                 p = bs->node0->next;
         }
     }

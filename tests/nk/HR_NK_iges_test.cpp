@@ -15,6 +15,7 @@
 #include "nk/nk_init_fixture.h"
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
+#include "support/support.h"
 
 namespace HR_NK_iges_test {
 
@@ -802,6 +803,32 @@ TEST_F(IgesBridge, NestedGroupsStopAtTheBudgetAndOnCancel)
     HR_CancelHook = old;
     EXPECT_EQ(r.f.members_converted, 3 * 64);
     EXPECT_FALSE(HR_IGESR_BudgetReached(&r.f));
+}
+
+// The files the fuzzing of the conversion found faults with, kept as its
+// seeds, convert as any file must (whole objects of known classes; the
+// sanitizers watch the memory), and the loops of a
+// boundary fitted in thousands of spans no longer take minutes (knots were
+// searched from the first one again after every removal) nor step before
+// the spline's first node.
+TEST_F(IgesBridge, FuzzedFilesConvert)
+{
+    for (const char* name : {"boundary_fitted_in_many_spans", "knot_removal_before_the_first_node",
+                             "cylinder_mixed_use"}) {
+        const std::string text = zktest::ReadFile(std::string(ZK_SOURCE_DIR) +
+                                                  "/tests/fuzz/corpus/iges_convert_fuzz/" + name);
+        ASSERT_FALSE(text.empty()) << name;
+        Reader r(text);
+        ASSERT_EQ(r.begin_rc, 0) << name;
+        r.f.member_budget = 2000;
+        Import imp;
+        for (int i = 0; i < r.f.DE_count; i++)
+            if (HR_ConvertIGESEntityToNK(&r.f, &r.f.directory[i], &imp.got, Collect) == HR_CANCEL)
+                break;
+        // Objects of known classes (a damaged file may give odd geometry).
+        for (const Received& got : imp.got)
+            EXPECT_GE(nk_check(got.ob), 0) << name;
+    }
 }
 
 }  // namespace HR_NK_iges_test
