@@ -6,6 +6,7 @@ BUILD ?= build
 SANITIZE_BUILD ?= build-asan
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 60
+FUZZ_TARGETS ?=
 JOBS ?= $(shell nproc)
 export CCACHE_BASEDIR := $(CURDIR)
 export CCACHE_NOHASHDIR := true
@@ -26,7 +27,9 @@ SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_check
 # The fuzz targets: clang, the library instrumented for the fuzzer.
 FUZZ_FLAGS := -fsanitize=fuzzer-no-link,address,undefined,float-cast-overflow \
 	-fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer
-FUZZ_ENV := ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+# libFuzzer checks every input for leaks itself; the check at the exit would
+# report the input that was running when FUZZ_SECONDS ran out.
+FUZZ_ENV := ASAN_OPTIONS=detect_leaks=1:leak_check_at_exit=0 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 .PHONY: deps configure build run test test-sanitize fuzz clean
 
@@ -67,7 +70,8 @@ test-sanitize: deps
 # runs each for FUZZ_SECONDS from its seed corpus in tests/fuzz/corpus/; new
 # inputs gather in $(FUZZ_BUILD)/corpus/, a crash is kept as
 # $(FUZZ_BUILD)/crash-<target>-<hash>. tests/fuzz/<target>.options holds a
-# target's own libFuzzer options. CI does not run this.
+# target's own libFuzzer options. FUZZ_TARGETS="a_fuzz b_fuzz" runs only
+# those. CI does not run this.
 fuzz:
 	@bash scripts/install-deps.sh fuzz
 	@test -f $(FUZZ_BUILD)/build.ninja || CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja \
@@ -76,7 +80,7 @@ fuzz:
 		-DCMAKE_C_FLAGS="$(FUZZ_FLAGS)" -DCMAKE_CXX_FLAGS="$(FUZZ_FLAGS)" \
 		-DCMAKE_EXE_LINKER_FLAGS="-fsanitize=address,undefined,float-cast-overflow"
 	cmake --build $(FUZZ_BUILD) -j $(JOBS)
-	@set -e; for f in $(FUZZ_BUILD)/fuzz/*_fuzz; do \
+	@set -e; for f in $(if $(FUZZ_TARGETS),$(addprefix $(FUZZ_BUILD)/fuzz/,$(FUZZ_TARGETS)),$(FUZZ_BUILD)/fuzz/*_fuzz); do \
 		n=$$(basename $$f); mkdir -p $(FUZZ_BUILD)/corpus/$$n tests/fuzz/corpus/$$n; \
 		echo "== $$n: $(FUZZ_SECONDS) s"; \
 		$(FUZZ_ENV) $$f -max_total_time=$(FUZZ_SECONDS) -close_fd_mask=1 -print_final_stats=1 \

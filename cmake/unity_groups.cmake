@@ -570,6 +570,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/platform/gdi_text.cpp
   ${CMAKE_SOURCE_DIR}/platform/printdlg.cpp
   ${CMAKE_SOURCE_DIR}/platform/profile.cpp
+  ${CMAKE_SOURCE_DIR}/platform/safefile.cpp
   ${CMAKE_SOURCE_DIR}/platform/screendc.cpp
   ${CMAKE_SOURCE_DIR}/platform/system.cpp
   PROPERTIES UNITY_GROUP zk_platform_1)

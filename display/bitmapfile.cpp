@@ -8,6 +8,7 @@
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "platform/imaging.h"
+#include "platform/safefile.h"
 #include "platform/system.h"
 #include "platform/win.h"
 
@@ -110,9 +111,11 @@ static int WritePostScript(DIB* dib, const char* path)
     DIB* rgb = dib->biBitCount == 24 ? dib : ConvertDIBTo24(dib);
     if (!rgb)
         return 0;
-    FILE* f = std::fopen(path, "w");
-    int ok = f != nullptr;
-    if (f) {
+    static const char kFailed[] = "Unable to save file %s";
+    SafeFile sf;
+    int ok = BeginFileWrite(&sf, path, "w", kFailed);
+    if (ok) {
+        FILE* f = sf.file;
         const int w = rgb->biWidth, h = rgb->biHeight;
         std::fprintf(f, "%%!PS-Adobe-3.0\n%%%%BoundingBox: 0 0 %d %d\n%%%%Pages: 1\n%%%%EndComments\n"
                         "%%%%Page: 1 1\ngsave\n/picstr %d string def\n%d %d scale\n"
@@ -130,13 +133,10 @@ static int WritePostScript(DIB* dib, const char* path)
             }
         }
         std::fprintf(f, "grestore\nshowpage\n%%%%EOF\n");
-        ok = !std::ferror(f);
-        ok = std::fclose(f) == 0 && ok;
+        ok = FinishFileWrite(&sf, path, kFailed);
     }
     if (rgb != dib)
         std::free(rgb);
-    if (!ok)
-        ConsolePrint("Unable to save file %s : could not write the file.\n", path);
     return ok;
 }
 

@@ -185,7 +185,10 @@ DIB* GetHueRingBitmap(int32_t width, int32_t height)
     if (!dib)
         return nullptr;
     DrawHueRing(dib);
-    WriteBMPFile(dib, path);
+    // Without a program folder the name would land in the working folder,
+    // which is the user's: the ring is then drawn each time instead.
+    if (ProgramFolder[0])
+        WriteBMPFile(dib, path);
     return dib;
 }
 

@@ -128,7 +128,8 @@ int ReadBMPInfoHeader(const char* path, DIB* out);
 // console line naming the fault when the file is malformed.
 DIB* ReadBMPFile(const char* path);
 // 1 when written; 0 for a missing picture, a header size other than 40 or a
-// file that cannot be created (a refused picture leaves no file).
+// file that cannot be written. The file is written through a temporary, so
+// a failure leaves an old file of the name as it was (and makes none).
 int WriteBMPFile(DIB* dib, const char* path);
 
 // dibpixels.cpp: block copies, widening and reductions of 24-bit pictures.

@@ -3,6 +3,7 @@
 // colour count and bit depth is checked against the file's length before a
 // byte is placed.
 #include "display/display.h"
+#include "platform/safefile.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -130,14 +131,12 @@ int WriteBMPFile(DIB* dib, const char* path)
     uint8_t filehdr[14] = {0x42, 0x4D};
     PutU32(filehdr + 2, uint32_t(total + 14));
     PutU32(filehdr + 10, uint32_t(54 + GetDIBColorTableSize(dib)));
-    FILE* f = std::fopen(path, "wb");
-    if (!f)
+    // Through a temporary: a failed write leaves the old file as it was and
+    // removes nothing but what it made.
+    SafeFile sf;
+    if (!SafeFileOpen(&sf, path, "wb"))
         return 0;
-    bool ok = std::fwrite(filehdr, 1, 14, f) == 14 &&
-              std::fwrite(dib, 1, size_t(total), f) == size_t(total);
-    ok = (std::fclose(f) == 0) && ok;
-    // A half-written file would later read as a damaged picture: remove it.
-    if (!ok)
-        std::remove(path);
-    return ok ? 1 : 0;
+    std::fwrite(filehdr, 1, 14, sf.file);
+    std::fwrite(dib, 1, size_t(total), sf.file);
+    return SafeFileCommit(&sf);
 }

@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "files/files.h"
+#include "platform/safefile.h"
 
 namespace {
 
@@ -361,13 +362,11 @@ int Write3DSFile(const char* path, int selected_only)
         ConsolePrint("The meshes are too large together to write out to a .3ds file.\n");
         return 0;
     }
-    FILE* f = fopen(path, "wb");
-    if (!f) {
-        ConsolePrint("Unable to create file %s\n", path);
-        return 0;
-    }
-    fwrite(w.bytes.data(), 1, w.bytes.size(), f);
-    return FinishWrittenFile(f, path);
+    static const char kFailed[] = "Unable to create file %s\n";
+    SafeFile sf;
+    if (!BeginFileWrite(&sf, path, "wb", kFailed)) return 0;
+    fwrite(w.bytes.data(), 1, w.bytes.size(), sf.file);
+    return FinishFileWrite(&sf, path, kFailed);
 }
 
 int Read3DSFile(const char* path)

@@ -286,6 +286,13 @@ void FreeDwgImport(void)
     FreeDwgReader(&Reader);
 }
 
+int64_t DwgImportInsertBudget = 0;
+
+static int EscapePressed(void)
+{
+    return CheckEscapeKey() ? 1 : 0;
+}
+
 int ReadDWGFile(const char* path)
 {
     if (!Reader)
@@ -308,8 +315,19 @@ int ReadDWGFile(const char* path)
     options.user_data = reinterpret_cast<intptr_t>(&count);
     DwgConverter* cv = NewDwgConverter(&options);
     FreeDwgGroups();
-    if (cv)
+    if (cv) {
+        cv->insert_budget = DwgImportInsertBudget;
+        // Escape stops the walk, also deep inside nested inserts.
+        int (*const old_cancel)(void) = HR_CancelHook;
+        HR_CancelHook = EscapePressed;
         ConvertDwgDrawing(cv, Reader, id);
+        HR_CancelHook = old_cancel;
+        if (DwgInsertBudgetReached(cv))
+            ConsolePrint("The blocks of %s insert more than %lld entities; the import stopped "
+                         "there.\n",
+                         path, (long long)(cv->insert_budget > 0 ? cv->insert_budget
+                                                                  : DWG_DEFAULT_INSERT_BUDGET));
+    }
     FreeDwgConverter(&cv);
     FreeDwgGroups();
     CloseDwgFile(Reader, id);

@@ -16,6 +16,7 @@
 #include "commands/commands.h"
 #include "display/display.h"
 #include "files/files.h"
+#include "platform/safefile.h"
 
 namespace {
 
@@ -421,13 +422,15 @@ static void write_dxf_mesh(FILE* f, const RenderMesh& mesh, const char* layer)
 
 int WriteDXFFile(const char* path, int selected_only)
 {
-    FILE* f = fopen(path, "wb");
-    if (!f) return 0;
+    static const char kFailed[] = "Unable to write DXF file %s";
+    SafeFile sf;
+    if (!BeginFileWrite(&sf, path, "wb", kFailed)) return 0;
+    FILE* f = sf.file;
     fputs("  0\nSECTION\n  2\nENTITIES\n", f);
     for (Header* h = FirstHeader; h; h = h->next) {
         RenderMesh mesh;
         if (GetExportMesh(h, selected_only, &mesh)) write_dxf_mesh(f, mesh, LayerNameOf(h));
     }
     fputs("  0\nENDSEC\n  0\nEOF\n", f);
-    return FinishWrittenFile(f, path);
+    return FinishFileWrite(&sf, path, kFailed);
 }

@@ -1,7 +1,12 @@
-// exchange.cpp: what the mesh exchange formats share: the objects a writer
-// takes with their render meshes, and the linking of what a reader made.
+// exchange.cpp: what the exchange formats share: the objects a writer takes
+// with their render meshes, the linking of what a reader made, and the
+// replacement of a written file through a temporary with its messages.
+#include <cstdio>
+#include <cstring>
+
 #include "app/app.h"
 #include "files/files.h"
+#include "platform/safefile.h"
 
 int GetExportMesh(Header* h, int selected_only, RenderMesh* mesh)
 {
@@ -29,12 +34,33 @@ const char* LayerNameOf(const Header* h)
     return l && l->name[0] ? l->name : "0";
 }
 
-int FinishWrittenFile(FILE* file, const char* path)
+void ReportFailedWrite(const char* message, const char* path, const SafeFile* sf)
 {
-    const int failed = ferror(file);
-    if (fclose(file) != 0 || failed) {
-        ConsolePrint("Unable to write all of file %s\n", path);
-        return 0;
-    }
-    return 1;
+    char text[1200];
+    snprintf(text, sizeof text, message, path);
+    size_t n = strlen(text);
+    while (n > 0 && (text[n - 1] == '\n' || text[n - 1] == '.'))
+        text[--n] = 0;
+    // Without an old file there is nothing to say about it.
+    const char* fate = sf->had_target ? "; the old file is kept" : "";
+    if (sf->reason)
+        ConsolePrint("%s. %s%s.\n", text, SafeFileReasonText(sf->reason), fate);
+    else
+        ConsolePrint("%s%s.\n", text, fate);
+}
+
+int BeginFileWrite(SafeFile* sf, const char* path, const char* mode, const char* message)
+{
+    if (SafeFileOpen(sf, path, mode))
+        return 1;
+    ReportFailedWrite(message, path, sf);
+    return 0;
+}
+
+int FinishFileWrite(SafeFile* sf, const char* path, const char* message)
+{
+    if (SafeFileCommit(sf))
+        return 1;
+    ReportFailedWrite(message, path, sf);
+    return 0;
 }

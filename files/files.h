@@ -129,6 +129,11 @@ int IgesImportsEntry(const HR_IGESDirEntry* pDE);
 // reparametrised and rescaled, surfaces reparametrised by length, faces cut
 // to their outer loop's knot box first.
 void TidyImportedNkObject(void* ob);
+// The most objects the nested groups and subfigures of one IGES file, and
+// the entities inside the inserts of one drawing, may give on import (0:
+// 100000 each); the import stops there with a message.
+extern int64_t IgesImportMemberBudget;
+extern int64_t DwgImportInsertBudget;
 int ReadDWGFile(const char* path);
 int ReadDXFFile(const char* path);
 int WriteDXFFile(const char* path, int selected_only);
@@ -195,9 +200,21 @@ int GetExportMesh(Header* h, int selected_only, RenderMesh* mesh);
 void LinkReadObject(Header* h);
 // The name of the object's layer ("0" when it has none).
 const char* LayerNameOf(const Header* h);
-// Closes a written file: 1, or 0 with a console message when some of it
-// could not be written.
-int FinishWrittenFile(FILE* file, const char* path);
+// Every export writes through a temporary that replaces its target only
+// when complete (platform/safefile.h), and says why when it cannot. message
+// is the format's own words for the failure, a printf format of the path
+// (its line end and closing full stop optional); the console line adds the
+// system's reason and what became of the old file:
+// "<message>. <reason>; the old file is kept." (the reason alone when there
+// was no old file).
+struct SafeFile;
+// Starts the write of path: 1 with sf->file to write, else 0 and the message.
+int BeginFileWrite(SafeFile* sf, const char* path, const char* mode, const char* message);
+// Ends it: 1 when the target holds the new file, else 0 and the message (a
+// write error of the stream included).
+int FinishFileWrite(SafeFile* sf, const char* path, const char* message);
+// The message of a failed write and what became of the old file.
+void ReportFailedWrite(const char* message, const char* path, const SafeFile* sf);
 
 // ---- stlcheck.cpp ---------------------------------------------------------------------
 // Whether the scene (or its selected objects without shown control points)

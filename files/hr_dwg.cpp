@@ -513,6 +513,12 @@ void FreeExportArrays(DwgExport* r)
 
 // ---- the walk -------------------------------------------------------------------------
 
+int DwgInsertBudgetReached(const DwgConverter* cv)
+{
+    const int64_t budget = cv->insert_budget > 0 ? cv->insert_budget : DWG_DEFAULT_INSERT_BUDGET;
+    return cv->inserted_entities > budget;
+}
+
 int ConvertDwgDrawing(DwgConverter* cv, DwgReader* reader, int id)
 {
     if (!cv || !reader || id < 0) {
@@ -523,6 +529,7 @@ int ConvertDwgDrawing(DwgConverter* cv, DwgReader* reader, int id)
     cv->id = id;
     cv->xform_count = 0;
     cv->block_depth = 0;
+    cv->inserted_entities = 0;
     cv->pline.reading = 0;
     cv->old_callback = reader->entity_callback;
     cv->old_user_data = reader->user_data;
@@ -574,6 +581,15 @@ int ConvertDwgEntity(DwgEntityCall* call)
     DwgConverter* cv = reinterpret_cast<DwgConverter*>(call->user_data);
     const DwgEntity* e = call->entity;
     cv->entity_count++;
+    // Inserts multiply the entities of their blocks: those are counted, and
+    // the cancel poll runs also where no record is exported.
+    if (cv->block_depth > 0) {
+        cv->inserted_entities++;
+        if (DwgInsertBudgetReached(cv))
+            return HR_CANCEL;
+    }
+    if ((cv->entity_count & 255) == 0 && HR_CheckCancel() != 0)
+        return HR_CANCEL;
     if (e->erased)
         return 0;
     int ame = 0;

@@ -135,7 +135,18 @@ struct DwgConverter {
     int32_t block_depth;
     int16_t blocks[DWG_MAX_BLOCK_LEVELS + 1];
     DwgConverterOptions options;
+    // Entities met inside inserted blocks so far, and the most allowed (0:
+    // DWG_DEFAULT_INSERT_BUDGET). A block that inserts blocks multiplies
+    // their entities, so a drawing of a few kilobytes could otherwise ask
+    // for millions of objects.
+    int64_t inserted_entities;
+    int64_t insert_budget;
 };
+
+const int64_t DWG_DEFAULT_INSERT_BUDGET = 100000;
+// Whether the walk stopped because the entities inside inserts passed the
+// converter's budget.
+int DwgInsertBudgetReached(const DwgConverter* converter);
 
 // The decoded AME node.
 struct AmeNode {

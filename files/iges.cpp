@@ -13,6 +13,7 @@
 
 #include "app/app.h"
 #include "files/files.h"
+#include "platform/safefile.h"
 #include "kernel/nk.h"
 #include "platform/profile.h"
 #include "src/hr/hr.h"
@@ -189,6 +190,13 @@ static int AddIGESImportObject(HR_IGESRFile* rf, void* user, HR_IGESDirEntry* pA
     return 0;
 }
 
+int64_t IgesImportMemberBudget = 0;
+
+static int EscapePressed(void)
+{
+    return CheckEscapeKey() ? 1 : 0;
+}
+
 int IgesImportsEntry(const HR_IGESDirEntry* pDE)
 {
     if (pDE->type == 0 || pDE->type == 124 || (pDE->type >= 300 && pDE->type <= 399))
@@ -228,6 +236,11 @@ int ImportIGES(const char* path)
         WriteIgesJournalSections(rf.get(), journal, 0);
     int count = 0;
     const int n = rf->DE_count;
+    rf->member_budget = IgesImportMemberBudget;
+    // Escape is also polled inside an entity: the members of nested groups
+    // and subfigures can take long.
+    int (*const old_cancel)(void) = HR_CancelHook;
+    HR_CancelHook = EscapePressed;
     for (int i = 0; i < n; i++) {
         HR_IGESDirEntry* pDE = nullptr;
         if (HR_IGESR_GetDE(rf.get(), 2 * i + 1, &pDE) < 0)
@@ -241,9 +254,19 @@ int ImportIGES(const char* path)
         if (!IgesImportsEntry(pDE))
             continue;
         const int rc = HR_ConvertIGESEntityToNK(rf.get(), pDE, &count, AddIGESImportObject);
-        if (rc == HR_CANCEL)
+        if (rc == HR_CANCEL) {
+            if (HR_IGESR_BudgetReached(rf.get()))
+                ConsolePrint("\nThe groups and subfigures of %s give more than %lld objects; "
+                             "the import stopped there.\n",
+                             path, (long long)(rf->member_budget > 0
+                                                   ? rf->member_budget
+                                                   : HR_IGES_DEFAULT_MEMBER_BUDGET));
+            else
+                ConsolePrint("\nImport interrupted.\n");
             break;
+        }
     }
+    HR_CancelHook = old_cancel;
     HR_IGESR_End(rf.get());
     std::fclose(rf->pFile);
     if (journal)
@@ -330,24 +353,22 @@ int ExportIGES(const char* path, int selected_only)
     if (!f)
         return 0;
     FillWriterContext(f.get(), path);
-    f->pFile = std::fopen(path, "wb");
-    if (!f->pFile) {
-        ConsolePrint("Cannot create file named %s - IGES file not created.\n", path);
+    SafeFile sf;
+    if (!BeginFileWrite(&sf, path, "wb", "Cannot create file named %s - IGES file not created."))
         return 0;
-    }
-    // The P records wait in a file of their own beside the output.
-    std::snprintf(f->temp_file_name, sizeof f->temp_file_name, "%sXXXXXX", path);
-    const int fd = std::strlen(path) + 6 < sizeof f->temp_file_name ? mkstemp(f->temp_file_name)
-                                                                    : -1;
+    f->pFile = sf.file;
+    // The P records wait in a file of their own beside the output, without
+    // a name from the start, so that nothing of it outlives the export.
+    std::snprintf(f->temp_file_name, sizeof f->temp_file_name, "%s-pXXXXXX", sf.temp);
+    const int fd = mkstemp(f->temp_file_name);
+    if (fd >= 0)
+        unlink(f->temp_file_name);
     f->pTempFile = fd >= 0 ? fdopen(fd, "w+b") : nullptr;
     if (!f->pTempFile) {
-        if (fd >= 0) {
+        if (fd >= 0)
             close(fd);
-            std::remove(f->temp_file_name);
-        }
+        SafeFileDiscard(&sf);
         ConsolePrint("Cannot create temporary file - IGES file not created.\n");
-        std::fclose(f->pFile);
-        std::remove(path);
         return 0;
     }
     ReadFlavour(f.get());
@@ -356,14 +377,17 @@ int ExportIGES(const char* path, int selected_only)
         rc = WriteSceneObjects(f.get(), selected_only);
     if (rc >= 0)
         rc = HR_IGESW_End(f.get());
-    if (std::fclose(f->pFile) != 0 && rc >= 0)
-        rc = HR_UNABLE_TO_WRITE;
+    // The writer stops at once on a failed write: the reason is still in
+    // errno when it failed on the P records' file.
+    const int p_error = rc < 0 && ferror(f->pTempFile) ? errno : 0;
     std::fclose(f->pTempFile);
-    std::remove(f->temp_file_name);
+    static const char kFailed[] = "Unable to write IGES file %s.";
     if (rc < 0) {
-        std::remove(path);
-        ConsolePrint("Unable to write IGES file %s.\n", path);
+        SafeFileDiscard(&sf);
+        if (!sf.reason)
+            sf.reason = p_error;
+        ReportFailedWrite(kFailed, path, &sf);
         return 0;
     }
-    return 1;
+    return FinishFileWrite(&sf, path, kFailed);
 }

@@ -5,15 +5,8 @@
 // a claim to check against the bytes its chunk holds.
 #include "app/displaynode.h"
 #include "files/files.h"
+#include "platform/safefile.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -314,92 +307,12 @@ static int write_document(FILE* file, int selected_only)
     return HR_SUCCESS;
 }
 
-// The permissions a new file of this user gets, or those of the file it
-// replaces.
-static mode_t target_mode(const char* path)
-{
-    struct stat st;
-    if (stat(path, &st) == 0) return st.st_mode & 07777;
-    const mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
-// The file a save writes: the path itself or, for a symbolic link, the
-// file the link names (links to links followed; a relative link read from
-// the link's folder), so that the link stays and the file behind it gets
-// the new content. ELOOP in *reason when the links do not end.
-static std::string save_target(const char* path, int* reason)
-{
-    std::string target = path;
-    for (int hops = 0; hops <= 40; hops++) {
-        struct stat st;
-        if (lstat(target.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return target;
-        std::vector<char> link(size_t(PATH_MAX) + 1);
-        const ssize_t n = readlink(target.c_str(), link.data(), link.size());
-        if (n <= 0 || size_t(n) >= link.size()) break;
-        std::string next(link.data(), size_t(n));
-        const size_t slash = target.rfind('/');
-        if (next[0] != '/' && slash != std::string::npos) next = target.substr(0, slash + 1) + next;
-        target = next;
-    }
-    *reason = ELOOP;
-    return target;
-}
-
-// The folder of a path, with its closing slash ("" for a bare name).
-static std::string folder_of(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// The start of the temporary names of one target: a hidden file in the
-// target's folder named by a hash of the target's name, so that with
-// mkstemp's six characters it is 27 bytes whatever the target's length.
-static std::string temp_prefix(const std::string& target)
-{
-    const std::string folder = folder_of(target);
-    uint64_t hash = 14695981039346656037ull;  // FNV-1a of the name
-    for (size_t i = folder.size(); i < target.size(); i++) {
-        hash ^= uint8_t(target[i]);
-        hash *= 1099511628211ull;
-    }
-    char name[32];
-    snprintf(name, sizeof name, ".zk-%016llx-", (unsigned long long)hash);
-    return folder + name;
-}
-
-// Removes the temporaries that saves of the same target left when they
-// were killed. A save holds a lock on its temporary while it writes, so one
-// that is locked belongs to a running save and stays.
-static void remove_stale_temporaries(const std::string& prefix)
-{
-    const std::string folder = folder_of(prefix);
-    const std::string start = prefix.substr(folder.size());
-    DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-    if (!dir) return;
-    while (const dirent* entry = readdir(dir)) {
-        const size_t n = strlen(entry->d_name);
-        if (n != start.size() + 6 || strncmp(entry->d_name, start.c_str(), start.size()) != 0)
-            continue;
-        const std::string stale = folder + entry->d_name;
-        const int fd = open(stale.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
-        if (fd < 0) continue;
-        struct stat st;
-        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && flock(fd, LOCK_EX | LOCK_NB) == 0)
-            unlink(stale.c_str());
-        close(fd);
-    }
-    closedir(dir);
-}
-
 // The message of a failed save, with the system's reason when there is one.
 static int save_failed(const char* path, int reason)
 {
     if (reason)
         ConsolePrint("Unable to write \"%s\"; the file was not changed. %s.\n", path,
-                     strerror(reason));
+                     SafeFileReasonText(reason));
     else
         ConsolePrint("Unable to write \"%s\"; the file was not changed.\n", path);
     return 0;
@@ -412,40 +325,14 @@ int WriteModelFile(const char* path, int selected_only)
         ConsolePrint("File Error - Invalid filename in SaveScene - Aborting Save\n");
         return 0;
     }
-    // A temporary file in the target's folder: the old file stays whole
-    // until the new one is complete, and the rename cannot cross devices.
-    int reason = 0;
-    const std::string target = save_target(path, &reason);
-    if (reason) return save_failed(path, reason);
-    const std::string prefix = temp_prefix(target);
-    remove_stale_temporaries(prefix);
-    std::string temp = prefix + "XXXXXX";
-    const int fd = mkstemp(temp.data());
-    if (fd < 0) return save_failed(path, errno);
-    FILE* file = fdopen(fd, "wb");
-    if (!file) {
-        reason = errno;
-        close(fd);
-        unlink(temp.c_str());
-        return save_failed(path, reason);
+    // The old file stays whole until the new one is complete.
+    SafeFile sf;
+    if (!SafeFileOpen(&sf, path, "wb")) return save_failed(path, sf.reason);
+    if (write_document(sf.file, selected_only) != HR_SUCCESS) {
+        SafeFileDiscard(&sf);  // a cancel leaves no reason
+        return save_failed(path, sf.reason);
     }
-    flock(fd, LOCK_EX | LOCK_NB);  // a new file: nothing else holds it
-    errno = 0;
-    int rc = write_document(file, selected_only);
-    if (rc != HR_SUCCESS) reason = rc == HR_CANCEL ? 0 : errno;
-    if (rc == HR_SUCCESS && (fflush(file) != 0 || ferror(file) || fsync(fd) != 0)) {
-        rc = HR_UNABLE_TO_WRITE;
-        reason = errno;
-    }
-    if (rc == HR_SUCCESS) fchmod(fd, target_mode(target.c_str()));
-    // Renamed while still locked, so that no other save takes it for stale.
-    if (rc == HR_SUCCESS && rename(temp.c_str(), target.c_str()) != 0) {
-        rc = HR_UNABLE_TO_WRITE;
-        reason = errno;
-    }
-    if (rc != HR_SUCCESS) unlink(temp.c_str());
-    fclose(file);  // the data are on the disk already (fsync)
-    return rc == HR_SUCCESS ? 1 : save_failed(path, reason);
+    return SafeFileCommit(&sf) ? 1 : save_failed(path, sf.reason);
 }
 
 // ---- reading ---------------------------------------------------------------------

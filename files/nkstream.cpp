@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "display/display.h"
 #include "files/files.h"
+#include "platform/safefile.h"
 #include "kernel/nk.h"
 
 // Whether NewNkObject takes the object whatever its result: it replaces a
@@ -19,8 +20,18 @@ int ReadNkStreamFile(const char* path)
 {
     FILE* f = fopen(path, "rb");
     if (!f) return 0;
-    // The end of the file and a damaged object end the read alike.
-    while (void* ob = nk_read(f)) {
+    // The end of the file and a damaged object end the read alike; only a
+    // damaged (or cut) one has taken bytes before it gave up.
+    for (;;) {
+        const long start = ftell(f);
+        void* ob = nk_read(f);
+        if (!ob) {
+            if (ftell(f) != start)
+                ConsolePrint("The file %s is damaged or cut short; the objects before the damage "
+                             "were read.\n",
+                             path);
+            break;
+        }
         const bool taken = taken_by_new(ob);
         if (Header* h = NewNkObject(ob))
             LinkReadObject(h);
@@ -34,11 +45,13 @@ int ReadNkStreamFile(const char* path)
 
 int WriteNkStreamFile(const char* path, int selected_only)
 {
-    FILE* f = fopen(path, "wb");
-    if (!f) return 0;
+    static const char kFailed[] = "Unable to write NK file %s";
+    SafeFile sf;
+    if (!BeginFileWrite(&sf, path, "wb", kFailed)) return 0;
+    FILE* f = sf.file;
     for (Header* h = FirstHeader; h; h = h->next) {
         if (selected_only && (!(h->flags & HEADER_SELECTED) || ArePointsOn(h))) continue;
         if (void* ob = GetHeaderNkObject(h)) nk_write(ob, f);
     }
-    return FinishWrittenFile(f, path);
+    return FinishFileWrite(&sf, path, kFailed);
 }

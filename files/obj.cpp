@@ -12,6 +12,7 @@
 
 #include "app/app.h"
 #include "files/files.h"
+#include "platform/safefile.h"
 #include "gi/gi.h"
 #include "kernel/nk.h"
 #include "src/hr/hr.h"
@@ -280,25 +281,29 @@ int WriteOBJObject(void* ob, int* curve_counter, FILE* f, double angle)
 
 int WriteOBJFile(const char* path, int selected_only)
 {
-    FILE* f = path ? std::fopen(path, "wb") : nullptr;
-    if (!f) {
-        ConsolePrint("Cannot create file named %s - OBJ file not created.\n", path ? path : "");
+    if (!path)
+        path = "";
+    SafeFile sf;
+    if (!BeginFileWrite(&sf, path, "wb", "Cannot create file named %s - OBJ file not created."))
         return 0;
-    }
     int counter = 0;
     int failed = 0;
     for (Header* h = FirstHeader; h && !failed; h = h->next) {
         if (selected_only && (!(h->flags & HEADER_SELECTED) || ArePointsOn(h)))
             continue;
         void* ob = GetHeaderNkObject(h);
-        if (ob && WriteOBJObject(ob, &counter, f, kOBJAngle) < 0)
+        if (ob && WriteOBJObject(ob, &counter, sf.file, kOBJAngle) < 0)
             failed = 1;
     }
-    if (std::fclose(f) != 0)
-        failed = 1;
-    if (failed)
-        ConsolePrint("Problem writing obj file.\n");
-    return 1;
+    // A file cut short would read as a model with objects missing: the old
+    // file stays instead.
+    static const char kFailed[] = "Problem writing obj file %s";
+    if (failed) {
+        SafeFileDiscard(&sf);
+        ReportFailedWrite(kFailed, path, &sf);
+        return 0;
+    }
+    return FinishFileWrite(&sf, path, kFailed);
 }
 
 int WriteOBJFileCommand(void)

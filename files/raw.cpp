@@ -9,6 +9,7 @@
 #include "app/app.h"
 #include "display/display.h"
 #include "files/files.h"
+#include "platform/safefile.h"
 
 enum { RAW_LINE_SIZE = 2500 };  // a line of at most 2499 characters
 
@@ -97,8 +98,10 @@ int ReadRawFile(const char* path)
 
 int WriteRawFile(const char* path, int selected_only)
 {
-    FILE* f = fopen(path, "wt");
-    if (!f) return 0;
+    static const char kFailed[] = "Unable to write raw triangle file %s";
+    SafeFile sf;
+    if (!BeginFileWrite(&sf, path, "w", kFailed)) return 0;
+    FILE* f = sf.file;
     for (Header* h = FirstHeader; h; h = h->next) {
         RenderMesh mesh;
         if (!GetExportMesh(h, selected_only, &mesh)) continue;
@@ -111,5 +114,5 @@ int WriteRawFile(const char* path, int selected_only)
                     a[2], b[0], b[1], b[2], c[0], c[1], c[2]);
         }
     }
-    return FinishWrittenFile(f, path);
+    return FinishFileWrite(&sf, path, kFailed);
 }

@@ -13,6 +13,7 @@
 #include "app/app.h"
 #include "display/display.h"
 #include "files/files.h"
+#include "platform/safefile.h"
 #include "platform/win.h"
 
 enum : uint32_t { SCN20_TAG = 0x59AB, SCN20_HEAD = 8, VIEWPORT20_SIZE = 192 };
@@ -144,11 +145,10 @@ int SaveScene(const char* path)
         ConsolePrint("File Error - Invalid filename in SaveScene - Aborting Save\n");
         return 0;
     }
-    FILE* f = fopen(path, "wb");
-    if (!f) {
-        ConsolePrint("File Error - Invalid filename in SaveScene - Aborting Save\n");
-        return 0;
-    }
+    static const char kFailed[] = "File Error - Invalid filename in SaveScene - Aborting Save";
+    SafeFile sf;
+    if (!BeginFileWrite(&sf, path, "wb", kFailed)) return 0;
+    FILE* f = sf.file;
     fwrite("SCN20", 1, 5, f);
     static const char* const viewport_messages[3] = {"error writing viewport chunkfileheader\n",
                                                      "error writing viewport string\n",
@@ -175,7 +175,7 @@ int SaveScene(const char* path)
         write_scn20_chunk(f, c.name, block, uint32_t(size), object_messages);
         free(block);
     }
-    if (!FinishWrittenFile(f, path)) return 0;
+    if (!FinishFileWrite(&sf, path, kFailed)) return 0;
     snprintf(DocumentName, PATH_SIZE, "%s", path);
     UpdateTitleBar();
     ConsolePrint("\n");

@@ -15,6 +15,7 @@
 #include "app/app.h"
 #include "display/display.h"
 #include "files/files.h"
+#include "platform/safefile.h"
 #include "platform/dialogs.h"
 #include "platform/gdi.h"
 #include "platform/win.h"
@@ -245,11 +246,13 @@ int WritePlaceableMetafile(const char* metafile, const char* target, int width, 
     FILE* in = fopen(metafile, "rb");
     if (!in)
         return 0;
-    FILE* out = fopen(target, "wb");
-    if (!out) {
+    static const char kFailed[] = "Unable to write \"%s\".";
+    SafeFile sf;
+    if (!BeginFileWrite(&sf, target, "wb", kFailed)) {
         fclose(in);
         return 0;
     }
+    FILE* out = sf.file;
     uint16_t w[11] = {0xCDD7, 0x9AC6, 0, 0, 0, (uint16_t)width, (uint16_t)height, (uint16_t)dpi,
                       0, 0, 0};
     for (int i = 0; i < 10; i++)
@@ -264,13 +267,14 @@ int WritePlaceableMetafile(const char* metafile, const char* target, int width, 
     size_t n;
     while (ok && (n = fread(block, 1, sizeof block, in)) > 0)
         ok = fwrite(block, 1, n, out) == n;
-    ok = ok && !ferror(in);
+    const bool read_ok = !ferror(in);
     fclose(in);
-    if (fclose(out) != 0)
-        ok = false;
-    if (!ok)
-        remove(target);  // no half-written picture
-    return ok ? 1 : 0;
+    if (!ok || !read_ok) {
+        SafeFileDiscard(&sf);  // no half-written picture
+        ReportFailedWrite(kFailed, target, &sf);
+        return 0;
+    }
+    return FinishFileWrite(&sf, target, kFailed);
 }
 
 // ----- commands -----------------------------------------------------------------------
@@ -375,8 +379,6 @@ static int WriteViewMetafile(int highlight)
     int result = 0;
     if (GetSaveFileName(&ofn)) {
         result = WritePlaceableMetafile(temp.c_str(), path, ext[0], ext[1], WMFDotsPerInch);
-        if (!result)
-            ConsolePrint("Unable to write \"%s\".\n", path);
     }
     unlink(temp.c_str());
     return result;

@@ -51,7 +51,14 @@ struct GiAttributes {
     int unused;
 };
 
+// Closes a file of the dialogs below: 0, or -1. A saved file is written
+// through a temporary, put in place of the chosen file only here; a failure
+// prints "Unable to write file \"%s\". <reason>; the old file is kept."
+// (the reason alone when there was none)
+// and leaves the old file as it was.
 int GI_CloseFile(FILE** file);
+// Closes a saved file without putting it in place (a write given up).
+void GI_DiscardFile(FILE** file);
 // File dialogs with a 500-character path buffer: 0 with the open file (and
 // the path into path when given), -2 cancelled, -1 no file address or the
 // file cannot be opened ("Unable to open file \"%s\".\n").

@@ -8,14 +8,20 @@
 
 #include "app/app.h"
 #include "display/display.h"
+#include "files/files.h"
 #include "kernel/nk.h"
 #include "platform/dialogs.h"
+#include "platform/safefile.h"
 #include "platform/win.h"
 #include "src/nk/nkapi.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -117,6 +123,10 @@ int AskFileName(bool save, const char* title, const char* initial, const char* e
     return (save ? GetSaveFileName(&ofn) : GetOpenFileName(&ofn)) ? 0 : -2;
 }
 
+// The saves in progress, with the paths chosen: the streams handed out are
+// temporaries, which GI_CloseFile puts in place of the chosen files.
+static std::vector<std::pair<SafeFile*, std::string>> OpenSaves;
+
 int FileDialog(bool save, const char* title, const char* initial, const char* ext, int binary,
                char* path_out, FILE** file)
 {
@@ -125,12 +135,23 @@ int FileDialog(bool save, const char* title, const char* initial, const char* ex
     *file = nullptr;
     char path[500];
     if (AskFileName(save, title, initial, ext, path) != 0) return -2;
-    FILE* f = fopen(path, save ? (binary ? "wb" : "w") : (binary ? "rb" : "r"));
-    if (!f) {
-        ConsolePrint("Unable to open file \"%s\".\n", path);
-        return -1;
+    if (save) {
+        // A save goes to a temporary that GI_CloseFile puts in place.
+        SafeFile* sf = new (std::nothrow) SafeFile();
+        if (!sf || !BeginFileWrite(sf, path, binary ? "wb" : "w", "Unable to open file \"%s\".")) {
+            delete sf;
+            return -1;
+        }
+        OpenSaves.push_back({sf, path});
+        *file = sf->file;
+    } else {
+        FILE* f = fopen(path, binary ? "rb" : "r");
+        if (!f) {
+            ConsolePrint("Unable to open file \"%s\".\n", path);
+            return -1;
+        }
+        *file = f;
     }
-    *file = f;
     if (path_out) strcpy(path_out, path);
     return 0;
 }
@@ -171,12 +192,45 @@ int PointOnCurve(const char* prompt, NK_CURVE* crv, char* options, double* t, do
 
 // ---- files and boxes ------------------------------------------------------------
 
+// Takes the save of the stream out of the list; null for a stream that is
+// no save.
+static SafeFile* TakeSave(FILE* f, std::string* path)
+{
+    for (size_t i = 0; i < OpenSaves.size(); i++)
+        if (OpenSaves[i].first->file == f) {
+            SafeFile* sf = OpenSaves[i].first;
+            *path = OpenSaves[i].second;
+            OpenSaves.erase(OpenSaves.begin() + long(i));
+            return sf;
+        }
+    return nullptr;
+}
+
 int GI_CloseFile(FILE** file)
 {
     if (!file || !*file) return -1;
-    const int rc = fclose(*file);
+    std::string path;
+    FILE* f = *file;
     *file = nullptr;
-    return rc == 0 ? 0 : -1;
+    SafeFile* sf = TakeSave(f, &path);
+    if (!sf) return fclose(f) == 0 ? 0 : -1;
+    const int done = FinishFileWrite(sf, path.c_str(), "Unable to write file \"%s\".");
+    delete sf;
+    return done ? 0 : -1;
+}
+
+void GI_DiscardFile(FILE** file)
+{
+    if (!file || !*file) return;
+    std::string path;
+    SafeFile* sf = TakeSave(*file, &path);
+    if (sf) {
+        SafeFileDiscard(sf);
+        delete sf;
+    } else {
+        fclose(*file);
+    }
+    *file = nullptr;
 }
 
 int GI_SaveFileDialog(const char* title, const char* initial, const char* ext, int binary,

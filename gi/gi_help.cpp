@@ -217,10 +217,8 @@ int GI_WriteHelpCommand(void)
         return 0;
     }
     GI_PrintHelp(file);
-    // A full disk shows only here: report it rather than a finished file.
-    const int failed = ferror(file) != 0;
-    if (GI_CloseFile(&file) != 0 || failed) {
-        GI_Printf("Unable to write file \"%s\".", path);
+    // A full disk shows only here, reported by the close.
+    if (GI_CloseFile(&file) != 0) {
         GI_Printf("*Cancel*");
         GI_EndCommand();
         return 0;

@@ -254,7 +254,11 @@ int GI_Cmd_writeslc(void)
             rc = end;
     }
     std::free(info.points);
-    if (GI_CloseFile(&file) != 0 && rc >= 0)
+    // A file given up half-way would hold some of the layers only: the old
+    // file stays instead.
+    if (rc < 0)
+        GI_DiscardFile(&file);
+    else if (GI_CloseFile(&file) != 0)
         rc = HR_UNABLE_TO_WRITE;
     if (rc < 0)
         return CancelSLC();

@@ -12,12 +12,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/safefile.h"
+
 struct ZkPrintJob {
     std::string path;        // where the document goes
     int dpi = 300;
     int width = 0, height = 0;  // the page in device pixels
-    std::FILE* file = nullptr;  // open between StartDoc and EndDoc
-    std::string written;        // the file made by StartDoc
+    std::FILE* file = nullptr;  // open between StartDoc and EndDoc: out.file
+    SafeFile out = {};          // the document, replacing its file when complete
     int pages = 0;
     bool in_page = false;
     HBITMAP page = nullptr;
@@ -77,9 +79,8 @@ static void Discard(ZkDC* dc)
     ZkPrintJob* j = dc->print;
     DropPage(dc);
     if (j->file) {
-        std::fclose(j->file);
+        SafeFileDiscard(&j->out);
         j->file = nullptr;
-        std::remove(j->written.c_str());
     }
 }
 
@@ -111,10 +112,9 @@ int StartDoc(HDC hdc, const DOCINFO* di)
         return SP_ERROR;
     ZkPrintJob* j = dc->print;
     const std::string path = di && di->lpszOutput && *di->lpszOutput ? di->lpszOutput : j->path;
-    j->file = std::fopen(path.c_str(), "wb");
-    if (!j->file)
+    if (!SafeFileOpen(&j->out, path.c_str(), "wb"))
         return SP_ERROR;
-    j->written = path;
+    j->file = j->out.file;
     j->pages = 0;
     j->failed = false;
     std::string title = di && di->lpszDocName ? di->lpszDocName : "";
@@ -222,13 +222,12 @@ int EndDoc(HDC hdc)
     char tail[64];
     std::snprintf(tail, sizeof tail, "%%%%Trailer\n%%%%Pages: %d\n%%%%EOF\n", j->pages);
     Put(j, tail);
-    const bool closed = std::fclose(j->file) == 0;
     j->file = nullptr;
-    if (j->failed || !closed) {
-        std::remove(j->written.c_str());
+    if (j->failed) {
+        SafeFileDiscard(&j->out);
         return SP_ERROR;
     }
-    return 1;
+    return SafeFileCommit(&j->out) ? 1 : SP_ERROR;
 }
 
 int AbortDoc(HDC hdc)

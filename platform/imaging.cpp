@@ -14,6 +14,7 @@
 
 #include "platform/gdi.h"
 #include "platform/imaging.h"
+#include "platform/safefile.h"
 #include "platform/system.h"
 
 #if ZK_HAVE_PNG
@@ -1206,14 +1207,15 @@ BOOL ZkImageSave(const void* dib, size_t dib_size, const char* path, int format,
 #endif
         default: fail("pictures cannot be written in format %d", format);
         }
-        FILE* f = std::fopen(path, "wb");
-        if (!f) fail("cannot create %s", path);
-        bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-        ok = std::fclose(f) == 0 && ok;
-        if (!ok) {
-            std::remove(path);
-            fail("cannot write %s", path);
+        // Through a temporary: a failed write leaves the old picture whole.
+        SafeFile sf;
+        bool written = SafeFileOpen(&sf, path, "wb") != 0;
+        if (written) {
+            std::fwrite(out.data(), 1, out.size(), sf.file);
+            written = SafeFileCommit(&sf) != 0;
         }
+        if (!written)
+            fail("%s%s", SafeFileReasonText(sf.reason), sf.had_target ? "; the old file is kept" : "");
         return TRUE;
     } catch (const Fail& f) {
         set_err(err, err_size, f.why);

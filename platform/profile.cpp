@@ -13,6 +13,8 @@
 
 #include <sys/stat.h>
 
+#include "platform/safefile.h"
+
 #include "platform/profile.h"
 
 namespace {
@@ -191,14 +193,10 @@ bool write_file(const std::string& path, const File& f)
     std::string out;
     for (const Section& s : f.sections)
         for (const Line& l : s.lines) out += l.raw + f.eol;
-    std::string tmp = path + ".tmp";
-    FILE* fp = std::fopen(tmp.c_str(), "wb");
-    if (!fp) return false;
-    bool ok = std::fwrite(out.data(), 1, out.size(), fp) == out.size();
-    ok = (std::fclose(fp) == 0) && ok;
-    if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(tmp.c_str());
-    return ok;
+    SafeFile sf;
+    if (!SafeFileOpen(&sf, path.c_str(), "wb")) return false;
+    std::fwrite(out.data(), 1, out.size(), sf.file);
+    return SafeFileCommit(&sf) != 0;
 }
 
 bool flush(const char* path)

@@ -218,8 +218,8 @@ intptr_t EditButtonDlgProc(HWND dialog, UINT msg, WPARAM wp, LPARAM lp);
 // Replaces every toolbox by those of the file; 1 when read whole, 0 when it
 // cannot be read (toolboxes unchanged) or stops early (what was read stays).
 int OpenWorkspace(const char* path);
-// Writes every toolbox through "path.tmp"; 1 written, 0 on any error (old
-// file and modified flags kept).
+// Writes every toolbox through a temporary beside the file; 1 written, 0 on
+// any error, with a console message (old file and modified flags kept).
 int WriteWorkspace(const char* path);
 // Calls callback with each toolbox read whole, outside the list; 0 when the
 // file cannot be opened or has another magic, else 1.

@@ -15,6 +15,8 @@
 
 #include "app/app.h"
 #include "display/display.h"
+#include "files/files.h"
+#include "platform/safefile.h"
 #include "platform/gdi.h"
 #include "platform/win.h"
 #include "toolbox/toolbox.h"
@@ -327,22 +329,27 @@ void CompactToolboxStrip(Toolbox* t)
     t->cellCount = n;
 }
 
+static int WorkspaceWriteFailed(const char* path, const SafeFile* sf)
+{
+    ReportFailedWrite("Unable to write the workspace file %s", path, sf);
+    return 0;
+}
+
 int WriteWorkspace(const char* path)
 {
-    // Written beside the old file and renamed over it, so that a failed
-    // write leaves the old workspace intact.
-    std::string temp = std::string(path) + ".tmp";
-    FILE* f = fopen(temp.c_str(), "wb");
-    if (!f) return 0;
-    Writer w = {f, 1};
+    // Through a temporary renamed over the old file, so that a failed write
+    // leaves the old workspace intact.
+    SafeFile sf;
+    if (!SafeFileOpen(&sf, path, "wb")) return WorkspaceWriteFailed(path, &sf);
+    Writer w = {sf.file, 1};
     PutBytes(&w, "ws3", 4);
     PutI32(&w, CountToolboxes());
     for (Toolbox* t = FirstToolbox; t; t = t->next) WriteToolbox(&w, t);
-    if (fclose(f) != 0) w.ok = 0;
-    if (!w.ok || rename(temp.c_str(), path) != 0) {
-        remove(temp.c_str());
-        return 0;
+    if (!w.ok) {
+        SafeFileDiscard(&sf);
+        return WorkspaceWriteFailed(path, &sf);
     }
+    if (!SafeFileCommit(&sf)) return WorkspaceWriteFailed(path, &sf);
     for (Toolbox* t = FirstToolbox; t; t = t->next) t->modified = 0;
     return 1;
 }

@@ -77,7 +77,9 @@ struct NK_CP_LIST {
 NK_CURVE* nk_bld_crv(int dim);      // empty, with an empty box
 int nk_free_crv(NK_CURVE** crv);    // 0, -1 when a spline was not freed
 int nk_set_crv_box(NK_CURVE* crv);  // 0, -1 for NULL
-void nk_crv_add_bs(NK_CURVE* crv, NK_SPLINE* bs);
+// 0 when added; -1 for NULL or when a spline of the ring has another
+// dimension than the curve: then nothing is linked and the caller keeps bs.
+int nk_crv_add_bs(NK_CURVE* crv, NK_SPLINE* bs);
 NK_CURVE* nk_bs_to_crv(NK_SPLINE* bs);
 // Degree-1 line splines: knots 0 and |P1 - P0| (NULL below 1e-6), or t0, t1.
 NK_SPLINE* nk_bs_line(const double* P0, const double* P1, int dim);
@@ -193,6 +195,9 @@ void nk_bs_norm_weights(NK_SPLINE* bs);
 NK_CURVE* nk_crv_sub(NK_CURVE* crv, double t0, double t1);
 NK_CURVE* nk_crv_copy(const NK_CURVE* crv, NK_CURVE* dst);
 NK_SPLINE* nk_bs_ring_copy(const NK_SPLINE* bs);
+// Moves b's splines to the end of a (b left empty) and returns a; a NULL a
+// gives a copy of b. Curves of different dimensions: nothing moves, a is
+// returned and b keeps its splines.
 NK_CURVE* nk_crv_append(NK_CURVE* a, NK_CURVE* b);
 NK_CURVE* nk_crv_join(NK_CURVE** a, NK_CURVE** b);
 void nk_crvs_add(NK_CRVS_LIST* crvs, NK_CURVE* crv);

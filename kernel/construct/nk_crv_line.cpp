@@ -44,10 +44,27 @@ static void unite_box(NK_CURVE* crv, NK_SPLINE* bs)
     nk_box_union(crv->box, b, crv->box, crv->dim);
 }
 
-void nk_crv_add_bs(NK_CURVE* crv, NK_SPLINE* bs)
+// Whether every spline of bs's ring has the dimension dim.
+static bool ring_of_dim(const NK_SPLINE* bs, int dim)
+{
+    const NK_SPLINE* q = bs;
+    do {
+        if (q->dim != dim)
+            return false;
+        q = q->next;
+    } while (q && q != bs);
+    return true;
+}
+
+int nk_crv_add_bs(NK_CURVE* crv, NK_SPLINE* bs)
 {
     if (!crv || !bs)
-        return;
+        return -1;
+    // A spline of another dimension would be read and written beyond its
+    // points by everything that walks the curve (boxes, ends, evaluation).
+    const bool ring = bs->next && bs->prev;
+    if (ring ? !ring_of_dim(bs, crv->dim) : bs->dim != crv->dim)
+        return -1;
     if (!bs->next || !bs->prev) {
         bs->next = bs->prev = bs;
     } else {
@@ -85,6 +102,7 @@ void nk_crv_add_bs(NK_CURVE* crv, NK_SPLINE* bs)
         tail->next = first;
         first->prev = tail;
     }
+    return 0;
 }
 
 NK_CURVE* nk_bs_to_crv(NK_SPLINE* bs)

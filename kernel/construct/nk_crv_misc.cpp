@@ -232,12 +232,13 @@ NK_CURVE* nk_crv_append(NK_CURVE* a, NK_CURVE* b)
 {
     if (!a)
         return b ? nk_crv_copy(b, nullptr) : nullptr;
-    if (!b || !b->bs0)
+    if (!b || !b->bs0 || a->dim != b->dim)
         return a;
-    NK_SPLINE* ring = b->bs0;
+    // b's splines stay b's when a refuses them.
+    if (nk_crv_add_bs(a, b->bs0) != 0)
+        return a;
     b->bs0 = b->bs = nullptr;
     b->nbs = 0;
-    nk_crv_add_bs(a, ring);
     nk_set_crv_form(a);
     return a;
 }
@@ -880,12 +881,12 @@ NK_CURVE* nk_crvs_to_crv(NK_CRVS_LIST* crvs)
     out->form = -1;
     for (NK_CRVS* c = crvs->crvs0; c; c = c->next) {
         NK_CURVE* k = (NK_CURVE*)c->crv;
-        if (!k || nk_ob_rec(k) != NK_CURVE_ID || !k->bs0)
+        // A curve whose splines are refused (another dimension) keeps them
+        // and is freed with the list.
+        if (!k || nk_ob_rec(k) != NK_CURVE_ID || !k->bs0 || nk_crv_add_bs(out, k->bs0) != 0)
             continue;
-        NK_SPLINE* ring = k->bs0;
         k->bs0 = k->bs = nullptr;
         k->nbs = 0;
-        nk_crv_add_bs(out, ring);
     }
     nk_free_crvs(&crvs->crvs0);
     crvs->crvs = nullptr;

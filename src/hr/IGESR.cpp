@@ -972,6 +972,15 @@ int HR_IGESR_End(HR_IGESRFile* pIGESRfile)
     return HR_SUCCESS;
 }
 
+int HR_IGESR_BudgetReached(const HR_IGESRFile* pIGESRfile)
+{
+    if (!pIGESRfile)
+        return 0;
+    const int64_t budget = pIGESRfile->member_budget > 0 ? pIGESRfile->member_budget
+                                                        : HR_IGES_DEFAULT_MEMBER_BUDGET;
+    return pIGESRfile->members_converted > budget;
+}
+
 namespace {
 struct SortContext {
     const HR_IGESDirEntry* dir;

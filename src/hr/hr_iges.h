@@ -96,7 +96,20 @@ struct HR_IGESRFile {
     int32_t depth;              // nesting of HR_IGESR_GetEntity calls
     int32_t param_state;        // entity parameter cursor (reader private)
     long precord_reads;         // P records read so far
+    // Members of groups (402) and subfigure instances (408) converted into
+    // objects over the whole file, and the most allowed (0: 100000). Each
+    // level of nesting multiplies the members, so a file of a few kilobytes
+    // could otherwise ask for millions of objects.
+    int64_t members_converted;
+    int64_t member_budget;
 };
+
+// The members a file's groups and subfigures may give when its context
+// sets no budget of its own.
+const int64_t HR_IGES_DEFAULT_MEMBER_BUDGET = 100000;
+// Whether the conversion stopped because the file's members passed its
+// budget (the conversion then returned HR_CANCEL).
+int HR_IGESR_BudgetReached(const HR_IGESRFile* pIGESRfile);
 
 int HR_IGESR_Begin(HR_IGESRFile* pIGESRfile);
 // Frees the cached entities and the directory (DE_count and files stay).

@@ -5,6 +5,7 @@
 #include "src/nk/HR_NK_int.h"
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -202,6 +203,58 @@ int GetIGESAttributes(HR_IGESRFile* f, HR_IGESDirEntry* parent, HR_IGESDirEntry*
     return 0;
 }
 
+int piece_refused(int dim)
+{
+    char text[120];
+    std::snprintf(text, sizeof text,
+                  "IGES curve refused: it cannot take the dimension %d of the curve it is part of",
+                  dim);
+    HR_ReportError(hr_nk_source, __LINE__, text);
+    return HR_UNEXPECTED_VALUE;
+}
+
+int curve_to_dim(void* ob, int dim)
+{
+    const int id = nk_ob_rec(ob);
+    if ((id != NK_SPLINE_ID && id != NK_CURVE_ID) || (dim != 2 && dim != 3))
+        return -1;
+    const int has = nk_dim(ob);
+    if (has != dim) {
+        if (has == 2 && dim == 3) {
+            if (id == NK_SPLINE_ID)
+                nk_bs_add_dim(static_cast<NK_SPLINE*>(ob), 0.0);
+            else
+                nk_crv_add_dim(static_cast<NK_CURVE*>(ob), 0.0);
+        } else if (has == 3 && dim == 2) {
+            if (id == NK_SPLINE_ID)
+                nk_bs_del_dim(static_cast<NK_SPLINE*>(ob), 2);
+            else
+                nk_crv_del_dim(static_cast<NK_CURVE*>(ob), 2);
+        } else {
+            return -1;
+        }
+    }
+    if (id == NK_SPLINE_ID)
+        return static_cast<NK_SPLINE*>(ob)->dim == dim ? 0 : -1;
+    const NK_CURVE* crv = static_cast<NK_CURVE*>(ob);
+    if (crv->dim != dim)
+        return -1;
+    for (NK_SPLINE* bs : ring_splines(crv))
+        if (bs->dim != dim)
+            return -1;
+    return 0;
+}
+
+int referenced_curve(IGESImport& c, int ptr, int dim, void** ob)
+{
+    const int rc = referenced_curve(c, ptr, ob);
+    if (rc < 0 || !dim || curve_to_dim(*ob, dim) == 0)
+        return rc;
+    free_object(*ob);
+    *ob = nullptr;
+    return piece_refused(dim);
+}
+
 // The object of a referenced entry, converted without a matrix; see the
 // declaration.
 int referenced_object(IGESImport& c, int ptr, void** ob, int* type)
@@ -246,23 +299,26 @@ NK_CURVE* as_curve(void* ob)
     return static_cast<NK_CURVE*>(ob);
 }
 
-// Appends the curve-like piece to the composite (made from it when null),
-// joining the ends unless either is closed or the composite is already
-// marked unconnected.
-void append_piece(NK_CURVE** crv, void* piece)
+int append_piece(NK_CURVE** crv, void* piece, int dim)
 {
+    // Splines of two dimensions in one curve would be read and written
+    // beyond the points of the smaller.
+    if (curve_to_dim(piece, dim) != 0) {
+        free_object(piece);
+        return piece_refused(dim);
+    }
     const bool is_bs = nk_ob_rec(piece) == NK_SPLINE_ID;
     NK_SPLINE* first = is_bs ? static_cast<NK_SPLINE*>(piece)
                              : static_cast<NK_CURVE*>(piece)->bs0;
     const int pform = is_bs ? first->form : static_cast<NK_CURVE*>(piece)->form;
     if (!*crv) {
         *crv = as_curve(piece);
-        return;
+        return 0;
     }
     NK_CURVE* cv = *crv;
     if (!first) {
         free_object(piece);
-        return;
+        return 0;
     }
     if (cv->form != 0 || pform != 0 || !cv->bs0)
         cv->form = -1;
@@ -270,12 +326,14 @@ void append_piece(NK_CURVE** crv, void* piece)
         JoinIGESSegments(cv->bs0->prev, first);
     const int mark = cv->form;
     if (is_bs) {
-        nk_crv_add_bs(cv, first);
+        if (nk_crv_add_bs(cv, first) != 0)
+            free_object(piece);
     } else {
         nk_crv_append(cv, static_cast<NK_CURVE*>(piece));
         free_object(piece);
     }
     cv->form = mark;
+    return 0;
 }
 
 // The form of a composite recomputed, an unconnected mark kept.
@@ -303,17 +361,20 @@ NK_SPLINE* as_spline(void* ob)
     return bs;
 }
 
-int composite_curve(IGESImport& c, const HR_IGESEntity* e, void** ob)
+// The composite's members in order, each taking the composite's dimension
+// dim (2 when it is used as a parameter-space curve).
+int composite_curve(IGESImport& c, const HR_IGESEntity* e, int dim, void** ob)
 {
     NK_CURVE* crv = nullptr;
     for (int i = 0; i < e->pointers.count; i++) {
         void* piece = nullptr;
-        const int rc = referenced_curve(c, e->pointers.de[i], &piece);
+        int rc = referenced_curve(c, e->pointers.de[i], &piece);
+        if (rc == 0)
+            rc = append_piece(&crv, piece, dim);
         if (rc < 0) {
             free_object(crv);
             return rc;
         }
-        append_piece(&crv, piece);
     }
     if (!crv)
         return HR_NOT_SUPPORTED;
@@ -328,7 +389,7 @@ int plane_geometry(IGESImport& c, HR_IGESEntity* e, void** ob)
     if (!p.curve)
         return nurb_srf_to_surface(&p.srf, ob);
     void* bound = nullptr;
-    const int rc = referenced_curve(c, p.curve, &bound);
+    const int rc = referenced_curve(c, p.curve, 3, &bound);
     if (rc < 0)
         return rc;
     NK_CURVE* crv = as_curve(bound);
@@ -370,6 +431,10 @@ int ruled_rail(IGESImport& c, int ptr, NK_SPLINE** bs, double* P, bool* is_point
     if (id != NK_SPLINE_ID && id != NK_CURVE_ID) {
         free_object(ob);
         return HR_UNEXPECTED_VALUE;
+    }
+    if (curve_to_dim(ob, 3) != 0) {
+        free_object(ob);
+        return piece_refused(3);
     }
     *bs = as_spline(ob);
     return *bs ? 0 : HR_UNEXPECTED_VALUE;
@@ -426,7 +491,7 @@ int revolved_surface(IGESImport& c, HR_IGESEntity* e, void** ob)
     if (nk_v_unit(D, 3) != 1)
         return HR_ILLEGAL_INPUT;
     void* gen = nullptr;
-    const int rc = referenced_curve(c, r.generatrix, &gen);
+    const int rc = referenced_curve(c, r.generatrix, 3, &gen);
     if (rc < 0)
         return rc == HR_UNEXPECTED_VALUE ? HR_NOT_SUPPORTED : rc;
     NK_SPLINE* bs = as_spline(gen);
@@ -453,7 +518,7 @@ int revolved_surface(IGESImport& c, HR_IGESEntity* e, void** ob)
 int tabulated_cylinder(IGESImport& c, HR_IGESEntity* e, void** ob)
 {
     void* dir = nullptr;
-    const int rc = referenced_curve(c, e->e122.directrix, &dir);
+    const int rc = referenced_curve(c, e->e122.directrix, 3, &dir);
     if (rc < 0)
         return rc;
     NK_SPLINE* bs = as_spline(dir);
@@ -488,7 +553,7 @@ int offset_curve(IGESImport& c, HR_IGESEntity* e, void** ob)
     if (o.flag != 1)
         return HR_NOT_SUPPORTED;
     void* base = nullptr;
-    const int rc = referenced_curve(c, o.de, &base);
+    const int rc = referenced_curve(c, o.de, 3, &base);
     if (rc < 0)
         return rc;
     NK_CURVE* crv = as_curve(base);
@@ -556,7 +621,7 @@ int geometry_by_type(IGESImport& c, HR_IGESDirEntry* pDE, HR_IGESEntity* e, void
         return toolkit_curve(
             HR_IGES_100ToNurb(e->e100.z, e->e100.center, e->e100.start, e->e100.end, dim, &n),
             &n, dim, ob);
-    case 102: return composite_curve(c, e, ob);
+    case 102: return composite_curve(c, e, dim, ob);
     case 104:
         return toolkit_curve(HR_IGES_104ToNurb(pDE->form, e->e104.coeff, e->e104.z,
                                                e->e104.start, e->e104.end, dim, &n),

@@ -95,7 +95,7 @@ NK_CURVE* model_space_curve(IGESImport& c, int ptr, int reversed)
     if (!ptr)
         return nullptr;
     void* ob = nullptr;
-    if (referenced_curve(c, ptr, &ob) < 0 || !ob)
+    if (referenced_curve(c, ptr, 3, &ob) < 0 || !ob)
         return nullptr;
     NK_CURVE* crv = as_curve(ob);
     if (crv && reversed) {
@@ -124,22 +124,13 @@ int parameter_curve(IGESImport& c, int k, const int32_t* ptrs, NK_CURVE** out)
             free_object(crv);
             return rc < 0 ? rc : -1;
         }
-        const int id = nk_ob_rec(ob);
-        if (id == NK_SPLINE_ID && static_cast<NK_SPLINE*>(ob)->dim == 3)
-            nk_bs_del_dim(static_cast<NK_SPLINE*>(ob), 2);
-        else if (id == NK_CURVE_ID && static_cast<NK_CURVE*>(ob)->dim == 3)
-            nk_crv_del_dim(static_cast<NK_CURVE*>(ob), 2);
-        else if (id != NK_SPLINE_ID && id != NK_CURVE_ID) {
+        // A space curve loses its third coordinate.
+        if (curve_to_dim(ob, 2) != 0) {
             free_object(ob);
             free_object(crv);
             return -1;
         }
-        if (nk_dim(ob) != 2) {
-            free_object(ob);
-            free_object(crv);
-            return -1;
-        }
-        append_piece(&crv, ob);
+        append_piece(&crv, ob, 2);
     }
     if (crv)
         finish_composite(crv);
@@ -653,7 +644,7 @@ int attach_boundary(IGESImport& c, int ptr, int srf_type, const ParamMap& map, v
             const int32_t* pcrv = loop ? e->e508.elements[i].pcurves : e->e141.elements[i].pcurves;
             NK_CURVE* m3 = model_space_curve(c, curve, reversed);
             if (m3)
-                append_piece(&c3, m3);
+                append_piece(&c3, m3, 3);
             NK_CURVE* p2 = nullptr;
             if (k > 0)
                 parameter_curve(c, k, pcrv, &p2);
@@ -667,7 +658,7 @@ int attach_boundary(IGESImport& c, int ptr, int srf_type, const ParamMap& map, v
                     if (have)
                         nk_crv_reparam(p2, dom[0], dom[1]);
                 }
-                append_piece(&c2, p2);
+                append_piece(&c2, p2, 2);
             }
         }
         if (!pcurves)
@@ -834,6 +825,21 @@ int convert_member(IGESImport& c, int reverse, const double* M, int ptr,
     return ConvertIGESEntity(c, reverse, M, d, e, parent);
 }
 
+// A member of a group or a subfigure, counted against the file's budget,
+// with the cancel poll every 64 members: nested references multiply, and
+// the conversion must be able to stop inside them. HR_CANCEL stops it.
+int convert_counted_member(IGESImport& c, int reverse, const double* M, int ptr,
+                           HR_IGESDirEntry* parent)
+{
+    HR_IGESRFile* f = c.f;
+    ++f->members_converted;
+    if (HR_IGESR_BudgetReached(f))
+        return HR_CANCEL;
+    if ((f->members_converted & 63) == 0 && HR_CheckCancel() != 0)
+        return HR_CANCEL;
+    return convert_member(c, reverse, M, ptr, parent);
+}
+
 int ConvertIGESEntity(IGESImport& c, int reverse, const double* PM, HR_IGESDirEntry* pDE,
                       HR_IGESEntity* e, HR_IGESDirEntry* parent)
 {
@@ -894,7 +900,7 @@ int ConvertIGESEntity(IGESImport& c, int reverse, const double* PM, HR_IGESDirEn
     }
     case 402:
         for (int i = 0; i < e->pointers.count; i++)
-            if (convert_member(c, reverse, M, e->pointers.de[i], pDE) == HR_CANCEL)
+            if (convert_counted_member(c, reverse, M, e->pointers.de[i], pDE) == HR_CANCEL)
                 return HR_CANCEL;
         return 0;
     case 408: {
@@ -914,7 +920,7 @@ int ConvertIGESEntity(IGESImport& c, int reverse, const double* PM, HR_IGESDirEn
         if (!dguard.ok)
             return HR_UNEXPECTED_VALUE;
         for (int i = 0; i < de->e308.count; i++)
-            if (convert_member(c, reverse, Mi, de->e308.de[i], pDE) == HR_CANCEL)
+            if (convert_counted_member(c, reverse, Mi, de->e308.de[i], pDE) == HR_CANCEL)
                 return HR_CANCEL;
         return 0;
     }

@@ -91,12 +91,24 @@ int referenced_object(IGESImport& c, int ptr, void** ob, int* type);
 // a spline, or a curve. Unhandled types give HR_NOT_SUPPORTED, other
 // objects HR_UNEXPECTED_VALUE.
 int referenced_curve(IGESImport& c, int ptr, void** ob);
+// The same brought to dim (2 or 3) coordinates by curve_to_dim; a curve
+// that cannot be is freed and refused (piece_refused).
+int referenced_curve(IGESImport& c, int ptr, int dim, void** ob);
+// Brings a spline or curve to dim (2 or 3) coordinates: a plane curve gets
+// z = 0, a space curve loses z. 0, or -1 when it has another dimension (or
+// is no curve); every spline of a curve is checked.
+int curve_to_dim(void* ob, int dim);
+// Reports a curve that cannot take the dimension dim of what it is part of;
+// HR_UNEXPECTED_VALUE.
+int piece_refused(int dim);
 // A curve-like object as a curve (a spline becomes a one-spline curve).
 NK_CURVE* as_curve(void* ob);
 // Appends the curve-like piece to the composite (made from it when null),
-// joining the ends unless either is closed or the composite is already
-// marked unconnected.
-void append_piece(NK_CURVE** crv, void* piece);
+// the piece first brought to the composite's dimension dim, joining the
+// ends unless either is closed or the composite is already marked
+// unconnected. 0; HR_UNEXPECTED_VALUE (the piece freed, reported) when the
+// piece cannot take the dimension.
+int append_piece(NK_CURVE** crv, void* piece, int dim);
 // The form of a composite recomputed, an unconnected mark kept.
 void finish_composite(NK_CURVE* crv);
 // One geometric entity to a kernel object placed by M: 0 with an object, 1

@@ -463,19 +463,32 @@ void remove_knots(NK_SPLINE* bs, double tol)
     if (!bs->node0 || !bs->noden)
         return;
     bool removed = false;
-    // A removal changes the neighbouring points: scan again from the start
-    // until no knot goes.
+    // A removal changes the points of the degree's nodes around the knot:
+    // the scan goes on from that many nodes before it, and passes are
+    // repeated until one removes nothing. (Starting again from the first
+    // knot after each removal made a spline of many spans cost its spans
+    // cubed.)
     for (bool again = true; again;) {
         again = false;
-        for (NK_NODE* p = bs->node0->next; p && p != bs->noden && p->t != bs->noden->t;
-             p = p->next) {
-            if (p->t == p->prev->t)
+        for (NK_NODE* p = bs->node0->next; p && p != bs->noden && p->t != bs->noden->t;) {
+            if (!p->prev || p->t == p->prev->t) {
+                p = p->next;
                 continue;
-            bs->node = p;
-            if (nk_bs_kn_rem(bs, tol, 1) == 1) {
-                removed = again = true;
-                break;
             }
+            // p is the first node of its knot, the one a removal frees; the
+            // node before it stays.
+            NK_NODE* before = p->prev;
+            bs->node = p;
+            if (nk_bs_kn_rem(bs, tol, 1) != 1) {
+                p = p->next;
+                continue;
+            }
+            removed = again = true;
+            p = before;
+            for (int k = 1; k < bs->m && p != bs->node0 && p->prev && p->prev != bs->node0; ++k)
+                p = p->prev;
+            if (p == bs->node0)
+                p = bs->node0->next;
         }
     }
     bs->node = bs->node0;

@@ -9,6 +9,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 #include "app/app.h"
 #include "display/display.h"
 #include "platform/automation.h"
@@ -164,6 +166,24 @@ TEST_F(ColorWheelTest, CacheFileIsWrittenAndReplaced)
         text += buf;
     pclose(p);
     EXPECT_NE(text.find("#FF0000"), std::string::npos) << text;
+}
+
+// Without a program folder the cache would be a file of the working
+// folder, which is the user's: the ring is drawn and nothing is written.
+TEST_F(ColorWheelTest, NoCacheWithoutAProgramFolder)
+{
+    char here[4096];
+    ASSERT_NE(getcwd(here, sizeof here), nullptr);
+    ASSERT_EQ(chdir(dir.path.c_str()), 0);
+    ProgramFolder[0] = 0;
+    DIB* ring = GetHueRingBitmap(64, 64);
+    EXPECT_NE(ring, nullptr);
+    std::free(ring);
+    FILE* f = std::fopen("zelko1.dat", "rb");
+    EXPECT_EQ(f, nullptr);
+    if (f)
+        std::fclose(f);
+    ASSERT_EQ(chdir(here), 0);
 }
 
 TEST_F(ColorWheelTest, WindowShowsTheRingAndFollowsPicks)

@@ -288,4 +288,48 @@ TEST(DwgImport, SelfInsertingBlockAndUndoAfterMerge)
     s.Run();
 }
 
+// Blocks inserting the block below ten times, six levels deep: a drawing of
+// a few kilobytes that would draw a million lines. The entities inside
+// inserts stop at the budget with a message, and what was read stays.
+TEST(DwgImport, NestedInsertsStopAtTheBudget)
+{
+    Session s;
+    Drawing d;
+    for (int level = 0; level < 6; level++) {
+        dwgw::Block b;
+        b.name = "level" + std::to_string(level);
+        b.entities = {dwgw::BlockStart(0, 0)};
+        if (level == 0)
+            b.entities.push_back(dwgw::Line(0, 0, 0, 1, 0, 0));
+        else
+            for (int i = 0; i < 10; i++)
+                b.entities.push_back(dwgw::Insert(level - 1, 0, i));
+        b.entities.push_back(dwgw::Endblk());
+        d.blocks.push_back(b);
+    }
+    for (int i = 0; i < 10; i++)
+        d.entities.push_back(dwgw::Insert(5, i, 0));
+    const std::string path = Write(s, "nested.dwg", d);
+    s.Step([&] {
+        DwgImportInsertBudget = 3000;
+        ZkAutoTakeConsoleOutput();
+        EXPECT_EQ(ReadDWGFile(path.c_str()), 1);
+        DwgImportInsertBudget = 0;
+        const std::string out = ZkAutoTakeConsoleOutput();
+        EXPECT_NE(out.find("The blocks of " + path +
+                           " insert more than 3000 entities; the import stopped there.\n"),
+                  std::string::npos)
+            << out;
+        // Every entity inside an insert counts, the blocks' own BLOCK,
+        // ENDBLK and INSERT entities with the lines: about four per line.
+        const int lines = SceneCount();
+        EXPECT_GT(lines, 600);
+        EXPECT_LT(lines, 800);
+        EXPECT_NE(out.find("Read " + std::to_string(lines) + " entities from DWG file.\n"),
+                  std::string::npos);
+    });
+    ZkAutoAnswer("messagebox", "n");
+    s.Run();
+}
+
 }  // namespace dwg_test

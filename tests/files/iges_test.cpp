@@ -4,6 +4,7 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -171,6 +172,116 @@ TEST(IGESFiles, ShellWrittenAsAnAssemblyComesBack)
     EXPECT_TRUE(Has(text, "184,6,")) << text;
     EXPECT_EQ(imported, 1);
     EXPECT_TRUE(Has(out, "Imported 6 entities from IGES file " + path + ".\n")) << out;
+}
+
+namespace {
+
+// The start of the record of section letter `section` and sequence number
+// seq (columns 73 and 74-80), npos when there is none.
+size_t Record(const std::string& text, char section, int seq)
+{
+    for (size_t at = 0; at + 80 <= text.size();) {
+        if (text[at + 72] == section && std::atoi(text.substr(at + 73, 7).c_str()) == seq)
+            return at;
+        const size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            break;
+        at = end + 1;
+    }
+    return std::string::npos;
+}
+
+}  // namespace
+
+// The program's own export of a cylinder with one character pair changed:
+// the first piece of the first composite (a 2-D parameter-space curve, use
+// 05) marked as model geometry (use 00). Its 3-D spline was chained with
+// the 2-D ones and read and written beyond their points; now the piece
+// takes the composite's dimension and the cylinder comes back whole.
+TEST(IGESFiles, CompositeWithAPieceOfAnotherUseComesBack)
+{
+    Session s;
+    const std::string path = s.Path("cylinder.igs");
+    s.Type("Cylinder");
+    s.Type("0,0,0");
+    s.Type("5");
+    s.Type("0,0,10");
+    std::string out;
+    s.Step([&] {
+        ASSERT_EQ(ExportIGES(path.c_str(), 0), 1);
+        std::string text = zktest::ReadFile(path);
+        // The first composite's entry, its parameters "102,count,first,...",
+        // and the entry of its first piece.
+        size_t composite = std::string::npos;
+        for (int de = 1; composite == std::string::npos; de += 2) {
+            const size_t at = Record(text, 'D', de);
+            ASSERT_NE(at, std::string::npos);
+            if (std::atoi(text.substr(at, 8).c_str()) == 102)
+                composite = at;
+        }
+        const size_t params =
+            Record(text, 'P', std::atoi(text.substr(composite + 8, 8).c_str()));
+        ASSERT_EQ(text.substr(params, 4), "102,");
+        const int first = std::atoi(text.c_str() + text.find(',', params + 4) + 1);
+        const size_t line = Record(text, 'D', first);
+        ASSERT_NE(line, std::string::npos);
+        ASSERT_EQ(text.substr(line + 68, 2), "05");
+        text.replace(line + 68, 2, "00");
+        WriteText(path, text);
+        FreeAllHeaders();
+        ZkAutoTakeConsoleOutput();
+        EXPECT_EQ(ImportIGES(path.c_str()), 1);
+        out = ZkAutoTakeConsoleOutput();
+        int objects = 0;
+        for (Header* h = FirstHeader; h; h = h->next) {
+            void* ob = GetHeaderNkObject(h);
+            ASSERT_NE(ob, nullptr);
+            EXPECT_EQ(nk_check(ob), 0);
+            ++objects;
+        }
+        EXPECT_EQ(objects, 3);
+    });
+    ZkAutoAnswer("messagebox", "n");
+    s.Run();
+    EXPECT_TRUE(Has(out, "Imported 3 entities from IGES file " + path + ".\n")) << out;
+}
+
+// Groups naming the group below ten times, six levels over one line: the
+// members converted over the whole file stop at the budget with a message.
+TEST(IGESFiles, NestedGroupsStopAtTheBudget)
+{
+    Session s;
+    File file;
+    file.entities = {{110, 0, "110,0.,0.,0.,1.,0.,0.;"}};
+    for (int k = 1; k <= 6; k++) {
+        std::string params = "402,10";
+        for (int i = 0; i < 10; i++)
+            params += "," + std::to_string(2 * k - 1);
+        file.entities.push_back({402, 1, params + ";"});
+    }
+    const std::string path = s.Path("nested.igs");
+    WriteText(path, file.Text());
+    std::string out;
+    int objects = 0;
+    s.Step([&] {
+        IgesImportMemberBudget = 3000;
+        ZkAutoTakeConsoleOutput();
+        EXPECT_EQ(ImportIGES(path.c_str()), 1);
+        IgesImportMemberBudget = 0;
+        out = ZkAutoTakeConsoleOutput();
+        for (Header* h = FirstHeader; h; h = h->next)
+            ++objects;
+    });
+    ZkAutoAnswer("messagebox", "n");
+    s.Run();
+    EXPECT_TRUE(Has(out, "The groups and subfigures of " + path +
+                             " give more than 3000 objects; the import stopped there.\n"))
+        << out;
+    // The line itself, the ten of the first group, then lines of the deeper
+    // groups up to the budget.
+    EXPECT_GT(objects, 2000);
+    EXPECT_LE(objects, 3000);
+    EXPECT_TRUE(Has(out, "Imported " + std::to_string(objects) + " entities")) << out;
 }
 
 }  // namespace iges_test

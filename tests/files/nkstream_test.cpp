@@ -1,5 +1,6 @@
 // ".nk" kernel stream files: a shell and a curve come back in reverse
-// order, an empty file opens empty, a damaged second object keeps the first.
+// order, an empty file opens empty, a damaged second object keeps the first
+// and is reported.
 #include <fstream>
 #include <string>
 #include <vector>
@@ -43,13 +44,19 @@ TEST(NkStreamFiles, WriteAndReadBack) {
         EXPECT_EQ(ReadNkStreamFile(path.c_str()), 1);
         read = SceneKinds();
         FreeAllHeaders();
+        ZkAutoTakeConsoleOutput();
         EXPECT_EQ(ReadNkStreamFile(empty.c_str()), 1);
         from_empty = SceneKinds();
+        EXPECT_EQ(std::string(ZkAutoTakeConsoleOutput()), "");
         // The shell whole, then the curve cut short.
         const std::string bytes = zktest::ReadFile(path);
         std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() - 10);
         EXPECT_EQ(ReadNkStreamFile(cut.c_str()), 1);
         from_cut = SceneKinds();
+        // A cut file says so (a whole one said nothing above).
+        EXPECT_EQ(std::string(ZkAutoTakeConsoleOutput()),
+                  "The file " + cut +
+                      " is damaged or cut short; the objects before the damage were read.\n");
         EXPECT_EQ(ReadNkStreamFile(s.Path("missing.nk").c_str()), 0);
         EXPECT_EQ(WriteNkStreamFile(s.Path("no/such/dir.nk").c_str(), 0), 0);
     });

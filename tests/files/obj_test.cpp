@@ -284,7 +284,8 @@ TEST(OBJFiles, WriteOBJFileThroughTheProgram)
         const std::string bad = s.Path("no/such/dir/x.obj");
         EXPECT_EQ(WriteOBJFile(bad.c_str(), 0), 0);
         EXPECT_EQ(ZkAutoTakeConsoleOutput(),
-                  "Cannot create file named " + bad + " - OBJ file not created.\n");
+                  "Cannot create file named " + bad +
+                      " - OBJ file not created. No such file or directory.\n");
 
         ASSERT_EQ(AddToScene(BicubicFace()), 1);
         ASSERT_EQ(AddToScene(BicubicFace(0.5)), 1);

@@ -1,6 +1,10 @@
 // fuzz_support.cpp: the scratch folder of a fuzz target's process.
 #include "tests/fuzz/fuzz_support.h"
 
+#include "platform/automation.h"
+#include "platform/system.h"
+#include "platform/win.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -32,6 +36,21 @@ std::string WriteScratch(const char* name, const uint8_t* data, size_t size)
     if (size && std::fwrite(data, 1, size, f) != size) std::abort();
     std::fclose(f);
     return path;
+}
+
+void RunInProgram(void (*step)(void*), void* context)
+{
+    ZkAutoReset();
+    ZkAutoSetFailureHook([](const char*) {});
+    ZkSetProgramFolder(ScratchDir().c_str());
+    ZkAutoQueueStep(step, context);
+    for (const char* end : {"!", "Exit"}) ZkAutoTypeLine(end);
+    for (int i = 0; i < 4; i++) ZkAutoAnswer("messagebox", "n");
+    static int tag;
+    char cmd_line[] = "";
+    WinMain((HINSTANCE)&tag, nullptr, cmd_line, SW_SHOWDEFAULT);
+    ZkAutoTakeConsoleOutput();
+    ZkSetProgramFolder(nullptr);
 }
 
 }  // namespace zkfuzz

@@ -14,4 +14,9 @@ const std::string& ScratchDir();
 // Writes the bytes to the named file of the scratch folder; its path.
 std::string WriteScratch(const char* name, const uint8_t* data, size_t size);
 
+// Runs step(context) inside the program, started afresh with the scratch
+// folder as its own, when it first waits for input; then the program is
+// left ("!", "Exit", no to every question) and its console dropped.
+void RunInProgram(void (*step)(void*), void* context);
+
 }  // namespace zkfuzz

@@ -3,9 +3,6 @@
 // count, length, index and number comes from the input, so any input must
 // end in objects or a message, with nothing read out of bounds or leaked.
 #include "files/files.h"
-#include "platform/automation.h"
-#include "platform/system.h"
-#include "platform/win.h"
 #include "tests/fuzz/fuzz_support.h"
 
 #include <cstdint>
@@ -31,18 +28,8 @@ void ReadInput(void* ctx)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    if (size < 1 || size > (1u << 16)) return 0;
-    ZkAutoReset();
-    ZkAutoSetFailureHook([](const char*) {});
-    ZkSetProgramFolder(zkfuzz::ScratchDir().c_str());
+    if (size < 1 || size > (1u << 16) + 1) return 0;
     Input in = {zkfuzz::WriteScratch("input", data + 1, size - 1), data[0]};
-    ZkAutoQueueStep(ReadInput, &in);
-    for (const char* end : {"!", "Exit"}) ZkAutoTypeLine(end);
-    for (int i = 0; i < 4; i++) ZkAutoAnswer("messagebox", "n");
-    static int tag;
-    char cmd_line[] = "";
-    WinMain((HINSTANCE)&tag, nullptr, cmd_line, SW_SHOWDEFAULT);
-    ZkAutoTakeConsoleOutput();
-    ZkSetProgramFolder(nullptr);
+    zkfuzz::RunInProgram(ReadInput, &in);
     return 0;
 }

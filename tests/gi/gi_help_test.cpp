@@ -106,7 +106,9 @@ TEST(GiHelp, UnwritableHelpFile)
     const std::string out = zktest::RunProgram("kmwritehelp\n" + path + "\n", dir.path, "", &rc);
     EXPECT_EQ(rc, 0);
     const std::string session = Between(out, "Command: kmwritehelp\n");
-    EXPECT_NE(session.find("Unable to open file \"" + path + "\".\n*Cancel*\n"), std::string::npos)
+    EXPECT_NE(session.find("Unable to open file \"" + path +
+                           "\". No such file or directory.\n*Cancel*\n"),
+              std::string::npos)
         << session;
 }
 
@@ -119,7 +121,8 @@ TEST(GiHelp, FailedWriteIsReported)
     const std::string out = zktest::RunProgram("kmwritehelp\n/dev/full\ny\n", dir.path, "", &rc);
     EXPECT_EQ(rc, 0);
     const std::string session = Between(out, "Command: kmwritehelp\n");
-    EXPECT_NE(session.find("Unable to write file \"/dev/full\".\n*Cancel*\n"), std::string::npos)
+    EXPECT_NE(session.find("Unable to write file \"/dev/full\". No space left on device.\n*Cancel*\n"),
+              std::string::npos)
         << session;
 }
 

@@ -15,6 +15,7 @@
 #include "nk/nk_init_fixture.h"
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
+#include "support/support.h"
 
 namespace HR_NK_iges_test {
 
@@ -673,6 +674,160 @@ TEST_F(IgesBridge, SolidPrimitivesBecomeShellsAndSurfaces)
                              v[0] + (k / 5 + 0.5) / 5 * (v[1] - v[0]), sphere, P),
                   0);
         EXPECT_NEAR(std::hypot(P[0] - 1.0, P[1], P[2]), 2.0, 1e-9) << k;
+    }
+}
+
+// ---- damaged and expanding files ------------------------------------------------
+
+namespace {
+
+// The end point of a converted curve (a spline or a curve).
+std::vector<double> EndOf(void* ob, int end)
+{
+    NK_CURVE* crv = nk_ob_rec(ob) == NK_CURVE_ID
+                        ? static_cast<NK_CURVE*>(ob)
+                        : nk_bs_to_crv(static_cast<NK_SPLINE*>(ob));
+    std::vector<double> P((size_t)crv->dim);
+    nk_crv_end_pt(crv, end, P.data());
+    if (crv != ob) {
+        crv->bs0 = crv->bs = nullptr;  // the spline stays the caller's
+        crv->nbs = 0;
+        nk_free_crv(&crv);
+    }
+    return P;
+}
+
+}  // namespace
+
+// A composite's pieces take the composite's dimension: a space line in a
+// composite used as a parameter-space curve (entity use 5) loses its z, a
+// plane piece in a space composite gets z = 0, and a space composite inside
+// a plane one is flattened whole. Mixed, they made splines of two
+// dimensions in one curve, read and written beyond their points.
+TEST_F(IgesBridge, CompositePiecesTakeTheCompositesDimension)
+{
+    Entity flat = {102, 0, "102,2,3,5;"};
+    flat.status = "00000500";
+    Entity space_line = {110, 0, "110,0.,0.,7.,1.,0.,7.;"};
+    Entity flat_line = {110, 0, "110,1.,0.,0.,1.,1.,0.;"};
+    flat_line.status = "00000500";
+    Entity space = {102, 0, "102,2,5,9;"};
+    Entity rising = {110, 0, "110,1.,1.,0.,2.,1.,3.;"};
+    Entity nested = {102, 0, "102,2,3,7;"};
+    nested.status = "00000500";
+    File file;
+    file.entities = {flat, space_line, flat_line, space, rising, nested};
+    Reader r(file);
+    ASSERT_EQ(r.begin_rc, 0);
+    const struct {
+        int de, dim;
+        std::vector<double> start, end;
+    } cases[] = {{1, 2, {0, 0}, {1, 1}},
+                 {7, 3, {1, 0, 0}, {2, 1, 3}},
+                 {11, 2, {0, 0}, {2, 1}}};
+    for (const auto& c : cases) {
+        Import imp;
+        ASSERT_EQ(imp.Run(r, c.de), 0) << c.de;
+        ASSERT_EQ(imp.got.size(), 1u) << c.de;
+        void* ob = imp.got[0].ob;
+        EXPECT_EQ(nk_dim(ob), c.dim) << c.de;
+        EXPECT_EQ(nk_check(ob), 0) << c.de;
+        if (nk_ob_rec(ob) == NK_CURVE_ID) {
+            const NK_CURVE* crv = static_cast<NK_CURVE*>(ob);
+            const NK_SPLINE* bs = crv->bs0;
+            do {
+                EXPECT_EQ(bs->dim, c.dim) << c.de;
+                bs = bs->next;
+            } while (bs && bs != crv->bs0);
+        }
+        EXPECT_EQ(EndOf(ob, 0), c.start) << c.de;
+        EXPECT_EQ(EndOf(ob, 1), c.end) << c.de;
+    }
+}
+
+namespace {
+
+// A line (DE 1) under `levels` groups (402), each naming the group below
+// it ten times: 10^levels lines from a file of a few kilobytes.
+File NestedGroups(int levels)
+{
+    File file;
+    file.entities = {{110, 0, "110,0.,0.,0.,1.,0.,0.;"}};
+    for (int k = 1; k <= levels; k++) {
+        std::string params = "402,10";
+        for (int i = 0; i < 10; i++)
+            params += "," + std::to_string(2 * k - 1);
+        file.entities.push_back({402, 1, params + ";"});
+    }
+    return file;
+}
+
+int calls_to_cancel = 0;
+int CancelOnThirdPoll()
+{
+    return ++calls_to_cancel >= 3;
+}
+
+}  // namespace
+
+// Groups naming groups, ten to a level, six levels: the members converted
+// over the file stop at its budget, and the conversion polls for a cancel
+// inside the expansion (every 64 members).
+TEST_F(IgesBridge, NestedGroupsStopAtTheBudgetAndOnCancel)
+{
+    File file = NestedGroups(6);
+    Reader r(file);
+    ASSERT_EQ(r.begin_rc, 0);
+    r.f.member_budget = 2500;
+    {
+        Import imp;
+        EXPECT_EQ(imp.Run(r, 13), HR_CANCEL);
+        EXPECT_TRUE(HR_IGESR_BudgetReached(&r.f));
+        EXPECT_EQ(r.f.members_converted, 2501);
+        // 2500 members depth first: 2247 lines and 253 groups above them.
+        EXPECT_EQ(imp.got.size(), 2247u);
+        // The budget is the file's: the next entity stops at once.
+        EXPECT_EQ(imp.Run(r, 11), HR_CANCEL);
+        EXPECT_EQ(imp.got.size(), 2247u);
+    }
+    // Without a budget of its own a file gets the default one.
+    r.f.member_budget = 0;
+    r.f.members_converted = HR_IGES_DEFAULT_MEMBER_BUDGET;
+    EXPECT_FALSE(HR_IGESR_BudgetReached(&r.f));
+    r.f.members_converted = 0;
+    calls_to_cancel = 0;
+    int (*const old)(void) = HR_CancelHook;
+    HR_CancelHook = CancelOnThirdPoll;
+    Import cancelled;
+    EXPECT_EQ(cancelled.Run(r, 13), HR_CANCEL);
+    HR_CancelHook = old;
+    EXPECT_EQ(r.f.members_converted, 3 * 64);
+    EXPECT_FALSE(HR_IGESR_BudgetReached(&r.f));
+}
+
+// The files the fuzzing of the conversion found faults with, kept as its
+// seeds, convert as any file must (whole objects of known classes; the
+// sanitizers watch the memory), and the loops of a
+// boundary fitted in thousands of spans no longer take minutes (knots were
+// searched from the first one again after every removal) nor step before
+// the spline's first node.
+TEST_F(IgesBridge, FuzzedFilesConvert)
+{
+    for (const char* name : {"boundary_fitted_in_many_spans", "knot_removal_before_the_first_node",
+                             "cylinder_mixed_use"}) {
+        const std::string text = zktest::ReadFile(std::string(ZK_SOURCE_DIR) +
+                                                  "/tests/fuzz/corpus/iges_convert_fuzz/" + name);
+        ASSERT_FALSE(text.empty()) << name;
+        Reader r(text);
+        ASSERT_EQ(r.begin_rc, 0) << name;
+        r.f.member_budget = 2000;
+        Import imp;
+        for (int i = 0; i < r.f.DE_count; i++)
+            if (HR_ConvertIGESEntityToNK(&r.f, &r.f.directory[i], &imp.got, Collect) == HR_CANCEL)
+                break;
+        // Objects of known classes (a damaged file may give odd geometry).
+        for (const Received& got : imp.got)
+            EXPECT_GE(nk_check(got.ob), 0) << name;
     }
 }
 

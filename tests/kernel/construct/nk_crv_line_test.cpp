@@ -116,4 +116,48 @@ TEST(nk_crv_line, AddRingContinuesTheParameter)
     nk_free_crv(&crv);
 }
 
+// A spline of another dimension is refused whole, so that nothing reads or
+// writes a 3-D point in a 2-D curve's arrays (the heap overflow of a damaged
+// IGES composite). The caller keeps what was refused; the lists where a
+// curve moves its splines to another (append, list to curve) refuse alike
+// and leave them where they were.
+TEST(nk_crv_line, SplinesOfAnotherDimensionAreRefused)
+{
+    NkStart();
+    const double P[3] = {0, 0, 0}, Q[3] = {1, 0, 5}, R[3] = {1, 2, 5};
+    NK_CURVE* flat = nk_bs_to_crv(nk_bs_line(P, Q, 2));
+    NK_SPLINE* space = nk_bs_line(Q, R, 3);
+    EXPECT_EQ(nk_crv_add_bs(flat, space), -1);
+    EXPECT_EQ(flat->nbs, 1);
+    EXPECT_EQ(flat->bs0->next, flat->bs0);
+    EXPECT_EQ(nk_check(flat), 0);
+    // A ring that holds one spline of another dimension is refused whole.
+    NK_SPLINE* a = nk_bs_line(Q, R, 2);
+    a->next = a->prev = space;
+    space->next = space->prev = a;
+    EXPECT_EQ(nk_crv_add_bs(flat, a), -1);
+    EXPECT_EQ(flat->nbs, 1);
+    a->next = a->prev = space->next = space->prev = nullptr;
+    EXPECT_EQ(nk_crv_add_bs(flat, a), 0);
+    EXPECT_EQ(flat->nbs, 2);
+
+    NK_CURVE* other = nk_bs_to_crv(space);
+    EXPECT_EQ(nk_crv_append(flat, other), flat);
+    EXPECT_EQ(flat->nbs, 2);
+    EXPECT_EQ(other->nbs, 1);
+    EXPECT_EQ(other->bs0, space);
+    EXPECT_EQ(nk_check(flat), 0);
+    EXPECT_EQ(nk_check(other), 0);
+
+    NK_CRVS_LIST* list = nk_bld_crvl(flat);
+    nk_crvs_add(list, other);
+    NK_CURVE* joined = nk_crvs_to_crv(list);
+    ASSERT_NE(joined, nullptr);
+    EXPECT_EQ(joined->dim, 2);
+    EXPECT_EQ(joined->nbs, 2);
+    EXPECT_EQ(nk_check(joined), 0);
+    nk_free_crv(&joined);
+    nk_free((void**)&list);
+}
+
 }  // namespace nk_crv_line_test
