@@ -25,11 +25,13 @@ static char* live_buffer;
 static char* spare_buffer;
 static int buffer_size;
 
-void ForgetRedirectedCommand(void);
+// Set while a command name typed at a prompt waits to run after the
+// command it ended; that command's later prompts do not end for it again.
+static int redirected_command;
 
 int InitCommandBuffers(void)
 {
-    ForgetRedirectedCommand();
+    redirected_command = 0;
     buffer_size = COMMAND_BUFFER_SIZE;
     live_buffer = (char*)calloc((size_t)buffer_size, 1);
     spare_buffer = (char*)calloc((size_t)buffer_size, 1);
@@ -269,13 +271,18 @@ static int UnreadToken(const char* token)
     return 1;
 }
 
-// Set while a command name typed at a prompt waits to run after the
-// command it ended; that command's later prompts do not end for it again.
-static int redirected_command;
-
-void ForgetRedirectedCommand(void)
+// The command named by token runs once the running one has ended (at most
+// once per command): 1 when the token went back to the buffer for that;
+// else 0 with the token said to be of no use, unless it is a bare Enter.
+static int RedirectOrRefuse(const char* token, bool can_redirect)
 {
-    redirected_command = 0;
+    if (can_redirect && CommandDepth > 0 && !redirected_command && UnreadToken(token)) {
+        redirected_command = 1;
+        ConsolePrint("\"%s\" ends the command and runs next.\n", token);
+        return 1;
+    }
+    if ((unsigned char)token[0] != ENTER_MARKER) ConsolePrint("Can't use \"%s\" here.\n", token);
+    return 0;
 }
 
 int OfferTypedToken(const char* token, int transparent)
@@ -288,25 +295,12 @@ int OfferTypedToken(const char* token, int transparent)
         if (r->handler) r->handler();
         return 1;
     }
-    if (r && !r->transparent && CommandDepth > 0 && !redirected_command && UnreadToken(token)) {
-        redirected_command = 1;
-        ConsolePrint("\"%s\" ends the command and runs next.\n", token);
-        return 2;
-    }
-    if ((unsigned char)token[0] != ENTER_MARKER) ConsolePrint("Can't use \"%s\" here.\n", token);
-    return 0;
+    return RedirectOrRefuse(token, r && !r->transparent) ? 2 : 0;
 }
 
 int ReturnCommandToken(const char* token)
 {
-    CommandRecord* r = FindCommand(token);
-    if (!r || CommandDepth == 0 || redirected_command || !UnreadToken(token)) {
-        if ((unsigned char)token[0] != ENTER_MARKER) ConsolePrint("Can't use \"%s\" here.\n", token);
-        return 0;
-    }
-    redirected_command = 1;
-    ConsolePrint("\"%s\" ends the command and runs next.\n", token);
-    return 1;
+    return RedirectOrRefuse(token, FindCommand(token) != nullptr);
 }
 
 void DispatchTypedCommand(void)

@@ -30,13 +30,7 @@ using zktest::Session;
 
 namespace {
 
-void WriteText(const std::string& path, const std::string& text)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
-}
+using zktest::WriteText;
 
 // The temporaries of writes left in a folder.
 std::vector<std::string> Temporaries(const std::string& dir)

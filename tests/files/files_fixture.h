@@ -76,6 +76,14 @@ inline void WriteChunkFile(const std::string& path, const std::function<void(FIL
     fclose(f);
 }
 
+// A file holding exactly `text`.
+inline void WriteText(const std::string& path, const std::string& text) {
+    FILE* f = fopen(path.c_str(), "wb");
+    ASSERT_TRUE(f);
+    fwrite(text.data(), 1, text.size(), f);
+    fclose(f);
+}
+
 inline LayerRecord* LayerAt(int i) { return static_cast<LayerRecord*>(GetListItem(&Layers, i)); }
 
 inline std::string WindowTitle(HWND hwnd) {

@@ -19,13 +19,7 @@ using zktest::Session;
 
 namespace {
 
-void WriteText(const std::string& path, const std::string& text)
-{
-    FILE* f = fopen(path.c_str(), "wb");
-    ASSERT_TRUE(f);
-    fwrite(text.data(), 1, text.size(), f);
-    fclose(f);
-}
+using zktest::WriteText;
 
 bool Has(const std::string& out, const std::string& text)
 {

@@ -38,6 +38,17 @@ std::string WriteScratch(const char* name, const uint8_t* data, size_t size)
     return path;
 }
 
+FILE* TempFileOf(const uint8_t* data, size_t size)
+{
+    FILE* file = std::tmpfile();
+    if (!file)
+        return nullptr;
+    if (size)
+        std::fwrite(data, 1, size, file);
+    std::rewind(file);
+    return file;
+}
+
 void RunInProgram(void (*step)(void*), void* context)
 {
     ZkAutoReset();

@@ -3,6 +3,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace zkfuzz {
@@ -13,6 +14,10 @@ const std::string& ScratchDir();
 
 // Writes the bytes to the named file of the scratch folder; its path.
 std::string WriteScratch(const char* name, const uint8_t* data, size_t size);
+
+// An anonymous temporary file holding the bytes, at its start; null when
+// none can be made. The caller closes it.
+FILE* TempFileOf(const uint8_t* data, size_t size);
 
 // Runs step(context) inside the program, started afresh with the scratch
 // folder as its own, when it first waits for input; then the program is

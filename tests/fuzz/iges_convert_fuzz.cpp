@@ -7,6 +7,8 @@
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
+#include "tests/fuzz/fuzz_support.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -32,12 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     (void)started;
     if (size > (1u << 16))
         return 0;
-    FILE* file = std::tmpfile();
+    FILE* file = zkfuzz::TempFileOf(data, size);
     if (!file)
         return 0;
-    if (size)
-        std::fwrite(data, 1, size, file);
-    std::rewind(file);
     HR_IGESRFile f = {};
     f.pFile = file;
     f.member_budget = 2000;

@@ -2,6 +2,7 @@
 // then End. Every count, pointer and length comes from the input, so any
 // input must end in a result code with nothing read or written out of bounds.
 #include "src/hr/hr.h"
+#include "tests/fuzz/fuzz_support.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -10,12 +11,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size > (1u << 20))
         return 0;
-    FILE* file = std::tmpfile();
+    FILE* file = zkfuzz::TempFileOf(data, size);
     if (!file)
         return 0;
-    if (size)
-        std::fwrite(data, 1, size, file);
-    std::rewind(file);
     HR_IGESRFile f = {};
     f.pFile = file;
     if (HR_IGESR_Begin(&f) == 0) {
