@@ -199,34 +199,12 @@ static NK_CLASS_REC rec;
 
 void nk_reg_assembly(NK_CLASS_REC** table)
 {
-    rec = NK_CLASS_REC{};
-    rec.parent = NK_GOB_ID;
-    rec.name = "NK_ASSEMBLY";
-    rec.size = sizeof(NK_ASSEMBLY);
-    rec.msgs = &msgs;
-    rec.check = check;
-    rec.compare = compare;
-    rec.copy = copy;
-    rec.new_ob = new_ob;
-    rec.free = free_ob;
-    rec.print = print;
-    rec.read = read;
-    rec.write = write;
-    rec.next = nk_ob_stub_link;
-    rec.prev = nk_ob_stub_link;
-    rec.owner = nk_ob_stub_link;
-    rec.child = child;
-    rec.count = count;
-    rec.nbytes = nbytes;
-    rec.app_hook = app_hook;
-    rec.box = box;
-    rec.rebox = rebox;
-    rec.box_pts = box_pts;
-    rec.set_box = set_box;
-    rec.dim = dim_of;
-    rec.mirror = mirror;
-    rec.scale = scale;
-    rec.xform = xform;
-    rec.translate = translate;
+    rec = NK_CLASS_REC{
+        .parent = NK_GOB_ID, .name = "NK_ASSEMBLY", .size = sizeof(NK_ASSEMBLY), .msgs = &msgs,
+        .check = check, .compare = compare, .copy = copy, .new_ob = new_ob, .free = free_ob, .print = print,
+        .read = read, .write = write, .next = nk_ob_stub_link, .prev = nk_ob_stub_link, .owner = nk_ob_stub_link,
+        .child = child, .count = count, .nbytes = nbytes, .app_hook = app_hook,
+        .box = box, .rebox = rebox, .box_pts = box_pts, .set_box = set_box, .dim = dim_of, .mirror = mirror,
+        .scale = scale, .xform = xform, .translate = translate};
     table[NK_ASSEMBLY_ID] = &rec;
 }

@@ -336,32 +336,12 @@ static NK_CLASS_REC rec;
 
 void nk_reg_cpl_list(NK_CLASS_REC** table)
 {
-    rec = NK_CLASS_REC{};
-    rec.parent = NK_GOB_ID;
-    rec.name = "NK_CPL_LIST";
-    rec.size = sizeof(NK_CPL_LIST);
-    rec.msgs = &msgs;
+    rec = NK_CLASS_REC{
+        .parent = NK_GOB_ID, .name = "NK_CPL_LIST", .size = sizeof(NK_CPL_LIST), .msgs = &msgs,
+        .check = check, .compare = compare, .copy = copy, .new_ob = new_ob, .free = free_ob, .print = print,
+        .read = read, .write = write, .child = child, .count = count, .nbytes = nbytes, .app_hook = app_hook,
+        .box = box, .rebox = rebox, .box_pts = box_pts, .set_box = set_box, .dim = dim, .mirror = mirror,
+        .scale = scale, .xform = xform, .translate = translate};
     nk_ob_stub_fill(&rec);
-    rec.check = check;
-    rec.compare = compare;
-    rec.copy = copy;
-    rec.new_ob = new_ob;
-    rec.free = free_ob;
-    rec.print = print;
-    rec.read = read;
-    rec.write = write;
-    rec.child = child;
-    rec.count = count;
-    rec.nbytes = nbytes;
-    rec.app_hook = app_hook;
-    rec.box = box;
-    rec.rebox = rebox;
-    rec.box_pts = box_pts;
-    rec.set_box = set_box;
-    rec.dim = dim;
-    rec.mirror = mirror;
-    rec.scale = scale;
-    rec.xform = xform;
-    rec.translate = translate;
     table[NK_CPL_LIST_ID] = &rec;
 }

@@ -582,43 +582,14 @@ static NK_CLASS_REC rec;
 
 void nk_reg_curve(NK_CLASS_REC** table)
 {
-    rec = NK_CLASS_REC{};
-    rec.parent = NK_POB1_ID;
-    rec.name = "NK_CURVE";
-    rec.size = sizeof(NK_CURVE);
-    rec.msgs = &msgs;
-    rec.check = check;
-    rec.compare = compare;
-    rec.copy = copy;
-    rec.new_ob = new_ob;
-    rec.free = free_ob;
-    rec.print = print;
-    rec.read = read;
-    rec.write = write;
-    rec.next = nk_ob_stub_link;
-    rec.prev = nk_ob_stub_link;
-    rec.owner = owner;
-    rec.child = child;
-    rec.count = count;
-    rec.nbytes = nbytes;
-    rec.app_hook = app_hook;
-    rec.box = box;
-    rec.rebox = rebox;
-    rec.box_pts = box_pts;
-    rec.set_box = set_box;
-    rec.dim = dim_of;
-    rec.mirror = mirror;
-    rec.scale = scale;
-    rec.xform = xform;
-    rec.translate = translate;
-    rec.nearest = nearest;
-    rec.domain = domain;
-    rec.pdim = 1;
-    rec.on_ob = on_ob;
-    rec.classify = classify;
-    rec.eval1 = eval;
-    rec.nspans1 = nspans;
-    rec.spans1 = spans;
-    rec.split1 = split1;
+    rec = NK_CLASS_REC{
+        .parent = NK_POB1_ID, .name = "NK_CURVE", .size = sizeof(NK_CURVE), .msgs = &msgs,
+        .check = check, .compare = compare, .copy = copy, .new_ob = new_ob, .free = free_ob, .print = print,
+        .read = read, .write = write, .next = nk_ob_stub_link, .prev = nk_ob_stub_link, .owner = owner,
+        .child = child, .count = count, .nbytes = nbytes, .app_hook = app_hook,
+        .box = box, .rebox = rebox, .box_pts = box_pts, .set_box = set_box, .dim = dim_of, .mirror = mirror,
+        .scale = scale, .xform = xform, .translate = translate,
+        .nearest = nearest, .domain = domain, .pdim = 1, .on_ob = on_ob, .classify = classify, .eval1 = eval,
+        .nspans1 = nspans, .spans1 = spans, .split1 = split1};
     table[NK_CURVE_ID] = &rec;
 }

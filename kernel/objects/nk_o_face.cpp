@@ -402,44 +402,14 @@ static NK_CLASS_REC rec;
 
 void nk_reg_face(NK_CLASS_REC** table)
 {
-    rec = NK_CLASS_REC{};
-    rec.parent = NK_POB2_ID;
-    rec.name = "NK_FACE";
-    rec.size = sizeof(NK_FACE);
-    rec.msgs = &msgs;
-    rec.check = check;
-    rec.compare = compare;
-    rec.copy = copy;
-    rec.new_ob = new_ob;
-    rec.free = free_ob;
-    rec.print = print;
-    rec.read = read;
-    rec.write = write;
-    rec.next = next;
-    rec.prev = prev;
-    rec.owner = owner;
-    rec.child = child;
-    rec.count = count;
-    rec.nbytes = nbytes;
-    rec.app_hook = nk_face_hook;
-    rec.box = box;
-    rec.rebox = rebox;
-    rec.box_pts = box_pts;
-    rec.set_box = set_box;
-    rec.dim = dim_of;
-    rec.mirror = mirror;
-    rec.scale = scale;
-    rec.xform = xform;
-    rec.translate = translate;
-    rec.nearest = nearest;
-    rec.domain = domain;
-    rec.pdim = 2;
-    rec.on_ob = on_ob;
-    rec.classify = classify;
-    rec.classify2 = classify2;
-    rec.eval2 = eval;
-    rec.nspans2 = nspans;
-    rec.spans2 = spans;
-    rec.split2 = split2;
+    rec = NK_CLASS_REC{
+        .parent = NK_POB2_ID, .name = "NK_FACE", .size = sizeof(NK_FACE), .msgs = &msgs,
+        .check = check, .compare = compare, .copy = copy, .new_ob = new_ob, .free = free_ob, .print = print,
+        .read = read, .write = write, .next = next, .prev = prev, .owner = owner, .child = child, .count = count,
+        .nbytes = nbytes, .app_hook = nk_face_hook,
+        .box = box, .rebox = rebox, .box_pts = box_pts, .set_box = set_box, .dim = dim_of, .mirror = mirror,
+        .scale = scale, .xform = xform, .translate = translate,
+        .nearest = nearest, .domain = domain, .pdim = 2, .on_ob = on_ob, .classify = classify, .eval2 = eval,
+        .nspans2 = nspans, .spans2 = spans, .split2 = split2, .classify2 = classify2};
     table[NK_FACE_ID] = &rec;
 }

@@ -34,28 +34,24 @@ static int translate(void*, const double*) { return 0; }
 
 void nk_gob_stub_fill(NK_CLASS_REC* r)
 {
-    r->box = box;
-    r->rebox = zero;
-    r->box_pts = box_pts;
-    r->set_box = set_box;
-    r->dim = zero;
-    r->mirror = mirror;
-    r->scale = scale;
-    r->xform = xform;
-    r->translate = translate;
+    nk_slot_default(r->box, box);
+    nk_slot_default(r->rebox, zero);
+    nk_slot_default(r->box_pts, box_pts);
+    nk_slot_default(r->set_box, set_box);
+    nk_slot_default(r->dim, zero);
+    nk_slot_default(r->mirror, mirror);
+    nk_slot_default(r->scale, scale);
+    nk_slot_default(r->xform, xform);
+    nk_slot_default(r->translate, translate);
 }
 
 void nk_reg_gob(NK_CLASS_REC** table)
 {
-    rec = NK_CLASS_REC{};
-    rec.parent = NK_OB_ID;
-    rec.name = "NK_GOB";
-    rec.size = sizeof(NK_OB);
-    rec.msgs = &msgs;
+    rec = NK_CLASS_REC{
+        .parent = NK_OB_ID, .name = "NK_GOB", .size = sizeof(NK_OB), .msgs = &msgs,
+        .check = check, .new_ob = new_ob};
     nk_ob_stub_fill(&rec);
     nk_gob_stub_fill(&rec);
-    rec.check = check;
-    rec.new_ob = new_ob;
     table[NK_GOB_ID] = &rec;
 }
 

@@ -3,6 +3,7 @@
 #include "kernel/objects/nk_objects.h"
 #include "kernel/construct/nk_construct.h"
 
+#include <type_traits>
 #include <vector>
 
 // Registration of the five abstract classes (nk_class_init calls them).
@@ -28,12 +29,20 @@ int nk_ob_stub_nbytes(void* ob);
 // and nk_write refuses such an object before writing its class name.
 int nk_ob_no_stream_read(void* stream, void* ob);
 int nk_ob_no_stream_write(void* ob, void* stream);
-// Fills the object-level slots with the stubs above (check and new are the
-// class's own).
+// A class register sets the slots its class has routines for and then
+// fills the rest of a level with the stubs of the level's abstract class.
+// A slot already set is kept.
+template <class F> inline void nk_slot_default(F& slot, std::type_identity_t<F> stub)
+{
+    if (!slot)
+        slot = stub;
+}
+// Fills the empty object-level slots with the stubs above (check and new
+// are the class's own).
 void nk_ob_stub_fill(NK_CLASS_REC* r);
-// Fills the geometric-level slots with the abstract stubs (NULL box, 0).
+// Fills the empty geometric-level slots with the abstract stubs (NULL box, 0).
 void nk_gob_stub_fill(NK_CLASS_REC* r);
-// Fills the parametric-level slots with the abstract stubs (-1).
+// Fills the empty parametric-level slots with the abstract stubs (-1).
 void nk_pob_stub_fill(NK_CLASS_REC* r);
 
 // Box helpers for classes that keep an NK_MMBOX of their dimension.

@@ -515,43 +515,15 @@ static NK_CLASS_REC rec;
 
 void nk_reg_meshface(NK_CLASS_REC** table)
 {
-    rec = NK_CLASS_REC{};
-    rec.parent = NK_POB2_ID;
-    rec.name = "NK_MESHFACE";
-    rec.size = sizeof(NK_MESHFACE);
-    rec.msgs = &msgs;
+    rec = NK_CLASS_REC{
+        .parent = NK_POB2_ID, .name = "NK_MESHFACE", .size = sizeof(NK_MESHFACE), .msgs = &msgs,
+        .check = check, .compare = compare, .copy = copy, .new_ob = new_ob, .free = free_ob, .print = print,
+        .read = read, .write = write, .next = next, .prev = prev, .child = child, .count = count, .nbytes = nbytes,
+        .app_hook = app_hook,
+        .box = box, .rebox = rebox, .box_pts = box_pts, .set_box = set_box, .dim = dim, .mirror = mirror,
+        .scale = scale, .xform = xform, .translate = translate,
+        .nearest = nearest, .domain = domain, .pdim = 2, .on_ob = on_ob, .eval2 = eval, .nspans2 = nspans,
+        .spans2 = spans, .split2 = split2, .classify2 = classify};
     nk_ob_stub_fill(&rec);
-    rec.check = check;
-    rec.compare = compare;
-    rec.copy = copy;
-    rec.new_ob = new_ob;
-    rec.free = free_ob;
-    rec.print = print;
-    rec.read = read;
-    rec.write = write;
-    rec.next = next;
-    rec.prev = prev;
-    rec.child = child;
-    rec.count = count;
-    rec.nbytes = nbytes;
-    rec.app_hook = app_hook;
-    rec.box = box;
-    rec.rebox = rebox;
-    rec.box_pts = box_pts;
-    rec.set_box = set_box;
-    rec.dim = dim;
-    rec.mirror = mirror;
-    rec.scale = scale;
-    rec.xform = xform;
-    rec.translate = translate;
-    rec.nearest = nearest;
-    rec.domain = domain;
-    rec.pdim = 2;
-    rec.on_ob = on_ob;
-    rec.classify2 = classify;
-    rec.eval2 = eval;
-    rec.nspans2 = nspans;
-    rec.spans2 = spans;
-    rec.split2 = split2;
     table[NK_MESHFACE_ID] = &rec;
 }

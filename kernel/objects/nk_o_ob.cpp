@@ -40,19 +40,19 @@ int nk_ob_stub_nbytes(void*) { return (int)sizeof(NK_OB); }
 
 void nk_ob_stub_fill(NK_CLASS_REC* r)
 {
-    r->compare = nk_ob_stub_compare;
-    r->copy = nk_ob_stub_copy;
-    r->free = nk_ob_stub_free;
-    r->print = nk_ob_stub_print;
-    r->read = nk_ob_stub_read;
-    r->write = nk_ob_stub_write;
-    r->next = nk_ob_stub_link;
-    r->prev = nk_ob_stub_link;
-    r->owner = nk_ob_stub_link;
-    r->child = nk_ob_stub_child;
-    r->count = nk_ob_stub_zero;
-    r->nbytes = nk_ob_stub_nbytes;
-    r->app_hook = nk_ob_stub_zero;
+    nk_slot_default(r->compare, nk_ob_stub_compare);
+    nk_slot_default(r->copy, nk_ob_stub_copy);
+    nk_slot_default(r->free, nk_ob_stub_free);
+    nk_slot_default(r->print, nk_ob_stub_print);
+    nk_slot_default(r->read, nk_ob_stub_read);
+    nk_slot_default(r->write, nk_ob_stub_write);
+    nk_slot_default(r->next, nk_ob_stub_link);
+    nk_slot_default(r->prev, nk_ob_stub_link);
+    nk_slot_default(r->owner, nk_ob_stub_link);
+    nk_slot_default(r->child, nk_ob_stub_child);
+    nk_slot_default(r->count, nk_ob_stub_zero);
+    nk_slot_default(r->nbytes, nk_ob_stub_nbytes);
+    nk_slot_default(r->app_hook, nk_ob_stub_zero);
 }
 
 static const char* const ob_check_msgs[] = {

@@ -27,23 +27,19 @@ static int on_ob(void*, const double*, double, double*) { return -1; }
 
 void nk_pob_stub_fill(NK_CLASS_REC* r)
 {
-    r->nearest = nearest;
-    r->domain = domain;
-    r->on_ob = on_ob;
+    nk_slot_default(r->nearest, nearest);
+    nk_slot_default(r->domain, domain);
+    nk_slot_default(r->on_ob, on_ob);
 }
 
 void nk_reg_pob(NK_CLASS_REC** table)
 {
-    rec = NK_CLASS_REC{};
-    rec.parent = NK_GOB_ID;
-    rec.name = "NK_POB";
-    rec.size = sizeof(NK_OB);
-    rec.msgs = &msgs;
+    rec = NK_CLASS_REC{
+        .parent = NK_GOB_ID, .name = "NK_POB", .size = sizeof(NK_OB), .msgs = &msgs,
+        .check = check, .new_ob = new_ob,
+        .pdim = 0};
     nk_ob_stub_fill(&rec);
     nk_gob_stub_fill(&rec);
     nk_pob_stub_fill(&rec);
-    rec.pdim = 0;
-    rec.check = check;
-    rec.new_ob = new_ob;
     table[NK_POB_ID] = &rec;
 }

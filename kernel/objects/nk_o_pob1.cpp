@@ -42,20 +42,12 @@ int nk_classify_range(double a, double b, double t)
 
 void nk_reg_pob1(NK_CLASS_REC** table)
 {
-    rec = NK_CLASS_REC{};
-    rec.parent = NK_POB_ID;
-    rec.name = "NK_POB1";
-    rec.size = sizeof(NK_OB);
-    rec.msgs = &msgs;
+    rec = NK_CLASS_REC{
+        .parent = NK_POB_ID, .name = "NK_POB1", .size = sizeof(NK_OB), .msgs = &msgs,
+        .check = check, .new_ob = new_ob,
+        .pdim = 1, .classify = classify, .eval1 = eval, .nspans1 = nspans, .spans1 = spans};
     nk_ob_stub_fill(&rec);
     nk_gob_stub_fill(&rec);
     nk_pob_stub_fill(&rec);
-    rec.pdim = 1;
-    rec.check = check;
-    rec.new_ob = new_ob;
-    rec.classify = classify;
-    rec.eval1 = eval;
-    rec.nspans1 = nspans;
-    rec.spans1 = spans;
     table[NK_POB1_ID] = &rec;
 }

@@ -38,22 +38,13 @@ static int spans(void*, double*, double*) { return -1; }
 
 void nk_reg_pob2(NK_CLASS_REC** table)
 {
-    rec = NK_CLASS_REC{};
-    rec.parent = NK_POB_ID;
-    rec.name = "NK_POB2";
-    rec.size = sizeof(NK_OB);
-    rec.msgs = &msgs;
+    rec = NK_CLASS_REC{
+        .parent = NK_POB_ID, .name = "NK_POB2", .size = sizeof(NK_OB), .msgs = &msgs,
+        .check = check, .new_ob = new_ob, .app_hook = nk_iso_hook,
+        .pdim = 2, .classify = classify, .eval2 = eval, .nspans2 = nspans, .spans2 = spans};
     nk_ob_stub_fill(&rec);
     nk_gob_stub_fill(&rec);
     nk_pob_stub_fill(&rec);
-    rec.pdim = 2;
-    rec.check = check;
-    rec.new_ob = new_ob;
-    rec.app_hook = nk_iso_hook;
-    rec.classify = classify;
-    rec.eval2 = eval;
-    rec.nspans2 = nspans;
-    rec.spans2 = spans;
     table[NK_POB2_ID] = &rec;
 }
 

@@ -711,43 +711,14 @@ static NK_CLASS_REC rec;
 
 void nk_reg_tedge(NK_CLASS_REC** table)
 {
-    rec = NK_CLASS_REC{};
-    rec.parent = NK_POB1_ID;
-    rec.name = "NK_TEDGE";
-    rec.size = sizeof(NK_TEDGE);
-    rec.msgs = &msgs;
-    rec.check = check;
-    rec.compare = compare;
-    rec.copy = copy;
-    rec.new_ob = new_ob;
-    rec.free = free_ob;
-    rec.print = print;
-    rec.read = read;
-    rec.write = write;
-    rec.next = next;
-    rec.prev = prev;
-    rec.owner = owner;
-    rec.child = child;
-    rec.count = count;
-    rec.nbytes = nbytes;
-    rec.app_hook = app_hook;
-    rec.box = box;
-    rec.rebox = no_rebox;
-    rec.box_pts = box_pts;
-    rec.set_box = no_set_box;
-    rec.dim = dim_of;
-    rec.mirror = mirror;
-    rec.scale = scale;
-    rec.xform = xform;
-    rec.translate = translate;
-    rec.nearest = nearest;
-    rec.domain = domain;
-    rec.pdim = 1;
-    rec.on_ob = on_ob;
-    rec.classify = classify;
-    rec.eval1 = eval;
-    rec.nspans1 = nspans;
-    rec.spans1 = spans;
-    rec.split1 = split1;
+    rec = NK_CLASS_REC{
+        .parent = NK_POB1_ID, .name = "NK_TEDGE", .size = sizeof(NK_TEDGE), .msgs = &msgs,
+        .check = check, .compare = compare, .copy = copy, .new_ob = new_ob, .free = free_ob, .print = print,
+        .read = read, .write = write, .next = next, .prev = prev, .owner = owner, .child = child, .count = count,
+        .nbytes = nbytes, .app_hook = app_hook,
+        .box = box, .rebox = no_rebox, .box_pts = box_pts, .set_box = no_set_box, .dim = dim_of, .mirror = mirror,
+        .scale = scale, .xform = xform, .translate = translate,
+        .nearest = nearest, .domain = domain, .pdim = 1, .on_ob = on_ob, .classify = classify, .eval1 = eval,
+        .nspans1 = nspans, .spans1 = spans, .split1 = split1};
     table[NK_TEDGE_ID] = &rec;
 }

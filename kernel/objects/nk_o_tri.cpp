@@ -534,40 +534,15 @@ static NK_CLASS_REC rec;
 
 void nk_reg_tribezier(NK_CLASS_REC** table)
 {
-    rec = NK_CLASS_REC{};
-    rec.parent = NK_POB2_ID;
-    rec.name = "NK_TRIBEZIER";
-    rec.size = sizeof(NK_TRIBEZIER);
-    rec.msgs = &msgs;
+    rec = NK_CLASS_REC{
+        .parent = NK_POB2_ID, .name = "NK_TRIBEZIER", .size = sizeof(NK_TRIBEZIER), .msgs = &msgs,
+        .check = check, .compare = compare, .copy = copy, .new_ob = new_ob, .free = free_ob, .print = print,
+        .read = read, .write = write, .nbytes = nbytes, .app_hook = app_hook,
+        .box = box, .rebox = rebox, .box_pts = box_pts, .set_box = set_box, .dim = dim, .mirror = no_mirror,
+        .scale = no_scale, .xform = no_xform, .translate = no_translate,
+        .nearest = nearest, .domain = domain, .pdim = 2, .on_ob = on_ob, .eval2 = eval, .nspans2 = nspans,
+        .spans2 = spans, .split2 = split2, .classify2 = classify2};
     nk_ob_stub_fill(&rec);
     nk_pob_stub_fill(&rec);
-    rec.check = check;
-    rec.compare = compare;
-    rec.copy = copy;
-    rec.new_ob = new_ob;
-    rec.free = free_ob;
-    rec.print = print;
-    rec.read = read;
-    rec.write = write;
-    rec.nbytes = nbytes;
-    rec.app_hook = app_hook;
-    rec.box = box;
-    rec.rebox = rebox;
-    rec.box_pts = box_pts;
-    rec.set_box = set_box;
-    rec.dim = dim;
-    rec.mirror = no_mirror;
-    rec.scale = no_scale;
-    rec.xform = no_xform;
-    rec.translate = no_translate;
-    rec.nearest = nearest;
-    rec.domain = domain;
-    rec.pdim = 2;
-    rec.on_ob = on_ob;
-    rec.eval2 = eval;
-    rec.nspans2 = nspans;
-    rec.spans2 = spans;
-    rec.split2 = split2;
-    rec.classify2 = classify2;
     table[NK_TRIBEZIER_ID] = &rec;
 }

@@ -229,21 +229,10 @@ static NK_CLASS_REC rec;
 
 void nk_reg_xcc_header(NK_CLASS_REC** table)
 {
-    rec = NK_CLASS_REC{};
-    rec.parent = NK_OB_ID;
-    rec.name = "NK_XCC_HEADER";
-    rec.size = sizeof(NK_XCC_HEADER);
-    rec.msgs = &msgs;
+    rec = NK_CLASS_REC{
+        .parent = NK_OB_ID, .name = "NK_XCC_HEADER", .size = sizeof(NK_XCC_HEADER), .msgs = &msgs,
+        .check = check, .compare = compare, .copy = copy, .new_ob = new_ob, .free = free_ob, .print = print,
+        .read = nk_ob_no_stream_read, .write = nk_ob_no_stream_write, .nbytes = nbytes, .app_hook = app_hook};
     nk_ob_stub_fill(&rec);
-    rec.check = check;
-    rec.compare = compare;
-    rec.copy = copy;
-    rec.new_ob = new_ob;
-    rec.free = free_ob;
-    rec.print = print;
-    rec.read = nk_ob_no_stream_read;
-    rec.write = nk_ob_no_stream_write;
-    rec.nbytes = nbytes;
-    rec.app_hook = app_hook;
     table[NK_XCC_HEADER_ID] = &rec;
 }

@@ -50,54 +50,54 @@ struct NK_MSG_PAIR {
 // curve or surface) are NULL; dispatchers test the level with nk_is_a first.
 // Curves use eval1/nspans1/spans1/split1, surfaces eval2/nspans2/spans2/split2.
 struct NK_CLASS_REC {
-    int32_t parent;             // parent class id, 0 for NK_OB
-    const char* name;           // unique, at most 98 characters
-    int32_t size;               // bytes of the class's object record
-    const NK_MSG_PAIR* msgs;
+    int32_t parent{};           // parent class id, 0 for NK_OB
+    const char* name{};         // unique, at most 98 characters
+    int32_t size{};             // bytes of the class's object record
+    const NK_MSG_PAIR* msgs{};
     // object level
-    int (*check)(void* ob);
-    int (*compare)(void* a, void* b);
-    void* (*copy)(void* ob);
-    void* (*new_ob)();
-    int (*free)(void** ob);
-    int (*print)(void* ob, int level);
-    int (*read)(void* stream, void* ob);
-    int (*write)(void* ob, void* stream);
-    void* (*next)(void* ob);
-    void* (*prev)(void* ob);
-    void* (*owner)(void* ob);
-    void* (*child)(void* ob, int i);
-    int (*count)(void* ob);
-    int (*nbytes)(void* ob);
-    int (*app_hook)(void* ob);
+    int (*check)(void* ob){};
+    int (*compare)(void* a, void* b){};
+    void* (*copy)(void* ob){};
+    void* (*new_ob)(){};
+    int (*free)(void** ob){};
+    int (*print)(void* ob, int level){};
+    int (*read)(void* stream, void* ob){};
+    int (*write)(void* ob, void* stream){};
+    void* (*next)(void* ob){};
+    void* (*prev)(void* ob){};
+    void* (*owner)(void* ob){};
+    void* (*child)(void* ob, int i){};
+    int (*count)(void* ob){};
+    int (*nbytes)(void* ob){};
+    int (*app_hook)(void* ob){};
     // geometric level
-    NK_MMBOX* (*box)(void* ob);
-    int (*rebox)(void* ob);
-    int (*box_pts)(void* ob, double* min, double* max);
-    int (*set_box)(void* ob, const double* min, const double* max);
-    int (*dim)(void* ob);
-    int (*mirror)(void* ob, const double* P, const double* N);
-    int (*scale)(void* ob, const double* P, double s);
-    int (*xform)(void* ob, double** rows);
-    int (*translate)(void* ob, const double* V);
+    NK_MMBOX* (*box)(void* ob){};
+    int (*rebox)(void* ob){};
+    int (*box_pts)(void* ob, double* min, double* max){};
+    int (*set_box)(void* ob, const double* min, const double* max){};
+    int (*dim)(void* ob){};
+    int (*mirror)(void* ob, const double* P, const double* N){};
+    int (*scale)(void* ob, const double* P, double s){};
+    int (*xform)(void* ob, double** rows){};
+    int (*translate)(void* ob, const double* V){};
     // parametric level
-    int (*nearest)(void* ob, const double* P, double* t);
-    int (*domain)(void* ob, double* dom);
-    int32_t pdim;               // 0, 1 for curve-like, 2 for surface-like
-    int (*on_ob)(void* ob, const double* P, double tol, double* t);
+    int (*nearest)(void* ob, const double* P, double* t){};
+    int (*domain)(void* ob, double* dom){};
+    int32_t pdim{};             // 0, 1 for curve-like, 2 for surface-like
+    int (*on_ob)(void* ob, const double* P, double tol, double* t){};
     // curve and surface level
-    int (*classify)(void* ob, double t);
-    int (*eval1)(double t, void* ob, int side, int nd, double** D);
-    int (*eval2)(double u, double v, void* ob, int quadrant, int nd, double** D);
-    int (*nspans1)(void* ob);
-    int (*nspans2)(void* ob, int* nu, int* nv);
-    int (*spans1)(void* ob, double* t);
-    int (*spans2)(void* ob, double* u, double* v);
-    void* (*split1)(void* ob, double t);
-    void* (*split2)(void* ob, double t, int dir);
+    int (*classify)(void* ob, double t){};
+    int (*eval1)(double t, void* ob, int side, int nd, double** D){};
+    int (*eval2)(double u, double v, void* ob, int quadrant, int nd, double** D){};
+    int (*nspans1)(void* ob){};
+    int (*nspans2)(void* ob, int* nu, int* nv){};
+    int (*spans1)(void* ob, double* t){};
+    int (*spans2)(void* ob, double* u, double* v){};
+    void* (*split1)(void* ob, double t){};
+    void* (*split2)(void* ob, double t, int dir){};
     // Surfaces: where (u, v) lies against the domain, u first: 0 beyond, 1
     // inside, 2 within the knot tolerance inside an end, 3 just beyond it.
-    int (*classify2)(void* ob, double u, double v);
+    int (*classify2)(void* ob, double u, double v){};
 };
 
 // 64 entries indexed by class id; 1 .. 32 filled by nk_init, the rest NULL.
