@@ -330,6 +330,7 @@ TEST_F(Window, ActivationAndFocusMessages)
 
 TEST_F(Window, PaintingErasesWithClassBrushIntoTopLevelPicture)
 {
+    ZkAutoSetPaintsWait(FALSE);  // the paints come from the queue, as with a display
     HWND top = Top("top", WS_POPUP);
     HWND kid = Child(top, "kid", 20, 10, 30, 30);
     ShowWindow(top, SW_SHOW);
