@@ -34,26 +34,31 @@ void Capture(void* ctx)
     ZkAutoFreeSurface(s);
 }
 
-// Runs the program with `lines` typed Lines (enough to scroll the console
-// many times), with paints waiting or not; the screen before the first line
-// and after the last.
-void RunTyped(bool wait, int lines, Shot* before, Shot* after)
+// Runs the program with 40 typed Lines (enough to scroll the console many
+// times), with paints waiting or not; the screen before the first line,
+// after the 20th (so that what changes after it is drawn on a screen
+// already looked at) and after the last.
+void RunTyped(bool wait, Shot shots[3])
 {
     ZkAutoReset();
     ZkAutoSetPaintsWait(wait ? TRUE : FALSE);
     zktest::TempDir dir;
     ZkSetProgramFolder(dir.path.c_str());
-    ZkAutoQueueStep(Capture, before);
-    for (int i = 0; i < lines; i++) {
+    // The "History" window shown (F2), so that a pane of many rows scrolls.
+    ZkAutoQueueStep([](void*) { ZkAutoKey(VK_F2, 0); }, nullptr);
+    ZkAutoQueueStep(Capture, &shots[0]);
+    for (int i = 0; i < 40; i++) {
         ZkAutoTypeLine("Line");
         ZkAutoTypeLine((std::to_string(i % 7) + "," + std::to_string(i / 7) + ",0").c_str());
         ZkAutoTypeLine((std::to_string(i % 7 + 3) + "," + std::to_string(i / 7 + 2) + ",0").c_str());
+        if (i == 19)
+            ZkAutoQueueStep(Capture, &shots[1]);
     }
     // A point typed wrong prints a message into the console between lines.
     ZkAutoTypeLine("Line");
     ZkAutoTypeLine("1,2,x");
     ZkAutoTypeLine("!");
-    ZkAutoQueueStep(Capture, after);
+    ZkAutoQueueStep(Capture, &shots[2]);
     ZkAutoAnswer("messagebox", "No");
     ZkAutoTypeLine("Exit");
     EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
@@ -65,20 +70,21 @@ void RunTyped(bool wait, int lines, Shot* before, Shot* after)
 
 TEST(LazyPaint, TypedLinesLeaveTheSameScreen)
 {
-    Shot now_before, now_after, lazy_before, lazy_after;
-    RunTyped(false, 30, &now_before, &now_after);
-    RunTyped(true, 30, &lazy_before, &lazy_after);
-    ASSERT_GT(now_after.width, 0);
-    ASSERT_EQ(lazy_after.width, now_after.width);
-    ASSERT_EQ(lazy_after.height, now_after.height);
-    EXPECT_TRUE(lazy_before.pixels == now_before.pixels);
-    size_t differ = 0, changed = 0;
-    for (size_t i = 0; i < now_after.pixels.size(); i++) {
-        differ += lazy_after.pixels[i] != now_after.pixels[i];
-        changed += now_after.pixels[i] != now_before.pixels[i];
+    Shot now[3], lazy[3];
+    RunTyped(false, now);
+    RunTyped(true, lazy);
+    for (int k = 0; k < 3; k++) {
+        ASSERT_GT(now[k].width, 0) << k;
+        ASSERT_EQ(lazy[k].pixels.size(), now[k].pixels.size()) << k;
+        size_t differ = 0;
+        for (size_t i = 0; i < now[k].pixels.size(); i++)
+            differ += lazy[k].pixels[i] != now[k].pixels[i];
+        EXPECT_EQ(differ, 0u) << k;
     }
-    EXPECT_EQ(differ, 0u);
     // The lines and the console's text did change the screen.
+    size_t changed = 0;
+    for (size_t i = 0; i < now[0].pixels.size(); i++)
+        changed += now[2].pixels[i] != now[0].pixels[i];
     EXPECT_GT(changed, 1000u);
 }
 
