@@ -62,10 +62,11 @@ TEST_F(RendererTest, DefaultLightOnSphere)
 }
 
 // The picture's window shows the rendered picture pixel for pixel, the
-// DIB's bottom row at the bottom.
+// DIB's bottom row at the bottom, red apart from blue.
 TEST_F(RendererTest, WindowShowsThePictureExactly)
 {
-    AddSphere(10);
+    TestMesh* m = AddSphere(10);
+    m->h.color[0] = 255, m->h.color[1] = 160, m->h.color[2] = 40;
     ASSERT_EQ(Render(), 1) << out;
     DIB* d = Picture();
     ASSERT_NE(d, nullptr);
