@@ -166,6 +166,17 @@ static void PaintRow(ConsolePane* p, HDC dc, int line, int from, int to = INT_MA
 static void RepaintRow(ConsolePane* p, int line, int from, int to = INT_MAX)
 {
     if (!PaneReady(p) || !IsWindowVisible(p->window) || IsIconic(p->window)) return;
+    // With nobody looking, the row is marked for its pane's paint: a pane
+    // that changes many times before it is looked at is drawn once.
+    if (ZkPaintsWait()) {
+        if (line < p->first_line) return;
+        RECT client;
+        GetClientRect(p->window, &client);
+        const int y = (line - p->first_line) * p->line_height + MARGIN;
+        RECT r = {0, y, client.right, y + p->line_height};
+        InvalidateRect(p->window, &r, FALSE);
+        return;
+    }
     bool caret = caret_owner == p->window;
     if (caret) HideCaret(p->window);
     HDC dc = GetDC(p->window);
@@ -253,6 +264,12 @@ static void ScrollConsolePane(ConsolePane* p, int delta)
     if (p->kind == HISTORY_PANE) SetScrollPos(p->window, SB_VERT, first, TRUE);
     // A hidden window is painted whole when it is shown again.
     if (!IsWindowVisible(p->window)) return;
+    // With nobody looking, the pane is painted whole when it is next
+    // looked at, instead of moving its pixels now.
+    if (ZkPaintsWait()) {
+        InvalidateRect(p->window, nullptr, TRUE);
+        return;
+    }
     ScrollWindow(p->window, 0, (old - first) * p->line_height, nullptr, nullptr);
     // The margins move with the text: repaint the top margin and the last
     // row with the margin below it, whichever way the text moved.

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <sys/resource.h>
+#include <sys/time.h>
 #include <unistd.h>
 
 // Runs the script made by write_line (line i of count) headless, once per
@@ -25,10 +27,20 @@ static void RunScript(benchmark::State& state, int count, std::string (*write_li
     std::string cmd = "cd '" + dir.string() + "' && ZELKO_HEADLESS=1 ZELKO_PROGRAM_DIR='" +
                       dir.string() + "' '" + std::string(ZK_BINARY_DIR) + "/zelko' < '" +
                       script.string() + "' > /dev/null 2>&1";
+    // The program's own CPU time (user and system, of the shell and the
+    // program it waits for), beside the wall time the benchmark measures.
+    double cpu = 0;
     for (auto _ : state) {
+        rusage before = {}, after = {};
+        getrusage(RUSAGE_CHILDREN, &before);
         int rc = std::system(cmd.c_str());
+        getrusage(RUSAGE_CHILDREN, &after);
+        auto seconds = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) * 1e-6; };
+        cpu += seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) -
+               seconds(before.ru_stime);
         if (rc != 0) state.SkipWithError("the program failed");
     }
+    state.counters["program_cpu_s"] = benchmark::Counter(cpu, benchmark::Counter::kAvgIterations);
     std::error_code ec;
     fs::remove_all(dir, ec);
 }

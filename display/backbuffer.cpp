@@ -95,10 +95,10 @@ void PrepBlitViewport(Viewport* vp)
         DrawWorldAxesIcon(vp);
 }
 
-void BlitViewport(Viewport* vp, const RECT* r)
+// Copies the back buffer's rectangle r (all of the client area when null)
+// to the window now.
+static void CopyBackBuffer(Viewport* vp, const RECT* r)
 {
-    if (vp->disabled)
-        return;
     RECT rc;
     if (r)
         rc = *r;
@@ -109,6 +109,21 @@ void BlitViewport(Viewport* vp, const RECT* r)
         return;
     BitBlt(vp->hdc, rc.left, rc.top, w, h, vp->memdc, rc.left, rc.top, SRCCOPY);
     GdiFlush();
+}
+
+void BlitViewport(Viewport* vp, const RECT* r)
+{
+    if (vp->disabled)
+        return;
+    // With nobody looking, the window's paint copies the back buffer when
+    // the window is next looked at: a viewport changed after every new
+    // object is copied once.
+    if (ZkPaintsWait()) {
+        if (!r || (r->right > r->left && r->bottom > r->top))
+            InvalidateRect(vp->hwnd, r, FALSE);
+        return;
+    }
+    CopyBackBuffer(vp, r);
 }
 
 void FlushViewport(Viewport* vp)
@@ -161,7 +176,7 @@ void PaintViewport(Viewport* vp)
         SelectPalette(vp->hdc, DisplayPalette, FALSE);
         RealizePalette(vp->hdc);
     }
-    BlitViewport(vp, &ps.rcPaint);
+    CopyBackBuffer(vp, &ps.rcPaint);
 }
 
 // Back buffer cleared to the background, as a regeneration starts.

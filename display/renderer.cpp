@@ -38,6 +38,7 @@ struct Band {
     double near = 0, scale = 0;
     TransparentFragment** buckets = nullptr;
     int bucket_rows = 0;
+    bool fragments = false;  // a transparent fragment was kept since the buckets were cleared
 };
 
 struct Pool {
@@ -453,6 +454,7 @@ int InitTransparency(int band_rows)
     if (!B.buckets)
         return 0;
     B.bucket_rows = band_rows;
+    B.fragments = false;
     InitList(&Fragments.blocks, int(sizeof(TransparentFragment*)), 30);
     Fragments.block = Fragments.next = 0;
     TransparentFragment* first = static_cast<TransparentFragment*>(
@@ -467,6 +469,7 @@ int InitTransparency(int band_rows)
 
 void ClearTransparencyBuckets()
 {
+    B.fragments = false;
     if (B.buckets)
         std::memset(B.buckets, 0, size_t(B.bucket_rows) * BUCKET_COLUMNS * sizeof(*B.buckets));
 }
@@ -508,6 +511,7 @@ void AddTransparentFragment(double* normal, int column, int row, double depth, u
     TransparentFragment** head = &B.buckets[size_t(r) * BUCKET_COLUMNS + size_t(column % BUCKET_COLUMNS)];
     f->next = *head;
     *head = f;
+    B.fragments = true;
 }
 
 static int CompareFragmentDepth(const void* a, const void* b)
@@ -519,7 +523,8 @@ static int CompareFragmentDepth(const void* a, const void* b)
 
 void ResolveTransparency()
 {
-    if (!B.buckets)
+    // Without a fragment in the buckets every pixel stays as it is.
+    if (!B.buckets || !B.fragments)
         return;
     std::vector<TransparentFragment*> kept;
     const int rows = B.last - B.first + 1;
@@ -1387,12 +1392,15 @@ int RenderScene(Viewport* vp)
             DrawRenderItem(it);
         }
         ResolveTransparency();
+        // The output rows this band fills (rows of the bottom-up picture).
+        int row0 = B.first, rows = B.last - B.first + 1;
         if (!A) {
             DIBBlt(output, 0, B.first, w, B.last - B.first + 1, band, 0, 0);
         } else {
             const int r0 = B.first / (2 * A);
             const int n = (B.last - 2 * A) / (2 * A) - r0 + 1;
             DownsampleBand(output, r0, n, band, A);
+            row0 = r0, rows = n;
         }
         if (output_rows && output8_rows) {
             if (RenderGrays)
@@ -1400,7 +1408,12 @@ int RenderScene(Viewport* vp)
             else
                 OrderedDitherDIB(output, output_rows, output8, output8_rows);
         }
-        InvalidateRect(window, nullptr, FALSE);
+        // Only the band's rows are shown again: the window shows the picture
+        // at its origin, its last row at the top.
+        if (rows > 0) {
+            const RECT shown = {0, std::max(0, h - row0 - rows), w, std::min(h, h - row0)};
+            InvalidateRect(window, &shown, FALSE);
+        }
         UpdateWindow(window);
     }
     ConsolePrint("Transparency used %.2f megabytes.\n",

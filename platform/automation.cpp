@@ -123,6 +123,8 @@ void ZkAutoReset(void)
     ZkSetProgramFolder(nullptr);
 }
 
+void ZkAutoSetPaintsWait(BOOL wait) { ZkSetPaintsMayWait(wait != FALSE); }
+
 void ZkAutoSetFailureHook(ZkAutoFailureHook hook) { failure_hook = hook; }
 int ZkAutoFailureCount(void) { return failures; }
 
@@ -455,6 +457,8 @@ static void copy_pixels(const ZkSurface* src, int sx, int sy, int w, int h, ZkSu
 
 ZkSurface* ZkAutoCapture(HWND hwnd, BOOL frame)
 {
+    // Paints that waited are made before the pixels are looked at.
+    ZkMakePendingPaints(nullptr, nullptr);
     if (!hwnd) {
         ZkSurface* s = new_surface(ZkScreenWidth(), ZkScreenHeight(), 0x00008080u);
         std::vector<HWND> tops = ZkTopLevelWindows();

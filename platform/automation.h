@@ -42,6 +42,11 @@ void ZkAutoSetScreenSize(int width, int height);
 // messages dispatched; stops early at WM_QUIT, which it puts back (returns
 // -1 then) so the program's loop sees it.
 int ZkAutoPump(void);
+// Headless, paints wait until the pixels are looked at (ZkPaintsWait):
+// the queue hands no WM_PAINT out. A test of the paint messages
+// themselves, or of what a display shows while work goes on, has them
+// handed out as with a display; ZkAutoReset lets them wait again.
+void ZkAutoSetPaintsWait(BOOL wait);
 
 // ---- keyboard ----
 

@@ -864,6 +864,8 @@ bool ZkOpenCanvas(ZkDC* dc, ZkCanvas* cv, bool compose)
         cv->clip = RECT{std::max(t.clip.left, 0), std::max(t.clip.top, 0),
                         std::min(t.clip.right, (LONG)cv->width),
                         std::min(t.clip.bottom, (LONG)cv->height)};
+        // Paints still waiting there come before this drawing or reading.
+        ZkMakePendingPaints(dc->hwnd, &cv->clip);
         if (compose) ZkMakePendingCopies(dc->hwnd, &cv->clip);
     } else if (!ZkOpenScreenCanvas(cv)) {
         return false;

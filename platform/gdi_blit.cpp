@@ -137,6 +137,9 @@ static void StartConvert(Convert* c, const ZkCanvas* s, const ZkCanvas* d)
         else
             c->raw = s->ncolors == d->ncolors &&
                      std::memcmp(s->colors, d->colors, sizeof(RGBQUAD) * s->ncolors) == 0;
+    } else if ((s->bpp == 24 || s->bpp == 32) && (d->bpp == 24 || d->bpp == 32)) {
+        // Both hold 0x00RRGGBB values (the 32-bit read drops the top byte).
+        c->raw = true;
     }
     if (!c->raw && s->bpp <= 8) {
         for (int i = 0; i < (1 << s->bpp); i++)
@@ -223,13 +226,19 @@ static void CopyRows(ZkCanvas* dst, RECT r, const ZkCanvas* src, int ox, int oy,
             uint32_t* d = (uint32_t*)drow;
             for (int x = r.left; x < r.right; x++)
                 d[x] = cv->lut[srow[x + ox]];
-        } else if (cv->raw && dst->bpp == 32) {
+        } else if (cv->raw && dst->bpp == 32 && src->bpp == 32) {
             // Keep the unused top byte clear whatever the source holds there.
             const uint32_t* sp = (const uint32_t*)srow;
             uint32_t* d = (uint32_t*)drow;
             for (int x = r.left; x < r.right; x++)
                 d[x] = sp[x + ox] & 0xFFFFFF;
-        } else if (cv->raw && (dst->bpp == 8 || dst->bpp == 24)) {
+        } else if (cv->raw && dst->bpp == 32 && src->bpp == 24) {
+            // A 24-bit picture shown in a window: blue, green, red bytes.
+            const uint8_t* sp = srow + 3 * (ptrdiff_t)(r.left + ox);
+            uint32_t* d = (uint32_t*)drow;
+            for (int x = r.left; x < r.right; x++, sp += 3)
+                d[x] = (uint32_t)sp[0] | ((uint32_t)sp[1] << 8) | ((uint32_t)sp[2] << 16);
+        } else if (cv->raw && dst->bpp == src->bpp && (dst->bpp == 8 || dst->bpp == 24)) {
             int b = dst->bpp / 8;
             std::memcpy(drow + (ptrdiff_t)r.left * b, srow + (ptrdiff_t)(r.left + ox) * b,
                         (size_t)(r.right - r.left) * b);

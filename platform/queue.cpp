@@ -320,7 +320,7 @@ static bool peek_one_unnoted(MSG* out, HWND hwnd, UINT lo, UINT hi, bool remove)
         *out = m;
         return true;
     }
-    if (in_range(WM_PAINT, lo, hi) && hwnd != (HWND)-1) {
+    if (in_range(WM_PAINT, lo, hi) && hwnd != (HWND)-1 && !ZkPaintsWait()) {
         HWND p = ZkWindowNeedingPaint(hwnd);
         if (p) {
             MSG m = {p, WM_PAINT, 0, 0, 0, {0, 0}};
@@ -389,7 +389,7 @@ DWORD GetQueueStatus(UINT flags)
     DWORD have = 0;
     for (const Queued& q : queue) have |= kind_of(q.m.message);
     if (quit_pending) have |= QS_POSTMESSAGE;
-    if (ZkWindowNeedingPaint(nullptr)) have |= QS_PAINT;
+    if (!ZkPaintsWait() && ZkWindowNeedingPaint(nullptr)) have |= QS_PAINT;
     if (due_timer(nullptr)) have |= QS_TIMER;
     DWORD fresh = new_bits & flags;
     new_bits &= ~flags;
@@ -455,6 +455,10 @@ LRESULT DispatchMessage(const MSG* msg)
     if (!msg->hwnd) return 0;
     ZkWindow* w = ZkWin(msg->hwnd);
     if (!w) return 0;
+    if (msg->message == WM_PAINT) {
+        ZkPaintScope scope;
+        return w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+    }
     return w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
 

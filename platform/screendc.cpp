@@ -41,6 +41,7 @@ bool ZkOpenScreenCanvas(ZkCanvas* cv)
     auto pic = std::make_unique<ScreenPicture>();
     pic->pixels.assign((size_t)sw * (size_t)sh, desktop_color);
     pic->owner.assign((size_t)sw * (size_t)sh, -1);
+    ZkMakePendingPaints(nullptr, nullptr);
     const std::vector<HWND>& tops = ZkTopLevelWindows();
     // Bottom to top, so the window on top owns each pixel last.
     for (auto it = tops.rbegin(); it != tops.rend(); ++it) {

@@ -61,3 +61,22 @@ uint8_t* ZkDeferCopy(HWND hwnd, const RECT& dst, const uint32_t color[256], size
 // (picture pixels; all of them when r is null), before its pixels there
 // are drawn on or read.
 void ZkMakePendingCopies(HWND hwnd, const RECT* r);
+
+// Headless, a window's WM_PAINT waits until its pixels are drawn on or
+// read: the queue hands no WM_PAINT out, and these paints are made first.
+// Makes the waiting paints of the windows of hwnd's top-level window whose
+// update areas meet r (its picture pixels; all of them when r is null), or
+// of every window when hwnd is null, in the order the windows were
+// invalidated. Nothing while a paint is being made: a window painting
+// draws over what it covers, as when the queue hands paints out one by one.
+void ZkMakePendingPaints(HWND hwnd, const RECT* r);
+// Marks a WM_PAINT being handled for as long as it lives.
+struct ZkPaintScope {
+    ZkPaintScope();
+    ~ZkPaintScope();
+    ZkPaintScope(const ZkPaintScope&) = delete;
+    ZkPaintScope& operator=(const ZkPaintScope&) = delete;
+};
+// Whether paints may wait at all (tests of the queue's own paint handling
+// switch it off); true at start.
+void ZkSetPaintsMayWait(bool wait);

@@ -862,6 +862,12 @@ BOOL MessageBeep(UINT type);
 // 1 when no person sees the windows (no display, a script or a test):
 // a message box there would take its answer from the input instead.
 int ZkHeadless(void);
+// 1 when no display shows the windows: a window's WM_PAINT then waits
+// until its pixels are drawn on or read (a capture, GetPixel, a blit from
+// the window, drawing into it), so a window redrawn many times while
+// nobody looks is painted once. Invalidating is then the cheapest way to
+// redraw; drawing at once costs the same as with a display.
+int ZkPaintsWait(void);
 
 // ===== Clipboard =====
 

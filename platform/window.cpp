@@ -295,6 +295,72 @@ void ZkPaintFrame(HWND hwnd)
     if (ZkWindow* w = ZkWin(hwnd)) paint_frame(w);
 }
 
+// ---- paints waiting to be made ----
+
+static int paint_depth;
+static uint64_t invalidation_count;
+static bool paints_may_wait = true;
+
+ZkPaintScope::ZkPaintScope() { ++paint_depth; }
+ZkPaintScope::~ZkPaintScope() { --paint_depth; }
+
+int ZkPaintsWait(void) { return paints_may_wait && !ZkX11Active() ? 1 : 0; }
+
+void ZkSetPaintsMayWait(bool wait) { paints_may_wait = wait; }
+
+static bool meets(const RECT& a, const RECT& b);
+
+// The visible window of w's tree invalidated longest ago whose update area
+// meets r (picture pixels of the top-level window `top`; any when r is
+// null), kept in *best unless *best was invalidated earlier. Painting in
+// the order of invalidation puts the picture together as if each window
+// had been drawn when it changed: windows overlapping one another end up
+// with the one changed last on top, and a parent's paint, which marks the
+// children it covers, comes before theirs.
+static void find_waiting_paint(ZkWindow* w, ZkWindow* top, const RECT* r, ZkWindow** best)
+{
+    if (!(w->style & WS_VISIBLE)) return;
+    if (w->has_update && (!*best || w->update_seq < (*best)->update_seq)) {
+        bool hit = !r;
+        if (r) {
+            POINT o = ZkClientOrigin(w), to = window_origin(top);
+            RECT u = make_rect(w->update.left + o.x - to.x, w->update.top + o.y - to.y,
+                               w->update.right + o.x - to.x, w->update.bottom + o.y - to.y);
+            hit = meets(u, *r);
+        }
+        if (hit) *best = w;
+    }
+    for (HWND h : w->children)
+        if (ZkWindow* k = ZkWin(h)) find_waiting_paint(k, top, r, best);
+}
+
+void ZkMakePendingPaints(HWND hwnd, const RECT* r)
+{
+    if (paint_depth > 0 || !ZkPaintsWait()) return;
+    ZkWindow* w = hwnd ? ZkWin(hwnd) : nullptr;
+    if (hwnd && !w) return;
+    ZkWindow* last = nullptr;
+    for (int guard = 0; guard < 100000; ++guard) {
+        ZkWindow* f = nullptr;
+        if (w) {
+            ZkWindow* top = ZkTopLevelOf(w);
+            find_waiting_paint(top, top, r, &f);
+        } else {
+            for (HWND t : top_levels)
+                if (ZkWindow* top = ZkWin(t)) find_waiting_paint(top, top, nullptr, &f);
+        }
+        if (!f) break;
+        // A window that leaves itself invalid is painted once.
+        if (f == last) {
+            ValidateRect((HWND)f, nullptr);
+            continue;
+        }
+        last = f;
+        ZkPaintScope scope;
+        SendMessage((HWND)f, WM_PAINT, 0, 0);
+    }
+}
+
 // ---- copies waiting to be made ----
 
 static bool meets(const RECT& a, const RECT& b)
@@ -1579,6 +1645,7 @@ BOOL InvalidateRect(HWND hwnd, const RECT* rc, BOOL erase)
     if (rect_empty(r)) return TRUE;
     w->update = w->has_update ? unite(w->update, r) : r;
     w->has_update = true;
+    w->update_seq = ++invalidation_count;
     if (erase) w->erase = true;
     return TRUE;
 }
@@ -1641,7 +1708,10 @@ BOOL UpdateWindow(HWND hwnd)
 {
     ZkWindow* w = ZkWin(hwnd);
     if (!w) return FALSE;
-    if (w->has_update && visible_chain(w)) SendMessage(hwnd, WM_PAINT, 0, 0);
+    if (w->has_update && visible_chain(w)) {
+        ZkPaintScope scope;
+        SendMessage(hwnd, WM_PAINT, 0, 0);
+    }
     std::vector<HWND> kids = w->children;
     for (HWND c : kids)
         if (ZkWin(c)) UpdateWindow(c);
@@ -1714,6 +1784,7 @@ BOOL ScrollWindow(HWND hwnd, int dx, int dy, const RECT* rc, const RECT* clip)
     RECT lim = clip ? intersect(*clip, c) : c;
     ZkTarget t;
     if (ZkGetWindowTarget(hwnd, &t) && t.surface && !rect_empty(t.clip)) {
+        ZkMakePendingPaints(hwnd, &t.clip);
         ZkMakePendingCopies(hwnd, &t.clip);
         // Source pixels that land inside lim move; rows are walked so that
         // no source is overwritten before it is read.
@@ -2042,6 +2113,8 @@ RECT ZkWorkArea(void) { return work_area; }
 
 void ZkResetWindows(void)
 {
+    paints_may_wait = true;
+    invalidation_count = 0;
     // Dropped without messages: the procedures may belong to program state
     // a previous test has already freed.
     records.clear();

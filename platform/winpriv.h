@@ -43,6 +43,7 @@ struct ZkWindow {
     bool has_update;
     bool erase;
     RECT update;               // client coordinates
+    uint64_t update_seq;       // when the update area last grew (order of invalidation)
     int show_state;            // ZK_SHOW_*
     bool restore_max;          // minimised from maximised
     RECT normal_rect;          // screen (or parent) rectangle when restored

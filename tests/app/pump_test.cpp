@@ -40,6 +40,9 @@ struct Pump : testing::Test {
     HWND w = nullptr;
     void SetUp() override {
         ZkAutoReset();
+        // These interruption tests meet paint messages in the queue, as
+        // with a display.
+        ZkAutoSetPaintsWait(FALSE);
         ViewDragActive = 0;
         WNDCLASS wc = {};
         wc.lpfnWndProc = PumpProc;

@@ -101,6 +101,7 @@ TEST_F(Bar, Layout) {
 }
 
 TEST_F(Bar, SameTextRepaintsOnce) {
+    ZkAutoSetPaintsWait(FALSE);  // the pump paints the pane, as with a display
     char buf[16];
     EXPECT_EQ(SetStatusPaneText(bar, 8, "x"), 0);
     EXPECT_TRUE(SetStatusPaneText(bar, 1, "1.000"));

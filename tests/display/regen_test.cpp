@@ -307,6 +307,9 @@ TEST_F(RegenTest, InterruptedByAKey)
 // blitted once 1000 ms had passed, but not the third.
 TEST_F(RegenTest, IntermediateBlit)
 {
+    // What a display shows while the regeneration goes on: headless, the
+    // window is only painted when looked at.
+    ZkAutoSetPaintsWait(FALSE);
     Viewport* vp = MakeViewport(200, 100);
     ASSERT_NE(vp, nullptr);
     vp->showgrid = vp->showgridaxes = 0;
@@ -415,6 +418,8 @@ int StopAtOnce(Viewport* vp, void*)
 // buffer; a callback answering 0 leaves the other viewports alone.
 TEST_F(RegenTest, FeedbackAndErase)
 {
+    // The two views overlap: each blit lands at once, as with a display.
+    ZkAutoSetPaintsWait(FALSE);
     Viewport* a = MakeViewport(200, 100);
     Viewport* b = MakeViewport(120, 80);
     ASSERT_TRUE(a && b);

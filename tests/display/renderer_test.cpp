@@ -61,6 +61,32 @@ TEST_F(RendererTest, DefaultLightOnSphere)
     ExpectGrey(Full(8, 0, 6), 153, 3);
 }
 
+// The picture's window shows the rendered picture pixel for pixel, the
+// DIB's bottom row at the bottom, red apart from blue.
+TEST_F(RendererTest, WindowShowsThePictureExactly)
+{
+    TestMesh* m = AddSphere(10);
+    m->h.color[0] = 255, m->h.color[1] = 160, m->h.color[2] = 40;
+    ASSERT_EQ(Render(), 1) << out;
+    DIB* d = Picture();
+    ASSERT_NE(d, nullptr);
+    ZkSurface* s = ZkAutoCapture(LastRenderWindow, FALSE);
+    ASSERT_NE(s, nullptr);
+    const int w = GetDIBWidth(d), h = GetDIBHeight(d);
+    int differ = 0, lit = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            uint8_t r = 0, g = 0, b = 0;
+            ASSERT_TRUE(GetDIBPixel(d, x, h - 1 - y, &r, &g, &b));
+            const uint32_t want = uint32_t(r) << 16 | uint32_t(g) << 8 | b;
+            differ += ZkAutoPixel(s, x, y) != want;
+            lit += r != 160;
+        }
+    ZkAutoFreeSurface(s);
+    EXPECT_EQ(differ, 0);
+    EXPECT_GT(lit, 1000);  // the sphere is there
+}
+
 TEST_F(RendererTest, TiltedAndShinySquares)
 {
     AddSquare(-5, -5, 5, 5, 0, 60, 200);

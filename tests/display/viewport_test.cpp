@@ -142,6 +142,9 @@ TEST_F(Viewports, PlanViewAndCopiedSettings)
 // bottom.
 TEST_F(Viewports, BackBufferAndBlit)
 {
+    // Each blit lands at once, as with a display (the back buffer here is
+    // not the window's size, which a paint would refuse).
+    ZkAutoSetPaintsWait(FALSE);
     DisplayBitDepth = 24;
     PaletteBase = 10;
     Viewport* vp = CreateViewport();

@@ -170,6 +170,7 @@ TEST_F(Controls, MultipleSelection)
 // item drawn, with the selected and focused states.
 TEST_F(Controls, OwnerDrawnList)
 {
+    ZkAutoSetPaintsWait(FALSE);  // the list's paint, with its item drawing, comes from the queue
     HWND lb = Make("ListBox", LBS_OWNERDRAWFIXED | LBS_HASSTRINGS | LBS_NOTIFY, 9, 120, 100);
     EXPECT_EQ(SendMessage(lb, LB_GETITEMHEIGHT, 0, 0), 21);
     for (const char* s : {"red", "green", "blue"}) SendMessage(lb, LB_ADDSTRING, 0, (LPARAM)s);

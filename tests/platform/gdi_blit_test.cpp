@@ -299,6 +299,33 @@ TEST(GdiBlit, PixelFormats) {
     }
 }
 
+// Between 24- and 32-bit pictures each pixel keeps its colour, from a
+// source offset into a target offset, bottom-up padded rows included; the
+// 32-bit target's top byte stays clear.
+TEST(GdiBlit, TrueColourBetweenDepths) {
+    TestPic p24(5, 3, 24, /*top_down=*/false), p32(6, 4, 32), back(5, 3, 24);
+    auto colour = [](int x, int y) { return uint32_t(0x10 * x + 1) << 16 | uint32_t(0x20 * y + 2) << 8 | 0x33u; };
+    for (int y = 0; y < 3; y++)
+        for (int x = 0; x < 5; x++) {
+            uint8_t* px = p24.Row(y) + 3 * x;
+            const uint32_t c = colour(x, y);
+            px[0] = uint8_t(c), px[1] = uint8_t(c >> 8), px[2] = uint8_t(c >> 16);
+        }
+    p32.Fill(0xFF777777);
+    ASSERT_TRUE(BitBlt(p32.dc, 2, 1, 4, 3, p24.dc, 1, 0, SRCCOPY));
+    for (int y = 0; y < 4; y++)
+        for (int x = 0; x < 6; x++) {
+            const bool in = x >= 2 && y >= 1;
+            EXPECT_EQ(p32.At(x, y), in ? colour(x - 1, y - 1) : 0x777777u) << x << "," << y;
+            if (in) {
+                EXPECT_EQ(p32.Row(y)[4 * x + 3], 0) << x << "," << y;
+            }
+        }
+    ASSERT_TRUE(BitBlt(back.dc, 0, 0, 4, 3, p32.dc, 2, 1, SRCCOPY));
+    for (int y = 0; y < 3; y++)
+        for (int x = 0; x < 4; x++) EXPECT_EQ(back.At(x, y), colour(x + 1, y)) << x << "," << y;
+}
+
 // SetDIBitsToDevice with a block of scan lines: only the rows the block
 // holds are drawn, each where it lies in the whole picture.
 TEST(GdiBlit, SetDIBitsToDeviceBand) {

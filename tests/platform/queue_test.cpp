@@ -36,6 +36,7 @@ struct Queue : ::testing::Test {
     void SetUp() override
     {
         ZkAutoReset();
+        ZkAutoSetPaintsWait(FALSE);  // the queue's own paint messages, as with a display
         log_.clear();
         WNDCLASS wc = {};
         wc.lpfnWndProc = LogProc;

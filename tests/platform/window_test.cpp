@@ -328,8 +328,92 @@ TEST_F(Window, ActivationAndFocusMessages)
     EXPECT_TRUE(IsWindow(GetFocus()));
 }
 
+// A window of class "Filled" paints its whole client area in the colour
+// kept in its user data, except the stubborn one, which never validates.
+int fill_paints = 0;
+HWND stubborn = nullptr;
+LRESULT FilledProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m != WM_PAINT) return DefWindowProc(h, m, wp, lp);
+    fill_paints++;
+    if (h == stubborn) return 0;
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT all;
+    GetClientRect(h, &all);
+    HBRUSH b = CreateSolidBrush((COLORREF)GetWindowLongPtr(h, GWLP_USERDATA));
+    FillRect(dc, &all, b);
+    DeleteObject(b);
+    EndPaint(h, &ps);
+    return 0;
+}
+
+// Headless, a paint waits until the window's pixels are drawn on or read;
+// waiting paints are made in the order the windows were invalidated, and
+// drawing goes over the paint it waited for.
+TEST_F(Window, PaintsWaitUntilThePixelsAreUsed)
+{
+    ASSERT_TRUE(ZkPaintsWait());
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = FilledProc;
+    wc.lpszClassName = "Filled";
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND top = Top("top", WS_POPUP);
+    auto filled = [&](int x, COLORREF c) {
+        HWND h = CreateWindowEx(0, "Filled", "", WS_CHILD | WS_VISIBLE, x, 0, 40, 40, top, nullptr,
+                                nullptr, nullptr);
+        SetWindowLongPtr(h, GWLP_USERDATA, (LONG_PTR)c);
+        return h;
+    };
+    HWND a = filled(0, RGB(255, 0, 0)), b = filled(20, RGB(0, 0, 255));  // overlapping by 20
+    ShowWindow(top, SW_SHOW);
+    fill_paints = 0;
+    ZkAutoPump();
+    EXPECT_EQ(fill_paints, 0);
+    MSG m;
+    EXPECT_FALSE(PeekMessage(&m, nullptr, WM_PAINT, WM_PAINT, PM_NOREMOVE));
+    EXPECT_EQ(HIWORD(GetQueueStatus(QS_PAINT)), 0u);
+    ZkAutoFreeSurface(ZkAutoCapture(top, FALSE));
+    EXPECT_EQ(fill_paints, 2);
+    fill_paints = 0;
+    // Reading a pixel paints what waits there: both, b invalidated last on top.
+    InvalidateRect(a, nullptr, FALSE);
+    InvalidateRect(b, nullptr, FALSE);
+    HDC dc = GetDC(a);
+    EXPECT_EQ(GetPixel(dc, 30, 5), RGB(0, 0, 255));
+    EXPECT_EQ(GetPixel(dc, 5, 5), RGB(255, 0, 0));
+    EXPECT_EQ(fill_paints, 2);
+    // a invalidated after b now comes out on top; drawing into a waits for
+    // its paint and lands over it.
+    InvalidateRect(b, nullptr, FALSE);
+    InvalidateRect(a, nullptr, FALSE);
+    SetPixel(dc, 30, 6, RGB(0, 255, 0));
+    ReleaseDC(a, dc);
+    EXPECT_EQ(fill_paints, 4);
+    ZkSurface* s = ZkAutoCapture(top, FALSE);
+    EXPECT_EQ(ZkAutoPixel(s, 30, 5), 0x00FF0000u);
+    EXPECT_EQ(ZkAutoPixel(s, 30, 6), 0x0000FF00u);
+    EXPECT_EQ(ZkAutoPixel(s, 50, 5), 0x000000FFu);
+    ZkAutoFreeSurface(s);
+    // A window that never validates is painted once per look.
+    stubborn = b;
+    InvalidateRect(b, nullptr, FALSE);
+    fill_paints = 0;
+    ZkAutoFreeSurface(ZkAutoCapture(nullptr, FALSE));
+    EXPECT_EQ(fill_paints, 1);
+    // Switched off, paints come from the queue again.
+    ZkAutoSetPaintsWait(FALSE);
+    EXPECT_FALSE(ZkPaintsWait());
+    stubborn = nullptr;
+    InvalidateRect(b, nullptr, FALSE);
+    fill_paints = 0;
+    ZkAutoPump();
+    EXPECT_EQ(fill_paints, 1);
+}
+
 TEST_F(Window, PaintingErasesWithClassBrushIntoTopLevelPicture)
 {
+    ZkAutoSetPaintsWait(FALSE);  // the paints come from the queue, as with a display
     HWND top = Top("top", WS_POPUP);
     HWND kid = Child(top, "kid", 20, 10, 30, 30);
     ShowWindow(top, SW_SHOW);
