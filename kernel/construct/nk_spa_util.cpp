@@ -4,6 +4,8 @@
 // hit context keeps the line curve and the surface's span-box tree between
 // rays on one surface; the tree's leaves keep the Bezier and power forms
 // of the spans rays have reached, so a later ray only solves against them.
+// A hit on a plane, cylinder, cone, sphere or torus is found in closed form
+// with its point and parameters alone (nk_x_line_ana), without records.
 #include "kernel/construct/nk_construct.h"
 #include "kernel/topology/nk_xcc_xcs.h"
 #include "kernel/intersect/nk_xss_work.h"
@@ -58,6 +60,8 @@ struct RayCtx {
     NK_SURFACE* srf;
     NK_CURVE* line;
     NK_SPANBOX* stree;
+    int kind;             // the surface's analytic kind and description,
+    const NK_SRF_ANA* a;  // fetched once (NULL: none)
 };
 
 } // namespace
@@ -207,23 +211,37 @@ NK_SPANBOX* nk_free_sbx(NK_SPANBOX* node)
     return nullptr;
 }
 
+namespace {
+
+// The part [t0, t1] of the ray P + t D (every t for full_line) that meets
+// the surface's box grown by tol: 0 when none.
+int ray_span(const double* P, const double* D, NK_SURFACE* srf, int full_line, double tol,
+             double* t0, double* t1)
+{
+    if (!srf->box || srf->box->max[0] < srf->box->min[0])
+        nk_set_sbox(srf);
+    if (!srf->box || ray_clip(P, D, srf->box, tol + 1e-6, t0, t1) != 1)
+        return 0;
+    if (!full_line && *t0 < 0.0)
+        *t0 = 0.0;
+    if (*t0 - tol > *t1)
+        return 0;
+    if (*t1 < *t0 + tol)
+        *t1 = *t0 + tol;
+    return 1;
+}
+
+} // namespace
+
 int nk_srf_ray_x(const double* P, const double* D, NK_SURFACE* srf, int full_line, double tol,
                  NK_SPANBOX** stree, NK_CURVE** line, NK_CSXD** hits)
 {
     *hits = nullptr;
     if (!P || !D || !srf || !line)
         return 0;
-    if (!srf->box || srf->box->max[0] < srf->box->min[0])
-        nk_set_sbox(srf);
     double t0 = 0.0, t1 = 0.0;
-    if (!srf->box || ray_clip(P, D, srf->box, tol + 1e-6, &t0, &t1) != 1)
+    if (!ray_span(P, D, srf, full_line, tol, &t0, &t1))
         return 0;
-    if (!full_line && t0 < 0.0)
-        t0 = 0.0;
-    if (t0 - tol > t1)
-        return 0;
-    if (t1 < t0 + tol)
-        t1 = t0 + tol;
     double A[3], B[3];
     for (int i = 0; i < 3; ++i) {
         A[i] = P[i] + t0 * D[i];
@@ -268,7 +286,9 @@ int nk_srf_ray_new(NK_SURFACE* srf, void** ctx)
     *ctx = nullptr;
     if (!srf)
         return -1;
-    RayCtx* c = new (std::nothrow) RayCtx{srf, nullptr, nullptr};
+    NK_SRF_ANA* a = nullptr;
+    const int kind = nk_srf_ana_kind_get(srf, &a);
+    RayCtx* c = new (std::nothrow) RayCtx{srf, nullptr, nullptr, kind, a};
     if (!c)
         return -1;
     *ctx = c;
@@ -296,6 +316,31 @@ int nk_srf_ray_hit(const double* P, const double* D, int back, void* ctx, double
     if (!c || !P || !D || !(nk_v_len_sq(D, 3) > 0.0) || !std::isfinite(nk_v_len_sq(D, 3)) ||
         !std::isfinite(P[0] + P[1] + P[2]))
         return 0;
+    // A plane, cylinder, cone, sphere or torus answers in closed form with
+    // the points alone; a line along the surface and other surfaces take
+    // the records.
+    double t0 = 0.0, t1 = 0.0;
+    NK_LNX_HIT h[NK_LNX_MAX];
+    int n = 0;
+    if (c->a && !ray_span(P, D, c->srf, back, 1e-6, &t0, &t1))
+        return 0;
+    if (c->a && nk_x_line_ana_k(P, D, t0, t1, c->srf, c->kind, c->a, 1e-6, 1, h, &n)) {
+        const NK_LNX_HIT* near = nullptr;
+        for (int i = 0; i < n; ++i)
+            if ((back || h[i].t >= 0.0) && (!near || std::fabs(h[i].t) < std::fabs(near->t)))
+                near = &h[i];
+        if (near) {
+            if (t)
+                *t = near->t;
+            if (uv) {
+                uv[0] = near->uv[0];
+                uv[1] = near->uv[1];
+            }
+            if (Q)
+                nk_v_copy(near->P, Q, 3);
+        }
+        return near != nullptr;
+    }
     NK_CSXD* hits = nullptr;
     nk_srf_ray_x(P, D, c->srf, back, 1e-6, &c->stree, &c->line, &hits);
     const NK_CSXD* best = nullptr;

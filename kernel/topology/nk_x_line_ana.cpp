@@ -166,8 +166,8 @@ int place(Work& w, const double* X, double* u, double* v)
 }
 
 // The hit at t (touch 1 for a closest approach) when t lies on the segment
-// and its point on the patch; hits stay in ascending t, one per place (a
-// crossing beats a touch within a distance tolerance along the line).
+// and its point on the patch; hits stay in ascending t, one per place
+// within a distance tolerance along the line.
 void add(Work& w, double t, int touch)
 {
     if (!(t >= w.t0 && t <= w.t1))
@@ -179,7 +179,8 @@ void add(Work& w, double t, int touch)
                      : at < w.n && w.hit[at].t - t <= w.gap ? &w.hit[at]
                                                             : nullptr;
     if (same) {
-        same->touch &= touch;
+        // (a crossing at a stationary point of F is a tangency)
+        same->touch |= touch;
         return;
     }
     if (w.n >= NK_LNX_MAX)
@@ -241,27 +242,35 @@ ZK_INLINE void ends(Work& w)
 // stretch has its bounds in the records, not here.
 ZK_INLINE bool along(const Work& w) { return dist_at(w, w.t0) <= w.tol && dist_at(w, w.t1) <= w.tol; }
 
+// Whether F, of coefficients f in the segment's own parameter s in [0, 1]
+// (power form, degree d) times scale, vanishes as the records decide it
+// (the sum of their absolute values at most 1e-6): the line then lies
+// along the surface within the tolerance, and its stretch there is for the
+// records to bound.
+bool vanishes(const double* f, int d, double scale)
+{
+    double sum = 0.0;
+    for (int i = 0; i <= d; ++i)
+        sum += std::fabs(f[i]);
+    return sum * scale <= KDIST;
+}
+
 // F(t) = a t^2 + 2 b t + c, the implicit function along the line. round:
 // a sphere or cylinder of radius r (F + r^2 is then the squared distance
-// from the centre or the axis); else a cone (a may be negative). 1
-// answered, 0 for a line lying along the surface.
-int quadratic(Work& w, double a, double b, double c, double r, bool round)
+// from the centre or the axis); else a cone (a may be negative), whose
+// record polynomial is F times scale. 1 answered, 0 for a line lying along
+// the surface.
+int quadratic(Work& w, double a, double b, double c, double r, bool round, double scale = 1.0)
 {
     w.round = round;
     w.qa = a;
     w.qb = b;
     w.qc = c;
     w.qr = r;
-    if (std::fabs(a) <= 1e-24 * w.dlen * w.dlen) {
-        // A line along the axis of a cylinder or a ruling of a cone: F is
-        // linear or constant.
-        if (along(w))
-            return 0;
-        if (b != 0.0)
-            add(w, -c / (2.0 * b), 0);
-        ends(w);
-        return 1;
-    }
+    const double S = w.t1 - w.t0;
+    const double fs[3] = {(a * w.t0 + 2.0 * b) * w.t0 + c, 2.0 * (a * w.t0 + b) * S, a * S * S};
+    if (vanishes(fs, 2, scale))
+        return 0;
     const double disc = b * b - a * c;
     const double tx = -b / a;  // the closest approach (a stationary point of F)
     if (disc > 0.0) {
@@ -336,7 +345,7 @@ int cone(Work& w, const NK_SRF_CNE& c, double eps)
     double ra, rb, rc, z0, zd;
     radial(w, c.C2, D, &ra, &rb, &rc, &z0, &zd);
     const double h = L - z0;
-    return quadratic(w, ra - kk * zd * zd, rb + kk * h * zd, rc - kk * h * h, 0.0, false);
+    return quadratic(w, ra - kk * zd * zd, rb + kk * h * zd, rc - kk * h * h, 0.0, false, L * L);
 }
 
 int plane(Work& w, const NK_SRF_PLN& p)
@@ -344,11 +353,10 @@ int plane(Work& w, const NK_SRF_PLN& p)
     double W[3];
     nk_v3_sub(w.P, p.O, W);
     const double h0 = nk_v3_dot(W, p.N), hd = nk_v3_dot(w.D, p.N);
-    if (std::fabs(hd) <= 1e-12 * w.dlen) {
-        if (std::fabs(h0) <= w.tol)
-            return 0;
-        return 1;
-    }
+    const double hs[2] = {h0 + w.t0 * hd, hd * (w.t1 - w.t0)};
+    if (vanishes(hs, 1, 1.0))
+        return 0;
+    // (parallel to the plane: no crossing, as t is not finite)
     add(w, -h0 / hd, 0);
     ends(w);
     return 1;
@@ -380,10 +388,7 @@ int torus(Work& w, const NK_SRF_TOR& T)
     for (int i = 0; i < 3; ++i)
         F[i] += -2.0 * (RR + rr) * S[i] + 4.0 * RR * H[i];
     F[0] += (RR - rr) * (RR - rr);
-    double sum = 0.0;
-    for (double f : F)
-        sum += std::fabs(f);
-    if (sum <= KDIST)
+    if (vanishes(F, 4, 1.0))
         return 0;
     const double G[4] = {F[1], 2.0 * F[2], 3.0 * F[3], 4.0 * F[4]};
     double roots[16], xroots[16];
