@@ -387,4 +387,32 @@ void BM_RaysAgainstSphere(benchmark::State& state)
 }
 BENCHMARK(BM_RaysAgainstSphere)->Unit(benchmark::kMillisecond);
 
+// The same rays through a kept hit context (nk_srf_ray_hit), as point
+// input on a face sends them: the nearest hit's parameter, surface
+// parameters and point, found in closed form.
+void BM_RayHitsSphere(benchmark::State& state)
+{
+    nk_init();
+    const double O[3] = {0, 0, 0}, D[3] = {1, 0, 0};
+    int code = 0;
+    NK_SURFACE* sph = nk_srf_sphere(O, 5, &code);
+    void* ctx = nullptr;
+    Require(nk_srf_ray_new(sph, &ctx) == 0, "a hit context");
+    int hit_rays = 0;
+    for (auto _ : state) {
+        hit_rays = 0;
+        for (int i = 0; i < 100; ++i)
+            for (int j = 0; j < 100; ++j) {
+                const double P[3] = {-20, -6 + 0.12 * i, -6 + 0.12 * j};
+                double t = 0, uv[2], Q[3];
+                hit_rays += nk_srf_ray_hit(P, D, 0, ctx, &t, uv, Q);
+            }
+    }
+    Require(hit_rays > 5000 && hit_rays < 6000, "rays meeting the sphere");
+    state.counters["hit_rays"] = hit_rays;
+    nk_srf_ray_free(&ctx);
+    nk_free((void**)&sph);
+}
+BENCHMARK(BM_RayHitsSphere)->Unit(benchmark::kMillisecond);
+
 } // namespace
