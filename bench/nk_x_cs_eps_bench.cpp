@@ -358,29 +358,46 @@ void BM_PeerLineQuadricIntCS(benchmark::State& state)
 BENCHMARK(BM_PeerLineQuadricIntCS)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // 100 x 100 rays along x over the square [-6, 6]^2 in y and z against a
-// sphere of radius 5 about the origin.
-void BM_RaysAgainstSphere(benchmark::State& state)
+// sphere of radius 5 about the origin: ray(P, D) answers whether the ray
+// P + t D (t >= 0) meets it.
+template <class Ray>
+void RaysAgainstSphere(benchmark::State& state, Ray ray)
 {
-    nk_init();
-    const double O[3] = {0, 0, 0}, D[3] = {1, 0, 0};
-    int code = 0;
-    NK_SURFACE* sph = nk_srf_sphere(O, 5, &code);
-    NK_CURVE* line = nullptr;
-    NK_SPANBOX* stree = nullptr;
+    const double D[3] = {1, 0, 0};
     int hit_rays = 0;
     for (auto _ : state) {
         hit_rays = 0;
         for (int i = 0; i < 100; ++i)
             for (int j = 0; j < 100; ++j) {
                 const double P[3] = {-20, -6 + 0.12 * i, -6 + 0.12 * j};
-                NK_CSXD* hits = nullptr;
-                nk_srf_ray_x(P, D, sph, 0, 1e-6, &stree, &line, &hits);
-                hit_rays += hits != nullptr;
-                nk_free_csxd(&hits);
+                hit_rays += ray(P, D);
             }
     }
     Require(hit_rays > 5000 && hit_rays < 6000, "rays meeting the sphere");
     state.counters["hit_rays"] = hit_rays;
+}
+
+NK_SURFACE* RaySphere()
+{
+    nk_init();
+    const double O[3] = {0, 0, 0};
+    int code = 0;
+    return nk_srf_sphere(O, 5, &code);
+}
+
+// The rays' records, one line curve and the sphere's tree kept.
+void BM_RaysAgainstSphere(benchmark::State& state)
+{
+    NK_SURFACE* sph = RaySphere();
+    NK_CURVE* line = nullptr;
+    NK_SPANBOX* stree = nullptr;
+    RaysAgainstSphere(state, [&](const double* P, const double* D) {
+        NK_CSXD* hits = nullptr;
+        nk_srf_ray_x(P, D, sph, 0, 1e-6, &stree, &line, &hits);
+        const bool hit = hits != nullptr;
+        nk_free_csxd(&hits);
+        return hit;
+    });
     nk_free_sbx(stree);
     nk_free((void**)&line);
     nk_free((void**)&sph);
@@ -392,24 +409,13 @@ BENCHMARK(BM_RaysAgainstSphere)->Unit(benchmark::kMillisecond);
 // parameters and point, found in closed form.
 void BM_RayHitsSphere(benchmark::State& state)
 {
-    nk_init();
-    const double O[3] = {0, 0, 0}, D[3] = {1, 0, 0};
-    int code = 0;
-    NK_SURFACE* sph = nk_srf_sphere(O, 5, &code);
+    NK_SURFACE* sph = RaySphere();
     void* ctx = nullptr;
     Require(nk_srf_ray_new(sph, &ctx) == 0, "a hit context");
-    int hit_rays = 0;
-    for (auto _ : state) {
-        hit_rays = 0;
-        for (int i = 0; i < 100; ++i)
-            for (int j = 0; j < 100; ++j) {
-                const double P[3] = {-20, -6 + 0.12 * i, -6 + 0.12 * j};
-                double t = 0, uv[2], Q[3];
-                hit_rays += nk_srf_ray_hit(P, D, 0, ctx, &t, uv, Q);
-            }
-    }
-    Require(hit_rays > 5000 && hit_rays < 6000, "rays meeting the sphere");
-    state.counters["hit_rays"] = hit_rays;
+    RaysAgainstSphere(state, [&](const double* P, const double* D) {
+        double t = 0, uv[2], Q[3];
+        return nk_srf_ray_hit(P, D, 0, ctx, &t, uv, Q) == 1;
+    });
     nk_srf_ray_free(&ctx);
     nk_free((void**)&sph);
 }

@@ -9,6 +9,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/topology/nk_xcc_xcs.h"
 #include "kernel/intersect/nk_xss_work.h"
+#include "kernel/objects/nk_o_recring.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -231,6 +232,35 @@ int ray_span(const double* P, const double* D, NK_SURFACE* srf, int full_line, d
     return 1;
 }
 
+// The hit nearest the ray's start (t >= 0 unless back) among those that
+// each(f) hands to f as (t, uv, point), into the outputs (any may be NULL):
+// 1, or 0 when there is none.
+template <class Each>
+int give_nearest(Each each, int back, double* t, double* uv, double* Q)
+{
+    double bt = 0.0;
+    const double* buv = nullptr;
+    const double* bQ = nullptr;
+    each([&](double ht, const double* huv, const double* hQ) {
+        if ((back || ht >= 0.0) && (!buv || std::fabs(ht) < std::fabs(bt))) {
+            bt = ht;
+            buv = huv;
+            bQ = hQ;
+        }
+    });
+    if (!buv)
+        return 0;
+    if (t)
+        *t = bt;
+    if (uv) {
+        uv[0] = buv[0];
+        uv[1] = buv[1];
+    }
+    if (Q)
+        nk_v_copy(bQ, Q, 3);
+    return 1;
+}
+
 } // namespace
 
 int nk_srf_ray_x(const double* P, const double* D, NK_SURFACE* srf, int full_line, double tol,
@@ -324,43 +354,18 @@ int nk_srf_ray_hit(const double* P, const double* D, int back, void* ctx, double
     int n = 0;
     if (c->a && !ray_span(P, D, c->srf, back, 1e-6, &t0, &t1))
         return 0;
-    if (c->a && nk_x_line_ana_k(P, D, t0, t1, c->srf, c->kind, c->a, 1e-6, 1, h, &n)) {
-        const NK_LNX_HIT* near = nullptr;
-        for (int i = 0; i < n; ++i)
-            if ((back || h[i].t >= 0.0) && (!near || std::fabs(h[i].t) < std::fabs(near->t)))
-                near = &h[i];
-        if (near) {
-            if (t)
-                *t = near->t;
-            if (uv) {
-                uv[0] = near->uv[0];
-                uv[1] = near->uv[1];
-            }
-            if (Q)
-                nk_v_copy(near->P, Q, 3);
-        }
-        return near != nullptr;
-    }
+    if (c->a && nk_x_line_ana_k(P, D, t0, t1, c->srf, c->kind, c->a, 1e-6, 1, h, &n))
+        return give_nearest(
+            [&](auto f) {
+                for (int i = 0; i < n; ++i)
+                    f(h[i].t, h[i].uv, h[i].P);
+            },
+            back, t, uv, Q);
     NK_CSXD* hits = nullptr;
     nk_srf_ray_x(P, D, c->srf, back, 1e-6, &c->stree, &c->line, &hits);
-    const NK_CSXD* best = nullptr;
-    for (const NK_CSXD* r = hits; r;) {
-        if ((back || r->t >= 0.0) && (!best || std::fabs(r->t) < std::fabs(best->t)))
-            best = r;
-        r = r->next;
-        if (r == hits)
-            break;
-    }
-    if (best) {
-        if (t)
-            *t = best->t;
-        if (uv) {
-            uv[0] = best->uv[0];
-            uv[1] = best->uv[1];
-        }
-        if (Q)
-            nk_v_copy(best->S, Q, 3);
-    }
+    const int found = give_nearest(
+        [&](auto f) { nk_rec_ring_each(hits, [&](NK_CSXD* r) { f(r->t, r->uv, r->S); }); }, back, t,
+        uv, Q);
     nk_free_csxd(&hits);
-    return best != nullptr;
+    return found;
 }
