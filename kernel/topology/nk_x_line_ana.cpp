@@ -1,9 +1,10 @@
 // nk_x_line_ana: a straight line against a plane, cylinder, cone, sphere or
 // torus, answered with points and parameters only. The surface's implicit
 // function along the line is a polynomial in the line parameter (of degree
-// 1, 2 or 4) solved in closed form; its real roots are the crossings, the
-// root of its derivative the closest approach (kept when within the
-// tolerance: a touch). Each point is placed on the surface by the
+// 1, 2 or 4), solved in closed form (the torus's quartic by Newton steps
+// between the roots of its derivatives); its real roots are the crossings,
+// the roots of its derivative the closest approaches (kept when within the
+// tolerance: touches). Each point is placed on the surface by the
 // surface's closed-form inverse, the foot-point search serving for points
 // off the patch by a hair, as the record path places its records. No
 // record, side code or knot-line crossing is made: callers that need those
@@ -11,7 +12,6 @@
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/spline/nk_pt_on_ana.h"
-#include "kernel/spline/nk_poly_roots_cf.h"
 #include "kernel/intersect/nk_span_patch.h"
 #include "kernel/topology/nk_xcc_xcs.h"
 #include "kernel/topology/nk_v3.h"
@@ -237,11 +237,6 @@ ZK_INLINE void ends(Work& w)
             add(w, t, 0);
 }
 
-// Whether the line keeps within tol of the surface over the whole segment
-// (both ends within, and no crossing between them shows otherwise): such a
-// stretch has its bounds in the records, not here.
-ZK_INLINE bool along(const Work& w) { return dist_at(w, w.t0) <= w.tol && dist_at(w, w.t1) <= w.tol; }
-
 // Whether F, of coefficients f in the segment's own parameter s in [0, 1]
 // (power form, degree d) times scale, vanishes as the records decide it
 // (the sum of their absolute values at most 1e-6): the line then lies
@@ -362,8 +357,70 @@ int plane(Work& w, const NK_SRF_PLN& p)
     return 1;
 }
 
+double horner(const double* c, int d, double x)
+{
+    double v = c[d];
+    for (int i = d - 1; i >= 0; --i)
+        v = v * x + c[i];
+    return v;
+}
+
+// The root of c (degree d, derivative dc) in [a, b], whose ends' values
+// differ in sign (fa at a): Newton steps kept inside the shrinking
+// bracket, halving when a step would leave it.
+double bracketed(const double* c, const double* dc, int d, double a, double b, double fa)
+{
+    double x = 0.5 * (a + b);
+    for (int it = 0; it < 200 && b - a > 4e-16; ++it) {
+        const double f = horner(c, d, x);
+        if (f == 0.0)
+            return x;
+        if ((f < 0.0) == (fa < 0.0))
+            a = x;
+        else
+            b = x;
+        const double df = horner(dc, d - 1, x);
+        double nx = df != 0.0 ? x - f / df : 0.5 * (a + b);
+        if (!(nx > a && nx < b))
+            nx = 0.5 * (a + b);
+        if (std::fabs(nx - x) <= 2e-16)
+            return nx;
+        x = nx;
+    }
+    return 0.5 * (a + b);
+}
+
+// The roots of c (degree d, derivative dc) in [0, 1], ascending, where c
+// changes sign or vanishes, given the roots of dc there (ascending, ns of
+// them): c is monotone between them. The count.
+int monotone_roots(const double* c, const double* dc, int d, const double* split, int ns,
+                   double* r)
+{
+    int n = 0;
+    double a = 0.0, fa = horner(c, d, 0.0);
+    if (fa == 0.0)
+        r[n++] = 0.0;
+    for (int i = 0; i <= ns; ++i) {
+        const double b = i < ns ? split[i] : 1.0;
+        if (!(b > a))
+            continue;
+        const double fb = horner(c, d, b);
+        if (fb == 0.0)
+            r[n++] = b;
+        else if (fa != 0.0 && (fa < 0.0) != (fb < 0.0))
+            r[n++] = bracketed(c, dc, d, a, b, fa);
+        a = b;
+        fa = fb;
+    }
+    return n;
+}
+
 // The torus's quartic on the segment's own parameter s in [0, 1] (the
-// record path's polynomial), its roots and those of its derivative.
+// records' polynomial S^2 - 2 (R^2 + r^2) S + 4 R^2 h^2 + (R^2 - r^2)^2 with
+// S the squared distance from the centre and h the height over the
+// torus's plane): its roots are the crossings, those of its derivative
+// the candidates for touches. Each is found between the roots of the next
+// derivative, where the polynomial is monotone.
 int torus(Work& w, const NK_SRF_TOR& T)
 {
     const double span = w.t1 - w.t0;
@@ -373,12 +430,10 @@ int torus(Work& w, const NK_SRF_TOR& T)
         W[i] = w.P[i] + w.t0 * w.D[i] - T.C[i];
         E[i] = span * w.D[i];
     }
-    // S = |X - C|^2 = sa s^2 + 2 sb s + sc, h = (X - C) . A = h0 + h1 s
+    // S = sa s^2 + 2 sb s + sc, h = h0 + h1 s
     const double sa = nk_v3_dot(E, E), sb = nk_v3_dot(W, E), sc = nk_v3_dot(W, W);
     const double h0 = nk_v3_dot(W, T.A), h1 = nk_v3_dot(E, T.A);
     const double RR = T.R * T.R, rr = T.r * T.r;
-    // F = (S - RR - rr)^2 + 4 RR (h^2 - rr) ... written as
-    // S^2 - 2 (RR + rr) S + 4 RR h^2 + (RR - rr)^2.
     const double S[3] = {sc, 2.0 * sb, sa};
     const double H[3] = {h0 * h0, 2.0 * h0 * h1, h1 * h1};
     double F[5] = {};
@@ -390,20 +445,30 @@ int torus(Work& w, const NK_SRF_TOR& T)
     F[0] += (RR - rr) * (RR - rr);
     if (vanishes(F, 4, 1.0))
         return 0;
+    // F' and F'' (leading coefficients 4 sa^2 and 12 sa^2: never 0)
     const double G[4] = {F[1], 2.0 * F[2], 3.0 * F[3], 4.0 * F[4]};
-    double roots[16], xroots[16];
-    const int nc = nk_poly_roots_cf(F, 4, 0.0, 1, 1.0, 1, roots);
-    if (nc < 0)
-        return along(w) ? 0 : 1;
-    for (int i = 0; i < nc; ++i) {
-        const double t = w.t0 + roots[i] * span;
-        // (an end root the polynomial does not really have is dropped)
-        if (dist_at(w, t) <= w.tol)
-            add(w, t, 0);
+    const double K[3] = {G[1], 2.0 * G[2], 3.0 * G[3]};
+    double kr[2];
+    int nk = 0;
+    {
+        const double disc = K[1] * K[1] - 4.0 * K[2] * K[0];
+        if (disc >= 0.0) {
+            const double q = -0.5 * (K[1] + (K[1] >= 0.0 ? std::sqrt(disc) : -std::sqrt(disc)));
+            double x0 = q / K[2], x1 = q != 0.0 ? K[0] / q : x0;
+            if (x0 > x1)
+                std::swap(x0, x1);
+            for (double x : {x0, x1})
+                if (x > 0.0 && x < 1.0)
+                    kr[nk++] = x;
+        }
     }
-    const int nx = nk_poly_roots_cf(G, 3, 0.0, 1, 1.0, 1, xroots);
+    double xr[4], cr[5];
+    const int nx = monotone_roots(G, K, 3, kr, nk, xr);
+    const int nc = monotone_roots(F, G, 4, xr, nx, cr);
+    for (int i = 0; i < nc; ++i)
+        add(w, w.t0 + cr[i] * span, 0);
     for (int i = 0; i < nx; ++i) {
-        const double t = w.t0 + xroots[i] * span;
+        const double t = w.t0 + xr[i] * span;
         if (dist_at(w, t) <= w.tol)
             add(w, t, 1);
     }
