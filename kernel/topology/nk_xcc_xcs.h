@@ -97,7 +97,7 @@ struct NK_LNX_HIT {
     double P[3];
     int32_t touch;
 };
-enum { NK_LNX_MAX = 8 };  // room a caller gives for the hits
+enum { NK_LNX_MAX = 12 };  // room a caller gives for the hits (a torus has up to 9)
 // The line P + t D, t in [t0, t1], against a plane, cylinder, cone, sphere
 // or torus within eps (raised to 1e-6): the crossings, touches and segment
 // ends within eps that lie on the surface's patch, in ascending t, into
