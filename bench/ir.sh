@@ -28,15 +28,16 @@ trap 'rm -rf "$tmp"' EXIT
 # a nanosecond makes the benchmark run one pass of its loop, so the count of
 # evaluations it reports matches the instructions collected.
 ir() {
-    local out=$tmp/$1.cg json=$tmp/$1.json
+    local f=${1//\//_}  # (a benchmark's arguments follow slashes)
+    local out=$tmp/$f.cg json=$tmp/$f.json
     valgrind --tool=callgrind --collect-atstart=no --callgrind-out-file="$out" \
         "$bin" --benchmark_filter="^$1\$" --benchmark_min_time=0.000000001 \
-        --benchmark_format=json >"$json" 2>"$tmp/$1.log"
+        --benchmark_format=json >"$json" 2>"$tmp/$f.log"
     local total evals
     total=$(sed -n 's/^summary: *\([0-9]*\).*/\1/p' "$out")
     if [ -z "$total" ] || [ "$total" -eq 0 ]; then
-        echo "bench/ir.sh: nothing counted for $1 (see $tmp/$1.log)" >&2
-        cat "$tmp/$1.log" >&2
+        echo "bench/ir.sh: nothing counted for $1 (see $tmp/$f.log)" >&2
+        cat "$tmp/$f.log" >&2
         exit 1
     fi
     evals=$(sed -n 's/.*"evals": *\([0-9.e+]*\).*/\1/p' "$json" | head -1)
@@ -58,3 +59,20 @@ row "rational cubic circle (13 poles) point" BM_EvNurbCubicCirclePointHint - 250
 row "bicubic surface point" BM_HrSrfPoint BM_NkSrfPoint 900 1000
 row "surface point + Su + Sv" BM_HrSrfD1 BM_NkSrfD1 1400 1500
 row "HR_LengthNurb of the cubic, tolerance 1e-9" BM_LengthNurb - 450000 -
+
+# A line against analytic surfaces, points and line parameters only, beside
+# OpenCASCADE's analytic intersection (IntAna) on the same line and surface.
+peer() {  # peer TEXT OURS PEER TARGET_RATIO
+    local ours theirs
+    ours=$(ir "$2")
+    theirs=$(ir "$3")
+    printf '%-44s %10s %8s   %s\n' "$1" "$ours" "$theirs" \
+        "$(awk -v a="$ours" -v b="$theirs" -v m="$4" 'BEGIN { if (m == "-") printf "%.2f", a / b; else printf "%.2f (at most %s)", a / b, m }')"
+}
+echo
+printf '%-44s %10s %8s   %s\n' "line against (points only)" "nk_" "IntAna" "ratio"
+peer "line / cylinder" "BM_LinePoints/0" "BM_PeerLineQuadricIntAna/0" 1.5
+peer "line / cone" "BM_LinePoints/1" "BM_PeerLineQuadricIntAna/1" -
+peer "line / sphere" "BM_LinePoints/2" "BM_PeerLineQuadricIntAna/2" -
+peer "line / plane" "BM_LinePoints/3" "BM_PeerLinePlaneTorusIntAna/3" -
+peer "line / torus" "BM_LinePoints/4" "BM_PeerLinePlaneTorusIntAna/4" -

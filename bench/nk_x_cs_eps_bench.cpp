@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <vector>
 
 #include <GeomAPI_IntCS.hxx>
 #include <Geom_ConicalSurface.hxx>
@@ -18,11 +19,15 @@
 #include <Geom_Line.hxx>
 #include <Geom_SphericalSurface.hxx>
 #include <IntAna_IntConicQuad.hxx>
+#include <IntAna_IntLinTorus.hxx>
 #include <IntAna_Quadric.hxx>
 #include <gp_Cone.hxx>
 #include <gp_Cylinder.hxx>
+#include <gp_Pln.hxx>
 #include <gp_Sphere.hxx>
+#include <gp_Torus.hxx>
 
+#include "bench/ir_region.h"
 #include "kernel/nk.h"
 #include "kernel/objects/nk_o_recring.h"
 
@@ -179,12 +184,83 @@ void BM_LineQuadric(benchmark::State& state)
     static LineQuadric q;
     const int k = (int)state.range(0);
     for (auto _ : state) {
+        ZK_IR_BEGIN();
         NK_XCS_HEADER* x = q.Run(k);
         benchmark::DoNotOptimize(x->csxd0);
         nk_free_xcs_header(&x);
+        ZK_IR_END();
     }
+    ZkIrCount(state, 1);
 }
 BENCHMARK(BM_LineQuadric)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
+
+// The same line against the same surfaces, and against the plane x = 0.5
+// (one crossing) and the torus about (0, 0, 1) with axis z, radii 1.5 and
+// 0.5 (four crossings), through the points-only path: line parameters,
+// surface parameters and points, no records.
+struct LinePoints {
+    const double P[3] = {-3, 0.3, 1}, D[3] = {1, 0, 0};
+    NK_SURFACE* srf[5];
+    int kind[5];
+    NK_SRF_ANA* ana[5];
+    LinePoints()
+    {
+        static LineQuadric q;
+        for (int k = 0; k < 3; ++k)
+            srf[k] = q.srf[k];
+        const double A[3] = {0.5, -2, -1}, B[3] = {0.5, 2, -1}, C[3] = {0.5, -2, 3};
+        srf[3] = nk_srf_pln_3pt(A, B, C);
+        double O[3] = {0, 0, 1}, N[3] = {0, 0, 1};
+        int code = 0;
+        srf[4] = nk_srf_torus(O, N, 1.5, 0.5, &code);
+        for (int k = 0; k < 5; ++k)
+            kind[k] = nk_srf_ana_kind_get(srf[k], &ana[k]);
+        const double x1 = std::sqrt(1 - 0.09), x2 = std::sqrt(4 - 0.09);
+        const std::vector<std::vector<double>> want = {
+            {2.0460607985830546, 3.9539392014169454},
+            {2.0460607985830546, 3.9539392014169454},
+            {2.0460607985830546, 3.9539392014169454},
+            {3.5},
+            {3 - x2, 3 - x1, 3 + x1, 3 + x2}};
+        for (int k = 0; k < 5; ++k) {
+            for (int uv = 0; uv < 2; ++uv) {
+                NK_LNX_HIT h[NK_LNX_MAX];
+                const int n = Run(k, h, uv);
+                Require(n == (int)want[k].size(), "line-surface points");
+                for (int i = 0; i < n; ++i)
+                    Require(std::fabs(h[i].t - want[k][i]) <= 1e-9, "line-surface point parameters");
+            }
+        }
+    }
+    int Run(int k, NK_LNX_HIT* h, int uv = 0) const
+    {
+        int n = 0;
+        return nk_x_line_ana_k(P, D, 0.0, 6.0, srf[k], kind[k], ana[k], 1e-6, uv, h, &n) ? n : -1;
+    }
+};
+
+// Argument: 0 cylinder, 1 cone, 2 sphere, 3 plane, 4 torus. BM_LinePoints:
+// line parameters and points, what IntAna answers; BM_LinePointsUV with
+// the surface parameters of every point. The surfaces' kinds and
+// descriptions are fetched once before, as OpenCASCADE's quadrics are made
+// once before.
+void LinePointsCase(benchmark::State& state, int uv)
+{
+    static LinePoints q;
+    const int k = (int)state.range(0);
+    NK_LNX_HIT h[NK_LNX_MAX];
+    for (auto _ : state) {
+        ZK_IR_BEGIN();
+        benchmark::DoNotOptimize(q.Run(k, h, uv));
+        ZK_IR_END();
+        benchmark::ClobberMemory();
+    }
+    ZkIrCount(state, 1);
+}
+void BM_LinePoints(benchmark::State& state) { LinePointsCase(state, 0); }
+void BM_LinePointsUV(benchmark::State& state) { LinePointsCase(state, 1); }
+BENCHMARK(BM_LinePoints)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_LinePointsUV)->DenseRange(0, 4)->Unit(benchmark::kMicrosecond);
 
 // The same line and surfaces for OpenCASCADE: the line from (-3, 0.3, 1)
 // along x (its parameter is the span's t), the cylinder and cone on the z
@@ -233,8 +309,12 @@ void PeerCase(benchmark::State& state, Run run)
 {
     static PeerLineQuadric q;
     const int k = (int)state.range(0);
-    for (auto _ : state)
+    for (auto _ : state) {
+        ZK_IR_BEGIN();
         benchmark::DoNotOptimize(run(q, k));
+        ZK_IR_END();
+    }
+    ZkIrCount(state, 1);
 }
 
 // IntAna_IntConicQuad: points and line parameters only.
@@ -246,6 +326,28 @@ void BM_PeerLineQuadricIntAna(benchmark::State& state)
 }
 BENCHMARK(BM_PeerLineQuadricIntAna)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
+// The plane x = 0.5 (argument 3, IntAna_IntConicQuad) and the torus
+// (argument 4, IntAna_IntLinTorus) of BM_LinePoints.
+void BM_PeerLinePlaneTorusIntAna(benchmark::State& state)
+{
+    const gp_Lin lin(gp_Pnt(-3, 0.3, 1), gp_Dir(1, 0, 0));
+    const IntAna_Quadric pln(gp_Pln(gp_Pnt(0.5, 0, 0), gp_Dir(1, 0, 0)));
+    const gp_Torus tor(gp_Ax3(gp_Pnt(0, 0, 1), gp_Dir(0, 0, 1)), 1.5, 0.5);
+    const int k = (int)state.range(0);
+    Require(IntAna_IntConicQuad(lin, pln).NbPoints() == 1, "analytic line-plane point");
+    Require(IntAna_IntLinTorus(lin, tor).NbPoints() == 4, "analytic line-torus points");
+    for (auto _ : state) {
+        ZK_IR_BEGIN();
+        if (k == 3)
+            benchmark::DoNotOptimize(IntAna_IntConicQuad(lin, pln).NbPoints());
+        else
+            benchmark::DoNotOptimize(IntAna_IntLinTorus(lin, tor).NbPoints());
+        ZK_IR_END();
+    }
+    ZkIrCount(state, 1);
+}
+BENCHMARK(BM_PeerLinePlaneTorusIntAna)->Arg(3)->Arg(4)->Unit(benchmark::kMicrosecond);
+
 // GeomAPI_IntCS: points with the surface's and the line's parameters.
 void BM_PeerLineQuadricIntCS(benchmark::State& state)
 {
@@ -256,33 +358,67 @@ void BM_PeerLineQuadricIntCS(benchmark::State& state)
 BENCHMARK(BM_PeerLineQuadricIntCS)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 
 // 100 x 100 rays along x over the square [-6, 6]^2 in y and z against a
-// sphere of radius 5 about the origin.
-void BM_RaysAgainstSphere(benchmark::State& state)
+// sphere of radius 5 about the origin: ray(P, D) answers whether the ray
+// P + t D (t >= 0) meets it.
+template <class Ray>
+void RaysAgainstSphere(benchmark::State& state, Ray ray)
 {
-    nk_init();
-    const double O[3] = {0, 0, 0}, D[3] = {1, 0, 0};
-    int code = 0;
-    NK_SURFACE* sph = nk_srf_sphere(O, 5, &code);
-    NK_CURVE* line = nullptr;
-    NK_SPANBOX* stree = nullptr;
+    const double D[3] = {1, 0, 0};
     int hit_rays = 0;
     for (auto _ : state) {
         hit_rays = 0;
         for (int i = 0; i < 100; ++i)
             for (int j = 0; j < 100; ++j) {
                 const double P[3] = {-20, -6 + 0.12 * i, -6 + 0.12 * j};
-                NK_CSXD* hits = nullptr;
-                nk_srf_ray_x(P, D, sph, 0, 1e-6, &stree, &line, &hits);
-                hit_rays += hits != nullptr;
-                nk_free_csxd(&hits);
+                hit_rays += ray(P, D);
             }
     }
     Require(hit_rays > 5000 && hit_rays < 6000, "rays meeting the sphere");
     state.counters["hit_rays"] = hit_rays;
+}
+
+NK_SURFACE* RaySphere()
+{
+    nk_init();
+    const double O[3] = {0, 0, 0};
+    int code = 0;
+    return nk_srf_sphere(O, 5, &code);
+}
+
+// The rays' records, one line curve and the sphere's tree kept.
+void BM_RaysAgainstSphere(benchmark::State& state)
+{
+    NK_SURFACE* sph = RaySphere();
+    NK_CURVE* line = nullptr;
+    NK_SPANBOX* stree = nullptr;
+    RaysAgainstSphere(state, [&](const double* P, const double* D) {
+        NK_CSXD* hits = nullptr;
+        nk_srf_ray_x(P, D, sph, 0, 1e-6, &stree, &line, &hits);
+        const bool hit = hits != nullptr;
+        nk_free_csxd(&hits);
+        return hit;
+    });
     nk_free_sbx(stree);
     nk_free((void**)&line);
     nk_free((void**)&sph);
 }
 BENCHMARK(BM_RaysAgainstSphere)->Unit(benchmark::kMillisecond);
+
+// The same rays through a kept hit context (nk_srf_ray_hit), as point
+// input on a face sends them: the nearest hit's parameter, surface
+// parameters and point, found in closed form.
+void BM_RayHitsSphere(benchmark::State& state)
+{
+    NK_SURFACE* sph = RaySphere();
+    void* ctx = nullptr;
+    Require(nk_srf_ray_new(sph, &ctx) == 0, "a hit context");
+    RaysAgainstSphere(state, [&](const double* P, const double* D) {
+        double t = 0, uv[2], Q[3];
+        return nk_srf_ray_hit(P, D, 0, ctx, &t, uv, Q) == 1;
+    });
+    nk_srf_ray_free(&ctx);
+    nk_free((void**)&sph);
+}
+BENCHMARK(BM_RayHitsSphere)->Unit(benchmark::kMillisecond);
 
 } // namespace

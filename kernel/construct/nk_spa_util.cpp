@@ -4,9 +4,12 @@
 // hit context keeps the line curve and the surface's span-box tree between
 // rays on one surface; the tree's leaves keep the Bezier and power forms
 // of the spans rays have reached, so a later ray only solves against them.
+// A hit on a plane, cylinder, cone, sphere or torus is found in closed form
+// with its point and parameters alone (nk_x_line_ana), without records.
 #include "kernel/construct/nk_construct.h"
 #include "kernel/topology/nk_xcc_xcs.h"
 #include "kernel/intersect/nk_xss_work.h"
+#include "kernel/objects/nk_o_recring.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -58,6 +61,8 @@ struct RayCtx {
     NK_SURFACE* srf;
     NK_CURVE* line;
     NK_SPANBOX* stree;
+    int kind;             // the surface's analytic kind and description,
+    const NK_SRF_ANA* a;  // fetched once (NULL: none)
 };
 
 } // namespace
@@ -207,23 +212,66 @@ NK_SPANBOX* nk_free_sbx(NK_SPANBOX* node)
     return nullptr;
 }
 
+namespace {
+
+// The part [t0, t1] of the ray P + t D (every t for full_line) that meets
+// the surface's box grown by tol: 0 when none.
+int ray_span(const double* P, const double* D, NK_SURFACE* srf, int full_line, double tol,
+             double* t0, double* t1)
+{
+    if (!srf->box || srf->box->max[0] < srf->box->min[0])
+        nk_set_sbox(srf);
+    if (!srf->box || ray_clip(P, D, srf->box, tol + 1e-6, t0, t1) != 1)
+        return 0;
+    if (!full_line && *t0 < 0.0)
+        *t0 = 0.0;
+    if (*t0 - tol > *t1)
+        return 0;
+    if (*t1 < *t0 + tol)
+        *t1 = *t0 + tol;
+    return 1;
+}
+
+// The hit nearest the ray's start (t >= 0 unless back) among those that
+// each(f) hands to f as (t, uv, point), into the outputs (any may be NULL):
+// 1, or 0 when there is none.
+template <class Each>
+int give_nearest(Each each, int back, double* t, double* uv, double* Q)
+{
+    double bt = 0.0;
+    const double* buv = nullptr;
+    const double* bQ = nullptr;
+    each([&](double ht, const double* huv, const double* hQ) {
+        if ((back || ht >= 0.0) && (!buv || std::fabs(ht) < std::fabs(bt))) {
+            bt = ht;
+            buv = huv;
+            bQ = hQ;
+        }
+    });
+    if (!buv)
+        return 0;
+    if (t)
+        *t = bt;
+    if (uv) {
+        uv[0] = buv[0];
+        uv[1] = buv[1];
+    }
+    if (Q)
+        nk_v_copy(bQ, Q, 3);
+    return 1;
+}
+
+} // namespace
+
 int nk_srf_ray_x(const double* P, const double* D, NK_SURFACE* srf, int full_line, double tol,
                  NK_SPANBOX** stree, NK_CURVE** line, NK_CSXD** hits)
 {
     *hits = nullptr;
     if (!P || !D || !srf || !line)
         return 0;
-    if (!srf->box || srf->box->max[0] < srf->box->min[0])
-        nk_set_sbox(srf);
     double t0 = 0.0, t1 = 0.0;
-    if (!srf->box || ray_clip(P, D, srf->box, tol + 1e-6, &t0, &t1) != 1)
+    if (!ray_span(P, D, srf, full_line, tol, &t0, &t1))
         return 0;
-    if (!full_line && t0 < 0.0)
-        t0 = 0.0;
-    if (t0 - tol > t1)
-        return 0;
-    if (t1 < t0 + tol)
-        t1 = t0 + tol;
     double A[3], B[3];
     for (int i = 0; i < 3; ++i) {
         A[i] = P[i] + t0 * D[i];
@@ -268,7 +316,9 @@ int nk_srf_ray_new(NK_SURFACE* srf, void** ctx)
     *ctx = nullptr;
     if (!srf)
         return -1;
-    RayCtx* c = new (std::nothrow) RayCtx{srf, nullptr, nullptr};
+    NK_SRF_ANA* a = nullptr;
+    const int kind = nk_srf_ana_kind_get(srf, &a);
+    RayCtx* c = new (std::nothrow) RayCtx{srf, nullptr, nullptr, kind, a};
     if (!c)
         return -1;
     *ctx = c;
@@ -296,26 +346,26 @@ int nk_srf_ray_hit(const double* P, const double* D, int back, void* ctx, double
     if (!c || !P || !D || !(nk_v_len_sq(D, 3) > 0.0) || !std::isfinite(nk_v_len_sq(D, 3)) ||
         !std::isfinite(P[0] + P[1] + P[2]))
         return 0;
+    // A plane, cylinder, cone, sphere or torus answers in closed form with
+    // the points alone; a line along the surface and other surfaces take
+    // the records.
+    double t0 = 0.0, t1 = 0.0;
+    NK_LNX_HIT h[NK_LNX_MAX];
+    int n = 0;
+    if (c->a && !ray_span(P, D, c->srf, back, 1e-6, &t0, &t1))
+        return 0;
+    if (c->a && nk_x_line_ana_k(P, D, t0, t1, c->srf, c->kind, c->a, 1e-6, 1, h, &n))
+        return give_nearest(
+            [&](auto f) {
+                for (int i = 0; i < n; ++i)
+                    f(h[i].t, h[i].uv, h[i].P);
+            },
+            back, t, uv, Q);
     NK_CSXD* hits = nullptr;
     nk_srf_ray_x(P, D, c->srf, back, 1e-6, &c->stree, &c->line, &hits);
-    const NK_CSXD* best = nullptr;
-    for (const NK_CSXD* r = hits; r;) {
-        if ((back || r->t >= 0.0) && (!best || std::fabs(r->t) < std::fabs(best->t)))
-            best = r;
-        r = r->next;
-        if (r == hits)
-            break;
-    }
-    if (best) {
-        if (t)
-            *t = best->t;
-        if (uv) {
-            uv[0] = best->uv[0];
-            uv[1] = best->uv[1];
-        }
-        if (Q)
-            nk_v_copy(best->S, Q, 3);
-    }
+    const int found = give_nearest(
+        [&](auto f) { nk_rec_ring_each(hits, [&](NK_CSXD* r) { f(r->t, r->uv, r->S); }); }, back, t,
+        uv, Q);
     nk_free_csxd(&hits);
-    return best != nullptr;
+    return found;
 }

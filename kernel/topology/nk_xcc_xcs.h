@@ -87,6 +87,32 @@ struct NK_SPANBOX;  // node of a span-box tree (below)
 // worker ran, 0 when the boxes are apart.
 int nk_x_cs_eps(NK_XCS_HEADER* xcs, int* err);
 int nk_x_cs_eps_bx(NK_XCS_HEADER* xcs, int* err, NK_SPANBOX** ctree, NK_SPANBOX** stree);
+// ---- nk_x_line_ana.cpp: a line against an analytic surface, points only ----
+// One place where a line meets a surface: the line parameter, the surface
+// parameters and the line's point; touch 1 for a closest approach within
+// the tolerance that does not cross (a tangency or near miss).
+struct NK_LNX_HIT {
+    double t;
+    double uv[2];
+    double P[3];
+    int32_t touch;
+};
+enum { NK_LNX_MAX = 12 };  // room a caller gives for the hits (a torus has up to 9)
+// The line P + t D, t in [t0, t1], against a plane, cylinder, cone, sphere
+// or torus within eps (raised to 1e-6): the crossings, touches and segment
+// ends within eps that lie on the surface's patch, in ascending t, into
+// hits (room for NK_LNX_MAX), their count in *n. uv 1: every hit gets its
+// surface parameters; uv 0: they are left (0, 0) where the patch is known to
+// hold the point without them (whole cylinders, cones and spheres). 1 when
+// answered; 0 (*n 0) when the surface has none of these kinds, the line
+// lies along the surface within eps, or the input is not usable:
+// nk_x_cs_eps answers those.
+int nk_x_line_ana(const double* P, const double* D, double t0, double t1, NK_SURFACE* srf,
+                  double eps, int uv, NK_LNX_HIT* hits, int* n);
+// The same with the surface's kind and description a fetched before
+// (nk_srf_ana_kind_get), for many lines against one surface.
+int nk_x_line_ana_k(const double* P, const double* D, double t0, double t1, NK_SURFACE* srf,
+                    int kind, const NK_SRF_ANA* a, double eps, int uv, NK_LNX_HIT* hits, int* n);
 // Closed forms of one Bezier span against an analytic surface. Roots are
 // span parameters (ascending); a count of -1 means the polynomial vanishes.
 // Each root array needs room for nk_bez_roots_cap(degree) entries. The

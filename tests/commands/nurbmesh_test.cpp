@@ -227,25 +227,10 @@ TEST_F(MeshNkFaces, SphereIsWatertightWithinItsChordHeight)
     EXPECT_EQ(worst_diagonal, 0);
 }
 
-// The mesh as an ASCII STL file (exact digits, one facet per triangle).
-// Triangles as an ASCII STL file (exact digits, one facet per triangle).
-void WriteAsciiStl(const std::vector<std::array<const double*, 3>>& triangles,
-                   const std::string& path)
-{
-    std::ofstream f(path);
-    f << "solid zelkora\n";
-    char line[128];
-    for (const auto& t : triangles) {
-        f << " facet normal 0 0 0\n  outer loop\n";
-        for (const double* P : t) {
-            std::snprintf(line, sizeof line, "   vertex %.17g %.17g %.17g\n", P[0], P[1], P[2]);
-            f << line;
-        }
-        f << "  endloop\n endfacet\n";
-    }
-    f << "endsolid zelkora\n";
-}
+using zktest::PeerNumber;
+using zktest::WriteAsciiStl;
 
+// The mesh as an ASCII STL file (exact digits, one facet per triangle).
 void WriteAsciiStl(const FaceMeshArrays& a, const std::string& path)
 {
     std::vector<std::array<const double*, 3>> triangles;
@@ -254,18 +239,6 @@ void WriteAsciiStl(const FaceMeshArrays& a, const std::string& path)
         triangles.push_back({a.points + 3 * c[0], a.points + 3 * c[1], a.points + 3 * c[2]});
     }
     WriteAsciiStl(triangles, path);
-}
-
-// The number after label in a peer's report, -1 when missing.
-double PeerNumber(const std::string& out, const std::string& label)
-{
-    const size_t at = out.find(label);
-    if (at == std::string::npos)
-        return -1;
-    size_t i = at + label.size();
-    while (i < out.size() && (out[i] == ' ' || out[i] == ':'))
-        i++;
-    return std::strtod(out.c_str() + i, nullptr);
 }
 
 // admesh and assimp read the box and sphere meshes written as STL: one

@@ -10,12 +10,14 @@
 #include "files/files_fixture.h"
 #include "files/peer_tools.h"
 #include "kernel/nk.h"
+#include "nk/nk_mesh_shapes.h"
 #include "tests/commands/nurbmesh_fixture.h"
 #include "platform/automation.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -234,6 +236,52 @@ TEST(MeshScript, MeshWrittenAs3dsReadsBackInAssimp)
     const size_t at = info.find("Faces:");
     ASSERT_NE(at, std::string::npos) << info;
     EXPECT_EQ(std::atoi(info.c_str() + at + 6), faces) << info;
+}
+
+// The Mesh command with its dialog's settings (OK at once) on a box less a
+// cylinder, a sphere and a tube bounded by one bicubic surface and two
+// caps: each mesh, written as STL, is a closed solid for admesh: no edge
+// left to fix, nothing disconnected, reversed, backwards or degenerate, one
+// part.
+TEST(MeshScript, MeshesOfClosedSolidsAreClosedForAdmesh)
+{
+    if (!zktest::HasAdmesh()) GTEST_SKIP() << "admesh is not installed";
+    const struct {
+        const char* name;
+        NK_SHELL* (*make)();
+    } shapes[] = {{"cut", MeshShapeBoxMinusCylinder}, {"ball", MeshShapeSphere}, {"tube", MeshShapeTube}};
+    for (const auto& shape : shapes) {
+        zktest::Session s;
+        const std::string path = s.Path((std::string(shape.name) + ".stl").c_str());
+        int faces = -1;
+        s.Step([&] { ASSERT_EQ(AddToScene(shape.make()), 1) << shape.name; });
+        s.Type("All");
+        s.Type("Mesh");
+        ZkAutoQueueStep(GiveAnswer, (void*)"OK");
+        s.Step([&] {
+            for (Header* h = FirstHeader; h; h = h->next) {
+                if (h->class_index != MeshClass) continue;
+                const MeshObject* m = (const MeshObject*)h;
+                faces = m->face_count;
+                std::vector<std::array<const double*, 3>> triangles;
+                for (size_t f = 0; f < size_t(m->face_count); f++) {
+                    const int32_t* c = m->faces + 3 * f;
+                    triangles.push_back({m->points + 3 * size_t(c[0]), m->points + 3 * size_t(c[1]),
+                                         m->points + 3 * size_t(c[2])});
+                }
+                zktest::WriteAsciiStl(triangles, path);
+            }
+        });
+        ZkAutoAnswer("messagebox", "No");
+        s.Run();
+        ASSERT_GT(faces, 0) << shape.name;
+        const std::string out = zktest::RunShell("admesh " + path + " 2>&1");
+        EXPECT_EQ(zktest::PeerNumber(out, "Number of facets"), faces) << out;
+        for (const char* zero : {"Edges fixed", "Facets added", "Total disconnected facets",
+                                 "Facets reversed", "Backwards edges", "Degenerate facets"})
+            EXPECT_EQ(zktest::PeerNumber(out, zero), 0) << shape.name << " " << zero << "\n" << out;
+        EXPECT_EQ(zktest::PeerNumber(out, "Number of parts"), 1) << shape.name << "\n" << out;
+    }
 }
 
 TEST(MeshScript, CurvesAloneOpenNoDialog)

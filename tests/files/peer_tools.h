@@ -3,10 +3,12 @@
 #pragma once
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "support/support.h"
 
@@ -48,6 +50,35 @@ inline std::string RunPython(const std::string& script, const std::string& args)
     const std::string path = dir.path + "/script.py";
     std::ofstream(path) << script;
     return RunShell("/usr/bin/python3 " + path + " " + args + " 2>&1");
+}
+
+// Triangles as an ASCII STL file (exact digits, one facet per triangle).
+inline void WriteAsciiStl(const std::vector<std::array<const double*, 3>>& triangles,
+                          const std::string& path)
+{
+    std::ofstream f(path);
+    f << "solid zelkora\n";
+    char line[128];
+    for (const auto& t : triangles) {
+        f << " facet normal 0 0 0\n  outer loop\n";
+        for (const double* P : t) {
+            std::snprintf(line, sizeof line, "   vertex %.17g %.17g %.17g\n", P[0], P[1], P[2]);
+            f << line;
+        }
+        f << "  endloop\n endfacet\n";
+    }
+    f << "endsolid zelkora\n";
+}
+
+// The number after label in a peer's report (admesh's, assimp's), -1 when
+// missing.
+inline double PeerNumber(const std::string& out, const std::string& label)
+{
+    const size_t at = out.find(label);
+    if (at == std::string::npos) return -1;
+    size_t i = at + label.size();
+    while (i < out.size() && (out[i] == ' ' || out[i] == ':')) i++;
+    return std::strtod(out.c_str() + i, nullptr);
 }
 
 }  // namespace zktest

@@ -110,6 +110,59 @@ TEST(nk_spa_util, HitContext)
     nk_free((void**)&sph);
 }
 
+// On a cylinder, a cone and a torus the context answers in closed form:
+// the same nearest hit, surface parameters and point as the records of the
+// same ray; a ray along a ruling of the cylinder still hits (through the
+// records), at the start of its stretch on the surface.
+TEST(nk_spa_util, HitContextOnAnalyticSurfacesMatchesTheRecords)
+{
+    NkStart();
+    int code = 0;
+    const double A[3] = {0, 0, 0}, B[3] = {0, 0, 2};
+    double O[3] = {0, 0, 1}, N[3] = {0, 0, 1};
+    NK_SURFACE* srf[] = {nk_srf_cyl(A, B, 1, &code), nk_srf_cone(A, B, 1, 0.25, &code),
+                         nk_srf_torus(O, N, 1.5, 0.5, &code)};
+    const double rays[][6] = {{-5, 0.2, 1, 1, 0, 0},     {3, 3, 0.5, -1, -1, 0.1},
+                              {0, 0, 1, 0.3, 1, 0.05},   {-4, -0.4, 1.2, 1, 0.1, -0.05},
+                              {0.5, -3, 1.9, 0, 1, -0.3}};
+    int hits = 0;
+    for (NK_SURFACE* s : srf) {
+        ASSERT_NE(s, nullptr);
+        void* ctx = nullptr;
+        ASSERT_EQ(nk_srf_ray_new(s, &ctx), 0);
+        NK_CURVE* line = nullptr;
+        for (const auto& r : rays) {
+            NK_CSXD* recs = nullptr;
+            nk_srf_ray_x(r, r + 3, s, 0, 1e-6, nullptr, &line, &recs);
+            const NK_CSXD* want = recs;  // (the first record is the nearest ahead)
+            double t = -1, uv[2] = {}, Q[3] = {};
+            const int got = nk_srf_ray_hit(r, r + 3, 0, ctx, &t, uv, Q);
+            ASSERT_EQ(got, want ? 1 : 0) << s->stype << " " << r[0];
+            if (want) {
+                EXPECT_NEAR(t, want->t, 1e-9) << s->stype << " " << r[0];
+                EXPECT_NEAR(uv[0], want->uv[0], 1e-9) << s->stype << " " << r[0];
+                EXPECT_NEAR(uv[1], want->uv[1], 1e-9) << s->stype << " " << r[0];
+                for (int k = 0; k < 3; ++k)
+                    EXPECT_NEAR(Q[k], want->S[k], 1e-9) << s->stype << " " << r[0];
+                ++hits;
+            }
+            nk_free_csxd(&recs);
+        }
+        nk_free((void**)&line);
+        nk_srf_ray_free(&ctx);
+    }
+    EXPECT_GE(hits, 10);
+    void* ctx = nullptr;
+    ASSERT_EQ(nk_srf_ray_new(srf[0], &ctx), 0);
+    const double Below[3] = {1, 0, -1}, Up[3] = {0, 0, 1};
+    double t = -1;
+    ASSERT_EQ(nk_srf_ray_hit(Below, Up, 0, ctx, &t, nullptr, nullptr), 1);
+    EXPECT_NEAR(t, 1.0, 1e-6);
+    nk_srf_ray_free(&ctx);
+    for (NK_SURFACE* s : srf)
+        nk_free((void**)&s);
+}
+
 namespace {
 
 int SetXY(void*, const double* Pu, const double* Pv, double* out)
