@@ -11,6 +11,7 @@
 #include "kernel/intersect/nk_zero_curves.h"
 #include "kernel/topology/nk_sh_isect.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -120,6 +121,44 @@ bool on_high_seam(const NK_SURFACE* srf, const double* a, const double* b)
     return false;
 }
 
+// Newton steps along d past the acceptance |F| < tol, while F keeps
+// falling: F is scaled as its builder pleases, so |F| < tol can leave the
+// point off the zero curve by far more than the fitting tolerance. The
+// point ends on the curve to rounding.
+void polish(int tag, double* uv, const double* d, const double* F0)
+{
+    double f = std::fabs(F0[0]), c = F0[1] * d[0] + F0[2] * d[1], F = F0[0];
+    for (int k = 0; k < 4 && f > 0.0 && std::fabs(c) >= kSmallStep; ++k) {
+        const double step = F / c;
+        const double next[2] = {uv[0] - step * d[0], uv[1] - step * d[1]};
+        double G[3];
+        if (!nk_zero_fpatch_eval(tag, next[0], next[1], G) || !(std::fabs(G[0]) < f))
+            return;
+        uv[0] = next[0], uv[1] = next[1];
+        f = std::fabs(G[0]), F = G[0];
+        c = G[1] * d[0] + G[2] * d[1];
+        if (std::fabs(step) <= 1e-15 * (1.0 + std::fabs(uv[0]) + std::fabs(uv[1])))
+            return;
+    }
+}
+
+// Distance from the point x->S to the span of bs at its current node: the
+// span's crossing of the plane through S square to the curve's tangent
+// there (from the parameter x->tm), or the span's point at x->tm where it
+// does not cross it.
+double span_dist(NK_SPLINE* bs, const NK_ZERO_SEG* x)
+{
+    NK_NODE* keep = bs->node;
+    double t = x->tm, X[3], P[3];
+    const int hit = nk_bs_plane_newton_span(bs, &t, x->S, x->TS, X, 1e-3 * nk_tol.dist);
+    bs->node = keep;
+    double d = hit > 0 ? nk_v_dist(X, x->S, 3) : HUGE_VAL;
+    if (nk_eval1_0(x->tm, bs, P) >= 0)
+        d = std::min(d, nk_v_dist(P, x->S, 3));
+    bs->node = keep;
+    return d;
+}
+
 }  // namespace
 
 
@@ -131,8 +170,10 @@ int nk_zero_project(int tag, double* uv, const double* d, double tol)
         double F[3];
         if (!nk_zero_fpatch_eval(tag, uv[0], uv[1], F))
             return 0;
-        if (std::fabs(F[0]) < tol)
+        if (std::fabs(F[0]) < tol) {
+            polish(tag, uv, d, F);
             return round + 1;
+        }
         const double c = F[1] * d[0] + F[2] * d[1];
         const double step = std::fabs(c) >= kSmallStep ? F[0] / c : 0.1 * std::hypot(d[0], d[1]);
         uv[0] -= step * d[0];
@@ -231,13 +272,15 @@ int nk_zero_seg_try2(NK_SURFACE* srf, int tag, NK_SPLINE* bs, NK_ZERO_SEG* seg, 
     NK_NODE* E = D ? D->next : nullptr;
     if (!E || !E->next || !E->next->next)
         return -1;
+    // The spline's distance from the middle points, not its point at their
+    // parameters: the middle points are spaced evenly in parameter space,
+    // not along the curve, and measured at their parameters a fit that is
+    // good to rounding fails by its parametrisation alone.
     const NK_ZERO_SEG* at[3] = {h1, seg, h2};
     bool close = true;
-    for (const NK_ZERO_SEG* x : at) {
-        double P[3];
-        if (nk_eval1_0(x->tm, bs, P) < 0 || !(nk_v_dist(P, x->S, 3) < ftol))
+    for (const NK_ZERO_SEG* x : at)
+        if (!(span_dist(bs, x) < ftol))
             close = false;
-    }
     bs->node = D;
     if (close)
         return 1;

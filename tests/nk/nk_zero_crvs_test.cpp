@@ -421,6 +421,93 @@ TEST_F(NkZeroCrvs, OnlyAWholeSilhouetteIsClosed)
     EXPECT_GE(closed, 1);
 }
 
+// Spans of the curves of a list, the largest error of their points (err
+// of a point, sampled span by span) and their total length.
+struct SpanFit {
+    int spans = 0;
+    double err = 0, len = 0;
+};
+
+template <class Err>
+SpanFit FitOf(NK_LIST* list, Err err)
+{
+    SpanFit out;
+    for (NK_LINK* k = list ? list->link0 : nullptr; k;) {
+        NK_CURVE* c = (NK_CURVE*)k->ob;
+        NK_SPLINE* bs = c->bs0;
+        do {
+            std::vector<double> knots;
+            for (NK_NODE* nd = bs->node0; nd; nd = nd->next) {
+                if (knots.empty() || *nd->t > knots.back()) knots.push_back(*nd->t);
+                if (nd == bs->noden) break;
+            }
+            out.spans += (int)knots.size() - 1;
+            for (size_t j = 0; j + 1 < knots.size(); ++j) {
+                double prev[3] = {};
+                for (int i = 0; i <= 40; ++i) {
+                    double Q[3];
+                    EXPECT_GE(nk_eval_bs_pt(knots[j] + (knots[j + 1] - knots[j]) * i / 40, bs, Q), 0);
+                    out.err = std::max(out.err, err(Q));
+                    if (i) out.len += nk_v_dist(Q, prev, 3);
+                    std::copy(Q, Q + 3, prev);
+                }
+            }
+            bs = bs->next;
+        } while (bs && bs != c->bs0);
+        k = k->next;
+        if (k == list->link0) break;
+    }
+    return out;
+}
+
+// Plane sections fitted to the tolerance asked, with few spans: a circle
+// on a sphere (a conic: one rational span per cell whatever the
+// tolerance) and the quartic sections of a torus by a tilted plane, whose
+// span count grows about like tol^(-1/4) (by well under 2.5 a decade;
+// halving until fitted points match at their parameters grew it twenty
+// fold a decade and never came within 1.3e-6).
+TEST_F(NkZeroCrvs, PlaneSectionsMeetTheToleranceWithFewSpans)
+{
+    const double O[3] = {0, 0, 0}, Z[3] = {0, 0, 1}, P[3] = {0, 0, 0.3};
+    int code = 0;
+    NK_SURFACE* sph = nk_srf_sphere(O, 1, &code);
+    ASSERT_NE(sph, nullptr);
+    const double r = std::sqrt(0.91);
+    for (double tol : {1e-4, 1e-5, 1e-6}) {
+        NK_LIST* list = nullptr;
+        EXPECT_EQ(nk_ob_plane_sect(sph, P, Z, tol, &list), 2) << tol;
+        const SpanFit f = FitOf(list, [&](const double* Q) {
+            return std::max(std::fabs(std::hypot(Q[0], Q[1]) - r), std::fabs(Q[2] - 0.3));
+        });
+        EXPECT_LE(f.spans, 8) << tol;
+        EXPECT_LE(f.err, tol) << tol;
+        EXPECT_NEAR(f.len, 2 * M_PI * r, 1e-3) << tol;  // whole (a polygon of it)
+        nk_free((void**)&list);
+    }
+    nk_free((void**)&sph);
+
+    NK_SURFACE* torus = nullptr;
+    ASSERT_EQ(nk_torus(O, Z, 1.5, 0.5, &torus), 0);
+    const double Pt[3] = {0, 0, 0.1}, N[3] = {0.3, 0.2, 1};
+    int last = 0;
+    for (double tol : {1e-3, 1e-4, 1e-5, 1e-6, 1e-7}) {
+        NK_LIST* list = nullptr;
+        EXPECT_GT(nk_ob_plane_sect(torus, Pt, N, tol, &list), 0) << tol;
+        const SpanFit f = FitOf(list, [&](const double* Q) {
+            const double on_torus = std::fabs(std::hypot(std::hypot(Q[0], Q[1]) - 2, Q[2]) - 0.5);
+            return std::max(on_torus, std::fabs(nk_v_difdot(Q, Pt, N, 3)) / nk_v_len(N, 3));
+        });
+        EXPECT_LE(f.err, tol) << tol;
+        if (last) {
+            EXPECT_LT(f.spans, 2.5 * last) << tol;
+        }
+        last = f.spans;
+        nk_free((void**)&list);
+    }
+    EXPECT_LT(last, 400);
+    nk_free((void**)&torus);
+}
+
 TEST_F(NkZeroCrvs, ReflectionConstant)
 {
     const struct { double angle, c; } cases[] = {
