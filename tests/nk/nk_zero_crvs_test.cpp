@@ -508,6 +508,32 @@ TEST_F(NkZeroCrvs, PlaneSectionsMeetTheToleranceWithFewSpans)
     nk_free((void**)&torus);
 }
 
+// The same eye: on the face the horizon keeps the parts that come within
+// the tolerance of the tube's v seam (from one side, without crossing it):
+// its whole length, as two curves, not cut where they pass the seam.
+TEST_F(NkZeroCrvs, FaceHorizonNearItsSeamIsWhole)
+{
+    const double E[3] = {-2.0079, 1.0357, -0.5037};
+    auto err = [&](const double* P) {
+        const double r = std::hypot(P[0], P[1]);
+        const double Q[3] = {2 * P[0] / r, 2 * P[1] / r, 0};
+        double N[3], W[3];
+        for (int j = 0; j < 3; ++j) N[j] = P[j] - Q[j], W[j] = E[j] - P[j];
+        return std::max(std::fabs(nk_v_len(N, 3) - 0.5),
+                        std::fabs(nk_v_dot(N, W, 3)) / (nk_v_len(N, 3) * nk_v_len(W, 3)));
+    };
+    const double length = 25.4075;  // the surface's horizon at tol 1e-4
+    for (const double tol : {1e-2, 1e-3}) {
+        TorusSilhouettes t(E, 1);
+        NK_LIST* list = nullptr;
+        EXPECT_EQ(nk_ob_silhouette(t.face, E, 1, tol, &list), 2) << tol;
+        const SpanFit f = FitOf(list, err);
+        EXPECT_NEAR(f.len, length, 10 * tol) << tol;
+        EXPECT_LE(f.err, 2 * tol) << tol;
+        nk_free((void**)&list);
+    }
+}
+
 TEST_F(NkZeroCrvs, ReflectionConstant)
 {
     const struct { double angle, c; } cases[] = {
