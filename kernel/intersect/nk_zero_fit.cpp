@@ -12,6 +12,7 @@
 #include "kernel/topology/nk_sh_isect.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -24,6 +25,8 @@ const double kSmallStep = 1.4901161193847656e-08;  // 2^-26
 
 // The alternating lean of the middle-point searches; 0 at the start of a run.
 double g_alt = 0.0;
+// Pieces that could not be fitted since the last reset.
+int g_lost = 0;
 
 void hook(int* err) { nk_err_hook(7626, 1, 904, 2, err); }
 
@@ -159,10 +162,147 @@ double span_dist(NK_SPLINE* bs, const NK_ZERO_SEG* x)
     return d;
 }
 
+// The zero curve of the patch numbered tag followed from a to b by
+// predictor-corrector steps of length h in parameter space: the points
+// passed (a first, b last), empty when the march leaves the patch, stalls
+// or does not arrive.
+std::vector<std::array<double, 2>> march(int tag, const double* a, const double* da,
+                                         const double* b, double h)
+{
+    std::vector<std::array<double, 2>> pts = {{a[0], a[1]}};
+    double uv[2] = {a[0], a[1]}, dir[2] = {da[0], da[1]};
+    const int limit = 4096;
+    for (int k = 0; k < limit; ++k) {
+        if (std::hypot(b[0] - uv[0], b[1] - uv[1]) <= 1.5 * h && k > 0) {
+            pts.push_back({b[0], b[1]});
+            return pts;
+        }
+        double next[2] = {uv[0] + h * dir[0], uv[1] + h * dir[1]}, F[3];
+        nk_zero_fpatch_clamp(tag, next);
+        if (!nk_zero_fpatch_eval(tag, next[0], next[1], F))
+            return {};
+        double g[2] = {F[1], F[2]};
+        if (!unit(g, 2) || !nk_zero_project(tag, next, g, nk_tol.dist) ||
+            !nk_zero_fpatch_eval(tag, next[0], next[1], F))
+            return {};
+        double d[2] = {F[2], -F[1]};
+        if (!unit(d, 2) || !(std::hypot(next[0] - uv[0], next[1] - uv[1]) > 0.25 * h))
+            return {};
+        // The zero curve's direction keeps F on the same side: it goes on
+        // the way it came.
+        if (d[0] * dir[0] + d[1] * dir[1] < 0.0)
+            return {};
+        uv[0] = next[0], uv[1] = next[1];
+        dir[0] = d[0], dir[1] = d[1];
+        pts.push_back({uv[0], uv[1]});
+    }
+    return {};
+}
+
+// A copy of like moved to the zero curve's point uv of the patch tag on
+// srf, with its direction and tangent there; false when either vanishes.
+bool curve_pt(NK_SURFACE* srf, int tag, const NK_XSS_PT* like, const double* uv, NK_XSS_PT* out)
+{
+    double F[3], S[3][3];
+    double* SD[3] = {S[0], S[1], S[2]};
+    if (!nk_zero_fpatch_eval(tag, uv[0], uv[1], F) || nk_eval2(uv[0], uv[1], srf, 1, 1, SD) < 0)
+        return false;
+    double duv[2] = {F[2], -F[1]}, T[3];
+    if (!unit(duv, 2))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        T[i] = duv[0] * S[1][i] + duv[1] * S[2][i];
+    if (!unit(T, 3))
+        return false;
+    *out = *like;
+    out->next = out->prev = nullptr;
+    nk_v_copy(S[0], out->P, 3);
+    nk_v_copy(T, out->T, 3);
+    out->grpA.u = uv[0], out->grpA.v = uv[1];
+    out->grpA.du = duv[0], out->grpA.dv = duv[1];
+    return true;
+}
+
+// A piece that does not fit whole fitted in the parts that
+// nk_zero_piece_split cuts it into, appended to made; false (nothing
+// added) when it cannot be cut or a part does not fit either.
+bool fit_in_parts(NK_SURFACE* srf, NK_XSS_PT* s, NK_XSS_PT* e, double ftol, int refine,
+                  std::vector<NK_SPLINE*>& made, int* err)
+{
+    NK_XSS_PT mids[16];
+    const int n = nk_zero_piece_split(srf, s, e, mids, 16);
+    std::vector<NK_SPLINE*> parts;
+    for (int k = 0; k <= n && n > 0 && !*err; ++k) {
+        NK_XSS_PT* a = k == 0 ? s : &mids[k - 1];
+        NK_XSS_PT* b = k == n ? e : &mids[k];
+        NK_SPLINE* bs = nk_zero_piece_fit(srf, s->tag, a, b, ftol, refine, err);
+        if (!bs)
+            break;
+        parts.push_back(bs);
+    }
+    if (n < 1 || (int)parts.size() != n + 1 || *err) {
+        for (NK_SPLINE* b : parts)
+            nk_bs_free(&b);
+        return false;
+    }
+    made.insert(made.end(), parts.begin(), parts.end());
+    return true;
+}
+
 }  // namespace
 
 
+int nk_zero_piece_split(NK_SURFACE* srf, const NK_XSS_PT* s, const NK_XSS_PT* e, NK_XSS_PT* mids,
+                        int max)
+{
+    if (!srf || !s || !e || max < 1)
+        return 0;
+    const double a[2] = {s->grpA.u, s->grpA.v}, b[2] = {e->grpA.u, e->grpA.v};
+    const double da[2] = {s->grpA.du, s->grpA.dv};
+    const double chord = std::hypot(b[0] - a[0], b[1] - a[1]);
+    if (!(chord > 0.0))
+        return 0;
+    // Finer steps until the march arrives (a curve turning tightly).
+    std::vector<std::array<double, 2>> pts;
+    for (double h = chord / 32; pts.empty() && h >= chord / 2048; h /= 4)
+        pts = march(s->tag, a, da, b, h);
+    if (pts.size() < 3)
+        return 0;
+    // Cut where the direction has turned by 60 degrees since the last cut,
+    // else at the middle of the run.
+    std::vector<size_t> cuts;
+    double turn = 0.0;
+    for (size_t i = 1; i + 1 < pts.size(); ++i) {
+        const double d0[2] = {pts[i][0] - pts[i - 1][0], pts[i][1] - pts[i - 1][1]};
+        const double d1[2] = {pts[i + 1][0] - pts[i][0], pts[i + 1][1] - pts[i][1]};
+        turn += std::fabs(std::atan2(d0[0] * d1[1] - d0[1] * d1[0], d0[0] * d1[0] + d0[1] * d1[1]));
+        if (turn >= M_PI / 3 && i + 2 < pts.size()) {
+            cuts.push_back(i);
+            turn = 0.0;
+        }
+    }
+    if (cuts.empty())
+        cuts.push_back(pts.size() / 2);
+    if ((int)cuts.size() > max)
+        return 0;
+    int n = 0;
+    for (size_t c : cuts)
+        if (!curve_pt(srf, s->tag, s, pts[c].data(), &mids[n++]))
+            return 0;
+    return n;
+}
+
 void nk_zero_fit_reset() { g_alt = 0.0; }
+
+int nk_zero_piece_empty(const NK_XSS_PT* s, const NK_XSS_PT* e)
+{
+    return nk_v_dist(s->P, e->P, 3) <= nk_tol.dist &&
+           std::hypot(s->grpA.u - e->grpA.u, s->grpA.v - e->grpA.v) <= nk_tol.knot;
+}
+
+void nk_zero_lost_reset() { g_lost = 0; }
+void nk_zero_lost_note() { ++g_lost; }
+int nk_zero_lost_count() { return g_lost; }
 
 int nk_zero_project(int tag, double* uv, const double* d, double tol)
 {
@@ -348,9 +488,7 @@ NK_SPLINE* nk_zero_piece_fit(NK_SURFACE* srf, int tag, NK_XSS_PT* s, NK_XSS_PT* 
 {
     if (!s || !e || s == e)
         return nullptr;
-    // A piece of no length is left out.
-    if (nk_v_dist(s->P, e->P, 3) <= nk_tol.dist &&
-        std::hypot(s->grpA.u - e->grpA.u, s->grpA.v - e->grpA.v) <= nk_tol.knot)
+    if (nk_zero_piece_empty(s, e))
         return nullptr;
     NK_ZERO_SEG seg = {};
     copy_end(s, seg.P0, seg.T0, seg.uv0, seg.duv0);
@@ -414,6 +552,14 @@ NK_CURVE* nk_zero_chain_crv(NK_XSS_HEADER* xss, double ftol, NK_XSS_PSEG* chain,
             for (NK_SPLINE* b : {bs, parts[0], parts[1]})
                 if (b)
                     made.push_back(b);
+            if (!bs && !parts[0] && !parts[1] && !nk_zero_piece_empty(r, n) &&
+                !fit_in_parts(xss->srfB, r, n, ftol, refine, made, err))
+                nk_zero_lost_note();
+            if (*err) {
+                for (NK_SPLINE* b : made)
+                    nk_bs_free(&b);
+                return nullptr;
+            }
             r = n->next;
         } else {
             r = n;

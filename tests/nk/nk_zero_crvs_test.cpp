@@ -508,7 +508,44 @@ TEST_F(NkZeroCrvs, PlaneSectionsMeetTheToleranceWithFewSpans)
     nk_free((void**)&torus);
 }
 
-// The same eye: on the face the horizon keeps the parts that come within
+// Seen from this eye, one piece of the silhouette enters a cell of the
+// torus and leaves it through the same side after turning round a
+// half-circle: no single arc fits it, and it is fitted in parts along the
+// curve followed across the cell. Nothing is reported missing, every point
+// lies on the contour, and the curves are as long at either tolerance.
+TEST_F(NkZeroCrvs, APieceTurningRoundInItsCellIsFittedInParts)
+{
+    const double E[3] = {1.4417, -2.3183, 0.3739};
+    const double C[3] = {0, 0, 0}, Z[3] = {0, 0, 1};
+    NK_SURFACE* srf = nullptr;
+    ASSERT_EQ(nk_torus(C, Z, 1.5, 0.5, &srf), 0);
+    std::vector<double> lengths;
+    for (const double tol : {1e-2, 1e-3}) {
+        NK_LIST* list = nullptr;
+        testing::internal::CaptureStdout();
+        const int n = nk_ob_silhouette(srf, E, 1, tol, &list);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("could not be traced"), std::string::npos) << out;
+        EXPECT_EQ(nk_zero_lost_count(), 0);
+        EXPECT_GT(n, 0);
+        const SpanFit f = FitOf(list, [&](const double* P) {
+            const double r = std::hypot(P[0], P[1]);
+            const double Q[3] = {2 * P[0] / r, 2 * P[1] / r, 0};
+            double N[3], W[3];
+            for (int j = 0; j < 3; ++j) N[j] = P[j] - Q[j], W[j] = E[j] - P[j];
+            return std::max(std::fabs(nk_v_len(N, 3) - 0.5),
+                            std::fabs(nk_v_dot(N, W, 3)) / (nk_v_len(N, 3) * nk_v_len(W, 3)));
+        });
+        EXPECT_LE(f.err, 2 * tol) << tol;
+        lengths.push_back(f.len);
+        nk_free((void**)&list);
+    }
+    ASSERT_EQ(lengths.size(), 2u);
+    EXPECT_NEAR(lengths[0], lengths[1], 0.01);
+    nk_free((void**)&srf);
+}
+
+// The eye by the tube: on the face the horizon keeps the parts that come within
 // the tolerance of the tube's v seam (from one side, without crossing it):
 // its whole length, as two curves, not cut where they pass the seam.
 TEST_F(NkZeroCrvs, FaceHorizonNearItsSeamIsWhole)
