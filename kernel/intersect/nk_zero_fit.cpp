@@ -86,16 +86,15 @@ bool zero_at(int tag, double u, double v)
     return nk_zero_fpatch_eval(tag, u, v, F) && std::fabs(F[0]) <= kOnZero;
 }
 
-// The point of the zero set at the corner uv of a cell, leaving it along
-// the cell's side toward `to`: a copy of `like` with its place and
-// direction replaced. false when the surface gives no tangent there.
-bool corner_pt(NK_SURFACE* srf, const NK_XSS_PT* like, const double* uv, const double* to,
-               NK_XSS_PT* out)
+// A copy of like moved to the surface point at uv, leaving it along the
+// unit parameter direction duv (its 3-D tangent from the surface's
+// partials); false when the surface gives no tangent there.
+bool place_pt(NK_SURFACE* srf, const NK_XSS_PT* like, const double* uv, const double* duv,
+              NK_XSS_PT* out)
 {
-    double S[3][3];
+    double S[3][3], T[3];
     double* SD[3] = {S[0], S[1], S[2]};
-    double duv[2] = {to[0] - uv[0], to[1] - uv[1]}, T[3];
-    if (nk_eval2(uv[0], uv[1], srf, 1, 1, SD) < 0 || !nk_v_unit(duv, 2))
+    if (nk_eval2(uv[0], uv[1], srf, 1, 1, SD) < 0)
         return false;
     for (int i = 0; i < 3; ++i)
         T[i] = duv[0] * S[1][i] + duv[1] * S[2][i];
@@ -108,6 +107,16 @@ bool corner_pt(NK_SURFACE* srf, const NK_XSS_PT* like, const double* uv, const d
     out->grpA.u = uv[0], out->grpA.v = uv[1];
     out->grpA.du = duv[0], out->grpA.dv = duv[1];
     return true;
+}
+
+// The point of the zero set at the corner uv of a cell, leaving it along
+// the cell's side toward `to`: a copy of `like` with its place and
+// direction replaced. false when the surface gives no tangent there.
+bool corner_pt(NK_SURFACE* srf, const NK_XSS_PT* like, const double* uv, const double* to,
+               NK_XSS_PT* out)
+{
+    double duv[2] = {to[0] - uv[0], to[1] - uv[1]};
+    return nk_v_unit(duv, 2) && place_pt(srf, like, uv, duv, out);
 }
 
 // true when the straight parameter run from a to b lies along the high
@@ -203,24 +212,11 @@ std::vector<std::array<double, 2>> march(int tag, const double* a, const double*
 // srf, with its direction and tangent there; false when either vanishes.
 bool curve_pt(NK_SURFACE* srf, int tag, const NK_XSS_PT* like, const double* uv, NK_XSS_PT* out)
 {
-    double F[3], S[3][3];
-    double* SD[3] = {S[0], S[1], S[2]};
-    if (!nk_zero_fpatch_eval(tag, uv[0], uv[1], F) || nk_eval2(uv[0], uv[1], srf, 1, 1, SD) < 0)
+    double F[3];
+    if (!nk_zero_fpatch_eval(tag, uv[0], uv[1], F))
         return false;
-    double duv[2] = {F[2], -F[1]}, T[3];
-    if (!unit(duv, 2))
-        return false;
-    for (int i = 0; i < 3; ++i)
-        T[i] = duv[0] * S[1][i] + duv[1] * S[2][i];
-    if (!unit(T, 3))
-        return false;
-    *out = *like;
-    out->next = out->prev = nullptr;
-    nk_v_copy(S[0], out->P, 3);
-    nk_v_copy(T, out->T, 3);
-    out->grpA.u = uv[0], out->grpA.v = uv[1];
-    out->grpA.du = duv[0], out->grpA.dv = duv[1];
-    return true;
+    double duv[2] = {F[2], -F[1]};
+    return unit(duv, 2) && place_pt(srf, like, uv, duv, out);
 }
 
 // A piece that does not fit whole fitted in the parts that

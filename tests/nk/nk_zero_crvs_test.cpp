@@ -274,15 +274,18 @@ struct SideView {
     int count = 0;
 };
 
-SideView Measure(NK_LIST* list, const double* V)
+// Every curve of a list walked spline by spline (a curve in pieces is
+// measured whole) and span by span (a curve turning a right angle at a
+// knot, where two circles cross, is not cut short there): visit(P, i) for
+// n + 1 points of each span, i from 0 at its start. The number of curves;
+// *spans (when given) counts the spans.
+template <class Visit>
+int EachSpanPoint(NK_LIST* list, int n, Visit visit, int* spans = nullptr)
 {
-    SideView out;
+    int count = 0;
     for (NK_LINK* k = list ? list->link0 : nullptr; k;) {
         NK_CURVE* c = (NK_CURVE*)k->ob;
-        ++out.count;
-        // Spline by spline (a curve in pieces is measured whole), and span
-        // by span: a curve turning a right angle at a knot (where two
-        // circles cross) is not cut short there.
+        ++count;
         NK_SPLINE* bs = c->bs0;
         do {
             std::vector<double> knots;
@@ -290,27 +293,33 @@ SideView Measure(NK_LIST* list, const double* V)
                 if (knots.empty() || *nd->t > knots.back()) knots.push_back(*nd->t);
                 if (nd == bs->noden) break;
             }
-            for (size_t j = 0; j + 1 < knots.size(); ++j) {
-                const double a = knots[j], b = knots[j + 1];
-                double prev[3] = {};
-                for (int i = 0; i <= 200; ++i) {
+            if (spans) *spans += (int)knots.size() - 1;
+            for (size_t j = 0; j + 1 < knots.size(); ++j)
+                for (int i = 0; i <= n; ++i) {
                     double P[3];
-                    EXPECT_GE(nk_eval_bs_pt(a + (b - a) * i / 200, bs, P), 0);
-                    const double rho = std::hypot(P[0], P[1]), q = std::hypot(rho - 2, P[2]);
-                    const double N[3] = {(rho - 2) / q * P[0] / rho, (rho - 2) / q * P[1] / rho,
-                                         P[2] / q};
-                    out.gap = std::max(out.gap, std::fabs(q - 0.5));
-                    out.ndv =
-                        std::max(out.ndv, std::fabs(N[0] * V[0] + N[1] * V[1] + N[2] * V[2]));
-                    if (i) out.len += std::hypot(P[0] - prev[0], P[1] - prev[1], P[2] - prev[2]);
-                    std::copy(P, P + 3, prev);
+                    EXPECT_GE(nk_eval_bs_pt(knots[j] + (knots[j + 1] - knots[j]) * i / n, bs, P), 0);
+                    visit(P, i);
                 }
-            }
             bs = bs->next;
         } while (bs && bs != c->bs0);
         k = k->next;
         if (k == list->link0) break;
     }
+    return count;
+}
+
+SideView Measure(NK_LIST* list, const double* V)
+{
+    SideView out;
+    double prev[3] = {};
+    out.count = EachSpanPoint(list, 200, [&](const double* P, int i) {
+        const double rho = std::hypot(P[0], P[1]), q = std::hypot(rho - 2, P[2]);
+        const double N[3] = {(rho - 2) / q * P[0] / rho, (rho - 2) / q * P[1] / rho, P[2] / q};
+        out.gap = std::max(out.gap, std::fabs(q - 0.5));
+        out.ndv = std::max(out.ndv, std::fabs(N[0] * V[0] + N[1] * V[1] + N[2] * V[2]));
+        if (i) out.len += nk_v_dist(P, prev, 3);
+        std::copy(P, P + 3, prev);
+    });
     return out;
 }
 
@@ -432,32 +441,27 @@ template <class Err>
 SpanFit FitOf(NK_LIST* list, Err err)
 {
     SpanFit out;
-    for (NK_LINK* k = list ? list->link0 : nullptr; k;) {
-        NK_CURVE* c = (NK_CURVE*)k->ob;
-        NK_SPLINE* bs = c->bs0;
-        do {
-            std::vector<double> knots;
-            for (NK_NODE* nd = bs->node0; nd; nd = nd->next) {
-                if (knots.empty() || *nd->t > knots.back()) knots.push_back(*nd->t);
-                if (nd == bs->noden) break;
-            }
-            out.spans += (int)knots.size() - 1;
-            for (size_t j = 0; j + 1 < knots.size(); ++j) {
-                double prev[3] = {};
-                for (int i = 0; i <= 40; ++i) {
-                    double Q[3];
-                    EXPECT_GE(nk_eval_bs_pt(knots[j] + (knots[j + 1] - knots[j]) * i / 40, bs, Q), 0);
-                    out.err = std::max(out.err, err(Q));
-                    if (i) out.len += nk_v_dist(Q, prev, 3);
-                    std::copy(Q, Q + 3, prev);
-                }
-            }
-            bs = bs->next;
-        } while (bs && bs != c->bs0);
-        k = k->next;
-        if (k == list->link0) break;
-    }
+    double prev[3] = {};
+    EachSpanPoint(list, 40, [&](const double* P, int i) {
+        out.err = std::max(out.err, err(P));
+        if (i) out.len += nk_v_dist(P, prev, 3);
+        std::copy(P, P + 3, prev);
+    }, &out.spans);
     return out;
+}
+
+// How far P is off the contour seen from the eye E on the torus of tube
+// radius 0.5 about the circle of radius 2 in z = 0: the larger of its
+// distance from the torus and the cosine between the normal and the sight
+// line.
+double ContourError(const double* E, const double* P)
+{
+    const double r = std::hypot(P[0], P[1]);
+    const double Q[3] = {2 * P[0] / r, 2 * P[1] / r, 0};
+    double N[3], W[3];
+    for (int j = 0; j < 3; ++j) N[j] = P[j] - Q[j], W[j] = E[j] - P[j];
+    return std::max(std::fabs(nk_v_len(N, 3) - 0.5),
+                    std::fabs(nk_v_dot(N, W, 3)) / (nk_v_len(N, 3) * nk_v_len(W, 3)));
 }
 
 // Plane sections fitted to the tolerance asked, with few spans: a circle
@@ -528,14 +532,7 @@ TEST_F(NkZeroCrvs, APieceTurningRoundInItsCellIsFittedInParts)
         EXPECT_EQ(out.find("could not be traced"), std::string::npos) << out;
         EXPECT_EQ(nk_zero_lost_count(), 0);
         EXPECT_GT(n, 0);
-        const SpanFit f = FitOf(list, [&](const double* P) {
-            const double r = std::hypot(P[0], P[1]);
-            const double Q[3] = {2 * P[0] / r, 2 * P[1] / r, 0};
-            double N[3], W[3];
-            for (int j = 0; j < 3; ++j) N[j] = P[j] - Q[j], W[j] = E[j] - P[j];
-            return std::max(std::fabs(nk_v_len(N, 3) - 0.5),
-                            std::fabs(nk_v_dot(N, W, 3)) / (nk_v_len(N, 3) * nk_v_len(W, 3)));
-        });
+        const SpanFit f = FitOf(list, [&](const double* P) { return ContourError(E, P); });
         EXPECT_LE(f.err, 2 * tol) << tol;
         lengths.push_back(f.len);
         nk_free((void**)&list);
@@ -551,14 +548,7 @@ TEST_F(NkZeroCrvs, APieceTurningRoundInItsCellIsFittedInParts)
 TEST_F(NkZeroCrvs, FaceHorizonNearItsSeamIsWhole)
 {
     const double E[3] = {-2.0079, 1.0357, -0.5037};
-    auto err = [&](const double* P) {
-        const double r = std::hypot(P[0], P[1]);
-        const double Q[3] = {2 * P[0] / r, 2 * P[1] / r, 0};
-        double N[3], W[3];
-        for (int j = 0; j < 3; ++j) N[j] = P[j] - Q[j], W[j] = E[j] - P[j];
-        return std::max(std::fabs(nk_v_len(N, 3) - 0.5),
-                        std::fabs(nk_v_dot(N, W, 3)) / (nk_v_len(N, 3) * nk_v_len(W, 3)));
-    };
+    auto err = [&](const double* P) { return ContourError(E, P); };
     const double length = 25.4075;  // the surface's horizon at tol 1e-4
     for (const double tol : {1e-2, 1e-3}) {
         TorusSilhouettes t(E, 1);
