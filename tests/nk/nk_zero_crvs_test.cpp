@@ -512,33 +512,48 @@ TEST_F(NkZeroCrvs, PlaneSectionsMeetTheToleranceWithFewSpans)
     nk_free((void**)&torus);
 }
 
-// Seen from this eye, one piece of the silhouette enters a cell of the
-// torus and leaves it through the same side after turning round a
-// half-circle: no single arc fits it, and it is fitted in parts along the
-// curve followed across the cell. Nothing is reported missing, every point
-// lies on the contour, and the curves are as long at either tolerance.
-TEST_F(NkZeroCrvs, APieceTurningRoundInItsCellIsFittedInParts)
+// Silhouettes from eyes where pieces were lost: nothing is reported
+// missing, every point lies on the contour, and the curves are as long at
+// either tolerance, on the surface and on its face.
+// - One piece enters a cell and leaves it through the same side after
+//   turning round a half-circle: no single arc fits it, and it is fitted in
+//   parts along the curve followed across the cell.
+// - Two branches cross one cell, each entering and leaving near the other:
+//   the entries and exits, paired in the order they come round the cell,
+//   are joined as the curve runs (paired in the order found, the branches
+//   were crossed and their pieces could not be fitted).
+TEST_F(NkZeroCrvs, SilhouettesLoseNoPiece)
 {
-    const double E[3] = {1.4417, -2.3183, 0.3739};
+    const double eyes[][3] = {{1.4417, -2.3183, 0.3739},
+                              {0.9417, -1.1812, -0.7395},
+                              {-1.4775, 1.2751, 1.7278}};
     const double C[3] = {0, 0, 0}, Z[3] = {0, 0, 1};
     NK_SURFACE* srf = nullptr;
     ASSERT_EQ(nk_torus(C, Z, 1.5, 0.5, &srf), 0);
-    std::vector<double> lengths;
-    for (const double tol : {1e-2, 1e-3}) {
-        NK_LIST* list = nullptr;
-        testing::internal::CaptureStdout();
-        const int n = nk_ob_silhouette(srf, E, 1, tol, &list);
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out.find("could not be traced"), std::string::npos) << out;
-        EXPECT_EQ(nk_zero_lost_count(), 0);
-        EXPECT_GT(n, 0);
-        const SpanFit f = FitOf(list, [&](const double* P) { return ContourError(E, P); });
-        EXPECT_LE(f.err, 2 * tol) << tol;
-        lengths.push_back(f.len);
-        nk_free((void**)&list);
-    }
-    ASSERT_EQ(lengths.size(), 2u);
-    EXPECT_NEAR(lengths[0], lengths[1], 0.01);
+    NK_FACE* face = nullptr;
+    ASSERT_GE(nk_ob_to_face(srf, &face), 0);
+    for (const auto& E : eyes)
+        for (void* ob : {(void*)srf, (void*)face}) {
+            SCOPED_TRACE(testing::Message() << E[0] << " " << (ob == srf ? "surface" : "face"));
+            std::vector<double> lengths;
+            for (const double tol : {1e-2, 1e-3}) {
+                NK_LIST* list = nullptr;
+                testing::internal::CaptureStdout();
+                const int n = nk_ob_silhouette(ob, E, 1, tol, &list);
+                const std::string out = testing::internal::GetCapturedStdout();
+                EXPECT_EQ(out.find("could not be traced"), std::string::npos) << out;
+                EXPECT_EQ(nk_zero_lost_count(), 0);
+                EXPECT_GT(n, 0);
+                const SpanFit f = FitOf(list, [&](const double* P) { return ContourError(E, P); });
+                EXPECT_LE(f.err, 2 * tol) << tol;
+                lengths.push_back(f.len);
+                nk_free((void**)&list);
+            }
+            // (A lost piece is a good part of a cell, more than 0.5 long.)
+            ASSERT_EQ(lengths.size(), 2u);
+            EXPECT_NEAR(lengths[0], lengths[1], 0.05);
+        }
+    nk_free((void**)&face);
     nk_free((void**)&srf);
 }
 
