@@ -124,7 +124,9 @@ void WriteIgesJournalSections(HR_IGESRFile* rf, FILE* journal, int counted)
 }
 
 // The face's surface cut down to its outer loop's parameter box, widened
-// to the surface's knots, then the face reparametrised by length.
+// to the surface's knots, then the face reparametrised by length. The
+// face's box, taken from its surface, is recomputed: kept, it would be the
+// box of the whole surface the file gave.
 static void TrimFaceSurface(NK_FACE* face)
 {
     double min[2], max[2];
@@ -136,6 +138,7 @@ static void TrimFaceSurface(NK_FACE* face)
         }
     }
     nk_face_reparam_len(face);
+    nk_ob_rebox(face);
 }
 
 void TidyImportedNkObject(void* ob)

@@ -10,7 +10,13 @@
 
 int nk_bs_conic_span(NK_SPLINE* bs, NK_CONIC_SPAN* rec)
 {
-    if (!bs || !rec)
+    if (!rec)
+        return 0;
+    // Every answer leaves the record cleared of what it held before: a
+    // caller that reads it back (nk_bs_circ_prop reuses a record keyed by
+    // its spline and node) finds no stale analysis.
+    std::memset(rec, 0, sizeof *rec);
+    if (!bs)
         return 0;
     if (bs->m == 1)
         return 1;
@@ -31,7 +37,6 @@ int nk_bs_conic_span(NK_SPLINE* bs, NK_CONIC_SPAN* rec)
         return 0;
     }
     const int dim = bs->dim;
-    std::memset(rec, 0, sizeof *rec);
     rec->dim = dim;
     rec->bs = bs;
     rec->node = bs->node;

@@ -96,4 +96,22 @@ int nk_zero_mid_pt(NK_SURFACE* srf, int tag, NK_ZERO_SEG* seg, double* tried, in
 void nk_zero_fit_reset();
 // uv moved along the unit direction d onto F = 0 within tol: the round
 // that met it (1 when uv lay on it), 0 in none of 17 or off the patch.
+// (Then polished onto the curve by further Newton steps while |F| falls.)
 int nk_zero_project(int tag, double* uv, const double* d, double tol);
+// Points of the zero curve that cut a piece from s to e (one its fitting
+// cannot take whole: it turns too far inside its cell) into parts: the
+// curve followed across the cell from s to e and cut where it has turned
+// by 60 degrees, or at its middle. Copies of s moved to the cuts, in
+// order, in mids; their count (1 to max), 0 when the curve could not be
+// followed to e.
+int nk_zero_piece_split(NK_SURFACE* srf, const NK_XSS_PT* s, const NK_XSS_PT* e, NK_XSS_PT* mids,
+                        int max);
+// 1 for a piece from s to e of no length (the same point at both ends):
+// it has nothing to fit and is left out.
+int nk_zero_piece_empty(const NK_XSS_PT* s, const NK_XSS_PT* e);
+// Pieces of a chain that could not be fitted within the tolerance (their
+// curve has a gap there), counted over the fittings since the last reset;
+// the drivers reset it when a zero-set run starts.
+void nk_zero_lost_reset();
+void nk_zero_lost_note();
+int nk_zero_lost_count();

@@ -11,6 +11,8 @@
 #include "kernel/intersect/nk_zero_curves.h"
 #include "kernel/topology/nk_sh_isect.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <vector>
 
@@ -23,6 +25,8 @@ const double kSmallStep = 1.4901161193847656e-08;  // 2^-26
 
 // The alternating lean of the middle-point searches; 0 at the start of a run.
 double g_alt = 0.0;
+// Pieces that could not be fitted since the last reset.
+int g_lost = 0;
 
 void hook(int* err) { nk_err_hook(7626, 1, 904, 2, err); }
 
@@ -82,16 +86,15 @@ bool zero_at(int tag, double u, double v)
     return nk_zero_fpatch_eval(tag, u, v, F) && std::fabs(F[0]) <= kOnZero;
 }
 
-// The point of the zero set at the corner uv of a cell, leaving it along
-// the cell's side toward `to`: a copy of `like` with its place and
-// direction replaced. false when the surface gives no tangent there.
-bool corner_pt(NK_SURFACE* srf, const NK_XSS_PT* like, const double* uv, const double* to,
-               NK_XSS_PT* out)
+// A copy of like moved to the surface point at uv, leaving it along the
+// unit parameter direction duv (its 3-D tangent from the surface's
+// partials); false when the surface gives no tangent there.
+bool place_pt(NK_SURFACE* srf, const NK_XSS_PT* like, const double* uv, const double* duv,
+              NK_XSS_PT* out)
 {
-    double S[3][3];
+    double S[3][3], T[3];
     double* SD[3] = {S[0], S[1], S[2]};
-    double duv[2] = {to[0] - uv[0], to[1] - uv[1]}, T[3];
-    if (nk_eval2(uv[0], uv[1], srf, 1, 1, SD) < 0 || !nk_v_unit(duv, 2))
+    if (nk_eval2(uv[0], uv[1], srf, 1, 1, SD) < 0)
         return false;
     for (int i = 0; i < 3; ++i)
         T[i] = duv[0] * S[1][i] + duv[1] * S[2][i];
@@ -104,6 +107,16 @@ bool corner_pt(NK_SURFACE* srf, const NK_XSS_PT* like, const double* uv, const d
     out->grpA.u = uv[0], out->grpA.v = uv[1];
     out->grpA.du = duv[0], out->grpA.dv = duv[1];
     return true;
+}
+
+// The point of the zero set at the corner uv of a cell, leaving it along
+// the cell's side toward `to`: a copy of `like` with its place and
+// direction replaced. false when the surface gives no tangent there.
+bool corner_pt(NK_SURFACE* srf, const NK_XSS_PT* like, const double* uv, const double* to,
+               NK_XSS_PT* out)
+{
+    double duv[2] = {to[0] - uv[0], to[1] - uv[1]};
+    return nk_v_unit(duv, 2) && place_pt(srf, like, uv, duv, out);
 }
 
 // true when the straight parameter run from a to b lies along the high
@@ -120,10 +133,172 @@ bool on_high_seam(const NK_SURFACE* srf, const double* a, const double* b)
     return false;
 }
 
+// Newton steps along d past the acceptance |F| < tol, while F keeps
+// falling: F is scaled as its builder pleases, so |F| < tol can leave the
+// point off the zero curve by far more than the fitting tolerance. The
+// point ends on the curve to rounding.
+void polish(int tag, double* uv, const double* d, const double* F0)
+{
+    double f = std::fabs(F0[0]), c = F0[1] * d[0] + F0[2] * d[1], F = F0[0];
+    for (int k = 0; k < 4 && f > 0.0 && std::fabs(c) >= kSmallStep; ++k) {
+        const double step = F / c;
+        const double next[2] = {uv[0] - step * d[0], uv[1] - step * d[1]};
+        double G[3];
+        if (!nk_zero_fpatch_eval(tag, next[0], next[1], G) || !(std::fabs(G[0]) < f))
+            return;
+        uv[0] = next[0], uv[1] = next[1];
+        f = std::fabs(G[0]), F = G[0];
+        c = G[1] * d[0] + G[2] * d[1];
+        if (std::fabs(step) <= 1e-15 * (1.0 + std::fabs(uv[0]) + std::fabs(uv[1])))
+            return;
+    }
+}
+
+// Distance from the point x->S to the span of bs at its current node: the
+// span's crossing of the plane through S square to the curve's tangent
+// there (from the parameter x->tm), or the span's point at x->tm where it
+// does not cross it.
+double span_dist(NK_SPLINE* bs, const NK_ZERO_SEG* x)
+{
+    NK_NODE* keep = bs->node;
+    double t = x->tm, X[3], P[3];
+    const int hit = nk_bs_plane_newton_span(bs, &t, x->S, x->TS, X, 1e-3 * nk_tol.dist);
+    bs->node = keep;
+    double d = hit > 0 ? nk_v_dist(X, x->S, 3) : HUGE_VAL;
+    if (nk_eval1_0(x->tm, bs, P) >= 0)
+        d = std::min(d, nk_v_dist(P, x->S, 3));
+    bs->node = keep;
+    return d;
+}
+
+// The zero curve of the patch numbered tag followed from a to b by
+// predictor-corrector steps of length h in parameter space: the points
+// passed (a first, b last), empty when the march leaves the patch, stalls
+// or does not arrive.
+std::vector<std::array<double, 2>> march(int tag, const double* a, const double* da,
+                                         const double* b, double h)
+{
+    std::vector<std::array<double, 2>> pts = {{a[0], a[1]}};
+    double uv[2] = {a[0], a[1]}, dir[2] = {da[0], da[1]};
+    const int limit = 4096;
+    for (int k = 0; k < limit; ++k) {
+        if (std::hypot(b[0] - uv[0], b[1] - uv[1]) <= 1.5 * h && k > 0) {
+            pts.push_back({b[0], b[1]});
+            return pts;
+        }
+        double next[2] = {uv[0] + h * dir[0], uv[1] + h * dir[1]}, F[3];
+        nk_zero_fpatch_clamp(tag, next);
+        if (!nk_zero_fpatch_eval(tag, next[0], next[1], F))
+            return {};
+        double g[2] = {F[1], F[2]};
+        if (!unit(g, 2) || !nk_zero_project(tag, next, g, nk_tol.dist) ||
+            !nk_zero_fpatch_eval(tag, next[0], next[1], F))
+            return {};
+        double d[2] = {F[2], -F[1]};
+        if (!unit(d, 2) || !(std::hypot(next[0] - uv[0], next[1] - uv[1]) > 0.25 * h))
+            return {};
+        // The zero curve's direction keeps F on the same side: it goes on
+        // the way it came.
+        if (d[0] * dir[0] + d[1] * dir[1] < 0.0)
+            return {};
+        uv[0] = next[0], uv[1] = next[1];
+        dir[0] = d[0], dir[1] = d[1];
+        pts.push_back({uv[0], uv[1]});
+    }
+    return {};
+}
+
+// A copy of like moved to the zero curve's point uv of the patch tag on
+// srf, with its direction and tangent there; false when either vanishes.
+bool curve_pt(NK_SURFACE* srf, int tag, const NK_XSS_PT* like, const double* uv, NK_XSS_PT* out)
+{
+    double F[3];
+    if (!nk_zero_fpatch_eval(tag, uv[0], uv[1], F))
+        return false;
+    double duv[2] = {F[2], -F[1]};
+    return unit(duv, 2) && place_pt(srf, like, uv, duv, out);
+}
+
+// A piece that does not fit whole fitted in the parts that
+// nk_zero_piece_split cuts it into, appended to made; false (nothing
+// added) when it cannot be cut or a part does not fit either.
+bool fit_in_parts(NK_SURFACE* srf, NK_XSS_PT* s, NK_XSS_PT* e, double ftol, int refine,
+                  std::vector<NK_SPLINE*>& made, int* err)
+{
+    NK_XSS_PT mids[16];
+    const int n = nk_zero_piece_split(srf, s, e, mids, 16);
+    std::vector<NK_SPLINE*> parts;
+    for (int k = 0; k <= n && n > 0 && !*err; ++k) {
+        NK_XSS_PT* a = k == 0 ? s : &mids[k - 1];
+        NK_XSS_PT* b = k == n ? e : &mids[k];
+        NK_SPLINE* bs = nk_zero_piece_fit(srf, s->tag, a, b, ftol, refine, err);
+        if (!bs)
+            break;
+        parts.push_back(bs);
+    }
+    if (n < 1 || (int)parts.size() != n + 1 || *err) {
+        for (NK_SPLINE* b : parts)
+            nk_bs_free(&b);
+        return false;
+    }
+    made.insert(made.end(), parts.begin(), parts.end());
+    return true;
+}
+
 }  // namespace
 
 
+int nk_zero_piece_split(NK_SURFACE* srf, const NK_XSS_PT* s, const NK_XSS_PT* e, NK_XSS_PT* mids,
+                        int max)
+{
+    if (!srf || !s || !e || max < 1)
+        return 0;
+    const double a[2] = {s->grpA.u, s->grpA.v}, b[2] = {e->grpA.u, e->grpA.v};
+    const double da[2] = {s->grpA.du, s->grpA.dv};
+    const double chord = std::hypot(b[0] - a[0], b[1] - a[1]);
+    if (!(chord > 0.0))
+        return 0;
+    // Finer steps until the march arrives (a curve turning tightly).
+    std::vector<std::array<double, 2>> pts;
+    for (double h = chord / 32; pts.empty() && h >= chord / 2048; h /= 4)
+        pts = march(s->tag, a, da, b, h);
+    if (pts.size() < 3)
+        return 0;
+    // Cut where the direction has turned by 60 degrees since the last cut,
+    // else at the middle of the run.
+    std::vector<size_t> cuts;
+    double turn = 0.0;
+    for (size_t i = 1; i + 1 < pts.size(); ++i) {
+        const double d0[2] = {pts[i][0] - pts[i - 1][0], pts[i][1] - pts[i - 1][1]};
+        const double d1[2] = {pts[i + 1][0] - pts[i][0], pts[i + 1][1] - pts[i][1]};
+        turn += std::fabs(std::atan2(d0[0] * d1[1] - d0[1] * d1[0], d0[0] * d1[0] + d0[1] * d1[1]));
+        if (turn >= M_PI / 3 && i + 2 < pts.size()) {
+            cuts.push_back(i);
+            turn = 0.0;
+        }
+    }
+    if (cuts.empty())
+        cuts.push_back(pts.size() / 2);
+    if ((int)cuts.size() > max)
+        return 0;
+    int n = 0;
+    for (size_t c : cuts)
+        if (!curve_pt(srf, s->tag, s, pts[c].data(), &mids[n++]))
+            return 0;
+    return n;
+}
+
 void nk_zero_fit_reset() { g_alt = 0.0; }
+
+int nk_zero_piece_empty(const NK_XSS_PT* s, const NK_XSS_PT* e)
+{
+    return nk_v_dist(s->P, e->P, 3) <= nk_tol.dist &&
+           std::hypot(s->grpA.u - e->grpA.u, s->grpA.v - e->grpA.v) <= nk_tol.knot;
+}
+
+void nk_zero_lost_reset() { g_lost = 0; }
+void nk_zero_lost_note() { ++g_lost; }
+int nk_zero_lost_count() { return g_lost; }
 
 int nk_zero_project(int tag, double* uv, const double* d, double tol)
 {
@@ -131,8 +306,10 @@ int nk_zero_project(int tag, double* uv, const double* d, double tol)
         double F[3];
         if (!nk_zero_fpatch_eval(tag, uv[0], uv[1], F))
             return 0;
-        if (std::fabs(F[0]) < tol)
+        if (std::fabs(F[0]) < tol) {
+            polish(tag, uv, d, F);
             return round + 1;
+        }
         const double c = F[1] * d[0] + F[2] * d[1];
         const double step = std::fabs(c) >= kSmallStep ? F[0] / c : 0.1 * std::hypot(d[0], d[1]);
         uv[0] -= step * d[0];
@@ -231,13 +408,15 @@ int nk_zero_seg_try2(NK_SURFACE* srf, int tag, NK_SPLINE* bs, NK_ZERO_SEG* seg, 
     NK_NODE* E = D ? D->next : nullptr;
     if (!E || !E->next || !E->next->next)
         return -1;
+    // The spline's distance from the middle points, not its point at their
+    // parameters: the middle points are spaced evenly in parameter space,
+    // not along the curve, and measured at their parameters a fit that is
+    // good to rounding fails by its parametrisation alone.
     const NK_ZERO_SEG* at[3] = {h1, seg, h2};
     bool close = true;
-    for (const NK_ZERO_SEG* x : at) {
-        double P[3];
-        if (nk_eval1_0(x->tm, bs, P) < 0 || !(nk_v_dist(P, x->S, 3) < ftol))
+    for (const NK_ZERO_SEG* x : at)
+        if (!(span_dist(bs, x) < ftol))
             close = false;
-    }
     bs->node = D;
     if (close)
         return 1;
@@ -305,9 +484,7 @@ NK_SPLINE* nk_zero_piece_fit(NK_SURFACE* srf, int tag, NK_XSS_PT* s, NK_XSS_PT* 
 {
     if (!s || !e || s == e)
         return nullptr;
-    // A piece of no length is left out.
-    if (nk_v_dist(s->P, e->P, 3) <= nk_tol.dist &&
-        std::hypot(s->grpA.u - e->grpA.u, s->grpA.v - e->grpA.v) <= nk_tol.knot)
+    if (nk_zero_piece_empty(s, e))
         return nullptr;
     NK_ZERO_SEG seg = {};
     copy_end(s, seg.P0, seg.T0, seg.uv0, seg.duv0);
@@ -371,6 +548,14 @@ NK_CURVE* nk_zero_chain_crv(NK_XSS_HEADER* xss, double ftol, NK_XSS_PSEG* chain,
             for (NK_SPLINE* b : {bs, parts[0], parts[1]})
                 if (b)
                     made.push_back(b);
+            if (!bs && !parts[0] && !parts[1] && !nk_zero_piece_empty(r, n) &&
+                !fit_in_parts(xss->srfB, r, n, ftol, refine, made, err))
+                nk_zero_lost_note();
+            if (*err) {
+                for (NK_SPLINE* b : made)
+                    nk_bs_free(&b);
+                return nullptr;
+            }
             r = n->next;
         } else {
             r = n;

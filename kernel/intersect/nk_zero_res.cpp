@@ -555,6 +555,15 @@ int pair4(const ZCell& c, NK_XSS_PT* e0, NK_XSS_PT* e1, NK_XSS_PT* x0, NK_XSS_PT
         }
     }
     const double L = 2 * ((c.u1 - c.u0) + (c.v1 - c.v0));
+    // Entries and exits alternate round the cell: the roots are taken in
+    // that order from e0, the exit after it first. In the order of the
+    // lists the arcs between them could overlap, and their middles and the
+    // chords through them would pair roots that the curve does not join.
+    auto after_e0 = [&](int k) { return std::fmod(s[k] - s[0] + L, L); };
+    if (after_e0(3) < after_e0(2) && after_e0(2) < after_e0(1)) {
+        std::swap(r[1], r[3]);
+        std::swap(s[1], s[3]);
+    }
     double m[4][2];
     for (int k = 0; k < 4; ++k) {
         double arc = s[(k + 1) % 4] - s[k];

@@ -13,6 +13,7 @@
 #include "kernel/topology/nk_topo_rec.h"
 #include "kernel/topology/nk_face_split.h"
 #include "kernel/topology/nk_sh_isect.h"
+#include "kernel/objects/nk_te_misc.h"
 
 #include <cmath>
 #include <vector>
@@ -71,9 +72,9 @@ bool srf_box(const NK_SURFACE* srf, SrfBox* b)
 }
 
 // 1 when the pcurve point at tp lies on a seam of the face's closed
-// surface with the face on both sides of it: points just off the seam on
-// either side are inside the face.
-bool seam_inside(NK_FACE* face, NK_CURVE* pcrv, double tp)
+// surface (within near times its period) with the face on both sides of
+// it: points just off the seam on either side are inside the face.
+bool seam_inside(NK_FACE* face, NK_CURVE* pcrv, double tp, double near)
 {
     double uv[2];
     SrfBox sb;
@@ -84,7 +85,7 @@ bool seam_inside(NK_FACE* face, NK_CURVE* pcrv, double tp)
     for (int k = 0; k < 2; ++k) {
         const double period = hi[k] - lo[k];
         if (!sb.closed[k] || !(period > 0.0) ||
-            std::fmin(std::fabs(uv[k] - lo[k]), std::fabs(uv[k] - hi[k])) > kKnotTol * period)
+            std::fmin(std::fabs(uv[k] - lo[k]), std::fabs(uv[k] - hi[k])) > near * period)
             continue;
         bool both = true;
         for (const double off : {lo[k] + 1e-6 * period, hi[k] - 1e-6 * period}) {
@@ -97,6 +98,31 @@ bool seam_inside(NK_FACE* face, NK_CURVE* pcrv, double tp)
             return true;
     }
     return false;
+}
+
+// 1 for a tedge along a seam of its face: its twin bounds the same face.
+bool seam_te(NK_TEDGE* te, NK_FACE* face)
+{
+    return te && te->twin && te->twin != te && nk_te_face(te->twin) == face &&
+           nk_te_face(te) == face;
+}
+
+// 1 for a crossing of a seam tedge with the face on both sides that lies
+// off the seam (the curve came within the tolerance of the seam and turned
+// back): no end of a piece.
+bool near_seam_only(const NK_CFXD* c, NK_FACE* face)
+{
+    SrfBox sb;
+    if (c->from != 1 || c->to != 1 || !seam_te(c->te, face) || !srf_box(face->srf, &sb))
+        return false;
+    for (int k = 0; k < 2; ++k) {
+        const double period = sb.hi[k] - sb.lo[k];
+        if (sb.closed[k] &&
+            std::fmin(std::fabs(c->uv[k] - sb.lo[k]), std::fabs(c->uv[k] - sb.hi[k])) <=
+                kKnotTol * period)
+            return false;
+    }
+    return true;
 }
 
 // Moves an end of a pcurve piece onto the crossing's point on the tedge's
@@ -249,13 +275,17 @@ NK_CFXD* nk_pcrv_face_events(NK_FACE* face, NK_CURVE* pcrv, NK_CURVE* crv3d, dou
     }
     nk_cfx_classify(all, pcrv, face);
     // A run along the boundary that follows a seam with the face on both
-    // sides lies inside the face, not on its edge.
+    // sides lies inside the face, not on its edge. A run that only comes
+    // within the tolerance of the seam, from one side, is judged along the
+    // seam's tedges too: it is inside as well (left out, a piece of the
+    // curve near the seam would be lost).
     // (Sampled at three places: one may fall on a corner of the domain,
     // where both seams meet.)
     for (NK_CFXD* p = all; p->next != all; p = p->next) {
         const double a = p->tp, b = p->next->tp;
+        const double near = seam_te(p->te, face) && seam_te(p->next->te, face) ? 0.25 : kKnotTol;
         for (const double f : {0.5, 0.3, 0.7})
-            if (p->to == 0 && seam_inside(face, pcrv, a + f * (b - a)))
+            if (p->to == 0 && seam_inside(face, pcrv, a + f * (b - a), near))
                 p->to = p->next->from = 1;
     }
     return all;
@@ -269,9 +299,14 @@ NK_TEDL* nk_events_tedls(NK_CFXD* events, NK_FACE* face, NK_CURVE* pcrv, NK_CURV
     const std::vector<NK_CFXD*> ev = events_of(events);
     for (size_t i = 0; i + 1 < ev.size(); ++i) {
         NK_CFXD* p = ev[i];
-        NK_CFXD* q = ev[i + 1];
+        // A curve that only comes near a seam goes on across the place.
+        size_t j = i + 1;
+        while (p->to == 1 && j + 1 < ev.size() && near_seam_only(ev[j], face))
+            ++j;
+        NK_CFXD* q = ev[j];
         if (p->to != 1 || q->tp - p->tp <= kKnotTol)
             continue;
+        i = j - 1;
         NK_CURVE* pc = nk_crv_sub(pcrv, p->tp, q->tp);
         if (!pc) {
             *err = 1;

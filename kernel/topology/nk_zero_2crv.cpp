@@ -169,6 +169,34 @@ bool fit_round_corner(NK_SURFACE* srf, NK_XSS_PT* s, NK_XSS_PT* e, double ftol, 
     return true;
 }
 
+// A piece that does not fit whole fitted in the parts that
+// nk_zero_piece_split cuts it into, appended to s3 and s2; false (nothing
+// added) when it cannot be cut or a part does not fit either.
+bool fit_in_parts(NK_SURFACE* srf, NK_XSS_PT* s, NK_XSS_PT* e, double ftol, int mode,
+                  std::vector<NK_SPLINE*>& s3, std::vector<NK_SPLINE*>& s2, int* err)
+{
+    NK_XSS_PT mids[16];
+    const int n = nk_zero_piece_split(srf, s, e, mids, 16);
+    std::vector<NK_SPLINE*> b3, b2;
+    for (int k = 0; k <= n && n > 0 && !*err; ++k) {
+        NK_XSS_PT* a = k == 0 ? s : &mids[k - 1];
+        NK_XSS_PT* b = k == n ? e : &mids[k];
+        NK_SPLINE *bs = nullptr, *pbs = nullptr;
+        if (!nk_zero_fit_piece(srf, a, b, ftol, mode, &bs, &pbs, err))
+            break;
+        b3.push_back(bs);
+        b2.push_back(pbs);
+    }
+    if (n < 1 || (int)b3.size() != n + 1 || *err) {
+        free_spans(b3);
+        free_spans(b2);
+        return false;
+    }
+    s3.insert(s3.end(), b3.begin(), b3.end());
+    s2.insert(s2.end(), b2.begin(), b2.end());
+    return true;
+}
+
 // A piece shorter than the fitting tolerance whose shoulder could not be
 // told from its ends (the search wants it off both by the distance
 // tolerance): the straight cubic and parameter line between its ends,
@@ -465,8 +493,7 @@ int nk_zero_fit_piece(NK_SURFACE* srf, NK_XSS_PT* s, NK_XSS_PT* e, double ftol, 
         return 0;
     // A piece of no length is left out: its shoulder could not be told
     // from its ends.
-    if (nk_v_dist(s->P, e->P, 3) <= nk_tol.dist &&
-        std::hypot(s->grpA.u - e->grpA.u, s->grpA.v - e->grpA.v) <= nk_tol.knot)
+    if (nk_zero_piece_empty(s, e))
         return 0;
     NK_ZERO_DRECS rec = {srf, s->tag};
     NK_ZERO_FSEG seg;
@@ -516,6 +543,9 @@ int nk_zero_pseg_curves(NK_XSS_HEADER* xss, double ftol, NK_XSS_PSEG* pseg, NK_C
             if (!corner && !*err && nk_zero_fit_piece(xss->srfB, s, n, ftol, mode, &b, &p, err)) {
                 s3.push_back(b);
                 s2.push_back(p);
+            } else if (!corner && !*err && n != first && !nk_zero_piece_empty(s, n) &&
+                       !fit_in_parts(xss->srfB, s, n, ftol, mode, s3, s2, err)) {
+                nk_zero_lost_note();
             }
             if (*err)
                 break;

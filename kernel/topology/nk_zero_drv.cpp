@@ -356,6 +356,7 @@ void close_if_ends_meet(NK_CURVE* crv)
 
 int nk_zero_set_3d_run(NK_XSS_HEADER* hdr, int mode, int* err)
 {
+    nk_zero_lost_reset();
     if (nk_zero_cells_init(hdr) != 0) {
         nk_zero_cells_free();
         nk_err_hook(0, 1, 904, 2, err);
@@ -410,6 +411,7 @@ int nk_zero_set_3d(NK_XSS_3D_HEADER* xss3d, NK_ZERO_FN fn, void* data, int mode,
 
 int nk_zero_set_eps_run(NK_XSS_HEADER* xss, int mode, int* err)
 {
+    nk_zero_lost_reset();
     if (nk_zero_cells_init(xss) != 0) {
         nk_zero_cells_free();
         nk_err_hook(0, 1, 904, 2, err);

@@ -5,10 +5,22 @@
 
 #include "kernel/nk.h"
 #include "src/hr/hr.h"
+#include "src/zk_print.h"
 
 #include <cmath>
 
 namespace {
+
+// Tells the user that the zero set just traced has a gap: a piece of one
+// of its curves could not be fitted within the tolerance.
+void report_lost()
+{
+    const int n = nk_zero_lost_count();
+    if (n == 1)
+        ConsolePrint("A piece of a curve could not be traced within the tolerance; the curve has a gap there.\n");
+    else if (n > 1)
+        ConsolePrint("%d pieces of curves could not be traced within the tolerance; the curves have gaps there.\n", n);
+}
 
 bool finite3(const double* P)
 {
@@ -55,6 +67,8 @@ int srf_zero_curves(NK_SURFACE* srf, NK_ZERO_FN fn, void* data, double tol, NK_L
         return -2;
     int err = 0;
     nk_zero_set_3d(hdr, fn, data, 1, &err);
+    if (!err)
+        report_lost();
     int n = 0;
     if (err) {
         n = -2;
@@ -148,6 +162,8 @@ int nk_face_zero_curves(NK_FACE* face, NK_ZERO_FN fn, void* data, double tol, NK
         return -2;
     int err = 0;
     nk_zero_set_eps(xss, fn, data, 1, &err);
+    if (!err)
+        report_lost();
     int n = HR_CheckCancel() ? HR_CANCEL : err ? -2 : 0;
     for (NK_XSS_CSEG* seg = xss->cseg0; seg && n >= 0;) {
         // The traced curves follow the surface's normal; the face's may run

@@ -366,6 +366,17 @@ TEST(IgesFilesOcct, OpenCascadeFilesImport)
             void* ob = GetHeaderNkObject(h);
             if (!ob) continue;
             faces += nk_ob_rec(ob) == NK_FACE_ID;
+            if (nk_ob_rec(ob) == NK_FACE_ID) {
+                // The face's box is its surface's, cut down to the face on
+                // import (not the file's plane, 18 wide).
+                const NK_FACE* f = static_cast<NK_FACE*>(ob);
+                ASSERT_TRUE(f->box && f->srf->box);
+                for (int k = 0; k < 3; ++k) {
+                    EXPECT_EQ(f->box->min[k], f->srf->box->min[k]) << k;
+                    EXPECT_EQ(f->box->max[k], f->srf->box->max[k]) << k;
+                    EXPECT_LT(f->box->max[k] - f->box->min[k], 9.0) << k;
+                }
+            }
             if (nk_ob_rec(ob) == NK_FACE_ID)
                 SampleFace(static_cast<NK_FACE*>(ob), 101, [](const double*) { return true; },
                            &samples);

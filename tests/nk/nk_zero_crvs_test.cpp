@@ -274,15 +274,18 @@ struct SideView {
     int count = 0;
 };
 
-SideView Measure(NK_LIST* list, const double* V)
+// Every curve of a list walked spline by spline (a curve in pieces is
+// measured whole) and span by span (a curve turning a right angle at a
+// knot, where two circles cross, is not cut short there): visit(P, i) for
+// n + 1 points of each span, i from 0 at its start. The number of curves;
+// *spans (when given) counts the spans.
+template <class Visit>
+int EachSpanPoint(NK_LIST* list, int n, Visit visit, int* spans = nullptr)
 {
-    SideView out;
+    int count = 0;
     for (NK_LINK* k = list ? list->link0 : nullptr; k;) {
         NK_CURVE* c = (NK_CURVE*)k->ob;
-        ++out.count;
-        // Spline by spline (a curve in pieces is measured whole), and span
-        // by span: a curve turning a right angle at a knot (where two
-        // circles cross) is not cut short there.
+        ++count;
         NK_SPLINE* bs = c->bs0;
         do {
             std::vector<double> knots;
@@ -290,27 +293,33 @@ SideView Measure(NK_LIST* list, const double* V)
                 if (knots.empty() || *nd->t > knots.back()) knots.push_back(*nd->t);
                 if (nd == bs->noden) break;
             }
-            for (size_t j = 0; j + 1 < knots.size(); ++j) {
-                const double a = knots[j], b = knots[j + 1];
-                double prev[3] = {};
-                for (int i = 0; i <= 200; ++i) {
+            if (spans) *spans += (int)knots.size() - 1;
+            for (size_t j = 0; j + 1 < knots.size(); ++j)
+                for (int i = 0; i <= n; ++i) {
                     double P[3];
-                    EXPECT_GE(nk_eval_bs_pt(a + (b - a) * i / 200, bs, P), 0);
-                    const double rho = std::hypot(P[0], P[1]), q = std::hypot(rho - 2, P[2]);
-                    const double N[3] = {(rho - 2) / q * P[0] / rho, (rho - 2) / q * P[1] / rho,
-                                         P[2] / q};
-                    out.gap = std::max(out.gap, std::fabs(q - 0.5));
-                    out.ndv =
-                        std::max(out.ndv, std::fabs(N[0] * V[0] + N[1] * V[1] + N[2] * V[2]));
-                    if (i) out.len += std::hypot(P[0] - prev[0], P[1] - prev[1], P[2] - prev[2]);
-                    std::copy(P, P + 3, prev);
+                    EXPECT_GE(nk_eval_bs_pt(knots[j] + (knots[j + 1] - knots[j]) * i / n, bs, P), 0);
+                    visit(P, i);
                 }
-            }
             bs = bs->next;
         } while (bs && bs != c->bs0);
         k = k->next;
         if (k == list->link0) break;
     }
+    return count;
+}
+
+SideView Measure(NK_LIST* list, const double* V)
+{
+    SideView out;
+    double prev[3] = {};
+    out.count = EachSpanPoint(list, 200, [&](const double* P, int i) {
+        const double rho = std::hypot(P[0], P[1]), q = std::hypot(rho - 2, P[2]);
+        const double N[3] = {(rho - 2) / q * P[0] / rho, (rho - 2) / q * P[1] / rho, P[2] / q};
+        out.gap = std::max(out.gap, std::fabs(q - 0.5));
+        out.ndv = std::max(out.ndv, std::fabs(N[0] * V[0] + N[1] * V[1] + N[2] * V[2]));
+        if (i) out.len += nk_v_dist(P, prev, 3);
+        std::copy(P, P + 3, prev);
+    });
     return out;
 }
 
@@ -419,6 +428,152 @@ TEST_F(NkZeroCrvs, OnlyAWholeSilhouetteIsClosed)
         EXPECT_LT(step, 0.02);
     }
     EXPECT_GE(closed, 1);
+}
+
+// Spans of the curves of a list, the largest error of their points (err
+// of a point, sampled span by span) and their total length.
+struct SpanFit {
+    int spans = 0;
+    double err = 0, len = 0;
+};
+
+template <class Err>
+SpanFit FitOf(NK_LIST* list, Err err)
+{
+    SpanFit out;
+    double prev[3] = {};
+    EachSpanPoint(list, 40, [&](const double* P, int i) {
+        out.err = std::max(out.err, err(P));
+        if (i) out.len += nk_v_dist(P, prev, 3);
+        std::copy(P, P + 3, prev);
+    }, &out.spans);
+    return out;
+}
+
+// How far P is off the contour seen from the eye E on the torus of tube
+// radius 0.5 about the circle of radius 2 in z = 0: the larger of its
+// distance from the torus and the cosine between the normal and the sight
+// line.
+double ContourError(const double* E, const double* P)
+{
+    const double r = std::hypot(P[0], P[1]);
+    const double Q[3] = {2 * P[0] / r, 2 * P[1] / r, 0};
+    double N[3], W[3];
+    for (int j = 0; j < 3; ++j) N[j] = P[j] - Q[j], W[j] = E[j] - P[j];
+    return std::max(std::fabs(nk_v_len(N, 3) - 0.5),
+                    std::fabs(nk_v_dot(N, W, 3)) / (nk_v_len(N, 3) * nk_v_len(W, 3)));
+}
+
+// Plane sections fitted to the tolerance asked, with few spans: a circle
+// on a sphere (a conic: one rational span per cell whatever the
+// tolerance) and the quartic sections of a torus by a tilted plane, whose
+// span count grows about like tol^(-1/4) (by well under 2.5 a decade;
+// halving until fitted points match at their parameters grew it twenty
+// fold a decade and never came within 1.3e-6).
+TEST_F(NkZeroCrvs, PlaneSectionsMeetTheToleranceWithFewSpans)
+{
+    const double O[3] = {0, 0, 0}, Z[3] = {0, 0, 1}, P[3] = {0, 0, 0.3};
+    int code = 0;
+    NK_SURFACE* sph = nk_srf_sphere(O, 1, &code);
+    ASSERT_NE(sph, nullptr);
+    const double r = std::sqrt(0.91);
+    for (double tol : {1e-4, 1e-5, 1e-6}) {
+        NK_LIST* list = nullptr;
+        EXPECT_EQ(nk_ob_plane_sect(sph, P, Z, tol, &list), 2) << tol;
+        const SpanFit f = FitOf(list, [&](const double* Q) {
+            return std::max(std::fabs(std::hypot(Q[0], Q[1]) - r), std::fabs(Q[2] - 0.3));
+        });
+        EXPECT_LE(f.spans, 8) << tol;
+        EXPECT_LE(f.err, tol) << tol;
+        EXPECT_NEAR(f.len, 2 * M_PI * r, 1e-3) << tol;  // whole (a polygon of it)
+        nk_free((void**)&list);
+    }
+    nk_free((void**)&sph);
+
+    NK_SURFACE* torus = nullptr;
+    ASSERT_EQ(nk_torus(O, Z, 1.5, 0.5, &torus), 0);
+    const double Pt[3] = {0, 0, 0.1}, N[3] = {0.3, 0.2, 1};
+    int last = 0;
+    for (double tol : {1e-3, 1e-4, 1e-5, 1e-6, 1e-7}) {
+        NK_LIST* list = nullptr;
+        EXPECT_GT(nk_ob_plane_sect(torus, Pt, N, tol, &list), 0) << tol;
+        const SpanFit f = FitOf(list, [&](const double* Q) {
+            const double on_torus = std::fabs(std::hypot(std::hypot(Q[0], Q[1]) - 2, Q[2]) - 0.5);
+            return std::max(on_torus, std::fabs(nk_v_difdot(Q, Pt, N, 3)) / nk_v_len(N, 3));
+        });
+        EXPECT_LE(f.err, tol) << tol;
+        if (last) {
+            EXPECT_LT(f.spans, 2.5 * last) << tol;
+        }
+        last = f.spans;
+        nk_free((void**)&list);
+    }
+    EXPECT_LT(last, 400);
+    nk_free((void**)&torus);
+}
+
+// Silhouettes from eyes where pieces were lost: nothing is reported
+// missing, every point lies on the contour, and the curves are as long at
+// either tolerance, on the surface and on its face.
+// - One piece enters a cell and leaves it through the same side after
+//   turning round a half-circle: no single arc fits it, and it is fitted in
+//   parts along the curve followed across the cell.
+// - Two branches cross one cell, each entering and leaving near the other:
+//   the entries and exits, paired in the order they come round the cell,
+//   are joined as the curve runs (paired in the order found, the branches
+//   were crossed and their pieces could not be fitted).
+TEST_F(NkZeroCrvs, SilhouettesLoseNoPiece)
+{
+    const double eyes[][3] = {{1.4417, -2.3183, 0.3739},
+                              {0.9417, -1.1812, -0.7395},
+                              {-1.4775, 1.2751, 1.7278}};
+    const double C[3] = {0, 0, 0}, Z[3] = {0, 0, 1};
+    NK_SURFACE* srf = nullptr;
+    ASSERT_EQ(nk_torus(C, Z, 1.5, 0.5, &srf), 0);
+    NK_FACE* face = nullptr;
+    ASSERT_GE(nk_ob_to_face(srf, &face), 0);
+    for (const auto& E : eyes)
+        for (void* ob : {(void*)srf, (void*)face}) {
+            SCOPED_TRACE(testing::Message() << E[0] << " " << (ob == srf ? "surface" : "face"));
+            std::vector<double> lengths;
+            for (const double tol : {1e-2, 1e-3}) {
+                NK_LIST* list = nullptr;
+                testing::internal::CaptureStdout();
+                const int n = nk_ob_silhouette(ob, E, 1, tol, &list);
+                const std::string out = testing::internal::GetCapturedStdout();
+                EXPECT_EQ(out.find("could not be traced"), std::string::npos) << out;
+                EXPECT_EQ(nk_zero_lost_count(), 0);
+                EXPECT_GT(n, 0);
+                const SpanFit f = FitOf(list, [&](const double* P) { return ContourError(E, P); });
+                EXPECT_LE(f.err, 2 * tol) << tol;
+                lengths.push_back(f.len);
+                nk_free((void**)&list);
+            }
+            // (A lost piece is a good part of a cell, more than 0.5 long.)
+            ASSERT_EQ(lengths.size(), 2u);
+            EXPECT_NEAR(lengths[0], lengths[1], 0.05);
+        }
+    nk_free((void**)&face);
+    nk_free((void**)&srf);
+}
+
+// The eye by the tube: on the face the horizon keeps the parts that come within
+// the tolerance of the tube's v seam (from one side, without crossing it):
+// its whole length, as two curves, not cut where they pass the seam.
+TEST_F(NkZeroCrvs, FaceHorizonNearItsSeamIsWhole)
+{
+    const double E[3] = {-2.0079, 1.0357, -0.5037};
+    auto err = [&](const double* P) { return ContourError(E, P); };
+    const double length = 25.4075;  // the surface's horizon at tol 1e-4
+    for (const double tol : {1e-2, 1e-3}) {
+        TorusSilhouettes t(E, 1);
+        NK_LIST* list = nullptr;
+        EXPECT_EQ(nk_ob_silhouette(t.face, E, 1, tol, &list), 2) << tol;
+        const SpanFit f = FitOf(list, err);
+        EXPECT_NEAR(f.len, length, 10 * tol) << tol;
+        EXPECT_LE(f.err, 2 * tol) << tol;
+        nk_free((void**)&list);
+    }
 }
 
 TEST_F(NkZeroCrvs, ReflectionConstant)

@@ -2,7 +2,8 @@
 // offsets: the straight fillet of the floor z = 0 and the wall x = 0 (one
 // span, a quarter-circle section), the curved fillet of the floor and a
 // quarter cylinder (spans halved until the surface follows the torus), the
-// depth cap's warning, and the section arc's middle point.
+// depth cap's warning, the closing fit of a ring, and the section arc's
+// middle point.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -75,6 +76,20 @@ NK_SURFACE* QuarterCylinder(double r, double h)
             p.insert(p.end(), q, q + 4);
     }
     return MakeSurface(3, 0, 2, 1, 1, {0, 0, 1, 1}, {0, h}, p);
+}
+
+// The whole cylinder x^2 + y^2 = r^2, z in [0, h], closed in u: four
+// quarter arcs from (r, 0) round through (0, r), u over [0, 4], v = z.
+NK_SURFACE* Cylinder(double r, double h)
+{
+    const double w = std::sqrt(0.5);
+    const double ring[9][3] = {{r, 0, 1}, {r, r, w},   {0, r, 1},   {-r, r, w}, {-r, 0, 1},
+                               {-r, -r, w}, {0, -r, 1}, {r, -r, w}, {r, 0, 1}};
+    std::vector<double> p;
+    for (int j = 0; j < 2; ++j)
+        for (const auto& q : ring)
+            p.insert(p.end(), {q[0], q[1], j * h, q[2]});
+    return MakeSurface(3, 0, 2, 1, 1, {0, 0, 1, 1, 2, 2, 3, 3, 4, 4}, {0, h}, p);
 }
 
 }  // namespace
@@ -186,6 +201,67 @@ TEST_F(FilFit, CurvedFilletFollowsTheTorus)
             const std::vector<double> P = SurfacePoint(g->srf, u, v);
             EXPECT_NEAR(std::hypot(std::hypot(P[0], P[1]) - 4, P[2] - 1), 1, ftol);
         }
+    }
+    nk_free_fil_segs(&segs);
+}
+
+// The floor and the whole cylinder of radius 5 (closed in u): the spine is
+// a circle of radius 4 that returns to its start, and the closing fit
+// makes the ends meet. The 3-D curves and the surface are closed with their
+// end points equal, the parameter curve on the plane ends where it starts,
+// and the one on the cylinder crosses its seam: its ends are put on the
+// seam's two sides (u = 4 and u = 0) with v left alone.
+TEST_F(FilFit, ClosingFitOfARing)
+{
+    const double O[3] = {-6, -6, 0}, O1[3] = {-6, -6, 1}, ex[3] = {1, 0, 0}, ey[3] = {0, 1, 0};
+    s[0] = Plane(O, ex, ey, 12, 12);
+    s[1] = Cylinder(5, 3);
+    s[2] = Plane(O1, ex, ey, 12, 12);
+    s[3] = Cylinder(4, 3);
+    const double ftol = 1e-4;
+    int err = 0;
+    NK_FIL_SEG* segs = Fillet(1e-6, ftol, std::sin(1.5 * M_PI / 180), &err);
+    ASSERT_EQ(err, 0);
+    ASSERT_NE(segs, nullptr);
+    EXPECT_EQ(segs->next, segs);  // one segment
+    NK_FIL_SEG* g = segs;
+    auto ends = [](NK_SPLINE* bs, double* a, double* b) {
+        double d[2];
+        nk_domain(bs, d);
+        nk_eval_bs_pt(d[0], bs, a);
+        nk_eval_bs_pt(d[1], bs, b);
+    };
+    for (NK_SPLINE* c : {g->crv, g->crvA, g->crvB}) {
+        double a[3], b[3];
+        ends(c, a, b);
+        EXPECT_EQ(c->form, 1);
+        EXPECT_EQ(nk_v_dist(a, b, 3), 0.0);
+    }
+    double a[3], b[3];
+    ends(g->pcrvA, a, b);
+    EXPECT_EQ(g->pcrvA->form, 1);
+    EXPECT_EQ(a[0], b[0]);
+    EXPECT_EQ(a[1], b[1]);
+    ends(g->pcrvB, a, b);
+    EXPECT_EQ(g->pcrvB->form, 0);
+    EXPECT_EQ(std::max(a[0], b[0]), 4.0);
+    EXPECT_EQ(std::min(a[0], b[0]), 0.0);
+    EXPECT_NEAR(a[1], 1.0, ftol);
+    EXPECT_NEAR(b[1], 1.0, ftol);
+    EXPECT_EQ(g->srf->formu, 1);
+    double ud[2], vd[2];
+    nk_srf_domain(g->srf, ud, vd);
+    // The finish runs v over [0, L], L the mean length of the sections (a
+    // quarter circle of radius 1, measured as the two chords of its
+    // halves), not over [0, 1].
+    EXPECT_EQ(vd[0], 0.0);
+    EXPECT_NEAR(vd[1], 4 * std::sin(M_PI / 8), ftol);
+    for (int j = 0; j <= 4; ++j) {
+        const double v = vd[0] + (vd[1] - vd[0]) * j / 4;
+        const std::vector<double> P = SurfacePoint(g->srf, ud[0], v);
+        const std::vector<double> Q = SurfacePoint(g->srf, ud[1], v);
+        EXPECT_EQ(P, Q) << v;
+        EXPECT_NEAR(std::hypot(std::hypot(P[0], P[1]) - 4, P[2] - 1), 1, ftol) << v;
     }
     nk_free_fil_segs(&segs);
 }

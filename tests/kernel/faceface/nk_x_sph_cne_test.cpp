@@ -145,4 +145,60 @@ TEST(nk_x_sph_cne, ApexOnTheSphere)
     nk_free_srf(&S);
 }
 
+// The frame's tangent where the two branches cross (a double root of the
+// discriminant): a sphere of radius 3 touching the 45-degree cone
+// w = (-sin t, -cos t, 1) at (0, -1, 1), with its curvature between the
+// cone's, cuts it in a figure eight crossing there at t = 0. At an end of
+// the current interval each branch's tangent is its one-sided limit (the
+// branch's one-sided derivative there); inside an interval the root's
+// derivative is taken as 0.
+TEST(nk_x_sph_cne, DoubleRootTangentLimits)
+{
+    NK_CNE_SWEEP f = {};
+    f.kind = 4;
+    f.kA = -1.0;
+    nk_v_set3(f.X, 1, 0, 0);
+    nk_v_set3(f.Y, 0, 1, 0);
+    nk_v_set3(f.Z, 0, 0, 1);
+    nk_v_set3(f.zA, 0, 0, 1);
+    nk_v_set3(f.XA, 1, 0, 0);
+    nk_v_set3(f.YA, 0, 1, 0);
+    const double R = 3.0, s = std::sqrt(0.5);
+    const double C[3] = {0, -1 + R * s, 1 + R * s};
+    nk_v_set3(f.q, 1, 1, 1);
+    nk_v_neg(C, f.b, 3);
+    f.qc = nk_v_dot(C, C, 3) - R * R;
+    f.dbl_tol = 1e-12;
+    f.tan_tol = 1e-8;
+    EXPECT_NEAR(nk_cne_sweep_disc(&f, 0.0), 0.0, 1e-12);
+    NK_SWEEP sw;
+    const double h = 1e-4;
+    for (int sigma : {1, -1}) {
+        SCOPED_TRACE(sigma);
+        double P0[3], T[3];
+        ASSERT_EQ(nk_cne_sweep_pt(0.0, &f, sigma, P0), 1);
+        const double touch[3] = {0, -1, 1};
+        EXPECT_NEAR(nk_v_dist(P0, touch, 3), 0.0, 1e-9);
+        // The crossing starts the interval [0, 1], then ends [-1, 0].
+        for (const double side : {1.0, -1.0}) {
+            sw.th0 = side > 0 ? 0.0 : -1.0;
+            sw.th1 = side > 0 ? 1.0 : 0.0;
+            // The one-sided derivative from chords of h and 2h
+            // (Richardson: exact to h^2).
+            double Ph[3], P2h[3], chord[3];
+            ASSERT_EQ(nk_cne_sweep_pt(side * h, &f, sigma, Ph), 1);
+            ASSERT_EQ(nk_cne_sweep_pt(2 * side * h, &f, sigma, P2h), 1);
+            for (int k = 0; k < 3; ++k)
+                chord[k] = side * (2 * (Ph[k] - P0[k]) - (P2h[k] - P0[k]) / 2);
+            ASSERT_TRUE(nk_v_unit(chord, 3));
+            ASSERT_EQ(nk_cne_sweep_tan(0.0, &f, sigma, &sw, T), 1);
+            EXPECT_NEAR(nk_v_dist(T, chord, 3), 0.0, 1e-6) << side;
+        }
+        // Inside an interval: along the ruling's turn, square to it.
+        sw.th0 = -1.0, sw.th1 = 1.0;
+        ASSERT_EQ(nk_cne_sweep_tan(0.0, &f, sigma, &sw, T), 1);
+        EXPECT_NEAR(std::fabs(T[0]), 1.0, 1e-12);
+    }
+}
+
 }  // namespace nk_x_sph_cne_test

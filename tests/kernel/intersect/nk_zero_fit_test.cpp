@@ -156,4 +156,43 @@ TEST_F(Grid, SearchesStartInsideTheCellForAPieceAlongItsSide)
     }
 }
 
+// A chain of one piece from (0.5, 1) down to (0.5, 0): on the plane
+// section x = 0.5 it fits; on x = 5, which never meets the patch, it cannot
+// be fitted whole nor followed across the cell and is counted lost (the
+// zero-set run tells the user); a piece of no length is no loss.
+TEST_F(Grid, APieceThatCannotBeFittedIsCounted)
+{
+    const struct {
+        double a, end_v;
+        bool curve;
+        int lost;
+    } cases[] = {{0.5, 0.0, true, 0}, {5.0, 0.0, false, 1}, {5.0, 1.0, false, 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.a << " " << c.end_v);
+        Build(c.a);
+        const double P0[3] = {0.5, 1, 0}, P1[3] = {0.5, c.end_v, 0}, T[3] = {0, -1, 0};
+        const double uv0[2] = {0.5, 1}, uv1[2] = {0.5, c.end_v}, d[2] = {0, -1};
+        NK_XSS_PT* a = nk_bld_xss_pt(nullptr, P0, T, uv0, d, -1);
+        NK_XSS_PT* b = nk_bld_xss_pt(nullptr, P1, T, uv1, d, 1);
+        a->tag = b->tag = 1;
+        a->next = a->prev = b;
+        b->next = b->prev = a;
+        NK_XSS_PSEG chain = {};
+        chain.pt0 = a;
+        chain.pt1 = b;
+        int err = 0;
+        nk_zero_lost_reset();
+        NK_CURVE* crv = nk_zero_chain_crv(&hdr, 1e-6, &chain, 1, &err);
+        EXPECT_EQ(err, 0);
+        EXPECT_EQ(crv != nullptr, c.curve);
+        EXPECT_EQ(nk_zero_lost_count(), c.lost);
+        nk_free((void**)&crv);
+        nk_mem_free((void**)&a, sizeof(NK_XSS_PT));
+        nk_mem_free((void**)&b, sizeof(NK_XSS_PT));
+        TearDown();
+        srf = nullptr;
+        hdr = {};
+    }
+}
+
 }  // namespace nk_zero_fit_test

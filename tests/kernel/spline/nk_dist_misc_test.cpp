@@ -100,10 +100,22 @@ TEST_F(PtNearTest, ConicKindsAndCircleProperties)
     EXPECT_EQ(nk_bs_conic_type(flat), 0);
     const double A[] = {0, 0}, B[] = {1, 0};
     NK_SPLINE* line = MakeLine(2, A, B, 0, 1);
+    // A line answers 1 and clears the record, whatever it held before (here
+    // the circle's analysis keyed to the line): read back, it claims no
+    // conic. Left as it was, a caller's record array of the spans of a
+    // section was read uninitialised.
+    NK_SPLINE* circle = MakeBs(2, 2, 1, {0, 0, 1, 1}, {1, 0, 1, 1, 1, r2, 0, 1, 1});
     NK_CONIC_SPAN rec = {};
-    rec.type = 9;
+    ASSERT_EQ(nk_bs_conic_span(circle, &rec), 3);
+    rec.bs = line;
+    rec.node = line->node;
     EXPECT_EQ(nk_bs_conic_span(line, &rec), 1);
-    EXPECT_EQ(rec.type, 9);
+    EXPECT_EQ(rec.type, 0);
+    EXPECT_EQ(rec.bs, nullptr);
+    double C[3], rad = 0, N[3];
+    EXPECT_EQ(nk_bs_circ_prop(line, &rec, C, &rad, N), 0);
+    EXPECT_EQ(nk_bs_conic_span(nullptr, &rec), 0);
+    nk_bs_free(&circle);
     nk_bs_free(&flat);
     nk_bs_free(&line);
 }
