@@ -91,9 +91,7 @@ static NK_SPLINE* fit_run(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_XSS_PT* first, 
     return nullptr;
 }
 
-// The curve of one chain, or NULL (fewer than two points, every run
-// refused, or an error).
-static NK_CURVE* fit_branch(NK_XSS_WORK* work, NK_XSS_PSEG* pseg, int check, double ftol,
+NK_CURVE* nk_xss_branch_crv(NK_XSS_WORK* work, NK_XSS_PSEG* pseg, int check, double ftol,
                             int* err)
 {
     NK_XSS_PT* head = pseg->pt0;
@@ -170,7 +168,7 @@ void nk_xss_fit_branches(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, int* tagc, int f
     nk_rec_ring_each(hdr->pseg0, [&](NK_XSS_PSEG* c) {
         if (*err)
             return;
-        NK_CURVE* crv = fit_branch(work, c, fit, ftol, err);
+        NK_CURVE* crv = nk_xss_branch_crv(work, c, fit, ftol, err);
         if (!crv)
             return;
         NK_XSS_PT* f = c->pt0;
