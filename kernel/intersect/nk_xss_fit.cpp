@@ -52,7 +52,7 @@ static NK_SPLINE* fit_run(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_XSS_PT* first, 
     b.bind(srfB);
     NK_SPLINE* bs = nullptr;
     NK_XSS_PT* p = first;
-    for (int k = 0; k < limit; ++k) {
+    for (int k = 0; k < limit && p->next; ++k) {
         NK_XSS_PT* q = p->next;
         SegBuf buf;
         NK_CUB_SEG seg;
@@ -77,7 +77,7 @@ static NK_SPLINE* fit_run(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_XSS_PT* first, 
         }
         if (q->code == 0) {
             p = q;
-        } else if (q->code == 1 && q->next->code == -1) {
+        } else if (q->code == 1 && q->next && q->next->code == -1) {
             p = q->next;
             if (p == last) {
                 bs->node = bs->node0;
@@ -103,7 +103,7 @@ NK_CURVE* nk_xss_branch_crv(NK_XSS_WORK* work, NK_XSS_PSEG* pseg, int check, dou
     for (int guard = 0; guard < npts && !*err; ++guard) {
         // The run: consecutive points sharing p's span pair.
         NK_XSS_PT* last = p;
-        while (last->next != head && last->next->spair == p->spair)
+        while (last->next && last->next != head && last->next->spair == p->spair)
             last = last->next;
         if (last == p)
             break;
@@ -117,7 +117,7 @@ NK_CURVE* nk_xss_branch_crv(NK_XSS_WORK* work, NK_XSS_PSEG* pseg, int check, dou
         }
         if (bs)
             made.push_back(bs);
-        if (last->next == head)
+        if (!last->next || last->next == head)
             break;
         p = last->next;
     }

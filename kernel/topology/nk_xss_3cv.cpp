@@ -17,6 +17,7 @@
 #include "kernel/intersect/nk_xss_stages.h"
 #include "kernel/intersect/nk_pcrv.h"
 #include "kernel/topology/nk_sh_isect.h"
+#include "kernel/topology/nk_topo_rec.h"
 
 #include <algorithm>
 #include <cmath>
@@ -769,12 +770,20 @@ int nk_xss_pseg_on_pseg(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, NK_XSS_P
 
 // ---- the conversion ---------------------------------------------------------------
 
+// The progress owner of the intersection curve fitting.
+enum { kFitTickOwner = 7285 };
+
 int nk_xss_pseg_curves(NK_XSS_WORK* work, double ftol, NK_XSS_PSEG* q, NK_CURVE** crv,
-                       NK_CURVE** pcrvA, NK_CURVE** pcrvB, int* err)
+                       NK_CURVE** pcrvA, NK_CURVE** pcrvB, double* dev, int* err)
 {
     *crv = *pcrvA = *pcrvB = nullptr;
-    if (!work || !q || !q->pt0 || q->pt0->next == q->pt0)
+    if (!work || !q || !q->pt0 || !q->pt0->next || q->pt0->next == q->pt0)
         return 0;
+    // The progress ticks of the curve fitting may ask to stop.
+    if (!nk_tick(kFitTickOwner)) {
+        *err = -1;
+        return 0;
+    }
     NK_CURVE* c = nk_xss_branch_crv(work, q, 1, ftol, err);
     if (!c || *err) {
         nk_free_crv(&c);
@@ -782,8 +791,9 @@ int nk_xss_pseg_curves(NK_XSS_WORK* work, double ftol, NK_XSS_PSEG* q, NK_CURVE*
     }
     const double uvA[2] = {q->pt0->grpA.u, q->pt0->grpA.v};
     const double uvB[2] = {q->pt0->grpB.u, q->pt0->grpB.v};
-    NK_CURVE* a = nk_xss_crv_pcrv(work->srfA, c, uvA, ftol, nullptr);
-    NK_CURVE* b = a ? nk_xss_crv_pcrv(work->srfB, c, uvB, ftol, nullptr) : nullptr;
+    double d[2] = {0.0, 0.0};
+    NK_CURVE* a = nk_xss_crv_pcrv(work->srfA, c, uvA, ftol, &d[0]);
+    NK_CURVE* b = a ? nk_xss_crv_pcrv(work->srfB, c, uvB, ftol, &d[1]) : nullptr;
     if (!a || !b) {
         nk_free_crv(&c);
         nk_free_crv(&a);
@@ -792,6 +802,8 @@ int nk_xss_pseg_curves(NK_XSS_WORK* work, double ftol, NK_XSS_PSEG* q, NK_CURVE*
     *crv = c;
     *pcrvA = a;
     *pcrvB = b;
+    if (dev)
+        dev[0] = d[0], dev[1] = d[1];
     return 1;
 }
 
@@ -823,7 +835,7 @@ int nk_xss_psegs_to_csegs(NK_XSS_WORK* work, NK_XSS_HEADER* xss, int* err)
         if (dup)
             continue;
         NK_CURVE *c = nullptr, *a = nullptr, *b = nullptr;
-        if (!nk_xss_pseg_curves(work, ftol, q, &c, &a, &b, err))
+        if (!nk_xss_pseg_curves(work, ftol, q, &c, &a, &b, nullptr, err))
             continue;
         NK_XSS_PT* f = q->pt0;
         NK_XSS_PT* l = q->pt1 ? q->pt1 : f->prev;
