@@ -142,6 +142,28 @@ NK_CURVE* nk_xss_branch_crv(NK_XSS_WORK* work, NK_XSS_PSEG* pseg, int check, dou
     return crv;
 }
 
+void nk_xss_forms_close(NK_XSS_FORMS* saved, NK_SURFACE* srfA, NK_SURFACE* srfB)
+{
+    NK_SURFACE* srf[2] = {srfA, srfB};
+    for (int i = 0; i < 2; ++i) {
+        saved->srf[i] = srf[i];
+        saved->formu[i] = srf[i]->formu;
+        saved->formv[i] = srf[i]->formv;
+        if (srf[i]->formu == 2)
+            srf[i]->formu = 1;
+        if (srf[i]->formv == 2)
+            srf[i]->formv = 1;
+    }
+}
+
+void nk_xss_forms_restore(const NK_XSS_FORMS* saved)
+{
+    for (int i = 0; i < 2; ++i) {
+        saved->srf[i]->formu = saved->formu[i];
+        saved->srf[i]->formv = saved->formv[i];
+    }
+}
+
 void nk_xss_fit_branches(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, int* tagc, int fit, int* err)
 {
     (void)tagc;
@@ -154,16 +176,8 @@ void nk_xss_fit_branches(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, int* tagc, int f
     });
     if (!hdr->pseg0)
         return;
-    NK_SURFACE* srf[2] = {work->srfA, work->srfB};
-    int forms[2][2];
-    for (int i = 0; i < 2; ++i) {
-        forms[i][0] = srf[i]->formu;
-        forms[i][1] = srf[i]->formv;
-        if (srf[i]->formu == 2)
-            srf[i]->formu = 1;
-        if (srf[i]->formv == 2)
-            srf[i]->formv = 1;
-    }
+    NK_XSS_FORMS forms;
+    nk_xss_forms_close(&forms, work->srfA, work->srfB);
     const double ftol = hdr->ftol > 0.0 ? hdr->ftol : work->ftol;
     nk_rec_ring_each(hdr->pseg0, [&](NK_XSS_PSEG* c) {
         if (*err)
@@ -179,8 +193,5 @@ void nk_xss_fit_branches(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, int* tagc, int f
             nk_err_hook(0, 1, 904, 2, err);
         }
     });
-    for (int i = 0; i < 2; ++i) {
-        srf[i]->formu = forms[i][0];
-        srf[i]->formv = forms[i][1];
-    }
+    nk_xss_forms_restore(&forms);
 }

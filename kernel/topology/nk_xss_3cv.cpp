@@ -812,15 +812,8 @@ int nk_xss_psegs_to_csegs(NK_XSS_WORK* work, NK_XSS_HEADER* xss, int* err)
     if (!work || !xss || !err || !xss->pseg0 || !work->srfA || !work->srfB)
         return 0;
     NK_SURFACE* srf[2] = {work->srfA, work->srfB};
-    int forms[2][2];
-    for (int i = 0; i < 2; ++i) {
-        forms[i][0] = srf[i]->formu;
-        forms[i][1] = srf[i]->formv;
-        if (srf[i]->formu == 2)
-            srf[i]->formu = 1;
-        if (srf[i]->formv == 2)
-            srf[i]->formv = 1;
-    }
+    NK_XSS_FORMS forms;
+    nk_xss_forms_close(&forms, srf[0], srf[1]);
     const double ftol = xss->ftol > 0.0 ? xss->ftol : work->ftol;
     const int n = nk_rec_ring_count(xss->pseg0);
     std::vector<NK_XSS_PSEG*> kept;
@@ -850,10 +843,7 @@ int nk_xss_psegs_to_csegs(NK_XSS_WORK* work, NK_XSS_HEADER* xss, int* err)
         kept.push_back(q);
         ++count;
     }
-    for (int i = 0; i < 2; ++i) {
-        srf[i]->formu = forms[i][0];
-        srf[i]->formv = forms[i][1];
-    }
+    nk_xss_forms_restore(&forms);
     return count + n;
 }
 

@@ -107,14 +107,14 @@ NK_SURFACE* Biquad(double c0, double cx, double cx2, double cy2)
 // at them lie within tol of the space curve and of each other.
 void ExpectMapsOnto(NK_XSS_CSEG* s, NK_SURFACE* a, NK_SURFACE* b, double tol)
 {
-    double d[2], da[2], db[2];
+    double d[2];
     EXPECT_EQ(nk_crv_domain(s->crv, d), 0);
-    EXPECT_EQ(nk_crv_domain(s->pcrvA, da), 0);
-    EXPECT_EQ(nk_crv_domain(s->pcrvB, db), 0);
-    EXPECT_NEAR(da[0], d[0], 1e-12);
-    EXPECT_NEAR(da[1], d[1], 1e-12);
-    EXPECT_NEAR(db[0], d[0], 1e-12);
-    EXPECT_NEAR(db[1], d[1], 1e-12);
+    for (NK_CURVE* p : {s->pcrvA, s->pcrvB}) {
+        double e[2];
+        EXPECT_EQ(nk_crv_domain(p, e), 0);
+        for (int k = 0; k < 2; ++k)
+            EXPECT_NEAR(e[k], d[k], 1e-12);
+    }
     double worst = 0;
     for (int i = 0; i <= 400; ++i) {
         const double t = d[0] + (d[1] - d[0]) * i / 400.0;
