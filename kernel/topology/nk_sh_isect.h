@@ -161,13 +161,16 @@ int nk_xss_pseg_on_pseg(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, NK_XSS_P
                         NK_XSS_PSEG* q);
 // The three curves of one traced chain: the 3-D curve (fitted to ftol) and
 // both parameter curves (nk_xss_crv_pcrv, seeded by the chain's first
-// point): 1, else 0 with all three NULL. dev (may be NULL) receives the
+// point): 1; 2 with the 3-D curve alone when a parameter curve cannot be
+// fitted (one crossing a closed surface's seam); else 0 with all three
+// NULL. dev (may be NULL) receives the
 // parameter curves' largest distances from the 3-D curve (A's, B's). A
 // stop through the progress ticks (owner 7285) sets *err to -1.
 int nk_xss_pseg_curves(NK_XSS_WORK* work, double ftol, NK_XSS_PSEG* q, NK_CURVE** crv,
                        NK_CURVE** pcrvA, NK_CURVE** pcrvB, double* dev, int* err);
 // Every traced chain of xss's pseg0 in ring order, unless it repeats a
-// chain already converted, as a curve segment with its three curves
+// chain already converted, as a curve segment with its three curves (the
+// parameter curves NULL where they cannot be fitted)
 // (periodic directions seen as closed meanwhile): the segments made plus
 // the number of chains; *err from the fits (what was made stays).
 int nk_xss_psegs_to_csegs(NK_XSS_WORK* work, NK_XSS_HEADER* xss, int* err);

@@ -359,9 +359,11 @@ int nk_pseg_tedls(NK_FACE* fA, NK_FACE* fB, NK_XSS_WORK* work, NK_XSS_PSEG* pseg
     const double tol = std::min(ftol, kEdgeFitTol);
     double dev[2] = {0, 0};
     int ok = nk_xss_pseg_curves(work, tol, pseg, &crv, &pa, &pb, dev, err);
+    if (ok == 2)
+        nk_free_crv(&crv);
     if (*err)
         return 0;
-    if (ok) {
+    if (ok == 1) {
         eA = dev[0];
         eB = dev[1];
         eC = std::max(eA, eB);

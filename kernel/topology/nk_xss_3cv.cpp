@@ -794,12 +794,11 @@ int nk_xss_pseg_curves(NK_XSS_WORK* work, double ftol, NK_XSS_PSEG* q, NK_CURVE*
     double d[2] = {0.0, 0.0};
     NK_CURVE* a = nk_xss_crv_pcrv(work->srfA, c, uvA, ftol, &d[0]);
     NK_CURVE* b = a ? nk_xss_crv_pcrv(work->srfB, c, uvB, ftol, &d[1]) : nullptr;
-    if (!a || !b) {
-        nk_free_crv(&c);
-        nk_free_crv(&a);
-        return 0;
-    }
     *crv = c;
+    if (!a || !b) {
+        nk_free_crv(&a);
+        return 2;
+    }
     *pcrvA = a;
     *pcrvB = b;
     if (dev)
@@ -828,6 +827,8 @@ int nk_xss_psegs_to_csegs(NK_XSS_WORK* work, NK_XSS_HEADER* xss, int* err)
         if (dup)
             continue;
         NK_CURVE *c = nullptr, *a = nullptr, *b = nullptr;
+        // A curve whose parameter curves cannot be fitted (one crossing a
+        // closed surface's seam) is kept without them.
         if (!nk_xss_pseg_curves(work, ftol, q, &c, &a, &b, nullptr, err))
             continue;
         NK_XSS_PT* f = q->pt0;

@@ -343,4 +343,46 @@ TEST(nk_xss_3cv, ChainTracedTwiceAlongATouchingSide)
     nk_free((void**)&lifted);
 }
 
+// A closed free-form surface (a cylinder of radius 1 around the z axis
+// with one control point pushed out, so no closed form applies) cut by the
+// sheet z = 0.2 + 0.4 y: one loop round it, from its seam back to it, whose
+// parameter curves follow it on both surfaces, whichever comes first.
+TEST(nk_xss_3cv, LoopRoundAClosedFreeFormSurface)
+{
+    NkStart();
+    const double A[3] = {0, 0, -2}, B[3] = {0, 0, 2};
+    int code = 0;
+    NK_SURFACE* tube = nk_srf_cyl(A, B, 1.0, &code);
+    ASSERT_NE(tube, nullptr);
+    ASSERT_EQ(tube->formu, 1);
+    int k = 0;
+    for (NK_SNODE* r = tube->node0; r; r = r->vnext)
+        for (NK_SNODE* c = r; c; c = c->unext, ++k)
+            if (k == 2 && c->Pw)
+                c->Pw[0] *= 1.05;
+    nk_set_sbox(tube);
+    ASSERT_EQ(nk_srf_ana_kind(tube), 0);
+    NK_SURFACE* sheet = QuadSheet(4, 0.2, 0.0, 0.4, 0.0);
+    for (NK_SNODE* r = sheet->node0; r; r = r->vnext)
+        for (NK_SNODE* c = r; c; c = c->unext)
+            if (c->Pw)
+                c->Pw[0] *= 2, c->Pw[1] *= 2;  // over [-2, 2]^2
+    nk_set_sbox(sheet);
+    for (int order = 0; order < 2; ++order) {
+        NK_SURFACE* a = order ? sheet : tube;
+        NK_SURFACE* b = order ? tube : sheet;
+        XssRun r(a, b, 1e-6);
+        EXPECT_EQ(r.err, 0);
+        const auto segs = r.segs();
+        ASSERT_EQ(segs.size(), 1u) << order;
+        ASSERT_TRUE(segs[0]->pcrvA && segs[0]->pcrvB) << order;
+        ExpectMapsOnto(segs[0], a, b, 1e-6);
+        double d[2];
+        nk_crv_domain(segs[0]->crv, d);
+        EXPECT_LT(Dist(At(segs[0]->crv, d[0]), At(segs[0]->crv, d[1])), 1e-6);
+    }
+    nk_free((void**)&tube);
+    nk_free((void**)&sheet);
+}
+
 }  // namespace nk_xss_3cv_test
