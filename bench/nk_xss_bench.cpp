@@ -200,6 +200,7 @@ BENCHMARK(BM_XssPtPatch)->Unit(benchmark::kMicrosecond);
 // (one open curve, length 4.5724257221), both as exact bicubics of N x N
 // spans on [-1, 1]^2, tolerance 0.001. Each case checks its result first;
 // OpenCASCADE's GeomAPI_IntSS runs on the same surfaces in the same binary.
+// BM_XssEps* run the parameter-space driver on the same pairs.
 namespace {
 
 struct QuadCase {
@@ -226,25 +227,51 @@ double KernelRun(NK_SURFACE* a, NK_SURFACE* b)
     return total;
 }
 
-void KernelCase(benchmark::State& state, const QuadCase& other)
+// The pair (the bowl and other) through run, timed once its curves measure
+// the expected length within tol.
+void KernelCase(benchmark::State& state, const QuadCase& other,
+                double (*run)(NK_SURFACE*, NK_SURFACE*), double tol)
 {
     nk_init();
     const int n = (int)state.range(0);
     NK_SURFACE* a = QuadSheet(n, kBowl.c0, kBowl.cx2, kBowl.cy, kBowl.cy2);
     NK_SURFACE* b = QuadSheet(n, other.c0, other.cx2, other.cy, other.cy2);
-    const double len = KernelRun(a, b);
-    if (!(std::fabs(len - other.length) < 1e-3)) {
+    nk_set_sbox(a);
+    nk_set_sbox(b);
+    const double len = run(a, b);
+    if (!(std::fabs(len - other.length) < tol)) {
         state.SkipWithError("the intersection curve is not the expected one");
     } else {
         for (auto _ : state)
-            benchmark::DoNotOptimize(KernelRun(a, b));
+            benchmark::DoNotOptimize(run(a, b));
     }
     nk_free_srf(&a);
     nk_free_srf(&b);
 }
 
-void BM_XssLoop(benchmark::State& state) { KernelCase(state, kLoop); }
-void BM_XssOpen(benchmark::State& state) { KernelCase(state, kOpen); }
+// The same pairs through the parameter-space driver (tolerance 1e-6), whose
+// curve segments carry the parameter curves on both surfaces as well.
+double EpsRun(NK_SURFACE* a, NK_SURFACE* b)
+{
+    NK_XSS_HEADER* x = nk_bld_xss_header(a, b, 1e-6, 1e-6, nullptr, nullptr, nullptr);
+    int err = 0;
+    nk_x_srf_srf_eps(x, 0, 1, &err);
+    double total = err ? -1.0 : 0.0;
+    for (NK_XSS_CSEG* s = x->cseg0; !err && s; s = s->next == x->cseg0 ? nullptr : s->next) {
+        int bad = 0;
+        total += s->pcrvA && s->pcrvB ? nk_crv_length(s->crv, 1e-9, &bad) : 0.0;
+    }
+    nk_free((void**)&x);
+    return total;
+}
+
+void BM_XssEpsLoop(benchmark::State& state) { KernelCase(state, kLoop, EpsRun, 1e-5); }
+void BM_XssEpsOpen(benchmark::State& state) { KernelCase(state, kOpen, EpsRun, 1e-5); }
+BENCHMARK(BM_XssEpsLoop)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_XssEpsOpen)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
+
+void BM_XssLoop(benchmark::State& state) { KernelCase(state, kLoop, KernelRun, 1e-3); }
+void BM_XssOpen(benchmark::State& state) { KernelCase(state, kOpen, KernelRun, 1e-3); }
 BENCHMARK(BM_XssLoop)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_XssOpen)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 

@@ -330,10 +330,6 @@ int GI_TubeRail(NK_SURFACE* srf, NK_SURFACE* tube, double eps, double fit, NK_SP
     double longest = -1;
     if (NK_XSS_CSEG* s = X->cseg0) {
         do {
-            // The intersection gives 3-D curves; their parameter curves on
-            // both surfaces are fitted where it left them out.
-            if (s->crv && !s->pcrvA) s->pcrvA = nk_crv_fit_pcrv(srf, s->crv, fit);
-            if (s->crv && !s->pcrvB) s->pcrvB = nk_crv_fit_pcrv(tube, s->crv, fit);
             double d[2];
             if (s->pcrvA && s->pcrvB && nk_domain(s->pcrvB, d) >= 0 && d[1] - d[0] > longest) {
                 longest = d[1] - d[0];

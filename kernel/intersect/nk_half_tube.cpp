@@ -493,8 +493,8 @@ int nk_x_srf_tube(NK_SURFACE* srf, NK_SURFACE* tube, double eps, double ftol, NK
     nk_x_srf_srf_eps(hdr, 0, 1, &e);
     if (err)
         *err = e;
-    // The first segment with a 3-D curve. The general passes make no
-    // parameter curves: those missing are fitted onto each surface.
+    // The first segment with a 3-D curve; its parameter curves on both
+    // surfaces run on the 3-D curve's parameter.
     NK_XSS_CSEG* s = e ? nullptr : hdr->cseg0;
     while (s && !s->crv) {
         s = s->next;
@@ -503,8 +503,8 @@ int nk_x_srf_tube(NK_SURFACE* srf, NK_SURFACE* tube, double eps, double ftol, NK
     }
     NK_CURVE *c3 = nullptr, *pa = nullptr, *pb = nullptr;
     if (s && (c3 = single_copy(s->crv)) != nullptr) {
-        pa = s->pcrvA ? single_copy(s->pcrvA) : nk_crv_fit_pcrv(srf, c3, ftol);
-        pb = s->pcrvB ? single_copy(s->pcrvB) : nk_crv_fit_pcrv(tube, c3, ftol);
+        pa = single_copy(s->pcrvA);
+        pb = single_copy(s->pcrvB);
     }
     bool ok = c3 && pa && pb;
     if (ok) {

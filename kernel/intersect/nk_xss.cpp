@@ -267,8 +267,8 @@ void nk_xss_work_init(NK_XSS_3D_HEADER* xss3d, double tol, NK_XSS_WORK* work,
     hdr->ftol = xss3d->ftol;
 }
 
-int nk_xss_passes(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, double tol, NK_MMBOX* box, int fit,
-                  int* tagc, int* err)
+int nk_xss_trace_passes(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, double tol, NK_MMBOX* box,
+                        int* tagc, int* err)
 {
     nk_xss_trees(work->srfA, work->srfB, box, tol, &work->treeA, &work->treeB, err);
     if (*err || !work->treeA || !work->treeB)
@@ -284,7 +284,13 @@ int nk_xss_passes(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, double tol, NK_MMBOX* b
     if (*err)
         return 0;
     nk_xss_link(work, hdr, tol, tagc, err);
-    if (*err)
+    return *err ? 0 : 1;
+}
+
+int nk_xss_passes(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, double tol, NK_MMBOX* box, int fit,
+                  int* tagc, int* err)
+{
+    if (!nk_xss_trace_passes(work, hdr, tol, box, tagc, err))
         return 0;
     nk_xss_fit_branches(work, hdr, tagc, fit, err);
     if (*err)

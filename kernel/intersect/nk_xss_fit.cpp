@@ -52,7 +52,7 @@ static NK_SPLINE* fit_run(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_XSS_PT* first, 
     b.bind(srfB);
     NK_SPLINE* bs = nullptr;
     NK_XSS_PT* p = first;
-    for (int k = 0; k < limit; ++k) {
+    for (int k = 0; k < limit && p->next; ++k) {
         NK_XSS_PT* q = p->next;
         SegBuf buf;
         NK_CUB_SEG seg;
@@ -77,7 +77,7 @@ static NK_SPLINE* fit_run(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_XSS_PT* first, 
         }
         if (q->code == 0) {
             p = q;
-        } else if (q->code == 1 && q->next->code == -1) {
+        } else if (q->code == 1 && q->next && q->next->code == -1) {
             p = q->next;
             if (p == last) {
                 bs->node = bs->node0;
@@ -91,9 +91,7 @@ static NK_SPLINE* fit_run(NK_SURFACE* srfA, NK_SURFACE* srfB, NK_XSS_PT* first, 
     return nullptr;
 }
 
-// The curve of one chain, or NULL (fewer than two points, every run
-// refused, or an error).
-static NK_CURVE* fit_branch(NK_XSS_WORK* work, NK_XSS_PSEG* pseg, int check, double ftol,
+NK_CURVE* nk_xss_branch_crv(NK_XSS_WORK* work, NK_XSS_PSEG* pseg, int check, double ftol,
                             int* err)
 {
     NK_XSS_PT* head = pseg->pt0;
@@ -105,7 +103,7 @@ static NK_CURVE* fit_branch(NK_XSS_WORK* work, NK_XSS_PSEG* pseg, int check, dou
     for (int guard = 0; guard < npts && !*err; ++guard) {
         // The run: consecutive points sharing p's span pair.
         NK_XSS_PT* last = p;
-        while (last->next != head && last->next->spair == p->spair)
+        while (last->next && last->next != head && last->next->spair == p->spair)
             last = last->next;
         if (last == p)
             break;
@@ -119,7 +117,7 @@ static NK_CURVE* fit_branch(NK_XSS_WORK* work, NK_XSS_PSEG* pseg, int check, dou
         }
         if (bs)
             made.push_back(bs);
-        if (last->next == head)
+        if (!last->next || last->next == head)
             break;
         p = last->next;
     }
@@ -144,6 +142,28 @@ static NK_CURVE* fit_branch(NK_XSS_WORK* work, NK_XSS_PSEG* pseg, int check, dou
     return crv;
 }
 
+void nk_xss_forms_close(NK_XSS_FORMS* saved, NK_SURFACE* srfA, NK_SURFACE* srfB)
+{
+    NK_SURFACE* srf[2] = {srfA, srfB};
+    for (int i = 0; i < 2; ++i) {
+        saved->srf[i] = srf[i];
+        saved->formu[i] = srf[i]->formu;
+        saved->formv[i] = srf[i]->formv;
+        if (srf[i]->formu == 2)
+            srf[i]->formu = 1;
+        if (srf[i]->formv == 2)
+            srf[i]->formv = 1;
+    }
+}
+
+void nk_xss_forms_restore(const NK_XSS_FORMS* saved)
+{
+    for (int i = 0; i < 2; ++i) {
+        saved->srf[i]->formu = saved->formu[i];
+        saved->srf[i]->formv = saved->formv[i];
+    }
+}
+
 void nk_xss_fit_branches(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, int* tagc, int fit, int* err)
 {
     (void)tagc;
@@ -156,21 +176,13 @@ void nk_xss_fit_branches(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, int* tagc, int f
     });
     if (!hdr->pseg0)
         return;
-    NK_SURFACE* srf[2] = {work->srfA, work->srfB};
-    int forms[2][2];
-    for (int i = 0; i < 2; ++i) {
-        forms[i][0] = srf[i]->formu;
-        forms[i][1] = srf[i]->formv;
-        if (srf[i]->formu == 2)
-            srf[i]->formu = 1;
-        if (srf[i]->formv == 2)
-            srf[i]->formv = 1;
-    }
+    NK_XSS_FORMS forms;
+    nk_xss_forms_close(&forms, work->srfA, work->srfB);
     const double ftol = hdr->ftol > 0.0 ? hdr->ftol : work->ftol;
     nk_rec_ring_each(hdr->pseg0, [&](NK_XSS_PSEG* c) {
         if (*err)
             return;
-        NK_CURVE* crv = fit_branch(work, c, fit, ftol, err);
+        NK_CURVE* crv = nk_xss_branch_crv(work, c, fit, ftol, err);
         if (!crv)
             return;
         NK_XSS_PT* f = c->pt0;
@@ -181,8 +193,5 @@ void nk_xss_fit_branches(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, int* tagc, int f
             nk_err_hook(0, 1, 904, 2, err);
         }
     });
-    for (int i = 0; i < 2; ++i) {
-        srf[i]->formu = forms[i][0];
-        srf[i]->formv = forms[i][1];
-    }
+    nk_xss_forms_restore(&forms);
 }

@@ -320,6 +320,10 @@ void nk_ring_add1(void* item, void* ring);
 // 0 when a stage failed (*err) or found no overlapping patches.
 int nk_xss_passes(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, double tol, NK_MMBOX* box, int fit,
                   int* tagc, int* err);
+// The passes up to the linking (the chains left unfitted in hdr's pseg0):
+// 1 when all ran, 0 as above.
+int nk_xss_trace_passes(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, double tol, NK_MMBOX* box,
+                        int* tagc, int* err);
 
 // ---- nk_xss_trace.cpp: span utilities and the boundary tracing pass ----------------
 // The first span along domain side `side` (0..3) of srf; the walk goes on

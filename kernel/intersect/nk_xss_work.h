@@ -289,6 +289,19 @@ void nk_xss_trace_inner(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, double tol, int* 
 void nk_xss_trace_bnd(NK_XSS_WORK* work, double tol, int* tagc, int* err);
 void nk_xss_link(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, double tol, int* tagc, int* err);
 void nk_xss_fit_branches(NK_XSS_WORK* work, NK_XSS_HEADER* hdr, int* tagc, int fit, int* err);
+// Both surfaces' periodic directions seen as closed while curves are
+// fitted on them (the old forms kept in saved), and put back.
+struct NK_XSS_FORMS {
+    NK_SURFACE* srf[2];
+    int32_t formu[2], formv[2];
+};
+void nk_xss_forms_close(NK_XSS_FORMS* saved, NK_SURFACE* srfA, NK_SURFACE* srfB);
+void nk_xss_forms_restore(const NK_XSS_FORMS* saved);
+// The 3-D curve of one traced chain, fitted run by run (check: every piece
+// refined to ftol), cleaned onto a domain from 0; NULL for a chain of
+// fewer than two points, every run refused, or an error.
+NK_CURVE* nk_xss_branch_crv(NK_XSS_WORK* work, NK_XSS_PSEG* pseg, int check, double ftol,
+                            int* err);
 // Closed forms for pairs of analytic surfaces: non-zero when the case is
 // done.
 int nk_xss_ana(NK_XSS_3D_HEADER* xss3d, double tol, int* err);

@@ -136,6 +136,44 @@ int nk_xss_pseg_end_id(const double* P, double eps, NK_XSS_HEADER* xss);
 // over c, a, b (freed on failure): the curve segment, or NULL.
 NK_XSS_CSEG* nk_xss_add_bnd_seg(NK_XSS_HEADER* xss, NK_CURVE* c, NK_CURVE* a, NK_CURVE* b,
                                 int sideA, int sideB, int* vcount, int ptype);
+// The parameter curve on srf of a 3-D curve lying on it, on the curve's
+// own parameter: at three samples of every piece S(pcrv(t)) lies within
+// tol / 2 of the foot of C(t) on srf (so within tol of C(t) where the
+// curve keeps within 0.85 tol of the surface). A C1 cubic per span of the
+// curve; the feet are followed from uv0 at the curve's start (the global
+// search where a foot falls farther than tol off). *dev (may be NULL) the
+// largest |S(pcrv(t)) - C(t)| at the samples. NULL when a span cannot be
+// brought within the tolerance.
+NK_CURVE* nk_xss_crv_pcrv(NK_SURFACE* srf, NK_CURVE* crv, const double* uv0, double tol,
+                          double* dev);
+struct NK_XSS_PSEG; struct NK_XSS_WORK;
+// Whether pt lies on the chain p where p starts on a side of one surface
+// (S) and runs along it: mode 0 (ends) the normals at pt are parallel
+// within acos(cosang) and pt snapped onto the side lies within tol2 of
+// pt's points on both surfaces; mode 1 three points of the side between
+// p's start and pt lie within tol2 of the other surface. 0 when p does
+// not start on a side.
+int nk_xss_pt_on_pseg(int mode, NK_SURFACE* srfA, NK_SURFACE* srfB, NK_XSS_PSEG* p,
+                      NK_XSS_PT* pt, double tol2, double cosang);
+// Whether every point of q lies on p in that sense (ends mode 0, others
+// mode 1, tol2 = 2 tol, normals within 1 degree): q traces p's curve again.
+int nk_xss_pseg_on_pseg(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, NK_XSS_PSEG* p,
+                        NK_XSS_PSEG* q);
+// The three curves of one traced chain: the 3-D curve (fitted to ftol) and
+// both parameter curves (nk_xss_crv_pcrv, seeded by the chain's first
+// point): 1; 2 with the 3-D curve alone when a parameter curve cannot be
+// fitted (one crossing a closed surface's seam); else 0 with all three
+// NULL. dev (may be NULL) receives the
+// parameter curves' largest distances from the 3-D curve (A's, B's). A
+// stop through the progress ticks (owner 7285) sets *err to -1.
+int nk_xss_pseg_curves(NK_XSS_WORK* work, double ftol, NK_XSS_PSEG* q, NK_CURVE** crv,
+                       NK_CURVE** pcrvA, NK_CURVE** pcrvB, double* dev, int* err);
+// Every traced chain of xss's pseg0 in ring order, unless it repeats a
+// chain already converted, as a curve segment with its three curves (the
+// parameter curves NULL where they cannot be fitted)
+// (periodic directions seen as closed meanwhile): the segments made plus
+// the number of chains; *err from the fits (what was made stays).
+int nk_xss_psegs_to_csegs(NK_XSS_WORK* work, NK_XSS_HEADER* xss, int* err);
 
 // ---- nk_face_tedls.cpp: per-face lists of new tedges and their chains -------------
 // A chain: a NULL-ended, doubly linked sequence of NK_TEDLs from head to

@@ -124,6 +124,9 @@ namespace {
 // (crossing cylinders: 3e-7), and each further tenth costs about ten times
 // the time.
 const double kBranchFitTol = 1e-4;
+// The tolerance the branches' curves are fitted to by the intersection's
+// conversion (at most the intersection's own).
+const double kEdgeFitTol = 1e-6;
 
 // The vertex id an end point of a branch carries: the crossing record's id
 // where the branch was cut at a face boundary, or the contact's id where
@@ -335,31 +338,53 @@ std::vector<NK_XSS_PT> refined_chain(NK_XSS_PT* first, NK_XSS_PT* last, NK_SURFA
 // One branch as a pair of twin tedges, the face-A one owning the fitted
 // 3-D edge, each in a new record (a ring of one): 1, 0 with both NULL for a
 // branch of fewer than two points or a failed fit (*err -1 on a stop).
-int nk_pseg_tedls(NK_FACE* fA, NK_FACE* fB, NK_XSS_PSEG* pseg, double ftol, NK_TEDL** tedlA,
-                  NK_TEDL** tedlB, int* err)
+int nk_pseg_tedls(NK_FACE* fA, NK_FACE* fB, NK_XSS_WORK* work, NK_XSS_PSEG* pseg, double ftol,
+                  NK_TEDL** tedlA, NK_TEDL** tedlB, int* err)
 {
     *tedlA = *tedlB = nullptr;
     NK_XSS_PT* first = pseg ? pseg->pt0 : nullptr;
     NK_XSS_PT* last = pseg ? pseg->pt1 : nullptr;
     if (!first || !last || first == last || !fA->srf || !fB->srf)
         return 0;
-    // The marched chain is fitted step by step in one run: a 3-D curve and
-    // a parameter curve on each surface.
-    double uvA[2], PA[3], SuA[3], SvA[3], NA[3], uvB[2], PB[3], SuB[3], SvB[3], NB[3];
-    NK_SRFD recA = {}, recB = {};
-    nk_srfd_bind(fA->srf, uvA, PA, SuA, SvA, NA, nullptr, nullptr, &recA);
-    nk_srfd_bind(fB->srf, uvB, PB, SuB, SvB, NB, nullptr, nullptr, &recB);
+    // The intersection's own conversion: the 3-D curve fitted to the
+    // tolerance and both parameter curves on its parameter.
+    NK_XSS_WORK local = {};
+    if (!work) {
+        local.srfA = fA->srf;
+        local.srfB = fB->srf;
+        work = &local;
+    }
     NK_CURVE *crv = nullptr, *pa = nullptr, *pb = nullptr;
     double eC = 0, eA = 0, eB = 0;
-    // The traced points lie far apart where the surfaces are smooth: the
-    // steps are split until each piece lies within the fitting tolerance
-    // of both surfaces, so that the new edges follow the true intersection.
-    std::vector<NK_XSS_PT> fine =
-        refined_chain(first, last, fA->srf, fB->srf, std::min(ftol, kBranchFitTol));
-    NK_XSS_PT* f0 = fine.empty() ? first : &fine.front();
-    NK_XSS_PT* f1 = fine.empty() ? last : &fine.back();
-    const int ok = nk_xss_march_crvs(&recA, &recB, nullptr, nullptr, fA->srf, fB->srf, ftol, ftol,
-                                     nullptr, f0, f1, &crv, &pa, &pb, &eC, &eA, &eB, err);
+    const double tol = std::min(ftol, kEdgeFitTol);
+    double dev[2] = {0, 0};
+    int ok = nk_xss_pseg_curves(work, tol, pseg, &crv, &pa, &pb, dev, err);
+    if (ok == 2)
+        nk_free_crv(&crv);
+    if (*err)
+        return 0;
+    if (ok == 1) {
+        eA = dev[0];
+        eB = dev[1];
+        eC = std::max(eA, eB);
+    } else {
+        // Where that fit fails the marched chain is fitted step by step in
+        // one run: a 3-D curve and a parameter curve on each surface.
+        double uvA[2], PA[3], SuA[3], SvA[3], NA[3], uvB[2], PB[3], SuB[3], SvB[3], NB[3];
+        NK_SRFD recA = {}, recB = {};
+        nk_srfd_bind(fA->srf, uvA, PA, SuA, SvA, NA, nullptr, nullptr, &recA);
+        nk_srfd_bind(fB->srf, uvB, PB, SuB, SvB, NB, nullptr, nullptr, &recB);
+        // The traced points lie far apart where the surfaces are smooth:
+        // the steps are split until each piece lies within the fitting
+        // tolerance of both surfaces, so that the new edges follow the
+        // true intersection.
+        std::vector<NK_XSS_PT> fine =
+            refined_chain(first, last, fA->srf, fB->srf, std::min(ftol, kBranchFitTol));
+        NK_XSS_PT* f0 = fine.empty() ? first : &fine.front();
+        NK_XSS_PT* f1 = fine.empty() ? last : &fine.back();
+        ok = nk_xss_march_crvs(&recA, &recB, nullptr, nullptr, fA->srf, fB->srf, ftol, ftol,
+                               nullptr, f0, f1, &crv, &pa, &pb, &eC, &eA, &eB, err);
+    }
     if (!ok || !crv || !pa || !pb) {
         nk_free_crv(&crv);
         nk_free_crv(&pa);
@@ -422,7 +447,6 @@ void nk_tedls_clean(NK_TEDL* ringA, NK_TEDL* ringB)
 int nk_xss_tedls(NK_FACE* fA, NK_FACE* fB, NK_XSS_WORK* work, NK_XSS_HEADER* xss, NK_TEDL** ringA,
                  NK_TEDL** ringB, int* err)
 {
-    (void)work;  // the fitter works on whole chains and needs no leaf patches
     if (!xss || !xss->pseg0 || !fA || !fB || !ringA || !ringB || !err)
         return 0;
     *ringA = *ringB = nullptr;
@@ -431,7 +455,7 @@ int nk_xss_tedls(NK_FACE* fA, NK_FACE* fB, NK_XSS_WORK* work, NK_XSS_HEADER* xss
     NK_XSS_PSEG* s = xss->pseg0;
     do {
         NK_TEDL *a = nullptr, *b = nullptr;
-        const int r = nk_pseg_tedls(fA, fB, s, xss->ftol, &a, &b, err);
+        const int r = nk_pseg_tedls(fA, fB, work, s, xss->ftol, &a, &b, err);
         if (*err) {
             nk_free_tedls(&a);
             nk_free_tedls(&b);

@@ -4,9 +4,12 @@
 // become curve segments, meeting corners become reference points); when no
 // side lies on the other surface, analytic pairs are solved in closed form
 // and every other pair goes through the general passes (trees,
-// subdivision, tracing, linking, fitting) on one work record.
+// subdivision, tracing, linking) on one work record; each traced chain
+// then becomes a 3-D curve with its parameter curve on each surface, all
+// three on one parameter, chains that repeat one already kept dropped.
 #include "kernel/objects/nk_objects.h"
 #include "kernel/objects/nk_o_recring.h"
+#include "kernel/objects/nk_crv_ends.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/intersect/nk_span_patch.h"
@@ -14,9 +17,11 @@
 #include "kernel/intersect/nk_xss_stages.h"
 #include "kernel/intersect/nk_pcrv.h"
 #include "kernel/topology/nk_sh_isect.h"
+#include "kernel/topology/nk_topo_rec.h"
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 // ---- the boundary set-up ----------------------------------------------------------
 
@@ -466,6 +471,383 @@ static int ana_route(NK_XSS_HEADER* xss, int* vcount, int* err)
     return done ? 1 : 0;
 }
 
+// ---- parameter curves of the traced curves ----------------------------------------
+
+namespace {
+
+// (x, y) with x Su + y Sv the tangential part of r (normal equations of
+// [Su Sv]); false when Su and Sv are (nearly) parallel.
+bool tangent_coords(const double* Su, const double* Sv, const double* r, double* xy)
+{
+    const double a = nk_v_dot(Su, Su, 3), b = nk_v_dot(Su, Sv, 3), c = nk_v_dot(Sv, Sv, 3);
+    const double det = a * c - b * b;
+    if (!(det > 1e-24 * a * c))
+        return false;
+    const double p = nk_v_dot(Su, r, 3), q = nk_v_dot(Sv, r, 3);
+    xy[0] = (c * p - b * q) / det;
+    xy[1] = (a * q - b * p) / det;
+    return true;
+}
+
+// The foot on srf (domain dom: umin, vmin, umax, vmax) of X, by Gauss-Newton
+// steps from uv kept inside the domain, with d(uv)/dt for the curve
+// derivative D at X (D may be NULL). False when an evaluation fails or the
+// partials degenerate; *dist the distance from X to the foot.
+bool foot(NK_SURFACE* srf, const double* dom, const double* X, const double* D, double* uv,
+          double* duv, double* dist)
+{
+    double S[3], Su[3], Sv[3], r[3], step[2];
+    for (int it = 0; it < 30; ++it) {
+        if (nk_eval_srf_d1(uv[0], uv[1], srf, S, Su, Sv) < 0)
+            return false;
+        nk_v_sub(X, S, r, 3);
+        if (!tangent_coords(Su, Sv, r, step))
+            return false;
+        const double u = std::clamp(uv[0] + step[0], dom[0], dom[2]);
+        const double v = std::clamp(uv[1] + step[1], dom[1], dom[3]);
+        double moved[3];
+        for (int k = 0; k < 3; ++k)
+            moved[k] = (u - uv[0]) * Su[k] + (v - uv[1]) * Sv[k];
+        uv[0] = u;
+        uv[1] = v;
+        if (nk_v_len(moved, 3) <= 1e-14 * (1.0 + nk_v_len(X, 3)))
+            break;
+    }
+    if (nk_eval_srf_d1(uv[0], uv[1], srf, S, Su, Sv) < 0)
+        return false;
+    *dist = nk_v_dist(X, S, 3);
+    duv[0] = duv[1] = 0.0;
+    return !D || tangent_coords(Su, Sv, D, duv);
+}
+
+// A point of a parameter curve under construction: the 3-D curve's
+// parameter, (u, v) and d(u, v)/dt.
+struct PcPt {
+    double t, uv[2], d[2];
+};
+
+// The 3-D curve's span at bs->node, evaluated with its first derivative.
+bool span_eval(NK_SPLINE* bs, double t, double* X, double* D)
+{
+    double* rows[2] = {X, D};
+    return nk_eval_bs_span(t, 1, bs, rows) == 0;
+}
+
+// The cubic Hermite of the parameter pieces from p to q at fraction s.
+void herm_at(const PcPt& p, const PcPt& q, double s, double* uv)
+{
+    const double h = q.t - p.t, s2 = s * s, s3 = s2 * s;
+    const double h00 = 2 * s3 - 3 * s2 + 1, h10 = s3 - 2 * s2 + s, h01 = -2 * s3 + 3 * s2,
+                 h11 = s3 - s2;
+    for (int k = 0; k < 2; ++k)
+        uv[k] = h00 * p.uv[k] + h10 * h * p.d[k] + h01 * q.uv[k] + h11 * h * q.d[k];
+}
+
+struct PcFit {
+    NK_SURFACE* srf;
+    NK_SPLINE* bs;  // the 3-D curve's spline, its current span the one worked on
+    double dom[4];
+    double tol;
+    double worst;   // the largest distance from S(pcrv(t)) to C(t) accepted
+};
+
+// The points strictly between p and q that bring every Hermite piece within
+// the tolerance, appended to out in order: false when a piece cannot be
+// brought there. A piece passes when at three samples the surface point of
+// the parameter piece lies within half the tolerance of the foot of the
+// curve point on the surface.
+bool pc_refine(PcFit& f, const PcPt& p, const PcPt& q, int depth, std::vector<PcPt>& out)
+{
+    double worst = 0.0;
+    bool ok = true;
+    for (double s : {0.25, 0.5, 0.75}) {
+        double uv[2], X[3], D[3], S[3], F[3], fuv[2], duv[2], d;
+        herm_at(p, q, s, uv);
+        fuv[0] = uv[0], fuv[1] = uv[1];
+        if (!span_eval(f.bs, p.t + s * (q.t - p.t), X, D) ||
+            !foot(f.srf, f.dom, X, nullptr, fuv, duv, &d) ||
+            nk_eval_srf_pt(uv[0], uv[1], f.srf, S) < 0 ||
+            nk_eval_srf_pt(fuv[0], fuv[1], f.srf, F) < 0 || nk_v_dist(S, F, 3) > 0.5 * f.tol) {
+            ok = false;
+            break;
+        }
+        worst = std::max(worst, nk_v_dist(S, X, 3));
+    }
+    if (ok) {
+        f.worst = std::max(f.worst, worst);
+        return true;
+    }
+    if (depth >= 16)
+        return false;
+    PcPt m;
+    m.t = 0.5 * (p.t + q.t);
+    herm_at(p, q, 0.5, m.uv);
+    double X[3], D[3], d;
+    if (!span_eval(f.bs, m.t, X, D) || !foot(f.srf, f.dom, X, D, m.uv, m.d, &d))
+        return false;
+    if (!pc_refine(f, p, m, depth + 1, out))
+        return false;
+    out.push_back(m);
+    return pc_refine(f, m, q, depth + 1, out);
+}
+
+// The C1 cubic through the points (values and derivatives), or NULL.
+NK_SPLINE* pc_hermite(const std::vector<PcPt>& pts)
+{
+    const int k = (int)pts.size();
+    std::vector<double> t((size_t)k);
+    std::vector<NK_DRV_NODE> nd(2 * (size_t)k);
+    for (int i = 0; i < k; ++i) {
+        t[(size_t)i] = pts[(size_t)i].t;
+        for (int j = 0; j < 2; ++j) {
+            NK_DRV_NODE& q = nd[2 * (size_t)i + j];
+            q.Pw = const_cast<double*>(j == 0 ? pts[(size_t)i].uv : pts[(size_t)i].d);
+            q.unext = j == 0 ? &nd[2 * (size_t)i + 1] : nullptr;
+            q.uprev = j == 1 ? &nd[2 * (size_t)i] : nullptr;
+            q.vnext = i + 1 < k ? &nd[2 * (size_t)(i + 1) + j] : nullptr;
+            q.vprev = i > 0 ? &nd[2 * (size_t)(i - 1) + j] : nullptr;
+        }
+    }
+    return nk_bs_hermite(k, 1, 2, t.data(), nd.data());
+}
+
+}  // namespace
+
+NK_CURVE* nk_xss_crv_pcrv(NK_SURFACE* srf, NK_CURVE* crv, const double* uv0, double tol,
+                          double* dev)
+{
+    if (dev)
+        *dev = 0.0;
+    PcFit f{srf, nullptr, {0, 0, 0, 0}, tol, 0.0};
+    if (!srf || !crv || !crv->bs0 || crv->dim != 3 || !uv0 || !(tol > 0.0) ||
+        nk_domain(srf, f.dom) != 0)
+        return nullptr;
+    NK_CURVE* out = nk_bld_crv(2);
+    if (!out)
+        return nullptr;
+    double guess[2] = {uv0[0], uv0[1]};
+    bool ok = true;
+    NK_SPLINE* bs = crv->bs0;
+    for (int b = 0; ok && b < crv->nbs && bs; ++b, bs = bs->next) {
+        NK_NODE* keep = bs->node;
+        f.bs = bs;
+        for (NK_NODE* nd = bs->node0; ok && nd && nd != bs->noden && nd->next; nd = nd->next) {
+            if (!nd->t || !nd->next->t || !(*nd->next->t > *nd->t))
+                continue;
+            // One span of the 3-D curve: its ends' feet, each seeded by the
+            // last foot found, then the pieces between refined.
+            bs->node = nd;
+            PcPt ends[2];
+            for (int e = 0; ok && e < 2; ++e) {
+                PcPt& p = ends[e];
+                double X[3], D[3], d;
+                p.t = e ? *nd->next->t : *nd->t;
+                p.uv[0] = guess[0], p.uv[1] = guess[1];
+                ok = span_eval(bs, p.t, X, D) && foot(srf, f.dom, X, D, p.uv, p.d, &d);
+                // A foot far off the curve has left its branch: start again
+                // from the global search.
+                if (ok && d > tol) {
+                    int err = 0;
+                    ok = nk_srf_pt_global(srf, X, p.uv, &err) && !err &&
+                         foot(srf, f.dom, X, D, p.uv, p.d, &d) && d <= tol;
+                }
+                if (ok)
+                    guess[0] = p.uv[0], guess[1] = p.uv[1];
+            }
+            std::vector<PcPt> pts{ends[0]};
+            ok = ok && pc_refine(f, ends[0], ends[1], 0, pts);
+            pts.push_back(ends[1]);
+            NK_SPLINE* piece = ok ? pc_hermite(pts) : nullptr;
+            ok = piece && nk_crv_add_bs(out, piece) >= 0;
+            if (!ok && piece)
+                nk_bs_free(&piece);
+        }
+        bs->node = keep;
+    }
+    double d[2];
+    if (!ok || !out->bs0 || nk_crv_domain(crv, d) != 0) {
+        nk_free_crv(&out);
+        return nullptr;
+    }
+    nk_set_crv_nbs(out);
+    nk_crv_clean(d[0], out);
+    nk_set_crv_box(out);
+    if (out->form >= 0)
+        out->form = nk_q_crv_form(out, nk_tol.knot, nk_tol.dist);
+    if (dev)
+        *dev = f.worst;
+    return out;
+}
+
+// ---- the duplicate test -----------------------------------------------------------
+
+namespace {
+
+// The side of srf's domain along which a chain starting at uv and going on
+// to uv1 runs: 1 u fixed (sides 1 and 3), 2 v fixed (sides 0 and 2), 0 none.
+// At a corner the side the next point also lies on is taken.
+int dom_side(NK_SURFACE* srf, const double* uv, const double* uv1)
+{
+    double dom[4];
+    if (nk_domain(srf, dom) != 0)
+        return 0;
+    const double e[2] = {1e-9 * std::max(1.0, dom[2] - dom[0]),
+                         1e-9 * std::max(1.0, dom[3] - dom[1])};
+    auto on = [&](const double* p, int k) {
+        return std::fabs(p[k] - dom[k]) <= e[k] ? 1 : std::fabs(p[k] - dom[k + 2]) <= e[k] ? 2 : 0;
+    };
+    const int u = on(uv, 0), v = on(uv, 1);
+    if (u && v)
+        return on(uv1, 1) == v ? 2 : on(uv1, 0) == u ? 1 : 0;
+    return u ? 1 : v ? 2 : 0;
+}
+
+}  // namespace
+
+int nk_xss_pt_on_pseg(int mode, NK_SURFACE* srfA, NK_SURFACE* srfB, NK_XSS_PSEG* p,
+                      NK_XSS_PT* pt, double tol2, double cosang)
+{
+    NK_XSS_PT* f = p ? p->pt0 : nullptr;
+    if (!f || !pt)
+        return 0;
+    const double fA[2] = {f->grpA.u, f->grpA.v}, fB[2] = {f->grpB.u, f->grpB.v};
+    NK_XSS_PT* g = f->next ? f->next : f;
+    const double gA[2] = {g->grpA.u, g->grpA.v}, gB[2] = {g->grpB.u, g->grpB.v};
+    const double uvA[2] = {pt->grpA.u, pt->grpA.v}, uvB[2] = {pt->grpB.u, pt->grpB.v};
+    // The surface along whose side p runs, S, and the other, O.
+    int fixed = dom_side(srfA, fA, gA);
+    const bool onA = fixed != 0;
+    if (!onA)
+        fixed = dom_side(srfB, fB, gB);
+    if (!fixed)
+        return 0;
+    NK_SURFACE* S = onA ? srfA : srfB;
+    NK_SURFACE* O = onA ? srfB : srfA;
+    const double* fS = onA ? fA : fB;
+    double snap[2] = {onA ? uvA[0] : uvB[0], onA ? uvA[1] : uvB[1]};
+    snap[fixed == 1 ? 0 : 1] = fS[fixed == 1 ? 0 : 1];
+    double Q[3];
+    if (mode == 0) {
+        double PA[3], NA[3], PB[3], NB[3];
+        if (nk_srf_pt_norm(uvA[0], uvA[1], srfA, PA, NA) < 0 ||
+            nk_srf_pt_norm(uvB[0], uvB[1], srfB, PB, NB) < 0)
+            return 0;
+        const double c = nk_v_dot(NA, NB, 3);
+        if (-cosang < c && c < cosang)
+            return 0;
+        if (nk_eval_srf_pt(snap[0], snap[1], S, Q) < 0)
+            return 0;
+        return nk_v_dist(Q, PA, 3) <= tol2 && nk_v_dist(Q, PB, 3) <= tol2 ? 1 : 0;
+    }
+    for (int k = 1; k <= 3; ++k) {
+        const double s = 0.25 * k;
+        const double uv[2] = {fS[0] + s * (snap[0] - fS[0]), fS[1] + s * (snap[1] - fS[1])};
+        double uvO[2] = {0.0, 0.0}, R[3];
+        int err = 0;
+        if (nk_eval_srf_pt(uv[0], uv[1], S, Q) < 0 || !nk_srf_pt_global(O, Q, uvO, &err) || err ||
+            nk_eval_srf_pt(uvO[0], uvO[1], O, R) < 0 || nk_v_dist(Q, R, 3) > tol2)
+            return 0;
+    }
+    return 1;
+}
+
+int nk_xss_pseg_on_pseg(NK_SURFACE* srfA, NK_SURFACE* srfB, double tol, NK_XSS_PSEG* p,
+                        NK_XSS_PSEG* q)
+{
+    if (!p || !q || !q->pt0)
+        return 0;
+    const double cosang = std::cos(M_PI / 180.0);
+    NK_XSS_PT* last = q->pt1 ? q->pt1 : q->pt0->prev;
+    NK_XSS_PT* pt = q->pt0;
+    do {
+        const int mode = pt == q->pt0 || pt == last ? 0 : 1;
+        if (!nk_xss_pt_on_pseg(mode, srfA, srfB, p, pt, 2.0 * tol, cosang))
+            return 0;
+        pt = pt->next;
+    } while (pt && pt != q->pt0);
+    return 1;
+}
+
+// ---- the conversion ---------------------------------------------------------------
+
+// The progress owner of the intersection curve fitting.
+enum { kFitTickOwner = 7285 };
+
+int nk_xss_pseg_curves(NK_XSS_WORK* work, double ftol, NK_XSS_PSEG* q, NK_CURVE** crv,
+                       NK_CURVE** pcrvA, NK_CURVE** pcrvB, double* dev, int* err)
+{
+    *crv = *pcrvA = *pcrvB = nullptr;
+    if (!work || !q || !q->pt0 || !q->pt0->next || q->pt0->next == q->pt0)
+        return 0;
+    // The progress ticks of the curve fitting may ask to stop.
+    if (!nk_tick(kFitTickOwner)) {
+        *err = -1;
+        return 0;
+    }
+    NK_CURVE* c = nk_xss_branch_crv(work, q, 1, ftol, err);
+    if (!c || *err) {
+        nk_free_crv(&c);
+        return 0;
+    }
+    const double uvA[2] = {q->pt0->grpA.u, q->pt0->grpA.v};
+    const double uvB[2] = {q->pt0->grpB.u, q->pt0->grpB.v};
+    double d[2] = {0.0, 0.0};
+    NK_CURVE* a = nk_xss_crv_pcrv(work->srfA, c, uvA, ftol, &d[0]);
+    NK_CURVE* b = a ? nk_xss_crv_pcrv(work->srfB, c, uvB, ftol, &d[1]) : nullptr;
+    *crv = c;
+    if (!a || !b) {
+        nk_free_crv(&a);
+        return 2;
+    }
+    *pcrvA = a;
+    *pcrvB = b;
+    if (dev)
+        dev[0] = d[0], dev[1] = d[1];
+    return 1;
+}
+
+int nk_xss_psegs_to_csegs(NK_XSS_WORK* work, NK_XSS_HEADER* xss, int* err)
+{
+    if (!work || !xss || !err || !xss->pseg0 || !work->srfA || !work->srfB)
+        return 0;
+    NK_SURFACE* srf[2] = {work->srfA, work->srfB};
+    NK_XSS_FORMS forms;
+    nk_xss_forms_close(&forms, srf[0], srf[1]);
+    const double ftol = xss->ftol > 0.0 ? xss->ftol : work->ftol;
+    const int n = nk_rec_ring_count(xss->pseg0);
+    std::vector<NK_XSS_PSEG*> kept;
+    int count = 0;
+    NK_XSS_PSEG* q = xss->pseg0;
+    for (int k = 0; k < n && q && !*err; ++k, q = q->next) {
+        // A chain lying along a side of a surface where an earlier kept
+        // chain already runs is the same curve traced twice.
+        bool dup = false;
+        for (NK_XSS_PSEG* p : kept)
+            dup = dup || nk_xss_pseg_on_pseg(srf[0], srf[1], ftol, p, q);
+        if (dup)
+            continue;
+        NK_CURVE *c = nullptr, *a = nullptr, *b = nullptr;
+        // A curve whose parameter curves cannot be fitted (one crossing a
+        // closed surface's seam) is kept without them.
+        if (!nk_xss_pseg_curves(work, ftol, q, &c, &a, &b, nullptr, err))
+            continue;
+        NK_XSS_PT* f = q->pt0;
+        NK_XSS_PT* l = q->pt1 ? q->pt1 : f->prev;
+        if (!nk_xss_add_seg(&xss->cseg0, f->tag, l->tag, c, a, b, f->inner, l->inner, q->lhsA,
+                            q->rhsA, q->lhsB, q->rhsB)) {
+            nk_free_crv(&c);
+            nk_free_crv(&a);
+            nk_free_crv(&b);
+            nk_err_hook(0, 1, 904, 2, err);
+            break;
+        }
+        kept.push_back(q);
+        ++count;
+    }
+    nk_xss_forms_restore(&forms);
+    return count + n;
+}
+
 // ---- the driver -------------------------------------------------------------------
 
 void nk_x_srf_srf_eps(NK_XSS_HEADER* xss, int mode, int n, int* err)
@@ -495,6 +877,10 @@ void nk_x_srf_srf_eps(NK_XSS_HEADER* xss, int mode, int n, int* err)
     // The tree builder takes a clipping box where the mode was; callers
     // pass 0 for the whole surfaces.
     (void)mode;
-    nk_xss_passes(&work, xss, xss->eps, nullptr, 1, &tagc, ep);
+    if (nk_xss_trace_passes(&work, xss, xss->eps, nullptr, &tagc, ep)) {
+        nk_xss_psegs_to_csegs(&work, xss, ep);
+        if (!*ep)
+            nk_xss_bnd_pts(xss, &work);
+    }
     nk_xss_free_work(&work);
 }

@@ -9,6 +9,7 @@
 
 #include "gi/gi.h"
 #include "tests/kernel/nk_loop_fixture.h"
+#include "tests/kernel/nk_xss_quad_fixture.h"
 #include "src/nk/nkapi.h"
 
 namespace nk_sh_bool_test {
@@ -1173,6 +1174,105 @@ TEST(nk_sh_bool, NothingCutYetCrossingIsAFailure)
         nk_free((void**)&A);
         nk_free((void**)&B);
     }
+}
+
+namespace {
+
+// The sheet extruded along V into a closed shell (turned outward), then
+// moved by M.
+NK_SHELL* SheetSolid(NK_SURFACE* srf, const double* V, const double* M)
+{
+    nk_set_sbox(srf);
+    NK_FACE* f = nk_srf_to_face(srf);
+    NK_SHELL* sh = f ? nk_face_extrude(&f, V) : nullptr;
+    if (sh && sh->outer == -1)
+        nk_sh_flip(sh);
+    if (sh)
+        nk_translate(sh, M);
+    return sh;
+}
+
+// The common volume of the two sheet solids below from their height
+// fields: the bowl solid holds bowl <= z <= bowl + 1 over [-1, 1]^2, the
+// ridge solid ridge - 1.5 <= z <= ridge over [-0.7, 1.3] x [-0.8, 1.2].
+// Across x the thickness is a quadratic between the roots of the bowl
+// minus the ridge plus 0, 1, 1.5 and 2.5: Simpson's rule is exact on
+// each piece; along y adaptive Simpson steps.
+double SheetsCommonVolume()
+{
+    auto thick = [](double x, double y) {
+        const double b = x * x + y * y;
+        const double r = 0.6 - 0.3 * (x - 0.3) * (x - 0.3) - 0.5 * (y - 0.2);
+        return std::max(0.0, std::min(b + 1, r) - std::max(b, r - 1.5));
+    };
+    auto across = [&](double y) {
+        const double x0 = -0.7, x1 = 1.0;
+        std::vector<double> cuts = {x0, x1};
+        // bowl - ridge + c = 1.3 x^2 - 0.18 x + (y^2 + 0.5 y - 0.673 + c).
+        for (double c : {0.0, 1.0, 1.5, 2.5}) {
+            const double A = 1.3, B = -0.18, C = y * y + 0.5 * y - 0.673 + c;
+            const double disc = B * B - 4 * A * C;
+            if (disc <= 0)
+                continue;
+            for (double sgn : {-1.0, 1.0}) {
+                const double x = (-B + sgn * std::sqrt(disc)) / (2 * A);
+                if (x > x0 && x < x1)
+                    cuts.push_back(x);
+            }
+        }
+        std::sort(cuts.begin(), cuts.end());
+        double sum = 0;
+        for (size_t k = 0; k + 1 < cuts.size(); ++k) {
+            const double a = cuts[k], b = cuts[k + 1];
+            sum += (b - a) / 6 * (thick(a, y) + 4 * thick(0.5 * (a + b), y) + thick(b, y));
+        }
+        return sum;
+    };
+    return Simpson(across, -0.8, 1.0, 1e-14);
+}
+
+}  // namespace
+
+// Two solids bounded by bicubic faces: the bowl z = x^2 + y^2 over
+// [-1, 1]^2 extruded up by 1, and the tilted ridge z = 0.6 - 0.3 x^2 - 0.5 y
+// extruded down by 1.5 and moved by (0.3, 0.2, 0). Their new edges come
+// from the general surface-surface intersection. Each boolean is one
+// closed outward shell that checks out, with OpenCASCADE's volume within
+// 1e-6 relative and with the volume from the height fields.
+TEST(nk_sh_bool, BicubicSheetSolids)
+{
+    NkStart();
+    const double up[3] = {0, 0, 1}, down[3] = {0, 0, -1.5}, none[3] = {0, 0, 0},
+                 move[3] = {0.3, 0.2, 0};
+    // OpenCASCADE 7.x on the same solids (the bicubics of
+    // nk_xss_quad_occt_fixture.h made faces, BRepPrimAPI_MakePrism, moved by
+    // BRepBuilderAPI_Transform), BRepAlgoAPI_Fuse, _Common and _Cut, the
+    // volumes by BRepGProp::VolumeProperties at 1e-10 (the same to 12
+    // digits at 1e-8 and 1e-12): union, intersection, difference.
+    const double peer[3] = {9.288531310070, 0.711468699053, 3.288531308709};
+    // Our own: the common volume integrated from the height fields; the
+    // bodies hold 4 and 6.
+    const double common = SheetsCommonVolume();
+    const double own[3] = {10 - common, common, 4 - common};
+    for (int op = 0; op < 3; ++op) {
+        NK_SHELL* A = SheetSolid(QuadBowl(4), up, none);
+        NK_SHELL* B = SheetSolid(QuadOpen(4), down, move);
+        ASSERT_TRUE(A && B);
+        int err = 0;
+        NK_SHELL* R = RunOp(op, A, B, &err);
+        ASSERT_NE(R, nullptr) << op;
+        EXPECT_EQ(err, 0);
+        EXPECT_EQ(R->outer, 1) << op;
+        EXPECT_EQ(Unpaired(R), 0) << op;
+        EXPECT_EQ(nk_check(R), 0) << op;
+        const double v = VolumeOf(R);
+        EXPECT_NEAR(v, peer[op], 1e-6 * peer[op]) << op;
+        EXPECT_NEAR(v, own[op], 1e-6 * own[op]) << op;
+        nk_free((void**)&R);
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
+    EXPECT_NEAR(common, peer[1], 1e-7);
 }
 
 }  // namespace nk_sh_bool_test
