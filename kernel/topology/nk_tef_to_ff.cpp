@@ -205,6 +205,7 @@ struct Touch {
     const double* uvOwn;
     NK_FACE* other;
     const double* uvOther;
+    double tp;  // the point on in's pedge when in == out
 };
 
 // The faces touch along one branch (direction D) through the point:
@@ -264,6 +265,117 @@ bool one_sided(const Touch& k, const double* D)
     return (side[0] > least && side[1] > least) || (side[0] < -least && side[1] < -least);
 }
 
+// The derivative of a face's unit normal (turned with flipnorm) along the
+// tangent D at uv, from the surface's second partials: false at a point
+// without a normal (a pole).
+bool normal_turn(NK_FACE* face, const double* uv, const double* D, double* dN)
+{
+    double S[6][3], N[3];
+    if (!face || !face->srf ||
+        nk_srf_norm_d2(uv[0], uv[1], face->srf, S[0], S[1], S[2], S[3], S[4], S[5], N) < 0)
+        return false;
+    double duv[2];
+    if (nk_uv_of_dir(D, S[1], S[2], duv) != 0)
+        return false;
+    // n = Su x Sv turns along D by (Suu a + Suv b) x Sv + Su x (Suv a + Svv b).
+    double Xu[3], Xv[3], n[3], dn[3], t[3];
+    for (int i = 0; i < 3; ++i) {
+        Xu[i] = S[3][i] * duv[0] + S[4][i] * duv[1];
+        Xv[i] = S[4][i] * duv[0] + S[5][i] * duv[1];
+    }
+    nk_v_cross(S[1], S[2], n);
+    const double len = nk_v_len(n, 3);
+    if (!(len > kEps10))
+        return false;
+    nk_v_cross(Xu, S[2], dn);
+    nk_v_cross(S[1], Xv, t);
+    for (int i = 0; i < 3; ++i) {
+        dn[i] += t[i];
+        n[i] /= len;
+    }
+    const double along = nk_v_dot(n, dn, 3);
+    const double sense = (nk_v_dot(n, N, 3) < 0) != (face->flipnorm != 0) ? -1.0 : 1.0;
+    for (int i = 0; i < 3; ++i)
+        dN[i] = sense * (dn[i] - along * n[i]) / len;
+    return true;
+}
+
+// How the intersection of two faces touching at a point runs on the
+// branch piece that leaves the point along D: N_other x N_own vanishes
+// there and grows along the piece as s (dN_other x N_own + N_other x
+// dN_own); 1 when it points away from the point (the piece starts there),
+// -1 when towards it (the piece ends there), 0 when it cannot be told.
+// Both pieces of a branch through a touching point start there or both
+// end there: the normals' cross product changes sign across it.
+int piece_sense(const FaceAt& own, const FaceAt& other, const double* D)
+{
+    double dO[3], dX[3];
+    if (!normal_turn(own.face, own.uv, D, dO) || !normal_turn(other.face, other.uv, D, dX))
+        return 0;
+    double a[3], b[3];
+    nk_v_cross(dX, own.N, a);
+    nk_v_cross(other.N, dO, b);
+    const double k = nk_v_dot(D, a, 3) + nk_v_dot(D, b, 3);
+    // Curvature differences below this cannot orient the piece.
+    const double least = 1e-9 * nk_v_len(a, 3) + 1e-9 * nk_v_len(b, 3) + 1e-12;
+    return k > least ? 1 : k < -least ? -1 : 0;
+}
+
+// The unit parameter direction of a tedge's pedge at t, in ring order.
+bool pedge_dir(NK_TEDGE* te, double t, double* d)
+{
+    double P[3] = {0, 0, 0}, D[3] = {0, 0, 0};
+    if (!te || !te->pedge || nk_eval_crv_d1(t, te->pedge, P, D) < 0)
+        return false;
+    d[0] = D[0];
+    d[1] = D[1];
+    return nk_v_unit(d, 2) != 0;
+}
+
+double crv_end(NK_CURVE* c, int end)
+{
+    double d[2] = {0, 0};
+    nk_domain(c, d);
+    return d[end ? 1 : 0];
+}
+
+// The own face at the point, in its parameter plane: the direction of
+// the boundary leaving the point (out) and the turn from it,
+// counter-clockwise, to the boundary arriving (in, reversed): the face
+// lies in between (a half turn inside a tedge).
+bool face_turn(const Touch& k, double* turn)
+{
+    double a[2], b[2];
+    if (k.in == k.out) {
+        *turn = M_PI;
+        return pedge_dir(k.in, k.tp, a);
+    }
+    if (!pedge_dir(k.out, crv_end(k.out ? k.out->pedge : nullptr, 0), a) ||
+        !pedge_dir(k.in, crv_end(k.in ? k.in->pedge : nullptr, 1), b))
+        return false;
+    *turn = std::atan2(a[0] * -b[1] - a[1] * -b[0], a[0] * -b[0] + a[1] * -b[1]);
+    if (*turn <= 0)
+        *turn += 2 * M_PI;
+    return true;
+}
+
+// Whether the parameter direction duv leaves the point into the own face:
+// 1 inside, 0 outside, -1 along its boundary.
+int in_sector(const Touch& k, double turn, const double* duv)
+{
+    double a[2];
+    const double t = k.in == k.out ? k.tp : crv_end(k.out ? k.out->pedge : nullptr, 0);
+    if (!pedge_dir(k.out, t, a))
+        return -1;
+    double w = std::atan2(a[0] * duv[1] - a[1] * duv[0], a[0] * duv[0] + a[1] * duv[1]);
+    if (w < 0)
+        w += 2 * M_PI;
+    const double tol = nk_tol.sin_ang;
+    if (w < tol || std::fabs(w - turn) < tol || w > 2 * M_PI - tol)
+        return -1;
+    return w < turn ? 1 : 0;
+}
+
 // The faces touch (parallel normals, contact code 1 or -1) at the point.
 // Their intersection's branch directions come from the second-order
 // derivatives of both surfaces there; an isolated touching point starts no
@@ -303,26 +415,31 @@ bool ff_tangent(Ctx& c, int side, const Touch& k, int code, bool at_edge)
         return true;
     if (n != 2 || at_edge)
         return false;
-    int res1[6] = {}, res2[6] = {};
-    nk_ffx_vtx_dir2(side > 0 ? 0 : 1, k.in, k.pin, k.out, k.pout, d1, d2, NO, NX, gridOwn,
-                    gridOther, res1, res2, &err);
-    if (err)
-        return false;
-    // res1 holds the pieces of branch d1 that start at the point (on the
-    // arriving tedge when at_tedge is set), res2 those of d2 that end there
-    // (on the leaving tedge); each up to two, a negative emit taking the
-    // branch the other way.
-    int id = 0;
     FaceAt own = {}, other = {};
     if (!eval_face(k.face, k.uvOwn, &own) || !eval_face(k.other, k.uvOther, &other))
         return false;
+    // The four pieces of the two branches leaving the point: those that run
+    // into the own face from its boundary there give records, each starting
+    // or ending at the point as the oriented normals say.
+    double turn = 0;
+    if (!face_turn(k, &turn))
+        return false;
+    int id = 0;
     const double* dirs[2] = {d1, d2};
-    const int* res[2] = {res1, res2};
     for (int b = 0; b < 2; ++b)
         for (int j = 0; j < 2; ++j) {
-            const int* r = res[b] + 3 * j;
-            if (!r[0])
+            double D[3], duv[2];
+            nk_v_scale(j ? -1.0 : 1.0, dirs[b], D, 3);
+            if (nk_uv_of_dir(D, own.Su, own.Sv, duv) != 0 || !nk_v_unit(duv, 2))
+                return false;
+            const int in = in_sector(k, turn, duv);
+            if (in < 0)
+                return false;
+            if (!in)
                 continue;
+            const int sense = piece_sense(own, other, D);
+            if (!sense)
+                return false;
             if (!id) {
                 int e = 0;
                 id = nk_tefx_vertex_id(k.in, k.pin, k.out, k.pout, side > 0 ? c.listA : c.listB, &e);
@@ -330,15 +447,17 @@ bool ff_tangent(Ctx& c, int side, const Touch& k, int code, bool at_edge)
                     id = ++*c.counter;
                 k.pin->kind = k.pout->kind = id;
             }
-            // The direction the piece runs as it leaves (res1) or reaches
-            // (res2) the point, in the A side's terms.
+            // The curve runs along Tc: a piece starting at the point enters
+            // the faces' common part there (filed against Tc), one ending
+            // there leaves it (along Tc). Ends go with the arriving tedge,
+            // starts with the leaving one (the same inside a tedge).
             double Tc[3];
-            nk_v_scale(r[0] > 0 ? 1.0 : -1.0, dirs[b], Tc, 3);
-            NK_TEDGE* te = b == 0 ? k.in : k.out;
-            NK_TEFXD* q = b == 0 ? k.pin : k.pout;
+            nk_v_scale(sense, D, Tc, 3);
+            NK_TEDGE* te = sense < 0 ? k.in : k.out;
+            NK_TEFXD* q = sense < 0 ? k.pin : k.pout;
             const EndData none = {nullptr, 0.0, 0};
-            const EndData on = {r[1] ? te : nullptr, q->t, r[2]};
-            Leave go2[2] = {{b == 0, on, none}, {b == 1, on, none}};
+            const EndData on = {te, q->t, 0};
+            Leave go2[2] = {{sense < 0, on, none}, {sense > 0, on, none}};
             if (!file_records(c, side, id, k.pin->P, Tc, code, own, other, go2))
                 return false;
         }
@@ -359,7 +478,8 @@ bool ff_cross(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p)
         const int code = k == 0 ? v->on_own : v->on_twin;
         NK_FACE* face = te_face(cur);
         if (code == 1 || code == -1) {
-            const Touch t = {cur, p, cur, p, face, k == 0 ? p->uv : p->uvtw, v->face, v->uv};
+            const Touch t = {cur, p, cur, p, face, k == 0 ? p->uv : p->uvtw, v->face, v->uv,
+                             k == 0 ? p->tp : p->tptw};
             if (!face || !ff_tangent(c, side, t, code, false))
                 return false;
             continue;
@@ -563,7 +683,7 @@ bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
             return false;
     }
     if (code == 1 || code == -1) {
-        const Touch t = {own.in, own.pin, own.out, own.pout, own.face, own.uv, other.face, other.uv};
+        const Touch t = {own.in, own.pin, own.out, own.pout, own.face, own.uv, other.face, other.uv, 0.0};
         return ff_tangent(c, side, t, code, other.in != nullptr);
     }
     // Coincident surfaces: the overlap's boundary runs along tedges, whose
