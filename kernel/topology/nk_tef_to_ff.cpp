@@ -683,7 +683,8 @@ bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
             return false;
     }
     if (code == 1 || code == -1) {
-        const Touch t = {own.in, own.pin, own.out, own.pout, own.face, own.uv, other.face, other.uv, 0.0};
+        const Touch t = {own.in,   own.pin,    own.out,  own.pout, own.face,
+                         own.uv,   other.face, other.uv, 0.0};
         return ff_tangent(c, side, t, code, other.in != nullptr);
     }
     // Coincident surfaces: the overlap's boundary runs along tedges, whose

@@ -1124,7 +1124,8 @@ TEST(nk_sh_bool, CapCirclesCrossingWithASeamPointInTheOtherCap)
 // The sphere of one face (its seam in the plane y = 0, its poles on the x
 // axis) cut by the plane z = 0 through both poles with the box below: each
 // sphere piece is a half of two faces, the half ball's volume is 2pi/3 and
-// the difference's centroid lies at z = 3/8.
+// the difference's centroid lies at z = 3/8. Cut by the plane y = 0, which
+// holds its seam, the halves are the same.
 TEST(nk_sh_bool, OneFaceSphereCutThroughItsPoles)
 {
     NkStart();
@@ -1132,6 +1133,10 @@ TEST(nk_sh_bool, OneFaceSphereCutThroughItsPoles)
     const CurvedCase c = {"one-face sphere, z <= 0", {Body::kPolarSphere, {0, 0, 0, 1}},
                           {Body::kBox, {-2, -2, -2, 4, 4, 2}}, -1.2, 1.2, {-1, -1, -1}};
     ExpectBooleans(c, volume);
+    // The plane y = 0 holds the seam too: half of the circle runs along it.
+    const CurvedCase seam = {"one-face sphere, y <= 0", {Body::kPolarSphere, {0, 0, 0, 1}},
+                             {Body::kBox, {-2, -2, -2, 4, 2, 4}}, -1.2, 1.2, {-1, -1, -1}};
+    ExpectBooleans(seam, volume);
     NK_SHELL* A = c.a.Make();
     NK_SHELL* B = c.b.Make();
     int err = 0;

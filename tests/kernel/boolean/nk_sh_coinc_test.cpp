@@ -124,11 +124,21 @@ NK_SHELL* Cylinder(double ax, double ay, double az, double bx, double by, double
     return nk_cylinder(A, B, r, 1, &ob) == 0 ? (NK_SHELL*)ob : nullptr;
 }
 
+
+NK_SHELL* Cone(double ax, double ay, double az, double bx, double by, double bz, double r0,
+               double r1)
+{
+    const double A[3] = {ax, ay, az}, B[3] = {bx, by, bz};
+    void* ob = nullptr;
+    return nk_cone(A, B, r0, r1, 1, &ob) == 0 ? (NK_SHELL*)ob : nullptr;
+}
+
 }  // namespace
 
-// Solids touching along a line, where an edge circle meets the other face
-// with parallel normals: a cylinder lying on a box's top face, cylinders
-// touching from outside and from inside. Where they touch, exactly or
+// Solids touching along a line or a circle, where an edge circle meets the
+// other face with parallel normals or the face pair touches along a curve:
+// a cylinder lying on a box's top face, cylinders touching from outside
+// and from inside, a ball inscribed in a cone. Where they touch, exactly or
 // within the tolerance, each surface keeps to its side of the other and no
 // curve starts: the booleans complete with nothing to combine (NULL, err
 // 0), the caller answers. Pressed in beyond the tolerance, they cut.
@@ -137,6 +147,7 @@ TEST(nk_sh_coinc, SolidsTouchingAlongALine)
     NkStart();
     double tol = 0.01;
     nk_get_dist_tol(&tol);
+    // b(d): the second solid moved d away from the first (d >= 0).
     const struct {
         const char* name;
         NK_SHELL* (*a)();
@@ -147,13 +158,20 @@ TEST(nk_sh_coinc, SolidsTouchingAlongALine)
         {"cylinders outside", [] { return Cylinder(0, 0, 0, 0, 0, 2, 1); },
          [](double d) { return Cylinder(1.5 + d, 0, 0.5, 1.5 + d, 0, 1.5, 0.5); }},
         {"cylinder inside", [] { return Cylinder(0, 0, 0, 0, 0, 2, 1); },
-         [](double d) { return Cylinder(0.5 + d, 0, 0.5, 0.5 + d, 0, 1.5, 0.5); }},
+         [](double d) { return Cylinder(0.5 - d, 0, 0.5, 0.5 - d, 0, 1.5, 0.5); }},
+        // The cone of radius z / 2 up to z = 4, the ball about (0, 0, 2)
+        // touching it along the circle at height 1.6.
+        {"ball inscribed in a cone", [] { return Cone(0, 0, 4, 0, 0, 0, 2, 0); },
+         [](double d) {
+             const double C[3] = {0, 0, 2};
+             return nk_sh_sphere(C, 2 / std::sqrt(5.0) - d);
+         }},
     };
     for (const auto& c : cases)
         for (double d : {0.0, 1e-7, 1e-9})
             for (int op = 0; op < 3; ++op) {
                 NK_SHELL* A = c.a();
-                NK_SHELL* B = c.b(std::string(c.name) == "cylinder inside" ? -d : d);
+                NK_SHELL* B = c.b(d);
                 int err = 0;
                 NK_SHELL* R = op == 0   ? nk_sh_union(A, B, tol, &err)
                               : op == 1 ? nk_sh_isect(A, B, tol, &err)
@@ -164,6 +182,45 @@ TEST(nk_sh_coinc, SolidsTouchingAlongALine)
                 nk_free((void**)&A);
                 nk_free((void**)&B);
             }
+}
+
+// Cylinders of radius 1 and length 4 along x and along y: their two
+// intersection ellipses cross at (0, 0, 1) and (0, 0, -1), where the
+// surfaces touch and four branches meet. Each cylinder turned about its
+// axis puts its seam through a crossing point or away from both. Every
+// operation is one closed shell of the exact volume: the intersection
+// 16/3, the union 8 pi - 16/3, the difference 4 pi - 16/3.
+TEST(nk_sh_coinc, EqualCrossingCylindersWithTheirSeamsTurned)
+{
+    NkStart();
+    double tol = 0.01;
+    nk_get_dist_tol(&tol);
+    const double pi = std::acos(-1.0), common = 16.0 / 3;
+    const double volume[3] = {8 * pi - common, common, 4 * pi - common};
+    const double O[3] = {0, 0, 0}, X[3] = {1, 0, 0}, Y[3] = {0, 1, 0}, Z[3] = {0, 0, 1};
+    // Turns of the first and the second cylinder, in degrees.
+    const double turns[][2] = {{0, 0}, {0, 90}, {90, 0}, {37, 53}};
+    for (const auto& t : turns)
+        for (int op = 0; op < 3; ++op) {
+            NK_SHELL* A = Cylinder(-2, 0, 0, 2, 0, 0, 1);
+            NK_SHELL* B = Cylinder(0, -2, 0, 0, 2, 0, 1);
+            ASSERT_TRUE(A && B);
+            nk_ob_rotate_axis(A, O, Y, Z, X, t[0] * pi / 180);
+            nk_ob_rotate_axis(B, O, Z, X, Y, t[1] * pi / 180);
+            int err = 0;
+            NK_SHELL* R = op == 0   ? nk_sh_union(A, B, tol, &err)
+                          : op == 1 ? nk_sh_isect(A, B, tol, &err)
+                                    : nk_sh_diff(A, B, tol, &err);
+            EXPECT_EQ(err, 0) << t[0] << " " << t[1] << " op " << op;
+            ASSERT_NE(R, nullptr) << t[0] << " " << t[1] << " op " << op;
+            EXPECT_EQ(nk_check(R), 0) << t[0] << " " << t[1] << " op " << op;
+            EXPECT_EQ(R->outer, 1) << t[0] << " " << t[1] << " op " << op;
+            EXPECT_NEAR(VolumeOf(R), volume[op], 1e-6 * volume[op])
+                << t[0] << " " << t[1] << " op " << op;
+            nk_free((void**)&R);
+            nk_free((void**)&A);
+            nk_free((void**)&B);
+        }
 }
 
 }  // namespace nk_sh_coinc_test
