@@ -704,6 +704,13 @@ void nk_face_tedls_drop_on_bnd(NK_FACE_TEDLS* lstA, NK_FACE_TEDLS* lstB)
     }
 }
 
+NK_SHELL* nk_sh_join_touching(NK_SHELL* A, NK_SHELL* B, int* err)
+{
+    if (!A || !B || !A->face0 || !B->face0)
+        return nullptr;
+    return join_shells(A, B, err);
+}
+
 NK_SHELL* nk_sh_glue(NK_SHELL* A, NK_SHELL* B, int* err)
 {
     if (!A || !B || !A->face0 || !B->face0)

@@ -411,8 +411,10 @@ bool ff_tangent(Ctx& c, int side, const Touch& k, int code, bool at_edge)
     }
     // One branch along which the surfaces only touch: the solids meet
     // there without crossing, no curve starts.
-    if (n == 1 && !at_edge && one_sided(k, d1))
+    if (n == 1 && !at_edge && one_sided(k, d1)) {
+        ++c.segs->ntouch;
         return true;
+    }
     if (n != 2 || at_edge)
         return false;
     FaceAt own = {}, other = {};

@@ -73,8 +73,8 @@ bool touch_only(NK_FACE* fA, NK_FACE* fB, const NK_TEDL* a, const NK_TEDL* b)
 }
 
 // The edges along which the pair's faces only touch leave the parallel
-// rings (freed with their tedges).
-void drop_touching(NK_FACE* fA, NK_FACE* fB, NK_TEDL** ringA, NK_TEDL** ringB)
+// rings (freed with their tedges); each counts in *touched.
+void drop_touching(NK_FACE* fA, NK_FACE* fB, NK_TEDL** ringA, NK_TEDL** ringB, int32_t* touched)
 {
     if (!*ringA || !*ringB)
         return;
@@ -91,6 +91,7 @@ void drop_touching(NK_FACE* fA, NK_FACE* fB, NK_TEDL** ringA, NK_TEDL** ringB)
     NK_TEDL* headB = nullptr;
     for (size_t k = 0; k < as.size(); ++k) {
         if (touch_only(fA, fB, as[k], bs[k])) {
+            ++*touched;
             nk_free_tedl(&as[k]);
             nk_free_tedl(&bs[k]);
         } else if (!headA) {
@@ -120,7 +121,7 @@ void nk_x_sh_sh(NK_SHELL* A, NK_SHELL* B, NK_FFSEGL* list, int* counter, double 
                 if (entry)
                     nk_ffx_pair_isect(counter, entry, tol, &ringA, &ringB, err);
                 if (!*err)
-                    drop_touching(fa, fb, &ringA, &ringB);
+                    drop_touching(fa, fb, &ringA, &ringB, &list->ntouch);
                 // Whatever came back is kept, so that the caller frees it
                 // with the lists.
                 if (ringA)

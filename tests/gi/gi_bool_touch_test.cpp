@@ -303,7 +303,7 @@ const Family kFamilies[] = {
          const double s = Segment(0.5, -d), c = kPi * 0.25;
          return Want{{d > 0 ? kNone : 8 + c - s, d >= 0 ? kNone : s, 8 - s}, false};
      },
-     0.01, "r-r --- --- --- --- --r r-r --r r--"},
+     0.01, "--- --- --- --- --- --- r-r --- r--"},
     // Radius 0.5 from z = 0.5 to 1.5 beside radius 1 from z = 0 to 2, the
     // axes 1.5 + d apart: tangent along a line at d = 0.
     {"cylinders touching outside",
@@ -316,7 +316,7 @@ const Family kFamilies[] = {
          return Want{{d > 0 ? kNone : 2 * kPi + 0.25 * kPi - l, d >= 0 ? kNone : l, 2 * kPi - l},
                      false};
      },
-     0.01, "r-r --- --- --- --- --r r-r --r r--"},
+     0.01, "--- --- --- --- --- --- r-r --- r--"},
     // Radius 0.5 inside radius 1, the axes 0.5 - d apart: touching the wall
     // from inside at d = 0, inside for d > 0.
     {"cylinder touching another from inside",

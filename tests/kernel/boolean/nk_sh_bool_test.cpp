@@ -847,30 +847,31 @@ std::vector<int> SolidOrRefusal(const CurvedCase& c)
 // Bodies touching the box [0,2]^3 where a tedge meets the other's face
 // with parallel normals. A cylinder lying on the top face across two of
 // its edges: the faces touch along a line, each surface on its own side
-// of the other, which starts no curve. Spheres touching the top face at a
-// point of its edge y = 0: an isolated touching point starts no curve
-// either. The bodies only touch: nothing to combine (NULL, err 0), as for
-// bodies apart.
+// of the other, which starts no curve; the union holds both bodies as they
+// are (-1 below), intersection and difference have nothing to combine.
+// Spheres touching the top face at a point of its edge y = 0: an isolated
+// touching point starts no curve either, and there the bodies only touch:
+// nothing to combine (NULL, err 0), as for bodies apart.
 TEST(nk_sh_bool, TangentContacts)
 {
     NkStart();
     const Body box = {Body::kBox, {0, 0, 0, 2, 2, 2}};
     const struct {
         CurvedCase c;
-        int err;
+        std::vector<int> errs;
     } cases[] = {
         {{"cylinder on the top", box, {Body::kCylinder, {1, -1, 2.5, 1, 3, 2.5, 0.5}}, -1.1, 3.1,
           {-1, -1, -1}},
-         0},
+         {-1, 0, 0}},
         {{"sphere on the top edge", box, {Body::kSphere, {1, 0, 2.8, 0.8}}, -0.9, 3.7,
           {-1, -1, -1}},
-         0},
+         {0, 0, 0}},
         {{"one-face sphere on the top edge", box, {Body::kPolarSphere, {1, 0, 2.8, 0.8}}, -0.9,
           3.7, {-1, -1, -1}},
-         0},
+         {0, 0, 0}},
     };
     for (const auto& k : cases)
-        EXPECT_EQ(SolidOrRefusal(k.c), std::vector<int>(3, k.err)) << k.c.name;
+        EXPECT_EQ(SolidOrRefusal(k.c), k.errs) << k.c.name;
 }
 
 // Boxes that share part of a face with the unit cube: a box through a side

@@ -124,7 +124,6 @@ NK_SHELL* Cylinder(double ax, double ay, double az, double bx, double by, double
     return nk_cylinder(A, B, r, 1, &ob) == 0 ? (NK_SHELL*)ob : nullptr;
 }
 
-
 NK_SHELL* Cone(double ax, double ay, double az, double bx, double by, double bz, double r0,
                double r1)
 {
@@ -140,32 +139,39 @@ NK_SHELL* Cone(double ax, double ay, double az, double bx, double by, double bz,
 // a cylinder lying on a box's top face, cylinders touching from outside
 // and from inside, a ball inscribed in a cone. Where they touch, exactly or
 // within the tolerance, each surface keeps to its side of the other and no
-// curve starts: the booleans complete with nothing to combine (NULL, err
-// 0), the caller answers. Pressed in beyond the tolerance, they cut.
+// curve starts: nothing is cut. The union of solids touching from outside
+// holds both as they are (one shell, both volumes); every other boolean
+// completes with nothing to combine (NULL, err 0), the caller answers.
+// Pressed in beyond the tolerance, they cut.
 TEST(nk_sh_coinc, SolidsTouchingAlongALine)
 {
     NkStart();
     double tol = 0.01;
     nk_get_dist_tol(&tol);
-    // b(d): the second solid moved d away from the first (d >= 0).
+    const double pi = std::acos(-1.0);
+    // b(d): the second solid moved d away from the first (d >= 0); joined:
+    // the union's volume when they touch from outside, else 0.
     const struct {
         const char* name;
         NK_SHELL* (*a)();
         NK_SHELL* (*b)(double d);
+        double joined;
     } cases[] = {
         {"cylinder on a box", [] { return Box(0, 0, 0, 2, 2, 2); },
-         [](double d) { return Cylinder(0.5, 1, 2.5 + d, 1.5, 1, 2.5 + d, 0.5); }},
+         [](double d) { return Cylinder(0.5, 1, 2.5 + d, 1.5, 1, 2.5 + d, 0.5); }, 8 + pi / 4},
         {"cylinders outside", [] { return Cylinder(0, 0, 0, 0, 0, 2, 1); },
-         [](double d) { return Cylinder(1.5 + d, 0, 0.5, 1.5 + d, 0, 1.5, 0.5); }},
+         [](double d) { return Cylinder(1.5 + d, 0, 0.5, 1.5 + d, 0, 1.5, 0.5); },
+         2 * pi + pi / 4},
         {"cylinder inside", [] { return Cylinder(0, 0, 0, 0, 0, 2, 1); },
-         [](double d) { return Cylinder(0.5 - d, 0, 0.5, 0.5 - d, 0, 1.5, 0.5); }},
+         [](double d) { return Cylinder(0.5 - d, 0, 0.5, 0.5 - d, 0, 1.5, 0.5); }, 0},
         // The cone of radius z / 2 up to z = 4, the ball about (0, 0, 2)
         // touching it along the circle at height 1.6.
         {"ball inscribed in a cone", [] { return Cone(0, 0, 4, 0, 0, 0, 2, 0); },
          [](double d) {
              const double C[3] = {0, 0, 2};
              return nk_sh_sphere(C, 2 / std::sqrt(5.0) - d);
-         }},
+         },
+         0},
     };
     for (const auto& c : cases)
         for (double d : {0.0, 1e-7, 1e-9})
@@ -177,7 +183,14 @@ TEST(nk_sh_coinc, SolidsTouchingAlongALine)
                               : op == 1 ? nk_sh_isect(A, B, tol, &err)
                                         : nk_sh_diff(A, B, tol, &err);
                 EXPECT_EQ(err, 0) << c.name << " d " << d << " op " << op;
-                EXPECT_EQ(R, nullptr) << c.name << " d " << d << " op " << op;
+                if (op == 0 && c.joined > 0) {
+                    ASSERT_NE(R, nullptr) << c.name << " d " << d;
+                    EXPECT_EQ(nk_check(R), 0) << c.name << " d " << d;
+                    EXPECT_EQ(R->outer, 1) << c.name << " d " << d;
+                    EXPECT_NEAR(VolumeOf(R), c.joined, 1e-6 * c.joined) << c.name << " d " << d;
+                } else {
+                    EXPECT_EQ(R, nullptr) << c.name << " d " << d << " op " << op;
+                }
                 nk_free((void**)&R);
                 nk_free((void**)&A);
                 nk_free((void**)&B);
