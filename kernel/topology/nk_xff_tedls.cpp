@@ -298,7 +298,7 @@ std::vector<NK_XSS_PT> refined_chain(NK_XSS_PT* first, NK_XSS_PT* last, NK_SURFA
     // points the tracer marks as leaving (2) and entering (-2) at the same
     // parameters: the branch passes on there like at a step between
     // patches.
-    auto same_place = [](const NK_XSS_PT* a, const NK_XSS_PT* b) {
+    auto one_place = [](const NK_XSS_PT* a, const NK_XSS_PT* b) {
         return std::fabs(a->grpA.u - b->grpA.u) + std::fabs(a->grpA.v - b->grpA.v) +
                    std::fabs(a->grpB.u - b->grpB.u) + std::fabs(a->grpB.v - b->grpB.v) <=
                1e-9;
@@ -327,7 +327,7 @@ std::vector<NK_XSS_PT> refined_chain(NK_XSS_PT* first, NK_XSS_PT* last, NK_SURFA
             break;
         NK_XSS_PT* on = nx->next;
         const bool step = nx->code == 1 && on && on->code == -1;
-        const bool side = nx->code == 2 && on && on->code == -2 && on != last && same_place(nx, on);
+        const bool side = nx->code == 2 && on && on->code == -2 && on != last && one_place(nx, on);
         if (!step && !side)
             return chain;
         cur = on;
