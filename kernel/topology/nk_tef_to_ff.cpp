@@ -379,10 +379,12 @@ int in_sector(const Touch& k, double turn, const double* duv)
 // The faces touch (parallel normals, contact code 1 or -1) at the point.
 // Their intersection's branch directions come from the second-order
 // derivatives of both surfaces there; an isolated touching point starts no
-// curve. Two branches crossing there give the segment ends that the
-// classification of tangential boundary points allows. One branch (the
-// faces touching along a curve) where each surface keeps to one side of the
-// other starts no curve either: the solids only touch there. A branch where
+// curve. Two branches crossing there give a segment end for each of their
+// four pieces that runs into the own face from its boundary there, each
+// starting or ending at the point as the oriented normals turn along it.
+// One branch (the faces touching along a curve) where each surface keeps
+// to one side of the other starts no curve either: the solids only touch
+// there (counted in segs->ntouch). A branch where
 // the surfaces cross, or surfaces agreeing to second order, cannot be told
 // apart from a lost crossing here: false, the event lost.
 // at_edge: the point lies on a tedge of the face met too (an edge crossing
@@ -685,8 +687,8 @@ bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
             return false;
     }
     if (code == 1 || code == -1) {
-        const Touch t = {own.in,   own.pin,    own.out,  own.pout, own.face,
-                         own.uv,   other.face, other.uv, 0.0};
+        const Touch t = {own.in, own.pin, own.out, own.pout, own.face,
+                         own.uv, other.face, other.uv, 0.0};
         return ff_tangent(c, side, t, code, other.in != nullptr);
     }
     // Coincident surfaces: the overlap's boundary runs along tedges, whose

@@ -20,18 +20,17 @@ bool surface_at(NK_SURFACE* srf, const double* uv, double* P, double* Su, double
     return srf && nk_srf_norm_d1(uv[0], uv[1], srf, P, Su, Sv, N) >= 0;
 }
 
-double pedge_mid(NK_CURVE* c, double* uv)
+// The middle of a pedge: its point (u, v) and derivative (du, dv).
+bool pedge_mid(NK_CURVE* c, double* uv)
 {
     double d[2] = {0, 0}, P[3] = {0, 0, 0}, D[3] = {0, 0, 0};
-    nk_domain(c, d);
-    const double t = 0.5 * (d[0] + d[1]);
-    if (nk_eval_crv_d1(t, c, P, D) < 0)
-        return 0;
+    if (nk_domain(c, d) != 0 || nk_eval_crv_d1(0.5 * (d[0] + d[1]), c, P, D) < 0)
+        return false;
     uv[0] = P[0];
     uv[1] = P[1];
     uv[2] = D[0];
     uv[3] = D[1];
-    return 1;
+    return true;
 }
 
 // Whether faces fA and fB only touch along the new edge of the records a
