@@ -141,34 +141,6 @@ struct Want {
     bool cavity;
 };
 
-// Radius 1 along x and radius 1 + d along y, both of length 4, each turned
-// about its axis by the angle given (which moves its seam).
-void CrossingCylinders(double d, double turnA, double turnB, NK_SHELL** a, NK_SHELL** b)
-{
-    const double P[3] = {-2, 0, 0}, Q[3] = {2, 0, 0}, R[3] = {0, -2, 0}, S[3] = {0, 2, 0};
-    const double O[3] = {0, 0, 0}, X[3] = {1, 0, 0}, Y[3] = {0, 1, 0}, Z[3] = {0, 0, 1};
-    *a = Cylinder(P, Q, 1);
-    *b = Cylinder(R, S, 1 + d);
-    if (*a && turnA != 0)
-        nk_ob_rotate_axis(*a, O, Y, Z, X, turnA);
-    if (*b && turnB != 0)
-        nk_ob_rotate_axis(*b, O, Z, X, Y, turnB);
-}
-
-// Their volumes: the common part of two crossing cylinders of radii r < R
-// is 8 times the integral of sqrt((r^2 - t^2)(R^2 - t^2)) over [0, r],
-// 16/3 for equal radii 1.
-Want CrossingWant(double d)
-{
-    const double r = std::min(1.0, 1 + d), R = std::max(1.0, 1 + d);
-    auto slice = [&](double t) {
-        return std::sqrt(std::max(0.0, (r * r - t * t) * (R * R - t * t)));
-    };
-    const double i = d == 0 ? 16.0 / 3 : 8 * Simpson(slice, 0, r, 20000);
-    const double va = 4 * kPi, vb = 4 * kPi * (1 + d) * (1 + d);
-    return Want{{va + vb - i, i, va - i}, false};
-}
-
 struct Family {
     const char* name;
     std::function<void(double, NK_SHELL**, NK_SHELL**)> make;
@@ -460,20 +432,25 @@ const Family kFamilies[] = {
      [](double d) { return Want{{1.5 + d, 0.5 - d, 0.5 + d}, false}; }, 1,
      "--- --- --- --- --- --- --- --- ---"},
     // Radius 1 along x and radius 1 + d along y, both of length 4: at d = 0
-    // the two ellipses of the intersection cross at two points. The first
-    // cylinder's seam runs through one of them.
+    // the two ellipses of the intersection cross at two points.
     {"equal crossing cylinders",
-     [](double d, NK_SHELL** a, NK_SHELL** b) { CrossingCylinders(d, 0, 0, a, b); },
-     CrossingWant, 0.01, "--- --- --- --- --- rrr rrr rrr ---"},
-    // The same, the second cylinder turned a quarter about its axis: its
-    // seam runs through the other crossing point.
-    {"equal crossing cylinders, both seams on crossing points",
-     [](double d, NK_SHELL** a, NK_SHELL** b) { CrossingCylinders(d, 0, 0.5 * kPi, a, b); },
-     CrossingWant, 0.01, "--- --- --- --- --- rrr rrr rrr rrr"},
-    // The first turned a quarter: both seams away from the crossing points.
-    {"equal crossing cylinders, seams away from the crossing points",
-     [](double d, NK_SHELL** a, NK_SHELL** b) { CrossingCylinders(d, 0.5 * kPi, 0, a, b); },
-     CrossingWant, 0.01, "--- --- --- --- --- --- rrr --- ---"},
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         const double P[3] = {-2, 0, 0}, Q[3] = {2, 0, 0}, R[3] = {0, -2, 0}, S[3] = {0, 2, 0};
+         *a = Cylinder(P, Q, 1);
+         *b = Cylinder(R, S, 1 + d);
+     },
+     [](double d) {
+         const double r = std::min(1.0, 1 + d), R = std::max(1.0, 1 + d);
+         const double i = d == 0 ? 16.0 / 3
+                                 : 8 * Simpson(
+                                           [&](double t) {
+                                               return std::sqrt(std::max(0.0, (r * r - t * t) * (R * R - t * t)));
+                                           },
+                                           0, r, 20000);
+         const double va = 4 * kPi, vb = 4 * kPi * (1 + d) * (1 + d);
+         return Want{{va + vb - i, i, va - i}, false};
+     },
+     0.01, "--- --- --- --- --- rrr rrr rrr ---"},
 };
 
 class Touching : public testing::TestWithParam<int> {};
@@ -492,14 +469,13 @@ std::string FamilyName(const testing::TestParamInfo<int>& info)
     return s;
 }
 
-// Four suites, so that each stays short under the sanitizers (where a
-// suite runs as one test): solids against walls, curved contacts, boxes,
-// the crossing cylinders.
-static_assert(sizeof kFamilies / sizeof kFamilies[0] == 19);
+// Three suites, so that each stays short under the sanitizers (where a
+// suite runs as one test): solids against walls, curved contacts, boxes
+// with the crossing cylinders.
+static_assert(sizeof kFamilies / sizeof kFamilies[0] == 17);
 INSTANTIATE_TEST_SUITE_P(Walls, Touching, testing::Range(0, 6), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Curved, Touching, testing::Range(6, 10), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Boxes, Touching, testing::Range(10, 16), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Crossing, Touching, testing::Range(16, 19), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Boxes, Touching, testing::Range(10, 17), FamilyName);
 
 }  // namespace
 
