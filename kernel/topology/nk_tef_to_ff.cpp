@@ -205,7 +205,16 @@ struct Touch {
     const double* uvOwn;
     NK_FACE* other;
     const double* uvOther;
-    double tp;  // the point on in's pedge when in == out
+    bool mid;   // the point lies inside in (== out), at tp on its pedge
+    double tp;
+    // At an edge crossing or a vertex, the other face's tedges arriving at
+    // the point and leaving it (oin NULL: the point lies inside that face).
+    NK_TEDGE* oin;
+    NK_TEFXD* opin;
+    NK_TEDGE* oout;
+    NK_TEFXD* opout;
+    bool omid;
+    double otp;
 };
 
 // The faces touch along one branch (direction D) through the point:
@@ -339,41 +348,44 @@ double crv_end(NK_CURVE* c, int end)
     return d[end ? 1 : 0];
 }
 
-// The own face at the point, in its parameter plane: the direction of
-// the boundary leaving the point (out) and the turn from it,
-// counter-clockwise, to the boundary arriving (in, reversed): the face
-// lies in between (a half turn inside a tedge).
-bool face_turn(const Touch& k, double* turn)
+// A face at a point of its boundary, in its parameter plane: the
+// direction a of the boundary leaving the point (out) and the turn from
+// it, counter-clockwise, to the boundary arriving (in, reversed): the face
+// lies in between (a half turn inside a tedge, mid).
+struct Sector {
+    double a[2];
+    double turn;
+};
+
+bool sector_at(NK_TEDGE* in, NK_TEDGE* out, bool mid, double tp, Sector* s)
 {
-    double a[2], b[2];
-    if (k.in == k.out) {
-        *turn = M_PI;
-        return pedge_dir(k.in, k.tp, a);
+    if (mid) {
+        s->turn = M_PI;
+        return pedge_dir(in, tp, s->a);
     }
-    if (!pedge_dir(k.out, crv_end(k.out ? k.out->pedge : nullptr, 0), a) ||
-        !pedge_dir(k.in, crv_end(k.in ? k.in->pedge : nullptr, 1), b))
+    double b[2];
+    if (!in || !out || !pedge_dir(out, crv_end(out->pedge, 0), s->a) ||
+        !pedge_dir(in, crv_end(in->pedge, 1), b))
         return false;
-    *turn = std::atan2(a[0] * -b[1] - a[1] * -b[0], a[0] * -b[0] + a[1] * -b[1]);
-    if (*turn <= 0)
-        *turn += 2 * M_PI;
+    const double* a = s->a;
+    s->turn = std::atan2(a[0] * -b[1] - a[1] * -b[0], a[0] * -b[0] + a[1] * -b[1]);
+    if (s->turn <= 0)
+        s->turn += 2 * M_PI;
     return true;
 }
 
-// Whether the parameter direction duv leaves the point into the own face:
-// 1 inside, 0 outside, -1 along its boundary.
-int in_sector(const Touch& k, double turn, const double* duv)
+// Whether the parameter direction duv leaves the point into the face: 1
+// inside, 0 outside, -1 along its boundary.
+int in_sector(const Sector& s, const double* duv)
 {
-    double a[2];
-    const double t = k.in == k.out ? k.tp : crv_end(k.out ? k.out->pedge : nullptr, 0);
-    if (!pedge_dir(k.out, t, a))
-        return -1;
+    const double* a = s.a;
     double w = std::atan2(a[0] * duv[1] - a[1] * duv[0], a[0] * duv[0] + a[1] * duv[1]);
     if (w < 0)
         w += 2 * M_PI;
     const double tol = nk_tol.sin_ang;
-    if (w < tol || std::fabs(w - turn) < tol || w > 2 * M_PI - tol)
+    if (w < tol || std::fabs(w - s.turn) < tol || w > 2 * M_PI - tol)
         return -1;
-    return w < turn ? 1 : 0;
+    return w < s.turn ? 1 : 0;
 }
 
 // The faces touch (parallel normals, contact code 1 or -1) at the point.
@@ -388,8 +400,8 @@ int in_sector(const Touch& k, double turn, const double* duv)
 // the surfaces cross, or surfaces agreeing to second order, cannot be told
 // apart from a lost crossing here: false, the event lost.
 // at_edge: the point lies on a tedge of the face met too (an edge crossing
-// or a vertex), whose side of the branches is not classified here: only an
-// isolated touching point is resolved there.
+// or a vertex, k.oin and k.oout its tedges there): two branches give the
+// pieces that run into both faces; one branch is not resolved there.
 bool ff_tangent(Ctx& c, int side, const Touch& k, int code, bool at_edge)
 {
     NK_DRV_GRID2 go, gx;
@@ -417,26 +429,33 @@ bool ff_tangent(Ctx& c, int side, const Touch& k, int code, bool at_edge)
         ++c.segs->ntouch;
         return true;
     }
-    if (n != 2 || at_edge)
+    if (n != 2 || (at_edge && !k.oin))
         return false;
     FaceAt own = {}, other = {};
     if (!eval_face(k.face, k.uvOwn, &own) || !eval_face(k.other, k.uvOther, &other))
         return false;
     // The four pieces of the two branches leaving the point: those that run
-    // into the own face from its boundary there give records, each starting
-    // or ending at the point as the oriented normals say.
-    double turn = 0;
-    if (!face_turn(k, &turn))
+    // into the own face from its boundary there (and into the other face,
+    // at a point of its boundary too) give records, each starting or ending
+    // at the point as the oriented normals say.
+    Sector so = {}, sx = {};
+    if (!sector_at(k.in, k.out, k.mid, k.tp, &so) ||
+        (k.oin && !sector_at(k.oin, k.oout, k.omid, k.otp, &sx)))
         return false;
     int id = 0;
     const double* dirs[2] = {d1, d2};
     for (int b = 0; b < 2; ++b)
         for (int j = 0; j < 2; ++j) {
-            double D[3], duv[2];
+            double D[3], duv[2], dxuv[2];
             nk_v_scale(j ? -1.0 : 1.0, dirs[b], D, 3);
             if (nk_uv_of_dir(D, own.Su, own.Sv, duv) != 0 || !nk_v_unit(duv, 2))
                 return false;
-            const int in = in_sector(k, turn, duv);
+            int in = in_sector(so, duv);
+            if (in > 0 && k.oin) {
+                if (nk_uv_of_dir(D, other.Su, other.Sv, dxuv) != 0 || !nk_v_unit(dxuv, 2))
+                    return false;
+                in = in_sector(sx, dxuv);
+            }
             if (in < 0)
                 return false;
             if (!in)
@@ -447,9 +466,14 @@ bool ff_tangent(Ctx& c, int side, const Touch& k, int code, bool at_edge)
             if (!id) {
                 int e = 0;
                 id = nk_tefx_vertex_id(k.in, k.pin, k.out, k.pout, side > 0 ? c.listA : c.listB, &e);
+                if (!id && k.oin)
+                    id = nk_tefx_vertex_id(k.oin, k.opin, k.oout, k.opout,
+                                           side > 0 ? c.listB : c.listA, &e);
                 if (!id)
                     id = ++*c.counter;
                 k.pin->kind = k.pout->kind = id;
+                if (k.oin)
+                    k.opin->kind = k.opout->kind = id;
             }
             // The curve runs along Tc: a piece starting at the point enters
             // the faces' common part there (filed against Tc), one ending
@@ -459,9 +483,16 @@ bool ff_tangent(Ctx& c, int side, const Touch& k, int code, bool at_edge)
             nk_v_scale(sense, D, Tc, 3);
             NK_TEDGE* te = sense < 0 ? k.in : k.out;
             NK_TEFXD* q = sense < 0 ? k.pin : k.pout;
-            const EndData none = {nullptr, 0.0, 0};
             const EndData on = {te, q->t, 0};
-            Leave go2[2] = {{sense < 0, on, none}, {sense > 0, on, none}};
+            // On the other face the piece ending at the point leaves by
+            // the tedge leaving it, as at a transversal crossing.
+            EndData oth = {nullptr, 0.0, 0};
+            if (k.oin) {
+                NK_TEDGE* ot = sense < 0 ? k.oout : k.oin;
+                NK_TEFXD* oq = sense < 0 ? k.opout : k.opin;
+                oth = {ot, oq->t, 0};
+            }
+            Leave go2[2] = {{sense < 0, on, oth}, {sense > 0, on, oth}};
             if (!file_records(c, side, id, k.pin->P, Tc, code, own, other, go2))
                 return false;
         }
@@ -482,8 +513,9 @@ bool ff_cross(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p)
         const int code = k == 0 ? v->on_own : v->on_twin;
         NK_FACE* face = te_face(cur);
         if (code == 1 || code == -1) {
-            const Touch t = {cur, p, cur, p, face, k == 0 ? p->uv : p->uvtw, v->face, v->uv,
-                             k == 0 ? p->tp : p->tptw};
+            const Touch t = {cur,     p,       cur,     p,     face,  k == 0 ? p->uv : p->uvtw,
+                             v->face, v->uv,   true,    k == 0 ? p->tp : p->tptw,
+                             nullptr, nullptr, nullptr, nullptr, false, 0.0};
             if (!face || !ff_tangent(c, side, t, code, false))
                 return false;
             continue;
@@ -523,6 +555,8 @@ struct Corner {
     NK_TEFXD* pin;
     NK_TEDGE* out;
     NK_TEFXD* pout;
+    bool mid = false;  // inside one tedge (in == out), at tp on its pedge
+    double tp = 0.0;
 };
 
 // p's parameters on te's face: the first pair when te owns the 3-D edge.
@@ -687,8 +721,10 @@ bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
             return false;
     }
     if (code == 1 || code == -1) {
-        const Touch t = {own.in, own.pin, own.out, own.pout, own.face,
-                         own.uv, other.face, other.uv, 0.0};
+        const Touch t = {own.in,    own.pin,    own.out,    own.pout,   own.face,
+                         own.uv,    other.face, other.uv,   own.mid,    own.tp,
+                         other.in,  other.pin,  other.out,  other.pout, other.mid,
+                         other.tp};
         return ff_tangent(c, side, t, code, other.in != nullptr);
     }
     // Coincident surfaces: the overlap's boundary runs along tedges, whose
@@ -777,7 +813,7 @@ int te_corners(const Ctx& c, NK_TEDGE* te, NK_TEFXD* p, Corner* k)
         if (t == tw && !c.both_faces && te_face(tw) != te_face(te))
             continue;
         const double* uv = uv_on(t, p);
-        k[n] = {te_face(t), {uv[0], uv[1]}, t, p, t, p};
+        k[n] = {te_face(t), {uv[0], uv[1]}, t, p, t, p, true, t->edge ? p->tp : p->tptw};
         ++n;
     }
     return n;

@@ -200,7 +200,8 @@ TEST(nk_sh_coinc, SolidsTouchingAlongALine)
 // Cylinders of radius 1 and length 4 along x and along y: their two
 // intersection ellipses cross at (0, 0, 1) and (0, 0, -1), where the
 // surfaces touch and four branches meet. Each cylinder turned about its
-// axis puts its seam through a crossing point or away from both. Every
+// axis puts its seam through a crossing point (both through the same one:
+// the branches leave an edge crossing) or away from both. Every
 // operation is one closed shell of the exact volume: the intersection
 // 16/3, the union 8 pi - 16/3, the difference 4 pi - 16/3.
 TEST(nk_sh_coinc, EqualCrossingCylindersWithTheirSeamsTurned)
@@ -212,7 +213,7 @@ TEST(nk_sh_coinc, EqualCrossingCylindersWithTheirSeamsTurned)
     const double volume[3] = {8 * pi - common, common, 4 * pi - common};
     const double O[3] = {0, 0, 0}, X[3] = {1, 0, 0}, Y[3] = {0, 1, 0}, Z[3] = {0, 0, 1};
     // Turns of the first and the second cylinder, in degrees.
-    const double turns[][2] = {{0, 0}, {0, 90}, {90, 0}, {37, 53}};
+    const double turns[][2] = {{0, 0}, {0, 90}, {0, 270}, {90, 0}, {37, 53}};
     for (const auto& t : turns)
         for (int op = 0; op < 3; ++op) {
             NK_SHELL* A = Cylinder(-2, 0, 0, 2, 0, 0, 1);
