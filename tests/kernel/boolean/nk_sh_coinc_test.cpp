@@ -5,6 +5,7 @@
 // meet, within the move times the contact area).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -235,6 +236,53 @@ TEST(nk_sh_coinc, EqualCrossingCylindersWithTheirSeamsTurned)
             nk_free((void**)&A);
             nk_free((void**)&B);
         }
+}
+
+// The same cylinders turned by 45 degrees each, the second 1e-5 thicker
+// or thinner: the intersection curves nearly meet where the ellipses
+// crossed. A branch whose fit strays from the surfaces gives no edge: each
+// operation is the solid of the exact volume or a failure, never a solid
+// with a piece cut along a curve beside the true one.
+TEST(nk_sh_coinc, NearlyEqualCrossingCylindersNeverAWrongSolid)
+{
+    NkStart();
+    double tol = 0.01;
+    nk_get_dist_tol(&tol);
+    const double pi = std::acos(-1.0), turn = pi / 4;
+    const double O[3] = {0, 0, 0}, X[3] = {1, 0, 0}, Y[3] = {0, 1, 0}, Z[3] = {0, 0, 1};
+    for (double d : {1e-5, -1e-5}) {
+        // The common part: 8 times the integral of sqrt((r^2 - t^2)(R^2 -
+        // t^2)) over [0, r], r the smaller radius (Simpson's rule).
+        const double r = std::min(1.0, 1 + d), R = std::max(1.0, 1 + d);
+        const int n = 20000;
+        double common = 0;
+        for (int i = 0; i <= n; ++i) {
+            const double t = r * i / n, w = i == 0 || i == n ? 1 : i % 2 ? 4 : 2;
+            common += w * std::sqrt(std::max(0.0, (r * r - t * t) * (R * R - t * t)));
+        }
+        common *= 8 * r / n / 3;
+        const double va = 4 * pi, vb = 4 * pi * (1 + d) * (1 + d);
+        const double volume[3] = {va + vb - common, common, va - common};
+        for (int op = 0; op < 3; ++op) {
+            NK_SHELL* A = Cylinder(-2, 0, 0, 2, 0, 0, 1);
+            NK_SHELL* B = Cylinder(0, -2, 0, 0, 2, 0, 1 + d);
+            ASSERT_TRUE(A && B);
+            nk_ob_rotate_axis(A, O, Y, Z, X, turn);
+            nk_ob_rotate_axis(B, O, Z, X, Y, turn);
+            int err = 0;
+            NK_SHELL* R = op == 0   ? nk_sh_union(A, B, tol, &err)
+                          : op == 1 ? nk_sh_isect(A, B, tol, &err)
+                                    : nk_sh_diff(A, B, tol, &err);
+            EXPECT_TRUE(R != nullptr || err != 0) << d << " op " << op;
+            if (R) {
+                EXPECT_EQ(nk_check(R), 0) << d << " op " << op;
+                EXPECT_NEAR(VolumeOf(R), volume[op], 1e-6 * volume[op]) << d << " op " << op;
+            }
+            nk_free((void**)&R);
+            nk_free((void**)&A);
+            nk_free((void**)&B);
+        }
+    }
 }
 
 }  // namespace nk_sh_coinc_test
