@@ -198,34 +198,52 @@ TEST(nk_sh_coinc, SolidsTouchingAlongALine)
             }
 }
 
-// Cylinders of radius 1 and length 4 along x and along y: their two
-// intersection ellipses cross at (0, 0, 1) and (0, 0, -1), where the
-// surfaces touch and four branches meet. Each cylinder turned about its
-// axis puts its seam through a crossing point (both through the same one:
-// the branches leave an edge crossing) or away from both. Every
-// operation is one closed shell of the exact volume: the intersection
-// 16/3, the union 8 pi - 16/3, the difference 4 pi - 16/3.
+namespace {
+
+// Cylinders of radius 1 (the second of radius 1 + d) and length 4 along x
+// and along y, each turned about its axis by the given angle (which moves
+// its seam), combined by union (op 0), intersection (1) or difference (2).
+NK_SHELL* CrossingBoolean(int op, double turnA, double turnB, double d, int* err)
+{
+    double tol = 0.01;
+    nk_get_dist_tol(&tol);
+    const double O[3] = {0, 0, 0}, X[3] = {1, 0, 0}, Y[3] = {0, 1, 0}, Z[3] = {0, 0, 1};
+    NK_SHELL* A = Cylinder(-2, 0, 0, 2, 0, 0, 1);
+    NK_SHELL* B = Cylinder(0, -2, 0, 0, 2, 0, 1 + d);
+    NK_SHELL* R = nullptr;
+    if (A && B) {
+        nk_ob_rotate_axis(A, O, Y, Z, X, turnA);
+        nk_ob_rotate_axis(B, O, Z, X, Y, turnB);
+        R = op == 0   ? nk_sh_union(A, B, tol, err)
+            : op == 1 ? nk_sh_isect(A, B, tol, err)
+                      : nk_sh_diff(A, B, tol, err);
+    } else {
+        *err = -1;
+    }
+    nk_free((void**)&A);
+    nk_free((void**)&B);
+    return R;
+}
+
+}  // namespace
+
+// Their two intersection ellipses at d = 0 cross at (0, 0, 1) and (0, 0,
+// -1), where the surfaces touch and four branches meet. Each cylinder
+// turned about its axis puts its seam through a crossing point (both
+// through the same one: the branches leave an edge crossing) or away from
+// both. Every operation is one closed shell of the exact volume: the
+// intersection 16/3, the union 8 pi - 16/3, the difference 4 pi - 16/3.
 TEST(nk_sh_coinc, EqualCrossingCylindersWithTheirSeamsTurned)
 {
     NkStart();
-    double tol = 0.01;
-    nk_get_dist_tol(&tol);
     const double pi = std::acos(-1.0), common = 16.0 / 3;
     const double volume[3] = {8 * pi - common, common, 4 * pi - common};
-    const double O[3] = {0, 0, 0}, X[3] = {1, 0, 0}, Y[3] = {0, 1, 0}, Z[3] = {0, 0, 1};
     // Turns of the first and the second cylinder, in degrees.
     const double turns[][2] = {{0, 0}, {0, 90}, {0, 270}, {90, 0}, {37, 53}};
     for (const auto& t : turns)
         for (int op = 0; op < 3; ++op) {
-            NK_SHELL* A = Cylinder(-2, 0, 0, 2, 0, 0, 1);
-            NK_SHELL* B = Cylinder(0, -2, 0, 0, 2, 0, 1);
-            ASSERT_TRUE(A && B);
-            nk_ob_rotate_axis(A, O, Y, Z, X, t[0] * pi / 180);
-            nk_ob_rotate_axis(B, O, Z, X, Y, t[1] * pi / 180);
             int err = 0;
-            NK_SHELL* R = op == 0   ? nk_sh_union(A, B, tol, &err)
-                          : op == 1 ? nk_sh_isect(A, B, tol, &err)
-                                    : nk_sh_diff(A, B, tol, &err);
+            NK_SHELL* R = CrossingBoolean(op, t[0] * pi / 180, t[1] * pi / 180, 0, &err);
             EXPECT_EQ(err, 0) << t[0] << " " << t[1] << " op " << op;
             ASSERT_NE(R, nullptr) << t[0] << " " << t[1] << " op " << op;
             EXPECT_EQ(nk_check(R), 0) << t[0] << " " << t[1] << " op " << op;
@@ -233,8 +251,6 @@ TEST(nk_sh_coinc, EqualCrossingCylindersWithTheirSeamsTurned)
             EXPECT_NEAR(VolumeOf(R), volume[op], 1e-6 * volume[op])
                 << t[0] << " " << t[1] << " op " << op;
             nk_free((void**)&R);
-            nk_free((void**)&A);
-            nk_free((void**)&B);
         }
 }
 
@@ -246,10 +262,7 @@ TEST(nk_sh_coinc, EqualCrossingCylindersWithTheirSeamsTurned)
 TEST(nk_sh_coinc, NearlyEqualCrossingCylindersNeverAWrongSolid)
 {
     NkStart();
-    double tol = 0.01;
-    nk_get_dist_tol(&tol);
-    const double pi = std::acos(-1.0), turn = pi / 4;
-    const double O[3] = {0, 0, 0}, X[3] = {1, 0, 0}, Y[3] = {0, 1, 0}, Z[3] = {0, 0, 1};
+    const double pi = std::acos(-1.0);
     for (double d : {1e-5, -1e-5}) {
         // The common part: 8 times the integral of sqrt((r^2 - t^2)(R^2 -
         // t^2)) over [0, r], r the smaller radius (Simpson's rule).
@@ -264,23 +277,14 @@ TEST(nk_sh_coinc, NearlyEqualCrossingCylindersNeverAWrongSolid)
         const double va = 4 * pi, vb = 4 * pi * (1 + d) * (1 + d);
         const double volume[3] = {va + vb - common, common, va - common};
         for (int op = 0; op < 3; ++op) {
-            NK_SHELL* A = Cylinder(-2, 0, 0, 2, 0, 0, 1);
-            NK_SHELL* B = Cylinder(0, -2, 0, 0, 2, 0, 1 + d);
-            ASSERT_TRUE(A && B);
-            nk_ob_rotate_axis(A, O, Y, Z, X, turn);
-            nk_ob_rotate_axis(B, O, Z, X, Y, turn);
             int err = 0;
-            NK_SHELL* R = op == 0   ? nk_sh_union(A, B, tol, &err)
-                          : op == 1 ? nk_sh_isect(A, B, tol, &err)
-                                    : nk_sh_diff(A, B, tol, &err);
-            EXPECT_TRUE(R != nullptr || err != 0) << d << " op " << op;
-            if (R) {
-                EXPECT_EQ(nk_check(R), 0) << d << " op " << op;
-                EXPECT_NEAR(VolumeOf(R), volume[op], 1e-6 * volume[op]) << d << " op " << op;
+            NK_SHELL* S = CrossingBoolean(op, pi / 4, pi / 4, d, &err);
+            EXPECT_TRUE(S != nullptr || err != 0) << d << " op " << op;
+            if (S) {
+                EXPECT_EQ(nk_check(S), 0) << d << " op " << op;
+                EXPECT_NEAR(VolumeOf(S), volume[op], 1e-6 * volume[op]) << d << " op " << op;
             }
-            nk_free((void**)&R);
-            nk_free((void**)&A);
-            nk_free((void**)&B);
+            nk_free((void**)&S);
         }
     }
 }
