@@ -86,12 +86,14 @@ bool has_unpaired(NK_SHELL* sh)
 // intersection chain running along existing edges): when neither shell has
 // points both inside and outside the other, the shells only touch (or one
 // lies in the other). Shells lying against each other along whole faces
-// are joined into one; otherwise NULL with err 0, as for shells that do not
+// are joined into one, and so are solids (neither turned inside out) each
+// outside the other that touch along curves (touch: the faces met there
+// without crossing); otherwise NULL with err 0, as for shells that do not
 // meet, which the caller answers by containment. When a sample cannot be
 // placed or a shell lies both inside and outside the other, a crossing was
 // lost: the union fails at the given stage rather than answer as if the
 // shells only touched.
-NK_SHELL* no_crossing(Work& w, NK_SHELL* A, NK_SHELL* B, int stage, int* err)
+NK_SHELL* no_crossing(Work& w, NK_SHELL* A, NK_SHELL* B, int stage, bool touch, int* err)
 {
     const int a = nk_sh_sides(A, B, nk_tol.dist), b = nk_sh_sides(B, A, nk_tol.dist);
     if ((a & 4) || (b & 4) || (a & 3) == 3 || (b & 3) == 3)
@@ -99,6 +101,10 @@ NK_SHELL* no_crossing(Work& w, NK_SHELL* A, NK_SHELL* B, int stage, int* err)
     release(w, 1);
     // Shells lying against each other along whole faces are one solid.
     NK_SHELL* R = nk_sh_glue(A, B, err);
+    // Solids touching along a line or a curve, each outside the other: the
+    // union holds both as they are.
+    if (!R && !*err && touch && A->outer == 1 && B->outer == 1 && a == 2 && b == 2)
+        R = nk_sh_join_touching(A, B, err);
     if (*err || (R && has_unpaired(R)))
         return fail(w, 7, R, err);
     nk_tick_end(kTickOwner);
@@ -150,7 +156,9 @@ NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
 
     // Stage 3: face-face intersections of the near face pairs.
     const bool coinc = w.segs->ncoinc > 0;
+    bool touch = w.segs->ntouch > 0;
     nk_x_sh_sh(A, B, w.segs, &w.counter, tol, &w.lstA, &w.lstB, err);
+    touch = touch || w.segs->ntouch > 0;
     nk_free_ffsegl(&w.segs);
     if (stopped(err))
         return fail(w, 3, nullptr, err);
@@ -160,7 +168,7 @@ NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
     // inside along an edge, which stage 2 left unresolved: the union then
     // fails at stage 2.
     if (coinc && !w.lstA && !w.lstB)
-        return no_crossing(w, A, B, 2, err);
+        return no_crossing(w, A, B, 2, touch, err);
 
     // Stage 4: the existing tedges and their twins split at the vertices.
     nk_tefx_split_te(w.listA, err);
@@ -202,7 +210,7 @@ NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
     // Every chain ran along existing edges: nothing was cut, which is only
     // an answer when the shells do no more than touch.
     if (!R)
-        return no_crossing(w, A, B, 7, err);
+        return no_crossing(w, A, B, 7, touch, err);
     // Pieces of a collapsed side cut at the branches leaving its pole keep
     // the parameters of the side they came from: each runs again over the
     // coordinate it varies in.

@@ -92,6 +92,7 @@ NK_FFSEGL* nk_bld_ffsegl(NK_FFSEG_ENTRY* first)
     l->first = first;
     l->nfail = 0;
     l->ncoinc = 0;
+    l->ntouch = 0;
     return l;
 }
 

@@ -254,6 +254,19 @@ int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, NK_PTR_ENTRY** keep
     top.next = top.prev = &top;
     int rc = 0;
 
+    // Where chains meet the loops: a boundary piece that is one chain's K
+    // starts a kept run, one that is a J ends one. The run cut out after a
+    // J stops at the next K, which may be another chain's (two chains
+    // attached at one vertex, nothing dropped between them).
+    std::vector<NK_TEDGE*> Js, Ks;
+    for (NK_TEDL_CHAIN* ch = entry->chains; ch; ch = ch->next)
+        if (ch->head && ch->tail) {
+            Js.push_back(ch->head->ote0);
+            Ks.push_back(ch->tail->ote1);
+        }
+    auto listed = [](const std::vector<NK_TEDGE*>& v, NK_TEDGE* te) {
+        return te && std::find(v.begin(), v.end(), te) != v.end();
+    };
     for (NK_TEDL_CHAIN* ch = entry->chains; ch && rc == 0; ch = ch->next) {
         if (!ch->head || !ch->tail) {
             rc = fail(2, err);
@@ -289,12 +302,12 @@ int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, NK_PTR_ENTRY** keep
         // Cut J's loop after J and K's before K: the runs between go to the
         // dropped list, the chain closes the gaps.
         NK_TEDGE* D = J->next;
-        if (D && D != K && D != h) {
+        if (D && D != K && D != h && !listed(Ks, D)) {
             D->prev = nullptr;
             nk_ptr_list_append(D, &dropped);
         }
         NK_TEDGE* E = K->prev;
-        if (E && E != J && E != l)
+        if (E && E != J && E != l && !listed(Js, E))
             E->next = nullptr;
         close_gap(J, h, true);
         close_gap(K, l, false);
@@ -689,6 +702,13 @@ void nk_face_tedls_drop_on_bnd(NK_FACE_TEDLS* lstA, NK_FACE_TEDLS* lstB)
             g.first->chains = g.second->next;
         nk_free_tedl_chain(&g.second, 1);
     }
+}
+
+NK_SHELL* nk_sh_join_touching(NK_SHELL* A, NK_SHELL* B, int* err)
+{
+    if (!A || !B || !A->face0 || !B->face0)
+        return nullptr;
+    return join_shells(A, B, err);
 }
 
 NK_SHELL* nk_sh_glue(NK_SHELL* A, NK_SHELL* B, int* err)

@@ -60,6 +60,8 @@ struct NK_FFSEGL {
     int32_t nfail;          // events whose segment ends were lost (stage 2)
     int32_t ncoinc;         // events where surfaces coincide with agreeing
                             // orientation, left to the face-face stage
+    int32_t ntouch = 0;     // places where faces touch along a curve
+                            // without crossing (no edge made there)
 };
 NK_FFSEGL* nk_bld_ffsegl(NK_FFSEG_ENTRY* first);
 // Frees every entry with its segment ends and the head, clears the
@@ -478,3 +480,7 @@ int nk_crv_srf_overlaps(NK_CURVE* crv, NK_SURFACE* srf, double tol, NK_CRVS_LIST
 // cannot be placed, none lies on the other shell or a shell would keep
 // nothing.
 NK_SHELL* nk_sh_glue(NK_SHELL* A, NK_SHELL* B, int* err);
+// Union of closed shells that only touch along curves, each outside the
+// other: the faces of both in one new shell as they are (A and B left
+// without faces); NULL after a failure (kernel error 6124, error 3).
+NK_SHELL* nk_sh_join_touching(NK_SHELL* A, NK_SHELL* B, int* err);

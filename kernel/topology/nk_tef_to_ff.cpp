@@ -205,6 +205,16 @@ struct Touch {
     const double* uvOwn;
     NK_FACE* other;
     const double* uvOther;
+    bool mid;   // the point lies inside in (== out), at tp on its pedge
+    double tp;
+    // At an edge crossing or a vertex, the other face's tedges arriving at
+    // the point and leaving it (oin NULL: the point lies inside that face).
+    NK_TEDGE* oin;
+    NK_TEFXD* opin;
+    NK_TEDGE* oout;
+    NK_TEFXD* opout;
+    bool omid;
+    double otp;
 };
 
 // The faces touch along one branch (direction D) through the point:
@@ -264,18 +274,134 @@ bool one_sided(const Touch& k, const double* D)
     return (side[0] > least && side[1] > least) || (side[0] < -least && side[1] < -least);
 }
 
+// The derivative of a face's unit normal (turned with flipnorm) along the
+// tangent D at uv, from the surface's second partials: false at a point
+// without a normal (a pole).
+bool normal_turn(NK_FACE* face, const double* uv, const double* D, double* dN)
+{
+    double S[6][3], N[3];
+    if (!face || !face->srf ||
+        nk_srf_norm_d2(uv[0], uv[1], face->srf, S[0], S[1], S[2], S[3], S[4], S[5], N) < 0)
+        return false;
+    double duv[2];
+    if (nk_uv_of_dir(D, S[1], S[2], duv) != 0)
+        return false;
+    // n = Su x Sv turns along D by (Suu a + Suv b) x Sv + Su x (Suv a + Svv b).
+    double Xu[3], Xv[3], n[3], dn[3], t[3];
+    for (int i = 0; i < 3; ++i) {
+        Xu[i] = S[3][i] * duv[0] + S[4][i] * duv[1];
+        Xv[i] = S[4][i] * duv[0] + S[5][i] * duv[1];
+    }
+    nk_v_cross(S[1], S[2], n);
+    const double len = nk_v_len(n, 3);
+    if (!(len > kEps10))
+        return false;
+    nk_v_cross(Xu, S[2], dn);
+    nk_v_cross(S[1], Xv, t);
+    for (int i = 0; i < 3; ++i) {
+        dn[i] += t[i];
+        n[i] /= len;
+    }
+    const double along = nk_v_dot(n, dn, 3);
+    const double sense = (nk_v_dot(n, N, 3) < 0) != (face->flipnorm != 0) ? -1.0 : 1.0;
+    for (int i = 0; i < 3; ++i)
+        dN[i] = sense * (dn[i] - along * n[i]) / len;
+    return true;
+}
+
+// How the intersection of two faces touching at a point runs on the
+// branch piece that leaves the point along D: N_other x N_own vanishes
+// there and grows along the piece as s (dN_other x N_own + N_other x
+// dN_own); 1 when it points away from the point (the piece starts there),
+// -1 when towards it (the piece ends there), 0 when it cannot be told.
+// Both pieces of a branch through a touching point start there or both
+// end there: the normals' cross product changes sign across it.
+int piece_sense(const FaceAt& own, const FaceAt& other, const double* D)
+{
+    double dO[3], dX[3];
+    if (!normal_turn(own.face, own.uv, D, dO) || !normal_turn(other.face, other.uv, D, dX))
+        return 0;
+    double a[3], b[3];
+    nk_v_cross(dX, own.N, a);
+    nk_v_cross(other.N, dO, b);
+    const double k = nk_v_dot(D, a, 3) + nk_v_dot(D, b, 3);
+    // Curvature differences below this cannot orient the piece.
+    const double least = 1e-9 * nk_v_len(a, 3) + 1e-9 * nk_v_len(b, 3) + 1e-12;
+    return k > least ? 1 : k < -least ? -1 : 0;
+}
+
+// The unit parameter direction of a tedge's pedge at t, in ring order.
+bool pedge_dir(NK_TEDGE* te, double t, double* d)
+{
+    double P[3] = {0, 0, 0}, D[3] = {0, 0, 0};
+    if (!te || !te->pedge || nk_eval_crv_d1(t, te->pedge, P, D) < 0)
+        return false;
+    d[0] = D[0];
+    d[1] = D[1];
+    return nk_v_unit(d, 2) != 0;
+}
+
+double crv_end(NK_CURVE* c, int end)
+{
+    double d[2] = {0, 0};
+    nk_domain(c, d);
+    return d[end ? 1 : 0];
+}
+
+// A face at a point of its boundary, in its parameter plane: the
+// direction a of the boundary leaving the point (out) and the turn from
+// it, counter-clockwise, to the boundary arriving (in, reversed): the face
+// lies in between (a half turn inside a tedge, mid).
+struct Sector {
+    double a[2];
+    double turn;
+};
+
+bool sector_at(NK_TEDGE* in, NK_TEDGE* out, bool mid, double tp, Sector* s)
+{
+    if (mid) {
+        s->turn = M_PI;
+        return pedge_dir(in, tp, s->a);
+    }
+    double b[2];
+    if (!in || !out || !pedge_dir(out, crv_end(out->pedge, 0), s->a) ||
+        !pedge_dir(in, crv_end(in->pedge, 1), b))
+        return false;
+    const double* a = s->a;
+    s->turn = std::atan2(a[0] * -b[1] - a[1] * -b[0], a[0] * -b[0] + a[1] * -b[1]);
+    if (s->turn <= 0)
+        s->turn += 2 * M_PI;
+    return true;
+}
+
+// Whether the parameter direction duv leaves the point into the face: 1
+// inside, 0 outside, -1 along its boundary.
+int in_sector(const Sector& s, const double* duv)
+{
+    const double* a = s.a;
+    double w = std::atan2(a[0] * duv[1] - a[1] * duv[0], a[0] * duv[0] + a[1] * duv[1]);
+    if (w < 0)
+        w += 2 * M_PI;
+    const double tol = nk_tol.sin_ang;
+    if (w < tol || std::fabs(w - s.turn) < tol || w > 2 * M_PI - tol)
+        return -1;
+    return w < s.turn ? 1 : 0;
+}
+
 // The faces touch (parallel normals, contact code 1 or -1) at the point.
 // Their intersection's branch directions come from the second-order
 // derivatives of both surfaces there; an isolated touching point starts no
-// curve. Two branches crossing there give the segment ends that the
-// classification of tangential boundary points allows. One branch (the
-// faces touching along a curve) where each surface keeps to one side of the
-// other starts no curve either: the solids only touch there. A branch where
+// curve. Two branches crossing there give a segment end for each of their
+// four pieces that runs into the own face from its boundary there, each
+// starting or ending at the point as the oriented normals turn along it.
+// One branch (the faces touching along a curve) where each surface keeps
+// to one side of the other starts no curve either: the solids only touch
+// there (counted in segs->ntouch). A branch where
 // the surfaces cross, or surfaces agreeing to second order, cannot be told
 // apart from a lost crossing here: false, the event lost.
 // at_edge: the point lies on a tedge of the face met too (an edge crossing
-// or a vertex), whose side of the branches is not classified here: only an
-// isolated touching point is resolved there.
+// or a vertex, k.oin and k.oout its tedges there): two branches give the
+// pieces that run into both faces; one branch is not resolved there.
 bool ff_tangent(Ctx& c, int side, const Touch& k, int code, bool at_edge)
 {
     NK_DRV_GRID2 go, gx;
@@ -299,46 +425,74 @@ bool ff_tangent(Ctx& c, int side, const Touch& k, int code, bool at_edge)
     }
     // One branch along which the surfaces only touch: the solids meet
     // there without crossing, no curve starts.
-    if (n == 1 && !at_edge && one_sided(k, d1))
+    if (n == 1 && !at_edge && one_sided(k, d1)) {
+        ++c.segs->ntouch;
         return true;
-    if (n != 2 || at_edge)
+    }
+    if (n != 2 || (at_edge && !k.oin))
         return false;
-    int res1[6] = {}, res2[6] = {};
-    nk_ffx_vtx_dir2(side > 0 ? 0 : 1, k.in, k.pin, k.out, k.pout, d1, d2, NO, NX, gridOwn,
-                    gridOther, res1, res2, &err);
-    if (err)
-        return false;
-    // res1 holds the pieces of branch d1 that start at the point (on the
-    // arriving tedge when at_tedge is set), res2 those of d2 that end there
-    // (on the leaving tedge); each up to two, a negative emit taking the
-    // branch the other way.
-    int id = 0;
     FaceAt own = {}, other = {};
     if (!eval_face(k.face, k.uvOwn, &own) || !eval_face(k.other, k.uvOther, &other))
         return false;
+    // The four pieces of the two branches leaving the point: those that run
+    // into the own face from its boundary there (and into the other face,
+    // at a point of its boundary too) give records, each starting or ending
+    // at the point as the oriented normals say.
+    Sector so = {}, sx = {};
+    if (!sector_at(k.in, k.out, k.mid, k.tp, &so) ||
+        (k.oin && !sector_at(k.oin, k.oout, k.omid, k.otp, &sx)))
+        return false;
+    int id = 0;
     const double* dirs[2] = {d1, d2};
-    const int* res[2] = {res1, res2};
     for (int b = 0; b < 2; ++b)
         for (int j = 0; j < 2; ++j) {
-            const int* r = res[b] + 3 * j;
-            if (!r[0])
+            double D[3], duv[2], dxuv[2];
+            nk_v_scale(j ? -1.0 : 1.0, dirs[b], D, 3);
+            if (nk_uv_of_dir(D, own.Su, own.Sv, duv) != 0 || !nk_v_unit(duv, 2))
+                return false;
+            int in = in_sector(so, duv);
+            if (in > 0 && k.oin) {
+                if (nk_uv_of_dir(D, other.Su, other.Sv, dxuv) != 0 || !nk_v_unit(dxuv, 2))
+                    return false;
+                in = in_sector(sx, dxuv);
+            }
+            if (in < 0)
+                return false;
+            if (!in)
                 continue;
+            const int sense = piece_sense(own, other, D);
+            if (!sense)
+                return false;
             if (!id) {
                 int e = 0;
                 id = nk_tefx_vertex_id(k.in, k.pin, k.out, k.pout, side > 0 ? c.listA : c.listB, &e);
+                if (!id && k.oin)
+                    id = nk_tefx_vertex_id(k.oin, k.opin, k.oout, k.opout,
+                                           side > 0 ? c.listB : c.listA, &e);
                 if (!id)
                     id = ++*c.counter;
                 k.pin->kind = k.pout->kind = id;
+                if (k.oin)
+                    k.opin->kind = k.opout->kind = id;
             }
-            // The direction the piece runs as it leaves (res1) or reaches
-            // (res2) the point, in the A side's terms.
+            // The curve runs along Tc: a piece starting at the point enters
+            // the faces' common part there (filed against Tc), one ending
+            // there leaves it (along Tc). Ends go with the arriving tedge,
+            // starts with the leaving one (the same inside a tedge).
             double Tc[3];
-            nk_v_scale(r[0] > 0 ? 1.0 : -1.0, dirs[b], Tc, 3);
-            NK_TEDGE* te = b == 0 ? k.in : k.out;
-            NK_TEFXD* q = b == 0 ? k.pin : k.pout;
-            const EndData none = {nullptr, 0.0, 0};
-            const EndData on = {r[1] ? te : nullptr, q->t, r[2]};
-            Leave go2[2] = {{b == 0, on, none}, {b == 1, on, none}};
+            nk_v_scale(sense, D, Tc, 3);
+            NK_TEDGE* te = sense < 0 ? k.in : k.out;
+            NK_TEFXD* q = sense < 0 ? k.pin : k.pout;
+            const EndData on = {te, q->t, 0};
+            // On the other face the piece ending at the point leaves by
+            // the tedge leaving it, as at a transversal crossing.
+            EndData oth = {nullptr, 0.0, 0};
+            if (k.oin) {
+                NK_TEDGE* ot = sense < 0 ? k.oout : k.oin;
+                NK_TEFXD* oq = sense < 0 ? k.opout : k.opin;
+                oth = {ot, oq->t, 0};
+            }
+            Leave go2[2] = {{sense < 0, on, oth}, {sense > 0, on, oth}};
             if (!file_records(c, side, id, k.pin->P, Tc, code, own, other, go2))
                 return false;
         }
@@ -359,7 +513,9 @@ bool ff_cross(Ctx& c, int side, NK_TEDGE* te, NK_TEFXD* p)
         const int code = k == 0 ? v->on_own : v->on_twin;
         NK_FACE* face = te_face(cur);
         if (code == 1 || code == -1) {
-            const Touch t = {cur, p, cur, p, face, k == 0 ? p->uv : p->uvtw, v->face, v->uv};
+            const Touch t = {cur,     p,       cur,     p,     face,  k == 0 ? p->uv : p->uvtw,
+                             v->face, v->uv,   true,    k == 0 ? p->tp : p->tptw,
+                             nullptr, nullptr, nullptr, nullptr, false, 0.0};
             if (!face || !ff_tangent(c, side, t, code, false))
                 return false;
             continue;
@@ -399,6 +555,8 @@ struct Corner {
     NK_TEFXD* pin;
     NK_TEDGE* out;
     NK_TEFXD* pout;
+    bool mid = false;  // inside one tedge (in == out), at tp on its pedge
+    double tp = 0.0;
 };
 
 // p's parameters on te's face: the first pair when te owns the 3-D edge.
@@ -563,7 +721,10 @@ bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
             return false;
     }
     if (code == 1 || code == -1) {
-        const Touch t = {own.in, own.pin, own.out, own.pout, own.face, own.uv, other.face, other.uv};
+        const Touch t = {own.in,    own.pin,    own.out,    own.pout,   own.face,
+                         own.uv,    other.face, other.uv,   own.mid,    own.tp,
+                         other.in,  other.pin,  other.out,  other.pout, other.mid,
+                         other.tp};
         return ff_tangent(c, side, t, code, other.in != nullptr);
     }
     // Coincident surfaces: the overlap's boundary runs along tedges, whose
@@ -652,7 +813,7 @@ int te_corners(const Ctx& c, NK_TEDGE* te, NK_TEFXD* p, Corner* k)
         if (t == tw && !c.both_faces && te_face(tw) != te_face(te))
             continue;
         const double* uv = uv_on(t, p);
-        k[n] = {te_face(t), {uv[0], uv[1]}, t, p, t, p};
+        k[n] = {te_face(t), {uv[0], uv[1]}, t, p, t, p, true, t->edge ? p->tp : p->tptw};
         ++n;
     }
     return n;

@@ -7,9 +7,100 @@
 #include "kernel/topology/nk_topo_rec.h"
 #include "kernel/topology/nk_sh_isect.h"
 
+#include <cmath>
+#include <vector>
+
 namespace {
 const int kBoolTicks = 6188;
 const double kNear = 2e-6;  // twice the distance tolerance
+
+// The point, partials and unit normal of a surface at uv.
+bool surface_at(NK_SURFACE* srf, const double* uv, double* P, double* Su, double* Sv, double* N)
+{
+    return srf && nk_srf_norm_d1(uv[0], uv[1], srf, P, Su, Sv, N) >= 0;
+}
+
+// The middle of a pedge: its point (u, v) and derivative (du, dv).
+bool pedge_mid(NK_CURVE* c, double* uv)
+{
+    double d[2] = {0, 0}, P[3] = {0, 0, 0}, D[3] = {0, 0, 0};
+    if (nk_domain(c, d) != 0 || nk_eval_crv_d1(0.5 * (d[0] + d[1]), c, P, D) < 0)
+        return false;
+    uv[0] = P[0];
+    uv[1] = P[1];
+    uv[2] = D[0];
+    uv[3] = D[1];
+    return true;
+}
+
+// Whether faces fA and fB only touch along the new edge of the records a
+// (on fA) and b (on fB): the piece has no side (the surfaces are tangent
+// at its middle) and, a step across it either way on fA's surface, fA's
+// surface lies on the same side of fB's. Such an edge cuts neither face:
+// the solids meet along it without crossing (a ball inscribed in a cone).
+bool touch_only(NK_FACE* fA, NK_FACE* fB, const NK_TEDL* a, const NK_TEDL* b)
+{
+    if (a->lhs || a->rhs || b->lhs || b->rhs || !a->te || !b->te || !a->te->pedge ||
+        !b->te->pedge || !fA->srf || !fB->srf)
+        return false;
+    double mA[4], mB[4], P[3], Su[3], Sv[3], N[3], T[3], W[3];
+    if (!pedge_mid(a->te->pedge, mA) || !pedge_mid(b->te->pedge, mB) ||
+        !surface_at(fA->srf, mA, P, Su, Sv, N))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        T[i] = Su[i] * mA[2] + Sv[i] * mA[3];
+    nk_v_cross(N, T, W);
+    const NK_MMBOX* box = nk_ob_box(fA);
+    if (!box || !nk_v_unit(W, 3))
+        return false;
+    const double step = 0.01 * nk_v_dist(box->min, box->max, 3);
+    double side[2] = {0, 0};
+    for (int j = 0; j < 2; ++j) {
+        double Q[3], QA[3], QB[3], NB[3], uvA[2] = {mA[0], mA[1]}, uvB[2] = {mB[0], mB[1]};
+        for (int i = 0; i < 3; ++i)
+            Q[i] = P[i] + (j ? -step : step) * W[i];
+        if (!nk_srf_pt_proj(Q, uvA, fA->srf) || !surface_at(fA->srf, uvA, QA, Su, Sv, N) ||
+            nk_v_dist(Q, QA, 3) > step || !nk_srf_pt_proj(QA, uvB, fB->srf) ||
+            !surface_at(fB->srf, uvB, QB, Su, Sv, NB))
+            return false;
+        double G[3];
+        nk_v_sub(QA, QB, G, 3);
+        side[j] = nk_v_dot(G, NB, 3);
+    }
+    const double least = 1e-3 * nk_tol.dist;
+    return (side[0] > least && side[1] > least) || (side[0] < -least && side[1] < -least);
+}
+
+// The edges along which the pair's faces only touch leave the parallel
+// rings (freed with their tedges); each counts in *touched.
+void drop_touching(NK_FACE* fA, NK_FACE* fB, NK_TEDL** ringA, NK_TEDL** ringB, int32_t* touched)
+{
+    if (!*ringA || !*ringB)
+        return;
+    std::vector<NK_TEDL*> as, bs;
+    NK_TEDL* a = *ringA;
+    NK_TEDL* b = *ringB;
+    do {
+        as.push_back(a);
+        bs.push_back(b);
+        a = a->next;
+        b = b->next;
+    } while (a && b && a != *ringA);
+    NK_TEDL* headA = nullptr;
+    NK_TEDL* headB = nullptr;
+    for (size_t k = 0; k < as.size(); ++k) {
+        if (touch_only(fA, fB, as[k], bs[k])) {
+            ++*touched;
+            nk_free_tedl(&as[k]);
+            nk_free_tedl(&bs[k]);
+        } else if (!headA) {
+            headA = as[k];
+            headB = bs[k];
+        }
+    }
+    *ringA = headA;
+    *ringB = headB;
+}
 }  // namespace
 
 void nk_x_sh_sh(NK_SHELL* A, NK_SHELL* B, NK_FFSEGL* list, int* counter, double tol,
@@ -28,6 +119,8 @@ void nk_x_sh_sh(NK_SHELL* A, NK_SHELL* B, NK_FFSEGL* list, int* counter, double 
                 NK_TEDL* ringB = nullptr;
                 if (entry)
                     nk_ffx_pair_isect(counter, entry, tol, &ringA, &ringB, err);
+                if (!*err)
+                    drop_touching(fa, fb, &ringA, &ringB, &list->ntouch);
                 // Whatever came back is kept, so that the caller frees it
                 // with the lists.
                 if (ringA)

@@ -297,12 +297,25 @@ std::vector<NK_XSS_PT> refined_chain(NK_XSS_PT* first, NK_XSS_PT* last, NK_SURFA
     if (nk_domain(sA, domA) != 0 || nk_domain(sB, domB) != 0)
         return chain;
     std::vector<BranchPt> pts;
+    // A branch running along a side of a domain (a seam) touches it at
+    // points the tracer marks as leaving (2) and entering (-2) at the same
+    // parameters: the branch passes on there like at a step between
+    // patches.
+    auto one_place = [](const NK_XSS_PT* a, const NK_XSS_PT* b) {
+        return std::fabs(a->grpA.u - b->grpA.u) + std::fabs(a->grpA.v - b->grpA.v) +
+                   std::fabs(a->grpB.u - b->grpB.u) + std::fabs(a->grpB.v - b->grpB.v) <=
+               1e-9;
+    };
     size_t guard = 0;
     for (NK_XSS_PT* cur = first; cur && cur->code < 0 && guard < 100000; ++guard) {
         NK_XSS_PT* nx = cur->next;
         if (!nx || nx->code < 0)
             return chain;
-        const BranchPt p = branch_pt(cur), q = branch_pt(nx);
+        BranchPt p = branch_pt(cur), q = branch_pt(nx);
+        if (cur != first)
+            p.code = -1;
+        if (nx != last)
+            q.code = 1;
         std::vector<BranchPt> mids;
         refine_step(p, q, sA, sB, domA, domB, tol, 0, mids);
         pts.push_back(p);
@@ -315,9 +328,12 @@ std::vector<NK_XSS_PT> refined_chain(NK_XSS_PT* first, NK_XSS_PT* last, NK_SURFA
         pts.push_back(q);
         if (nx == last)
             break;
-        if (nx->code != 1 || !nx->next || nx->next->code != -1)
+        NK_XSS_PT* on = nx->next;
+        const bool step = nx->code == 1 && on && on->code == -1;
+        const bool side = nx->code == 2 && on && on->code == -2 && on != last && one_place(nx, on);
+        if (!step && !side)
             return chain;
-        cur = nx->next;
+        cur = on;
     }
     chain.resize(pts.size());
     for (size_t k = 0; k < pts.size(); ++k) {
@@ -385,7 +401,10 @@ int nk_pseg_tedls(NK_FACE* fA, NK_FACE* fB, NK_XSS_WORK* work, NK_XSS_PSEG* pseg
         ok = nk_xss_march_crvs(&recA, &recB, nullptr, nullptr, fA->srf, fB->srf, ftol, ftol,
                                nullptr, f0, f1, &crv, &pa, &pb, &eC, &eA, &eB, err);
     }
-    if (!ok || !crv || !pa || !pb) {
+    // A fit farther from the surfaces than the tolerance is no edge of
+    // theirs (the steps could not be refined): the branch is lost rather
+    // than cut along a curve beside the true one.
+    if (!ok || !crv || !pa || !pb || !(eC <= ftol) || !(eA <= ftol) || !(eB <= ftol)) {
         nk_free_crv(&crv);
         nk_free_crv(&pa);
         nk_free_crv(&pb);

@@ -546,19 +546,22 @@ TEST(BooleanScript, VolumesOfCylindersWithCrossingCaps)
 
 namespace boolean_script_test {
 
-// A cylinder lying on the box's top face along y: the solids only touch
-// along a line. The union and intersection have no single solid to give:
-// each prints its message and "*Cancel*", both solids stay as they were.
-// The difference is the box (both picks go, as for boxes that touch).
+// A cylinder of radius 0.5 and length 4 lying on the box's top face along
+// y: the solids only touch along a line. The union is one solid holding
+// both (volume 8 + pi, the box of both); the difference is the box (both
+// picks go, as for boxes that touch). The intersection has no solid to
+// give: it prints its message and "*Cancel*", both solids stay as they
+// were.
 TEST(BooleanScript, CylinderLyingOnABoxOnlyTouchesIt)
 {
     struct Case {
         const char* command;
         const char* message;
+        double volume;
     } cases[] = {
-        {"bu", "Unable to perform boolean union.  Slightly move one object and try again.\n"},
-        {"bi", "Unable to perform boolean intersection.  Slightly move one object and try again.\n"},
-        {"bd", nullptr},
+        {"bu", nullptr, 8 + std::acos(-1.0)},
+        {"bi", "Unable to perform boolean intersection.  Slightly move one object and try again.\n", 0},
+        {"bd", nullptr, 8},
     };
     // The box on its edge x = 0, the cylinder on its far end circle.
     const Click cylEnd = {{1.5, 3, 2.5}};
@@ -581,9 +584,17 @@ TEST(BooleanScript, CylinderLyingOnABoxOnlyTouchesIt)
         if (!c.message) {
             EXPECT_EQ(out.find("Unable to perform"), std::string::npos) << c.command << out;
             ASSERT_EQ(after.size(), 1u) << c.command << out;
-            const Solid& box = before[0].volume > before[1].volume ? before[0] : before[1];
-            EXPECT_EQ(after[0].box, box.box) << c.command;
-            EXPECT_NEAR(after[0].volume, 8.0, 1e-9) << c.command;
+            EXPECT_EQ(after[0].check, 0) << c.command;
+            EXPECT_NEAR(after[0].volume, c.volume, 1e-6 * c.volume) << c.command;
+            if (c.volume == 8) {
+                const Solid& box = before[0].volume > before[1].volume ? before[0] : before[1];
+                EXPECT_EQ(after[0].box, box.box) << c.command;
+            } else {
+                for (int k = 0; k < 6; ++k)
+                    EXPECT_EQ(after[0].box[k], k < 3 ? std::min(before[0].box[k], before[1].box[k])
+                                                     : std::max(before[0].box[k], before[1].box[k]))
+                        << c.command << " " << k;
+            }
             continue;
         }
         const size_t m = out.find(c.message);

@@ -275,7 +275,7 @@ const Family kFamilies[] = {
          const double s = Segment(0.5, -d), c = kPi * 0.25;
          return Want{{d > 0 ? kNone : 8 + c - s, d >= 0 ? kNone : s, 8 - s}, false};
      },
-     0.01, "r-r --- --- --- --- --r r-r --r r--"},
+     0.01, "--- --- --- --- --- --- r-r --- r--"},
     // Radius 0.5 from z = 0.5 to 1.5 beside radius 1 from z = 0 to 2, the
     // axes 1.5 + d apart: tangent along a line at d = 0.
     {"cylinders touching outside",
@@ -288,7 +288,7 @@ const Family kFamilies[] = {
          return Want{{d > 0 ? kNone : 2 * kPi + 0.25 * kPi - l, d >= 0 ? kNone : l, 2 * kPi - l},
                      false};
      },
-     0.01, "r-r --- --- --- --- --r r-r --r r--"},
+     0.01, "--- --- --- --- --- --- r-r --- r--"},
     // Radius 0.5 inside radius 1, the axes 0.5 - d apart: touching the wall
     // from inside at d = 0, inside for d > 0.
     {"cylinder touching another from inside",
@@ -314,7 +314,7 @@ const Family kFamilies[] = {
          const double i = Cap(1, 1 + d), ball = 4 * kPi / 3;
          return Want{{16 * (2 + d) + ball - i, i, ball - i}, false};
      },
-     kPi, "rrr --- --- --- --- rrr --- rrr rrr"},
+     kPi, "--- --- --- --- --- rrr --- rrr ---"},
     // A ball of radius 0.5 on the top of [0,2]^3, its centre at 2.5 + d.
     {"sphere on a box face",
      [](double d, NK_SHELL** a, NK_SHELL** b) {
@@ -363,7 +363,7 @@ const Family kFamilies[] = {
              2 - R, 2 + R, 20000);
          return Want{{cone + ball - i, i, cone - i}, false};
      },
-     0.01, "rr- --- --- rr- --- rr- --- rr- rr-"},
+     0.01, "--- --- --- rr- --- rr- --- rr- ---"},
     // [0,1]^3 and the unit box at x = 1 + d.
     {"boxes sharing a whole face",
      [](double d, NK_SHELL** a, NK_SHELL** b) {
@@ -450,7 +450,7 @@ const Family kFamilies[] = {
          const double va = 4 * kPi, vb = 4 * kPi * (1 + d) * (1 + d);
          return Want{{va + vb - i, i, va - i}, false};
      },
-     0.01, "r-r --- --- --- --- rrr rrr rrr r-r"},
+     0.01, "--- --- --- --- --- rrr rrr rrr ---"},
 };
 
 class Touching : public testing::TestWithParam<int> {};

@@ -848,30 +848,31 @@ std::vector<int> SolidOrRefusal(const CurvedCase& c)
 // Bodies touching the box [0,2]^3 where a tedge meets the other's face
 // with parallel normals. A cylinder lying on the top face across two of
 // its edges: the faces touch along a line, each surface on its own side
-// of the other, which starts no curve. Spheres touching the top face at a
-// point of its edge y = 0: an isolated touching point starts no curve
-// either. The bodies only touch: nothing to combine (NULL, err 0), as for
-// bodies apart.
+// of the other, which starts no curve; the union holds both bodies as they
+// are (-1 below), intersection and difference have nothing to combine.
+// Spheres touching the top face at a point of its edge y = 0: an isolated
+// touching point starts no curve either, and there the bodies only touch:
+// nothing to combine (NULL, err 0), as for bodies apart.
 TEST(nk_sh_bool, TangentContacts)
 {
     NkStart();
     const Body box = {Body::kBox, {0, 0, 0, 2, 2, 2}};
     const struct {
         CurvedCase c;
-        int err;
+        std::vector<int> errs;
     } cases[] = {
         {{"cylinder on the top", box, {Body::kCylinder, {1, -1, 2.5, 1, 3, 2.5, 0.5}}, -1.1, 3.1,
           {-1, -1, -1}},
-         0},
+         {-1, 0, 0}},
         {{"sphere on the top edge", box, {Body::kSphere, {1, 0, 2.8, 0.8}}, -0.9, 3.7,
           {-1, -1, -1}},
-         0},
+         {0, 0, 0}},
         {{"one-face sphere on the top edge", box, {Body::kPolarSphere, {1, 0, 2.8, 0.8}}, -0.9,
           3.7, {-1, -1, -1}},
-         0},
+         {0, 0, 0}},
     };
     for (const auto& k : cases)
-        EXPECT_EQ(SolidOrRefusal(k.c), std::vector<int>(3, k.err)) << k.c.name;
+        EXPECT_EQ(SolidOrRefusal(k.c), k.errs) << k.c.name;
 }
 
 // Boxes that share part of a face with the unit cube: a box through a side
@@ -1125,7 +1126,8 @@ TEST(nk_sh_bool, CapCirclesCrossingWithASeamPointInTheOtherCap)
 // The sphere of one face (its seam in the plane y = 0, its poles on the x
 // axis) cut by the plane z = 0 through both poles with the box below: each
 // sphere piece is a half of two faces, the half ball's volume is 2pi/3 and
-// the difference's centroid lies at z = 3/8.
+// the difference's centroid lies at z = 3/8. Cut by the plane y = 0, which
+// holds its seam, the halves are the same.
 TEST(nk_sh_bool, OneFaceSphereCutThroughItsPoles)
 {
     NkStart();
@@ -1133,6 +1135,10 @@ TEST(nk_sh_bool, OneFaceSphereCutThroughItsPoles)
     const CurvedCase c = {"one-face sphere, z <= 0", {Body::kPolarSphere, {0, 0, 0, 1}},
                           {Body::kBox, {-2, -2, -2, 4, 4, 2}}, -1.2, 1.2, {-1, -1, -1}};
     ExpectBooleans(c, volume);
+    // The plane y = 0 holds the seam too: half of the circle runs along it.
+    const CurvedCase seam = {"one-face sphere, y <= 0", {Body::kPolarSphere, {0, 0, 0, 1}},
+                             {Body::kBox, {-2, -2, -2, 4, 2, 4}}, -1.2, 1.2, {-1, -1, -1}};
+    ExpectBooleans(seam, volume);
     NK_SHELL* A = c.a.Make();
     NK_SHELL* B = c.b.Make();
     int err = 0;

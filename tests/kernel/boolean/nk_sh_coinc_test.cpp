@@ -5,6 +5,7 @@
 // meet, within the move times the contact area).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -124,46 +125,168 @@ NK_SHELL* Cylinder(double ax, double ay, double az, double bx, double by, double
     return nk_cylinder(A, B, r, 1, &ob) == 0 ? (NK_SHELL*)ob : nullptr;
 }
 
+NK_SHELL* Cone(double ax, double ay, double az, double bx, double by, double bz, double r0,
+               double r1)
+{
+    const double A[3] = {ax, ay, az}, B[3] = {bx, by, bz};
+    void* ob = nullptr;
+    return nk_cone(A, B, r0, r1, 1, &ob) == 0 ? (NK_SHELL*)ob : nullptr;
+}
+
 }  // namespace
 
-// Solids touching along a line, where an edge circle meets the other face
-// with parallel normals: a cylinder lying on a box's top face, cylinders
-// touching from outside and from inside. Where they touch, exactly or
+// Solids touching along a line or a circle, where an edge circle meets the
+// other face with parallel normals or the face pair touches along a curve:
+// a cylinder lying on a box's top face, cylinders touching from outside
+// and from inside, a ball inscribed in a cone. Where they touch, exactly or
 // within the tolerance, each surface keeps to its side of the other and no
-// curve starts: the booleans complete with nothing to combine (NULL, err
-// 0), the caller answers. Pressed in beyond the tolerance, they cut.
+// curve starts: nothing is cut. The union of solids touching from outside
+// holds both as they are (one shell, both volumes); every other boolean
+// completes with nothing to combine (NULL, err 0), the caller answers.
+// Pressed in beyond the tolerance, they cut.
 TEST(nk_sh_coinc, SolidsTouchingAlongALine)
 {
     NkStart();
     double tol = 0.01;
     nk_get_dist_tol(&tol);
+    const double pi = std::acos(-1.0);
+    // b(d): the second solid moved d away from the first (d >= 0); joined:
+    // the union's volume when they touch from outside, else 0.
     const struct {
         const char* name;
         NK_SHELL* (*a)();
         NK_SHELL* (*b)(double d);
+        double joined;
     } cases[] = {
         {"cylinder on a box", [] { return Box(0, 0, 0, 2, 2, 2); },
-         [](double d) { return Cylinder(0.5, 1, 2.5 + d, 1.5, 1, 2.5 + d, 0.5); }},
+         [](double d) { return Cylinder(0.5, 1, 2.5 + d, 1.5, 1, 2.5 + d, 0.5); }, 8 + pi / 4},
         {"cylinders outside", [] { return Cylinder(0, 0, 0, 0, 0, 2, 1); },
-         [](double d) { return Cylinder(1.5 + d, 0, 0.5, 1.5 + d, 0, 1.5, 0.5); }},
+         [](double d) { return Cylinder(1.5 + d, 0, 0.5, 1.5 + d, 0, 1.5, 0.5); },
+         2 * pi + pi / 4},
         {"cylinder inside", [] { return Cylinder(0, 0, 0, 0, 0, 2, 1); },
-         [](double d) { return Cylinder(0.5 + d, 0, 0.5, 0.5 + d, 0, 1.5, 0.5); }},
+         [](double d) { return Cylinder(0.5 - d, 0, 0.5, 0.5 - d, 0, 1.5, 0.5); }, 0},
+        // The cone of radius z / 2 up to z = 4, the ball about (0, 0, 2)
+        // touching it along the circle at height 1.6.
+        {"ball inscribed in a cone", [] { return Cone(0, 0, 4, 0, 0, 0, 2, 0); },
+         [](double d) {
+             const double C[3] = {0, 0, 2};
+             return nk_sh_sphere(C, 2 / std::sqrt(5.0) - d);
+         },
+         0},
     };
     for (const auto& c : cases)
         for (double d : {0.0, 1e-7, 1e-9})
             for (int op = 0; op < 3; ++op) {
                 NK_SHELL* A = c.a();
-                NK_SHELL* B = c.b(std::string(c.name) == "cylinder inside" ? -d : d);
+                NK_SHELL* B = c.b(d);
                 int err = 0;
                 NK_SHELL* R = op == 0   ? nk_sh_union(A, B, tol, &err)
                               : op == 1 ? nk_sh_isect(A, B, tol, &err)
                                         : nk_sh_diff(A, B, tol, &err);
                 EXPECT_EQ(err, 0) << c.name << " d " << d << " op " << op;
-                EXPECT_EQ(R, nullptr) << c.name << " d " << d << " op " << op;
+                if (op == 0 && c.joined > 0) {
+                    ASSERT_NE(R, nullptr) << c.name << " d " << d;
+                    EXPECT_EQ(nk_check(R), 0) << c.name << " d " << d;
+                    EXPECT_EQ(R->outer, 1) << c.name << " d " << d;
+                    EXPECT_NEAR(VolumeOf(R), c.joined, 1e-6 * c.joined) << c.name << " d " << d;
+                } else {
+                    EXPECT_EQ(R, nullptr) << c.name << " d " << d << " op " << op;
+                }
                 nk_free((void**)&R);
                 nk_free((void**)&A);
                 nk_free((void**)&B);
             }
+}
+
+namespace {
+
+// Cylinders of radius 1 (the second of radius 1 + d) and length 4 along x
+// and along y, each turned about its axis by the given angle (which moves
+// its seam), combined by union (op 0), intersection (1) or difference (2).
+NK_SHELL* CrossingBoolean(int op, double turnA, double turnB, double d, int* err)
+{
+    double tol = 0.01;
+    nk_get_dist_tol(&tol);
+    const double O[3] = {0, 0, 0}, X[3] = {1, 0, 0}, Y[3] = {0, 1, 0}, Z[3] = {0, 0, 1};
+    NK_SHELL* A = Cylinder(-2, 0, 0, 2, 0, 0, 1);
+    NK_SHELL* B = Cylinder(0, -2, 0, 0, 2, 0, 1 + d);
+    NK_SHELL* R = nullptr;
+    if (A && B) {
+        nk_ob_rotate_axis(A, O, Y, Z, X, turnA);
+        nk_ob_rotate_axis(B, O, Z, X, Y, turnB);
+        R = op == 0   ? nk_sh_union(A, B, tol, err)
+            : op == 1 ? nk_sh_isect(A, B, tol, err)
+                      : nk_sh_diff(A, B, tol, err);
+    } else {
+        *err = -1;
+    }
+    nk_free((void**)&A);
+    nk_free((void**)&B);
+    return R;
+}
+
+}  // namespace
+
+// Their two intersection ellipses at d = 0 cross at (0, 0, 1) and (0, 0,
+// -1), where the surfaces touch and four branches meet. Each cylinder
+// turned about its axis puts its seam through a crossing point (both
+// through the same one: the branches leave an edge crossing) or away from
+// both. Every operation is one closed shell of the exact volume: the
+// intersection 16/3, the union 8 pi - 16/3, the difference 4 pi - 16/3.
+TEST(nk_sh_coinc, EqualCrossingCylindersWithTheirSeamsTurned)
+{
+    NkStart();
+    const double pi = std::acos(-1.0), common = 16.0 / 3;
+    const double volume[3] = {8 * pi - common, common, 4 * pi - common};
+    // Turns of the first and the second cylinder, in degrees.
+    const double turns[][2] = {{0, 0}, {0, 90}, {0, 270}, {90, 0}, {37, 53}};
+    for (const auto& t : turns)
+        for (int op = 0; op < 3; ++op) {
+            int err = 0;
+            NK_SHELL* R = CrossingBoolean(op, t[0] * pi / 180, t[1] * pi / 180, 0, &err);
+            EXPECT_EQ(err, 0) << t[0] << " " << t[1] << " op " << op;
+            ASSERT_NE(R, nullptr) << t[0] << " " << t[1] << " op " << op;
+            EXPECT_EQ(nk_check(R), 0) << t[0] << " " << t[1] << " op " << op;
+            EXPECT_EQ(R->outer, 1) << t[0] << " " << t[1] << " op " << op;
+            EXPECT_NEAR(VolumeOf(R), volume[op], 1e-6 * volume[op])
+                << t[0] << " " << t[1] << " op " << op;
+            nk_free((void**)&R);
+        }
+}
+
+// The same cylinders turned by 45 degrees each, the second 1e-5 thicker
+// or thinner: the intersection curves nearly meet where the ellipses
+// crossed. A branch whose fit strays from the surfaces gives no edge: each
+// operation is the solid of the exact volume or a failure, never a solid
+// with a piece cut along a curve beside the true one.
+TEST(nk_sh_coinc, NearlyEqualCrossingCylindersNeverAWrongSolid)
+{
+    NkStart();
+    const double pi = std::acos(-1.0);
+    for (double d : {1e-5, -1e-5}) {
+        // The common part: 8 times the integral of sqrt((r^2 - t^2)(R^2 -
+        // t^2)) over [0, r], r the smaller radius (Simpson's rule).
+        const double r = std::min(1.0, 1 + d), R = std::max(1.0, 1 + d);
+        const int n = 20000;
+        double common = 0;
+        for (int i = 0; i <= n; ++i) {
+            const double t = r * i / n, w = i == 0 || i == n ? 1 : i % 2 ? 4 : 2;
+            common += w * std::sqrt(std::max(0.0, (r * r - t * t) * (R * R - t * t)));
+        }
+        common *= 8 * r / n / 3;
+        const double va = 4 * pi, vb = 4 * pi * (1 + d) * (1 + d);
+        const double volume[3] = {va + vb - common, common, va - common};
+        for (int op = 0; op < 3; ++op) {
+            int err = 0;
+            NK_SHELL* S = CrossingBoolean(op, pi / 4, pi / 4, d, &err);
+            EXPECT_TRUE(S != nullptr || err != 0) << d << " op " << op;
+            if (S) {
+                EXPECT_EQ(nk_check(S), 0) << d << " op " << op;
+                EXPECT_NEAR(VolumeOf(S), volume[op], 1e-6 * volume[op]) << d << " op " << op;
+            }
+            nk_free((void**)&S);
+        }
+    }
 }
 
 }  // namespace nk_sh_coinc_test
