@@ -8,6 +8,7 @@
 #include "src/nk/nkapi.h"
 
 #include "kernel/nk.h"
+#include "kernel/faceface/nk_bs_alg.h"
 #include "src/hr/hr.h"
 
 #include <cmath>
@@ -570,6 +571,146 @@ NK_SPLINE* clean_fit(NK_SPLINE* bs, double kn_tol, double straight_tol, double t
     return bs;
 }
 
+// A surface whose parameters are affine in space, S(u, v) = O + u A1 + v A2
+// (a plane, or a planar quad without twist, of any degree and knots).
+struct AffinePlane {
+    double O[3], A1[3], A2[3], N[3];
+};
+
+// Whether srf is such a surface: a polynomial (or equally weighted) spline
+// is affine exactly when each control point is the affine image of its
+// Greville parameters, since the B-spline coefficients of u and v are
+// those abscissae.
+bool affine_plane(const NK_SURFACE* srf, AffinePlane* f)
+{
+    if (!srf || srf->dim != 3)
+        return false;
+    HR_NurbSrf ns = {};
+    if (HR_ConvertNK_SURFACEToNurbSrf(srf, &ns) != 0)
+        return false;
+    const int nu = ns.cv_count[0], nv = ns.cv_count[1], len = 3 + ns.is_rat;
+    std::vector<double> gu((size_t)nu), gv((size_t)nv), P((size_t)nu * nv * 3);
+    bool ok = nu >= 2 && nv >= 2 &&
+              HR_GetGrevAb(ns.order[0], nu, ns.knot[0], 0, nu - 1, gu.data()) == 0 &&
+              HR_GetGrevAb(ns.order[1], nv, ns.knot[1], 0, nv - 1, gv.data()) == 0;
+    const double w0 = ns.is_rat ? ns.cv[3] : 1.0;
+    for (size_t k = 0; ok && k < (size_t)nu * nv; ++k) {
+        const double* cv = ns.cv + k * len;
+        const double w = ns.is_rat ? cv[3] : 1.0;
+        ok = w != 0 && std::fabs(w - w0) <= 1e-14 * std::fabs(w0);
+        for (int c = 0; ok && c < 3; ++c)
+            P[k * 3 + c] = cv[c] / w;
+    }
+    std::free(ns.knot[0]);
+    std::free(ns.knot[1]);
+    std::free(ns.cv);
+    if (!ok || !(gu[(size_t)nu - 1] > gu[0]) || !(gv[(size_t)nv - 1] > gv[0]))
+        return false;
+    auto at = [&](int i, int j) { return &P[((size_t)i * nv + j) * 3]; };
+    double size = 0;
+    for (int c = 0; c < 3; ++c) {
+        f->A1[c] = (at(nu - 1, 0)[c] - at(0, 0)[c]) / (gu[(size_t)nu - 1] - gu[0]);
+        f->A2[c] = (at(0, nv - 1)[c] - at(0, 0)[c]) / (gv[(size_t)nv - 1] - gv[0]);
+        f->O[c] = at(0, 0)[c] - gu[0] * f->A1[c] - gv[0] * f->A2[c];
+    }
+    for (size_t k = 0; k < P.size(); ++k)
+        size = std::max(size, std::fabs(P[k]));
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j)
+            for (int c = 0; c < 3; ++c) {
+                const double want = f->O[c] + gu[(size_t)i] * f->A1[c] + gv[(size_t)j] * f->A2[c];
+                if (!(std::fabs(at(i, j)[c] - want) <= 1e-13 * size))
+                    return false;
+            }
+    nk_v_cross(f->A1, f->A2, f->N);
+    const double L = nk_v_len(f->N, 3);
+    if (!(L > kSqrtEps * nk_v_len(f->A1, 3) * nk_v_len(f->A2, 3)))
+        return false;
+    for (int c = 0; c < 3; ++c)
+        f->N[c] /= L;
+    return true;
+}
+
+// The piece t0 .. t1 of a spline or curve as one spline, or NULL.
+NK_SPLINE* piece_as_spline(void* crv, double t0, double t1)
+{
+    const int rec = nk_ob_rec(crv);
+    if (rec == NK_SPLINE_ID)
+        return nk_bs_sub(t0, t1, (NK_SPLINE*)crv);
+    if (rec != NK_CURVE_ID)
+        return nullptr;
+    NK_CURVE* sub = nk_crv_sub((NK_CURVE*)crv, t0, t1);
+    NK_SPLINE* bs = sub ? nk_crv_to_bs(sub) : nullptr;
+    nk_free_crv(&sub);
+    return bs;
+}
+
+// The exact parameter curve of the piece t0 .. t1 of a curve lying in an
+// affine plane: the control points map through the inverse of the plane's
+// parametrisation and the weights and knots stay, so the image is the same
+// rational curve with the same parameter. NULL when the piece cannot be
+// had as one spline or a control point lies off the plane by more than tol.
+NK_SPLINE* plane_pcurve(const AffinePlane& f, void* crv, double t0, double t1, double tol)
+{
+    NK_SPLINE* bs = piece_as_spline(crv, t0, t1);
+    NK_BS_ROWS r;
+    const bool got = bs && nk_bs_rows_get(bs, &r) && r.dim == 3;
+    nk_free((void**)&bs);
+    if (!got)
+        return nullptr;
+    const double a = nk_v_dot(f.A1, f.A1, 3), b = nk_v_dot(f.A1, f.A2, 3);
+    const double c = nk_v_dot(f.A2, f.A2, 3), det = a * c - b * b;
+    NK_BS_ROWS o;
+    o.dim = 2;
+    o.m = r.m;
+    o.n = r.n;
+    o.rat = r.rat;
+    o.K = r.K;
+    for (size_t i = 0; i + 4 <= r.P.size(); i += 4) {
+        const double w = r.P[i + 3];
+        if (w == 0 || !std::isfinite(w))
+            return nullptr;
+        double D[3];
+        for (int k = 0; k < 3; ++k)
+            D[k] = r.P[i + k] / w - f.O[k];
+        if (!(std::fabs(nk_v_dot(D, f.N, 3)) <= tol))
+            return nullptr;
+        const double p = nk_v_dot(D, f.A1, 3), q = nk_v_dot(D, f.A2, 3);
+        o.P.push_back((c * p - b * q) / det * w);
+        o.P.push_back((a * q - b * p) / det * w);
+        o.P.push_back(w);
+    }
+    return nk_bs_rows_make(o, r.rat ? -1 : 0);
+}
+
+// The exact space curve of the piece t0 .. t1 of a parameter curve on an
+// affine plane: its control points mapped through the parametrisation.
+NK_SPLINE* plane_edge(const AffinePlane& f, void* pcrv, double t0, double t1)
+{
+    NK_SPLINE* bs = piece_as_spline(pcrv, t0, t1);
+    NK_BS_ROWS r;
+    const bool got = bs && nk_bs_rows_get(bs, &r) && r.dim == 2;
+    nk_free((void**)&bs);
+    if (!got)
+        return nullptr;
+    NK_BS_ROWS o;
+    o.dim = 3;
+    o.m = r.m;
+    o.n = r.n;
+    o.rat = r.rat;
+    o.K = r.K;
+    for (size_t i = 0; i + 3 <= r.P.size(); i += 3) {
+        const double w = r.P[i + 2];
+        if (w == 0 || !std::isfinite(w))
+            return nullptr;
+        const double u = r.P[i] / w, v = r.P[i + 1] / w;
+        for (int k = 0; k < 3; ++k)
+            o.P.push_back((f.O[k] + u * f.A1[k] + v * f.A2[k]) * w);
+        o.P.push_back(w);
+    }
+    return nk_bs_rows_make(o, r.rat ? -1 : 0);
+}
+
 }  // namespace
 
 int nk_fit_pedge(void* srf_ob, void* crv, double t0, const double* uv0, const double* duv0,
@@ -593,6 +734,14 @@ int nk_fit_pedge(void* srf_ob, void* crv, double t0, const double* uv0, const do
     if (!(t0 < t1))
         return -1;
     const double tm = 0.5 * (t0 + t1);
+
+    // On a plane with affine parameters the parameter curve is exact.
+    AffinePlane plane;
+    if (affine_plane(srf, &plane))
+        if (NK_SPLINE* exact = plane_pcurve(plane, crv, t0, t1, tol)) {
+            *bs = exact;
+            return 0;
+        }
 
     // End and middle data: given ones are kept, the rest found on the
     // surface (searched globally where no parameter point is given).
@@ -646,6 +795,20 @@ int nk_fit_edge(void* pcrv, NK_SURFACE* srf, double t0, const double* P0, const 
     if (nk_domain(pcrv, dom) != 0 || !(t0 >= dom[0]) || !(t1 <= dom[1]) || !(t0 < t1))
         return -1;
     const double tm = 0.5 * (t0 + t1);
+    // On a plane with affine parameters the space curve is exact; given end
+    // points must agree with it.
+    AffinePlane plane;
+    if (affine_plane(srf, &plane))
+        if (NK_SPLINE* exact = plane_edge(plane, pcrv, t0, t1)) {
+            double E[2][3];
+            nk_bs_end_pt(exact, 0, E[0]);
+            nk_bs_end_pt(exact, 1, E[1]);
+            if ((!P0 || nk_v_dist(P0, E[0], 3) <= tol) && (!P1 || nk_v_dist(P1, E[1], 3) <= tol)) {
+                *crv = exact;
+                return 0;
+            }
+            nk_free((void**)&exact);
+        }
     EdgeCtx ctx = {srf, pcrv};
     double P[3][3], T[3][3];
     const double ts[3] = {t0, tm, t1};
