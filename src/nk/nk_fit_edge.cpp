@@ -735,14 +735,6 @@ int nk_fit_pedge(void* srf_ob, void* crv, double t0, const double* uv0, const do
         return -1;
     const double tm = 0.5 * (t0 + t1);
 
-    // On a plane with affine parameters the parameter curve is exact.
-    AffinePlane plane;
-    if (affine_plane(srf, &plane))
-        if (NK_SPLINE* exact = plane_pcurve(plane, crv, t0, t1, tol)) {
-            *bs = exact;
-            return 0;
-        }
-
     // End and middle data: given ones are kept, the rest found on the
     // surface (searched globally where no parameter point is given).
     double uv[3][2], duv[3][2];
@@ -767,6 +759,14 @@ int nk_fit_pedge(void* srf_ob, void* crv, double t0, const double* uv0, const do
     }
     if (!finite_n(&uv[0][0], 6) || !finite_n(&duv[0][0], 6))
         return -1;
+
+    // On a plane with affine parameters the parameter curve is exact.
+    AffinePlane plane;
+    if (affine_plane(srf, &plane))
+        if (NK_SPLINE* exact = plane_pcurve(plane, crv, t0, t1, tol)) {
+            *bs = exact;
+            return 0;
+        }
 
     HR_CubicFit fit = {};
     PedgeCtx ctx = {srf, crv, &fit, {uv[1][0], uv[1][1]}};
@@ -795,20 +795,6 @@ int nk_fit_edge(void* pcrv, NK_SURFACE* srf, double t0, const double* P0, const 
     if (nk_domain(pcrv, dom) != 0 || !(t0 >= dom[0]) || !(t1 <= dom[1]) || !(t0 < t1))
         return -1;
     const double tm = 0.5 * (t0 + t1);
-    // On a plane with affine parameters the space curve is exact; given end
-    // points must agree with it.
-    AffinePlane plane;
-    if (affine_plane(srf, &plane))
-        if (NK_SPLINE* exact = plane_edge(plane, pcrv, t0, t1)) {
-            double E[2][3];
-            nk_bs_end_pt(exact, 0, E[0]);
-            nk_bs_end_pt(exact, 1, E[1]);
-            if ((!P0 || nk_v_dist(P0, E[0], 3) <= tol) && (!P1 || nk_v_dist(P1, E[1], 3) <= tol)) {
-                *crv = exact;
-                return 0;
-            }
-            nk_free((void**)&exact);
-        }
     EdgeCtx ctx = {srf, pcrv};
     double P[3][3], T[3][3];
     const double ts[3] = {t0, tm, t1};
@@ -824,6 +810,20 @@ int nk_fit_edge(void* pcrv, NK_SURFACE* srf, double t0, const double* P0, const 
         if (!finite_n(P[k], 3) || !finite_n(T[k], 3))
             return -1;
     }
+    // On a plane with affine parameters the space curve is exact; given end
+    // points must agree with it.
+    AffinePlane plane;
+    if (affine_plane(srf, &plane))
+        if (NK_SPLINE* exact = plane_edge(plane, pcrv, t0, t1)) {
+            double E[2][3];
+            nk_bs_end_pt(exact, 0, E[0]);
+            nk_bs_end_pt(exact, 1, E[1]);
+            if (nk_v_dist(P[0], E[0], 3) <= tol && nk_v_dist(P[2], E[1], 3) <= tol) {
+                *crv = exact;
+                return 0;
+            }
+            nk_free((void**)&exact);
+        }
     HR_CubicFit fit = {};
     NK_SPLINE* out = nullptr;
     const int rc = run_fitter(3, edge_func, &ctx, &fit, t0, t1, P[0], T[0], P[1], T[1], P[2],
