@@ -689,6 +689,28 @@ TEST(SolidScript, OffsetsOfShells)
     EXPECT_EQ(Looks[1].size(), 2u);
 }
 
+// The offset of the unit sphere by 0.5 is the closed sphere of radius 1.5:
+// its two faces keep their halves of the offset surface and are sewn into
+// one closed shell again.
+TEST(SolidScript, OffsetOfASphereIsOneClosedShell)
+{
+    static const Click seam = {{M_SQRT1_2, -M_SQRT1_2, 0}};
+    const std::string out =
+        Play({T("Sphere"), T("0,0,0"), T("1"), T("kmoffset"), C(&seam), T("0.5"), In(Look)});
+    ASSERT_EQ(Looks.size(), 1u) << out;
+    ASSERT_EQ(Looks[0].size(), 2u) << out;
+    const Seen& s = Looks[0][0];
+    ASSERT_EQ(s.cls, NK_SHELL_ID) << out;
+    EXPECT_EQ(s.faces, 2);
+    EXPECT_NE(s.outer, 0);
+    EXPECT_NEAR(s.area, 4 * M_PI * 1.5 * 1.5, 1e-6);
+    EXPECT_NEAR(s.volume, 4.0 / 3 * M_PI * 1.5 * 1.5 * 1.5, 1e-6);
+    for (int k = 0; k < 3; k++) {
+        EXPECT_LE(s.box[k], -1.5 + 1e-9) << k;
+        EXPECT_GE(s.box[k + 3], 1.5 - 1e-9) << k;
+    }
+}
+
 // Edges 0.3 apart do not join at the starting tolerance: Yes offers 1.1
 // times the distance, which joins them (Undo parts them again); No, or a
 // cancelled tolerance, leaves both squares as they were.
