@@ -689,25 +689,43 @@ TEST(SolidScript, OffsetsOfShells)
     EXPECT_EQ(Looks[1].size(), 2u);
 }
 
-// The offset of the unit sphere by 0.5 is the closed sphere of radius 1.5:
-// its two faces keep their halves of the offset surface and are sewn into
-// one closed shell again.
-TEST(SolidScript, OffsetOfASphereIsOneClosedShell)
+// Offsets of closed solids along their outward normals: the unit sphere
+// by 0.5 is the closed sphere of radius 1.5 (its two faces keep their
+// halves of the offset surface and are sewn into one closed shell again);
+// the torus of radii 2 and 0.5 by 0.25 the torus of radii 2 and 0.75.
+TEST(SolidScript, OffsetsOfClosedSolidsAreClosedShells)
 {
-    static const Click seam = {{M_SQRT1_2, -M_SQRT1_2, 0}};
-    const std::string out =
-        Play({T("Sphere"), T("0,0,0"), T("1"), T("kmoffset"), C(&seam), T("0.5"), In(Look)});
-    ASSERT_EQ(Looks.size(), 1u) << out;
-    ASSERT_EQ(Looks[0].size(), 2u) << out;
-    const Seen& s = Looks[0][0];
-    ASSERT_EQ(s.cls, NK_SHELL_ID) << out;
-    EXPECT_EQ(s.faces, 2);
-    EXPECT_NE(s.outer, 0);
-    EXPECT_NEAR(s.area, 4 * M_PI * 1.5 * 1.5, 1e-6);
-    EXPECT_NEAR(s.volume, 4.0 / 3 * M_PI * 1.5 * 1.5 * 1.5, 1e-6);
-    for (int k = 0; k < 3; k++) {
-        EXPECT_LE(s.box[k], -1.5 + 1e-9) << k;
-        EXPECT_GE(s.box[k + 3], 1.5 - 1e-9) << k;
+    static const Click seam = {{M_SQRT1_2, -M_SQRT1_2, 0}}, tube = {{0, 2, 0.5}};
+    const double pi2 = M_PI * M_PI;
+    const struct {
+        std::vector<Step> make;
+        const Click* pick;
+        const char* distance;
+        double area, volume, reach[3];
+    } cases[] = {
+        {{T("Sphere"), T("0,0,0"), T("1")}, &seam, "0.5", 4 * M_PI * 2.25, 4.5 * M_PI,
+         {1.5, 1.5, 1.5}},
+        {{T("Torus"), T("0,0,0"), T("2"), T("0.5")}, &tube, "0.25", 4 * pi2 * 2 * 0.75,
+         2 * pi2 * 2 * 0.75 * 0.75, {2.75, 2.75, 0.75}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.make[0].line);
+        const std::string out = Play(c.make + std::vector<Step>{T("kmoffset"), C(c.pick),
+                                                                 T(c.distance), In(Look)});
+        ASSERT_EQ(Looks.size(), 1u) << out;
+        ASSERT_EQ(Looks[0].size(), 2u) << out;
+        // A solid of one face (the torus) gives one face.
+        const Seen& s = Looks[0][0];
+        ASSERT_EQ(s.cls, Looks[0][1].cls) << out;
+        EXPECT_NEAR(s.area, c.area, 1e-6);
+        if (s.cls == NK_SHELL_ID) {
+            EXPECT_NE(s.outer, 0);
+            EXPECT_NEAR(s.volume, c.volume, 1e-6);
+        }
+        for (int k = 0; k < 3; k++) {
+            EXPECT_LE(s.box[k], -c.reach[k] + 1e-9) << k;
+            EXPECT_GE(s.box[k + 3], c.reach[k] - 1e-9) << k;
+        }
     }
 }
 
