@@ -404,6 +404,35 @@ int pedge_func(void* context, double t, double* point, double* derivative)
     return 0;
 }
 
+// The parameter point over the curve at t and its derivative d(u, v)/dt,
+// for the fitter's Hermite spans: the least-squares solution of
+// Su du + Sv dv = C'(t), the point found as the callback finds it (iters
+// below 0: the context's point kept). -1 where the partials are singular.
+int pedge_deriv(PedgeCtx* c, double t, int side, int iters, double* point, double* derivative)
+{
+    double P[3], D[3];
+    double* PD[2] = {P, D};
+    if (nk_eval1(t, c->crv, side, 1, PD) < 0)
+        return -1;
+    if (iters >= 0 && nk_srf_pt_param(c->srf, P, iters, c->uv) < 0)
+        return -1;
+    double S[3], Su[3], Sv[3];
+    if (nk_eval_srf_d1(c->uv[0], c->uv[1], c->srf, S, Su, Sv) < 0 ||
+        nk_lsq_uv_dir(Su, Sv, D, &derivative[0], &derivative[1]) != 0)
+        return -1;
+    point[0] = c->uv[0];
+    point[1] = c->uv[1];
+    return finite_n(point, 2) && finite_n(derivative, 2) ? 0 : -1;
+}
+
+int pedge_hermite_func(void* context, double t, double* point, double* derivative)
+{
+    PedgeCtx* c = static_cast<PedgeCtx*>(context);
+    const int iters = c->fit && c->fit->depth > 4 ? 40 : 0;
+    double d[2];
+    return pedge_deriv(c, t, 1, iters, point, derivative ? derivative : d);
+}
+
 // (du, dv) -> the quadrant it points into.
 int quadrant_of(const double* d)
 {
@@ -711,6 +740,58 @@ NK_SPLINE* plane_edge(const AffinePlane& f, void* pcrv, double t0, double t1)
     return nk_bs_rows_make(o, r.rat ? -1 : 0);
 }
 
+// The parameter curve of the piece t0 .. t1 by Hermite spans of the true
+// derivative, so that it follows the curve in its own parameter as well as
+// in shape: the fit is accepted when, at the quarters of every span, the
+// surface point over it lies within tol (measured through the surface's
+// partials) of the curve point of the same parameter; the tolerance is
+// tightened twice before giving up. NULL when the derivative is singular
+// somewhere (a pole) or the fit does not settle.
+NK_SPLINE* hermite_pcurve(NK_SURFACE* srf, void* crv, const double* ts, double (*uv)[2],
+                          double tol, int nsamples)
+{
+    double D[3][2];
+    HR_CubicFit fit = {};
+    PedgeCtx ctx = {srf, crv, &fit, {0, 0}};
+    for (int k = 0; k < 3; ++k) {
+        ctx.uv[0] = uv[k][0];
+        ctx.uv[1] = uv[k][1];
+        double P[2];
+        if (pedge_deriv(&ctx, ts[k], k == 2 ? -1 : 1, -1, P, D[k]) != 0)
+            return nullptr;
+    }
+    const std::vector<double> check = sample_params(crv);
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        fit = HR_CubicFit{};
+        fit.hermite = 1;
+        ctx.uv[0] = uv[1][0];
+        ctx.uv[1] = uv[1][1];
+        NK_SPLINE* out = nullptr;
+        const double ftol = tol / (1 << (2 * attempt));
+        if (run_fitter(2, pedge_hermite_func, &ctx, &fit, ts[0], ts[2], uv[0], D[0], uv[1], D[1],
+                       uv[2], D[2], ftol, nsamples, check, &out) != 0 || !out) {
+            nk_free((void**)&out);
+            return nullptr;
+        }
+        bool ok = true;
+        for (NK_NODE* nd = out->node0; ok && nd && nd != out->noden && nd->next; nd = nd->next) {
+            const double a = *nd->t, b = *nd->next->t;
+            for (int q = 1; ok && q <= 3 && b > a; ++q) {
+                const double t = a + (b - a) * q / 4;
+                double w[2], C[3], S[3], Su[3], Sv[3];
+                ok = nk_eval1_0(t, out, w) >= 0 && nk_eval1_0(t, crv, C) >= 0 &&
+                     nk_eval_srf_d1(w[0], w[1], srf, S, Su, Sv) >= 0;
+                const double speed = std::max(nk_v_len(Su, 3), nk_v_len(Sv, 3));
+                ok = ok && nk_v_dist(S, C, 3) <= tol * speed;
+            }
+        }
+        if (ok)
+            return clean_fit(out, 1e-10, 2 * 1e-10, ts[0], ts[2]);
+        nk_free((void**)&out);
+    }
+    return nullptr;
+}
+
 }  // namespace
 
 int nk_fit_pedge(void* srf_ob, void* crv, double t0, const double* uv0, const double* duv0,
@@ -752,8 +833,22 @@ int nk_fit_pedge(void* srf_ob, void* crv, double t0, const double* uv0, const do
             return -1;
         if (guv[k])
             nk_v_copy(guv[k], uv[k], 2);
-        if (nk_srf_uv_dir(P, T, srf, guv[k] ? -1 : 0, uv[k], duv[k]) < 0)
+        const int side = nk_srf_uv_dir(P, T, srf, guv[k] ? -1 : 0, uv[k], duv[k]);
+        if (side < 0)
             return -1;
+        // An end found on a pole: every value of the pole's free parameter
+        // is the same point, and the search may give any. The curve's own
+        // is the limit from inside the piece.
+        if (!guv[k] && k != 1 && side >= 1 && side <= 4) {
+            double Q[3], quv[2] = {uv[k][0], uv[k][1]};
+            const double tq = k == 0 ? t0 + 1e-6 * (t1 - t0) : t1 - 1e-6 * (t1 - t0);
+            if (nk_eval1_0(tq, crv, Q) >= 0 && nk_srf_pt_param(srf, Q, 0, quv) >= 0) {
+                const int free_c = side == 1 || side == 3 ? 1 : 0;
+                uv[k][free_c] = quv[free_c];
+                if (nk_srf_uv_dir(P, T, srf, -1, uv[k], duv[k]) < 0)
+                    return -1;
+            }
+        }
         if (gduv[k])
             nk_v_copy(gduv[k], duv[k], 2);
     }
@@ -767,6 +862,13 @@ int nk_fit_pedge(void* srf_ob, void* crv, double t0, const double* uv0, const do
             *bs = exact;
             return 0;
         }
+
+    // Elsewhere Hermite spans keep the curve's parameter; where they cannot
+    // (a pole) the spans are fitted to the shape alone.
+    if (NK_SPLINE* herm = hermite_pcurve(srf, crv, ts, uv, tol, nsamples)) {
+        *bs = herm;
+        return 0;
+    }
 
     HR_CubicFit fit = {};
     PedgeCtx ctx = {srf, crv, &fit, {uv[1][0], uv[1][1]}};

@@ -169,7 +169,8 @@ void Misses(NK_SURFACE* srf, NK_SPLINE* pc, NK_CURVE* C, double t0, double t1, d
 // On a plane with affine parameters the parameter curve of a circle is the
 // exact image of the circle with its own parameter (and the space curve of
 // that parameter curve is the circle again); on a plane bent in u the fit
-// follows the circle within the tolerance.
+// follows the circle within the tolerance, in shape and in the circle's
+// own parameter (fitted to the shape alone it was 0.017 off in parameter).
 TEST_F(NkFitEdge, CircleOnAPlaneExactWhereTheParametersAreAffine)
 {
     NK_CURVE* C = CircleInTiltedPlane();
@@ -185,9 +186,10 @@ TEST_F(NkFitEdge, CircleOnAPlaneExactWhereTheParametersAreAffine)
         EXPECT_EQ(Domain(pc), (std::vector<double>{t0, t1}));
         double in_t = 0, in_shape = 0;
         Misses(srf, pc, C, t0, t1, &in_t, &in_shape);
-        EXPECT_LT(in_shape, affine ? 1e-14 : 5e-7);  // tol in (u, v), |S_u| <= 4.5
+        // In shape and in parameter: tol in (u, v), |S_u| <= 4.5.
+        EXPECT_LT(in_shape, affine ? 1e-14 : 5e-7);
+        EXPECT_LT(in_t, affine ? 1e-14 : 5e-7);
         if (affine) {
-            EXPECT_LT(in_t, 1e-14);
             EXPECT_TRUE(pc->rat != 0);
             NK_SPLINE* back = nullptr;
             EXPECT_EQ(nk_fit_edge(pc, srf, t0, nullptr, nullptr, t1, nullptr, nullptr, 1e-7, 12,
@@ -300,6 +302,38 @@ TEST_F(NkFitEdge, ParameterDirections)
     EXPECT_GE(r, 1);
     EXPECT_LE(r, 4);
     EXPECT_NEAR(std::hypot(pd[0], pd[1]), 1, 1e-12);
+
+    // A meridian arc running into the pole, where d(u, v)/dt has no finite
+    // value: its parameter curve is fitted to the shape and ends at the pole.
+    const double side[3] = {pole[1] - pole[2], pole[2] - pole[0], pole[0] - pole[1]};
+    double E[3], F[3];
+    nk_v_cross(pole, side, E);
+    const double lenE = nk_v_len(E, 3);
+    for (int c = 0; c < 3; c++) {
+        E[c] /= lenE;
+        F[c] = -E[c];
+    }
+    NK_CURVE* meridian = nk_crv_cir_3pt(E, pole, F, 3, &code);
+    ASSERT_NE(meridian, nullptr);
+    double tp = 0;
+    ASSERT_GE(nk_crv_pt_param(meridian, pole, 0, &tp), 0);
+    const double t0 = Domain(meridian)[0] + 0.1 * (tp - Domain(meridian)[0]);
+    NK_SPLINE* mpc = nullptr;
+    EXPECT_GE(nk_fit_pedge(sph, meridian, t0, nullptr, nullptr, tp, nullptr, nullptr, 1e-7, 12,
+                           &mpc), 0);
+    ASSERT_NE(mpc, nullptr);
+    for (int i = 0; i <= 16; i++) {
+        double w[2], S[3];
+        nk_eval1_0(t0 + (tp - t0) * i / 16, mpc, w);
+        nk_eval2_0(w[0], w[1], sph, S);
+        // On the meridian's great circle: in its plane.
+        EXPECT_LT(std::fabs(nk_v_dot(S, side, 3)) / nk_v_len(side, 3), 1e-6) << i;
+        if (i == 16) {
+            EXPECT_LT(nk_v_dist(S, pole, 3), 1e-9);
+        }
+    }
+    nk_free((void**)&mpc);
+    nk_free_crv(&meridian);
     nk_free((void**)&sph);
 }
 
