@@ -674,70 +674,62 @@ NK_SPLINE* piece_as_spline(void* crv, double t0, double t1)
     return bs;
 }
 
-// The exact parameter curve of the piece t0 .. t1 of a curve lying in an
-// affine plane: the control points map through the inverse of the plane's
-// parametrisation and the weights and knots stay, so the image is the same
-// rational curve with the same parameter. NULL when the piece cannot be
-// had as one spline or a control point lies off the plane by more than tol.
-NK_SPLINE* plane_pcurve(const AffinePlane& f, void* crv, double t0, double t1, double tol)
+// What maps a point of the plane to its parameters: the plane, and the
+// largest distance from it a point may have.
+struct PlaneUv {
+    const AffinePlane* f;
+    double tol;
+};
+
+bool plane_to_uv(const double* P, double* uv, void* ctx)
 {
-    NK_SPLINE* bs = piece_as_spline(crv, t0, t1);
-    NK_BS_ROWS r;
-    const bool got = bs && nk_bs_rows_get(bs, &r) && r.dim == 3;
-    nk_free((void**)&bs);
-    if (!got)
-        return nullptr;
+    const PlaneUv* c = static_cast<const PlaneUv*>(ctx);
+    const AffinePlane& f = *c->f;
+    double D[3];
+    nk_v_sub(P, f.O, D, 3);
+    if (!(std::fabs(nk_v_dot(D, f.N, 3)) <= c->tol))
+        return false;
     const double a = nk_v_dot(f.A1, f.A1, 3), b = nk_v_dot(f.A1, f.A2, 3);
-    const double c = nk_v_dot(f.A2, f.A2, 3), det = a * c - b * b;
-    NK_BS_ROWS o;
-    o.dim = 2;
-    o.m = r.m;
-    o.n = r.n;
-    o.rat = r.rat;
-    o.K = r.K;
-    for (size_t i = 0; i + 4 <= r.P.size(); i += 4) {
-        const double w = r.P[i + 3];
-        if (w == 0 || !std::isfinite(w))
-            return nullptr;
-        double D[3];
-        for (int k = 0; k < 3; ++k)
-            D[k] = r.P[i + k] / w - f.O[k];
-        if (!(std::fabs(nk_v_dot(D, f.N, 3)) <= tol))
-            return nullptr;
-        const double p = nk_v_dot(D, f.A1, 3), q = nk_v_dot(D, f.A2, 3);
-        o.P.push_back((c * p - b * q) / det * w);
-        o.P.push_back((a * q - b * p) / det * w);
-        o.P.push_back(w);
-    }
-    return nk_bs_rows_make(o, r.rat ? -1 : 0);
+    const double cc = nk_v_dot(f.A2, f.A2, 3), det = a * cc - b * b;
+    const double p = nk_v_dot(D, f.A1, 3), q = nk_v_dot(D, f.A2, 3);
+    uv[0] = (cc * p - b * q) / det;
+    uv[1] = (a * q - b * p) / det;
+    return true;
 }
 
-// The exact space curve of the piece t0 .. t1 of a parameter curve on an
-// affine plane: its control points mapped through the parametrisation.
+bool uv_to_plane(const double* uv, double* P, void* ctx)
+{
+    const AffinePlane& f = *static_cast<const AffinePlane*>(ctx);
+    for (int k = 0; k < 3; ++k)
+        P[k] = f.O[k] + uv[0] * f.A1[k] + uv[1] * f.A2[k];
+    return true;
+}
+
+// The piece t0 .. t1 of a curve of dimension from mapped into to_dim by an
+// affine map: the control points map and the weights and knots stay, so
+// the image is the same rational curve with the same parameter. NULL when
+// the piece cannot be had as one spline or the map refuses a point.
+NK_SPLINE* affine_image(void* crv, double t0, double t1, int from, int to_dim, NK_BS_PT_MAP map,
+                        void* ctx)
+{
+    NK_SPLINE* bs = piece_as_spline(crv, t0, t1);
+    NK_SPLINE* out = bs && bs->dim == from ? nk_bs_map_pts(bs, to_dim, map, ctx) : nullptr;
+    nk_free((void**)&bs);
+    return out;
+}
+
+// The exact parameter curve of a piece of a curve lying in an affine plane
+// (its control points within tol of the plane), and the exact space curve
+// of a piece of a parameter curve on one.
+NK_SPLINE* plane_pcurve(const AffinePlane& f, void* crv, double t0, double t1, double tol)
+{
+    PlaneUv ctx = {&f, tol};
+    return affine_image(crv, t0, t1, 3, 2, plane_to_uv, &ctx);
+}
+
 NK_SPLINE* plane_edge(const AffinePlane& f, void* pcrv, double t0, double t1)
 {
-    NK_SPLINE* bs = piece_as_spline(pcrv, t0, t1);
-    NK_BS_ROWS r;
-    const bool got = bs && nk_bs_rows_get(bs, &r) && r.dim == 2;
-    nk_free((void**)&bs);
-    if (!got)
-        return nullptr;
-    NK_BS_ROWS o;
-    o.dim = 3;
-    o.m = r.m;
-    o.n = r.n;
-    o.rat = r.rat;
-    o.K = r.K;
-    for (size_t i = 0; i + 3 <= r.P.size(); i += 3) {
-        const double w = r.P[i + 2];
-        if (w == 0 || !std::isfinite(w))
-            return nullptr;
-        const double u = r.P[i] / w, v = r.P[i + 1] / w;
-        for (int k = 0; k < 3; ++k)
-            o.P.push_back((f.O[k] + u * f.A1[k] + v * f.A2[k]) * w);
-        o.P.push_back(w);
-    }
-    return nk_bs_rows_make(o, r.rat ? -1 : 0);
+    return affine_image(pcrv, t0, t1, 2, 3, uv_to_plane, const_cast<AffinePlane*>(&f));
 }
 
 // The parameter curve of the piece t0 .. t1 by Hermite spans of the true
