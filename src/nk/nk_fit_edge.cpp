@@ -582,12 +582,48 @@ int run_fitter(int dim, HR_FitFunc func, void* ctx, HR_CubicFit* fit, double t0,
     return rc;
 }
 
+// Whether a spline is the line between its end control points in its own
+// parameter as well: every control point at the line's point of its
+// Greville parameter (to tol), as the B-spline coefficients of a linear
+// function are.
+bool linear_in_parameter(const NK_SPLINE* bs, double tol)
+{
+    NK_BS_ROWS r;
+    if (!nk_bs_rows_get(bs, &r) || r.m < 1)
+        return false;
+    const int g = r.dim + 1, count = r.m + r.n;
+    auto greville = [&](int i) {
+        double sum = 0;
+        for (int k = 0; k < r.m; ++k)
+            sum += r.K[(size_t)(i + k)];
+        return sum / r.m;
+    };
+    const double a = greville(0), b = greville(count - 1);
+    if (!(b > a))
+        return false;
+    const double* P0 = &r.P[0];
+    const double* P1 = &r.P[(size_t)(count - 1) * g];
+    for (int i = 0; i < count; ++i) {
+        const double f = (greville(i) - a) / (b - a);
+        const double* Q = &r.P[(size_t)i * g];
+        for (int c = 0; c < r.dim; ++c)
+            if (!(std::fabs(Q[c] / Q[r.dim] - (P0[c] / P0[r.dim] + f * (P1[c] / P1[r.dim] -
+                                                                       P0[c] / P0[r.dim]))) <=
+                  tol))
+                return false;
+    }
+    return true;
+}
+
 // The fitted spline cleaned: removable knots dropped, and a straight one
-// of degree 2 or more replaced by the line of its end control points.
-NK_SPLINE* clean_fit(NK_SPLINE* bs, double kn_tol, double straight_tol, double t0, double t1)
+// of degree 2 or more replaced by the line of its end control points (with
+// keep_param only when that line has the spline's parametrisation too).
+NK_SPLINE* clean_fit(NK_SPLINE* bs, double kn_tol, double straight_tol, double t0, double t1,
+                     bool keep_param = false)
 {
     remove_knots(bs, kn_tol);
-    if (bs->m >= 2 && nk_bs_q_straight(bs, straight_tol) == 1) {
+    if (bs->m >= 2 && nk_bs_q_straight(bs, straight_tol) == 1 &&
+        (!keep_param || linear_in_parameter(bs, straight_tol))) {
         double A[3], B[3];
         nk_bs_end_pt(bs, 0, A);
         nk_bs_end_pt(bs, 1, B);
@@ -732,56 +768,162 @@ NK_SPLINE* plane_edge(const AffinePlane& f, void* pcrv, double t0, double t1)
     return affine_image(pcrv, t0, t1, 2, 3, uv_to_plane, const_cast<AffinePlane*>(&f));
 }
 
+bool join_piece(NK_SPLINE** a, NK_SPLINE* b);
+
+// Whether the surface point over every span's quarters of a fitted
+// parameter curve lies within tol (measured through the surface's
+// partials) of the curve point of the same parameter.
+bool follows_in_parameter(NK_SURFACE* srf, void* crv, NK_SPLINE* pc, double tol)
+{
+    for (NK_NODE* nd = pc->node0; nd && nd != pc->noden && nd->next; nd = nd->next) {
+        const double a = *nd->t, b = *nd->next->t;
+        for (int q = 1; q <= 3 && b > a; ++q) {
+            const double t = a + (b - a) * q / 4;
+            double w[2], C[3], S[3], Su[3], Sv[3];
+            if (nk_eval1_0(t, pc, w) < 0 || nk_eval1_0(t, crv, C) < 0 ||
+                nk_eval_srf_d1(w[0], w[1], srf, S, Su, Sv) < 0)
+                return false;
+            const double speed = std::max(nk_v_len(Su, 3), nk_v_len(Sv, 3));
+            if (!(nk_v_dist(S, C, 3) <= tol * speed))
+                return false;
+        }
+    }
+    return true;
+}
+
+// How often a piece of a parameter curve may be halved to follow the curve
+// in parameter; the first two halvings also tighten the fitter.
+const int kHalvings = 12;
+
+// The Hermite fit of the piece ta .. tb with its end and middle data, the
+// fitter's tolerance ftol; the fitter checks the shape only, so a piece
+// that does not follow the curve in parameter within tol (a straight image
+// with a bent parametrisation, or a span over a kink of the surface's
+// parametrisation) is halved, down to depth levels. NULL when the data or
+// a fit fail.
+NK_SPLINE* hermite_piece(PedgeCtx* ctx, const double* ts, double (*uv)[2], double (*D)[2],
+                         double tol, double ftol, int nsamples, const std::vector<double>& check,
+                         int depth)
+{
+    HR_CubicFit fit = {};
+    fit.hermite = 1;
+    ctx->fit = &fit;
+    ctx->uv[0] = uv[1][0];
+    ctx->uv[1] = uv[1][1];
+    NK_SPLINE* out = nullptr;
+    if (run_fitter(2, pedge_hermite_func, ctx, &fit, ts[0], ts[2], uv[0], D[0], uv[1], D[1], uv[2],
+                   D[2], ftol, nsamples, check, &out) != 0 ||
+        !out) {
+        nk_free((void**)&out);
+        return nullptr;
+    }
+    if (follows_in_parameter(ctx->srf, ctx->crv, out, tol))
+        return out;
+    if (depth <= 0) {
+        nk_free((void**)&out);
+        return nullptr;
+    }
+    // Halves: the quarter points' data found from the fit by Newton steps.
+    const double q[2] = {0.5 * (ts[0] + ts[1]), 0.5 * (ts[1] + ts[2])};
+    double quv[2][2], qD[2][2];
+    bool ok = true;
+    for (int k = 0; ok && k < 2; ++k) {
+        ok = nk_eval1_0(q[k], out, ctx->uv) >= 0 &&
+             pedge_deriv(ctx, q[k], 1, 40, quv[k], qD[k]) == 0;
+    }
+    nk_free((void**)&out);
+    if (!ok)
+        return nullptr;
+    const double lt[3] = {ts[0], q[0], ts[1]}, rt[3] = {ts[1], q[1], ts[2]};
+    double luv[3][2] = {{uv[0][0], uv[0][1]}, {quv[0][0], quv[0][1]}, {uv[1][0], uv[1][1]}};
+    double ruv[3][2] = {{uv[1][0], uv[1][1]}, {quv[1][0], quv[1][1]}, {uv[2][0], uv[2][1]}};
+    double lD[3][2] = {{D[0][0], D[0][1]}, {qD[0][0], qD[0][1]}, {D[1][0], D[1][1]}};
+    double rD[3][2] = {{D[1][0], D[1][1]}, {qD[1][0], qD[1][1]}, {D[2][0], D[2][1]}};
+    const double sub = depth > kHalvings - 2 ? ftol / 4 : ftol;
+    NK_SPLINE* left = hermite_piece(ctx, lt, luv, lD, tol, sub, nsamples, check, depth - 1);
+    NK_SPLINE* right =
+        left ? hermite_piece(ctx, rt, ruv, rD, tol, sub, nsamples, check, depth - 1) : nullptr;
+    if (!right) {
+        nk_free((void**)&left);
+        return nullptr;
+    }
+    return join_piece(&left, right) ? left : nullptr;
+}
+
+// Joins b (taken) to the end of *a (taken; *a NULL: b alone); false when
+// the two do not join, both freed then.
+bool join_piece(NK_SPLINE** a, NK_SPLINE* b)
+{
+    if (!*a) {
+        *a = b;
+        return true;
+    }
+    NK_CURVE* both = nk_bs_to_crv(*a);
+    if (!both) {
+        nk_free((void**)a);
+        nk_free((void**)&b);
+        return false;
+    }
+    *a = nullptr;
+    if (nk_crv_add_bs(both, b) == 0)
+        *a = nk_crv_to_bs(both);
+    else
+        nk_free((void**)&b);
+    nk_free_crv(&both);
+    return *a != nullptr;
+}
+
 // The parameter curve of the piece t0 .. t1 by Hermite spans of the true
 // derivative, so that it follows the curve in its own parameter as well as
-// in shape: the fit is accepted when, at the quarters of every span, the
-// surface point over it lies within tol (measured through the surface's
-// partials) of the curve point of the same parameter; the tolerance is
-// tightened twice before giving up. NULL when the derivative is singular
-// somewhere (a pole) or the fit does not settle.
+// in shape: one Hermite fit (see hermite_piece) between consecutive knots
+// of the curve, where its parametrisation may turn. NULL when the
+// derivative is singular somewhere (a pole) or a fit does not settle.
 NK_SPLINE* hermite_pcurve(NK_SURFACE* srf, void* crv, const double* ts, double (*uv)[2],
                           double tol, int nsamples)
 {
-    double D[3][2];
-    HR_CubicFit fit = {};
-    PedgeCtx ctx = {srf, crv, &fit, {0, 0}};
-    for (int k = 0; k < 3; ++k) {
-        ctx.uv[0] = uv[k][0];
-        ctx.uv[1] = uv[k][1];
-        double P[2];
-        if (pedge_deriv(&ctx, ts[k], k == 2 ? -1 : 1, -1, P, D[k]) != 0)
-            return nullptr;
+    std::vector<double> cuts = {ts[0]};
+    const int nspans = nk_nspans1(crv);
+    if (nspans >= 1) {
+        std::vector<double> brk((size_t)nspans + 2);
+        const int k = nk_spans1(crv, brk.data());
+        for (int i = 0; i < k; ++i)
+            if (brk[(size_t)i] > cuts.back() && brk[(size_t)i] < ts[2])
+                cuts.push_back(brk[(size_t)i]);
     }
+    cuts.push_back(ts[2]);
     const std::vector<double> check = sample_params(crv);
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        fit = HR_CubicFit{};
-        fit.hermite = 1;
-        ctx.uv[0] = uv[1][0];
-        ctx.uv[1] = uv[1][1];
-        NK_SPLINE* out = nullptr;
-        const double ftol = tol / (1 << (2 * attempt));
-        if (run_fitter(2, pedge_hermite_func, &ctx, &fit, ts[0], ts[2], uv[0], D[0], uv[1], D[1],
-                       uv[2], D[2], ftol, nsamples, check, &out) != 0 || !out) {
+    PedgeCtx ctx = {srf, crv, nullptr, {uv[0][0], uv[0][1]}};
+    double a_uv[2], a_D[2];
+    if (pedge_deriv(&ctx, ts[0], 1, -1, a_uv, a_D) != 0)
+        return nullptr;
+    NK_SPLINE* out = nullptr;
+    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const double a = cuts[i], b = cuts[i + 1], m = 0.5 * (a + b);
+        double puv[3][2], pD[3][2];
+        puv[0][0] = a_uv[0], puv[0][1] = a_uv[1], pD[0][0] = a_D[0], pD[0][1] = a_D[1];
+        bool ok = true;
+        // The end: given for the last piece, else found by Newton steps
+        // from the Taylor step of the start; the middle likewise.
+        const double tq[2] = {m, b};
+        for (int k = 0; ok && k < 2; ++k) {
+            const bool last = k == 1 && i + 2 == cuts.size();
+            ctx.uv[0] = last ? uv[2][0] : a_uv[0] + a_D[0] * (tq[k] - a);
+            ctx.uv[1] = last ? uv[2][1] : a_uv[1] + a_D[1] * (tq[k] - a);
+            ok = pedge_deriv(&ctx, tq[k], k == 1 ? -1 : 1, last ? -1 : 40, puv[k + 1], pD[k + 1]) == 0;
+        }
+        // The next piece starts with the derivative from the right.
+        ctx.uv[0] = puv[2][0];
+        ctx.uv[1] = puv[2][1];
+        ok = ok && (i + 2 == cuts.size() || pedge_deriv(&ctx, b, 1, -1, a_uv, a_D) == 0);
+        const double pt[3] = {a, m, b};
+        NK_SPLINE* piece =
+            ok ? hermite_piece(&ctx, pt, puv, pD, tol, tol, nsamples, check, kHalvings) : nullptr;
+        if (!piece || !join_piece(&out, piece)) {
             nk_free((void**)&out);
             return nullptr;
         }
-        bool ok = true;
-        for (NK_NODE* nd = out->node0; ok && nd && nd != out->noden && nd->next; nd = nd->next) {
-            const double a = *nd->t, b = *nd->next->t;
-            for (int q = 1; ok && q <= 3 && b > a; ++q) {
-                const double t = a + (b - a) * q / 4;
-                double w[2], C[3], S[3], Su[3], Sv[3];
-                ok = nk_eval1_0(t, out, w) >= 0 && nk_eval1_0(t, crv, C) >= 0 &&
-                     nk_eval_srf_d1(w[0], w[1], srf, S, Su, Sv) >= 0;
-                const double speed = std::max(nk_v_len(Su, 3), nk_v_len(Sv, 3));
-                ok = ok && nk_v_dist(S, C, 3) <= tol * speed;
-            }
-        }
-        if (ok)
-            return clean_fit(out, 1e-10, 2 * 1e-10, ts[0], ts[2]);
-        nk_free((void**)&out);
     }
-    return nullptr;
+    return out ? clean_fit(out, 1e-10, 2 * 1e-10, ts[0], ts[2], true) : nullptr;
 }
 
 }  // namespace

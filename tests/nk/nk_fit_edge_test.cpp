@@ -207,6 +207,33 @@ TEST_F(NkFitEdge, CircleOnAPlaneExactWhereTheParametersAreAffine)
     nk_free((void**)&C);
 }
 
+// A straight line across the plane bent in u runs along an iso-line v =
+// 0.5, but with u not linear in the line's parameter: its parameter curve
+// follows the line in its own parameter, where the line of its end points
+// would not.
+TEST_F(NkFitEdge, StraightImageKeepsItsParametrisation)
+{
+    NK_SURFACE* srf = TiltedPlane(false);
+    double A[3], B[3];
+    nk_eval2_0(0.1, 0.5, srf, A);
+    nk_eval2_0(0.9, 0.5, srf, B);
+    NK_SPLINE* line = nk_bs_line(A, B, 3);
+    NK_SPLINE* pc = nullptr;
+    EXPECT_EQ(nk_fit_pedge(srf, line, 0, nullptr, nullptr, 1, nullptr, nullptr, 1e-7, 12, &pc), 0);
+    ASSERT_NE(pc, nullptr);
+    for (int i = 0; i <= 32; i++) {
+        const double t = i / 32.0;
+        double uv[2], S[3];
+        nk_eval1_0(t, pc, uv);
+        nk_eval2_0(uv[0], uv[1], srf, S);
+        EXPECT_NEAR(uv[1], 0.5, 1e-9) << t;
+        EXPECT_LT(nk_v_dist(S, At(line, t).data(), 3), 5e-7) << t;
+    }
+    nk_free((void**)&pc);
+    nk_free((void**)&line);
+    nk_free((void**)&srf);
+}
+
 TEST_F(NkFitEdge, EdgeOfAPcurve)
 {
     NK_SURFACE* P = PlaneP();
