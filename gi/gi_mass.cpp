@@ -460,16 +460,89 @@ void MomentIntegrand(const double* S, const double* Su, const double* Sv, void* 
 
 }  // namespace
 
+namespace {
+
+// How far the region a trimmed loop bounds in the parameter plane can be
+// from the one its 3-D edges bound: for every trimmed edge with a 3-D
+// curve, the distance from the surface point over its parameter curve to
+// the 3-D curve, integrated along the edge (the strip between the two
+// boundaries has at most that area). Sampled at eight steps per span.
+double LoopTrimDeviation(NK_BOUNDARY* bnd, NK_SURFACE* srf)
+{
+    const int kSteps = 8;
+    double sum = 0.0;
+    NK_TEDGE* te = bnd->te0;
+    do {
+        NK_CURVE* edge = te->edge ? te->edge : te->twin ? te->twin->edge : nullptr;
+        NK_CURVE* pe = te->pedge;
+        double dom[2];
+        if (edge && pe && pe->bs0 && nk_crv_domain(edge, dom) == 0) {
+            const double sign = te->revedge ? -1.0 : 1.0;
+            NK_SPLINE* bs = pe->bs0;
+            do {
+                if (bs->dim < 2 || !bs->node0 || !bs->noden) break;
+                const double a = *bs->node0->t, b = *bs->noden->t;
+                double prevS[3] = {0, 0, 0}, prevd = 0;
+                for (int k = 0; k <= kSteps; ++k) {
+                    const double t = a + (b - a) * k / kSteps;
+                    double uv[3] = {0, 0, 0}, S[3], C[3];
+                    if (nk_eval1_0(t, bs, uv) < 0 || nk_eval2_0(uv[0], uv[1], srf, S) < 0) break;
+                    double s = std::clamp(sign * t, dom[0], dom[1]);
+                    if (nk_crv_pt_param(edge, S, 20, &s) < 0 && nk_crv_pt_param(edge, S, 0, &s) < 0)
+                        break;
+                    if (nk_eval1_0(s, edge, C) < 0) break;
+                    const double d = std::hypot(S[0] - C[0], S[1] - C[1], S[2] - C[2]);
+                    if (k > 0)
+                        sum += 0.5 * (d + prevd) *
+                               std::hypot(S[0] - prevS[0], S[1] - prevS[1], S[2] - prevS[2]);
+                    prevd = d;
+                    std::copy(S, S + 3, prevS);
+                }
+                bs = bs->next;
+            } while (bs && bs != pe->bs0);
+        }
+        te = te->next;
+    } while (te && te != bnd->te0);
+    return sum;
+}
+
+double FaceTrimDeviation(NK_FACE* face)
+{
+    double sum = 0.0;
+    NK_BOUNDARY* b = face ? face->bnd0 : nullptr;
+    if (!b || !face->srf) return 0.0;
+    do {
+        if (b->te0 && nk_bnd_is_domain(b) == 0) sum += LoopTrimDeviation(b, face->srf);
+        b = b->next;
+    } while (b && b != face->bnd0);
+    return sum;
+}
+
+}  // namespace
+
+// The error is the integration's estimate plus the deviation of the trims
+// (what the region in the parameter plane may miss of the face's edges);
+// the accuracy code speaks of the integration alone.
 int GI_FaceArea(NK_FACE* face, double abs_tol, double rel_tol, double* area, double* err)
 {
     *area = *err = 0.0;
-    return GI_IntegrateFace(face, AreaIntegrand, nullptr, abs_tol, rel_tol, 0, area, err);
+    const int r = GI_IntegrateFace(face, AreaIntegrand, nullptr, abs_tol, rel_tol, 0, area, err);
+    if (r != 2) *err += FaceTrimDeviation(face);
+    return r;
 }
 
 int GI_ShellArea(NK_SHELL* sh, double abs_tol, double rel_tol, double* area, double* err)
 {
     *area = *err = 0.0;
-    return GI_IntegrateShell(sh, AreaIntegrand, nullptr, abs_tol, rel_tol, 0, area, err);
+    const int r = GI_IntegrateShell(sh, AreaIntegrand, nullptr, abs_tol, rel_tol, 0, area, err);
+    if (r != 2 && sh) {
+        NK_FACE* f = sh->face0;
+        do {
+            *err += FaceTrimDeviation(f);
+            f = f ? f->next : nullptr;
+        } while (f && f != sh->face0);
+    }
+    return r;
 }
 
 int GI_MomentsToCentroid(const double* m, const double* R, const double* e, double* centroid,

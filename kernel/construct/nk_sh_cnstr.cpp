@@ -10,6 +10,7 @@
 #include "kernel/objects/nk_te_misc.h"
 #include "kernel/topology/nk_face_pt.h"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -192,6 +193,90 @@ int nk_sh_del_face(NK_SHELL* sh, NK_FACE* face)
 
 // ---- offset of a trimmed face -------------------------------------------------------
 
+// The 3-D curve at distance d along srf's normal over every spline of a
+// parameter curve (knots may be inserted into the splines, which keeps
+// their shape), with the parameter curve's parameter; NULL with *err set
+// when an offset reports an error.
+static NK_CURVE* offset_over_pcurve(NK_CURVE* pe, NK_SURFACE* srf, double tol, double d, int* err)
+{
+    NK_CURVE* T = nk_bld_crv(3);
+    if (!T) {
+        *err = 1;
+        return nullptr;
+    }
+    NK_SPLINE* bs = pe->bs0;
+    do {
+        int e = 0;
+        NK_CURVE* c = nk_pcrv_srf_off(bs, srf, tol, d, &e);
+        if (e) {
+            nk_free((void**)&c);
+            nk_free((void**)&T);
+            *err = e;
+            return nullptr;
+        }
+        if (c) {
+            nk_crv_append(T, c);
+            nk_free((void**)&c);
+        }
+        bs = bs->next;
+    } while (bs && bs != pe->bs0);
+    nk_set_crv_box(pe);
+    return T;
+}
+
+// The offset face over S, the offset of face's surface with the same
+// parameter rectangle: the face's loops carried over unchanged (a point of
+// the offset surface lies over the face's point of the same parameters),
+// each 3-D edge replaced by the offset over its parameter curve in the
+// edge's own parameter. NULL with *err set when an edge offset fails.
+static NK_FACE* offset_by_loops(NK_FACE* face, NK_SURFACE* S, double d, double tol, int* err)
+{
+    NK_FACE* F = nk_face_copy(face, 1);
+    if (!F) {
+        *err = 1;
+        return nullptr;
+    }
+    nk_free_srf(&F->srf);
+    F->srf = S;
+    F->flipnorm = 0;
+    for (NK_TEDGE* te : face_tes(F)) {
+        // An edge shared inside the face is offset once, by its holder; a
+        // tedge without one is a pole.
+        if (!te->edge || !te->pedge || !te->pedge->bs0)
+            continue;
+        NK_CURVE* E = offset_over_pcurve(te->pedge, face->srf, tol, d, err);
+        if (!E || !E->bs0) {
+            nk_free((void**)&E);
+            if (!*err)
+                *err = 1;
+            F->srf = nullptr;
+            nk_free_face_ring(&F);
+            return nullptr;
+        }
+        if (te->revedge)
+            nk_crv_rev(E);
+        nk_set_crv_box(E);
+        nk_free_crv(&te->edge);
+        te->edge = E;
+        te->gcon = -1;
+    }
+    nk_set_face_box(F);
+    return F;
+}
+
+// Whether two surfaces have the same parameter rectangle (to the knot
+// tolerance relative to its size).
+static bool same_domain(const NK_SURFACE* a, const NK_SURFACE* b)
+{
+    double ua[2], va[2], ub[2], vb[2];
+    nk_srf_domain(a, ua, va);
+    nk_srf_domain(b, ub, vb);
+    const double su = 1e-10 * std::fmax(1.0, std::fabs(ua[1] - ua[0]));
+    const double sv = 1e-10 * std::fmax(1.0, std::fabs(va[1] - va[0]));
+    return std::fabs(ua[0] - ub[0]) <= su && std::fabs(ua[1] - ub[1]) <= su &&
+           std::fabs(va[0] - vb[0]) <= sv && std::fabs(va[1] - vb[1]) <= sv;
+}
+
 NK_FACE* nk_face_offset_w(NK_FACE* face, double d, double tol1, double tol2, double tol3,
                           NK_SHELL* shell, int* status, int* err)
 {
@@ -213,6 +298,15 @@ NK_FACE* nk_face_offset_w(NK_FACE* face, double d, double tol1, double tol2, dou
         if (!*err)
             *err = 1;
         return nullptr;
+    }
+    // The offset keeps the parameters: when it keeps the rectangle too, the
+    // face's own loops bound the part over the face exactly, and the offset
+    // faces of a closed shell meet again along their edges.
+    if (same_domain(S, face->srf)) {
+        NK_FACE* G = offset_by_loops(face, S, d, tol2, err);
+        if (!G)
+            nk_free_srf(&S);
+        return G;
     }
     NK_FACE* F = nk_srf_to_face(S);
     if (!F) {
@@ -243,24 +337,14 @@ NK_FACE* nk_face_offset_w(NK_FACE* face, double d, double tol1, double tol2, dou
                         if (NK_SPLINE* sb = nk_srf_side_bs(S, side))
                             nk_crv_add_bs(T, sb);
                     } else {
-                        NK_SPLINE* bs = pe->bs0;
-                        do {
-                            int e = 0;
-                            NK_CURVE* c = nk_pcrv_srf_off(bs, face->srf, tol2, d, &e);
-                            if (e) {
-                                nk_free((void**)&c);
-                                nk_free((void**)&T);
-                                nk_free_face_ring(&F);
-                                *err = e;
-                                return nullptr;
-                            }
-                            if (c) {
-                                nk_crv_append(T, c);
-                                nk_free((void**)&c);
-                            }
-                            bs = bs->next;
-                        } while (bs && bs != pe->bs0);
-                        nk_set_crv_box(pe);
+                        NK_CURVE* c = offset_over_pcurve(pe, face->srf, tol2, d, err);
+                        if (!c) {
+                            nk_free((void**)&T);
+                            nk_free_face_ring(&F);
+                            return nullptr;
+                        }
+                        nk_crv_append(T, c);
+                        nk_free((void**)&c);
                     }
                 }
                 te = te->next;

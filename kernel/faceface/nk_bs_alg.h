@@ -28,6 +28,13 @@ std::vector<double> nk_bs_rows_breaks(const NK_BS_ROWS& r);
 // the weights, -1 keeps the rows homogeneous. Equal consecutive knots share
 // a cell. Its form and type are refreshed. NULL when memory runs out.
 NK_SPLINE* nk_bs_rows_make(const NK_BS_ROWS& r, int rat);
+// A new spline with bs's knots and weights whose control points are the
+// images of bs's under map (point of bs's dimension in, to_dim coordinates
+// out, false to refuse): the image of the curve itself when map is affine.
+// NULL for a zero or non-finite weight, a refused point, a dimension
+// beyond the kernel's, or no memory.
+typedef bool (*NK_BS_PT_MAP)(const double* P, double* out, void* ctx);
+NK_SPLINE* nk_bs_map_pts(const NK_SPLINE* bs, int to_dim, NK_BS_PT_MAP map, void* ctx);
 // Piecewise Bezier rows to r: pieces of degree m between the breaks
 // (count + 1 values), rows of each piece consecutive; interior knots of
 // full multiplicity, a piece's first row taken as the previous one's last.

@@ -114,6 +114,35 @@ NK_SPLINE* nk_bs_rows_make(const NK_BS_ROWS& r, int rat)
     return bs;
 }
 
+NK_SPLINE* nk_bs_map_pts(const NK_SPLINE* bs, int to_dim, NK_BS_PT_MAP map, void* ctx)
+{
+    NK_BS_ROWS r;
+    if (to_dim < 1 || to_dim > NK_MAX_DIM || !map || !nk_bs_rows_get(bs, &r))
+        return nullptr;
+    const int g = r.dim + 1;
+    NK_BS_ROWS o;
+    o.dim = to_dim;
+    o.m = r.m;
+    o.n = r.n;
+    o.rat = r.rat;
+    o.K = r.K;
+    o.P.reserve(r.P.size() / (size_t)g * (size_t)(to_dim + 1));
+    double P[NK_MAX_DIM], Q[NK_MAX_DIM];
+    for (size_t i = 0; i + (size_t)g <= r.P.size(); i += (size_t)g) {
+        const double w = r.P[i + (size_t)r.dim];
+        if (w == 0 || !std::isfinite(w))
+            return nullptr;
+        for (int k = 0; k < r.dim; ++k)
+            P[k] = r.P[i + (size_t)k] / w;
+        if (!map(P, Q, ctx))
+            return nullptr;
+        for (int k = 0; k < to_dim; ++k)
+            o.P.push_back(Q[k] * w);
+        o.P.push_back(w);
+    }
+    return nk_bs_rows_make(o, r.rat ? -1 : 0);
+}
+
 void nk_bs_rows_from_bez(int dim, int m, const std::vector<double>& breaks,
                          const std::vector<double>& rows, NK_BS_ROWS* r)
 {

@@ -8,6 +8,7 @@
 #include "src/nk/nkapi.h"
 
 #include "kernel/nk.h"
+#include "kernel/faceface/nk_bs_alg.h"
 #include "src/hr/hr.h"
 
 #include <cmath>
@@ -403,6 +404,35 @@ int pedge_func(void* context, double t, double* point, double* derivative)
     return 0;
 }
 
+// The parameter point over the curve at t and its derivative d(u, v)/dt,
+// for the fitter's Hermite spans: the least-squares solution of
+// Su du + Sv dv = C'(t), the point found as the callback finds it (iters
+// below 0: the context's point kept). -1 where the partials are singular.
+int pedge_deriv(PedgeCtx* c, double t, int side, int iters, double* point, double* derivative)
+{
+    double P[3], D[3];
+    double* PD[2] = {P, D};
+    if (nk_eval1(t, c->crv, side, 1, PD) < 0)
+        return -1;
+    if (iters >= 0 && nk_srf_pt_param(c->srf, P, iters, c->uv) < 0)
+        return -1;
+    double S[3], Su[3], Sv[3];
+    if (nk_eval_srf_d1(c->uv[0], c->uv[1], c->srf, S, Su, Sv) < 0 ||
+        nk_lsq_uv_dir(Su, Sv, D, &derivative[0], &derivative[1]) != 0)
+        return -1;
+    point[0] = c->uv[0];
+    point[1] = c->uv[1];
+    return finite_n(point, 2) && finite_n(derivative, 2) ? 0 : -1;
+}
+
+int pedge_hermite_func(void* context, double t, double* point, double* derivative)
+{
+    PedgeCtx* c = static_cast<PedgeCtx*>(context);
+    const int iters = c->fit && c->fit->depth > 4 ? 40 : 0;
+    double d[2];
+    return pedge_deriv(c, t, 1, iters, point, derivative ? derivative : d);
+}
+
 // (du, dv) -> the quadrant it points into.
 int quadrant_of(const double* d)
 {
@@ -552,12 +582,48 @@ int run_fitter(int dim, HR_FitFunc func, void* ctx, HR_CubicFit* fit, double t0,
     return rc;
 }
 
+// Whether a spline is the line between its end control points in its own
+// parameter as well: every control point at the line's point of its
+// Greville parameter (to tol), as the B-spline coefficients of a linear
+// function are.
+bool linear_in_parameter(const NK_SPLINE* bs, double tol)
+{
+    NK_BS_ROWS r;
+    if (!nk_bs_rows_get(bs, &r) || r.m < 1)
+        return false;
+    const int g = r.dim + 1, count = r.m + r.n;
+    auto greville = [&](int i) {
+        double sum = 0;
+        for (int k = 0; k < r.m; ++k)
+            sum += r.K[(size_t)(i + k)];
+        return sum / r.m;
+    };
+    const double a = greville(0), b = greville(count - 1);
+    if (!(b > a))
+        return false;
+    const double* P0 = &r.P[0];
+    const double* P1 = &r.P[(size_t)(count - 1) * g];
+    for (int i = 0; i < count; ++i) {
+        const double f = (greville(i) - a) / (b - a);
+        const double* Q = &r.P[(size_t)i * g];
+        for (int c = 0; c < r.dim; ++c)
+            if (!(std::fabs(Q[c] / Q[r.dim] - (P0[c] / P0[r.dim] + f * (P1[c] / P1[r.dim] -
+                                                                       P0[c] / P0[r.dim]))) <=
+                  tol))
+                return false;
+    }
+    return true;
+}
+
 // The fitted spline cleaned: removable knots dropped, and a straight one
-// of degree 2 or more replaced by the line of its end control points.
-NK_SPLINE* clean_fit(NK_SPLINE* bs, double kn_tol, double straight_tol, double t0, double t1)
+// of degree 2 or more replaced by the line of its end control points (with
+// keep_param only when that line has the spline's parametrisation too).
+NK_SPLINE* clean_fit(NK_SPLINE* bs, double kn_tol, double straight_tol, double t0, double t1,
+                     bool keep_param = false)
 {
     remove_knots(bs, kn_tol);
-    if (bs->m >= 2 && nk_bs_q_straight(bs, straight_tol) == 1) {
+    if (bs->m >= 2 && nk_bs_q_straight(bs, straight_tol) == 1 &&
+        (!keep_param || linear_in_parameter(bs, straight_tol))) {
         double A[3], B[3];
         nk_bs_end_pt(bs, 0, A);
         nk_bs_end_pt(bs, 1, B);
@@ -568,6 +634,296 @@ NK_SPLINE* clean_fit(NK_SPLINE* bs, double kn_tol, double straight_tol, double t
         }
     }
     return bs;
+}
+
+// A surface whose parameters are affine in space, S(u, v) = O + u A1 + v A2
+// (a plane, or a planar quad without twist, of any degree and knots).
+struct AffinePlane {
+    double O[3], A1[3], A2[3], N[3];
+};
+
+// Whether srf is such a surface: a polynomial (or equally weighted) spline
+// is affine exactly when each control point is the affine image of its
+// Greville parameters, since the B-spline coefficients of u and v are
+// those abscissae.
+bool affine_plane(const NK_SURFACE* srf, AffinePlane* f)
+{
+    if (!srf || srf->dim != 3)
+        return false;
+    HR_NurbSrf ns = {};
+    if (HR_ConvertNK_SURFACEToNurbSrf(srf, &ns) != 0)
+        return false;
+    const int nu = ns.cv_count[0], nv = ns.cv_count[1], len = 3 + ns.is_rat;
+    std::vector<double> gu((size_t)nu), gv((size_t)nv), P((size_t)nu * nv * 3);
+    bool ok = nu >= 2 && nv >= 2 &&
+              HR_GetGrevAb(ns.order[0], nu, ns.knot[0], 0, nu - 1, gu.data()) == 0 &&
+              HR_GetGrevAb(ns.order[1], nv, ns.knot[1], 0, nv - 1, gv.data()) == 0;
+    const double w0 = ns.is_rat ? ns.cv[3] : 1.0;
+    for (size_t k = 0; ok && k < (size_t)nu * nv; ++k) {
+        const double* cv = ns.cv + k * len;
+        const double w = ns.is_rat ? cv[3] : 1.0;
+        ok = w != 0 && std::fabs(w - w0) <= 1e-14 * std::fabs(w0);
+        for (int c = 0; ok && c < 3; ++c)
+            P[k * 3 + c] = cv[c] / w;
+    }
+    std::free(ns.knot[0]);
+    std::free(ns.knot[1]);
+    std::free(ns.cv);
+    if (!ok || !(gu[(size_t)nu - 1] > gu[0]) || !(gv[(size_t)nv - 1] > gv[0]))
+        return false;
+    auto at = [&](int i, int j) { return &P[((size_t)i * nv + j) * 3]; };
+    double size = 0;
+    for (int c = 0; c < 3; ++c) {
+        f->A1[c] = (at(nu - 1, 0)[c] - at(0, 0)[c]) / (gu[(size_t)nu - 1] - gu[0]);
+        f->A2[c] = (at(0, nv - 1)[c] - at(0, 0)[c]) / (gv[(size_t)nv - 1] - gv[0]);
+        f->O[c] = at(0, 0)[c] - gu[0] * f->A1[c] - gv[0] * f->A2[c];
+    }
+    for (size_t k = 0; k < P.size(); ++k)
+        size = std::max(size, std::fabs(P[k]));
+    for (int i = 0; i < nu; ++i)
+        for (int j = 0; j < nv; ++j)
+            for (int c = 0; c < 3; ++c) {
+                const double want = f->O[c] + gu[(size_t)i] * f->A1[c] + gv[(size_t)j] * f->A2[c];
+                if (!(std::fabs(at(i, j)[c] - want) <= 1e-13 * size))
+                    return false;
+            }
+    nk_v_cross(f->A1, f->A2, f->N);
+    const double L = nk_v_len(f->N, 3);
+    if (!(L > kSqrtEps * nk_v_len(f->A1, 3) * nk_v_len(f->A2, 3)))
+        return false;
+    for (int c = 0; c < 3; ++c)
+        f->N[c] /= L;
+    return true;
+}
+
+// The piece t0 .. t1 of a spline or curve as one spline, or NULL.
+NK_SPLINE* piece_as_spline(void* crv, double t0, double t1)
+{
+    const int rec = nk_ob_rec(crv);
+    if (rec == NK_SPLINE_ID)
+        return nk_bs_sub(t0, t1, (NK_SPLINE*)crv);
+    if (rec != NK_CURVE_ID)
+        return nullptr;
+    NK_CURVE* sub = nk_crv_sub((NK_CURVE*)crv, t0, t1);
+    NK_SPLINE* bs = sub ? nk_crv_to_bs(sub) : nullptr;
+    nk_free_crv(&sub);
+    return bs;
+}
+
+// What maps a point of the plane to its parameters: the plane, and the
+// largest distance from it a point may have.
+struct PlaneUv {
+    const AffinePlane* f;
+    double tol;
+};
+
+bool plane_to_uv(const double* P, double* uv, void* ctx)
+{
+    const PlaneUv* c = static_cast<const PlaneUv*>(ctx);
+    const AffinePlane& f = *c->f;
+    double D[3];
+    nk_v_sub(P, f.O, D, 3);
+    if (!(std::fabs(nk_v_dot(D, f.N, 3)) <= c->tol))
+        return false;
+    const double a = nk_v_dot(f.A1, f.A1, 3), b = nk_v_dot(f.A1, f.A2, 3);
+    const double cc = nk_v_dot(f.A2, f.A2, 3), det = a * cc - b * b;
+    const double p = nk_v_dot(D, f.A1, 3), q = nk_v_dot(D, f.A2, 3);
+    uv[0] = (cc * p - b * q) / det;
+    uv[1] = (a * q - b * p) / det;
+    return true;
+}
+
+bool uv_to_plane(const double* uv, double* P, void* ctx)
+{
+    const AffinePlane& f = *static_cast<const AffinePlane*>(ctx);
+    for (int k = 0; k < 3; ++k)
+        P[k] = f.O[k] + uv[0] * f.A1[k] + uv[1] * f.A2[k];
+    return true;
+}
+
+// The piece t0 .. t1 of a curve of dimension from mapped into to_dim by an
+// affine map: the control points map and the weights and knots stay, so
+// the image is the same rational curve with the same parameter. NULL when
+// the piece cannot be had as one spline or the map refuses a point.
+NK_SPLINE* affine_image(void* crv, double t0, double t1, int from, int to_dim, NK_BS_PT_MAP map,
+                        void* ctx)
+{
+    NK_SPLINE* bs = piece_as_spline(crv, t0, t1);
+    NK_SPLINE* out = bs && bs->dim == from ? nk_bs_map_pts(bs, to_dim, map, ctx) : nullptr;
+    nk_free((void**)&bs);
+    return out;
+}
+
+// The exact parameter curve of a piece of a curve lying in an affine plane
+// (its control points within tol of the plane), and the exact space curve
+// of a piece of a parameter curve on one.
+NK_SPLINE* plane_pcurve(const AffinePlane& f, void* crv, double t0, double t1, double tol)
+{
+    PlaneUv ctx = {&f, tol};
+    return affine_image(crv, t0, t1, 3, 2, plane_to_uv, &ctx);
+}
+
+NK_SPLINE* plane_edge(const AffinePlane& f, void* pcrv, double t0, double t1)
+{
+    return affine_image(pcrv, t0, t1, 2, 3, uv_to_plane, const_cast<AffinePlane*>(&f));
+}
+
+bool join_piece(NK_SPLINE** a, NK_SPLINE* b);
+
+// Whether the surface point over every span's quarters of a fitted
+// parameter curve lies within tol (measured through the surface's
+// partials) of the curve point of the same parameter.
+bool follows_in_parameter(NK_SURFACE* srf, void* crv, NK_SPLINE* pc, double tol)
+{
+    for (NK_NODE* nd = pc->node0; nd && nd != pc->noden && nd->next; nd = nd->next) {
+        const double a = *nd->t, b = *nd->next->t;
+        for (int q = 1; q <= 3 && b > a; ++q) {
+            const double t = a + (b - a) * q / 4;
+            double w[2], C[3], S[3], Su[3], Sv[3];
+            if (nk_eval1_0(t, pc, w) < 0 || nk_eval1_0(t, crv, C) < 0 ||
+                nk_eval_srf_d1(w[0], w[1], srf, S, Su, Sv) < 0)
+                return false;
+            const double speed = std::max(nk_v_len(Su, 3), nk_v_len(Sv, 3));
+            if (!(nk_v_dist(S, C, 3) <= tol * speed))
+                return false;
+        }
+    }
+    return true;
+}
+
+// How often a piece of a parameter curve may be halved to follow the curve
+// in parameter; the first two halvings also tighten the fitter.
+const int kHalvings = 12;
+
+// The Hermite fit of the piece ta .. tb with its end and middle data, the
+// fitter's tolerance ftol; the fitter checks the shape only, so a piece
+// that does not follow the curve in parameter within tol (a straight image
+// with a bent parametrisation, or a span over a kink of the surface's
+// parametrisation) is halved, down to depth levels. NULL when the data or
+// a fit fail.
+NK_SPLINE* hermite_piece(PedgeCtx* ctx, const double* ts, double (*uv)[2], double (*D)[2],
+                         double tol, double ftol, int nsamples, const std::vector<double>& check,
+                         int depth)
+{
+    HR_CubicFit fit = {};
+    fit.hermite = 1;
+    ctx->fit = &fit;
+    ctx->uv[0] = uv[1][0];
+    ctx->uv[1] = uv[1][1];
+    NK_SPLINE* out = nullptr;
+    if (run_fitter(2, pedge_hermite_func, ctx, &fit, ts[0], ts[2], uv[0], D[0], uv[1], D[1], uv[2],
+                   D[2], ftol, nsamples, check, &out) != 0 ||
+        !out) {
+        nk_free((void**)&out);
+        return nullptr;
+    }
+    if (follows_in_parameter(ctx->srf, ctx->crv, out, tol))
+        return out;
+    if (depth <= 0) {
+        nk_free((void**)&out);
+        return nullptr;
+    }
+    // Halves: the quarter points' data found from the fit by Newton steps.
+    const double q[2] = {0.5 * (ts[0] + ts[1]), 0.5 * (ts[1] + ts[2])};
+    double quv[2][2], qD[2][2];
+    bool ok = true;
+    for (int k = 0; ok && k < 2; ++k) {
+        ok = nk_eval1_0(q[k], out, ctx->uv) >= 0 &&
+             pedge_deriv(ctx, q[k], 1, 40, quv[k], qD[k]) == 0;
+    }
+    nk_free((void**)&out);
+    if (!ok)
+        return nullptr;
+    const double lt[3] = {ts[0], q[0], ts[1]}, rt[3] = {ts[1], q[1], ts[2]};
+    double luv[3][2] = {{uv[0][0], uv[0][1]}, {quv[0][0], quv[0][1]}, {uv[1][0], uv[1][1]}};
+    double ruv[3][2] = {{uv[1][0], uv[1][1]}, {quv[1][0], quv[1][1]}, {uv[2][0], uv[2][1]}};
+    double lD[3][2] = {{D[0][0], D[0][1]}, {qD[0][0], qD[0][1]}, {D[1][0], D[1][1]}};
+    double rD[3][2] = {{D[1][0], D[1][1]}, {qD[1][0], qD[1][1]}, {D[2][0], D[2][1]}};
+    const double sub = depth > kHalvings - 2 ? ftol / 4 : ftol;
+    NK_SPLINE* left = hermite_piece(ctx, lt, luv, lD, tol, sub, nsamples, check, depth - 1);
+    NK_SPLINE* right =
+        left ? hermite_piece(ctx, rt, ruv, rD, tol, sub, nsamples, check, depth - 1) : nullptr;
+    if (!right) {
+        nk_free((void**)&left);
+        return nullptr;
+    }
+    return join_piece(&left, right) ? left : nullptr;
+}
+
+// Joins b (taken) to the end of *a (taken; *a NULL: b alone); false when
+// the two do not join, both freed then.
+bool join_piece(NK_SPLINE** a, NK_SPLINE* b)
+{
+    if (!*a) {
+        *a = b;
+        return true;
+    }
+    NK_CURVE* both = nk_bs_to_crv(*a);
+    if (!both) {
+        nk_free((void**)a);
+        nk_free((void**)&b);
+        return false;
+    }
+    *a = nullptr;
+    if (nk_crv_add_bs(both, b) == 0)
+        *a = nk_crv_to_bs(both);
+    else
+        nk_free((void**)&b);
+    nk_free_crv(&both);
+    return *a != nullptr;
+}
+
+// The parameter curve of the piece t0 .. t1 by Hermite spans of the true
+// derivative, so that it follows the curve in its own parameter as well as
+// in shape: one Hermite fit (see hermite_piece) between consecutive knots
+// of the curve, where its parametrisation may turn. NULL when the
+// derivative is singular somewhere (a pole) or a fit does not settle.
+NK_SPLINE* hermite_pcurve(NK_SURFACE* srf, void* crv, const double* ts, double (*uv)[2],
+                          double tol, int nsamples)
+{
+    std::vector<double> cuts = {ts[0]};
+    const int nspans = nk_nspans1(crv);
+    if (nspans >= 1) {
+        std::vector<double> brk((size_t)nspans + 2);
+        const int k = nk_spans1(crv, brk.data());
+        for (int i = 0; i < k; ++i)
+            if (brk[(size_t)i] > cuts.back() && brk[(size_t)i] < ts[2])
+                cuts.push_back(brk[(size_t)i]);
+    }
+    cuts.push_back(ts[2]);
+    const std::vector<double> check = sample_params(crv);
+    PedgeCtx ctx = {srf, crv, nullptr, {uv[0][0], uv[0][1]}};
+    double a_uv[2], a_D[2];
+    if (pedge_deriv(&ctx, ts[0], 1, -1, a_uv, a_D) != 0)
+        return nullptr;
+    NK_SPLINE* out = nullptr;
+    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
+        const double a = cuts[i], b = cuts[i + 1], m = 0.5 * (a + b);
+        double puv[3][2], pD[3][2];
+        puv[0][0] = a_uv[0], puv[0][1] = a_uv[1], pD[0][0] = a_D[0], pD[0][1] = a_D[1];
+        bool ok = true;
+        // The end: given for the last piece, else found by Newton steps
+        // from the Taylor step of the start; the middle likewise.
+        const double tq[2] = {m, b};
+        for (int k = 0; ok && k < 2; ++k) {
+            const bool last = k == 1 && i + 2 == cuts.size();
+            ctx.uv[0] = last ? uv[2][0] : a_uv[0] + a_D[0] * (tq[k] - a);
+            ctx.uv[1] = last ? uv[2][1] : a_uv[1] + a_D[1] * (tq[k] - a);
+            ok = pedge_deriv(&ctx, tq[k], k == 1 ? -1 : 1, last ? -1 : 40, puv[k + 1], pD[k + 1]) == 0;
+        }
+        // The next piece starts with the derivative from the right.
+        ctx.uv[0] = puv[2][0];
+        ctx.uv[1] = puv[2][1];
+        ok = ok && (i + 2 == cuts.size() || pedge_deriv(&ctx, b, 1, -1, a_uv, a_D) == 0);
+        const double pt[3] = {a, m, b};
+        NK_SPLINE* piece =
+            ok ? hermite_piece(&ctx, pt, puv, pD, tol, tol, nsamples, check, kHalvings) : nullptr;
+        if (!piece || !join_piece(&out, piece)) {
+            nk_free((void**)&out);
+            return nullptr;
+        }
+    }
+    return out ? clean_fit(out, 1e-10, 2 * 1e-10, ts[0], ts[2], true) : nullptr;
 }
 
 }  // namespace
@@ -611,13 +967,42 @@ int nk_fit_pedge(void* srf_ob, void* crv, double t0, const double* uv0, const do
             return -1;
         if (guv[k])
             nk_v_copy(guv[k], uv[k], 2);
-        if (nk_srf_uv_dir(P, T, srf, guv[k] ? -1 : 0, uv[k], duv[k]) < 0)
+        const int side = nk_srf_uv_dir(P, T, srf, guv[k] ? -1 : 0, uv[k], duv[k]);
+        if (side < 0)
             return -1;
+        // An end found on a pole: every value of the pole's free parameter
+        // is the same point, and the search may give any. The curve's own
+        // is the limit from inside the piece.
+        if (!guv[k] && k != 1 && side >= 1 && side <= 4) {
+            double Q[3], quv[2] = {uv[k][0], uv[k][1]};
+            const double tq = k == 0 ? t0 + 1e-6 * (t1 - t0) : t1 - 1e-6 * (t1 - t0);
+            if (nk_eval1_0(tq, crv, Q) >= 0 && nk_srf_pt_param(srf, Q, 0, quv) >= 0) {
+                const int free_c = side == 1 || side == 3 ? 1 : 0;
+                uv[k][free_c] = quv[free_c];
+                if (nk_srf_uv_dir(P, T, srf, -1, uv[k], duv[k]) < 0)
+                    return -1;
+            }
+        }
         if (gduv[k])
             nk_v_copy(gduv[k], duv[k], 2);
     }
     if (!finite_n(&uv[0][0], 6) || !finite_n(&duv[0][0], 6))
         return -1;
+
+    // On a plane with affine parameters the parameter curve is exact.
+    AffinePlane plane;
+    if (affine_plane(srf, &plane))
+        if (NK_SPLINE* exact = plane_pcurve(plane, crv, t0, t1, tol)) {
+            *bs = exact;
+            return 0;
+        }
+
+    // Elsewhere Hermite spans keep the curve's parameter; where they cannot
+    // (a pole) the spans are fitted to the shape alone.
+    if (NK_SPLINE* herm = hermite_pcurve(srf, crv, ts, uv, tol, nsamples)) {
+        *bs = herm;
+        return 0;
+    }
 
     HR_CubicFit fit = {};
     PedgeCtx ctx = {srf, crv, &fit, {uv[1][0], uv[1][1]}};
@@ -661,6 +1046,20 @@ int nk_fit_edge(void* pcrv, NK_SURFACE* srf, double t0, const double* P0, const 
         if (!finite_n(P[k], 3) || !finite_n(T[k], 3))
             return -1;
     }
+    // On a plane with affine parameters the space curve is exact; given end
+    // points must agree with it.
+    AffinePlane plane;
+    if (affine_plane(srf, &plane))
+        if (NK_SPLINE* exact = plane_edge(plane, pcrv, t0, t1)) {
+            double E[2][3];
+            nk_bs_end_pt(exact, 0, E[0]);
+            nk_bs_end_pt(exact, 1, E[1]);
+            if (nk_v_dist(P[0], E[0], 3) <= tol && nk_v_dist(P[2], E[1], 3) <= tol) {
+                *crv = exact;
+                return 0;
+            }
+            nk_free((void**)&exact);
+        }
     HR_CubicFit fit = {};
     NK_SPLINE* out = nullptr;
     const int rc = run_fitter(3, edge_func, &ctx, &fit, t0, t1, P[0], T[0], P[1], T[1], P[2],

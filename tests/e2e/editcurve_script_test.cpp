@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -627,6 +628,33 @@ TEST_F(EditCurveScript, TrimFaceCutIntoThreeStays)
     Extra = nullptr;
     ASSERT_EQ(CountKind(NK_FACE_ID), 1);
     EXPECT_NEAR(NewestArea(), 30, 1e-6);
+}
+
+// A 4 by 4 square about the origin with the unit circle inside it: the
+// pick in the middle removes the disc, leaving the square with a round hole
+// of exactly 16 - pi, which "area" prints with a bound covering the truth.
+void AddSquareAndUnitCircle()
+{
+    RectangleSpec r = {{-2, -2, 0}, {1, 0, 0}, {0, 1, 0}, 4, 4};
+    AddToScene(NewPlaneSurface(&r));
+    AddUnitCircle();
+}
+
+TEST_F(EditCurveScript, TrimASquareByACircleLeavesAnExactHole)
+{
+    Lines = {};
+    Extra = AddSquareAndUnitCircle;
+    const std::string out = RunScript({T("Trim"), Top(M_SQRT1_2, M_SQRT1_2), T(""), Top(0.2, 0.1), T(""),
+                                       T("area"), Top(-1.8, -1.6)});
+    Extra = nullptr;
+    ASSERT_EQ(CountKind(NK_FACE_ID), 1) << out;
+    EXPECT_NEAR(NewestArea(), 16 - M_PI, 1e-6) << out;
+    const size_t at = out.find("Area:  ");
+    ASSERT_NE(at, std::string::npos) << out;
+    double area = 0, err = -1;
+    ASSERT_EQ(std::sscanf(out.c_str() + at, "Area:  %lf (+/- %lf)", &area, &err), 2) << out;
+    EXPECT_GT(err, 0) << out;
+    EXPECT_LE(std::fabs(area - (16 - M_PI)), err + 1e-5 * area) << out;
 }
 
 TEST_F(EditCurveScript, PlanarFaceInsideACircle)

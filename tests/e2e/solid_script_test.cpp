@@ -689,6 +689,66 @@ TEST(SolidScript, OffsetsOfShells)
     EXPECT_EQ(Looks[1].size(), 2u);
 }
 
+// Offsets of closed solids along their outward normals: the unit sphere
+// by 0.5 is the closed sphere of radius 1.5 (its two faces keep their
+// halves of the offset surface and are sewn into one closed shell again);
+// the torus of radii 2 and 0.5 by 0.25 the torus of radii 2 and 0.75; the
+// ellipsoid of semi-axes 2, 1 and 1.5 (free-form surfaces) by 0.25 one
+// closed shell whose area and volume agree as a parallel body's must.
+TEST(SolidScript, OffsetsOfClosedSolidsAreClosedShells)
+{
+    static const Click seam = {{M_SQRT1_2, -M_SQRT1_2, 0}}, tube = {{0, 2, 0.5}};
+    const double pi2 = M_PI * M_PI;
+    const struct {
+        std::vector<Step> make;
+        const Click* pick;
+        const char* distance;
+        double area, volume, reach[3];
+    } cases[] = {
+        {{T("Sphere"), T("0,0,0"), T("1")}, &seam, "0.5", 4 * M_PI * 2.25, 4.5 * M_PI,
+         {1.5, 1.5, 1.5}},
+        {{T("Torus"), T("0,0,0"), T("2"), T("0.5")}, &tube, "0.25", 4 * pi2 * 2 * 0.75,
+         2 * pi2 * 2 * 0.75 * 0.75, {2.75, 2.75, 0.75}},
+        {{T("Ellipsoid"), T("0,0,0"), T("2,0,0"), T("1"), T("1.5")}, &seam, "0.25", 0, 0,
+         {2.25, 1.25, 1.75}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.make[0].line);
+        const std::string out = Play(c.make + std::vector<Step>{T("kmoffset"), C(c.pick),
+                                                                 T(c.distance), In(Look)});
+        ASSERT_EQ(Looks.size(), 1u) << out;
+        ASSERT_EQ(Looks[0].size(), 2u) << out;
+        // A solid of one face (the torus) gives one face.
+        const Seen& s = Looks[0][0];
+        const Seen& solid = Looks[0][1];
+        ASSERT_EQ(s.cls, solid.cls) << out;
+        if (s.cls == NK_SHELL_ID) {
+            EXPECT_NE(s.outer, 0);
+        }
+        if (c.area > 0) {
+            EXPECT_NEAR(s.area, c.area, 1e-6);
+            if (s.cls == NK_SHELL_ID) {
+                EXPECT_NEAR(s.volume, c.volume, 1e-6);
+            }
+        } else {
+            // The free-form offset surface is fitted to the distance
+            // tolerance 0.01; the parallel body of a convex solid at
+            // distance d has area A + 2 M d + 4 pi d^2 and volume
+            // V + A d + M d^2 + 4/3 pi d^3 (M its integrated mean
+            // curvature), so the two measures must agree through M.
+            const double d = 0.25;
+            const double M = (s.area - solid.area - 4 * M_PI * d * d) / (2 * d);
+            const double want = solid.volume + solid.area * d + M * d * d + 4 * M_PI * d * d * d / 3;
+            EXPECT_NEAR(s.volume, want, 2e-3 * want);
+            EXPECT_GT(M, 0);
+        }
+        for (int k = 0; k < 3; k++) {
+            EXPECT_LE(s.box[k], -c.reach[k] + 1e-9) << k;
+            EXPECT_GE(s.box[k + 3], c.reach[k] - 1e-9) << k;
+        }
+    }
+}
+
 // Edges 0.3 apart do not join at the starting tolerance: Yes offers 1.1
 // times the distance, which joins them (Undo parts them again); No, or a
 // cancelled tolerance, leaves both squares as they were.

@@ -132,6 +132,29 @@ TEST_F(NkScene, TrimmedSphereFacesCrossingKnotLinesAtSamples)
     }
 }
 
+// The error reported with an area covers trims whose parameter curves miss
+// their 3-D edges: the square [0, 4]^2 on a plane over [0, 5]^2 whose top
+// edge runs 0.01 above its parameter line has the area 16 by its parameter
+// curves and 16.04 by its edges; the bound is that strip, 0.04, where the
+// untouched square's is 0.
+TEST_F(NkScene, AreaErrorCoversTrimsOffTheirEdges)
+{
+    for (double lift : {0.0, 0.01}) {
+        NK_BOUNDARY* loop = RectLoop(0, 0, 4, 4, 0);
+        NK_TEDGE* top = loop->te0->next->next;
+        nk_free_crv(&top->edge);
+        const double A[3] = {4, 4 + lift, 0}, B[3] = {0, 4 + lift, 0};
+        top->edge = LineCurve(3, A, B, 0, 1);
+        NK_FACE* face = nk_bld_face(nullptr, nullptr, nullptr, PlaneOver(0, 5, 0, 5), 0, 0, loop);
+        loop->owner = face;
+        double area = 0, err = -1;
+        EXPECT_EQ(GI_FaceArea(face, 0, 1e-10, &area, &err), 0);
+        EXPECT_NEAR(area, 16, 1e-12);
+        EXPECT_NEAR(err, 4 * lift, 1e-12) << lift;
+        nk_free((void**)&face);
+    }
+}
+
 // The scalar Romberg integration: a polynomial exact at level 2, a smooth
 // function to the tolerance, a function that never settles stops short
 // with 1, and bad boxes are refused.

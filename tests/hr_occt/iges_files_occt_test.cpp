@@ -10,6 +10,7 @@
 #include <BRepBuilderAPI_MakeEdge.hxx>
 #include <BRepBuilderAPI_MakeFace.hxx>
 #include <BRepBuilderAPI_MakeVertex.hxx>
+#include <BRepBuilderAPI_MakeWire.hxx>
 #include <BRepExtrema_DistShapeShape.hxx>
 #include <BRepGProp.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
@@ -33,6 +34,7 @@
 #include <TopoDS_Shape.hxx>
 #include <gp_Ax2.hxx>
 #include <gp_Circ.hxx>
+#include <gp_Pln.hxx>
 
 #include <algorithm>
 #include <array>
@@ -45,6 +47,7 @@
 #include "app/app.h"
 #include "files/files.h"
 #include "files/files_fixture.h"
+#include "gi/gi.h"
 #include "kernel/nk.h"
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
@@ -399,6 +402,84 @@ TEST(IgesFilesOcct, OpenCascadeFilesImport)
         ASSERT_NE(start, std::string::npos);
         EXPECT_GT(std::atoi(out.c_str() + start + 9), 0) << p;
     }
+}
+
+namespace {
+
+// OpenCASCADE's square [-2, 2]^2 in z = 0 with the hole of the unit circle
+// about the origin: exact, of area 16 - pi.
+TopoDS_Shape HoledSquare()
+{
+    const TopoDS_Face square = BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), -2, 2, -2, 2).Face();
+    const TopoDS_Edge circle =
+        BRepBuilderAPI_MakeEdge(gp_Circ(gp_Ax2(gp_Pnt(0, 0, 0), gp_Dir(0, 0, 1)), 1.0)).Edge();
+    TopoDS_Wire hole = BRepBuilderAPI_MakeWire(circle).Wire();
+    hole.Reverse();
+    BRepBuilderAPI_MakeFace holed(square);
+    holed.Add(hole);
+    return holed.Face();
+}
+
+// The areas of the faces of the scene newer than the header stop, faces of
+// shells included, in ascending order.
+std::vector<double> SceneFaceAreas(const Header* stop)
+{
+    std::vector<double> out;
+    auto measure = [&](NK_FACE* f) {
+        double area = 0, err = 0;
+        EXPECT_NE(GI_FaceArea(f, 0, 1e-12, &area, &err), 2);
+        out.push_back(area);
+    };
+    for (Header* h = FirstHeader; h && h != stop; h = h->next) {
+        void* ob = GetHeaderNkObject(h);
+        if (ob && nk_ob_rec(ob) == NK_FACE_ID) measure((NK_FACE*)ob);
+        if (ob && nk_ob_rec(ob) == NK_SHELL_ID) {
+            NK_FACE* f = ((NK_SHELL*)ob)->face0;
+            do {
+                measure(f);
+                f = f->next;
+            } while (f && f != ((NK_SHELL*)ob)->face0);
+        }
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+}  // namespace
+
+// OpenCASCADE's exact trims come in exact: in a file of faces its holed
+// square measures 16 - pi, and the caps of its cylinder of radius 1 and
+// height 2 pi each (the side 4 pi); the caps of the B-rep file likewise.
+TEST(IgesFilesOcct, ExactTrimsImportWithTheirAreas)
+{
+    const TopoDS_Shape holed = HoledSquare();
+    ASSERT_NEAR(FaceArea(holed), 16 - M_PI, 1e-9);
+    Session s;
+    const std::string square = WriteOcct(s, "holed.igs", 0, holed);
+    const std::string cyl[2] = {
+        WriteOcct(s, "cyl_faces.igs", 0, BRepPrimAPI_MakeCylinder(1.0, 2.0).Shape()),
+        WriteOcct(s, "cyl_brep.igs", 1, BRepPrimAPI_MakeCylinder(1.0, 2.0).Shape())};
+    std::vector<double> square_areas, cyl_areas[2];
+    s.Step([&] {
+        EXPECT_EQ(ImportIGES(square.c_str()), 1);
+        square_areas = SceneFaceAreas(nullptr);
+        for (int mode : {0, 1}) {
+            const Header* before = FirstHeader;
+            EXPECT_EQ(ImportIGES(cyl[mode].c_str()), 1);
+            cyl_areas[mode] = SceneFaceAreas(before);
+        }
+    });
+    ZkAutoAnswer("messagebox", "No");
+    const std::string out = s.Run();
+    ASSERT_EQ(square_areas.size(), 1u) << out;
+    EXPECT_NEAR(square_areas[0], 16 - M_PI, 1e-6);
+    ASSERT_EQ(cyl_areas[0].size(), 3u) << out;
+    EXPECT_NEAR(cyl_areas[0][0], M_PI, 1e-6);
+    EXPECT_NEAR(cyl_areas[0][1], M_PI, 1e-6);
+    EXPECT_NEAR(cyl_areas[0][2], 4 * M_PI, 1e-6);
+    int caps = 0;
+    for (double a : cyl_areas[1]) caps += std::fabs(a - M_PI) <= 1e-6;
+    EXPECT_EQ(caps, 2) << out;
 }
 
 // "Open" of OpenCASCADE's box file, "SaveAs" a model, "Open" the model:

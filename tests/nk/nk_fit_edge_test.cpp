@@ -119,6 +119,121 @@ TEST_F(NkFitEdge, EdgeAndPedgeOnACylinderRoundTrip)
     nk_free((void**)&cyl);
 }
 
+// Planes S(u, v) = O + g(u) A1 + v A2 with O = (1, 0, 0), A1 = (2, 0, 1),
+// A2 = (0, 3, 0), made of quadratic spans in u (knots 0, 0.3, 1) and linear
+// ones in v (knots 0, 0.5, 1): g(u) = u when the control points sit at their
+// Greville parameters (affine), a bent g when their u positions are
+// squared. A circle of radius 0.4 about S(0.5, 0.5) lies in both.
+NK_SURFACE* TiltedPlane(bool affine)
+{
+    const double gu[4] = {0, 0.15, 0.65, 1}, gv[3] = {0, 0.5, 1};
+    std::vector<double> pts;
+    for (double v : gv)
+        for (double u : gu) {
+            const double g = affine ? u : u * u;
+            pts.insert(pts.end(), {1 + 2 * g, 3 * v, g});
+        }
+    return MakeSurface(3, 0, 2, 1, 0, {0, 0, 0.3, 1, 1}, {0, 0.5, 1}, pts);
+}
+
+NK_CURVE* CircleInTiltedPlane()
+{
+    const double r = 0.4, s = r / std::sqrt(5.0);
+    const double a[3] = {2 + 2 * s, 1.5, 0.5 + s}, b[3] = {2, 1.5 + r, 0.5},
+                 c[3] = {2 - 2 * s, 1.5, 0.5 - s};
+    int code = 0;
+    return nk_crv_cir_3pt(a, b, c, 3, &code);
+}
+
+// Largest distance between S(pc(t)) and C(t) over the piece, and the
+// largest distance of S(pc(t)) from the circle (shape alone).
+void Misses(NK_SURFACE* srf, NK_SPLINE* pc, NK_CURVE* C, double t0, double t1, double* in_t,
+            double* in_shape)
+{
+    *in_t = *in_shape = 0;
+    for (int i = 0; i <= 64; i++) {
+        const double t = t0 + (t1 - t0) * i / 64;
+        double uv[2], S[3], P[3];
+        nk_eval1_0(t, pc, uv);
+        nk_eval2_0(uv[0], uv[1], srf, S);
+        nk_eval1_0(t, C, P);
+        *in_t = std::max(*in_t, nk_v_dist(S, P, 3));
+        const double d[3] = {S[0] - 2, S[1] - 1.5, S[2] - 0.5};
+        const double n[3] = {-1 / std::sqrt(5.0), 0, 2 / std::sqrt(5.0)};
+        const double h = nk_v_dot(d, n, 3);
+        const double rho = std::sqrt(std::max(0.0, nk_v_dot(d, d, 3) - h * h));
+        *in_shape = std::max(*in_shape, std::hypot(rho - 0.4, h));
+    }
+}
+
+// On a plane with affine parameters the parameter curve of a circle is the
+// exact image of the circle with its own parameter (and the space curve of
+// that parameter curve is the circle again); on a plane bent in u the fit
+// follows the circle within the tolerance, in shape and in the circle's
+// own parameter (fitted to the shape alone it was 0.017 off in parameter).
+TEST_F(NkFitEdge, CircleOnAPlaneExactWhereTheParametersAreAffine)
+{
+    NK_CURVE* C = CircleInTiltedPlane();
+    ASSERT_NE(C, nullptr);
+    const std::vector<double> d = Domain(C);
+    const double t0 = d[0] + 0.1 * (d[1] - d[0]), t1 = d[0] + 0.8 * (d[1] - d[0]);
+    for (bool affine : {true, false}) {
+        SCOPED_TRACE(affine);
+        NK_SURFACE* srf = TiltedPlane(affine);
+        NK_SPLINE* pc = nullptr;
+        EXPECT_EQ(nk_fit_pedge(srf, C, t0, nullptr, nullptr, t1, nullptr, nullptr, 1e-7, 12, &pc), 0);
+        ASSERT_NE(pc, nullptr);
+        EXPECT_EQ(Domain(pc), (std::vector<double>{t0, t1}));
+        double in_t = 0, in_shape = 0;
+        Misses(srf, pc, C, t0, t1, &in_t, &in_shape);
+        // In shape and in parameter: tol in (u, v), |S_u| <= 4.5.
+        EXPECT_LT(in_shape, affine ? 1e-14 : 5e-7);
+        EXPECT_LT(in_t, affine ? 1e-14 : 5e-7);
+        if (affine) {
+            EXPECT_TRUE(pc->rat != 0);
+            NK_SPLINE* back = nullptr;
+            EXPECT_EQ(nk_fit_edge(pc, srf, t0, nullptr, nullptr, t1, nullptr, nullptr, 1e-7, 12,
+                                  &back), 0);
+            ASSERT_NE(back, nullptr);
+            for (int i = 0; i <= 16; i++) {
+                const double t = t0 + (t1 - t0) * i / 16;
+                EXPECT_LT(nk_v_dist(At(back, t).data(), At(C, t).data(), 3), 1e-14) << t;
+            }
+            nk_free((void**)&back);
+        }
+        nk_free((void**)&pc);
+        nk_free((void**)&srf);
+    }
+    nk_free((void**)&C);
+}
+
+// A straight line across the plane bent in u runs along an iso-line v =
+// 0.5, but with u not linear in the line's parameter: its parameter curve
+// follows the line in its own parameter, where the line of its end points
+// would not.
+TEST_F(NkFitEdge, StraightImageKeepsItsParametrisation)
+{
+    NK_SURFACE* srf = TiltedPlane(false);
+    double A[3], B[3];
+    nk_eval2_0(0.1, 0.5, srf, A);
+    nk_eval2_0(0.9, 0.5, srf, B);
+    NK_SPLINE* line = nk_bs_line(A, B, 3);
+    NK_SPLINE* pc = nullptr;
+    EXPECT_EQ(nk_fit_pedge(srf, line, 0, nullptr, nullptr, 1, nullptr, nullptr, 1e-7, 12, &pc), 0);
+    ASSERT_NE(pc, nullptr);
+    for (int i = 0; i <= 32; i++) {
+        const double t = i / 32.0;
+        double uv[2], S[3];
+        nk_eval1_0(t, pc, uv);
+        nk_eval2_0(uv[0], uv[1], srf, S);
+        EXPECT_NEAR(uv[1], 0.5, 1e-9) << t;
+        EXPECT_LT(nk_v_dist(S, At(line, t).data(), 3), 5e-7) << t;
+    }
+    nk_free((void**)&pc);
+    nk_free((void**)&line);
+    nk_free((void**)&srf);
+}
+
 TEST_F(NkFitEdge, EdgeOfAPcurve)
 {
     NK_SURFACE* P = PlaneP();
@@ -214,6 +329,38 @@ TEST_F(NkFitEdge, ParameterDirections)
     EXPECT_GE(r, 1);
     EXPECT_LE(r, 4);
     EXPECT_NEAR(std::hypot(pd[0], pd[1]), 1, 1e-12);
+
+    // A meridian arc running into the pole, where d(u, v)/dt has no finite
+    // value: its parameter curve is fitted to the shape and ends at the pole.
+    const double side[3] = {pole[1] - pole[2], pole[2] - pole[0], pole[0] - pole[1]};
+    double E[3], F[3];
+    nk_v_cross(pole, side, E);
+    const double lenE = nk_v_len(E, 3);
+    for (int c = 0; c < 3; c++) {
+        E[c] /= lenE;
+        F[c] = -E[c];
+    }
+    NK_CURVE* meridian = nk_crv_cir_3pt(E, pole, F, 3, &code);
+    ASSERT_NE(meridian, nullptr);
+    double tp = 0;
+    ASSERT_GE(nk_crv_pt_param(meridian, pole, 0, &tp), 0);
+    const double t0 = Domain(meridian)[0] + 0.1 * (tp - Domain(meridian)[0]);
+    NK_SPLINE* mpc = nullptr;
+    EXPECT_GE(nk_fit_pedge(sph, meridian, t0, nullptr, nullptr, tp, nullptr, nullptr, 1e-7, 12,
+                           &mpc), 0);
+    ASSERT_NE(mpc, nullptr);
+    for (int i = 0; i <= 16; i++) {
+        double w[2], S[3];
+        nk_eval1_0(t0 + (tp - t0) * i / 16, mpc, w);
+        nk_eval2_0(w[0], w[1], sph, S);
+        // On the meridian's great circle: in its plane.
+        EXPECT_LT(std::fabs(nk_v_dot(S, side, 3)) / nk_v_len(side, 3), 1e-6) << i;
+        if (i == 16) {
+            EXPECT_LT(nk_v_dist(S, pole, 3), 1e-9);
+        }
+    }
+    nk_free((void**)&mpc);
+    nk_free_crv(&meridian);
     nk_free((void**)&sph);
 }
 
