@@ -232,6 +232,60 @@ int DifferenceOrTrim(void* A, void* B, void** result, KernelBool op)
     return Checked(1, result);
 }
 
+// A failure that solids closer than the model tolerance to an exact contact
+// cause: the kernel's slivers thinner than it can cut, or points of the
+// shells too near each other to place.
+bool NearContactFailure(int code)
+{
+    return code == -6 || code == -8 || code == -9 || code == -99;
+}
+
+// op on A and B; where that fails and the solids lie within the
+// intersection tolerance of an exact contact, op on A and a copy of B moved
+// onto it: positions that close are answered as the exact position (the
+// volume off by no more than the tolerance times the contact area).
+int NearContact(void* A, void* B, void** result, GiBoolOp op)
+{
+    const int code = op(A, B, result);
+    if (!NearContactFailure(code) || !result)
+        return code;
+    double itol = 0.001;
+    nk_get_isect_tol(&itol);
+    NK_SHELL* SA = nullptr;
+    NK_SHELL* SB = nullptr;
+    double V[3];
+    int moved = code;
+    if (nk_ob_to_sh(A, &SA) == 0 && SA && nk_ob_to_sh(B, &SB) == 0 && SB &&
+        nk_sh_snap_vec(SA, SB, itol, V) && nk_translate(SB, V) == 0) {
+        void* r = nullptr;
+        moved = op(SA, SB, &r);
+        if (r && moved >= 0)
+            *result = r;
+        else if (r)
+            nk_free(&r);
+        if (moved < 0)
+            moved = code;
+    }
+    FreeShell(&SA);
+    FreeShell(&SB);
+    return moved;
+}
+
+int ShellUnion(void* A, void* B, void** result)
+{
+    return UnionOrIntersection(A, B, result, nk_sh_union, 0);
+}
+
+int ShellIntersection(void* A, void* B, void** result)
+{
+    return UnionOrIntersection(A, B, result, nk_sh_isect, 1);
+}
+
+int ShellDifference(void* A, void* B, void** result)
+{
+    return DifferenceOrTrim(A, B, result, nk_sh_diff);
+}
+
 NK_SHELL* KernelTrim(NK_SHELL* a, NK_SHELL* b, double tol, int* err)
 {
     return nk_sh_csec(a, b, tol, err);
@@ -289,17 +343,17 @@ int GI_BooleanDriver(const char* first, const char* second, const char* failure,
 
 int GI_ShellUnion(void* A, void* B, void** result)
 {
-    return UnionOrIntersection(A, B, result, nk_sh_union, 0);
+    return NearContact(A, B, result, ShellUnion);
 }
 
 int GI_ShellIntersection(void* A, void* B, void** result)
 {
-    return UnionOrIntersection(A, B, result, nk_sh_isect, 1);
+    return NearContact(A, B, result, ShellIntersection);
 }
 
 int GI_ShellDifference(void* A, void* B, void** result)
 {
-    return DifferenceOrTrim(A, B, result, nk_sh_diff);
+    return NearContact(A, B, result, ShellDifference);
 }
 
 int GI_ShellTrim(void* A, void* B, void** result)

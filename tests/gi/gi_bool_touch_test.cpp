@@ -237,7 +237,7 @@ const Family kFamilies[] = {
              return Want{{8, 1, 7}, true};
          return Want{{8 - d, 1 + d, 7 - d}, false};
      },
-     1, "--- --- --- --- r-- --- r-- --- r--"},
+     1, "--- --- --- --- --- --- --- --- ---"},
     // A cylinder of radius 0.5 in [0,2]^3 from z = d to 2 - d.
     {"cylinder in a box short of both faces",
      [](double d, NK_SHELL** a, NK_SHELL** b) {
@@ -250,7 +250,7 @@ const Family kFamilies[] = {
              return Want{{8, c, 8 - c}, true};
          return Want{{8 - kPi * 0.5 * d, kPi * 0.5, 8 - kPi * 0.5}, false};
      },
-     2 * kPi * 0.25, "--- --- --- --- r-- --- r-- --- r--"},
+     2 * kPi * 0.25, "--- --- --- --- --- --- r-- --- r--"},
     // Radius 1 from z = 0 to 2; radius 1 - d from z = 1 to 3.
     {"coaxial cylinders",
      [](double d, NK_SHELL** a, NK_SHELL** b) {
@@ -262,7 +262,7 @@ const Family kFamilies[] = {
          return Want{{2 * kPi + 2 * kPi * rb * rb - kPi * m * m, kPi * m * m, 2 * kPi - kPi * m * m},
                      false};
      },
-     2 * kPi, "--- --- --- -rr --- -rr r-- -rr r--"},
+     2 * kPi, "--- --- --- --- --- -rr r-- -rr r--"},
     // The cylinder from x = 0.5 to 1.5 of radius 0.5 along y = 1 on the
     // top of [0,2]^3, its axis at height 2.5 + d.
     {"cylinder lying on a box face",
@@ -275,7 +275,7 @@ const Family kFamilies[] = {
          const double s = Segment(0.5, -d), c = kPi * 0.25;
          return Want{{d > 0 ? kNone : 8 + c - s, d >= 0 ? kNone : s, 8 - s}, false};
      },
-     0.01, "r-r --- --- --- --- --r r-r --r r--"},
+     0.01, "r-- --- --- --- --- --- r-- --- r--"},
     // Radius 0.5 from z = 0.5 to 1.5 beside radius 1 from z = 0 to 2, the
     // axes 1.5 + d apart: tangent along a line at d = 0.
     {"cylinders touching outside",
@@ -288,7 +288,7 @@ const Family kFamilies[] = {
          return Want{{d > 0 ? kNone : 2 * kPi + 0.25 * kPi - l, d >= 0 ? kNone : l, 2 * kPi - l},
                      false};
      },
-     0.01, "r-r --- --- --- --- --r r-r --r r--"},
+     0.01, "r-- --- --- --- --- --- r-- --- r--"},
     // Radius 0.5 inside radius 1, the axes 0.5 - d apart: touching the wall
     // from inside at d = 0, inside for d > 0.
     {"cylinder touching another from inside",
@@ -302,7 +302,7 @@ const Family kFamilies[] = {
              return Want{{2 * kPi, 0.25 * kPi, 1.75 * kPi}, true};
          return Want{{2.25 * kPi - l, l, 2 * kPi - l}, false};
      },
-     0.01, "rrr --- --- --- --- rr- rrr rr- rrr"},
+     0.01, "--r --- --- --- --- --- --r --- --r"},
     // The one-face sphere of radius 1 at the origin with [-2,2] x [-2,d] x
     // [-2,2]: the seam lies in the box's face y = 0 at d = 0.
     {"one-face sphere with its seam in a box face",
@@ -374,7 +374,7 @@ const Family kFamilies[] = {
          const double o = d < 0 ? -d : 0;
          return Want{{d > 0 ? kNone : 2 - o, d >= 0 ? kNone : o, 1 - o}, false};
      },
-     1, "--- --- --- --- --- --r r-r --r ---"},
+     1, "--- --- --- --- --- --- --- --- ---"},
     // [0,1]^3 and [1 + d, 2] x [0.25, 0.75]^2.
     {"box against part of a face",
      [](double d, NK_SHELL** a, NK_SHELL** b) {
@@ -385,7 +385,7 @@ const Family kFamilies[] = {
          const double o = d < 0 ? -0.25 * d : 0;
          return Want{{d > 0 ? kNone : 1.25 - o, d >= 0 ? kNone : o, 1 - o}, false};
      },
-     0.25, "--- --- --- --- --r --- --- --- ---"},
+     0.25, "--- --- --- --- --- --- --- --- ---"},
     // [0,1]^3 and the unit box at (1 + d, 1 + d, 0): sharing an edge at
     // d = 0 (the union, joined along the edge, may be refused).
     {"boxes sharing an edge",
@@ -397,7 +397,7 @@ const Family kFamilies[] = {
          const double o = d < 0 ? d * d : 0;
          return Want{{d > 0 ? kNone : 2 - o, d >= 0 ? kNone : o, 1 - o}, false};
      },
-     0.01, "--- --- --- --- --- --r r-r --r ---"},
+     0.01, "--- --- --- --- --- --- --- --- ---"},
     // [0,1]^3 and the unit box at (1 + d, 1 + d, 1 + d).
     {"boxes sharing a corner",
      [](double d, NK_SHELL** a, NK_SHELL** b) {
@@ -408,7 +408,7 @@ const Family kFamilies[] = {
          const double o = d < 0 ? -d * d * d : 0;
          return Want{{d >= 0 ? kNone : 2 - o, d >= 0 ? kNone : o, 1 - o}, false};
      },
-     0, "--- --- --- --- --- --r --- --r ---"},
+     0, "--- --- --- --- --- --- --- --- ---"},
     // [0,1]^3 and the unit box at x = d: equal operands at d = 0 are
     // refused; the difference is a slab of width |d|.
     {"equal boxes",

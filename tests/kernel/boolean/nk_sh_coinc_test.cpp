@@ -10,6 +10,7 @@
 
 #include "gi/gi.h"
 #include "tests/kernel/nk_loop_fixture.h"
+#include "kernel/boolean/nk_boolean.h"
 #include "src/nk/nkapi.h"
 
 namespace nk_sh_coinc_test {
@@ -164,6 +165,59 @@ TEST(nk_sh_coinc, SolidsTouchingAlongALine)
                 nk_free((void**)&A);
                 nk_free((void**)&B);
             }
+}
+
+// The rigid move that turns near contacts into exact ones: B moved by it
+// touches A exactly; none where the contacts are exact already, lie beyond
+// the tolerance, or ask for moves that disagree.
+TEST(nk_sh_coinc, SnapMoveOntoTheExactContact)
+{
+    NkStart();
+    const double tol = 1e-3;
+    const auto box = [] { return Box(0, 0, 0, 2, 2, 2); };
+    const struct {
+        const char* name;
+        NK_SHELL* (*a)();
+        NK_SHELL* (*b)();
+        bool moves;
+        double V[3];
+    } cases[] = {
+        {"boxes an edge apart", [] { return Box(0, 0, 0, 1, 1, 1); },
+         [] { return Box(1 + 1e-7, 1 + 1e-7, 0, 1, 1, 1); }, true, {-1e-7, -1e-7, 0}},
+        {"boxes overlapping at a corner", [] { return Box(0, 0, 0, 1, 1, 1); },
+         [] { return Box(1 - 1e-5, 1 - 1e-5, 1 - 1e-5, 1, 1, 1); }, true, {1e-5, 1e-5, 1e-5}},
+        {"box through another's bottom", box, [] { return Box(0.5, 0.5, -1e-9, 1, 1, 1); }, true,
+         {0, 0, 1e-9}},
+        {"cylinder pressed into a box face", box,
+         [] { return Cylinder(0.5, 1, 2.5 - 1e-7, 1.5, 1, 2.5 - 1e-7, 0.5); }, true, {0, 0, 1e-7}},
+        {"cylinders side by side", [] { return Cylinder(0, 0, 0, 0, 0, 2, 1); },
+         [] { return Cylinder(1.5 + 1e-5, 0, 0.5, 1.5 + 1e-5, 0, 1.5, 0.5); }, true, {-1e-5, 0, 0}},
+        {"cylinder inside another", [] { return Cylinder(0, 0, 0, 0, 0, 2, 1); },
+         [] { return Cylinder(0.5 + 1e-7, 0, 0.5, 0.5 + 1e-7, 0, 1.5, 0.5); }, true, {-1e-7, 0, 0}},
+        {"sphere above a box", box,
+         [] {
+             const double C[3] = {1, 1, 2.5 + 1e-9};
+             return nk_sh_sphere(C, 0.5);
+         },
+         true, {0, 0, -1e-9}},
+        {"boxes sharing a face exactly", [] { return Box(0, 0, 0, 1, 1, 1); },
+         [] { return Box(1, 0, 0, 1, 1, 1); }, false, {0, 0, 0}},
+        {"boxes beyond the tolerance", [] { return Box(0, 0, 0, 1, 1, 1); },
+         [] { return Box(1 + 2e-3, 0, 0, 1, 1, 1); }, false, {0, 0, 0}},
+        {"cylinder short of both faces", box, [] { return Cylinder(1, 1, 1e-7, 1, 1, 2 - 1e-7, 0.5); },
+         false, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        NK_SHELL* A = c.a();
+        NK_SHELL* B = c.b();
+        ASSERT_TRUE(A && B) << c.name;
+        double V[3] = {7, 7, 7};
+        EXPECT_EQ(nk_sh_snap_vec(A, B, tol, V), c.moves ? 1 : 0) << c.name;
+        for (int i = 0; c.moves && i < 3; ++i)
+            EXPECT_NEAR(V[i], c.V[i], 1e-13) << c.name << " coordinate " << i;
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
 }
 
 }  // namespace nk_sh_coinc_test
