@@ -54,6 +54,24 @@ int RunKernel(void* A, void* B, KernelBool op, NK_SHELL** SA, NK_SHELL** SB, NK_
     nk_get_dist_tol(&tol);
     int err = 0;
     *res = op(*SA, *SB, tol, &err);
+    // Intersection curves traced to the distance tolerance can miss each
+    // other's ends where two curved faces cross near a third; traced ten
+    // times the kernel's point tolerance they meet. The finer trace costs
+    // several times the coarse one, so only a failed boolean pays for it,
+    // on fresh copies (a failure leaves the shells half edited).
+    const double fine = 10.0 * nk_tol.dist;
+    if (err && tol > fine) {
+        if (*res) nk_free((void**)res);
+        *res = nullptr;
+        FreeShell(SA);
+        FreeShell(SB);
+        if (nk_ob_to_sh(A, SA) == 0 && *SA && nk_ob_to_sh(B, SB) == 0 && *SB) {
+            err = 0;
+            *res = op(*SA, *SB, fine, &err);
+        }
+        else
+            err = 1;
+    }
     if (err) {
         if (*res) nk_free((void**)res);
         *res = nullptr;

@@ -477,6 +477,51 @@ INSTANTIATE_TEST_SUITE_P(Walls, Touching, testing::Range(0, 6), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Curved, Touching, testing::Range(6, 10), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Boxes, Touching, testing::Range(10, 17), FamilyName);
 
+// Two frustums crossing near their caps in general position: traced to the
+// distance tolerance, their intersection curves miss each other's ends (a
+// chain end without its boundary piece); the operations complete all the
+// same, and union, intersection and difference agree with the frustums'
+// volumes: U + I = A + B and D + I = A.
+TEST(Crossing, FrustumsInGeneralPosition)
+{
+    NkStart();
+    const double P[3] = {-1.2082551308461129, 0.81655603875791549, 1.0483100633249411};
+    const double Q[3] = {0.9760433356221867, -0.54540321965362015, -0.55297169451438166};
+    const double R[3] = {-1.0747539482719157, 0.42896925307087808, 0.44881361104753192};
+    const double S[3] = {0.2783245593957428, -0.61250476844434265, 0.67019150072480349};
+    const double a1 = 0.46266422522316319, a2 = 0.45274280918593124;
+    const double b1 = 0.42752574959945067, b2 = 0.51744106202792406;
+    const auto frustum = [](const double* X, const double* Y, double r1, double r2) {
+        const double L = std::sqrt((X[0] - Y[0]) * (X[0] - Y[0]) + (X[1] - Y[1]) * (X[1] - Y[1]) +
+                                   (X[2] - Y[2]) * (X[2] - Y[2]));
+        return kPi * L / 3 * (r1 * r1 + r1 * r2 + r2 * r2);
+    };
+    const double va = frustum(P, Q, a1, a2), vb = frustum(R, S, b1, b2);
+    const GiBoolOp ops[3] = {GI_ShellUnion, GI_ShellIntersection, GI_ShellDifference};
+    const int was = nk_q_check_on();
+    nk_check_on();
+    double v[3];
+    for (int op = 0; op < 3; ++op) {
+        NK_SHELL* A = Cone(P, Q, a1, a2);
+        NK_SHELL* B = Cone(R, S, b1, b2);
+        ASSERT_TRUE(A && B);
+        void* r = nullptr;
+        EXPECT_EQ(ops[op](A, B, &r), 0) << OpName(op);
+        v[op] = r ? Volume(r, 1e-9) : kNone;
+        if (r) {
+            EXPECT_EQ(nk_check(r), 0) << OpName(op);
+            nk_free(&r);
+        }
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
+    if (!was)
+        nk_check_off();
+    EXPECT_GT(v[1], 0.01);
+    EXPECT_NEAR(v[0] + v[1], va + vb, 1e-6 * (va + vb));
+    EXPECT_NEAR(v[2] + v[1], va, 1e-6 * va);
+}
+
 }  // namespace
 
 }  // namespace gi_bool_touch_test
