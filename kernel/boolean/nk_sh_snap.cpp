@@ -93,9 +93,23 @@ bool contact(const Core& a, const Core& b, double tol, double* n, double* delta)
         *delta = -*delta;
         return true;
     }
-    if (a.kind == 2 && b.kind == 2 && !parallel(a.D, b.D))
-        return false;
     double w[3] = {b.P[0] - a.P[0], b.P[1] - a.P[1], b.P[2] - a.P[2]};
+    if (a.kind == 2 && b.kind == 2 && !parallel(a.D, b.D)) {
+        // Crossing axes: the cylinders touch at a point from outside when
+        // the axes lie the sum of the radii apart along their common
+        // normal.
+        double c[3];
+        nk_v_cross(a.D, b.D, c);
+        const double len = nk_v_len(c, 3);
+        const double s = nk_v_dot(c, w, 3) / len;
+        const double target = s >= 0 ? a.r + b.r : -(a.r + b.r);
+        if (std::fabs(target - s) >= tol)
+            return false;
+        for (int i = 0; i < 3; ++i)
+            n[i] = c[i] / len;
+        *delta = target - s;
+        return true;
+    }
     const double* axis = a.kind == 2 ? a.D : b.kind == 2 ? b.D : nullptr;
     if (axis) {
         const double s = nk_v_dot(w, axis, 3);

@@ -2,7 +2,8 @@
 // touch: a box or cylinder inside another solid near its wall, coaxial
 // cylinders, a cylinder lying on a box face or against another cylinder,
 // equal crossing cylinders, a sphere on a box, in a cone, or with its seam
-// in a box face, boxes sharing a face, an edge or a corner. Each family runs
+// in a box face, boxes sharing a face, an edge or a corner, cylinders
+// crossing at a point. Each family runs
 // at the exact position and moved by +-1e-3 .. +-1e-9, through union,
 // intersection and difference with the kernel checking every result: the
 // volume must match the closed form, or, below the model tolerance 1e-3,
@@ -451,6 +452,37 @@ const Family kFamilies[] = {
          return Want{{va + vb - i, i, va - i}, false};
      },
      0.01, "r-r --- --- --- --- rrr rrr rrr r-r"},
+    // Radius 1 along x and radius 0.5 along y at height 1.5 + d: touching
+    // at one point at d = 0, where union and intersection have no single
+    // shell and the difference is A.
+    {"cylinders crossing at a point",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         const double P[3] = {-2, 0, 0}, Q[3] = {2, 0, 0}, R[3] = {0, -2, 1.5 + d}, S[3] = {0, 2, 1.5 + d};
+         *a = Cylinder(P, Q, 1);
+         *b = Cylinder(R, S, 0.5);
+     },
+     [](double d) {
+         const double va = 4 * kPi, vb = kPi;
+         if (d >= 0)
+             return Want{{kNone, kNone, va}, false};
+         // The depth of A above B's lowest line at (x, y), over the patch
+         // holding the overlap (the reach of each surface's circle at
+         // depth -d, with a margin).
+         const double c = 1.5 + d, xr = 1.2 * std::sqrt(-d), yr = 1.2 * std::sqrt(-2 * d);
+         const double i = Simpson(
+             [&](double x) {
+                 return Simpson(
+                     [&](double y) {
+                         return std::max(0.0, std::sqrt(1 - y * y) - c + std::sqrt(0.25 - x * x));
+                     },
+                     -yr, yr, 2000);
+             },
+             -xr, xr, 2000);
+         return Want{{va + vb - i, i, va - i}, false};
+     },
+     // Pressed in by 1e-5, the overlap is a lens 1e-5 thick over 4e-5 of
+     // area: its volume may be off by the tolerance times a small patch.
+     1e-5, "--- --- --- --- --- --- --- --- ---"},
 };
 
 class Touching : public testing::TestWithParam<int> {};
@@ -472,10 +504,10 @@ std::string FamilyName(const testing::TestParamInfo<int>& info)
 // Three suites, so that each stays short under the sanitizers (where a
 // suite runs as one test): solids against walls, curved contacts, boxes
 // with the crossing cylinders.
-static_assert(sizeof kFamilies / sizeof kFamilies[0] == 17);
+static_assert(sizeof kFamilies / sizeof kFamilies[0] == 18);
 INSTANTIATE_TEST_SUITE_P(Walls, Touching, testing::Range(0, 6), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Curved, Touching, testing::Range(6, 10), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Boxes, Touching, testing::Range(10, 17), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Boxes, Touching, testing::Range(10, 18), FamilyName);
 
 // Two frustums crossing near their caps in general position: traced to the
 // distance tolerance, their intersection curves miss each other's ends (a

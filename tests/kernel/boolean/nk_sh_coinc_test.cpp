@@ -192,6 +192,8 @@ TEST(nk_sh_coinc, SnapMoveOntoTheExactContact)
          [] { return Cylinder(0.5, 1, 2.5 - 1e-7, 1.5, 1, 2.5 - 1e-7, 0.5); }, true, {0, 0, 1e-7}},
         {"cylinders side by side", [] { return Cylinder(0, 0, 0, 0, 0, 2, 1); },
          [] { return Cylinder(1.5 + 1e-5, 0, 0.5, 1.5 + 1e-5, 0, 1.5, 0.5); }, true, {-1e-5, 0, 0}},
+        {"cylinders crossing at a point", [] { return Cylinder(-2, 0, 0, 2, 0, 0, 1); },
+         [] { return Cylinder(0, -2, 1.5 - 1e-7, 0, 2, 1.5 - 1e-7, 0.5); }, true, {0, 0, 1e-7}},
         {"cylinder inside another", [] { return Cylinder(0, 0, 0, 0, 0, 2, 1); },
          [] { return Cylinder(0.5 + 1e-7, 0, 0.5, 0.5 + 1e-7, 0, 1.5, 0.5); }, true, {-1e-7, 0, 0}},
         {"sphere above a box", box,
