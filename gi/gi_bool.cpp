@@ -55,12 +55,11 @@ int RunKernel(void* A, void* B, KernelBool op, NK_SHELL** SA, NK_SHELL** SB, NK_
     int err = 0;
     *res = op(*SA, *SB, tol, &err);
     // Intersection curves traced to the distance tolerance can miss each
-    // other's ends where two curved faces cross near a third; traced ten
-    // times the kernel's point tolerance they meet. The finer trace costs
-    // several times the coarse one, so only a failed boolean pays for it,
-    // on fresh copies (a failure leaves the shells half edited).
-    const double fine = 10.0 * nk_tol.dist;
-    if (err && tol > fine) {
+    // other's ends where two curved faces cross near a third; traced to a
+    // hundredth of it they meet. Only a failed boolean pays for the finer
+    // trace, on fresh copies (a failure leaves the shells half edited).
+    const double fine = 0.01 * tol;
+    if (err && fine > nk_tol.dist) {
         if (*res) nk_free((void**)res);
         *res = nullptr;
         FreeShell(SA);
