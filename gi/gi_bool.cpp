@@ -257,6 +257,16 @@ bool NearContactFailure(int code)
     return code == -6 || code == -8 || code == -9 || code == -99;
 }
 
+// SB moved (or, turned about one axis, stretched) onto the exact contacts
+// it nearly has with SA: true, or false when there are none.
+bool SnapOnto(NK_SHELL* SA, NK_SHELL* SB, double tol)
+{
+    double V[3], M[16];
+    if (nk_sh_snap_vec(SA, SB, tol, V))
+        return nk_translate(SB, V) == 0;
+    return nk_sh_snap_turned(SA, SB, tol, M) && nk_xform4(SB, M) == 0;
+}
+
 // op on A and B; where that fails and the solids lie within the
 // intersection tolerance of an exact contact, op on A and a copy of B moved
 // onto it: positions that close are answered as the exact position (the
@@ -270,10 +280,9 @@ int NearContact(void* A, void* B, void** result, GiBoolOp op)
     nk_get_isect_tol(&itol);
     NK_SHELL* SA = nullptr;
     NK_SHELL* SB = nullptr;
-    double V[3];
     int moved = code;
     if (nk_ob_to_sh(A, &SA) == 0 && SA && nk_ob_to_sh(B, &SB) == 0 && SB &&
-        nk_sh_snap_vec(SA, SB, itol, V) && nk_translate(SB, V) == 0) {
+        SnapOnto(SA, SB, itol)) {
         void* r = nullptr;
         moved = op(SA, SB, &r);
         if (r && moved >= 0)

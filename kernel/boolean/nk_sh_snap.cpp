@@ -1,9 +1,11 @@
-// nk_sh_snap: the small rigid move that puts two shells into the exact
-// contact they nearly have. Faces of A and B closer than the model's
-// tolerance without meeting exactly (parallel planes a hair apart, a sphere
-// or a cylinder pressed a hair into a plane or beside another cylinder)
-// leave slivers thinner than the kernel can cut; moved by that hair, the
-// solids touch exactly and combine as at their exact position.
+// nk_sh_snap: the small move that puts two shells into the exact contact
+// they nearly have. Faces of A and B closer than the model's tolerance
+// without meeting exactly (parallel planes a hair apart, a sphere or a
+// cylinder pressed a hair into a plane or beside another cylinder, a
+// cylinder a hair thinner or longer than the one or the slot it sits in)
+// leave slivers thinner than the kernel can cut; moved (or stretched) by
+// that hair, the solids touch exactly and combine as at their exact
+// position.
 #include "kernel/boolean/nk_boolean.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_objects.h"
@@ -219,5 +221,115 @@ int nk_sh_snap_vec(NK_SHELL* A, NK_SHELL* B, double tol, double* V)
         return 0;
     for (int i = 0; i < 3; ++i)
         V[i] = t[i];
+    return 1;
+}
+
+namespace {
+
+// B's axis when B is a solid of revolution of planes across the axis and
+// cylinders about it (a capped cylinder, a stack of them): a point C on it
+// and its unit direction a. False for any other face.
+bool turned_axis(NK_SHELL* B, double* C, double* a)
+{
+    bool have = false;
+    for (NK_FACE* f = B->face0; f; f = f->next != B->face0 ? f->next : nullptr) {
+        Core c;
+        if (!core_of(f, &c) || c.kind == 4)
+            return false;
+        if (c.kind != 2)
+            continue;
+        if (!have) {
+            for (int i = 0; i < 3; ++i)
+                C[i] = c.P[i], a[i] = c.D[i];
+            have = true;
+            continue;
+        }
+        double w[3] = {c.P[0] - C[0], c.P[1] - C[1], c.P[2] - C[2]}, x[3];
+        nk_v_cross(w, a, x);
+        if (!parallel(c.D, a) || nk_v_len(x, 3) > kParallel)
+            return false;
+    }
+    if (!have)
+        return false;
+    for (NK_FACE* f = B->face0; f; f = f->next != B->face0 ? f->next : nullptr) {
+        Core c;
+        if (core_of(f, &c) && c.kind == 1 && !parallel(c.D, a))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int nk_sh_snap_turned(NK_SHELL* A, NK_SHELL* B, double tol, double* M)
+{
+    double C[3], a[3];
+    if (!A || !B || !M || !A->face0 || !B->face0 || !(tol > 0) || !turned_axis(B, C, a))
+        return 0;
+    // Axial: B's planes across the axis at s (along a from C) onto A's
+    // parallel planes at t; radial: B's radius rb onto the radius ra of a
+    // cylinder of A about the same axis.
+    double s[2] = {0, 0}, t[2] = {0, 0}, k = 1;
+    int ns = 0;
+    bool bad = false, radial = false;
+    for (NK_FACE* fa = A->face0; fa && !bad; fa = fa->next != A->face0 ? fa->next : nullptr) {
+        Core ca;
+        if (!fa->box || !core_of(fa, &ca))
+            continue;
+        for (NK_FACE* fb = B->face0; fb && !bad; fb = fb->next != B->face0 ? fb->next : nullptr) {
+            Core cb;
+            if (!fb->box || !nk_box_near(fa->box, fb->box, tol, 3) || !core_of(fb, &cb))
+                continue;
+            if (ca.kind == 1 && cb.kind == 1 && parallel(ca.D, a)) {
+                double wa[3] = {ca.P[0] - C[0], ca.P[1] - C[1], ca.P[2] - C[2]};
+                double wb[3] = {cb.P[0] - C[0], cb.P[1] - C[1], cb.P[2] - C[2]};
+                const double sa = nk_v_dot(wa, a, 3), sb = nk_v_dot(wb, a, 3);
+                if (std::fabs(sa - sb) >= tol)
+                    continue;
+                int i = 0;
+                while (i < ns && std::fabs(s[i] - sb) > kAgree)
+                    ++i;
+                if (i == ns && ns == 2)
+                    bad = true;
+                else if (i == ns)
+                    s[ns] = sb, t[ns++] = sa;
+                else if (std::fabs(t[i] - sa) > kAgree)
+                    bad = true;
+            } else if (ca.kind == 2 && cb.kind == 2 && parallel(ca.D, a)) {
+                double w[3] = {ca.P[0] - C[0], ca.P[1] - C[1], ca.P[2] - C[2]}, x[3];
+                nk_v_cross(w, a, x);
+                if (nk_v_len(x, 3) > kParallel || std::fabs(ca.r - cb.r) >= tol)
+                    continue;
+                const double kk = ca.r / cb.r;
+                if (radial && std::fabs(kk - k) * cb.r > kAgree)
+                    bad = true;
+                k = kk;
+                radial = true;
+            }
+        }
+    }
+    if (bad || (ns < 2 && !radial))
+        return 0;
+    // s' = alpha s + beta through the planes' pairs.
+    double alpha = 1, beta = ns == 1 ? t[0] - s[0] : 0;
+    if (ns == 2) {
+        alpha = (t[1] - t[0]) / (s[1] - s[0]);
+        beta = t[0] - alpha * s[0];
+    }
+    if (std::fabs(alpha - 1) * std::fabs(s[1] - s[0]) >= 2 * tol ||
+        (std::fabs(alpha - 1) <= kAgree && std::fabs(k - 1) <= kAgree))
+        return 0;
+    // x' = R (x - C) + C + beta a, R = k I + (alpha - k) a a^T.
+    for (int i = 0; i < 3; ++i) {
+        double RC = 0;
+        for (int j = 0; j < 3; ++j) {
+            const double r = (i == j ? k : 0) + (alpha - k) * a[i] * a[j];
+            M[4 * i + j] = r;
+            RC += r * C[j];
+        }
+        M[4 * i + 3] = C[i] + beta * a[i] - RC;
+    }
+    M[12] = M[13] = M[14] = 0;
+    M[15] = 1;
     return 1;
 }

@@ -251,7 +251,7 @@ const Family kFamilies[] = {
              return Want{{8, c, 8 - c}, true};
          return Want{{8 - kPi * 0.5 * d, kPi * 0.5, 8 - kPi * 0.5}, false};
      },
-     2 * kPi * 0.25, "--- --- --- --- --- --- r-- --- r--"},
+     2 * kPi * 0.25, "--- --- --- --- --- --- --- --- ---"},
     // Radius 1 from z = 0 to 2; radius 1 - d from z = 1 to 3.
     {"coaxial cylinders",
      [](double d, NK_SHELL** a, NK_SHELL** b) {
@@ -263,7 +263,7 @@ const Family kFamilies[] = {
          return Want{{2 * kPi + 2 * kPi * rb * rb - kPi * m * m, kPi * m * m, 2 * kPi - kPi * m * m},
                      false};
      },
-     2 * kPi, "--- --- --- --- --- -rr r-- -rr r--"},
+     2 * kPi, "--- --- --- --- --- --- --- --- ---"},
     // The cylinder from x = 0.5 to 1.5 of radius 0.5 along y = 1 on the
     // top of [0,2]^3, its axis at height 2.5 + d.
     {"cylinder lying on a box face",
