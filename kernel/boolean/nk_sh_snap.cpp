@@ -331,5 +331,21 @@ int nk_sh_snap_turned(NK_SHELL* A, NK_SHELL* B, double tol, double* M)
     }
     M[12] = M[13] = M[14] = 0;
     M[15] = 1;
+    // No point of B moves by more than the tolerance's reach: the move is
+    // affine, so its largest step over B's box is at a corner.
+    NK_MMBOX* box = nk_ob_box(B);
+    if (!box)
+        return 0;
+    for (int c = 0; c < 8; ++c) {
+        const double X[3] = {c & 1 ? box->max[0] : box->min[0], c & 2 ? box->max[1] : box->min[1],
+                             c & 4 ? box->max[2] : box->min[2]};
+        double step = 0;
+        for (int i = 0; i < 3; ++i) {
+            const double y = M[4 * i] * X[0] + M[4 * i + 1] * X[1] + M[4 * i + 2] * X[2] + M[4 * i + 3];
+            step += (y - X[i]) * (y - X[i]);
+        }
+        if (!(std::sqrt(step) < 2 * tol))
+            return 0;
+    }
     return 1;
 }
