@@ -228,6 +228,10 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/gi/gi_vrb.cpp
   PROPERTIES UNITY_GROUP zk_gi_4)
 set_source_files_properties(
+  ${CMAKE_SOURCE_DIR}/kernel/boolean/nk_sh_bool.cpp
+  ${CMAKE_SOURCE_DIR}/kernel/boolean/nk_sh_snap.cpp
+  PROPERTIES UNITY_GROUP zk_kernel_0)
+set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/construct/convert1.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/convert3.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_bld_off.cpp
@@ -238,7 +242,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_crv_conic.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_crv_join.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_crv_line.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_0)
+  PROPERTIES UNITY_GROUP zk_kernel_1)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_box_misc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_crv_misc.cpp
@@ -250,7 +254,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_sh_gcon.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_sh_misc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_shext.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_1)
+  PROPERTIES UNITY_GROUP zk_kernel_2)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_pcrv_fit.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_prc_off.cpp
@@ -262,7 +266,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_reparam_len.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_rev.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_sub.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_2)
+  PROPERTIES UNITY_GROUP zk_kernel_3)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_set_srf.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_bcub.cpp
@@ -270,7 +274,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_rul.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_srf_snap_rect.cpp
   ${CMAKE_SOURCE_DIR}/kernel/construct/nk_te_param.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_3)
+  PROPERTIES UNITY_GROUP zk_kernel_4)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_bnd_tree.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_bs_deriv.cpp
@@ -282,7 +286,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_f_cne_pln.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_f_cyl_cne.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_f_cyl_cyl.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_4)
+  PROPERTIES UNITY_GROUP zk_kernel_5)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_bs_fun.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_bs_prod.cpp
@@ -294,7 +298,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_ffx_pairs.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_ffx_te_class.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_fil_sfsf.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_5)
+  PROPERTIES UNITY_GROUP zk_kernel_6)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_f_pln_pln.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_f_sph_sph.cpp
@@ -306,7 +310,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_pts_arr.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_q_inflect.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_romberg.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_6)
+  PROPERTIES UNITY_GROUP zk_kernel_7)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_ffx_vtx_dir.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_leng_crv.cpp
@@ -318,7 +322,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_x_circ.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_x_cne_pln.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_x_pln_pln.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_7)
+  PROPERTIES UNITY_GROUP zk_kernel_8)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_fil_fit.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_gen_iter.cpp
@@ -330,7 +334,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_x_cne_cne.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_x_cyl_cne.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_x_cyl_pln.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_8)
+  PROPERTIES UNITY_GROUP zk_kernel_9)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_srf_from_fns.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_x_cyl_cyl.cpp
@@ -341,14 +345,14 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_xff.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_xss_pole.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_zeroin.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_9)
+  PROPERTIES UNITY_GROUP zk_kernel_10)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_x_cne_sweep.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_x_sph_cne.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_xf_crvfit.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_xff_merge.cpp
   ${CMAKE_SOURCE_DIR}/kernel/faceface/nk_xss_segs.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_10)
+  PROPERTIES UNITY_GROUP zk_kernel_11)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_ana_rel.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_bs_plane_x.cpp
@@ -360,7 +364,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_cub_seg.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_eval_te.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_half_tube.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_11)
+  PROPERTIES UNITY_GROUP zk_kernel_12)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_csx.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_newton_cb.cpp
@@ -372,7 +376,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_srf_ary.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_srf_ext.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_srf_iso_len.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_12)
+  PROPERTIES UNITY_GROUP zk_kernel_13)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_pcrv_srf.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_srf_unif_kn.cpp
@@ -384,7 +388,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_close.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_crit.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_fit.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_13)
+  PROPERTIES UNITY_GROUP zk_kernel_14)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_prj_run.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xcc_sp2.cpp
@@ -395,17 +399,17 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_polept.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_sbx.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_split.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_14)
+  PROPERTIES UNITY_GROUP zk_kernel_15)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_te_mono.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_spair.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_tree.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_zero_fit.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_15)
+  PROPERTIES UNITY_GROUP zk_kernel_16)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_xss_side.cpp
   ${CMAKE_SOURCE_DIR}/kernel/intersect/nk_zero_res.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_16)
+  PROPERTIES UNITY_GROUP zk_kernel_17)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/glvars00.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/glvars01.cpp
@@ -417,17 +421,17 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_mrefi.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_mtan.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_gob_fn.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_17)
+  PROPERTIES UNITY_GROUP zk_kernel_18)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_asy.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_ring.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_q_tol.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_te_misc.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_18)
+  PROPERTIES UNITY_GROUP zk_kernel_19)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_crvl.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_sp_grid.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_19)
+  PROPERTIES UNITY_GROUP zk_kernel_20)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_io.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_ob.cpp
@@ -435,7 +439,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob1_fn.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_o_pob2_fn.cpp
   ${CMAKE_SOURCE_DIR}/kernel/objects/nk_tess.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_20)
+  PROPERTIES UNITY_GROUP zk_kernel_21)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/join00.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bld_cpt.cpp
@@ -447,7 +451,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_basis.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_chv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_conv.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_21)
+  PROPERTIES UNITY_GROUP zk_kernel_22)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_cub_approx.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_cub_interp.cpp
@@ -459,7 +463,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_eval_crv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_get_bibez.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_heap_sort.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_22)
+  PROPERTIES UNITY_GROUP zk_kernel_23)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_bs_fit.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_conic_util.cpp
@@ -471,7 +475,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_matrix.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_mvs.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_ply_dat.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_23)
+  PROPERTIES UNITY_GROUP zk_kernel_24)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_eval_srf.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_newton2.cpp
@@ -483,7 +487,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_dir_uv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_off_ana.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_pt_inv.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_24)
+  PROPERTIES UNITY_GROUP zk_kernel_25)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_kn_bs.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_pt_on_pln.cpp
@@ -492,11 +496,11 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_system.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_v_value.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_v_vect.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_25)
+  PROPERTIES UNITY_GROUP zk_kernel_26)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_ana.cpp
   ${CMAKE_SOURCE_DIR}/kernel/spline/nk_srf_conv.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_26)
+  PROPERTIES UNITY_GROUP zk_kernel_27)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_bld_ffsegd.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_bld_solid.cpp
@@ -508,7 +512,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_misc.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_reparam.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_te.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_27)
+  PROPERTIES UNITY_GROUP zk_kernel_28)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_crv_iso.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_pt.cpp
@@ -520,7 +524,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sh_slice.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_srf_sum.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_tick.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_28)
+  PROPERTIES UNITY_GROUP zk_kernel_29)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_f_split.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_sh_assemble.cpp
@@ -532,7 +536,7 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xss_util.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_zero_2crv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_zero_drv.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_29)
+  PROPERTIES UNITY_GROUP zk_kernel_30)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_face_cut.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_tefx_split.cpp
@@ -541,16 +545,16 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_te_ob.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xss_3cv.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/zk_pending.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_30)
+  PROPERTIES UNITY_GROUP zk_kernel_31)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_ff_tedls.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_te_contact.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xcs.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_31)
+  PROPERTIES UNITY_GROUP zk_kernel_32)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_fil_sh.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_bnd_ray.cpp
-  PROPERTIES UNITY_GROUP zk_kernel_32)
+  PROPERTIES UNITY_GROUP zk_kernel_33)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/platform/automation.cpp
   ${CMAKE_SOURCE_DIR}/platform/cmdline.cpp

@@ -54,6 +54,23 @@ int RunKernel(void* A, void* B, KernelBool op, NK_SHELL** SA, NK_SHELL** SB, NK_
     nk_get_dist_tol(&tol);
     int err = 0;
     *res = op(*SA, *SB, tol, &err);
+    // Intersection curves traced to the distance tolerance can miss each
+    // other's ends where two curved faces cross near a third; traced to a
+    // hundredth of it they meet. Only a failed boolean pays for the finer
+    // trace, on fresh copies (a failure leaves the shells half edited).
+    const double fine = 0.01 * tol;
+    if (err && fine > nk_tol.dist) {
+        if (*res) nk_free((void**)res);
+        *res = nullptr;
+        FreeShell(SA);
+        FreeShell(SB);
+        if (nk_ob_to_sh(A, SA) == 0 && *SA && nk_ob_to_sh(B, SB) == 0 && *SB) {
+            err = 0;
+            *res = op(*SA, *SB, fine, &err);
+        }
+        else
+            err = 1;
+    }
     if (err) {
         if (*res) nk_free((void**)res);
         *res = nullptr;
@@ -232,6 +249,69 @@ int DifferenceOrTrim(void* A, void* B, void** result, KernelBool op)
     return Checked(1, result);
 }
 
+// A failure that solids closer than the model tolerance to an exact contact
+// cause: the kernel's slivers thinner than it can cut, or points of the
+// shells too near each other to place.
+bool NearContactFailure(int code)
+{
+    return code == -6 || code == -8 || code == -9 || code == -99;
+}
+
+// SB moved (or, turned about one axis, stretched) onto the exact contacts
+// it nearly has with SA: true, or false when there are none.
+bool SnapOnto(NK_SHELL* SA, NK_SHELL* SB, double tol)
+{
+    double V[3], M[16];
+    if (nk_sh_snap_vec(SA, SB, tol, V))
+        return nk_translate(SB, V) == 0;
+    return nk_sh_snap_turned(SA, SB, tol, M) && nk_xform4(SB, M) == 0;
+}
+
+// op on A and B; where that fails and the solids lie within the
+// intersection tolerance of an exact contact, op on A and a copy of B moved
+// onto it: positions that close are answered as the exact position (the
+// volume off by no more than the tolerance times the contact area).
+int NearContact(void* A, void* B, void** result, GiBoolOp op)
+{
+    const int code = op(A, B, result);
+    if (!NearContactFailure(code) || !result)
+        return code;
+    double itol = 0.001;
+    nk_get_isect_tol(&itol);
+    NK_SHELL* SA = nullptr;
+    NK_SHELL* SB = nullptr;
+    int moved = code;
+    if (nk_ob_to_sh(A, &SA) == 0 && SA && nk_ob_to_sh(B, &SB) == 0 && SB &&
+        SnapOnto(SA, SB, itol)) {
+        void* r = nullptr;
+        moved = op(SA, SB, &r);
+        if (r && moved >= 0)
+            *result = r;
+        else if (r)
+            nk_free(&r);
+        if (moved < 0)
+            moved = code;
+    }
+    FreeShell(&SA);
+    FreeShell(&SB);
+    return moved;
+}
+
+int ShellUnion(void* A, void* B, void** result)
+{
+    return UnionOrIntersection(A, B, result, nk_sh_union, 0);
+}
+
+int ShellIntersection(void* A, void* B, void** result)
+{
+    return UnionOrIntersection(A, B, result, nk_sh_isect, 1);
+}
+
+int ShellDifference(void* A, void* B, void** result)
+{
+    return DifferenceOrTrim(A, B, result, nk_sh_diff);
+}
+
 NK_SHELL* KernelTrim(NK_SHELL* a, NK_SHELL* b, double tol, int* err)
 {
     return nk_sh_csec(a, b, tol, err);
@@ -289,17 +369,17 @@ int GI_BooleanDriver(const char* first, const char* second, const char* failure,
 
 int GI_ShellUnion(void* A, void* B, void** result)
 {
-    return UnionOrIntersection(A, B, result, nk_sh_union, 0);
+    return NearContact(A, B, result, ShellUnion);
 }
 
 int GI_ShellIntersection(void* A, void* B, void** result)
 {
-    return UnionOrIntersection(A, B, result, nk_sh_isect, 1);
+    return NearContact(A, B, result, ShellIntersection);
 }
 
 int GI_ShellDifference(void* A, void* B, void** result)
 {
-    return DifferenceOrTrim(A, B, result, nk_sh_diff);
+    return NearContact(A, B, result, ShellDifference);
 }
 
 int GI_ShellTrim(void* A, void* B, void** result)

@@ -238,6 +238,27 @@ void close_gap(NK_TEDGE* B, NK_TEDGE* C, bool b_first)
 
 // Rebuilds one face from its loops and chains; removal collects the faces
 // across dropped tedges.
+// Whether every new outer loop right inside root lies within one of the
+// holes: then the ring between root's loop and those holes is kept, as
+// where two nested circles cut a face and the part outside the outer one
+// and the disc inside the inner one stay. The holes are placed in the tree
+// only after the roots are stripped.
+bool in_new_holes(NK_BND_NODE* root, NK_BOUNDARY* holes, int* err)
+{
+    if (!root->children || !root->children->outer || !holes)
+        return false;
+    for (NK_BND_NODE* c = root->children; c; c = c->next != root->children ? c->next : nullptr) {
+        if (!c->outer)
+            continue;
+        bool held = false;
+        for (NK_BOUNDARY* h = holes; h && !held; h = h->next != holes ? h->next : nullptr)
+            held = h->btype == 1 && nk_bnd_in_bnd(c->bnd, h, err) == 1;
+        if (*err || !held)
+            return false;
+    }
+    return true;
+}
+
 int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, NK_PTR_ENTRY** keep, int* err)
 {
     NK_FACE* F = entry->face;
@@ -371,7 +392,10 @@ int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, NK_PTR_ENTRY** keep
         NK_BND_NODE* kept = nullptr;
         for (NK_BND_NODE* n : rs) {
             n->next = n->prev = n;
-            NK_BND_NODE* r = nk_bnd_root_strip(n, 0, &drop, &teRings);
+            int e = 0;
+            NK_BND_NODE* r = in_new_holes(n, inner, &e) ? n : nk_bnd_root_strip(n, 0, &drop, &teRings);
+            if (e)
+                rc = fail(6, err);
             if (!kept) {
                 kept = r;
             } else if (r) {

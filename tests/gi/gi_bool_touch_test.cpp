@@ -2,7 +2,8 @@
 // touch: a box or cylinder inside another solid near its wall, coaxial
 // cylinders, a cylinder lying on a box face or against another cylinder,
 // equal crossing cylinders, a sphere on a box, in a cone, or with its seam
-// in a box face, boxes sharing a face, an edge or a corner. Each family runs
+// in a box face, boxes sharing a face, an edge or a corner, cylinders
+// crossing at a point. Each family runs
 // at the exact position and moved by +-1e-3 .. +-1e-9, through union,
 // intersection and difference with the kernel checking every result: the
 // volume must match the closed form, or, below the model tolerance 1e-3,
@@ -237,7 +238,7 @@ const Family kFamilies[] = {
              return Want{{8, 1, 7}, true};
          return Want{{8 - d, 1 + d, 7 - d}, false};
      },
-     1, "--- --- --- --- r-- --- r-- --- r--"},
+     1, "--- --- --- --- --- --- --- --- ---"},
     // A cylinder of radius 0.5 in [0,2]^3 from z = d to 2 - d.
     {"cylinder in a box short of both faces",
      [](double d, NK_SHELL** a, NK_SHELL** b) {
@@ -250,7 +251,7 @@ const Family kFamilies[] = {
              return Want{{8, c, 8 - c}, true};
          return Want{{8 - kPi * 0.5 * d, kPi * 0.5, 8 - kPi * 0.5}, false};
      },
-     2 * kPi * 0.25, "--- --- --- --- r-- --- r-- --- r--"},
+     2 * kPi * 0.25, "--- --- --- --- --- --- --- --- ---"},
     // Radius 1 from z = 0 to 2; radius 1 - d from z = 1 to 3.
     {"coaxial cylinders",
      [](double d, NK_SHELL** a, NK_SHELL** b) {
@@ -262,7 +263,7 @@ const Family kFamilies[] = {
          return Want{{2 * kPi + 2 * kPi * rb * rb - kPi * m * m, kPi * m * m, 2 * kPi - kPi * m * m},
                      false};
      },
-     2 * kPi, "--- --- --- -rr --- -rr r-- -rr r--"},
+     2 * kPi, "--- --- --- --- --- --- --- --- ---"},
     // The cylinder from x = 0.5 to 1.5 of radius 0.5 along y = 1 on the
     // top of [0,2]^3, its axis at height 2.5 + d.
     {"cylinder lying on a box face",
@@ -275,7 +276,7 @@ const Family kFamilies[] = {
          const double s = Segment(0.5, -d), c = kPi * 0.25;
          return Want{{d > 0 ? kNone : 8 + c - s, d >= 0 ? kNone : s, 8 - s}, false};
      },
-     0.01, "--- --- --- --- --- --- r-r --- r--"},
+     0.01, "--- --- --- --- --- --- --- --- ---"},
     // Radius 0.5 from z = 0.5 to 1.5 beside radius 1 from z = 0 to 2, the
     // axes 1.5 + d apart: tangent along a line at d = 0.
     {"cylinders touching outside",
@@ -288,7 +289,7 @@ const Family kFamilies[] = {
          return Want{{d > 0 ? kNone : 2 * kPi + 0.25 * kPi - l, d >= 0 ? kNone : l, 2 * kPi - l},
                      false};
      },
-     0.01, "--- --- --- --- --- --- r-r --- r--"},
+     0.01, "--- --- --- --- --- --- --- --- ---"},
     // Radius 0.5 inside radius 1, the axes 0.5 - d apart: touching the wall
     // from inside at d = 0, inside for d > 0.
     {"cylinder touching another from inside",
@@ -302,7 +303,7 @@ const Family kFamilies[] = {
              return Want{{2 * kPi, 0.25 * kPi, 1.75 * kPi}, true};
          return Want{{2.25 * kPi - l, l, 2 * kPi - l}, false};
      },
-     0.01, "rrr --- --- --- --- rr- rrr rr- rrr"},
+     0.01, "--r --- --- --- --- --- --r --- --r"},
     // The one-face sphere of radius 1 at the origin with [-2,2] x [-2,d] x
     // [-2,2]: the seam lies in the box's face y = 0 at d = 0.
     {"one-face sphere with its seam in a box face",
@@ -374,7 +375,7 @@ const Family kFamilies[] = {
          const double o = d < 0 ? -d : 0;
          return Want{{d > 0 ? kNone : 2 - o, d >= 0 ? kNone : o, 1 - o}, false};
      },
-     1, "--- --- --- --- --- --r r-r --r ---"},
+     1, "--- --- --- --- --- --- --- --- ---"},
     // [0,1]^3 and [1 + d, 2] x [0.25, 0.75]^2.
     {"box against part of a face",
      [](double d, NK_SHELL** a, NK_SHELL** b) {
@@ -385,7 +386,7 @@ const Family kFamilies[] = {
          const double o = d < 0 ? -0.25 * d : 0;
          return Want{{d > 0 ? kNone : 1.25 - o, d >= 0 ? kNone : o, 1 - o}, false};
      },
-     0.25, "--- --- --- --- --r --- --- --- ---"},
+     0.25, "--- --- --- --- --- --- --- --- ---"},
     // [0,1]^3 and the unit box at (1 + d, 1 + d, 0): sharing an edge at
     // d = 0 (the union, joined along the edge, may be refused).
     {"boxes sharing an edge",
@@ -397,7 +398,7 @@ const Family kFamilies[] = {
          const double o = d < 0 ? d * d : 0;
          return Want{{d > 0 ? kNone : 2 - o, d >= 0 ? kNone : o, 1 - o}, false};
      },
-     0.01, "--- --- --- --- --- --r r-r --r ---"},
+     0.01, "--- --- --- --- --- --- --- --- ---"},
     // [0,1]^3 and the unit box at (1 + d, 1 + d, 1 + d).
     {"boxes sharing a corner",
      [](double d, NK_SHELL** a, NK_SHELL** b) {
@@ -408,7 +409,7 @@ const Family kFamilies[] = {
          const double o = d < 0 ? -d * d * d : 0;
          return Want{{d >= 0 ? kNone : 2 - o, d >= 0 ? kNone : o, 1 - o}, false};
      },
-     0, "--- --- --- --- --- --r --- --r ---"},
+     0, "--- --- --- --- --- --- --- --- ---"},
     // [0,1]^3 and the unit box at x = d: equal operands at d = 0 are
     // refused; the difference is a slab of width |d|.
     {"equal boxes",
@@ -451,6 +452,37 @@ const Family kFamilies[] = {
          return Want{{va + vb - i, i, va - i}, false};
      },
      0.01, "--- --- --- --- --- rrr rrr rrr ---"},
+    // Radius 1 along x and radius 0.5 along y at height 1.5 + d: touching
+    // at one point at d = 0, where union and intersection have no single
+    // shell and the difference is A.
+    {"cylinders crossing at a point",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         const double P[3] = {-2, 0, 0}, Q[3] = {2, 0, 0}, R[3] = {0, -2, 1.5 + d}, S[3] = {0, 2, 1.5 + d};
+         *a = Cylinder(P, Q, 1);
+         *b = Cylinder(R, S, 0.5);
+     },
+     [](double d) {
+         const double va = 4 * kPi, vb = kPi;
+         if (d >= 0)
+             return Want{{kNone, kNone, va}, false};
+         // The depth of A above B's lowest line at (x, y), over the patch
+         // holding the overlap (the reach of each surface's circle at
+         // depth -d, with a margin).
+         const double c = 1.5 + d, xr = 1.2 * std::sqrt(-d), yr = 1.2 * std::sqrt(-2 * d);
+         const double i = Simpson(
+             [&](double x) {
+                 return Simpson(
+                     [&](double y) {
+                         return std::max(0.0, std::sqrt(1 - y * y) - c + std::sqrt(0.25 - x * x));
+                     },
+                     -yr, yr, 2000);
+             },
+             -xr, xr, 2000);
+         return Want{{va + vb - i, i, va - i}, false};
+     },
+     // Pressed in by 1e-5, the overlap is a lens 1e-5 thick over 4e-5 of
+     // area: its volume may be off by the tolerance times a small patch.
+     1e-5, "--- --- --- --- --- --- --- --- ---"},
 };
 
 class Touching : public testing::TestWithParam<int> {};
@@ -469,13 +501,59 @@ std::string FamilyName(const testing::TestParamInfo<int>& info)
     return s;
 }
 
-// Three suites, so that each stays short under the sanitizers (where a
-// suite runs as one test): solids against walls, curved contacts, boxes
-// with the crossing cylinders.
-static_assert(sizeof kFamilies / sizeof kFamilies[0] == 17);
+// Four suites, so that each stays short under the sanitizers (where a
+// suite runs as one test): solids against walls, curved contacts, boxes,
+// crossing cylinders.
+static_assert(sizeof kFamilies / sizeof kFamilies[0] == 18);
 INSTANTIATE_TEST_SUITE_P(Walls, Touching, testing::Range(0, 6), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Curved, Touching, testing::Range(6, 10), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Boxes, Touching, testing::Range(10, 17), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Boxes, Touching, testing::Range(10, 16), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Crossed, Touching, testing::Range(16, 18), FamilyName);
+
+// Two frustums crossing near their caps in general position: traced to the
+// distance tolerance, their intersection curves miss each other's ends (a
+// chain end without its boundary piece); the operations complete all the
+// same, and union, intersection and difference agree with the frustums'
+// volumes: U + I = A + B and D + I = A.
+TEST(Crossing, FrustumsInGeneralPosition)
+{
+    NkStart();
+    const double P[3] = {-1.2082551308461129, 0.81655603875791549, 1.0483100633249411};
+    const double Q[3] = {0.9760433356221867, -0.54540321965362015, -0.55297169451438166};
+    const double R[3] = {-1.0747539482719157, 0.42896925307087808, 0.44881361104753192};
+    const double S[3] = {0.2783245593957428, -0.61250476844434265, 0.67019150072480349};
+    const double a1 = 0.46266422522316319, a2 = 0.45274280918593124;
+    const double b1 = 0.42752574959945067, b2 = 0.51744106202792406;
+    const auto frustum = [](const double* X, const double* Y, double r1, double r2) {
+        const double L = std::sqrt((X[0] - Y[0]) * (X[0] - Y[0]) + (X[1] - Y[1]) * (X[1] - Y[1]) +
+                                   (X[2] - Y[2]) * (X[2] - Y[2]));
+        return kPi * L / 3 * (r1 * r1 + r1 * r2 + r2 * r2);
+    };
+    const double va = frustum(P, Q, a1, a2), vb = frustum(R, S, b1, b2);
+    const GiBoolOp ops[3] = {GI_ShellUnion, GI_ShellIntersection, GI_ShellDifference};
+    const int was = nk_q_check_on();
+    nk_check_on();
+    double v[3];
+    for (int op = 0; op < 3; ++op) {
+        NK_SHELL* A = Cone(P, Q, a1, a2);
+        NK_SHELL* B = Cone(R, S, b1, b2);
+        ASSERT_TRUE(A && B);
+        void* r = nullptr;
+        EXPECT_EQ(ops[op](A, B, &r), 0) << OpName(op);
+        v[op] = r ? Volume(r, 1e-9) : kNone;
+        if (r) {
+            EXPECT_EQ(nk_check(r), 0) << OpName(op);
+            nk_free(&r);
+        }
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
+    if (!was)
+        nk_check_off();
+    EXPECT_GT(v[1], 0.01);
+    EXPECT_NEAR(v[0] + v[1], va + vb, 1e-6 * (va + vb));
+    EXPECT_NEAR(v[2] + v[1], va, 1e-6 * va);
+}
 
 }  // namespace
 

@@ -1281,4 +1281,38 @@ TEST(nk_sh_bool, BicubicSheetSolids)
     EXPECT_NEAR(common, peer[1], 1e-7);
 }
 
+// A torus (radii 1.5 and 0.5 about z) and a box whose bottom face z = h cuts
+// it in two whole circles: in the union the bottom keeps the part outside
+// the outer circle and the disc inside the inner one (the old outer loop
+// stays around the new hole that holds the new disc). Volumes by the slices
+// of the torus, each an annulus of area 4 pi R sqrt(r^2 - z^2).
+TEST(nk_sh_bool, TorusCutByABoxFaceInTwoCircles)
+{
+    NkStart();
+    const double pi = std::acos(-1.0), R = 1.5, r = 0.5, h = 0.2;
+    const double torus = 2 * pi * pi * R * r * r, box = 6 * 6 * 2.8;
+    const double top = 2 * pi * R * (r * r * std::acos(h / r) - h * std::sqrt(r * r - h * h));
+    const double volume[3] = {torus + box - top, top, torus - top};
+    const int faces[3] = {9, 2, 3};
+    for (int op = 0; op < 3; ++op) {
+        const double C[3] = {0, 0, 0}, axis[3] = {0, 0, 1}, P[3] = {-3, -3, h}, S[3] = {6, 6, 2.8};
+        NK_SURFACE* srf = nullptr;
+        ASSERT_EQ(nk_torus(C, axis, R - r, r, &srf), 0);
+        NK_SHELL* A = nk_srf_to_sh(&srf);
+        NK_SHELL* B = nk_sh_box_solid(P, S);
+        ASSERT_TRUE(A && B);
+        int err = 0;
+        NK_SHELL* Rs = RunOp(op, A, B, &err);
+        ASSERT_NE(Rs, nullptr) << op;
+        EXPECT_EQ(err, 0) << op;
+        EXPECT_EQ(Unpaired(Rs), 0) << op;
+        EXPECT_EQ(nk_check(Rs), 0) << op;
+        EXPECT_EQ(FaceCount(Rs), faces[op]) << op;
+        EXPECT_NEAR(VolumeOf(Rs), volume[op], 1e-6 * volume[op]) << op;
+        nk_free((void**)&Rs);
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
+}
+
 }  // namespace nk_sh_bool_test

@@ -11,6 +11,7 @@
 
 #include "gi/gi.h"
 #include "tests/kernel/nk_loop_fixture.h"
+#include "kernel/boolean/nk_boolean.h"
 #include "src/nk/nkapi.h"
 
 namespace nk_sh_coinc_test {
@@ -286,6 +287,111 @@ TEST(nk_sh_coinc, NearlyEqualCrossingCylindersNeverAWrongSolid)
             }
             nk_free((void**)&S);
         }
+    }
+}
+
+// The rigid move that turns near contacts into exact ones: B moved by it
+// touches A exactly; none where the contacts are exact already, lie beyond
+// the tolerance, or ask for moves that disagree.
+TEST(nk_sh_coinc, SnapMoveOntoTheExactContact)
+{
+    NkStart();
+    const double tol = 1e-3;
+    const auto box = [] { return Box(0, 0, 0, 2, 2, 2); };
+    const struct {
+        const char* name;
+        NK_SHELL* (*a)();
+        NK_SHELL* (*b)();
+        bool moves;
+        double V[3];
+    } cases[] = {
+        {"boxes an edge apart", [] { return Box(0, 0, 0, 1, 1, 1); },
+         [] { return Box(1 + 1e-7, 1 + 1e-7, 0, 1, 1, 1); }, true, {-1e-7, -1e-7, 0}},
+        {"boxes overlapping at a corner", [] { return Box(0, 0, 0, 1, 1, 1); },
+         [] { return Box(1 - 1e-5, 1 - 1e-5, 1 - 1e-5, 1, 1, 1); }, true, {1e-5, 1e-5, 1e-5}},
+        {"box through another's bottom", box, [] { return Box(0.5, 0.5, -1e-9, 1, 1, 1); }, true,
+         {0, 0, 1e-9}},
+        {"cylinder pressed into a box face", box,
+         [] { return Cylinder(0.5, 1, 2.5 - 1e-7, 1.5, 1, 2.5 - 1e-7, 0.5); }, true, {0, 0, 1e-7}},
+        {"cylinders side by side", [] { return Cylinder(0, 0, 0, 0, 0, 2, 1); },
+         [] { return Cylinder(1.5 + 1e-5, 0, 0.5, 1.5 + 1e-5, 0, 1.5, 0.5); }, true, {-1e-5, 0, 0}},
+        {"cylinders crossing at a point", [] { return Cylinder(-2, 0, 0, 2, 0, 0, 1); },
+         [] { return Cylinder(0, -2, 1.5 - 1e-7, 0, 2, 1.5 - 1e-7, 0.5); }, true, {0, 0, 1e-7}},
+        {"cylinder inside another", [] { return Cylinder(0, 0, 0, 0, 0, 2, 1); },
+         [] { return Cylinder(0.5 + 1e-7, 0, 0.5, 0.5 + 1e-7, 0, 1.5, 0.5); }, true, {-1e-7, 0, 0}},
+        {"sphere above a box", box,
+         [] {
+             const double C[3] = {1, 1, 2.5 + 1e-9};
+             return nk_sh_sphere(C, 0.5);
+         },
+         true, {0, 0, -1e-9}},
+        {"boxes sharing a face exactly", [] { return Box(0, 0, 0, 1, 1, 1); },
+         [] { return Box(1, 0, 0, 1, 1, 1); }, false, {0, 0, 0}},
+        {"boxes beyond the tolerance", [] { return Box(0, 0, 0, 1, 1, 1); },
+         [] { return Box(1 + 2e-3, 0, 0, 1, 1, 1); }, false, {0, 0, 0}},
+        {"cylinder short of both faces", box, [] { return Cylinder(1, 1, 1e-7, 1, 1, 2 - 1e-7, 0.5); },
+         false, {0, 0, 0}},
+    };
+    for (const auto& c : cases) {
+        NK_SHELL* A = c.a();
+        NK_SHELL* B = c.b();
+        ASSERT_TRUE(A && B) << c.name;
+        double V[3] = {7, 7, 7};
+        EXPECT_EQ(nk_sh_snap_vec(A, B, tol, V), c.moves ? 1 : 0) << c.name;
+        for (int i = 0; c.moves && i < 3; ++i)
+            EXPECT_NEAR(V[i], c.V[i], 1e-13) << c.name << " coordinate " << i;
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
+}
+
+// The stretch of a B turned about one axis onto the exact contacts a rigid
+// move cannot reach: a cylinder a hair short of a box's top and bottom
+// (along the axis), one a hair thinner than the cylinder about its axis
+// (across it). Points of B's caps and side land on A's faces; none for a
+// sphere or a box, nor for contacts a rigid move makes exact.
+TEST(nk_sh_coinc, StretchOfATurnedSolidOntoTheExactContact)
+{
+    NkStart();
+    const double tol = 1e-3, d = 1e-7;
+    const struct {
+        const char* name;
+        NK_SHELL* (*a)();
+        NK_SHELL* (*b)();
+        bool moves;
+        double from[2][3], to[2][3];
+    } cases[] = {
+        {"cylinder short of a box's top and bottom", [] { return Box(0, 0, 0, 2, 2, 2); },
+         [] { return Cylinder(1, 1, 1e-7, 1, 1, 2 - 1e-7, 0.5); }, true,
+         {{1.5, 1, d}, {1, 0.5, 2 - d}}, {{1.5, 1, 0}, {1, 0.5, 2}}},
+        {"cylinder a hair thinner than the one about its axis",
+         [] { return Cylinder(0, 0, 0, 0, 0, 2, 1); }, [] { return Cylinder(0, 0, 1, 0, 0, 3, 1 - 1e-7); },
+         true, {{1 - d, 0, 1}, {0, -(1 - d), 3}}, {{1, 0, 1}, {0, -1, 3}}},
+        {"sphere", [] { return Box(0, 0, 0, 2, 2, 2); },
+         [] {
+             const double C[3] = {1, 1, 1};
+             return nk_sh_sphere(C, 1 - 1e-7);
+         },
+         false, {}, {}},
+        {"box", [] { return Box(0, 0, 0, 2, 2, 2); }, [] { return Box(0.5, 0.5, 1e-7, 1, 1, 2 - 2e-7); }, false,
+         {}, {}},
+        {"cylinder moved onto one face", [] { return Box(0, 0, 0, 2, 2, 2); },
+         [] { return Cylinder(1, 1, 1e-7, 1, 1, 1, 0.5); }, false, {}, {}},
+    };
+    for (const auto& c : cases) {
+        NK_SHELL* A = c.a();
+        NK_SHELL* B = c.b();
+        ASSERT_TRUE(A && B) << c.name;
+        double M[16];
+        EXPECT_EQ(nk_sh_snap_turned(A, B, tol, M), c.moves ? 1 : 0) << c.name;
+        for (int p = 0; c.moves && p < 2; ++p)
+            for (int i = 0; i < 3; ++i) {
+                const double* X = c.from[p];
+                const double y = M[4 * i] * X[0] + M[4 * i + 1] * X[1] + M[4 * i + 2] * X[2] + M[4 * i + 3];
+                EXPECT_NEAR(y, c.to[p][i], 1e-13) << c.name << " point " << p << " coordinate " << i;
+            }
+        nk_free((void**)&A);
+        nk_free((void**)&B);
     }
 }
 

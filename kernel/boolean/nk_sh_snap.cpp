@@ -1,0 +1,351 @@
+// nk_sh_snap: the small move that puts two shells into the exact contact
+// they nearly have. Faces of A and B closer than the model's tolerance
+// without meeting exactly (parallel planes a hair apart, a sphere or a
+// cylinder pressed a hair into a plane or beside another cylinder, a
+// cylinder a hair thinner or longer than the one or the slot it sits in)
+// leave slivers thinner than the kernel can cut; moved (or stretched) by
+// that hair, the solids touch exactly and combine as at their exact
+// position.
+#include "kernel/boolean/nk_boolean.h"
+#include "kernel/construct/nk_construct.h"
+#include "kernel/objects/nk_objects.h"
+#include "kernel/spline/nk_spline_core.h"
+#include "kernel/spline/nk_spline_num.h"
+
+#include <cmath>
+
+namespace {
+
+// Directions closer to parallel than this count as parallel: a tilt, unlike
+// an offset, is no rigid move away from coinciding.
+const double kParallel = 1e-9;
+// Constraints on one direction must agree to this (in model units), and
+// moves below it are no moves.
+const double kAgree = 1e-12;
+
+// What a face's surface keeps its distance from: a plane (point and unit
+// normal, radius 0), the axis of a cylinder (point and unit direction) or
+// the centre of a sphere, with the radius.
+struct Core {
+    int kind;  // 1 plane, 2 line, 4 point
+    double P[3], D[3];
+    double r;
+};
+
+bool core_of(NK_FACE* f, Core* c)
+{
+    NK_SRF_ANA* a = nullptr;
+    const int k = f->srf ? nk_srf_ana_kind_get(f->srf, &a) : 0;
+    if (!a)
+        return false;
+    if (k == 1 || k == 21) {
+        *c = {1, {a->pln.O[0], a->pln.O[1], a->pln.O[2]}, {a->pln.N[0], a->pln.N[1], a->pln.N[2]}, 0};
+        return true;
+    }
+    if (k == 2) {
+        const NK_SRF_CYL& y = a->cyl;
+        *c = {2, {y.C0[0], y.C0[1], y.C0[2]}, {y.A[0], y.A[1], y.A[2]}, y.r};
+        return true;
+    }
+    if (k == 4) {
+        const NK_SRF_SPH& s = a->sph;
+        *c = {4, {s.C[0], s.C[1], s.C[2]}, {0, 0, 0}, s.r};
+        return true;
+    }
+    return false;
+}
+
+bool parallel(const double* a, const double* b)
+{
+    double x[3];
+    nk_v_cross(a, b, x);
+    return nk_v_len(x, 3) <= kParallel;
+}
+
+// The move of core b along n by delta (n . t = delta) that brings it into
+// exact contact with the plane a, when b touches a within tol: true.
+bool plane_contact(const Core& a, const Core& b, double tol, double* n, double* delta)
+{
+    if (b.kind == 1 && !parallel(a.D, b.D))
+        return false;
+    if (b.kind == 2 && std::fabs(nk_v_dot(a.D, b.D, 3)) > kParallel)
+        return false;
+    double w[3] = {b.P[0] - a.P[0], b.P[1] - a.P[1], b.P[2] - a.P[2]};
+    const double s = nk_v_dot(a.D, w, 3);
+    const double target = s >= 0 ? b.r : -b.r;
+    if (std::fabs(target - s) >= tol)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        n[i] = a.D[i];
+    *delta = target - s;
+    return true;
+}
+
+// The same for two faces: a plane of either, or a sphere or a cylinder
+// beside (or inside) another along the line joining their centres or
+// parallel axes.
+bool contact(const Core& a, const Core& b, double tol, double* n, double* delta)
+{
+    if (a.kind == 1)
+        return plane_contact(a, b, tol, n, delta);
+    if (b.kind == 1) {
+        // Moving B by t is moving A by -t.
+        if (!plane_contact(b, a, tol, n, delta))
+            return false;
+        *delta = -*delta;
+        return true;
+    }
+    double w[3] = {b.P[0] - a.P[0], b.P[1] - a.P[1], b.P[2] - a.P[2]};
+    if (a.kind == 2 && b.kind == 2 && !parallel(a.D, b.D)) {
+        // Crossing axes: the cylinders touch at a point from outside when
+        // the axes lie the sum of the radii apart along their common
+        // normal.
+        double c[3];
+        nk_v_cross(a.D, b.D, c);
+        const double len = nk_v_len(c, 3);
+        const double s = nk_v_dot(c, w, 3) / len;
+        const double target = s >= 0 ? a.r + b.r : -(a.r + b.r);
+        if (std::fabs(target - s) >= tol)
+            return false;
+        for (int i = 0; i < 3; ++i)
+            n[i] = c[i] / len;
+        *delta = target - s;
+        return true;
+    }
+    const double* axis = a.kind == 2 ? a.D : b.kind == 2 ? b.D : nullptr;
+    if (axis) {
+        const double s = nk_v_dot(w, axis, 3);
+        for (int i = 0; i < 3; ++i)
+            w[i] -= s * axis[i];
+    }
+    const double d = nk_v_len(w, 3);
+    if (d < tol)
+        return false;  // coaxial or concentric: radii, not places, differ
+    const double outside = a.r + b.r, inside = std::fabs(a.r - b.r);
+    const double target = std::fabs(outside - d) < std::fabs(inside - d) ? outside : inside;
+    if (target < tol || std::fabs(target - d) >= tol)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        n[i] = w[i] / d;
+    *delta = target - d;
+    return true;
+}
+
+// Constraints n . t = delta gathered one by one: up to three independent
+// directions (kept orthonormalised) and every constraint for the final
+// agreement test.
+struct Moves {
+    double N[3][3], E[3][3], R[3][3], delta[3];
+    int k = 0;
+    bool bad = false;
+    bool moves = false;
+};
+
+void add(Moves& m, const double* n, double delta)
+{
+    if (std::fabs(delta) > kAgree)
+        m.moves = true;
+    double e[3] = {n[0], n[1], n[2]}, r[3] = {0, 0, 0};
+    for (int j = 0; j < m.k; ++j) {
+        r[j] = nk_v_dot(n, m.E[j], 3);
+        for (int i = 0; i < 3; ++i)
+            e[i] -= r[j] * m.E[j][i];
+    }
+    const double len = nk_v_len(e, 3);
+    if (len <= kParallel)
+        return;  // along directions already held: checked at the end
+    if (len < 0.1 || m.k == 3) {
+        m.bad = true;  // nearly dependent: no well-defined move
+        return;
+    }
+    for (int i = 0; i < 3; ++i) {
+        m.N[m.k][i] = n[i];
+        m.E[m.k][i] = e[i] / len;
+        m.R[m.k][i] = i < m.k ? r[i] : i == m.k ? len : 0;
+    }
+    m.delta[m.k++] = delta;
+}
+
+// t from the independent constraints: N_i = sum_j R_ij E_j, so t = sum_j
+// c_j E_j with R c = delta solved forwards.
+void solve(const Moves& m, double* t)
+{
+    double c[3] = {0, 0, 0};
+    for (int i = 0; i < m.k; ++i) {
+        double s = m.delta[i];
+        for (int j = 0; j < i; ++j)
+            s -= m.R[i][j] * c[j];
+        c[i] = s / m.R[i][i];
+    }
+    for (int i = 0; i < 3; ++i)
+        t[i] = c[0] * m.E[0][i] + c[1] * m.E[1][i] + c[2] * m.E[2][i];
+}
+
+// Calls fn(n, delta) for each pair of faces (boxes within tol) in near
+// contact.
+template <class F>
+void each_contact(NK_SHELL* A, NK_SHELL* B, double tol, F fn)
+{
+    for (NK_FACE* fa = A->face0; fa; fa = fa->next != A->face0 ? fa->next : nullptr) {
+        Core ca;
+        if (!fa->box || !core_of(fa, &ca))
+            continue;
+        for (NK_FACE* fb = B->face0; fb; fb = fb->next != B->face0 ? fb->next : nullptr) {
+            Core cb;
+            double n[3], delta = 0;
+            if (fb->box && nk_box_near(fa->box, fb->box, tol, 3) && core_of(fb, &cb) &&
+                contact(ca, cb, tol, n, &delta))
+                fn(n, delta);
+        }
+    }
+}
+
+}  // namespace
+
+int nk_sh_snap_vec(NK_SHELL* A, NK_SHELL* B, double tol, double* V)
+{
+    if (!A || !B || !V || !A->face0 || !B->face0 || !(tol > 0))
+        return 0;
+    Moves m;
+    each_contact(A, B, tol, [&](const double* n, double delta) { add(m, n, delta); });
+    if (m.bad || !m.moves)
+        return 0;
+    double t[3];
+    solve(m, t);
+    bool agree = true;
+    each_contact(A, B, tol, [&](const double* n, double delta) {
+        if (std::fabs(nk_v_dot(n, t, 3) - delta) > kAgree)
+            agree = false;
+    });
+    if (!agree || !(nk_v_len(t, 3) < 2 * tol))
+        return 0;
+    for (int i = 0; i < 3; ++i)
+        V[i] = t[i];
+    return 1;
+}
+
+namespace {
+
+// B's axis when B is a solid of revolution of planes across the axis and
+// cylinders about it (a capped cylinder, a stack of them): a point C on it
+// and its unit direction a. False for any other face.
+bool turned_axis(NK_SHELL* B, double* C, double* a)
+{
+    bool have = false;
+    for (NK_FACE* f = B->face0; f; f = f->next != B->face0 ? f->next : nullptr) {
+        Core c;
+        if (!core_of(f, &c) || c.kind == 4)
+            return false;
+        if (c.kind != 2)
+            continue;
+        if (!have) {
+            for (int i = 0; i < 3; ++i)
+                C[i] = c.P[i], a[i] = c.D[i];
+            have = true;
+            continue;
+        }
+        double w[3] = {c.P[0] - C[0], c.P[1] - C[1], c.P[2] - C[2]}, x[3];
+        nk_v_cross(w, a, x);
+        if (!parallel(c.D, a) || nk_v_len(x, 3) > kParallel)
+            return false;
+    }
+    if (!have)
+        return false;
+    for (NK_FACE* f = B->face0; f; f = f->next != B->face0 ? f->next : nullptr) {
+        Core c;
+        if (core_of(f, &c) && c.kind == 1 && !parallel(c.D, a))
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+int nk_sh_snap_turned(NK_SHELL* A, NK_SHELL* B, double tol, double* M)
+{
+    double C[3], a[3];
+    if (!A || !B || !M || !A->face0 || !B->face0 || !(tol > 0) || !turned_axis(B, C, a))
+        return 0;
+    // Axial: B's planes across the axis at s (along a from C) onto A's
+    // parallel planes at t; radial: B's radius rb onto the radius ra of a
+    // cylinder of A about the same axis.
+    double s[2] = {0, 0}, t[2] = {0, 0}, k = 1;
+    int ns = 0;
+    bool bad = false, radial = false;
+    for (NK_FACE* fa = A->face0; fa && !bad; fa = fa->next != A->face0 ? fa->next : nullptr) {
+        Core ca;
+        if (!fa->box || !core_of(fa, &ca))
+            continue;
+        for (NK_FACE* fb = B->face0; fb && !bad; fb = fb->next != B->face0 ? fb->next : nullptr) {
+            Core cb;
+            if (!fb->box || !nk_box_near(fa->box, fb->box, tol, 3) || !core_of(fb, &cb))
+                continue;
+            if (ca.kind == 1 && cb.kind == 1 && parallel(ca.D, a)) {
+                double wa[3] = {ca.P[0] - C[0], ca.P[1] - C[1], ca.P[2] - C[2]};
+                double wb[3] = {cb.P[0] - C[0], cb.P[1] - C[1], cb.P[2] - C[2]};
+                const double sa = nk_v_dot(wa, a, 3), sb = nk_v_dot(wb, a, 3);
+                if (std::fabs(sa - sb) >= tol)
+                    continue;
+                int i = 0;
+                while (i < ns && std::fabs(s[i] - sb) > kAgree)
+                    ++i;
+                if (i == ns && ns == 2)
+                    bad = true;
+                else if (i == ns)
+                    s[ns] = sb, t[ns++] = sa;
+                else if (std::fabs(t[i] - sa) > kAgree)
+                    bad = true;
+            } else if (ca.kind == 2 && cb.kind == 2 && parallel(ca.D, a)) {
+                double w[3] = {ca.P[0] - C[0], ca.P[1] - C[1], ca.P[2] - C[2]}, x[3];
+                nk_v_cross(w, a, x);
+                if (nk_v_len(x, 3) > kParallel || std::fabs(ca.r - cb.r) >= tol)
+                    continue;
+                const double kk = ca.r / cb.r;
+                if (radial && std::fabs(kk - k) * cb.r > kAgree)
+                    bad = true;
+                k = kk;
+                radial = true;
+            }
+        }
+    }
+    if (bad || (ns < 2 && !radial))
+        return 0;
+    // s' = alpha s + beta through the planes' pairs.
+    double alpha = 1, beta = ns == 1 ? t[0] - s[0] : 0;
+    if (ns == 2) {
+        alpha = (t[1] - t[0]) / (s[1] - s[0]);
+        beta = t[0] - alpha * s[0];
+    }
+    if (std::fabs(alpha - 1) * std::fabs(s[1] - s[0]) >= 2 * tol ||
+        (std::fabs(alpha - 1) <= kAgree && std::fabs(k - 1) <= kAgree))
+        return 0;
+    // x' = R (x - C) + C + beta a, R = k I + (alpha - k) a a^T.
+    for (int i = 0; i < 3; ++i) {
+        double RC = 0;
+        for (int j = 0; j < 3; ++j) {
+            const double r = (i == j ? k : 0) + (alpha - k) * a[i] * a[j];
+            M[4 * i + j] = r;
+            RC += r * C[j];
+        }
+        M[4 * i + 3] = C[i] + beta * a[i] - RC;
+    }
+    M[12] = M[13] = M[14] = 0;
+    M[15] = 1;
+    // No point of B moves by more than the tolerance's reach: the move is
+    // affine, so its largest step over B's box is at a corner.
+    NK_MMBOX* box = nk_ob_box(B);
+    if (!box)
+        return 0;
+    for (int c = 0; c < 8; ++c) {
+        const double X[3] = {c & 1 ? box->max[0] : box->min[0], c & 2 ? box->max[1] : box->min[1],
+                             c & 4 ? box->max[2] : box->min[2]};
+        double step = 0;
+        for (int i = 0; i < 3; ++i) {
+            const double y = M[4 * i] * X[0] + M[4 * i + 1] * X[1] + M[4 * i + 2] * X[2] + M[4 * i + 3];
+            step += (y - X[i]) * (y - X[i]);
+        }
+        if (!(std::sqrt(step) < 2 * tol))
+            return 0;
+    }
+    return 1;
+}
