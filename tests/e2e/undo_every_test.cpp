@@ -35,7 +35,7 @@ std::vector<const char*> Scene()
 }
 
 // One case: the command's input, items separated by ';': "@x,y,z" a click
-// at a world point in Top, "=text" the answer of the next dialog, "?text"
+// at a world point in Top ("@Front x,y,z" in another viewport), "=text" the answer of the next dialog, "?text"
 // the answer of the next message box, anything else a typed line. Items
 // before a '|' prepare the scene and are not undone.
 struct Case {
@@ -145,6 +145,130 @@ const Case kEdits[] = {
     {"explode (solid layer)", "kmexplode;@7.5,0,0"},
 };
 
+// More curve and surface tools of the application.
+const Case kTools[] = {
+    {"Vline", "Vline;0,6,0;2"},
+    {"VPlane", "VPlane;0,6,0;4,6,0;-2"},
+    {"VRectangle", "VRectangle;0,6,0;4,6,0;2"},
+    {"Ellipsoid", "Ellipsoid;1,8,0;4,8,0;2;4"},
+    {"Extend", "Line -8,0,0 -8,3,0|Extend;@-8,2,0;;@-5.9,1,0;"},
+    {"ExtendSrf", "ExtendSrf;@4,2,0;5,2,0"},
+    {"ExtendSrfPt", "ExtendSrfPt;@4,2,0;5,2,0"},
+    {"LineTT", "Circle 6,-9,0 1|LineTT;@7.5,-5,0;@7,-9,0"},
+    {"LinePP", "Line -6,3,1 -2,3,1|LinePP;@-5,1,0;@-5,3,1"},
+    {"TanLine", "TanLine;@-5,1,0;-5,3,0"},
+    {"PerpLine", "PerpLine;@-5,1,0;2"},
+    {"CArcPt", "CArcPt;@-2.1,1,0;-1,3,0"},
+    {"CircleTTR", "CircleTTR;@-5,1,0;@-3,2.5,0;0.5"},
+    {"ArcTTR", "ArcTTR;@-5,1,0;@-3,2.5,0;0.5"},
+    {"CircleTTT", "Line -6,3,0 -2,3,0|CircleTTT;@-5,1,0;@-3,2.5,0;@-5,3,0"},
+    {"PConic", "PConic;@-5,1,0;3;4;0.5"},
+    {"EdgeSrf", "Line -6,3,0 -2,3,0;Line -6,1,0 -6,3,0;Line -2,1,0 -2,3,0|EdgeSrf;@-5,1,0;@-5,3,0;@-6,2,0;@-2,2,0"},
+    {"SrfBlend", "Plane 5,5,1 7,7,1|SrfBlend;@3.9,3.9,0;@5.1,5.1,1"},
+    {"Flowline", "Flowline;@2,2,0;u;@2,2,0"},
+    {"ClosePoint", "ClosePoint;@3,3,0;2,2,5"},
+    {"FixCurveEnd", "Line -6,3,0 -2,3,0|FixCurveEnd;@-2.1,1,0;@-2.1,3,0"},
+    {"CurveBlendPerp", "Line -6,3,0 -2,3,0|CurveBlendPerp;@-2.5,1,0;@-4,1,0;@-2.5,3,0;@-4,3,0"},
+    {"InterpCrvSrf", "InterpCrvSrf;@2,2,0;@1,1,0;@2,3,0;@3,1,0;"},
+    {"SrfPoints", "SrfPoints;0,6,0;1,6,0;0,7,0;"},
+    {"Sculpt", "All;Polyline;-5,6,0;5,6,0;5,12,0;|Sculpt;0,8,0;0,1,0"},
+    {"OldSweep", "Line -6,3,0 -2,3,0;Line -6,1,0 -6,3,0|OldSweep;@-5,1,0;@-5,3,0;@-6,2,0;"},
+    {"TestCircle", "TestCircle;0,8,0;2"},
+    {"TestRefit", "TestRefit;@-5,1,0"},
+    {"Test", "Test;@-2.1,1,0;2;9,1,0"},
+};
+
+// Curves of the solid-modelling layer (each name also runs with "km" before
+// it; the clicks pick the crossing lines, the circle and the plane).
+const Case kLayerCurves[] = {
+    {"helix", "kmhelix;0,8,0;0,8,1;1,8,0;1;1;1;2;"},
+    {"torhelix", "kmtorhelix;0,8,0;5,8,0;1;0,8,1;3"},
+    {"ellipse", "?No;kmellipse;0,8,0;2,8,0;0,9,0"},
+    {"bez", "kmbez;0,8,0;1,9,0;3,8,0;"},
+    {"tan", "kmtan;@-5,1,0;@-5,1,0;2"},
+    {"perp", "kmperp;@2,2,0;@2,2,0;2"},
+    {"ctan", "kmctan;@7.5,-5,0;9,-5,0"},
+    {"clspt", "?Yes;kmclspt;@-5,1,0;-5,2,0"},
+    {"cxfillet", "kmcxfillet;@-5,1,0;@-3,2.5,0;0.5"},
+    {"fltc", "kmfltc;@-5,1,0;@-3,2.5,0"},
+    {"cintrp", "kmcintrp;0,8,0;1,9,0;2,8,0;3,9,0;;;;;"},
+    {"blndc", "kmblndc;near;@-5,1,0;near;@-3,2.5,0"},
+    {"align", "kmalign;@-5.9,1,0;-6,1,0;-6,3,0"},
+    {"cxtnd", "?Yes;kmcxtnd;@-2.1,1,0;Line;1"},
+    {"xtndb", "Line 1,2,0 3,3,0|kmxtndb;@2,2.5,0;@2,0,0"},
+    {"cof", "kmcof;@3,3,0;@0.5,3,0;1.5,3,0;@2,3.5,0;@3,3.5,0;;4,3.5,0"},
+    {"cofoff", "kmcofoff;@2,0.5,0;@2,2,0;@2,1.5,0;0.5"},
+    {"cbf", "Plane 5,5,1 7,7,1|kmcbf;@2,0,0;@1,1,0;@6,5,1;@6,6,1"},
+    {"flowline", "kmflowline;@2,2,0;@2,2,0"},
+    {"updeg", "kmupdeg;@-5,1,0;3"},
+    {"testaddkn", "kmtestaddkn;@-5,1,0;@-4,1,0"},
+    {"flatten", "kmflatten;@7.5,-5,0;@6,-3.5,0;@4.5,-5,0"},
+    {"smooth", "?No;kmsmooth;@7.5,-5,0;;C2"},
+    {"improve", "kmimprove;@7.5,-5,0;"},
+    {"beaut", "kmbeaut;@-5,1,0;@-3,2.5,0;"},
+    {"c2view", "InterpCrv;0,6,0;2,6.5,0;4,8,0;;InterpCrv;0,5,0;2,5,0.5;4,5,2;|kmc2view;@2,6.5,0;@Front 2,5,0.5;0.002"},
+    {"divide", "kmdivide;@-5,1,0;4"},
+    {"measure", "kmmeasure;@-5,1,0;1"},
+    {"cob", "kmcob;@2,2,0"},
+    {"contour", "kmcontour;@7.5,0,0;;0,0,0;0,0,1;0.5"},
+    {"sect", "kmsect;@7.5,0,0;;5,1,0;10,1,0"},
+    {"refl", "Sphere 0,8,0 1|?Yes;kmrefl;@1,8,0;"},
+    {"horizon", "Sphere 0,8,0 1|kmhorizon;@1,8,0;"},
+    {"dup", "kmdup;edge;=OK;@7.5,0,0"},
+};
+
+// Surfaces and solids of the solid-modelling layer.
+const Case kLayerSurfaces[] = {
+    {"rule", "Line -6,3,0 -2,3,0|kmrule;@-5,1,0;@-5,3,0;"},
+    {"loft", "Line -6,3,0 -2,3,0;Line -6,4,1 -2,4,1|kmloft;@-5,1,0;@-5,3,0;@-5,4,1;;"},
+    {"sweep1", "kmsweep1;@-5,1,0;;@-3,2.5,0;"},
+    {"sweep2", "Line -6,3,0 -2,3,0;Line -6,1,0 -6,3,0;Line -2,1,0 -2,3,0|kmsweep2;@-6,2,0;@-2,2,0;;@-5,1,0;@-5,3,0;"},
+    {"sxtrd", "kmsxtrd;@7.5,-5,0;2"},
+    {"fcone", "kmfcone;@7.5,-5,0;6,-5,3;;"},
+    {"ffp", "kmffp;0,6,0;2,6,0;2,8,0;0,8,0"},
+    {"ffc", "Line -6,3,0 -2,3,0|?No;kmffc;@-5,1,0;@-5,3,0;"},
+    {"patch", "?No;kmpatch;@7.5,-5,0;;"},
+    {"srfcloud", "kmsrfcloud;@-5,1,0;@-3,2.5,0;@7.5,-5,0;;"},
+    {"flatsrf", "Line -6,3,1 -2,3,1|kmflatsrf;@-5.9,1,0;@-5.9,3,1;4"},
+    {"offset", "kmoffset;@2,2,0;1"},
+    {"pull", "Line 0.7,1.3,1 3.3,2.7,1|kmpull;@2,2,0;@1.5,1.731,1;"},
+    {"proj", "Line 0.7,1.3,1 3.3,2.7,1|kmproj;@2,0,0;@1.5,1.731,1;"},
+    {"int", "box 1,1,-1 2,2,-1 2|kmint;@2,0,0;@1.5,1,0"},
+    {"ssx", "box 1,1,-1 2,2,-1 2|kmssx;@2,0,0;=OK;@1.5,1,0;;"},
+    {"ffx", "box 1,1,-1 2,2,-1 2|?No;kmffx;@2,0,0;=OK;@1.5,1,0;;"},
+    {"fltf", "VPlane 1,1,0 3,1,0 2|kmfltf;@2,0,0;@Front 2,1,1;;0.5"},
+    // The shell's edges keep the continuity the first run works out (the file
+    // holds it too), so a run cancelled at the radius prepares the scene.
+    {"flte", "kmflte;shell;@7.5,0,0;!|kmflte;shell;@7.5,0,0;0.5"},
+    {"vrbe", "?Yes;kmvrbe;edge;=OK;@7.5,0,2;0.5;;"},
+    {"vrbf", "VPlane 1,1,0 3,1,0 2|?Yes;kmvrbf;@2,0,0;@Front 2,1,1;0.5;;"},
+    {"vrbfs", "VPlane 1,1,0 3,1,0 2|?Yes;kmvrbfs;;@2,0,0;@Front 2,1,1;0.5;;"},
+    {"blndf", "VPlane 1,1,0 3,1,0 2;Line 1,1,1.5 3,1,1.5|?Yes;kmblndf;@2,0,0;=OK;@1.1,0.5,0;@Front 2,1,1;@Front 1.1,1,1.5;;"},
+    {"rb", "kmrb;=OK;@7.5,0,2;0.5"},
+    {"ffblend", "VPlane 1,1,0 3,1,0 2|kmffblend;@2,0,0;@Front 2,1,1;0.5"},
+};
+
+// Edits of the solid-modelling layer: booleans, trims, joins and edges.
+const Case kLayerEdits[] = {
+    {"bu", "box 7,1,0 10,4,0 2|kmbu;=OK;@6,0.5,0;=OK;@10,3.5,0"},
+    {"bi", "box 7,1,0 10,4,0 2|kmbi;=OK;@6,0.5,0;=OK;@10,3.5,0"},
+    {"bd", "box 7,1,0 10,4,0 2|kmbd;=OK;@6,0.5,0;=OK;@10,3.5,0"},
+    {"bt", "box 1,1,-1 2,2,-1 2|kmbt;@2,0,0;=OK;@1.5,1,0"},
+    {"split", "kmsplit;@-3,2.5,0;;@-5,1,0"},
+    {"trim", "kmtrim;@-5,1,0;@-3,2.5,0;"},
+    {"untrim", "Circle 2,2,0 0.5;kmtrim;@2,0,0;@2.5,2,0;|kmuntrim;boundary;@2.5,2,0"},
+    {"join", "Line -2,1,0 -2,4,0|kmjoin;@-5,1,0;@-2,3,0;"},
+    {"scale", "kmscale;@7.5,0,0;;6,0,0;2;2;2"},
+    {"srfmerge", "Plane 0,4,0 4,6,0|kmsrfmerge;@2,0,0;@2,6,0"},
+    {"xtndf", "kmxtndf;edge;@0,2,0;STraight;0.5"},
+    {"xtra", "kmxtra;face;=OK;@7.5,0,2;Delete;"},
+    {"cap", "kmxtra;face;=OK;@7.5,0,2;Delete;|kmcap;@6,1.5,0"},
+    {"ejoin", "Plane 0,4,0 4,6,0|kmejoin;=OK;@2,4,0;=OK;@2,4,0"},
+    {"esplit", "kmesplit;@0,1,0;@0,2,0"},
+    {"emerge", "kmesplit;@0,1,0;@0,2,0|kmemerge;@0,1,0"},
+};
+
+
 // Attributes of objects.
 const Case kAttributes[] = {
     {"Texture of a point", "SelPoint|=104 = old.png;=OK;Texture"},
@@ -216,13 +340,26 @@ Snapshot Take()
     return s;
 }
 
+// The objects only one side has; a pair of one missing and one extra object
+// also shows where they first differ.
 std::string Difference(const Snapshot& want, const Snapshot& got)
 {
-    std::string s;
+    std::vector<std::string> missing, extra;
     for (const std::string& x : want)
-        if (!std::binary_search(got.begin(), got.end(), x)) s += "\n  missing: " + x.substr(0, 120);
+        if (!std::binary_search(got.begin(), got.end(), x)) missing.push_back(x);
     for (const std::string& x : got)
-        if (!std::binary_search(want.begin(), want.end(), x)) s += "\n  extra:   " + x.substr(0, 120);
+        if (!std::binary_search(want.begin(), want.end(), x)) extra.push_back(x);
+    std::string s;
+    for (const std::string& x : missing) s += "\n  missing: " + x.substr(0, 120);
+    for (const std::string& x : extra) s += "\n  extra:   " + x.substr(0, 120);
+    if (missing.size() == 1 && extra.size() == 1) {
+        const std::string &a = missing[0], &b = extra[0];
+        size_t at = 0;
+        while (at < a.size() && at < b.size() && a[at] == b[at]) at++;
+        const size_t from = at > 400 ? at - 400 : 0;
+        s += "\n  first difference at character " + std::to_string(at) + ":\n    " + a.substr(from, 500) +
+             "\n    " + b.substr(from, 500);
+    }
     return s;
 }
 
@@ -230,19 +367,27 @@ std::string Difference(const Snapshot& want, const Snapshot& got)
 
 Snapshot g_snaps[4];  // before, after, undone, redone
 int g_taken = 0;
+std::string g_console;  // what the command printed, shown with a failure
 std::string g_failure;
-std::vector<std::vector<double>> g_clicks;
+struct Click {
+    std::string view = "Top";
+    double world[3] = {0, 0, 0};
+};
+std::vector<Click> g_clicks;
 
 void SnapStep(void*)
 {
     if (CommandDepth != 0 && g_failure.empty())
         g_failure = "the command still waits for input (snapshot " + std::to_string(g_taken) + ")";
+    const char* out = ZkAutoTakeConsoleOutput();
+    if (g_taken == 1 && out) g_console = out;
     if (g_taken < 4) g_snaps[g_taken++] = Take();
 }
 
-void ClickStep(void* point)
+void ClickStep(void* click)
 {
-    zktest::ClickInViewport("Top", (const double*)point);
+    const Click* c = (const Click*)click;
+    zktest::ClickInViewport(c->view.c_str(), c->world);
 }
 
 void CloseStep(void*)
@@ -260,10 +405,13 @@ void QueueItems(const std::string& items)
         const std::string item = items.substr(at, end - at);
         at = end + 1;
         if (!item.empty() && item[0] == '@') {
-            std::vector<double> p(3, 0.0);
-            std::sscanf(item.c_str() + 1, "%lf,%lf,%lf", &p[0], &p[1], &p[2]);
-            g_clicks.push_back(p);
-            ZkAutoQueueStep(ClickStep, g_clicks.back().data());
+            Click c;
+            const size_t space = item.find(' ');
+            if (space != std::string::npos) c.view = item.substr(1, space - 1);
+            std::sscanf(item.c_str() + (space != std::string::npos ? space + 1 : 1), "%lf,%lf,%lf",
+                        &c.world[0], &c.world[1], &c.world[2]);
+            g_clicks.push_back(c);
+            ZkAutoQueueStep(ClickStep, &g_clicks.back());
         } else if (!item.empty() && item[0] == '=') {
             ZkAutoAnswer("dialog", item.c_str() + 1);
         } else if (!item.empty() && item[0] == '?') {
@@ -321,6 +469,8 @@ void RunGroup(const Case* cases, int count)
         if (v.empty() && g_snaps[1] == g_snaps[0]) v = "the command changed nothing (its input is not typical?)";
         if (v.empty() && g_snaps[2] != g_snaps[0]) v = "Undo did not restore the scene:" + Difference(g_snaps[0], g_snaps[2]);
         if (v.empty() && g_snaps[3] != g_snaps[1]) v = "Redo did not repeat the command:" + Difference(g_snaps[1], g_snaps[3]);
+        if (!v.empty() && !g_console.empty())
+            v += "\n  the command printed: ..." + g_console.substr(g_console.size() > 2500 ? g_console.size() - 2500 : 0);
         zktest::EndForkedCase(v);
     }
     EXPECT_EQ(rc, 0);
@@ -345,6 +495,10 @@ TEST(UndoEveryTransform, UndoRestoresAndRedoRepeats) { RunGroup(kTransforms); }
 TEST(UndoEveryCurve, UndoRestoresAndRedoRepeats) { RunGroup(kCurves); }
 TEST(UndoEverySurface, UndoRestoresAndRedoRepeats) { RunGroup(kSurfaces); }
 TEST(UndoEveryEdit, UndoRestoresAndRedoRepeats) { RunGroup(kEdits); }
+TEST(UndoEveryTool, UndoRestoresAndRedoRepeats) { RunGroup(kTools); }
+TEST(UndoEveryLayerCurve, UndoRestoresAndRedoRepeats) { RunGroup(kLayerCurves); }
+TEST(UndoEveryLayerSurface, UndoRestoresAndRedoRepeats) { RunGroup(kLayerSurfaces); }
+TEST(UndoEveryLayerEdit, UndoRestoresAndRedoRepeats) { RunGroup(kLayerEdits); }
 TEST(UndoEveryAttribute, UndoRestoresAndRedoRepeats) { RunGroup(kAttributes); }
 
 // The commands left outside undo are real commands (the list stays honest).
