@@ -17,6 +17,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -176,7 +177,17 @@ const Case kTools[] = {
     {"TestCircle", "TestCircle;0,8,0;2"},
     {"TestRefit", "TestRefit;@-5,1,0"},
     {"Test", "Test;@-2.1,1,0;2;9,1,0"},
+    {"TestHelix", "TestHelix;@-5,1,0"},
+    {"Curvature", "Curvature;@7.5,-5,0;@6,-3.5,0"},
+    {"CurveEdit", "CurveEdit;@7.5,-5,0;@7.5,-5,0;8,-5,0"},
+    {"srf1crv", "srf1crv;@7.5,-5,0"},
+    {"CreatePCurves", "CreatePCurves;@2,0,0"},
+    {"oldmesh", "SelSolid|oldmesh"},
+    {"Mesh", "SelSolid|=Maximum Angle = 30;=OK;Mesh"},
+    // A merged model file adds a copy of every object, the mesh too.
+    {"Merge", "SaveAs u.3dm|Merge u.3dm"},
 };
+
 
 // Curves of the solid-modelling layer (each name also runs with "km" before
 // it; the clicks pick the crossing lines, the circle and the plane).
@@ -344,11 +355,9 @@ Snapshot Take()
 // also shows where they first differ.
 std::string Difference(const Snapshot& want, const Snapshot& got)
 {
-    std::vector<std::string> missing, extra;
-    for (const std::string& x : want)
-        if (!std::binary_search(got.begin(), got.end(), x)) missing.push_back(x);
-    for (const std::string& x : got)
-        if (!std::binary_search(want.begin(), want.end(), x)) extra.push_back(x);
+    std::vector<std::string> missing, extra;  // as multisets: equal objects may repeat
+    std::set_difference(want.begin(), want.end(), got.begin(), got.end(), std::back_inserter(missing));
+    std::set_difference(got.begin(), got.end(), want.begin(), want.end(), std::back_inserter(extra));
     std::string s;
     for (const std::string& x : missing) s += "\n  missing: " + x.substr(0, 120);
     for (const std::string& x : extra) s += "\n  extra:   " + x.substr(0, 120);
