@@ -5,6 +5,7 @@
 // the class's own chunk bytes; the order of the objects is free). Each
 // command runs in a forked copy of the program that built the scene.
 #include "app/app.h"
+#include "display/display.h"
 #include "platform/automation.h"
 #include "platform/system.h"
 #include "platform/win.h"
@@ -17,9 +18,12 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <iterator>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 namespace undo_every_test {
 
@@ -36,9 +40,10 @@ std::vector<const char*> Scene()
 }
 
 // One case: the command's input, items separated by ';': "@x,y,z" a click
-// at a world point in Top ("@Front x,y,z" in another viewport), "=text" the answer of the next dialog, "?text"
-// the answer of the next message box, anything else a typed line. Items
-// before a '|' prepare the scene and are not undone.
+// at a world point in Top ("@Front x,y,z" in another viewport), "=text"
+// the answer of the next dialog, "?text" the answer of the next message
+// box, "~path" the answer of the next file dialog, anything else a typed
+// line. Items before a '|' prepare the scene and are not undone.
 struct Case {
     const char* name;
     const char* input;
@@ -186,6 +191,14 @@ const Case kTools[] = {
     {"Mesh", "SelSolid|=Maximum Angle = 30;=OK;Mesh"},
     // A merged model file adds a copy of every object, the mesh too.
     {"Merge", "SaveAs u.3dm|Merge u.3dm"},
+    {"readiges (solid layer)", "SelSolid;~u.igs;Export|~u.igs;?No;?No;?No;?No;kmreadiges"},
+    {"PictureFrame", "~frame.bmp;PictureFrame;0,6,0;4,6,0"},
+};
+
+// The text command needs its font.
+const Case kText[] = {
+    {"Text", "=Font = DejaVu Sans;=Text = O;=Height = 2;=Depth = 1;=Create Curves = 1;"
+             "=Create Splines = 1;=OK;Text"},
 };
 
 
@@ -377,6 +390,7 @@ std::string Difference(const Snapshot& want, const Snapshot& got)
 Snapshot g_snaps[4];  // before, after, undone, redone
 int g_taken = 0;
 std::string g_console;  // what the command printed, shown with a failure
+std::string g_folder;   // the case's working folder
 std::string g_failure;
 struct Click {
     std::string view = "Top";
@@ -425,6 +439,8 @@ void QueueItems(const std::string& items)
             ZkAutoAnswer("dialog", item.c_str() + 1);
         } else if (!item.empty() && item[0] == '?') {
             ZkAutoAnswer("messagebox", item.c_str() + 1);
+        } else if (!item.empty() && item[0] == '~') {
+            ZkAutoAnswer("file", item.c_str() + 1);
         } else {
             ZkAutoTypeLine(item.c_str());
         }
@@ -451,6 +467,18 @@ void ForkStep(void* context)
         return;
     }
     ZkAutoSetFailureHook(IgnoreFault);
+    // Files a case writes or reads (frame.bmp is there for the picture
+    // frame) go to a folder of its own.
+    char folder[] = "/tmp/undo_every_XXXXXX";
+    if (!mkdtemp(folder) || chdir(folder) != 0) {
+        g_failure = "no folder for the case";
+        CloseStep(nullptr);
+        return;
+    }
+    g_folder = folder;
+    DIB* picture = CreateDIB(4, 2, 24);
+    if (picture) WriteBitmapFile(picture, "frame.bmp");
+    std::free(picture);
     g_clicks.reserve(64);  // the queued clicks point into it
     std::string input = g->cases[mine].input;
     const size_t bar = input.find('|');
@@ -480,6 +508,7 @@ void RunGroup(const Case* cases, int count)
         if (v.empty() && g_snaps[3] != g_snaps[1]) v = "Redo did not repeat the command:" + Difference(g_snaps[1], g_snaps[3]);
         if (!v.empty() && !g_console.empty())
             v += "\n  the command printed: ..." + g_console.substr(g_console.size() > 2500 ? g_console.size() - 2500 : 0);
+        if (!g_folder.empty()) std::filesystem::remove_all(g_folder);
         zktest::EndForkedCase(v);
     }
     EXPECT_EQ(rc, 0);
@@ -505,6 +534,13 @@ TEST(UndoEveryCurve, UndoRestoresAndRedoRepeats) { RunGroup(kCurves); }
 TEST(UndoEverySurface, UndoRestoresAndRedoRepeats) { RunGroup(kSurfaces); }
 TEST(UndoEveryEdit, UndoRestoresAndRedoRepeats) { RunGroup(kEdits); }
 TEST(UndoEveryTool, UndoRestoresAndRedoRepeats) { RunGroup(kTools); }
+TEST(UndoEveryTool, TextUndoRestoresAndRedoRepeats)
+{
+    FILE* font = std::fopen("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "rb");
+    if (!font) GTEST_SKIP() << "DejaVuSans.ttf (fonts-dejavu-core) is not installed";
+    std::fclose(font);
+    RunGroup(kText);
+}
 TEST(UndoEveryLayerCurve, UndoRestoresAndRedoRepeats) { RunGroup(kLayerCurves); }
 TEST(UndoEveryLayerSurface, UndoRestoresAndRedoRepeats) { RunGroup(kLayerSurfaces); }
 TEST(UndoEveryLayerEdit, UndoRestoresAndRedoRepeats) { RunGroup(kLayerEdits); }
