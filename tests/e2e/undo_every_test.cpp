@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -202,6 +203,18 @@ const Case kText[] = {
 };
 
 
+
+
+// Curves sketched with the mouse and points and surfaces taken from a
+// quick rendering's depth buffer.
+const Case kSketches[] = {
+    {"CurveSketch", "CurveSketch;&-4,6,0"},
+    {"CurveSketchSrf", "CurveSketchSrf;@2,0,0;&2,2,0"},
+    {"ZBufferPoints", "Sphere 0,8,0 2;QRenderAll;|ZBufferPoints;^-0.5,7.5,0 0.5,8.5,0"},
+    {"ZBufferSrf", "Sphere 0,8,0 2;QRenderAll;|ZBufferSrf;^-1,7,0 1,9,0"},
+    {"ZBufferSketch", "Sphere 0,8,0 2;QRenderAll;|ZBufferSketch;&0,8,0"},
+};
+
 // Curves of the solid-modelling layer (each name also runs with "km" before
 // it; the clicks pick the crossing lines, the circle and the plane).
 const Case kLayerCurves[] = {
@@ -318,6 +331,7 @@ const Outside kOutsideUndo[] = {
     {"FreezeAll", "changes the layers' state, not objects"},
     {"ThawAll", "changes the layers' state, not objects"},
     {"Layer", "the layer dialog; deleting a layer with its objects cannot be undone"},
+    {"SortLayers", "renumbers the layers and every object's layer number with them in place"},
     {"New", "starts a new document: the undo lists are cleared"},
     {"Open", "replaces the document: the undo lists are cleared"},
     {"HidePoints", "hides mesh points from view, the mesh is unchanged"},
@@ -395,6 +409,7 @@ std::string g_failure;
 struct Click {
     std::string view = "Top";
     double world[3] = {0, 0, 0};
+    double to[3] = {0, 0, 0};  // the other corner of a rectangle
 };
 std::vector<Click> g_clicks;
 
@@ -405,6 +420,54 @@ void SnapStep(void*)
     const char* out = ZkAutoTakeConsoleOutput();
     if (g_taken == 1 && out) g_console = out;
     if (g_taken < 4) g_snaps[g_taken++] = Take();
+}
+
+// A stroke with the left button held: pressed 20 pixels right of the point,
+// then 30 moves along the circle of 20 pixels around it, released.
+void PressStep(void* click)
+{
+    const Click* c = (const Click*)click;
+    Viewport* vp = zktest::ViewportNamed(c->view.c_str());
+    double w[2];
+    if (!vp || !ProjectWorldPointToWindow(c->world, w, vp)) return;
+    ZkAutoMouseMove(vp->hwnd, (int)w[0] + 20, (int)w[1], 0);
+    ZkAutoMouseDown(vp->hwnd, (int)w[0] + 20, (int)w[1], ZK_LEFT, 0);
+}
+
+void StrokeStep(void* click)
+{
+    const Click* c = (const Click*)click;
+    Viewport* vp = zktest::ViewportNamed(c->view.c_str());
+    double w[2];
+    if (!vp || !ProjectWorldPointToWindow(c->world, w, vp)) return;
+    int x = (int)w[0] + 20, y = (int)w[1];
+    for (int i = 1; i <= 30; i++) {
+        x = (int)w[0] + (int)std::lround(20 * std::cos(i * 0.2));
+        y = (int)w[1] + (int)std::lround(20 * std::sin(i * 0.2));
+        ZkAutoMouseMove(vp->hwnd, x, y, 0);
+    }
+    ZkAutoMouseUp(vp->hwnd, x, y, ZK_LEFT, 0);
+}
+
+// A rectangle dragged from the point to the second point (Click::to).
+void DownStep(void* click)
+{
+    const Click* c = (const Click*)click;
+    Viewport* vp = zktest::ViewportNamed(c->view.c_str());
+    double w[2];
+    if (!vp || !ProjectWorldPointToWindow(c->world, w, vp)) return;
+    ZkAutoMouseMove(vp->hwnd, (int)std::lround(w[0]), (int)std::lround(w[1]), 0);
+    ZkAutoMouseDown(vp->hwnd, (int)std::lround(w[0]), (int)std::lround(w[1]), ZK_LEFT, 0);
+}
+
+void UpStep(void* click)
+{
+    const Click* c = (const Click*)click;
+    Viewport* vp = zktest::ViewportNamed(c->view.c_str());
+    double w[2];
+    if (!vp || !ProjectWorldPointToWindow(c->to, w, vp)) return;
+    ZkAutoMouseMove(vp->hwnd, (int)std::lround(w[0]), (int)std::lround(w[1]), 0);
+    ZkAutoMouseUp(vp->hwnd, (int)std::lround(w[0]), (int)std::lround(w[1]), ZK_LEFT, 0);
 }
 
 void ClickStep(void* click)
@@ -435,6 +498,19 @@ void QueueItems(const std::string& items)
                         &c.world[0], &c.world[1], &c.world[2]);
             g_clicks.push_back(c);
             ZkAutoQueueStep(ClickStep, &g_clicks.back());
+        } else if (!item.empty() && item[0] == '&') {
+            Click c;
+            std::sscanf(item.c_str() + 1, "%lf,%lf,%lf", &c.world[0], &c.world[1], &c.world[2]);
+            g_clicks.push_back(c);
+            ZkAutoQueueStep(PressStep, &g_clicks.back());
+            ZkAutoQueueStep(StrokeStep, &g_clicks.back());
+        } else if (!item.empty() && item[0] == '^') {
+            Click c;
+            std::sscanf(item.c_str() + 1, "%lf,%lf,%lf %lf,%lf,%lf", &c.world[0], &c.world[1], &c.world[2],
+                        &c.to[0], &c.to[1], &c.to[2]);
+            g_clicks.push_back(c);
+            ZkAutoQueueStep(DownStep, &g_clicks.back());
+            ZkAutoQueueStep(UpStep, &g_clicks.back());
         } else if (!item.empty() && item[0] == '=') {
             ZkAutoAnswer("dialog", item.c_str() + 1);
         } else if (!item.empty() && item[0] == '?') {
@@ -533,6 +609,7 @@ TEST(UndoEveryTransform, UndoRestoresAndRedoRepeats) { RunGroup(kTransforms); }
 TEST(UndoEveryCurve, UndoRestoresAndRedoRepeats) { RunGroup(kCurves); }
 TEST(UndoEverySurface, UndoRestoresAndRedoRepeats) { RunGroup(kSurfaces); }
 TEST(UndoEveryEdit, UndoRestoresAndRedoRepeats) { RunGroup(kEdits); }
+TEST(UndoEverySketch, UndoRestoresAndRedoRepeats) { RunGroup(kSketches); }
 TEST(UndoEveryTool, UndoRestoresAndRedoRepeats) { RunGroup(kTools); }
 TEST(UndoEveryTool, TextUndoRestoresAndRedoRepeats)
 {
