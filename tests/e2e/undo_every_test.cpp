@@ -21,6 +21,7 @@
 #include <cstring>
 #include <filesystem>
 #include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -215,6 +216,7 @@ const Case kSketches[] = {
     {"ZBufferSketch", "Sphere 0,8,0 2;QRenderAll;|ZBufferSketch;&0,8,0"},
 };
 
+
 // Curves of the solid-modelling layer (each name also runs with "km" before
 // it; the clicks pick the crossing lines, the circle and the plane).
 const Case kLayerCurves[] = {
@@ -252,6 +254,7 @@ const Case kLayerCurves[] = {
     {"refl", "Sphere 0,8,0 1|?Yes;kmrefl;@1,8,0;"},
     {"horizon", "Sphere 0,8,0 1|kmhorizon;@1,8,0;"},
     {"dup", "kmdup;edge;=OK;@7.5,0,0"},
+    {"volume (a point at the centroid)", "kmvolume;@7.5,0,0"},
 };
 
 // Surfaces and solids of the solid-modelling layer.
@@ -336,6 +339,46 @@ const Outside kOutsideUndo[] = {
     {"Open", "replaces the document: the undo lists are cleared"},
     {"HidePoints", "hides mesh points from view, the mesh is unchanged"},
     {"RestorePoints", "shows hidden mesh points again"},
+};
+
+// Commands that leave the model as it is (views, construction planes,
+// snaps, selection, settings, measures, files written, undo itself), by
+// kind, and the commands that change it but have no case yet, with why.
+struct Names {
+    const char* why;
+    const char* names;  // separated by spaces
+};
+const Names kNoModelChange[] = {
+    {"views, viewports, renderings and drawing probes",
+     "3View 4View Back Bottom Front Left Right Top Plan ViewCplaneBack ViewCplaneBottom ViewCplaneFront "
+     "ViewCplaneLeft ViewCplaneRight ViewCplaneTop Display NewViewport NextViewport PrevViewport SwapView "
+     "ViewInfo NamedView NamedViews pan PanDown PanLeft PanRight PanUp PlaceCameraTarget PlaceTarget "
+     "RotateDown RotateLeft RotateRight RotateUp rm z zbuffer ze zea zm ZoomIn ZoomOut ZoomX zs zsa QRender "
+     "QRender1 QRenderAll Render RenderCurves RenderEdges RenderNKEdges RenderOptions SetBumpFactor "
+     "TestBlitSpeed TestRegenSpeed TestMaxSpeed testcolor TestZClip AdjustBitmap TraceBitmap MoveTrace "
+     "ScaleTrace EndTrace Partials TestFrame CurvaSrf nktest ClearMesh ShowGrid"},
+    {"construction planes, grid and snaps",
+     "3Cplane VCplane CplaneFront CplaneObject CplaneOrigin CplaneRight CplaneTop CplaneView CplaneX CplaneZ "
+     "NamedCplane NamedCplanes RotateCplaneNegX RotateCplaneNegY RotateCplaneNegZ RotateCplaneX "
+     "RotateCplaneY RotateCplaneZ GridSections GridSize GridSnap GridThick Nosnap o Ortho OrthoAngle Osnap "
+     "ProjectOsnap s Snap SnapSize"},
+    {"selection and the display of control points",
+     "All None Invert c w SelCurve SelectBadObjects SelectConnected SelectLayer SelLight SelMesh SelPoint "
+     "SelSolid SelSrfPoints SelSurface PointsOn PointsOff ShowCV HideCV ShowGrev"},
+    {"settings", "BreakAngle MeshOptions MeshDensity oldmeshoptions SetLayer setcheck cp nkdebug vrbmode "
+                 "vrbdebug autotrim expoints exnormals showpoints SetWMFFont SetWMFRes break Debug toolbox"},
+    {"measures and listings", "Angle area length pcrvlen QCurvature check print testfilter testcp enaked "
+                              "eshow ebroken DebugDatabase PrintUndo commands dumpclasses Help help"},
+    {"files written, the document left", "Save SaveAs Export WMF QWMF Print PrintSetup WriteBadObjects "
+                                         "writehelp writeOBJFile writeslc writestl OpenWS SaveWS SaveWSAs Exit"},
+    {"undo itself", "Undo Redo NumUndo ClearUndo"},
+    {"the digitizer arm switched on and off", "Mscribe MscribeOff PauseMscribe"},
+    {"placeholders here: they do nothing or end at their first point with options",
+     "mesh unmesh dir conic cloft"},
+};
+const Names kNoCaseYet[] = {
+    {"sketches with the digitizer arm, which the tests do not have", "MscribeSketch"},
+    {"rounds the corner of three fillet faces; no small scene of them found yet", "corner"},
 };
 
 // ---- snapshots ----------------------------------------------------------------------
@@ -603,6 +646,82 @@ void ReadRegistry(void* names)
     DocumentModified = 0;
 }
 
+// The command a case runs: the first typed item after the preparation.
+std::string CommandOf(const char* input)
+{
+    std::string items = input;
+    const size_t bar = items.find('|');
+    if (bar != std::string::npos) items = items.substr(bar + 1);
+    size_t at = 0;
+    while (at < items.size()) {
+        size_t end = items.find(';', at);
+        if (end == std::string::npos) end = items.size();
+        const std::string item = items.substr(at, end - at);
+        at = end + 1;
+        if (!item.empty() && !std::strchr("@=?~&^", item[0])) return item.substr(0, item.find(' '));
+    }
+    return "";
+}
+
+struct Table {
+    const Case* cases;
+    int count;
+};
+const Table kAllCases[] = {
+    {kTransforms, (int)std::size(kTransforms)},   {kCurves, (int)std::size(kCurves)},
+    {kSurfaces, (int)std::size(kSurfaces)},       {kEdits, (int)std::size(kEdits)},
+    {kTools, (int)std::size(kTools)},             {kText, (int)std::size(kText)},
+    {kSketches, (int)std::size(kSketches)},       {kLayerCurves, (int)std::size(kLayerCurves)},
+    {kLayerSurfaces, (int)std::size(kLayerSurfaces)}, {kLayerEdits, (int)std::size(kLayerEdits)},
+    {kAttributes, (int)std::size(kAttributes)},
+};
+
+// Every registered command has a case, is listed outside undo or is listed
+// as leaving the model alone or without a case; names sharing a handler
+// (aliases, the solid layer's "km" twins) count as one. Puts what is not
+// accounted for, and listed names that are no command, into `out`.
+void AccountForCommands(void* out)
+{
+    std::vector<std::string>* problems = (std::vector<std::string>*)out;
+    std::set<int (*)(void)> covered;
+    for (const Table& t : kAllCases)
+        for (int i = 0; i < t.count; i++) {
+            const std::string command = CommandOf(t.cases[i].input);
+            CommandRecord* r = FindCommand(command.c_str());
+            if (r)
+                covered.insert(r->handler);
+            else
+                problems->push_back(std::string("case \"") + t.cases[i].name + "\" runs no command");
+        }
+    std::set<std::string> listed;
+    for (const Outside& o : kOutsideUndo) listed.insert(o.name);
+    for (const Names* list : {std::begin(kNoModelChange), std::begin(kNoCaseYet)}) {
+        const Names* end = list == std::begin(kNoModelChange) ? std::end(kNoModelChange) : std::end(kNoCaseYet);
+        for (const Names* n = list; n != end; n++) {
+            std::string names = n->names, name;
+            for (size_t at = 0; at <= names.size(); at++) {
+                if (at < names.size() && names[at] != ' ') {
+                    name += names[at];
+                } else if (!name.empty()) {
+                    listed.insert(name);
+                    name.clear();
+                }
+            }
+        }
+    }
+    std::set<std::string> registered;
+    for (CommandRecord* c = CommandList; c; c = c->older) {
+        registered.insert(c->name);
+        if (listed.count(c->name)) covered.insert(c->handler);
+    }
+    for (CommandRecord* c = CommandList; c; c = c->older)
+        if (!covered.count(c->handler))
+            problems->push_back(std::string("command \"") + c->name + "\" has no case and is not listed");
+    for (const std::string& name : listed)
+        if (!registered.count(name)) problems->push_back("listed \"" + name + "\" is no command");
+    DocumentModified = 0;
+}
+
 }  // namespace
 
 TEST(UndoEveryTransform, UndoRestoresAndRedoRepeats) { RunGroup(kTransforms); }
@@ -638,6 +757,20 @@ TEST(UndoEveryAttribute, CommandsOutsideUndoAreRegistered)
         EXPECT_NE(std::find(names.begin(), names.end(), o.name), names.end()) << o.name;
         EXPECT_GT(std::strlen(o.reason), 0u);
     }
+}
+
+// No command that may change the model is left out of the tables above.
+TEST(UndoEveryAttribute, EveryCommandIsAccountedFor)
+{
+    zktest::TempDir dir;
+    ZkAutoReset();
+    ZkSetProgramFolder(dir.path.c_str());
+    std::vector<std::string> problems;
+    ZkAutoQueueStep(AccountForCommands, &problems);
+    ZkAutoTypeLine("Exit");
+    EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+    ZkSetProgramFolder(nullptr);
+    for (const std::string& p : problems) ADD_FAILURE() << p;
 }
 
 }  // namespace undo_every_test
