@@ -171,7 +171,8 @@ const Case kTools[] = {
     {"ArcTTR", "ArcTTR;@-5,1,0;@-3,2.5,0;0.5"},
     {"CircleTTT", "Line -6,3,0 -2,3,0|CircleTTT;@-5,1,0;@-3,2.5,0;@-5,3,0"},
     {"PConic", "PConic;@-5,1,0;3;4;0.5"},
-    {"EdgeSrf", "Line -6,3,0 -2,3,0;Line -6,1,0 -6,3,0;Line -2,1,0 -2,3,0|EdgeSrf;@-5,1,0;@-5,3,0;@-6,2,0;@-2,2,0"},
+    {"EdgeSrf", "Line -6,3,0 -2,3,0;Line -6,1,0 -6,3,0;Line -2,1,0 -2,3,0|"
+                "EdgeSrf;@-5,1,0;@-5,3,0;@-6,2,0;@-2,2,0"},
     {"SrfBlend", "Plane 5,5,1 7,7,1|SrfBlend;@3.9,3.9,0;@5.1,5.1,1"},
     {"Flowline", "Flowline;@2,2,0;u;@2,2,0"},
     {"ClosePoint", "ClosePoint;@3,3,0;2,2,5"},
@@ -245,7 +246,8 @@ const Case kLayerCurves[] = {
     {"smooth", "?No;kmsmooth;@7.5,-5,0;;C2"},
     {"improve", "kmimprove;@7.5,-5,0;"},
     {"beaut", "kmbeaut;@-5,1,0;@-3,2.5,0;"},
-    {"c2view", "InterpCrv;0,6,0;2,6.5,0;4,8,0;;InterpCrv;0,5,0;2,5,0.5;4,5,2;|kmc2view;@2,6.5,0;@Front 2,5,0.5;0.002"},
+    {"c2view", "InterpCrv;0,6,0;2,6.5,0;4,8,0;;InterpCrv;0,5,0;2,5,0.5;4,5,2;|"
+               "kmc2view;@2,6.5,0;@Front 2,5,0.5;0.002"},
     {"divide", "kmdivide;@-5,1,0;4"},
     {"measure", "kmmeasure;@-5,1,0;1"},
     {"cob", "kmcob;@2,2,0"},
@@ -262,7 +264,8 @@ const Case kLayerSurfaces[] = {
     {"rule", "Line -6,3,0 -2,3,0|kmrule;@-5,1,0;@-5,3,0;"},
     {"loft", "Line -6,3,0 -2,3,0;Line -6,4,1 -2,4,1|kmloft;@-5,1,0;@-5,3,0;@-5,4,1;;"},
     {"sweep1", "kmsweep1;@-5,1,0;;@-3,2.5,0;"},
-    {"sweep2", "Line -6,3,0 -2,3,0;Line -6,1,0 -6,3,0;Line -2,1,0 -2,3,0|kmsweep2;@-6,2,0;@-2,2,0;;@-5,1,0;@-5,3,0;"},
+    {"sweep2", "Line -6,3,0 -2,3,0;Line -6,1,0 -6,3,0;Line -2,1,0 -2,3,0|"
+               "kmsweep2;@-6,2,0;@-2,2,0;;@-5,1,0;@-5,3,0;"},
     {"sxtrd", "kmsxtrd;@7.5,-5,0;2"},
     {"fcone", "kmfcone;@7.5,-5,0;6,-5,3;;"},
     {"ffp", "kmffp;0,6,0;2,6,0;2,8,0;0,8,0"},
@@ -283,7 +286,8 @@ const Case kLayerSurfaces[] = {
     {"vrbe", "?Yes;kmvrbe;edge;=OK;@7.5,0,2;0.5;;"},
     {"vrbf", "VPlane 1,1,0 3,1,0 2|?Yes;kmvrbf;@2,0,0;@Front 2,1,1;0.5;;"},
     {"vrbfs", "VPlane 1,1,0 3,1,0 2|?Yes;kmvrbfs;;@2,0,0;@Front 2,1,1;0.5;;"},
-    {"blndf", "VPlane 1,1,0 3,1,0 2;Line 1,1,1.5 3,1,1.5|?Yes;kmblndf;@2,0,0;=OK;@1.1,0.5,0;@Front 2,1,1;@Front 1.1,1,1.5;;"},
+    {"blndf", "VPlane 1,1,0 3,1,0 2;Line 1,1,1.5 3,1,1.5|"
+              "?Yes;kmblndf;@2,0,0;=OK;@1.1,0.5,0;@Front 2,1,1;@Front 1.1,1,1.5;;"},
     {"rb", "kmrb;=OK;@7.5,0,2;0.5"},
     {"ffblend", "VPlane 1,1,0 3,1,0 2|kmffblend;@2,0,0;@Front 2,1,1;0.5"},
 };
@@ -625,8 +629,10 @@ void RunGroup(const Case* cases, int count)
         if (v.empty() && g_snaps[1] == g_snaps[0]) v = "the command changed nothing (its input is not typical?)";
         if (v.empty() && g_snaps[2] != g_snaps[0]) v = "Undo did not restore the scene:" + Difference(g_snaps[0], g_snaps[2]);
         if (v.empty() && g_snaps[3] != g_snaps[1]) v = "Redo did not repeat the command:" + Difference(g_snaps[1], g_snaps[3]);
-        if (!v.empty() && !g_console.empty())
-            v += "\n  the command printed: ..." + g_console.substr(g_console.size() > 2500 ? g_console.size() - 2500 : 0);
+        if (!v.empty() && !g_console.empty()) {
+            const size_t shown = std::min<size_t>(g_console.size(), 2000);
+            v += "\n  the command printed: ..." + g_console.substr(g_console.size() - shown);
+        }
         if (!g_folder.empty()) std::filesystem::remove_all(g_folder);
         zktest::EndForkedCase(v);
     }
@@ -695,20 +701,22 @@ void AccountForCommands(void* out)
         }
     std::set<std::string> listed;
     for (const Outside& o : kOutsideUndo) listed.insert(o.name);
-    for (const Names* list : {std::begin(kNoModelChange), std::begin(kNoCaseYet)}) {
-        const Names* end = list == std::begin(kNoModelChange) ? std::end(kNoModelChange) : std::end(kNoCaseYet);
-        for (const Names* n = list; n != end; n++) {
-            std::string names = n->names, name;
-            for (size_t at = 0; at <= names.size(); at++) {
-                if (at < names.size() && names[at] != ' ') {
-                    name += names[at];
-                } else if (!name.empty()) {
-                    listed.insert(name);
-                    name.clear();
+    auto add = [&listed](const Names* begin, const Names* end) {
+        for (const Names* n = begin; n != end; n++) {
+            std::string name;
+            for (const char* c = n->names;; c++) {
+                if (*c && *c != ' ') {
+                    name += *c;
+                    continue;
                 }
+                if (!name.empty()) listed.insert(name);
+                name.clear();
+                if (!*c) break;
             }
         }
-    }
+    };
+    add(std::begin(kNoModelChange), std::end(kNoModelChange));
+    add(std::begin(kNoCaseYet), std::end(kNoCaseYet));
     std::set<std::string> registered;
     for (CommandRecord* c = CommandList; c; c = c->older) {
         registered.insert(c->name);
