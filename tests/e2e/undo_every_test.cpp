@@ -469,52 +469,60 @@ void SnapStep(void*)
     if (g_taken < 4) g_snaps[g_taken++] = Take();
 }
 
+// The window and pixel of a world point in the click's viewport.
+bool Pixel(const Click* c, const double* world, HWND* window, int* x, int* y)
+{
+    Viewport* vp = zktest::ViewportNamed(c->view.c_str());
+    double w[2];
+    if (!vp || !ProjectWorldPointToWindow(world, w, vp)) return false;
+    *window = vp->hwnd;
+    *x = (int)std::lround(w[0]);
+    *y = (int)std::lround(w[1]);
+    return true;
+}
+
 // A stroke with the left button held: pressed 20 pixels right of the point,
 // then 30 moves along the circle of 20 pixels around it, released.
 void PressStep(void* click)
 {
-    const Click* c = (const Click*)click;
-    Viewport* vp = zktest::ViewportNamed(c->view.c_str());
-    double w[2];
-    if (!vp || !ProjectWorldPointToWindow(c->world, w, vp)) return;
-    ZkAutoMouseMove(vp->hwnd, (int)w[0] + 20, (int)w[1], 0);
-    ZkAutoMouseDown(vp->hwnd, (int)w[0] + 20, (int)w[1], ZK_LEFT, 0);
+    HWND window;
+    int x, y;
+    if (!Pixel((const Click*)click, ((const Click*)click)->world, &window, &x, &y)) return;
+    ZkAutoMouseMove(window, x + 20, y, 0);
+    ZkAutoMouseDown(window, x + 20, y, ZK_LEFT, 0);
 }
 
 void StrokeStep(void* click)
 {
-    const Click* c = (const Click*)click;
-    Viewport* vp = zktest::ViewportNamed(c->view.c_str());
-    double w[2];
-    if (!vp || !ProjectWorldPointToWindow(c->world, w, vp)) return;
-    int x = (int)w[0] + 20, y = (int)w[1];
+    HWND window;
+    int cx, cy;
+    if (!Pixel((const Click*)click, ((const Click*)click)->world, &window, &cx, &cy)) return;
+    int x = cx + 20, y = cy;
     for (int i = 1; i <= 30; i++) {
-        x = (int)w[0] + (int)std::lround(20 * std::cos(i * 0.2));
-        y = (int)w[1] + (int)std::lround(20 * std::sin(i * 0.2));
-        ZkAutoMouseMove(vp->hwnd, x, y, 0);
+        x = cx + (int)std::lround(20 * std::cos(i * 0.2));
+        y = cy + (int)std::lround(20 * std::sin(i * 0.2));
+        ZkAutoMouseMove(window, x, y, 0);
     }
-    ZkAutoMouseUp(vp->hwnd, x, y, ZK_LEFT, 0);
+    ZkAutoMouseUp(window, x, y, ZK_LEFT, 0);
 }
 
 // A rectangle dragged from the point to the second point (Click::to).
 void DownStep(void* click)
 {
-    const Click* c = (const Click*)click;
-    Viewport* vp = zktest::ViewportNamed(c->view.c_str());
-    double w[2];
-    if (!vp || !ProjectWorldPointToWindow(c->world, w, vp)) return;
-    ZkAutoMouseMove(vp->hwnd, (int)std::lround(w[0]), (int)std::lround(w[1]), 0);
-    ZkAutoMouseDown(vp->hwnd, (int)std::lround(w[0]), (int)std::lround(w[1]), ZK_LEFT, 0);
+    HWND window;
+    int x, y;
+    if (!Pixel((const Click*)click, ((const Click*)click)->world, &window, &x, &y)) return;
+    ZkAutoMouseMove(window, x, y, 0);
+    ZkAutoMouseDown(window, x, y, ZK_LEFT, 0);
 }
 
 void UpStep(void* click)
 {
-    const Click* c = (const Click*)click;
-    Viewport* vp = zktest::ViewportNamed(c->view.c_str());
-    double w[2];
-    if (!vp || !ProjectWorldPointToWindow(c->to, w, vp)) return;
-    ZkAutoMouseMove(vp->hwnd, (int)std::lround(w[0]), (int)std::lround(w[1]), 0);
-    ZkAutoMouseUp(vp->hwnd, (int)std::lround(w[0]), (int)std::lround(w[1]), ZK_LEFT, 0);
+    HWND window;
+    int x, y;
+    if (!Pixel((const Click*)click, ((const Click*)click)->to, &window, &x, &y)) return;
+    ZkAutoMouseMove(window, x, y, 0);
+    ZkAutoMouseUp(window, x, y, ZK_LEFT, 0);
 }
 
 void ClickStep(void* click)
@@ -529,14 +537,23 @@ void CloseStep(void*)
     PostMessage(MainWindow, WM_CLOSE, 0, 0);
 }
 
-void QueueItems(const std::string& items)
+// The items of a case's input between ';'s (a last ';' adds no empty item).
+std::vector<std::string> Split(const std::string& items)
 {
+    std::vector<std::string> out;
     size_t at = 0;
     while (at < items.size()) {
         size_t end = items.find(';', at);
         if (end == std::string::npos) end = items.size();
-        const std::string item = items.substr(at, end - at);
+        out.push_back(items.substr(at, end - at));
         at = end + 1;
+    }
+    return out;
+}
+
+void QueueItems(const std::string& items)
+{
+    for (const std::string& item : Split(items)) {
         if (!item.empty() && item[0] == '@') {
             Click c;
             const size_t space = item.find(' ');
@@ -658,14 +675,8 @@ std::string CommandOf(const char* input)
     std::string items = input;
     const size_t bar = items.find('|');
     if (bar != std::string::npos) items = items.substr(bar + 1);
-    size_t at = 0;
-    while (at < items.size()) {
-        size_t end = items.find(';', at);
-        if (end == std::string::npos) end = items.size();
-        const std::string item = items.substr(at, end - at);
-        at = end + 1;
+    for (const std::string& item : Split(items))
         if (!item.empty() && !std::strchr("@=?~&^", item[0])) return item.substr(0, item.find(' '));
-    }
     return "";
 }
 
