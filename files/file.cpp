@@ -303,6 +303,7 @@ int OpenFile(void)
         return result;
     }
     MergeInProgress = 0;
+    MergingModel = 0;
     const int type = FileTypeFromExtension(path);
     const int result = read_by_type(type, path, 0);
     if (result < 0) {
@@ -342,7 +343,12 @@ int MergeFile(void)
     if (IsSCN20File(path)) return OpenScene(path);
     const int old_count = Layers.count;
     MergeInProgress = 1;
-    if (read_by_type(FileTypeFromExtension(path), path, 1) < 0) {
+    // The mesh reader, too, records what it reads into this command's undo
+    // record, so that Undo takes the merged meshes away with the rest.
+    MergingModel = 1;
+    const int read = read_by_type(FileTypeFromExtension(path), path, 1);
+    MergingModel = 0;
+    if (read < 0) {
         ConsolePrint("Unknown file extension. Unable to read that file.\n");
         return 0;
     }
