@@ -26,7 +26,6 @@ using zktest::Step;
 using zktest::T;
 using zktest::Top;
 
-using zktest::AreaIntegrand;
 
 // The scene's object classes, newest first, and the newest face's area.
 std::vector<int> Scene;
@@ -35,11 +34,7 @@ void Look(void*)
 {
     Scene.clear();
     for (Header* h = FirstHeader; h; h = h->next) Scene.push_back(nk_ob_rec(GetHeaderNkObject(h)));
-    NewestArea = 0;
-    void* ob = FirstHeader ? GetHeaderNkObject(FirstHeader) : nullptr;
-    double err = 0;
-    if (ob && nk_ob_rec(ob) == NK_FACE_ID)
-        GI_IntegrateFace((NK_FACE*)ob, AreaIntegrand, nullptr, 1e-10, 1e-12, 0, &NewestArea, &err);
+    NewestArea = zktest::NewestObjectArea();
     DocumentModified = 0;
 }
 

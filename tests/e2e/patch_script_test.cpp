@@ -56,7 +56,6 @@ void AddScene(void*)
     RegenAllViewports();
 }
 
-using zktest::AreaIntegrand;
 
 // The scene's object classes, newest first, and the area of the newest
 // face, surface or shell.
@@ -66,14 +65,7 @@ void Look(void*)
 {
     Scene.clear();
     for (Header* h = FirstHeader; h; h = h->next) Scene.push_back(nk_ob_rec(GetHeaderNkObject(h)));
-    NewestArea = 0;
-    void* ob = FirstHeader ? GetHeaderNkObject(FirstHeader) : nullptr;
-    double err = 0;
-    if (ob && nk_ob_rec(ob) == NK_FACE_ID)
-        GI_IntegrateFace((NK_FACE*)ob, AreaIntegrand, nullptr, 1e-10, 1e-12, 0, &NewestArea, &err);
-    else if (ob && nk_ob_rec(ob) == NK_SHELL_ID)
-        GI_IntegrateShell((NK_SHELL*)ob, AreaIntegrand, nullptr, 1e-10, 1e-12, 0, &NewestArea,
-                          &err);
+    NewestArea = zktest::NewestObjectArea();
     DocumentModified = 0;
 }
 

@@ -4,9 +4,8 @@
 // the four face blends, the curve fillet's corner and arc, the flattened
 // stretch, the degree raise and the fairing routines.
 #include "gi/gi.h"
-#include "gi_typed.h"
+#include "gi_typed_scene.h"
 #include "kernel/nk.h"
-#include "nk/nk_scene_fixture.h"
 #include "src/hr/hr.h"
 
 #include <cmath>
@@ -17,30 +16,11 @@ namespace gi_curves_test {
 
 namespace {
 
-struct GiCurves : NkScene {
-    Viewport* vp = nullptr;
-    std::string out;
-    void SetUp() override
-    {
-        NkScene::SetUp();
-        ASSERT_TRUE(InitCommandBuffers());
-        InitPickedPoints();
-        InModalInput = 0;
-        vp = MakeViewport(200, 150);
-        ASSERT_NE(vp, nullptr);
-        SetActiveViewport(vp);
-    }
+struct GiCurves : GiTypedScene {
     void TearDown() override
     {
         GI_SetTestCurve(nullptr);
-        FreeCommandBuffers();
-        FreeList(&PickedPoints);
-        NkScene::TearDown();
-    }
-    template <class F>
-    int Run(std::initializer_list<const char*> typed, F request)
-    {
-        return RunTyped(typed, request, &out);
+        GiTypedScene::TearDown();
     }
 };
 

@@ -1,8 +1,7 @@
 // Inputs that need a viewport (distances, points on objects, the shape
 // curve prompts) and the preparation of picked curves for lofting.
 #include "gi/gi.h"
-#include "gi_typed.h"
-#include "nk/nk_scene_fixture.h"
+#include "gi_typed_scene.h"
 #include "src/hr/hr.h"
 
 #include <string>
@@ -11,31 +10,7 @@ namespace gi_pick_test {
 
 namespace {
 
-struct GiPoints : NkScene {
-    Viewport* vp = nullptr;
-    std::string out;
-    void SetUp() override
-    {
-        NkScene::SetUp();
-        ASSERT_TRUE(InitCommandBuffers());
-        InitPickedPoints();
-        InModalInput = 0;
-        vp = MakeViewport(200, 150);
-        ASSERT_NE(vp, nullptr);
-        SetActiveViewport(vp);
-    }
-    void TearDown() override
-    {
-        FreeCommandBuffers();
-        FreeList(&PickedPoints);
-        NkScene::TearDown();
-    }
-    template <class F>
-    int Run(std::initializer_list<const char*> typed, F request)
-    {
-        return RunTyped(typed, request, &out);
-    }
-};
+struct GiPoints : GiTypedScene {};
 
 std::vector<std::string> Reports;
 void CollectReport(const char* source, int line, const char* message)

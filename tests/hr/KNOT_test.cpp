@@ -7,47 +7,12 @@
 #include <vector>
 
 #include "hr/hr_capture.h"
+#include "hr/hr_heap.h"
 #include "hr/hr_ref.h"
 
 namespace KNOT_test {
 
 namespace {
-
-// Heap copies, as the reallocating routines need.
-double* HeapCopy(const std::vector<double>& v)
-{
-    double* p = static_cast<double*>(std::malloc(sizeof(double) * v.size()));
-    std::memcpy(p, v.data(), sizeof(double) * v.size());
-    return p;
-}
-
-HR_Nurb HeapCurve(int dim, int is_rat, int order, const std::vector<double>& cv,
-                  const std::vector<double>& knot)
-{
-    HR_Nurb c = {};
-    c.dim = dim;
-    c.is_rat = is_rat;
-    c.order = order;
-    c.cv_count = int(cv.size()) / (dim + is_rat);
-    c.cv = HeapCopy(cv);
-    c.knot = HeapCopy(knot);
-    return c;
-}
-
-void FreeCurve(HR_Nurb* c)
-{
-    std::free(c->cv);
-    std::free(c->knot);
-    *c = {};
-}
-
-std::vector<double> Point(const HR_Nurb& c, double t, int side = 1)
-{
-    std::vector<double> P(c.dim);
-    double* out[1] = {P.data()};
-    EXPECT_GE(HR_EvNurb(&c, 0, t, 0, side, out), 0);
-    return P;
-}
 
 // The clamped cubic of the tests: knots 0 0 0 1 2 2 2, 5 vertices in 2-D.
 const std::vector<double> kCubicKnots = {0, 0, 0, 1, 2, 2, 2};

@@ -10,41 +10,11 @@
 #include <vector>
 
 #include "hr/hr_capture.h"
+#include "hr/hr_heap.h"
 
 namespace NURB_test {
 
 namespace {
-
-double* HeapCopy(const std::vector<double>& v)
-{
-    double* p = static_cast<double*>(std::malloc(sizeof(double) * (v.size() ? v.size() : 1)));
-    std::memcpy(p, v.data(), sizeof(double) * v.size());
-    return p;
-}
-
-HR_Nurb HeapCurve(int dim, int is_rat, int order, const std::vector<double>& cv,
-                  const std::vector<double>& knot)
-{
-    HR_Nurb c = {};
-    HR_FillNurb(dim, is_rat, order, int(cv.size()) / (dim + is_rat), HeapCopy(cv), HeapCopy(knot),
-                &c);
-    return c;
-}
-
-void FreeCurve(HR_Nurb* c)
-{
-    std::free(c->cv);
-    std::free(c->knot);
-    *c = {};
-}
-
-std::vector<double> Point(const HR_Nurb& c, double t, int side = 1)
-{
-    std::vector<double> P(c.dim);
-    double* out[1] = {P.data()};
-    EXPECT_GE(HR_EvNurb(&c, 0, t, 0, side, out), 0);
-    return P;
-}
 
 void ExpectSameCurve(const HR_Nurb& a, const HR_Nurb& b, double tol)
 {

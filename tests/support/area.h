@@ -13,3 +13,10 @@ inline void AreaIntegrand(const double*, const double* Su, const double* Sv, voi
 }
 
 }  // namespace zktest
+
+namespace zktest {
+
+// The area of the scene's newest object when it is a face or a shell, else 0.
+double NewestObjectArea();
+
+}  // namespace zktest
