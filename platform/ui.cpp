@@ -169,6 +169,15 @@ static int end_of_input_button(const Button* b, int n)
     return 0;
 }
 
+// The button Esc stands for: "Cancel" where the box has one, else the one
+// that goes no further.
+static int escape_button(const Button* b, int n)
+{
+    for (int k = 0; k < n; ++k)
+        if (b[k].id == IDCANCEL) return k;
+    return end_of_input_button(b, n);
+}
+
 // Tests see what each message box said (automation.cpp).
 void ZkAutoNoteMessageBox(const char* caption, const char* text);
 
@@ -224,6 +233,17 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
             return id;
         }
         if (ZkMode() == ZK_MODE_SCRIPT) ZkWriteOut(answer + "\n");
+        // A command name ends the question as Esc would (the answer that
+        // goes no further) and runs next, as it does at a prompt; any other
+        // line is said to be of no use and the question is asked again.
+        if (ZkIsCommandLine(answer)) {
+            const Button& chosen = b[escape_button(b, n)];
+            ZkWriteOut("\"" + answer + "\" is no answer: the box takes \"" + chosen.name + "\", and \"" +
+                       answer + "\" runs next.\n");
+            ZkUnreadLine(answer);
+            return chosen.id;
+        }
+        ZkWriteOut("Can't use \"" + answer + "\" here.\n");
         ZkWriteOut(prompt);
     }
 }
