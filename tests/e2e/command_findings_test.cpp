@@ -1,0 +1,76 @@
+// Sessions the command fuzzer found leaving a model that fails its own
+// check, typed again as a person would: after each, every kernel object of
+// the model passes its check.
+#include "app/app.h"
+#include "gi/gi.h"
+#include "kernel/nk.h"
+#include "support/script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace command_findings_test {
+
+namespace {
+
+using zktest::ClickAt;
+using zktest::In;
+using zktest::Step;
+using zktest::T;
+
+// The classes of the kernel objects of the model and of those that fail
+// their check, taken at the end of a session.
+struct Model {
+    std::vector<std::string> objects, failing;
+} Seen;
+
+std::string ClassName(void* ob)
+{
+    const char* name = nk_class_name(nk_ob_rec(ob));
+    return name ? name : "?";
+}
+
+void LookAtModel(void*)
+{
+    Seen = Model();
+    for (Header* h = FirstHeader; h; h = h->next) {
+        void* ob = GetHeaderNkObject(h);
+        if (!ob) continue;
+        Seen.objects.push_back(ClassName(ob));
+        if (GI_CheckObject(ob) != 0) Seen.failing.push_back(ClassName(ob));
+    }
+    DocumentModified = 0;
+}
+
+// Plays the session and looks at the model it leaves; the output.
+std::string Play(std::vector<Step> steps)
+{
+    steps.push_back(In(LookAtModel));
+    return zktest::PlayScript(steps);
+}
+
+}  // namespace
+
+// A curve extruded to a point on itself is refused: the cone would shrink
+// a line of its surface to the point, inside the face (the end of one piece
+// of a sphere's edge) or next to its apex side (a circle's own end). A
+// circle to a point off it makes a surface that passes the check.
+TEST(CommandFindings, ExtrudeCrvToPtToAPointOfTheCurve)
+{
+    const std::string refused = "The point is on the curve: choose a point off it.\n";
+    std::string out = Play({T("Sphere"), T("-6,-6,0"), T("1.5"), T("ExtrudeCrvToPt"),
+                            ClickAt("Perspective", -6, -4.5, 0), T("end"),
+                            ClickAt("Perspective", -6, -4.5, 0)});
+    EXPECT_NE(out.find(refused), std::string::npos) << out;
+    EXPECT_EQ(Seen.objects, std::vector<std::string>{"NK_SHELL"}) << out;
+    EXPECT_TRUE(Seen.failing.empty()) << out;
+    out = Play({T("Circle"), T("0,0,0"), T("2"), T("ExtrudeCrvToPt"), ClickAt("Top", 0, 2, 0), T("end"),
+                ClickAt("Top", 0, 2, 0), T("ExtrudeCrvToPt"), ClickAt("Top", 0, -2, 0), T("0,0,3")});
+    EXPECT_NE(out.find(refused), std::string::npos) << out;
+    EXPECT_EQ(Seen.objects.size(), 2u) << out;
+    EXPECT_TRUE(Seen.failing.empty()) << out;
+}
+
+}  // namespace command_findings_test
