@@ -348,6 +348,58 @@ TEST(TypedInput, ScriptUsesEveryLine)
               "The input ended without an answer: \"No\" is chosen, which writes nothing.\n");
 }
 
+// A message box says a line that names no button and asks again; a
+// command name ends it as Esc would ("No" where there is no "Cancel") and
+// runs next, even one whose first letter names a button ("Circle" at a
+// box with "Cancel"), so the model asked about is kept.
+TEST(TypedInput, MessageBoxKeepsEveryLine)
+{
+    zktest::TempDir dir;
+    int rc = -1;
+    const std::string script =
+        "Line\n0,-5,0\n4,-5,0\n"
+        "clspt\n@click Top 2,-5,0\n2,-3,0\nmaybe\nLine\n1,1,0\n1,3,0\n"
+        "New\nCircle\n0,0,0\n1\n"
+        "New\nc\n";
+    std::string out = zktest::RunProgram(script, dir.path, "", &rc);
+    out = std::regex_replace(out, std::regex("[A-Za-z_0-9]+ is not available yet\n"), "");
+    EXPECT_EQ(rc, 0);
+    EXPECT_EQ(out,
+              "Command: Line\n"
+              "Beginning point of line (FromMidpoint): 0,-5,0\n"
+              "End point of line (FromMidpoint): 4,-5,0\n"
+              "Command: clspt\n"
+              "Choose an object: \n"
+              "Choose a point: 2,-3,0\n"
+              "[ ] Create line segment from pick point to point on object?\n"
+              "(Y)es (N)o, Enter = Yes: maybe\n"
+              "Can't use \"maybe\" here.\n"
+              "(Y)es (N)o, Enter = Yes: Line\n"
+              "\"Line\" is no answer: the box takes \"No\", and \"Line\" runs next.\n"
+              "Command: Line\n"
+              "Beginning point of line (FromMidpoint): 1,1,0\n"
+              "End point of line (FromMidpoint): 1,3,0\n"
+              "Command: New\n"
+              "[Zelkora] Untitled.3dm\n"
+              "This model has changed.\n"
+              "Save current changes?\n"
+              "(Y)es (N)o (C)ancel, Enter = Yes: Circle\n"
+              "\"Circle\" is no answer: the box takes \"Cancel\", and \"Circle\" runs next.\n"
+              "Command: Circle\n"
+              "Center of circle (Vertical OnCurve): 0,0,0\n"
+              "Radius: 1\n"
+              "Command: New\n"
+              "[Zelkora] Untitled.3dm\n"
+              "This model has changed.\n"
+              "Save current changes?\n"
+              "(Y)es (N)o (C)ancel, Enter = Yes: Cancel\n"
+              "Command: [Zelkora] Untitled.3dm\n"
+              "This model has changed.\n"
+              "Save current changes?\n"
+              "(Y)es (N)o (C)ancel, Enter = Yes: No\n"
+              "The input ended without an answer: \"No\" is chosen, which writes nothing.\n");
+}
+
 // A click line at a file question cancels it and goes on to the command
 // prompt, where the next command runs.
 TEST(TypedInput, ClickAtAFileQuestion)
