@@ -73,4 +73,19 @@ TEST(CommandFindings, ExtrudeCrvToPtToAPointOfTheCurve)
     EXPECT_TRUE(Seen.failing.empty()) << out;
 }
 
+// A tube whose inner radius or wall is next to nothing would shrink a wall
+// onto the axis or onto the other wall: it is refused and said so.
+TEST(CommandFindings, TubeOfATinyRadiusOrWall)
+{
+    const std::string out = Play({T("Tube"), T("0,0,0"), T("1"), T("1e-9"), T("0,0,2"), T("Tube"),
+                                  T("5,0,0"), T("1"), T("1.000000001"), T("5,0,2"), T("Tube"),
+                                  T("9,0,0"), T("1"), T("0.5"), T("9,0,2")});
+    size_t refused = 0;
+    for (size_t at = 0; (at = out.find("Unable to create a tube with those radii.\n", at)) != std::string::npos; at++)
+        refused++;
+    EXPECT_EQ(refused, 2u) << out;
+    EXPECT_EQ(Seen.objects, std::vector<std::string>{"NK_SHELL"}) << out;
+    EXPECT_TRUE(Seen.failing.empty()) << out;
+}
+
 }  // namespace command_findings_test
