@@ -563,6 +563,7 @@ int ExtrudeCommand(void)
     } else if (kind == NK_FACE_ID) {
         NK_SHELL* sh = nullptr;
         if (nk_sh_extrude_face(ob, V, &sh) == 0) out = sh;
+        if (!out) ConsolePrint("Unable to extrude the face along that direction.\n");
     }
     return AddResult(out);
 }

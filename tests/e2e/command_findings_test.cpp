@@ -88,4 +88,16 @@ TEST(CommandFindings, TubeOfATinyRadiusOrWall)
     EXPECT_TRUE(Seen.failing.empty()) << out;
 }
 
+// A face swept along a direction that one of its edges runs along where
+// the edge's pieces meet (a sphere's seam is vertical at the equator) would
+// give a side face with no normal there: no solid, and said so.
+TEST(CommandFindings, ExtrudeASphereFaceAlongItsSeam)
+{
+    const std::string out = Play({T("Sphere"), T("-6,-6,0"), T("1.5"), T("Extrude"), ClickAt("Top", -6, -6, 0),
+                                  T("0,0,0"), T("7")});
+    EXPECT_NE(out.find("Unable to extrude the face along that direction.\n"), std::string::npos) << out;
+    EXPECT_EQ(Seen.objects, std::vector<std::string>{"NK_SHELL"}) << out;
+    EXPECT_TRUE(Seen.failing.empty()) << out;
+}
+
 }  // namespace command_findings_test
