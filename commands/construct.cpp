@@ -122,6 +122,12 @@ int OffsetCommand(void)
         void* offset = nullptr;
         nk_crv_offset_pl(go.object, N, OffsetDistanceMode ? OffsetDistance : 0.0, gp.point, 1, 0,
                          &offset);
+        // An offset that is still no sound curve (it folds back through a
+        // cusp) is not added.
+        if (offset && nk_check(offset) != 0) {
+            nk_free(&offset);
+            ConsolePrint("Unable to offset the curve that far.\n");
+        }
         ClearAllHighlights();
         if (offset) GI_AddObject(offset);
         UpdateDisplay();

@@ -100,4 +100,16 @@ TEST(CommandFindings, ExtrudeASphereFaceAlongItsSeam)
     EXPECT_TRUE(Seen.failing.empty()) << out;
 }
 
+// An offset through a point far inside a bend of the curve (an edge of a
+// sphere offset through a point some 9 away) folds back on itself: its
+// pieces meet at the corners rather than run through them, and the curve
+// passes its check.
+TEST(CommandFindings, OffsetFoldingBack)
+{
+    const std::string out = Play({T("Sphere"), T("-6,-6,0"), T("1.5"), T("Offset"), T(""),
+                                  ClickAt("Perspective", -6, -4.5, 0), ClickAt("Front", 3, -3, 0), T("")});
+    EXPECT_EQ(Seen.objects, (std::vector<std::string>{"NK_CURVE", "NK_SHELL"})) << out;
+    EXPECT_TRUE(Seen.failing.empty()) << out;
+}
+
 }  // namespace command_findings_test
