@@ -112,4 +112,15 @@ TEST(CommandFindings, OffsetFoldingBack)
     EXPECT_TRUE(Seen.failing.empty()) << out;
 }
 
+// A sphere's shell offset by 7: the offset faces' seams do not meet
+// soundly when joined, and the faces are added on their own instead of a
+// joined shell that fails its check.
+TEST(CommandFindings, OffsetShellJoinedOnlyWhenSound)
+{
+    const std::string out =
+        Play({T("Sphere"), T("-6,-6,0"), T("1.5"), T("kmoffset"), ClickAt("Top", -6, -6, 0), T("7")});
+    EXPECT_GT(Seen.objects.size(), 1u) << out;
+    EXPECT_TRUE(Seen.failing.empty()) << out;
+}
+
 }  // namespace command_findings_test
