@@ -123,4 +123,16 @@ TEST(CommandFindings, OffsetShellJoinedOnlyWhenSound)
     EXPECT_TRUE(Seen.failing.empty()) << out;
 }
 
+// The sum of two circles in one plane folds flat wherever their tangents
+// run parallel (breaks with no normal, which no face may hold): no
+// surface, and said so.
+TEST(CommandFindings, SrfSumOfCirclesInOnePlane)
+{
+    const std::string out = Play({T("Circle"), T("0,0,0"), T("2"), T("Circle"), T("10,0,0"), T("2"), T("SrfSum"),
+                                  ClickAt("Top", 0, -2, 0), ClickAt("Top", 10, -2, 0)});
+    EXPECT_NE(out.find("Unable to construct a surface with that input\n"), std::string::npos) << out;
+    EXPECT_EQ(Seen.objects.size(), 2u) << out;
+    EXPECT_TRUE(Seen.failing.empty()) << out;
+}
+
 }  // namespace command_findings_test
