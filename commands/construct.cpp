@@ -496,6 +496,7 @@ int ExtrudeCrvToPtCommand(void)
     }
     void* out = nullptr;
     if (nk_srf_extrude_pt(curve, gp.point, 1.0, 0.0, &out) == 0 && out) nk_flip(&out);
+    if (!out) ConsolePrint("Unable to construct a surface with that input\n");
     return AddResult(out);
 }
 
