@@ -300,10 +300,22 @@ static bool ResolveScriptClick(const char* name, const double world[3], HWND* hw
     return false;
 }
 
+// A script line that a message box takes for a command to run next: one
+// whose first word names a command, but not the undo words, which a prompt
+// takes for a step back rather than a command.
+static bool IsScriptCommandName(const char* line)
+{
+    while (*line == ' ' || *line == '\t') line++;
+    const std::string word(line, strcspn(line, " \t"));
+    if (strcasecmp(word.c_str(), "undo") == 0 || strcasecmp(word.c_str(), "u") == 0) return false;
+    return FindCommand(word.c_str()) != nullptr;
+}
+
 int WinMain(HINSTANCE instance, HINSTANCE, char* cmd_line, int)
 {
     if (!StartUp(instance)) return 0;
     ZkSetClickResolver(ResolveScriptClick);
+    ZkSetCommandNameTest(IsScriptCommandName);
     ReadWorkspaceSetting();
     ShowCommandPrompt();
     QueueCommandLineFile(cmd_line);
@@ -312,6 +324,7 @@ int WinMain(HINSTANCE instance, HINSTANCE, char* cmd_line, int)
     KillTimer(nullptr, timer);
     ShutDown();
     ZkSetClickResolver(nullptr);
+    ZkSetCommandNameTest(nullptr);
     return code;
 }
 

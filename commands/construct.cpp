@@ -122,6 +122,12 @@ int OffsetCommand(void)
         void* offset = nullptr;
         nk_crv_offset_pl(go.object, N, OffsetDistanceMode ? OffsetDistance : 0.0, gp.point, 1, 0,
                          &offset);
+        // An offset that is still no sound curve (it folds back through a
+        // cusp) is not added.
+        if (offset && nk_check(offset) != 0) {
+            nk_free(&offset);
+            ConsolePrint("Unable to offset the curve that far.\n");
+        }
         ClearAllHighlights();
         if (offset) GI_AddObject(offset);
         UpdateDisplay();
@@ -466,6 +472,17 @@ int SrfSumCommand(void)
     return AddResult(out);
 }
 
+// Whether P lies on the curve (within the distance tolerance): the cone
+// from the curve to such a point shrinks a line of its surface to that
+// point (inside it, or a side next to the apex side), which no face holds.
+static bool PointOnCurve(void* curve, const double* P)
+{
+    double tol = 0.01, t = 0, Q[3];
+    nk_get_dist_tol(&tol);
+    return nk_crv_pt_param(curve, P, 0, &t) >= 0 && nk_eval1_0(t, curve, Q) >= 0 &&
+           PointDistance(Q, P) <= tol;
+}
+
 int ExtrudeCrvToPtCommand(void)
 {
     void* curve = PickObject("Choose a curve to extrude", 1, nullptr);
@@ -473,8 +490,13 @@ int ExtrudeCrvToPtCommand(void)
     GETPOINT gp;
     InitGetPoint(&gp);
     if (GetPoint(&gp) != GP_POINT) return Cancelled();
+    if (PointOnCurve(curve, gp.point)) {
+        ConsolePrint("The point is on the curve: choose a point off it.\n");
+        return AddResult(nullptr);
+    }
     void* out = nullptr;
     if (nk_srf_extrude_pt(curve, gp.point, 1.0, 0.0, &out) == 0 && out) nk_flip(&out);
+    if (!out) ConsolePrint("Unable to construct a surface with that input\n");
     return AddResult(out);
 }
 
@@ -548,6 +570,7 @@ int ExtrudeCommand(void)
     } else if (kind == NK_FACE_ID) {
         NK_SHELL* sh = nullptr;
         if (nk_sh_extrude_face(ob, V, &sh) == 0) out = sh;
+        if (!out) ConsolePrint("Unable to extrude the face along that direction.\n");
     }
     return AddResult(out);
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 int PipeCap = 1;
 int PipeThick = 0;
@@ -399,14 +400,13 @@ static int ExtendSurfaceRows(const HR_NurbSrf* surface, const double* P, const d
         return 0;
     }
     const int at_end = side == 2 || side == 4;
-    HR_NurbSrf dst = {};
-    dst.dim = src.dim;
-    dst.is_rat = src.is_rat;
-    dst.order[0] = src.order[0];
-    dst.order[1] = src.order[1];
-    dst.cv_count[0] = src.cv_count[0] + 1;
-    dst.cv_count[1] = src.cv_count[1];
-    int ok = AllocNurbSrf(&dst);
+    // A row of order 2 continued to a point off its line would turn a
+    // corner at the old end, which is no smooth continuation (and leaves
+    // edges with a corner): such rows are raised to order 3 first, and the
+    // extension leaves the old end along the row.
+    const int raise = src.order[0] == 2;
+    std::vector<HR_Nurb> rows((size_t)src.cv_count[1]);
+    int ok = 1;
     double step = 0;
     const double shift[3] = {by_vector ? B[0] - A[0] : 0, by_vector ? B[1] - A[1] : 0,
                              by_vector ? B[2] - A[2] : 0};
@@ -427,6 +427,11 @@ static int ExtendSurfaceRows(const HR_NurbSrf* surface, const double* P, const d
         memcpy(row.knot, src.knot[0], (size_t)(row.order + row.cv_count - 2) * sizeof(double));
         NK_SPLINE* bs = NurbToNkSpline(&row);
         FreeNurb(&row);
+        if (bs && raise) {
+            NK_SPLINE* up = nk_bs_deg_raise(bs);
+            nk_free((void**)&bs);
+            bs = up;
+        }
         double target[3];
         if (bs && by_vector) {
             nk_bs_end_pt(bs, at_end, target);
@@ -434,11 +439,11 @@ static int ExtendSurfaceRows(const HR_NurbSrf* surface, const double* P, const d
         } else {
             CopyPoint3(target, P);
         }
-        HR_Nurb longer = {};
+        HR_Nurb& longer = rows[(size_t)i];
         ok = bs && (i > 0 || RowExtension(bs, target, at_end, &step)) &&
              ExtendRow(bs, step, at_end) && NkSplineToNurb(&longer, bs) &&
-             longer.cv_count == dst.cv_count[0] && longer.order == dst.order[0] &&
-             longer.is_rat == dst.is_rat;
+             longer.cv_count == rows[0].cv_count && longer.order == rows[0].order &&
+             longer.is_rat == src.is_rat;
         if (ok) {
             // The new end control point is the target (its weight kept).
             double* cv = longer.cv + (size_t)(at_end ? longer.cv_count - 1 : 0) * width;
@@ -446,19 +451,30 @@ static int ExtendSurfaceRows(const HR_NurbSrf* surface, const double* P, const d
             for (int c = 0; c < 3; c++) cv[c] = target[c] * w;
         }
         nk_free((void**)&bs);
-        if (ok) {
-            for (int k = 0; k < longer.cv_count; k++)
-                memcpy(dst.cv + ((size_t)k * (size_t)dst.cv_count[1] + (size_t)i) * width,
-                       longer.cv + (size_t)k * width, (size_t)width * sizeof(double));
-            if (i == 0)
-                memcpy(dst.knot[0], longer.knot,
-                       (size_t)(dst.order[0] + dst.cv_count[0] - 2) * sizeof(double));
-        }
-        FreeNurb(&longer);
     }
-    if (ok)
+    // The rows fill the new surface, with the knots of row 0 across the
+    // side and the second direction's knots unchanged.
+    HR_NurbSrf dst = {};
+    if (ok) {
+        dst.dim = src.dim;
+        dst.is_rat = src.is_rat;
+        dst.order[0] = rows[0].order;
+        dst.order[1] = src.order[1];
+        dst.cv_count[0] = rows[0].cv_count;
+        dst.cv_count[1] = src.cv_count[1];
+        ok = AllocNurbSrf(&dst);
+    }
+    for (int i = 0; ok && i < dst.cv_count[1]; i++)
+        for (int k = 0; k < dst.cv_count[0]; k++)
+            memcpy(dst.cv + ((size_t)k * (size_t)dst.cv_count[1] + (size_t)i) * width,
+                   rows[(size_t)i].cv + (size_t)k * width, (size_t)width * sizeof(double));
+    if (ok) {
+        memcpy(dst.knot[0], rows[0].knot,
+               (size_t)(dst.order[0] + dst.cv_count[0] - 2) * sizeof(double));
         memcpy(dst.knot[1], src.knot[1],
                (size_t)(src.order[1] + src.cv_count[1] - 2) * sizeof(double));
+    }
+    for (HR_Nurb& row : rows) FreeNurb(&row);
     FreeNurbSrf(&src);
     if (ok && transposed) ok = HR_TransposeNurbSrf(&dst) == 0;
     if (!ok) {

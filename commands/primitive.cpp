@@ -531,7 +531,14 @@ int TruncatedConeCommand(void)
 
 int TubeCommand(void)
 {
-    return AddSolid(GetTube, NewTubeSolid);
+    TwoRadiusSpec tube;
+    if (!GetTube(&tube)) return 0;
+    void* ob = NewTubeSolid(&tube);
+    if (ob)
+        AddToScene(ob);
+    else
+        ConsolePrint("Unable to create a tube with those radii.\n");
+    return 1;
 }
 
 int BoxCommand(void)

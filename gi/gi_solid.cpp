@@ -15,6 +15,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -693,8 +694,23 @@ int GI_Cmd_offset(void)
         for (int i = 0; f && i < n; i++, f = f->next)
             if (GI_OffsetFace(f, dist, &offs[m]) == 0 && offs[m]) m++;
         if (m >= 2) {
+            // The join takes copies: a joined shell that fails its check
+            // (the seams of the offset faces met wrongly) gives way to the
+            // offset faces themselves.
+            std::vector<void*> trial((size_t)m);
+            for (int i = 0; i < m; i++) trial[(size_t)i] = nk_copy(offs[i]);
             void* joined = nullptr;
-            if (GI_JoinOffsetFaces(m, offs, &joined) > 0) AddNew(joined);
+            if (trial[0] && GI_JoinOffsetFaces(m, trial.data(), &joined) > 0 && nk_check(joined) == 0) {
+                AddNew(joined);
+                // What the join left over is added on its own.
+                for (int i = 0; i < m; i++) {
+                    FreeObject(offs[i]);
+                    offs[i] = trial[(size_t)i];
+                }
+            } else {
+                FreeObject(joined);
+                for (void* t : trial) FreeObject(t);
+            }
         }
         while (m > 0 && !offs[m - 1]) m--;
         if (m > 0) GI_AddObjects(m, offs);

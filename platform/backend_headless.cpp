@@ -209,6 +209,15 @@ static ZkClickResolver click_resolver;
 
 void ZkSetClickResolver(ZkClickResolver resolver) { click_resolver = resolver; }
 
+static ZkCommandNameTest command_name_test;
+
+void ZkSetCommandNameTest(ZkCommandNameTest test) { command_name_test = test; }
+
+bool ZkIsCommandLine(const std::string& line)
+{
+    return command_name_test && command_name_test(line.c_str());
+}
+
 // Parses "x,y" or "x,y,z" with nothing else around it.
 static bool parse_world_point(const std::string& text, double w[3])
 {

@@ -119,6 +119,10 @@ BOOL DeleteFile(const char* path);
 typedef bool (*ZkClickResolver)(const char* viewport, const double world[3], HWND* hwnd,
                                 int* x, int* y, const char** why);
 void ZkSetClickResolver(ZkClickResolver resolver);
+// Whether a typed line names a command: a message box that reads one takes
+// the answer that goes no further and leaves the line to run next.
+typedef bool (*ZkCommandNameTest)(const char* line);
+void ZkSetCommandNameTest(ZkCommandNameTest test);
 
 // ===== Console echo =====
 

@@ -7,6 +7,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <strings.h>
 
 #include "platform/gdi.h"
 #include "platform/system.h"
@@ -157,6 +158,20 @@ static int match_answer(const std::string& answer, const Button* b, int n, int d
     return -1;
 }
 
+// Whether an answer is a button's first letter or its whole name (letter
+// case ignored), blanks around it allowed.
+static bool names_button(const std::string& answer, const Button* b, int n)
+{
+    size_t i = 0, e = answer.size();
+    while (i < e && std::isspace((unsigned char)answer[i])) ++i;
+    while (e > i && std::isspace((unsigned char)answer[e - 1])) --e;
+    const std::string word = answer.substr(i, e - i);
+    if (word.size() == 1) return match_answer(word, b, n, 0) >= 0;
+    for (int k = 0; k < n; ++k)
+        if (strcasecmp(word.c_str(), b[k].name) == 0) return true;
+    return false;
+}
+
 // The button a message box takes when the input ends before its answer:
 // the one that goes no further, so that a script that stops early never
 // writes or replaces a file it was asked about ("No", else "Cancel", else
@@ -167,6 +182,15 @@ static int end_of_input_button(const Button* b, int n)
         for (int k = 0; k < n; ++k)
             if (b[k].id == id) return k;
     return 0;
+}
+
+// The button Esc stands for: "Cancel" where the box has one, else the one
+// that goes no further.
+static int escape_button(const Button* b, int n)
+{
+    for (int k = 0; k < n; ++k)
+        if (b[k].id == IDCANCEL) return k;
+    return end_of_input_button(b, n);
 }
 
 // Tests see what each message box said (automation.cpp).
@@ -215,6 +239,18 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
             ZkUnreadLine(answer);
             return b[def].id;
         }
+        // A command name ends the question as Esc would (the answer that
+        // goes no further) and runs next, as it does at a prompt, unless it
+        // is a button's letter or name; any other line that names no
+        // button is said to be of no use and the question asked again.
+        if (!names_button(answer, b, n) && ZkIsCommandLine(answer)) {
+            const Button& chosen = b[escape_button(b, n)];
+            if (ZkMode() == ZK_MODE_SCRIPT) ZkWriteOut(answer + "\n");
+            ZkWriteOut("\"" + answer + "\" is no answer: the box takes \"" + chosen.name + "\", and \"" +
+                       answer + "\" runs next.\n");
+            ZkUnreadLine(answer);
+            return chosen.id;
+        }
         int id = match_answer(answer, b, n, def);
         if (id >= 0) {
             if (ZkMode() == ZK_MODE_SCRIPT) {
@@ -224,6 +260,7 @@ int MessageBox(HWND owner, const char* text, const char* caption, UINT type)
             return id;
         }
         if (ZkMode() == ZK_MODE_SCRIPT) ZkWriteOut(answer + "\n");
+        ZkWriteOut("Can't use \"" + answer + "\" here.\n");
         ZkWriteOut(prompt);
     }
 }

@@ -133,6 +133,8 @@ bool ZkReadAnswerLine(const char* kind, std::string* line);
 // prompt that reads one gives it back, to be read again first.
 bool ZkIsClickLine(const std::string& line);
 void ZkUnreadLine(const std::string& line);
+// Whether a line names a command of the program (ZkSetCommandNameTest).
+bool ZkIsCommandLine(const std::string& line);
 // Writes text to standard output (or the automation capture) and flushes.
 void ZkWriteOut(const std::string& text);
 // Types text into the focus window as keys; a line is followed by Enter.

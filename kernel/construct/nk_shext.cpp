@@ -68,6 +68,10 @@ static NK_FACE* side_face(NK_TEDGE* H, NK_TEDGE* K, const double* D, double L, i
     if (nk_domain(C, dom) == 0)
         R = nk_srf_extrude(C, D, L, 0.0, L);
     nk_bs_free(&C);
+    // An edge that runs along the sweep where its pieces meet gives a side
+    // face with no normal there, which no face may hold: no solid.
+    if (R && !nk_q_g1(R))
+        nk_free_srf(&R);
     if (!R)
         return nullptr;
     NK_BOUNDARY* bnd = nk_bld_bnd_srf(R, 0);

@@ -87,6 +87,9 @@ int nk_crv_offset_pl(void* crv, const double* N, double dist, const double* P, i
     nk_crv_shift_t(0.0, off);
     off->form = 0;
     nk_set_crv_form(off);
+    // Where the offset turns a corner (it folds back inside a bend tighter
+    // than the distance) its pieces meet there rather than run through it.
+    nk_crv_split_kinks(off);
     if (!make_face) {
         nk_free((void**)&c);
         *out = off;

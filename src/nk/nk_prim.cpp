@@ -124,8 +124,10 @@ int nk_tube(const double* P, const double* Q, double r1, double r2, int type, NK
     if (!sh)
         return -1;
     *sh = nullptr;
-    if (!P || !Q || r1 == 0 || r2 == 0 || !std::isfinite(r1) || !std::isfinite(r2) ||
-        !finite_pts({P, Q}))
+    // A radius or wall within the pole tolerance of zero counts as zero: the
+    // wall would shrink onto the axis, or onto the other wall.
+    if (!P || !Q || !(std::fabs(r1) > 1e-6) || !(std::fabs(r2) > 1e-6) || !std::isfinite(r1) ||
+        !std::isfinite(r2) || !finite_pts({P, Q}))
         return -2;
     if (type < 0 || type > 2)
         type = 0;

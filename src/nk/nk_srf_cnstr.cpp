@@ -20,7 +20,10 @@ bool finite3(const double* P)
 }
 
 // The surface itself when it is tangent-continuous, else the shell made of
-// it: 0, or `fail` (the surface freed) when no shell can be made.
+// it: 0, or `fail` (the surface freed) when no shell can be made. The shell
+// is cut at creases only; a face left with a break that has no normal (the
+// surface folds flat there, as where the tangents of a shape and a path
+// in one plane run parallel) is no sound result either.
 int surface_or_shell(NK_SURFACE* srf, void** out, int fail)
 {
     if (nk_q_g1(srf)) {
@@ -30,6 +33,13 @@ int surface_or_shell(NK_SURFACE* srf, void** out, int fail)
         if (!sh) {
             nk_free((void**)&srf);
             return fail;
+        }
+        NK_FACE* f = sh->face0;
+        for (int i = 0, n = nk_count(sh); f && i < n; i++, f = f->next) {
+            if (!nk_q_g1(f->srf)) {
+                nk_free((void**)&sh);
+                return fail;
+            }
         }
         *out = sh;
     }

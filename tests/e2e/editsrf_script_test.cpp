@@ -5,6 +5,7 @@
 #include "app/app.h"
 #include "commands/commands.h"
 #include "display/display.h"
+#include "gi/gi.h"
 #include "kernel/nk.h"
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
@@ -58,6 +59,16 @@ void AddFlatSquare(void*)
 void AddSaddle(void*)
 {
     AddToScene(NewBicubic(0, 0, 0, 0, 0, 0.01));
+    RegenAllViewports();
+}
+// The square of AddFlatSquare as a bilinear (order 2) surface, as "Plane"
+// makes it.
+void AddBilinearSquare(void*)
+{
+    const double knots[2] = {0, 10};
+    const double pts[4][3] = {{0, 0, 0}, {10, 0, 0}, {0, 10, 0}, {10, 10, 0}};
+    int err = 0;
+    AddToScene(nk_bld_srf_arr(1, 1, knots, 1, 1, knots, 0, 0, &pts[0][0], 3, 0, &err));
     RegenAllViewports();
 }
 // Two squares side by side with a gap of 10 along x, the second raised by 5.
@@ -331,6 +342,54 @@ TEST_F(EditSrfScript, ExtendSrfPtAtVMaxKeepsTheUKnots)
     }
     FreeNurbSrf(&s);
     ExpectSceneAsAtFirst();
+}
+
+TEST_F(EditSrfScript, ExtendingABilinearSurfaceLeavesNoCorner)
+{
+    // Rows of order 2 continued straight to a point off their line would
+    // turn a corner at x = 10 and leave the side edges with a corner (the
+    // face then fails its check): the rows are raised to order 3 and leave
+    // the old edge along x. Both commands, the u-max edge x = 10 picked.
+    struct Case {
+        const char* command;
+        const char* point;
+        double end[3];  // where the end of the v = 0 row goes
+        double tol;     // by vector: the pick's offset along the edge counts
+    };
+    const Case cases[] = {{"ExtendSrfPt", "13,5,0", {13, 5, 0}, 1e-9},
+                          {"ExtendSrf", "12,8,0", {12, 3, 0}, 0.05}};
+    for (const Case& c : cases) {
+        const std::string out = Play(AddBilinearSquare, {T(c.command), Top(10, 5), T(c.point), In(TakeLook)});
+        ASSERT_EQ(Looks.size(), 2u) << out;
+        ASSERT_EQ(Looks[1].objects.size(), 1u) << c.command << "\n" << out;
+        void* ob = Looks[1].objects[0];
+        EXPECT_EQ(GI_CheckObject(ob), 0) << c.command;
+        HR_NurbSrf s = Nurb(ob);
+        EXPECT_EQ(s.order[0], 3) << c.command;
+        EXPECT_EQ(s.order[1], 2) << c.command;
+        double ud[2], vd[2];
+        nk_srf_domain(SurfaceOf(ob), ud, vd);
+        ASSERT_GT(ud[1], 10) << c.command;
+        // The old square is kept, the v = 0 row ends at its target, and it
+        // leaves x = 10 along x.
+        for (int j = 0; j <= 10; j += 2)
+            for (int i = 0; i <= 10; i += 2) {
+                double P[3];
+                nk_eval2_0(i, j, SurfaceOf(ob), P);
+                EXPECT_NEAR(P[0], i, 1e-9);
+                EXPECT_NEAR(P[1], j, 1e-9);
+                EXPECT_NEAR(P[2], 0, 1e-12);
+            }
+        double E[3], D[3];
+        nk_eval2_0(ud[1], vd[0], SurfaceOf(ob), E);
+        EXPECT_LT(PointDistance(E, c.end), c.tol) << c.command;
+        double T0[3], T1[3];
+        nk_eval2_0(10 + 1e-6, 0, SurfaceOf(ob), T1);
+        nk_eval2_0(10, 0, SurfaceOf(ob), T0);
+        SubtractPoints(T0, T1, D);
+        EXPECT_NEAR(D[1] / GetVectorLength(D), 0, 1e-4) << c.command;
+        FreeNurbSrf(&s);
+    }
 }
 
 TEST_F(EditSrfRows, ExtendByVectorOnEachSide)

@@ -284,6 +284,33 @@ TEST(TypedInput, RenderedPicturesKeepNoLines)
     }
 }
 
+namespace {
+
+// The output of the program reading the script from standard input in a
+// folder of its own (it must end with code 0), without the lines saying a
+// command is not available yet.
+std::string Transcript(const std::string& script)
+{
+    zktest::TempDir dir;
+    int rc = -1;
+    const std::string out = zktest::RunProgram(script, dir.path, "", &rc);
+    EXPECT_EQ(rc, 0);
+    return std::regex_replace(out, std::regex("[A-Za-z_0-9]+ is not available yet\n"), "");
+}
+
+// A line, and "clspt" at it up to its Yes/No question: the script and
+// what it shows.
+const char* const ClosestPoint = "Line\n0,-5,0\n4,-5,0\nclspt\n@click Top 2,-5,0\n2,-3,0\n";
+const char* const ClosestPointAsked = "Command: Line\n"
+                                      "Beginning point of line (FromMidpoint): 0,-5,0\n"
+                                      "End point of line (FromMidpoint): 4,-5,0\n"
+                                      "Command: clspt\n"
+                                      "Choose an object: \n"
+                                      "Choose a point: 2,-3,0\n"
+                                      "[ ] Create line segment from pick point to point on object?\n";
+
+}  // namespace
+
 // A script read from standard input keeps every line for what it was
 // meant: a click arriving at the Yes/No box of "clspt" and at the choice
 // of several edges takes their defaults and goes on to the next prompt, a
@@ -291,27 +318,13 @@ TEST(TypedInput, RenderedPicturesKeepNoLines)
 // after it runs, a point off the curve at "Split" is asked again.
 TEST(TypedInput, ScriptUsesEveryLine)
 {
-    zktest::TempDir dir;
-    int rc = -1;
-    const std::string script =
-        "Line\n0,-5,0\n4,-5,0\n"
-        "clspt\n@click Top 2,-5,0\n2,-3,0\n@click Top 3,-5,0\n"
-        "Point\n5\nLine\n1,1,0\n1,3,0\n"
-        "box\n-2,-2,0\n2,2,0\n2\n"
-        "esplit\n@click Top 2,0,0\n@click Top 2,0,0\n"
-        "Split\n@click Top 1,-5,0\nPoint\n5,5,0\n3,-5,0\n\n"
-        "Undo\n";
-    std::string out = zktest::RunProgram(script, dir.path, "", &rc);
-    out = std::regex_replace(out, std::regex("[A-Za-z_0-9]+ is not available yet\n"), "");
-    EXPECT_EQ(rc, 0);
-    EXPECT_EQ(out,
-              "Command: Line\n"
-              "Beginning point of line (FromMidpoint): 0,-5,0\n"
-              "End point of line (FromMidpoint): 4,-5,0\n"
-              "Command: clspt\n"
-              "Choose an object: \n"
-              "Choose a point: 2,-3,0\n"
-              "[ ] Create line segment from pick point to point on object?\n"
+    EXPECT_EQ(Transcript(std::string(ClosestPoint) + "@click Top 3,-5,0\n"
+                         "Point\n5\nLine\n1,1,0\n1,3,0\n"
+                         "box\n-2,-2,0\n2,2,0\n2\n"
+                         "esplit\n@click Top 2,0,0\n@click Top 2,0,0\n"
+                         "Split\n@click Top 1,-5,0\nPoint\n5,5,0\n3,-5,0\n\n"
+                         "Undo\n"),
+              std::string(ClosestPointAsked) +
               "(Y)es (N)o, Enter = Yes: Yes\n"
               "a click is no answer here: the box takes its default \"Yes\"\n"
               "Command: Point\n"
@@ -341,6 +354,44 @@ TEST(TypedInput, ScriptUsesEveryLine)
               "Choose a point to split the curve: 3,-5,0\n"
               "Choose cutting objects (Point): \n"
               "Command: Undo\n"
+              "Command: [Zelkora] Untitled.3dm\n"
+              "This model has changed.\n"
+              "Save current changes?\n"
+              "(Y)es (N)o (C)ancel, Enter = Yes: No\n"
+              "The input ended without an answer: \"No\" is chosen, which writes nothing.\n");
+}
+
+// A message box says a line that names no button and asks again; a
+// command name ends it as Esc would ("No" where there is no "Cancel") and
+// runs next, even one whose first letter names a button ("Circle" at a
+// box with "Cancel"), so the model asked about is kept.
+TEST(TypedInput, MessageBoxKeepsEveryLine)
+{
+    EXPECT_EQ(Transcript(std::string(ClosestPoint) + "maybe\nLine\n1,1,0\n1,3,0\n"
+                         "New\nCircle\n0,0,0\n1\n"
+                         "New\nc\n"),
+              std::string(ClosestPointAsked) +
+              "(Y)es (N)o, Enter = Yes: maybe\n"
+              "Can't use \"maybe\" here.\n"
+              "(Y)es (N)o, Enter = Yes: Line\n"
+              "\"Line\" is no answer: the box takes \"No\", and \"Line\" runs next.\n"
+              "Command: Line\n"
+              "Beginning point of line (FromMidpoint): 1,1,0\n"
+              "End point of line (FromMidpoint): 1,3,0\n"
+              "Command: New\n"
+              "[Zelkora] Untitled.3dm\n"
+              "This model has changed.\n"
+              "Save current changes?\n"
+              "(Y)es (N)o (C)ancel, Enter = Yes: Circle\n"
+              "\"Circle\" is no answer: the box takes \"Cancel\", and \"Circle\" runs next.\n"
+              "Command: Circle\n"
+              "Center of circle (Vertical OnCurve): 0,0,0\n"
+              "Radius: 1\n"
+              "Command: New\n"
+              "[Zelkora] Untitled.3dm\n"
+              "This model has changed.\n"
+              "Save current changes?\n"
+              "(Y)es (N)o (C)ancel, Enter = Yes: Cancel\n"
               "Command: [Zelkora] Untitled.3dm\n"
               "This model has changed.\n"
               "Save current changes?\n"

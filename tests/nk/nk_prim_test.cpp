@@ -403,6 +403,11 @@ TEST_F(NkPrim, CylinderAndTubeShell)
     // The tube is a one-face shell of the revolved profile.
     NK_SHELL* sh = nullptr;
     EXPECT_EQ(nk_tube(O, top, 1, 0, 0, &sh), -2);
+    // A radius or a wall within 1e-6 of zero counts as zero: the wall would
+    // shrink onto the axis or onto the other wall (a shell failing its check).
+    EXPECT_EQ(nk_tube(O, top, 1e-9, 1, 0, &sh), -2);
+    EXPECT_EQ(nk_tube(O, top, 1, -1e-9, 0, &sh), -2);
+    EXPECT_EQ(sh, nullptr);
     ASSERT_EQ(nk_tube(O, top, 1, 0.5, 7, &sh), 0);
     ASSERT_NE(sh, nullptr);
     EXPECT_GE(nk_count(sh), 1);
