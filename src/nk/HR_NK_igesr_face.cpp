@@ -154,7 +154,9 @@ bool param_region(NK_FACE* face, double* lo, double* hi)
     return lo[0] <= hi[0] && lo[1] <= hi[1];
 }
 
-// True when no spline of the 2-D curve meets the region shrunk by its margin.
+// True when neither a spline of the 2-D curve nor the whole curve meets the
+// region shrunk by its margin (a loop that runs round the region's edges,
+// each of its splines on one edge, encloses all of it).
 bool outside_region(NK_FACE* face, NK_CURVE* crv)
 {
     double lo[2], hi[2];
@@ -165,18 +167,25 @@ bool outside_region(NK_FACE* face, NK_CURVE* crv)
         const double r = hi[i] - lo[i];
         margin[i] = r < 1e-4 ? 1e-6 : std::max(r * 1e-7, 1e-6);
     }
+    double cmin[3] = {1e300, 1e300, 0}, cmax[3] = {-1e300, -1e300, 0};
     for (NK_SPLINE* bs : ring_splines(crv)) {
         double bmin[3], bmax[3];
         if (nk_ob_box_pts(bs, bmin, bmax) < 0)
             return false;
         const double k = bs->m >= 2 ? 10.0 : 1.0;
         bool meets = true;
-        for (int i = 0; i < 2; i++)
+        for (int i = 0; i < 2; i++) {
             meets = meets && bmax[i] >= lo[i] + k * margin[i] && bmin[i] <= hi[i] - k * margin[i];
+            cmin[i] = std::min(cmin[i], bmin[i]);
+            cmax[i] = std::max(cmax[i], bmax[i]);
+        }
         if (meets)
             return false;
     }
-    return true;
+    for (int i = 0; i < 2; i++)
+        if (!(cmax[i] >= lo[i] + 10.0 * margin[i] && cmin[i] <= hi[i] - 10.0 * margin[i]))
+            return true;
+    return false;
 }
 
 // Closes a curve by making its last spline end where its first starts.
@@ -594,6 +603,19 @@ int FinishIGESFace(IGESImport& c, int reverse, void* ob, const double* M,
     return hand_over(c, parent, pDE, ob);
 }
 
+// A closed curve that is one of several of a loop (a full circle followed
+// by a seam) is cut in two at its middle, the first half appended to the
+// chain: a curve of several splines holds no closed spline.
+void split_closed(NK_CURVE** piece, NK_CURVE** chain)
+{
+    double dom[2];
+    if ((*piece)->form <= 0 || nk_domain(*piece, dom) < 0 || !(dom[1] > dom[0]))
+        return;
+    NK_CURVE* before = nk_crv_split_at(*piece, 0.5 * (dom[0] + dom[1]));
+    if (before && before != *piece)
+        append_piece(chain, before, 3);
+}
+
 // One 141 (or 508) boundary's curves attached without orienting; the
 // curves that found no use handed over. HR_CANCEL stops.
 int attach_boundary(IGESImport& c, int ptr, int srf_type, const ParamMap& map, void** face,
@@ -643,6 +665,8 @@ int attach_boundary(IGESImport& c, int ptr, int srf_type, const ParamMap& map, v
             const int k = loop ? e->e508.elements[i].k : e->e141.elements[i].k;
             const int32_t* pcrv = loop ? e->e508.elements[i].pcurves : e->e141.elements[i].pcurves;
             NK_CURVE* m3 = model_space_curve(c, curve, reversed);
+            if (m3 && count > 1)
+                split_closed(&m3, &c3);
             if (m3)
                 append_piece(&c3, m3, 3);
             NK_CURVE* p2 = nullptr;
@@ -651,7 +675,12 @@ int attach_boundary(IGESImport& c, int ptr, int srf_type, const ParamMap& map, v
             if (!p2)
                 pcurves = false;
             else {
-                if (reversed) {
+                // A loop's parameter curves are written in the loop's
+                // direction already (a seam edge used twice, once each way,
+                // has one curve on each side of the seam, each running the
+                // way the loop does); only a boundary's follow their model
+                // space curve.
+                if (reversed && !loop) {
                     double dom[2];
                     const bool have = nk_domain(p2, dom) >= 0;
                     nk_crv_rev(p2);
@@ -742,6 +771,17 @@ int analytic_face_surface(IGESImport& c, const HR_IGESBounded& b, HR_IGESDirEntr
         return rc;
     if (!srf)
         return HR_NOT_SUPPORTED;
+    // The face's parameter curves are written in the cylinder's own
+    // parameters: the angle about the axis in degrees from the reference
+    // direction, and the distance along the axis from the location. The
+    // surface takes that domain (the turn from 0 to 360, the height from
+    // z0 to z1), so that the curves' ends, on the seam and on the rims,
+    // land on its edges exactly.
+    if (d->type == 192 && (srf->formu > 0) != (srf->formv > 0)) {
+        const int turn = srf->formu > 0 ? 0 : 1;
+        nk_srf_reparam(srf, turn, 0.0, 360.0);
+        nk_srf_reparam(srf, 1 - turn, z0, z1);
+    }
     move_object(srf, e->xform);
     *ob = srf;
     return 0;

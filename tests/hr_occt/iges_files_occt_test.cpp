@@ -449,7 +449,7 @@ std::vector<double> SceneFaceAreas(const Header* stop)
 
 // OpenCASCADE's exact trims come in exact: in a file of faces its holed
 // square measures 16 - pi, and the caps of its cylinder of radius 1 and
-// height 2 pi each (the side 4 pi); the caps of the B-rep file likewise.
+// height 2 pi each (the side 4 pi); the faces of the B-rep file likewise.
 TEST(IgesFilesOcct, ExactTrimsImportWithTheirAreas)
 {
     const TopoDS_Shape holed = HoledSquare();
@@ -477,9 +477,12 @@ TEST(IgesFilesOcct, ExactTrimsImportWithTheirAreas)
     EXPECT_NEAR(cyl_areas[0][0], M_PI, 1e-6);
     EXPECT_NEAR(cyl_areas[0][1], M_PI, 1e-6);
     EXPECT_NEAR(cyl_areas[0][2], 4 * M_PI, 1e-6);
-    int caps = 0;
-    for (double a : cyl_areas[1]) caps += std::fabs(a - M_PI) <= 1e-6;
-    EXPECT_EQ(caps, 2) << out;
+    // The B-rep file's side loop runs round the seam edge twice, once each
+    // way, in the cylinder's angle and height parameters.
+    ASSERT_EQ(cyl_areas[1].size(), 3u) << out;
+    EXPECT_NEAR(cyl_areas[1][0], M_PI, 1e-6);
+    EXPECT_NEAR(cyl_areas[1][1], M_PI, 1e-6);
+    EXPECT_NEAR(cyl_areas[1][2], 4 * M_PI, 1e-6);
 }
 
 // "Open" of OpenCASCADE's box file, "SaveAs" a model, "Open" the model:
