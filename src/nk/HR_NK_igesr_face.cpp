@@ -558,6 +558,19 @@ int clean_face_loops(IGESImport& c, NK_FACE* f, const double* M, HR_IGESDirEntry
 }
 
 // The face made, cleaned, oriented, moved and handed over.
+// The parameter boxes of the face's loops set afresh: the loops are built
+// and cleaned with their boxes left empty, and the kernel's inside tests
+// read a box that is there as it is.
+void refresh_loop_boxes(NK_FACE* face)
+{
+    NK_BOUNDARY* b = face->bnd0;
+    if (b)
+        do {
+            nk_set_bnd_box(b);
+            b = b->next;
+        } while (b && b != face->bnd0);
+}
+
 int FinishIGESFace(IGESImport& c, int reverse, void* ob, const double* M,
                    HR_IGESDirEntry* parent, HR_IGESDirEntry* pDE)
 {
@@ -599,6 +612,8 @@ int FinishIGESFace(IGESImport& c, int reverse, void* ob, const double* M,
         free_object(ob);
         return HR_CANCEL;
     }
+    if (nk_ob_rec(ob) == NK_FACE_ID)
+        refresh_loop_boxes(static_cast<NK_FACE*>(ob));
     move_object(ob, M);
     return hand_over(c, parent, pDE, ob);
 }
@@ -880,6 +895,139 @@ int convert_counted_member(IGESImport& c, int reverse, const double* M, int ptr,
     return convert_member(c, reverse, M, ptr, parent);
 }
 
+// The faces of a shell as they are finished; everything else goes on to
+// the caller's function.
+struct ShellFace {
+    NK_FACE* face;
+    HR_IGESDirEntry* attr;
+    HR_IGESDirEntry* pDE;
+    int level;
+    double rgb[3];
+};
+
+struct ShellFaces {
+    IGESImport* outer;
+    std::vector<ShellFace> faces;
+};
+
+int collect_face(HR_IGESRFile* f, void* user, HR_IGESDirEntry* attr, HR_IGESDirEntry* pDE,
+                 int level, const double* rgb, void* ob)
+{
+    ShellFaces* sf = static_cast<ShellFaces*>(user);
+    if (ob && nk_ob_rec(ob) == NK_FACE_ID) {
+        sf->faces.push_back({static_cast<NK_FACE*>(ob), attr, pDE, level, {rgb[0], rgb[1], rgb[2]}});
+        return 0;
+    }
+    return sf->outer->fn(f, sf->outer->user, attr, pDE, level, rgb, ob);
+}
+
+// The open tedges of a face that run along one another the opposite way
+// (the two sides of a seam) made twins.
+void pair_seams(NK_FACE* face, double tol)
+{
+    std::vector<NK_TEDGE*> open;
+    NK_BOUNDARY* b = face->bnd0;
+    if (b)
+        do {
+            NK_TEDGE* te = b->te0;
+            if (te)
+                do {
+                    if (!te->twin && te->edge)
+                        open.push_back(te);
+                    te = te->next;
+                } while (te && te != b->te0);
+            b = b->next;
+        } while (b && b != face->bnd0);
+    for (size_t i = 0; i < open.size(); i++)
+        for (size_t j = i + 1; j < open.size() && !open[i]->twin; j++) {
+            if (open[j]->twin || nk_te_pair_sense(open[i], open[j]) != -1)
+                continue;
+            int err = 0;
+            nk_te_pair_overlap(open[i], open[j], tol, &err);
+        }
+}
+
+// Copies of the faces sewn into one shell along their coincident edges:
+// null unless every face joins and the shell passes the kernel's check.
+NK_SHELL* sew_faces(const std::vector<ShellFace>& faces)
+{
+    double tol = 0.01;
+    nk_get_dist_tol(&tol);
+    NK_SHELL* sh = nullptr;
+    std::vector<NK_FACE*> left;
+    for (const ShellFace& f : faces) {
+        NK_FACE* copy = static_cast<NK_FACE*>(nk_copy(f.face));
+        if (!copy) {
+            free_object(sh);
+            for (NK_FACE* l : left)
+                free_object(l);
+            return nullptr;
+        }
+        pair_seams(copy, tol);
+        if (!sh) {
+            sh = nk_faces_to_sh(copy);
+            if (!sh) {
+                free_object(copy);
+                return nullptr;
+            }
+            continue;
+        }
+        left.push_back(copy);
+    }
+    // A face that pairs with none of the shell's yet may pair once its
+    // neighbours are in: passes until one adds nothing.
+    for (bool added = true; added && !left.empty();) {
+        added = false;
+        for (size_t i = 0; i < left.size();) {
+            int err = 0;
+            if (nk_sh_add_face(sh, left[i], 2.0 * tol, &err) != 0) {
+                left.erase(left.begin() + (std::ptrdiff_t)i);
+                added = true;
+            } else {
+                ++i;
+            }
+        }
+    }
+    for (NK_FACE* f : left)
+        free_object(f);
+    nk_set_sh_outer(sh);
+    if (!left.empty() || nk_check(sh) != 0) {
+        free_object(sh);
+        return nullptr;
+    }
+    nk_set_sh_box(sh);
+    return sh;
+}
+
+// A B-rep shell (514): its faces, each converted as a face of its own, sewn
+// into one shell; when they do not make one, the faces go on one by one.
+int convert_shell(IGESImport& c, int reverse, const double* M, HR_IGESDirEntry* pDE,
+                  HR_IGESEntity* e, HR_IGESDirEntry* parent)
+{
+    const HR_IGESSolids& s = e->solids;
+    ShellFaces sf = {&c, {}};
+    IGESImport sub = {c.f, &sf, collect_face, c.chain};
+    int rc = 0;
+    for (int i = 0; i < s.count && rc == 0; i++) {
+        const int r = convert_member(sub, s.flags[i] ? !reverse : reverse, M, s.items[i], pDE);
+        if (r == HR_CANCEL || r > 0)
+            rc = r;
+    }
+    NK_SHELL* sh = rc == 0 && sf.faces.size() > 1 ? sew_faces(sf.faces) : nullptr;
+    if (sh) {
+        for (ShellFace& f : sf.faces)
+            free_object(f.face);
+        return hand_over(c, parent, pDE, sh);
+    }
+    for (ShellFace& f : sf.faces) {
+        if (rc == 0)
+            rc = c.fn(c.f, c.user, f.attr, f.pDE, f.level, f.rgb, f.face);
+        else
+            free_object(f.face);
+    }
+    return rc;
+}
+
 int ConvertIGESEntity(IGESImport& c, int reverse, const double* PM, HR_IGESDirEntry* pDE,
                       HR_IGESEntity* e, HR_IGESDirEntry* parent)
 {
@@ -902,8 +1050,8 @@ int ConvertIGESEntity(IGESImport& c, int reverse, const double* PM, HR_IGESDirEn
     case 143:
     case 144:
     case 510: return ConvertIGESTrimmedSurface(c, parent, reverse, PM, pDE, e);
-    case 184:
-    case 514: {
+    case 514: return convert_shell(c, reverse, M, pDE, e, parent);
+    case 184: {
         const HR_IGESSolids& s = e->solids;
         for (int i = 0; i < s.count; i++) {
             HR_Xform MM;

@@ -192,8 +192,9 @@ TEST(NkIgesOcct, FaceModeSphereImportsAsOneFaceOnTheSphere)
 
 // Its side is a 192 cylindrical surface of no height, built as tall as
 // its loops, whose parameter curves are in degrees about the axis and
-// lengths along it; the caps are 190 planes.
-TEST(NkIgesOcct, BrepModeCylinderGivesThreeFaces)
+// lengths along it; the caps are 190 planes. The 514 shell comes in as one
+// closed shell of the three faces.
+TEST(NkIgesOcct, BrepModeCylinderGivesClosedShell)
 {
     StartKernel();
     const std::string path =
@@ -201,14 +202,17 @@ TEST(NkIgesOcct, BrepModeCylinderGivesThreeFaces)
     Imported got;
     ImportFile(path, &got);
     std::remove(path.c_str());
-    int faces = 0;
-    for (void* ob : got.obs) {
-        // Every loop attaches (the side's runs round the two circles and the
-        // seam twice, once each way): no edge comes back as a loose curve.
-        ASSERT_EQ(nk_ob_rec(ob), NK_FACE_ID);
+    // Every loop attaches (the side's runs round the two circles and the
+    // seam twice, once each way): no edge comes back as a loose curve.
+    ASSERT_EQ(got.obs.size(), 1u);
+    ASSERT_EQ(nk_ob_rec(got.obs[0]), NK_SHELL_ID);
+    NK_SHELL* sh = static_cast<NK_SHELL*>(got.obs[0]);
+    EXPECT_EQ(nk_check(sh), 0);
+    EXPECT_EQ(sh->outer, 1);
+    int faces = 0, open = 0;
+    NK_FACE* face = sh->face0;
+    do {
         ++faces;
-        NK_FACE* face = static_cast<NK_FACE*>(ob);
-        EXPECT_EQ(nk_check(face), 0);
         // The loop's parameter curves map onto the solid's surface: the
         // side's seam and rims exactly, the caps' circles within the
         // distance tolerance (0.01) their edges are fitted to.
@@ -216,6 +220,7 @@ TEST(NkIgesOcct, BrepModeCylinderGivesThreeFaces)
         const double tol = side ? 1e-9 : 0.01;
         NK_TEDGE* te = face->bnd0->te0;
         do {
+            open += !te->twin;
             ASSERT_TRUE(te->pedge);
             double d[2];
             ASSERT_GE(nk_domain(te->pedge, d), 0);
@@ -229,8 +234,10 @@ TEST(NkIgesOcct, BrepModeCylinderGivesThreeFaces)
             }
             te = te->next;
         } while (te != face->bnd0->te0);
-    }
+        face = face->next;
+    } while (face && face != sh->face0);
     EXPECT_EQ(faces, 3);
+    EXPECT_EQ(open, 0);
 }
 
 // The box written as one 184 assembly of its six faces (each its whole
