@@ -460,6 +460,7 @@ TEST(IgesFilesOcct, ExactTrimsImportWithTheirAreas)
         WriteOcct(s, "cyl_faces.igs", 0, BRepPrimAPI_MakeCylinder(1.0, 2.0).Shape()),
         WriteOcct(s, "cyl_brep.igs", 1, BRepPrimAPI_MakeCylinder(1.0, 2.0).Shape())};
     std::vector<double> square_areas, cyl_areas[2];
+    void* brep = nullptr;
     s.Step([&] {
         EXPECT_EQ(ImportIGES(square.c_str()), 1);
         square_areas = SceneFaceAreas(nullptr);
@@ -467,7 +468,14 @@ TEST(IgesFilesOcct, ExactTrimsImportWithTheirAreas)
             const Header* before = FirstHeader;
             EXPECT_EQ(ImportIGES(cyl[mode].c_str()), 1);
             cyl_areas[mode] = SceneFaceAreas(before);
+            if (mode == 1 && FirstHeader != before && FirstHeader->next == before)
+                brep = GetHeaderNkObject(FirstHeader);
         }
+        // The B-rep file's solid is one closed shell.
+        ASSERT_TRUE(brep);
+        ASSERT_EQ(nk_ob_rec(brep), NK_SHELL_ID);
+        EXPECT_EQ(static_cast<NK_SHELL*>(brep)->outer, 1);
+        EXPECT_EQ(nk_check(brep), 0);
     });
     ZkAutoAnswer("messagebox", "No");
     const std::string out = s.Run();
