@@ -990,12 +990,12 @@ NK_SHELL* sew_faces(const std::vector<ShellFace>& faces)
     }
     for (NK_FACE* f : left)
         free_object(f);
+    nk_set_sh_box(sh);
     nk_set_sh_outer(sh);
     if (!left.empty() || nk_check(sh) != 0) {
         free_object(sh);
         return nullptr;
     }
-    nk_set_sh_box(sh);
     return sh;
 }
 

@@ -493,6 +493,43 @@ TEST(IgesFilesOcct, ExactTrimsImportWithTheirAreas)
     EXPECT_NEAR(cyl_areas[1][2], 4 * M_PI, 1e-6);
 }
 
+// A lone face in OpenCASCADE's B-rep mode is a 510 marked physically
+// dependent that no shell lists: it comes in, with its area, and a file
+// whose faces a shell lists gives the shell alone.
+TEST(IgesFilesOcct, LoneDependentBrepFaceImports)
+{
+    Session s;
+    const std::string face = WriteOcct(s, "face_brep.igs", 1,
+                                       BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), -2, 2, -2, 2).Face());
+    const std::string holed = WriteOcct(s, "holed_brep.igs", 1, HoledSquare());
+    const std::string box = WriteOcct(s, "box_brep.igs", 1, BRepPrimAPI_MakeBox(1.0, 2.0, 3.0).Shape());
+    std::vector<double> areas[3];
+    int objects[3] = {0, 0, 0};
+    s.Step([&] {
+        int k = 0;
+        for (const std::string& p : {face, holed, box}) {
+            const Header* before = FirstHeader;
+            EXPECT_EQ(ImportIGES(p.c_str()), 1) << p;
+            for (const Header* h = FirstHeader; h && h != before; h = h->next) ++objects[k];
+            areas[k++] = SceneFaceAreas(before);
+        }
+    });
+    ZkAutoAnswer("messagebox", "No");
+    const std::string out = s.Run();
+    EXPECT_EQ(objects[0], 1) << out;
+    ASSERT_EQ(areas[0].size(), 1u) << out;
+    EXPECT_NEAR(areas[0][0], 16.0, 1e-9);
+    EXPECT_EQ(objects[1], 1) << out;
+    ASSERT_EQ(areas[1].size(), 1u) << out;
+    EXPECT_NEAR(areas[1][0], 16 - M_PI, 1e-6);
+    // The box: one shell of its six faces, nothing twice.
+    EXPECT_EQ(objects[2], 1) << out;
+    ASSERT_EQ(areas[2].size(), 6u) << out;
+    double total = 0;
+    for (double a : areas[2]) total += a;
+    EXPECT_NEAR(total, 22.0, 1e-9);
+}
+
 // "Open" of OpenCASCADE's box file, "SaveAs" a model, "Open" the model:
 // the same six faces.
 TEST(IgesFilesOcct, OpenSaveAsReopen)
