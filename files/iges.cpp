@@ -3,12 +3,14 @@
 // bridge and adds what comes back to the scene, optionally writing a
 // journal next to the file; export writes the scene's kernel objects
 // through the toolkit's writer with the choices of the settings' flavour.
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <string>
 #include <strings.h>
+#include <vector>
 #include <unistd.h>
 
 #include "app/app.h"
@@ -213,6 +215,51 @@ int IgesImportsEntry(const HR_IGESDirEntry* pDE)
     return use == 0 || use == 3 || (use == 2 && pDE->type == 184);
 }
 
+// The B-rep faces (510) and shells (514) of the file marked physically
+// dependent that no shell, solid, assembly, group or subfigure lists: a
+// lone face or shell written as a dependent entity with nothing above it.
+// Such an entity is imported like an independent one, so that what the
+// file holds comes in. DE numbers, sorted.
+static std::vector<int> UnlistedDependentBrep(HR_IGESRFile* rf)
+{
+    std::vector<int> candidates, listed;
+    const int n = rf->DE_count;
+    for (int i = 0; i < n; i++) {
+        HR_IGESDirEntry* pDE = nullptr;
+        if (HR_IGESR_GetDE(rf, 2 * i + 1, &pDE) < 0)
+            continue;
+        if ((pDE->type == 510 || pDE->type == 514) && HR_IGESSubordinate(pDE) == 1)
+            candidates.push_back(pDE->sequence_number);
+    }
+    if (candidates.empty())
+        return candidates;
+    for (int i = 0; i < n; i++) {
+        HR_IGESDirEntry* pDE = nullptr;
+        HR_IGESEntity* e = nullptr;
+        if (HR_IGESR_GetDE(rf, 2 * i + 1, &pDE) < 0)
+            continue;
+        const int type = pDE->type;
+        if (type != 184 && type != 186 && type != 514 && type != 402 && type != 308)
+            continue;
+        if (HR_IGESR_GetEntity(rf, pDE, &e) < 0 || !e)
+            continue;
+        const int32_t* de = type == 402   ? e->pointers.de
+                            : type == 308 ? e->e308.de
+                                          : e->solids.items;
+        const int count = type == 402   ? e->pointers.count
+                          : type == 308 ? e->e308.count
+                                        : e->solids.count;
+        if (de && count > 0)
+            listed.insert(listed.end(), de, de + count);
+    }
+    std::sort(listed.begin(), listed.end());
+    std::vector<int> out;
+    for (int de : candidates)
+        if (!std::binary_search(listed.begin(), listed.end(), de))
+            out.push_back(de);
+    return out;
+}
+
 int ImportIGES(const char* path)
 {
     if (!path || PathTooLong(path))
@@ -239,6 +286,7 @@ int ImportIGES(const char* path)
         WriteIgesJournalSections(rf.get(), journal, 0);
     int count = 0;
     const int n = rf->DE_count;
+    const std::vector<int> unlisted = UnlistedDependentBrep(rf.get());
     rf->member_budget = IgesImportMemberBudget;
     // Escape is also polled inside an entity: the members of nested groups
     // and subfigures can take long.
@@ -254,7 +302,8 @@ int ImportIGES(const char* path)
         }
         ClearConsoleInput();
         ConsolePrint("Reading IGES entity %d of %d ...", i + 1, n);
-        if (!IgesImportsEntry(pDE))
+        if (!IgesImportsEntry(pDE) &&
+            !std::binary_search(unlisted.begin(), unlisted.end(), pDE->sequence_number))
             continue;
         const int rc = HR_ConvertIGESEntityToNK(rf.get(), pDE, &count, AddIGESImportObject);
         if (rc == HR_CANCEL) {

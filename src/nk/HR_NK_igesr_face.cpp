@@ -154,7 +154,9 @@ bool param_region(NK_FACE* face, double* lo, double* hi)
     return lo[0] <= hi[0] && lo[1] <= hi[1];
 }
 
-// True when no spline of the 2-D curve meets the region shrunk by its margin.
+// True when neither a spline of the 2-D curve nor the whole curve meets the
+// region shrunk by its margin (a loop that runs round the region's edges,
+// each of its splines on one edge, encloses all of it).
 bool outside_region(NK_FACE* face, NK_CURVE* crv)
 {
     double lo[2], hi[2];
@@ -165,18 +167,25 @@ bool outside_region(NK_FACE* face, NK_CURVE* crv)
         const double r = hi[i] - lo[i];
         margin[i] = r < 1e-4 ? 1e-6 : std::max(r * 1e-7, 1e-6);
     }
+    double cmin[3] = {1e300, 1e300, 0}, cmax[3] = {-1e300, -1e300, 0};
     for (NK_SPLINE* bs : ring_splines(crv)) {
         double bmin[3], bmax[3];
         if (nk_ob_box_pts(bs, bmin, bmax) < 0)
             return false;
         const double k = bs->m >= 2 ? 10.0 : 1.0;
         bool meets = true;
-        for (int i = 0; i < 2; i++)
+        for (int i = 0; i < 2; i++) {
             meets = meets && bmax[i] >= lo[i] + k * margin[i] && bmin[i] <= hi[i] - k * margin[i];
+            cmin[i] = std::min(cmin[i], bmin[i]);
+            cmax[i] = std::max(cmax[i], bmax[i]);
+        }
         if (meets)
             return false;
     }
-    return true;
+    for (int i = 0; i < 2; i++)
+        if (!(cmax[i] >= lo[i] + 10.0 * margin[i] && cmin[i] <= hi[i] - 10.0 * margin[i]))
+            return true;
+    return false;
 }
 
 // Closes a curve by making its last spline end where its first starts.
@@ -549,6 +558,19 @@ int clean_face_loops(IGESImport& c, NK_FACE* f, const double* M, HR_IGESDirEntry
 }
 
 // The face made, cleaned, oriented, moved and handed over.
+// The parameter boxes of the face's loops set afresh: the loops are built
+// and cleaned with their boxes left empty, and the kernel's inside tests
+// read a box that is there as it is.
+void refresh_loop_boxes(NK_FACE* face)
+{
+    NK_BOUNDARY* b = face->bnd0;
+    if (b)
+        do {
+            nk_set_bnd_box(b);
+            b = b->next;
+        } while (b && b != face->bnd0);
+}
+
 int FinishIGESFace(IGESImport& c, int reverse, void* ob, const double* M,
                    HR_IGESDirEntry* parent, HR_IGESDirEntry* pDE)
 {
@@ -590,8 +612,23 @@ int FinishIGESFace(IGESImport& c, int reverse, void* ob, const double* M,
         free_object(ob);
         return HR_CANCEL;
     }
+    if (nk_ob_rec(ob) == NK_FACE_ID)
+        refresh_loop_boxes(static_cast<NK_FACE*>(ob));
     move_object(ob, M);
     return hand_over(c, parent, pDE, ob);
+}
+
+// A closed curve that is one of several of a loop (a full circle followed
+// by a seam) is cut in two at its middle, the first half appended to the
+// chain: a curve of several splines holds no closed spline.
+void split_closed(NK_CURVE** piece, NK_CURVE** chain)
+{
+    double dom[2];
+    if ((*piece)->form <= 0 || nk_domain(*piece, dom) < 0 || !(dom[1] > dom[0]))
+        return;
+    NK_CURVE* before = nk_crv_split_at(*piece, 0.5 * (dom[0] + dom[1]));
+    if (before && before != *piece)
+        append_piece(chain, before, 3);
 }
 
 // One 141 (or 508) boundary's curves attached without orienting; the
@@ -643,6 +680,8 @@ int attach_boundary(IGESImport& c, int ptr, int srf_type, const ParamMap& map, v
             const int k = loop ? e->e508.elements[i].k : e->e141.elements[i].k;
             const int32_t* pcrv = loop ? e->e508.elements[i].pcurves : e->e141.elements[i].pcurves;
             NK_CURVE* m3 = model_space_curve(c, curve, reversed);
+            if (m3 && count > 1)
+                split_closed(&m3, &c3);
             if (m3)
                 append_piece(&c3, m3, 3);
             NK_CURVE* p2 = nullptr;
@@ -651,7 +690,12 @@ int attach_boundary(IGESImport& c, int ptr, int srf_type, const ParamMap& map, v
             if (!p2)
                 pcurves = false;
             else {
-                if (reversed) {
+                // A loop's parameter curves are written in the loop's
+                // direction already (a seam edge used twice, once each way,
+                // has one curve on each side of the seam, each running the
+                // way the loop does); only a boundary's follow their model
+                // space curve.
+                if (reversed && !loop) {
                     double dom[2];
                     const bool have = nk_domain(p2, dom) >= 0;
                     nk_crv_rev(p2);
@@ -742,6 +786,17 @@ int analytic_face_surface(IGESImport& c, const HR_IGESBounded& b, HR_IGESDirEntr
         return rc;
     if (!srf)
         return HR_NOT_SUPPORTED;
+    // The face's parameter curves are written in the cylinder's own
+    // parameters: the angle about the axis in degrees from the reference
+    // direction, and the distance along the axis from the location. The
+    // surface takes that domain (the turn from 0 to 360, the height from
+    // z0 to z1), so that the curves' ends, on the seam and on the rims,
+    // land on its edges exactly.
+    if (d->type == 192 && (srf->formu > 0) != (srf->formv > 0)) {
+        const int turn = srf->formu > 0 ? 0 : 1;
+        nk_srf_reparam(srf, turn, 0.0, 360.0);
+        nk_srf_reparam(srf, 1 - turn, z0, z1);
+    }
     move_object(srf, e->xform);
     *ob = srf;
     return 0;
@@ -840,6 +895,139 @@ int convert_counted_member(IGESImport& c, int reverse, const double* M, int ptr,
     return convert_member(c, reverse, M, ptr, parent);
 }
 
+// The faces of a shell as they are finished; everything else goes on to
+// the caller's function.
+struct ShellFace {
+    NK_FACE* face;
+    HR_IGESDirEntry* attr;
+    HR_IGESDirEntry* pDE;
+    int level;
+    double rgb[3];
+};
+
+struct ShellFaces {
+    IGESImport* outer;
+    std::vector<ShellFace> faces;
+};
+
+int collect_face(HR_IGESRFile* f, void* user, HR_IGESDirEntry* attr, HR_IGESDirEntry* pDE,
+                 int level, const double* rgb, void* ob)
+{
+    ShellFaces* sf = static_cast<ShellFaces*>(user);
+    if (ob && nk_ob_rec(ob) == NK_FACE_ID) {
+        sf->faces.push_back({static_cast<NK_FACE*>(ob), attr, pDE, level, {rgb[0], rgb[1], rgb[2]}});
+        return 0;
+    }
+    return sf->outer->fn(f, sf->outer->user, attr, pDE, level, rgb, ob);
+}
+
+// The open tedges of a face that run along one another the opposite way
+// (the two sides of a seam) made twins.
+void pair_seams(NK_FACE* face, double tol)
+{
+    std::vector<NK_TEDGE*> open;
+    NK_BOUNDARY* b = face->bnd0;
+    if (b)
+        do {
+            NK_TEDGE* te = b->te0;
+            if (te)
+                do {
+                    if (!te->twin && te->edge)
+                        open.push_back(te);
+                    te = te->next;
+                } while (te && te != b->te0);
+            b = b->next;
+        } while (b && b != face->bnd0);
+    for (size_t i = 0; i < open.size(); i++)
+        for (size_t j = i + 1; j < open.size() && !open[i]->twin; j++) {
+            if (open[j]->twin || nk_te_pair_sense(open[i], open[j]) != -1)
+                continue;
+            int err = 0;
+            nk_te_pair_overlap(open[i], open[j], tol, &err);
+        }
+}
+
+// Copies of the faces sewn into one shell along their coincident edges:
+// null unless every face joins and the shell passes the kernel's check.
+NK_SHELL* sew_faces(const std::vector<ShellFace>& faces)
+{
+    double tol = 0.01;
+    nk_get_dist_tol(&tol);
+    NK_SHELL* sh = nullptr;
+    std::vector<NK_FACE*> left;
+    for (const ShellFace& f : faces) {
+        NK_FACE* copy = static_cast<NK_FACE*>(nk_copy(f.face));
+        if (!copy) {
+            free_object(sh);
+            for (NK_FACE* l : left)
+                free_object(l);
+            return nullptr;
+        }
+        pair_seams(copy, tol);
+        if (!sh) {
+            sh = nk_faces_to_sh(copy);
+            if (!sh) {
+                free_object(copy);
+                return nullptr;
+            }
+            continue;
+        }
+        left.push_back(copy);
+    }
+    // A face that pairs with none of the shell's yet may pair once its
+    // neighbours are in: passes until one adds nothing.
+    for (bool added = true; added && !left.empty();) {
+        added = false;
+        for (size_t i = 0; i < left.size();) {
+            int err = 0;
+            if (nk_sh_add_face(sh, left[i], 2.0 * tol, &err) != 0) {
+                left.erase(left.begin() + (std::ptrdiff_t)i);
+                added = true;
+            } else {
+                ++i;
+            }
+        }
+    }
+    for (NK_FACE* f : left)
+        free_object(f);
+    nk_set_sh_box(sh);
+    nk_set_sh_outer(sh);
+    if (!left.empty() || nk_check(sh) != 0) {
+        free_object(sh);
+        return nullptr;
+    }
+    return sh;
+}
+
+// A B-rep shell (514): its faces, each converted as a face of its own, sewn
+// into one shell; when they do not make one, the faces go on one by one.
+int convert_shell(IGESImport& c, int reverse, const double* M, HR_IGESDirEntry* pDE,
+                  HR_IGESEntity* e, HR_IGESDirEntry* parent)
+{
+    const HR_IGESSolids& s = e->solids;
+    ShellFaces sf = {&c, {}};
+    IGESImport sub = {c.f, &sf, collect_face, c.chain};
+    int rc = 0;
+    for (int i = 0; i < s.count && rc == 0; i++) {
+        const int r = convert_member(sub, s.flags[i] ? !reverse : reverse, M, s.items[i], pDE);
+        if (r == HR_CANCEL || r > 0)
+            rc = r;
+    }
+    NK_SHELL* sh = rc == 0 && sf.faces.size() > 1 ? sew_faces(sf.faces) : nullptr;
+    if (sh) {
+        for (ShellFace& f : sf.faces)
+            free_object(f.face);
+        return hand_over(c, parent, pDE, sh);
+    }
+    for (ShellFace& f : sf.faces) {
+        if (rc == 0)
+            rc = c.fn(c.f, c.user, f.attr, f.pDE, f.level, f.rgb, f.face);
+        else
+            free_object(f.face);
+    }
+    return rc;
+}
+
 int ConvertIGESEntity(IGESImport& c, int reverse, const double* PM, HR_IGESDirEntry* pDE,
                       HR_IGESEntity* e, HR_IGESDirEntry* parent)
 {
@@ -862,8 +1050,8 @@ int ConvertIGESEntity(IGESImport& c, int reverse, const double* PM, HR_IGESDirEn
     case 143:
     case 144:
     case 510: return ConvertIGESTrimmedSurface(c, parent, reverse, PM, pDE, e);
-    case 184:
-    case 514: {
+    case 514: return convert_shell(c, reverse, M, pDE, e, parent);
+    case 184: {
         const HR_IGESSolids& s = e->solids;
         for (int i = 0; i < s.count; i++) {
             HR_Xform MM;

@@ -191,8 +191,10 @@ TEST(NkIgesOcct, FaceModeSphereImportsAsOneFaceOnTheSphere)
 }
 
 // Its side is a 192 cylindrical surface of no height, built as tall as
-// its loops; the caps are 190 planes.
-TEST(NkIgesOcct, BrepModeCylinderGivesThreeFaces)
+// its loops, whose parameter curves are in degrees about the axis and
+// lengths along it; the caps are 190 planes. The 514 shell comes in as one
+// closed shell of the three faces.
+TEST(NkIgesOcct, BrepModeCylinderGivesClosedShell)
 {
     StartKernel();
     const std::string path =
@@ -200,31 +202,42 @@ TEST(NkIgesOcct, BrepModeCylinderGivesThreeFaces)
     Imported got;
     ImportFile(path, &got);
     std::remove(path.c_str());
-    int faces = 0;
-    for (void* ob : got.obs) {
-        // The side's loop (two circles and the seam twice) does not chain
-        // into one curve: the side is its whole surface, and the edges come
-        // back as a loose curve.
-        if (nk_ob_rec(ob) == NK_CURVE_ID)
-            continue;
-        ASSERT_EQ(nk_ob_rec(ob), NK_FACE_ID);
+    // Every loop attaches (the side's runs round the two circles and the
+    // seam twice, once each way): no edge comes back as a loose curve.
+    ASSERT_EQ(got.obs.size(), 1u);
+    ASSERT_EQ(nk_ob_rec(got.obs[0]), NK_SHELL_ID);
+    NK_SHELL* sh = static_cast<NK_SHELL*>(got.obs[0]);
+    EXPECT_EQ(nk_check(sh), 0);
+    EXPECT_EQ(sh->outer, 1);
+    int faces = 0, open = 0;
+    NK_FACE* face = sh->face0;
+    do {
         ++faces;
-        // Every face's loop lies on the solid's surface within the
-        // interface's distance tolerance (0.01) its edges are fitted to.
-        NK_CURVE* loop = nk_bnd_to_crv(static_cast<NK_FACE*>(ob)->bnd0);
-        ASSERT_TRUE(loop);
-        double d[2];
-        ASSERT_GE(nk_domain(loop, d), 0);
-        for (int k = 0; k <= 50; k++) {
-            double P[3];
-            ASSERT_GE(nk_eval1_0(d[0] + k * (d[1] - d[0]) / 50, loop, P), 0);
-            EXPECT_NEAR(std::hypot(P[0], P[1]), 1.0, 0.01) << k;
-            EXPECT_GT(P[2], -0.01) << k;
-            EXPECT_LT(P[2], 2.01) << k;
-        }
-        nk_free_crv(&loop);
-    }
+        // The loop's parameter curves map onto the solid's surface: the
+        // side's seam and rims exactly, the caps' circles within the
+        // distance tolerance (0.01) their edges are fitted to.
+        const bool side = face->srf->formu > 0 || face->srf->formv > 0;
+        const double tol = side ? 1e-9 : 0.01;
+        NK_TEDGE* te = face->bnd0->te0;
+        do {
+            open += !te->twin;
+            ASSERT_TRUE(te->pedge);
+            double d[2];
+            ASSERT_GE(nk_domain(te->pedge, d), 0);
+            for (int k = 0; k <= 20; k++) {
+                double uv[2], P[3];
+                ASSERT_GE(nk_eval1_0(d[0] + k * (d[1] - d[0]) / 20, te->pedge, uv), 0);
+                ASSERT_GE(nk_eval2_0(uv[0], uv[1], face->srf, P), 0);
+                EXPECT_NEAR(std::hypot(P[0], P[1]), 1.0, side ? tol : 1.0 + tol) << k;
+                EXPECT_GT(P[2], -tol) << k;
+                EXPECT_LT(P[2], 2 + tol) << k;
+            }
+            te = te->next;
+        } while (te != face->bnd0->te0);
+        face = face->next;
+    } while (face && face != sh->face0);
     EXPECT_EQ(faces, 3);
+    EXPECT_EQ(open, 0);
 }
 
 // The box written as one 184 assembly of its six faces (each its whole

@@ -449,7 +449,7 @@ std::vector<double> SceneFaceAreas(const Header* stop)
 
 // OpenCASCADE's exact trims come in exact: in a file of faces its holed
 // square measures 16 - pi, and the caps of its cylinder of radius 1 and
-// height 2 pi each (the side 4 pi); the caps of the B-rep file likewise.
+// height 2 pi each (the side 4 pi); the faces of the B-rep file likewise.
 TEST(IgesFilesOcct, ExactTrimsImportWithTheirAreas)
 {
     const TopoDS_Shape holed = HoledSquare();
@@ -460,6 +460,7 @@ TEST(IgesFilesOcct, ExactTrimsImportWithTheirAreas)
         WriteOcct(s, "cyl_faces.igs", 0, BRepPrimAPI_MakeCylinder(1.0, 2.0).Shape()),
         WriteOcct(s, "cyl_brep.igs", 1, BRepPrimAPI_MakeCylinder(1.0, 2.0).Shape())};
     std::vector<double> square_areas, cyl_areas[2];
+    void* brep = nullptr;
     s.Step([&] {
         EXPECT_EQ(ImportIGES(square.c_str()), 1);
         square_areas = SceneFaceAreas(nullptr);
@@ -467,7 +468,14 @@ TEST(IgesFilesOcct, ExactTrimsImportWithTheirAreas)
             const Header* before = FirstHeader;
             EXPECT_EQ(ImportIGES(cyl[mode].c_str()), 1);
             cyl_areas[mode] = SceneFaceAreas(before);
+            if (mode == 1 && FirstHeader != before && FirstHeader->next == before)
+                brep = GetHeaderNkObject(FirstHeader);
         }
+        // The B-rep file's solid is one closed shell.
+        ASSERT_TRUE(brep);
+        ASSERT_EQ(nk_ob_rec(brep), NK_SHELL_ID);
+        EXPECT_EQ(static_cast<NK_SHELL*>(brep)->outer, 1);
+        EXPECT_EQ(nk_check(brep), 0);
     });
     ZkAutoAnswer("messagebox", "No");
     const std::string out = s.Run();
@@ -477,9 +485,49 @@ TEST(IgesFilesOcct, ExactTrimsImportWithTheirAreas)
     EXPECT_NEAR(cyl_areas[0][0], M_PI, 1e-6);
     EXPECT_NEAR(cyl_areas[0][1], M_PI, 1e-6);
     EXPECT_NEAR(cyl_areas[0][2], 4 * M_PI, 1e-6);
-    int caps = 0;
-    for (double a : cyl_areas[1]) caps += std::fabs(a - M_PI) <= 1e-6;
-    EXPECT_EQ(caps, 2) << out;
+    // The B-rep file's side loop runs round the seam edge twice, once each
+    // way, in the cylinder's angle and height parameters.
+    ASSERT_EQ(cyl_areas[1].size(), 3u) << out;
+    EXPECT_NEAR(cyl_areas[1][0], M_PI, 1e-6);
+    EXPECT_NEAR(cyl_areas[1][1], M_PI, 1e-6);
+    EXPECT_NEAR(cyl_areas[1][2], 4 * M_PI, 1e-6);
+}
+
+// A lone face in OpenCASCADE's B-rep mode is a 510 marked physically
+// dependent that no shell lists: it comes in, with its area, and a file
+// whose faces a shell lists gives the shell alone.
+TEST(IgesFilesOcct, LoneDependentBrepFaceImports)
+{
+    Session s;
+    const std::string face = WriteOcct(s, "face_brep.igs", 1,
+                                       BRepBuilderAPI_MakeFace(gp_Pln(gp::XOY()), -2, 2, -2, 2).Face());
+    const std::string holed = WriteOcct(s, "holed_brep.igs", 1, HoledSquare());
+    const std::string box = WriteOcct(s, "box_brep.igs", 1, BRepPrimAPI_MakeBox(1.0, 2.0, 3.0).Shape());
+    std::vector<double> areas[3];
+    int objects[3] = {0, 0, 0};
+    s.Step([&] {
+        int k = 0;
+        for (const std::string& p : {face, holed, box}) {
+            const Header* before = FirstHeader;
+            EXPECT_EQ(ImportIGES(p.c_str()), 1) << p;
+            for (const Header* h = FirstHeader; h && h != before; h = h->next) ++objects[k];
+            areas[k++] = SceneFaceAreas(before);
+        }
+    });
+    ZkAutoAnswer("messagebox", "No");
+    const std::string out = s.Run();
+    EXPECT_EQ(objects[0], 1) << out;
+    ASSERT_EQ(areas[0].size(), 1u) << out;
+    EXPECT_NEAR(areas[0][0], 16.0, 1e-9);
+    EXPECT_EQ(objects[1], 1) << out;
+    ASSERT_EQ(areas[1].size(), 1u) << out;
+    EXPECT_NEAR(areas[1][0], 16 - M_PI, 1e-6);
+    // The box: one shell of its six faces, nothing twice.
+    EXPECT_EQ(objects[2], 1) << out;
+    ASSERT_EQ(areas[2].size(), 6u) << out;
+    double total = 0;
+    for (double a : areas[2]) total += a;
+    EXPECT_NEAR(total, 22.0, 1e-9);
 }
 
 // "Open" of OpenCASCADE's box file, "SaveAs" a model, "Open" the model:
