@@ -31,3 +31,8 @@ int nk_sh_snap_vec(NK_SHELL* A, NK_SHELL* B, double tol, double* V);
 // cylinder of A about the same axis. M (4 x 4, row-major) stretches B along
 // and across its axis by that hair. 1 with M set, else 0.
 int nk_sh_snap_turned(NK_SHELL* A, NK_SHELL* B, double tol, double* M);
+// The same for a ball B a hair bigger or smaller than the faces of A it
+// nearly touches (a sphere in a cone or a tube): M scales B about its
+// centre onto the radius they all ask. 1 with M set, else 0 (no such
+// faces, radii that disagree, or a move of twice tol or more).
+int nk_sh_snap_ball(NK_SHELL* A, NK_SHELL* B, double tol, double* M);
