@@ -2,10 +2,11 @@
 // they nearly have. Faces of A and B closer than the model's tolerance
 // without meeting exactly (parallel planes a hair apart, a sphere or a
 // cylinder pressed a hair into a plane or beside another cylinder, a
-// cylinder a hair thinner or longer than the one or the slot it sits in)
-// leave slivers thinner than the kernel can cut; moved (or stretched) by
-// that hair, the solids touch exactly and combine as at their exact
-// position.
+// cylinder a hair thinner or longer than the one or the slot it sits in,
+// or than one whose axis crosses its own, a plane a hair from a sphere's
+// seam, a ball a hair bigger than the cone it sits in) leave slivers
+// thinner than the kernel can cut; moved (or stretched) by that hair, the
+// solids touch exactly and combine as at their exact position.
 #include "kernel/boolean/nk_boolean.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_objects.h"
