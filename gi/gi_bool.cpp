@@ -257,14 +257,16 @@ bool NearContactFailure(int code)
     return code == -6 || code == -8 || code == -9 || code == -99;
 }
 
-// SB moved (or, turned about one axis, stretched) onto the exact contacts
-// it nearly has with SA: true, or false when there are none.
+// SB moved (or, turned about one axis or a ball, stretched) onto the exact
+// contacts it nearly has with SA: true, or false when there are none.
 bool SnapOnto(NK_SHELL* SA, NK_SHELL* SB, double tol)
 {
     double V[3], M[16];
     if (nk_sh_snap_vec(SA, SB, tol, V))
         return nk_translate(SB, V) == 0;
-    return nk_sh_snap_turned(SA, SB, tol, M) && nk_xform4(SB, M) == 0;
+    if (nk_sh_snap_turned(SA, SB, tol, M) || nk_sh_snap_ball(SA, SB, tol, M))
+        return nk_xform4(SB, M) == 0;
+    return false;
 }
 
 // op on A and B; where that fails and the solids lie within the

@@ -19,15 +19,22 @@ NK_SHELL* nk_sh_isect(NK_SHELL* A, NK_SHELL* B, double tol, int* err);
 NK_SHELL* nk_sh_diff(NK_SHELL* A, NK_SHELL* B, double tol, int* err);
 
 // The rigid move V of B (at most about twice tol long) that turns the near
-// contacts of A and B into exact ones: parallel planes, or a sphere or a
-// cylinder beside a plane or another of them, closer than tol without
-// meeting exactly. 1 with V set; 0 when no face pair is in near contact,
-// when all are already exact, or when they ask for moves that disagree
-// (a solid thinner than the gap it sits in, a tilt).
+// contacts of A and B into exact ones: parallel planes, a sphere or a
+// cylinder beside a plane or another of them, or a plane beside the plane
+// of a sphere's seam, closer than tol without meeting exactly. 1 with V
+// set; 0 when no face pair is in near contact, when all are already exact,
+// or when they ask for moves that disagree (a solid thinner than the gap
+// it sits in, a tilt).
 int nk_sh_snap_vec(NK_SHELL* A, NK_SHELL* B, double tol, double* V);
 // The same for a B turned about one axis (planes across it, cylinders
 // about it) whose near contacts a rigid move cannot make exact: its planes
 // a hair short of (or beyond) two of A's at once, its radius a hair off a
-// cylinder of A about the same axis. M (4 x 4, row-major) stretches B along
-// and across its axis by that hair. 1 with M set, else 0.
+// cylinder of A about the same axis or about one crossing B's axis. M
+// (4 x 4, row-major) stretches B along and across its axis by that hair.
+// 1 with M set, else 0.
 int nk_sh_snap_turned(NK_SHELL* A, NK_SHELL* B, double tol, double* M);
+// The same for a ball B a hair bigger or smaller than the faces of A it
+// nearly touches (a sphere in a cone or a tube): M scales B about its
+// centre onto the radius they all ask. 1 with M set, else 0 (no such
+// faces, radii that disagree, or a move of twice tol or more).
+int nk_sh_snap_ball(NK_SHELL* A, NK_SHELL* B, double tol, double* M);

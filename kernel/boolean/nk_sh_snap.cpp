@@ -2,10 +2,11 @@
 // they nearly have. Faces of A and B closer than the model's tolerance
 // without meeting exactly (parallel planes a hair apart, a sphere or a
 // cylinder pressed a hair into a plane or beside another cylinder, a
-// cylinder a hair thinner or longer than the one or the slot it sits in)
-// leave slivers thinner than the kernel can cut; moved (or stretched) by
-// that hair, the solids touch exactly and combine as at their exact
-// position.
+// cylinder a hair thinner or longer than the one or the slot it sits in,
+// or than one whose axis crosses its own, a plane a hair from a sphere's
+// seam, a ball a hair bigger than the cone it sits in) leave slivers
+// thinner than the kernel can cut; moved (or stretched) by that hair, the
+// solids touch exactly and combine as at their exact position.
 #include "kernel/boolean/nk_boolean.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_objects.h"
@@ -25,7 +26,8 @@ const double kAgree = 1e-12;
 
 // What a face's surface keeps its distance from: a plane (point and unit
 // normal, radius 0), the axis of a cylinder (point and unit direction) or
-// the centre of a sphere, with the radius.
+// the centre of a sphere (and the unit normal of the plane its seam lies
+// in), with the radius.
 struct Core {
     int kind;  // 1 plane, 2 line, 4 point
     double P[3], D[3];
@@ -50,6 +52,12 @@ bool core_of(NK_FACE* f, Core* c)
     if (k == 4) {
         const NK_SRF_SPH& s = a->sph;
         *c = {4, {s.C[0], s.C[1], s.C[2]}, {0, 0, 0}, s.r};
+        double n[3];
+        nk_v_cross(s.A, s.ref, n);
+        const double len = nk_v_len(n, 3);
+        if (len > 0.5)
+            for (int i = 0; i < 3; ++i)
+                c->D[i] = n[i] / len;
         return true;
     }
     return false;
@@ -72,6 +80,14 @@ bool plane_contact(const Core& a, const Core& b, double tol, double* n, double* 
         return false;
     double w[3] = {b.P[0] - a.P[0], b.P[1] - a.P[1], b.P[2] - a.P[2]};
     const double s = nk_v_dot(a.D, w, 3);
+    if (b.kind == 4 && nk_v_len(b.D, 3) > 0.5 && parallel(a.D, b.D) && std::fabs(s) < tol) {
+        // The plane a hair from the sphere's seam (the meridian its
+        // parameter starts at): onto it.
+        for (int i = 0; i < 3; ++i)
+            n[i] = a.D[i];
+        *delta = -s;
+        return true;
+    }
     const double target = s >= 0 ? b.r : -b.r;
     if (std::fabs(target - s) >= tol)
         return false;
@@ -259,6 +275,39 @@ bool turned_axis(NK_SHELL* B, double* C, double* a)
     return true;
 }
 
+// The axis of cylinder c crosses the line through C along a at one point.
+bool axes_meet(const Core& c, const double* C, const double* a)
+{
+    double x[3];
+    nk_v_cross(c.D, a, x);
+    const double len = nk_v_len(x, 3);
+    if (len <= kParallel)
+        return false;
+    const double w[3] = {c.P[0] - C[0], c.P[1] - C[1], c.P[2] - C[2]};
+    return std::fabs(nk_v_dot(w, x, 3)) / len <= kAgree;
+}
+
+// Whether no point of B's box moves by twice tol or more under M.
+bool small_step(NK_SHELL* B, const double* M, double tol)
+{
+    // The move is affine: its largest step over B's box is at a corner.
+    NK_MMBOX* box = nk_ob_box(B);
+    if (!box)
+        return false;
+    for (int c = 0; c < 8; ++c) {
+        const double X[3] = {c & 1 ? box->max[0] : box->min[0], c & 2 ? box->max[1] : box->min[1],
+                             c & 4 ? box->max[2] : box->min[2]};
+        double step = 0;
+        for (int i = 0; i < 3; ++i) {
+            const double y = M[4 * i] * X[0] + M[4 * i + 1] * X[1] + M[4 * i + 2] * X[2] + M[4 * i + 3];
+            step += (y - X[i]) * (y - X[i]);
+        }
+        if (!(std::sqrt(step) < 2 * tol))
+            return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 int nk_sh_snap_turned(NK_SHELL* A, NK_SHELL* B, double tol, double* M)
@@ -305,6 +354,16 @@ int nk_sh_snap_turned(NK_SHELL* A, NK_SHELL* B, double tol, double* M)
                     bad = true;
                 k = kk;
                 radial = true;
+            } else if (ca.kind == 2 && cb.kind == 2 && axes_meet(ca, C, a) &&
+                       std::fabs(ca.r - cb.r) < tol) {
+                // Axes crossing at a point, radii a hair apart: the two
+                // curves of the intersection nearly cross each other;
+                // equal radii make them cross exactly.
+                const double kk = ca.r / cb.r;
+                if (radial && std::fabs(kk - k) * cb.r > kAgree)
+                    bad = true;
+                k = kk;
+                radial = true;
             }
         }
     }
@@ -331,21 +390,118 @@ int nk_sh_snap_turned(NK_SHELL* A, NK_SHELL* B, double tol, double* M)
     }
     M[12] = M[13] = M[14] = 0;
     M[15] = 1;
-    // No point of B moves by more than the tolerance's reach: the move is
-    // affine, so its largest step over B's box is at a corner.
-    NK_MMBOX* box = nk_ob_box(B);
-    if (!box)
-        return 0;
-    for (int c = 0; c < 8; ++c) {
-        const double X[3] = {c & 1 ? box->max[0] : box->min[0], c & 2 ? box->max[1] : box->min[1],
-                             c & 4 ? box->max[2] : box->min[2]};
-        double step = 0;
-        for (int i = 0; i < 3; ++i) {
-            const double y = M[4 * i] * X[0] + M[4 * i + 1] * X[1] + M[4 * i + 2] * X[2] + M[4 * i + 3];
-            step += (y - X[i]) * (y - X[i]);
+    // No point of B moves by more than the tolerance's reach.
+    return small_step(B, M, tol) ? 1 : 0;
+}
+
+namespace {
+
+// B's centre and radius when every face of B lies on one sphere (a ball).
+bool ball_of(NK_SHELL* B, double* C, double* R)
+{
+    bool have = false;
+    for (NK_FACE* f = B->face0; f; f = f->next != B->face0 ? f->next : nullptr) {
+        Core c;
+        if (!core_of(f, &c) || c.kind != 4)
+            return false;
+        if (!have) {
+            for (int i = 0; i < 3; ++i)
+                C[i] = c.P[i];
+            *R = c.r;
+            have = true;
+            continue;
         }
-        if (!(std::sqrt(step) < 2 * tol))
-            return 0;
+        const double w[3] = {c.P[0] - C[0], c.P[1] - C[1], c.P[2] - C[2]};
+        if (nk_v_len(w, 3) > kAgree || std::fabs(c.r - *R) > kAgree)
+            return false;
     }
-    return 1;
+    return have;
+}
+
+// The radius of the ball about C that touches face f's surface nearest to
+// R (a plane, a cylinder, a cone or a sphere, from inside or outside);
+// false for other surfaces.
+bool touching_radius(NK_FACE* f, const double* C, double R, double* Rt)
+{
+    NK_SRF_ANA* a = nullptr;
+    const int k = f->srf ? nk_srf_ana_kind_get(f->srf, &a) : 0;
+    if (!a)
+        return false;
+    double cand[2];
+    int n = 0;
+    if (k == 3) {
+        // The nappe's generator in the half-plane through C and the axis:
+        // from the apex at angle t to the axis.
+        const NK_SRF_CNE& c = a->cne;
+        const double dr = c.r2 - c.r1, g = std::sqrt(c.L * c.L + dr * dr);
+        if (!(dr > 0) || !(g > 0))
+            return false;
+        const double sn = dr / g, cs = c.L / g, back = c.r1 * c.L / dr;
+        double w[3];
+        for (int i = 0; i < 3; ++i)
+            w[i] = C[i] - (c.C1[i] - back * c.A[i]);
+        const double s = nk_v_dot(w, c.A, 3);
+        for (int i = 0; i < 3; ++i)
+            w[i] -= s * c.A[i];
+        const double rho = nk_v_len(w, 3);
+        if (s * cs + rho * sn <= 0)
+            return false;  // nearest to the apex, not to the nappe
+        cand[n++] = std::fabs(rho * cs - s * sn);
+    } else {
+        Core c;
+        if (!core_of(f, &c))
+            return false;
+        double w[3] = {C[0] - c.P[0], C[1] - c.P[1], C[2] - c.P[2]};
+        if (c.kind == 1) {
+            cand[n++] = std::fabs(nk_v_dot(w, c.D, 3));
+        } else {
+            if (c.kind == 2) {
+                const double s = nk_v_dot(w, c.D, 3);
+                for (int i = 0; i < 3; ++i)
+                    w[i] -= s * c.D[i];
+            }
+            const double d = nk_v_len(w, 3);
+            cand[n++] = std::fabs(d - c.r);
+            if (c.kind == 4)
+                cand[n++] = d + c.r;
+        }
+    }
+    *Rt = n == 2 && std::fabs(cand[1] - R) < std::fabs(cand[0] - R) ? cand[1] : cand[0];
+    return true;
+}
+
+}  // namespace
+
+int nk_sh_snap_ball(NK_SHELL* A, NK_SHELL* B, double tol, double* M)
+{
+    double C[3], R = 0;
+    if (!A || !B || !M || !A->face0 || !B->face0 || !(tol > 0) || !ball_of(B, C, &R) || !(R > tol))
+        return 0;
+    // Every face of A that B's faces nearly touch must ask the same radius.
+    double Rt = 0;
+    bool have = false;
+    for (NK_FACE* fa = A->face0; fa; fa = fa->next != A->face0 ? fa->next : nullptr) {
+        bool near = false;
+        for (NK_FACE* fb = B->face0; fb && !near; fb = fb->next != B->face0 ? fb->next : nullptr)
+            near = fa->box && fb->box && nk_box_near(fa->box, fb->box, tol, 3);
+        double r = 0;
+        if (!near || !touching_radius(fa, C, R, &r) || std::fabs(r - R) >= tol)
+            continue;
+        if (have && std::fabs(r - Rt) > kAgree)
+            return 0;
+        Rt = r;
+        have = true;
+    }
+    if (!have || std::fabs(Rt - R) <= kAgree)
+        return 0;
+    // x' = k (x - C) + C.
+    const double k = Rt / R;
+    for (int i = 0; i < 16; ++i)
+        M[i] = 0;
+    for (int i = 0; i < 3; ++i) {
+        M[5 * i] = k;
+        M[4 * i + 3] = (1 - k) * C[i];
+    }
+    M[15] = 1;
+    return small_step(B, M, tol) ? 1 : 0;
 }

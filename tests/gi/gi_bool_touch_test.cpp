@@ -291,7 +291,9 @@ const Family kFamilies[] = {
      },
      0.01, "--- --- --- --- --- --- --- --- ---"},
     // Radius 0.5 inside radius 1, the axes 0.5 - d apart: touching the wall
-    // from inside at d = 0, inside for d > 0.
+    // from inside at d = 0, inside for d > 0. At d = 0 the difference is a
+    // cavity too, one that meets A's wall along a line (each section a
+    // crescent pinched at a point): no solid.
     {"cylinder touching another from inside",
      [](double d, NK_SHELL** a, NK_SHELL** b) {
          *a = CylinderZ(0, 0, 0, 2, 1);
@@ -299,11 +301,11 @@ const Family kFamilies[] = {
      },
      [](double d) {
          const double l = Lens(1, 0.5, 0.5 - d);
-         if (d > 0)
+         if (d >= 0)
              return Want{{2 * kPi, 0.25 * kPi, 1.75 * kPi}, true};
          return Want{{2.25 * kPi - l, l, 2 * kPi - l}, false};
      },
-     0.01, "--r --- --- --- --- --- --r --- --r"},
+     0.01, "--- --- --- --- --- --- --- --- ---"},
     // The one-face sphere of radius 1 at the origin with [-2,2] x [-2,d] x
     // [-2,2]: the seam lies in the box's face y = 0 at d = 0.
     {"one-face sphere with its seam in a box face",
@@ -315,7 +317,7 @@ const Family kFamilies[] = {
          const double i = Cap(1, 1 + d), ball = 4 * kPi / 3;
          return Want{{16 * (2 + d) + ball - i, i, ball - i}, false};
      },
-     kPi, "--- --- --- --- --- rrr --- rrr ---"},
+     kPi, "--- --- --- --- --- --- --- --- ---"},
     // A ball of radius 0.5 on the top of [0,2]^3, its centre at 2.5 + d.
     {"sphere on a box face",
      [](double d, NK_SHELL** a, NK_SHELL** b) {
@@ -364,7 +366,7 @@ const Family kFamilies[] = {
              2 - R, 2 + R, 20000);
          return Want{{cone + ball - i, i, cone - i}, false};
      },
-     0.01, "--- --- --- rr- --- rr- --- rr- ---"},
+     0.01, "--- --- --- --- --- --- --- --- ---"},
     // [0,1]^3 and the unit box at x = 1 + d.
     {"boxes sharing a whole face",
      [](double d, NK_SHELL** a, NK_SHELL** b) {
@@ -451,7 +453,7 @@ const Family kFamilies[] = {
          const double va = 4 * kPi, vb = 4 * kPi * (1 + d) * (1 + d);
          return Want{{va + vb - i, i, va - i}, false};
      },
-     0.01, "--- --- --- --- --- rrr rrr rrr ---"},
+     0.01, "--- --- --- --- --- --- --- --- ---"},
     // Radius 1 along x and radius 0.5 along y at height 1.5 + d: touching
     // at one point at d = 0, where union and intersection have no single
     // shell and the difference is A.

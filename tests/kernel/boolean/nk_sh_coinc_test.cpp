@@ -24,6 +24,15 @@ NK_SHELL* Box(double x0, double y0, double z0, double sx, double sy, double sz)
     return nk_sh_box_solid(P, S);
 }
 
+// The sphere of one face about the origin: its seam in the plane y = 0.
+NK_SHELL* PolarSphere()
+{
+    const double C[3] = {0, 0, 0};
+    int code = 0;
+    NK_SURFACE* s = nk_srf_sphere(C, 1, &code);
+    return s ? nk_srf_to_sh(&s) : nullptr;
+}
+
 double VolumeOf(NK_SHELL* sh)
 {
     NK_PART part = {};
@@ -325,6 +334,10 @@ TEST(nk_sh_coinc, SnapMoveOntoTheExactContact)
              return nk_sh_sphere(C, 0.5);
          },
          true, {0, 0, -1e-9}},
+        {"box face a hair from a sphere's seam", PolarSphere, [] { return Box(-2, -2, -2, 4, 2 + 1e-7, 4); },
+         true, {0, -1e-7, 0}},
+        {"box face through a sphere's centre across its seam", PolarSphere,
+         [] { return Box(-2, -2, -2, 4, 4, 2 + 1e-7); }, false, {0, 0, 0}},
         {"boxes sharing a face exactly", [] { return Box(0, 0, 0, 1, 1, 1); },
          [] { return Box(1, 0, 0, 1, 1, 1); }, false, {0, 0, 0}},
         {"boxes beyond the tolerance", [] { return Box(0, 0, 0, 1, 1, 1); },
@@ -367,6 +380,12 @@ TEST(nk_sh_coinc, StretchOfATurnedSolidOntoTheExactContact)
         {"cylinder a hair thinner than the one about its axis",
          [] { return Cylinder(0, 0, 0, 0, 0, 2, 1); }, [] { return Cylinder(0, 0, 1, 0, 0, 3, 1 - 1e-7); },
          true, {{1 - d, 0, 1}, {0, -(1 - d), 3}}, {{1, 0, 1}, {0, -1, 3}}},
+        {"cylinder a hair thicker than one crossing its axis",
+         [] { return Cylinder(-2, 0, 0, 2, 0, 0, 1); }, [] { return Cylinder(0, -2, 0, 0, 2, 0, 1 + 1e-7); },
+         true, {{1 + d, 2, 0}, {0, -2, -(1 + d)}}, {{1, 2, 0}, {0, -2, -1}}},
+        {"cylinders of nearly equal radii with skew axes",
+         [] { return Cylinder(-2, 0, 0, 2, 0, 0, 1); },
+         [] { return Cylinder(0, -2, 0.1, 0, 2, 0.1, 1 + 1e-7); }, false, {}, {}},
         {"sphere", [] { return Box(0, 0, 0, 2, 2, 2); },
          [] {
              const double C[3] = {1, 1, 1};
@@ -390,6 +409,52 @@ TEST(nk_sh_coinc, StretchOfATurnedSolidOntoTheExactContact)
                 const double y = M[4 * i] * X[0] + M[4 * i + 1] * X[1] + M[4 * i + 2] * X[2] + M[4 * i + 3];
                 EXPECT_NEAR(y, c.to[p][i], 1e-13) << c.name << " point " << p << " coordinate " << i;
             }
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
+}
+
+// The scale of a ball about its centre onto the radius of the faces it
+// nearly touches: inscribed in a cone, in a tube, in a cube; none where the
+// faces ask different radii, the ball lies beyond the tolerance, or B is no
+// ball.
+TEST(nk_sh_coinc, ScaleOfABallOntoTheExactContact)
+{
+    NkStart();
+    const double tol = 1e-3, d = 1e-7, inscribed = 2 / std::sqrt(5.0);
+    const auto ball = [](double x, double y, double z, double r) {
+        const double C[3] = {x, y, z};
+        return nk_sh_sphere(C, r);
+    };
+    const struct {
+        const char* name;
+        NK_SHELL* A;
+        NK_SHELL* B;
+        double scale;  // 0: no scale
+        double C[3];
+    } cases[] = {
+        {"ball a hair big for a cone", Cone(0, 0, 4, 0, 0, 0, 2, 0), ball(0, 0, 2, inscribed + d),
+         inscribed / (inscribed + d), {0, 0, 2}},
+        {"ball a hair small for a cone", Cone(0, 0, 4, 0, 0, 0, 2, 0), ball(0, 0, 2, inscribed - d),
+         inscribed / (inscribed - d), {0, 0, 2}},
+        {"ball a hair small for a tube", Cylinder(0, 0, 0, 0, 0, 4, 1), ball(0, 0, 2, 1 - d), 1 / (1 - d),
+         {0, 0, 2}},
+        {"ball a hair big for a cube", Box(0, 0, 0, 2, 2, 2), ball(1, 1, 1, 1 + d), 1 / (1 + d), {1, 1, 1}},
+        {"ball off the middle of a cube", Box(0, 0, 0, 2, 2, 2), ball(1, 1, 1 + 1e-5, 1), 0, {}},
+        {"ball beyond the tolerance", Cone(0, 0, 4, 0, 0, 0, 2, 0), ball(0, 0, 2, inscribed + 2e-3), 0, {}},
+        {"box", Box(0, 0, 0, 2, 2, 2), Box(1e-7, 1e-7, 1e-7, 2, 2, 2), 0, {}},
+    };
+    for (const auto& c : cases) {
+        ASSERT_TRUE(c.A && c.B) << c.name;
+        double M[16];
+        EXPECT_EQ(nk_sh_snap_ball(c.A, c.B, tol, M), c.scale != 0 ? 1 : 0) << c.name;
+        for (int i = 0; c.scale != 0 && i < 3; ++i)
+            for (int j = 0; j < 4; ++j) {
+                const double want = j == 3 ? (1 - c.scale) * c.C[i] : i == j ? c.scale : 0;
+                EXPECT_NEAR(M[4 * i + j], want, 1e-13) << c.name << " entry " << i << ", " << j;
+            }
+        NK_SHELL* A = c.A;
+        NK_SHELL* B = c.B;
         nk_free((void**)&A);
         nk_free((void**)&B);
     }
