@@ -197,7 +197,7 @@ void RunFamily(const Family& f)
             // a curved seam take the fine one seconds).
             const bool coarse = d != 0 && std::fabs(d) < 1e-3 && f.contact >= 1;
             if (r) {
-                v = Volume(r, coarse ? 1e-5 : 1e-8);
+                v = Volume(r, coarse ? 1e-5 : 1e-7);
                 check = nk_check(r);
             }
             const double want = w.v[op];

@@ -754,7 +754,7 @@ const Body CylX = {Body::kCylinder, {-2, 0, 0, 2, 0, 0, 1}};
 
 }  // namespace
 
-TEST(nk_sh_bool, CrossingCylinders)
+TEST(nk_sh_bool_seams, CrossingCylinders)
 {
     NkStart();
     const CurvedCase cases[] = {
@@ -796,7 +796,7 @@ TEST(nk_sh_bool, CylindersAndSpheres)
 // quarter-spaces x, y > 0 and x, z > 0. Every boolean is the solid of the
 // two bodies with the exact volumes: half the ball is 2 pi / 3, a quarter
 // pi / 3.
-TEST(nk_sh_bool, SphereCutThroughItsCentre)
+TEST(nk_sh_bool_seams, SphereCutThroughItsCentre)
 {
     NkStart();
     const Body ball = {Body::kSphere, {0, 0, 0, 1}};
@@ -978,7 +978,7 @@ namespace nk_sh_bool_test {
 // and at three joints of its pieces; z = 0 and y = 0 cross the seam at
 // joints only; x = 0.5 nowhere special. Each result is closed, checks out,
 // holds the grid points of the two bodies and has its new edges on both.
-TEST(nk_sh_bool, TwoFaceSphereCutThroughItsSeam)
+TEST(nk_sh_bool_seams, TwoFaceSphereCutThroughItsSeam)
 {
     NkStart();
     const Body S = {Body::kSphere, {0, 0, 0, 1}};
@@ -1028,7 +1028,7 @@ namespace nk_sh_bool_test {
 // cone's parameter rectangle. Off each other's axis the union joins the two
 // caps' pieces at the lens's corners, where an edge of several rational
 // spans ends (its first control point is node0's).
-TEST(nk_sh_bool, SolidsWithCapsInOnePlane)
+TEST(nk_sh_bool_seams, SolidsWithCapsInOnePlane)
 {
     NkStart();
     const Body cone = {Body::kCone, {0, 0, 0, 0, 0, 2, 1, 3}};
@@ -1081,7 +1081,7 @@ TEST(nk_sh_bool, SolidsWithCapsInOnePlane)
 // With the roles swapped, and with cones in place of the larger cylinder
 // (their sides meet the cap plane at an angle along the bottom edge, one
 // narrowing and one widening): the solids and their exact volumes.
-TEST(nk_sh_bool, CapCirclesCrossingWithASeamPointInTheOtherCap)
+TEST(nk_sh_bool_seams, CapCirclesCrossingWithASeamPointInTheOtherCap)
 {
     NkStart();
     const double pi = std::acos(-1.0);
@@ -1128,7 +1128,7 @@ TEST(nk_sh_bool, CapCirclesCrossingWithASeamPointInTheOtherCap)
 // sphere piece is a half of two faces, the half ball's volume is 2pi/3 and
 // the difference's centroid lies at z = 3/8. Cut by the plane y = 0, which
 // holds its seam, the halves are the same.
-TEST(nk_sh_bool, OneFaceSphereCutThroughItsPoles)
+TEST(nk_sh_bool_seams, OneFaceSphereCutThroughItsPoles)
 {
     NkStart();
     const double half = 2 * std::acos(-1.0) / 3, volume[3] = {32 + half, half, half};
