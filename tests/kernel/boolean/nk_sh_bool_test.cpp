@@ -1028,7 +1028,7 @@ namespace nk_sh_bool_test {
 // cone's parameter rectangle. Off each other's axis the union joins the two
 // caps' pieces at the lens's corners, where an edge of several rational
 // spans ends (its first control point is node0's).
-TEST(nk_sh_bool_seams, SolidsWithCapsInOnePlane)
+TEST(nk_sh_bool_caps, SolidsWithCapsInOnePlane)
 {
     NkStart();
     const Body cone = {Body::kCone, {0, 0, 0, 0, 0, 2, 1, 3}};
@@ -1081,7 +1081,7 @@ TEST(nk_sh_bool_seams, SolidsWithCapsInOnePlane)
 // With the roles swapped, and with cones in place of the larger cylinder
 // (their sides meet the cap plane at an angle along the bottom edge, one
 // narrowing and one widening): the solids and their exact volumes.
-TEST(nk_sh_bool_seams, CapCirclesCrossingWithASeamPointInTheOtherCap)
+TEST(nk_sh_bool_caps, CapCirclesCrossingWithASeamPointInTheOtherCap)
 {
     NkStart();
     const double pi = std::acos(-1.0);
