@@ -630,27 +630,37 @@ struct Body {
     }
 };
 
-// The largest distance from either body's surface of the 3-D edges of R
-// that lie near both (the intersection curves), sampled along each edge.
-double IntersectionEdgeGap(NK_SHELL* R, const Body& a, const Body& b)
+// The largest distance from either of two surfaces (distance functions ga,
+// gb of a point) of the 3-D edges of R that lie near both (the
+// intersection curves), sampled along each edge.
+template <class GapA, class GapB>
+double EdgeGapOfBoth(NK_SHELL* R, GapA ga, GapB gb)
 {
     double worst = 0;
     for (NK_FACE* f = R->face0; f; f = f->next != R->face0 ? f->next : nullptr)
         for (NK_BOUNDARY* bd = f->bnd0; bd; bd = bd->next != f->bnd0 ? bd->next : nullptr)
             for (NK_TEDGE* t = bd->te0; t; t = t->next != bd->te0 ? t->next : nullptr) {
-                double dom[2], ga = 0, gb = 0;
+                double dom[2], da = 0, db = 0;
                 if (!t->edge || nk_domain(t->edge, dom) != 0)
                     continue;
                 for (int i = 0; i <= 64; ++i) {
                     double Q[3];
                     nk_eval_crv_pt(dom[0] + (dom[1] - dom[0]) * i / 64, t->edge, Q);
-                    ga = std::max(ga, a.SurfaceGap(Q));
-                    gb = std::max(gb, b.SurfaceGap(Q));
+                    da = std::max(da, ga(Q));
+                    db = std::max(db, gb(Q));
                 }
-                if (ga < 0.05 && gb < 0.05)
-                    worst = std::max({worst, ga, gb});
+                if (da < 0.05 && db < 0.05)
+                    worst = std::max({worst, da, db});
             }
     return worst;
+}
+
+// The same for the surfaces of two bodies.
+double IntersectionEdgeGap(NK_SHELL* R, const Body& a, const Body& b)
+{
+    return EdgeGapOfBoth(
+        R, [&](const double* Q) { return a.SurfaceGap(Q); },
+        [&](const double* Q) { return b.SurfaceGap(Q); });
 }
 
 // The area common to two disks of radii r and R whose centres lie d apart.
@@ -1353,27 +1363,13 @@ double TorusBeyond(double R, double r, double c, double h)
 }
 
 // The largest distance from the torus (radii R, r about z through the
-// origin) of the 3-D edges of S that lie in the plane x = c and near the
-// torus (its intersection curves with that plane).
+// origin) or the plane x = c of the 3-D edges of S on both.
 double TorusPlaneEdgeGap(NK_SHELL* S, double R, double r, double c)
 {
-    double worst = 0;
-    for (NK_FACE* f = S->face0; f; f = f->next != S->face0 ? f->next : nullptr)
-        for (NK_BOUNDARY* bd = f->bnd0; bd; bd = bd->next != f->bnd0 ? bd->next : nullptr)
-            for (NK_TEDGE* t = bd->te0; t; t = t->next != bd->te0 ? t->next : nullptr) {
-                double dom[2], g = 0, off = 0;
-                if (!t->edge || nk_domain(t->edge, dom) != 0)
-                    continue;
-                for (int i = 0; i <= 256; ++i) {
-                    double Q[3];
-                    nk_eval_crv_pt(dom[0] + (dom[1] - dom[0]) * i / 256, t->edge, Q);
-                    off = std::max(off, std::fabs(Q[0] - c));
-                    g = std::max(g, std::fabs(std::hypot(std::hypot(Q[0], Q[1]) - R, Q[2]) - r));
-                }
-                if (off < 1e-9 && g < 1e-3)
-                    worst = std::max(worst, g);
-            }
-    return worst;
+    auto torus = [&](const double* Q) {
+        return std::fabs(std::hypot(std::hypot(Q[0], Q[1]) - R, Q[2]) - r);
+    };
+    return EdgeGapOfBoth(S, torus, [&](const double* Q) { return std::fabs(Q[0] - c); });
 }
 
 }  // namespace
