@@ -1291,6 +1291,18 @@ TEST(nk_sh_bool, BicubicSheetSolids)
     EXPECT_NEAR(common, peer[1], 1e-7);
 }
 
+namespace {
+
+// A one-face torus solid about z through the origin, radii R and r.
+NK_SHELL* TorusShell(double R, double r)
+{
+    const double C[3] = {0, 0, 0}, axis[3] = {0, 0, 1};
+    NK_SURFACE* srf = nullptr;
+    return nk_torus(C, axis, R - r, r, &srf) == 0 ? nk_srf_to_sh(&srf) : nullptr;
+}
+
+}  // namespace
+
 // A torus (radii 1.5 and 0.5 about z) and a box whose bottom face z = h cuts
 // it in two whole circles: in the union the bottom keeps the part outside
 // the outer circle and the disc inside the inner one (the old outer loop
@@ -1305,10 +1317,8 @@ TEST(nk_sh_bool, TorusCutByABoxFaceInTwoCircles)
     const double volume[3] = {torus + box - top, top, torus - top};
     const int faces[3] = {9, 2, 3};
     for (int op = 0; op < 3; ++op) {
-        const double C[3] = {0, 0, 0}, axis[3] = {0, 0, 1}, P[3] = {-3, -3, h}, S[3] = {6, 6, 2.8};
-        NK_SURFACE* srf = nullptr;
-        ASSERT_EQ(nk_torus(C, axis, R - r, r, &srf), 0);
-        NK_SHELL* A = nk_srf_to_sh(&srf);
+        const double P[3] = {-3, -3, h}, S[3] = {6, 6, 2.8};
+        NK_SHELL* A = TorusShell(R, r);
         NK_SHELL* B = nk_sh_box_solid(P, S);
         ASSERT_TRUE(A && B);
         int err = 0;
@@ -1388,11 +1398,8 @@ TEST(nk_sh_bool, TorusCutByBoxSidesGivesTheIntegratedVolume)
     } cases[] = {{1.2, -3}, {0.3, -3}, {1.9, -3}, {-0.375, 0.167}, {1.2, 0.3}};
     for (const auto& k : cases) {
         const double exact = TorusBeyond(R, r, k.c, k.h);
-        const double C[3] = {0, 0, 0}, axis[3] = {0, 0, 1};
         const double P[3] = {k.c, -3, k.h}, S[3] = {6, 6, 6 - k.h};
-        NK_SURFACE* srf = nullptr;
-        ASSERT_EQ(nk_torus(C, axis, R - r, r, &srf), 0);
-        NK_SHELL* A = nk_srf_to_sh(&srf);
+        NK_SHELL* A = TorusShell(R, r);
         NK_SHELL* B = nk_sh_box_solid(P, S);
         ASSERT_TRUE(A && B);
         int err = 0;
