@@ -10,11 +10,14 @@
 // finds nothing to cut and the points of both solids placed against each
 // other decide the answer). A generic pair beside them: [0,2]^3 minus the
 // cylinder through it (`BM_DiffBoxCylinder`). OpenCASCADE's fuse and cut of
-// the same solids run beside them (`BM_Peer*`).
+// the same solids run beside them (`BM_Peer*`). A small curved result: the
+// intersection of a torus and a box cutting a thin cap off it
+// (`BM_IsectTorusBoxCap`).
 #include <benchmark/benchmark.h>
 
 #include "gi/gi.h"
 #include "kernel/nk.h"
+#include "src/nk/nkapi.h"
 
 namespace {
 
@@ -127,8 +130,22 @@ void BM_DiffBoxCylinder(benchmark::State& state)
     Boolean(state, nk_sh_box_solid(P, S), Cylinder(A, B, 0.5), nk_sh_diff);
 }
 
+// A generic curved pair: the torus (radii 1.5, 0.5 about z) with a box whose
+// side x = -0.375 and bottom z = 0.167 cut off a thin cap of it (traced
+// curves on both, fitted with their parameter curves).
+void BM_IsectTorusBoxCap(benchmark::State& state)
+{
+    nk_init();
+    const double C[3] = {0, 0, 0}, axis[3] = {0, 0, 1}, P[3] = {-0.375, -1.07, 0.167},
+                 S[3] = {0.6, 1.48, 0.34};
+    NK_SURFACE* srf = nullptr;
+    NK_SHELL* torus = nk_torus(C, axis, 1.0, 0.5, &srf) == 0 ? nk_srf_to_sh(&srf) : nullptr;
+    Boolean(state, torus, nk_sh_box_solid(P, S), nk_sh_isect);
+}
+
 }  // namespace
 
+BENCHMARK(BM_IsectTorusBoxCap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnionBoxCylinder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnionCrossingCylinders)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnionHalfOverlappingBoxes)->Unit(benchmark::kMillisecond);

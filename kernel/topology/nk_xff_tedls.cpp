@@ -124,9 +124,14 @@ namespace {
 // (crossing cylinders: 3e-7), and each further tenth costs about ten times
 // the time.
 const double kBranchFitTol = 1e-4;
-// The tolerance the branches' curves are fitted to by the intersection's
-// conversion (at most the intersection's own).
-const double kEdgeFitTol = 1e-6;
+// The tolerance the branches' curves (the 3-D curve and both parameter
+// curves) are fitted to by the intersection's conversion, at most the
+// intersection's own. It sets the accuracy of the result rather than the
+// face-face tolerance: at 1e-6 the edges of a torus cut by a plane lay up
+// to 6e-7 off the torus and small results came out 2e-6 off in volume; at
+// 1e-7 they lie within 1e-7 for about a quarter more time on curved pairs
+// (1e-8 costs a little more again and is not needed).
+const double kEdgeFitTol = 1e-7;
 
 // The vertex id an end point of a branch carries: the crossing record's id
 // where the branch was cut at a face boundary, or the contact's id where

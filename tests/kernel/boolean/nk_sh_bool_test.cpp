@@ -630,27 +630,37 @@ struct Body {
     }
 };
 
-// The largest distance from either body's surface of the 3-D edges of R
-// that lie near both (the intersection curves), sampled along each edge.
-double IntersectionEdgeGap(NK_SHELL* R, const Body& a, const Body& b)
+// The largest distance from either of two surfaces (distance functions ga,
+// gb of a point) of the 3-D edges of R that lie near both (the
+// intersection curves), sampled along each edge.
+template <class GapA, class GapB>
+double EdgeGapOfBoth(NK_SHELL* R, GapA ga, GapB gb)
 {
     double worst = 0;
     for (NK_FACE* f = R->face0; f; f = f->next != R->face0 ? f->next : nullptr)
         for (NK_BOUNDARY* bd = f->bnd0; bd; bd = bd->next != f->bnd0 ? bd->next : nullptr)
             for (NK_TEDGE* t = bd->te0; t; t = t->next != bd->te0 ? t->next : nullptr) {
-                double dom[2], ga = 0, gb = 0;
+                double dom[2], da = 0, db = 0;
                 if (!t->edge || nk_domain(t->edge, dom) != 0)
                     continue;
                 for (int i = 0; i <= 64; ++i) {
                     double Q[3];
                     nk_eval_crv_pt(dom[0] + (dom[1] - dom[0]) * i / 64, t->edge, Q);
-                    ga = std::max(ga, a.SurfaceGap(Q));
-                    gb = std::max(gb, b.SurfaceGap(Q));
+                    da = std::max(da, ga(Q));
+                    db = std::max(db, gb(Q));
                 }
-                if (ga < 0.05 && gb < 0.05)
-                    worst = std::max({worst, ga, gb});
+                if (da < 0.05 && db < 0.05)
+                    worst = std::max({worst, da, db});
             }
     return worst;
+}
+
+// The same for the surfaces of two bodies.
+double IntersectionEdgeGap(NK_SHELL* R, const Body& a, const Body& b)
+{
+    return EdgeGapOfBoth(
+        R, [&](const double* Q) { return a.SurfaceGap(Q); },
+        [&](const double* Q) { return b.SurfaceGap(Q); });
 }
 
 // The area common to two disks of radii r and R whose centres lie d apart.
@@ -1281,6 +1291,18 @@ TEST(nk_sh_bool, BicubicSheetSolids)
     EXPECT_NEAR(common, peer[1], 1e-7);
 }
 
+namespace {
+
+// A one-face torus solid about z through the origin, radii R and r.
+NK_SHELL* TorusShell(double R, double r)
+{
+    const double C[3] = {0, 0, 0}, axis[3] = {0, 0, 1};
+    NK_SURFACE* srf = nullptr;
+    return nk_torus(C, axis, R - r, r, &srf) == 0 ? nk_srf_to_sh(&srf) : nullptr;
+}
+
+}  // namespace
+
 // A torus (radii 1.5 and 0.5 about z) and a box whose bottom face z = h cuts
 // it in two whole circles: in the union the bottom keeps the part outside
 // the outer circle and the disc inside the inner one (the old outer loop
@@ -1295,10 +1317,8 @@ TEST(nk_sh_bool, TorusCutByABoxFaceInTwoCircles)
     const double volume[3] = {torus + box - top, top, torus - top};
     const int faces[3] = {9, 2, 3};
     for (int op = 0; op < 3; ++op) {
-        const double C[3] = {0, 0, 0}, axis[3] = {0, 0, 1}, P[3] = {-3, -3, h}, S[3] = {6, 6, 2.8};
-        NK_SURFACE* srf = nullptr;
-        ASSERT_EQ(nk_torus(C, axis, R - r, r, &srf), 0);
-        NK_SHELL* A = nk_srf_to_sh(&srf);
+        const double P[3] = {-3, -3, h}, S[3] = {6, 6, 2.8};
+        NK_SHELL* A = TorusShell(R, r);
         NK_SHELL* B = nk_sh_box_solid(P, S);
         ASSERT_TRUE(A && B);
         int err = 0;
@@ -1309,6 +1329,126 @@ TEST(nk_sh_bool, TorusCutByABoxFaceInTwoCircles)
         EXPECT_EQ(nk_check(Rs), 0) << op;
         EXPECT_EQ(FaceCount(Rs), faces[op]) << op;
         EXPECT_NEAR(VolumeOf(Rs), volume[op], 1e-6 * volume[op]) << op;
+        nk_free((void**)&Rs);
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
+}
+
+}  // namespace nk_sh_bool_test
+
+namespace nk_sh_bool_test {
+
+namespace {
+
+// The area of the part x > c of a disc of radius rho centred on the z axis.
+double DiscBeyond(double rho, double c)
+{
+    if (!(c < rho))
+        return 0;
+    return rho * rho * std::acos(c / rho) - c * std::sqrt(rho * rho - c * c);
+}
+
+// The volume of the part x > c, z > h of the torus about z through the
+// origin (radii R, r): slices at z = r sin(phi), each an annulus between
+// R -+ r cos(phi), split where the inner circle leaves the half-plane.
+double TorusBeyond(double R, double r, double c, double h)
+{
+    const double pi = std::acos(-1.0);
+    auto area = [&](double phi) {
+        const double s = r * std::cos(phi);
+        return (DiscBeyond(R + s, c) - DiscBeyond(R - s, c)) * s;
+    };
+    std::vector<double> cut = {std::asin(std::clamp(h / r, -1.0, 1.0))};
+    const double k = (R - c) / r;
+    if (k > -1 && k < 1)
+        for (double phi : {-std::acos(k), std::acos(k)})
+            if (phi > cut.front())
+                cut.push_back(phi);
+    cut.push_back(pi / 2);
+    double v = 0;
+    for (size_t i = 0; i + 1 < cut.size(); ++i)
+        v += Simpson(area, cut[i], cut[i + 1], 1e-15);
+    return v;
+}
+
+// The largest distance from the torus (radii R, r about z through the
+// origin) or the plane x = c of the 3-D edges of S on both.
+double TorusPlaneEdgeGap(NK_SHELL* S, double R, double r, double c)
+{
+    auto torus = [&](const double* Q) {
+        return std::fabs(std::hypot(std::hypot(Q[0], Q[1]) - R, Q[2]) - r);
+    };
+    return EdgeGapOfBoth(S, torus, [&](const double* Q) { return std::fabs(Q[0] - c); });
+}
+
+}  // namespace
+
+// Small results of curved faces cut by curved or plane faces, their volumes
+// within 1e-6 relative: a torus cut by a box's side (one loop, two loops, a
+// sliver near the outer rim) and by a side and the bottom (a thin cap, its
+// curves traced and fitted), against the slices' integral; the edges in the
+// box's side lie on the torus to far below that.
+TEST(nk_sh_bool, TorusCutByBoxSidesGivesTheIntegratedVolume)
+{
+    NkStart();
+    const double R = 1.5, r = 0.5;
+    const struct {
+        double c, h;  // the box: x > c, z > h
+    } cases[] = {{1.2, -3}, {0.3, -3}, {1.9, -3}, {-0.375, 0.167}, {1.2, 0.3}};
+    for (const auto& k : cases) {
+        const double exact = TorusBeyond(R, r, k.c, k.h);
+        const double P[3] = {k.c, -3, k.h}, S[3] = {6, 6, 6 - k.h};
+        NK_SHELL* A = TorusShell(R, r);
+        NK_SHELL* B = nk_sh_box_solid(P, S);
+        ASSERT_TRUE(A && B);
+        int err = 0;
+        NK_SHELL* Rs = RunOp(1, A, B, &err);
+        ASSERT_NE(Rs, nullptr) << k.c << " " << k.h;
+        EXPECT_EQ(err, 0);
+        EXPECT_EQ(nk_check(Rs), 0) << k.c << " " << k.h;
+        EXPECT_NEAR(VolumeOf(Rs), exact, 1e-6 * exact) << k.c << " " << k.h;
+        EXPECT_LT(TorusPlaneEdgeGap(Rs, R, r, k.c), 1e-7) << k.c << " " << k.h;
+        nk_free((void**)&Rs);
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
+}
+
+// Cones about parallel axes (one narrowing, one widening; slices are lenses)
+// and cylinders of radius 1 whose axes cross at 45 degrees (16/3 / sin 45):
+// the intersections' volumes within 1e-6.
+TEST(nk_sh_bool, CurvedPairsGiveTheIntegratedVolume)
+{
+    NkStart();
+    const double pi = std::acos(-1.0), t = pi / 4;
+    const double d = std::hypot(0.8, 0.3);
+    const double cones = Simpson(
+        [&](double z) { return LensArea(1 - 0.25 * z, 0.4 + 0.6 * (z - 0.2) / 2.2, d); }, 0.2, 2,
+        1e-15);
+    const struct {
+        const char* name;
+        Body a, b;
+        double volume;
+    } cases[] = {
+        {"cones", {Body::kCone, {0, 0, 0, 0, 0, 2, 1, 0.5}},
+         {Body::kCone, {0.8, 0.3, 0.2, 0.8, 0.3, 2.4, 0.4, 1.0}}, cones},
+        {"cylinders at 45 degrees", {Body::kCylinder, {-4, 0, 0, 4, 0, 0, 1}},
+         {Body::kCylinder,
+          {-4 * std::cos(t), -4 * std::sin(t), 0, 4 * std::cos(t), 4 * std::sin(t), 0, 1}},
+         16.0 / 3 / std::sin(t)},
+    };
+    for (const auto& c : cases) {
+        NK_SHELL* A = c.a.Make();
+        NK_SHELL* B = c.b.Make();
+        ASSERT_TRUE(A && B) << c.name;
+        int err = 0;
+        NK_SHELL* Rs = RunOp(1, A, B, &err);
+        ASSERT_NE(Rs, nullptr) << c.name;
+        EXPECT_EQ(err, 0) << c.name;
+        EXPECT_EQ(nk_check(Rs), 0) << c.name;
+        EXPECT_NEAR(VolumeOf(Rs), c.volume, 1e-6 * c.volume) << c.name;
+        EXPECT_LT(IntersectionEdgeGap(Rs, c.a, c.b), 1e-7) << c.name;
         nk_free((void**)&Rs);
         nk_free((void**)&A);
         nk_free((void**)&B);
