@@ -151,34 +151,6 @@ int end_tan(const NK_XSS_PT* p)
     return p && p->inner != 1 && (p->code == 2 || p->code == -2) ? p->code : 0;
 }
 
-// The surfaces' periodic directions seen as closed for the work; restore()
-// puts the old forms back.
-struct Forms {
-    NK_SURFACE* srf[2];
-    int fu[2], fv[2];
-    Forms(NK_SURFACE* a, NK_SURFACE* b) : srf{a, b}, fu{0, 0}, fv{0, 0}
-    {
-        for (int k = 0; k < 2; ++k) {
-            if (!srf[k])
-                continue;
-            fu[k] = srf[k]->formu;
-            fv[k] = srf[k]->formv;
-            if (srf[k]->formu == 2)
-                srf[k]->formu = 1;
-            if (srf[k]->formv == 2)
-                srf[k]->formv = 1;
-        }
-    }
-    void restore()
-    {
-        for (int k = 0; k < 2; ++k)
-            if (srf[k]) {
-                srf[k]->formu = fu[k];
-                srf[k]->formv = fv[k];
-            }
-    }
-};
-
 // Appends a record (a ring of one) at the end of a ring.
 void ring_append(NK_TEDL** ring, NK_TEDL* r)
 {
@@ -474,8 +446,12 @@ int nk_xss_tedls(NK_FACE* fA, NK_FACE* fB, NK_XSS_WORK* work, NK_XSS_HEADER* xss
     if (!xss || !xss->pseg0 || !fA || !fB || !ringA || !ringB || !err)
         return 0;
     *ringA = *ringB = nullptr;
+    // A face without a surface gives no branch.
+    if (!fA->srf || !fB->srf)
+        return 0;
     int count = 0;
-    Forms forms(fA->srf, fB->srf);
+    NK_XSS_FORMS forms;
+    nk_xss_forms_close(&forms, fA->srf, fB->srf);
     NK_XSS_PSEG* s = xss->pseg0;
     do {
         NK_TEDL *a = nullptr, *b = nullptr;
@@ -492,7 +468,7 @@ int nk_xss_tedls(NK_FACE* fA, NK_FACE* fB, NK_XSS_WORK* work, NK_XSS_HEADER* xss
         }
         s = s->next;
     } while (s && s != xss->pseg0);
-    forms.restore();
+    nk_xss_forms_restore(&forms);
     if (count < 1) {
         nk_free_tedls(ringA);
         nk_free_tedls(ringB);
