@@ -926,18 +926,10 @@ int collect_face(HR_IGESRFile* f, void* user, HR_IGESDirEntry* attr, HR_IGESDirE
 void pair_seams(NK_FACE* face, double tol)
 {
     std::vector<NK_TEDGE*> open;
-    NK_BOUNDARY* b = face->bnd0;
-    if (b)
-        do {
-            NK_TEDGE* te = b->te0;
-            if (te)
-                do {
-                    if (!te->twin && te->edge)
-                        open.push_back(te);
-                    te = te->next;
-                } while (te && te != b->te0);
-            b = b->next;
-        } while (b && b != face->bnd0);
+    for_each_te(face, [&](NK_TEDGE* te) {
+        if (!te->twin && te->edge)
+            open.push_back(te);
+    });
     for (size_t i = 0; i < open.size(); i++)
         for (size_t j = i + 1; j < open.size() && !open[i]->twin; j++) {
             if (open[j]->twin || nk_te_pair_sense(open[i], open[j]) != -1)

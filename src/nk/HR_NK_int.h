@@ -118,3 +118,20 @@ int convert_geometry(IGESImport& c, const double* M, HR_IGESDirEntry* pDE, HR_IG
                      void** ob);
 int ConvertIGESGeometry(IGESImport& c, const double* M, HR_IGESDirEntry* pDE,
                         HR_IGESEntity* e, void** ob);
+// Calls f(tedge) for every tedge of the face's loops.
+template <class F>
+void for_each_te(NK_FACE* face, F f)
+{
+    NK_BOUNDARY* b = face->bnd0;
+    if (!b)
+        return;
+    do {
+        NK_TEDGE* te = b->te0;
+        if (te)
+            do {
+                f(te);
+                te = te->next;
+            } while (te && te != b->te0);
+        b = b->next;
+    } while (b && b != face->bnd0);
+}

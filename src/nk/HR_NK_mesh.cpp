@@ -628,24 +628,6 @@ bool pedge_outside(NK_TEDGE* te, const HR_Mesh* m)
     return hi[0] < ud[0] || lo[0] > ud[1] || hi[1] < vd[0] || lo[1] > vd[1];
 }
 
-// Calls f(tedge) for every tedge of the face's loops.
-template <class F>
-void for_each_te(NK_FACE* face, F f)
-{
-    NK_BOUNDARY* b = face->bnd0;
-    if (!b)
-        return;
-    do {
-        NK_TEDGE* te = b->te0;
-        if (te)
-            do {
-                f(te);
-                te = te->next;
-            } while (te && te != b->te0);
-        b = b->next;
-    } while (b && b != face->bnd0);
-}
-
 int hand_out_meshes(std::vector<MeshFaceRec>& recs, int* count, HR_Mesh*** pppMesh)
 {
     HR_Mesh** arr = (HR_Mesh**)std::malloc(recs.size() * sizeof(HR_Mesh*));
