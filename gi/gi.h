@@ -405,6 +405,11 @@ int GI_EdgeSide(NK_TEDGE* te);
 // input's code (-2 cancel, 1 Enter without a default).
 int GI_GetFilletOptions(int count, int trim_offered, int extend_offered, double* radius,
                         int* trim, int* extend, double* fit_tol, double* ang_tol);
+// The continuity code of a trimmed edge with its twin (nk_te_gcon: -1
+// unknown, 0 crease, 1 or more smooth), worked out anew when `fresh` is set;
+// the codes cached in the edge and its twin are left as they were, so asking
+// changes no object of the scene.
+int GI_EdgeContinuity(NK_TEDGE* te, int fresh);
 // 1 when the trimmed edge lies on a crease between two faces (its continuity
 // code computed anew), with *edge then the twin carrying the 3D curve; else 0.
 int GI_IsCreaseEdge(NK_TEDGE** edge);

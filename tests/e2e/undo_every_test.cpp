@@ -280,9 +280,11 @@ const Case kLayerSurfaces[] = {
     {"ssx", "box 1,1,-1 2,2,-1 2|kmssx;@2,0,0;=OK;@1.5,1,0;;"},
     {"ffx", "box 1,1,-1 2,2,-1 2|?No;kmffx;@2,0,0;=OK;@1.5,1,0;;"},
     {"fltf", "VPlane 1,1,0 3,1,0 2|kmfltf;@2,0,0;@Front 2,1,1;;0.5"},
-    // The shell's edges keep the continuity the first run works out (the file
-    // holds it too), so a run cancelled at the radius prepares the scene.
-    {"flte", "kmflte;shell;@7.5,0,0;!|kmflte;shell;@7.5,0,0;0.5"},
+    // On a box whose side edges' continuity is not yet known: neither the
+    // crease test of the shell's edges nor the pick of a side edge may leave
+    // the codes they work out behind in the box (the file holds them).
+    {"flte", "kmflte;shell;@7.5,0,0;0.5"},
+    {"flte (picked edges)", "kmflte;edge;=OK;@Front 6,0,1;;0.5"},
     {"vrbe", "?Yes;kmvrbe;edge;=OK;@7.5,0,2;0.5;;"},
     {"vrbf", "VPlane 1,1,0 3,1,0 2|?Yes;kmvrbf;@2,0,0;@Front 2,1,1;0.5;;"},
     {"vrbfs", "VPlane 1,1,0 3,1,0 2|?Yes;kmvrbfs;;@2,0,0;@Front 2,1,1;0.5;;"},
