@@ -291,6 +291,11 @@ const Case kLayerSurfaces[] = {
     {"blndf", "VPlane 1,1,0 3,1,0 2;Line 1,1,1.5 3,1,1.5|"
               "?Yes;kmblndf;@2,0,0;=OK;@1.1,0.5,0;@Front 2,1,1;@Front 1.1,1,1.5;;"},
     {"rb", "kmrb;=OK;@7.5,0,2;0.5"},
+    // Three fillets of a box's corner, the box deleted: each fillet is
+    // replaced by its piece and a patch added.
+    {"corner", "box 0,6,0 3,9,0 2;kmflte;edge;=OK;@Perspective 1.5,6,2;=OK;@Perspective 0,7.5,2;"
+               "=OK;@Perspective 0,6,1;;0.5;Delete;@3,7.5,0;|"
+               "kmcorner;@1.5,6.15,0;@0.15,7.5,0;@Front 0.15,6,1"},
     {"ffblend", "VPlane 1,1,0 3,1,0 2|kmffblend;@2,0,0;@Front 2,1,1;0.5"},
 };
 
@@ -384,7 +389,6 @@ const Names kNoModelChange[] = {
 };
 const Names kNoCaseYet[] = {
     {"sketches with the digitizer arm, which the tests do not have", "MscribeSketch"},
-    {"rounds the corner of three fillet faces; no small scene of them found yet", "corner"},
 };
 
 // ---- snapshots ----------------------------------------------------------------------
