@@ -9,6 +9,7 @@
 #include "platform/automation.h"
 #include "platform/system.h"
 #include "platform/win.h"
+#include "support/arm.h"
 #include "support/forkeach.h"
 #include "support/support.h"
 
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <iterator>
 #include <set>
@@ -44,8 +46,10 @@ std::vector<const char*> Scene()
 // One case: the command's input, items separated by ';': "@x,y,z" a click
 // at a world point in Top ("@Front x,y,z" in another viewport), "=text"
 // the answer of the next dialog, "?text" the answer of the next message
-// box, "~path" the answer of the next file dialog, anything else a typed
-// line. Items before a '|' prepare the scene and are not undone.
+// box, "~path" the answer of the next file dialog, "%x,y,z,pedal ..." the
+// digitizer arm's updates (the stand-in driver is there when a case has
+// them), anything else a typed line. Items before a '|' prepare the scene
+// and are not undone.
 struct Case {
     const char* name;
     const char* input;
@@ -320,6 +324,14 @@ const Case kLayerEdits[] = {
 };
 
 
+// A curve sketched with the digitizer arm, calibrated to the world (the
+// pedal pressed at the origin, at (1, 0, 0) and at (0, 1, 0), Enter for the
+// world origin), through four points while the pedal is held.
+const Case kArm[] = {
+    {"MscribeSketch", "Mscribe;%0,0,-0.5,0 0,0,0,1;%1,0,-0.5,0 1,0,0,1;%0,1,-0.5,0 0,1,0,1;|"
+                      "MscribeSketch;%0,6,0,0 0,6,0,1 1,7,0,1 2,6,0,1 3,7,0,1 3,7,0,0"},
+};
+
 // Attributes of objects.
 const Case kAttributes[] = {
     {"Texture of a point", "SelPoint|=104 = old.png;=OK;Texture"},
@@ -354,7 +366,7 @@ const Outside kOutsideUndo[] = {
 
 // Commands that leave the model as it is (views, construction planes,
 // snaps, selection, settings, measures, files written, undo itself), by
-// kind, and the commands that change it but have no case yet, with why.
+// kind.
 struct Names {
     const char* why;
     const char* names;  // separated by spaces
@@ -386,9 +398,6 @@ const Names kNoModelChange[] = {
     {"the digitizer arm switched on and off", "Mscribe MscribeOff PauseMscribe"},
     {"placeholders here: they do nothing or end at their first point with options",
      "mesh unmesh dir conic cloft"},
-};
-const Names kNoCaseYet[] = {
-    {"sketches with the digitizer arm, which the tests do not have", "MscribeSketch"},
 };
 
 // ---- snapshots ----------------------------------------------------------------------
@@ -537,6 +546,19 @@ void ClickStep(void* click)
     zktest::ClickInViewport(c->view.c_str(), c->world);
 }
 
+// The arm updates of one item, posted at once.
+std::deque<std::string> g_arm;
+void ArmStep(void* updates)
+{
+    const char* p = ((const std::string*)updates)->c_str();
+    double x, y, z;
+    int pedal, used;
+    while (std::sscanf(p, "%lf,%lf,%lf,%d%n", &x, &y, &z, &pedal, &used) == 4) {
+        zktest::PostArmUpdate(x, y, z, pedal);
+        p += used;
+    }
+}
+
 void CloseStep(void*)
 {
     DocumentModified = 0;
@@ -581,6 +603,9 @@ void QueueItems(const std::string& items)
             g_clicks.push_back(c);
             ZkAutoQueueStep(DownStep, &g_clicks.back());
             ZkAutoQueueStep(UpStep, &g_clicks.back());
+        } else if (!item.empty() && item[0] == '%') {
+            g_arm.push_back(item.substr(1));
+            ZkAutoQueueStep(ArmStep, &g_arm.back());
         } else if (!item.empty() && item[0] == '=') {
             ZkAutoAnswer("dialog", item.c_str() + 1);
         } else if (!item.empty() && item[0] == '?') {
@@ -627,6 +652,11 @@ void ForkStep(void* context)
     std::free(picture);
     g_clicks.reserve(64);  // the queued clicks point into it
     std::string input = g->cases[mine].input;
+    if (input.find('%') != std::string::npos && !zktest::RegisterArmDriver()) {
+        g_failure = "the stand-in arm driver could not be registered";
+        CloseStep(nullptr);
+        return;
+    }
     const size_t bar = input.find('|');
     if (bar != std::string::npos) {
         QueueItems(input.substr(0, bar));
@@ -682,7 +712,7 @@ std::string CommandOf(const char* input)
     const size_t bar = items.find('|');
     if (bar != std::string::npos) items = items.substr(bar + 1);
     for (const std::string& item : Split(items))
-        if (!item.empty() && !std::strchr("@=?~&^", item[0])) return item.substr(0, item.find(' '));
+        if (!item.empty() && !std::strchr("@=?~&^%", item[0])) return item.substr(0, item.find(' '));
     return "";
 }
 
@@ -696,11 +726,11 @@ const Table kAllCases[] = {
     {kTools, (int)std::size(kTools)},             {kText, (int)std::size(kText)},
     {kSketches, (int)std::size(kSketches)},       {kLayerCurves, (int)std::size(kLayerCurves)},
     {kLayerSurfaces, (int)std::size(kLayerSurfaces)}, {kLayerEdits, (int)std::size(kLayerEdits)},
-    {kAttributes, (int)std::size(kAttributes)},
+    {kAttributes, (int)std::size(kAttributes)}, {kArm, (int)std::size(kArm)},
 };
 
 // Every registered command has a case, is listed outside undo or is listed
-// as leaving the model alone or without a case; names sharing a handler
+// as leaving the model alone; names sharing a handler
 // (aliases, the solid layer's "km" twins) count as one. Puts what is not
 // accounted for, and listed names that are no command, into `out`.
 void AccountForCommands(void* out)
@@ -733,7 +763,6 @@ void AccountForCommands(void* out)
         }
     };
     add(std::begin(kNoModelChange), std::end(kNoModelChange));
-    add(std::begin(kNoCaseYet), std::end(kNoCaseYet));
     std::set<std::string> registered;
     for (CommandRecord* c = CommandList; c; c = c->older) {
         registered.insert(c->name);
@@ -766,6 +795,7 @@ TEST(UndoEveryLayerCurve, UndoRestoresAndRedoRepeats) { RunGroup(kLayerCurves); 
 TEST(UndoEveryLayerSurface, UndoRestoresAndRedoRepeats) { RunGroup(kLayerSurfaces); }
 TEST(UndoEveryLayerEdit, UndoRestoresAndRedoRepeats) { RunGroup(kLayerEdits); }
 TEST(UndoEveryAttribute, UndoRestoresAndRedoRepeats) { RunGroup(kAttributes); }
+TEST(UndoEveryArm, UndoRestoresAndRedoRepeats) { RunGroup(kArm); }
 
 // The commands left outside undo are real commands (the list stays honest).
 TEST(UndoEveryAttribute, CommandsOutsideUndoAreRegistered)
