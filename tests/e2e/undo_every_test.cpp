@@ -229,6 +229,8 @@ const Case kLayerCurves[] = {
     {"torhelix", "kmtorhelix;0,8,0;5,8,0;1;0,8,1;3"},
     {"ellipse", "?No;kmellipse;0,8,0;2,8,0;0,9,0"},
     {"bez", "kmbez;0,8,0;1,9,0;3,8,0;"},
+    {"conic", "kmconic;0,6,0;1,7,0;2,6,0;1,6.6,0"},
+    {"cloft", "kmcloft;0,6,0;1,7,0;2,6,0;3,7,0;;"},
     {"tan", "kmtan;@-5,1,0;@-5,1,0;2"},
     {"perp", "kmperp;@2,2,0;@2,2,0;2"},
     {"ctan", "kmctan;@7.5,-5,0;9,-5,0"},
@@ -396,8 +398,7 @@ const Names kNoModelChange[] = {
                                          "writehelp writeOBJFile writeslc writestl OpenWS SaveWS SaveWSAs Exit"},
     {"undo itself", "Undo Redo NumUndo ClearUndo"},
     {"the digitizer arm switched on and off", "Mscribe MscribeOff PauseMscribe"},
-    {"placeholders here: they do nothing or end at their first point with options",
-     "mesh unmesh dir conic cloft"},
+    {"placeholders here: they do nothing", "mesh unmesh dir"},
 };
 
 // ---- snapshots ----------------------------------------------------------------------
