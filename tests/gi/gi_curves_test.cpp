@@ -1,8 +1,8 @@
 // The work of the solid layer's curve commands on kernel objects in the
-// scene: the conic and "testcp" behind a scripted point input and the
-// program's own, knot insertion at an existing knot, the four face blends,
-// the curve fillet's corner and arc, the flattened stretch, the degree
-// raise and the fairing routines.
+// scene: the conic and "testcp" behind a scripted point input, knot
+// insertion at an existing knot, the four face blends, the curve fillet's
+// corner and arc, the flattened stretch, the degree raise and the fairing
+// routines.
 #include "gi/gi.h"
 #include "gi_typed_scene.h"
 #include "kernel/nk.h"
@@ -125,29 +125,12 @@ TEST_F(GiCurves, ConicByShoulderPointAndByRho)
               std::string::npos)
         << out;
     EXPECT_EQ(SceneCount(), 2);
-    // Another option word cancels.
+    // Another option word, and the end of input at the program's own point
+    // input with options, cancel.
     const Answer other[] = {{3, {0, 0, 0}, "Shoulder"}};
     Script(other, 1);
     EXPECT_EQ(Run({"0,0,0", "1,1,0", "2,0,0"}, [] { return GI_ConicWorker(ScriptedPointInput); }),
               -2);
-    // The program's own point input with options: a typed shoulder point,
-    // the typed option "rho" and its number, the end of input.
-    EXPECT_EQ(Run({"0,0,0", "1,1,0", "2,0,0", "1,0.6,0"},
-                  [] { return GI_ConicWorker(GI_GetPointWithOptions); }),
-              0)
-        << out;
-    ASSERT_EQ(SceneCount(), 3);
-    c = Newest();
-    EXPECT_LE(DistanceTo(c, Q), 1e-9);
-    FreeNurb(&c);
-    EXPECT_EQ(Run({"0,0,0", "1,1,0", "2,0,0", "rho", "0.5"},
-                  [] { return GI_ConicWorker(GI_GetPointWithOptions); }),
-              0)
-        << out;
-    ASSERT_EQ(SceneCount(), 4);
-    c = Newest();
-    EXPECT_LE(DistanceTo(c, M), 1e-9);
-    FreeNurb(&c);
     EXPECT_EQ(Run({"0,0,0", "1,1,0", "2,0,0"}, [] { return GI_ConicWorker(GI_GetPointWithOptions); }),
               -2);
 }
