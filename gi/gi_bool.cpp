@@ -258,7 +258,9 @@ bool NearContactFailure(int code)
 }
 
 // SB moved (or, turned about one axis or a ball, stretched) onto the exact
-// contacts it nearly has with SA: true, or false when there are none.
+// contacts it nearly has with SA, or else SA so stretched onto SB (the
+// stretches need the turned solid or the ball, whichever was picked
+// first): true, or false when there are none.
 bool SnapOnto(NK_SHELL* SA, NK_SHELL* SB, double tol)
 {
     double V[3], M[16];
@@ -266,6 +268,8 @@ bool SnapOnto(NK_SHELL* SA, NK_SHELL* SB, double tol)
         return nk_translate(SB, V) == 0;
     if (nk_sh_snap_turned(SA, SB, tol, M) || nk_sh_snap_ball(SA, SB, tol, M))
         return nk_xform4(SB, M) == 0;
+    if (nk_sh_snap_turned(SB, SA, tol, M) || nk_sh_snap_ball(SB, SA, tol, M))
+        return nk_xform4(SA, M) == 0;
     return false;
 }
 

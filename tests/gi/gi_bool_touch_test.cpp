@@ -3,7 +3,9 @@
 // cylinders, a cylinder lying on a box face or against another cylinder,
 // equal crossing cylinders, a sphere on a box, in a cone, or with its seam
 // in a box face, boxes sharing a face, an edge or a corner, cylinders
-// crossing at a point. Each family runs
+// crossing at a point, a torus or a cone lying on a box face, a ball in a
+// cylinder of its radius, and two families picked the other way round.
+// Each family runs
 // at the exact position and moved by +-1e-3 .. +-1e-9, through union,
 // intersection and difference with the kernel checking every result: the
 // volume must match the closed form, or, below the model tolerance 1e-3,
@@ -61,6 +63,14 @@ NK_SHELL* PolarSphere(double r)
     int code = 0;
     NK_SURFACE* s = nk_srf_sphere(C, r, &code);
     return s ? nk_srf_to_sh(&s) : nullptr;
+}
+
+// The one-face torus about the vertical through (x, y, z), radii R and r.
+NK_SHELL* Torus(double x, double y, double z, double R, double r)
+{
+    const double C[3] = {x, y, z}, axis[3] = {0, 0, 1};
+    NK_SURFACE* srf = nullptr;
+    return nk_torus(C, axis, R - r, r, &srf) == 0 ? nk_srf_to_sh(&srf) : nullptr;
 }
 
 // The volume of one closed shell by the mass integration of the commands,
@@ -141,6 +151,40 @@ struct Want {
     double v[3];
     bool cavity;
 };
+
+// The volumes for the ball at (0, 0, 2) of radius 2 / sqrt 5 + d in the
+// cone of radius z / 2 from its apex at the origin to z = 4, the cone
+// first.
+Want InscribedBall(double d)
+{
+    const double R = 2 / std::sqrt(5.0) + d, cone = kPi * 16 / 3, ball = 4 * kPi * R * R * R / 3;
+    if (d <= 0)
+        return Want{{cone, ball, cone - ball}, true};
+    // The ball's slices clipped to the cone's radius.
+    const double i = Simpson(
+        [&](double z) {
+            const double q = R * R - (z - 2) * (z - 2);
+            const double m = q > 0 ? std::min(std::sqrt(q), z / 2) : 0;
+            return kPi * m * m;
+        },
+        2 - R, 2 + R, 20000);
+    return Want{{cone + ball - i, i, cone - i}, false};
+}
+
+// The part below the face of the cone of base radius 0.5 and height 1 lying
+// on its side, pressed in by e: each section across the axis at t from the
+// apex is a disc of radius t / 2 whose segment below the face has the same
+// depth e / cos a at every t (the axis rises as fast as the radius grows).
+double SideConeBelow(double e)
+{
+    const double h = e * std::sqrt(1.25);
+    const auto slice = [h](double t) {
+        const double r = 0.5 * t;
+        return h >= 2 * r ? kPi * r * r : Segment(r, h);
+    };
+    // The sections are whole discs up to t = 2 h: that stretch apart.
+    return Simpson(slice, 0, 2 * h, 2000) + Simpson(slice, 2 * h, 1, 20000);
+}
 
 struct Family {
     const char* name;
@@ -352,20 +396,7 @@ const Family kFamilies[] = {
          *a = Cone(P, Q, 2, 0);
          *b = nk_sh_sphere(C, 2 / std::sqrt(5.0) + d);
      },
-     [](double d) {
-         const double R = 2 / std::sqrt(5.0) + d, cone = kPi * 16 / 3, ball = 4 * kPi * R * R * R / 3;
-         if (d <= 0)
-             return Want{{cone, ball, cone - ball}, true};
-         // The ball's slices clipped to the cone's radius.
-         const double i = Simpson(
-             [&](double z) {
-                 const double q = R * R - (z - 2) * (z - 2);
-                 const double m = q > 0 ? std::min(std::sqrt(q), z / 2) : 0;
-                 return kPi * m * m;
-             },
-             2 - R, 2 + R, 20000);
-         return Want{{cone + ball - i, i, cone - i}, false};
-     },
+     InscribedBall,
      0.01, "--- --- --- --- --- --- --- --- ---"},
     // [0,1]^3 and the unit box at x = 1 + d.
     {"boxes sharing a whole face",
@@ -485,6 +516,87 @@ const Family kFamilies[] = {
      // Pressed in by 1e-5, the overlap is a lens 1e-5 thick over 4e-5 of
      // area: its volume may be off by the tolerance times a small patch.
      1e-5, "--- --- --- --- --- --- --- --- ---"},
+    // The torus of radii 0.6 and 0.3 about the vertical through (1, 1)
+    // lying on the top of [0,2]^3, its centre at 2.3 + d: touching along a
+    // circle at d = 0. Pressed in by e, the part below the face is the
+    // tube's segment of depth e swept about the axis (Pappus: the segment's
+    // centroid lies on the tube's centre circle).
+    {"torus lying on a box face",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         *a = Box(0, 0, 0, 2, 2, 2);
+         *b = Torus(1, 1, 2.3 + d, 0.6, 0.3);
+     },
+     [](double d) {
+         const double i = 2 * kPi * 0.6 * Segment(0.3, -d), torus = 2 * kPi * kPi * 0.6 * 0.09;
+         return Want{{d > 0 ? kNone : 8 + torus - i, d >= 0 ? kNone : i, 8 - i}, false};
+     },
+     0.01, "--- --- --- --- --- --- --- --- ---"},
+    // The ball of radius 1 + d at (0, 0, 2) in the cylinder of radius 1
+    // from z = 0 to 4: touching along its equator at d = 0. At d > 0 the
+    // difference falls into two solids above and below the ball, answered
+    // as one shell of two pieces like any cut right through a solid; at
+    // d = 0 the two pieces meet along the equator (no closed shell), at
+    // d < 0 the difference is a cavity.
+    {"sphere in a cylinder of equal radius",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         const double C[3] = {0, 0, 2};
+         *a = CylinderZ(0, 0, 0, 4, 1);
+         *b = nk_sh_sphere(C, 1 + d);
+     },
+     [](double d) {
+         const double R = 1 + d, cyl = 4 * kPi, ball = 4 * kPi * R * R * R / 3;
+         if (d < 0)
+             return Want{{cyl, ball, cyl - ball}, true};
+         // The ball within the cylinder: the tube between the two
+         // circles where they meet and the caps beyond them.
+         const double h = std::sqrt(R * R - 1), i = 2 * kPi * h + 2 * Cap(R, R - h);
+         return Want{{cyl + ball - i, i, d == 0 ? kNone : cyl - i}, false};
+     },
+     0.01, "--- --- --- --- --- --- --- --- ---"},
+    // The sphere inscribed in a cone picked first: the ball less the cone
+    // is empty at d <= 0 and a ring about the contact circle above.
+    {"sphere inscribed in a cone, the sphere first",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         const double P[3] = {0, 0, 4}, Q[3] = {0, 0, 0}, C[3] = {0, 0, 2};
+         *a = nk_sh_sphere(C, 2 / std::sqrt(5.0) + d);
+         *b = Cone(P, Q, 2, 0);
+     },
+     [](double d) {
+         const double R = 2 / std::sqrt(5.0) + d, ball = 4 * kPi * R * R * R / 3;
+         const Want w = InscribedBall(d);
+         return Want{{w.v[0], w.v[1], d <= 0 ? kNone : ball - w.v[1]}, false};
+     },
+     0.01, "--- --- --- --- --- --- --- --- ---"},
+    // The coaxial cylinders picked the other way round: radius 1 - d from
+    // z = 1 to 3 first, radius 1 from z = 0 to 2 second.
+    {"coaxial cylinders, the thinner first",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         *a = CylinderZ(0, 0, 1, 3, 1 - d);
+         *b = CylinderZ(0, 0, 0, 2, 1);
+     },
+     [](double d) {
+         const double rb = 1 - d, m = std::min(1.0, rb);
+         return Want{{2 * kPi + 2 * kPi * rb * rb - kPi * m * m, kPi * m * m,
+                      2 * kPi * rb * rb - kPi * m * m},
+                     false};
+     },
+     2 * kPi, "--- --- --- --- --- --- --- --- ---"},
+    // The cone of base radius 0.5 and height 1 laid on its side on the top
+    // of [0,2]^3: its apex at (0.2, 1, 2 + d), its axis tilted up by the
+    // half-angle so that its lowest ruling lies along the face at d = 0
+    // (a contact along a line from the apex to the base's rim).
+    {"cone lying on its side on a box face",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         const double c = 1 / std::sqrt(1.25), s = 0.5 * c;  // cos and sin of the half-angle
+         const double Q[3] = {0.2, 1, 2 + d}, P[3] = {0.2 + c, 1, 2 + d + s};
+         *a = Box(0, 0, 0, 2, 2, 2);
+         *b = Cone(P, Q, 0.5, 0);
+     },
+     [](double d) {
+         const double i = d < 0 ? SideConeBelow(-d) : 0, cone = kPi * 0.25 / 3;
+         return Want{{d > 0 ? kNone : 8 + cone - i, d >= 0 ? kNone : i, 8 - i}, false};
+     },
+     0.01, "--- --- --- --- --- --- --- --- ---"},
 };
 
 class Touching : public testing::TestWithParam<int> {};
@@ -503,15 +615,17 @@ std::string FamilyName(const testing::TestParamInfo<int>& info)
     return s;
 }
 
-// Five suites, so that each stays short under the sanitizers (where a
+// Six suites, so that each stays short under the sanitizers (where a
 // suite runs as one test): solids against walls, curved contacts, boxes,
-// equal crossing cylinders, cylinders crossing at a point.
-static_assert(sizeof kFamilies / sizeof kFamilies[0] == 18);
+// equal crossing cylinders, cylinders crossing at a point, contacts along
+// circles and operands picked the other way round.
+static_assert(sizeof kFamilies / sizeof kFamilies[0] == 23);
 INSTANTIATE_TEST_SUITE_P(Walls, Touching, testing::Range(0, 6), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Curved, Touching, testing::Range(6, 10), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Boxes, Touching, testing::Range(10, 16), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Crossed, Touching, testing::Range(16, 17), FamilyName);
 INSTANTIATE_TEST_SUITE_P(CrossedAtAPoint, Touching, testing::Range(17, 18), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Circles, Touching, testing::Range(18, 22), FamilyName);
 
 // Two frustums crossing near their caps in general position: traced to the
 // distance tolerance, their intersection curves miss each other's ends (a
