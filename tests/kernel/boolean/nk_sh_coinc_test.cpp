@@ -286,8 +286,10 @@ TEST(nk_sh_coinc, EqualCrossingCylindersWithTheirSeamsTurned)
 // or thinner: the intersection curves nearly meet where the ellipses
 // crossed. A branch whose fit strays from the surfaces gives no edge: each
 // operation is the solid of the exact volume or a failure, never a solid
-// with a piece cut along a curve beside the true one.
-TEST(nk_sh_coinc, NearlyEqualCrossingCylindersNeverAWrongSolid)
+// with a piece cut along a curve beside the true one. (A suite of its own:
+// under the sanitizers each suite runs as one process, and this one and
+// the turned seams take some ten seconds each there.)
+TEST(nk_sh_coinc_near, NearlyEqualCrossingCylindersNeverAWrongSolid)
 {
     NkStart();
     const double pi = std::acos(-1.0);
