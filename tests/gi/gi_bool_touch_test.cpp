@@ -627,6 +627,45 @@ INSTANTIATE_TEST_SUITE_P(Crossed, Touching, testing::Range(16, 17), FamilyName);
 INSTANTIATE_TEST_SUITE_P(CrossedAtAPoint, Touching, testing::Range(17, 18), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Circles, Touching, testing::Range(18, 23), FamilyName);
 
+// The cone lying on its side turned about the vertical through (1, 1) by
+// every 30 degrees, at the exact contact and 1e-7 above or in the face:
+// the ruling along the face meets the cone's seam and its pole at other
+// places of their parameters each time. Union and difference give the
+// exact position's solids (the pole's side split where the ruling leaves
+// it must keep its parameters when nothing else is cut).
+TEST(LyingCone, TurnedAboutTheVertical)
+{
+    NkStart();
+    const double c = 1 / std::sqrt(1.25), s = 0.5 * c, cone = kPi * 0.25 / 3;
+    const int was = nk_q_check_on();
+    nk_check_on();
+    for (int deg = 0; deg < 360; deg += 30)
+        for (const double d : {0.0, 1e-7, -1e-7}) {
+            const double a = deg * kPi / 180, ux = std::cos(a), uy = std::sin(a);
+            const double Q[3] = {1 - 0.6 * ux, 1 - 0.6 * uy, 2 + d};
+            const double P[3] = {Q[0] + c * ux, Q[1] + c * uy, 2 + d + s};
+            const GiBoolOp ops[2] = {GI_ShellUnion, GI_ShellDifference};
+            const double want[2] = {8 + cone, 8};
+            for (int op = 0; op < 2; ++op) {
+                NK_SHELL* A = Box(0, 0, 0, 2, 2, 2);
+                NK_SHELL* B = Cone(P, Q, 0.5, 0);
+                ASSERT_TRUE(A && B);
+                void* r = nullptr;
+                const int code = ops[op](A, B, &r);
+                EXPECT_TRUE(r) << deg << " degrees, offset " << d << ", op " << op << ": code " << code;
+                if (r) {
+                    EXPECT_EQ(nk_check(r), 0) << deg << " degrees, offset " << d << ", op " << op;
+                    EXPECT_NEAR(Volume(r, 1e-7), want[op], 1e-5) << deg << " degrees, offset " << d;
+                    nk_free(&r);
+                }
+                nk_free((void**)&A);
+                nk_free((void**)&B);
+            }
+        }
+    if (!was)
+        nk_check_off();
+}
+
 // Two frustums crossing near their caps in general position: traced to the
 // distance tolerance, their intersection curves miss each other's ends (a
 // chain end without its boundary piece); the operations complete all the
