@@ -666,6 +666,46 @@ TEST(LyingCone, TurnedAboutTheVertical)
         nk_check_off();
 }
 
+// The torus of the table lying on each face of [0,2]^3 (its axis across
+// the face), at the exact contact and 1e-7 off it either way: moved onto
+// the contact, its control points land within a unit of rounding of the
+// face, a hair into it on some sides. Union and difference give the exact
+// position's solids.
+TEST(LyingTorus, OnEveryFaceOfABox)
+{
+    NkStart();
+    const double torus = 2 * kPi * kPi * 0.6 * 0.09;
+    const int was = nk_q_check_on();
+    nk_check_on();
+    for (int face = 0; face < 6; ++face)
+        for (const double d : {0.0, 1e-7, -1e-7}) {
+            const int k = face / 2;
+            double C[3] = {1, 1, 1}, axis[3] = {0, 0, 0};
+            axis[k] = 1;
+            C[k] = face % 2 ? 2.3 + d : -0.3 - d;
+            const GiBoolOp ops[2] = {GI_ShellUnion, GI_ShellDifference};
+            const double want[2] = {8 + torus, 8};
+            for (int op = 0; op < 2; ++op) {
+                NK_SURFACE* srf = nullptr;
+                NK_SHELL* A = Box(0, 0, 0, 2, 2, 2);
+                NK_SHELL* B = nk_torus(C, axis, 0.3, 0.3, &srf) == 0 ? nk_srf_to_sh(&srf) : nullptr;
+                ASSERT_TRUE(A && B);
+                void* r = nullptr;
+                const int code = ops[op](A, B, &r);
+                EXPECT_TRUE(r) << "face " << face << ", offset " << d << ", op " << op << ": code " << code;
+                if (r) {
+                    EXPECT_EQ(nk_check(r), 0) << "face " << face << ", offset " << d << ", op " << op;
+                    EXPECT_NEAR(Volume(r, 1e-7), want[op], 1e-5) << "face " << face << ", offset " << d;
+                    nk_free(&r);
+                }
+                nk_free((void**)&A);
+                nk_free((void**)&B);
+            }
+        }
+    if (!was)
+        nk_check_off();
+}
+
 // Two frustums crossing near their caps in general position: traced to the
 // distance tolerance, their intersection curves miss each other's ends (a
 // chain end without its boundary piece); the operations complete all the
