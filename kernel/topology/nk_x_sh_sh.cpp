@@ -99,8 +99,8 @@ bool plane_on_torus(NK_FACE* fa, NK_FACE* fb)
     nk_v_cross(p.N, t.A, x);
     nk_v_sub(t.C, p.O, w, 3);
     const double s = std::fabs(nk_v_dot(w, p.N, 3));
-    const double scale = 1 + nk_v_len(t.C, 3) + nk_v_len(p.O, 3) + t.R + t.r;
-    const double ulps = 64 * DBL_EPSILON * scale;
+    const double extent = 1 + nk_v_len(t.C, 3) + nk_v_len(p.O, 3) + t.R + t.r;
+    const double ulps = 64 * DBL_EPSILON * extent;
     return nk_v_len(x, 3) <= ulps && std::fabs(s - t.r) <= ulps;
 }
 

@@ -627,6 +627,30 @@ INSTANTIATE_TEST_SUITE_P(Crossed, Touching, testing::Range(16, 17), FamilyName);
 INSTANTIATE_TEST_SUITE_P(CrossedAtAPoint, Touching, testing::Range(17, 18), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Circles, Touching, testing::Range(18, 23), FamilyName);
 
+// Union and difference of [0,2]^3 and the solid B that lies on it, with
+// the kernel checking each: the union's volume is given, the difference
+// is the box.
+void ExpectUnionAndDifference(const std::function<NK_SHELL*()>& B, double united, const std::string& what)
+{
+    const GiBoolOp ops[2] = {GI_ShellUnion, GI_ShellDifference};
+    const double want[2] = {united, 8};
+    for (int op = 0; op < 2; ++op) {
+        NK_SHELL* a = Box(0, 0, 0, 2, 2, 2);
+        NK_SHELL* b = B();
+        ASSERT_TRUE(a && b) << what;
+        void* r = nullptr;
+        const int code = ops[op](a, b, &r);
+        EXPECT_TRUE(r) << what << ", " << OpName(2 * op) << ": code " << code;
+        if (r) {
+            EXPECT_EQ(nk_check(r), 0) << what << ", " << OpName(2 * op);
+            EXPECT_NEAR(Volume(r, 1e-7), want[op], 1e-5) << what << ", " << OpName(2 * op);
+            nk_free(&r);
+        }
+        nk_free((void**)&a);
+        nk_free((void**)&b);
+    }
+}
+
 // The cone lying on its side turned about the vertical through (1, 1) by
 // every 30 degrees, at the exact contact and 1e-7 above or in the face:
 // the ruling along the face meets the cone's seam and its pole at other
@@ -644,23 +668,8 @@ TEST(LyingCone, TurnedAboutTheVertical)
             const double a = deg * kPi / 180, ux = std::cos(a), uy = std::sin(a);
             const double Q[3] = {1 - 0.6 * ux, 1 - 0.6 * uy, 2 + d};
             const double P[3] = {Q[0] + c * ux, Q[1] + c * uy, 2 + d + s};
-            const GiBoolOp ops[2] = {GI_ShellUnion, GI_ShellDifference};
-            const double want[2] = {8 + cone, 8};
-            for (int op = 0; op < 2; ++op) {
-                NK_SHELL* A = Box(0, 0, 0, 2, 2, 2);
-                NK_SHELL* B = Cone(P, Q, 0.5, 0);
-                ASSERT_TRUE(A && B);
-                void* r = nullptr;
-                const int code = ops[op](A, B, &r);
-                EXPECT_TRUE(r) << deg << " degrees, offset " << d << ", op " << op << ": code " << code;
-                if (r) {
-                    EXPECT_EQ(nk_check(r), 0) << deg << " degrees, offset " << d << ", op " << op;
-                    EXPECT_NEAR(Volume(r, 1e-7), want[op], 1e-5) << deg << " degrees, offset " << d;
-                    nk_free(&r);
-                }
-                nk_free((void**)&A);
-                nk_free((void**)&B);
-            }
+            ExpectUnionAndDifference([&] { return Cone(P, Q, 0.5, 0); }, 8 + cone,
+                                     std::to_string(deg) + " degrees, offset " + std::to_string(d));
         }
     if (!was)
         nk_check_off();
@@ -683,24 +692,12 @@ TEST(LyingTorus, OnEveryFaceOfABox)
             double C[3] = {1, 1, 1}, axis[3] = {0, 0, 0};
             axis[k] = 1;
             C[k] = face % 2 ? 2.3 + d : -0.3 - d;
-            const GiBoolOp ops[2] = {GI_ShellUnion, GI_ShellDifference};
-            const double want[2] = {8 + torus, 8};
-            for (int op = 0; op < 2; ++op) {
+            const auto torus_at = [&] {
                 NK_SURFACE* srf = nullptr;
-                NK_SHELL* A = Box(0, 0, 0, 2, 2, 2);
-                NK_SHELL* B = nk_torus(C, axis, 0.3, 0.3, &srf) == 0 ? nk_srf_to_sh(&srf) : nullptr;
-                ASSERT_TRUE(A && B);
-                void* r = nullptr;
-                const int code = ops[op](A, B, &r);
-                EXPECT_TRUE(r) << "face " << face << ", offset " << d << ", op " << op << ": code " << code;
-                if (r) {
-                    EXPECT_EQ(nk_check(r), 0) << "face " << face << ", offset " << d << ", op " << op;
-                    EXPECT_NEAR(Volume(r, 1e-7), want[op], 1e-5) << "face " << face << ", offset " << d;
-                    nk_free(&r);
-                }
-                nk_free((void**)&A);
-                nk_free((void**)&B);
-            }
+                return nk_torus(C, axis, 0.3, 0.3, &srf) == 0 ? nk_srf_to_sh(&srf) : nullptr;
+            };
+            ExpectUnionAndDifference(torus_at, 8 + torus,
+                                     "face " + std::to_string(face) + ", offset " + std::to_string(d));
         }
     if (!was)
         nk_check_off();
