@@ -597,6 +597,27 @@ const Family kFamilies[] = {
          return Want{{d > 0 ? kNone : 8 + cone - i, d >= 0 ? kNone : i, 8 - i}, false};
      },
      0.01, "--- --- --- --- --- --- --- --- ---"},
+    // The ball of radius 1 + d at (0, 0, 1) in the same cylinder: touching
+    // its side along the equator and its bottom cap at a point at d = 0.
+    // Bigger, it bulges out in a thin belt about the equator and a cap
+    // below the bottom; the difference again falls into two solids.
+    {"sphere in a cylinder of equal radius on its cap",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         const double C[3] = {0, 0, 1};
+         *a = CylinderZ(0, 0, 0, 4, 1);
+         *b = nk_sh_sphere(C, 1 + d);
+     },
+     [](double d) {
+         const double R = 1 + d, cyl = 4 * kPi, ball = 4 * kPi * R * R * R / 3;
+         if (d < 0)
+             return Want{{cyl, ball, cyl - ball}, true};
+         // The zone of the ball between the planes h either side of its
+         // centre less the tube's piece there, and the cap below z = 0.
+         const double h = std::sqrt(R * R - 1);
+         const double out = 2 * kPi * h * (R * R - 1) - 2 * kPi * h * h * h / 3 + Cap(R, d);
+         return Want{{cyl + out, ball - out, d == 0 ? kNone : cyl - ball + out}, false};
+     },
+     0.01, "--- --- --- --- --- --- --- --- ---"},
 };
 
 class Touching : public testing::TestWithParam<int> {};
@@ -619,13 +640,13 @@ std::string FamilyName(const testing::TestParamInfo<int>& info)
 // suite runs as one test): solids against walls, curved contacts, boxes,
 // equal crossing cylinders, cylinders crossing at a point, and contacts
 // along circles and lines with operands picked the other way round.
-static_assert(sizeof kFamilies / sizeof kFamilies[0] == 23);
+static_assert(sizeof kFamilies / sizeof kFamilies[0] == 24);
 INSTANTIATE_TEST_SUITE_P(Walls, Touching, testing::Range(0, 6), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Curved, Touching, testing::Range(6, 10), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Boxes, Touching, testing::Range(10, 16), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Crossed, Touching, testing::Range(16, 17), FamilyName);
 INSTANTIATE_TEST_SUITE_P(CrossedAtAPoint, Touching, testing::Range(17, 18), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Circles, Touching, testing::Range(18, 23), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Circles, Touching, testing::Range(18, 24), FamilyName);
 
 // Union and difference of [0,2]^3 and the solid B that lies on it, with
 // the kernel checking each: the union's volume is given, the difference
