@@ -457,7 +457,10 @@ double into_face(const Touch& k, const double* D)
 // apart from a lost crossing here: false, the event lost.
 // at_edge: the point lies on a tedge of the face met too (an edge crossing
 // or a vertex, k.oin and k.oout its tedges there): two branches give the
-// pieces that run into both faces; one branch is not resolved there.
+// pieces that run into both faces; one branch along which the surfaces
+// only touch starts no curve there either (a torus lying on a face with
+// its seam along the face and over the face's edge); any other single
+// branch is not resolved there.
 bool ff_tangent(Ctx& c, int side, const Touch& k, int code, bool at_edge)
 {
     NK_DRV_GRID2 go, gx;
@@ -482,7 +485,7 @@ bool ff_tangent(Ctx& c, int side, const Touch& k, int code, bool at_edge)
     // One branch along which the surfaces only touch: the solids meet
     // there without crossing, no curve starts.
     const double into = n == 1 && !at_edge ? into_face(k, d1) : 0;
-    if (n == 1 && !at_edge && (one_sided(k, d1) || (into != 0 && one_sided(k, d1, into)))) {
+    if (n == 1 && (one_sided(k, d1) || (into != 0 && one_sided(k, d1, into)))) {
         ++c.segs->ntouch;
         return true;
     }

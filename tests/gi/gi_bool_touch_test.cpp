@@ -186,6 +186,21 @@ double SideConeBelow(double e)
     return Simpson(slice, 0, 2 * h, 2000) + Simpson(slice, 2 * h, 1, 20000);
 }
 
+// The part below z = 2 and at x >= 0 of the torus of radii 0.6 and 0.3
+// about the vertical through (0.2, 1) pressed e into the plane: over each
+// circle of radius p about the axis, the tube reaches sqrt(0.09 - (p -
+// 0.6)^2) - 0.3 + e below the plane, along the arc at x >= 0.
+double OverhangingTorusBelow(double e)
+{
+    const double w = std::sqrt(0.6 * e - e * e);
+    return Simpson(
+        [e](double p) {
+            const double depth = std::sqrt(std::max(0.0, 0.09 - (p - 0.6) * (p - 0.6))) - 0.3 + e;
+            return depth > 0 ? 2 * std::acos(-0.2 / p) * p * depth : 0.0;
+        },
+        0.6 - w, 0.6 + w, 2000);
+}
+
 struct Family {
     const char* name;
     std::function<void(double, NK_SHELL**, NK_SHELL**)> make;
@@ -618,6 +633,19 @@ const Family kFamilies[] = {
          return Want{{cyl + out, ball - out, d == 0 ? kNone : cyl - ball + out}, false};
      },
      0.01, "--- --- --- --- --- --- --- --- ---"},
+    // The torus of radii 0.6 and 0.3 lying on the top of [0,2]^3 over its
+    // edge x = 0, its axis through (0.2, 1): the contact circle (the seam of
+    // the torus) crosses the edge twice at d = 0.
+    {"torus lying over a box face's edge",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         *a = Box(0, 0, 0, 2, 2, 2);
+         *b = Torus(0.2, 1, 2.3 + d, 0.6, 0.3);
+     },
+     [](double d) {
+         const double i = d < 0 ? OverhangingTorusBelow(-d) : 0, torus = 2 * kPi * kPi * 0.6 * 0.09;
+         return Want{{d > 0 ? kNone : 8 + torus - i, d >= 0 ? kNone : i, 8 - i}, false};
+     },
+     0.01, "--- --- --- --- --- --- --- --- ---"},
 };
 
 class Touching : public testing::TestWithParam<int> {};
@@ -640,13 +668,13 @@ std::string FamilyName(const testing::TestParamInfo<int>& info)
 // suite runs as one test): solids against walls, curved contacts, boxes,
 // equal crossing cylinders, cylinders crossing at a point, and contacts
 // along circles and lines with operands picked the other way round.
-static_assert(sizeof kFamilies / sizeof kFamilies[0] == 24);
+static_assert(sizeof kFamilies / sizeof kFamilies[0] == 25);
 INSTANTIATE_TEST_SUITE_P(Walls, Touching, testing::Range(0, 6), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Curved, Touching, testing::Range(6, 10), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Boxes, Touching, testing::Range(10, 16), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Crossed, Touching, testing::Range(16, 17), FamilyName);
 INSTANTIATE_TEST_SUITE_P(CrossedAtAPoint, Touching, testing::Range(17, 18), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Circles, Touching, testing::Range(18, 24), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Circles, Touching, testing::Range(18, 25), FamilyName);
 
 // Union and difference of [0,2]^3 and the solid B that lies on it, with
 // the kernel checking each: the union's volume is given, the difference
