@@ -664,17 +664,19 @@ std::string FamilyName(const testing::TestParamInfo<int>& info)
     return s;
 }
 
-// Six suites, so that each stays short under the sanitizers (where a
+// Seven suites, so that each stays short under the sanitizers (where a
 // suite runs as one test): solids against walls, curved contacts, boxes,
-// equal crossing cylinders, cylinders crossing at a point, and contacts
-// along circles and lines with operands picked the other way round.
+// equal crossing cylinders, cylinders crossing at a point, contacts along
+// circles and lines with operands picked the other way round, and a
+// contact circle over an edge.
 static_assert(sizeof kFamilies / sizeof kFamilies[0] == 25);
 INSTANTIATE_TEST_SUITE_P(Walls, Touching, testing::Range(0, 6), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Curved, Touching, testing::Range(6, 10), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Boxes, Touching, testing::Range(10, 16), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Crossed, Touching, testing::Range(16, 17), FamilyName);
 INSTANTIATE_TEST_SUITE_P(CrossedAtAPoint, Touching, testing::Range(17, 18), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Circles, Touching, testing::Range(18, 25), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Circles, Touching, testing::Range(18, 24), FamilyName);
+INSTANTIATE_TEST_SUITE_P(CircleOverAnEdge, Touching, testing::Range(24, 25), FamilyName);
 
 // Union and difference of [0,2]^3 and the solid B that lies on it, with
 // the kernel checking each: the union's volume is given, the difference
