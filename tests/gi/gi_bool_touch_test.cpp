@@ -201,6 +201,30 @@ double OverhangingTorusBelow(double e)
         0.6 - w, 0.6 + w, 2000);
 }
 
+// The cylinder of radius 1 from z = 0 to 4 and the ball of radius 1 + d
+// at (0, 0, z) in it.
+std::function<void(double, NK_SHELL**, NK_SHELL**)> BallInTube(double z)
+{
+    return [z](double d, NK_SHELL** a, NK_SHELL** b) {
+        const double C[3] = {0, 0, z};
+        *a = CylinderZ(0, 0, 0, 4, 1);
+        *b = nk_sh_sphere(C, 1 + d);
+    };
+}
+
+// Their volumes when the part of the ball outside the tube is out: inside
+// (d < 0) the difference is a cavity; bigger, the ball cuts the tube
+// right through and the difference falls into two solids, answered as one
+// shell of two pieces like any cut through a solid, or at d = 0 two pieces
+// meeting along the ball's equator (no closed shell).
+Want BallInTubeWant(double d, double out)
+{
+    const double R = 1 + d, cyl = 4 * kPi, ball = 4 * kPi * R * R * R / 3;
+    if (d < 0)
+        return Want{{cyl, ball, cyl - ball}, true};
+    return Want{{cyl + out, ball - out, d == 0 ? kNone : cyl - ball + out}, false};
+}
+
 struct Family {
     const char* name;
     std::function<void(double, NK_SHELL**, NK_SHELL**)> make;
@@ -547,25 +571,13 @@ const Family kFamilies[] = {
      },
      0.01, "--- --- --- --- --- --- --- --- ---"},
     // The ball of radius 1 + d at (0, 0, 2) in the cylinder of radius 1
-    // from z = 0 to 4: touching along its equator at d = 0. At d > 0 the
-    // difference falls into two solids above and below the ball, answered
-    // as one shell of two pieces like any cut right through a solid; at
-    // d = 0 the two pieces meet along the equator (no closed shell), at
-    // d < 0 the difference is a cavity.
-    {"sphere in a cylinder of equal radius",
-     [](double d, NK_SHELL** a, NK_SHELL** b) {
-         const double C[3] = {0, 0, 2};
-         *a = CylinderZ(0, 0, 0, 4, 1);
-         *b = nk_sh_sphere(C, 1 + d);
-     },
+    // from z = 0 to 4: touching along its equator at d = 0.
+    {"sphere in a cylinder of equal radius", BallInTube(2),
      [](double d) {
-         const double R = 1 + d, cyl = 4 * kPi, ball = 4 * kPi * R * R * R / 3;
-         if (d < 0)
-             return Want{{cyl, ball, cyl - ball}, true};
          // The ball within the cylinder: the tube between the two
          // circles where they meet and the caps beyond them.
-         const double h = std::sqrt(R * R - 1), i = 2 * kPi * h + 2 * Cap(R, R - h);
-         return Want{{cyl + ball - i, i, d == 0 ? kNone : cyl - i}, false};
+         const double R = 1 + d, h = d > 0 ? std::sqrt(R * R - 1) : 0;
+         return BallInTubeWant(d, 4 * kPi * R * R * R / 3 - 2 * kPi * h - 2 * Cap(R, R - h));
      },
      0.01, "--- --- --- --- --- --- --- --- ---"},
     // The sphere inscribed in a cone picked first: the ball less the cone
@@ -615,22 +627,13 @@ const Family kFamilies[] = {
     // The ball of radius 1 + d at (0, 0, 1) in the same cylinder: touching
     // its side along the equator and its bottom cap at a point at d = 0.
     // Bigger, it bulges out in a thin belt about the equator and a cap
-    // below the bottom; the difference again falls into two solids.
-    {"sphere in a cylinder of equal radius on its cap",
-     [](double d, NK_SHELL** a, NK_SHELL** b) {
-         const double C[3] = {0, 0, 1};
-         *a = CylinderZ(0, 0, 0, 4, 1);
-         *b = nk_sh_sphere(C, 1 + d);
-     },
+    // below the bottom.
+    {"sphere in a cylinder of equal radius on its cap", BallInTube(1),
      [](double d) {
-         const double R = 1 + d, cyl = 4 * kPi, ball = 4 * kPi * R * R * R / 3;
-         if (d < 0)
-             return Want{{cyl, ball, cyl - ball}, true};
          // The zone of the ball between the planes h either side of its
          // centre less the tube's piece there, and the cap below z = 0.
-         const double h = std::sqrt(R * R - 1);
-         const double out = 2 * kPi * h * (R * R - 1) - 2 * kPi * h * h * h / 3 + Cap(R, d);
-         return Want{{cyl + out, ball - out, d == 0 ? kNone : cyl - ball + out}, false};
+         const double R = 1 + d, h = d > 0 ? std::sqrt(R * R - 1) : 0;
+         return BallInTubeWant(d, 2 * kPi * h * (R * R - 1) - 2 * kPi * h * h * h / 3 + Cap(R, d));
      },
      0.01, "--- --- --- --- --- --- --- --- ---"},
     // The torus of radii 0.6 and 0.3 lying on the top of [0,2]^3 over its
