@@ -150,9 +150,11 @@ void nk_x_sh_sh(NK_SHELL* A, NK_SHELL* B, NK_FFSEGL* list, int* counter, double 
                 NK_FFSEG_ENTRY* entry = nk_ffx_pair_find(fa, fb, list);
                 NK_TEDL* ringA = nullptr;
                 NK_TEDL* ringB = nullptr;
-                if (entry && !entry->segs && plane_on_torus(fa, fb))
-                    ++list->ntouch;
-                else if (entry)
+                // A plane on a torus cuts nothing; whether they touch
+                // within the faces, the tedges meeting the contact circle
+                // (the torus's seams, the plane face's edges) have told at
+                // stage 2.
+                if (entry && !(!entry->segs && plane_on_torus(fa, fb)))
                     nk_ffx_pair_isect(counter, entry, tol, &ringA, &ringB, err);
                 if (!*err)
                     drop_touching(fa, fb, &ringA, &ringB, &list->ntouch);
