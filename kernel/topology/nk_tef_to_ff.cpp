@@ -222,13 +222,17 @@ struct Touch {
 // the branch, a step across it (a hundredth of the own face's size) away,
 // on the own face or, across the tedge there, on the face beyond it.
 // Then the branch only marks where the solids touch and cuts neither face.
-// Surfaces that cross there, or stay closer than can be told, are not.
+// Surfaces that cross there, or stay closer than can be told, are not. At
+// an edge of the other face (k.oin), a step beyond its surface's end is
+// measured against that surface continued to second order.
 // shift (1 or -1): the test is made a step along s D from the point
 // instead, where the branch runs into the own face: at a point of its
 // boundary where the step across would leave the face (a cone's rim, where
 // the surface widens beyond it), or at a pole without a normal, where duv
 // (the branch's parameter direction there) starts the projection off the
 // pole.
+bool normal_turn(NK_FACE* face, const double* uv, const double* D, double* dN);
+
 bool one_sided(const Touch& k, const double* D, double shift = 0, const double* duv0 = nullptr)
 {
     FaceAt own = {}, other = {};
@@ -293,6 +297,24 @@ bool one_sided(const Touch& k, const double* D, double shift = 0, const double* 
     const double* uvNext = tw ? (tw->edge ? k.pin->uv : k.pin->uvtw) : nullptr;
     if (beyond && !eval_face(beyond, uvNext, &next))
         beyond = nullptr;
+    // X's height over the other surface continued past its edge, to
+    // second order: its surface lies -dN(w).w t^2 / 2 off its tangent plane
+    // a step t along w.
+    auto over_other = [&](const double* X, double* h) {
+        double G[3], w[3], dN[3] = {0, 0, 0};
+        nk_v_sub(X, other.P, G, 3);
+        const double n = nk_v_dot(G, other.N, 3);
+        for (int i = 0; i < 3; ++i)
+            w[i] = G[i] - n * other.N[i];
+        const double t = nk_v_len(w, 3);
+        if (t > 0) {
+            nk_v_scale(1 / t, w, w, 3);
+            if (!normal_turn(k.other, other.uv, w, dN))
+                return false;
+        }
+        *h = n + 0.5 * nk_v_dot(dN, w, 3) * t * t;
+        return true;
+    };
     double side[2] = {0, 0};
     for (int j = 0; j < 2; ++j) {
         const double s = j ? -1 : 1;
@@ -303,8 +325,14 @@ bool one_sided(const Touch& k, const double* D, double shift = 0, const double* 
         if (!place(k.face, own.uv, own, M, s, &q) &&
             !(beyond && place(beyond, uvNext, next, M, s, &q)))
             return false;
-        if (!place(k.other, other.uv, other, q.P, s, &x))
-            return false;
+        if (!place(k.other, other.uv, other, q.P, s, &x)) {
+            // At the other face's edge its surface may end there (a
+            // plane's rectangle): the height over it from its tangent
+            // plane at the point and its bending towards the step.
+            if (!k.oin || !over_other(q.P, &side[j]))
+                return false;
+            continue;
+        }
         double G[3];
         nk_v_sub(q.P, x.P, G, 3);
         side[j] = nk_v_dot(G, x.N, 3);

@@ -276,11 +276,15 @@ void RunFamily(const Family& f)
             double v = kNone;
             int check = -1;
             // Where the volume need only be within the tolerance times a
-            // large contact area, a coarser integration does (slivers along
-            // a curved seam take the fine one seconds).
-            const bool coarse = d != 0 && std::fabs(d) < 1e-3 && f.contact >= 1;
+            // large contact area, or where the answer is a sliver whose
+            // volume counts to 1e-9, a coarser integration does (slivers
+            // along a curved seam take the fine one seconds).
+            const bool coarse = (d != 0 && std::fabs(d) < 1e-3 && f.contact >= 1) ||
+                                std::fabs(w.v[op]) < 1e-4;
             if (r) {
                 v = Volume(r, coarse ? 1e-5 : 1e-7);
+                if (coarse && std::isnan(v))
+                    v = Volume(r, 1e-7);  // a lens too thin for the coarse pass
                 check = nk_check(r);
             }
             const double want = w.v[op];
@@ -649,6 +653,18 @@ const Family kFamilies[] = {
          return Want{{d > 0 ? kNone : 8 + torus - i, d >= 0 ? kNone : i, 8 - i}, false};
      },
      0.01, "--- --- --- --- --- --- --- --- ---"},
+    // The same picked the other way round: the torus less the box is the
+    // torus with a groove where the box's top presses into it.
+    {"torus lying over a box face's edge, the torus first",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         *a = Torus(0.2, 1, 2.3 + d, 0.6, 0.3);
+         *b = Box(0, 0, 0, 2, 2, 2);
+     },
+     [](double d) {
+         const double i = d < 0 ? OverhangingTorusBelow(-d) : 0, torus = 2 * kPi * kPi * 0.6 * 0.09;
+         return Want{{d > 0 ? kNone : 8 + torus - i, d >= 0 ? kNone : i, torus - i}, false};
+     },
+     0.01, "--- --- --- --- --- --- --- --- ---"},
 };
 
 class Touching : public testing::TestWithParam<int> {};
@@ -667,19 +683,17 @@ std::string FamilyName(const testing::TestParamInfo<int>& info)
     return s;
 }
 
-// Seven suites, so that each stays short under the sanitizers (where a
+// Six suites, so that each stays short under the sanitizers (where a
 // suite runs as one test): solids against walls, curved contacts, boxes,
-// equal crossing cylinders, cylinders crossing at a point, contacts along
-// circles and lines with operands picked the other way round, and a
-// contact circle over an edge.
-static_assert(sizeof kFamilies / sizeof kFamilies[0] == 25);
+// equal crossing cylinders, cylinders crossing at a point, and contacts
+// along circles and lines with operands picked the other way round.
+static_assert(sizeof kFamilies / sizeof kFamilies[0] == 26);
 INSTANTIATE_TEST_SUITE_P(Walls, Touching, testing::Range(0, 6), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Curved, Touching, testing::Range(6, 10), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Boxes, Touching, testing::Range(10, 16), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Crossed, Touching, testing::Range(16, 17), FamilyName);
 INSTANTIATE_TEST_SUITE_P(CrossedAtAPoint, Touching, testing::Range(17, 18), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Circles, Touching, testing::Range(18, 24), FamilyName);
-INSTANTIATE_TEST_SUITE_P(CircleOverAnEdge, Touching, testing::Range(24, 25), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Circles, Touching, testing::Range(18, 26), FamilyName);
 
 // Union and difference of [0,2]^3 and the solid B that lies on it, with
 // the kernel checking each: the union's volume is given, the difference
