@@ -74,16 +74,26 @@ struct XWin {
     // Under a window manager: the maximised state last asked for or heard
     // of, whether an answer to asking is awaited (and since when), an
     // iconify request sent, and news of it to be read (moved, reframed,
-    // state changed).
+    // state changed). The manager's first change of the state after the
+    // request reached X (a later serial) is its answer, even when the
+    // state has changed again by the time it is read.
     bool max_told;
     bool asking;
     std::chrono::steady_clock::time_point asked_at;
+    unsigned long asked_serial;
+    bool answer_seen;
     bool iconify_sent;
     bool follow;
     RECT given;  // the place last given to X (rect is the place X has, as far as known)
     // The window rectangle before the manager last changed it.
     RECT before;
     bool before_valid;
+    // The size in the newest ConfigureNotify read (the manager's own
+    // report may come before X has the size, and X may have a size whose
+    // report is still to be read): while X has another, the place is in
+    // flux.
+    int told_w, told_h;
+    bool told_valid;
 };
 
 std::map<HWND, XWin> xwins;
@@ -273,6 +283,8 @@ void tell_maximised(XWin& x, bool max)
     e.xclient.data.l[1] = (long)st_max_v;
     e.xclient.data.l[2] = (long)st_max_h;
     e.xclient.data.l[3] = 1;  // asked by an application
+    x.asked_serial = NextRequest(dpy);
+    x.answer_seen = false;
     XSendEvent(dpy, RootWindow(dpy, screen_no), False, SubstructureRedirectMask | SubstructureNotifyMask, &e);
     x.max_told = max;
     x.asking = true;
@@ -322,6 +334,8 @@ void describe(HWND h, XWin& x)
     x.max_told = IsZoomed(h);
     x.asking = x.max_told;
     x.asked_at = std::chrono::steady_clock::now();
+    x.asked_serial = NextRequest(dpy);  // after the program's own change above
+    x.answer_seen = false;
     offered_buttons(h, x);
 }
 
@@ -1084,6 +1098,15 @@ POINT screen_point(Window xw, int x, int y)
 // just maximised is not given the maximised size as its normal one.
 bool same_rect(const RECT& a, const RECT& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// An outer rectangle as a manager maximises into the work area (a frame
+// side it hides may lie beyond it).
+bool fills_work_area(const RECT& outer, const RECT& f)
+{
+    RECT wa = ZkWorkArea();
+    return outer.left <= wa.left + f.left && outer.top <= wa.top + f.top && outer.right >= wa.right - f.right &&
+           outer.bottom >= wa.bottom - f.bottom;
+}
+
 void follow(HWND h, XWin& x)
 {
     x.follow = false;
@@ -1096,8 +1119,10 @@ void follow(HWND h, XWin& x)
     // than the request; a manager that does not do as asked within a few
     // seconds has the last word.
     bool answered = false;
-    if (x.asking && (max == x.max_told || std::chrono::steady_clock::now() - x.asked_at > std::chrono::seconds(5))) {
+    if (x.asking && (x.answer_seen || max == x.max_told ||
+                     std::chrono::steady_clock::now() - x.asked_at > std::chrono::seconds(5))) {
         x.asking = false;
+        x.answer_seen = false;
         answered = true;
     }
     if (x.asking) return;  // the place is in flux until the answer
@@ -1120,10 +1145,13 @@ void follow(HWND h, XWin& x)
         x.max_told = max;
         restored = !max;
         // It may size a window it maximises before it says so: the
-        // maximised place taken for the normal one is given back.
+        // maximised place taken for the normal one is given back. Only a
+        // place that fills the work area is taken for that: a window at
+        // its normal place when the state comes keeps it.
         RECT now;
         GetWindowRect(h, &now);
-        bool undo = max && !IsZoomed(h) && placed && x.before_valid && same_rect(now, outer);
+        bool undo = max && !IsZoomed(h) && placed && x.before_valid && same_rect(now, outer) &&
+                    fills_work_area(outer, f);
         ShowWindow(h, max ? SW_MAXIMIZE : SW_RESTORE);
         if (!ZkWin(h)) return;
         if (undo) {
@@ -1137,6 +1165,7 @@ void follow(HWND h, XWin& x)
         }
     }
     if (!placed) return;
+    bool in_flux = x.told_valid && ((int)gw != x.told_w || (int)gh != x.told_h);
     if (restored) {
         // Back from maximised, the manager puts the window where it was
         // before, on its way through places that are neither: those are
@@ -1145,13 +1174,19 @@ void follow(HWND h, XWin& x)
         if (ZkWin(h)) x.rect = x_place(h);
         return;
     }
+    // A place on the manager's way to another (moved before it is sized,
+    // or the other way round) is not taken: the rest is on its way.
+    if (in_flux) return;
     // Where the manager put the window as it was asked, only its frame is
     // news: the window keeps its outer rectangle (and its inner part is
-    // sized again at the next turn).
-    const RECT& given = x.given;
+    // sized again at the next turn). A window that has followed the
+    // manager elsewhere since (a place on the way back from maximised)
+    // takes the place X has instead.
+    const RECT given = x.given;
     bool as_given = rx == given.left + f.left && ry == given.top + f.top && (int)gw == given.right - given.left &&
                     (int)gh == given.bottom - given.top;
     if (as_given) x.given = RECT{-1, -1, -1, -1};  // answered
+    bool keep_outer = as_given && same_rect(x_place(h), given);
     // What X has now, as it would be given (a different place of the
     // program's own is given at the next turn).
     x.rect = RECT{outer.left, outer.top, outer.left + (int)gw, outer.top + (int)gh};
@@ -1161,7 +1196,7 @@ void follow(HWND h, XWin& x)
         x.before = now;
         x.before_valid = true;
     }
-    ZkManagerPlaced(h, f, inner, as_given);
+    ZkManagerPlaced(h, f, inner, keep_outer);
 }
 
 // A window manager came or went: the windows are framed again, by it or
@@ -1227,11 +1262,19 @@ void handle(XEvent& e)
         if (framed(h) && (e.xproperty.atom == a_extents || e.xproperty.atom == a_net_state ||
                           e.xproperty.atom == wm_state))
             xw.follow = true;
+        // The answer is noted as it comes: the manager may have changed
+        // the state again (its own button, another client) before the
+        // window follows, and what is read then is newer than the answer.
+        if (e.xproperty.atom == a_net_state && xw.asking && e.xproperty.serial >= xw.asked_serial)
+            xw.answer_seen = true;
         break;
     case ConfigureNotify: {
         // Moved or sized by the window manager or the user.
         if (framed(h)) {
             xw.follow = true;
+            xw.told_w = e.xconfigure.width;
+            xw.told_h = e.xconfigure.height;
+            xw.told_valid = true;
             break;
         }
         int rx = 0, ry = 0;

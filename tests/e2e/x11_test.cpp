@@ -1397,6 +1397,35 @@ TEST_F(ManagedDisplay, StatesAndTitlesThroughTheManager)
     ShowWindow(w, SW_RESTORE);
     EXPECT_TRUE(SettleUntil([&] { return wm_state() == NormalState && look.Outer(xw) == normal && rect() == normal; }))
         << look.Outer(xw) << rect();
+
+    const RECT max_rect = {0, 0, 1280, 860};
+    // Moved by the manager, then maximised and restored by it (the
+    // restoring read all at once): back at the place it was moved to.
+    ASSERT_EQ(Run("wmctrl -i -r " + id + " -e 0,300,200,-1,-1"), 0);
+    const RECT moved = {300, 200, 700, 500};
+    EXPECT_TRUE(SettleUntil([&] { return look.Outer(xw) == moved && rect() == moved; })) << rect() << look.Outer(xw);
+    ASSERT_EQ(Run("wmctrl -i -r " + id + " -b add,maximized_vert,maximized_horz"), 0);
+    EXPECT_TRUE(SettleUntil([&] { return IsZoomed(w) && rect() == max_rect && look.Outer(xw) == max_rect; }));
+    ASSERT_EQ(Run("wmctrl -i -r " + id + " -b remove,maximized_vert,maximized_horz"), 0);
+    EXPECT_TRUE(WaitFor([&] { return !maximised() && look.Outer(xw) == moved; }, 30000)) << look.Outer(xw);
+    EXPECT_TRUE(SettleUntil([&] { return !IsZoomed(w) && rect() == moved && look.Outer(xw) == moved; }))
+        << rect() << look.Outer(xw) << moved;
+
+    // The manager changes the state again right after it answered the
+    // program's request, before the program has read the answer: the
+    // window follows the newer state.
+    ShowWindow(w, SW_MAXIMIZE);
+    EXPECT_TRUE(SettleUntil([&] { return maximised() && look.Outer(xw) == max_rect && rect() == max_rect; }));
+    // The manager is held while the program's request and then the
+    // other client's are queued for it, so both are done before the
+    // program reads anything.
+    kill(wm, SIGSTOP);
+    ShowWindow(w, SW_RESTORE);
+    ZkX11Sync();
+    ASSERT_EQ(Run("wmctrl -i -r " + id + " -b add,maximized_vert,maximized_horz"), 0);
+    kill(wm, SIGCONT);
+    EXPECT_TRUE(WaitFor([&] { return maximised() && look.Outer(xw) == max_rect; }, 30000)) << look.Outer(xw);
+    EXPECT_TRUE(SettleUntil([&] { return IsZoomed(w) && rect() == max_rect; })) << rect();
     DestroyWindow(w);
     StopX();
 }
