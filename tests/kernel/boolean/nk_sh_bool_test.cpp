@@ -632,9 +632,9 @@ struct Body {
 
 // The largest distance from either of two surfaces (distance functions ga,
 // gb of a point) of the 3-D edges of R that lie near both (the
-// intersection curves), sampled along each edge.
+// intersection curves), sampled at n + 1 points along each edge.
 template <class GapA, class GapB>
-double EdgeGapOfBoth(NK_SHELL* R, GapA ga, GapB gb)
+double EdgeGapOfBoth(NK_SHELL* R, GapA ga, GapB gb, int n = 64)
 {
     double worst = 0;
     for (NK_FACE* f = R->face0; f; f = f->next != R->face0 ? f->next : nullptr)
@@ -643,9 +643,9 @@ double EdgeGapOfBoth(NK_SHELL* R, GapA ga, GapB gb)
                 double dom[2], da = 0, db = 0;
                 if (!t->edge || nk_domain(t->edge, dom) != 0)
                     continue;
-                for (int i = 0; i <= 64; ++i) {
+                for (int i = 0; i <= n; ++i) {
                     double Q[3];
-                    nk_eval_crv_pt(dom[0] + (dom[1] - dom[0]) * i / 64, t->edge, Q);
+                    nk_eval_crv_pt(dom[0] + (dom[1] - dom[0]) * i / n, t->edge, Q);
                     da = std::max(da, ga(Q));
                     db = std::max(db, gb(Q));
                 }
@@ -656,11 +656,11 @@ double EdgeGapOfBoth(NK_SHELL* R, GapA ga, GapB gb)
 }
 
 // The same for the surfaces of two bodies.
-double IntersectionEdgeGap(NK_SHELL* R, const Body& a, const Body& b)
+double IntersectionEdgeGap(NK_SHELL* R, const Body& a, const Body& b, int n = 64)
 {
     return EdgeGapOfBoth(
         R, [&](const double* Q) { return a.SurfaceGap(Q); },
-        [&](const double* Q) { return b.SurfaceGap(Q); });
+        [&](const double* Q) { return b.SurfaceGap(Q); }, n);
 }
 
 // The area common to two disks of radii r and R whose centres lie d apart.
@@ -1449,6 +1449,33 @@ TEST(nk_sh_bool, CurvedPairsGiveTheIntegratedVolume)
         EXPECT_EQ(nk_check(Rs), 0) << c.name;
         EXPECT_NEAR(VolumeOf(Rs), c.volume, 1e-6 * c.volume) << c.name;
         EXPECT_LT(IntersectionEdgeGap(Rs, c.a, c.b), 1e-7) << c.name;
+        nk_free((void**)&Rs);
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
+}
+
+// Cone frustums crossing at right angles meet in two closed space curves
+// (the end tangents of every fitted piece skew): in all three operations
+// the edges, sampled at 4097 points each (dozens per fitted piece), lie on
+// both cones within the fitting tolerance of 1e-7, and the shells check.
+TEST(nk_sh_bool, CrossingConesGiveEdgesOnBothCones)
+{
+    NkStart();
+    const Body a = {Body::kCone, {0, 0, -1.5, 0, 0, 1.5, 1, 0.5}};
+    const Body b = {Body::kCone, {-2, 0, 0.1, 2, 0, 0.1, 0.8, 0.4}};
+    for (int op = 0; op < 3; ++op) {
+        NK_SHELL* A = a.Make();
+        NK_SHELL* B = b.Make();
+        ASSERT_TRUE(A && B);
+        int err = 0;
+        NK_SHELL* Rs = RunOp(op, A, B, &err);
+        ASSERT_NE(Rs, nullptr) << op;
+        EXPECT_EQ(err, 0) << op;
+        EXPECT_EQ(nk_check(Rs), 0) << op;
+        const double gap = IntersectionEdgeGap(Rs, a, b, 4096);
+        EXPECT_GT(gap, 0) << op;
+        EXPECT_LT(gap, 1e-7) << op;
         nk_free((void**)&Rs);
         nk_free((void**)&A);
         nk_free((void**)&B);
