@@ -38,8 +38,10 @@ static bool rcub_at(const double* x, double L, const double* P0, const double* T
           x[3] > 0.01 && x[2] < 100.0 && x[3] < 100.0 && x[4] > 0.0 && x[4] < 1.0))
         return false;
     double C0[3], C2[3];
-    nk_v_add_sc(P0, x[0], T0, C0, 3);
-    nk_v_add_sc(P1, -x[1], T1, C2, 3);
+    for (int k = 0; k < 3; ++k) {
+        C0[k] = P0[k] + x[0] * T0[k];
+        C2[k] = P1[k] - x[1] * T1[k];
+    }
     const double s = x[4], r = 1.0 - s, w0 = x[2], w1 = x[3];
     const double b[4] = {r * r * r, 3.0 * r * r * s * w0, 3.0 * r * s * s * w1, s * s * s};
     const double db[4] = {-3.0 * r * r, 3.0 * w0 * (r * r - 2.0 * r * s),
@@ -66,12 +68,13 @@ static bool rcub_res(const double* x, const double* P0, const double* T0, const 
     double X[3], D[3];
     if (!rcub_at(x, L, P0, T0, P1, T1, X, D))
         return false;
-    const double d = nk_v_len(D, 3);
+    const double d = std::sqrt(D[0] * D[0] + D[1] * D[1] + D[2] * D[2]);
     if (!(d > 0.0))
         return false;
-    nk_v_sub(X, PM, F, 3);
-    F[3] = L * nk_v_dot(D, E1, 3) / d;
-    F[4] = L * nk_v_dot(D, E2, 3) / d;
+    for (int k = 0; k < 3; ++k)
+        F[k] = X[k] - PM[k];
+    F[3] = L * (D[0] * E1[0] + D[1] * E1[1] + D[2] * E1[2]) / d;
+    F[4] = L * (D[0] * E2[0] + D[1] * E2[1] + D[2] * E2[2]) / d;
     return true;
 }
 
@@ -129,29 +132,38 @@ static bool through_mid(const NK_CUB_SEG* seg, double tol, double* C0, double* C
         return false;
     double x[5] = {nk_v_difdot(C0, P0, T0, 3), nk_v_difdot(P1, C2, T1, 3), *w0, *w1, 0.5};
     const double goal = 1e-3 * tol;
-    for (int it = 0; it < 10; ++it) {
+    // The Jacobian (difference quotients) is formed again only where the
+    // last step did not shrink the residual tenfold.
+    double J[5][5], last = 0.0;
+    bool have_j = false;
+    for (int it = 0; it < 16; ++it) {
         double F[5];
         if (!rcub_res(x, P0, T0, P1, T1, seg->PM, E1, E2, L, F))
             return false;
-        if (std::sqrt(F[0] * F[0] + F[1] * F[1] + F[2] * F[2] + F[3] * F[3] + F[4] * F[4]) <=
-            goal) {
+        const double res =
+            std::sqrt(F[0] * F[0] + F[1] * F[1] + F[2] * F[2] + F[3] * F[3] + F[4] * F[4]);
+        if (res <= goal) {
             nk_v_add_sc(P0, x[0], T0, C0, 3);
             nk_v_add_sc(P1, -x[1], T1, C2, 3);
             *w0 = x[2], *w1 = x[3];
             return true;
         }
-        double J[5][5];
-        for (int j = 0; j < 5; ++j) {
-            double y[5] = {x[0], x[1], x[2], x[3], x[4]}, G[5];
-            const double h = 1e-7 * std::max(1.0, std::fabs(x[j]));
-            y[j] += h;
-            if (!rcub_res(y, P0, T0, P1, T1, seg->PM, E1, E2, L, G))
-                return false;
-            for (int k = 0; k < 5; ++k)
-                J[k][j] = (G[k] - F[k]) / h;
+        if (!have_j || res > 0.1 * last) {
+            for (int j = 0; j < 5; ++j) {
+                double y[5] = {x[0], x[1], x[2], x[3], x[4]}, G[5];
+                const double h = 1e-7 * std::max(1.0, std::fabs(x[j]));
+                y[j] += h;
+                if (!rcub_res(y, P0, T0, P1, T1, seg->PM, E1, E2, L, G))
+                    return false;
+                for (int k = 0; k < 5; ++k)
+                    J[k][j] = (G[k] - F[k]) / h;
+            }
+            have_j = true;
         }
-        double d[5];
-        if (!solve5(J, F, d))
+        last = res;
+        double M[5][5], d[5];
+        std::copy(&J[0][0], &J[0][0] + 25, &M[0][0]);
+        if (!solve5(M, F, d))
             return false;
         for (int j = 0; j < 5; ++j)
             x[j] -= d[j];
