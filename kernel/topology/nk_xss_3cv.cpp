@@ -688,10 +688,10 @@ NK_CURVE* nk_xss_crv_pcrv(NK_SURFACE* srf, NK_CURVE* crv, const double* uv0, dou
     for (int b = 0; ok && b < crv->nbs && bs; ++b, bs = bs->next) {
         NK_NODE* keep = bs->node;
         f.bs = bs;
-        bool joined = false;  // prev is the foot at this span's start
+        bool at_last_end = false;  // prev is the foot at this span's start
         for (NK_NODE* nd = bs->node0; ok && nd && nd != bs->noden && nd->next; nd = nd->next) {
             if (!nd->t || !nd->next->t || !(*nd->next->t > *nd->t)) {
-                joined = false;
+                at_last_end = false;
                 continue;
             }
             // One span of the 3-D curve: its ends' feet, the start the last
@@ -704,7 +704,7 @@ NK_CURVE* nk_xss_crv_pcrv(NK_SURFACE* srf, NK_CURVE* crv, const double* uv0, dou
                 double X[3], D[3], d;
                 p.t = e ? *nd->next->t : *nd->t;
                 ok = span_eval(bs, p.t, X, D);
-                if (ok && e == 0 && joined && p.t == prev.t) {
+                if (ok && e == 0 && at_last_end && p.t == prev.t) {
                     // The same foot; the direction on this span's side.
                     p.uv[0] = prev.uv[0], p.uv[1] = prev.uv[1];
                     ok = tangent_coords(prevSu, prevSv, D, p.d);
@@ -730,7 +730,7 @@ NK_CURVE* nk_xss_crv_pcrv(NK_SURFACE* srf, NK_CURVE* crv, const double* uv0, dou
             }
             if (ok)
                 prev = ends[1];
-            joined = ok;
+            at_last_end = ok;
             std::vector<PcPt> pts{ends[0]};
             ok = ok && pc_refine(f, ends[0], ends[1], 0, pts);
             pts.push_back(ends[1]);
