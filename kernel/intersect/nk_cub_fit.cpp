@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <utility>
 
 namespace {
 // Inner control points, weights and the end-tangent case of one piece.
@@ -78,37 +77,6 @@ static bool rcub_res(const double* x, const double* P0, const double* T0, const 
     return true;
 }
 
-// Solves the 5 x 5 system J d = F by elimination with partial pivoting.
-static bool solve5(double J[5][5], double* F, double* d)
-{
-    for (int c = 0; c < 5; ++c) {
-        int p = c;
-        for (int r = c + 1; r < 5; ++r)
-            if (std::fabs(J[r][c]) > std::fabs(J[p][c]))
-                p = r;
-        if (!(std::fabs(J[p][c]) > 1e-300))
-            return false;
-        if (p != c) {
-            for (int k = 0; k < 5; ++k)
-                std::swap(J[p][k], J[c][k]);
-            std::swap(F[p], F[c]);
-        }
-        for (int r = c + 1; r < 5; ++r) {
-            const double f = J[r][c] / J[c][c];
-            for (int k = c; k < 5; ++k)
-                J[r][k] -= f * J[c][k];
-            F[r] -= f * F[c];
-        }
-    }
-    for (int c = 4; c >= 0; --c) {
-        double v = F[c];
-        for (int k = c + 1; k < 5; ++k)
-            v -= J[c][k] * d[k];
-        d[c] = v / J[c][c];
-    }
-    return true;
-}
-
 // Where the end tangent lines are skew, the rational cubic that leaves P0
 // along T0, arrives at P1 along T1 and passes through the middle sample PM
 // along its tangent TM (five conditions on the two inner points' places
@@ -163,7 +131,8 @@ static bool through_mid(const NK_CUB_SEG* seg, double tol, double* C0, double* C
         last = res;
         double M[5][5], d[5];
         std::copy(&J[0][0], &J[0][0] + 25, &M[0][0]);
-        if (!solve5(M, F, d))
+        double* rows[5] = {M[0], M[1], M[2], M[3], M[4]};
+        if (!nk_slv_lin(rows, F, d, 5))
             return false;
         for (int j = 0; j < 5; ++j)
             x[j] -= d[j];
