@@ -1415,8 +1415,10 @@ TEST(nk_sh_bool, TorusCutByBoxSidesGivesTheIntegratedVolume)
     }
 }
 
-// Cones about parallel axes (one narrowing, one widening; slices are lenses)
-// and cylinders of radius 1 whose axes cross at 45 degrees (16/3 / sin 45):
+// Cones about parallel axes (one narrowing, one widening; slices are lenses),
+// cylinders of radius 1 whose axes cross at 45 degrees (16/3 / sin 45) and
+// cylinders of radii 1 and 0.6 crossing at right angles (two space curves;
+// 8 times the integral of sqrt(0.36 - x^2) sqrt(1 - x^2) over [0, 0.6]):
 // the intersections' volumes within 1e-6.
 TEST(nk_sh_bool, CurvedPairsGiveTheIntegratedVolume)
 {
@@ -1426,6 +1428,13 @@ TEST(nk_sh_bool, CurvedPairsGiveTheIntegratedVolume)
     const double cones = Simpson(
         [&](double z) { return LensArea(1 - 0.25 * z, 0.4 + 0.6 * (z - 0.2) / 2.2, d); }, 0.2, 2,
         1e-15);
+    // x = 0.6 sin(a) takes the square roots' ends out of the integrand.
+    const double crossed = 8 * Simpson(
+                                   [&](double a) {
+                                       const double c = 0.6 * std::cos(a), x = 0.6 * std::sin(a);
+                                       return c * c * std::sqrt(1 - x * x);
+                                   },
+                                   0, pi / 2, 1e-15);
     const struct {
         const char* name;
         Body a, b;
@@ -1437,6 +1446,8 @@ TEST(nk_sh_bool, CurvedPairsGiveTheIntegratedVolume)
          {Body::kCylinder,
           {-4 * std::cos(t), -4 * std::sin(t), 0, 4 * std::cos(t), 4 * std::sin(t), 0, 1}},
          16.0 / 3 / std::sin(t)},
+        {"cylinders of radii 1 and 0.6 crossing", {Body::kCylinder, {-2, 0, 0, 2, 0, 0, 1}},
+         {Body::kCylinder, {0, -2, 0, 0, 2, 0, 0.6}}, crossed},
     };
     for (const auto& c : cases) {
         NK_SHELL* A = c.a.Make();
