@@ -573,11 +573,11 @@ struct PcFit {
 // The distance between the surface point S(uv) of a parameter piece and
 // the foot of the curve point X on the surface, with |S(uv) - X| in *gap
 // and in seed the parameters one Gauss-Newton step nearer the foot. While X
-// lies within twice the tolerance of S(uv), the length of the tangential
-// part of X - S(uv) is that distance to first order (the rest is of the
-// order of the tolerance squared times the curvature) and one evaluation
-// does; farther off the foot is found. Negative when an evaluation fails
-// or the partials degenerate.
+// lies within twice the tolerance (at most 2e-5) of S(uv), the length of
+// the tangential part of X - S(uv) is that distance to first order (the
+// rest is of the order of that gap squared times the curvature, far below
+// the tolerance) and one evaluation does; farther off the foot is found.
+// Negative when an evaluation fails or the partials degenerate.
 double piece_off_foot(PcFit& f, const double* uv, const double* X, double* gap, double* seed)
 {
     double S[3], Su[3], Sv[3], r[3], xy[2];
@@ -589,7 +589,7 @@ double piece_off_foot(PcFit& f, const double* uv, const double* X, double* gap, 
     *gap = nk_v_len(r, 3);
     seed[0] = std::clamp(uv[0] + xy[0], f.dom[0], f.dom[2]);
     seed[1] = std::clamp(uv[1] + xy[1], f.dom[1], f.dom[3]);
-    if (*gap <= 2.0 * f.tol) {
+    if (*gap <= 2.0 * std::min(f.tol, 1e-5)) {
         double T[3];
         for (int k = 0; k < 3; ++k)
             T[k] = xy[0] * Su[k] + xy[1] * Sv[k];
