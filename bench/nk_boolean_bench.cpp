@@ -12,7 +12,9 @@
 // cylinder through it (`BM_DiffBoxCylinder`). OpenCASCADE's fuse and cut of
 // the same solids run beside them (`BM_Peer*`). A small curved result: the
 // intersection of a torus and a box cutting a thin cap off it
-// (`BM_IsectTorusBoxCap`).
+// (`BM_IsectTorusBoxCap`). Two cone frustums crossing at right angles, each
+// face pair traced and fitted with parameter curves on both cones
+// (`BM_UnionCrossingCones`, `BM_IsectCrossingCones`).
 #include <benchmark/benchmark.h>
 
 #include "gi/gi.h"
@@ -143,8 +145,37 @@ void BM_IsectTorusBoxCap(benchmark::State& state)
     Boolean(state, torus, nk_sh_box_solid(P, S), nk_sh_isect);
 }
 
+// A closed cone frustum from A (radius r1) to B (radius r2).
+NK_SHELL* Frustum(const double* A, const double* B, double r1, double r2)
+{
+    void* ob = nullptr;
+    return nk_cone(A, B, r1, r2, 1, &ob) == 0 ? (NK_SHELL*)ob : nullptr;
+}
+
+// Frustums about z (radii 1 to 0.5 over [-1.5, 1.5]) and about x (0.8 to
+// 0.4 over [-2, 2], lifted by 0.1): two closed branches on the sides.
+void CrossingCones(benchmark::State& state, KernelBool op)
+{
+    nk_init();
+    const double A1[3] = {0, 0, -1.5}, B1[3] = {0, 0, 1.5}, A2[3] = {-2, 0, 0.1},
+                 B2[3] = {2, 0, 0.1};
+    Boolean(state, Frustum(A1, B1, 1.0, 0.5), Frustum(A2, B2, 0.8, 0.4), op);
+}
+
+void BM_UnionCrossingCones(benchmark::State& state)
+{
+    CrossingCones(state, nk_sh_union);
+}
+
+void BM_IsectCrossingCones(benchmark::State& state)
+{
+    CrossingCones(state, nk_sh_isect);
+}
+
 }  // namespace
 
+BENCHMARK(BM_UnionCrossingCones)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IsectCrossingCones)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IsectTorusBoxCap)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnionBoxCylinder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnionCrossingCylinders)->Unit(benchmark::kMillisecond);

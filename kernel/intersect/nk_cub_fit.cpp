@@ -3,9 +3,14 @@
 // chain points is built from its ends, their tangents and one middle
 // sample on both surfaces; refinement halves a piece until the spline
 // passes within the fitting tolerance through fresh middle samples of its
-// halves.
+// halves. Where the end tangents are skew (a space curve) the piece is
+// solved to pass through the middle sample along its tangent: its error
+// then falls with about the fifth to seventh power of its length, where
+// the shape parameters alone gave the third, and a space curve needs far
+// fewer pieces (two crossing cones: a quarter).
 #include "kernel/intersect/nk_isect_crv.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -20,6 +25,120 @@ struct MidBuf {
     double PM[3], TM[3], uvAm[2], duvAm[2], uvBm[2], duvBm[2], tm;
 };
 }  // namespace
+
+// The rational cubic P0, P0 + x[0] T0, P1 - x[1] T1, P1 with inner weights
+// x[2], x[3] at the parameter x[4] in [0, 1]: its point X and derivative D.
+// False when the shape is unusable: an inner point behind its end or
+// farther out than twice the chord L, a weight outside [0.01, 100].
+static bool rcub_at(const double* x, double L, const double* P0, const double* T0,
+                    const double* P1, const double* T1, double* X, double* D)
+{
+    if (!(x[0] > 0.0 && x[1] > 0.0 && x[0] < 2.0 * L && x[1] < 2.0 * L && x[2] > 0.01 &&
+          x[3] > 0.01 && x[2] < 100.0 && x[3] < 100.0 && x[4] > 0.0 && x[4] < 1.0))
+        return false;
+    double C0[3], C2[3];
+    for (int k = 0; k < 3; ++k) {
+        C0[k] = P0[k] + x[0] * T0[k];
+        C2[k] = P1[k] - x[1] * T1[k];
+    }
+    const double s = x[4], r = 1.0 - s, w0 = x[2], w1 = x[3];
+    const double b[4] = {r * r * r, 3.0 * r * r * s * w0, 3.0 * r * s * s * w1, s * s * s};
+    const double db[4] = {-3.0 * r * r, 3.0 * w0 * (r * r - 2.0 * r * s),
+                          3.0 * w1 * (2.0 * r * s - s * s), 3.0 * s * s};
+    const double W = b[0] + b[1] + b[2] + b[3], dW = db[0] + db[1] + db[2] + db[3];
+    const double* Q[4] = {P0, C0, C2, P1};
+    for (int k = 0; k < 3; ++k) {
+        double n = 0.0, dn = 0.0;
+        for (int i = 0; i < 4; ++i)
+            n += b[i] * Q[i][k], dn += db[i] * Q[i][k];
+        X[k] = n / W;
+        D[k] = (dn - X[k] * dW) / W;
+    }
+    return true;
+}
+
+// The residuals of the rational cubic x against the middle sample: its
+// point at x[4] less PM, and the parts of its unit tangent there across TM
+// (along E1, E2) scaled by the chord L.
+static bool rcub_res(const double* x, const double* P0, const double* T0, const double* P1,
+                     const double* T1, const double* PM, const double* E1, const double* E2,
+                     double L, double* F)
+{
+    double X[3], D[3];
+    if (!rcub_at(x, L, P0, T0, P1, T1, X, D))
+        return false;
+    const double d = std::sqrt(D[0] * D[0] + D[1] * D[1] + D[2] * D[2]);
+    if (!(d > 0.0))
+        return false;
+    for (int k = 0; k < 3; ++k)
+        F[k] = X[k] - PM[k];
+    F[3] = L * (D[0] * E1[0] + D[1] * E1[1] + D[2] * E1[2]) / d;
+    F[4] = L * (D[0] * E2[0] + D[1] * E2[1] + D[2] * E2[2]) / d;
+    return true;
+}
+
+// Where the end tangent lines are skew, the rational cubic that leaves P0
+// along T0, arrives at P1 along T1 and passes through the middle sample PM
+// along its tangent TM (five conditions on the two inner points' places
+// along the tangents, the two inner weights and the parameter of PM),
+// found by Newton steps from the piece the shape parameters give (C0, C2,
+// w0, w1 in and out). False, with the piece untouched, when the steps do
+// not settle within 1e-3 tol or the shape leaves the usable range.
+static bool through_mid(const NK_CUB_SEG* seg, double tol, double* C0, double* C2, double* w0,
+                        double* w1)
+{
+    const double *P0 = seg->P0, *P1 = seg->P1, *T0 = seg->T0, *T1 = seg->T1;
+    const double L = nk_v_dist(P0, P1, 3);
+    double E1[3], E2[3], A[3] = {1.0, 0.0, 0.0};
+    if (std::fabs(seg->TM[0]) > 0.6)
+        A[0] = 0.0, A[1] = 1.0;
+    nk_v_cross(seg->TM, A, E1);
+    if (!(L > 0.0) || !nk_v_unit_tol(E1, E1, 3, nk_tol.eps))
+        return false;
+    nk_v_cross(seg->TM, E1, E2);
+    if (!nk_v_unit_tol(E2, E2, 3, nk_tol.eps))
+        return false;
+    double x[5] = {nk_v_difdot(C0, P0, T0, 3), nk_v_difdot(P1, C2, T1, 3), *w0, *w1, 0.5};
+    const double goal = 1e-3 * tol;
+    // The Jacobian (difference quotients) is formed again only where the
+    // last step did not shrink the residual tenfold.
+    double J[5][5], last = 0.0;
+    bool have_j = false;
+    for (int it = 0; it < 16; ++it) {
+        double F[5];
+        if (!rcub_res(x, P0, T0, P1, T1, seg->PM, E1, E2, L, F))
+            return false;
+        const double res =
+            std::sqrt(F[0] * F[0] + F[1] * F[1] + F[2] * F[2] + F[3] * F[3] + F[4] * F[4]);
+        if (res <= goal) {
+            nk_v_add_sc(P0, x[0], T0, C0, 3);
+            nk_v_add_sc(P1, -x[1], T1, C2, 3);
+            *w0 = x[2], *w1 = x[3];
+            return true;
+        }
+        if (!have_j || res > 0.1 * last) {
+            for (int j = 0; j < 5; ++j) {
+                double y[5] = {x[0], x[1], x[2], x[3], x[4]}, G[5];
+                const double h = 1e-7 * std::max(1.0, std::fabs(x[j]));
+                y[j] += h;
+                if (!rcub_res(y, P0, T0, P1, T1, seg->PM, E1, E2, L, G))
+                    return false;
+                for (int k = 0; k < 5; ++k)
+                    J[k][j] = (G[k] - F[k]) / h;
+            }
+            have_j = true;
+        }
+        last = res;
+        double M[5][5], d[5];
+        std::copy(&J[0][0], &J[0][0] + 25, &M[0][0]);
+        double* rows[5] = {M[0], M[1], M[2], M[3], M[4]};
+        if (!nk_slv_lin(rows, F, d, 5))
+            return false;
+        for (int j = 0; j < 5; ++j)
+            x[j] -= d[j];
+    }
+    return false;
+}
 
 // The piece construction: end-tangent case, middle sample, shape
 // parameters, kind and inner points. chord: parametrise by the chord (new
@@ -45,6 +164,8 @@ static int build_piece(NK_SRFD* recA, NK_SRFD* recB, NK_CUB_SEG* seg, double fto
     }
     nk_cub_kind_line(pc->a, ok, seg, ftol);
     nk_cub_shape_pts(first, second, seg->P0, pc->C0, pc->C2, seg->P1, &pc->w0, &pc->w1);
+    if (seg->kind == 3 && through_mid(seg, ftol, pc->C0, pc->C2, &pc->w0, &pc->w1))
+        seg->kind = 4;
     return 1;
 }
 
@@ -137,13 +258,13 @@ static void bind_mid(NK_CUB_SEG* h, MidBuf* m)
 
 // Whether the spline crosses the plane through the half's middle sample
 // within 0.8 ftol of it.
-static bool half_close(NK_SPLINE* bs, const NK_CUB_SEG* h, double ftol)
+static bool half_close(NK_SPLINE* bs, const NK_CUB_SEG* h, double ftol, double frac)
 {
     NK_NODE* keep = bs->node;
     double t = *h->tm, X[3];
     const int n = nk_bs_plane_newton(bs, &t, h->PM, h->TM, X, 0.01 * nk_tol.dist);
     bs->node = keep;
-    return n > 0 && nk_v_dist(X, h->PM, 3) <= 0.8 * ftol;
+    return n > 0 && nk_v_dist(X, h->PM, 3) <= frac * ftol;
 }
 
 int nk_cub_seg_try2(NK_SPLINE* bs, int kind, NK_CUB_SEG* h1, NK_CUB_SEG* h2, NK_SRFD* recA,
@@ -167,7 +288,8 @@ int nk_cub_seg_try2(NK_SPLINE* bs, int kind, NK_CUB_SEG* h1, NK_CUB_SEG* h2, NK_
         nk_cub_set_cp(E->next, Q, 1.0);
         return 1;
     }
-    if (kind > 1 && half_close(bs, h1, ftol) && half_close(bs, h2, ftol))
+    const double frac = kind == 4 ? 0.1 : 0.8;
+    if (kind > 1 && half_close(bs, h1, ftol, frac) && half_close(bs, h2, ftol, frac))
         return 1;
     // Replace the piece by its two halves around the middle sample.
     if (!nk_cub_add_three(D, *h1->t1, p1.C0, p1.w0, p1.C2, p1.w1, h1->P1)) {

@@ -202,7 +202,8 @@ double nk_bs_plane_fn(double t, void* data);
 // ---- nk_cub_seg: cubic segment records and shape routines --------------------
 // A piece of an intersection curve between two points, with a middle
 // sample on the true curve; every slot after kind points into caller
-// storage. kind: 0 free, 1 straight or flat, 2 conic arc, 3 skew arc.
+// storage. kind: 0 free, 1 straight or flat, 2 conic arc, 3 skew arc, 4
+// skew arc through the middle sample along its tangent.
 struct NK_CUB_SEG {
     int32_t kind;
     double *P0, *PM, *P1;
@@ -286,7 +287,9 @@ NK_SPLINE* nk_cub_seg_first(NK_SRFD* recA, NK_SRFD* recB, NK_CUB_SEG* seg, doubl
 int nk_cub_seg_append(NK_SPLINE* bs, NK_SRFD* recA, NK_SRFD* recB, NK_CUB_SEG* seg, double ftol,
                       int* err);
 // Halves the piece at the spline's current node until within ftol of the
-// halves' middle samples (depth at most 16): 1 accepted, 0 failed.
+// halves' middle samples (0.8 ftol; 0.1 ftol for a piece of kind 4, whose
+// error falls fast with its length, so that it keeps the margin the other
+// kinds have; depth at most 16): 1 accepted, 0 failed.
 int nk_cub_seg_refine(int depth, NK_SPLINE* bs, NK_SRFD* recA, NK_SRFD* recB, double ftol,
                       NK_CUB_SEG* seg, int* err);
 // -1 a half's middle sample failed, 0 the piece replaced by two, 1 accepted.

@@ -129,8 +129,9 @@ const double kBranchFitTol = 1e-4;
 // intersection's own. It sets the accuracy of the result rather than the
 // face-face tolerance: at 1e-6 the edges of a torus cut by a plane lay up
 // to 6e-7 off the torus and small results came out 2e-6 off in volume; at
-// 1e-7 they lie within 1e-7 for about a quarter more time on curved pairs
-// (1e-8 costs a little more again and is not needed).
+// 1e-7 they lie within 1e-7 (1e-8 is not needed). With space curves fitted
+// through their middle samples 1e-7 costs a torus cut by a box about an
+// eighth more than 1e-6, two crossing cones about a third.
 const double kEdgeFitTol = 1e-7;
 
 // The vertex id an end point of a branch carries: the crossing record's id

@@ -490,34 +490,52 @@ bool tangent_coords(const double* Su, const double* Sv, const double* r, double*
 }
 
 // The foot on srf (domain dom: umin, vmin, umax, vmax) of X, by Gauss-Newton
-// steps from uv kept inside the domain, with d(uv)/dt for the curve
-// derivative D at X (D may be NULL). False when an evaluation fails or the
-// partials degenerate; *dist the distance from X to the foot.
-bool foot(NK_SURFACE* srf, const double* dom, const double* X, const double* D, double* uv,
-          double* duv, double* dist)
+// steps from uv kept inside the domain. The iteration settles at the first
+// step that moves the surface point by at most `settle`: the foot is that
+// step's end, its point the last evaluated one carried along the step and
+// its partials the last evaluated ones (what is left of the error is of the
+// order of the step squared times the curvature, far below the tolerances
+// the settle length is taken from). *F (may be NULL) the foot's point, duv
+// d(uv)/dt for the curve derivative D at X (D may be NULL), Su, Sv (may be
+// NULL) the partials. False when an evaluation fails or the partials
+// degenerate; *dist the distance from X to the foot.
+bool foot(NK_SURFACE* srf, const double* dom, const double* X, const double* D, double settle,
+          double* uv, double* duv, double* dist, double* F = nullptr, double* Su = nullptr,
+          double* Sv = nullptr)
 {
-    double S[3], Su[3], Sv[3], r[3], step[2];
-    for (int it = 0; it < 30; ++it) {
-        if (nk_eval_srf_d1(uv[0], uv[1], srf, S, Su, Sv) < 0)
+    double S[3], Pu[3], Pv[3], r[3], step[2];
+    bool settled = false;
+    for (int it = 0; it < 30 && !settled; ++it) {
+        if (nk_eval_srf_d1(uv[0], uv[1], srf, S, Pu, Pv) < 0)
             return false;
         nk_v_sub(X, S, r, 3);
-        if (!tangent_coords(Su, Sv, r, step))
+        if (!tangent_coords(Pu, Pv, r, step))
             return false;
         const double u = std::clamp(uv[0] + step[0], dom[0], dom[2]);
         const double v = std::clamp(uv[1] + step[1], dom[1], dom[3]);
         double moved[3];
         for (int k = 0; k < 3; ++k)
-            moved[k] = (u - uv[0]) * Su[k] + (v - uv[1]) * Sv[k];
+            moved[k] = (u - uv[0]) * Pu[k] + (v - uv[1]) * Pv[k];
         uv[0] = u;
         uv[1] = v;
-        if (nk_v_len(moved, 3) <= 1e-14 * (1.0 + nk_v_len(X, 3)))
-            break;
+        if (nk_v_len(moved, 3) <= settle) {
+            for (int k = 0; k < 3; ++k)
+                S[k] += moved[k];
+            settled = true;
+        }
     }
-    if (nk_eval_srf_d1(uv[0], uv[1], srf, S, Su, Sv) < 0)
+    // Not settled within the steps: the point where the iteration stopped.
+    if (!settled && nk_eval_srf_d1(uv[0], uv[1], srf, S, Pu, Pv) < 0)
         return false;
     *dist = nk_v_dist(X, S, 3);
+    if (F)
+        nk_v_copy(S, F, 3);
+    if (Su)
+        nk_v_copy(Pu, Su, 3);
+    if (Sv)
+        nk_v_copy(Pv, Sv, 3);
     duv[0] = duv[1] = 0.0;
-    return !D || tangent_coords(Su, Sv, D, duv);
+    return !D || tangent_coords(Pu, Pv, D, duv);
 }
 
 // A point of a parameter curve under construction: the 3-D curve's
@@ -548,30 +566,66 @@ struct PcFit {
     NK_SPLINE* bs;  // the 3-D curve's spline, its current span the one worked on
     double dom[4];
     double tol;
+    double settle;  // the step length at which a foot is taken as found
     double worst;   // the largest distance from S(pcrv(t)) to C(t) accepted
 };
+
+// The distance between the surface point S(uv) of a parameter piece and
+// the foot of the curve point X on the surface, with |S(uv) - X| in *gap
+// and in seed the parameters one Gauss-Newton step nearer the foot. While X
+// lies within twice the tolerance (at most 2e-5) of S(uv), the length of
+// the tangential part of X - S(uv) is that distance to first order (the
+// rest is of the order of that gap squared times the curvature, far below
+// the tolerance) and one evaluation does; farther off the foot is found.
+// Negative when an evaluation fails or the partials degenerate.
+double piece_off_foot(PcFit& f, const double* uv, const double* X, double* gap, double* seed)
+{
+    double S[3], Su[3], Sv[3], r[3], xy[2];
+    if (nk_eval_srf_d1(uv[0], uv[1], f.srf, S, Su, Sv) < 0)
+        return -1.0;
+    nk_v_sub(X, S, r, 3);
+    if (!tangent_coords(Su, Sv, r, xy))
+        return -1.0;
+    *gap = nk_v_len(r, 3);
+    seed[0] = std::clamp(uv[0] + xy[0], f.dom[0], f.dom[2]);
+    seed[1] = std::clamp(uv[1] + xy[1], f.dom[1], f.dom[3]);
+    if (*gap <= 2.0 * std::min(f.tol, 1e-5)) {
+        double T[3];
+        for (int k = 0; k < 3; ++k)
+            T[k] = xy[0] * Su[k] + xy[1] * Sv[k];
+        return nk_v_len(T, 3);
+    }
+    double fuv[2] = {seed[0], seed[1]}, duv[2], d, F[3];
+    if (!foot(f.srf, f.dom, X, nullptr, f.settle, fuv, duv, &d, F))
+        return -1.0;
+    return nk_v_dist(S, F, 3);
+}
 
 // The points strictly between p and q that bring every Hermite piece within
 // the tolerance, appended to out in order: false when a piece cannot be
 // brought there. A piece passes when at three samples the surface point of
 // the parameter piece lies within half the tolerance of the foot of the
-// curve point on the surface.
+// curve point on the surface. The middle is sampled first: a piece that
+// fails is split there, its foot followed on from the sample's.
 bool pc_refine(PcFit& f, const PcPt& p, const PcPt& q, int depth, std::vector<PcPt>& out)
 {
-    double worst = 0.0;
+    double worst = 0.0, mid_seed[2] = {0.0, 0.0};
     bool ok = true;
-    for (double s : {0.25, 0.5, 0.75}) {
-        double uv[2], X[3], D[3], S[3], F[3], fuv[2], duv[2], d;
+    for (double s : {0.5, 0.25, 0.75}) {
+        double uv[2], X[3], D[3], seed[2], gap = 0.0;
         herm_at(p, q, s, uv);
-        fuv[0] = uv[0], fuv[1] = uv[1];
-        if (!span_eval(f.bs, p.t + s * (q.t - p.t), X, D) ||
-            !foot(f.srf, f.dom, X, nullptr, fuv, duv, &d) ||
-            nk_eval_srf_pt(uv[0], uv[1], f.srf, S) < 0 ||
-            nk_eval_srf_pt(fuv[0], fuv[1], f.srf, F) < 0 || nk_v_dist(S, F, 3) > 0.5 * f.tol) {
+        const double off = span_eval(f.bs, p.t + s * (q.t - p.t), X, D)
+                               ? piece_off_foot(f, uv, X, &gap, seed)
+                               : -1.0;
+        if (s == 0.5) {
+            mid_seed[0] = off >= 0.0 ? seed[0] : uv[0];
+            mid_seed[1] = off >= 0.0 ? seed[1] : uv[1];
+        }
+        if (!(off >= 0.0) || off > 0.5 * f.tol) {
             ok = false;
             break;
         }
-        worst = std::max(worst, nk_v_dist(S, X, 3));
+        worst = std::max(worst, gap);
     }
     if (ok) {
         f.worst = std::max(f.worst, worst);
@@ -581,9 +635,9 @@ bool pc_refine(PcFit& f, const PcPt& p, const PcPt& q, int depth, std::vector<Pc
         return false;
     PcPt m;
     m.t = 0.5 * (p.t + q.t);
-    herm_at(p, q, 0.5, m.uv);
+    m.uv[0] = mid_seed[0], m.uv[1] = mid_seed[1];
     double X[3], D[3], d;
-    if (!span_eval(f.bs, m.t, X, D) || !foot(f.srf, f.dom, X, D, m.uv, m.d, &d))
+    if (!span_eval(f.bs, m.t, X, D) || !foot(f.srf, f.dom, X, D, f.settle, m.uv, m.d, &d))
         return false;
     if (!pc_refine(f, p, m, depth + 1, out))
         return false;
@@ -618,42 +672,65 @@ NK_CURVE* nk_xss_crv_pcrv(NK_SURFACE* srf, NK_CURVE* crv, const double* uv0, dou
 {
     if (dev)
         *dev = 0.0;
-    PcFit f{srf, nullptr, {0, 0, 0, 0}, tol, 0.0};
+    PcFit f{srf, nullptr, {0, 0, 0, 0}, tol, 0.01 * tol, 0.0};
     if (!srf || !crv || !crv->bs0 || crv->dim != 3 || !uv0 || !(tol > 0.0) ||
         nk_domain(srf, f.dom) != 0)
         return nullptr;
     NK_CURVE* out = nk_bld_crv(2);
     if (!out)
         return nullptr;
-    double guess[2] = {uv0[0], uv0[1]};
     bool ok = true;
     NK_SPLINE* bs = crv->bs0;
+    // The foot of the last span's end, with the partials there: the next
+    // span of the same spline starts at it.
+    PcPt prev{0.0, {uv0[0], uv0[1]}, {0.0, 0.0}};
+    double prevSu[3] = {0, 0, 0}, prevSv[3] = {0, 0, 0};
     for (int b = 0; ok && b < crv->nbs && bs; ++b, bs = bs->next) {
         NK_NODE* keep = bs->node;
         f.bs = bs;
+        bool at_last_end = false;  // prev is the foot at this span's start
         for (NK_NODE* nd = bs->node0; ok && nd && nd != bs->noden && nd->next; nd = nd->next) {
-            if (!nd->t || !nd->next->t || !(*nd->next->t > *nd->t))
+            if (!nd->t || !nd->next->t || !(*nd->next->t > *nd->t)) {
+                at_last_end = false;
                 continue;
-            // One span of the 3-D curve: its ends' feet, each seeded by the
-            // last foot found, then the pieces between refined.
+            }
+            // One span of the 3-D curve: its ends' feet, the start the last
+            // span's end where the spans join, the end followed from the
+            // start along its direction; then the pieces between refined.
             bs->node = nd;
             PcPt ends[2];
             for (int e = 0; ok && e < 2; ++e) {
                 PcPt& p = ends[e];
                 double X[3], D[3], d;
                 p.t = e ? *nd->next->t : *nd->t;
-                p.uv[0] = guess[0], p.uv[1] = guess[1];
-                ok = span_eval(bs, p.t, X, D) && foot(srf, f.dom, X, D, p.uv, p.d, &d);
+                ok = span_eval(bs, p.t, X, D);
+                if (ok && e == 0 && at_last_end && p.t == prev.t) {
+                    // The same foot; the direction on this span's side.
+                    p.uv[0] = prev.uv[0], p.uv[1] = prev.uv[1];
+                    ok = tangent_coords(prevSu, prevSv, D, p.d);
+                    continue;
+                }
+                if (e == 0) {
+                    p.uv[0] = prev.uv[0], p.uv[1] = prev.uv[1];
+                } else {
+                    const double h = p.t - ends[0].t;
+                    p.uv[0] = std::clamp(ends[0].uv[0] + h * ends[0].d[0], f.dom[0], f.dom[2]);
+                    p.uv[1] = std::clamp(ends[0].uv[1] + h * ends[0].d[1], f.dom[1], f.dom[3]);
+                }
+                ok = ok && foot(srf, f.dom, X, D, f.settle, p.uv, p.d, &d, nullptr, prevSu, prevSv);
                 // A foot far off the curve has left its branch: start again
                 // from the global search.
                 if (ok && d > tol) {
                     int err = 0;
                     ok = nk_srf_pt_global(srf, X, p.uv, &err) && !err &&
-                         foot(srf, f.dom, X, D, p.uv, p.d, &d) && d <= tol;
+                         foot(srf, f.dom, X, D, f.settle, p.uv, p.d, &d, nullptr, prevSu,
+                              prevSv) &&
+                         d <= tol;
                 }
-                if (ok)
-                    guess[0] = p.uv[0], guess[1] = p.uv[1];
             }
+            if (ok)
+                prev = ends[1];
+            at_last_end = ok;
             std::vector<PcPt> pts{ends[0]};
             ok = ok && pc_refine(f, ends[0], ends[1], 0, pts);
             pts.push_back(ends[1]);

@@ -632,9 +632,9 @@ struct Body {
 
 // The largest distance from either of two surfaces (distance functions ga,
 // gb of a point) of the 3-D edges of R that lie near both (the
-// intersection curves), sampled along each edge.
+// intersection curves), sampled at n + 1 points along each edge.
 template <class GapA, class GapB>
-double EdgeGapOfBoth(NK_SHELL* R, GapA ga, GapB gb)
+double EdgeGapOfBoth(NK_SHELL* R, GapA ga, GapB gb, int n = 64)
 {
     double worst = 0;
     for (NK_FACE* f = R->face0; f; f = f->next != R->face0 ? f->next : nullptr)
@@ -643,9 +643,9 @@ double EdgeGapOfBoth(NK_SHELL* R, GapA ga, GapB gb)
                 double dom[2], da = 0, db = 0;
                 if (!t->edge || nk_domain(t->edge, dom) != 0)
                     continue;
-                for (int i = 0; i <= 64; ++i) {
+                for (int i = 0; i <= n; ++i) {
                     double Q[3];
-                    nk_eval_crv_pt(dom[0] + (dom[1] - dom[0]) * i / 64, t->edge, Q);
+                    nk_eval_crv_pt(dom[0] + (dom[1] - dom[0]) * i / n, t->edge, Q);
                     da = std::max(da, ga(Q));
                     db = std::max(db, gb(Q));
                 }
@@ -656,11 +656,11 @@ double EdgeGapOfBoth(NK_SHELL* R, GapA ga, GapB gb)
 }
 
 // The same for the surfaces of two bodies.
-double IntersectionEdgeGap(NK_SHELL* R, const Body& a, const Body& b)
+double IntersectionEdgeGap(NK_SHELL* R, const Body& a, const Body& b, int n = 64)
 {
     return EdgeGapOfBoth(
         R, [&](const double* Q) { return a.SurfaceGap(Q); },
-        [&](const double* Q) { return b.SurfaceGap(Q); });
+        [&](const double* Q) { return b.SurfaceGap(Q); }, n);
 }
 
 // The area common to two disks of radii r and R whose centres lie d apart.
@@ -1415,8 +1415,10 @@ TEST(nk_sh_bool, TorusCutByBoxSidesGivesTheIntegratedVolume)
     }
 }
 
-// Cones about parallel axes (one narrowing, one widening; slices are lenses)
-// and cylinders of radius 1 whose axes cross at 45 degrees (16/3 / sin 45):
+// Cones about parallel axes (one narrowing, one widening; slices are lenses),
+// cylinders of radius 1 whose axes cross at 45 degrees (16/3 / sin 45) and
+// cylinders of radii 1 and 0.6 crossing at right angles (two space curves;
+// 8 times the integral of sqrt(0.36 - x^2) sqrt(1 - x^2) over [0, 0.6]):
 // the intersections' volumes within 1e-6.
 TEST(nk_sh_bool, CurvedPairsGiveTheIntegratedVolume)
 {
@@ -1426,6 +1428,13 @@ TEST(nk_sh_bool, CurvedPairsGiveTheIntegratedVolume)
     const double cones = Simpson(
         [&](double z) { return LensArea(1 - 0.25 * z, 0.4 + 0.6 * (z - 0.2) / 2.2, d); }, 0.2, 2,
         1e-15);
+    // x = 0.6 sin(a) takes the square roots' ends out of the integrand.
+    const double crossed = 8 * Simpson(
+                                   [&](double a) {
+                                       const double c = 0.6 * std::cos(a), x = 0.6 * std::sin(a);
+                                       return c * c * std::sqrt(1 - x * x);
+                                   },
+                                   0, pi / 2, 1e-15);
     const struct {
         const char* name;
         Body a, b;
@@ -1437,6 +1446,8 @@ TEST(nk_sh_bool, CurvedPairsGiveTheIntegratedVolume)
          {Body::kCylinder,
           {-4 * std::cos(t), -4 * std::sin(t), 0, 4 * std::cos(t), 4 * std::sin(t), 0, 1}},
          16.0 / 3 / std::sin(t)},
+        {"cylinders of radii 1 and 0.6 crossing", {Body::kCylinder, {-2, 0, 0, 2, 0, 0, 1}},
+         {Body::kCylinder, {0, -2, 0, 0, 2, 0, 0.6}}, crossed},
     };
     for (const auto& c : cases) {
         NK_SHELL* A = c.a.Make();
@@ -1449,6 +1460,33 @@ TEST(nk_sh_bool, CurvedPairsGiveTheIntegratedVolume)
         EXPECT_EQ(nk_check(Rs), 0) << c.name;
         EXPECT_NEAR(VolumeOf(Rs), c.volume, 1e-6 * c.volume) << c.name;
         EXPECT_LT(IntersectionEdgeGap(Rs, c.a, c.b), 1e-7) << c.name;
+        nk_free((void**)&Rs);
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
+}
+
+// Cone frustums crossing at right angles meet in two closed space curves
+// (the end tangents of every fitted piece skew): in all three operations
+// the edges, sampled at 4097 points each (dozens per fitted piece), lie on
+// both cones within the fitting tolerance of 1e-7, and the shells check.
+TEST(nk_sh_bool, CrossingConesGiveEdgesOnBothCones)
+{
+    NkStart();
+    const Body a = {Body::kCone, {0, 0, -1.5, 0, 0, 1.5, 1, 0.5}};
+    const Body b = {Body::kCone, {-2, 0, 0.1, 2, 0, 0.1, 0.8, 0.4}};
+    for (int op = 0; op < 3; ++op) {
+        NK_SHELL* A = a.Make();
+        NK_SHELL* B = b.Make();
+        ASSERT_TRUE(A && B);
+        int err = 0;
+        NK_SHELL* Rs = RunOp(op, A, B, &err);
+        ASSERT_NE(Rs, nullptr) << op;
+        EXPECT_EQ(err, 0) << op;
+        EXPECT_EQ(nk_check(Rs), 0) << op;
+        const double gap = IntersectionEdgeGap(Rs, a, b, 4096);
+        EXPECT_GT(gap, 0) << op;
+        EXPECT_LT(gap, 1e-7) << op;
         nk_free((void**)&Rs);
         nk_free((void**)&A);
         nk_free((void**)&B);
