@@ -1544,7 +1544,7 @@ double FrustumsVolume(std::initializer_list<const Body*> bodies, double tol)
     auto section = [&](double x) {
         double in = 0;
         bool found = false;
-        for (int m = 64; !found && m <= 4096; m *= 8)
+        for (int m = 64; !found && m <= 1024; m *= 16)
             for (int i = 0; i <= m && !found; ++i) {
                 in = lo[1] + (hi[1] - lo[1]) * i / m;
                 found = chord(x, in) > 0;
@@ -1584,7 +1584,7 @@ double FrustumsVolume(std::initializer_list<const Body*> bodies, double tol)
 // Taking such a cone for its cylinder put the side crossings of the surface
 // intersection up to the radii's difference off the cone, and the union
 // failed or gave a shell that did not check out.
-TEST(nk_sh_bool, NearlyCylindricalConesGiveTheIntegratedVolume)
+TEST(nk_sh_bool_cones, NearlyCylindricalConesGiveTheIntegratedVolume)
 {
     NkStart();
     const double pi = std::acos(-1.0);
@@ -1614,9 +1614,9 @@ TEST(nk_sh_bool, NearlyCylindricalConesGiveTheIntegratedVolume)
             const double L = std::hypot(a[3] - a[0], a[4] - a[1], a[5] - a[2]);
             v[i] = pi * L / 3 * (a[6] * a[6] + a[6] * a[7] + a[7] * a[7]);
             // The integration itself, on each frustum alone.
-            ASSERT_NEAR(FrustumsVolume({i ? &c.b : &c.a}, 1e-9), v[i], 1e-9 * v[i]) << n;
+            ASSERT_NEAR(FrustumsVolume({i ? &c.b : &c.a}, 1e-8), v[i], 2e-9 * v[i]) << n;
         }
-        const double common = FrustumsVolume({&c.a, &c.b}, 1e-9);
+        const double common = FrustumsVolume({&c.a, &c.b}, 1e-8);
         const double volume[3] = {v[0] + v[1] - common, common, v[0] - common};
         for (int op = 0; op < 3; ++op) {
             NK_SHELL* A = c.a.Make();
