@@ -1640,3 +1640,45 @@ TEST(nk_sh_bool_cones, NearlyCylindricalConesGiveTheIntegratedVolume)
 }
 
 }  // namespace nk_sh_bool_test
+
+namespace nk_sh_bool_test {
+
+// Two nearly cylindrical cones of nearly equal radii crossing at a slant:
+// a short branch near a seam is fitted exactly (deviations of 1e-16), and
+// the union's tedges must take that as no tolerance rather than ask their
+// curves to agree to 1e-16. The union checks out, its volume within 1e-6 of
+// the integrated one.
+TEST(nk_sh_bool_cones, ExactlyFittedShortBranchesCheckOut)
+{
+    NkStart();
+    const double pi = std::acos(-1.0);
+    const Body a = {Body::kCone,
+                    {0.87067978942549784, 0.21051346608682397, 0.14205386434729533,
+                     0.51334401464866097, 1.0344090943770503, -1.1260166323338674,
+                     0.66901808194094758, 0.65948805981536585}};
+    const Body b = {Body::kCone,
+                    {-1.4118181124589912, 0.23607995727473863, -0.69954222934309906,
+                     1.119150072480354, 0.43873502708476375, -0.075921263447013054,
+                     0.66943007553215839, 0.67756389715419241}};
+    double sum = 0;
+    for (const Body* c : {&a, &b}) {
+        const double* p = c->a;
+        sum += pi * std::hypot(p[3] - p[0], p[4] - p[1], p[5] - p[2]) / 3 *
+               (p[6] * p[6] + p[6] * p[7] + p[7] * p[7]);
+    }
+    const double volume = sum - FrustumsVolume({&a, &b}, 1e-8);
+    NK_SHELL* A = a.Make();
+    NK_SHELL* B = b.Make();
+    ASSERT_TRUE(A && B);
+    int err = 0;
+    NK_SHELL* Rs = RunOp(0, A, B, &err);
+    ASSERT_NE(Rs, nullptr);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(nk_check(Rs), 0);
+    EXPECT_NEAR(VolumeOf(Rs), volume, 1e-6 * volume);
+    nk_free((void**)&Rs);
+    nk_free((void**)&A);
+    nk_free((void**)&B);
+}
+
+}  // namespace nk_sh_bool_test
