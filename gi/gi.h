@@ -136,16 +136,13 @@ int GI_GetAttributes(void* object, GiAttributes* attributes);
 void GI_NthWord(char* text, int n);
 int GI_ClearText(void* object, char* text);
 
-// The point input with options connected to the point input: 0 with the
-// point, 1 Enter (enter mode -1), 3 an option (the option text becomes the
-// chosen word), -2 cancel, -1 bad arguments. Used by the commands whose
-// steps after the point are reached only this way ("fcone", "ffp").
-int GI_GetPointWithOptionsConnected(const char* prompt, char* options, const double* base,
-                                    int enter_mode, double* point, void* unused1, void* unused2);
+// The point input with options: 0 with the point, 1 Enter (enter mode -1),
+// 3 an option (the option text becomes the chosen word), -2 cancel, -1 bad
+// arguments. ("conic", "cloft", "fcone", "ffp" and "testcp" ask through it.)
+int GI_GetPointWithOptions(const char* prompt, char* options, const double* base, int enter_mode,
+                           double* point, void* unused1, void* unused2);
 
 // Services this system leaves unconnected: each answers at once.
-int GI_GetPointWithOptions(const char* prompt, char* options, const double* base, int enter_mode,
-                           double* point, void* unused1, void* unused2);  // -1
 int GI_ChooseAmongObjects(int count, int min, int max, void** objects, int* chosen);  // -1
 int GI_ChooseOneObject(int* index, void** objects);  // *index -1; -1
 void GI_DrawTempLine(const double* p0, const double* p1, int color, int flag);
@@ -405,6 +402,11 @@ int GI_EdgeSide(NK_TEDGE* te);
 // input's code (-2 cancel, 1 Enter without a default).
 int GI_GetFilletOptions(int count, int trim_offered, int extend_offered, double* radius,
                         int* trim, int* extend, double* fit_tol, double* ang_tol);
+// The continuity code of a trimmed edge with its twin (nk_te_gcon: -1
+// unknown, 0 crease, 1 or more smooth), worked out anew when `fresh` is set;
+// the codes cached in the edge and its twin are left as they were, so asking
+// changes no object of the scene.
+int GI_EdgeContinuity(NK_TEDGE* te, int fresh);
 // 1 when the trimmed edge lies on a crease between two faces (its continuity
 // code computed anew), with *edge then the twin carrying the 3D curve; else 0.
 int GI_IsCreaseEdge(NK_TEDGE** edge);

@@ -434,8 +434,8 @@ int GI_GetPoint(const char* prompt, const double* base, int enter_mode, double* 
     return 0;
 }
 
-int GI_GetPointWithOptionsConnected(const char* prompt, char* options, const double* base,
-                                    int enter_mode, double* point, void*, void*)
+int GI_GetPointWithOptions(const char* prompt, char* options, const double* base, int enter_mode,
+                           double* point, void*, void*)
 {
     if (!point || enter_mode < -1 || enter_mode > 1) return -1;
     GETPOINT gp;
@@ -821,11 +821,6 @@ int GI_ClearText(void*, char* text)
 }
 
 // ---- services left unconnected ------------------------------------------------------
-
-int GI_GetPointWithOptions(const char*, char*, const double*, int, double*, void*, void*)
-{
-    return -1;
-}
 
 int GI_ChooseAmongObjects(int, int, int, void**, int*)
 {

@@ -257,21 +257,37 @@ bool NearContactFailure(int code)
     return code == -6 || code == -8 || code == -9 || code == -99;
 }
 
-// SB moved (or, turned about one axis or a ball, stretched) onto the exact
-// contacts it nearly has with SA: true, or false when there are none.
-bool SnapOnto(NK_SHELL* SA, NK_SHELL* SB, double tol)
+// The ways of putting two solids onto the exact contacts they nearly have:
+// SB moved, SB turned about one axis or a ball stretched, and the same
+// stretches of SA (they need the turned solid or the ball, whichever was
+// picked first).
+const int kSnaps = 5;
+
+// Snap number k applied: true, or false when it finds no such contact.
+bool SnapOnto(NK_SHELL* SA, NK_SHELL* SB, double tol, int k)
 {
     double V[3], M[16];
-    if (nk_sh_snap_vec(SA, SB, tol, V))
-        return nk_translate(SB, V) == 0;
-    if (nk_sh_snap_turned(SA, SB, tol, M) || nk_sh_snap_ball(SA, SB, tol, M))
-        return nk_xform4(SB, M) == 0;
-    return false;
+    switch (k) {
+    case 0:
+        return nk_sh_snap_vec(SA, SB, tol, V) && nk_translate(SB, V) == 0;
+    case 1:
+        return nk_sh_snap_turned(SA, SB, tol, M) && nk_xform4(SB, M) == 0;
+    case 2:
+        return nk_sh_snap_ball(SA, SB, tol, M) && nk_xform4(SB, M) == 0;
+    case 3:
+        return nk_sh_snap_turned(SB, SA, tol, M) && nk_xform4(SA, M) == 0;
+    case 4:
+        return nk_sh_snap_ball(SB, SA, tol, M) && nk_xform4(SA, M) == 0;
+    default:
+        return false;
+    }
 }
 
 // op on A and B; where that fails and the solids lie within the
-// intersection tolerance of an exact contact, op on A and a copy of B moved
-// onto it: positions that close are answered as the exact position (the
+// intersection tolerance of an exact contact, op on copies moved onto it,
+// each snap in turn until one completes (a move that makes one contact
+// exact can leave another a hair off, a ball in a tube pressed onto its
+// cap): positions that close are answered as the exact position (the
 // volume off by no more than the tolerance times the contact area).
 int NearContact(void* A, void* B, void** result, GiBoolOp op)
 {
@@ -280,23 +296,25 @@ int NearContact(void* A, void* B, void** result, GiBoolOp op)
         return code;
     double itol = 0.001;
     nk_get_isect_tol(&itol);
-    NK_SHELL* SA = nullptr;
-    NK_SHELL* SB = nullptr;
-    int moved = code;
-    if (nk_ob_to_sh(A, &SA) == 0 && SA && nk_ob_to_sh(B, &SB) == 0 && SB &&
-        SnapOnto(SA, SB, itol)) {
-        void* r = nullptr;
-        moved = op(SA, SB, &r);
-        if (r && moved >= 0)
-            *result = r;
-        else if (r)
-            nk_free(&r);
-        if (moved < 0)
-            moved = code;
+    for (int k = 0; k < kSnaps; ++k) {
+        NK_SHELL* SA = nullptr;
+        NK_SHELL* SB = nullptr;
+        int moved = -1;
+        if (nk_ob_to_sh(A, &SA) == 0 && SA && nk_ob_to_sh(B, &SB) == 0 && SB &&
+            SnapOnto(SA, SB, itol, k)) {
+            void* r = nullptr;
+            moved = op(SA, SB, &r);
+            if (r && moved >= 0)
+                *result = r;
+            else if (r)
+                nk_free(&r);
+        }
+        FreeShell(&SA);
+        FreeShell(&SB);
+        if (moved >= 0)
+            return moved;
     }
-    FreeShell(&SA);
-    FreeShell(&SB);
-    return moved;
+    return code;
 }
 
 int ShellUnion(void* A, void* B, void** result)

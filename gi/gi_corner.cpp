@@ -108,23 +108,56 @@ int FindCornerPoints(int k)
     return 0;
 }
 
-// Surface point and unit normal where the corner point P lies on edge te.
-int EdgeFrame(NK_SURFACE* srf, NK_TEDGE* te, const double* P, double* S, double* N)
+// Surface parameters, point and unit normal where the corner point P lies
+// on edge te.
+int EdgeFrame(NK_SURFACE* srf, NK_TEDGE* te, const double* P, double* uv, double* S, double* N)
 {
-    double t = 0, uv[3];
+    double t = 0, w[3];
     if (!te->pedge || nk_pcrv_pt_param(P, srf, te->pedge, 0, &t) < 0) return -1;
-    if (nk_eval1_0(t, te->pedge, uv) < 0) return -1;
+    if (nk_eval1_0(t, te->pedge, w) < 0) return -1;
+    uv[0] = w[0];
+    uv[1] = w[1];
     return nk_eval2_nrm_p(uv[0], uv[1], srf, 1, S, N) < 0 ? -1 : 0;
 }
 
+// Points taken along a curve that is laid onto a surface, both ends counted.
+const int kLaySamples = 9;
+
+// The curve on srf through the surface points nearest the points X (three
+// doubles each; the first found over the whole surface, or given as uv0,
+// each other searched from the one before; the last given as uvn when not
+// null), leaving along D0 and arriving along Dn: null when a point cannot
+// be placed.
+NK_CURVE* LayOnSurface(NK_SURFACE* srf, const double* X, const double* uv0, const double* uvn,
+                       const double* D0, const double* Dn)
+{
+    double uvs[2 * kLaySamples];
+    for (int i = 0; i < kLaySamples; i++) {
+        double* uv = uvs + 2 * i;
+        if (i == 0 && uv0) {
+            memcpy(uv, uv0, 2 * sizeof(double));
+        } else if (i == kLaySamples - 1 && uvn) {
+            memcpy(uv, uvn, 2 * sizeof(double));
+        } else {
+            if (i > 0) memcpy(uv, uv - 2, 2 * sizeof(double));
+            if (nk_srf_pt_param(srf, X + 3 * i, i > 0 ? 1 : 0, uv) < 0) return nullptr;
+        }
+    }
+    NK_SPLINE* bs = GI_CurveOnFace(srf, kLaySamples, uvs, D0, Dn);
+    return bs ? nk_bs_to_crv(bs) : nullptr;
+}
+
 // The cubic across the face from corner point 1 to corner point 2, leaving
-// and reaching them along the surface.
+// and reaching them along the surface, laid onto the surface. (The cubic
+// itself leaves a curved face between its ends: across a round fillet by
+// about a twelfth of the radius, far more than the cut's tolerance, and
+// then cuts nothing.)
 NK_CURVE* CuttingCurve(const CornerFace& cf)
 {
     NK_SURFACE* srf = cf.face->srf;
-    double P1[3], N1[3], P2[3], N2[3];
-    if (!srf || EdgeFrame(srf, cf.edge1, cf.point1, P1, N1) != 0 ||
-        EdgeFrame(srf, cf.edge2, cf.point2, P2, N2) != 0)
+    double P1[3], N1[3], P2[3], N2[3], uv1[2], uv2[2];
+    if (!srf || EdgeFrame(srf, cf.edge1, cf.point1, uv1, P1, N1) != 0 ||
+        EdgeFrame(srf, cf.edge2, cf.point2, uv2, P2, N2) != 0)
         return nullptr;
     const double V[3] = {P2[0] - P1[0], P2[1] - P1[1], P2[2] - P1[2]};
     const double d1 = HR_DotProduct(3, V, N1), d2 = HR_DotProduct(3, V, N2);
@@ -135,9 +168,27 @@ NK_CURVE* CuttingCurve(const CornerFace& cf)
     memcpy(cv, P1, sizeof P1);
     memcpy(cv + 9, P2, sizeof P2);
     if (HR_GetCubicBezCVsFromTangents(3, P1, T1, P2, T2, cv + 3, cv + 6) != 0) return nullptr;
-    NK_SPLINE* bs = nullptr;
-    if (nk_bs_bezier(3, 0, 4, cv, &bs) != 0 || !bs) return nullptr;
-    return nk_bs_to_crv(bs);
+    double X[3 * kLaySamples];
+    for (int i = 0; i < kLaySamples; i++) {
+        const double t = (double)i / (kLaySamples - 1), s = 1.0 - t;
+        const double b[4] = {s * s * s, 3 * s * s * t, 3 * s * t * t, t * t * t};
+        for (int j = 0; j < 3; j++)
+            X[3 * i + j] = b[0] * cv[j] + b[1] * cv[3 + j] + b[2] * cv[6 + j] + b[3] * cv[9 + j];
+    }
+    return LayOnSurface(srf, X, uv1, uv2, T1, T2);
+}
+
+// Edge te laid onto srf (see LayOnSurface), null when it cannot be.
+NK_CURVE* EdgeOnSurface(NK_SURFACE* srf, NK_TEDGE* te)
+{
+    double dom[2], X[3 * kLaySamples], D0[3], Dn[3], P[3];
+    if (nk_domain(te, dom) != 0 || nk_eval1_1(dom[0], te, P, D0) < 0 ||
+        nk_eval1_1(dom[1], te, P, Dn) < 0)
+        return nullptr;
+    for (int i = 0; i < kLaySamples; i++)
+        if (nk_eval1_0(dom[0] + (dom[1] - dom[0]) * i / (kLaySamples - 1), te, X + 3 * i) < 0)
+            return nullptr;
+    return LayOnSurface(srf, X, nullptr, nullptr, D0, Dn);
 }
 
 // Cuts face k along its cutting curve and puts the piece under the pick in
@@ -196,15 +247,14 @@ NK_TEDGE* EdgeBetweenCorners(const CornerFace& cf)
     return found;
 }
 
-// The three-sided patch over the new edges, added to the scene.
+// The three-sided patch over the new edges, added to the scene. It is
+// trimmed by the edges laid onto it: the fit leaves them by about the cut's
+// tolerance, at times by more, and the edges themselves then cut no loop.
 void FillCorner(void)
 {
     void* edges[3];
     for (int k = 0; k < 3; k++)
         if (!(edges[k] = EdgeBetweenCorners(Corner[k]))) return;
-    NK_LIST* list = (NK_LIST*)nk_new(NK_LIST_ID);
-    if (!list) return;
-    for (int k = 0; k < 3; k++) nk_list_add(list, edges[k], 0);
     PatchFitSettings& ps = PatchSettings;
     const int total = ps.total_points, su = ps.spans_u, sv = ps.spans_v;
     ps.total_points = 36;
@@ -214,17 +264,28 @@ void FillCorner(void)
     ps.total_points = total;
     ps.spans_u = su;
     ps.spans_v = sv;
-    if (rc == 0) {
+    NK_LIST* list = rc == 0 ? (NK_LIST*)nk_new(NK_LIST_ID) : nullptr;
+    for (int k = 0; list && k < 3; k++) {
+        NK_CURVE* laid = EdgeOnSurface(srf, (NK_TEDGE*)edges[k]);
+        if (laid) {
+            nk_list_add(list, laid, 1);
+        } else {
+            void* ob = list;
+            nk_free(&ob);
+            list = nullptr;
+        }
+    }
+    if (list) {
         void* result = nullptr;
         GI_TrimPatchSurface(&srf, list, &result);
         if (result) GI_AddObjectAndUpdate(&result, nullptr);
+        void* ob = list;
+        nk_free(&ob);
     }
     if (srf) {
         void* ob = srf;
         nk_free(&ob);
     }
-    void* ob = list;
-    nk_free(&ob);
 }
 
 }  // namespace

@@ -2,8 +2,8 @@
 // "rev" revolves a curve about an axis, "fcone" rules a curve to an apex,
 // "ffp" makes a face from three or four corner points and "sxtrd" extrudes
 // a closed planar curve into a closed solid. The point input of "fcone"
-// and "ffp" comes through a function: the commands pass the connected point
-// input with options, so that their steps after the first point are reached.
+// and "ffp" comes through a function: the commands pass the point input
+// with options, tests a scripted one.
 #include "gi/gi.h"
 #include "gi/gi_handlers.h"
 
@@ -301,7 +301,7 @@ int GI_Cmd_fcone(void)
     void* curve = nullptr;
     if (GI_PickOne(nullptr, 1, 0, &curve, nullptr) != 0 || !curve)
         return GI_CancelCommand();
-    return GI_FinishCommand(GI_ConeFromCurve(curve, GI_GetPointWithOptionsConnected));
+    return GI_FinishCommand(GI_ConeFromCurve(curve, GI_GetPointWithOptions));
 }
 
 void* GI_CornerPointFace(const double (*P)[3], int kind)
@@ -402,7 +402,7 @@ int GI_FaceFromPoints(GiPointInput input)
 int GI_Cmd_ffp(void)
 {
     GI_BeginCommand();
-    return GI_FinishCommand(GI_FaceFromPoints(GI_GetPointWithOptionsConnected));
+    return GI_FinishCommand(GI_FaceFromPoints(GI_GetPointWithOptions));
 }
 
 int GI_Cmd_sxtrd(void)

@@ -105,6 +105,25 @@ int GI_GetFilletOptions(int count, int trim_offered, int extend_offered, double*
 
 // ---- the crease test -----------------------------------------------------------------
 
+int GI_EdgeContinuity(NK_TEDGE* te, int fresh)
+{
+    if (!te) return -1;
+    NK_TEDGE* twin = te->twin;
+    const int own = te->gcon, other = twin ? twin->gcon : -1;
+    if (fresh) {
+        te->gcon = -1;
+        if (twin) twin->gcon = -1;
+    }
+    int err = 0;
+    const int code = nk_te_gcon(te, &err);
+    // The code is kept in the edges (and written with them), so leaving a
+    // freshly computed one behind would change the scene object outside
+    // any undo record.
+    if (twin) twin->gcon = other;
+    te->gcon = own;
+    return code;
+}
+
 int GI_IsCreaseEdge(NK_TEDGE** edge)
 {
     NK_TEDGE* te = edge ? *edge : nullptr;
@@ -113,11 +132,7 @@ int GI_IsCreaseEdge(NK_TEDGE** edge)
         return 0;
     NK_TEDGE* carrier = te->edge ? te : te->twin->edge ? te->twin : nullptr;
     if (!carrier) return 0;
-    te->gcon = te->twin->gcon = -1;
-    int err = 0;
-    const int code = nk_te_gcon(te, &err);
-    te->gcon = te->twin->gcon = code;
-    if (code != 0) return 0;
+    if (GI_EdgeContinuity(te, 1) != 0) return 0;
     *edge = carrier;
     return 1;
 }

@@ -173,8 +173,7 @@ int FilterTedge(uint32_t mask, NK_TEDGE* te)
     if ((mask & 0x100) && !GI_IsLinear(te->pedge, 0)) return 0;
     if (mask & 0x1800) {
         if (!te->twin) return 0;
-        int err = 0;
-        const int gcon = nk_te_gcon(te, &err);
+        const int gcon = GI_EdgeContinuity(te, 0);
         if ((mask & 0x1000) && gcon < 1) return 0;
         if ((mask & 0x800) && gcon >= 1) return 0;
     }

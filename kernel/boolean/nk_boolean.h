@@ -20,8 +20,9 @@ NK_SHELL* nk_sh_diff(NK_SHELL* A, NK_SHELL* B, double tol, int* err);
 
 // The rigid move V of B (at most about twice tol long) that turns the near
 // contacts of A and B into exact ones: parallel planes, a sphere or a
-// cylinder beside a plane or another of them, or a plane beside the plane
-// of a sphere's seam, closer than tol without meeting exactly. 1 with V
+// cylinder beside a plane or another of them, a plane beside the plane of
+// a sphere's seam, a torus on a plane across its axis, or a cone on a
+// plane along a ruling, closer than tol without meeting exactly. 1 with V
 // set; 0 when no face pair is in near contact, when all are already exact,
 // or when they ask for moves that disagree (a solid thinner than the gap
 // it sits in, a tilt).
@@ -34,7 +35,7 @@ int nk_sh_snap_vec(NK_SHELL* A, NK_SHELL* B, double tol, double* V);
 // 1 with M set, else 0.
 int nk_sh_snap_turned(NK_SHELL* A, NK_SHELL* B, double tol, double* M);
 // The same for a ball B a hair bigger or smaller than the faces of A it
-// nearly touches (a sphere in a cone or a tube): M scales B about its
-// centre onto the radius they all ask. 1 with M set, else 0 (no such
+// nearly touches (a sphere in a cone, a cylinder or a torus): M scales B
+// about its centre onto the radius they all ask. 1 with M set, else 0 (no such
 // faces, radii that disagree, or a move of twice tol or more).
 int nk_sh_snap_ball(NK_SHELL* A, NK_SHELL* B, double tol, double* M);

@@ -82,6 +82,15 @@ bool has_unpaired(NK_SHELL* sh)
     return false;
 }
 
+// Pieces of a collapsed side cut at the branches leaving its pole keep the
+// parameters of the side they came from: each runs again over the
+// coordinate it varies in.
+void reparam_poles(NK_SHELL* sh)
+{
+    for (NK_FACE* f = sh ? sh->face0 : nullptr; f; f = f->next != sh->face0 ? f->next : nullptr)
+        nk_face_pole_te_reparam(f);
+}
+
 // Nothing to cut although the shells meet (coinciding faces, or every
 // intersection chain running along existing edges): when neither shell has
 // points both inside and outside the other, the shells only touch (or one
@@ -95,6 +104,10 @@ bool has_unpaired(NK_SHELL* sh)
 // shells only touched.
 NK_SHELL* no_crossing(Work& w, NK_SHELL* A, NK_SHELL* B, int stage, bool touch, int* err)
 {
+    // The shells go on as they are (joined, or answered by containment),
+    // with the pole sides split at stage 4.
+    reparam_poles(A);
+    reparam_poles(B);
     const int a = nk_sh_sides(A, B, nk_tol.dist), b = nk_sh_sides(B, A, nk_tol.dist);
     if ((a & 4) || (b & 4) || (a & 3) == 3 || (b & 3) == 3)
         return fail(w, stage, nullptr, err);
@@ -211,11 +224,7 @@ NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
     // an answer when the shells do no more than touch.
     if (!R)
         return no_crossing(w, A, B, 7, touch, err);
-    // Pieces of a collapsed side cut at the branches leaving its pole keep
-    // the parameters of the side they came from: each runs again over the
-    // coordinate it varies in.
-    for (NK_FACE* f = R ? R->face0 : nullptr; f; f = f->next != R->face0 ? f->next : nullptr)
-        nk_face_pole_te_reparam(f);
+    reparam_poles(R);
     release(w, 0);
     nk_tick_end(kTickOwner);
     return R;

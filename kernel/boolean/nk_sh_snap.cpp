@@ -4,9 +4,10 @@
 // cylinder pressed a hair into a plane or beside another cylinder, a
 // cylinder a hair thinner or longer than the one or the slot it sits in,
 // or than one whose axis crosses its own, a plane a hair from a sphere's
-// seam, a ball a hair bigger than the cone it sits in) leave slivers
-// thinner than the kernel can cut; moved (or stretched) by that hair, the
-// solids touch exactly and combine as at their exact position.
+// seam, a ball a hair bigger than the cone it sits in, a torus or a cone
+// lying a hair above a plane) leave slivers thinner than the kernel can
+// cut; moved (or stretched) by that hair, the solids touch exactly and
+// combine as at their exact position.
 #include "kernel/boolean/nk_boolean.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_objects.h"
@@ -25,13 +26,16 @@ const double kParallel = 1e-9;
 const double kAgree = 1e-12;
 
 // What a face's surface keeps its distance from: a plane (point and unit
-// normal, radius 0), the axis of a cylinder (point and unit direction) or
+// normal, radius 0), the axis of a cylinder (point and unit direction),
 // the centre of a sphere (and the unit normal of the plane its seam lies
-// in), with the radius.
+// in) or the spine of a torus (its centre and unit axis), with the radius
+// (of the tube for a torus); for a cone its apex, its unit axis towards
+// the wider end and the sine of its half-angle.
 struct Core {
-    int kind;  // 1 plane, 2 line, 4 point
+    int kind;  // 1 plane, 2 line, 3 cone, 4 point, 5 circle
     double P[3], D[3];
     double r;
+    double q;  // a torus's spine radius
 };
 
 bool core_of(NK_FACE* f, Core* c)
@@ -41,17 +45,33 @@ bool core_of(NK_FACE* f, Core* c)
     if (!a)
         return false;
     if (k == 1 || k == 21) {
-        *c = {1, {a->pln.O[0], a->pln.O[1], a->pln.O[2]}, {a->pln.N[0], a->pln.N[1], a->pln.N[2]}, 0};
+        *c = {1, {a->pln.O[0], a->pln.O[1], a->pln.O[2]}, {a->pln.N[0], a->pln.N[1], a->pln.N[2]}, 0, 0};
         return true;
     }
     if (k == 2) {
         const NK_SRF_CYL& y = a->cyl;
-        *c = {2, {y.C0[0], y.C0[1], y.C0[2]}, {y.A[0], y.A[1], y.A[2]}, y.r};
+        *c = {2, {y.C0[0], y.C0[1], y.C0[2]}, {y.A[0], y.A[1], y.A[2]}, y.r, 0};
+        return true;
+    }
+    if (k == 3) {
+        const NK_SRF_CNE& e = a->cne;
+        const double dr = e.r2 - e.r1, g = std::sqrt(e.L * e.L + dr * dr);
+        if (!(dr > 0) || !(g > 0))
+            return false;
+        const double back = e.r1 * e.L / dr;
+        *c = {3, {0, 0, 0}, {e.A[0], e.A[1], e.A[2]}, dr / g, 0};
+        for (int i = 0; i < 3; ++i)
+            c->P[i] = e.C1[i] - back * e.A[i];
+        return true;
+    }
+    if (k == 5) {
+        const NK_SRF_TOR& t = a->tor;
+        *c = {5, {t.C[0], t.C[1], t.C[2]}, {t.A[0], t.A[1], t.A[2]}, t.r, t.R};
         return true;
     }
     if (k == 4) {
         const NK_SRF_SPH& s = a->sph;
-        *c = {4, {s.C[0], s.C[1], s.C[2]}, {0, 0, 0}, s.r};
+        *c = {4, {s.C[0], s.C[1], s.C[2]}, {0, 0, 0}, s.r, 0};
         double n[3];
         nk_v_cross(s.A, s.ref, n);
         const double len = nk_v_len(n, 3);
@@ -78,8 +98,24 @@ bool plane_contact(const Core& a, const Core& b, double tol, double* n, double* 
         return false;
     if (b.kind == 2 && std::fabs(nk_v_dot(a.D, b.D, 3)) > kParallel)
         return false;
+    // A torus lies on a plane across its axis along a circle; a cone lies
+    // on a plane along a ruling when the axis meets the plane's normal at
+    // the complement of the half-angle (a tilt is no rigid move).
+    if (b.kind == 5 && !parallel(a.D, b.D))
+        return false;
+    if (b.kind == 3 && std::fabs(std::fabs(nk_v_dot(a.D, b.D, 3)) - b.r) > kParallel)
+        return false;
     double w[3] = {b.P[0] - a.P[0], b.P[1] - a.P[1], b.P[2] - a.P[2]};
     const double s = nk_v_dot(a.D, w, 3);
+    if (b.kind == 3) {
+        // The apex onto the plane.
+        if (std::fabs(s) >= tol)
+            return false;
+        for (int i = 0; i < 3; ++i)
+            n[i] = a.D[i];
+        *delta = -s;
+        return true;
+    }
     if (b.kind == 4 && nk_v_len(b.D, 3) > 0.5 && parallel(a.D, b.D) && std::fabs(s) < tol) {
         // The plane a hair from the sphere's seam (the meridian its
         // parameter starts at): onto it.
@@ -111,6 +147,8 @@ bool contact(const Core& a, const Core& b, double tol, double* n, double* delta)
         *delta = -*delta;
         return true;
     }
+    if (a.kind == 3 || a.kind == 5 || b.kind == 3 || b.kind == 5)
+        return false;  // cones and tori only against planes
     double w[3] = {b.P[0] - a.P[0], b.P[1] - a.P[1], b.P[2] - a.P[2]};
     if (a.kind == 2 && b.kind == 2 && !parallel(a.D, b.D)) {
         // Crossing axes: the cylinders touch at a point from outside when
@@ -250,7 +288,7 @@ bool turned_axis(NK_SHELL* B, double* C, double* a)
     bool have = false;
     for (NK_FACE* f = B->face0; f; f = f->next != B->face0 ? f->next : nullptr) {
         Core c;
-        if (!core_of(f, &c) || c.kind == 4)
+        if (!core_of(f, &c) || (c.kind != 1 && c.kind != 2))
             return false;
         if (c.kind != 2)
             continue;
@@ -454,7 +492,15 @@ bool touching_radius(NK_FACE* f, const double* C, double R, double* Rt)
         double w[3] = {C[0] - c.P[0], C[1] - c.P[1], C[2] - c.P[2]};
         if (c.kind == 1) {
             cand[n++] = std::fabs(nk_v_dot(w, c.D, 3));
-        } else {
+        } else if (c.kind == 5) {
+            // The tube about the spine circle: C's distance from the circle
+            // less (or, for a ball inside the tube, from) the tube's radius.
+            const double s = nk_v_dot(w, c.D, 3);
+            for (int i = 0; i < 3; ++i)
+                w[i] -= s * c.D[i];
+            const double rho = nk_v_len(w, 3);
+            cand[n++] = std::fabs(std::hypot(rho - c.q, s) - c.r);
+        } else if (c.kind == 2 || c.kind == 4) {
             if (c.kind == 2) {
                 const double s = nk_v_dot(w, c.D, 3);
                 for (int i = 0; i < 3; ++i)
@@ -464,6 +510,8 @@ bool touching_radius(NK_FACE* f, const double* C, double R, double* Rt)
             cand[n++] = std::fabs(d - c.r);
             if (c.kind == 4)
                 cand[n++] = d + c.r;
+        } else {
+            return false;
         }
     }
     *Rt = n == 2 && std::fabs(cand[1] - R) < std::fabs(cand[0] - R) ? cand[1] : cand[0];

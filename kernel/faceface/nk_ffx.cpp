@@ -267,9 +267,19 @@ NK_CURVE* bnd_pedges(NK_BOUNDARY* bnd)
             nk_free_crv(&all);
             return nullptr;
         }
-        all = all ? nk_crv_append(all, c) : c;
-        if (!all)
-            return nullptr;
+        if (!all) {
+            all = c;
+        } else {
+            // The append moves c's splines into all and leaves c empty;
+            // splines it refuses would leave a gap in the boundary.
+            nk_crv_append(all, c);
+            const bool moved = !c->bs0;
+            nk_free_crv(&c);
+            if (!moved) {
+                nk_free_crv(&all);
+                return nullptr;
+            }
+        }
         te = te->next;
     } while (te && te != bnd->te0);
     return all;

@@ -222,19 +222,62 @@ struct Touch {
 // the branch, a step across it (a hundredth of the own face's size) away,
 // on the own face or, across the tedge there, on the face beyond it.
 // Then the branch only marks where the solids touch and cuts neither face.
-// Surfaces that cross there, or stay closer than can be told, are not.
-bool one_sided(const Touch& k, const double* D)
+// Surfaces that cross there, or stay closer than can be told, are not. At
+// an edge of the other face (k.oin), a step beyond its surface's end is
+// measured against that surface continued to second order.
+// shift (1 or -1): the test is made a step along s D from the point
+// instead, where the branch runs into the own face: at a point of its
+// boundary where the step across would leave the face (a cone's rim, where
+// the surface widens beyond it), or at a pole without a normal, where duv
+// (the branch's parameter direction there) starts the projection off the
+// pole.
+bool normal_turn(NK_FACE* face, const double* uv, const double* D, double* dN);
+
+bool one_sided(const Touch& k, const double* D, double shift = 0, const double* duv0 = nullptr)
 {
     FaceAt own = {}, other = {};
     const NK_MMBOX* box = nk_ob_box(k.face);
-    if (!box || !eval_face(k.face, k.uvOwn, &own) || !eval_face(k.other, k.uvOther, &other))
+    if (!box)
         return false;
+    const double along = 0.01 * nk_v_dist(box->min, box->max, 3);
+    if (shift == 0) {
+        if (!eval_face(k.face, k.uvOwn, &own) || !eval_face(k.other, k.uvOther, &other))
+            return false;
+    } else {
+        // The branch's tangent a step long leaves the branch by far less
+        // than a tenth of the step; the point must be reached by moving
+        // along the branch's parameter direction, not pulled back to the
+        // face's end (a step off a pole onto the surface's other nappe).
+        double M[3], u[2] = {k.uvOwn[0], k.uvOwn[1]}, x[2] = {k.uvOther[0], k.uvOther[1]};
+        for (int i = 0; i < 3; ++i)
+            M[i] = k.pin->P[i] + shift * along * D[i];
+        const double lduv = duv0 ? std::hypot(duv0[0], duv0[1]) : 0;
+        if (lduv > 0 && k.face->srf) {
+            double d[2][2];
+            nk_srf_domain(k.face->srf, d[0], d[1]);
+            for (int i = 0; i < 2; ++i) {
+                u[i] += shift * 0.01 * (d[i][1] - d[i][0]) * duv0[i] / lduv;
+                u[i] = std::fmin(std::fmax(u[i], d[i][0]), d[i][1]);
+            }
+        }
+        if (!k.face->srf || !k.other->srf || !nk_srf_pt_proj(M, u, k.face->srf) ||
+            !eval_face(k.face, u, &own) || nk_v_dist(M, own.P, 3) > 0.1 * along ||
+            !nk_srf_pt_proj(own.P, x, k.other->srf) || !eval_face(k.other, x, &other) ||
+            nk_v_dist(own.P, other.P, 3) > 0.1 * along)
+            return false;
+        double duv[2];
+        if (nk_uv_of_dir(D, own.Su, own.Sv, duv) != 0 ||
+            shift * ((u[0] - k.uvOwn[0]) * duv[0] + (u[1] - k.uvOwn[1]) * duv[1]) <= 0)
+            return false;
+    }
     double W[3];
     nk_v_cross(own.N, D, W);
     const double lw = nk_v_len(W, 3);
     if (!(lw > kEps10))
         return false;
-    const double step = 0.01 * nk_v_dist(box->min, box->max, 3) / lw;
+    // A step off the point along the branch stays within a tenth of that
+    // step across it: near a pole the surface is no wider than the step.
+    const double step = (shift == 0 ? along : 0.1 * along) / lw;
     // The point M placed on face f's surface from uv (moved across a seam
     // to the side the step runs into): false when it does not settle there.
     auto place = [&](NK_FACE* f, const double* uv, const FaceAt& at, const double* M, double s,
@@ -248,12 +291,30 @@ bool one_sided(const Touch& k, const double* D)
         return nk_srf_pt_proj(M, u, f->srf) && eval_face(f, u, out) && nk_v_dist(M, out->P, 3) <= step;
     };
     // Across an edge of the own face the step runs onto the face beyond it.
-    NK_TEDGE* tw = twin_of(k.in);
+    NK_TEDGE* tw = shift == 0 ? twin_of(k.in) : nullptr;
     NK_FACE* beyond = tw ? te_face(tw) : nullptr;
     FaceAt next = {};
     const double* uvNext = tw ? (tw->edge ? k.pin->uv : k.pin->uvtw) : nullptr;
     if (beyond && !eval_face(beyond, uvNext, &next))
         beyond = nullptr;
+    // X's height over the other surface continued past its edge, to
+    // second order: its surface lies -dN(w).w t^2 / 2 off its tangent plane
+    // a step t along w.
+    auto over_other = [&](const double* X, double* h) {
+        double G[3], w[3], dN[3] = {0, 0, 0};
+        nk_v_sub(X, other.P, G, 3);
+        const double n = nk_v_dot(G, other.N, 3);
+        for (int i = 0; i < 3; ++i)
+            w[i] = G[i] - n * other.N[i];
+        const double t = nk_v_len(w, 3);
+        if (t > 0) {
+            nk_v_scale(1 / t, w, w, 3);
+            if (!normal_turn(k.other, other.uv, w, dN))
+                return false;
+        }
+        *h = n + 0.5 * nk_v_dot(dN, w, 3) * t * t;
+        return true;
+    };
     double side[2] = {0, 0};
     for (int j = 0; j < 2; ++j) {
         const double s = j ? -1 : 1;
@@ -261,11 +322,17 @@ bool one_sided(const Touch& k, const double* D)
         for (int i = 0; i < 3; ++i)
             M[i] = own.P[i] + s * step * W[i];
         FaceAt q = {}, x = {};
-        if (!place(k.face, k.uvOwn, own, M, s, &q) &&
+        if (!place(k.face, own.uv, own, M, s, &q) &&
             !(beyond && place(beyond, uvNext, next, M, s, &q)))
             return false;
-        if (!place(k.other, k.uvOther, other, q.P, s, &x))
-            return false;
+        if (!place(k.other, other.uv, other, q.P, s, &x)) {
+            // At the other face's edge its surface may end there (a
+            // plane's rectangle): the height over it from its tangent
+            // plane at the point and its bending towards the step.
+            if (!k.oin || !over_other(q.P, &side[j]))
+                return false;
+            continue;
+        }
         double G[3];
         nk_v_sub(q.P, x.P, G, 3);
         side[j] = nk_v_dot(G, x.N, 3);
@@ -388,6 +455,23 @@ int in_sector(const Sector& s, const double* duv)
     return w < s.turn ? 1 : 0;
 }
 
+// The way (1 along D, -1 against it) the branch through a point of the
+// own face's boundary runs into the face when only one way does; else 0.
+double into_face(const Touch& k, const double* D)
+{
+    Sector so = {};
+    FaceAt own = {};
+    double duv[2];
+    if (!k.in || !eval_face(k.face, k.uvOwn, &own) || !sector_at(k.in, k.out, k.mid, k.tp, &so) ||
+        nk_uv_of_dir(D, own.Su, own.Sv, duv) != 0 || !nk_v_unit(duv, 2))
+        return 0;
+    const int fwd = in_sector(so, duv);
+    duv[0] = -duv[0];
+    duv[1] = -duv[1];
+    const int bwd = in_sector(so, duv);
+    return fwd == 1 && bwd != 1 ? 1 : bwd == 1 && fwd != 1 ? -1 : 0;
+}
+
 // The faces touch (parallel normals, contact code 1 or -1) at the point.
 // Their intersection's branch directions come from the second-order
 // derivatives of both surfaces there; an isolated touching point starts no
@@ -401,7 +485,10 @@ int in_sector(const Sector& s, const double* duv)
 // apart from a lost crossing here: false, the event lost.
 // at_edge: the point lies on a tedge of the face met too (an edge crossing
 // or a vertex, k.oin and k.oout its tedges there): two branches give the
-// pieces that run into both faces; one branch is not resolved there.
+// pieces that run into both faces; one branch along which the surfaces
+// only touch starts no curve there either (a torus lying on a face with
+// its seam along the face and over the face's edge); any other single
+// branch is not resolved there.
 bool ff_tangent(Ctx& c, int side, const Touch& k, int code, bool at_edge)
 {
     NK_DRV_GRID2 go, gx;
@@ -425,7 +512,8 @@ bool ff_tangent(Ctx& c, int side, const Touch& k, int code, bool at_edge)
     }
     // One branch along which the surfaces only touch: the solids meet
     // there without crossing, no curve starts.
-    if (n == 1 && !at_edge && one_sided(k, d1)) {
+    const double into = n == 1 && !at_edge ? into_face(k, d1) : 0;
+    if (n == 1 && (one_sided(k, d1) || (into != 0 && one_sided(k, d1, into)))) {
         ++c.segs->ntouch;
         return true;
     }
@@ -1035,10 +1123,20 @@ int ff_no_edge(Ctx& c, int side, NK_TEFX* e)
         }
         // The branch starts the common piece of the two faces when it
         // crosses the face met from below to above in the faces'
-        // orientations, else it ends it there.
+        // orientations, else it ends it there. A branch along which the
+        // faces only touch (a cone lying on a plane along a ruling from
+        // its apex) starts nothing: the solids only touch there.
         int sense = g->cross;
-        if (!sense)
-            return 9;
+        if (!sense) {
+            const Touch k = {te,      p,     te,    p,       F,       p->uv, v->face, v->uv, true,
+                             p->tp,   nullptr, nullptr, nullptr, nullptr, false, 0.0};
+            if (!one_sided(k, g->dir, 1, g->duvA) && !one_sided(k, g->dir, -1, g->duvA))
+                return 9;
+            ++c.segs->ntouch;
+            last = p;
+            p = p->next;
+            continue;
+        }
         if (F->flipnorm)
             sense = -sense;
         if (v->face->flipnorm)

@@ -4,9 +4,11 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/objects/nk_objects.h"
+#include "kernel/spline/nk_spline_num.h"
 #include "kernel/topology/nk_topo_rec.h"
 #include "kernel/topology/nk_sh_isect.h"
 
+#include <cfloat>
 #include <cmath>
 #include <vector>
 
@@ -71,6 +73,37 @@ bool touch_only(NK_FACE* fA, NK_FACE* fB, const NK_TEDL* a, const NK_TEDL* b)
     return (side[0] > least && side[1] > least) || (side[0] < -least && side[1] < -least);
 }
 
+// Whether one face's surface is a plane across the axis of the other's, a
+// torus, at the tube's radius from the torus's spine (within the rounding
+// of the coordinates): the plane touches the torus along a whole circle
+// and crosses it nowhere. Traced, a contact that close (a hair into the
+// tube after a move onto the exact contact) falls into pieces of two
+// circles a few units of rounding apart.
+bool plane_on_torus(NK_FACE* fa, NK_FACE* fb)
+{
+    NK_SRF_ANA* a = nullptr;
+    NK_SRF_ANA* b = nullptr;
+    int ka = fa->srf ? nk_srf_ana_kind_get(fa->srf, &a) : 0;
+    int kb = fb->srf ? nk_srf_ana_kind_get(fb->srf, &b) : 0;
+    if (!a || !b)
+        return false;
+    if (ka == 5) {
+        std::swap(a, b);
+        std::swap(ka, kb);
+    }
+    if ((ka != 1 && ka != 21) || kb != 5)
+        return false;
+    const NK_SRF_PLN& p = a->pln;
+    const NK_SRF_TOR& t = b->tor;
+    double x[3], w[3];
+    nk_v_cross(p.N, t.A, x);
+    nk_v_sub(t.C, p.O, w, 3);
+    const double s = std::fabs(nk_v_dot(w, p.N, 3));
+    const double extent = 1 + nk_v_len(t.C, 3) + nk_v_len(p.O, 3) + t.R + t.r;
+    const double ulps = 64 * DBL_EPSILON * extent;
+    return nk_v_len(x, 3) <= ulps && std::fabs(s - t.r) <= ulps;
+}
+
 // The edges along which the pair's faces only touch leave the parallel
 // rings (freed with their tedges); each counts in *touched.
 void drop_touching(NK_FACE* fA, NK_FACE* fB, NK_TEDL** ringA, NK_TEDL** ringB, int32_t* touched)
@@ -117,7 +150,11 @@ void nk_x_sh_sh(NK_SHELL* A, NK_SHELL* B, NK_FFSEGL* list, int* counter, double 
                 NK_FFSEG_ENTRY* entry = nk_ffx_pair_find(fa, fb, list);
                 NK_TEDL* ringA = nullptr;
                 NK_TEDL* ringB = nullptr;
-                if (entry)
+                // A plane on a torus cuts nothing; whether they touch
+                // within the faces, the tedges meeting the contact circle
+                // (the torus's seams, the plane face's edges) have told at
+                // stage 2.
+                if (entry && !(!entry->segs && plane_on_torus(fa, fb)))
                     nk_ffx_pair_isect(counter, entry, tol, &ringA, &ringB, err);
                 if (!*err)
                     drop_touching(fa, fb, &ringA, &ringB, &list->ntouch);

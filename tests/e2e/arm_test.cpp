@@ -4,6 +4,7 @@
 #include "platform/automation.h"
 #include "platform/system.h"
 #include "platform/win.h"
+#include "support/arm.h"
 #include "support/support.h"
 
 #include <gtest/gtest.h>
@@ -18,40 +19,9 @@ namespace arm_test {
 
 namespace {
 
-int DriverConnect(int, int) { return 0; }
-int DriverSetUpdate(int) { return 0; }
-int driver_started = 0, driver_ended = 0;
-int DriverStart(HWND) { driver_started++; return 0; }
-void DriverEnd() { driver_ended++; }
-
 void RegisterDriver()
 {
-    static const ZkModuleExport exports[] = {
-        {"ArmStart", 0, (FARPROC)DriverStart},
-        {"ArmConnect", 0, (FARPROC)DriverConnect},
-        {"ArmSetUpdate", 0, (FARPROC)DriverSetUpdate},
-        {"ArmEnd", 0, (FARPROC)DriverEnd},
-    };
-    ASSERT_TRUE(ZkAutoRegisterModule("armdll32.dll", exports, 4));
-}
-
-// The driver's update record: the stylus as floats at 0, 4, 8, the pedal
-// at 932. The records live until the program has read them.
-struct Update {
-    unsigned char bytes[936];
-};
-Update updates[16];
-int update_count = 0;
-
-void Post(double x, double y, double z, int pedal)
-{
-    Update& u = updates[update_count++ % 16];
-    memset(u.bytes, 0, sizeof u.bytes);
-    float f[3] = {(float)x, (float)y, (float)z};
-    memcpy(u.bytes, f, sizeof f);
-    int32_t p = pedal;
-    memcpy(u.bytes + 932, &p, sizeof p);
-    PostMessage(MainWindow, MscribeUpdateId, 0, (LPARAM)u.bytes);
+    ASSERT_TRUE(zktest::RegisterArmDriver());
 }
 
 struct Press {
@@ -61,8 +31,8 @@ struct Press {
 void PressAt(void* ctx)
 {
     Press* pr = (Press*)ctx;
-    Post(pr->p[0], pr->p[1], pr->p[2] - 0.5, 0);
-    Post(pr->p[0], pr->p[1], pr->p[2], 1);
+    zktest::PostArmUpdate(pr->p[0], pr->p[1], pr->p[2] - 0.5, 0);
+    zktest::PostArmUpdate(pr->p[0], pr->p[1], pr->p[2], 1);
 }
 
 // A fresh program with the driver: "Mscribe" calibrated by the arm points
@@ -133,8 +103,8 @@ TEST(Arm, CalibrationMapsArmPointsIntoTheModel) {
     EXPECT_NEAR(model_point[0], 13, 1e-5);
     EXPECT_NEAR(model_point[1], 0, 1e-5);
     EXPECT_NEAR(model_point[2], 2, 1e-5);
-    EXPECT_EQ(driver_started, 1);
-    EXPECT_EQ(driver_ended, 1);
+    EXPECT_EQ(zktest::ArmDriverStarts(), 1);
+    EXPECT_EQ(zktest::ArmDriverEnds(), 1);
 }
 
 namespace {
@@ -150,7 +120,7 @@ Sketch* running_sketch = nullptr;
 
 void SendSketch(void*)
 {
-    for (const auto& u : running_sketch->updates) Post(u[0], u[1], u[2], (int)u[3]);
+    for (const auto& u : running_sketch->updates) zktest::PostArmUpdate(u[0], u[1], u[2], (int)u[3]);
     if (running_sketch->escape) ZkAutoKey(VK_ESCAPE, 0);
 }
 

@@ -253,19 +253,44 @@ TEST(CurveCmdScript, TorusHelixStartTooCloseThenOnTheTorus)
               0.02);
 }
 
-TEST(CurveCmdScript, EllipseFullAndConicCancelledAfterItsPoints)
+// The conic from (0,0) to (2,0) about the vertex (1,1) through the typed
+// shoulder point (1, 0.6); then with the typed option "rho" 0.5, the
+// parabola through (1, 0.5).
+TEST(CurveCmdScript, EllipseFullAndConicByShoulderPointAndByRho)
 {
-    Curves made;
+    Curves made, conics;
     const std::string out =
         Play({{"kmellipse"}, {"0,0,0"}, {"2,0,0"}, {"0,1,0", nullptr, &made}, {"kmconic"},
-              {"0,0,0"}, {"1,1,0"}, {"2,0,0"}},
+              {"0,0,0"}, {"1,1,0"}, {"2,0,0"}, {"1,0.6,0"}, {"kmconic"}, {"0,0,0"}, {"1,1,0"},
+              {"2,0,0"}, {"rho"}, {"0.5", nullptr, &conics}},
              {"N"});
     ASSERT_EQ(made.size(), 1u) << out;
     const double A[3] = {2, 0, 0};
     ExpectEnds(made[0], A, A, 1e-9);
     EXPECT_NEAR(Length(made[0]), 9.6884482205, 1e-6);
-    EXPECT_TRUE(Has(out, "End of conic")) << out;
-    EXPECT_TRUE(Has(out, "*Cancel*")) << out;
+    EXPECT_TRUE(Has(out, "End of conic: 2,0,0\nRho/<Shoulder point> (Rho): 1,0.6,0\n")) << out;
+    EXPECT_FALSE(Has(out, "*Cancel*")) << out;
+    ASSERT_EQ(conics.size(), 3u) << out;
+    const double O[3] = {0, 0, 0}, Q[3] = {1, 0.6, 0}, M[3] = {1, 0.5, 0};
+    for (int i : {0, 1}) ExpectEnds(conics[i], O, A, 1e-9);
+    EXPECT_LE(DistanceTo(conics[1], Q), 1e-9);
+    EXPECT_LE(DistanceTo(conics[0], M), 1e-9);
+}
+
+// "cloft" through four typed points (a fifth too close to the fourth is
+// skipped, Enter ends the list and accepts the options): one curve through
+// all four, from the first to the last.
+TEST(CurveCmdScript, LoftedCurveThroughTypedPoints)
+{
+    Curves made;
+    const std::string out = Play({{"kmcloft"}, {"0,0,0"}, {"1,1,0"}, {"2,0,0"}, {"3,1,0"},
+                                  {"3.001,1,0"}, {""}, {"", nullptr, &made}});
+    EXPECT_TRUE(Has(out, "Skipping point because it is too closed to the previous point.\n")) << out;
+    EXPECT_FALSE(Has(out, "*Cancel*")) << out;
+    ASSERT_EQ(made.size(), 1u) << out;
+    const double pts[4][3] = {{0, 0, 0}, {1, 1, 0}, {2, 0, 0}, {3, 1, 0}};
+    ExpectEnds(made[0], pts[0], pts[3], 1e-9);
+    for (const auto& P : pts) EXPECT_LE(DistanceTo(made[0], P), 1e-9);
 }
 
 TEST(CurveCmdScript, BezierThroughThreePointsAndPointCountRefused)

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -26,11 +27,12 @@ namespace {
 
 struct Click {
     double world[3];
+    const char* view = "Top";
 };
 
 void ClickAt(void* ctx)
 {
-    ASSERT_TRUE(zktest::ClickInViewport("Top", ((Click*)ctx)->world));
+    ASSERT_TRUE(zktest::ClickInViewport(((Click*)ctx)->view, ((Click*)ctx)->world));
 }
 
 // The curves and faces put into the scene before the command.
@@ -74,6 +76,7 @@ struct Step {
     const Click* click = nullptr;
     void (*step)(void*) = nullptr;
     const char* answer = nullptr;  // a message box's button
+    const char* dialog = nullptr;  // a dialog's answer
 };
 Step T(const char* line)
 {
@@ -99,6 +102,12 @@ Step Answer(const char* button)
     s.answer = button;
     return s;
 }
+Step Dialog(const char* answer)
+{
+    Step s;
+    s.dialog = answer;
+    return s;
+}
 
 std::string Play(const std::vector<Step>& steps)
 {
@@ -109,6 +118,7 @@ std::string Play(const std::vector<Step>& steps)
     ZkAutoQueueStep(AddScene, nullptr);
     for (const Step& s : steps) {
         if (s.answer) ZkAutoAnswer("messagebox", s.answer);
+        if (s.dialog) ZkAutoAnswer("dialog", s.dialog);
         if (s.line) ZkAutoTypeLine(s.line);
         if (s.click) ZkAutoQueueStep(ClickAt, (void*)s.click);
         if (s.step) ZkAutoQueueStep(s.step, nullptr);
@@ -280,6 +290,54 @@ TEST(PatchScript, CornerRefusesAFacePickedTwice)
     const size_t at = out.find("face already picked.\n");
     ASSERT_NE(at, std::string::npos);
     EXPECT_NE(out.find("Third face", at), std::string::npos) << out;
+}
+
+// The area of every face of the scene, newest first, and the number of
+// trimmed edges of the newest face's loops.
+std::vector<double> FaceAreas;
+int NewestEdges = 0;
+void LookAtFaces(void*)
+{
+    FaceAreas.clear();
+    NewestEdges = 0;
+    for (Header* h = FirstHeader; h; h = h->next) {
+        void* ob = GetHeaderNkObject(h);
+        if (!ob || nk_ob_rec(ob) != NK_FACE_ID) continue;
+        double area = 0, err = 0;
+        GI_IntegrateFace((NK_FACE*)ob, zktest::AreaIntegrand, nullptr, 1e-10, 1e-12, 0, &area, &err);
+        FaceAreas.push_back(area);
+        NK_BOUNDARY* first = ((NK_FACE*)ob)->bnd0;
+        if (h == FirstHeader)
+            for (NK_BOUNDARY* b = first; b; b = b->next == first ? nullptr : b->next)
+                NewestEdges += nk_count(b);
+    }
+    DocumentModified = 0;
+}
+
+// Three edges of a box meeting at its corner (0, 0, 2) filleted with radius
+// 0.5 by "flte", the box deleted: "corner" cuts each fillet back where the
+// other two cross it (along the ball's circle there) and closes the hole
+// with a patch on the three circles, near the ball's eighth (area pi/8).
+TEST(PatchScript, CornerOfThreeEdgeFillets)
+{
+    static const Click e1 = {{1.5, 0, 2}, "Perspective"}, e2 = {{0, 1.5, 2}, "Perspective"},
+                       e3 = {{0, 0, 1}, "Perspective"}, box = {{3, 1.5, 0}};
+    static const Click f1 = {{1.5, 0.15, 0}}, f2 = {{0.15, 1.5, 0}}, f3 = {{0.15, 0, 1}, "Front"};
+    const std::string out =
+        Play({T("box 0,0,0 3,3,0 2"), T("kmflte"), T("edge"), Dialog("OK"), C(&e1), Dialog("OK"),
+              C(&e2), Dialog("OK"), C(&e3), T(""), T("0.5"), T("Delete"), C(&box), T(""),
+              T("kmcorner"), C(&f1), C(&f2), C(&f3), In(LookAtFaces)});
+    EXPECT_TRUE(Has(out, "qzr_srf_fit_points_and_normals returned 0\n")) << out;
+    EXPECT_FALSE(Has(out, "*Cancel*")) << out;
+    ASSERT_EQ(FaceAreas.size(), 4u) << out;
+    EXPECT_EQ(NewestEdges, 3);
+    EXPECT_NEAR(FaceAreas[0], M_PI / 8, 0.01) << out;
+    // The fillets' quarter circles are pi/4 long; each lost the 0.5 next to
+    // the corner.
+    std::vector<double> fillets(FaceAreas.begin() + 1, FaceAreas.end());
+    std::sort(fillets.begin(), fillets.end());
+    const double want[3] = {1.5 * M_PI / 4, 2.5 * M_PI / 4, 2.5 * M_PI / 4};
+    for (int i = 0; i < 3; i++) EXPECT_NEAR(fillets[i], want[i], 1e-4) << i;
 }
 
 }  // namespace patch_script_test

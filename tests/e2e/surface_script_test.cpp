@@ -256,7 +256,7 @@ TEST(SurfaceScript, ConeAndCornerFaceCancelAtTheirFirstPoint)
     EXPECT_EQ(Looks[0].size(), 1u);
 }
 
-// The point input that "fcone" and "ffp" leave unconnected, replaced by a
+// The point input with options of "fcone" and "ffp", replaced by a
 // list of answers: a point, Enter (result 1) or an option word (result 3).
 struct PointAnswer {
     int result;

@@ -9,6 +9,7 @@
 #include "platform/automation.h"
 #include "platform/system.h"
 #include "platform/win.h"
+#include "support/arm.h"
 #include "support/forkeach.h"
 #include "support/support.h"
 
@@ -19,6 +20,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <filesystem>
 #include <iterator>
 #include <set>
@@ -44,8 +46,10 @@ std::vector<const char*> Scene()
 // One case: the command's input, items separated by ';': "@x,y,z" a click
 // at a world point in Top ("@Front x,y,z" in another viewport), "=text"
 // the answer of the next dialog, "?text" the answer of the next message
-// box, "~path" the answer of the next file dialog, anything else a typed
-// line. Items before a '|' prepare the scene and are not undone.
+// box, "~path" the answer of the next file dialog, "%x,y,z,pedal ..." the
+// digitizer arm's updates (the stand-in driver is there when a case has
+// them), anything else a typed line. Items before a '|' prepare the scene
+// and are not undone.
 struct Case {
     const char* name;
     const char* input;
@@ -225,6 +229,8 @@ const Case kLayerCurves[] = {
     {"torhelix", "kmtorhelix;0,8,0;5,8,0;1;0,8,1;3"},
     {"ellipse", "?No;kmellipse;0,8,0;2,8,0;0,9,0"},
     {"bez", "kmbez;0,8,0;1,9,0;3,8,0;"},
+    {"conic", "kmconic;0,6,0;1,7,0;2,6,0;1,6.6,0"},
+    {"cloft", "kmcloft;0,6,0;1,7,0;2,6,0;3,7,0;;"},
     {"tan", "kmtan;@-5,1,0;@-5,1,0;2"},
     {"perp", "kmperp;@2,2,0;@2,2,0;2"},
     {"ctan", "kmctan;@7.5,-5,0;9,-5,0"},
@@ -280,15 +286,22 @@ const Case kLayerSurfaces[] = {
     {"ssx", "box 1,1,-1 2,2,-1 2|kmssx;@2,0,0;=OK;@1.5,1,0;;"},
     {"ffx", "box 1,1,-1 2,2,-1 2|?No;kmffx;@2,0,0;=OK;@1.5,1,0;;"},
     {"fltf", "VPlane 1,1,0 3,1,0 2|kmfltf;@2,0,0;@Front 2,1,1;;0.5"},
-    // The shell's edges keep the continuity the first run works out (the file
-    // holds it too), so a run cancelled at the radius prepares the scene.
-    {"flte", "kmflte;shell;@7.5,0,0;!|kmflte;shell;@7.5,0,0;0.5"},
+    // On a box whose side edges' continuity is not yet known: neither the
+    // crease test of the shell's edges nor the pick of a side edge may leave
+    // the codes they work out behind in the box (the file holds them).
+    {"flte", "kmflte;shell;@7.5,0,0;0.5"},
+    {"flte (picked edges)", "kmflte;edge;=OK;@Front 6,0,1;;0.5"},
     {"vrbe", "?Yes;kmvrbe;edge;=OK;@7.5,0,2;0.5;;"},
     {"vrbf", "VPlane 1,1,0 3,1,0 2|?Yes;kmvrbf;@2,0,0;@Front 2,1,1;0.5;;"},
     {"vrbfs", "VPlane 1,1,0 3,1,0 2|?Yes;kmvrbfs;;@2,0,0;@Front 2,1,1;0.5;;"},
     {"blndf", "VPlane 1,1,0 3,1,0 2;Line 1,1,1.5 3,1,1.5|"
               "?Yes;kmblndf;@2,0,0;=OK;@1.1,0.5,0;@Front 2,1,1;@Front 1.1,1,1.5;;"},
     {"rb", "kmrb;=OK;@7.5,0,2;0.5"},
+    // Three fillets of a box's corner, the box deleted: each fillet is
+    // replaced by its piece and a patch added.
+    {"corner", "box 0,6,0 3,9,0 2;kmflte;edge;=OK;@Perspective 1.5,6,2;=OK;@Perspective 0,7.5,2;"
+               "=OK;@Perspective 0,6,1;;0.5;Delete;@3,7.5,0;|"
+               "kmcorner;@1.5,6.15,0;@0.15,7.5,0;@Front 0.15,6,1"},
     {"ffblend", "VPlane 1,1,0 3,1,0 2|kmffblend;@2,0,0;@Front 2,1,1;0.5"},
 };
 
@@ -312,6 +325,14 @@ const Case kLayerEdits[] = {
     {"emerge", "kmesplit;@0,1,0;@0,2,0|kmemerge;@0,1,0"},
 };
 
+
+// A curve sketched with the digitizer arm, calibrated to the world (the
+// pedal pressed at the origin, at (1, 0, 0) and at (0, 1, 0), Enter for the
+// world origin), through four points while the pedal is held.
+const Case kArm[] = {
+    {"MscribeSketch", "Mscribe;%0,0,-0.5,0 0,0,0,1;%1,0,-0.5,0 1,0,0,1;%0,1,-0.5,0 0,1,0,1;|"
+                      "MscribeSketch;%0,6,0,0 0,6,0,1 1,7,0,1 2,6,0,1 3,7,0,1 3,7,0,0"},
+};
 
 // Attributes of objects.
 const Case kAttributes[] = {
@@ -347,7 +368,7 @@ const Outside kOutsideUndo[] = {
 
 // Commands that leave the model as it is (views, construction planes,
 // snaps, selection, settings, measures, files written, undo itself), by
-// kind, and the commands that change it but have no case yet, with why.
+// kind.
 struct Names {
     const char* why;
     const char* names;  // separated by spaces
@@ -377,12 +398,7 @@ const Names kNoModelChange[] = {
                                          "writehelp writeOBJFile writeslc writestl OpenWS SaveWS SaveWSAs Exit"},
     {"undo itself", "Undo Redo NumUndo ClearUndo"},
     {"the digitizer arm switched on and off", "Mscribe MscribeOff PauseMscribe"},
-    {"placeholders here: they do nothing or end at their first point with options",
-     "mesh unmesh dir conic cloft"},
-};
-const Names kNoCaseYet[] = {
-    {"sketches with the digitizer arm, which the tests do not have", "MscribeSketch"},
-    {"rounds the corner of three fillet faces; no small scene of them found yet", "corner"},
+    {"placeholders here: they do nothing", "mesh unmesh dir"},
 };
 
 // ---- snapshots ----------------------------------------------------------------------
@@ -531,6 +547,19 @@ void ClickStep(void* click)
     zktest::ClickInViewport(c->view.c_str(), c->world);
 }
 
+// The arm updates of one item, posted at once.
+std::deque<std::string> g_arm;
+void ArmStep(void* updates)
+{
+    const char* p = ((const std::string*)updates)->c_str();
+    double x, y, z;
+    int pedal, used;
+    while (std::sscanf(p, "%lf,%lf,%lf,%d%n", &x, &y, &z, &pedal, &used) == 4) {
+        zktest::PostArmUpdate(x, y, z, pedal);
+        p += used;
+    }
+}
+
 void CloseStep(void*)
 {
     DocumentModified = 0;
@@ -575,6 +604,9 @@ void QueueItems(const std::string& items)
             g_clicks.push_back(c);
             ZkAutoQueueStep(DownStep, &g_clicks.back());
             ZkAutoQueueStep(UpStep, &g_clicks.back());
+        } else if (!item.empty() && item[0] == '%') {
+            g_arm.push_back(item.substr(1));
+            ZkAutoQueueStep(ArmStep, &g_arm.back());
         } else if (!item.empty() && item[0] == '=') {
             ZkAutoAnswer("dialog", item.c_str() + 1);
         } else if (!item.empty() && item[0] == '?') {
@@ -621,6 +653,11 @@ void ForkStep(void* context)
     std::free(picture);
     g_clicks.reserve(64);  // the queued clicks point into it
     std::string input = g->cases[mine].input;
+    if (input.find('%') != std::string::npos && !zktest::RegisterArmDriver()) {
+        g_failure = "the stand-in arm driver could not be registered";
+        CloseStep(nullptr);
+        return;
+    }
     const size_t bar = input.find('|');
     if (bar != std::string::npos) {
         QueueItems(input.substr(0, bar));
@@ -676,7 +713,7 @@ std::string CommandOf(const char* input)
     const size_t bar = items.find('|');
     if (bar != std::string::npos) items = items.substr(bar + 1);
     for (const std::string& item : Split(items))
-        if (!item.empty() && !std::strchr("@=?~&^", item[0])) return item.substr(0, item.find(' '));
+        if (!item.empty() && !std::strchr("@=?~&^%", item[0])) return item.substr(0, item.find(' '));
     return "";
 }
 
@@ -690,11 +727,11 @@ const Table kAllCases[] = {
     {kTools, (int)std::size(kTools)},             {kText, (int)std::size(kText)},
     {kSketches, (int)std::size(kSketches)},       {kLayerCurves, (int)std::size(kLayerCurves)},
     {kLayerSurfaces, (int)std::size(kLayerSurfaces)}, {kLayerEdits, (int)std::size(kLayerEdits)},
-    {kAttributes, (int)std::size(kAttributes)},
+    {kAttributes, (int)std::size(kAttributes)}, {kArm, (int)std::size(kArm)},
 };
 
 // Every registered command has a case, is listed outside undo or is listed
-// as leaving the model alone or without a case; names sharing a handler
+// as leaving the model alone; names sharing a handler
 // (aliases, the solid layer's "km" twins) count as one. Puts what is not
 // accounted for, and listed names that are no command, into `out`.
 void AccountForCommands(void* out)
@@ -727,7 +764,6 @@ void AccountForCommands(void* out)
         }
     };
     add(std::begin(kNoModelChange), std::end(kNoModelChange));
-    add(std::begin(kNoCaseYet), std::end(kNoCaseYet));
     std::set<std::string> registered;
     for (CommandRecord* c = CommandList; c; c = c->older) {
         registered.insert(c->name);
@@ -760,6 +796,7 @@ TEST(UndoEveryLayerCurve, UndoRestoresAndRedoRepeats) { RunGroup(kLayerCurves); 
 TEST(UndoEveryLayerSurface, UndoRestoresAndRedoRepeats) { RunGroup(kLayerSurfaces); }
 TEST(UndoEveryLayerEdit, UndoRestoresAndRedoRepeats) { RunGroup(kLayerEdits); }
 TEST(UndoEveryAttribute, UndoRestoresAndRedoRepeats) { RunGroup(kAttributes); }
+TEST(UndoEveryArm, UndoRestoresAndRedoRepeats) { RunGroup(kArm); }
 
 // The commands left outside undo are real commands (the list stays honest).
 TEST(UndoEveryAttribute, CommandsOutsideUndoAreRegistered)

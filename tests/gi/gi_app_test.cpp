@@ -133,8 +133,6 @@ TEST(GiText, NthWord)
 TEST(GiServices, UnconnectedServicesAnswerAtOnce)
 {
     double P[3] = {0, 0, 0};
-    char options[64] = "Tolerance";
-    EXPECT_EQ(GI_GetPointWithOptions("Point", options, nullptr, -1, P, nullptr, nullptr), -1);
     EXPECT_EQ(GI_ChooseAmongObjects(2, 1, 1, nullptr, nullptr), -1);
     int index = 3;
     EXPECT_EQ(GI_ChooseOneObject(&index, nullptr), -1);

@@ -3,7 +3,9 @@
 // cylinders, a cylinder lying on a box face or against another cylinder,
 // equal crossing cylinders, a sphere on a box, in a cone, or with its seam
 // in a box face, boxes sharing a face, an edge or a corner, cylinders
-// crossing at a point. Each family runs
+// crossing at a point, a torus or a cone lying on a box face, a ball in a
+// cylinder of its radius, and two families picked the other way round.
+// Each family runs
 // at the exact position and moved by +-1e-3 .. +-1e-9, through union,
 // intersection and difference with the kernel checking every result: the
 // volume must match the closed form, or, below the model tolerance 1e-3,
@@ -61,6 +63,14 @@ NK_SHELL* PolarSphere(double r)
     int code = 0;
     NK_SURFACE* s = nk_srf_sphere(C, r, &code);
     return s ? nk_srf_to_sh(&s) : nullptr;
+}
+
+// The one-face torus about the vertical through (x, y, z), radii R and r.
+NK_SHELL* Torus(double x, double y, double z, double R, double r)
+{
+    const double C[3] = {x, y, z}, axis[3] = {0, 0, 1};
+    NK_SURFACE* srf = nullptr;
+    return nk_torus(C, axis, R - r, r, &srf) == 0 ? nk_srf_to_sh(&srf) : nullptr;
 }
 
 // The volume of one closed shell by the mass integration of the commands,
@@ -142,6 +152,79 @@ struct Want {
     bool cavity;
 };
 
+// The volumes for the ball at (0, 0, 2) of radius 2 / sqrt 5 + d in the
+// cone of radius z / 2 from its apex at the origin to z = 4, the cone
+// first.
+Want InscribedBall(double d)
+{
+    const double R = 2 / std::sqrt(5.0) + d, cone = kPi * 16 / 3, ball = 4 * kPi * R * R * R / 3;
+    if (d <= 0)
+        return Want{{cone, ball, cone - ball}, true};
+    // The ball's slices clipped to the cone's radius.
+    const double i = Simpson(
+        [&](double z) {
+            const double q = R * R - (z - 2) * (z - 2);
+            const double m = q > 0 ? std::min(std::sqrt(q), z / 2) : 0;
+            return kPi * m * m;
+        },
+        2 - R, 2 + R, 20000);
+    return Want{{cone + ball - i, i, cone - i}, false};
+}
+
+// The part below the face of the cone of base radius 0.5 and height 1 lying
+// on its side, pressed in by e: each section across the axis at t from the
+// apex is a disc of radius t / 2 whose segment below the face has the same
+// depth e / cos a at every t (the axis rises as fast as the radius grows).
+double SideConeBelow(double e)
+{
+    const double h = e * std::sqrt(1.25);
+    const auto slice = [h](double t) {
+        const double r = 0.5 * t;
+        return h >= 2 * r ? kPi * r * r : Segment(r, h);
+    };
+    // The sections are whole discs up to t = 2 h: that stretch apart.
+    return Simpson(slice, 0, 2 * h, 2000) + Simpson(slice, 2 * h, 1, 20000);
+}
+
+// The part below z = 2 and at x >= 0 of the torus of radii 0.6 and 0.3
+// about the vertical through (0.2, 1) pressed e into the plane: over each
+// circle of radius p about the axis, the tube reaches sqrt(0.09 - (p -
+// 0.6)^2) - 0.3 + e below the plane, along the arc at x >= 0.
+double OverhangingTorusBelow(double e)
+{
+    const double w = std::sqrt(0.6 * e - e * e);
+    return Simpson(
+        [e](double p) {
+            const double depth = std::sqrt(std::max(0.0, 0.09 - (p - 0.6) * (p - 0.6))) - 0.3 + e;
+            return depth > 0 ? 2 * std::acos(-0.2 / p) * p * depth : 0.0;
+        },
+        0.6 - w, 0.6 + w, 2000);
+}
+
+// The cylinder of radius 1 from z = 0 to 4 and the ball of radius 1 + d
+// at (0, 0, z) in it.
+std::function<void(double, NK_SHELL**, NK_SHELL**)> BallInTube(double z)
+{
+    return [z](double d, NK_SHELL** a, NK_SHELL** b) {
+        const double C[3] = {0, 0, z};
+        *a = CylinderZ(0, 0, 0, 4, 1);
+        *b = nk_sh_sphere(C, 1 + d);
+    };
+}
+
+// Their volumes when the part of the ball outside the tube is out: inside
+// (d < 0) the difference is a cavity; bigger, the ball cuts the tube
+// right through and the difference falls into two solids, answered as one
+// shell of two pieces like any cut through a solid, or at d = 0 two pieces
+// meeting along the ball's equator (no closed shell).
+Want BallInTubeWant(double d, double out)
+{
+    const double R = 1 + d, cyl = 4 * kPi, ball = 4 * kPi * R * R * R / 3;
+    if (d < 0)
+        return Want{{cyl, ball, cyl - ball}, true};
+    return Want{{cyl + out, ball - out, d == 0 ? kNone : cyl - ball + out}, false};
+}
+
 struct Family {
     const char* name;
     std::function<void(double, NK_SHELL**, NK_SHELL**)> make;
@@ -193,11 +276,15 @@ void RunFamily(const Family& f)
             double v = kNone;
             int check = -1;
             // Where the volume need only be within the tolerance times a
-            // large contact area, a coarser integration does (slivers along
-            // a curved seam take the fine one seconds).
-            const bool coarse = d != 0 && std::fabs(d) < 1e-3 && f.contact >= 1;
+            // large contact area, or where the answer is a sliver whose
+            // volume counts to 1e-9, a coarser integration does (slivers
+            // along a curved seam take the fine one seconds).
+            const bool coarse = (d != 0 && std::fabs(d) < 1e-3 && f.contact >= 1) ||
+                                std::fabs(w.v[op]) < 1e-4;
             if (r) {
                 v = Volume(r, coarse ? 1e-5 : 1e-7);
+                if (coarse && std::isnan(v))
+                    v = Volume(r, 1e-7);  // a lens too thin for the coarse pass
                 check = nk_check(r);
             }
             const double want = w.v[op];
@@ -352,20 +439,7 @@ const Family kFamilies[] = {
          *a = Cone(P, Q, 2, 0);
          *b = nk_sh_sphere(C, 2 / std::sqrt(5.0) + d);
      },
-     [](double d) {
-         const double R = 2 / std::sqrt(5.0) + d, cone = kPi * 16 / 3, ball = 4 * kPi * R * R * R / 3;
-         if (d <= 0)
-             return Want{{cone, ball, cone - ball}, true};
-         // The ball's slices clipped to the cone's radius.
-         const double i = Simpson(
-             [&](double z) {
-                 const double q = R * R - (z - 2) * (z - 2);
-                 const double m = q > 0 ? std::min(std::sqrt(q), z / 2) : 0;
-                 return kPi * m * m;
-             },
-             2 - R, 2 + R, 20000);
-         return Want{{cone + ball - i, i, cone - i}, false};
-     },
+     InscribedBall,
      0.01, "--- --- --- --- --- --- --- --- ---"},
     // [0,1]^3 and the unit box at x = 1 + d.
     {"boxes sharing a whole face",
@@ -485,6 +559,112 @@ const Family kFamilies[] = {
      // Pressed in by 1e-5, the overlap is a lens 1e-5 thick over 4e-5 of
      // area: its volume may be off by the tolerance times a small patch.
      1e-5, "--- --- --- --- --- --- --- --- ---"},
+    // The torus of radii 0.6 and 0.3 about the vertical through (1, 1)
+    // lying on the top of [0,2]^3, its centre at 2.3 + d: touching along a
+    // circle at d = 0. Pressed in by e, the part below the face is the
+    // tube's segment of depth e swept about the axis (Pappus: the segment's
+    // centroid lies on the tube's centre circle).
+    {"torus lying on a box face",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         *a = Box(0, 0, 0, 2, 2, 2);
+         *b = Torus(1, 1, 2.3 + d, 0.6, 0.3);
+     },
+     [](double d) {
+         const double i = 2 * kPi * 0.6 * Segment(0.3, -d), torus = 2 * kPi * kPi * 0.6 * 0.09;
+         return Want{{d > 0 ? kNone : 8 + torus - i, d >= 0 ? kNone : i, 8 - i}, false};
+     },
+     0.01, "--- --- --- --- --- --- --- --- ---"},
+    // The ball of radius 1 + d at (0, 0, 2) in the cylinder of radius 1
+    // from z = 0 to 4: touching along its equator at d = 0.
+    {"sphere in a cylinder of equal radius", BallInTube(2),
+     [](double d) {
+         // The ball within the cylinder: the tube between the two
+         // circles where they meet and the caps beyond them.
+         const double R = 1 + d, h = d > 0 ? std::sqrt(R * R - 1) : 0;
+         return BallInTubeWant(d, 4 * kPi * R * R * R / 3 - 2 * kPi * h - 2 * Cap(R, R - h));
+     },
+     0.01, "--- --- --- --- --- --- --- --- ---"},
+    // The sphere inscribed in a cone picked first: the ball less the cone
+    // is empty at d <= 0 and a ring about the contact circle above.
+    {"sphere inscribed in a cone, the sphere first",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         const double P[3] = {0, 0, 4}, Q[3] = {0, 0, 0}, C[3] = {0, 0, 2};
+         *a = nk_sh_sphere(C, 2 / std::sqrt(5.0) + d);
+         *b = Cone(P, Q, 2, 0);
+     },
+     [](double d) {
+         const double R = 2 / std::sqrt(5.0) + d, ball = 4 * kPi * R * R * R / 3;
+         const Want w = InscribedBall(d);
+         return Want{{w.v[0], w.v[1], d <= 0 ? kNone : ball - w.v[1]}, false};
+     },
+     0.01, "--- --- --- --- --- --- --- --- ---"},
+    // The coaxial cylinders picked the other way round: radius 1 - d from
+    // z = 1 to 3 first, radius 1 from z = 0 to 2 second.
+    {"coaxial cylinders, the thinner first",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         *a = CylinderZ(0, 0, 1, 3, 1 - d);
+         *b = CylinderZ(0, 0, 0, 2, 1);
+     },
+     [](double d) {
+         const double rb = 1 - d, m = std::min(1.0, rb);
+         return Want{{2 * kPi + 2 * kPi * rb * rb - kPi * m * m, kPi * m * m,
+                      2 * kPi * rb * rb - kPi * m * m},
+                     false};
+     },
+     2 * kPi, "--- --- --- --- --- --- --- --- ---"},
+    // The cone of base radius 0.5 and height 1 laid on its side on the top
+    // of [0,2]^3: its apex at (0.2, 1, 2 + d), its axis tilted up by the
+    // half-angle so that its lowest ruling lies along the face at d = 0
+    // (a contact along a line from the apex to the base's rim).
+    {"cone lying on its side on a box face",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         const double c = 1 / std::sqrt(1.25), s = 0.5 * c;  // cos and sin of the half-angle
+         const double Q[3] = {0.2, 1, 2 + d}, P[3] = {0.2 + c, 1, 2 + d + s};
+         *a = Box(0, 0, 0, 2, 2, 2);
+         *b = Cone(P, Q, 0.5, 0);
+     },
+     [](double d) {
+         const double i = d < 0 ? SideConeBelow(-d) : 0, cone = kPi * 0.25 / 3;
+         return Want{{d > 0 ? kNone : 8 + cone - i, d >= 0 ? kNone : i, 8 - i}, false};
+     },
+     0.01, "--- --- --- --- --- --- --- --- ---"},
+    // The ball of radius 1 + d at (0, 0, 1) in the same cylinder: touching
+    // its side along the equator and its bottom cap at a point at d = 0.
+    // Bigger, it bulges out in a thin belt about the equator and a cap
+    // below the bottom.
+    {"sphere in a cylinder of equal radius on its cap", BallInTube(1),
+     [](double d) {
+         // The zone of the ball between the planes h either side of its
+         // centre less the tube's piece there, and the cap below z = 0.
+         const double R = 1 + d, h = d > 0 ? std::sqrt(R * R - 1) : 0;
+         return BallInTubeWant(d, 2 * kPi * h * (R * R - 1) - 2 * kPi * h * h * h / 3 + Cap(R, d));
+     },
+     0.01, "--- --- --- --- --- --- --- --- ---"},
+    // The torus of radii 0.6 and 0.3 lying on the top of [0,2]^3 over its
+    // edge x = 0, its axis through (0.2, 1): the contact circle (the seam of
+    // the torus) crosses the edge twice at d = 0.
+    {"torus lying over a box face's edge",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         *a = Box(0, 0, 0, 2, 2, 2);
+         *b = Torus(0.2, 1, 2.3 + d, 0.6, 0.3);
+     },
+     [](double d) {
+         const double i = d < 0 ? OverhangingTorusBelow(-d) : 0, torus = 2 * kPi * kPi * 0.6 * 0.09;
+         return Want{{d > 0 ? kNone : 8 + torus - i, d >= 0 ? kNone : i, 8 - i}, false};
+     },
+     0.01, "--- --- --- --- --- --- --- --- ---"},
+    // The same picked the other way round: the torus less the box is the
+    // torus with a groove where the box's top presses into it.
+    {"torus lying over a box face's edge, the torus first",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         *a = Torus(0.2, 1, 2.3 + d, 0.6, 0.3);
+         *b = Box(0, 0, 0, 2, 2, 2);
+     },
+     [](double d) {
+         const double i = d < 0 ? OverhangingTorusBelow(-d) : 0, torus = 2 * kPi * kPi * 0.6 * 0.09;
+         return Want{{d > 0 ? kNone : 8 + torus - i, d >= 0 ? kNone : i, torus - i}, false};
+     },
+     0.01, "--- --- --- --- --- --- --- --- ---"},
 };
 
 class Touching : public testing::TestWithParam<int> {};
@@ -503,15 +683,93 @@ std::string FamilyName(const testing::TestParamInfo<int>& info)
     return s;
 }
 
-// Five suites, so that each stays short under the sanitizers (where a
+// Six suites, so that each stays short under the sanitizers (where a
 // suite runs as one test): solids against walls, curved contacts, boxes,
-// equal crossing cylinders, cylinders crossing at a point.
-static_assert(sizeof kFamilies / sizeof kFamilies[0] == 18);
+// equal crossing cylinders, cylinders crossing at a point, and contacts
+// along circles and lines with operands picked the other way round.
+static_assert(sizeof kFamilies / sizeof kFamilies[0] == 26);
 INSTANTIATE_TEST_SUITE_P(Walls, Touching, testing::Range(0, 6), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Curved, Touching, testing::Range(6, 10), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Boxes, Touching, testing::Range(10, 16), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Crossed, Touching, testing::Range(16, 17), FamilyName);
 INSTANTIATE_TEST_SUITE_P(CrossedAtAPoint, Touching, testing::Range(17, 18), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Circles, Touching, testing::Range(18, 26), FamilyName);
+
+// Union and difference of [0,2]^3 and the solid B that lies on it, with
+// the kernel checking each: the union's volume is given, the difference
+// is the box.
+void ExpectUnionAndDifference(const std::function<NK_SHELL*()>& B, double united, const std::string& what)
+{
+    const GiBoolOp ops[2] = {GI_ShellUnion, GI_ShellDifference};
+    const double want[2] = {united, 8};
+    for (int op = 0; op < 2; ++op) {
+        NK_SHELL* a = Box(0, 0, 0, 2, 2, 2);
+        NK_SHELL* b = B();
+        ASSERT_TRUE(a && b) << what;
+        void* r = nullptr;
+        const int code = ops[op](a, b, &r);
+        EXPECT_TRUE(r) << what << ", " << OpName(2 * op) << ": code " << code;
+        if (r) {
+            EXPECT_EQ(nk_check(r), 0) << what << ", " << OpName(2 * op);
+            EXPECT_NEAR(Volume(r, 1e-7), want[op], 1e-5) << what << ", " << OpName(2 * op);
+            nk_free(&r);
+        }
+        nk_free((void**)&a);
+        nk_free((void**)&b);
+    }
+}
+
+// The cone lying on its side turned about the vertical through (1, 1) by
+// every 30 degrees, at the exact contact and 1e-7 above or in the face:
+// the ruling along the face meets the cone's seam and its pole at other
+// places of their parameters each time. Union and difference give the
+// exact position's solids (the pole's side split where the ruling leaves
+// it must keep its parameters when nothing else is cut).
+TEST(LyingCone, TurnedAboutTheVertical)
+{
+    NkStart();
+    const double c = 1 / std::sqrt(1.25), s = 0.5 * c, cone = kPi * 0.25 / 3;
+    const int was = nk_q_check_on();
+    nk_check_on();
+    for (int deg = 0; deg < 360; deg += 30)
+        for (const double d : {0.0, 1e-7, -1e-7}) {
+            const double a = deg * kPi / 180, ux = std::cos(a), uy = std::sin(a);
+            const double Q[3] = {1 - 0.6 * ux, 1 - 0.6 * uy, 2 + d};
+            const double P[3] = {Q[0] + c * ux, Q[1] + c * uy, 2 + d + s};
+            ExpectUnionAndDifference([&] { return Cone(P, Q, 0.5, 0); }, 8 + cone,
+                                     std::to_string(deg) + " degrees, offset " + std::to_string(d));
+        }
+    if (!was)
+        nk_check_off();
+}
+
+// The torus of the table lying on each face of [0,2]^3 (its axis across
+// the face), at the exact contact and 1e-7 off it either way: moved onto
+// the contact, its control points land within a unit of rounding of the
+// face, a hair into it on some sides. Union and difference give the exact
+// position's solids.
+TEST(LyingTorus, OnEveryFaceOfABox)
+{
+    NkStart();
+    const double torus = 2 * kPi * kPi * 0.6 * 0.09;
+    const int was = nk_q_check_on();
+    nk_check_on();
+    for (int face = 0; face < 6; ++face)
+        for (const double d : {0.0, 1e-7, -1e-7}) {
+            const int k = face / 2;
+            double C[3] = {1, 1, 1}, axis[3] = {0, 0, 0};
+            axis[k] = 1;
+            C[k] = face % 2 ? 2.3 + d : -0.3 - d;
+            const auto torus_at = [&] {
+                NK_SURFACE* srf = nullptr;
+                return nk_torus(C, axis, 0.3, 0.3, &srf) == 0 ? nk_srf_to_sh(&srf) : nullptr;
+            };
+            ExpectUnionAndDifference(torus_at, 8 + torus,
+                                     "face " + std::to_string(face) + ", offset " + std::to_string(d));
+        }
+    if (!was)
+        nk_check_off();
+}
 
 // Two frustums crossing near their caps in general position: traced to the
 // distance tolerance, their intersection curves miss each other's ends (a

@@ -1,8 +1,8 @@
 // The work of the solid layer's curve commands on kernel objects in the
-// scene: the conic and "testcp" behind a connected point input (the
-// program's own input answers -1), knot insertion at an existing knot,
-// the four face blends, the curve fillet's corner and arc, the flattened
-// stretch, the degree raise and the fairing routines.
+// scene: the conic and "testcp" behind a scripted point input, knot
+// insertion at an existing knot, the four face blends, the curve fillet's
+// corner and arc, the flattened stretch, the degree raise and the fairing
+// routines.
 #include "gi/gi.h"
 #include "gi_typed_scene.h"
 #include "kernel/nk.h"
@@ -125,7 +125,8 @@ TEST_F(GiCurves, ConicByShoulderPointAndByRho)
               std::string::npos)
         << out;
     EXPECT_EQ(SceneCount(), 2);
-    // Another option word, and the unconnected input, cancel.
+    // Another option word, and the end of input at the program's own point
+    // input with options, cancel.
     const Answer other[] = {{3, {0, 0, 0}, "Shoulder"}};
     Script(other, 1);
     EXPECT_EQ(Run({"0,0,0", "1,1,0", "2,0,0"}, [] { return GI_ConicWorker(ScriptedPointInput); }),

@@ -94,11 +94,24 @@ TEST_F(GiPoints, ShapeCurvePrompts)
     EXPECT_EQ(GI_NewShapeCurveList(3, 2, &list), -1);
     EXPECT_EQ(GI_NewShapeCurveList(0, 2, &list), -1);
 
-    // The point list asks through the unconnected point service.
+    // The point list: a point too close to the one before is skipped,
+    // "undo" takes the last one back, Enter ends once two are there; a
+    // cancel ends the list.
     GiPointList* points = nullptr;
     ASSERT_EQ(GI_NewPointList(2, 5, &points), 0);
-    EXPECT_EQ(GI_PickPointList(points), -1);
-    EXPECT_EQ(points->count, 0);
+    EXPECT_EQ(Run({"0,0,0", "0.001,0,0", "1,0,0", "5,5,0", "undo", "2,1,0", ""},
+                  [&] { return GI_PickPointList(points); }),
+              0);
+    ASSERT_EQ(points->count, 3) << out;
+    EXPECT_EQ(points->points[1][0], 1);
+    EXPECT_EQ(points->points[2][1], 1);
+    EXPECT_EQ(out,
+              "First point (Tolerance Pline): Second point (Tolerance Pline Undo): "
+              "Skipping point because it is too closed to the previous point.\n"
+              "Second point (Tolerance Pline Undo): Third point (Tolerance Pline Undo): "
+              "Fourth point (Tolerance Undo): Third point (Tolerance Pline Undo): "
+              "Fourth point (Tolerance Undo): ");
+    EXPECT_EQ(Run({"!"}, [&] { return GI_PickPointList(points); }), -2);
     EXPECT_EQ(GI_FreePointList(&points), 0);
     EXPECT_EQ(GI_FreePointList(&points), -1);
 }

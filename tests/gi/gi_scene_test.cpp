@@ -90,9 +90,24 @@ TEST_F(NkScene, FilterMasksByClass)
         {0x04000000, pillow, 0},
         {0x10000000, pillow, 0},
     };
+    const int unknown = mated->gcon;
     for (const auto& c : cases)
         EXPECT_EQ(FilterNKObject(c.mask, c.object), c.passes)
             << std::hex << c.mask << " on " << nk_class_name(nk_ob_rec(c.object));
+    // The continuity tests work the code out but leave the edges' cached
+    // code as it was (the object is written with it).
+    EXPECT_EQ(unknown, -1);
+    EXPECT_EQ(mated->gcon, -1);
+    EXPECT_EQ(mated->twin->gcon, -1);
+    NK_TEDGE* crease = mated;
+    EXPECT_EQ(GI_IsCreaseEdge(&crease), 0);  // back-to-back faces: smooth
+    EXPECT_EQ(mated->gcon, -1);
+    mated->gcon = mated->twin->gcon = 0;  // a stale code: the crease test works it out anew
+    EXPECT_EQ(GI_EdgeContinuity(mated, 0), 0);
+    EXPECT_EQ(GI_EdgeContinuity(mated, 1), 1);
+    EXPECT_EQ(GI_IsCreaseEdge(&crease), 0);
+    EXPECT_EQ(mated->gcon, 0);
+    EXPECT_EQ(mated->twin->gcon, 0);
     for (void* ob : {(void*)pillow, (void*)lone, (void*)line, (void*)circle, (void*)point})
         nk_free(&ob);
 }

@@ -143,6 +143,24 @@ NK_SHELL* Cone(double ax, double ay, double az, double bx, double by, double bz,
     return nk_cone(A, B, r0, r1, 1, &ob) == 0 ? (NK_SHELL*)ob : nullptr;
 }
 
+// The one-face torus about the axis through (x, y, z) along (ax, ay, az),
+// radii R (of its spine) and r (of its tube).
+NK_SHELL* Torus(double x, double y, double z, double ax, double ay, double az, double R, double r)
+{
+    const double C[3] = {x, y, z}, axis[3] = {ax, ay, az};
+    NK_SURFACE* srf = nullptr;
+    return nk_torus(C, axis, R - r, r, &srf) == 0 ? nk_srf_to_sh(&srf) : nullptr;
+}
+
+// The cone of base radius 0.5 and height 1 lying on its side on the top of
+// [0,2]^3 with its apex at (0.2, 1, 2 + h), its axis tilted up from the
+// face by the half-angle and tilt more.
+NK_SHELL* LyingCone(double h, double tilt)
+{
+    const double a = std::atan(0.5) + tilt;
+    return Cone(0.2 + std::cos(a), 1, 2 + h + std::sin(a), 0.2, 1, 2 + h, 0.5, 0);
+}
+
 }  // namespace
 
 // Solids touching along a line or a circle, where an edge circle meets the
@@ -268,8 +286,10 @@ TEST(nk_sh_coinc, EqualCrossingCylindersWithTheirSeamsTurned)
 // or thinner: the intersection curves nearly meet where the ellipses
 // crossed. A branch whose fit strays from the surfaces gives no edge: each
 // operation is the solid of the exact volume or a failure, never a solid
-// with a piece cut along a curve beside the true one.
-TEST(nk_sh_coinc, NearlyEqualCrossingCylindersNeverAWrongSolid)
+// with a piece cut along a curve beside the true one. (A suite of its own:
+// under the sanitizers each suite runs as one process, and this one and
+// the turned seams take some ten seconds each there.)
+TEST(nk_sh_coinc_near, NearlyEqualCrossingCylindersNeverAWrongSolid)
 {
     NkStart();
     const double pi = std::acos(-1.0);
@@ -343,6 +363,18 @@ TEST(nk_sh_coinc, SnapMoveOntoTheExactContact)
         {"boxes beyond the tolerance", [] { return Box(0, 0, 0, 1, 1, 1); },
          [] { return Box(1 + 2e-3, 0, 0, 1, 1, 1); }, false, {0, 0, 0}},
         {"cylinder short of both faces", box, [] { return Cylinder(1, 1, 1e-7, 1, 1, 2 - 1e-7, 0.5); },
+         false, {0, 0, 0}},
+        // Contacts along a circle and a ruling: a torus lying on a face
+        // across its axis, a cone lying on its side; none for a cone tilted
+        // off its ruling or a torus standing on its rim (a point contact).
+        {"torus a hair above a box face", box, [] { return Torus(1, 1, 2.3 + 1e-7, 0, 0, 1, 0.6, 0.3); },
+         true, {0, 0, -1e-7}},
+        {"torus a hair below a box's bottom", box,
+         [] { return Torus(1, 1, -0.3 + 1e-5, 0, 0, 1, 0.6, 0.3); }, true, {0, 0, -1e-5}},
+        {"cone on its side a hair in a box face", box, [] { return LyingCone(-1e-7, 0); }, true,
+         {0, 0, 1e-7}},
+        {"cone tilted off its ruling", box, [] { return LyingCone(1e-7, 1e-6); }, false, {0, 0, 0}},
+        {"torus standing on its rim", box, [] { return Torus(1, 1, 2.9 + 1e-7, 1, 0, 0, 0.6, 0.3); },
          false, {0, 0, 0}},
     };
     for (const auto& c : cases) {
@@ -440,6 +472,8 @@ TEST(nk_sh_coinc, ScaleOfABallOntoTheExactContact)
         {"ball a hair small for a tube", Cylinder(0, 0, 0, 0, 0, 4, 1), ball(0, 0, 2, 1 - d), 1 / (1 - d),
          {0, 0, 2}},
         {"ball a hair big for a cube", Box(0, 0, 0, 2, 2, 2), ball(1, 1, 1, 1 + d), 1 / (1 + d), {1, 1, 1}},
+        {"ball a hair small for a torus's tube", Torus(0, 0, 0, 0, 0, 1, 1, 0.3), ball(1, 0, 0, 0.3 - d),
+         0.3 / (0.3 - d), {1, 0, 0}},
         {"ball off the middle of a cube", Box(0, 0, 0, 2, 2, 2), ball(1, 1, 1 + 1e-5, 1), 0, {}},
         {"ball beyond the tolerance", Cone(0, 0, 4, 0, 0, 0, 2, 0), ball(0, 0, 2, inscribed + 2e-3), 0, {}},
         {"box", Box(0, 0, 0, 2, 2, 2), Box(1e-7, 1e-7, 1e-7, 2, 2, 2), 0, {}},
