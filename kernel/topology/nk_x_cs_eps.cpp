@@ -460,6 +460,11 @@ int nk_bez_cyl_roots(NK_SPLINE* bez, const double* A, const double* D, double r,
     return 0;
 }
 
+int nk_cne_as_cyl(double r1, double r2, double L)
+{
+    return !(r2 - r1 > 1e-12 * std::fmax(std::fmax(std::fabs(r2), std::fabs(L)), 1.0));
+}
+
 int nk_bez_cone_roots(NK_SPLINE* bez, const double* B, const double* D, double r, double L,
                       double* roots, int* nc, double* xroots, int* nx)
 {
@@ -1111,7 +1116,7 @@ int kind_roots(SpanWork& w, int kind, NK_XCS_HEADER* hdr, double* roots, int* nc
         break;
     case 3: {
         const NK_SRF_CNE& c = a->cne;  // C1, r1 the smaller end; C2, r2 the larger
-        if (c.r2 > c.r1 + hdr->eps) {
+        if (!nk_cne_as_cyl(c.r1, c.r2, c.L)) {
             double D[3];
             nk_v_neg(c.A, D, 3);
             const double L = c.L * c.r2 / (c.r2 - c.r1);

@@ -327,12 +327,11 @@ int sphere(Work& w, const NK_SRF_SPH& s)
 }
 
 // The cone from its larger end (centre B, radius r) toward the apex at
-// distance L along the unit D: rho^2 - k^2 (L - z)^2 with k = r / L. A cone
-// whose radii differ by no more than eps is its cylinder, as for the
-// records.
-int cone(Work& w, const NK_SRF_CNE& c, double eps)
+// distance L along the unit D: rho^2 - k^2 (L - z)^2 with k = r / L. Only a
+// cone whose radii agree to rounding is its cylinder, as for the records.
+int cone(Work& w, const NK_SRF_CNE& c)
 {
-    if (!(c.r2 > c.r1 + eps))
+    if (nk_cne_as_cyl(c.r1, c.r2, c.L))
         return cylinder(w, c.C1, c.A, c.r1);
     const double L = c.L * c.r2 / (c.r2 - c.r1);
     const double k = c.r2 / L, kk = k * k;
@@ -501,7 +500,7 @@ int nk_x_line_ana_k(const double* P, const double* D, double t0, double t1, NK_S
         ok = cylinder(w, a->cyl.C0, a->cyl.A, a->cyl.r);
         break;
     case 3:
-        ok = cone(w, a->cne, eps);
+        ok = cone(w, a->cne);
         break;
     case 4:
         ok = sphere(w, a->sph);

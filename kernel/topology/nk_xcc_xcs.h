@@ -124,6 +124,12 @@ int nk_bez_cyl_roots(NK_SPLINE* bez, const double* A, const double* D, double r,
                      int* nc, double* xroots, int* nx);
 int nk_bez_cone_roots(NK_SPLINE* bez, const double* B, const double* D, double r, double L,
                       double* roots, int* nc, double* xroots, int* nx);
+// 1 when a cone whose end radii are r1 <= r2, length L, is met as its
+// cylinder: only when the radii agree to rounding (1e-12 of the cone's
+// size), where the apex distance would overflow the cone's polynomial. A
+// cone nearer a cylinder than a tolerance is still a cone: its cylinder
+// would put the crossings up to r2 - r1 off the surface.
+int nk_cne_as_cyl(double r1, double r2, double L);
 // Against a sphere (a circle in 2-D); radius 0 gives the exact hits of Q
 // (crossing roots) and the stationary points of the distance to Q.
 int nk_bez_sph_roots(NK_SPLINE* bez, const double* Q, double r, double* roots, int* nc,

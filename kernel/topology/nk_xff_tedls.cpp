@@ -388,11 +388,16 @@ int nk_pseg_tedls(NK_FACE* fA, NK_FACE* fB, NK_XSS_WORK* work, NK_XSS_PSEG* pseg
         nk_free_crv(&pb);
         return 0;
     }
-    const double etol = std::max(eC, 0.0);
-    NK_TEDGE* ta = nk_bld_te(nullptr, nullptr, nullptr, crv, etol, 0, 0, 0, pa, std::max(eA, 0.0),
+    // A deviation at the rounding level is no tolerance: the curves are
+    // exact (0), as twins' tolerances are kept; a tolerance of 1e-16 would
+    // ask the edge and its pedges to agree more closely than evaluation can
+    // tell.
+    auto fit_tol = [](double e) { return e < nk_tol.eps10 ? 0.0 : e; };
+    const double etol = fit_tol(eC);
+    NK_TEDGE* ta = nk_bld_te(nullptr, nullptr, nullptr, crv, etol, 0, 0, 0, pa, fit_tol(eA),
                              nullptr);
     NK_TEDGE* tb = ta ? nk_bld_te(nullptr, nullptr, nullptr, nullptr, etol, 0, 0, 0, pb,
-                                  std::max(eB, 0.0), ta)
+                                  fit_tol(eB), ta)
                       : nullptr;
     if (!ta || !tb) {
         if (ta)

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <vector>
 
 #include "gi/gi.h"
@@ -634,7 +635,7 @@ struct Body {
 // gb of a point) of the 3-D edges of R that lie near both (the
 // intersection curves), sampled at n + 1 points along each edge.
 template <class GapA, class GapB>
-double EdgeGapOfBoth(NK_SHELL* R, GapA ga, GapB gb, int n = 64)
+double EdgeGapOfBoth(NK_SHELL* R, GapA ga, GapB gb, int n = 64, double near = 0.05)
 {
     double worst = 0;
     for (NK_FACE* f = R->face0; f; f = f->next != R->face0 ? f->next : nullptr)
@@ -649,18 +650,18 @@ double EdgeGapOfBoth(NK_SHELL* R, GapA ga, GapB gb, int n = 64)
                     da = std::max(da, ga(Q));
                     db = std::max(db, gb(Q));
                 }
-                if (da < 0.05 && db < 0.05)
+                if (da < near && db < near)
                     worst = std::max({worst, da, db});
             }
     return worst;
 }
 
 // The same for the surfaces of two bodies.
-double IntersectionEdgeGap(NK_SHELL* R, const Body& a, const Body& b, int n = 64)
+double IntersectionEdgeGap(NK_SHELL* R, const Body& a, const Body& b, int n = 64, double near = 0.05)
 {
     return EdgeGapOfBoth(
         R, [&](const double* Q) { return a.SurfaceGap(Q); },
-        [&](const double* Q) { return b.SurfaceGap(Q); }, n);
+        [&](const double* Q) { return b.SurfaceGap(Q); }, n, near);
 }
 
 // The area common to two disks of radii r and R whose centres lie d apart.
@@ -1491,6 +1492,232 @@ TEST(nk_sh_bool, CrossingConesGiveEdgesOnBothCones)
         nk_free((void**)&A);
         nk_free((void**)&B);
     }
+}
+
+}  // namespace nk_sh_bool_test
+
+namespace nk_sh_bool_test {
+
+namespace {
+
+// Where the line {(x, y, s)} runs inside the cone frustum b (radius a[6] at
+// a[0..2], a[7] at a[3..5]): the interval [*lo, *hi] of s, false when the
+// line misses it. Inside means between the end planes with the distance from
+// the axis below the radius there: a quadratic in s, the frustum being
+// convex one interval.
+bool FrustumChord(const Body& b, double x, double y, double* lo, double* hi)
+{
+    const double* a = b.a;
+    const double d[3] = {a[3] - a[0], a[4] - a[1], a[5] - a[2]};
+    const double dd = d[0] * d[0] + d[1] * d[1] + d[2] * d[2];
+    const double w[3] = {x - a[0], y - a[1], -a[2]};
+    // Axis parameter t0 + t1 s, offset from the axis e0 + s e1.
+    const double t0 = (w[0] * d[0] + w[1] * d[1] + w[2] * d[2]) / dd, t1 = d[2] / dd;
+    double e0[3], e1[3];
+    for (int k = 0; k < 3; ++k) {
+        e0[k] = w[k] - t0 * d[k];
+        e1[k] = (k == 2 ? 1.0 : 0.0) - t1 * d[k];
+    }
+    const double c0 = a[6] + (a[7] - a[6]) * t0, c1 = (a[7] - a[6]) * t1;
+    const double qa = e1[0] * e1[0] + e1[1] * e1[1] + e1[2] * e1[2] - c1 * c1;
+    const double qb = 2 * (e0[0] * e1[0] + e0[1] * e1[1] + e0[2] * e1[2] - c0 * c1);
+    const double qc = e0[0] * e0[0] + e0[1] * e0[1] + e0[2] * e0[2] - c0 * c0;
+    double s0 = -1e30, s1 = 1e30;
+    if (t1 == 0) {
+        if (t0 < 0 || t0 > 1)
+            return false;
+    } else {
+        s0 = -t0 / t1;
+        s1 = (1 - t0) / t1;
+        if (s0 > s1)
+            std::swap(s0, s1);
+    }
+    std::vector<double> cut = {s0, s1};
+    const double disc = qb * qb - 4 * qa * qc;
+    if (qa != 0 && disc >= 0) {
+        const double q = -0.5 * (qb + std::copysign(std::sqrt(disc), qb));
+        for (double r : {q / qa, q != 0 ? qc / q : q / qa})
+            if (r > s0 && r < s1)
+                cut.push_back(r);
+    }
+    std::sort(cut.begin(), cut.end());
+    *lo = 1e300, *hi = -1e300;
+    for (size_t i = 0; i + 1 < cut.size(); ++i) {
+        const double m = 0.5 * (cut[i] + cut[i + 1]);
+        if (qa * m * m + qb * m + qc <= 0) {
+            *lo = std::min(*lo, cut[i]);
+            *hi = std::max(*hi, cut[i + 1]);
+        }
+    }
+    return *hi > *lo;
+}
+
+// The volume common to the frustums in bodies: the sections x = const
+// (adaptive Simpson steps on 32 panels of the boxes' overlap) integrated
+// over y. A section's chords are positive on one interval of y (the common
+// part is convex), found by samples, finer where a thin section slips
+// between them, and bisection; y = c - h cos(phi) over it takes away the
+// square-root ends where the lines graze the solid.
+double FrustumsVolume(std::initializer_list<const Body*> bodies, double tol)
+{
+    const double pi = std::acos(-1.0);
+    double lo[2] = {-1e30, -1e30}, hi[2] = {1e30, 1e30};
+    for (const Body* b : bodies)
+        for (int k = 0; k < 2; ++k) {
+            const double r = std::max(b->a[6], b->a[7]);
+            lo[k] = std::max(lo[k], std::min(b->a[k], b->a[3 + k]) - r);
+            hi[k] = std::min(hi[k], std::max(b->a[k], b->a[3 + k]) + r);
+        }
+    auto chord = [&](double x, double y) {
+        double l = -1e300, h = 1e300;
+        for (const Body* b : bodies) {
+            double bl, bh;
+            if (!FrustumChord(*b, x, y, &bl, &bh))
+                return 0.0;
+            l = std::max(l, bl);
+            h = std::min(h, bh);
+        }
+        return std::max(0.0, h - l);
+    };
+    auto section = [&](double x) {
+        double in = 0;
+        bool found = false;
+        for (int m = 64; !found && m <= 1024; m *= 16)
+            for (int i = 0; i <= m && !found; ++i) {
+                in = lo[1] + (hi[1] - lo[1]) * i / m;
+                found = chord(x, in) > 0;
+            }
+        if (!found)
+            return 0.0;
+        double ends[2];
+        for (int s = 0; s < 2; ++s) {
+            double a = in, b = s ? hi[1] : lo[1];
+            for (int it = 0; it < 60 && chord(x, b) <= 0; ++it) {
+                const double c = 0.5 * (a + b);
+                (chord(x, c) > 0 ? a : b) = c;
+            }
+            ends[s] = chord(x, b) > 0 ? b : 0.5 * (a + b);
+        }
+        const double c = 0.5 * (ends[0] + ends[1]), h = 0.5 * (ends[1] - ends[0]);
+        double sum = 0;
+        for (int i = 0; i < 8; ++i)
+            sum += Simpson([&](double p) { return chord(x, c - h * std::cos(p)) * h * std::sin(p); },
+                           pi * i / 8, pi * (i + 1) / 8, tol / 8);
+        return sum;
+    };
+    const int n = 32;
+    double v = 0;
+    for (int i = 0; i < n; ++i)
+        v += Simpson(section, lo[0] + (hi[0] - lo[0]) * i / n, lo[0] + (hi[0] - lo[0]) * (i + 1) / n,
+                     tol / n);
+    return v;
+}
+
+}  // namespace
+
+// Two pairs of cone frustums in general position, one of each pair nearly a
+// cylinder (its radii 0.0099 and 0.0027 apart, below the fitting tolerance
+// 0.01): union, intersection and difference are solids that check out, their
+// volumes within 1e-6 of the integrated ones, their new edges on both cones.
+// Taking such a cone for its cylinder put the side crossings of the surface
+// intersection up to the radii's difference off the cone, and the union
+// failed or gave a shell that did not check out.
+TEST(nk_sh_bool_cones, NearlyCylindricalConesGiveTheIntegratedVolume)
+{
+    NkStart();
+    const double pi = std::acos(-1.0);
+    const struct {
+        Body a, b;
+    } cases[] = {
+        {{Body::kCone,
+          {-1.2082551308461129, 0.81655603875791549, 1.0483100633249411, 0.9760433356221867,
+           -0.54540321965362015, -0.55297169451438166, 0.46266422522316319, 0.45274280918593124}},
+         {Body::kCone,
+          {-1.0747539482719157, 0.42896925307087808, 0.44881361104753192, 0.2783245593957428,
+           -0.61250476844434265, 0.67019150072480349, 0.42752574959945067, 0.51744106202792406}}},
+        {{Body::kCone,
+          {0.30090791180285353, 1.0381246662088961, -0.99799343862058421, 0.58591592278934934,
+           -0.43777370870527199, 1.0944304570077057, 0.66012817578393235, 0.31584649423971922}},
+         {Body::kCone,
+          {-1.1164187075608454, 0.54272526131074983, 0.4194018463416494, 0.72267490653849098,
+           0.063485160601205404, -0.5130312046997787, 0.45794918745708402,
+           0.45523765926604109}}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        ++n;
+        double v[2];
+        for (int i = 0; i < 2; ++i) {
+            const double* a = i ? c.b.a : c.a.a;
+            const double L = std::hypot(a[3] - a[0], a[4] - a[1], a[5] - a[2]);
+            v[i] = pi * L / 3 * (a[6] * a[6] + a[6] * a[7] + a[7] * a[7]);
+        }
+        // The integration itself, on the first pair's frustums alone.
+        for (int i = 0; i < 2 && n == 1; ++i)
+            ASSERT_NEAR(FrustumsVolume({i ? &c.b : &c.a}, 1e-8), v[i], 2e-9 * v[i]);
+        const double common = FrustumsVolume({&c.a, &c.b}, 1e-8);
+        const double volume[3] = {v[0] + v[1] - common, common, v[0] - common};
+        for (int op = 0; op < 3; ++op) {
+            NK_SHELL* A = c.a.Make();
+            NK_SHELL* B = c.b.Make();
+            ASSERT_TRUE(A && B) << n;
+            int err = 0;
+            NK_SHELL* Rs = RunOp(op, A, B, &err);
+            ASSERT_NE(Rs, nullptr) << n << " op " << op;
+            EXPECT_EQ(err, 0) << n << " op " << op;
+            EXPECT_EQ(Unpaired(Rs), 0) << n << " op " << op;
+            EXPECT_EQ(nk_check(Rs), 0) << n << " op " << op;
+            EXPECT_NEAR(VolumeOf(Rs), volume[op], 1e-6 * volume[op]) << n << " op " << op;
+            // (a cap's rim runs 0.012 from the other cone: edges nearer both
+            // than 1e-3 are the intersection's)
+            EXPECT_LT(IntersectionEdgeGap(Rs, c.a, c.b, 64, 1e-3), 1e-7) << n << " op " << op;
+            nk_free((void**)&Rs);
+            nk_free((void**)&A);
+            nk_free((void**)&B);
+        }
+    }
+}
+
+}  // namespace nk_sh_bool_test
+
+namespace nk_sh_bool_test {
+
+// Two nearly cylindrical cones of nearly equal radii crossing at a slant:
+// a short branch near a seam is fitted exactly (deviations of 1e-16), and
+// the union's tedges must take that as no tolerance rather than ask their
+// curves to agree to 1e-16. The union checks out, its volume within 1e-6 of
+// the integrated one.
+TEST(nk_sh_bool_cones, ExactlyFittedShortBranchesCheckOut)
+{
+    NkStart();
+    const double pi = std::acos(-1.0);
+    const Body a = {Body::kCone,
+                    {0.87067978942549784, 0.21051346608682397, 0.14205386434729533,
+                     0.51334401464866097, 1.0344090943770503, -1.1260166323338674,
+                     0.66901808194094758, 0.65948805981536585}};
+    const Body b = {Body::kCone,
+                    {-1.4118181124589912, 0.23607995727473863, -0.69954222934309906,
+                     1.119150072480354, 0.43873502708476375, -0.075921263447013054,
+                     0.66943007553215839, 0.67756389715419241}};
+    double sum = 0;
+    for (const Body* c : {&a, &b}) {
+        const double* p = c->a;
+        sum += pi * std::hypot(p[3] - p[0], p[4] - p[1], p[5] - p[2]) / 3 *
+               (p[6] * p[6] + p[6] * p[7] + p[7] * p[7]);
+    }
+    const double volume = sum - FrustumsVolume({&a, &b}, 1e-8);
+    NK_SHELL* A = a.Make();
+    NK_SHELL* B = b.Make();
+    ASSERT_TRUE(A && B);
+    int err = 0;
+    NK_SHELL* Rs = RunOp(0, A, B, &err);
+    ASSERT_NE(Rs, nullptr);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(nk_check(Rs), 0);
+    EXPECT_NEAR(VolumeOf(Rs), volume, 1e-6 * volume);
+    nk_free((void**)&Rs);
+    nk_free((void**)&A);
+    nk_free((void**)&B);
 }
 
 }  // namespace nk_sh_bool_test

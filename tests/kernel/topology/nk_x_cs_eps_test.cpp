@@ -306,24 +306,28 @@ TEST(nk_x_cs_eps, Cones)
 
 TEST(nk_x_cs_eps, ConeWithinEpsOfACylinderKeepsItsCrossings)
 {
-    // The radii differ by 1e-5 < eps, so the cone is taken as the cylinder of
-    // radius 1; its crossings lie about 5e-6 off the cone, well within eps.
+    // The radii differ by far less than eps (1e-5 and 5e-3 against 1e-4 and
+    // 1e-2, as the surface intersection passes its fitting tolerance): the
+    // crossings are still the cone's own, not those of a cylinder up to the
+    // radii's difference off the cone.
     NkStart();
     const double A[3] = {0, 0, 0}, B[3] = {0, 0, 1};
-    int code = 0, err = -1;
-    NK_SURFACE* cone = nk_srf_cone(A, B, 1, 1.00001, &code);
-    ASSERT_NE(cone, nullptr);
-    NK_CURVE* l = Line(-2, 0.3, 0.5, 2, 0.3, 0.5);
-    const std::vector<Rec> r = Xcs(l, cone, 1e-4, &err);
-    EXPECT_EQ(err, 0);
-    ASSERT_EQ(r.size(), 2u);
-    const double x = std::sqrt(0.91);
-    EXPECT_NEAR(r[0].t, 1 - x / 2, 1e-9);
-    EXPECT_NEAR(r[1].t, 1 + x / 2, 1e-9);
-    EXPECT_EQ(r[0].from, -r[0].to);
-    EXPECT_EQ(r[1].from, r[0].to);
-    nk_free((void**)&l);
-    nk_free((void**)&cone);
+    for (const double dr : {1e-5, 5e-3}) {
+        int code = 0, err = -1;
+        NK_SURFACE* cone = nk_srf_cone(A, B, 1, 1 + dr, &code);
+        ASSERT_NE(cone, nullptr);
+        NK_CURVE* l = Line(-2, 0.3, 0.5, 2, 0.3, 0.5);
+        const std::vector<Rec> r = Xcs(l, cone, 2 * dr, &err);
+        EXPECT_EQ(err, 0);
+        ASSERT_EQ(r.size(), 2u) << dr;
+        const double rho = 1 + dr / 2, x = std::sqrt(rho * rho - 0.09);
+        EXPECT_NEAR(r[0].t, 1 - x / 2, 1e-9) << dr;
+        EXPECT_NEAR(r[1].t, 1 + x / 2, 1e-9) << dr;
+        EXPECT_EQ(r[0].from, -r[0].to);
+        EXPECT_EQ(r[1].from, r[0].to);
+        nk_free((void**)&l);
+        nk_free((void**)&cone);
+    }
 }
 
 // Crossings placed from the roots alone: a crossing on a knot line of the
