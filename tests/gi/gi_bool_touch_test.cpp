@@ -256,14 +256,15 @@ bool Matches(const Want& w, int op, void* r, double v, int check, double tol)
     return check == 0 && std::fabs(v - want) <= tol;
 }
 
-void RunFamily(const Family& f)
+// The family at the offsets kOffsets[k0 .. k1 - 1].
+void RunFamily(const Family& f, int k0 = 0, int k1 = 9)
 {
     NkStart();
     const GiBoolOp ops[3] = {GI_ShellUnion, GI_ShellIntersection, GI_ShellDifference};
     const Want exact = f.want(0);
     const int was = nk_q_check_on();
     nk_check_on();
-    for (int k = 0; k < 9; ++k) {
+    for (int k = k0; k < k1; ++k) {
         const double d = kOffsets[k];
         const Want w = f.want(d);
         for (int op = 0; op < 3; ++op) {
@@ -669,29 +670,39 @@ const Family kFamilies[] = {
 
 class Touching : public testing::TestWithParam<int> {};
 
+// A parameter p + n kOffsetPart runs family p over part n of the offsets:
+// 1 the exact position and 1e-3 either way, 2 1e-5 either way, 3 1e-7 and
+// 1e-9 either way (0 all).
+const int kOffsetPart = 100;
+const int kPartOffsets[4][2] = {{0, 9}, {0, 3}, {3, 5}, {5, 9}};
+
 TEST_P(Touching, RightSolidOrRefusal)
 {
-    RunFamily(kFamilies[GetParam()]);
+    const int p = GetParam(), part = p / kOffsetPart;
+    RunFamily(kFamilies[p % kOffsetPart], kPartOffsets[part][0], kPartOffsets[part][1]);
 }
 
 std::string FamilyName(const testing::TestParamInfo<int>& info)
 {
-    std::string s = kFamilies[info.param].name;
+    std::string s = kFamilies[info.param % kOffsetPart].name;
     for (char& c : s)
         if (!std::isalnum((unsigned char)c))
             c = '_';
     return s;
 }
 
-// Six suites, so that each stays short under the sanitizers (where a
+// Eight suites, so that each stays short under the sanitizers (where a
 // suite runs as one test): solids against walls, curved contacts, boxes,
-// equal crossing cylinders, cylinders crossing at a point, and contacts
-// along circles and lines with operands picked the other way round.
+// equal crossing cylinders (in three parts of the offsets), cylinders
+// crossing at a point, and contacts along circles and lines with operands
+// picked the other way round.
 static_assert(sizeof kFamilies / sizeof kFamilies[0] == 26);
 INSTANTIATE_TEST_SUITE_P(Walls, Touching, testing::Range(0, 6), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Curved, Touching, testing::Range(6, 10), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Boxes, Touching, testing::Range(10, 16), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Crossed, Touching, testing::Range(16, 17), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Crossed, Touching, testing::Values(16 + kOffsetPart), FamilyName);
+INSTANTIATE_TEST_SUITE_P(CrossedNear, Touching, testing::Values(16 + 2 * kOffsetPart), FamilyName);
+INSTANTIATE_TEST_SUITE_P(CrossedNearer, Touching, testing::Values(16 + 3 * kOffsetPart), FamilyName);
 INSTANTIATE_TEST_SUITE_P(CrossedAtAPoint, Touching, testing::Range(17, 18), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Circles, Touching, testing::Range(18, 26), FamilyName);
 

@@ -1,6 +1,8 @@
 // Union, intersection and difference of closed shells: the cases decided
 // before any face is cut (apart, one inside the other), the failure
-// contract, and boxes combined.
+// contract, and boxes combined. The curved solids, the seams, the caps and
+// the nearly cylindrical cones are suites of their own, each short under
+// the sanitizers (where a suite runs as one test).
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -1013,7 +1015,7 @@ TEST(nk_sh_bool_seams, TwoFaceSphereCutThroughItsSeam)
 // between; the difference the first's side above, its annulus and the
 // second's side between. The cone and the cylinder of radius 2 meet in
 // z = 2; the box cuts the cone's side and top cap.
-TEST(nk_sh_bool, ConeSolids)
+TEST(nk_sh_bool_curved, ConeSolids)
 {
     NkStart();
     const Body A = {Body::kCone, {0, 0, 0, 0, 0, 2, 1, 3}};
@@ -1256,7 +1258,7 @@ double SheetsCommonVolume()
 // from the general surface-surface intersection. Each boolean is one
 // closed outward shell that checks out, with OpenCASCADE's volume within
 // 1e-6 relative and with the volume from the height fields.
-TEST(nk_sh_bool, BicubicSheetSolids)
+TEST(nk_sh_bool_curved, BicubicSheetSolids)
 {
     NkStart();
     const double up[3] = {0, 0, 1}, down[3] = {0, 0, -1.5}, none[3] = {0, 0, 0},
@@ -1309,7 +1311,7 @@ NK_SHELL* TorusShell(double R, double r)
 // the outer circle and the disc inside the inner one (the old outer loop
 // stays around the new hole that holds the new disc). Volumes by the slices
 // of the torus, each an annulus of area 4 pi R sqrt(r^2 - z^2).
-TEST(nk_sh_bool, TorusCutByABoxFaceInTwoCircles)
+TEST(nk_sh_bool_curved, TorusCutByABoxFaceInTwoCircles)
 {
     NkStart();
     const double pi = std::acos(-1.0), R = 1.5, r = 0.5, h = 0.2;
@@ -1390,7 +1392,7 @@ double TorusPlaneEdgeGap(NK_SHELL* S, double R, double r, double c)
 // sliver near the outer rim) and by a side and the bottom (a thin cap, its
 // curves traced and fitted), against the slices' integral; the edges in the
 // box's side lie on the torus to far below that.
-TEST(nk_sh_bool, TorusCutByBoxSidesGivesTheIntegratedVolume)
+TEST(nk_sh_bool_curved, TorusCutByBoxSidesGivesTheIntegratedVolume)
 {
     NkStart();
     const double R = 1.5, r = 0.5;
@@ -1421,7 +1423,7 @@ TEST(nk_sh_bool, TorusCutByBoxSidesGivesTheIntegratedVolume)
 // cylinders of radii 1 and 0.6 crossing at right angles (two space curves;
 // 8 times the integral of sqrt(0.36 - x^2) sqrt(1 - x^2) over [0, 0.6]):
 // the intersections' volumes within 1e-6.
-TEST(nk_sh_bool, CurvedPairsGiveTheIntegratedVolume)
+TEST(nk_sh_bool_curved, CurvedPairsGiveTheIntegratedVolume)
 {
     NkStart();
     const double pi = std::acos(-1.0), t = pi / 4;
@@ -1471,7 +1473,7 @@ TEST(nk_sh_bool, CurvedPairsGiveTheIntegratedVolume)
 // (the end tangents of every fitted piece skew): in all three operations
 // the edges, sampled at 4097 points each (dozens per fitted piece), lie on
 // both cones within the fitting tolerance of 1e-7, and the shells check.
-TEST(nk_sh_bool, CrossingConesGiveEdgesOnBothCones)
+TEST(nk_sh_bool_curved, CrossingConesGiveEdgesOnBothCones)
 {
     NkStart();
     const Body a = {Body::kCone, {0, 0, -1.5, 0, 0, 1.5, 1, 0.5}};
