@@ -103,8 +103,10 @@ NK_SURFACE* nk_srf_cone_tol(const double* A, const double* B, double r0, double 
     // intersections take a cylinder's radius from one end, so a cone nearer
     // its cylinder than the model tolerance typed as one gave curves up to
     // the radii's difference off its surface.
-    if (srf && tol <= 0)
-        srf->stype = nk_cne_as_cyl(std::fmin(r0, r1), std::fmax(r0, r1), nk_v_dist(A, B, 3)) ? 2 : 3;
+    if (srf && tol <= 0) {
+        const double L = nk_v_dist(A, B, 3);
+        srf->stype = nk_cne_as_cyl(std::fmin(r0, r1), std::fmax(r0, r1), L) ? 2 : 3;
+    }
     return srf;
 }
 

@@ -708,8 +708,8 @@ double foot_dev2(const double* D, const double* Su, const double* Sv)
 }
 
 // The squared deviation (foot_dev2) from Q of the surface image of the
-// span's point in the normal plane of (Q, T): false when the search fails. last keeps the
-// search's last evaluation.
+// span's point in the normal plane of (Q, T): false when the search fails.
+// last keeps the search's last evaluation.
 // The image S + h G of the last step lies in the plane to second order. It
 // is taken when the step is below the step tolerance, or when a bound of
 // its second-order error is below a thousandth of the tolerance tol or too

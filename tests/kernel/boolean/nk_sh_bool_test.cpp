@@ -1613,6 +1613,31 @@ double FrustumsVolume(std::initializer_list<const Body*> bodies, double tol)
     return v;
 }
 
+// Union, intersection and difference (op 0, 1, 2) of the cone frustums a
+// and b: solids with every tedge paired that check out, their volumes
+// within 1e-6 of volume[op], their new edges on both cones.
+void CheckConeOps(const Body& a, const Body& b, const double* volume)
+{
+    for (int op = 0; op < 3; ++op) {
+        NK_SHELL* A = a.Make();
+        NK_SHELL* B = b.Make();
+        ASSERT_TRUE(A && B);
+        int err = 0;
+        NK_SHELL* Rs = RunOp(op, A, B, &err);
+        ASSERT_NE(Rs, nullptr) << "op " << op;
+        EXPECT_EQ(err, 0) << "op " << op;
+        EXPECT_EQ(Unpaired(Rs), 0) << "op " << op;
+        EXPECT_EQ(nk_check(Rs), 0) << "op " << op;
+        EXPECT_NEAR(VolumeOf(Rs), volume[op], 1e-6 * volume[op]) << "op " << op;
+        // (a cap's rim may run 0.012 from the other cone: edges nearer both
+        // than 1e-3 are the intersection's)
+        EXPECT_LT(IntersectionEdgeGap(Rs, a, b, 64, 1e-3), 1e-7) << "op " << op;
+        nk_free((void**)&Rs);
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
+}
+
 }  // namespace
 
 // Two pairs of cone frustums in general position, one of each pair nearly a
@@ -1657,24 +1682,8 @@ TEST(nk_sh_bool_cones, NearlyCylindricalConesGiveTheIntegratedVolume)
             ASSERT_NEAR(FrustumsVolume({i ? &c.b : &c.a}, 1e-8), v[i], 2e-9 * v[i]);
         const double common = FrustumsVolume({&c.a, &c.b}, 1e-8);
         const double volume[3] = {v[0] + v[1] - common, common, v[0] - common};
-        for (int op = 0; op < 3; ++op) {
-            NK_SHELL* A = c.a.Make();
-            NK_SHELL* B = c.b.Make();
-            ASSERT_TRUE(A && B) << n;
-            int err = 0;
-            NK_SHELL* Rs = RunOp(op, A, B, &err);
-            ASSERT_NE(Rs, nullptr) << n << " op " << op;
-            EXPECT_EQ(err, 0) << n << " op " << op;
-            EXPECT_EQ(Unpaired(Rs), 0) << n << " op " << op;
-            EXPECT_EQ(nk_check(Rs), 0) << n << " op " << op;
-            EXPECT_NEAR(VolumeOf(Rs), volume[op], 1e-6 * volume[op]) << n << " op " << op;
-            // (a cap's rim runs 0.012 from the other cone: edges nearer both
-            // than 1e-3 are the intersection's)
-            EXPECT_LT(IntersectionEdgeGap(Rs, c.a, c.b, 64, 1e-3), 1e-7) << n << " op " << op;
-            nk_free((void**)&Rs);
-            nk_free((void**)&A);
-            nk_free((void**)&B);
-        }
+        SCOPED_TRACE(n);
+        CheckConeOps(c.a, c.b, volume);
     }
 }
 
@@ -1756,22 +1765,7 @@ TEST(nk_sh_bool_cones, ConeWithinTheToleranceOfItsCylinder)
     }
     const double common = FrustumsVolume({&a, &b}, 1e-8);
     const double volume[3] = {v[0] + v[1] - common, common, v[0] - common};
-    for (int op = 0; op < 3; ++op) {
-        NK_SHELL* A = a.Make();
-        NK_SHELL* B = b.Make();
-        ASSERT_TRUE(A && B);
-        int err = 0;
-        NK_SHELL* Rs = RunOp(op, A, B, &err);
-        ASSERT_NE(Rs, nullptr) << op;
-        EXPECT_EQ(err, 0) << op;
-        EXPECT_EQ(Unpaired(Rs), 0) << op;
-        EXPECT_EQ(nk_check(Rs), 0) << op;
-        EXPECT_NEAR(VolumeOf(Rs), volume[op], 1e-6 * volume[op]) << op;
-        EXPECT_LT(IntersectionEdgeGap(Rs, a, b, 64, 1e-3), 1e-7) << op;
-        nk_free((void**)&Rs);
-        nk_free((void**)&A);
-        nk_free((void**)&B);
-    }
+    CheckConeOps(a, b, volume);
 }
 
 }  // namespace nk_sh_bool_test
