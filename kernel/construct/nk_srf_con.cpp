@@ -6,6 +6,7 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/intersect/nk_srf_grid.h"
 #include "kernel/spline/nk_spline_num.h"
+#include "kernel/topology/nk_xcc_xcs.h"
 
 #include <algorithm>
 #include <cmath>
@@ -98,8 +99,14 @@ NK_SURFACE* nk_srf_cone_tol(const double* A, const double* B, double r0, double 
         return nullptr;
     NK_SURFACE* srf = nk_srf_rev(line, A, Z, 1, tol, &rc);
     nk_bs_free(&line);
-    if (srf && tol <= 0)
-        srf->stype = std::fabs(r0 - r1) >= nk_tol.dist ? 3 : 2;
+    // Typed a cylinder only when the radii agree to rounding: the analytic
+    // intersections take a cylinder's radius from one end, so a cone nearer
+    // its cylinder than the model tolerance typed as one gave curves up to
+    // the radii's difference off its surface.
+    if (srf && tol <= 0) {
+        const double L = nk_v_dist(A, B, 3);
+        srf->stype = nk_cne_as_cyl(std::fmin(r0, r1), std::fmax(r0, r1), L) ? 2 : 3;
+    }
     return srf;
 }
 

@@ -685,9 +685,31 @@ bool make_span(const double* uv0, const double* d0, const double* S, const doubl
     return true;
 }
 
-// The squared distance from Q of the surface image of the span's point in
-// the normal plane of (Q, T): false when the search fails. last keeps the
-// search's last evaluation.
+// The squared deviation of a parameter curve's surface image from the
+// curve, for the offset D = S - Q from the curve's point Q to the image S
+// in Q's normal plane, Su and Sv the partials at S. A parameter curve can
+// follow only the curve's feet on the surface: the part of D along the
+// surface normal is the curve's own distance from the surface (a curve met
+// on a surface's analytic description may lie up to the model tolerance
+// off its spline), no halving of a span reduces it (halving went on to a
+// span too short for a conic and lost the branch), and up to the model
+// tolerance it does not count. Where the normal is not defined (a pole)
+// the whole offset counts.
+double foot_dev2(const double* D, const double* Su, const double* Sv)
+{
+    double N[3];
+    nk_v_cross(Su, Sv, N);
+    const double n2 = dot3(N, N), d2 = dot3(D, D);
+    if (!(n2 > 1e-12 * dot3(Su, Su) * dot3(Sv, Sv)))
+        return d2;
+    const double x = dot3(D, N) / std::sqrt(n2);
+    const double over = std::fabs(x) - nk_tol.dist;
+    return max2(d2 - x * x, 0.0) + (over > 0 ? over * over : 0.0);
+}
+
+// The squared deviation (foot_dev2) from Q of the surface image of the
+// span's point in the normal plane of (Q, T): false when the search fails.
+// last keeps the search's last evaluation.
 // The image S + h G of the last step lies in the plane to second order. It
 // is taken when the step is below the step tolerance, or when a bound of
 // its second-order error is below a thousandth of the tolerance tol or too
@@ -730,7 +752,7 @@ bool normal_plane_dev(SrfEval* srf, const XfSpan& sp, double s, const double* Q,
         if (e >= 0) {
             for (int k = 0; k < 3; ++k)
                 D[k] += h * G[k];
-            const double d2 = dot3(D, D), d = std::sqrt(d2);
+            const double d2 = foot_dev2(D, Su, Sv), d = std::sqrt(d2);
             if (e <= 1e-3 * tol || d + e < tol || d - e > tol) {
                 *dev2 = d2;
                 return std::isfinite(d2);

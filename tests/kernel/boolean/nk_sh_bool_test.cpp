@@ -1615,6 +1615,31 @@ double FrustumsVolume(std::initializer_list<const Body*> bodies, double tol)
     return v;
 }
 
+// Union, intersection and difference (op 0, 1, 2) of the cone frustums a
+// and b: solids with every tedge paired that check out, their volumes
+// within 1e-6 of volume[op], their new edges on both cones.
+void CheckConeOps(const Body& a, const Body& b, const double* volume)
+{
+    for (int op = 0; op < 3; ++op) {
+        NK_SHELL* A = a.Make();
+        NK_SHELL* B = b.Make();
+        ASSERT_TRUE(A && B);
+        int err = 0;
+        NK_SHELL* Rs = RunOp(op, A, B, &err);
+        ASSERT_NE(Rs, nullptr) << "op " << op;
+        EXPECT_EQ(err, 0) << "op " << op;
+        EXPECT_EQ(Unpaired(Rs), 0) << "op " << op;
+        EXPECT_EQ(nk_check(Rs), 0) << "op " << op;
+        EXPECT_NEAR(VolumeOf(Rs), volume[op], 1e-6 * volume[op]) << "op " << op;
+        // (a cap's rim may run 0.012 from the other cone: edges nearer both
+        // than 1e-3 are the intersection's)
+        EXPECT_LT(IntersectionEdgeGap(Rs, a, b, 64, 1e-3), 1e-7) << "op " << op;
+        nk_free((void**)&Rs);
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
+}
+
 }  // namespace
 
 // Two pairs of cone frustums in general position, one of each pair nearly a
@@ -1659,24 +1684,8 @@ TEST(nk_sh_bool_cones, NearlyCylindricalConesGiveTheIntegratedVolume)
             ASSERT_NEAR(FrustumsVolume({i ? &c.b : &c.a}, 1e-8), v[i], 2e-9 * v[i]);
         const double common = FrustumsVolume({&c.a, &c.b}, 1e-8);
         const double volume[3] = {v[0] + v[1] - common, common, v[0] - common};
-        for (int op = 0; op < 3; ++op) {
-            NK_SHELL* A = c.a.Make();
-            NK_SHELL* B = c.b.Make();
-            ASSERT_TRUE(A && B) << n;
-            int err = 0;
-            NK_SHELL* Rs = RunOp(op, A, B, &err);
-            ASSERT_NE(Rs, nullptr) << n << " op " << op;
-            EXPECT_EQ(err, 0) << n << " op " << op;
-            EXPECT_EQ(Unpaired(Rs), 0) << n << " op " << op;
-            EXPECT_EQ(nk_check(Rs), 0) << n << " op " << op;
-            EXPECT_NEAR(VolumeOf(Rs), volume[op], 1e-6 * volume[op]) << n << " op " << op;
-            // (a cap's rim runs 0.012 from the other cone: edges nearer both
-            // than 1e-3 are the intersection's)
-            EXPECT_LT(IntersectionEdgeGap(Rs, c.a, c.b, 64, 1e-3), 1e-7) << n << " op " << op;
-            nk_free((void**)&Rs);
-            nk_free((void**)&A);
-            nk_free((void**)&B);
-        }
+        SCOPED_TRACE(n);
+        CheckConeOps(c.a, c.b, volume);
     }
 }
 
@@ -1720,6 +1729,45 @@ TEST(nk_sh_bool_cones, ExactlyFittedShortBranchesCheckOut)
     nk_free((void**)&Rs);
     nk_free((void**)&A);
     nk_free((void**)&B);
+}
+
+// A cone whose radii are 3.2e-7 apart (below the model tolerance) crossing
+// a cone in general position. Such a cone was typed as its cylinder, so
+// the surface intersection ran on a cylinder of one end's radius, up to the
+// radii's difference off the cone: the parameter curve fit could not come
+// within its tolerance of the curve and halved a span to nothing, and the
+// branch was lost (all three operations refused). Only radii equal to
+// rounding make a cylinder; the three solids check out, their volumes within
+// 1e-6 of the integrated ones.
+TEST(nk_sh_bool_cones, ConeWithinTheToleranceOfItsCylinder)
+{
+    NkStart();
+    const double pi = std::acos(-1.0);
+    const Body a = {Body::kCone,
+                    {1.048798352025635, 0.30234225986114288, -1.1432211795223925,
+                     0.054703593499656811, 0.016418707560845347, 0.049546044098573327,
+                     0.59798123140306714, 0.59798091096360728}};
+    const Body b = {Body::kCone,
+                    {-0.91264972915236131, -0.1609826810101472, 0.10119783321889064,
+                     0.85411612115663382, 0.15680170901045251, -0.81718165865568027,
+                     0.67934538796063171, 0.67975642023346305}};
+    int code = 0;
+    NK_SURFACE* s = nk_srf_cone(a.a, a.a + 3, a.a[6], a.a[7], &code);
+    NK_SURFACE* cyl = nk_srf_cone(a.a, a.a + 3, a.a[6], a.a[6], &code);
+    ASSERT_TRUE(s && cyl);
+    EXPECT_EQ(s->stype, 3);
+    EXPECT_EQ(cyl->stype, 2);
+    nk_free((void**)&s);
+    nk_free((void**)&cyl);
+    double v[2];
+    for (int i = 0; i < 2; ++i) {
+        const double* p = i ? b.a : a.a;
+        v[i] = pi * std::hypot(p[3] - p[0], p[4] - p[1], p[5] - p[2]) / 3 *
+               (p[6] * p[6] + p[6] * p[7] + p[7] * p[7]);
+    }
+    const double common = FrustumsVolume({&a, &b}, 1e-8);
+    const double volume[3] = {v[0] + v[1] - common, common, v[0] - common};
+    CheckConeOps(a, b, volume);
 }
 
 }  // namespace nk_sh_bool_test

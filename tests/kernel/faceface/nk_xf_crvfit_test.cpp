@@ -198,6 +198,30 @@ TEST_F(XfCrvfit, ParameterCurveOfAGivenSpaceCurve)
     nk_free((void**)&far);
 }
 
+// A space curve lying 3e-7 off the cylinder (below the model tolerance,
+// above the fit's 1e-7), as a curve met on a surface's analytic description
+// may: the parameter curve follows the curve's feet, its image within the
+// tolerance of the section the curve was scaled from. Measured against the
+// curve itself the fit halved a span until no conic could be made and gave
+// nothing.
+TEST_F(XfCrvfit, ParameterCurveOfACurveJustOffTheSurfaceFollowsItsFeet)
+{
+    Faces(0.5, 0);
+    int err = 0;
+    ASSERT_EQ(Fit(0.2, 1.5, 5e-8, &err), 1);
+    for (NK_NODE* p = crv->node0; p; p = p == crv->noden ? nullptr : p->next)
+        for (int k = 0; k < 2; ++k)
+            p->Pw[k] *= 1 + 3e-7;
+    nk_set_bs_box(crv);
+    NK_SPLINE* pc = nk_xf_pcrv_fit(crv, C->srf, 1e-7, &err);
+    ASSERT_TRUE(pc);
+    EXPECT_EQ(err, 0);
+    double dp, dc;
+    ImageDeviation(pc, C->srf, sec, &dp, &dc);
+    EXPECT_LT(dp, 2e-7);
+    nk_free((void**)&pc);
+}
+
 // A circle of a unit sphere that is no parameter line of it (square to an
 // axis other than the poles'), arcs on either side of the seam meridian:
 // the parameter curve's image follows the circle within the tolerance, from
