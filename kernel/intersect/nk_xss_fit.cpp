@@ -99,6 +99,10 @@ NK_CURVE* nk_xss_branch_crv(NK_XSS_WORK* work, NK_XSS_PSEG* pseg, int check, dou
     if (npts < 2)
         return nullptr;
     std::vector<NK_SPLINE*> made;
+    // The curve stands for the whole chain or for none of it: a run left
+    // out would end the curve short of the chain's last point (or leave a
+    // gap) while its ends still carry the chain's end vertices.
+    bool whole = false;
     NK_XSS_PT* p = head;
     for (int guard = 0; guard < npts && !*err; ++guard) {
         // The run: consecutive points sharing p's span pair.
@@ -115,13 +119,16 @@ NK_CURVE* nk_xss_branch_crv(NK_XSS_WORK* work, NK_XSS_PSEG* pseg, int check, dou
             if (la && lb && la->patch && lb->patch && la->patch->pow && lb->patch->pow)
                 bs = fit_run(la->patch->pow, lb->patch->pow, p, last, check, ftol, npts, err);
         }
-        if (bs)
-            made.push_back(bs);
-        if (!last->next || last->next == head)
+        if (!bs)
             break;
+        made.push_back(bs);
+        if (!last->next || last->next == head) {
+            whole = true;
+            break;
+        }
         p = last->next;
     }
-    if (*err || made.empty()) {
+    if (*err || !whole || made.empty()) {
         for (NK_SPLINE* bs : made)
             nk_bs_free(&bs);
         return nullptr;

@@ -299,7 +299,8 @@ void nk_xss_forms_close(NK_XSS_FORMS* saved, NK_SURFACE* srfA, NK_SURFACE* srfB)
 void nk_xss_forms_restore(const NK_XSS_FORMS* saved);
 // The 3-D curve of one traced chain, fitted run by run (check: every piece
 // refined to ftol), cleaned onto a domain from 0; NULL for a chain of
-// fewer than two points, every run refused, or an error.
+// fewer than two points, any run refused (the curve would stop short of
+// the chain's end or leave a gap), or an error.
 NK_CURVE* nk_xss_branch_crv(NK_XSS_WORK* work, NK_XSS_PSEG* pseg, int check, double ftol,
                             int* err);
 // Closed forms for pairs of analytic surfaces: non-zero when the case is

@@ -1304,6 +1304,32 @@ NK_SHELL* TorusShell(double R, double r)
     return nk_torus(C, axis, R - r, r, &srf) == 0 ? nk_srf_to_sh(&srf) : nullptr;
 }
 
+// Union, intersection and difference of that torus and the box at P of
+// sides S: closed shells of the given volumes (within 1e-6 relative) and,
+// with faces, face counts.
+void ExpectTorusBoxOps(double R, double r, const double* P, const double* S,
+                       const double* volume, const int* faces = nullptr)
+{
+    for (int op = 0; op < 3; ++op) {
+        NK_SHELL* A = TorusShell(R, r);
+        NK_SHELL* B = nk_sh_box_solid(P, S);
+        ASSERT_TRUE(A && B);
+        int err = 0;
+        NK_SHELL* Rs = RunOp(op, A, B, &err);
+        ASSERT_NE(Rs, nullptr) << op;
+        EXPECT_EQ(err, 0) << op;
+        EXPECT_EQ(Unpaired(Rs), 0) << op;
+        EXPECT_EQ(nk_check(Rs), 0) << op;
+        if (faces) {
+            EXPECT_EQ(FaceCount(Rs), faces[op]) << op;
+        }
+        EXPECT_NEAR(VolumeOf(Rs), volume[op], 1e-6 * volume[op]) << op;
+        nk_free((void**)&Rs);
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
+}
+
 }  // namespace
 
 // A torus (radii 1.5 and 0.5 about z) and a box whose bottom face z = h cuts
@@ -1319,23 +1345,8 @@ TEST(nk_sh_bool_curved, TorusCutByABoxFaceInTwoCircles)
     const double top = 2 * pi * R * (r * r * std::acos(h / r) - h * std::sqrt(r * r - h * h));
     const double volume[3] = {torus + box - top, top, torus - top};
     const int faces[3] = {9, 2, 3};
-    for (int op = 0; op < 3; ++op) {
-        const double P[3] = {-3, -3, h}, S[3] = {6, 6, 2.8};
-        NK_SHELL* A = TorusShell(R, r);
-        NK_SHELL* B = nk_sh_box_solid(P, S);
-        ASSERT_TRUE(A && B);
-        int err = 0;
-        NK_SHELL* Rs = RunOp(op, A, B, &err);
-        ASSERT_NE(Rs, nullptr) << op;
-        EXPECT_EQ(err, 0) << op;
-        EXPECT_EQ(Unpaired(Rs), 0) << op;
-        EXPECT_EQ(nk_check(Rs), 0) << op;
-        EXPECT_EQ(FaceCount(Rs), faces[op]) << op;
-        EXPECT_NEAR(VolumeOf(Rs), volume[op], 1e-6 * volume[op]) << op;
-        nk_free((void**)&Rs);
-        nk_free((void**)&A);
-        nk_free((void**)&B);
-    }
+    const double P[3] = {-3, -3, h}, S[3] = {6, 6, 2.8};
+    ExpectTorusBoxOps(R, r, P, S, volume, faces);
 }
 
 }  // namespace nk_sh_bool_test
@@ -1383,6 +1394,57 @@ double TorusPlaneEdgeGap(NK_SHELL* S, double R, double r, double c)
         return std::fabs(std::hypot(std::hypot(Q[0], Q[1]) - R, Q[2]) - r);
     };
     return EdgeGapOfBoth(S, torus, [&](const double* Q) { return std::fabs(Q[0] - c); });
+}
+
+// The area of the part x < a, y < b of the disc of radius rho about the
+// origin, from the quarter x, y in [0, |a|] x [0, |b|] by symmetry.
+double DiscBelow(double rho, double a, double b)
+{
+    auto quarter = [rho](double x, double y) {
+        x = std::min(x, rho);
+        const double xs = std::min(x, std::sqrt(std::max(rho * rho - y * y, 0.0)));
+        auto prim = [rho](double t) {
+            return 0.5 * (t * std::sqrt(rho * rho - t * t) + rho * rho * std::asin(t / rho));
+        };
+        return y * xs + prim(x) - prim(xs);
+    };
+    const double q = std::acos(-1.0) * rho * rho / 4;
+    const double qa = quarter(std::fabs(a), rho), qb = quarter(rho, std::fabs(b));
+    const double qab = quarter(std::fabs(a), std::fabs(b));
+    // The half-disc x < a is 2q + 2 qa (a >= 0) or 2q - 2 qa; likewise in y.
+    const double sa = a < 0 ? -1 : 1, sb = b < 0 ? -1 : 1;
+    return q + sa * qa + sb * qb + sa * sb * qab;
+}
+
+// The volume of the torus about z through the origin (radii R, r) inside
+// the box lo .. hi: slices at height z are annuli between R -+ s, s =
+// sqrt(r^2 - z^2), each cut by the box's rectangle; the slices' area is
+// integrated between the heights where a circle passes a side or corner.
+double TorusInBox(double R, double r, const double* lo, const double* hi)
+{
+    auto rect = [&](double rho) {
+        return DiscBelow(rho, hi[0], hi[1]) - DiscBelow(rho, lo[0], hi[1]) -
+               DiscBelow(rho, hi[0], lo[1]) + DiscBelow(rho, lo[0], lo[1]);
+    };
+    auto area = [&](double z) {
+        const double s = std::sqrt(std::max(r * r - z * z, 0.0));
+        return rect(R + s) - rect(R - s);
+    };
+    const double z0 = std::max(lo[2], -r), z1 = std::min(hi[2], r);
+    std::vector<double> cut = {z0, z1};
+    for (double x : {lo[0], hi[0], 0.0})
+        for (double y : {lo[1], hi[1], 0.0}) {
+            const double d = std::hypot(x, y), s = std::fabs(d - R);
+            if (s < r)
+                for (double z : {-std::sqrt(r * r - s * s), std::sqrt(r * r - s * s)})
+                    if (z > z0 && z < z1)
+                        cut.push_back(z);
+        }
+    std::sort(cut.begin(), cut.end());
+    double v = 0;
+    for (size_t i = 0; i + 1 < cut.size(); ++i)
+        v += Simpson(area, cut[i], cut[i + 1], 1e-15);
+    return v;
 }
 
 }  // namespace
@@ -1467,6 +1529,25 @@ TEST(nk_sh_bool_curved, CurvedPairsGiveTheIntegratedVolume)
         nk_free((void**)&A);
         nk_free((void**)&B);
     }
+}
+
+// A box whose side x = -0.998 passes 0.002 inside the torus's inner circle
+// cuts it in two loops that turn back where they pass closest to each
+// other, in the middle of a traced step: each loop's edge must run the
+// whole way between the box's sides in all three operations (a curve fitted
+// to part of the step ended at the turn and the faces could not be
+// rebuilt), with volumes within 1e-6 relative of the slices' integral.
+TEST(nk_sh_bool_curved, TorusCutByABoxSideNearItsInnerCircle)
+{
+    NkStart();
+    const double pi = std::acos(-1.0), R = 1.5, r = 0.5;
+    const double P[3] = {-1.3663309681849394, -0.36031128404669266, -0.39569237811856262};
+    const double S[3] = {0.36833447775997563, 0.73416342412451363, 0.50666971847104603};
+    const double hi[3] = {P[0] + S[0], P[1] + S[1], P[2] + S[2]};
+    const double in = TorusInBox(R, r, P, hi);
+    const double torus = 2 * pi * pi * R * r * r, box = S[0] * S[1] * S[2];
+    const double volume[3] = {torus + box - in, in, torus - in};
+    ExpectTorusBoxOps(R, r, P, S, volume);
 }
 
 // Cone frustums crossing at right angles meet in two closed space curves
