@@ -123,24 +123,28 @@ int EdgeFrame(NK_SURFACE* srf, NK_TEDGE* te, const double* P, double* uv, double
 // Points taken along a curve that is laid onto a surface, both ends counted.
 const int kLaySamples = 9;
 
-// The curve on srf through the surface points nearest the points X (three
-// doubles each; the first found over the whole surface, or given as uv0,
+// The curve on srf through the surface points nearest points taken along
+// the curve crv (the first found over the whole surface, or given as uv0,
 // each other searched from the one before; the last given as uvn when not
 // null), leaving along D0 and arriving along Dn: null when a point cannot
 // be placed.
-NK_CURVE* LayOnSurface(NK_SURFACE* srf, const double* X, const double* uv0, const double* uvn,
-                       const double* D0, const double* Dn)
+NK_CURVE* LayOnSurface(NK_SURFACE* srf, void* crv, const double* uv0, const double* uvn, const double* D0,
+                       const double* Dn)
 {
-    double uvs[2 * kLaySamples];
+    double dom[2], uvs[2 * kLaySamples];
+    if (nk_domain(crv, dom) != 0) return nullptr;
     for (int i = 0; i < kLaySamples; i++) {
         double* uv = uvs + 2 * i;
+        double X[3];
         if (i == 0 && uv0) {
             memcpy(uv, uv0, 2 * sizeof(double));
         } else if (i == kLaySamples - 1 && uvn) {
             memcpy(uv, uvn, 2 * sizeof(double));
         } else {
             if (i > 0) memcpy(uv, uv - 2, 2 * sizeof(double));
-            if (nk_srf_pt_param(srf, X + 3 * i, i > 0 ? 1 : 0, uv) < 0) return nullptr;
+            if (nk_eval1_0(dom[0] + (dom[1] - dom[0]) * i / (kLaySamples - 1), crv, X) < 0 ||
+                nk_srf_pt_param(srf, X, i > 0 ? 1 : 0, uv) < 0)
+                return nullptr;
         }
     }
     NK_SPLINE* bs = GI_CurveOnFace(srf, kLaySamples, uvs, D0, Dn);
@@ -168,27 +172,21 @@ NK_CURVE* CuttingCurve(const CornerFace& cf)
     memcpy(cv, P1, sizeof P1);
     memcpy(cv + 9, P2, sizeof P2);
     if (HR_GetCubicBezCVsFromTangents(3, P1, T1, P2, T2, cv + 3, cv + 6) != 0) return nullptr;
-    double X[3 * kLaySamples];
-    for (int i = 0; i < kLaySamples; i++) {
-        const double t = (double)i / (kLaySamples - 1), s = 1.0 - t;
-        const double b[4] = {s * s * s, 3 * s * s * t, 3 * s * t * t, t * t * t};
-        for (int j = 0; j < 3; j++)
-            X[3 * i + j] = b[0] * cv[j] + b[1] * cv[3 + j] + b[2] * cv[6 + j] + b[3] * cv[9 + j];
-    }
-    return LayOnSurface(srf, X, uv1, uv2, T1, T2);
+    NK_SPLINE* bs = nullptr;
+    if (nk_bs_bezier(3, 0, 4, cv, &bs) != 0 || !bs) return nullptr;
+    NK_CURVE* laid = LayOnSurface(srf, bs, uv1, uv2, T1, T2);
+    nk_bs_free(&bs);
+    return laid;
 }
 
 // Edge te laid onto srf (see LayOnSurface), null when it cannot be.
 NK_CURVE* EdgeOnSurface(NK_SURFACE* srf, NK_TEDGE* te)
 {
-    double dom[2], X[3 * kLaySamples], D0[3], Dn[3], P[3];
+    double dom[2], D0[3], Dn[3], P[3];
     if (nk_domain(te, dom) != 0 || nk_eval1_1(dom[0], te, P, D0) < 0 ||
         nk_eval1_1(dom[1], te, P, Dn) < 0)
         return nullptr;
-    for (int i = 0; i < kLaySamples; i++)
-        if (nk_eval1_0(dom[0] + (dom[1] - dom[0]) * i / (kLaySamples - 1), te, X + 3 * i) < 0)
-            return nullptr;
-    return LayOnSurface(srf, X, nullptr, nullptr, D0, Dn);
+    return LayOnSurface(srf, te, nullptr, nullptr, D0, Dn);
 }
 
 // Cuts face k along its cutting curve and puts the piece under the pick in

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <initializer_list>
+#include <string>
 #include <vector>
 
 #include "gi/gi.h"
@@ -1304,30 +1306,42 @@ NK_SHELL* TorusShell(double R, double r)
     return nk_torus(C, axis, R - r, r, &srf) == 0 ? nk_srf_to_sh(&srf) : nullptr;
 }
 
-// Union, intersection and difference of that torus and the box at P of
-// sides S: closed shells of the given volumes (within 1e-6 relative) and,
-// with faces, face counts.
-void ExpectTorusBoxOps(double R, double r, const double* P, const double* S,
-                       const double* volume, const int* faces = nullptr)
+// Union, intersection and difference of the solids make_a() and make_b():
+// closed shells, every tedge paired, that check out, of the given volumes
+// (within 1e-6 relative); with faces, of those face counts; more(R, op)
+// checks the rest of each result.
+void ExpectClosedOps(const std::function<NK_SHELL*()>& make_a, const std::function<NK_SHELL*()>& make_b,
+                     const double* volume, const int* faces = nullptr,
+                     const std::function<void(NK_SHELL*, int)>& more = nullptr)
 {
     for (int op = 0; op < 3; ++op) {
-        NK_SHELL* A = TorusShell(R, r);
-        NK_SHELL* B = nk_sh_box_solid(P, S);
+        SCOPED_TRACE("op " + std::to_string(op));
+        NK_SHELL* A = make_a();
+        NK_SHELL* B = make_b();
         ASSERT_TRUE(A && B);
         int err = 0;
         NK_SHELL* Rs = RunOp(op, A, B, &err);
-        ASSERT_NE(Rs, nullptr) << op;
-        EXPECT_EQ(err, 0) << op;
-        EXPECT_EQ(Unpaired(Rs), 0) << op;
-        EXPECT_EQ(nk_check(Rs), 0) << op;
+        ASSERT_NE(Rs, nullptr);
+        EXPECT_EQ(err, 0);
+        EXPECT_EQ(Unpaired(Rs), 0);
+        EXPECT_EQ(nk_check(Rs), 0);
         if (faces) {
-            EXPECT_EQ(FaceCount(Rs), faces[op]) << op;
+            EXPECT_EQ(FaceCount(Rs), faces[op]);
         }
-        EXPECT_NEAR(VolumeOf(Rs), volume[op], 1e-6 * volume[op]) << op;
+        EXPECT_NEAR(VolumeOf(Rs), volume[op], 1e-6 * volume[op]);
+        if (more)
+            more(Rs, op);
         nk_free((void**)&Rs);
         nk_free((void**)&A);
         nk_free((void**)&B);
     }
+}
+
+// The same for that torus and the box at P of sides S.
+void ExpectTorusBoxOps(double R, double r, const double* P, const double* S,
+                       const double* volume, const int* faces = nullptr)
+{
+    ExpectClosedOps([&] { return TorusShell(R, r); }, [&] { return nk_sh_box_solid(P, S); }, volume, faces);
 }
 
 }  // namespace
@@ -1701,24 +1715,11 @@ double FrustumsVolume(std::initializer_list<const Body*> bodies, double tol)
 // within 1e-6 of volume[op], their new edges on both cones.
 void CheckConeOps(const Body& a, const Body& b, const double* volume)
 {
-    for (int op = 0; op < 3; ++op) {
-        NK_SHELL* A = a.Make();
-        NK_SHELL* B = b.Make();
-        ASSERT_TRUE(A && B);
-        int err = 0;
-        NK_SHELL* Rs = RunOp(op, A, B, &err);
-        ASSERT_NE(Rs, nullptr) << "op " << op;
-        EXPECT_EQ(err, 0) << "op " << op;
-        EXPECT_EQ(Unpaired(Rs), 0) << "op " << op;
-        EXPECT_EQ(nk_check(Rs), 0) << "op " << op;
-        EXPECT_NEAR(VolumeOf(Rs), volume[op], 1e-6 * volume[op]) << "op " << op;
+    ExpectClosedOps([&] { return a.Make(); }, [&] { return b.Make(); }, volume, nullptr, [&](NK_SHELL* Rs, int) {
         // (a cap's rim may run 0.012 from the other cone: edges nearer both
         // than 1e-3 are the intersection's)
-        EXPECT_LT(IntersectionEdgeGap(Rs, a, b, 64, 1e-3), 1e-7) << "op " << op;
-        nk_free((void**)&Rs);
-        nk_free((void**)&A);
-        nk_free((void**)&B);
-    }
+        EXPECT_LT(IntersectionEdgeGap(Rs, a, b, 64, 1e-3), 1e-7);
+    });
 }
 
 }  // namespace
