@@ -84,10 +84,22 @@ TEST_F(LayerDialog, DeleteIsRefusedForTheCurrentAndTheLastLayer)
 
 // Deleting A with a live object on it asks; Yes frees the object and the
 // layer, B's objects move down to 1, and the deletion stays after Cancel.
+// What is freed cannot come back: the undo lists go with it, so an Undo
+// cannot take back the command before instead.
 TEST_F(LayerDialog, DeleteLayerInUse)
 {
     Add(1);
-    Header* on_b = Add(2);
+    RegisterCommand("AddOnB", [] {
+        Header* h = (Header*)calloc(1, sizeof(Header));
+        h->class_index = (int16_t)FindClassByName("Bare");
+        h->layer = 2;
+        CreateHeader(h);
+        return 1;
+    });
+    RegisterCommand("Undo", Undo);
+    Type("AddOnB");
+    ASSERT_EQ(UndoStack.count, 1);
+    Header* on_b = FirstHeader;
     CurrentLayer = 2;
     ASSERT_TRUE(BeginLayerEdit());
     ZkAutoAnswer("messagebox", "No");
@@ -104,6 +116,8 @@ TEST_F(LayerDialog, DeleteLayerInUse)
     EXPECT_EQ(WorkCurrentLayer, 1);
     EndLayerEdit(0);
     EXPECT_EQ(Names(&Layers), (std::vector<std::string>{"Default", "B"}));
+    EXPECT_EQ(Type("Undo"), "Nothing to undo.\n");
+    EXPECT_EQ(FirstHeader, on_b);
 }
 
 // Objects held only for undo give way without a question: the undo and
