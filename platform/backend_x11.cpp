@@ -1107,6 +1107,21 @@ bool fills_work_area(const RECT& outer, const RECT& f)
            outer.bottom >= wa.bottom - f.bottom;
 }
 
+// A window the manager iconified that is shown again instead of minimised:
+// one a modal dialog waits over (it takes no command until the dialog
+// ends), and one without a minimise box whose owner is not minimised (a
+// fixed dialog: the program offers no minimising for it, and a manager that
+// iconifies a dialog with its owner would hide the whole program, the
+// dialog the user must answer included). Mapped again, it comes back with
+// every window the manager iconified along with it.
+bool kept_shown(HWND h)
+{
+    if (!IsWindowEnabled(h)) return true;
+    if (GetWindowLong(h, GWL_STYLE) & WS_MINIMIZEBOX) return false;
+    HWND owner = GetWindow(h, GW_OWNER);
+    return !owner || !IsIconic(owner);
+}
+
 void follow(HWND h, XWin& x)
 {
     x.follow = false;
@@ -1305,8 +1320,9 @@ void handle(XEvent& e)
                 xw.mapped = false;
                 // The answer to the program's own iconify request may come
                 // after the program restored the window: then the next sync
-                // maps it again instead of minimising the program anew.
-                if (!(xw.iconify_sent && !IsIconic(h))) ShowWindow(h, SW_MINIMIZE);
+                // maps it again instead of minimising the program anew. So
+                // it does with a window that is not to be minimised.
+                if (!(xw.iconify_sent && !IsIconic(h)) && !kept_shown(h)) ShowWindow(h, SW_MINIMIZE);
             }
         }
         break;
