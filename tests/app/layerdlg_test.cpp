@@ -17,6 +17,17 @@ namespace layerdlg_test {
 
 namespace {
 
+// A command that adds a bare object on the layer (undoable).
+template <int layer>
+int AddOnLayer()
+{
+    Header* h = (Header*)calloc(1, sizeof(Header));
+    h->class_index = (int16_t)FindClassByName("Bare");
+    h->layer = layer;
+    CreateHeader(h);
+    return 1;
+}
+
 struct LayerDialog : zktest::AppState {
     void SetUp() override {
         AppState::SetUp();
@@ -89,13 +100,7 @@ TEST_F(LayerDialog, DeleteIsRefusedForTheCurrentAndTheLastLayer)
 TEST_F(LayerDialog, DeleteLayerInUse)
 {
     Add(1);
-    RegisterCommand("AddOnB", [] {
-        Header* h = (Header*)calloc(1, sizeof(Header));
-        h->class_index = (int16_t)FindClassByName("Bare");
-        h->layer = 2;
-        CreateHeader(h);
-        return 1;
-    });
+    RegisterCommand("AddOnB", AddOnLayer<2>);
     RegisterCommand("Undo", Undo);
     Type("AddOnB");
     ASSERT_EQ(UndoStack.count, 1);
@@ -124,13 +129,7 @@ TEST_F(LayerDialog, DeleteLayerInUse)
 // redo stacks are emptied.
 TEST_F(LayerDialog, DeleteLayerUsedOnlyByUndo)
 {
-    RegisterCommand("AddOnA", [] {
-        Header* h = (Header*)calloc(1, sizeof(Header));
-        h->class_index = (int16_t)FindClassByName("Bare");
-        h->layer = 1;
-        CreateHeader(h);
-        return 1;
-    });
+    RegisterCommand("AddOnA", AddOnLayer<1>);
     RegisterCommand("DropIt", [] {
         DeleteHeader(FirstHeader);
         return 1;
