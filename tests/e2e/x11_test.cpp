@@ -1981,6 +1981,10 @@ TEST_F(RealDisplay, OpenWSThroughItsDialog)
 
 namespace {
 
+// Windows under openbox that must stay where the user sees them (a suite of
+// their own: each test starts a server and a manager).
+struct DialogsInSight : ManagedDisplay {};
+
 // The X window's state as the manager sets it in WM_STATE, -1 when none.
 long WmState(Look& look, Window w)
 {
@@ -2010,7 +2014,7 @@ bool UnmapSeen(Look& look, Window w)
 // manager offers to minimise it and, asked to, iconifies the main window
 // along with it: the program shows both again (and its toolbox stays), so
 // it never vanishes with a dialog waiting for an answer.
-TEST_F(ManagedDisplay, PrintDialogCentredAndNeverMinimisedAway)
+TEST_F(DialogsInSight, PrintDialogCentredAndNeverMinimisedAway)
 {
     // A workspace with the toolbox "Main", read at start.
     std::string ws;
@@ -2070,13 +2074,15 @@ TEST_F(ManagedDisplay, PrintDialogCentredAndNeverMinimisedAway)
 
 namespace {
 
-// Runs inside the Toolboxes dialog: presses "New Toolbox" once, then ends
-// the dialog when the new toolbox has been seen above the dialog's frame on
-// the screen for a few turns in a row (or after 30 s).
+// Runs inside the Toolboxes dialog: presses "New Toolbox" once the dialog
+// is framed by the manager, then ends the dialog when the new toolbox has
+// been seen above the dialog's frame on the screen for a few turns in a row
+// (or after 30 s). X windows are looked up by title once each.
 struct NewToolboxRun {
     ManagedDisplay* test = nullptr;
     Look* look = nullptr;
-    int phase = 0;
+    Window dialog_xw = 0, toolbox_xw = 0;
+    bool pressed = false;
     int above_in_a_row = 0;
     std::chrono::steady_clock::time_point start;
     bool above = false;
@@ -2088,17 +2094,17 @@ void NewToolboxTick(HWND owner, UINT, UINT_PTR id, DWORD)
     NewToolboxRun& r = new_toolbox_run;
     HWND dialog = ZkAutoFindWindow("#32770", "Toolboxes");
     if (!dialog) return;
-    if (r.phase == 0) {
-        // Once the dialog is framed by the manager.
-        Window dxw = r.test->Find("^Toolboxes$");
-        if (!dxw || TopAncestor(*r.look, dxw) == dxw) return;
-        r.phase = 1;
+    if (!r.dialog_xw) r.dialog_xw = r.test->Find("^Toolboxes$");
+    const Window frame = r.dialog_xw ? TopAncestor(*r.look, r.dialog_xw) : 0;
+    if (!r.pressed) {
+        if (!frame || frame == r.dialog_xw) return;
+        r.pressed = true;
         SendMessage(dialog, WM_COMMAND, MAKEWPARAM(104, BN_CLICKED), (LPARAM)GetDlgItem(dialog, 104));
         return;
     }
-    Window dxw = r.test->Find("^Toolboxes$"), txw = r.test->Find("^noname00$");
-    const Window frame = dxw ? TopAncestor(*r.look, dxw) : 0;
-    const bool above = frame && txw && Viewable(*r.look, txw) && StackPlace(*r.look, txw) > StackPlace(*r.look, frame);
+    if (!r.toolbox_xw) r.toolbox_xw = r.test->Find("^noname00$");
+    const Window t = r.toolbox_xw;
+    const bool above = frame && t && Viewable(*r.look, t) && StackPlace(*r.look, t) > StackPlace(*r.look, frame);
     r.above_in_a_row = above ? r.above_in_a_row + 1 : 0;
     if (r.above_in_a_row >= 5 || std::chrono::steady_clock::now() - r.start > std::chrono::seconds(30)) {
         r.above = r.above_in_a_row >= 5;
@@ -2112,7 +2118,7 @@ void NewToolboxTick(HWND owner, UINT, UINT_PTR id, DWORD)
 
 // "New Toolbox" puts the new toolbox where the next one goes, under the
 // Toolboxes dialog: it is shown above the dialog's frame, so it is seen.
-TEST_F(ManagedDisplay, NewToolboxAboveTheToolboxesDialog)
+TEST_F(DialogsInSight, NewToolboxAboveTheToolboxesDialog)
 {
     ASSERT_TRUE(StartX());
     ASSERT_TRUE(StartToolboxes());
@@ -2124,7 +2130,7 @@ TEST_F(ManagedDisplay, NewToolboxAboveTheToolboxesDialog)
     new_toolbox_run.start = std::chrono::steady_clock::now();
     SetTimer(MainWindow, 77, 100, NewToolboxTick);
     EXPECT_EQ(ToolboxCommand(), 1);
-    EXPECT_EQ(new_toolbox_run.phase, 1);
+    EXPECT_TRUE(new_toolbox_run.pressed);
     EXPECT_TRUE(new_toolbox_run.above);
     Toolbox* made = FindToolbox("noname00");
     ASSERT_TRUE(made);
