@@ -1248,6 +1248,17 @@ void handle(XEvent& e)
         manager_changed();
         return;
     }
+    if ((e.type == ConfigureNotify && e.xconfigure.event == RootWindow(dpy, screen_no)) ||
+        (e.type == MapNotify && e.xmap.event == RootWindow(dpy, screen_no))) {
+        // A window of the screen came or moved in the stacking order (the
+        // manager raised a frame, say): the windows the program places
+        // itself are put in their places among the frames again. Their own
+        // moves, which that causes, change nothing.
+        const Window w = e.type == ConfigureNotify ? e.xconfigure.window : e.xmap.window;
+        const HWND own = hwnd_of(w);
+        if (managed && !(own && xwins[own].override_redirect)) stacked_under.clear();
+        return;
+    }
     if (e.type == PropertyNotify && e.xproperty.window == RootWindow(dpy, screen_no)) {
         if (e.xproperty.atom == a_check) manager_changed();
         if (e.xproperty.atom == a_workarea || e.xproperty.atom == a_desktop) read_work_area();
@@ -1467,7 +1478,9 @@ bool ZkStartX11(void)
         ZkSetScreenSize(DisplayWidth(dpy, screen_no), DisplayHeight(dpy, screen_no));
     // A window manager is looked for once now, and again when one comes or
     // goes (the root's check property changes).
-    XSelectInput(dpy, RootWindow(dpy, screen_no), PropertyChangeMask);
+    // Changes of the stacking order come too (SubstructureNotify), for the
+    // windows placed among the manager's frames.
+    XSelectInput(dpy, RootWindow(dpy, screen_no), PropertyChangeMask | SubstructureNotifyMask);
     wm_check_window = manager_check();
     managed = wm_check_window != 0;
     if (managed) ZkSetManagerFrames(true, typical_frame());

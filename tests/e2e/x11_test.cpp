@@ -2087,6 +2087,7 @@ struct NewToolboxRun {
     std::chrono::steady_clock::time_point start;
     bool above = false;
     RECT dialog_rect = {0, 0, 0, 0};
+    std::string last;  // what the last look saw
 } new_toolbox_run;
 
 void NewToolboxTick(HWND owner, UINT, UINT_PTR id, DWORD)
@@ -2105,6 +2106,9 @@ void NewToolboxTick(HWND owner, UINT, UINT_PTR id, DWORD)
     if (!r.toolbox_xw) r.toolbox_xw = r.test->Find("^noname00$");
     const Window t = r.toolbox_xw;
     const bool above = frame && t && Viewable(*r.look, t) && StackPlace(*r.look, t) > StackPlace(*r.look, frame);
+    r.last = "frame " + std::to_string(frame) + " at " + std::to_string(StackPlace(*r.look, frame)) + ", toolbox " +
+             std::to_string(t) + (Viewable(*r.look, t) ? " shown" : " not shown") + " at " +
+             std::to_string(StackPlace(*r.look, t));
     r.above_in_a_row = above ? r.above_in_a_row + 1 : 0;
     if (r.above_in_a_row >= 5 || std::chrono::steady_clock::now() - r.start > std::chrono::seconds(30)) {
         r.above = r.above_in_a_row >= 5;
@@ -2131,7 +2135,7 @@ TEST_F(DialogsInSight, NewToolboxAboveTheToolboxesDialog)
     SetTimer(MainWindow, 77, 100, NewToolboxTick);
     EXPECT_EQ(ToolboxCommand(), 1);
     EXPECT_TRUE(new_toolbox_run.pressed);
-    EXPECT_TRUE(new_toolbox_run.above);
+    EXPECT_TRUE(new_toolbox_run.above) << new_toolbox_run.last;
     Toolbox* made = FindToolbox("noname00");
     ASSERT_TRUE(made);
     // It lies where the dialog is: without being above, it would be hidden.
