@@ -190,32 +190,38 @@ void RunOne(const Family& f, int k, int op, const Placing& at)
     }
     void* r = nullptr;
     const int code = ops[op](A, B, &r);
-    double v = kNone;
-    int check = -1;
-    // Where the volume need only be within the tolerance times a large
-    // contact area, or where the answer is a sliver whose volume counts to
-    // 1e-9, a coarser integration does (slivers along a curved seam take the
-    // fine one seconds).
-    const bool coarse =
-        (d != 0 && std::fabs(d) < 1e-3 && f.contact >= 1) || std::fabs(w.v[op]) < 1e-4;
-    if (r) {
-        v = Volume(r, coarse ? 1e-5 : 1e-7);
-        if (coarse && std::isnan(v))
-            v = Volume(r, 1e-7);  // a lens too thin for the coarse pass
-        check = nk_check(r);
-    }
     Want ws = w, es = exact;
     for (int i = 0; i < 3; ++i) {
         ws.v[i] *= s3;
         es.v[i] *= s3;
     }
-    bool ok = Matches(ws, op, r, v, check, 1e-6 * std::fabs(want) + 1e-9 * s3);
-    // Closer than the model tolerance the answer may be that of the exact
-    // position, and a volume may be off by the tolerance times the contact
-    // area.
-    if (!ok && std::fabs(d) < 1e-3) {
+    const int check = r ? nk_check(r) : -1;
+    // Whether volume v is the answer: w's within 1e-6; closer than the
+    // model tolerance, w's or the exact position's within the tolerance
+    // times the contact area.
+    const auto right = [&](double v) {
+        if (Matches(ws, op, r, v, check, 1e-6 * std::fabs(want) + 1e-9 * s3))
+            return true;
         const double slack = 1e-3 * f.contact * s2 + 1e-9 * s3;
-        ok = Matches(ws, op, r, v, check, slack) || Matches(es, op, r, v, check, slack);
+        return std::fabs(d) < 1e-3 &&
+               (Matches(ws, op, r, v, check, slack) || Matches(es, op, r, v, check, slack));
+    };
+    // The mass integration's accuracy is a length (the centroid's), and the
+    // relative accuracy of its first pass grows with the square of the
+    // model's size: the same relative accuracy at every scale asks for the
+    // accuracy divided by the scale squared. Where the volume need only be
+    // within the tolerance times a large contact area, or where the answer
+    // is a sliver whose volume counts to 1e-9, a coarser integration is
+    // tried first (slivers along a curved seam take the fine one seconds);
+    // its error estimate can miss a thin face, so a volume that is not the
+    // answer is measured again more finely before it counts as wrong.
+    const bool coarse =
+        (d != 0 && std::fabs(d) < 1e-3 && f.contact >= 1) || std::fabs(w.v[op]) < 1e-4;
+    double v = kNone;
+    bool ok = right(v);
+    for (double accuracy = coarse ? 1e-5 : 1e-7; r && !ok && accuracy >= 1e-9; accuracy *= 0.01) {
+        v = Volume(r, accuracy / s2);
+        ok = right(v);
     }
     if (!ok && !r && f.known && f.known[4 * k + op] == 'r')
         ok = true;
