@@ -273,7 +273,10 @@ int join_match(NK_TEDGE* teA, NK_TEDGE* teB, double tol, double* dist, Match* mt
         const int s0 = t->revedge ? 1 : 0;
         v.push_back({pd[0], ed[x].dom[s0]});
         v.push_back({pd[1], ed[x].dom[1 - s0]});
-        for (int k = 0; k < 2; ++k)
+        // The two ends of a closed other are one point: one foot (two
+        // closed circles whose closing points lie at different places
+        // each split once, into two pieces matching two of the other's).
+        for (int k = 0; k < (ed[1 - x].closed ? 1 : 2); ++k)
             if (code[x][k] == 1) {
                 double tp = 0;
                 if (nk_te_pedge_t(t, par[x][k], &tp, nullptr) != 0)
