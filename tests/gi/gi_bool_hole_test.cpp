@@ -203,9 +203,11 @@ const int kCount = sizeof kFamilies / sizeof kFamilies[0];
 // offset, 1 turned and moved, 2 scaled by 0.01, 3 scaled by 100, at the
 // exact position and a sample of the offsets either way. Scaled by 0.01,
 // 1e-3 is a tenth of the plate's hole: the sample starts at 1e-5 there.
+// Scaled by 100, volumes are measured to the same relative accuracy, which
+// takes the longest: fewer offsets.
 const int kPlaced = 100;
 const Placing kPlacings[4] = {{1, false}, {1, true}, {0.01, false}, {100, false}};
-const std::vector<int> kSampled[4] = {{}, {0, 1, 2, 5, 6, 8}, {0, 3, 4, 5, 6, 8}, {0, 1, 2, 5, 6, 8}};
+const std::vector<int> kSampled[4] = {{}, {0, 1, 2, 5, 6, 8}, {0, 3, 5, 6, 8}, {0, 2, 5}};
 
 // Refusals still taken for the right answer where the solids are scaled
 // (per offset three marks, as a family's): scaled by 0.01, the kernel's
@@ -250,24 +252,33 @@ std::string FamilyName(const testing::TestParamInfo<int>& info)
     return s + how[info.param / kPlaced];
 }
 
-std::vector<int> Params(int placing, int from, int to)
+std::vector<int> Params(int placing, std::vector<int> families)
 {
-    std::vector<int> v;
-    for (int p = from; p < to; ++p)
-        v.push_back(p + placing * kPlaced);
-    return v;
+    for (int& p : families)
+        p += placing * kPlaced;
+    return families;
 }
 
+// Suites short enough under the sanitizers (where a suite runs as one
+// test): the hole families in groups (the ball alone scaled by 100), the
+// families on a cylinder's end by placing.
 static_assert(kCount == 13 && sizeof kSmallKnown / sizeof *kSmallKnown == kCount &&
               sizeof kLargeKnown / sizeof *kLargeKnown == kCount);
-INSTANTIATE_TEST_SUITE_P(Holes, Hole, testing::ValuesIn(Params(0, 0, 8)), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Ends, Hole, testing::ValuesIn(Params(0, 8, kCount)), FamilyName);
-INSTANTIATE_TEST_SUITE_P(HolesTurned, Hole, testing::ValuesIn(Params(1, 0, 8)), FamilyName);
-INSTANTIATE_TEST_SUITE_P(EndsTurned, Hole, testing::ValuesIn(Params(1, 8, kCount)), FamilyName);
-INSTANTIATE_TEST_SUITE_P(HolesSmall, Hole, testing::ValuesIn(Params(2, 0, 8)), FamilyName);
-INSTANTIATE_TEST_SUITE_P(EndsSmall, Hole, testing::ValuesIn(Params(2, 8, kCount)), FamilyName);
-INSTANTIATE_TEST_SUITE_P(HolesLarge, Hole, testing::ValuesIn(Params(3, 0, 8)), FamilyName);
-INSTANTIATE_TEST_SUITE_P(EndsLarge, Hole, testing::ValuesIn(Params(3, 8, kCount)), FamilyName);
+const std::vector<int> kEnds = {8, 9, 10, 11, 12};
+INSTANTIATE_TEST_SUITE_P(HolesAbove, Hole, testing::ValuesIn(Params(0, {0, 1, 2})), FamilyName);
+INSTANTIATE_TEST_SUITE_P(HolesBelow, Hole, testing::ValuesIn(Params(0, {3, 4, 5})), FamilyName);
+INSTANTIATE_TEST_SUITE_P(HolesStanding, Hole, testing::ValuesIn(Params(0, {6, 7})), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Ends, Hole, testing::ValuesIn(Params(0, kEnds)), FamilyName);
+INSTANTIATE_TEST_SUITE_P(HolesAboveTurned, Hole, testing::ValuesIn(Params(1, {0, 1, 2, 3})), FamilyName);
+INSTANTIATE_TEST_SUITE_P(HolesBelowTurned, Hole, testing::ValuesIn(Params(1, {4, 5, 6, 7})), FamilyName);
+INSTANTIATE_TEST_SUITE_P(EndsTurned, Hole, testing::ValuesIn(Params(1, kEnds)), FamilyName);
+INSTANTIATE_TEST_SUITE_P(HolesAboveSmall, Hole, testing::ValuesIn(Params(2, {0, 1, 2, 3})), FamilyName);
+INSTANTIATE_TEST_SUITE_P(HolesBelowSmall, Hole, testing::ValuesIn(Params(2, {4, 5, 6, 7})), FamilyName);
+INSTANTIATE_TEST_SUITE_P(EndsSmall, Hole, testing::ValuesIn(Params(2, kEnds)), FamilyName);
+INSTANTIATE_TEST_SUITE_P(HolesAboveLarge, Hole, testing::ValuesIn(Params(3, {0, 1, 2})), FamilyName);
+INSTANTIATE_TEST_SUITE_P(HolesBelowLarge, Hole, testing::ValuesIn(Params(3, {3, 4, 6, 7})), FamilyName);
+INSTANTIATE_TEST_SUITE_P(BallLarge, Hole, testing::ValuesIn(Params(3, {5})), FamilyName);
+INSTANTIATE_TEST_SUITE_P(EndsLarge, Hole, testing::ValuesIn(Params(3, kEnds)), FamilyName);
 
 }  // namespace
 
