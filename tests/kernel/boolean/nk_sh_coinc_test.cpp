@@ -501,7 +501,7 @@ TEST(nk_sh_coinc, ScaleOfABallOntoTheExactContact)
 // the circles on each other. The union is one closed shell of both
 // volumes; the intersection has nothing to answer and the difference is
 // the cylinder as it is (both left to the caller, err 0).
-TEST(nk_sh_coinc, SolidsStandingOnACylindersEnd)
+TEST(nk_sh_coinc_ends, SolidsStandingOnACylindersEnd)
 {
     NkStart();
     double tol = 0.01;
