@@ -222,7 +222,7 @@ const char* const kSmallKnown[] = {
     "--r --- --- --r --r r-r --r --- --r",   // cone of about the cap's radius
     "--r --- --- --r --- --r --r --- --r",   // smaller cone
     "--r --- --- --r --- --r --r --- --r",   // larger cone
-    nullptr};
+    "--r --- --- --- --- --r --r --- --r"};  // cylinder standing on a cylinder's end
 const char* const kLargeKnown[] = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     "--- --- --- --- --- r-r --- --- ---",   // cone of about the cap's radius
