@@ -108,9 +108,24 @@ std::vector<double> DistinctKnots(Node* first, Node* last, Next next, Knot knot)
 }
 
 int Integrate2D(Integration* in, const double* lo, const double* hi, const double* abs_tol,
-                const double* rel_tol, double* v, double* e, NK_ROMBERG_ND_FN fn)
+                const double* rel_tol, double* v, double* e, NK_ROMBERG_ND_FN fn,
+                int levels = kLevels)
 {
-    return nk_romberg_nd(fn, in, lo, hi, 2, in->ncomp, abs_tol, rel_tol, kLevels, v, e);
+    return nk_romberg_nd(fn, in, lo, hi, 2, in->ncomp, abs_tol, rel_tol, levels, v, e);
+}
+
+// The levels each of n strips of one loop may take: their grids together
+// stay within 2^22 points, however finely the loop's curves are cut (an
+// intersection curve fitted in hundreds of spans along a thin ring, whose
+// strips each asked for a share of the tolerance that the rounding of
+// their tiny values never meets, took minutes).
+int StripLevels(size_t n)
+{
+    const double budget = 4194304.0 / (double)(n > 0 ? n : 1);
+    int levels = 2;
+    while (levels < kLevels && std::pow(std::ldexp(1.0, levels + 1) + 1, 2) <= budget)
+        ++levels;
+    return levels;
 }
 
 int Finish(int worst, int n, const double* value, const double* err, const double* abs_tol,
@@ -292,6 +307,7 @@ int GI_IntegrateLoopN(NK_BOUNDARY* bnd, GiIntegrand f, void* data, int n, const 
     ShareOut(n, abs_tol, (int)strips.size(), shared);
     Integration in = {f, data, n, srf, nullptr, 0, 0, 0};
     int worst = 0;
+    const int levels = StripLevels(strips.size());
     for (const Strip& st : strips) {
         in.bs = st.bs;
         in.ua = us[st.column];
@@ -301,7 +317,7 @@ int GI_IntegrateLoopN(NK_BOUNDARY* bnd, GiIntegrand f, void* data, int n, const 
         PinCell(srf, (in.ua + in.ub) / 2, (vs[st.row] + vs[st.row + 1]) / 2);
         const double lo[2] = {st.t0, 0}, hi[2] = {st.t1, 1};
         double v[kMaxComp], e[kMaxComp];
-        const int r = Integrate2D(&in, lo, hi, shared, rel_tol, v, e, StripFn);
+        const int r = Integrate2D(&in, lo, hi, shared, rel_tol, v, e, StripFn, levels);
         if (r == 2) return 2;
         if (r == 1) worst = 1;
         Accumulate(n, v, e, value, err);
@@ -574,7 +590,13 @@ int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* 
         corners += std::fabs(box->min[i]) + std::fabs(box->max[i]);
     }
     double m[4] = {0, 0, 0, 0}, e[4] = {0, 0, 0, 0}, errors[4] = {0, 0, 0, 0};
-    for (int pass = 0; pass < 2; ++pass) {
+    // The first pass measures against the box's volume, the second against
+    // the volume found less its error. A thin solid in a large box (a ring
+    // where two tori overlap) can come out of the first pass with an error
+    // as large as its volume: then a thousandth of the measure goes on to
+    // the next pass, at most twice more.
+    double last = 0.0;
+    for (int pass = 0, extra = 0; pass < 2; ++pass) {
         double V0, S;
         if (pass == 0) {
             V0 = (box->max[0] - box->min[0]) * (box->max[1] - box->min[1]) *
@@ -582,10 +604,16 @@ int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* 
             S = corners;
         } else {
             V0 = *volume - *volume_err;
+            if (!(V0 > 0.0) && *volume > 0.0 && extra < 2) {
+                V0 = std::min(*volume, 1e-3 * last);
+                ++extra;
+                --pass;
+            }
             S = std::fabs(m[0]) + std::fabs(m[1]) + std::fabs(m[2]) +
                 V0 * (std::fabs(R[0]) + std::fabs(R[1]) + std::fabs(R[2])) + *centroid_err;
         }
         if (!(V0 > 0.0)) return 2;
+        last = V0;
         if (S < D / 2.0) S = D / 2.0;
         if (!(S > 0.0)) return 2;
         const double tv = accuracy * V0 / 2.0, tm = tv / S;
