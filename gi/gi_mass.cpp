@@ -108,24 +108,32 @@ std::vector<double> DistinctKnots(Node* first, Node* last, Next next, Knot knot)
 }
 
 int Integrate2D(Integration* in, const double* lo, const double* hi, const double* abs_tol,
-                const double* rel_tol, double* v, double* e, NK_ROMBERG_ND_FN fn,
-                int levels = kLevels)
+                const double* rel_tol, double* v, double* e, NK_ROMBERG_ND_FN fn)
 {
-    return nk_romberg_nd(fn, in, lo, hi, 2, in->ncomp, abs_tol, rel_tol, levels, v, e);
+    return nk_romberg_nd(fn, in, lo, hi, 2, in->ncomp, abs_tol, rel_tol, kLevels, v, e);
 }
 
-// The levels each of n strips of one loop may take: their grids together
-// stay within 2^22 points, however finely the loop's curves are cut (an
-// intersection curve fitted in hundreds of spans along a thin ring, whose
-// strips each asked for a share of the tolerance that the rounding of
-// their tiny values never meets, took minutes).
-int StripLevels(size_t n)
+// Whether the piece [t0, t1] of the parameter curve keeps one v to 1e-12
+// of its size (the fit of a curve of constant v): its strips weigh every
+// point by v' and add nothing. Such pieces (an intersection curve along a
+// circle of a torus, fitted in hundreds of spans) are left out:
+// integrated, the wobble of the fit in v' was all their value, which no
+// level of the integration settled to a share of the tolerance, and the
+// volume of a thin ring took minutes.
+bool FlatInV(NK_SPLINE* bs, double t0, double t1)
 {
-    const double budget = 4194304.0 / (double)(n > 0 ? n : 1);
-    int levels = 2;
-    while (levels < kLevels && std::pow(std::ldexp(1.0, levels + 1) + 1, 2) <= budget)
-        ++levels;
-    return levels;
+    const int kSamples = 8;
+    double lo = HUGE_VAL, hi = -HUGE_VAL, big = 0;
+    nk_bs_find_span((t0 + t1) / 2, bs);
+    for (int i = 0; i <= kSamples; ++i) {
+        double P[3] = {0, 0, 0};
+        if (nk_eval_bs_span_pt(t0 + (t1 - t0) * i / kSamples, bs, P) < 0)
+            return false;
+        lo = std::min(lo, P[1]);
+        hi = std::max(hi, P[1]);
+        big = std::max(big, std::fabs(P[1]));
+    }
+    return hi - lo <= 1e-12 * big;
 }
 
 int Finish(int worst, int n, const double* value, const double* err, const double* abs_tol,
@@ -291,6 +299,7 @@ int GI_IntegrateLoopN(NK_BOUNDARY* bnd, GiIntegrand f, void* data, int n, const 
             for (size_t i = 0; i + 1 < ts.size(); ++i) {
                 const std::vector<double> cuts = KnotCrossings(bs, ts[i], ts[i + 1], us, vs);
                 for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+                    if (FlatInV(bs, cuts[c], cuts[c + 1])) continue;
                     double P[3] = {0, 0, 0};
                     const double tm = (cuts[c] + cuts[c + 1]) / 2;
                     if (nk_eval_bs_span_pt(tm, bs, P) < 0) return 2;
@@ -307,7 +316,6 @@ int GI_IntegrateLoopN(NK_BOUNDARY* bnd, GiIntegrand f, void* data, int n, const 
     ShareOut(n, abs_tol, (int)strips.size(), shared);
     Integration in = {f, data, n, srf, nullptr, 0, 0, 0};
     int worst = 0;
-    const int levels = StripLevels(strips.size());
     for (const Strip& st : strips) {
         in.bs = st.bs;
         in.ua = us[st.column];
@@ -317,7 +325,7 @@ int GI_IntegrateLoopN(NK_BOUNDARY* bnd, GiIntegrand f, void* data, int n, const 
         PinCell(srf, (in.ua + in.ub) / 2, (vs[st.row] + vs[st.row + 1]) / 2);
         const double lo[2] = {st.t0, 0}, hi[2] = {st.t1, 1};
         double v[kMaxComp], e[kMaxComp];
-        const int r = Integrate2D(&in, lo, hi, shared, rel_tol, v, e, StripFn, levels);
+        const int r = Integrate2D(&in, lo, hi, shared, rel_tol, v, e, StripFn);
         if (r == 2) return 2;
         if (r == 1) worst = 1;
         Accumulate(n, v, e, value, err);
