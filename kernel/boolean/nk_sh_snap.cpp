@@ -15,6 +15,7 @@
 #include "kernel/spline/nk_spline_num.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -520,10 +521,105 @@ bool touching_radius(NK_FACE* f, const double* C, double R, double* Rt)
 
 }  // namespace
 
+namespace {
+
+// B's torus when every face of B lies on one torus (a ring).
+bool ring_of(NK_SHELL* B, Core* ring)
+{
+    bool have = false;
+    for (NK_FACE* f = B->face0; f; f = f->next != B->face0 ? f->next : nullptr) {
+        Core c;
+        if (!core_of(f, &c) || c.kind != 5)
+            return false;
+        if (!have) {
+            *ring = c;
+            have = true;
+            continue;
+        }
+        const double w[3] = {c.P[0] - ring->P[0], c.P[1] - ring->P[1], c.P[2] - ring->P[2]};
+        if (nk_v_len(w, 3) > kAgree || !parallel(c.D, ring->D) || std::fabs(c.r - ring->r) > kAgree ||
+            std::fabs(c.q - ring->q) > kAgree)
+            return false;
+    }
+    return have;
+}
+
+// The factor k nearest 1 by which B's ring b, scaled about its centre,
+// touches the torus a about the same axis: their tube circles, in a plane
+// through the axis at spine radii k qb and qa and dz apart along it, lie
+// k rb + ra apart (side by side) or |ra - k rb| (one tube in the other).
+// False when a is no such torus or no factor is near 1.
+bool ring_factor(const Core& a, const Core& b, double* k)
+{
+    if (a.kind != 5 || !parallel(a.D, b.D))
+        return false;
+    const double w[3] = {a.P[0] - b.P[0], a.P[1] - b.P[1], a.P[2] - b.P[2]};
+    const double dz = nk_v_dot(w, b.D, 3);
+    double x[3];
+    nk_v_cross(w, b.D, x);
+    if (nk_v_len(x, 3) > kParallel * (1 + a.q + b.q))
+        return false;  // not about one axis
+    // (k qb - qa)^2 + dz^2 = (ra + s k rb)^2 for s = +-1.
+    bool have = false;
+    for (const double s : {1.0, -1.0}) {
+        const double c2 = b.q * b.q - b.r * b.r, c1 = -2 * (a.q * b.q + s * a.r * b.r);
+        const double c0 = a.q * a.q + dz * dz - a.r * a.r;
+        const double disc = c1 * c1 - 4 * c2 * c0;
+        if (!(c2 > 0) || !(disc >= 0))
+            continue;
+        const double root = std::sqrt(disc);
+        for (const double t : {(-c1 - root) / (2 * c2), (-c1 + root) / (2 * c2)})
+            if (t > 0 && (!have || std::fabs(t - 1) < std::fabs(*k - 1))) {
+                *k = t;
+                have = true;
+            }
+    }
+    return have;
+}
+
+}  // namespace
+
 int nk_sh_snap_ball(NK_SHELL* A, NK_SHELL* B, double tol, double* M)
 {
     double C[3], R = 0;
-    if (!A || !B || !M || !A->face0 || !B->face0 || !(tol > 0) || !ball_of(B, C, &R) || !(R > tol))
+    Core ring;
+    if (!A || !B || !M || !A->face0 || !B->face0 || !(tol > 0))
+        return 0;
+    const bool ball = ball_of(B, C, &R);
+    if (!ball && ring_of(B, &ring)) {
+        // A ring a hair bigger or smaller than a torus about the same axis
+        // it nearly touches along a circle (the tubes side by side or one
+        // in the other): scaled about its centre onto the contact.
+        for (int i = 0; i < 3; ++i)
+            C[i] = ring.P[i];
+        R = ring.q + ring.r;
+        double k = 1;
+        bool have = false;
+        for (NK_FACE* fa = A->face0; fa; fa = fa->next != A->face0 ? fa->next : nullptr) {
+            bool near = false;
+            for (NK_FACE* fb = B->face0; fb && !near; fb = fb->next != B->face0 ? fb->next : nullptr)
+                near = fa->box && fb->box && nk_box_near(fa->box, fb->box, tol, 3);
+            Core ca;
+            double f = 1;
+            if (!near || !core_of(fa, &ca) || !ring_factor(ca, ring, &f) || !(std::fabs(f - 1) * R < tol))
+                continue;
+            if (have && std::fabs(f - k) * R > kAgree)
+                return 0;
+            k = f;
+            have = true;
+        }
+        if (!have || std::fabs(k - 1) * R <= kAgree)
+            return 0;
+        for (int i = 0; i < 16; ++i)
+            M[i] = 0;
+        for (int i = 0; i < 3; ++i) {
+            M[5 * i] = k;
+            M[4 * i + 3] = (1 - k) * C[i];
+        }
+        M[15] = 1;
+        return small_step(B, M, tol) ? 1 : 0;
+    }
+    if (!ball || !(R > tol))
         return 0;
     // Every face of A that B's faces nearly touch must ask the same radius.
     double Rt = 0;
