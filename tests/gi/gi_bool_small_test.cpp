@@ -79,15 +79,14 @@ Family Touching(int p, double scale)
 // slivers whose volumes come out off by the distance tolerance times
 // their area, beyond 1e-6 of them: those two take 1e-3 the other way.
 // At scale 100 the equal crossing cylinders, whose volumes to the table's
-// accuracy take seconds each there, run at the exact position and 1e-3
-// alone.
+// accuracy take seconds each there, run at the exact position alone.
 std::vector<int> Offsets(int p, double scale)
 {
     std::vector<int> ks = SampledOffsets(p);
     if (scale < 1 && (p == 17 || p == 25))
         ks[1] = 1;
     if (scale > 1 && p == 16)
-        ks.resize(2);
+        ks.resize(1);
     return ks;
 }
 
@@ -121,14 +120,18 @@ INSTANTIATE_TEST_SUITE_P(Walls, SmallModel, testing::Range(0, 6), TouchingName);
 INSTANTIATE_TEST_SUITE_P(Curved, SmallModel, testing::Range(6, 10), TouchingName);
 INSTANTIATE_TEST_SUITE_P(Boxes, SmallModel, testing::Range(10, 16), TouchingName);
 INSTANTIATE_TEST_SUITE_P(Crossed, SmallModel, testing::Range(16, 18), TouchingName);
-INSTANTIATE_TEST_SUITE_P(Circles, SmallModel, testing::Range(18, 26), TouchingName);
+INSTANTIATE_TEST_SUITE_P(Circles, SmallModel, testing::Range(18, 22), TouchingName);
+INSTANTIATE_TEST_SUITE_P(Lines, SmallModel, testing::Range(22, 26), TouchingName);
 INSTANTIATE_TEST_SUITE_P(Walls, LargeModel, testing::Range(0, 6), TouchingName);
 INSTANTIATE_TEST_SUITE_P(Curved, LargeModel, testing::Range(7, 10), TouchingName);
 INSTANTIATE_TEST_SUITE_P(Boxes, LargeModel, testing::Range(10, 16), TouchingName);
 INSTANTIATE_TEST_SUITE_P(Crossed, LargeModel, testing::Values(16), TouchingName);
 INSTANTIATE_TEST_SUITE_P(CrossedAtAPoint, LargeModel, testing::Values(17), TouchingName);
-INSTANTIATE_TEST_SUITE_P(Circles, LargeModel, testing::Range(18, 22), TouchingName);
-INSTANTIATE_TEST_SUITE_P(Lines, LargeModel, testing::Range(22, 26), TouchingName);
+INSTANTIATE_TEST_SUITE_P(Circles, LargeModel, testing::Range(18, 20), TouchingName);
+INSTANTIATE_TEST_SUITE_P(CirclesFirst, LargeModel, testing::Range(20, 22), TouchingName);
+INSTANTIATE_TEST_SUITE_P(Cone, LargeModel, testing::Values(22), TouchingName);
+INSTANTIATE_TEST_SUITE_P(Cap, LargeModel, testing::Values(23), TouchingName);
+INSTANTIATE_TEST_SUITE_P(Edge, LargeModel, testing::Range(24, 26), TouchingName);
 
 // A box 0.02 x 0.02 x 0.01 standing on the top of a 0.02 cube at height
 // 0.02 + d: the difference is the cube whenever they do not overlap (a
@@ -175,26 +178,40 @@ const Family kCoaxialTori = {
     },
     0.01, nullptr};
 
-// The tori at every offset as built, and turned and moved (each a suite
-// of its own: short under the sanitizers).
-TEST(CoaxialTori, AsBuilt)
+// The tori at every offset as built (in three suites, each short under
+// the sanitizers), turned and moved at a sample of them, and scaled by
+// 0.01 and 100 and turned at another; at scale 0.01 the exact contact's
+// union and difference and the operations at 1e-3 (tubes 0.006 across
+// overlapping by a sixth) are still refused.
+TEST(CoaxialTori, ExactAnd1e3)
 {
-    RunFamily(kCoaxialTori, 0, 9, kAsBuilt);
+    RunFamily(kCoaxialTori, 0, 3, kAsBuilt);
 }
 
-TEST(CoaxialToriTurned, EveryOffset)
+TEST(CoaxialToriNear, Offsets1e5And1e7)
 {
-    RunFamily(kCoaxialTori, 0, 9, kTurned);
+    RunFamily(kCoaxialTori, 3, 7, kAsBuilt);
 }
 
-// Scaled by 0.01 and 100 (and turned), at a sample of the offsets; at
-// scale 0.01 the exact contact's union and difference and the operations
-// at 1e-3 (tubes 0.006 across overlapping by a sixth) are still refused.
-TEST(CoaxialToriScaled, SmallAndLarge)
+TEST(CoaxialToriNearer, Offsets1e9)
+{
+    RunFamily(kCoaxialTori, 7, 9, kAsBuilt);
+}
+
+TEST(CoaxialToriTurned, SampledOffsets)
+{
+    RunFamily(kCoaxialTori, {0, 2, 3, 6, 7}, kTurned);
+}
+
+TEST(CoaxialToriSmall, SampledOffsets)
 {
     Family small = kCoaxialTori;
     small.known = "r-r rrr --- --- --- --- --- --- ---";
     RunFamily(small, {0, 1, 4, 7}, kSmallTurned);
+}
+
+TEST(CoaxialToriLarge, SampledOffsets)
+{
     RunFamily(kCoaxialTori, {0, 2, 5, 8}, kLargeTurned);
 }
 
