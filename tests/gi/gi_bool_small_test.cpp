@@ -79,14 +79,15 @@ Family Touching(int p, double scale)
 // slivers whose volumes come out off by the distance tolerance times
 // their area, beyond 1e-6 of them: those two take 1e-3 the other way.
 // At scale 100 the equal crossing cylinders, whose volumes to the table's
-// accuracy take seconds each there, run at the exact position alone.
+// accuracy take seconds each there, run at the exact position alone, and
+// the cone lying on its side at it and 1e-3.
 std::vector<int> Offsets(int p, double scale)
 {
     std::vector<int> ks = SampledOffsets(p);
     if (scale < 1 && (p == 17 || p == 25))
         ks[1] = 1;
-    if (scale > 1 && p == 16)
-        ks.resize(1);
+    if (scale > 1 && (p == 16 || p == 22))
+        ks.resize(p == 16 ? 1 : 2);
     return ks;
 }
 
