@@ -435,26 +435,38 @@ int nk_sh_snap_turned(NK_SHELL* A, NK_SHELL* B, double tol, double* M)
 
 namespace {
 
-// B's centre and radius when every face of B lies on one sphere (a ball).
-bool ball_of(NK_SHELL* B, double* C, double* R)
+// The surface of the given kind (a sphere or a torus) every face of B
+// lies on: the same centre and radii (and axis for a torus), else false.
+bool one_core(NK_SHELL* B, int kind, Core* out)
 {
     bool have = false;
     for (NK_FACE* f = B->face0; f; f = f->next != B->face0 ? f->next : nullptr) {
         Core c;
-        if (!core_of(f, &c) || c.kind != 4)
+        if (!core_of(f, &c) || c.kind != kind)
             return false;
         if (!have) {
-            for (int i = 0; i < 3; ++i)
-                C[i] = c.P[i];
-            *R = c.r;
+            *out = c;
             have = true;
             continue;
         }
-        const double w[3] = {c.P[0] - C[0], c.P[1] - C[1], c.P[2] - C[2]};
-        if (nk_v_len(w, 3) > kAgree || std::fabs(c.r - *R) > kAgree)
+        const double w[3] = {c.P[0] - out->P[0], c.P[1] - out->P[1], c.P[2] - out->P[2]};
+        if (nk_v_len(w, 3) > kAgree || std::fabs(c.r - out->r) > kAgree ||
+            std::fabs(c.q - out->q) > kAgree || (kind == 5 && !parallel(c.D, out->D)))
             return false;
     }
     return have;
+}
+
+// B's centre and radius when every face of B lies on one sphere (a ball).
+bool ball_of(NK_SHELL* B, double* C, double* R)
+{
+    Core c;
+    if (!one_core(B, 4, &c))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        C[i] = c.P[i];
+    *R = c.r;
+    return true;
 }
 
 // The radius of the ball about C that touches face f's surface nearest to
@@ -523,27 +535,6 @@ bool touching_radius(NK_FACE* f, const double* C, double R, double* Rt)
 
 namespace {
 
-// B's torus when every face of B lies on one torus (a ring).
-bool ring_of(NK_SHELL* B, Core* ring)
-{
-    bool have = false;
-    for (NK_FACE* f = B->face0; f; f = f->next != B->face0 ? f->next : nullptr) {
-        Core c;
-        if (!core_of(f, &c) || c.kind != 5)
-            return false;
-        if (!have) {
-            *ring = c;
-            have = true;
-            continue;
-        }
-        const double w[3] = {c.P[0] - ring->P[0], c.P[1] - ring->P[1], c.P[2] - ring->P[2]};
-        if (nk_v_len(w, 3) > kAgree || !parallel(c.D, ring->D) || std::fabs(c.r - ring->r) > kAgree ||
-            std::fabs(c.q - ring->q) > kAgree)
-            return false;
-    }
-    return have;
-}
-
 // The factor k nearest 1 by which B's ring b, scaled about its centre,
 // touches the torus a about the same axis: their tube circles, in a plane
 // through the axis at spine radii k qb and qa and dz apart along it, lie
@@ -585,61 +576,44 @@ int nk_sh_snap_ball(NK_SHELL* A, NK_SHELL* B, double tol, double* M)
     Core ring;
     if (!A || !B || !M || !A->face0 || !B->face0 || !(tol > 0))
         return 0;
+    // A ball, or a ring a hair off a torus about the same axis that it
+    // nearly touches along a circle (the tubes side by side or one in the
+    // other): scaled about its centre (R its outer radius).
     const bool ball = ball_of(B, C, &R);
-    if (!ball && ring_of(B, &ring)) {
-        // A ring a hair bigger or smaller than a torus about the same axis
-        // it nearly touches along a circle (the tubes side by side or one
-        // in the other): scaled about its centre onto the contact.
+    if (!ball) {
+        if (!one_core(B, 5, &ring))
+            return 0;
         for (int i = 0; i < 3; ++i)
             C[i] = ring.P[i];
         R = ring.q + ring.r;
-        double k = 1;
-        bool have = false;
-        for (NK_FACE* fa = A->face0; fa; fa = fa->next != A->face0 ? fa->next : nullptr) {
-            bool near = false;
-            for (NK_FACE* fb = B->face0; fb && !near; fb = fb->next != B->face0 ? fb->next : nullptr)
-                near = fa->box && fb->box && nk_box_near(fa->box, fb->box, tol, 3);
-            Core ca;
-            double f = 1;
-            if (!near || !core_of(fa, &ca) || !ring_factor(ca, ring, &f) || !(std::fabs(f - 1) * R < tol))
-                continue;
-            if (have && std::fabs(f - k) * R > kAgree)
-                return 0;
-            k = f;
-            have = true;
-        }
-        if (!have || std::fabs(k - 1) * R <= kAgree)
-            return 0;
-        for (int i = 0; i < 16; ++i)
-            M[i] = 0;
-        for (int i = 0; i < 3; ++i) {
-            M[5 * i] = k;
-            M[4 * i + 3] = (1 - k) * C[i];
-        }
-        M[15] = 1;
-        return small_step(B, M, tol) ? 1 : 0;
     }
-    if (!ball || !(R > tol))
+    if (!(R > tol))
         return 0;
-    // Every face of A that B's faces nearly touch must ask the same radius.
-    double Rt = 0;
+    // Every face of A that B's faces nearly touch must ask the same factor.
+    double k = 1;
     bool have = false;
     for (NK_FACE* fa = A->face0; fa; fa = fa->next != A->face0 ? fa->next : nullptr) {
         bool near = false;
         for (NK_FACE* fb = B->face0; fb && !near; fb = fb->next != B->face0 ? fb->next : nullptr)
             near = fa->box && fb->box && nk_box_near(fa->box, fb->box, tol, 3);
-        double r = 0;
-        if (!near || !touching_radius(fa, C, R, &r) || std::fabs(r - R) >= tol)
+        if (!near)
             continue;
-        if (have && std::fabs(r - Rt) > kAgree)
+        double f = 1, r = 0;
+        Core ca;
+        if (ball ? !touching_radius(fa, C, R, &r) : !core_of(fa, &ca) || !ring_factor(ca, ring, &f))
+            continue;
+        if (ball)
+            f = r / R;
+        if (!(std::fabs(f - 1) * R < tol))
+            continue;
+        if (have && std::fabs(f - k) * R > kAgree)
             return 0;
-        Rt = r;
+        k = f;
         have = true;
     }
-    if (!have || std::fabs(Rt - R) <= kAgree)
+    if (!have || std::fabs(k - 1) * R <= kAgree)
         return 0;
     // x' = k (x - C) + C.
-    const double k = Rt / R;
     for (int i = 0; i < 16; ++i)
         M[i] = 0;
     for (int i = 0; i < 3; ++i) {
