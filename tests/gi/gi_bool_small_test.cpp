@@ -204,11 +204,21 @@ TEST(CoaxialToriTurned, SampledOffsets)
     RunFamily(kCoaxialTori, {0, 2, 3, 6, 7}, kTurned);
 }
 
-TEST(CoaxialToriSmall, SampledOffsets)
+Family SmallTori()
 {
     Family small = kCoaxialTori;
     small.known = "r-r rrr --- --- --- --- --- --- ---";
-    RunFamily(small, {0, 1, 4, 7}, kSmallTurned);
+    return small;
+}
+
+TEST(CoaxialToriSmall, ExactAnd1e3)
+{
+    RunFamily(SmallTori(), {0, 1}, kSmallTurned);
+}
+
+TEST(CoaxialToriSmallNear, SampledOffsets)
+{
+    RunFamily(SmallTori(), {4, 7}, kSmallTurned);
 }
 
 TEST(CoaxialToriLarge, SampledOffsets)
