@@ -472,6 +472,9 @@ void ZkBackendNoteProgress(void) { hopeless_waits = 0; }
 
 void ZkResetBackend(void)
 {
+    in_buf.clear();
+    in_eof = false;
+    in_discarding = false;
     last_line_time = 0;
     eof_stage = 0;
     eof_time = 0;
