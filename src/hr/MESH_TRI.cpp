@@ -515,18 +515,14 @@ struct GapFill {
     }
 
     // Whether the surface at the parameter centre of the triangle (a, b, c)
-    // lies farther from the triangle's plane than the chord limit.
+    // or at the middle of one of its new sides (b, c) and (c, a) lies
+    // farther from the triangle's plane than the chord limit.
     bool Strays(int c) const
     {
         const int pa = m->vertices[a].point, pb = m->vertices[b].point, pc = m->vertices[c].point;
         if (!pa || !pb || !pc)
             return false;
         const double *Pa = m->points[pa], *Pb = m->points[pb], *Pc = m->points[pc];
-        const double u = (m->vertices[a].u + m->vertices[b].u + m->vertices[c].u) / 3;
-        const double v = (m->vertices[a].v + m->vertices[b].v + m->vertices[c].v) / 3;
-        double S[3], N[3];
-        if (m->evaluate(m->user_data, u, v, 1, S, N) != 0)
-            return false;
         double e1[3], e2[3], n[3];
         for (int k = 0; k < 3; k++) {
             e1[k] = Pb[k] - Pa[k];
@@ -538,8 +534,19 @@ struct GapFill {
         const double nn = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
         if (!(nn > 0))
             return false;
-        const double h = (S[0] - Pa[0]) * n[0] + (S[1] - Pa[1]) * n[1] + (S[2] - Pa[2]) * n[2];
-        return h * h > m->max_chord_squared * nn;
+        const HR_MeshVertex &A = m->vertices[a], &B = m->vertices[b], &C = m->vertices[c];
+        const double at[3][2] = {{(A.u + B.u + C.u) / 3, (A.v + B.v + C.v) / 3},
+                                 {(B.u + C.u) / 2, (B.v + C.v) / 2},
+                                 {(C.u + A.u) / 2, (C.v + A.v) / 2}};
+        for (const auto& x : at) {
+            double S[3], N[3];
+            if (m->evaluate(m->user_data, x[0], x[1], 1, S, N) != 0)
+                continue;
+            const double h = (S[0] - Pa[0]) * n[0] + (S[1] - Pa[1]) * n[1] + (S[2] - Pa[2]) * n[2];
+            if (h * h > m->max_chord_squared * nn)
+                return true;
+        }
+        return false;
     }
 
     void SearchCell(const HR_MeshCell* cell)

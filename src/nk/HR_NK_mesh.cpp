@@ -85,6 +85,10 @@ HR_NurbSrf* toolkit_copy(NK_SURFACE* srf)
     return t;
 }
 
+// A shell's faces should not ask for more grid lines than this in one
+// direction, however small their neighbours' steps.
+constexpr int kMaxShellIntervals = 4096;
+
 // Prepares the mesher input of rec's surface over [u0, u1] x [v0, v1]: 0,
 // or -2 when the mesher cannot be prepared (the copy freed).
 int prepare_mesh(MeshFaceRec& rec, const double* dom, const HR_MeshParams* p)
@@ -99,11 +103,24 @@ int prepare_mesh(MeshFaceRec& rec, const double* dom, const HR_MeshParams* p)
     }
     in->release = release_toolkit_srf;
     // The cell test keeps the chord height the edges are sampled to, inside
-    // the cells too when it is asked for.
+    // the cells too when it is asked for; the grid then follows the knots
+    // and the control net's bound, so that most cells keep the limit
+    // without splitting.
     in->max_chord = p->max_chord;
-    if (p->max_chord > 0)
-        in->test = HR_TestMeshCellChord;
     rec.in = in;
+    if (p->max_chord > 0) {
+        in->test = HR_TestMeshCellChord;
+        double* g[2] = {nullptr, nullptr};
+        int32_t n[2] = {0, 0};
+        if (HR_MeshChordGrid(rec.tsrf, in, p->max_chord, kMaxShellIntervals, g, n) == 0) {
+            for (int d = 0; d < 2; ++d) {
+                rec.grid[d].assign(g[d], g[d] + n[d]);
+                std::free(g[d]);
+                in->grid[d] = rec.grid[d].data();
+                in->grid_count[d] = (int32_t)rec.grid[d].size();
+            }
+        }
+    }
     return 0;
 }
 
@@ -152,10 +169,6 @@ int reset_grid(MeshFaceRec& rec, int d, int k)
     rec.in->grid[d] = g.data();
     return 0;
 }
-
-// A shell's faces should not ask for more grid lines than this in one
-// direction, however small their neighbours' steps.
-constexpr int kMaxShellIntervals = 4096;
 
 // Uniform size: every direction whose step exceeds twice the smallest of
 // the faces' larger steps is regridded to that step.
@@ -569,6 +582,11 @@ int refine_at_boundaries(HR_Mesh* m)
     return 0;
 }
 
+// With a chord limit the edges are also sampled at about the grid's step:
+// an edge that is straight on a curved face (an iso-curve of it) would
+// otherwise leave long triangles over the face.
+constexpr double kChordEdgeStep = 1.5;
+
 // Meshes the faces with their edge pieces: samples every piece once,
 // inserts it into its sides' meshes, triangulates, finishes and flips.
 int mesh_faces(std::vector<MeshFaceRec>& recs, std::vector<EdgePiece>& pieces,
@@ -584,8 +602,9 @@ int mesh_faces(std::vector<MeshFaceRec>& recs, std::vector<EdgePiece>& pieces,
             if (s > 0 && (lim == 0.0 || s < lim))
                 lim = s;
         }
-        // Without a chord limit the samples also keep within the grid's step.
-        if (sample_piece(pc, angle, p, p->max_chord > 0 ? 0.0 : 0.75 * lim) != HR_SUCCESS)
+        // The samples also keep within (about) the grid's step.
+        const double step = (p->max_chord > 0 ? kChordEdgeStep : 0.75) * lim;
+        if (sample_piece(pc, angle, p, step) != HR_SUCCESS)
             return -1;
         for (int k = 0; k < 2; ++k)
             if (pc.side_face[k] >= 0) {
