@@ -516,34 +516,31 @@ struct GapFill {
 
     // Whether the surface at the parameter centre of the triangle (a, b, c)
     // or at the middle of one of its new sides (b, c) and (c, a) lies
-    // farther from the triangle's plane than the chord limit.
+    // farther than the chord limit from the triangle's point there (a thin
+    // triangle may stand across the surface, so its plane says little).
     bool Strays(int c) const
     {
         const int pa = m->vertices[a].point, pb = m->vertices[b].point, pc = m->vertices[c].point;
         if (!pa || !pb || !pc)
             return false;
-        const double *Pa = m->points[pa], *Pb = m->points[pb], *Pc = m->points[pc];
-        double e1[3], e2[3], n[3];
-        for (int k = 0; k < 3; k++) {
-            e1[k] = Pb[k] - Pa[k];
-            e2[k] = Pc[k] - Pa[k];
-        }
-        n[0] = e1[1] * e2[2] - e1[2] * e2[1];
-        n[1] = e1[2] * e2[0] - e1[0] * e2[2];
-        n[2] = e1[0] * e2[1] - e1[1] * e2[0];
-        const double nn = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
-        if (!(nn > 0))
-            return false;
-        const HR_MeshVertex &A = m->vertices[a], &B = m->vertices[b], &C = m->vertices[c];
-        const double at[3][2] = {{(A.u + B.u + C.u) / 3, (A.v + B.v + C.v) / 3},
-                                 {(B.u + C.u) / 2, (B.v + C.v) / 2},
-                                 {(C.u + A.u) / 2, (C.v + A.v) / 2}};
-        for (const auto& x : at) {
+        const double* P[3] = {m->points[pa], m->points[pb], m->points[pc]};
+        const HR_MeshVertex* V[3] = {&m->vertices[a], &m->vertices[b], &m->vertices[c]};
+        // Weights of a, b and c at the centre and the two side middles.
+        static const double w[3][3] = {
+            {1.0 / 3, 1.0 / 3, 1.0 / 3}, {0, 0.5, 0.5}, {0.5, 0, 0.5}};
+        for (const auto& x : w) {
+            double u = 0, v = 0, X[3] = {0, 0, 0};
+            for (int k = 0; k < 3; k++) {
+                u += x[k] * V[k]->u;
+                v += x[k] * V[k]->v;
+                for (int c3 = 0; c3 < 3; c3++)
+                    X[c3] += x[k] * P[k][c3];
+            }
             double S[3], N[3];
-            if (m->evaluate(m->user_data, x[0], x[1], 1, S, N) != 0)
+            if (m->evaluate(m->user_data, u, v, 1, S, N) != 0)
                 continue;
-            const double h = (S[0] - Pa[0]) * n[0] + (S[1] - Pa[1]) * n[1] + (S[2] - Pa[2]) * n[2];
-            if (h * h > m->max_chord_squared * nn)
+            const double dx = S[0] - X[0], dy = S[1] - X[1], dz = S[2] - X[2];
+            if (dx * dx + dy * dy + dz * dz > m->max_chord_squared)
                 return true;
         }
         return false;

@@ -582,11 +582,6 @@ int refine_at_boundaries(HR_Mesh* m)
     return 0;
 }
 
-// With a chord limit the edges are also sampled at about the grid's step:
-// an edge that is straight on a curved face (an iso-curve of it) would
-// otherwise leave long triangles over the face.
-constexpr double kChordEdgeStep = 1.5;
-
 // Meshes the faces with their edge pieces: samples every piece once,
 // inserts it into its sides' meshes, triangulates, finishes and flips.
 int mesh_faces(std::vector<MeshFaceRec>& recs, std::vector<EdgePiece>& pieces,
@@ -602,9 +597,10 @@ int mesh_faces(std::vector<MeshFaceRec>& recs, std::vector<EdgePiece>& pieces,
             if (s > 0 && (lim == 0.0 || s < lim))
                 lim = s;
         }
-        // The samples also keep within (about) the grid's step.
-        const double step = (p->max_chord > 0 ? kChordEdgeStep : 0.75) * lim;
-        if (sample_piece(pc, angle, p, step) != HR_SUCCESS)
+        // The samples also keep within the grid's step, with a chord limit
+        // too: an edge that is straight on a curved face (an iso-curve of
+        // it) would otherwise leave long triangles over the face.
+        if (sample_piece(pc, angle, p, 0.75 * lim) != HR_SUCCESS)
             return -1;
         for (int k = 0; k < 2; ++k)
             if (pc.side_face[k] >= 0) {
