@@ -182,10 +182,15 @@ template <class Eval> double DistanceToSurface(const Eval& eval, const double* X
         const double D = a * c - b * b;
         if (!(std::fabs(D) > 1e-300))
             break;
-        u += (p * c - q * b) / D;
-        v += (a * q - b * p) / D;
+        const double du = (p * c - q * b) / D, dv = (a * q - b * p) / D;
+        u += du;
+        v += dv;
         eval(u, v, P, Su, Sv);
         best = std::min(best, std::hypot(X[0] - P[0], X[1] - P[1], X[2] - P[2]));
+        // Converged: the step moves the foot by far less than the distances
+        // measured.
+        if (std::sqrt(a * du * du + c * dv * dv) < 1e-6 * best)
+            break;
     }
     return best;
 }
