@@ -547,6 +547,19 @@ bool at_seam(const HR_Mesh* m, double u, double v)
            (m->closed_v && (v <= m->v_grid[1] || v >= m->v_grid[nv - 1]));
 }
 
+// Most boundary vertices a leaf cell may hold before it is split.
+constexpr int kCrowdedCell = 8;
+
+// The vertices on a cell's extra list, counted up to most + 1.
+int extra_count(const HR_Mesh* m, const HR_MeshCell* cell, int most)
+{
+    int n = 0;
+    for (int v = cell->extra; v > 0 && v < m->vertex_count && n <= most;
+         v = m->vertices[v].next_in_cell)
+        ++n;
+    return n;
+}
+
 // Splits the leaf cells at a mesh's boundary vertices, up to four times
 // each, while their faces could lie farther than a third of the chord limit
 // from the surface: the gap filler's triangles between the boundary and the
@@ -573,6 +586,19 @@ int refine_at_boundaries(HR_Mesh* m)
                     flat.insert(cell);
                     break;
                 }
+                const int rc = HR_SplitMeshCell(m, cell);
+                if (rc < 0)
+                    return rc;
+            }
+            // A leaf holding many boundary vertices is split too (however
+            // flat): the gap filler searches the leaves near each edge, and
+            // one leaf holding a whole fine loop would make that search
+            // grow with the square of the loop's vertices.
+            for (int level = 0; level < 12; ++level) {
+                if (HR_FindMeshCell(u, v, m, &cell, nullptr) != 0 || !cell)
+                    break;
+                if (extra_count(m, cell, kCrowdedCell) <= kCrowdedCell)
+                    break;
                 const int rc = HR_SplitMeshCell(m, cell);
                 if (rc < 0)
                     return rc;
