@@ -256,7 +256,10 @@ int pt_in_sh(const double* P, NK_SHELL* sh, double tol, int undecided)
         return 0;
     if (!sh->box)
         nk_set_sh_box(sh);
-    if (!sh->box || !nk_box_has_pt(P, sh->box, 3) || nk_sh_unpaired_te(sh, 1))
+    // A point a rounding error outside the box may still lie on the shell
+    // (a corner of one solid on a face of the other): only points farther
+    // out than the distance at which a point counts as on it are outside.
+    if (!sh->box || !nk_box_pt_near(sh->box, P, 1e-12, 3) || nk_sh_unpaired_te(sh, 1))
         return 0;
     std::vector<NK_FACE*> faces;
     nk_ring_each(sh->face0, [&](void* f) {
