@@ -561,12 +561,13 @@ int extra_count(const HR_Mesh* m, const HR_MeshCell* cell, int most)
 }
 
 // Splits the leaf cells at a mesh's boundary vertices, up to four times
-// each, while their faces could lie farther than a third of the chord limit
-// from the surface: the gap filler's triangles between the boundary and the
-// kept cells reach over a few such cells. Cells on a seam stay whole.
+// each, while their faces could lie farther than two thirds of the chord
+// limit from the surface (the bound of the control nets, above the true
+// distance): the gap filler's triangles between the boundary and the kept
+// cells reach over a few such cells. Cells on a seam stay whole.
 int refine_at_boundaries(HR_Mesh* m)
 {
-    const double limit = std::sqrt(m->max_chord_squared) / 3;
+    const double limit = std::sqrt(m->max_chord_squared) / 1.5;
     std::unordered_set<const HR_MeshCell*> flat;
     for (int b = 1; b < m->boundary_count; ++b) {
         if (m->boundaries[b].skipped)
