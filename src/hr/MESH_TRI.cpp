@@ -353,6 +353,12 @@ struct GapFill {
     int over = 0;
     double over_score = 2.0;
     bool found_any = false;
+    // With a chord limit the first search keeps to the leaves that meet
+    // this box about the edge (u min, v min, u max, v max): a good third
+    // corner lies near the edge, and a leaf holding a long fine boundary
+    // would otherwise be searched whole for every edge along it.
+    bool boxed = false;
+    double box[4] = {0, 0, 0, 0};
 
     void UV(int v, double* x) const
     {
@@ -548,13 +554,37 @@ struct GapFill {
 
     void SearchCell(const HR_MeshCell* cell)
     {
+        if (boxed) {
+            const HR_MeshVertex &lo = m->vertices[cell->corner[2]], &hi = m->vertices[cell->corner[0]];
+            if (hi.u < box[0] || lo.u > box[2] || hi.v < box[1] || lo.v > box[3])
+                return;
+        }
         int code[4];
         for (int k = 0; k < 4; k++)
             code[k] = Code(cell->corner[k]);
         if (code[0] & code[1] & code[2] & code[3])
             return;
         if (cell->child[0]) {
-            for (int k = 0; k < 4; k++)
+            if (!limit) {
+                for (int k = 0; k < 4; k++)
+                    SearchCell(cell->child[k]);
+                return;
+            }
+            // Nearest child to the edge's middle first: a good corner found
+            // early turns the later candidates away by their score alone,
+            // before the costly test for crossing edges.
+            const double mu = 0.5 * (A[0] + B[0]), mv = 0.5 * (A[1] + B[1]);
+            int order[4] = {0, 1, 2, 3};
+            double dist[4];
+            for (int k = 0; k < 4; k++) {
+                const HR_MeshCell* c = cell->child[k];
+                const HR_MeshVertex &lo = m->vertices[c->corner[2]], &hi = m->vertices[c->corner[0]];
+                const double du = std::max({lo.u - mu, mu - hi.u, 0.0});
+                const double dv = std::max({lo.v - mv, mv - hi.v, 0.0});
+                dist[k] = du * du + dv * dv;
+            }
+            std::sort(order, order + 4, [&](int x, int y) { return dist[x] < dist[y]; });
+            for (int k : order)
                 SearchCell(cell->child[k]);
             return;
         }
@@ -720,7 +750,18 @@ static int FillGap(HR_Mesh* pMesh, int* marks, EdgeIndex* index, int ei, int fli
             j0--;
         while (j1 < nv - 1 && !(m->v_grid[j1 + 1] > vhi))
             j1++;
-        g.SearchRoots(i0, i1, j0, j1, nullptr);
+        if (g.limit) {
+            const double reach = 3 * std::max(uhi - ulo, vhi - vlo);
+            g.boxed = true;
+            g.box[0] = ulo - reach;
+            g.box[1] = vlo - reach;
+            g.box[2] = uhi + reach;
+            g.box[3] = vhi + reach;
+            g.SearchRoots(i0, i1, j0, j1, nullptr);
+            g.boxed = false;
+        }
+        if (!g.best)
+            g.SearchRoots(i0, i1, j0, j1, nullptr);
         if (!g.best && !g.over) {
             const int gu = (j1 - j0 + 1) / 2 + 1, gv = (i1 - i0 + 1) / 2 + 1;
             const int done[4] = {i0, i1, j0, j1};
