@@ -8,7 +8,6 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <new>
 #include <vector>
 
@@ -1225,25 +1224,36 @@ static double NetDeviation(const HR_Mesh* m, const HR_MeshCell* cell)
     if (!(hi[0] > lo[0] && hi[1] > lo[1]))
         return -1.0;
     static const int tri[4][3] = {{0, 1, 2}, {0, 2, 3}, {1, 2, 3}, {1, 3, 0}};
-    double dev = 0.0;
+    double n[4][3];
+    PlaneBound bound[4] = {{n[0], 0}, {n[1], 0}, {n[2], 0}, {n[3], 0}};
+    int count = 0;
     for (const auto& t : tri) {
         const double *A = P[t[0]], *B = P[t[1]], *C = P[t[2]];
-        double e1[3], e2[3], n[3];
+        double e1[3], e2[3];
+        double* N = n[count];
         for (int c = 0; c < 3; c++) {
             e1[c] = B[c] - A[c];
             e2[c] = C[c] - A[c];
         }
-        HR_CrossProduct(e1, e2, n, nullptr);
-        const double len = std::sqrt(Dot3(n, n));
+        HR_CrossProduct(e1, e2, N, nullptr);
+        const double len = std::sqrt(Dot3(N, N));
         if (!(len > 0.0) || !std::isfinite(len))
             continue;  // a collapsed corner: the other diagonal's halves stand
-        for (double& x : n)
-            x /= len;
-        PlaneBound b{n, Dot3(n, A)};
-        if (!ForEachPiece(s, lo, hi, std::ref(b)))
-            return -1.0;
-        dev = std::max(dev, b.Value());
+        for (int c = 0; c < 3; c++)
+            N[c] /= len;
+        bound[count++].nA = Dot3(N, A);
     }
+    // Each piece's net once, measured against every plane.
+    if (!ForEachPiece(s, lo, hi, [&](const PieceNet& net) {
+            for (int k = 0; k < count; k++)
+                if (!bound[k](net))
+                    return false;
+            return true;
+        }))
+        return -1.0;
+    double dev = 0.0;
+    for (int k = 0; k < count; k++)
+        dev = std::max(dev, bound[k].Value());
     return dev;
 }
 
