@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <set>
+#include <utility>
 #include <vector>
 
 #include "hr/hr_trim_fixture.h"
@@ -227,10 +229,18 @@ inline ShellMeshMeasure MeasureShellMeshes(const NK_SHELL* sh, HR_Mesh* const* m
             }
             r.deviation = std::max(r.deviation, DistanceToSurface(eval, C, u, v));
         };
+        // Each vertex and each edge once.
+        std::vector<char> vertex_done(size_t(m->vertex_count), 0);
+        std::set<std::pair<int, int>> edge_done;
         for (const auto& t : MeshTriangles(m)) {
             for (int k = 0; k < 3; ++k) {
-                mean({t[size_t(k)]});
-                mean({t[size_t(k)], t[size_t(k + 1) % 3]});
+                const int a = t[size_t(k)], b = t[size_t(k + 1) % 3];
+                if (!vertex_done[size_t(a)]) {
+                    vertex_done[size_t(a)] = 1;
+                    mean({a});
+                }
+                if (edge_done.insert({std::min(a, b), std::max(a, b)}).second)
+                    mean({a, b});
             }
             mean({t[0], t[1], t[2]});
             ++r.triangles;
