@@ -40,6 +40,10 @@ struct EdgePiece {
     bool closed = false;
     int bnd[2] = {0, 0};
     int end_vertex[2] = {0, 0};
+    // The parameters on the owner's and on its twin's parameter curve of
+    // each sample, found for the first side and kept for the second.
+    std::vector<double> tp, tq;
+    std::vector<char> mapped;
 };
 
 void release_toolkit_srf(void* p)
@@ -366,10 +370,19 @@ int insert_piece(EdgePiece& pc, int k, MeshFaceRec& rec)
             if (nk_eval1_0(j == 0 ? pd[0] : pd[1], te->pedge, uv) < 0)
                 return -1;
         } else {
-            double tp = 0, tq = 0;
-            if (nk_te_pedge_t(pc.owner, pc.poly.t[idx], &tp, &tq) != 0)
-                return -1;
-            if (nk_eval1_0(te == pc.owner ? tp : tq, te->pedge, uv) < 0)
+            if (pc.mapped.size() != (size_t)n) {
+                pc.mapped.assign((size_t)n, 0);
+                pc.tp.assign((size_t)n, 0.0);
+                pc.tq.assign((size_t)n, 0.0);
+            }
+            if (!pc.mapped[(size_t)idx]) {
+                if (nk_te_pedge_t(pc.owner, pc.poly.t[idx], &pc.tp[(size_t)idx],
+                                  &pc.tq[(size_t)idx]) != 0)
+                    return -1;
+                pc.mapped[(size_t)idx] = 1;
+            }
+            const double t = te == pc.owner ? pc.tp[(size_t)idx] : pc.tq[(size_t)idx];
+            if (nk_eval1_0(t, te->pedge, uv) < 0)
                 return -1;
         }
         uv[0] = std::clamp(uv[0], ud[0], ud[1]);
