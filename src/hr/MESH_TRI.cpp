@@ -666,6 +666,44 @@ static int Wall(const GapFill& g, int v, int skip, const double* toward, int* fa
 
 static int FillGap(HR_Mesh* pMesh, int* marks, EdgeIndex* index, int ei, int flip);
 
+// Whether the edge from A to B runs along a side of the domain over a
+// vertex of the leaf holding its middle: the cells' own sides there cover
+// it, and no triangle on it can be made (the search would try them all).
+static bool SplitAlongSide(HR_Mesh* m, const double* A, const double* B)
+{
+    const double u0 = m->u_grid[0], u1 = m->u_grid[m->cell_count_u];
+    const double v0 = m->v_grid[0], v1 = m->v_grid[m->cell_count_v];
+    const bool along_u = A[1] == B[1] && (A[1] == v0 || A[1] == v1);
+    const bool along_v = A[0] == B[0] && (A[0] == u0 || A[0] == u1);
+    if (!along_u && !along_v)
+        return false;
+    HR_MeshCell* cell = nullptr;
+    if (HR_FindMeshCell(0.5 * (A[0] + B[0]), 0.5 * (A[1] + B[1]), m, &cell, nullptr) != 0 || !cell)
+        return false;
+    const int d = along_u ? 0 : 1;
+    const double lo = std::min(A[d], B[d]), hi = std::max(A[d], B[d]);
+    auto inside = [&](int v) {
+        const HR_MeshVertex& V = m->vertices[v];
+        const double x[2] = {V.u, V.v};
+        return x[1 - d] == A[1 - d] && x[d] > lo && x[d] < hi;
+    };
+    for (int k = 0; k < 4; k++)
+        if (inside(cell->corner[k]))
+            return true;
+    return false;
+}
+
+// Whether the left of the edge from A to B, which runs along a side of the
+// domain, lies outside the domain: nothing is there to fill, and the search
+// would try every vertex near the side.
+static bool OutsideDomain(const HR_Mesh* m, const double* A, const double* B)
+{
+    const double u0 = m->u_grid[0], u1 = m->u_grid[m->cell_count_u];
+    const double v0 = m->v_grid[0], v1 = m->v_grid[m->cell_count_v];
+    return (A[1] == v0 && B[1] == v0 && A[0] > B[0]) || (A[1] == v1 && B[1] == v1 && A[0] < B[0]) ||
+           (A[0] == u0 && B[0] == u0 && A[1] < B[1]) || (A[0] == u1 && B[0] == u1 && A[1] > B[1]);
+}
+
 int HR_FillMeshGap(HR_Mesh* pMesh, int* marks, int ei, int flip)
 {
     return FillGap(pMesh, marks, nullptr, ei, flip);
@@ -693,6 +731,8 @@ static int FillGap(HR_Mesh* pMesh, int* marks, EdgeIndex* index, int ei, int fli
     g.UV(g.a, g.A);
     g.UV(g.b, g.B);
     g.base = TolLine(g.A, g.B);
+    if (g.limit && (OutsideDomain(m, g.A, g.B) || SplitAlongSide(m, g.A, g.B)))
+        return 0;
     // Walls: the open edges at a and b that bound the gap on its two sides.
     int wa = Wall(g, g.a, ei, g.B, &g.ca);
     if (wa) {
