@@ -885,8 +885,10 @@ static bool SideMidpoint(const HR_Mesh* m, const HR_MeshCell* cell, int k, doubl
 }
 
 // The default test. The midpoint samples of the sides it measured go to
-// M[k] with have[k] set, when M is given.
-static int DefaultCellTest(const HR_Mesh* m, const HR_MeshCell* cell, double (*M)[3], bool* have)
+// M[k] with have[k] set, when M is given; without sides only the normals
+// and the folds at the corners are tested.
+static int DefaultCellTest(const HR_Mesh* m, const HR_MeshCell* cell, double (*M)[3], bool* have,
+                           bool sides = true)
 {
     const double* P[4];
     const double* N[4];
@@ -918,6 +920,8 @@ static int DefaultCellTest(const HR_Mesh* m, const HR_MeshCell* cell, double (*M
         if (Dot3(X, S) < 0.0)
             return k < 4 ? 2 : 3;
     }
+    if (!sides)
+        return 0;
     for (int k = 0; k < 4; k++) {
         const int a = (k + 3) % 4;
         if (point[a] == point[k])
@@ -1461,6 +1465,17 @@ int HR_TestMeshCellChord(void*, HR_Mesh* pMesh, HR_MeshCell* cell)
     const HR_Mesh* m = pMesh;
     double M[5][3];
     bool have[4] = {false, false, false, false};
+    // On a NURB surface the net's bound stands for the side middles' sags
+    // (the sides are in the cell), so only the normals and folds are
+    // tested first, which need no evaluation.
+    if (m->max_chord_squared < 1e299 && m->evaluate == HR_EvMeshPoint) {
+        const int r = DefaultCellTest(m, cell, nullptr, nullptr, false);
+        if (r != 0)
+            return r;
+        const double dev = NetDeviation(m, cell);
+        if (dev >= 0.0)
+            return dev * dev > m->max_chord_squared ? 7 : 0;
+    }
     const int r = DefaultCellTest(m, cell, M, have);
     if (r != 0 || !(m->max_chord_squared < 1e299))
         return r;

@@ -236,13 +236,15 @@ int HR_BuildMesh(const HR_MeshInput* pInput, HR_Mesh** ppMesh);
 // 3 (folded corner), 4 (zero side of a root cell), 5 (side midpoint off its
 // middle half) or 6 (chord height or length). Non-finite samples pass.
 int HR_TestMeshCell(void* user_data, HR_Mesh* pMesh, HR_MeshCell* cell);
-// A replacement test for a chord limit (HR_MeshInput::test): the default
-// test, then reason 7 when the surface may lie farther than max_chord from
-// the halves of the cell on either diagonal. For a NURB surface evaluated
-// by HR_EvMeshPoint that distance is bounded from the control nets of the
-// Bezier patches over the cell; for other evaluators it is measured on the
-// biquadratic through the cell's corners, side middles and centre, against
-// those halves and the fans from a side's middle to the far corners.
+// A replacement test for a chord limit (HR_MeshInput::test): reason 7 when
+// the surface may lie farther than max_chord from the halves of the cell on
+// either diagonal. For a NURB surface evaluated by HR_EvMeshPoint that
+// distance is bounded from the control nets of the Bezier patches over the
+// cell, after the default test's normals and folds (reasons 1 to 3; the
+// bound stands for its side middles); for other evaluators, after the whole
+// default test, it is measured on the biquadratic through the cell's
+// corners, side middles and centre, against those halves and the fans from
+// a side's middle to the far corners.
 int HR_TestMeshCellChord(void* user_data, HR_Mesh* pMesh, HR_MeshCell* cell);
 // That largest distance for a cell; -1 when it cannot be had.
 double HR_MeshCellDeviation(HR_Mesh* pMesh, HR_MeshCell* cell);
