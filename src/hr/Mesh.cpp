@@ -1090,19 +1090,29 @@ struct PieceNet {
 void RestrictSpan(int p, const double* kn, double a, double b, const double* d, int stride,
                   double* out, int out_stride)
 {
+    // The steps with a are shared by all points: level r holds the de Boor
+    // points after r of them (from index r on).
+    double lv[kNetOrder][kNetOrder][4];
+    for (int j = 0; j <= p; j++)
+        std::memcpy(lv[0][j], d + size_t(j) * stride, 4 * sizeof(double));
+    auto step = [kn, p](double x, int r, int j, const double* lo_pt, const double* hi_pt,
+                        double* to) {
+        const double lo = kn[j - 1], hi = kn[j + p - r];
+        const double al = hi > lo ? (x - lo) / (hi - lo) : 0.0;
+        for (int c = 0; c < 4; c++)
+            to[c] = (1 - al) * lo_pt[c] + al * hi_pt[c];
+    };
+    for (int r = 1; r <= p; r++)
+        for (int j = r; j <= p; j++)
+            step(a, r, j, lv[r - 1][j - 1], lv[r - 1][j], lv[r][j]);
     double w[kNetOrder][4];
     for (int i = 0; i <= p; i++) {
-        for (int j = 0; j <= p; j++)
-            std::memcpy(w[j], d + size_t(j) * stride, 4 * sizeof(double));
-        for (int r = 1; r <= p; r++) {
-            const double x = r <= p - i ? a : b;
-            for (int j = p; j >= r; j--) {
-                const double lo = kn[j - 1], hi = kn[j + p - r];
-                const double al = hi > lo ? (x - lo) / (hi - lo) : 0.0;
-                for (int c = 0; c < 4; c++)
-                    w[j][c] = (1 - al) * w[j - 1][c] + al * w[j][c];
-            }
-        }
+        const int r0 = p - i;
+        for (int j = r0; j <= p; j++)
+            std::memcpy(w[j], lv[r0][j], 4 * sizeof(double));
+        for (int r = r0 + 1; r <= p; r++)
+            for (int j = p; j >= r; j--)
+                step(b, r, j, w[j - 1], w[j], w[j]);
         std::memcpy(out + size_t(i) * out_stride, w[p], 4 * sizeof(double));
     }
 }
