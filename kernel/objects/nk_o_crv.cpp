@@ -484,11 +484,11 @@ static __attribute__((noinline)) int eval_ring(double t, void* ob, int side, int
     }
     // The ring on the stack for most curves: evaluation is called for every
     // point of a curve and would otherwise allocate each time.
-    NK_SPLINE* few[32];
+    NK_SPLINE* few[256];
     std::vector<NK_SPLINE*> many;
     NK_SPLINE** ring = few;
     int n = 0;
-    if (c->nbs > 32) {
+    if (c->nbs > 256) {
         many = ring_of(c);
         ring = many.data();
         n = (int)many.size();
