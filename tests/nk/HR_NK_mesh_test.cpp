@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -375,22 +377,41 @@ namespace {
 // equal points are one point.
 int UnpairedEdges(const Meshes& r)
 {
-    std::map<std::vector<double>, int> number;
-    std::map<std::pair<int, int>, int> uses;
+    // Corners numbered by their point (sorted, equal points one number),
+    // then the edges as number pairs, sorted and counted.
+    std::vector<std::array<double, 3>> corner;
     for (int i = 0; i < r.count; ++i)
-        for (const auto& t : MeshTriangles(r.m[i])) {
-            int n[3];
+        for (const auto& t : MeshTriangles(r.m[i]))
             for (int k = 0; k < 3; ++k) {
                 const double* P = r.m[i]->points[r.m[i]->vertices[t[size_t(k)]].point];
-                n[k] = number.emplace(std::vector<double>(P, P + 3), int(number.size()))
-                           .first->second;
+                corner.push_back({P[0], P[1], P[2]});
             }
-            for (int k = 0; k < 3; ++k)
-                ++uses[{std::min(n[k], n[(k + 1) % 3]), std::max(n[k], n[(k + 1) % 3])}];
+    std::vector<int> order(corner.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = int(k);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return corner[size_t(a)] < corner[size_t(b)]; });
+    std::vector<int64_t> number(corner.size());
+    int64_t n = -1;
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k == 0 || corner[size_t(order[k])] != corner[size_t(order[k - 1])])
+            ++n;
+        number[size_t(order[k])] = n;
+    }
+    std::vector<int64_t> edge;
+    for (size_t t = 0; t + 2 < number.size(); t += 3)
+        for (size_t k = 0; k < 3; ++k) {
+            const int64_t a = number[t + k], b = number[t + (k + 1) % 3];
+            edge.push_back(std::min(a, b) << 32 | std::max(a, b));
         }
+    std::sort(edge.begin(), edge.end());
     int unpaired = 0;
-    for (const auto& u : uses)
-        unpaired += u.second != 2;
+    for (size_t k = 0; k < edge.size();) {
+        size_t e = k;
+        while (e < edge.size() && edge[e] == edge[k])
+            ++e;
+        unpaired += e - k != 2;
+        k = e;
+    }
     return unpaired;
 }
 
@@ -462,8 +483,9 @@ void CheckChordLimit(const ChordCase& c, bool sphere)
         size_t triangles = 0;
         for (int i = 0; i < r.count; ++i)
             triangles += MeshTriangles(r.m[i]).size();
-        const double deviation =
-            sphere ? UnitSphereDeviation(r) : MeasureShellMeshes(sh, r.m, r.count).deviation;
+        // Points within half the limit at their parameters need no foot.
+        const double deviation = sphere ? UnitSphereDeviation(r)
+                                        : MeasureShellMeshes(sh, r.m, r.count, d / 2).deviation;
         EXPECT_LE(deviation, d) << c.name << " at " << d;
         EXPECT_LE(double(triangles), c.most * peer) << c.name << " at " << d;
         EXPECT_GT(triangles, 8u) << c.name << " at " << d;

@@ -11,9 +11,8 @@
 #pragma once
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <initializer_list>
-#include <set>
-#include <utility>
 #include <vector>
 
 #include "hr/hr_trim_fixture.h"
@@ -165,13 +164,15 @@ inline NK_SHELL* MeshShapeTube()
 
 // Distance from X to a surface given by its point and first partials
 // (eval(u, v, P, Su, Sv)), by Newton steps toward the foot from (u, v):
-// the least distance met.
-template <class Eval> double DistanceToSurface(const Eval& eval, const double* X, double u, double v)
+// the least distance met, or the first one not above `enough` (a caller
+// that only asks whether the distance keeps within a limit).
+template <class Eval>
+double DistanceToSurface(const Eval& eval, const double* X, double u, double v, double enough = 0)
 {
     double P[3], Su[3], Sv[3];
     eval(u, v, P, Su, Sv);
     double best = std::hypot(X[0] - P[0], X[1] - P[1], X[2] - P[2]);
-    for (int it = 0; it < 12; it++) {
+    for (int it = 0; it < 12 && best > enough; it++) {
         double a = 0, b = 0, c = 0, p = 0, q = 0;
         for (int k = 0; k < 3; k++) {
             const double r = X[k] - P[k];
@@ -205,7 +206,10 @@ struct ShellMeshMeasure {
     double deviation = 0;
 };
 
-inline ShellMeshMeasure MeasureShellMeshes(const NK_SHELL* sh, HR_Mesh* const* meshes, int count)
+// Distances not above `enough` are not refined further (their points are
+// then counted at that distance or less).
+inline ShellMeshMeasure MeasureShellMeshes(const NK_SHELL* sh, HR_Mesh* const* meshes, int count,
+                                           double enough = 0)
 {
     ShellMeshMeasure r;
     const NK_FACE* f = sh->face0;
@@ -227,24 +231,29 @@ inline ShellMeshMeasure MeasureShellMeshes(const NK_SHELL* sh, HR_Mesh* const* m
                 for (int c = 0; c < 3; ++c)
                     C[c] += P[c] / n;
             }
-            r.deviation = std::max(r.deviation, DistanceToSurface(eval, C, u, v));
+            r.deviation = std::max(r.deviation, DistanceToSurface(eval, C, u, v, enough));
         };
         // Each vertex and each edge once.
+        const auto tris = MeshTriangles(m);
         std::vector<char> vertex_done(size_t(m->vertex_count), 0);
-        std::set<std::pair<int, int>> edge_done;
-        for (const auto& t : MeshTriangles(m)) {
+        std::vector<uint64_t> edges;
+        edges.reserve(3 * tris.size());
+        for (const auto& t : tris) {
             for (int k = 0; k < 3; ++k) {
                 const int a = t[size_t(k)], b = t[size_t(k + 1) % 3];
                 if (!vertex_done[size_t(a)]) {
                     vertex_done[size_t(a)] = 1;
                     mean({a});
                 }
-                if (edge_done.insert({std::min(a, b), std::max(a, b)}).second)
-                    mean({a, b});
+                edges.push_back(uint64_t(std::min(a, b)) << 32 | uint64_t(std::max(a, b)));
             }
             mean({t[0], t[1], t[2]});
             ++r.triangles;
         }
+        std::sort(edges.begin(), edges.end());
+        edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+        for (uint64_t e : edges)
+            mean({int(e >> 32), int(e & 0xffffffffu)});
     }
     return r;
 }
