@@ -212,12 +212,16 @@ void BeginCommandRecord(void)
     }
     FreeList(&CommandUndoRecord.active);
     FreeList(&CommandUndoRecord.undone);
+    ForgetLayerTable();
     InitUndoRecord(&CommandUndoRecord);
 }
 
 void EndCommandRecord(void)
 {
     if (CommandUndoRecord.active.count + CommandUndoRecord.undone.count > 0) DocumentModified = 1;
+    // The layer table as it is after the command: the end-of-command check
+    // belongs to the change it records.
+    if (CommandUndoRecord.layers) CheckLayers();
     CloseUndoRecord(&CommandUndoRecord, 1);
     PickedPoints.count = 0;
     CheckLayers();

@@ -13,6 +13,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 List WorkLayers;
 int WorkCurrentLayer;
@@ -116,6 +117,7 @@ int DeleteLayerFromDialog(HWND dialog, int row)
     if (live == 0 && CountOnLayer(UndoHeader, row) > 0) {
         ClearUndoStack();
         ClearRedoStack();
+        ForgetLayerTable();
     } else if (live > 0) {
         if (MessageBox(dialog, kLayerUsedText, "Layer is being used",
                        MB_YESNO | MB_ICONEXCLAMATION) != IDYES)
@@ -127,8 +129,12 @@ int DeleteLayerFromDialog(HWND dialog, int row)
         // this one (nor bring back objects of the layer held for undo).
         ClearUndoStack();
         ClearRedoStack();
+        ForgetLayerTable();
     }
     if (CountOnLayer(FirstHeader, row) > 0 || CountOnLayer(UndoHeader, row) > 0) return 0;
+    std::vector<int> new_of_old((size_t)Layers.count);
+    for (int i = 0; i < Layers.count; i++) new_of_old[(size_t)i] = i < row ? i : i == row ? -1 : i - 1;
+    NoteLayerRenumber(new_of_old.data(), Layers.count);
     LowerLayerNumbers(FirstHeader, row);
     LowerLayerNumbers(UndoHeader, row);
     if (WorkCurrentLayer > row) WorkCurrentLayer--;
@@ -393,6 +399,8 @@ int LayerCommand(void)
     if (!RegisterGridClass(AppInstance)) return 0;
     if (!ZkRegisterDialogResource("LAYER", &LayerDialogDef)) return 0;
     if (!BeginLayerEdit()) return 0;
+    // Kept for Undo: the edits of OK, and the deletions, which act at once.
+    RecordLayerTable();
     INT_PTR result = DialogBox(AppInstance, "LAYER", MainWindow, LayerDialogProc);
     EndLayerEdit(result == IDOK);
     return result == IDOK;

@@ -171,10 +171,14 @@ int ChooseLayerDialog(const char* title)
 
 // ---- the commands --------------------------------------------------------------
 
+// The commands that change the layer table keep it as it was in their undo
+// record first (RecordLayerTable), so that Undo right after one puts the
+// table back rather than taking back the command before it.
 static int ChooseAndRun(const char* title, void (*act)(int layer))
 {
     int layer = ChooseLayerDialog(title);
     if (!LayerAt(layer)) return 0;
+    RecordLayerTable();
     act(layer);
     return 1;
 }
@@ -248,6 +252,7 @@ static void RenumberLayers(Header* list, const std::vector<int>& new_index)
 int SortLayersCommand(void)
 {
     int n = Layers.count;
+    RecordLayerTable();
     if (n > 0) {
         std::vector<SortEntry> work((size_t)n);
         for (int i = 0; i < n; i++) work[(size_t)i] = {*LayerAt(i), i};
@@ -260,6 +265,7 @@ int SortLayersCommand(void)
         RenumberLayers(FirstHeader, new_index);
         RenumberLayers(UndoHeader, new_index);
         if (CurrentLayer >= 0 && CurrentLayer < n) CurrentLayer = new_index[(size_t)CurrentLayer];
+        NoteLayerRenumber(new_index.data(), n);
         DocumentModified = 1;
     }
     ConsolePrint("Sorted layers alphabetically.\n");
@@ -281,6 +287,7 @@ int HideAllCommand(void)
 
 int ShowAllCommand(void)
 {
+    RecordLayerTable();
     for (int i = 0; i < Layers.count; i++) LayerAt(i)->visible = 1;
     DocumentModified = 1;
     RegenAllViewports();
@@ -301,6 +308,7 @@ int FreezeAllCommand(void)
 
 int ThawAllCommand(void)
 {
+    RecordLayerTable();
     for (int i = 0; i < Layers.count; i++) LayerAt(i)->selectable = 1;
     DocumentModified = 1;
     return 1;
@@ -312,6 +320,7 @@ int ThawAllCommand(void)
 static int MoveSelectedAside(const char* key, const char* target, bool frozen)
 {
     int layer = -1;
+    RecordLayerTable();
     Header* older;
     for (Header* h = FirstHeader; h; h = older) {
         older = h->next;
@@ -350,6 +359,7 @@ static int MoveSelectedAside(const char* key, const char* target, bool frozen)
 // it names, made again (and shown) when it no longer exists.
 static int MoveBack(const char* key)
 {
+    RecordLayerTable();
     Header* older;
     for (Header* h = FirstHeader; h; h = older) {
         older = h->next;

@@ -6,13 +6,35 @@
 #include "display/display.h"
 
 #include <cstdlib>
+#include <cstring>
 #include <initializer_list>
+#include <vector>
 
 List UndoStack;
 List RedoStack;
 int NumUndo = 5;
 int NumRedo = 5;
 int NkObjectClassIndex = -1;
+
+// A layer table to put back, and how the rows of the table it replaces are
+// numbered in it: row j (j < map_count) becomes map[j] (identity when map
+// is null; -1 for a row that it lacks, which holds no object). Rows from
+// map_count on were added later; those that objects still use are kept,
+// after the table's own rows, so that no object loses its layer.
+struct LayerTableState {
+    List table;
+    int current;
+    int* map;
+    int map_count;
+};
+
+static void FreeLayerState(LayerTableState* s)
+{
+    if (!s) return;
+    FreeList(&s->table);
+    free(s->map);
+    free(s);
+}
 
 static Header* Entry(List* l, int i)
 {
@@ -21,6 +43,7 @@ static Header* Entry(List* l, int i)
 
 static bool HasEntries(UndoRecord* r)
 {
+    if (r->layers) return true;
     for (List* l : {&r->active, &r->undone})
         for (int i = 0; i < l->count; i++)
             if (Entry(l, i)) return true;
@@ -33,6 +56,8 @@ static void ReleaseRecord(UndoRecord* r)
     for (int i = 0; i < r->undone.count; i++) FreeHeader(Entry(&r->undone, i));
     FreeList(&r->active);
     FreeList(&r->undone);
+    FreeLayerState(r->layers);
+    r->layers = nullptr;
 }
 
 static void TrimStack(List* stack, int keep)
@@ -50,6 +75,138 @@ void InitUndoRecord(UndoRecord* r)
 {
     InitList(&r->active, sizeof(Header*), 3);
     InitList(&r->undone, sizeof(Header*), 3);
+    r->layers = nullptr;
+}
+
+static LayerRecord* LayerRow(List* table, int i)
+{
+    return (LayerRecord*)GetListItem(table, i);
+}
+
+static bool SameLayer(const LayerRecord* a, const LayerRecord* b)
+{
+    return strcmp(a->name, b->name) == 0 && a->visible == b->visible &&
+           a->selectable == b->selectable && a->flag3 == b->flag3 && a->flag4 == b->flag4 &&
+           a->red == b->red && a->green == b->green && a->blue == b->blue;
+}
+
+// True when putting the state back would change nothing.
+static bool LayerTableIsAsNow(const LayerTableState* s)
+{
+    if (s->current != CurrentLayer || s->table.count != Layers.count) return false;
+    if (s->map_count != Layers.count) return false;
+    for (int i = 0; i < s->map_count; i++)
+        if (s->map && s->map[i] != i) return false;
+    for (int i = 0; i < Layers.count; i++)
+        if (!SameLayer(LayerRow((List*)&s->table, i), LayerRow(&Layers, i))) return false;
+    return true;
+}
+
+static LayerTableState* CopyLayerTable(void)
+{
+    LayerTableState* s = (LayerTableState*)calloc(1, sizeof *s);
+    if (!s) return nullptr;
+    InitList(&s->table, sizeof(LayerRecord), 10);
+    for (int i = 0; i < Layers.count; i++)
+        if (!AddToList(&s->table, LayerRow(&Layers, i))) {
+            FreeLayerState(s);
+            return nullptr;
+        }
+    s->current = CurrentLayer;
+    s->map_count = Layers.count;
+    return s;
+}
+
+void RecordLayerTable(void)
+{
+    if (CommandUndoRecord.layers) return;
+    CommandUndoRecord.layers = CopyLayerTable();
+    if (CommandUndoRecord.layers) return;
+    // Without the old table an Undo would take back the command before
+    // this one in its place: nothing before this change can be undone.
+    ConsolePrint("Out of memory: the layer change cannot be undone.\n");
+    ClearUndoStack();
+    ClearRedoStack();
+}
+
+void NoteLayerRenumber(const int* new_of_old, int count)
+{
+    LayerTableState* s = CommandUndoRecord.layers;
+    if (!s || count != s->map_count) return;
+    int kept = 0;
+    for (int i = 0; i < count; i++) kept += new_of_old[i] >= 0 && new_of_old[i] < count;
+    int* map = (int*)malloc(sizeof(int) * (size_t)(kept > 0 ? kept : 1));
+    if (!map) {
+        ForgetLayerTable();
+        RecordLayerTable();  // cannot keep it: clears the undo lists
+        return;
+    }
+    for (int i = 0; i < kept; i++) map[i] = -1;
+    for (int i = 0; i < count; i++) {
+        int to = new_of_old[i];
+        if (to >= 0 && to < kept) map[to] = s->map ? s->map[i] : i;
+    }
+    free(s->map);
+    s->map = map;
+    s->map_count = kept;
+}
+
+void ForgetLayerTable(void)
+{
+    FreeLayerState(CommandUndoRecord.layers);
+    CommandUndoRecord.layers = nullptr;
+}
+
+static void Renumber(Header* list, const std::vector<int>& to)
+{
+    for (Header* h = list; h; h = h->next)
+        if (h->layer >= 0 && h->layer < (int)to.size()) h->layer = to[(size_t)h->layer] < 0 ? 0 : to[(size_t)h->layer];
+}
+
+// Puts the state's table in place of the present one and renumbers every
+// object's layer to match; returns the present table as the state that
+// makes the change again (null when there is no memory for it).
+static LayerTableState* SwapLayerTable(LayerTableState* s)
+{
+    int n = Layers.count;
+    std::vector<int> to((size_t)n);
+    int keep = 0;
+    for (int j = 0; j < n; j++)
+        to[(size_t)j] = j < s->map_count ? (s->map ? s->map[j] : j) : s->table.count + (j - s->map_count);
+    for (Header* list : {FirstHeader, UndoHeader})
+        for (Header* h = list; h; h = h->next)
+            if (h->layer >= s->map_count && h->layer < n && h->layer - s->map_count + 1 > keep)
+                keep = h->layer - s->map_count + 1;
+    List now = Layers;
+    Layers = s->table;
+    for (int k = 0; k < keep; k++)
+        if (!AddToList(&Layers, LayerRow(&now, s->map_count + k))) break;
+    LayerTableState* twin = (LayerTableState*)calloc(1, sizeof *twin);
+    int* map = (int*)malloc(sizeof(int) * (size_t)(Layers.count > 0 ? Layers.count : 1));
+    if (twin && map) {
+        for (int i = 0; i < Layers.count; i++) map[i] = -1;
+        for (int j = 0; j < n; j++)
+            if (to[(size_t)j] >= 0 && to[(size_t)j] < Layers.count) map[to[(size_t)j]] = j;
+        twin->table = now;
+        twin->current = CurrentLayer;
+        twin->map = map;
+        twin->map_count = Layers.count;
+    } else {
+        free(twin);
+        free(map);
+        twin = nullptr;
+        FreeList(&now);
+    }
+    // Rows past the restored table (not kept) hold no object; CheckLayers
+    // repairs any number still out of range.
+    for (int j = 0; j < n; j++)
+        if (to[(size_t)j] >= Layers.count) to[(size_t)j] = 0;
+    Renumber(FirstHeader, to);
+    Renumber(UndoHeader, to);
+    CurrentLayer = s->current;
+    free(s->map);
+    free(s);
+    return twin;
 }
 
 void InitUndoStacks(void)
@@ -98,7 +255,11 @@ static void PushFront(List* stack, UndoRecord* r)
 
 void CloseUndoRecord(UndoRecord* r, int clear_redo)
 {
-    if (r->active.count == 0 && r->undone.count == 0) {
+    if (r->layers && LayerTableIsAsNow(r->layers)) {
+        FreeLayerState(r->layers);
+        r->layers = nullptr;
+    }
+    if (r->active.count == 0 && r->undone.count == 0 && !r->layers) {
         FreeList(&r->active);
         FreeList(&r->undone);
         return;
@@ -202,6 +363,7 @@ static UndoRecord SwapNewest(List* from)
         if (NkObjectClassIndex >= 0 && h->class_index == NkObjectClassIndex) RebuildBezlists(h);
         AddToList(&r.active, &h);
     }
+    if (taken.layers) r.layers = SwapLayerTable(taken.layers);
     FreeList(&taken.active);
     FreeList(&taken.undone);
     return r;

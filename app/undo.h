@@ -4,6 +4,7 @@
 #include "app/list.h"
 
 struct Header;
+struct LayerTableState;
 
 // ---- undo and redo ----------------------------------------------------------
 
@@ -12,6 +13,9 @@ struct Header;
 struct UndoRecord {
     List active;  // created: in the scene while the command is done
     List undone;  // deleted: in the undo pool while the command is done
+    // The layer table from before the command, when the command changed it
+    // (current layer, flags, names, colours, order); null otherwise.
+    LayerTableState* layers;
 };
 
 extern List UndoStack;  // UndoRecords by value, newest at index 0
@@ -29,6 +33,16 @@ void ClearUndoStack(void);
 void ClearRedoStack(void);
 void FreeUndoStacks(void);
 void InitUndoStacks(void);
+// A layer command calls this before it changes the layer table: the running
+// command's record keeps the table as it was (once per command), so that
+// Undo puts it back and Redo makes the change again.
+void RecordLayerTable(void);
+// The layer table's rows were renumbered by the running command:
+// new_of_old[i] is the new number of row i (-1: deleted, holds no object).
+void NoteLayerRenumber(const int* new_of_old, int count);
+// Drops the layer table kept by the running command (the undo lists were
+// cleared under it).
+void ForgetLayerTable(void);
 int Undo(void);
 int Redo(void);
 int NumUndoCommand(void);

@@ -3,7 +3,8 @@
 // a spotlight and an annotation dot (names, user strings, value, layer,
 // colour, the dot's text); the layer commands are one step of the undo list
 // each: the Undo right after one takes back its layer change and nothing
-// else, and Redo makes it again.
+// else, and Redo makes it again; so are the commands that change the layer
+// table (current layer, flags, order, the layer dialog's edits).
 #include "app/app.h"
 #include "support/script.h"
 
@@ -146,6 +147,107 @@ TEST(KeepDataScript, UndoAfterALayerCommandTakesBackOnlyIt)
     }
     EXPECT_EQ(out.find("Nothing to undo"), std::string::npos) << out;
     EXPECT_EQ(out.find("Nothing to redo"), std::string::npos) << out;
+}
+
+namespace {
+
+// The layer table as text, then the scene.
+std::vector<std::string> LookWithLayers()
+{
+    std::vector<std::string> out = {"current " + std::to_string(CurrentLayer)};
+    for (int i = 0; i < Layers.count; i++) {
+        const LayerRecord* r = (const LayerRecord*)GetListItem(&Layers, i);
+        out.push_back(std::string(r->name) + " shown " + std::to_string(r->visible) + " selectable " +
+                      std::to_string(r->selectable) + " rgb " + std::to_string(r->red) + "," +
+                      std::to_string(r->green) + "," + std::to_string(r->blue));
+    }
+    for (const std::string& o : Look()) out.push_back(o);
+    return out;
+}
+
+void RecordWithLayers(void*)
+{
+    seen.push_back(LookWithLayers());
+    DocumentModified = 0;
+}
+
+void MakeLayers(void*)
+{
+    FindOrCreateLayer("Zeta");
+    FindOrCreateLayer("Alpha");
+}
+
+Step Choose(const char* answer)
+{
+    Step s;
+    s.dialog = answer;
+    return s;
+}
+
+}  // namespace
+
+// After a Line, each command that changes the layer table: Undo right after
+// it gives the table back (current layer, flags, order, rows) and leaves the
+// line; Redo makes the change again.
+TEST(KeepDataScript, UndoAfterALayerTableChangeTakesBackOnlyIt)
+{
+    seen.clear();
+    std::vector<Step> steps = {In(MakeLayers), T("Line 0,0,0 1,0,0"), In(RecordWithLayers)};
+    const std::vector<std::vector<Step>> commands = {
+        {Choose("101 = Zeta"), Choose("OK"), T("SetLayer")},
+        {Choose("101 = Alpha"), Choose("OK"), T("HideAll")},
+        {T("ShowAll")},
+        {Choose("101 = Zeta"), Choose("OK"), T("FreezeAll")},
+        {T("ThawAll")},
+        {T("SortLayers")},
+        {Choose("New"), Choose("Set Current"), Choose("OK"), T("Layer")},
+    };
+    const char* names[] = {"SetLayer", "HideAll", "ShowAll", "FreezeAll", "ThawAll", "SortLayers", "Layer"};
+    for (const std::vector<Step>& c : commands) {
+        steps.insert(steps.end(), c.begin(), c.end());
+        steps.push_back(In(RecordWithLayers));
+        steps.push_back(T("Undo"));
+        steps.push_back(In(RecordWithLayers));
+        steps.push_back(T("Redo"));
+        steps.push_back(In(RecordWithLayers));
+    }
+    const std::string out = zktest::PlayScript(steps);
+    ASSERT_EQ(seen.size(), 1 + 3 * commands.size()) << out;
+    ASSERT_EQ(seen[0].size(), 5u) << out;  // current, three layers, the line
+    std::vector<std::string> before = seen[0];
+    for (size_t k = 0; k < commands.size(); k++) {
+        const std::vector<std::string>& done = seen[1 + 3 * k];
+        EXPECT_NE(done, before) << names[k] << " changed nothing\n" << out;
+        EXPECT_EQ(seen[2 + 3 * k], before) << "Undo of " << names[k] << "\n" << out;
+        EXPECT_EQ(seen[3 + 3 * k], done) << "Redo of " << names[k] << "\n" << out;
+        before = done;
+    }
+    // SortLayers took the line with its layer: Alpha, Default, Zeta.
+    EXPECT_NE(seen[16].back().find(" layer 1 "), std::string::npos) << seen[16].back();
+    EXPECT_EQ(out.find("Nothing to undo"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Nothing to redo"), std::string::npos) << out;
+}
+
+// A layer made in the dialog and an object drawn on it, both undone: the
+// layer stays while the object waiting for Redo is on it, so two Redos give
+// the object back on its own layer.
+TEST(KeepDataScript, UndoOfANewLayerKeepsItForObjectsToRedo)
+{
+    seen.clear();
+    const std::vector<Step> steps = {
+        Choose("New"), Choose("Set Current"), Choose("OK"), T("Layer"),
+        T("Line 0,0,0 1,0,0"), In(RecordWithLayers),
+        T("Undo"), T("Undo"), In(RecordWithLayers),
+        T("Redo"), T("Redo"), In(RecordWithLayers),
+    };
+    const std::string out = zktest::PlayScript(steps);
+    ASSERT_EQ(seen.size(), 3u) << out;
+    ASSERT_EQ(seen[0].size(), 4u) << out;  // current, Default, Layer 1, the line
+    EXPECT_EQ(seen[0][0], "current 1") << out;
+    EXPECT_NE(seen[0][3].find(" layer 1 "), std::string::npos) << seen[0][3];
+    EXPECT_EQ(seen[1].size(), 3u) << out;  // the line undone
+    EXPECT_EQ(seen[1][0], "current 0") << out;
+    EXPECT_EQ(seen[2], seen[0]) << out;
 }
 
 }  // namespace keep_data_script_test

@@ -349,12 +349,6 @@ struct Outside {
     const char* reason;
 };
 const Outside kOutsideUndo[] = {
-    {"HideAll", "changes the layers' visibility, not objects"},
-    {"ShowAll", "changes the layers' visibility, not objects"},
-    {"FreezeAll", "changes the layers' state, not objects"},
-    {"ThawAll", "changes the layers' state, not objects"},
-    {"Layer", "the layer dialog; deleting a layer with its objects cannot be undone"},
-    {"SortLayers", "renumbers the layers and every object's layer number with them in place"},
     {"New", "starts a new document: the undo lists are cleared"},
     {"Open", "replaces the document: the undo lists are cleared"},
     {"HidePoints", "hides mesh points from view, the mesh is unchanged"},
@@ -385,7 +379,7 @@ const Names kNoModelChange[] = {
     {"selection and the display of control points",
      "All None Invert c w SelCurve SelectBadObjects SelectConnected SelectLayer SelLight SelMesh SelPoint "
      "SelSolid SelSrfPoints SelSurface PointsOn PointsOff ShowCV HideCV ShowGrev"},
-    {"settings", "BreakAngle MeshOptions MeshDensity oldmeshoptions SetLayer setcheck cp nkdebug vrbmode "
+    {"settings", "BreakAngle MeshOptions MeshDensity oldmeshoptions setcheck cp nkdebug vrbmode "
                  "vrbdebug autotrim expoints exnormals showpoints SetWMFFont SetWMFRes break Debug toolbox"},
     {"measures and listings", "Angle area length pcrvlen QCurvature check print testfilter testcp enaked "
                               "eshow ebroken DebugDatabase PrintUndo commands dumpclasses Help help"},
@@ -399,6 +393,7 @@ const Names kNoModelChange[] = {
 // Commands whose undo another test checks.
 const Names kUndoneElsewhere[] = {
     {"moving objects to other layers (keep_data_script_test)", "ChangeLayer Hide Show Freeze Thaw"},
+    {"the layer table (keep_data_script_test)", "SetLayer HideAll ShowAll FreezeAll ThawAll SortLayers Layer"},
 };
 
 // ---- snapshots ----------------------------------------------------------------------
