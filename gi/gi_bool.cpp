@@ -8,6 +8,8 @@
 #include "kernel/nk.h"
 #include "src/zk_print.h"
 
+#include <cmath>
+
 namespace {
 
 typedef NK_SHELL* (*KernelBool)(NK_SHELL* a, NK_SHELL* b, double tol, int* err);
@@ -89,8 +91,24 @@ enum Placement {
     kUndecided,  // points of a shell on both sides of the other, or unplaced
     kBInA,       // SB inside SA (touching its boundary or not)
     kAInB,       // SA inside SB
-    kApart       // no point of either inside the other: apart or touching
+    kApart,      // no point of either inside the other: apart or touching
+    kEqual       // every point of each on the other: the same solid
 };
+
+// Whether the boxes of SA and SB agree to the distance tolerance on every
+// side.
+bool SameBox(NK_SHELL* SA, NK_SHELL* SB)
+{
+    NK_MMBOX* a = nk_ob_box(SA);
+    NK_MMBOX* b = nk_ob_box(SB);
+    if (!a || !b)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(a->min[i] - b->min[i]) <= nk_tol.dist) ||
+            !(std::fabs(a->max[i] - b->max[i]) <= nk_tol.dist))
+            return false;
+    return true;
+}
 
 Placement Place(NK_SHELL* SA, NK_SHELL* SB)
 {
@@ -100,6 +118,10 @@ Placement Place(NK_SHELL* SA, NK_SHELL* SB)
     const int a = nk_sh_sides(SA, SB, nk_tol.dist);
     if ((a & 4) || (b & 4))
         return kUndecided;
+    // Every sample of each on the other, within boxes that agree: the
+    // solids are one (equal to the tolerance).
+    if (a == 0 && b == 0 && SameBox(SA, SB))
+        return kEqual;
     // Each test needs a point of a shell off the other's boundary: solids
     // lying wholly on each other (equal within the tolerance) stay
     // undecided.
@@ -178,9 +200,20 @@ int UnionOrIntersection(void* A, void* B, void** result, KernelBool op, int inne
     *result = nullptr;
     NK_SHELL *SA, *SB, *R;
     int code = RunKernel(A, B, op, &SA, &SB, &R);
+    if (code == -3) {
+        // Equal solids: their union and their intersection are that solid.
+        if (nk_ob_to_sh(A, &R) != 0 || !R) {
+            FreeShell(&R);
+            return -4;
+        }
+        *result = R;
+        return Checked(1, result);
+    }
     if (code < 0) return code;
     if (code == 1) {
-        const Placement p = Place(SA, SB);
+        Placement p = Place(SA, SB);
+        if (p == kEqual)
+            p = kBInA;
         if (p != kBInA && p != kAInB) {
             // Solids apart or touching have no single solid as union and
             // none as intersection; undecided points mean a crossing the
@@ -219,10 +252,13 @@ int DifferenceOrTrim(void* A, void* B, void** result, KernelBool op)
         *result = R;
         return Checked(0, result);
     }
-    const Placement p = Place(SA, SB);
-    if (p == kApart && op == nk_sh_diff && Touch(SA, SB) && InteriorsApart(SA, SB) &&
-        InteriorsApart(SB, SA)) {
-        // Nothing of B lies in A: A is the difference.
+    Placement p = Place(SA, SB);
+    // A lying wholly on B is left with nothing.
+    if (p == kEqual)
+        p = kAInB;
+    if (p == kApart && Touch(SA, SB) && InteriorsApart(SA, SB) && InteriorsApart(SB, SA)) {
+        // Nothing of B lies in A: A is the difference, and A's whole
+        // boundary lies outside B.
         FreeShell(&SB);
         *result = SA;
         return Checked(2, result);
@@ -337,6 +373,11 @@ NK_SHELL* KernelTrim(NK_SHELL* a, NK_SHELL* b, double tol, int* err)
     return nk_sh_csec(a, b, tol, err);
 }
 
+int ShellTrim(void* A, void* B, void** result)
+{
+    return DifferenceOrTrim(A, B, result, KernelTrim);
+}
+
 int BooleanCommand(const char* first, const char* second, const char* failure, GiBoolOp op,
                    int del1, int del2)
 {
@@ -404,7 +445,7 @@ int GI_ShellDifference(void* A, void* B, void** result)
 
 int GI_ShellTrim(void* A, void* B, void** result)
 {
-    return DifferenceOrTrim(A, B, result, KernelTrim);
+    return NearContact(A, B, result, ShellTrim);
 }
 
 int GI_Cmd_bu(void)

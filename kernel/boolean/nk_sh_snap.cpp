@@ -21,6 +21,10 @@ namespace {
 // Directions closer to parallel than this count as parallel: a tilt, unlike
 // an offset, is no rigid move away from coinciding.
 const double kParallel = 1e-9;
+// A cone's axis nearer a plane's normal than its rulings by this (in the
+// cosine of their angles) leaves the plane steeply enough along every
+// ruling to touch it only at the apex.
+const double kSteeper = 1e-3;
 // Constraints on one direction must agree to this (in model units), and
 // moves below it are no moves.
 const double kAgree = 1e-12;
@@ -103,8 +107,16 @@ bool plane_contact(const Core& a, const Core& b, double tol, double* n, double* 
     // the complement of the half-angle (a tilt is no rigid move).
     if (b.kind == 5 && !parallel(a.D, b.D))
         return false;
-    if (b.kind == 3 && std::fabs(std::fabs(nk_v_dot(a.D, b.D, 3)) - b.r) > kParallel)
-        return false;
+    // A cone meets a plane through its apex along a ruling when its axis
+    // meets the plane's normal at the complement of the half-angle, only at
+    // the apex when the axis lies clearly nearer the normal (an upright
+    // cone against a face across its axis); otherwise the plane cuts it. A
+    // cone tilted a hair off its ruling has neither contact.
+    if (b.kind == 3) {
+        const double c = std::fabs(nk_v_dot(a.D, b.D, 3));
+        if (std::fabs(c - b.r) > kParallel && c < b.r + kSteeper)
+            return false;
+    }
     double w[3] = {b.P[0] - a.P[0], b.P[1] - a.P[1], b.P[2] - a.P[2]};
     const double s = nk_v_dot(a.D, w, 3);
     if (b.kind == 3) {
@@ -135,7 +147,8 @@ bool plane_contact(const Core& a, const Core& b, double tol, double* n, double* 
 
 // The same for two faces: a plane of either, or a sphere or a cylinder
 // beside (or inside) another along the line joining their centres or
-// parallel axes.
+// parallel axes, or two cylinders whose crossing axes nearly meet or lie
+// nearly the sum of the radii apart.
 bool contact(const Core& a, const Core& b, double tol, double* n, double* delta)
 {
     if (a.kind == 1)
@@ -158,7 +171,10 @@ bool contact(const Core& a, const Core& b, double tol, double* n, double* delta)
         nk_v_cross(a.D, b.D, c);
         const double len = nk_v_len(c, 3);
         const double s = nk_v_dot(c, w, 3) / len;
-        const double target = s >= 0 ? a.r + b.r : -(a.r + b.r);
+        // The axes a hair from meeting meet; cylinders a hair from touching
+        // at a point touch.
+        const double apart = a.r + b.r;
+        const double target = std::fabs(s) < tol ? 0 : s >= 0 ? apart : -apart;
         if (std::fabs(target - s) >= tol)
             return false;
         for (int i = 0; i < 3; ++i)
