@@ -9,6 +9,7 @@
 #include "src/zk_print.h"
 
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -180,6 +181,28 @@ bool ClearInside(NK_SHELL* SA, NK_SHELL* SB)
     return true;
 }
 
+// Every vertex of SB and a point inside each of its faces strictly inside
+// SA: none on SA's boundary, where a cavity would touch the outer shell
+// (no solid), as SB's edge lying in SA's side does.
+bool StrictlyInside(NK_SHELL* SB, NK_SHELL* SA)
+{
+    for (NK_FACE* f = SB->face0; f; f = f->next != SB->face0 ? f->next : nullptr) {
+        double u = 0, v = 0, P[3];
+        if (!f->srf || nk_face_inner_uv(f, &u, &v, 1e-18, nullptr) != 1 ||
+            nk_eval_srf_pt(u, v, f->srf, P) < 0 || nk_q_pt_in_sh2(P, SA, nk_tol.dist) != 1)
+            return false;
+        for (NK_BOUNDARY* b = f->bnd0; b; b = b->next != f->bnd0 ? b->next : nullptr)
+            for (NK_TEDGE* te = b->te0; te; te = te->next != b->te0 ? te->next : nullptr) {
+                if (!te->edge || !te->edge->bs0)
+                    continue;
+                nk_bs_end_pt(te->edge->bs0, 0, P);
+                if (nk_q_pt_in_sh2(P, SA, nk_tol.dist) != 1)
+                    return false;
+            }
+    }
+    return true;
+}
+
 // The result checked when the kernel checks every result: code, or -99 with
 // the result freed.
 int Checked(int code, void** result)
@@ -237,14 +260,13 @@ int UnionOrIntersection(void* A, void* B, void** result, KernelBool op, int inne
     return Checked(code, result);
 }
 
-// Difference and trim: A with B taken away; B inside A gives a part with
-// a cavity.
-int DifferenceOrTrim(void* A, void* B, void** result, KernelBool op)
+// Difference: A with B taken away; B inside A gives a part with a cavity.
+int DifferenceOf(void* A, void* B, void** result)
 {
     if (!result) return -1;
     *result = nullptr;
     NK_SHELL *SA, *SB, *R;
-    int code = RunKernel(A, B, op, &SA, &SB, &R);
+    int code = RunKernel(A, B, nk_sh_diff, &SA, &SB, &R);
     if (code < 0) return code;
     if (code == 0) {
         FreeShell(&SA);
@@ -263,7 +285,7 @@ int DifferenceOrTrim(void* A, void* B, void** result, KernelBool op)
         *result = SA;
         return Checked(2, result);
     }
-    if (p != kBInA || !ClearInside(SA, SB)) {
+    if (p != kBInA || !ClearInside(SA, SB) || !StrictlyInside(SB, SA)) {
         FreeShell(&SA);
         FreeShell(&SB);
         return p == kAInB ? -7 : p == kApart ? -8 : -9;
@@ -365,17 +387,64 @@ int ShellIntersection(void* A, void* B, void** result)
 
 int ShellDifference(void* A, void* B, void** result)
 {
-    return DifferenceOrTrim(A, B, result, nk_sh_diff);
+    return DifferenceOf(A, B, result);
 }
 
-NK_SHELL* KernelTrim(NK_SHELL* a, NK_SHELL* b, double tol, int* err)
+// Drops from R, a difference of A's copy SA less B, the faces that came
+// from B: a step off each face along its normal leaves A there (the face is
+// A's boundary outside B) or stays inside it (B's boundary inside A,
+// turned). False when a face cannot be placed so, or none is A's.
+bool KeepFacesOf(NK_SHELL* SA, NK_SHELL* R)
 {
-    return nk_sh_csec(a, b, tol, err);
+    NK_MMBOX* box = nk_ob_box(R);
+    if (!box)
+        return false;
+    double diag = 0;
+    for (int i = 0; i < 3; ++i)
+        diag += (box->max[i] - box->min[i]) * (box->max[i] - box->min[i]);
+    const double h = std::fmax(10 * nk_tol.dist, 1e-5 * std::sqrt(diag));
+    std::vector<NK_FACE*> from_b;
+    int kept = 0;
+    for (NK_FACE* f = R->face0; f; f = f->next != R->face0 ? f->next : nullptr) {
+        double u = 0, v = 0, P[3], N[3];
+        if (nk_face_inner_uv(f, &u, &v, 1e-18, nullptr) != 1 || nk_face_nrm(u, v, f, P, N) < 0)
+            return false;
+        const double Q[3] = {P[0] + h * N[0], P[1] + h * N[1], P[2] + h * N[2]};
+        const int side = nk_q_pt_in_sh2(Q, SA, nk_tol.dist);
+        if (side == 1)
+            from_b.push_back(f);
+        else if (side == 0)
+            ++kept;
+        else
+            return false;
+    }
+    if (!kept)
+        return false;
+    for (NK_FACE* f : from_b)
+        nk_free((void**)&f);
+    nk_set_sh_box(R);
+    nk_set_sh_outer(R);
+    nk_sh_gcon_reset(R, 1);
+    return true;
 }
 
+// The trim of A by B: A's boundary outside B, open where B cut it. It is
+// the difference less B's faces, so that it gets the difference's handling
+// of faces lying on each other, touching solids and cavities.
 int ShellTrim(void* A, void* B, void** result)
 {
-    return DifferenceOrTrim(A, B, result, KernelTrim);
+    const int code = ShellDifference(A, B, result);
+    if (code < 0 || nk_ob_rec(*result) != NK_SHELL_ID)
+        return code;
+    NK_SHELL* SA = nullptr;
+    const bool ok = nk_ob_to_sh(A, &SA) == 0 && SA && KeepFacesOf(SA, (NK_SHELL*)*result);
+    FreeShell(&SA);
+    if (!ok) {
+        nk_free(result);
+        *result = nullptr;
+        return -9;
+    }
+    return Checked(code, result);
 }
 
 int BooleanCommand(const char* first, const char* second, const char* failure, GiBoolOp op,

@@ -31,8 +31,9 @@ TEST_F(NkScene, ShellOperationsRefuseBadOperands)
         // Two boxes in one place are equal operands: nothing is left of
         // either taken from or trimmed by the other (their union and
         // intersection, the box itself, are tested with the near contacts).
-        if (op == GI_ShellDifference || op == GI_ShellTrim)
+        if (op == GI_ShellDifference || op == GI_ShellTrim) {
             EXPECT_EQ(op(a, b, &r), -3);
+        }
         EXPECT_EQ(op(line, c, &r), -4);
         EXPECT_EQ(op(c, line, &r), -5);
         EXPECT_EQ(r, nullptr);
