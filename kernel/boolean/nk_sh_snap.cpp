@@ -193,8 +193,17 @@ bool contact(const Core& a, const Core& b, double tol, double* n, double* delta)
             w[i] -= s * axis[i];
     }
     const double d = nk_v_len(w, 3);
-    if (d < tol)
-        return false;  // coaxial or concentric: radii, not places, differ
+    if (d < tol) {
+        // Coaxial or concentric: radii a hair apart differ in size, not
+        // place (the stretches answer those); equal ones a hair apart are
+        // one surface, B moved back onto A.
+        if (d <= kAgree || std::fabs(a.r - b.r) > kAgree * std::fmax(1.0, a.r))
+            return false;
+        for (int i = 0; i < 3; ++i)
+            n[i] = w[i] / d;
+        *delta = -d;
+        return true;
+    }
     const double outside = a.r + b.r, inside = std::fabs(a.r - b.r);
     const double target = std::fabs(outside - d) < std::fabs(inside - d) ? outside : inside;
     if (target < tol || std::fabs(target - d) >= tol)
@@ -289,9 +298,10 @@ const int kEdgeSamples = 48;
 
 // Where the 3-D edge crv touches the surface of core c within tol: at a
 // point inside the edge where its distance from the surface is least or
-// greatest (an edge lying along the surface at any of its points). Each
-// such touch gives fn(P, g, n): the point, its signed distance and the
-// distance's gradient.
+// greatest (an edge lying along the surface at any of its points), or at
+// an end of an open edge within tol of it that the edge leaves (a corner
+// or an apex on the surface). Each such touch gives fn(P, g, n): the point, its signed
+// distance and the distance's gradient.
 template <class F>
 void edge_touches(NK_CURVE* crv, const Core& c, double tol, F fn)
 {
@@ -317,6 +327,16 @@ void edge_touches(NK_CURVE* crv, const Core& c, double tol, F fn)
             fn(P, g[0], N);
         return;
     }
+    // An end nearer the surface than the next sample on the same side:
+    // the edge leaves the surface there rather than crossing it.
+    if (crv->form == 0)
+        for (int e = 0; e < 2; ++e) {
+            double q = 0, Q[3], M[3];
+            if (gap(e ? t1 : t0, P, g, N) && std::fabs(g[0]) < tol &&
+                gap(t0 + (t1 - t0) * (e ? n - 1 : 1) / n, Q, &q, M) && q * g[0] >= 0 &&
+                std::fabs(q) > std::fabs(g[0]))
+                fn(P, g[0], N);
+        }
     // Interior samples no farther than their neighbours (or no nearer):
     // the extreme refined by golden sections between the neighbours.
     double gm = 0, gc = 0, gp = 0;
