@@ -256,11 +256,10 @@ int pt_in_sh(const double* P, NK_SHELL* sh, double tol, int undecided)
         return 0;
     if (!sh->box)
         nk_set_sh_box(sh);
-    // The crossing at X itself must count: the margin is the tolerance the
-    // intersection works with, never below the distance tolerance. A point
-    // that far outside the box may still lie on the shell.
-    const double tol2 = std::max(tol, 1e-6);
-    if (!sh->box || !nk_box_pt_near(sh->box, P, tol2 * tol2, 3) || nk_sh_unpaired_te(sh, 1))
+    // A point a rounding error outside the box may still lie on the shell
+    // (a corner of one solid on a face of the other): only points farther
+    // out than the distance at which a point counts as on it are outside.
+    if (!sh->box || !nk_box_pt_near(sh->box, P, 1e-12, 3) || nk_sh_unpaired_te(sh, 1))
         return 0;
     std::vector<NK_FACE*> faces;
     nk_ring_each(sh->face0, [&](void* f) {
@@ -293,6 +292,9 @@ int pt_in_sh(const double* P, NK_SHELL* sh, double tol, int undecided)
         if (k == 0 || d2 < best_c)
             at = k, best_c = d2;
     }
+    // The crossing at X itself must count: the margin is the tolerance the
+    // intersection works with, never below the distance tolerance.
+    const double tol2 = std::max(tol, 1e-6);
     for (int attempt = 0; attempt < kPtAttempts; ++attempt) {
         size_t k = 0;
         double u = 0, v = 0, X[3];
