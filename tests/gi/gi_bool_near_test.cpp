@@ -66,6 +66,15 @@ double Corner(double c)
 
 const double kBall = 4 * kPi / 3;
 
+// The volumes for the cylinder of radius 1 from z = 0 to 2 and the box
+// [-2,2] x [0.5,1.5] in z that reaches d beyond a plane through the axis:
+// the box holds half the cylinder's disc and a strip of width d.
+Want SideThroughAxis(double d)
+{
+    const double i = kPi / 2 + d * std::sqrt(1 - d * d) + std::asin(d);
+    return Want{{2 * kPi + 4 * (2 + d) - i, i, 2 * kPi - i}, false};
+}
+
 const Family kFamilies[] = {
     // [0,1]^3 and the unit box moved by d along its diagonal: one solid at
     // d = 0, with no difference.
@@ -152,10 +161,7 @@ const Family kFamilies[] = {
          *a = CylinderZ(0, 0, 0, 2, 1);
          *b = Box(-2, -2, 0.5, 2 + d, 4, 1);
      },
-     [](double d) {
-         const double i = kPi / 2 + d * std::sqrt(1 - d * d) + std::asin(d);
-         return Want{{2 * kPi + 4 * (2 + d) - i, i, 2 * kPi - i}, false};
-     },
+     SideThroughAxis,
      0.01, nullptr},
     // The same with the box's side y = d across the seam's plane: it cuts
     // the cylinder where its circles' quarter arcs meet.
@@ -164,10 +170,7 @@ const Family kFamilies[] = {
          *a = CylinderZ(0, 0, 0, 2, 1);
          *b = Box(-2, -2, 0.5, 4, 2 + d, 1);
      },
-     [](double d) {
-         const double i = kPi / 2 + d * std::sqrt(1 - d * d) + std::asin(d);
-         return Want{{2 * kPi + 4 * (2 + d) - i, i, 2 * kPi - i}, false};
-     },
+     SideThroughAxis,
      // 1e-9 inside the axis, the ends of the arcs the cylinder cuts from
      // the box's top and bottom are put where the circles' quarter arcs
      // meet, 1e-9 beyond those faces' parameter domains: the result fails
