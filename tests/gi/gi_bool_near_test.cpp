@@ -324,11 +324,12 @@ void RunTrims(int family, const std::vector<int>& ks, const Placing& at)
         nk_check_off();
 }
 
-const std::vector<int> kAll = {0, 1, 2, 3, 4, 5, 6, 7, 8};
-// The offsets in three parts, for the families whose runs take longest:
-// the exact position and 1e-3 either way, 1e-5 either way, 1e-7 and 1e-9
-// either way.
-const std::vector<int> kParts[3] = {{0, 1, 2}, {3, 4}, {5, 6, 7, 8}};
+// Offsets by index into kOffsets: every one, or the sets that the
+// longest runs are split into (one suite each): the exact position and
+// 1e-3 either way, 1e-5, 1e-7 or 1e-9 either way, the exact position
+// alone, and +1e-5 or -1e-5 alone.
+const std::vector<int> kSets[8] = {{0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1, 2}, {3, 4}, {5, 6}, {7, 8},
+                                   {0}, {3}, {4}};
 // Offsets sampled at the scales 0.01 and 100 and for the trims: the exact
 // position, 1e-3, -1e-5, 1e-7 and -1e-9 (lengths where the solids are
 // placed).
@@ -337,48 +338,39 @@ const std::vector<int> kSampled = {0, 1, 4, 5, 8};
 const int kCount = sizeof kFamilies / sizeof kFamilies[0];
 static_assert(kCount == 12);
 
-// A parameter p + n kPart runs family p over part n of the offsets (0
-// all of them).
-const int kPart = 100;
+// A parameter p + n kSet runs family p over the offsets kSets[n].
+const int kSet = 100;
 
 std::string FamilyName(const testing::TestParamInfo<int>& info)
 {
-    std::string s = kFamilies[info.param % kPart].name;
+    std::string s = kFamilies[info.param % kSet].name;
     for (char& c : s)
         if (!std::isalnum((unsigned char)c))
             c = '_';
-    return info.param >= kPart ? s + "_part_" + std::to_string(info.param / kPart) : s;
+    return info.param >= kSet ? s + "_set_" + std::to_string(info.param / kSet) : s;
 }
 
-const std::vector<int>& Offsets(int param)
-{
-    return param >= kPart ? kParts[param / kPart - 1] : kAll;
-}
-
-// One suite per way of placing the solids and per group of families, so
-// that each stays short under the sanitizers (a suite runs as one
-// process there). The crossing cylinders' curved results take the volume
-// integration a third of a second each: they run as built at every
-// offset, one part of the offsets per suite, and turned and trimmed at the
-// exact position and 1e-7 either way, one family per suite (the wider one
-// at 1e-5 either way, where turned it once failed the check).
+// One suite per way of placing the solids and per group of families or
+// offsets, so that each stays short under the sanitizers (a suite runs as
+// one process there). The crossing cylinders' curved results take the
+// volume integration a third of a second each: they run as built at every
+// offset and turned at the exact position and 1e-7 either way (the wider
+// one at 1e-5 either way, where turned it once failed the check), and are
+// trimmed there.
 class NearAsBuilt : public testing::TestWithParam<int> {};
 class NearTurned : public testing::TestWithParam<int> {};
-class NearScaled : public testing::TestWithParam<int> {};
+class NearSmall : public testing::TestWithParam<int> {};
+class NearLarge : public testing::TestWithParam<int> {};
 class NearTrims : public testing::TestWithParam<int> {};
-
-const std::vector<int> kCrossingTurned = {0, 5, 6};
-const std::vector<int> kWiderTurned = {3, 4};
 
 TEST_P(NearAsBuilt, RightSolidOrRefusal)
 {
-    RunFamily(kFamilies[GetParam() % kPart], Offsets(GetParam()), kAsBuilt);
+    RunFamily(kFamilies[GetParam() % kSet], kSets[GetParam() / kSet], kAsBuilt);
 }
 
 TEST_P(NearTurned, RightSolidOrRefusal)
 {
-    const int p = GetParam();
-    RunFamily(kFamilies[p], p == 5 ? kWiderTurned : p == 3 || p == 4 ? kCrossingTurned : kAll, kTurned);
+    RunFamily(kFamilies[GetParam() % kSet], kSets[GetParam() / kSet], kTurned);
 }
 
 // At scale 0.01 the near-contact tolerance (1e-3) is a tenth of the
@@ -386,39 +378,52 @@ TEST_P(NearTurned, RightSolidOrRefusal)
 // ball's edge circle (at the exact position too) are refused there, which
 // the snaps and contact tests measured against the faces involved rather
 // than fixed lengths are to mend; those two run at scale 100 only.
-TEST_P(NearScaled, RightSolidOrRefusal)
+TEST_P(NearSmall, RightSolidOrRefusal)
 {
-    const int p = GetParam();
-    if (p != 1 && p != 8)
-        RunFamily(kFamilies[p], kSampled, Placing{0.01, true});
-    RunFamily(kFamilies[p], kSampled, Placing{100, true});
+    RunFamily(kFamilies[GetParam()], kSampled, Placing{0.01, true});
+}
+
+TEST_P(NearLarge, RightSolidOrRefusal)
+{
+    RunFamily(kFamilies[GetParam()], kSampled, Placing{100, true});
 }
 
 TEST_P(NearTrims, MakeUpTheUnion)
 {
-    const int p = GetParam();
-    RunTrims(p, p >= 3 && p <= 5 ? kCrossingTurned : kSampled, kTurned);
+    const int p = GetParam() % kSet;
+    RunTrims(p, GetParam() >= kSet ? kSets[GetParam() / kSet] : kSampled, kTurned);
 }
 
 // Equal solids, crossing cylinders and faces by edges and seams.
-INSTANTIATE_TEST_SUITE_P(Equal, NearAsBuilt, testing::Range(0, 3), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Equal, NearTurned, testing::Range(0, 3), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Equal, NearScaled, testing::Range(0, 3), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Equal, NearAsBuilt, testing::Values(0, 1), FamilyName);
+INSTANTIATE_TEST_SUITE_P(EqualBalls, NearAsBuilt, testing::Values(2), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Equal, NearTurned, testing::Values(0, 1), FamilyName);
+INSTANTIATE_TEST_SUITE_P(EqualBalls, NearTurned, testing::Values(2), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Equal, NearSmall, testing::Values(0, 2), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Equal, NearLarge, testing::Range(0, 3), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Equal, NearTrims, testing::Range(0, 3), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Crossing, NearAsBuilt, testing::Values(103), FamilyName);
 INSTANTIATE_TEST_SUITE_P(CrossingNear, NearAsBuilt, testing::Values(203), FamilyName);
 INSTANTIATE_TEST_SUITE_P(CrossingNearer, NearAsBuilt, testing::Values(303), FamilyName);
+INSTANTIATE_TEST_SUITE_P(CrossingNearest, NearAsBuilt, testing::Values(403), FamilyName);
 INSTANTIATE_TEST_SUITE_P(CrossingEqual, NearAsBuilt, testing::Values(104), FamilyName);
 INSTANTIATE_TEST_SUITE_P(CrossingEqualNear, NearAsBuilt, testing::Values(204), FamilyName);
 INSTANTIATE_TEST_SUITE_P(CrossingEqualNearer, NearAsBuilt, testing::Values(304), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Crossing, NearTurned, testing::Values(3), FamilyName);
-INSTANTIATE_TEST_SUITE_P(CrossingEqual, NearTurned, testing::Values(4), FamilyName);
-INSTANTIATE_TEST_SUITE_P(CrossingWider, NearTurned, testing::Values(5), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Crossing, NearTrims, testing::Range(3, 5), FamilyName);
+INSTANTIATE_TEST_SUITE_P(CrossingEqualNearest, NearAsBuilt, testing::Values(404), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Crossing, NearTurned, testing::Values(503, 504), FamilyName);
+INSTANTIATE_TEST_SUITE_P(CrossingNearer, NearTurned, testing::Values(303), FamilyName);
+INSTANTIATE_TEST_SUITE_P(CrossingEqualNearer, NearTurned, testing::Values(304), FamilyName);
+INSTANTIATE_TEST_SUITE_P(CrossingWider, NearTurned, testing::Values(605), FamilyName);
+INSTANTIATE_TEST_SUITE_P(CrossingWiderBelow, NearTurned, testing::Values(705), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Crossing, NearTrims, testing::Values(503, 504, 303), FamilyName);
+INSTANTIATE_TEST_SUITE_P(CrossingEqual, NearTrims, testing::Values(304), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Faces, NearAsBuilt, testing::Range(6, kCount), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Faces, NearTurned, testing::Range(6, kCount), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Faces, NearScaled, testing::Range(6, kCount), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Faces, NearTrims, testing::Range(6, kCount), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Faces, NearSmall, testing::Values(6, 7, 9, 10, 11), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Seams, NearLarge, testing::Range(6, 9), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Edges, NearLarge, testing::Range(9, kCount), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Seams, NearTrims, testing::Range(6, 9), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Edges, NearTrims, testing::Range(9, kCount), FamilyName);
 
 }  // namespace
 
