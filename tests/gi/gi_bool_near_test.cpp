@@ -420,9 +420,12 @@ INSTANTIATE_TEST_SUITE_P(CrossingEqual, NearTrims, testing::Values(304), FamilyN
 INSTANTIATE_TEST_SUITE_P(Faces, NearAsBuilt, testing::Range(6, kCount), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Faces, NearTurned, testing::Range(6, kCount), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Faces, NearSmall, testing::Values(6, 7, 9, 10, 11), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Seams, NearLarge, testing::Range(6, 9), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Seams, NearLarge, testing::Values(6, 7), FamilyName);
+INSTANTIATE_TEST_SUITE_P(BallEdge, NearLarge, testing::Values(8), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Edges, NearLarge, testing::Range(9, kCount), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Seams, NearTrims, testing::Range(6, 9), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Seam, NearTrims, testing::Values(6), FamilyName);
+INSTANTIATE_TEST_SUITE_P(SeamAcross, NearTrims, testing::Values(7), FamilyName);
+INSTANTIATE_TEST_SUITE_P(BallEdge, NearTrims, testing::Values(8), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Edges, NearTrims, testing::Range(9, kCount), FamilyName);
 
 }  // namespace
