@@ -434,7 +434,7 @@ bool KeepFacesOf(NK_SHELL* SA, NK_SHELL* R)
 int ShellTrim(void* A, void* B, void** result)
 {
     const int code = ShellDifference(A, B, result);
-    if (code < 0 || nk_ob_rec(*result) != NK_SHELL_ID)
+    if (code < 0 || !*result || nk_ob_rec(*result) != NK_SHELL_ID)
         return code;
     NK_SHELL* SA = nullptr;
     const bool ok = nk_ob_to_sh(A, &SA) == 0 && SA && KeepFacesOf(SA, (NK_SHELL*)*result);
