@@ -260,13 +260,15 @@ int UnionOrIntersection(void* A, void* B, void** result, KernelBool op, int inne
     return Checked(code, result);
 }
 
-// Difference: A with B taken away; B inside A gives a part with a cavity.
-int DifferenceOf(void* A, void* B, void** result)
+// Difference (op the kernel's difference) or the kernel's cut of an open
+// A (op KernelTrim): A with B taken away; B inside A gives a part with a
+// cavity.
+int DifferenceOf(void* A, void* B, void** result, KernelBool op)
 {
     if (!result) return -1;
     *result = nullptr;
     NK_SHELL *SA, *SB, *R;
-    int code = RunKernel(A, B, nk_sh_diff, &SA, &SB, &R);
+    int code = RunKernel(A, B, op, &SA, &SB, &R);
     if (code < 0) return code;
     if (code == 0) {
         FreeShell(&SA);
@@ -387,7 +389,7 @@ int ShellIntersection(void* A, void* B, void** result)
 
 int ShellDifference(void* A, void* B, void** result)
 {
-    return DifferenceOf(A, B, result);
+    return DifferenceOf(A, B, result, nk_sh_diff);
 }
 
 // Drops from R, a difference of A's copy SA less B, the faces that came
@@ -428,16 +430,28 @@ bool KeepFacesOf(NK_SHELL* SA, NK_SHELL* R)
     return true;
 }
 
-// The trim of A by B: A's boundary outside B, open where B cut it. It is
-// the difference less B's faces, so that it gets the difference's handling
-// of faces lying on each other, touching solids and cavities.
+NK_SHELL* KernelTrim(NK_SHELL* a, NK_SHELL* b, double tol, int* err)
+{
+    return nk_sh_csec(a, b, tol, err);
+}
+
+// The trim of A by B: A's boundary outside B, open where B cut it. For a
+// solid A it is the difference less B's faces, so that it gets the
+// difference's handling of faces lying on each other, touching solids and
+// cavities; an open A (a surface) is cut by the kernel's trim.
 int ShellTrim(void* A, void* B, void** result)
 {
-    const int code = ShellDifference(A, B, result);
-    if (code < 0 || !*result || nk_ob_rec(*result) != NK_SHELL_ID)
-        return code;
     NK_SHELL* SA = nullptr;
-    const bool ok = nk_ob_to_sh(A, &SA) == 0 && SA && KeepFacesOf(SA, (NK_SHELL*)*result);
+    if (result && A && B && (nk_ob_to_sh(A, &SA) != 0 || !SA || nk_sh_unpaired_te(SA, 1))) {
+        FreeShell(&SA);
+        return DifferenceOf(A, B, result, KernelTrim);
+    }
+    const int code = ShellDifference(A, B, result);
+    if (code < 0 || !*result || nk_ob_rec(*result) != NK_SHELL_ID) {
+        FreeShell(&SA);
+        return code;
+    }
+    const bool ok = SA && KeepFacesOf(SA, (NK_SHELL*)*result);
     FreeShell(&SA);
     if (!ok) {
         nk_free(result);
