@@ -8,6 +8,7 @@
 #include "kernel/nk.h"
 #include "src/zk_print.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -146,18 +147,37 @@ bool Touch(NK_SHELL* SA, NK_SHELL* SB)
     return a && b && nk_box_near(a, b, 2.0 * itol, 3);
 }
 
-// Solids that only touch share no volume: a point a step of ten times the
-// intersection tolerance inside each face of SB lies outside SA. Solids
-// lying on each other (equal boxes a hair apart, say) put such points
-// inside SA, or on it, though no point of their boundaries is.
+// The longest side of an object's box (0 without a box); with shortest,
+// the shortest instead.
+double BoxSide(void* ob, bool shortest)
+{
+    NK_MMBOX* b = nk_ob_box(ob);
+    if (!b || !b->min || !b->max)
+        return 0;
+    double side = shortest ? HUGE_VAL : 0;
+    for (int i = 0; i < 3; ++i)
+        side = shortest ? std::min(side, b->max[i] - b->min[i]) : std::max(side, b->max[i] - b->min[i]);
+    return side;
+}
+
+// Solids that only touch share no volume: a point a step inside each face
+// of SB lies outside SA. The step is ten times the intersection tolerance,
+// but at most a tenth of the face's size and of SB's thinnest side, so
+// that it stays inside SB's faces on small solids (a plate 0.01 thick
+// under the default tolerance). Solids lying on each other (equal boxes a
+// hair apart, say) put such points inside SA, or on it, though no point of
+// their boundaries is.
 bool InteriorsApart(NK_SHELL* SA, NK_SHELL* SB)
 {
     double itol = 0.001;
     nk_get_isect_tol(&itol);
-    const double h = 10.0 * itol;
+    const double thin = BoxSide(SB, true);
     for (NK_FACE* f = SB->face0; f; f = f->next != SB->face0 ? f->next : nullptr) {
         double u = 0, v = 0, P[3], N[3];
         if (nk_face_inner_uv(f, &u, &v, 1e-18, nullptr) != 1 || nk_face_nrm(u, v, f, P, N) < 0)
+            return false;
+        const double h = std::min(10.0 * itol, 0.1 * std::min(thin, BoxSide(f, false)));
+        if (!(h > 10.0 * nk_tol.dist))
             return false;
         const double Q[3] = {P[0] - h * N[0], P[1] - h * N[1], P[2] - h * N[2]};
         if (nk_q_pt_in_sh2(Q, SA, nk_tol.dist) != 0)

@@ -15,6 +15,7 @@
 #include "kernel/spline/nk_spline_num.h"
 
 #include <cmath>
+#include <initializer_list>
 
 namespace {
 
@@ -596,26 +597,38 @@ int nk_sh_snap_turned(NK_SHELL* A, NK_SHELL* B, double tol, double* M)
 
 namespace {
 
-// B's centre and radius when every face of B lies on one sphere (a ball).
-bool ball_of(NK_SHELL* B, double* C, double* R)
+// The surface of the given kind (a sphere or a torus) every face of B
+// lies on: the same centre and radii (and axis for a torus), else false.
+bool one_core(NK_SHELL* B, int kind, Core* out)
 {
     bool have = false;
     for (NK_FACE* f = B->face0; f; f = f->next != B->face0 ? f->next : nullptr) {
         Core c;
-        if (!core_of(f, &c) || c.kind != 4)
+        if (!core_of(f, &c) || c.kind != kind)
             return false;
         if (!have) {
-            for (int i = 0; i < 3; ++i)
-                C[i] = c.P[i];
-            *R = c.r;
+            *out = c;
             have = true;
             continue;
         }
-        const double w[3] = {c.P[0] - C[0], c.P[1] - C[1], c.P[2] - C[2]};
-        if (nk_v_len(w, 3) > kAgree || std::fabs(c.r - *R) > kAgree)
+        const double w[3] = {c.P[0] - out->P[0], c.P[1] - out->P[1], c.P[2] - out->P[2]};
+        if (nk_v_len(w, 3) > kAgree || std::fabs(c.r - out->r) > kAgree ||
+            std::fabs(c.q - out->q) > kAgree || (kind == 5 && !parallel(c.D, out->D)))
             return false;
     }
     return have;
+}
+
+// B's centre and radius when every face of B lies on one sphere (a ball).
+bool ball_of(NK_SHELL* B, double* C, double* R)
+{
+    Core c;
+    if (!one_core(B, 4, &c))
+        return false;
+    for (int i = 0; i < 3; ++i)
+        C[i] = c.P[i];
+    *R = c.r;
+    return true;
 }
 
 // The radius of the ball about C that touches face f's surface nearest to
@@ -682,30 +695,87 @@ bool touching_radius(NK_FACE* f, const double* C, double R, double* Rt)
 
 }  // namespace
 
+namespace {
+
+// The factor k nearest 1 by which B's ring b, scaled about its centre,
+// touches the torus a about the same axis: their tube circles, in a plane
+// through the axis at spine radii k qb and qa and dz apart along it, lie
+// k rb + ra apart (side by side) or |ra - k rb| (one tube in the other).
+// False when a is no such torus or no factor is near 1.
+bool ring_factor(const Core& a, const Core& b, double* k)
+{
+    if (a.kind != 5 || !parallel(a.D, b.D))
+        return false;
+    const double w[3] = {a.P[0] - b.P[0], a.P[1] - b.P[1], a.P[2] - b.P[2]};
+    const double dz = nk_v_dot(w, b.D, 3);
+    double x[3];
+    nk_v_cross(w, b.D, x);
+    if (nk_v_len(x, 3) > kParallel * (1 + a.q + b.q))
+        return false;  // not about one axis
+    // (k qb - qa)^2 + dz^2 = (ra + s k rb)^2 for s = +-1.
+    bool have = false;
+    for (const double s : {1.0, -1.0}) {
+        const double c2 = b.q * b.q - b.r * b.r, c1 = -2 * (a.q * b.q + s * a.r * b.r);
+        const double c0 = a.q * a.q + dz * dz - a.r * a.r;
+        const double disc = c1 * c1 - 4 * c2 * c0;
+        if (!(c2 > 0) || !(disc >= 0))
+            continue;
+        const double root = std::sqrt(disc);
+        for (const double t : {(-c1 - root) / (2 * c2), (-c1 + root) / (2 * c2)})
+            if (t > 0 && (!have || std::fabs(t - 1) < std::fabs(*k - 1))) {
+                *k = t;
+                have = true;
+            }
+    }
+    return have;
+}
+
+}  // namespace
+
 int nk_sh_snap_ball(NK_SHELL* A, NK_SHELL* B, double tol, double* M)
 {
     double C[3], R = 0;
-    if (!A || !B || !M || !A->face0 || !B->face0 || !(tol > 0) || !ball_of(B, C, &R) || !(R > tol))
+    Core ring;
+    if (!A || !B || !M || !A->face0 || !B->face0 || !(tol > 0))
         return 0;
-    // Every face of A that B's faces nearly touch must ask the same radius.
-    double Rt = 0;
+    // A ball, or a ring a hair off a torus about the same axis that it
+    // nearly touches along a circle (the tubes side by side or one in the
+    // other): scaled about its centre (R its outer radius).
+    const bool ball = ball_of(B, C, &R);
+    if (!ball) {
+        if (!one_core(B, 5, &ring))
+            return 0;
+        for (int i = 0; i < 3; ++i)
+            C[i] = ring.P[i];
+        R = ring.q + ring.r;
+    }
+    if (!(R > tol))
+        return 0;
+    // Every face of A that B's faces nearly touch must ask the same factor.
+    double k = 1;
     bool have = false;
     for (NK_FACE* fa = A->face0; fa; fa = fa->next != A->face0 ? fa->next : nullptr) {
         bool near = false;
         for (NK_FACE* fb = B->face0; fb && !near; fb = fb->next != B->face0 ? fb->next : nullptr)
             near = fa->box && fb->box && nk_box_near(fa->box, fb->box, tol, 3);
-        double r = 0;
-        if (!near || !touching_radius(fa, C, R, &r) || std::fabs(r - R) >= tol)
+        if (!near)
             continue;
-        if (have && std::fabs(r - Rt) > kAgree)
+        double f = 1, r = 0;
+        Core ca;
+        if (ball ? !touching_radius(fa, C, R, &r) : !core_of(fa, &ca) || !ring_factor(ca, ring, &f))
+            continue;
+        if (ball)
+            f = r / R;
+        if (!(std::fabs(f - 1) * R < tol))
+            continue;
+        if (have && std::fabs(f - k) * R > kAgree)
             return 0;
-        Rt = r;
+        k = f;
         have = true;
     }
-    if (!have || std::fabs(Rt - R) <= kAgree)
+    if (!have || std::fabs(k - 1) * R <= kAgree)
         return 0;
     // x' = k (x - C) + C.
-    const double k = Rt / R;
     for (int i = 0; i < 16; ++i)
         M[i] = 0;
     for (int i = 0; i < 3; ++i) {

@@ -620,3 +620,13 @@ TEST(Crossing, FrustumsInGeneralPosition)
 }  // namespace
 
 }  // namespace gi_bool_touch_test
+
+namespace gi_bool_touch_test {
+
+const Family* TouchingFamilies(int* count)
+{
+    *count = sizeof kFamilies / sizeof kFamilies[0];
+    return kFamilies;
+}
+
+}  // namespace gi_bool_touch_test
