@@ -117,28 +117,36 @@ static LayerTableState* CopyLayerTable(void)
     return s;
 }
 
+// Without the old table an Undo would take back the command before this
+// one in its place: nothing before this change can be undone.
+static void CannotKeepLayerTable(void)
+{
+    ConsolePrint("Out of memory: the layer change cannot be undone.\n");
+    ForgetLayerTable();
+    ClearUndoStack();
+    ClearRedoStack();
+}
+
 void RecordLayerTable(void)
 {
     if (CommandUndoRecord.layers) return;
     CommandUndoRecord.layers = CopyLayerTable();
-    if (CommandUndoRecord.layers) return;
-    // Without the old table an Undo would take back the command before
-    // this one in its place: nothing before this change can be undone.
-    ConsolePrint("Out of memory: the layer change cannot be undone.\n");
-    ClearUndoStack();
-    ClearRedoStack();
+    if (!CommandUndoRecord.layers) CannotKeepLayerTable();
 }
 
 void NoteLayerRenumber(const int* new_of_old, int count)
 {
     LayerTableState* s = CommandUndoRecord.layers;
-    if (!s || count != s->map_count) return;
+    if (!s) return;
+    if (count != s->map_count) {  // rows came or went unrecorded
+        CannotKeepLayerTable();
+        return;
+    }
     int kept = 0;
     for (int i = 0; i < count; i++) kept += new_of_old[i] >= 0 && new_of_old[i] < count;
     int* map = (int*)malloc(sizeof(int) * (size_t)(kept > 0 ? kept : 1));
     if (!map) {
-        ForgetLayerTable();
-        RecordLayerTable();  // cannot keep it: clears the undo lists
+        CannotKeepLayerTable();
         return;
     }
     for (int i = 0; i < kept; i++) map[i] = -1;
@@ -160,7 +168,10 @@ void ForgetLayerTable(void)
 static void Renumber(Header* list, const std::vector<int>& to)
 {
     for (Header* h = list; h; h = h->next)
-        if (h->layer >= 0 && h->layer < (int)to.size()) h->layer = to[(size_t)h->layer] < 0 ? 0 : to[(size_t)h->layer];
+        if (h->layer >= 0 && h->layer < (int)to.size()) {
+            int n = to[(size_t)h->layer];
+            h->layer = n < 0 ? 0 : n;
+        }
 }
 
 // Puts the state's table in place of the present one and renumbers every
