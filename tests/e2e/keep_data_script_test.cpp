@@ -250,4 +250,21 @@ TEST(KeepDataScript, UndoOfANewLayerKeepsItForObjectsToRedo)
     EXPECT_EQ(seen[2], seen[0]) << out;
 }
 
+// A deleted line waits for Undo while SortLayers renumbers the layers: Undo
+// of the sort and of the deletion bring it back on the layer it was on.
+TEST(KeepDataScript, UndoOfSortRenumbersObjectsWaitingForUndo)
+{
+    seen.clear();
+    const std::vector<Step> steps = {
+        In(MakeLayers), Choose("101 = Zeta"), Choose("OK"), T("SetLayer"),
+        T("Line 0,0,0 1,0,0"), In(RecordWithLayers),
+        T("All"), T("Delete"), T("SortLayers"), T("Undo"), T("Undo"), In(RecordWithLayers),
+    };
+    const std::string out = zktest::PlayScript(steps);
+    ASSERT_EQ(seen.size(), 2u) << out;
+    ASSERT_EQ(seen[0].size(), 5u) << out;
+    EXPECT_NE(seen[0][4].find(" layer 1 "), std::string::npos) << seen[0][4];
+    EXPECT_EQ(seen[1], seen[0]) << out;
+}
+
 }  // namespace keep_data_script_test
