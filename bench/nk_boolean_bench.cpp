@@ -14,7 +14,9 @@
 // intersection of a torus and a box cutting a thin cap off it
 // (`BM_IsectTorusBoxCap`). Two cone frustums crossing at right angles, each
 // face pair traced and fitted with parameter curves on both cones
-// (`BM_UnionCrossingCones`, `BM_IsectCrossingCones`).
+// (`BM_UnionCrossingCones`, `BM_IsectCrossingCones`). A boss over a drilled
+// hole, a face crossing the hole's wall along a whole circle
+// (`BM_UnionBossOverHole`, beside OpenCASCADE's `BM_PeerUnionBossOverHole`).
 #include <benchmark/benchmark.h>
 
 #include "gi/gi.h"
@@ -145,6 +147,28 @@ void BM_IsectTorusBoxCap(benchmark::State& state)
     Boolean(state, torus, nk_sh_box_solid(P, S), nk_sh_isect);
 }
 
+// A boss over a drilled hole: [0,2]^3 less the cylinder of radius 0.3
+// through it along the vertical through (1, 1), and the box 1 x 1 x 1.1 at
+// (0.5, 0.5, 1.9) reaching 0.1 into the plate's top over the whole hole: the
+// box's bottom crosses the hole's wall along a whole circle, meeting none
+// of its edges. The plate is made outside the timing.
+void BM_UnionBossOverHole(benchmark::State& state)
+{
+    nk_init();
+    const double P[3] = {0, 0, 0}, S[3] = {2, 2, 2}, A[3] = {1, 1, -1}, B[3] = {1, 1, 3};
+    const double Q[3] = {0.5, 0.5, 1.9}, T[3] = {1, 1, 1.1};
+    double tol = 0.01;
+    nk_get_dist_tol(&tol);
+    NK_SHELL* box = nk_sh_box_solid(P, S);
+    NK_SHELL* hole = Cylinder(A, B, 0.3);
+    int err = 0;
+    NK_SHELL* plate = box && hole ? nk_sh_diff(box, hole, tol, &err) : nullptr;
+    if (err && plate) nk_free((void**)&plate);
+    nk_free((void**)&box);
+    nk_free((void**)&hole);
+    Union(state, plate, nk_sh_box_solid(Q, T));
+}
+
 // A closed cone frustum from A (radius r1) to B (radius r2).
 NK_SHELL* Frustum(const double* A, const double* B, double r1, double r2)
 {
@@ -174,6 +198,7 @@ void BM_IsectCrossingCones(benchmark::State& state)
 
 }  // namespace
 
+BENCHMARK(BM_UnionBossOverHole)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UnionCrossingCones)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IsectCrossingCones)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IsectTorusBoxCap)->Unit(benchmark::kMillisecond);
@@ -226,6 +251,16 @@ void BM_PeerUnionCylinderNearFaces(benchmark::State& state)
                  .Shape());
 }
 
+void BM_PeerUnionBossOverHole(benchmark::State& state)
+{
+    const TopoDS_Shape plate =
+        BRepAlgoAPI_Cut(
+            BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 2, 2, 2).Shape(),
+            BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(1, 1, -1), gp_Dir(0, 0, 1)), 0.3, 4).Shape())
+            .Shape();
+    PeerFuse(state, plate, BRepPrimAPI_MakeBox(gp_Pnt(0.5, 0.5, 1.9), 1, 1, 1.1).Shape());
+}
+
 void BM_PeerDiffBoxCylinder(benchmark::State& state)
 {
     const TopoDS_Shape a = BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 2, 2, 2).Shape();
@@ -244,3 +279,4 @@ BENCHMARK(BM_PeerUnionCrossingCylinders)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerUnionHalfOverlappingBoxes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerUnionCylinderNearFaces)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerDiffBoxCylinder)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PeerUnionBossOverHole)->Unit(benchmark::kMillisecond);

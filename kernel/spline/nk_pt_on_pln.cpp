@@ -77,9 +77,20 @@ int nk_pt_on_pln(NK_SURFACE* srf, const double* P, double* u, double* v, double 
     if (std::fabs(nk_v_dot(D, p.N, 3)) > tol)
         return 0;
     const double d1 = nk_v_dot(D, p.E1, 3), d2 = nk_v_dot(D, p.E2, 3);
-    const double s = (p.uv * d2 - p.vv * d1) / p.det, t = (p.uv * d1 - p.uu * d2) / p.det;
+    double s = (p.uv * d2 - p.vv * d1) / p.det, t = (p.uv * d1 - p.uu * d2) / p.det;
     const double u0 = *srf->node0->u, u1 = *srf->noden->u;
     const double v0 = *srf->node0->v, v1 = *srf->noden->v;
+    // A point beyond the patch's side by less than tol (a corner of another
+    // solid a rounding error outside a face) lies on the patch within tol:
+    // its nearest point of the patch, on that side, is its place.
+    const double cs = std::fmin(std::fmax(s, 0.0), 1.0), ct = std::fmin(std::fmax(t, 0.0), 1.0);
+    if (cs != s || ct != t) {
+        double G[3];
+        for (int k = 0; k < 3; ++k)
+            G[k] = D[k] - (cs * p.E1[k] + ct * p.E2[k]);
+        if (nk_v_dot(G, G, 3) <= tol * tol)
+            s = cs, t = ct;
+    }
     *u = u0 + (u1 - u0) * s;
     *v = v0 + (v1 - v0) * t;
     snap_into(u, u0, u1);

@@ -120,6 +120,23 @@ int nk_xcc_line_line(NK_XCC_HEADER* xcc, NK_SPLINE* a, NK_SPLINE* b, int swap, i
     if (e)
         *err = 1;
     cand_sides(o.loc->ccxd0, eps2, o.cand);
+    // Segments at an angle meet in one point: near it they stay within the
+    // tolerance of each other only over a few tolerances' length (a corner
+    // of one solid a hair off an edge of the other), which is no run along
+    // each other. Only segments parallel within the angle tolerance run
+    // together.
+    double X[3];
+    nk_v_cross(dA, dB, X);
+    if (nk_v_dot(X, X, 3) > nk_tol.sin2_ang * a11 * a22 && o.loc->ccxd0) {
+        NK_CCXD* r = o.loc->ccxd0;
+        do {
+            if (r->from == 0)
+                r->from = 1;
+            if (r->to == 0)
+                r->to = 1;
+            r = r->next;
+        } while (r && r != o.loc->ccxd0);
+    }
     NK_CCXD* ring = o.loc->ccxd0;
     o.loc->ccxd0 = nullptr;
     nk_xcc_move(xcc, &ring);

@@ -15,6 +15,7 @@
 #include "gi/gi.h"
 #include "src/nk/nkapi.h"
 #include "tests/kernel/nk_o_fixture.h"
+#include "tests/support/bool_table.h"
 
 #include <algorithm>
 #include <cmath>
@@ -24,133 +25,9 @@
 
 namespace gi_bool_touch_test {
 
+using namespace booltable;
+
 namespace {
-
-const double kPi = std::acos(-1.0);
-const double kNone = std::numeric_limits<double>::quiet_NaN();  // no single shell
-const double kOffsets[9] = {0, 1e-3, -1e-3, 1e-5, -1e-5, 1e-7, -1e-7, 1e-9, -1e-9};
-
-NK_SHELL* Box(double x, double y, double z, double sx, double sy, double sz)
-{
-    const double P[3] = {x, y, z}, S[3] = {sx, sy, sz};
-    return nk_sh_box_solid(P, S);
-}
-
-NK_SHELL* Cylinder(const double* A, const double* B, double r)
-{
-    void* ob = nullptr;
-    return nk_cylinder(A, B, r, 1, &ob) == 0 ? (NK_SHELL*)ob : nullptr;
-}
-
-NK_SHELL* CylinderZ(double x, double y, double z0, double z1, double r)
-{
-    const double A[3] = {x, y, z0}, B[3] = {x, y, z1};
-    return Cylinder(A, B, r);
-}
-
-// The capped cone from radius r1 at P to r2 at Q (r2 may be 0: an apex).
-NK_SHELL* Cone(const double* P, const double* Q, double r1, double r2)
-{
-    void* ob = nullptr;
-    return nk_cone(P, Q, r1, r2, 1, &ob) == 0 ? (NK_SHELL*)ob : nullptr;
-}
-
-// The sphere of one face: its seam in the plane y = 0, its poles on the
-// line through the centre along x.
-NK_SHELL* PolarSphere(double r)
-{
-    const double C[3] = {0, 0, 0};
-    int code = 0;
-    NK_SURFACE* s = nk_srf_sphere(C, r, &code);
-    return s ? nk_srf_to_sh(&s) : nullptr;
-}
-
-// The one-face torus about the vertical through (x, y, z), radii R and r.
-NK_SHELL* Torus(double x, double y, double z, double R, double r)
-{
-    const double C[3] = {x, y, z}, axis[3] = {0, 0, 1};
-    NK_SURFACE* srf = nullptr;
-    return nk_torus(C, axis, R - r, r, &srf) == 0 ? nk_srf_to_sh(&srf) : nullptr;
-}
-
-// The volume of one closed shell by the mass integration of the commands,
-// to the given accuracy.
-double ShellVolume(NK_SHELL* sh, double accuracy)
-{
-    NK_PART part = {};
-    part.rec = NK_PART_ID;
-    part.next = part.prev = &part;
-    NK_SHELL* next = sh->next;
-    NK_SHELL* prev = sh->prev;
-    sh->next = sh->prev = sh;
-    part.oshell = sh;
-    double c[3], v = 0, cerr = 0, verr = 0;
-    const int r = GI_VolumeCentroid(&part, accuracy, c, &v, &cerr, &verr);
-    sh->next = next;
-    sh->prev = prev;
-    return r == 2 ? kNone : v;
-}
-
-// A shell's volume, or a part's: its outer shell less its cavities.
-double Volume(void* ob, double accuracy)
-{
-    if (nk_ob_rec(ob) == NK_SHELL_ID)
-        return ShellVolume((NK_SHELL*)ob, accuracy);
-    NK_PART* part = (NK_PART*)ob;
-    double v = 0;
-    NK_SHELL* s = part->oshell;
-    do {
-        const double w = ShellVolume(s, accuracy);
-        v += s->outer < 0 ? -w : w;
-        s = s->next;
-    } while (s != part->oshell);
-    return v;
-}
-
-// The integral of f over [a, b] by Simpson's rule on n (even) steps.
-template <class F>
-double Simpson(F f, double a, double b, int n)
-{
-    const double h = (b - a) / n;
-    double s = f(a) + f(b);
-    for (int i = 1; i < n; ++i)
-        s += f(a + i * h) * (i % 2 ? 4 : 2);
-    return s * h / 3;
-}
-
-// The area of the segment of a disc of radius r cut off at depth h.
-double Segment(double r, double h)
-{
-    if (h <= 0)
-        return 0;
-    return r * r * std::acos((r - h) / r) - (r - h) * std::sqrt(2 * r * h - h * h);
-}
-
-// The area common to two discs of radii r and R whose centres are d apart.
-double Lens(double r, double R, double d)
-{
-    if (d >= r + R)
-        return 0;
-    if (d <= std::fabs(R - r))
-        return kPi * std::min(r, R) * std::min(r, R);
-    const double a = r * r * std::acos((d * d + r * r - R * R) / (2 * d * r));
-    const double b = R * R * std::acos((d * d + R * R - r * r) / (2 * d * R));
-    return a + b - 0.5 * std::sqrt((-d + r + R) * (d + r - R) * (d - r + R) * (d + r + R));
-}
-
-// The cap of height h of a ball of radius r.
-double Cap(double r, double h)
-{
-    return h <= 0 ? 0 : kPi * h * h * (3 * r - h) / 3;
-}
-
-// The volumes of union, intersection and difference (kNone: no single
-// closed shell); cavity: the difference is a solid with a cavity, which the
-// commands refuse or answer as a part.
-struct Want {
-    double v[3];
-    bool cavity;
-};
 
 // The volumes for the ball at (0, 0, 2) of radius 2 / sqrt 5 + d in the
 // cone of radius z / 2 from its apex at the origin to z = 4, the cone
@@ -223,93 +100,6 @@ Want BallInTubeWant(double d, double out)
     if (d < 0)
         return Want{{cyl, ball, cyl - ball}, true};
     return Want{{cyl + out, ball - out, d == 0 ? kNone : cyl - ball + out}, false};
-}
-
-struct Family {
-    const char* name;
-    std::function<void(double, NK_SHELL**, NK_SHELL**)> make;
-    std::function<Want(double)> want;
-    double contact;  // the area the solids touch over at the exact position
-    // Per offset (in kOffsets' order) three marks for union, intersection
-    // and difference: 'r' a refusal is still taken for the right answer
-    // (the tangent and coincidence cases that the face intersection does
-    // not yet build), '-' the answer must be right. Never a wrong solid.
-    const char* known;
-};
-
-std::string OpName(int op)
-{
-    return op == 0 ? "union" : op == 1 ? "intersection" : "difference";
-}
-
-// Whether the answer of one operation (code, result and its volume and
-// check) is w's answer for op, its volume within tol.
-bool Matches(const Want& w, int op, void* r, double v, int check, double tol)
-{
-    const double want = w.v[op];
-    if (std::isnan(want))
-        return !r;
-    if (!r)
-        return op == 2 && w.cavity;
-    if (nk_ob_rec(r) == NK_PART_ID && !(op == 2 && w.cavity))
-        return false;
-    return check == 0 && std::fabs(v - want) <= tol;
-}
-
-// The family at the offsets kOffsets[k0 .. k1 - 1].
-void RunFamily(const Family& f, int k0 = 0, int k1 = 9)
-{
-    NkStart();
-    const GiBoolOp ops[3] = {GI_ShellUnion, GI_ShellIntersection, GI_ShellDifference};
-    const Want exact = f.want(0);
-    const int was = nk_q_check_on();
-    nk_check_on();
-    for (int k = k0; k < k1; ++k) {
-        const double d = kOffsets[k];
-        const Want w = f.want(d);
-        for (int op = 0; op < 3; ++op) {
-            NK_SHELL* A = nullptr;
-            NK_SHELL* B = nullptr;
-            f.make(d, &A, &B);
-            ASSERT_TRUE(A && B) << f.name;
-            void* r = nullptr;
-            const int code = ops[op](A, B, &r);
-            double v = kNone;
-            int check = -1;
-            // Where the volume need only be within the tolerance times a
-            // large contact area, or where the answer is a sliver whose
-            // volume counts to 1e-9, a coarser integration does (slivers
-            // along a curved seam take the fine one seconds).
-            const bool coarse = (d != 0 && std::fabs(d) < 1e-3 && f.contact >= 1) ||
-                                std::fabs(w.v[op]) < 1e-4;
-            if (r) {
-                v = Volume(r, coarse ? 1e-5 : 1e-7);
-                if (coarse && std::isnan(v))
-                    v = Volume(r, 1e-7);  // a lens too thin for the coarse pass
-                check = nk_check(r);
-            }
-            const double want = w.v[op];
-            bool ok = Matches(w, op, r, v, check, 1e-6 * std::fabs(want) + 1e-9);
-            // Closer than the model tolerance the answer may be that of the
-            // exact position, and a volume may be off by the tolerance times
-            // the contact area.
-            if (!ok && std::fabs(d) < 1e-3)
-                ok = Matches(w, op, r, v, check, 1e-3 * f.contact + 1e-9) ||
-                     Matches(exact, op, r, v, check, 1e-3 * f.contact + 1e-9);
-            const bool refused = !r;
-            if (!ok && refused && f.known[4 * k + op] == 'r')
-                ok = true;
-            EXPECT_TRUE(ok) << f.name << ", offset " << d << ", " << OpName(op) << ": code "
-                            << code << (r ? nk_ob_rec(r) == NK_PART_ID ? ", a part" : ", a shell" : "")
-                            << ", volume " << v << " for " << want << ", check " << check;
-            if (r)
-                nk_free(&r);
-            nk_free((void**)&A);
-            nk_free((void**)&B);
-        }
-    }
-    if (!was)
-        nk_check_off();
 }
 
 const Family kFamilies[] = {
@@ -487,8 +277,8 @@ const Family kFamilies[] = {
          return Want{{d >= 0 ? kNone : 2 - o, d >= 0 ? kNone : o, 1 - o}, false};
      },
      0, "--- --- --- --- --- --- --- --- ---"},
-    // [0,1]^3 and the unit box at x = d: equal operands at d = 0 are
-    // refused; the difference is a slab of width |d|.
+    // [0,1]^3 and the unit box at x = d: equal operands at d = 0 are one
+    // solid, with no difference; the difference is a slab of width |d|.
     {"equal boxes",
      [](double d, NK_SHELL** a, NK_SHELL** b) {
          *a = Box(0, 0, 0, 1, 1, 1);
@@ -497,7 +287,7 @@ const Family kFamilies[] = {
      [](double d) {
          const double o = std::fabs(d);
          if (d == 0)
-             return Want{{kNone, kNone, kNone}, false};
+             return Want{{1, 1, kNone}, false};
          return Want{{1 + o, 1 - o, o}, false};
      },
      1, "--- --- --- --- --- --- --- --- ---"},
@@ -828,5 +618,15 @@ TEST(Crossing, FrustumsInGeneralPosition)
 }
 
 }  // namespace
+
+}  // namespace gi_bool_touch_test
+
+namespace gi_bool_touch_test {
+
+const Family* TouchingFamilies(int* count)
+{
+    *count = sizeof kFamilies / sizeof kFamilies[0];
+    return kFamilies;
+}
 
 }  // namespace gi_bool_touch_test

@@ -1,0 +1,219 @@
+// Solids whose edges lie in the other's faces: a square prism turned 45
+// degrees in a box, its four vertical edges in the box's four sides, clear
+// of the box's floor or standing on it, exactly and grown or shrunk by
+// 1e-3 .. 1e-9. The kernel's shell booleans complete at the exact position
+// and below the model tolerance without the commands' retries; the
+// commands' operations answer the right solid, as built, turned and at
+// scales 0.01 and 100. Then the kernel routines that placed such corners
+// and edges: a point a rounding error outside a shell's box, a point a
+// hair beyond a plane patch's side, two segments at an angle meeting a
+// hair apart.
+#include "gi/gi.h"
+#include "kernel/boolean/nk_boolean.h"
+#include "kernel/topology/nk_face_split.h"
+#include "src/nk/nkapi.h"
+#include "tests/kernel/nk_o_fixture.h"
+#include "tests/support/bool_table.h"
+
+#include <cmath>
+#include <string>
+
+namespace gi_bool_edges_test {
+
+namespace {
+
+using namespace booltable;
+
+// The square prism from z0 to z1 with its corners at (1, 1) + r (0, -1),
+// (1, 0), (0, 1), (-1, 0): at r = 1 its vertical edges lie in the sides of
+// [0,2]^3.
+NK_SHELL* Diamond(double r, double z0, double z1)
+{
+    const double s = std::sqrt(2.0) * r, c = std::sqrt(0.5);
+    NK_SHELL* sh = Box(0, 0, 0, s, s, z1 - z0);
+    const double M[16] = {c, -c, 0, 1, c, c, 0, 1 - r, 0, 0, 1, z0, 0, 0, 0, 1};
+    if (sh && nk_xform4(sh, M) != 0)
+        nk_free((void**)&sh);
+    return sh;
+}
+
+// The volumes for the prism of half-diagonal 1 + d from z0 to 1 in
+// [0,2]^3: grown, each corner pokes out of a side by a triangle of area
+// d^2. Clear of the floor (z0 > 0) and not grown, the prism is a cavity of
+// the difference (touching the box's sides along its edges at d = 0: no
+// solid).
+Want DiamondWant(double z0, double d)
+{
+    const double r = 1 + d, h = 1 - z0, out = d > 0 ? 4 * d * d : 0;
+    const double in = h * (2 * r * r - out);
+    return Want{{8 + h * out, in, 8 - in}, z0 > 0 && d <= 0};
+}
+
+Family DiamondFamily(const char* name, double z0, const char* known)
+{
+    return Family{name,
+                  [z0](double d, NK_SHELL** a, NK_SHELL** b) {
+                      *a = Box(0, 0, 0, 2, 2, 2);
+                      *b = Diamond(1 + d, z0, 1);
+                  },
+                  [z0](double d) { return DiamondWant(z0, d); },
+                  // Along edges only, or the prism's floor on the box's.
+                  z0 > 0 ? 0.01 : 2.0,
+                  known};
+}
+
+const Family kClear = DiamondFamily("prism in a box clear of its floor", 0.5, nullptr);
+// Standing on the floor with its corners 1e-7 through the box's sides (at
+// scale 0.01 also 1e-9, which the prism is built at 1e-7): the floors
+// coincide while the corners' crossings fall below the tolerance, and the
+// operations are still refused there.
+const Family kStanding = DiamondFamily("prism in a box standing on its floor", 0,
+                                       "--- --- --- --- --- rrr -rr --- -rr");
+
+TEST(EdgesInFaces, PrismClearOfTheFloor)
+{
+    RunFamily(kClear);
+}
+
+TEST(EdgesInFaces, PrismStandingOnTheFloor)
+{
+    RunFamily(kStanding);
+}
+
+// Turned and at both scales: the exact position, 1e-3 either way and
+// below the model tolerance.
+TEST(EdgesInFaces, PlacedElsewhere)
+{
+    const std::vector<int> ks = {0, 1, 2, 5, 8};
+    for (const Placing& at : {kTurned, Placing{0.01, false}, Placing{100, false}, Placing{0.01, true}})
+        for (const Family* f : {&kClear, &kStanding})
+            RunFamily(*f, ks, at);
+}
+
+typedef NK_SHELL* (*KernelOp)(NK_SHELL*, NK_SHELL*, double, int*);
+
+// The kernel's operations called directly complete without error: a shell
+// that checks out with the answer's volume, or nothing to combine (NULL)
+// where one solid lies in the other (union and intersection: the caller
+// answers by containment) or no single shell is the answer (the clear
+// prism's difference at or below the box's sides).
+TEST(EdgesInFaces, KernelCompletesDirectly)
+{
+    NkStart();
+    double tol = 0.01;
+    nk_get_dist_tol(&tol);
+    const KernelOp ops[3] = {nk_sh_union, nk_sh_isect, nk_sh_diff};
+    for (const double z0 : {0.5, 0.0})
+        for (const double d : {0.0, 1e-3, -1e-3, 1e-5, -1e-5, 1e-9, -1e-9}) {
+            const Want w = DiamondWant(z0, d), exact = DiamondWant(z0, 0);
+            for (int op = 0; op < 3; ++op) {
+                NK_SHELL* A = Box(0, 0, 0, 2, 2, 2);
+                NK_SHELL* B = Diamond(1 + d, z0, 1);
+                ASSERT_TRUE(A && B);
+                int err = 0;
+                NK_SHELL* R = ops[op](A, B, tol, &err);
+                const std::string what = "z0 " + std::to_string(z0) + ", offset " +
+                                         std::to_string(d) + ", " + OpName(op);
+                EXPECT_EQ(err, 0) << what;
+                if (R) {
+                    EXPECT_EQ(nk_check(R), 0) << what;
+                    const double v = ShellVolume(R, 1e-8);
+                    const double slack = std::fabs(d) < 1e-3 ? 1e-3 * (z0 > 0 ? 0.01 : 2.0) : 1e-6;
+                    EXPECT_TRUE(std::fabs(v - w.v[op]) <= slack || std::fabs(v - exact.v[op]) <= slack)
+                        << what << ": volume " << v << " for " << w.v[op];
+                    nk_free((void**)&R);
+                } else {
+                    // Nothing cut: only where the answer is one of the
+                    // solids as it stands, or no single shell.
+                    const bool contained = op < 2 ? d <= 0 || std::fabs(d) < 1e-6 : z0 > 0;
+                    EXPECT_TRUE(contained) << what << ": nothing answered";
+                }
+                nk_free((void**)&A);
+                nk_free((void**)&B);
+            }
+        }
+}
+
+// A corner of another solid a rounding error outside the box on its side
+// lies on the box, not outside it; 1e-5 out it lies outside.
+TEST(EdgesInFaces, PointJustOutsideAShellsBox)
+{
+    NkStart();
+    NK_SHELL* A = Box(0, 0, 0, 2, 2, 2);
+    ASSERT_TRUE(A);
+    const double on[3] = {-2.2e-16, 1, 0.5}, corner[3] = {2, 2 + 4e-16, 2}, out[3] = {-1e-5, 1, 0.5};
+    EXPECT_EQ(nk_q_pt_in_sh2(on, A, nk_tol.dist), -1);
+    EXPECT_EQ(nk_q_pt_in_sh2(corner, A, nk_tol.dist), -1);
+    EXPECT_EQ(nk_q_pt_in_sh2(out, A, nk_tol.dist), 0);
+    nk_free((void**)&A);
+}
+
+// A point beyond a plane patch's side by less than the tolerance lies on
+// the patch at its nearest point there; farther out it does not.
+TEST(EdgesInFaces, PointBeyondAPlanePatchsSide)
+{
+    NkStart();
+    NK_SHELL* A = Box(0, 0, 0, 2, 2, 2);
+    ASSERT_TRUE(A);
+    // The box's face in the plane z = 0.
+    NK_FACE* floor = nullptr;
+    for (NK_FACE* f = A->face0; f && !floor; f = f->next != A->face0 ? f->next : nullptr)
+        if (nk_ob_box(f)->max[2] < 1e-12)
+            floor = f;
+    ASSERT_TRUE(floor);
+    double u = 0, v = 0, P[3];
+    int e = 0;
+    const double hair[3] = {-1e-9, 1, 2e-10}, far[3] = {-1e-5, 1, 0};
+    ASSERT_EQ(nk_pt_on_pln(floor->srf, hair, &u, &v, nk_tol.dist, &e), 1);
+    ASSERT_GE(nk_eval_srf_pt(u, v, floor->srf, P), 0);
+    EXPECT_NEAR(P[0], 0, 1e-15);
+    EXPECT_NEAR(P[1], 1, 1e-15);
+    EXPECT_EQ(nk_pt_on_pln(floor->srf, far, &u, &v, nk_tol.dist, &e), 0);
+    nk_free((void**)&A);
+}
+
+// A box edge passing 1e-9 beside the corner of a prism's bottom edge that
+// starts there at 45 degrees: the prism's edge meets the box's bottom face
+// at that corner and runs into the face (side code 3 after it), never along
+// the box's edge (4).
+TEST(EdgesInFaces, EdgeFromACornerAHairOffAnEdge)
+{
+    NkStart();
+    for (const double d : {1e-9, -1e-9, 0.0}) {
+        NK_SHELL* A = Box(0, 0, 0, 2, 2, 2);
+        NK_SHELL* B = Diamond(1 + d, 0, 1);
+        ASSERT_TRUE(A && B);
+        NK_FACE* floor = nullptr;
+        for (NK_FACE* f = A->face0; f && !floor; f = f->next != A->face0 ? f->next : nullptr)
+            if (nk_ob_box(f)->max[2] < 1e-12)
+                floor = f;
+        ASSERT_TRUE(floor);
+        int seen = 0;
+        for (NK_FACE* f = B->face0; f; f = f->next != B->face0 ? f->next : nullptr) {
+            if (nk_ob_box(f)->max[2] > 1e-12)
+                continue;
+            NK_TEDGE* te = f->bnd0->te0;
+            do {
+                NK_TEFXD* pts = nullptr;
+                int status = 0, err = 0;
+                nk_x_te_fac(te, floor, 0.0, &pts, &status, &err);
+                EXPECT_EQ(err, 0);
+                for (NK_TEFXD* p = pts; p; p = p->next != pts ? p->next : nullptr)
+                    for (NK_TEFXV* h = p->hits; h; h = h->next != p->hits ? h->next : nullptr) {
+                        EXPECT_NE(h->from, 4) << "offset " << d;
+                        EXPECT_NE(h->to, 4) << "offset " << d;
+                        ++seen;
+                    }
+                nk_free_tefxd(&pts);
+                te = te->next;
+            } while (te != f->bnd0->te0);
+        }
+        EXPECT_GT(seen, 0) << "offset " << d;
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
+}
+
+}  // namespace
+
+}  // namespace gi_bool_edges_test

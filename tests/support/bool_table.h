@@ -1,0 +1,103 @@
+// bool_table.h: the tables of the boolean commands' shell operations. A
+// family builds two solids for an offset d from an exact contact and knows
+// the volumes of their union, intersection and difference; RunFamily runs
+// the three operations at chosen offsets with the kernel checking every
+// result, the solids as built or placed elsewhere: scaled about the origin,
+// turned and moved. No operation may answer a wrong solid.
+#pragma once
+#include "kernel/nk.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace booltable {
+
+extern const double kPi;
+extern const double kNone;          // no single closed shell is the answer
+extern const double kOffsets[9];    // 0, +-1e-3, +-1e-5, +-1e-7, +-1e-9
+
+// Solids of the tables (null on failure).
+NK_SHELL* Box(double x, double y, double z, double sx, double sy, double sz);
+NK_SHELL* Cylinder(const double* A, const double* B, double r);
+NK_SHELL* CylinderZ(double x, double y, double z0, double z1, double r);
+// The capped cone from radius r1 at P to r2 at Q (r2 may be 0: an apex).
+NK_SHELL* Cone(const double* P, const double* Q, double r1, double r2);
+// The sphere of one face: its seam in the plane y = 0, its poles on the
+// line through the centre along x.
+NK_SHELL* PolarSphere(double r);
+// The one-face torus about the vertical through (x, y, z), radii R and r.
+NK_SHELL* Torus(double x, double y, double z, double R, double r);
+
+// The volume of one closed shell by the commands' mass integration to the
+// given accuracy (kNone when it fails), and of a shell or a part (its outer
+// shell less its cavities).
+double ShellVolume(NK_SHELL* sh, double accuracy);
+double Volume(void* ob, double accuracy);
+
+// The integral of f over [a, b] by Simpson's rule on n (even) steps.
+template <class F>
+double Simpson(F f, double a, double b, int n)
+{
+    const double h = (b - a) / n;
+    double s = f(a) + f(b);
+    for (int i = 1; i < n; ++i)
+        s += f(a + i * h) * (i % 2 ? 4 : 2);
+    return s * h / 3;
+}
+
+// The area of the segment of a disc of radius r cut off at depth h.
+double Segment(double r, double h);
+// The area common to two discs of radii r and R whose centres are d apart.
+double Lens(double r, double R, double d);
+// The cap of height h of a ball of radius r.
+double Cap(double r, double h);
+
+// The volumes of union, intersection and difference (kNone: no single
+// closed shell); cavity: the difference is a solid with a cavity, which the
+// commands refuse or answer as a part.
+struct Want {
+    double v[3];
+    bool cavity;
+};
+
+struct Family {
+    const char* name;
+    std::function<void(double, NK_SHELL**, NK_SHELL**)> make;
+    std::function<Want(double)> want;
+    double contact;  // the area the solids touch over at the exact position
+    // Per offset (in kOffsets' order) three marks for union, intersection
+    // and difference: 'r' a refusal is still taken for the right answer
+    // (the tangent and coincidence cases that the face intersection does
+    // not yet build), '-' the answer must be right. Null: all '-'.
+    const char* known;
+};
+
+// Where a family's solids are placed: scaled by scale about the origin,
+// then (turned) by a fixed rotation about a slanted axis and a fixed move.
+// Offsets are lengths where the solids are placed: a family at scale s and
+// offset d is built at d / s.
+struct Placing {
+    double scale;
+    bool turned;
+};
+extern const Placing kAsBuilt;  // scale 1, not turned
+extern const Placing kTurned;   // scale 1, turned and moved
+
+// The 4 x 4 row-major matrix of a placing.
+void PlacingMatrix(const Placing& at, double M[16]);
+
+std::string OpName(int op);
+std::string PlacingName(const Placing& at);
+
+// Whether the answer of one operation (its result and the result's volume
+// and check) is w's answer for op, its volume within tol.
+bool Matches(const Want& w, int op, void* r, double v, int check, double tol);
+
+// The family at the offsets kOffsets[k0 .. k1 - 1], or at the offsets of
+// the given indices, placed as at. GoogleTest failures name the family,
+// the placing, the offset and the operation.
+void RunFamily(const Family& f, int k0 = 0, int k1 = 9, const Placing& at = kAsBuilt);
+void RunFamily(const Family& f, const std::vector<int>& ks, const Placing& at);
+
+}  // namespace booltable
