@@ -511,5 +511,4 @@ void ShutDown(void)
     WriteRecentFiles();
     FreeDwgImport();
     WritePrivateProfileString(nullptr, nullptr, nullptr, SettingsPath);
-    ZkFreeFontCache();
 }

@@ -544,7 +544,6 @@ set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_sh_sh.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_x_te_ob.cpp
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_xss_3cv.cpp
-  ${CMAKE_SOURCE_DIR}/kernel/topology/zk_pending.cpp
   PROPERTIES UNITY_GROUP zk_kernel_31)
 set_source_files_properties(
   ${CMAKE_SOURCE_DIR}/kernel/topology/nk_ff_tedls.cpp

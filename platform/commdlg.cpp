@@ -454,6 +454,18 @@ static std::vector<std::string> installed_faces(void)
     return faces;
 }
 
+// The face a font dialog starts on: the one it was given when that is
+// installed, else the plain text face the program draws its own text with
+// (the first face by name may be a symbol or mathematical one), else the
+// first installed face.
+static std::string first_face(const std::vector<std::string>& faces, const LOGFONT& lf, bool init)
+{
+    for (const std::string& want : {std::string(init ? lf.lfFaceName : ""), std::string("DejaVu Sans")})
+        for (const std::string& f : faces)
+            if (!want.empty() && lower(f) == lower(want)) return f;
+    return faces[0];
+}
+
 int ZkInstalledFontFace(int i, char* face, int size)
 {
     std::vector<std::string> faces = installed_faces();
@@ -494,7 +506,7 @@ static INT_PTR font_template_proc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
         bool init = (cf->Flags & CF_INITTOLOGFONTSTRUCT) != 0;
         std::vector<std::string> faces = installed_faces();
         for (const std::string& f : faces) SendDlgItemMessage(dlg, cmb1, CB_ADDSTRING, 0, (LPARAM)f.c_str());
-        std::string face = init && lf.lfFaceName[0] ? lf.lfFaceName : faces[0];
+        std::string face = first_face(faces, lf, init);
         SendDlgItemMessage(dlg, cmb1, CB_SELECTSTRING, (WPARAM)-1, (LPARAM)face.c_str());
         for (const char* s : font_styles) SendDlgItemMessage(dlg, cmb2, CB_ADDSTRING, 0, (LPARAM)s);
         int style = (init && lf.lfItalic ? 1 : 0) + (init && lf.lfWeight >= FW_SEMIBOLD ? 2 : 0);
@@ -575,7 +587,7 @@ BOOL ChooseFont(CHOOSEFONT* cf)
     }
     LOGFONT& lf = *cf->lpLogFont;
     bool init = (cf->Flags & CF_INITTOLOGFONTSTRUCT) != 0;
-    std::string face = init && lf.lfFaceName[0] ? lf.lfFaceName : faces[0];
+    std::string face = first_face(faces, lf, init);
     double points = init && lf.lfHeight ? std::abs(lf.lfHeight) * 72.0 / 96.0 : 10.0;
     bool bold = init && lf.lfWeight >= FW_SEMIBOLD, italic = init && lf.lfItalic;
     int lo = (cf->Flags & CF_LIMITSIZE) ? cf->nSizeMin : 1, hi = (cf->Flags & CF_LIMITSIZE) ? cf->nSizeMax : 1638;

@@ -842,6 +842,19 @@ void ZkBitmapCanvas(ZkGdiObj* b, ZkCanvas* cv)
     cv->dirty = RECT{0, 0, 0, 0};
 }
 
+// A canvas rectangle cut to the DC's clip rectangle, whose origin is at
+// (ox, oy) on the canvas.
+static RECT ClipToDC(const ZkDC* dc, int ox, int oy, RECT r)
+{
+    if (dc->has_clip) {
+        r.left = std::max(r.left, dc->clip.left + ox);
+        r.top = std::max(r.top, dc->clip.top + oy);
+        r.right = std::min(r.right, dc->clip.right + ox);
+        r.bottom = std::min(r.bottom, dc->clip.bottom + oy);
+    }
+    return r;
+}
+
 bool ZkOpenCanvas(ZkDC* dc, ZkCanvas* cv, bool compose)
 {
     *cv = ZkCanvas{};
@@ -864,19 +877,17 @@ bool ZkOpenCanvas(ZkDC* dc, ZkCanvas* cv, bool compose)
         cv->clip = RECT{std::max(t.clip.left, 0), std::max(t.clip.top, 0),
                         std::min(t.clip.right, (LONG)cv->width),
                         std::min(t.clip.bottom, (LONG)cv->height)};
-        // Paints still waiting there come before this drawing or reading.
-        ZkMakePendingPaints(dc->hwnd, &cv->clip);
-        if (compose) ZkMakePendingCopies(dc->hwnd, &cv->clip);
+        // Paints still waiting where this drawing or reading can reach
+        // come before it (a caption's text does not wait for the
+        // viewports under it).
+        const RECT reach = ClipToDC(dc, cv->ox, cv->oy, cv->clip);
+        ZkMakePendingPaints(dc->hwnd, &reach);
+        if (compose) ZkMakePendingCopies(dc->hwnd, &reach);
     } else if (!ZkOpenScreenCanvas(cv)) {
         return false;
     }
     cv->dc = dc;
-    if (dc->has_clip) {
-        cv->clip.left = std::max(cv->clip.left, dc->clip.left + cv->ox);
-        cv->clip.top = std::max(cv->clip.top, dc->clip.top + cv->oy);
-        cv->clip.right = std::min(cv->clip.right, dc->clip.right + cv->ox);
-        cv->clip.bottom = std::min(cv->clip.bottom, dc->clip.bottom + cv->oy);
-    }
+    cv->clip = ClipToDC(dc, cv->ox, cv->oy, cv->clip);
     if (cv->clip.right < cv->clip.left)
         cv->clip.right = cv->clip.left;
     if (cv->clip.bottom < cv->clip.top)

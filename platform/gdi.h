@@ -599,8 +599,10 @@ UINT GetOutlineTextMetrics(HDC hdc, UINT size, OUTLINETEXTMETRIC* otm);
 DWORD GetGlyphOutline(HDC hdc, UINT ch, UINT format, GLYPHMETRICS* gm, DWORD size, void* buffer,
                       const MAT2* mat);
 #define GetGlyphOutlineA GetGlyphOutline
-// Frees the font faces and glyphs text was drawn with, at shut-down; a font
-// still alive makes its face again on its next use.
+// Frees the font faces and glyphs text was drawn with; a font still alive
+// makes its face again on its next use. The faces of the font files do not
+// change while the process lives, so they are kept from one run of the
+// program to the next in one process and freed at its exit.
 void ZkFreeFontCache(void);
 
 // ===== System colours =====

@@ -684,6 +684,14 @@ COLORREF GetNearestColor(HDC hdc, COLORREF color)
     if (!dc)
         return CLR_INVALID;
     ZkCanvas cv;
+    if (dc->kind == ZK_DC_WINDOW || dc->kind == ZK_DC_SCREEN) {
+        // Window pictures and the screen hold 32 bits a pixel: the answer
+        // needs neither their waiting paints nor a composed screen.
+        cv = ZkCanvas{};
+        cv.dc = dc;
+        cv.bpp = 32;
+        return ZkPixToColor(&cv, ZkColorToPix(&cv, color));
+    }
     if (!ZkOpenCanvas(dc, &cv))
         return ZkResolveColor(dc, color);
     COLORREF c = ZkPixToColor(&cv, ZkColorToPix(&cv, color));

@@ -2,7 +2,8 @@
 // fixed pitch, Serif for roman faces, Sans otherwise; bold and oblique by
 // weight and italic) at a pixel size; FreeType renders its glyphs in one bit
 // per pixel, so text is exact on indexed targets too. Faces and glyphs are
-// cached until shut-down (ZkFreeFontCache). Text bytes are Windows-1252.
+// cached until the process ends (ZkFreeFontCache). Text bytes are
+// Windows-1252.
 #include "platform/gdi_private.h"
 
 #include <ft2build.h>
@@ -213,9 +214,8 @@ static ZkFace* FaceOf(ZkGdiObj* font)
             if (g.loaded)
                 g.advance = zf->tm.tmAveCharWidth;
     face_cache[key] = zf;
-    // Freed at the end of the process when no shut-down did it. Registered
-    // after the maps and the drawing objects were made, it runs before any
-    // of them is destroyed.
+    // Freed at the end of the process. Registered after the maps and the
+    // drawing objects were made, it runs before any of them is destroyed.
     static bool registered = std::atexit(ZkFreeFontCache) == 0;
     (void)registered;
     return font->face = zf;

@@ -194,12 +194,17 @@ static COLORREF frame_colour(const ZkWindow* w)
     return w == (ZkWindow*)active_window ? 0x00A06020u : 0x00808080u;  // 0x00RRGGBB
 }
 
+// Only pixels of another colour are written: a frame painted again (on
+// every activation, title or menu change) mostly finds its bands as they
+// were, and its side bands cross every row of the picture, so writing
+// them all would touch each page of it; a picture shared with a forked
+// copy of the program would then be copied whole.
 static void fill_surface(ZkSurface* s, RECT r, uint32_t px)
 {
     r = intersect(r, make_rect(0, 0, s->width, s->height));
     for (int y = r.top; y < r.bottom; ++y)
-        std::fill(s->pixels + (size_t)y * s->width + r.left, s->pixels + (size_t)y * s->width + r.right,
-                  px);
+        for (uint32_t *p = s->pixels + (size_t)y * s->width + r.left, *end = p + (r.right - r.left); p < end; ++p)
+            if (*p != px) *p = px;
 }
 
 // The title in a caption band (window coordinates), white on the active
@@ -259,7 +264,9 @@ static void paint_frame(ZkWindow* w)
         paint_child_frame(w);
         return;
     }
-    if (!w->surface.pixels) return;
+    // A hidden window's frame is painted when it shows again, as its
+    // client area is.
+    if (!w->surface.pixels || !(w->style & WS_VISIBLE)) return;
     ZkSurface* s = &w->surface;
     RECT c = ZkClientInWindow(w);
     RECT all = make_rect(0, 0, s->width, s->height);

@@ -368,8 +368,6 @@ TEST(MassScript, ContourLevelsOfABox)
     EXPECT_FALSE(Has(out, "Computing contour at -0.5")) << out;
     EXPECT_FALSE(Has(out, "Computing contour at 2   ")) << out;
     EXPECT_FALSE(Has(out, "*Cancel*")) << out;
-    if (Has(out, "nk_zero_set_eps is not available yet"))
-        GTEST_SKIP() << "the plane tracing is pending";
     ASSERT_EQ(loops.size(), 4u) << out;
     for (const auto& l : loops) EXPECT_NEAR(l[1], 8, 1e-6);
     // Seen from the front the contours are lines across the box's outline.

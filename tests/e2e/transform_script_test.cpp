@@ -565,8 +565,6 @@ TEST(TransformScript, SculptPushesSweptPoints)
           "5,10,0", "", "Sculpt", "0,5,0", "0,1,0"},
          &s);
     ASSERT_EQ(s.curves.size(), 2u);
-    if (LastRawOutput.find("nk_xcc_bs_line is not available yet") != std::string::npos)
-        GTEST_SKIP() << "the kernel does not intersect splines with lines yet";
     // The sculpted copy is the newest object.
     ExpectPoints(s.curves[0], {0, -1, 0, 1, -1, 0, 2, -2, 0}, 1e-9);
     ExpectPoints(s.curves[1], {-5, 3, 0, 5, 3, 0, 5, 10, 0});
@@ -877,8 +875,6 @@ TEST(TransformMouse, TangentAndPerpendicularLines)
 
     TypeWithClick({"Line", "0,0,0", "4,0,0", "TanLine", "BothSides", "@click", "1", "!"},
                   &on_line, &s);
-    if (LastRawOutput.find("NearestPointOnNkCurve is not available yet") != std::string::npos)
-        GTEST_SKIP() << "the near snap cannot find the curve point yet";
     ASSERT_EQ(s.curves.size(), 2u);
     const Points& t = s.curves[0];
     ASSERT_EQ(t.size(), 6u);

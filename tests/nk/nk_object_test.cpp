@@ -531,8 +531,6 @@ TEST_F(NkScene, SurfaceBecomesAFace)
     testing::internal::CaptureStdout();
     Header* h = NewNkObject(srf);
     const std::string out = testing::internal::GetCapturedStdout();
-    if (!h && out.find("nk_bld_bnd_srf is not available yet") != std::string::npos)
-        GTEST_SKIP() << "the loop of a whole surface is not built yet";
     ASSERT_TRUE(h) << out;
     DisplayNode* face = Root(h);
     EXPECT_EQ(nk_ob_rec(face->nkobp), NK_FACE_ID);

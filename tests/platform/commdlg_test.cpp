@@ -185,6 +185,16 @@ TEST_F(CommonDialogs, Fonts)
     ASSERT_TRUE(ChooseFont(&cf));
     EXPECT_EQ(lf.lfHeight, -16);
     EXPECT_EQ(cf.iPointSize, 120);
+    // Without a font, or with one that is not installed, Enter takes the
+    // plain text face, not the first face by name (a mathematical one).
+    for (const char* given : {"", "Nowhere Sans"}) {
+        LOGFONT other = {};
+        std::snprintf(other.lfFaceName, LF_FACESIZE, "%s", given);
+        cf.lpLogFont = &other;
+        ZkAutoAnswer("font", "");
+        ASSERT_TRUE(ChooseFont(&cf)) << given;
+        EXPECT_STREQ(other.lfFaceName, "DejaVu Sans") << given;
+    }
 }
 
 // The program's own font dialog template with a hook: the standard
@@ -253,6 +263,12 @@ TEST_F(CommonDialogs, FontDialogFromTheProgramsTemplate)
     ZkAutoAnswer("dialog", "Cancel");
     EXPECT_FALSE(ChooseFont(&cf));
     EXPECT_STREQ(lf.lfFaceName, "DejaVu Serif");
+    // A first dialog without a font chosen starts on the plain text face.
+    LOGFONT fresh = {};
+    cf.lpLogFont = &fresh;
+    ZkAutoAnswer("dialog", "OK");
+    ASSERT_TRUE(ChooseFont(&cf));
+    EXPECT_STREQ(fresh.lfFaceName, "DejaVu Sans");
 }
 
 TEST(CommonDialogsNoPrinter, FilePrinterHasNoDefault)

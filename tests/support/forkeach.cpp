@@ -60,6 +60,10 @@ std::string ReadVerdict(int fd, int timeout_ms, bool* timed_out)
 int ForkEachCase(const std::vector<std::string>& names, int timeout_ms,
                  std::vector<std::string>* failures)
 {
+    // Paints the scene still owes are made once here, not again in every
+    // child (the first drawing there would make them, writing most of the
+    // program's pictures: each page written in a child is a copy).
+    ZkAutoFreeSurface(ZkAutoCapture(nullptr, FALSE));
     for (size_t i = 0; i < names.size(); i++) {
         int fds[2];
         if (pipe(fds) != 0) {

@@ -124,10 +124,7 @@ TEST(nk_x_sph_cne, ApexOnTheSphere)
     // circle z = 1.6, radius 0.8.
     NK_SURFACE* K = Cone({0, 0, 0}, {0, 0, 2}, 0, 1);
     NK_SURFACE* S = Sphere({0, 0, 1}, 1);
-    if (!K) {
-        nk_free_srf(&S);
-        GTEST_SKIP() << "no cone reaching its apex";
-    }
+    ASSERT_TRUE(K) << "no cone reaching its apex";
     for (int cf = 0; cf < 2; ++cf) {
         Result r;
         RunFlagged(&r, K, S, cf, nk_x_sph_cne);

@@ -154,10 +154,7 @@ TEST(TeMonoSplit, CubicWithAnInteriorTurnIsSplitThere)
     // u = 3s(1 - s) (control values 0, 1, 1, 0) turns at s = 0.5.
     NK_SPLINE* bs = MakeBs(2, 3, 0, {0, 0, 0, 1, 1, 1}, {0, 0, 1, 0.3, 1, 0.6, 0, 1});
     NK_SPLINE* der = nk_bs_deriv(bs);
-    if (!der) {
-        nk_bs_free(&bs);
-        GTEST_SKIP() << "derivative splines not available";
-    }
+    ASSERT_TRUE(der) << "no derivative spline";
     nk_bs_free(&der);
     Loop loop({MakeCurve({bs}, 0)});
     int err = 0;
@@ -235,10 +232,7 @@ TEST(TeMonoGap, EndsOnAPoleSideGetAStraightTedge)
     s->polev = 1;
     int flags[4] = {};
     const double probe[2] = {0.3, 0.0};
-    if (!nk_xss_pole_sides(s, probe, flags)) {
-        nk_free_srf(&s);
-        GTEST_SKIP() << "pole-side test not available";
-    }
+    ASSERT_TRUE(nk_xss_pole_sides(s, probe, flags)) << "the probe on v = 0 is not found on a pole side";
     // Two pedges ending at different u on v = 0, the first running down
     // to it, the second up from it.
     const double a[2] = {0.2, 1}, b[2] = {0.2, 0}, c[2] = {0.7, 0}, d[2] = {0.7, 1};
