@@ -118,6 +118,18 @@ bool bte_vertex(const NK_TEFXV* h, double* V)
            nk_eval_crv_pt(h->bt, c, V) >= 0;
 }
 
+// Whether two face records on one edge name points of it within the
+// distance tolerance of each other (parameters a little apart).
+bool bte_pts_near(const NK_TEFXV* h, const NK_TEFXV* g)
+{
+    if (std::fabs(g->bt - h->bt) <= kMerge)
+        return true;
+    NK_CURVE* c = nk_te_edge(h->bte);
+    double A[3], B[3];
+    return c && nk_eval_crv_pt(h->bt, c, A) >= 0 && nk_eval_crv_pt(g->bt, c, B) >= 0 &&
+           nk_q_pt_eq_eps(A, B, kDist, 3);
+}
+
 // Whether two points of one tedge are one meeting with the other object's
 // boundary: both lie on one of its edges (on one of its tedges, or on
 // twins) at the same parameter there, or both at one of its vertices, and
@@ -138,7 +150,7 @@ bool same_edge_point(NK_TEFXD* e, NK_TEFXD* p)
             if (!g->bte || same)
                 return;
             double Vg[3];
-            same = ((g->bte == h->bte || g->bte == h->bte->twin) && std::fabs(g->bt - h->bt) <= kMerge) ||
+            same = ((g->bte == h->bte || g->bte == h->bte->twin) && bte_pts_near(h, g)) ||
                    (hv && bte_vertex(g, Vg) && nk_q_pt_eq_eps(Vh, Vg, kDist, 3));
         });
     });

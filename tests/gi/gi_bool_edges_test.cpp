@@ -16,7 +16,6 @@
 #include "tests/support/bool_table.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -91,33 +90,34 @@ double StripInSquare(double w, double a)
 {
     if (w <= 0)
         return 0;
-    std::vector<std::array<double, 2>> poly = {{0, 0}, {2, 0}, {2, 2}, {0, 2}};
-    const double n[2] = {-std::sin(a), std::cos(a)};
+    // A convex polygon clipped by two half-planes has at most six corners.
+    double poly[8][2] = {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, out[8][2];
+    int n = 4;
+    const double nx = -std::sin(a), nz = std::cos(a);
     for (const double side : {1.0, -1.0}) {
         // Keep side * (n . (p - (1, 1))) <= w.
-        const auto h = [&](const std::array<double, 2>& p) {
-            return side * (n[0] * (p[0] - 1) + n[1] * (p[1] - 1)) - w;
-        };
-        std::vector<std::array<double, 2>> out;
-        for (size_t i = 0; i < poly.size(); ++i) {
-            const auto& p = poly[i];
-            const auto& q = poly[(i + 1) % poly.size()];
+        const auto h = [&](const double* p) { return side * (nx * (p[0] - 1) + nz * (p[1] - 1)) - w; };
+        int m = 0;
+        for (int i = 0; i < n; ++i) {
+            const double* p = poly[i];
+            const double* q = poly[(i + 1) % n];
             const double hp = h(p), hq = h(q);
-            if (hp <= 0)
-                out.push_back(p);
+            if (hp <= 0) {
+                out[m][0] = p[0];
+                out[m++][1] = p[1];
+            }
             if ((hp < 0) != (hq < 0) && hp != hq) {
                 const double t = hp / (hp - hq);
-                out.push_back({p[0] + t * (q[0] - p[0]), p[1] + t * (q[1] - p[1])});
+                out[m][0] = p[0] + t * (q[0] - p[0]);
+                out[m++][1] = p[1] + t * (q[1] - p[1]);
             }
         }
-        poly = out;
+        n = m;
+        std::copy(&out[0][0], &out[0][0] + 2 * m, &poly[0][0]);
     }
     double A = 0;
-    for (size_t i = 0; i < poly.size(); ++i) {
-        const auto& p = poly[i];
-        const auto& q = poly[(i + 1) % poly.size()];
-        A += p[0] * q[1] - q[0] * p[1];
-    }
+    for (int i = 0; i < n; ++i)
+        A += poly[i][0] * poly[(i + 1) % n][1] - poly[(i + 1) % n][0] * poly[i][1];
     return 0.5 * std::fabs(A);
 }
 
@@ -134,10 +134,12 @@ Family TunnelFamily(const char* name, double a)
                       *B = Tunnel(1 + d, a);
                   },
                   [a](double d) {
+                      // The slices' area is quadratic in y between the
+                      // heights where the strip's sides pass the square's
+                      // corners: the halves of y in [0, 2] on fine steps.
                       const double r = 1 + d;
-                      const double in = Simpson(
-                          [&](double y) { return StripInSquare(r - std::fabs(y - 1), a); }, 0, 2,
-                          20000);
+                      const auto slice = [&](double y) { return StripInSquare(r - std::fabs(y - 1), a); };
+                      const double in = 2 * Simpson(slice, 0, 1, 4000);
                       return Want{{8 + 10 * r * r - in, in, 8 - in}, false};
                   },
                   0.01, nullptr};
