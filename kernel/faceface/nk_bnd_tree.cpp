@@ -412,6 +412,38 @@ void nk_bnd_node_insert(NK_BND_NODE* node, NK_BND_NODE* parent, int* err)
     }
 }
 
+// Holes under holes anywhere below the outer loop node n are dropped; the
+// outer loops inside them move up to the hole holding them.
+static void drop_nested_holes(NK_BND_NODE* n, NK_BOUNDARY** drop, NK_PTR_ENTRY** teRings)
+{
+    for (NK_BND_NODE* h : node_ring(n->children)) {
+        if (h->outer) {
+            drop_nested_holes(h, drop, teRings);
+            continue;
+        }
+        for (NK_BND_NODE* c : node_ring(h->children)) {
+            if (c->outer)
+                continue;
+            if (h->children == c)
+                h->children = c->next != c ? c->next : nullptr;
+            node_unlink(c);
+            for (NK_BND_NODE* g : node_ring(c->children)) {
+                node_unlink(g);
+                if (h->children)
+                    node_link_before(g, h->children);
+                else
+                    h->children = g;
+            }
+            c->children = nullptr;
+            if (c->bnd)
+                bnd_drop(c->bnd, 0, drop, teRings);
+            nk_mem_free((void**)&c, sizeof(NK_BND_NODE));
+        }
+        for (NK_BND_NODE* g : node_ring(h->children))
+            drop_nested_holes(g, drop, teRings);
+    }
+}
+
 NK_BND_NODE* nk_bnd_node_holding(NK_BOUNDARY* bnd, NK_BND_NODE* node, int* err)
 {
     if (!bnd || !node || !err || *err || !inside(bnd, node->bnd, err))
@@ -464,6 +496,11 @@ void nk_bnd_place_inner(NK_BOUNDARY* bnds, NK_BND_NODE* roots, NK_BOUNDARY** dro
         if (!placed)
             bnd_drop(b, 0, drop, teRings);
     }
+    // A hole placed before one around it was moved under that one when it
+    // came: it lies in a region the face no longer has (an old hole inside
+    // a new cut that covers it) and goes like a hole held only by a hole.
+    for (NK_BND_NODE* r : node_ring(roots))
+        drop_nested_holes(r, drop, teRings);
 }
 
 NK_BND_NODE* nk_bnd_root_strip(NK_BND_NODE* root, int keepTedges, NK_BOUNDARY** drop,

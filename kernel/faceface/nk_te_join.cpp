@@ -244,8 +244,14 @@ int join_match(NK_TEDGE* teA, NK_TEDGE* teB, double tol, double* dist, Match* mt
             par[x][k] = code[x][k] == 1 ? f : X.dom[code[x][k] == 3 ? 1 : 0];
         }
     }
+    // A closed tedge takes the other whole (both ends on its closing
+    // point) or a stretch of it from a point inside to the closing point,
+    // which is as much a vertex as any (a quarter of a circle ending where
+    // a closed circle closes): split at the inner point, one of its two
+    // pieces is the stretch.
     for (int x = 0; x < 2; ++x)
-        if (ed[x].closed && code[x][0] != code[x][1])
+        if (ed[x].closed && code[x][0] != code[x][1] &&
+            (std::min(code[x][0], code[x][1]) != 1 || std::max(code[x][0], code[x][1]) != 4))
             return 0;
     // The ends of A are placed on B (code[1]), those of B on A (code[0]).
     const bool missA = !code[1][0] || !code[1][1], missB = !code[0][0] || !code[0][1];
@@ -267,7 +273,10 @@ int join_match(NK_TEDGE* teA, NK_TEDGE* teB, double tol, double* dist, Match* mt
         const int s0 = t->revedge ? 1 : 0;
         v.push_back({pd[0], ed[x].dom[s0]});
         v.push_back({pd[1], ed[x].dom[1 - s0]});
-        for (int k = 0; k < 2; ++k)
+        // The two ends of a closed other are one point: one foot (two
+        // closed circles whose closing points lie at different places
+        // each split once, into two pieces matching two of the other's).
+        for (int k = 0; k < (ed[1 - x].closed ? 1 : 2); ++k)
             if (code[x][k] == 1) {
                 double tp = 0;
                 if (nk_te_pedge_t(t, par[x][k], &tp, nullptr) != 0)

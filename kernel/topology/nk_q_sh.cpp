@@ -7,6 +7,7 @@
 #include "kernel/topology/nk_face_split.h"
 #include "kernel/objects/nk_o_int.h"
 #include "kernel/faceface/nk_faceface.h"
+#include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/objects/nk_crv_ends.h"
 #include "kernel/objects/nk_te_misc.h"
 #include "kernel/topology/nk_face_pt.h"
@@ -299,11 +300,23 @@ int pt_in_sh(const double* P, NK_SHELL* sh, double tol, int undecided)
         size_t k = 0;
         double u = 0, v = 0, X[3];
         bool found = false;
-        for (size_t i = 0; i < faces.size() && !found; ++i) {
-            k = (at + i) % faces.size();
-            found = faces[k]->srf && nk_face_inner_uv(faces[k], &u, &v, 1e-18, nullptr) == 1 &&
-                    nk_eval_srf_pt(u, v, faces[k]->srf, X) >= 0 && nk_v_dist_sq(P, X, 3) > 1e-12;
-        }
+        // A segment lying in the face's tangent plane at its target grazes
+        // the face there instead of crossing it (a point in the plane of a
+        // face, in the opening of a hole of it): such a face is taken only
+        // when no other face has a target the segment crosses.
+        for (int graze = 0; graze < 2 && !found; ++graze)
+            for (size_t i = 0; i < faces.size() && !found; ++i) {
+                k = (at + i) % faces.size();
+                double N[3];
+                found = faces[k]->srf && nk_face_inner_uv(faces[k], &u, &v, 1e-18, nullptr) == 1 &&
+                        nk_face_nrm(u, v, faces[k], X, N) >= 0 && nk_v_dist_sq(P, X, 3) > 1e-12;
+                if (found && !graze) {
+                    double D[3];
+                    nk_v_sub(X, P, D, 3);
+                    const double c = nk_v_dot(D, N, 3);
+                    found = c * c > 1e-6 * nk_v_dot(D, D, 3) * nk_v_dot(N, N, 3);
+                }
+            }
         if (!found)
             return undecided;
         NK_CURVE* seg = nk_crv_line(P, X, 3);

@@ -105,6 +105,28 @@ bool seam_place(NK_SURFACE* srf, double* uv, const double* duv, double s)
     return on;
 }
 
+// Whether a and b are one place of srf: within 1e-10 (sum of absolute
+// differences), with wrap also where they lie on the two sides of the seam
+// of a closed direction.
+bool same_place(NK_SURFACE* srf, const double* a, const double* b, bool wrap)
+{
+    double d[2][2];
+    if (wrap)
+        nk_srf_domain(srf, d[0], d[1]);
+    const int form[2] = {srf->formu, srf->formv};
+    double sum = 0;
+    for (int k = 0; k < 2; ++k) {
+        double e = std::fabs(a[k] - b[k]);
+        if (wrap && form[k] > 0) {
+            const double w = d[k][1] - d[k][0];
+            if (std::fabs(e - w) <= 1e-9 * std::fmax(1.0, w))
+                e = 0;
+        }
+        sum += e;
+    }
+    return sum <= 1e-10;
+}
+
 // Whether the pair (fA, fB) holds a record of vertex id and kind dir at
 // the places uvA, uvB already: both corners of a vertex on a seam may give
 // the piece leaving it.
@@ -1428,13 +1450,20 @@ NK_TEFXV* nk_tefxv_find(NK_FACE* face, const double* uv, NK_TEFXD* p)
         return nullptr;
     NK_SURFACE* s = face ? face->srf : nullptr;
     const bool pole = s && (s->poleu || s->polev);
-    NK_TEFXV* v = p->hits;
-    do {
-        if (v->face == face &&
-            (!pole || !uv || std::fabs(v->uv[0] - uv[0]) + std::fabs(v->uv[1] - uv[1]) <= 1e-10))
-            return v;
-        v = v->next;
-    } while (v && v != p->hits);
+    // On a surface with a pole the parameters tell the branches leaving
+    // the pole apart. The two sides of a closed direction's seam are one
+    // place, though: a vertex on the seam (a cone's base circle where its
+    // seam ends) has its record on one side and its corners on both.
+    for (const bool wrap : {false, true}) {
+        if (wrap && !pole)
+            break;
+        NK_TEFXV* v = p->hits;
+        do {
+            if (v->face == face && (!pole || !uv || same_place(s, v->uv, uv, wrap)))
+                return v;
+            v = v->next;
+        } while (v && v != p->hits);
+    }
     return nullptr;
 }
 

@@ -494,4 +494,57 @@ TEST(nk_sh_coinc, ScaleOfABallOntoTheExactContact)
     }
 }
 
+// A cone of base radius r (1, or 1e-7 off it either way) or a cylinder of
+// radius 1 standing on the top cap of the cylinder of radius 1 from z = 0
+// to 1, turned about the axis so that its seam meets the cylinder's seam
+// or some other point of the cap's circle: the disks lie on each other and
+// the circles on each other. The union is one closed shell of both
+// volumes; the intersection has nothing to answer and the difference is
+// the cylinder as it is (both left to the caller, err 0).
+TEST(nk_sh_coinc_ends, SolidsStandingOnACylindersEnd)
+{
+    NkStart();
+    double tol = 0.01;
+    nk_get_dist_tol(&tol);
+    const double kPi = std::acos(-1.0);
+    const double O[3] = {0, 0, 0}, X[3] = {1, 0, 0}, Y[3] = {0, 1, 0}, Z[3] = {0, 0, 1};
+    struct Upper {
+        const char* name;
+        double r;
+        bool cone;
+    } uppers[] = {{"cone", 1, true}, {"wider cone", 1 + 1e-7, true},
+                  {"narrower cone", 1 - 1e-7, true}, {"cylinder", 1, false}};
+    for (const Upper& u : uppers)
+        for (const double turn : {0.0, 0.5, kPi / 2, 2.0, kPi})
+            for (int op = 0; op < 3; ++op) {
+                NK_SHELL* A = Cylinder(0, 0, 0, 0, 0, 1, 1);
+                NK_SHELL* B = u.cone ? Cone(0, 0, 1, 0, 0, 2, u.r, 0) : Cylinder(0, 0, 1, 0, 0, 2, 1);
+                ASSERT_TRUE(A && B);
+                nk_ob_rotate_axis(B, O, X, Y, Z, turn);
+                const std::string what = std::string(u.name) + ", turned " + std::to_string(turn) +
+                                         ", op " + std::to_string(op);
+                int err = 0;
+                NK_SHELL* R = op == 0   ? nk_sh_union(A, B, tol, &err)
+                              : op == 1 ? nk_sh_isect(A, B, tol, &err)
+                                        : nk_sh_diff(A, B, tol, &err);
+                EXPECT_EQ(err, 0) << what;
+                const double upper = u.cone ? kPi * u.r * u.r / 3 : kPi;
+                if (op == 0) {
+                    EXPECT_NE(R, nullptr) << what;
+                    if (R) {
+                        EXPECT_EQ(nk_check(R), 0) << what;
+                        EXPECT_NEAR(VolumeOf(R), kPi + upper, 1e-6) << what;
+                    }
+                } else if (op == 1) {
+                    EXPECT_EQ(R, nullptr) << what;
+                } else if (R) {
+                    EXPECT_EQ(nk_check(R), 0) << what;
+                    EXPECT_NEAR(VolumeOf(R), kPi, 1e-6) << what;
+                }
+                nk_free((void**)&R);
+                nk_free((void**)&A);
+                nk_free((void**)&B);
+            }
+}
+
 }  // namespace nk_sh_coinc_test

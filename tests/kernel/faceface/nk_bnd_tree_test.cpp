@@ -217,6 +217,52 @@ TEST(nk_bnd_tree, NestingInsertHoldingAndPlacing)
     nk_free((void**)&sh);
 }
 
+// An old hole of a face placed first and a new one around it (a cut that
+// covers a drilled hole): whichever comes first, the face keeps only the
+// outer of the two; the inner one lies where the face no longer is and is
+// dropped with its tedges. The face is then built with one hole.
+TEST(nk_bnd_tree, HoleInsideANewHoleIsDropped)
+{
+    NkStart();
+    for (const bool inner_first : {true, false}) {
+        NK_BOUNDARY* outer = RectLoop(0, 0, 10, 10, 0);
+        NK_BOUNDARY* inner = RectLoop(4, 4, 6, 6, 1);
+        NK_BOUNDARY* around = RectLoop(2, 2, 8, 8, 1);
+        NK_BND_NODE top = {};
+        top.next = top.prev = &top;
+        int err = 0;
+        nk_bnd_node_insert(nk_bnd_node_new(nullptr, nullptr, 1, outer, nullptr), &top, &err);
+        NK_BOUNDARY* ring = inner_first ? inner : around;
+        NK_BOUNDARY* second = inner_first ? around : inner;
+        second->prev = second->next = ring;
+        ring->prev = ring->next = second;
+        NK_BOUNDARY* drop = nullptr;
+        NK_PTR_ENTRY* teRings = nullptr;
+        nk_bnd_place_inner(ring, top.children, &drop, &teRings, &err);
+        ASSERT_EQ(err, 0);
+        NK_BND_NODE* root = top.children;
+        ASSERT_EQ(NodeCount(root->children), 1) << inner_first;
+        EXPECT_EQ(root->children->bnd, around) << inner_first;
+        EXPECT_EQ(root->children->children, nullptr) << inner_first;
+        EXPECT_EQ(drop, inner) << inner_first;
+        EXPECT_EQ(Values(teRings).size(), 1u) << inner_first;
+        nk_te_rings_free(&teRings);
+        NK_FACE* f = nk_bld_face(nullptr, nullptr, nullptr, PlaneOver(-1, 11, -1, 11), 0, 0, nullptr);
+        NK_SHELL* sh = nk_bld_sh(nullptr, nullptr, nullptr, 0, f);
+        NK_BND_NODE* roots = top.children;
+        top.children = nullptr;
+        ASSERT_NE(nk_bnd_tree_faces(f, &roots, 0, &err), nullptr) << inner_first;
+        EXPECT_EQ(err, 0);
+        EXPECT_EQ(nk_count(sh), 1);
+        EXPECT_EQ(f->bnd0, outer);
+        EXPECT_EQ(f->bnd0->next, around);
+        EXPECT_EQ(around->next, outer);
+        drop->next = drop->prev = drop;
+        nk_free_bnd(&drop);
+        nk_free((void**)&sh);
+    }
+}
+
 TEST(nk_bnd_tree, RootStripAndMalformedTree)
 {
     NkStart();

@@ -175,6 +175,34 @@ TEST(nk_sh_sides, NestedTouchingAndCrossing)
         nk_free((void**)&s);
 }
 
+// A plate with a hole drilled through it: points in the plane of its top
+// or bottom face but in the hole's opening lie outside, whichever way the
+// shell is turned (a ray from such a point to a point of that face runs in
+// the face's plane and only grazes it).
+TEST(nk_q_pt_in_sh, InTheOpeningOfAHole)
+{
+    NkStart();
+    const double P[3] = {0, 0, 0}, S[3] = {2, 2, 2}, A[3] = {1, 1, -1}, B[3] = {1, 1, 3};
+    NK_SHELL* box = nk_sh_box_solid(P, S);
+    void* ob = nullptr;
+    ASSERT_EQ(nk_cylinder(A, B, 0.3, 1, &ob), 0);
+    NK_SHELL* drill = (NK_SHELL*)ob;
+    int err = 0;
+    NK_SHELL* plate = nk_sh_diff(box, drill, 1e-3, &err);
+    ASSERT_TRUE(plate && !err);
+    const double open[][3] = {{1.02, 0.99, 2}, {1, 1, 2}, {0.8, 1.1, 2}, {1.02, 0.99, 0}, {1.2, 0.9, 0}};
+    const double mat[3] = {0.3, 0.3, 1}, hole[3] = {1, 1, 1};
+    for (int flip = 0; flip < 2; ++flip) {
+        for (const auto& Q : open)
+            EXPECT_EQ(nk_q_pt_in_sh2(Q, plate, 1e-6), 0) << flip << ": " << Q[0] << " " << Q[1] << " " << Q[2];
+        EXPECT_EQ(nk_q_pt_in_sh2(mat, plate, 1e-6), 1) << flip;
+        EXPECT_EQ(nk_q_pt_in_sh2(hole, plate, 1e-6), 0) << flip;
+        nk_sh_flip(plate);
+    }
+    for (NK_SHELL* s : {box, drill, plate})
+        nk_free((void**)&s);
+}
+
 // ---- points on edges and rectangular faces ---------------------------------------
 
 TEST(nk_face_pt_on_edge, BoxEdgesAndRectangles)
