@@ -216,17 +216,21 @@ void grow_tol(NK_TEDGE* te, double d)
 // moved onto C's when the two ends lie within the distance tolerance in
 // space (a vertex placed a hair off the surface, projected onto it from
 // each curve a little apart), growing the tolerances of B and its twin.
+// Ends a period apart (on both sides of a closed surface's seam, or a
+// closed tedge's own two ends) are not a gap.
 void close_pedge_gap(NK_TEDGE* B, NK_TEDGE* C, bool b_first, NK_SURFACE* srf)
 {
-    double bd[2], cd[2], from[3], to[3], Sf[3], St[3];
-    if (!srf || !B || !C || !B->pedge || !C->pedge || nk_crv_domain(B->pedge, bd) != 0 ||
+    double bd[2], cd[2], from[3], to[3], Sf[3], St[3], sd[4];
+    if (!srf || !B || !C || B == C || !B->pedge || !C->pedge || nk_domain(srf, sd) != 0 ||
+        nk_crv_domain(B->pedge, bd) != 0 ||
         nk_crv_domain(C->pedge, cd) != 0 || nk_eval_crv_pt(bd[b_first ? 1 : 0], B->pedge, from) < 0 ||
         nk_eval_crv_pt(cd[b_first ? 0 : 1], C->pedge, to) < 0 ||
         (from[0] == to[0] && from[1] == to[1]) || nk_eval_srf_pt(from[0], from[1], srf, Sf) < 0 ||
         nk_eval_srf_pt(to[0], to[1], srf, St) < 0)
         return;
     const double gap = nk_v_dist(Sf, St, 3);
-    if (gap > nk_tol.dist)
+    if (gap > nk_tol.dist || std::fabs(from[0] - to[0]) > 1e-3 * (sd[2] - sd[0]) ||
+        std::fabs(from[1] - to[1]) > 1e-3 * (sd[3] - sd[1]))
         return;
     nk_crv_set_end(B->pedge, b_first ? 1 : 0, to);
     grow_tol(B, gap);

@@ -133,12 +133,13 @@ bool bte_pts_near(const NK_TEFXV* h, const NK_TEFXV* g)
 // Whether two points of one tedge are one meeting with the other object's
 // boundary: both lie on one of its edges (on one of its tedges, or on
 // twins) at the same parameter there, or both at one of its vertices, and
-// within the distance tolerance of each other. An edge passing a hair
-// beside the other's edge or vertex meets the faces there a hair apart
-// along itself; those are one vertex, not two.
-bool same_edge_point(NK_TEFXD* e, NK_TEFXD* p)
+// within the distance tolerance of each other, a little apart along the
+// tedge (dt at most; a closed tedge's two ends stay two points). An edge
+// passing a hair beside the other's edge or vertex meets the faces there a
+// hair apart along itself; those are one vertex, not two.
+bool same_edge_point(NK_TEFXD* e, NK_TEFXD* p, double dt)
 {
-    if (!nk_q_pt_eq_eps(e->P, p->P, kDist, 3))
+    if (!nk_q_pt_eq_eps(e->P, p->P, kDist, 3) || !(std::fabs(e->t - p->t) <= dt))
         return false;
     bool same = false;
     each_hit(e, [&](NK_TEFXV* h) {
@@ -284,9 +285,11 @@ void nk_tefx_add(NK_TEDGE* te, NK_TEFXD** pts, NK_TEFXL* list, int* err)
     NK_TEFXD* N = *pts;
     *pts = nullptr;
     NK_TEFXD* e = entry->pts;
+    double ted[2] = {0, 0};
+    const double dt = crv_dom(nk_te_edge(te), ted) ? 1e-3 * (ted[1] - ted[0]) : 0;
     for (size_t g = 0; N && g < 10000000; ++g) {
         NK_TEFXD* p = N;
-        const bool same = same_edge_point(e, p);
+        const bool same = same_edge_point(e, p, dt);
         if (!same && e->t - kMerge > p->t) {
             N = unlink_pt(p, N);
             insert_before(p, e);

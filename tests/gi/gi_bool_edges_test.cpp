@@ -1,13 +1,16 @@
-// Solids whose edges lie in the other's faces: a square prism turned 45
-// degrees in a box, its four vertical edges in the box's four sides, clear
-// of the box's floor or standing on it, exactly and grown or shrunk by
-// 1e-3 .. 1e-9. The kernel's shell booleans complete at the exact position
-// and below the model tolerance without the commands' retries; the
-// commands' operations answer the right solid, as built, turned and at
-// scales 0.01 and 100. Then the kernel routines that placed such corners
-// and edges: a point a rounding error outside a shell's box, a point a
-// hair beyond a plane patch's side, two segments at an angle meeting a
-// hair apart.
+// Solids whose edges or corners lie in the other's faces: a square prism
+// turned 45 degrees in a box, its four vertical edges in the box's four
+// sides, clear of the box's floor or standing on it; a square prism through
+// a box, two of its edges in the box's sides crossing the box's edges
+// square and at 70 degrees; a box side through a cylinder's seam; a box
+// edge along a cylinder's ruling; a cube with its corners on a sphere.
+// Each exactly and grown, shrunk or moved by 1e-3 .. 1e-9, through the
+// commands' operations, as built, turned and at scales 0.01 and 100. The
+// kernel's shell booleans complete on the prism in the box without the
+// commands' retries. Then the kernel routines that placed such corners and
+// edges: a point a rounding error outside a shell's box, a point a hair
+// beyond a plane patch's side, two segments at an angle meeting a hair
+// apart.
 #include "gi/gi.h"
 #include "kernel/boolean/nk_boolean.h"
 #include "kernel/topology/nk_face_split.h"
@@ -229,8 +232,6 @@ const Family kCubeInBall = {
     },
     0.01, nullptr};
 
-const Family* const kCurved[] = {&kSeamInFace, &kEdgeOnRuling, &kCubeInBall};
-
 TEST(EdgesInFaces, PrismClearOfTheFloor)
 {
     RunFamily(kClear);
@@ -247,17 +248,17 @@ TEST(EdgesInFaces, PrismThroughABox)
     RunFamily(kSlantedTunnel);
 }
 
-TEST(EdgesInFaces, BoxSideThroughACylindersSeam)
+TEST(EdgesInCurvedFaces, BoxSideThroughACylindersSeam)
 {
     RunFamily(kSeamInFace);
 }
 
-TEST(EdgesInFaces, BoxEdgeAlongACylindersRuling)
+TEST(EdgesInCurvedFaces, BoxEdgeAlongACylindersRuling)
 {
     RunFamily(kEdgeOnRuling);
 }
 
-TEST(EdgesInFaces, CubeCornersOnASphere)
+TEST(EdgesInCurvedFaces, CubeCornersOnASphere)
 {
     RunFamily(kCubeInBall);
 }
@@ -265,20 +266,54 @@ TEST(EdgesInFaces, CubeCornersOnASphere)
 // Turned and at both scales: the exact position, 1e-3 either way and
 // below the model tolerance.
 const std::vector<int> kSampled = {0, 1, 2, 5, 8};
-const Placing kElsewhere[] = {kTurned, Placing{0.01, false}, Placing{100, false}, Placing{0.01, true}};
 
-TEST(EdgesInFaces, PrismsPlacedElsewhere)
+const Family* const kPrisms[] = {&kClear, &kStanding, &kTunnel, &kSlantedTunnel};
+const Family* const kCurved[] = {&kSeamInFace, &kEdgeOnRuling, &kCubeInBall};
+
+// One suite per placing (two at scale 100, where the volumes take longest)
+// keeps each short under the sanitizers.
+template <size_t N>
+void RunPlaced(const Placing& at, const Family* const (&fs)[N])
 {
-    for (const Placing& at : kElsewhere)
-        for (const Family* f : {&kClear, &kStanding, &kTunnel, &kSlantedTunnel})
-            RunFamily(*f, kSampled, at);
+    for (const Family* f : fs)
+        RunFamily(*f, kSampled, at);
 }
 
-TEST(EdgesInFacesCurved, PlacedElsewhere)
+void RunPlaced(const Placing& at)
 {
-    for (const Placing& at : kElsewhere)
-        for (const Family* f : kCurved)
-            RunFamily(*f, kSampled, at);
+    RunPlaced(at, kPrisms);
+    RunPlaced(at, kCurved);
+}
+
+TEST(EdgesInFacesTurned, EveryFamily)
+{
+    RunPlaced(kTurned);
+}
+
+TEST(EdgesInFacesSmall, EveryFamily)
+{
+    RunPlaced(Placing{0.01, false});
+}
+
+TEST(EdgesInFacesLarge, Prisms)
+{
+    RunPlaced(Placing{100, false}, kPrisms);
+}
+
+TEST(EdgesInCurvedFacesLarge, Cylinders)
+{
+    RunFamily(kSeamInFace, kSampled, Placing{100, false});
+    RunFamily(kEdgeOnRuling, kSampled, Placing{100, false});
+}
+
+TEST(CornersOnASphereLarge, Cube)
+{
+    RunFamily(kCubeInBall, kSampled, Placing{100, false});
+}
+
+TEST(EdgesInFacesSmallTurned, EveryFamily)
+{
+    RunPlaced(Placing{0.01, true});
 }
 
 typedef NK_SHELL* (*KernelOp)(NK_SHELL*, NK_SHELL*, double, int*);
