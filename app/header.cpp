@@ -181,20 +181,19 @@ Header* DuplicateObject(Header* h)
     return c && c->duplicate ? c->duplicate(h) : nullptr;
 }
 
-// The common attributes of `from` on `to` (whose own names and user strings
-// are dropped first); false when memory ran out.
-static bool CopyCommonAttributes(Header* to, const Header* from)
+// The common attributes of `from` on `to`; 0 when memory ran out.
+static int CopyHeaderAttributes(Header* to, const Header* from)
 {
     for (int i = 0; i < 3; i++) {
         free(to->strings[i]);
         to->strings[i] = from->strings[i] ? strdup(from->strings[i]) : nullptr;
-        if (from->strings[i] && !to->strings[i]) return false;
+        if (from->strings[i] && !to->strings[i]) return 0;
     }
     FreeUserStrings(to);
     UserString** tail = &to->user_strings;  // kept in the original's order
     for (const UserString* s = from->user_strings; s; s = s->next) {
         UserString* c = (UserString*)calloc(1, sizeof *c);
-        if (!c) return false;
+        if (!c) return 0;
         *tail = c;
         tail = &c->next;
         c->name = strdup(s->name ? s->name : "");
@@ -202,14 +201,23 @@ static bool CopyCommonAttributes(Header* to, const Header* from)
             c->data = malloc((size_t)s->size);
             if (c->data) memcpy(c->data, s->data, (size_t)s->size);
         }
-        if (!c->name || (s->data && s->size > 0 && !c->data)) return false;
+        if (!c->name || (s->data && s->size > 0 && !c->data)) return 0;
         c->size = c->data ? s->size : 0;
     }
     to->value = from->value;
     to->layer = from->layer;
     memcpy(to->color, from->color, sizeof to->color);
     to->flags = (to->flags & ~(uint32_t)HEADER_SELECTED) | (from->flags & HEADER_SELECTED);
-    return true;
+    return 1;
+}
+
+Header* FinishDuplicate(Header* copy, const Header* from)
+{
+    if (copy && !CopyHeaderAttributes(copy, from)) {
+        FreeHeader(copy);
+        return nullptr;
+    }
+    return copy;
 }
 
 Header* ReplaceByCopy(Header* h)
@@ -217,10 +225,6 @@ Header* ReplaceByCopy(Header* h)
     if (!h || (h->flags & HEADER_IN_UNDO)) return nullptr;
     Header* copy = DuplicateObject(h);
     if (!copy) return nullptr;
-    if (!CopyCommonAttributes(copy, h)) {
-        FreeHeader(copy);
-        return nullptr;
-    }
     DeleteHeader(h);
     CreateHeader(copy);
     RegenObjectDisplayLists(copy);

@@ -122,11 +122,11 @@ int DeleteLayerFromDialog(HWND dialog, int row)
             return 0;
         FreeLiveObjectsOnLayer(row);
         RegenAllViewports();
-        // Undo records may hold objects of the layer as well.
-        if (CountOnLayer(UndoHeader, row) > 0) {
-            ClearUndoStack();
-            ClearRedoStack();
-        }
+        // Gone for good, as the question said: the undo lists go too, so
+        // that an Undo now cannot take back an earlier command in place of
+        // this one (nor bring back objects of the layer held for undo).
+        ClearUndoStack();
+        ClearRedoStack();
     }
     if (CountOnLayer(FirstHeader, row) > 0 || CountOnLayer(UndoHeader, row) > 0) return 0;
     LowerLayerNumbers(FirstHeader, row);

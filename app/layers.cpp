@@ -197,10 +197,26 @@ int SetLayerCommand(void)
     return ChooseAndRun("Set Current Layer", SetCurrent);
 }
 
+// Objects change their layer through a copy that takes their place inside
+// the command's undo record (ReplaceByCopy), so that Undo gives the old
+// layer back and undoes nothing else. The copies go in at the newest end of
+// the scene and are not visited again. Null (with a message) when no copy
+// can be made: the object then keeps its layer.
+static Header* ChangeableCopy(Header* h)
+{
+    Header* copy = ReplaceByCopy(h);
+    if (!copy) ConsolePrint("Out of memory: an object keeps its layer.\n");
+    return copy;
+}
+
 static void MoveSelection(int layer)
 {
-    for (Header* h = FirstHeader; h; h = h->next)
-        if (h->flags & HEADER_SELECTED) h->layer = layer;
+    Header* older;
+    for (Header* h = FirstHeader; h; h = older) {
+        older = h->next;
+        if (!(h->flags & HEADER_SELECTED) || h->layer == layer) continue;
+        if (Header* copy = ChangeableCopy(h)) copy->layer = layer;
+    }
     DocumentModified = 1;
     CheckLayers();
     RegenAllViewports();
@@ -296,14 +312,18 @@ int ThawAllCommand(void)
 static int MoveSelectedAside(const char* key, const char* target, bool frozen)
 {
     int layer = -1;
-    for (Header* h = FirstHeader; h; h = h->next) {
+    Header* older;
+    for (Header* h = FirstHeader; h; h = older) {
+        older = h->next;
         if (!(h->flags & HEADER_SELECTED)) continue;
         LayerRecord* from = ObjectLayer(h);
-        UserString* s = AddUserString(h, key);
         char* name = from ? strdup(from->name) : nullptr;
-        if (!s || !name) {
+        Header* copy = name ? ChangeableCopy(h) : nullptr;
+        UserString* s = copy ? AddUserString(copy, key) : nullptr;
+        if (!s) {
+            // The copy (if any) stays in place of the object, as it was.
+            if (!name) ConsolePrint("Out of memory: an object keeps its layer.\n");
             free(name);
-            ConsolePrint("Out of memory: an object keeps its layer.\n");
             continue;
         }
         free(s->data);
@@ -319,7 +339,7 @@ static int MoveSelectedAside(const char* key, const char* target, bool frozen)
         } else {
             r->visible = 0;
         }
-        h->layer = layer;
+        copy->layer = layer;
         DocumentModified = 1;
     }
     RegenAllViewports();
@@ -330,8 +350,12 @@ static int MoveSelectedAside(const char* key, const char* target, bool frozen)
 // it names, made again (and shown) when it no longer exists.
 static int MoveBack(const char* key)
 {
-    for (Header* h = FirstHeader; h; h = h->next) {
-        UserString* s = FindUserString(h, key);
+    Header* older;
+    for (Header* h = FirstHeader; h; h = older) {
+        older = h->next;
+        if (!FindUserString(h, key)) continue;
+        Header* copy = ChangeableCopy(h);
+        UserString* s = copy ? FindUserString(copy, key) : nullptr;
         if (!s) continue;
         // The string may come from a file: take at most one layer name of
         // its bytes, whatever its terminator.
@@ -345,8 +369,8 @@ static int MoveBack(const char* key)
         LayerRecord* r = LayerAt(layer);
         if (!r) continue;
         r->visible = 1;
-        h->layer = layer;
-        RemoveUserString(h, s);
+        copy->layer = layer;
+        RemoveUserString(copy, s);
         DocumentModified = 1;
     }
     RegenAllViewports();

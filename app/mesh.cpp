@@ -251,11 +251,6 @@ static T* copy_array(const T* a, size_t n)
     return c;
 }
 
-static char* copy_string(const char* s)
-{
-    return s ? strdup(s) : nullptr;
-}
-
 static Header* mesh_duplicate(Header* h)
 {
     MeshObject* m = as_mesh(h);
@@ -279,16 +274,10 @@ static Header* mesh_duplicate(Header* h)
     free(normals);
     if (!d) return nullptr;
     MeshObject* c = as_mesh(d);
-    d->layer = h->layer;
-    memcpy(d->color, h->color, sizeof d->color);
     c->points_mode = m->points_mode;
-    d->strings[1] = copy_string(h->strings[1]);
-    d->strings[2] = copy_string(h->strings[2]);
-    d->value = h->value;
     memcpy(c->selected, m->selected, n);
     memcpy(c->hidden, m->hidden, n);
-    d->flags = h->flags & HEADER_SELECTED;
-    return d;
+    return FinishDuplicate(d, h);
 }
 
 static int mesh_world_box(Header* h, WorldBox* box)

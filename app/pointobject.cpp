@@ -50,12 +50,8 @@ static int point_draw_nothing(Header*, Viewport*, InterruptTest)
 
 static Header* point_duplicate(Header* h)
 {
-    Header* copy = NewPointObject(as_point(h)->point);
-    if (!copy) return nullptr;
-    copy->layer = h->layer;
-    memcpy(copy->color, h->color, sizeof copy->color);
-    copy->flags = h->flags & HEADER_SELECTED;
-    return copy;
+    // With its annotation texts and every other attribute.
+    return FinishDuplicate(NewPointObject(as_point(h)->point), h);
 }
 
 // The text in a filled dot centred on the point's pixel; 0 when the point

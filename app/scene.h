@@ -99,13 +99,20 @@ void DeleteHeader(Header* h);
 void AddObjectToScene(Header* h);
 void FreeHeader(Header* h);
 void FreeAllHeaders(void);
+// The duplicate slot: a new unlinked copy that carries everything the
+// source carries (its class data and the common attributes below).
 Header* DuplicateObject(Header* h);
+// The end of every duplicate slot: the attributes every header carries, from
+// `from` onto the new `copy` (whose own names and user strings are dropped
+// first): the three names, the user strings in their order, the value,
+// layer, colour and the selected bit, so that no transform or copy loses
+// data. The copy, or null (the copy freed) when memory ran out.
+Header* FinishDuplicate(Header* copy, const Header* from);
 // An in-place edit made undoable: a copy of the object takes its place in
 // the scene inside the running undo record (the original waits in the undo
-// pool), with the original's names, user strings, value, layer, colour and
-// selection. The caller edits the copy, so Undo brings the original back and
-// Redo the edited copy. Null, with the original left as it was, when no copy
-// can be made.
+// pool), with all the original's attributes. The caller edits the copy, so
+// Undo brings the original back and Redo the edited copy. Null, with the
+// original left as it was, when no copy can be made.
 Header* ReplaceByCopy(Header* h);
 
 void DrawObjectInAllViewports(Header* h);

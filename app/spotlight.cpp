@@ -118,11 +118,8 @@ static Header* spot_duplicate(Header* h)
 {
     Header* copy = NewSpotlightObject(&as_spot(h)->cone);
     if (!copy) return nullptr;
-    copy->flags = h->flags & HEADER_SELECTED;
-    copy->layer = h->layer;
-    memcpy(copy->color, h->color, sizeof copy->color);
     as_spot(copy)->hotspot = as_spot(h)->hotspot;
-    return copy;
+    return FinishDuplicate(copy, h);
 }
 
 static int spot_build_dlist(Header* h, Viewport* v)

@@ -76,3 +76,15 @@ peer "line / cone" "BM_LinePoints/1" "BM_PeerLineQuadricIntAna/1" -
 peer "line / sphere" "BM_LinePoints/2" "BM_PeerLineQuadricIntAna/2" -
 peer "line / plane" "BM_LinePoints/3" "BM_PeerLinePlaneTorusIntAna/3" -
 peer "line / torus" "BM_LinePoints/4" "BM_PeerLinePlaneTorusIntAna/4" -
+
+# Meshing kernel shells to a chord limit beside OpenCASCADE's BRepMesh
+# (bench/nk_mesh_bench.cpp): instructions per meshing of the shell.
+# Shapes: 0 sphere (radius 10), 1 box less cylinder, 2 tube, 3 bump slab,
+# 4 slab with hole; limits 0 (0.1), 1 (0.01), 2 (0.001). IR_MESH_CASES
+# narrows the list (e.g. "3/1 4/1"); OpenCASCADE's finest sphere takes
+# minutes under callgrind.
+echo
+printf '%-44s %10s %8s   %s\n' "meshing (shape/limit)" "ours" "BRepMesh" "ratio (at most 1.2)"
+for c in ${IR_MESH_CASES:-0/0 0/1 0/2 1/0 1/1 1/2 3/0 3/1 3/2 4/0 4/1 4/2}; do
+    peer "mesh $c" "BM_KernelMesh/$c" "BM_OcctMesh/$c" 1.2
+done

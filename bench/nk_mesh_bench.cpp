@@ -1,10 +1,12 @@
 // Kernel shells meshed to a chord height through the path the Mesh command
 // and the exports take (HR_ConvertNKToMeshes at 20 degrees with the chord
 // limit d), beside OpenCASCADE's BRepMesh_IncrementalMesh at the same
-// deflection and angle on the same solids: the unit sphere, the box less a
-// cylinder and the capped bicubic tube, at d = 0.01 and 0.001. Each reports
-// its triangles and the largest distance of a vertex or a triangle centre
-// from the face's surface, measured once before the timing.
+// deflection and angle on the same solids: the sphere of radius 10, the box
+// less a cylinder, the capped bicubic tube, the bump slab and the slab with
+// a round hole, at d = 0.1, 0.01 and 0.001. Each reports its triangles and
+// the largest distance of a vertex, triangle centre or edge middle from the
+// face's surface, measured once before the timing. The timed loops are
+// marked for bench/ir.sh (instructions per meshing).
 #include <benchmark/benchmark.h>
 
 #include <BRepAlgoAPI_Cut.hxx>
@@ -14,6 +16,7 @@
 #include <BRepMesh_IncrementalMesh.hxx>
 #include <BRepPrimAPI_MakeBox.hxx>
 #include <BRepPrimAPI_MakeCylinder.hxx>
+#include <BRepPrimAPI_MakePrism.hxx>
 #include <BRepPrimAPI_MakeSphere.hxx>
 #include <BRepTools.hxx>
 #include <BRep_Tool.hxx>
@@ -30,17 +33,19 @@
 #include <cstdlib>
 #include <vector>
 
+#include "bench/ir_region.h"
 #include "hr/hr_mesh_fixture.h"
 #include "hr/hr_trim_fixture.h"
 #include "nk/nk_mesh_shapes.h"
 
 namespace {
 
-const char* const kShapeName[3] = {"sphere", "box less cylinder", "bicubic tube"};
+const char* const kShapeName[5] = {"sphere", "box less cylinder", "bicubic tube", "bump slab",
+                                   "slab with hole"};
 
 double Chord(const benchmark::State& state)
 {
-    return state.range(1) == 0 ? 0.01 : 0.001;
+    return state.range(1) == 0 ? 0.1 : state.range(1) == 1 ? 0.01 : 0.001;
 }
 
 struct Measure {
@@ -56,7 +61,18 @@ NK_SHELL* KernelShape(int which)
     if (!started)
         nk_init();
     started = true;
-    return which == 0 ? MeshShapeSphere() : which == 1 ? MeshShapeBoxMinusCylinder() : MeshShapeTube();
+    switch (which) {
+    case 0:
+        return MeshShapeSphere();
+    case 1:
+        return MeshShapeBoxMinusCylinder();
+    case 2:
+        return MeshShapeTube();
+    case 3:
+        return MeshShapeBumpSlab();
+    default:
+        return MeshShapeBumpSlabWithHole();
+    }
 }
 
 struct KernelMeshes {
@@ -95,15 +111,20 @@ void BM_KernelMesh(benchmark::State& state)
         return;
     }
     for (auto _ : state) {
-        const KernelMeshes k(sh, d);
-        benchmark::DoNotOptimize(k.count);
+        ZK_IR_BEGIN();
+        {
+            const KernelMeshes k(sh, d);
+            benchmark::DoNotOptimize(k.count);
+        }
+        ZK_IR_END();
     }
+    ZkIrCount(state, 1);
     nk_free((void**)&sh);
     state.SetLabel(kShapeName[state.range(0)]);
     state.counters["triangles"] = first.triangles;
     state.counters["deviation"] = first.deviation;
 }
-BENCHMARK(BM_KernelMesh)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_KernelMesh)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 // ---- OpenCASCADE
 
@@ -145,16 +166,47 @@ TopoDS_Shape OcctTube()
     return sew.SewedShape();
 }
 
+// The bump as a B-spline face extruded 4 down, with the hole when asked.
+TopoDS_Shape OcctBumpSlab(bool hole)
+{
+    const MeshBump B;
+    TColgp_Array2OfPnt poles(1, MeshBump::kN, 1, MeshBump::kN);
+    for (int i = 0; i < MeshBump::kN; i++)
+        for (int j = 0; j < MeshBump::kN; j++) {
+            const double* c = &B.cv[3 * size_t(i * MeshBump::kN + j)];
+            poles.SetValue(i + 1, j + 1, gp_Pnt(c[0], c[1], c[2]));
+        }
+    TColStd_Array1OfReal knots(1, 11);
+    TColStd_Array1OfInteger mults(1, 11);
+    for (int i = 0; i < 11; i++) {
+        knots.SetValue(i + 1, i);
+        mults.SetValue(i + 1, i == 0 || i == 10 ? 4 : 1);
+    }
+    Handle(Geom_BSplineSurface) srf =
+        new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
+    const TopoDS_Face face = BRepBuilderAPI_MakeFace(srf, 1e-7).Face();
+    const TopoDS_Shape slab = BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, -4)).Shape();
+    if (!hole)
+        return slab;
+    return BRepAlgoAPI_Cut(
+               slab,
+               BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(2.5, 7.5, -8), gp_Dir(0, 0, 1)), 1.5, 12)
+                   .Shape())
+        .Shape();
+}
+
 TopoDS_Shape OcctShape(int which)
 {
     if (which == 0)
-        return BRepPrimAPI_MakeSphere(1.0).Shape();
+        return BRepPrimAPI_MakeSphere(10.0).Shape();
     if (which == 1)
         return BRepAlgoAPI_Cut(
                    BRepPrimAPI_MakeBox(gp_Pnt(0, 0, 0), 2, 2, 2).Shape(),
                    BRepPrimAPI_MakeCylinder(gp_Ax2(gp_Pnt(1, 1, -1), gp_Dir(0, 0, 1)), 0.5, 4).Shape())
             .Shape();
-    return OcctTube();
+    if (which == 2)
+        return OcctTube();
+    return OcctBumpSlab(which == 4);
 }
 
 void OcctMesh(TopoDS_Shape& s, double d)
@@ -183,21 +235,26 @@ Measure MeasureOcct(TopoDS_Shape s, double d)
             std::copy(x + 3, x + 6, Su);
             std::copy(x + 6, x + 9, Sv);
         };
+        const gp_Trsf to_world = loc.Transformation();
         for (int i = 1; i <= t->NbTriangles(); i++) {
             int n[3];
             t->Triangle(i).Get(n[0], n[1], n[2]);
-            double C[3] = {0, 0, 0}, u = 0, v = 0;
-            for (int k : n) {
-                const gp_Pnt q = t->Node(k);
-                const gp_Pnt2d w = t->UVNode(k);
-                const double P[3] = {q.X(), q.Y(), q.Z()};
-                r.deviation = std::max(r.deviation, DistanceToSurface(eval, P, w.X(), w.Y()));
-                u += w.X() / 3;
-                v += w.Y() / 3;
-                for (int c = 0; c < 3; c++)
-                    C[c] += P[c] / 3;
+            // The corners, the side middles and the centre.
+            const double w[7][3] = {{1, 0, 0},     {0, 1, 0},     {0, 0, 1},        {.5, .5, 0},
+                                    {0, .5, .5}, {.5, 0, .5}, {1. / 3, 1. / 3, 1. / 3}};
+            for (const auto& x : w) {
+                double C[3] = {0, 0, 0}, u = 0, v = 0;
+                for (int k = 0; k < 3; k++) {
+                    const gp_Pnt q = t->Node(n[k]).Transformed(to_world);
+                    const gp_Pnt2d uv = t->UVNode(n[k]);
+                    u += x[k] * uv.X();
+                    v += x[k] * uv.Y();
+                    C[0] += x[k] * q.X();
+                    C[1] += x[k] * q.Y();
+                    C[2] += x[k] * q.Z();
+                }
+                r.deviation = std::max(r.deviation, DistanceToSurface(eval, C, u, v));
             }
-            r.deviation = std::max(r.deviation, DistanceToSurface(eval, C, u, v));
             r.triangles++;
         }
     }
@@ -215,13 +272,16 @@ void BM_OcctMesh(benchmark::State& state)
     }
     for (auto _ : state) {
         TopoDS_Shape s = shape;
+        ZK_IR_BEGIN();
         OcctMesh(s, d);
+        ZK_IR_END();
         benchmark::DoNotOptimize(s);
     }
+    ZkIrCount(state, 1);
     state.SetLabel(kShapeName[state.range(0)]);
     state.counters["triangles"] = first.triangles;
     state.counters["deviation"] = first.deviation;
 }
-BENCHMARK(BM_OcctMesh)->ArgsProduct({{0, 1, 2}, {0, 1}})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OcctMesh)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -113,6 +113,29 @@ int Integrate2D(Integration* in, const double* lo, const double* hi, const doubl
     return nk_romberg_nd(fn, in, lo, hi, 2, in->ncomp, abs_tol, rel_tol, kLevels, v, e);
 }
 
+// Whether the piece [t0, t1] of the parameter curve keeps one v to 1e-12
+// of its size (the fit of a curve of constant v): its strips weigh every
+// point by v' and add nothing. Such pieces (an intersection curve along a
+// circle of a torus, fitted in hundreds of spans) are left out:
+// integrated, the wobble of the fit in v' was all their value, which no
+// level of the integration settled to a share of the tolerance, and the
+// volume of a thin ring took minutes.
+bool FlatInV(NK_SPLINE* bs, double t0, double t1)
+{
+    const int kSamples = 8;
+    double lo = HUGE_VAL, hi = -HUGE_VAL, big = 0;
+    nk_bs_find_span((t0 + t1) / 2, bs);
+    for (int i = 0; i <= kSamples; ++i) {
+        double P[3] = {0, 0, 0};
+        if (nk_eval_bs_span_pt(t0 + (t1 - t0) * i / kSamples, bs, P) < 0)
+            return false;
+        lo = std::min(lo, P[1]);
+        hi = std::max(hi, P[1]);
+        big = std::max(big, std::fabs(P[1]));
+    }
+    return hi - lo <= 1e-12 * big;
+}
+
 int Finish(int worst, int n, const double* value, const double* err, const double* abs_tol,
            const double* rel_tol)
 {
@@ -276,6 +299,7 @@ int GI_IntegrateLoopN(NK_BOUNDARY* bnd, GiIntegrand f, void* data, int n, const 
             for (size_t i = 0; i + 1 < ts.size(); ++i) {
                 const std::vector<double> cuts = KnotCrossings(bs, ts[i], ts[i + 1], us, vs);
                 for (size_t c = 0; c + 1 < cuts.size(); ++c) {
+                    if (FlatInV(bs, cuts[c], cuts[c + 1])) continue;
                     double P[3] = {0, 0, 0};
                     const double tm = (cuts[c] + cuts[c + 1]) / 2;
                     if (nk_eval_bs_span_pt(tm, bs, P) < 0) return 2;
@@ -574,7 +598,13 @@ int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* 
         corners += std::fabs(box->min[i]) + std::fabs(box->max[i]);
     }
     double m[4] = {0, 0, 0, 0}, e[4] = {0, 0, 0, 0}, errors[4] = {0, 0, 0, 0};
-    for (int pass = 0; pass < 2; ++pass) {
+    // The first pass measures against the box's volume, the second against
+    // the volume found less its error. A thin solid in a large box (a ring
+    // where two tori overlap) can come out of the first pass with an error
+    // as large as its volume: then a thousandth of the measure goes on to
+    // the next pass, at most twice more.
+    double last = 0.0;
+    for (int pass = 0, extra = 0; pass < 2; ++pass) {
         double V0, S;
         if (pass == 0) {
             V0 = (box->max[0] - box->min[0]) * (box->max[1] - box->min[1]) *
@@ -582,10 +612,16 @@ int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* 
             S = corners;
         } else {
             V0 = *volume - *volume_err;
+            if (!(V0 > 0.0) && *volume > 0.0 && extra < 2) {
+                V0 = std::min(*volume, 1e-3 * last);
+                ++extra;
+                --pass;
+            }
             S = std::fabs(m[0]) + std::fabs(m[1]) + std::fabs(m[2]) +
                 V0 * (std::fabs(R[0]) + std::fabs(R[1]) + std::fabs(R[2])) + *centroid_err;
         }
         if (!(V0 > 0.0)) return 2;
+        last = V0;
         if (S < D / 2.0) S = D / 2.0;
         if (!(S > 0.0)) return 2;
         const double tv = accuracy * V0 / 2.0, tm = tv / S;

@@ -123,6 +123,12 @@ void ZkAutoReset(void)
     ZkSetProgramFolder(nullptr);
 }
 
+void ZkAutoRunAsScript(void)
+{
+    ZkResetBackend();
+    ZkSetMode(ZK_MODE_SCRIPT);
+}
+
 void ZkAutoSetPaintsWait(BOOL wait) { ZkSetPaintsMayWait(wait != FALSE); }
 
 void ZkAutoSetFailureHook(ZkAutoFailureHook hook) { failure_hook = hook; }

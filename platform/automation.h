@@ -21,6 +21,13 @@ struct ZkSurface;
 // messages: their procedures may belong to state a previous test freed.
 void ZkAutoReset(void);
 
+// Turns automation off until the next ZkAutoReset: the program run next
+// reads standard input as a script run does (virtual time, a line typed at
+// each wait, message boxes and dialogs answered by lines, the end of input
+// closing the program) and prints to standard output. The test points
+// standard input and output at files of its own.
+void ZkAutoRunAsScript(void);
+
 // Called with a description of each fault of the test's script (an
 // unexpected message box, a wait without input). The default prints it to
 // standard error and counts it; null restores the default.

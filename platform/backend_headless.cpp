@@ -30,9 +30,14 @@ static int eof_stage;
 static int hopeless_waits;  // automation: waits with nothing left to give
 static uint64_t eof_time;
 static uint64_t taken_since_wait;  // messages taken since the last wait
-// A line a prompt read and gave back (a click line at a dialog).
+// A line a prompt read and gave back (a click line at a dialog, a command
+// name at a question), and how many prompts in turn gave it back.
 static std::string unread_line;
 static bool has_unread;
+static bool line_was_unread;  // the line read last had been given back
+static int unread_times;
+// Answers asked for after the end of input.
+static int answers_after_end;
 
 // A person types the next line about a second after the last one; timers
 // due before that still fire, so a command queued behind another runs on
@@ -48,6 +53,14 @@ static const uint64_t close_grace_ms = 10000;
 static const uint64_t busy_limit = 1000000;
 static const size_t max_line = 1000;
 static const size_t max_pending = 65536;
+// A line given back goes on to the next reader; one given back by this
+// many prompts in turn (a program that opens its question again after each
+// answer the line gave it) is dropped, so that the input goes on.
+static const int max_unread_times = 16;
+// After the end of input every question takes the answer that goes no
+// further; a program that keeps asking after this many is closed, then
+// asked to quit, then stopped, as one that never waits.
+static const int max_answers_after_end = 200;
 
 // ---- standard input ----
 
@@ -95,11 +108,18 @@ static bool fill_line(bool block)
 static bool read_stdin_line(std::string* line)
 {
     std::fflush(stdout);
+    if (has_unread && unread_times > max_unread_times) {
+        has_unread = false;
+        std::fprintf(stderr, "zelko: \"%s\" was given back by %d questions in turn; it is not used\n",
+                     unread_line.c_str(), unread_times);
+    }
     if (has_unread) {
         has_unread = false;
+        line_was_unread = true;
         *line = unread_line;
         return true;
     }
+    line_was_unread = false;
     if (!fill_line(true)) return false;
     size_t nl = in_buf.find('\n');
     if (nl == std::string::npos) {
@@ -122,14 +142,29 @@ bool ZkAutoHasSteps(void);
 bool ZkAutoRunStep(void);
 bool ZkAutoTakeAnswer(const char* kind, std::string* answer);
 
+static void end_of_input(void);
+static void give_up_stage(void);
+
 bool ZkReadAnswerLine(const char* kind, std::string* line)
 {
     if (ZkMode() == ZK_MODE_AUTOMATION) return ZkAutoTakeAnswer(kind, line);
-    return read_stdin_line(line);
+    if (read_stdin_line(line)) return true;
+    // A program that asks again after every question the end of input
+    // answered would never end: it is closed, then asked to quit, then
+    // stopped.
+    if (++answers_after_end > max_answers_after_end) {
+        answers_after_end = 0;
+        if (eof_stage == 0)
+            end_of_input();
+        else
+            give_up_stage();
+    }
+    return false;
 }
 
 void ZkUnreadLine(const std::string& line)
 {
+    unread_times = line_was_unread && line == unread_line ? unread_times + 1 : 1;
     unread_line = line;
     has_unread = true;
 }
@@ -437,6 +472,9 @@ void ZkBackendNoteProgress(void) { hopeless_waits = 0; }
 
 void ZkResetBackend(void)
 {
+    in_buf.clear();
+    in_eof = false;
+    in_discarding = false;
     last_line_time = 0;
     eof_stage = 0;
     eof_time = 0;
@@ -444,4 +482,7 @@ void ZkResetBackend(void)
     hopeless_waits = 0;
     has_unread = false;
     unread_line.clear();
+    line_was_unread = false;
+    unread_times = 0;
+    answers_after_end = 0;
 }

@@ -1107,6 +1107,21 @@ bool fills_work_area(const RECT& outer, const RECT& f)
            outer.bottom >= wa.bottom - f.bottom;
 }
 
+// A window the manager iconified that is shown again instead of minimised:
+// one a modal dialog waits over (it takes no command until the dialog
+// ends), and one without a minimise box whose owner is not minimised (a
+// fixed dialog: the program offers no minimising for it, and a manager that
+// iconifies a dialog with its owner would hide the whole program, the
+// dialog the user must answer included). Mapped again, it comes back with
+// every window the manager iconified along with it.
+bool kept_shown(HWND h)
+{
+    if (!IsWindowEnabled(h)) return true;
+    if (GetWindowLong(h, GWL_STYLE) & WS_MINIMIZEBOX) return false;
+    HWND owner = GetWindow(h, GW_OWNER);
+    return !owner || !IsIconic(owner);
+}
+
 void follow(HWND h, XWin& x)
 {
     x.follow = false;
@@ -1233,6 +1248,17 @@ void handle(XEvent& e)
         manager_changed();
         return;
     }
+    if ((e.type == ConfigureNotify && e.xconfigure.event == RootWindow(dpy, screen_no)) ||
+        (e.type == MapNotify && e.xmap.event == RootWindow(dpy, screen_no))) {
+        // A window of the screen came or moved in the stacking order (the
+        // manager raised a frame, say): the windows the program places
+        // itself are put in their places among the frames again. Their own
+        // moves, which that causes, change nothing.
+        const Window w = e.type == ConfigureNotify ? e.xconfigure.window : e.xmap.window;
+        const HWND own = hwnd_of(w);
+        if (managed && !(own && xwins[own].override_redirect)) stacked_under.clear();
+        return;
+    }
     if (e.type == PropertyNotify && e.xproperty.window == RootWindow(dpy, screen_no)) {
         if (e.xproperty.atom == a_check) manager_changed();
         if (e.xproperty.atom == a_workarea || e.xproperty.atom == a_desktop) read_work_area();
@@ -1305,8 +1331,9 @@ void handle(XEvent& e)
                 xw.mapped = false;
                 // The answer to the program's own iconify request may come
                 // after the program restored the window: then the next sync
-                // maps it again instead of minimising the program anew.
-                if (!(xw.iconify_sent && !IsIconic(h))) ShowWindow(h, SW_MINIMIZE);
+                // maps it again instead of minimising the program anew. So
+                // it does with a window that is not to be minimised.
+                if (!(xw.iconify_sent && !IsIconic(h)) && !kept_shown(h)) ShowWindow(h, SW_MINIMIZE);
             }
         }
         break;
@@ -1451,7 +1478,9 @@ bool ZkStartX11(void)
         ZkSetScreenSize(DisplayWidth(dpy, screen_no), DisplayHeight(dpy, screen_no));
     // A window manager is looked for once now, and again when one comes or
     // goes (the root's check property changes).
-    XSelectInput(dpy, RootWindow(dpy, screen_no), PropertyChangeMask);
+    // Changes of the stacking order come too (SubstructureNotify), for the
+    // windows placed among the manager's frames.
+    XSelectInput(dpy, RootWindow(dpy, screen_no), PropertyChangeMask | SubstructureNotifyMask);
     wm_check_window = manager_check();
     managed = wm_check_window != 0;
     if (managed) ZkSetManagerFrames(true, typical_frame());

@@ -46,7 +46,11 @@ static std::string lower(std::string s)
 static bool ask(const char* kind, const std::string& what, const char* how, std::string* line)
 {
     if (!ZkX11Active() && ZkMode() != ZK_MODE_AUTOMATION) ZkWriteOut(what + how + ": ");
-    if (!ZkPromptLine(kind, what + how, line)) return false;
+    if (!ZkPromptLine(kind, what + how, line)) {
+        if (!ZkX11Active() && ZkMode() != ZK_MODE_AUTOMATION)
+            ZkWriteOut("The input ended without an answer: the question is cancelled.\n");
+        return false;
+    }
     // A click line is no answer: the question is cancelled and the click
     // goes on to whatever waits after it.
     if (!ZkX11Active() && ZkMode() != ZK_MODE_AUTOMATION && ZkIsClickLine(*line)) {
@@ -54,6 +58,17 @@ static bool ask(const char* kind, const std::string& what, const char* how, std:
         ZkUnreadLine(*line);
         return false;
     }
+    return true;
+}
+
+// A typed line the question cannot take that names a command ends the
+// question as Esc would, and the command runs next, as at a prompt; true
+// when it did.
+static bool command_ends_question(const std::string& line)
+{
+    if (ZkX11Active() || ZkMode() == ZK_MODE_AUTOMATION || !ZkIsCommandLine(line)) return false;
+    ZkWriteOut("\"" + line + "\" is no answer: the question is cancelled, and \"" + line + "\" runs next.\n");
+    ZkUnreadLine(line);
     return true;
 }
 
@@ -268,6 +283,9 @@ static int file_dialog(OPENFILENAME* ofn, bool save)
             return FALSE;
         line = trim(line);
         if (line.empty() || lower(line) == "cancel") return FALSE;
+        // Any word may name a file: one that names a command is taken as
+        // the command unless it has an extension or a folder.
+        if (line.find_first_of("./\\") == std::string::npos && command_ends_question(line)) return FALSE;
         // An optional filter after " | ": its number or its description.
         size_t bar = line.rfind(" | ");
         DWORD chosen = index;
@@ -398,6 +416,7 @@ BOOL ChooseColor(CHOOSECOLOR* cc)
         if (lower(line) == "cancel") return FALSE;
         COLORREF c = now;
         if (!line.empty() && !parse_color(line, &c)) {
+            if (command_ends_question(line)) return FALSE;
             ZkPromptRefused("\"" + line + "\" is not a colour: give red, green and blue from 0 to 255");
             continue;
         }
@@ -586,6 +605,7 @@ BOOL ChooseFont(CHOOSEFONT* cf)
             for (const std::string& f : faces)
                 if (lower(f) == lower(parts[0])) nf = f;
             if (nf.empty()) {
+                if (command_ends_question(line)) return FALSE;
                 ZkPromptRefused("no installed face is called \"" + parts[0] + "\"");
                 continue;
             }

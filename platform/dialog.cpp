@@ -773,12 +773,35 @@ static std::string value_of(HWND h)
     }
 }
 
+// A text the dialog shows for its own sake: a static text that is not the
+// label of the control after it.
+static bool is_free_text(HWND dlg, HWND h)
+{
+    if (!is_label(h) || !IsWindowVisible(h)) return false;
+    // A text ending in a colon names what follows it.
+    std::string t = trim(text_of(h));
+    if (!t.empty() && t.back() == ':') return false;
+    std::vector<HWND> cs = controls_of(dlg);
+    auto it = std::find(cs.begin(), cs.end(), h);
+    if (it == cs.end() || ++it == cs.end()) return true;
+    ZkCtlKind next = ZkControlKind(*it);
+    return next == ZK_CTL_BUTTON || next == ZK_CTL_STATIC;
+}
+
+// A static text as it is drawn.
+static std::string drawn_text(HWND h)
+{
+    std::string t = text_of(h);
+    return (GetWindowLong(h, GWL_STYLE) & SS_NOPREFIX) ? t : without_mnemonic(t);
+}
+
 static std::string describe(HWND dlg)
 {
     std::string out = "[" + text_of(dlg) + "]\n";
     std::string buttons;
     int def = default_id(dlg);
     for (HWND h : controls_of(dlg)) {
+        if (is_free_text(dlg, h)) out += "  " + drawn_text(h) + "\n";
         if (!is_answerable(h)) continue;
         std::string name = label_of(dlg, h);
         int id = GetDlgCtrlID(h);
@@ -962,6 +985,23 @@ static bool set_value(HWND dlg, HWND h, const std::string& value, std::string* w
     }
 }
 
+static bool still_open(HWND dlg)
+{
+    DialogState* st = state_of(dlg);
+    return st && ZkWin(dlg) && !st->ended && IsWindowVisible(dlg);
+}
+
+// Ends a dialog as Esc would; one whose procedure refuses goes anyway.
+static void cancel_dialog(HWND dlg)
+{
+    SendMessage(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(dlg, IDCANCEL));
+    if (!still_open(dlg)) return;
+    if (state_of(dlg)->modal)
+        EndDialog(dlg, IDCANCEL);
+    else
+        DestroyWindow(dlg);
+}
+
 // Applies one answer line to the dialog.
 static void apply_answer(HWND dlg, const std::string& raw)
 {
@@ -999,6 +1039,14 @@ static void apply_answer(HWND dlg, const std::string& raw)
         SendMessage(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(dlg, IDCANCEL));
         return;
     }
+    // A command name ends the dialog as Esc would and runs next, as it does
+    // at a prompt or a message box.
+    if (!h && ZkMode() != ZK_MODE_AUTOMATION && ZkIsCommandLine(line)) {
+        ZkWriteOut("\"" + line + "\" is no answer: the dialog is cancelled, and \"" + line + "\" runs next.\n");
+        ZkUnreadLine(line);
+        cancel_dialog(dlg);
+        return;
+    }
     ZkPromptRefused(h ? "\"" + line + "\" is not a button; give it a value with \"" + line + " = ...\""
                       : "the dialog has no control \"" + line + "\"");
 }
@@ -1030,17 +1078,15 @@ bool ZkDialogWait(void)
     st->announced = true;
     std::string line;
     if (!ZkPromptLine("dialog", what, &line)) {
-        // No answer: the dialog is cancelled; one that refuses goes anyway.
-        SendMessage(dlg, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), (LPARAM)GetDlgItem(dlg, IDCANCEL));
-        DialogState* s2 = state_of(dlg);
-        if (s2 && ZkWin(dlg) && IsWindowVisible(dlg)) {
-            if (s2->modal) EndDialog(dlg, IDCANCEL);
-            else DestroyWindow(dlg);
-        }
+        // No answer: the dialog is cancelled.
+        if (ZkMode() != ZK_MODE_AUTOMATION) ZkWriteOut("The input ended without an answer: the dialog is cancelled.\n");
+        cancel_dialog(dlg);
         return true;
     }
     // A click line is no answer: the dialog takes its default button, and
-    // the click goes on to whatever waits after it.
+    // the click goes on to whatever waits after it. A dialog that refuses
+    // its default (it says why and stays) is cancelled: the click must not
+    // come back to it, nor to the question it asked about the default.
     if (ZkMode() != ZK_MODE_AUTOMATION && ZkIsClickLine(line)) {
         HWND def = GetDlgItem(dlg, default_id(dlg));
         std::string name = def ? label_of(dlg, def) : "";
@@ -1048,17 +1094,27 @@ bool ZkDialogWait(void)
                    (name.empty() ? std::string() : " \"" + name + "\"") + "\n");
         ZkUnreadLine(line);
         apply_answer(dlg, "");
+        if (still_open(dlg)) {
+            ZkWriteOut("the dialog did not take its default button: it is cancelled\n");
+            cancel_dialog(dlg);
+        }
         return true;
     }
-    // Show what the answer changed: the control itself, and whatever the
-    // dialog procedure set in answer to it.
+    // Show what the answer changed: the control itself, the dialog's own
+    // texts, and whatever the dialog procedure set in answer to it.
     std::map<HWND, std::string> before;
     for (HWND h : controls_of(dlg))
         if (is_answerable(h)) before[h] = value_of(h) + (IsWindowEnabled(h) ? "" : " (disabled)");
+        else if (is_free_text(dlg, h)) before[h] = drawn_text(h);
     apply_answer(dlg, line);
     DialogState* after = state_of(dlg);
     if (ZkMode() == ZK_MODE_AUTOMATION || !after || !after->announced || !IsWindowVisible(dlg)) return true;
     for (HWND h : controls_of(dlg)) {
+        if (is_free_text(dlg, h)) {
+            auto it = before.find(h);
+            if (it == before.end() || it->second != drawn_text(h)) ZkWriteOut("  " + drawn_text(h) + "\n");
+            continue;
+        }
         if (!is_answerable(h) || is_push_button(h)) continue;
         std::string now = value_of(h) + (IsWindowEnabled(h) ? "" : " (disabled)");
         auto it = before.find(h);

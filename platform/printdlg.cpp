@@ -9,7 +9,9 @@
 #include "platform/gdi_private.h"
 #include "platform/system.h"
 #include "platform/win.h"
+#include "platform/winpriv.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <initializer_list>
@@ -150,6 +152,25 @@ static void RunSetupFromPrint(HWND dlg, PRINTDLG* pd)
         ShowSettings(dlg, CurrentSettings(pd));
 }
 
+// Where the common dialogs open: centred on the window that owns them (the
+// main window, over the views), inside the work area; on the work area's
+// middle when the owner is not to be seen. Done before the program's hook
+// sees the dialog, so the hook may place it elsewhere.
+static void CentreOnOwner(HWND dlg)
+{
+    const RECT area = ZkWorkArea();
+    RECT d, o = area;
+    GetWindowRect(dlg, &d);
+    const HWND owner = GetWindow(dlg, GW_OWNER);
+    if (owner && IsWindowVisible(owner) && !IsIconic(owner))
+        GetWindowRect(owner, &o);
+    const LONG w = d.right - d.left, h = d.bottom - d.top;
+    LONG x = o.left + (o.right - o.left - w) / 2, y = o.top + (o.bottom - o.top - h) / 2;
+    x = std::max(area.left, std::min(x, area.right - w));
+    y = std::max(area.top, std::min(y, area.bottom - h));
+    SetWindowPos(dlg, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 static INT_PTR PrintProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
 {
     PRINTDLG* pd = request;
@@ -161,6 +182,7 @@ static INT_PTR PrintProc(HWND dlg, UINT msg, WPARAM wp, LPARAM lp)
     if (hook && msg != WM_INITDIALOG && hook(dlg, msg, wp, lp))
         return TRUE;
     if (msg == WM_INITDIALOG) {
+        CentreOnOwner(dlg);
         if (!setup) {
             if (HWND quality = GetDlgItem(dlg, cmb1))
                 for (int q : kQualities)

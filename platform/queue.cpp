@@ -456,7 +456,7 @@ LRESULT DispatchMessage(const MSG* msg)
     ZkWindow* w = ZkWin(msg->hwnd);
     if (!w) return 0;
     if (msg->message == WM_PAINT) {
-        ZkPaintScope scope;
+        ZkPaintScope scope(msg->hwnd);
         return w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);
     }
     return w->proc(msg->hwnd, msg->message, msg->wParam, msg->lParam);

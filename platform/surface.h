@@ -7,6 +7,7 @@
 // is a ZkTarget taken from the window; a memory device context targets the
 // bitmap selected into it.
 #pragma once
+#include <cstdint>
 #include <vector>
 
 #include "platform/wintypes.h"
@@ -67,15 +68,20 @@ void ZkMakePendingCopies(HWND hwnd, const RECT* r);
 // Makes the waiting paints of the windows of hwnd's top-level window whose
 // update areas meet r (its picture pixels; all of them when r is null), or
 // of every window when hwnd is null, in the order the windows were
-// invalidated. Nothing while a paint is being made: a window painting
-// draws over what it covers, as when the queue hands paints out one by one.
+// invalidated. While a paint is being made only the paints asked for
+// before it are made: a window painting draws over what it covers, as when
+// the queue hands paints out one by one, and sees every paint that came
+// before its own.
 void ZkMakePendingPaints(HWND hwnd, const RECT* r);
-// Marks a WM_PAINT being handled for as long as it lives.
+// Marks the WM_PAINT of `painting` being handled for as long as it lives.
 struct ZkPaintScope {
-    ZkPaintScope();
+    explicit ZkPaintScope(HWND painting);
     ~ZkPaintScope();
     ZkPaintScope(const ZkPaintScope&) = delete;
     ZkPaintScope& operator=(const ZkPaintScope&) = delete;
+
+private:
+    uint64_t outer_before;
 };
 // Whether paints may wait at all (tests of the queue's own paint handling
 // switch it off); true at start.

@@ -300,9 +300,23 @@ void ZkPaintFrame(HWND hwnd)
 static int paint_depth;
 static uint64_t invalidation_count;
 static bool paints_may_wait = true;
+// While paints are being made, those asked for before this may still be
+// made first (all of them when no paint is being made).
+static uint64_t paints_before = UINT64_MAX;
 
-ZkPaintScope::ZkPaintScope() { ++paint_depth; }
-ZkPaintScope::~ZkPaintScope() { --paint_depth; }
+ZkPaintScope::ZkPaintScope(HWND painting) : outer_before(paints_before)
+{
+    ZkWindow* w = ZkWin(painting);
+    const uint64_t asked = w && w->has_update ? w->update_seq : invalidation_count + 1;
+    paints_before = std::min(paints_before, asked);
+    ++paint_depth;
+}
+
+ZkPaintScope::~ZkPaintScope()
+{
+    --paint_depth;
+    paints_before = outer_before;
+}
 
 int ZkPaintsWait(void) { return paints_may_wait && !ZkX11Active() ? 1 : 0; }
 
@@ -310,17 +324,18 @@ void ZkSetPaintsMayWait(bool wait) { paints_may_wait = wait; }
 
 static bool meets(const RECT& a, const RECT& b);
 
-// The visible window of w's tree invalidated longest ago whose update area
-// meets r (picture pixels of the top-level window `top`; any when r is
-// null), kept in *best unless *best was invalidated earlier. Painting in
-// the order of invalidation puts the picture together as if each window
-// had been drawn when it changed: windows overlapping one another end up
-// with the one changed last on top, and a parent's paint, which marks the
-// children it covers, comes before theirs.
+// The visible window of w's tree invalidated longest ago (and before
+// paints_before) whose update area meets r (picture pixels of the top-level
+// window `top`; any when r is null), kept in *best unless *best was
+// invalidated earlier. Painting in the order of invalidation puts the
+// picture together as if each window had been drawn when it changed:
+// windows overlapping one another end up with the one changed last on top,
+// and a parent's paint, which marks the children it covers, comes before
+// theirs.
 static void find_waiting_paint(ZkWindow* w, ZkWindow* top, const RECT* r, ZkWindow** best)
 {
     if (!(w->style & WS_VISIBLE)) return;
-    if (w->has_update && (!*best || w->update_seq < (*best)->update_seq)) {
+    if (w->has_update && w->update_seq < paints_before && (!*best || w->update_seq < (*best)->update_seq)) {
         bool hit = !r;
         if (r) {
             POINT o = ZkClientOrigin(w), to = window_origin(top);
@@ -336,10 +351,12 @@ static void find_waiting_paint(ZkWindow* w, ZkWindow* top, const RECT* r, ZkWind
 
 void ZkMakePendingPaints(HWND hwnd, const RECT* r)
 {
-    if (paint_depth > 0 || !ZkPaintsWait()) return;
+    if (!ZkPaintsWait()) return;
     ZkWindow* w = hwnd ? ZkWin(hwnd) : nullptr;
     if (hwnd && !w) return;
     ZkWindow* last = nullptr;
+    uint64_t last_asked = 0;
+    int again = 0;
     for (int guard = 0; guard < 100000; ++guard) {
         ZkWindow* f = nullptr;
         if (w) {
@@ -350,13 +367,17 @@ void ZkMakePendingPaints(HWND hwnd, const RECT* r)
                 if (ZkWindow* top = ZkWin(t)) find_waiting_paint(top, top, nullptr, &f);
         }
         if (!f) break;
-        // A window that leaves itself invalid is painted once.
-        if (f == last) {
+        // A window that leaves itself invalid is painted once; one whose
+        // paint asked for another paint of it is painted again (a few
+        // times, so that one asking every time still ends).
+        if (f == last && (f->update_seq == last_asked || ++again > 3)) {
             ValidateRect((HWND)f, nullptr);
             continue;
         }
+        if (f != last) again = 0;
         last = f;
-        ZkPaintScope scope;
+        last_asked = f->update_seq;
+        ZkPaintScope scope((HWND)f);
         SendMessage((HWND)f, WM_PAINT, 0, 0);
     }
 }
@@ -1709,7 +1730,7 @@ BOOL UpdateWindow(HWND hwnd)
     ZkWindow* w = ZkWin(hwnd);
     if (!w) return FALSE;
     if (w->has_update && visible_chain(w)) {
-        ZkPaintScope scope;
+        ZkPaintScope scope(hwnd);
         SendMessage(hwnd, WM_PAINT, 0, 0);
     }
     std::vector<HWND> kids = w->children;

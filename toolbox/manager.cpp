@@ -259,6 +259,11 @@ static void ManagerCommand(HWND dialog, int id, int code)
             SendMessage(list, LB_ADDSTRING, 0, (LPARAM)t->name);
         }
         BringWindowToTop(dialog);
+        // The new toolbox is placed where the next one goes, which may lie
+        // under this dialog: it stays above it, so that it is seen (the
+        // dialog keeps the keyboard).
+        if (t && t->window)
+            SetWindowPos(t->window, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
         UpdateToolboxesDlgButtons(dialog);
         return;
     }

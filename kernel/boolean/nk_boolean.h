@@ -35,7 +35,9 @@ int nk_sh_snap_vec(NK_SHELL* A, NK_SHELL* B, double tol, double* V);
 // 1 with M set, else 0.
 int nk_sh_snap_turned(NK_SHELL* A, NK_SHELL* B, double tol, double* M);
 // The same for a ball B a hair bigger or smaller than the faces of A it
-// nearly touches (a sphere in a cone, a cylinder or a torus): M scales B
-// about its centre onto the radius they all ask. 1 with M set, else 0 (no such
-// faces, radii that disagree, or a move of twice tol or more).
+// nearly touches (a sphere in a cone, a cylinder or a torus), or a ring B
+// (one torus) a hair off a torus of A about the same axis it nearly
+// touches along a circle: M scales B about its centre onto the size they
+// all ask. 1 with M set, else 0 (no such faces, sizes that disagree, or a
+// move of twice tol or more).
 int nk_sh_snap_ball(NK_SHELL* A, NK_SHELL* B, double tol, double* M);

@@ -117,13 +117,21 @@ int nk_srf_pt_proj(const double* P, double* uv, NK_SURFACE* srf)
     if (!P || !uv || !srf || !srf->node0 || !srf->noden) return 0;
     const double lo[2] = {*srf->node0->u, *srf->node0->v};
     const double hi[2] = {*srf->noden->u, *srf->noden->v};
+    // Su x Sv below this has no normal to drop P along: 2^-26 for surfaces
+    // of unit size and more, on smaller ones the same measured against
+    // their size (the square of an area: the fourth power of a length).
+    const NK_MMBOX* box = srf->box ? srf->box : nk_ob_box(srf);
+    double size2 = box && box->min && box->max ? nk_v_dist_sq(box->min, box->max, 3) : 1.0;
+    if (!(size2 < 1.0))
+        size2 = 1.0;
+    const double least = std::ldexp(1.0, -26) * size2 * size2;
     for (int it = 0; it < 17; it++) {
         double S[3], Su[3], Sv[3];
         if (nk_eval2_1(uv[0], uv[1], srf, S, Su, Sv) < 0) return 0;
         const double N[3] = {Su[1] * Sv[2] - Su[2] * Sv[1], Su[2] * Sv[0] - Su[0] * Sv[2],
                              Su[0] * Sv[1] - Su[1] * Sv[0]};
         const double n2 = N[0] * N[0] + N[1] * N[1] + N[2] * N[2];
-        if (n2 < std::ldexp(1.0, -26)) return 0;
+        if (!(n2 >= least) || n2 == 0) return 0;
         // P dropped onto the tangent plane at S.
         const double h = ((P[0] - S[0]) * N[0] + (P[1] - S[1]) * N[1] + (P[2] - S[2]) * N[2]) / n2;
         const double Q[3] = {P[0] - h * N[0], P[1] - h * N[1], P[2] - h * N[2]};

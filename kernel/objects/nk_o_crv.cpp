@@ -482,10 +482,26 @@ static __attribute__((noinline)) int eval_ring(double t, void* ob, int side, int
         c->bs = c->bs0;
         return nk_eval1(t, c->bs0, side, nd, D);
     }
-    std::vector<NK_SPLINE*> ring = ring_of(c);
-    if ((int)ring.size() != c->nbs)
+    // The ring on the stack for most curves: evaluation is called for every
+    // point of a curve and would otherwise allocate each time.
+    NK_SPLINE* few[256];
+    std::vector<NK_SPLINE*> many;
+    NK_SPLINE** ring = few;
+    int n = 0;
+    if (c->nbs > 256) {
+        many = ring_of(c);
+        ring = many.data();
+        n = (int)many.size();
+    } else {
+        NK_SPLINE* s = c->bs0;
+        for (int k = 0; k < c->nbs && s; ++k, s = s->next) {
+            few[n++] = s;
+            if (s->next == c->bs0)
+                break;
+        }
+    }
+    if (n != c->nbs)
         return -1;
-    const int n = (int)ring.size();
     // Start at the cursor (or the second spline) and step along the ring.
     int i = 1;
     for (int k = 0; k < n; ++k)

@@ -108,7 +108,7 @@ bool seam_place(NK_SURFACE* srf, double* uv, const double* duv, double s)
 // Whether a and b are one place of srf: within 1e-10 (sum of absolute
 // differences), with wrap also where they lie on the two sides of the seam
 // of a closed direction.
-bool same_place(NK_SURFACE* srf, const double* a, const double* b, bool wrap)
+bool same_seam_place(NK_SURFACE* srf, const double* a, const double* b, bool wrap)
 {
     double d[2][2];
     if (wrap)
@@ -1459,7 +1459,7 @@ NK_TEFXV* nk_tefxv_find(NK_FACE* face, const double* uv, NK_TEFXD* p)
             break;
         NK_TEFXV* v = p->hits;
         do {
-            if (v->face == face && (!pole || !uv || same_place(s, v->uv, uv, wrap)))
+            if (v->face == face && (!pole || !uv || same_seam_place(s, v->uv, uv, wrap)))
                 return v;
             v = v->next;
         } while (v && v != p->hits);

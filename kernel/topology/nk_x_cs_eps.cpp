@@ -202,10 +202,14 @@ double span_t0(const NK_SPLINE* bez) { return *bez->node0->t; }
 double span_t1(const NK_SPLINE* bez) { return *bez->noden->t; }
 
 // Roots of the polynomial c of degree d on [0, 1] mapped to the span: the
-// count, -1 when it vanishes.
-int poly_roots(NK_SPLINE* bez, const double* c, int d, double* roots)
+// count, -1 when it vanishes (the span lies on the surface). unit: the
+// closed form's change per unit of distance from its surface, counted
+// where below 1 (a small torus, whose quartic shrinks with the fourth
+// power of its size): the polynomial vanishes when it stays within KDIST
+// of it.
+int poly_roots(NK_SPLINE* bez, const double* c, int d, double* roots, double unit = 1.0)
 {
-    if (d < 0 || abs_sum(c, d) <= KDIST)
+    if (d < 0 || abs_sum(c, d) <= KDIST * std::fmin(unit, 1.0))
         return -1;
     int n = nk_poly_roots_cf(c, d, 0.0, 1, 1.0, 1, roots);
     if (n < 0)
@@ -213,11 +217,15 @@ int poly_roots(NK_SPLINE* bez, const double* c, int d, double* roots)
     nk_bez_roots_map(bez, c, d, 0.0, 1.0, roots, &n);
     return n;
 }
-int poly_roots(NK_SPLINE* bez, const Poly& p, double* roots) { return poly_roots(bez, p.c, p.d, roots); }
+int poly_roots(NK_SPLINE* bez, const Poly& p, double* roots, double unit = 1.0)
+{
+    return poly_roots(bez, p.c, p.d, roots, unit);
+}
 
-// F and its extremal polynomial G = F' Wk - F Wk' into the root arrays.
+// F and its extremal polynomial G = F' Wk - F Wk' into the root arrays
+// (unit as for poly_roots).
 void solve(NK_SPLINE* bez, const Poly& F, const Poly& Wk, double* roots, int* nc, double* xroots,
-           int* nx)
+           int* nx, double unit = 1.0)
 {
     Poly dF, G;
     nk_pow_der(F.c, F.d, dF.c, &dF.d);
@@ -233,8 +241,8 @@ void solve(NK_SPLINE* bez, const Poly& F, const Poly& Wk, double* roots, int* nc
         mul(F, dW, &b);
         sub(a, b, &G);
     }
-    *nc = poly_roots(bez, F, roots);
-    *nx = poly_roots(bez, G, xroots);
+    *nc = poly_roots(bez, F, roots, unit);
+    *nx = poly_roots(bez, G, xroots, unit);
 }
 
 // The roots of S - r^2 W^2 (a squared distance against a radius) and of
@@ -535,7 +543,11 @@ int nk_bez_tor_roots(NK_SPLINE* bez, const double* Q, const double* D, double R,
     add(F, t2, &t1);
     scale((R * R - r * r) * (R * R - r * r), W4, &c4);
     add(t1, c4, &F);
-    solve(bez, F, W4, roots, nc, xroots, nx);
+    // The quartic's gradient on the torus is 8 R r times the distance from
+    // the axis: at least 8 R r (R - r) on a ring torus, 8 R r^2 else (a
+    // circle, r = 0, keeps the unit scale).
+    const double a = std::fabs(R), b = std::fabs(r);
+    solve(bez, F, W4, roots, nc, xroots, nx, b > 0 ? 8 * a * b * std::fmax(a - b, b) : 1.0);
     return 0;
 }
 

@@ -353,6 +353,12 @@ struct GapFill {
     int over = 0;
     double over_score = 2.0;
     bool found_any = false;
+    // With a chord limit the first search keeps to the leaves that meet
+    // this box about the edge (u min, v min, u max, v max): a good third
+    // corner lies near the edge, and a leaf holding a long fine boundary
+    // would otherwise be searched whole for every edge along it.
+    bool boxed = false;
+    double box[4] = {0, 0, 0, 0};
 
     void UV(int v, double* x) const
     {
@@ -515,42 +521,70 @@ struct GapFill {
     }
 
     // Whether the surface at the parameter centre of the triangle (a, b, c)
-    // lies farther from the triangle's plane than the chord limit.
+    // or at the middle of one of its new sides (b, c) and (c, a) lies
+    // farther than the chord limit from the triangle's point there (a thin
+    // triangle may stand across the surface, so its plane says little).
     bool Strays(int c) const
     {
         const int pa = m->vertices[a].point, pb = m->vertices[b].point, pc = m->vertices[c].point;
         if (!pa || !pb || !pc)
             return false;
-        const double *Pa = m->points[pa], *Pb = m->points[pb], *Pc = m->points[pc];
-        const double u = (m->vertices[a].u + m->vertices[b].u + m->vertices[c].u) / 3;
-        const double v = (m->vertices[a].v + m->vertices[b].v + m->vertices[c].v) / 3;
-        double S[3], N[3];
-        if (m->evaluate(m->user_data, u, v, 1, S, N) != 0)
-            return false;
-        double e1[3], e2[3], n[3];
-        for (int k = 0; k < 3; k++) {
-            e1[k] = Pb[k] - Pa[k];
-            e2[k] = Pc[k] - Pa[k];
+        const double* P[3] = {m->points[pa], m->points[pb], m->points[pc]};
+        const HR_MeshVertex* V[3] = {&m->vertices[a], &m->vertices[b], &m->vertices[c]};
+        // Weights of a, b and c at the centre and the two side middles.
+        static const double w[3][3] = {
+            {1.0 / 3, 1.0 / 3, 1.0 / 3}, {0, 0.5, 0.5}, {0.5, 0, 0.5}};
+        for (const auto& x : w) {
+            double u = 0, v = 0, X[3] = {0, 0, 0};
+            for (int k = 0; k < 3; k++) {
+                u += x[k] * V[k]->u;
+                v += x[k] * V[k]->v;
+                for (int c3 = 0; c3 < 3; c3++)
+                    X[c3] += x[k] * P[k][c3];
+            }
+            double S[3], N[3];
+            if (m->evaluate(m->user_data, u, v, 1, S, N) != 0)
+                continue;
+            const double dx = S[0] - X[0], dy = S[1] - X[1], dz = S[2] - X[2];
+            if (dx * dx + dy * dy + dz * dz > m->max_chord_squared)
+                return true;
         }
-        n[0] = e1[1] * e2[2] - e1[2] * e2[1];
-        n[1] = e1[2] * e2[0] - e1[0] * e2[2];
-        n[2] = e1[0] * e2[1] - e1[1] * e2[0];
-        const double nn = n[0] * n[0] + n[1] * n[1] + n[2] * n[2];
-        if (!(nn > 0))
-            return false;
-        const double h = (S[0] - Pa[0]) * n[0] + (S[1] - Pa[1]) * n[1] + (S[2] - Pa[2]) * n[2];
-        return h * h > m->max_chord_squared * nn;
+        return false;
     }
 
     void SearchCell(const HR_MeshCell* cell)
     {
+        if (boxed) {
+            const HR_MeshVertex &lo = m->vertices[cell->corner[2]], &hi = m->vertices[cell->corner[0]];
+            if (hi.u < box[0] || lo.u > box[2] || hi.v < box[1] || lo.v > box[3])
+                return;
+        }
         int code[4];
         for (int k = 0; k < 4; k++)
             code[k] = Code(cell->corner[k]);
         if (code[0] & code[1] & code[2] & code[3])
             return;
         if (cell->child[0]) {
-            for (int k = 0; k < 4; k++)
+            if (!limit) {
+                for (int k = 0; k < 4; k++)
+                    SearchCell(cell->child[k]);
+                return;
+            }
+            // Nearest child to the edge's middle first: a good corner found
+            // early turns the later candidates away by their score alone,
+            // before the costly test for crossing edges.
+            const double mu = 0.5 * (A[0] + B[0]), mv = 0.5 * (A[1] + B[1]);
+            int order[4] = {0, 1, 2, 3};
+            double dist[4];
+            for (int k = 0; k < 4; k++) {
+                const HR_MeshCell* c = cell->child[k];
+                const HR_MeshVertex &lo = m->vertices[c->corner[2]], &hi = m->vertices[c->corner[0]];
+                const double du = std::max({lo.u - mu, mu - hi.u, 0.0});
+                const double dv = std::max({lo.v - mv, mv - hi.v, 0.0});
+                dist[k] = du * du + dv * dv;
+            }
+            std::sort(order, order + 4, [&](int x, int y) { return dist[x] < dist[y]; });
+            for (int k : order)
                 SearchCell(cell->child[k]);
             return;
         }
@@ -632,6 +666,44 @@ static int Wall(const GapFill& g, int v, int skip, const double* toward, int* fa
 
 static int FillGap(HR_Mesh* pMesh, int* marks, EdgeIndex* index, int ei, int flip);
 
+// Whether the edge from A to B runs along a side of the domain over a
+// vertex of the leaf holding its middle: the cells' own sides there cover
+// it, and no triangle on it can be made (the search would try them all).
+static bool SplitAlongSide(HR_Mesh* m, const double* A, const double* B)
+{
+    const double u0 = m->u_grid[0], u1 = m->u_grid[m->cell_count_u];
+    const double v0 = m->v_grid[0], v1 = m->v_grid[m->cell_count_v];
+    const bool along_u = A[1] == B[1] && (A[1] == v0 || A[1] == v1);
+    const bool along_v = A[0] == B[0] && (A[0] == u0 || A[0] == u1);
+    if (!along_u && !along_v)
+        return false;
+    HR_MeshCell* cell = nullptr;
+    if (HR_FindMeshCell(0.5 * (A[0] + B[0]), 0.5 * (A[1] + B[1]), m, &cell, nullptr) != 0 || !cell)
+        return false;
+    const int d = along_u ? 0 : 1;
+    const double lo = std::min(A[d], B[d]), hi = std::max(A[d], B[d]);
+    auto inside = [&](int v) {
+        const HR_MeshVertex& V = m->vertices[v];
+        const double x[2] = {V.u, V.v};
+        return x[1 - d] == A[1 - d] && x[d] > lo && x[d] < hi;
+    };
+    for (int k = 0; k < 4; k++)
+        if (inside(cell->corner[k]))
+            return true;
+    return false;
+}
+
+// Whether the left of the edge from A to B, which runs along a side of the
+// domain, lies outside the domain: nothing is there to fill, and the search
+// would try every vertex near the side.
+static bool OutsideDomain(const HR_Mesh* m, const double* A, const double* B)
+{
+    const double u0 = m->u_grid[0], u1 = m->u_grid[m->cell_count_u];
+    const double v0 = m->v_grid[0], v1 = m->v_grid[m->cell_count_v];
+    return (A[1] == v0 && B[1] == v0 && A[0] > B[0]) || (A[1] == v1 && B[1] == v1 && A[0] < B[0]) ||
+           (A[0] == u0 && B[0] == u0 && A[1] < B[1]) || (A[0] == u1 && B[0] == u1 && A[1] > B[1]);
+}
+
 int HR_FillMeshGap(HR_Mesh* pMesh, int* marks, int ei, int flip)
 {
     return FillGap(pMesh, marks, nullptr, ei, flip);
@@ -659,6 +731,8 @@ static int FillGap(HR_Mesh* pMesh, int* marks, EdgeIndex* index, int ei, int fli
     g.UV(g.a, g.A);
     g.UV(g.b, g.B);
     g.base = TolLine(g.A, g.B);
+    if (g.limit && (OutsideDomain(m, g.A, g.B) || SplitAlongSide(m, g.A, g.B)))
+        return 0;
     // Walls: the open edges at a and b that bound the gap on its two sides.
     int wa = Wall(g, g.a, ei, g.B, &g.ca);
     if (wa) {
@@ -716,7 +790,18 @@ static int FillGap(HR_Mesh* pMesh, int* marks, EdgeIndex* index, int ei, int fli
             j0--;
         while (j1 < nv - 1 && !(m->v_grid[j1 + 1] > vhi))
             j1++;
-        g.SearchRoots(i0, i1, j0, j1, nullptr);
+        if (g.limit) {
+            const double reach = 3 * std::max(uhi - ulo, vhi - vlo);
+            g.boxed = true;
+            g.box[0] = ulo - reach;
+            g.box[1] = vlo - reach;
+            g.box[2] = uhi + reach;
+            g.box[3] = vhi + reach;
+            g.SearchRoots(i0, i1, j0, j1, nullptr);
+            g.boxed = false;
+        }
+        if (!g.best)
+            g.SearchRoots(i0, i1, j0, j1, nullptr);
         if (!g.best && !g.over) {
             const int gu = (j1 - j0 + 1) / 2 + 1, gv = (i1 - i0 + 1) / 2 + 1;
             const int done[4] = {i0, i1, j0, j1};

@@ -885,8 +885,10 @@ static bool SideMidpoint(const HR_Mesh* m, const HR_MeshCell* cell, int k, doubl
 }
 
 // The default test. The midpoint samples of the sides it measured go to
-// M[k] with have[k] set, when M is given.
-static int DefaultCellTest(const HR_Mesh* m, const HR_MeshCell* cell, double (*M)[3], bool* have)
+// M[k] with have[k] set, when M is given; without sides only the normals
+// and the folds at the corners are tested.
+static int DefaultCellTest(const HR_Mesh* m, const HR_MeshCell* cell, double (*M)[3], bool* have,
+                           bool sides = true)
 {
     const double* P[4];
     const double* N[4];
@@ -918,6 +920,8 @@ static int DefaultCellTest(const HR_Mesh* m, const HR_MeshCell* cell, double (*M
         if (Dot3(X, S) < 0.0)
             return k < 4 ? 2 : 3;
     }
+    if (!sides)
+        return 0;
     for (int k = 0; k < 4; k++) {
         const int a = (k + 3) % 4;
         if (point[a] == point[k])
@@ -1048,13 +1052,421 @@ static double CellDeviation(const HR_Mesh* m, const HR_MeshCell* cell, double (*
     return ModelDeviation(P, M);
 }
 
+// ----- the chord bound from the control net ----------------------------------------
+//
+// Over a cell of a NURB surface the surface is a few Bezier patches, one per
+// knot span it meets. Take a triangle T whose corners are surface points of
+// the cell, its unit normal n and a corner A. With the homogeneous patch
+// X / w, the height of the surface over T's plane is h = H / w with the
+// polynomial H = n . X - (n . A) w, which vanishes at T's corners; so H is
+// its own error of linear interpolation on T, and with the bounds Mss, Mst,
+// Mtt of its second partials in the cell's own parameters s, t (0 .. 1),
+// |H| <= (Mss + 2 Mst + Mtt) / 8 over any triangle inscribed in the cell
+// (half the squared radius of the smallest circle holding the cell, in the
+// metric of the bounds; the cross term is split evenly between the two
+// directions). The second partials of a Bezier patch are bounded by the
+// second differences of its coefficients times p (p - 1), p q and q (q - 1),
+// and w by its least weight, which are exact in the limit of small cells.
+// The bound holds for the halves of the cell on either diagonal; the
+// template triangles of a cell next to finer ones lie in the cell too and
+// lean little from those.
+
+namespace {
+
+constexpr int kNetOrder = 12;  // larger orders are measured by samples
+
+// Homogeneous Bezier net of one piece of a cell: (order u) x (order v)
+// points of 4 coordinates (w = 1 for a polynomial surface).
+struct PieceNet {
+    int pu = 0, pv = 0;  // degrees
+    double fu = 1, fv = 1;  // the piece's share of the cell in u and v
+    double Q[kNetOrder][kNetOrder][4];
+};
+
+// The Bezier points over [a, b] of the span of a curve of degree p whose
+// knots start at kn (2 p of them, the span [kn[p - 1], kn[p]]) and whose
+// de Boor points (4 coordinates) are d[0], d[stride], ...: each is the
+// blossom of p - i copies of a and i copies of b.
+void RestrictSpan(int p, const double* kn, double a, double b, const double* d, int stride,
+                  double* out, int out_stride)
+{
+    // The steps with a are shared by all points: level r holds the de Boor
+    // points after r of them (from index r on).
+    double lv[kNetOrder][kNetOrder][4];
+    for (int j = 0; j <= p; j++)
+        std::memcpy(lv[0][j], d + size_t(j) * stride, 4 * sizeof(double));
+    auto step = [kn, p](double x, int r, int j, const double* lo_pt, const double* hi_pt,
+                        double* to) {
+        const double lo = kn[j - 1], hi = kn[j + p - r];
+        const double al = hi > lo ? (x - lo) / (hi - lo) : 0.0;
+        for (int c = 0; c < 4; c++)
+            to[c] = (1 - al) * lo_pt[c] + al * hi_pt[c];
+    };
+    for (int r = 1; r <= p; r++)
+        for (int j = r; j <= p; j++)
+            step(a, r, j, lv[r - 1][j - 1], lv[r - 1][j], lv[r][j]);
+    double w[kNetOrder][4];
+    for (int i = 0; i <= p; i++) {
+        const int r0 = p - i;
+        for (int j = r0; j <= p; j++)
+            std::memcpy(w[j], lv[r0][j], 4 * sizeof(double));
+        for (int r = r0 + 1; r <= p; r++)
+            for (int j = p; j >= r; j--)
+                step(b, r, j, w[j - 1], w[j], w[j]);
+        std::memcpy(out + size_t(i) * out_stride, w[p], 4 * sizeof(double));
+    }
+}
+
+// The net of the surface over [u0, u1] x [v0, v1], which lies in the spans
+// su, sv.
+void PieceNetOf(const HR_NurbSrf* s, int su, int sv, double u0, double u1, double v0, double v1,
+                PieceNet* net)
+{
+    const int pu = s->order[0] - 1, pv = s->order[1] - 1, cvdim = 3 + s->is_rat;
+    net->pu = pu;
+    net->pv = pv;
+    // Rows of de Boor points in u, each restricted in v.
+    double R[kNetOrder][kNetOrder][4];
+    double d[kNetOrder][4];
+    for (int i = 0; i <= pu; i++) {
+        for (int j = 0; j <= pv; j++) {
+            const double* V = s->cv + (size_t(su + i) * s->cv_count[1] + size_t(sv + j)) * cvdim;
+            d[j][0] = V[0];
+            d[j][1] = V[1];
+            d[j][2] = V[2];
+            d[j][3] = s->is_rat ? V[3] : 1.0;
+        }
+        RestrictSpan(pv, s->knot[1] + sv, v0, v1, d[0], 4, R[i][0], 4);
+    }
+    for (int j = 0; j <= pv; j++)
+        RestrictSpan(pu, s->knot[0] + su, u0, u1, R[0][j], 4 * kNetOrder, net->Q[0][j],
+                     4 * kNetOrder);
+}
+
+// The pieces of the cell [u0, u1] x [v0, v1], one per pair of spans it
+// meets, to f(piece); false when the surface cannot be cut so.
+template <class F>
+bool ForEachPiece(const HR_NurbSrf* s, const double* lo, const double* hi, F f)
+{
+    int first[2], last[2];
+    for (int d = 0; d < 2; d++) {
+        if (HR_GetKnotSpan(s->order[d], s->cv_count[d], s->knot[d], lo[d], 1, 0, &first[d]) != 0 ||
+            HR_GetKnotSpan(s->order[d], s->cv_count[d], s->knot[d], hi[d], -1, first[d] + 1,
+                           &last[d]) != 0 ||
+            last[d] < first[d])
+            return false;
+    }
+    PieceNet net;
+    for (int su = first[0]; su <= last[0]; su++) {
+        const double* ku = s->knot[0] + su + s->order[0] - 2;
+        const double a = std::max(lo[0], ku[0]), b = std::min(hi[0], ku[1]);
+        if (!(b > a))
+            continue;
+        for (int sv = first[1]; sv <= last[1]; sv++) {
+            const double* kv = s->knot[1] + sv + s->order[1] - 2;
+            const double c = std::max(lo[1], kv[0]), e = std::min(hi[1], kv[1]);
+            if (!(e > c))
+                continue;
+            PieceNetOf(s, su, sv, a, b, c, e, &net);
+            net.fu = (b - a) / (hi[0] - lo[0]);
+            net.fv = (e - c) / (hi[1] - lo[1]);
+            if (!f(net))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The bound of the height over the plane through A with unit normal n of
+// the surface over the cell, from the nets of its pieces; -1 when a weight
+// is not positive.
+struct PlaneBound {
+    const double* n;
+    double nA;
+    double ss = 0, st = 0, tt = 0;  // second partials of H in the cell's parameters
+    double wmin = 1e300;
+    int pu = 0, pv = 0;
+    bool operator()(const PieceNet& net)
+    {
+        pu = net.pu;
+        pv = net.pv;
+        double H[kNetOrder][kNetOrder];
+        for (int i = 0; i <= net.pu; i++)
+            for (int j = 0; j <= net.pv; j++) {
+                const double* q = net.Q[i][j];
+                if (!(q[3] > 0.0))
+                    return false;
+                wmin = std::min(wmin, q[3]);
+                H[i][j] = n[0] * q[0] + n[1] * q[1] + n[2] * q[2] - nA * q[3];
+            }
+        double a = 0, b = 0, c = 0;
+        for (int i = 0; i <= net.pu; i++)
+            for (int j = 0; j <= net.pv; j++) {
+                if (i >= 2)
+                    a = std::max(a, std::fabs(H[i][j] - 2 * H[i - 1][j] + H[i - 2][j]));
+                if (j >= 2)
+                    c = std::max(c, std::fabs(H[i][j] - 2 * H[i][j - 1] + H[i][j - 2]));
+                if (i >= 1 && j >= 1)
+                    b = std::max(b, std::fabs(H[i][j] - H[i - 1][j] - H[i][j - 1] +
+                                              H[i - 1][j - 1]));
+            }
+        ss = std::max(ss, net.pu * (net.pu - 1) * a / (net.fu * net.fu));
+        st = std::max(st, net.pu * net.pv * b / (net.fu * net.fv));
+        tt = std::max(tt, net.pv * (net.pv - 1) * c / (net.fv * net.fv));
+        return true;
+    }
+    double Value() const { return (ss + 2 * st + tt) / (8 * wmin); }
+};
+
+}  // namespace
+
+// The bound for the cell's four diagonal halves; -1 when it cannot be had.
+static double NetDeviation(const HR_Mesh* m, const HR_MeshCell* cell)
+{
+    const HR_NurbSrf* s = static_cast<const HR_NurbSrf*>(m->user_data);
+    if (!s || s->dim != 3 || !s->cv || s->order[0] > kNetOrder || s->order[1] > kNetOrder)
+        return -1.0;
+    const double* P[4];
+    for (int k = 0; k < 4; k++) {
+        const int p = Vx(m, cell->corner[k]).point;
+        if (p <= 0 || p >= m->point_count || !Finite3(m->points[p]))
+            return -1.0;
+        P[k] = m->points[p];
+    }
+    const double lo[2] = {Vx(m, cell->corner[2]).u, Vx(m, cell->corner[2]).v};
+    const double hi[2] = {Vx(m, cell->corner[0]).u, Vx(m, cell->corner[0]).v};
+    if (!(hi[0] > lo[0] && hi[1] > lo[1]))
+        return -1.0;
+    static const int tri[4][3] = {{0, 1, 2}, {0, 2, 3}, {1, 2, 3}, {1, 3, 0}};
+    double n[4][3];
+    PlaneBound bound[4] = {{n[0], 0}, {n[1], 0}, {n[2], 0}, {n[3], 0}};
+    int count = 0;
+    for (const auto& t : tri) {
+        const double *A = P[t[0]], *B = P[t[1]], *C = P[t[2]];
+        double e1[3], e2[3];
+        double* N = n[count];
+        for (int c = 0; c < 3; c++) {
+            e1[c] = B[c] - A[c];
+            e2[c] = C[c] - A[c];
+        }
+        HR_CrossProduct(e1, e2, N, nullptr);
+        const double len = std::sqrt(Dot3(N, N));
+        if (!(len > 0.0) || !std::isfinite(len))
+            continue;  // a collapsed corner: the other diagonal's halves stand
+        for (int c = 0; c < 3; c++)
+            N[c] /= len;
+        bound[count++].nA = Dot3(N, A);
+    }
+    // Each piece's net once, measured against every plane.
+    if (!ForEachPiece(s, lo, hi, [&](const PieceNet& net) {
+            for (int k = 0; k < count; k++)
+                if (!bound[k](net))
+                    return false;
+            return true;
+        }))
+        return -1.0;
+    double dev = 0.0;
+    for (int k = 0; k < count; k++)
+        dev = std::max(dev, bound[k].Value());
+    return dev;
+}
+
+// The net bound's terms of the patch [lo, hi] (within one span pair), in
+// its own parameters, measured against the plane of its corners' diagonals;
+// false when it cannot be had.
+static bool PatchTerms(const HR_NurbSrf* s, int su, int sv, const double* lo, const double* hi,
+                       double* term)
+{
+    PieceNet net;
+    PieceNetOf(s, su, sv, lo[0], hi[0], lo[1], hi[1], &net);
+    const double* c[4] = {net.Q[net.pu][net.pv], net.Q[0][net.pv], net.Q[0][0], net.Q[net.pu][0]};
+    double P[4][3];
+    for (int k = 0; k < 4; k++) {
+        if (!(c[k][3] > 0.0))
+            return false;
+        for (int x = 0; x < 3; x++)
+            P[k][x] = c[k][x] / c[k][3];
+    }
+    double d1[3], d2[3], n[3];
+    for (int x = 0; x < 3; x++) {
+        d1[x] = P[0][x] - P[2][x];
+        d2[x] = P[1][x] - P[3][x];
+    }
+    HR_CrossProduct(d1, d2, n, nullptr);
+    const double len = std::sqrt(Dot3(n, n));
+    if (!(len > 0.0) || !std::isfinite(len))
+        return false;
+    for (double& x : n)
+        x /= len;
+    double A[3];
+    for (int x = 0; x < 3; x++)
+        A[x] = 0.25 * (P[0][x] + P[1][x] + P[2][x] + P[3][x]);
+    PlaneBound b{n, Dot3(n, A)};
+    if (!b(net))
+        return false;
+    term[0] = b.ss / b.wmin;
+    term[1] = b.st / b.wmin;
+    term[2] = b.tt / b.wmin;
+    return true;
+}
+
+int HR_MeshChordGrid(const HR_NurbSrf* pNurbSrf, const HR_MeshInput* pInput, double max_chord,
+                     int max_intervals, double** ppGrid, int32_t* count)
+{
+    HR_ILLEGAL_IF(!pNurbSrf || !pInput || !ppGrid || !count || !(max_chord > 0.0) ||
+                  max_intervals < 1);
+    const HR_NurbSrf* s = pNurbSrf;
+    HR_ILLEGAL_IF(s->dim != 3 || !s->cv || s->order[0] < 2 || s->order[1] < 2 ||
+                  s->order[0] > kNetOrder || s->order[1] > kNetOrder);
+    ppGrid[0] = ppGrid[1] = nullptr;
+    try {
+        // Span breaks inside the grid's range, and the grid's own density in
+        // each span (its intervals there, rounded up).
+        std::vector<double> brk[2];
+        std::vector<int> k[2];
+        for (int d = 0; d < 2; d++) {
+            const int n = pInput->grid_count[d] - 1;
+            const double* g = pInput->grid[d];
+            HR_ILLEGAL_IF(n < 1 || !g);
+            const double t0 = g[0], t1 = g[n];
+            brk[d].push_back(t0);
+            const int kc = s->order[d] + s->cv_count[d] - 2;
+            for (int i = 0; i < kc; i++) {
+                const double t = s->knot[d][i];
+                if (t > brk[d].back() && t < t1)
+                    brk[d].push_back(t);
+            }
+            brk[d].push_back(t1);
+            // Fractional grid index of t.
+            auto index = [&](double t) {
+                const int i = int(std::upper_bound(g, g + n + 1, t) - g) - 1;
+                const int j = std::clamp(i, 0, n - 1);
+                return j + (t - g[j]) / (g[j + 1] - g[j]);
+            };
+            for (size_t i = 0; i + 1 < brk[d].size(); i++) {
+                const double share = index(brk[d][i + 1]) - index(brk[d][i]);
+                k[d].push_back(std::max(1, int(std::ceil(share - 1e-6))));
+            }
+        }
+        const size_t nu = k[0].size(), nv = k[1].size();
+        // The terms of every span pair, each as the largest over its 2 x 2
+        // quarters (so that its normal turns little), in the span's own
+        // parameters.
+        std::vector<double> term(nu * nv * 3, 0.0);
+        for (size_t i = 0; i < nu; i++)
+            for (size_t j = 0; j < nv; j++) {
+                int su = 0, sv = 0;
+                const double mid[2] = {0.5 * (brk[0][i] + brk[0][i + 1]),
+                                       0.5 * (brk[1][j] + brk[1][j + 1])};
+                if (HR_GetKnotSpan(s->order[0], s->cv_count[0], s->knot[0], mid[0], 1, 0, &su) !=
+                        0 ||
+                    HR_GetKnotSpan(s->order[1], s->cv_count[1], s->knot[1], mid[1], 1, 0, &sv) != 0)
+                    return HR_ILLEGAL_INPUT;
+                double* T = &term[(i * nv + j) * 3];
+                for (int q = 0; q < 4; q++) {
+                    const double lo[2] = {q & 1 ? mid[0] : brk[0][i], q & 2 ? mid[1] : brk[1][j]};
+                    const double hi[2] = {q & 1 ? brk[0][i + 1] : mid[0],
+                                          q & 2 ? brk[1][j + 1] : mid[1]};
+                    double t[3];
+                    if (!PatchTerms(s, su, sv, lo, hi, t))
+                        continue;
+                    T[0] = std::max(T[0], 4 * t[0]);
+                    T[1] = std::max(T[1], 4 * t[1]);
+                    T[2] = std::max(T[2], 4 * t[2]);
+                }
+            }
+        // Steps per span that bring every span pair's cells within nine
+        // tenths of the limit, with the bound (a / ku^2 + 2 b / (ku kv) +
+        // c / kv^2) / 8 of a cell of ku x kv of a span pair: first with
+        // the cross term split evenly and each direction given half the
+        // limit, then each span's steps cut to the fewest that its span
+        // pairs allow with the other direction's steps as they stand.
+        const double E = 8 * 0.9 * max_chord;
+        std::vector<int> least[2] = {k[0], k[1]};
+        for (int d = 0; d < 2; d++)
+            for (size_t i = 0; i < k[d].size(); i++) {
+                double worst = 0;
+                for (size_t j = 0; j < k[1 - d].size(); j++) {
+                    const double* T = d == 0 ? &term[(i * nv + j) * 3] : &term[(j * nv + i) * 3];
+                    worst = std::max(worst, T[2 * d] + T[1]);
+                }
+                const double want = std::ceil(std::sqrt(2 * worst / E));
+                k[d][i] = std::max(k[d][i], int(std::min(want, double(max_intervals))));
+            }
+        // The fewest steps x of one span given the other direction's y
+        // steps: a / x^2 + 2 b / (x y) + c / y^2 <= E.
+        auto fewest = [&](double a, double b, double c, double y) {
+            const double room = E - c / (y * y);
+            if (!(room > 0))
+                return double(max_intervals);
+            // The root of room z^2 - (2 b / y) z - a = 0 in z = x.
+            const double h = b / y;
+            return (h + std::sqrt(h * h + room * a)) / room;
+        };
+        for (int pass = 0; pass < 3; pass++)
+            for (int d = 0; d < 2; d++)
+                for (size_t i = 0; i < k[d].size(); i++) {
+                    double need = 1;
+                    for (size_t j = 0; j < k[1 - d].size(); j++) {
+                        const double* T =
+                            d == 0 ? &term[(i * nv + j) * 3] : &term[(j * nv + i) * 3];
+                        need = std::max(need, fewest(T[2 * d], T[1], T[2 - 2 * d], k[1 - d][j]));
+                    }
+                    const int x = int(std::min(std::ceil(need - 1e-9), double(max_intervals)));
+                    k[d][i] = std::max(least[d][i], std::min(k[d][i], x));
+                }
+        for (int d = 0; d < 2; d++) {
+            int64_t total = 0;
+            for (int x : k[d])
+                total += x;
+            total = std::min<int64_t>(total, int64_t(max_intervals) * 4);
+            double* g = static_cast<double*>(std::malloc(sizeof(double) * size_t(total + 1)));
+            if (!g) {
+                std::free(ppGrid[0]);
+                ppGrid[0] = nullptr;
+                HR_ERROR("OUT_OF_MEMORY: HR_MeshChordGrid");
+                return HR_OUT_OF_MEMORY;
+            }
+            int n = 0;
+            g[n++] = brk[d][0];
+            for (size_t i = 0; i < k[d].size(); i++) {
+                const double a = brk[d][i], b = brk[d][i + 1];
+                for (int x = 1; x <= k[d][i] && n <= total; x++)
+                    g[n++] = x == k[d][i] ? b : a + (b - a) * x / k[d][i];
+            }
+            g[n - 1] = brk[d].back();
+            ppGrid[d] = g;
+            count[d] = n;
+        }
+    } catch (const std::bad_alloc&) {
+        std::free(ppGrid[0]);
+        ppGrid[0] = nullptr;
+        HR_ERROR("OUT_OF_MEMORY: HR_MeshChordGrid");
+        return HR_OUT_OF_MEMORY;
+    }
+    return 0;
+}
+
+// The chord deviation of a cell: the control net's bound for a NURB surface
+// (HR_EvMeshPoint's), else the model through the samples.
+static double ChordDeviation(const HR_Mesh* m, const HR_MeshCell* cell, double (*M)[3],
+                             const bool* have)
+{
+    if (m->evaluate == HR_EvMeshPoint) {
+        const double dev = NetDeviation(m, cell);
+        if (dev >= 0.0)
+            return dev;
+    }
+    return CellDeviation(m, cell, M, have);
+}
+
 double HR_MeshCellDeviation(HR_Mesh* pMesh, HR_MeshCell* cell)
 {
     if (!pMesh || !cell)
         return -1.0;
     double M[5][3];
     const bool have[4] = {false, false, false, false};
-    return CellDeviation(pMesh, cell, M, have);
+    return ChordDeviation(pMesh, cell, M, have);
 }
 
 int HR_TestMeshCellChord(void*, HR_Mesh* pMesh, HR_MeshCell* cell)
@@ -1063,10 +1475,21 @@ int HR_TestMeshCellChord(void*, HR_Mesh* pMesh, HR_MeshCell* cell)
     const HR_Mesh* m = pMesh;
     double M[5][3];
     bool have[4] = {false, false, false, false};
+    // On a NURB surface the net's bound stands for the side middles' sags
+    // (the sides are in the cell), so only the normals and folds are
+    // tested first, which need no evaluation.
+    if (m->max_chord_squared < 1e299 && m->evaluate == HR_EvMeshPoint) {
+        const int r = DefaultCellTest(m, cell, nullptr, nullptr, false);
+        if (r != 0)
+            return r;
+        const double dev = NetDeviation(m, cell);
+        if (dev >= 0.0)
+            return dev * dev > m->max_chord_squared ? 7 : 0;
+    }
     const int r = DefaultCellTest(m, cell, M, have);
     if (r != 0 || !(m->max_chord_squared < 1e299))
         return r;
-    const double dev = CellDeviation(m, cell, M, have);
+    const double dev = ChordDeviation(m, cell, M, have);
     return dev * dev > m->max_chord_squared ? 7 : 0;
 }
 

@@ -236,15 +236,26 @@ int HR_BuildMesh(const HR_MeshInput* pInput, HR_Mesh** ppMesh);
 // 3 (folded corner), 4 (zero side of a root cell), 5 (side midpoint off its
 // middle half) or 6 (chord height or length). Non-finite samples pass.
 int HR_TestMeshCell(void* user_data, HR_Mesh* pMesh, HR_MeshCell* cell);
-// A replacement test for a chord limit (HR_MeshInput::test): the default
-// test, then reason 7 when the surface, modelled by the biquadratic through
-// the cell's corners, side middles and centre, lies farther than max_chord
-// from any triangle the cell's faces can take (the halves on either
-// diagonal, the fans from a side's middle to the far corners).
+// A replacement test for a chord limit (HR_MeshInput::test): reason 7 when
+// the surface may lie farther than max_chord from the halves of the cell on
+// either diagonal. For a NURB surface evaluated by HR_EvMeshPoint that
+// distance is bounded from the control nets of the Bezier patches over the
+// cell, after the default test's normals and folds (reasons 1 to 3; the
+// bound stands for its side middles); for other evaluators, after the whole
+// default test, it is measured on the biquadratic through the cell's
+// corners, side middles and centre, against those halves and the fans from
+// a side's middle to the far corners.
 int HR_TestMeshCellChord(void* user_data, HR_Mesh* pMesh, HR_MeshCell* cell);
-// That largest distance of the modelled surface for a cell; -1 when a
-// sample cannot be had.
+// That largest distance for a cell; -1 when it cannot be had.
 double HR_MeshCellDeviation(HR_Mesh* pMesh, HR_MeshCell* cell);
+// Grid lines for a chord limit over the range of the prepared grid: every
+// knot inside it, and within each span at least as many equal steps as the
+// prepared grid has there, more where the control net's bound asks for them
+// (at most max_intervals a span). ppGrid[d] (count[d] values, increasing)
+// are new heap blocks for the caller to free(). 0, HR_ILLEGAL_INPUT (also
+// for orders above 12) or HR_OUT_OF_MEMORY.
+int HR_MeshChordGrid(const HR_NurbSrf* pNurbSrf, const HR_MeshInput* pInput, double max_chord,
+                     int max_intervals, double** ppGrid, int32_t* count);
 // Tests an unsplit, undone cell: 1 split, 0 not, HR_CANCEL (stop),
 // HR_OUT_OF_MEMORY.
 int HR_RefineMeshCell(HR_Mesh* pMesh, HR_MeshCell* cell);

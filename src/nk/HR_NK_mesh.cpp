@@ -40,6 +40,10 @@ struct EdgePiece {
     bool closed = false;
     int bnd[2] = {0, 0};
     int end_vertex[2] = {0, 0};
+    // The parameters on the owner's and on its twin's parameter curve of
+    // each sample, found for the first side and kept for the second.
+    std::vector<double> tp, tq;
+    std::vector<char> mapped;
 };
 
 void release_toolkit_srf(void* p)
@@ -85,6 +89,10 @@ HR_NurbSrf* toolkit_copy(NK_SURFACE* srf)
     return t;
 }
 
+// A shell's faces should not ask for more grid lines than this in one
+// direction, however small their neighbours' steps.
+constexpr int kMaxShellIntervals = 4096;
+
 // Prepares the mesher input of rec's surface over [u0, u1] x [v0, v1]: 0,
 // or -2 when the mesher cannot be prepared (the copy freed).
 int prepare_mesh(MeshFaceRec& rec, const double* dom, const HR_MeshParams* p)
@@ -99,11 +107,24 @@ int prepare_mesh(MeshFaceRec& rec, const double* dom, const HR_MeshParams* p)
     }
     in->release = release_toolkit_srf;
     // The cell test keeps the chord height the edges are sampled to, inside
-    // the cells too when it is asked for.
+    // the cells too when it is asked for; the grid then follows the knots
+    // and the control net's bound, so that most cells keep the limit
+    // without splitting.
     in->max_chord = p->max_chord;
-    if (p->max_chord > 0)
-        in->test = HR_TestMeshCellChord;
     rec.in = in;
+    if (p->max_chord > 0) {
+        in->test = HR_TestMeshCellChord;
+        double* g[2] = {nullptr, nullptr};
+        int32_t n[2] = {0, 0};
+        if (HR_MeshChordGrid(rec.tsrf, in, p->max_chord, kMaxShellIntervals, g, n) == 0) {
+            for (int d = 0; d < 2; ++d) {
+                rec.grid[d].assign(g[d], g[d] + n[d]);
+                std::free(g[d]);
+                in->grid[d] = rec.grid[d].data();
+                in->grid_count[d] = (int32_t)rec.grid[d].size();
+            }
+        }
+    }
     return 0;
 }
 
@@ -152,10 +173,6 @@ int reset_grid(MeshFaceRec& rec, int d, int k)
     rec.in->grid[d] = g.data();
     return 0;
 }
-
-// A shell's faces should not ask for more grid lines than this in one
-// direction, however small their neighbours' steps.
-constexpr int kMaxShellIntervals = 4096;
 
 // Uniform size: every direction whose step exceeds twice the smallest of
 // the faces' larger steps is regridded to that step.
@@ -353,10 +370,19 @@ int insert_piece(EdgePiece& pc, int k, MeshFaceRec& rec)
             if (nk_eval1_0(j == 0 ? pd[0] : pd[1], te->pedge, uv) < 0)
                 return -1;
         } else {
-            double tp = 0, tq = 0;
-            if (nk_te_pedge_t(pc.owner, pc.poly.t[idx], &tp, &tq) != 0)
-                return -1;
-            if (nk_eval1_0(te == pc.owner ? tp : tq, te->pedge, uv) < 0)
+            if (pc.mapped.size() != (size_t)n) {
+                pc.mapped.assign((size_t)n, 0);
+                pc.tp.assign((size_t)n, 0.0);
+                pc.tq.assign((size_t)n, 0.0);
+            }
+            if (!pc.mapped[(size_t)idx]) {
+                if (nk_te_pedge_t(pc.owner, pc.poly.t[idx], &pc.tp[(size_t)idx],
+                                  &pc.tq[(size_t)idx]) != 0)
+                    return -1;
+                pc.mapped[(size_t)idx] = 1;
+            }
+            const double t = te == pc.owner ? pc.tp[(size_t)idx] : pc.tq[(size_t)idx];
+            if (nk_eval1_0(t, te->pedge, uv) < 0)
                 return -1;
         }
         uv[0] = std::clamp(uv[0], ud[0], ud[1]);
@@ -534,13 +560,27 @@ bool at_seam(const HR_Mesh* m, double u, double v)
            (m->closed_v && (v <= m->v_grid[1] || v >= m->v_grid[nv - 1]));
 }
 
+// Most boundary vertices a leaf cell may hold before it is split.
+constexpr int kCrowdedCell = 8;
+
+// The vertices on a cell's extra list, counted up to most + 1.
+int extra_count(const HR_Mesh* m, const HR_MeshCell* cell, int most)
+{
+    int n = 0;
+    for (int v = cell->extra; v > 0 && v < m->vertex_count && n <= most;
+         v = m->vertices[v].next_in_cell)
+        ++n;
+    return n;
+}
+
 // Splits the leaf cells at a mesh's boundary vertices, up to four times
-// each, while their faces could lie farther than a third of the chord limit
-// from the surface: the gap filler's triangles between the boundary and the
-// kept cells reach over a few such cells. Cells on a seam stay whole.
+// each, while their faces could lie farther than two thirds of the chord
+// limit from the surface (the bound of the control nets, above the true
+// distance): the gap filler's triangles between the boundary and the kept
+// cells reach over a few such cells. Cells on a seam stay whole.
 int refine_at_boundaries(HR_Mesh* m)
 {
-    const double limit = std::sqrt(m->max_chord_squared) / 3;
+    const double limit = std::sqrt(m->max_chord_squared) / 1.5;
     std::unordered_set<const HR_MeshCell*> flat;
     for (int b = 1; b < m->boundary_count; ++b) {
         if (m->boundaries[b].skipped)
@@ -560,6 +600,19 @@ int refine_at_boundaries(HR_Mesh* m)
                     flat.insert(cell);
                     break;
                 }
+                const int rc = HR_SplitMeshCell(m, cell);
+                if (rc < 0)
+                    return rc;
+            }
+            // A leaf holding many boundary vertices is split too (however
+            // flat): the gap filler searches the leaves near each edge, and
+            // one leaf holding a whole fine loop would make that search
+            // grow with the square of the loop's vertices.
+            for (int level = 0; level < 12; ++level) {
+                if (HR_FindMeshCell(u, v, m, &cell, nullptr) != 0 || !cell)
+                    break;
+                if (extra_count(m, cell, kCrowdedCell) <= kCrowdedCell)
+                    break;
                 const int rc = HR_SplitMeshCell(m, cell);
                 if (rc < 0)
                     return rc;
@@ -584,8 +637,10 @@ int mesh_faces(std::vector<MeshFaceRec>& recs, std::vector<EdgePiece>& pieces,
             if (s > 0 && (lim == 0.0 || s < lim))
                 lim = s;
         }
-        // Without a chord limit the samples also keep within the grid's step.
-        if (sample_piece(pc, angle, p, p->max_chord > 0 ? 0.0 : 0.75 * lim) != HR_SUCCESS)
+        // The samples also keep within the grid's step, with a chord limit
+        // too: an edge that is straight on a curved face (an iso-curve of
+        // it) would otherwise leave long triangles over the face.
+        if (sample_piece(pc, angle, p, 0.75 * lim) != HR_SUCCESS)
             return -1;
         for (int k = 0; k < 2; ++k)
             if (pc.side_face[k] >= 0) {

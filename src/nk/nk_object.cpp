@@ -402,15 +402,9 @@ static Header* duplicate_slot(Header* h)
         int value = (h->flags & HEADER_SELECTED) ? 1 : 0;
         ForEachDisplayNode(root_of(d), set_highlight, &value);
     }
-    d->layer = h->layer;
-    memcpy(d->color, h->color, sizeof d->color);
-    for (int i = 1; i < 3; ++i)
-        d->strings[i] = h->strings[i] ? strdup(h->strings[i]) : nullptr;
-    d->value = h->value;
     nk_header(d)->density = nk_header(h)->density;
-    d->flags = (d->flags & ~(uint32_t)HEADER_SELECTED) | (h->flags & HEADER_SELECTED);
     copy_render_mesh(nk_header(h), nk_header(d));
-    return d;
+    return FinishDuplicate(d, h);
 }
 
 static void reset_node_dlist(DisplayNode* node, void* vp)

@@ -19,6 +19,13 @@ inline int FreeBareObject(Header* h)
     return 1;
 }
 
+inline Header* DuplicateBareObject(Header* h)
+{
+    Header* d = (Header*)calloc(1, sizeof(Header));
+    if (d) d->class_index = h->class_index;
+    return FinishDuplicate(d, h);
+}
+
 inline int RegisterBareClass()
 {
     int index = NextClassIndex();
@@ -27,6 +34,7 @@ inline int RegisterBareClass()
     c = {};
     c.name = strdup("Bare");
     c.free_object = FreeBareObject;
+    c.duplicate = DuplicateBareObject;
     return index;
 }
 

@@ -17,6 +17,17 @@ namespace layerdlg_test {
 
 namespace {
 
+// A command that adds a bare object on the layer (undoable).
+template <int layer>
+int AddOnLayer()
+{
+    Header* h = (Header*)calloc(1, sizeof(Header));
+    h->class_index = (int16_t)FindClassByName("Bare");
+    h->layer = layer;
+    CreateHeader(h);
+    return 1;
+}
+
 struct LayerDialog : zktest::AppState {
     void SetUp() override {
         AppState::SetUp();
@@ -84,10 +95,16 @@ TEST_F(LayerDialog, DeleteIsRefusedForTheCurrentAndTheLastLayer)
 
 // Deleting A with a live object on it asks; Yes frees the object and the
 // layer, B's objects move down to 1, and the deletion stays after Cancel.
+// What is freed cannot come back: the undo lists go with it, so an Undo
+// cannot take back the command before instead.
 TEST_F(LayerDialog, DeleteLayerInUse)
 {
     Add(1);
-    Header* on_b = Add(2);
+    RegisterCommand("AddOnB", AddOnLayer<2>);
+    RegisterCommand("Undo", Undo);
+    Type("AddOnB");
+    ASSERT_EQ(UndoStack.count, 1);
+    Header* on_b = FirstHeader;
     CurrentLayer = 2;
     ASSERT_TRUE(BeginLayerEdit());
     ZkAutoAnswer("messagebox", "No");
@@ -104,19 +121,15 @@ TEST_F(LayerDialog, DeleteLayerInUse)
     EXPECT_EQ(WorkCurrentLayer, 1);
     EndLayerEdit(0);
     EXPECT_EQ(Names(&Layers), (std::vector<std::string>{"Default", "B"}));
+    EXPECT_EQ(Type("Undo"), "Nothing to undo.\n");
+    EXPECT_EQ(FirstHeader, on_b);
 }
 
 // Objects held only for undo give way without a question: the undo and
 // redo stacks are emptied.
 TEST_F(LayerDialog, DeleteLayerUsedOnlyByUndo)
 {
-    RegisterCommand("AddOnA", [] {
-        Header* h = (Header*)calloc(1, sizeof(Header));
-        h->class_index = (int16_t)FindClassByName("Bare");
-        h->layer = 1;
-        CreateHeader(h);
-        return 1;
-    });
+    RegisterCommand("AddOnA", AddOnLayer<1>);
     RegisterCommand("DropIt", [] {
         DeleteHeader(FirstHeader);
         return 1;

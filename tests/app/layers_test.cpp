@@ -28,16 +28,28 @@ struct Layer : zktest::AppState {
         RegisterLayerCommands();
         CheckLayers();
     }
-    // A scene object on the layer of that name (made when missing).
+    // A scene object on the layer of that name (made when missing); its
+    // value tells it from the others, and from its copies that take its
+    // place when a command changes its layer.
+    int next_id = 1;
     Header* Add(const char* layer, bool selected) {
         Header* h = NewBare();
         h->layer = FindOrCreateLayer(layer);
+        h->value = next_id++;
         if (selected) h->flags |= HEADER_SELECTED;
         AddObjectToScene(h);
         return h;
     }
+    int AddId(const char* layer, bool selected) { return Add(layer, selected)->value; }
+    // The scene's object of that id now.
+    static Header* Obj(int id) {
+        for (Header* h = FirstHeader; h; h = h->next)
+            if (h->value == id) return h;
+        return nullptr;
+    }
     static LayerRecord* At(int i) { return (LayerRecord*)GetListItem(&Layers, i); }
     static const char* NameOf(Header* h) { return At(h->layer)->name; }
+    static const char* NameOf(int id) { return Obj(id) ? NameOf(Obj(id)) : "(gone)"; }
 };
 
 TEST_F(Layer, CompareLayerNames) {
@@ -53,18 +65,18 @@ TEST_F(Layer, CompareLayerNames) {
 // Objects of two layers hidden together come back each to its own layer,
 // and both layers are visible afterwards.
 TEST_F(Layer, HideThenShowReturnsEachObjectToItsLayer) {
-    Header* a = Add("A", true);
-    Header* b = Add("B", true);
-    Header* c = Add("A", false);
+    int a = AddId("A", true);
+    int b = AddId("B", true);
+    int c = AddId("A", false);
     DocumentModified = 0;
     Type("Hide");
     EXPECT_STREQ(NameOf(a), "Hidden");
     EXPECT_STREQ(NameOf(b), "Hidden");
     EXPECT_STREQ(NameOf(c), "A");
     EXPECT_FALSE(At(FindLayer("Hidden"))->visible);
-    EXPECT_FALSE(IsObjectVisible(a));
+    EXPECT_FALSE(IsObjectVisible(Obj(a)));
     // The end of the command deselected what now lies on a hidden layer.
-    EXPECT_FALSE(a->flags & HEADER_SELECTED);
+    EXPECT_FALSE(Obj(a)->flags & HEADER_SELECTED);
     EXPECT_EQ(DocumentModified, 1);
 
     At(FindLayer("B"))->visible = 0;
@@ -72,7 +84,39 @@ TEST_F(Layer, HideThenShowReturnsEachObjectToItsLayer) {
     EXPECT_STREQ(NameOf(a), "A");
     EXPECT_STREQ(NameOf(b), "B");
     EXPECT_TRUE(At(FindLayer("B"))->visible);
-    EXPECT_EQ(FindUserString(a, "ZkHidePrevLayer"), nullptr);
+    EXPECT_EQ(FindUserString(Obj(a), "ZkHidePrevLayer"), nullptr);
+}
+
+// Each layer command that moves objects is undone by the Undo right after
+// it, alone: the command before it stays, and Redo moves them again.
+TEST_F(Layer, UndoAfterALayerCommandUndoesItAlone) {
+    RegisterCommand("Undo", Undo);
+    RegisterCommand("Redo", Redo);
+    int a = AddId("A", true);
+    Type("Hide");
+    ASSERT_STREQ(NameOf(a), "Hidden");
+    Type("Undo");
+    EXPECT_STREQ(NameOf(a), "A");
+    EXPECT_EQ(FindUserString(Obj(a), "ZkHidePrevLayer"), nullptr);
+    EXPECT_TRUE(Obj(a)->flags & HEADER_SELECTED);
+    Type("Redo");
+    EXPECT_STREQ(NameOf(a), "Hidden");
+    ASSERT_NE(FindUserString(Obj(a), "ZkHidePrevLayer"), nullptr);
+
+    // Show, Freeze and Thaw in a row, then undone one by one.
+    Type("Show");
+    ASSERT_STREQ(NameOf(a), "A");
+    Obj(a)->flags |= HEADER_SELECTED;
+    Type("Freeze");
+    ASSERT_STREQ(NameOf(a), "Frozen");
+    Type("Thaw");
+    ASSERT_STREQ(NameOf(a), "A");
+    const char* back[] = {"Frozen", "A", "Hidden"};
+    for (const char* layer : back) {
+        Type("Undo");
+        EXPECT_STREQ(NameOf(a), layer);
+    }
+    EXPECT_EQ(zktest::CountScene(), 1);
 }
 
 TEST_F(Layer, HideWithNothingSelectedChangesNothing) {
@@ -89,31 +133,31 @@ TEST_F(Layer, HideWithNothingSelectedChangesNothing) {
 // A layer deleted or renamed while its objects were frozen is made again
 // under the remembered name; ThawAll alone leaves them on "Frozen".
 TEST_F(Layer, FreezeThawAllAndThaw) {
-    Header* a = Add("Parts", true);
+    int a = AddId("Parts", true);
     Type("Freeze");
     int frozen = FindLayer("Frozen");
     ASSERT_GE(frozen, 0);
     LayerRecord* f = At(frozen);
     EXPECT_EQ(f->red + f->green + f->blue, 3 * 124);
     EXPECT_TRUE(f->visible);
-    EXPECT_TRUE(IsObjectLayerFrozen(a));
-    EXPECT_FALSE(a->flags & HEADER_SELECTED);
+    EXPECT_TRUE(IsObjectLayerFrozen(Obj(a)));
+    EXPECT_FALSE(Obj(a)->flags & HEADER_SELECTED);
 
     Type("ThawAll");
-    EXPECT_EQ(a->layer, FindLayer("Frozen"));
-    EXPECT_FALSE(IsObjectLayerFrozen(a));
+    EXPECT_EQ(Obj(a)->layer, FindLayer("Frozen"));
+    EXPECT_FALSE(IsObjectLayerFrozen(Obj(a)));
 
     snprintf(At(FindLayer("Parts"))->name, 256, "Renamed");
     Type("Thaw");
     EXPECT_STREQ(NameOf(a), "Parts");
-    EXPECT_EQ(FindUserString(a, "ZkFreezePrevLayer"), nullptr);
+    EXPECT_EQ(FindUserString(Obj(a), "ZkFreezePrevLayer"), nullptr);
 }
 
 // A remembered layer name without terminator (as a damaged file may hold)
 // is read within its bytes.
 TEST_F(Layer, ShowReadsARememberedNameWithinItsBytes) {
-    Header* h = Add("Default", false);
-    UserString* s = AddUserString(h, "ZkHidePrevLayer");
+    int h = AddId("Default", false);
+    UserString* s = AddUserString(Obj(h), "ZkHidePrevLayer");
     s->data = malloc(4);
     memcpy(s->data, "WXYZ", 4);
     s->size = 4;
@@ -129,9 +173,9 @@ int DeleteOne()
 }
 
 TEST_F(Layer, SortKeepsObjectsAndCurrentLayerOnTheirNamedLayers) {
-    Header* c = Add("charlie", false);
-    Header* a = Add("Alpha", false);
-    Header* b = Add("bravo", false);
+    int c = AddId("charlie", false);
+    int a = AddId("Alpha", false);
+    int b = AddId("bravo", false);
     Header* u = Add("charlie", false);
     to_delete = u;  // deleted by a command: it waits in the undo pool
     RegisterCommand("DeleteOne", DeleteOne);
@@ -188,17 +232,17 @@ TEST_F(LayerChoice, SetLayerShowsAndThawsTheChosenLayer) {
 // A selected object on a layer that HideAll hides is deselected when the
 // command ends; ChangeLayer moves the selection only.
 TEST_F(LayerChoice, HideAllFreezeAllAndChangeLayer) {
-    Header* a = Add("A", true);
-    Header* keep = Add("Default", false);
+    int a = AddId("A", true);
+    int keep = AddId("Default", false);
     Choose("Default");
     Type("HideAll");
     EXPECT_FALSE(At(FindLayer("A"))->visible);
     EXPECT_TRUE(At(0)->visible);
     EXPECT_EQ(CurrentLayer, 0);
-    EXPECT_FALSE(a->flags & HEADER_SELECTED);
+    EXPECT_FALSE(Obj(a)->flags & HEADER_SELECTED);
 
     Type("ShowAll");
-    a->flags |= HEADER_SELECTED;
+    Obj(a)->flags |= HEADER_SELECTED;
     Choose("A");
     Type("ChangeLayer");
     EXPECT_STREQ(NameOf(a), "A");
@@ -214,7 +258,7 @@ TEST_F(LayerChoice, HideAllFreezeAllAndChangeLayer) {
     EXPECT_FALSE(At(0)->selectable);
     EXPECT_FALSE(At(FindLayer("A"))->selectable);
     EXPECT_TRUE(At(FindLayer("C"))->selectable);
-    EXPECT_FALSE(a->flags & HEADER_SELECTED);
+    EXPECT_FALSE(Obj(a)->flags & HEADER_SELECTED);
     Type("ThawAll");
     for (int i = 0; i < Layers.count; i++) EXPECT_TRUE(At(i)->selectable) << i;
     EXPECT_EQ(ZkAutoFailureCount(), 0);

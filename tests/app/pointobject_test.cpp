@@ -2,6 +2,7 @@
 // screen rectangle and picks, and the "Point" command typed into the program
 // with Undo and a save and open of the model file.
 #include <cstdlib>
+#include <cstring>
 
 #include "files/files_fixture.h"
 #include "objclass_fixture.h"
@@ -72,13 +73,24 @@ TEST_F(PointClassTest, DuplicateTransformAndBox)
     p->h.layer = 1;
     p->h.color[0] = 7;
     p->h.flags = HEADER_SELECTED;
-    AddUserString(&p->h, "ZkAnnotateDot");
+    p->h.value = 40;
+    p->h.strings[1] = strdup("wood.png");
+    UserString* dot = AddUserString(&p->h, "ZkAnnotateDot");
+    dot->data = strdup("A1");
+    dot->size = 3;
     PointObject* d = reinterpret_cast<PointObject*>(Cls().duplicate(&p->h));
     ASSERT_NE(d, nullptr);
     EXPECT_EQ(d->h.layer, 1);
     EXPECT_EQ(d->h.color[0], 7);
     EXPECT_EQ(d->h.flags, uint32_t(HEADER_SELECTED));
-    EXPECT_EQ(d->h.user_strings, nullptr);  // a plain point
+    EXPECT_EQ(d->h.value, 40);
+    EXPECT_STREQ(d->h.strings[1], "wood.png");
+    // The annotation's text goes with the copy (a copy of its own).
+    UserString* copied = FindUserString(&d->h, "ZkAnnotateDot");
+    ASSERT_NE(copied, nullptr);
+    ASSERT_EQ(copied->size, 3);
+    EXPECT_NE(copied->data, dot->data);
+    EXPECT_STREQ(static_cast<const char*>(copied->data), "A1");
     EXPECT_EQ(d->point[2], 3);
 
     auto shift = [](const double* in, double* out, void* data) {

@@ -1,12 +1,17 @@
 // Headless, windows are painted when their pixels are looked at instead of
-// whenever they change: the screen after typed lines is the same, pixel for
-// pixel, as when every change is drawn at once, as with a display.
+// whenever they change: the screen after typed lines, and a viewport looked
+// at right after it was redrawn, are the same, pixel for pixel, as when
+// every change is drawn at once, as with a display.
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "display/backbuffer.h"
+#include "display/drawprim.h"
+#include "display/regen.h"
+#include "display/viewport.h"
 #include "platform/automation.h"
 #include "platform/win.h"
 #include "support/support.h"
@@ -66,7 +71,83 @@ void RunTyped(bool wait, Shot shots[3])
     ZkAutoReset();
 }
 
+// The client pixels of a viewport, read now.
+std::vector<uint32_t> ViewportPixels(const char* name)
+{
+    std::vector<uint32_t> out;
+    Viewport* vp = zktest::ViewportNamed(name);
+    if (!vp)
+        return out;
+    RECT rc;
+    GetClientRect(vp->hwnd, &rc);
+    ZkSurface* s = ZkAutoCapture(vp->hwnd, FALSE);
+    for (int y = 0; y < rc.bottom; y++)
+        for (int x = 0; x < rc.right; x++)
+            out.push_back(ZkAutoPixel(s, x, y));
+    ZkAutoFreeSurface(s);
+    return out;
+}
+
+// Viewports redrawn and looked at at once, then redrawn and looked at again:
+// the Front view without its grid regenerated, and the Top view flushed with
+// its feedback erased.
+struct Redrawn {
+    std::vector<uint32_t> once[2], twice[2];
+};
+
+void RegenFront(Redrawn* r, int k)
+{
+    Viewport* vp = zktest::ViewportNamed("Front");
+    ASSERT_NE(vp, nullptr);
+    vp->showgrid = 0;
+    RegenViewport(vp);
+    r->once[k] = ViewportPixels("Front");
+    RegenViewport(vp);
+    r->twice[k] = ViewportPixels("Front");
+}
+
+void FlushTop(Redrawn* r, int k)
+{
+    FlushAllViewports();
+    EraseFeedback();
+    r->once[k] = ViewportPixels("Top");
+    FlushAllViewports();
+    EraseFeedback();
+    r->twice[k] = ViewportPixels("Top");
+}
+
+void RunRedraws(bool wait, Redrawn* r)
+{
+    ZkAutoReset();
+    ZkAutoSetPaintsWait(wait ? TRUE : FALSE);
+    zktest::TempDir dir;
+    ZkSetProgramFolder(dir.path.c_str());
+    ZkAutoTypeLine("Line 0,0,0 3,0,2");
+    ZkAutoQueueStep([](void* ctx) { RegenFront(static_cast<Redrawn*>(ctx), 0); }, r);
+    ZkAutoTypeLine("Line 0,0,0 -3,3,0");
+    ZkAutoQueueStep([](void* ctx) { FlushTop(static_cast<Redrawn*>(ctx), 1); }, r);
+    ZkAutoAnswer("messagebox", "No");
+    ZkAutoTypeLine("Exit");
+    EXPECT_EQ(zktest::RunWinMainInProcess(), 0);
+    ZkSetProgramFolder(nullptr);
+    ZkAutoReset();
+}
+
 }  // namespace
+
+// A viewport redrawn and captured at once shows what was drawn: the same
+// picture as after a second redraw, and as when every paint is made at once.
+TEST(LazyPaint, ARedrawnViewportShowsAtOnce)
+{
+    Redrawn lazy, now;
+    RunRedraws(true, &lazy);
+    RunRedraws(false, &now);
+    for (int k = 0; k < 2; k++) {
+        ASSERT_FALSE(lazy.once[k].empty()) << k;
+        EXPECT_TRUE(lazy.once[k] == lazy.twice[k]) << k;
+        EXPECT_TRUE(lazy.once[k] == now.once[k]) << k;
+    }
+}
 
 TEST(LazyPaint, TypedLinesLeaveTheSameScreen)
 {

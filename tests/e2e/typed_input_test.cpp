@@ -341,6 +341,8 @@ TEST(TypedInput, ScriptUsesEveryLine)
               "Choose a point: 2\n"
               "Command: esplit\n"
               "Choose an object: [Choose between multiple objects]\n"
+              "  Current Object: NK_TEDGE\n"
+              "  #1 of 2\n"
               "  buttons: Prev [101], Next [102], OK [1] (default)\n"
               "name = value, or a button: @click Top 2,0,0\n"
               "a click is no answer here: the dialog takes its default button \"OK\"\n"

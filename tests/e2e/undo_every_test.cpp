@@ -349,11 +349,6 @@ struct Outside {
     const char* reason;
 };
 const Outside kOutsideUndo[] = {
-    {"ChangeLayer", "moves objects to another layer in place; layers are not undone"},
-    {"Hide", "moves objects to the layer Hidden in place, remembering the old one"},
-    {"Show", "moves hidden objects back in place"},
-    {"Freeze", "moves objects to the layer Frozen in place"},
-    {"Thaw", "moves frozen objects back in place"},
     {"HideAll", "changes the layers' visibility, not objects"},
     {"ShowAll", "changes the layers' visibility, not objects"},
     {"FreezeAll", "changes the layers' state, not objects"},
@@ -399,6 +394,11 @@ const Names kNoModelChange[] = {
     {"undo itself", "Undo Redo NumUndo ClearUndo"},
     {"the digitizer arm switched on and off", "Mscribe MscribeOff PauseMscribe"},
     {"placeholders here: they do nothing", "mesh unmesh dir"},
+};
+
+// Commands whose undo another test checks.
+const Names kUndoneElsewhere[] = {
+    {"moving objects to other layers (keep_data_script_test)", "ChangeLayer Hide Show Freeze Thaw"},
 };
 
 // ---- snapshots ----------------------------------------------------------------------
@@ -764,6 +764,7 @@ void AccountForCommands(void* out)
         }
     };
     add(std::begin(kNoModelChange), std::end(kNoModelChange));
+    add(std::begin(kUndoneElsewhere), std::end(kUndoneElsewhere));
     std::set<std::string> registered;
     for (CommandRecord* c = CommandList; c; c = c->older) {
         registered.insert(c->name);

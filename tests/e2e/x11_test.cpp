@@ -1979,4 +1979,173 @@ TEST_F(RealDisplay, OpenWSThroughItsDialog)
     StopX();
 }
 
+namespace {
+
+// Windows under openbox that must stay where the user sees them (a suite of
+// their own: each test starts a server and a manager).
+struct DialogsInSight : ManagedDisplay {};
+
+// The X window's state as the manager sets it in WM_STATE, -1 when none.
+long WmState(Look& look, Window w)
+{
+    std::vector<long> s = look.Longs(w, "WM_STATE", look.A("WM_STATE"));
+    return s.empty() ? -1L : s[0];
+}
+
+bool Viewable(Look& look, Window w)
+{
+    XWindowAttributes a;
+    return w && XGetWindowAttributes(look.d, w, &a) && a.map_state == IsViewable;
+}
+
+// True once an UnmapNotify for w was read on look's connection (which
+// selected StructureNotify on it).
+bool UnmapSeen(Look& look, Window w)
+{
+    XEvent e;
+    bool seen = false;
+    while (XCheckTypedWindowEvent(look.d, w, UnmapNotify, &e)) seen = true;
+    return seen;
+}
+
+}  // namespace
+
+// The Print dialog of the program opens centred on the main window. The
+// manager offers to minimise it and, asked to, iconifies the main window
+// along with it: the program shows both again (and its toolbox stays), so
+// it never vanishes with a dialog waiting for an answer.
+TEST_F(DialogsInSight, PrintDialogCentredAndNeverMinimisedAway)
+{
+    // A workspace with the toolbox "Main", read at start.
+    std::string ws;
+    {
+        ASSERT_TRUE(StartToolboxes());
+        ws = dir.path + "/t.WS";
+        ASSERT_EQ(WriteWorkspace(ws.c_str()), 1);
+        StopToolboxes();
+        FILE* f = std::fopen((dir.path + "/Zelko.ini").c_str(), "w");
+        ASSERT_TRUE(f);
+        std::fprintf(f, "[Stuff]\nWorkspace=%s\n", ws.c_str());
+        std::fclose(f);
+    }
+    Look look(display);
+    ASSERT_TRUE(look.d);
+    ASSERT_NO_FATAL_FAILURE(StartProgram());
+    Window toolbox = 0;
+    ASSERT_TRUE(WaitFor([&] { return Viewable(look, toolbox = Find("^Main$")); }, 30000)) << Output();
+    std::string main_id = std::to_string(main_window);
+    ASSERT_EQ(Run("xdotool windowfocus --sync " + main_id + " type --delay 10 Print"), 0);
+    ASSERT_EQ(Run("xdotool key Return"), 0);
+    Window dlg = 0;
+    ASSERT_TRUE(WaitFor([&] { return (dlg = Find("^Print$")) != 0; }, 30000)) << Output();
+    // Framed by the manager where the program put it: centred on the main
+    // window's frame.
+    RECT d = {0, 0, 0, 0}, m = {0, 0, 0, 0};
+    EXPECT_TRUE(WaitFor([&] {
+        d = look.Outer(dlg);
+        m = look.Outer(main_window);
+        return WmState(look, dlg) == NormalState && !look.Longs(dlg, "_NET_FRAME_EXTENTS", XA_CARDINAL).empty() &&
+               std::abs((d.left + d.right) - (m.left + m.right)) <= 3 &&
+               std::abs((d.top + d.bottom) - (m.top + m.bottom)) <= 3;
+    }, 30000)) << "dialog " << d << " main window " << m;
+
+    // Minimised as by the manager's button.
+    XSelectInput(look.d, dlg, StructureNotifyMask);
+    XSync(look.d, False);
+    ASSERT_EQ(Run("xdotool windowminimize " + std::to_string(dlg)), 0);
+    EXPECT_TRUE(WaitFor([&] { return UnmapSeen(look, dlg); }, 30000)) << "the manager did not iconify the dialog";
+    // Shown again, all of it, and it stays so.
+    auto all_shown = [&] {
+        for (Window w : {dlg, main_window})
+            if (WmState(look, w) != NormalState || !Viewable(look, w)) return false;
+        return Viewable(look, toolbox);
+    };
+    EXPECT_TRUE(WaitFor(all_shown, 30000)) << "dialog " << WmState(look, dlg) << " main window "
+                                           << WmState(look, main_window) << " toolbox " << Viewable(look, toolbox);
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    EXPECT_TRUE(all_shown());
+
+    // The dialog still answers: Escape cancels it, and the program ends
+    // normally.
+    ASSERT_EQ(Run("xdotool windowfocus --sync " + std::to_string(dlg) + " key Escape"), 0);
+    EXPECT_TRUE(WaitFor([&] { return Find("^Print$") == 0; }, 30000));
+    EXPECT_TRUE(CloseProgram()) << Output();
+}
+
+namespace {
+
+// Runs inside the Toolboxes dialog: presses "New Toolbox" once the dialog
+// is framed by the manager, then ends the dialog when the new toolbox has
+// been seen above the dialog's frame on the screen for a few turns in a row
+// (or after 30 s). X windows are looked up by title once each.
+struct NewToolboxRun {
+    ManagedDisplay* test = nullptr;
+    Look* look = nullptr;
+    Window dialog_xw = 0, toolbox_xw = 0;
+    bool pressed = false;
+    int above_in_a_row = 0;
+    std::chrono::steady_clock::time_point start;
+    bool above = false;
+    RECT dialog_rect = {0, 0, 0, 0};
+    std::string last;  // what the last look saw
+} new_toolbox_run;
+
+void NewToolboxTick(HWND owner, UINT, UINT_PTR id, DWORD)
+{
+    NewToolboxRun& r = new_toolbox_run;
+    HWND dialog = ZkAutoFindWindow("#32770", "Toolboxes");
+    if (!dialog) return;
+    if (!r.dialog_xw) r.dialog_xw = r.test->Find("^Toolboxes$");
+    const Window frame = r.dialog_xw ? TopAncestor(*r.look, r.dialog_xw) : 0;
+    if (!r.pressed) {
+        if (!frame || frame == r.dialog_xw) return;
+        r.pressed = true;
+        SendMessage(dialog, WM_COMMAND, MAKEWPARAM(104, BN_CLICKED), (LPARAM)GetDlgItem(dialog, 104));
+        return;
+    }
+    if (!r.toolbox_xw) r.toolbox_xw = r.test->Find("^noname00$");
+    const Window t = r.toolbox_xw;
+    const bool above = frame && t && Viewable(*r.look, t) && StackPlace(*r.look, t) > StackPlace(*r.look, frame);
+    r.last = "frame " + std::to_string(frame) + " at " + std::to_string(StackPlace(*r.look, frame)) + ", toolbox " +
+             std::to_string(t) + (Viewable(*r.look, t) ? " shown" : " not shown") + " at " +
+             std::to_string(StackPlace(*r.look, t));
+    r.above_in_a_row = above ? r.above_in_a_row + 1 : 0;
+    if (r.above_in_a_row >= 5 || std::chrono::steady_clock::now() - r.start > std::chrono::seconds(30)) {
+        r.above = r.above_in_a_row >= 5;
+        GetWindowRect(dialog, &r.dialog_rect);
+        KillTimer(owner, id);
+        PostMessage(dialog, WM_COMMAND, IDOK, 0);
+    }
+}
+
+}  // namespace
+
+// "New Toolbox" puts the new toolbox where the next one goes, under the
+// Toolboxes dialog: it is shown above the dialog's frame, so it is seen.
+TEST_F(DialogsInSight, NewToolboxAboveTheToolboxesDialog)
+{
+    ASSERT_TRUE(StartX());
+    ASSERT_TRUE(StartToolboxes());
+    Look look(display);
+    ASSERT_TRUE(look.d);
+    new_toolbox_run = NewToolboxRun{};
+    new_toolbox_run.test = this;
+    new_toolbox_run.look = &look;
+    new_toolbox_run.start = std::chrono::steady_clock::now();
+    SetTimer(MainWindow, 77, 100, NewToolboxTick);
+    EXPECT_EQ(ToolboxCommand(), 1);
+    EXPECT_TRUE(new_toolbox_run.pressed);
+    EXPECT_TRUE(new_toolbox_run.above) << new_toolbox_run.last;
+    Toolbox* made = FindToolbox("noname00");
+    ASSERT_TRUE(made);
+    // It lies where the dialog is: without being above, it would be hidden.
+    RECT tr;
+    GetWindowRect(made->window, &tr);
+    const RECT& dr = new_toolbox_run.dialog_rect;
+    EXPECT_TRUE(tr.left < dr.right && dr.left < tr.right && tr.top < dr.bottom && dr.top < tr.bottom)
+        << tr << " " << dr;
+    StopToolboxes();
+    StopX();
+}
+
 }  // namespace x11_test

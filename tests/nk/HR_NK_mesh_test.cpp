@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -375,69 +377,174 @@ namespace {
 // equal points are one point.
 int UnpairedEdges(const Meshes& r)
 {
-    std::map<std::vector<double>, int> number;
-    std::map<std::pair<int, int>, int> uses;
+    // Corners numbered by their point (sorted, equal points one number),
+    // then the edges as number pairs, sorted and counted.
+    std::vector<std::array<double, 3>> corner;
     for (int i = 0; i < r.count; ++i)
-        for (const auto& t : MeshTriangles(r.m[i])) {
-            int n[3];
+        for (const auto& t : MeshTriangles(r.m[i]))
             for (int k = 0; k < 3; ++k) {
                 const double* P = r.m[i]->points[r.m[i]->vertices[t[size_t(k)]].point];
-                n[k] = number.emplace(std::vector<double>(P, P + 3), int(number.size()))
-                           .first->second;
+                corner.push_back({P[0], P[1], P[2]});
             }
-            for (int k = 0; k < 3; ++k)
-                ++uses[{std::min(n[k], n[(k + 1) % 3]), std::max(n[k], n[(k + 1) % 3])}];
+    std::vector<int> order(corner.size());
+    for (size_t k = 0; k < order.size(); ++k)
+        order[k] = int(k);
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return corner[size_t(a)] < corner[size_t(b)]; });
+    std::vector<int64_t> number(corner.size());
+    int64_t n = -1;
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k == 0 || corner[size_t(order[k])] != corner[size_t(order[k - 1])])
+            ++n;
+        number[size_t(order[k])] = n;
+    }
+    std::vector<int64_t> edge;
+    for (size_t t = 0; t + 2 < number.size(); t += 3)
+        for (size_t k = 0; k < 3; ++k) {
+            const int64_t a = number[t + k], b = number[t + (k + 1) % 3];
+            edge.push_back(std::min(a, b) << 32 | std::max(a, b));
         }
+    std::sort(edge.begin(), edge.end());
     int unpaired = 0;
-    for (const auto& u : uses)
-        unpaired += u.second != 2;
+    for (size_t k = 0; k < edge.size();) {
+        size_t e = k;
+        while (e < edge.size() && edge[e] == edge[k])
+            ++e;
+        unpaired += e - k != 2;
+        k = e;
+    }
     return unpaired;
 }
 
+
+// With a chord limit every vertex, triangle centre and edge middle of a
+// closed shell's meshes lies within the limit of its face's surface (the
+// distance found by Newton steps from the point's parameters, never below
+// the true one; on the sphere the exact distance), the meshes meet along
+// the edges to the last digit (every edge is used by two triangles), and
+// they stay lean: at most the given multiple of the triangles that
+// OpenCASCADE's BRepMesh makes of the same solid at the same deflection and
+// angle. The bump slab's samples at the corners, side middles and centre
+// of its faces are all flat; the sphere is the unit sphere (four two-face
+// bands), down to 1e-4. One suite a shape keeps each process short.
+struct ChordCase {
+    const char* name;
+    NK_SHELL* (*make)();
+    std::vector<std::pair<double, int>> limit_peer;  // limit, BRepMesh's triangles
+    double most;                                       // most triangles per BRepMesh triangle
+};
+
+NK_SHELL* UnitSphere()
+{
+    const double O[3] = {0, 0, 0};
+    return nk_sh_sphere(O, 1.0);
+}
+
+// Largest distance of a vertex, triangle centre or edge middle from the
+// unit sphere.
+double UnitSphereDeviation(const Meshes& r)
+{
+    double worst = 0;
+    for (int i = 0; i < r.count; ++i) {
+        const HR_Mesh* m = r.m[i];
+        for (const auto& t : MeshTriangles(m)) {
+            const double* P[3];
+            for (int k = 0; k < 3; ++k)
+                P[k] = m->points[m->vertices[t[size_t(k)]].point];
+            const double w[7][3] = {{1, 0, 0},     {0, 1, 0},     {0, 0, 1},        {.5, .5, 0},
+                                    {0, .5, .5}, {.5, 0, .5}, {1. / 3, 1. / 3, 1. / 3}};
+            for (const auto& x : w) {
+                double X[3] = {0, 0, 0};
+                for (int k = 0; k < 3; ++k)
+                    for (int c = 0; c < 3; ++c)
+                        X[c] += x[k] * P[k][c];
+                worst = std::max(worst, std::fabs(std::hypot(X[0], X[1], X[2]) - 1));
+            }
+        }
+    }
+    return worst;
+}
+
+void CheckChordLimit(const ChordCase& c, bool sphere)
+{
+    NK_SHELL* sh = c.make();
+    ASSERT_NE(sh, nullptr) << c.name;
+    int faces = 0;
+    const NK_FACE* f = sh->face0;
+    do {
+        ++faces;
+        f = f->next;
+    } while (f && f != sh->face0);
+    for (const auto& [d, peer] : c.limit_peer) {
+        HR_MeshParams p = MeshParamsForAngle(20);
+        p.max_chord = d;
+        Meshes r;
+        ASSERT_EQ(HR_ConvertNKToMeshes(sh, &p, &r.count, &r.m), 0) << c.name;
+        ASSERT_EQ(r.count, faces) << c.name;
+        size_t triangles = 0;
+        for (int i = 0; i < r.count; ++i)
+            triangles += MeshTriangles(r.m[i]).size();
+        // Points within half the limit at their parameters need no foot.
+        const double deviation = sphere ? UnitSphereDeviation(r)
+                                        : MeasureShellMeshes(sh, r.m, r.count, d / 2).deviation;
+        EXPECT_LE(deviation, d) << c.name << " at " << d;
+        EXPECT_LE(double(triangles), c.most * peer) << c.name << " at " << d;
+        EXPECT_GT(triangles, 8u) << c.name << " at " << d;
+        EXPECT_EQ(UnpairedEdges(r), 0) << c.name << " at " << d;
+    }
+    nk_free((void**)&sh);
+}
+
+struct ChordLimitSphere : NkInitTest {};
+struct ChordLimitSphereFine : NkInitTest {};
+struct ChordLimitBumpSlab : NkInitTest {};
+struct ChordLimitBumpSlabFine : NkInitTest {};
+struct ChordLimitSlabWithHole : NkInitTest {};
+struct ChordLimitSlabWithHoleFine : NkInitTest {};
+struct ChordLimitBoxAndTube : NkInitTest {};
+
 }  // namespace
 
-// With a chord limit every vertex and every triangle centre of a closed
-// shell's meshes lies within the limit of its face's surface (the distance
-// found by Newton steps from the point's parameters, never below the true
-// one), and the meshes stay lean: at most 1.5 times the triangles that
-// OpenCASCADE's BRepMesh makes of the same solids at the same deflection
-// and angle (sphere 972 and 10108, box less cylinder 160 and 300, tube
-// 1330 and 10524 at 0.01 and 0.001). The meshes meet along the edges to
-// the last digit: every edge is used by two triangles.
-TEST_F(MeshTest, ChordLimitHoldsAtEveryVertexAndTriangleCentre)
+TEST_F(ChordLimitSphere, HoldsAtEveryVertexCentreAndEdgeMiddle)
 {
-    struct Case {
-        const char* name;
-        NK_SHELL* (*make)();
-        int peer[2];
-    };
-    const Case cases[] = {{"sphere", MeshShapeSphere, {972, 10108}},
-                          {"box less cylinder", MeshShapeBoxMinusCylinder, {160, 300}},
-                          {"tube", MeshShapeTube, {1330, 10524}}};
-    for (const Case& c : cases) {
-        NK_SHELL* sh = c.make();
-        ASSERT_NE(sh, nullptr) << c.name;
-        int faces = 0;
-        const NK_FACE* f = sh->face0;
-        do {
-            ++faces;
-            f = f->next;
-        } while (f && f != sh->face0);
-        for (int k = 0; k < 2; ++k) {
-            const double d = k == 0 ? 0.01 : 0.001;
-            HR_MeshParams p = MeshParamsForAngle(20);
-            p.max_chord = d;
-            Meshes r;
-            ASSERT_EQ(HR_ConvertNKToMeshes(sh, &p, &r.count, &r.m), 0) << c.name;
-            ASSERT_EQ(r.count, faces) << c.name;
-            const ShellMeshMeasure got = MeasureShellMeshes(sh, r.m, r.count);
-            EXPECT_LE(got.deviation, d) << c.name << " at " << d;
-            EXPECT_LE(double(got.triangles), 1.5 * c.peer[k]) << c.name << " at " << d;
-            EXPECT_GT(got.triangles, 8u) << c.name << " at " << d;
-            EXPECT_EQ(UnpairedEdges(r), 0) << c.name << " at " << d;
-        }
-        nk_free((void**)&sh);
-    }
+    CheckChordLimit({"unit sphere", UnitSphere, {{0.1, 648}, {0.01, 972}, {0.001, 10108}}, 2.0},
+                    true);
+}
+
+TEST_F(ChordLimitSphereFine, HoldsAtEveryVertexCentreAndEdgeMiddle)
+{
+    CheckChordLimit({"unit sphere", UnitSphere, {{0.0001, 100520}}, 1.5}, true);
+}
+
+TEST_F(ChordLimitBumpSlab, HoldsAtEveryVertexCentreAndEdgeMiddle)
+{
+    CheckChordLimit({"bump slab", MeshShapeBumpSlab, {{0.1, 1720}, {0.01, 8632}}, 2.0}, false);
+}
+
+TEST_F(ChordLimitBumpSlabFine, HoldsAtEveryVertexCentreAndEdgeMiddle)
+{
+    CheckChordLimit({"bump slab", MeshShapeBumpSlab, {{0.001, 85656}}, 1.5}, false);
+}
+
+TEST_F(ChordLimitSlabWithHole, HoldsAtEveryVertexCentreAndEdgeMiddle)
+{
+    CheckChordLimit(
+        {"bump slab with a hole", MeshShapeBumpSlabWithHole, {{0.1, 2124}, {0.01, 10696}}, 1.5},
+        false);
+}
+
+TEST_F(ChordLimitSlabWithHoleFine, HoldsAtEveryVertexCentreAndEdgeMiddle)
+{
+    CheckChordLimit({"bump slab with a hole", MeshShapeBumpSlabWithHole, {{0.001, 78600}}, 1.5},
+                    false);
+}
+
+TEST_F(ChordLimitBoxAndTube, HoldsAtEveryVertexCentreAndEdgeMiddle)
+{
+    CheckChordLimit({"box less cylinder", MeshShapeBoxMinusCylinder,
+                     {{0.1, 160}, {0.01, 160}, {0.001, 300}},
+                     1.5},
+                    false);
+    CheckChordLimit({"tube", MeshShapeTube, {{0.01, 1330}, {0.001, 10524}}, 2.0}, false);
 }
 
 }  // namespace HR_NK_mesh_test

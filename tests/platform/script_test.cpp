@@ -46,6 +46,13 @@ LRESULT ScriptProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
             for (UINT type : {MB_OK, MB_OKCANCEL, MB_ABORTRETRYIGNORE, MB_YESNOCANCEL, MB_YESNO,
                               MB_RETRYCANCEL})
                 Echo("answer " + std::to_string(MessageBox(h, "?", "Kind", type)) + "\n");
+        // A program that asks again after every answer but Cancel, and one
+        // that never stops asking.
+        if (typed == "retry")
+            while (MessageBox(h, "Retry?", "Zelkora", MB_RETRYCANCEL) == IDRETRY) {
+            }
+        if (typed == "ask forever")
+            for (;;) Echo("answer " + std::to_string(MessageBox(h, "Again?", "Zelkora", MB_YESNO)) + "\n");
         typed.clear();
         return 0;
     case WM_CLOSE:
@@ -172,6 +179,41 @@ TEST(HeadlessScript, MessageBoxAtTheEndOfInputWritesNothing)
                     "\nThe input ended without an answer: \"" + c.chosen + said + "answer " +
                     std::to_string(c.id) + "\n";
     EXPECT_NE(out.find(expected), std::string::npos) << out;
+}
+
+int Count(const std::string& text, const std::string& what)
+{
+    int n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) n++;
+    return n;
+}
+
+// A click line goes on after the question it came to; one that every
+// question gives back to the same question asked again is dropped after
+// a few, and the next line is read.
+TEST(HeadlessScript, AQuestionAskedAgainDoesNotKeepAClick)
+{
+    int code = -1;
+    std::string out = RunScript("retry\n@click Top 0,0\nmaybe\nc\nafter\n", false, &code);
+    EXPECT_EQ(code, 0);
+    const int asked = Count(out, "[Zelkora] Retry?\n");
+    EXPECT_GE(asked, 2) << out;
+    EXPECT_LE(asked, 20) << out;
+    EXPECT_NE(out.find("Enter = Retry: maybe\nCan't use \"maybe\" here.\n"), std::string::npos) << out;
+    EXPECT_NE(out.find("Enter = Retry: Cancel\n> after @"), std::string::npos) << out;
+}
+
+// After the end of input each question takes the answer that goes no
+// further; a program that asks without end is closed, asked to quit and
+// then stopped.
+TEST(HeadlessScript, AProgramThatAsksWithoutEndIsStoppedNotHung)
+{
+    int code = -1;
+    std::string out = RunScript("ask forever\n", false, &code);
+    EXPECT_EQ(code, 1);
+    const int asked = Count(out, "[Zelkora] Again?\n");
+    EXPECT_GT(asked, 100) << out.substr(0, 2000);
+    EXPECT_LT(asked, 1000) << out.substr(0, 2000);
 }
 
 TEST(HeadlessScript, AProgramThatWillNotCloseIsStoppedNotHung)

@@ -2,6 +2,7 @@
 // placement, focus, painting into the top-level picture.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -409,6 +410,78 @@ TEST_F(Window, PaintsWaitUntilThePixelsAreUsed)
     fill_paints = 0;
     ZkAutoPump();
     EXPECT_EQ(fill_paints, 1);
+}
+
+// A window of class "Reading" reads, in its paint, a pixel of the window
+// `read_window`; one of class "Twice" paints black, asks for another paint
+// and paints white in that one.
+HWND read_window = nullptr;
+COLORREF read_colour = 0;
+int twice_paints = 0;
+LRESULT ReadingProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m != WM_PAINT) return DefWindowProc(h, m, wp, lp);
+    PAINTSTRUCT ps;
+    BeginPaint(h, &ps);
+    HDC dc = GetDC(read_window);
+    read_colour = GetPixel(dc, 5, 5);
+    ReleaseDC(read_window, dc);
+    EndPaint(h, &ps);
+    return 0;
+}
+
+LRESULT TwiceProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
+{
+    if (m != WM_PAINT) return DefWindowProc(h, m, wp, lp);
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(h, &ps);
+    RECT all;
+    GetClientRect(h, &all);
+    FillRect(dc, &all, (HBRUSH)GetStockObject(twice_paints++ == 0 ? BLACK_BRUSH : WHITE_BRUSH));
+    EndPaint(h, &ps);
+    if (twice_paints == 1) InvalidateRect(h, nullptr, FALSE);
+    return 0;
+}
+
+// Every paint asked for before pixels are read is made first: one waiting
+// in another window when a paint reads there, and one a window's own paint
+// asked for.
+TEST_F(Window, ReadsSeeEveryPaintAskedBefore)
+{
+    ASSERT_TRUE(ZkPaintsWait());
+    for (auto [name, proc] : {std::pair<const char*, WNDPROC>{"Filled", FilledProc},
+                              {"Reading", ReadingProc}, {"Twice", TwiceProc}}) {
+        WNDCLASS wc = {};
+        wc.lpfnWndProc = proc;
+        wc.lpszClassName = name;
+        ASSERT_TRUE(RegisterClass(&wc));
+    }
+    HWND top = Top("top", WS_POPUP);
+    auto child = [&](const char* cls, int x) {
+        return CreateWindowEx(0, cls, "", WS_CHILD | WS_VISIBLE, x, 0, 40, 40, top, nullptr, nullptr,
+                              nullptr);
+    };
+    HWND filled = child("Filled", 0), reading = child("Reading", 50), twice = child("Twice", 100);
+    SetWindowLongPtr(filled, GWLP_USERDATA, (LONG_PTR)RGB(255, 0, 0));
+    read_window = filled;
+    ShowWindow(top, SW_SHOW);
+    ZkAutoFreeSurface(ZkAutoCapture(top, FALSE));
+    EXPECT_EQ(twice_paints, 2);
+    // The filled window changes colour, then the reading one repaints at
+    // once: it reads the new colour.
+    SetWindowLongPtr(filled, GWLP_USERDATA, (LONG_PTR)RGB(0, 0, 255));
+    InvalidateRect(filled, nullptr, FALSE);
+    InvalidateRect(reading, nullptr, FALSE);
+    UpdateWindow(reading);
+    EXPECT_EQ(read_colour, RGB(0, 0, 255));
+    // The second paint a paint asked for shows.
+    twice_paints = 0;
+    InvalidateRect(twice, nullptr, FALSE);
+    ZkSurface* s = ZkAutoCapture(top, FALSE);
+    EXPECT_EQ(twice_paints, 2);
+    EXPECT_EQ(ZkAutoPixel(s, 105, 5), 0x00FFFFFFu);
+    ZkAutoFreeSurface(s);
+    read_window = nullptr;
 }
 
 TEST_F(Window, PaintingErasesWithClassBrushIntoTopLevelPicture)

@@ -123,22 +123,18 @@ TEST_F(Manager, OpenCloseNewToolboxAndNewButton) {
     EXPECT_TRUE(IsWindowVisible(made->window));
 }
 
-// After "New Toolbox" the dialog is on top again, above the new toolbox,
-// and the new toolbox is wide enough for its whole title between the
-// caption's boxes.
-TEST_F(Manager, NewToolboxLeavesTheDialogOnTopAndShowsItsTitle) {
+// After "New Toolbox" the dialog is active again with the new toolbox just
+// above it (it may be placed where the dialog is: it is seen), and the new
+// toolbox is wide enough for its whole title between the caption's boxes.
+TEST_F(Manager, NewToolboxAboveTheActiveDialogShowsItsTitle) {
     Answers({"New Toolbox"});
     Then([] {
         HWND dialog = ZkAutoFindWindow("#32770", "Toolboxes");
         Toolbox* made = FindToolbox("noname00");
         ASSERT_TRUE(made && made->window);
-        EXPECT_EQ(GetTopWindow(nullptr), dialog);
-        bool dialog_first = false;
-        for (HWND h = GetTopWindow(nullptr); h; h = GetWindow(h, GW_HWNDNEXT)) {
-            if (h == dialog) dialog_first = true;
-            if (h == made->window) break;
-        }
-        EXPECT_TRUE(dialog_first);
+        EXPECT_EQ(GetActiveWindow(), dialog);
+        EXPECT_EQ(GetTopWindow(nullptr), made->window);
+        EXPECT_EQ(GetWindow(made->window, GW_HWNDNEXT), dialog);
         HDC dc = GetDC(nullptr);
         HGDIOBJ old = SelectObject(dc, ToolboxCaptionFont);
         SIZE title = {0, 0};
