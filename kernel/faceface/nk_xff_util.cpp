@@ -746,6 +746,30 @@ static bool affine_quad(const NK_SURFACE* srf)
     return twist <= 1e-12 * size;
 }
 
+// The ends of a plane's parameter curve brought into the plane's domain
+// when they lie beyond it by less than the distance tolerance in space: a
+// vertex placed on the other face within the tolerance, a hair beyond the
+// plane's side, maps a hair outside its parameter rectangle (the face's
+// own, for a box's side).
+static void pln_pcrv_ends_in(NK_SURFACE* srf, NK_CURVE* pc)
+{
+    double dom[4], cd[2];
+    if (!pc || pc->dim != 2 || nk_domain(srf, dom) != 0 || nk_crv_domain(pc, cd) != 0)
+        return;
+    for (int end = 0; end < 2; ++end) {
+        double E[3], S[3], Su[3], Sv[3], D[3];
+        if (nk_eval_crv_pt(cd[end], pc, E) < 0)
+            continue;
+        const double uv[2] = {std::clamp(E[0], dom[0], dom[2]), std::clamp(E[1], dom[1], dom[3])};
+        if ((uv[0] == E[0] && uv[1] == E[1]) || nk_eval_srf_d1(uv[0], uv[1], srf, S, Su, Sv) < 0)
+            continue;
+        for (int i = 0; i < 3; ++i)
+            D[i] = Su[i] * (E[0] - uv[0]) + Sv[i] * (E[1] - uv[1]);
+        if (nk_v_len(D, 3) <= nk_tol.dist)
+            nk_crv_set_end(pc, end, uv);
+    }
+}
+
 NK_CURVE* nk_ffx_pln_pcrv(double ftol, NK_SURFACE* srf, NK_CURVE* E, double* tol, int* err)
 {
     *tol = ftol;
@@ -759,7 +783,9 @@ NK_CURVE* nk_ffx_pln_pcrv(double ftol, NK_SURFACE* srf, NK_CURVE* E, double* tol
     if (!bs)
         return nullptr;
     *tol = 0;
-    return nk_bs_to_crv(bs);
+    NK_CURVE* pc = nk_bs_to_crv(bs);
+    pln_pcrv_ends_in(srf, pc);
+    return pc;
 }
 
 NK_CP_LIST* nk_ffx_circ_knots_at(const NK_ISO_PLANES* p1, const NK_ISO_PLANES* p2,

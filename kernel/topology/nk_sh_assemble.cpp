@@ -211,15 +211,45 @@ void grow_tol(NK_TEDGE* te, double d)
     te->pe_tol = std::fmax(te->pe_tol + d, 1e-6);
 }
 
+// Where the pedges of two tedges of a loop on srf end a little apart at
+// their common vertex (B after C, or before it when b_first), B's end is
+// moved onto C's when the two ends lie within the distance tolerance in
+// space (a vertex placed a hair off the surface, projected onto it from
+// each curve a little apart), growing the tolerances of B and its twin.
+// Ends a period apart (on both sides of a closed surface's seam, or a
+// closed tedge's own two ends) are not a gap.
+void close_pedge_gap(NK_TEDGE* B, NK_TEDGE* C, bool b_first, NK_SURFACE* srf)
+{
+    double bd[2], cd[2], from[3], to[3], Sf[3], St[3], sd[4];
+    if (!srf || !B || !C || B == C || !B->pedge || !C->pedge || nk_domain(srf, sd) != 0 ||
+        nk_crv_domain(B->pedge, bd) != 0 ||
+        nk_crv_domain(C->pedge, cd) != 0 || nk_eval_crv_pt(bd[b_first ? 1 : 0], B->pedge, from) < 0 ||
+        nk_eval_crv_pt(cd[b_first ? 0 : 1], C->pedge, to) < 0 ||
+        (from[0] == to[0] && from[1] == to[1]) || nk_eval_srf_pt(from[0], from[1], srf, Sf) < 0 ||
+        nk_eval_srf_pt(to[0], to[1], srf, St) < 0)
+        return;
+    const double gap = nk_v_dist(Sf, St, 3);
+    if (gap > nk_tol.dist || std::fabs(from[0] - to[0]) > 1e-3 * (sd[2] - sd[0]) ||
+        std::fabs(from[1] - to[1]) > 1e-3 * (sd[3] - sd[1]))
+        return;
+    nk_crv_set_end(B->pedge, b_first ? 1 : 0, to);
+    grow_tol(B, gap);
+    if (B->twin)
+        grow_tol(B->twin, gap);
+}
+
 // Where a boundary piece B meets a chain tedge C of straight pedges (B
 // before C when b_first), B's end is moved onto C's so that the loop closes
 // exactly; a move above rounding grows the tolerances of B and its twin.
-void close_gap(NK_TEDGE* B, NK_TEDGE* C, bool b_first)
+// Other pedges close within the tolerance (close_pedge_gap).
+void close_gap(NK_TEDGE* B, NK_TEDGE* C, bool b_first, NK_SURFACE* srf)
 {
     NK_SPLINE* bb = single_line(B);
     NK_SPLINE* cb = single_line(C);
-    if (!bb || !cb)
+    if (!bb || !cb) {
+        close_pedge_gap(B, C, b_first, srf);
         return;
+    }
     double* from = b_first ? bb->node0->next->Pw : bb->node0->Pw;
     const double* to = b_first ? cb->node0->Pw : cb->node0->next->Pw;
     const double d = std::hypot(from[0] - to[0], from[1] - to[1]);
@@ -233,6 +263,17 @@ void close_gap(NK_TEDGE* B, NK_TEDGE* C, bool b_first)
         grow_tol(B, d);
         if (B->twin)
             grow_tol(B->twin, d);
+    }
+}
+
+// Every tedge of the new loops starts in parameter space where the one
+// before it ends, where those ends lie within the tolerance in space.
+void close_loop_gaps(NK_PTR_ENTRY* loops, NK_SURFACE* srf)
+{
+    for (NK_PTR_ENTRY* e = loops; e; e = e->next != loops ? e->next : nullptr) {
+        NK_TEDGE* h = (NK_TEDGE*)e->value;
+        for (NK_TEDGE* te = h; te && te->next; te = te->next != h ? te->next : nullptr)
+            close_pedge_gap(te->next, te, false, srf);
     }
 }
 
@@ -330,8 +371,8 @@ int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, NK_PTR_ENTRY** keep
         NK_TEDGE* E = K->prev;
         if (E && E != J && E != l && !listed(Js, E))
             E->next = nullptr;
-        close_gap(J, h, true);
-        close_gap(K, l, false);
+        close_gap(J, h, true, F->srf);
+        close_gap(K, l, false, F->srf);
         J->next = h;
         h->prev = J;
         l->next = K;
@@ -375,6 +416,8 @@ int split_face(NK_FACE_TEDLS* entry, NK_PTR_ENTRY** removal, NK_PTR_ENTRY** keep
             }
         }
     }
+    if (rc == 0)
+        close_loop_gaps(loops, F->srf);
     if (rc == 0 && nk_loops_to_bnds(&loops, &inner, &top, err) != 0)
         rc = fail(5, err);
 

@@ -286,6 +286,9 @@ void nk_te_reparam_pedge(NK_TEDGE* te);
 // tolerances to the gap; nothing when at_end is set.
 void nk_te_split_pin(const double* P, const double* uv, const double* uvtw, int at_end,
                      NK_TEDGE* piece);
+// Moves the first (end 0) or last (end 1) point of a curve clamped there
+// onto P (its dimension's coordinates); nothing at an end not clamped.
+void nk_crv_set_end(NK_CURVE* crv, int end, const double* P);
 
 // ---- nk_xss_bld.cpp: single-record freers, contact-class set-up -------------------
 struct NK_XSS_CSEG; struct NK_XSS_REFPT; struct NK_XSS_WORK;

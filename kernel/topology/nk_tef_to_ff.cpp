@@ -1397,18 +1397,40 @@ NK_TEFXD* nk_tefx_match(NK_TEDGE* te, NK_TEFXD* p, NK_TEFXL* other)
     // 3-D edge; a seam's record may name either tedge of the pair.
     if (!d->edge && twin_of(d))
         d = d->twin;
-    NK_TEFXD* q = nk_tefx_pt_at(v->bt, nk_tefx_find(d, other));
-    if (!q || !q->hits || std::fabs(q->hits->bt - p->t) > 1000 * 1e-10)
+    NK_TEFX* entry = nk_tefx_find(d, other);
+    if (!entry || !entry->pts)
         return nullptr;
-    NK_TEFXV* w = q->hits;
+    // The crossing seen from d: a point of d's at v.bt whose record names te
+    // at p's parameter. Each side found its parameters on its own, so where
+    // the edges pass within the distance tolerance of each other rather
+    // than through one point, a pair of parameters a little apart, or
+    // points within the tolerance, still are one crossing; the nearest is
+    // taken.
+    const double kT = 1000 * 1e-10;
+    NK_TEFXD* best = nullptr;
+    NK_TEFXV* bestRec = nullptr;
+    double bestDist = 0;
+    NK_TEFXD* q = entry->pts;
     do {
-        if (w->bte == te || (w->bte && w->bte == twin_of(te))) {
-            q->hits = w;  // the matching record first
-            return q;
+        const double dq = nk_v_dist(q->P, p->P, 3);
+        const bool near = dq <= nk_tol.dist;
+        NK_TEFXV* w = q->hits;
+        if (w && (std::fabs(q->t - v->bt) <= kT || near)) {
+            do {
+                if ((w->bte == te || (w->bte && w->bte == twin_of(te))) &&
+                    (std::fabs(w->bt - p->t) <= kT || near) && (!best || dq < bestDist)) {
+                    best = q;
+                    bestRec = w;
+                    bestDist = dq;
+                }
+                w = w->next;
+            } while (w && w != q->hits);
         }
-        w = w->next;
-    } while (w && w != q->hits);
-    return nullptr;
+        q = q->next;
+    } while (q && q != entry->pts);
+    if (best)
+        best->hits = bestRec;  // the matching record first
+    return best;
 }
 
 NK_TEFXD* nk_tefx_end_pt(int which, NK_TEDGE* te, NK_TEFXL* list)

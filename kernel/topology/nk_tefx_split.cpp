@@ -48,13 +48,6 @@ void set_end_cp(NK_SPLINE* bs, int end, const double* P)
     nk_set_bs_box(bs);
 }
 
-void set_crv_end(NK_CURVE* crv, int end, const double* P)
-{
-    if (!crv || !crv->bs0)
-        return;
-    set_end_cp(end ? crv->bs0->prev : crv->bs0, end, P);
-    nk_set_crv_box(crv);
-}
 
 // The span [k0, k1] of the curve's splines holding t, with whether it is
 // the first or last span of its spline: false when t lies in none.
@@ -153,9 +146,9 @@ void pin_side(const Pieces& pc, const double* P, const double* uv)
     if (!pc.ring0 || !pc.ring1)
         return;
     if (pc.ring0->pedge)
-        set_crv_end(pc.ring0->pedge, 1, uv);
+        nk_crv_set_end(pc.ring0->pedge, 1, uv);
     if (pc.ring1->pedge)
-        set_crv_end(pc.ring1->pedge, 0, uv);
+        nk_crv_set_end(pc.ring1->pedge, 0, uv);
     NK_SURFACE* srf = te_srf(pc.ring0);
     double S[3];
     if (!srf || nk_eval2_0(uv[0], uv[1], srf, S) < 0)
@@ -171,6 +164,14 @@ void pin_side(const Pieces& pc, const double* P, const double* uv)
 }
 
 }  // namespace
+
+void nk_crv_set_end(NK_CURVE* crv, int end, const double* P)
+{
+    if (!crv || !crv->bs0)
+        return;
+    set_end_cp(end ? crv->bs0->prev : crv->bs0, end, P);
+    nk_set_crv_box(crv);
+}
 
 void nk_te_reparam_pedge(NK_TEDGE* te)
 {
@@ -292,9 +293,9 @@ void nk_te_split_pin(const double* P, const double* uv, const double* uvtw, int 
     // The 3-D edge is held by one of each twin pair.
     NK_CURVE* e0 = nk_te_edge(pc.early);
     NK_CURVE* e1 = nk_te_edge(pc.late);
-    set_crv_end(e0, 1, P);
+    nk_crv_set_end(e0, 1, P);
     if (e1 != e0)
-        set_crv_end(e1, 0, P);
+        nk_crv_set_end(e1, 0, P);
     pin_side(pc, P, uv);
     NK_TEDGE* tw = twin_of(piece);
     if (tw && uvtw)

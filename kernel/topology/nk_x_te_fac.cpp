@@ -365,6 +365,17 @@ int classify(NK_TEDGE* te, NK_CURVE* crv, Pts& pts, bool zero_etol, int* err)
     return 0;
 }
 
+// Whether parameter t lies near the end e of the domain dom for snapping
+// a point within the distance tolerance of that end onto it: within 1000
+// knot tolerances, or (an edge a hair beside the face's boundary meets it
+// that far from its end at a slower rate) within a thousandth of the
+// domain, never near the other end of a closed curve.
+bool near_end(double t, const double* dom, int e)
+{
+    const double d = std::fabs(t - dom[e]);
+    return d < kSnapT || (d <= 1e-3 * (dom[1] - dom[0]) && d < std::fabs(t - dom[1 - e]));
+}
+
 // Points at the edge's ends snapped onto them; double points removed.
 void snap_ends(NK_TEDGE* te, NK_CURVE* crv, Pts& pts)
 {
@@ -376,7 +387,7 @@ void snap_ends(NK_TEDGE* te, NK_CURVE* crv, Pts& pts)
         bool snapped = false;
         for (int e = 0; e < 2 && !snapped; ++e) {
             double E[3];
-            if (std::fabs(d->t - dom[e]) < kSnapT && nk_eval1_0(dom[e], crv, E) >= 0 &&
+            if (near_end(d->t, dom, e) && nk_eval1_0(dom[e], crv, E) >= 0 &&
                 nk_v_dist(E, d->P, 3) <= kDist) {
                 nk_v_copy(E, d->P, 3);
                 d->t = dom[e];

@@ -10,6 +10,7 @@
 #include "kernel/objects/nk_o_int.h"
 #include "kernel/objects/nk_q_tol.h"
 #include "kernel/objects/nk_te_misc.h"
+#include "kernel/spline/nk_spline_core.h"
 
 #include <algorithm>
 #include <cmath>
@@ -105,6 +106,77 @@ void append_hits(NK_TEFXD* e, NK_TEFXD* p)
     hp->prev = ea;
     pa->next = e->hits;
     e->hits->prev = pa;
+}
+
+// The vertex a face record's boundary parameter lies at: true with its
+// point when bt is an end of the boundary tedge's edge.
+bool bte_vertex(const NK_TEFXV* h, double* V)
+{
+    double dom[2];
+    NK_CURVE* c = h->bte ? nk_te_edge(h->bte) : nullptr;
+    return crv_dom(c, dom) && (std::fabs(h->bt - dom[0]) < kKnot || std::fabs(h->bt - dom[1]) < kKnot) &&
+           nk_eval_crv_pt(h->bt, c, V) >= 0;
+}
+
+// Whether two face records on one edge name points of it within the
+// distance tolerance of each other (parameters a little apart).
+bool bte_pts_near(const NK_TEFXV* h, const NK_TEFXV* g)
+{
+    if (std::fabs(g->bt - h->bt) <= kMerge)
+        return true;
+    NK_CURVE* c = nk_te_edge(h->bte);
+    double A[3], B[3];
+    return c && nk_eval_crv_pt(h->bt, c, A) >= 0 && nk_eval_crv_pt(g->bt, c, B) >= 0 &&
+           nk_q_pt_eq_eps(A, B, kDist, 3);
+}
+
+// Whether two points of one tedge are one meeting with the other object's
+// boundary: both lie on one of its edges (on one of its tedges, or on
+// twins) at the same parameter there, or both at one of its vertices, and
+// within the distance tolerance of each other, a little apart along the
+// tedge (dt at most; a closed tedge's two ends stay two points). An edge
+// passing a hair beside the other's edge or vertex meets the faces there a
+// hair apart along itself; those are one vertex, not two.
+bool same_edge_point(NK_TEFXD* e, NK_TEFXD* p, double dt)
+{
+    if (!nk_q_pt_eq_eps(e->P, p->P, kDist, 3) || !(std::fabs(e->t - p->t) <= dt))
+        return false;
+    bool same = false;
+    each_hit(e, [&](NK_TEFXV* h) {
+        if (!h->bte || same)
+            return;
+        double Vh[3];
+        const bool hv = bte_vertex(h, Vh);
+        each_hit(p, [&](NK_TEFXV* g) {
+            if (!g->bte || same)
+                return;
+            double Vg[3];
+            same = ((g->bte == h->bte || g->bte == h->bte->twin) && bte_pts_near(h, g)) ||
+                   (hv && bte_vertex(g, Vg) && nk_q_pt_eq_eps(Vh, Vg, kDist, 3));
+        });
+    });
+    return same;
+}
+
+// A point within the distance tolerance of an end of the boundary tedge it
+// lies on lies at that vertex: its parameter there becomes the end's.
+void snap_bt_to_vertex(NK_TEFXD* ring)
+{
+    NK_TEFXD* p = ring;
+    for (size_t g = 0; p && g < 1000000; ++g) {
+        each_hit(p, [&](NK_TEFXV* h) {
+            double dom[2], V[3];
+            NK_CURVE* c = h->bte ? nk_te_edge(h->bte) : nullptr;
+            if (!crv_dom(c, dom) || h->bt == dom[0] || h->bt == dom[1])
+                return;
+            const double end = std::fabs(h->bt - dom[0]) <= std::fabs(h->bt - dom[1]) ? dom[0] : dom[1];
+            if (nk_eval_crv_pt(end, c, V) >= 0 && nk_q_pt_eq_eps(V, p->P, kDist, 3))
+                h->bt = end;
+        });
+        p = p->next;
+        if (p == ring)
+            break;
+    }
 }
 
 // Unlinks p from its ring; returns the ring's new first when p was first.
@@ -213,16 +285,19 @@ void nk_tefx_add(NK_TEDGE* te, NK_TEFXD** pts, NK_TEFXL* list, int* err)
     NK_TEFXD* N = *pts;
     *pts = nullptr;
     NK_TEFXD* e = entry->pts;
+    double ted[2] = {0, 0};
+    const double dt = crv_dom(nk_te_edge(te), ted) ? 1e-3 * (ted[1] - ted[0]) : 0;
     for (size_t g = 0; N && g < 10000000; ++g) {
         NK_TEFXD* p = N;
-        if (e->t - kMerge > p->t) {
+        const bool same = same_edge_point(e, p, dt);
+        if (!same && e->t - kMerge > p->t) {
             N = unlink_pt(p, N);
             insert_before(p, e);
             if (e == entry->pts)
                 entry->pts = p;
             continue;
         }
-        if (e->t + kMerge > p->t) {
+        if (same || e->t + kMerge > p->t) {
             // One point: p's face records join e's.
             N = unlink_pt(p, N);
             double dom[2];
@@ -384,6 +459,7 @@ void nk_x_te_ob(void* A, void* B, double tol, int twin_edges, NK_TEFXL* list, in
                     return;
                 }
                 if (pts) {
+                    snap_bt_to_vertex(pts);
                     nk_tefx_add(te, &pts, list, err);
                     nk_free_tefxd(&pts);
                     if (*err)
