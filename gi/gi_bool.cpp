@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -92,8 +93,24 @@ enum Placement {
     kUndecided,  // points of a shell on both sides of the other, or unplaced
     kBInA,       // SB inside SA (touching its boundary or not)
     kAInB,       // SA inside SB
-    kApart       // no point of either inside the other: apart or touching
+    kApart,      // no point of either inside the other: apart or touching
+    kEqual       // every point of each on the other: the same solid
 };
+
+// Whether the boxes of SA and SB agree to the distance tolerance on every
+// side.
+bool SameBox(NK_SHELL* SA, NK_SHELL* SB)
+{
+    NK_MMBOX* a = nk_ob_box(SA);
+    NK_MMBOX* b = nk_ob_box(SB);
+    if (!a || !b)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(a->min[i] - b->min[i]) <= nk_tol.dist) ||
+            !(std::fabs(a->max[i] - b->max[i]) <= nk_tol.dist))
+            return false;
+    return true;
+}
 
 Placement Place(NK_SHELL* SA, NK_SHELL* SB)
 {
@@ -103,6 +120,10 @@ Placement Place(NK_SHELL* SA, NK_SHELL* SB)
     const int a = nk_sh_sides(SA, SB, nk_tol.dist);
     if ((a & 4) || (b & 4))
         return kUndecided;
+    // Every sample of each on the other, within boxes that agree: the
+    // solids are one (equal to the tolerance).
+    if (a == 0 && b == 0 && SameBox(SA, SB))
+        return kEqual;
     // Each test needs a point of a shell off the other's boundary: solids
     // lying wholly on each other (equal within the tolerance) stay
     // undecided.
@@ -180,6 +201,28 @@ bool ClearInside(NK_SHELL* SA, NK_SHELL* SB)
     return true;
 }
 
+// Every vertex of SB and a point inside each of its faces strictly inside
+// SA: none on SA's boundary, where a cavity would touch the outer shell
+// (no solid), as SB's edge lying in SA's side does.
+bool StrictlyInside(NK_SHELL* SB, NK_SHELL* SA)
+{
+    for (NK_FACE* f = SB->face0; f; f = f->next != SB->face0 ? f->next : nullptr) {
+        double u = 0, v = 0, P[3];
+        if (!f->srf || nk_face_inner_uv(f, &u, &v, 1e-18, nullptr) != 1 ||
+            nk_eval_srf_pt(u, v, f->srf, P) < 0 || nk_q_pt_in_sh2(P, SA, nk_tol.dist) != 1)
+            return false;
+        for (NK_BOUNDARY* b = f->bnd0; b; b = b->next != f->bnd0 ? b->next : nullptr)
+            for (NK_TEDGE* te = b->te0; te; te = te->next != b->te0 ? te->next : nullptr) {
+                if (!te->edge || !te->edge->bs0)
+                    continue;
+                nk_bs_end_pt(te->edge->bs0, 0, P);
+                if (nk_q_pt_in_sh2(P, SA, nk_tol.dist) != 1)
+                    return false;
+            }
+    }
+    return true;
+}
+
 // The result checked when the kernel checks every result: code, or -99 with
 // the result freed.
 int Checked(int code, void** result)
@@ -200,9 +243,20 @@ int UnionOrIntersection(void* A, void* B, void** result, KernelBool op, int inne
     *result = nullptr;
     NK_SHELL *SA, *SB, *R;
     int code = RunKernel(A, B, op, &SA, &SB, &R);
+    if (code == -3) {
+        // Equal solids: their union and their intersection are that solid.
+        if (nk_ob_to_sh(A, &R) != 0 || !R) {
+            FreeShell(&R);
+            return -4;
+        }
+        *result = R;
+        return Checked(1, result);
+    }
     if (code < 0) return code;
     if (code == 1) {
-        const Placement p = Place(SA, SB);
+        Placement p = Place(SA, SB);
+        if (p == kEqual)
+            p = kBInA;
         if (p != kBInA && p != kAInB) {
             // Solids apart or touching have no single solid as union and
             // none as intersection; undecided points mean a crossing the
@@ -226,9 +280,10 @@ int UnionOrIntersection(void* A, void* B, void** result, KernelBool op, int inne
     return Checked(code, result);
 }
 
-// Difference and trim: A with B taken away; B inside A gives a part with
-// a cavity.
-int DifferenceOrTrim(void* A, void* B, void** result, KernelBool op)
+// Difference (op the kernel's difference) or the kernel's cut of an open
+// A (op KernelTrim): A with B taken away; B inside A gives a part with a
+// cavity.
+int DifferenceOf(void* A, void* B, void** result, KernelBool op)
 {
     if (!result) return -1;
     *result = nullptr;
@@ -241,15 +296,18 @@ int DifferenceOrTrim(void* A, void* B, void** result, KernelBool op)
         *result = R;
         return Checked(0, result);
     }
-    const Placement p = Place(SA, SB);
-    if (p == kApart && op == nk_sh_diff && Touch(SA, SB) && InteriorsApart(SA, SB) &&
-        InteriorsApart(SB, SA)) {
-        // Nothing of B lies in A: A is the difference.
+    Placement p = Place(SA, SB);
+    // A lying wholly on B is left with nothing.
+    if (p == kEqual)
+        p = kAInB;
+    if (p == kApart && Touch(SA, SB) && InteriorsApart(SA, SB) && InteriorsApart(SB, SA)) {
+        // Nothing of B lies in A: A is the difference, and A's whole
+        // boundary lies outside B.
         FreeShell(&SB);
         *result = SA;
         return Checked(2, result);
     }
-    if (p != kBInA || !ClearInside(SA, SB)) {
+    if (p != kBInA || !ClearInside(SA, SB) || !StrictlyInside(SB, SA)) {
         FreeShell(&SA);
         FreeShell(&SB);
         return p == kAInB ? -7 : p == kApart ? -8 : -9;
@@ -351,12 +409,76 @@ int ShellIntersection(void* A, void* B, void** result)
 
 int ShellDifference(void* A, void* B, void** result)
 {
-    return DifferenceOrTrim(A, B, result, nk_sh_diff);
+    return DifferenceOf(A, B, result, nk_sh_diff);
+}
+
+// Drops from R, a difference of A's copy SA less B, the faces that came
+// from B: a step off each face along its normal leaves A there (the face is
+// A's boundary outside B) or stays inside it (B's boundary inside A,
+// turned). False when a face cannot be placed so, or none is A's.
+bool KeepFacesOf(NK_SHELL* SA, NK_SHELL* R)
+{
+    NK_MMBOX* box = nk_ob_box(R);
+    if (!box)
+        return false;
+    double diag = 0;
+    for (int i = 0; i < 3; ++i)
+        diag += (box->max[i] - box->min[i]) * (box->max[i] - box->min[i]);
+    const double h = std::fmax(10 * nk_tol.dist, 1e-5 * std::sqrt(diag));
+    std::vector<NK_FACE*> from_b;
+    int kept = 0;
+    for (NK_FACE* f = R->face0; f; f = f->next != R->face0 ? f->next : nullptr) {
+        double u = 0, v = 0, P[3], N[3];
+        if (nk_face_inner_uv(f, &u, &v, 1e-18, nullptr) != 1 || nk_face_nrm(u, v, f, P, N) < 0)
+            return false;
+        const double Q[3] = {P[0] + h * N[0], P[1] + h * N[1], P[2] + h * N[2]};
+        const int side = nk_q_pt_in_sh2(Q, SA, nk_tol.dist);
+        if (side == 1)
+            from_b.push_back(f);
+        else if (side == 0)
+            ++kept;
+        else
+            return false;
+    }
+    if (!kept)
+        return false;
+    for (NK_FACE* f : from_b)
+        nk_free((void**)&f);
+    nk_set_sh_box(R);
+    nk_set_sh_outer(R);
+    nk_sh_gcon_reset(R, 1);
+    return true;
 }
 
 NK_SHELL* KernelTrim(NK_SHELL* a, NK_SHELL* b, double tol, int* err)
 {
     return nk_sh_csec(a, b, tol, err);
+}
+
+// The trim of A by B: A's boundary outside B, open where B cut it. For a
+// solid A it is the difference less B's faces, so that it gets the
+// difference's handling of faces lying on each other, touching solids and
+// cavities; an open A (a surface) is cut by the kernel's trim.
+int ShellTrim(void* A, void* B, void** result)
+{
+    NK_SHELL* SA = nullptr;
+    if (result && A && B && (nk_ob_to_sh(A, &SA) != 0 || !SA || nk_sh_unpaired_te(SA, 1))) {
+        FreeShell(&SA);
+        return DifferenceOf(A, B, result, KernelTrim);
+    }
+    const int code = ShellDifference(A, B, result);
+    if (code < 0 || !*result || nk_ob_rec(*result) != NK_SHELL_ID) {
+        FreeShell(&SA);
+        return code;
+    }
+    const bool ok = SA && KeepFacesOf(SA, (NK_SHELL*)*result);
+    FreeShell(&SA);
+    if (!ok) {
+        nk_free(result);
+        *result = nullptr;
+        return -9;
+    }
+    return Checked(code, result);
 }
 
 int BooleanCommand(const char* first, const char* second, const char* failure, GiBoolOp op,
@@ -426,7 +548,7 @@ int GI_ShellDifference(void* A, void* B, void** result)
 
 int GI_ShellTrim(void* A, void* B, void** result)
 {
-    return DifferenceOrTrim(A, B, result, KernelTrim);
+    return NearContact(A, B, result, ShellTrim);
 }
 
 int GI_Cmd_bu(void)

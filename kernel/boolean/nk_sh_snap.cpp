@@ -22,6 +22,14 @@ namespace {
 // Directions closer to parallel than this count as parallel: a tilt, unlike
 // an offset, is no rigid move away from coinciding.
 const double kParallel = 1e-9;
+// A cone's axis nearer a plane's normal than its rulings by this (in the
+// cosine of their angles) leaves the plane steeply enough along every
+// ruling to touch it only at the apex.
+const double kSteeper = 1e-3;
+// Directions of constraints closer than this count as one: where an edge
+// comes nearest a surface is found to about the square root of the
+// rounding, and so is the direction of its constraint.
+const double kDependent = 1e-6;
 // Constraints on one direction must agree to this (in model units), and
 // moves below it are no moves.
 const double kAgree = 1e-12;
@@ -104,8 +112,16 @@ bool plane_contact(const Core& a, const Core& b, double tol, double* n, double* 
     // the complement of the half-angle (a tilt is no rigid move).
     if (b.kind == 5 && !parallel(a.D, b.D))
         return false;
-    if (b.kind == 3 && std::fabs(std::fabs(nk_v_dot(a.D, b.D, 3)) - b.r) > kParallel)
-        return false;
+    // A cone meets a plane through its apex along a ruling when its axis
+    // meets the plane's normal at the complement of the half-angle, only at
+    // the apex when the axis lies clearly nearer the normal (an upright
+    // cone against a face across its axis); otherwise the plane cuts it. A
+    // cone tilted a hair off its ruling has neither contact.
+    if (b.kind == 3) {
+        const double c = std::fabs(nk_v_dot(a.D, b.D, 3));
+        if (std::fabs(c - b.r) > kParallel && c < b.r + kSteeper)
+            return false;
+    }
     double w[3] = {b.P[0] - a.P[0], b.P[1] - a.P[1], b.P[2] - a.P[2]};
     const double s = nk_v_dot(a.D, w, 3);
     if (b.kind == 3) {
@@ -136,7 +152,8 @@ bool plane_contact(const Core& a, const Core& b, double tol, double* n, double* 
 
 // The same for two faces: a plane of either, or a sphere or a cylinder
 // beside (or inside) another along the line joining their centres or
-// parallel axes.
+// parallel axes, or two cylinders whose crossing axes nearly meet or lie
+// nearly the sum of the radii apart.
 bool contact(const Core& a, const Core& b, double tol, double* n, double* delta)
 {
     if (a.kind == 1)
@@ -159,7 +176,10 @@ bool contact(const Core& a, const Core& b, double tol, double* n, double* delta)
         nk_v_cross(a.D, b.D, c);
         const double len = nk_v_len(c, 3);
         const double s = nk_v_dot(c, w, 3) / len;
-        const double target = s >= 0 ? a.r + b.r : -(a.r + b.r);
+        // The axes a hair from meeting meet; cylinders a hair from touching
+        // at a point touch.
+        const double apart = a.r + b.r;
+        const double target = std::fabs(s) < tol ? 0 : s >= 0 ? apart : -apart;
         if (std::fabs(target - s) >= tol)
             return false;
         for (int i = 0; i < 3; ++i)
@@ -174,8 +194,17 @@ bool contact(const Core& a, const Core& b, double tol, double* n, double* delta)
             w[i] -= s * axis[i];
     }
     const double d = nk_v_len(w, 3);
-    if (d < tol)
-        return false;  // coaxial or concentric: radii, not places, differ
+    if (d < tol) {
+        // Coaxial or concentric: radii a hair apart differ in size, not
+        // place (the stretches answer those); equal ones a hair apart are
+        // one surface, B moved back onto A.
+        if (d <= kAgree || std::fabs(a.r - b.r) > kAgree * std::fmax(1.0, a.r))
+            return false;
+        for (int i = 0; i < 3; ++i)
+            n[i] = w[i] / d;
+        *delta = -d;
+        return true;
+    }
     const double outside = a.r + b.r, inside = std::fabs(a.r - b.r);
     const double target = std::fabs(outside - d) < std::fabs(inside - d) ? outside : inside;
     if (target < tol || std::fabs(target - d) >= tol)
@@ -207,7 +236,7 @@ void add(Moves& m, const double* n, double delta)
             e[i] -= r[j] * m.E[j][i];
     }
     const double len = nk_v_len(e, 3);
-    if (len <= kParallel)
+    if (len <= kDependent)
         return;  // along directions already held: checked at the end
     if (len < 0.1 || m.k == 3) {
         m.bad = true;  // nearly dependent: no well-defined move
@@ -236,11 +265,144 @@ void solve(const Moves& m, double* t)
         t[i] = c[0] * m.E[0][i] + c[1] * m.E[1][i] + c[2] * m.E[2][i];
 }
 
+// The signed distance of P from the surface of core c (a plane, a
+// cylinder or a sphere), and its gradient there (unit): false for other
+// surfaces and on an axis or a centre.
+bool surface_gap(const Core& c, const double* P, double* g, double* n)
+{
+    double w[3] = {P[0] - c.P[0], P[1] - c.P[1], P[2] - c.P[2]};
+    if (c.kind == 1) {
+        *g = nk_v_dot(w, c.D, 3);
+        for (int i = 0; i < 3; ++i)
+            n[i] = c.D[i];
+        return true;
+    }
+    if (c.kind != 2 && c.kind != 4)
+        return false;
+    if (c.kind == 2) {
+        const double s = nk_v_dot(w, c.D, 3);
+        for (int i = 0; i < 3; ++i)
+            w[i] -= s * c.D[i];
+    }
+    const double rho = nk_v_len(w, 3);
+    if (!(rho > kAgree))
+        return false;
+    *g = rho - c.r;
+    for (int i = 0; i < 3; ++i)
+        n[i] = w[i] / rho;
+    return true;
+}
+
+// Samples along each spline of an edge in the search for where it comes
+// nearest a surface.
+const int kEdgeSamples = 48;
+
+// Where the 3-D edge crv touches the surface of core c within tol: at a
+// point inside the edge where its distance from the surface is least or
+// greatest (an edge lying along the surface at any of its points), or at
+// an end of an open edge within tol of it that the edge leaves (a corner
+// or an apex on the surface). Each such touch gives fn(P, g, n): the point, its signed
+// distance and the distance's gradient.
+template <class F>
+void edge_touches(NK_CURVE* crv, const Core& c, double tol, F fn)
+{
+    const double t0 = *crv->bs0->node0->t, t1 = *crv->bs0->prev->noden->t;
+    const int n = kEdgeSamples * crv->nbs;
+    if (!(t1 > t0))
+        return;
+    const auto gap = [&](double t, double* P, double* g, double* N) {
+        return nk_eval_crv_pt(t, crv, P) >= 0 && surface_gap(c, P, g, N);
+    };
+    double g[3], P[3], N[3];
+    double lo = 1e300, hi = -1e300;
+    for (int i = 0; i <= n; ++i) {
+        double q = 0;
+        if (!gap(t0 + (t1 - t0) * i / n, P, &q, N))
+            return;
+        lo = std::fmin(lo, q);
+        hi = std::fmax(hi, q);
+    }
+    if (hi - lo <= kAgree) {
+        // Along the surface at every point: one touch, at the middle.
+        if (std::fabs(lo) < tol && gap(0.5 * (t0 + t1), P, g, N))
+            fn(P, g[0], N);
+        return;
+    }
+    // An end nearer the surface than the next sample on the same side:
+    // the edge leaves the surface there rather than crossing it.
+    if (crv->form == 0)
+        for (int e = 0; e < 2; ++e) {
+            double q = 0, Q[3], M[3];
+            if (gap(e ? t1 : t0, P, g, N) && std::fabs(g[0]) < tol &&
+                gap(t0 + (t1 - t0) * (e ? n - 1 : 1) / n, Q, &q, M) && q * g[0] >= 0 &&
+                std::fabs(q) > std::fabs(g[0]))
+                fn(P, g[0], N);
+        }
+    // Interior samples no farther than their neighbours (or no nearer):
+    // the extreme refined by golden sections between the neighbours.
+    double gm = 0, gc = 0, gp = 0;
+    gap(t0, P, &gm, N);
+    gap(t0 + (t1 - t0) / n, P, &gc, N);
+    for (int i = 1; i < n; ++i) {
+        gap(t0 + (t1 - t0) * (i + 1) / n, P, &gp, N);
+        const bool least = gc <= gm && gc <= gp, most = gc >= gm && gc >= gp;
+        if ((least || most) && std::fabs(gc) < 2 * tol) {
+            const double sense = least ? 1 : -1;
+            double a = t0 + (t1 - t0) * (i - 1) / n, b = t0 + (t1 - t0) * (i + 1) / n;
+            const double r = 0.5 * (std::sqrt(5.0) - 1);
+            for (int k = 0; k < 60 && b - a > 1e-15 * (t1 - t0); ++k) {
+                const double x = b - r * (b - a), y = a + r * (b - a);
+                double gx = 0, gy = 0;
+                if (!gap(x, P, &gx, N) || !gap(y, P, &gy, N))
+                    return;
+                if (sense * gx <= sense * gy)
+                    b = y;
+                else
+                    a = x;
+            }
+            if (gap(0.5 * (a + b), P, g, N) && std::fabs(g[0]) < tol)
+                fn(P, g[0], N);
+        }
+        gm = gc;
+        gc = gp;
+    }
+}
+
+// Calls fn(n, delta) for each edge of E (whose 3-D curve E's face holds)
+// that touches a face of S within tol (boxes within tol), the constraint
+// on a move t of B: of the edge when E is B (sign 1), of the face when S
+// is B (sign -1).
+template <class F>
+void each_edge_contact(NK_SHELL* E, NK_SHELL* S, double tol, double sign, F fn)
+{
+    for (NK_FACE* fe = E->face0; fe; fe = fe->next != E->face0 ? fe->next : nullptr)
+        for (NK_BOUNDARY* b = fe->bnd0; b; b = b->next != fe->bnd0 ? b->next : nullptr)
+            for (NK_TEDGE* te = b->te0; te; te = te->next != b->te0 ? te->next : nullptr) {
+                NK_CURVE* crv = te->edge;
+                NK_MMBOX* box = crv && crv->bs0 ? nk_ob_box(crv) : nullptr;
+                if (!box)
+                    continue;
+                for (NK_FACE* fs = S->face0; fs; fs = fs->next != S->face0 ? fs->next : nullptr) {
+                    Core cs;
+                    if (!fs->box || !nk_box_near(box, fs->box, tol, 3) || !core_of(fs, &cs))
+                        continue;
+                    edge_touches(crv, cs, tol, [&](const double* P, double g, const double* n) {
+                        // The foot on the surface must lie on the face.
+                        const double X[3] = {P[0] - g * n[0], P[1] - g * n[1], P[2] - g * n[2]};
+                        if (nk_box_pt_near(fs->box, X, tol * tol, 3))
+                            fn(n, -sign * g);
+                    });
+                }
+            }
+}
+
 // Calls fn(n, delta) for each pair of faces (boxes within tol) in near
-// contact.
+// contact, and for each edge of either touching a face of the other.
 template <class F>
 void each_contact(NK_SHELL* A, NK_SHELL* B, double tol, F fn)
 {
+    each_edge_contact(B, A, tol, 1, fn);
+    each_edge_contact(A, B, tol, -1, fn);
     for (NK_FACE* fa = A->face0; fa; fa = fa->next != A->face0 ? fa->next : nullptr) {
         Core ca;
         if (!fa->box || !core_of(fa, &ca))
@@ -269,7 +431,7 @@ int nk_sh_snap_vec(NK_SHELL* A, NK_SHELL* B, double tol, double* V)
     solve(m, t);
     bool agree = true;
     each_contact(A, B, tol, [&](const double* n, double delta) {
-        if (std::fabs(nk_v_dot(n, t, 3) - delta) > kAgree)
+        if (std::fabs(nk_v_dot(n, t, 3) - delta) > kAgree + kDependent * nk_v_len(t, 3))
             agree = false;
     });
     if (!agree || !(nk_v_len(t, 3) < 2 * tol))

@@ -28,8 +28,12 @@ TEST_F(NkScene, ShellOperationsRefuseBadOperands)
         EXPECT_EQ(op(nullptr, c, &r), -2);
         EXPECT_EQ(r, nullptr);
         EXPECT_EQ(op(a, nullptr, &r), -2);
-        // Two boxes in one place are equal operands.
-        EXPECT_EQ(op(a, b, &r), -3);
+        // Two boxes in one place are equal operands: nothing is left of
+        // either taken from or trimmed by the other (their union and
+        // intersection, the box itself, are tested with the near contacts).
+        if (op == GI_ShellDifference || op == GI_ShellTrim) {
+            EXPECT_EQ(op(a, b, &r), -3);
+        }
         EXPECT_EQ(op(line, c, &r), -4);
         EXPECT_EQ(op(c, line, &r), -5);
         EXPECT_EQ(r, nullptr);

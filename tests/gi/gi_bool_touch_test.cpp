@@ -277,8 +277,8 @@ const Family kFamilies[] = {
          return Want{{d >= 0 ? kNone : 2 - o, d >= 0 ? kNone : o, 1 - o}, false};
      },
      0, "--- --- --- --- --- --- --- --- ---"},
-    // [0,1]^3 and the unit box at x = d: equal operands at d = 0 are
-    // refused; the difference is a slab of width |d|.
+    // [0,1]^3 and the unit box at x = d: equal operands at d = 0 are one
+    // solid, with no difference; the difference is a slab of width |d|.
     {"equal boxes",
      [](double d, NK_SHELL** a, NK_SHELL** b) {
          *a = Box(0, 0, 0, 1, 1, 1);
@@ -287,7 +287,7 @@ const Family kFamilies[] = {
      [](double d) {
          const double o = std::fabs(d);
          if (d == 0)
-             return Want{{kNone, kNone, kNone}, false};
+             return Want{{1, 1, kNone}, false};
          return Want{{1 + o, 1 - o, o}, false};
      },
      1, "--- --- --- --- --- --- --- --- ---"},
