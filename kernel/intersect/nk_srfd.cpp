@@ -259,8 +259,14 @@ int nk_ss_pt_near(const double* P, NK_SRFD* recA, NK_SRFD* recB, double* Q, doub
         }
         nk_v_cross(recB->N, recA->N, L);
         nk_v_cross(L, recA->N, M);
+        // w = -|NA x NB|^2: with the normals unscaled it goes as the eighth
+        // power of the model's size (0.1 gives 1e-8), so on small surfaces
+        // the planes are told apart by the angle between them (w against
+        // |NA|^2 |NB|^2); on large ones w itself stays the measure, which
+        // lets the iteration run on at a near tangency there.
         const double w = nk_v_dot(M, recB->N, 3);
-        if (!(std::fabs(w) >= nk_tol.sqrt_eps))
+        const double nn = nk_v_len_sq(recA->N, 3) * nk_v_len_sq(recB->N, 3);
+        if (!(std::fabs(w) >= nk_tol.sqrt_eps * std::fmin(nn, 1.0)))
             return 0;
         nk_v_sub(recB->P, recA->P, W, 3);
         nk_v_add_sc(recA->P, nk_v_dot(W, recB->N, 3) / w, M, X0, 3);

@@ -40,11 +40,9 @@ std::vector<int> SampledOffsets(int family)
 }
 
 // Cases placed small or large that are still refused ('r' per operation
-// at an offset, in the table's order of offsets): the equal crossing
-// cylinders at scale 0.01, whose face intersection loses pieces of its
-// curves (at scale 0.15 it finds them all), the one-face sphere with its
-// seam in a box face and the cone lying on its side at the exact contact
-// at scale 0.01 (the cone's difference also 1e-9 above), the sphere inscribed in a cone pressed out by 1e-3 with
+// at an offset, in the table's order of offsets): the cone lying on its
+// side at the exact contact at scale 0.01 (its difference also 1e-9
+// above), the sphere inscribed in a cone pressed out by 1e-3 with
 // the sphere first at both scales (the check fails at 0.01), and the
 // cylinder in a box 1e-9 short of its faces at scale 100 (its union).
 struct Refused {
@@ -53,8 +51,6 @@ struct Refused {
     const char* known;
 };
 const Refused kRefused[] = {
-    {6, 0.01, "rrr --- --- --- --- --- --- --- ---"},
-    {16, 0.01, "rrr rrr rrr rrr rrr rrr rrr rrr rrr"},
     {20, 0.01, "--- rrr --- --- --- --- --- --- ---"},
     {22, 0.01, "r-r --- --- --- --- --- --- --r ---"},
     {1, 100, "--- --- --- --- --- --- --- --- r--"},
