@@ -154,6 +154,9 @@ void OnAutomationFault(const char* what)
     if (std::strstr(what, "waits for input")) Fail(what);
 }
 
+// The commands are run in this many parts, each a suite of its own.
+const int kShards = 8;
+
 struct Shard {
     Ending ending;
     bool picks;
@@ -193,7 +196,7 @@ std::string Tail(const std::string& text)
 
 void RunShard(Ending ending, bool picks, int index)
 {
-    Shard s{ending, picks, index, 4, {}, 0};
+    Shard s{ending, picks, index, kShards, {}, 0};
     const int rc = zktest::PlayThenFork(zktest::kEveryKindScene, ForkStep, &s);
     if (zktest::InForkedCase()) {
         std::string v = g_agent.failure;
@@ -202,7 +205,7 @@ void RunShard(Ending ending, bool picks, int index)
         zktest::EndForkedCase(v);
     }
     EXPECT_EQ(rc, 0);
-    EXPECT_GT(s.tried, 80);
+    EXPECT_GT(s.tried, 40);
     for (const std::string& f : s.failures) ADD_FAILURE() << f;
 }
 
@@ -213,17 +216,33 @@ TEST(EscapeAtFirstPrompt0, EveryCommandLeaves) { RunShard(kEscape, false, 0); }
 TEST(EscapeAtFirstPrompt1, EveryCommandLeaves) { RunShard(kEscape, false, 1); }
 TEST(EscapeAtFirstPrompt2, EveryCommandLeaves) { RunShard(kEscape, false, 2); }
 TEST(EscapeAtFirstPrompt3, EveryCommandLeaves) { RunShard(kEscape, false, 3); }
+TEST(EscapeAtFirstPrompt4, EveryCommandLeaves) { RunShard(kEscape, false, 4); }
+TEST(EscapeAtFirstPrompt5, EveryCommandLeaves) { RunShard(kEscape, false, 5); }
+TEST(EscapeAtFirstPrompt6, EveryCommandLeaves) { RunShard(kEscape, false, 6); }
+TEST(EscapeAtFirstPrompt7, EveryCommandLeaves) { RunShard(kEscape, false, 7); }
 TEST(EscapeAfterPicks0, EveryCommandLeaves) { RunShard(kEscape, true, 0); }
 TEST(EscapeAfterPicks1, EveryCommandLeaves) { RunShard(kEscape, true, 1); }
 TEST(EscapeAfterPicks2, EveryCommandLeaves) { RunShard(kEscape, true, 2); }
 TEST(EscapeAfterPicks3, EveryCommandLeaves) { RunShard(kEscape, true, 3); }
+TEST(EscapeAfterPicks4, EveryCommandLeaves) { RunShard(kEscape, true, 4); }
+TEST(EscapeAfterPicks5, EveryCommandLeaves) { RunShard(kEscape, true, 5); }
+TEST(EscapeAfterPicks6, EveryCommandLeaves) { RunShard(kEscape, true, 6); }
+TEST(EscapeAfterPicks7, EveryCommandLeaves) { RunShard(kEscape, true, 7); }
 TEST(EndOfInputAtFirstPrompt0, EveryCommandEnds) { RunShard(kEndOfInput, false, 0); }
 TEST(EndOfInputAtFirstPrompt1, EveryCommandEnds) { RunShard(kEndOfInput, false, 1); }
 TEST(EndOfInputAtFirstPrompt2, EveryCommandEnds) { RunShard(kEndOfInput, false, 2); }
 TEST(EndOfInputAtFirstPrompt3, EveryCommandEnds) { RunShard(kEndOfInput, false, 3); }
+TEST(EndOfInputAtFirstPrompt4, EveryCommandEnds) { RunShard(kEndOfInput, false, 4); }
+TEST(EndOfInputAtFirstPrompt5, EveryCommandEnds) { RunShard(kEndOfInput, false, 5); }
+TEST(EndOfInputAtFirstPrompt6, EveryCommandEnds) { RunShard(kEndOfInput, false, 6); }
+TEST(EndOfInputAtFirstPrompt7, EveryCommandEnds) { RunShard(kEndOfInput, false, 7); }
 TEST(EndOfInputAfterPicks0, EveryCommandEnds) { RunShard(kEndOfInput, true, 0); }
 TEST(EndOfInputAfterPicks1, EveryCommandEnds) { RunShard(kEndOfInput, true, 1); }
 TEST(EndOfInputAfterPicks2, EveryCommandEnds) { RunShard(kEndOfInput, true, 2); }
 TEST(EndOfInputAfterPicks3, EveryCommandEnds) { RunShard(kEndOfInput, true, 3); }
+TEST(EndOfInputAfterPicks4, EveryCommandEnds) { RunShard(kEndOfInput, true, 4); }
+TEST(EndOfInputAfterPicks5, EveryCommandEnds) { RunShard(kEndOfInput, true, 5); }
+TEST(EndOfInputAfterPicks6, EveryCommandEnds) { RunShard(kEndOfInput, true, 6); }
+TEST(EndOfInputAfterPicks7, EveryCommandEnds) { RunShard(kEndOfInput, true, 7); }
 
 }  // namespace every_prompt_test
