@@ -30,6 +30,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/occt_grid_surface.h"
 #include "hr/hr_mesh_fixture.h"
 #include "hr/hr_trim_fixture.h"
 
@@ -181,20 +182,7 @@ BENCHMARK(BM_MeshHoledGraph)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 // circular hole given by its parameter-plane curve.
 TopoDS_Face OcctHoledGraph(const WavyGraph& S)
 {
-    TColgp_Array2OfPnt poles(1, 13, 1, 13);
-    for (int i = 0; i < 13; i++)
-        for (int j = 0; j < 13; j++) {
-            const double* c = &S.cv[3 * size_t(i * 13 + j)];
-            poles.SetValue(i + 1, j + 1, gp_Pnt(c[0], c[1], c[2]));
-        }
-    TColStd_Array1OfReal knots(1, 11);
-    TColStd_Array1OfInteger mults(1, 11);
-    for (int i = 0; i < 11; i++) {
-        knots.SetValue(i + 1, i);
-        mults.SetValue(i + 1, i == 0 || i == 10 ? 4 : 1);
-    }
-    Handle(Geom_BSplineSurface) srf =
-        new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
+    Handle(Geom_BSplineSurface) srf = OcctGridBicubic(S.cv.data());
     TopoDS_Face outer = BRepBuilderAPI_MakeFace(srf, 1e-7).Face();
     Handle(Geom2d_Circle) c = new Geom2d_Circle(gp_Ax2d(gp_Pnt2d(5, 5), gp_Dir2d(1, 0)), 2);
     TopoDS_Edge e = BRepBuilderAPI_MakeEdge(c, srf).Edge();

@@ -34,6 +34,7 @@
 #include <vector>
 
 #include "bench/ir_region.h"
+#include "bench/occt_grid_surface.h"
 #include "hr/hr_mesh_fixture.h"
 #include "hr/hr_trim_fixture.h"
 #include "nk/nk_mesh_shapes.h"
@@ -170,20 +171,8 @@ TopoDS_Shape OcctTube()
 TopoDS_Shape OcctBumpSlab(bool hole)
 {
     const MeshBump B;
-    TColgp_Array2OfPnt poles(1, MeshBump::kN, 1, MeshBump::kN);
-    for (int i = 0; i < MeshBump::kN; i++)
-        for (int j = 0; j < MeshBump::kN; j++) {
-            const double* c = &B.cv[3 * size_t(i * MeshBump::kN + j)];
-            poles.SetValue(i + 1, j + 1, gp_Pnt(c[0], c[1], c[2]));
-        }
-    TColStd_Array1OfReal knots(1, 11);
-    TColStd_Array1OfInteger mults(1, 11);
-    for (int i = 0; i < 11; i++) {
-        knots.SetValue(i + 1, i);
-        mults.SetValue(i + 1, i == 0 || i == 10 ? 4 : 1);
-    }
-    Handle(Geom_BSplineSurface) srf =
-        new Geom_BSplineSurface(poles, knots, knots, mults, mults, 3, 3);
+    static_assert(MeshBump::kN == 13);
+    Handle(Geom_BSplineSurface) srf = OcctGridBicubic(B.cv.data());
     const TopoDS_Face face = BRepBuilderAPI_MakeFace(srf, 1e-7).Face();
     const TopoDS_Shape slab = BRepPrimAPI_MakePrism(face, gp_Vec(0, 0, -4)).Shape();
     if (!hole)
