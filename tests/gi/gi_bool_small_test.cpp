@@ -40,11 +40,9 @@ std::vector<int> SampledOffsets(int family)
 }
 
 // Cases placed small or large that are still refused ('r' per operation
-// at an offset, in the table's order of offsets): the cone lying on its
-// side at the exact contact at scale 0.01 (its difference also 1e-9
-// above), the sphere inscribed in a cone pressed out by 1e-3 with
-// the sphere first at both scales (the check fails at 0.01), and the
-// cylinder in a box 1e-9 short of its faces at scale 100 (its union).
+// at an offset, in the table's order of offsets): the sphere inscribed in
+// a cone pressed out by 1e-3 with the sphere first at both scales (the
+// check fails at 0.01).
 struct Refused {
     int family;
     double scale;
@@ -52,8 +50,6 @@ struct Refused {
 };
 const Refused kRefused[] = {
     {20, 0.01, "--- rrr --- --- --- --- --- --- ---"},
-    {22, 0.01, "r-r --- --- --- --- --- --- --r ---"},
-    {1, 100, "--- --- --- --- --- --- --- --- r--"},
     {20, 100, "--- rrr --- --- --- --- --- --- ---"},
 };
 
