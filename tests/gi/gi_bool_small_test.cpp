@@ -41,7 +41,10 @@ std::vector<int> SampledOffsets(int family)
 
 // Cases placed small or large that are still refused ('r' per operation
 // at an offset, in the table's order of offsets): the sphere inscribed in
-// a cone pressed out by 1e-3 with the sphere first at scale 100.
+// a cone pressed out by 1e-3 with the sphere first at scale 100. The ball,
+// 89 across, crosses the cone at 0.005 radians in two circles 0.76 apart;
+// the general surface tracing leaves both circles in unlinked pieces that
+// end at no crossing record, and the chain ends do not pair up (stage 6).
 struct Refused {
     int family;
     double scale;
