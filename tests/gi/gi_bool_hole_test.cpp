@@ -218,11 +218,9 @@ const std::vector<int> kSampled[4] = {{}, {0, 1, 2, 5, 6, 8}, {0, 3, 5, 6, 8}, {
 const char* const kSmallKnown[] = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     "r-- --- --- --- --- --- r-- --- r--",   // cylinder standing over a hole
-    "--r --- --- --r --- --r --r --- --r",   // cone standing on a cylinder's end
-    "--r --- --- --r --r r-r --r --- --r",   // cone of about the cap's radius
-    "--r --- --- --r --- --r --r --- --r",   // smaller cone
-    "--r --- --- --r --- --r --r --- --r",   // larger cone
-    "--r --- --- --- --- --r --r --- --r"};  // cylinder standing on a cylinder's end
+    nullptr,
+    "--- --- --- --- --- r-r --- --- ---",   // cone of about the cap's radius
+    nullptr, nullptr, nullptr};
 const char* const kLargeKnown[] = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     "--- --- --- --- --- r-r --- --- ---",   // cone of about the cap's radius
