@@ -218,13 +218,10 @@ const std::vector<int> kSampled[4] = {{}, {0, 1, 2, 5, 6, 8}, {0, 3, 5, 6, 8}, {
 const char* const kSmallKnown[] = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
     "r-- --- --- --- --- --- r-- --- r--",   // cylinder standing over a hole
-    nullptr,
-    "--- --- --- --- --- r-r --- --- ---",   // cone of about the cap's radius
-    nullptr, nullptr, nullptr};
+    nullptr, nullptr, nullptr, nullptr, nullptr};
 const char* const kLargeKnown[] = {
     nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    "--- --- --- --- --- r-r --- --- ---",   // cone of about the cap's radius
-    nullptr, nullptr, nullptr};
+    nullptr, nullptr, nullptr, nullptr};
 
 class Hole : public testing::TestWithParam<int> {};
 
