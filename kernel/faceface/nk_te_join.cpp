@@ -175,15 +175,30 @@ int join_match(NK_TEDGE* teA, NK_TEDGE* teB, double tol, double* dist, Match* mt
     NK_FACE* fA = te_face(teA);
     NK_FACE* fB = te_face(teB);
     const bool rev = (fA ? fA->flipnorm : 0) != (fB ? fB->flipnorm : 0);
-    const double T = std::max({tol, 1e-6, std::max(teA->e_tol, teA->pe_tol) +
-                                              std::max(teB->e_tol, teB->pe_tol)});
-    *dist = T;
     NK_MMBOX* ba = teA->edge->box;
     NK_MMBOX* bb = teB->edge->box;
     if (!ba)
         nk_set_crv_box(teA->edge), ba = teA->edge->box;
     if (!bb)
         nk_set_crv_box(teB->edge), bb = teB->edge->box;
+    // The tedges' own tolerances count up to a tenth of the smaller edge's
+    // extent: tolerances left from a coarser trace, or kept when a model
+    // was scaled down, can reach the size of the edges themselves, and two
+    // circles of a small model a third of their radius apart (a hole's rim
+    // and a boss's foot round it) are not one edge.
+    double own = std::max(teA->e_tol, teA->pe_tol) + std::max(teB->e_tol, teB->pe_tol);
+    if (ba && bb) {
+        double extent = HUGE_VAL;
+        for (NK_MMBOX* b : {ba, bb}) {
+            double side = 0;
+            for (int k = 0; k < 3; ++k)
+                side = std::max(side, b->max[k] - b->min[k]);
+            extent = std::min(extent, side);
+        }
+        own = std::min(own, 0.1 * extent);
+    }
+    const double T = std::max({tol, 1e-6, own});
+    *dist = T;
     if (ba && bb)
         for (int k = 0; k < 3; ++k) {
             const double gap = std::max(ba->min[k] - bb->max[k], bb->min[k] - ba->max[k]);

@@ -203,15 +203,16 @@ double span_t1(const NK_SPLINE* bez) { return *bez->noden->t; }
 
 // Roots of the polynomial c of degree d on [0, 1] mapped to the span: the
 // count, -1 when it vanishes (the span lies on the surface). unit: the
-// closed form's change per unit of distance from its surface, counted
-// where below 1 (a small cylinder, sphere, cone or torus, whose closed
-// forms shrink with the second to the fourth power of their size): the
-// polynomial vanishes when it stays within KDIST of it.
+// closed form's change per unit of distance from its surface, where the
+// caller counts it (a small cylinder or sphere, whose quadric shrinks with
+// the square of its size, and a small torus, with the fourth power, where
+// below 1; a cone at every size): the polynomial vanishes when it stays
+// within KDIST of it.
 int poly_roots(NK_SPLINE* bez, const double* c, int d, double* roots, double unit = 1.0)
 {
     if (!(unit > 0))
         unit = 1.0;
-    if (d < 0 || abs_sum(c, d) <= KDIST * std::fmin(unit, 1.0))
+    if (d < 0 || abs_sum(c, d) <= KDIST * unit)
         return -1;
     int n = nk_poly_roots_cf(c, d, 0.0, 1, 1.0, 1, roots);
     if (n < 0)
@@ -252,8 +253,8 @@ void solve(NK_SPLINE* bez, const Poly& F, const Poly& Wk, double* roots, int* nc
 void solve_sq(NK_SPLINE* bez, const SpanPow& sp, const Poly& S, double r, double* roots, int* nc,
               double* xroots, int* nx)
 {
-    // S - r^2 changes by 2 r per unit of distance from the radius (a
-    // radius 0, a point or a line, keeps the unit scale).
+    // S - r^2 changes by 2 r per unit of distance from the radius, counted
+    // where below 1 (a radius 0, a point or a line, keeps the unit scale).
     Poly W2, F;
     mul(sp.w, sp.w, &W2);
     if (W2.d == 0 && W2.c[0] == 1.0 && S.d >= 0) {
@@ -267,7 +268,7 @@ void solve_sq(NK_SPLINE* bez, const SpanPow& sp, const Poly& S, double r, double
         scale(r * r, W2, &rw);
         sub(S, rw, &F);
     }
-    solve(bez, F, W2, roots, nc, xroots, nx, 2 * std::fabs(r));
+    solve(bez, F, W2, roots, nc, xroots, nx, std::fmin(2 * std::fabs(r), 1.0));
 }
 
 void frame(const double* D, double* X, double* Y)
@@ -335,7 +336,7 @@ void seg_sq(const double* p, double* out)
 // The roots of the quadratic F and of its derivative (solve for a unit
 // weight; unit as for poly_roots).
 void seg_solve(NK_SPLINE* bez, const double* F, double* roots, int* nc, double* xroots, int* nx,
-               double unit)
+               double unit = 1.0)
 {
     const double G[2] = {0.0 + 1.0 * F[1], 0.0 + 2.0 * F[2]};
     *nc = poly_roots(bez, F, 2, roots, unit);
@@ -347,7 +348,7 @@ void seg_solve_sq(NK_SPLINE* bez, const double* S, double r, double* roots, int*
                   double* xroots, int* nx)
 {
     const double F[3] = {S[0] + -1.0 * (r * r), S[1], S[2]};
-    seg_solve(bez, F, roots, nc, xroots, nx, 2 * std::fabs(r));
+    seg_solve(bez, F, roots, nc, xroots, nx, std::fmin(2 * std::fabs(r), 1.0));
 }
 
 void seg_pln(NK_SPLINE* bez, const Seg& g, const double* O, const double* N, double* roots,
@@ -384,18 +385,10 @@ void seg_cyl(NK_SPLINE* bez, const Seg& g, const double* A, const double* D, dou
     seg_solve_sq(bez, s, r, roots, nc, xroots, nx);
 }
 
-// The change per unit of distance of the cone's closed form L^2 (x^2 +
-// y^2) - r^2 (L - z)^2 (radius r at z = 0, apex at z = L): 2 r (L - z)
-// sqrt(L^2 + r^2) on the surface, taken where the radius is r.
-double cone_unit(double r, double L)
-{
-    return 2 * std::fabs(r * L) * std::sqrt(L * L + r * r);
-}
-
 // nk_bez_cone_roots' polynomial, for L and r whose squares are not 0 (the
 // general builder drops the terms of a zero factor).
 bool seg_cone(NK_SPLINE* bez, const Seg& g, const double* B, const double* D, double r, double L,
-              double* roots, int* nc, double* xroots, int* nx)
+              double* roots, int* nc, double* xroots, int* nx, double unit)
 {
     if (L * L == 0.0 || r * r == 0.0)
         return false;
@@ -407,7 +400,7 @@ bool seg_cone(NK_SPLINE* bez, const Seg& g, const double* B, const double* D, do
 #pragma GCC unroll 3
     for (int i = 0; i < 3; ++i)
         F[i] = (L * L) * s[i] + -1.0 * ((r * r) * q2[i]);
-    seg_solve(bez, F, roots, nc, xroots, nx, cone_unit(r, L));
+    seg_solve(bez, F, roots, nc, xroots, nx, unit);
     return true;
 }
 
@@ -486,6 +479,32 @@ int nk_cne_as_cyl(double r1, double r2, double L)
     return !(r2 - r1 > 1e-12 * std::fmax(std::fmax(std::fabs(r2), std::fabs(L)), 1.0));
 }
 
+// The change of nk_bez_cone_roots' polynomial per unit of distance from
+// the cone (base centre B, unit axis D towards the apex at L, base radius
+// r) at the ends of the span, 2 L p sqrt(L^2 + r^2) at the distance p from
+// the axis (the larger of the two; 1 for a span on the axis). It goes with
+// the square of the cone's size: a span within the distance tolerance of
+// a cone (a circle a hair inside its base circle) lies on it at every
+// size, as it does at unit size.
+static double cone_unit(const NK_SPLINE* bez, const double* B, const double* D, double r, double L)
+{
+    double p = 0;
+    for (const NK_NODE* n : {bez->node0, bez->noden}) {
+        if (!n || !n->Pw)
+            return 1.0;
+        const double w = bez->rat == -1 ? n->Pw[bez->dim] : 1.0;
+        if (!(std::fabs(w) > 0))
+            return 1.0;
+        double V[3] = {0, 0, 0};
+        for (int k = 0; k < bez->dim && k < 3; ++k)
+            V[k] = n->Pw[k] / w - B[k];
+        const double z = nk_v_dot(V, D, 3);
+        p = std::fmax(p, std::sqrt(std::fmax(nk_v_dot(V, V, 3) - z * z, 0.0)));
+    }
+    const double unit = 2 * std::fabs(L) * p * std::sqrt(L * L + r * r);
+    return unit > 0 && std::isfinite(unit) ? unit : 1.0;
+}
+
 int nk_bez_cone_roots(NK_SPLINE* bez, const double* B, const double* D, double r, double L,
                       double* roots, int* nc, double* xroots, int* nx)
 {
@@ -506,7 +525,7 @@ int nk_bez_cone_roots(NK_SPLINE* bez, const double* B, const double* D, double r
     scale(r * r, q2, &b);
     sub(a, b, &F);
     mul(sp.w, sp.w, &W2);
-    solve(bez, F, W2, roots, nc, xroots, nx, cone_unit(r, L));
+    solve(bez, F, W2, roots, nc, xroots, nx, cone_unit(bez, B, D, r, L));
     return 0;
 }
 
@@ -560,7 +579,9 @@ int nk_bez_tor_roots(NK_SPLINE* bez, const double* Q, const double* D, double R,
     // the axis: at least 8 R r (R - r) on a ring torus, 8 R r^2 else (a
     // circle, r = 0, keeps the unit scale).
     const double a = std::fabs(R), b = std::fabs(r);
-    solve(bez, F, W4, roots, nc, xroots, nx, b > 0 ? 8 * a * b * std::fmax(a - b, b) : 1.0);
+    // circle, r = 0, keeps the unit scale), counted where below 1.
+    const double unit = b > 0 ? std::fmin(8 * a * b * std::fmax(a - b, b), 1.0) : 1.0;
+    solve(bez, F, W4, roots, nc, xroots, nx, unit);
     return 0;
 }
 
@@ -1145,7 +1166,8 @@ int kind_roots(SpanWork& w, int kind, NK_XCS_HEADER* hdr, double* roots, int* nc
             double D[3];
             nk_v_neg(c.A, D, 3);
             const double L = c.L * c.r2 / (c.r2 - c.r1);
-            if (!seg || !seg_cone(bez, g, c.C2, D, c.r2, L, roots, nc, xroots, nx))
+            if (!seg || !seg_cone(bez, g, c.C2, D, c.r2, L, roots, nc, xroots, nx,
+                                  cone_unit(bez, c.C2, D, c.r2, L)))
                 bad = nk_bez_cone_roots(bez, c.C2, D, c.r2, L, roots, nc, xroots, nx);
         } else if (seg) {
             seg_cyl(bez, g, c.C1, c.A, c.r1, roots, nc, xroots, nx);

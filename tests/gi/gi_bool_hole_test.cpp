@@ -209,36 +209,16 @@ const int kPlaced = 100;
 const Placing kPlacings[4] = {{1, false}, {1, true}, {0.01, false}, {100, false}};
 const std::vector<int> kSampled[4] = {{}, {0, 1, 2, 5, 6, 8}, {0, 3, 5, 6, 8}, {0, 2, 5}};
 
-// Refusals still taken for the right answer where the solids are scaled
-// (per offset three marks, as a family's): scaled by 0.01, the kernel's
-// fixed lengths (the distance tolerance 1e-3, the step inside faces of the
-// commands' "only touching" test) are a tenth of the solids or more; scaled
-// by 100, the cap's circle and the cone's base circle 1e-7 apart are found
-// crossing at a point.
-const char* const kSmallKnown[] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    "r-- --- --- --- --- --- r-- --- r--",   // cylinder standing over a hole
-    "--r --- --- --r --- --r --r --- --r",   // cone standing on a cylinder's end
-    "--r --- --- --r --r r-r --r --- --r",   // cone of about the cap's radius
-    "--r --- --- --r --- --r --r --- --r",   // smaller cone
-    "--r --- --- --r --- --r --r --- --r",   // larger cone
-    "--r --- --- --- --- --r --r --- --r"};  // cylinder standing on a cylinder's end
-const char* const kLargeKnown[] = {
-    nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr,
-    "--- --- --- --- --- r-r --- --- ---",   // cone of about the cap's radius
-    nullptr, nullptr, nullptr};
-
 class Hole : public testing::TestWithParam<int> {};
 
 TEST_P(Hole, RightSolidOrRefusal)
 {
     const int p = GetParam() % kPlaced, n = GetParam() / kPlaced;
-    Family f = kFamilies[p];
+    const Family& f = kFamilies[p];
     if (n == 0) {
         RunFamily(f);
         return;
     }
-    f.known = n == 2 ? kSmallKnown[p] : n == 3 ? kLargeKnown[p] : nullptr;
     RunFamily(f, kSampled[n], kPlacings[n]);
 }
 
@@ -262,8 +242,7 @@ std::vector<int> Params(int placing, std::vector<int> families)
 // Suites short enough under the sanitizers (where a suite runs as one
 // test): the hole families in groups (the ball alone scaled by 100), the
 // families on a cylinder's end by placing.
-static_assert(kCount == 13 && sizeof kSmallKnown / sizeof *kSmallKnown == kCount &&
-              sizeof kLargeKnown / sizeof *kLargeKnown == kCount);
+static_assert(kCount == 13);
 const std::vector<int> kEnds = {8, 9, 10, 11, 12};
 INSTANTIATE_TEST_SUITE_P(HolesAbove, Hole, testing::ValuesIn(Params(0, {0, 1, 2})), FamilyName);
 INSTANTIATE_TEST_SUITE_P(HolesBelow, Hole, testing::ValuesIn(Params(0, {3, 4, 5})), FamilyName);

@@ -130,6 +130,24 @@ TEST_F(TeJoin, HalfEdgeSplits)
     nk_free_face(&B);
 }
 
+// Sides of 0.03 x 0.03 squares carrying tolerances of 0.01 (left by a
+// coarse trace, or kept when a model was scaled down): the tolerances count
+// up to a tenth of the sides, so sides 0.002 apart are one edge and sides
+// 0.006 apart (a fifth of their length) are not.
+TEST_F(TeJoin, OwnTolerancesCountUpToATenthOfTheEdges)
+{
+    for (const double gap : {0.002, 0.006}) {
+        NK_FACE* A = Rect(0, 0, 0.03, 0.03, 0.01);
+        NK_FACE* B = Rect(0.03 + gap, 0, 0.06 + gap, 0.03, 0.01);
+        NK_TEDGE* a = Side(A, 1);
+        NK_TEDGE* b = Side(B, 3);
+        EXPECT_EQ(nk_te_join(a, b, 1e-5, nullptr), gap < 0.003 ? 1 : 0) << gap;
+        EXPECT_EQ(a->twin, gap < 0.003 ? b : nullptr) << gap;
+        nk_free_face(&A);
+        nk_free_face(&B);
+    }
+}
+
 // B's left side holds its edge the other way round (revedge 1, the same
 // geometry): the edges are matched as the tedges run, so the join is made;
 // a refused join leaves the edge and the flag as they were.

@@ -330,6 +330,38 @@ TEST(nk_x_cs_eps, ConeWithinEpsOfACylinderKeepsItsCrossings)
     }
 }
 
+// A circle 1e-7 inside a cone's base circle, in its plane, lies on the cone
+// within the distance tolerance at every size: one overlap from its start
+// to its end, as at unit size (scaled by 100 the cone's polynomial is 10^4
+// times larger at the same distance, and the circle was split at a knot).
+TEST(nk_x_cs_eps, CircleAtAConesBaseLiesOnItAtEveryScale)
+{
+    NkStart();
+    for (const double s : {0.01, 1.0, 100.0}) {
+        const double A[3] = {0, 0, s}, B[3] = {0, 0, 2 * s};
+        int code = 0, err = -1;
+        NK_SURFACE* cone = nk_srf_cone(A, B, s + 1e-7, 0, &code);
+        ASSERT_NE(cone, nullptr) << s;
+        const double P0[3] = {s, 0, s}, P1[3] = {0, s, s}, P2[3] = {-s, 0, s};
+        NK_CURVE* cir = nk_crv_cir_3pt(P0, P1, P2, 3, &code);
+        ASSERT_NE(cir, nullptr) << s;
+        const std::vector<Rec> r = Xcs(cir, cone, 1e-6, &err);
+        EXPECT_EQ(err, 0) << s;
+        // Records only at the circle's ends, the overlap starting at the
+        // first and ending at the last.
+        ASSERT_GE(r.size(), 2u) << s;
+        bool starts = false, ends = false;
+        for (const Rec& x : r) {
+            EXPECT_TRUE(x.t == r.front().t || x.t == r.back().t) << s << " at " << x.t;
+            starts = starts || (x.t == r.front().t && x.to == 0);
+            ends = ends || (x.t == r.back().t && x.from == 0);
+        }
+        EXPECT_TRUE(starts && ends && r.front().t < r.back().t) << s;
+        nk_free((void**)&cir);
+        nk_free((void**)&cone);
+    }
+}
+
 // Crossings placed from the roots alone: a crossing on a knot line of the
 // surface carries the knot flag of that direction, and one between knot
 // lines carries none, as the knot isolines would have marked them.
