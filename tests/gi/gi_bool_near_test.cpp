@@ -374,10 +374,8 @@ TEST_P(NearTurned, RightSolidOrRefusal)
 }
 
 // At scale 0.01 the near-contact tolerance (1e-3) is a tenth of the
-// solids' size: the equal cylinders 1e-7 apart and the box top by the
-// ball's edge circle (at the exact position too) are refused there, which
-// the snaps and contact tests measured against the faces involved rather
-// than fixed lengths are to mend; those two run at scale 100 only.
+// solids' size: the snaps and contact tests are measured against the faces
+// involved rather than fixed lengths, so that the same positions hold.
 TEST_P(NearSmall, RightSolidOrRefusal)
 {
     RunFamily(kFamilies[GetParam()], kSampled, Placing{0.01, true});
@@ -399,7 +397,8 @@ INSTANTIATE_TEST_SUITE_P(Equal, NearAsBuilt, testing::Values(0, 1), FamilyName);
 INSTANTIATE_TEST_SUITE_P(EqualBalls, NearAsBuilt, testing::Values(2), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Equal, NearTurned, testing::Values(0, 1), FamilyName);
 INSTANTIATE_TEST_SUITE_P(EqualBalls, NearTurned, testing::Values(2), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Equal, NearSmall, testing::Values(0, 2), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Equal, NearSmall, testing::Range(0, 3), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Crossing, NearSmall, testing::Range(3, 6), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Equal, NearLarge, testing::Range(0, 3), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Equal, NearTrims, testing::Range(0, 3), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Crossing, NearAsBuilt, testing::Values(103), FamilyName);
