@@ -170,12 +170,7 @@ const Family kFamilies[] = {
          *a = CylinderZ(0, 0, 0, 2, 1);
          *b = Box(-2, -2, 0.5, 4, 2 + d, 1);
      },
-     SideThroughAxis,
-     // 1e-9 inside the axis, the ends of the arcs the cylinder cuts from
-     // the box's top and bottom are put where the circles' quarter arcs
-     // meet, 1e-9 beyond those faces' parameter domains: the result fails
-     // the check and the boolean is refused.
-     0.01, "--- --- --- --- --- --- --- --- rrr"},
+     SideThroughAxis, 0.01, nullptr},
     // The unit ball and the box [-2,2]^2 x [-2, 1 / sqrt 2 + d]: its top
     // by the circle at height 1 / sqrt 2 where the ball's faces meet.
     {"box top by a ball's edge circle",
