@@ -111,9 +111,13 @@ const Family kFamilies[] = {
          return Want{{2 * kBall - i, i, d == 0 ? kNone : kBall - i}, false};
      },
      // Moved by 1e-3 the balls cross at a grazing angle of 1e-3 along the
-     // circle, and the sphere's edge meets the other sphere where its
-     // intersection circle does only to about the tolerance over that
-     // angle: the boolean is refused (chain ends without a boundary piece).
+     // circle, and each ball's seam runs 1e-3 from the other's, meeting the
+     // other sphere where the circle does only to about the tolerance over
+     // that angle. The face-face stage then cannot place the traced
+     // curve's points on the faces' surfaces (further than ten times the
+     // tolerance) and keeps only a sliver of the circle: the union fails
+     // with open edges, intersection and difference with a chain end that
+     // meets no boundary piece, and the snaps find no exact contact.
      4 * kPi, "--- rrr rrr --- --- --- --- --- ---"},
     // Radius 1 along x and radius 0.6 along y at height d, both of length
     // 4: the axes meet at d = 0.
@@ -413,7 +417,7 @@ INSTANTIATE_TEST_SUITE_P(Crossing, NearTrims, testing::Values(503, 504, 303), Fa
 INSTANTIATE_TEST_SUITE_P(CrossingEqual, NearTrims, testing::Values(304), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Faces, NearAsBuilt, testing::Range(6, kCount), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Faces, NearTurned, testing::Range(6, kCount), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Faces, NearSmall, testing::Values(6, 7, 9, 10, 11), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Faces, NearSmall, testing::Range(6, kCount), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Seams, NearLarge, testing::Values(6, 7), FamilyName);
 INSTANTIATE_TEST_SUITE_P(BallEdge, NearLarge, testing::Values(8), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Edges, NearLarge, testing::Range(9, kCount), FamilyName);
