@@ -355,7 +355,7 @@ std::string FamilyName(const testing::TestParamInfo<int>& info)
 // volume integration a third of a second each: they run as built at every
 // offset and turned at the exact position and 1e-7 either way (the wider
 // one at 1e-5 either way, where turned it once failed the check), and are
-// trimmed there.
+// trimmed there; at scale 0.01 each family has a suite of its own.
 class NearAsBuilt : public testing::TestWithParam<int> {};
 class NearTurned : public testing::TestWithParam<int> {};
 class NearSmall : public testing::TestWithParam<int> {};
