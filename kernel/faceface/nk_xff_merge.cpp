@@ -119,6 +119,36 @@ void mark_as_crossing(NK_XSS_PT* Q, const NK_XSS_PT* P)
     Q->tag = P->tag;
 }
 
+// Whether the parameters of g and h lie on the same side of every seam of
+// srf: apart by less than half its domain each way.
+bool same_sheet(NK_SURFACE* srf, const NK_XSS_GRP& g, const NK_XSS_GRP& h)
+{
+    double u[2], v[2];
+    nk_srf_domain(srf, u, v);
+    return std::fabs(g.u - h.u) < 0.5 * (u[1] - u[0]) && std::fabs(g.v - h.v) < 0.5 * (v[1] - v[0]);
+}
+
+// Q, a traced point taken for the crossing P, becomes the crossing
+// itself: its place, tangent and parameters are P's, so that the piece
+// ends exactly where the pieces of the neighbouring faces end at the same
+// vertex (on a small model a point of a knot line a hair from the vertex
+// would leave the loops open by that hair). With the surfaces given, a
+// surface's parameters stay Q's where P's lie across a seam.
+void take_crossing(NK_XSS_PT* Q, const NK_XSS_PT* P, NK_SURFACE* SA = nullptr,
+                   NK_SURFACE* SB = nullptr)
+{
+    mark_as_crossing(Q, P);
+    nk_v_copy(P->P, Q->P, 3);
+    nk_v_copy(P->T, Q->T, 3);
+    for (int s = 0; s < 2; ++s) {
+        NK_XSS_GRP& g = s ? Q->grpB : Q->grpA;
+        const NK_XSS_GRP& h = s ? P->grpB : P->grpA;
+        NK_SURFACE* srf = s ? SB : SA;
+        if (!srf || same_sheet(srf, g, h))
+            g.u = h.u, g.v = h.v, g.du = h.du, g.dv = h.dv;
+    }
+}
+
 // A hundredth of the diagonal of the faces' joint box, at most 1.0 (1.0
 // without boxes): the reach of a near match.
 double near_limit(const NK_FFSEG_ENTRY* pair)
@@ -231,7 +261,7 @@ int insert_pt(MergeCtx& m, NK_XSS_PT* P)
         for (NK_XSS_PT* Q : branch_pts(b))
             if (std::abs(Q->code) <= 2 && nk_xss_pt_sense(Q) == sense && tdot(Q, P) > 0.99999 &&
                 nk_v_dist(Q->P, P->P, 3) <= dtol) {
-                mark_as_crossing(Q, P);
+                take_crossing(Q, P, m.R->srfA, m.R->srfB);
                 nk_free_xss_pts(&P);
                 return 1;
             }
@@ -263,14 +293,7 @@ int insert_pt(MergeCtx& m, NK_XSS_PT* P)
         }
     if (!near)
         return 0;
-    mark_as_crossing(near, P);
-    nk_v_copy(P->P, near->P, 3);
-    nk_v_copy(P->T, near->T, 3);
-    for (int s = 0; s < 2; ++s) {
-        NK_XSS_GRP& g = s ? near->grpB : near->grpA;
-        const NK_XSS_GRP& h = s ? P->grpB : P->grpA;
-        g.u = h.u, g.v = h.v, g.du = h.du, g.dv = h.dv;
-    }
+    take_crossing(near, P);
     nk_free_xss_pts(&P);
     return 1;
 }

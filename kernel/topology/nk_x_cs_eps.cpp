@@ -204,11 +204,13 @@ double span_t1(const NK_SPLINE* bez) { return *bez->noden->t; }
 // Roots of the polynomial c of degree d on [0, 1] mapped to the span: the
 // count, -1 when it vanishes (the span lies on the surface). unit: the
 // closed form's change per unit of distance from its surface, counted
-// where below 1 (a small torus, whose quartic shrinks with the fourth
-// power of its size): the polynomial vanishes when it stays within KDIST
-// of it.
+// where below 1 (a small cylinder, sphere, cone or torus, whose closed
+// forms shrink with the second to the fourth power of their size): the
+// polynomial vanishes when it stays within KDIST of it.
 int poly_roots(NK_SPLINE* bez, const double* c, int d, double* roots, double unit = 1.0)
 {
+    if (!(unit > 0))
+        unit = 1.0;
     if (d < 0 || abs_sum(c, d) <= KDIST * std::fmin(unit, 1.0))
         return -1;
     int n = nk_poly_roots_cf(c, d, 0.0, 1, 1.0, 1, roots);
@@ -250,6 +252,8 @@ void solve(NK_SPLINE* bez, const Poly& F, const Poly& Wk, double* roots, int* nc
 void solve_sq(NK_SPLINE* bez, const SpanPow& sp, const Poly& S, double r, double* roots, int* nc,
               double* xroots, int* nx)
 {
+    // S - r^2 changes by 2 r per unit of distance from the radius (a
+    // radius 0, a point or a line, keeps the unit scale).
     Poly W2, F;
     mul(sp.w, sp.w, &W2);
     if (W2.d == 0 && W2.c[0] == 1.0 && S.d >= 0) {
@@ -263,7 +267,7 @@ void solve_sq(NK_SPLINE* bez, const SpanPow& sp, const Poly& S, double r, double
         scale(r * r, W2, &rw);
         sub(S, rw, &F);
     }
-    solve(bez, F, W2, roots, nc, xroots, nx);
+    solve(bez, F, W2, roots, nc, xroots, nx, 2 * std::fabs(r));
 }
 
 void frame(const double* D, double* X, double* Y)
@@ -329,12 +333,13 @@ void seg_sq(const double* p, double* out)
 }
 
 // The roots of the quadratic F and of its derivative (solve for a unit
-// weight).
-void seg_solve(NK_SPLINE* bez, const double* F, double* roots, int* nc, double* xroots, int* nx)
+// weight; unit as for poly_roots).
+void seg_solve(NK_SPLINE* bez, const double* F, double* roots, int* nc, double* xroots, int* nx,
+               double unit)
 {
     const double G[2] = {0.0 + 1.0 * F[1], 0.0 + 2.0 * F[2]};
-    *nc = poly_roots(bez, F, 2, roots);
-    *nx = poly_roots(bez, G, 1, xroots);
+    *nc = poly_roots(bez, F, 2, roots, unit);
+    *nx = poly_roots(bez, G, 1, xroots, unit);
 }
 
 // solve_sq: the roots of S - r^2 and of its derivative.
@@ -342,7 +347,7 @@ void seg_solve_sq(NK_SPLINE* bez, const double* S, double r, double* roots, int*
                   double* xroots, int* nx)
 {
     const double F[3] = {S[0] + -1.0 * (r * r), S[1], S[2]};
-    seg_solve(bez, F, roots, nc, xroots, nx);
+    seg_solve(bez, F, roots, nc, xroots, nx, 2 * std::fabs(r));
 }
 
 void seg_pln(NK_SPLINE* bez, const Seg& g, const double* O, const double* N, double* roots,
@@ -379,6 +384,14 @@ void seg_cyl(NK_SPLINE* bez, const Seg& g, const double* A, const double* D, dou
     seg_solve_sq(bez, s, r, roots, nc, xroots, nx);
 }
 
+// The change per unit of distance of the cone's closed form L^2 (x^2 +
+// y^2) - r^2 (L - z)^2 (radius r at z = 0, apex at z = L): 2 r (L - z)
+// sqrt(L^2 + r^2) on the surface, taken where the radius is r.
+double cone_unit(double r, double L)
+{
+    return 2 * std::fabs(r * L) * std::sqrt(L * L + r * r);
+}
+
 // nk_bez_cone_roots' polynomial, for L and r whose squares are not 0 (the
 // general builder drops the terms of a zero factor).
 bool seg_cone(NK_SPLINE* bez, const Seg& g, const double* B, const double* D, double r, double L,
@@ -394,7 +407,7 @@ bool seg_cone(NK_SPLINE* bez, const Seg& g, const double* B, const double* D, do
 #pragma GCC unroll 3
     for (int i = 0; i < 3; ++i)
         F[i] = (L * L) * s[i] + -1.0 * ((r * r) * q2[i]);
-    seg_solve(bez, F, roots, nc, xroots, nx);
+    seg_solve(bez, F, roots, nc, xroots, nx, cone_unit(r, L));
     return true;
 }
 
@@ -493,7 +506,7 @@ int nk_bez_cone_roots(NK_SPLINE* bez, const double* B, const double* D, double r
     scale(r * r, q2, &b);
     sub(a, b, &F);
     mul(sp.w, sp.w, &W2);
-    solve(bez, F, W2, roots, nc, xroots, nx);
+    solve(bez, F, W2, roots, nc, xroots, nx, cone_unit(r, L));
     return 0;
 }
 

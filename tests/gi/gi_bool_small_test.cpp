@@ -40,20 +40,17 @@ std::vector<int> SampledOffsets(int family)
 }
 
 // Cases placed small or large that are still refused ('r' per operation
-// at an offset, in the table's order of offsets): the cone lying on its
-// side at the exact contact at scale 0.01 (its difference also 1e-9
-// above), the sphere inscribed in a cone pressed out by 1e-3 with
-// the sphere first at both scales (the check fails at 0.01), and the
-// cylinder in a box 1e-9 short of its faces at scale 100 (its union).
+// at an offset, in the table's order of offsets): the sphere inscribed in
+// a cone pressed out by 1e-3 with the sphere first at scale 100. The ball,
+// 89 across, crosses the cone at 0.005 radians in two circles 0.76 apart;
+// the general surface tracing leaves both circles in unlinked pieces that
+// end at no crossing record, and the chain ends do not pair up (stage 6).
 struct Refused {
     int family;
     double scale;
     const char* known;
 };
 const Refused kRefused[] = {
-    {20, 0.01, "--- rrr --- --- --- --- --- --- ---"},
-    {22, 0.01, "r-r --- --- --- --- --- --- --r ---"},
-    {1, 100, "--- --- --- --- --- --- --- --- r--"},
     {20, 100, "--- rrr --- --- --- --- --- --- ---"},
 };
 
@@ -70,18 +67,20 @@ Family Touching(int p, double scale)
 }
 
 // The offsets of family p at the given scale: the sample, but at scale
-// 0.01 the cylinders crossing at a point and the torus over a box face's
-// edge, the torus first, pressed in by 1e-3 (built 0.1 deep) leave
-// slivers whose volumes come out off by the distance tolerance times
-// their area, beyond 1e-6 of them: those two take 1e-3 the other way.
+// 0.01 the cylinders crossing at a point, the sphere inscribed in a cone
+// with the sphere first and the torus over a box face's edge, the torus
+// first, pressed in by 1e-3 (built 0.1 deep) leave slivers whose volumes
+// come out off by the distance tolerance times their area, beyond 1e-6 of
+// them: those three take 1e-3 the other way (the sphere's pressed out is
+// run below, SphereThroughSmallCone).
 // At scale 100 the equal crossing cylinders, whose volumes to the table's
 // accuracy take seconds each there, run at the exact position alone, and
 // the cone lying on its side at it and 1e-3.
 std::vector<int> Offsets(int p, double scale)
 {
     std::vector<int> ks = SampledOffsets(p);
-    if (scale < 1 && (p == 17 || p == 25))
-        ks[1] = 1;
+    if (scale < 1 && (p == 17 || p == 20 || p == 25))
+        ks[1] = 3 - ks[1];
     if (scale > 1 && (p == 16 || p == 22))
         ks.resize(p == 16 ? 1 : 2);
     return ks;
@@ -129,6 +128,49 @@ INSTANTIATE_TEST_SUITE_P(CirclesFirst, LargeModel, testing::Range(20, 22), Touch
 INSTANTIATE_TEST_SUITE_P(Cone, LargeModel, testing::Values(22), TouchingName);
 INSTANTIATE_TEST_SUITE_P(Cap, LargeModel, testing::Values(23), TouchingName);
 INSTANTIATE_TEST_SUITE_P(Edge, LargeModel, testing::Range(24, 26), TouchingName);
+
+// The ball 0.1 of the cone's height larger than the inscribed one, picked
+// first, placed at scale 0.01 (the sphere family pressed out by 1e-3): it
+// crosses the cone in two circles, one of them where knot lines of both
+// surfaces and an edge of the ball all cross it within the distance
+// tolerance. Every operation completes with a checked shell: union and
+// intersection to 1e-6, the thin ring of the ball outside the cone within
+// 1e-5 (its intersection curves lie within the distance tolerance, a
+// ten-thousandth of the model, of the surfaces).
+TEST(SphereThroughSmallCone, EveryOperation)
+{
+    NkStart();
+    const int was = nk_q_check_on();
+    nk_check_on();
+    const Family f = Touching(20, kSmall.scale);
+    const double d = 0.1, s3 = 1e-6;
+    const Want w = f.want(d);
+    const GiBoolOp ops[3] = {GI_ShellUnion, GI_ShellIntersection, GI_ShellDifference};
+    double M[16];
+    PlacingMatrix(kSmall, M);
+    for (int op = 0; op < 3; ++op) {
+        NK_SHELL* A = nullptr;
+        NK_SHELL* B = nullptr;
+        f.make(d, &A, &B);
+        ASSERT_TRUE(A && B);
+        ASSERT_EQ(nk_xform4(A, M), 0);
+        ASSERT_EQ(nk_xform4(B, M), 0);
+        void* r = nullptr;
+        const int code = ops[op](A, B, &r);
+        ASSERT_TRUE(r) << OpName(op) << ": code " << code;
+        EXPECT_EQ(nk_ob_rec(r), NK_SHELL_ID) << OpName(op);
+        EXPECT_EQ(nk_check(r), 0) << OpName(op);
+        const double want = w.v[op] * s3;
+        EXPECT_NEAR(Volume(r, 1e-9 / (kSmall.scale * kSmall.scale)), want,
+                    (op == 2 ? 1e-5 : 1e-6) * want)
+            << OpName(op);
+        nk_free(&r);
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
+    if (!was)
+        nk_check_off();
+}
 
 // A box 0.02 x 0.02 x 0.01 standing on the top of a 0.02 cube at height
 // 0.02 + d: the difference is the cube whenever they do not overlap (a

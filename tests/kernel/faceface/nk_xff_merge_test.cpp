@@ -177,7 +177,8 @@ TEST_F(XffMerge, TwoPointBranchGetsTheCrossingsByTheStepCubic)
 }
 
 // Points already at the crossings, with their sense and direction, become
-// the marks: no point is added.
+// the marks: no point is added, and each takes its record's place, so that
+// the piece ends where the other faces' pieces end at that vertex.
 TEST_F(XffMerge, PointsAtTheCrossingsBecomeTheMarks)
 {
     Branch({0.2 + 4e-7, 0.5, 0.8 - 4e-7}, -1, 1);
@@ -189,9 +190,12 @@ TEST_F(XffMerge, PointsAtTheCrossingsBecomeTheMarks)
     ASSERT_EQ(left[0].size(), 3u);
     EXPECT_EQ(left[0][0]->code, -3);
     EXPECT_EQ(left[0][0]->tag, 31);
-    EXPECT_DOUBLE_EQ(left[0][0]->P[1], 0.2 + 4e-7);  // the traced point stays
+    EXPECT_EQ(left[0][0]->P[1], 0.2);  // the traced point moved onto the record
+    EXPECT_EQ(left[0][0]->grpA.v, 0.2);
+    EXPECT_EQ(left[0][0]->grpB.u, 0.2);
     EXPECT_EQ(left[0][2]->code, 3);
     EXPECT_EQ(left[0][2]->tag, 32);
+    EXPECT_EQ(left[0][2]->P[1], 0.8);
 }
 
 // Branches crossing no boundary stay whole when their middle lies inside

@@ -431,6 +431,36 @@ TEST(nk_x_cs_eps, LineAgainstQuadricsInClosedForm)
     }
 }
 
+// The same line and quadrics scaled by 0.001, 0.01 and 100: the closed
+// forms (of the second power of the size for the cylinder and sphere, the
+// fourth for the cone) vanish only where the line stays within the
+// distance tolerance of the surface, so that small ones keep their
+// crossings.
+TEST(nk_x_cs_eps, LineAgainstSmallAndLargeQuadrics)
+{
+    NkStart();
+    const double t0 = 3 - std::sqrt(0.91), t1 = 3 + std::sqrt(0.91);
+    for (const double s : {1e-3, 0.01, 100.0}) {
+        int code = 0;
+        const double A[3] = {0, 0, 0}, B[3] = {0, 0, 2 * s}, C[3] = {0, 0, s};
+        NK_SURFACE* srf[3] = {nk_srf_cyl(A, B, s, &code), nk_srf_cone(A, B, 0.5 * s, 1.5 * s, &code),
+                              nk_srf_sphere(C, s, &code)};
+        for (int k = 0; k < 3; ++k) {
+            ASSERT_NE(srf[k], nullptr);
+            NK_CURVE* l = Line(-3 * s, 0.3 * s, s, 3 * s, 0.3 * s, s, 0, 6);
+            int err = -1;
+            const std::vector<Rec> r = Xcs(l, srf[k], 1e-6, &err);
+            EXPECT_EQ(err, 0);
+            ASSERT_EQ(r.size(), 2u) << k << " at scale " << s;
+            EXPECT_NEAR(r[0].t, t0, 1e-9) << k << " at scale " << s;
+            EXPECT_NEAR(r[1].t, t1, 1e-9) << k << " at scale " << s;
+            EXPECT_EQ(r[0].from, -r[0].to) << k << " at scale " << s;
+            nk_free((void**)&l);
+            nk_free((void**)&srf[k]);
+        }
+    }
+}
+
 // The sphere's axis (along x, its parameter lines collapsing at v's two
 // ends) as a line meets it at its two poles: one record each, with u in the
 // middle of the collapsed side.
