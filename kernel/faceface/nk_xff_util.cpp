@@ -639,6 +639,26 @@ NK_CURVE* nk_ffx_pcrv_fit(double ftol, NK_SURFACE* srf, NK_CURVE* E, int* err)
     return nk_bs_to_crv(ring);
 }
 
+namespace {
+
+// Coordinate k of uv moved to the other end of its range r, when the
+// surface meets itself there: the other end is the same point in space
+// (a closed direction's seam). An open surface's far side is another
+// place: an end on its side, the curve running along that side, stays.
+void to_other_end(NK_SURFACE* srf, int k, const double* r, double* uv)
+{
+    double moved[2] = {uv[0], uv[1]}, P[3], Q[3];
+    moved[k] = uv[k] == r[0] ? r[1] : r[0];
+    const bool closed = k == 0 ? srf->formu > 0 : srf->formv > 0;
+    if (!closed && (nk_eval_srf_pt(uv[0], uv[1], srf, P) < 0 ||
+                    nk_eval_srf_pt(moved[0], moved[1], srf, Q) < 0 ||
+                    !(nk_v_dist(P, Q, 3) <= nk_tol.dist)))
+        return;
+    uv[k] = moved[k];
+}
+
+}  // namespace
+
 void nk_uv_seam_ends(NK_SURFACE* srf, double* uv0, const double* duv0, double* uv1,
                      const double* duv1)
 {
@@ -646,14 +666,10 @@ void nk_uv_seam_ends(NK_SURFACE* srf, double* uv0, const double* duv0, double* u
     nk_srf_domain(srf, ur, vr);
     const double* r[2] = {ur, vr};
     for (int k = 0; k < 2; ++k) {
-        if (uv0[k] == r[k][0] && duv0[k] < 0)
-            uv0[k] = r[k][1];
-        else if (uv0[k] == r[k][1] && duv0[k] > 0)
-            uv0[k] = r[k][0];
-        if (uv1[k] == r[k][0] && duv1[k] > 0)
-            uv1[k] = r[k][1];
-        else if (uv1[k] == r[k][1] && duv1[k] < 0)
-            uv1[k] = r[k][0];
+        if ((uv0[k] == r[k][0] && duv0[k] < 0) || (uv0[k] == r[k][1] && duv0[k] > 0))
+            to_other_end(srf, k, r[k], uv0);
+        if ((uv1[k] == r[k][0] && duv1[k] > 0) || (uv1[k] == r[k][1] && duv1[k] < 0))
+            to_other_end(srf, k, r[k], uv1);
     }
 }
 

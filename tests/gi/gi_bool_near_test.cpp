@@ -111,9 +111,13 @@ const Family kFamilies[] = {
          return Want{{2 * kBall - i, i, d == 0 ? kNone : kBall - i}, false};
      },
      // Moved by 1e-3 the balls cross at a grazing angle of 1e-3 along the
-     // circle, and the sphere's edge meets the other sphere where its
-     // intersection circle does only to about the tolerance over that
-     // angle: the boolean is refused (chain ends without a boundary piece).
+     // circle, and each ball's seam runs 1e-3 from the other's, meeting the
+     // other sphere where the circle does only to about the tolerance over
+     // that angle. The face-face stage then cannot place the traced
+     // curve's points on the faces' surfaces (further than ten times the
+     // tolerance) and keeps only a sliver of the circle: the union fails
+     // with open edges, intersection and difference with a chain end that
+     // meets no boundary piece, and the snaps find no exact contact.
      4 * kPi, "--- rrr rrr --- --- --- --- --- ---"},
     // Radius 1 along x and radius 0.6 along y at height d, both of length
     // 4: the axes meet at d = 0.
@@ -170,12 +174,7 @@ const Family kFamilies[] = {
          *a = CylinderZ(0, 0, 0, 2, 1);
          *b = Box(-2, -2, 0.5, 4, 2 + d, 1);
      },
-     SideThroughAxis,
-     // 1e-9 inside the axis, the ends of the arcs the cylinder cuts from
-     // the box's top and bottom are put where the circles' quarter arcs
-     // meet, 1e-9 beyond those faces' parameter domains: the result fails
-     // the check and the boolean is refused.
-     0.01, "--- --- --- --- --- --- --- --- rrr"},
+     SideThroughAxis, 0.01, nullptr},
     // The unit ball and the box [-2,2]^2 x [-2, 1 / sqrt 2 + d]: its top
     // by the circle at height 1 / sqrt 2 where the ball's faces meet.
     {"box top by a ball's edge circle",
@@ -356,7 +355,7 @@ std::string FamilyName(const testing::TestParamInfo<int>& info)
 // volume integration a third of a second each: they run as built at every
 // offset and turned at the exact position and 1e-7 either way (the wider
 // one at 1e-5 either way, where turned it once failed the check), and are
-// trimmed there.
+// trimmed there; at scale 0.01 each family has a suite of its own.
 class NearAsBuilt : public testing::TestWithParam<int> {};
 class NearTurned : public testing::TestWithParam<int> {};
 class NearSmall : public testing::TestWithParam<int> {};
@@ -374,10 +373,8 @@ TEST_P(NearTurned, RightSolidOrRefusal)
 }
 
 // At scale 0.01 the near-contact tolerance (1e-3) is a tenth of the
-// solids' size: the equal cylinders 1e-7 apart and the box top by the
-// ball's edge circle (at the exact position too) are refused there, which
-// the snaps and contact tests measured against the faces involved rather
-// than fixed lengths are to mend; those two run at scale 100 only.
+// solids' size: the snaps and contact tests are measured against the faces
+// involved rather than fixed lengths, so that the same positions hold.
 TEST_P(NearSmall, RightSolidOrRefusal)
 {
     RunFamily(kFamilies[GetParam()], kSampled, Placing{0.01, true});
@@ -399,7 +396,11 @@ INSTANTIATE_TEST_SUITE_P(Equal, NearAsBuilt, testing::Values(0, 1), FamilyName);
 INSTANTIATE_TEST_SUITE_P(EqualBalls, NearAsBuilt, testing::Values(2), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Equal, NearTurned, testing::Values(0, 1), FamilyName);
 INSTANTIATE_TEST_SUITE_P(EqualBalls, NearTurned, testing::Values(2), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Equal, NearSmall, testing::Values(0, 2), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Equal, NearSmall, testing::Values(0, 1), FamilyName);
+INSTANTIATE_TEST_SUITE_P(EqualBalls, NearSmall, testing::Values(2), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Crossing, NearSmall, testing::Values(3), FamilyName);
+INSTANTIATE_TEST_SUITE_P(CrossingEqual, NearSmall, testing::Values(4), FamilyName);
+INSTANTIATE_TEST_SUITE_P(CrossingWider, NearSmall, testing::Values(5), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Equal, NearLarge, testing::Range(0, 3), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Equal, NearTrims, testing::Range(0, 3), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Crossing, NearAsBuilt, testing::Values(103), FamilyName);
@@ -419,7 +420,7 @@ INSTANTIATE_TEST_SUITE_P(Crossing, NearTrims, testing::Values(503, 504, 303), Fa
 INSTANTIATE_TEST_SUITE_P(CrossingEqual, NearTrims, testing::Values(304), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Faces, NearAsBuilt, testing::Range(6, kCount), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Faces, NearTurned, testing::Range(6, kCount), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Faces, NearSmall, testing::Values(6, 7, 9, 10, 11), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Faces, NearSmall, testing::Range(6, kCount), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Seams, NearLarge, testing::Values(6, 7), FamilyName);
 INSTANTIATE_TEST_SUITE_P(BallEdge, NearLarge, testing::Values(8), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Edges, NearLarge, testing::Range(9, kCount), FamilyName);

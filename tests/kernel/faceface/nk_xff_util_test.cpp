@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "kernel/faceface/nk_ff_analytic.h"
 #include "tests/kernel/nk_eval_fixture.h"
 #include "tests/kernel/nk_srf_ana_fixture.h"
 
@@ -202,6 +203,46 @@ TEST_F(XffUtil, PendingPiecesJoinAtUnmarkedVerticesAndEmitAsTwins)
     }
     nk_free_tedls(&ra);
     nk_free_tedls(&rb);
+}
+
+// An end exactly on a side of the parameter rectangle whose direction
+// leaves it goes to the other side only where the surface meets itself
+// there. On an open patch the far side is another place: a curve arriving
+// along the side, its du a rounding error outward, keeps its end (moved, it
+// ended on the wrong side of the sphere's band and the boolean of a small
+// ball failed).
+TEST_F(XffUtil, SeamEndsMoveOnlyAcrossAClosedDirection)
+{
+    const double P00[3] = {0, 0, 0}, P10[3] = {0.01, 0, 0}, P01[3] = {0, 0.01, 0},
+                 P11[3] = {0.01, 0.01, 0};
+    NK_SURFACE* open = Bilinear(21, P00, P10, P01, P11);
+    ASSERT_NE(open, nullptr);
+    double uv0[2] = {0, 0.5}, uv1[2] = {1, 0.25};
+    const double d0[2] = {-1e-17, 1}, d1[2] = {-1e-17, 1};
+    nk_uv_seam_ends(open, uv0, d0, uv1, d1);
+    EXPECT_EQ(uv0[0], 0.0);
+    EXPECT_EQ(uv1[0], 1.0);
+    nk_free((void**)&open);
+
+    const double A[3] = {0, 0, 0}, B[3] = {0, 0, 0.02};
+    int code = 0;
+    NK_SURFACE* cyl = nk_srf_cyl(A, B, 0.01, &code);
+    ASSERT_NE(cyl, nullptr);
+    const int k = cyl->formu > 0 ? 0 : 1;
+    ASSERT_GT(k == 0 ? cyl->formu : cyl->formv, 0);
+    double ur[2], vr[2];
+    nk_srf_domain(cyl, ur, vr);
+    const double* r = k == 0 ? ur : vr;
+    double a[2] = {0.5 * (ur[0] + ur[1]), 0.5 * (vr[0] + vr[1])}, b[2] = {a[0], a[1]};
+    a[k] = r[0];
+    b[k] = r[1];
+    double da[2] = {0, 0}, db[2] = {0, 0};
+    da[k] = -1;  // leaving the start side: it starts at the far side
+    db[k] = -1;  // arriving at the far side from beyond it: it ends at the start
+    nk_uv_seam_ends(cyl, a, da, b, db);
+    EXPECT_EQ(a[k], r[1]);
+    EXPECT_EQ(b[k], r[0]);
+    nk_free((void**)&cyl);
 }
 
 }  // namespace nk_xff_util_test
