@@ -19,6 +19,14 @@ namespace nk_sh_coinc_test {
 
 namespace {
 
+// Union (op 0), intersection (1) or difference (2) of A and B.
+NK_SHELL* Boolean(int op, NK_SHELL* A, NK_SHELL* B, double tol, int* err)
+{
+    return op == 0   ? nk_sh_union(A, B, tol, err)
+           : op == 1 ? nk_sh_isect(A, B, tol, err)
+                     : nk_sh_diff(A, B, tol, err);
+}
+
 NK_SHELL* Box(double x0, double y0, double z0, double sx, double sy, double sz)
 {
     const double P[3] = {x0, y0, z0}, S[3] = {sx, sy, sz};
@@ -99,9 +107,7 @@ TEST(nk_sh_coinc, BoxesOnEachOtherExactlyOrMovedALittle)
                 NK_SHELL* A = Box(0, 0, 0, 1, 1, 1);
                 NK_SHELL* B = f.make(d);
                 int err = 0;
-                NK_SHELL* R = op == 0   ? nk_sh_union(A, B, tol, &err)
-                              : op == 1 ? nk_sh_isect(A, B, tol, &err)
-                                        : nk_sh_diff(A, B, tol, &err);
+                NK_SHELL* R = Boolean(op, A, B, tol, &err);
                 EXPECT_EQ(err, 0) << f.name << " d " << d << " op " << op;
                 double v[3];
                 f.volumes(d, v);
@@ -209,9 +215,7 @@ TEST(nk_sh_coinc, SolidsTouchingAlongALine)
                 NK_SHELL* A = c.a();
                 NK_SHELL* B = c.b(d);
                 int err = 0;
-                NK_SHELL* R = op == 0   ? nk_sh_union(A, B, tol, &err)
-                              : op == 1 ? nk_sh_isect(A, B, tol, &err)
-                                        : nk_sh_diff(A, B, tol, &err);
+                NK_SHELL* R = Boolean(op, A, B, tol, &err);
                 EXPECT_EQ(err, 0) << c.name << " d " << d << " op " << op;
                 if (op == 0 && c.joined > 0) {
                     ASSERT_NE(R, nullptr) << c.name << " d " << d;
@@ -278,9 +282,7 @@ TEST(nk_sh_coinc, CoaxialToriTouchingAlongACircle)
                     nk_free((void**)&B);
                     continue;
                 }
-                NK_SHELL* R = op == 0   ? nk_sh_union(A, B, tol, &err)
-                              : op == 1 ? nk_sh_isect(A, B, tol, &err)
-                                        : nk_sh_diff(A, B, tol, &err);
+                NK_SHELL* R = Boolean(op, A, B, tol, &err);
                 EXPECT_EQ(err, 0) << s << " R " << c.R << " op " << op;
                 if (op == 0 && c.joined) {
                     ASSERT_NE(R, nullptr) << s << " R " << c.R;
@@ -598,9 +600,7 @@ TEST(nk_sh_coinc_ends, SolidsStandingOnACylindersEnd)
                 const std::string what = std::string(u.name) + ", turned " + std::to_string(turn) +
                                          ", op " + std::to_string(op);
                 int err = 0;
-                NK_SHELL* R = op == 0   ? nk_sh_union(A, B, tol, &err)
-                              : op == 1 ? nk_sh_isect(A, B, tol, &err)
-                                        : nk_sh_diff(A, B, tol, &err);
+                NK_SHELL* R = Boolean(op, A, B, tol, &err);
                 EXPECT_EQ(err, 0) << what;
                 const double upper = u.cone ? kPi * u.r * u.r / 3 : kPi;
                 if (op == 0) {
