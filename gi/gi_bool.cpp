@@ -223,6 +223,18 @@ bool StrictlyInside(NK_SHELL* SB, NK_SHELL* SA)
     return true;
 }
 
+// Whether the boundaries of SA and SB meet anywhere (a tube touching
+// another from inside along a circle, which no sample of StrictlyInside
+// need fall on): a cavity there would touch the outer shell. A failed test
+// counts as a meeting.
+bool Meet(NK_SHELL* SA, NK_SHELL* SB)
+{
+    double tol = 0.01;
+    nk_get_dist_tol(&tol);
+    int err = 0;
+    return nk_sh_meet(SA, SB, tol, &err) != 0 || err != 0;
+}
+
 // The result checked when the kernel checks every result: code, or -99 with
 // the result freed.
 int Checked(int code, void** result)
@@ -307,7 +319,7 @@ int DifferenceOf(void* A, void* B, void** result, KernelBool op)
         *result = SA;
         return Checked(2, result);
     }
-    if (p != kBInA || !ClearInside(SA, SB) || !StrictlyInside(SB, SA)) {
+    if (p != kBInA || !ClearInside(SA, SB) || !StrictlyInside(SB, SA) || Meet(SA, SB)) {
         FreeShell(&SA);
         FreeShell(&SB);
         return p == kAInB ? -7 : p == kApart ? -8 : -9;

@@ -17,6 +17,13 @@ struct NK_SHELL;
 NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err);
 NK_SHELL* nk_sh_isect(NK_SHELL* A, NK_SHELL* B, double tol, int* err);
 NK_SHELL* nk_sh_diff(NK_SHELL* A, NK_SHELL* B, double tol, int* err);
+// Whether the boundaries of the closed shells A and B meet (a tedge of one
+// meets a face of the other, or faces cross or touch), as the union's first
+// stages find them: 1, else 0 (also for a NULL shell and after a failure,
+// with *err set). A and B are left as they are. The callers' test of a
+// solid lying inside another clear of its boundary, where the union leaves
+// nothing to combine either way.
+int nk_sh_meet(NK_SHELL* A, NK_SHELL* B, double tol, int* err);
 
 // The rigid move V of B (at most about twice tol long) that turns the near
 // contacts of A and B into exact ones: parallel planes, a sphere or a

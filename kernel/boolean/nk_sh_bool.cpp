@@ -230,6 +230,36 @@ NK_SHELL* nk_sh_union(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
     return R;
 }
 
+int nk_sh_meet(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
+{
+    if (!A || !B || !err)
+        return 0;
+    NK_MMBOX* boxA = nk_ob_box(A);
+    NK_MMBOX* boxB = nk_ob_box(B);
+    const double d = 2 * nk_tol.dist;
+    if (!boxA || !boxB || !nk_box_near(boxA, boxB, d, 3))
+        return 0;
+    Work w;
+    w.listA = nk_bld_tefxl(nullptr);
+    w.listB = nk_bld_tefxl(nullptr);
+    w.segs = nk_bld_ffsegl(nullptr);
+    bool meet = false;
+    if (w.listA && w.listB && w.segs) {
+        nk_x_te_ob(A, B, 0.0, 0, w.listA, err);
+        if (!*err)
+            nk_x_te_ob(B, A, 0.0, 0, w.listB, err);
+        meet = !*err && (w.listA->first || w.listB->first);
+        if (!*err && !meet && faces_near(A, B, d)) {
+            nk_x_sh_sh(A, B, w.segs, &w.counter, tol, &w.lstA, &w.lstB, err);
+            meet = !*err && (w.lstA || w.lstB || w.segs->ntouch > 0 || w.segs->ncoinc > 0);
+        }
+    } else {
+        *err = 1;
+    }
+    release(w, 1);
+    return meet && !*err ? 1 : 0;
+}
+
 NK_SHELL* nk_sh_isect(NK_SHELL* A, NK_SHELL* B, double tol, int* err)
 {
     if (!A || !B || !err)

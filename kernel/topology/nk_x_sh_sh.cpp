@@ -73,13 +73,57 @@ bool touch_only(NK_FACE* fA, NK_FACE* fB, const NK_TEDL* a, const NK_TEDL* b)
     return (side[0] > least && side[1] > least) || (side[0] < -least && side[1] < -least);
 }
 
-// Whether one face's surface is a plane across the axis of the other's, a
-// torus, at the tube's radius from the torus's spine (within the rounding
-// of the coordinates): the plane touches the torus along a whole circle
-// and crosses it nowhere. Traced, a contact that close (a hair into the
-// tube after a move onto the exact contact) falls into pieces of two
-// circles a few units of rounding apart.
-bool plane_on_torus(NK_FACE* fa, NK_FACE* fb)
+// The rounding of a computation on coordinates of the given size: what two
+// surfaces built to touch exactly may be off by after a move or a turn.
+double rounding(double extent)
+{
+    return 64 * DBL_EPSILON * extent;
+}
+
+// Whether a plane lies across the torus's axis at the tube's radius from
+// its spine (within the rounding of the coordinates): it touches the torus
+// along a whole circle and crosses it nowhere.
+bool plane_on_torus(const NK_SRF_PLN& p, const NK_SRF_TOR& t)
+{
+    double x[3], w[3];
+    nk_v_cross(p.N, t.A, x);
+    nk_v_sub(t.C, p.O, w, 3);
+    const double s = std::fabs(nk_v_dot(w, p.N, 3));
+    const double ulps = rounding(1 + nk_v_len(t.C, 3) + nk_v_len(p.O, 3) + t.R + t.r);
+    return nk_v_len(x, 3) <= ulps && std::fabs(s - t.r) <= ulps;
+}
+
+// Whether two tori about one axis touch along a whole circle (within the
+// rounding of the coordinates): in a plane through the axis their tube
+// circles lie the sum of the tube radii apart (side by side) or their
+// difference (one tube in the other), and cross nowhere. Ring tori only:
+// a tube reaching the axis meets the other's tube across it too.
+bool torus_on_torus(const NK_SRF_TOR& a, const NK_SRF_TOR& b)
+{
+    if (!(a.R > a.r && b.R > b.r))
+        return false;
+    const double ulps =
+        rounding(1 + nk_v_len(a.C, 3) + nk_v_len(b.C, 3) + a.R + a.r + b.R + b.r);
+    double x[3], w[3], y[3];
+    nk_v_cross(a.A, b.A, x);
+    nk_v_sub(b.C, a.C, w, 3);
+    nk_v_cross(w, a.A, y);
+    if (nk_v_len(x, 3) > ulps || nk_v_len(y, 3) > ulps)
+        return false;  // not about one axis
+    const double h = nk_v_dot(w, a.A, 3), dq = a.R - b.R;
+    const double D = std::sqrt(dq * dq + h * h);
+    if (!(D > ulps))
+        return false;  // one spine: equal, or one tube around the other
+    return std::fabs(D - (a.r + b.r)) <= ulps || std::fabs(D - std::fabs(a.r - b.r)) <= ulps;
+}
+
+// Whether the faces' surfaces touch along whole circles and cross nowhere:
+// a plane across a torus's axis at the tube's radius from its spine, or
+// two tori about one axis whose tubes touch. Traced, a contact that close
+// (a hair into the tube after a move onto the exact contact) falls into
+// pieces of two circles a few units of rounding apart, or into a piece of
+// the circle whose ends never meet.
+bool touch_along_circles(NK_FACE* fa, NK_FACE* fb)
 {
     NK_SRF_ANA* a = nullptr;
     NK_SRF_ANA* b = nullptr;
@@ -91,17 +135,11 @@ bool plane_on_torus(NK_FACE* fa, NK_FACE* fb)
         std::swap(a, b);
         std::swap(ka, kb);
     }
-    if ((ka != 1 && ka != 21) || kb != 5)
+    if (kb != 5)
         return false;
-    const NK_SRF_PLN& p = a->pln;
-    const NK_SRF_TOR& t = b->tor;
-    double x[3], w[3];
-    nk_v_cross(p.N, t.A, x);
-    nk_v_sub(t.C, p.O, w, 3);
-    const double s = std::fabs(nk_v_dot(w, p.N, 3));
-    const double extent = 1 + nk_v_len(t.C, 3) + nk_v_len(p.O, 3) + t.R + t.r;
-    const double ulps = 64 * DBL_EPSILON * extent;
-    return nk_v_len(x, 3) <= ulps && std::fabs(s - t.r) <= ulps;
+    if (ka == 5)
+        return torus_on_torus(a->tor, b->tor);
+    return (ka == 1 || ka == 21) && plane_on_torus(a->pln, b->tor);
 }
 
 // The edges along which the pair's faces only touch leave the parallel
@@ -150,11 +188,11 @@ void nk_x_sh_sh(NK_SHELL* A, NK_SHELL* B, NK_FFSEGL* list, int* counter, double 
                 NK_FFSEG_ENTRY* entry = nk_ffx_pair_find(fa, fb, list);
                 NK_TEDL* ringA = nullptr;
                 NK_TEDL* ringB = nullptr;
-                // A plane on a torus cuts nothing; whether they touch
-                // within the faces, the tedges meeting the contact circle
-                // (the torus's seams, the plane face's edges) have told at
-                // stage 2.
-                if (entry && !(!entry->segs && plane_on_torus(fa, fb)))
+                // Surfaces touching along circles cut nothing; whether they
+                // touch within the faces, the tedges meeting the contact
+                // circles (the tori's seams, the plane face's edges) have
+                // told at stage 2.
+                if (entry && !(!entry->segs && touch_along_circles(fa, fb)))
                     nk_ffx_pair_isect(counter, entry, tol, &ringA, &ringB, err);
                 if (!*err)
                     drop_touching(fa, fb, &ringA, &ringB, &list->ntouch);

@@ -8,7 +8,8 @@
 // operation gives the closed form's volume, measured by the "volume"
 // routine, or the refusal where no single closed shell is the answer, at
 // the exact contact and offsets both ways down to 1e-9, as built, turned
-// and scaled.
+// and scaled; so do equal tori stacked along their axis and a thin ring
+// inside a thick one touching its tube from inside.
 #include "gi/gi.h"
 #include "tests/gi/gi_bool_touch_families.h"
 #include "tests/kernel/nk_o_fixture.h"
@@ -219,9 +220,9 @@ const Family kCoaxialTori = {
 
 // The tori at every offset as built (in three suites, each short under
 // the sanitizers), turned and moved at a sample of them, and scaled by
-// 0.01 and 100 and turned at another; at scale 0.01 the exact contact's
-// union and difference and the operations at 1e-3 (tubes 0.006 across
-// overlapping by a sixth) are still refused.
+// 0.01 and 100 and turned: placed 1.5 units from the origin at size 0.04,
+// the exact contact a few units of rounding off, whose trace fell into a
+// piece of the circle.
 TEST(CoaxialTori, ExactAnd1e3)
 {
     RunFamily(kCoaxialTori, 0, 3, kAsBuilt);
@@ -242,26 +243,75 @@ TEST(CoaxialToriTurned, SampledOffsets)
     RunFamily(kCoaxialTori, {0, 2, 3, 6, 7}, kTurned);
 }
 
-Family SmallTori()
-{
-    Family small = kCoaxialTori;
-    small.known = "r-r rrr --- --- --- --- --- --- ---";
-    return small;
-}
-
 TEST(CoaxialToriSmall, ExactAnd1e3)
 {
-    RunFamily(SmallTori(), {0, 1}, kSmallTurned);
+    RunFamily(kCoaxialTori, {0, 1, 2}, kSmallTurned);
 }
 
 TEST(CoaxialToriSmallNear, SampledOffsets)
 {
-    RunFamily(SmallTori(), {4, 7}, kSmallTurned);
+    RunFamily(kCoaxialTori, {3, 4, 5, 6, 7, 8}, kSmallTurned);
 }
 
 TEST(CoaxialToriLarge, SampledOffsets)
 {
     RunFamily(kCoaxialTori, {0, 2, 5, 8}, kLargeTurned);
+}
+
+// Equal tori about one axis, the second 0.6 - d above the first: their
+// tubes overlap by d in a ring whose section is the lens of the two tube
+// circles, centred on the spine radius; they touch along a circle at
+// d = 0. Pressed together by 1e-7 their union is still refused in every
+// placing but the large one: the ring scaled onto the exact contact (its
+// spine radius then a hair off the other's) leaves tangent events at the
+// seams that the segment-end stage cannot place.
+const Family kStackedTori = {
+    "stacked tori",
+    [](double d, NK_SHELL** a, NK_SHELL** b) {
+        *a = Ring(1);
+        *b = Torus(0, 0, 0.6 - d, 1, 0.3);
+    },
+    [](double d) {
+        const double v = 2 * kPi * kPi * 0.09;
+        const double i = d > 0 ? 2 * kPi * Lens(0.3, 0.3, 0.6 - d) : 0;
+        return Want{{d >= 0 ? 2 * v - i : kNone, d > 0 ? i : kNone, v - i}, false};
+    },
+    0.01, "--- --- --- --- --- r-- --- --- ---"};
+
+TEST(StackedTori, Placed)
+{
+    RunFamily(kStackedTori, {0, 1, 2, 5, 8}, kAsBuilt);
+    RunFamily(kStackedTori, {0, 2, 3, 7}, kTurned);
+}
+
+TEST(StackedToriSmallAndLarge, Turned)
+{
+    RunFamily(kStackedTori, {0, 1, 2, 4, 7}, kSmallTurned);
+    RunFamily(kStackedTori, {0, 1, 6}, kLargeTurned);
+}
+
+// A ring of tube 0.1 and spine radius 1.2 - d inside the ring of tube 0.3
+// and spine radius 1 (the offsets d >= 0 only): the tubes touch along the
+// outer circle from inside at d = 0, where the difference would leave a
+// cavity touching the outer wall, no solid, and lie d apart above.
+const Family kTubeInTube = {
+    "ring in a ring",
+    [](double d, NK_SHELL** a, NK_SHELL** b) {
+        *a = Ring(1);
+        *b = Torus(0, 0, 0, 1.2 - d, 0.1);
+    },
+    [](double d) {
+        const double va = 2 * kPi * kPi * 0.09, vb = 2 * kPi * kPi * (1.2 - d) * 0.01;
+        return Want{{va, vb, d > 0 ? va - vb : kNone}, true};
+    },
+    0.01, nullptr};
+
+TEST(TubeInTube, Placed)
+{
+    RunFamily(kTubeInTube, {0, 1, 3, 5, 7}, kAsBuilt);
+    RunFamily(kTubeInTube, {0, 1, 7}, kTurned);
+    RunFamily(kTubeInTube, {0, 1, 5}, kSmallTurned);
+    RunFamily(kTubeInTube, {0, 1, 7}, kLargeTurned);
 }
 
 }  // namespace

@@ -13,10 +13,19 @@
 #include "tests/kernel/nk_loop_fixture.h"
 #include "kernel/boolean/nk_boolean.h"
 #include "src/nk/nkapi.h"
+#include "tests/support/bool_table.h"
 
 namespace nk_sh_coinc_test {
 
 namespace {
+
+// Union (op 0), intersection (1) or difference (2) of A and B.
+NK_SHELL* Boolean(int op, NK_SHELL* A, NK_SHELL* B, double tol, int* err)
+{
+    return op == 0   ? nk_sh_union(A, B, tol, err)
+           : op == 1 ? nk_sh_isect(A, B, tol, err)
+                     : nk_sh_diff(A, B, tol, err);
+}
 
 NK_SHELL* Box(double x0, double y0, double z0, double sx, double sy, double sz)
 {
@@ -98,9 +107,7 @@ TEST(nk_sh_coinc, BoxesOnEachOtherExactlyOrMovedALittle)
                 NK_SHELL* A = Box(0, 0, 0, 1, 1, 1);
                 NK_SHELL* B = f.make(d);
                 int err = 0;
-                NK_SHELL* R = op == 0   ? nk_sh_union(A, B, tol, &err)
-                              : op == 1 ? nk_sh_isect(A, B, tol, &err)
-                                        : nk_sh_diff(A, B, tol, &err);
+                NK_SHELL* R = Boolean(op, A, B, tol, &err);
                 EXPECT_EQ(err, 0) << f.name << " d " << d << " op " << op;
                 double v[3];
                 f.volumes(d, v);
@@ -208,9 +215,7 @@ TEST(nk_sh_coinc, SolidsTouchingAlongALine)
                 NK_SHELL* A = c.a();
                 NK_SHELL* B = c.b(d);
                 int err = 0;
-                NK_SHELL* R = op == 0   ? nk_sh_union(A, B, tol, &err)
-                              : op == 1 ? nk_sh_isect(A, B, tol, &err)
-                                        : nk_sh_diff(A, B, tol, &err);
+                NK_SHELL* R = Boolean(op, A, B, tol, &err);
                 EXPECT_EQ(err, 0) << c.name << " d " << d << " op " << op;
                 if (op == 0 && c.joined > 0) {
                     ASSERT_NE(R, nullptr) << c.name << " d " << d;
@@ -219,6 +224,77 @@ TEST(nk_sh_coinc, SolidsTouchingAlongALine)
                     EXPECT_NEAR(VolumeOf(R), c.joined, 1e-6 * c.joined) << c.name << " d " << d;
                 } else {
                     EXPECT_EQ(R, nullptr) << c.name << " d " << d << " op " << op;
+                }
+                nk_free((void**)&R);
+                nk_free((void**)&A);
+                nk_free((void**)&B);
+            }
+}
+
+// Tori about one axis, of size 0.01 to 100, turned about a slanted axis
+// and moved 1.5 units from the origin, touching along a circle: side by
+// side, stacked along the axis, and a thin tube inside a thick one.
+// Traced, such a contact (its surfaces a few units of rounding apart after
+// the turn) fell into a piece of the circle whose ends met nothing, and
+// the union failed at the chain stage. Nothing is cut: the union of tori
+// side by side or stacked holds both, every other boolean has nothing to
+// combine (NULL, err 0). Their boundaries meet (nk_sh_meet), the thin
+// tube's no longer once it is moved off the thick one's wall (the test
+// that keeps such a difference from being answered as a cavity touching
+// the outer wall).
+TEST(nk_sh_coinc, CoaxialToriTouchingAlongACircle)
+{
+    NkStart();
+    double tol = 0.01;
+    nk_get_dist_tol(&tol);
+    const double pi = std::acos(-1.0);
+    // Spine radius and tube radius of the second torus, its height along
+    // the axis, and whether the two lie side by side (the union joins
+    // them).
+    const struct {
+        double R, r, h;
+        bool joined;
+    } cases[] = {{1.6, 0.3, 0, true}, {1, 0.3, 0.6, true}, {1.2, 0.1, 0, false}};
+    for (const double s : {0.01, 1.0, 100.0})
+        for (const auto& c : cases)
+            for (int op = 0; op < 4; ++op) {
+                double M[16];
+                booltable::PlacingMatrix({s, true}, M);
+                const auto placed = [&](double h, double R, double r) {
+                    NK_SHELL* T = Torus(0, 0, h, 0, 0, 1, R, r);
+                    EXPECT_TRUE(T && nk_xform4(T, M) == 0);
+                    return T;
+                };
+                NK_SHELL* A = placed(0, 1, 0.3);
+                NK_SHELL* B = placed(c.h, c.R, c.r);
+                ASSERT_TRUE(A && B);
+                int err = 0;
+                if (op == 3) {
+                    EXPECT_EQ(nk_sh_meet(A, B, tol, &err), 1) << s << " R " << c.R;
+                    EXPECT_EQ(err, 0);
+                    nk_free((void**)&B);
+                    if (!c.joined) {
+                        B = placed(c.h, c.R - 0.01, c.r);
+                        EXPECT_EQ(nk_sh_meet(A, B, tol, &err), 0) << s;
+                        EXPECT_EQ(err, 0);
+                    }
+                    nk_free((void**)&A);
+                    nk_free((void**)&B);
+                    continue;
+                }
+                NK_SHELL* R = Boolean(op, A, B, tol, &err);
+                EXPECT_EQ(err, 0) << s << " R " << c.R << " op " << op;
+                if (op == 0 && c.joined) {
+                    ASSERT_NE(R, nullptr) << s << " R " << c.R;
+                    EXPECT_EQ(nk_check(R), 0) << s << " R " << c.R;
+                    // The mass integration's accuracy is a length: at
+                    // scale 100 the same relative accuracy takes long.
+                    const double v = 2 * pi * pi * 0.09 * (1 + c.R) * s * s * s;
+                    if (s <= 1) {
+                        EXPECT_NEAR(VolumeOf(R), v, 1e-6 * v) << s << " R " << c.R;
+                    }
+                } else {
+                    EXPECT_EQ(R, nullptr) << s << " R " << c.R << " op " << op;
                 }
                 nk_free((void**)&R);
                 nk_free((void**)&A);
@@ -524,9 +600,7 @@ TEST(nk_sh_coinc_ends, SolidsStandingOnACylindersEnd)
                 const std::string what = std::string(u.name) + ", turned " + std::to_string(turn) +
                                          ", op " + std::to_string(op);
                 int err = 0;
-                NK_SHELL* R = op == 0   ? nk_sh_union(A, B, tol, &err)
-                              : op == 1 ? nk_sh_isect(A, B, tol, &err)
-                                        : nk_sh_diff(A, B, tol, &err);
+                NK_SHELL* R = Boolean(op, A, B, tol, &err);
                 EXPECT_EQ(err, 0) << what;
                 const double upper = u.cone ? kPi * u.r * u.r / 3 : kPi;
                 if (op == 0) {
