@@ -1121,6 +1121,17 @@ void ZkFillSpan(ZkCanvas* cv, int x0, int x1, int y, uint32_t v, int rop2)
     }
     if (rop2 == R2_COPYPEN && cv->bpp == 32) {
         uint32_t* row = (uint32_t*)(cv->row0 + (ptrdiff_t)y * cv->step);
+        // Pixels that already hold the colour are not written: repainting a
+        // frame or background that has not changed then only reads the
+        // picture (a written page of a picture shared with a forked process
+        // is a copy, and a child window's border touches a page per row).
+        // The whole span is still marked changed: what copies the picture
+        // on may not hold these pixels yet.
+        ZkMarkDirty(cv, RECT{x0, y, x1, y + 1});
+        while (x0 < x1 && row[x0] == v)
+            x0++;
+        if (x0 == x1)
+            return;
         // A long span is filled by copying its filled start onto the rest in
         // doubling blocks: the library's block copy is far faster than a
         // store per pixel, and a whole console row is filled per keystroke.
@@ -1132,7 +1143,6 @@ void ZkFillSpan(ZkCanvas* cv, int x0, int x1, int y, uint32_t v, int rop2)
             std::memcpy(row + x0 + done, row + x0, k * sizeof(uint32_t));
             done += k;
         }
-        ZkMarkDirty(cv, RECT{x0, y, x1, y + 1});
         return;
     }
     uint32_t mask = ZkPixelMask(cv);
