@@ -21,8 +21,7 @@ BUILD_ENV := GLIBC_TUNABLES=glibc.malloc.hugetlb=1
 # overflow: they are checked too.
 SANITIZE_FLAGS := -fsanitize=address,undefined,float-cast-overflow \
 	-fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer
-# Under the sanitizers each test process takes about a second to start and
-# end, so each gtest suite runs as one test (one process) there.
+# Each gtest suite runs as one test (one process), as in the release build.
 SANITIZE_CONFIG := $(SANITIZE_FLAGS) -DZK_TESTS_BY_SUITE=ON
 SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0 \

@@ -1,8 +1,8 @@
 # Read by ctest before it runs: registers one test per gtest suite of a test
-# program (the program run with --gtest_filter=<suite>.*). The sanitizer
-# build uses it: each of its test processes spends about a second starting
-# (mapping the shadow memory, registering globals, the leak check at exit),
-# which for one process per test was most of the run's time.
+# program (the program run with --gtest_filter=<suite>.*). A test process
+# spends 0.05 s starting and ending in the release build and 0.3-0.7 s under
+# the sanitizers (mapping the shadow memory, registering globals, the leak
+# check at exit), which for one process per test was most of the run's time.
 # Call: zk_add_suite_tests(<program> <environment or ""> <timeout>), with
 # ZK_CMAKE set to the cmake program.
 function(zk_add_suite_tests exe env timeout)
