@@ -5,7 +5,8 @@
 // cylinder a hair thinner or longer than the one or the slot it sits in,
 // or than one whose axis crosses its own, a plane a hair from a sphere's
 // seam, a ball a hair bigger than the cone it sits in, a torus or a cone
-// lying a hair above a plane) leave slivers thinner than the kernel can
+// lying a hair above a plane, a torus a hair above another about one axis)
+// leave slivers thinner than the kernel can
 // cut; moved (or stretched) by that hair, the solids touch exactly and
 // combine as at their exact position.
 #include "kernel/boolean/nk_boolean.h"
@@ -150,10 +151,44 @@ bool plane_contact(const Core& a, const Core& b, double tol, double* n, double* 
     return true;
 }
 
+// The move along the common axis that brings torus b into exact contact
+// with torus a along a circle, when their tube circles (in a plane through
+// the axis, spine radii qa and qb, dz apart along it) lie within tol of
+// touching side by side or one in the other and lie farther apart along
+// the axis than across it: the tubes then meet nearer the axis's direction
+// than across it, and a move along it keeps the spine radii as they are
+// (rings side by side, one inside the other, are stretched onto the
+// contact instead: nk_sh_snap_ball).
+bool stacked_rings(const Core& a, const Core& b, double tol, double* n, double* delta)
+{
+    if (!parallel(a.D, b.D))
+        return false;
+    const double w[3] = {b.P[0] - a.P[0], b.P[1] - a.P[1], b.P[2] - a.P[2]};
+    double x[3];
+    nk_v_cross(w, a.D, x);
+    if (nk_v_len(x, 3) > kParallel * (1 + a.q + b.q))
+        return false;  // not about one axis
+    const double dz = nk_v_dot(w, a.D, 3), dq = b.q - a.q;
+    if (!(std::fabs(dz) > std::fabs(dq)))
+        return false;
+    const double d = std::hypot(dq, dz), outside = a.r + b.r, inside = std::fabs(a.r - b.r);
+    const double target = std::fabs(outside - d) < std::fabs(inside - d) ? outside : inside;
+    if (target < tol || std::fabs(target - d) >= tol || !(target > std::fabs(dq)))
+        return false;
+    const double tz = std::copysign(std::sqrt(target * target - dq * dq), dz);
+    if (std::fabs(tz - dz) >= tol)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        n[i] = a.D[i];
+    *delta = tz - dz;
+    return true;
+}
+
 // The same for two faces: a plane of either, or a sphere or a cylinder
 // beside (or inside) another along the line joining their centres or
 // parallel axes, or two cylinders whose crossing axes nearly meet or lie
-// nearly the sum of the radii apart.
+// nearly the sum of the radii apart, or two tori about one axis stacked
+// a hair from touching along a circle.
 bool contact(const Core& a, const Core& b, double tol, double* n, double* delta)
 {
     if (a.kind == 1)
@@ -165,8 +200,10 @@ bool contact(const Core& a, const Core& b, double tol, double* n, double* delta)
         *delta = -*delta;
         return true;
     }
+    if (a.kind == 5 && b.kind == 5)
+        return stacked_rings(a, b, tol, n, delta);
     if (a.kind == 3 || a.kind == 5 || b.kind == 3 || b.kind == 5)
-        return false;  // cones and tori only against planes
+        return false;  // cones and tori only against planes, tori
     double w[3] = {b.P[0] - a.P[0], b.P[1] - a.P[1], b.P[2] - a.P[2]};
     if (a.kind == 2 && b.kind == 2 && !parallel(a.D, b.D)) {
         // Crossing axes: the cylinders touch at a point from outside when

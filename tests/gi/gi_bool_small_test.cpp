@@ -261,10 +261,10 @@ TEST(CoaxialToriLarge, SampledOffsets)
 // Equal tori about one axis, the second 0.6 - d above the first: their
 // tubes overlap by d in a ring whose section is the lens of the two tube
 // circles, centred on the spine radius; they touch along a circle at
-// d = 0. Pressed together by 1e-7 their union is still refused in every
-// placing but the large one: the ring scaled onto the exact contact (its
-// spine radius then a hair off the other's) leaves tangent events at the
-// seams that the segment-end stage cannot place.
+// d = 0. Pressed together by 1e-7 (as built, turned and small) the union
+// needs the second moved along the axis onto the exact contact: scaled
+// onto it instead, its spine radius a hair off the other's, the tangent
+// events at the seams could not be placed.
 const Family kStackedTori = {
     "stacked tori",
     [](double d, NK_SHELL** a, NK_SHELL** b) {
@@ -276,17 +276,17 @@ const Family kStackedTori = {
         const double i = d > 0 ? 2 * kPi * Lens(0.3, 0.3, 0.6 - d) : 0;
         return Want{{d >= 0 ? 2 * v - i : kNone, d > 0 ? i : kNone, v - i}, false};
     },
-    0.01, "--- --- --- --- --- r-- --- --- ---"};
+    0.01, nullptr};
 
 TEST(StackedTori, Placed)
 {
     RunFamily(kStackedTori, {0, 1, 2, 5, 8}, kAsBuilt);
-    RunFamily(kStackedTori, {0, 2, 3, 7}, kTurned);
+    RunFamily(kStackedTori, {0, 2, 3, 5, 7}, kTurned);
 }
 
 TEST(StackedToriSmallAndLarge, Turned)
 {
-    RunFamily(kStackedTori, {0, 1, 2, 4, 7}, kSmallTurned);
+    RunFamily(kStackedTori, {0, 1, 2, 4, 5, 7}, kSmallTurned);
     RunFamily(kStackedTori, {0, 1, 6}, kLargeTurned);
 }
 

@@ -452,6 +452,19 @@ TEST(nk_sh_coinc, SnapMoveOntoTheExactContact)
         {"cone tilted off its ruling", box, [] { return LyingCone(1e-7, 1e-6); }, false, {0, 0, 0}},
         {"torus standing on its rim", box, [] { return Torus(1, 1, 2.9 + 1e-7, 1, 0, 0, 0.6, 0.3); },
          false, {0, 0, 0}},
+        // Tori about one axis touching along a circle: stacked ones move
+        // along the axis (their spine radii kept); rings side by side are
+        // left to the stretch.
+        {"torus pressed a hair onto an equal one", [] { return Torus(0, 0, 0, 0, 0, 1, 1, 0.3); },
+         [] { return Torus(0, 0, 0.6 - 1e-7, 0, 0, 1, 1, 0.3); }, true, {0, 0, 1e-7}},
+        {"wider torus a hair below a ring turned over", [] { return Torus(0, 0, 1, 0, 0, -1, 1, 0.3); },
+         [] { return Torus(0, 0, 1 - std::sqrt(0.27) - 1e-5, 0, 0, 1, 1.3, 0.3); }, true, {0, 0, 1e-5}},
+        {"ring stacked inside a tube", [] { return Torus(0, 0, 0, 0, 0, 1, 1, 0.3); },
+         [] { return Torus(0, 0, 0.2 + 1e-7, 0, 0, 1, 1, 0.1); }, true, {0, 0, -1e-7}},
+        {"rings side by side", [] { return Torus(0, 0, 0, 0, 0, 1, 1, 0.3); },
+         [] { return Torus(0, 0, 0, 0, 0, 1, 1.6 - 1e-7, 0.3); }, false, {0, 0, 0}},
+        {"tori about parallel axes", [] { return Torus(0, 0, 0, 0, 0, 1, 1, 0.3); },
+         [] { return Torus(1e-3, 0, 0.6 - 1e-7, 0, 0, 1, 1, 0.3); }, false, {0, 0, 0}},
     };
     for (const auto& c : cases) {
         NK_SHELL* A = c.a();
