@@ -151,6 +151,19 @@ bool plane_contact(const Core& a, const Core& b, double tol, double* n, double* 
     return true;
 }
 
+// Whether tori a and b turn about one axis; dz, how far b's centre lies
+// from a's along a's axis.
+bool one_axis(const Core& a, const Core& b, double* dz)
+{
+    if (a.kind != 5 || b.kind != 5 || !parallel(a.D, b.D))
+        return false;
+    const double w[3] = {b.P[0] - a.P[0], b.P[1] - a.P[1], b.P[2] - a.P[2]};
+    double x[3];
+    nk_v_cross(w, a.D, x);
+    *dz = nk_v_dot(w, a.D, 3);
+    return nk_v_len(x, 3) <= kParallel * (1 + a.q + b.q);
+}
+
 // The move along the common axis that brings torus b into exact contact
 // with torus a along a circle, when their tube circles (in a plane through
 // the axis, spine radii qa and qb, dz apart along it) lie within tol of
@@ -161,14 +174,10 @@ bool plane_contact(const Core& a, const Core& b, double tol, double* n, double* 
 // contact instead: nk_sh_snap_ball).
 bool stacked_rings(const Core& a, const Core& b, double tol, double* n, double* delta)
 {
-    if (!parallel(a.D, b.D))
+    double dz = 0;
+    if (!one_axis(a, b, &dz))
         return false;
-    const double w[3] = {b.P[0] - a.P[0], b.P[1] - a.P[1], b.P[2] - a.P[2]};
-    double x[3];
-    nk_v_cross(w, a.D, x);
-    if (nk_v_len(x, 3) > kParallel * (1 + a.q + b.q))
-        return false;  // not about one axis
-    const double dz = nk_v_dot(w, a.D, 3), dq = b.q - a.q;
+    const double dq = b.q - a.q;
     if (!(std::fabs(dz) > std::fabs(dq)))
         return false;
     const double d = std::hypot(dq, dz), outside = a.r + b.r, inside = std::fabs(a.r - b.r);
@@ -741,14 +750,9 @@ namespace {
 // False when a is no such torus or no factor is near 1.
 bool ring_factor(const Core& a, const Core& b, double* k)
 {
-    if (a.kind != 5 || !parallel(a.D, b.D))
+    double dz = 0;
+    if (!one_axis(a, b, &dz))
         return false;
-    const double w[3] = {a.P[0] - b.P[0], a.P[1] - b.P[1], a.P[2] - b.P[2]};
-    const double dz = nk_v_dot(w, b.D, 3);
-    double x[3];
-    nk_v_cross(w, b.D, x);
-    if (nk_v_len(x, 3) > kParallel * (1 + a.q + b.q))
-        return false;  // not about one axis
     // (k qb - qa)^2 + dz^2 = (ra + s k rb)^2 for s = +-1.
     bool have = false;
     for (const double s : {1.0, -1.0}) {
