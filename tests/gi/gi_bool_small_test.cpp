@@ -278,9 +278,13 @@ const Family kStackedTori = {
     },
     0.01, nullptr};
 
-TEST(StackedTori, Placed)
+TEST(StackedTori, AsBuilt)
 {
     RunFamily(kStackedTori, {0, 1, 2, 5, 8}, kAsBuilt);
+}
+
+TEST(StackedToriTurned, SampledOffsets)
+{
     RunFamily(kStackedTori, {0, 2, 3, 5, 7}, kTurned);
 }
 
