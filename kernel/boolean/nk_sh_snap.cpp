@@ -6,9 +6,9 @@
 // or than one whose axis crosses its own, a plane a hair from a sphere's
 // seam, a ball a hair bigger than the cone it sits in, a torus or a cone
 // lying a hair above a plane, a torus a hair above another about one axis)
-// leave slivers thinner than the kernel can
-// cut; moved (or stretched) by that hair, the solids touch exactly and
-// combine as at their exact position.
+// leave slivers thinner than the kernel can cut; moved (or stretched) by
+// that hair, the solids touch exactly and combine as at their exact
+// position.
 #include "kernel/boolean/nk_boolean.h"
 #include "kernel/construct/nk_construct.h"
 #include "kernel/objects/nk_objects.h"
