@@ -46,6 +46,9 @@ std::vector<int> SampledOffsets(int family)
 // 89 across, crosses the cone at 0.005 radians in two circles 0.76 apart;
 // the general surface tracing leaves both circles in unlinked pieces that
 // end at no crossing record, and the chain ends do not pair up (stage 6).
+// The tracing fails so wherever the two surfaces cross at under about 0.02
+// radians, at any size: at scale 1 the same offset crosses at 0.047 and
+// completes; at scale 10 it crosses at 0.015 and is refused too.
 struct Refused {
     int family;
     double scale;
