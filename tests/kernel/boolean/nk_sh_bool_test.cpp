@@ -501,7 +501,7 @@ bool InSphere(const Solid& s, const double* P)
 // crossing the top face, and the sphere of two faces through a side. Each
 // result is closed and checks out; its grid points are those of the two
 // solids' own membership.
-TEST(nk_sh_bool, BoxWithCurvedSolids)
+TEST(nk_sh_bool_box_curved, BoxWithCurvedSolids)
 {
     NkStart();
     const struct Case {
@@ -993,7 +993,7 @@ namespace nk_sh_bool_test {
 // and at three joints of its pieces; z = 0 and y = 0 cross the seam at
 // joints only; x = 0.5 nowhere special. Each result is closed, checks out,
 // holds the grid points of the two bodies and has its new edges on both.
-TEST(nk_sh_bool_seams, TwoFaceSphereCutThroughItsSeam)
+TEST(nk_sh_bool_sphere_seams, TwoFaceSphereCutThroughItsSeam)
 {
     NkStart();
     const Body S = {Body::kSphere, {0, 0, 0, 1}};
@@ -1143,7 +1143,7 @@ TEST(nk_sh_bool_caps, CapCirclesCrossingWithASeamPointInTheOtherCap)
 // sphere piece is a half of two faces, the half ball's volume is 2pi/3 and
 // the difference's centroid lies at z = 3/8. Cut by the plane y = 0, which
 // holds its seam, the halves are the same.
-TEST(nk_sh_bool_seams, OneFaceSphereCutThroughItsPoles)
+TEST(nk_sh_bool_sphere_seams, OneFaceSphereCutThroughItsPoles)
 {
     NkStart();
     const double half = 2 * std::acos(-1.0) / 3, volume[3] = {32 + half, half, half};
