@@ -111,13 +111,25 @@ const Family kFamilies[] = {
          return Want{{2 * kBall - i, i, d == 0 ? kNone : kBall - i}, false};
      },
      // Moved by 1e-3 the balls cross at a grazing angle of 1e-3 along the
-     // circle, and each ball's seam runs 1e-3 from the other's, meeting the
-     // other sphere where the circle does only to about the tolerance over
-     // that angle. The face-face stage then cannot place the traced
-     // curve's points on the faces' surfaces (further than ten times the
-     // tolerance) and keeps only a sliver of the circle: the union fails
-     // with open edges, intersection and difference with a chain end that
-     // meets no boundary piece, and the snaps find no exact contact.
+     // circle x = d / 2. Each seam meets that plane at its four points with
+     // x = 0, where it runs along x: there the other ball's seam is the
+     // same curve moved 1e-3 along itself, so the two seams lie within the
+     // tolerance of each other (and of the other sphere) over a stretch
+     // 1e-3 long. The curve-surface search gives each stretch as a piece
+     // lying on the other sphere, the true crossing at one end and the seam
+     // knot at the other, and the edge-to-edge and edge-to-vertex rules
+     // add contacts at the stretch's ends, placed differently on the two
+     // seams. Taking the crossing at the spheres' radical plane (the
+     // difference of their equations is linear) gives the four crossings
+     // per seam, but the segment-end stage then fails on the edge-edge
+     // contacts at the stretches' far ends. With the pieces kept, the
+     // closed-form circle of the sphere pair is walked between wrong
+     // crossings into arcs whose parameter curves cannot be placed (points
+     // near (d / 2, 0, +-1)); the traced fallback keeps a sliver and the
+     // union fails with open edges, intersection and difference with a
+     // chain end that meets no boundary piece. Turning one ball about its
+     // centre so that the seams part does not help: the grazing pieces
+     // stay, and then the +-1e-5 unions fail too.
      4 * kPi, "--- rrr rrr --- --- --- --- --- ---"},
     // Radius 1 along x and radius 0.6 along y at height d, both of length
     // 4: the axes meet at d = 0.

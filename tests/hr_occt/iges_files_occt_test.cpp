@@ -261,56 +261,64 @@ NK_FACE* NewPlaneWithHole()
 
 }  // namespace
 
-// The six objects exported one file each under each face entity;
+namespace {
+
+// The six objects exported one file each under the face entity given;
 // OpenCASCADE reads each file and the object's samples lie on what it
 // read (it reads our centimetres as millimetres: ten times the numbers).
-TEST(IgesFilesOcct, ProjectObjectsReadByOpenCascade)
+void ProjectObjectsReadByOpenCascade(int face_entity)
 {
-    for (int face_entity : {143, 144, 128}) {
-        Session s;
-        if (face_entity != 143)
-            WriteText(s.Path("Zelko.ini"), "[IGES]\nCurrent=Peer\n[Peer]\nFace=" +
-                                               std::to_string(face_entity) + "\n");
-        std::vector<std::string> paths;
-        std::vector<std::vector<Point>> samples;
-        s.Type("Line 0,0,0 5,1,2");
-        s.Type("Circle 0,20,0 3");
-        s.Type("Sphere 40,0,0 10");
-        s.Type("box 0,-10,0 1,-8,0 3");
-        s.Step([&] {
-            ASSERT_EQ(AddNurbSrfToScene(NewBicubic()), 1);
-            ASSERT_EQ(AddToScene(NewPlaneWithHole()), 1);
-            for (Header* h = FirstHeader; h; h = h->next) h->flags &= ~HEADER_SELECTED;
-            for (Header* h = FirstHeader; h; h = h->next) {
-                void* ob = GetHeaderNkObject(h);
-                if (!ob) continue;
-                const std::string path = s.Path(("o" + std::to_string(paths.size()) + ".igs").c_str());
-                h->flags |= HEADER_SELECTED;
-                EXPECT_EQ(ExportIGES(path.c_str(), 1), 1);
-                h->flags &= ~HEADER_SELECTED;
-                paths.push_back(path);
-                samples.emplace_back();
-                SampleObject(ob, &samples.back());
-            }
-        });
-        ZkAutoAnswer("messagebox", "No");
-        const std::string out = s.Run();
-        ASSERT_EQ(paths.size(), 6u) << out;
-        for (size_t i = 0; i < paths.size(); i++) {
-            const TopoDS_Shape shape = OcctRead(paths[i]);
-            ASSERT_FALSE(shape.IsNull()) << paths[i];
-            double worst = 0;
-            for (const Point& P : samples[i])
-                worst = std::max(worst, Distance({10 * P[0], 10 * P[1], 10 * P[2]}, shape));
-            EXPECT_LE(worst, 1e-6) << "object " << i << " faces " << face_entity;
-            EXPECT_GE(samples[i].size(), 101u);
-            // The box (newest of the typed objects, the third written).
-            if (i == 2) {
-                EXPECT_NEAR(FaceArea(shape), 2200.0, 1e-4) << face_entity;
-            }
+    Session s;
+    if (face_entity != 143)
+        WriteText(s.Path("Zelko.ini"),
+                  "[IGES]\nCurrent=Peer\n[Peer]\nFace=" + std::to_string(face_entity) + "\n");
+    std::vector<std::string> paths;
+    std::vector<std::vector<Point>> samples;
+    s.Type("Line 0,0,0 5,1,2");
+    s.Type("Circle 0,20,0 3");
+    s.Type("Sphere 40,0,0 10");
+    s.Type("box 0,-10,0 1,-8,0 3");
+    s.Step([&] {
+        ASSERT_EQ(AddNurbSrfToScene(NewBicubic()), 1);
+        ASSERT_EQ(AddToScene(NewPlaneWithHole()), 1);
+        for (Header* h = FirstHeader; h; h = h->next) h->flags &= ~HEADER_SELECTED;
+        for (Header* h = FirstHeader; h; h = h->next) {
+            void* ob = GetHeaderNkObject(h);
+            if (!ob) continue;
+            const std::string path = s.Path(("o" + std::to_string(paths.size()) + ".igs").c_str());
+            h->flags |= HEADER_SELECTED;
+            EXPECT_EQ(ExportIGES(path.c_str(), 1), 1);
+            h->flags &= ~HEADER_SELECTED;
+            paths.push_back(path);
+            samples.emplace_back();
+            SampleObject(ob, &samples.back());
+        }
+    });
+    ZkAutoAnswer("messagebox", "No");
+    const std::string out = s.Run();
+    ASSERT_EQ(paths.size(), 6u) << out;
+    for (size_t i = 0; i < paths.size(); i++) {
+        const TopoDS_Shape shape = OcctRead(paths[i]);
+        ASSERT_FALSE(shape.IsNull()) << paths[i];
+        double worst = 0;
+        for (const Point& P : samples[i])
+            worst = std::max(worst, Distance({10 * P[0], 10 * P[1], 10 * P[2]}, shape));
+        EXPECT_LE(worst, 1e-6) << "object " << i << " faces " << face_entity;
+        EXPECT_GE(samples[i].size(), 101u);
+        // The box (newest of the typed objects, the third written).
+        if (i == 2) {
+            EXPECT_NEAR(FaceArea(shape), 2200.0, 1e-4) << face_entity;
         }
     }
 }
+
+}  // namespace
+
+// One suite per face entity: each is a program run and six files read by
+// OpenCASCADE, short apart under the sanitizers.
+TEST(IgesFilesOcct143, ProjectObjectsReadByOpenCascade) { ProjectObjectsReadByOpenCascade(143); }
+TEST(IgesFilesOcct144, ProjectObjectsReadByOpenCascade) { ProjectObjectsReadByOpenCascade(144); }
+TEST(IgesFilesOcct128, ProjectObjectsReadByOpenCascade) { ProjectObjectsReadByOpenCascade(128); }
 
 namespace {
 
