@@ -11,6 +11,7 @@
 #include "kernel/topology/nk_face_split.h"
 #include "kernel/topology/nk_sh_isect.h"
 #include "kernel/spline/nk_spline_num.h"
+#include "kernel/objects/nk_crv_ends.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -19,6 +20,8 @@ namespace {
 
 const double kDistTol = 1e-6;
 const double kEps10 = 10 * 0x1p-52;
+// The largest slope by which a split point's move bends an end span.
+const double kBendSlope = 1e-4;
 
 NK_TEDGE* twin_of(NK_TEDGE* te)
 {
@@ -31,17 +34,51 @@ NK_SURFACE* te_srf(NK_TEDGE* te)
 }
 
 // Sets the first (end 0) or last (end 1) control point of a clamped spline
-// to P; splines not clamped at that end are left to the tolerances.
+// to P; splines not clamped at that end are left to the tolerances. Moving
+// that control point bends the whole end span: a move that is small against
+// the span (a split point a hair off the curve) would tilt a long stretch
+// and shift a face's trim over it, so a knot is first inserted near the end
+// and only the short span it leaves bends (by kBendSlope of its length).
 void set_end_cp(NK_SPLINE* bs, int end, const double* P)
 {
     if (!bs || !bs->node0 || !bs->noden || !nk_bs_q_clamped(bs, end))
         return;
-    NK_NODE* nd = end ? bs->noden : bs->node0;
-    for (int i = 0; end && nd && i < bs->m - 1; ++i)
-        nd = nd->next;
+    const int dim = bs->dim;
+    auto end_node = [&]() {
+        NK_NODE* nd = end ? bs->noden : bs->node0;
+        for (int i = 0; end && nd && i < bs->m - 1; ++i)
+            nd = nd->next;
+        return nd;
+    };
+    double E[NK_MAX_DIM], F[NK_MAX_DIM];
+    const double t0 = *bs->node0->t, t1 = *bs->noden->t;
+    const double te = end ? t1 : t0;
+    if (dim <= NK_MAX_DIM) {
+        nk_bs_end_pt(bs, end, E);
+        const double move = nk_v_dist(E, P, dim);
+        // The end span: from te to the nearest distinct knot inside.
+        double other = end ? t0 : t1;
+        for (NK_NODE* q = bs->node0; q; q = q->next) {
+            if (!q->t)
+                continue;
+            const double k = *q->t;
+            if (end ? (k < te && k > other) : (k > te && k < other))
+                other = k;
+            if (q == bs->noden)
+                break;
+        }
+        if (other != te && nk_eval_bs_pt(other, bs, F) >= 0) {
+            // A move below 1e-8 of the span bends it too little to matter,
+            // and would ask for a knot too near the end.
+            const double chord = nk_v_dist(E, F, dim);
+            const double f = move / (kBendSlope * chord);
+            if (f >= 1e-4 && f < 0.25)
+                nk_bs_kn_ins_tol(te + f * (other - te), 1, bs, 0.0);
+        }
+    }
+    NK_NODE* nd = end_node();
     if (!nd || !nd->Pw)
         return;
-    const int dim = bs->dim;
     const double w = bs->rat == -1 ? nd->Pw[dim] : 1.0;
     for (int c = 0; c < dim; ++c)
         nd->Pw[c] = P[c] * w;
