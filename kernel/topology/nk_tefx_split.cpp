@@ -11,7 +11,6 @@
 #include "kernel/topology/nk_face_split.h"
 #include "kernel/topology/nk_sh_isect.h"
 #include "kernel/spline/nk_spline_num.h"
-#include "kernel/objects/nk_crv_ends.h"
 
 #include <cmath>
 #include <initializer_list>
@@ -50,35 +49,41 @@ void set_end_cp(NK_SPLINE* bs, int end, const double* P)
             nd = nd->next;
         return nd;
     };
-    double E[NK_MAX_DIM], F[NK_MAX_DIM];
-    const double t0 = *bs->node0->t, t1 = *bs->noden->t;
-    const double te = end ? t1 : t0;
-    if (dim <= NK_MAX_DIM) {
-        nk_bs_end_pt(bs, end, E);
-        const double move = nk_v_dist(E, P, dim);
-        // The end span: from te to the nearest distinct knot inside.
-        double other = end ? t0 : t1;
-        for (NK_NODE* q = bs->node0; q; q = q->next) {
-            if (!q->t)
-                continue;
-            const double k = *q->t;
-            if (end ? (k < te && k > other) : (k > te && k < other))
-                other = k;
-            if (q == bs->noden)
-                break;
+    auto point = [&](const NK_NODE* nd, double* X) {
+        const double w = bs->rat == -1 ? nd->Pw[dim] : 1.0;
+        for (int c = 0; c < dim; ++c)
+            X[c] = nd->Pw[c] / w;
+    };
+    NK_NODE* nd = end_node();
+    if (!nd || !nd->Pw || dim > NK_MAX_DIM)
+        return;
+    // The end span's size: its control polygon from the end point m
+    // points in; its other knot: the nearest distinct knot inside.
+    NK_NODE* in = nd;
+    for (int i = 0; in && i < bs->m; ++i)
+        in = end ? in->prev : in->next;
+    const double te = end ? *bs->noden->t : *bs->node0->t;
+    double other = te;
+    for (NK_NODE* q = end ? bs->noden->prev : bs->node0->next; q && q->t; q = end ? q->prev : q->next)
+        if (*q->t != te) {
+            other = *q->t;
+            break;
         }
-        if (other != te && nk_eval_bs_pt(other, bs, F) >= 0) {
-            // A move below 1e-8 of the span bends it too little to matter,
-            // and would ask for a knot too near the end.
-            const double chord = nk_v_dist(E, F, dim);
-            const double f = move / (kBendSlope * chord);
-            if (f >= 1e-4 && f < 0.25)
-                nk_bs_kn_ins_tol(te + f * (other - te), 1, bs, 0.0);
+    if (in && in->Pw && other != te) {
+        double E[NK_MAX_DIM], F[NK_MAX_DIM];
+        point(nd, E);
+        point(in, F);
+        const double move = nk_v_dist(E, P, dim), size = nk_v_dist(E, F, dim);
+        // A move below 1e-8 of the span bends it too little to matter, and
+        // would ask for a knot too near the end.
+        const double f = move / (kBendSlope * size);
+        if (f >= 1e-4 && f < 0.25) {
+            nk_bs_kn_ins_tol(te + f * (other - te), 1, bs, 0.0);
+            nd = end_node();
+            if (!nd || !nd->Pw)
+                return;
         }
     }
-    NK_NODE* nd = end_node();
-    if (!nd || !nd->Pw)
-        return;
     const double w = bs->rat == -1 ? nd->Pw[dim] : 1.0;
     for (int c = 0; c < dim; ++c)
         nd->Pw[c] = P[c] * w;
