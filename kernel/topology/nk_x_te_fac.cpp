@@ -17,7 +17,6 @@
 #include <cmath>
 #include <vector>
 
-
 static NK_SURFACE* te_srf(const NK_TEDGE* te)
 {
     return te && te->owner && te->owner->owner ? te->owner->owner->srf : nullptr;
@@ -1086,7 +1085,10 @@ bool side_code_ok(int s)
     return s == 1 || s == -1;
 }
 
-// True when some piece was replaced.
+// The curve-surface result of an edge on a sphere against another sphere
+// with each grazing piece (within the other sphere from one side to the
+// other) replaced by its one crossing at the radical plane. True when some
+// piece was replaced.
 bool sph_sph_cross(NK_TEDGE* te, NK_CURVE* crv, NK_FACE* face, NK_XCS_HEADER* hdr)
 {
     NK_FACE* own = te_face(te);
