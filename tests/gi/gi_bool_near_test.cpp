@@ -119,11 +119,16 @@ const Family kFamilies[] = {
      // three operations answer at every offset (asserted below: the
      // crossings are taken where a seam meets the balls' radical plane, and
      // placed on the other seam by its nearest point). The marks stay for
-     // the placings that still refuse: turned, the difference at -1e-3
-     // (union and intersection answer); at scale 100, turned, all three at
-     // +1e-3, where the balls of radius 100 cross at 1e-5 rad and the
-     // seams lie within the tolerance of the other ball over 0.1. Turning
-     // one ball about its centre so that the seams part fails too.
+     // the placings that still refuse. Turned, the difference at -1e-3
+     // (union and intersection answer): the edge points, segment ends and
+     // split pieces are those of the built position, but the final
+     // assembly collapses the seam piece 5e-4 long between a crossing and
+     // the seam's closing point onto the crossing and leaves it without
+     // its twin (an open edge). At scale 100, turned, all three at +1e-3
+     // fail at the segment-end stage: balls of radius 100 cross at 1e-5
+     // rad, and the seams lie within the tolerance of the other ball over
+     // 0.1. Turning one ball about its centre so that the seams part fails
+     // too.
      4 * kPi, "--- rrr rrr --- --- --- --- --- ---"},
     // Radius 1 along x and radius 0.6 along y at height d, both of length
     // 4: the axes meet at d = 0.
