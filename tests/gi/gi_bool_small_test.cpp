@@ -49,19 +49,17 @@ Family Touching(int p)
 }
 
 // The offsets of family p at the given scale: the sample, but at scale
-// 0.01 the cylinders crossing at a point, the sphere inscribed in a cone
-// with the sphere first and the torus over a box face's edge, the torus
-// first, pressed in by 1e-3 (built 0.1 deep) leave slivers whose volumes
-// come out off by the distance tolerance times their area, beyond 1e-6 of
-// them: those three take 1e-3 the other way (the sphere's pressed out is
-// run below, SphereThroughSmallCone).
+// 0.01 the cylinders crossing at a point and the torus over a box face's
+// edge, the torus first, pressed in by 1e-3 (built 0.1 deep) leave slivers
+// whose volumes come out off by the distance tolerance times their area,
+// beyond 1e-6 of them: those two take 1e-3 the other way.
 // At scale 100 the equal crossing cylinders, whose volumes to the table's
 // accuracy take seconds each there, run at the exact position alone, and
 // the cone lying on its side at it and 1e-3.
 std::vector<int> Offsets(int p, double scale)
 {
     std::vector<int> ks = SampledOffsets(p);
-    if (scale < 1 && (p == 17 || p == 20 || p == 25))
+    if (scale < 1 && (p == 17 || p == 25))
         ks[1] = 3 - ks[1];
     if (scale > 1 && (p == 16 || p == 22))
         ks.resize(p == 16 ? 1 : 2);
@@ -115,10 +113,9 @@ INSTANTIATE_TEST_SUITE_P(Edge, LargeModel, testing::Range(24, 26), TouchingName)
 // first, placed at scale 0.01 (the sphere family pressed out by 1e-3): it
 // crosses the cone in two circles, one of them where knot lines of both
 // surfaces and an edge of the ball all cross it within the distance
-// tolerance. Every operation completes with a checked shell: union and
-// intersection to 1e-6, the thin ring of the ball outside the cone within
-// 1e-5 (its intersection curves lie within the distance tolerance, a
-// ten-thousandth of the model, of the surfaces).
+// tolerance. Every operation completes with a checked shell and its
+// volume to 1e-6, the thin ring of the ball outside the cone too (both
+// circles are cut in closed form).
 TEST(SphereThroughSmallCone, EveryOperation)
 {
     NkStart();
@@ -144,7 +141,7 @@ TEST(SphereThroughSmallCone, EveryOperation)
         EXPECT_EQ(nk_check(r), 0) << OpName(op);
         const double want = w.v[op] * s3;
         EXPECT_NEAR(Volume(r, 1e-9 / (kSmall.scale * kSmall.scale)), want,
-                    (op == 2 ? 1e-5 : 1e-6) * want)
+                    1e-6 * want)
             << OpName(op);
         nk_free(&r);
         nk_free((void**)&A);
