@@ -165,19 +165,8 @@ int sph_cne_cross(int* vid, NK_FFSEG_ENTRY* pair, double ftol, const NK_SRF_SPH&
             break;
         if (s->dir < 0) {
             const int ci = rec_circle(s, C, n, cne.A);
-            double X[3], Y[3], Z[3], d[3], w[3], ang;
-            nk_v_sub(s->P, C[ci], d, 3);
-            if (!nk_v_unit_tol(d, X, 3, nk_tol.dist))
-                break;
-            // The circle runs the way the curve leaves the entry.
-            nk_v_cross(X, s->T, w);
-            nk_v_scale(nk_v_dot(w, cne.A, 3) > 0 ? 1.0 : -1.0, cne.A, Z, 3);
-            nk_v_cross(Z, X, Y);
-            const double tol = nk_ffx_rec_tol(s);
-            NK_FFSEGD* e =
-                nk_ffx_rec_circ_ang(s, C[ci], X, Y, Z, tol, nk_tol.sin_ang, &ang)
-                    ? nk_ffx_circ_exit(s, C[ci], X, Y, Z, tol, nk_tol.sin_ang, pair, &ang)
-                    : nullptr;
+            double Z[3], ang;
+            NK_FFSEGD* e = nk_ffx_circ_entry_exit(s, C[ci], cne.A, pair, Z, &ang);
             if (e)
                 crossing_edge(s, e, pair, &sp, C[ci], Z, R[ci], ang, ftol, list[ci], vid, ringA,
                               ringB, err);
