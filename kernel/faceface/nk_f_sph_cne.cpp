@@ -93,15 +93,20 @@ int crossing_circles(const NK_SRF_SPH& sp, const NK_SRF_CNE& c, const double* ap
     return n;
 }
 
-// The circle of the n that the record lies on (its plane within the
-// record's tolerance, the nearer of two), or -1.
-int rec_circle(const NK_FFSEGD* rec, const double (*C)[3], int n, const double* ax)
+// The circle of the n that the record lies on (within the record's
+// tolerance, the nearer of two), or -1.
+int rec_circle(const NK_FFSEGD* rec, const double (*C)[3], const double* r, int n,
+               const double* ax)
 {
     const double tol = nk_ffx_rec_tol(rec);
     int best = -1;
     double dbest = 0;
     for (int i = 0; i < n; ++i) {
-        const double d = std::fabs(nk_v_difdot(rec->P, C[i], ax, 3));
+        double v[3], q[3];
+        nk_v_sub(rec->P, C[i], v, 3);
+        const double h = nk_v_dot(v, ax, 3);
+        nk_v_add_sc(v, -h, ax, q, 3);
+        const double d = std::hypot(h, nk_v_len(q, 3) - r[i]);
         if (d <= tol && (best < 0 || d < dbest)) {
             best = i;
             dbest = d;
@@ -149,7 +154,7 @@ int sph_cne_cross(int* vid, NK_FFSEG_ENTRY* pair, double ftol, const NK_SRF_SPH&
     // position the closed form describes.
     NK_FFSEGD* s = pair->segs;
     do {
-        if (rec_circle(s, C, n, cne.A) < 0)
+        if (rec_circle(s, C, R, n, cne.A) < 0)
             return 0;
         s = s->next;
     } while (s != pair->segs);
@@ -164,7 +169,7 @@ int sph_cne_cross(int* vid, NK_FFSEG_ENTRY* pair, double ftol, const NK_SRF_SPH&
         if (*err)
             break;
         if (s->dir < 0) {
-            const int ci = rec_circle(s, C, n, cne.A);
+            const int ci = rec_circle(s, C, R, n, cne.A);
             double Z[3], ang;
             NK_FFSEGD* e = nk_ffx_circ_entry_exit(s, C[ci], cne.A, pair, Z, &ang);
             if (e)
