@@ -128,6 +128,7 @@ NK_TEFXD* link_ring(Pts& pts)
 std::vector<NK_TEFXV*> hits_of(NK_TEFXD* d)
 {
     std::vector<NK_TEFXV*> out;
+    out.reserve(4);
     NK_TEFXV* h = d->hits;
     for (size_t g = 0; h && g < 100000; ++g) {
         out.push_back(h);
