@@ -481,11 +481,11 @@ std::string FamilyName(const testing::TestParamInfo<int>& info)
     return s;
 }
 
-// Eight suites, so that each stays short under the sanitizers (where a
+// Nine suites, so that each stays short under the sanitizers (where a
 // suite runs as one test): solids against walls, curved contacts, boxes,
 // equal crossing cylinders (in three parts of the offsets), cylinders
-// crossing at a point, and contacts along circles and lines with operands
-// picked the other way round.
+// crossing at a point, and contacts along circles and lines, with operands
+// picked the other way round (in two parts).
 static_assert(sizeof kFamilies / sizeof kFamilies[0] == 26);
 INSTANTIATE_TEST_SUITE_P(Walls, Touching, testing::Range(0, 6), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Curved, Touching, testing::Range(6, 10), FamilyName);
@@ -494,7 +494,8 @@ INSTANTIATE_TEST_SUITE_P(Crossed, Touching, testing::Values(16 + kOffsetPart), F
 INSTANTIATE_TEST_SUITE_P(CrossedNear, Touching, testing::Values(16 + 2 * kOffsetPart), FamilyName);
 INSTANTIATE_TEST_SUITE_P(CrossedNearer, Touching, testing::Values(16 + 3 * kOffsetPart), FamilyName);
 INSTANTIATE_TEST_SUITE_P(CrossedAtAPoint, Touching, testing::Range(17, 18), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Circles, Touching, testing::Range(18, 26), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Circles, Touching, testing::Range(18, 22), FamilyName);
+INSTANTIATE_TEST_SUITE_P(MoreCircles, Touching, testing::Range(22, 26), FamilyName);
 
 // Union and difference of [0,2]^3 and the solid B that lies on it, with
 // the kernel checking each: the union's volume is given, the difference
