@@ -270,6 +270,8 @@ void ForkStep(void* context)
         if (i % s->count == s->index && std::strcmp(c->name, "Exit") != 0) names.push_back(c->name);
     s->tried = (int)names.size();
     ZkAutoTakeConsoleOutput();
+    g_start_active = ActiveViewport;
+    g_start_state = ProgramState();
     const int mine = zktest::ForkEachCase(names, kTimeLimitMs, &s->failures);
     if (mine >= 0) {
         g_names = names;
@@ -277,9 +279,6 @@ void ForkStep(void* context)
         g_agent.picks = s->picks;
         ZkAutoSetFailureHook(OnAutomationFault);
         g_main_proc = (WNDPROC)SetWindowLongPtr(MainWindow, GWLP_WNDPROC, (LONG_PTR)WatchMainWindow);
-        DocumentModified = 0;
-        g_start_active = ActiveViewport;
-        g_start_state = ProgramState();
         StartCommand(mine);
         return;
     }
