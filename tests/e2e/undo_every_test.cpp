@@ -695,6 +695,15 @@ void RunGroup(const Case (&cases)[N])
     RunGroup(cases, (int)N);
 }
 
+// The first or the second half of a long table, each a suite of its own so
+// that each stays short also under the sanitizers.
+template <size_t N>
+void RunHalf(const Case (&cases)[N], int half)
+{
+    const int first = half == 0 ? 0 : (int)N / 2, end = half == 0 ? (int)N / 2 : (int)N;
+    RunGroup(cases + first, end - first);
+}
+
 void ReadRegistry(void* names)
 {
     for (CommandRecord* c = CommandList; c; c = c->older) ((std::vector<std::string>*)names)->push_back(c->name);
@@ -780,7 +789,8 @@ TEST(UndoEveryCurve, UndoRestoresAndRedoRepeats) { RunGroup(kCurves); }
 TEST(UndoEverySurface, UndoRestoresAndRedoRepeats) { RunGroup(kSurfaces); }
 TEST(UndoEveryEdit, UndoRestoresAndRedoRepeats) { RunGroup(kEdits); }
 TEST(UndoEverySketch, UndoRestoresAndRedoRepeats) { RunGroup(kSketches); }
-TEST(UndoEveryTool, UndoRestoresAndRedoRepeats) { RunGroup(kTools); }
+TEST(UndoEveryTool, UndoRestoresAndRedoRepeats) { RunHalf(kTools, 0); }
+TEST(UndoEveryTool2, UndoRestoresAndRedoRepeats) { RunHalf(kTools, 1); }
 TEST(UndoEveryTool, TextUndoRestoresAndRedoRepeats)
 {
     FILE* font = std::fopen("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "rb");
@@ -788,8 +798,10 @@ TEST(UndoEveryTool, TextUndoRestoresAndRedoRepeats)
     std::fclose(font);
     RunGroup(kText);
 }
-TEST(UndoEveryLayerCurve, UndoRestoresAndRedoRepeats) { RunGroup(kLayerCurves); }
-TEST(UndoEveryLayerSurface, UndoRestoresAndRedoRepeats) { RunGroup(kLayerSurfaces); }
+TEST(UndoEveryLayerCurve, UndoRestoresAndRedoRepeats) { RunHalf(kLayerCurves, 0); }
+TEST(UndoEveryLayerCurve2, UndoRestoresAndRedoRepeats) { RunHalf(kLayerCurves, 1); }
+TEST(UndoEveryLayerSurface, UndoRestoresAndRedoRepeats) { RunHalf(kLayerSurfaces, 0); }
+TEST(UndoEveryLayerSurface2, UndoRestoresAndRedoRepeats) { RunHalf(kLayerSurfaces, 1); }
 TEST(UndoEveryLayerEdit, UndoRestoresAndRedoRepeats) { RunGroup(kLayerEdits); }
 TEST(UndoEveryAttribute, UndoRestoresAndRedoRepeats) { RunGroup(kAttributes); }
 TEST(UndoEveryArm, UndoRestoresAndRedoRepeats) { RunGroup(kArm); }
