@@ -402,11 +402,12 @@ typedef std::vector<std::string> Snapshot;  // one line per object, sorted
 
 std::string Hex(const void* data, int size)
 {
-    std::string s;
-    char two[3];
+    static const char kDigits[] = "0123456789abcdef";
+    std::string s(2 * (size_t)std::max(size, 0), '0');
     for (int i = 0; i < size; i++) {
-        std::snprintf(two, sizeof two, "%02x", ((const unsigned char*)data)[i]);
-        s += two;
+        const unsigned char b = ((const unsigned char*)data)[i];
+        s[2 * (size_t)i] = kDigits[b >> 4];
+        s[2 * (size_t)i + 1] = kDigits[b & 15];
     }
     return s;
 }
@@ -422,8 +423,11 @@ std::string Describe(Header* h)
         s += std::string(" user ") + (u->name ? u->name : "") + " " + Hex(u->data, u->data ? u->size : 0);
     void* chunk = nullptr;
     int size = 0;
-    if (c && c->write_chunk && c->write_chunk(h, &chunk, &size) && chunk && size > 0)
-        s += " chunk " + Hex(chunk, size);
+    if (c && c->write_chunk && c->write_chunk(h, &chunk, &size) && chunk && size > 0) {
+        s.reserve(s.size() + 7 + 2 * (size_t)size);
+        s += " chunk ";
+        s += Hex(chunk, size);
+    }
     std::free(chunk);
     return s;
 }
