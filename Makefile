@@ -22,8 +22,16 @@ BUILD_ENV := GLIBC_TUNABLES=glibc.malloc.hugetlb=1
 SANITIZE_FLAGS := -fsanitize=address,undefined,float-cast-overflow \
 	-fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer
 # Each gtest suite runs as one test (one process), as in the release build.
-SANITIZE_CONFIG := $(SANITIZE_FLAGS) -DZK_TESTS_BY_SUITE=ON
-SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0 \
+# The test programs' own code compiles as in the release build, so the
+# compiler cache has it already (tests/CMakeLists.txt); the library and the
+# program under test are instrumented.
+SANITIZE_CONFIG := $(SANITIZE_FLAGS) -DZK_TESTS_BY_SUITE=ON -DZK_PLAIN_TEST_CODE=ON
+# Freed memory waits in a quarantine of 32 MB (256 by default) before it is
+# used again: a use after free is caught within the last 32 MB freed, and a
+# test process no longer takes fresh pages for the whole default quarantine
+# (a quarter of the page faults of the kernel's suites; on a busy virtual
+# machine a fault is dear).
+SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0:quarantine_size_mb=32 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
@@ -61,7 +69,7 @@ test-sanitize: deps
 	@test -f $(SANITIZE_BUILD)/build.ninja && \
 		test "$$(cat $(SANITIZE_BUILD)/zk-sanitize-flags 2>/dev/null)" = "$(SANITIZE_CONFIG)" || \
 		{ cmake -S . -B $(SANITIZE_BUILD) -G Ninja \
-		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_BENCH=OFF -DZK_TESTS_BY_SUITE=ON \
+		-DCMAKE_BUILD_TYPE=RelWithDebInfo -DZK_BENCH=OFF -DZK_TESTS_BY_SUITE=ON -DZK_PLAIN_TEST_CODE=ON \
 		-DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -g1" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -g1" \
 		-DCMAKE_C_FLAGS="$(SANITIZE_FLAGS)" -DCMAKE_CXX_FLAGS="$(SANITIZE_FLAGS)" \
 		-DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS) -no-pie" && \

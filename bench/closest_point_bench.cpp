@@ -10,6 +10,8 @@
 #include "bench/wavy_curve.h"
 #include "src/hr/hr.h"
 
+namespace closest_point_bench {
+
 namespace {
 
 struct Fixture : wavy_curve::WavyCurve {
@@ -58,3 +60,5 @@ void BM_ClosestPointOwnTree(benchmark::State& state)
 BENCHMARK(BM_ClosestPointOwnTree);
 
 }  // namespace
+
+}  // namespace closest_point_bench

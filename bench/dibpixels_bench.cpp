@@ -8,6 +8,8 @@
 
 #include "display/display.h"
 
+namespace dibpixels_bench {
+
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080;
@@ -55,3 +57,5 @@ void BM_StretchDIB(benchmark::State& state)
 BENCHMARK(BM_StretchDIB)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace dibpixels_bench

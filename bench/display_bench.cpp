@@ -22,6 +22,8 @@
 #include "display/linetable/linetable.h"
 #include "bench/bench_view.h"
 
+namespace display_bench {
+
 namespace {
 
 constexpr int kWidth = 1920, kHeight = 1080, kLines = 100000;
@@ -224,3 +226,5 @@ void BM_RedrawViewport(benchmark::State& state)
 BENCHMARK(BM_ProjectSegments)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegenViewport)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RedrawViewport)->Unit(benchmark::kMillisecond);
+
+}  // namespace display_bench

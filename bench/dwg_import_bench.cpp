@@ -13,6 +13,8 @@
 #include "files/hr_dwg.h"
 #include "bench/dwg_bench_file.h"
 
+namespace dwg_import_bench {
+
 namespace {
 
 int CountRecord(intptr_t user_data, DwgExport*)
@@ -91,3 +93,5 @@ void BM_DwgConvertEntities(benchmark::State& state)
 BENCHMARK(BM_DwgConvertEntities)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace dwg_import_bench

@@ -12,6 +12,8 @@
 #include "files/dwg_writer.h"
 #include "bench/dwg_bench_file.h"
 
+namespace dwg_read_bench {
+
 namespace {
 
 struct Count {
@@ -73,3 +75,5 @@ void BM_DwgReadEntities(benchmark::State& state)
 BENCHMARK(BM_DwgReadEntities)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace dwg_read_bench

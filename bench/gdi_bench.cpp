@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace gdi_bench {
+
 static HBITMAP MakeSection(HDC dc, int w, int h, int bpp, void** bits)
 {
     std::vector<uint8_t> mem(sizeof(BITMAPINFOHEADER) + 256 * sizeof(RGBQUAD));
@@ -61,3 +63,5 @@ static void BM_ConsoleRow(benchmark::State& state)
     DeleteDC(dc);
 }
 BENCHMARK(BM_ConsoleRow);
+
+}  // namespace gdi_bench

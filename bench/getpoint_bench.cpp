@@ -12,6 +12,8 @@
 #include "app/app.h"
 #include "display/display.h"
 
+namespace getpoint_bench {
+
 namespace {
 
 void BM_MouseCandidate(benchmark::State& state)
@@ -66,3 +68,5 @@ void BM_MouseCandidate(benchmark::State& state)
 BENCHMARK(BM_MouseCandidate)->Arg(0)->Arg(3)->Arg(5)->Arg(6);
 
 }  // namespace
+
+}  // namespace getpoint_bench

@@ -6,6 +6,8 @@
 #include "gi/gi.h"
 #include "kernel/nk.h"
 
+namespace gi_blend_bench {
+
 namespace {
 
 void BM_RollingBallBoxTop(benchmark::State& state)
@@ -47,3 +49,5 @@ void BM_RollingBallBoxTop(benchmark::State& state)
 BENCHMARK(BM_RollingBallBoxTop)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace gi_blend_bench

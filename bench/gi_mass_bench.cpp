@@ -17,6 +17,8 @@
 #include <BRepPrimAPI_MakeTorus.hxx>
 #include <GProp_GProps.hxx>
 
+namespace gi_mass_bench {
+
 namespace {
 
 NK_SHELL* TorusShell()
@@ -76,3 +78,5 @@ BENCHMARK_CAPTURE(BM_OcctVolumeProperties, sphere, 0)->Arg(2)->Arg(6)->Unit(benc
 BENCHMARK_CAPTURE(BM_OcctVolumeProperties, torus, 1)->Arg(2)->Arg(6)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace gi_mass_bench

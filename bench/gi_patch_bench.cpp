@@ -11,6 +11,8 @@
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
 
+namespace gi_patch_bench {
+
 namespace {
 
 void BM_GiPatchFit(benchmark::State& state)
@@ -49,3 +51,5 @@ void BM_GiPatchFit(benchmark::State& state)
 BENCHMARK(BM_GiPatchFit)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace gi_patch_bench

@@ -11,6 +11,8 @@
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
+namespace gi_surface_bench {
+
 namespace {
 
 // The cylinder of radius r about the z axis, z from 0 to h, and the helix
@@ -75,3 +77,5 @@ void BM_GiFitRailBlendHelices(benchmark::State& state)
 BENCHMARK(BM_GiFitRailBlendHelices)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace gi_surface_bench

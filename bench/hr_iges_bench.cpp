@@ -30,6 +30,8 @@
 #include "hr/iges_text.h"
 #include "src/hr/hr.h"
 
+namespace hr_iges_bench {
+
 namespace {
 
 const int kEntities = 50000;
@@ -264,3 +266,5 @@ void BM_IGESWriteAndReadBackCompanion(benchmark::State& state)
 BENCHMARK(BM_IGESWriteAndReadBackCompanion)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace hr_iges_bench

@@ -8,6 +8,8 @@
 
 #include "src/hr/hr.h"
 
+namespace hr_io_bench {
+
 namespace {
 
 void BM_CRC16(benchmark::State& state)
@@ -57,3 +59,5 @@ void BM_SmallChunks(benchmark::State& state)
 BENCHMARK(BM_SmallChunks)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace hr_io_bench

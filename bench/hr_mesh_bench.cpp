@@ -34,6 +34,8 @@
 #include "hr/hr_mesh_fixture.h"
 #include "hr/hr_trim_fixture.h"
 
+namespace hr_mesh_bench {
+
 namespace {
 
 void BM_MeshWavyGraph(benchmark::State& state)
@@ -241,3 +243,5 @@ void BM_OcctMeshHoledGraph(benchmark::State& state)
 BENCHMARK(BM_OcctMeshHoledGraph)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace hr_mesh_bench

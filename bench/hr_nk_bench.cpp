@@ -12,6 +12,8 @@
 #include "src/nk/nkapi.h"
 #include "src/nk/nkbez.h"
 
+namespace hr_nk_bench {
+
 namespace {
 
 struct Fixture {
@@ -68,3 +70,5 @@ void BM_AddNurbToBezlist(benchmark::State& state)
 BENCHMARK(BM_AddNurbToBezlist)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace hr_nk_bench

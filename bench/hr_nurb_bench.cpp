@@ -10,6 +10,8 @@
 #include "bench/ir_region.h"
 #include "src/hr/hr.h"
 
+namespace hr_nurb_bench {
+
 namespace {
 
 struct Curve {
@@ -173,3 +175,5 @@ BENCHMARK(BM_ArcLengthPoints)
     ->Args({0, 6})
     ->Args({1, 9})
     ->Unit(benchmark::kMillisecond);
+
+}  // namespace hr_nurb_bench

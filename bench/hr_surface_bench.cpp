@@ -9,6 +9,8 @@
 
 #include "src/hr/hr.h"
 
+namespace hr_surface_bench {
+
 namespace {
 
 struct Surface {
@@ -81,3 +83,5 @@ BENCHMARK(BM_RationalSurfacePointAndPartials);
 BENCHMARK(BM_SurfaceRowWithHints);
 
 }  // namespace
+
+}  // namespace hr_surface_bench

@@ -10,6 +10,8 @@
 
 #include "src/hr/hr.h"
 
+namespace hr_sweep_bench {
+
 namespace {
 
 void FreeNurb(HR_Nurb* c)
@@ -105,3 +107,5 @@ void BM_EditPointsApply(benchmark::State& state)
 BENCHMARK(BM_EditPointsApply)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace hr_sweep_bench

@@ -11,6 +11,8 @@
 #include "platform/automation.h"
 #include "platform/win.h"
 
+namespace mesh_bench {
+
 namespace {
 
 MeshArrays* Sphere(int density)
@@ -69,3 +71,5 @@ void BM_MeshDisplayList(benchmark::State& state)
 BENCHMARK(BM_MeshDisplayList)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace mesh_bench

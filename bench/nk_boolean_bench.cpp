@@ -22,6 +22,13 @@
 #include "gi/gi.h"
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeCylinder.hxx>
+#include <gp_Ax2.hxx>
+
+namespace nk_boolean_bench {
 
 namespace {
 
@@ -209,11 +216,6 @@ BENCHMARK(BM_CommandUnionCylinderNearFaces)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiffBoxCylinder)->Unit(benchmark::kMillisecond);
 
 // OpenCASCADE's fuse of the same pairs, the solids made outside the timing.
-#include <BRepAlgoAPI_Cut.hxx>
-#include <BRepAlgoAPI_Fuse.hxx>
-#include <BRepPrimAPI_MakeBox.hxx>
-#include <BRepPrimAPI_MakeCylinder.hxx>
-#include <gp_Ax2.hxx>
 
 namespace {
 
@@ -280,3 +282,5 @@ BENCHMARK(BM_PeerUnionHalfOverlappingBoxes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerUnionCylinderNearFaces)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerDiffBoxCylinder)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PeerUnionBossOverHole)->Unit(benchmark::kMillisecond);
+
+}  // namespace nk_boolean_bench

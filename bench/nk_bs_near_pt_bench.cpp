@@ -15,6 +15,8 @@
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
+namespace nk_bs_near_pt_bench {
+
 namespace {
 
 struct Fixture : wavy_curve::WavyCurve {
@@ -79,3 +81,5 @@ BENCHMARK(BM_KernelNearPt2000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_ToolkitOwnTree2000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace nk_bs_near_pt_bench

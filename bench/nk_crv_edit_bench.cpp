@@ -13,6 +13,8 @@
 #include "src/hr/hr.h"
 #include "src/nk/nkbez.h"
 
+namespace nk_crv_edit_bench {
+
 namespace {
 struct KernelUp {
     KernelUp() { nk_init(); }
@@ -72,3 +74,5 @@ static void BM_CurveDragStep5000Spans(benchmark::State& state)
     nk_free((void**)&crv);
 }
 BENCHMARK(BM_CurveDragStep5000Spans)->Unit(benchmark::kMillisecond);
+
+}  // namespace nk_crv_edit_bench

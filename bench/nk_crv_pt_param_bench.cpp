@@ -10,6 +10,8 @@
 
 #include "kernel/nk_crv_fixture.h"
 
+namespace nk_crv_pt_param_bench {
+
 namespace {
 
 const int kSpans = 100, kPoints = 10000;
@@ -77,3 +79,5 @@ void BM_CrvPtParamGlobal(benchmark::State& state) { Run(state, 0, 0.0); }
 BENCHMARK(BM_CrvPtParamLocal)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrvPtParamLocalNear)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CrvPtParamGlobal)->Unit(benchmark::kMillisecond);
+
+}  // namespace nk_crv_pt_param_bench

@@ -8,6 +8,8 @@
 #include "kernel/nk.h"
 #include "kernel/nk_o_fixture.h"
 
+namespace nk_cub_approx_bench {
+
 namespace {
 
 void Helix(double t, double* X, double* D)
@@ -58,3 +60,5 @@ void BM_CubApproxCbHelix(benchmark::State& state) { FitHelix(state, 1); }
 BENCHMARK(BM_CubApproxCbHelix);
 
 }  // namespace
+
+}  // namespace nk_cub_approx_bench

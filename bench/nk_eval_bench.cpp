@@ -13,6 +13,8 @@
 #include "bench/ir_region.h"
 #include "kernel/nk_eval_fixture.h"
 
+namespace nk_eval_bench {
+
 namespace {
 
 const int kSteps = 1000;
@@ -214,3 +216,5 @@ BENCHMARK(BM_NkSrfPoint);
 BENCHMARK(BM_NkSrfD1);
 BENCHMARK(BM_HrSrfPoint);
 BENCHMARK(BM_HrSrfD1);
+
+}  // namespace nk_eval_bench

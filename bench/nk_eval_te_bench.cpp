@@ -10,6 +10,8 @@
 #include "bench/ir_region.h"
 #include "kernel/nk_crease_fixture.h"
 
+namespace nk_eval_te_bench {
+
 namespace {
 
 const int kSteps = 100;
@@ -105,3 +107,5 @@ void BM_NkSpanPairCubics(benchmark::State& state)
 BENCHMARK(BM_NkSpanPairCubics);
 
 }  // namespace
+
+}  // namespace nk_eval_te_bench

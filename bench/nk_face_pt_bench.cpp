@@ -10,6 +10,8 @@
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
 
+namespace nk_face_pt_bench {
+
 namespace {
 
 NK_FACE* PolygonFace(int n)
@@ -53,3 +55,5 @@ void BM_PointInFace500(benchmark::State& state)
 BENCHMARK(BM_PointInFace500);
 
 }  // namespace
+
+}  // namespace nk_face_pt_bench

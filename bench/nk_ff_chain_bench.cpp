@@ -9,6 +9,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_ff_chain_bench {
+
 namespace {
 
 const int kCurves = 50, kPieces = 100;
@@ -53,3 +55,5 @@ void BM_FaceTedlsChain(benchmark::State& state)
 BENCHMARK(BM_FaceTedlsChain)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace nk_ff_chain_bench

@@ -23,6 +23,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_ffx_pair_bench {
+
 namespace {
 
 NK_FACE* PlaneFace(const double* P0, const double* P1, const double* P2, const double* P3)
@@ -240,3 +242,5 @@ void BM_PeerSphCylCoaxial(benchmark::State& state)
 BENCHMARK(BM_PeerSphCylCoaxial)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace nk_ffx_pair_bench

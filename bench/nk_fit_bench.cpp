@@ -12,6 +12,8 @@
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
+namespace nk_fit_bench {
+
 namespace {
 
 void Start()
@@ -119,3 +121,5 @@ BENCHMARK(BM_SurfaceFit)
     ->Iterations(1);
 
 }  // namespace
+
+}  // namespace nk_fit_bench

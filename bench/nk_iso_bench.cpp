@@ -8,6 +8,8 @@
 
 #include "kernel/nk_eval_fixture.h"
 
+namespace nk_iso_bench {
+
 namespace {
 
 const int kParams = 64;
@@ -58,3 +60,5 @@ void BM_HrSrfIsoCurveCVs(benchmark::State& state)
 
 BENCHMARK(BM_NkSrfIsoU);
 BENCHMARK(BM_HrSrfIsoCurveCVs);
+
+}  // namespace nk_iso_bench

@@ -8,6 +8,8 @@
 
 #include "kernel/nk_o_fixture.h"
 
+namespace nk_length_bench {
+
 namespace {
 
 NK_CURVE* Wave()
@@ -48,3 +50,5 @@ void BM_CrvLengthCached(benchmark::State& state)
 BENCHMARK(BM_CrvLengthCached);
 
 }  // namespace
+
+}  // namespace nk_length_bench

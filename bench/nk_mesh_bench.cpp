@@ -39,6 +39,8 @@
 #include "hr/hr_trim_fixture.h"
 #include "nk/nk_mesh_shapes.h"
 
+namespace nk_mesh_bench {
+
 namespace {
 
 const char* const kShapeName[5] = {"sphere", "box less cylinder", "bicubic tube", "bump slab",
@@ -274,3 +276,5 @@ void BM_OcctMesh(benchmark::State& state)
 BENCHMARK(BM_OcctMesh)->ArgsProduct({{0, 1, 2, 3, 4}, {0, 1, 2}})->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace nk_mesh_bench

@@ -9,6 +9,8 @@
 #include "src/hr/hr.h"
 #include "src/nk/nkapi.h"
 
+namespace nk_model_file_bench {
+
 namespace {
 struct KernelUp {
     KernelUp() { nk_init(); }
@@ -47,3 +49,5 @@ static void BM_ModelFileRead10000Faces(benchmark::State& state)
     fclose(f);
 }
 BENCHMARK(BM_ModelFileRead10000Faces)->Unit(benchmark::kMillisecond);
+
+}  // namespace nk_model_file_bench

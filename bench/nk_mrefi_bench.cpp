@@ -8,6 +8,8 @@
 
 #include "kernel/nk_mesh_fixture.h"
 
+namespace nk_mrefi_bench {
+
 namespace {
 
 NK_SURFACE* CurvedPatch()
@@ -51,3 +53,5 @@ void BM_NkRefineMesh(benchmark::State& state)
 BENCHMARK(BM_NkRefineMesh)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace nk_mrefi_bench

@@ -12,6 +12,8 @@
 #include "src/nk/nkscene.h"
 #include "tests/kernel/nk_topo_fixture.h"
 
+namespace nk_object_bench {
+
 namespace {
 
 struct Scene {
@@ -114,3 +116,5 @@ void BM_RegenCubic5000Spans(benchmark::State& state)
 
 BENCHMARK(BM_RegenShell1000Faces)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegenCubic5000Spans)->Unit(benchmark::kMillisecond);
+
+}  // namespace nk_object_bench

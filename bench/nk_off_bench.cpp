@@ -16,6 +16,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_off_bench {
+
 namespace {
 
 constexpr int kPts = 23;
@@ -86,3 +88,5 @@ void BM_OcctOffsetApprox(benchmark::State& state)
 BENCHMARK(BM_OcctOffsetApprox)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace nk_off_bench

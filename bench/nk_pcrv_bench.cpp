@@ -11,6 +11,8 @@
 #include "kernel/nk.h"
 #include "kernel/nk_pcrv_fixture.h"
 
+namespace nk_pcrv_bench {
+
 namespace {
 
 struct Fixture {
@@ -61,3 +63,5 @@ void BM_PcrvOfIsoCurve(benchmark::State& state)
 BENCHMARK(BM_PcrvOfIsoCurve)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace nk_pcrv_bench

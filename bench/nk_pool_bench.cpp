@@ -7,6 +7,8 @@
 
 #include "kernel/nk.h"
 
+namespace nk_pool_bench {
+
 namespace {
 struct KernelUp {
     KernelUp() { nk_init(); }
@@ -48,3 +50,5 @@ static void BM_SortIdx(benchmark::State& state)
     }
 }
 BENCHMARK(BM_SortIdx)->Arg(64)->Arg(4096);
+
+}  // namespace nk_pool_bench

@@ -16,6 +16,8 @@
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
 
+namespace nk_pt_in_sh_bench {
+
 namespace {
 
 constexpr int kPoints = 10000;
@@ -99,3 +101,5 @@ void BM_OcctPtInSolidSphere(benchmark::State& state)
 BENCHMARK(BM_OcctPtInSolidSphere)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace nk_pt_in_sh_bench

@@ -8,6 +8,8 @@
 #include "bench/nk_sheet.h"
 #include "kernel/nk.h"
 
+namespace nk_sew_bench {
+
 namespace {
 
 const int kN = 10;
@@ -75,3 +77,5 @@ void BM_SewGrid(benchmark::State& state)
 BENCHMARK(BM_SewGrid)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace nk_sew_bench

@@ -7,6 +7,13 @@
 
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
+#include <BRepAlgoAPI_Cut.hxx>
+#include <BRepAlgoAPI_Fuse.hxx>
+#include <BRepPrimAPI_MakeBox.hxx>
+#include <BRepPrimAPI_MakeSphere.hxx>
+#include <gp_Pnt.hxx>
+
+namespace nk_sh_bool_bench {
 
 namespace {
 
@@ -82,11 +89,6 @@ BENCHMARK(BM_ShBoolBoxRow)->RangeMultiplier(2)->Range(1, 50)->Unit(benchmark::kM
 }  // namespace
 
 // OpenCASCADE's companions on the same solids, building them included.
-#include <BRepAlgoAPI_Cut.hxx>
-#include <BRepAlgoAPI_Fuse.hxx>
-#include <BRepPrimAPI_MakeBox.hxx>
-#include <BRepPrimAPI_MakeSphere.hxx>
-#include <gp_Pnt.hxx>
 
 namespace {
 
@@ -113,3 +115,5 @@ void BM_PeerBoxMinusSphere(benchmark::State& state)
 BENCHMARK(BM_PeerBoxMinusSphere)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace nk_sh_bool_bench

@@ -7,6 +7,8 @@
 #include "kernel/nk.h"
 #include "nk_sheet.h"
 
+namespace nk_shell_io_bench {
+
 namespace {
 struct KernelUp {
     KernelUp() { nk_init(); }
@@ -39,3 +41,5 @@ static void BM_ShellReadMem(benchmark::State& state)
     nk_free((void**)&sh);
 }
 BENCHMARK(BM_ShellReadMem)->Unit(benchmark::kMillisecond);
+
+}  // namespace nk_shell_io_bench

@@ -9,6 +9,8 @@
 #include "kernel/nk.h"
 #include "kernel/nk_wavy_fixture.h"
 
+namespace nk_srf_ray_bench {
+
 namespace {
 
 double Height(double x, double y) { return 0.3 * std::sin(x) * std::cos(0.7 * y); }
@@ -56,3 +58,5 @@ void BM_RayHitKeptContext(benchmark::State& state)
 BENCHMARK(BM_RayHitKeptContext)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace nk_srf_ray_bench

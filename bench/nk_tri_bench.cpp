@@ -9,6 +9,8 @@
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
 
+namespace nk_tri_bench {
+
 namespace {
 
 NK_FACE* PolygonFace(int n)
@@ -79,3 +81,5 @@ void BM_TriCurvedShell(benchmark::State& state)
 BENCHMARK(BM_TriCurvedShell)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace nk_tri_bench

@@ -31,6 +31,8 @@
 #include "kernel/nk.h"
 #include "kernel/objects/nk_o_recring.h"
 
+namespace nk_x_cs_eps_bench {
+
 namespace {
 
 // Clamped uniform cubic on [0, 20] with the points f(i), i = 0 .. 22.
@@ -422,3 +424,5 @@ void BM_RayHitsSphere(benchmark::State& state)
 BENCHMARK(BM_RayHitsSphere)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+}  // namespace nk_x_cs_eps_bench

@@ -16,6 +16,8 @@
 #include "kernel/nk.h"
 #include "kernel/nk_xss_quad_occt_fixture.h"
 
+namespace nk_xss_bench {
+
 namespace {
 
 // A bicubic of n x n spans on the unit square, control point (i, j) at
@@ -312,3 +314,5 @@ BENCHMARK(BM_PeerXssLoop)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecon
 BENCHMARK(BM_PeerXssOpen)->Arg(4)->Arg(16)->Arg(64)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace nk_xss_bench

@@ -9,6 +9,8 @@
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
 
+namespace nk_zero_set_bench {
+
 namespace {
 
 struct Torus {
@@ -71,3 +73,5 @@ void BM_NkZeroSetSilhouette(benchmark::State& state)
 
 BENCHMARK(BM_NkZeroSetPlaneSection)->Arg(4)->Arg(5)->Arg(6)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NkZeroSetSilhouette)->Unit(benchmark::kMillisecond);
+
+}  // namespace nk_zero_set_bench

@@ -17,6 +17,8 @@
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array2OfPnt.hxx>
 
+namespace occt_pcrv_bench {
+
 namespace {
 
 Handle(Geom_BSplineSurface) PeerSaddle()
@@ -61,3 +63,5 @@ void BM_PeerPcrvOfIsoCurve(benchmark::State& state)
 BENCHMARK(BM_PeerPcrvOfIsoCurve)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace occt_pcrv_bench

@@ -14,6 +14,8 @@
 #include <TColStd_Array1OfReal.hxx>
 #include <TColgp_Array1OfPnt2d.hxx>
 
+namespace occt_xcc_bench {
+
 namespace {
 
 template <class F>
@@ -58,3 +60,5 @@ void BM_PeerCurveCurveWaves(benchmark::State& state)
 BENCHMARK(BM_PeerCurveCurveWaves)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace occt_xcc_bench

@@ -6,6 +6,8 @@
 #include "platform/automation.h"
 #include "platform/win.h"
 
+namespace queue_bench {
+
 static int chars_seen;
 
 static LRESULT CountProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
@@ -58,3 +60,5 @@ static void BM_PostAndDispatch(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 1000);
 }
 BENCHMARK(BM_PostAndDispatch);
+
+}  // namespace queue_bench

@@ -16,6 +16,8 @@
 #include "platform/win.h"
 #include "display/winclasses.h"
 
+namespace render_bench {
+
 namespace {
 
 constexpr int kWidth = 1024, kHeight = 768;
@@ -253,3 +255,5 @@ void BM_Render(benchmark::State& state)
 BENCHMARK(BM_Render)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace render_bench

@@ -12,6 +12,8 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+namespace script_bench {
+
 // Runs the script made by write_line (line i of count) headless, once per
 // iteration.
 static void RunScript(benchmark::State& state, int count, std::string (*write_line)(int))
@@ -69,3 +71,5 @@ static void BM_Script3333TypedLines(benchmark::State& state)
     });
 }
 BENCHMARK(BM_Script3333TypedLines)->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace script_bench

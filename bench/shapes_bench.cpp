@@ -6,6 +6,8 @@
 #include "commands/commands.h"
 #include "kernel/nk.h"
 
+namespace shapes_bench {
+
 namespace {
 
 void KernelReady()
@@ -43,3 +45,5 @@ void BM_NewCircleCurve(benchmark::State& state)
 BENCHMARK(BM_NewCircleCurve)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+}  // namespace shapes_bench

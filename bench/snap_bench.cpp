@@ -14,6 +14,8 @@
 #include "display/display.h"
 #include "kernel/nk.h"
 
+namespace snap_bench {
+
 namespace {
 
 void BM_EndSnapOver2000Curves(benchmark::State& state)
@@ -172,3 +174,5 @@ void BM_FindPickHitsOver2000DrawnCurves(benchmark::State& state)
 BENCHMARK(BM_FindPickHitsOver2000DrawnCurves)->Unit(benchmark::kMillisecond);
 
 }  // namespace
+
+}  // namespace snap_bench

@@ -9,6 +9,8 @@
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
 
+namespace transform_bench {
+
 namespace {
 
 void BM_TransformSelected10000Lines(benchmark::State& state)
@@ -60,3 +62,5 @@ void BM_TwistPoint(benchmark::State& state)
 BENCHMARK(BM_TwistPoint);
 
 }  // namespace
+
+}  // namespace transform_bench

@@ -1,8 +1,9 @@
 #!/bin/sh
-# Lists every test source whose code is not in the namespace named after the
-# file, and fails if there is one. One awk reads every file: a process per
-# file made this check take a minute on a busy machine.
-find tests -name '*_test.cpp' | sort | xargs awk '
+# Lists every test or benchmark source whose code is not in the namespace
+# named after the file, and fails if there is one (both compile several files
+# to a translation unit). One awk reads every file: a process per file made
+# this check take a minute on a busy machine.
+{ find tests -name '*_test.cpp'; find bench -name '*_bench.cpp'; } | sort | xargs awk '
 FNR == 1 {
     if (file != "" && !found) { print file ": put the file'"'"'s code in '"'"'namespace " ns " { ... }'"'"' after its includes"; bad = 1 }
     file = FILENAME; found = 0

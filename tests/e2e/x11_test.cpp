@@ -2039,14 +2039,19 @@ TEST_F(DialogsInSight, PrintDialogCentredAndNeverMinimisedAway)
     Window dlg = 0;
     ASSERT_TRUE(WaitFor([&] { return (dlg = Find("^Print$")) != 0; }, 30000)) << Output();
     // Framed by the manager where the program put it: centred on the main
-    // window's frame.
+    // window's frame. The program centres the dialog's frame as it expects
+    // it; the manager's frame of a fixed dialog may be a few pixels smaller
+    // than a normal window's (openbox leaves off the bottom handle), and
+    // whether the program knows that before it shows the dialog depends on
+    // how soon the manager answers: the middles may then differ by half of
+    // the difference.
     RECT d = {0, 0, 0, 0}, m = {0, 0, 0, 0};
     EXPECT_TRUE(WaitFor([&] {
         d = look.Outer(dlg);
         m = look.Outer(main_window);
         return WmState(look, dlg) == NormalState && !look.Longs(dlg, "_NET_FRAME_EXTENTS", XA_CARDINAL).empty() &&
-               std::abs((d.left + d.right) - (m.left + m.right)) <= 3 &&
-               std::abs((d.top + d.bottom) - (m.top + m.bottom)) <= 3;
+               std::abs((d.left + d.right) - (m.left + m.right)) <= 6 &&
+               std::abs((d.top + d.bottom) - (m.top + m.bottom)) <= 6;
     }, 30000)) << "dialog " << d << " main window " << m;
 
     // Minimised as by the manager's button.

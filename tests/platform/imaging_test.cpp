@@ -19,14 +19,6 @@
 
 namespace imaging_test {
 
-#if defined(__SANITIZE_ADDRESS__)
-#define ZK_ADDRESS_SANITIZER 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define ZK_ADDRESS_SANITIZER 1
-#endif
-#endif
-
 namespace {
 
 // A packed DIB, bottom-up rows, with a 256-entry table for 8 bits.
@@ -546,12 +538,10 @@ TEST(Imaging, SmallFilesCannotClaimLargePictures)
             return !g && std::strstr(err, c.reason) != nullptr;
         };
         EXPECT_TRUE(refused_for_its_reason()) << c.what;
-#if ZK_ADDRESS_SANITIZER
         // The sanitizer's own memory leaves no room for a limit on the
         // address space.
-#else
-        EXPECT_TRUE(RunsWithin(64u << 20, refused_for_its_reason)) << c.what;
-#endif
+        if (!zktest::UnderAddressSanitizer())
+            EXPECT_TRUE(RunsWithin(64u << 20, refused_for_its_reason)) << c.what;
     }
     // What the limit leaves room for: a real picture at the free size.
     Dib big = Picture24(1000, 1000);
@@ -563,9 +553,7 @@ TEST(Imaging, SmallFilesCannotClaimLargePictures)
         return g != nullptr;
     };
     EXPECT_TRUE(decodes());
-#if !ZK_ADDRESS_SANITIZER
-    EXPECT_TRUE(RunsWithin(64u << 20, decodes));
-#endif
+    if (!zktest::UnderAddressSanitizer()) EXPECT_TRUE(RunsWithin(64u << 20, decodes));
 }
 
 }  // namespace imaging_test

@@ -23,6 +23,12 @@ TempDir::~TempDir() {
     if (!path.empty()) std::filesystem::remove_all(path, ec);
 }
 
+// Defined only by the address sanitizer's run time: a weak reference is null
+// in a program linked without it.
+extern "C" void __asan_init() __attribute__((weak));
+
+bool UnderAddressSanitizer() { return __asan_init != nullptr; }
+
 std::string ProgramPath() { return std::string(ZK_BINARY_DIR) + "/zelko"; }
 
 std::string SourcePath(const std::string& rel) { return std::string(ZK_SOURCE_DIR) + "/" + rel; }

@@ -24,6 +24,10 @@ std::string SourcePath(const std::string& rel);
 std::string RunProgram(const std::string& input, const std::string& cwd,
                        const std::string& args, int* exit_code);
 
+// True when the program is linked with the address sanitizer's run time (the
+// sanitizer build: the test code itself is compiled alike in both builds).
+bool UnderAddressSanitizer();
+
 std::string ReadFile(const std::string& path);
 // What a shell command writes on standard output ("" when it cannot run).
 std::string ShellOutput(const std::string& command);

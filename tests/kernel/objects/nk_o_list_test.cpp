@@ -11,7 +11,9 @@ TEST(nk_o_list, AddNextDelete)
     NK_LIST* l = (NK_LIST*)nk_new(NK_LIST_ID);
     EXPECT_EQ(nk_check(l), 0);
     EXPECT_EQ(nk_list_next(l), nullptr);
-    int a, b, c;  // members need not be kernel objects while not owned
+    // Members need not be objects the list owns, but adding one reads its
+    // class id (a list keeps the largest dimension of its members).
+    NK_OB a = {}, b = {}, c = {};
     nk_list_add(l, &a, 0);
     nk_list_add(l, &b, 0);
     nk_list_add(l, &c, 0);
