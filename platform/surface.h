@@ -24,8 +24,9 @@ struct ZkSurface {
 // when freed, between two pages that cannot be touched. A window's picture
 // is megabytes: a closed window's memory goes back at once, freeing it
 // writes nothing (a forked copy of the program copies none of it), and a
-// drawing that strays past either end faults at once instead of writing
-// over what lies next to it. (Implemented by the window part.)
+// drawing that strays past its end faults at once (before its start,
+// within a page) instead of writing over what lies next to it.
+// (Implemented by the window part.)
 class ZkPixelPages {
 public:
     ZkPixelPages() = default;
