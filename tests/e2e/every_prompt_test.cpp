@@ -270,11 +270,11 @@ void ForkStep(void* context)
         if (i % s->count == s->index && std::strcmp(c->name, "Exit") != 0) names.push_back(c->name);
     s->tried = (int)names.size();
     ZkAutoTakeConsoleOutput();
+    g_names = names;
     g_start_active = ActiveViewport;
     g_start_state = ProgramState();
     const int mine = zktest::ForkEachCase(names, kTimeLimitMs, &s->failures);
     if (mine >= 0) {
-        g_names = names;
         g_agent.ending = s->ending;
         g_agent.picks = s->picks;
         ZkAutoSetFailureHook(OnAutomationFault);

@@ -699,12 +699,12 @@ void RunGroup(const Case (&cases)[N])
     RunGroup(cases, (int)N);
 }
 
-// The first or the second half of a long table, each a suite of its own so
-// that each stays short also under the sanitizers.
+// Part `part` of `parts` of a long table, each a suite of its own so that
+// each stays short also under the sanitizers.
 template <size_t N>
-void RunHalf(const Case (&cases)[N], int half)
+void RunPart(const Case (&cases)[N], int part, int parts)
 {
-    const int first = half == 0 ? 0 : (int)N / 2, end = half == 0 ? (int)N / 2 : (int)N;
+    const int first = (int)N * part / parts, end = (int)N * (part + 1) / parts;
     RunGroup(cases + first, end - first);
 }
 
@@ -789,12 +789,13 @@ void AccountForCommands(void* out)
 }  // namespace
 
 TEST(UndoEveryTransform, UndoRestoresAndRedoRepeats) { RunGroup(kTransforms); }
-TEST(UndoEveryCurve, UndoRestoresAndRedoRepeats) { RunGroup(kCurves); }
+TEST(UndoEveryCurve, UndoRestoresAndRedoRepeats) { RunPart(kCurves, 0, 2); }
+TEST(UndoEveryCurve2, UndoRestoresAndRedoRepeats) { RunPart(kCurves, 1, 2); }
 TEST(UndoEverySurface, UndoRestoresAndRedoRepeats) { RunGroup(kSurfaces); }
 TEST(UndoEveryEdit, UndoRestoresAndRedoRepeats) { RunGroup(kEdits); }
 TEST(UndoEverySketch, UndoRestoresAndRedoRepeats) { RunGroup(kSketches); }
-TEST(UndoEveryTool, UndoRestoresAndRedoRepeats) { RunHalf(kTools, 0); }
-TEST(UndoEveryTool2, UndoRestoresAndRedoRepeats) { RunHalf(kTools, 1); }
+TEST(UndoEveryTool, UndoRestoresAndRedoRepeats) { RunPart(kTools, 0, 2); }
+TEST(UndoEveryTool2, UndoRestoresAndRedoRepeats) { RunPart(kTools, 1, 2); }
 TEST(UndoEveryTool, TextUndoRestoresAndRedoRepeats)
 {
     FILE* font = std::fopen("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "rb");
@@ -802,10 +803,11 @@ TEST(UndoEveryTool, TextUndoRestoresAndRedoRepeats)
     std::fclose(font);
     RunGroup(kText);
 }
-TEST(UndoEveryLayerCurve, UndoRestoresAndRedoRepeats) { RunHalf(kLayerCurves, 0); }
-TEST(UndoEveryLayerCurve2, UndoRestoresAndRedoRepeats) { RunHalf(kLayerCurves, 1); }
-TEST(UndoEveryLayerSurface, UndoRestoresAndRedoRepeats) { RunHalf(kLayerSurfaces, 0); }
-TEST(UndoEveryLayerSurface2, UndoRestoresAndRedoRepeats) { RunHalf(kLayerSurfaces, 1); }
+TEST(UndoEveryLayerCurve, UndoRestoresAndRedoRepeats) { RunPart(kLayerCurves, 0, 3); }
+TEST(UndoEveryLayerCurve2, UndoRestoresAndRedoRepeats) { RunPart(kLayerCurves, 1, 3); }
+TEST(UndoEveryLayerCurve3, UndoRestoresAndRedoRepeats) { RunPart(kLayerCurves, 2, 3); }
+TEST(UndoEveryLayerSurface, UndoRestoresAndRedoRepeats) { RunPart(kLayerSurfaces, 0, 2); }
+TEST(UndoEveryLayerSurface2, UndoRestoresAndRedoRepeats) { RunPart(kLayerSurfaces, 1, 2); }
 TEST(UndoEveryLayerEdit, UndoRestoresAndRedoRepeats) { RunGroup(kLayerEdits); }
 TEST(UndoEveryAttribute, UndoRestoresAndRedoRepeats) { RunGroup(kAttributes); }
 TEST(UndoEveryArm, UndoRestoresAndRedoRepeats) { RunGroup(kArm); }
