@@ -1,15 +1,24 @@
-// nk_f_sph_cne: a sphere face and a cone face in the one position the pair
-// handles itself: the sphere centred on the cone's axis and touching the
-// cone along a circle, where the general intersection struggles. The
-// cone's rulings are swept by their angle; the sweep's angles (knot lines,
-// crossing records, branch points) cut the circle into intervals, each
-// interval lying inside both faces becomes a fitted piece with `gcon` 1 and
-// no side (the surfaces touch). A sphere crossing the cone is declined.
+// nk_f_sph_cne: a sphere face and a cone face in the positions the pair
+// handles itself, the sphere centred on the cone's axis, where the general
+// intersection struggles:
+// - touching the cone along a circle: the cone's rulings are swept by their
+//   angle; the sweep's angles (knot lines, crossing records, branch points)
+//   cut the circle into intervals, each interval lying inside both faces
+//   becomes a fitted piece with `gcon` 1 and no side (the surfaces touch);
+// - crossing the cone in one or two circles square to the axis: each entry
+//   crossing is walked about the circle it lies on to its exit, as for a
+//   sphere on a cylinder's axis; the piece becomes an arc in space, a
+//   parameter line or fitted curve on the sphere and a fitted curve on the
+//   cone. At a small crossing angle the general tracing loses these
+//   circles. A circle that meets no boundary, or a crossing off both
+//   circles, is left to the general intersection.
+// A sphere off the axis is declined.
 #include "kernel/construct/nk_construct.h"
 #include "kernel/faceface/nk_ff_analytic.h"
 #include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/faceface/nk_x_sweep.h"
 #include "kernel/faceface/nk_xff_util.h"
+#include "kernel/intersect/nk_span_patch.h"
 #include "kernel/objects/nk_objects.h"
 #include "kernel/spline/nk_spline_core.h"
 #include "kernel/spline/nk_spline_num.h"
@@ -49,6 +58,131 @@ int mid_in(const NK_SPH_CNE_SWEEP* frm, NK_FFSEG_ENTRY* pair, double theta, int*
            nk_ffx_pt_on_face(pair->fA, P, kTol7, nullptr, err) && !*err;
 }
 
+// The circles where a sphere centred on the cone's axis crosses the cone:
+// at distance s = w cos(a) +- sqrt(R^2 - w^2 sin(a)^2) from the apex along
+// a ruling, w the centre's distance from the apex along the axis and a the
+// half angle. Their centres C[i] on the axis and radii r[i]; the count
+// (0 when the sphere misses or touches the cone, or the circles lie within
+// the distance tolerance of each other or of the apex).
+int crossing_circles(const NK_SRF_SPH& sp, const NK_SRF_CNE& c, const double* apex,
+                     double (*C)[3], double* r)
+{
+    double v[3], foot[3];
+    nk_v_sub(sp.C, apex, v, 3);
+    const double w = nk_v_dot(v, c.A, 3);
+    nk_v_add_sc(apex, w, c.A, foot, 3);
+    if (nk_v_dist(foot, sp.C, 3) >= nk_tol.dist)
+        return 0;
+    const double e = c.r2 * c.L / (c.r2 - c.r1);
+    const double h = std::sqrt(e * e + c.r2 * c.r2);
+    const double sin_a = c.r2 / h, cos_a = e / h;
+    const double q = sp.r * sp.r - w * w * sin_a * sin_a;
+    if (!(q > 0))
+        return 0;
+    const double k = std::sqrt(q);
+    // Two circles closer than the tolerance are a touch, not two crossings.
+    if (2.0 * k < 10.0 * nk_tol.dist)
+        return 0;
+    int n = 0;
+    for (const double s : {w * cos_a - k, w * cos_a + k}) {
+        if (s * sin_a < 10.0 * nk_tol.dist)
+            continue;
+        nk_v_add_sc(apex, s * cos_a, c.A, C[n], 3);
+        r[n++] = s * sin_a;
+    }
+    return n;
+}
+
+// The circle of the n that the record lies on (within the record's
+// tolerance, the nearer of two), or -1.
+int rec_circle(const NK_FFSEGD* rec, const double (*C)[3], const double* r, int n,
+               const double* ax)
+{
+    const double tol = nk_ffx_rec_tol(rec);
+    int best = -1;
+    double dbest = 0;
+    for (int i = 0; i < n; ++i) {
+        double v[3], q[3];
+        nk_v_sub(rec->P, C[i], v, 3);
+        const double h = nk_v_dot(v, ax, 3);
+        nk_v_add_sc(v, -h, ax, q, 3);
+        const double d = std::hypot(h, nk_v_len(q, 3) - r[i]);
+        if (d <= tol && (best < 0 || d < dbest)) {
+            best = i;
+            dbest = d;
+        }
+    }
+    return best;
+}
+
+// The piece of the circle (C, Z, R) from entry s to exit e over ang: an arc
+// in space, the sphere's parameter line or fitted curve, the cone's fitted
+// curve; the faces cross, so face A's material lies on its left.
+void crossing_edge(NK_FFSEGD* s, NK_FFSEGD* e, NK_FFSEG_ENTRY* pair, const NK_SRF_SPH* sph,
+                   const double* C, const double* Z, double R, double ang, double ftol,
+                   NK_CP_LIST* list, int* vid, NK_TEDL** ringA, NK_TEDL** ringB, int* err)
+{
+    NK_SURFACE* sA = pair->fA->srf;
+    NK_CURVE* E = nk_circ_arcs(C, Z, R, s->P, ang, list);
+    if (!E)
+        return;
+    const int k = nk_sph_circ_class(sA, sph, C, Z, R, nk_tol.dist, nk_tol.sin_ang);
+    NK_CURVE* PA = nk_sph_circ_pcrv(s, e, 0, ftol, sA, E, k > 1, err);
+    const double tA = k < 2 ? ftol : 0;
+    NK_CURVE* PB = PA && !*err ? nk_ffx_pcrv_fit(ftol, pair->fB->srf, E, err) : nullptr;
+    if (*err) {
+        nk_free_crv(&E);
+        nk_free_crv(&PA);
+        nk_free_crv(&PB);
+        return;
+    }
+    if (nk_ffx_edge_pair(E, PA, tA, PB, ftol, s, e, vid, 1, -1, -1, 1, ringA, ringB) < 0)
+        *err = 1;
+}
+
+// The crossing position: 1 when handled here (pieces in the rings, or an
+// error), 0 to leave the pair to the general intersection.
+int sph_cne_cross(int* vid, NK_FFSEG_ENTRY* pair, double ftol, const NK_SRF_SPH& sp,
+                  const NK_SRF_CNE& cne, const double* apex, NK_TEDL** ringA, NK_TEDL** ringB,
+                  int* err)
+{
+    double C[2][3], R[2];
+    const int n = crossing_circles(sp, cne, apex, C, R);
+    if (n == 0 || !pair->segs)
+        return 0;
+    // Every record lies on one of the circles, else this is not the
+    // position the closed form describes.
+    NK_FFSEGD* s = pair->segs;
+    do {
+        if (rec_circle(s, C, R, n, cne.A) < 0)
+            return 0;
+        s = s->next;
+    } while (s != pair->segs);
+    NK_ISO_PLANES pA, pB;
+    nk_iso_planes(pair->fA->srf, &pA);
+    nk_iso_planes(pair->fB->srf, &pB);
+    NK_CP_LIST* list[2] = {nullptr, nullptr};
+    for (int i = 0; i < n && !*err; ++i)
+        list[i] = nk_ffx_circ_knots_at(&pA, &pB, C[i], cne.A, R[i], err);
+    s = pair->segs;
+    do {
+        if (*err)
+            break;
+        if (s->dir < 0) {
+            const int ci = rec_circle(s, C, R, n, cne.A);
+            double Z[3], ang;
+            NK_FFSEGD* e = nk_ffx_circ_entry_exit(s, C[ci], cne.A, pair, Z, &ang);
+            if (e)
+                crossing_edge(s, e, pair, &sp, C[ci], Z, R[ci], ang, ftol, list[ci], vid, ringA,
+                              ringB, err);
+        }
+        s = s->next;
+    } while (s != pair->segs);
+    nk_free_cp_list(&list[0]);
+    nk_free_cp_list(&list[1]);
+    return 1;
+}
+
 }  // namespace
 
 int nk_f_sph_cne(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, NK_TEDL** ringB,
@@ -71,7 +205,7 @@ int nk_f_sph_cne(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, N
         return 0;
     plus.f.ftol = minus.f.ftol = ftol;
     if (!touches(a->sph, b->cne, plus.f.apex))
-        return 0;
+        return sph_cne_cross(vid, pair, ftol, a->sph, b->cne, plus.f.apex, ringA, ringB, err);
     // Sample angles: knot-line points, crossing records, branch points.
     std::vector<double> P, uvA, uvB;
     nk_ff_iso_pts(sA, sB, &P, &uvA, &uvB, pair, err);

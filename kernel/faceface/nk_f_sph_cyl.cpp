@@ -98,18 +98,8 @@ int nk_f_sph_cyl(int* vid, NK_FFSEG_ENTRY* pair, double ftol, NK_TEDL** ringA, N
                 else
                     break;
             }
-            double X[3], Y[3], Z[3], d[3], w[3], ang;
-            nk_v_sub(s->P, Cc[ci], d, 3);
-            if (!nk_v_unit_tol(d, X, 3, nk_tol.dist))
-                break;
-            nk_v_cross(X, s->T, w);
-            nk_v_scale(nk_v_dot(w, ax, 3) > 0 ? 1.0 : -1.0, ax, Z, 3);
-            nk_v_cross(Z, X, Y);
-            const double tol = nk_ffx_rec_tol(s);
-            NK_FFSEGD* e =
-                nk_ffx_rec_circ_ang(s, Cc[ci], X, Y, Z, tol, nk_tol.sin_ang, &ang)
-                    ? nk_ffx_circ_exit(s, Cc[ci], X, Y, Z, tol, nk_tol.sin_ang, pair, &ang)
-                    : nullptr;
+            double Z[3], ang;
+            NK_FFSEGD* e = nk_ffx_circ_entry_exit(s, Cc[ci], ax, pair, Z, &ang);
             if (e)
                 sph_cyl_edge(code == 3 || code == 4, s, e, pair, &a->sph, Cc[ci], Z, R, ang, ftol,
                              list[ci], vid, ringA, ringB, err);

@@ -152,6 +152,12 @@ int nk_ffx_rec_circ_ang(const NK_FFSEGD* rec, const double* C, const double* X, 
 NK_FFSEGD* nk_ffx_circ_exit(const NK_FFSEGD* entry, const double* C, const double* X,
                             const double* Y, const double* Z, double tol, double sin_tol,
                             NK_FFSEG_ENTRY* pair, double* ang);
+// The exit of the entry record s about the circle centred at C square to
+// the unit axis ax: Z is ax or its opposite, the way the curve leaves s
+// turns about it, and *ang the angle turned to the exit. NULL when s lies
+// within the distance tolerance of C, off the circle, or has no exit.
+NK_FFSEGD* nk_ffx_circ_entry_exit(const NK_FFSEGD* s, const double* C, const double* ax,
+                                  NK_FFSEG_ENTRY* pair, double* Z, double* ang);
 // Pairs each entry record with its exit about the circle (C, N), oriented
 // by the first record, and calls fn for each; an entry within dist of C
 // ends the walk.

@@ -227,6 +227,22 @@ NK_FFSEGD* nk_ffx_circ_exit(const NK_FFSEGD* entry, const double* C, const doubl
     return best;
 }
 
+NK_FFSEGD* nk_ffx_circ_entry_exit(const NK_FFSEGD* s, const double* C, const double* ax,
+                                  NK_FFSEG_ENTRY* pair, double* Z, double* ang)
+{
+    double X[3], Y[3], d[3], w[3];
+    nk_v_sub(s->P, C, d, 3);
+    if (!nk_v_unit_tol(d, X, 3, nk_tol.dist))
+        return nullptr;
+    nk_v_cross(X, s->T, w);
+    nk_v_scale(nk_v_dot(w, ax, 3) > 0 ? 1.0 : -1.0, ax, Z, 3);
+    nk_v_cross(Z, X, Y);
+    const double tol = nk_ffx_rec_tol(s);
+    return nk_ffx_rec_circ_ang(s, C, X, Y, Z, tol, nk_tol.sin_ang, ang)
+               ? nk_ffx_circ_exit(s, C, X, Y, Z, tol, nk_tol.sin_ang, pair, ang)
+               : nullptr;
+}
+
 void nk_ffx_circ_walk(NK_FFSEG_ENTRY* pair, const double* C, const double* N, double dist,
                       NK_FFX_ARC_FN fn, void* data, int* err)
 {

@@ -149,6 +149,18 @@ int nk_pt_spline_ep(const double* P, NK_SPLINE* bs, double tol, NK_PT_CRV_REC* r
     return hit;
 }
 
+// The distance of a spline's hit in rec (the nearer of its near point and
+// its end, each counted when within tol).
+static double hit_dist(const NK_PT_CRV_REC& rec, double tol)
+{
+    double d = HUGE_VAL;
+    if (rec.near_hit && rec.d_near < tol)
+        d = rec.d_near;
+    if (rec.end_hit && rec.d_end < d)
+        d = rec.d_end;
+    return d;
+}
+
 int nk_pt_crv_ep(const double* P, NK_CURVE* crv, const double* t, double tol,
                  NK_PT_CRV_REC* rec, int* err)
 {
@@ -159,30 +171,48 @@ int nk_pt_crv_ep(const double* P, NK_CURVE* crv, const double* t, double tol,
     tol = raised_tol(tol);
     if (!near_box(nk_ob_box(crv), P, tol, crv->dim))
         return 0;
-    // 1 when the spline answered (a hit, or an error that ends the search).
-    int result = 0;
+    // A hit within the distance tolerance ends the search. A looser one
+    // (the tolerance may be as wide as a pedge's) does not: a later spline
+    // may pass much nearer, as where a curve runs past the end of another
+    // spline of the same curve within the tolerance, and the nearest hit
+    // is answered.
+    bool found = false;
+    double best = HUGE_VAL;
+    // 1 when the search ends at this spline (a close hit, or an error).
     auto answered = [&](NK_SPLINE* bs) {
         int e = 0;
-        result = nk_pt_spline_ep(P, bs, tol, rec, &e);
+        NK_PT_CRV_REC local{};
+        const int r = nk_pt_spline_ep(P, bs, tol, &local, &e);
         if (e) {
             if (err)
                 *err = e;
-            result = 0;
+            found = false;
             return true;
         }
-        return result != 0;
+        if (!r) {
+            if (!found)
+                *rec = local;  // as the last spline left it
+            return false;
+        }
+        const double d = hit_dist(local, tol);
+        if (!found || d < best) {
+            *rec = local;
+            best = d;
+            found = true;
+        }
+        return best <= nk_tol.dist;
     };
     NK_SPLINE* first = nullptr;
     if (t && nk_crv_find_bs(*t, crv) && crv->bs) {
         first = crv->bs;
         if (answered(first))
-            return result;
+            return found ? 1 : 0;
     }
     NK_SPLINE* bs = crv->bs0;
     do {
         if (bs != first && answered(bs))
-            return result;
+            return found ? 1 : 0;
         bs = bs->next;
     } while (bs && bs != crv->bs0);
-    return 0;
+    return found ? 1 : 0;
 }

@@ -123,6 +123,10 @@ static bool loop_tedges(NK_BOUNDARY* b, std::vector<NK_TEDGE*>& out)
 
 bool nk_face_tedges(NK_FACE* face, std::vector<NK_TEDGE*>& out)
 {
+    // Room for a usual face's tedges at once, not grown one doubling at a
+    // time (a list gathered over many faces grows as usual).
+    if (out.capacity() < 16)
+        out.reserve(16);
     long n = 0;
     for (NK_BOUNDARY* b = face->bnd0; b && n < kTedgeRingLimit; ++n) {
         if (!loop_tedges(b, out))

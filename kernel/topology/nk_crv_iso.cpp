@@ -37,11 +37,11 @@ int line_crossings(NK_BOUNDARY* bnd0, int c, double x, std::vector<double>* out)
     if (err)
         return -1;
     std::sort(out->begin(), out->end());
-    std::vector<double> merged;
-    for (double t : *out)
-        if (merged.empty() || t - merged.back() > kKnotTol)
-            merged.push_back(t);
-    *out = merged;
+    size_t n = 0;
+    for (size_t i = 0; i < out->size(); ++i)
+        if (n == 0 || (*out)[i] - (*out)[n - 1] > kKnotTol)
+            (*out)[n++] = (*out)[i];
+    out->resize(n);
     return 0;
 }
 
@@ -52,6 +52,7 @@ int nk_face_line_ivals(NK_BOUNDARY* bnd0, int dir, double x, double tmin, double
 {
     iv->clear();
     std::vector<double> ts;
+    ts.reserve(8);
     if (line_crossings(bnd0, dir, x, &ts) != 0)
         return -1;
     for (double& t : ts)

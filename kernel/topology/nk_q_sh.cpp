@@ -19,9 +19,12 @@
 
 int nk_face_unpaired_te(NK_FACE* face, int first_only)
 {
-    std::vector<NK_TEDGE*> tes;
+    // Asked for every face of a shell at every point-in-shell query: the
+    // list of tedges is kept between calls rather than allocated each time.
+    static thread_local std::vector<NK_TEDGE*> tes;
     if (!face)
         return 0;
+    tes.clear();
     nk_face_tedges(face, tes);
     int n = 0;
     // A tedge without an edge of its own lies along a pole or waits for a
@@ -263,6 +266,7 @@ int pt_in_sh(const double* P, NK_SHELL* sh, double tol, int undecided)
     if (!sh->box || !nk_box_pt_near(sh->box, P, 1e-12, 3) || nk_sh_unpaired_te(sh, 1))
         return 0;
     std::vector<NK_FACE*> faces;
+    faces.reserve(16);
     nk_ring_each(sh->face0, [&](void* f) {
         faces.push_back((NK_FACE*)f);
         return 0;

@@ -287,7 +287,9 @@ void nk_te_reparam_pedge(NK_TEDGE* te);
 void nk_te_split_pin(const double* P, const double* uv, const double* uvtw, int at_end,
                      NK_TEDGE* piece);
 // Moves the first (end 0) or last (end 1) point of a curve clamped there
-// onto P (its dimension's coordinates); nothing at an end not clamped.
+// onto P (its dimension's coordinates); nothing at an end not clamped. A
+// move that is small against the end span bends only a short stretch next
+// to the end (a knot is inserted there first).
 void nk_crv_set_end(NK_CURVE* crv, int end, const double* P);
 
 // ---- nk_xss_bld.cpp: single-record freers, contact-class set-up -------------------

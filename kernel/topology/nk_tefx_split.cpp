@@ -19,6 +19,8 @@ namespace {
 
 const double kDistTol = 1e-6;
 const double kEps10 = 10 * 0x1p-52;
+// The largest slope by which a split point's move bends an end span.
+const double kBendSlope = 1e-4;
 
 NK_TEDGE* twin_of(NK_TEDGE* te)
 {
@@ -31,17 +33,57 @@ NK_SURFACE* te_srf(NK_TEDGE* te)
 }
 
 // Sets the first (end 0) or last (end 1) control point of a clamped spline
-// to P; splines not clamped at that end are left to the tolerances.
+// to P; splines not clamped at that end are left to the tolerances. Moving
+// that control point bends the whole end span: a move that is small against
+// the span (a split point a hair off the curve) would tilt a long stretch
+// and shift a face's trim over it, so a knot is first inserted near the end
+// and only the short span it leaves bends (by kBendSlope of its length).
 void set_end_cp(NK_SPLINE* bs, int end, const double* P)
 {
     if (!bs || !bs->node0 || !bs->noden || !nk_bs_q_clamped(bs, end))
         return;
-    NK_NODE* nd = end ? bs->noden : bs->node0;
-    for (int i = 0; end && nd && i < bs->m - 1; ++i)
-        nd = nd->next;
-    if (!nd || !nd->Pw)
-        return;
     const int dim = bs->dim;
+    auto end_node = [&]() {
+        NK_NODE* nd = end ? bs->noden : bs->node0;
+        for (int i = 0; end && nd && i < bs->m - 1; ++i)
+            nd = nd->next;
+        return nd;
+    };
+    auto point = [&](const NK_NODE* nd, double* X) {
+        const double w = bs->rat == -1 ? nd->Pw[dim] : 1.0;
+        for (int c = 0; c < dim; ++c)
+            X[c] = nd->Pw[c] / w;
+    };
+    NK_NODE* nd = end_node();
+    if (!nd || !nd->Pw || dim > NK_MAX_DIM)
+        return;
+    // The end span's size: its control polygon from the end point m
+    // points in; its other knot: the nearest distinct knot inside.
+    NK_NODE* in = nd;
+    for (int i = 0; in && i < bs->m; ++i)
+        in = end ? in->prev : in->next;
+    const double te = end ? *bs->noden->t : *bs->node0->t;
+    double other = te;
+    for (NK_NODE* q = end ? bs->noden->prev : bs->node0->next; q && q->t; q = end ? q->prev : q->next)
+        if (*q->t != te) {
+            other = *q->t;
+            break;
+        }
+    if (in && in->Pw && other != te) {
+        double E[NK_MAX_DIM], F[NK_MAX_DIM];
+        point(nd, E);
+        point(in, F);
+        const double move = nk_v_dist(E, P, dim), size = nk_v_dist(E, F, dim);
+        // A move below 1e-8 of the span bends it too little to matter, and
+        // would ask for a knot too near the end.
+        const double f = move / (kBendSlope * size);
+        if (f >= 1e-4 && f < 0.25) {
+            nk_bs_kn_ins_tol(te + f * (other - te), 1, bs, 0.0);
+            nd = end_node();
+            if (!nd || !nd->Pw)
+                return;
+        }
+    }
     const double w = bs->rat == -1 ? nd->Pw[dim] : 1.0;
     for (int c = 0; c < dim; ++c)
         nd->Pw[c] = P[c] * w;

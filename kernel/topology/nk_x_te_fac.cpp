@@ -128,6 +128,7 @@ NK_TEFXD* link_ring(Pts& pts)
 std::vector<NK_TEFXV*> hits_of(NK_TEFXD* d)
 {
     std::vector<NK_TEFXV*> out;
+    out.reserve(4);
     NK_TEFXV* h = d->hits;
     for (size_t g = 0; h && g < 100000; ++g) {
         out.push_back(h);
@@ -991,6 +992,166 @@ int seg_pln(NK_TEDGE* te, NK_CURVE* crv, double eps, NK_FACE* face, double tol, 
     return 1;
 }
 
+// An edge lying on a sphere meets another sphere where it crosses their
+// radical plane: the difference of the two spheres' equations is linear,
+// so that crossing is sharp however small the angle between the surfaces.
+// Where the edge meets the other sphere at a grazing angle it lies within
+// the tolerance of it over a stretch, which the curve-surface search gives
+// as a piece lying on the surface (on a closed edge it may run across the
+// closing point); a piece running from one side to the other over which
+// the plane distance changes sign once is that one crossing, at the
+// plane's root.
+struct SphCross {
+    NK_CURVE* crv;
+    const double* Ca;  // the edge's sphere's centre
+    double D[3];       // from the other sphere's centre to it
+    double L, k;
+    int sense;    // +1: the other sphere's normal points out of it
+    double zero;  // a plane distance taken for 0, by the spheres' size
+};
+
+// The signed distance of the curve's point at t from the plane, positive
+// outside the other sphere (P the point); false on a failed evaluation.
+bool sph_cross_h(const SphCross& c, double t, double* P, double* h)
+{
+    if (nk_eval_crv_pt(t, c.crv, P) < 0)
+        return false;
+    double Q[3];
+    nk_v_sub(P, c.Ca, Q, 3);
+    *h = (2 * nk_v_dot(Q, c.D, 3) + c.k) / (2 * c.L);
+    return true;
+}
+
+// The crossing between t0 and t1, where the edge leaves side s of the
+// other sphere's surface (its sides: above along its normal): *t and the
+// point P. False unless the plane distance, on side s at t0 or zero there,
+// goes over to the other side once and stays there up to t1.
+bool sph_cross_root(const SphCross& c, double t0, double t1, int s, double* t, double* P)
+{
+    const double sg = s * c.sense;
+    const int kSamples = 16;
+    int m = -1;  // the first sample off side s
+    double lo = t0, hi = t1, h = 0, h0 = 0;
+    for (int i = 0; i <= kSamples; ++i) {
+        const double ti = i == kSamples ? t1 : t0 + (t1 - t0) * i / kSamples;
+        if (!sph_cross_h(c, ti, P, &h))
+            return false;
+        if (i == 0)
+            h0 = h;
+        const bool before = h * sg > c.zero;
+        if (before && m >= 0)
+            return false;  // back again: more than one crossing
+        if (!before && m < 0) {
+            m = i;
+            hi = ti;
+        }
+        if (before)
+            lo = ti;
+    }
+    // Off side s from the start: a crossing only when the start lies in
+    // the plane.
+    if (m < 0 || (m == 0 && std::fabs(h0) > c.zero))
+        return false;
+    if (m > 0)
+        for (int i = 0; i < 80 && hi - lo > 1e-15 * std::fmax(1.0, std::fabs(hi)); ++i) {
+            const double mid = 0.5 * (lo + hi);
+            if (!sph_cross_h(c, mid, P, &h))
+                return false;
+            (h * sg > c.zero ? lo : hi) = mid;
+        }
+    *t = m > 0 ? 0.5 * (lo + hi) : t0;
+    return sph_cross_h(c, *t, P, &h);
+}
+
+// Record r moved to the crossing at t, P on the other sphere's surface.
+bool sph_cross_set(NK_CSXD* r, double t, const double* P, NK_SURFACE* srf, double eps)
+{
+    double uv[2] = {r->uv[0], r->uv[1]}, S[3];
+    int e = 0;
+    if (!nk_pt_on_sph(srf, P, &uv[0], &uv[1], eps, &e) || e ||
+        nk_eval_srf_pt(uv[0], uv[1], srf, S) < 0)
+        return false;
+    r->t = t;
+    nk_v_copy(P, r->C, 3);
+    nk_v_copy(S, r->S, 3);
+    nk_v_copy(uv, r->uv, 2);
+    r->dist = nk_v_dist(P, S, 3);
+    r->at_t_knot = r->at_u_knot = r->at_v_knot = 0;
+    r->parallel = 0;
+    return true;
+}
+
+bool side_code_ok(int s)
+{
+    return s == 1 || s == -1;
+}
+
+// The curve-surface result of an edge on a sphere against another sphere
+// with each grazing piece (within the other sphere from one side to the
+// other) replaced by its one crossing at the radical plane. True when some
+// piece was replaced.
+bool sph_sph_cross(NK_TEDGE* te, NK_CURVE* crv, NK_FACE* face, NK_XCS_HEADER* hdr)
+{
+    NK_FACE* own = te_face(te);
+    if (!hdr->csxd0 || !own || !own->srf || nk_srf_ana_kind(own->srf) != 4 ||
+        nk_srf_ana_kind(face->srf) != 4)
+        return false;
+    int e = 0;
+    NK_SRF_ANA* a = nk_srf_ana_get(own->srf, &e);
+    NK_SRF_ANA* b = a && !e ? nk_srf_ana_get(face->srf, &e) : nullptr;
+    double dom[2];
+    if (!a || !b || e || !crv_dom(crv, dom))
+        return false;
+    SphCross c{crv, a->sph.C, {0, 0, 0}, 0, 0, b->sph.sense,
+               1e-12 * (std::fabs(a->sph.r) + std::fabs(b->sph.r))};
+    nk_v_sub(a->sph.C, b->sph.C, c.D, 3);
+    c.L = nk_v_len(c.D, 3);
+    if (!(c.L > kDist))
+        return false;  // concentric: no plane
+    c.k = c.L * c.L + a->sph.r * a->sph.r - b->sph.r * b->sph.r;
+    bool changed = false;
+    double t, P[3];
+    // Pieces inside the edge's domain.
+    NK_CSXD* r = hdr->csxd0;
+    for (size_t g = 0; r && g < 100000; ++g) {
+        NK_CSXD* n = r->next;
+        if (n != r && n->t > r->t && r->to == 0 && n->from == 0 && side_code_ok(r->from) &&
+            n->to == -r->from && sph_cross_root(c, r->t, n->t, r->from, &t, P) &&
+            sph_cross_set(r, t, P, face->srf, hdr->eps)) {
+            r->to = n->to;
+            if (hdr->csxd0 == n)
+                hdr->csxd0 = r;
+            nk_del_csxd(&n);
+            changed = true;
+        }
+        r = r->next;
+        if (r == hdr->csxd0)
+            break;
+    }
+    // A piece across a closed edge's closing point: the first record at
+    // the start and the last at the end, one of them inside the piece.
+    NK_CSXD* first = hdr->csxd0;
+    NK_CSXD* last = first ? first->prev : nullptr;
+    if (!first || last == first || first->next == last || first->t != dom[0] ||
+        last->t != dom[1] || first->from != -2 || last->to != -2 ||
+        nk_v_dist(first->C, last->C, 3) > kDist)
+        return changed;
+    NK_CSXD* n = first->next;
+    NK_CSXD* p = last->prev;
+    if (first->to == 0 && n->from == 0 && side_code_ok(last->from) && n->to == -last->from &&
+        sph_cross_root(c, first->t, n->t, last->from, &t, P) &&
+        sph_cross_set(n, t, P, face->srf, hdr->eps)) {
+        first->to = n->from = last->from;
+        changed = true;
+    } else if (last->from == 0 && p->to == 0 && side_code_ok(p->from) && first->to == -p->from &&
+               sph_cross_root(c, p->t, last->t, p->from, &t, P) &&
+               sph_cross_set(p, t, P, face->srf, hdr->eps)) {
+        p->to = last->from = first->to;
+        changed = true;
+    }
+    return changed;
+}
+
 // Where the curve-surface result holds overlap pieces only (every point's
 // codes among 0, 3 and 4): each point brought back onto the edge, its
 // signed distance to the face's oriented surface kept in dist, and the
@@ -1251,8 +1412,10 @@ void nk_x_te_fac(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** pts, int* s
     nk_x_cs_eps(&hdr, err);
     bool ok = !*err && hdr.csxd0;
     if (ok) {
-        const int has_in = xcs_has_in(&hdr);
+        int has_in = xcs_has_in(&hdr);
         nk_xcs_clean(&hdr);
+        if (sph_sph_cross(te, crv, face, &hdr))
+            has_in = xcs_has_in(&hdr);
         from_csxd(face, &hdr, P);
         // Overlap pieces only: the points' distances decide the pieces'
         // sides; an edge that only comes near the surface has no points.

@@ -113,23 +113,22 @@ const Family kFamilies[] = {
      // Moved by 1e-3 the balls cross at a grazing angle of 1e-3 along the
      // circle x = d / 2. Each seam meets that plane at its four points with
      // x = 0, where it runs along x: there the other ball's seam is the
-     // same curve moved 1e-3 along itself, so the two seams lie within the
-     // tolerance of each other (and of the other sphere) over a stretch
-     // 1e-3 long. The curve-surface search gives each stretch as a piece
-     // lying on the other sphere, the true crossing at one end and the seam
-     // knot at the other, and the edge-to-edge and edge-to-vertex rules
-     // add contacts at the stretch's ends, placed differently on the two
-     // seams. Taking the crossing at the spheres' radical plane (the
-     // difference of their equations is linear) gives the four crossings
-     // per seam, but the segment-end stage then fails on the edge-edge
-     // contacts at the stretches' far ends. With the pieces kept, the
-     // closed-form circle of the sphere pair is walked between wrong
-     // crossings into arcs whose parameter curves cannot be placed (points
-     // near (d / 2, 0, +-1)); the traced fallback keeps a sliver and the
-     // union fails with open edges, intersection and difference with a
-     // chain end that meets no boundary piece. Turning one ball about its
-     // centre so that the seams part does not help: the grazing pieces
-     // stay, and then the +-1e-5 unions fail too.
+     // same curve moved 1e-3 along itself, so the two seams pass within
+     // 2.5e-7 of each other where each crosses the other ball, and lie
+     // within the tolerance of it over a stretch 1e-3 long. As built all
+     // three operations answer at every offset (asserted below: the
+     // crossings are taken where a seam meets the balls' radical plane, and
+     // placed on the other seam by its nearest point). The marks stay for
+     // the placings that still refuse. Turned, the difference at -1e-3
+     // (union and intersection answer): the edge points, segment ends and
+     // split pieces are those of the built position, but the final
+     // assembly collapses the seam piece 5e-4 long between a crossing and
+     // the seam's closing point onto the crossing and leaves it without
+     // its twin (an open edge). At scale 100, turned, all three at +1e-3
+     // fail at the segment-end stage: balls of radius 100 cross at 1e-5
+     // rad, and the seams lie within the tolerance of the other ball over
+     // 0.1. Turning one ball about its centre so that the seams part fails
+     // too.
      4 * kPi, "--- rrr rrr --- --- --- --- --- ---"},
     // Radius 1 along x and radius 0.6 along y at height d, both of length
     // 4: the axes meet at d = 0.
@@ -351,6 +350,7 @@ static_assert(kCount == 12);
 
 // A parameter p + n kSet runs family p over the offsets kSets[n].
 const int kSet = 100;
+const int kEqualBalls = 2;
 
 std::string FamilyName(const testing::TestParamInfo<int>& info)
 {
@@ -376,7 +376,12 @@ class NearTrims : public testing::TestWithParam<int> {};
 
 TEST_P(NearAsBuilt, RightSolidOrRefusal)
 {
-    RunFamily(kFamilies[GetParam() % kSet], kSets[GetParam() / kSet], kAsBuilt);
+    Family f = kFamilies[GetParam() % kSet];
+    // The equal balls' marks are for other placings: as built every
+    // operation must answer.
+    if (GetParam() % kSet == kEqualBalls)
+        f.known = nullptr;
+    RunFamily(f, kSets[GetParam() / kSet], kAsBuilt);
 }
 
 TEST_P(NearTurned, RightSolidOrRefusal)
@@ -405,7 +410,7 @@ TEST_P(NearTrims, MakeUpTheUnion)
 
 // Equal solids, crossing cylinders and faces by edges and seams.
 INSTANTIATE_TEST_SUITE_P(Equal, NearAsBuilt, testing::Values(0, 1), FamilyName);
-INSTANTIATE_TEST_SUITE_P(EqualBalls, NearAsBuilt, testing::Values(2), FamilyName);
+INSTANTIATE_TEST_SUITE_P(EqualBalls, NearAsBuilt, testing::Values(kEqualBalls), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Equal, NearTurned, testing::Values(0, 1), FamilyName);
 INSTANTIATE_TEST_SUITE_P(EqualBalls, NearTurned, testing::Values(2), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Equal, NearSmall, testing::Values(0, 1), FamilyName);

@@ -40,50 +40,26 @@ std::vector<int> SampledOffsets(int family)
     return {0, 1 + family % 2, below[family % 4], other[family % 4]};
 }
 
-// Cases placed small or large that are still refused ('r' per operation
-// at an offset, in the table's order of offsets): the sphere inscribed in
-// a cone pressed out by 1e-3 with the sphere first at scale 100. The ball,
-// 89 across, crosses the cone at 0.005 radians in two circles 0.76 apart;
-// the general surface tracing leaves both circles in unlinked pieces that
-// end at no crossing record, and the chain ends do not pair up (stage 6).
-// The tracing fails so wherever the two surfaces cross at under about 0.02
-// radians, at any size: at scale 1 the same offset crosses at 0.047 and
-// completes; at scale 10 it crosses at 0.015 and is refused too.
-struct Refused {
-    int family;
-    double scale;
-    const char* known;
-};
-const Refused kRefused[] = {
-    {20, 100, "--- rrr --- --- --- --- --- --- ---"},
-};
-
-// Family p of the touching table placed at the given scale.
-Family Touching(int p, double scale)
+// Family p of the touching table.
+Family Touching(int p)
 {
     int n = 0;
     const Family* f = gi_bool_touch_test::TouchingFamilies(&n);
-    Family g = f[p % n];
-    for (const Refused& r : kRefused)
-        if (r.family == p % n && r.scale == scale)
-            g.known = r.known;
-    return g;
+    return f[p % n];
 }
 
 // The offsets of family p at the given scale: the sample, but at scale
-// 0.01 the cylinders crossing at a point, the sphere inscribed in a cone
-// with the sphere first and the torus over a box face's edge, the torus
-// first, pressed in by 1e-3 (built 0.1 deep) leave slivers whose volumes
-// come out off by the distance tolerance times their area, beyond 1e-6 of
-// them: those three take 1e-3 the other way (the sphere's pressed out is
-// run below, SphereThroughSmallCone).
+// 0.01 the cylinders crossing at a point and the torus over a box face's
+// edge, the torus first, pressed in by 1e-3 (built 0.1 deep) leave slivers
+// whose volumes come out off by the distance tolerance times their area,
+// beyond 1e-6 of them: those two take 1e-3 the other way.
 // At scale 100 the equal crossing cylinders, whose volumes to the table's
 // accuracy take seconds each there, run at the exact position alone, and
 // the cone lying on its side at it and 1e-3.
 std::vector<int> Offsets(int p, double scale)
 {
     std::vector<int> ks = SampledOffsets(p);
-    if (scale < 1 && (p == 17 || p == 20 || p == 25))
+    if (scale < 1 && (p == 17 || p == 25))
         ks[1] = 3 - ks[1];
     if (scale > 1 && (p == 16 || p == 22))
         ks.resize(p == 16 ? 1 : 2);
@@ -92,7 +68,7 @@ std::vector<int> Offsets(int p, double scale)
 
 std::string TouchingName(const testing::TestParamInfo<int>& info)
 {
-    std::string s = Touching(info.param, 1).name;
+    std::string s = Touching(info.param).name;
     for (char& c : s)
         if (!std::isalnum((unsigned char)c))
             c = '_';
@@ -104,12 +80,12 @@ class LargeModel : public testing::TestWithParam<int> {};
 
 TEST_P(SmallModel, RightSolidOrRefusal)
 {
-    RunFamily(Touching(GetParam(), kSmall.scale), Offsets(GetParam(), kSmall.scale), kSmall);
+    RunFamily(Touching(GetParam()), Offsets(GetParam(), kSmall.scale), kSmall);
 }
 
 TEST_P(LargeModel, RightSolidOrRefusal)
 {
-    RunFamily(Touching(GetParam(), kLarge.scale), Offsets(GetParam(), kLarge.scale), kLarge);
+    RunFamily(Touching(GetParam()), Offsets(GetParam(), kLarge.scale), kLarge);
 }
 
 // The touching table has 26 families; in suites of a few each, so that
@@ -137,16 +113,15 @@ INSTANTIATE_TEST_SUITE_P(Edge, LargeModel, testing::Range(24, 26), TouchingName)
 // first, placed at scale 0.01 (the sphere family pressed out by 1e-3): it
 // crosses the cone in two circles, one of them where knot lines of both
 // surfaces and an edge of the ball all cross it within the distance
-// tolerance. Every operation completes with a checked shell: union and
-// intersection to 1e-6, the thin ring of the ball outside the cone within
-// 1e-5 (its intersection curves lie within the distance tolerance, a
-// ten-thousandth of the model, of the surfaces).
+// tolerance. Every operation completes with a checked shell and its
+// volume to 1e-6, the thin ring of the ball outside the cone too (both
+// circles are cut in closed form).
 TEST(SphereThroughSmallCone, EveryOperation)
 {
     NkStart();
     const int was = nk_q_check_on();
     nk_check_on();
-    const Family f = Touching(20, kSmall.scale);
+    const Family f = Touching(20);
     const double d = 0.1, s3 = 1e-6;
     const Want w = f.want(d);
     const GiBoolOp ops[3] = {GI_ShellUnion, GI_ShellIntersection, GI_ShellDifference};
@@ -166,7 +141,7 @@ TEST(SphereThroughSmallCone, EveryOperation)
         EXPECT_EQ(nk_check(r), 0) << OpName(op);
         const double want = w.v[op] * s3;
         EXPECT_NEAR(Volume(r, 1e-9 / (kSmall.scale * kSmall.scale)), want,
-                    (op == 2 ? 1e-5 : 1e-6) * want)
+                    1e-6 * want)
             << OpName(op);
         nk_free(&r);
         nk_free((void**)&A);

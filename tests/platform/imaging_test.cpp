@@ -540,8 +540,9 @@ TEST(Imaging, SmallFilesCannotClaimLargePictures)
         EXPECT_TRUE(refused_for_its_reason()) << c.what;
         // The sanitizer's own memory leaves no room for a limit on the
         // address space.
-        if (!zktest::UnderAddressSanitizer())
+        if (!zktest::UnderAddressSanitizer()) {
             EXPECT_TRUE(RunsWithin(64u << 20, refused_for_its_reason)) << c.what;
+        }
     }
     // What the limit leaves room for: a real picture at the free size.
     Dib big = Picture24(1000, 1000);
@@ -553,7 +554,9 @@ TEST(Imaging, SmallFilesCannotClaimLargePictures)
         return g != nullptr;
     };
     EXPECT_TRUE(decodes());
-    if (!zktest::UnderAddressSanitizer()) EXPECT_TRUE(RunsWithin(64u << 20, decodes));
+    if (!zktest::UnderAddressSanitizer()) {
+        EXPECT_TRUE(RunsWithin(64u << 20, decodes));
+    }
 }
 
 }  // namespace imaging_test

@@ -1,6 +1,7 @@
 // Cone face pairs: coaxial cones meet in one circle, cones sharing their
 // apex and a cylinder sharing a cone's ruling touch along a straight line,
-// and a sphere inscribed in a cone touches it along a circle. Each is run
+// a sphere inscribed in a cone touches it along a circle, and a sphere on
+// the cone's axis crosses it in circles. Each is run
 // through the face-face intersection (records from the edge-face stage),
 // and every edge is checked against the exact curve, on both surfaces,
 // through its parameter curves.
@@ -251,6 +252,48 @@ TEST_F(CneFaces, InscribedSphereTouchesTheConeAlongACircle)
     nk_free_ffseg_entry(&pair);
     nk_free((void**)&f2);
     nk_free((void**)&fa);
+    nk_free((void**)&fb);
+}
+
+// The sphere about (0, 0, 2.5) of radius 2.5 sin 45 degrees + d, a little
+// larger than the one inscribed in the 45-degree cone with its apex at the
+// origin, crosses the cone in the circles z = r = 1.25 -+ k / sqrt 2 (k =
+// sqrt(R^2 - 3.125), the distance along a ruling from the touching
+// circle), at an angle of about k / R: 0.005 radians for d = 2.2e-5, where
+// the general tracing lost the circles; at d = 0.2 the lower circle lies
+// below the cone face. Every edge lies on one of them, on both surfaces;
+// the faces cross, so the sides are 1 and -1.
+TEST_F(CneFaces, SphereOnTheAxisCrossesTheConeInTwoCircles)
+{
+    const double A[3] = {0, 0, 1}, B[3] = {0, 0, 3}, O[3] = {0, 0, 2.5};
+    NK_FACE* fb = ConeFace(A, B, 1, 3);
+    ASSERT_TRUE(fb);
+    for (const double d : {2.2e-5, 1e-3, 0.2}) {
+        const double R = 2.5 / std::sqrt(2.0) + d, k = std::sqrt(R * R - 3.125);
+        const double r[2] = {1.25 - k / std::sqrt(2.0), 1.25 + k / std::sqrt(2.0)};
+        int code = 0;
+        NK_FACE* fa = nk_srf_to_face(nk_srf_sphere(O, R, &code));
+        ASSERT_TRUE(fa);
+        Cut c(fa, fb, 1e-6);
+        EXPECT_EQ(c.err, 0) << d;
+        auto on = [&r](const double* P) {
+            double best = 1e300;
+            for (const double ri : r)
+                best = std::fmin(best, std::fmax(std::fabs(P[2] - ri),
+                                                 std::fabs(std::hypot(P[0], P[1]) - ri)));
+            return best;
+        };
+        // The cone face runs from z = 1 to 3; the length is a polygon's.
+        double want = 0;
+        for (const double ri : r)
+            want += ri >= 1 && ri <= 3 ? 2 * M_PI * ri : 0;
+        EXPECT_NEAR(CheckCut(c, fa, fb, on, 1e-9, 2e-6), want, 1e-3) << d;
+        for (NK_TEDL* t : c.A()) {
+            EXPECT_EQ(std::abs(t->lhs), 1) << d;
+            EXPECT_EQ(t->rhs, -t->lhs) << d;
+        }
+        nk_free((void**)&fa);
+    }
     nk_free((void**)&fb);
 }
 

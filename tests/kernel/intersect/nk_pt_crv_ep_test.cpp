@@ -101,4 +101,35 @@ TEST(nk_pt_crv_ep, SecondSplineAndZeroLengthSpans)
     nk_bs_free(&bs);
 }
 
+// A loose tolerance (a pedge's, say) reaches the end of an earlier spline:
+// a later spline passing much nearer is the answer, not the first one
+// within the tolerance. Three lines: (0,0,0)-(1,0,0) on [0, 1], up to
+// (1.5,1,0) on [1, 2], down to (2,1e-7,0) on [2, 3] and back along
+// y = 1e-7 to (-1,1e-7,0) on [3, 4], which passes 1e-7 from the first.
+TEST(nk_pt_crv_ep, NearestOfTheSplinesWithinALooseTolerance)
+{
+    NkStart();
+    const double A[3] = {0, 0, 0}, B[3] = {1, 0, 0}, C[3] = {1.5, 1, 0}, D[3] = {2, 1e-7, 0},
+                 E[3] = {-1, 1e-7, 0};
+    NK_CURVE* crv = nk_bs_to_crv(nk_bs_line_t(0, 1, A, B, 3));
+    nk_crv_add_bs(crv, nk_bs_line_t(1, 2, B, C, 3));
+    nk_crv_add_bs(crv, nk_bs_line_t(2, 3, C, D, 3));
+    nk_crv_add_bs(crv, nk_bs_line_t(3, 4, D, E, 3));
+    NK_PT_CRV_REC rec;
+    int err = 0;
+    // Beyond the first line's end, on the last line: 5e-4 from the end.
+    const double P[3] = {1.0005, 1e-7, 0};
+    EXPECT_EQ(nk_pt_crv_ep(P, crv, nullptr, 1e-3, &rec, &err), 1);
+    const bool near = rec.near_hit && (!rec.end_hit || rec.d_near <= rec.d_end);
+    EXPECT_TRUE(near);
+    EXPECT_NEAR(near ? rec.t_near : rec.t_end, 3 + (2 - 1.0005) / 3, 1e-9);
+    EXPECT_LT(near ? rec.d_near : rec.d_end, 1e-12);
+    // Within the distance tolerance of the first line: its hit ends the
+    // search, as before.
+    const double Q[3] = {0.5, 1e-7, 0};
+    EXPECT_EQ(nk_pt_crv_ep(Q, crv, nullptr, 1e-3, &rec, &err), 1);
+    EXPECT_NEAR(rec.t_near, 0.5, 1e-9);
+    nk_free_crv(&crv);
+}
+
 }  // namespace nk_pt_crv_ep_test

@@ -161,4 +161,31 @@ TEST_F(NkTefxSplit, ThreePiecesAndMarks)
 
 }  // namespace
 
+// Moving a curve's end a hair (a split point averaged with another) bends
+// a short stretch next to it, not the whole end span: a face trimmed by the
+// curve keeps its shape away from the end. A move of a sizeable part of the
+// span bends the span as before.
+TEST_F(NkTefxSplit, SetEndBendsAShortStretch)
+{
+    const double A[3] = {0, 0, 0}, B[3] = {2, 0, 0};
+    const struct {
+        double move;
+        double at_middle;  // the middle point's move
+    } cases[] = {{1e-7, 0.0}, {0.2, 0.1}};
+    for (const auto& c : cases) {
+        NK_CURVE* crv = nk_bs_to_crv(nk_bs_line_t(0, 1, A, B, 3));
+        ASSERT_TRUE(crv);
+        const double P[3] = {2, c.move, 0};
+        nk_crv_set_end(crv, 1, P);
+        double E[3], M[3];
+        ASSERT_GE(nk_eval_crv_pt(1.0, crv, E), 0);
+        ASSERT_GE(nk_eval_crv_pt(0.5, crv, M), 0);
+        for (int k = 0; k < 3; ++k)
+            EXPECT_NEAR(E[k], P[k], 1e-15) << c.move;
+        EXPECT_NEAR(M[1], c.at_middle, 1e-15) << c.move;
+        EXPECT_EQ(nk_check(crv), 0) << c.move;
+        nk_free_crv(&crv);
+    }
+}
+
 }  // namespace nk_tefx_split_test
