@@ -855,7 +855,7 @@ static RECT ClipToDC(const ZkDC* dc, int ox, int oy, RECT r)
     return r;
 }
 
-bool ZkOpenCanvas(ZkDC* dc, ZkCanvas* cv, bool compose)
+bool ZkOpenCanvas(ZkDC* dc, ZkCanvas* cv, bool compose, const RECT* bounds)
 {
     *cv = ZkCanvas{};
     if (dc->kind == ZK_DC_MEMORY) {
@@ -879,8 +879,14 @@ bool ZkOpenCanvas(ZkDC* dc, ZkCanvas* cv, bool compose)
                         std::min(t.clip.bottom, (LONG)cv->height)};
         // Paints still waiting where this drawing or reading can reach
         // come before it (a caption's text does not wait for the
-        // viewports under it).
-        const RECT reach = ClipToDC(dc, cv->ox, cv->oy, cv->clip);
+        // viewports under it, nor a frame's border for the client inside).
+        RECT reach = ClipToDC(dc, cv->ox, cv->oy, cv->clip);
+        if (bounds) {
+            reach.left = std::max(reach.left, bounds->left + cv->ox);
+            reach.top = std::max(reach.top, bounds->top + cv->oy);
+            reach.right = std::min(reach.right, bounds->right + cv->ox);
+            reach.bottom = std::min(reach.bottom, bounds->bottom + cv->oy);
+        }
         ZkMakePendingPaints(dc->hwnd, &reach);
         if (compose) ZkMakePendingCopies(dc->hwnd, &reach);
     } else if (!ZkOpenScreenCanvas(cv)) {

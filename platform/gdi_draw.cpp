@@ -468,7 +468,7 @@ int FillRect(HDC hdc, const RECT* rc, HBRUSH h)
     if (!dc || !rc || !brush)
         return 0;
     ZkCanvas cv;
-    if (!ZkOpenCanvas(dc, &cv))
+    if (!ZkOpenCanvas(dc, &cv, true, rc))
         return 1;
     uint32_t v;
     RECT f = {rc->left + cv.ox, rc->top + cv.oy, rc->right + cv.ox, rc->bottom + cv.oy};

@@ -90,8 +90,10 @@ ZkGdiObj* ZkCheckObj(HGDIOBJ h, int kind);  // kind 0: any
 // Open a DC's pixels (false when it has none to draw on); close reports
 // the changed area of a window's picture.
 // A window's copies still waiting under the canvas are made first, unless
-// compose is false (for a copy that may wait itself).
-bool ZkOpenCanvas(ZkDC* dc, ZkCanvas* cv, bool compose = true);
+// compose is false (for a copy that may wait itself). A drawing that stays
+// inside `bounds` (DC coordinates) makes only the waiting paints and copies
+// it meets.
+bool ZkOpenCanvas(ZkDC* dc, ZkCanvas* cv, bool compose = true, const RECT* bounds = nullptr);
 void ZkCloseCanvas(ZkCanvas* cv);
 // The view of a bitmap's pixels, no clip beyond its bounds.
 void ZkBitmapCanvas(ZkGdiObj* bmp, ZkCanvas* cv);

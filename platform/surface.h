@@ -7,6 +7,7 @@
 // is a ZkTarget taken from the window; a memory device context targets the
 // bitmap selected into it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -17,6 +18,32 @@ struct ZkSurface {
     int width;
     int height;
     uint32_t* pixels;  // width * height, owned by the window (or bitmap)
+};
+
+// Pixels in pages of their own, taken from the system and given back to it
+// when freed, between two pages that cannot be touched. A window's picture
+// is megabytes: a closed window's memory goes back at once, freeing it
+// writes nothing (a forked copy of the program copies none of it), and a
+// drawing that strays past its end faults at once (before its start,
+// within a page) instead of writing over what lies next to it.
+// (Implemented by the window part.)
+class ZkPixelPages {
+public:
+    ZkPixelPages() = default;
+    ~ZkPixelPages() { release(); }
+    ZkPixelPages(const ZkPixelPages&) = delete;
+    ZkPixelPages& operator=(const ZkPixelPages&) = delete;
+    // count pixels set to fill; false, with nothing changed, when memory
+    // runs out.
+    bool allocate(size_t count, uint32_t fill);
+    void release();
+    void swap(ZkPixelPages& o);
+    uint32_t* data() const { return data_; }
+
+private:
+    void* map_ = nullptr;  // the mapping, guard pages included
+    size_t map_bytes_ = 0;
+    uint32_t* data_ = nullptr;  // ends where the last guard page begins
 };
 
 // Where a window's client area lies in its top-level picture.

@@ -10,6 +10,9 @@
 #include <memory>
 #include <unordered_set>
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include "platform/gdi.h"
 #include "platform/winpriv.h"
 
@@ -470,6 +473,41 @@ void ZkMakePendingCopies(HWND hwnd, const RECT* r)
     }
 }
 
+bool ZkPixelPages::allocate(size_t count, uint32_t fill)
+{
+    const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    if (count == 0 || count > (SIZE_MAX - 3 * page) / sizeof(uint32_t)) return false;
+    const size_t bytes = count * sizeof(uint32_t);
+    const size_t inner = (bytes + page - 1) / page * page;
+    void* map = mmap(nullptr, inner + 2 * page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (map == MAP_FAILED) return false;
+    if (mprotect((char*)map + page, inner, PROT_READ | PROT_WRITE) != 0) {
+        munmap(map, inner + 2 * page);
+        return false;
+    }
+    release();
+    map_ = map;
+    map_bytes_ = inner + 2 * page;
+    data_ = (uint32_t*)((char*)map + page + (inner - bytes));
+    std::fill(data_, data_ + count, fill);
+    return true;
+}
+
+void ZkPixelPages::release()
+{
+    if (map_) munmap(map_, map_bytes_);
+    map_ = nullptr;
+    map_bytes_ = 0;
+    data_ = nullptr;
+}
+
+void ZkPixelPages::swap(ZkPixelPages& o)
+{
+    std::swap(map_, o.map_);
+    std::swap(map_bytes_, o.map_bytes_);
+    std::swap(data_, o.data_);
+}
+
 static void size_surface(ZkWindow* w)
 {
     if (w->style & WS_CHILD) return;
@@ -479,12 +517,13 @@ static void size_surface(ZkWindow* w)
     if ((int64_t)nw * nh > max_picture_pixels) nh = (int)std::max<int64_t>(1, max_picture_pixels / nw);
     if (w->surface.pixels && nw == w->surface.width && nh == w->surface.height) return;
     ZkMakePendingCopies((HWND)w, nullptr);
-    std::vector<uint32_t> px((size_t)nw * nh, 0x00FFFFFFu);
+    ZkPixelPages px;
+    if (!px.allocate((size_t)nw * nh, 0x00FFFFFFu)) return;  // the old picture stays
     if (w->surface.pixels) {
         int cw = std::min(nw, w->surface.width), ch = std::min(nh, w->surface.height);
         for (int y = 0; y < ch; ++y)
-            std::copy(w->pixels.begin() + (size_t)y * w->surface.width,
-                      w->pixels.begin() + (size_t)y * w->surface.width + cw, px.begin() + (size_t)y * nw);
+            std::copy(w->surface.pixels + (size_t)y * w->surface.width,
+                      w->surface.pixels + (size_t)y * w->surface.width + cw, px.data() + (size_t)y * nw);
     }
     w->pixels.swap(px);
     w->surface.width = nw;
@@ -812,7 +851,7 @@ static void send_ncdestroy(ZkWindow* w)
     }
     ZkForgetWindowMessages((HWND)w);
     w->children.clear();
-    std::vector<uint32_t>().swap(w->pixels);
+    w->pixels.release();
     std::vector<ZkPendingCopy>().swap(w->pending);
     w->surface = ZkSurface{};
 }

@@ -50,7 +50,7 @@ struct ZkWindow {
     POINT min_pos, max_pos;
     ZkScrollBar bars[2];
     ZkSurface surface;         // top-level windows: the picture of the whole window
-    std::vector<uint32_t> pixels;
+    ZkPixelPages pixels;       // surface.pixels
     std::vector<ZkPendingCopy> pending;  // copies into the picture not made yet
     RECT wm_frame;             // a window manager's frame widths (left, top, right, bottom)
     bool nc_active;            // children: caption drawn active (WM_NCACTIVATE)

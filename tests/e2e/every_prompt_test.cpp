@@ -5,8 +5,12 @@
 // at "Command: " within a few more waits after Escape, and after the end of
 // input it must not wait for anything: the program closes and exits. Each
 // command runs in a forked copy of the program, so one that loops fails by
-// its time limit without stopping the others.
+// its time limit without stopping the others. A copy in which a command was
+// left by Escape with the model, the views and the settings as they were
+// goes on with the next command instead of ending: most commands are left
+// that way, and a fork and the end of a program cost far more than they do.
 #include "app/app.h"
+#include "display/viewport.h"
 #include "platform/automation.h"
 #include "platform/system.h"
 #include "platform/win.h"
@@ -15,6 +19,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -50,6 +56,74 @@ struct Agent {
 
 Agent g_agent;
 
+// The command names of the child's shard, and the state the commands start
+// from.
+std::vector<std::string> g_names;
+std::string g_start_state;
+Viewport* g_start_active = nullptr;
+
+// A click in a viewport makes it the active one: the viewport active at the
+// start is made so again (as if the person clicked its title), when it is
+// still there.
+void ActivateStartViewport()
+{
+    for (Viewport* v = FirstViewport; v; v = v->next)
+        if (v == g_start_active) SetActiveViewport(v);
+}
+
+template <typename T>
+void Add(std::string* s, const T& value)
+{
+    s->append((const char*)&value, sizeof value);
+}
+
+// What a later command could see of an earlier one: the objects (class,
+// layer, colour, value, flags, names, their own data), the undo and redo
+// lists, the layers, the viewports' placement, view, construction plane and
+// grid, and the settings of point input.
+std::string ProgramState()
+{
+    std::string s;
+    for (Header* h = FirstHeader; h; h = h->next) {
+        Add(&s, h);
+        Add(&s, h->class_index);
+        Add(&s, h->layer);
+        Add(&s, h->value);
+        Add(&s, h->flags);
+        s.append((const char*)h->color, sizeof h->color);
+        for (const char* t : h->strings) s += t ? t : "-", s += '\0';
+        ClassRecord* c = h->class_index >= 0 && h->class_index < ClassCount ? &ClassTable[h->class_index] : nullptr;
+        void* chunk = nullptr;
+        int size = 0;
+        if (c && c->write_chunk && c->write_chunk(h, &chunk, &size) && chunk && size > 0)
+            s.append((const char*)chunk, (size_t)size);
+        std::free(chunk);
+    }
+    Add(&s, UndoHeader);
+    Add(&s, UndoStack.count);
+    Add(&s, RedoStack.count);
+    Add(&s, Layers.count);
+    Add(&s, CurrentLayer);
+    if (Layers.data && Layers.element_size > 0)
+        s.append((const char*)Layers.data, (size_t)Layers.count * (size_t)Layers.element_size);
+    Add(&s, ActiveViewport);
+    Add(&s, MaximizedViewport);
+    for (Viewport* v = FirstViewport; v; v = v->next) {
+        Add(&s, v);
+        for (double d : {v->left, v->top, v->right, v->bottom, v->camera[0], v->camera[1], v->camera[2],
+                         v->target[0], v->target[1], v->target[2], v->Angle1, v->Angle2, v->Angle3,
+                         v->viewplanesize, v->cameradist, v->gridspacing, v->snapsize})
+            Add(&s, d);
+        for (int i : {v->disabled, v->width, v->height, v->projection, v->numviewundo, v->gridlines,
+                      v->gridmajor, v->showgrid, v->showgridaxes, v->showworldaxes})
+            Add(&s, i);
+        s.append((const char*)&v->cplane, sizeof v->cplane);
+    }
+    for (int i : {OrthoOn, GridSnapOn, OsnapMode, ProjectOsnapOn, NumUndo, DeselectAfterCommand})
+        Add(&s, i);
+    return s;
+}
+
 void Fail(const std::string& what)
 {
     if (g_agent.failure.empty()) g_agent.failure = what;
@@ -60,6 +134,19 @@ void AgentStep(void*);
 void Again()
 {
     ZkAutoQueueStep(AgentStep, nullptr);
+}
+
+// Types the shard's command `index` for a fresh agent.
+void StartCommand(int index)
+{
+    const Agent previous = std::move(g_agent);
+    g_agent = Agent{};
+    g_agent.ending = previous.ending;
+    g_agent.picks = previous.picks;
+    DocumentModified = 0;
+    ZkAutoTakeConsoleOutput();
+    ZkAutoTypeLine(g_names[(size_t)index].c_str());
+    Again();
 }
 
 // Back at "Command: ": the program is closed without a question.
@@ -79,6 +166,15 @@ void AgentStep(void*)
             // The close was refused: stop the program.
             PostQuitMessage(0);
             return;
+        }
+        // Left by Escape with nothing changed: the next command runs here.
+        if (a->ending == kEscape && a->ends > 0 && a->failure.empty()) ActivateStartViewport();
+        if (a->ending == kEscape && a->ends > 0 && a->failure.empty() && ProgramState() == g_start_state) {
+            const int next = zktest::NextForkedCase("");
+            if (next >= 0) {
+                StartCommand(next);
+                return;
+            }
         }
         a->returned = true;
         Close();
@@ -174,16 +270,16 @@ void ForkStep(void* context)
         if (i % s->count == s->index && std::strcmp(c->name, "Exit") != 0) names.push_back(c->name);
     s->tried = (int)names.size();
     ZkAutoTakeConsoleOutput();
+    g_names = names;
+    g_start_active = ActiveViewport;
+    g_start_state = ProgramState();
     const int mine = zktest::ForkEachCase(names, kTimeLimitMs, &s->failures);
     if (mine >= 0) {
-        g_agent = Agent{};
         g_agent.ending = s->ending;
         g_agent.picks = s->picks;
         ZkAutoSetFailureHook(OnAutomationFault);
         g_main_proc = (WNDPROC)SetWindowLongPtr(MainWindow, GWLP_WNDPROC, (LONG_PTR)WatchMainWindow);
-        DocumentModified = 0;
-        ZkAutoTypeLine(names[(size_t)mine].c_str());
-        Again();
+        StartCommand(mine);
         return;
     }
     Close();

@@ -402,11 +402,12 @@ typedef std::vector<std::string> Snapshot;  // one line per object, sorted
 
 std::string Hex(const void* data, int size)
 {
-    std::string s;
-    char two[3];
+    static const char kDigits[] = "0123456789abcdef";
+    std::string s(2 * (size_t)std::max(size, 0), '0');
     for (int i = 0; i < size; i++) {
-        std::snprintf(two, sizeof two, "%02x", ((const unsigned char*)data)[i]);
-        s += two;
+        const unsigned char b = ((const unsigned char*)data)[i];
+        s[2 * (size_t)i] = kDigits[b >> 4];
+        s[2 * (size_t)i + 1] = kDigits[b & 15];
     }
     return s;
 }
@@ -422,8 +423,11 @@ std::string Describe(Header* h)
         s += std::string(" user ") + (u->name ? u->name : "") + " " + Hex(u->data, u->data ? u->size : 0);
     void* chunk = nullptr;
     int size = 0;
-    if (c && c->write_chunk && c->write_chunk(h, &chunk, &size) && chunk && size > 0)
-        s += " chunk " + Hex(chunk, size);
+    if (c && c->write_chunk && c->write_chunk(h, &chunk, &size) && chunk && size > 0) {
+        s.reserve(s.size() + 7 + 2 * (size_t)size);
+        s += " chunk ";
+        s += Hex(chunk, size);
+    }
     std::free(chunk);
     return s;
 }
@@ -695,6 +699,15 @@ void RunGroup(const Case (&cases)[N])
     RunGroup(cases, (int)N);
 }
 
+// Part `part` of `parts` of a long table, each a suite of its own so that
+// each stays short also under the sanitizers.
+template <size_t N>
+void RunPart(const Case (&cases)[N], int part, int parts)
+{
+    const int first = (int)N * part / parts, end = (int)N * (part + 1) / parts;
+    RunGroup(cases + first, end - first);
+}
+
 void ReadRegistry(void* names)
 {
     for (CommandRecord* c = CommandList; c; c = c->older) ((std::vector<std::string>*)names)->push_back(c->name);
@@ -776,11 +789,13 @@ void AccountForCommands(void* out)
 }  // namespace
 
 TEST(UndoEveryTransform, UndoRestoresAndRedoRepeats) { RunGroup(kTransforms); }
-TEST(UndoEveryCurve, UndoRestoresAndRedoRepeats) { RunGroup(kCurves); }
+TEST(UndoEveryCurve, UndoRestoresAndRedoRepeats) { RunPart(kCurves, 0, 2); }
+TEST(UndoEveryCurve2, UndoRestoresAndRedoRepeats) { RunPart(kCurves, 1, 2); }
 TEST(UndoEverySurface, UndoRestoresAndRedoRepeats) { RunGroup(kSurfaces); }
 TEST(UndoEveryEdit, UndoRestoresAndRedoRepeats) { RunGroup(kEdits); }
 TEST(UndoEverySketch, UndoRestoresAndRedoRepeats) { RunGroup(kSketches); }
-TEST(UndoEveryTool, UndoRestoresAndRedoRepeats) { RunGroup(kTools); }
+TEST(UndoEveryTool, UndoRestoresAndRedoRepeats) { RunPart(kTools, 0, 2); }
+TEST(UndoEveryTool2, UndoRestoresAndRedoRepeats) { RunPart(kTools, 1, 2); }
 TEST(UndoEveryTool, TextUndoRestoresAndRedoRepeats)
 {
     FILE* font = std::fopen("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", "rb");
@@ -788,8 +803,11 @@ TEST(UndoEveryTool, TextUndoRestoresAndRedoRepeats)
     std::fclose(font);
     RunGroup(kText);
 }
-TEST(UndoEveryLayerCurve, UndoRestoresAndRedoRepeats) { RunGroup(kLayerCurves); }
-TEST(UndoEveryLayerSurface, UndoRestoresAndRedoRepeats) { RunGroup(kLayerSurfaces); }
+TEST(UndoEveryLayerCurve, UndoRestoresAndRedoRepeats) { RunPart(kLayerCurves, 0, 3); }
+TEST(UndoEveryLayerCurve2, UndoRestoresAndRedoRepeats) { RunPart(kLayerCurves, 1, 3); }
+TEST(UndoEveryLayerCurve3, UndoRestoresAndRedoRepeats) { RunPart(kLayerCurves, 2, 3); }
+TEST(UndoEveryLayerSurface, UndoRestoresAndRedoRepeats) { RunPart(kLayerSurfaces, 0, 2); }
+TEST(UndoEveryLayerSurface2, UndoRestoresAndRedoRepeats) { RunPart(kLayerSurfaces, 1, 2); }
 TEST(UndoEveryLayerEdit, UndoRestoresAndRedoRepeats) { RunGroup(kLayerEdits); }
 TEST(UndoEveryAttribute, UndoRestoresAndRedoRepeats) { RunGroup(kAttributes); }
 TEST(UndoEveryArm, UndoRestoresAndRedoRepeats) { RunGroup(kArm); }

@@ -412,6 +412,45 @@ TEST_F(Window, PaintsWaitUntilThePixelsAreUsed)
     EXPECT_EQ(fill_paints, 1);
 }
 
+// A filled rectangle waits only for the paints it meets: a window's frame or
+// a marker drawn beside a waiting window does not paint it, and the
+// rectangle still lands over the paint it waited for.
+TEST_F(Window, FillWaitsOnlyForThePaintsItMeets)
+{
+    ASSERT_TRUE(ZkPaintsWait());
+    WNDCLASS wc = {};
+    wc.lpfnWndProc = FilledProc;
+    wc.lpszClassName = "Filled";
+    ASSERT_TRUE(RegisterClass(&wc));
+    HWND top = Top("top", WS_POPUP);
+    auto filled = [&](int x, COLORREF c) {
+        HWND h = CreateWindowEx(0, "Filled", "", WS_CHILD | WS_VISIBLE, x, 0, 40, 40, top, nullptr,
+                                nullptr, nullptr);
+        SetWindowLongPtr(h, GWLP_USERDATA, (LONG_PTR)c);
+        return h;
+    };
+    HWND a = filled(0, RGB(255, 0, 0)), b = filled(60, RGB(0, 0, 255));
+    ShowWindow(top, SW_SHOW);
+    ZkAutoFreeSurface(ZkAutoCapture(top, FALSE));
+    InvalidateRect(a, nullptr, FALSE);
+    InvalidateRect(b, nullptr, FALSE);
+    fill_paints = 0;
+    HDC dc = GetDC(top);
+    RECT mark = {10, 10, 20, 20};  // on a only
+    FillRect(dc, &mark, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    RECT beside = {45, 0, 55, 40};  // between the two
+    FillRect(dc, &beside, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    ReleaseDC(top, dc);
+    EXPECT_EQ(fill_paints, 1);
+    ZkSurface* s = ZkAutoCapture(top, FALSE);
+    EXPECT_EQ(fill_paints, 2);
+    EXPECT_EQ(ZkAutoPixel(s, 15, 15), 0u);
+    EXPECT_EQ(ZkAutoPixel(s, 5, 5), 0x00FF0000u);
+    EXPECT_EQ(ZkAutoPixel(s, 50, 5), 0u);
+    EXPECT_EQ(ZkAutoPixel(s, 70, 5), 0x000000FFu);
+    ZkAutoFreeSurface(s);
+}
+
 // A window of class "Reading" reads, in its paint, a pixel of the window
 // `read_window`; one of class "Twice" paints black, asks for another paint
 // and paints white in that one.
