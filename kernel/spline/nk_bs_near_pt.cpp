@@ -64,12 +64,16 @@ static bool pow_rows(const NK_SPLINE* bs, PowRows* R)
 // product of C - P and C' (turn 1). Returns its degree, -1 for none.
 static int foot_poly(const NK_SPLINE* bs, const double* P, int turn, std::vector<double>& out)
 {
-    PowRows R;
+    // Asked for every span of every point search: the working rows keep
+    // their room between calls (nothing here calls back in).
+    static thread_local PowRows R;
+    static thread_local std::vector<double> A, B, dot;
     if (!pow_rows(bs, &R))
         return -1;
     const int dim = R.dim, m = R.m;
     // A_k = Cw_k - w P_k, B_k = Cw_k', the weight w and w'.
-    std::vector<double> A((size_t)dim * (m + 1)), B((size_t)dim * (m + 1), 0.0);
+    A.assign((size_t)dim * (m + 1), 0.0);
+    B.assign((size_t)dim * (m + 1), 0.0);
     const double* w = R.row(dim);
     for (int k = 0; k < dim; ++k)
         for (int i = 0; i <= m; ++i) {
@@ -88,7 +92,7 @@ static int foot_poly(const NK_SPLINE* bs, const double* P, int turn, std::vector
     }
     const int top = R.rat ? 3 * m : 2 * m;
     out.assign((size_t)top + 1, 0.0);
-    std::vector<double> dot((size_t)2 * m + 1, 0.0);
+    dot.assign((size_t)2 * m + 1, 0.0);
     auto dot_into = [&](const double* X, const double* Y, int dy) {
         std::fill(dot.begin(), dot.end(), 0.0);
         for (int k = 0; k < dim; ++k)
@@ -120,7 +124,7 @@ static int pow_roots(const double* P, NK_SPLINE* bs, const double* range, int tu
     roots.clear();
     if (!bs || !P || !range || !bs->node0 || !bs->noden || !bs->node0->t || !bs->noden->t)
         return 0;
-    std::vector<double> poly;
+    static thread_local std::vector<double> poly;
     const int d = foot_poly(bs, P, turn, poly);
     if (d < 0)
         return 0;
@@ -181,7 +185,7 @@ static double pow_dist2(PowRows& R, double x, const double* P)
 static void pow_span_search(NK_SPLINE* pw, const Query& q, double ta, double tb, NK_NODE* node,
                             Best* best)
 {
-    std::vector<double> cand;
+    static thread_local std::vector<double> cand;
     const double range[2] = {0.0, 1.0};
     if (q.Q) {
         pow_roots(q.Q, pw, range, 0, cand);
@@ -193,7 +197,7 @@ static void pow_span_search(NK_SPLINE* pw, const Query& q, double ta, double tb,
         if (n >= 0)
             cand.push_back(1.0);
     }
-    PowRows R;
+    static thread_local PowRows R;
     if (!pow_rows(pw, &R))
         return;
     for (double s : cand) {

@@ -602,8 +602,12 @@ static int bez_split(NK_SURFACE* srf, double t, NK_SURFACE* out, int dir)
     std::vector<double> Q((size_t)(m + 1) * g);
     NK_SNODE* ls = srf->node0;
     NK_SNODE* lo = out->node0;
+    std::vector<NK_SNODE*> ps, po;
+    ps.reserve((size_t)m + 1);
+    po.reserve((size_t)m + 1);
     for (; ls && lo; ls = step_of(ls, across), lo = step_of(lo, across)) {
-        std::vector<NK_SNODE*> ps, po;
+        ps.clear();
+        po.clear();
         for (NK_SNODE *p = ls, *q = lo; p && q && (int)ps.size() <= m; p = step_of(p, dir), q = step_of(q, dir)) {
             ps.push_back(p);
             po.push_back(q);
