@@ -347,7 +347,11 @@ std::string At(HWND dlg, int id, int x, int y)
     return "xdotool mousemove " + std::to_string(p.x) + " " + std::to_string(p.y) + " click 1";
 }
 
-TEST_F(RealDisplay, DialogByXEventsMatchesAnswers)
+// The dialog and menu tests in a suite of their own: one suite runs as one
+// test, and the display tests together took half a minute on a busy machine.
+struct RealDisplayMenus : RealDisplay {};
+
+TEST_F(RealDisplayMenus, DialogByXEventsMatchesAnswers)
 {
     const char* expected = "Box 7|3|1|faces|Roof|cm|20";
     ZkAutoReset();
@@ -439,7 +443,7 @@ bool PopupAt(const std::string& display, int x, int y)
 #endif
 }
 
-TEST_F(RealDisplay, MenusWithThePointer)
+TEST_F(RealDisplayMenus, MenusWithThePointer)
 {
     static const ZkMenuItemDef bar[] = {
         {0, MF_POPUP, 0, "&File"}, {1, 0, 11, "&New"}, {1, 0, 12, "&Open..."}, {1, MF_SEPARATOR, 0, nullptr},
@@ -520,7 +524,7 @@ int PopupCount(const std::string& display)
 // shown at a point, the submenu's line clicked (its place counted from the
 // top: separators 8 pixels, items 18), and a second pop-up must appear;
 // Escape closes both and chooses nothing.
-TEST_F(RealDisplay, EverySubmenuOfTheMenuBarOpens)
+TEST_F(RealDisplayMenus, EverySubmenuOfTheMenuBarOpens)
 {
     ASSERT_TRUE(StartX());
     ASSERT_EQ(RegisterMainMenu(), 1);
