@@ -32,19 +32,33 @@ namespace {
 
 const double kTol7 = 1e-7;
 
+// The sphere's centre on the cone's axis (within the distance tolerance):
+// its distance w from the apex along the axis and the sine and cosine of the
+// cone's half angle. False when the centre lies off the axis.
+bool centre_on_axis(const NK_SRF_SPH& sp, const NK_SRF_CNE& c, const double* apex, double* w,
+                    double* sin_a, double* cos_a)
+{
+    double v[3], foot[3];
+    nk_v_sub(sp.C, apex, v, 3);
+    *w = nk_v_dot(v, c.A, 3);
+    nk_v_add_sc(apex, *w, c.A, foot, 3);
+    if (nk_v_dist(foot, sp.C, 3) >= nk_tol.dist)
+        return false;
+    const double e = c.r2 * c.L / (c.r2 - c.r1);
+    const double h = std::sqrt(e * e + c.r2 * c.r2);
+    *sin_a = c.r2 / h;
+    *cos_a = e / h;
+    return true;
+}
+
 // 1 when the sphere touches the cone along a circle: its centre on the
 // cone's axis and its radius the centre's distance from the cone, w sin(a)
 // with w measured from the apex.
 int touches(const NK_SRF_SPH& sp, const NK_SRF_CNE& c, const double* apex)
 {
-    double v[3], foot[3];
-    nk_v_sub(sp.C, apex, v, 3);
-    const double w = nk_v_dot(v, c.A, 3);
-    nk_v_add_sc(apex, w, c.A, foot, 3);
-    if (nk_v_dist(foot, sp.C, 3) >= nk_tol.dist)
+    double w, sin_a, cos_a;
+    if (!centre_on_axis(sp, c, apex, &w, &sin_a, &cos_a))
         return 0;
-    const double e = c.r2 * c.L / (c.r1 - c.r2);
-    const double sin_a = c.r2 / std::sqrt(e * e + c.r2 * c.r2);
     return std::fabs(std::fabs(w) * sin_a - sp.r) < 1e-8;
 }
 
@@ -67,15 +81,9 @@ int mid_in(const NK_SPH_CNE_SWEEP* frm, NK_FFSEG_ENTRY* pair, double theta, int*
 int crossing_circles(const NK_SRF_SPH& sp, const NK_SRF_CNE& c, const double* apex,
                      double (*C)[3], double* r)
 {
-    double v[3], foot[3];
-    nk_v_sub(sp.C, apex, v, 3);
-    const double w = nk_v_dot(v, c.A, 3);
-    nk_v_add_sc(apex, w, c.A, foot, 3);
-    if (nk_v_dist(foot, sp.C, 3) >= nk_tol.dist)
+    double w, sin_a, cos_a;
+    if (!centre_on_axis(sp, c, apex, &w, &sin_a, &cos_a))
         return 0;
-    const double e = c.r2 * c.L / (c.r2 - c.r1);
-    const double h = std::sqrt(e * e + c.r2 * c.r2);
-    const double sin_a = c.r2 / h, cos_a = e / h;
     const double q = sp.r * sp.r - w * w * sin_a * sin_a;
     if (!(q > 0))
         return 0;

@@ -250,8 +250,10 @@ void OnAutomationFault(const char* what)
     if (std::strstr(what, "waits for input")) Fail(what);
 }
 
-// The commands are run in this many parts, each a suite of its own.
+// The commands are run in this many parts, each a suite of its own; those
+// that answer the picks first take longer and are cut finer.
 const int kShards = 8;
+const int kPickShards = 12;
 
 struct Shard {
     Ending ending;
@@ -292,7 +294,7 @@ std::string Tail(const std::string& text)
 
 void RunShard(Ending ending, bool picks, int index)
 {
-    Shard s{ending, picks, index, kShards, {}, 0};
+    Shard s{ending, picks, index, picks ? kPickShards : kShards, {}, 0};
     const int rc = zktest::PlayThenFork(zktest::kEveryKindScene, ForkStep, &s);
     if (zktest::InForkedCase()) {
         std::string v = g_agent.failure;
@@ -324,6 +326,10 @@ TEST(EscapeAfterPicks4, EveryCommandLeaves) { RunShard(kEscape, true, 4); }
 TEST(EscapeAfterPicks5, EveryCommandLeaves) { RunShard(kEscape, true, 5); }
 TEST(EscapeAfterPicks6, EveryCommandLeaves) { RunShard(kEscape, true, 6); }
 TEST(EscapeAfterPicks7, EveryCommandLeaves) { RunShard(kEscape, true, 7); }
+TEST(EscapeAfterPicks8, EveryCommandLeaves) { RunShard(kEscape, true, 8); }
+TEST(EscapeAfterPicks9, EveryCommandLeaves) { RunShard(kEscape, true, 9); }
+TEST(EscapeAfterPicks10, EveryCommandLeaves) { RunShard(kEscape, true, 10); }
+TEST(EscapeAfterPicks11, EveryCommandLeaves) { RunShard(kEscape, true, 11); }
 TEST(EndOfInputAtFirstPrompt0, EveryCommandEnds) { RunShard(kEndOfInput, false, 0); }
 TEST(EndOfInputAtFirstPrompt1, EveryCommandEnds) { RunShard(kEndOfInput, false, 1); }
 TEST(EndOfInputAtFirstPrompt2, EveryCommandEnds) { RunShard(kEndOfInput, false, 2); }
@@ -340,5 +346,9 @@ TEST(EndOfInputAfterPicks4, EveryCommandEnds) { RunShard(kEndOfInput, true, 4); 
 TEST(EndOfInputAfterPicks5, EveryCommandEnds) { RunShard(kEndOfInput, true, 5); }
 TEST(EndOfInputAfterPicks6, EveryCommandEnds) { RunShard(kEndOfInput, true, 6); }
 TEST(EndOfInputAfterPicks7, EveryCommandEnds) { RunShard(kEndOfInput, true, 7); }
+TEST(EndOfInputAfterPicks8, EveryCommandEnds) { RunShard(kEndOfInput, true, 8); }
+TEST(EndOfInputAfterPicks9, EveryCommandEnds) { RunShard(kEndOfInput, true, 9); }
+TEST(EndOfInputAfterPicks10, EveryCommandEnds) { RunShard(kEndOfInput, true, 10); }
+TEST(EndOfInputAfterPicks11, EveryCommandEnds) { RunShard(kEndOfInput, true, 11); }
 
 }  // namespace every_prompt_test
