@@ -1088,8 +1088,9 @@ bool side_code_ok(int s)
 
 // The curve-surface result of an edge on a sphere against another sphere
 // with each grazing piece (within the other sphere from one side to the
-// other) replaced by its one crossing at the radical plane. True when some
-// piece was replaced.
+// other) replaced by its one crossing at the radical plane (a piece across
+// a closed edge's closing point leaves no record at the curve's ends).
+// True when some piece was replaced.
 bool sph_sph_cross(NK_TEDGE* te, NK_CURVE* crv, NK_FACE* face, NK_XCS_HEADER* hdr)
 {
     NK_FACE* own = te_face(te);
@@ -1138,18 +1139,31 @@ bool sph_sph_cross(NK_TEDGE* te, NK_CURVE* crv, NK_FACE* face, NK_XCS_HEADER* hd
         return changed;
     NK_CSXD* n = first->next;
     NK_CSXD* p = last->prev;
+    bool across = false;
     if (first->to == 0 && n->from == 0 && side_code_ok(last->from) && n->to == -last->from &&
         sph_cross_root(c, first->t, n->t, last->from, &t, P) &&
         sph_cross_set(n, t, P, face->srf, hdr->eps)) {
         first->to = n->from = last->from;
-        changed = true;
+        across = true;
     } else if (last->from == 0 && p->to == 0 && side_code_ok(p->from) && first->to == -p->from &&
                sph_cross_root(c, p->t, last->t, p->from, &t, P) &&
                sph_cross_set(p, t, P, face->srf, hdr->eps)) {
         p->to = last->from = first->to;
-        changed = true;
+        across = true;
     }
-    return changed;
+    // The crossing is then the edge's one meeting with the other sphere
+    // over that piece, and the closing point lies off it on one side (by
+    // the plane, however near the surface): the records at the curve's two
+    // ends go. Kept, they would stand for a touch at the closing point (on
+    // balls crossing at 1e-3, 5e-4 from the crossing and 5e-7 off the
+    // surface), a second meeting that no intersection curve of the faces
+    // passes. They stay where the crossing is the closing point itself.
+    if (across && nk_v_dist(P, first->C, 3) > kDist) {
+        hdr->csxd0 = first->next;
+        nk_del_csxd(&first);
+        nk_del_csxd(&last);
+    }
+    return changed || across;
 }
 
 // Where the curve-surface result holds overlap pieces only (every point's

@@ -115,20 +115,15 @@ const Family kFamilies[] = {
      // x = 0, where it runs along x: there the other ball's seam is the
      // same curve moved 1e-3 along itself, so the two seams pass within
      // 2.5e-7 of each other where each crosses the other ball, and lie
-     // within the tolerance of it over a stretch 1e-3 long. As built all
-     // three operations answer at every offset (asserted below: the
-     // crossings are taken where a seam meets the balls' radical plane, and
-     // placed on the other seam by its nearest point). The marks stay for
-     // the placings that still refuse. Turned, the difference at -1e-3
-     // (union and intersection answer): the edge points, segment ends and
-     // split pieces are those of the built position, but the final
-     // assembly collapses the seam piece 5e-4 long between a crossing and
-     // the seam's closing point onto the crossing and leaves it without
-     // its twin (an open edge). At scale 100, turned, all three at +1e-3
-     // fail at the segment-end stage: balls of radius 100 cross at 1e-5
-     // rad, and the seams lie within the tolerance of the other ball over
-     // 0.1. Turning one ball about its centre so that the seams part fails
-     // too.
+     // within the tolerance of it over a stretch 1e-3 long. The crossings
+     // are taken where a seam meets the balls' radical plane and placed on
+     // the other seam by its nearest point; a seam's closing point, 5e-4
+     // from a crossing and 5e-7 off the other ball, is no meeting of its
+     // own. As built, turned and at scale 0.01 all three operations answer
+     // at every offset (asserted: the marks hold at scale 100 alone). At
+     // scale 100, turned, all three at +1e-3 fail at the segment-end stage:
+     // balls of radius 100 cross at 1e-5 rad, and the seams lie within the
+     // tolerance of the other ball over 0.1.
      4 * kPi, "--- rrr rrr --- --- --- --- --- ---"},
     // Radius 1 along x and radius 0.6 along y at height d, both of length
     // 4: the axes meet at d = 0.
@@ -249,6 +244,18 @@ const Family kFamilies[] = {
      0.01, nullptr},
 };
 
+const int kEqualBalls = 2;
+
+// Family p with the marks that hold where it is placed as at: the equal
+// balls' are for scale 100 alone.
+Family Marked(int p, const Placing& at)
+{
+    Family f = kFamilies[p];
+    if (p == kEqualBalls && at.scale != 100)
+        f.known = nullptr;
+    return f;
+}
+
 // The area over which faces of A and B lie on each other with both solids
 // on the same side, on the union's boundary but kept by neither trim: the
 // equal cylinders' common side.
@@ -274,7 +281,7 @@ double Area(void* r)
 // inside B, or equal solids) or where the part left holds a cavity.
 void RunTrims(int family, const std::vector<int>& ks, const Placing& at)
 {
-    const Family& f = kFamilies[family];
+    const Family f = Marked(family, at);
     NkStart();
     const int was = nk_q_check_on();
     nk_check_on();
@@ -350,7 +357,6 @@ static_assert(kCount == 12);
 
 // A parameter p + n kSet runs family p over the offsets kSets[n].
 const int kSet = 100;
-const int kEqualBalls = 2;
 
 std::string FamilyName(const testing::TestParamInfo<int>& info)
 {
@@ -376,17 +382,12 @@ class NearTrims : public testing::TestWithParam<int> {};
 
 TEST_P(NearAsBuilt, RightSolidOrRefusal)
 {
-    Family f = kFamilies[GetParam() % kSet];
-    // The equal balls' marks are for other placings: as built every
-    // operation must answer.
-    if (GetParam() % kSet == kEqualBalls)
-        f.known = nullptr;
-    RunFamily(f, kSets[GetParam() / kSet], kAsBuilt);
+    RunFamily(Marked(GetParam() % kSet, kAsBuilt), kSets[GetParam() / kSet], kAsBuilt);
 }
 
 TEST_P(NearTurned, RightSolidOrRefusal)
 {
-    RunFamily(kFamilies[GetParam() % kSet], kSets[GetParam() / kSet], kTurned);
+    RunFamily(Marked(GetParam() % kSet, kTurned), kSets[GetParam() / kSet], kTurned);
 }
 
 // At scale 0.01 the near-contact tolerance (1e-3) is a tenth of the
@@ -394,12 +395,14 @@ TEST_P(NearTurned, RightSolidOrRefusal)
 // involved rather than fixed lengths, so that the same positions hold.
 TEST_P(NearSmall, RightSolidOrRefusal)
 {
-    RunFamily(kFamilies[GetParam()], kSampled, Placing{0.01, true});
+    const Placing small{0.01, true};
+    RunFamily(Marked(GetParam(), small), kSampled, small);
 }
 
 TEST_P(NearLarge, RightSolidOrRefusal)
 {
-    RunFamily(kFamilies[GetParam()], kSampled, Placing{100, true});
+    const Placing large{100, true};
+    RunFamily(Marked(GetParam(), large), kSampled, large);
 }
 
 TEST_P(NearTrims, MakeUpTheUnion)

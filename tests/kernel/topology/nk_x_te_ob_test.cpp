@@ -193,46 +193,75 @@ TEST_F(NkXTeOb, ShareEndsSnapsAtVertices)
 // Unit balls d apart cross at a grazing angle of d along the circle
 // x = d / 2, and each seam runs within the tolerance of the other ball over
 // a stretch there, passing 2.5e-7 from the other seam where it crosses.
-// Each seam crosses the other ball at four points, each on the radical
-// plane, on the other ball and on its seam, from one side to the other;
-// the closing point (a touch 5e-7 off the other ball) is the only other
-// point.
+// Each seam crosses the other ball at four points, each on both balls and
+// on the other seam, from one side to the other, and meets it nowhere
+// else: its closing point, 5e-4 from a crossing and 5e-7 off the other
+// ball, is no touch of its own. The same with both balls turned and moved
+// (there a touch at the closing point was filed with both faces of the
+// other ball and the faces' intersection lost an arc).
 TEST_F(NkXTeOb, SeamsOfBallsCrossingAtAGrazingAngle)
 {
-    for (const double d : {1e-3, -1e-3}) {
-        const double C[2][3] = {{0, 0, 0}, {d, 0, 0}};
-        NK_SHELL* ball[2] = {nk_sh_sphere(C[0], 1), nk_sh_sphere(C[1], 1)};
-        ASSERT_TRUE(ball[0] && ball[1]);
-        for (int k = 0; k < 2; ++k) {
-            NK_TEFXL* list = nk_bld_tefxl(nullptr);
-            int err = 0;
-            nk_x_te_ob(ball[k], ball[1 - k], 0.0, 0, list, &err);
-            EXPECT_EQ(err, 0);
-            const double* O = C[1 - k];
-            int crossings = 0, others = 0;
-            for (NK_TEFX* e = list->first; e; e = e->next == list->first ? nullptr : e->next)
-                for (NK_TEFXD* p = e->pts; p; p = p->next == e->pts ? nullptr : p->next) {
-                    const NK_TEFXV* h = p->hits;
-                    ASSERT_TRUE(h);
-                    if (h->from == h->to) {
-                        ++others;
-                        continue;
-                    }
-                    ++crossings;
-                    EXPECT_TRUE(h->from == 1 || h->from == -1) << h->from;
-                    EXPECT_EQ(h->to, -h->from);
-                    EXPECT_TRUE(h->bte) << "on the other seam";
-                    EXPECT_NEAR(p->P[0], d / 2, 1e-10) << d << " " << k;
-                    const double r = std::hypot(p->P[0] - O[0], p->P[1] - O[1], p->P[2] - O[2]);
-                    EXPECT_NEAR(r, 1, 1e-12);
-                }
-            EXPECT_EQ(crossings, 4) << d << " " << k;
-            EXPECT_LE(others, 1) << d << " " << k;
-            nk_free_tefxl(&list);
+    // Turned by 0.7 about the axis along (1, 2, 3), then moved.
+    double M[16] = {0};
+    {
+        const double n = std::sqrt(14.0), k[3] = {1 / n, 2 / n, 3 / n};
+        const double c = std::cos(0.7), s = std::sin(0.7), t = 1 - c, T[3] = {0.37, -1.21, 0.83};
+        const double R[9] = {t * k[0] * k[0] + c,        t * k[0] * k[1] - s * k[2],
+                             t * k[0] * k[2] + s * k[1], t * k[0] * k[1] + s * k[2],
+                             t * k[1] * k[1] + c,        t * k[1] * k[2] - s * k[0],
+                             t * k[0] * k[2] - s * k[1], t * k[1] * k[2] + s * k[0],
+                             t * k[2] * k[2] + c};
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j)
+                M[4 * i + j] = R[3 * i + j];
+            M[4 * i + 3] = T[i];
         }
-        for (NK_SHELL*& b : ball)
-            nk_free((void**)&b);
+        M[15] = 1;
     }
+    for (const bool turned : {false, true})
+        for (const double d : {1e-3, -1e-3}) {
+            double C[2][3] = {{0, 0, 0}, {d, 0, 0}};
+            NK_SHELL* ball[2] = {nk_sh_sphere(C[0], 1), nk_sh_sphere(C[1], 1)};
+            ASSERT_TRUE(ball[0] && ball[1]);
+            if (turned)
+                for (int k = 0; k < 2; ++k) {
+                    ASSERT_EQ(nk_xform4(ball[k], M), 0);
+                    double P[3];
+                    for (int i = 0; i < 3; ++i)
+                        P[i] = M[4 * i] * C[k][0] + M[4 * i + 1] * C[k][1] +
+                               M[4 * i + 2] * C[k][2] + M[4 * i + 3];
+                    std::copy(P, P + 3, C[k]);
+                }
+            for (int k = 0; k < 2; ++k) {
+                NK_TEFXL* list = nk_bld_tefxl(nullptr);
+                int err = 0;
+                nk_x_te_ob(ball[k], ball[1 - k], 0.0, 0, list, &err);
+                EXPECT_EQ(err, 0);
+                int crossings = 0, others = 0;
+                for (NK_TEFX* e = list->first; e; e = e->next == list->first ? nullptr : e->next)
+                    for (NK_TEFXD* p = e->pts; p; p = p->next == e->pts ? nullptr : p->next) {
+                        const NK_TEFXV* h = p->hits;
+                        ASSERT_TRUE(h);
+                        if (h->from == h->to) {
+                            ++others;
+                            continue;
+                        }
+                        ++crossings;
+                        EXPECT_TRUE(h->from == 1 || h->from == -1) << h->from;
+                        EXPECT_EQ(h->to, -h->from);
+                        EXPECT_TRUE(h->bte) << "on the other seam";
+                        for (const double* O : C)
+                            EXPECT_NEAR(std::hypot(p->P[0] - O[0], p->P[1] - O[1], p->P[2] - O[2]), 1,
+                                        1e-12)
+                                << turned << " " << d << " " << k;
+                    }
+                EXPECT_EQ(crossings, 4) << turned << " " << d << " " << k;
+                EXPECT_EQ(others, 0) << turned << " " << d << " " << k;
+                nk_free_tefxl(&list);
+            }
+            for (NK_SHELL*& b : ball)
+                nk_free((void**)&b);
+        }
 }
 
 }  // namespace
