@@ -15,6 +15,7 @@
 #include "gi/gi.h"
 #include "tests/kernel/nk_loop_fixture.h"
 #include "tests/kernel/nk_xss_quad_fixture.h"
+#include "tests/support/bool_table.h"
 #include "src/nk/nkapi.h"
 
 namespace nk_sh_bool_test {
@@ -826,24 +827,9 @@ TEST(nk_sh_bool_sphere_seams, BallsTurnedAboutTheirCentresCrossingAtAGrazingAngl
         for (const double d : {1e-3, -1e-3}) {
             const double o = 0.5 * std::fabs(d), h = 1 - o, cap = M_PI * h * h * (3 - h) / 3;
             const double ball = 4 * M_PI / 3, volume[3] = {2 * ball - 2 * cap, 2 * cap, ball - 2 * cap};
-            // The turn about the axis through B's centre (Rodrigues).
-            const double n = std::hypot(tn.axis[0], tn.axis[1], tn.axis[2]);
-            const double k[3] = {tn.axis[0] / n, tn.axis[1] / n, tn.axis[2] / n};
-            const double c = std::cos(tn.angle), s = std::sin(tn.angle), t = 1 - c;
-            const double R[3][3] = {
-                {t * k[0] * k[0] + c, t * k[0] * k[1] - s * k[2], t * k[0] * k[2] + s * k[1]},
-                {t * k[0] * k[1] + s * k[2], t * k[1] * k[1] + c, t * k[1] * k[2] - s * k[0]},
-                {t * k[0] * k[2] - s * k[1], t * k[1] * k[2] + s * k[0], t * k[2] * k[2] + c}};
             const double C[3] = {d, 0, 0};
-            double M[16] = {};
-            for (int i = 0; i < 3; ++i) {
-                M[4 * i + 3] = C[i];
-                for (int j = 0; j < 3; ++j) {
-                    M[4 * i + j] = R[i][j];
-                    M[4 * i + 3] -= R[i][j] * C[j];
-                }
-            }
-            M[15] = 1;
+            double M[16];
+            booltable::TurnMatrix(tn.axis, tn.angle, C, M);
             for (int op = 0; op < 3; ++op) {
                 const double O[3] = {0, 0, 0};
                 NK_SHELL* A = nk_sh_sphere(O, 1);

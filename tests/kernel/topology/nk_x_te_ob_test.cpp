@@ -10,6 +10,7 @@
 
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
+#include "tests/support/bool_table.h"
 
 namespace nk_x_te_ob_test {
 
@@ -201,23 +202,9 @@ TEST_F(NkXTeOb, ShareEndsSnapsAtVertices)
 // other ball and the faces' intersection lost an arc).
 TEST_F(NkXTeOb, SeamsOfBallsCrossingAtAGrazingAngle)
 {
-    // Turned by 0.7 about the axis along (1, 2, 3), then moved.
-    double M[16] = {0};
-    {
-        const double n = std::sqrt(14.0), k[3] = {1 / n, 2 / n, 3 / n};
-        const double c = std::cos(0.7), s = std::sin(0.7), t = 1 - c, T[3] = {0.37, -1.21, 0.83};
-        const double R[9] = {t * k[0] * k[0] + c,        t * k[0] * k[1] - s * k[2],
-                             t * k[0] * k[2] + s * k[1], t * k[0] * k[1] + s * k[2],
-                             t * k[1] * k[1] + c,        t * k[1] * k[2] - s * k[0],
-                             t * k[0] * k[2] - s * k[1], t * k[1] * k[2] + s * k[0],
-                             t * k[2] * k[2] + c};
-        for (int i = 0; i < 3; ++i) {
-            for (int j = 0; j < 3; ++j)
-                M[4 * i + j] = R[3 * i + j];
-            M[4 * i + 3] = T[i];
-        }
-        M[15] = 1;
-    }
+    // Placed as the boolean tables turn and move their solids.
+    double M[16];
+    booltable::PlacingMatrix(booltable::kTurned, M);
     for (const bool turned : {false, true})
         for (const double d : {1e-3, -1e-3}) {
             double C[2][3] = {{0, 0, 0}, {d, 0, 0}};
