@@ -817,7 +817,7 @@ TEST(nk_sh_bool, CylindersAndSpheres)
 // the intersection within 1e-6 of their volumes, the crescent left by the
 // difference (3.1e-3) within 3e-8 (its rim, where the balls meet at 1e-3,
 // counts every 1e-8 of the edges' placing).
-TEST(nk_sh_bool_sphere_seams, BallsTurnedAboutTheirCentresCrossingAtAGrazingAngle)
+TEST(nk_sh_bool_grazing_balls, TurnedAboutTheirCentresSoThatTheSeamsPart)
 {
     NkStart();
     const struct {
