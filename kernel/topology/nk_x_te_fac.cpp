@@ -1099,17 +1099,17 @@ int sph_cross_side(const SphCross& c, double t)
 
 // Where the edge crosses the other sphere and the spheres meet there at a
 // small angle a, the edge stays within eps of it over a stretch of about
-// eps / sin a on each side of the crossing, and the curve-surface search can leave records there (a touch,
-// or a piece within the surface of no length, at a knot or at a closed
-// edge's closing point) although the plane shows the curve on one side
-// all along: on balls crossing at 1e-3 such a record lies 5e-4 from the
-// crossing and 5e-7 off the surface, a second meeting that no
-// intersection curve of the faces passes. Such records go: one beside a
-// crossing, on the crossing's side by the plane, facing the crossing with
-// that side or within the surface and facing away with that side, or at
-// a closed edge's closing point whose record at the other end faces the
-// curve with that side too (the two go together). An open edge's end is
-// a vertex and stays. True when a record went.
+// eps / sin a on each side of the crossing, and the curve-surface search
+// can leave records there (a touch, or a piece within the surface of no
+// length, at a knot or at a closed edge's closing point) although the
+// plane shows the curve on one side all along: on balls crossing at 1e-3
+// such a record lies 5e-4 from the crossing and 5e-7 off the surface, a
+// second meeting that no intersection curve of the faces passes. Such
+// records go: one beside a crossing, on the crossing's side by the plane,
+// facing the crossing with that side or within the surface and facing
+// away with that side, or at a closed edge's closing point whose record at
+// the other end faces the curve with that side too (the two go together).
+// An open edge's end is a vertex and stays. True when a record went.
 bool drop_band_records(const SphCross& c, double ra, double rb, const double* dom,
                        NK_XCS_HEADER* hdr)
 {
