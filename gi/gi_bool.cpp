@@ -112,6 +112,143 @@ bool SameBox(NK_SHELL* SA, NK_SHELL* SB)
     return true;
 }
 
+// The longest side of an object's box (0 without a box); with shortest,
+// the shortest instead.
+double BoxSide(void* ob, bool shortest)
+{
+    NK_MMBOX* b = nk_ob_box(ob);
+    if (!b || !b->min || !b->max)
+        return 0;
+    double side = shortest ? HUGE_VAL : 0;
+    for (int i = 0; i < 3; ++i)
+        side = shortest ? std::min(side, b->max[i] - b->min[i]) : std::max(side, b->max[i] - b->min[i]);
+    return side;
+}
+
+// The distance of P from the line through C along the unit vector A.
+double OffAxis(const double* P, const double* C, const double* A)
+{
+    double D[3], X[3];
+    nk_v_sub(P, C, D, 3);
+    return nk_v_len(nk_v_cross(D, A, X), 3);
+}
+
+// Whether unit vectors A and B are parallel (either way) over a length:
+// turned apart by no more than the tolerance there.
+bool Parallel(const double* A, const double* B, double length, double tol)
+{
+    double X[3];
+    return nk_v_len(nk_v_cross(A, B, X), 3) * length <= tol;
+}
+
+// The radius at P of the surface of revolution about the line through C
+// along A whose radius runs linearly from r0 at C to r1 at C + L A (a
+// cylinder or a cone).
+double RadiusAt(const double* P, const double* C, const double* A, double r0, double r1, double L)
+{
+    double D[3];
+    nk_v_sub(P, C, D, 3);
+    return r0 + (r1 - r0) * nk_v_dot(D, A, 3) / L;
+}
+
+// Whether the cylinder or cone b (its end circles at Cb0, Cb1 of radii
+// rb0, rb1) lies on the one through Ca0 along Aa, radius ra0 there and ra1
+// a length La further on: both of b's circles lie on a's surface.
+bool SameRuled(const double* Ca0, const double* Aa, double ra0, double ra1, double La,
+               const double* Cb0, const double* Cb1, double rb0, double rb1, double tol)
+{
+    if (!(La > tol))
+        return false;
+    return OffAxis(Cb0, Ca0, Aa) <= tol && OffAxis(Cb1, Ca0, Aa) <= tol &&
+           std::fabs(RadiusAt(Cb0, Ca0, Aa, ra0, ra1, La) - rb0) <= tol &&
+           std::fabs(RadiusAt(Cb1, Ca0, Aa, ra0, ra1, La) - rb1) <= tol;
+}
+
+// Whether the surfaces of faces fa and fb are the same plane, cylinder,
+// cone, sphere or torus to the tolerance, whatever their parametrisation,
+// seams or poles; size is a length over which directions must agree.
+// Surfaces of other kinds are never called the same here.
+bool SameSurface(NK_FACE* fa, NK_FACE* fb, double size, double tol)
+{
+    NK_SRF_ANA *a = nullptr, *b = nullptr;
+    const int ka = nk_srf_ana_kind_get(fa->srf, &a), kb = nk_srf_ana_kind_get(fb->srf, &b);
+    if (!a || !b)
+        return false;
+    const bool plane_a = ka == 1 || ka == 21, plane_b = kb == 1 || kb == 21;
+    if (plane_a || plane_b) {
+        double D[3];
+        nk_v_sub(b->pln.O, a->pln.O, D, 3);
+        return plane_a && plane_b && Parallel(a->pln.N, b->pln.N, size, tol) &&
+               std::fabs(nk_v_dot(D, a->pln.N, 3)) <= tol;
+    }
+    // Cylinders and cones alike: each is fixed by two circles about its
+    // axis, a cone near a cylinder may be either kind.
+    if ((ka == 2 || ka == 3) && (kb == 2 || kb == 3)) {
+        const double *Ca, *Aa, *Cb0, *Cb1;
+        double ra0, ra1, La, rb0, rb1;
+        if (ka == 2)
+            Ca = a->cyl.C0, Aa = a->cyl.A, ra0 = ra1 = a->cyl.r, La = a->cyl.L;
+        else
+            Ca = a->cne.C1, Aa = a->cne.A, ra0 = a->cne.r1, ra1 = a->cne.r2, La = a->cne.L;
+        if (kb == 2)
+            Cb0 = b->cyl.C0, Cb1 = b->cyl.C1, rb0 = rb1 = b->cyl.r;
+        else
+            Cb0 = b->cne.C1, Cb1 = b->cne.C2, rb0 = b->cne.r1, rb1 = b->cne.r2;
+        return SameRuled(Ca, Aa, ra0, ra1, La, Cb0, Cb1, rb0, rb1, tol);
+    }
+    if (ka == 4 && kb == 4)
+        return nk_v_dist(a->sph.C, b->sph.C, 3) <= tol && std::fabs(a->sph.r - b->sph.r) <= tol;
+    if (ka == 5 && kb == 5)
+        return nk_v_dist(a->tor.C, b->tor.C, 3) <= tol &&
+               Parallel(a->tor.A, b->tor.A, a->tor.R + a->tor.r, tol) &&
+               std::fabs(a->tor.R - b->tor.R) <= tol && std::fabs(a->tor.r - b->tor.r) <= tol;
+    return false;
+}
+
+// Whether every face of SA lies on the surface of some face of SB.
+bool FacesOnSurfacesOf(NK_SHELL* SA, NK_SHELL* SB, double tol)
+{
+    for (NK_FACE* fa = SA->face0; fa; fa = fa->next != SA->face0 ? fa->next : nullptr) {
+        const double size = BoxSide(fa, false);
+        bool on = false;
+        for (NK_FACE* fb = SB->face0; fb && !on; fb = fb->next != SB->face0 ? fb->next : nullptr)
+            on = fa->srf && fb->srf && SameSurface(fa, fb, size, tol);
+        if (!on)
+            return false;
+    }
+    return true;
+}
+
+// Whether SA and SB, every sample of each lying on the other, are the same
+// solid although their boxes differ (the boxes of patches hold their
+// control points, which turn with the patches): every face of each lies on
+// a surface of the other, and they enclose the same volume.
+bool SameGeometry(NK_SHELL* SA, NK_SHELL* SB)
+{
+    const double tol = nk_tol.dist;
+    if (!FacesOnSurfacesOf(SA, SB, tol) || !FacesOnSurfacesOf(SB, SA, tol))
+        return false;
+    const double side = BoxSide(SA, false);
+    double v[2];
+    NK_SHELL* sh[2] = {SA, SB};
+    for (int i = 0; i < 2; ++i) {
+        NK_PART part = {};
+        part.rec = NK_PART_ID;
+        part.next = part.prev = &part;
+        NK_SHELL* next = sh[i]->next;
+        NK_SHELL* prev = sh[i]->prev;
+        sh[i]->next = sh[i]->prev = sh[i];
+        part.oshell = sh[i];
+        double c[3], cerr = 0, verr = 0;
+        const int r = GI_VolumeCentroid(&part, 1e-6 * side, c, &v[i], &cerr, &verr);
+        sh[i]->next = next;
+        sh[i]->prev = prev;
+        if (r == 2)
+            return false;
+    }
+    return std::fabs(v[0] - v[1]) <= 1e-4 * std::max(v[0], v[1]);
+}
+
 Placement Place(NK_SHELL* SA, NK_SHELL* SB)
 {
     // Points within the kernel's distance tolerance of the other shell lie
@@ -122,7 +259,7 @@ Placement Place(NK_SHELL* SA, NK_SHELL* SB)
         return kUndecided;
     // Every sample of each on the other, within boxes that agree: the
     // solids are one (equal to the tolerance).
-    if (a == 0 && b == 0 && SameBox(SA, SB))
+    if (a == 0 && b == 0 && (SameBox(SA, SB) || SameGeometry(SA, SB)))
         return kEqual;
     // Each test needs a point of a shell off the other's boundary: solids
     // lying wholly on each other (equal within the tolerance) stay
@@ -145,19 +282,6 @@ bool Touch(NK_SHELL* SA, NK_SHELL* SB)
     NK_MMBOX* a = nk_ob_box(SA);
     NK_MMBOX* b = nk_ob_box(SB);
     return a && b && nk_box_near(a, b, 2.0 * itol, 3);
-}
-
-// The longest side of an object's box (0 without a box); with shortest,
-// the shortest instead.
-double BoxSide(void* ob, bool shortest)
-{
-    NK_MMBOX* b = nk_ob_box(ob);
-    if (!b || !b->min || !b->max)
-        return 0;
-    double side = shortest ? HUGE_VAL : 0;
-    for (int i = 0; i < 3; ++i)
-        side = shortest ? std::min(side, b->max[i] - b->min[i]) : std::max(side, b->max[i] - b->min[i]);
-    return side;
 }
 
 // Solids that only touch share no volume: a point a step inside each face

@@ -75,6 +75,21 @@ Want SideThroughAxis(double d)
     return Want{{2 * kPi + 4 * (2 + d) - i, i, 2 * kPi - i}, false};
 }
 
+// The cylinder of radius 1 from z = 0 to 2 and the same moved by d along
+// its axis.
+Want EqualCylinders(double d)
+{
+    const double o = std::fabs(d);
+    return Want{{kPi * (2 + o), kPi * (2 - o), d == 0 ? kNone : kPi * o}, false};
+}
+
+// Unit balls d apart: the lens of two caps.
+Want EqualBalls(double d)
+{
+    const double o = std::fabs(d), i = 2 * Cap(1, 1 - 0.5 * o);
+    return Want{{2 * kBall - i, i, d == 0 ? kNone : kBall - i}, false};
+}
+
 const Family kFamilies[] = {
     // [0,1]^3 and the unit box moved by d along its diagonal: one solid at
     // d = 0, with no difference.
@@ -94,11 +109,7 @@ const Family kFamilies[] = {
          *a = CylinderZ(0, 0, 0, 2, 1);
          *b = CylinderZ(0, 0, d, 2 + d, 1);
      },
-     [](double d) {
-         const double o = std::fabs(d);
-         return Want{{kPi * (2 + o), kPi * (2 - o), d == 0 ? kNone : kPi * o}, false};
-     },
-     6 * kPi, nullptr},
+     EqualCylinders, 6 * kPi, nullptr},
     // Unit balls at the origin and at (d, 0, 0): the lens of two caps.
     {"equal balls",
      [](double d, NK_SHELL** a, NK_SHELL** b) {
@@ -106,10 +117,7 @@ const Family kFamilies[] = {
          *a = nk_sh_sphere(C, 1);
          *b = nk_sh_sphere(D, 1);
      },
-     [](double d) {
-         const double o = std::fabs(d), i = 2 * Cap(1, 1 - 0.5 * o);
-         return Want{{2 * kBall - i, i, d == 0 ? kNone : kBall - i}, false};
-     },
+     EqualBalls,
      // Moved by 1e-3 the balls cross at a grazing angle of 1e-3 along the
      // circle x = d / 2. Each seam meets that plane at its four points with
      // x = 0, where it runs along x: there the other ball's seam is the
@@ -242,9 +250,39 @@ const Family kFamilies[] = {
          return Want{{cyl + out, c * c - out, d == 0 ? kNone : cyl - c * c + out}, false};
      },
      0.01, nullptr},
+    // The equal balls again, the second turned about its own centre so that
+    // the seams and the poles lie apart: the same sphere in other patches.
+    {"equal balls, one turned about its centre",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         const double C[3] = {0, 0, 0}, D[3] = {d, 0, 0}, axis[3] = {1, 2, 3};
+         double M[16];
+         TurnMatrix(axis, 2.0, D, M);
+         *a = nk_sh_sphere(C, 1);
+         *b = nk_sh_sphere(D, 1);
+         if (*b && nk_xform4(*b, M) != 0)
+             nk_free((void**)b);
+     },
+     // Moved by -1e-5 the balls cross at a grazing angle of 1e-5, where
+     // union and intersection fail in the face intersection (kernel -6).
+     EqualBalls, 4 * kPi, "--- --- --- --- rr- --- --- --- ---"},
+    // The equal cylinders, the second turned about its own axis: its seam
+    // and its caps' patches lie elsewhere.
+    {"equal cylinders, one turned about its axis",
+     [](double d, NK_SHELL** a, NK_SHELL** b) {
+         const double C[3] = {0, 0, 0}, axis[3] = {0, 0, 1};
+         double M[16];
+         TurnMatrix(axis, 0.7, C, M);
+         *a = CylinderZ(0, 0, 0, 2, 1);
+         *b = CylinderZ(0, 0, d, 2 + d, 1);
+         if (*b && nk_xform4(*b, M) != 0)
+             nk_free((void**)b);
+     },
+     EqualCylinders, 6 * kPi, nullptr},
 };
 
 const int kEqualBalls = 2;
+// The equal balls and cylinders, one of each pair turned about itself.
+const int kTurnedBalls = 12;
 
 // Family p with the marks that hold where it is placed as at: the equal
 // balls' are for scale 100 alone.
@@ -353,7 +391,7 @@ const std::vector<int> kSets[8] = {{0, 1, 2, 3, 4, 5, 6, 7, 8}, {0, 1, 2}, {3, 4
 const std::vector<int> kSampled = {0, 1, 4, 5, 8};
 
 const int kCount = sizeof kFamilies / sizeof kFamilies[0];
-static_assert(kCount == 12);
+static_assert(kCount == 14);
 
 // A parameter p + n kSet runs family p over the offsets kSets[n].
 const int kSet = 100;
@@ -379,6 +417,7 @@ class NearTurned : public testing::TestWithParam<int> {};
 class NearSmall : public testing::TestWithParam<int> {};
 class NearLarge : public testing::TestWithParam<int> {};
 class NearTrims : public testing::TestWithParam<int> {};
+class NearEqualTurned : public testing::TestWithParam<int> {};
 
 TEST_P(NearAsBuilt, RightSolidOrRefusal)
 {
@@ -403,6 +442,59 @@ TEST_P(NearLarge, RightSolidOrRefusal)
 {
     const Placing large{100, true};
     RunFamily(Marked(GetParam(), large), kSampled, large);
+}
+
+// The equal solids one of which is turned about itself, in every placing.
+// Balls moved 1e-3 apart cross at a grazing angle, and the crescent of
+// their difference (3.1e-3) comes out within 3e-8 rather than 1e-6 of it
+// (its rim counts every 1e-8 of the edges' placing): the balls skip those
+// offsets, which the kernel's grazing test covers.
+TEST_P(NearEqualTurned, RightSolidOrRefusal)
+{
+    const bool balls = GetParam() == kTurnedBalls;
+    const std::vector<int> near = {0, 3, 4, 5, 6, 7, 8}, sampled = {0, 4, 5, 8};
+    for (const Placing& at : {kAsBuilt, kTurned, Placing{0.01, true}, Placing{100, true}}) {
+        const bool scaled = at.scale != 1;
+        RunFamily(kFamilies[GetParam()], balls ? scaled ? sampled : near : scaled ? kSampled : kSets[0],
+                  at);
+    }
+}
+
+// A ball and a box touching it at points, each in the other: the ball in
+// the cube around it (touching its six faces) and the cube in the ball
+// around it (its eight corners on the sphere). Every sample of each lies on
+// or in the other, yet they are no equal solids: union and intersection are
+// the outer and the inner solid; the difference, the outer solid with a
+// cavity touching it, is refused or a part of that volume.
+TEST(NearEqualTurned, BallAndBoxTouchingAtPointsAreNotEqual)
+{
+    NkStart();
+    const double C[3] = {0, 0, 0}, c = 1 / std::sqrt(3.0);
+    const struct {
+        const char* name;
+        double lo, side, outer, inner;
+    } cases[] = {{"ball in the cube", -1, 2, 8, kBall},
+                 {"cube in the ball", -c, 2 * c, kBall, 8 * c * c * c}};
+    const GiBoolOp ops[3] = {GI_ShellUnion, GI_ShellIntersection, GI_ShellDifference};
+    for (const auto& k : cases)
+        for (int op = 0; op < 3; ++op) {
+            NK_SHELL* ball = nk_sh_sphere(C, 1);
+            NK_SHELL* box = Box(k.lo, k.lo, k.lo, k.side, k.side, k.side);
+            ASSERT_TRUE(ball && box);
+            const bool ball_outer = k.outer == kBall;
+            void* r = nullptr;
+            const int code = ops[op](ball_outer ? ball : box, ball_outer ? box : ball, &r);
+            const double want[3] = {k.outer, k.inner, k.outer - k.inner};
+            if (op < 2) {
+                EXPECT_NE(r, nullptr) << k.name << ", " << OpName(op) << ": code " << code;
+            }
+            if (r) {
+                EXPECT_NEAR(Volume(r, 1e-8), want[op], 1e-6 * want[op]) << k.name << ", " << OpName(op);
+                nk_free(&r);
+            }
+            nk_free((void**)&ball);
+            nk_free((void**)&box);
+        }
 }
 
 TEST_P(NearTrims, MakeUpTheUnion)
@@ -438,16 +530,18 @@ INSTANTIATE_TEST_SUITE_P(CrossingWider, NearTurned, testing::Values(605), Family
 INSTANTIATE_TEST_SUITE_P(CrossingWiderBelow, NearTurned, testing::Values(705), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Crossing, NearTrims, testing::Values(503, 504, 303), FamilyName);
 INSTANTIATE_TEST_SUITE_P(CrossingEqual, NearTrims, testing::Values(304), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Faces, NearAsBuilt, testing::Range(6, kCount), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Faces, NearTurned, testing::Range(6, kCount), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Faces, NearSmall, testing::Range(6, kCount), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Faces, NearAsBuilt, testing::Range(6, kTurnedBalls), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Faces, NearTurned, testing::Range(6, kTurnedBalls), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Faces, NearSmall, testing::Range(6, kTurnedBalls), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Seams, NearLarge, testing::Values(6, 7), FamilyName);
 INSTANTIATE_TEST_SUITE_P(BallEdge, NearLarge, testing::Values(8), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Edges, NearLarge, testing::Range(9, kCount), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Edges, NearLarge, testing::Range(9, kTurnedBalls), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Seam, NearTrims, testing::Values(6), FamilyName);
 INSTANTIATE_TEST_SUITE_P(SeamAcross, NearTrims, testing::Values(7), FamilyName);
 INSTANTIATE_TEST_SUITE_P(BallEdge, NearTrims, testing::Values(8), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Edges, NearTrims, testing::Range(9, kCount), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Edges, NearTrims, testing::Range(9, kTurnedBalls), FamilyName);
+INSTANTIATE_TEST_SUITE_P(Equal, NearEqualTurned, testing::Values(kTurnedBalls, kTurnedBalls + 1),
+                         FamilyName);
 
 }  // namespace
 
