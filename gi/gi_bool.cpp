@@ -37,54 +37,6 @@ int PickSolid(const char* prompt, int keep_highlighted, void** object)
     return r == GP_POINT && !*object ? -1 : r;
 }
 
-// The common part of the four operations: both operands copied into shells
-// and the kernel boolean run. 0 with *res set, 1 with no result (the copies
-// kept for the containment test), or the operation's negative code.
-int RunKernel(void* A, void* B, KernelBool op, NK_SHELL** SA, NK_SHELL** SB, NK_SHELL** res)
-{
-    *SA = *SB = *res = nullptr;
-    if (!A || !B) return -2;
-    if (nk_compare(A, B) == 0) return -3;
-    if (nk_ob_to_sh(A, SA) != 0 || !*SA) {
-        FreeShell(SA);
-        return -4;
-    }
-    if (nk_ob_to_sh(B, SB) != 0 || !*SB) {
-        FreeShell(SA);
-        FreeShell(SB);
-        return -5;
-    }
-    double tol = 0.01;
-    nk_get_dist_tol(&tol);
-    int err = 0;
-    *res = op(*SA, *SB, tol, &err);
-    // Intersection curves traced to the distance tolerance can miss each
-    // other's ends where two curved faces cross near a third; traced to a
-    // hundredth of it they meet. Only a failed boolean pays for the finer
-    // trace, on fresh copies (a failure leaves the shells half edited).
-    const double fine = 0.01 * tol;
-    if (err && fine > nk_tol.dist) {
-        if (*res) nk_free((void**)res);
-        *res = nullptr;
-        FreeShell(SA);
-        FreeShell(SB);
-        if (nk_ob_to_sh(A, SA) == 0 && *SA && nk_ob_to_sh(B, SB) == 0 && *SB) {
-            err = 0;
-            *res = op(*SA, *SB, fine, &err);
-        }
-        else
-            err = 1;
-    }
-    if (err) {
-        if (*res) nk_free((void**)res);
-        *res = nullptr;
-        FreeShell(SA);
-        FreeShell(SB);
-        return -6;
-    }
-    return *res ? 0 : 1;
-}
-
 // Where the copies lie when the kernel found nothing to cut, by points of
 // each (inside every face, and the vertices) placed against the other: the
 // solid answered below must be the one those points show, never one guessed
@@ -219,34 +171,93 @@ bool FacesOnSurfacesOf(NK_SHELL* SA, NK_SHELL* SB, double tol)
     return true;
 }
 
-// Whether SA and SB, every sample of each lying on the other, are the same
-// solid although their boxes differ (the boxes of patches hold their
-// control points, which turn with the patches): every face of each lies on
-// a surface of the other, and they enclose the same volume.
-bool SameGeometry(NK_SHELL* SA, NK_SHELL* SB)
+// The volume of the closed shell sh to a relative accuracy of about 1e-6
+// of its box, negative when the integration fails.
+double ShellVolume(NK_SHELL* sh)
+{
+    NK_PART part = {};
+    part.rec = NK_PART_ID;
+    part.next = part.prev = &part;
+    NK_SHELL* next = sh->next;
+    NK_SHELL* prev = sh->prev;
+    sh->next = sh->prev = sh;
+    part.oshell = sh;
+    double c[3], v = 0, cerr = 0, verr = 0;
+    const int r = GI_VolumeCentroid(&part, 1e-6 * BoxSide(sh, false), c, &v, &cerr, &verr);
+    sh->next = next;
+    sh->prev = prev;
+    return r == 2 ? -1 : v;
+}
+
+// Whether SA and SB are the same solid to the tolerance where their faces
+// are planes, cylinders, cones, spheres or tori, whatever the patches
+// (turned about their own centres or axes, seams and poles elsewhere, split
+// into other faces): every face of each lies on a surface of the other,
+// every sample of each lies on the other, and they enclose the same
+// volume. Solids in general position fail the first test at their first
+// face, so that the test costs a boolean next to nothing.
+bool EqualSolids(NK_SHELL* SA, NK_SHELL* SB)
 {
     const double tol = nk_tol.dist;
-    if (!FacesOnSurfacesOf(SA, SB, tol) || !FacesOnSurfacesOf(SB, SA, tol))
+    if (!FacesOnSurfacesOf(SA, SB, tol) || !FacesOnSurfacesOf(SB, SA, tol) ||
+        nk_sh_sides(SA, SB, tol) != 0 || nk_sh_sides(SB, SA, tol) != 0)
         return false;
-    const double side = BoxSide(SA, false);
-    double v[2];
-    NK_SHELL* sh[2] = {SA, SB};
-    for (int i = 0; i < 2; ++i) {
-        NK_PART part = {};
-        part.rec = NK_PART_ID;
-        part.next = part.prev = &part;
-        NK_SHELL* next = sh[i]->next;
-        NK_SHELL* prev = sh[i]->prev;
-        sh[i]->next = sh[i]->prev = sh[i];
-        part.oshell = sh[i];
-        double c[3], cerr = 0, verr = 0;
-        const int r = GI_VolumeCentroid(&part, 1e-6 * side, c, &v[i], &cerr, &verr);
-        sh[i]->next = next;
-        sh[i]->prev = prev;
-        if (r == 2)
-            return false;
+    const double va = ShellVolume(SA), vb = ShellVolume(SB);
+    return va > 0 && vb > 0 && std::fabs(va - vb) <= 1e-4 * std::max(va, vb);
+}
+
+// The common part of the four operations: both operands copied into shells
+// and the kernel boolean run. 0 with *res set, 1 with no result (the copies
+// kept for the containment test), or the operation's negative code.
+int RunKernel(void* A, void* B, KernelBool op, NK_SHELL** SA, NK_SHELL** SB, NK_SHELL** res)
+{
+    *SA = *SB = *res = nullptr;
+    if (!A || !B) return -2;
+    if (nk_compare(A, B) == 0) return -3;
+    if (nk_ob_to_sh(A, SA) != 0 || !*SA) {
+        FreeShell(SA);
+        return -4;
     }
-    return std::fabs(v[0] - v[1]) <= 1e-4 * std::max(v[0], v[1]);
+    if (nk_ob_to_sh(B, SB) != 0 || !*SB) {
+        FreeShell(SA);
+        FreeShell(SB);
+        return -5;
+    }
+    // Solids equal to the tolerance, as equal objects.
+    if (EqualSolids(*SA, *SB)) {
+        FreeShell(SA);
+        FreeShell(SB);
+        return -3;
+    }
+    double tol = 0.01;
+    nk_get_dist_tol(&tol);
+    int err = 0;
+    *res = op(*SA, *SB, tol, &err);
+    // Intersection curves traced to the distance tolerance can miss each
+    // other's ends where two curved faces cross near a third; traced to a
+    // hundredth of it they meet. Only a failed boolean pays for the finer
+    // trace, on fresh copies (a failure leaves the shells half edited).
+    const double fine = 0.01 * tol;
+    if (err && fine > nk_tol.dist) {
+        if (*res) nk_free((void**)res);
+        *res = nullptr;
+        FreeShell(SA);
+        FreeShell(SB);
+        if (nk_ob_to_sh(A, SA) == 0 && *SA && nk_ob_to_sh(B, SB) == 0 && *SB) {
+            err = 0;
+            *res = op(*SA, *SB, fine, &err);
+        }
+        else
+            err = 1;
+    }
+    if (err) {
+        if (*res) nk_free((void**)res);
+        *res = nullptr;
+        FreeShell(SA);
+        FreeShell(SB);
+        return -6;
+    }
+    return *res ? 0 : 1;
 }
 
 Placement Place(NK_SHELL* SA, NK_SHELL* SB)
@@ -259,7 +270,7 @@ Placement Place(NK_SHELL* SA, NK_SHELL* SB)
         return kUndecided;
     // Every sample of each on the other, within boxes that agree: the
     // solids are one (equal to the tolerance).
-    if (a == 0 && b == 0 && (SameBox(SA, SB) || SameGeometry(SA, SB)))
+    if (a == 0 && b == 0 && SameBox(SA, SB))
         return kEqual;
     // Each test needs a point of a shell off the other's boundary: solids
     // lying wholly on each other (equal within the tolerance) stay

@@ -460,40 +460,48 @@ TEST_P(NearEqualTurned, RightSolidOrRefusal)
     }
 }
 
-// A ball and a box touching it at points, each in the other: the ball in
-// the cube around it (touching its six faces) and the cube in the ball
-// around it (its eight corners on the sphere). Every sample of each lies on
-// or in the other, yet they are no equal solids: union and intersection are
-// the outer and the inner solid; the difference, the outer solid with a
-// cavity touching it, is refused or a part of that volume.
-TEST(NearEqualTurned, BallAndBoxTouchingAtPointsAreNotEqual)
+// Pairs of solids with every sample of each on or in the other: a ball of
+// one face (its seam and poles elsewhere) and one of two faces are equal;
+// a ball in the cube around it (touching its six faces) and a cube in the
+// ball around it (its eight corners on the sphere) are not. Union and
+// intersection are the outer and the inner solid; the difference is
+// refused where it is empty, and where it is a cavity touching the outer
+// solid it may be refused or be a part of that volume.
+TEST(NearEqualTurned, EqualOnlyWhereTheSameSolid)
 {
     NkStart();
     const double C[3] = {0, 0, 0}, c = 1 / std::sqrt(3.0);
+    const auto ball = [&] { return nk_sh_sphere(C, 1); };
     const struct {
         const char* name;
-        double lo, side, outer, inner;
-    } cases[] = {{"ball in the cube", -1, 2, 8, kBall},
-                 {"cube in the ball", -c, 2 * c, kBall, 8 * c * c * c}};
+        std::function<NK_SHELL*()> outer, inner;
+        double v[3];
+    } cases[] = {
+        {"balls of one and of two faces", ball, [] { return PolarSphere(1); },
+         {kBall, kBall, kNone}},
+        {"ball in the cube", [] { return Box(-1, -1, -1, 2, 2, 2); }, ball,
+         {8, kBall, 8 - kBall}},
+        {"cube in the ball", ball, [&] { return Box(-c, -c, -c, 2 * c, 2 * c, 2 * c); },
+         {kBall, 8 * c * c * c, kBall - 8 * c * c * c}},
+    };
     const GiBoolOp ops[3] = {GI_ShellUnion, GI_ShellIntersection, GI_ShellDifference};
     for (const auto& k : cases)
         for (int op = 0; op < 3; ++op) {
-            NK_SHELL* ball = nk_sh_sphere(C, 1);
-            NK_SHELL* box = Box(k.lo, k.lo, k.lo, k.side, k.side, k.side);
-            ASSERT_TRUE(ball && box);
-            const bool ball_outer = k.outer == kBall;
+            NK_SHELL* A = k.outer();
+            NK_SHELL* B = k.inner();
+            ASSERT_TRUE(A && B);
             void* r = nullptr;
-            const int code = ops[op](ball_outer ? ball : box, ball_outer ? box : ball, &r);
-            const double want[3] = {k.outer, k.inner, k.outer - k.inner};
+            const int code = ops[op](A, B, &r);
             if (op < 2) {
                 EXPECT_NE(r, nullptr) << k.name << ", " << OpName(op) << ": code " << code;
             }
             if (r) {
-                EXPECT_NEAR(Volume(r, 1e-8), want[op], 1e-6 * want[op]) << k.name << ", " << OpName(op);
+                EXPECT_FALSE(std::isnan(k.v[op])) << k.name << ", " << OpName(op);
+                EXPECT_NEAR(Volume(r, 1e-8), k.v[op], 1e-6 * k.v[op]) << k.name << ", " << OpName(op);
                 nk_free(&r);
             }
-            nk_free((void**)&ball);
-            nk_free((void**)&box);
+            nk_free((void**)&A);
+            nk_free((void**)&B);
         }
 }
 

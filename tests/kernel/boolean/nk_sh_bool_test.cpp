@@ -850,6 +850,38 @@ TEST(nk_sh_bool_grazing_balls, TurnedAboutTheirCentresSoThatTheSeamsPart)
         }
 }
 
+// The same balls at the same centre or closer than the model tolerance
+// (1e-7, 1e-9), turned as above: every sample of each (a point inside each
+// face, the vertices) lies on the other, and no operation finds anything
+// to cut, leaving equal solids to the caller.
+TEST(nk_sh_bool_grazing_balls, TurnedAboutTheirCentresOnEachOther)
+{
+    NkStart();
+    const double axis[3] = {1, 2, 3}, O[3] = {0, 0, 0};
+    for (const double d : {0.0, 1e-7, -1e-7, 1e-9, -1e-9})
+        for (int op = -1; op < 3; ++op) {
+            const double C[3] = {d, 0, 0};
+            double M[16];
+            booltable::TurnMatrix(axis, 2.0, C, M);
+            NK_SHELL* A = nk_sh_sphere(O, 1);
+            NK_SHELL* B = nk_sh_sphere(C, 1);
+            ASSERT_TRUE(A && B);
+            ASSERT_EQ(nk_xform4(B, M), 0);
+            if (op < 0) {
+                EXPECT_EQ(nk_sh_sides(A, B, nk_tol.dist), 0) << d;
+                EXPECT_EQ(nk_sh_sides(B, A, nk_tol.dist), 0) << d;
+            } else {
+                int err = 0;
+                NK_SHELL* S = RunOp(op, A, B, &err);
+                EXPECT_EQ(S, nullptr) << d << " " << op;
+                EXPECT_EQ(err, 0) << d << " " << op;
+                nk_free((void**)&S);
+            }
+            nk_free((void**)&A);
+            nk_free((void**)&B);
+        }
+}
+
 // The sphere of two faces cut through its centre by box faces that hold
 // its axes: the half-space x < 0 (its seam closes on that plane) and the
 // quarter-spaces x, y > 0 and x, z > 0. Every boolean is the solid of the
