@@ -265,20 +265,23 @@ void nk_te_split_at_pt(NK_TEFXD* p, NK_TEDGE* te, int at_end, int* err)
     NK_CURVE* Pbefore = te->pedge ? nk_crv_split_at(te->pedge, p->tp) : nullptr;
     if (Pbefore == te->pedge)
         Pbefore = nullptr;
-    if (Ebefore && !Pbefore) {
+    // A piece that cannot be split alike fails the split; the pieces split
+    // off so far are freed (the failed boolean discards the shells).
+    const auto fail = [&] {
+        nk_free_crv(&Ebefore);
+        nk_free_crv(&Pbefore);
         nk_err_hook(6098, 1, 904, 2, err);
-        return;
-    }
+    };
+    if (Ebefore && !Pbefore)
+        return fail();
     NK_TEDGE* tw = twin_of(te);
     NK_CURVE* TWbefore = nullptr;
     if (tw && tw->pedge) {
         TWbefore = nk_crv_split_at(tw->pedge, p->tptw);
         if (TWbefore == tw->pedge)
             TWbefore = nullptr;
-        if (Ebefore && !TWbefore) {
-            nk_err_hook(6098, 1, 904, 2, err);
-            return;
-        }
+        if (Ebefore && !TWbefore)
+            return fail();
     }
     // With revedge 1 the pedge runs against the edge: the edge's part before
     // t is the pedge's part after tp, which stays in the old curve record.

@@ -548,7 +548,8 @@ INSTANTIATE_TEST_SUITE_P(Seam, NearTrims, testing::Values(6), FamilyName);
 INSTANTIATE_TEST_SUITE_P(SeamAcross, NearTrims, testing::Values(7), FamilyName);
 INSTANTIATE_TEST_SUITE_P(BallEdge, NearTrims, testing::Values(8), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Edges, NearTrims, testing::Range(9, kTurnedBalls), FamilyName);
-INSTANTIATE_TEST_SUITE_P(Equal, NearEqualTurned, testing::Values(kTurnedBalls, kTurnedBalls + 1),
+INSTANTIATE_TEST_SUITE_P(EqualBalls, NearEqualTurned, testing::Values(kTurnedBalls), FamilyName);
+INSTANTIATE_TEST_SUITE_P(EqualCylinders, NearEqualTurned, testing::Values(kTurnedBalls + 1),
                          FamilyName);
 
 }  // namespace
