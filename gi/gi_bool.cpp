@@ -37,33 +37,6 @@ int PickSolid(const char* prompt, int keep_highlighted, void** object)
     return r == GP_POINT && !*object ? -1 : r;
 }
 
-// Where the copies lie when the kernel found nothing to cut, by points of
-// each (inside every face, and the vertices) placed against the other: the
-// solid answered below must be the one those points show, never one guessed
-// from a single vertex that may lie on the other's boundary.
-enum Placement {
-    kUndecided,  // points of a shell on both sides of the other, or unplaced
-    kBInA,       // SB inside SA (touching its boundary or not)
-    kAInB,       // SA inside SB
-    kApart,      // no point of either inside the other: apart or touching
-    kEqual       // every point of each on the other: the same solid
-};
-
-// Whether the boxes of SA and SB agree to the distance tolerance on every
-// side.
-bool SameBox(NK_SHELL* SA, NK_SHELL* SB)
-{
-    NK_MMBOX* a = nk_ob_box(SA);
-    NK_MMBOX* b = nk_ob_box(SB);
-    if (!a || !b)
-        return false;
-    for (int i = 0; i < 3; ++i)
-        if (!(std::fabs(a->min[i] - b->min[i]) <= nk_tol.dist) ||
-            !(std::fabs(a->max[i] - b->max[i]) <= nk_tol.dist))
-            return false;
-    return true;
-}
-
 // The longest side of an object's box (0 without a box); with shortest,
 // the shortest instead.
 double BoxSide(void* ob, bool shortest)
@@ -258,6 +231,33 @@ int RunKernel(void* A, void* B, KernelBool op, NK_SHELL** SA, NK_SHELL** SB, NK_
         return -6;
     }
     return *res ? 0 : 1;
+}
+
+// Where the copies lie when the kernel found nothing to cut, by points of
+// each (inside every face, and the vertices) placed against the other: the
+// solid answered below must be the one those points show, never one guessed
+// from a single vertex that may lie on the other's boundary.
+enum Placement {
+    kUndecided,  // points of a shell on both sides of the other, or unplaced
+    kBInA,       // SB inside SA (touching its boundary or not)
+    kAInB,       // SA inside SB
+    kApart,      // no point of either inside the other: apart or touching
+    kEqual       // every point of each on the other: the same solid
+};
+
+// Whether the boxes of SA and SB agree to the distance tolerance on every
+// side.
+bool SameBox(NK_SHELL* SA, NK_SHELL* SB)
+{
+    NK_MMBOX* a = nk_ob_box(SA);
+    NK_MMBOX* b = nk_ob_box(SB);
+    if (!a || !b)
+        return false;
+    for (int i = 0; i < 3; ++i)
+        if (!(std::fabs(a->min[i] - b->min[i]) <= nk_tol.dist) ||
+            !(std::fabs(a->max[i] - b->max[i]) <= nk_tol.dist))
+            return false;
+    return true;
 }
 
 Placement Place(NK_SHELL* SA, NK_SHELL* SB)
