@@ -577,16 +577,72 @@ static int mirror(void* ob, const double* P, const double* N)
     return te->edge ? nk_mirror(te->edge, P, N) : 0;
 }
 
+// The tolerances are lengths in model space: a transform that stretches the
+// model stretches them alike, so that a model scaled up keeps its edges
+// within their tolerances and one scaled down does not keep tolerances the
+// size of the whole model. k is the largest stretch; 1 (a turn, a move)
+// leaves them as they were.
+static void scale_tols(NK_TEDGE* te, double k)
+{
+    if (!(std::fabs(k - 1) > 1e-12) || !std::isfinite(k))
+        return;
+    te->e_tol *= k;
+    te->pe_tol *= k;
+}
+
 static int scale(void* ob, const double* P, double s)
 {
     NK_TEDGE* te = (NK_TEDGE*)ob;
-    return te->edge ? nk_scale(te->edge, P, s) : 0;
+    const int r = te->edge ? nk_scale(te->edge, P, s) : 0;
+    scale_tols(te, std::fabs(s));
+    return r;
+}
+
+// The largest stretch of the d x d linear part of rows M: the square root of
+// the largest eigenvalue of A^T A, by power iteration from the direction of
+// A's longest column (exact at once for a turn times a scale).
+static double stretch(double** M, int d)
+{
+    double G[3][3] = {}, x[3] = {0, 0, 0}, best = -1;
+    for (int i = 0; i < d; ++i)
+        for (int j = 0; j < d; ++j)
+            for (int k = 0; k < d; ++k)
+                G[i][j] += M[k][i] * M[k][j];
+    for (int i = 0; i < d; ++i)
+        if (G[i][i] > best) {
+            best = G[i][i];
+            x[0] = x[1] = x[2] = 0;
+            x[i] = 1;
+        }
+    double lambda = best;
+    for (int it = 0; it < 100 && lambda > 0; ++it) {
+        double y[3] = {0, 0, 0}, n = 0;
+        for (int i = 0; i < d; ++i) {
+            for (int j = 0; j < d; ++j)
+                y[i] += G[i][j] * x[j];
+            n += y[i] * y[i];
+        }
+        n = std::sqrt(n);
+        if (!(n > 0))
+            break;
+        const double prev = lambda;
+        lambda = n;
+        for (int i = 0; i < d; ++i)
+            x[i] = y[i] / n;
+        if (std::fabs(lambda - prev) <= 1e-15 * lambda)
+            break;
+    }
+    return std::sqrt(std::fmax(lambda, 0.0));
 }
 
 static int xform(void* ob, double** M)
 {
     NK_TEDGE* te = (NK_TEDGE*)ob;
-    return te->edge ? nk_xform(te->edge, M) : 0;
+    const int r = te->edge ? nk_xform(te->edge, M) : 0;
+    const int d = nk_dim(ob);
+    if (d >= 1 && d <= 3)
+        scale_tols(te, stretch(M, d));
+    return r;
 }
 
 static int translate(void* ob, const double* V)

@@ -115,21 +115,13 @@ const Family kFamilies[] = {
      // x = 0, where it runs along x: there the other ball's seam is the
      // same curve moved 1e-3 along itself, so the two seams pass within
      // 2.5e-7 of each other where each crosses the other ball, and lie
-     // within the tolerance of it over a stretch 1e-3 long. As built all
-     // three operations answer at every offset (asserted below: the
-     // crossings are taken where a seam meets the balls' radical plane, and
-     // placed on the other seam by its nearest point). The marks stay for
-     // the placings that still refuse. Turned, the difference at -1e-3
-     // (union and intersection answer): the edge points, segment ends and
-     // split pieces are those of the built position, but the final
-     // assembly collapses the seam piece 5e-4 long between a crossing and
-     // the seam's closing point onto the crossing and leaves it without
-     // its twin (an open edge). At scale 100, turned, all three at +1e-3
-     // fail at the segment-end stage: balls of radius 100 cross at 1e-5
-     // rad, and the seams lie within the tolerance of the other ball over
-     // 0.1. Turning one ball about its centre so that the seams part fails
-     // too.
-     4 * kPi, "--- rrr rrr --- --- --- --- --- ---"},
+     // within the tolerance of it over a stretch 1e-3 long (0.1 at scale
+     // 100, where the balls cross at 1e-5). The crossings are taken where a
+     // seam meets the balls' radical plane and placed on the other seam by
+     // its nearest point; each seam is cut 5e-4 of the radius from its
+     // closing point, a piece longer than the seams' tolerance. Every
+     // placing answers.
+     4 * kPi, nullptr},
     // Radius 1 along x and radius 0.6 along y at height d, both of length
     // 4: the axes meet at d = 0.
     {"crossing cylinders whose axes nearly meet",
@@ -350,7 +342,6 @@ static_assert(kCount == 12);
 
 // A parameter p + n kSet runs family p over the offsets kSets[n].
 const int kSet = 100;
-const int kEqualBalls = 2;
 
 std::string FamilyName(const testing::TestParamInfo<int>& info)
 {
@@ -376,12 +367,7 @@ class NearTrims : public testing::TestWithParam<int> {};
 
 TEST_P(NearAsBuilt, RightSolidOrRefusal)
 {
-    Family f = kFamilies[GetParam() % kSet];
-    // The equal balls' marks are for other placings: as built every
-    // operation must answer.
-    if (GetParam() % kSet == kEqualBalls)
-        f.known = nullptr;
-    RunFamily(f, kSets[GetParam() / kSet], kAsBuilt);
+    RunFamily(kFamilies[GetParam() % kSet], kSets[GetParam() / kSet], kAsBuilt);
 }
 
 TEST_P(NearTurned, RightSolidOrRefusal)
@@ -394,7 +380,16 @@ TEST_P(NearTurned, RightSolidOrRefusal)
 // involved rather than fixed lengths, so that the same positions hold.
 TEST_P(NearSmall, RightSolidOrRefusal)
 {
-    RunFamily(kFamilies[GetParam()], kSampled, Placing{0.01, true});
+    Family f = kFamilies[GetParam()];
+    // The equal balls' union at -1e-5 is refused: the near-contact retry
+    // shrinks one ball onto the other from inside, and balls of radius 0.01
+    // touching so lie within the kernel's point tolerance (1e-6) of each
+    // other over half their radius round the contact; gluing them leaves
+    // open edges. (It answered while the seams' tolerance was a seventh of
+    // the radius.)
+    if (GetParam() == 2)
+        f.known = "--- --- --- --- r-- --- --- --- ---";
+    RunFamily(f, kSampled, Placing{0.01, true});
 }
 
 TEST_P(NearLarge, RightSolidOrRefusal)
@@ -410,7 +405,7 @@ TEST_P(NearTrims, MakeUpTheUnion)
 
 // Equal solids, crossing cylinders and faces by edges and seams.
 INSTANTIATE_TEST_SUITE_P(Equal, NearAsBuilt, testing::Values(0, 1), FamilyName);
-INSTANTIATE_TEST_SUITE_P(EqualBalls, NearAsBuilt, testing::Values(kEqualBalls), FamilyName);
+INSTANTIATE_TEST_SUITE_P(EqualBalls, NearAsBuilt, testing::Values(2), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Equal, NearTurned, testing::Values(0, 1), FamilyName);
 INSTANTIATE_TEST_SUITE_P(EqualBalls, NearTurned, testing::Values(2), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Equal, NearSmall, testing::Values(0, 1), FamilyName);

@@ -10,6 +10,7 @@
 
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
+#include "tests/support/bool_table.h"
 
 namespace nk_x_te_ob_test {
 
@@ -196,43 +197,55 @@ TEST_F(NkXTeOb, ShareEndsSnapsAtVertices)
 // Each seam crosses the other ball at four points, each on the radical
 // plane, on the other ball and on its seam, from one side to the other;
 // the closing point (a touch 5e-7 off the other ball) is the only other
-// point.
+// point. The same scaled by 100 and turned: the balls cross at 1e-5 and
+// the stretches are 0.1 long.
 TEST_F(NkXTeOb, SeamsOfBallsCrossingAtAGrazingAngle)
 {
-    for (const double d : {1e-3, -1e-3}) {
-        const double C[2][3] = {{0, 0, 0}, {d, 0, 0}};
-        NK_SHELL* ball[2] = {nk_sh_sphere(C[0], 1), nk_sh_sphere(C[1], 1)};
-        ASSERT_TRUE(ball[0] && ball[1]);
-        for (int k = 0; k < 2; ++k) {
-            NK_TEFXL* list = nk_bld_tefxl(nullptr);
-            int err = 0;
-            nk_x_te_ob(ball[k], ball[1 - k], 0.0, 0, list, &err);
-            EXPECT_EQ(err, 0);
-            const double* O = C[1 - k];
-            int crossings = 0, others = 0;
-            for (NK_TEFX* e = list->first; e; e = e->next == list->first ? nullptr : e->next)
-                for (NK_TEFXD* p = e->pts; p; p = p->next == e->pts ? nullptr : p->next) {
-                    const NK_TEFXV* h = p->hits;
-                    ASSERT_TRUE(h);
-                    if (h->from == h->to) {
-                        ++others;
-                        continue;
+    for (const double scale : {1.0, 100.0})
+        for (const double d : {1e-3, -1e-3}) {
+            double M[16];
+            booltable::PlacingMatrix({scale, scale != 1}, M);
+            const double C0[2][3] = {{0, 0, 0}, {d / scale, 0, 0}};
+            NK_SHELL* ball[2] = {nk_sh_sphere(C0[0], 1), nk_sh_sphere(C0[1], 1)};
+            ASSERT_TRUE(ball[0] && ball[1]);
+            double C[2][3];
+            for (int k = 0; k < 2; ++k) {
+                ASSERT_EQ(nk_xform4(ball[k], M), 0);
+                for (int i = 0; i < 3; ++i)
+                    C[k][i] = M[4 * i + 3] + M[4 * i] * C0[k][0];
+            }
+            for (int k = 0; k < 2; ++k) {
+                NK_TEFXL* list = nk_bld_tefxl(nullptr);
+                int err = 0;
+                nk_x_te_ob(ball[k], ball[1 - k], 0.0, 0, list, &err);
+                EXPECT_EQ(err, 0);
+                int crossings = 0, others = 0;
+                for (NK_TEFX* e = list->first; e; e = e->next == list->first ? nullptr : e->next)
+                    for (NK_TEFXD* p = e->pts; p; p = p->next == e->pts ? nullptr : p->next) {
+                        const NK_TEFXV* h = p->hits;
+                        ASSERT_TRUE(h);
+                        if (h->from == h->to) {
+                            ++others;
+                            continue;
+                        }
+                        ++crossings;
+                        EXPECT_TRUE(h->from == 1 || h->from == -1) << h->from;
+                        EXPECT_EQ(h->to, -h->from);
+                        EXPECT_TRUE(h->bte) << "on the other seam";
+                        // On both balls, hence on the plane between.
+                        for (int j = 0; j < 2; ++j) {
+                            const double r = std::hypot(p->P[0] - C[j][0], p->P[1] - C[j][1],
+                                                        p->P[2] - C[j][2]);
+                            EXPECT_NEAR(r, scale, 1e-12 * scale) << scale << " " << d << " " << k;
+                        }
                     }
-                    ++crossings;
-                    EXPECT_TRUE(h->from == 1 || h->from == -1) << h->from;
-                    EXPECT_EQ(h->to, -h->from);
-                    EXPECT_TRUE(h->bte) << "on the other seam";
-                    EXPECT_NEAR(p->P[0], d / 2, 1e-10) << d << " " << k;
-                    const double r = std::hypot(p->P[0] - O[0], p->P[1] - O[1], p->P[2] - O[2]);
-                    EXPECT_NEAR(r, 1, 1e-12);
-                }
-            EXPECT_EQ(crossings, 4) << d << " " << k;
-            EXPECT_LE(others, 1) << d << " " << k;
-            nk_free_tefxl(&list);
+                EXPECT_EQ(crossings, 4) << scale << " " << d << " " << k;
+                EXPECT_LE(others, 1) << scale << " " << d << " " << k;
+                nk_free_tefxl(&list);
+            }
+            for (NK_SHELL*& b : ball)
+                nk_free((void**)&b);
         }
-        for (NK_SHELL*& b : ball)
-            nk_free((void**)&b);
-    }
 }
 
 }  // namespace
