@@ -1862,7 +1862,7 @@ TEST(nk_sh_bool_cones, ConeWithinTheToleranceOfItsCylinder)
 // otherwise (the seam pieces 5e-4 long between the crossings and the
 // closing points were taken for points: a union refused, an intersection
 // 1.5e-4 too large).
-TEST(nk_sh_bool_sphere_seams, BallsCrossingAtAGrazingAngleTurnedAndScaled)
+TEST(nk_sh_bool_grazing_balls, TurnedAndScaled)
 {
     NkStart();
     const double pi = std::acos(-1.0);
