@@ -30,8 +30,11 @@ SANITIZE_CONFIG := $(SANITIZE_FLAGS) -DZK_TESTS_BY_SUITE=ON -DZK_PLAIN_TEST_CODE
 # used again: a use after free is caught within the last 32 MB freed, and a
 # test process no longer takes fresh pages for the whole default quarantine
 # (a quarter of the page faults of the kernel's suites; on a busy virtual
-# machine a fault is dear).
-SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0:quarantine_size_mb=32 \
+# machine a fault is dear). Allocation and free stacks keep ten frames (30 by
+# default): the stack store then holds far fewer distinct stacks (the boolean
+# tables took 100,000 page faults with 30 frames, 40,000 with ten), and ten
+# frames name the calling site in a report.
+SANITIZE_ENV := ASAN_OPTIONS=detect_leaks=1:abort_on_error=0:strict_string_checks=1:detect_stack_use_after_return=0:quarantine_size_mb=32:malloc_context_size=10 \
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitize/lsan.supp:print_suppressions=0 \
 	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
@@ -65,6 +68,9 @@ test: build
 # some two million relocations (mostly the sanitizers' descriptors) at every
 # start, which is half the start-up time of each of the thousands of test runs.
 # A build directory configured with other sanitizer flags is configured again.
+# Suites that ran quickly in the release build (its cost file, when it has
+# run) run several to a process (cmake/suite_tests.cmake): under the
+# sanitizers a process takes longer to start and end than most suites take.
 test-sanitize: deps
 	@test -f $(SANITIZE_BUILD)/build.ninja && \
 		test "$$(cat $(SANITIZE_BUILD)/zk-sanitize-flags 2>/dev/null)" = "$(SANITIZE_CONFIG)" || \
@@ -75,7 +81,8 @@ test-sanitize: deps
 		-DCMAKE_EXE_LINKER_FLAGS="$(SANITIZE_FLAGS) -no-pie" && \
 		echo "$(SANITIZE_CONFIG)" > $(SANITIZE_BUILD)/zk-sanitize-flags; }
 	$(BUILD_ENV) cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	$(SANITIZE_ENV) ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+	$(SANITIZE_ENV) ZK_SUITE_COSTS=$(abspath $(BUILD))/Testing/Temporary/CTestCostData.txt \
+		ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 
 # Builds the fuzz targets (tests/fuzz/*_fuzz.cpp) into $(FUZZ_BUILD)/fuzz and
 # runs each for FUZZ_SECONDS from its seed corpus in tests/fuzz/corpus/; new

@@ -1,10 +1,58 @@
 # Read by ctest before it runs: registers one test per gtest suite of a test
 # program (the program run with --gtest_filter=<suite>.*). A test process
-# spends 0.05 s starting and ending in the release build and 0.3-0.7 s under
+# spends 0.05 s starting and ending in the release build and 0.2-0.5 s under
 # the sanitizers (mapping the shadow memory, registering globals, the leak
 # check at exit), which for one process per test was most of the run's time.
 # Call: zk_add_suite_tests(<program> <environment or ""> <timeout>), with
 # ZK_CMAKE set to the cmake program.
+#
+# Quick suites run several to a process: where the environment variable
+# ZK_SUITE_COSTS names a ctest cost file (Testing/Temporary/CTestCostData.txt
+# of a build that ran the same suites; the sanitized run takes the release
+# run's), suites that took under kQuickMs there are run together, a test
+# "<program>.quick<k>" per batch of at most kBatchMs and kBatchSuites. Most
+# suites take less time under the sanitizers than their process takes to
+# start and end. Suites without a cost, and slower ones, stay one to a test.
+set(ZK_QUICK_MS 200)
+set(ZK_BATCH_MS 1500)
+set(ZK_BATCH_SUITES 25)
+
+# Reads the cost file once into global properties ZK_COST_<test name>
+# (milliseconds).
+function(zk_read_suite_costs)
+  get_property(read GLOBAL PROPERTY ZK_SUITE_COSTS_READ)
+  if(read)
+    return()
+  endif()
+  set_property(GLOBAL PROPERTY ZK_SUITE_COSTS_READ 1)
+  if(NOT DEFINED ENV{ZK_SUITE_COSTS} OR NOT EXISTS "$ENV{ZK_SUITE_COSTS}")
+    return()
+  endif()
+  # "<name> <runs> <seconds>" per test; the failed tests' list after "---"
+  # has one field per line.
+  file(STRINGS "$ENV{ZK_SUITE_COSTS}" lines REGEX "^[^ ]+ [0-9]+ [0-9]+(\\.[0-9]*)?$")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^([^ ]+) [0-9]+ ([0-9]+)(\\.([0-9]*))?$")
+      set(name "${CMAKE_MATCH_1}")
+      set(whole "${CMAKE_MATCH_2}")
+      string(SUBSTRING "${CMAKE_MATCH_4}000" 0 3 frac)
+      math(EXPR ms "${whole} * 1000 + 1${frac} - 1000")
+      set_property(GLOBAL PROPERTY "ZK_COST_${name}" ${ms})
+    endif()
+  endforeach()
+endfunction()
+
+# Registers one test running the suites in filters (a list of "<suite>.*").
+function(zk_add_filter_test name exe filters env timeout)
+  string(JOIN ":" filter ${filters})
+  add_test("${name}" "${exe}" "--gtest_filter=${filter}")
+  if(env)
+    set_tests_properties("${name}" PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${timeout})
+  else()
+    set_tests_properties("${name}" PROPERTIES TIMEOUT ${timeout})
+  endif()
+endfunction()
+
 function(zk_add_suite_tests exe env timeout)
   get_filename_component(prog "${exe}" NAME)
   execute_process(COMMAND ${ZK_CMAKE} -E env ${env} "${exe}" --gtest_list_tests
@@ -16,6 +64,10 @@ function(zk_add_suite_tests exe env timeout)
     return()
   endif()
   string(REPLACE "\n" ";" lines "${out}")
+  zk_read_suite_costs()
+  set(batch)
+  set(batch_ms 0)
+  set(batches 0)
   foreach(line IN LISTS lines)
     # Suite lines start in the first column and end the name with a dot
     # (typed suites add "  # TypeParam = ..."); test lines are indented.
@@ -31,12 +83,23 @@ function(zk_add_suite_tests exe env timeout)
         set(name "${suite}@${prog}")
       endif()
       set_property(GLOBAL APPEND PROPERTY ZK_SUITES_SEEN "${suite}")
-      add_test("${name}" "${exe}" "--gtest_filter=${suite}.*")
-      if(env)
-        set_tests_properties("${name}" PROPERTIES ENVIRONMENT "${env}" TIMEOUT ${timeout})
+      get_property(ms GLOBAL PROPERTY "ZK_COST_${name}")
+      if(NOT "${ms}" STREQUAL "" AND ms LESS ZK_QUICK_MS)
+        list(APPEND batch "${suite}.*")
+        math(EXPR batch_ms "${batch_ms} + ${ms}")
+        list(LENGTH batch count)
+        if(batch_ms GREATER_EQUAL ZK_BATCH_MS OR count GREATER_EQUAL ZK_BATCH_SUITES)
+          zk_add_filter_test("${prog}.quick${batches}" "${exe}" "${batch}" "${env}" ${timeout})
+          math(EXPR batches "${batches} + 1")
+          set(batch)
+          set(batch_ms 0)
+        endif()
       else()
-        set_tests_properties("${name}" PROPERTIES TIMEOUT ${timeout})
+        zk_add_filter_test("${name}" "${exe}" "${suite}.*" "${env}" ${timeout})
       endif()
     endif()
   endforeach()
+  if(batch)
+    zk_add_filter_test("${prog}.quick${batches}" "${exe}" "${batch}" "${env}" ${timeout})
+  endif()
 endfunction()

@@ -60,6 +60,16 @@ foreach(dir ${ZK_FOLDERS})
   endif()
 endforeach()
 
+# The short-line table is two thousand unrolled routines of byte stores into
+# a bitmap. The address sanitizer still checks every store; the
+# undefined-behaviour checks of their pointer steps, which guard nothing the
+# address checks miss, tripled its compile (89 s against 28 s), the longest
+# of the sanitizer build.
+if(TARGET zk_display_linetable AND CMAKE_CXX_FLAGS MATCHES "-fsanitize=[^ ]*undefined")
+  set_source_files_properties(${CMAKE_SOURCE_DIR}/display/linetable/shortline.cpp PROPERTIES
+                              COMPILE_OPTIONS "-fno-sanitize=undefined,float-cast-overflow")
+endif()
+
 add_library(zelkora STATIC ${ZK_OBJECTS})
 if(ZK_PARTIAL)
   target_link_options(zelkora INTERFACE -no-pie -Wl,--unresolved-symbols=ignore-all)

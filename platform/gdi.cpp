@@ -65,7 +65,7 @@ ZkGdiObj* ZkNewObj(int kind)
 static void FreeObj(ZkGdiObj* o)
 {
     LiveObjs().erase(o);
-    if (o->kind == ZK_OBJ_BITMAP)
+    if (o->kind == ZK_OBJ_BITMAP && !o->pages.data())
         std::free(o->bits);
     if (o->kind == ZK_OBJ_FONT)
         ZkFreeFace(o);

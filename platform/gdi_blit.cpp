@@ -350,6 +350,8 @@ static void DeferCopy(ZkCanvas* dst, int x, int y, int w, int h, const ZkCanvas*
 
 // ===== Bitmaps =====
 
+static const uint64_t kOwnPagesBytes = 64 * 1024;
+
 static ZkGdiObj* NewBitmap(int w, int h, int bpp, int top_down)
 {
     if (w <= 0 || h <= 0)
@@ -358,10 +360,20 @@ static ZkGdiObj* NewBitmap(int w, int h, int bpp, int top_down)
     uint64_t bytes = stride * (uint64_t)h;
     if (bytes > max_bitmap_bytes)
         return nullptr;
-    uint8_t* bits = (uint8_t*)std::calloc((size_t)bytes, 1);
-    if (!bits)
+    // A bitmap of a viewport's size or more takes pages of its own, as a
+    // window's picture does: freeing it writes nothing, and a forked copy of
+    // the program copies none of it.
+    ZkPixelPages pages;
+    uint8_t* bits = nullptr;
+    if (bytes >= kOwnPagesBytes) {
+        if (!pages.allocate((size_t)(bytes + 3) / 4, 0))
+            return nullptr;
+        bits = (uint8_t*)pages.data();
+    } else if (!(bits = (uint8_t*)std::calloc((size_t)bytes, 1))) {
         return nullptr;
+    }
     ZkGdiObj* o = ZkNewObj(ZK_OBJ_BITMAP);
+    o->pages.swap(pages);
     o->width = w;
     o->height = h;
     o->bpp = bpp;

@@ -2,6 +2,7 @@
 // every drawing call works through. Private to platform/.
 #pragma once
 #include "platform/gdi.h"
+#include "platform/surface.h"
 
 enum ZkObjKind {
     ZK_OBJ_PEN = OBJ_PEN,
@@ -35,7 +36,8 @@ struct ZkGdiObj {
     int top_down;    // row 0 of the memory is the top row
     int is_dib;      // a DIB section (GetObject reports its bits)
     int r565;        // 16-bit pixels are 5-6-5
-    uint8_t* bits;   // owned
+    uint8_t* bits;   // owned: in pages (large bitmaps) or from calloc
+    ZkPixelPages pages;
     RGBQUAD colors[256];
     int ncolors;     // colour-table entries (indexed bitmaps)
     BITMAPINFOHEADER bmih;

@@ -489,7 +489,7 @@ bool ZkPixelPages::allocate(size_t count, uint32_t fill)
     map_ = map;
     map_bytes_ = inner + 2 * page;
     data_ = (uint32_t*)((char*)map + page + (inner - bytes));
-    std::fill(data_, data_ + count, fill);
+    if (fill != 0) std::fill(data_, data_ + count, fill);  // new pages read as zero
     return true;
 }
 
