@@ -598,41 +598,23 @@ static int scale(void* ob, const double* P, double s)
     return r;
 }
 
-// The largest stretch of the d x d linear part of rows M: the square root of
-// the largest eigenvalue of A^T A, by power iteration from the direction of
-// A's longest column (exact at once for a turn times a scale).
+// A bound of the largest stretch of the d x d linear part A of rows M: the
+// square root of the largest row sum of |A^T A| (which bounds its largest
+// eigenvalue), exact for a turn times a scale and never below the stretch.
 static double stretch(double** M, int d)
 {
-    double G[3][3] = {}, x[3] = {0, 0, 0}, best = -1;
-    for (int i = 0; i < d; ++i)
-        for (int j = 0; j < d; ++j)
+    double most = 0;
+    for (int i = 0; i < d; ++i) {
+        double row = 0;
+        for (int j = 0; j < d; ++j) {
+            double g = 0;
             for (int k = 0; k < d; ++k)
-                G[i][j] += M[k][i] * M[k][j];
-    for (int i = 0; i < d; ++i)
-        if (G[i][i] > best) {
-            best = G[i][i];
-            x[0] = x[1] = x[2] = 0;
-            x[i] = 1;
+                g += M[k][i] * M[k][j];
+            row += std::fabs(g);
         }
-    double lambda = best;
-    for (int it = 0; it < 100 && lambda > 0; ++it) {
-        double y[3] = {0, 0, 0}, n = 0;
-        for (int i = 0; i < d; ++i) {
-            for (int j = 0; j < d; ++j)
-                y[i] += G[i][j] * x[j];
-            n += y[i] * y[i];
-        }
-        n = std::sqrt(n);
-        if (!(n > 0))
-            break;
-        const double prev = lambda;
-        lambda = n;
-        for (int i = 0; i < d; ++i)
-            x[i] = y[i] / n;
-        if (std::fabs(lambda - prev) <= 1e-15 * lambda)
-            break;
+        most = std::fmax(most, row);
     }
-    return std::sqrt(std::fmax(lambda, 0.0));
+    return std::sqrt(most);
 }
 
 static int xform(void* ob, double** M)
