@@ -18,8 +18,13 @@ BUILD_ENV := GLIBC_TUNABLES=glibc.malloc.hugetlb=1
 
 # Asserts stay on in every build, as in the release build.
 # gcc's undefined-behaviour set leaves out float-to-integer conversions that
-# overflow: they are checked too.
-SANITIZE_FLAGS := -fsanitize=address,undefined,float-cast-overflow \
+# overflow: they are checked too. Pointer arithmetic is not checked for
+# wrapping around the address space: a pointer taken that far out is caught
+# by the address checks where it is used (a read, a write, a copy of that
+# length), and the check was a quarter of the library's compile time under
+# the sanitizers and a tenth or more of the kernel tests' time. The fuzz
+# targets keep it.
+SANITIZE_FLAGS := -fsanitize=address,undefined,float-cast-overflow -fno-sanitize=pointer-overflow \
 	-fno-sanitize-recover=undefined,float-cast-overflow -fno-omit-frame-pointer
 # Each gtest suite runs as one test (one process), as in the release build.
 # The test programs' own code compiles as in the release build, so the

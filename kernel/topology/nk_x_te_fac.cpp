@@ -1094,10 +1094,93 @@ bool side_code_ok(int s)
     return s == 1 || s == -1;
 }
 
+// The side of the other sphere that the curve's point at t lies on by the
+// plane: 1 above, -1 below, 0 in the plane or on a failed evaluation.
+int sph_cross_side(const SphCross& c, double t)
+{
+    double P[3], h;
+    if (!sph_cross_h(c, t, P, &h))
+        return 0;
+    const double s = h * c.sense;
+    return s > c.zero ? 1 : s < -c.zero ? -1 : 0;
+}
+
+// Where the edge crosses the other sphere and the spheres meet there at a
+// small angle a, the edge stays within eps of it over a stretch of about
+// eps / sin a on each side of the crossing, and the curve-surface search
+// can leave records there (a touch, or a piece within the surface of no
+// length, at a knot or at a closed edge's closing point) although the
+// plane shows the curve on one side all along: on balls crossing at 1e-3
+// such a record lies 5e-4 from the crossing and 5e-7 off the surface, a
+// second meeting that no intersection curve of the faces passes. Such
+// records go: one beside a crossing, on the crossing's side by the plane,
+// facing the crossing with that side or within the surface and facing
+// away with that side, or at a closed edge's closing point whose record at
+// the other end faces the curve with that side too (the two go together).
+// An open edge's end is a vertex and stays. True when a record went.
+bool drop_band_records(const SphCross& c, double ra, double rb, const double* dom,
+                       NK_XCS_HEADER* hdr)
+{
+    ra = std::fabs(ra);
+    rb = std::fabs(rb);
+    double Cb[3];
+    nk_v_sub(c.Ca, c.D, Cb, 3);
+    bool dropped = false;
+    for (size_t g = 0; hdr->csxd0 && g < 1000; ++g) {
+        bool went = false;
+        NK_CSXD* x = hdr->csxd0;
+        do {
+            if (!side_code_ok(x->from) || x->to != -x->from)
+                continue;
+            double NA[3], NB[3], X[3];
+            nk_v_sub(x->C, c.Ca, NA, 3);
+            nk_v_sub(x->C, Cb, NB, 3);
+            nk_v_cross(NA, NB, X);
+            const double sina = nk_v_len(X, 3) / (ra * rb);
+            if (!(sina > 0))
+                continue;
+            const double band = std::fmin(2 * hdr->eps / sina, 0.1 * std::fmin(ra, rb));
+            for (int k = 0; k < 2 && !went; ++k) {
+                NK_CSXD* r = k == 0 ? x->prev : x->next;
+                const int want = k == 0 ? x->from : x->to;
+                const int facing = k == 0 ? r->to : r->from;
+                const int away = k == 0 ? r->from : r->to;
+                if (r == x || (facing != 0 && facing != want) || (away != want && away != -2) ||
+                    nk_v_dist(r->C, x->C, 3) > band || sph_cross_side(c, r->t) != want)
+                    continue;
+                if (away != -2) {
+                    if (hdr->csxd0 == r)
+                        hdr->csxd0 = r->next;
+                    nk_del_csxd(&r);
+                    went = true;
+                    continue;
+                }
+                NK_CSXD* first = hdr->csxd0;
+                NK_CSXD* last = first->prev;
+                if ((r != first && r != last) || first == last || first->t != dom[0] ||
+                    last->t != dom[1] || first->from != -2 || last->to != -2 ||
+                    nk_v_dist(first->C, last->C, 3) > kDist ||
+                    (r == first ? last->from : first->to) != want ||
+                    first->next == last || first->next == last->prev)
+                    continue;
+                hdr->csxd0 = first->next;
+                nk_del_csxd(&first);
+                nk_del_csxd(&last);
+                went = true;
+            }
+        } while (!went && (x = x->next) != hdr->csxd0);
+        if (!went)
+            break;
+        dropped = true;
+    }
+    return dropped;
+}
+
 // The curve-surface result of an edge on a sphere against another sphere
 // with each grazing piece (within the other sphere from one side to the
-// other) replaced by its one crossing at the radical plane. True when some
-// piece was replaced.
+// other) replaced by its one crossing at the radical plane, and the
+// records left beside a crossing in its grazing stretch dropped. True when
+// the result changed.
 bool sph_sph_cross(NK_TEDGE* te, NK_CURVE* crv, NK_FACE* face, NK_XCS_HEADER* hdr)
 {
     NK_FACE* own = te_face(te);
@@ -1146,24 +1229,25 @@ bool sph_sph_cross(NK_TEDGE* te, NK_CURVE* crv, NK_FACE* face, NK_XCS_HEADER* hd
     // the start and the last at the end, one of them inside the piece.
     NK_CSXD* first = hdr->csxd0;
     NK_CSXD* last = first ? first->prev : nullptr;
-    if (!first || last == first || first->next == last || first->t != dom[0] ||
-        last->t != dom[1] || first->from != -2 || last->to != -2 ||
-        nk_v_dist(first->C, last->C, 3) > kDist)
-        return changed;
-    NK_CSXD* n = first->next;
-    NK_CSXD* p = last->prev;
-    if (first->to == 0 && n->from == 0 && side_code_ok(last->from) && n->to == -last->from &&
-        sph_cross_root(c, first->t, n->t, last->from, &t, P) &&
-        sph_cross_set(n, t, P, face->srf, hdr->eps)) {
-        first->to = n->from = last->from;
-        changed = true;
-    } else if (last->from == 0 && p->to == 0 && side_code_ok(p->from) && first->to == -p->from &&
-               sph_cross_root(c, p->t, last->t, p->from, &t, P) &&
-               sph_cross_set(p, t, P, face->srf, hdr->eps)) {
-        p->to = last->from = first->to;
-        changed = true;
+    if (first && last != first && first->next != last && first->t == dom[0] &&
+        last->t == dom[1] && first->from == -2 && last->to == -2 &&
+        nk_v_dist(first->C, last->C, 3) <= kDist) {
+        NK_CSXD* n = first->next;
+        NK_CSXD* p = last->prev;
+        if (first->to == 0 && n->from == 0 && side_code_ok(last->from) &&
+            n->to == -last->from && sph_cross_root(c, first->t, n->t, last->from, &t, P) &&
+            sph_cross_set(n, t, P, face->srf, hdr->eps)) {
+            first->to = n->from = last->from;
+            changed = true;
+        } else if (last->from == 0 && p->to == 0 && side_code_ok(p->from) &&
+                   first->to == -p->from && sph_cross_root(c, p->t, last->t, p->from, &t, P) &&
+                   sph_cross_set(p, t, P, face->srf, hdr->eps)) {
+            p->to = last->from = first->to;
+            changed = true;
+        }
     }
-    return changed;
+    const bool dropped = drop_band_records(c, a->sph.r, b->sph.r, dom, hdr);
+    return changed || dropped;
 }
 
 // Where the curve-surface result holds overlap pieces only (every point's

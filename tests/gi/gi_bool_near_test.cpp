@@ -118,9 +118,9 @@ const Family kFamilies[] = {
      // within the tolerance of it over a stretch 1e-3 long (0.1 at scale
      // 100, where the balls cross at 1e-5). The crossings are taken where a
      // seam meets the balls' radical plane and placed on the other seam by
-     // its nearest point; each seam is cut 5e-4 of the radius from its
-     // closing point, a piece longer than the seams' tolerance. Every
-     // placing answers.
+     // its nearest point; a seam's closing point, 5e-4 from a crossing and
+     // 5e-7 off the other ball, is no meeting of its own, and the seam
+     // piece between is longer than the seams' tolerance.
      4 * kPi, nullptr},
     // Radius 1 along x and radius 0.6 along y at height d, both of length
     // 4: the axes meet at d = 0.
@@ -241,6 +241,23 @@ const Family kFamilies[] = {
      0.01, nullptr},
 };
 
+const int kEqualBalls = 2;
+
+// Family p with the marks that hold where it is placed as at. The equal
+// balls' union at -1e-5 at scale 0.01 is refused: the near-contact retry
+// shrinks one ball onto the other from inside, and balls of radius 0.01
+// touching so lie within the kernel's point tolerance (1e-6) of each other
+// over nearly half their radius round the contact; gluing them leaves open
+// edges. (It answered while the seams' tolerance was a seventh of the
+// radius.)
+Family Marked(int p, const Placing& at)
+{
+    Family f = kFamilies[p];
+    if (p == kEqualBalls && at.scale == 0.01)
+        f.known = "--- --- --- --- r-- --- --- --- ---";
+    return f;
+}
+
 // The area over which faces of A and B lie on each other with both solids
 // on the same side, on the union's boundary but kept by neither trim: the
 // equal cylinders' common side.
@@ -266,7 +283,7 @@ double Area(void* r)
 // inside B, or equal solids) or where the part left holds a cavity.
 void RunTrims(int family, const std::vector<int>& ks, const Placing& at)
 {
-    const Family& f = kFamilies[family];
+    const Family f = Marked(family, at);
     NkStart();
     const int was = nk_q_check_on();
     nk_check_on();
@@ -367,12 +384,12 @@ class NearTrims : public testing::TestWithParam<int> {};
 
 TEST_P(NearAsBuilt, RightSolidOrRefusal)
 {
-    RunFamily(kFamilies[GetParam() % kSet], kSets[GetParam() / kSet], kAsBuilt);
+    RunFamily(Marked(GetParam() % kSet, kAsBuilt), kSets[GetParam() / kSet], kAsBuilt);
 }
 
 TEST_P(NearTurned, RightSolidOrRefusal)
 {
-    RunFamily(kFamilies[GetParam() % kSet], kSets[GetParam() / kSet], kTurned);
+    RunFamily(Marked(GetParam() % kSet, kTurned), kSets[GetParam() / kSet], kTurned);
 }
 
 // At scale 0.01 the near-contact tolerance (1e-3) is a tenth of the
@@ -380,21 +397,14 @@ TEST_P(NearTurned, RightSolidOrRefusal)
 // involved rather than fixed lengths, so that the same positions hold.
 TEST_P(NearSmall, RightSolidOrRefusal)
 {
-    Family f = kFamilies[GetParam()];
-    // The equal balls' union at -1e-5 is refused: the near-contact retry
-    // shrinks one ball onto the other from inside, and balls of radius 0.01
-    // touching so lie within the kernel's point tolerance (1e-6) of each
-    // other over half their radius round the contact; gluing them leaves
-    // open edges. (It answered while the seams' tolerance was a seventh of
-    // the radius.)
-    if (GetParam() == 2)
-        f.known = "--- --- --- --- r-- --- --- --- ---";
-    RunFamily(f, kSampled, Placing{0.01, true});
+    const Placing small{0.01, true};
+    RunFamily(Marked(GetParam(), small), kSampled, small);
 }
 
 TEST_P(NearLarge, RightSolidOrRefusal)
 {
-    RunFamily(kFamilies[GetParam()], kSampled, Placing{100, true});
+    const Placing large{100, true};
+    RunFamily(Marked(GetParam(), large), kSampled, large);
 }
 
 TEST_P(NearTrims, MakeUpTheUnion)
@@ -405,7 +415,7 @@ TEST_P(NearTrims, MakeUpTheUnion)
 
 // Equal solids, crossing cylinders and faces by edges and seams.
 INSTANTIATE_TEST_SUITE_P(Equal, NearAsBuilt, testing::Values(0, 1), FamilyName);
-INSTANTIATE_TEST_SUITE_P(EqualBalls, NearAsBuilt, testing::Values(2), FamilyName);
+INSTANTIATE_TEST_SUITE_P(EqualBalls, NearAsBuilt, testing::Values(kEqualBalls), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Equal, NearTurned, testing::Values(0, 1), FamilyName);
 INSTANTIATE_TEST_SUITE_P(EqualBalls, NearTurned, testing::Values(2), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Equal, NearSmall, testing::Values(0, 1), FamilyName);

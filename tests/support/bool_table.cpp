@@ -114,28 +114,40 @@ double Cap(double r, double h)
     return h <= 0 ? 0 : kPi * h * h * (3 * r - h) / 3;
 }
 
+void TurnMatrix(const double* axis, double angle, const double* C, double M[16])
+{
+    // Rodrigues: R = c I + s [k]x + (1 - c) k k^T for the unit axis k.
+    const double n = std::sqrt(axis[0] * axis[0] + axis[1] * axis[1] + axis[2] * axis[2]);
+    const double k[3] = {axis[0] / n, axis[1] / n, axis[2] / n};
+    const double c = std::cos(angle), s = std::sin(angle), t = 1 - c;
+    const double r[9] = {
+        t * k[0] * k[0] + c,        t * k[0] * k[1] - s * k[2], t * k[0] * k[2] + s * k[1],
+        t * k[0] * k[1] + s * k[2], t * k[1] * k[1] + c,        t * k[1] * k[2] - s * k[0],
+        t * k[0] * k[2] - s * k[1], t * k[1] * k[2] + s * k[0], t * k[2] * k[2] + c};
+    for (int i = 0; i < 3; ++i) {
+        M[4 * i + 3] = C[i];
+        for (int j = 0; j < 3; ++j) {
+            M[4 * i + j] = r[3 * i + j];
+            M[4 * i + 3] -= r[3 * i + j] * C[j];
+        }
+    }
+    M[12] = M[13] = M[14] = 0;
+    M[15] = 1;
+}
+
 void PlacingMatrix(const Placing& at, double M[16])
 {
-    // Turned by 0.7 about the unit axis along (1, 2, 3) (Rodrigues), then
-    // moved by (0.37, -1.21, 0.83): no face of a table's solids stays along
-    // a coordinate plane, nor a vertex at a round coordinate.
-    double R[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1}, T[3] = {0, 0, 0};
-    if (at.turned) {
-        const double n = std::sqrt(14.0), k[3] = {1 / n, 2 / n, 3 / n};
-        const double c = std::cos(0.7), s = std::sin(0.7), t = 1 - c;
-        const double r[9] = {
-            t * k[0] * k[0] + c,        t * k[0] * k[1] - s * k[2], t * k[0] * k[2] + s * k[1],
-            t * k[0] * k[1] + s * k[2], t * k[1] * k[1] + c,        t * k[1] * k[2] - s * k[0],
-            t * k[0] * k[2] - s * k[1], t * k[1] * k[2] + s * k[0], t * k[2] * k[2] + c};
-        std::copy(r, r + 9, R);
-        T[0] = 0.37;
-        T[1] = -1.21;
-        T[2] = 0.83;
-    }
+    // Turned by 0.7 about the unit axis along (1, 2, 3), then moved by
+    // (0.37, -1.21, 0.83): no face of a table's solids stays along a
+    // coordinate plane, nor a vertex at a round coordinate.
+    const double axis[3] = {1, 2, 3}, O[3] = {0, 0, 0}, T[3] = {0.37, -1.21, 0.83};
+    double R[16] = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    if (at.turned)
+        TurnMatrix(axis, 0.7, O, R);
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j)
-            M[4 * i + j] = at.scale * R[3 * i + j];
-        M[4 * i + 3] = T[i];
+            M[4 * i + j] = at.scale * R[4 * i + j];
+        M[4 * i + 3] = at.turned ? T[i] : 0;
     }
     M[12] = M[13] = M[14] = 0;
     M[15] = 1;

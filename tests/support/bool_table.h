@@ -86,6 +86,9 @@ extern const Placing kTurned;   // scale 1, turned and moved
 
 // The 4 x 4 row-major matrix of a placing.
 void PlacingMatrix(const Placing& at, double M[16]);
+// The 4 x 4 row-major matrix turning by angle about the axis (any length)
+// through C.
+void TurnMatrix(const double* axis, double angle, const double* C, double M[16]);
 
 std::string OpName(int op);
 std::string PlacingName(const Placing& at);

@@ -15,6 +15,7 @@
 #include "gi/gi.h"
 #include "tests/kernel/nk_loop_fixture.h"
 #include "tests/kernel/nk_xss_quad_fixture.h"
+#include "tests/support/bool_table.h"
 #include "src/nk/nkapi.h"
 #include "tests/support/bool_table.h"
 
@@ -805,6 +806,49 @@ TEST(nk_sh_bool, CylindersAndSpheres)
     };
     for (const CurvedCase& c : cases)
         ExpectBooleans(c);
+}
+
+// Unit balls d = +-1e-3 apart along x cross at a grazing angle of 1e-3
+// along the circle x = d / 2, the second turned about its own centre so
+// that the two seams part. Where each seam crosses the other ball it stays
+// within the tolerance of it over a stretch 1e-3 long, and the search left
+// records there (a touch at a knot or at the closing point of the seam,
+// pieces within the surface of no length) that lost arcs of the circle.
+// Every operation completes with a shell that checks out: the union and
+// the intersection within 1e-6 of their volumes, the crescent left by the
+// difference (3.1e-3) within 3e-8 (its rim, where the balls meet at 1e-3,
+// counts every 1e-8 of the edges' placing).
+TEST(nk_sh_bool_grazing_balls, TurnedAboutTheirCentresSoThatTheSeamsPart)
+{
+    NkStart();
+    const struct {
+        double axis[3], angle;
+    } turns[] = {{{0, 0, 1}, 0.7}, {{1, 0, 0}, 0.3}, {{1, 2, 3}, 2.0}};
+    for (const auto& tn : turns)
+        for (const double d : {1e-3, -1e-3}) {
+            const double o = 0.5 * std::fabs(d), h = 1 - o, cap = M_PI * h * h * (3 - h) / 3;
+            const double ball = 4 * M_PI / 3, volume[3] = {2 * ball - 2 * cap, 2 * cap, ball - 2 * cap};
+            const double C[3] = {d, 0, 0};
+            double M[16];
+            booltable::TurnMatrix(tn.axis, tn.angle, C, M);
+            for (int op = 0; op < 3; ++op) {
+                const double O[3] = {0, 0, 0};
+                NK_SHELL* A = nk_sh_sphere(O, 1);
+                NK_SHELL* B = nk_sh_sphere(C, 1);
+                ASSERT_TRUE(A && B);
+                ASSERT_EQ(nk_xform4(B, M), 0);
+                int err = 0;
+                NK_SHELL* S = RunOp(op, A, B, &err);
+                ASSERT_NE(S, nullptr) << tn.angle << " " << d << " " << op << ": err " << err;
+                EXPECT_EQ(Unpaired(S), 0);
+                EXPECT_EQ(nk_check(S), 0);
+                EXPECT_NEAR(VolumeOf(S), volume[op], op == 2 ? 3e-8 : 1e-6 * volume[op])
+                    << tn.angle << " " << d << " " << op;
+                nk_free((void**)&S);
+                nk_free((void**)&A);
+                nk_free((void**)&B);
+            }
+        }
 }
 
 // The sphere of two faces cut through its centre by box faces that hold
@@ -1867,19 +1911,12 @@ struct Turn {
 void ExpectGrazingBalls(const Turn& tn)
 {
     const double pi = std::acos(-1.0);
-    const double s = tn.scale, s3 = s * s * s;
-    const double n = std::hypot(tn.axis[0], tn.axis[1], tn.axis[2]);
-    const double k[3] = {tn.axis[0] / n, tn.axis[1] / n, tn.axis[2] / n};
-    const double c = std::cos(tn.angle), sn = std::sin(tn.angle), t = 1 - c;
-    const double R[9] = {t * k[0] * k[0] + c,         t * k[0] * k[1] - sn * k[2],
-                         t * k[0] * k[2] + sn * k[1], t * k[0] * k[1] + sn * k[2],
-                         t * k[1] * k[1] + c,         t * k[1] * k[2] - sn * k[0],
-                         t * k[0] * k[2] - sn * k[1], t * k[1] * k[2] + sn * k[0],
-                         t * k[2] * k[2] + c};
-    double M[16] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1};
+    const double s = tn.scale, s3 = s * s * s, O[3] = {0, 0, 0};
+    double M[16];
+    booltable::TurnMatrix(tn.axis, tn.angle, O, M);
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 3; ++j)
-            M[4 * i + j] = s * R[3 * i + j];
+            M[4 * i + j] *= s;
         M[4 * i + 3] = tn.move[i];
     }
     for (const double d : {1e-3, -1e-3}) {
@@ -1920,7 +1957,7 @@ void ExpectGrazingBalls(const Turn& tn)
 // solid. Radius 100 moved by 1e-3 and turned as the tables turn: the balls
 // cross at 1e-5, and the seams' crossings lie a hair beyond the stretches
 // the curve-surface search gives.
-TEST(nk_sh_bool_grazing_balls, ScaledBy100AndTurned)
+TEST(nk_sh_bool_grazing_balls_large, ScaledBy100AndTurned)
 {
     NkStart();
     ExpectGrazingBalls({100, {1, 2, 3}, 0.7, {0.37, -1.21, 0.83}});
