@@ -577,16 +577,54 @@ static int mirror(void* ob, const double* P, const double* N)
     return te->edge ? nk_mirror(te->edge, P, N) : 0;
 }
 
+// The tolerances are lengths in model space: a transform that stretches the
+// model stretches them alike, so that a model scaled up keeps its edges
+// within their tolerances and one scaled down does not keep tolerances the
+// size of the whole model. k is the largest stretch; 1 (a turn, a move)
+// leaves them as they were.
+static void scale_tols(NK_TEDGE* te, double k)
+{
+    if (!(std::fabs(k - 1) > 1e-12) || !std::isfinite(k))
+        return;
+    te->e_tol *= k;
+    te->pe_tol *= k;
+}
+
 static int scale(void* ob, const double* P, double s)
 {
     NK_TEDGE* te = (NK_TEDGE*)ob;
-    return te->edge ? nk_scale(te->edge, P, s) : 0;
+    const int r = te->edge ? nk_scale(te->edge, P, s) : 0;
+    scale_tols(te, std::fabs(s));
+    return r;
+}
+
+// A bound of the largest stretch of the d x d linear part A of rows M: the
+// square root of the largest row sum of |A^T A| (which bounds its largest
+// eigenvalue), exact for a turn times a scale and never below the stretch.
+static double stretch(double** M, int d)
+{
+    double most = 0;
+    for (int i = 0; i < d; ++i) {
+        double row = 0;
+        for (int j = 0; j < d; ++j) {
+            double g = 0;
+            for (int k = 0; k < d; ++k)
+                g += M[k][i] * M[k][j];
+            row += std::fabs(g);
+        }
+        most = std::fmax(most, row);
+    }
+    return std::sqrt(most);
 }
 
 static int xform(void* ob, double** M)
 {
     NK_TEDGE* te = (NK_TEDGE*)ob;
-    return te->edge ? nk_xform(te->edge, M) : 0;
+    const int r = te->edge ? nk_xform(te->edge, M) : 0;
+    const int d = nk_dim(ob);
+    if (d >= 1 && d <= 3)
+        scale_tols(te, stretch(M, d));
+    return r;
 }
 
 static int translate(void* ob, const double* V)

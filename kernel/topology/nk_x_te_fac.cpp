@@ -1007,7 +1007,7 @@ struct SphCross {
     double D[3];       // from the other sphere's centre to it
     double L, k;
     int sense;    // +1: the other sphere's normal points out of it
-    double zero;  // a plane distance taken for 0, by the spheres' size
+    double zero;  // a plane distance taken for 0, by the spheres' size and angle
 };
 
 // The signed distance of the curve's point at t from the plane, positive
@@ -1025,41 +1025,49 @@ bool sph_cross_h(const SphCross& c, double t, double* P, double* h)
 // The crossing between t0 and t1, where the edge leaves side s of the
 // other sphere's surface (its sides: above along its normal): *t and the
 // point P. False unless the plane distance, on side s at t0 or zero there,
-// goes over to the other side once and stays there up to t1.
+// goes over to the other side once and stays there (or zero) up to t1. The
+// piece's ends come from the curve-surface search, so the root may lie a
+// hair beyond either of them: a plane distance within zero at the end is
+// the crossing there.
 bool sph_cross_root(const SphCross& c, double t0, double t1, int s, double* t, double* P)
 {
     const double sg = s * c.sense;
     const int kSamples = 16;
-    int m = -1;  // the first sample off side s
-    double lo = t0, hi = t1, h = 0, h0 = 0;
+    double ts[kSamples + 1], v[kSamples + 1];  // v: positive on side s
+    bool left = false;                         // some sample lay off side s
     for (int i = 0; i <= kSamples; ++i) {
-        const double ti = i == kSamples ? t1 : t0 + (t1 - t0) * i / kSamples;
-        if (!sph_cross_h(c, ti, P, &h))
+        ts[i] = i == kSamples ? t1 : t0 + (t1 - t0) * i / kSamples;
+        double h = 0;
+        if (!sph_cross_h(c, ts[i], P, &h))
             return false;
-        if (i == 0)
-            h0 = h;
-        const bool before = h * sg > c.zero;
-        if (before && m >= 0)
+        v[i] = h * sg;
+        if (v[i] > c.zero && left)
             return false;  // back again: more than one crossing
-        if (!before && m < 0) {
-            m = i;
-            hi = ti;
-        }
-        if (before)
-            lo = ti;
+        left = left || !(v[i] > c.zero);
     }
-    // Off side s from the start: a crossing only when the start lies in
-    // the plane.
-    if (m < 0 || (m == 0 && std::fabs(h0) > c.zero))
+    if (!left)
         return false;
-    if (m > 0)
+    // The first sample on the plane or beyond it: the root lies between it
+    // and the sample before; none, the last sample lies within zero.
+    int j = 0;
+    while (j <= kSamples && v[j] > 0)
+        ++j;
+    if (j == 0 && v[0] < -c.zero)
+        return false;  // off side s from the start
+    if (j == 0 || j > kSamples) {
+        *t = j == 0 ? t0 : t1;
+    } else {
+        double lo = ts[j - 1], hi = ts[j];
         for (int i = 0; i < 80 && hi - lo > 1e-15 * std::fmax(1.0, std::fabs(hi)); ++i) {
             const double mid = 0.5 * (lo + hi);
+            double h = 0;
             if (!sph_cross_h(c, mid, P, &h))
                 return false;
-            (h * sg > c.zero ? lo : hi) = mid;
+            (h * sg > 0 ? lo : hi) = mid;
         }
-    *t = m > 0 ? 0.5 * (lo + hi) : t0;
+        *t = 0.5 * (lo + hi);
+    }
+    double h = 0;
     return sph_cross_h(c, *t, P, &h);
 }
 
@@ -1185,12 +1193,18 @@ bool sph_sph_cross(NK_TEDGE* te, NK_CURVE* crv, NK_FACE* face, NK_XCS_HEADER* hd
     double dom[2];
     if (!a || !b || e || !crv_dom(crv, dom))
         return false;
-    SphCross c{crv, a->sph.C, {0, 0, 0}, 0, 0, b->sph.sense,
-               1e-12 * (std::fabs(a->sph.r) + std::fabs(b->sph.r))};
+    SphCross c{crv, a->sph.C, {0, 0, 0}, 0, 0, b->sph.sense, 0};
     nk_v_sub(a->sph.C, b->sph.C, c.D, 3);
     c.L = nk_v_len(c.D, 3);
     if (!(c.L > kDist))
         return false;  // concentric: no plane
+    // A point of the edge (on its own sphere) a distance e off the other
+    // sphere lies about e r / L from the plane (r the other's radius): the
+    // spheres' grazing angle magnifies the search's error at the pieces'
+    // ends. Distances below a millionth of a millionth of the spheres'
+    // size count as none.
+    const double rb = std::fabs(b->sph.r);
+    c.zero = 1e-12 * (std::fabs(a->sph.r) + rb) * std::fmax(1.0, rb / c.L);
     c.k = c.L * c.L + a->sph.r * a->sph.r - b->sph.r * b->sph.r;
     bool changed = false;
     double t, P[3];

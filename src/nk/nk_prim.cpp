@@ -586,7 +586,14 @@ NK_SHELL* nk_sh_sphere(const double* C, double r)
         return nullptr;
     const int flip = r < 0 ? 1 : 0;
     r = r == 0 ? kRoot2 : std::fabs(r);
-    const double pe = r * 0.001414213562373095;
+    // The pedges' images on the surfaces lie within 1e-7 r of the seam: their
+    // tolerance says so, with a margin. A looser one (it was 1.4e-3 r) lets
+    // the boolean stages take pieces of the seam shorter than it for points:
+    // balls crossing at a small angle cut their seams 5e-4 r from the seams'
+    // closing points, and the pieces between were lost or kept on the wrong
+    // side (an intersection with a wrong volume). Set for the radius built
+    // here: the scale to r below scales the tolerances too.
+    const double pe = kRoot2 * 1e-6;
 
     NK_SURFACE* srf1 = sphere_band();
     NK_CURVE* seam = sphere_ring(3);

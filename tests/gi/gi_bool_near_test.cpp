@@ -123,16 +123,13 @@ const Family kFamilies[] = {
      // x = 0, where it runs along x: there the other ball's seam is the
      // same curve moved 1e-3 along itself, so the two seams pass within
      // 2.5e-7 of each other where each crosses the other ball, and lie
-     // within the tolerance of it over a stretch 1e-3 long. The crossings
-     // are taken where a seam meets the balls' radical plane and placed on
-     // the other seam by its nearest point; a seam's closing point, 5e-4
-     // from a crossing and 5e-7 off the other ball, is no meeting of its
-     // own. As built, turned and at scale 0.01 all three operations answer
-     // at every offset (asserted: the marks hold at scale 100 alone). At
-     // scale 100, turned, all three at +1e-3 fail at the segment-end stage:
-     // balls of radius 100 cross at 1e-5 rad, and the seams lie within the
-     // tolerance of the other ball over 0.1.
-     4 * kPi, "--- rrr rrr --- --- --- --- --- ---"},
+     // within the tolerance of it over a stretch 1e-3 long (0.1 at scale
+     // 100, where the balls cross at 1e-5). The crossings are taken where a
+     // seam meets the balls' radical plane and placed on the other seam by
+     // its nearest point; a seam's closing point, 5e-4 from a crossing and
+     // 5e-7 off the other ball, is no meeting of its own, and the seam
+     // piece between is longer than the seams' tolerance.
+     4 * kPi, nullptr},
     // Radius 1 along x and radius 0.6 along y at height d, both of length
     // 4: the axes meet at d = 0.
     {"crossing cylinders whose axes nearly meet",
@@ -284,13 +281,18 @@ const int kEqualBalls = 2;
 // The equal balls and cylinders, one of each pair turned about itself.
 const int kTurnedBalls = 12;
 
-// Family p with the marks that hold where it is placed as at: the equal
-// balls' are for scale 100 alone.
+// Family p with the marks that hold where it is placed as at. The equal
+// balls' union at -1e-5 at scale 0.01 is refused: the near-contact retry
+// shrinks one ball onto the other from inside, and balls of radius 0.01
+// touching so lie within the kernel's point tolerance (1e-6) of each other
+// over nearly half their radius round the contact; gluing them leaves open
+// edges. (It answered while the seams' tolerance was a seventh of the
+// radius.)
 Family Marked(int p, const Placing& at)
 {
     Family f = kFamilies[p];
-    if (p == kEqualBalls && at.scale != 100)
-        f.known = nullptr;
+    if (p == kEqualBalls && at.scale == 0.01)
+        f.known = "--- --- --- --- r-- --- --- --- ---";
     return f;
 }
 

@@ -309,9 +309,11 @@ TEST_F(NkPrim, SphereOfRootTwo)
     // Both loops lie on the seam: face 1's at s, face 2's at -s, exactly at
     // the piece ends; in between within 1e-7 of its circles, each of which
     // lies in a plane y = +-1 or z = +-1 (pieces 0, 1: y = 1; 2, 3: z = -1;
-    // 4, 5: y = -1; 6, 7: z = 1).
+    // 4, 5: y = -1; 6, 7: z = 1). Their tolerance, 1e-6 of the radius,
+    // holds that with a margin.
     const double pe = t1->pe_tol;
-    EXPECT_NEAR(pe, 0.002, 1e-12);
+    EXPECT_NEAR(pe, 1e-6 * r2, 1e-18);
+    EXPECT_EQ(t2->pe_tol, pe);
     const int axis[8] = {1, 1, 2, 2, 1, 1, 2, 2};
     const double level[8] = {1, 1, -1, -1, -1, -1, 1, 1};
     double worst = 0;
@@ -331,6 +333,7 @@ TEST_F(NkPrim, SphereOfRootTwo)
         EXPECT_LE(std::hypot(B[0] - S[0], B[1] - S[1], B[2] - S[2]), i % 100 == 0 ? 1e-14 : 3e-3) << s;
     }
     EXPECT_LE(worst, 1e-7);
+    EXPECT_LT(worst, pe);
     EXPECT_EQ(nk_check(sh), 0);
     nk_free((void**)&sh);
 }

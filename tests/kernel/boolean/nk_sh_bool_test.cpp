@@ -17,6 +17,7 @@
 #include "tests/kernel/nk_xss_quad_fixture.h"
 #include "tests/support/bool_table.h"
 #include "src/nk/nkapi.h"
+#include "tests/support/bool_table.h"
 
 namespace nk_sh_bool_test {
 
@@ -1926,6 +1927,88 @@ TEST(nk_sh_bool_cones, ConeWithinTheToleranceOfItsCylinder)
     const double common = FrustumsVolume({&a, &b}, 1e-8);
     const double volume[3] = {v[0] + v[1] - common, common, v[0] - common};
     CheckConeOps(a, b, volume);
+}
+
+namespace {
+
+// A rotation about an axis, a scale and a move.
+struct Turn {
+    double scale, axis[3], angle, move[3];
+};
+
+// Unit balls at the origin and d / scale along x, placed by tn, through
+// union, intersection and difference: each answers one closed shell that
+// checks out, with the volume of the lens of two caps (the tables'
+// allowance).
+void ExpectGrazingBalls(const Turn& tn)
+{
+    const double pi = std::acos(-1.0);
+    const double s = tn.scale, s3 = s * s * s, O[3] = {0, 0, 0};
+    double M[16];
+    booltable::TurnMatrix(tn.axis, tn.angle, O, M);
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j)
+            M[4 * i + j] *= s;
+        M[4 * i + 3] = tn.move[i];
+    }
+    for (const double d : {1e-3, -1e-3}) {
+        // Each unit ball holds the other but for a cap of height d / 2s.
+        const double h = 1 - std::fabs(d / s) / 2, cap = pi * h * h * (3 - h) / 3;
+        const double ball = 4 * pi / 3;
+        const double volume[3] = {(2 * ball - 2 * cap) * s3, 2 * cap * s3, (ball - 2 * cap) * s3};
+        for (int op = 0; op < 3; ++op) {
+            const double C[3] = {0, 0, 0}, D[3] = {d / s, 0, 0};
+            NK_SHELL* A = nk_sh_sphere(C, 1);
+            NK_SHELL* B = nk_sh_sphere(D, 1);
+            ASSERT_TRUE(A && B);
+            ASSERT_EQ(nk_xform4(A, M), 0);
+            ASSERT_EQ(nk_xform4(B, M), 0);
+            int err = 0;
+            NK_SHELL* Rs = RunOp(op, A, B, &err);
+            const std::string what = "scale " + std::to_string(s) + ", offset " +
+                                     std::to_string(d) + ", op " + std::to_string(op);
+            EXPECT_EQ(err, 0) << what;
+            ASSERT_NE(Rs, nullptr) << what;
+            EXPECT_EQ(nk_check(Rs), 0) << what;
+            EXPECT_EQ(Unpaired(Rs), 0) << what;
+            EXPECT_NEAR(booltable::ShellVolume(Rs, 1e-7 / (s * s)), volume[op],
+                        1e-6 * volume[op] + 1e-9 * s3)
+                << what;
+            nk_free((void**)&Rs);
+            nk_free((void**)&A);
+            nk_free((void**)&B);
+        }
+    }
+}
+
+}  // namespace
+
+// Equal balls a hair apart cross at a grazing angle: each seam lies within
+// the tolerance of the other ball over a stretch and is cut near its
+// closing point. Turned any way and scaled, each operation answers the one
+// solid. Radius 100 moved by 1e-3 and turned as the tables turn: the balls
+// cross at 1e-5, and the seams' crossings lie a hair beyond the stretches
+// the curve-surface search gives.
+TEST(nk_sh_bool_grazing_balls_large, ScaledBy100AndTurned)
+{
+    NkStart();
+    ExpectGrazingBalls({100, {1, 2, 3}, 0.7, {0.37, -1.21, 0.83}});
+}
+
+// Radius 1 and 10 moved by 1e-3 and turned otherwise: the seam pieces 5e-4
+// of the radius long between the crossings and the closing points were
+// taken for points (a union refused, an intersection 1.5e-4 too large).
+TEST(nk_sh_bool_grazing_balls_turned, TurnedAnyWay)
+{
+    NkStart();
+    ExpectGrazingBalls({1,
+                        {0.37807434133118401, 0.14685602214196813, 0.5402366501244289},
+                        -0.64171050299725818,
+                        {0.9171799069169797, 0.95610372778320962, -0.58623771792337798}});
+    ExpectGrazingBalls({10,
+                        {-0.98764654763682003, 0.48253350267352513, -0.10059097302724607},
+                        2.2482873965134411,
+                        {-0.22608947860447282, -0.99167967044913663, -0.70657967769218133}});
 }
 
 }  // namespace nk_sh_bool_test

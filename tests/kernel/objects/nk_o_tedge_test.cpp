@@ -2,8 +2,11 @@
 // a shared edge when freed, and the stream.
 #include "tests/kernel/nk_stream_check.h"
 #include "tests/kernel/nk_topo_fixture.h"
+#include "src/nk/nkapi.h"
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace nk_o_tedge_test {
 
@@ -152,6 +155,61 @@ TEST(nk_o_tedge, SingularTedgeAtAPole)
     EXPECT_NE(NkPrinted().find("Singular twin edge at ( 0 0 2 )\n"), std::string::npos)
         << NkPrinted();
     nk_free((void**)&f);
+}
+
+// The tolerances are lengths: a transform that stretches the model
+// stretches them by its largest stretch; a turn and a move keep them as they
+// are. The sphere's seam tedges carry a tolerance of 1e-6 of the radius
+// (their pedges lie within 1e-7 of it), scaled with the ball.
+TEST(nk_o_tedge, TransformsStretchTheTolerances)
+{
+    NkStart();
+    const double c = std::cos(0.7), s = std::sin(0.7);
+    struct Case {
+        const char* name;
+        double M[16];
+        double k;  // the tolerances' factor
+    };
+    const Case cases[] = {
+        {"turned and moved", {c, -s, 0, 1, s, c, 0, 2, 0, 0, 1, 3, 0, 0, 0, 1}, 1},
+        {"turned and scaled by 100",
+         {100 * c, 0, -100 * s, 0, 0, 100, 0, 0, 100 * s, 0, 100 * c, 0, 0, 0, 0, 1},
+         100},
+        {"stretched along y", {1, 0, 0, 0, 0, 3, 0, 0, 0, 0, 0.5, 0, 0, 0, 0, 1}, 3},
+    };
+    for (const Case& k : cases) {
+        NK_FACE* f = SquareFace();
+        for (NK_TEDGE* te : LoopTedges(f)) {
+            te->e_tol = 1e-4;
+            te->pe_tol = 2e-4;
+        }
+        ASSERT_EQ(nk_xform4(f, k.M), 0) << k.name;
+        for (NK_TEDGE* te : LoopTedges(f)) {
+            EXPECT_NEAR(te->e_tol, 1e-4 * k.k, 1e-15 * k.k) << k.name;
+            EXPECT_NEAR(te->pe_tol, 2e-4 * k.k, 1e-15 * k.k) << k.name;
+        }
+        nk_free((void**)&f);
+    }
+    NK_FACE* f = SquareFace();
+    for (NK_TEDGE* te : LoopTedges(f))
+        te->pe_tol = 2e-4;
+    const double P[3] = {1, 1, 0};
+    ASSERT_EQ(nk_scale(f, P, -0.5), 0);
+    for (NK_TEDGE* te : LoopTedges(f))
+        EXPECT_NEAR(te->pe_tol, 1e-4, 1e-18);
+    nk_free((void**)&f);
+    for (const double r : {0.01, 1.0, 100.0}) {
+        const double C[3] = {0.5, 0, 0};
+        NK_SHELL* ball = nk_sh_sphere(C, r);
+        ASSERT_TRUE(ball);
+        EXPECT_EQ(nk_check(ball), 0) << r;
+        NK_FACE* face = ball->face0;
+        do {
+            EXPECT_NEAR(face->bnd0->te0->pe_tol, 1e-6 * r, 1e-15 * r) << r;
+            face = face->next;
+        } while (face != ball->face0);
+        nk_free((void**)&ball);
+    }
 }
 
 }  // namespace nk_o_tedge_test

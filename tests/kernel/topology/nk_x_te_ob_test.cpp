@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "kernel/nk.h"
@@ -199,26 +200,31 @@ TEST_F(NkXTeOb, ShareEndsSnapsAtVertices)
 // else: its closing point, 5e-4 from a crossing and 5e-7 off the other
 // ball, is no touch of its own. The same with both balls turned and moved
 // (there a touch at the closing point was filed with both faces of the
-// other ball and the faces' intersection lost an arc).
+// other ball and the faces' intersection lost an arc), and scaled by 100
+// and moved 1e-3 apart (they cross at 1e-5, the stretches are 0.1 long and
+// the crossings lie a hair beyond the pieces the curve-surface search
+// gives).
 TEST_F(NkXTeOb, SeamsOfBallsCrossingAtAGrazingAngle)
 {
-    // Placed as the boolean tables turn and move their solids.
-    double M[16];
-    booltable::PlacingMatrix(booltable::kTurned, M);
-    for (const bool turned : {false, true})
+    // Placed as the boolean tables place their solids.
+    for (const booltable::Placing& at :
+         {booltable::kAsBuilt, booltable::kTurned, booltable::Placing{100, true}}) {
+        double M[16];
+        booltable::PlacingMatrix(at, M);
+        const double s = at.scale;
         for (const double d : {1e-3, -1e-3}) {
-            double C[2][3] = {{0, 0, 0}, {d, 0, 0}};
+            double C[2][3] = {{0, 0, 0}, {d / s, 0, 0}};
             NK_SHELL* ball[2] = {nk_sh_sphere(C[0], 1), nk_sh_sphere(C[1], 1)};
             ASSERT_TRUE(ball[0] && ball[1]);
-            if (turned)
-                for (int k = 0; k < 2; ++k) {
-                    ASSERT_EQ(nk_xform4(ball[k], M), 0);
-                    double P[3];
-                    for (int i = 0; i < 3; ++i)
-                        P[i] = M[4 * i] * C[k][0] + M[4 * i + 1] * C[k][1] +
-                               M[4 * i + 2] * C[k][2] + M[4 * i + 3];
-                    std::copy(P, P + 3, C[k]);
-                }
+            for (int k = 0; k < 2; ++k) {
+                ASSERT_EQ(nk_xform4(ball[k], M), 0);
+                double P[3];
+                for (int i = 0; i < 3; ++i)
+                    P[i] = M[4 * i] * C[k][0] + M[4 * i + 1] * C[k][1] + M[4 * i + 2] * C[k][2] +
+                           M[4 * i + 3];
+                std::copy(P, P + 3, C[k]);
+            }
+            const std::string what = booltable::PlacingName(at) + " " + std::to_string(d);
             for (int k = 0; k < 2; ++k) {
                 NK_TEFXL* list = nk_bld_tefxl(nullptr);
                 int err = 0;
@@ -238,17 +244,18 @@ TEST_F(NkXTeOb, SeamsOfBallsCrossingAtAGrazingAngle)
                         EXPECT_EQ(h->to, -h->from);
                         EXPECT_TRUE(h->bte) << "on the other seam";
                         for (const double* O : C)
-                            EXPECT_NEAR(std::hypot(p->P[0] - O[0], p->P[1] - O[1], p->P[2] - O[2]), 1,
-                                        1e-12)
-                                << turned << " " << d << " " << k;
+                            EXPECT_NEAR(std::hypot(p->P[0] - O[0], p->P[1] - O[1], p->P[2] - O[2]), s,
+                                        1e-12 * s)
+                                << what << " " << k;
                     }
-                EXPECT_EQ(crossings, 4) << turned << " " << d << " " << k;
-                EXPECT_EQ(others, 0) << turned << " " << d << " " << k;
+                EXPECT_EQ(crossings, 4) << what << " " << k;
+                EXPECT_EQ(others, 0) << what << " " << k;
                 nk_free_tefxl(&list);
             }
             for (NK_SHELL*& b : ball)
                 nk_free((void**)&b);
         }
+    }
 }
 
 }  // namespace
