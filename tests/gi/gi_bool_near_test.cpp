@@ -259,9 +259,7 @@ const Family kFamilies[] = {
          if (*b && nk_xform4(*b, M) != 0)
              nk_free((void**)b);
      },
-     // Moved by -1e-5 the balls cross at a grazing angle of 1e-5, where
-     // union and intersection fail in the face intersection (kernel -6).
-     EqualBalls, 4 * kPi, "--- --- --- --- rr- --- --- --- ---"},
+     EqualBalls, 4 * kPi, nullptr},
     // The equal cylinders, the second turned about its own axis: its seam
     // and its caps' patches lie elsewhere.
     {"equal cylinders, one turned about its axis",
