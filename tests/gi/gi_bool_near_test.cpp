@@ -418,6 +418,7 @@ class NearSmall : public testing::TestWithParam<int> {};
 class NearLarge : public testing::TestWithParam<int> {};
 class NearTrims : public testing::TestWithParam<int> {};
 class NearEqualTurned : public testing::TestWithParam<int> {};
+class NearEqualTurnedScaled : public testing::TestWithParam<int> {};
 
 TEST_P(NearAsBuilt, RightSolidOrRefusal)
 {
@@ -444,20 +445,31 @@ TEST_P(NearLarge, RightSolidOrRefusal)
     RunFamily(Marked(GetParam(), large), kSampled, large);
 }
 
-// The equal solids one of which is turned about itself, in every placing.
-// Balls moved 1e-3 apart cross at a grazing angle, and the crescent of
-// their difference (3.1e-3) comes out within 3e-8 rather than 1e-6 of it
-// (its rim counts every 1e-8 of the edges' placing): the balls skip those
-// offsets, which the kernel's grazing test covers.
+// The equal solids one of which is turned about itself, as built and
+// turned at every offset, at scales 0.01 and 100 on a sample (a suite each:
+// short under the sanitizers). Balls moved 1e-3 apart cross at a grazing
+// angle, and the crescent of their difference (3.1e-3) comes out within
+// 3e-8 rather than 1e-6 of it (its rim counts every 1e-8 of the edges'
+// placing): the balls skip those offsets, which the kernel's grazing test
+// covers.
+void RunEqualTurned(int family, bool scaled)
+{
+    const bool balls = family == kTurnedBalls;
+    const std::vector<int> near = {0, 3, 4, 5, 6, 7, 8}, sampled = {0, 4, 5, 8};
+    const std::vector<Placing> placings =
+        scaled ? std::vector<Placing>{{0.01, true}, {100, true}} : std::vector<Placing>{kAsBuilt, kTurned};
+    for (const Placing& at : placings)
+        RunFamily(kFamilies[family], balls ? scaled ? sampled : near : scaled ? kSampled : kSets[0], at);
+}
+
 TEST_P(NearEqualTurned, RightSolidOrRefusal)
 {
-    const bool balls = GetParam() == kTurnedBalls;
-    const std::vector<int> near = {0, 3, 4, 5, 6, 7, 8}, sampled = {0, 4, 5, 8};
-    for (const Placing& at : {kAsBuilt, kTurned, Placing{0.01, true}, Placing{100, true}}) {
-        const bool scaled = at.scale != 1;
-        RunFamily(kFamilies[GetParam()], balls ? scaled ? sampled : near : scaled ? kSampled : kSets[0],
-                  at);
-    }
+    RunEqualTurned(GetParam(), false);
+}
+
+TEST_P(NearEqualTurnedScaled, RightSolidOrRefusal)
+{
+    RunEqualTurned(GetParam(), true);
 }
 
 // Pairs of solids with every sample of each on or in the other: a ball of
@@ -550,6 +562,9 @@ INSTANTIATE_TEST_SUITE_P(BallEdge, NearTrims, testing::Values(8), FamilyName);
 INSTANTIATE_TEST_SUITE_P(Edges, NearTrims, testing::Range(9, kTurnedBalls), FamilyName);
 INSTANTIATE_TEST_SUITE_P(EqualBalls, NearEqualTurned, testing::Values(kTurnedBalls), FamilyName);
 INSTANTIATE_TEST_SUITE_P(EqualCylinders, NearEqualTurned, testing::Values(kTurnedBalls + 1),
+                         FamilyName);
+INSTANTIATE_TEST_SUITE_P(EqualBalls, NearEqualTurnedScaled, testing::Values(kTurnedBalls), FamilyName);
+INSTANTIATE_TEST_SUITE_P(EqualCylinders, NearEqualTurnedScaled, testing::Values(kTurnedBalls + 1),
                          FamilyName);
 
 }  // namespace
