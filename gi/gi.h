@@ -311,6 +311,9 @@ int GI_MomentsToCentroid(const double* m, const double* R, const double* e, doub
 // when the centroid error is at most accuracy, 1 when not, 2 on failure.
 int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* volume,
                       double* centroid_err, double* volume_err);
+// The volume of the closed shell sh alone (its ring links are set aside
+// while it is measured) by GI_VolumeCentroid: its code, 2 on failure.
+int GI_ShellVolume(NK_SHELL* sh, double accuracy, double* volume);
 
 struct NK_CURVE;
 // gi_measure.cpp: the curves "cob" collects: count of capacity (50 at

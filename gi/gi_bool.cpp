@@ -148,18 +148,8 @@ bool FacesOnSurfacesOf(NK_SHELL* SA, NK_SHELL* SB, double tol)
 // of its box, negative when the integration fails.
 double ShellVolume(NK_SHELL* sh)
 {
-    NK_PART part = {};
-    part.rec = NK_PART_ID;
-    part.next = part.prev = &part;
-    NK_SHELL* next = sh->next;
-    NK_SHELL* prev = sh->prev;
-    sh->next = sh->prev = sh;
-    part.oshell = sh;
-    double c[3], v = 0, cerr = 0, verr = 0;
-    const int r = GI_VolumeCentroid(&part, 1e-6 * BoxSide(sh, false), c, &v, &cerr, &verr);
-    sh->next = next;
-    sh->prev = prev;
-    return r == 2 ? -1 : v;
+    double v = 0;
+    return GI_ShellVolume(sh, 1e-6 * BoxSide(sh, false), &v) == 2 ? -1 : v;
 }
 
 // Whether SA and SB are the same solid to the tolerance where their faces

@@ -636,6 +636,23 @@ int GI_VolumeCentroid(NK_PART* part, double accuracy, double* centroid, double* 
     return 1;
 }
 
+int GI_ShellVolume(NK_SHELL* sh, double accuracy, double* volume)
+{
+    NK_PART part = {};
+    part.rec = NK_PART_ID;
+    part.next = part.prev = &part;
+    NK_SHELL* next = sh->next;
+    NK_SHELL* prev = sh->prev;
+    sh->next = sh->prev = sh;
+    part.oshell = sh;
+    double c[3], cerr = 0, verr = 0;
+    *volume = 0;
+    const int r = GI_VolumeCentroid(&part, accuracy, c, volume, &cerr, &verr);
+    sh->next = next;
+    sh->prev = prev;
+    return r;
+}
+
 namespace {
 
 // Whether every trimmed edge of the face has a partner: a face closed on

@@ -62,18 +62,8 @@ NK_SHELL* Torus(double x, double y, double z, double R, double r)
 
 double ShellVolume(NK_SHELL* sh, double accuracy)
 {
-    NK_PART part = {};
-    part.rec = NK_PART_ID;
-    part.next = part.prev = &part;
-    NK_SHELL* next = sh->next;
-    NK_SHELL* prev = sh->prev;
-    sh->next = sh->prev = sh;
-    part.oshell = sh;
-    double c[3], v = 0, cerr = 0, verr = 0;
-    const int r = GI_VolumeCentroid(&part, accuracy, c, &v, &cerr, &verr);
-    sh->next = next;
-    sh->prev = prev;
-    return r == 2 ? kNone : v;
+    double v = 0;
+    return GI_ShellVolume(sh, accuracy, &v) == 2 ? kNone : v;
 }
 
 double Volume(void* ob, double accuracy)
