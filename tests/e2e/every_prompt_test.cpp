@@ -253,7 +253,7 @@ void OnAutomationFault(const char* what)
 // The commands are run in this many parts, each a suite of its own; those
 // that answer the picks first take longer and are cut finer.
 const int kShards = 8;
-const int kPickShards = 12;
+const int kPickShards = 16;
 
 struct Shard {
     Ending ending;
@@ -303,7 +303,7 @@ void RunShard(Ending ending, bool picks, int index)
         zktest::EndForkedCase(v);
     }
     EXPECT_EQ(rc, 0);
-    EXPECT_GT(s.tried, 40);
+    EXPECT_GT(s.tried, 320 / s.count);  // each part holds its share of the commands
     for (const std::string& f : s.failures) ADD_FAILURE() << f;
 }
 
@@ -330,6 +330,10 @@ TEST(EscapeAfterPicks8, EveryCommandLeaves) { RunShard(kEscape, true, 8); }
 TEST(EscapeAfterPicks9, EveryCommandLeaves) { RunShard(kEscape, true, 9); }
 TEST(EscapeAfterPicks10, EveryCommandLeaves) { RunShard(kEscape, true, 10); }
 TEST(EscapeAfterPicks11, EveryCommandLeaves) { RunShard(kEscape, true, 11); }
+TEST(EscapeAfterPicks12, EveryCommandLeaves) { RunShard(kEscape, true, 12); }
+TEST(EscapeAfterPicks13, EveryCommandLeaves) { RunShard(kEscape, true, 13); }
+TEST(EscapeAfterPicks14, EveryCommandLeaves) { RunShard(kEscape, true, 14); }
+TEST(EscapeAfterPicks15, EveryCommandLeaves) { RunShard(kEscape, true, 15); }
 TEST(EndOfInputAtFirstPrompt0, EveryCommandEnds) { RunShard(kEndOfInput, false, 0); }
 TEST(EndOfInputAtFirstPrompt1, EveryCommandEnds) { RunShard(kEndOfInput, false, 1); }
 TEST(EndOfInputAtFirstPrompt2, EveryCommandEnds) { RunShard(kEndOfInput, false, 2); }
@@ -350,5 +354,9 @@ TEST(EndOfInputAfterPicks8, EveryCommandEnds) { RunShard(kEndOfInput, true, 8); 
 TEST(EndOfInputAfterPicks9, EveryCommandEnds) { RunShard(kEndOfInput, true, 9); }
 TEST(EndOfInputAfterPicks10, EveryCommandEnds) { RunShard(kEndOfInput, true, 10); }
 TEST(EndOfInputAfterPicks11, EveryCommandEnds) { RunShard(kEndOfInput, true, 11); }
+TEST(EndOfInputAfterPicks12, EveryCommandEnds) { RunShard(kEndOfInput, true, 12); }
+TEST(EndOfInputAfterPicks13, EveryCommandEnds) { RunShard(kEndOfInput, true, 13); }
+TEST(EndOfInputAfterPicks14, EveryCommandEnds) { RunShard(kEndOfInput, true, 14); }
+TEST(EndOfInputAfterPicks15, EveryCommandEnds) { RunShard(kEndOfInput, true, 15); }
 
 }  // namespace every_prompt_test
