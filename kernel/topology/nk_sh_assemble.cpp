@@ -10,6 +10,7 @@
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/topology/nk_topology.h"
 #include "kernel/objects/nk_te_misc.h"
+#include "kernel/topology/nk_face_line.h"
 #include "kernel/topology/nk_face_pt.h"
 #include "kernel/topology/nk_topo_rec.h"
 #include "kernel/topology/nk_face_split.h"
@@ -586,6 +587,65 @@ bool has_entry(NK_FACE* f, NK_FACE_TEDLS* lst)
     return false;
 }
 
+// Where the face point P (normal N) lies against the solid other stands
+// for when it is clear of other's boundary: P and the points twice the
+// distance tolerance off it on both sides placed alike (1 inside, 0
+// outside); -1 on the boundary or undecided.
+int clear_side(const double* P, const double* N, NK_SHELL* other)
+{
+    int at = in_solid(P, other);
+    for (double s : {1.0, -1.0}) {
+        double S[3];
+        for (int k = 0; k < 3; ++k)
+            S[k] = P[k] + s * 2 * nk_tol.dist * N[k];
+        if (at >= 0 && in_solid(S, other) != at)
+            at = -1;
+    }
+    return at;
+}
+
+// Where a face whose inner point lies on other's boundary lies, by points
+// spread over it (on iso-lines across its parameter box, at a half, a
+// quarter and three quarters along each stretch inside its loops): the
+// side (1 or 0) of the first such point clear of other's boundary, or -1
+// when there is none (the face lies on other throughout). A face no chain
+// cuts lies wholly on one side of other's boundary or on it; one that only
+// touches it (a ball in another touching it from inside, the two within
+// the tolerance of each other over a band round the contact) may have its
+// inner point on it, which then says nothing of where the face lies.
+int spread_side(NK_FACE* f, NK_SHELL* other)
+{
+    NK_BOUNDARY* outer = f->bnd0;
+    if (!outer || !f->srf)
+        return -1;
+    if (!outer->box)
+        nk_ob_rebox(outer);
+    const NK_MMBOX* box = outer->box;
+    if (!box)
+        return -1;
+    std::vector<double> iv;
+    for (int dir = 0; dir < 2; ++dir) {
+        const double lo = box->min[dir], hi = box->max[dir];
+        for (int i = 2; i <= 8; ++i) {
+            const double x = lo + nk_dyadic_frac(i) * (hi - lo);
+            iv.clear();
+            if (nk_face_line_ivals(outer, dir, x, box->min[1 - dir], box->max[1 - dir], &iv) != 0)
+                continue;
+            for (size_t k = 0; k + 1 < iv.size(); k += 2)
+                for (const double w : {0.5, 0.25, 0.75}) {
+                    const double t = iv[k] + w * (iv[k + 1] - iv[k]);
+                    double P[3], N[3];
+                    if (nk_face_nrm(dir == 0 ? x : t, dir == 0 ? t : x, f, P, N) < 0)
+                        continue;
+                    const int at = clear_side(P, N, other);
+                    if (at >= 0)
+                        return at;
+                }
+        }
+    }
+    return -1;
+}
+
 // The faces of sh that no chain cuts and that stay in the union, put on
 // keep: a whole face lies inside the other shell's solid, outside it or on
 // its boundary. It stays when the point just outside it (along its normal)
@@ -617,18 +677,15 @@ void kept_faces(NK_SHELL* sh, NK_SHELL* other, NK_FACE_TEDLS* lst, bool isA, NK_
                 Q[k] = P[k] + d * N[k];
                 R[k] = P[k] - d * N[k];
             }
-            // A face clear of the other's boundary (its point and the points
-            // twice the distance tolerance off it on both sides placed
-            // alike) goes by its own point: the probes along the normal may
-            // reach past a thin slab of the other solid that the face lies in.
-            int at = in_solid(P, other);
-            for (double s : {1.0, -1.0}) {
-                double S[3];
-                for (int k = 0; k < 3; ++k)
-                    S[k] = P[k] + s * 2 * nk_tol.dist * N[k];
-                if (at >= 0 && in_solid(S, other) != at)
-                    at = -1;
-            }
+            // A face clear of the other's boundary goes by its own point:
+            // the probes along the normal may reach past a thin slab of the
+            // other solid that the face lies in. A face whose point lies on
+            // that boundary goes by its points clear of it, where it has
+            // some: only a face lying on the other throughout goes by the
+            // probes.
+            int at = clear_side(P, N, other);
+            if (at < 0)
+                at = spread_side(f, other);
             const int out = at >= 0 ? at : in_solid(Q, other);
             const int in = at < 0 && out == 0 && !isA ? in_solid(R, other) : 0;
             if (out == 0 && in == 0)

@@ -279,21 +279,6 @@ const int kEqualBalls = 2;
 // The equal balls and cylinders, one of each pair turned about itself.
 const int kTurnedBalls = 12;
 
-// Family p with the marks that hold where it is placed as at. The equal
-// balls' union at -1e-5 at scale 0.01 is refused: the near-contact retry
-// shrinks one ball onto the other from inside, and balls of radius 0.01
-// touching so lie within the kernel's point tolerance (1e-6) of each other
-// over nearly half their radius round the contact; gluing them leaves open
-// edges. (It answered while the seams' tolerance was a seventh of the
-// radius.)
-Family Marked(int p, const Placing& at)
-{
-    Family f = kFamilies[p];
-    if (p == kEqualBalls && at.scale == 0.01)
-        f.known = "--- --- --- --- r-- --- --- --- ---";
-    return f;
-}
-
 // The area over which faces of A and B lie on each other with both solids
 // on the same side, on the union's boundary but kept by neither trim: the
 // equal cylinders' common side.
@@ -319,7 +304,7 @@ double Area(void* r)
 // inside B, or equal solids) or where the part left holds a cavity.
 void RunTrims(int family, const std::vector<int>& ks, const Placing& at)
 {
-    const Family f = Marked(family, at);
+    const Family& f = kFamilies[family];
     NkStart();
     const int was = nk_q_check_on();
     nk_check_on();
@@ -422,12 +407,12 @@ class NearEqualTurnedScaled : public testing::TestWithParam<int> {};
 
 TEST_P(NearAsBuilt, RightSolidOrRefusal)
 {
-    RunFamily(Marked(GetParam() % kSet, kAsBuilt), kSets[GetParam() / kSet], kAsBuilt);
+    RunFamily(kFamilies[GetParam() % kSet], kSets[GetParam() / kSet], kAsBuilt);
 }
 
 TEST_P(NearTurned, RightSolidOrRefusal)
 {
-    RunFamily(Marked(GetParam() % kSet, kTurned), kSets[GetParam() / kSet], kTurned);
+    RunFamily(kFamilies[GetParam() % kSet], kSets[GetParam() / kSet], kTurned);
 }
 
 // At scale 0.01 the near-contact tolerance (1e-3) is a tenth of the
@@ -436,13 +421,13 @@ TEST_P(NearTurned, RightSolidOrRefusal)
 TEST_P(NearSmall, RightSolidOrRefusal)
 {
     const Placing small{0.01, true};
-    RunFamily(Marked(GetParam(), small), kSampled, small);
+    RunFamily(kFamilies[GetParam()], kSampled, small);
 }
 
 TEST_P(NearLarge, RightSolidOrRefusal)
 {
     const Placing large{100, true};
-    RunFamily(Marked(GetParam(), large), kSampled, large);
+    RunFamily(kFamilies[GetParam()], kSampled, large);
 }
 
 // The equal solids one of which is turned about itself, as built and

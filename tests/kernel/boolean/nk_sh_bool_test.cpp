@@ -2011,4 +2011,41 @@ TEST(nk_sh_bool_grazing_balls_turned, TurnedAnyWay)
                         {-0.22608947860447282, -0.99167967044913663, -0.70657967769218133}});
 }
 
+// A ball shrunk about its centre onto another from inside, as the
+// commands' near-contact retry leaves unit balls 1e-3 apart at scale 0.01
+// (radius 0.01, 1e-5 apart, turned and moved as the tables place them):
+// they touch at one point and lie within the distance tolerance of each
+// other over nearly half the radius round it, where the faces' inner
+// points fall. Nothing crosses: every operation, either ball first, finds
+// nothing to combine and leaves both balls whole for the caller's
+// containment test (the inner ball inside the outer one), rather than
+// placing a face by its inner point and failing on open edges (the union
+// and the outer ball less the inner one did).
+TEST(nk_sh_bool_balls_inside, ShrunkOntoAnotherFromInside)
+{
+    NkStart();
+    double P[16];
+    booltable::PlacingMatrix({0.01, true}, P);
+    const double O[3] = {0, 0, 0}, D[3] = {-1e-3, 0, 0};
+    for (int op = 0; op < 6; ++op) {
+        NK_SHELL* A = nk_sh_sphere(O, 1);
+        NK_SHELL* B = nk_sh_sphere(D, 1);
+        ASSERT_TRUE(A && B);
+        ASSERT_EQ(nk_xform4(A, P), 0);
+        ASSERT_EQ(nk_xform4(B, P), 0);
+        double M[16];
+        ASSERT_TRUE(nk_sh_snap_ball(B, A, 1e-3, M));
+        ASSERT_EQ(nk_xform4(A, M), 0);
+        int err = 0;
+        NK_SHELL* R = op < 3 ? RunOp(op, A, B, &err) : RunOp(op - 3, B, A, &err);
+        EXPECT_EQ(err, 0) << op;
+        EXPECT_EQ(R, nullptr) << op;
+        EXPECT_EQ(nk_sh_sides(A, B, nk_tol.dist), 1) << op;
+        EXPECT_EQ(nk_sh_sides(B, A, nk_tol.dist), 2) << op;
+        nk_free((void**)&R);
+        nk_free((void**)&A);
+        nk_free((void**)&B);
+    }
+}
+
 }  // namespace nk_sh_bool_test
