@@ -144,12 +144,20 @@ bool FacesOnSurfacesOf(NK_SHELL* SA, NK_SHELL* SB, double tol)
     return true;
 }
 
-// The volume of the closed shell sh to a relative accuracy of about 1e-6
-// of its box, negative when the integration fails.
+// The volume of the closed shell sh to a relative accuracy of about 1e-6,
+// negative when the integration fails. The mass integration's accuracy is
+// the centroid's, and the relative accuracy of the volume it gives grows
+// with the square of the solid's size: the same relative accuracy at every
+// size asks for an accuracy divided by the size squared (a ball of radius
+// 30 measured to 1e-6 times its box came out 4e-4 off, and equal balls
+// were not found equal).
 double ShellVolume(NK_SHELL* sh)
 {
+    const double side = BoxSide(sh, false);
     double v = 0;
-    return GI_ShellVolume(sh, 1e-6 * BoxSide(sh, false), &v) == 2 ? -1 : v;
+    if (!(side > 0))
+        return -1;
+    return GI_ShellVolume(sh, 4e-6 / (side * side), &v) == 2 ? -1 : v;
 }
 
 // Whether SA and SB are the same solid to the tolerance where their faces

@@ -431,8 +431,9 @@ TEST_P(NearLarge, RightSolidOrRefusal)
 }
 
 // The equal solids one of which is turned about itself, as built and
-// turned at every offset, at scales 0.01 and 100 on a sample (a suite each:
-// short under the sanitizers). Balls moved 1e-3 apart cross at a grazing
+// turned at every offset, at scales 0.01, 30 and 100 on a sample (a suite
+// each: short under the sanitizers; at 30 the volumes of the equal-solids
+// test once came out apart). Balls moved 1e-3 apart cross at a grazing
 // angle, and the crescent of their difference (3.1e-3) comes out within
 // 3e-8 rather than 1e-6 of it (its rim counts every 1e-8 of the edges'
 // placing): the balls skip those offsets, which the kernel's grazing test
@@ -442,7 +443,8 @@ void RunEqualTurned(int family, bool scaled)
     const bool balls = family == kTurnedBalls;
     const std::vector<int> near = {0, 3, 4, 5, 6, 7, 8}, sampled = {0, 4, 5, 8};
     const std::vector<Placing> placings =
-        scaled ? std::vector<Placing>{{0.01, true}, {100, true}} : std::vector<Placing>{kAsBuilt, kTurned};
+        scaled ? std::vector<Placing>{{0.01, true}, {30, false}, {100, true}}
+               : std::vector<Placing>{kAsBuilt, kTurned};
     for (const Placing& at : placings)
         RunFamily(kFamilies[family], balls ? scaled ? sampled : near : scaled ? kSampled : kSets[0], at);
 }
