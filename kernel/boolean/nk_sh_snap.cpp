@@ -677,15 +677,16 @@ bool ball_of(NK_SHELL* B, double* C, double* R)
     return true;
 }
 
-// The radius of the ball about C that touches face f's surface nearest to
-// R (a plane, a cylinder, a cone or a sphere, from inside or outside);
-// false for other surfaces.
-bool touching_radius(NK_FACE* f, const double* C, double R, double* Rt)
+// The radii of the balls about C that touch face f's surface (a plane, a
+// cylinder, a cone or a sphere, from inside or outside) into Rt: how many
+// (two for a sphere, which a ball touches from inside and, holding it,
+// from outside), 0 for other surfaces.
+int touching_radii(NK_FACE* f, const double* C, double* Rt)
 {
     NK_SRF_ANA* a = nullptr;
     const int k = f->srf ? nk_srf_ana_kind_get(f->srf, &a) : 0;
     if (!a)
-        return false;
+        return 0;
     double cand[2];
     int n = 0;
     if (k == 3) {
@@ -694,7 +695,7 @@ bool touching_radius(NK_FACE* f, const double* C, double R, double* Rt)
         const NK_SRF_CNE& c = a->cne;
         const double dr = c.r2 - c.r1, g = std::sqrt(c.L * c.L + dr * dr);
         if (!(dr > 0) || !(g > 0))
-            return false;
+            return 0;
         const double sn = dr / g, cs = c.L / g, back = c.r1 * c.L / dr;
         double w[3];
         for (int i = 0; i < 3; ++i)
@@ -704,12 +705,12 @@ bool touching_radius(NK_FACE* f, const double* C, double R, double* Rt)
             w[i] -= s * c.A[i];
         const double rho = nk_v_len(w, 3);
         if (s * cs + rho * sn <= 0)
-            return false;  // nearest to the apex, not to the nappe
+            return 0;  // nearest to the apex, not to the nappe
         cand[n++] = std::fabs(rho * cs - s * sn);
     } else {
         Core c;
         if (!core_of(f, &c))
-            return false;
+            return 0;
         double w[3] = {C[0] - c.P[0], C[1] - c.P[1], C[2] - c.P[2]};
         if (c.kind == 1) {
             cand[n++] = std::fabs(nk_v_dot(w, c.D, 3));
@@ -732,11 +733,12 @@ bool touching_radius(NK_FACE* f, const double* C, double R, double* Rt)
             if (c.kind == 4)
                 cand[n++] = d + c.r;
         } else {
-            return false;
+            return 0;
         }
     }
-    *Rt = n == 2 && std::fabs(cand[1] - R) < std::fabs(cand[0] - R) ? cand[1] : cand[0];
-    return true;
+    for (int i = 0; i < n; ++i)
+        Rt[i] = cand[i];
+    return n;
 }
 
 }  // namespace
@@ -792,8 +794,13 @@ int nk_sh_snap_ball(NK_SHELL* A, NK_SHELL* B, double tol, double* M)
     }
     if (!(R > tol))
         return 0;
-    // Every face of A that B's faces nearly touch must ask the same factor.
-    double k = 1;
+    // Every face of A that B's faces nearly touch must ask the same factor:
+    // the factors within reach that each such face asks (a sphere two, the
+    // ball inside it and the ball holding it, which an equal ball a hair
+    // off its centre nears alike) are narrowed to those all of them ask,
+    // and the one nearest 1 is taken.
+    double ks[2] = {1, 1};
+    int nks = 0;
     bool have = false;
     for (NK_FACE* fa = A->face0; fa; fa = fa->next != A->face0 ? fa->next : nullptr) {
         bool near = false;
@@ -801,20 +808,47 @@ int nk_sh_snap_ball(NK_SHELL* A, NK_SHELL* B, double tol, double* M)
             near = fa->box && fb->box && nk_box_near(fa->box, fb->box, tol, 3);
         if (!near)
             continue;
-        double f = 1, r = 0;
+        double fs[2], r[2];
+        int n = 0;
         Core ca;
-        if (ball ? !touching_radius(fa, C, R, &r) : !core_of(fa, &ca) || !ring_factor(ca, ring, &f))
+        if (ball) {
+            n = touching_radii(fa, C, r);
+            for (int i = 0; i < n; ++i)
+                fs[i] = r[i] / R;
+        } else if (core_of(fa, &ca) && ring_factor(ca, ring, &fs[0])) {
+            n = 1;
+        }
+        int m = 0;
+        for (int i = 0; i < n; ++i)
+            if (std::fabs(fs[i] - 1) * R < tol)
+                fs[m++] = fs[i];
+        if (m == 0)
             continue;
-        if (ball)
-            f = r / R;
-        if (!(std::fabs(f - 1) * R < tol))
+        if (!have) {
+            for (int i = 0; i < m; ++i)
+                ks[i] = fs[i];
+            nks = m;
+            have = true;
             continue;
-        if (have && std::fabs(f - k) * R > kAgree)
+        }
+        int kept = 0;
+        for (int i = 0; i < nks; ++i) {
+            bool asked = false;
+            for (int j = 0; j < m && !asked; ++j)
+                asked = std::fabs(fs[j] - ks[i]) * R <= kAgree;
+            if (asked)
+                ks[kept++] = ks[i];
+        }
+        if (kept == 0)
             return 0;
-        k = f;
-        have = true;
+        nks = kept;
     }
-    if (!have || std::fabs(k - 1) * R <= kAgree)
+    if (!have)
+        return 0;
+    double k = ks[0];
+    if (nks == 2 && std::fabs(ks[1] - 1) < std::fabs(k - 1))
+        k = ks[1];
+    if (std::fabs(k - 1) * R <= kAgree)
         return 0;
     // x' = k (x - C) + C.
     for (int i = 0; i < 16; ++i)

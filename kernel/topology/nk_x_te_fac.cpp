@@ -1176,6 +1176,64 @@ bool drop_band_records(const SphCross& c, double ra, double rb, const double* do
     return dropped;
 }
 
+// Whether the edge stays on side s of the other sphere by the plane from
+// t0 to t1: no sample beyond it on the other side (finer than the
+// crossings' search, so that a dip across the other sphere and back
+// within the piece shows).
+bool sph_stays_side(const SphCross& c, double t0, double t1, int s)
+{
+    const int kSamples = 64;
+    for (int i = 0; i <= kSamples; ++i) {
+        const double t = i == kSamples ? t1 : t0 + (t1 - t0) * i / kSamples;
+        double P[3], h = 0;
+        if (!sph_cross_h(c, t, P, &h))
+            return false;
+        if (h * c.sense * s < -c.zero)
+            return false;
+    }
+    return true;
+}
+
+// An edge on a sphere that comes near the other sphere at a grazing angle
+// without crossing it can come back from the curve-surface search as a
+// piece lying within the other's surface, entered and left on the same
+// side: equal balls a hair off touching from inside lie within the
+// tolerance of each other over a band round the contact (at 1e-5 apart,
+// one reaching nearly half their radius from it, at any size), which an
+// edge of either may run through. Where the plane keeps the edge on that
+// side all along the piece, the edge meets the other sphere nowhere but
+// perhaps at one point of contact: the piece's records go, as for an edge
+// that only comes near the surface. True when a piece went.
+bool drop_touch_pieces(const SphCross& c, NK_XCS_HEADER* hdr)
+{
+    bool dropped = false;
+    NK_CSXD* r = hdr->csxd0;
+    for (size_t g = 0; r && g < 100000; ++g) {
+        NK_CSXD* n = r->next;
+        if (n != r && n->t > r->t && r->to == 0 && n->from == 0 && side_code_ok(r->from) &&
+            n->to == r->from && sph_stays_side(c, r->t, n->t, r->from)) {
+            NK_CSXD* after = n->next;
+            const bool all = after == r;
+            const bool head = hdr->csxd0 == r || hdr->csxd0 == n;
+            nk_del_csxd(&r);
+            nk_del_csxd(&n);
+            dropped = true;
+            if (all) {
+                hdr->csxd0 = nullptr;
+                break;
+            }
+            if (head)
+                hdr->csxd0 = after;
+            r = after;
+            continue;
+        }
+        r = r->next;
+        if (r == hdr->csxd0)
+            break;
+    }
+    return dropped;
+}
+
 // The curve-surface result of an edge on a sphere against another sphere
 // with each grazing piece (within the other sphere from one side to the
 // other) replaced by its one crossing at the radical plane, and the
@@ -1247,7 +1305,8 @@ bool sph_sph_cross(NK_TEDGE* te, NK_CURVE* crv, NK_FACE* face, NK_XCS_HEADER* hd
         }
     }
     const bool dropped = drop_band_records(c, a->sph.r, b->sph.r, dom, hdr);
-    return changed || dropped;
+    const bool touch = hdr->csxd0 && drop_touch_pieces(c, hdr);
+    return changed || dropped || touch;
 }
 
 // Where the curve-surface result holds overlap pieces only (every point's
@@ -1509,11 +1568,15 @@ void nk_x_te_fac(NK_TEDGE* te, NK_FACE* face, double tol, NK_TEFXD** pts, int* s
     hdr.srf = face->srf;
     nk_x_cs_eps(&hdr, err);
     bool ok = !*err && hdr.csxd0;
+    int has_in = 0;
     if (ok) {
-        int has_in = xcs_has_in(&hdr);
+        has_in = xcs_has_in(&hdr);
         nk_xcs_clean(&hdr);
         if (sph_sph_cross(te, crv, face, &hdr))
             has_in = xcs_has_in(&hdr);
+        ok = hdr.csxd0 != nullptr;
+    }
+    if (ok) {
         from_csxd(face, &hdr, P);
         // Overlap pieces only: the points' distances decide the pieces'
         // sides; an edge that only comes near the surface has no points.

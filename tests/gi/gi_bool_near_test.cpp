@@ -6,8 +6,8 @@
 // family runs at the exact position and moved by +-1e-3 .. +-1e-9 through
 // union, intersection and difference (the touching table's runner), as
 // built, turned and moved, and at scales 0.01 and 100 on a sample of the
-// offsets. The trim runs on the same families: A trimmed by B and B by A
-// bound the union.
+// offsets (the equal balls also at 0.02 and 50). The trim runs on the same
+// families: A trimmed by B and B by A bound the union.
 #include "gi/gi.h"
 #include "src/nk/nkapi.h"
 #include "tests/kernel/nk_o_fixture.h"
@@ -459,6 +459,24 @@ TEST_P(NearEqualTurnedScaled, RightSolidOrRefusal)
     RunEqualTurned(GetParam(), true);
 }
 
+// The equal balls, and the equal balls one turned about its centre, at
+// scales 0.02 and 50 as built on a sample (a suite each: short under the
+// sanitizers). Pressed 1e-5 into each other both were refused there: at
+// 0.02 the near-contact retry found no scale of one ball onto the other
+// (the two faces of a sphere asked for different ones of the two equally
+// near), and at 50 the kernel took the turned ball's seam, which runs
+// within the tolerance of the other ball over the band round the contact
+// of the balls the retry leaves, for a piece lying on it.
+class NearBallsScaled : public testing::TestWithParam<int> {};
+
+TEST_P(NearBallsScaled, RightSolidOrRefusal)
+{
+    const int family = GetParam();
+    const std::vector<int> sampled = {0, 4, 5, 8};
+    for (const Placing& at : {Placing{0.02, false}, Placing{50, false}})
+        RunFamily(kFamilies[family], family == kTurnedBalls ? sampled : kSampled, at);
+}
+
 // Pairs of solids with every sample of each on or in the other: a ball of
 // one face (its seam and poles elsewhere) and one of two faces are equal;
 // a ball in the cube around it (touching its six faces) and a cube in the
@@ -551,6 +569,8 @@ INSTANTIATE_TEST_SUITE_P(EqualBalls, NearEqualTurned, testing::Values(kTurnedBal
 INSTANTIATE_TEST_SUITE_P(EqualCylinders, NearEqualTurned, testing::Values(kTurnedBalls + 1),
                          FamilyName);
 INSTANTIATE_TEST_SUITE_P(EqualBalls, NearEqualTurnedScaled, testing::Values(kTurnedBalls), FamilyName);
+INSTANTIATE_TEST_SUITE_P(EqualBalls, NearBallsScaled, testing::Values(kEqualBalls), FamilyName);
+INSTANTIATE_TEST_SUITE_P(TurnedBalls, NearBallsScaled, testing::Values(kTurnedBalls), FamilyName);
 INSTANTIATE_TEST_SUITE_P(EqualCylinders, NearEqualTurnedScaled, testing::Values(kTurnedBalls + 1),
                          FamilyName);
 

@@ -2011,41 +2011,74 @@ TEST(nk_sh_bool_grazing_balls_turned, TurnedAnyWay)
                         {-0.22608947860447282, -0.99167967044913663, -0.70657967769218133}});
 }
 
-// A ball shrunk about its centre onto another from inside, as the
-// commands' near-contact retry leaves unit balls 1e-3 apart at scale 0.01
-// (radius 0.01, 1e-5 apart, turned and moved as the tables place them):
-// they touch at one point and lie within the distance tolerance of each
-// other over nearly half the radius round it, where the faces' inner
-// points fall. Nothing crosses: every operation, either ball first, finds
-// nothing to combine and leaves both balls whole for the caller's
-// containment test (the inner ball inside the outer one), rather than
+// A ball scaled about its centre onto another from inside or holding it,
+// as the commands' near-contact retry leaves equal balls pressed a hair
+// into each other: unit balls 1e-3 apart at scale 0.01 (radius 0.01, 1e-5
+// apart, turned and moved as the tables place them), and at scale 50 1e-5
+// apart with the second turned about its centre, shrunk into the first or
+// grown round it. They touch at one point and lie within the distance
+// tolerance of each other over nearly half the radius round it, where the
+// faces' inner points fall and where the turned ball's seam runs. Nothing
+// crosses: every operation, either ball first, finds nothing to combine and
+// leaves both balls whole for the caller's containment test, rather than
 // placing a face by its inner point and failing on open edges (the union
-// and the outer ball less the inner one did).
-TEST(nk_sh_bool_balls_inside, ShrunkOntoAnotherFromInside)
+// and the outer ball less the inner one did at scale 0.01), or taking the
+// seam's stretch within the tolerance of the other ball for a piece lying
+// on it that no face intersection ends (at scale 50 every operation but
+// the first ball less the turned one failed).
+TEST(nk_sh_bool_balls_inside, ScaledOntoAnotherFromInside)
 {
     NkStart();
-    double P[16];
-    booltable::PlacingMatrix({0.01, true}, P);
-    const double O[3] = {0, 0, 0}, D[3] = {-1e-3, 0, 0};
-    for (int op = 0; op < 6; ++op) {
-        NK_SHELL* A = nk_sh_sphere(O, 1);
-        NK_SHELL* B = nk_sh_sphere(D, 1);
-        ASSERT_TRUE(A && B);
-        ASSERT_EQ(nk_xform4(A, P), 0);
-        ASSERT_EQ(nk_xform4(B, P), 0);
-        double M[16];
-        ASSERT_TRUE(nk_sh_snap_ball(B, A, 1e-3, M));
-        ASSERT_EQ(nk_xform4(A, M), 0);
-        int err = 0;
-        NK_SHELL* R = op < 3 ? RunOp(op, A, B, &err) : RunOp(op - 3, B, A, &err);
-        EXPECT_EQ(err, 0) << op;
-        EXPECT_EQ(R, nullptr) << op;
-        EXPECT_EQ(nk_sh_sides(A, B, nk_tol.dist), 1) << op;
-        EXPECT_EQ(nk_sh_sides(B, A, nk_tol.dist), 2) << op;
-        nk_free((void**)&R);
-        nk_free((void**)&A);
-        nk_free((void**)&B);
-    }
+    const struct {
+        booltable::Placing at;
+        double d;      // the second ball's centre along x, built
+        bool turned;   // the second ball turned about its centre
+        double scale;  // the second ball's scale about its centre; 0: the
+                       // retry's snap of the first onto the second
+    } cases[] = {
+        {{0.01, true}, -1e-3, false, 0},
+        {{50, false}, -2e-7, true, 1 - 2e-7},
+        {{50, false}, -2e-7, true, 1 + 2e-7},
+    };
+    for (const auto& c : cases)
+        for (int op = 0; op < 6; ++op) {
+            const std::string what =
+                booltable::PlacingName(c.at) + (c.scale > 1 ? ", grown, " : ", ") + std::to_string(op);
+            double P[16], M[16];
+            booltable::PlacingMatrix(c.at, P);
+            const double O[3] = {0, 0, 0}, D[3] = {c.d, 0, 0}, axis[3] = {1, 2, 3};
+            NK_SHELL* A = nk_sh_sphere(O, 1);
+            NK_SHELL* B = nk_sh_sphere(D, 1);
+            ASSERT_TRUE(A && B);
+            if (c.turned) {
+                booltable::TurnMatrix(axis, 2.0, D, M);
+                ASSERT_EQ(nk_xform4(B, M), 0);
+            }
+            if (c.scale != 0) {
+                const double S[16] = {c.scale, 0, 0, (1 - c.scale) * c.d, 0, c.scale, 0, 0,
+                                      0,       0, c.scale, 0,           0, 0,       0, 1};
+                ASSERT_EQ(nk_xform4(B, S), 0);
+            }
+            ASSERT_EQ(nk_xform4(A, P), 0);
+            ASSERT_EQ(nk_xform4(B, P), 0);
+            if (c.scale == 0) {
+                ASSERT_TRUE(nk_sh_snap_ball(B, A, 1e-3, M));
+                ASSERT_EQ(nk_xform4(A, M), 0);
+            }
+            // The inner ball (sides 1: on or inside the other) and the
+            // outer one (2: on or outside).
+            const int a = nk_sh_sides(A, B, nk_tol.dist), b = nk_sh_sides(B, A, nk_tol.dist);
+            EXPECT_TRUE((a == 1 && b == 2) || (a == 2 && b == 1)) << what << ": " << a << " " << b;
+            int err = 0;
+            NK_SHELL* R = op < 3 ? RunOp(op, A, B, &err) : RunOp(op - 3, B, A, &err);
+            EXPECT_EQ(err, 0) << what;
+            EXPECT_EQ(R, nullptr) << what;
+            EXPECT_EQ(nk_sh_sides(A, B, nk_tol.dist), a) << what;
+            EXPECT_EQ(nk_sh_sides(B, A, nk_tol.dist), b) << what;
+            nk_free((void**)&R);
+            nk_free((void**)&A);
+            nk_free((void**)&B);
+        }
 }
 
 }  // namespace nk_sh_bool_test

@@ -583,6 +583,44 @@ TEST(nk_sh_coinc, ScaleOfABallOntoTheExactContact)
     }
 }
 
+// Equal balls a hair off each other's centres (unit balls 5e-4 apart
+// scaled by 0.02, and others): a sphere asks two scales of the other ball,
+// the one inside it and the one holding it, equally near 1, and which one
+// is nearer falls to rounding that differs from face to face of the same
+// sphere. The ball is scaled by one of them all the same, never refused
+// (at scale 0.02 the two faces chose apart and the retry found no snap).
+TEST(nk_sh_coinc, ScaleOfABallOntoAnEqualBall)
+{
+    NkStart();
+    for (const double scale : {0.003, 0.01, 0.02, 1.0, 50.0})
+        for (const bool turned : {false, true}) {
+            const booltable::Placing at{scale, turned};
+            const double d = 1e-5 / scale, O[3] = {0, 0, 0}, D[3] = {-d, 0, 0};
+            double P[16], M[16];
+            booltable::PlacingMatrix(at, P);
+            NK_SHELL* A = nk_sh_sphere(O, 1);
+            NK_SHELL* B = nk_sh_sphere(D, 1);
+            ASSERT_TRUE(A && B);
+            ASSERT_EQ(nk_xform4(A, P), 0);
+            ASSERT_EQ(nk_xform4(B, P), 0);
+            for (int ab = 0; ab < 2; ++ab) {
+                const std::string what = booltable::PlacingName(at) + (ab ? ", A scaled" : "");
+                ASSERT_EQ(nk_sh_snap_ball(ab ? B : A, ab ? A : B, 1e-3, M), 1) << what;
+                // x' = k x + (1 - k) C about the scaled ball's centre C,
+                // k = 1 -+ d (radius 1 built).
+                const double k = M[0];
+                EXPECT_NEAR(std::fabs(k - 1), d, 1e-12) << what;
+                for (int i = 0; i < 3; ++i) {
+                    const double C = P[4 * i + 3] - (ab ? 0 : d * P[4 * i]);
+                    EXPECT_EQ(M[5 * i], k) << what;
+                    EXPECT_NEAR(M[4 * i + 3], (1 - k) * C, 1e-14 * (1 + scale)) << what;
+                }
+            }
+            nk_free((void**)&A);
+            nk_free((void**)&B);
+        }
+}
+
 // A cone of base radius r (1, or 1e-7 off it either way) or a cylinder of
 // radius 1 standing on the top cap of the cylinder of radius 1 from z = 0
 // to 1, turned about the axis so that its seam meets the cylinder's seam
