@@ -808,11 +808,150 @@ bool along_agreeing(const Corner& a, const double* T, const double* NB, EndData*
     return false;
 }
 
+// The way te runs along its 3-D curve in its face's orientation: 1 with
+// the curve's parameter, -1 against it.
+int face_way(NK_TEDGE* te)
+{
+    NK_FACE* f = te_face(te);
+    return !f || (te->revedge != 0) == (f->flipnorm != 0) ? 1 : -1;
+}
+
+// The unit 3-D direction of te at its point q in its face's orientation
+// (its face on the left seen from the face's oriented normal).
+bool te_dir(NK_TEDGE* te, const NK_TEFXD* q, double* T)
+{
+    NK_CURVE* E = nk_te_edge(te);
+    double P[3], D[3];
+    if (!E || !q || nk_eval_crv_d1(q->t, E, P, D) < 0)
+        return false;
+    const double l = nk_v_len(D, 3);
+    if (!(l > kEps10))
+        return false;
+    nk_v_scale(face_way(te) / l, D, T, 3);
+    return true;
+}
+
+// The overlap test at a point where the faces of corners a and b lie on
+// each other: whether a's tedge te (at its point q) leaves the point into
+// b's face, taken along its face's orientation (way 1) or against it (-1).
+// Inside b's face it always does; on b's boundary the direction must lie
+// strictly within b's sector there, which runs about the common normal N
+// from b's leaving tedge to its arriving one (turned back). 1 it does, 0
+// not (outside, or along b's boundary), -1 undecided.
+int leaves_into(const Corner& b, NK_TEDGE* te, NK_TEFXD* q, int way, const double* N)
+{
+    if (!b.in)
+        return 1;
+    int t1 = 0, t2 = 0, err = 0;
+    const int r = nk_crv3_between(1, N, face_way(b.out) < 0, b.pout->t, nk_te_edge(b.out),
+                                  face_way(te) * way < 0, q->t, nk_te_edge(te), face_way(b.in) > 0,
+                                  b.pin->t, nk_te_edge(b.in), &t1, &t2, &err);
+    if (r < 0 || err)
+        return -1;
+    return r == 1 && !t1 && !t2 ? 1 : 0;
+}
+
+// Whether the solid of te's shell lies on its face's side of te only at
+// q: the face across te turns away from the face's surface there (its
+// normal leans out of the edge, away from the face; T the tedge's
+// direction in face orientation, N the face's normal). Then the other
+// shell's face lying beyond te lies outside the solid.
+bool turns_away(NK_TEDGE* te, NK_TEFXD* q, const double* T, const double* N)
+{
+    NK_TEDGE* tw = twin_of(te);
+    NK_FACE* g = te_face(tw);
+    FaceAt across = {};
+    if (!g || !eval_face(g, uv_on(tw, q), &across))
+        return false;
+    double W[3];
+    nk_v_cross(T, N, W);
+    return nk_v_dot(across.N, W, 3) > nk_tol.sin_ang;
+}
+
+// Faces of A and B lying on each other at a vertex of A inside B's face
+// (coinc_end: b.in NULL) or at a point of both boundaries, an edge
+// crossing or a vertex (coinc_edge), where the contact code is not
+// transversal or tangent. Only surfaces coincident with agreeing
+// orientation (code 2) give records. There the faces' common part is
+// bounded by A's tedges where they run in B's face and by B's tedges where
+// they run in A's: A's copy of it stays, and B's face is cut along A's
+// tedges. So each tedge of A at the point whose stretch in B's face starts
+// there (the tedge leaving the point, taken forwards) gives an entering
+// record, each whose stretch ends there (the arriving tedge, taken back) a
+// leaving one, with T the tedge's direction in its face's orientation;
+// both carry A's tedge (class 1) and the code. The face-face stage builds
+// the edge along A's tedge between such a pair of records. A tedge whose
+// solid lies beyond it too (the face across it turning back over the
+// common surface) gives none: B's face is not cut there.
+bool ff_coinc(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
+              NK_TEFXL* otherList, int code)
+{
+    if (code != 2)
+        return true;
+    const Corner& a = side > 0 ? own : other;
+    const Corner& b = side > 0 ? other : own;
+    FaceAt fa = {}, fb = {};
+    if (!a.in || !eval_face(a.face, a.uv, &fa) || !eval_face(b.face, b.uv, &fb))
+        return true;
+    struct Rec {
+        NK_TEDGE* te;
+        NK_TEFXD* q;
+        int dir;
+        double T[3];
+    };
+    Rec recs[2];
+    int n = 0;
+    // The arriving tedge taken back (its stretch ends here), then the
+    // leaving one taken forwards (its stretch starts here).
+    for (int k = 0; k < 2; ++k) {
+        Rec r = {k ? a.out : a.in, k ? a.pout : a.pin, k ? -2 : 2, {0, 0, 0}};
+        if (leaves_into(b, r.te, r.q, k ? 1 : -1, fa.N) != 1 || !te_dir(r.te, r.q, r.T) ||
+            !turns_away(r.te, r.q, r.T, fa.N))
+            continue;
+        recs[n++] = r;
+    }
+    if (!n)
+        return true;
+    int e = 0;
+    int id = nk_tefx_vertex_id(own.in, own.pin, own.out, own.pout, ownList, &e);
+    if (!id && other.in)
+        id = nk_tefx_vertex_id(other.in, other.pin, other.out, other.pout, otherList, &e);
+    if (!id)
+        id = ++*c.counter;
+    NK_TEFXD* all[4] = {own.pin, own.pout, other.pin, other.pout};
+    for (NK_TEFXD* q : all)
+        if (q)
+            q->kind = id;
+    // A's copy stays: the edge runs with A's loop on A's face and keeps
+    // the part of B's face beyond A's tedge (turned round there).
+    const int sideA = a.face->flipnorm ? 1 : 0;
+    const int sideB = b.face->flipnorm ? 0 : 1;
+    for (int k = 0; k < n; ++k) {
+        const Rec& r = recs[k];
+        double duvA[2], duvB[2];
+        int ea = 0, eb = 0;
+        if (nk_srf_dir_uv(r.T, fa.Su, fa.Sv, duvA, &ea) != 0 || ea ||
+            nk_srf_dir_uv(r.T, fb.Su, fb.Sv, duvB, &eb) != 0 || eb)
+            continue;
+        // On B's boundary the piece leaves B's tedges as a transversal
+        // curve would: an ending piece by the tedge leaving the point, a
+        // starting one by the tedge arriving.
+        NK_TEDGE* bte = b.in ? (r.dir > 0 ? b.out : b.in) : nullptr;
+        const NK_TEFXD* bq = b.in ? (r.dir > 0 ? b.pout : b.pin) : nullptr;
+        NK_FFSEGD* rec = nk_bld_ffsegd(nullptr, id, id, a.pin->P, r.T, r.dir, code, a.uv, b.uv, duvA,
+                                       duvB, sideA, sideB, r.te, bte, r.q->t, bq ? bq->t : 0.0, 1,
+                                       0);
+        if (rec && !nk_ffx_pair_add(a.face, b.face, rec, c.segs))
+            nk_free_ffsegds(&rec);
+    }
+    return true;
+}
+
 // The records of one face pair at a vertex or crossing: own is the corner
 // of the listed tedge's face, other the face met (a corner of it, or
-// in == NULL for a point inside it). Transversal surfaces only: a tangent
-// contact fails; coincident surfaces give no record (those of agreeing
-// orientation are counted in segs->ncoinc).
+// in == NULL for a point inside it). Tangent contacts go to ff_tangent;
+// coincident surfaces to ff_coinc (those of agreeing orientation are
+// counted in segs->ncoinc).
 bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
                NK_TEFXL* otherList)
 {
@@ -837,13 +976,12 @@ bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
                          other.tp};
         return ff_tangent(c, side, t, code, other.in != nullptr);
     }
-    // Coincident surfaces: the overlap's boundary runs along tedges, whose
-    // pieces the face-face stage cuts the faces with; the point itself
-    // starts no intersection curve.
+    // Coincident surfaces: the common part's boundary runs along tedges;
+    // the point itself starts no intersection curve across the faces.
     if (code == 2)
         ++c.segs->ncoinc;
     if (code != 0)
-        return true;
+        return ff_coinc(c, side, own, other, ownList, otherList, code);
     FaceAt fo = {}, fx = {};
     if (!eval_face(own.face, own.uv, &fo) || !eval_face(other.face, other.uv, &fx))
         return false;

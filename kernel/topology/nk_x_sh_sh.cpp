@@ -4,6 +4,8 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/objects/nk_objects.h"
+#include "kernel/objects/nk_q_tol.h"
+#include "kernel/objects/nk_te_misc.h"
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/topology/nk_topo_rec.h"
 #include "kernel/topology/nk_sh_isect.h"
@@ -172,6 +174,113 @@ void drop_touching(NK_FACE* fA, NK_FACE* fB, NK_TEDL** ringA, NK_TEDL** ringB, i
     *ringA = headA;
     *ringB = headB;
 }
+// An edge pair built along a tedge of A where faces of A and B lie on
+// each other (from the coincidence records): a on A's face fa, b on B's
+// face fb.
+struct CoincEdge {
+    NK_FACE* fa;
+    NK_FACE* fb;
+    NK_TEDL* a;
+    NK_TEDL* b;
+};
+
+// Whether the new edge pair (a, b) was built from the coincidence
+// records: an overlap edge (lhs 3) whose ends carry code 2.
+bool from_coinc(const NK_TEDL* a)
+{
+    return a->lhs == 3 && a->ff_tan0 == 2 && a->ff_tan1 == 2;
+}
+
+// Takes the coincidence edges out of the parallel rings into *out.
+void take_coinc(NK_FACE* fa, NK_FACE* fb, NK_TEDL** ringA, NK_TEDL** ringB,
+                std::vector<CoincEdge>* out)
+{
+    if (!*ringA || !*ringB)
+        return;
+    std::vector<NK_TEDL*> as, bs;
+    NK_TEDL* a = *ringA;
+    NK_TEDL* b = *ringB;
+    do {
+        as.push_back(a);
+        bs.push_back(b);
+        a = a->next;
+        b = b->next;
+    } while (a && b && a != *ringA);
+    auto unlink = [](NK_TEDL* r) {
+        if (r->next && r->next != r)
+            r->next->prev = r->prev;
+        if (r->prev && r->prev != r)
+            r->prev->next = r->next;
+        r->next = r->prev = r;
+    };
+    NK_TEDL* headA = nullptr;
+    NK_TEDL* headB = nullptr;
+    for (size_t k = 0; k < as.size(); ++k) {
+        if (from_coinc(as[k])) {
+            unlink(as[k]);
+            unlink(bs[k]);
+            out->push_back({fa, fb, as[k], bs[k]});
+        } else if (!headA) {
+            headA = as[k];
+            headB = bs[k];
+        }
+    }
+    *ringA = headA;
+    *ringB = headB;
+}
+
+// Whether another new edge gathered on the face's entry follows x's path
+// (its points at 37 % and 63 % of the way within d of that edge).
+bool followed(const NK_TEDL* x, NK_FACE_TEDLS* entry, double d)
+{
+    NK_CURVE* C = x->te ? nk_te_edge(x->te) : nullptr;
+    double dom[2], P[2][3];
+    if (!entry || !C || nk_crv_domain(C, dom) != 0)
+        return false;
+    for (int k = 0; k < 2; ++k)
+        if (nk_eval_crv_pt(dom[0] + (k ? 0.63 : 0.37) * (dom[1] - dom[0]), C, P[k]) < 0)
+            return false;
+    for (NK_TEDL_CHAIN* ch = entry->chains; ch; ch = ch->next)
+        for (NK_TEDL* r = ch->head; r; r = r->next) {
+            NK_CURVE* E = r->te ? nk_te_edge(r->te) : nullptr;
+            bool on = E != nullptr;
+            for (int k = 0; k < 2 && on; ++k) {
+                double t = 0, Q[3];
+                int e = 0;
+                on = nk_crv_near_pt(E, P[k], &t, &e) && nk_eval_crv_pt(t, E, Q) >= 0 &&
+                     nk_v_dist(P[k], Q, 3) <= d;
+            }
+            if (on)
+                return true;
+            if (r == ch->tail)
+                break;
+        }
+    return false;
+}
+
+// The coincidence edges join the lists, but for those whose path on B's
+// face another new edge follows already: the intersection of the face
+// beside A's tedge with B's face cuts B's face there, and the same cut
+// twice would leave two chains along one path. Those are freed.
+void add_coinc(std::vector<CoincEdge>& edges, NK_FACE_TEDLS** lstA, NK_FACE_TEDLS** lstB,
+               double d)
+{
+    for (CoincEdge& c : edges) {
+        NK_FACE_TEDLS* eb = nullptr;
+        for (NK_FACE_TEDLS* f = *lstB; f && !eb; f = f->next != *lstB ? f->next : nullptr)
+            if (f->face == c.fb)
+                eb = f;
+        if (followed(c.b, eb, d)) {
+            nk_free_tedl(&c.a);
+            nk_free_tedl(&c.b);
+            continue;
+        }
+        nk_face_tedls_push(c.a, nk_face_tedls_entry(c.fa, lstA));
+        nk_face_tedls_push(c.b, nk_face_tedls_entry(c.fb, lstB));
+    }
+    edges.clear();
+}
+
 }  // namespace
 
 void nk_x_sh_sh(NK_SHELL* A, NK_SHELL* B, NK_FFSEGL* list, int* counter, double tol,
@@ -180,6 +289,10 @@ void nk_x_sh_sh(NK_SHELL* A, NK_SHELL* B, NK_FFSEGL* list, int* counter, double 
     *lstA = *lstB = nullptr;
     if (!A || !B || !A->face0 || !B->face0)
         return;
+    // Edges along A's tedges where faces lie on each other wait until
+    // every pair has cut B's faces.
+    std::vector<CoincEdge> coinc;
+    const double d = 10 * std::fmax(tol, nk_tol.dist);
     NK_FACE* fa = A->face0;
     do {
         NK_FACE* fb = B->face0;
@@ -196,15 +309,19 @@ void nk_x_sh_sh(NK_SHELL* A, NK_SHELL* B, NK_FFSEGL* list, int* counter, double 
                     nk_ffx_pair_isect(counter, entry, tol, &ringA, &ringB, err);
                 if (!*err)
                     drop_touching(fa, fb, &ringA, &ringB, &list->ntouch);
+                take_coinc(fa, fb, &ringA, &ringB, &coinc);
                 // Whatever came back is kept, so that the caller frees it
                 // with the lists.
                 if (ringA)
                     nk_face_tedls_push(ringA, nk_face_tedls_entry(fa, lstA));
                 if (ringB)
                     nk_face_tedls_push(ringB, nk_face_tedls_entry(fb, lstB));
-                if (*err)
+                if (*err) {
+                    add_coinc(coinc, lstA, lstB, d);
                     return;
+                }
                 if (!nk_tick(kBoolTicks)) {
+                    add_coinc(coinc, lstA, lstB, d);
                     *err = 1;
                     return;
                 }
@@ -213,6 +330,7 @@ void nk_x_sh_sh(NK_SHELL* A, NK_SHELL* B, NK_FFSEGL* list, int* counter, double 
         } while (fb && fb != B->face0);
         fa = fa->next;
     } while (fa && fa != A->face0);
+    add_coinc(coinc, lstA, lstB, d);
     nk_face_tedls_chain(lstA);
     nk_face_tedls_chain(lstB);
 }
