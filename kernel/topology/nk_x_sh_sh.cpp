@@ -292,7 +292,7 @@ void nk_x_sh_sh(NK_SHELL* A, NK_SHELL* B, NK_FFSEGL* list, int* counter, double 
     // Edges along A's tedges where faces lie on each other wait until
     // every pair has cut B's faces.
     std::vector<CoincEdge> coinc;
-    const double d = 10 * std::fmax(tol, nk_tol.dist);
+    const double d = std::fmax(tol, 10 * nk_tol.dist);
     NK_FACE* fa = A->face0;
     do {
         NK_FACE* fb = B->face0;
