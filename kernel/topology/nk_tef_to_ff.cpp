@@ -780,32 +780,23 @@ void share_point(NK_TEFXD* const* pts, int n)
             nk_v_copy(S, pts[i]->P, 3);
 }
 
-// The tedge of corner a (arriving or leaving) that runs along T from the
-// point, when the face across it lies on a face with normal NB (agreeing
-// normals at the point): its end data, true.
-bool along_agreeing(const Corner& a, const double* T, const double* NB, EndData* out)
+// One id for the vertex where corners own and other meet: one given
+// already round it on either side, or a new one; stored in every point of
+// the vertex.
+int corner_vertex_id(Ctx& c, const Corner& own, const Corner& other, NK_TEFXL* ownList,
+                     NK_TEFXL* otherList)
 {
-    NK_TEDGE* tes[2] = {a.in, a.out};
-    NK_TEFXD* pts[2] = {a.pin, a.pout};
-    for (int i = 0; i < 2; ++i) {
-        NK_TEDGE* t = tes[i];
-        NK_TEFXD* q = pts[i];
-        NK_CURVE* E = nk_te_edge(t);
-        NK_TEDGE* tw = twin_of(t);
-        NK_FACE* g = te_face(tw);
-        double P[3], D[3];
-        if (!E || !q || !g || nk_eval_crv_d1(q->t, E, P, D) < 0)
-            continue;
-        const double l = nk_v_len(D, 3);
-        if (!(l > kEps10) || std::fabs(nk_v_dot(D, T, 3)) < (1 - 1e-9) * l)
-            continue;
-        FaceAt ga = {};
-        if (!eval_face(g, uv_on(tw, q), &ga) || nk_v_dot(ga.N, NB, 3) < 1 - 1e-9)
-            continue;
-        *out = {t, q->t, 0};
-        return true;
-    }
-    return false;
+    int e = 0;
+    int id = nk_tefx_vertex_id(own.in, own.pin, own.out, own.pout, ownList, &e);
+    if (!id && other.in)
+        id = nk_tefx_vertex_id(other.in, other.pin, other.out, other.pout, otherList, &e);
+    if (!id)
+        id = ++*c.counter;
+    NK_TEFXD* all[4] = {own.pin, own.pout, other.pin, other.pout};
+    for (NK_TEFXD* q : all)
+        if (q)
+            q->kind = id;
+    return id;
 }
 
 // The way te runs along its 3-D curve in its face's orientation: 1 with
@@ -831,6 +822,57 @@ bool te_dir(NK_TEDGE* te, const NK_TEFXD* q, double* T)
     return true;
 }
 
+// Whether the solid of te's shell lies on its face's side of te only at
+// q: the face across te turns away from the face's surface there (its
+// normal leans out of the edge, away from the face; T the tedge's
+// direction in face orientation, N the face's normal). Then the other
+// shell's face lying beyond te lies outside the solid.
+bool turns_away(NK_TEDGE* te, NK_TEFXD* q, const double* T, const double* N)
+{
+    NK_TEDGE* tw = twin_of(te);
+    NK_FACE* g = te_face(tw);
+    FaceAt across = {};
+    if (!g || !eval_face(g, uv_on(tw, q), &across))
+        return false;
+    double W[3];
+    nk_v_cross(T, N, W);
+    return nk_v_dot(across.N, W, 3) > nk_tol.sin_ang;
+}
+
+// The tedge of corner a (arriving or leaving) that runs along T from the
+// point, when the face across it lies on a face with normal NB (agreeing
+// normals at the point): its end data, true.
+bool along_agreeing(const Corner& a, const double* T, const double* NB, EndData* out)
+{
+    NK_TEDGE* tes[2] = {a.in, a.out};
+    NK_TEFXD* pts[2] = {a.pin, a.pout};
+    for (int i = 0; i < 2; ++i) {
+        NK_TEDGE* t = tes[i];
+        NK_TEFXD* q = pts[i];
+        NK_CURVE* E = nk_te_edge(t);
+        NK_TEDGE* tw = twin_of(t);
+        NK_FACE* g = te_face(tw);
+        double P[3], D[3];
+        if (!E || !q || !g || nk_eval_crv_d1(q->t, E, P, D) < 0)
+            continue;
+        const double l = nk_v_len(D, 3);
+        if (!(l > kEps10) || std::fabs(nk_v_dot(D, T, 3)) < (1 - 1e-9) * l)
+            continue;
+        FaceAt ga = {};
+        if (!eval_face(g, uv_on(tw, q), &ga) || nk_v_dot(ga.N, NB, 3) < 1 - 1e-9)
+            continue;
+        // Only where A's solid ends at the edge: where it goes on beyond
+        // (the face turning up over B's face, a concave edge) B's face
+        // lies inside A on that side too and is not cut.
+        double Tg[3];
+        if (!te_dir(tw, q, Tg) || !turns_away(tw, q, Tg, ga.N))
+            continue;
+        *out = {t, q->t, 0};
+        return true;
+    }
+    return false;
+}
+
 // The overlap test at a point where the faces of corners a and b lie on
 // each other: whether a's tedge te (at its point q) leaves the point into
 // b's face, taken along its face's orientation (way 1) or against it (-1).
@@ -851,28 +893,10 @@ int leaves_into(const Corner& b, NK_TEDGE* te, NK_TEFXD* q, int way, const doubl
     return r == 1 && !t1 && !t2 ? 1 : 0;
 }
 
-// Whether the solid of te's shell lies on its face's side of te only at
-// q: the face across te turns away from the face's surface there (its
-// normal leans out of the edge, away from the face; T the tedge's
-// direction in face orientation, N the face's normal). Then the other
-// shell's face lying beyond te lies outside the solid.
-bool turns_away(NK_TEDGE* te, NK_TEFXD* q, const double* T, const double* N)
-{
-    NK_TEDGE* tw = twin_of(te);
-    NK_FACE* g = te_face(tw);
-    FaceAt across = {};
-    if (!g || !eval_face(g, uv_on(tw, q), &across))
-        return false;
-    double W[3];
-    nk_v_cross(T, N, W);
-    return nk_v_dot(across.N, W, 3) > nk_tol.sin_ang;
-}
-
 // Faces of A and B lying on each other at a vertex of A inside B's face
-// (coinc_end: b.in NULL) or at a point of both boundaries, an edge
-// crossing or a vertex (coinc_edge), where the contact code is not
-// transversal or tangent. Only surfaces coincident with agreeing
-// orientation (code 2) give records. There the faces' common part is
+// (b.in NULL) or at a point of both boundaries, an edge crossing or a
+// vertex, where the contact code is neither transversal nor tangent. Only
+// surfaces coincident with agreeing orientation (code 2) give records. There the faces' common part is
 // bounded by A's tedges where they run in B's face and by B's tedges where
 // they run in A's: A's copy of it stays, and B's face is cut along A's
 // tedges. So each tedge of A at the point whose stretch in B's face starts
@@ -883,8 +907,8 @@ bool turns_away(NK_TEDGE* te, NK_TEFXD* q, const double* T, const double* N)
 // the edge along A's tedge between such a pair of records. A tedge whose
 // solid lies beyond it too (the face across it turning back over the
 // common surface) gives none: B's face is not cut there.
-bool ff_coinc(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
-              NK_TEFXL* otherList, int code)
+bool coinc_records(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
+                   NK_TEFXL* otherList, int code)
 {
     if (code != 2)
         return true;
@@ -912,16 +936,7 @@ bool ff_coinc(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
     }
     if (!n)
         return true;
-    int e = 0;
-    int id = nk_tefx_vertex_id(own.in, own.pin, own.out, own.pout, ownList, &e);
-    if (!id && other.in)
-        id = nk_tefx_vertex_id(other.in, other.pin, other.out, other.pout, otherList, &e);
-    if (!id)
-        id = ++*c.counter;
-    NK_TEFXD* all[4] = {own.pin, own.pout, other.pin, other.pout};
-    for (NK_TEFXD* q : all)
-        if (q)
-            q->kind = id;
+    const int id = corner_vertex_id(c, own, other, ownList, otherList);
     // A's copy stays: the edge runs with A's loop on A's face and keeps
     // the part of B's face beyond A's tedge (turned round there).
     const int sideA = a.face->flipnorm ? 1 : 0;
@@ -947,11 +962,29 @@ bool ff_coinc(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
     return true;
 }
 
+// A vertex of the listed tedge's face inside the face met (other.in
+// NULL), the faces lying on each other there: from list A only; a vertex
+// of B inside A's face gives nothing, A's face is not cut there.
+bool ff_coinc_end(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
+                  NK_TEFXL* otherList, int code)
+{
+    return side < 0 || coinc_records(c, side, own, other, ownList, otherList, code);
+}
+
+// An edge crossing or a vertex on both faces' boundaries, the faces lying
+// on each other there: the sectors of both faces at the point are told
+// apart by the angular order of their tedges.
+bool ff_coinc_edge(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
+                   NK_TEFXL* otherList, int code)
+{
+    return coinc_records(c, side, own, other, ownList, otherList, code);
+}
+
 // The records of one face pair at a vertex or crossing: own is the corner
 // of the listed tedge's face, other the face met (a corner of it, or
-// in == NULL for a point inside it). Tangent contacts go to ff_tangent;
-// coincident surfaces to ff_coinc (those of agreeing orientation are
-// counted in segs->ncoinc).
+// in == NULL for a point inside it). Tangent contacts go to ff_tangent,
+// coincident surfaces to ff_coinc_end or ff_coinc_edge (those of agreeing
+// orientation are counted in segs->ncoinc).
 bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
                NK_TEFXL* otherList)
 {
@@ -981,7 +1014,8 @@ bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
     if (code == 2)
         ++c.segs->ncoinc;
     if (code != 0)
-        return ff_coinc(c, side, own, other, ownList, otherList, code);
+        return other.in ? ff_coinc_edge(c, side, own, other, ownList, otherList, code)
+                        : ff_coinc_end(c, side, own, other, ownList, otherList, code);
     FaceAt fo = {}, fx = {};
     if (!eval_face(own.face, own.uv, &fo) || !eval_face(other.face, other.uv, &fx))
         return false;
@@ -1033,18 +1067,7 @@ bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
     }
     if (!go[0].emit && !go[1].emit)
         return true;
-    // One id for the vertex: one given already round it on either side, or
-    // a new one; stored in every point of the vertex.
-    int e = 0;
-    int id = nk_tefx_vertex_id(own.in, own.pin, own.out, own.pout, ownList, &e);
-    if (!id && other.in)
-        id = nk_tefx_vertex_id(other.in, other.pin, other.out, other.pout, otherList, &e);
-    if (!id)
-        id = ++*c.counter;
-    NK_TEFXD* all[4] = {own.pin, own.pout, other.pin, other.pout};
-    for (NK_TEFXD* q : all)
-        if (q)
-            q->kind = id;
+    const int id = corner_vertex_id(c, own, other, ownList, otherList);
     return file_records(c, side, id, own.pin->P, Tc, 0, fo, fx, go);
 }
 

@@ -144,9 +144,11 @@ bool touch_along_circles(NK_FACE* fa, NK_FACE* fb)
     return (ka == 1 || ka == 21) && plane_on_torus(a->pln, b->tor);
 }
 
-// The edges along which the pair's faces only touch leave the parallel
-// rings (freed with their tedges); each counts in *touched.
-void drop_touching(NK_FACE* fA, NK_FACE* fB, NK_TEDL** ringA, NK_TEDL** ringB, int32_t* touched)
+// Walks the parallel rings and takes out every pair for which out(a, b)
+// answers true (it frees them or moves them elsewhere, unlinked); the
+// rings' heads follow.
+template <class F>
+void take_pairs(NK_TEDL** ringA, NK_TEDL** ringB, F out)
 {
     if (!*ringA || !*ringB)
         return;
@@ -162,11 +164,9 @@ void drop_touching(NK_FACE* fA, NK_FACE* fB, NK_TEDL** ringA, NK_TEDL** ringB, i
     NK_TEDL* headA = nullptr;
     NK_TEDL* headB = nullptr;
     for (size_t k = 0; k < as.size(); ++k) {
-        if (touch_only(fA, fB, as[k], bs[k])) {
-            ++*touched;
-            nk_free_tedl(&as[k]);
-            nk_free_tedl(&bs[k]);
-        } else if (!headA) {
+        if (out(as[k], bs[k]))
+            continue;
+        if (!headA) {
             headA = as[k];
             headB = bs[k];
         }
@@ -174,6 +174,21 @@ void drop_touching(NK_FACE* fA, NK_FACE* fB, NK_TEDL** ringA, NK_TEDL** ringB, i
     *ringA = headA;
     *ringB = headB;
 }
+
+// The edges along which the pair's faces only touch leave the parallel
+// rings (freed with their tedges); each counts in *touched.
+void drop_touching(NK_FACE* fA, NK_FACE* fB, NK_TEDL** ringA, NK_TEDL** ringB, int32_t* touched)
+{
+    take_pairs(ringA, ringB, [&](NK_TEDL* a, NK_TEDL* b) {
+        if (!touch_only(fA, fB, a, b))
+            return false;
+        ++*touched;
+        nk_free_tedl(&a);
+        nk_free_tedl(&b);
+        return true;
+    });
+}
+
 // An edge pair built along a tedge of A where faces of A and B lie on
 // each other (from the coincidence records): a on A's face fa, b on B's
 // face fb.
@@ -195,17 +210,6 @@ bool from_coinc(const NK_TEDL* a)
 void take_coinc(NK_FACE* fa, NK_FACE* fb, NK_TEDL** ringA, NK_TEDL** ringB,
                 std::vector<CoincEdge>* out)
 {
-    if (!*ringA || !*ringB)
-        return;
-    std::vector<NK_TEDL*> as, bs;
-    NK_TEDL* a = *ringA;
-    NK_TEDL* b = *ringB;
-    do {
-        as.push_back(a);
-        bs.push_back(b);
-        a = a->next;
-        b = b->next;
-    } while (a && b && a != *ringA);
     auto unlink = [](NK_TEDL* r) {
         if (r->next && r->next != r)
             r->next->prev = r->prev;
@@ -213,20 +217,14 @@ void take_coinc(NK_FACE* fa, NK_FACE* fb, NK_TEDL** ringA, NK_TEDL** ringB,
             r->prev->next = r->next;
         r->next = r->prev = r;
     };
-    NK_TEDL* headA = nullptr;
-    NK_TEDL* headB = nullptr;
-    for (size_t k = 0; k < as.size(); ++k) {
-        if (from_coinc(as[k])) {
-            unlink(as[k]);
-            unlink(bs[k]);
-            out->push_back({fa, fb, as[k], bs[k]});
-        } else if (!headA) {
-            headA = as[k];
-            headB = bs[k];
-        }
-    }
-    *ringA = headA;
-    *ringB = headB;
+    take_pairs(ringA, ringB, [&](NK_TEDL* a, NK_TEDL* b) {
+        if (!from_coinc(a))
+            return false;
+        unlink(a);
+        unlink(b);
+        out->push_back({fa, fb, a, b});
+        return true;
+    });
 }
 
 // Whether another new edge gathered on the face's entry follows x's path

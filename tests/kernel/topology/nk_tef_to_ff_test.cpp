@@ -544,28 +544,30 @@ TEST_F(NkTefToFf, CoincidentTopsGiveRecordsAlongAsEdges)
     nk_free((void**)&B);
 }
 
-// The same tops where A's solid goes on beyond its edge: A the slab
-// [0,2] x [0,1] x [0,1] with the wall [1,2] x [0,1] x [1,2] on it, B =
-// [0.5,1.5] x [0.25,0.75] x [0,1] in the slab, its top on the slab's top
-// and under the wall. The part of B's top beyond A's edge x = 1 lies inside
-// A, so that edge cuts nothing there and gives no record; the common
-// part's other sides are B's edges, inside A's top. The intersection (B)
-// and the difference (A less B) come out right.
-TEST_F(NkTefToFf, NoCoincidentRecordsWhereTheSolidGoesOnBeyondTheEdge)
+// The slab [0,2] x [0,1] x [0,1] with the wall [1,2] x [0,1] x [1,2] on
+// it: its top at z = 1 meets the wall along a concave edge at x = 1.
+NK_SHELL* SlabWithWall()
 {
     const double S0[3] = {0, 0, 0}, SS[3] = {2, 1, 2}, C0[3] = {0, -1, 1}, SC[3] = {1, 3, 2};
+    NK_SHELL* s = nk_sh_box_solid(S0, SS);
+    NK_SHELL* c = nk_sh_box_solid(C0, SC);
+    int err = 0;
+    NK_SHELL* l = nk_sh_diff(s, c, 1e-6, &err);
+    EXPECT_EQ(err, 0);
+    nk_free((void**)&s);
+    nk_free((void**)&c);
+    return l;
+}
+
+// The same tops where A's solid goes on beyond its edge: A the slab with
+// its wall, B = [0.5,1.5] x [0.25,0.75] x [0,1] in the slab, its top on
+// the slab's top and under the wall. The part of B's top beyond A's edge
+// x = 1 lies inside A, so that edge cuts nothing there and gives no
+// record; the common part's other sides are B's edges, inside A's top.
+TEST_F(NkTefToFf, NoCoincidentRecordsWhereTheSolidGoesOnBeyondTheEdge)
+{
     const double B0[3] = {0.5, 0.25, 0}, SB[3] = {1, 0.5, 1};
-    auto L = [&] {
-        NK_SHELL* s = nk_sh_box_solid(S0, SS);
-        NK_SHELL* c = nk_sh_box_solid(C0, SC);
-        int err = 0;
-        NK_SHELL* l = nk_sh_diff(s, c, 1e-6, &err);
-        EXPECT_EQ(err, 0);
-        nk_free((void**)&s);
-        nk_free((void**)&c);
-        return l;
-    };
-    NK_SHELL* A = L();
+    NK_SHELL* A = SlabWithWall();
     NK_SHELL* B = nk_sh_box_solid(B0, SB);
     ASSERT_TRUE(A && B);
     EXPECT_NEAR(ShellVolume(A), 3, 1e-9);
@@ -575,22 +577,55 @@ TEST_F(NkTefToFf, NoCoincidentRecordsWhereTheSolidGoesOnBeyondTheEdge)
         EXPECT_GT(x.segs->ncoinc, 0);
         EXPECT_TRUE(x.Coincident().empty());
     }
-    const double volumes[3] = {0, 0.5, 2.5};
-    for (int op = 1; op < 3; ++op) {
-        NK_SHELL* a = L();
-        NK_SHELL* b = nk_sh_box_solid(B0, SB);
-        int err = 0;
-        NK_SHELL* R = op == 1 ? nk_sh_isect(a, b, 1e-6, &err) : nk_sh_diff(a, b, 1e-6, &err);
-        EXPECT_EQ(err, 0) << op;
-        ASSERT_NE(R, nullptr) << op;
-        EXPECT_EQ(nk_check(R), 0) << op;
-        EXPECT_NEAR(ShellVolume(R), volumes[op], 1e-9) << op;
-        nk_free((void**)&R);
-        nk_free((void**)&a);
-        nk_free((void**)&b);
-    }
     nk_free((void**)&A);
     nk_free((void**)&B);
 }
+
+// The slab with its wall and a box on the slab's floor whose top lies on
+// the slab's top, under the wall and, longer, out past the slab's end (x =
+// 2.5): each boolean in both orders. The wall meets the box's top along
+// the concave edge and cuts nothing there (it cut the box's top keeping
+// the part on the slab's top, and the union failed with that face loose). Where the box
+// lies in the slab, union and intersection may have nothing to combine
+// (NULL, err 0, the caller answers by containment); every other answer is
+// the closed solid of the right volume, or nothing for an empty difference.
+TEST_F(NkTefToFf, BoxUnderAWallOnTheSlabsTop)
+{
+    for (const double len : {1.0, 2.0}) {
+        const double B0[3] = {0.5, 0.25, 0}, SB[3] = {len, 0.5, 1};
+        const double box = 0.5 * len, in = 0.5 * std::fmin(len, 1.5);
+        // Union, intersection, L less the box, the box less L.
+        const double want[4] = {3 + box - in, in, 3 - in, box - in};
+        for (int order = 0; order < 2; ++order)
+            for (int op = 0; op < 3; ++op) {
+                NK_SHELL* l = SlabWithWall();
+                NK_SHELL* b = nk_sh_box_solid(B0, SB);
+                ASSERT_TRUE(l && b);
+                NK_SHELL* x = order ? b : l;
+                NK_SHELL* y = order ? l : b;
+                int err = 0;
+                NK_SHELL* R = op == 0   ? nk_sh_union(x, y, 1e-6, &err)
+                              : op == 1 ? nk_sh_isect(x, y, 1e-6, &err)
+                                        : nk_sh_diff(x, y, 1e-6, &err);
+                const double v = op < 2 ? want[op] : want[2 + order];
+                EXPECT_EQ(err, 0) << len << " " << order << " " << op;
+                // The box in the slab: union and intersection may have
+                // nothing to combine.
+                const bool inside = len == 1.0 && op < 2;
+                if (v < 1e-9)
+                    EXPECT_EQ(R, nullptr) << len << " " << order << " " << op;
+                else if (R) {
+                    EXPECT_EQ(nk_check(R), 0) << len << " " << order << " " << op;
+                    EXPECT_NEAR(ShellVolume(R), v, 1e-9) << len << " " << order << " " << op;
+                } else if (!inside) {
+                    ADD_FAILURE() << "no shell: " << len << " " << order << " " << op;
+                }
+                nk_free((void**)&R);
+                nk_free((void**)&l);
+                nk_free((void**)&b);
+            }
+    }
+}
+
 
 }  // namespace nk_tef_to_ff_test
