@@ -822,12 +822,14 @@ bool te_dir(NK_TEDGE* te, const NK_TEFXD* q, double* T)
     return true;
 }
 
-// Whether the solid of te's shell lies on its face's side of te only at
-// q: the face across te turns away from the face's surface there (its
-// normal leans out of the edge, away from the face; T the tedge's
-// direction in face orientation, N the face's normal). Then the other
-// shell's face lying beyond te lies outside the solid.
-bool turns_away(NK_TEDGE* te, NK_TEFXD* q, const double* T, const double* N)
+// How the face across te leans at q against te's face: the component of
+// its normal out of the edge, away from te's face (T the tedge's direction
+// in face orientation, N the face's normal). Above the angle tolerance
+// the solid of te's shell lies on its face's side of te only (a convex
+// edge: another shell's face lying beyond te lies outside the solid);
+// below minus it the solid goes on beyond te (a concave edge). false when
+// the face across cannot be evaluated.
+bool across_lean(NK_TEDGE* te, NK_TEFXD* q, const double* T, const double* N, double* lean)
 {
     NK_TEDGE* tw = twin_of(te);
     NK_FACE* g = te_face(tw);
@@ -836,7 +838,15 @@ bool turns_away(NK_TEDGE* te, NK_TEFXD* q, const double* T, const double* N)
         return false;
     double W[3];
     nk_v_cross(T, N, W);
-    return nk_v_dot(across.N, W, 3) > nk_tol.sin_ang;
+    *lean = nk_v_dot(across.N, W, 3);
+    return true;
+}
+
+// Whether te's edge is convex at q, beyond the angle tolerance.
+bool turns_away(NK_TEDGE* te, NK_TEFXD* q, const double* T, const double* N)
+{
+    double lean = 0;
+    return across_lean(te, q, T, N, &lean) && lean > nk_tol.sin_ang;
 }
 
 // The tedge of corner a (arriving or leaving) that runs along T from the
@@ -861,11 +871,11 @@ bool along_agreeing(const Corner& a, const double* T, const double* NB, EndData*
         FaceAt ga = {};
         if (!eval_face(g, uv_on(tw, q), &ga) || nk_v_dot(ga.N, NB, 3) < 1 - 1e-9)
             continue;
-        // Only where A's solid ends at the edge: where it goes on beyond
-        // (the face turning up over B's face, a concave edge) B's face
-        // lies inside A on that side too and is not cut.
-        double Tg[3];
-        if (!te_dir(tw, q, Tg) || !turns_away(tw, q, Tg, ga.N))
+        // Not where A's solid goes on beyond the edge (the face turning
+        // up over B's face, a concave edge): B's face lies inside A on
+        // that side too and is not cut.
+        double Tg[3], lean = 0;
+        if (te_dir(tw, q, Tg) && across_lean(tw, q, Tg, ga.N, &lean) && lean < -nk_tol.sin_ang)
             continue;
         *out = {t, q->t, 0};
         return true;
