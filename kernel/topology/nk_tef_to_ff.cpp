@@ -883,17 +883,52 @@ bool along_agreeing(const Corner& a, const double* T, const double* NB, EndData*
     return false;
 }
 
+// A face's sector at a point of its boundary, in 3-D about the face's
+// normal: from the direction of its tedge leaving the point (a) round to
+// that of its tedge arriving there, turned back (c). ok false when either
+// cannot be evaluated.
+struct Sector3 {
+    double a[3], c[3];
+    bool ok;
+};
+
+Sector3 sector3_at(const Corner& b)
+{
+    Sector3 s = {};
+    s.ok = b.in && te_dir(b.out, b.pout, s.a) && te_dir(b.in, b.pin, s.c);
+    nk_v_scale(-1, s.c, s.c, 3);
+    return s;
+}
+
+// The turn about N from a to d, in [0, 2 pi).
+double turn_about(const double* a, const double* d, const double* N)
+{
+    double x[3];
+    nk_v_cross(a, d, x);
+    const double w = std::atan2(nk_v_dot(x, N, 3), nk_v_dot(a, d, 3));
+    return w < 0 ? w + 2 * M_PI : w;
+}
+
 // The overlap test at a point where the faces of corners a and b lie on
 // each other: whether a's tedge te (at its point q) leaves the point into
-// b's face, taken along its face's orientation (way 1) or against it (-1).
-// Inside b's face it always does; on b's boundary the direction must lie
-// strictly within b's sector there, which runs about the common normal N
-// from b's leaving tedge to its arriving one (turned back). 1 it does, 0
-// not (outside, or along b's boundary), -1 undecided.
-int leaves_into(const Corner& b, NK_TEDGE* te, NK_TEFXD* q, int way, const double* N)
+// b's face, taken along its face's orientation (way 1) or against it (-1),
+// D that direction. Inside b's face it always does; on b's boundary the
+// direction must lie strictly within b's sector there (s, about the common
+// normal N). Directions within a hair of b's tedges are ordered by the
+// angular test of the curves, their bending deciding. 1 it does, 0 not
+// (outside, or along b's boundary), -1 undecided.
+int leaves_into(const Corner& b, const Sector3& s, NK_TEDGE* te, NK_TEFXD* q, int way,
+                const double* D, const double* N)
 {
     if (!b.in)
         return 1;
+    const double lim = std::fmin(nk_tol.sin_ang, 0.01);
+    if (!s.ok || std::fabs(nk_v_dot(s.a, N, 3)) > lim || std::fabs(nk_v_dot(s.c, N, 3)) > lim ||
+        std::fabs(nk_v_dot(D, N, 3)) > lim)
+        return -1;
+    const double w = turn_about(s.a, D, N), turn = turn_about(s.a, s.c, N), hair = 1e-9;
+    if (w > hair && w < 2 * M_PI - hair && std::fabs(w - turn) > hair && turn > hair)
+        return w < turn ? 1 : 0;
     int t1 = 0, t2 = 0, err = 0;
     const int r = nk_crv3_between(1, N, face_way(b.out) < 0, b.pout->t, nk_te_edge(b.out),
                                   face_way(te) * way < 0, q->t, nk_te_edge(te), face_way(b.in) > 0,
@@ -925,7 +960,7 @@ bool coinc_records(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownLi
     const Corner& a = side > 0 ? own : other;
     const Corner& b = side > 0 ? other : own;
     FaceAt fa = {}, fb = {};
-    if (!a.in || !eval_face(a.face, a.uv, &fa) || !eval_face(b.face, b.uv, &fb))
+    if (!a.in || !eval_face(a.face, a.uv, &fa))
         return true;
     struct Rec {
         NK_TEDGE* te;
@@ -935,16 +970,21 @@ bool coinc_records(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownLi
     };
     Rec recs[2];
     int n = 0;
+    const Sector3 sb = sector3_at(b);
     // The arriving tedge taken back (its stretch ends here), then the
     // leaving one taken forwards (its stretch starts here).
     for (int k = 0; k < 2; ++k) {
         Rec r = {k ? a.out : a.in, k ? a.pout : a.pin, k ? -2 : 2, {0, 0, 0}};
-        if (leaves_into(b, r.te, r.q, k ? 1 : -1, fa.N) != 1 || !te_dir(r.te, r.q, r.T) ||
+        double D[3];
+        if (!te_dir(r.te, r.q, r.T))
+            continue;
+        nk_v_scale(k ? 1 : -1, r.T, D, 3);
+        if (leaves_into(b, sb, r.te, r.q, k ? 1 : -1, D, fa.N) != 1 ||
             !turns_away(r.te, r.q, r.T, fa.N))
             continue;
         recs[n++] = r;
     }
-    if (!n)
+    if (!n || !eval_face(b.face, b.uv, &fb))
         return true;
     const int id = corner_vertex_id(c, own, other, ownList, otherList);
     // A's copy stays: the edge runs with A's loop on A's face and keeps

@@ -241,7 +241,11 @@ bool followed(const NK_TEDL* x, NK_FACE_TEDLS* entry, double d)
     for (NK_TEDL_CHAIN* ch = entry->chains; ch; ch = ch->next)
         for (NK_TEDL* r = ch->head; r; r = r->next) {
             NK_CURVE* E = r->te ? nk_te_edge(r->te) : nullptr;
+            const NK_MMBOX* box = E ? nk_ob_box(E) : nullptr;
             bool on = E != nullptr;
+            // Edges whose box lies farther off are passed over at once.
+            for (int k = 0; k < 2 && on && box; ++k)
+                on = nk_box_pt_dist2(box, P[k], 3) <= d * d;
             for (int k = 0; k < 2 && on; ++k) {
                 double t = 0, Q[3];
                 int e = 0;
