@@ -780,6 +780,75 @@ void share_point(NK_TEFXD* const* pts, int n)
             nk_v_copy(S, pts[i]->P, 3);
 }
 
+// One id for the vertex where corners own and other meet: one given
+// already round it on either side, or a new one; stored in every point of
+// the vertex.
+int corner_vertex_id(Ctx& c, const Corner& own, const Corner& other, NK_TEFXL* ownList,
+                     NK_TEFXL* otherList)
+{
+    int e = 0;
+    int id = nk_tefx_vertex_id(own.in, own.pin, own.out, own.pout, ownList, &e);
+    if (!id && other.in)
+        id = nk_tefx_vertex_id(other.in, other.pin, other.out, other.pout, otherList, &e);
+    if (!id)
+        id = ++*c.counter;
+    NK_TEFXD* all[4] = {own.pin, own.pout, other.pin, other.pout};
+    for (NK_TEFXD* q : all)
+        if (q)
+            q->kind = id;
+    return id;
+}
+
+// The way te runs along its 3-D curve in its face's orientation: 1 with
+// the curve's parameter, -1 against it.
+int face_way(NK_TEDGE* te)
+{
+    NK_FACE* f = te_face(te);
+    return !f || (te->revedge != 0) == (f->flipnorm != 0) ? 1 : -1;
+}
+
+// The unit 3-D direction of te at its point q in its face's orientation
+// (its face on the left seen from the face's oriented normal).
+bool te_dir(NK_TEDGE* te, const NK_TEFXD* q, double* T)
+{
+    NK_CURVE* E = nk_te_edge(te);
+    double P[3], D[3];
+    if (!E || !q || nk_eval_crv_d1(q->t, E, P, D) < 0)
+        return false;
+    const double l = nk_v_len(D, 3);
+    if (!(l > kEps10))
+        return false;
+    nk_v_scale(face_way(te) / l, D, T, 3);
+    return true;
+}
+
+// How the face across te leans at q against te's face: the component of
+// its normal out of the edge, away from te's face (T the tedge's direction
+// in face orientation, N the face's normal). Above the angle tolerance
+// the solid of te's shell lies on its face's side of te only (a convex
+// edge: another shell's face lying beyond te lies outside the solid);
+// below minus it the solid goes on beyond te (a concave edge). false when
+// the face across cannot be evaluated.
+bool across_lean(NK_TEDGE* te, NK_TEFXD* q, const double* T, const double* N, double* lean)
+{
+    NK_TEDGE* tw = twin_of(te);
+    NK_FACE* g = te_face(tw);
+    FaceAt across = {};
+    if (!g || !eval_face(g, uv_on(tw, q), &across))
+        return false;
+    double W[3];
+    nk_v_cross(T, N, W);
+    *lean = nk_v_dot(across.N, W, 3);
+    return true;
+}
+
+// Whether te's edge is convex at q, beyond the angle tolerance.
+bool turns_away(NK_TEDGE* te, NK_TEFXD* q, const double* T, const double* N)
+{
+    double lean = 0;
+    return across_lean(te, q, T, N, &lean) && lean > nk_tol.sin_ang;
+}
+
 // The tedge of corner a (arriving or leaving) that runs along T from the
 // point, when the face across it lies on a face with normal NB (agreeing
 // normals at the point): its end data, true.
@@ -802,16 +871,169 @@ bool along_agreeing(const Corner& a, const double* T, const double* NB, EndData*
         FaceAt ga = {};
         if (!eval_face(g, uv_on(tw, q), &ga) || nk_v_dot(ga.N, NB, 3) < 1 - 1e-9)
             continue;
+        // Not where A's solid goes on beyond the edge (the face turning
+        // up over B's face, a concave edge): B's face lies inside A on
+        // that side too and is not cut.
+        double Tg[3], lean = 0;
+        if (te_dir(tw, q, Tg) && across_lean(tw, q, Tg, ga.N, &lean) && lean < -nk_tol.sin_ang)
+            continue;
         *out = {t, q->t, 0};
         return true;
     }
     return false;
 }
 
+// A face's sector at a point of its boundary, in 3-D about the face's
+// normal: from the direction of its tedge leaving the point (a) round to
+// that of its tedge arriving there, turned back (c). ok false when either
+// cannot be evaluated.
+struct Sector3 {
+    double a[3], c[3];
+    bool ok;
+};
+
+Sector3 sector3_at(const Corner& b)
+{
+    Sector3 s = {};
+    s.ok = b.in && te_dir(b.out, b.pout, s.a) && te_dir(b.in, b.pin, s.c);
+    nk_v_scale(-1, s.c, s.c, 3);
+    return s;
+}
+
+// The turn about N from a to d, in [0, 2 pi).
+double turn_about(const double* a, const double* d, const double* N)
+{
+    double x[3];
+    nk_v_cross(a, d, x);
+    const double w = std::atan2(nk_v_dot(x, N, 3), nk_v_dot(a, d, 3));
+    return w < 0 ? w + 2 * M_PI : w;
+}
+
+// The overlap test at a point where the faces of corners a and b lie on
+// each other: whether a's tedge te (at its point q) leaves the point into
+// b's face, taken along its face's orientation (way 1) or against it (-1),
+// D that direction. Inside b's face it always does; on b's boundary the
+// direction must lie strictly within b's sector there (s, about the common
+// normal N). Directions within a hair of b's tedges are ordered by the
+// angular test of the curves, their bending deciding. 1 it does, 0 not
+// (outside, or along b's boundary), -1 undecided.
+int leaves_into(const Corner& b, const Sector3& s, NK_TEDGE* te, NK_TEFXD* q, int way,
+                const double* D, const double* N)
+{
+    if (!b.in)
+        return 1;
+    const double lim = std::fmin(nk_tol.sin_ang, 0.01);
+    if (!s.ok || std::fabs(nk_v_dot(s.a, N, 3)) > lim || std::fabs(nk_v_dot(s.c, N, 3)) > lim ||
+        std::fabs(nk_v_dot(D, N, 3)) > lim)
+        return -1;
+    const double w = turn_about(s.a, D, N), turn = turn_about(s.a, s.c, N), hair = 1e-9;
+    if (w > hair && w < 2 * M_PI - hair && std::fabs(w - turn) > hair && turn > hair)
+        return w < turn ? 1 : 0;
+    int t1 = 0, t2 = 0, err = 0;
+    const int r = nk_crv3_between(1, N, face_way(b.out) < 0, b.pout->t, nk_te_edge(b.out),
+                                  face_way(te) * way < 0, q->t, nk_te_edge(te), face_way(b.in) > 0,
+                                  b.pin->t, nk_te_edge(b.in), &t1, &t2, &err);
+    if (r < 0 || err)
+        return -1;
+    return r == 1 && !t1 && !t2 ? 1 : 0;
+}
+
+// Faces of A and B lying on each other at a vertex of A inside B's face
+// (b.in NULL) or at a point of both boundaries, an edge crossing or a
+// vertex, where the contact code is neither transversal nor tangent. Only
+// surfaces coincident with agreeing orientation (code 2) give records. There the faces' common part is
+// bounded by A's tedges where they run in B's face and by B's tedges where
+// they run in A's: A's copy of it stays, and B's face is cut along A's
+// tedges. So each tedge of A at the point whose stretch in B's face starts
+// there (the tedge leaving the point, taken forwards) gives an entering
+// record, each whose stretch ends there (the arriving tedge, taken back) a
+// leaving one, with T the tedge's direction in its face's orientation;
+// both carry A's tedge (class 1) and the code. The face-face stage builds
+// the edge along A's tedge between such a pair of records. A tedge whose
+// solid lies beyond it too (the face across it turning back over the
+// common surface) gives none: B's face is not cut there.
+bool coinc_records(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
+                   NK_TEFXL* otherList, int code)
+{
+    if (code != 2)
+        return true;
+    const Corner& a = side > 0 ? own : other;
+    const Corner& b = side > 0 ? other : own;
+    FaceAt fa = {}, fb = {};
+    if (!a.in || !eval_face(a.face, a.uv, &fa))
+        return true;
+    struct Rec {
+        NK_TEDGE* te;
+        NK_TEFXD* q;
+        int dir;
+        double T[3];
+    };
+    Rec recs[2];
+    int n = 0;
+    const Sector3 sb = sector3_at(b);
+    // The arriving tedge taken back (its stretch ends here), then the
+    // leaving one taken forwards (its stretch starts here).
+    for (int k = 0; k < 2; ++k) {
+        Rec r = {k ? a.out : a.in, k ? a.pout : a.pin, k ? -2 : 2, {0, 0, 0}};
+        double D[3];
+        if (!te_dir(r.te, r.q, r.T))
+            continue;
+        nk_v_scale(k ? 1 : -1, r.T, D, 3);
+        if (leaves_into(b, sb, r.te, r.q, k ? 1 : -1, D, fa.N) != 1 ||
+            !turns_away(r.te, r.q, r.T, fa.N))
+            continue;
+        recs[n++] = r;
+    }
+    if (!n || !eval_face(b.face, b.uv, &fb))
+        return true;
+    const int id = corner_vertex_id(c, own, other, ownList, otherList);
+    // A's copy stays: the edge runs with A's loop on A's face and keeps
+    // the part of B's face beyond A's tedge (turned round there).
+    const int sideA = a.face->flipnorm ? 1 : 0;
+    const int sideB = b.face->flipnorm ? 0 : 1;
+    for (int k = 0; k < n; ++k) {
+        const Rec& r = recs[k];
+        double duvA[2], duvB[2];
+        int ea = 0, eb = 0;
+        if (nk_srf_dir_uv(r.T, fa.Su, fa.Sv, duvA, &ea) != 0 || ea ||
+            nk_srf_dir_uv(r.T, fb.Su, fb.Sv, duvB, &eb) != 0 || eb)
+            continue;
+        // On B's boundary the piece leaves B's tedges as a transversal
+        // curve would: an ending piece by the tedge leaving the point, a
+        // starting one by the tedge arriving.
+        NK_TEDGE* bte = b.in ? (r.dir > 0 ? b.out : b.in) : nullptr;
+        const NK_TEFXD* bq = b.in ? (r.dir > 0 ? b.pout : b.pin) : nullptr;
+        NK_FFSEGD* rec = nk_bld_ffsegd(nullptr, id, id, a.pin->P, r.T, r.dir, code, a.uv, b.uv, duvA,
+                                       duvB, sideA, sideB, r.te, bte, r.q->t, bq ? bq->t : 0.0, 1,
+                                       0);
+        if (rec && !nk_ffx_pair_add(a.face, b.face, rec, c.segs))
+            nk_free_ffsegds(&rec);
+    }
+    return true;
+}
+
+// A vertex of the listed tedge's face inside the face met (other.in
+// NULL), the faces lying on each other there: from list A only; a vertex
+// of B inside A's face gives nothing, A's face is not cut there.
+bool ff_coinc_end(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
+                  NK_TEFXL* otherList, int code)
+{
+    return side < 0 || coinc_records(c, side, own, other, ownList, otherList, code);
+}
+
+// An edge crossing or a vertex on both faces' boundaries, the faces lying
+// on each other there: the sectors of both faces at the point are told
+// apart by the angular order of their tedges.
+bool ff_coinc_edge(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
+                   NK_TEFXL* otherList, int code)
+{
+    return coinc_records(c, side, own, other, ownList, otherList, code);
+}
+
 // The records of one face pair at a vertex or crossing: own is the corner
 // of the listed tedge's face, other the face met (a corner of it, or
-// in == NULL for a point inside it). Transversal surfaces only: a tangent
-// contact fails; coincident surfaces give no record (those of agreeing
+// in == NULL for a point inside it). Tangent contacts go to ff_tangent,
+// coincident surfaces to ff_coinc_end or ff_coinc_edge (those of agreeing
 // orientation are counted in segs->ncoinc).
 bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
                NK_TEFXL* otherList)
@@ -837,13 +1059,13 @@ bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
                          other.tp};
         return ff_tangent(c, side, t, code, other.in != nullptr);
     }
-    // Coincident surfaces: the overlap's boundary runs along tedges, whose
-    // pieces the face-face stage cuts the faces with; the point itself
-    // starts no intersection curve.
+    // Coincident surfaces: the common part's boundary runs along tedges;
+    // the point itself starts no intersection curve across the faces.
     if (code == 2)
         ++c.segs->ncoinc;
     if (code != 0)
-        return true;
+        return other.in ? ff_coinc_edge(c, side, own, other, ownList, otherList, code)
+                        : ff_coinc_end(c, side, own, other, ownList, otherList, code);
     FaceAt fo = {}, fx = {};
     if (!eval_face(own.face, own.uv, &fo) || !eval_face(other.face, other.uv, &fx))
         return false;
@@ -895,18 +1117,7 @@ bool ff_corner(Ctx& c, int side, Corner& own, Corner& other, NK_TEFXL* ownList,
     }
     if (!go[0].emit && !go[1].emit)
         return true;
-    // One id for the vertex: one given already round it on either side, or
-    // a new one; stored in every point of the vertex.
-    int e = 0;
-    int id = nk_tefx_vertex_id(own.in, own.pin, own.out, own.pout, ownList, &e);
-    if (!id && other.in)
-        id = nk_tefx_vertex_id(other.in, other.pin, other.out, other.pout, otherList, &e);
-    if (!id)
-        id = ++*c.counter;
-    NK_TEFXD* all[4] = {own.pin, own.pout, other.pin, other.pout};
-    for (NK_TEFXD* q : all)
-        if (q)
-            q->kind = id;
+    const int id = corner_vertex_id(c, own, other, ownList, otherList);
     return file_records(c, side, id, own.pin->P, Tc, 0, fo, fx, go);
 }
 

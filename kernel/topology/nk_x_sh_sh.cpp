@@ -4,6 +4,8 @@
 #include "kernel/construct/nk_construct.h"
 #include "kernel/faceface/nk_ff_isect.h"
 #include "kernel/objects/nk_objects.h"
+#include "kernel/objects/nk_q_tol.h"
+#include "kernel/objects/nk_te_misc.h"
 #include "kernel/spline/nk_spline_num.h"
 #include "kernel/topology/nk_topo_rec.h"
 #include "kernel/topology/nk_sh_isect.h"
@@ -142,9 +144,11 @@ bool touch_along_circles(NK_FACE* fa, NK_FACE* fb)
     return (ka == 1 || ka == 21) && plane_on_torus(a->pln, b->tor);
 }
 
-// The edges along which the pair's faces only touch leave the parallel
-// rings (freed with their tedges); each counts in *touched.
-void drop_touching(NK_FACE* fA, NK_FACE* fB, NK_TEDL** ringA, NK_TEDL** ringB, int32_t* touched)
+// Walks the parallel rings and takes out every pair for which out(a, b)
+// answers true (it frees them or moves them elsewhere, unlinked); the
+// rings' heads follow.
+template <class F>
+void take_pairs(NK_TEDL** ringA, NK_TEDL** ringB, F out)
 {
     if (!*ringA || !*ringB)
         return;
@@ -160,11 +164,9 @@ void drop_touching(NK_FACE* fA, NK_FACE* fB, NK_TEDL** ringA, NK_TEDL** ringB, i
     NK_TEDL* headA = nullptr;
     NK_TEDL* headB = nullptr;
     for (size_t k = 0; k < as.size(); ++k) {
-        if (touch_only(fA, fB, as[k], bs[k])) {
-            ++*touched;
-            nk_free_tedl(&as[k]);
-            nk_free_tedl(&bs[k]);
-        } else if (!headA) {
+        if (out(as[k], bs[k]))
+            continue;
+        if (!headA) {
             headA = as[k];
             headB = bs[k];
         }
@@ -172,6 +174,115 @@ void drop_touching(NK_FACE* fA, NK_FACE* fB, NK_TEDL** ringA, NK_TEDL** ringB, i
     *ringA = headA;
     *ringB = headB;
 }
+
+// The edges along which the pair's faces only touch leave the parallel
+// rings (freed with their tedges); each counts in *touched.
+void drop_touching(NK_FACE* fA, NK_FACE* fB, NK_TEDL** ringA, NK_TEDL** ringB, int32_t* touched)
+{
+    take_pairs(ringA, ringB, [&](NK_TEDL* a, NK_TEDL* b) {
+        if (!touch_only(fA, fB, a, b))
+            return false;
+        ++*touched;
+        nk_free_tedl(&a);
+        nk_free_tedl(&b);
+        return true;
+    });
+}
+
+// An edge pair built along a tedge of A where faces of A and B lie on
+// each other (from the coincidence records): a on A's face fa, b on B's
+// face fb.
+struct CoincEdge {
+    NK_FACE* fa;
+    NK_FACE* fb;
+    NK_TEDL* a;
+    NK_TEDL* b;
+};
+
+// Whether the new edge pair (a, b) was built from the coincidence
+// records: an overlap edge (lhs 3) whose ends carry code 2.
+bool from_coinc(const NK_TEDL* a)
+{
+    return a->lhs == 3 && a->ff_tan0 == 2 && a->ff_tan1 == 2;
+}
+
+// Takes the coincidence edges out of the parallel rings into *out.
+void take_coinc(NK_FACE* fa, NK_FACE* fb, NK_TEDL** ringA, NK_TEDL** ringB,
+                std::vector<CoincEdge>* out)
+{
+    auto unlink = [](NK_TEDL* r) {
+        if (r->next && r->next != r)
+            r->next->prev = r->prev;
+        if (r->prev && r->prev != r)
+            r->prev->next = r->next;
+        r->next = r->prev = r;
+    };
+    take_pairs(ringA, ringB, [&](NK_TEDL* a, NK_TEDL* b) {
+        if (!from_coinc(a))
+            return false;
+        unlink(a);
+        unlink(b);
+        out->push_back({fa, fb, a, b});
+        return true;
+    });
+}
+
+// Whether another new edge gathered on the face's entry follows x's path
+// (its points at 37 % and 63 % of the way within d of that edge).
+bool followed(const NK_TEDL* x, NK_FACE_TEDLS* entry, double d)
+{
+    NK_CURVE* C = x->te ? nk_te_edge(x->te) : nullptr;
+    double dom[2], P[2][3];
+    if (!entry || !C || nk_crv_domain(C, dom) != 0)
+        return false;
+    for (int k = 0; k < 2; ++k)
+        if (nk_eval_crv_pt(dom[0] + (k ? 0.63 : 0.37) * (dom[1] - dom[0]), C, P[k]) < 0)
+            return false;
+    for (NK_TEDL_CHAIN* ch = entry->chains; ch; ch = ch->next)
+        for (NK_TEDL* r = ch->head; r; r = r->next) {
+            NK_CURVE* E = r->te ? nk_te_edge(r->te) : nullptr;
+            const NK_MMBOX* box = E ? nk_ob_box(E) : nullptr;
+            bool on = E != nullptr;
+            // Edges whose box lies farther off are passed over at once.
+            for (int k = 0; k < 2 && on && box; ++k)
+                on = nk_box_pt_dist2(box, P[k], 3) <= d * d;
+            for (int k = 0; k < 2 && on; ++k) {
+                double t = 0, Q[3];
+                int e = 0;
+                on = nk_crv_near_pt(E, P[k], &t, &e) && nk_eval_crv_pt(t, E, Q) >= 0 &&
+                     nk_v_dist(P[k], Q, 3) <= d;
+            }
+            if (on)
+                return true;
+            if (r == ch->tail)
+                break;
+        }
+    return false;
+}
+
+// The coincidence edges join the lists, but for those whose path on B's
+// face another new edge follows already: the intersection of the face
+// beside A's tedge with B's face cuts B's face there, and the same cut
+// twice would leave two chains along one path. Those are freed.
+void add_coinc(std::vector<CoincEdge>& edges, NK_FACE_TEDLS** lstA, NK_FACE_TEDLS** lstB,
+               double d)
+{
+    for (CoincEdge& c : edges) {
+        NK_FACE_TEDLS* eb = nullptr;
+        for (NK_FACE_TEDLS* f = *lstB; f && !eb; f = f->next != *lstB ? f->next : nullptr)
+            if (f->face == c.fb)
+                eb = f;
+        if (followed(c.b, eb, d)) {
+            nk_free_tedl(&c.a);
+            nk_free_tedl(&c.b);
+            continue;
+        }
+        nk_face_tedls_push(c.a, nk_face_tedls_entry(c.fa, lstA));
+        nk_face_tedls_push(c.b, nk_face_tedls_entry(c.fb, lstB));
+    }
+    edges.clear();
+}
+
 }  // namespace
 
 void nk_x_sh_sh(NK_SHELL* A, NK_SHELL* B, NK_FFSEGL* list, int* counter, double tol,
@@ -180,6 +291,10 @@ void nk_x_sh_sh(NK_SHELL* A, NK_SHELL* B, NK_FFSEGL* list, int* counter, double 
     *lstA = *lstB = nullptr;
     if (!A || !B || !A->face0 || !B->face0)
         return;
+    // Edges along A's tedges where faces lie on each other wait until
+    // every pair has cut B's faces.
+    std::vector<CoincEdge> coinc;
+    const double d = std::fmax(tol, 10 * nk_tol.dist);
     NK_FACE* fa = A->face0;
     do {
         NK_FACE* fb = B->face0;
@@ -196,15 +311,19 @@ void nk_x_sh_sh(NK_SHELL* A, NK_SHELL* B, NK_FFSEGL* list, int* counter, double 
                     nk_ffx_pair_isect(counter, entry, tol, &ringA, &ringB, err);
                 if (!*err)
                     drop_touching(fa, fb, &ringA, &ringB, &list->ntouch);
+                take_coinc(fa, fb, &ringA, &ringB, &coinc);
                 // Whatever came back is kept, so that the caller frees it
                 // with the lists.
                 if (ringA)
                     nk_face_tedls_push(ringA, nk_face_tedls_entry(fa, lstA));
                 if (ringB)
                     nk_face_tedls_push(ringB, nk_face_tedls_entry(fb, lstB));
-                if (*err)
+                if (*err) {
+                    add_coinc(coinc, lstA, lstB, d);
                     return;
+                }
                 if (!nk_tick(kBoolTicks)) {
+                    add_coinc(coinc, lstA, lstB, d);
                     *err = 1;
                     return;
                 }
@@ -213,6 +332,7 @@ void nk_x_sh_sh(NK_SHELL* A, NK_SHELL* B, NK_FFSEGL* list, int* counter, double 
         } while (fb && fb != B->face0);
         fa = fa->next;
     } while (fa && fa != A->face0);
+    add_coinc(coinc, lstA, lstB, d);
     nk_face_tedls_chain(lstA);
     nk_face_tedls_chain(lstB);
 }

@@ -330,7 +330,7 @@ TEST(EdgesInFaces, KernelCompletesDirectly)
     nk_get_dist_tol(&tol);
     const KernelOp ops[3] = {nk_sh_union, nk_sh_isect, nk_sh_diff};
     for (const double z0 : {0.5, 0.0})
-        for (const double d : {0.0, 1e-3, -1e-3, 1e-5, -1e-5, 1e-9, -1e-9}) {
+        for (const double d : {0.0, 1e-3, -1e-3, 1e-5, -1e-5, 1e-7, -1e-7, 1e-9, -1e-9}) {
             const Want w = DiamondWant(z0, d), exact = DiamondWant(z0, 0);
             for (int op = 0; op < 3; ++op) {
                 NK_SHELL* A = Box(0, 0, 0, 2, 2, 2);

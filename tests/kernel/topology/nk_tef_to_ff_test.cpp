@@ -8,8 +8,10 @@
 #include <set>
 #include <vector>
 
+#include "kernel/boolean/nk_boolean.h"
 #include "kernel/nk.h"
 #include "src/nk/nkapi.h"
+#include "tests/support/bool_table.h"
 
 namespace nk_tef_to_ff_test {
 
@@ -417,5 +419,213 @@ TEST_F(NkTefToFf, PoleBranchWithoutSegmentIsLost)
     EXPECT_EQ(x.segs->nfail, 1);
     EXPECT_EQ(x.Records().size(), 2u);
 }
+
+// Two shells after the stages up to the segment ends, as the union runs
+// them.
+struct Staged {
+    NK_TEFXL* la = nk_bld_tefxl(nullptr);
+    NK_TEFXL* lb = nk_bld_tefxl(nullptr);
+    NK_FFSEGL* segs = nk_bld_ffsegl(nullptr);
+    int counter = 0;
+    int rc = -1;
+    Staged(NK_SHELL* A, NK_SHELL* B)
+    {
+        int err = 0;
+        nk_x_te_ob(A, B, 0.0, 0, la, &err);
+        nk_x_te_ob(B, A, 0.0, 0, lb, &err);
+        EXPECT_EQ(err, 0);
+        nk_tefx_share_ends(la, lb);
+        rc = nk_tefx_to_ffseg(la, lb, &counter, segs, 1);
+    }
+    ~Staged()
+    {
+        nk_free_ffsegl(&segs);
+        nk_free_tefxl(&la);
+        nk_free_tefxl(&lb);
+    }
+    // Every record of code 2 with its entry.
+    std::vector<std::pair<NK_FFSEG_ENTRY*, NK_FFSEGD*>> Coincident() const
+    {
+        std::vector<std::pair<NK_FFSEG_ENTRY*, NK_FFSEGD*>> out;
+        NK_FFSEG_ENTRY* e = segs->first;
+        for (; e; e = e->next != segs->first ? e->next : nullptr)
+            for (NK_FFSEGD* r = e->segs; r; r = r->next != e->segs ? r->next : nullptr)
+                if (r->tcode == 2)
+                    out.push_back({e, r});
+        return out;
+    }
+};
+
+double ShellVolume(NK_SHELL* sh)
+{
+    return booltable::ShellVolume(sh, 1e-9);
+}
+
+// A = [0,1]^3 and B = [0.5,1.5] x [-0.5,1.5] x [0.5,1]: their tops lie in
+// the plane z = 1 with agreeing normals and share [0.5,1] x [0,1]. A's top
+// edges bound that part where they run in B's top: x = 1 whole (its ends
+// are A's corners inside B's top), y = 0 and y = 1 from their crossings
+// with B's edge x = 0.5. Each such stretch has an entering record where it
+// starts and a leaving one where it ends, in A's loop's way round, on A's
+// tedge (class 1, code 2) with the tedge's direction; the face-face stage
+// pairs them. B's edge x = 0.5, inside A's top, gives none: A's copy of the
+// common part stays and B's top is cut along A's edges. The booleans then
+// answer the right solids.
+TEST_F(NkTefToFf, CoincidentTopsGiveRecordsAlongAsEdges)
+{
+    const double A0[3] = {0, 0, 0}, SA[3] = {1, 1, 1}, B0[3] = {0.5, -0.5, 0.5}, SB[3] = {1, 2, 0.5};
+    NK_SHELL* A = nk_sh_box_solid(A0, SA);
+    NK_SHELL* B = nk_sh_box_solid(B0, SB);
+    ASSERT_TRUE(A && B);
+    {
+        Staged x(A, B);
+        EXPECT_EQ(x.rc, 0);
+        EXPECT_EQ(x.segs->nfail, 0);
+        EXPECT_GT(x.segs->ncoinc, 0);
+        const auto recs = x.Coincident();
+        ASSERT_EQ(recs.size(), 6u);
+        NK_FFSEG_ENTRY* pair = recs[0].first;
+        // The stretches found from the entering records, each as its two
+        // ends' points rounded to quarters.
+        std::set<std::array<int, 6>> stretches;
+        for (const auto& [e, r] : recs) {
+            EXPECT_EQ(e, pair);
+            EXPECT_NEAR(FaceNormal(e->fA)[2], 1, 1e-12);
+            EXPECT_NEAR(FaceNormal(e->fB)[2], 1, 1e-12);
+            EXPECT_EQ(r->V_id0, r->V_id1);
+            EXPECT_GT(r->V_id0, 0);
+            EXPECT_EQ(r->clsA, 1);
+            ASSERT_NE(r->teA, nullptr);
+            EXPECT_EQ(r->teA->owner->owner, e->fA);
+            EXPECT_EQ(r->sideA, e->fA->flipnorm ? 1 : 0);
+            EXPECT_EQ(r->sideB, e->fB->flipnorm ? 0 : 1);
+            EXPECT_NEAR(r->P[2], 1, 1e-12);
+            // T runs along the tedge in its face's orientation: round A's
+            // top counter-clockwise seen from above.
+            EXPECT_NEAR(nk_v_len(r->T, 3), 1, 1e-12);
+            const double C[3] = {0.5, 0.5, 1};
+            double D[3], X[3];
+            nk_v_sub(r->P, C, D, 3);
+            nk_v_cross(D, r->T, X);
+            EXPECT_GT(X[2], 0.2);
+            EXPECT_TRUE(r->dir == 2 || r->dir == -2);
+            if (r->dir > 0)
+                continue;
+            NK_FFSEGD* to = nk_ffx_rec_partner(r, pair);
+            ASSERT_NE(to, nullptr);
+            EXPECT_EQ(to->teA, r->teA);
+            EXPECT_EQ(to->dir, 2);
+            stretches.insert({(int)std::lround(4 * r->P[0]), (int)std::lround(4 * r->P[1]),
+                              (int)std::lround(4 * r->P[2]), (int)std::lround(4 * to->P[0]),
+                              (int)std::lround(4 * to->P[1]), (int)std::lround(4 * to->P[2])});
+        }
+        const std::set<std::array<int, 6>> want = {
+            {2, 0, 4, 4, 0, 4}, {4, 0, 4, 4, 4, 4}, {4, 4, 4, 2, 4, 4}};
+        EXPECT_EQ(stretches, want);
+    }
+    // Union, intersection, difference.
+    const double volumes[3] = {1.75, 0.25, 0.75};
+    for (int op = 0; op < 3; ++op) {
+        NK_SHELL* a = nk_sh_box_solid(A0, SA);
+        NK_SHELL* b = nk_sh_box_solid(B0, SB);
+        int err = 0;
+        NK_SHELL* R = op == 0   ? nk_sh_union(a, b, 1e-6, &err)
+                      : op == 1 ? nk_sh_isect(a, b, 1e-6, &err)
+                                : nk_sh_diff(a, b, 1e-6, &err);
+        EXPECT_EQ(err, 0) << op;
+        ASSERT_NE(R, nullptr) << op;
+        EXPECT_EQ(nk_check(R), 0) << op;
+        EXPECT_NEAR(ShellVolume(R), volumes[op], 1e-9) << op;
+        nk_free((void**)&R);
+        nk_free((void**)&a);
+        nk_free((void**)&b);
+    }
+    nk_free((void**)&A);
+    nk_free((void**)&B);
+}
+
+// The slab [0,2] x [0,1] x [0,1] with the wall [1,2] x [0,1] x [1,2] on
+// it: its top at z = 1 meets the wall along a concave edge at x = 1.
+NK_SHELL* SlabWithWall()
+{
+    const double S0[3] = {0, 0, 0}, SS[3] = {2, 1, 2}, C0[3] = {0, -1, 1}, SC[3] = {1, 3, 2};
+    NK_SHELL* s = nk_sh_box_solid(S0, SS);
+    NK_SHELL* c = nk_sh_box_solid(C0, SC);
+    int err = 0;
+    NK_SHELL* l = nk_sh_diff(s, c, 1e-6, &err);
+    EXPECT_EQ(err, 0);
+    nk_free((void**)&s);
+    nk_free((void**)&c);
+    return l;
+}
+
+// The same tops where A's solid goes on beyond its edge: A the slab with
+// its wall, B = [0.5,1.5] x [0.25,0.75] x [0,1] in the slab, its top on
+// the slab's top and under the wall. The part of B's top beyond A's edge
+// x = 1 lies inside A, so that edge cuts nothing there and gives no
+// record; the common part's other sides are B's edges, inside A's top.
+TEST_F(NkTefToFf, NoCoincidentRecordsWhereTheSolidGoesOnBeyondTheEdge)
+{
+    const double B0[3] = {0.5, 0.25, 0}, SB[3] = {1, 0.5, 1};
+    NK_SHELL* A = SlabWithWall();
+    NK_SHELL* B = nk_sh_box_solid(B0, SB);
+    ASSERT_TRUE(A && B);
+    EXPECT_NEAR(ShellVolume(A), 3, 1e-9);
+    {
+        Staged x(A, B);
+        EXPECT_EQ(x.rc, 0);
+        EXPECT_GT(x.segs->ncoinc, 0);
+        EXPECT_TRUE(x.Coincident().empty());
+    }
+    nk_free((void**)&A);
+    nk_free((void**)&B);
+}
+
+// The slab with its wall and a box on the slab's floor whose top lies on
+// the slab's top, under the wall and, longer, out past the slab's end (x =
+// 2.5): each boolean in both orders. The wall meets the box's top along
+// the concave edge and cuts nothing there (it cut the box's top keeping
+// the part on the slab's top, and the union failed with that face loose). Where the box
+// lies in the slab, union and intersection may have nothing to combine
+// (NULL, err 0, the caller answers by containment); every other answer is
+// the closed solid of the right volume, or nothing for an empty difference.
+TEST_F(NkTefToFf, BoxUnderAWallOnTheSlabsTop)
+{
+    for (const double len : {1.0, 2.0}) {
+        const double B0[3] = {0.5, 0.25, 0}, SB[3] = {len, 0.5, 1};
+        const double box = 0.5 * len, in = 0.5 * std::fmin(len, 1.5);
+        // Union, intersection, L less the box, the box less L.
+        const double want[4] = {3 + box - in, in, 3 - in, box - in};
+        for (int order = 0; order < 2; ++order)
+            for (int op = 0; op < 3; ++op) {
+                NK_SHELL* l = SlabWithWall();
+                NK_SHELL* b = nk_sh_box_solid(B0, SB);
+                ASSERT_TRUE(l && b);
+                NK_SHELL* x = order ? b : l;
+                NK_SHELL* y = order ? l : b;
+                int err = 0;
+                NK_SHELL* R = op == 0   ? nk_sh_union(x, y, 1e-6, &err)
+                              : op == 1 ? nk_sh_isect(x, y, 1e-6, &err)
+                                        : nk_sh_diff(x, y, 1e-6, &err);
+                const double v = op < 2 ? want[op] : want[2 + order];
+                EXPECT_EQ(err, 0) << len << " " << order << " " << op;
+                // The box in the slab: union and intersection may have
+                // nothing to combine.
+                const bool inside = len == 1.0 && op < 2;
+                if (v < 1e-9)
+                    EXPECT_EQ(R, nullptr) << len << " " << order << " " << op;
+                else if (R) {
+                    EXPECT_EQ(nk_check(R), 0) << len << " " << order << " " << op;
+                    EXPECT_NEAR(ShellVolume(R), v, 1e-9) << len << " " << order << " " << op;
+                } else if (!inside) {
+                    ADD_FAILURE() << "no shell: " << len << " " << order << " " << op;
+                }
+                nk_free((void**)&R);
+                nk_free((void**)&l);
+                nk_free((void**)&b);
+            }
+    }
+}
+
 
 }  // namespace nk_tef_to_ff_test
