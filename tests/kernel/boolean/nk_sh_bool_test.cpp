@@ -814,10 +814,10 @@ TEST(nk_sh_bool, CylindersAndSpheres)
 // within the tolerance of it over a stretch 1e-3 long, and the search left
 // records there (a touch at a knot or at the closing point of the seam,
 // pieces within the surface of no length) that lost arcs of the circle.
-// Every operation completes with a shell that checks out: the union and
-// the intersection within 1e-6 of their volumes, the crescent left by the
-// difference (3.1e-3) within 3e-8 (its rim, where the balls meet at 1e-3,
-// counts every 1e-8 of the edges' placing).
+// Every operation completes with a shell that checks out, its volume
+// within 1e-6 of the answer: the crescent left by the difference (3.1e-3)
+// is 1e-3 thick, and the parameter curves of its rim, where the balls meet
+// at 1e-3, were fitted to 1e-7 (2e-6 of the crescent off).
 TEST(nk_sh_bool_grazing_balls, TurnedAboutTheirCentresSoThatTheSeamsPart)
 {
     NkStart();
@@ -842,7 +842,7 @@ TEST(nk_sh_bool_grazing_balls, TurnedAboutTheirCentresSoThatTheSeamsPart)
                 ASSERT_NE(S, nullptr) << tn.angle << " " << d << " " << op << ": err " << err;
                 EXPECT_EQ(Unpaired(S), 0);
                 EXPECT_EQ(nk_check(S), 0);
-                EXPECT_NEAR(VolumeOf(S), volume[op], op == 2 ? 3e-8 : 1e-6 * volume[op])
+                EXPECT_NEAR(VolumeOf(S), volume[op], 1e-6 * volume[op])
                     << tn.angle << " " << d << " " << op;
                 nk_free((void**)&S);
                 nk_free((void**)&A);
