@@ -2011,4 +2011,73 @@ TEST(nk_sh_bool_grazing_balls_turned, TurnedAnyWay)
                         {-0.22608947860447282, -0.99167967044913663, -0.70657967769218133}});
 }
 
+// Unit balls each turned its own way about its centre, the second's centre
+// d from the first's along a slanted direction (positions a seeded sweep
+// of random turns and moves found): each seam crosses the circle where the
+// balls meet at a shallow angle, or twice a short way apart, and between
+// the crossings stays within the tolerance of the other ball, at most 8e-7
+// off it. The curve-surface search gave such a stretch as one within the
+// surface at one end and on a side at the other, or as a touch; the
+// crossings were filed with the wrong faces (stage 7 failed). The radical
+// plane of the balls puts the seam on one side or crosses it: every
+// operation answers one shell that checks out, with the lens's volumes
+// (each ball's own volume is measured 1e-9 off).
+TEST(nk_sh_bool_grazing_balls_random, SeamsNearTheCircleOverAStretch)
+{
+    NkStart();
+    const struct {
+        double axisA[3], angleA, axisB[3], angleB, move[3], dir[3];
+        std::vector<double> ds;
+    } cases[] = {
+        {{-0.5644376721224611, -0.56579319459967359, -0.023799018511297398}, -0.72707139442350066,
+         {-0.66861106388279046, 0.37305677162892126, -0.63080452624350758}, 0.18950659026135691,
+         {0.13843889148874888, -0.95290058435579617, -0.75259153484490526},
+         {0.61665905132513754, 0.75682315316654303, 0.44415874478103268}, {8e-4}},
+        {{0.72636068039906521, -0.93314627961087027, -0.79015706520109263}, -1.7044787632353251,
+         {0.54064045369810976, -0.75857783084683106, -0.30558517659343831}, 1.3477500836002174,
+         {0.78805142977851173, -0.20923012316067768, -0.50539492408394726},
+         {0.64462588453127379, 0.75035485637695643, 0.33546861803245021}, {1e-4, 2e-4}},
+        {{-0.77234933504764947, 0.61226750043295208, -0.12840733296565776}, 1.7376210887622932,
+         {-0.17794251765551916, 0.56295487530677391, -0.4345239554492909}, -0.27809491884523613,
+         {0.48972961385530911, -0.16415949986085376, -0.45774561008257342},
+         {0.093148063420298577, -0.73842150511472249, -0.82358909651137513}, {3e-4, 4e-4}},
+    };
+    const double O[3] = {0, 0, 0}, ball = 4 * M_PI / 3;
+    for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
+        const auto& c = cases[k];
+        const double len = std::hypot(c.dir[0], c.dir[1], c.dir[2]);
+        for (const double d : c.ds) {
+            double MA[16], MB[16];
+            booltable::TurnMatrix(c.axisA, c.angleA, O, MA);
+            booltable::TurnMatrix(c.axisB, c.angleB, O, MB);
+            for (int i = 0; i < 3; ++i) {
+                MA[4 * i + 3] = c.move[i];
+                MB[4 * i + 3] = c.move[i] + d * c.dir[i] / len;
+            }
+            const double h = 1 - d / 2, cap = M_PI * h * h * (3 - h) / 3;
+            const double volume[3] = {2 * ball - 2 * cap, 2 * cap, ball - 2 * cap};
+            for (int op = 0; op < 3; ++op) {
+                const std::string what = "case " + std::to_string(k) + ", d " + std::to_string(d) +
+                                         ", op " + std::to_string(op);
+                NK_SHELL* A = nk_sh_sphere(O, 1);
+                NK_SHELL* B = nk_sh_sphere(O, 1);
+                ASSERT_TRUE(A && B);
+                ASSERT_EQ(nk_xform4(A, MA), 0);
+                ASSERT_EQ(nk_xform4(B, MB), 0);
+                int err = 0;
+                NK_SHELL* S = RunOp(op, A, B, &err);
+                EXPECT_EQ(err, 0) << what;
+                ASSERT_NE(S, nullptr) << what;
+                EXPECT_EQ(nk_check(S), 0) << what;
+                EXPECT_EQ(Unpaired(S), 0) << what;
+                EXPECT_NEAR(booltable::ShellVolume(S, 1e-8), volume[op], 1e-6 * volume[op] + 1e-8)
+                    << what;
+                nk_free((void**)&S);
+                nk_free((void**)&A);
+                nk_free((void**)&B);
+            }
+        }
+    }
+}
+
 }  // namespace nk_sh_bool_test
