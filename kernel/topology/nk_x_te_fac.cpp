@@ -1159,15 +1159,39 @@ int sph_piece_side(const SphCross& c, double t0, double t1)
     return side;
 }
 
+// The side of the other sphere that the plane puts the edge on just
+// beyond t in direction dir (1 along the edge, -1 against it): at a step
+// of half the way to the neighbouring record (span along the edge, across
+// a closed edge's closing point), at most 1/4096 of the edge's domain. 1 or
+// -1, or 0 when the point there lies within the plane's zero.
+int side_beyond(const SphCross& c, const double* dom, bool closed, double t, int dir, double span)
+{
+    const double len = dom[1] - dom[0];
+    double u = t + dir * std::fmin(0.5 * span, len / 4096);
+    if (u < dom[0] || u > dom[1]) {
+        if (!closed)
+            return 0;
+        u += u < dom[0] ? len : -len;
+    }
+    return sph_cross_side(c, u);
+}
+
 // Records that the search gives a side code within the other sphere
-// toward a piece that the plane puts on one side all along (the edge
-// within eps of it there, meeting the circle nowhere): the code becomes
-// that side. A record left on one side both ways, whose codes were within
-// the sphere, marks no meeting and goes. True when the result changed.
-bool settle_sides(const SphCross& c, NK_XCS_HEADER* hdr)
+// toward a piece that the plane puts on one side (the edge within eps of
+// it there): all along up to the next record, or, where the next record
+// lies on another face's surface or none follows, just beyond the record.
+// The code becomes that side. A record left on one side both ways, whose
+// codes were within the sphere, marks no meeting and goes. True when the
+// result changed.
+bool settle_sides(const SphCross& c, const double* dom, bool closed, NK_XCS_HEADER* hdr)
 {
     const auto plain = [](int s) { return s == 0 || s == 1 || s == -1; };
     std::vector<NK_CSXD*> settled;
+    const auto settle = [&](NK_CSXD* x, int32_t* code, int side) {
+        *code = side;
+        settled.push_back(x);
+    };
+    // Pieces between consecutive records.
     NK_CSXD* r = hdr->csxd0;
     for (size_t g = 0; r && r->next != hdr->csxd0 && g < 100000; ++g, r = r->next) {
         NK_CSXD* n = r->next;
@@ -1176,14 +1200,36 @@ bool settle_sides(const SphCross& c, NK_XCS_HEADER* hdr)
         const int side = sph_piece_side(c, r->t, n->t);
         if (side == 0 || r->to == -side || n->from == -side)
             continue;
-        if (r->to == 0) {
-            r->to = side;
-            settled.push_back(r);
+        if (r->to == 0)
+            settle(r, &r->to, side);
+        if (n->from == 0)
+            settle(n, &n->from, side);
+    }
+    // Codes still within the sphere: the side just beyond the record.
+    const double len = dom[1] - dom[0];
+    r = hdr->csxd0;
+    for (size_t g = 0; r && g < 100000; ++g) {
+        NK_CSXD* n = r->next;
+        NK_CSXD* p = r->prev;
+        const double ahead = n == r            ? len
+                             : n->t > r->t     ? n->t - r->t
+                             : closed          ? n->t - r->t + len
+                                               : dom[1] - r->t;
+        const double back = p == r            ? len
+                            : p->t < r->t     ? r->t - p->t
+                            : closed          ? r->t - p->t + len
+                                              : r->t - dom[0];
+        for (int k = 0; k < 2; ++k) {
+            int32_t* code = k == 0 ? &r->to : &r->from;
+            if (*code != 0 || !plain(k == 0 ? r->from : r->to))
+                continue;
+            const int side = side_beyond(c, dom, closed, r->t, k == 0 ? 1 : -1, k == 0 ? ahead : back);
+            if (side != 0)
+                settle(r, code, side);
         }
-        if (n->from == 0) {
-            n->from = side;
-            settled.push_back(n);
-        }
+        r = r->next;
+        if (r == hdr->csxd0)
+            break;
     }
     std::sort(settled.begin(), settled.end());
     settled.erase(std::unique(settled.begin(), settled.end()), settled.end());
@@ -1357,7 +1403,10 @@ bool sph_sph_cross(NK_TEDGE* te, NK_CURVE* crv, NK_FACE* face, NK_XCS_HEADER* hd
             changed = true;
         }
     }
-    if (settle_sides(c, hdr))
+    double E0[3], E1[3];
+    const bool closed = nk_eval_crv_pt(dom[0], crv, E0) >= 0 &&
+                        nk_eval_crv_pt(dom[1], crv, E1) >= 0 && nk_v_dist(E0, E1, 3) <= kDist;
+    if (hdr->csxd0 && settle_sides(c, dom, closed, hdr))
         changed = true;
     const bool dropped = hdr->csxd0 && drop_band_records(c, a->sph.r, b->sph.r, dom, hdr);
     return changed || dropped;

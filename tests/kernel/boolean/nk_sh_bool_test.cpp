@@ -2013,15 +2013,16 @@ TEST(nk_sh_bool_grazing_balls_turned, TurnedAnyWay)
 
 // Unit balls each turned its own way about its centre, the second's centre
 // d from the first's along a slanted direction (positions a seeded sweep
-// of random turns and moves found): each seam crosses the circle where the
-// balls meet at a shallow angle, or twice a short way apart, and between
-// the crossings stays within the tolerance of the other ball, at most 8e-7
-// off it. The curve-surface search gave such a stretch as one within the
-// surface at one end and on a side at the other, or as a touch; the
-// crossings were filed with the wrong faces (stage 7 failed). The radical
-// plane of the balls puts the seam on one side or crosses it: every
-// operation answers one shell that checks out, with the lens's volumes
-// (each ball's own volume is measured 1e-9 off).
+// of random turns and moves found): a seam crosses the circle where the
+// balls meet at a shallow angle, or twice a short way apart, and near the
+// crossings stays within the tolerance of the other ball, at most 8e-7
+// off it, over a stretch that may run on across the other ball's seam.
+// The curve-surface search gave such a stretch as one within the surface
+// at one end and on a side at the other, or as a touch; the crossings were
+// filed with the wrong faces (stage 7 failed). The radical plane of the
+// balls puts the seam on one side or crosses it: every operation answers
+// one shell that checks out, with the lens's volumes (each ball's own
+// volume is measured 1e-9 off).
 TEST(nk_sh_bool_grazing_balls_random, SeamsNearTheCircleOverAStretch)
 {
     NkStart();
@@ -2041,6 +2042,22 @@ TEST(nk_sh_bool_grazing_balls_random, SeamsNearTheCircleOverAStretch)
          {-0.17794251765551916, 0.56295487530677391, -0.4345239554492909}, -0.27809491884523613,
          {0.48972961385530911, -0.16415949986085376, -0.45774561008257342},
          {0.093148063420298577, -0.73842150511472249, -0.82358909651137513}, {3e-4, 4e-4}},
+        {{-0.38446207587149739, 0.80593379718694469, -0.14370237395327046}, 1.7011179028570469,
+         {-0.21149070579551754, -0.04797527421209824, 0.55533248625684362}, -0.93894757531238626,
+         {0.004197512310087248, -0.45249908551768103, 0.48896252681427943},
+         {-0.95295684379602574, 0.76301638416649609, -0.98474250370217742}, {1e-4, 3e-4}},
+        {{0.42743228937778666, 0.97249082396734465, -0.083527092531518021}, 1.4236758642728533,
+         {0.83220800188799382, -0.29136091804188213, -0.63582068646267209}, 1.2948754884821851,
+         {-0.99882380612409283, 0.93435392955296481, -0.44831885502420443},
+         {-0.94904803974910557, -0.59687358810091262, 0.23010303117894271}, {1e-4}},
+        {{0.74932661867694095, -0.8729651725836185, -0.83695210956991117}, 2.1742739596926208,
+         {0.78172698737131374, -0.82906264306788979, -0.60411778696369722}, 0.026424564060752033,
+         {-0.92594429955833002, 0.60684524093625214, -0.49050254265063886},
+         {-0.39796296005825404, -0.021688496499732035, 0.37836787119140025}, {1e-4}},
+        {{0.92785643981928612, -0.67670718515227857, 0.31928066419173962}, 0.95505021444925275,
+         {-0.4260697925854936, -0.18131267095797532, -0.80260300716017763}, -0.80851600491458997,
+         {0.59693088534035277, 0.078106337677617876, 0.68647946923623726},
+         {0.20416212739602879, 0.54642122613233179, -0.46155673851801748}, {5.7e-4}},
     };
     const double O[3] = {0, 0, 0}, ball = 4 * M_PI / 3;
     for (size_t k = 0; k < sizeof cases / sizeof cases[0]; ++k) {
