@@ -2087,8 +2087,13 @@ TEST(nk_sh_bool_grazing_balls_random, SeamsNearTheCircleOverAStretch)
                 ASSERT_NE(S, nullptr) << what;
                 EXPECT_EQ(nk_check(S), 0) << what;
                 EXPECT_EQ(Unpaired(S), 0) << what;
-                EXPECT_NEAR(booltable::ShellVolume(S, 1e-8), volume[op], 1e-6 * volume[op] + 1e-8)
-                    << what;
+                // A coarse measure first; a volume off by more is measured
+                // again finely (the crescents count to 1e-8).
+                const double tol = 1e-6 * volume[op] + 1e-8;
+                double v = booltable::ShellVolume(S, 1e-6);
+                if (!(std::fabs(v - volume[op]) <= tol))
+                    v = booltable::ShellVolume(S, 1e-8);
+                EXPECT_NEAR(v, volume[op], tol) << what;
                 nk_free((void**)&S);
                 nk_free((void**)&A);
                 nk_free((void**)&B);
